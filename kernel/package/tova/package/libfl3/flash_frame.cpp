@@ -65,7 +65,7 @@ TRect Intersection(const TRect& a, const TRect& b)
 // The instance's rectangle in the pane's view as the page now stands (the
 // page may have scrolled since it was drawn), its sides capped by the
 // display rectangle; false without a page.
-bool VisibleRect(TFlashLitePlugin* self, TRect* out)
+bool ViewRect(const TFlashLitePlugin* self, TRect* out)
 {
     TBrowserPane* pane = PaneOf(self);
     if (!pane || !self->fHasWindow) return false;
@@ -73,6 +73,12 @@ bool VisibleRect(TFlashLitePlugin* self, TRect* out)
     const int32_t h =
         self->fDocRect.fHeight < self->fDisplayRect.fHeight ? self->fDocRect.fHeight : self->fDisplayRect.fHeight;
     *out = TRect{self->fDocRect.fX - pane->fScrollX, self->fDocRect.fY - pane->fScrollY, w, h};
+    return true;
+}
+
+bool VisibleRect(TFlashLitePlugin* self, TRect* out)
+{
+    if (!ViewRect(self, out)) return false;
     self->fVisibleRect = *out;
     return true;
 }
@@ -228,6 +234,12 @@ void Paint(TFlashLitePlugin* self, void* dc, const TRect& clip)
 tova_bool TFlashLitePlugin_VisibleRect(TFlashLitePlugin* self, TRect* out)
 {
     return self && out && VisibleRect(self, out) ? 1 : 0;
+}
+
+tova_bool TFlashLitePlugin_InView(const TFlashLitePlugin* self)
+{
+    TRect visible{};
+    return self && ViewRect(self, &visible) && Meets(visible, ClipRect(self)) ? 1 : 0;
 }
 
 void TFlashLitePlugin_RefreshDisplay(TFlashLitePlugin* self)

@@ -121,6 +121,8 @@ void flNPP_URLNotify(NPP instance, const char* url, NPError reason, void* notify
 NPError TFlashLitePlugin_GetScriptObject(NPP instance, int32_t variable, void* value);
 // Gives a player the page its movie plays in (nothing without a player).
 void TFlashLitePlugin_SetScriptContext(TFlashLitePlugin* self);
+// Whether the movie's script access lets its page script it (and so run the movie's script URLs).
+tova_bool TFlashLitePlugin_PageMayScript(const TFlashLitePlugin* self);
 // The user value of the animation class; 0 when no such class is registered.
 tova_bool TBrowser_SetFlashLiteClassUserData(TBrowser* browser, uintptr_t value);
 // The record of a plug-in host instance of the animation class, nil for another.
@@ -169,6 +171,8 @@ void TFlashLitePlugin_TimerTick(TFlashLitePlugin* self);
 // once; the part of the picture inside the clip (false when they do not
 // meet); the failed movie's placeholder box.
 tova_bool TFlashLitePlugin_VisibleRect(TFlashLitePlugin* self, TRect* out);
+// Whether any of the movie's rectangle shows through the pane's view and its enclosing frames.
+tova_bool TFlashLitePlugin_InView(const TFlashLitePlugin* self);
 void TFlashLitePlugin_RefreshDisplay(TFlashLitePlugin* self);
 // Zooms the player by a percentage of its present zoom about the window's
 // centre (0 unzooms; 100 applies the present zoom again), redrawing the

@@ -219,7 +219,8 @@ void TFlashLitePlugin_ParseParams(TFlashLitePlugin* instance, int32_t count, con
         const char* name = names[i];
         const char* value = values[i];
         if (!name) continue;
-        if (!value) {
+        // The separator has no value: the page maker gives it nil or empty alike.
+        if (!value || (!*value && Same(name, "param"))) {
             inParams = inParams || Same(name, "param");
             continue;
         }

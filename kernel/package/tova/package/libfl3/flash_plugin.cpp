@@ -81,8 +81,9 @@ char* TFlashLitePlugin_ConvertText(const char* text, int32_t length, int32_t tar
     return out;
 }
 
-int32_t TFlashLitePlugin_PlayerState(const TFlashLitePlugin* instance)
+int32_t TFlashLitePlugin_PlayerState(const TFlashLitePlugin* instance, tova_bool* outVisible)
 {
+    if (outVisible) *outVisible = TFlashLitePlugin_InView(instance);
     return instance ? instance->fPlayerState : kFlashPlayer_None;
 }
 

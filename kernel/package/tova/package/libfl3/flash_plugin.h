@@ -278,7 +278,8 @@ struct TFlashLitePlugin {
     TFlashLiteImageRequests fImages;
 };
 
-int32_t TFlashLitePlugin_PlayerState(const TFlashLitePlugin* instance);
+// The play state; `outVisible` (may be nil) tells whether the movie shows in its page's view.
+int32_t TFlashLitePlugin_PlayerState(const TFlashLitePlugin* instance, tova_bool* outVisible = nullptr);
 // A text in another character set in a fresh block of the allocator (the
 // tank's without one; both are freed by the tank), ended by two zero bytes
 // so a UTF-16 text is ended too; the bytes made without them. Nil when

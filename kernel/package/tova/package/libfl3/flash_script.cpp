@@ -400,6 +400,13 @@ constexpr TNSPluginNDC_Description kBridgeDescription{int32_t(kBridgeMethods.siz
 
 }  // namespace
 
+tova_bool TFlashLitePlugin_PageMayScript(const TFlashLitePlugin* self)
+{
+    if (!self || !self->fPlayer) return 0;
+    const ScriptContext context(self);
+    return context.Get() && self->fPlayer->fInterface->fMayScript(self->fPlayer, context.Get()) ? 1 : 0;
+}
+
 void TFlashLitePlugin_SetScriptContext(TFlashLitePlugin* self)
 {
     if (!self || !self->fPlayer) return;

@@ -67,6 +67,7 @@ int32_t Permission(const TFlashLitePlugin* self, uint32_t word, uint16_t code)
     if (self->fInline && !(word & 0x10000)) return kRefused;
     if (code == 0) {
         if (self->fInline && (word & 0x20000)) return kRefused;
+        if (self->fPackagedPage) return kPackaged;
         return (word & 0x1) ? kAllowed : kNotAllowed;
     }
     struct Row {
@@ -77,6 +78,12 @@ int32_t Permission(const TFlashLitePlugin* self, uint32_t word, uint16_t code)
     for (const Row& r : kRows)
         if (r.fCode == code) return (word & r.fBit) ? kAllowed : kNotAllowed;
     return kNotAllowed;
+}
+
+// A stopped page serves no more of its plug-ins' requests.
+bool Serving(const TFlashLitePlugin* self)
+{
+    return self->fDepot && self->fDepot->fPane && !(self->fDepot->fFlag & TOVA_DEPOT_STOPPED);
 }
 
 bool HasNetworkScheme(const char* url, size_t length)
@@ -543,31 +550,120 @@ int32_t TFlashLitePlugin_RequestPOST(TFlashLitePlugin* self, const char* url, co
     return Send(self, request, userAgent, headers, blockCount);
 }
 
+namespace {
+
+int16_t SendScript(TFlashLitePlugin* self, const char* prefix, const char* text, int32_t length, const char* target,
+                   tova_bool user);
+
+// The charset of the movie's texts: Shift_JIS before version 6, UTF-8 from
+// it; -1 for a movie whose version was never read.
+int32_t MovieCharset(const TFlashLitePlugin* self)
+{
+    if (self->fMovieVersion < 0) return -1;
+    return self->fMovieVersion < 6 ? TOVA_CHARSET_SHIFT_JIS : TOVA_CHARSET_UTF_8;
+}
+
+// The charset of the page's URLs: UTF-8 where the browser builds its URLs so.
+constexpr uint32_t kSchemes_UTF8URLs = 0x1;
+int32_t PageCharset(const TFlashLitePlugin* self)
+{
+    const TBrowser* browser = TBrowserPane_Browser(self->fDepot->fPane);
+    return browser && (browser->fURLSchemeInfo.fFlags & kSchemes_UTF8URLs) ? TOVA_CHARSET_UTF_8 : TOVA_CHARSET_SHIFT_JIS;
+}
+
+// A text in another charset, zero-ended in a tank block; nil when memory is
+// short or the text does not convert.
+char* Converted(const char* text, size_t length, int32_t target, int32_t source)
+{
+    if (target == source) return Copy(text, length);
+    return TFlashLitePlugin_ConvertText(text, int32_t(length), target, source, nullptr);
+}
+
+// A percent-decoded copy; nil when memory is short.
+char* Decoded(const char* text, size_t length, int32_t* outLength)
+{
+    char* out = Copy(text, length);
+    if (!out) return nullptr;
+    *outLength = tova_format_url_unescape(out, out, int32_t(length));
+    out[*outLength] = 0;
+    return out;
+}
+
+// A player URL as the page takes it: a mail URL in Shift_JIS; any other,
+// its part up to its query in the page's charset and the query as it stands.
+char* PageURL(const TFlashLitePlugin* self, const FLGetURLRequest* request, int32_t movie)
+{
+    const char* text = request->fURL;
+    const size_t length = request->fURLLength;
+    if (StartsWith(text, length, "mailto:")) {
+        int32_t n = int32_t(length);
+        char* decoded = request->fEscaped ? Decoded(text, length, &n) : Copy(text, length);
+        if (!decoded) return nullptr;
+        char* mail = Converted(decoded, size_t(n), TOVA_CHARSET_SHIFT_JIS,
+                               request->fUTF8 ? TOVA_CHARSET_UTF_8 : TOVA_CHARSET_SHIFT_JIS);
+        tova_std_memory_free(decoded);
+        return mail;
+    }
+    const auto* query = static_cast<const char*>(std::memchr(text, '?', length));
+    const size_t head = query ? size_t(query - text) + 1 : length;
+    char* converted = Converted(text, head, PageCharset(self), movie);
+    if (!converted || head == length) return converted;
+    const size_t made = std::strlen(converted);
+    char* joined = static_cast<char*>(tova_std_memory_alloc(int32_t(made + length - head + 1)));
+    if (joined) {
+        std::memcpy(joined, converted, made);
+        std::memcpy(joined + made, text + head, length - head);
+        joined[made + length - head] = 0;
+    }
+    tova_std_memory_free(converted);
+    return joined;
+}
+
+// A script URL runs in the page only where the movie lets the page script
+// it: the movie's say would otherwise reach a page it does not trust.
+int16_t RunPlayerScript(TFlashLitePlugin* self, const FLGetURLRequest* request, const char* target)
+{
+    if (!TFlashLitePlugin_PageMayScript(self)) return 0;
+    int32_t n = 0;
+    char* decoded = Decoded(request->fURL, request->fURLLength, &n);
+    if (!decoded) return 0;
+    const int16_t taken = SendScript(self, "", decoded, n, target, OriginCode(request->fOrigin) != 0);
+    tova_std_memory_free(decoded);
+    return taken;
+}
+
+}  // namespace
+
 int16_t TFlashLitePlugin_SIGetURL(TFlashLitePlugin* self, const FLGetURLRequest* request)
 {
-    if (!self || !request || !request->fURL || !self->fDepot || !self->fDepot->fPane) return 0;
+    if (!self || !request || !request->fURL || !Serving(self)) return 0;
     const uint32_t word = self->fClass ? self->fClass->fURLPermission : 0x30771;
     const int32_t allowed = Permission(self, word, OriginCode(request->fOrigin));
     if (allowed == kRefused) (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_URL_REFUSED);
-    if (allowed != kAllowed) return 0;
+    const int32_t movie = MovieCharset(self);
+    if (allowed != kAllowed || movie < 0) return 0;
     const size_t length = request->fURLLength;
-    // A script URL would run in the page with the movie's say: the player
-    // asks for those only through the page's own script bridge.
-    if (StartsWith(request->fURL, length, "javascript:")) return 0;
-    char* url = Copy(request->fURL, length);
-    if (!url) return 0;
+    char* target = request->fTarget ? Converted(request->fTarget, std::strlen(request->fTarget), TOVA_CHARSET_SHIFT_JIS,
+                                                movie)
+                                    : nullptr;
+    if (request->fTarget && !target) return 0;
     int16_t taken = 0;
-    if (!HasNetworkScheme(url, length) || self->fNetworkMode == 1) {
-        taken = SendPlayerGetURL(self, url, request->fTarget, request->fPost, request->fPostLength,
-                                 OriginCode(request->fOrigin) != 0);
-    } else if (self->fNetworkMode == 2 || self->fNetworkMode == 3) {
-        if (Hold(self, 0, 0, url, request->fTarget, request, nullptr)) {
-            AskNetwork(self);
-            self->fNetworkMode = 4;
-            taken = 1;
+    if (StartsWith(request->fURL, length, "javascript:")) {
+        taken = RunPlayerScript(self, request, target);
+    } else if (char* url = PageURL(self, request, movie)) {
+        if (!HasNetworkScheme(url, std::strlen(url)) || self->fNetworkMode == 1) {
+            taken = SendPlayerGetURL(self, url, target, request->fPost, request->fPostLength,
+                                     OriginCode(request->fOrigin) != 0);
+        } else if (self->fNetworkMode == 2 || self->fNetworkMode == 3) {
+            if (Hold(self, 0, 0, url, target, request, nullptr)) {
+                AskNetwork(self);
+                self->fNetworkMode = 4;
+                taken = 1;
+            }
         }
+        tova_std_memory_free(url);
     }
-    tova_std_memory_free(url);
+    if (target) tova_std_memory_free(target);
     return taken;
 }
 
@@ -689,36 +785,42 @@ int16_t TFlashLitePlugin_SIDoFSCommand(TFlashLitePlugin* self, const FLTextRecor
     return url.fFailed ? 0 : SendGetURL(self, url.fText, "_self");
 }
 
+namespace {
+
+// A script (UTF-8) sent as a script URL, its text beyond ASCII escaped.
+int16_t SendScript(TFlashLitePlugin* self, const char* prefix, const char* text, int32_t length, const char* target,
+                   tova_bool user)
+{
+    int32_t bytes = 0;
+    char* units = TFlashLitePlugin_ConvertText(text, length, TOVA_CHARSET_UTF_16LE, TOVA_CHARSET_UTF_8, &bytes);
+    if (!units) return 0;
+    ScriptText url;
+    url.Put(prefix);
+    url.PutScript(reinterpret_cast<const uint16_t*>(units), bytes / 2);
+    tova_std_memory_free(units);
+    return url.fFailed ? 0 : TFlashLitePlugin_RequestGET(self, url.fText, target, nullptr, nullptr, 0, user, 0) == 0 ? 1 : 0;
+}
+
+}  // namespace
+
 int16_t TFlashLitePlugin_RunScriptURL(TFlashLitePlugin* self, const char* script)
 {
     TBrowserPane* pane = self && self->fDepot ? self->fDepot->fPane : nullptr;
     TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
     if (!script || !browser || !TBrowser_PrefInteger(browser, kPref_Scripts)) return 0;
-    const int32_t length = int32_t(std::strlen(script));
-    TTextSlice span{script, length};
-    const int32_t bytes = length ? CharSet_ConvertSS(nullptr, &span, TOVA_CHARSET_UTF_16LE, TOVA_CHARSET_UTF_8) : 0;
-    if (bytes < 0) return 0;
-    auto* units = static_cast<uint16_t*>(tova_std_memory_alloc(bytes + 2));
-    if (!units) return 0;
-    span = TTextSlice{script, length};
-    const int32_t made =
-        length ? CharSet_ConvertSS(reinterpret_cast<char*>(units), &span, TOVA_CHARSET_UTF_16LE, TOVA_CHARSET_UTF_8) : 0;
-    ScriptText url;
-    url.Put("javascript:");
-    if (made >= 0) url.PutScript(units, made / 2);
-    tova_std_memory_free(units);
-    return made < 0 || url.fFailed ? 0 : SendGetURL(self, url.fText, "_self");
+    return SendScript(self, "javascript:", script, int32_t(std::strlen(script)), "_self", 0);
 }
 
 int16_t TFlashLitePlugin_SIOpenURLStream(TFlashLitePlugin* self, const FLStreamURL* url, uint16_t id)
 {
-    if (!self || !url || !self->fDepot || !self->fDepot->fPane) return 0;
+    if (!self || !url || !Serving(self)) return 0;
     const uint32_t word = self->fClass ? self->fClass->fStreamPermission : 0x10771;
     const int32_t allowed = Permission(self, word, OriginCode(url->fOrigin));
     if (allowed == kRefused) (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_REFUSED);
-    if (allowed != kAllowed || self->fNetworkMode == 0) return 0;
+    const int32_t movie = MovieCharset(self);
+    if (allowed != kAllowed || self->fNetworkMode == 0 || movie < 0) return 0;
     // The URL: scheme and host, the user part, the port unless it is the
-    // default, the path.
+    // default, the path; made in the page's charset.
     char port[8] = {};
     if (url->fPort && url->fPort != 80) {
         port[0] = ':';
@@ -731,14 +833,21 @@ int16_t TFlashLitePlugin_SIOpenURLStream(TFlashLitePlugin* self, const FLStreamU
         }
         for (int32_t i = 0; i < n; ++i) port[1 + i] = digits[n - 1 - i];
     }
-    const char* parts[] = {url->fSchemeHost ? url->fSchemeHost : "", url->fUser ? url->fUser : "", port,
-                           url->fPath ? url->fPath : ""};
+    int32_t userLength = 0;
+    char* user = url->fUser ? Decoded(url->fUser, std::strlen(url->fUser), &userLength) : nullptr;
+    if (url->fUser && !user) return 0;
+    const char* parts[] = {url->fSchemeHost ? url->fSchemeHost : "", user ? user : "", port, url->fPath ? url->fPath : ""};
     size_t total = 0;
     for (const char* p : parts) total += std::strlen(p);
-    char* text = static_cast<char*>(tova_std_memory_alloc(int32_t(total + 1)));
+    char* joined = static_cast<char*>(tova_std_memory_alloc(int32_t(total + 1)));
+    if (joined) {
+        joined[0] = 0;
+        for (const char* p : parts) std::strcat(joined, p);
+    }
+    if (user) tova_std_memory_free(user);
+    char* text = joined ? Converted(joined, total, PageCharset(self), movie) : nullptr;
+    if (joined) tova_std_memory_free(joined);
     if (!text) return 0;
-    text[0] = 0;
-    for (const char* p : parts) std::strcat(text, p);
     int16_t taken = 0;
     if (self->fNetworkMode == 1 || IsFileURL(self, text)) {
         taken = OpenStreamNow(self, text, id, url);

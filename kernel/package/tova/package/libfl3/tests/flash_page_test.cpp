@@ -484,7 +484,15 @@ TEST_F(FlashPageTest, AMovieScrolledOutOfViewPausesAndResumesAtItsNextPaint)
     ASSERT_NE(record, nullptr);
     Draw();
     ASSERT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
+    tova_bool visible = 0;
+    EXPECT_EQ(TFlashLitePlugin_PlayerState(record, &visible), TOVA_FLASHLITE_STATE_PLAYING);
+    EXPECT_TRUE(visible);
     fRoot->fScrollY = 1000;
+    EXPECT_EQ(TFlashLitePlugin_PlayerState(record, &visible), TOVA_FLASHLITE_STATE_PLAYING);
+    EXPECT_FALSE(visible) << "scrolled out, before its next tick";
+    visible = 1;
+    EXPECT_EQ(TFlashLitePlugin_PlayerState(nullptr, &visible), -1);
+    EXPECT_FALSE(visible);
     TovaClearDebugText();
     Tick(8);
     EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PAUSED);
@@ -1570,6 +1578,200 @@ uint32_t NewestStreamFlags(TPageDepot* depot)
 // The first request of a URL may bypass the caches, as the class's request
 // options and the pane say; the same URL again never does; a load does
 // unless the class lets loads use the caches.
+// A stopped page serves none of the movie's requests, and a packaged page's
+// movie may not ask by its own timeline; neither is told as a refusal.
+TEST_F(FlashPageTest, AStoppedPageOrAPackagedPagesTimelineEndsTheRequestQuietly)
+{
+    WriteTempFile(Unique("vars.txt"), "a=1");
+    LoadMovie(RedGreenBlue(), false);
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    fClass.fNotifyProc = [](uintptr_t, TFlashLitePlugin*, int32_t code) {
+        Notified().push_back(code);
+        return 0;
+    };
+    const uint32_t urls = fClass.fURLPermission;
+    fClass.fURLPermission = 0x10771;  // an inline movie's timeline may navigate
+    const std::string file = Unique("vars.txt"), next = Unique("next.html");
+    const struct {
+        const char* fName;
+        bool fStopped;
+        bool fPackaged;
+        uint16_t fCode;
+        int16_t fTaken;
+    } rows[] = {
+        {"the timeline of a page that serves", false, false, 0, 1},
+        {"a stopped page", true, false, 0, 0},
+        {"a stopped page, asked by a key", true, false, 16, 0},
+        {"the timeline of a packaged page", false, true, 0, 0},
+        {"a packaged page, asked by a key", false, true, 16, 1},
+    };
+    uint16_t id = 1;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        const uint32_t flags = record->fDepot->fFlag;
+        if (row.fStopped) record->fDepot->fFlag |= TOVA_DEPOT_STOPPED;
+        record->fPackagedPage = row.fPackaged;
+        Notified().clear();
+        const FLOrigin origin{0, row.fCode};
+        FLStreamURL stream{};
+        stream.fPath = file.c_str();
+        stream.fOrigin = &origin;
+        EXPECT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &stream, id++), row.fTaken);
+        FLGetURLRequest go{};
+        go.fURL = next.c_str();
+        go.fURLLength = uint16_t(next.size());
+        go.fOrigin = &origin;
+        EXPECT_EQ(TFlashLitePlugin_SIGetURL(record, &go), row.fTaken);
+        EXPECT_EQ(std::count(Notified().begin(), Notified().end(), TOVA_FLASHLITE_NOTIFYEX_URL_REFUSED) +
+                      std::count(Notified().begin(), Notified().end(), TOVA_FLASHLITE_NOTIFYEX_STREAM_REFUSED),
+                  0);
+        record->fDepot->fFlag = flags;
+        record->fPackagedPage = 0;
+        (void)RunBrowser();
+    }
+    fClass.fURLPermission = urls;
+    fClass.fNotifyProc = nullptr;
+}
+
+// A movie's script URL runs in its page only where the movie's script access
+// lets the page script it, its text beyond ASCII written as escapes.
+TEST_F(FlashPageTest, AMoviesScriptURLRunsInItsPageOnlyWhereItsScriptAccessAllowsIt)
+{
+    LoadMovie(RedGreenBlue(), false, "allowscriptaccess=always", "<script>var n = 'before';</script>");
+    Draw();
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    TPageScriptContext* scripts = fRoot->fScriptContext;
+    ASSERT_NE(scripts, nullptr);
+    const uint32_t urls = fClass.fURLPermission;
+    fClass.fURLPermission = 0x10771;  // an inline movie's timeline may navigate
+    const struct {
+        const char* fName;
+        int32_t fAccess;  // the player's: 0 always, 1 never, 2 same domain
+        const char* fURL;
+        int16_t fTaken;
+        const char* fAfter;
+    } rows[] = {
+        {"always, a character beyond ASCII", 0, "javascript:n%20=%20'%E3%81%82'.charCodeAt(0)%20+%20'%25'", 1, "12354%"},
+        {"never", 1, "javascript:n%20=%20'never'", 0, "12354%"},
+        {"the same domain: the movie is the page's", 2, "JavaScript:n%20=%20'same'", 1, "same"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        record->fPlayer->fInterface->fSetScriptAccess(record->fPlayer, row.fAccess);
+        const FLOrigin timeline{0, 0};
+        FLGetURLRequest go{};
+        go.fURL = row.fURL;
+        go.fURLLength = uint16_t(std::strlen(row.fURL));
+        go.fOrigin = &timeline;
+        go.fTarget = "_self";
+        TovaClearDebugText();
+        EXPECT_EQ(TFlashLitePlugin_SIGetURL(record, &go), row.fTaken);
+        if (row.fAccess == 0) {
+            EXPECT_NE(TovaDebugText().find("url = javascript:n = '\\u3042'.charCodeAt(0) + '%25'"), std::string::npos)
+                << TovaDebugText();
+        }
+        (void)RunBrowser();
+        EXPECT_EQ(DOMPageRun(scripts, "'' + n"), row.fAfter);
+    }
+    FLPlayer* const player = record->fPlayer;
+    record->fPlayer = nullptr;
+    const FLOrigin timeline{0, 0};
+    FLGetURLRequest go{};
+    go.fURL = "javascript:n='gone'";
+    go.fURLLength = uint16_t(std::strlen(go.fURL));
+    go.fOrigin = &timeline;
+    EXPECT_EQ(TFlashLitePlugin_SIGetURL(record, &go), 0) << "no player to ask";
+    record->fPlayer = player;
+    fClass.fURLPermission = urls;
+}
+
+// The movie's URLs speak its version's charset: they reach the page in the
+// page's (their query as it stands), their targets in Shift_JIS, and mail
+// URLs in Shift_JIS; a movie whose version is unknown asks nothing.
+TEST_F(FlashPageTest, AMoviesURLsAreMadeInThePagesCharsetByItsVersion)
+{
+    LoadMovie(RedGreenBlue(), false);
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    URLSchemeInfo& schemes = TBrowserPane_Browser(record->fDepot->fPane)->fURLSchemeInfo;
+    const uint32_t schemeFlags = schemes.fFlags;
+    const int32_t version = record->fMovieVersion;
+    const FLOrigin byKey{0, 16};
+    const struct {
+        const char* fName;
+        int32_t fVersion;
+        bool fUTF8Page;
+        const char* fURL;
+        const char* fTarget;
+        const char* fHeldURL;  // nil: refused
+        const char* fHeldTarget;
+        const char* fStreamPath;  // the stream's URL: "http://a.test", the user part "%7Eu", port 8080 and this
+        const char* fHeldStream;
+    } rows[] = {
+        {"UTF-8 movie, Shift_JIS page", 8, false, "http://a.test/\xE3\x81\x82?q=\xE3\x81\x82", "\xE3\x81\x82",
+         "http://a.test/\x82\xA0?q=\xE3\x81\x82", "\x82\xA0", "/\xE3\x81\x82", "http://a.test~u:8080/\x82\xA0"},
+        {"Shift_JIS movie, Shift_JIS page", 5, false, "http://a.test/\x82\xA0?q=\x82\xA0", "\x82\xA0",
+         "http://a.test/\x82\xA0?q=\x82\xA0", "\x82\xA0", "/\x82\xA0", "http://a.test~u:8080/\x82\xA0"},
+        {"Shift_JIS movie, UTF-8 page, no query", 5, true, "http://a.test/\x82\xA0", "\x82\xA0",
+         "http://a.test/\xE3\x81\x82", "\x82\xA0", "/\x82\xA0", "http://a.test~u:8080/\xE3\x81\x82"},
+        {"a movie of no known version", -1, false, "http://a.test/x", "_blank", nullptr, nullptr, "/x", nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        record->fMovieVersion = row.fVersion;
+        schemes.fFlags = row.fUTF8Page ? schemeFlags | 1 : schemeFlags & ~1u;
+        record->fNetworkMode = 2;
+        FLGetURLRequest go{};
+        go.fURL = row.fURL;
+        go.fURLLength = uint16_t(std::strlen(row.fURL));
+        go.fOrigin = &byKey;
+        go.fTarget = row.fTarget;
+        EXPECT_EQ(TFlashLitePlugin_SIGetURL(record, &go), row.fHeldURL ? 1 : 0);
+        FLStreamURL stream{};
+        stream.fSchemeHost = "http://a.test";
+        stream.fUser = "%7Eu";
+        stream.fPort = 8080;
+        stream.fPath = row.fStreamPath;
+        stream.fOrigin = &byKey;
+        EXPECT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &stream, 1), row.fHeldURL ? 1 : 0);
+        if (row.fHeldURL) {
+            ASSERT_EQ(record->fPendingCount, 2);
+            EXPECT_STREQ(record->fPending[0].fURL, row.fHeldURL);
+            EXPECT_STREQ(record->fPending[0].fTarget, row.fHeldTarget);
+            EXPECT_STREQ(record->fPending[1].fURL, row.fHeldStream);
+        }
+        TFlashLitePlugin_SetNetworkMode(record, 0);
+    }
+    const struct {
+        const char* fName;
+        uint16_t fEscaped, fUTF8;
+        const char* fURL;
+        const char* fSent;
+    } mails[] = {
+        {"escaped UTF-8", 1, 1, "mailto:%E3%81%82@a.test", "url = mailto:\x82\xA0@a.test,"},
+        {"Shift_JIS as it stands", 0, 0, "MAILTO:\x82\xA0%41@a.test", "url = MAILTO:\x82\xA0%41@a.test,"},
+    };
+    record->fMovieVersion = 8;
+    schemes.fFlags = schemeFlags;
+    TFlashLitePlugin_SetNetworkMode(record, 1);
+    for (const auto& row : mails) {
+        SCOPED_TRACE(row.fName);
+        FLGetURLRequest go{};
+        go.fURL = row.fURL;
+        go.fURLLength = uint16_t(std::strlen(row.fURL));
+        go.fOrigin = &byKey;
+        go.fEscaped = row.fEscaped;
+        go.fUTF8 = row.fUTF8;
+        TovaClearDebugText();
+        (void)TFlashLitePlugin_SIGetURL(record, &go);
+        EXPECT_NE(TovaDebugText().find(row.fSent), std::string::npos) << TovaDebugText();
+        (void)RunBrowser();
+    }
+    record->fMovieVersion = version;
+}
+
 TEST_F(FlashPageTest, OnlyTheFirstRequestOfAURLBypassesTheCaches)
 {
     WriteTempFile(Unique("a.txt"), "a=1");

@@ -43,8 +43,9 @@ TEST_F(FlashParamsTest, AttributesTakeTheFirstOfANameAndParamChildrenOverrideThe
         EXPECT_EQ(p.P().fLoop, 0) << "the first attribute wins";
         EXPECT_EQ(p.P().fAttributeBits, TOVA_FLASHLITE_PARAM_LOOP);
     }
-    {
-        Parsed p({{"quality", "high"}, {"PARAM", nullptr}, {"quality", "low"}});
+    for (const char* separator : {static_cast<const char*>(nullptr), ""}) {
+        SCOPED_TRACE(separator ? "an empty separator" : "a nil separator");
+        Parsed p({{"quality", "high"}, {"PARAM", separator}, {"quality", "low"}});
         EXPECT_EQ(p.P().fQuality, 0) << "a param child overrides the attribute";
         EXPECT_EQ(p.P().fParamBits, TOVA_FLASHLITE_PARAM_QUALITY);
     }
