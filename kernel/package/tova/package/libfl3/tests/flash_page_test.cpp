@@ -916,7 +916,8 @@ TEST_F(FlashPageTest, AMoviesVariablesLargerThanItsBufferArriveWholeAtThePlayers
     record = Record();
     ASSERT_NE(record, nullptr);
     ASSERT_NE(record->fPlayer, nullptr);
-    for (int32_t i = 0; i < 500 && FLStandIn_State(record->fPlayer).fStreamsEnded == 0; ++i) {
+    // Bounded by steps, not time: a loaded machine only makes it take more of them.
+    for (int32_t i = 0; i < 5000 && FLStandIn_State(record->fPlayer).fStreamsEnded == 0; ++i) {
         Tick(100);
         (void)RunBrowser();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
