@@ -123,6 +123,7 @@ private:
                                : ends(".png") ? "image/png"
                                : ends(".mht") ? "message/rfc822"
                                : ends(".dcr") ? "application/x-director"
+                               : ends(".swf") ? "application/x-shockwave-flash"
                                               : "text/html";
             // A page that is a whole answer (its status line, head and body) goes out as it stands.
             const std::string reply = body.compare(0, 7, "HTTP/1.") == 0

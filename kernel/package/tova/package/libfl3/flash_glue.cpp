@@ -11,6 +11,7 @@
 #include "package/tova/package/libfl3/flash_host.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_multicontent.h"
+#include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libtova/util/tova_www_url.h"
@@ -702,7 +703,10 @@ void Ended(TFlashLitePlugin* self, bool movie, tova_pix stream, int32_t reason)
         self->fDisplayStage = 1;
         return;
     }
-    if (reason == TOVA_NPREASON_DONE && self->fMovieLength > 0) {
+    // Only a content of the animation type is a movie, whatever the page's embed said it would be.
+    const TContent* content = stream && self->fDepot ? TPageDepot_InclusionContent(self->fDepot, stream) : nullptr;
+    const bool animation = content && TContent_ContentType(content) == TOVA_MIME_FLASH;
+    if (reason == TOVA_NPREASON_DONE && self->fMovieLength > 0 && animation) {
         self->fMovieArrived = 1;
         const int32_t generation = self->fGeneration;
         if (self->fClass && self->fClass->fMovieArrivedProc) self->fClass->fMovieArrivedProc(self);

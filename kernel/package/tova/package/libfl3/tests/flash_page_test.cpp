@@ -927,6 +927,39 @@ TEST_F(FlashPageTest, AMoviesVariablesLargerThanItsBufferArriveWholeAtThePlayers
     EXPECT_EQ(TFlashLitePlugin_NotifyRequestStatus(record), 2);
 }
 
+TEST_F(FlashPageTest, AMovieServedUnderAnotherTypeFailsAsOnTheHandset)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    const std::string bytes = swf_writer::Write(RedGreenBlue(), false);
+    const struct {
+        const char* fType;
+        bool fPlays;
+    } rows[] = {{"application/x-shockwave-flash", true}, {"application/octet-stream", false}, {"text/plain", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fType);
+        // The page's embed names the animation type, so the class is chosen by it alone.
+        PageServer server({{"/m.html", "<html><body><embed src=m.swf type=application/x-shockwave-flash width=60 "
+                                       "height=40></body></html>"},
+                           {"/m.swf", "HTTP/1.1 200 OK\r\nContent-Type: " + std::string(row.fType) +
+                                          "\r\nContent-Length: " + std::to_string(bytes.size()) +
+                                          "\r\nConnection: close\r\n\r\n" + bytes}});
+        ASSERT_TRUE(ShowPage(server, "/m.html", 1));
+        Draw();
+        TFlashLitePlugin* record = Record();
+        ASSERT_NE(record, nullptr);
+        for (int32_t i = 0; i < 5000 && !record->fMovieFinished; ++i) {
+            Tick(100);
+            (void)RunBrowser();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_TRUE(record->fMovieFinished);
+        EXPECT_EQ(record->fMovieArrived, row.fPlays ? 1 : 0);
+        if (!row.fPlays) {
+            EXPECT_EQ(record->fIcon, kFlashIcon_Failed);
+        }
+    }
+}
+
 class FlashStreamTest : public FlashPageTest {
 protected:
     static constexpr const char* kContent = "0123456789ABCDEFGHIJKLM";
