@@ -556,8 +556,9 @@ TEST_F(FlashHostTest, ASaveDataRequestOfANewEventCancelsThePreviousEventsStreams
         int32_t after;
     } rows[] = {
         {1, 4, 16, 0, 4}, {3, 4, 16, 0, 4}, {2, 4, 16, 0, 0}, {5, 4, 16, 0, 0},
-        {1, 4, 0, 0, 1},  {1, 4, 16, 1, 1}, {1, 3, 16, 0, 1}, {6, 4, 16, 0, 0}, {4, 4, 16, 0, 4},
+        {1, 4, 0, 0, 1},  {1, 4, 16, 1, 1}, {1, 3, 16, 0, 1}, {6, 4, 16, 0, 0},
     };
+    static_assert(sizeof rows / sizeof rows[0] <= kFlashLite_Streams, "one stream slot a row");
     int32_t i = 0;
     for (const auto& row : rows)
         movie.fInstance.fStreams[i++] =
