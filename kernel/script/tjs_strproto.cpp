@@ -330,10 +330,12 @@ bool TJSStrProto_TextMethod(TJSThread* thr, TJSFixed name, TJSValue* out)
     return false;
 }
 
-bool TJSStrProto_GetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
+namespace {
+
+// The count ("-1" or "length") or the character at a canonical index inside
+// the string; false for any other name.
+bool ReadCharacter(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
 {
-    if (TJSObjObj_Get(thr, obj, name, out))
-        return true;
     char key[12];
     const int32_t n = TJSCore_FixedCopy(name, key, int32_t(sizeof key));
     if (n < 1 || n > 10)
@@ -375,6 +377,18 @@ bool TJSStrProto_GetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* 
     }
     TJSValue_SetString(out, c, bytes);
     return true;
+}
+
+}  // namespace
+
+// The characters and "-1" come before the object's own properties, so a value
+// stored under an index inside the string never hides its character; "length"
+// is a fixed own property, read as one.
+bool TJSStrProto_GetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
+{
+    if (name == TJSClass_KnownName(thr->fClass, kTJSName_Length))
+        return TJSObjObj_Get(thr, obj, name, out) || ReadCharacter(thr, obj, name, out);
+    return ReadCharacter(thr, obj, name, out) || (!TJSThread_HasError(thr) && TJSObjObj_Get(thr, obj, name, out));
 }
 
 bool TJSStrProto_Expand(TJSString s, TJSStringCursor* c, const char* replacement, int32_t length,

@@ -376,4 +376,25 @@ TEST_F(StringBuiltinTest, ConstructorAndWrongThis)
     EXPECT_EQ(Failed(status, "valueOf", kTJSError_Type), "Object is used with an inappropriate method.");
 }
 
+// The characters and the count answer before the object's own properties: a
+// script that stores under an index inside the string still reads the
+// character; outside the string, and for other names, its own value shows.
+TEST_F(StringBuiltinTest, CharactersAnswerBeforeOwnProperties)
+{
+    const struct {
+        const char* fSource;
+        const char* fValue;
+    } cases[] = {
+        {"var s = new String('ab'); s[0] = 'z'; s[0]", "a"},
+        {"var s = new String('ab'); s['1'] = 'z'; s[1] + s.charAt(1)", "bb"},
+        {"var s = new String('ab'); s['-1'] = 9; s['-1']", "2"},
+        {"var s = new String('ab'); s[2] = 'z'; s[2]", "z"},
+        {"var s = new String('ab'); s['01'] = 'z'; s['01']", "z"},
+        {"var s = new String('ab'); s.x = 'z'; s.x", "z"},
+        {"var s = new String('ab'); s[0] = 'z'; s.hasOwnProperty('0')", "true"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Show(c.fSource), c.fValue) << c.fSource;
+}
+
 }  // namespace
