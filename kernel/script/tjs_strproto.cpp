@@ -533,9 +533,8 @@ int32_t LastIndexOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs
     TJSBuiltin_NumberArg(thr, regs, 1, &n);
     int32_t pos = kNoEnd;
     if (TJSValue_IsNumber(&n) && n.fKind != JS_PRM_NAN) {
-        pos = TJSValue_ToInt32(&n, thr->fContext);
-        if (n.fKind == JS_PRM_PINF)
-            pos = kNoEnd;
+        // Clamped as every position argument is: a far position looks from the end.
+        TJSValue_ToClampedInt(&n, &pos);
         if (pos < 0)
             pos = 0;
     }

@@ -397,4 +397,25 @@ TEST_F(StringBuiltinTest, CharactersAnswerBeforeOwnProperties)
         EXPECT_EQ(Show(c.fSource), c.fValue) << c.fSource;
 }
 
+// Positions beyond the 32-bit integers stand for "far on", never wrap round:
+// lastIndexOf then looks from the end as indexOf looks past it.
+TEST_F(StringBuiltinTest, PositionsBeyondTheIntegersDoNotWrap)
+{
+    const struct {
+        const char* fSource;
+        const char* fValue;
+    } cases[] = {
+        {"'abcabc'.lastIndexOf('b', 2147483648)", "4"},
+        {"'abcabc'.lastIndexOf('b', 3e9)", "4"},
+        {"'abcabc'.lastIndexOf('b', 4294967297)", "4"},
+        {"'abcabc'.lastIndexOf('b', -4294967295)", "-1"},
+        {"'abcabc'.lastIndexOf('a', -3e9)", "0"},
+        {"'abcabc'.lastIndexOf('', 4294967297)", "6"},
+        {"'abc'.indexOf('a', 4294967296)", "-1"},
+        {"'abc'.substring(1, 4294967297)", "bc"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Show(c.fSource), c.fValue) << c.fSource;
+}
+
 }  // namespace
