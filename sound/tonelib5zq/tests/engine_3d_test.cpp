@@ -190,6 +190,59 @@ const ThreeDHandler& DataOf(const ComponentInstance* instance)
 
 std::vector<int32_t> Block(const uint8_t* bytes, int32_t length) { return std::vector<int32_t>(bytes, bytes + length); }
 
+// A source's movement waits for its commit and is then programmed; the
+// time scale stretches what is under way; bad records are refused.
+TEST_F(ThreeDKindTest, MovementsWaitForTheCommitAndTakeTheTimeScale)
+{
+    ComponentInstance* source = nullptr;
+    ASSERT_EQ(Component_Open(player, 8, nullptr, &source), 1);
+    const uint32_t address = 176 + 3 * uint32_t(StateOf(source).slot);
+    EXPECT_EQ(Send_3DOperation(source, k3DCommit, nullptr), 0) << "nothing to commit";
+    ThreeDPosition ahead{1, {0, 0, 300}, 400};
+    ASSERT_EQ(Send_3DOperation(source, k3DSetSource, &ahead), 1);
+    EXPECT_EQ(StateOf(source).polar.distance, 0) << "not before the commit";
+    EXPECT_EQ(EmuState().alternate[address], 0) << "nor programmed";
+    int32_t slower = 250;
+    ASSERT_EQ(Send_3DOperation(source, k3DTimeScale, &slower), 1);
+    EXPECT_EQ(StateOf(source).queued.durationMs, 1000);
+    ASSERT_EQ(Send_3DOperation(source, k3DCommit, nullptr), 1);
+    ThreeDState s = StateOf(source);
+    EXPECT_EQ(s.polar.distance, 300);
+    EXPECT_FALSE(s.queued.set);
+    EXPECT_EQ(s.moving.durationMs, 1000);
+    EXPECT_EQ(EmuState().alternate[address], kThreeDUnitPlaced);
+    int32_t faster = 10;
+    ASSERT_EQ(Send_3DOperation(source, k3DTimeScale, &faster), 1);
+    s = StateOf(source);
+    EXPECT_EQ(s.moving.durationMs, 100);
+    EXPECT_EQ(s.timeScale, 10);
+    // A position at once drops a movement still waiting.
+    ASSERT_EQ(Send_3DOperation(source, k3DSetSource, &ahead), 1);
+    ThreeDPosition here{1, {0, 0, 100}, 0};
+    ASSERT_EQ(Send_3DOperation(source, k3DSetSource, &here), 1);
+    EXPECT_EQ(Send_3DOperation(source, k3DCommit, nullptr), 0);
+    EXPECT_EQ(StateOf(source).polar.distance, 100);
+
+    ThreeDChannel channels[] = {{0, 1}, {35, 1}, {63, 1}, {63, 0}};
+    for (ThreeDChannel& c : channels)
+        EXPECT_EQ(Send_3DOperation(source, k3DChannel, &c), 1);
+    EXPECT_EQ(StateOf(source).channels, uint64_t(1) | uint64_t(1) << 35);
+    int32_t scales[] = {0, 10001, -5};
+    for (int32_t& scale : scales)
+        EXPECT_EQ(Send_3DOperation(source, k3DTimeScale, &scale), 0) << scale;
+    ThreeDChannel outside[] = {{-1, 1}, {64, 1}};
+    for (ThreeDChannel& c : outside)
+        EXPECT_EQ(Send_3DOperation(source, k3DChannel, &c), 0) << c.channel;
+    ThreeDPosition backwards{1, {0, 0, 50}, -1};
+    EXPECT_EQ(Send_3DOperation(source, k3DSetSource, &backwards), 0);
+    EXPECT_EQ(Send_3DOperation(source, k3DTimeScale, nullptr), 0);
+    EXPECT_EQ(Send_3DOperation(source, k3DChannel, nullptr), 0);
+    EXPECT_EQ(Send_3DOperation(source, k3DQuery, nullptr), 0);
+    s = StateOf(source);
+    EXPECT_EQ(s.timeScale, 10);
+    EXPECT_EQ(s.polar.distance, 100);
+}
+
 TEST_F(ThreeDKindTest, UpdatesProgramTheSlotInTheAlternateBankAndTheLastCloseIdlesIt)
 {
     Emu& emu = EmuState();
