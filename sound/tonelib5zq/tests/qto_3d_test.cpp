@@ -42,7 +42,7 @@ const Bytes kEnd = {0, 0xFF, 0xDF, 0};
 Bytes ExtraVoice(uint8_t delta, uint8_t voice, bool on, uint8_t clearBits = 0)
 {
     const uint8_t b2 = uint8_t((on ? 0x80 : 0) | voice | clearBits);
-    return QtoExclusive(delta, {0x71, 0x40, b2, 0x01, 0x02, 0x80, 0, 3, 0xC0 | 10, 0x45, 0x41, 0x02, 0x03});
+    return QtoExclusive(delta, {0x71, 0x40, b2, 0x01, 0x02, 0x80, 52, 3, 0xC0 | 10, 0x45, 0x41, 0x02, 0x03});
 }
 
 class QtoThreeDTest : public ::testing::Test {
@@ -237,35 +237,39 @@ TEST_F(QtoThreeDTest, ATempoChangeGivesTheSourcesItsClampedRatio)
 TEST_F(QtoThreeDTest, AnExtraVoiceTakesAndReleasesItsChannelsSource)
 {
     const Bytes thrd = {2, 3, 0x01};  // tone channel 3 on source 1
-    const int32_t voice = k3DExtraVoices + 2;
-    const Bytes on = Cat({ExtraVoice(0, 2, true), ExtraVoice(0, 1, true, 0x04), Note(1)});
+    const uint64_t voices = Bit(k3DExtraVoices) | Bit(k3DExtraVoices + 2);
+    const Bytes on = Cat({ExtraVoice(0, 0, true), ExtraVoice(0, 2, true), ExtraVoice(0, 1, true, 0x04), Note(1)});
     ASSERT_TRUE(Load(Melody(thrd, Cat({on, kEnd})), 2));
     Play();
-    EXPECT_EQ(Source(1).channels, Bit(3) | Bit(voice));
+    EXPECT_EQ(Source(1).channels, Bit(3) | voices);
     EXPECT_EQ(Source(0).channels, 0u);
     EXPECT_TRUE(state.extraVoices[2].on);
     EXPECT_EQ(state.extraVoices[2].channel, 3);
+    EXPECT_EQ(state.extraVoices[2].value, 0x0102);
     EXPECT_EQ(state.extraVoices[2].level, 20);
     EXPECT_EQ(state.extraVoices[2].settings[0], -10);
     EXPECT_EQ(state.extraVoices[2].settings[1], -(1 << 6 | 2));
     EXPECT_EQ(state.extraVoices[2].settings[2], 6);
-    EXPECT_EQ(state.block.channels[3].program, 3) << "the voice's program on its channel";
+    // The voice's program on its channel, with bank 52's select and flag.
+    EXPECT_EQ(state.block.channels[3].program, 3);
+    EXPECT_EQ(state.block.channels[3].bank, 121);
+    EXPECT_EQ(state.block.channels[3].mode, 0);
     EXPECT_FALSE(state.extraVoices[1].on);
 
     // Channel 3 assigned to source 0 (part 3): the voice goes with it.
     ASSERT_TRUE(Load(Melody(thrd, Cat({on, Assign(0, 0xC0), Note(1), kEnd})), 2));
     Play();
-    EXPECT_EQ(Source(0).channels, Bit(3) | Bit(voice));
+    EXPECT_EQ(Source(0).channels, Bit(3) | voices);
     EXPECT_EQ(Source(1).channels, 0u);
 
     // Off releases the voice and its source; so does a rewind.
     ASSERT_TRUE(Load(Melody(thrd, Cat({on, ExtraVoice(0, 2, false), Note(1), kEnd})), 2));
     Play();
-    EXPECT_EQ(Source(1).channels, Bit(3));
+    EXPECT_EQ(Source(1).channels, Bit(3) | Bit(k3DExtraVoices));
     EXPECT_FALSE(state.extraVoices[2].on);
     ASSERT_TRUE(Load(Melody(thrd, Cat({on, kEnd})), 2));
     Play();
-    ASSERT_EQ(Source(1).channels, Bit(3) | Bit(voice));
+    ASSERT_EQ(Source(1).channels, Bit(3) | voices);
     Qto_Rewind(context);
     EXPECT_EQ(Source(1).channels, Bit(3));
 }
