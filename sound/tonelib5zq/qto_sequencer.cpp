@@ -186,10 +186,6 @@ bool ThreeDEvent(QtoPlayContext& c, int32_t index, uint32_t delta)
     return true;
 }
 
-// Every source's movements keep their length in ticks: the new tick length
-// over the old is their time scale.
-void TempoChange(QtoPlayContext& c, uint32_t delta);
-
 void ChannelDefaults(QtoPlayContext& c)
 {
     c.timeBase = 48;
@@ -205,18 +201,6 @@ void ChannelDefaults(QtoPlayContext& c)
     }
     FreeExtraVoices(c);
     MidiState_ResetChannels(*c.channelState);
-}
-
-void TempoChange(QtoPlayContext& c, uint32_t delta)
-{
-    const int64_t before = MidiState_TickLength(*c.channelState);
-    SendTempo(c, delta);
-    const int64_t ratio = int64_t(MidiState_TickLength(*c.channelState)) * 100 / before;
-    int32_t scale = int32_t(ratio < kThreeDMinTimeScale ? kThreeDMinTimeScale
-                            : ratio > kThreeDMaxTimeScale ? kThreeDMaxTimeScale : ratio);
-    for (int32_t i = 0; i < c.threeDUsable; ++i)
-        if (ComponentInstance* instance = Source(c, uint8_t(i)))
-            Send_3DOperation(instance, k3DTimeScale, &scale);
 }
 
 void ResetSampleChannels(QtoPlayContext& c)
@@ -303,6 +287,19 @@ void SendBend(QtoPlayContext& c, uint32_t delta, int32_t ch)
 }
 
 int32_t Clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : v > high ? high : v; }
+
+// Every source's movements keep their length in ticks: the new tick length
+// over the old is their time scale.
+void TempoChange(QtoPlayContext& c, uint32_t delta)
+{
+    const int64_t before = MidiState_TickLength(*c.channelState);
+    SendTempo(c, delta);
+    const int64_t ratio = int64_t(MidiState_TickLength(*c.channelState)) * 100 / before;
+    int32_t scale = Clamp(int32_t(ratio), kThreeDMinTimeScale, kThreeDMaxTimeScale);
+    for (int32_t i = 0; i < c.threeDUsable; ++i)
+        if (ComponentInstance* instance = Source(c, uint8_t(i)))
+            Send_3DOperation(instance, k3DTimeScale, &scale);
+}
 
 // A loop point of track 0. Answers true when the tracks went back to the
 // loop start, so no delta is read after the event.

@@ -193,13 +193,14 @@ TEST_F(QtoThreeDTest, MovementCodesAndTheMovementsIgnored)
     };
     for (const Row& r : rows) {
         const Bytes track = Cat({Move(0, r.source, r.distance, r.azimuth, r.elevation, 10), Note(1), kEnd});
-        ASSERT_TRUE(Load(Melody({2}, track), 2));
+        ASSERT_TRUE(Load(Melody({2}, track), 3));
         Play();
         const Polar3D want = r.moves ? Placed(r.expectDistance, r.expectAzimuth, r.expectElevation)
                                      : Placed(1275, 0, 0);
         EXPECT_TRUE(SamePolar(Source(0).polar, want))
             << int(r.source) << " " << int(r.distance) << " " << int(r.azimuth) << " " << int(r.elevation);
         EXPECT_TRUE(SamePolar(Source(1).polar, Placed(1275, 0, 0)));
+        EXPECT_FALSE(Source(2).queued.set) << "given, but past the melody's two";
     }
 
     // A melody before version 4 has no 3D.
