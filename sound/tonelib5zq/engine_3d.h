@@ -34,16 +34,34 @@ struct Vector3D {
     int16_t z;
 };
 
-// The 3D kind's handler entries (messages 2304 to 2311).
+// The 3D kind's handler entries (messages 2304 to 2311): 1 the gain
+// (percent), 2 and 3 the source and listener positions, 4 the state,
+// 5 the time scale of movements (percent, 1..10000), 6 the commit of a
+// source's pending movement, 7 a channel attached or detached.
 enum : int32_t {
-    k3DStart, k3DSetGain, k3DSetSource, k3DSetListener, k3DQueryPolar, k3DQueryGain, k3DQuerySlot, k3DQueryPending
+    k3DStart, k3DSetGain, k3DSetSource, k3DSetListener, k3DQuery, k3DTimeScale, k3DCommit, k3DChannel
 };
 
 // A position as the 3D node's records carry it: mode 0 is polar {distance
-// (unsigned), azimuth, elevation}, any other mode cartesian {x, y, z}.
+// (unsigned), azimuth, elevation}, any other mode cartesian {x, y, z}. A
+// source's position with a duration is a movement over that time, pending
+// until the source commits it; without one it is taken at once.
 struct ThreeDPosition {
     int32_t mode;
     int16_t at[3];
+    int32_t durationMs;
+};
+
+inline constexpr int32_t kThreeDMinTimeScale = 1;
+inline constexpr int32_t kThreeDMaxTimeScale = 10000;
+
+// What a source carries: tone channels 0-15, sample channels 16-31 and the
+// melody's extra voices from 32.
+inline constexpr int32_t k3DSampleChannels = 16;
+inline constexpr int32_t k3DExtraVoices = 32;
+struct ThreeDChannel {
+    int32_t channel;
+    int32_t attach;  // 0 detaches
 };
 
 // A listener or source: its vector and the distance and angles derived
@@ -53,6 +71,25 @@ struct ThreeDRecord {
     int16_t y;
     int16_t z;
     Polar3D polar;
+};
+
+// A movement: where to and over how long.
+struct ThreeDMovement {
+    bool set;
+    ThreeDRecord to;
+    int32_t durationMs;
+};
+
+// What entry 4 answers.
+struct ThreeDState {
+    Polar3D polar;  // the source as the listener hears it
+    int32_t gain;
+    int32_t slot;
+    bool pending;
+    int32_t timeScale;
+    uint64_t channels;
+    ThreeDMovement queued;  // waiting for the commit
+    ThreeDMovement moving;  // the last committed, its time scaled
 };
 
 struct ThreeDHandler {
@@ -70,6 +107,10 @@ struct ThreeDHandler {
     Polar3D polar;         // the source as the listener hears it
     int32_t distanceGain;  // what the device was last given
     int32_t operation[3];
+    int32_t timeScale;  // percent
+    uint64_t channels;
+    ThreeDMovement queued;
+    ThreeDMovement moving;
 };
 
 // The device's 3D unit as one revision class lays it out in the alternate

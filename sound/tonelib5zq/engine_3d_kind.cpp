@@ -167,20 +167,58 @@ int32_t Handler(void* data, int32_t index, void* payload)
         Update(h);
         return 1;
     case k3DSetSource:
-    case k3DSetListener:
+    case k3DSetListener: {
         if (!payload)
             return 0;
-        SetRecord(index == k3DSetSource ? h.source : h.listener, *static_cast<const ThreeDPosition*>(payload));
+        const auto& position = *static_cast<const ThreeDPosition*>(payload);
+        if (position.durationMs < 0)
+            return 0;
+        if (index == k3DSetSource && position.durationMs > 0) {
+            h.queued = {true, {}, position.durationMs};
+            SetRecord(h.queued.to, position);
+            return 1;
+        }
+        if (index == k3DSetSource)
+            h.queued = ThreeDMovement{};
+        SetRecord(index == k3DSetSource ? h.source : h.listener, position);
         Update(h);
         return 1;
-    case k3DQueryPolar:
+    }
+    case k3DQuery:
         if (!payload)
             return 0;
-        std::memcpy(payload, &h.polar, sizeof h.polar);
+        *static_cast<ThreeDState*>(payload) = {h.polar,     h.gain,     h.slot,   h.pending,
+                                               h.timeScale, h.channels, h.queued, h.moving};
         return 1;
-    case k3DQueryGain: return h.gain;
-    case k3DQuerySlot: return h.slot;
-    case k3DQueryPending: return h.pending ? 1 : 0;
+    case k3DTimeScale: {
+        const int32_t percent = payload ? *static_cast<const int32_t*>(payload) : 0;
+        if (percent < kThreeDMinTimeScale || percent > kThreeDMaxTimeScale)
+            return 0;
+        // The new tick length over the old: what is under way keeps its
+        // length in ticks.
+        h.timeScale = percent;
+        h.queued.durationMs = int32_t(int64_t(h.queued.durationMs) * percent / 100);
+        h.moving.durationMs = int32_t(int64_t(h.moving.durationMs) * percent / 100);
+        return 1;
+    }
+    case k3DCommit:
+        // The unit is given the end point; the time the source takes to get
+        // there stays with the source, as the emulated unit places at once.
+        if (!h.queued.set)
+            return 0;
+        h.source = h.queued.to;
+        h.moving = h.queued;
+        h.queued = ThreeDMovement{};
+        Update(h);
+        return 1;
+    case k3DChannel: {
+        const auto* channel = static_cast<const ThreeDChannel*>(payload);
+        if (!channel || channel->channel < 0 || channel->channel >= 64)
+            return 0;
+        const uint64_t bit = uint64_t(1) << channel->channel;
+        h.channels = channel->attach ? h.channels | bit : h.channels & ~bit;
+        return 1;
+    }
     default: return 0;
     }
 }
@@ -205,6 +243,7 @@ int32_t Open(void* data, void* argument)
     h.playerHandle = uint8_t(h.player ? Component_Handle(h.player) : 0);
     h.deviceClass = ThreeD_DeviceClass(Read(kRevisionRegister));
     h.gain = 100;
+    h.timeScale = 100;
     h.node = argument && *static_cast<int32_t*>(argument) == kListenerStage ? kListenerStage : kSourceNode;
     h.slot = Resource_Take3DSlot(h.node == kListenerStage ? kListenerSlotType : kSourceSlotType, own);
     if (h.slot < 0)

@@ -76,6 +76,8 @@ void Defaults(MidiState& s)
         ch.mode = 1;
         ch.scale = {false, 60, 64, false};
     }
+    for (MidiExtraVoice& v : s.extraVoices)
+        v = MidiExtraVoice{};
 }
 
 }  // namespace
@@ -263,6 +265,28 @@ void MidiState_ChannelPriorities(MidiState& s, uint32_t delta, const uint8_t* pa
     for (int32_t i = 0; i < count && i < 16; ++i)
         s.block.priority[pairs[2 * i] & 15] = pairs[2 * i + 1];
     MidiState_TimeAdvance(s, delta);
+}
+
+int32_t MidiState_ExtraVoice(MidiState& s, uint32_t delta, int32_t voice, const MidiExtraVoice& settings)
+{
+    if (voice < 0 || voice >= kMidiExtraVoices || settings.channel > 15) {
+        MidiState_TimeAdvance(s, delta);
+        return -1;
+    }
+    MidiExtraVoice& v = s.extraVoices[voice];
+    if (!settings.on) {
+        v = MidiExtraVoice{};
+        MidiState_TimeAdvance(s, delta);
+        return voice;
+    }
+    v = settings;
+    if (v.programPresent) {
+        MidiState_Bank(s, v.channel, v.bankSelect);
+        MidiState_Program(s, delta, v.channel, v.program, v.bankFlag);
+    } else {
+        MidiState_TimeAdvance(s, delta);
+    }
+    return voice;
 }
 
 void MidiState_EndOfTrack(MidiState& s, uint32_t delta)

@@ -44,6 +44,23 @@ struct MidiChannelBlock {
     uint8_t priority[16];  // from a scalable-polyphony message, 0 none
 };
 
+// An extra voice: a voice of its own on a tone channel, with the
+// settings its message gives (their use is the device's).
+inline constexpr int32_t kMidiExtraVoices = 4;
+struct MidiExtraVoice {
+    bool on;
+    bool flag;
+    uint8_t channel;
+    uint16_t value;
+    uint8_t mode;
+    bool programPresent;
+    uint8_t bankSelect;  // bank select, program and bank flag as a program change sends them
+    uint8_t program;
+    uint8_t bankFlag;
+    uint8_t level;
+    int16_t settings[3];
+};
+
 struct MidiState {
     bool forwarding;
     int32_t type;
@@ -56,6 +73,7 @@ struct MidiState {
     uint16_t enableMask;
     bool loopsEnabled;
     bool ended;
+    MidiExtraVoice extraVoices[kMidiExtraVoices];
     MidiEncoder* handler;     // a bare encoder, or
     ComponentInstance* midi;  // the engine's MIDI handler, sent message 1024
 };
@@ -99,6 +117,11 @@ void MidiState_Reset(MidiState& state, uint32_t delta);
 void MidiState_EndOfData(MidiState& state, uint32_t delta);
 // The (channel, priority) pairs of a scalable-polyphony message.
 void MidiState_ChannelPriorities(MidiState& state, uint32_t delta, const uint8_t* pairs, int32_t count);
+// Voice `voice` takes its channel with the settings (a program change on
+// the channel first when it carries one), or is released when `voice.on` is
+// clear. The voice's number; -1, with only the time passed on, for a voice
+// or channel out of range.
+int32_t MidiState_ExtraVoice(MidiState& state, uint32_t delta, int32_t voice, const MidiExtraVoice& settings);
 // The melody's last track has ended: its trailing time reaches the device.
 void MidiState_EndOfTrack(MidiState& state, uint32_t delta);
 

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "sound/tonelib5zq/engine_3d.h"
+#include "sound/tonelib5zq/engine_services.h"
 #include "sound/tonelib5zq/midi_handler.h"
 
 namespace {
@@ -86,6 +88,104 @@ void SendTempo(QtoPlayContext& c, uint32_t delta)
     MidiState_Tempo(*c.channelState, delta, kUsPerMinute, c.timeBase, c.tempo);
 }
 
+// The 3D sources: a map entry or a voice names a source by its index; one
+// at or past the usable count, or one the engine did not give, is none.
+ComponentInstance* Source(const QtoPlayContext& c, uint8_t index)
+{
+    return index < c.threeDUsable ? c.threeD[index] : nullptr;
+}
+
+void Attach(const QtoPlayContext& c, uint8_t source, int32_t channel, bool on)
+{
+    ThreeDChannel record{channel, on ? 1 : 0};
+    if (ComponentInstance* instance = Source(c, source))
+        Send_3DOperation(instance, k3DChannel, &record);
+}
+
+// A voice follows its channel from one source to another.
+void MoveVoice(QtoPlayContext& c, int32_t voice, uint8_t source)
+{
+    QtoExtraVoice& v = c.extraVoices[voice];
+    Attach(c, v.source, k3DExtraVoices + voice, false);
+    v.source = source;
+    Attach(c, source, k3DExtraVoices + voice, true);
+}
+
+// A channel's map entry set to `source`: the channel leaves its old source
+// for the new one, and a tone channel's extra voices go with it.
+void Remap(QtoPlayContext& c, bool sample, int32_t channel, uint8_t source)
+{
+    uint8_t& entry = (sample ? c.sampleMap3D : c.toneMap3D)[channel];
+    const int32_t id = sample ? k3DSampleChannels + channel : channel;
+    Attach(c, entry, id, false);
+    entry = source;
+    Attach(c, source, id, true);
+    if (sample)
+        return;
+    for (int32_t v = 0; v < kMidiExtraVoices; ++v)
+        if (c.extraVoices[v].channel == channel)
+            MoveVoice(c, v, source);
+}
+
+void FreeExtraVoices(QtoPlayContext& c)
+{
+    for (int32_t v = 0; v < kMidiExtraVoices; ++v) {
+        MoveVoice(c, v, kQtoUnset);
+        c.extraVoices[v].channel = kQtoUnset;
+    }
+}
+
+constexpr int16_t kStartDistance = 1275;
+constexpr int32_t kResource3DSource = 8;
+
+void ApplyMaps(QtoPlayContext& c)
+{
+    ThreeDPosition start{0, {kStartDistance, 0, 0}, 0};
+    for (int32_t i = 0; i < c.threeDUsable; ++i)
+        if (ComponentInstance* instance = Source(c, uint8_t(i)))
+            Send_3DOperation(instance, k3DSetSource, &start);
+    for (int32_t ch = 0; ch < 16; ++ch) {
+        Remap(c, false, ch, c.melody->savedToneMap3D[ch]);
+        Remap(c, true, ch, c.melody->savedSampleMap3D[ch]);
+    }
+}
+
+void CommitMovements(const QtoPlayContext& c)
+{
+    for (int32_t i = 0; i < c.threeDUsable; ++i)
+        if (ComponentInstance* instance = Source(c, uint8_t(i)))
+            Send_3DOperation(instance, k3DCommit, nullptr);
+}
+
+// Class 1 events 0x90 (assignment) and 0xF0 (movement); false for the
+// others. Both are settings and act in every mode.
+bool ThreeDEvent(QtoPlayContext& c, int32_t index, uint32_t delta)
+{
+    const QtoEvent& e = c.tracks[index].next;
+    if (e.x != 0x90 && e.x != 0xF0)
+        return false;
+    MidiState_TimeAdvance(*c.channelState, delta);
+    if (e.x == 0x90) {
+        const int32_t part = e.y >> 6;
+        const bool sample = e.y & 0x20;
+        const uint8_t source = (e.y & 0x1F) == 0x1F ? kQtoUnset : uint8_t(e.y & 0x1F);
+        Remap(c, sample, sample ? 4 * index + part : c.tracks[index].reader.channelMap[part] & 15, source);
+        return true;
+    }
+    const uint8_t* p = e.payload;
+    if (index != 0 || e.payloadLength < 6 || (p[0] & 0xE0) != 0 || (p[0] & 0x1F) >= kQtoThreeDSources)
+        return true;
+    ComponentInstance* instance = Source(c, p[0] & 0x1F);
+    const uint32_t ticks = uint32_t(p[4]) << 8 | p[5];
+    const uint64_t ms = uint64_t(ticks) * MidiState_TickLength(*c.channelState) / 1000;
+    ThreeDPosition to{0,
+                      {int16_t(5 * p[1]), int16_t(Qto_Azimuth(p[2])), int16_t(Qto_Elevation(p[3]))},
+                      int32_t(ms > INT32_MAX ? INT32_MAX : ms)};
+    if (instance)
+        Send_3DOperation(instance, k3DSetSource, &to);
+    return true;
+}
+
 void ChannelDefaults(QtoPlayContext& c)
 {
     c.timeBase = 48;
@@ -99,6 +199,7 @@ void ChannelDefaults(QtoPlayContext& c)
         const bool drum = ch == 9;
         c.channels[ch] = {63, 0, uint8_t(drum), drum, 0, 32, 32};
     }
+    FreeExtraVoices(c);
     MidiState_ResetChannels(*c.channelState);
 }
 
@@ -186,6 +287,19 @@ void SendBend(QtoPlayContext& c, uint32_t delta, int32_t ch)
 }
 
 int32_t Clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : v > high ? high : v; }
+
+// Every source's movements keep their length in ticks: the new tick length
+// over the old is their time scale.
+void TempoChange(QtoPlayContext& c, uint32_t delta)
+{
+    const int64_t before = MidiState_TickLength(*c.channelState);
+    SendTempo(c, delta);
+    const int64_t ratio = int64_t(MidiState_TickLength(*c.channelState)) * 100 / before;
+    int32_t scale = Clamp(int32_t(ratio), kThreeDMinTimeScale, kThreeDMaxTimeScale);
+    for (int32_t i = 0; i < c.threeDUsable; ++i)
+        if (ComponentInstance* instance = Source(c, uint8_t(i)))
+            Send_3DOperation(instance, k3DTimeScale, &scale);
+}
 
 // A loop point of track 0. Answers true when the tracks went back to the
 // loop start, so no delta is read after the event.
@@ -275,7 +389,7 @@ Report Control(QtoPlayContext& c, int32_t index, Mode mode, uint32_t delta, bool
     }
     case QtoControl::RelativeTempo:
         c.tempo = uint32_t(Clamp(int32_t(c.tempo) + e.y - 64, 20, 255));
-        SendTempo(c, delta);
+        TempoChange(c, delta);
         break;
     case QtoControl::AllSoundOff:
         for (int32_t i = 0; i < 16; ++i)
@@ -286,6 +400,7 @@ Report Control(QtoPlayContext& c, int32_t index, Mode mode, uint32_t delta, bool
     case QtoControl::Reset:
         MidiState_Reset(s, delta);
         ChannelDefaults(c);
+        ApplyMaps(c);
         break;
     case QtoControl::TimeBaseTempo:
         if (Qto_TimeBase(e.x) == 0) {
@@ -294,7 +409,7 @@ Report Control(QtoPlayContext& c, int32_t index, Mode mode, uint32_t delta, bool
         }
         c.timeBase = uint32_t(Qto_TimeBase(e.x));
         c.tempo = uint32_t(Qto_Tempo(e.y));
-        SendTempo(c, delta);
+        TempoChange(c, delta);
         break;
     case QtoControl::CuePoint:
         MidiState_TimeAdvance(s, delta);
@@ -649,6 +764,47 @@ void VoiceParams(QtoPlayContext& c, const uint8_t* m, uint32_t n, Mode mode)
         MidiInstr_Apply(*c.instruments, index);
 }
 
+int16_t Signed(uint8_t byte) { return int16_t((byte & 0x40) ? -2 * (byte & 0x3F) : 2 * (byte & 0x3F)); }
+
+// 0x40: an extra voice taken for a channel, with that channel's 3D source,
+// or released with its source. The bits each byte must have clear come
+// first; a message that sets one is not taken.
+void ExtraVoiceMessage(QtoPlayContext& c, int32_t index, const uint8_t* m, uint32_t n)
+{
+    constexpr uint8_t kClear[11] = {0x3C, 0, 0, 0x78, 0xC0, 0xC0, 0, 0x80, 0x80, 0xC0, 0x80};
+    if (n <= 12)
+        return;
+    for (int32_t i = 0; i < 11; ++i)
+        if (m[2 + i] & kClear[i])
+            return;
+    const int32_t major = c.melody->majorVersion;
+    const int32_t voice = m[2] & 3;
+    MidiExtraVoice settings{};
+    settings.on = m[2] & 0x80;
+    if (settings.on) {
+        const uint8_t mode = m[5] & 7;
+        settings.flag = m[2] & 0x40;
+        settings.channel = c.tracks[index].reader.channelMap[m[8] >> 6] & 15;
+        settings.value = uint16_t(m[3] << 8 | m[4]);
+        settings.mode = mode;
+        settings.programPresent = m[5] & 0x80;
+        settings.bankSelect = uint8_t(Qto_BankSelect(m[6], mode, major));
+        settings.program = uint8_t(Qto_ProgramNumber(m[6], m[7]));
+        settings.bankFlag = uint8_t(Qto_BankFlag(mode, m[6], major));
+        settings.level = uint8_t(2 * (m[8] & 0x3F));
+        const int16_t wide = int16_t((m[10] & 0x3F) << 6 | m[11]);
+        settings.settings[0] = Signed(m[9]);
+        settings.settings[1] = int16_t((m[10] & 0x40) ? -wide : wide);
+        settings.settings[2] = Signed(m[12]);
+    }
+    if (MidiState_ExtraVoice(*c.channelState, 0, voice, settings) < 0)
+        return;
+    MoveVoice(c, voice, kQtoUnset);
+    c.extraVoices[voice].channel = settings.on ? settings.channel : kQtoUnset;
+    if (settings.on)
+        MoveVoice(c, voice, c.toneMap3D[settings.channel]);
+}
+
 // The exclusive messages of the sample channels (versions 2 and 3, maker
 // 0x71, track 0, normal playback) and of the melody's instruments.
 void ExclusiveEvent(QtoPlayContext& c, int32_t index, Mode mode, uint32_t delta)
@@ -658,9 +814,16 @@ void ExclusiveEvent(QtoPlayContext& c, int32_t index, Mode mode, uint32_t delta)
     const uint8_t* m = e.payload;
     const uint32_t n = e.payloadLength;
     const int32_t major = c.melody->majorVersion;
-    if (n < 3 || index != 0)
+    if (n < 3)
         return;
     const uint8_t maker = major == 5 ? 0x01 : 0x71;
+    // Extra voices: maker 0x71 in version 4, 0x01 in version 5.
+    if (mode == Mode::Normal && m[1] == 0x40 && (major == 4 || major == 5) && m[0] == maker) {
+        ExtraVoiceMessage(c, index, m, n);
+        return;
+    }
+    if (index != 0)
+        return;
     if (c.instruments && major >= 2 && m[0] == maker && (m[1] == 0x10 || m[1] == 0x11)) {
         VoiceParams(c, m, n, mode);
         return;
@@ -700,7 +863,10 @@ Report DecodeEvent(QtoPlayContext& c, int32_t index, Mode mode, uint32_t delta)
         break;
     }
     case QtoEventType::Control: report = Control(c, index, mode, delta, &endsTrack, &jumped); break;
-    case QtoEventType::Sample: SampleEvent(c, index, mode, delta); break;
+    case QtoEventType::Sample:
+        if (!ThreeDEvent(c, index, delta))
+            SampleEvent(c, index, mode, delta);
+        break;
     case QtoEventType::Exclusive: ExclusiveEvent(c, index, mode, delta); break;
     case QtoEventType::End:
         endsTrack = true;
@@ -733,6 +899,8 @@ int32_t Play(QtoPlayContext& c, Run run)
             return kQtoDone;
         }
         Subtract(c, delta);
+        if (run == Run::Fill && delta != 0)
+            CommitMovements(c);
         DecodeEvent(c, index, Mode::Normal, delta);
     }
 }
@@ -763,6 +931,32 @@ void Qto_Load(QtoPlayContext& c, const QtoMelody& melody)
     c.melody = &melody;
     for (int32_t i = 0; i < kQtoMaxTracks; ++i)
         StartTrack(c, i);
+    c.threeDUsable = melody.threeDCount;
+    c.threeDRaw = melody.rawThreeDCount;
+    std::memset(c.toneMap3D, kQtoUnset, sizeof c.toneMap3D);
+    std::memset(c.sampleMap3D, kQtoUnset, sizeof c.sampleMap3D);
+    for (QtoExtraVoice& v : c.extraVoices)
+        v = {kQtoUnset, kQtoUnset};
+    // A source given again for another pass carries nothing of the last.
+    for (int32_t i = 0; i < c.threeDUsable; ++i)
+        for (int32_t id = 0; id < k3DExtraVoices + kMidiExtraVoices; ++id)
+            Attach(c, uint8_t(i), id, false);
+    for (int32_t ch = 0; ch < 16; ++ch) {
+        Remap(c, false, ch, melody.toneMap3D[ch]);
+        Remap(c, true, ch, melody.sampleMap3D[ch]);
+    }
+}
+
+int32_t Qto_SetResource(QtoPlayContext& c, int32_t type, ComponentInstance* instance)
+{
+    if (type != kResource3DSource || !instance)
+        return 0;
+    for (ComponentInstance*& source : c.threeD)
+        if (!source) {
+            source = instance;
+            return 1;
+        }
+    return 0;
 }
 
 void Qto_Prepare(QtoPlayContext& c, int32_t cueMode)
@@ -777,8 +971,13 @@ void Qto_Prepare(QtoPlayContext& c, int32_t cueMode)
 // A melody of samples only plays slot 0 and waits out its duration.
 int32_t Qto_Fill(QtoPlayContext& c)
 {
-    if (!c.melody->sampleOnly)
+    if (!c.melody->sampleOnly) {
+        if (!(c.flags & kQtoMapsApplied)) {
+            c.flags |= kQtoMapsApplied;
+            ApplyMaps(c);
+        }
         return Play(c, Run::Fill);
+    }
     c.timeBase = 12;
     c.tempo = 50;
     SendTempo(c, 0);
@@ -852,6 +1051,7 @@ int32_t Qto_Rewind(QtoPlayContext& c)
     }
     c.flags &= uint8_t(~2);
     ClearLoops(c);
+    ApplyMaps(c);
     ResetSampleChannels(c);
     return 0;
 }

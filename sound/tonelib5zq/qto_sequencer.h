@@ -51,6 +51,14 @@ struct QtoInTrackSample {
     bool continuation;  // the next definition chains after `last`
 };
 
+inline constexpr int32_t kQtoThreeDSources = 7;
+inline constexpr uint8_t kQtoMapsApplied = 4;
+
+struct QtoExtraVoice {
+    uint8_t channel;  // kQtoUnset: the voice is free
+    uint8_t source;
+};
+
 struct QtoPlayContext {
     const QtoMelody* melody;
     int32_t cueMode;
@@ -59,7 +67,7 @@ struct QtoPlayContext {
     uint32_t tempo;
     QtoToneChannel channels[16];
     uint8_t masterVolume;
-    uint8_t flags;  // bit 0 restart point set, bit 1 zero-length end
+    uint8_t flags;  // bit 0 restart point set, bit 1 zero-length end, bit 2 3D maps applied
     MidiState* channelState;
     const MidiRing* output;   // full while its handler has no room
     SampleManager* samples;   // none: sample events only advance time
@@ -69,7 +77,21 @@ struct QtoPlayContext {
     MidiInstrumentBlock* instruments;
     uint8_t voiceProgram[16][6];  // each channel's last program record
     bool voiceProgramSet[16];
+    // 3D: the sources the engine gave (none: their events only advance
+    // time), the maps of which source each tone and sample channel sounds
+    // from (kQtoUnset: none; a source at or past the usable count is none
+    // too), and the extra voices with the source each took. The saved maps
+    // are the melody's. Flag bit 2: the maps were applied.
+    ComponentInstance* threeD[kQtoThreeDSources];
+    int32_t threeDUsable;  // 0..7
+    int32_t threeDRaw;     // 0..30
+    uint8_t toneMap3D[16];
+    uint8_t sampleMap3D[16];
+    QtoExtraVoice extraVoices[kMidiExtraVoices];
 };
+
+// Type 8 attaches a 3D source (the first free of seven); 1 when taken.
+int32_t Qto_SetResource(QtoPlayContext& context, int32_t type, ComponentInstance* instance);
 
 // Tracks from the parsed melody, which must outlive the context, then the
 // defaults for `cueMode`.

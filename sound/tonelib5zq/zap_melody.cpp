@@ -69,6 +69,7 @@ struct ZapMelody {
     bool paused;
     bool processor;   // the slot mode asks for a 3D processor
     ComponentInstance* placement;  // the 3D processor, under the player
+    ComponentInstance* sources[kQtoThreeDSources];  // the melody's own 3D sources
     ZapPolar placed;               // the last position it took
     int32_t stage;
     uint16_t repeatCount;  // 0: endless
@@ -149,6 +150,9 @@ void SequencerRewind(ZapMelody* m)
         w.qtoPlay.output = &EncoderOf(m).ring;
         SampleMgr_Init(w.samples, Msg_StreamSink, m->stream);
         w.qtoPlay.samples = m->stream ? &w.samples : nullptr;
+        for (ComponentInstance* source : m->sources)
+            if (source)
+                Qto_SetResource(w.qtoPlay, 8, source);
         Qto_Load(w.qtoPlay, w.qto);
         Qto_Prepare(w.qtoPlay, 0);
     } else {
@@ -271,6 +275,8 @@ void ClosePlayInstance(ZapMelody* m)
     m->placement = nullptr;
     for (ComponentInstance*& point : m->syncPoints)
         point = nullptr;
+    for (ComponentInstance*& source : m->sources)
+        source = nullptr;
 }
 
 bool OpenPlayInstance(ZapMelody* m)
@@ -296,6 +302,13 @@ bool OpenPlayInstance(ZapMelody* m)
     int32_t source = 1;
     if (m->processor && !Component_Open(m->player, 8, &source, &m->placement))
         m->placement = nullptr;
+    // The sources the melody asks for, as many as the engine gives.
+    const int32_t wanted = IsQto(m) ? m->work->qto.threeDCount : 0;
+    for (int32_t i = 0; i < wanted; ++i)
+        if (!Component_Open(m->player, 8, &source, &m->sources[i])) {
+            m->sources[i] = nullptr;
+            break;
+        }
     return true;
 }
 

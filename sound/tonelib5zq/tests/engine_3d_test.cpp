@@ -57,6 +57,13 @@ TEST(ThreeDTest, PositionsBecomeDistanceAzimuthAndElevation)
 
 namespace {
 
+ThreeDState StateOf(ComponentInstance* instance)
+{
+    ThreeDState state{};
+    EXPECT_EQ(Send_3DOperation(instance, k3DQuery, &state), 1);
+    return state;
+}
+
 class ThreeDKindTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -77,12 +84,12 @@ TEST_F(ThreeDKindTest, InstancesHoldSlotsAndPlaceTheSourceAgainstTheListener)
     ComponentInstance* listener = nullptr;
     ComponentInstance* again = nullptr;
     ASSERT_EQ(Component_Open(player, 8, &listenerStage, &listener), 1);
-    EXPECT_EQ(Send_3DOperation(listener, k3DQuerySlot, nullptr), 0) << "the one slot of type 1";
+    EXPECT_EQ(StateOf(listener).slot, 0) << "the one slot of type 1";
     EXPECT_EQ(Component_Open(player, 8, &listenerStage, &again), 0);
     ComponentInstance* sources[3] = {};
     for (int32_t i = 0; i < 3; ++i) {
         ASSERT_EQ(Component_Open(player, 8, nullptr, &sources[i]), 1);
-        EXPECT_EQ(Send_3DOperation(sources[i], k3DQuerySlot, nullptr), 3 - i);
+        EXPECT_EQ(StateOf(sources[i]).slot, 3 - i);
     }
     ComponentInstance* extra = nullptr;
     EXPECT_EQ(Component_Open(player, 8, nullptr, &extra), 0) << "no free slot refuses the open";
@@ -90,31 +97,30 @@ TEST_F(ThreeDKindTest, InstancesHoldSlotsAndPlaceTheSourceAgainstTheListener)
     EXPECT_EQ(sources[1]->state, kComponentFree) << "the close completes at once";
     EXPECT_EQ(Resource_3DSlotsInUse(), 3);
     ASSERT_EQ(Component_Open(player, 8, nullptr, &extra), 1);
-    EXPECT_EQ(Send_3DOperation(extra, k3DQuerySlot, nullptr), 2);
+    EXPECT_EQ(StateOf(extra).slot, 2);
 
     ThreeDPosition heard{1, {-100, 0, 50}};
     ThreeDPosition at{1, {-200, 0, 50}};
     EXPECT_EQ(Send_3DOperation(extra, k3DSetListener, &at), 1);
     EXPECT_EQ(Send_3DOperation(extra, k3DSetSource, &heard), 1);
-    Polar3D polar{};
-    EXPECT_EQ(Send_3DOperation(extra, k3DQueryPolar, &polar), 1);
+    const Polar3D polar = StateOf(extra).polar;
     EXPECT_EQ(polar.distance, 100);
     EXPECT_EQ(polar.azimuth, 90);
-    EXPECT_EQ(Send_3DOperation(extra, k3DQueryGain, nullptr), 100);
+    EXPECT_EQ(StateOf(extra).gain, 100);
     int32_t gain = 40;
     Send_3DOperation(extra, k3DSetGain, &gain);
-    EXPECT_EQ(Send_3DOperation(extra, k3DQueryGain, nullptr), 40);
+    EXPECT_EQ(StateOf(extra).gain, 40);
     EXPECT_EQ(Send_3DOperation(extra, k3DSetSource, nullptr), 0);
 
     // A listener's operation runs at once; a source's goes out through its
     // player to every child of the player.
     int32_t operation[3] = {1, 2, 3};
     EXPECT_EQ(Send_3DOperation(listener, k3DStart, operation), 1);
-    EXPECT_EQ(Send_3DOperation(listener, k3DQueryPending, nullptr), 0);
-    const uint32_t sibling = 176 + 3 * uint32_t(Send_3DOperation(sources[0], k3DQuerySlot, nullptr));
+    EXPECT_FALSE(StateOf(listener).pending);
+    const uint32_t sibling = 176 + 3 * uint32_t(StateOf(sources[0]).slot);
     EXPECT_EQ(EmuState().alternate[sibling], 0) << "never placed yet";
     EXPECT_EQ(Send_3DOperation(extra, k3DStart, operation), 1);
-    EXPECT_EQ(Send_3DOperation(extra, k3DQueryPending, nullptr), 0) << "the fan-out ran it";
+    EXPECT_FALSE(StateOf(extra).pending) << "the fan-out ran it";
     EXPECT_EQ(EmuState().alternate[sibling], kThreeDUnitPlaced) << "and its sibling";
     EXPECT_EQ(Send_PlayerOperation(player, 18, nullptr, nullptr), 1) << "the player's pending flag";
     EXPECT_EQ(Send_3DOperation(extra, 8, nullptr), 0);
@@ -183,6 +189,59 @@ const ThreeDHandler& DataOf(const ComponentInstance* instance)
 }
 
 std::vector<int32_t> Block(const uint8_t* bytes, int32_t length) { return std::vector<int32_t>(bytes, bytes + length); }
+
+// A source's movement waits for its commit and is then programmed; the
+// time scale stretches what is under way; bad records are refused.
+TEST_F(ThreeDKindTest, MovementsWaitForTheCommitAndTakeTheTimeScale)
+{
+    ComponentInstance* source = nullptr;
+    ASSERT_EQ(Component_Open(player, 8, nullptr, &source), 1);
+    const uint32_t address = 176 + 3 * uint32_t(StateOf(source).slot);
+    EXPECT_EQ(Send_3DOperation(source, k3DCommit, nullptr), 0) << "nothing to commit";
+    ThreeDPosition ahead{1, {0, 0, 300}, 400};
+    ASSERT_EQ(Send_3DOperation(source, k3DSetSource, &ahead), 1);
+    EXPECT_EQ(StateOf(source).polar.distance, 0) << "not before the commit";
+    EXPECT_EQ(EmuState().alternate[address], 0) << "nor programmed";
+    int32_t slower = 250;
+    ASSERT_EQ(Send_3DOperation(source, k3DTimeScale, &slower), 1);
+    EXPECT_EQ(StateOf(source).queued.durationMs, 1000);
+    ASSERT_EQ(Send_3DOperation(source, k3DCommit, nullptr), 1);
+    ThreeDState s = StateOf(source);
+    EXPECT_EQ(s.polar.distance, 300);
+    EXPECT_FALSE(s.queued.set);
+    EXPECT_EQ(s.moving.durationMs, 1000);
+    EXPECT_EQ(EmuState().alternate[address], kThreeDUnitPlaced);
+    int32_t faster = 10;
+    ASSERT_EQ(Send_3DOperation(source, k3DTimeScale, &faster), 1);
+    s = StateOf(source);
+    EXPECT_EQ(s.moving.durationMs, 100);
+    EXPECT_EQ(s.timeScale, 10);
+    // A position at once drops a movement still waiting.
+    ASSERT_EQ(Send_3DOperation(source, k3DSetSource, &ahead), 1);
+    ThreeDPosition here{1, {0, 0, 100}, 0};
+    ASSERT_EQ(Send_3DOperation(source, k3DSetSource, &here), 1);
+    EXPECT_EQ(Send_3DOperation(source, k3DCommit, nullptr), 0);
+    EXPECT_EQ(StateOf(source).polar.distance, 100);
+
+    ThreeDChannel channels[] = {{0, 1}, {35, 1}, {63, 1}, {63, 0}};
+    for (ThreeDChannel& c : channels)
+        EXPECT_EQ(Send_3DOperation(source, k3DChannel, &c), 1);
+    EXPECT_EQ(StateOf(source).channels, uint64_t(1) | uint64_t(1) << 35);
+    int32_t scales[] = {0, 10001, -5};
+    for (int32_t& scale : scales)
+        EXPECT_EQ(Send_3DOperation(source, k3DTimeScale, &scale), 0) << scale;
+    ThreeDChannel outside[] = {{-1, 1}, {64, 1}};
+    for (ThreeDChannel& c : outside)
+        EXPECT_EQ(Send_3DOperation(source, k3DChannel, &c), 0) << c.channel;
+    ThreeDPosition backwards{1, {0, 0, 50}, -1};
+    EXPECT_EQ(Send_3DOperation(source, k3DSetSource, &backwards), 0);
+    EXPECT_EQ(Send_3DOperation(source, k3DTimeScale, nullptr), 0);
+    EXPECT_EQ(Send_3DOperation(source, k3DChannel, nullptr), 0);
+    EXPECT_EQ(Send_3DOperation(source, k3DQuery, nullptr), 0);
+    s = StateOf(source);
+    EXPECT_EQ(s.timeScale, 10);
+    EXPECT_EQ(s.polar.distance, 100);
+}
 
 TEST_F(ThreeDKindTest, UpdatesProgramTheSlotInTheAlternateBankAndTheLastCloseIdlesIt)
 {

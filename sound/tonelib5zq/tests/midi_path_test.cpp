@@ -861,6 +861,34 @@ TEST(QtoSequencerTest, WaveMessagesDefineWavesThatAProgramSelects)
         EXPECT_EQ(Dls_Field(block, field), value) << "field " << field;
 }
 
+// An extra voice out of range takes nothing and passes only its time on.
+TEST(MidiStateTest, ExtraVoicesTakeTheirChannelWithinRange)
+{
+    MidiEncoder e;
+    MidiEnc_Init(e);
+    MidiState s;
+    MidiState_Init(s, kMidiTypeMelody, &e);
+    struct Row {
+        int32_t voice;
+        uint8_t channel;
+        int32_t result;
+    } rows[] = {{0, 0, 0}, {3, 15, 3}, {-1, 0, -1}, {4, 0, -1}, {1, 16, -1}};
+    for (const Row& r : rows) {
+        MidiExtraVoice v{};
+        v.on = true;
+        v.channel = r.channel;
+        v.level = 40;
+        EXPECT_EQ(MidiState_ExtraVoice(s, 2, r.voice, v), r.result) << r.voice << " " << int(r.channel);
+    }
+    EXPECT_EQ(s.elapsedUs, 5u * 2 * 10000) << "every one passed its time on";
+    EXPECT_TRUE(s.extraVoices[0].on && s.extraVoices[3].on);
+    EXPECT_EQ(s.extraVoices[3].channel, 15);
+    EXPECT_FALSE(s.extraVoices[1].on || s.extraVoices[2].on);
+    MidiExtraVoice off{};
+    EXPECT_EQ(MidiState_ExtraVoice(s, 0, 3, off), 3);
+    EXPECT_FALSE(s.extraVoices[3].on);
+}
+
 TEST(MidiStateTest, InstrumentSettingsWaitForTheHandlerAndGoInOrder)
 {
     MidiEncoder encoder;

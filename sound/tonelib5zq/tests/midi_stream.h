@@ -67,10 +67,15 @@ inline void PutChunk(std::vector<uint8_t>& out, const char* id, const std::vecto
 }
 
 // A Qto melody (version 3 unless `major` says otherwise) with the given
-// tracks of raw event bytes.
-inline std::vector<uint8_t> QtoFile(const std::vector<std::vector<uint8_t>>& tracks, char major = '3')
+// tracks of raw event bytes, and a "thrd" chunk when `thrd` has bytes.
+inline std::vector<uint8_t> QtoFile(const std::vector<std::vector<uint8_t>>& tracks, char major = '3',
+                                    const std::vector<uint8_t>& thrd = {})
 {
     std::vector<uint8_t> info = {0, 0, uint8_t(tracks.size()), 'v', 'e', 'r', 's', 0, 4, '0', uint8_t(major), '0', '0'};
+    if (!thrd.empty()) {
+        info.insert(info.end(), {'t', 'h', 'r', 'd', 0, uint8_t(thrd.size())});
+        info.insert(info.end(), thrd.begin(), thrd.end());
+    }
     std::vector<uint8_t> body = {uint8_t(info.size() >> 8), uint8_t(info.size())};
     body.insert(body.end(), info.begin(), info.end());
     for (const std::vector<uint8_t>& t : tracks)

@@ -20,6 +20,7 @@
 #include "sound/tonelib5zq/engine.h"
 #include "sound/tonelib5zq/engine_3d.h"
 #include "sound/tonelib5zq/engine_graph.h"
+#include "sound/tonelib5zq/engine_services.h"
 #include "sound/tonelib5zq/zap_melody.h"
 #include "sound/tonelib5zq/zap_slots.h"
 
@@ -513,6 +514,43 @@ TEST_F(ZapPlaybackTest, RepeatCountTwoPlaysTheDataTwice)
     EXPECT_EQ(std::count(Notices().begin(), Notices().end(), "1/33/0"), 1);
     EXPECT_TRUE(Noticed("1/35/0"));
     EXPECT_GE(pcm.size() / 32, 740u);
+}
+
+// The melody's "thrd" chunk asks for two sources: the object opens them
+// under its player and the sequencer places and moves them as it plays.
+TEST_F(ZapPlaybackTest, AMelodysOwnThreeDSourcesOpenWithItsPlayerAndMove)
+{
+    const std::vector<uint8_t> track = {0, 0x7F, 0xF0, 0, 6, 0, 100, 158, 128, 0, 10,  // source 0 to 500 at 90
+                                        5, 9, 50, 50, 11, 50, 0, 0xFF, 0xDF, 0};
+    file = QtoFile({track}, '4', {2, 0, 0x00});
+    data = ZapDataDescriptor{file.data(), uint32_t(file.size())};
+    const uint8_t slot = Allocate();
+    ASSERT_EQ(zap_SetPlayParameters(slot, ZapPlayParameters{0, 1, -1, 1, 0}), 0);
+    ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
+    ASSERT_EQ(zap_Play(slot), 0);
+    (void)Run(slot, 100);
+    ComponentInstance* player = ZapMelody_Player(static_cast<ZapMelody*>(zap_CommandSlot(slot)->melody));
+    std::vector<ComponentInstance*> sources;
+    for (int32_t n = 0; n < 8; ++n)
+        if (ComponentInstance* instance = Component_FindOpen(8, n); instance && instance->parent == player)
+            sources.push_back(instance);
+    ASSERT_EQ(sources.size(), 3u) << "the slot mode's processor and as many as the melody asks for";
+    // Slots go from the end in the order of opening: the processor, then
+    // source 0.
+    std::sort(sources.begin(), sources.end(), [](const ComponentInstance* a, const ComponentInstance* b) {
+        return static_cast<const ThreeDHandler*>(a->data)->slot > static_cast<const ThreeDHandler*>(b->data)->slot;
+    });
+    ComponentInstance* first = sources[1];
+    ComponentInstance* second = sources[2];
+    ThreeDState moved{};
+    ThreeDState still{};
+    ASSERT_EQ(Send_3DOperation(first, k3DQuery, &moved), 1);
+    ASSERT_EQ(Send_3DOperation(second, k3DQuery, &still), 1);
+    EXPECT_EQ((std::array<int32_t, 3>{moved.polar.distance, moved.polar.azimuth, moved.polar.elevation}),
+              (std::array<int32_t, 3>{500, 90, 0}));
+    EXPECT_EQ(moved.moving.durationMs, 100) << "10 ticks of 10 ms";
+    EXPECT_EQ(moved.channels, 1u) << "tone channel 0";
+    EXPECT_EQ(still.polar.distance, 1275) << "where the first fill put it";
 }
 
 TEST_F(ZapPlaybackTest, ContentOfNoLengthEndsOnceEvenWhenEndless)
