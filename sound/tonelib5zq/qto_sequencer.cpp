@@ -765,6 +765,14 @@ void RewindVoices(QtoPlayContext& c, uint64_t clockBefore)
         clock -= back;
 }
 
+// Time the melody passed over without sending is not waited by the voices
+// either: they go on from the melody's clock.
+void VoicesFollow(QtoPlayContext& c)
+{
+    for (int64_t& clock : c.voiceClockUs)
+        clock = int64_t(c.channelState->elapsedUs);
+}
+
 void ResetEffectState(QtoPlayContext& c)
 {
     if (DlsHandler* h = c.instruments ? c.instruments->handler : nullptr)
@@ -920,7 +928,13 @@ int32_t Qto_Fill(QtoPlayContext& c)
     MidiState_EndOfTrack(*c.channelState, c.melody->contentDurationUs / 100000 + 2);
     return kQtoEnded;
 }
-int32_t Qto_PlayTo(QtoPlayContext& c) { return Play(c, Run::PlayTo); }
+int32_t Qto_PlayTo(QtoPlayContext& c)
+{
+    const int32_t status = Play(c, Run::PlayTo);
+    if (!c.channelState->forwarding)
+        VoicesFollow(c);
+    return status;
+}
 
 int32_t Qto_SetupScan(QtoPlayContext& c)
 {
@@ -962,6 +976,7 @@ int32_t Qto_CueScan(QtoPlayContext& c)
                 // The settings of the skipped part stay; its time goes.
                 MidiState_SaveRestart(*c.channelState);
                 MidiState_Rewind(*c.channelState);
+                VoicesFollow(c);
             }
             return kQtoDone;
         }
