@@ -968,6 +968,26 @@ TEST(QtoSequencerTest, EffectVoicesKeepTheirTimeAcrossARewind)
     EXPECT_EQ(offs, (std::vector<uint32_t>{50, 150}));
 }
 
+// Positioning without sending (a start past the beginning): the voices
+// wait from where it stopped, as the melody does.
+TEST(QtoSequencerTest, EffectVoicesStartFromWhereAPositioningStopped)
+{
+    QtoEffectRun run;
+    ASSERT_TRUE(run.LoadEffects(Qto({Cat({Exclusive(0, {0x71, 0xB0, 1, 0, 0, 4, 5}),
+                                          Exclusive(10, {0x71, 0xB0, 0, 0, 0, 0, 0}),
+                                          Exclusive(10, {0x71, 0xB0, 1, 0, 0, 4, 6}), Note(10, 9, 3),
+                                          Control(0, 0xDF, 0)})})));
+    run.state.forwarding = false;
+    run.state.targetUs = 150000;
+    EXPECT_EQ(Qto_PlayTo(run.context), kQtoDone);
+    run.state.forwarding = true;
+    run.state.targetUs = 0;
+    run.Run(Qto_Fill);
+    const auto voice = run.Voice(0);
+    EXPECT_EQ(NoteOns(voice), (std::vector<std::pair<uint32_t, int>>{{25, 41}})) << "50 ms after the stop point";
+    EXPECT_EQ(FindCode(voice, 0x80), nullptr) << "nothing sounded while positioning";
+}
+
 // Each row: one effect voice message in a melody; whether it marks the
 // melody and whether voice 0 or 1 starts.
 TEST(QtoSequencerTest, EffectVoiceMessagesAreTakenByTheirRules)
