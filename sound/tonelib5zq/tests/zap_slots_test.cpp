@@ -584,6 +584,18 @@ TEST_F(ZapPlaybackTest, AnEffectVoiceSoundsOnAHandlerOfItsOwn)
     EXPECT_EQ(handlers, 2) << "the melody's and its voice's";
     const std::vector<int16_t> pcm = Run(slot, 2000);
     EXPECT_EQ(State(slot), kSlotPrepared) << "the melody ended";
+    ASSERT_EQ(zap_Clear(slot), 0);
+    // Voice 1 is the second: a melody that plays it has two beside its own.
+    std::vector<uint8_t> second = QtoExclusive(0, {0x71, 0xB1, 1, 0, 0, 0, 25});
+    second.insert(second.end(), {20, 9, 0, 0, 0xFF, 0xDF, 0});
+    const std::vector<uint8_t> both = QtoFile({second});
+    const ZapDataDescriptor voicedTwice{both.data(), uint32_t(both.size())};
+    ASSERT_EQ(zap_SetData(slot, &voicedTwice, 0), 0);
+    ASSERT_EQ(zap_Prepare(slot), 0);
+    int32_t open = 0;
+    for (int32_t i = 0; i < Component_InstanceCount(3); ++i)
+        open += Component_FindOpen(3, i) != nullptr;
+    EXPECT_EQ(open, 3);
     ASSERT_GE(pcm.size(), size_t(32 * 450));
     EXPECT_NEAR(sound_test::PeakFrequency(pcm, 32 * 50, 32 * 200, 32000.0), 523.3, 12);
     int32_t late = 0;
