@@ -159,6 +159,8 @@ TEST_F(DlsTest, KeyTablesRefuseWhatIsOutOfRangeAndResendTheChangedChannels)
         }
         EXPECT_TRUE(DrainRing(encoder.ring).empty());
     }
+    EXPECT_EQ(Dls_ReplaceNote(dls, 0, 0, 0), 1) << "the first channel and key";
+    EXPECT_EQ(DrainRing(encoder.ring), (std::vector<uint8_t>{0, 0xA3, 0, 0, 0}));
     EXPECT_EQ(Dls_ReplaceNote(dls, 3, 127, 0), 1);
     EXPECT_EQ(Dls_ProhibitKey(dls, 3, 9, true), 1);
     EXPECT_EQ(Dls_ProhibitKey(dls, 4, 0, true), 1);

@@ -1075,6 +1075,7 @@ TEST(QtoSequencerTest, VoiceParameterMessagesActInTheirModesAndAreRecorded)
         {"a key allowed again", Step::Fill, {prohibit, allow}, prohibited, false},
         {"a setting in playback", Step::Fill, {setting}, setted, true},
         {"a setting in the cue scan", Step::CueScan, {setting}, setted, false},
+        {"a setting of channel 16", Step::Fill, {{0x71, 0x11, 16, 0x21, 5}}, setted, false},
         {"a wave in the setup scan", Step::SetupScan, {wave}, defined, true},
         {"a wave in playback", Step::Fill, {wave}, defined, false},
     };
