@@ -48,6 +48,28 @@ void SendBlock(DlsHandler& h, int32_t channel, const DlsVoiceBlock& block)
     MidiEnc_Dls(*h.parent, {1, 0, longBlock ? 32u : 24u, uint32_t(channel), longBlock ? 1u : 0u, block.bytes});
 }
 
+constexpr uint32_t kDlsReplaceNoteRecord = 2;
+constexpr uint32_t kDlsProhibitKeyRecord = 3;
+
+// The device takes its key tables an entry a record: "DLS Replace Note"
+// {channel, key, replacement} and "DLS Prohibit Key" {channel, key, with
+// bit 7 to prohibit it}.
+void SendReplaceNote(MidiEncoder& parent, int32_t channel, int32_t key, uint8_t replacement)
+{
+    const uint8_t entry[2] = {uint8_t(key), replacement};
+    MidiEnc_Dls(parent, {kDlsReplaceNoteRecord, 0, 2, uint32_t(channel), 0, entry});
+}
+void SendProhibitKey(MidiEncoder& parent, int32_t channel, int32_t key, bool prohibit)
+{
+    const uint8_t entry = uint8_t((prohibit ? 0x80 : 0) | key);
+    MidiEnc_Dls(parent, {kDlsProhibitKeyRecord, 0, 1, uint32_t(channel), 0, &entry});
+}
+
+bool Prohibited(const DlsHandler& h, int32_t channel, int32_t key)
+{
+    return (h.prohibitKey[channel][key / 8] >> (key % 8) & 1) != 0;
+}
+
 }  // namespace
 
 void Dls_Open(DlsHandler& h, MidiEncoder* parent, uint32_t base)
@@ -56,8 +78,11 @@ void Dls_Open(DlsHandler& h, MidiEncoder* parent, uint32_t base)
     h.parent = parent;
     h.base = base;
     Dls_ResetEdit(h);
-    for (int32_t c = 0; c < 16; ++c)
+    for (int32_t c = 0; c < 16; ++c) {
         h.current[c] = h.saved[c] = h.defaults;
+        for (int32_t k = 0; k < 128; ++k)
+            h.replaceNote[c][k] = uint8_t(k);
+    }
 }
 
 DlsWave* Dls_FindWave(DlsHandler& h, uint16_t number)
@@ -280,3 +305,70 @@ void Dls_SendBlocks(DlsHandler& h)
         if (h.saved[c].bytes[kFlagsByte] & kBlockValid)
             SendBlock(h, c, h.saved[c]);
 }
+
+int32_t Dls_ReplaceNote(DlsHandler& h, int32_t channel, int32_t key, int32_t replacement)
+{
+    if (channel < 0 || channel >= 16 || key < 0 || key >= 128 || replacement < 0 || replacement >= 128)
+        return 0;
+    h.replaceNote[channel][key] = uint8_t(replacement);
+    h.replaceChanged[channel] = true;
+    if (h.parent)
+        SendReplaceNote(*h.parent, channel, key, uint8_t(replacement));
+    return 1;
+}
+
+int32_t Dls_ProhibitKey(DlsHandler& h, int32_t channel, int32_t key, bool prohibit)
+{
+    if (channel < 0 || channel >= 16 || key < 0 || key >= 128)
+        return 0;
+    uint8_t& bits = h.prohibitKey[channel][key / 8];
+    const uint8_t bit = uint8_t(1u << (key % 8));
+    bits = prohibit ? uint8_t(bits | bit) : uint8_t(bits & ~bit);
+    h.prohibitChanged[channel] = true;
+    if (h.parent)
+        SendProhibitKey(*h.parent, channel, key, prohibit);
+    return 1;
+}
+
+void Dls_SendKeyTables(DlsHandler& h, bool changedOnly)
+{
+    if (!h.parent)
+        return;
+    for (int32_t c = 0; c < 16; ++c) {
+        for (int32_t k = 0; k < 128; ++k)
+            if ((!changedOnly || h.replaceChanged[c]) && h.replaceNote[c][k] != k)
+                SendReplaceNote(*h.parent, c, k, h.replaceNote[c][k]);
+        for (int32_t k = 0; k < 128; ++k)
+            if ((!changedOnly || h.prohibitChanged[c]) && Prohibited(h, c, k))
+                SendProhibitKey(*h.parent, c, k, true);
+    }
+}
+
+int32_t Dls_RecordEffect(DlsHandler& h, uint16_t key, const uint8_t* message, uint32_t length)
+{
+    if (!message)
+        return 0;
+    DlsEffectRecord* free = nullptr;
+    for (DlsEffectRecord& r : h.effects) {
+        if (r.message && r.key == key) {
+            r = {key, message, length};
+            return 1;
+        }
+        if (!r.message && !free)
+            free = &r;
+    }
+    if (!free)
+        return 0;
+    *free = {key, message, length};
+    return 1;
+}
+
+const DlsEffectRecord* Dls_FindEffect(const DlsHandler& h, uint16_t key)
+{
+    for (const DlsEffectRecord& r : h.effects)
+        if (r.message && r.key == key)
+            return &r;
+    return nullptr;
+}
+
+void Dls_ResetVoiceState(DlsHandler& h) { std::memset(h.effects, 0, sizeof h.effects); }

@@ -59,6 +59,19 @@ struct DlsWaveDefinition {
     const uint8_t* data;
 };
 
+// A melody's instrument and extra-voice messages as they were accepted:
+// where the message lies in the melody and its length; none when unused.
+// The key tells messages apart that stand for one another (the same
+// message identifier and the same wave, channel or voice).
+struct DlsEffectRecord {
+    uint16_t key;
+    const uint8_t* message;
+    uint32_t length;
+};
+// One record a key: waves 0-63 of 0x10, channels of 0x11 and 0x12, extra
+// voices and channel parts of 0x40 and 0x41.
+inline constexpr int32_t kDlsEffectRecords = 64 + 16 + 16 + 4 + 4;
+
 struct DlsHandler {
     DlsWave waves[kDlsWaves];
     DlsPiece pieces[kDlsPieces];
@@ -70,6 +83,14 @@ struct DlsHandler {
     uint32_t base;
     MidiEncoder* parent;
     bool stopped;
+    // The keys each channel plays in place of its own, and those it keeps
+    // silent (a bit a key); a changed table is sent again on a refresh.
+    uint8_t replaceNote[16][128];
+    uint8_t prohibitKey[16][16];
+    bool replaceChanged[16];
+    bool prohibitChanged[16];
+    // The effect state: the last accepted message of each key, whole.
+    DlsEffectRecord effects[kDlsEffectRecords];
 };
 
 void Dls_Open(DlsHandler& handler, MidiEncoder* parent, uint32_t base);
@@ -106,3 +127,21 @@ void Dls_PitchFields(int32_t key, int32_t fine, uint32_t* code, uint32_t* pitch)
 bool Dls_UsesMelodyWave(const DlsHandler& handler, int32_t channel);
 // Every valid channel block as a DLS parameter record.
 void Dls_SendBlocks(DlsHandler& handler);
+
+// `key` of `channel` plays `replacement` (itself: plays as written); sent
+// as a "DLS Replace Note" record. 0 for a channel or key out of range.
+int32_t Dls_ReplaceNote(DlsHandler& handler, int32_t channel, int32_t key, int32_t replacement);
+// `key` of `channel` is kept silent (or allowed again); sent as a "DLS
+// Prohibit Key" record. 0 for a channel or key out of range.
+int32_t Dls_ProhibitKey(DlsHandler& handler, int32_t channel, int32_t key, bool prohibit);
+// The key tables as records: every entry that differs from a fresh
+// device's, of every channel or of the changed ones only.
+void Dls_SendKeyTables(DlsHandler& handler, bool changedOnly);
+
+// Keeps the message as the effect state's record of `key`, in place of the
+// one before; 0 when no record is left for a new key.
+int32_t Dls_RecordEffect(DlsHandler& handler, uint16_t key, const uint8_t* message, uint32_t length);
+const DlsEffectRecord* Dls_FindEffect(const DlsHandler& handler, uint16_t key);
+// The effect state forgets what was recorded: a melody that starts again
+// records its messages anew.
+void Dls_ResetVoiceState(DlsHandler& handler);

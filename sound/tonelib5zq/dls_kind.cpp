@@ -16,43 +16,12 @@ constexpr uint8_t kEventFed = 28;
 constexpr int32_t kCodeSendBlocks = 32;
 constexpr int32_t kCodeSave = 48;
 constexpr int32_t kCodeRestore = 49;
-constexpr uint32_t kDlsReplaceNote = 2;
-constexpr uint32_t kDlsProhibitKey = 3;
 constexpr uint8_t kFlagsByte = 30;
 
 // Messages 1806 to 1827 each set one field, in this order.
 constexpr int8_t kFieldOfIndex[22] = {1, 2, 5, 22, 19, 20, 21, 14, 17, 11, 18, 10, 16, 13, 15, 12, 25, 23, 27, 8, 24, 26};
 
 DlsKindData& Of(void* data) { return *static_cast<DlsKindData*>(data); }
-
-// The device takes its key tables an entry a record: "DLS Replace Note"
-// {channel, key, replacement} and "DLS Prohibit Key" {channel, key | 0x80}.
-void SendReplaceNote(MidiEncoder& parent, uint32_t channel, uint8_t key, uint8_t replacement)
-{
-    const uint8_t entry[2] = {key, replacement};
-    MidiEnc_Dls(parent, {kDlsReplaceNote, 0, 2, channel, 0, entry});
-}
-void SendProhibitKey(MidiEncoder& parent, uint32_t channel, uint8_t key)
-{
-    const uint8_t entry = uint8_t(0x80 | key);
-    MidiEnc_Dls(parent, {kDlsProhibitKey, 0, 1, channel, 0, &entry});
-}
-
-// A changed table goes as the entries that differ from a fresh device's.
-void SendTables(DlsKindData& d, bool changedOnly)
-{
-    MidiEncoder* parent = d.handler.parent;
-    if (!parent)
-        return;
-    for (int32_t c = 0; c < 16; ++c) {
-        for (int32_t k = 0; k < 128; ++k)
-            if ((!changedOnly || d.replaceChanged[c]) && d.replaceNote[c][k] != k)
-                SendReplaceNote(*parent, uint32_t(c), uint8_t(k), d.replaceNote[c][k]);
-        for (int32_t k = 0; k < 128; ++k)
-            if ((!changedOnly || d.prohibitChanged[c]) && (d.prohibitKey[c][k / 8] >> (k % 8) & 1))
-                SendProhibitKey(*parent, uint32_t(c), uint8_t(k));
-    }
-}
 
 void SendPending(DlsKindData& d);
 
@@ -141,7 +110,7 @@ int32_t Handler(void* data, int32_t index, void* payload)
         std::memcpy(h.current, h.saved, sizeof h.current);
         if (h.stopped) {
             Dls_SendBlocks(h);
-            SendTables(d, true);
+            Dls_SendKeyTables(h, true);
         }
         return 1;
     case 2: Dls_ClearMarks(h); return 1;
@@ -183,23 +152,14 @@ int32_t Handler(void* data, int32_t index, void* payload)
         const auto& replace = *static_cast<const DlsReplaceNote*>(payload);
         if (replace.channel >= 16 || replace.key >= 128)
             return 0;
-        d.replaceNote[replace.channel][replace.key] = uint8_t(replace.replacement);
-        d.replaceChanged[replace.channel] = true;
-        if (h.parent)
-            SendReplaceNote(*h.parent, replace.channel, uint8_t(replace.key), d.replaceNote[replace.channel][replace.key]);
-        return 1;
+        // The device reads seven bits of the replacement.
+        return Dls_ReplaceNote(h, int32_t(replace.channel), int32_t(replace.key), int32_t(replace.replacement & 0x7F));
     }
     case 37: {
         if (!payload)
             return 0;
         const auto& prohibit = *static_cast<const DlsProhibitKey*>(payload);
-        if (prohibit.channel >= 16 || prohibit.key >= 128)
-            return 0;
-        d.prohibitKey[prohibit.channel][prohibit.key / 8] |= uint8_t(1u << (prohibit.key % 8));
-        d.prohibitChanged[prohibit.channel] = true;
-        if (h.parent)
-            SendProhibitKey(*h.parent, prohibit.channel, prohibit.key);
-        return 1;
+        return Dls_ProhibitKey(h, prohibit.channel, prohibit.key, true);
     }
     case 38: return d.own->parent ? Component_SendMessage(d.own->parent, 1031, nullptr) : 0;
     default: return 0;
@@ -224,9 +184,6 @@ int32_t Open(void* data, void* argument)
     const uint32_t base = argument ? *static_cast<uint32_t*>(argument) : 0;
     Dls_Open(d.handler, &parent->encoder, base == 2048 ? 2048 : 0);
     d.handler.stopped = true;
-    for (int32_t c = 0; c < 16; ++c)
-        for (int32_t k = 0; k < 128; ++k)
-            d.replaceNote[c][k] = uint8_t(k);
     return MidiHandler_AddFilter(d.own->parent, Filter, &d) ? 1 : 0;
 }
 

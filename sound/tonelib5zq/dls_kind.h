@@ -50,10 +50,6 @@ struct DlsKindData {
     DlsProgram setProgram;
     uint8_t bank[16];
     uint8_t program[16];
-    uint8_t replaceNote[16][128];
-    uint8_t prohibitKey[16][16];  // a bit a key
-    bool replaceChanged[16];
-    bool prohibitChanged[16];
 };
 
 const KindDescriptor* DlsKind_Descriptor();

@@ -288,6 +288,8 @@ void SendBend(QtoPlayContext& c, uint32_t delta, int32_t ch)
 
 int32_t Clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : v > high ? high : v; }
 
+void ResetEffectState(QtoPlayContext& c);
+
 // Every source's movements keep their length in ticks: the new tick length
 // over the old is their time scale.
 void TempoChange(QtoPlayContext& c, uint32_t delta)
@@ -401,6 +403,7 @@ Report Control(QtoPlayContext& c, int32_t index, Mode mode, uint32_t delta, bool
         MidiState_Reset(s, delta);
         ChannelDefaults(c);
         ApplyMaps(c);
+        ResetEffectState(c);
         break;
     case QtoControl::TimeBaseTempo:
         if (Qto_TimeBase(e.x) == 0) {
@@ -580,7 +583,7 @@ constexpr ParamRange kRangesEnd{255, 0, 0};
 
 enum class ParamSize : uint8_t { Fixed, Length1, Length2 };
 enum class ParamAction : uint8_t { ClearMarks, DefineWave, WavePiece, ResetChannel, ApplyProgram, Program, Pitch,
-                                   Fields, Envelope };
+                                   Fields, Envelope, ReplaceNote, ProhibitKey };
 
 struct VoiceParam {
     uint8_t message;
@@ -624,6 +627,10 @@ constexpr VoiceParam kVoiceParams[] = {
     {0x11, 0x62, PS::Fixed, 1, PA::Fields, {8}, {{0, 0, 63}, kRangesEnd}},
     {0x11, 0x63, PS::Fixed, 1, PA::Fields, {24}, {{0, 0, 31}, kRangesEnd}},
     {0x11, 0x64, PS::Fixed, 1, PA::Fields, {26}, {{0, 0, 15}, kRangesEnd}},
+    // Bit 7 of byte 0 replaces (prohibits) the key of bits 6-0, its absence
+    // undoes it; the replacement is bank, program and key - 35.
+    {0x12, 0x00, PS::Fixed, 4, PA::ReplaceNote, {}, {{1, 0, 63}, {2, 0, 63}, {3, 0, 127 - 35}, kRangesEnd}},
+    {0x12, 0x10, PS::Fixed, 1, PA::ProhibitKey, {}, {kRangesEnd}},
 };
 
 bool Candidate(const VoiceParam& p, uint8_t message, uint8_t id)
@@ -720,18 +727,35 @@ void ApplyParam(QtoPlayContext& c, const VoiceParam& p, int32_t index, uint8_t i
             MidiInstr_Set(b, index, p.fields[i], uint32_t(d[2 * i] - 32) * 256 + d[2 * i + 1]);
         MidiInstr_Set(b, index, p.fields[3], uint32_t(d[6] - 64));
         return;
+    case PA::ReplaceNote: {
+        // The device's table holds a key for a key: the replacement's bank
+        // and program have no place in it.
+        const int32_t key = d[0] & 0x7F;
+        if (h)
+            Dls_ReplaceNote(*h, index, key, (d[0] & 0x80) ? d[3] + 35 : key);
+        return;
+    }
+    case PA::ProhibitKey:
+        if (h)
+            Dls_ProhibitKey(*h, index, d[0] & 0x7F, (d[0] & 0x80) != 0);
+        return;
     }
 }
 
+void RecordWithDlsHandler(QtoPlayContext& c, const uint8_t* message, uint32_t length);
+
 // 0x10 waves (setup scan), 0x11 a channel's voice (setup scan and normal
-// playback); track 0 only.
+// playback), 0x12 a channel's keys (normal playback); track 0 only.
 void VoiceParams(QtoPlayContext& c, const uint8_t* m, uint32_t n, Mode mode)
 {
     const uint8_t message = m[1];
     const int32_t index = m[2];
-    if (message == 0x10 ? mode != Mode::SetupScan || index >= 64
-                        : message != 0x11 || mode == Mode::CueScan || index >= 16)
+    const bool taken = message == 0x10   ? mode == Mode::SetupScan && index < 64
+                       : message == 0x11 ? mode != Mode::CueScan && index < 16
+                                         : message == 0x12 && mode == Mode::Normal && index < 16;
+    if (!taken)
         return;
+    bool applied = false;
     for (uint32_t at = 3; at < n;) {
         const uint8_t id = m[at];
         const VoiceParam* first = nullptr;
@@ -756,12 +780,118 @@ void VoiceParams(QtoPlayContext& c, const uint8_t* m, uint32_t n, Mode mode)
         for (const VoiceParam& p : kVoiceParams)
             if (Candidate(p, message, id) && InRange(p, m + from, size)) {
                 ApplyParam(c, p, index, id, m + from, size);
+                applied = true;
                 break;
             }
         at = from + size;
     }
     if (message == 0x11)
         MidiInstr_Apply(*c.instruments, index);
+    if (applied)
+        RecordWithDlsHandler(c, m, n);
+}
+
+// Effect voices and the effect state.
+
+// The key of a message's record in the effect state: one a wave of 0x10, a
+// channel of 0x11 and 0x12, an extra voice of 0x40, a channel part of 0x41.
+uint16_t EffectKey(const uint8_t* m)
+{
+    const uint8_t index = m[1] == 0x40 ? m[2] & 3 : m[1] == 0x41 ? m[2] >> 6 : m[2];
+    return uint16_t(m[1] << 8 | index);
+}
+
+// Accepted 0x40, 0x41 and voice-parameter messages, whole, with the DLS
+// handler's effect state; nothing without a handler.
+void RecordWithDlsHandler(QtoPlayContext& c, const uint8_t* message, uint32_t length)
+{
+    DlsHandler* h = c.instruments ? c.instruments->handler : nullptr;
+    if (h && length >= 3)
+        Dls_RecordEffect(*h, EffectKey(message), message, length);
+}
+
+// A voice counts in the shortest tick the device takes as it is written.
+constexpr int64_t kVoiceTickUs = 2000;
+
+// The delta of a voice's next record: its ticks of the melody's clock since
+// its last, the rest carried to the next.
+uint32_t VoiceDelta(QtoPlayContext& c, int32_t v)
+{
+    MidiEncoder& voice = *c.voices[v];
+    if (!c.voiceTimed[v]) {
+        MidiEnc_Event(voice, {kMidiTickLength, 0, 0, uint32_t(kVoiceTickUs)});
+        c.voiceTimed[v] = true;
+    }
+    const int64_t now = int64_t(c.channelState->elapsedUs);
+    const int64_t ticks = now > c.voiceClockUs[v] ? (now - c.voiceClockUs[v]) / kVoiceTickUs : 0;
+    c.voiceClockUs[v] += ticks * kVoiceTickUs;
+    return uint32_t(ticks);
+}
+
+// 0xB0 and 0xB1 on the first two voices: byte 2 = 1 starts the voice with
+// bank, program and key, anything else stops it. The voice's channel
+// enables are its channel mask (0xB2), so the start sends no bank flag.
+void EffectVoice(QtoPlayContext& c, const uint8_t* m, uint32_t n, Mode mode)
+{
+    const int32_t v = m[1] - 0xB0;
+    if (n < 7 || m[3] > 7 || m[4] >= 64 || m[5] >= 64)
+        return;
+    c.flags |= v == 0 ? kQtoEffectVoice0Used : kQtoEffectVoice1Used;
+    if (mode != Mode::Normal || !c.voices[v] || !c.channelState->forwarding)
+        return;
+    MidiEncoder& voice = *c.voices[v];
+    if (c.voiceKey[v] >= 0) {
+        MidiEnc_Event(voice, {kMidiNoteOff, 0, VoiceDelta(c, v), uint32_t(c.voiceKey[v]) << 8});
+        c.voiceKey[v] = -1;
+    }
+    if (m[2] != 1)
+        return;
+    constexpr int32_t kKeyBase[4] = {35, 47, 11, 23};
+    const int32_t key = (m[6] & 0x3F) + kKeyBase[m[6] >> 6];
+    MidiEnc_Event(voice, {kMidiBank, 0, VoiceDelta(c, v), uint32_t(Qto_BankSelect(m[4], m[3], 3)) << 8});
+    MidiEnc_Event(voice, {kMidiProgram, 0, 0, uint32_t(Qto_ProgramNumber(m[4], m[5]))});
+    MidiEnc_Event(voice, {kMidiNoteOn, 0, 0, uint32_t(key) << 8 | 127});
+    c.voiceKey[v] = int16_t(key);
+}
+
+// 0xB2: bit 0 of byte 2 + c puts channel c in voice 0's mask, bit 1 in
+// voice 1's; each voice takes its mask as its channels' enables.
+void EffectMasks(QtoPlayContext& c, const uint8_t* m, uint32_t n, Mode mode)
+{
+    if (n < 18 || mode != Mode::Normal)
+        return;
+    for (int32_t v = 0; v < kQtoEffectVoices; ++v) {
+        uint16_t mask = 0;
+        for (int32_t ch = 0; ch < 16; ++ch)
+            mask = uint16_t(mask | ((m[2 + ch] >> v & 1) << ch));
+        c.voiceMasks[v] = mask;
+        if (c.voices[v])
+            for (int32_t ch = 0; ch < 16; ++ch)
+                c.voices[v]->enable[ch] = mask >> ch & 1;
+    }
+}
+
+// The voices' clocks go back with the melody's, so the time each voice
+// waits for its next record stays what it was.
+void RewindVoices(QtoPlayContext& c, uint64_t clockBefore)
+{
+    const int64_t back = int64_t(clockBefore) - int64_t(c.channelState->elapsedUs);
+    for (int64_t& clock : c.voiceClockUs)
+        clock -= back;
+}
+
+// Time the melody passed over without sending is not waited by the voices
+// either: they go on from the melody's clock.
+void VoicesFollow(QtoPlayContext& c)
+{
+    for (int64_t& clock : c.voiceClockUs)
+        clock = int64_t(c.channelState->elapsedUs);
+}
+
+void ResetEffectState(QtoPlayContext& c)
+{
+    if (DlsHandler* h = c.instruments ? c.instruments->handler : nullptr)
+        Dls_ResetVoiceState(*h);
 }
 
 int16_t Signed(uint8_t byte) { return int16_t((byte & 0x40) ? -2 * (byte & 0x3F) : 2 * (byte & 0x3F)); }
@@ -824,9 +954,19 @@ void ExclusiveEvent(QtoPlayContext& c, int32_t index, Mode mode, uint32_t delta)
     }
     if (index != 0)
         return;
-    if (c.instruments && major >= 2 && m[0] == maker && (m[1] == 0x10 || m[1] == 0x11)) {
-        VoiceParams(c, m, n, mode);
-        return;
+    if (major >= 2 && m[0] == maker) {
+        switch (m[1]) {
+        case 0x10:
+        case 0x11:
+        case 0x12:
+            if (c.instruments)
+                VoiceParams(c, m, n, mode);
+            return;
+        case 0xB0:
+        case 0xB1: EffectVoice(c, m, n, mode); return;
+        case 0xB2: EffectMasks(c, m, n, mode); return;
+        default: break;
+        }
     }
     if (!c.samples || m[0] != 0x71 || major < 2 || major > 3 || mode != Mode::Normal || !c.channelState->forwarding)
         return;
@@ -962,7 +1102,9 @@ int32_t Qto_SetResource(QtoPlayContext& c, int32_t type, ComponentInstance* inst
 void Qto_Prepare(QtoPlayContext& c, int32_t cueMode)
 {
     c.cueMode = cueMode;
-    c.flags = 0;
+    c.flags &= uint8_t(~7);
+    for (int16_t& key : c.voiceKey)
+        key = -1;
     ChannelDefaults(c);
     ClearLoops(c);
     ResetSampleChannels(c);
@@ -985,7 +1127,13 @@ int32_t Qto_Fill(QtoPlayContext& c)
     MidiState_EndOfTrack(*c.channelState, c.melody->contentDurationUs / 100000 + 2);
     return kQtoEnded;
 }
-int32_t Qto_PlayTo(QtoPlayContext& c) { return Play(c, Run::PlayTo); }
+int32_t Qto_PlayTo(QtoPlayContext& c)
+{
+    const int32_t status = Play(c, Run::PlayTo);
+    if (!c.channelState->forwarding)
+        VoicesFollow(c);
+    return status;
+}
 
 int32_t Qto_SetupScan(QtoPlayContext& c)
 {
@@ -1027,6 +1175,7 @@ int32_t Qto_CueScan(QtoPlayContext& c)
                 // The settings of the skipped part stay; its time goes.
                 MidiState_SaveRestart(*c.channelState);
                 MidiState_Rewind(*c.channelState);
+                VoicesFollow(c);
             }
             return kQtoDone;
         }
@@ -1035,7 +1184,9 @@ int32_t Qto_CueScan(QtoPlayContext& c)
 
 int32_t Qto_Rewind(QtoPlayContext& c)
 {
+    const uint64_t clockBefore = c.channelState->elapsedUs;
     MidiState_Rewind(*c.channelState);
+    RewindVoices(c, clockBefore);
     ChannelDefaults(c);
     for (int32_t i = 0; i < kQtoMaxTracks; ++i) {
         QtoSeqTrack& t = c.tracks[i];
@@ -1053,5 +1204,16 @@ int32_t Qto_Rewind(QtoPlayContext& c)
     ClearLoops(c);
     ApplyMaps(c);
     ResetSampleChannels(c);
+    ResetEffectState(c);
+    return 0;
+}
+
+int32_t Qto_SetVoice(QtoPlayContext& c, MidiEncoder* voice)
+{
+    for (MidiEncoder*& place : c.voices)
+        if (!place) {
+            place = voice;
+            return 1;
+        }
     return 0;
 }

@@ -58,6 +58,10 @@ struct QtoExtraVoice {
     uint8_t channel;  // kQtoUnset: the voice is free
     uint8_t source;
 };
+inline constexpr int32_t kQtoVoices = 3;
+inline constexpr int32_t kQtoEffectVoices = 2;
+// Melody flags beside the restart point and the zero-length end.
+enum : uint8_t { kQtoEffectVoice0Used = 8, kQtoEffectVoice1Used = 16 };
 
 struct QtoPlayContext {
     const QtoMelody* melody;
@@ -67,7 +71,7 @@ struct QtoPlayContext {
     uint32_t tempo;
     QtoToneChannel channels[16];
     uint8_t masterVolume;
-    uint8_t flags;  // bit 0 restart point set, bit 1 zero-length end, bit 2 3D maps applied
+    uint8_t flags;  // bit 0 restart point set, bit 1 zero-length end, bit 2 3D maps applied, bits 3-4 the effect voices' marks
     MidiState* channelState;
     const MidiRing* output;   // full while its handler has no room
     SampleManager* samples;   // none: sample events only advance time
@@ -88,6 +92,15 @@ struct QtoPlayContext {
     uint8_t toneMap3D[16];
     uint8_t sampleMap3D[16];
     QtoExtraVoice extraVoices[kMidiExtraVoices];
+    // The effect voices: MIDI handlers of their own beside the melody's,
+    // the first two of up to three (none: 0xB0 and 0xB1 only keep their
+    // marks). Each is written in its own ticks of the melody's clock since
+    // what it was sent last, so it keeps time with the melody.
+    MidiEncoder* voices[kQtoVoices];
+    int64_t voiceClockUs[kQtoVoices];  // the melody's clock at the voice's last record
+    bool voiceTimed[kQtoVoices];        // its tick length is set
+    int16_t voiceKey[kQtoEffectVoices];  // the key sounding, -1 none
+    uint16_t voiceMasks[kQtoEffectVoices];
 };
 
 // Type 8 attaches a 3D source (the first free of seven); 1 when taken.
@@ -102,3 +115,6 @@ int32_t Qto_SetupScan(QtoPlayContext& context);
 int32_t Qto_CueScan(QtoPlayContext& context);
 int32_t Qto_PlayTo(QtoPlayContext& context);
 int32_t Qto_Rewind(QtoPlayContext& context);
+// A MIDI handler voice as the sequencer's resource (type 3): it takes the
+// first free of three places; 0 when none is free.
+int32_t Qto_SetVoice(QtoPlayContext& context, MidiEncoder* voice);

@@ -63,6 +63,9 @@ struct ZapMelody {
     ComponentInstance* midi;
     ComponentInstance* stream;  // none: the melody's samples only keep their time
     ComponentInstance* syncPoints[4];
+    // MIDI handlers of the melody's effect voices, opened beside its own
+    // only when the melody plays them: each takes a sequencer of the device.
+    ComponentInstance* voices[kQtoEffectVoices];
     bool started;
     bool stopping;
     bool playing;     // the playback loop is registered with the timer
@@ -138,6 +141,23 @@ bool EndedOnce(const ZapMelody* m) { return m->lastFill == (IsQto(m) ? int32_t(k
 
 MidiEncoder& EncoderOf(const ZapMelody* m) { return MidiHandler_Data(m->midi)->encoder; }
 
+// The melody's handler and its effect voices take every transport and
+// setting together, so the voices keep time and volume with the melody.
+void CallHandlers(ZapMelody* m, int32_t slot, void* argument)
+{
+    Component_CallMethod(m->midi, slot, argument);
+    for (ComponentInstance* voice : m->voices)
+        if (voice)
+            Component_CallMethod(voice, slot, argument);
+}
+
+void ServiceHandlers(ZapMelody* m)
+{
+    MidiHandler_Service(m->midi);
+    for (ComponentInstance* voice : m->voices)
+        MidiHandler_Service(voice);
+}
+
 void SequencerRewind(ZapMelody* m)
 {
     MelodyWork& w = *m->work;
@@ -153,6 +173,11 @@ void SequencerRewind(ZapMelody* m)
         for (ComponentInstance* source : m->sources)
             if (source)
                 Qto_SetResource(w.qtoPlay, 8, source);
+        for (ComponentInstance* voice : m->voices)
+            if (MidiHandlerData* h = MidiHandler_Data(voice)) {
+                MidiEnc_Init(h->encoder);
+                Qto_SetVoice(w.qtoPlay, &h->encoder);
+            }
         Qto_Load(w.qtoPlay, w.qto);
         Qto_Prepare(w.qtoPlay, 0);
     } else {
@@ -206,7 +231,7 @@ void EndOfPass(ZapMelody* m)
         SequencerRewind(m);
         for (int32_t i = 0; i < 4; ++i)
             ArmSync(m, i);
-        Component_CallMethod(m->midi, kSlotStart, nullptr);
+        CallHandlers(m, kSlotStart, nullptr);
         return;
     }
     m->elapsedMs = PlayedMs(m);
@@ -220,7 +245,7 @@ void PlaybackRound(ZapMelody* m)
 {
     if (!m->playing || m->paused || m->stopping || !m->midi)
         return;
-    MidiHandler_Service(m->midi);
+    ServiceHandlers(m);
     StreamPlayer_Service(m->stream);
     const MidiHandlerData* h = MidiHandler_Data(m->midi);
     if (h->dataEnded && !h->playing)
@@ -233,7 +258,7 @@ void StopCommon(ZapMelody* m, void (*completion)(ZapMelody*))
     Raise(m, kMelody3DRead);
     if (m->loaded) {
         Raise(m, kMelodyPosition, int32_t(PlayedMs(m)));
-        Component_CallMethod(m->midi, kSlotStop, nullptr);
+        CallHandlers(m, kSlotStop, nullptr);
         Component_CallMethod(m->stream, kSlotStop, nullptr);
     }
     completion(m);
@@ -271,12 +296,29 @@ void ClosePlayInstance(ZapMelody* m)
         Component_Close(m->player);
     m->player = nullptr;
     m->midi = nullptr;
+    for (ComponentInstance*& voice : m->voices)
+        voice = nullptr;
     m->stream = nullptr;
     m->placement = nullptr;
     for (ComponentInstance*& point : m->syncPoints)
         point = nullptr;
     for (ComponentInstance*& source : m->sources)
         source = nullptr;
+}
+
+// As many voices as the melody's effect voices need (voice 1 is the
+// second); without a free handler those messages keep only their time.
+void OpenEffectVoices(ZapMelody* m, int32_t type)
+{
+    if (!IsQto(m) || !m->work->kind.QueryInfo)
+        return;
+    MediaInfoQuery query{};
+    query.mask = kMediaInfoEffectVoices;
+    m->work->kind.QueryInfo(MediaData{m->data.data, m->data.length}, &query);
+    const int32_t needed = query.effectVoice1 ? 2 : query.effectVoice0 ? 1 : 0;
+    for (int32_t v = 0; v < needed; ++v)
+        if (!Component_Open(m->player, 3, &type, &m->voices[v]))
+            m->voices[v] = nullptr;
 }
 
 bool OpenPlayInstance(ZapMelody* m)
@@ -298,6 +340,7 @@ bool OpenPlayInstance(ZapMelody* m)
         }
         Msg_SyncCallbacks(m->syncPoints[i], {m->syncPoints[i], SyncReached, i, nullptr, nullptr, 0});
     }
+    OpenEffectVoices(m, type);
     // A melody without a free 3D source still plays, only unplaced.
     int32_t source = 1;
     if (m->processor && !Component_Open(m->player, 8, &source, &m->placement))
@@ -493,20 +536,20 @@ void ZapMelody_Play(ZapMelody* m)
         return;
     m->playing = true;
     if (m->started) {
-        MidiHandler_Service(m->midi);
+        ServiceHandlers(m);
         return;
     }
     uint16_t scale = uint16_t(m->tempo);
     int8_t shift = int8_t(m->keyShift);
     int32_t volume = m->volume;
-    Component_CallMethod(m->midi, kSlotTimeScale, &scale);
-    Component_CallMethod(m->midi, kSlotKeyShift, &shift);
-    Component_CallMethod(m->midi, kSlotVolume, &volume);
+    CallHandlers(m, kSlotTimeScale, &scale);
+    CallHandlers(m, kSlotKeyShift, &shift);
+    CallHandlers(m, kSlotVolume, &volume);
     m->started = true;
     m->startClock = ClockMs();
     for (int32_t i = 0; i < 4; ++i)
         ArmSync(m, i);
-    Component_CallMethod(m->midi, kSlotStart, nullptr);
+    CallHandlers(m, kSlotStart, nullptr);
 }
 
 void ZapMelody_Pause(ZapMelody* m, bool on)
@@ -521,7 +564,7 @@ void ZapMelody_Pause(ZapMelody* m, bool on)
         m->startClock = ClockMs();
     }
     int32_t pause = on ? 1 : 0;
-    Component_CallMethod(m->midi, kSlotPause, &pause);
+    CallHandlers(m, kSlotPause, &pause);
 }
 
 void ZapMelody_KeyShift(ZapMelody* m, int32_t shift)
@@ -530,7 +573,7 @@ void ZapMelody_KeyShift(ZapMelody* m, int32_t shift)
         return;
     m->keyShift = shift;
     int8_t value = int8_t(shift);
-    Component_CallMethod(m->midi, kSlotKeyShift, &value);
+    CallHandlers(m, kSlotKeyShift, &value);
 }
 
 void ZapMelody_Tempo(ZapMelody* m, int32_t tempo)
@@ -541,7 +584,7 @@ void ZapMelody_Tempo(ZapMelody* m, int32_t tempo)
     m->startClock = ClockMs();
     m->tempo = tempo;
     uint16_t scale = uint16_t(tempo);
-    Component_CallMethod(m->midi, kSlotTimeScale, &scale);
+    CallHandlers(m, kSlotTimeScale, &scale);
 }
 
 void ZapMelody_Volume(ZapMelody* m, int32_t volume)
@@ -550,7 +593,7 @@ void ZapMelody_Volume(ZapMelody* m, int32_t volume)
         return;
     m->volume = volume;
     int32_t value = volume;
-    Component_CallMethod(m->midi, kSlotVolume, &value);
+    CallHandlers(m, kSlotVolume, &value);
     Raise(m, kMelodyVolumeApplied);
 }
 

@@ -139,4 +139,70 @@ TEST_F(DlsTest, SelectedWaveAddressesGoIntoTheChannelBlock)
     EXPECT_EQ(DrainRing(encoder.ring).size(), 35u) << "a long block sends all 32 bytes";
 }
 
+// The key tables: an entry out of range is refused and sends nothing; a
+// refresh of the changed channels sends the entries that differ from a
+// fresh device's, and only theirs.
+TEST_F(DlsTest, KeyTablesRefuseWhatIsOutOfRangeAndResendTheChangedChannels)
+{
+    struct Row {
+        const char* name;
+        int32_t channel, key, replacement;
+    } refused[] = {
+        {"channel 16", 16, 60, 61}, {"channel -1", -1, 60, 61}, {"key 128", 3, 128, 61},
+        {"key -1", 3, -1, 61},     {"replacement 128", 3, 60, 128}, {"replacement -1", 3, 60, -1},
+    };
+    for (const Row& row : refused) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Dls_ReplaceNote(dls, row.channel, row.key, row.replacement), 0);
+        if (row.replacement == 61) {
+            EXPECT_EQ(Dls_ProhibitKey(dls, row.channel, row.key, true), 0);
+        }
+        EXPECT_TRUE(DrainRing(encoder.ring).empty());
+    }
+    EXPECT_EQ(Dls_ReplaceNote(dls, 0, 0, 0), 1) << "the first channel and key";
+    EXPECT_EQ(DrainRing(encoder.ring), (std::vector<uint8_t>{0, 0xA3, 0, 0, 0}));
+    EXPECT_EQ(Dls_ReplaceNote(dls, 3, 127, 0), 1);
+    EXPECT_EQ(Dls_ProhibitKey(dls, 3, 9, true), 1);
+    EXPECT_EQ(Dls_ProhibitKey(dls, 4, 0, true), 1);
+    EXPECT_EQ(Dls_ProhibitKey(dls, 4, 0, false), 1);
+    EXPECT_EQ(DrainRing(encoder.ring),
+              (std::vector<uint8_t>{0, 0xA3, 3, 127, 0, 0, 0xA4, 3, 0x80 | 9, 0, 0xA4, 4, 0x80 | 0, 0, 0xA4, 4, 0}))
+        << "allowed again: the key without bit 7";
+    // Channel 5's key 0 prohibited, unchanged since: nothing of it belongs
+    // to the changed channel 4's table.
+    EXPECT_EQ(Dls_ProhibitKey(dls, 5, 0, true), 1);
+    dls.prohibitChanged[5] = false;
+    DrainRing(encoder.ring);
+    Dls_SendKeyTables(dls, true);
+    EXPECT_EQ(DrainRing(encoder.ring), (std::vector<uint8_t>{0, 0xA3, 3, 127, 0, 0, 0xA4, 3, 0x80 | 9}));
+    Dls_SendKeyTables(dls, false);
+    EXPECT_EQ(DrainRing(encoder.ring),
+              (std::vector<uint8_t>{0, 0xA3, 3, 127, 0, 0, 0xA4, 3, 0x80 | 9, 0, 0xA4, 5, 0x80 | 0}));
+}
+
+// The effect state keeps one record a key, the latest; a reset empties it.
+TEST_F(DlsTest, EffectRecordsKeepTheLatestOfEachKey)
+{
+    const uint8_t first[] = {0x71, 0x11, 3, 0x21, 5};
+    const uint8_t second[] = {0x71, 0x11, 3, 0x21, 6};
+    const uint8_t other[] = {0x71, 0x12, 3, 0x10, 9};
+    EXPECT_EQ(Dls_RecordEffect(dls, 0x1103, first, sizeof first), 1);
+    EXPECT_EQ(Dls_RecordEffect(dls, 0x1203, other, sizeof other), 1);
+    EXPECT_EQ(Dls_RecordEffect(dls, 0x1103, second, sizeof second), 1);
+    EXPECT_EQ(Dls_RecordEffect(dls, 0x1104, nullptr, 0), 0);
+    ASSERT_NE(Dls_FindEffect(dls, 0x1103), nullptr);
+    EXPECT_EQ(Dls_FindEffect(dls, 0x1103)->message, second);
+    ASSERT_NE(Dls_FindEffect(dls, 0x1203), nullptr);
+    EXPECT_EQ(Dls_FindEffect(dls, 0x1203)->message, other);
+    EXPECT_EQ(Dls_FindEffect(dls, 0x1104), nullptr);
+    // As many keys as a melody can give have their records.
+    for (int32_t key = 0; key < kDlsEffectRecords - 2; ++key)
+        EXPECT_EQ(Dls_RecordEffect(dls, uint16_t(0x4000 + key), first, sizeof first), 1) << key;
+    EXPECT_EQ(Dls_RecordEffect(dls, 0x7000, first, sizeof first), 0) << "no record left for a new key";
+    EXPECT_EQ(Dls_RecordEffect(dls, 0x1103, first, sizeof first), 1) << "a kept key still takes its latest";
+    Dls_ResetVoiceState(dls);
+    EXPECT_EQ(Dls_FindEffect(dls, 0x1103), nullptr);
+    EXPECT_EQ(Dls_FindEffect(dls, 0x1203), nullptr);
+}
+
 }  // namespace

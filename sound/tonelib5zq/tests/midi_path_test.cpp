@@ -889,6 +889,282 @@ TEST(MidiStateTest, ExtraVoicesTakeTheirChannelWithinRange)
     EXPECT_FALSE(s.extraVoices[3].on);
 }
 
+// Three voices beside the melody's handler: what the effect voice messages
+// send to them, in voice ticks of 2 ms (a melody tick is 10 ms at the
+// default tempo).
+struct QtoEffectRun : QtoVoiceRun {
+    MidiEncoder voices[3];
+    bool LoadEffects(const Bytes& data)
+    {
+        if (!LoadVoices(data))
+            return false;
+        for (MidiEncoder& voice : voices) {
+            MidiEnc_Init(voice);
+            Qto_SetVoice(context, &voice);
+        }
+        return true;
+    }
+    std::vector<StreamCommand> Voice(int v) { return ParseStream(DrainRing(voices[v].ring), 0); }
+};
+
+const StreamCommand* FindCode(const std::vector<StreamCommand>& commands, uint8_t code)
+{
+    for (const StreamCommand& c : commands)
+        if (c.code == code)
+            return &c;
+    return nullptr;
+}
+
+Bytes EffectMasks(std::initializer_list<std::pair<int, uint8_t>> channels)
+{
+    Bytes m = {0x71, 0xB2};
+    m.resize(18, 0);
+    for (const auto& [channel, bits] : channels)
+        m[2 + channel] = bits;
+    return m;
+}
+
+TEST(QtoSequencerTest, EffectVoicesStartAndStopOnTheFirstTwoVoicesInTime)
+{
+    // Voice 0: bank 0 mode 0 program 4, key 5 + 47; voice 1: bank 2 mode 1
+    // program 3, key 20 + 11. Voice 0's mask is channels 0 and 1, voice 1's
+    // channel 0.
+    QtoEffectRun run;
+    ASSERT_TRUE(run.LoadEffects(Qto({Cat({Exclusive(0, EffectMasks({{0, 3}, {1, 1}})),
+                                          Exclusive(0, {0x71, 0xB0, 1, 0, 0, 4, 0x40 | 5}), Note(0, 9, 3),
+                                          Exclusive(10, {0x71, 0xB1, 1, 1, 2, 3, 0x80 | 20}),
+                                          Exclusive(10, {0x71, 0xB0, 0, 0, 0, 0, 0}), Note(10, 9, 3),
+                                          Control(0, 0xDF, 0)})})));
+    int32_t status = -1;
+    const auto melody = NoteOns(run.Run(Qto_Fill, &status));
+    EXPECT_EQ(status, kQtoEnded);
+    EXPECT_EQ(melody.size(), 2u) << "the melody's own notes stay in its stream";
+    EXPECT_EQ(run.context.flags & (kQtoEffectVoice0Used | kQtoEffectVoice1Used),
+              kQtoEffectVoice0Used | kQtoEffectVoice1Used);
+
+    const auto voice0 = run.Voice(0);
+    const StreamCommand* tick = FindCode(voice0, 0xB0);
+    ASSERT_NE(tick, nullptr);
+    EXPECT_EQ(tick->args, (Bytes{0x00, 0x07, 0xD0})) << "a tick of 2 ms";
+    const StreamCommand* bank = FindCode(voice0, 0x10);
+    ASSERT_NE(bank, nullptr);
+    EXPECT_EQ(bank->args[0], 125);
+    const StreamCommand* program = FindCode(voice0, 0x20);
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->args[0], 4);
+    EXPECT_EQ(NoteOns(voice0), (std::vector<std::pair<uint32_t, int>>{{0, 52}}));
+    const StreamCommand* off = FindCode(voice0, 0x80);
+    ASSERT_NE(off, nullptr);
+    EXPECT_EQ(off->tick, 100u);
+    EXPECT_EQ(off->args[0], 52);
+
+    const auto voice1 = run.Voice(1);
+    ASSERT_NE(FindCode(voice1, 0x10), nullptr);
+    EXPECT_EQ(FindCode(voice1, 0x10)->args[0], 120) << "bank 2 in mode 1";
+    EXPECT_EQ(FindCode(voice1, 0x20)->args[0], 3);
+    EXPECT_EQ(NoteOns(voice1), (std::vector<std::pair<uint32_t, int>>{{50, 31}}));
+    EXPECT_EQ(FindCode(voice1, 0x80), nullptr) << "still sounding";
+    EXPECT_TRUE(run.Voice(2).empty()) << "the third voice is no effect voice";
+
+    for (int ch = 0; ch < 16; ++ch) {
+        EXPECT_EQ(run.voices[0].enable[ch], ch < 2 ? 1u : 0u) << ch;
+        EXPECT_EQ(run.voices[1].enable[ch], ch < 1 ? 1u : 0u) << ch;
+    }
+    MidiEncoder fourth;
+    EXPECT_EQ(Qto_SetVoice(run.context, &fourth), 0) << "three places";
+}
+
+// After a rewind the voices wait what they waited: the second pass starts
+// voice 0 a melody's length (200 ms, 100 voice ticks) after the first.
+TEST(QtoSequencerTest, EffectVoicesKeepTheirTimeAcrossARewind)
+{
+    QtoEffectRun run;
+    ASSERT_TRUE(run.LoadEffects(Qto({Cat({Exclusive(0, {0x71, 0xB0, 1, 0, 0, 4, 5}),
+                                          Exclusive(10, {0x71, 0xB0, 0, 0, 0, 0, 0}), Note(10, 9, 3),
+                                          Control(0, 0xDF, 0)})})));
+    run.Run(Qto_Fill);
+    Qto_Rewind(run.context);
+    run.Run(Qto_Fill);
+    std::vector<uint32_t> ons, offs;
+    for (const StreamCommand& c : run.Voice(0)) {
+        if ((c.code & 0xF0) == 0x90)
+            ons.push_back(c.tick);
+        if ((c.code & 0xF0) == 0x80)
+            offs.push_back(c.tick);
+    }
+    EXPECT_EQ(ons, (std::vector<uint32_t>{0, 100}));
+    EXPECT_EQ(offs, (std::vector<uint32_t>{50, 150}));
+}
+
+// Positioning without sending (a start past the beginning): the voices
+// wait from where it stopped, as the melody does.
+TEST(QtoSequencerTest, EffectVoicesStartFromWhereAPositioningStopped)
+{
+    QtoEffectRun run;
+    ASSERT_TRUE(run.LoadEffects(Qto({Cat({Exclusive(0, {0x71, 0xB0, 1, 0, 0, 4, 5}),
+                                          Exclusive(10, {0x71, 0xB0, 0, 0, 0, 0, 0}),
+                                          Exclusive(10, {0x71, 0xB0, 1, 0, 0, 4, 6}), Note(10, 9, 3),
+                                          Control(0, 0xDF, 0)})})));
+    run.state.forwarding = false;
+    run.state.targetUs = 150000;
+    EXPECT_EQ(Qto_PlayTo(run.context), kQtoDone);
+    run.state.forwarding = true;
+    run.state.targetUs = 0;
+    run.Run(Qto_Fill);
+    const auto voice = run.Voice(0);
+    EXPECT_EQ(NoteOns(voice), (std::vector<std::pair<uint32_t, int>>{{25, 41}})) << "50 ms after the stop point";
+    EXPECT_EQ(FindCode(voice, 0x80), nullptr) << "nothing sounded while positioning";
+}
+
+// Each row: one effect voice message in a melody; whether it marks the
+// melody and whether voice 0 or 1 starts.
+TEST(QtoSequencerTest, EffectVoiceMessagesAreTakenByTheirRules)
+{
+    enum class Step { Fill, SetupScan };
+    struct Row {
+        const char* name;
+        char major;
+        int track;
+        Step step;
+        Bytes message;
+        bool marked;
+        bool started;
+    } rows[] = {
+        {"a start", '3', 0, Step::Fill, {0x71, 0xB0, 1, 7, 63, 63, 5}, true, true},
+        {"voice 1", '4', 0, Step::Fill, {0x71, 0xB1, 1, 0, 0, 0, 5}, true, true},
+        {"six bytes", '3', 0, Step::Fill, {0x71, 0xB0, 1, 0, 0, 0}, false, false},
+        {"mode above 7", '3', 0, Step::Fill, {0x71, 0xB0, 1, 8, 0, 0, 5}, false, false},
+        {"bank 64", '3', 0, Step::Fill, {0x71, 0xB0, 1, 0, 64, 0, 5}, false, false},
+        {"program 64", '3', 0, Step::Fill, {0x71, 0xB0, 1, 0, 0, 64, 5}, false, false},
+        {"track 1", '3', 1, Step::Fill, {0x71, 0xB0, 1, 0, 0, 0, 5}, false, false},
+        {"the setup scan marks only", '3', 0, Step::SetupScan, {0x71, 0xB0, 1, 0, 0, 0, 5}, true, false},
+        {"byte 2 other than 1 stops", '3', 0, Step::Fill, {0x71, 0xB0, 2, 0, 0, 0, 5}, true, false},
+        {"version 5 from maker 0x01", '5', 0, Step::Fill, {0x01, 0xB1, 1, 0, 0, 0, 5}, true, true},
+        {"version 5 from maker 0x71", '5', 0, Step::Fill, {0x71, 0xB0, 1, 0, 0, 0, 5}, false, false},
+        {"version 1", '1', 0, Step::Fill, {0x71, 0xB0, 1, 0, 0, 0, 5}, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Bytes track = Cat({Exclusive(0, row.message), Note(5, 9, 3), Control(0, 0xDF, 0)});
+        const Bytes other = Cat({Note(5, 9, 3), Control(0, 0xDF, 0)});
+        QtoEffectRun run;
+        ASSERT_TRUE(run.LoadEffects(QtoFile(row.track == 0 ? std::vector<Bytes>{track} : std::vector<Bytes>{other, track},
+                                            row.major)));
+        run.Run(row.step == Step::Fill ? Qto_Fill : Qto_SetupScan);
+        const int v = row.message[1] == 0xB1 ? 1 : 0;
+        const uint8_t mark = v == 0 ? kQtoEffectVoice0Used : kQtoEffectVoice1Used;
+        EXPECT_EQ((run.context.flags & mark) != 0, row.marked);
+        EXPECT_EQ(NoteOns(run.Voice(v)).size(), row.started ? 1u : 0u);
+    }
+    // A mask message of 17 bytes or in the setup scan leaves the masks.
+    for (const Step step : {Step::Fill, Step::SetupScan}) {
+        Bytes shortMasks = EffectMasks({});
+        shortMasks.pop_back();
+        QtoEffectRun run;
+        ASSERT_TRUE(run.LoadEffects(Qto({Cat({Exclusive(0, step == Step::Fill ? shortMasks : EffectMasks({})),
+                                              Note(5, 9, 3), Control(0, 0xDF, 0)})})));
+        run.Run(step == Step::Fill ? Qto_Fill : Qto_SetupScan);
+        EXPECT_EQ(run.voices[0].enable[0], 1u);
+    }
+}
+
+bool Recorded(const QtoEffectRun& run, uint8_t message, uint8_t index)
+{
+    return Dls_FindEffect(run.dls, uint16_t(message << 8 | index)) != nullptr;
+}
+
+// Each row: voice parameter messages of track 0 at tick 0, run by one
+// step; what reaches the DLS handler, and whether the message is recorded
+// with its effect state.
+TEST(QtoSequencerTest, VoiceParameterMessagesActInTheirModesAndAreRecorded)
+{
+    enum class Step { Fill, SetupScan, CueScan };
+    const Bytes replace = {0x71, 0x12, 3, 0x00, 0x80 | 60, 0, 0, 30};  // key 60 plays 65
+    const Bytes prohibit = {0x71, 0x12, 3, 0x10, 0x80 | 61};
+    const Bytes allow = {0x71, 0x12, 3, 0x10, 61};
+    const Bytes setting = {0x71, 0x11, 3, 0x21, 5};
+    const Bytes wave = {0x71, 0x10, 3, 0x01, 12, 0, 0, 10, 0, 0, 2, 0, 0, 8, 16, 0, 1};
+    auto replaced = [](const DlsHandler& h) { return h.replaceNote[3][60] == 65; };
+    auto prohibited = [](const DlsHandler& h) { return (h.prohibitKey[3][61 / 8] >> (61 % 8) & 1) != 0; };
+    auto setted = [](const DlsHandler& h) { return Dls_Field(h.saved[3], 2) == 5; };
+    auto defined = [](const DlsHandler& h) { return Dls_FindWave(const_cast<DlsHandler&>(h), 3) != nullptr; };
+    struct Row {
+        const char* name;
+        Step step;
+        std::vector<Bytes> messages;
+        bool (*effect)(const DlsHandler&);
+        bool applied;
+    } rows[] = {
+        {"replace note in playback", Step::Fill, {replace}, replaced, true},
+        {"replace note in the setup scan", Step::SetupScan, {replace}, replaced, false},
+        {"replace note of channel 16", Step::Fill, {{0x71, 0x12, 16, 0x00, 0x80 | 60, 0, 0, 30}}, replaced, false},
+        {"replace note past key 127", Step::Fill, {{0x71, 0x12, 3, 0x00, 0x80 | 60, 0, 0, 93}}, replaced, false},
+        {"prohibit key", Step::Fill, {prohibit}, prohibited, true},
+        {"a key allowed again", Step::Fill, {prohibit, allow}, prohibited, false},
+        {"a setting in playback", Step::Fill, {setting}, setted, true},
+        {"a setting in the cue scan", Step::CueScan, {setting}, setted, false},
+        {"a setting of channel 16", Step::Fill, {{0x71, 0x11, 16, 0x21, 5}}, setted, false},
+        {"a wave in the setup scan", Step::SetupScan, {wave}, defined, true},
+        {"a wave in playback", Step::Fill, {wave}, defined, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Bytes track;
+        for (const Bytes& m : row.messages)
+            track = Cat({track, Exclusive(0, m)});
+        track = Cat({track, Note(5, 9, 3), Control(0, 0xDF, 0)});
+        QtoEffectRun run;
+        ASSERT_TRUE(run.LoadEffects(Qto({track})));
+        if (row.step == Step::CueScan)
+            Qto_Prepare(run.context, 1);
+        run.Run(row.step == Step::Fill ? Qto_Fill : row.step == Step::SetupScan ? Qto_SetupScan : Qto_CueScan);
+        EXPECT_EQ(row.effect(run.dls), row.applied);
+        const Bytes& last = row.messages.back();
+        EXPECT_EQ(Recorded(run, last[1], last[2]), row.step != Step::CueScan && row.applied == (row.messages.size() == 1))
+            << "recorded";
+    }
+    // What the device is sent: the replacement, the prohibition and its end.
+    QtoEffectRun run;
+    ASSERT_TRUE(run.LoadEffects(Qto({Cat({Exclusive(0, replace), Exclusive(0, prohibit), Exclusive(0, allow),
+                                          Control(0, 0xDF, 0)})})));
+    const Bytes sent = RunToEnd(run.encoder, [&] { return Qto_Fill(run.context); });
+    for (const Bytes& record : {Bytes{0xA3, 3, 60, 65}, Bytes{0xA4, 3, 0x80 | 61}, Bytes{0xA4, 3, 61}})
+        EXPECT_NE(std::search(sent.begin(), sent.end(), record.begin(), record.end()), sent.end())
+            << int(record[0]) << " " << int(record.back());
+}
+
+// The effect state keeps one record a message and index, the last; a
+// rewind and a reset event (0xBF) clear it.
+TEST(QtoSequencerTest, TheEffectStateIsResetByRewindAndTheResetEvent)
+{
+    const Bytes first = {0x71, 0x11, 3, 0x21, 5};
+    const Bytes second = {0x71, 0x11, 3, 0x21, 6};
+    QtoEffectRun run;
+    ASSERT_TRUE(run.LoadEffects(Qto({Cat({Exclusive(0, first), Exclusive(0, second), Exclusive(0, {0x71, 0x11, 4, 0x21, 7}),
+                                          Note(5, 9, 3), Control(0, 0xDF, 0)})})));
+    run.Run(Qto_Fill);
+    const DlsEffectRecord* record = Dls_FindEffect(run.dls, 0x1103);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->length, second.size());
+    EXPECT_EQ(Bytes(record->message, record->message + record->length), second);
+    EXPECT_NE(Dls_FindEffect(run.dls, 0x1104), nullptr);
+    Qto_Rewind(run.context);
+    EXPECT_EQ(Dls_FindEffect(run.dls, 0x1103), nullptr);
+    EXPECT_EQ(Dls_FindEffect(run.dls, 0x1104), nullptr);
+
+    // The reset event acts in track 0 only.
+    for (const int track : {0, 1}) {
+        SCOPED_TRACE(::testing::Message() << "reset in track " << track);
+        const Bytes reset = Cat({Control(5, 0xBF, 0), Control(0, 0xDF, 0)});
+        const Bytes settings = Cat({Exclusive(0, first), Note(10, 9, 3), Control(0, 0xDF, 0)});
+        QtoEffectRun again;
+        ASSERT_TRUE(again.LoadEffects(Qto(track == 0 ? std::vector<Bytes>{Cat({Exclusive(0, first), reset})}
+                                                     : std::vector<Bytes>{settings, reset})));
+        again.Run(Qto_Fill);
+        EXPECT_EQ(Dls_FindEffect(again.dls, 0x1103) != nullptr, track == 1);
+    }
+}
+
 TEST(MidiStateTest, InstrumentSettingsWaitForTheHandlerAndGoInOrder)
 {
     MidiEncoder encoder;

@@ -600,6 +600,51 @@ TEST_F(ZapPlaybackTest, TempoValueScalesTheMelodysTime)
     EXPECT_NEAR(double(position), 380, 25);
 }
 
+// A melody of one effect voice: started at tick 0 with key 25 + 47 (523 Hz)
+// and stopped at tick 30 (300 ms at 10 ms a tick); the melody's own notes
+// sound nothing. The voice plays on a handler of its own under the player.
+TEST_F(ZapPlaybackTest, AnEffectVoiceSoundsOnAHandlerOfItsOwn)
+{
+    std::vector<uint8_t> track = QtoExclusive(0, {0x71, 0xB0, 1, 0, 0, 0, 0x40 | 25});
+    for (const std::vector<uint8_t>& part : {QtoExclusive(30, {0x71, 0xB0, 0, 0, 0, 0, 0}),
+                                             std::vector<uint8_t>{20, 9, 0}, std::vector<uint8_t>{0, 0xFF, 0xDF, 0}})
+        track.insert(track.end(), part.begin(), part.end());
+    const std::vector<uint8_t> melody = QtoFile({track});
+    const ZapDataDescriptor voiced{melody.data(), uint32_t(melody.size())};
+    const uint8_t slot = Allocate();
+    ASSERT_EQ(zap_SetData(slot, &voiced, 0), 0);
+    ASSERT_EQ(zap_Play(slot), 0);
+    ComponentInstance* player = ZapMelody_Player(static_cast<ZapMelody*>(zap_CommandSlot(slot)->melody));
+    int32_t handlers = 0;
+    for (int32_t i = 0; i < Component_InstanceCount(3); ++i)
+        if (ComponentInstance* h = Component_FindOpen(3, i))
+            handlers += h->parent == player;
+    EXPECT_EQ(handlers, 2) << "the melody's and its voice's";
+    const std::vector<int16_t> pcm = Run(slot, 2000);
+    EXPECT_EQ(State(slot), kSlotPrepared) << "the melody ended";
+    ASSERT_EQ(zap_Clear(slot), 0);
+    // Voice 1 is the second: a melody that plays it has two beside its own.
+    std::vector<uint8_t> second = QtoExclusive(0, {0x71, 0xB1, 1, 0, 0, 0, 25});
+    second.insert(second.end(), {20, 9, 0, 0, 0xFF, 0xDF, 0});
+    const std::vector<uint8_t> both = QtoFile({second});
+    const ZapDataDescriptor voicedTwice{both.data(), uint32_t(both.size())};
+    ASSERT_EQ(zap_SetData(slot, &voicedTwice, 0), 0);
+    ASSERT_EQ(zap_Prepare(slot), 0);
+    int32_t open = 0;
+    for (int32_t i = 0; i < Component_InstanceCount(3); ++i)
+        open += Component_FindOpen(3, i) != nullptr;
+    EXPECT_EQ(open, 3);
+    ASSERT_GE(pcm.size(), size_t(32 * 450));
+    EXPECT_NEAR(sound_test::PeakFrequency(pcm, 32 * 50, 32 * 200, 32000.0), 523.3, 12);
+    int32_t late = 0;
+    for (size_t i = 32 * 400; i < 32 * 450; ++i)
+        late = std::max(late, std::abs(int32_t(pcm[i])));
+    EXPECT_LT(late, 50) << "stopped at 300 ms";
+    ASSERT_EQ(zap_Clear(slot), 0);
+    for (int32_t i = 0; i < Component_InstanceCount(3); ++i)
+        EXPECT_EQ(Component_FindOpen(3, i), nullptr);
+}
+
 TEST_F(ZapPlaybackTest, MelodyFileOfOurOwnPlaysThroughItsSlot)
 {
     std::vector<uint8_t> melody;
