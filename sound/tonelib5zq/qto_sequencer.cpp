@@ -929,10 +929,20 @@ void ExtraVoiceMessage(QtoPlayContext& c, int32_t index, const uint8_t* m, uint3
     }
     if (MidiState_ExtraVoice(*c.channelState, 0, voice, settings) < 0)
         return;
+    RecordWithDlsHandler(c, m, n);
     MoveVoice(c, voice, kQtoUnset);
     c.extraVoices[voice].channel = settings.on ? settings.channel : kQtoUnset;
     if (settings.on)
         MoveVoice(c, voice, c.toneMap3D[settings.channel]);
+}
+
+// 0x41: an extra voice's settings for a channel part. No effect on the
+// sound is given for it; an accepted one is kept with the effect state.
+void ExtraVoiceSettings(QtoPlayContext& c, const uint8_t* m, uint32_t n)
+{
+    if (n <= 4 || (m[2] & 0x3E) || (m[3] & 0x80))
+        return;
+    RecordWithDlsHandler(c, m, n);
 }
 
 // The exclusive messages of the sample channels (versions 2 and 3, maker
@@ -948,8 +958,11 @@ void ExclusiveEvent(QtoPlayContext& c, int32_t index, Mode mode, uint32_t delta)
         return;
     const uint8_t maker = major == 5 ? 0x01 : 0x71;
     // Extra voices: maker 0x71 in version 4, 0x01 in version 5.
-    if (mode == Mode::Normal && m[1] == 0x40 && (major == 4 || major == 5) && m[0] == maker) {
-        ExtraVoiceMessage(c, index, m, n);
+    if (mode == Mode::Normal && (m[1] == 0x40 || m[1] == 0x41) && (major == 4 || major == 5) && m[0] == maker) {
+        if (m[1] == 0x40)
+            ExtraVoiceMessage(c, index, m, n);
+        else
+            ExtraVoiceSettings(c, m, n);
         return;
     }
     if (index != 0)

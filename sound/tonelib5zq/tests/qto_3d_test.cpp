@@ -3,9 +3,11 @@
 // the engine, read back from the instances.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "sound/tonelib5zq/dls_handler.h"
 #include "sound/tonelib5zq/engine.h"
 #include "sound/tonelib5zq/engine_3d.h"
 #include "sound/tonelib5zq/engine_services.h"
@@ -273,6 +275,44 @@ TEST_F(QtoThreeDTest, AnExtraVoiceTakesAndReleasesItsChannelsSource)
     ASSERT_EQ(Source(1).channels, Bit(3) | voices);
     Qto_Rewind(context);
     EXPECT_EQ(Source(1).channels, Bit(3));
+}
+
+// Every extra-voice message the sequencer takes is kept, whole, with the
+// melody's effect state; one it refuses is not.
+TEST_F(QtoThreeDTest, AcceptedExtraVoiceMessagesAreKeptWithTheEffectState)
+{
+    const Bytes settings = {0x71, 0x41, 0xC1, 100, 0x85};  // part 3
+    struct Row {
+        const char* name;
+        Bytes event;
+        uint16_t key;
+        bool kept;
+    } rows[] = {
+        {"a voice on", ExtraVoice(0, 2, true), 0x4002, true},
+        {"a voice off", ExtraVoice(0, 1, false), 0x4001, true},
+        {"a voice with a bit that must be clear", ExtraVoice(0, 1, true, 0x04), 0x4001, false},
+        {"settings", QtoExclusive(0, settings), 0x4103, true},
+        {"settings with bit 1 of byte 2", QtoExclusive(0, {0x71, 0x41, 0xC3, 100, 0x85}), 0x4103, false},
+        {"settings with a value past 127", QtoExclusive(0, {0x71, 0x41, 0xC1, 0x80, 0x85}), 0x4103, false},
+        {"settings too short", QtoExclusive(0, {0x71, 0x41, 0xC1, 100}), 0x4103, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(Load(Melody({0}, Cat({row.event, Note(1), kEnd})), 0));
+        DlsHandler dls;
+        Dls_Open(dls, &encoder, 0);
+        MidiInstrumentBlock block;
+        MidiInstr_Init(block, 0);
+        MidiInstr_SetHandler(block, &dls);
+        context.instruments = &block;
+        Play();
+        const DlsEffectRecord* record = Dls_FindEffect(dls, row.key);
+        ASSERT_EQ(record != nullptr, row.kept);
+        if (record) {
+            const Bytes& event = row.event;
+            EXPECT_TRUE(std::equal(record->message, record->message + record->length, event.end() - record->length));
+        }
+    }
 }
 
 }  // namespace
