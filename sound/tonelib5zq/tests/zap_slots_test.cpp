@@ -562,6 +562,70 @@ TEST_F(ZapPlaybackTest, TempoValueScalesTheMelodysTime)
     EXPECT_NEAR(double(position), 380, 25);
 }
 
+// The play parameters' first byte is the melody's cue mode: 1 plays the
+// part between its start cue (300 ms) and its end cue (600 ms) only.
+TEST_F(ZapPlaybackTest, CueModeOnePlaysFromTheStartCueToTheEndCue)
+{
+    auto note = [](uint8_t delta, uint8_t index) { return std::vector<uint8_t>{delta, index, 20}; };
+    auto control = [](uint8_t delta, uint8_t x, uint8_t y) { return std::vector<uint8_t>{delta, 0xFF, x, y}; };
+    std::vector<uint8_t> track;
+    for (const std::vector<uint8_t>& event : {note(0, 9), control(30, 0xD0, 0), note(0, 14), control(30, 0xD0, 1),
+                                              note(0, 17), control(30, 0xDF, 0)})
+        track.insert(track.end(), event.begin(), event.end());
+    file = QtoFile({track});
+    data = ZapDataDescriptor{file.data(), uint32_t(file.size())};
+    // Cue mode and repeat count; a repeat starts at the start cue again.
+    const std::pair<uint8_t, uint16_t> runs[] = {{0, 1}, {1, 1}, {1, 2}};
+    std::vector<int16_t> pcm[3];
+    for (int32_t i = 0; i < 3; ++i) {
+        const uint8_t slot = Allocate();
+        ASSERT_EQ(zap_SetPlayParameters(slot, ZapPlayParameters{runs[i].first, runs[i].second, -1, 1, 0}), 0);
+        ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
+        ASSERT_EQ(zap_Play(slot), 0);
+        pcm[i] = Run(slot, 2000);
+        EXPECT_EQ(State(slot), kSlotPrepared) << "run " << i;
+        ASSERT_EQ(zap_Release(slot), 0);
+    }
+    ASSERT_GE(pcm[0].size(), size_t(32 * 800));
+    EXPECT_NEAR(double(pcm[1].size()) / 32, 300, 30) << "the end cue ends it";
+    EXPECT_NEAR(double(pcm[2].size()) / 32, 600, 40) << "twice the cued part";
+    EXPECT_NEAR(sound_test::PeakFrequency(pcm[2], 32 * 350, 32 * 100, 32000.0),
+                sound_test::PeakFrequency(pcm[1], 32 * 50, 32 * 100, 32000.0), 10)
+        << "the repeat plays the cued note";
+    const double first = sound_test::PeakFrequency(pcm[0], 32 * 50, 32 * 100, 32000.0);
+    const double cued = sound_test::PeakFrequency(pcm[0], 32 * 350, 32 * 100, 32000.0);
+    const double started = sound_test::PeakFrequency(pcm[1], 32 * 50, 32 * 100, 32000.0);
+    EXPECT_GT(std::fabs(first - cued), cued * 0.05) << "two notes told apart";
+    EXPECT_NEAR(started, cued, cued * 0.02) << "it starts with the note at the start cue";
+}
+
+// A standard MIDI file takes the option byte as its cue mode as well: its
+// restart point (one quarter note after the markers of tick 0) is the start.
+TEST_F(ZapPlaybackTest, CueModeOneStartsAStandardMidiFileAtItsRestartPoint)
+{
+    const std::vector<uint8_t> markers = {0, 0xF0, 5, 0x7E, 0x7F, 0x09, 0x01, 0xF7, 0, 0xFF, 0x58, 4, 1, 2, 24, 8,
+                                          0, 0xFF, 0x51, 3, 0x03, 0xD0, 0x90, 0x83, 0x60, 0xFF, 0x51, 3, 0x07, 0xA1,
+                                          0x20, 0, 0xFF, 0x2F, 0};
+    // Middle C at tick 0, G at tick 480.
+    const std::vector<uint8_t> notes = {0, 0x90, 60, 100, 0x81, 0x48, 0x80, 60, 0, 0x82, 0x18, 0x90,
+                                        67, 100, 100, 0x80, 67, 0, 0, 0xFF, 0x2F, 0};
+    file = SmfFile(1, 480, {markers, notes});
+    data = ZapDataDescriptor{file.data(), uint32_t(file.size())};
+    double first[2] = {};
+    for (uint8_t mode = 0; mode < 2; ++mode) {
+        const uint8_t slot = Allocate();
+        ASSERT_EQ(zap_SetPlayParameters(slot, ZapPlayParameters{mode, 1, -1, 1, 0}), 0);
+        ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
+        ASSERT_EQ(zap_Play(slot), 0);
+        const std::vector<int16_t> pcm = Run(slot, 2000);
+        ASSERT_GE(pcm.size(), size_t(32 * 80)) << "cue mode " << int(mode);
+        first[mode] = sound_test::PeakFrequency(pcm, 32 * 10, 32 * 60, 32000.0);
+        ASSERT_EQ(zap_Release(slot), 0);
+    }
+    EXPECT_NEAR(first[0], 261.6, 8);
+    EXPECT_NEAR(first[1], 392.0, 10) << "the cue starts at the second note";
+}
+
 TEST_F(ZapPlaybackTest, MelodyFileOfOurOwnPlaysThroughItsSlot)
 {
     std::vector<uint8_t> melody;
