@@ -323,6 +323,64 @@ TEST_F(ZapSlotsTest, OutputNodeFollowsItsSlotsPlayInstance)
     EXPECT_EQ(n->parts[0], nullptr);
 }
 
+std::vector<std::pair<int32_t, int32_t>>& NodeReports()
+{
+    static std::vector<std::pair<int32_t, int32_t>> reports;
+    return reports;
+}
+void RecordNodeReport(int32_t code, int32_t id) { NodeReports().push_back({code, id}); }
+
+// Commands 181 and 182 keep the graph's routing: a link it refuses is not
+// made, a link made activates the node it starts from, and taking it down
+// (or deleting the node) deactivates it.
+TEST_F(ZapSlotsTest, ConnectKeepsOnlyRoutingTheGraphAllows)
+{
+    auto* graph = static_cast<SoundGraph*>(Component_DataOfKind(17));
+    graph->sink = RecordNodeReport;
+    NodeReports().clear();
+    uint8_t player = 0, threeD = 0, stage = 0;
+    ASSERT_EQ(zap_CreateOutputNode(&player), 0);
+    ASSERT_EQ(zap_CreateNode(0, &threeD), 0);
+    ASSERT_EQ(zap_CreateNode(4, &stage), 0);
+    const struct {
+        uint8_t from, to;
+        int32_t result;
+    } rows[] = {
+        {player, threeD, kZapOk},
+        {threeD, player, kGraphLoop},
+        {kGraphRootId, stage, kZapOk},
+        {kGraphRootId, stage, kGraphRefused},  // one link from the root to an output stage
+        {stage, threeD, kGraphRefused},        // no such pair
+    };
+    for (const auto& row : rows) {
+        const GraphNode* from = Graph_FindNode(*graph, row.from);
+        const int32_t before = Graph_CountLinks(*graph, from);
+        EXPECT_EQ(zap_Connect(row.from, row.to, -1), row.result) << int(row.from) << ">" << int(row.to);
+        EXPECT_EQ(Graph_CountLinks(*graph, from), before + (row.result == kZapOk ? 1 : 0))
+            << int(row.from) << ">" << int(row.to);
+    }
+    EXPECT_TRUE(Noticed("0/240/181")) << "a refused connect is reported as failed";
+    ASSERT_EQ(zap_Disconnect(kGraphRootId, stage, -1), kZapOk);
+
+    const GraphNode* s = Graph_FindNode(*graph, stage);
+    NodeReports().clear();
+    ASSERT_EQ(zap_Connect(stage, kGraphRootId, -1), kZapOk);
+    ASSERT_NE(s->instance, nullptr) << "the output stage opened its instance";
+    EXPECT_EQ(s->instance->kind, 7);
+    ComponentInstance* opened = s->instance;
+    ASSERT_EQ(zap_Disconnect(stage, kGraphRootId, -1), kZapOk);
+    EXPECT_EQ(s->instance, nullptr);
+    EXPECT_EQ(opened->state, kComponentFree) << "closed with its last link";
+    EXPECT_EQ(NodeReports(), (std::vector<std::pair<int32_t, int32_t>>{{kGraphActivated, stage}, {kGraphDeactivated, stage}}));
+
+    ASSERT_EQ(zap_Connect(stage, kGraphRootId, -1), kZapOk);
+    opened = s->instance;
+    ASSERT_NE(opened, nullptr);
+    ASSERT_EQ(zap_DeleteNode(stage), kZapOk);
+    EXPECT_EQ(opened->state, kComponentFree) << "a deleted node's instance is closed";
+    graph->sink = nullptr;
+}
+
 // Commands 186 and 187 hand a record to the node's own operations: the 3D
 // processor (kind 0) and the output stage (kind 4) take theirs, the 3D
 // stage (kind 3) none, and a player node's message is never a caller's record.
