@@ -184,7 +184,7 @@ TEST_F(ZapSlotsTest, EveryCommandIsRecordedUnderItsNumber)
     EXPECT_EQ(zap_Diagnostic(0).command, 16);
     uint32_t time = 0;
     int32_t status = 0;
-    uint8_t node = 0;
+    uint8_t node = 0, player = 0, space = 0;
     const uint8_t sync[4] = {0, 0, 0, 0};
     int32_t record[7] = {5};
     const std::pair<int32_t, std::function<void()>> rows[] = {
@@ -199,6 +199,8 @@ TEST_F(ZapSlotsTest, EveryCommandIsRecordedUnderItsNumber)
         {180, [&] { zap_DeleteOutputNode(node); }},
         {177, [&] { zap_CreateNode(0, &node); }},     {186, [&] { zap_Set3D(node, record); }},
         {187, [&] { zap_Get3D(node, record); }},      {178, [&] { zap_DeleteNode(node); }},
+        {179, [&] { zap_CreateOutputNode(&player); }}, {177, [&] { zap_CreateNode(0, &space); }},
+        {181, [&] { zap_Connect(player, space, -1); }}, {182, [&] { zap_Disconnect(player, space, -1); }},
     };
     for (const auto& [command, call] : rows) {
         call();
@@ -361,6 +363,16 @@ TEST_F(ZapSlotsTest, ConnectKeepsOnlyRoutingTheGraphAllows)
     }
     EXPECT_TRUE(Noticed("0/240/181")) << "a refused connect is reported as failed";
     ASSERT_EQ(zap_Disconnect(kGraphRootId, stage, -1), kZapOk);
+    // A player may feed a 3D node many times over, until the links run out.
+    int32_t made = 1;
+    while (made < kGraphLinks && zap_Connect(player, threeD, -1) == kZapOk)
+        ++made;
+    EXPECT_EQ(made, kGraphLinks);
+    Notices().clear();
+    EXPECT_EQ(zap_Connect(player, threeD, -1), kZapRefused) << "no link left";
+    EXPECT_TRUE(Noticed("0/240/181"));
+    for (int32_t i = 1; i < kGraphLinks; ++i)
+        ASSERT_EQ(zap_Disconnect(player, threeD, -1), kZapOk);
 
     const GraphNode* s = Graph_FindNode(*graph, stage);
     NodeReports().clear();
@@ -682,6 +694,18 @@ TEST_F(ZapPlaybackTest, CueModeOneStartsAStandardMidiFileAtItsRestartPoint)
     }
     EXPECT_NEAR(first[0], 261.6, 8);
     EXPECT_NEAR(first[1], 392.0, 10) << "the cue starts at the second note";
+
+    // Without the markers there is no restart point: cue mode 1 plays it all,
+    // the first note too, which the scan passed over.
+    file = SmfFile(0, 480, {notes});
+    data = ZapDataDescriptor{file.data(), uint32_t(file.size())};
+    const uint8_t slot = Allocate();
+    ASSERT_EQ(zap_SetPlayParameters(slot, ZapPlayParameters{1, 1, -1, 1, 0}), 0);
+    ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
+    ASSERT_EQ(zap_Play(slot), 0);
+    const std::vector<int16_t> pcm = Run(slot, 2000);
+    ASSERT_GE(pcm.size(), size_t(32 * 80));
+    EXPECT_NEAR(sound_test::PeakFrequency(pcm, 32 * 10, 32 * 60, 32000.0), 261.6, 8) << "from its start";
 }
 
 TEST_F(ZapPlaybackTest, MelodyFileOfOurOwnPlaysThroughItsSlot)
