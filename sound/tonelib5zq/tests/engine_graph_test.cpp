@@ -207,6 +207,11 @@ TEST_F(GraphTest, LinksActivatedOneByOneLeaveNoCountBehind)
     Graph_DeleteNode(graph, fed->id);
     EXPECT_EQ(feeder->references, 0);
     EXPECT_EQ(off[0], 1);
+    // No link, or one taken down already: nothing to do.
+    Graph_ActivateLink(graph, nullptr);
+    Graph_DeactivateLink(graph, nullptr);
+    Graph_ActivateLink(graph, &graph.links[0]);
+    EXPECT_EQ(feeder->references, 0);
 }
 
 TEST_F(GraphTest, SavedLinksComeBack)
