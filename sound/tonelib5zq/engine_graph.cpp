@@ -247,17 +247,34 @@ using Visitor = int32_t (*)(SoundGraph& g, GraphNode& node, GraphNode* linked);
 
 // Visits every node feeding `node` through links whose masks still add
 // channels; stops at the first visitor that answers 1.
+int32_t Walk(SoundGraph& g, GraphNode* node, uint32_t seen, Visitor visit, int32_t depth);
+
+int32_t ActivateVisit(SoundGraph& g, GraphNode& node, GraphNode* linked);
+
+// One link's part of a walk: its source, then what feeds the source. A
+// deactivation passes only links an activation passed before it.
+int32_t WalkLink(SoundGraph& g, GraphLink& l, uint32_t seen, Visitor visit, int32_t depth)
+{
+    if (visit == ActivateVisit) {
+        ++l.walks;
+    } else {
+        if (l.walks == 0)
+            return 0;
+        --l.walks;
+    }
+    if (visit(g, *l.from, l.to) == 1)
+        return 1;
+    const uint32_t mask = seen | l.mask;
+    return mask != 0xFFFFFFFF ? Walk(g, l.from, mask, visit, depth + 1) : 0;
+}
+
 int32_t Walk(SoundGraph& g, GraphNode* node, uint32_t seen, Visitor visit, int32_t depth)
 {
     if (depth > kGraphNodes)
         return 0;
-    for (const GraphLink* l = Graph_NextLink(g, node, true, nullptr); l; l = Graph_NextLink(g, node, true, l)) {
-        if (visit(g, *l->from, node) == 1)
+    for (const GraphLink* l = Graph_NextLink(g, node, true, nullptr); l; l = Graph_NextLink(g, node, true, l))
+        if (WalkLink(g, g.links[l - g.links], seen, visit, depth) == 1)
             return 1;
-        const uint32_t mask = seen | l->mask;
-        if (mask != 0xFFFFFFFF && Walk(g, l->from, mask, visit, depth + 1) == 1)
-            return 1;
-    }
     return 0;
 }
 
@@ -367,10 +384,12 @@ void Graph_DeleteNode(SoundGraph& g, uint8_t id)
     GraphNode* n = Graph_FindNode(g, id);
     if (!n)
         return;
-    // A link may not outlive the node it names.
+    // A link may not outlive the node it names, nor what it activated.
     for (GraphLink& l : g.links)
-        if (l.used && (l.from == n || l.to == n))
+        if (l.used && (l.from == n || l.to == n)) {
+            Graph_DeactivateLink(g, &l);
             l = GraphLink{};
+        }
     if (id != 0 && id < 254)
         FreeId(g, id);
     *n = GraphNode{};
@@ -383,7 +402,7 @@ GraphLink* Graph_Link(SoundGraph& g, GraphNode* from, GraphNode* to, uint32_t ma
         return nullptr;
     for (GraphLink& l : g.links)
         if (!l.used) {
-            l = GraphLink{from, to, mask, true};
+            l = GraphLink{from, to, mask, true, 0};
             return &l;
         }
     return nullptr;
@@ -458,6 +477,21 @@ void Graph_Deactivate(SoundGraph& g, GraphNode* node)
 {
     if (node)
         Walk(g, node, 0, DeactivateVisit, 0);
+}
+
+void Graph_ActivateLink(SoundGraph& g, const GraphLink* link)
+{
+    if (link && link->used)
+        WalkLink(g, g.links[link - g.links], 0, ActivateVisit, 0);
+}
+
+void Graph_DeactivateLink(SoundGraph& g, const GraphLink* link)
+{
+    if (!link || !link->used)
+        return;
+    GraphLink& l = g.links[link - g.links];
+    while (l.walks > 0)
+        WalkLink(g, l, 0, DeactivateVisit, 0);
 }
 
 int32_t Graph_NodeMessage(GraphNode* node, const void* payload)

@@ -96,6 +96,9 @@ struct GraphLink {
     GraphNode* to;
     uint32_t mask;
     bool used;
+    // Activation walks that passed this link and were not yet undone; a
+    // deactivation follows only these.
+    int32_t walks;
 };
 
 struct SoundGraph {
@@ -130,6 +133,12 @@ int32_t Graph_ValidateRouting(const SoundGraph& graph);
 // Activation and deactivation of every node the links reach from `node`.
 void Graph_Activate(SoundGraph& graph, GraphNode* node);
 void Graph_Deactivate(SoundGraph& graph, GraphNode* node);
+// The same for one link: its source and what feeds it. Deactivating a
+// link undoes every activation walk that passed it, so a link unlinked
+// after its deactivation leaves no count behind, whatever was linked
+// around it meanwhile.
+void Graph_ActivateLink(SoundGraph& graph, const GraphLink* link);
+void Graph_DeactivateLink(SoundGraph& graph, const GraphLink* link);
 // The payload to the node type's message operation; 0 when it has none or
 // refuses.
 int32_t Graph_NodeMessage(GraphNode* node, const void* payload);

@@ -610,6 +610,10 @@ int32_t Open(void* data, void* argument)
         return 0;
     h.slot = request.slot;
     h.sequencer = request.slot;
+    // The device's firmware patches go to its program memory now, before
+    // any melody's data takes the ring.
+    if (MidiXport_UploadDevicePatch(h.encoder.ring, zap_DeviceRevision()) > 0)
+        Feed(h);
     Subscribe(h, h.own, kEventPositionTick, PositionTick);
     return 1;
 }

@@ -12,6 +12,21 @@ constexpr int32_t kMaxMoves = 64;
 constexpr uint8_t kRamWriteAddressed = 0xCF;
 constexpr uint8_t kRamWrite = 0xCD;
 
+// The firmware patches the library knows. A revision's device row lets
+// every record of the revision be written; revisions without records
+// upload nothing.
+constexpr PatchRecord kPatchRecords[] = {
+    {0xC221, 953, "3003be"},
+    {0xC111, 2056, "4010034008e830080a"},
+    {0xC634, 2791, "b91380300ae8"},
+};
+constexpr uint16_t kAllRecords = uint16_t(sizeof kPatchRecords / sizeof kPatchRecords[0]);
+constexpr PatchDevice kPatchDevices[] = {
+    {0xC111, true, 1, 0, {0, kAllRecords}, {0, 0}}, {0xC221, true, 1, 0, {0, kAllRecords}, {0, 0}},
+    {0xC432, true, 1, 0, {0, kAllRecords}, {0, 0}}, {0xC533, true, 1, 0, {0, kAllRecords}, {0, 0}},
+    {0xC634, true, 1, 0, {0, kAllRecords}, {0, 0}},
+};
+
 void Call(XportCallback callback, void* handler)
 {
     if (callback)
@@ -172,4 +187,10 @@ int32_t MidiXport_UploadPatch(MidiRing& ring, uint16_t revision, const PatchDevi
             ++taken;
         }
     return written;
+}
+
+int32_t MidiXport_UploadDevicePatch(MidiRing& ring, uint16_t revision)
+{
+    return MidiXport_UploadPatch(ring, revision, kPatchDevices, int32_t(sizeof kPatchDevices / sizeof kPatchDevices[0]),
+                                 kPatchRecords, kAllRecords);
 }

@@ -62,3 +62,6 @@ struct PatchRecord {
 // when no device entry or no record matches.
 int32_t MidiXport_UploadPatch(MidiRing& ring, uint16_t revision, const PatchDevice* devices, int32_t deviceCount,
                               const PatchRecord* records, int32_t recordCount);
+// The same with the library's own device and patch tables: what a MIDI
+// handler writes when it opens on a device of `revision`.
+int32_t MidiXport_UploadDevicePatch(MidiRing& ring, uint16_t revision);

@@ -75,6 +75,7 @@ struct ZapMelody {
     ComponentInstance* sources[kQtoThreeDSources];  // the melody's own 3D sources
     ZapPolar placed;               // the last position it took
     int32_t stage;
+    int32_t cueMode;  // the play parameters' option byte: 1 plays from the start cue to the end cue
     uint16_t repeatCount;  // 0: endless
     uint16_t repeats;
     int32_t lastFill;  // the sequencer's last fill status
@@ -158,6 +159,24 @@ void ServiceHandlers(ZapMelody* m)
         MidiHandler_Service(voice);
 }
 
+// In cue mode 1 the tracks start at the start cue. The scan sends
+// nothing: what it passed over could fill the ring before the device
+// takes any of it, so the state at the cue is sent once, as after a skip.
+void FindCue(ZapMelody* m)
+{
+    if (m->cueMode != 1)
+        return;
+    MelodyWork& w = *m->work;
+    w.channels.forwarding = false;
+    if (IsQto(m)) {
+        (void)Qto_CueScan(w.qtoPlay);
+    } else if (Smf_CueScan(w.smfPlay) == kSmfDone) {
+        (void)Smf_Rewind(w.smfPlay);
+    }
+    w.channels.forwarding = true;
+    MidiState_Restore(w.channels);
+}
+
 void SequencerRewind(ZapMelody* m)
 {
     MelodyWork& w = *m->work;
@@ -179,15 +198,16 @@ void SequencerRewind(ZapMelody* m)
                 Qto_SetVoice(w.qtoPlay, &h->encoder);
             }
         Qto_Load(w.qtoPlay, w.qto);
-        Qto_Prepare(w.qtoPlay, 0);
+        Qto_Prepare(w.qtoPlay, m->cueMode);
     } else {
         // A fresh load: a rewind keeps the tempo the last pass ended with.
         w.smfPlay = SmfPlayContext{};
         (void)Smf_Load(w.smfPlay, m->data.data, m->data.length);
         w.smfPlay.channelState = &w.channels;
         w.smfPlay.output = &EncoderOf(m).ring;
-        Smf_Prepare(w.smfPlay, 0);
+        Smf_Prepare(w.smfPlay, m->cueMode);
     }
+    FindCue(m);
 }
 
 // The handler's source: true once the melody has written its last event.
@@ -494,6 +514,7 @@ void ZapMelody_Begin(ZapMelody* m, const ZapDataDescriptor*, const ZapPlayParame
         return;
     m->repeats = 0;
     m->repeatCount = play.repeatCount;
+    m->cueMode = play.field0;
     m->elapsedMs = 0;
     if (m->loaded) {
         SequencerRewind(m);

@@ -289,6 +289,17 @@ int8_t zap_ReadChipId()
     return state.chipId;
 }
 
+uint16_t zap_DeviceRevision()
+{
+    constexpr uint8_t kRevisionByte = 3;
+    zap_Write(kRegId, 0);
+    const uint8_t family = zap_Read(kRegId);
+    zap_Write(kRegId, kRevisionByte);
+    const uint8_t revision = zap_Read(kRegId);
+    zap_Write(kRegId, 0);
+    return uint16_t(family << 8 | revision);
+}
+
 ZapResetRecord zap_ResetRecord(uint8_t value)
 {
     zap_Write(kRegId, value);

@@ -52,6 +52,9 @@ using ZapRaiseProc = void (*)(void* user, int32_t eventClass, int32_t code, int3
 void zap_RegisterInit(const ZapChipProfile& profile);
 const ZapChipProfile& zap_RegisterProfile();
 int8_t zap_ChipId();
+// The device revision: identification bytes 0 and 3 (0xC634 for the
+// newest device); the identification index is left at 0.
+uint16_t zap_DeviceRevision();
 
 uint8_t zap_Read(uint32_t reg);
 void zap_Write(uint32_t reg, uint8_t value);

@@ -800,7 +800,18 @@ int32_t zap_Connect(uint8_t from, uint8_t to, int32_t value)
     GraphNode* b = graph ? Graph_FindNode(*graph, to) : nullptr;
     if (!a || !b)
         return Report(0, 181, kZapBadArgument);
-    return Report(0, 181, Graph_Link(*graph, a, b, uint32_t(value)) ? kZapOk : kZapRefused);
+    GraphLink* link = Graph_Link(*graph, a, b, uint32_t(value));
+    if (!link)
+        return Report(0, 181, kZapRefused);
+    // A routing the graph does not allow is not kept: its result (5 a link
+    // the types do not allow, 6 a loop) goes back to the caller.
+    const int32_t routing = Graph_ValidateRouting(*graph);
+    if (routing != kGraphValid) {
+        Graph_Unlink(*graph, link);
+        return Report(0, 181, routing);
+    }
+    Graph_ActivateLink(*graph, link);
+    return Report(0, 181, kZapOk);
 }
 
 int32_t zap_Disconnect(uint8_t from, uint8_t to, int32_t value)
@@ -811,6 +822,7 @@ int32_t zap_Disconnect(uint8_t from, uint8_t to, int32_t value)
     GraphLink* link = a && b ? Graph_FindLink(*graph, a, b, uint32_t(value)) : nullptr;
     if (!link)
         return Report(0, 182, kZapBadArgument);
+    Graph_DeactivateLink(*graph, link);
     Graph_Unlink(*graph, link);
     return Report(0, 182, kZapOk);
 }

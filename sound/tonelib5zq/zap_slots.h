@@ -70,6 +70,10 @@ int32_t zap_CreateNode(int32_t kind, uint8_t* outNode);          // 177
 int32_t zap_DeleteNode(uint8_t node);                            // 178
 int32_t zap_CreateOutputNode(uint8_t* outNode);                  // 179
 int32_t zap_DeleteOutputNode(uint8_t node);                      // 180
+// A link the graph's routing refuses is not made: 5 for a pair of types
+// it does not allow (or a second one where one is allowed), 6 for a loop.
+// A link made activates what it reaches; a link removed, or a node deleted,
+// deactivates what its links activated.
 int32_t zap_Connect(uint8_t from, uint8_t to, int32_t value);    // 181
 int32_t zap_Disconnect(uint8_t from, uint8_t to, int32_t value); // 182
 // The record is the one the node's type takes, whole: a 3D processor's

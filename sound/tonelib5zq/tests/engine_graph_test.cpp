@@ -157,6 +157,63 @@ TEST_F(GraphTest, ActivationCountsReferencesAndReportsEachChange)
     EXPECT_EQ(reports.size(), 2u);
 }
 
+// Links activated one by one and taken down in either order: every node
+// is activated once and deactivated once, and no count is left behind.
+TEST_F(GraphTest, LinksActivatedOneByOneLeaveNoCountBehind)
+{
+    static int32_t on[2];
+    static int32_t off[2];
+    constexpr GraphNodeType kCounted[2] = {
+        {[](GraphNode&, GraphNode*, int32_t a) { return ++(a ? on : off)[0], 0; }, nullptr},
+        {[](GraphNode&, GraphNode*, int32_t a) { return ++(a ? on : off)[1], 0; }, nullptr},
+    };
+    for (const bool feederFirst : {true, false}) {
+        Graph_Open(graph, 4);
+        on[0] = on[1] = off[0] = off[1] = 0;
+        GraphNode* feeder = Node(5);
+        GraphNode* fed = Node(5);
+        feeder->ops = &kCounted[0];
+        fed->ops = &kCounted[1];
+        GraphLink* in = nullptr;
+        GraphLink* out = nullptr;
+        if (feederFirst) {
+            in = Graph_Link(graph, feeder, fed, 0xFFFF);
+            Graph_ActivateLink(graph, in);
+            out = Graph_Link(graph, fed, graph.root, 0xFFFF);
+            Graph_ActivateLink(graph, out);
+            EXPECT_EQ(feeder->references, 2) << "once for each link its sound takes";
+        } else {
+            out = Graph_Link(graph, fed, graph.root, 0xFFFF);
+            Graph_ActivateLink(graph, out);
+            in = Graph_Link(graph, feeder, fed, 0xFFFF);
+            Graph_ActivateLink(graph, in);
+        }
+        // The link into the fed node goes first, then the one out of it.
+        Graph_DeactivateLink(graph, in);
+        Graph_Unlink(graph, in);
+        Graph_DeactivateLink(graph, out);
+        Graph_Unlink(graph, out);
+        EXPECT_EQ(feeder->references, 0) << feederFirst;
+        EXPECT_EQ(fed->references, 0) << feederFirst;
+        EXPECT_EQ((std::vector<int32_t>{on[0], off[0], on[1], off[1]}), (std::vector<int32_t>{1, 1, 1, 1}))
+            << feederFirst;
+    }
+    // A node deleted with an active link gives back what the link activated.
+    GraphNode* feeder = Node(5);
+    GraphNode* fed = Node(5);
+    feeder->ops = &kCounted[0];
+    off[0] = 0;
+    Graph_ActivateLink(graph, Graph_Link(graph, feeder, fed, 0xFFFF));
+    Graph_DeleteNode(graph, fed->id);
+    EXPECT_EQ(feeder->references, 0);
+    EXPECT_EQ(off[0], 1);
+    // No link, or one taken down already: nothing to do.
+    Graph_ActivateLink(graph, nullptr);
+    Graph_DeactivateLink(graph, nullptr);
+    Graph_ActivateLink(graph, &graph.links[0]);
+    EXPECT_EQ(feeder->references, 0);
+}
+
 TEST_F(GraphTest, SavedLinksComeBack)
 {
     GraphNode* player = Node(2);

@@ -181,6 +181,41 @@ TEST_F(MidiHandlerTest, AHandlerNeedsASequencerSlotAndGivesItBackWhenClosed)
     EXPECT_EQ(MidiHandler_Data(next)->sequencer, sequencer);
 }
 
+// At open a handler writes the firmware patches of the device's revision
+// into its sequencer, one addressed RAM write a 24-bit word; a revision
+// with no patch writes nothing.
+TEST_F(MidiHandlerTest, AnOpeningHandlerUploadsTheDevicesPatches)
+{
+    const struct {
+        int32_t deviceType;
+        uint8_t identification;
+        std::vector<uint8_t> fed;
+    } rows[] = {
+        // 0xC111: three words from 2056.
+        {4, 0xC1, {0, 0xCF, 0x10, 0x10, 0x04, 0x01, 0, 0xCD, 0x00, 0x03, 0, 0xCF, 0x10, 0x12, 0x04, 0x00, 0, 0xCD,
+                   0x08, 0xE8, 0, 0xCF, 0x10, 0x14, 0x03, 0x00, 0, 0xCD, 0x08, 0x0A}},
+        // 0xC221: one word at 953.
+        {1, 0xC2, {0, 0xCF, 0x07, 0x72, 0x03, 0x00, 0, 0xCD, 0x03, 0xBE}},
+        // 0xC432: no patch.
+        {2, 0xC4, {}},
+        // 0xC634: two words from 2791.
+        {3, 0xC6, {0, 0xCF, 0x15, 0xCE, 0x0B, 0x91, 0, 0xCD, 0x03, 0x80, 0, 0xCF, 0x15, 0xD0, 0x03, 0x00, 0, 0xCD,
+                   0x0A, 0xE8}},
+    };
+    for (const auto& row : rows) {
+        Emu_SelectProfile(row.deviceType);
+        Emu_WriteRegister(1, 0x80);
+        zap_ReadChipId();
+        ComponentInstance* handler = OpenHandler(kMidiHandlerMelody);
+        ASSERT_NE(handler, nullptr);
+        const EmuFifo& fifo = EmuState().sequencerFifo[MidiHandler_Data(handler)->sequencer];
+        EXPECT_EQ(std::vector<uint8_t>(fifo.data, fifo.data + fifo.count), row.fed) << "device type " << row.deviceType;
+        EXPECT_TRUE(Ring(handler).empty()) << "all of it reached the device";
+        EXPECT_EQ(Emu_ReadRegister(0), row.identification) << "the identification index is back at 0";
+        Component_Close(handler);
+    }
+}
+
 struct Playback {
     SmfPlayContext context;
     MidiState state;

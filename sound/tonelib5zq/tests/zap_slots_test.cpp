@@ -185,7 +185,7 @@ TEST_F(ZapSlotsTest, EveryCommandIsRecordedUnderItsNumber)
     EXPECT_EQ(zap_Diagnostic(0).command, 16);
     uint32_t time = 0;
     int32_t status = 0;
-    uint8_t node = 0;
+    uint8_t node = 0, player = 0, space = 0;
     const uint8_t sync[4] = {0, 0, 0, 0};
     int32_t record[7] = {5};
     const std::pair<int32_t, std::function<void()>> rows[] = {
@@ -200,6 +200,8 @@ TEST_F(ZapSlotsTest, EveryCommandIsRecordedUnderItsNumber)
         {180, [&] { zap_DeleteOutputNode(node); }},
         {177, [&] { zap_CreateNode(0, &node); }},     {186, [&] { zap_Set3D(node, record); }},
         {187, [&] { zap_Get3D(node, record); }},      {178, [&] { zap_DeleteNode(node); }},
+        {179, [&] { zap_CreateOutputNode(&player); }}, {177, [&] { zap_CreateNode(0, &space); }},
+        {181, [&] { zap_Connect(player, space, -1); }}, {182, [&] { zap_Disconnect(player, space, -1); }},
     };
     for (const auto& [command, call] : rows) {
         call();
@@ -322,6 +324,74 @@ TEST_F(ZapSlotsTest, OutputNodeFollowsItsSlotsPlayInstance)
     ASSERT_EQ(zap_Clear(slot), 0);
     EXPECT_EQ(n->instance, nullptr) << "a cleared slot's player is closed";
     EXPECT_EQ(n->parts[0], nullptr);
+}
+
+std::vector<std::pair<int32_t, int32_t>>& NodeReports()
+{
+    static std::vector<std::pair<int32_t, int32_t>> reports;
+    return reports;
+}
+void RecordNodeReport(int32_t code, int32_t id) { NodeReports().push_back({code, id}); }
+
+// Commands 181 and 182 keep the graph's routing: a link it refuses is not
+// made, a link made activates the node it starts from, and taking it down
+// (or deleting the node) deactivates it.
+TEST_F(ZapSlotsTest, ConnectKeepsOnlyRoutingTheGraphAllows)
+{
+    auto* graph = static_cast<SoundGraph*>(Component_DataOfKind(17));
+    graph->sink = RecordNodeReport;
+    NodeReports().clear();
+    uint8_t player = 0, threeD = 0, stage = 0;
+    ASSERT_EQ(zap_CreateOutputNode(&player), 0);
+    ASSERT_EQ(zap_CreateNode(0, &threeD), 0);
+    ASSERT_EQ(zap_CreateNode(4, &stage), 0);
+    const struct {
+        uint8_t from, to;
+        int32_t result;
+    } rows[] = {
+        {player, threeD, kZapOk},
+        {threeD, player, kGraphLoop},
+        {kGraphRootId, stage, kZapOk},
+        {kGraphRootId, stage, kGraphRefused},  // one link from the root to an output stage
+        {stage, threeD, kGraphRefused},        // no such pair
+    };
+    for (const auto& row : rows) {
+        const GraphNode* from = Graph_FindNode(*graph, row.from);
+        const int32_t before = Graph_CountLinks(*graph, from);
+        EXPECT_EQ(zap_Connect(row.from, row.to, -1), row.result) << int(row.from) << ">" << int(row.to);
+        EXPECT_EQ(Graph_CountLinks(*graph, from), before + (row.result == kZapOk ? 1 : 0))
+            << int(row.from) << ">" << int(row.to);
+    }
+    EXPECT_TRUE(Noticed("0/240/181")) << "a refused connect is reported as failed";
+    ASSERT_EQ(zap_Disconnect(kGraphRootId, stage, -1), kZapOk);
+    // A player may feed a 3D node many times over, until the links run out.
+    int32_t made = 1;
+    while (made < kGraphLinks && zap_Connect(player, threeD, -1) == kZapOk)
+        ++made;
+    EXPECT_EQ(made, kGraphLinks);
+    Notices().clear();
+    EXPECT_EQ(zap_Connect(player, threeD, -1), kZapRefused) << "no link left";
+    EXPECT_TRUE(Noticed("0/240/181"));
+    for (int32_t i = 1; i < kGraphLinks; ++i)
+        ASSERT_EQ(zap_Disconnect(player, threeD, -1), kZapOk);
+
+    const GraphNode* s = Graph_FindNode(*graph, stage);
+    NodeReports().clear();
+    ASSERT_EQ(zap_Connect(stage, kGraphRootId, -1), kZapOk);
+    ASSERT_NE(s->instance, nullptr) << "the output stage opened its instance";
+    EXPECT_EQ(s->instance->kind, 7);
+    ComponentInstance* opened = s->instance;
+    ASSERT_EQ(zap_Disconnect(stage, kGraphRootId, -1), kZapOk);
+    EXPECT_EQ(s->instance, nullptr);
+    EXPECT_EQ(opened->state, kComponentFree) << "closed with its last link";
+    EXPECT_EQ(NodeReports(), (std::vector<std::pair<int32_t, int32_t>>{{kGraphActivated, stage}, {kGraphDeactivated, stage}}));
+
+    ASSERT_EQ(zap_Connect(stage, kGraphRootId, -1), kZapOk);
+    opened = s->instance;
+    ASSERT_NE(opened, nullptr);
+    ASSERT_EQ(zap_DeleteNode(stage), kZapOk);
+    EXPECT_EQ(opened->state, kComponentFree) << "a deleted node's instance is closed";
+    graph->sink = nullptr;
 }
 
 // Commands 186 and 187 hand a record to the node's own operations: the 3D
@@ -643,6 +713,82 @@ TEST_F(ZapPlaybackTest, AnEffectVoiceSoundsOnAHandlerOfItsOwn)
     ASSERT_EQ(zap_Clear(slot), 0);
     for (int32_t i = 0; i < Component_InstanceCount(3); ++i)
         EXPECT_EQ(Component_FindOpen(3, i), nullptr);
+}
+
+// The play parameters' first byte is the melody's cue mode: 1 plays the
+// part between its start cue (300 ms) and its end cue (600 ms) only.
+TEST_F(ZapPlaybackTest, CueModeOnePlaysFromTheStartCueToTheEndCue)
+{
+    auto note = [](uint8_t delta, uint8_t index) { return std::vector<uint8_t>{delta, index, 20}; };
+    auto control = [](uint8_t delta, uint8_t x, uint8_t y) { return std::vector<uint8_t>{delta, 0xFF, x, y}; };
+    std::vector<uint8_t> track;
+    for (const std::vector<uint8_t>& event : {note(0, 9), control(30, 0xD0, 0), note(0, 14), control(30, 0xD0, 1),
+                                              note(0, 17), control(30, 0xDF, 0)})
+        track.insert(track.end(), event.begin(), event.end());
+    file = QtoFile({track});
+    data = ZapDataDescriptor{file.data(), uint32_t(file.size())};
+    // Cue mode and repeat count; a repeat starts at the start cue again.
+    const std::pair<uint8_t, uint16_t> runs[] = {{0, 1}, {1, 1}, {1, 2}};
+    std::vector<int16_t> pcm[3];
+    for (int32_t i = 0; i < 3; ++i) {
+        const uint8_t slot = Allocate();
+        ASSERT_EQ(zap_SetPlayParameters(slot, ZapPlayParameters{runs[i].first, runs[i].second, -1, 1, 0}), 0);
+        ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
+        ASSERT_EQ(zap_Play(slot), 0);
+        pcm[i] = Run(slot, 2000);
+        EXPECT_EQ(State(slot), kSlotPrepared) << "run " << i;
+        ASSERT_EQ(zap_Release(slot), 0);
+    }
+    ASSERT_GE(pcm[0].size(), size_t(32 * 800));
+    EXPECT_NEAR(double(pcm[1].size()) / 32, 300, 30) << "the end cue ends it";
+    EXPECT_NEAR(double(pcm[2].size()) / 32, 600, 40) << "twice the cued part";
+    EXPECT_NEAR(sound_test::PeakFrequency(pcm[2], 32 * 350, 32 * 100, 32000.0),
+                sound_test::PeakFrequency(pcm[1], 32 * 50, 32 * 100, 32000.0), 10)
+        << "the repeat plays the cued note";
+    const double first = sound_test::PeakFrequency(pcm[0], 32 * 50, 32 * 100, 32000.0);
+    const double cued = sound_test::PeakFrequency(pcm[0], 32 * 350, 32 * 100, 32000.0);
+    const double started = sound_test::PeakFrequency(pcm[1], 32 * 50, 32 * 100, 32000.0);
+    EXPECT_GT(std::fabs(first - cued), cued * 0.05) << "two notes told apart";
+    EXPECT_NEAR(started, cued, cued * 0.02) << "it starts with the note at the start cue";
+}
+
+// A standard MIDI file takes the option byte as its cue mode as well: its
+// restart point (one quarter note after the markers of tick 0) is the start.
+TEST_F(ZapPlaybackTest, CueModeOneStartsAStandardMidiFileAtItsRestartPoint)
+{
+    const std::vector<uint8_t> markers = {0, 0xF0, 5, 0x7E, 0x7F, 0x09, 0x01, 0xF7, 0, 0xFF, 0x58, 4, 1, 2, 24, 8,
+                                          0, 0xFF, 0x51, 3, 0x03, 0xD0, 0x90, 0x83, 0x60, 0xFF, 0x51, 3, 0x07, 0xA1,
+                                          0x20, 0, 0xFF, 0x2F, 0};
+    // Middle C at tick 0, G at tick 480.
+    const std::vector<uint8_t> notes = {0, 0x90, 60, 100, 0x81, 0x48, 0x80, 60, 0, 0x82, 0x18, 0x90,
+                                        67, 100, 100, 0x80, 67, 0, 0, 0xFF, 0x2F, 0};
+    file = SmfFile(1, 480, {markers, notes});
+    data = ZapDataDescriptor{file.data(), uint32_t(file.size())};
+    double first[2] = {};
+    for (uint8_t mode = 0; mode < 2; ++mode) {
+        const uint8_t slot = Allocate();
+        ASSERT_EQ(zap_SetPlayParameters(slot, ZapPlayParameters{mode, 1, -1, 1, 0}), 0);
+        ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
+        ASSERT_EQ(zap_Play(slot), 0);
+        const std::vector<int16_t> pcm = Run(slot, 2000);
+        ASSERT_GE(pcm.size(), size_t(32 * 80)) << "cue mode " << int(mode);
+        first[mode] = sound_test::PeakFrequency(pcm, 32 * 10, 32 * 60, 32000.0);
+        ASSERT_EQ(zap_Release(slot), 0);
+    }
+    EXPECT_NEAR(first[0], 261.6, 8);
+    EXPECT_NEAR(first[1], 392.0, 10) << "the cue starts at the second note";
+
+    // Without the markers there is no restart point: cue mode 1 plays it all,
+    // the first note too, which the scan passed over.
+    file = SmfFile(0, 480, {notes});
+    data = ZapDataDescriptor{file.data(), uint32_t(file.size())};
+    const uint8_t slot = Allocate();
+    ASSERT_EQ(zap_SetPlayParameters(slot, ZapPlayParameters{1, 1, -1, 1, 0}), 0);
+    ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
+    ASSERT_EQ(zap_Play(slot), 0);
+    const std::vector<int16_t> pcm = Run(slot, 2000);
+    ASSERT_GE(pcm.size(), size_t(32 * 80));
+    EXPECT_NEAR(sound_test::PeakFrequency(pcm, 32 * 10, 32 * 60, 32000.0), 261.6, 8) << "from its start";
 }
 
 TEST_F(ZapPlaybackTest, MelodyFileOfOurOwnPlaysThroughItsSlot)
