@@ -402,6 +402,7 @@ Report Control(QtoPlayContext& c, int32_t index, Mode mode, uint32_t delta, bool
     case QtoControl::Reset:
         MidiState_Reset(s, delta);
         ChannelDefaults(c);
+        ResetSampleChannels(c);
         ApplyMaps(c);
         ResetEffectState(c);
         break;

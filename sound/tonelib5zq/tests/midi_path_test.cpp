@@ -752,6 +752,21 @@ TEST(QtoSequencerTest, InTrackSamplesRegisterStartChainAndPlay)
     }
 }
 
+// The reset event puts the sample channels back to their defaults, as the
+// tone channels: full volume, centred.
+TEST(QtoSequencerTest, TheResetEventResetsTheSampleChannels)
+{
+    QtoRun run;
+    ASSERT_TRUE(run.Load(Qto({Cat({Exclusive(0, {0x71, 0x81, 0x40 | 10}), Exclusive(0, {0x71, 0x82, 0xC0 | 7}),
+                                   Control(5, 0xBF, 0), Control(0, 0xDF, 0)})})));
+    SampleManager samples;
+    SampleMgr_Init(samples, [](void*, int32_t, const void*) {}, nullptr);
+    run.context.samples = &samples;
+    run.Run(Qto_Fill);
+    EXPECT_EQ(samples.channelVolume[1], 127);
+    EXPECT_EQ(samples.channelBalance[3], 64);
+}
+
 // A run whose melody's instruments go to a DLS handler writing into the
 // same ring.
 struct QtoVoiceRun : QtoRun {
