@@ -1,7 +1,8 @@
 #include "script/tjs_string.h"
 
-#include <cstdio>
 #include <cstring>
+
+#include "script/tjs_number.h"
 
 namespace {
 
@@ -165,9 +166,8 @@ TJSFixed TJSString_ToFixed(TJSString s)
 
 TJSFixed TJSString_FixedFromInt(int32_t i)
 {
-    char text[16];
-    const int32_t n = snprintf(text, sizeof text, "%d", i);
-    return TJSCore_FixedNew(text, n, kTJSCategory_JS);
+    char text[kJSUtil_IntegerTextMax];
+    return TJSCore_FixedNew(text, JSUtil_IntegerText(i, text), kTJSCategory_JS);
 }
 
 int32_t TJSString_Print(char* buf, TJSString s)

@@ -2,7 +2,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "script/tjs_engine.h"
@@ -480,8 +479,8 @@ int32_t TJSValue_PrintText(char* buf, const TJSValue* v)
         return n;
     }
     case JS_PRM_INT: {
-        char text[16];
-        const int32_t n = snprintf(text, sizeof text, "%d", v->fWord1);
+        char text[kJSUtil_IntegerTextMax];
+        const int32_t n = JSUtil_IntegerText(v->fWord1, text);
         if (buf)
             memcpy(buf, text, size_t(n));
         return n;
