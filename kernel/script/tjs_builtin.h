@@ -84,6 +84,9 @@ TJSObject TJSBuiltin_NewArray(TJSThread* thr);
 // Stores element `index` (a duplicate) and makes "length" index + 1.
 bool TJSBuiltin_ArraySet(TJSThread* thr, TJSObject array, int32_t index, const TJSValue* v);
 bool TJSBuiltin_ArraySetText(TJSThread* thr, TJSObject array, int32_t index, const char* text, int32_t n);
+// Stores element `index` as a text and leaves "length" to the caller, who
+// sets it once an array filled in order is complete.
+bool TJSBuiltin_ArrayPutText(TJSThread* thr, TJSObject array, int32_t index, const char* text, int32_t n);
 // Sets "length" (attribute don't-enum, don't-delete).
 bool TJSBuiltin_ArraySetLength(TJSThread* thr, TJSObject array, int32_t length);
 
