@@ -322,10 +322,9 @@ const TJSClassOps kTJSArrayClass = {
 bool JSArray_IndexOfName(const TJSContext* ctx, TJSFixed name, uint32_t* index)
 {
     char text[12];
-    const int32_t n = TJSCore_FixedLength(name);
+    const int32_t n = TJSCore_FixedCopy(name, text, 10);
     if (n < 1 || n > 10)
         return false;
-    TJSCore_FixedCopy(name, text, n);
     if (text[0] == '0' && n > 1)
         return false;
     uint64_t value = 0;

@@ -226,25 +226,22 @@ bool TJSBuiltin_TextValue(TJSThread* thr, const char* text, int32_t n, TJSValue*
     return true;
 }
 
-bool TJSBuiltin_ArraySet(TJSThread* thr, TJSObject array, int32_t index, const TJSValue* v)
-{
-    const TJSIndexName name(thr->fClass, index);
-    const bool ok = name.Get() && TJSObjObj_Put(thr, array, name.Get(), v, 0);
-    if (!ok) {
-        TJSThread_SetMemoryError(thr);
-        return false;
-    }
-    return TJSBuiltin_ArraySetLength(thr, array, index + 1);
-}
-
-bool TJSBuiltin_ArraySetText(TJSThread* thr, TJSObject array, int32_t index, const char* text, int32_t n)
+bool TJSBuiltin_ArrayPutText(TJSThread* thr, TJSObject array, int32_t index, const char* text, int32_t n)
 {
     TJSValue v;
     if (!TJSBuiltin_TextValue(thr, text, n, &v))
         return false;
-    const bool ok = TJSBuiltin_ArraySet(thr, array, index, &v);
+    const TJSIndexName name(thr->fClass, index);
+    const bool ok = name.Get() && TJSObjObj_Put(thr, array, name.Get(), &v, 0);
     TJSValue_Release(&v);
+    if (!ok)
+        TJSThread_SetMemoryError(thr);
     return ok;
+}
+
+bool TJSBuiltin_ArraySetText(TJSThread* thr, TJSObject array, int32_t index, const char* text, int32_t n)
+{
+    return TJSBuiltin_ArrayPutText(thr, array, index, text, n) && TJSBuiltin_ArraySetLength(thr, array, index + 1);
 }
 
 int32_t TJSBuiltin_Answer(TJSThread* thr, TJSValue* v)

@@ -81,9 +81,11 @@ bool TJSBuiltin_IsConstruction(const TJSThread* thr);
 // A new array of the context's Array prototype (temporary generation, one
 // lock for the caller); nil and the memory error when short.
 TJSObject TJSBuiltin_NewArray(TJSThread* thr);
-// Stores element `index` (a duplicate) and makes "length" index + 1.
-bool TJSBuiltin_ArraySet(TJSThread* thr, TJSObject array, int32_t index, const TJSValue* v);
+// Stores element `index` as a text and makes "length" index + 1.
 bool TJSBuiltin_ArraySetText(TJSThread* thr, TJSObject array, int32_t index, const char* text, int32_t n);
+// Stores element `index` as a text and leaves "length" to the caller, who
+// sets it once an array filled in order is complete.
+bool TJSBuiltin_ArrayPutText(TJSThread* thr, TJSObject array, int32_t index, const char* text, int32_t n);
 // Sets "length" (attribute don't-enum, don't-delete).
 bool TJSBuiltin_ArraySetLength(TJSThread* thr, TJSObject array, int32_t length);
 

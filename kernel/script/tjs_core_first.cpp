@@ -189,14 +189,18 @@ uint32_t TJSCore_FixedHash(TJSFixed name)
 
 int32_t TJSCore_FixedCopy(TJSFixed name, char* buffer, int32_t capacity)
 {
-    const int32_t length = TFixedString_Length(tova_handle{name});
+    // The length is read under the lock the copy takes: element names are
+    // copied on every array store, and a second look at the block cost as much.
+    if (!name)
+        return 0;
+    const auto* block = static_cast<const char*>(TJSCore_BlockLock(name));
+    if (!block)
+        return 0;
+    const int32_t length = reinterpret_cast<const TFixedStringHeader*>(block)->fLength;
     const int32_t n = length < capacity ? length : capacity;
-    if (n <= 0)
-        return length;
-    const auto* block = static_cast<const char*>(tova_std_handle_lock(tova_handle{name}));
-    if (block)
+    if (n > 0)
         memcpy(buffer, block + TOVA_FIXEDSTRING_TEXT, size_t(n));
-    tova_std_handle_unlock(tova_handle{name});
+    TJSCore_BlockUnlock(name);
     return length;
 }
 

@@ -1,10 +1,10 @@
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "script/tjs_engine_internal.h"
 #include "script/tjs_gc.h"
 #include "script/tjs_interp.h"
+#include "script/tjs_number.h"
 #include "script/tjs_string.h"
 #include "script/tjs_util.h"
 
@@ -150,8 +150,8 @@ TJSFixed TJSClass_IndexName(TJSClass* cls, uint32_t index)
     }
     TJSFixed& name = cls->fIndexNames[index];
     if (!name) {
-        char text[16];
-        name = TJSCore_FixedNew(text, snprintf(text, sizeof text, "%u", index), kTJSCategory_JS);
+        char text[kJSUtil_IntegerTextMax];
+        name = TJSCore_FixedNew(text, JSUtil_IntegerText(index, text), kTJSCategory_JS);
     }
     return name;
 }
@@ -170,9 +170,8 @@ TJSFixed TJSClass_CountedIndexName(TJSClass* cls, int64_t index)
                 return TJSCore_FixedRetain(*slot);
         }
     }
-    char text[24];
-    const TJSFixed name =
-        TJSCore_FixedNew(text, snprintf(text, sizeof text, "%lld", static_cast<long long>(index)), kTJSCategory_JS);
+    char text[kJSUtil_IntegerTextMax];
+    const TJSFixed name = TJSCore_FixedNew(text, JSUtil_IntegerText(index, text), kTJSCategory_JS);
     if (name && slot)
         *slot = TJSCore_FixedRetain(name);
     return name;

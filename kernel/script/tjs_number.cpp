@@ -2,7 +2,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -302,7 +301,7 @@ char* PutExponent(char* out, int32_t e)
     *out++ = 'e';
     if (e >= 0)
         *out++ = '+';
-    return out + snprintf(out, 16, "%d", e);
+    return out + JSUtil_IntegerText(e, out);
 }
 
 }  // namespace
@@ -391,6 +390,25 @@ int32_t JSUtil_NumberToPrecision(double x, int32_t n, char* buffer)
     if (e < -6 || e >= n)
         return JSUtil_NumberToExponential(x, n - 1, buffer);
     return JSUtil_NumberToFixed(x, n - e - 1, buffer);
+}
+
+int32_t JSUtil_IntegerText(int64_t value, char* buffer)
+{
+    // The magnitude as unsigned, so that the most negative value has one.
+    uint64_t magnitude = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
+    char reversed[kJSUtil_IntegerTextMax];
+    int32_t n = 0;
+    do {
+        reversed[n++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    char* out = buffer;
+    if (value < 0)
+        *out++ = '-';
+    while (n > 0)
+        *out++ = reversed[--n];
+    *out = 0;
+    return int32_t(out - buffer);
 }
 
 int32_t JSUtil_NumberToRadixString(double x, int32_t radix, char* buffer)

@@ -28,6 +28,13 @@ void JSUtil_StringToNumber(const char* text, int32_t length, bool integer_only, 
 // point position: the number is 0.d1d2... times radix to that power.
 int32_t JSUtil_GenerateDigits(double x, int32_t radix, int32_t count, char* digits);
 
+// Longest text of IntegerText, its NUL included.
+inline constexpr int32_t kJSUtil_IntegerTextMax = 21;
+// NUL-terminated decimal text of an integer (a '-' before a negative one);
+// returns its length. Integers are printed on every concatenation and element
+// name, where the C library's formatter costs more than the rest of the work.
+int32_t JSUtil_IntegerText(int64_t value, char* buffer);
+
 // Longest text of NumberToRadixString.
 inline constexpr int32_t kJSUtil_RadixTextMax = 64;
 // NUL-terminated text of a finite double in radix 2 to 36; returns its length.

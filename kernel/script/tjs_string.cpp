@@ -1,7 +1,8 @@
 #include "script/tjs_string.h"
 
-#include <cstdio>
 #include <cstring>
+
+#include "script/tjs_number.h"
 
 namespace {
 
@@ -165,9 +166,8 @@ TJSFixed TJSString_ToFixed(TJSString s)
 
 TJSFixed TJSString_FixedFromInt(int32_t i)
 {
-    char text[16];
-    const int32_t n = snprintf(text, sizeof text, "%d", i);
-    return TJSCore_FixedNew(text, n, kTJSCategory_JS);
+    char text[kJSUtil_IntegerTextMax];
+    return TJSCore_FixedNew(text, JSUtil_IntegerText(i, text), kTJSCategory_JS);
 }
 
 int32_t TJSString_Print(char* buf, TJSString s)
@@ -306,6 +306,75 @@ bool TJSString_AppendValue(TJSString s, TJSStringCursor* c, const TJSValue* v)
 bool TJSString_AppendCode(TJSString s, TJSStringCursor* c, const TJSValue* v)
 {
     return AppendPrinted(s, c, v, TJSValue_PrintCode);
+}
+
+namespace {
+
+// One value's text for a pair: a string value's own bytes, or what the value
+// printer writes, when that fits the piece.
+struct PairPiece {
+    bool Take(const TJSValue* v)
+    {
+        if (v->fKind == JS_PRM_STRING || v->fKind == JS_PRM_RAWSTRING) {
+            fString = TJSString(v->fWord1);
+            fIsString = true;
+            fLength = v->fWords.fWord2;
+            return true;
+        }
+        if (TJSValue_PrintText(nullptr, v) > kJSUtil_RadixTextMax)
+            return false;
+        fLength = TJSValue_PrintText(fText, v);
+        return true;
+    }
+    void CopyTo(char* at) const
+    {
+        if (!fIsString) {
+            memcpy(at, fText, size_t(fLength));
+            return;
+        }
+        memcpy(at, TJSList_Lock(fString), size_t(fLength));
+        TJSString_Unlock(fString);
+    }
+    TJSString fString = 0;
+    bool fIsString = false;
+    int32_t fLength = 0;
+    char fText[kJSUtil_RadixTextMax + 1];
+};
+
+}  // namespace
+
+TJSString TJSString_NewOfPair(const TJSValue* a, const TJSValue* b, int32_t* length)
+{
+    // Made at its final size: built by appends, every concatenation grew its
+    // block and shrank it again.
+    PairPiece first, second;
+    if (first.Take(a) && second.Take(b)) {
+        const int64_t n = int64_t(first.fLength) + second.fLength;
+        if (n > INT32_MAX - kHeader - 1)
+            return 0;
+        const TJSString s = TJSCore_VBlockNew(int32_t(n) + kHeader + 1, kTJSCategory_String);
+        if (!s)
+            return 0;
+        LockedString block(s);
+        block.Count() = 1;
+        first.CopyTo(block.Text());
+        second.CopyTo(block.Text() + first.fLength);
+        block.Text()[n] = 0;
+        *length = int32_t(n);
+        return s;
+    }
+    const TJSString s = TJSString_New(nullptr, 0);
+    if (!s)
+        return 0;
+    TJSStringCursor c;
+    TJSString_BeginEdit(s, &c);
+    const bool ok = TJSString_AppendValue(s, &c, a) && TJSString_AppendValue(s, &c, b);
+    *length = TJSString_EndEdit(s, &c);
+    if (!ok) {
+        TJSString_Release(s, -1);
+        return 0;
+    }
+    return s;
 }
 
 int32_t TJSString_EndEdit(TJSString s, TJSStringCursor* c)

@@ -63,3 +63,8 @@ bool TJSString_AppendValue(TJSString s, TJSStringCursor* c, const TJSValue* v);
 bool TJSString_AppendCode(TJSString s, TJSStringCursor* c, const TJSValue* v);
 // Writes the NUL, unlocks, shrinks the block to fit; returns length + tail.
 int32_t TJSString_EndEdit(TJSString s, TJSStringCursor* c);
+
+// A new string of the texts of a and b one after the other, as two
+// TJSString_AppendValue calls write them, and its length in *length; nil when
+// memory is short.
+TJSString TJSString_NewOfPair(const TJSValue* a, const TJSValue* b, int32_t* length);

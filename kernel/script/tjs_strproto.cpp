@@ -169,7 +169,8 @@ int32_t FindFrom(const Text& s, const Text& search, int32_t from, int32_t charse
     }
 }
 
-// An array being filled: elements stop at `limit`.
+// An array being filled: elements stop at `limit`. Its "length" is set once,
+// when it is answered: nothing reads the array before.
 class Pieces {
 public:
     Pieces(TJSThread* thr, uint32_t limit) : fThread(thr), fLimit(limit), fArray(TJSBuiltin_NewArray(thr)) {}
@@ -188,7 +189,7 @@ public:
     {
         if (Full())
             return true;
-        if (!TJSBuiltin_ArraySetText(fThread, fArray, fCount, text, n))
+        if (!TJSBuiltin_ArrayPutText(fThread, fArray, fCount, text, n))
             return false;
         ++fCount;
         return true;
@@ -199,6 +200,8 @@ public:
     }
     int32_t Answer()
     {
+        if (!TJSBuiltin_ArraySetLength(fThread, fArray, fCount))
+            return -1;
         const TJSObject array = fArray;
         fArray = 0;
         return TJSBuiltin_AnswerObject(fThread, array);

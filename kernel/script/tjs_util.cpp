@@ -1,6 +1,5 @@
 #include "script/tjs_util.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "script/tjs_number.h"
@@ -115,7 +114,7 @@ int32_t JSUtil_FormatMessage(char* buffer, int32_t size, const char* format, uin
         if (!directive)
             break;
         ++p;
-        char number[16];
+        char number[kJSUtil_IntegerTextMax];
         const char* text = "";
         int32_t n = 0;
         char name[256];
@@ -128,7 +127,7 @@ int32_t JSUtil_FormatMessage(char* buffer, int32_t size, const char* format, uin
             break;
         }
         case 'd':
-            n = snprintf(number, sizeof number, "%d", int32_t(argument));
+            n = JSUtil_IntegerText(int32_t(argument), number);
             text = number;
             break;
         case 's':

@@ -2,7 +2,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "script/tjs_engine.h"
@@ -480,8 +479,8 @@ int32_t TJSValue_PrintText(char* buf, const TJSValue* v)
         return n;
     }
     case JS_PRM_INT: {
-        char text[16];
-        const int32_t n = snprintf(text, sizeof text, "%d", v->fWord1);
+        char text[kJSUtil_IntegerTextMax];
+        const int32_t n = JSUtil_IntegerText(v->fWord1, text);
         if (buf)
             memcpy(buf, text, size_t(n));
         return n;
@@ -594,18 +593,9 @@ bool TJSValue_Plus(TJSThread* thr, const TJSValue* a, const TJSValue* b, TJSValu
         TJSValue_Add(a, b, thr->fContext, out);
         return true;
     }
-    const TJSString s = TJSString_New(nullptr, 0);
+    int32_t n = 0;
+    const TJSString s = TJSString_NewOfPair(a, b, &n);
     if (!s) {
-        TJSThread_SetMemoryError(thr);
-        TJSValue_SetUndefined(out);
-        return false;
-    }
-    TJSStringCursor c;
-    TJSString_BeginEdit(s, &c);
-    const bool ok = TJSString_AppendValue(s, &c, a) && TJSString_AppendValue(s, &c, b);
-    const int32_t n = TJSString_EndEdit(s, &c);
-    if (!ok) {
-        TJSString_Release(s, -1);
         TJSThread_SetMemoryError(thr);
         TJSValue_SetUndefined(out);
         return false;

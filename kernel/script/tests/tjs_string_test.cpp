@@ -88,6 +88,72 @@ TEST_F(StringTest, BuilderAppendsBytesCharactersAndValues)
     TJSString_Release(other, -1);
 }
 
+// A pair's string holds what two appends write, block size included, for
+// every pairing of texts with NUL bytes, printed numbers and a printed text
+// too long to take whole; short of memory it gives nil and keeps nothing.
+TEST_F(StringTest, PairTextIsWhatTwoAppendsWrite)
+{
+    Name long_name(std::string(90, 'n').c_str());
+    const auto text = [](const std::string& t) {
+        TJSValue v;
+        TJSValue_SetString(&v, TJSString_New(t.data(), int32_t(t.size())), int32_t(t.size()));
+        return v;
+    };
+    std::vector<TJSValue> values;
+    values.push_back(text(std::string("a\0b", 3)));
+    values.push_back(text(""));
+    values.push_back(text(std::string(3000, 'z')));
+    TJSValue v;
+    TJSValue_SetInt(&v, -42);
+    values.push_back(v);
+    TJSValue_SetNumber(&v, JS_PRM_DOUBLE, 0.1);
+    values.push_back(v);
+    TJSValue_SetNumber(&v, JS_PRM_NEGZERO, 0);
+    values.push_back(v);
+    TJSValue_SetBool(&v, true);
+    values.push_back(v);
+    TJSValue_SetUndefined(&v);
+    values.push_back(v);
+    v = TJSValue{};
+    v.fKind = JS_PRM_LEFTID;
+    v.fWord1 = TJSCore_FixedRetain(long_name);  // the value's own reference
+    values.push_back(v);
+
+    for (const TJSValue& a : values) {
+        for (const TJSValue& b : values) {
+            const TJSString built = TJSString_New(nullptr, 0);
+            TJSStringCursor c;
+            TJSString_BeginEdit(built, &c);
+            ASSERT_TRUE(TJSString_AppendValue(built, &c, &a) && TJSString_AppendValue(built, &c, &b));
+            const int32_t built_length = TJSString_EndEdit(built, &c);
+            int32_t length = -1;
+            const TJSString pair = TJSString_NewOfPair(&a, &b, &length);
+            ASSERT_NE(pair, 0u);
+            EXPECT_EQ(length, built_length);
+            EXPECT_EQ(Whole(pair), Whole(built));
+            EXPECT_EQ(TJSCore_VBlockSize(pair), TJSCore_VBlockSize(built));
+            EXPECT_EQ(TJSString_RefCount(pair), 1);
+            TJSString_Release(pair, -1);
+            TJSString_Release(built, -1);
+        }
+    }
+    for (size_t i : {size_t(0), size_t(3), values.size() - 1}) {
+        const TJSValue& a = values[i];
+        TJSString made = 0;
+        TovaFailEachAllocation(
+            [&] {
+                int32_t length = 0;
+                made = TJSString_NewOfPair(&a, &values[2], &length);
+                return made != 0;
+            },
+            [] {});
+        ASSERT_NE(made, 0u);
+        TJSString_Release(made, -1);
+    }
+    for (TJSValue& value : values)
+        TJSValue_Release(&value);
+}
+
 TEST_F(StringTest, EqualityAndNames)
 {
     const TJSString a = TJSString_NewCS("Name");

@@ -243,6 +243,35 @@ TEST(NumberText, RadixDigitsAndRounding)
     }
 }
 
+// Integer texts at the digit-count and sign edges, the widest included.
+TEST(NumberText, IntegerTextAtItsEdges)
+{
+    struct Case {
+        int64_t value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "0"},
+        {7, "7"},
+        {-1, "-1"},
+        {10, "10"},
+        {-10, "-10"},
+        {4096, "4096"},
+        {65535, "65535"},
+        {INT32_MAX, "2147483647"},
+        {INT32_MIN, "-2147483648"},
+        {INT64_MAX, "9223372036854775807"},
+        {INT64_MIN, "-9223372036854775808"},
+    };
+    for (const Case& c : cases) {
+        char text[kJSUtil_IntegerTextMax];
+        memset(text, 'x', sizeof text);
+        const int32_t n = JSUtil_IntegerText(c.value, text);
+        EXPECT_STREQ(text, c.text) << c.value;
+        EXPECT_EQ(n, int32_t(strlen(c.text))) << c.value;
+    }
+}
+
 // The sign, magnitude and integral tests, and the radix parser's prefixes.
 TEST(NumberHelpers, TestsAndRadixPrefixes)
 {
