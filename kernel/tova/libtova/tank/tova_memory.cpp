@@ -286,7 +286,7 @@ void FragList_Unlink(TTank* tank, int32_t log2, int32_t index)
     return offset;
 }
 
-uint8_t* AllocFrag(TTank* tank, int32_t log2, bool noCompaction, TTankBlock* out_block)
+[[gnu::always_inline]] inline uint8_t* AllocFrag(TTank* tank, int32_t log2, bool noCompaction, TTankBlock* out_block)
 {
     // Every listed block before the hint is full, so the search from the hint
     // down the list ends at the highest block with a free fragment: the hint
@@ -578,7 +578,7 @@ void ClearGlobals()
 }
 
 // Fixed memory comes from the top; each try that finds nothing is reported.
-void* FixedAlloc(int32_t size, int32_t keepBlocks)
+[[gnu::always_inline]] inline void* FixedAlloc(int32_t size, int32_t keepBlocks)
 {
     TTank* main_tank = Tank_Main();
     if (!main_tank || size < 0)
