@@ -511,8 +511,10 @@ inline void Tank_ReleaseFrag(const TTankBlock& block, uint8_t fill)
     list->fFragType = TOVA_MEMORY_FRAGTYPE_FREE;
     list->fNext = frag_block_mp.uAllocFrag.fFreeList;
     frag_block_mp.uAllocFrag.fFreeList = int16_t(frag - TTank_BlockAddress(tank, block.fIndex));
-    if (block.fIndex > tank->fFragHint[log2])
-        tank->fFragHint[log2] = block.fIndex;
+    // The hint moves up to the block: a select, as whether the block lies
+    // above the hint is as good as random.
+    int32_t& hint = tank->fFragHint[log2];
+    hint = block.fIndex > hint ? block.fIndex : hint;
 }
 
 // Releases a described block in use that is not locked.
