@@ -166,7 +166,7 @@ int32_t MptrFree_Find(const uint64_t* free, int32_t from)
 // the cache, so its count of free words is written, never waited for.
 uint32_t* TakeMptr(uint32_t* out_id)
 {
-    TTank* main_tank = Tank_Main();
+    TTank* main_tank = Tank_MainKnown();
     TTankIndex& index = Tank_Index(main_tank);
     int32_t b = main_tank->fMptrBlockCurrent;
     for (;;) {
@@ -206,7 +206,7 @@ uint32_t* TakeMptr(uint32_t* out_id)
 void GiveBackMptr(uint32_t id)
 {
     Tank_ForgetLocked(id);
-    TTank* main_tank = Tank_Main();
+    TTank* main_tank = Tank_MainKnown();
     int32_t b = int32_t(id >> 7);
     int32_t w = 2 * (int32_t(id & 127) - 1);
     TMptrBlock* mptrblk = MptrBlock(main_tank, b);

@@ -338,6 +338,9 @@ extern "C" int32_t gTova_MemoryLocateCount;
 // ---- Small helpers ---------------------------------------------------------------------
 inline TTankIndex& Tank_Index(const TTank* tank) { return *gTankKept.fIndexes[tank->fSlot]; }
 inline TTank* Tank_Main() { return gTank.fInitialized ? &gTank.fMainTank : nullptr; }
+// The main tank inside a call that has found it already: no second look at
+// whether the library is started.
+inline TTank* Tank_MainKnown() { return &gTank.fMainTank; }
 
 inline void Tank_Lock() { tovaMemoryMutexLockPeer(gTankKept.fMutex); }
 inline void Tank_Unlock() { tovaMemoryMutexUnlockPeer(gTankKept.fMutex); }
