@@ -282,7 +282,7 @@ void FragList_Unlink(TTank* tank, int32_t log2, int32_t index)
         return -1;
     }
     TOVA_ASSERT(e.uAllocFrag.fFree != 0);
-    if (--e.uAllocFrag.fFree <= 0) [[unlikely]] {
+    if (--e.uAllocFrag.fFree <= 0) {
         // The block is full now, and so is every listed block above it: the
         // search would go on from the highest block with room, so the hint
         // moves there at once (-1 when the class has none). The next
