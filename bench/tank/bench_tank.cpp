@@ -21,12 +21,37 @@ namespace {
 enum class Kind : uint8_t { Fixed, Handle, VHandle };
 enum class Act : uint8_t { Alloc, Free, Resize, Touch };
 
+// What both replays switch on: the act and the kind at once, so that each
+// side takes one branch per op to reach its call. A tank call depends on
+// the kind, a malloc call does not; a replay that chose the act and then the
+// kind would give the tank a second, unpredictable branch that malloc's
+// replay never takes.
+enum class Code : uint8_t {
+    AllocFixed, AllocHandle, AllocVHandle,
+    FreeFixed, FreeHandle, FreeVHandle,
+    ResizeVHandle,
+    TouchFixed, TouchHandle, TouchVHandle,
+};
+
 struct Op {
     Act act;
     Kind kind;
+    Code code;
     uint32_t slot;  // the object the op acts on
     int32_t size;
 };
+
+constexpr Op MakeOp(Act act, Kind kind, uint32_t slot, int32_t size)
+{
+    const uint8_t k = uint8_t(kind);
+    const uint8_t code = act == Act::Alloc    ? k
+                         : act == Act::Free   ? uint8_t(3 + k)
+                         : act == Act::Resize ? uint8_t(Code::ResizeVHandle)
+                                              : uint8_t(7 + k);
+    return Op{act, kind, Code(code), slot, size};
+}
+static_assert(MakeOp(Act::Touch, Kind::VHandle, 0, 0).code == Code::TouchVHandle);
+static_assert(MakeOp(Act::Free, Kind::Handle, 0, 0).code == Code::FreeHandle);
 
 constexpr uint32_t kSlots = 2048;
 constexpr size_t kOps = 200000;
@@ -61,21 +86,21 @@ const std::vector<Op>& Ops()
             if (!used[slot]) {
                 uint32_t k = Next(10);
                 Kind kind = k < 4 ? Kind::Fixed : k < 8 ? Kind::Handle : Kind::VHandle;
-                list.push_back({Act::Alloc, kind, slot, PickSize()});
+                list.push_back(MakeOp(Act::Alloc, kind, slot, PickSize()));
                 used[slot] = true;
                 kinds[slot] = kind;
             } else if (r < 55) {
-                list.push_back({Act::Free, kinds[slot], slot, 0});
+                list.push_back(MakeOp(Act::Free, kinds[slot], slot, 0));
                 used[slot] = false;
             } else if (r < 75 && kinds[slot] == Kind::VHandle) {
-                list.push_back({Act::Resize, Kind::VHandle, slot, PickSize()});
+                list.push_back(MakeOp(Act::Resize, Kind::VHandle, slot, PickSize()));
             } else {
-                list.push_back({Act::Touch, kinds[slot], slot, 0});
+                list.push_back(MakeOp(Act::Touch, kinds[slot], slot, 0));
             }
         }
         for (uint32_t slot = 0; slot < kSlots; ++slot)
             if (used[slot])
-                list.push_back({Act::Free, kinds[slot], slot, 0});
+                list.push_back(MakeOp(Act::Free, kinds[slot], slot, 0));
         return list;
     }();
     return ops;
@@ -100,36 +125,24 @@ void ReplayOnTank(const std::vector<Op>& ops, std::vector<TankObject>& objects)
 {
     for (const Op& op : ops) {
         TankObject& o = objects[op.slot];
-        switch (op.act) {
-        case Act::Alloc:
-            if (op.kind == Kind::Fixed)
-                o.fixed = tova_std_memory_alloc(op.size);
-            else if (op.kind == Kind::Handle)
-                o.id = tova_std_handle_alloc(op.size).fId;
-            else
-                o.id = tova_std_vhandle_alloc(op.size).fId;
-            break;
-        case Act::Free:
-            if (op.kind == Kind::Fixed)
-                tova_std_memory_free(o.fixed);
-            else if (op.kind == Kind::Handle)
-                tova_std_handle_free(tova_handle{o.id});
-            else
-                tova_std_vhandle_free(tova_vhandle{o.id});
-            break;
-        case Act::Resize:
+        switch (op.code) {
+        case Code::AllocFixed: o.fixed = tova_std_memory_alloc(op.size); break;
+        case Code::AllocHandle: o.id = tova_std_handle_alloc(op.size).fId; break;
+        case Code::AllocVHandle: o.id = tova_std_vhandle_alloc(op.size).fId; break;
+        case Code::FreeFixed: tova_std_memory_free(o.fixed); break;
+        case Code::FreeHandle: tova_std_handle_free(tova_handle{o.id}); break;
+        case Code::FreeVHandle: tova_std_vhandle_free(tova_vhandle{o.id}); break;
+        case Code::ResizeVHandle:
             benchmark::DoNotOptimize(tova_std_vhandle_realloc(tova_vhandle{o.id}, op.size));
             break;
-        case Act::Touch:
-            if (op.kind == Kind::Fixed) {
-                static_cast<volatile uint8_t*>(o.fixed)[0] = 1;
-            } else if (op.kind == Kind::Handle) {
-                static_cast<volatile uint8_t*>(tova_std_handle_lock(tova_handle{o.id}))[0] = 1;
-                tova_std_handle_unlock(tova_handle{o.id});
-            } else {
-                static_cast<volatile uint8_t*>(tova_std_vhandle_lock(tova_vhandle{o.id}))[0] = 1;
-                tova_std_vhandle_unlock(tova_vhandle{o.id});
-            }
+        case Code::TouchFixed: static_cast<volatile uint8_t*>(o.fixed)[0] = 1; break;
+        case Code::TouchHandle:
+            static_cast<volatile uint8_t*>(tova_std_handle_lock(tova_handle{o.id}))[0] = 1;
+            tova_std_handle_unlock(tova_handle{o.id});
+            break;
+        case Code::TouchVHandle:
+            static_cast<volatile uint8_t*>(tova_std_vhandle_lock(tova_vhandle{o.id}))[0] = 1;
+            tova_std_vhandle_unlock(tova_vhandle{o.id});
             break;
         }
     }
@@ -139,11 +152,17 @@ void ReplayOnMalloc(const std::vector<Op>& ops, std::vector<void*>& objects)
 {
     for (const Op& op : ops) {
         void*& p = objects[op.slot];
-        switch (op.act) {
-        case Act::Alloc: p = std::malloc(size_t(op.size)); break;
-        case Act::Free: std::free(p); break;
-        case Act::Resize: p = std::realloc(p, size_t(op.size)); break;
-        case Act::Touch: static_cast<volatile uint8_t*>(p)[0] = 1; break;
+        switch (op.code) {
+        case Code::AllocFixed:
+        case Code::AllocHandle:
+        case Code::AllocVHandle: p = std::malloc(size_t(op.size)); break;
+        case Code::FreeFixed:
+        case Code::FreeHandle:
+        case Code::FreeVHandle: std::free(p); break;
+        case Code::ResizeVHandle: p = std::realloc(p, size_t(op.size)); break;
+        case Code::TouchFixed:
+        case Code::TouchHandle:
+        case Code::TouchVHandle: static_cast<volatile uint8_t*>(p)[0] = 1; break;
         }
         benchmark::DoNotOptimize(p);
     }

@@ -142,23 +142,25 @@ int32_t MakeMptrBlock(TTank* main_tank, bool atSetUp)
     return index;
 }
 
-// The first free entry at or above `from`, else the first below it; -1 when
-// the block has none.
+// The first free entry at or above `from` (below 127), else the first below
+// it; -1 when the block has none. On the 128 entry bits at once and with
+// masks, not branches: where the free entries lie is as good as random.
 int32_t MptrFree_Find(const uint64_t* free, int32_t from)
 {
-    const uint64_t lo = free[0];
-    const uint64_t hi = free[1];
-    if (from < 64) {
-        if (const uint64_t above = lo & (~uint64_t(0) << from))
-            return __builtin_ctzll(above);
-        if (hi)
-            return 64 + __builtin_ctzll(hi);
-    } else if (const uint64_t above = hi & (~uint64_t(0) << (from - 64))) {
-        return 64 + __builtin_ctzll(above);
-    }
-    if (lo)
-        return __builtin_ctzll(lo);
-    return hi ? 64 + __builtin_ctzll(hi) : -1;
+    __extension__ typedef unsigned __int128 TEntryBits;
+    const TEntryBits all = (TEntryBits(free[1]) << 64) | free[0];
+    if (all == 0)
+        return -1;
+    const TEntryBits above = all & (~TEntryBits(0) << from);
+    const TEntryBits pick = above != 0 ? above : all;
+    const uint64_t lo = uint64_t(pick);
+    const uint64_t hi = uint64_t(pick >> 64);
+    // Both halves counted, each made non-zero (entry 127 is never free), and
+    // the low half's count kept when it has a free entry.
+    const uint64_t lowEmpty = uint64_t(0) - uint64_t(lo == 0);
+    const uint64_t inLow = uint64_t(__builtin_ctzll(lo | (uint64_t(1) << 63)));
+    const uint64_t inHigh = 64 + uint64_t(__builtin_ctzll(hi | (uint64_t(1) << 63)));
+    return int32_t((inLow & ~lowEmpty) | (inHigh & lowEmpty));
 }
 
 // Takes a free master pointer; nil when none can be had. The search reads
@@ -166,7 +168,7 @@ int32_t MptrFree_Find(const uint64_t* free, int32_t from)
 // the cache, so its count of free words is written, never waited for.
 uint32_t* TakeMptr(uint32_t* out_id)
 {
-    TTank* main_tank = Tank_Main();
+    TTank* main_tank = Tank_MainKnown();
     TTankIndex& index = Tank_Index(main_tank);
     int32_t b = main_tank->fMptrBlockCurrent;
     for (;;) {
@@ -206,7 +208,7 @@ uint32_t* TakeMptr(uint32_t* out_id)
 void GiveBackMptr(uint32_t id)
 {
     Tank_ForgetLocked(id);
-    TTank* main_tank = Tank_Main();
+    TTank* main_tank = Tank_MainKnown();
     int32_t b = int32_t(id >> 7);
     int32_t w = 2 * (int32_t(id & 127) - 1);
     TMptrBlock* mptrblk = MptrBlock(main_tank, b);

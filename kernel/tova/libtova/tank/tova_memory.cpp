@@ -224,7 +224,8 @@ void FragList_Unlink(TTank* tank, int32_t log2, int32_t index)
     listed.Clear(index);
 }
 
-// The fragment at `offset` of fragment block `b`, made ready and described.
+// The fragment at `offset` of fragment block `b`, made ready and described
+// (the class hint is the caller's).
 [[gnu::always_inline]] inline uint8_t* Frag_Hand(TTank* tank, int32_t log2, int32_t b, TMemMapEntry& e, int32_t offset,
                                                  TTankBlock* out_block)
 {
@@ -232,7 +233,6 @@ void FragList_Unlink(TTank* tank, int32_t log2, int32_t index)
     TMemFragSpec* spec = reinterpret_cast<TMemFragSpec*>(frag_block + offset);
     spec->fLockCount = 0;
     spec->fFrom = TOVA_MEMFROM_ANONYMOUS;
-    tank->fFragHint[log2] = b;
     out_block->fTank = tank;
     out_block->fIndex = b;
     out_block->fLog2 = log2;
@@ -260,6 +260,7 @@ void FragList_Unlink(TTank* tank, int32_t log2, int32_t index)
     e.uAllocFrag.fUnused = 0;
     FragList_Link(tank, log2, index);
     Tank_Index(tank).fFragRoom[log2].Set(index);
+    tank->fFragHint[log2] = index;
     return Frag_Hand(tank, log2, index, e, 0, out_block);
 }
 
@@ -281,12 +282,22 @@ void FragList_Unlink(TTank* tank, int32_t log2, int32_t index)
         return -1;
     }
     TOVA_ASSERT(e.uAllocFrag.fFree != 0);
-    if (--e.uAllocFrag.fFree <= 0)
-        Tank_Index(tank).fFragRoom[log2].Clear(b);
+    if (--e.uAllocFrag.fFree <= 0) {
+        // The block is full now, and so is every listed block above it: the
+        // search would go on from the highest block with room, so the hint
+        // moves there at once (-1 when the class has none). The next
+        // allocation then finds room at the hint, as a rule, instead of a
+        // full block to pass.
+        TBlockBits& room = Tank_Index(tank).fFragRoom[log2];
+        room.Clear(b);
+        tank->fFragHint[log2] = room.Highest();
+    } else {
+        tank->fFragHint[log2] = b;
+    }
     return offset;
 }
 
-uint8_t* AllocFrag(TTank* tank, int32_t log2, bool noCompaction, TTankBlock* out_block)
+[[gnu::always_inline]] inline uint8_t* AllocFrag(TTank* tank, int32_t log2, bool noCompaction, TTankBlock* out_block)
 {
     // Every listed block before the hint is full, so the search from the hint
     // down the list ends at the highest block with a free fragment: the hint
@@ -578,7 +589,7 @@ void ClearGlobals()
 }
 
 // Fixed memory comes from the top; each try that finds nothing is reported.
-void* FixedAlloc(int32_t size, int32_t keepBlocks)
+[[gnu::always_inline]] inline void* FixedAlloc(int32_t size, int32_t keepBlocks)
 {
     TTank* main_tank = Tank_Main();
     if (!main_tank || size < 0)

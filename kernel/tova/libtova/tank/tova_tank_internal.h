@@ -338,6 +338,9 @@ extern "C" int32_t gTova_MemoryLocateCount;
 // ---- Small helpers ---------------------------------------------------------------------
 inline TTankIndex& Tank_Index(const TTank* tank) { return *gTankKept.fIndexes[tank->fSlot]; }
 inline TTank* Tank_Main() { return gTank.fInitialized ? &gTank.fMainTank : nullptr; }
+// The main tank inside a call that has found it already: no second look at
+// whether the library is started.
+inline TTank* Tank_MainKnown() { return &gTank.fMainTank; }
 
 inline void Tank_Lock() { tovaMemoryMutexLockPeer(gTankKept.fMutex); }
 inline void Tank_Unlock() { tovaMemoryMutexUnlockPeer(gTankKept.fMutex); }
@@ -511,8 +514,10 @@ inline void Tank_ReleaseFrag(const TTankBlock& block, uint8_t fill)
     list->fFragType = TOVA_MEMORY_FRAGTYPE_FREE;
     list->fNext = frag_block_mp.uAllocFrag.fFreeList;
     frag_block_mp.uAllocFrag.fFreeList = int16_t(frag - TTank_BlockAddress(tank, block.fIndex));
-    if (block.fIndex > tank->fFragHint[log2])
-        tank->fFragHint[log2] = block.fIndex;
+    // The hint moves up to the block: a select, as whether the block lies
+    // above the hint is as good as random.
+    int32_t& hint = tank->fFragHint[log2];
+    hint = block.fIndex > hint ? block.fIndex : hint;
 }
 
 // Releases a described block in use that is not locked.
