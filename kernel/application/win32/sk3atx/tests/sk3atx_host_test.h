@@ -13,9 +13,7 @@
 #include <string>
 #include <vector>
 
-#define SK3ATX_TEST_DECLARE_EXPORT(name, result, params) SK3ATX_EXPORT result name params;
-SK3ATX_KERNEL_EXPORTS(SK3ATX_TEST_DECLARE_EXPORT)
-#undef SK3ATX_TEST_DECLARE_EXPORT
+SK3ATX_KERNEL_EXPORTS(SK3ATX_KERNEL_EXPORT_DECLARATION)
 
 // The bytes of a file, empty when it cannot be read.
 std::string FileBytes(const std::string& path);
