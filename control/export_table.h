@@ -8,13 +8,13 @@
 
 namespace sk3atx {
 
-#define SK3ATX_EXPORT_ID(name, result, params) KX_##name,
+#define SK3ATX_EXPORT_ID(name, result, params, args) KX_##name,
 enum KernelExportId : int { SK3ATX_KERNEL_EXPORTS(SK3ATX_EXPORT_ID) KX_Count };
 #undef SK3ATX_EXPORT_ID
 
 template <KernelExportId Id>
 struct KernelExportType;
-#define SK3ATX_EXPORT_TYPE(name, result, params) \
+#define SK3ATX_EXPORT_TYPE(name, result, params, args) \
     template <>                                  \
     struct KernelExportType<KX_##name> {         \
         using type = TKernelExport_##name;       \

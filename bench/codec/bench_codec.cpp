@@ -92,8 +92,10 @@ BENCHMARK_CAPTURE(BM_Convert, RGB32_to_RGB12, TOVA_WWWPIXMAP_RGB32, TOVA_WWWPIXM
 BENCHMARK_CAPTURE(BM_Convert, ARGB16_RE_to_ARGB32, TOVA_WWWPIXMAP_ARGB16_RE, TOVA_WWWPIXMAP_ARGB32);
 BENCHMARK_CAPTURE(BM_Convert, CLUT8_to_RGB16, TOVA_WWWPIXMAP_CLUT8, TOVA_WWWPIXMAP_RGB16);
 
-// Copying a whole map into another of its drawing partner.
-void BM_BitBlt(benchmark::State& state, int32_t source, int32_t out)
+// A whole map drawn by `draw` into another of its drawing partner, the
+// destination of the same size.
+template <typename Draw>
+void DrawWholeMap(benchmark::State& state, int32_t source, int32_t out, Draw draw)
 {
     Bench bench;
     TWWWPixelMap from, to;
@@ -103,10 +105,18 @@ void BM_BitBlt(benchmark::State& state, int32_t source, int32_t out)
     }
     const TRect all{0, 0, kWidth, kHeight};
     for (auto _ : state)
-        TWWWPixelMap_BitBltToSameType(&from, 0, 0, &to, &all);
+        draw(&from, &to, &all);
     SetRate(state);
     TWWWPixelMap_Finalize(&from);
     TWWWPixelMap_Finalize(&to);
+}
+
+// Copying a whole map into another of its drawing partner.
+void BM_BitBlt(benchmark::State& state, int32_t source, int32_t out)
+{
+    DrawWholeMap(state, source, out, [](TWWWPixelMap* from, TWWWPixelMap* to, const TRect* all) {
+        TWWWPixelMap_BitBltToSameType(from, 0, 0, to, all);
+    });
 }
 
 BENCHMARK_CAPTURE(BM_BitBlt, RGB16_rows, TOVA_WWWPIXMAP_RGB16, TOVA_WWWPIXMAP_RGB16);
@@ -118,18 +128,9 @@ BENCHMARK_CAPTURE(BM_BitBlt, RGB8MASK_masked, TOVA_WWWPIXMAP_RGB8MASK, TOVA_WWWP
 // Stretching a map over a destination of the same size (every pixel scaled).
 void BM_StretchBlt(benchmark::State& state, int32_t source, int32_t out)
 {
-    Bench bench;
-    TWWWPixelMap from, to;
-    if (!MakeMap(&from, &bench.module, source, kFrameBytes) || !MakeMap(&to, &bench.module, out, kFrameBytes)) {
-        state.SkipWithError("no memory for the maps");
-        return;
-    }
-    const TRect all{0, 0, kWidth, kHeight};
-    for (auto _ : state)
-        TWWWPixelMap_StretchBltToSameType(&from, &to, &all, &all);
-    SetRate(state);
-    TWWWPixelMap_Finalize(&from);
-    TWWWPixelMap_Finalize(&to);
+    DrawWholeMap(state, source, out, [](TWWWPixelMap* from, TWWWPixelMap* to, const TRect* all) {
+        TWWWPixelMap_StretchBltToSameType(from, to, all, all);
+    });
 }
 
 BENCHMARK_CAPTURE(BM_StretchBlt, RGB16, TOVA_WWWPIXMAP_RGB16, TOVA_WWWPIXMAP_RGB16);

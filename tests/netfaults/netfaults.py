@@ -36,7 +36,7 @@ import time
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from scratch_user import scratch_env  # noqa: E402
+from scratch_user import fail, scratch_env  # noqa: E402
 
 # The log's verdicts in the glue's default language (Japanese): "No error." and "Content load error."
 NO_ERROR = "エラーはありませんでした。"
@@ -52,11 +52,6 @@ IDLE_WINDOW = 3.0
 BOMB_BYTES = 512 << 20
 # The most memory a run may take while it meets the bomb.
 BOMB_RSS_LIMIT = 768 << 20
-
-
-def fail(text):
-    print("FAIL: " + text)
-    sys.exit(1)
 
 
 def html(title, body=""):

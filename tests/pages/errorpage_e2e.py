@@ -29,15 +29,10 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from scratch_user import scratch_env  # noqa: E402
+from scratch_user import fail, scratch_env  # noqa: E402
 
 LOAD_ERROR = "コンテンツの読み込みに失敗しました。"
 CASES = ("unreachable", "refused", "dns", "timeout", "empty404", "certificate")
-
-
-def fail(text):
-    print("FAIL: " + text)
-    sys.exit(1)
 
 
 def serve(sock, answer):

@@ -24,7 +24,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from scratch_user import scratch_env  # noqa: E402
+from scratch_user import fail, scratch_env  # noqa: E402
 
 DOWN, SELECT, RIGHT = 15, 12, 17
 
@@ -131,11 +131,6 @@ ASKED = [
      [POST_B1], "no"),
 ]
 QUESTION = "slot 0 NotifyShowMessageBox"
-
-
-def fail(text):
-    print("FAIL: " + text)
-    sys.exit(1)
 
 
 def make_handler(requests):

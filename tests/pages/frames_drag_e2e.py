@@ -19,7 +19,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from scratch_user import scratch_env  # noqa: E402
+from scratch_user import fail, scratch_env  # noqa: E402
 
 ROW = 200          # a row below the frames' text
 MENU = (0xFF, 0xFF, 0xCC)  # the menu frame's background
@@ -34,11 +34,6 @@ CASES = [
 NORESIZE = ('<html><head><title>Frames</title></head>\n<frameset cols="30%,*">\n'
             '<frame src="file:///C:{pages}/frames/menu.html" name="menu" noresize>\n'
             '<frame src="file:///C:{pages}/frames/one.html" name="main">\n</frameset></html>\n')
-
-
-def fail(text):
-    print("FAIL: " + text)
-    sys.exit(1)
 
 
 def border_left(picture):

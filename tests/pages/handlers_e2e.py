@@ -18,10 +18,8 @@ import sys
 
 from PIL import Image, ImageChops
 
-
-def fail(text):
-    print("FAIL: " + text)
-    sys.exit(1)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from scratch_user import fail  # noqa: E402
 
 
 def main():

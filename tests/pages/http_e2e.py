@@ -27,7 +27,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from scratch_user import scratch_env  # noqa: E402
+from scratch_user import fail, scratch_env  # noqa: E402
 
 COOKIE = "visit=e2e"
 # The log's phrases in the glue's default language (Japanese): "No error." and "Content load error."
@@ -36,11 +36,6 @@ LOAD_ERROR = "コンテンツの読み込みに失敗しました。"
 SUB_RESOURCES = ("/styles.css", "/pictures/anim.gif", "/pictures/green.png")
 TYPES = {".html": "text/html; charset=Shift_JIS", ".css": "text/css", ".gif": "image/gif", ".png": "image/png",
          ".jpg": "image/jpeg"}
-
-
-def fail(text):
-    print("FAIL: " + text)
-    sys.exit(1)
 
 
 def make_handler(folder, requests):

@@ -15,16 +15,14 @@ import struct
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from scratch_user import fail  # noqa: E402
+
 RATE = 32000
 NOTE_MS = 400
 SOUNDING_MS = 300
 KEYS = [69, 76] * 4
 SHOWN_MS = 1200
-
-
-def fail(text):
-    print("FAIL: " + text)
-    sys.exit(1)
 
 
 def vlq(n):

@@ -46,12 +46,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from scratch_user import scratch_env  # noqa: E402
-
-
-def fail(text):
-    print("FAIL: " + text)
-    sys.exit(1)
+from scratch_user import fail, scratch_env  # noqa: E402
 
 
 def check_callbacks(output, page):

@@ -36,7 +36,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from scratch_user import scratch_env  # noqa: E402
+from scratch_user import fail, scratch_env  # noqa: E402
 from http_e2e import compare_outside_address  # noqa: E402
 
 PAGE = b"""<html><head><title>pdfembed</title></head><body bgcolor="#ffffe0">
@@ -86,11 +86,6 @@ def pdf_file(objects):
     pdf += "".join("%010d 00000 n \n" % at for at in offsets)
     pdf += "trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
     return pdf.encode("latin-1")
-
-
-def fail(text):
-    print("FAIL: " + text)
-    sys.exit(1)
 
 
 def make_handler(requests):

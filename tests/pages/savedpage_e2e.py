@@ -19,7 +19,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from scratch_user import scratch_env  # noqa: E402
+from scratch_user import fail, scratch_env  # noqa: E402
 
 
 def gif(rgb):
@@ -61,11 +61,6 @@ def make_handler(requests):
         def log_message(self, *args):
             pass
     return Handler
-
-
-def fail(text):
-    print("FAIL: " + text)
-    sys.exit(1)
 
 
 def kernelhost(command, env, *options):

@@ -15,12 +15,10 @@ import tempfile
 
 from PIL import Image
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from scratch_user import fail  # noqa: E402
+
 ERROR_LINE = "kernelhost: the page's load ended with an error; the window shows what arrived of it"
-
-
-def fail(text):
-    print("FAIL: " + text)
-    sys.exit(1)
 
 
 def ink_rows(path):

@@ -33,12 +33,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from scratch_user import scratch_env  # noqa: E402
-
-
-def fail(text):
-    print("FAIL: " + text)
-    sys.exit(1)
+from scratch_user import fail, scratch_env  # noqa: E402
 
 
 GATEWAY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "kernel", "package", "brek", "package",

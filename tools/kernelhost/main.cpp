@@ -498,7 +498,7 @@ std::string KernelText(const std::string& utf8)
 // ---- The kernel's exports ---------------------------------------------------------------
 
 struct Kernel {
-#define KERNELHOST_EXPORT_MEMBER(name, result, params) TKernelExport_##name name = nullptr;
+#define KERNELHOST_EXPORT_MEMBER(name, result, params, args) TKernelExport_##name name = nullptr;
     SK3ATX_KERNEL_EXPORTS(KERNELHOST_EXPORT_MEMBER)
 #undef KERNELHOST_EXPORT_MEMBER
 };
@@ -507,7 +507,7 @@ struct Kernel {
 bool Resolve(const plat::Library& library, Kernel& k)
 {
     bool all = true;
-#define KERNELHOST_EXPORT_RESOLVE(name, result, params)                                    \
+#define KERNELHOST_EXPORT_RESOLVE(name, result, params, args)                                    \
     k.name = library.function<TKernelExport_##name>(#name);                                \
     if (!k.name) {                                                                         \
         std::fprintf(stderr, "kernelhost: %s has no %s\n", library.path().c_str(), #name); \

@@ -14,9 +14,7 @@
 #include <string_view>
 #include <type_traits>
 
-#define KERNEL2_DECLARE_EXPORT(name, result, params) SK3ATX_EXPORT result name params;
-SK3ATX_KERNEL_EXPORTS(KERNEL2_DECLARE_EXPORT)
-#undef KERNEL2_DECLARE_EXPORT
+SK3ATX_KERNEL_EXPORTS(SK3ATX_KERNEL_EXPORT_DECLARATION)
 
 namespace {
 
@@ -36,7 +34,7 @@ Result Answer(std::string_view name)
 // The parameters are there for the signatures only.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
-#define KERNEL2_DEFINE_EXPORT(name, result, params) \
+#define KERNEL2_DEFINE_EXPORT(name, result, params, args) \
     SK3ATX_EXPORT result name params { return Answer<result>(#name); }
 SK3ATX_KERNEL_EXPORTS(KERNEL2_DEFINE_EXPORT)
 #undef KERNEL2_DEFINE_EXPORT

@@ -13,6 +13,23 @@ namespace {
 
 using namespace bk2loopback;
 
+// The address and the size of the object that a descriptor names.
+void ReadDescriptor(const std::string& descriptor, std::string* out_uri, int32_t* out_size)
+{
+    TDDFTree tree;
+    ASSERT_TRUE(TDDFTree_Initialize(&tree));
+    ASSERT_EQ(TDDFTree_ReadDescriptor(&tree, descriptor.data(), int32_t(descriptor.size()), false), TOVA_E_OK);
+    TDDFRecord record;
+    ASSERT_EQ(TDDFTree_ExtractRecord(&tree, &record), TOVA_E_OK);
+    TDDFTree_Finalize(&tree);
+    {
+        TovaLocked<const char, TString> text(record.fObjectURI);
+        out_uri->assign(text.get(), size_t(TString_Length(record.fObjectURI)));
+    }
+    *out_size = record.fSize;
+    TDDFRecord_Tidy(&record);
+}
+
 TEST_F(LoopbackDownloadTest, ADescriptorLeadsToATransferThatResumesFromItsStoredRecord)
 {
     std::string movie;
@@ -27,19 +44,10 @@ TEST_F(LoopbackDownloadTest, ADescriptorLeadsToATransferThatResumesFromItsStored
     ASSERT_EQ(heard.fLast, TOVA_BK2DL_EVENT_COMPLETED);
     const std::string descriptor = Body(dd);
     TBK2DLCont_Delete(dd);
-    TDDFTree tree;
-    ASSERT_TRUE(TDDFTree_Initialize(&tree));
-    ASSERT_EQ(TDDFTree_ReadDescriptor(&tree, descriptor.data(), int32_t(descriptor.size()), false), TOVA_E_OK);
-    TDDFRecord record;
-    ASSERT_EQ(TDDFTree_ExtractRecord(&tree, &record), TOVA_E_OK);
-    TDDFTree_Finalize(&tree);
     std::string uri;
-    {
-        TovaLocked<const char, TString> text(record.fObjectURI);
-        uri.assign(text.get(), size_t(TString_Length(record.fObjectURI)));
-    }
-    EXPECT_EQ(record.fSize, int32_t(movie.size()));
-    TDDFRecord_Tidy(&record);
+    int32_t size = 0;
+    ASSERT_NO_FATAL_FAILURE(ReadDescriptor(descriptor, &uri, &size));
+    EXPECT_EQ(size, int32_t(movie.size()));
 
     // Its object, cut off by the server at half.
     TBK2DLCont* first = FetchURL(uri, &heard);
@@ -164,19 +172,9 @@ TEST_F(RangeSessionTest, ADescriptorsObjectIsFetchedAndItsEndPosted)
     ASSERT_NE(dd, nullptr);
     const std::string descriptor = Body(dd);
     TBK2DLCont_Delete(dd);
-    TDDFTree tree;
-    ASSERT_TRUE(TDDFTree_Initialize(&tree));
-    ASSERT_EQ(TDDFTree_ReadDescriptor(&tree, descriptor.data(), int32_t(descriptor.size()), false), TOVA_E_OK);
-    TDDFRecord record;
-    ASSERT_EQ(TDDFTree_ExtractRecord(&tree, &record), TOVA_E_OK);
-    TDDFTree_Finalize(&tree);
     std::string uri;
-    {
-        TovaLocked<const char, TString> text(record.fObjectURI);
-        uri.assign(text.get(), size_t(TString_Length(record.fObjectURI)));
-    }
-    const int32_t size = record.fSize;
-    TDDFRecord_Tidy(&record);
+    int32_t size = 0;
+    ASSERT_NO_FATAL_FAILURE(ReadDescriptor(descriptor, &uri, &size));
 
     // The second half, by a ranged session, as a resumption asks for it.
     TRangeStartInfo start;

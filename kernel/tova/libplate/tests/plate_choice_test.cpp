@@ -35,13 +35,7 @@ protected:
         desc.fFont = Font();
         desc.fCharset = 1;
         desc.fForeColor = desc.fBackColor = kPL_NoColor;
-        const TPLPlate control = PWS_WordPlate(Slot<void* (*)(const TPWSControlDesc*)>(kAWSSlot_CreateControl)(&desc));
-        EXPECT_TRUE(control);
-        fMade.push_back(control);
-        TPLPlate_Move(control, bounds.fX, bounds.fY);
-        TPLPlate_Resize(control, bounds.fWidth, bounds.fHeight);
-        TPLPlate_Show(control, tova_true);
-        return control;
+        return PlaceControl(desc, bounds);
     }
     // An option through the control interface's slot, at a place (-1: the end).
     void Add(TPLPlate control, const char* text, bool selected = false, int32_t position = -1)
@@ -49,23 +43,6 @@ protected:
         const TPWSHostOption option = {text, selected ? tova_true : tova_false, fNextPix++};
         auto add = Slot<intptr_t (*)(void*, intptr_t, intptr_t, intptr_t)>(kAWSSlot_Option46);
         EXPECT_EQ(add(PWS_PlateWord(control), reinterpret_cast<intptr_t>(&option), position, 0), 1);
-    }
-    static tova_bool Key(TPLPlate target, int32_t key, bool release = false)
-    {
-        TPLEvent e;
-        if (release)
-            TPLEvent_InitKeyRelease(&e, target, key, 0, 0, 0);
-        else
-            TPLEvent_InitKey(&e, target, key, 0, 0, 0);
-        return TPLEvent_Dispatch(&e);
-    }
-    static std::vector<uintptr_t> Picks()
-    {
-        std::vector<uintptr_t> picks;
-        for (const CoreCall& c : gRecorder.fCore)
-            if (c.fWhat == "pick")
-                picks.push_back(c.fOption);
-        return picks;
     }
     uintptr_t fNextPix = 0x500;
 };

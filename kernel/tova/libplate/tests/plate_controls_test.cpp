@@ -29,13 +29,7 @@ protected:
         desc.fChecked = checked;
         desc.fForeColor = kPL_NoColor;
         desc.fBackColor = kPL_NoColor;
-        const TPLPlate control = PWS_WordPlate(Slot<void* (*)(const TPWSControlDesc*)>(kAWSSlot_CreateControl)(&desc));
-        EXPECT_TRUE(control);
-        fMade.push_back(control);
-        TPLPlate_Move(control, bounds.fX, bounds.fY);
-        TPLPlate_Resize(control, bounds.fWidth, bounds.fHeight);
-        TPLPlate_Show(control, tova_true);
-        return control;
+        return PlaceControl(desc, bounds);
     }
     Picture Draw(TPLPlate control, const TRect& area, std::initializer_list<Legend> legend)
     {

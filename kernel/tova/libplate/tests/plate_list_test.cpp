@@ -91,29 +91,11 @@ protected:
                 (void)Add(list, "x", *p == 'd' ? kDisabled : 0);
         }
     }
-    static tova_bool Key(TPLPlate target, int32_t key, bool release = false)
-    {
-        TPLEvent e;
-        if (release)
-            TPLEvent_InitKeyRelease(&e, target, key, 0, 0, 0);
-        else
-            TPLEvent_InitKey(&e, target, key, 0, 0, 0);
-        return TPLEvent_Dispatch(&e);
-    }
     static tova_bool Down(TPLPlate target, int32_t x, int32_t y)
     {
         TPLEvent e;
         TPLEvent_InitMouseDown(&e, target, x, y, 0, 0, 1, 0);
         return TPLEvent_Dispatch(&e);
-    }
-    // The page's pick notifications, as option indexes.
-    static std::vector<uintptr_t> Picks()
-    {
-        std::vector<uintptr_t> picks;
-        for (const CoreCall& c : gRecorder.fCore)
-            if (c.fWhat == "pick")
-                picks.push_back(c.fOption);
-        return picks;
     }
     void SetConfig(void (*setter)(TPLConfig*, int32_t), int32_t value)
     {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tova/libplate/plcompo.h"
+#include "tova/libplate/plevent.h"
 
 Recorder gRecorder;
 
@@ -278,6 +279,36 @@ TPLPlate PlateTest::NewFramePane(const TRect& r, TBrowserPane* browserPane)
         Slot<void (*)(void*, void*)>(kAWSSlot_SetPaneTarget)(pane, browserPane);
     TPLPlate_Show(plate, tova_true);
     return plate;
+}
+
+TPLPlate PlateTest::PlaceControl(const TPWSControlDesc& desc, const TRect& bounds)
+{
+    const TPLPlate control = PWS_WordPlate(Slot<void* (*)(const TPWSControlDesc*)>(kAWSSlot_CreateControl)(&desc));
+    EXPECT_TRUE(control);
+    fMade.push_back(control);
+    TPLPlate_Move(control, bounds.fX, bounds.fY);
+    TPLPlate_Resize(control, bounds.fWidth, bounds.fHeight);
+    TPLPlate_Show(control, tova_true);
+    return control;
+}
+
+tova_bool PlateTest::Key(TPLPlate target, int32_t key, bool release)
+{
+    TPLEvent e;
+    if (release)
+        TPLEvent_InitKeyRelease(&e, target, key, 0, 0, 0);
+    else
+        TPLEvent_InitKey(&e, target, key, 0, 0, 0);
+    return TPLEvent_Dispatch(&e);
+}
+
+std::vector<uintptr_t> PlateTest::Picks()
+{
+    std::vector<uintptr_t> picks;
+    for (const CoreCall& c : gRecorder.fCore)
+        if (c.fWhat == "pick")
+            picks.push_back(c.fOption);
+    return picks;
 }
 
 TPLPlate PlateTest::NewControl(int32_t kind, const TRect& bounds, TPLPlate pane, tova_pix pix, int32_t vertical)

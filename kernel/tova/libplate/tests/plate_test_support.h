@@ -83,6 +83,13 @@ protected:
     // A control made through the plate display interface's create slot.
     TPLPlate NewControl(int32_t kind, const TRect& bounds, TPLPlate pane = kPLPlate_Nil, tova_pix pix = 0x400,
                         int32_t vertical = 0);
+    // A control of `desc` made through the create slot, moved and sized to
+    // `bounds` and shown.
+    TPLPlate PlaceControl(const TPWSControlDesc& desc, const TRect& bounds);
+    // A key press (or its release) dispatched to `target`.
+    static tova_bool Key(TPLPlate target, int32_t key, bool release = false);
+    // The page's pick notifications, as option indexes.
+    static std::vector<uintptr_t> Picks();
     TAWSInterface* Plate() { return TPWSGlobalContext_DisplayInterface(&fGlobal, 0); }
     template <typename F>
     F Slot(int32_t slot)

@@ -54,13 +54,7 @@ protected:
         desc.fSize = 10;
         desc.fForeColor = kPL_NoColor;
         desc.fBackColor = kPL_NoColor;
-        const TPLPlate text = PWS_WordPlate(Slot<void* (*)(const TPWSControlDesc*)>(kAWSSlot_CreateControl)(&desc));
-        EXPECT_TRUE(text);
-        fMade.push_back(text);
-        TPLPlate_Move(text, bounds.fX, bounds.fY);
-        TPLPlate_Resize(text, bounds.fWidth, bounds.fHeight);
-        TPLPlate_Show(text, tova_true);
-        return text;
+        return PlaceControl(desc, bounds);
     }
     static TPLText Rec(TPLPlate text) { return TPLPlate_ReadExtension<TPLText>(text); }
     template <typename F>

@@ -354,6 +354,26 @@ std::string TempPages::Add(const std::string& name, const std::string& html)
 
 std::string TempPages::URL(const std::string& name) const { return "file://" + fDir + "/" + name; }
 
+TPLComponent* MakeComponent(int32_t type, const char* value, int32_t maxLength)
+{
+    TPLControlRecord record{};
+    record.fType = type;
+    record.fValue = value;
+    record.fValueLength = value ? static_cast<int32_t>(std::strlen(value)) : 0;
+    record.fPane = GetGlueBrowserRootPane();
+    record.fMaxLength = maxLength;
+    record.fInputMode = -1;
+    record.fControlId = 9;
+    record.fWidth = 80;
+    record.fHeight = 20;
+    return ToolkitWord<TPWSCreateControlProc>(kPWSDisplay_CreateControl)(&record);
+}
+
+void DisposeComponent(TPLComponent* c)
+{
+    ToolkitWord<TPWSDisposeControlProc>(kPWSDisplay_DisposeControl)(GetGlueBrowserRootPane(), c, c->fType);
+}
+
 std::string FileBytes(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);

@@ -5,6 +5,7 @@
 #include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "common/kernel_exports.h"
+#include "tova/libplate/tova_plate_components.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,21 @@
 #include <string>
 #include <vector>
 
-#define SK3ATX_TEST_DECLARE_EXPORT(name, result, params) SK3ATX_EXPORT result name params;
-SK3ATX_KERNEL_EXPORTS(SK3ATX_TEST_DECLARE_EXPORT)
-#undef SK3ATX_TEST_DECLARE_EXPORT
+SK3ATX_KERNEL_EXPORTS(SK3ATX_KERNEL_EXPORT_DECLARATION)
 
 // The bytes of a file, empty when it cannot be read.
 std::string FileBytes(const std::string& path);
+
+// A word of the toolkit's display interface, as the procedure it is.
+template <typename F>
+F ToolkitWord(int32_t index)
+{
+    return reinterpret_cast<F>(TPWSToolkit_DisplayInterface(GetBrowserGlue()->fBrowser)[index]);
+}
+
+// A form control of the toolkit in the root pane, 80 × 20, control id 9.
+TPLComponent* MakeComponent(int32_t type, const char* value, int32_t maxLength = -1);
+void DisposeComponent(TPLComponent* c);
 
 // The text of a string variant, which it frees; empty for another variant.
 std::string VariantText(const TAbiVariant& v);

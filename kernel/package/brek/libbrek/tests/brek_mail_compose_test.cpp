@@ -8,14 +8,13 @@
 
 namespace {
 
-class MailComposeTest : public TovaTankTest {
+class MailComposeTest : public mailtest::MailTest {
 protected:
     void SetUp() override
     {
-        TovaTankTest::SetUp();
-        ASSERT_TRUE(TBREKMailClass_Initialize(&klass));
-        mail = TMail_New(&klass);
-        ASSERT_TRUE(mail);
+        mailtest::MailTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(BREKMailUtil_InitComposition(&c), 0);
         ASSERT_EQ(BREKMailUtil_InitParsed(&parsed), 0);
     }
@@ -23,9 +22,7 @@ protected:
     {
         BREKMailUtil_FinalizeParsed(&parsed);
         EXPECT_EQ(BREKMailUtil_FinalizeComposition(&c), 0);
-        TBREKMail_Delete(mail);
-        TBREKMailClass_Finalize(&klass);
-        TovaTankTest::TearDown();
+        mailtest::MailTest::TearDown();
     }
     std::string Value(int32_t id) { return mailtest::Value(mail, id); }
     std::string Text() { return mailtest::Body(mail); }
@@ -42,8 +39,6 @@ protected:
     {
         ASSERT_EQ(BREKMailUtil_AddRecipient(&c, kind, address, int32_t(std::char_traits<char>::length(address))), 0);
     }
-    TMailClass klass{};
-    TMail mail{};
     TBREKMailComposition c{};
     TBREKParsedMail parsed{};
 };

@@ -4,26 +4,24 @@
 #include <vector>
 
 #include "package/brek/libbrek/brek_mail_parser.h"
+#include "package/brek/package/mail/tests/mail_test_util.h"
 #include "tova/libtova/testing/tova_testing.h"
 
 namespace {
 
-class MailParserTest : public TovaTankTest {
+class MailParserTest : public mailtest::MailTest {
 protected:
     void SetUp() override
     {
-        TovaTankTest::SetUp();
-        ASSERT_TRUE(TBREKMailClass_Initialize(&klass));
-        mail = TMail_New(&klass);
-        ASSERT_TRUE(mail);
+        mailtest::MailTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(BREKMailUtil_InitParsed(&parsed), 0);
     }
     void TearDown() override
     {
         EXPECT_EQ(BREKMailUtil_FinalizeParsed(&parsed), 0);
-        TBREKMail_Delete(mail);
-        TBREKMailClass_Finalize(&klass);
-        TovaTankTest::TearDown();
+        mailtest::MailTest::TearDown();
     }
     void Header(int32_t id, const std::string& value)
     {
@@ -59,8 +57,6 @@ protected:
         }
         return out;
     }
-    TMailClass klass{};
-    TMail mail{};
     TBREKParsedMail parsed{};
 };
 

@@ -9,18 +9,8 @@
 
 namespace {
 
-class BREKMimeTest : public TovaTankTest {
+class BREKMimeTest : public mimetest::MimeTreeTest {
 protected:
-    void SetUp() override
-    {
-        TovaTankTest::SetUp();
-        ASSERT_TRUE(MIMEData_Initialize(&tree));
-    }
-    void TearDown() override
-    {
-        MIMEData_Finalize(&tree);
-        TovaTankTest::TearDown();
-    }
     // The operator parser's dump of a text given whole, then checked byte by byte.
     std::string Read(const std::string& text)
     {
@@ -58,7 +48,6 @@ protected:
         tova_std_vhandle_free(block);
         return text;
     }
-    MIMEData tree{};
 };
 
 TEST_F(BREKMimeTest, OperatorHeaderLines)

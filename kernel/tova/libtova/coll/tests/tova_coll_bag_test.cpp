@@ -5,6 +5,7 @@
 
 #include "tova/libtova/coll/tova_coll_bag.h"
 #include "tova/libtova/testing/tova_testing.h"
+#include "coll_test_support.h"
 
 namespace {
 
@@ -87,12 +88,7 @@ TEST_F(BagTest, NilPixIsReportedByEveryOperation)
         {"TList_Order", [&] { TList_Order(&list, tova_pix_nil); }},
         {"TList_VisitAt", [&] { TList_VisitAt(&list, tova_pix_nil, &visit); }},
     };
-    for (const auto& [name, op] : ops) {
-        TovaExpectAsserts asserts;
-        op();
-        EXPECT_EQ(asserts.Count(), 1u) << name;
-        EXPECT_TRUE(asserts.Saw(std::string(name) + "(): Invalid pix.")) << name;
-    }
+    ExpectEachReportsAnInvalidPix(ops);
     TovaExpectAsserts asserts;
     TBag_FreeHolder(bag, tova_pix_nil);
     EXPECT_TRUE(asserts.Saw("TBag_FreeHolder(): pix unmatch."));

@@ -6,6 +6,7 @@
 
 #include "tova/libtova/coll/tova_coll_tree.h"
 #include "tova/libtova/testing/tova_testing.h"
+#include "coll_test_support.h"
 
 namespace {
 
@@ -417,12 +418,7 @@ TEST_F(TreeTest, NilPixIsReportedByEveryOperation)
         {"TTreeTraverseVisit_Initialize", [&] { TTreeTraverseVisit_Initialize(&tv, &tree, tova_pix_nil, TOVA_DOWN); }},
         {"TTreeTraverseVisit_Visited", [&] { TTreeTraverseVisit_Visited(&tv, tova_pix_nil, TOVA_UP); }},
     };
-    for (const auto& [name, op] : ops) {
-        TovaExpectAsserts asserts;
-        op();
-        EXPECT_EQ(asserts.Count(), 1u) << name;
-        EXPECT_TRUE(asserts.Saw(std::string(name) + "(): Invalid pix.")) << name;
-    }
+    ExpectEachReportsAnInvalidPix(ops);
     // A traversal that climbs out of an unlinked item reaches nil.
     const tova_pix lone = Item("L");
     TTreeTraverse t;

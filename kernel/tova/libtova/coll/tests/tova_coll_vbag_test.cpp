@@ -7,6 +7,7 @@
 
 #include "tova/libtova/coll/tova_coll_vbag.h"
 #include "tova/libtova/testing/tova_testing.h"
+#include "coll_test_support.h"
 
 namespace {
 
@@ -224,12 +225,7 @@ TEST_F(VarBagTest, NilPixIsReportedByEveryOperation)
         {"TVarBag_LockItem", [&] { EXPECT_EQ(TVarBag_LockItem(&bag, tova_pix_nil), nullptr); }},
         {"TVarBag_UnlockItem", [&] { TVarBag_UnlockItem(&bag, tova_pix_nil); }},
     };
-    for (const auto& [name, op] : ops) {
-        TovaExpectAsserts asserts;
-        op();
-        EXPECT_EQ(asserts.Count(), 1u) << name;
-        EXPECT_TRUE(asserts.Saw(std::string(name) + "(): Invalid pix.")) << name;
-    }
+    ExpectEachReportsAnInvalidPix(ops);
     TovaExpectAsserts asserts;
     // An item of a page that was never made reads as zeros too.
     memset(buf, 0x5A, sizeof(buf));

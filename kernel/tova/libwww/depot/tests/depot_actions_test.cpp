@@ -17,10 +17,8 @@ protected:
         DepotTest::SetUp();
         SetDocURL("http://x.test/dir/page.html");
         Start();
-        TPageDepot_SetEventTree(&fDepot, &fTree.fProcs);
         // html (1) > body (2) > a (3) > img (4)
-        fTree.Add(9, 0, TOVA_EVENTNODE_ROOT);
-        fTree.fRoot = 1;
+        fTree.Bind(&fDepot);
         fTree.Add(1, 9);
         fTree.Add(2, 1);
         fTree.Add(3, 2);

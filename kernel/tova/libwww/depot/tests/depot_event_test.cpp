@@ -25,10 +25,8 @@ protected:
         DepotTest::SetUp();
         Start();
         gTest = this;
-        TPageDepot_SetEventTree(&fDepot, &fTree.fProcs);
         // html (1) > body (2) > a (3); the layout's root item (9) above them.
-        fTree.Add(9, 0, TOVA_EVENTNODE_ROOT);
-        fTree.fRoot = 1;
+        fTree.Bind(&fDepot);
         fTree.Add(1, 9);
         fTree.Add(2, 1);
         fTree.Add(3, 2);

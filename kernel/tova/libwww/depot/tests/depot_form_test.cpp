@@ -16,15 +16,6 @@
 
 namespace {
 
-std::string Text(TString s)
-{
-    if (!s) return "-";
-    const auto* bytes = static_cast<const char*>(tova_std_vhandle_lock(s));
-    std::string text(bytes, size_t(TString_Length(s)));
-    tova_std_vhandle_unlock(s);
-    return text;
-}
-
 class DepotFormTest : public DepotTest {
 protected:
     void SetUp() override
@@ -90,9 +81,9 @@ TEST_F(DepotFormTest, ARecordTakesItsValueAndStateFromItsDescription)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const tova_pix input = Make(Info(row.type), "n", row.value);
-        EXPECT_EQ(Text(Read(input).fValue), row.expected);
-        EXPECT_EQ(Text(Read(input).fDefaultValue), row.expected);
-        EXPECT_EQ(Text(Read(input).fName), "n");
+        EXPECT_EQ(StringText(Read(input).fValue), row.expected);
+        EXPECT_EQ(StringText(Read(input).fDefaultValue), row.expected);
+        EXPECT_EQ(StringText(Read(input).fName), "n");
     }
     TPageInputInfo info = Info(TOVA_PAGEINPUT_CHECKBOX);
     info.fChecked = info.fReadOnly = tova_true;
@@ -107,7 +98,7 @@ TEST_F(DepotFormTest, ARecordTakesItsValueAndStateFromItsDescription)
     const char area[] = "a\r\nb\rc";
     TString converted = TPageDepot_ConvertInputText(&fDepot, TOVA_PAGEINPUT_TEXTAREA, area, int32_t(strlen(area)),
                                                     TOVA_CHARSET_ISO_8859_1, TOVA_CHARSET_ISO_8859_1);
-    EXPECT_EQ(Text(converted), "a\nb\nc");
+    EXPECT_EQ(StringText(converted), "a\nb\nc");
     tova_std_vhandle_free(converted);
 }
 
@@ -123,7 +114,7 @@ TEST_F(DepotFormTest, AJapanesePagesButtonsAreCaptionedInJapanese)
     };
     for (const auto& row : rows) {
         const TString caption = TPageDepot_DefaultButtonCaption(&fDepot, row.type, TOVA_CHARSET_SHIFT_JIS);
-        EXPECT_EQ(Text(caption), row.expected);
+        EXPECT_EQ(StringText(caption), row.expected);
         if (caption) tova_std_vhandle_free(caption);
     }
     CharSetLib_Finalize();
@@ -192,13 +183,13 @@ TEST_F(DepotFormTest, AResetGivesEveryControlOfTheFormItsFirstState)
     ASSERT_EQ(TPageDepot_SetOptionSelected(&fDepot, options[3], tova_true, TOVA_INPUT_FLAG_VALUE), 0);
     SetValue(outside, "y");
     TPageDepot_ResetForm(&fDepot, form);
-    EXPECT_EQ(Text(Read(text).fValue), "Ann");
+    EXPECT_EQ(StringText(Read(text).fValue), "Ann");
     EXPECT_TRUE(Checked(check));
-    EXPECT_EQ(Text(Read(file).fValue), "");
+    EXPECT_EQ(StringText(Read(file).fValue), "");
     EXPECT_EQ((std::vector<bool>{Selected(options[0]), Selected(options[1]), Selected(options[2]),
                                  Selected(options[3])}),
               (std::vector<bool>{true, false, false, false}));
-    EXPECT_EQ(Text(Read(outside).fValue), "y") << "a control outside the form";
+    EXPECT_EQ(StringText(Read(outside).fValue), "y") << "a control outside the form";
     TPageDepot_ResetForm(&fDepot, tova_pix_nil);
 }
 
@@ -448,8 +439,8 @@ TEST_F(DepotFormTest, OutOfMemoryMakesNoRecordAndLeavesNothing)
     TPageDepot_ChainPageInput(&fDepot, made, &info, tova_false);
     const tova_pix text = made;
     TovaFailEachAllocation([&] { return TPageDepot_SetInputValueText(&fDepot, text, "new", 3, TOVA_INPUT_FLAG_VALUE) == 0; },
-                           [&] { EXPECT_EQ(Text(Read(text).fValue), "value"); });
-    EXPECT_EQ(Text(Read(text).fValue), "new");
+                           [&] { EXPECT_EQ(StringText(Read(text).fValue), "value"); });
+    EXPECT_EQ(StringText(Read(text).fValue), "new");
 }
 
 }  // namespace

@@ -18,9 +18,7 @@ protected:
     {
         DepotTest::SetUp();
         Start();
-        TPageDepot_SetEventTree(&fDepot, &fTree.fProcs);
-        fTree.Add(9, 0, TOVA_EVENTNODE_ROOT);
-        fTree.fRoot = 1;
+        fTree.Bind(&fDepot);
     }
     tova_pix Target(uintptr_t node)
     {

@@ -14,15 +14,6 @@
 
 namespace {
 
-std::string Text(TString s)
-{
-    if (!s) return "-";
-    const auto* bytes = static_cast<const char*>(tova_std_vhandle_lock(s));
-    std::string text(bytes, size_t(TString_Length(s)));
-    tova_std_vhandle_unlock(s);
-    return text;
-}
-
 // The body the post data make, "-" when there are none.
 std::string Body(TPostData* data)
 {
@@ -158,7 +149,7 @@ TEST_F(DepotSubmitTest, TextsAreConvertedIntoTheSubmissionSet)
         SCOPED_TRACE(row.name);
         const TString out = TPageDepot_ConvertFormTextSS(row.text.data(), int32_t(row.text.size()), row.from, row.to,
                                                          row.options);
-        EXPECT_EQ(Text(out), row.expected);
+        EXPECT_EQ(StringText(out), row.expected);
         if (out) tova_std_vhandle_free(out);
     }
 }

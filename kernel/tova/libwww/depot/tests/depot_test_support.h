@@ -69,6 +69,16 @@ inline std::string URLText(uint32_t url)
     return std::string(text.Text(), size_t(text.Length()));
 }
 
+// A string's text, "-" for none.
+inline std::string StringText(TString s)
+{
+    if (!s) return "-";
+    const auto* bytes = static_cast<const char*>(tova_std_vhandle_lock(s));
+    std::string text(bytes, size_t(TString_Length(s)));
+    tova_std_vhandle_unlock(s);
+    return text;
+}
+
 // A content of the URL that the test writes itself: the one place that makes
 // contents, so that the tests follow the network's contents as they grow.
 inline int32_t NewTestContent(TURLString url, TContent** out_content)

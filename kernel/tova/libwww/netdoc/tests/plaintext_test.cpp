@@ -9,18 +9,15 @@
 
 namespace {
 
-class PlainTextTest : public TovaTankTest {
+class PlainTextTest : public ParserSettingsTest {
 protected:
     void SetUp() override
     {
-        TovaTankTest::SetUp();
-        MIMEInfo_Initialize(&fMIME);
-        TxxMLSchema_Initialize(&fSchema);
-        ASSERT_TRUE(TxxMLSchema_RegisterBuiltins(&fSchema));
-        TOutlineEnv_Init(&fEnv, &fSchema);
+        ParserSettingsTest::SetUp();
+        if (HasFatalFailure())
+            return;
         TPageOutline_SetEnv(&fOutline, &fEnv);
         ASSERT_TRUE(TPageOutline_Initialize(&fOutline, nullptr));
-        CDataFormatterClass_Initialize(&fFormatterClass, nullptr);
         ASSERT_TRUE(TPlainTextParserClass_Initialize(&fClass, nullptr, &fFormatterClass, nullptr, &fSchema, nullptr));
         fClass.fBase.fLangSetPref = &fLangPref;
         fClass.fBase.fMIMEInfo = &fMIME;
@@ -35,8 +32,7 @@ protected:
     {
         TPlainTextParserClass_Finalize(&fClass);
         TPageOutline_Tidy(&fOutline);
-        TOutlineEnv_Finalize(&fEnv);
-        TovaTankTest::TearDown();
+        ParserSettingsTest::TearDown();
     }
     // The tree of the text given in pieces of `piece` bytes (0: whole), with progress after each.
     std::string Parse(const std::string& text, int32_t piece, int32_t* out_state, const char* charset = "Shift_JIS")
@@ -46,11 +42,8 @@ protected:
         TPageOutline_SetEnv(&fOutline, &fEnv);
         EXPECT_TRUE(TPageOutline_Initialize(&fOutline, nullptr));
         TContent* content = nullptr;
-        const TURLString url = FixedString_NewCS("http://h/a.txt");
-        EXPECT_EQ(Content_NewForWriting(nullptr, url, TOVA_MIMEID_TEXT_PLAIN, -2, 0, &content), TOVA_E_OK);
-        TFixedString_Delete(url);
         const std::string header = std::string("Content-Type: text/plain; charset=") + charset + "\r\n\r\n";
-        TContentCoreSpec_SetHeader(content->fContentSpec->fCoreSpec, String_NewSS(header.data(), int32_t(header.size())));
+        EXPECT_EQ(NewContentForWriting("http://h/a.txt", TOVA_MIMEID_TEXT_PLAIN, header, &content), TOVA_E_OK);
         TPlainTextParser parser{};
         EXPECT_TRUE(TContentParser_Bind(&parser.fBase, &fClass.fBase, content, nullptr, &fOutline));
         const size_t step = piece > 0 ? size_t(piece) : text.size();
@@ -68,12 +61,7 @@ protected:
         TContent_Delete(content);
         return tree;
     }
-    int32_t fLangPref = TOVA_I18N_LANGSET_JAPANESE;
-    TMIMEInfo fMIME;
-    TxxMLSchema fSchema;
-    TOutlineEnv fEnv;
     TPageOutline fOutline;
-    TCDataFormatterClass fFormatterClass;
     TPlainTextParserClass fClass;
     TURLRecognizerClass fURL;
     TPhoneRecognizerClass fPhone;

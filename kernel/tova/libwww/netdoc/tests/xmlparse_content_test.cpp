@@ -10,18 +10,15 @@
 
 namespace {
 
-class XMLContentTest : public TovaTankTest {
+class XMLContentTest : public ParserSettingsTest {
 protected:
     void SetUp() override
     {
-        TovaTankTest::SetUp();
-        MIMEInfo_Initialize(&fMIME);
-        TxxMLSchema_Initialize(&fSchema);
-        ASSERT_TRUE(TxxMLSchema_RegisterBuiltins(&fSchema));
-        TOutlineEnv_Init(&fEnv, &fSchema);
+        ParserSettingsTest::SetUp();
+        if (HasFatalFailure())
+            return;
         TPageOutline_SetEnv(&fOutline, &fEnv);
         ASSERT_TRUE(TPageOutline_Initialize(&fOutline, nullptr));
-        CDataFormatterClass_Initialize(&fFormatterClass, nullptr);
         XMLContentParserClass_Initialize(&fClass, nullptr, &fFormatterClass, &fSchema, nullptr);
         fClass.fBase.fLangSetPref = &fLangPref;
         fClass.fBase.fMIMEInfo = &fMIME;
@@ -38,19 +35,15 @@ protected:
             TContent_Delete(fContent);
         XMLContentParserClass_Finalize(&fClass);
         TPageOutline_Tidy(&fOutline);
-        TOutlineEnv_Finalize(&fEnv);
-        TovaTankTest::TearDown();
+        ParserSettingsTest::TearDown();
     }
     void NewContent(const std::string& header_charset)
     {
-        const TURLString url = FixedString_NewCS("http://h/a.xml");
-        ASSERT_EQ(Content_NewForWriting(nullptr, url, TOVA_MIMEID_TEXT_XML, -2, 0, &fContent), TOVA_E_OK);
-        TFixedString_Delete(url);
         std::string header = "Content-Type: text/xml";
         if (!header_charset.empty())
             header += "; charset=" + header_charset;
         header += "\r\n\r\n";
-        TContentCoreSpec_SetHeader(fContent->fContentSpec->fCoreSpec, String_NewSS(header.data(), int32_t(header.size())));
+        ASSERT_EQ(NewContentForWriting("http://h/a.xml", TOVA_MIMEID_TEXT_XML, header, &fContent), TOVA_E_OK);
     }
     // Progress until the parser answers other than "more"; the last answer.
     int32_t Run()
@@ -60,12 +53,7 @@ protected:
             state = TContentParser_Progress(&fParser.fBase);
         return state;
     }
-    int32_t fLangPref = TOVA_I18N_LANGSET_JAPANESE;
-    TMIMEInfo fMIME;
-    TxxMLSchema fSchema;
-    TOutlineEnv fEnv;
     TPageOutline fOutline;
-    TCDataFormatterClass fFormatterClass;
     TXMLContentParserClass fClass;
     TXMLContentParser fParser{};
     TContent* fContent = nullptr;

@@ -9,59 +9,20 @@
 
 namespace {
 
-class FeedParserTest : public TovaTankTest {
+class FeedParserTest : public ParserSettingsTest {
 protected:
-    void SetUp() override
-    {
-        TovaTankTest::SetUp();
-        MIMEInfo_Initialize(&fMIME);
-        TxxMLSchema_Initialize(&fSchema);
-        ASSERT_TRUE(TxxMLSchema_RegisterBuiltins(&fSchema));
-        TOutlineEnv_Init(&fEnv, &fSchema);
-        CDataFormatterClass_Initialize(&fFormatterClass, nullptr);
-    }
-    void TearDown() override
-    {
-        TOutlineEnv_Finalize(&fEnv);
-        TovaTankTest::TearDown();
-    }
     // The tree of a feed read whole by the parser of its kind.
     std::string Read(int32_t feed, const std::string& text, int32_t* out_kind)
     {
-        TFeedParserClass cls;
-        FeedParserClass_Initialize(&cls, feed, nullptr, &fFormatterClass, &fSchema, nullptr);
-        cls.fBase.fBase.fLangSetPref = &fLangPref;
-        cls.fBase.fBase.fMIMEInfo = &fMIME;
         TPageOutline outline;
         TPageOutline_SetEnv(&outline, &fEnv);
         EXPECT_TRUE(TPageOutline_Initialize(&outline, nullptr));
-        TContent* content = nullptr;
-        const TURLString url = FixedString_NewCS("http://h/feed");
-        EXPECT_EQ(Content_NewForWriting(nullptr, url, 29 + feed, -2, 0, &content), TOVA_E_OK);
-        TFixedString_Delete(url);
-        const std::string header = "Content-Type: text/xml; charset=UTF-8\r\n\r\n";
-        TContentCoreSpec_SetHeader(content->fContentSpec->fCoreSpec, String_NewSS(header.data(), int32_t(header.size())));
-        TContent_WriteData(content, text.data(), int32_t(text.size()));
-        TContent_EndWrite(content);
-        TXMLContentParser parser{};
-        EXPECT_TRUE(TContentParser_Bind(&parser.fBase, &cls.fBase.fBase, content, nullptr, &outline));
-        int32_t state = 0;
-        for (int32_t i = 0; i < 100 && state == 0; ++i)
-            state = TContentParser_Progress(&parser.fBase);
-        EXPECT_EQ(state, 1);
+        ReadFeed(feed, "http://h/feed", text, &outline);
         *out_kind = outline.fDocKind;
         const std::string tree = XMLDumpTree(&outline, TPageOutline_Root(&outline));
-        TContentParser_Unbind(&parser.fBase);
-        TContent_Delete(content);
         TPageOutline_Tidy(&outline);
-        FeedParserClass_Finalize(&cls);
         return tree;
     }
-    int32_t fLangPref = TOVA_I18N_LANGSET_JAPANESE;
-    TMIMEInfo fMIME;
-    TxxMLSchema fSchema;
-    TOutlineEnv fEnv;
-    TCDataFormatterClass fFormatterClass;
 };
 
 TEST_F(FeedParserTest, EachFeedIsReadInItsLanguages)

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_mime.h"
+#include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/netdoc/tova_xml_content.h"
 
@@ -37,3 +40,24 @@ private:
 
 // The dump of a tree item by item, as XMLParse::Dump gives it.
 std::string XMLDumpTree(TPageOutline* outline, tova_pix root);
+
+// What a content parser class reads in: the MIME table, the built-in schema,
+// the tree environment over it and the text formatter.
+class ParserSettingsTest : public TovaTankTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Reads `text`, a UTF-8 XML content from `url`, whole with the feed parser
+    // of `feed` into `outline`.
+    void ReadFeed(int32_t feed, const char* url, const std::string& text, TPageOutline* outline);
+
+    int32_t fLangPref = TOVA_I18N_LANGSET_JAPANESE;
+    TMIMEInfo fMIME;
+    TxxMLSchema fSchema;
+    TOutlineEnv fEnv;
+    TCDataFormatterClass fFormatterClass;
+};
+
+// A content of `mime` from `url` made for writing, with `header` as its
+// header when it was made; the answer of Content_NewForWriting.
+int32_t NewContentForWriting(const char* url, int32_t mime, const std::string& header, TContent** out_content);

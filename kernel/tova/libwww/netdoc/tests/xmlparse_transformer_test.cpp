@@ -11,16 +11,13 @@
 
 namespace {
 
-class TransformerTest : public TovaTankTest {
+class TransformerTest : public ParserSettingsTest {
 protected:
     void SetUp() override
     {
-        TovaTankTest::SetUp();
-        MIMEInfo_Initialize(&fMIME);
-        TxxMLSchema_Initialize(&fSchema);
-        ASSERT_TRUE(TxxMLSchema_RegisterBuiltins(&fSchema));
-        TOutlineEnv_Init(&fEnv, &fSchema);
-        CDataFormatterClass_Initialize(&fFormatterClass, nullptr);
+        ParserSettingsTest::SetUp();
+        if (HasFatalFailure())
+            return;
         TPageOutline_SetEnv(&fSource, &fEnv);
         ASSERT_TRUE(TPageOutline_Initialize(&fSource, nullptr));
         TPageOutline_SetEnv(&fDest, &fEnv);
@@ -33,35 +30,10 @@ protected:
         TFixedString_AddRefCount(fBase, -1);
         TPageOutline_Tidy(&fSource);
         TPageOutline_Tidy(&fDest);
-        TOutlineEnv_Finalize(&fEnv);
-        MIMEInfo_Finalize(&fMIME);
-        TovaTankTest::TearDown();
+        ParserSettingsTest::TearDown();
     }
     // Reads the feed into the source tree with the parser of its kind.
-    void Parse(int32_t feed, const std::string& text)
-    {
-        TFeedParserClass cls;
-        FeedParserClass_Initialize(&cls, feed, nullptr, &fFormatterClass, &fSchema, nullptr);
-        cls.fBase.fBase.fLangSetPref = &fLangPref;
-        cls.fBase.fBase.fMIMEInfo = &fMIME;
-        TContent* content = nullptr;
-        const TURLString url = FixedString_NewCS("http://h/feeds/feed");
-        ASSERT_EQ(Content_NewForWriting(nullptr, url, 29 + feed, -2, 0, &content), TOVA_E_OK);
-        TFixedString_Delete(url);
-        const std::string header = "Content-Type: text/xml; charset=UTF-8\r\n\r\n";
-        TContentCoreSpec_SetHeader(content->fContentSpec->fCoreSpec, String_NewSS(header.data(), int32_t(header.size())));
-        TContent_WriteData(content, text.data(), int32_t(text.size()));
-        TContent_EndWrite(content);
-        TXMLContentParser parser{};
-        ASSERT_TRUE(TContentParser_Bind(&parser.fBase, &cls.fBase.fBase, content, nullptr, &fSource));
-        int32_t state = 0;
-        for (int32_t i = 0; i < 100 && state == 0; ++i)
-            state = TContentParser_Progress(&parser.fBase);
-        EXPECT_EQ(state, 1);
-        TContentParser_Unbind(&parser.fBase);
-        TContent_Delete(content);
-        FeedParserClass_Finalize(&cls);
-    }
+    void Parse(int32_t feed, const std::string& text) { ReadFeed(feed, "http://h/feeds/feed", text, &fSource); }
     // The meta document made of the source, one line per meta element.
     std::string Transform(int32_t transformer, uint32_t media = TOVA_META_MEDIA_ALL)
     {
@@ -128,11 +100,6 @@ protected:
             Dump(child, depth + 1, out);
         }
     }
-    int32_t fLangPref = TOVA_I18N_LANGSET_JAPANESE;
-    TMIMEInfo fMIME;
-    TxxMLSchema fSchema;
-    TOutlineEnv fEnv;
-    TCDataFormatterClass fFormatterClass;
     TPageOutline fSource{};
     TPageOutline fDest{};
     TFixedString fBase = tova_handle_nil;

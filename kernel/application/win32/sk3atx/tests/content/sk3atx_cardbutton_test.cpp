@@ -31,12 +31,6 @@ constexpr char kSnipColour3[] = "Clipa\r\nVersion: 1.1\r\nType: SNIP\r\n\r\nURL:
                                 "Data1: bGluZSBvbmU=\r\nCat: 0001\r\nColor-ID: 3\r\n\r\n";
 constexpr char kSnipVersion10[] = "Clipa\r\nVersion: 1.0\r\nType: SNIP\r\n\r\nCat: \r\n\r\n";
 
-template <typename F>
-F ToolkitWord(int32_t index)
-{
-    return reinterpret_cast<F>(TPWSToolkit_DisplayInterface(GetBrowserGlue()->fBrowser)[index]);
-}
-
 // The button's picture read straight from its bitmap file (bottom-up 24-bit
 // rows) and doubled, as the button shows it.
 std::vector<uint32_t> ExpectedButton(int32_t colour)
@@ -89,24 +83,6 @@ protected:
     }
     CClipaViewer* Viewer() { return &GetBrowserGlue()->fClipaViewer; }
     void Show(const char* text) { ShowDownloadedCard(fDir.string(), text); }
-    TPLComponent* MakeComponent()
-    {
-        TPLControlRecord record{};
-        record.fType = 4;
-        record.fValue = "Go";
-        record.fValueLength = 2;
-        record.fPane = GetGlueBrowserRootPane();
-        record.fMaxLength = -1;
-        record.fInputMode = -1;
-        record.fControlId = 9;
-        record.fWidth = 80;
-        record.fHeight = 20;
-        return ToolkitWord<TPWSCreateControlProc>(kPWSDisplay_CreateControl)(&record);
-    }
-    void Dispose(TPLComponent* c)
-    {
-        ToolkitWord<TPWSDisposeControlProc>(kPWSDisplay_DisposeControl)(GetGlueBrowserRootPane(), c, c->fType);
-    }
     fs::path fDir;
 };
 
@@ -174,7 +150,7 @@ TEST_F(CardButtonTest, AShownCardGivesItsComponentsAButtonInTheCardColour)
         EXPECT_EQ(ClipaViewer_ButtonBitmap(Viewer()) != nullptr, row.bitmap) << row.name;
         EXPECT_EQ(SnipButton_Switch() != 0, row.bitmap) << row.name << ": the switch goes with the view";
         TBrowserPane_SetContentType(GetGlueBrowserRootPane(), row.content);
-        TPLComponent* c = MakeComponent();
+        TPLComponent* c = MakeComponent(4, "Go");
         ASSERT_NE(c, nullptr) << row.name;
         const TSnipEntry* entry = SnipTable_Find(SnipButton_Table(), c);
         EXPECT_EQ(entry != nullptr, row.button) << row.name;
@@ -187,7 +163,7 @@ TEST_F(CardButtonTest, AShownCardGivesItsComponentsAButtonInTheCardColour)
             EXPECT_EQ(image, ClipaViewer_ButtonBitmap(Viewer())) << row.name;
             EXPECT_EQ(PixelsOf(image), ExpectedButton(row.colour)) << row.name;
         }
-        Dispose(c);
+        DisposeComponent(c);
     }
     ClipaViewer_End(Viewer());
     ClipaViewer_Start(Viewer());
@@ -200,7 +176,7 @@ TEST_F(CardButtonTest, AButtonLetsGoOfTheBitmapWhenTheViewEnds)
     ASSERT_TRUE(fStarted);
     Show(kSnipColour3);
     TBrowserPane_SetContentType(GetGlueBrowserRootPane(), 10015);
-    TPLComponent* c = MakeComponent();
+    TPLComponent* c = MakeComponent(4, "Go");
     ASSERT_NE(c, nullptr);
     const TSnipEntry* entry = SnipTable_Find(SnipButton_Table(), c);
     ASSERT_NE(entry, nullptr);
@@ -209,7 +185,7 @@ TEST_F(CardButtonTest, AButtonLetsGoOfTheBitmapWhenTheViewEnds)
     HostSettings_CloseViewers(GetBrowserGlue());
     EXPECT_EQ(ClipaViewer_ButtonBitmap(Viewer()), nullptr);
     EXPECT_EQ(plat::MessageSend(button, plat::ui::msg::BmGetImage, 0, 0), 0);
-    Dispose(c);
+    DisposeComponent(c);
     EXPECT_FALSE(plat::WindowExists(button));
 }
 

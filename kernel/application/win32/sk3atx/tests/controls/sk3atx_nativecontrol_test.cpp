@@ -141,32 +141,6 @@ TEST_F(NativeControlTest, EditValueRoundTripsThroughTheDisplayWords)
 
 // ---- The toolkit's record and the host's wrappers ------------------------------------------
 
-template <typename F>
-F ToolkitWord(int32_t index)
-{
-    return reinterpret_cast<F>(TPWSToolkit_DisplayInterface(GetBrowserGlue()->fBrowser)[index]);
-}
-
-TPLComponent* MakeComponent(int32_t type, const char* value, int32_t maxLength = -1)
-{
-    TPLControlRecord record{};
-    record.fType = type;
-    record.fValue = value;
-    record.fValueLength = value ? static_cast<int32_t>(std::strlen(value)) : 0;
-    record.fPane = GetGlueBrowserRootPane();
-    record.fMaxLength = maxLength;
-    record.fInputMode = -1;
-    record.fControlId = 9;
-    record.fWidth = 80;
-    record.fHeight = 20;
-    return ToolkitWord<TPWSCreateControlProc>(kPWSDisplay_CreateControl)(&record);
-}
-
-void DisposeComponent(TPLComponent* c)
-{
-    ToolkitWord<TPWSDisposeControlProc>(kPWSDisplay_DisposeControl)(GetGlueBrowserRootPane(), c, c->fType);
-}
-
 std::string ComponentValue(TPLComponent* c, int32_t property = 0)
 {
     TPLControlValue v{};

@@ -36,12 +36,6 @@
 
 namespace {
 
-template <typename F>
-F ToolkitWord(int32_t index)
-{
-    return reinterpret_cast<F>(TPWSToolkit_DisplayInterface(GetBrowserGlue()->fBrowser)[index]);
-}
-
 class ServicesTest : public NativeControlsTest {
 protected:
     void SetUp() override

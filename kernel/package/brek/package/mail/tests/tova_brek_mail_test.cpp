@@ -7,21 +7,8 @@
 
 namespace {
 
-class BrekMailTest : public TovaTankTest {
+class BrekMailTest : public mailtest::MailTest {
 protected:
-    void SetUp() override
-    {
-        TovaTankTest::SetUp();
-        ASSERT_TRUE(TBREKMailClass_Initialize(&klass));
-        mail = TMail_New(&klass);
-        ASSERT_TRUE(mail);
-    }
-    void TearDown() override
-    {
-        TBREKMail_Delete(mail);
-        TBREKMailClass_Finalize(&klass);
-        TovaTankTest::TearDown();
-    }
     bool Set(int32_t id, const std::string& value, bool replace)
     {
         return TBREKMail_SetHeader(mail, id, value.data(), int32_t(value.size()), replace);
@@ -45,8 +32,6 @@ protected:
         return out;
     }
     void SetKeywords(const std::string& value) { ASSERT_TRUE(Set(BREK_MAIL_X_KEYWORDS, value, true)); }
-    TMailClass klass{};
-    TMail mail{};
 };
 
 TEST_F(BrekMailTest, HeaderNamesRoundTripThroughTheTable)

@@ -1,13 +1,54 @@
-// Test aids of the MIME library: feeding a parser in chunks, and a message
-// written out as one canonical text so that two trees compare as strings.
+// Test aids of the MIME library: feeding a parser in chunks, a message
+// written out as one canonical text so that two trees compare as strings,
+// and fixtures holding a MIME tree and a message with its root part.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "package/tova/package/mime/tova_mime_asm.h"
+#include "package/tova/package/mime/tova_mime_lib.h"
 #include "package/tova/package/mime/tova_mime_nparser.h"
+#include "tova/libtova/testing/tova_testing.h"
 
 namespace mimetest {
+
+class MimeTreeTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        ASSERT_TRUE(MIMEData_Initialize(&tree));
+    }
+    void TearDown() override
+    {
+        MIMEData_Finalize(&tree);
+        TovaTankTest::TearDown();
+    }
+    MIMEData tree{};
+};
+
+// A message of the tree with its root part; `top` holds the root's parts.
+class MimeMessageTest : public MimeTreeTest {
+protected:
+    void SetUp() override
+    {
+        MimeTreeTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        data = MIMEData_New(&tree);
+        ASSERT_TRUE(data);
+        ASSERT_TRUE(TMIMEData_AddRoot(data));
+        TMIMEData_GetMIMEParts(data, &top);
+    }
+    void TearDown() override
+    {
+        TMIMEData_Delete(data);
+        MimeTreeTest::TearDown();
+    }
+    TMIMEData data{};
+    TMIMEParts top{};
+};
 
 enum class Feed {
     kPush,          // TMIMEBuffer pushes and steps

@@ -11,23 +11,12 @@
 
 namespace {
 
-class MimeGenTest : public TovaTankTest {
+class MimeGenTest : public mimetest::MimeMessageTest {
 protected:
     void SetUp() override
     {
-        TovaTankTest::SetUp();
-        ASSERT_TRUE(MIMEData_Initialize(&tree));
+        mimetest::MimeMessageTest::SetUp();
         PipeStreamClass_Initialize(&pipeClass);
-        data = MIMEData_New(&tree);
-        ASSERT_TRUE(data);
-        ASSERT_TRUE(TMIMEData_AddRoot(data));
-        TMIMEData_GetMIMEParts(data, &top);
-    }
-    void TearDown() override
-    {
-        TMIMEData_Delete(data);
-        MIMEData_Finalize(&tree);
-        TovaTankTest::TearDown();
     }
     // Runs the generator into a pipe of `room` usable bytes, draining it after
     // every run; "error N" when a run fails. Counts the runs that wrote nothing.
@@ -62,10 +51,7 @@ protected:
         TMIMEParts_GetMIMEHeaders(&parts, i, &h);
         return h;
     }
-    MIMEData tree{};
     TStreamClass pipeClass{};
-    TMIMEData data{};
-    TMIMEParts top{};
 };
 
 TEST_F(MimeGenTest, OnePartMessage)

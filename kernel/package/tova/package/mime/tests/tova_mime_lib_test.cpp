@@ -5,27 +5,19 @@
 
 #include "package/tova/package/mime/tova_mime_asm.h"
 #include "package/tova/package/mime/tova_mime_lib.h"
+#include "mime_test_util.h"
 #include "tova/libtova/testing/tova_testing.h"
 
 namespace {
 
-class MimeLibTest : public TovaTankTest {
+class MimeLibTest : public mimetest::MimeMessageTest {
 protected:
     void SetUp() override
     {
-        TovaTankTest::SetUp();
-        ASSERT_TRUE(MIMEData_Initialize(&tree));
-        data = MIMEData_New(&tree);
-        ASSERT_TRUE(data);
-        ASSERT_TRUE(TMIMEData_AddRoot(data));
-        TMIMEData_GetMIMEParts(data, &top);
+        mimetest::MimeMessageTest::SetUp();
+        if (HasFatalFailure())
+            return;
         TMIMEParts_GetMIMEHeaders(&top, 0, &headers);
-    }
-    void TearDown() override
-    {
-        TMIMEData_Delete(data);
-        MIMEData_Finalize(&tree);
-        TovaTankTest::TearDown();
     }
     tova_pix TopPart() { return TMIMEOpaque_Item(&top, 0); }
     std::string HeaderText(const TMIMEHeaders& view, int32_t index, int32_t which)
@@ -48,9 +40,6 @@ protected:
         }
         return out;
     }
-    MIMEData tree{};
-    TMIMEData data{};
-    TMIMEParts top{};
     TMIMEHeaders headers{};
 };
 

@@ -22,18 +22,8 @@ const std::vector<std::string> kIllFormed = {"bad_no_close.eml", "bad_spaces_clo
 
 std::string Corpus(const std::string& name) { return mimetest::ReadFile(std::string(MIME_CORPUS_DIR) + "/" + name); }
 
-class MimeParserTest : public TovaTankTest {
+class MimeParserTest : public mimetest::MimeTreeTest {
 protected:
-    void SetUp() override
-    {
-        TovaTankTest::SetUp();
-        ASSERT_TRUE(MIMEData_Initialize(&tree));
-    }
-    void TearDown() override
-    {
-        MIMEData_Finalize(&tree);
-        TovaTankTest::TearDown();
-    }
     // The dump of a parse, "error N" when it failed.
     std::string DumpOf(const std::string& bytes, Feed feed, int32_t chunk, uint32_t seed = 1)
     {
@@ -43,7 +33,6 @@ protected:
         TMIMEData_Delete(r.fMessage);
         return dump;
     }
-    MIMEData tree{};
 };
 
 TEST_F(MimeParserTest, CorpusGivesOneTreeHoweverTheBytesArrive)
