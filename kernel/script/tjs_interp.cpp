@@ -833,12 +833,17 @@ void OpIncDec(TJSThread* thr, int32_t op)
         return;
     TJSValue old, one, sum;
     const TJSValue spare = At(thr, i + 2);
-    TJSValue_ToNumber(&spare, thr->fContext, &old);
-    TJSValue_SetInt(&one, 1);
-    if (op == JS_OP_INC || op == JS_OP_POSTINC)
-        TJSValue_Add(&old, &one, thr->fContext, &sum);
-    else
-        TJSValue_Sub(&old, &one, thr->fContext, &sum);
+    const bool up = op == JS_OP_INC || op == JS_OP_POSTINC;
+    if (spare.fKind == JS_PRM_INT && TJSValue_IntegerOp(up ? JS_OP_ADD : JS_OP_SUB, spare.fWord1, 1, &sum)) {
+        old = spare;
+    } else {
+        TJSValue_ToNumber(&spare, thr->fContext, &old);
+        TJSValue_SetInt(&one, 1);
+        if (up)
+            TJSValue_Add(&old, &one, thr->fContext, &sum);
+        else
+            TJSValue_Sub(&old, &one, thr->fContext, &sum);
+    }
     TJSObject base;
     TJSFixed name;
     if (!ReferenceAt(thr, i, &base, &name))
