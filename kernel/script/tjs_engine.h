@@ -108,13 +108,18 @@ struct TJSThread {
 };
 
 void TJSThread_SetMemoryError(TJSThread* thr);
-bool TJSThread_HasMemoryError(const TJSThread* thr);
+// Inline with HasError below: the interpreter asks at every instruction.
+inline bool TJSThread_HasMemoryError(const TJSThread* thr) { return (thr->fFlags & kTJSThread_MemoryError) != 0; }
 // An error of `type` without message; an error already pending stays.
 void TJSThread_ThrowInternalError(TJSThread* thr, int32_t type);
 // The same with a message formatted by JSUtil_FormatMessage from `format` and `argument`.
 void TJSThread_RaiseErrorMessage(TJSThread* thr, int32_t type, const char* format, uintptr_t argument);
 void TJSThread_SetErrorLine(TJSThread* thr, int32_t line);
-bool TJSThread_HasError(const TJSThread* thr);  // an error or the memory error
+// An error or the memory error.
+inline bool TJSThread_HasError(const TJSThread* thr)
+{
+    return (thr->fFlags & (kTJSThread_ErrorPending | kTJSThread_MemoryError)) != 0;
+}
 // Drops the pending error and the memory error.
 void TJSThread_ClearError(TJSThread* thr);
 // Drops the pending error and the completion value (a state never started).

@@ -1330,9 +1330,7 @@ void Execute(TJSThread* thr, const TJSCode& code, CodeCursor* cursor)
     case JS_PRM_ID: return OpName(thr, code);
     case JS_PRM_LEFTID: {
         TJSCode next{};
-        TJSFunction* fn = thr->fFrame.fTJSFunction;
-        if (thr->fFrame.fPC + 1 < TJSFunction_CodeLength(fn))
-            cursor->Fetch(fn, thr->fFrame.fPC + 1, &next);
+        cursor->Fetch(thr->fFrame.fTJSFunction, thr->fFrame.fPC + 1, &next);
         return OpLeftName(thr, code, next.fValue.fKind);
     }
     case JS_PRM_FUNCTION: return OpFunction(thr, code);
