@@ -128,6 +128,8 @@ void TJSThread_ClearResults(TJSThread* thr);
 inline constexpr int32_t kTJSIndexBuckets = 1024;
 inline constexpr int32_t kTJSHitEntries = 32;
 inline constexpr int32_t kTJSMissEntries = 64;
+inline constexpr int32_t kTJSMissOwnerGroups = 256;
+static_assert(kTJSMissEntries == 64, "a group's miss slots are one 64-bit mask");
 
 struct TJSHitEntry {
     TJSObject fOwner;
@@ -235,6 +237,10 @@ struct TJSClass {
     bool fKeysRefused;     // the table could not be made or grown: the chains answer alone
     TJSHitEntry fHit[kTJSHitEntries];
     TJSMissEntry fMiss[kTJSMissEntries];
+    // By a hash of the owner, the miss slots noted for owners of that group
+    // since (a bit may outlive its entry): an object going away looks at
+    // these slots only, and most objects noted one or none.
+    uint64_t fMissSlotsOf[kTJSMissOwnerGroups];
     TJSNameHashEntry fNameHashes[kTJSNameHashEntries];
     TJSFixed fKnownNames[kTJSName_Count];
     TJSShapeEntry fShapes[kTJSShapeEntries];
