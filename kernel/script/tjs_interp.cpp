@@ -160,19 +160,17 @@ void ReleaseCallFrame(TJSThread* thr)
     // script's reach once the frame goes: freed now, it costs the collector
     // nothing, and most calls leave no other garbage.
     TJSObject car = 0;
-    const TJSObject activation =
-        f.fVariables && !f.fArguments && f.fScope && TJSScope_Count(f.fScope, &car) == 1 && car == f.fVariables &&
-                TJSObject_Class(cls, f.fVariables) == &kTJSActivationClass
-            ? f.fVariables
-            : 0;
+    const int32_t scope_count = f.fScope ? TJSScope_Release(f.fScope, &car) : 0;
+    const TJSObject activation = f.fVariables && !f.fArguments && scope_count == 1 && car == f.fVariables &&
+                                         TJSObject_Class(cls, f.fVariables) == &kTJSActivationClass
+                                     ? f.fVariables
+                                     : 0;
     for (TJSObject obj : {f.fFObj, f.fThis, f.fArguments})
         if (obj)
             TJSObject_AddGCLock(cls, obj, -1);
     const int32_t variable_locks = f.fVariables ? TJSObject_AddGCLock(cls, f.fVariables, -1) : -1;
     if (f.fTJSFunction)
         TJSFunction_AddRef(f.fTJSFunction, -1);
-    if (f.fScope)
-        TJSScope_AddRef(f.fScope, -1);
     if (activation && variable_locks == 0 && !cls->fCollecting)
         TJSObject_Free(cls, activation);
     TJSRegArray_EndConversion(&f.fReg, cls);
