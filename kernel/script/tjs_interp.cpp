@@ -43,8 +43,8 @@ void PopTo(TJSThread* thr, int32_t n)
 }
 
 // Replaces the last n registers by v (its reference passes to the register). The last
-// one is overwritten in place, which needs no allocation.
-bool ReplaceOwned(TJSThread* thr, int32_t n, TJSValue* v)
+// one is overwritten in place, which needs no allocation. Inline: most operations end so.
+[[gnu::always_inline]] inline bool ReplaceOwned(TJSThread* thr, int32_t n, TJSValue* v)
 {
     if (!TJSCompoArray_ReplaceTail(&Regs(thr)->fWindow, n, v)) {
         PopTo(thr, Length(thr) - n);
