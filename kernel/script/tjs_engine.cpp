@@ -14,8 +14,6 @@ void TJSThread_SetMemoryError(TJSThread* thr)
         thr->fFlags |= kTJSThread_MemoryError;
 }
 
-bool TJSThread_HasMemoryError(const TJSThread* thr) { return (thr->fFlags & kTJSThread_MemoryError) != 0; }
-
 void TJSThread_ThrowInternalError(TJSThread* thr, int32_t type) { TJSThread_RaiseErrorMessage(thr, type, nullptr, 0); }
 
 void TJSThread_RaiseErrorMessage(TJSThread* thr, int32_t type, const char* format, uintptr_t argument)
@@ -43,11 +41,6 @@ void TJSThread_SetErrorLine(TJSThread* thr, int32_t line)
 {
     if (thr->fFlags & kTJSThread_ErrorPending)
         thr->fErrorLine = line;
-}
-
-bool TJSThread_HasError(const TJSThread* thr)
-{
-    return (thr->fFlags & (kTJSThread_ErrorPending | kTJSThread_MemoryError)) != 0;
 }
 
 void TJSThread_ClearError(TJSThread* thr)

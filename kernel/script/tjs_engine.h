@@ -108,13 +108,18 @@ struct TJSThread {
 };
 
 void TJSThread_SetMemoryError(TJSThread* thr);
-bool TJSThread_HasMemoryError(const TJSThread* thr);
+// Inline with HasError below: the interpreter asks at every instruction.
+inline bool TJSThread_HasMemoryError(const TJSThread* thr) { return (thr->fFlags & kTJSThread_MemoryError) != 0; }
 // An error of `type` without message; an error already pending stays.
 void TJSThread_ThrowInternalError(TJSThread* thr, int32_t type);
 // The same with a message formatted by JSUtil_FormatMessage from `format` and `argument`.
 void TJSThread_RaiseErrorMessage(TJSThread* thr, int32_t type, const char* format, uintptr_t argument);
 void TJSThread_SetErrorLine(TJSThread* thr, int32_t line);
-bool TJSThread_HasError(const TJSThread* thr);  // an error or the memory error
+// An error or the memory error.
+inline bool TJSThread_HasError(const TJSThread* thr)
+{
+    return (thr->fFlags & (kTJSThread_ErrorPending | kTJSThread_MemoryError)) != 0;
+}
 // Drops the pending error and the memory error.
 void TJSThread_ClearError(TJSThread* thr);
 // Drops the pending error and the completion value (a state never started).
@@ -123,6 +128,8 @@ void TJSThread_ClearResults(TJSThread* thr);
 inline constexpr int32_t kTJSIndexBuckets = 1024;
 inline constexpr int32_t kTJSHitEntries = 32;
 inline constexpr int32_t kTJSMissEntries = 64;
+inline constexpr int32_t kTJSMissOwnerGroups = 256;
+static_assert(kTJSMissEntries == 64, "a group's miss slots are one 64-bit mask");
 
 struct TJSHitEntry {
     TJSObject fOwner;
@@ -230,6 +237,10 @@ struct TJSClass {
     bool fKeysRefused;     // the table could not be made or grown: the chains answer alone
     TJSHitEntry fHit[kTJSHitEntries];
     TJSMissEntry fMiss[kTJSMissEntries];
+    // By a hash of the owner, the miss slots noted for owners of that group
+    // since (a bit may outlive its entry): an object going away looks at
+    // these slots only, and most objects noted one or none.
+    uint64_t fMissSlotsOf[kTJSMissOwnerGroups];
     TJSNameHashEntry fNameHashes[kTJSNameHashEntries];
     TJSFixed fKnownNames[kTJSName_Count];
     TJSShapeEntry fShapes[kTJSShapeEntries];

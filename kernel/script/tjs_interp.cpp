@@ -43,8 +43,8 @@ void PopTo(TJSThread* thr, int32_t n)
 }
 
 // Replaces the last n registers by v (its reference passes to the register). The last
-// one is overwritten in place, which needs no allocation.
-bool ReplaceOwned(TJSThread* thr, int32_t n, TJSValue* v)
+// one is overwritten in place, which needs no allocation. Inline: most operations end so.
+[[gnu::always_inline]] inline bool ReplaceOwned(TJSThread* thr, int32_t n, TJSValue* v)
 {
     if (!TJSCompoArray_ReplaceTail(&Regs(thr)->fWindow, n, v)) {
         PopTo(thr, Length(thr) - n);
@@ -160,19 +160,17 @@ void ReleaseCallFrame(TJSThread* thr)
     // script's reach once the frame goes: freed now, it costs the collector
     // nothing, and most calls leave no other garbage.
     TJSObject car = 0;
-    const TJSObject activation =
-        f.fVariables && !f.fArguments && f.fScope && TJSScope_Count(f.fScope, &car) == 1 && car == f.fVariables &&
-                TJSObject_Class(cls, f.fVariables) == &kTJSActivationClass
-            ? f.fVariables
-            : 0;
+    const int32_t scope_count = f.fScope ? TJSScope_Release(f.fScope, &car) : 0;
+    const TJSObject activation = f.fVariables && !f.fArguments && scope_count == 1 && car == f.fVariables &&
+                                         TJSObject_Class(cls, f.fVariables) == &kTJSActivationClass
+                                     ? f.fVariables
+                                     : 0;
     for (TJSObject obj : {f.fFObj, f.fThis, f.fArguments})
         if (obj)
             TJSObject_AddGCLock(cls, obj, -1);
     const int32_t variable_locks = f.fVariables ? TJSObject_AddGCLock(cls, f.fVariables, -1) : -1;
     if (f.fTJSFunction)
         TJSFunction_AddRef(f.fTJSFunction, -1);
-    if (f.fScope)
-        TJSScope_AddRef(f.fScope, -1);
     if (activation && variable_locks == 0 && !cls->fCollecting)
         TJSObject_Free(cls, activation);
     TJSRegArray_EndConversion(&f.fReg, cls);
@@ -833,12 +831,17 @@ void OpIncDec(TJSThread* thr, int32_t op)
         return;
     TJSValue old, one, sum;
     const TJSValue spare = At(thr, i + 2);
-    TJSValue_ToNumber(&spare, thr->fContext, &old);
-    TJSValue_SetInt(&one, 1);
-    if (op == JS_OP_INC || op == JS_OP_POSTINC)
-        TJSValue_Add(&old, &one, thr->fContext, &sum);
-    else
-        TJSValue_Sub(&old, &one, thr->fContext, &sum);
+    const bool up = op == JS_OP_INC || op == JS_OP_POSTINC;
+    if (spare.fKind == JS_PRM_INT && TJSValue_IntegerOp(up ? JS_OP_ADD : JS_OP_SUB, spare.fWord1, 1, &sum)) {
+        old = spare;
+    } else {
+        TJSValue_ToNumber(&spare, thr->fContext, &old);
+        TJSValue_SetInt(&one, 1);
+        if (up)
+            TJSValue_Add(&old, &one, thr->fContext, &sum);
+        else
+            TJSValue_Sub(&old, &one, thr->fContext, &sum);
+    }
     TJSObject base;
     TJSFixed name;
     if (!ReferenceAt(thr, i, &base, &name))
@@ -1325,9 +1328,7 @@ void Execute(TJSThread* thr, const TJSCode& code, CodeCursor* cursor)
     case JS_PRM_ID: return OpName(thr, code);
     case JS_PRM_LEFTID: {
         TJSCode next{};
-        TJSFunction* fn = thr->fFrame.fTJSFunction;
-        if (thr->fFrame.fPC + 1 < TJSFunction_CodeLength(fn))
-            cursor->Fetch(fn, thr->fFrame.fPC + 1, &next);
+        cursor->Fetch(thr->fFrame.fTJSFunction, thr->fFrame.fPC + 1, &next);
         return OpLeftName(thr, code, next.fValue.fKind);
     }
     case JS_PRM_FUNCTION: return OpFunction(thr, code);

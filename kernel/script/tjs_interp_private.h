@@ -61,20 +61,28 @@ public:
     CodeCursor& operator=(const CodeCursor&) = delete;
     ~CodeCursor() { Close(); }
 
-    // A copy of record pc of fn (in range).
-    void Fetch(TJSFunction* fn, int32_t pc, TJSCode* out)
+    // A copy of record pc of fn; false (out untouched) outside its records.
+    // The length is read with the flat copy: neither changes once the code runs.
+    bool Fetch(TJSFunction* fn, int32_t pc, TJSCode* out)
     {
         if (fn != fFn) {
             Close();
             if ((fFlat = TJSFunction_FlatCode(fn)) != nullptr) {
                 fFn = fn;
+                fLength = TJSFunction_CodeLength(fn);
                 TJSFunction_AddRef(fn, 1);
             }
         }
-        if (fFlat)
+        if (fFlat) [[likely]] {
+            if (uint32_t(pc) >= uint32_t(fLength))
+                return false;
             memcpy(out, &fFlat[pc], sizeof *out);
-        else
-            TJSFunction_CodeAt(fn, pc, out);
+            return true;
+        }
+        if (pc < 0 || pc >= TJSFunction_CodeLength(fn))
+            return false;
+        TJSFunction_CodeAt(fn, pc, out);
+        return true;
     }
 
 private:
@@ -90,6 +98,7 @@ private:
 
     TJSFunction* fFn = nullptr;
     const TJSCode* fFlat = nullptr;
+    int32_t fLength = 0;
 };
 
 }  // namespace tjs_interp_detail

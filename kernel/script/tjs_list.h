@@ -77,8 +77,9 @@ inline bool TJSCompoArray_TakeLast(TJSCompoArray* w, TJSValue* out)
     return true;
 }
 // Replaces the last n (1..4) elements by a plain copy of value (whose references pass to
-// the window) under one page visit and disposes what they held; false (nothing changed)
-// for another n or a shorter window.
+// the window) and disposes what they held; false (nothing changed) for another n or a
+// shorter window. What they held goes first, in place: value holds its own references
+// and never lies in the window.
 inline bool TJSCompoArray_ReplaceTail(TJSCompoArray* w, int32_t n, const TJSValue* value)
 {
     constexpr int32_t kMost = 4;
@@ -86,22 +87,22 @@ inline bool TJSCompoArray_ReplaceTail(TJSCompoArray* w, int32_t n, const TJSValu
         return false;
     TJSListContainer* c = w->fContainer;
     const int32_t first = w->fOffset + w->fItems - n;
-    TJSValue old[kMost];
     TJSValue* at = TJSListContainer_At(c, first);
     // The run mostly sits in one chunk: one address for all of it.
     if ((first & (kTJSListChunkItems - 1)) + n <= kTJSListChunkItems) [[likely]] {
         for (int32_t k = 0; k < n; ++k)
-            old[k] = at[k];
+            if (TJSValue_HoldsReference(&at[k]))
+                TJSValue_CountReference(&at[k], -1);
     } else {
-        for (int32_t k = 0; k < n; ++k)
-            old[k] = *TJSListContainer_At(c, first + k);
+        for (int32_t k = 0; k < n; ++k) {
+            const TJSValue* old = TJSListContainer_At(c, first + k);
+            if (TJSValue_HoldsReference(old))
+                TJSValue_CountReference(old, -1);
+        }
     }
     *at = *value;
     c->fLength = first + 1;
     w->fItems -= n - 1;
-    for (int32_t k = 0; k < n; ++k)
-        if (TJSValue_HoldsReference(&old[k]))
-            TJSValue_CountReference(&old[k], -1);
     return true;
 }
 // A plain copy of the element / the element replaced by a plain copy; false

@@ -1,5 +1,6 @@
 #include "script/tjs_object.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -254,6 +255,8 @@ void RefreshHit(TJSClass* cls, TJSBlock p, TJSObject owner, TJSFixed name)
         FillHit(hit, p);
 }
 
+uint64_t& MissSlotsOf(TJSClass* cls, TJSObject owner) { return cls->fMissSlotsOf[(owner * 2654435761u) >> 24]; }
+
 void ClearMiss(TJSMissEntry& miss)
 {
     TJSCore_FixedRelease(miss.fName);
@@ -281,6 +284,7 @@ namespace {
     ClearMiss(miss);
     miss.fOwner = owner;
     miss.fName = TJSCore_FixedRetain(name);
+    MissSlotsOf(cls, owner) |= uint64_t(1) << (&miss - cls->fMiss);
     return 0;
 }
 
@@ -494,9 +498,19 @@ TJSObject TJSObject_NewPlain(TJSThread* thr, uint16_t gen)
 void TJSObject_ReleaseProperties(TJSClass* cls, TJSObject obj)
 {
     TJSCoreHeld held;
-    for (TJSMissEntry& miss : cls->fMiss)
-        if (miss.fOwner == obj && miss.fName)
+    // A slot whose entry left the group (emptied, or taken by an owner of
+    // another group) is dropped from the group's mask on the way.
+    uint64_t& slots = MissSlotsOf(cls, obj);
+    for (uint64_t left = slots; left; left &= left - 1) {
+        const uint64_t bit = left & -left;
+        TJSMissEntry& miss = cls->fMiss[std::countr_zero(left)];
+        if (miss.fOwner == obj && miss.fName) {
             ClearMiss(miss);
+            slots &= ~bit;
+        } else if (!miss.fName || &MissSlotsOf(cls, miss.fOwner) != &slots) {
+            slots &= ~bit;
+        }
+    }
     TJSBlock p;
     {
         LockedObject o(obj);

@@ -57,13 +57,6 @@ TJSScope TJSScope_NewTail(TJSScope cell, TJSObject car)
 
 TJSObject TJSScope_Car(TJSScope cell) { return LockedCell(cell)->fCar; }
 TJSScope TJSScope_Cdr(TJSScope cell) { return LockedCell(cell)->fCdr; }
-int32_t TJSScope_Count(TJSScope cell, TJSObject* car)
-{
-    LockedCell c(cell);
-    if (car)
-        *car = c->fCar;
-    return c->fCount;
-}
 
 void TJSScope_Split(TJSScope cell, TJSObject* car, TJSScope* cdr)
 {
@@ -106,4 +99,25 @@ int32_t TJSScope_AddRef(TJSScope cell, int32_t delta)
         delta = -1;
     }
     return -1;
+}
+
+int32_t TJSScope_Release(TJSScope cell, TJSObject* car)
+{
+    int32_t was;
+    TJSScope next;
+    {
+        LockedCell c(cell);
+        *car = c->fCar;
+        was = c->fCount--;
+        next = c->fCdr;
+    }
+    TJS_ASSERT(was > 0);
+    TJS_ASSERT(next != cell);
+    if (was > 1)
+        return was;
+    Changed(cell);
+    TJSCore_BlockFree(cell);
+    if (next != cell)
+        TJSScope_AddRef(next, -1);
+    return was;
 }

@@ -28,8 +28,9 @@ static_assert((kTJSScopeMemos & (kTJSScopeMemos - 1)) == 0, "memo slots are pick
 inline uint32_t TJSScope_MemoSlot(TJSScope cell) { return ((cell * 2654435761u) >> 24) & (kTJSScopeMemos - 1); }
 // TJSScope_Split answered from the memo when it still holds, else read and noted in it.
 void TJSScope_SplitMemo(TJSScopeMemo* memo, TJSScope cell, TJSObject* car, TJSScope* cdr);
-// The count, with the car in *car when asked (one look at the cell).
-int32_t TJSScope_Count(TJSScope cell, TJSObject* car = nullptr);
+// TJSScope_AddRef(cell, -1) that also gives the cell's car and the count it
+// had (1: the cell went), in the one look at the cell.
+int32_t TJSScope_Release(TJSScope cell, TJSObject* car);
 // Count + delta; a cell dropping to 0 is freed and its cdr loses one reference,
 // down the chain. Returns the last count, -1 when the chain was freed to its end.
 int32_t TJSScope_AddRef(TJSScope cell, int32_t delta);

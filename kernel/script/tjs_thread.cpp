@@ -185,11 +185,10 @@ int32_t TJSThread_RunSlice(TJSThread* thr, int32_t ms)
             RunNative(thr);
         } else {
             TJSCode code;
-            if (f.fPC < 0 || f.fPC >= TJSFunction_CodeLength(f.fTJSFunction)) {
+            if (!cursor.Fetch(f.fTJSFunction, f.fPC, &code)) [[unlikely]] {
                 TJSThread_SetMemoryError(thr);
                 continue;
             }
-            cursor.Fetch(f.fTJSFunction, f.fPC, &code);
             if (code.fLength > 0) {
                 f.fSpanStart = code.fOffset;
                 f.fSpanLength = code.fLength;

@@ -856,7 +856,7 @@ void TJSValue_Less(TJSThread* thr, const TJSValue* a0, const TJSValue* b0, TJSVa
         TJSValue_SetBool(out, a.fWord1 < b.fWord1);
 }
 
-bool TJSValue_BinaryOp(TJSThread* thr, int32_t code, const TJSValue* a, const TJSValue* b, TJSValue* out)
+bool TJSValue_GeneralBinaryOp(TJSThread* thr, int32_t code, const TJSValue* a, const TJSValue* b, TJSValue* out)
 {
     const TJSContext* ctx = thr->fContext;
     bool flag = false;

@@ -170,5 +170,52 @@ bool TJSValue_StrictEquals(const TJSValue* a, const TJSValue* b, bool* out);
 bool TJSValue_Equals(TJSThread* thr, const TJSValue* a, const TJSValue* b, bool* out);
 // Out gets a boolean, or undefined when either side is NaN.
 void TJSValue_Less(TJSThread* thr, const TJSValue* a, const TJSValue* b, TJSValue* out);
-bool TJSValue_BinaryOp(TJSThread* thr, int32_t code, const TJSValue* a, const TJSValue* b, TJSValue* out);
+// Two integers whose answer is again an integer under the general rules
+// (no overflow into a double, no zero of either sign to weigh, no division):
+// answered inline, as loops mostly compute on such; false for the rest.
+inline bool TJSValue_IntegerOp(int32_t code, int32_t a, int32_t b, TJSValue* out)
+{
+    int64_t r;
+    int32_t kind = JS_PRM_INT;
+    switch (code) {
+    case 51: case 52: r = a != b; kind = JS_PRM_BOOL; break;
+    case 82: case 83: r = a == b; kind = JS_PRM_BOOL; break;
+    case 76: r = a < b; kind = JS_PRM_BOOL; break;
+    case 84: r = a > b; kind = JS_PRM_BOOL; break;
+    case 80: r = a <= b; kind = JS_PRM_BOOL; break;
+    case 85: r = a >= b; kind = JS_PRM_BOOL; break;
+    case 53: case 54:
+        if (a == 0 || b == 0 || b == -1)
+            return false;
+        r = a % b;
+        break;
+    case 55: case 57: r = a & b; break;
+    case 93: case 94: r = a ^ b; break;
+    case 96: case 97: r = a | b; break;
+    case 60: case 61:
+        if (a == 0 || b == 0)
+            return false;
+        r = int64_t(a) * b;
+        break;
+    case 64: case 101: r = int64_t(a) + b; break;
+    case 68: case 103: r = int64_t(a) - b; break;
+    case 78: case 79: r = int32_t(uint32_t(a) << (uint32_t(b) & 31)); break;
+    case 86: case 87: r = a >> (uint32_t(b) & 31); break;
+    case 88: case 89: r = uint32_t(a) >> (uint32_t(b) & 31); break;
+    default: return false;
+    }
+    if (r < INT32_MIN || r > INT32_MAX)
+        return false;
+    *out = TJSValue{};
+    out->fKind = kind;
+    out->fWord1 = int32_t(r);
+    return true;
+}
+bool TJSValue_GeneralBinaryOp(TJSThread* thr, int32_t code, const TJSValue* a, const TJSValue* b, TJSValue* out);
+inline bool TJSValue_BinaryOp(TJSThread* thr, int32_t code, const TJSValue* a, const TJSValue* b, TJSValue* out)
+{
+    if (a->fKind == JS_PRM_INT && b->fKind == JS_PRM_INT && TJSValue_IntegerOp(code, a->fWord1, b->fWord1, out))
+        return true;
+    return TJSValue_GeneralBinaryOp(thr, code, a, b, out);
+}
 bool TJSValue_UnaryOp(int32_t code, const TJSValue* v, const TJSContext* ctx, TJSValue* out);

@@ -76,6 +76,22 @@ TEST_F(InterpTest, OperationsGiveTheirValues)
         EXPECT_EQ(Run(c.source), c.result) << c.source;
 }
 
+// Short of memory for the flat copy of the records at the first step: that
+// step reads the records themselves, and the next makes the copy.
+TEST_F(InterpTest, CodeWhoseFlatCopyCannotBeMadeRunsFromItsRecords)
+{
+    TJSThread* thr = Start("var s = 0; for (var i = 0; i < 5; i++) s += i; s");
+    ASSERT_NE(thr, nullptr);
+    TovaFailAllocationAt(1);
+    int32_t r = TJSThread_RunSlice(thr, 1000000);
+    const bool delivered = TovaAllocationFailureDelivered();
+    TovaFailAllocationAt(0);
+    EXPECT_TRUE(delivered);
+    while (r == kTJSSlice_WouldBlock || r == kTJSSlice_IOSleep)
+        r = TJSThread_RunSlice(thr, 1000000);
+    EXPECT_EQ(Finish(thr, r), "10");
+}
+
 TEST_F(InterpTest, RunTimeErrorsCarryTheirTexts)
 {
     const struct {

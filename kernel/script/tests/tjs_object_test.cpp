@@ -278,6 +278,49 @@ TEST_F(ObjectTest, CachesFollowWritesAndDestroyedOwners)
     TJSObject_AddGCLock(Engine(), again, -1);
 }
 
+// Misses of many owners share the miss slots and the owners' groups: each
+// owner that goes away takes its misses with it, whoever took its slots or
+// shares its group, and an owner made again under its id finds its own.
+TEST_F(ObjectTest, MissesGoWithTheirOwnersWhoeverSharesTheirSlots)
+{
+    ASSERT_NE(Engine(), nullptr);
+    Name absent[] = {Name("a"), Name("b"), Name("c")};
+    std::vector<TJSObject> objects;
+    for (int i = 0; i < 700; ++i) {
+        const TJSObject o = NewPlain();
+        ASSERT_NE(o, 0u);
+        for (int k = 0; k <= i % 3; ++k)
+            EXPECT_FALSE(TJSObjObj_Has(&fThread, o, absent[k]));
+        objects.push_back(o);
+    }
+    // Every other one first, then the rest from the end: groups lose owners in both orders.
+    std::vector<TJSObject> order;
+    for (size_t i = 0; i < objects.size(); i += 2)
+        order.push_back(objects[i]);
+    for (size_t i = objects.size(); i-- > 0;)
+        if (i % 2)
+            order.push_back(objects[i]);
+    ASSERT_EQ(order.size(), objects.size());
+    std::vector<TJSObject> freed;
+    for (const TJSObject o : order) {
+        TJSObject_AddGCLock(Engine(), o, -1);
+        TJSObject_Free(Engine(), o);
+        freed.push_back(o);
+        for (const TJSMissEntry& miss : Engine()->fMiss) {
+            if (miss.fName) {
+                ASSERT_EQ(std::count(freed.begin(), freed.end(), miss.fOwner), 0) << "owner " << miss.fOwner;
+            }
+        }
+    }
+    const TJSObject again = NewPlain();
+    PutInt(again, "a", 1);
+    PutInt(again, "b", 2);
+    EXPECT_EQ(GetInt(again, "a"), 1);
+    EXPECT_EQ(GetInt(again, "b"), 2);
+    EXPECT_FALSE(TJSObjObj_Has(&fThread, again, absent[2]));
+    TJSObject_AddGCLock(Engine(), again, -1);
+}
+
 TEST_F(ObjectTest, SwappedPropertiesExchangeValuesAndAttributesNotPlaces)
 {
     ASSERT_NE(Engine(), nullptr);

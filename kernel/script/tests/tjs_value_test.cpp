@@ -223,6 +223,39 @@ TEST_F(ValueTableTest, EdgeList)
         TJSObject_AddGCLock(Engine(), obj, -1);
 }
 
+// Two integers take a short way through the operators: every operator over
+// integers at the edges (zero, minus one, the ends of 32 bits, signs mixed)
+// must answer as the general rules do, in both number modes.
+TEST_F(ValueTableTest, IntegersAnswerAsTheGeneralRules)
+{
+    ASSERT_NE(Engine(), nullptr);
+    const int32_t ints[] = {0, 1, -1, 2, -2, 7, -13, 31, 32, 33, 46341, -46341, 65536,
+                            INT32_MAX, INT32_MIN, INT32_MAX - 1, INT32_MIN + 1};
+    const int32_t codes[] = {51, 52, 53, 54, 55, 57, 60, 61, 64, 65, 68, 70, 73, 76, 78, 79, 80,
+                             82, 83, 84, 85, 86, 87, 88, 89, 93, 94, 96, 97, 101, 103};
+    for (const bool integer_mode : {false, true}) {
+        fContext.fOptions = integer_mode ? uint32_t(kTJSOption_IntegerOnly) : 0u;
+        for (const int32_t code : codes)
+            for (const int32_t x : ints)
+                for (const int32_t y : ints) {
+                    SCOPED_TRACE(std::to_string(x) + " op " + std::to_string(code) + " " + std::to_string(y) +
+                                 (integer_mode ? " integer mode" : ""));
+                    TJSValue a, b, fast, general;
+                    TJSValue_SetInt(&a, x);
+                    TJSValue_SetInt(&b, y);
+                    ASSERT_TRUE(TJSValue_BinaryOp(&fThread, code, &a, &b, &fast));
+                    ASSERT_TRUE(TJSValue_GeneralBinaryOp(&fThread, code, &a, &b, &general));
+                    ASSERT_EQ(fast.fKind, general.fKind) << Describe(fast) << " / " << Describe(general);
+                    EXPECT_EQ(fast.fWord1, general.fWord1);
+                    if (fast.fKind == JS_PRM_DOUBLE) {
+                        EXPECT_EQ(fast.fDouble, general.fDouble);
+                    }
+                }
+    }
+    fContext.fOptions = 0;
+    EXPECT_FALSE(TJSThread_HasError(&fThread));
+}
+
 // Digit generation in other radixes and its rounding.
 TEST(NumberText, RadixDigitsAndRounding)
 {
