@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sound/modules/tests/peak_frequency.h"
+#include "sound/tonelib5zq/dls_kind.h"
 #include "sound/tonelib5zq/emu.h"
 #include "sound/tonelib5zq/tests/melody_expect.h"
 #include "sound/tonelib5zq/tests/melody_render.h"
@@ -743,6 +744,7 @@ TEST_F(ZapPlaybackTest, AMelodysOwnWaveSoundsWhenItPlays)
         ASSERT_NE(instruments[0]->parent, nullptr);
         EXPECT_EQ(instruments[0]->parent->descriptor->kind, 3) << "under the melody's handler";
         EXPECT_EQ(instruments[0]->parent->parent, player);
+        EXPECT_FALSE(DlsKind_Data(instruments[0])->handler.stopped) << "started with the melody";
         const std::vector<int16_t> pcm = Run(slot, 3000);
         EXPECT_EQ(State(slot), kSlotPrepared) << "both passes ended";
         EXPECT_EQ(std::count(Notices().begin(), Notices().end(), "1/33/0"), 1);
