@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "sound/tonelib5zq/dls_kind.h"
 #include "sound/tonelib5zq/emu.h"
 #include "sound/tonelib5zq/engine_3d.h"
 #include "sound/tonelib5zq/engine_messages.h"
@@ -49,6 +50,7 @@ struct MelodyWork {
     SmfPlayContext smfPlay;
     MidiState channels;
     SampleManager samples;
+    MidiInstrumentBlock instruments;  // the sequencer's way to the DLS handler
 };
 
 }  // namespace
@@ -66,6 +68,9 @@ struct ZapMelody {
     // MIDI handlers of the melody's effect voices, opened beside its own
     // only when the melody plays them: each takes a sequencer of the device.
     ComponentInstance* voices[kQtoEffectVoices];
+    // The DLS handler under the melody's handler that keeps the melody's own
+    // waves and voice blocks; none: those messages only keep their time.
+    ComponentInstance* instruments;
     bool started;
     bool stopping;
     bool playing;     // the playback loop is registered with the timer
@@ -150,6 +155,10 @@ void CallHandlers(ZapMelody* m, int32_t slot, void* argument)
     for (ComponentInstance* voice : m->voices)
         if (voice)
             Component_CallMethod(voice, slot, argument);
+    // Of these the DLS handler takes only start (its waiting waves go out)
+    // and stop.
+    if (m->instruments)
+        Component_CallMethod(m->instruments, slot, argument);
 }
 
 void ServiceHandlers(ZapMelody* m)
@@ -177,15 +186,47 @@ void FindCue(ZapMelody* m)
     MidiState_Restore(w.channels);
 }
 
+// The melody's waves are defined by the events of track 0 at tick 0, read
+// by the setup scan. That scan takes those events' notes, samples and
+// effect voices as time only, so it runs on a context of its own, sending
+// nothing through the channel state, and the melody then plays from its
+// start. A rewind keeps the waves (a second definition of one is refused)
+// and only the voice state is reset.
+void ReadInstruments(ZapMelody* m)
+{
+    MelodyWork& w = *m->work;
+    DlsKindData* dls = DlsKind_Data(m->instruments);
+    if (!dls)
+        return;
+    Dls_ResetVoiceState(dls->handler);
+    MidiInstr_Init(w.instruments, 0);
+    MidiInstr_SetHandler(w.instruments, &dls->handler);
+    QtoPlayContext scan{};
+    scan.channelState = &w.channels;
+    scan.output = &EncoderOf(m).ring;
+    scan.instruments = &w.instruments;
+    Qto_Load(scan, w.qto);
+    Qto_Prepare(scan, 0);
+    w.channels.forwarding = false;
+    (void)Qto_SetupScan(scan);
+    w.channels.forwarding = true;
+}
+
 void SequencerRewind(ZapMelody* m)
 {
     MelodyWork& w = *m->work;
     m->lastFill = 0;
+    // The handler set the device's form of the DLS records when it opened.
+    const bool longDls = EncoderOf(m).longDlsParameter;
     MidiEnc_Init(EncoderOf(m));
+    EncoderOf(m).longDlsParameter = longDls;
     MidiState_Init(w.channels, IsQto(m) ? kMidiTypeMelody : 2, m->midi);
     if (IsQto(m)) {
+        ReadInstruments(m);
+        MidiState_Init(w.channels, kMidiTypeMelody, m->midi);
         w.qtoPlay = QtoPlayContext{};
         w.qtoPlay.channelState = &w.channels;
+        w.qtoPlay.instruments = m->instruments ? &w.instruments : nullptr;
         w.qtoPlay.output = &EncoderOf(m).ring;
         SampleMgr_Init(w.samples, Msg_StreamSink, m->stream);
         w.qtoPlay.samples = m->stream ? &w.samples : nullptr;
@@ -318,6 +359,7 @@ void ClosePlayInstance(ZapMelody* m)
     m->midi = nullptr;
     for (ComponentInstance*& voice : m->voices)
         voice = nullptr;
+    m->instruments = nullptr;
     m->stream = nullptr;
     m->placement = nullptr;
     for (ComponentInstance*& point : m->syncPoints)
@@ -360,6 +402,10 @@ bool OpenPlayInstance(ZapMelody* m)
         }
         Msg_SyncCallbacks(m->syncPoints[i], {m->syncPoints[i], SyncReached, i, nullptr, nullptr, 0});
     }
+    // The melody's own instruments are optional: without a DLS handler it
+    // plays on the device's voices.
+    if (IsQto(m) && !Component_Open(m->midi, 6, nullptr, &m->instruments))
+        m->instruments = nullptr;
     OpenEffectVoices(m, type);
     // A melody without a free 3D source still plays, only unplaced.
     int32_t source = 1;

@@ -169,19 +169,6 @@ std::vector<uint8_t> SquareBankStream(uint8_t bits, bool longBlock)
     return {};
 }
 
-// The share of a stretch spent beyond 80 % of its peak: a square's stays
-// there, a sine's passes through.
-double ShareNearPeak(const std::vector<int16_t>& pcm, size_t from, size_t count)
-{
-    int peak = 0;
-    for (size_t i = from; i < from + count; ++i)
-        peak = std::max(peak, std::abs(int(pcm[i])));
-    size_t near = 0;
-    for (size_t i = from; i < from + count; ++i)
-        near += std::abs(int(pcm[i])) * 10 > peak * 8;
-    return peak ? double(near) / double(count) : 0;
-}
-
 TEST_F(EmuRenderTest, ADlsBanksWaveSoundsForItsChannelsNotes)
 {
     const size_t from = 200 * 32, count = 400 * 32;
@@ -214,39 +201,6 @@ TEST_F(EmuRenderTest, ADlsBanksWaveSoundsForItsChannelsNotes)
         EXPECT_LT(ShareNearPeak(plain, from, count), 0.6);
         Emu_WriteRegister(16 + 1, 0);
     }
-}
-
-// A melody that brings its instrument: a 0x10 message defines wave 7 (the
-// square above) and two more carry its data in halves, a 0x11 message gives
-// channel 0 the wave with its root at key 60, and a note of key 72 on
-// channel 0 follows. The device plays the wave an octave above its root,
-// square; without the messages the same note plays the channel's program.
-std::vector<uint8_t> SquareVoiceMelody(bool withVoice)
-{
-    std::vector<uint8_t> track;
-    if (withVoice) {
-        std::vector<uint8_t> square(256);
-        for (size_t i = 0; i < square.size(); ++i)
-            square[i] = uint8_t(i % 32 < 16 ? 100 : -100);
-        // Sample count 256, loop 0 to 256, 8 bits, loop mode 1, one channel.
-        const std::vector<std::vector<uint8_t>> messages = {
-            {0x71, 0x10, 7, 0x00, 0x01, 12, 0, 1, 0, 0, 0, 0, 0, 1, 0, 8, 1, 1},
-            {0x71, 0x10, 7, 0x80, 0, 128},
-            {0x71, 0x10, 7, 0x81, 0, 128},
-            // Program: melody wave 7; pitch: key 60, no fine tuning.
-            {0x71, 0x11, 0, 0x00, 0x10, 1, 7, 0, 0, 0, 0, 0x11, 60, 0x80},
-        };
-        for (size_t i = 0; i < messages.size(); ++i) {
-            std::vector<uint8_t> m = messages[i];
-            if (i == 1 || i == 2)
-                m.insert(m.end(), square.begin() + 128 * long(i - 1), square.begin() + 128 * long(i));
-            const std::vector<uint8_t> event = QtoExclusive(0, m);
-            track.insert(track.end(), event.begin(), event.end());
-        }
-    }
-    // Key 72 (note index 27) 10 ticks in, for 60 ticks of 10 ms.
-    track.insert(track.end(), {10, 27, 60, 70, 0xFF, 0xDF, 0});
-    return QtoFile({track});
 }
 
 TEST_F(EmuRenderTest, AMelodysOwnWaveSoundsForItsChannelsNote)

@@ -33,6 +33,19 @@ inline double OnsetMs(const std::vector<int16_t>& pcm, size_t from, size_t to)
     return -1;
 }
 
+// The share of a stretch spent beyond 80 % of its peak: a square's stays
+// there, a sine's passes through.
+inline double ShareNearPeak(const std::vector<int16_t>& pcm, size_t from, size_t count)
+{
+    int peak = 0;
+    for (size_t i = from; i < from + count; ++i)
+        peak = std::max(peak, std::abs(int(pcm[i])));
+    size_t near = 0;
+    for (size_t i = from; i < from + count; ++i)
+        near += std::abs(int(pcm[i])) * 10 > peak * 8;
+    return peak ? double(near) / double(count) : 0;
+}
+
 inline double KeyFrequency(int key) { return 440.0 * std::pow(2.0, (key - 69) / 12.0); }
 
 // Each note sounds at its time and pitch, and the output is silent from

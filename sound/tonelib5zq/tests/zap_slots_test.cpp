@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "sound/modules/tests/peak_frequency.h"
+#include "sound/tonelib5zq/dls_kind.h"
 #include "sound/tonelib5zq/emu.h"
+#include "sound/tonelib5zq/tests/melody_expect.h"
 #include "sound/tonelib5zq/tests/melody_render.h"
 #include "sound/tonelib5zq/tests/midi_stream.h"
 #include "sound/tonelib5zq/zap_driver.h"
@@ -501,6 +503,15 @@ protected:
         ZapSlotsTest::TearDown();
         zap_EmuQuit();
     }
+    // The engine's open instances of a component kind.
+    static std::vector<ComponentInstance*> OpenOf(int32_t kind)
+    {
+        std::vector<ComponentInstance*> open;
+        for (int32_t i = 0; i < Component_InstanceCount(kind); ++i)
+            if (ComponentInstance* instance = Component_FindOpen(kind, i))
+                open.push_back(instance);
+        return open;
+    }
     // Renders blocks with a timer round every 10 ms until the slot leaves
     // playing or `ms` pass; the left channel of bus 0.
     std::vector<int16_t> Run(uint8_t slot, int32_t ms)
@@ -685,11 +696,10 @@ TEST_F(ZapPlaybackTest, AnEffectVoiceSoundsOnAHandlerOfItsOwn)
     ASSERT_EQ(zap_SetData(slot, &voiced, 0), 0);
     ASSERT_EQ(zap_Play(slot), 0);
     ComponentInstance* player = ZapMelody_Player(static_cast<ZapMelody*>(zap_CommandSlot(slot)->melody));
-    int32_t handlers = 0;
-    for (int32_t i = 0; i < Component_InstanceCount(3); ++i)
-        if (ComponentInstance* h = Component_FindOpen(3, i))
-            handlers += h->parent == player;
-    EXPECT_EQ(handlers, 2) << "the melody's and its voice's";
+    const std::vector<ComponentInstance*> handlers = OpenOf(3);
+    EXPECT_EQ(std::count_if(handlers.begin(), handlers.end(), [&](ComponentInstance* h) { return h->parent == player; }),
+              2)
+        << "the melody's and its voice's";
     const std::vector<int16_t> pcm = Run(slot, 2000);
     EXPECT_EQ(State(slot), kSlotPrepared) << "the melody ended";
     ASSERT_EQ(zap_Clear(slot), 0);
@@ -700,10 +710,7 @@ TEST_F(ZapPlaybackTest, AnEffectVoiceSoundsOnAHandlerOfItsOwn)
     const ZapDataDescriptor voicedTwice{both.data(), uint32_t(both.size())};
     ASSERT_EQ(zap_SetData(slot, &voicedTwice, 0), 0);
     ASSERT_EQ(zap_Prepare(slot), 0);
-    int32_t open = 0;
-    for (int32_t i = 0; i < Component_InstanceCount(3); ++i)
-        open += Component_FindOpen(3, i) != nullptr;
-    EXPECT_EQ(open, 3);
+    EXPECT_EQ(OpenOf(3).size(), 3u);
     ASSERT_GE(pcm.size(), size_t(32 * 450));
     EXPECT_NEAR(sound_test::PeakFrequency(pcm, 32 * 50, 32 * 200, 32000.0), 523.3, 12);
     int32_t late = 0;
@@ -711,8 +718,52 @@ TEST_F(ZapPlaybackTest, AnEffectVoiceSoundsOnAHandlerOfItsOwn)
         late = std::max(late, std::abs(int32_t(pcm[i])));
     EXPECT_LT(late, 50) << "stopped at 300 ms";
     ASSERT_EQ(zap_Clear(slot), 0);
-    for (int32_t i = 0; i < Component_InstanceCount(3); ++i)
-        EXPECT_EQ(Component_FindOpen(3, i), nullptr);
+    EXPECT_TRUE(OpenOf(3).empty());
+}
+
+// A melody that brings its own wave, played twice through the command
+// layer: on both passes its note of key 72 sounds the square an octave
+// above the wave's root (2000 Hz) and keeps its shape, so the waves stay
+// with the DLS handler across the rewind. That handler sits under the
+// melody's handler and closes with the object. Without the instrument
+// messages the same note plays the channel's program.
+TEST_F(ZapPlaybackTest, AMelodysOwnWaveSoundsWhenItPlays)
+{
+    const uint8_t slot = Allocate();
+    for (const bool withVoice : {true, false}) {
+        SCOPED_TRACE(withVoice ? "its own wave" : "no instruments");
+        Notices().clear();
+        file = SquareVoiceMelody(withVoice);
+        data = ZapDataDescriptor{file.data(), uint32_t(file.size())};
+        ASSERT_EQ(zap_SetPlayParameters(slot, ZapPlayParameters{0, 2, -1, 1, 0}), 0);
+        ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
+        ASSERT_EQ(zap_Play(slot), 0);
+        ComponentInstance* player = ZapMelody_Player(static_cast<ZapMelody*>(zap_CommandSlot(slot)->melody));
+        const std::vector<ComponentInstance*> instruments = OpenOf(6);
+        ASSERT_EQ(instruments.size(), 1u);
+        ASSERT_NE(instruments[0]->parent, nullptr);
+        EXPECT_EQ(instruments[0]->parent->descriptor->kind, 3) << "under the melody's handler";
+        EXPECT_EQ(instruments[0]->parent->parent, player);
+        EXPECT_FALSE(DlsKind_Data(instruments[0])->handler.stopped) << "started with the melody";
+        const std::vector<int16_t> pcm = Run(slot, 3000);
+        EXPECT_EQ(State(slot), kSlotPrepared) << "both passes ended";
+        EXPECT_EQ(std::count(Notices().begin(), Notices().end(), "1/33/0"), 1);
+        ASSERT_GE(pcm.size(), size_t(32 * 1300));
+        for (const size_t fromMs : {200, 900}) {
+            SCOPED_TRACE(::testing::Message() << "from " << fromMs << " ms");
+            const size_t from = 32 * fromMs, count = 32 * 300;
+            const double frequency = PeakFrequency(pcm, from, count);
+            const double expected = withVoice ? 2000.0 : KeyFrequency(72);
+            EXPECT_LT(std::fabs(12.0 * std::log2(frequency / expected)), withVoice ? 0.2 : 0.5)
+                << "peak at " << frequency << " Hz";
+            if (withVoice)
+                EXPECT_GT(ShareNearPeak(pcm, from, count), 0.7) << "the wave keeps its square shape";
+            else
+                EXPECT_LT(ShareNearPeak(pcm, from, count), 0.6);
+        }
+        ASSERT_EQ(zap_Clear(slot), 0);
+        EXPECT_TRUE(OpenOf(6).empty()) << "closed with the object";
+    }
 }
 
 // The play parameters' first byte is the melody's cue mode: 1 plays the
