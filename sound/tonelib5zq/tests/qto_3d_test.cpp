@@ -287,6 +287,7 @@ TEST_F(QtoThreeDTest, AcceptedExtraVoiceMessagesAreKeptWithTheEffectState)
         Bytes event;
         uint16_t key;
         bool kept;
+        char major = '4';
     } rows[] = {
         {"a voice on", ExtraVoice(0, 2, true), 0x4002, true},
         {"a voice off", ExtraVoice(0, 1, false), 0x4001, true},
@@ -295,10 +296,13 @@ TEST_F(QtoThreeDTest, AcceptedExtraVoiceMessagesAreKeptWithTheEffectState)
         {"settings with bit 1 of byte 2", QtoExclusive(0, {0x71, 0x41, 0xC3, 100, 0x85}), 0x4103, false},
         {"settings with a value past 127", QtoExclusive(0, {0x71, 0x41, 0xC1, 0x80, 0x85}), 0x4103, false},
         {"settings too short", QtoExclusive(0, {0x71, 0x41, 0xC1, 100}), 0x4103, false},
+        {"settings of version 5, maker 0x01", QtoExclusive(0, {0x01, 0x41, 0xC1, 100, 0x85}), 0x4103, true, '5'},
+        {"settings of version 5, maker 0x71", QtoExclusive(0, settings), 0x4103, false, '5'},
+        {"settings of version 3", QtoExclusive(0, settings), 0x4103, false, '3'},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ASSERT_TRUE(Load(Melody({0}, Cat({row.event, Note(1), kEnd})), 0));
+        ASSERT_TRUE(Load(Melody({0}, Cat({row.event, Note(1), kEnd}), row.major), 0));
         DlsHandler dls;
         Dls_Open(dls, &encoder, 0);
         MidiInstrumentBlock block;
