@@ -1086,8 +1086,9 @@ void SaveCueSettings(QtoPlayContext& c)
     saved.tempo = c.tempo;
     std::memcpy(saved.channels, c.channels, sizeof saved.channels);
     saved.masterVolume = c.masterVolume;
-    for (int32_t i = 0; i < kQtoMaxTracks; ++i)
-        std::memcpy(saved.channelMaps[i], c.tracks[i].reader.channelMap, sizeof saved.channelMaps[i]);
+    uint8_t(*map)[4] = saved.channelMaps;
+    for (const QtoSeqTrack& t : c.tracks)
+        std::memcpy(*map++, t.reader.channelMap, sizeof *map);
     saved.block = c.channelState->block;
 }
 
@@ -1098,8 +1099,9 @@ void RestoreCueSettings(QtoPlayContext& c)
     c.tempo = saved.tempo;
     std::memcpy(c.channels, saved.channels, sizeof c.channels);
     c.masterVolume = saved.masterVolume;
-    for (int32_t i = 0; i < kQtoMaxTracks; ++i)
-        std::memcpy(c.tracks[i].reader.channelMap, saved.channelMaps[i], sizeof saved.channelMaps[i]);
+    const uint8_t(*map)[4] = saved.channelMaps;
+    for (QtoSeqTrack& t : c.tracks)
+        std::memcpy(t.reader.channelMap, *map++, sizeof t.reader.channelMap);
     c.channelState->block = saved.block;
 }
 

@@ -560,7 +560,7 @@ TEST(QtoSequencerTest, CueModeOneKeepsTheSettingsMadeBeforeTheStartCue)
 {
     const Bytes track = Cat({Control(0, 0xC3, 250), Control(0, 0xE0, 3), Control(96, 0xD0, 0), Note(0, 11, 3),
                              Control(0, 0xE0, 4), Control(48, 0xD0, 1), Control(0, 0xDF, 0)});
-    const Bytes second = Cat({Control(10, 0xE2, 40), Note(100, 16, 3), Control(0, 0xDF, 0)});
+    const Bytes second = Cat({Control(10, 0xE2, 40), Control(0, 0xE5, 0x02), Note(100, 16, 3), Control(0, 0xDF, 0)});
     QtoRun run;
     ASSERT_TRUE(run.Load(Qto({track, second}), 1));
     int32_t status = -1;
@@ -573,6 +573,7 @@ TEST(QtoSequencerTest, CueModeOneKeepsTheSettingsMadeBeforeTheStartCue)
         EXPECT_EQ(run.context.channels[0].program, 3) << "the program at the cue, not the one after it";
         EXPECT_EQ(run.state.block.channels[0].program, 3);
         EXPECT_EQ(run.context.channels[4].volume, 40) << "track 1's setting before the cue time";
+        EXPECT_EQ(run.context.tracks[1].reader.channelMap[0], 2);
         EXPECT_EQ(NoteOns(run.Run(Qto_Fill, &status)).size(), 2u);
         EXPECT_EQ(status, kQtoEnded);
         Qto_Rewind(run.context);
