@@ -1219,8 +1219,10 @@ int32_t Qto_CueScan(QtoPlayContext& c)
                 // The settings of the skipped part stay; its time goes.
                 MidiState_SaveRestart(*c.channelState);
                 MidiState_Rewind(*c.channelState);
-                VoicesFollow(c);
             }
+            // The scan sent the voices nothing: the time it passed over is
+            // not theirs to wait, with a start cue or without.
+            VoicesFollow(c);
             return kQtoDone;
         }
     }

@@ -1058,6 +1058,35 @@ TEST(QtoSequencerTest, EffectVoicesStartFromWhereAPositioningStopped)
     EXPECT_EQ(FindCode(voice, 0x80), nullptr) << "nothing sounded while positioning";
 }
 
+// Cue mode 1: the cue scan passes over the whole melody without sending;
+// with or without a start cue the voices then keep the melody's time
+// from where it starts (voice 0 from 100 ms to 200 ms, 2 ms a voice tick).
+TEST(QtoSequencerTest, EffectVoicesKeepTheMelodysTimeAfterTheCueScan)
+{
+    for (const bool cued : {false, true}) {
+        SCOPED_TRACE(cued ? "a start cue at tick 0" : "no start cue");
+        Bytes track = cued ? Control(0, 0xD0, 0) : Bytes{};
+        track = Cat({track, Exclusive(10, {0x71, 0xB0, 1, 0, 0, 4, 5}), Exclusive(10, {0x71, 0xB0, 0, 0, 0, 0, 0}),
+                     Note(10, 9, 3), Control(0, 0xDF, 0)});
+        QtoEffectRun run;
+        ASSERT_TRUE(run.LoadEffects(Qto({track})));
+        run.context.cueMode = 1;
+        int32_t status = -1;
+        run.Run(Qto_CueScan, &status);
+        ASSERT_EQ(status, kQtoDone);
+        run.Run(Qto_Fill);
+        std::vector<uint32_t> ons, offs;
+        for (const StreamCommand& c : run.Voice(0)) {
+            if ((c.code & 0xF0) == 0x90)
+                ons.push_back(c.tick);
+            if ((c.code & 0xF0) == 0x80)
+                offs.push_back(c.tick);
+        }
+        EXPECT_EQ(ons, (std::vector<uint32_t>{50}));
+        EXPECT_EQ(offs, (std::vector<uint32_t>{100}));
+    }
+}
+
 // Each row: one effect voice message in a melody; whether it marks the
 // melody and whether voice 0 or 1 starts.
 TEST(QtoSequencerTest, EffectVoiceMessagesAreTakenByTheirRules)
