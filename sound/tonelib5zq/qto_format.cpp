@@ -303,8 +303,10 @@ int32_t Qto_Parse(const uint8_t* data, uint32_t size, QtoMelody* context, QtoInf
     if (context) {
         context->majorVersion = p.major;
         context->minorVersion = p.minor;
-        context->noteExtension = p.noteExtension;
-        context->extensionA = p.extensionA;
+        // The "note" and "exst" chunks do not apply to version 1. Set here,
+        // not at prepare: a track's first event is read at load.
+        context->noteExtension = p.major == 1 ? 0 : p.noteExtension;
+        context->extensionA = p.major == 1 ? 1 : p.extensionA;
         context->declaredSamples = p.declared;
         context->sampleChunks = p.sampleChunks;
         context->sampleOnly = p.sampleOnly;

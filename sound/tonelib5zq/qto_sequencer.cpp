@@ -1078,6 +1078,33 @@ void BringToCue(QtoPlayContext& c, int32_t index)
     t.restart = {true, t.nextStart, t.time, t.delta};
 }
 
+void SaveCueSettings(QtoPlayContext& c)
+{
+    QtoCueSettings& saved = c.cueSettings;
+    saved.set = true;
+    saved.timeBase = c.timeBase;
+    saved.tempo = c.tempo;
+    std::memcpy(saved.channels, c.channels, sizeof saved.channels);
+    saved.masterVolume = c.masterVolume;
+    uint8_t(*map)[4] = saved.channelMaps;
+    for (const QtoSeqTrack& t : c.tracks)
+        std::memcpy(*map++, t.reader.channelMap, sizeof *map);
+    saved.block = c.channelState->block;
+}
+
+void RestoreCueSettings(QtoPlayContext& c)
+{
+    const QtoCueSettings& saved = c.cueSettings;
+    c.timeBase = saved.timeBase;
+    c.tempo = saved.tempo;
+    std::memcpy(c.channels, saved.channels, sizeof c.channels);
+    c.masterVolume = saved.masterVolume;
+    const uint8_t(*map)[4] = saved.channelMaps;
+    for (QtoSeqTrack& t : c.tracks)
+        std::memcpy(t.reader.channelMap, *map++, sizeof t.reader.channelMap);
+    c.channelState->block = saved.block;
+}
+
 }  // namespace
 
 void Qto_Load(QtoPlayContext& c, const QtoMelody& melody)
@@ -1117,6 +1144,7 @@ void Qto_Prepare(QtoPlayContext& c, int32_t cueMode)
 {
     c.cueMode = cueMode;
     c.flags &= uint8_t(~7);
+    c.cueSettings.set = false;
     for (int16_t& key : c.voiceKey)
         key = -1;
     ChannelDefaults(c);
@@ -1177,6 +1205,7 @@ int32_t Qto_CueScan(QtoPlayContext& c)
         if (report == Report::StartCue) {
             c.flags |= 1;
             t0.restart = here;
+            SaveCueSettings(c);
         }
         if ((report == Report::EndCue && (c.flags & 1)) || t0.ended) {
             Qto_Rewind(c);
@@ -1186,11 +1215,14 @@ int32_t Qto_CueScan(QtoPlayContext& c)
                 for (int32_t i = 1; i < Tracks(c); ++i)
                     if (c.tracks[i].restart.set)
                         Restore(c, c.tracks[i], c.tracks[i].restart);
+                SaveCueSettings(c);
                 // The settings of the skipped part stay; its time goes.
                 MidiState_SaveRestart(*c.channelState);
                 MidiState_Rewind(*c.channelState);
-                VoicesFollow(c);
             }
+            // The scan sent the voices nothing: the time it passed over is
+            // not theirs to wait, with a start cue or without.
+            VoicesFollow(c);
             return kQtoDone;
         }
     }
@@ -1202,6 +1234,8 @@ int32_t Qto_Rewind(QtoPlayContext& c)
     MidiState_Rewind(*c.channelState);
     RewindVoices(c, clockBefore);
     ChannelDefaults(c);
+    if (c.cueMode == 1 && (c.flags & 1) && c.cueSettings.set)
+        RestoreCueSettings(c);
     for (int32_t i = 0; i < kQtoMaxTracks; ++i) {
         QtoSeqTrack& t = c.tracks[i];
         const QtoTrackSource& source = c.melody->tracks[i];

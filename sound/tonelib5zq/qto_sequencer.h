@@ -63,6 +63,19 @@ inline constexpr int32_t kQtoEffectVoices = 2;
 // Melody flags beside the restart point and the zero-length end.
 enum : uint8_t { kQtoEffectVoice0Used = 8, kQtoEffectVoice1Used = 16 };
 
+// The settings in force at the start cue. The part before the cue is not
+// played again, so a rewind in cue mode 1 returns to these, not to the
+// defaults.
+struct QtoCueSettings {
+    bool set;
+    uint32_t timeBase;
+    uint32_t tempo;
+    QtoToneChannel channels[16];
+    uint8_t masterVolume;
+    uint8_t channelMaps[kQtoMaxTracks][4];
+    MidiChannelBlock block;  // the channel state's
+};
+
 struct QtoPlayContext {
     const QtoMelody* melody;
     int32_t cueMode;
@@ -101,6 +114,7 @@ struct QtoPlayContext {
     bool voiceTimed[kQtoVoices];        // its tick length is set
     int16_t voiceKey[kQtoEffectVoices];  // the key sounding, -1 none
     uint16_t voiceMasks[kQtoEffectVoices];
+    QtoCueSettings cueSettings;
 };
 
 // Type 8 attaches a 3D source (the first free of seven); 1 when taken.

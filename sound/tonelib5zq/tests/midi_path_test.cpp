@@ -553,6 +553,33 @@ TEST(QtoSequencerTest, CueModeOnePlaysFromTheStartCueToTheEndCue)
     EXPECT_EQ(NoteOns(run.Run(Qto_Fill)).size(), 3u) << "a rewind returns to the start cue";
 }
 
+// What track 0 set before its start cue (tempo, a program) and what the
+// other tracks set before the cue time stay in force from the cue on,
+// after the scan and after every rewind.
+TEST(QtoSequencerTest, CueModeOneKeepsTheSettingsMadeBeforeTheStartCue)
+{
+    const Bytes track = Cat({Control(0, 0xC3, 250), Control(0, 0xE0, 3), Control(96, 0xD0, 0), Note(0, 11, 3),
+                             Control(0, 0xE0, 4), Control(48, 0xD0, 1), Control(0, 0xDF, 0)});
+    const Bytes second = Cat({Control(10, 0xE2, 40), Control(0, 0xE5, 0x02), Note(100, 16, 3), Control(0, 0xDF, 0)});
+    QtoRun run;
+    ASSERT_TRUE(run.Load(Qto({track, second}), 1));
+    int32_t status = -1;
+    run.Run(Qto_CueScan, &status);
+    ASSERT_EQ(status, kQtoDone);
+    for (const char* when : {"after the scan", "after a rewind"}) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(run.state.block.tickLength, 5000u) << "the melody's tempo, not the default";
+        EXPECT_EQ(run.context.tempo, 250u);
+        EXPECT_EQ(run.context.channels[0].program, 3) << "the program at the cue, not the one after it";
+        EXPECT_EQ(run.state.block.channels[0].program, 3);
+        EXPECT_EQ(run.context.channels[4].volume, 40) << "track 1's setting before the cue time";
+        EXPECT_EQ(run.context.tracks[1].reader.channelMap[0], 2);
+        EXPECT_EQ(NoteOns(run.Run(Qto_Fill, &status)).size(), 2u);
+        EXPECT_EQ(status, kQtoEnded);
+        Qto_Rewind(run.context);
+    }
+}
+
 TEST(QtoSequencerTest, SetupScanRunsTheEventsOfTickZero)
 {
     QtoRun run;
@@ -1029,6 +1056,35 @@ TEST(QtoSequencerTest, EffectVoicesStartFromWhereAPositioningStopped)
     const auto voice = run.Voice(0);
     EXPECT_EQ(NoteOns(voice), (std::vector<std::pair<uint32_t, int>>{{25, 41}})) << "50 ms after the stop point";
     EXPECT_EQ(FindCode(voice, 0x80), nullptr) << "nothing sounded while positioning";
+}
+
+// Cue mode 1: the cue scan passes over the whole melody without sending;
+// with or without a start cue the voices then keep the melody's time
+// from where it starts (voice 0 from 100 ms to 200 ms, 2 ms a voice tick).
+TEST(QtoSequencerTest, EffectVoicesKeepTheMelodysTimeAfterTheCueScan)
+{
+    for (const bool cued : {false, true}) {
+        SCOPED_TRACE(cued ? "a start cue at tick 0" : "no start cue");
+        Bytes track = cued ? Control(0, 0xD0, 0) : Bytes{};
+        track = Cat({track, Exclusive(10, {0x71, 0xB0, 1, 0, 0, 4, 5}), Exclusive(10, {0x71, 0xB0, 0, 0, 0, 0, 0}),
+                     Note(10, 9, 3), Control(0, 0xDF, 0)});
+        QtoEffectRun run;
+        ASSERT_TRUE(run.LoadEffects(Qto({track})));
+        run.context.cueMode = 1;
+        int32_t status = -1;
+        run.Run(Qto_CueScan, &status);
+        ASSERT_EQ(status, kQtoDone);
+        run.Run(Qto_Fill);
+        std::vector<uint32_t> ons, offs;
+        for (const StreamCommand& c : run.Voice(0)) {
+            if ((c.code & 0xF0) == 0x90)
+                ons.push_back(c.tick);
+            if ((c.code & 0xF0) == 0x80)
+                offs.push_back(c.tick);
+        }
+        EXPECT_EQ(ons, (std::vector<uint32_t>{50}));
+        EXPECT_EQ(offs, (std::vector<uint32_t>{100}));
+    }
 }
 
 // Each row: one effect voice message in a melody; whether it marks the

@@ -98,7 +98,8 @@ inline std::vector<uint8_t> QtoExclusive(uint8_t delta, const std::vector<uint8_
 // channel 0 the wave with its root at key 60, and a note of key 72 on
 // channel 0 follows. The device plays the wave an octave above its root,
 // square; without the messages the same note plays the channel's program.
-inline std::vector<uint8_t> SquareVoiceMelody(bool withVoice)
+// `major` and `thrd` as QtoFile takes them.
+inline std::vector<uint8_t> SquareVoiceMelody(bool withVoice, char major = '3', const std::vector<uint8_t>& thrd = {})
 {
     std::vector<uint8_t> track;
     if (withVoice) {
@@ -123,7 +124,7 @@ inline std::vector<uint8_t> SquareVoiceMelody(bool withVoice)
     }
     // Key 72 (note index 27) 10 ticks in, for 60 ticks of 10 ms.
     track.insert(track.end(), {10, 27, 60, 70, 0xFF, 0xDF, 0});
-    return QtoFile({track});
+    return QtoFile({track}, major, thrd);
 }
 
 // A standard MIDI file of the given tracks; `declared` overrides the

@@ -310,6 +310,17 @@ TEST(QtoFormatTest, ExtendedEventLengthsFollowTheExtensionSize)
         Events(Melody(1, {Info("vers", Text("0100"))}, {Chunk("trac", {0x00, 0x3F, 0xF0, 0x00, 0x10, 0x20})}));
     ASSERT_EQ(v1.size(), 2u);
     EXPECT_EQ(v1[1].type, QtoEventType::Note);
+    // Nor do the "note" and "exst" chunks apply to it: notes stay two bytes
+    // and a class-1 event of kind A three.
+    const std::vector<QtoEvent> sized = Events(Melody(
+        1, {Info("vers", Text("0100")), Info("note", {0, 2}), Info("exst", {0, 2})},
+        {Chunk("trac", {0x00, 0x47, 0x30, 0x01, 0xFF, 0x10, 0x05, 0x00, 0x10, 0x20})}));
+    ASSERT_EQ(sized.size(), 3u);
+    EXPECT_EQ(sized[0].gate, 0x30);
+    EXPECT_EQ(sized[1].delta, 1u);
+    EXPECT_EQ(sized[2].type, QtoEventType::Note);
+    EXPECT_EQ(sized[2].noteIndex, 0x10);
+    EXPECT_EQ(sized[2].gate, 0x20);
 }
 
 TEST(QtoFormatTest, SampleOptionsArePassedInverted)

@@ -766,6 +766,43 @@ TEST_F(ZapPlaybackTest, AMelodysOwnWaveSoundsWhenItPlays)
     }
 }
 
+// A melody with its own wave and a 3D source for the wave's channel: the
+// setup scan that reads the wave runs on a context of its own, so the
+// playing context still places the source, attaches the channel to it and
+// sounds the wave through it, on both passes.
+TEST_F(ZapPlaybackTest, AMelodysOwnWaveSoundsFromItsThreeDSource)
+{
+    file = SquareVoiceMelody(true, '4', {1, 0, 0x00});
+    data = ZapDataDescriptor{file.data(), uint32_t(file.size())};
+    const uint8_t slot = Allocate();
+    ASSERT_EQ(zap_SetPlayParameters(slot, ZapPlayParameters{0, 2, -1, 1, 0}), 0);
+    ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
+    ASSERT_EQ(zap_Play(slot), 0);
+    std::vector<int16_t> pcm = Run(slot, 150);
+    ComponentInstance* player = ZapMelody_Player(static_cast<ZapMelody*>(zap_CommandSlot(slot)->melody));
+    int32_t attached = 0;
+    for (ComponentInstance* instance : OpenOf(8)) {
+        ThreeDState state{};
+        if (instance->parent == player && Send_3DOperation(instance, k3DQuery, &state) == 1 && state.channels == 1u) {
+            ++attached;
+            EXPECT_EQ(state.polar.distance, 1275) << "placed by the first fill";
+        }
+    }
+    EXPECT_EQ(attached, 1) << "tone channel 0 on the melody's source";
+    const std::vector<int16_t> rest = Run(slot, 3000);
+    pcm.insert(pcm.end(), rest.begin(), rest.end());
+    EXPECT_EQ(State(slot), kSlotPrepared) << "both passes ended";
+    ASSERT_GE(pcm.size(), size_t(32 * 1300));
+    for (const size_t fromMs : {200, 900}) {
+        SCOPED_TRACE(::testing::Message() << "from " << fromMs << " ms");
+        const size_t from = 32 * fromMs, count = 32 * 300;
+        const double frequency = PeakFrequency(pcm, from, count);
+        EXPECT_LT(std::fabs(12.0 * std::log2(frequency / 2000.0)), 0.2) << "peak at " << frequency << " Hz";
+        EXPECT_GT(ShareNearPeak(pcm, from, count), 0.7) << "the wave keeps its square shape";
+    }
+    ASSERT_EQ(zap_Clear(slot), 0);
+}
+
 // The play parameters' first byte is the melody's cue mode: 1 plays the
 // part between its start cue (300 ms) and its end cue (600 ms) only.
 TEST_F(ZapPlaybackTest, CueModeOnePlaysFromTheStartCueToTheEndCue)
