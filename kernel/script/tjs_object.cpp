@@ -864,36 +864,58 @@ bool TJSObjObj_Get(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
     return true;
 }
 
-bool TJSObjObj_Put(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs)
+namespace {
+
+bool Holds(const TJSHitEntry& hit, TJSObject owner, TJSFixed name)
+{
+    return hit.fProperty && hit.fOwner == owner && hit.fName == name;
+}
+
+// The store of copy (its reference passes) into obj's existing record p; the
+// hit entry follows it when it holds p.
+void StoreFound(TJSClass* cls, TJSHitEntry& hit, TJSBlock p, TJSObject obj, const TJSValue& copy, uint32_t attrs)
+{
+    TJSValue old;
+    uint32_t kept;
+    {
+        LockedProperty record(p);
+        old = record->fValue;
+        kept = (record->fAttributes & JS_ATTR_DELETED) ? attrs : record->fAttributes & ~JS_ATTR_ACCESSOR;
+        record->fValue = copy;
+        record->fAttributes = kept;
+    }
+    if (copy.fKind == JS_PRM_OBJECT)
+        TJSObject_WriteBarrier(cls, obj, TJSObject(copy.fWord1));
+    if (hit.fProperty == p) {
+        hit.fAttributes = kept;
+        hit.fValue = copy;
+    }
+    TJSValue_Release(&old);
+}
+
+// The stored value's own reference; false with the memory error set.
+bool CopyToStore(TJSThread* thr, const TJSValue* v, TJSValue* copy)
 {
     TJS_ASSERT(!TJSValue_IsBorrowedName(v));
+    if (TJSValue_Copy(v, copy))
+        return true;
+    TJSThread_SetMemoryError(thr);
+    return false;
+}
+
+}  // namespace
+
+bool TJSObjObj_Put(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs)
+{
     TJSClass* cls = ClassOf(thr);
     TJSValue copy;
-    if (!TJSValue_Copy(v, &copy)) {
-        TJSThread_SetMemoryError(thr);
+    if (!CopyToStore(thr, v, &copy))
         return false;
-    }
     // A record the hit cache holds is found without the index; the entry follows the store.
     TJSHitEntry& hit = HitEntry(cls, obj, name);
-    const bool cached = hit.fProperty && hit.fOwner == obj && hit.fName == name;
-    const TJSBlock p = cached ? hit.fProperty : FindProperty(cls, obj, name);
+    const TJSBlock p = Holds(hit, obj, name) ? hit.fProperty : FindProperty(cls, obj, name);
     if (p) {
-        TJSValue old;
-        uint32_t kept;
-        {
-            LockedProperty record(p);
-            old = record->fValue;
-            kept = (record->fAttributes & JS_ATTR_DELETED) ? attrs : record->fAttributes & ~JS_ATTR_ACCESSOR;
-            record->fValue = copy;
-            record->fAttributes = kept;
-        }
-        if (copy.fKind == JS_PRM_OBJECT)
-            TJSObject_WriteBarrier(cls, obj, TJSObject(copy.fWord1));
-        if (hit.fProperty == p) {
-            hit.fAttributes = kept;
-            hit.fValue = copy;
-        }
-        TJSValue_Release(&old);
+        StoreFound(cls, hit, p, obj, copy, attrs);
         return true;
     }
     bool added = AddProperty(cls, obj, name, &copy, attrs) != 0;
@@ -1051,9 +1073,25 @@ int32_t TJSObject_CanPut(TJSThread* thr, TJSObject obj, TJSFixed name)
 
 bool TJSObject_PutProperty(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v)
 {
-    if ((TJSObject_CanPut(thr, obj, name) & 0x11) == 1)
+    TJSClass* cls = thr->fClass;
+    const TJSClassOps* ops = OpsOf(cls, obj);
+    // An own property that is neither read-only nor deleted answers the
+    // read-only question at once: no prototype is asked about a property its
+    // object has. The hit cache holds the common store's record.
+    bool writable = false;
+    if (ops->fReadOnlyOwn == TJSObject_ReadOnlyOwn) {
+        TJSHitEntry& hit = HitEntry(cls, obj, name);
+        writable = Holds(hit, obj, name) && !(hit.fAttributes & (JS_ATTR_DELETED | JS_ATTR_READONLY));
+        if (writable && ops->fPutOwn == TJSObjObj_Put && !ops->fOwnPropertyUpdate && !ops->fGetAttributes) {
+            TJSValue copy;
+            if (!CopyToStore(thr, v, &copy))
+                return false;
+            StoreFound(cls, hit, hit.fProperty, obj, copy, 0);
+            return true;
+        }
+    }
+    if (!writable && (TJSObject_CanPut(thr, obj, name) & 0x11) == 1)
         return true;
-    const TJSClassOps* ops = OpsOf(thr->fClass, obj);
     if (ops->fOwnPropertyUpdate) {
         const int32_t updated = ops->fOwnPropertyUpdate(thr, obj, name, v);
         if (updated == 1 || updated == 0)
