@@ -871,6 +871,14 @@ bool Holds(const TJSHitEntry& hit, TJSObject owner, TJSFixed name)
     return hit.fProperty && hit.fOwner == owner && hit.fName == name;
 }
 
+// The hit entry of an own property that is there (not deleted), nil when the
+// cache does not hold one: the common read, test and store answered from it.
+TJSHitEntry* OwnHit(TJSClass* cls, TJSObject owner, TJSFixed name)
+{
+    TJSHitEntry& hit = HitEntry(cls, owner, name);
+    return Holds(hit, owner, name) && !(hit.fAttributes & JS_ATTR_DELETED) ? &hit : nullptr;
+}
+
 // The store of copy (its reference passes) into obj's existing record p; the
 // hit entry follows it when it holds p.
 void StoreFound(TJSClass* cls, TJSHitEntry& hit, TJSBlock p, TJSObject obj, const TJSValue& copy, uint32_t attrs)
@@ -1028,6 +1036,12 @@ bool TJSObject_GetProperty(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValu
 
 bool TJSObject_GetOrPair(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
 {
+    // An own property of a plain-reading class that the hit cache holds is read from it.
+    if (OpsOf(thr->fClass, obj)->fGetOwn == TJSObjObj_Get) {
+        const TJSHitEntry* hit = OwnHit(thr->fClass, obj, name);
+        if (hit && hit->fValue.fKind != JS_PRM_DELAYOBJ)
+            return TJSValue_Copy(&hit->fValue, out);
+    }
     for (TJSObject o = obj; o; o = TJSObject_Prototype(thr->fClass, o)) {
         const TJSClassOps* ops = OpsOf(thr->fClass, o);
         if (ops->fGetOwn && ops->fGetOwn(thr, o, name, out))
@@ -1080,13 +1094,13 @@ bool TJSObject_PutProperty(TJSThread* thr, TJSObject obj, TJSFixed name, const T
     // object has. The hit cache holds the common store's record.
     bool writable = false;
     if (ops->fReadOnlyOwn == TJSObject_ReadOnlyOwn) {
-        TJSHitEntry& hit = HitEntry(cls, obj, name);
-        writable = Holds(hit, obj, name) && !(hit.fAttributes & (JS_ATTR_DELETED | JS_ATTR_READONLY));
+        TJSHitEntry* hit = OwnHit(cls, obj, name);
+        writable = hit && !(hit->fAttributes & JS_ATTR_READONLY);
         if (writable && ops->fPutOwn == TJSObjObj_Put && !ops->fOwnPropertyUpdate && !ops->fGetAttributes) {
             TJSValue copy;
             if (!CopyToStore(thr, v, &copy))
                 return false;
-            StoreFound(cls, hit, hit.fProperty, obj, copy, 0);
+            StoreFound(cls, *hit, hit->fProperty, obj, copy, 0);
             return true;
         }
     }
@@ -1151,6 +1165,8 @@ bool TJSObject_PutIndex(TJSThread* thr, TJSObject obj, int32_t index, const TJSV
 
 bool TJSObject_HasProperty(TJSThread* thr, TJSObject obj, TJSFixed name)
 {
+    if (OpsOf(thr->fClass, obj)->fHasOwn == TJSObjObj_Has && OwnHit(thr->fClass, obj, name))
+        return true;
     for (TJSObject o = obj; o; o = TJSObject_Prototype(thr->fClass, o)) {
         const TJSClassOps* ops = OpsOf(thr->fClass, o);
         if (ops->fHasOwn && ops->fHasOwn(thr, o, name))
