@@ -50,28 +50,32 @@ struct LockedProperty {
     return entry.fHash;
 }
 
-uint32_t NameHash(TJSClass* cls, TJSFixed name)
+[[gnu::always_inline]] inline uint32_t NameHash(TJSClass* cls, TJSFixed name)
 {
     TJSNameHashEntry& entry = cls->fNameHashes[(name * 2654435761u) >> 24];
     return entry.fName == name ? entry.fHash : NoteNameHash(entry, name);
 }
 
-uint32_t KeyHash(TJSClass* cls, TJSObject owner, TJSFixed name) { return NameHash(cls, name) ^ (owner >> 6); }
+[[gnu::always_inline]] inline uint32_t KeyHash(TJSClass* cls, TJSObject owner, TJSFixed name) { return NameHash(cls, name) ^ (owner >> 6); }
 
 TJSClass* ClassOf(TJSThread* thr) { return thr->fClass; }
 
 TJSShapeEntry& ShapeEntry(TJSClass* cls, TJSObject obj) { return cls->fShapes[(obj * 2654435761u) >> 24]; }
 
-const TJSShapeEntry& Shape(TJSClass* cls, TJSObject obj)
+[[gnu::noinline]] const TJSShapeEntry& FillShape(TJSShapeEntry& entry, TJSObject obj)
+{
+    LockedObject o(obj);
+    entry.fObject = obj;
+    entry.fOps = o->fClass;
+    entry.fPrototype = o->fPrototype;
+    return entry;
+}
+
+// Inline, with the fill out of line: every property access asks it first.
+[[gnu::always_inline]] inline const TJSShapeEntry& Shape(TJSClass* cls, TJSObject obj)
 {
     TJSShapeEntry& entry = ShapeEntry(cls, obj);
-    if (entry.fObject != obj) {
-        LockedObject o(obj);
-        entry.fObject = obj;
-        entry.fOps = o->fClass;
-        entry.fPrototype = o->fPrototype;
-    }
-    return entry;
+    return entry.fObject == obj ? entry : FillShape(entry, obj);
 }
 
 void ForgetShape(TJSClass* cls, TJSObject obj)
@@ -81,7 +85,7 @@ void ForgetShape(TJSClass* cls, TJSObject obj)
         entry = TJSShapeEntry{};
 }
 
-const TJSClassOps* OpsOf(TJSClass* cls, TJSObject obj)
+[[gnu::always_inline]] inline const TJSClassOps* OpsOf(TJSClass* cls, TJSObject obj)
 {
     const TJSClassOps* ops = Shape(cls, obj).fOps;
     TJS_ASSERT(ops != nullptr);
@@ -227,7 +231,7 @@ TJSBlock FindProperty(TJSClass* cls, TJSObject owner, TJSFixed name)
     return 0;
 }
 
-TJSHitEntry& HitEntry(TJSClass* cls, TJSObject owner, TJSFixed name)
+[[gnu::always_inline]] inline TJSHitEntry& HitEntry(TJSClass* cls, TJSObject owner, TJSFixed name)
 {
     return cls->fHit[KeyHash(cls, owner, name) & (kTJSHitEntries - 1)];
 }
@@ -873,7 +877,7 @@ bool Holds(const TJSHitEntry& hit, TJSObject owner, TJSFixed name)
 
 // The hit entry of an own property that is there (not deleted), nil when the
 // cache does not hold one: the common read, test and store answered from it.
-TJSHitEntry* OwnHit(TJSClass* cls, TJSObject owner, TJSFixed name)
+[[gnu::always_inline]] inline TJSHitEntry* OwnHit(TJSClass* cls, TJSObject owner, TJSFixed name)
 {
     TJSHitEntry& hit = HitEntry(cls, owner, name);
     return Holds(hit, owner, name) && !(hit.fAttributes & JS_ATTR_DELETED) ? &hit : nullptr;
