@@ -1038,14 +1038,11 @@ bool TJSObject_GetProperty(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValu
     return found;
 }
 
-bool TJSObject_GetOrPair(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
+namespace {
+
+// The walks out of line, so that the hit cache's answers need no registers saved.
+[[gnu::noinline]] bool GetThroughChain(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
 {
-    // An own property of a plain-reading class that the hit cache holds is read from it.
-    if (OpsOf(thr->fClass, obj)->fGetOwn == TJSObjObj_Get) {
-        const TJSHitEntry* hit = OwnHit(thr->fClass, obj, name);
-        if (hit && hit->fValue.fKind != JS_PRM_DELAYOBJ)
-            return TJSValue_Copy(&hit->fValue, out);
-    }
     for (TJSObject o = obj; o; o = TJSObject_Prototype(thr->fClass, o)) {
         const TJSClassOps* ops = OpsOf(thr->fClass, o);
         if (ops->fGetOwn && ops->fGetOwn(thr, o, name, out))
@@ -1055,6 +1052,29 @@ bool TJSObject_GetOrPair(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue*
     }
     TJSValue_SetUndefined(out);
     return false;
+}
+
+[[gnu::noinline]] bool HasThroughChain(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    for (TJSObject o = obj; o; o = TJSObject_Prototype(thr->fClass, o)) {
+        const TJSClassOps* ops = OpsOf(thr->fClass, o);
+        if (ops->fHasOwn && ops->fHasOwn(thr, o, name))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool TJSObject_GetOrPair(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
+{
+    // An own property of a plain-reading class that the hit cache holds is read from it.
+    if (OpsOf(thr->fClass, obj)->fGetOwn == TJSObjObj_Get) {
+        const TJSHitEntry* hit = OwnHit(thr->fClass, obj, name);
+        if (hit && hit->fValue.fKind != JS_PRM_DELAYOBJ)
+            return TJSValue_Copy(&hit->fValue, out);
+    }
+    return GetThroughChain(thr, obj, name, out);
 }
 
 bool TJSObject_GetCS(TJSThread* thr, TJSObject obj, const char* name, TJSValue* out)
@@ -1171,12 +1191,7 @@ bool TJSObject_HasProperty(TJSThread* thr, TJSObject obj, TJSFixed name)
 {
     if (OpsOf(thr->fClass, obj)->fHasOwn == TJSObjObj_Has && OwnHit(thr->fClass, obj, name))
         return true;
-    for (TJSObject o = obj; o; o = TJSObject_Prototype(thr->fClass, o)) {
-        const TJSClassOps* ops = OpsOf(thr->fClass, o);
-        if (ops->fHasOwn && ops->fHasOwn(thr, o, name))
-            return true;
-    }
-    return false;
+    return HasThroughChain(thr, obj, name);
 }
 
 bool TJSObject_HasOwnProperty(TJSThread* thr, TJSObject obj, TJSFixed name)
