@@ -784,12 +784,8 @@ void OpReference(TJSThread* thr)
 // The value of base.name of the reference from i into its spare register:
 // 1 when it is there, 0 when a getter was started for it (the registers mark
 // it read), -1 for an error.
-int32_t ReadReference(TJSThread* thr, int32_t i)
+int32_t ReadReferenceOf(TJSThread* thr, int32_t i, TJSObject base, TJSFixed name)
 {
-    TJSObject base;
-    TJSFixed name;
-    if (!ReferenceAt(thr, i, &base, &name))
-        return -1;
     if (!base) {
         NotDefined(thr, name);
         return -1;
@@ -814,10 +810,21 @@ int32_t ReadReference(TJSThread* thr, int32_t i)
     return 0;
 }
 
-// Read-modify-write instructions read their reference's value once.
-bool ReadReferenceOnce(TJSThread* thr, int32_t i)
+int32_t ReadReference(TJSThread* thr, int32_t i)
 {
-    return Regs(thr)->fConversion != 0 || ReadReference(thr, i) > 0;
+    TJSObject base;
+    TJSFixed name;
+    return ReferenceAt(thr, i, &base, &name) ? ReadReferenceOf(thr, i, base, name) : -1;
+}
+
+// Read-modify-write instructions read their reference's value once. They take
+// the reference's base and name first (the first run gives a string base its
+// wrapper), for the read and the store.
+bool ReadReferenceOnce(TJSThread* thr, int32_t i, TJSObject* base, TJSFixed* name)
+{
+    if (!ReferenceAt(thr, i, base, name))
+        return false;
+    return Regs(thr)->fConversion != 0 || ReadReferenceOf(thr, i, *base, *name) > 0;
 }
 
 void OpIncDec(TJSThread* thr, int32_t op)
@@ -825,7 +832,9 @@ void OpIncDec(TJSThread* thr, int32_t op)
     const int32_t n = Length(thr);
     const int32_t i = n - 3;
     // The first run reads the value; runs after a started conversion or getter find it in the spare register.
-    if (!ReadReferenceOnce(thr, i))
+    TJSObject base;
+    TJSFixed name;
+    if (!ReadReferenceOnce(thr, i, &base, &name))
         return;
     if (!Primitive(thr, i + 2, 2))
         return;
@@ -842,10 +851,6 @@ void OpIncDec(TJSThread* thr, int32_t op)
         else
             TJSValue_Sub(&old, &one, thr->fContext, &sum);
     }
-    TJSObject base;
-    TJSFixed name;
-    if (!ReferenceAt(thr, i, &base, &name))
-        return;
     TJSValue result = (op == JS_OP_INC || op == JS_OP_DEC) ? sum : old;
     StoreAndAdvance(thr, base, name, &sum, 3, &result);
 }
@@ -877,7 +882,9 @@ void OpCompoundAssign(TJSThread* thr, int32_t op)
     const int32_t i = n - 4;
     if (n < 4)
         return (void)Memory(thr);
-    if (!ReadReferenceOnce(thr, i))
+    TJSObject base;
+    TJSFixed name;
+    if (!ReadReferenceOnce(thr, i, &base, &name))
         return;
     const int32_t hint = op == JS_OP_ADDASSIGN ? 0 : 2;
     if (!Primitive(thr, n - 2, hint) || !Primitive(thr, n - 1, hint))
@@ -886,12 +893,6 @@ void OpCompoundAssign(TJSThread* thr, int32_t op)
     TJSValue result;
     if (!TJSValue_BinaryOp(thr, op, &a, &b, &result))
         return;
-    TJSObject base;
-    TJSFixed name;
-    if (!ReferenceAt(thr, i, &base, &name)) {
-        TJSValue_Release(&result);
-        return;
-    }
     StoreAndAdvance(thr, base, name, &result, 4, &result);
 }
 

@@ -50,28 +50,32 @@ struct LockedProperty {
     return entry.fHash;
 }
 
-uint32_t NameHash(TJSClass* cls, TJSFixed name)
+[[gnu::always_inline]] inline uint32_t NameHash(TJSClass* cls, TJSFixed name)
 {
     TJSNameHashEntry& entry = cls->fNameHashes[(name * 2654435761u) >> 24];
     return entry.fName == name ? entry.fHash : NoteNameHash(entry, name);
 }
 
-uint32_t KeyHash(TJSClass* cls, TJSObject owner, TJSFixed name) { return NameHash(cls, name) ^ (owner >> 6); }
+[[gnu::always_inline]] inline uint32_t KeyHash(TJSClass* cls, TJSObject owner, TJSFixed name) { return NameHash(cls, name) ^ (owner >> 6); }
 
 TJSClass* ClassOf(TJSThread* thr) { return thr->fClass; }
 
 TJSShapeEntry& ShapeEntry(TJSClass* cls, TJSObject obj) { return cls->fShapes[(obj * 2654435761u) >> 24]; }
 
-const TJSShapeEntry& Shape(TJSClass* cls, TJSObject obj)
+[[gnu::noinline]] const TJSShapeEntry& FillShape(TJSShapeEntry& entry, TJSObject obj)
+{
+    LockedObject o(obj);
+    entry.fObject = obj;
+    entry.fOps = o->fClass;
+    entry.fPrototype = o->fPrototype;
+    return entry;
+}
+
+// Inline, with the fill out of line: every property access asks it first.
+[[gnu::always_inline]] inline const TJSShapeEntry& Shape(TJSClass* cls, TJSObject obj)
 {
     TJSShapeEntry& entry = ShapeEntry(cls, obj);
-    if (entry.fObject != obj) {
-        LockedObject o(obj);
-        entry.fObject = obj;
-        entry.fOps = o->fClass;
-        entry.fPrototype = o->fPrototype;
-    }
-    return entry;
+    return entry.fObject == obj ? entry : FillShape(entry, obj);
 }
 
 void ForgetShape(TJSClass* cls, TJSObject obj)
@@ -81,7 +85,7 @@ void ForgetShape(TJSClass* cls, TJSObject obj)
         entry = TJSShapeEntry{};
 }
 
-const TJSClassOps* OpsOf(TJSClass* cls, TJSObject obj)
+[[gnu::always_inline]] inline const TJSClassOps* OpsOf(TJSClass* cls, TJSObject obj)
 {
     const TJSClassOps* ops = Shape(cls, obj).fOps;
     TJS_ASSERT(ops != nullptr);
@@ -227,7 +231,7 @@ TJSBlock FindProperty(TJSClass* cls, TJSObject owner, TJSFixed name)
     return 0;
 }
 
-TJSHitEntry& HitEntry(TJSClass* cls, TJSObject owner, TJSFixed name)
+[[gnu::always_inline]] inline TJSHitEntry& HitEntry(TJSClass* cls, TJSObject owner, TJSFixed name)
 {
     return cls->fHit[KeyHash(cls, owner, name) & (kTJSHitEntries - 1)];
 }
@@ -864,36 +868,66 @@ bool TJSObjObj_Get(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
     return true;
 }
 
-bool TJSObjObj_Put(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs)
+namespace {
+
+bool Holds(const TJSHitEntry& hit, TJSObject owner, TJSFixed name)
+{
+    return hit.fProperty && hit.fOwner == owner && hit.fName == name;
+}
+
+// The hit entry of an own property that is there (not deleted), nil when the
+// cache does not hold one: the common read, test and store answered from it.
+[[gnu::always_inline]] inline TJSHitEntry* OwnHit(TJSClass* cls, TJSObject owner, TJSFixed name)
+{
+    TJSHitEntry& hit = HitEntry(cls, owner, name);
+    return Holds(hit, owner, name) && !(hit.fAttributes & JS_ATTR_DELETED) ? &hit : nullptr;
+}
+
+// The store of copy (its reference passes) into obj's existing record p; the
+// hit entry follows it when it holds p.
+void StoreFound(TJSClass* cls, TJSHitEntry& hit, TJSBlock p, TJSObject obj, const TJSValue& copy, uint32_t attrs)
+{
+    TJSValue old;
+    uint32_t kept;
+    {
+        LockedProperty record(p);
+        old = record->fValue;
+        kept = (record->fAttributes & JS_ATTR_DELETED) ? attrs : record->fAttributes & ~JS_ATTR_ACCESSOR;
+        record->fValue = copy;
+        record->fAttributes = kept;
+    }
+    if (copy.fKind == JS_PRM_OBJECT)
+        TJSObject_WriteBarrier(cls, obj, TJSObject(copy.fWord1));
+    if (hit.fProperty == p) {
+        hit.fAttributes = kept;
+        hit.fValue = copy;
+    }
+    TJSValue_Release(&old);
+}
+
+// The stored value's own reference; false with the memory error set.
+bool CopyToStore(TJSThread* thr, const TJSValue* v, TJSValue* copy)
 {
     TJS_ASSERT(!TJSValue_IsBorrowedName(v));
+    if (TJSValue_Copy(v, copy))
+        return true;
+    TJSThread_SetMemoryError(thr);
+    return false;
+}
+
+}  // namespace
+
+bool TJSObjObj_Put(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs)
+{
     TJSClass* cls = ClassOf(thr);
     TJSValue copy;
-    if (!TJSValue_Copy(v, &copy)) {
-        TJSThread_SetMemoryError(thr);
+    if (!CopyToStore(thr, v, &copy))
         return false;
-    }
     // A record the hit cache holds is found without the index; the entry follows the store.
     TJSHitEntry& hit = HitEntry(cls, obj, name);
-    const bool cached = hit.fProperty && hit.fOwner == obj && hit.fName == name;
-    const TJSBlock p = cached ? hit.fProperty : FindProperty(cls, obj, name);
+    const TJSBlock p = Holds(hit, obj, name) ? hit.fProperty : FindProperty(cls, obj, name);
     if (p) {
-        TJSValue old;
-        uint32_t kept;
-        {
-            LockedProperty record(p);
-            old = record->fValue;
-            kept = (record->fAttributes & JS_ATTR_DELETED) ? attrs : record->fAttributes & ~JS_ATTR_ACCESSOR;
-            record->fValue = copy;
-            record->fAttributes = kept;
-        }
-        if (copy.fKind == JS_PRM_OBJECT)
-            TJSObject_WriteBarrier(cls, obj, TJSObject(copy.fWord1));
-        if (hit.fProperty == p) {
-            hit.fAttributes = kept;
-            hit.fValue = copy;
-        }
-        TJSValue_Release(&old);
+        StoreFound(cls, hit, p, obj, copy, attrs);
         return true;
     }
     bool added = AddProperty(cls, obj, name, &copy, attrs) != 0;
@@ -1004,7 +1038,10 @@ bool TJSObject_GetProperty(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValu
     return found;
 }
 
-bool TJSObject_GetOrPair(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
+namespace {
+
+// The walks out of line, so that the hit cache's answers need no registers saved.
+[[gnu::noinline]] bool GetThroughChain(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
 {
     for (TJSObject o = obj; o; o = TJSObject_Prototype(thr->fClass, o)) {
         const TJSClassOps* ops = OpsOf(thr->fClass, o);
@@ -1015,6 +1052,29 @@ bool TJSObject_GetOrPair(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue*
     }
     TJSValue_SetUndefined(out);
     return false;
+}
+
+[[gnu::noinline]] bool HasThroughChain(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    for (TJSObject o = obj; o; o = TJSObject_Prototype(thr->fClass, o)) {
+        const TJSClassOps* ops = OpsOf(thr->fClass, o);
+        if (ops->fHasOwn && ops->fHasOwn(thr, o, name))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool TJSObject_GetOrPair(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
+{
+    // An own property of a plain-reading class that the hit cache holds is read from it.
+    if (OpsOf(thr->fClass, obj)->fGetOwn == TJSObjObj_Get) {
+        const TJSHitEntry* hit = OwnHit(thr->fClass, obj, name);
+        if (hit && hit->fValue.fKind != JS_PRM_DELAYOBJ)
+            return TJSValue_Copy(&hit->fValue, out);
+    }
+    return GetThroughChain(thr, obj, name, out);
 }
 
 bool TJSObject_GetCS(TJSThread* thr, TJSObject obj, const char* name, TJSValue* out)
@@ -1051,9 +1111,25 @@ int32_t TJSObject_CanPut(TJSThread* thr, TJSObject obj, TJSFixed name)
 
 bool TJSObject_PutProperty(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v)
 {
-    if ((TJSObject_CanPut(thr, obj, name) & 0x11) == 1)
+    TJSClass* cls = thr->fClass;
+    const TJSClassOps* ops = OpsOf(cls, obj);
+    // An own property that is neither read-only nor deleted answers the
+    // read-only question at once: no prototype is asked about a property its
+    // object has. The hit cache holds the common store's record.
+    bool writable = false;
+    if (ops->fReadOnlyOwn == TJSObject_ReadOnlyOwn) {
+        TJSHitEntry* hit = OwnHit(cls, obj, name);
+        writable = hit && !(hit->fAttributes & JS_ATTR_READONLY);
+        if (writable && ops->fPutOwn == TJSObjObj_Put && !ops->fOwnPropertyUpdate && !ops->fGetAttributes) {
+            TJSValue copy;
+            if (!CopyToStore(thr, v, &copy))
+                return false;
+            StoreFound(cls, *hit, hit->fProperty, obj, copy, 0);
+            return true;
+        }
+    }
+    if (!writable && (TJSObject_CanPut(thr, obj, name) & 0x11) == 1)
         return true;
-    const TJSClassOps* ops = OpsOf(thr->fClass, obj);
     if (ops->fOwnPropertyUpdate) {
         const int32_t updated = ops->fOwnPropertyUpdate(thr, obj, name, v);
         if (updated == 1 || updated == 0)
@@ -1113,12 +1189,9 @@ bool TJSObject_PutIndex(TJSThread* thr, TJSObject obj, int32_t index, const TJSV
 
 bool TJSObject_HasProperty(TJSThread* thr, TJSObject obj, TJSFixed name)
 {
-    for (TJSObject o = obj; o; o = TJSObject_Prototype(thr->fClass, o)) {
-        const TJSClassOps* ops = OpsOf(thr->fClass, o);
-        if (ops->fHasOwn && ops->fHasOwn(thr, o, name))
-            return true;
-    }
-    return false;
+    if (OpsOf(thr->fClass, obj)->fHasOwn == TJSObjObj_Has && OwnHit(thr->fClass, obj, name))
+        return true;
+    return HasThroughChain(thr, obj, name);
 }
 
 bool TJSObject_HasOwnProperty(TJSThread* thr, TJSObject obj, TJSFixed name)

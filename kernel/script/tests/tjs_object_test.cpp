@@ -147,6 +147,53 @@ TEST_F(ObjectTest, ReadOnlyOnThePrototypeLeavesNoOwnProperty)
         TJSObject_AddGCLock(Engine(), obj, -1);
 }
 
+// Reads, tests and stores that the hit cache answers: only an own property
+// that is there answers from it; a deleted one reads and tests through the
+// prototype, a read-only one keeps its value.
+TEST_F(ObjectTest, CachedOwnPropertiesAnswerOnlyWhileThere)
+{
+    ASSERT_NE(Engine(), nullptr);
+    const TJSObject proto = NewPlain();
+    const TJSObject o = NewPlain();
+    TJSObject_SetPrototype(Engine(), o, proto);
+    PutInt(o, "w", 2);
+    PutInt(o, "r", 5, JS_ATTR_READONLY);
+    PutInt(o, "d", 3);
+    PutInt(proto, "d", 4);
+    PutInt(o, "e", 3);
+    PutInt(proto, "p", 6);
+    for (const char* gone : {"d", "e"}) {
+        EXPECT_EQ(GetInt(o, gone), 3);  // the hit cache holds it
+        EXPECT_TRUE(TJSObject_DeleteProperty(&fThread, o, Name(gone)));
+    }
+    struct Row {
+        const char* fName;
+        int32_t fBefore;  // -1: undefined
+        bool fHas;
+        int32_t fAfter;   // after a store of 9
+    };
+    const Row rows[] = {
+        {"w", 2, true, 9}, {"r", 5, true, 5}, {"d", 4, true, 9}, {"e", -1, false, 9}, {"p", 6, true, 9},
+    };
+    TJSValue nine;
+    TJSValue_SetInt(&nine, 9);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Name n(row.fName);
+        for (int pass = 0; pass < 2; ++pass) {  // the second pass reads through the filled cache
+            EXPECT_EQ(GetInt(o, row.fName), row.fBefore);
+            EXPECT_EQ(TJSObject_HasProperty(&fThread, o, n), row.fHas);
+        }
+        EXPECT_TRUE(TJSObject_PutProperty(&fThread, o, n, &nine));
+        EXPECT_EQ(GetInt(o, row.fName), row.fAfter);
+        EXPECT_TRUE(TJSObject_HasProperty(&fThread, o, n));
+    }
+    EXPECT_EQ(GetInt(proto, "d"), 4);
+    EXPECT_EQ(GetInt(proto, "p"), 6);
+    for (TJSObject obj : {proto, o})
+        TJSObject_AddGCLock(Engine(), obj, -1);
+}
+
 TEST_F(ObjectTest, ForInListsShadowedNamesOnceInCreationOrder)
 {
     ASSERT_NE(Engine(), nullptr);
