@@ -116,11 +116,7 @@ bool TJSRegArray_CopyArgs(TJSThread* thr, TJSRegArray* reg, const TJSRegArray* c
     return true;
 }
 
-void TJSRegArray_PopCallArgs(TJSRegArray* reg)
-{
-    for (int32_t n = reg->fRefSize + reg->fArgc - 1; n > 0; --n)
-        TJSRegArray_Pop(reg);
-}
+void TJSRegArray_PopCallArgs(TJSRegArray* reg) { TJSCompoArray_DropLast(&reg->fWindow, reg->fRefSize + reg->fArgc - 1); }
 
 bool TJSRegArray_SetResult(TJSThread* thr, TJSRegArray* reg, const TJSValue* v)
 {
