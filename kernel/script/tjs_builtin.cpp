@@ -246,9 +246,7 @@ bool TJSBuiltin_ArraySetText(TJSThread* thr, TJSObject array, int32_t index, con
 
 int32_t TJSBuiltin_Answer(TJSThread* thr, TJSValue* v)
 {
-    const bool ok = TJSThread_ResultValue(thr, v);
-    TJSValue_Release(v);
-    return ok ? 0 : -1;
+    return TJSThread_ResultTaken(thr, v) ? 0 : -1;
 }
 
 int32_t TJSBuiltin_AnswerText(TJSThread* thr, const char* text, int32_t n)

@@ -298,10 +298,14 @@ Flow UnwindCall(TJSThread* thr, int32_t t)
     TJSRegArray_PopCallArgs(reg);
     if (t != JS_C_NORMAL && t != JS_C_RETURN)
         return Flow::Continue;
-    // A setter's result is dropped with the register under its argument.
-    const bool ok = reg->fRet >= 0 ? TJSRegArray_SetResult(thr, reg, &thr->fCValue) : (TJSRegArray_Pop(reg), true);
-    // The bottom call's value stays as the state's completion value.
-    if (Saved(thr) > 0)
+    // A setter's result is dropped with the register under its argument. The
+    // bottom call's value stays as the state's completion value; above it the
+    // value moves to the caller's register, no copy made.
+    const bool above = Saved(thr) > 0;
+    const bool ok = reg->fRet < 0 ? (TJSRegArray_Pop(reg), true)
+                    : above       ? TJSRegArray_TakeResult(thr, reg, &thr->fCValue)
+                                  : TJSRegArray_SetResult(thr, reg, &thr->fCValue);
+    if (above)
         TJSValue_Release(&thr->fCValue);
     return ok ? Flow::Stop : Flow::Return;
 }

@@ -76,6 +76,9 @@ TJSObject TJSThread_PendingErrorObject(TJSThread* thr);
 // Ends the running native frame with v as its result (v's kind at most
 // JS_PRM_OBJECT); false with the memory error when short.
 bool TJSThread_ResultValue(TJSThread* thr, const TJSValue* v);
+// The same with v's references handed over (v is not the state's completion
+// value): v is undefined afterwards.
+bool TJSThread_ResultTaken(TJSThread* thr, TJSValue* v);
 bool TJSThread_ResultBool(TJSThread* thr, bool b);
 bool TJSThread_ResultInt(TJSThread* thr, int32_t i);
 bool TJSThread_ResultObject(TJSThread* thr, TJSObject obj);

@@ -74,6 +74,15 @@ void TJSCompoArray_Clear(TJSCompoArray* w)
     w->fItems = 0;
 }
 
+void TJSCompoArray_DropLast(TJSCompoArray* w, int32_t n)
+{
+    const int32_t dropped = n < w->fItems ? n : w->fItems;
+    if (dropped <= 0)
+        return;
+    DisposeDownTo(w->fContainer, w->fOffset + w->fItems - dropped);
+    w->fItems -= dropped;
+}
+
 void TJSCompoArray_Pop(TJSCompoArray* w)
 {
     TJS_ASSERT(w->fItems > 0);

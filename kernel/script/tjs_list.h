@@ -57,6 +57,8 @@ inline int32_t TJSCompoArray_Push(TJSCompoArray* w, const TJSValue* value)
 }
 // Drops the last element and disposes it.
 void TJSCompoArray_Pop(TJSCompoArray* w);
+// Drops the last n elements (all of them when fewer), disposing each from the end.
+void TJSCompoArray_DropLast(TJSCompoArray* w, int32_t n);
 // Appends copies of the count values: 0, or -1 when short (the window then
 // holds what it held before).
 int32_t TJSList_Append(TJSCompoArray* list, const TJSValue* values, int32_t count);

@@ -116,27 +116,7 @@ bool TJSRegArray_CopyArgs(TJSThread* thr, TJSRegArray* reg, const TJSRegArray* c
     return true;
 }
 
-void TJSRegArray_PopCallArgs(TJSRegArray* reg)
-{
-    for (int32_t n = reg->fRefSize + reg->fArgc - 1; n > 0; --n)
-        TJSRegArray_Pop(reg);
-}
-
-bool TJSRegArray_SetResult(TJSThread* thr, TJSRegArray* reg, const TJSValue* v)
-{
-    TJS_ASSERT(reg->fRet >= 0);
-    if (reg->fRet >= TJSRegArray_Length(reg) && !TJSRegArray_SetLength(thr, reg, reg->fRet + 1))
-        return false;
-    TJSValue copy, old;
-    if (!TJSValue_Copy(v, &copy)) {
-        TJSThread_SetMemoryError(thr);
-        return false;
-    }
-    TJSRegArray_Get(reg, reg->fRet, &old);
-    TJSCompoArray_SetAt(&reg->fWindow, reg->fRet, &copy);
-    TJSValue_Release(&old);
-    return true;
-}
+void TJSRegArray_PopCallArgs(TJSRegArray* reg) { TJSCompoArray_DropLast(&reg->fWindow, reg->fRefSize + reg->fArgc - 1); }
 
 namespace {
 
@@ -157,6 +137,30 @@ void Replace(TJSRegArray* reg, int32_t i, const TJSValue* v)
 }
 
 }  // namespace
+
+bool TJSRegArray_SetResult(TJSThread* thr, TJSRegArray* reg, const TJSValue* v)
+{
+    TJS_ASSERT(reg->fRet >= 0);
+    if (!Extend(thr, reg, reg->fRet))
+        return false;
+    TJSValue copy;
+    if (!TJSValue_Copy(v, &copy)) {
+        TJSThread_SetMemoryError(thr);
+        return false;
+    }
+    Replace(reg, reg->fRet, &copy);
+    return true;
+}
+
+bool TJSRegArray_TakeResult(TJSThread* thr, TJSRegArray* reg, TJSValue* v)
+{
+    TJS_ASSERT(reg->fRet >= 0);
+    if (!Extend(thr, reg, reg->fRet))
+        return false;
+    Replace(reg, reg->fRet, v);
+    TJSValue_SetUndefined(v);
+    return true;
+}
 
 const TJSValue* TJSRegArray_LockRead(TJSRegArray* reg, int32_t i, TJSCoreVisit* visit)
 {

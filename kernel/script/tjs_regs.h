@@ -55,6 +55,9 @@ bool TJSRegArray_CopyArgs(TJSThread* thr, TJSRegArray* reg, const TJSRegArray* c
 void TJSRegArray_PopCallArgs(TJSRegArray* reg);
 // Stores a duplicate of v in the result register (extended up to it).
 bool TJSRegArray_SetResult(TJSThread* thr, TJSRegArray* reg, const TJSValue* v);
+// Moves v, with its references, into the result register (extended up to it):
+// v is undefined afterwards; false (v as it was) when the register cannot be made.
+bool TJSRegArray_TakeResult(TJSThread* thr, TJSRegArray* reg, TJSValue* v);
 
 // The address of register i until its unlock (pass the same i). Beyond the
 // end LockRead gives a shared undefined constant, while LockWrite extends the

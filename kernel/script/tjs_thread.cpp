@@ -304,13 +304,21 @@ TJSObject TJSThread_PendingErrorObject(TJSThread* thr)
     return error;
 }
 
-bool TJSThread_ResultValue(TJSThread* thr, const TJSValue* v)
+bool TJSThread_ResultTaken(TJSThread* thr, TJSValue* v)
 {
     TJS_ASSERT(v->fKind <= JS_PRM_OBJECT);
     TJSValue_Release(&thr->fCValue);
-    TJSValue_Copy(v, &thr->fCValue);
+    thr->fCValue = *v;
+    TJSValue_SetUndefined(v);
     Unwind(thr, JS_C_RETURN);
     return !TJSThread_HasMemoryError(thr);
+}
+
+bool TJSThread_ResultValue(TJSThread* thr, const TJSValue* v)
+{
+    TJSValue copy;
+    TJSValue_Copy(v, &copy);
+    return TJSThread_ResultTaken(thr, &copy);
 }
 
 bool TJSThread_ResultBool(TJSThread* thr, bool b)
@@ -346,9 +354,9 @@ bool TJSThread_ReturnText(TJSThread* thr, const char* text, int32_t n)
     const TJSString s = TJSString_New(text, n);
     if (!s)
         return Memory(thr);
-    const bool ok = TJSThread_ResultString(thr, s);
-    TJSString_Release(s, -1);
-    return ok;
+    TJSValue v;
+    TJSValue_SetString(&v, s, TJSList_Length(s));
+    return TJSThread_ResultTaken(thr, &v);
 }
 
 bool TJSThread_ResultUndefined(TJSThread* thr)
@@ -374,12 +382,8 @@ bool TJSThread_ReturnNaN(TJSThread* thr)
 
 bool TJSThread_ReturnTop(TJSThread* thr)
 {
-    TJSValue top = Top(thr);
-    TJSValue copy;
-    TJSValue_Copy(&top, &copy);
-    const bool ok = TJSThread_ResultValue(thr, &copy);
-    TJSValue_Release(&copy);
-    return ok;
+    const TJSValue top = Top(thr);
+    return TJSThread_ResultValue(thr, &top);
 }
 
 void TJSThread_RequestBreak(TJSThread* thr)

@@ -1,6 +1,7 @@
 // The native surface across entries: a routine's state slot, released once
 // with its frame however the call ends, and the resumption test.
 #include "script/tests/tjs_run_support.h"
+#include "script/tjs_builtin.h"
 
 namespace {
 
@@ -64,6 +65,37 @@ TEST_F(NativeSurfaceTest, StateSlotIsReleasedOnceHoweverTheCallEnds)
     EXPECT_EQ(gSlot.fReleases, 0);
     TJSThread_Finalize(thr);
     EXPECT_EQ(gSlot.fReleases, 1);
+}
+
+// Answers a new string "made" by the answer operation its argument names.
+int32_t AnswerMade(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+{
+    TJSValue how;
+    TJSRegArray_Get(regs, 0, &how);
+    if (how.fWord1 == 2)
+        return TJSThread_ReturnText(thr, "made", 4) ? 0 : -1;
+    TJSValue v;
+    TJSValue_SetString(&v, TJSString_New("made", 4), 4);
+    if (how.fWord1 == 3)
+        return TJSBuiltin_Answer(thr, &v);
+    const bool ok = how.fWord1 == 1 ? TJSThread_ResultTaken(thr, &v) : TJSThread_ResultValue(thr, &v);
+    TJSValue_Release(&v);
+    return ok ? 0 : -1;
+}
+
+// A string answer is counted once wherever it goes: kept as the completion
+// value at the bottom, moved into the caller's register above it, or dropped
+// with that register (the fixture's leak check sees a count left over).
+TEST_F(NativeSurfaceTest, AStringAnswerKeepsOneReferenceWhereverItGoes)
+{
+    DefineNative("made", AnswerMade, 1);
+    for (int32_t how = 0; how < 4; ++how) {
+        SCOPED_TRACE(how);
+        const std::string k = std::to_string(how);
+        EXPECT_EQ(Run("made(" + k + ")"), "made");
+        EXPECT_EQ(Run("function f() { return made(" + k + ") + '|' + made(" + k + ") } f()"), "made|made");
+        EXPECT_EQ(Run("made(" + k + "); made(" + k + "); 1"), "1");
+    }
 }
 
 }  // namespace

@@ -118,6 +118,39 @@ TEST_F(ListTest, ReplacingATailReleasesWhatItHeldAndKeepsTheRest)
     TovaExpectSameUsage(before, "after the containers");
 }
 
+// Dropping from the end stops at the window's own start: the window below keeps
+// its elements, and only the dropped elements give up their strings.
+TEST_F(ListTest, DroppingTheLastElementsReleasesThemAndNoMore)
+{
+    const TTankUsage before = TovaTankUsage();
+    for (const int32_t count : {3, 64, 70}) {
+        for (const int32_t n : {0, 1, 3, count, count + 5}) {
+            SCOPED_TRACE(testing::Message() << count << " elements, drop " << n);
+            TJSListContainer* container = TJSListContainer_New();
+            ASSERT_NE(container, nullptr);
+            TJSCompoArray below, w;
+            TJSCompoArray_Init(&below, container);
+            TJSValue under = Str("below"), text = Str("element");
+            ASSERT_GE(TJSCompoArray_Push(&below, &under), 0);
+            TJSCompoArray_Init(&w, container);
+            for (int32_t i = 0; i < count; ++i)
+                ASSERT_GE(TJSCompoArray_Push(&w, &text), 0);
+            TJSCompoArray_DropLast(&w, n);
+            const int32_t left = n < count ? count - n : 0;
+            EXPECT_EQ(TJSCompoArray_Length(&w), left);
+            EXPECT_EQ(TJSContainerArray_Length(container), 1 + left);
+            EXPECT_EQ(TJSString_RefCount(TJSString(text.fWord1)), 1 + left);
+            EXPECT_EQ(TJSString_RefCount(TJSString(under.fWord1)), 2);
+            TJSCompoArray_Clear(&w);
+            EXPECT_EQ(TJSString_RefCount(TJSString(text.fWord1)), 1);
+            TJSValue_Release(&text);
+            TJSValue_Release(&under);
+            TJSListContainer_Delete(container);
+        }
+    }
+    TovaExpectSameUsage(before, "after the containers");
+}
+
 TEST_F(ListTest, PushThatRunsOutOfMemoryLeavesTheWindowAsItWas)
 {
     TJSValue s = Str("x");

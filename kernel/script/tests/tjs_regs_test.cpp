@@ -181,6 +181,37 @@ TEST_F(RegArrayTest, ACallsArgumentsGoToTheCalleeAndItsResultBack)
     TJSValue_Release(&arg);
 }
 
+// A result handed over moves with its reference: the giver is left undefined, the
+// register's old string is released, and a register beyond the end is made.
+TEST_F(RegArrayTest, ATakenResultMovesItsReferenceIntoTheRegister)
+{
+    TJSValue old = Str("old"), answer = Str("answer"), kept = Int(5);
+    const TJSString answer_text = TJSString(answer.fWord1);
+    for (const TJSValue* v : {&kept, &old})
+        ASSERT_TRUE(TJSRegArray_Push(&fThread, &fRegs, v));
+    fRegs.fRet = 1;
+    ASSERT_TRUE(TJSRegArray_TakeResult(&fThread, &fRegs, &answer));
+    EXPECT_EQ(answer.fKind, JS_PRM_UNDEFINED);
+    EXPECT_EQ(TJSString_RefCount(answer_text), 1);  // the register's alone now
+    EXPECT_EQ(TJSString_RefCount(TJSString(old.fWord1)), 1);
+    TJSValue got;
+    TJSRegArray_Get(&fRegs, 1, &got);
+    EXPECT_EQ(got.fWord1, int32_t(answer_text));
+    TJSRegArray_Get(&fRegs, 0, &got);
+    EXPECT_EQ(got.fWord1, 5);
+
+    TJSValue far = Int(9);
+    fRegs.fRet = 3;
+    ASSERT_TRUE(TJSRegArray_TakeResult(&fThread, &fRegs, &far));
+    EXPECT_EQ(TJSRegArray_Length(&fRegs), 4);
+    TJSRegArray_Get(&fRegs, 3, &got);
+    EXPECT_EQ(got.fWord1, 9);
+    TJSRegArray_Get(&fRegs, 2, &got);
+    EXPECT_EQ(got.fKind, JS_PRM_UNDEFINED);
+    ASSERT_TRUE(TJSRegArray_SetLength(&fThread, &fRegs, 0));
+    TJSValue_Release(&old);
+}
+
 TEST_F(RegArrayTest, ShortMemoryIsTheMemoryErrorWithNothingHeld)
 {
     const int failures = TovaFailEachAllocationAndClear(
