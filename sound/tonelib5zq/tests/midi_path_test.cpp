@@ -947,6 +947,16 @@ struct QtoEffectRun : QtoVoiceRun {
         return true;
     }
     std::vector<StreamCommand> Voice(int v) { return ParseStream(DrainRing(voices[v].ring), 0); }
+    // The ticks at which voice `v` started and stopped its notes.
+    void NoteTicks(int v, std::vector<uint32_t>& ons, std::vector<uint32_t>& offs)
+    {
+        for (const StreamCommand& c : Voice(v)) {
+            if ((c.code & 0xF0) == 0x90)
+                ons.push_back(c.tick);
+            if ((c.code & 0xF0) == 0x80)
+                offs.push_back(c.tick);
+        }
+    }
 };
 
 const StreamCommand* FindCode(const std::vector<StreamCommand>& commands, uint8_t code)
@@ -1028,12 +1038,7 @@ TEST(QtoSequencerTest, EffectVoicesKeepTheirTimeAcrossARewind)
     Qto_Rewind(run.context);
     run.Run(Qto_Fill);
     std::vector<uint32_t> ons, offs;
-    for (const StreamCommand& c : run.Voice(0)) {
-        if ((c.code & 0xF0) == 0x90)
-            ons.push_back(c.tick);
-        if ((c.code & 0xF0) == 0x80)
-            offs.push_back(c.tick);
-    }
+    run.NoteTicks(0, ons, offs);
     EXPECT_EQ(ons, (std::vector<uint32_t>{0, 100}));
     EXPECT_EQ(offs, (std::vector<uint32_t>{50, 150}));
 }
@@ -1076,12 +1081,7 @@ TEST(QtoSequencerTest, EffectVoicesKeepTheMelodysTimeAfterTheCueScan)
         ASSERT_EQ(status, kQtoDone);
         run.Run(Qto_Fill);
         std::vector<uint32_t> ons, offs;
-        for (const StreamCommand& c : run.Voice(0)) {
-            if ((c.code & 0xF0) == 0x90)
-                ons.push_back(c.tick);
-            if ((c.code & 0xF0) == 0x80)
-                offs.push_back(c.tick);
-        }
+        run.NoteTicks(0, ons, offs);
         EXPECT_EQ(ons, (std::vector<uint32_t>{50}));
         EXPECT_EQ(offs, (std::vector<uint32_t>{100}));
     }
