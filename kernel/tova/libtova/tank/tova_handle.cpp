@@ -51,11 +51,11 @@ void Mptr_Set(uint32_t* mptr, TTank* tank, void* block)
     mptr[1] = uint32_t(tank->fSlot);
 }
 
-// Moves the block of a live master pointer.
-void Mptr_Move(uint32_t* mptr, TTank* tank, void* block)
+// Moves the block of live handle `id`, whose master pointer is `mptr`.
+void Mptr_Move(uint32_t id, uint32_t* mptr, TTank* tank, void* block)
 {
     Mptr_Set(mptr, tank, block);
-    Tank_BlocksMoved();
+    Tank_ForgetLocked(id);
 }
 
 // The block a live master pointer holds, described, and its address (the
@@ -273,7 +273,7 @@ void MoveRun(TTank* tank, int32_t index)
     uint8_t* newBlock = TTank_BlockAddress(tank, to);
     if (newBlock != oldBlock)
         memmove(newBlock, oldBlock, size_t(alloc_size) * TOVA_MEMORY_BSIZE);
-    Mptr_Move(mptr, tank, newBlock);
+    Mptr_Move(handle, mptr, tank, newBlock);
     Map(tank, to).uAllocBlock.fFrom = from;
     Map(tank, to).uAllocBlock.fMptr = handle;
     Tank_Notify(TOVA_MEMORY_EV_MOVED, uintptr_t(oldBlock), newBlock, intptr_t(handle), 0, 0, tank, tank);
@@ -392,7 +392,7 @@ void MoveOutOfSubTanks()
             TTankBlock_From(fresh) = TTankBlock_From(block);
             if (!fresh.fSpec)
                 fresh.fEntry->uAllocBlock.fMptr = id;
-            Mptr_Move(mptr, main_tank, newBlock);
+            Mptr_Move(id, mptr, main_tank, newBlock);
             Tank_Release(sub, oldBlock, TOVA_MEMORY_FILL_OUT_OF_SUBTANK);
             Tank_Notify(TOVA_MEMORY_EV_MOVED, uintptr_t(oldBlock), newBlock, intptr_t(id), 0, 0, sub, main_tank);
         });
@@ -459,7 +459,7 @@ bool Tank_DeCompactForMptrEntry()
     memcpy(newp, move_p, size_t(move_size));
     Map(sub, TTank_BlockIndex(sub, newp)).uAllocBlock.fMptr = move_id;
     Map(sub, TTank_BlockIndex(sub, newp)).uAllocBlock.fFrom = from;
-    Mptr_Move(move_h, sub, newp);
+    Mptr_Move(move_id, move_h, sub, newp);
     Tank_Release(main_tank, move_p, TOVA_MEMORY_FILL_DECOMPACT);
     Tank_Notify(TOVA_MEMORY_EV_MOVED, uintptr_t(move_p), newp, intptr_t(move_id), 0, 0, main_tank, sub);
     tovaDebugPrintfPeer("Tank_DeCompactForMptrEntry: OK.\n");
@@ -494,8 +494,7 @@ int32_t FillMptr(uint32_t id, uint32_t* mptr, const TTankBlock& b, void* block, 
     Mptr_Set(mptr, tank, block);
     // A fresh handle is locked next, as a rule: its entry is made here, where
     // the block is described already.
-    Tank_LockedSlot(id) = TTankLockedHandle{id, gTank.fLockedGeneration, &TTankBlock_LockCount(b),
-                                            static_cast<uint8_t*>(block)};
+    Tank_LockedSlot(id) = TTankLockedHandle{id, &TTankBlock_LockCount(b), static_cast<uint8_t*>(block)};
     return TTankBlock_Usable(b);
 }
 
@@ -692,13 +691,13 @@ template <Kind kKind, int32_t kDelta>
 {
     uint8_t* address = nullptr;
     TTankLockedHandle& locked = Tank_LockedSlot(in_handle);
-    if (!TOVA_TANK_RECHECK_OWN_WORDS && locked.fId == in_handle && locked.fGeneration == gTank.fLockedGeneration &&
-        !gTankKept.fNotifyProc && (kDelta > 0 || *locked.fCount > 0)) [[likely]] {
+    if (!TOVA_TANK_RECHECK_OWN_WORDS && locked.fId == in_handle && !gTankKept.fNotifyProc &&
+        (kDelta > 0 || *locked.fCount > 0)) [[likely]] {
         address = locked.fAddress;
         *locked.fCount += kDelta;
     } else if (int32_t* count = Handle_PlainLockCount<kDelta>(in_handle, &address)) [[likely]] {
         *count += kDelta;
-        locked = TTankLockedHandle{in_handle, gTank.fLockedGeneration, count, address};
+        locked = TTankLockedHandle{in_handle, count, address};
     } else {
         address = static_cast<uint8_t*>(LockHeld(kKind, in_handle, kDelta));
     }
@@ -1019,8 +1018,8 @@ tova_bool tova_std_vhandle_realloc(tova_vhandle in_vhandle, int32_t in_size)
     if (!fresh.fSpec)
         fresh.fEntry->uAllocBlock.fMptr = id;
     TTankBlock_From(fresh) = from;
-    // Only this vhandle's block changed (a compaction on the way started a
-    // new generation itself): the other handles' entries stay true.
+    // Only this vhandle's block changed here (a compaction on the way
+    // emptied the entries of the handles it moved): the others stay true.
     Mptr_Set(mptr, newTank, newBlock);
     Tank_ForgetLocked(id);
     Tank_ReleaseEmptySubTanks();

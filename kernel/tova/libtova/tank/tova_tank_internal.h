@@ -277,15 +277,12 @@ struct TTankNewHandler {
 };
 
 // A handle made or locked lately: its id, its block's lock count and its
-// address. A block moves only through compaction or a move between tanks,
-// which start a new generation, or through a resize of its vhandle, which
-// empties that handle's entry, and goes only when it is freed, which empties
-// its entry before its id can be taken again; an entry of the current
-// generation is thus still true, and a lock or unlock of its handle needs no
-// lookup.
+// address. A block moves only through compaction, a move between tanks or a
+// resize of its vhandle, and goes only when it is freed; each of these
+// empties that handle's entry, so an entry that names its handle is still
+// true, and a lock or unlock of the handle needs no lookup.
 struct TTankLockedHandle {
     uint32_t fId;  // 0: none
-    uint32_t fGeneration;
     int32_t* fCount;
     uint8_t* fAddress;
 };
@@ -301,18 +298,10 @@ struct TTankGlobals {
     tova_bool fCompactDisabled;
     tova_bool fEmptySubTankPending;
     TTankLockedHandle fLocked[TOVA_TANK_LOCKED_SLOTS];
-    uint32_t fLockedGeneration;
 };
 extern TTankGlobals gTank;
 
 inline TTankLockedHandle& Tank_LockedSlot(uint32_t id) { return gTank.fLocked[id & (TOVA_TANK_LOCKED_SLOTS - 1)]; }
-// Every entry of an earlier generation is stale; after the count wraps, the
-// entries are emptied so that none of a long past generation comes back.
-inline void Tank_BlocksMoved()
-{
-    if (++gTank.fLockedGeneration == 0)
-        memset(static_cast<void*>(gTank.fLocked), 0, sizeof gTank.fLocked);
-}
 // The slot is emptied without a look at it: the store does not wait for the
 // slot's line, and an entry of another handle that shares the slot costs
 // that handle one lookup on its next lock.

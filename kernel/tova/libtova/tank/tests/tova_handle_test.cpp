@@ -337,25 +337,6 @@ TEST_F(SmallHandleTest, AHoldKeepsTheMutexAndItsLocksCountAsPlainOnes)
     tova_std_handle_free(h);
 }
 
-// The generations of the lately locked handles may wrap: a slot of the
-// generation that comes round again must not take a lock to where its block
-// was.
-TEST_F(SmallHandleTest, ALockedHandleOfAGenerationLongPastIsLookedUpAgain)
-{
-    tova_handle gap = tova_std_handle_alloc(2048);
-    tova_handle run = tova_std_handle_alloc(1024);
-    gTank.fLockedGeneration = 0;
-    uint8_t* before = static_cast<uint8_t*>(tova_std_handle_lock(run));
-    tova_std_handle_unlock(run);
-    gTank.fLockedGeneration = ~uint32_t(0);  // the next move wraps the count
-    tova_std_handle_free(gap);
-    tova_std_memory_compact();
-    ASSERT_NE(BlockOf(run.fId), before);
-    EXPECT_EQ(tova_std_handle_lock(run), BlockOf(run.fId));
-    tova_std_handle_unlock(run);
-    tova_std_handle_free(run);
-}
-
 TEST_F(SmallHandleTest, HandleBasics)
 {
     tova_handle z = tova_std_handle_zeroalloc(700);
@@ -489,6 +470,8 @@ TEST_F(SmallHandleTest, MasterPointersRunOut)
     EXPECT_NE(TovaDebugText().find("Tank_DeCompactForMptrEntry: OK.\n"), std::string::npos);
     EXPECT_NE(Tank_Find(BlockOf(big.fId)), MainTank());
     EXPECT_EQ(static_cast<uint8_t*>(BlockOf(big.fId))[32 * 1024 - 1], 0x6B);
+    EXPECT_EQ(tova_std_handle_lock(big), BlockOf(big.fId));
+    tova_std_handle_unlock(big);
     ASSERT_EQ(TankCheck(), "");
     tova_std_handle_free(extra);
     tova_std_handle_free(big);
@@ -569,7 +552,9 @@ void RunWorkload()
                 b.h ? tova_std_handle_unlock(b.h) : tova_std_vhandle_unlock(b.v);
                 b.locks--;
             } else if (b.locks < 3) {
-                b.h ? tova_std_handle_lock(b.h) : tova_std_vhandle_lock(b.v);
+                // Wherever compaction or a move between tanks took the block.
+                void* p = b.h ? tova_std_handle_lock(b.h) : tova_std_vhandle_lock(b.v);
+                ASSERT_EQ(p, BlockOf(b.h ? b.h.fId : b.v.fId)) << "step " << step;
                 b.locks++;
             }
         } else if (op < 95) {
