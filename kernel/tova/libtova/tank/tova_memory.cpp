@@ -395,6 +395,8 @@ const char* Tank_CheckIndex(TTank* tank)
 {
     if (!gTankKept.fIndexes[tank->fSlot])
         return "the tank has no index";
+    if (tank->fIndex != gTankKept.fIndexes[tank->fSlot])
+        return "the tank's index is not its slot's";
     const TTankIndex& index = Tank_Index(tank);
     const int32_t total = TTank_TotalBlocks(tank);
     int32_t f = Sentinel(tank).uFree.fNext;
@@ -518,7 +520,8 @@ TTank* Tank_Setup(void* in_area, int32_t in_len, bool main, bool ownsArea)
     }
     tank->fSlot = slot;
     const int32_t blocks = int32_t((end - start) / TOVA_MEMORY_BSIZE);
-    if (!Tank_OpenIndex(slot, blocks)) {
+    tank->fIndex = Tank_OpenIndex(slot, blocks);
+    if (!tank->fIndex) {
         gTank.fTanks[slot] = nullptr;
         Tank_Notify(TOVA_MEMORY_EV_TANK_DESTROYED, 0, nullptr, 0, 0, 0, tank, nullptr);
         return nullptr;

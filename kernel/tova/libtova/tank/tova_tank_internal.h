@@ -132,6 +132,9 @@ struct TTank {
     int32_t fRemainingBlocks;
     int32_t fBlocks;
     int32_t fSlot;  // this tank's slot in the tank table
+    // The slot's index (gTankKept.fIndexes), kept here too: nearly every
+    // operation reads it, so it is one load from the tank away.
+    struct TTankIndex* fIndex;
 };
 
 // ---- Block sets ------------------------------------------------------------------------
@@ -325,7 +328,7 @@ extern "C" int32_t gTova_TotalBytes;
 extern "C" int32_t gTova_MemoryLocateCount;
 
 // ---- Small helpers ---------------------------------------------------------------------
-inline TTankIndex& Tank_Index(const TTank* tank) { return *gTankKept.fIndexes[tank->fSlot]; }
+inline TTankIndex& Tank_Index(const TTank* tank) { return *tank->fIndex; }
 inline TTank* Tank_Main() { return gTank.fInitialized ? &gTank.fMainTank : nullptr; }
 // The main tank inside a call that has found it already: no second look at
 // whether the library is started.
