@@ -479,7 +479,7 @@ constexpr TKindEvents cTova_KindEvents[2] = {
     {TOVA_MEMORY_EV_VHANDLE_ALLOC, TOVA_MEMORY_EV_VHANDLE_FREE, TOVA_MEMORY_EV_VHANDLE_LOCK,
      TOVA_MEMORY_EV_VHANDLE_LOCATE, TOVA_MEMORY_FILL_VHANDLE_FREE},
 };
-const TKindEvents& Events(Kind kind) { return cTova_KindEvents[kind == Kind::Handle ? 0 : 1]; }
+constexpr const TKindEvents& Events(Kind kind) { return cTova_KindEvents[kind == Kind::Handle ? 0 : 1]; }
 
 // Stores a fresh block, described in `b`, in a taken master pointer; returns
 // its usable size.
@@ -602,7 +602,9 @@ int64_t CallocBytes(int32_t count, int32_t size)
     return bytes > INT32_MAX ? -1 : bytes;
 }
 
-void PublicFree(Kind kind, uint32_t in_handle)
+// The kind is a constant, so that the fill of the freed block is one too.
+template <Kind kind>
+void PublicFree(uint32_t in_handle)
 {
     TOVA_ASSERT(in_handle);
     if (!in_handle)
@@ -870,7 +872,7 @@ tova_handle tova_std_handle_alloc_keep(int32_t size, int32_t blocks)
 {
     return tova_handle{PublicAllocKeep(Kind::Handle, size, blocks)};
 }
-void tova_std_handle_free(tova_handle in_handle) { PublicFree(Kind::Handle, in_handle.fId); }
+void tova_std_handle_free(tova_handle in_handle) { PublicFree<Kind::Handle>(in_handle.fId); }
 int32_t tova_std_handle_size(tova_handle in_handle) { return PublicSize(in_handle.fId); }
 void* tova_std_handle_lock(tova_handle in_handle) { return PublicLock<Kind::Handle, 1>(in_handle.fId); }
 void tova_std_handle_unlock(tova_handle in_handle) { PublicLock<Kind::Handle, -1>(in_handle.fId); }
@@ -907,7 +909,7 @@ tova_vhandle tova_std_vhandle_alloc_keep(int32_t size, int32_t blocks)
 {
     return tova_vhandle{PublicAllocKeep(Kind::VHandle, size, blocks)};
 }
-void tova_std_vhandle_free(tova_vhandle in_vhandle) { PublicFree(Kind::VHandle, in_vhandle.fId); }
+void tova_std_vhandle_free(tova_vhandle in_vhandle) { PublicFree<Kind::VHandle>(in_vhandle.fId); }
 int32_t tova_std_vhandle_size(tova_vhandle in_vhandle) { return PublicSize(in_vhandle.fId); }
 void* tova_std_vhandle_lock(tova_vhandle in_vhandle) { return PublicLock<Kind::VHandle, 1>(in_vhandle.fId); }
 void tova_std_vhandle_unlock(tova_vhandle in_vhandle) { PublicLock<Kind::VHandle, -1>(in_vhandle.fId); }
