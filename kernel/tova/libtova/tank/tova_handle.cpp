@@ -686,24 +686,33 @@ template <int32_t kDelta>
 #endif
 }
 
+// A lock or unlock of a handle not locked lately: one lookup, and the
+// handle's entry made; or the full path. Out of line, so that the common
+// case keeps no register of the caller's.
+template <Kind kKind, int32_t kDelta>
+[[gnu::noinline]] void* LockNotLately(uint32_t in_handle)
+{
+    uint8_t* address = nullptr;
+    if (int32_t* count = Handle_PlainLockCount<kDelta>(in_handle, &address)) [[likely]] {
+        *count += kDelta;
+        Tank_LockedSlot(in_handle) = TTankLockedHandle{in_handle, count, address};
+        return address;
+    }
+    return LockHeld(kKind, in_handle, kDelta);
+}
+
 // Locks and unlocks are the tank's most frequent calls: one lookup under the
 // mutex, none for a handle locked lately, the rest out of line.
 template <Kind kKind, int32_t kDelta>
 [[gnu::always_inline]] inline void* LockWithMutexHeld(uint32_t in_handle)
 {
-    uint8_t* address = nullptr;
     TTankLockedHandle& locked = Tank_LockedSlot(in_handle);
     if (!TOVA_TANK_RECHECK_OWN_WORDS && locked.fId == in_handle && !gTankKept.fNotifyProc &&
         (kDelta > 0 || *locked.fCount > 0)) [[likely]] {
-        address = locked.fAddress;
         *locked.fCount += kDelta;
-    } else if (int32_t* count = Handle_PlainLockCount<kDelta>(in_handle, &address)) [[likely]] {
-        *count += kDelta;
-        locked = TTankLockedHandle{in_handle, count, address};
-    } else {
-        address = static_cast<uint8_t*>(LockHeld(kKind, in_handle, kDelta));
+        return locked.fAddress;
     }
-    return address;
+    return LockNotLately<kKind, kDelta>(in_handle);
 }
 
 // Only the handle id lives across the mutex peer's call.
@@ -719,13 +728,25 @@ void* PublicLock(uint32_t in_handle)
     return address;
 }
 
+// A lock inside a hold that fails a check: reported, then made as a plain
+// lock inside a hold, unless there is no handle.
 template <Kind kKind, int32_t kDelta>
-void* LockInsideHold(uint32_t in_handle)
+[[gnu::noinline]] void* LockInsideHoldChecked(uint32_t in_handle)
 {
     TOVA_ASSERT(in_handle);
     TOVA_ASSERT_MSG(gTankHolds > 0, "lock inside a hold without one");
-    if (!in_handle) [[unlikely]]
+    if (!in_handle)
         return nullptr;
+    return LockWithMutexHeld<kKind, kDelta>(in_handle);
+}
+
+// The checks' failures out of line, so that a lock of a handle locked
+// lately keeps no register of the caller's.
+template <Kind kKind, int32_t kDelta>
+void* LockInsideHold(uint32_t in_handle)
+{
+    if (!in_handle || gTankHolds <= 0) [[unlikely]]
+        return LockInsideHoldChecked<kKind, kDelta>(in_handle);
     return LockWithMutexHeld<kKind, kDelta>(in_handle);
 }
 

@@ -330,6 +330,12 @@ TEST_F(SmallHandleTest, AHoldKeepsTheMutexAndItsLocksCountAsPlainOnes)
     }
     tova_std_memory_hold();
     EXPECT_FALSE(TovaMemoryMutexIsFree());
+    {
+        TovaExpectAsserts asserts;
+        EXPECT_EQ(tova_std_vhandle_lock_held(tova_vhandle_nil), nullptr);  // no handle: reported, nothing to lock
+        EXPECT_TRUE(asserts.Saw("in_handle"));
+        EXPECT_EQ(asserts.Count(), 1u);
+    }
     tova_std_memory_unhold();
     EXPECT_TRUE(TovaMemoryMutexIsFree());
     EXPECT_EQ(LockCountOf(h.fId), 0);
