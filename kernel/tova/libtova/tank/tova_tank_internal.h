@@ -15,6 +15,12 @@
 #define TOVA_RESOLVE_GLOBAL_VAR(name) (name)
 #define tova_nil nullptr
 
+// The tank's own globals are seen by the tank's files alone, which are
+// linked into the program that uses them: marked so, they are reached
+// straight from the code, not through the table of addresses, which keeps
+// a register free in every call.
+#define TOVA_TANK_OWN __attribute__((visibility("hidden")))
+
 inline constexpr int16_t TOVA_MEMORY_FRAGTYPE_FREE = int16_t(0xCDCD);
 inline constexpr uint32_t TOVA_MEMORY_FROM_FREED = 0xFEFEFEFEu;
 
@@ -302,7 +308,7 @@ struct TTankGlobals {
     tova_bool fEmptySubTankPending;
     TTankLockedHandle fLocked[TOVA_TANK_LOCKED_SLOTS];
 };
-extern TTankGlobals gTank;
+extern TTankGlobals gTank TOVA_TANK_OWN;
 
 inline TTankLockedHandle& Tank_LockedSlot(uint32_t id) { return gTank.fLocked[id & (TOVA_TANK_LOCKED_SLOTS - 1)]; }
 // The slot is emptied without a look at it: the store does not wait for the
@@ -322,10 +328,10 @@ struct TTankKeptGlobals {
     // never finalized reuses the memory instead of losing it.
     TTankIndex* fIndexes[TOVA_MEMORY_MAX_TANKS];
 };
-extern TTankKeptGlobals gTankKept;
+extern TTankKeptGlobals gTankKept TOVA_TANK_OWN;
 
-extern "C" int32_t gTova_TotalBytes;
-extern "C" int32_t gTova_MemoryLocateCount;
+extern "C" int32_t gTova_TotalBytes TOVA_TANK_OWN;
+extern "C" int32_t gTova_MemoryLocateCount TOVA_TANK_OWN;
 
 // ---- Small helpers ---------------------------------------------------------------------
 inline TTankIndex& Tank_Index(const TTank* tank) { return *tank->fIndex; }
@@ -338,7 +344,7 @@ inline void Tank_Lock() { tovaMemoryMutexLockPeer(gTankKept.fMutex); }
 inline void Tank_Unlock() { tovaMemoryMutexUnlockPeer(gTankKept.fMutex); }
 // Entries of the mutex taken through tova_std_memory_hold and not yet left;
 // changed only with the mutex held, so they are the holding thread's.
-extern int32_t gTankHolds;
+extern int32_t gTankHolds TOVA_TANK_OWN;
 
 inline void Tank_Notify(int32_t event, uintptr_t handle, void* block, intptr_t size, int32_t usable, uint32_t from,
                         TTank* tank, TTank* tank2)
