@@ -105,7 +105,7 @@ private:
 // The stereo delay in samples and the length of the delay rings: D
 // samples of delay and room for two blocks, rounded down to whole blocks.
 struct RingLayout {
-    int32_t delay, length;
+    int64_t delay, length;
 };
 RingLayout DelayRings(int32_t delayMs, int32_t sampleRate);
 
