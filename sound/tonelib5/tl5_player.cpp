@@ -20,10 +20,10 @@ constexpr int32_t kBlock = kBlockSamples;
 
 }  // namespace
 
-RingLayout DelayRings(int32_t delayMs, int32_t sampleRate)
+RingLayout DelayRings(int32_t delayMs, int32_t sampleRate, int32_t blockFrames)
 {
     const int64_t delay = int64_t(delayMs) * sampleRate / 1000;
-    return {delay, (delay + 2 * kBlock) / kBlock * kBlock};
+    return {delay, (delay + 2 * blockFrames) / blockFrames * blockFrames};
 }
 
 int32_t PlayerResult(int32_t code)

@@ -107,7 +107,7 @@ private:
 struct RingLayout {
     int64_t delay, length;
 };
-RingLayout DelayRings(int32_t delayMs, int32_t sampleRate);
+RingLayout DelayRings(int32_t delayMs, int32_t sampleRate, int32_t blockFrames = kBlockSamples);
 
 // The API's result for an internal player code.
 int32_t PlayerResult(int32_t code);
