@@ -221,6 +221,20 @@ TEST_F(PcmpipeTest, DurationAndVoiceStealing)
     EXPECT_EQ(Active(), 0);
 }
 
+// Data appended to a slot that plays are decoded again at the next start:
+// the voices on the old samples stop, and the next start plays them all.
+TEST_F(PcmpipeTest, AppendingToAPlayingSlotStopsItsVoices)
+{
+    ASSERT_EQ(Append(0, std::vector<uint8_t>(4000, 0x71), kZAudioToneAdpcm), 0);
+    ASSERT_EQ(m.api->startVoice(o, 0, 0, 0, 127, -1), 0);
+    m.api->render(o, b.pointers);
+    ASSERT_EQ(Append(0, std::vector<uint8_t>(4000, 0x71), kZAudioToneAdpcm), 0);
+    EXPECT_EQ(Active(), 0);
+    m.api->render(o, b.pointers);
+    ASSERT_EQ(m.api->startVoice(o, 0, 0, 0, 127, -1), 0);
+    EXPECT_EQ(A().voices[0].end, 16000) << "8000 bytes of mono 4-bit data";
+}
+
 TEST_F(PcmpipeTest, MixFollowsVolumePanAndBus)
 {
     ASSERT_EQ(Append(0, std::vector<uint8_t>(400, 0x71), kZAudioToneAdpcm), 0);
