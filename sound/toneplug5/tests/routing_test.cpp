@@ -348,6 +348,7 @@ TEST_F(RoutingTest, LaterAudioTrackEvents)
     EXPECT_EQ(calls, (std::vector<Call>{{1, 9, 2, 7, 0, 0}, {1, 8, 2, 7, kZAudioOndec2, 1255}}));
     EXPECT_EQ(lastData.rate, 24000);
     EXPECT_EQ(lastData.channels, 2);
+    EXPECT_EQ(lastData.bits, 4) << "the outside codec takes 4-bit data only";
     calls.clear();
 
     const struct {
