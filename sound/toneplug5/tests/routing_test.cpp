@@ -420,6 +420,23 @@ TEST_F(RoutingTest, EngineRefusesASynthesizerOfAnotherVersion)
     Port_Close(engine);
 }
 
+// An audio module hands out its object even when a codec fails to open
+// (-14): the engine gives it back and plays no audio through it.
+TEST_F(RoutingTest, EngineFreesAnAudioObjectItsModuleRefused)
+{
+    static zaudio_api refusing = kAudio;
+    refusing.create = [](ZAudioObject* out) { return *out = reinterpret_cast<ZAudioObject>(1), -14; };
+    tp5::RouteEngines(&refusing);
+    PortEngine* engine = nullptr;
+    ASSERT_EQ(Port_Open(&engine), 0);
+    ASSERT_EQ(Port_BindSynth(engine, &kSynth), 0);
+    tp5::UnrouteEngines();
+    EXPECT_EQ(Count(1, 2), 1) << "freed";
+    EXPECT_EQ(Count(1, 5), 0) << "no port opened on it";
+    Port_Close(engine);
+    EXPECT_EQ(Count(1, 2), 1) << "and not again";
+}
+
 // A melody's messages through a routed engine: the running bank and
 // registered parameter select what a program change and data entry send,
 // and master volume arrives as system exclusive.
