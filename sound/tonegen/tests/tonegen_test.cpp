@@ -1,5 +1,6 @@
 // The first synthesizer: its entry block, instruments, voices, melody
 // rendering and the user area.
+#include <climits>
 #include <cmath>
 
 #include "sound/modules/tests/peak_frequency.h"
@@ -320,6 +321,9 @@ TEST_F(TonegenTest, TransfersRefuseWhatLiesOutsideTheirAreas)
         SCOPED_TRACE(r.name);
         EXPECT_EQ(Transfer(m.api, h, r.command, *r.bytes), r.result);
     }
+    // An offset and a length whose sum passes the 32-bit range lie outside too.
+    for (uint32_t op : {0u, 1u, 2u})
+        EXPECT_EQ(Transfer(m.api, h, op << 24 | 0xFFFFF0, four, INT32_MAX - 1), -1) << op;
     // Header values arrive most significant byte first.
     ASSERT_EQ(Transfer(m.api, h, 1u << 24 | 0, {0x12, 0x34}), 0);
     EXPECT_EQ(In().user.headers[0], 0x34);
