@@ -290,7 +290,7 @@ TEST_F(TonegenTest, UserInstrumentSoundsThroughThePartsMap)
 
 TEST_F(TonegenTest, TransfersRefuseWhatLiesOutsideTheirAreas)
 {
-    const std::vector<uint8_t> four(4), two(2), odd(3);
+    const std::vector<uint8_t> four(4), two(2), odd(3), none;
     struct Row {
         const char* name;
         uint32_t command;
@@ -298,7 +298,7 @@ TEST_F(TonegenTest, TransfersRefuseWhatLiesOutsideTheirAreas)
         int32_t result;
     } rows[] = {
         {"records fit", 0u << 24 | 508, &four, 0},   {"records overflow", 0u << 24 | 509, &four, -1},
-        {"headers fit", 1u << 24 | 158, &two, 0},    {"headers overflow", 1u << 24 | 160, &two, -1},
+        {"headers fit", 1u << 24 | 158, &two, 0},    {"headers none", 1u << 24 | 160, &none, 0},    {"headers overflow", 1u << 24 | 160, &two, -1},
         {"headers odd offset", 1u << 24 | 3, &two, -1}, {"headers odd length", 1u << 24 | 0, &odd, -1},
         {"samples fit", 2u << 24 | 8188, &four, 0},  {"samples overflow", 2u << 24 | 8192, &four, -1},
         {"samples unaligned", 2u << 24 | 2, &four, -1}, {"unknown command", 7u << 24, &four, -1},

@@ -73,7 +73,7 @@ const zaudio_api kAudio = [] {
     zaudio_api t{};
     t.size = kZAudioApiSize;
     t.create = [](ZAudioObject* out) { return *out = reinterpret_cast<ZAudioObject>(1), 0; };
-    t.free = [](ZAudioObject) { return Log(1, 2), 0; };
+    t.free = [](ZAudioObject o) { return Log(1, 2, int32_t(reinterpret_cast<intptr_t>(o))), 0; };
     t.render = [](ZAudioObject, int32_t* const*) { return Log(1, 3), 0; };
     t.openPort = [](ZAudioObject, int32_t p) { return Log(1, 5, p), 0; };
     t.closePort = [](ZAudioObject, int32_t p) { return Log(1, 6, p), 0; };
@@ -349,6 +349,7 @@ TEST_F(RoutingTest, LaterAudioTrackEvents)
     EXPECT_EQ(lastData.rate, 24000);
     EXPECT_EQ(lastData.channels, 2);
     EXPECT_EQ(lastData.bits, 4) << "the outside codec takes 4-bit data only";
+    EXPECT_EQ(lastData.data, ondec + 4);
     calls.clear();
 
     const struct {
@@ -493,6 +494,7 @@ TEST_F(RoutingTest, EngineCarriesEveryMessageThroughItsPart)
     Port_Close(engine);
     EXPECT_EQ(Count(1, 6), kPorts);
     EXPECT_EQ(Count(1, 2), 1) << "the audio object freed";
+    EXPECT_NE(std::find(calls.begin(), calls.end(), Call{1, 2, 1}), calls.end()) << "the one its module made";
 }
 
 // An operator melody through a routed engine: its data set the part up and
