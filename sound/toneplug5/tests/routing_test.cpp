@@ -342,6 +342,7 @@ TEST_F(RoutingTest, LaterAudioTrackEvents)
     const uint8_t header[] = {7, 0, 0x1F, 0x40};
     r.TrackEvent(0x400, header, sizeof header);
     EXPECT_EQ(lastData.length, 0) << "a block may hold no data";
+    EXPECT_EQ(lastData.channels, 1) << "mono without bit 7";
     calls.clear();
     const uint8_t ondec[] = {7, 0x80, 0x5D, 0xC0, 1, 2, 3};
     r.TrackEvent(0x400, ondec, sizeof ondec);
