@@ -267,6 +267,37 @@ TEST_F(PcmpipeTest, MixFollowsVolumePanAndBus)
         ASSERT_EQ(v, 0);
 }
 
+// The melody engine's ADPCM comes out at 32000 Hz: mono data on both
+// sides, stereo data as a left half and a right half.
+TEST_F(PcmpipeTest, MelodyAdpcmDecodesAt32000Hz)
+{
+    std::vector<uint8_t> mono(100, 0x5A);
+    ZAudioData d{mono.data(), 100, 8000, 4, 1, kZAudioMelodyAdpcm, 0, kZAudioChannelBus};
+    ASSERT_EQ(m.api->appendData(o, 0, 1, 0, &d), 0);
+    ASSERT_EQ(m.api->startVoice(o, 0, 0, 1, 127, -1), 0);
+    const pp::Slot& one = A().ports[0].slots[1];
+    EXPECT_EQ(one.decodedCount, 800 * 2) << "200 codes at 8000 Hz, four frames each";
+    bool sounds = false, sidesEqual = true;
+    for (int32_t i = 0; i + 1 < one.decodedCount; i += 2)
+        sounds = sounds || one.decoded[i] != 0, sidesEqual = sidesEqual && one.decoded[i] == one.decoded[i + 1];
+    EXPECT_TRUE(sounds);
+    EXPECT_TRUE(sidesEqual);
+    m.api->render(o, b.pointers);
+    EXPECT_NE(b.data[0][200], 0);
+
+    std::vector<uint8_t> stereo(64, 0x00);
+    std::fill(stereo.begin(), stereo.begin() + 32, 0x5A);
+    d = {stereo.data(), 64, 16000, 2, 2, kZAudioMelodyAdpcm, 0, kZAudioChannelBus};
+    ASSERT_EQ(m.api->appendData(o, 0, 2, 0, &d), 0);
+    ASSERT_EQ(m.api->startVoice(o, 0, 1, 2, 127, -1), 0);
+    const pp::Slot& two = A().ports[0].slots[2];
+    EXPECT_EQ(two.decodedCount, 256 * 2) << "128 codes a side at 16000 Hz, two frames each";
+    bool differ = false;
+    for (int32_t i = 0; i + 1 < two.decodedCount; i += 2)
+        differ = differ || two.decoded[i] != two.decoded[i + 1];
+    EXPECT_TRUE(differ) << "each half is a side of its own";
+}
+
 TEST_F(PcmpipeTest, ResamplingKeepsThePitch)
 {
     // A 1000 Hz tone through the outside codec at 16000 Hz.
