@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <vector>
 
+#include "platform/sys/library.h"
 #include "sound/tonelib5zq/port_engine.h"
 #include "sound/toneplug5/tp5_engine_router.h"
 #include "sound/toneplug5/tp5_routing.h"
@@ -745,6 +747,63 @@ TEST_F(RoutingTest, MelodysThreeDMapsFollowTheSetUp)
         EXPECT_EQ(routed, row.routed);
         Port_Close(engine);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The melody's own audio blocks through the audio module that plays them:
+// each form decodes with its codec and sounds on the dry bus.
+TEST(RoutingAudio, AudioBlocksSoundThroughTheAudioModule)
+{
+    plat::Library module;
+    ASSERT_TRUE(module.load(NX_BIN_DIR "/Conf/pcmpipe.so")) << module.error();
+    const auto entry = module.function<ZAudioEntryProc>("zaudio_entry");
+    ASSERT_NE(entry, nullptr);
+    const zaudio_api* audio = entry();
+    ZAudioObject object = nullptr;
+    ASSERT_EQ(audio->create(&object), 0) << "all four codecs open";
+    ASSERT_EQ(audio->openPort(object, 0), 0);
+    tp5::PartRouting part{&kSynth, nullptr, audio, object, 0};
+
+    auto block = [](std::vector<uint8_t> head, uint8_t fill) {
+        head.resize(head.size() + 256, fill);
+        return head;
+    };
+    const struct {
+        const char* form;
+        int32_t key;
+        std::vector<uint8_t> bytes;
+    } rows[] = {
+        {"outside codec, started by 0x401", 0x400, block({7, 0x00, 0x1F, 0x40}, 0xF0)},
+        {"tone generator ADPCM at 8000 Hz", 2, block({uint8_t(1 << 6 | 8), 5, 0, 0}, 0x71)},
+        {"melody ADPCM at 32000 Hz", 0x106, block({uint8_t(2 << 6 | 9), 20, 0, 0, 0, 0x03, 0xE8}, 0x5A)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.form);
+        part.TrackEvent(row.key, row.bytes.data(), int32_t(row.bytes.size()));
+        if (row.key == 0x400) {
+            const uint8_t start[] = {0x00, 7, 100};  // start audio on channel 0, slot 7
+            part.TrackEvent(0x401, start, sizeof start);
+        }
+        std::vector<int32_t> bus(10 * 256);
+        int32_t* buses[10];
+        for (int b = 0; b < 10; ++b)
+            buses[b] = bus.data() + b * 256;
+        int64_t energy = 0;
+        for (int n = 0; n < 8; ++n) {
+            std::fill(bus.begin(), bus.end(), 0);
+            audio->render(object, buses);
+            for (int i = 0; i < 256; ++i)
+                energy += std::abs(int64_t(bus[size_t(i)]));
+        }
+        EXPECT_GT(energy, 0);
+        for (int c = 0; c < 16; ++c)
+            audio->stopChannel(object, 0, c);
+    }
+    audio->closePort(object, 0);
+    audio->free(object);
 }
 
 }  // namespace
