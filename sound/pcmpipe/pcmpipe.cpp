@@ -169,7 +169,10 @@ int32_t AppendData(ZAudioObject o, int32_t port, int32_t slot, int32_t, const ZA
     s.length += d->length;
     s.type = d->type;
     s.rate = d->rate, s.bits = d->bits, s.channels = d->channels, s.flag = d->flag, s.bus = d->bus;
-    // New data must be decoded again at the next start.
+    // New data must be decoded again at the next start; the voices on the
+    // old samples cannot outlive them.
+    if (s.decoded)
+        StopVoices(*a, port, -1, slot);
     std::free(s.decoded);
     s.decoded = nullptr, s.decodedCount = 0;
     a->selected = a->codecs[codec];

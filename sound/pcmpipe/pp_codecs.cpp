@@ -8,6 +8,7 @@
 
 #include "platform/sys/library.h"
 #include "sound/modules/zaudio_api.h"
+#include "sound/tonelib5zq/emu_codec.h"
 
 namespace pp {
 
@@ -213,6 +214,32 @@ void DecodeIma(const Format& f, const Input& in, int32_t* out)
     }
 }
 
+// The melody engine's codes come out at 32000 Hz whatever their rate.
+int32_t MelodyFrames(const Format& f, int32_t length)
+{
+    return int32_t(int64_t(length) * 8 / (f.bits * f.channels) * (32000 / f.rate));
+}
+
+// Stereo data are two halves, left then right, each decoded by a decoder of
+// its own; mono data give both sides. The decoder's levels stay at unity
+// and its values are moved up by 8, as the other codecs' are.
+void DecodeMelody(const Format& f, const Input& in, int32_t frames, int32_t* out)
+{
+    const int32_t half = in.length / f.channels;
+    std::vector<int16_t> pcm(size_t(frames) * 2);
+    for (int c = 0; c < f.channels; ++c) {
+        EmuCodec codec;
+        if (!EmuCodec_Init(codec, EmuCodec_FormatType(uint32_t(f.rate), f.bits)))
+            return;
+        EmuCodec_SetLevels(codec, 4095, 4095);
+        const int32_t made = EmuCodec_Decode(codec, in.data + c * half, uint32_t(half), pcm.data(), frames);
+        for (int32_t i = 0; i < made; ++i)
+            for (int side = 0; side < 2; ++side)
+                if (f.channels == 1 || side == c)
+                    out[2 * i + side] = int32_t(pcm[size_t(2 * i)]) * 256;
+    }
+}
+
 int32_t Decode(CodecHandle h, const Input* in, const Output* out)
 {
     if (!h || !in || !in->data || in->length < 0 || !S(h)->formatSet)
@@ -224,7 +251,8 @@ int32_t Decode(CodecHandle h, const Input* in, const Output* out)
     case kZAudioToneAdpcm: frames = f.channels == 1 ? in->length * 2 : in->length; break;
     case kZAudioImaAdpcm: frames = ImaFrames(f, in->length); break;
     case kZAudioOndec2: frames = in->length * 2; break;
-    default: return -1;  // the melody engine's decoder is not part of this module
+    case kZAudioMelodyAdpcm: frames = MelodyFrames(f, in->length); break;
+    default: return -1;
     }
     if (!out)
         return frames;
@@ -240,6 +268,11 @@ int32_t Decode(CodecHandle h, const Input* in, const Output* out)
         if (int64_t(out->bytes) < int64_t(frames) * f.channels * 4)
             return -1;
         DecodeIma(f, *in, out->buffer);
+        return 0;
+    case kZAudioMelodyAdpcm:
+        if (int64_t(out->bytes) < int64_t(frames) * 2 * 4)
+            return -1;
+        DecodeMelody(f, *in, frames, out->buffer);
         return 0;
     default: {
         const int32_t n = in->length * 2 * f.channels;

@@ -6,6 +6,8 @@
 // thread takes for every block it renders.
 #include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -118,16 +120,28 @@ int32_t Stream::Start()
             code = ObjectResult(object_.ApplyAll());
         }
     }
+    // A negative delay (of a negative rate) would write before the rings,
+    // and rings whose stereo frames a 32-bit index cannot reach cannot be
+    // allocated either.
+    const tl5::RingLayout rings = tl5::DelayRings(record_.delayMs, record_.rate, blockFrames_);
+    if (code == 0 && rings.delay < 0)
+        code = kStreamFailure;
+    if (code == 0 && 2 * (rings.delay + 2 * blockFrames_) > INT32_MAX)
+        code = tl5::kNoMemory;
     if (code == 0) {
-        block_.assign(size_t(10) * size_t(blockFrames_) * 2, 0);
-        for (int c = 0; c < 8; ++c)
-            table_[2 + c] = block_.data() + size_t(2 + c) * size_t(blockFrames_) * 2;
-        delay_ = int32_t(int64_t(record_.delayMs) * record_.rate / 1000);
+        delay_ = int32_t(rings.delay);
         allocation_ = delay_ + 2 * blockFrames_;
-        ringLength_ = allocation_ / blockFrames_ * blockFrames_;
+        ringLength_ = int32_t(rings.length);
+        block_.reset(static_cast<int32_t*>(std::calloc(size_t(10) * size_t(blockFrames_) * 2, sizeof(int32_t))));
+        rings_.reset(static_cast<int32_t*>(std::calloc(size_t(allocation_) * 2 * 2, sizeof(int32_t))));
+        if (!block_ || !rings_)
+            code = tl5::kNoMemory;
+    }
+    if (code == 0) {
+        for (int c = 0; c < 8; ++c)
+            table_[2 + c] = block_.get() + size_t(2 + c) * size_t(blockFrames_) * 2;
         writeIndex_ = delay_, readIndex_ = 0, writePosition_ = 0;
-        rings_.assign(size_t(allocation_) * 2 * 2, 0);
-        table_[10] = rings_.data(), table_[11] = rings_.data() + size_t(allocation_) * 2;
+        table_[10] = rings_.get(), table_[11] = rings_.get() + size_t(allocation_) * 2;
         if (!buffers_->Start())
             code = kDeviceFailure;
     }

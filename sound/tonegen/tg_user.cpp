@@ -138,7 +138,7 @@ int32_t AssignInstruments(Instance& in, int form, const uint8_t* bytes, int32_t 
 
 int32_t WriteUserHeaders(Instance& in, int32_t offset, const uint8_t* bytes, int32_t length)
 {
-    if (offset % 2 || length % 2 || length < 0 || offset + length > kUserHeaderBytes)
+    if (offset % 2 || length % 2 || length < 0 || int64_t(offset) + length > kUserHeaderBytes)
         return -1;
     // The values arrive most significant byte first.
     for (int32_t i = 0; i < length; i += 2) {
@@ -165,7 +165,7 @@ int32_t TransferSoundData(Instance& in, int part, uint32_t command, const uint8_
     UserArea& u = in.user;
     switch (op) {
     case 0:
-        if (offset + length > kUserRecordBytes)
+        if (int64_t(offset) + length > kUserRecordBytes)
             return -1;
         std::memcpy(u.records + offset, bytes, size_t(length));
         for (int r = offset / kRegionBytes; r * kRegionBytes < offset + length; ++r)
@@ -173,7 +173,7 @@ int32_t TransferSoundData(Instance& in, int part, uint32_t command, const uint8_
         return 0;
     case 1: return WriteUserHeaders(in, offset, bytes, length);
     case 2:
-        if (offset % 4 || offset + length > kUserSampleBytes)
+        if (offset % 4 || int64_t(offset) + length > kUserSampleBytes)
             return -1;
         std::memcpy(u.samples + offset, bytes, size_t(length));
         return 0;

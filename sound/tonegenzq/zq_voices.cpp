@@ -148,10 +148,31 @@ void ResetUserTone(UserTone& t)
     t.source = nullptr;
 }
 
+// Sounding voices hold their wave's samples: a wave the store lets go is
+// read by none of them again, whichever engine they sound in.
+void ForgetWave(Module& m, const int8_t* buffer)
+{
+    if (!buffer)
+        return;
+    for (Pool* pool : m.open)
+        if (pool)
+            for (Voice& v : pool->voices)
+                for (Oscillator& o : v.osc)
+                    if (o.data == buffer)
+                        o.data = nullptr, o.size = o.loopStart = o.loopEnd = 0;
+}
+
+void FreeWave(Module& m, UserWaveSlot& w)
+{
+    ForgetWave(m, w.buffer);
+    delete[] w.buffer;
+    w.buffer = nullptr;
+}
+
 void ResetUserStore(Module& m)
 {
     for (UserWaveSlot& w : m.waves) {
-        delete[] w.buffer;
+        FreeWave(m, w);
         w = UserWaveSlot{0, 255, 0, 0, 0, 0, nullptr};
     }
     m.lastWave = -1;
@@ -715,8 +736,7 @@ void PointTonesAt(Module& m, int32_t w)
 
 void Discard(Module& m, UserWaveSlot& s, int32_t w)
 {
-    delete[] s.buffer;
-    s.buffer = nullptr;
+    FreeWave(m, s);
     s.state = 255;
     PointTonesAt(m, w);
 }
@@ -730,7 +750,7 @@ void WaveMessage(Module& m, const uint8_t* b, int32_t n)
     UserWaveSlot& s = m.waves[w];
     if (e == 0) {
         for (int i = 0; i < 16; ++i) {
-            delete[] m.waves[i].buffer;
+            FreeWave(m, m.waves[i]);
             m.waves[i] = UserWaveSlot{0, 255, 0, 0, 0, 0, nullptr};
             PointTonesAt(m, i);
         }
@@ -753,7 +773,7 @@ void WaveMessage(Module& m, const uint8_t* b, int32_t n)
         int8_t* buffer = new (std::nothrow) int8_t[size]();
         if (!buffer)
             return;
-        delete[] s.buffer;
+        FreeWave(m, s);
         s = UserWaveSlot{1, 255, 0, size, loopStart, loopEnd, buffer};
         PointTonesAt(m, w);
         return;

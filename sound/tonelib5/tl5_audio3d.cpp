@@ -50,10 +50,10 @@ int32_t Audio3D::Enable(int32_t kind, int32_t sources)
     if (Playing())
         return kWrongState;
     // A negative count would hand channels to the pool.
-    if (sources < 0 || sources > kSources)
+    if (sources < 0)
         return kBadInput;
     std::lock_guard pool(pool_.lock);
-    if (pool_.free < sources)
+    if (pool_.free < sources || sources > kSources)
         return kNoChannels;
     pool_.free -= sources;
     enabled_ = true;

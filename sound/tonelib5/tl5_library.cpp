@@ -144,11 +144,11 @@ void DetachLibrary()
 
 int32_t Capabilities(void* record)
 {
-    int32_t words[6];
+    int32_t size = 0;
     if (!record)
         return -3;
-    std::memcpy(words, record, sizeof words);
-    if (words[0] != 24)
+    std::memcpy(&size, record, sizeof size);
+    if (size != 24)
         return -3;
     Library& lib = TheLibrary();
     PluginPropertyRecord property{sizeof(PluginPropertyRecord), 0, 0, 0, 0, 0, 0};

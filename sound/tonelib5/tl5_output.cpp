@@ -156,8 +156,8 @@ void SoundStream::ReleasePlaying(DeviceList& devices)
     buffers_.reset();
     ReleaseDevice(devices, device_);
     device_ = nullptr;
-    block_.clear(), block_.shrink_to_fit();
-    rings_.clear(), rings_.shrink_to_fit();
+    block_.reset();
+    rings_.reset();
     std::fill(std::begin(table_), std::end(table_), nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -158,7 +159,12 @@ protected:
     SoundDevice* device_ = nullptr;
     std::unique_ptr<StreamBuffers> buffers_;
     int32_t* table_[12] = {};
-    std::vector<int32_t> block_, rings_;
+    // Allocated at play without throwing, so that a refused allocation is
+    // reported rather than ending the process.
+    struct FreeSamples {
+        void operator()(int32_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<int32_t[], FreeSamples> block_, rings_;
     plat::Thread thread_;
     std::atomic<int32_t> run_{kFinished};
     std::recursive_mutex lock_;

@@ -4,7 +4,9 @@
 #include "sound/tonelib5/tl5_player.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "sound/tonelib5/tl5_library.h"
@@ -18,10 +20,10 @@ constexpr int32_t kBlock = kBlockSamples;
 
 }  // namespace
 
-RingLayout DelayRings(int32_t delayMs, int32_t sampleRate)
+RingLayout DelayRings(int32_t delayMs, int32_t sampleRate, int32_t blockFrames)
 {
-    const auto delay = int32_t(int64_t(delayMs) * sampleRate / 1000);
-    return {delay, (delay + 2 * kBlock) / kBlock * kBlock};
+    const int64_t delay = int64_t(delayMs) * sampleRate / 1000;
+    return {delay, (delay + 2 * blockFrames) / blockFrames * blockFrames};
 }
 
 int32_t PlayerResult(int32_t code)
@@ -194,18 +196,28 @@ int32_t StreamPlayer::Play()
         const int32_t applied = audio3d_->ApplyAll();
         code = applied == kOk ? 0 : applied == kStepDeviceFailure ? kDeviceFailure : kOtherFailure;
     }
+    // A negative delay would write before the rings, and one whose rings
+    // cannot be indexed cannot be allocated either.
+    const RingLayout rings = DelayRings(parameters_.delayMs, rate_);
+    if (code == 0 && rings.delay < 0)
+        code = kOtherFailure;
+    if (code == 0 && rings.delay + 2 * kBlock > INT32_MAX)
+        code = kNoMemory;
     if (code == 0) {
-        block_.assign(size_t(10) * kBlock, 0);
-        for (int c = 0; c < 10; ++c)
-            table_[2 + c] = block_.data() + c * kBlock;
-        const RingLayout rings = DelayRings(parameters_.delayMs, rate_);
-        delay_ = rings.delay, ringLength_ = rings.length;
+        delay_ = int32_t(rings.delay), ringLength_ = int32_t(rings.length);
         const int32_t allocation = delay_ + 2 * kBlock;
-        writeIndex_ = delay_, readIndex_ = 0, writePosition_ = 0;
-        rings_.assign(size_t(allocation) * 2, 0);
-        table_[10] = rings_.data(), table_[11] = rings_.data() + allocation;
-        if (!buffers_->Start())
-            code = kDeviceFailure;
+        block_.reset(static_cast<int32_t*>(std::calloc(size_t(10) * kBlock, sizeof(int32_t))));
+        rings_.reset(static_cast<int32_t*>(std::calloc(size_t(allocation) * 2, sizeof(int32_t))));
+        if (!block_ || !rings_)
+            code = kNoMemory;
+        if (code == 0) {
+            for (int c = 0; c < 10; ++c)
+                table_[2 + c] = block_.get() + c * kBlock;
+            writeIndex_ = delay_, readIndex_ = 0, writePosition_ = 0;
+            table_[10] = rings_.get(), table_[11] = rings_.get() + allocation;
+            if (!buffers_->Start())
+                code = kDeviceFailure;
+        }
     }
     if (code == 0) {
         run_ = kRun;

@@ -105,9 +105,9 @@ private:
 // The stereo delay in samples and the length of the delay rings: D
 // samples of delay and room for two blocks, rounded down to whole blocks.
 struct RingLayout {
-    int32_t delay, length;
+    int64_t delay, length;
 };
-RingLayout DelayRings(int32_t delayMs, int32_t sampleRate);
+RingLayout DelayRings(int32_t delayMs, int32_t sampleRate, int32_t blockFrames = kBlockSamples);
 
 // The API's result for an internal player code.
 int32_t PlayerResult(int32_t code);

@@ -91,9 +91,11 @@ TlHandle PlayerCreate(const void* parameters, int32_t index)
     tl5::PlayerParameters p;
     if (!parameters || index < -1 || index > 3)
         return nullptr;
-    std::memcpy(&p, parameters, sizeof p);
+    // The size word first: a block of another size may be shorter.
+    std::memcpy(&p.size, parameters, sizeof p.size);
     if (p.size != sizeof p)
         return nullptr;
+    std::memcpy(&p, parameters, sizeof p);
     auto* player = new (std::nothrow) tl5::StreamPlayer(*TheLibrary().table, p, TheLibrary().property.sampleRate);
     if (player && !player->Create()) {
         delete player;

@@ -24,8 +24,13 @@ constexpr int32_t kFirst3DBus = 2;
 
 EngineRouter::EngineRouter(PortEngine& engine, const zaudio_api* audio) : engine_(engine)
 {
+    // A refused creation may still hand out the object; it is given back.
     if (audio && audio->create && audio->create(&object_) == 0 && object_)
         audio_ = audio;
+    else if (object_ && audio->free)
+        audio->free(object_);
+    if (!audio_)
+        object_ = nullptr;
     for (int32_t port = 0; port < kPorts; ++port) {
         parts_[port] = std::make_unique<PartRouting>(engine.synth, engine.synthInstance, audio_ ? audio_ : &kNoAudio,
                                                      object_, port);

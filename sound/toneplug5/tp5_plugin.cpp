@@ -272,7 +272,7 @@ int32_t Plugin::State(Record* r) { return Listed(r) ? r->state : -1; }
 
 int32_t Plugin::GetFrame(Record* r, int32_t* const* channels, int32_t samples)
 {
-    if (samples % 128 != 0)
+    if (samples < 0 || samples % 128 != 0)
         return kBadFrames;
     if (!Listed(r) || !channels)
         return kNotListed;

@@ -402,7 +402,7 @@ void PartRouting::AudioBlock(const uint8_t* b, int32_t length)
     const int32_t slot = b[0] & 0x3F;
     const bool stereo = (b[1] & 0x80) != 0;
     const int32_t rate = b[2] << 8 | b[3];
-    const ZAudioData d{b + 4,          length - 4, rate, 16, int16_t(stereo ? 2 : 1), kZAudioOndec2, uint8_t(stereo),
+    const ZAudioData d{b + 4,          length - 4, rate, 4, int16_t(stereo ? 2 : 1), kZAudioOndec2, uint8_t(stereo),
                        kZAudioChannelBus};
     audio_->freeSlot(ah_, part_, slot);
     audio_->appendData(ah_, part_, slot, 0, &d);

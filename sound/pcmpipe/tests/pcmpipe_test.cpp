@@ -2,6 +2,7 @@
 // fed slot data of each codec, voices mixed into bus buffers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "sound/modules/tests/peak_frequency.h"
 #include "sound/modules/zaudio_api.h"
 #include "sound/pcmpipe/pp_audio.h"
+#include "sound/pcmpipe/pp_codecs.h"
 
 namespace {
 
@@ -221,6 +223,20 @@ TEST_F(PcmpipeTest, DurationAndVoiceStealing)
     EXPECT_EQ(Active(), 0);
 }
 
+// Data appended to a slot that plays are decoded again at the next start:
+// the voices on the old samples stop, and the next start plays them all.
+TEST_F(PcmpipeTest, AppendingToAPlayingSlotStopsItsVoices)
+{
+    ASSERT_EQ(Append(0, std::vector<uint8_t>(4000, 0x71), kZAudioToneAdpcm), 0);
+    ASSERT_EQ(m.api->startVoice(o, 0, 0, 0, 127, -1), 0);
+    m.api->render(o, b.pointers);
+    ASSERT_EQ(Append(0, std::vector<uint8_t>(4000, 0x71), kZAudioToneAdpcm), 0);
+    EXPECT_EQ(Active(), 0);
+    m.api->render(o, b.pointers);
+    ASSERT_EQ(m.api->startVoice(o, 0, 0, 0, 127, -1), 0);
+    EXPECT_EQ(A().voices[0].end, 16000) << "8000 bytes of mono 4-bit data";
+}
+
 TEST_F(PcmpipeTest, MixFollowsVolumePanAndBus)
 {
     ASSERT_EQ(Append(0, std::vector<uint8_t>(400, 0x71), kZAudioToneAdpcm), 0);
@@ -251,6 +267,63 @@ TEST_F(PcmpipeTest, MixFollowsVolumePanAndBus)
     m.api->render(o, b.pointers);
     for (int32_t v : b.data[3])
         ASSERT_EQ(v, 0);
+}
+
+// The melody engine's ADPCM comes out at 32000 Hz: mono data on both
+// sides, stereo data as a left half and a right half.
+TEST_F(PcmpipeTest, MelodyAdpcmDecodesAt32000Hz)
+{
+    std::vector<uint8_t> mono(100, 0x5A);
+    ZAudioData d{mono.data(), 100, 8000, 4, 1, kZAudioMelodyAdpcm, 0, kZAudioChannelBus};
+    ASSERT_EQ(m.api->appendData(o, 0, 1, 0, &d), 0);
+    ASSERT_EQ(m.api->startVoice(o, 0, 0, 1, 127, -1), 0);
+    const pp::Slot& one = A().ports[0].slots[1];
+    EXPECT_EQ(one.decodedCount, 800 * 2) << "200 codes at 8000 Hz, four frames each";
+    bool sounds = false, sidesEqual = true;
+    for (int32_t i = 0; i + 1 < one.decodedCount; i += 2)
+        sounds = sounds || one.decoded[i] != 0, sidesEqual = sidesEqual && one.decoded[i] == one.decoded[i + 1];
+    EXPECT_TRUE(sounds);
+    EXPECT_TRUE(sidesEqual);
+    m.api->render(o, b.pointers);
+    EXPECT_NE(b.data[0][200], 0);
+    // Before resampling the codec gives 16-bit values moved up by 8.
+    const pp::Codec& codec = pp::MelodyAdpcmCodec();
+    pp::CodecHandle handle = nullptr;
+    ASSERT_EQ(codec.open(&handle), 0);
+    const pp::Format format{8000, 4, 1, 0};
+    ASSERT_EQ(codec.setFormat(handle, &format), 0);
+    const pp::Input in{mono.data(), 100};
+    ASSERT_EQ(codec.decode(handle, &in, nullptr), 800);
+    std::vector<int32_t> raw(1600);
+    const pp::Output out{raw.data(), 1600 * 4};
+    ASSERT_EQ(codec.decode(handle, &in, &out), 0);
+    EXPECT_EQ(std::count_if(raw.begin(), raw.end(), [](int32_t v) { return v % 256 != 0; }), 0);
+    EXPECT_GT(*std::max_element(raw.begin(), raw.end()), 256 * 1000);
+    codec.close(handle);
+
+    std::vector<uint8_t> stereo(64, 0x00);
+    std::fill(stereo.begin(), stereo.begin() + 32, 0x5A);
+    d = {stereo.data(), 64, 16000, 2, 2, kZAudioMelodyAdpcm, 0, kZAudioChannelBus};
+    ASSERT_EQ(m.api->appendData(o, 0, 2, 0, &d), 0);
+    ASSERT_EQ(m.api->startVoice(o, 0, 1, 2, 127, -1), 0);
+    const pp::Slot& two = A().ports[0].slots[2];
+    EXPECT_EQ(two.decodedCount, 256 * 2) << "128 codes a side at 16000 Hz, two frames each";
+    // Each side is what its half gives alone, in 16-bit values moved up by 8.
+    for (int side = 0; side < 2; ++side) {
+        d = {stereo.data() + 32 * side, 32, 16000, 2, 1, kZAudioMelodyAdpcm, 0, kZAudioChannelBus};
+        ASSERT_EQ(m.api->appendData(o, 0, 3 + side, 0, &d), 0);
+        ASSERT_EQ(m.api->startVoice(o, 0, 2 + side, 3 + side, 127, -1), 0);
+        const pp::Slot& alone = A().ports[0].slots[3 + side];
+        ASSERT_EQ(alone.decodedCount, two.decodedCount);
+        int differences = 0;
+        for (int32_t i = 0; i < two.decodedCount; i += 2)
+            differences += two.decoded[i + side] != alone.decoded[i];
+        EXPECT_EQ(differences, 0) << side;
+    }
+    bool differ = false;
+    for (int32_t i = 0; i + 1 < two.decodedCount; i += 2)
+        differ = differ || two.decoded[i] != two.decoded[i + 1];
+    EXPECT_TRUE(differ) << "each half is a side of its own";
 }
 
 TEST_F(PcmpipeTest, ResamplingKeepsThePitch)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -169,6 +170,26 @@ TEST_F(SoundsinkTest, InitialiseTakesOneGoodRecord)
     EXPECT_EQ(api->initialise(&r), -14) << "already initialised";
     EXPECT_EQ(api->terminate(), 0);
     EXPECT_EQ(api->initialise(&r), 0) << "again after terminate";
+}
+
+// A negative rate makes a negative delay, which would write before the
+// rings; a delay beyond what their index reaches cannot be allocated. Both
+// starts fail and leave the stream stopped, ready for a good start.
+TEST_F(SoundsinkTest, StartsTheRingsCannotHoldFail)
+{
+    const struct {
+        int32_t rate, delayMs;
+    } rows[] = {{-32000, 100}, {32000, INT32_MAX}};
+    for (const auto& row : rows) {
+        SoundsinkInitRecord r = Record(1);
+        r.rate = row.rate, r.delayMs = row.delayMs;
+        ASSERT_EQ(api->initialise(&r), 0);
+        int32_t stream = -1;
+        ASSERT_EQ(api->createStream(&stream), 0);
+        EXPECT_EQ(api->start(stream), row.rate < 0 ? -14 : -4) << row.delayMs;
+        EXPECT_EQ(api->stop(stream), -14) << "not playing";
+        EXPECT_EQ(api->terminate(), 0);
+    }
 }
 
 TEST_F(SoundsinkTest, StreamSlotsAndIndexes)

@@ -1,5 +1,6 @@
 // The first synthesizer: its entry block, instruments, voices, melody
 // rendering and the user area.
+#include <climits>
 #include <cmath>
 
 #include "sound/modules/tests/peak_frequency.h"
@@ -289,7 +290,7 @@ TEST_F(TonegenTest, UserInstrumentSoundsThroughThePartsMap)
 
 TEST_F(TonegenTest, TransfersRefuseWhatLiesOutsideTheirAreas)
 {
-    const std::vector<uint8_t> four(4), two(2), odd(3);
+    const std::vector<uint8_t> four(4), two(2), odd(3), none;
     struct Row {
         const char* name;
         uint32_t command;
@@ -297,7 +298,7 @@ TEST_F(TonegenTest, TransfersRefuseWhatLiesOutsideTheirAreas)
         int32_t result;
     } rows[] = {
         {"records fit", 0u << 24 | 508, &four, 0},   {"records overflow", 0u << 24 | 509, &four, -1},
-        {"headers fit", 1u << 24 | 158, &two, 0},    {"headers overflow", 1u << 24 | 160, &two, -1},
+        {"headers fit", 1u << 24 | 158, &two, 0},    {"headers none", 1u << 24 | 160, &none, 0},    {"headers overflow", 1u << 24 | 160, &two, -1},
         {"headers odd offset", 1u << 24 | 3, &two, -1}, {"headers odd length", 1u << 24 | 0, &odd, -1},
         {"samples fit", 2u << 24 | 8188, &four, 0},  {"samples overflow", 2u << 24 | 8192, &four, -1},
         {"samples unaligned", 2u << 24 | 2, &four, -1}, {"unknown command", 7u << 24, &four, -1},
@@ -320,6 +321,9 @@ TEST_F(TonegenTest, TransfersRefuseWhatLiesOutsideTheirAreas)
         SCOPED_TRACE(r.name);
         EXPECT_EQ(Transfer(m.api, h, r.command, *r.bytes), r.result);
     }
+    // An offset and a length whose sum passes the 32-bit range lie outside too.
+    for (uint32_t op : {0u, 1u, 2u})
+        EXPECT_EQ(Transfer(m.api, h, op << 24 | 0xFFFFF0, four, INT32_MAX - 1), -1) << op;
     // Header values arrive most significant byte first.
     ASSERT_EQ(Transfer(m.api, h, 1u << 24 | 0, {0x12, 0x34}), 0);
     EXPECT_EQ(In().user.headers[0], 0x34);

@@ -483,6 +483,47 @@ namespace {
 // A user tone taken from a built-in instrument sounds without a user wave;
 // id 1 puts its levels back to the instrument's single oscillator; id 2
 // sets a whole tone at once.
+// A sounding user tone reads its wave from the module's store: when the
+// store lets the wave go (cleared, declared anew, or reset by another
+// engine opening), the voice stops reading it.
+TEST_F(TonegenzqTest, SoundingUserWaveLetGoIsReadNoMore)
+{
+    auto sound = [&] {
+        Send(*m.api, h, {16, 0, 1, 0, 0, 64, 0, 0, 0, 0, 0, 63});
+        std::vector<uint8_t> bytes = {16, 0, 2, 0, 64};
+        bytes.resize(5 + 64, 100);
+        const SynthExtendedRecord chunk{3, 0, 0, bytes.data(), int32_t(bytes.size())};
+        m.api->SynthExtended(h, 0, &chunk);
+        Send(*m.api, h, {17, 0, 16, 0, 0, 2, 40});  // the envelopes of general program 40
+        Send(*m.api, h, {17, 0, 32, 0});
+        Send(*m.api, h, {17, 0, 33, 0});
+        m.api->SynthProgram(h, 0, 0, 17, 0, 0, 1);
+        m.api->SynthNoteOn(h, 0, 0, 60, 100);
+        const zq::Pool& pool = *In().pool;
+        return &pool.voices[pool.list[0][pool.count[0] - 1]];
+    };
+    Buses b;
+    const zq::Voice* v = sound();
+    ASSERT_NE(v->osc[0].data, nullptr);
+    Render(b, 4);
+    EXPECT_GT(b.Energy(0), 0);
+    Send(*m.api, h, {16, 0, 0});
+    EXPECT_EQ(v->osc[0].data, nullptr) << "cleared";
+    Render(b, 2);
+
+    v = sound();
+    Send(*m.api, h, {16, 0, 1, 0, 0, 32, 0, 0, 0, 0, 0, 31});
+    EXPECT_EQ(v->osc[0].data, nullptr) << "declared anew";
+    Render(b, 2);
+
+    v = sound();
+    SynthInstance other = nullptr;
+    ASSERT_EQ(m.api->SynthCreate(&other), 0);
+    EXPECT_EQ(v->osc[0].data, nullptr) << "reset by another engine";
+    Render(b, 2);
+    m.api->SynthDestroy(other);
+}
+
 TEST_F(TonegenzqTest, UserToneFromABuiltInSourceAndWhole)
 {
     auto start = [&](int program) -> const zq::Voice& {

@@ -52,6 +52,7 @@ TEST(Audio3D, ChannelsComeFromOnePoolOfEight)
         EXPECT_EQ(a.Enable(1, 1), kWrongState) << "already enabled";
         EXPECT_EQ(b.Enable(3, 1), kBadInput);
         EXPECT_EQ(b.Enable(2, -1), kBadInput);
+        EXPECT_EQ(b.Enable(2, 9), kNoChannels) << "more than the pool ever holds";
         EXPECT_EQ(b.Enable(2, 3), kOk);
         EXPECT_EQ(pool.free, 0);
         EXPECT_EQ(a.Disable(), kOk);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 
@@ -66,6 +67,11 @@ TEST(Tonelib5, CapabilitiesAndMediaResources)
         EXPECT_EQ(caps[i], expected[i]) << i;
     int32_t wrong[6] = {20};
     EXPECT_EQ(in.api->info.GetCaps(wrong), -3);
+    // A record of another size is refused from its size word alone.
+    const auto sizeOnly = std::make_unique<int32_t[]>(1);
+    sizeOnly[0] = 4;
+    EXPECT_EQ(in.api->info.GetCaps(sizeOnly.get()), -3);
+    EXPECT_EQ(in.api->player.Create(sizeOnly.get(), 0), nullptr);
 
     // The version resource's texts, and the output devices the driver offers.
     std::vector<char> version(1032, 0);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -151,6 +152,28 @@ TEST_F(PlayerTest, EmptyResourceEndsAtOnceAndShortRingsDrainSooner)
     // Two notification blocks and a ring of two blocks.
     EXPECT_EQ(BlocksAfterEnd(), 3);
     in.api->player.Free(player);
+}
+
+// A delay before the rings or beyond what they can index is refused before
+// anything plays; the player stays ready.
+TEST_F(PlayerTest, DelaysTheRingsCannotHoldAreRefused)
+{
+    const struct {
+        int32_t delayMs;
+        int32_t result, text;
+    } rows[] = {{-1, -14, 24}, {INT32_MAX, -4, 5}};
+    for (const auto& row : rows) {
+        TlHandle player = Player(4, row.delayMs, 2);
+        ASSERT_NE(player, nullptr);
+        ASSERT_EQ(in.api->player.SetMediaResource(player, media), 0);
+        EXPECT_EQ(in.api->player.Play(player), row.result) << row.delayMs;
+        EXPECT_STREQ(in.api->player.GetErrorText(player), tl5::PlayerErrorText(row.text));
+        EXPECT_EQ(in.api->player.GetState(player), 2);
+        EXPECT_EQ(in.api->player.Free(player), 0);
+        in.api->mediaResource.Free(media);
+        media = nullptr;
+    }
+    EXPECT_TRUE(events.Seen().empty());
 }
 
 // Placed by the application at one metre to the right, the whole output

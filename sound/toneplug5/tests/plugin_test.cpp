@@ -186,6 +186,8 @@ TEST_F(PluginTest, FrameLimitsAndFrameCounts)
     for (int c = 0; c < 10; ++c)
         channels[c] = data.data() + c * 128;
     EXPECT_EQ(plugin.GetFrame(p, channels, 100), -5);
+    EXPECT_EQ(plugin.GetFrame(p, channels, -128), -5) << "no negative silence";
+    EXPECT_EQ(plugin.GetFrame(p, channels, 0), 0) << "none is a multiple of 128";
     EXPECT_EQ(plugin.GetFrame(p, channels, 128), 0) << "no data: silence";
     EXPECT_EQ(data[5], 0);
     PluginPropertyRecord property{28};

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <vector>
 
+#include "platform/sys/library.h"
 #include "sound/tonelib5zq/port_engine.h"
 #include "sound/toneplug5/tp5_engine_router.h"
 #include "sound/toneplug5/tp5_routing.h"
@@ -73,7 +75,7 @@ const zaudio_api kAudio = [] {
     zaudio_api t{};
     t.size = kZAudioApiSize;
     t.create = [](ZAudioObject* out) { return *out = reinterpret_cast<ZAudioObject>(1), 0; };
-    t.free = [](ZAudioObject) { return Log(1, 2), 0; };
+    t.free = [](ZAudioObject o) { return Log(1, 2, int32_t(reinterpret_cast<intptr_t>(o))), 0; };
     t.render = [](ZAudioObject, int32_t* const*) { return Log(1, 3), 0; };
     t.openPort = [](ZAudioObject, int32_t p) { return Log(1, 5, p), 0; };
     t.closePort = [](ZAudioObject, int32_t p) { return Log(1, 6, p), 0; };
@@ -342,12 +344,15 @@ TEST_F(RoutingTest, LaterAudioTrackEvents)
     const uint8_t header[] = {7, 0, 0x1F, 0x40};
     r.TrackEvent(0x400, header, sizeof header);
     EXPECT_EQ(lastData.length, 0) << "a block may hold no data";
+    EXPECT_EQ(lastData.channels, 1) << "mono without bit 7";
     calls.clear();
     const uint8_t ondec[] = {7, 0x80, 0x5D, 0xC0, 1, 2, 3};
     r.TrackEvent(0x400, ondec, sizeof ondec);
     EXPECT_EQ(calls, (std::vector<Call>{{1, 9, 2, 7, 0, 0}, {1, 8, 2, 7, kZAudioOndec2, 1255}}));
     EXPECT_EQ(lastData.rate, 24000);
     EXPECT_EQ(lastData.channels, 2);
+    EXPECT_EQ(lastData.bits, 4) << "the outside codec takes 4-bit data only";
+    EXPECT_EQ(lastData.data, ondec + 4);
     calls.clear();
 
     const struct {
@@ -419,6 +424,23 @@ TEST_F(RoutingTest, EngineRefusesASynthesizerOfAnotherVersion)
     Port_Close(engine);
 }
 
+// An audio module hands out its object even when a codec fails to open
+// (-14): the engine gives it back and plays no audio through it.
+TEST_F(RoutingTest, EngineFreesAnAudioObjectItsModuleRefused)
+{
+    static zaudio_api refusing = kAudio;
+    refusing.create = [](ZAudioObject* out) { return *out = reinterpret_cast<ZAudioObject>(1), -14; };
+    tp5::RouteEngines(&refusing);
+    PortEngine* engine = nullptr;
+    ASSERT_EQ(Port_Open(&engine), 0);
+    ASSERT_EQ(Port_BindSynth(engine, &kSynth), 0);
+    tp5::UnrouteEngines();
+    EXPECT_EQ(Count(1, 2), 1) << "freed";
+    EXPECT_EQ(Count(1, 5), 0) << "no port opened on it";
+    Port_Close(engine);
+    EXPECT_EQ(Count(1, 2), 1) << "and not again";
+}
+
 // A melody's messages through a routed engine: the running bank and
 // registered parameter select what a program change and data entry send,
 // and master volume arrives as system exclusive.
@@ -475,6 +497,7 @@ TEST_F(RoutingTest, EngineCarriesEveryMessageThroughItsPart)
     Port_Close(engine);
     EXPECT_EQ(Count(1, 6), kPorts);
     EXPECT_EQ(Count(1, 2), 1) << "the audio object freed";
+    EXPECT_NE(std::find(calls.begin(), calls.end(), Call{1, 2, 1}), calls.end()) << "the one its module made";
 }
 
 // An operator melody through a routed engine: its data set the part up and
@@ -724,6 +747,63 @@ TEST_F(RoutingTest, MelodysThreeDMapsFollowTheSetUp)
         EXPECT_EQ(routed, row.routed);
         Port_Close(engine);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The melody's own audio blocks through the audio module that plays them:
+// each form decodes with its codec and sounds on the dry bus.
+TEST(RoutingAudio, AudioBlocksSoundThroughTheAudioModule)
+{
+    plat::Library module;
+    ASSERT_TRUE(module.load(NX_BIN_DIR "/Conf/pcmpipe.so")) << module.error();
+    const auto entry = module.function<ZAudioEntryProc>("zaudio_entry");
+    ASSERT_NE(entry, nullptr);
+    const zaudio_api* audio = entry();
+    ZAudioObject object = nullptr;
+    ASSERT_EQ(audio->create(&object), 0) << "all four codecs open";
+    ASSERT_EQ(audio->openPort(object, 0), 0);
+    tp5::PartRouting part{&kSynth, nullptr, audio, object, 0};
+
+    auto block = [](std::vector<uint8_t> head, uint8_t fill) {
+        head.resize(head.size() + 256, fill);
+        return head;
+    };
+    const struct {
+        const char* form;
+        int32_t key;
+        std::vector<uint8_t> bytes;
+    } rows[] = {
+        {"outside codec, started by 0x401", 0x400, block({7, 0x00, 0x1F, 0x40}, 0xF0)},
+        {"tone generator ADPCM at 8000 Hz", 2, block({uint8_t(1 << 6 | 8), 5, 0, 0}, 0x71)},
+        {"melody ADPCM at 32000 Hz", 0x106, block({uint8_t(2 << 6 | 9), 20, 0, 0, 0, 0x03, 0xE8}, 0x5A)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.form);
+        part.TrackEvent(row.key, row.bytes.data(), int32_t(row.bytes.size()));
+        if (row.key == 0x400) {
+            const uint8_t start[] = {0x00, 7, 100};  // start audio on channel 0, slot 7
+            part.TrackEvent(0x401, start, sizeof start);
+        }
+        std::vector<int32_t> bus(10 * 256);
+        int32_t* buses[10];
+        for (int b = 0; b < 10; ++b)
+            buses[b] = bus.data() + b * 256;
+        int64_t energy = 0;
+        for (int n = 0; n < 8; ++n) {
+            std::fill(bus.begin(), bus.end(), 0);
+            audio->render(object, buses);
+            for (int i = 0; i < 256; ++i)
+                energy += std::abs(int64_t(bus[size_t(i)]));
+        }
+        EXPECT_GT(energy, 0);
+        for (int c = 0; c < 16; ++c)
+            audio->stopChannel(object, 0, c);
+    }
+    audio->closePort(object, 0);
+    audio->free(object);
 }
 
 }  // namespace
