@@ -107,6 +107,26 @@ void TJSString_SetRefCount(TJSString s, int32_t n) { LockedString(s).Count() = n
 const char* TJSList_Lock(TJSString s) { return static_cast<char*>(TJSCore_VBlockLock(s)) + kHeader; }
 void TJSString_Unlock(TJSString s) { TJSCore_VBlockUnlock(s); }
 
+const char* TJSString_LockRetain(TJSString s)
+{
+    char* block = static_cast<char*>(TJSCore_VBlockLock(s));
+    ++*reinterpret_cast<int32_t*>(block);
+    return block + kHeader;
+}
+
+int32_t TJSString_UnlockRelease(TJSString s, const char* text)
+{
+    // A located block does not move, so its count sits just before the text.
+    int32_t& count = *reinterpret_cast<int32_t*>(const_cast<char*>(text) - kHeader);
+    const int32_t left = --count;
+    TJSCore_VBlockUnlock(s);
+    if (left < 1) {
+        TJS_ASSERT(left == 0);
+        TJSCore_VBlockFree(s);
+    }
+    return left;
+}
+
 const char* TJSListContainer_Lock(TJSString s, int32_t* out_length)
 {
     const char* text = TJSList_Lock(s);

@@ -26,6 +26,13 @@ public:
     bool Of(TJSThread* thr, const TJSValue* v)
     {
         Reset();
+        // A string is read as it stands, its reference taken with the lock.
+        if ((v->fKind == JS_PRM_STRING || v->fKind == JS_PRM_RAWSTRING) && v->fWord1) {
+            fString = TJSString(v->fWord1);
+            fLength = v->fWords.fWord2;
+            fText = TJSString_LockRetain(fString);
+            return true;
+        }
         fString = TJSBuiltin_ToString(thr, v, &fLength);
         if (!fString)
             return false;
@@ -36,8 +43,7 @@ public:
     {
         if (!fString)
             return;
-        TJSString_Unlock(fString);
-        TJSString_Release(fString, -1);
+        TJSString_UnlockRelease(fString, fText);
         fString = 0;
         fText = nullptr;
         fLength = 0;

@@ -34,6 +34,32 @@ TEST_F(StringTest, CountsShareTheTextAndTheLastReleaseFrees)
     TovaExpectSameUsage(before, "after the last release");
 }
 
+// A reader's reference is counted in the block it has located, and its
+// return frees the block when it was the last.
+TEST_F(StringTest, AReadersReferenceComesAndGoesWithItsLock)
+{
+    const TTankUsage before = TovaTankUsage();
+    const TJSString s = TJSString_NewCS("abc");
+    ASSERT_NE(s, 0u);
+    const char* text = TJSString_LockRetain(s);
+    EXPECT_STREQ(text, "abc");
+    EXPECT_EQ(TJSString_RefCount(s), 2);
+    EXPECT_EQ(TJSString_UnlockRelease(s, text), 1);
+    EXPECT_EQ(TJSString_RefCount(s), 1);
+
+    // The holder lets go first: the reader's return is the last one.
+    text = TJSString_LockRetain(s);
+    EXPECT_EQ(TJSString_Release(s, -1), 1);
+    EXPECT_EQ(TJSString_UnlockRelease(s, text), 0);
+    TovaExpectSameUsage(before, "after the reader's return");
+
+    // A reference taken apart and the block locked after it return the same way.
+    const TJSString t = TJSString_Retain(TJSString_NewCS("de"));
+    EXPECT_EQ(TJSString_UnlockRelease(t, TJSList_Lock(t)), 1);
+    EXPECT_EQ(TJSString_UnlockRelease(t, TJSList_Lock(t)), 0);
+    TovaExpectSameUsage(before, "after the second string");
+}
+
 TEST_F(StringTest, AdoptedStringIsFreedOnlyWhenNobodyTookIt)
 {
     const TTankUsage before = TovaTankUsage();

@@ -139,6 +139,33 @@ TEST_F(StringBuiltinTest, UTF8CodesRoundTrip)
     EXPECT_EQ(T(Call(S(kKanaUTF8), "slice", {I(-1)})), "\xE3\x81\x86");
 }
 
+// Every member reads its this and its text arguments under a reference of
+// its own and gives it back: a string held elsewhere keeps its count, one
+// made for the call (a number's text) goes with it.
+TEST_F(StringBuiltinTest, MembersGiveBackTheReferencesTheyRead)
+{
+    fContext.fCharSet = kTJSCharSet_ShiftJIS;
+    const TJSValue s = S(kKanaSJIS);
+    SetGlobal("s", s);
+    const TJSString held = TJSString(s.fWord1);
+    const int32_t count = TJSString_RefCount(held);
+    const char* const sources[] = {
+        "s.indexOf(s) + s.indexOf('\x82\xA2', 1) + s.lastIndexOf(s.charAt(2))",
+        "s.charCodeAt(1) + s.slice(-2).length + s.substring(1, 2) + s.substr(0, 1)",
+        "s.concat(s, 5).split(s).length + s.localeCompare(s) + s.toUpperCase() + s.search('a')",
+        "'a12'.indexOf(12) + new String(s).indexOf(s) + String.prototype.slice.call(345, 1)",
+    };
+    for (const char* source : sources) {
+        int32_t status = 0;
+        Run(source, &status);
+        EXPECT_EQ(status, 0) << source << ": " << fErrorName << " " << fErrorMessage;
+        // The noted positions and a wrapper hold it too, until they go.
+        TJSBuiltin_ForgetCharOffset(fThread.fClass);
+        TJSGC_Collect(fThread.fClass, TOVA_JSGC_GEN_TEMPORARY);
+        EXPECT_EQ(TJSString_RefCount(held), count) << source;
+    }
+}
+
 TEST_F(StringBuiltinTest, SearchingAndCutting)
 {
     const TJSValue abc = S("abc");
