@@ -286,18 +286,38 @@ int32_t TJSStrProto_String(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArra
     return TJSThread_ResultValue(thr, self) ? 0 : -1;
 }
 
+namespace {
+
+// Calls of up to this many codes write them aside and make their string once.
+constexpr int32_t kFewCodes = 16;
+constexpr int32_t kCodeBytes = 4;  // the most bytes one code converts to
+
+int32_t CodeArgBytes(TJSThread* thr, TJSRegArray* regs, int32_t i, int32_t charset, char* bytes)
+{
+    TJSValue n;
+    TJSBuiltin_NumberArg(thr, regs, i, &n);
+    return TJSCore_FromUCS2(TJSValue_ToUint16(&n, thr->fContext), charset, bytes);
+}
+
+}  // namespace
+
 int32_t TJSStrProto_FromCharCode(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     if (!TJSBuiltin_PrimitiveArgs(thr, regs, 0, 2))
         return -1;
-    Builder out(thr);
     const int32_t charset = CharSetOf(thr);
-    for (int32_t i = 0; i < TJSBuiltin_Argc(thr) && out.Ok(); ++i) {
-        TJSValue n;
-        TJSBuiltin_NumberArg(thr, regs, i, &n);
-        char bytes[4];
-        const int32_t count = TJSCore_FromUCS2(TJSValue_ToUint16(&n, thr->fContext), charset, bytes);
-        out.Add(bytes, count);
+    const int32_t argc = TJSBuiltin_Argc(thr);
+    if (argc <= kFewCodes) {
+        char text[kFewCodes * kCodeBytes];
+        int32_t n = 0;
+        for (int32_t i = 0; i < argc; ++i)
+            n += CodeArgBytes(thr, regs, i, charset, text + n);
+        return TJSBuiltin_AnswerText(thr, text, n);
+    }
+    Builder out(thr);
+    for (int32_t i = 0; i < argc && out.Ok(); ++i) {
+        char bytes[kCodeBytes];
+        out.Add(bytes, CodeArgBytes(thr, regs, i, charset, bytes));
     }
     return out.Answer();
 }

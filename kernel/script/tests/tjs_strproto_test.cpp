@@ -139,6 +139,37 @@ TEST_F(StringBuiltinTest, UTF8CodesRoundTrip)
     EXPECT_EQ(T(Call(S(kKanaUTF8), "slice", {I(-1)})), "\xE3\x81\x86");
 }
 
+// A short call writes its codes aside, a long one through the builder: the
+// same text either way, multi-byte codes and unconvertible ones included.
+TEST_F(StringBuiltinTest, FromCharCodeWritesTheSameTextAtAnyCount)
+{
+    const struct {
+        int32_t fCharSet;
+        const char* fCode;  // one argument
+        std::string fText;  // its text
+    } kinds[] = {
+        {kTJSCharSet_UTF8, "0x3042", "\xE3\x81\x82"},
+        {kTJSCharSet_ShiftJIS, "0x3042", "\x82\xA0"},
+        {kTJSCharSet_ShiftJIS, "65 + 65536", "A"},
+        {kTJSCharSet_ShiftJIS, "'x'", std::string(1, '\0')},
+    };
+    for (const auto& kind : kinds) {
+        fContext.fCharSet = kind.fCharSet;
+        for (const int32_t count : {0, 1, 15, 16, 17, 40}) {
+            std::string call = "String.fromCharCode(";
+            std::string expected;
+            for (int32_t i = 0; i < count; ++i) {
+                call += (i ? ", " : "") + std::string(kind.fCode);
+                expected += kind.fText;
+            }
+            const TJSValue v = Eval(call + ")");
+            ASSERT_EQ(v.fKind, JS_PRM_STRING) << call;
+            EXPECT_EQ(T(v), expected) << kind.fCode << " x " << count;
+            EXPECT_EQ(v.fWords.fWord2, int32_t(expected.size())) << kind.fCode << " x " << count;
+        }
+    }
+}
+
 // Every member reads its this and its text arguments under a reference of
 // its own and gives it back: a string held elsewhere keeps its count, one
 // made for the call (a number's text) goes with it.
