@@ -136,10 +136,13 @@ bool ArgText(TJSThread* thr, TJSRegArray* regs, int32_t i, Text* out)
     return out->Of(thr, &arg);
 }
 
-// The bytes of the character at byte `at` (0 at the end).
+// The bytes of the character at byte `at` (0 at the end). Every set the
+// engine reads keeps ASCII as it is: a byte below 0x80 is a character.
 int32_t Step(const char* text, int32_t length, int32_t at, int32_t charset)
 {
-    return at < length ? TJSCore_CharStep(text + at, length - at, charset) : 0;
+    if (at >= length)
+        return 0;
+    return static_cast<uint8_t>(text[at]) < 0x80 ? 1 : TJSCore_CharStep(text + at, length - at, charset);
 }
 
 // The byte offset of character `index` (the length when it lies beyond),

@@ -24,6 +24,13 @@ TEST_F(StringBuiltinTest, ShiftJISPositionsCountCharacters)
     EXPECT_EQ(T(Call(kana, "indexOf", {S("\xA2")})), "-1");
     EXPECT_EQ(T(Call(kana, "substring", {I(1), I(2)})), "\x82\xA2");
     EXPECT_EQ(Elements(Call(kana, "split", {S("")})), "\x82\xA0|\x82\xA2|\x82\xA4");
+    // A trail byte below 0x80 ("\x81\x40", the wide space) belongs to its character.
+    const TJSValue space = S("a\x81\x40@\x81\x40");
+    EXPECT_EQ(T(Call(space, "indexOf", {S("@")})), "2");
+    EXPECT_EQ(T(Call(space, "lastIndexOf", {S("@")})), "2");
+    EXPECT_EQ(T(Call(space, "slice", {I(1), I(3)})), "\x81\x40@");
+    EXPECT_EQ(Elements(Call(space, "split", {S("")})), "a|\x81\x40|@|\x81\x40");
+    EXPECT_EQ(Elements(Call(space, "split", {S("@")})), "a\x81\x40|\x81\x40");
 
     const TJSValue wrapper = Obj(TJSObject_ToObject(&fThread, TOVA_JSGC_GEN_TEMPORARY, &kana));
     TJSObject_AddGCLock(fThread.fClass, TJSObject(wrapper.fWord1), -1);
