@@ -158,7 +158,9 @@ int32_t OffsetOf(TJSThread* thr, const Text& s, int32_t index)
 
 bool SameAt(const Text& s, int32_t at, const Text& search)
 {
-    return at + search.fLength <= s.fLength && memcmp(s.fText + at, search.fText, size_t(search.fLength)) == 0;
+    // The first byte tells most places apart without the comparison's call.
+    return at + search.fLength <= s.fLength && (search.fLength == 0 || s.fText[at] == search.fText[0]) &&
+           memcmp(s.fText + at, search.fText, size_t(search.fLength)) == 0;
 }
 
 // The character index and byte offset of the first occurrence at or after
@@ -549,9 +551,10 @@ int32_t IndexOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     if (pos < 0)
         pos = 0;
     const int32_t charset = CharSetOf(thr);
-    const int32_t count = TJSBuiltin_CharCount(s.fText, s.fLength, charset);
-    if (search.fLength == 0)
+    if (search.fLength == 0) {
+        const int32_t count = TJSBuiltin_CharCount(s.fText, s.fLength, charset);
         return TJSBuiltin_AnswerInt(thr, pos < count ? pos : count);
+    }
     int32_t offset = 0;
     return TJSBuiltin_AnswerInt(thr, FindFrom(s, search, pos, charset, &offset));
 }
