@@ -114,6 +114,31 @@ TEST_F(StringTest, BuilderAppendsBytesCharactersAndValues)
     TJSString_Release(other, -1);
 }
 
+// A string appended where the block has room, just has room or must grow
+// writes its text up to its first NUL, the tail moved behind it.
+TEST_F(StringTest, AStringAppendsItsTextWhetherTheBlockHasRoomOrGrows)
+{
+    const TJSString other = TJSString_New("<o>\0x", 5);
+    const TJSString tail = TJSString_NewCS("|t");
+    for (const int32_t prefix : {0, 2030, 2036, 2037, 2040, 4070}) {
+        const TJSString s = TJSString_New(nullptr, 0);
+        TJSStringCursor c;
+        TJSString_BeginEdit(s, &c);
+        const std::string before(size_t(prefix), 'y');
+        EXPECT_TRUE(TJSString_AppendCS(s, &c, before.c_str()));
+        EXPECT_TRUE(TJSString_AppendString(s, &c, other));
+        c.fLength -= 3;  // the insertion point back before "<o>": a tail of three bytes
+        c.fTail = 3;
+        EXPECT_TRUE(TJSString_AppendString(s, &c, tail));
+        const int32_t n = TJSString_EndEdit(s, &c);
+        EXPECT_EQ(Whole(s), before + "|t<o>") << prefix;
+        EXPECT_EQ(n, prefix + 5) << prefix;
+        TJSString_Release(s, -1);
+    }
+    TJSString_Release(other, -1);
+    TJSString_Release(tail, -1);
+}
+
 // A pair's string holds what two appends write, block size included, for
 // every pairing of texts with NUL bytes, printed numbers and a printed text
 // too long to take whole; short of memory it gives nil and keeps nothing.
