@@ -19,6 +19,19 @@ struct LockedString {
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
+// The block size a builder needs for n more bytes.
+int64_t Needed(const TJSStringCursor* c, int32_t n) { return int64_t(c->fLength) + c->fTail + n + kHeader + 1; }
+
+// Writes n bytes at the insertion point of a block with room for them.
+void Place(TJSStringCursor* c, const char* from, int32_t n)
+{
+    char* at = c->fText + c->fLength;
+    if (c->fTail)
+        memmove(at + n, at, size_t(c->fTail));
+    memmove(at, from, size_t(n));
+    c->fLength += n;
+}
+
 }  // namespace
 
 TJSString TJSString_New(const char* text, int32_t n)
@@ -107,6 +120,26 @@ void TJSString_SetRefCount(TJSString s, int32_t n) { LockedString(s).Count() = n
 const char* TJSList_Lock(TJSString s) { return static_cast<char*>(TJSCore_VBlockLock(s)) + kHeader; }
 void TJSString_Unlock(TJSString s) { TJSCore_VBlockUnlock(s); }
 
+const char* TJSString_LockRetain(TJSString s)
+{
+    char* block = static_cast<char*>(TJSCore_VBlockLock(s));
+    ++*reinterpret_cast<int32_t*>(block);
+    return block + kHeader;
+}
+
+int32_t TJSString_UnlockRelease(TJSString s, const char* text)
+{
+    // A located block does not move, so its count sits just before the text.
+    int32_t& count = *reinterpret_cast<int32_t*>(const_cast<char*>(text) - kHeader);
+    const int32_t left = --count;
+    TJSCore_VBlockUnlock(s);
+    if (left < 1) {
+        TJS_ASSERT(left == 0);
+        TJSCore_VBlockFree(s);
+    }
+    return left;
+}
+
 const char* TJSListContainer_Lock(TJSString s, int32_t* out_length)
 {
     const char* text = TJSList_Lock(s);
@@ -192,7 +225,7 @@ void TJSString_BeginEdit(TJSString s, TJSStringCursor* c)
 
 bool TJSString_Reserve(TJSString s, TJSStringCursor* c, int32_t n)
 {
-    const int64_t needed = int64_t(c->fLength) + c->fTail + n + kHeader + 1;
+    const int64_t needed = Needed(c, n);
     if (needed <= c->fBlockSize)
         return true;
     if (needed > INT32_MAX - c->fStep)
@@ -255,7 +288,17 @@ bool TJSString_AppendFixed(TJSString s, TJSStringCursor* c, TJSFixed name)
 
 bool TJSString_AppendString(TJSString s, TJSStringCursor* c, TJSString other)
 {
-    return TJSString_AppendStringOf(s, c, other, TJSList_Length(other));
+    int32_t n;
+    const char* from = TJSListContainer_Lock(other, &n);
+    // Mostly the block has room: the text is then copied under the lock its
+    // length was read under.
+    if (Needed(c, n) <= c->fBlockSize) {
+        Place(c, other == s ? c->fText : from, n);
+        TJSString_Unlock(other);
+        return true;
+    }
+    TJSString_Unlock(other);
+    return TJSString_AppendStringOf(s, c, other, n);
 }
 
 bool TJSString_AppendStringOf(TJSString s, TJSStringCursor* c, TJSString other, int32_t n)
@@ -264,12 +307,8 @@ bool TJSString_AppendStringOf(TJSString s, TJSStringCursor* c, TJSString other, 
         return false;
     // Reserving may move the other string; read it only now, and it may be `s` itself.
     const char* from = TJSList_Lock(other);
-    char* at = c->fText + c->fLength;
-    if (c->fTail)
-        memmove(at + n, at, size_t(c->fTail));
-    memmove(at, other == s ? c->fText : from, size_t(n));
+    Place(c, other == s ? c->fText : from, n);
     TJSString_Unlock(other);
-    c->fLength += n;
     return true;
 }
 

@@ -25,6 +25,12 @@ const char* TJSList_Lock(TJSString s);
 // The same, with the text's length into out_length, under the one lock.
 const char* TJSListContainer_Lock(TJSString s, int32_t* out_length);
 void TJSString_Unlock(TJSString s);
+// A reader's reference taken and given back with the block's lock: the count
+// changes through the located block, with no lock of its own. UnlockRelease
+// takes the text that LockRetain or TJSList_Lock gave, frees the block when
+// the count reaches 0 and returns the count.
+const char* TJSString_LockRetain(TJSString s);
+int32_t TJSString_UnlockRelease(TJSString s, const char* text);
 int32_t TJSList_Length(TJSString s);
 
 bool TJSString_Equal(TJSString a, TJSString b);

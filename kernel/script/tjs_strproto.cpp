@@ -26,6 +26,13 @@ public:
     bool Of(TJSThread* thr, const TJSValue* v)
     {
         Reset();
+        // A string is read as it stands, its reference taken with the lock.
+        if ((v->fKind == JS_PRM_STRING || v->fKind == JS_PRM_RAWSTRING) && v->fWord1) {
+            fString = TJSString(v->fWord1);
+            fLength = v->fWords.fWord2;
+            fText = TJSString_LockRetain(fString);
+            return true;
+        }
         fString = TJSBuiltin_ToString(thr, v, &fLength);
         if (!fString)
             return false;
@@ -36,8 +43,7 @@ public:
     {
         if (!fString)
             return;
-        TJSString_Unlock(fString);
-        TJSString_Release(fString, -1);
+        TJSString_UnlockRelease(fString, fText);
         fString = 0;
         fText = nullptr;
         fLength = 0;
@@ -130,10 +136,13 @@ bool ArgText(TJSThread* thr, TJSRegArray* regs, int32_t i, Text* out)
     return out->Of(thr, &arg);
 }
 
-// The bytes of the character at byte `at` (0 at the end).
+// The bytes of the character at byte `at` (0 at the end). Every set the
+// engine reads keeps ASCII as it is: a byte below 0x80 is a character.
 int32_t Step(const char* text, int32_t length, int32_t at, int32_t charset)
 {
-    return at < length ? TJSCore_CharStep(text + at, length - at, charset) : 0;
+    if (at >= length)
+        return 0;
+    return static_cast<uint8_t>(text[at]) < 0x80 ? 1 : TJSCore_CharStep(text + at, length - at, charset);
 }
 
 // The byte offset of character `index` (the length when it lies beyond),
@@ -149,7 +158,9 @@ int32_t OffsetOf(TJSThread* thr, const Text& s, int32_t index)
 
 bool SameAt(const Text& s, int32_t at, const Text& search)
 {
-    return at + search.fLength <= s.fLength && memcmp(s.fText + at, search.fText, size_t(search.fLength)) == 0;
+    // The first byte tells most places apart without the comparison's call.
+    return at + search.fLength <= s.fLength && (search.fLength == 0 || s.fText[at] == search.fText[0]) &&
+           memcmp(s.fText + at, search.fText, size_t(search.fLength)) == 0;
 }
 
 // The character index and byte offset of the first occurrence at or after
@@ -280,18 +291,38 @@ int32_t TJSStrProto_String(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArra
     return TJSThread_ResultValue(thr, self) ? 0 : -1;
 }
 
+namespace {
+
+// Calls of up to this many codes write them aside and make their string once.
+constexpr int32_t kFewCodes = 16;
+constexpr int32_t kCodeBytes = 4;  // the most bytes one code converts to
+
+int32_t CodeArgBytes(TJSThread* thr, TJSRegArray* regs, int32_t i, int32_t charset, char* bytes)
+{
+    TJSValue n;
+    TJSBuiltin_NumberArg(thr, regs, i, &n);
+    return TJSCore_FromUCS2(TJSValue_ToUint16(&n, thr->fContext), charset, bytes);
+}
+
+}  // namespace
+
 int32_t TJSStrProto_FromCharCode(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     if (!TJSBuiltin_PrimitiveArgs(thr, regs, 0, 2))
         return -1;
-    Builder out(thr);
     const int32_t charset = CharSetOf(thr);
-    for (int32_t i = 0; i < TJSBuiltin_Argc(thr) && out.Ok(); ++i) {
-        TJSValue n;
-        TJSBuiltin_NumberArg(thr, regs, i, &n);
-        char bytes[4];
-        const int32_t count = TJSCore_FromUCS2(TJSValue_ToUint16(&n, thr->fContext), charset, bytes);
-        out.Add(bytes, count);
+    const int32_t argc = TJSBuiltin_Argc(thr);
+    if (argc <= kFewCodes) {
+        char text[kFewCodes * kCodeBytes];
+        int32_t n = 0;
+        for (int32_t i = 0; i < argc; ++i)
+            n += CodeArgBytes(thr, regs, i, charset, text + n);
+        return TJSBuiltin_AnswerText(thr, text, n);
+    }
+    Builder out(thr);
+    for (int32_t i = 0; i < argc && out.Ok(); ++i) {
+        char bytes[kCodeBytes];
+        out.Add(bytes, CodeArgBytes(thr, regs, i, charset, bytes));
     }
     return out.Answer();
 }
@@ -520,9 +551,10 @@ int32_t IndexOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     if (pos < 0)
         pos = 0;
     const int32_t charset = CharSetOf(thr);
-    const int32_t count = TJSBuiltin_CharCount(s.fText, s.fLength, charset);
-    if (search.fLength == 0)
+    if (search.fLength == 0) {
+        const int32_t count = TJSBuiltin_CharCount(s.fText, s.fLength, charset);
         return TJSBuiltin_AnswerInt(thr, pos < count ? pos : count);
+    }
     int32_t offset = 0;
     return TJSBuiltin_AnswerInt(thr, FindFrom(s, search, pos, charset, &offset));
 }

@@ -34,6 +34,32 @@ TEST_F(StringTest, CountsShareTheTextAndTheLastReleaseFrees)
     TovaExpectSameUsage(before, "after the last release");
 }
 
+// A reader's reference is counted in the block it has located, and its
+// return frees the block when it was the last.
+TEST_F(StringTest, AReadersReferenceComesAndGoesWithItsLock)
+{
+    const TTankUsage before = TovaTankUsage();
+    const TJSString s = TJSString_NewCS("abc");
+    ASSERT_NE(s, 0u);
+    const char* text = TJSString_LockRetain(s);
+    EXPECT_STREQ(text, "abc");
+    EXPECT_EQ(TJSString_RefCount(s), 2);
+    EXPECT_EQ(TJSString_UnlockRelease(s, text), 1);
+    EXPECT_EQ(TJSString_RefCount(s), 1);
+
+    // The holder lets go first: the reader's return is the last one.
+    text = TJSString_LockRetain(s);
+    EXPECT_EQ(TJSString_Release(s, -1), 1);
+    EXPECT_EQ(TJSString_UnlockRelease(s, text), 0);
+    TovaExpectSameUsage(before, "after the reader's return");
+
+    // A reference taken apart and the block locked after it return the same way.
+    const TJSString t = TJSString_Retain(TJSString_NewCS("de"));
+    EXPECT_EQ(TJSString_UnlockRelease(t, TJSList_Lock(t)), 1);
+    EXPECT_EQ(TJSString_UnlockRelease(t, TJSList_Lock(t)), 0);
+    TovaExpectSameUsage(before, "after the second string");
+}
+
 TEST_F(StringTest, AdoptedStringIsFreedOnlyWhenNobodyTookIt)
 {
     const TTankUsage before = TovaTankUsage();
@@ -86,6 +112,31 @@ TEST_F(StringTest, BuilderAppendsBytesCharactersAndValues)
     EXPECT_EQ(n, int32_t(Whole(s).size()));
     TJSString_Release(s, -1);
     TJSString_Release(other, -1);
+}
+
+// A string appended where the block has room, just has room or must grow
+// writes its text up to its first NUL, the tail moved behind it.
+TEST_F(StringTest, AStringAppendsItsTextWhetherTheBlockHasRoomOrGrows)
+{
+    const TJSString other = TJSString_New("<o>\0x", 5);
+    const TJSString tail = TJSString_NewCS("|t");
+    for (const int32_t prefix : {0, 2030, 2036, 2037, 2040, 4070}) {
+        const TJSString s = TJSString_New(nullptr, 0);
+        TJSStringCursor c;
+        TJSString_BeginEdit(s, &c);
+        const std::string before(size_t(prefix), 'y');
+        EXPECT_TRUE(TJSString_AppendCS(s, &c, before.c_str()));
+        EXPECT_TRUE(TJSString_AppendString(s, &c, other));
+        c.fLength -= 3;  // the insertion point back before "<o>": a tail of three bytes
+        c.fTail = 3;
+        EXPECT_TRUE(TJSString_AppendString(s, &c, tail));
+        const int32_t n = TJSString_EndEdit(s, &c);
+        EXPECT_EQ(Whole(s), before + "|t<o>") << prefix;
+        EXPECT_EQ(n, prefix + 5) << prefix;
+        TJSString_Release(s, -1);
+    }
+    TJSString_Release(other, -1);
+    TJSString_Release(tail, -1);
 }
 
 // A pair's string holds what two appends write, block size included, for

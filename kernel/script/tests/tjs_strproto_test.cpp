@@ -24,6 +24,13 @@ TEST_F(StringBuiltinTest, ShiftJISPositionsCountCharacters)
     EXPECT_EQ(T(Call(kana, "indexOf", {S("\xA2")})), "-1");
     EXPECT_EQ(T(Call(kana, "substring", {I(1), I(2)})), "\x82\xA2");
     EXPECT_EQ(Elements(Call(kana, "split", {S("")})), "\x82\xA0|\x82\xA2|\x82\xA4");
+    // A trail byte below 0x80 ("\x81\x40", the wide space) belongs to its character.
+    const TJSValue space = S("a\x81\x40@\x81\x40");
+    EXPECT_EQ(T(Call(space, "indexOf", {S("@")})), "2");
+    EXPECT_EQ(T(Call(space, "lastIndexOf", {S("@")})), "2");
+    EXPECT_EQ(T(Call(space, "slice", {I(1), I(3)})), "\x81\x40@");
+    EXPECT_EQ(Elements(Call(space, "split", {S("")})), "a|\x81\x40|@|\x81\x40");
+    EXPECT_EQ(Elements(Call(space, "split", {S("@")})), "a\x81\x40|\x81\x40");
 
     const TJSValue wrapper = Obj(TJSObject_ToObject(&fThread, TOVA_JSGC_GEN_TEMPORARY, &kana));
     TJSObject_AddGCLock(fThread.fClass, TJSObject(wrapper.fWord1), -1);
@@ -137,6 +144,64 @@ TEST_F(StringBuiltinTest, UTF8CodesRoundTrip)
     EXPECT_EQ(T(Call(S(kKanaUTF8), "charCodeAt", {I(0)})), "12354");
     EXPECT_EQ(T(Call(S(kKanaUTF8), "charCodeAt", {I(5)})), "NaN");
     EXPECT_EQ(T(Call(S(kKanaUTF8), "slice", {I(-1)})), "\xE3\x81\x86");
+}
+
+// A short call writes its codes aside, a long one through the builder: the
+// same text either way, multi-byte codes and unconvertible ones included.
+TEST_F(StringBuiltinTest, FromCharCodeWritesTheSameTextAtAnyCount)
+{
+    const struct {
+        int32_t fCharSet;
+        const char* fCode;  // one argument
+        std::string fText;  // its text
+    } kinds[] = {
+        {kTJSCharSet_UTF8, "0x3042", "\xE3\x81\x82"},
+        {kTJSCharSet_ShiftJIS, "0x3042", "\x82\xA0"},
+        {kTJSCharSet_ShiftJIS, "65 + 65536", "A"},
+        {kTJSCharSet_ShiftJIS, "'x'", std::string(1, '\0')},
+    };
+    for (const auto& kind : kinds) {
+        fContext.fCharSet = kind.fCharSet;
+        for (const int32_t count : {0, 1, 15, 16, 17, 40}) {
+            std::string call = "String.fromCharCode(";
+            std::string expected;
+            for (int32_t i = 0; i < count; ++i) {
+                call += (i ? ", " : "") + std::string(kind.fCode);
+                expected += kind.fText;
+            }
+            const TJSValue v = Eval(call + ")");
+            ASSERT_EQ(v.fKind, JS_PRM_STRING) << call;
+            EXPECT_EQ(T(v), expected) << kind.fCode << " x " << count;
+            EXPECT_EQ(v.fWords.fWord2, int32_t(expected.size())) << kind.fCode << " x " << count;
+        }
+    }
+}
+
+// Every member reads its this and its text arguments under a reference of
+// its own and gives it back: a string held elsewhere keeps its count, one
+// made for the call (a number's text) goes with it.
+TEST_F(StringBuiltinTest, MembersGiveBackTheReferencesTheyRead)
+{
+    fContext.fCharSet = kTJSCharSet_ShiftJIS;
+    const TJSValue s = S(kKanaSJIS);
+    SetGlobal("s", s);
+    const TJSString held = TJSString(s.fWord1);
+    const int32_t count = TJSString_RefCount(held);
+    const char* const sources[] = {
+        "s.indexOf(s) + s.indexOf('\x82\xA2', 1) + s.lastIndexOf(s.charAt(2))",
+        "s.charCodeAt(1) + s.slice(-2).length + s.substring(1, 2) + s.substr(0, 1)",
+        "s.concat(s, 5).split(s).length + s.localeCompare(s) + s.toUpperCase() + s.search('a')",
+        "'a12'.indexOf(12) + new String(s).indexOf(s) + String.prototype.slice.call(345, 1)",
+    };
+    for (const char* source : sources) {
+        int32_t status = 0;
+        Run(source, &status);
+        EXPECT_EQ(status, 0) << source << ": " << fErrorName << " " << fErrorMessage;
+        // The noted positions and a wrapper hold it too, until they go.
+        TJSBuiltin_ForgetCharOffset(fThread.fClass);
+        TJSGC_Collect(fThread.fClass, TOVA_JSGC_GEN_TEMPORARY);
+        EXPECT_EQ(TJSString_RefCount(held), count) << source;
+    }
 }
 
 TEST_F(StringBuiltinTest, SearchingAndCutting)
