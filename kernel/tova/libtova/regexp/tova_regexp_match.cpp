@@ -57,6 +57,10 @@ struct TREMatch {
     bool fSearchStarted;
     int64_t fSteps;
     int64_t fNextCheck;
+    // Whether fFirst holds every byte a match can begin with: an attempt at
+    // any other byte, or at the text end, fails at its first node.
+    bool fFirstKnown;
+    bool fFirst[256];
 };
 
 enum class TREMode { kAct, kContinue, kBacktrack, kFail, kTimeout, kNoMemory };
@@ -609,6 +613,61 @@ void FillResult(const TREMatch* m, int32_t p, TRegExpResult* result)
     }
 }
 
+// Deeper trees are left to the attempts: the walk below recurses.
+constexpr int32_t kFirstBytesDepth = 32;
+
+// Adds to first every byte a match of node can begin with; false when the
+// node may match the empty string or its first byte is not known.
+bool AddFirstBytes(const TRENode* node, bool icase, int32_t depth, bool* first)
+{
+    if (!node || depth > kFirstBytesDepth)
+        return false;
+    switch (node->fType) {
+    case TOVA_RETYPE_CHARSEQ:
+        // A literal matches byte for byte unless the case is ignored.
+        if (icase || node->fBytes.fLength <= 0)
+            return false;
+        first[node->fBytes.fData[0]] = true;
+        return true;
+    case TOVA_RETYPE_DIGIT:
+    case TOVA_RETYPE_SPACE:
+    case TOVA_RETYPE_WORD:
+        // A character read below 256 is its first byte; wider ones are none of these.
+        for (int32_t b = 0; b < 256; ++b)
+            if (node->fType == TOVA_RETYPE_DIGIT ? tova_re_isdigit(b)
+                : node->fType == TOVA_RETYPE_SPACE ? tova_re_isspace(b)
+                                                    : tova_re_isword(b))
+                first[b] = true;
+        return true;
+    case TOVA_RETYPE_SEQ:
+    case TOVA_RETYPE_PAREN:
+        return AddFirstBytes(node->fFirstChild, icase, depth + 1, first);
+    case TOVA_RETYPE_QUANTIFIER:
+        return node->fMin >= 1 && node->fMax >= 1 && AddFirstBytes(node->fFirstChild, icase, depth + 1, first);
+    case TOVA_RETYPE_ALT:
+        if (!node->fFirstChild)
+            return false;
+        for (const TRENode* c = node->fFirstChild; c; c = c->fNext)
+            if (!AddFirstBytes(c, icase, depth + 1, first))
+                return false;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void NoteFirstBytes(TREMatch* m)
+{
+    memset(m->fFirst, 0, sizeof m->fFirst);
+    m->fFirstKnown =
+        AddFirstBytes(m->fRoot->fFirstChild, (m->fFlags & TOVA_REGEXP_IGNORECASE) != 0, 0, m->fFirst);
+}
+
+bool CanBeginAt(const TREMatch* m, const uint8_t* text, int32_t length, int32_t start)
+{
+    return !m->fFirstKnown || (start < length && m->fFirst[text[start]]);
+}
+
 // Captures and entries must fit the tank's 32-bit sizes.
 constexpr int32_t kMaxGroups = (0x7FFFFFFF / 16 - int32_t(sizeof(TREMatchEntry))) / int32_t(sizeof(TRECapture));
 
@@ -634,6 +693,7 @@ bool SetUp(TREMatch* m, TRegExpTree* container, TRENode* root, const uint8_t* te
             return false;
         ClearCaptures(m->fParens, 0, m->fParenCount);
     }
+    NoteFirstBytes(m);
     return Push(m, 0, nullptr, -1) == 0;
 }
 
@@ -800,6 +860,8 @@ int32_t TRegExp_MatcherAttempt(TRegExpMatcher* matcher, TRegExpTree* container, 
     if (m && (m->fClass != container || m->fRoot != root || m->fCharSet != charset))
         Discard(matcher);
     m = static_cast<TREMatch*>(matcher->fState);
+    if (m && !CanBeginAt(m, text, length, start))
+        return TOVA_E_NOTFOUND;
     if (m) {
         if (!Reset(m, text, length)) {
             Discard(matcher);
@@ -815,6 +877,8 @@ int32_t TRegExp_MatcherAttempt(TRegExpMatcher* matcher, TRegExpTree* container, 
             Discard(matcher);
             return TOVA_E_NOMEM;
         }
+        if (!CanBeginAt(m, text, length, start))
+            return TOVA_E_NOTFOUND;
     }
     const int32_t end = Attempt(m, start);
     if (end >= 0)

@@ -234,6 +234,60 @@ TEST_F(RegExpTest, AgreesWithScriptEngineOnAsciiPatterns)
     }
 }
 
+// An attempt may be refused by the bytes a match can begin with: from every start, the first
+// position where one matcher's attempts match is where a search from there (which tries every
+// position in full) finds its match, with the same groups. The extra rows lie on the edges of
+// the bytes known to begin a match: a loop or alternative that may match nothing, a count of
+// zero, case folding, the shorthand classes, bytes above 0x7F and a wider character's first byte.
+TEST_F(RegExpTest, AttemptsFindWhatAFullSearchFindsFromEveryStart)
+{
+    struct Row {
+        std::string_view fPattern, fFlags, fText;
+        int32_t fCharSet;
+    };
+    std::vector<Row> rows = {
+        {"x{0}y"sv, ""sv, "ayb"sv, kUTF8},        {"(?:|a)b"sv, ""sv, "cab"sv, kUTF8},
+        {"(?:a|\\d)z"sv, ""sv, "az5z"sv, kUTF8},  {"(a|b*)c"sv, ""sv, "xc"sv, kUTF8},
+        {"ABC"sv, "i"sv, "xabc"sv, kUTF8},        {"\\s+x"sv, ""sv, "a\t\vx \x0b"sv, kUTF8},
+        {"\\w\\d"sv, ""sv, "-_1\xe9" "2"sv, kLatin1}, {"\\d+?\\D"sv, ""sv, "a12b"sv, kUTF8},
+        {"((a)+)?b"sv, ""sv, "ab b"sv, kUTF8},     {"\x93\xfa+"sv, ""sv, "a\x93\xfa\x93\xfa"sv, kSJIS},
+        {"\\d\x94\x4e"sv, ""sv, "9\x94\x4e\xb1" "9\x94\x4e"sv, kSJIS},
+        {"\\w"sv, ""sv, "\x82\x60\xb1_"sv, kSJIS}, {"$"sv, ""sv, "ab"sv, kUTF8},
+        {"(?=a)\\w"sv, ""sv, "ba"sv, kUTF8},      {"\\bb"sv, ""sv, "ab b"sv, kUTF8},
+    };
+    for (const MatchRow& row : kMatchRows)
+        if (row.fPattern != "a{3,2}"sv)  // reports its range at every compile
+            rows.push_back({row.fPattern, row.fFlags, row.fText, row.fCharSet});
+    for (const NodeRow& row : kNodeRows)
+        rows.push_back({row.fPattern, row.fFlags, row.fText, kUTF8});
+    int32_t matched = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "/" << row.fPattern << "/" << row.fFlags << " on \"" << row.fText << "\"");
+        tova_re_node root = Compile(row.fPattern, FlagsOf(row.fFlags) | TOVA_REGEXP_GLOBAL, row.fCharSet);
+        ASSERT_NE(root, nullptr);
+        TRegExpMatcher matcher{};
+        const int32_t length = Length(row.fText);
+        for (int32_t from = 0; from <= length; from = TRegExp_NextCharOffset(Bytes(row.fText), length, from, row.fCharSet)) {
+            const RegExpOutcome searched = Search(root, row.fText, from, row.fCharSet);
+            RegExpOutcome attempted{TOVA_E_NOTFOUND, 0, {}};
+            int32_t at = from;
+            for (; at <= length; at = TRegExp_NextCharOffset(Bytes(row.fText), length, at, row.fCharSet)) {
+                attempted = Attempt(&matcher, root, row.fText, at, row.fCharSet);
+                if (attempted.fResult >= 0)
+                    break;
+            }
+            EXPECT_EQ(attempted.fResult >= 0 ? at : TOVA_E_NOTFOUND, searched.fResult) << "from " << from;
+            EXPECT_EQ(attempted.fGroups, searched.fGroups) << "from " << from;
+            for (size_t g = 0; g < attempted.fGroups.size() && g < searched.fGroups.size(); ++g)
+                EXPECT_EQ(attempted.fGroups[g].data(), searched.fGroups[g].data()) << "from " << from << " group " << g;
+            matched += searched.fResult >= 0;
+        }
+        TRegExp_MatcherEnd(&matcher);
+        TRegExp_Release(&fTree, root);
+    }
+    EXPECT_GT(matched, 300);
+}
+
 // Every pair of case forms of the character sets' case change folds, in UTF-8 and both ways.
 TEST_F(RegExpTest, IgnoreCaseFoldsEveryPairOfTheCaseChange)
 {
