@@ -340,9 +340,13 @@ void TJSCore_RegExpMatcherEnd(TJSCoreMatcher* matcher)
     matcher->fState = nullptr;
 }
 
-int32_t TJSCore_RegExpAttempt(TJSCoreRegExpStore* store, TJSCoreRegExp* re, TJSCoreMatcher* matcher,
-                              const char* text, int32_t length, int32_t start, int32_t charset, TJSCoreSpan* spans,
-                              int32_t span_count)
+namespace {
+
+// Attempts at start and, when searching, at each character position after it until one
+// matches: the end offset with *at its start, or kTJSRegExp_NoMatch / kTJSRegExp_NoMemory.
+int32_t Attempts(TJSCoreRegExpStore* store, TJSCoreRegExp* re, TJSCoreMatcher* matcher, const char* text,
+                 int32_t length, int32_t start, int32_t charset, TJSCoreSpan* spans, int32_t span_count, bool search,
+                 int32_t* at)
 {
     TovaMemoryFromScope from(TOVA_MEMFROM_JS);
     TRegExpSlot inline_slots[kTJSCoreMatchSlots];
@@ -353,16 +357,26 @@ int32_t TJSCore_RegExpAttempt(TJSCoreRegExpStore* store, TJSCoreRegExp* re, TJSC
         if (!slots)
             return kTJSRegExp_NoMemory;
     }
-    // Slots the match does not fill read as groups that did not take part.
+    // Slots the match does not fill read as groups that did not take part; a failed
+    // attempt leaves them as they are.
     memset(slots, 0, size_t(count) * sizeof(TRegExpSlot));
     TRegExpResult result{};
     result.fSlotCount = count;
     result.fSlots = slots;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+    const auto root = reinterpret_cast<tova_re_node>(re);
     TRegExpMatcher core{matcher->fState};
-    const int32_t end = TRegExp_MatcherAttempt(&core, &store->fTree, reinterpret_cast<tova_re_node>(re), bytes,
-                                               length, start, charset, &result);
+    int32_t end;
+    int32_t p = start;
+    for (;;) {
+        end = TRegExp_MatcherAttempt(&core, &store->fTree, root, bytes, length, p, charset, &result);
+        if (end >= 0 || end == TOVA_E_NOMEM || !search || p >= length)
+            break;
+        // Every set the engine reads keeps ASCII as it is: a byte below 0x80 is a character.
+        p += bytes[p] < 0x80 ? 1 : TJSCore_CharStep(text + p, length - p, charset);
+    }
     matcher->fState = core.fState;
+    *at = p;
     if (end >= 0) {
         for (int32_t i = 0; i < count; ++i) {
             const bool took_part = slots[i].fPtr != nullptr;
@@ -377,6 +391,23 @@ int32_t TJSCore_RegExpAttempt(TJSCoreRegExpStore* store, TJSCoreRegExp* re, TJSC
     if (end < 0)
         return kTJSRegExp_NoMatch;
     return end;
+}
+
+}  // namespace
+
+int32_t TJSCore_RegExpAttempt(TJSCoreRegExpStore* store, TJSCoreRegExp* re, TJSCoreMatcher* matcher,
+                              const char* text, int32_t length, int32_t start, int32_t charset, TJSCoreSpan* spans,
+                              int32_t span_count)
+{
+    int32_t at;
+    return Attempts(store, re, matcher, text, length, start, charset, spans, span_count, false, &at);
+}
+
+int32_t TJSCore_RegExpSearch(TJSCoreRegExpStore* store, TJSCoreRegExp* re, TJSCoreMatcher* matcher,
+                             const char* text, int32_t length, int32_t start, int32_t charset, TJSCoreSpan* spans,
+                             int32_t span_count, int32_t* out_start)
+{
+    return Attempts(store, re, matcher, text, length, start, charset, spans, span_count, true, out_start);
 }
 
 int32_t TJSCore_ChangeCase(const char* text, int32_t length, char* buffer, int32_t charset, bool upper)

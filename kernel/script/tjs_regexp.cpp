@@ -196,19 +196,17 @@ int32_t TJSRegExp_MatchAt(TJSThread* thr, TJSObject, const char* text, int32_t l
     return end < 0 ? -1 : end;
 }
 
-int32_t TJSRegExp_Search(TJSThread* thr, TJSObject re, const char* text, int32_t length, int32_t start,
+int32_t TJSRegExp_Search(TJSThread* thr, TJSObject, const char* text, int32_t length, int32_t start,
                          TJSRegExpMatch* m)
 {
-    const int32_t charset = TJSBuiltin_CharSet(thr);
-    for (int32_t at = start; at <= length;) {
-        if (TJSRegExp_MatchAt(thr, re, text, length, at, m) >= 0)
-            return at;
-        if (TJSThread_HasError(thr) || at == length)
-            return -1;
-        // Every set the engine reads keeps ASCII as it is: a byte below 0x80 is a character.
-        at += static_cast<uint8_t>(text[at]) < 0x80 ? 1 : TJSCore_CharStep(text + at, length - at, charset);
-    }
-    return -1;
+    if (start < 0 || start > length)
+        return -1;
+    int32_t at = -1;
+    const int32_t end = TJSCore_RegExpSearch(thr->fClass->fRegExps, m->fPattern, &m->fMatcher, text, length, start,
+                                             TJSBuiltin_CharSet(thr), m->fSpans, m->fCount, &at);
+    if (end == kTJSRegExp_NoMemory)
+        TJSThread_SetMemoryError(thr);
+    return end < 0 ? -1 : at;
 }
 
 bool TJSRegExp_Exec(TJSThread* thr, TJSObject re, const TJSValue* string, TJSValue* out)
