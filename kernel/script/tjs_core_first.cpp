@@ -342,8 +342,8 @@ void TJSCore_RegExpMatcherEnd(TJSCoreMatcher* matcher)
 
 namespace {
 
-// Attempts at start and, when searching, at each character position after it until one
-// matches: the end offset with *at its start, or kTJSRegExp_NoMatch / kTJSRegExp_NoMemory.
+// An attempt at start or, when searching, the core's search from there: the end offset with
+// *at the match's start, or kTJSRegExp_NoMatch / kTJSRegExp_NoMemory.
 int32_t Attempts(TJSCoreRegExpStore* store, TJSCoreRegExp* re, TJSCoreMatcher* matcher, const char* text,
                  int32_t length, int32_t start, int32_t charset, TJSCoreSpan* spans, int32_t span_count, bool search,
                  int32_t* at)
@@ -366,17 +366,12 @@ int32_t Attempts(TJSCoreRegExpStore* store, TJSCoreRegExp* re, TJSCoreMatcher* m
     const auto* bytes = reinterpret_cast<const uint8_t*>(text);
     const auto root = reinterpret_cast<tova_re_node>(re);
     TRegExpMatcher core{matcher->fState};
-    int32_t end;
-    int32_t p = start;
-    for (;;) {
-        end = TRegExp_MatcherAttempt(&core, &store->fTree, root, bytes, length, p, charset, &result);
-        if (end >= 0 || end == TOVA_E_NOMEM || !search || p >= length)
-            break;
-        // Every set the engine reads keeps ASCII as it is: a byte below 0x80 is a character.
-        p += bytes[p] < 0x80 ? 1 : TJSCore_CharStep(text + p, length - p, charset);
-    }
+    *at = start;
+    const int32_t end = search ? TRegExp_MatcherSearch(&core, &store->fTree, root, bytes, length, start, charset,
+                                                       &result, at)
+                               : TRegExp_MatcherAttempt(&core, &store->fTree, root, bytes, length, start, charset,
+                                                        &result);
     matcher->fState = core.fState;
-    *at = p;
     if (end >= 0) {
         for (int32_t i = 0; i < count; ++i) {
             const bool took_part = slots[i].fPtr != nullptr;

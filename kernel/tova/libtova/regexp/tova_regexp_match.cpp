@@ -7,6 +7,8 @@
 // Entry addresses change when the stack grows: take them again after a push.
 #include <cstring>
 
+#include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libtova/i18n/tova_charset_decode.h"
 #include "tova/libtova/i18n/tova_i18n_mbtext.h"
 #include "tova/libtova/regexp/tova_re_tree.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -887,6 +889,41 @@ int32_t TRegExp_MatcherAttempt(TRegExpMatcher* matcher, TRegExpTree* container, 
 }
 
 void TRegExp_MatcherEnd(TRegExpMatcher* matcher) { Discard(matcher); }
+
+int32_t TRegExp_MatcherSearch(TRegExpMatcher* matcher, TRegExpTree* container, tova_re_node root,
+                              const uint8_t* text, int32_t length, int32_t start, int32_t charset,
+                              TRegExpResult* result, int32_t* out_start)
+{
+    NormalizeText(&text, &length);
+    *out_start = start;
+    if (start < 0 || start > length)
+        return TOVA_E_NOTFOUND;
+    // CharSet_StepLength's steps, a double-byte character told by its lead and trail classes
+    // as there, without the look-up of the set for each one.
+    const TCharSetInfo* info = CharSetInfo_IDToInfo(charset);
+    const bool pairs = info->fLeadClass != 0 && info->fTrailClass != 0;
+    auto step = [&](int32_t p) {
+        const uint8_t b = text[p];
+        if (b < 0x80)
+            return p + 1;  // every set the script engine reads keeps ASCII as it is
+        if (pairs && p + 1 < length && CharSet_ByteIs(b, info->fLeadClass) &&
+            CharSet_ByteIs(text[p + 1], info->fTrailClass))
+            return p + 2;
+        return p + CharSet_StepLength(reinterpret_cast<const char*>(text) + p, length - p, charset);
+    };
+    for (int32_t p = start;;) {
+        const int32_t end = TRegExp_MatcherAttempt(matcher, container, root, text, length, p, charset, result);
+        if (end >= 0 || end == TOVA_E_NOMEM || p >= length) {
+            *out_start = p;
+            return end;
+        }
+        p = step(p);
+        // Positions no match can begin at are passed over without an attempt.
+        if (const auto* m = static_cast<const TREMatch*>(matcher->fState))
+            while (p < length && !CanBeginAt(m, text, length, p))
+                p = step(p);
+    }
+}
 
 int32_t TRegExp_Search(TRegExpTree* container, tova_re_node root, const uint8_t* text, int32_t length,
                        int32_t* inout_last_index, int32_t charset, TRegExpResult* result)

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "regexp_test_support.h"
+#include "tova/libtova/i18n/tova_charset_decode.h"
 #include "tova/libtova/i18n/tova_i18n_mbtext.h"
 
 using namespace std::literals;
@@ -286,6 +287,48 @@ TEST_F(RegExpTest, AttemptsFindWhatAFullSearchFindsFromEveryStart)
         TRegExp_Release(&fTree, root);
     }
     EXPECT_GT(matched, 300);
+}
+
+// The matcher's search from any byte, mid-character too, answers what attempts at that byte and
+// at each character after it answer, stepped as CharSet_StepLength steps: over cut, malformed
+// and stray bytes of the multibyte sets, with expressions whose first bytes are known and not.
+TEST_F(RegExpTest, MatcherSearchAnswersAsAttemptsStepByStep)
+{
+    const std::string_view patterns[] = {"a"sv, "\\d+"sv, "(?:x|\\d)(\\w?)"sv, "$"sv, "b*"sv, "\\s"sv};
+    const std::pair<std::string_view, int32_t> texts[] = {
+        {"a\x82\xa0" "1a\x82"sv, kSJIS},         {"\x82 a\x82" "a\x81\x40x5\xb1" "b\x82" "1"sv, kSJIS},
+        {"\xe3\x81\x82" "a\xe3\x81"sv, kUTF8},   {"\xc3" "a1\xff" "1\xe3\x81\x82x"sv, kUTF8},
+        {"\xa4\xa2" "1\x8e\xb1x\xa4" "1\xa4"sv, kEUCJP}, {"\xe9" "1 b\xa0x"sv, kLatin1},
+    };
+    int32_t matched = 0;
+    for (std::string_view pattern : patterns) {
+        for (const auto& [text, charset] : texts) {
+            SCOPED_TRACE(::testing::Message() << "/" << pattern << "/ in set " << charset);
+            tova_re_node root = Compile(pattern, 0, charset);
+            ASSERT_NE(root, nullptr);
+            const int32_t length = Length(text);
+            TRegExpMatcher searcher{}, stepper{};
+            for (int32_t from = -1; from <= length + 1; ++from) {
+                int32_t at = -7;
+                const RegExpOutcome searched = MatcherSearch(&searcher, root, text, from, charset, &at);
+                RegExpOutcome attempted = Attempt(&stepper, root, text, from, charset);
+                int32_t p = from;
+                while (attempted.fResult < 0 && p >= 0 && p < length) {
+                    const char* c = text.data() + p;
+                    p += uint8_t(*c) < 0x80 ? 1 : CharSet_StepLength(c, length - p, charset);
+                    attempted = Attempt(&stepper, root, text, p, charset);
+                }
+                EXPECT_EQ(searched.fResult, attempted.fResult) << "from " << from;
+                EXPECT_EQ(at, p) << "from " << from;
+                EXPECT_EQ(searched.fGroups, attempted.fGroups) << "from " << from;
+                matched += searched.fResult >= 0;
+            }
+            TRegExp_MatcherEnd(&searcher);
+            TRegExp_MatcherEnd(&stepper);
+            TRegExp_Release(&fTree, root);
+        }
+    }
+    EXPECT_GT(matched, 100);
 }
 
 // Every pair of case forms of the character sets' case change folds, in UTF-8 and both ways.
