@@ -342,11 +342,11 @@ void TJSCore_RegExpMatcherEnd(TJSCoreMatcher* matcher)
 
 namespace {
 
-// An attempt at start or, when searching, the core's search from there: the end offset with
+// An attempt at start or, when searching, the core's search from there to last: the end offset with
 // *at the match's start, or kTJSRegExp_NoMatch / kTJSRegExp_NoMemory.
 int32_t Attempts(TJSCoreRegExpStore* store, TJSCoreRegExp* re, TJSCoreMatcher* matcher, const char* text,
-                 int32_t length, int32_t start, int32_t charset, TJSCoreSpan* spans, int32_t span_count, bool search,
-                 int32_t* at)
+                 int32_t length, int32_t start, int32_t last, int32_t charset, TJSCoreSpan* spans, int32_t span_count,
+                 bool search, int32_t* at)
 {
     TovaMemoryFromScope from(TOVA_MEMFROM_JS);
     TRegExpSlot inline_slots[kTJSCoreMatchSlots];
@@ -367,8 +367,8 @@ int32_t Attempts(TJSCoreRegExpStore* store, TJSCoreRegExp* re, TJSCoreMatcher* m
     const auto root = reinterpret_cast<tova_re_node>(re);
     TRegExpMatcher core{matcher->fState};
     *at = start;
-    const int32_t end = search ? TRegExp_MatcherSearch(&core, &store->fTree, root, bytes, length, start, charset,
-                                                       &result, at)
+    const int32_t end = search ? TRegExp_MatcherSearch(&core, &store->fTree, root, bytes, length, start, last,
+                                                       charset, &result, at)
                                : TRegExp_MatcherAttempt(&core, &store->fTree, root, bytes, length, start, charset,
                                                         &result);
     matcher->fState = core.fState;
@@ -395,14 +395,14 @@ int32_t TJSCore_RegExpAttempt(TJSCoreRegExpStore* store, TJSCoreRegExp* re, TJSC
                               int32_t span_count)
 {
     int32_t at;
-    return Attempts(store, re, matcher, text, length, start, charset, spans, span_count, false, &at);
+    return Attempts(store, re, matcher, text, length, start, start, charset, spans, span_count, false, &at);
 }
 
 int32_t TJSCore_RegExpSearch(TJSCoreRegExpStore* store, TJSCoreRegExp* re, TJSCoreMatcher* matcher,
-                             const char* text, int32_t length, int32_t start, int32_t charset, TJSCoreSpan* spans,
-                             int32_t span_count, int32_t* out_start)
+                             const char* text, int32_t length, int32_t start, int32_t last, int32_t charset,
+                             TJSCoreSpan* spans, int32_t span_count, int32_t* out_start)
 {
-    return Attempts(store, re, matcher, text, length, start, charset, spans, span_count, true, out_start);
+    return Attempts(store, re, matcher, text, length, start, last, charset, spans, span_count, true, out_start);
 }
 
 int32_t TJSCore_ChangeCase(const char* text, int32_t length, char* buffer, int32_t charset, bool upper)

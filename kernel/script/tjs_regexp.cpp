@@ -196,14 +196,20 @@ int32_t TJSRegExp_MatchAt(TJSThread* thr, TJSObject, const char* text, int32_t l
     return end < 0 ? -1 : end;
 }
 
-int32_t TJSRegExp_Search(TJSThread* thr, TJSObject, const char* text, int32_t length, int32_t start,
+int32_t TJSRegExp_Search(TJSThread* thr, TJSObject re, const char* text, int32_t length, int32_t start,
                          TJSRegExpMatch* m)
 {
-    if (start < 0 || start > length)
+    return TJSRegExp_SearchUpTo(thr, re, text, length, start, length, m);
+}
+
+int32_t TJSRegExp_SearchUpTo(TJSThread* thr, TJSObject, const char* text, int32_t length, int32_t start, int32_t last,
+                             TJSRegExpMatch* m)
+{
+    if (start < 0 || start > last || start > length)
         return -1;
     int32_t at = -1;
     const int32_t end = TJSCore_RegExpSearch(thr->fClass->fRegExps, m->fPattern, &m->fMatcher, text, length, start,
-                                             TJSBuiltin_CharSet(thr), m->fSpans, m->fCount, &at);
+                                             last, TJSBuiltin_CharSet(thr), m->fSpans, m->fCount, &at);
     if (end == kTJSRegExp_NoMemory)
         TJSThread_SetMemoryError(thr);
     return end < 0 ? -1 : at;

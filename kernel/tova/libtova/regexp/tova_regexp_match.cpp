@@ -891,12 +891,14 @@ int32_t TRegExp_MatcherAttempt(TRegExpMatcher* matcher, TRegExpTree* container, 
 void TRegExp_MatcherEnd(TRegExpMatcher* matcher) { Discard(matcher); }
 
 int32_t TRegExp_MatcherSearch(TRegExpMatcher* matcher, TRegExpTree* container, tova_re_node root,
-                              const uint8_t* text, int32_t length, int32_t start, int32_t charset,
+                              const uint8_t* text, int32_t length, int32_t start, int32_t last, int32_t charset,
                               TRegExpResult* result, int32_t* out_start)
 {
     NormalizeText(&text, &length);
     *out_start = start;
-    if (start < 0 || start > length)
+    if (last > length)
+        last = length;
+    if (start < 0 || start > last)
         return TOVA_E_NOTFOUND;
     // CharSet_StepLength's steps, a double-byte character told by its lead and trail classes
     // as there, without the look-up of the set for each one.
@@ -913,15 +915,19 @@ int32_t TRegExp_MatcherSearch(TRegExpMatcher* matcher, TRegExpTree* container, t
     };
     for (int32_t p = start;;) {
         const int32_t end = TRegExp_MatcherAttempt(matcher, container, root, text, length, p, charset, result);
-        if (end >= 0 || end == TOVA_E_NOMEM || p >= length) {
+        if (end >= 0 || end == TOVA_E_NOMEM || p >= last) {
             *out_start = p;
             return end;
         }
         p = step(p);
         // Positions no match can begin at are passed over without an attempt.
         if (const auto* m = static_cast<const TREMatch*>(matcher->fState))
-            while (p < length && !CanBeginAt(m, text, length, p))
+            while (p < last && !CanBeginAt(m, text, length, p))
                 p = step(p);
+        if (p > last) {
+            *out_start = p;
+            return TOVA_E_NOTFOUND;
+        }
     }
 }
 

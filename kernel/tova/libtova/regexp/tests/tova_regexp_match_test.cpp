@@ -1,4 +1,5 @@
 // Regular-expression matcher: searches, anchored matches, the node differential table, limits.
+#include <algorithm>
 #include <string>
 
 #include "regexp_test_support.h"
@@ -289,8 +290,9 @@ TEST_F(RegExpTest, AttemptsFindWhatAFullSearchFindsFromEveryStart)
     EXPECT_GT(matched, 300);
 }
 
-// The matcher's search from any byte, mid-character too, answers what attempts at that byte and
-// at each character after it answer, stepped as CharSet_StepLength steps: over cut, malformed
+// The matcher's search from any byte, mid-character too, to the text end or a byte before it,
+// answers what attempts at that byte and at each character after it up to that last byte
+// answer, stepped as CharSet_StepLength steps: over cut, malformed
 // and stray bytes of the multibyte sets, with expressions whose first bytes are known and not.
 TEST_F(RegExpTest, MatcherSearchAnswersAsAttemptsStepByStep)
 {
@@ -309,19 +311,25 @@ TEST_F(RegExpTest, MatcherSearchAnswersAsAttemptsStepByStep)
             const int32_t length = Length(text);
             TRegExpMatcher searcher{}, stepper{};
             for (int32_t from = -1; from <= length + 1; ++from) {
-                int32_t at = -7;
-                const RegExpOutcome searched = MatcherSearch(&searcher, root, text, from, charset, &at);
-                RegExpOutcome attempted = Attempt(&stepper, root, text, from, charset);
-                int32_t p = from;
-                while (attempted.fResult < 0 && p >= 0 && p < length) {
-                    const char* c = text.data() + p;
-                    p += uint8_t(*c) < 0x80 ? 1 : CharSet_StepLength(c, length - p, charset);
-                    attempted = Attempt(&stepper, root, text, p, charset);
+                for (const int32_t last : {length, length - 1, from + 2}) {
+                    int32_t at = -7;
+                    const RegExpOutcome searched = MatcherSearch(&searcher, root, text, from, last, charset, &at);
+                    const int32_t bound = std::min(last, length);
+                    RegExpOutcome attempted{TOVA_E_NOTFOUND, 0, {}};
+                    int32_t p = from;
+                    if (from >= 0 && from <= bound)
+                        attempted = Attempt(&stepper, root, text, from, charset);
+                    while (attempted.fResult < 0 && p >= 0 && p < bound) {
+                        const char* c = text.data() + p;
+                        p += uint8_t(*c) < 0x80 ? 1 : CharSet_StepLength(c, length - p, charset);
+                        attempted = p <= bound ? Attempt(&stepper, root, text, p, charset)
+                                               : RegExpOutcome{TOVA_E_NOTFOUND, 0, {}};
+                    }
+                    EXPECT_EQ(searched.fResult, attempted.fResult) << "from " << from << " to " << last;
+                    EXPECT_EQ(at, p) << "from " << from << " to " << last;
+                    EXPECT_EQ(searched.fGroups, attempted.fGroups) << "from " << from << " to " << last;
+                    matched += searched.fResult >= 0;
                 }
-                EXPECT_EQ(searched.fResult, attempted.fResult) << "from " << from;
-                EXPECT_EQ(at, p) << "from " << from;
-                EXPECT_EQ(searched.fGroups, attempted.fGroups) << "from " << from;
-                matched += searched.fResult >= 0;
             }
             TRegExp_MatcherEnd(&searcher);
             TRegExp_MatcherEnd(&stepper);
