@@ -32,6 +32,17 @@ TJSCoreRegExp* PatternOf(TJSThread* thr, TJSObject re)
 
 constexpr uint32_t kFixedMember = kTJSBuiltin_Fixed;
 
+// A member whose name the instance keeps, put as TJSBuiltin_PutMember puts one.
+bool PutKnown(TJSThread* thr, TJSObject obj, TJSKnownName which, const TJSValue* v, uint32_t attrs)
+{
+    const TJSFixed name = TJSClass_KnownName(thr->fClass, which);
+    if (!name) {
+        TJSThread_SetMemoryError(thr);
+        return false;
+    }
+    return TJSObjObj_Put(thr, obj, name, v, attrs);
+}
+
 // source, global, ignoreCase, multiline and lastIndex 0 of the pattern the object holds.
 bool PutMembers(TJSThread* thr, TJSObject obj, TJSString source, int32_t flags)
 {
@@ -150,7 +161,11 @@ int32_t TJSRegExp_GroupCount(TJSThread* thr, TJSObject re)
 int32_t TJSRegExp_LastIndex(TJSThread* thr, TJSObject re)
 {
     TJSValue v;
-    TJSObject_GetCS(thr, re, "lastIndex", &v);
+    TJSValue_SetUndefined(&v);
+    if (const TJSFixed name = TJSClass_KnownName(thr->fClass, kTJSName_LastIndex))
+        TJSObject_GetProperty(thr, re, name, &v);
+    else
+        TJSThread_SetMemoryError(thr);
     const int32_t index = v.fKind == JS_PRM_INT ? v.fWord1 : 0;
     TJSValue_Release(&v);
     return index;
@@ -160,7 +175,7 @@ bool TJSRegExp_SetLastIndex(TJSThread* thr, TJSObject re, int32_t index)
 {
     TJSValue v;
     TJSValue_SetInt(&v, index);
-    return TJSBuiltin_PutMember(thr, re, "lastIndex", &v, JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE);
+    return PutKnown(thr, re, kTJSName_LastIndex, &v, JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE);
 }
 
 bool TJSRegExpMatch_Begin(TJSThread* thr, TJSObject re, TJSRegExpMatch* m)
@@ -244,14 +259,16 @@ bool TJSRegExp_Exec(TJSThread* thr, TJSObject re, const TJSValue* string, TJSVal
         ok = array != 0;
         for (int32_t g = 0; ok && g < m.fCount; ++g) {
             const TJSCoreSpan span = m.fSpans[g];
-            ok = span.fOffset < 0 ? TJSBuiltin_ArraySetText(thr, array, g, "", 0)
-                                  : TJSBuiltin_ArraySetText(thr, array, g, text + span.fOffset, span.fLength);
+            ok = span.fOffset < 0 ? TJSBuiltin_ArrayPutText(thr, array, g, "", 0)
+                                  : TJSBuiltin_ArrayPutText(thr, array, g, text + span.fOffset, span.fLength);
         }
+        // The array is made with its length: setting it once at the end leaves the same members in the same order.
+        ok = ok && TJSBuiltin_ArraySetLength(thr, array, m.fCount);
         TJSValue v;
         TJSValue_SetInt(&v, at_index);
-        ok = ok && TJSBuiltin_PutMember(thr, array, "index", &v, 0);
+        ok = ok && PutKnown(thr, array, kTJSName_Index, &v, 0);
         TJSValue_SetString(&v, TJSString_Retain(s), length);
-        ok = ok && TJSBuiltin_PutMember(thr, array, "input", &v, 0);
+        ok = ok && PutKnown(thr, array, kTJSName_Input, &v, 0);
         TJSValue_Release(&v);
     }
     if (ok && global) {
