@@ -339,6 +339,44 @@ TEST_F(RegExpTest, MatcherSearchAnswersAsAttemptsStepByStep)
     EXPECT_GT(matched, 100);
 }
 
+// A search attempts (reads the clock) only where the byte can begin a match, when the
+// expression tells which bytes those are; one that may match nothing, or folds case, is
+// attempted everywhere. The text's end is no start for the first kind.
+TEST_F(RegExpTest, SearchAttemptsOnlyWhereAMatchCanBegin)
+{
+    struct Row {
+        std::string_view fPattern, fFlags, fText;
+        int32_t fCharSet;
+        int32_t fResult;     // where the match begins
+        uint32_t fAttempts;  // clock reads
+    };
+    const Row rows[] = {
+        {"b"sv, ""sv, "aaab"sv, kUTF8, 3, 1},
+        {"b"sv, ""sv, "aaaa"sv, kUTF8, TOVA_E_NOTFOUND, 0},
+        {"(?:x|\\d)y"sv, ""sv, "ab1c9y"sv, kUTF8, 4, 2},
+        {"(\\d+)\x94\x4e"sv, ""sv, "a\x94\x4e" "1\x82" "2\x94\x4e"sv, kSJIS, 5, 2},
+        {"\\s+|\\w-"sv, ""sv, "%%_- "sv, kUTF8, 2, 1},
+        {"(?:ab){1,2}c"sv, ""sv, "zzabac"sv, kUTF8, TOVA_E_NOTFOUND, 2},
+        {"a"sv, ""sv, "\x82\x61" "a"sv, kSJIS, 2, 1},  // the trail byte is no start
+        {"a*b"sv, ""sv, "xxb"sv, kUTF8, 2, 3},
+        {"ABC"sv, "i"sv, "xyabc"sv, kUTF8, 2, 3},
+        {"$"sv, ""sv, "ab"sv, kUTF8, 2, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "/" << row.fPattern << "/" << row.fFlags << " on \"" << row.fText << "\"");
+        tova_re_node root = Compile(row.fPattern, FlagsOf(row.fFlags), row.fCharSet);
+        ASSERT_NE(root, nullptr);
+        TRegExpMatcher matcher{};
+        int32_t at = -1;
+        RegExpTestClock::Set(0);
+        const RegExpOutcome found = MatcherSearch(&matcher, root, row.fText, 0, Length(row.fText), row.fCharSet, &at);
+        EXPECT_EQ(found.fResult >= 0 ? at : found.fResult, row.fResult);
+        EXPECT_EQ(RegExpTestClock::Reads(), row.fAttempts);
+        TRegExp_MatcherEnd(&matcher);
+        TRegExp_Release(&fTree, root);
+    }
+}
+
 // Every pair of case forms of the character sets' case change folds, in UTF-8 and both ways.
 TEST_F(RegExpTest, IgnoreCaseFoldsEveryPairOfTheCaseChange)
 {
