@@ -127,6 +127,11 @@ bool IsSimple(int32_t type)
 
 tova_re_code CharAt(const TREMatch* m, int32_t index, int32_t* out_length)
 {
+    // A byte below 0x80 as TRECharSet_ReadChar reads it, without the call.
+    if (index < m->fLength && m->fText[index] < 0x80) {
+        *out_length = 1;
+        return m->fText[index];
+    }
     tova_re_code code;
     *out_length = TRECharSet_ReadChar(&code, m->fText + index, m->fLength - index, m->fCharSet);
     return code;
@@ -245,8 +250,18 @@ bool MatchSimple(TREMatch* m, TRENode* node)
         return true;
     case TOVA_RETYPE_CHARSEQ: {
         Step(m, node->fBytes.fLength / 64);
-        int32_t w = TRECharSet_MatchPrefix(m->fText + m->fIndex, m->fLength - m->fIndex, node->fBytes.fData,
-                                           node->fBytes.fLength, m->fCharSet, icase);
+        const int32_t bytes = node->fBytes.fLength;
+        if (!icase) {
+            // TRECharSet_MatchPrefix's byte-wise comparison, without the call.
+            if (bytes <= 0)
+                return true;
+            if (m->fLength - m->fIndex < bytes || memcmp(m->fText + m->fIndex, node->fBytes.fData, size_t(bytes)) != 0)
+                return false;
+            m->fIndex += bytes;
+            return true;
+        }
+        int32_t w = TRECharSet_MatchPrefix(m->fText + m->fIndex, m->fLength - m->fIndex, node->fBytes.fData, bytes,
+                                           m->fCharSet, icase);
         if (w < 0)
             return false;
         m->fIndex += w;
