@@ -230,9 +230,14 @@ int32_t TJSRegExp_SearchUpTo(TJSThread* thr, TJSObject, const char* text, int32_
     return end < 0 ? -1 : at;
 }
 
-bool TJSRegExp_Exec(TJSThread* thr, TJSObject re, const TJSValue* string, TJSValue* out)
+namespace {
+
+// exec, its result array made into out, or with out nil (test) only *found set.
+bool RunExec(TJSThread* thr, TJSObject re, const TJSValue* string, TJSValue* out, bool* found)
 {
-    TJSValue_SetNull(out);
+    *found = false;
+    if (out)
+        TJSValue_SetNull(out);
     int32_t length = 0;
     const TJSString s = TJSBuiltin_ToString(thr, string, &length);
     if (!s)
@@ -252,9 +257,11 @@ bool TJSRegExp_Exec(TJSThread* thr, TJSObject re, const TJSValue* string, TJSVal
     bool ok = TJSRegExpMatch_Begin(thr, re, &m);
     const int32_t at = ok && start >= 0 ? TJSRegExp_Search(thr, re, text, length, start, &m) : -1;
     ok = ok && !TJSThread_HasError(thr);
-    const int32_t at_index = at >= 0 ? start_index + TJSBuiltin_CharCount(text + start, at - start, charset) : -1;
+    const int32_t at_index = at >= 0 && (out || global)
+                                 ? start_index + TJSBuiltin_CharCount(text + start, at - start, charset)
+                                 : -1;
     TJSObject array = 0;
-    if (ok && at >= 0) {
+    if (ok && at >= 0 && out) {
         array = TJSBuiltin_NewArray(thr);
         ok = array != 0;
         for (int32_t g = 0; ok && g < m.fCount; ++g) {
@@ -300,7 +307,16 @@ bool TJSRegExp_Exec(TJSThread* thr, TJSObject re, const TJSValue* string, TJSVal
         TJSValue_SetObject(out, thr->fClass, array);
         TJSObject_AddGCLock(thr->fClass, array, -1);
     }
+    *found = at >= 0;
     return true;
+}
+
+}  // namespace
+
+bool TJSRegExp_Exec(TJSThread* thr, TJSObject re, const TJSValue* string, TJSValue* out)
+{
+    bool found;
+    return RunExec(thr, re, string, out, &found);
 }
 
 namespace {
@@ -353,30 +369,30 @@ int32_t ToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     return TJSBuiltin_Answer(thr, &v);
 }
 
-// exec on this and the first argument; false with an error pending.
-bool ExecOfThis(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, TJSValue* result)
+// exec on this and the first argument (result nil: test's answer only); false with an error pending.
+bool ExecOfThis(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, TJSValue* result, bool* found)
 {
     const TJSObject re = ThisRegExp(thr, self);
     if (!re || !TJSBuiltin_PrimitiveArgs(thr, regs, 0, 1))
         return false;
     TJSValue arg;
     TJSBuiltin_Arg(thr, regs, 0, &arg);
-    return re && TJSRegExp_Exec(thr, re, &arg, result);
+    return re && RunExec(thr, re, &arg, result, found);
 }
 
 int32_t Exec(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     TJSValue result;
-    return ExecOfThis(thr, self, regs, &result) ? TJSBuiltin_Answer(thr, &result) : -1;
+    bool found;
+    return ExecOfThis(thr, self, regs, &result, &found) ? TJSBuiltin_Answer(thr, &result) : -1;
 }
 
+// exec's steps (lastIndex with the global flag too) without the result array nobody sees.
 int32_t Test(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    TJSValue result;
-    if (!ExecOfThis(thr, self, regs, &result))
+    bool found;
+    if (!ExecOfThis(thr, self, regs, nullptr, &found))
         return -1;
-    const bool found = result.fKind == JS_PRM_OBJECT;
-    TJSValue_Release(&result);
     return TJSBuiltin_AnswerBool(thr, found);
 }
 
