@@ -157,6 +157,11 @@ struct TJSCoreMatcher {
 int32_t TJSCore_RegExpAttempt(TJSCoreRegExpStore* store, TJSCoreRegExp* re, TJSCoreMatcher* matcher,
                               const char* text, int32_t length, int32_t start, int32_t charset, TJSCoreSpan* spans,
                               int32_t span_count);
+// Attempts at start and at each character position after it up to byte `last` until one
+// matches: its end, with its start in *out_start, or kTJSRegExp_NoMatch / kTJSRegExp_NoMemory.
+int32_t TJSCore_RegExpSearch(TJSCoreRegExpStore* store, TJSCoreRegExp* re, TJSCoreMatcher* matcher,
+                             const char* text, int32_t length, int32_t start, int32_t last, int32_t charset,
+                             TJSCoreSpan* spans, int32_t span_count, int32_t* out_start);
 void TJSCore_RegExpMatcherEnd(TJSCoreMatcher* matcher);
 
 // Case conversion of a text in its character set into buffer (nil: only the

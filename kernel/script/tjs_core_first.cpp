@@ -340,9 +340,13 @@ void TJSCore_RegExpMatcherEnd(TJSCoreMatcher* matcher)
     matcher->fState = nullptr;
 }
 
-int32_t TJSCore_RegExpAttempt(TJSCoreRegExpStore* store, TJSCoreRegExp* re, TJSCoreMatcher* matcher,
-                              const char* text, int32_t length, int32_t start, int32_t charset, TJSCoreSpan* spans,
-                              int32_t span_count)
+namespace {
+
+// An attempt at start or, when searching, the core's search from there to last: the end offset with
+// *at the match's start, or kTJSRegExp_NoMatch / kTJSRegExp_NoMemory.
+int32_t Attempts(TJSCoreRegExpStore* store, TJSCoreRegExp* re, TJSCoreMatcher* matcher, const char* text,
+                 int32_t length, int32_t start, int32_t last, int32_t charset, TJSCoreSpan* spans, int32_t span_count,
+                 bool search, int32_t* at)
 {
     TovaMemoryFromScope from(TOVA_MEMFROM_JS);
     TRegExpSlot inline_slots[kTJSCoreMatchSlots];
@@ -353,15 +357,20 @@ int32_t TJSCore_RegExpAttempt(TJSCoreRegExpStore* store, TJSCoreRegExp* re, TJSC
         if (!slots)
             return kTJSRegExp_NoMemory;
     }
-    // Slots the match does not fill read as groups that did not take part.
+    // Slots the match does not fill read as groups that did not take part; a failed
+    // attempt leaves them as they are.
     memset(slots, 0, size_t(count) * sizeof(TRegExpSlot));
     TRegExpResult result{};
     result.fSlotCount = count;
     result.fSlots = slots;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+    const auto root = reinterpret_cast<tova_re_node>(re);
     TRegExpMatcher core{matcher->fState};
-    const int32_t end = TRegExp_MatcherAttempt(&core, &store->fTree, reinterpret_cast<tova_re_node>(re), bytes,
-                                               length, start, charset, &result);
+    *at = start;
+    const int32_t end = search ? TRegExp_MatcherSearch(&core, &store->fTree, root, bytes, length, start, last,
+                                                       charset, &result, at)
+                               : TRegExp_MatcherAttempt(&core, &store->fTree, root, bytes, length, start, charset,
+                                                        &result);
     matcher->fState = core.fState;
     if (end >= 0) {
         for (int32_t i = 0; i < count; ++i) {
@@ -377,6 +386,23 @@ int32_t TJSCore_RegExpAttempt(TJSCoreRegExpStore* store, TJSCoreRegExp* re, TJSC
     if (end < 0)
         return kTJSRegExp_NoMatch;
     return end;
+}
+
+}  // namespace
+
+int32_t TJSCore_RegExpAttempt(TJSCoreRegExpStore* store, TJSCoreRegExp* re, TJSCoreMatcher* matcher,
+                              const char* text, int32_t length, int32_t start, int32_t charset, TJSCoreSpan* spans,
+                              int32_t span_count)
+{
+    int32_t at;
+    return Attempts(store, re, matcher, text, length, start, start, charset, spans, span_count, false, &at);
+}
+
+int32_t TJSCore_RegExpSearch(TJSCoreRegExpStore* store, TJSCoreRegExp* re, TJSCoreMatcher* matcher,
+                             const char* text, int32_t length, int32_t start, int32_t last, int32_t charset,
+                             TJSCoreSpan* spans, int32_t span_count, int32_t* out_start)
+{
+    return Attempts(store, re, matcher, text, length, start, last, charset, spans, span_count, true, out_start);
 }
 
 int32_t TJSCore_ChangeCase(const char* text, int32_t length, char* buffer, int32_t charset, bool upper)

@@ -124,7 +124,8 @@ void TJSClass_Delete(TJSClass* cls)
 
 TJSFixed TJSClass_KnownName(TJSClass* cls, TJSKnownName which)
 {
-    static const char* const kTexts[kTJSName_Count] = {"length", "arguments", "prototype", "callee"};
+    static const char* const kTexts[kTJSName_Count] = {"length", "arguments", "prototype", "callee",
+                                                               "index",  "input",     "lastIndex"};
     TJSFixed& name = cls->fKnownNames[which];
     if (!name)
         name = TJSCore_FixedNew(kTexts[which], int32_t(strlen(kTexts[which])), kTJSCategory_JS);

@@ -213,6 +213,9 @@ enum TJSKnownName : int32_t {
     kTJSName_Arguments,
     kTJSName_Prototype,
     kTJSName_Callee,
+    kTJSName_Index,      // of a match array
+    kTJSName_Input,      // of a match array
+    kTJSName_LastIndex,  // of a RegExp
     kTJSName_Count,
 };
 

@@ -32,6 +32,17 @@ TJSCoreRegExp* PatternOf(TJSThread* thr, TJSObject re)
 
 constexpr uint32_t kFixedMember = kTJSBuiltin_Fixed;
 
+// A member whose name the instance keeps, put as TJSBuiltin_PutMember puts one.
+bool PutKnown(TJSThread* thr, TJSObject obj, TJSKnownName which, const TJSValue* v, uint32_t attrs)
+{
+    const TJSFixed name = TJSClass_KnownName(thr->fClass, which);
+    if (!name) {
+        TJSThread_SetMemoryError(thr);
+        return false;
+    }
+    return TJSObjObj_Put(thr, obj, name, v, attrs);
+}
+
 // source, global, ignoreCase, multiline and lastIndex 0 of the pattern the object holds.
 bool PutMembers(TJSThread* thr, TJSObject obj, TJSString source, int32_t flags)
 {
@@ -150,7 +161,11 @@ int32_t TJSRegExp_GroupCount(TJSThread* thr, TJSObject re)
 int32_t TJSRegExp_LastIndex(TJSThread* thr, TJSObject re)
 {
     TJSValue v;
-    TJSObject_GetCS(thr, re, "lastIndex", &v);
+    TJSValue_SetUndefined(&v);
+    if (const TJSFixed name = TJSClass_KnownName(thr->fClass, kTJSName_LastIndex))
+        TJSObject_GetProperty(thr, re, name, &v);
+    else
+        TJSThread_SetMemoryError(thr);
     const int32_t index = v.fKind == JS_PRM_INT ? v.fWord1 : 0;
     TJSValue_Release(&v);
     return index;
@@ -160,7 +175,7 @@ bool TJSRegExp_SetLastIndex(TJSThread* thr, TJSObject re, int32_t index)
 {
     TJSValue v;
     TJSValue_SetInt(&v, index);
-    return TJSBuiltin_PutMember(thr, re, "lastIndex", &v, JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE);
+    return PutKnown(thr, re, kTJSName_LastIndex, &v, JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE);
 }
 
 bool TJSRegExpMatch_Begin(TJSThread* thr, TJSObject re, TJSRegExpMatch* m)
@@ -199,21 +214,30 @@ int32_t TJSRegExp_MatchAt(TJSThread* thr, TJSObject, const char* text, int32_t l
 int32_t TJSRegExp_Search(TJSThread* thr, TJSObject re, const char* text, int32_t length, int32_t start,
                          TJSRegExpMatch* m)
 {
-    const int32_t charset = TJSBuiltin_CharSet(thr);
-    for (int32_t at = start; at <= length;) {
-        if (TJSRegExp_MatchAt(thr, re, text, length, at, m) >= 0)
-            return at;
-        if (TJSThread_HasError(thr) || at == length)
-            return -1;
-        // Every set the engine reads keeps ASCII as it is: a byte below 0x80 is a character.
-        at += static_cast<uint8_t>(text[at]) < 0x80 ? 1 : TJSCore_CharStep(text + at, length - at, charset);
-    }
-    return -1;
+    return TJSRegExp_SearchUpTo(thr, re, text, length, start, length, m);
 }
 
-bool TJSRegExp_Exec(TJSThread* thr, TJSObject re, const TJSValue* string, TJSValue* out)
+int32_t TJSRegExp_SearchUpTo(TJSThread* thr, TJSObject, const char* text, int32_t length, int32_t start, int32_t last,
+                             TJSRegExpMatch* m)
 {
-    TJSValue_SetNull(out);
+    if (start < 0 || start > last || start > length)
+        return -1;
+    int32_t at = -1;
+    const int32_t end = TJSCore_RegExpSearch(thr->fClass->fRegExps, m->fPattern, &m->fMatcher, text, length, start,
+                                             last, TJSBuiltin_CharSet(thr), m->fSpans, m->fCount, &at);
+    if (end == kTJSRegExp_NoMemory)
+        TJSThread_SetMemoryError(thr);
+    return end < 0 ? -1 : at;
+}
+
+namespace {
+
+// exec, its result array made into out, or with out nil (test) only *found set.
+bool RunExec(TJSThread* thr, TJSObject re, const TJSValue* string, TJSValue* out, bool* found)
+{
+    *found = false;
+    if (out)
+        TJSValue_SetNull(out);
     int32_t length = 0;
     const TJSString s = TJSBuiltin_ToString(thr, string, &length);
     if (!s)
@@ -233,21 +257,25 @@ bool TJSRegExp_Exec(TJSThread* thr, TJSObject re, const TJSValue* string, TJSVal
     bool ok = TJSRegExpMatch_Begin(thr, re, &m);
     const int32_t at = ok && start >= 0 ? TJSRegExp_Search(thr, re, text, length, start, &m) : -1;
     ok = ok && !TJSThread_HasError(thr);
-    const int32_t at_index = at >= 0 ? start_index + TJSBuiltin_CharCount(text + start, at - start, charset) : -1;
+    const int32_t at_index = at >= 0 && (out || global)
+                                 ? start_index + TJSBuiltin_CharCount(text + start, at - start, charset)
+                                 : -1;
     TJSObject array = 0;
-    if (ok && at >= 0) {
+    if (ok && at >= 0 && out) {
         array = TJSBuiltin_NewArray(thr);
         ok = array != 0;
         for (int32_t g = 0; ok && g < m.fCount; ++g) {
             const TJSCoreSpan span = m.fSpans[g];
-            ok = span.fOffset < 0 ? TJSBuiltin_ArraySetText(thr, array, g, "", 0)
-                                  : TJSBuiltin_ArraySetText(thr, array, g, text + span.fOffset, span.fLength);
+            ok = span.fOffset < 0 ? TJSBuiltin_ArrayPutText(thr, array, g, "", 0)
+                                  : TJSBuiltin_ArrayPutText(thr, array, g, text + span.fOffset, span.fLength);
         }
+        // The array is made with its length: setting it once at the end leaves the same members in the same order.
+        ok = ok && TJSBuiltin_ArraySetLength(thr, array, m.fCount);
         TJSValue v;
         TJSValue_SetInt(&v, at_index);
-        ok = ok && TJSBuiltin_PutMember(thr, array, "index", &v, 0);
+        ok = ok && PutKnown(thr, array, kTJSName_Index, &v, 0);
         TJSValue_SetString(&v, TJSString_Retain(s), length);
-        ok = ok && TJSBuiltin_PutMember(thr, array, "input", &v, 0);
+        ok = ok && PutKnown(thr, array, kTJSName_Input, &v, 0);
         TJSValue_Release(&v);
     }
     if (ok && global) {
@@ -279,7 +307,16 @@ bool TJSRegExp_Exec(TJSThread* thr, TJSObject re, const TJSValue* string, TJSVal
         TJSValue_SetObject(out, thr->fClass, array);
         TJSObject_AddGCLock(thr->fClass, array, -1);
     }
+    *found = at >= 0;
     return true;
+}
+
+}  // namespace
+
+bool TJSRegExp_Exec(TJSThread* thr, TJSObject re, const TJSValue* string, TJSValue* out)
+{
+    bool found;
+    return RunExec(thr, re, string, out, &found);
 }
 
 namespace {
@@ -332,30 +369,30 @@ int32_t ToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     return TJSBuiltin_Answer(thr, &v);
 }
 
-// exec on this and the first argument; false with an error pending.
-bool ExecOfThis(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, TJSValue* result)
+// exec on this and the first argument (result nil: test's answer only); false with an error pending.
+bool ExecOfThis(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, TJSValue* result, bool* found)
 {
     const TJSObject re = ThisRegExp(thr, self);
     if (!re || !TJSBuiltin_PrimitiveArgs(thr, regs, 0, 1))
         return false;
     TJSValue arg;
     TJSBuiltin_Arg(thr, regs, 0, &arg);
-    return re && TJSRegExp_Exec(thr, re, &arg, result);
+    return re && RunExec(thr, re, &arg, result, found);
 }
 
 int32_t Exec(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     TJSValue result;
-    return ExecOfThis(thr, self, regs, &result) ? TJSBuiltin_Answer(thr, &result) : -1;
+    bool found;
+    return ExecOfThis(thr, self, regs, &result, &found) ? TJSBuiltin_Answer(thr, &result) : -1;
 }
 
+// exec's steps (lastIndex with the global flag too) without the result array nobody sees.
 int32_t Test(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    TJSValue result;
-    if (!ExecOfThis(thr, self, regs, &result))
+    bool found;
+    if (!ExecOfThis(thr, self, regs, nullptr, &found))
         return -1;
-    const bool found = result.fKind == JS_PRM_OBJECT;
-    TJSValue_Release(&result);
     return TJSBuiltin_AnswerBool(thr, found);
 }
 

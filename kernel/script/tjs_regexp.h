@@ -49,6 +49,9 @@ int32_t TJSRegExp_MatchAt(TJSThread* thr, TJSObject re, const char* text, int32_
 // The first match at a character position from byte `start` on: its start, or -1.
 int32_t TJSRegExp_Search(TJSThread* thr, TJSObject re, const char* text, int32_t length, int32_t start,
                          TJSRegExpMatch* m);
+// The same search through the positions up to byte `last` only.
+int32_t TJSRegExp_SearchUpTo(TJSThread* thr, TJSObject re, const char* text, int32_t length, int32_t start, int32_t last,
+                             TJSRegExpMatch* m);
 // exec on a string value: the result array or null into out (a counted
 // value); with the global flag from lastIndex on, which it updates. False
 // when an error is pending.

@@ -680,15 +680,19 @@ int32_t SplitByRegExp(TJSThread* thr, const Text& s, TJSObject re, Pieces* out)
     int32_t piece = 0;
     int32_t at = 0;
     while (at < s.fLength && !out->Full()) {
-        const int32_t end = TJSRegExp_MatchAt(thr, re, s.fText, s.fLength, at, &m);
-        if (end < 0 && TJSThread_HasError(thr)) {
-            status = -1;
+        // No separator is looked for at the end of the text.
+        const int32_t found = TJSRegExp_SearchUpTo(thr, re, s.fText, s.fLength, at, s.fLength - 1, &m);
+        if (found < 0) {
+            if (TJSThread_HasError(thr))
+                status = -1;
             break;
         }
-        if (end < 0 || (end == at && at == piece)) {
-            at += Step(s.fText, s.fLength, at, charset);
+        const int32_t end = found + m.fSpans[0].fLength;
+        if (end == found && found == piece) {
+            at = found + Step(s.fText, s.fLength, found, charset);
             continue;
         }
+        at = found;
         bool ok = out->Add(s.fText + piece, at - piece);
         for (int32_t g = 1; ok && g < m.fCount; ++g)
             ok = out->AddUndefinedAsEmpty(m.fSpans[g], s.fText);

@@ -125,6 +125,20 @@ TEST_F(RegExpBuiltinTest, PositionsAfterALoopOfExecs)
               "1-2,3-4,5-6,3,5,null:0,3,6," + kana + "aa" + kana + "a" + kana);
 }
 
+// The match array's members, in the order they are made, with their attributes; a lastIndex
+// put by script (a text, deleted, made read-only) is what a global exec reads and writes.
+TEST_F(RegExpBuiltinTest, MatchArrayMembersAndLastIndexAsScriptSeesThem)
+{
+    EXPECT_EQ(Show("var r = /(a)(x)?(b)/.exec('zab'), k = '';"
+                   "for (var p in r) k += p + ',';"
+                   "k + r.length + r.index + r.input + r[2] + (delete r.length) + (delete r.index)"),
+              "0,1,2,3,index,input,41zabfalsetrue");
+    EXPECT_EQ(Show("var re = /a/g, out = ''; re.lastIndex = '2'; out += re.exec('aaaa').index;"
+                   "out += typeof re.lastIndex + re.lastIndex; re.lastIndex = 7; out += re.exec('aa');"
+                   "out += (delete re.lastIndex) + ',' + re.lastIndex; out"),
+              "0number1nullfalse,0");
+}
+
 TEST_F(RegExpBuiltinTest, LastIndexAtTheEndStillMatchesEmpty)
 {
     const TJSValue re = Make("x*", "g");

@@ -262,6 +262,15 @@ TEST_F(StringBuiltinTest, SplitByRegExp)
     EXPECT_EQ(T(Get(TJSObject(Call(S(""), "split", {empty}).fWord1), "length")), "0");
     EXPECT_EQ(T(Get(TJSObject(Call(S(""), "split", {comma}).fWord1), "length")), "1");
     EXPECT_EQ(Elements(Call(S("a,b,c"), "split", {comma, I(2)})), "a|b");
+    // No separator is looked for at the text's end, nor inside a character (0x61 is 'a' and a
+    // trail byte); an empty match where a piece begins is passed over.
+    fContext.fCharSet = kTJSCharSet_ShiftJIS;
+    const TJSValue end = Obj(TJSRegExp_FromText(&fThread, "$", 1, "", 0));
+    EXPECT_EQ(Elements(Call(S("ab"), "split", {end})), "ab");
+    const TJSValue a = Obj(TJSRegExp_FromText(&fThread, "a", 1, "", 0));
+    EXPECT_EQ(Elements(Call(S("\x82\x61" "a\x82\x61" "ba"), "split", {a})), "\x82\x61|\x82\x61" "b|");
+    const TJSValue stars = Obj(TJSRegExp_FromText(&fThread, "x*", 2, "", 0));
+    EXPECT_EQ(Elements(Call(S("axxb\x82\x61"), "split", {stars})), "a|b|\x82\x61");
 }
 
 TEST_F(StringBuiltinTest, ReplacementPatterns)

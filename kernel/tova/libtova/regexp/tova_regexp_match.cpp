@@ -7,6 +7,8 @@
 // Entry addresses change when the stack grows: take them again after a push.
 #include <cstring>
 
+#include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libtova/i18n/tova_charset_decode.h"
 #include "tova/libtova/i18n/tova_i18n_mbtext.h"
 #include "tova/libtova/regexp/tova_re_tree.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -57,6 +59,10 @@ struct TREMatch {
     bool fSearchStarted;
     int64_t fSteps;
     int64_t fNextCheck;
+    // Whether fFirst holds every byte a match can begin with: an attempt at
+    // any other byte, or at the text end, fails at its first node.
+    bool fFirstKnown;
+    bool fFirst[256];
 };
 
 enum class TREMode { kAct, kContinue, kBacktrack, kFail, kTimeout, kNoMemory };
@@ -121,6 +127,11 @@ bool IsSimple(int32_t type)
 
 tova_re_code CharAt(const TREMatch* m, int32_t index, int32_t* out_length)
 {
+    // A byte below 0x80 as TRECharSet_ReadChar reads it, without the call.
+    if (index < m->fLength && m->fText[index] < 0x80) {
+        *out_length = 1;
+        return m->fText[index];
+    }
     tova_re_code code;
     *out_length = TRECharSet_ReadChar(&code, m->fText + index, m->fLength - index, m->fCharSet);
     return code;
@@ -239,8 +250,18 @@ bool MatchSimple(TREMatch* m, TRENode* node)
         return true;
     case TOVA_RETYPE_CHARSEQ: {
         Step(m, node->fBytes.fLength / 64);
-        int32_t w = TRECharSet_MatchPrefix(m->fText + m->fIndex, m->fLength - m->fIndex, node->fBytes.fData,
-                                           node->fBytes.fLength, m->fCharSet, icase);
+        const int32_t bytes = node->fBytes.fLength;
+        if (!icase) {
+            // TRECharSet_MatchPrefix's byte-wise comparison, without the call.
+            if (bytes <= 0)
+                return true;
+            if (m->fLength - m->fIndex < bytes || memcmp(m->fText + m->fIndex, node->fBytes.fData, size_t(bytes)) != 0)
+                return false;
+            m->fIndex += bytes;
+            return true;
+        }
+        int32_t w = TRECharSet_MatchPrefix(m->fText + m->fIndex, m->fLength - m->fIndex, node->fBytes.fData, bytes,
+                                           m->fCharSet, icase);
         if (w < 0)
             return false;
         m->fIndex += w;
@@ -609,6 +630,61 @@ void FillResult(const TREMatch* m, int32_t p, TRegExpResult* result)
     }
 }
 
+// Deeper trees are left to the attempts: the walk below recurses.
+constexpr int32_t kFirstBytesDepth = 32;
+
+// Adds to first every byte a match of node can begin with; false when the
+// node may match the empty string or its first byte is not known.
+bool AddFirstBytes(const TRENode* node, bool icase, int32_t depth, bool* first)
+{
+    if (!node || depth > kFirstBytesDepth)
+        return false;
+    switch (node->fType) {
+    case TOVA_RETYPE_CHARSEQ:
+        // A literal matches byte for byte unless the case is ignored.
+        if (icase || node->fBytes.fLength <= 0)
+            return false;
+        first[node->fBytes.fData[0]] = true;
+        return true;
+    case TOVA_RETYPE_DIGIT:
+    case TOVA_RETYPE_SPACE:
+    case TOVA_RETYPE_WORD:
+        // A character read below 256 is its first byte; wider ones are none of these.
+        for (int32_t b = 0; b < 256; ++b)
+            if (node->fType == TOVA_RETYPE_DIGIT ? tova_re_isdigit(b)
+                : node->fType == TOVA_RETYPE_SPACE ? tova_re_isspace(b)
+                                                    : tova_re_isword(b))
+                first[b] = true;
+        return true;
+    case TOVA_RETYPE_SEQ:
+    case TOVA_RETYPE_PAREN:
+        return AddFirstBytes(node->fFirstChild, icase, depth + 1, first);
+    case TOVA_RETYPE_QUANTIFIER:
+        return node->fMin >= 1 && node->fMax >= 1 && AddFirstBytes(node->fFirstChild, icase, depth + 1, first);
+    case TOVA_RETYPE_ALT:
+        if (!node->fFirstChild)
+            return false;
+        for (const TRENode* c = node->fFirstChild; c; c = c->fNext)
+            if (!AddFirstBytes(c, icase, depth + 1, first))
+                return false;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void NoteFirstBytes(TREMatch* m)
+{
+    memset(m->fFirst, 0, sizeof m->fFirst);
+    m->fFirstKnown =
+        AddFirstBytes(m->fRoot->fFirstChild, (m->fFlags & TOVA_REGEXP_IGNORECASE) != 0, 0, m->fFirst);
+}
+
+bool CanBeginAt(const TREMatch* m, const uint8_t* text, int32_t length, int32_t start)
+{
+    return !m->fFirstKnown || (start < length && m->fFirst[text[start]]);
+}
+
 // Captures and entries must fit the tank's 32-bit sizes.
 constexpr int32_t kMaxGroups = (0x7FFFFFFF / 16 - int32_t(sizeof(TREMatchEntry))) / int32_t(sizeof(TRECapture));
 
@@ -634,6 +710,7 @@ bool SetUp(TREMatch* m, TRegExpTree* container, TRENode* root, const uint8_t* te
             return false;
         ClearCaptures(m->fParens, 0, m->fParenCount);
     }
+    NoteFirstBytes(m);
     return Push(m, 0, nullptr, -1) == 0;
 }
 
@@ -800,6 +877,8 @@ int32_t TRegExp_MatcherAttempt(TRegExpMatcher* matcher, TRegExpTree* container, 
     if (m && (m->fClass != container || m->fRoot != root || m->fCharSet != charset))
         Discard(matcher);
     m = static_cast<TREMatch*>(matcher->fState);
+    if (m && !CanBeginAt(m, text, length, start))
+        return TOVA_E_NOTFOUND;
     if (m) {
         if (!Reset(m, text, length)) {
             Discard(matcher);
@@ -815,6 +894,8 @@ int32_t TRegExp_MatcherAttempt(TRegExpMatcher* matcher, TRegExpTree* container, 
             Discard(matcher);
             return TOVA_E_NOMEM;
         }
+        if (!CanBeginAt(m, text, length, start))
+            return TOVA_E_NOTFOUND;
     }
     const int32_t end = Attempt(m, start);
     if (end >= 0)
@@ -823,6 +904,47 @@ int32_t TRegExp_MatcherAttempt(TRegExpMatcher* matcher, TRegExpTree* container, 
 }
 
 void TRegExp_MatcherEnd(TRegExpMatcher* matcher) { Discard(matcher); }
+
+int32_t TRegExp_MatcherSearch(TRegExpMatcher* matcher, TRegExpTree* container, tova_re_node root,
+                              const uint8_t* text, int32_t length, int32_t start, int32_t last, int32_t charset,
+                              TRegExpResult* result, int32_t* out_start)
+{
+    NormalizeText(&text, &length);
+    *out_start = start;
+    if (last > length)
+        last = length;
+    if (start < 0 || start > last)
+        return TOVA_E_NOTFOUND;
+    // CharSet_StepLength's steps, a double-byte character told by its lead and trail classes
+    // as there, without the look-up of the set for each one.
+    const TCharSetInfo* info = CharSetInfo_IDToInfo(charset);
+    const bool pairs = info->fLeadClass != 0 && info->fTrailClass != 0;
+    auto step = [&](int32_t p) {
+        const uint8_t b = text[p];
+        if (b < 0x80)
+            return p + 1;  // every set the script engine reads keeps ASCII as it is
+        if (pairs && p + 1 < length && CharSet_ByteIs(b, info->fLeadClass) &&
+            CharSet_ByteIs(text[p + 1], info->fTrailClass))
+            return p + 2;
+        return p + CharSet_StepLength(reinterpret_cast<const char*>(text) + p, length - p, charset);
+    };
+    for (int32_t p = start;;) {
+        const int32_t end = TRegExp_MatcherAttempt(matcher, container, root, text, length, p, charset, result);
+        if (end >= 0 || end == TOVA_E_NOMEM || p >= last) {
+            *out_start = p;
+            return end;
+        }
+        p = step(p);
+        // Positions no match can begin at are passed over without an attempt.
+        if (const auto* m = static_cast<const TREMatch*>(matcher->fState))
+            while (p < last && !CanBeginAt(m, text, length, p))
+                p = step(p);
+        if (p > last) {
+            *out_start = p;
+            return TOVA_E_NOTFOUND;
+        }
+    }
+}
 
 int32_t TRegExp_Search(TRegExpTree* container, tova_re_node root, const uint8_t* text, int32_t length,
                        int32_t* inout_last_index, int32_t charset, TRegExpResult* result)

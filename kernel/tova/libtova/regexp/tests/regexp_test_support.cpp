@@ -109,6 +109,16 @@ RegExpOutcome RegExpTest::Attempt(TRegExpMatcher* matcher, tova_re_node root, st
     return Collect(r, 0, slots, groups);
 }
 
+RegExpOutcome RegExpTest::MatcherSearch(TRegExpMatcher* matcher, tova_re_node root, std::string_view text,
+                                        int32_t start, int32_t last, int32_t charset, int32_t* at)
+{
+    int32_t groups = TRegExp_ParenCount(&fTree, root);
+    std::vector<TRegExpSlot> slots(size_t(groups) + 1, TRegExpSlot{nullptr, 0});
+    TRegExpResult result{0, groups + 1, slots.data(), nullptr, 0};
+    int32_t r = TRegExp_MatcherSearch(matcher, &fTree, root, Bytes(text), Length(text), start, last, charset, &result, at);
+    return Collect(r, 0, slots, groups);
+}
+
 namespace {
 
 std::string Code(tova_re_code c)

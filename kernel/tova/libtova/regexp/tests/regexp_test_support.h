@@ -43,6 +43,9 @@ protected:
     // An attempt at `start` with a matching state that earlier attempts may have set up.
     RegExpOutcome Attempt(TRegExpMatcher* matcher, tova_re_node root, std::string_view text, int32_t start,
                           int32_t charset = TOVA_CHARSET_UTF_8);
+    // The matcher's search from `start` to `last`: the outcome, the position it ended at in *at.
+    RegExpOutcome MatcherSearch(TRegExpMatcher* matcher, tova_re_node root, std::string_view text, int32_t start,
+                                int32_t last, int32_t charset, int32_t* at);
     // The compiled tree below the root, in a compact text form.
     static std::string Dump(const TRENode* node);
 

@@ -1,7 +1,9 @@
 // Regular-expression matcher: searches, anchored matches, the node differential table, limits.
+#include <algorithm>
 #include <string>
 
 #include "regexp_test_support.h"
+#include "tova/libtova/i18n/tova_charset_decode.h"
 #include "tova/libtova/i18n/tova_i18n_mbtext.h"
 
 using namespace std::literals;
@@ -230,6 +232,147 @@ TEST_F(RegExpTest, AgreesWithScriptEngineOnAsciiPatterns)
                 EXPECT_EQ(m.fGroups[size_t(i)], row.fGroups[i]) << "group " << i;
             }
         }
+        TRegExp_Release(&fTree, root);
+    }
+}
+
+// An attempt may be refused by the bytes a match can begin with: from every start, the first
+// position where one matcher's attempts match is where a search from there (which tries every
+// position in full) finds its match, with the same groups. The extra rows lie on the edges of
+// the bytes known to begin a match: a loop or alternative that may match nothing, a count of
+// zero, case folding, the shorthand classes, bytes above 0x7F and a wider character's first byte.
+TEST_F(RegExpTest, AttemptsFindWhatAFullSearchFindsFromEveryStart)
+{
+    struct Row {
+        std::string_view fPattern, fFlags, fText;
+        int32_t fCharSet;
+    };
+    std::vector<Row> rows = {
+        {"x{0}y"sv, ""sv, "ayb"sv, kUTF8},        {"(?:|a)b"sv, ""sv, "cab"sv, kUTF8},
+        {"(?:a|\\d)z"sv, ""sv, "az5z"sv, kUTF8},  {"(a|b*)c"sv, ""sv, "xc"sv, kUTF8},
+        {"ABC"sv, "i"sv, "xabc"sv, kUTF8},        {"\\s+x"sv, ""sv, "a\t\vx \x0b"sv, kUTF8},
+        {"\\w\\d"sv, ""sv, "-_1\xe9" "2"sv, kLatin1}, {"\\d+?\\D"sv, ""sv, "a12b"sv, kUTF8},
+        {"((a)+)?b"sv, ""sv, "ab b"sv, kUTF8},     {"\x93\xfa+"sv, ""sv, "a\x93\xfa\x93\xfa"sv, kSJIS},
+        {"\\d\x94\x4e"sv, ""sv, "9\x94\x4e\xb1" "9\x94\x4e"sv, kSJIS},
+        {"\\w"sv, ""sv, "\x82\x60\xb1_"sv, kSJIS}, {"$"sv, ""sv, "ab"sv, kUTF8},
+        {"(?=a)\\w"sv, ""sv, "ba"sv, kUTF8},      {"\\bb"sv, ""sv, "ab b"sv, kUTF8},
+    };
+    for (const MatchRow& row : kMatchRows)
+        if (row.fPattern != "a{3,2}"sv)  // reports its range at every compile
+            rows.push_back({row.fPattern, row.fFlags, row.fText, row.fCharSet});
+    for (const NodeRow& row : kNodeRows)
+        rows.push_back({row.fPattern, row.fFlags, row.fText, kUTF8});
+    int32_t matched = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "/" << row.fPattern << "/" << row.fFlags << " on \"" << row.fText << "\"");
+        tova_re_node root = Compile(row.fPattern, FlagsOf(row.fFlags) | TOVA_REGEXP_GLOBAL, row.fCharSet);
+        ASSERT_NE(root, nullptr);
+        TRegExpMatcher matcher{};
+        const int32_t length = Length(row.fText);
+        for (int32_t from = 0; from <= length; from = TRegExp_NextCharOffset(Bytes(row.fText), length, from, row.fCharSet)) {
+            const RegExpOutcome searched = Search(root, row.fText, from, row.fCharSet);
+            RegExpOutcome attempted{TOVA_E_NOTFOUND, 0, {}};
+            int32_t at = from;
+            for (; at <= length; at = TRegExp_NextCharOffset(Bytes(row.fText), length, at, row.fCharSet)) {
+                attempted = Attempt(&matcher, root, row.fText, at, row.fCharSet);
+                if (attempted.fResult >= 0)
+                    break;
+            }
+            EXPECT_EQ(attempted.fResult >= 0 ? at : TOVA_E_NOTFOUND, searched.fResult) << "from " << from;
+            EXPECT_EQ(attempted.fGroups, searched.fGroups) << "from " << from;
+            for (size_t g = 0; g < attempted.fGroups.size() && g < searched.fGroups.size(); ++g)
+                EXPECT_EQ(attempted.fGroups[g].data(), searched.fGroups[g].data()) << "from " << from << " group " << g;
+            matched += searched.fResult >= 0;
+        }
+        TRegExp_MatcherEnd(&matcher);
+        TRegExp_Release(&fTree, root);
+    }
+    EXPECT_GT(matched, 300);
+}
+
+// The matcher's search from any byte, mid-character too, to the text end or a byte before it,
+// answers what attempts at that byte and at each character after it up to that last byte
+// answer, stepped as CharSet_StepLength steps: over cut, malformed
+// and stray bytes of the multibyte sets, with expressions whose first bytes are known and not.
+TEST_F(RegExpTest, MatcherSearchAnswersAsAttemptsStepByStep)
+{
+    const std::string_view patterns[] = {"a"sv, "\\d+"sv, "(?:x|\\d)(\\w?)"sv, "$"sv, "b*"sv, "\\s"sv};
+    const std::pair<std::string_view, int32_t> texts[] = {
+        {"a\x82\xa0" "1a\x82"sv, kSJIS},         {"\x82 a\x82" "a\x81\x40x5\xb1" "b\x82" "1"sv, kSJIS},
+        {"\xe3\x81\x82" "a\xe3\x81"sv, kUTF8},   {"\xc3" "a1\xff" "1\xe3\x81\x82x"sv, kUTF8},
+        {"\xa4\xa2" "1\x8e\xb1x\xa4" "1\xa4"sv, kEUCJP}, {"\xe9" "1 b\xa0x"sv, kLatin1},
+    };
+    int32_t matched = 0;
+    for (std::string_view pattern : patterns) {
+        for (const auto& [text, charset] : texts) {
+            SCOPED_TRACE(::testing::Message() << "/" << pattern << "/ in set " << charset);
+            tova_re_node root = Compile(pattern, 0, charset);
+            ASSERT_NE(root, nullptr);
+            const int32_t length = Length(text);
+            TRegExpMatcher searcher{}, stepper{};
+            for (int32_t from = -1; from <= length + 1; ++from) {
+                for (const int32_t last : {length, length - 1, from + 2}) {
+                    int32_t at = -7;
+                    const RegExpOutcome searched = MatcherSearch(&searcher, root, text, from, last, charset, &at);
+                    const int32_t bound = std::min(last, length);
+                    RegExpOutcome attempted{TOVA_E_NOTFOUND, 0, {}};
+                    int32_t p = from;
+                    if (from >= 0 && from <= bound)
+                        attempted = Attempt(&stepper, root, text, from, charset);
+                    while (attempted.fResult < 0 && p >= 0 && p < bound) {
+                        const char* c = text.data() + p;
+                        p += uint8_t(*c) < 0x80 ? 1 : CharSet_StepLength(c, length - p, charset);
+                        attempted = p <= bound ? Attempt(&stepper, root, text, p, charset)
+                                               : RegExpOutcome{TOVA_E_NOTFOUND, 0, {}};
+                    }
+                    EXPECT_EQ(searched.fResult, attempted.fResult) << "from " << from << " to " << last;
+                    EXPECT_EQ(at, p) << "from " << from << " to " << last;
+                    EXPECT_EQ(searched.fGroups, attempted.fGroups) << "from " << from << " to " << last;
+                    matched += searched.fResult >= 0;
+                }
+            }
+            TRegExp_MatcherEnd(&searcher);
+            TRegExp_MatcherEnd(&stepper);
+            TRegExp_Release(&fTree, root);
+        }
+    }
+    EXPECT_GT(matched, 100);
+}
+
+// A search attempts (reads the clock) only where the byte can begin a match, when the
+// expression tells which bytes those are; one that may match nothing, or folds case, is
+// attempted everywhere. The text's end is no start for the first kind.
+TEST_F(RegExpTest, SearchAttemptsOnlyWhereAMatchCanBegin)
+{
+    struct Row {
+        std::string_view fPattern, fFlags, fText;
+        int32_t fCharSet;
+        int32_t fResult;     // where the match begins
+        uint32_t fAttempts;  // clock reads
+    };
+    const Row rows[] = {
+        {"b"sv, ""sv, "aaab"sv, kUTF8, 3, 1},
+        {"b"sv, ""sv, "aaaa"sv, kUTF8, TOVA_E_NOTFOUND, 0},
+        {"(?:x|\\d)y"sv, ""sv, "ab1c9y"sv, kUTF8, 4, 2},
+        {"(\\d+)\x94\x4e"sv, ""sv, "a\x94\x4e" "1\x82" "2\x94\x4e"sv, kSJIS, 5, 2},
+        {"\\s+|\\w-"sv, ""sv, "%%_- "sv, kUTF8, 2, 1},
+        {"(?:ab){1,2}c"sv, ""sv, "zzabac"sv, kUTF8, TOVA_E_NOTFOUND, 2},
+        {"a"sv, ""sv, "\x82\x61" "a"sv, kSJIS, 2, 1},  // the trail byte is no start
+        {"a*b"sv, ""sv, "xxb"sv, kUTF8, 2, 3},
+        {"ABC"sv, "i"sv, "xyabc"sv, kUTF8, 2, 3},
+        {"$"sv, ""sv, "ab"sv, kUTF8, 2, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "/" << row.fPattern << "/" << row.fFlags << " on \"" << row.fText << "\"");
+        tova_re_node root = Compile(row.fPattern, FlagsOf(row.fFlags), row.fCharSet);
+        ASSERT_NE(root, nullptr);
+        TRegExpMatcher matcher{};
+        int32_t at = -1;
+        RegExpTestClock::Set(0);
+        const RegExpOutcome found = MatcherSearch(&matcher, root, row.fText, 0, Length(row.fText), row.fCharSet, &at);
+        EXPECT_EQ(found.fResult >= 0 ? at : found.fResult, row.fResult);
+        EXPECT_EQ(RegExpTestClock::Reads(), row.fAttempts);
+        TRegExp_MatcherEnd(&matcher);
         TRegExp_Release(&fTree, root);
     }
 }
