@@ -14,7 +14,6 @@ default text) must equal REFERENCE_DIR/scripts-CASE.png (with
 NEXASIM_UPDATE_REFERENCE=1 it becomes the reference).
 """
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -23,6 +22,7 @@ from PIL import Image, ImageChops
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from references import written_as_reference  # noqa: E402
 from scratch_user import scratch_env  # noqa: E402
 from pages_e2e import SHARED_PAGES, share_pages  # noqa: E402
 
@@ -118,9 +118,7 @@ def run_case(nexasim, handset, pages, reference_dir, out_dir, home, case):
     if shown != dialogs:
         return "%s: dialogs %r, expected %r" % (name, shown, dialogs)
     reference = os.path.join(reference_dir, "scripts-%s.png" % name)
-    if os.environ.get("NEXASIM_UPDATE_REFERENCE") == "1":
-        shutil.copyfile(out, reference)
-        print("reference written: " + reference)
+    if written_as_reference(out, reference):
         return None
     if ImageChops.difference(Image.open(out).convert("RGB"), Image.open(reference).convert("RGB")).getbbox():
         return "%s: %s differs from %s" % (name, out, reference)
