@@ -23,7 +23,7 @@ from PIL import Image, ImageChops
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from references import written_as_reference  # noqa: E402
-from scratch_user import scratch_env  # noqa: E402
+from scratch_user import end_cases, scratch_env  # noqa: E402
 from pages_e2e import SHARED_PAGES, share_pages  # noqa: E402
 
 DOWN, SELECT = 15, 12
@@ -138,10 +138,7 @@ def main():
         if found:
             failures.append(found)
     lock.close()
-    for f in failures:
-        print("FAIL: " + f)
-    print("%d passed, %d failed" % (len(CASES) - len(failures), len(failures)))
-    sys.exit(1 if failures else 0)
+    end_cases(failures, CASES)
 
 
 if __name__ == "__main__":
