@@ -1,4 +1,4 @@
-"""How a run's picture becomes its reference: with NEXASIM_UPDATE_REFERENCE=1
+"""A run's picture against its reference: with NEXASIM_UPDATE_REFERENCE=1
 the run writes what it made in place of the reference instead of comparing.
 """
 import os
@@ -13,3 +13,11 @@ def written_as_reference(out, reference):
     shutil.copyfile(out, reference)
     print("reference written: " + reference)
     return True
+
+
+def differs_from_reference(out, reference):
+    """Whether the picture OUT is not REFERENCE, colour by colour in every pixel."""
+    from PIL import Image, ImageChops
+
+    picture = Image.open(out).convert("RGB")
+    return ImageChops.difference(picture, Image.open(reference).convert("RGB")).getbbox() is not None

@@ -17,10 +17,8 @@ import re
 import subprocess
 import sys
 
-from PIL import Image, ImageChops
-
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from references import written_as_reference  # noqa: E402
+from references import differs_from_reference, written_as_reference  # noqa: E402
 from scratch_user import fail  # noqa: E402
 
 
@@ -50,7 +48,7 @@ def main():
     reference = os.path.join(reference_dir, "endless.keys.png")
     if written_as_reference(out, reference):
         return
-    if ImageChops.difference(Image.open(out).convert("RGB"), Image.open(reference).convert("RGB")).getbbox():
+    if differs_from_reference(out, reference):
         fail("%s differs from %s" % (out, reference))
     ended = subprocess.run([kernelhost, kernel, "--direct", "--url", "file:///C:" + page, "--run-ms", "50"], env=env,
                            timeout=120, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)

@@ -15,10 +15,8 @@ import os
 import subprocess
 import sys
 
-from PIL import Image, ImageChops
-
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from references import written_as_reference  # noqa: E402
+from references import differs_from_reference, written_as_reference  # noqa: E402
 from scratch_user import fail  # noqa: E402
 
 
@@ -45,7 +43,7 @@ def main():
     reference = os.path.join(reference_dir, "handlers.click.png")
     if written_as_reference(out, reference):
         return
-    if ImageChops.difference(Image.open(out).convert("RGB"), Image.open(reference).convert("RGB")).getbbox():
+    if differs_from_reference(out, reference):
         fail("%s differs from %s" % (out, reference))
     print("PASS: the handlers ran and the click was cancelled")
 

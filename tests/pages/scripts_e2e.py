@@ -18,11 +18,9 @@ import subprocess
 import sys
 import tempfile
 
-from PIL import Image, ImageChops
-
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from references import written_as_reference  # noqa: E402
+from references import differs_from_reference, written_as_reference  # noqa: E402
 from scratch_user import end_cases, scratch_env  # noqa: E402
 from pages_e2e import SHARED_PAGES, share_pages  # noqa: E402
 
@@ -120,7 +118,7 @@ def run_case(nexasim, handset, pages, reference_dir, out_dir, home, case):
     reference = os.path.join(reference_dir, "scripts-%s.png" % name)
     if written_as_reference(out, reference):
         return None
-    if ImageChops.difference(Image.open(out).convert("RGB"), Image.open(reference).convert("RGB")).getbbox():
+    if differs_from_reference(out, reference):
         return "%s: %s differs from %s" % (name, out, reference)
     return None
 
