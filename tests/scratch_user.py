@@ -16,6 +16,14 @@ def fail(text, output=""):
     sys.exit(1)
 
 
+def end_cases(failures, cases):
+    """Ends a script that ran CASES cases: each of FAILURES printed, then the tally; failed when any failed."""
+    for f in failures:
+        print("FAIL: " + f)
+    print("%d passed, %d failed" % (len(cases) - len(failures), len(failures)))
+    sys.exit(1 if failures else 0)
+
+
 def scratch_env(home, display="headless", own_registry=False, keep_display=False, drop=()):
     """The environment for a run whose user lives in HOME.
 

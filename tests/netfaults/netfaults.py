@@ -36,6 +36,7 @@ import time
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from loopback import name_server_port, serve  # noqa: E402
 from scratch_user import fail, scratch_env  # noqa: E402
 
 # The log's verdicts in the glue's default language (Japanese): "No error." and "Content load error."
@@ -371,16 +372,7 @@ def listen(address, handler):
     sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     sock.bind(address)
     sock.listen(64)
-
-    def accept():
-        while True:
-            try:
-                conn, _ = sock.accept()
-            except OSError:
-                return
-            threading.Thread(target=handler, args=(conn,), daemon=True).start()
-
-    threading.Thread(target=accept, daemon=True).start()
+    serve(sock, handler)
     return sock
 
 
@@ -503,20 +495,7 @@ def dns_spoofed(sock, query, sender, world, seen):
 
 def start_name_server(case, world):
     """A name server on port 53 of a loopback address of the run's own (so runs side by side do not meet)."""
-    chooser = random.Random()
-    for _ in range(50):
-        address = "127.%d.%d.%d" % (chooser.randrange(1, 255), chooser.randrange(0, 256), chooser.randrange(2, 255))
-        udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        try:
-            udp.bind((address, 53))
-            stream = listen((address, 53), lambda conn: dns_over_tcp(conn))
-            break
-        except PermissionError:
-            fail("a name server needs port 53, which this user may not open")
-        except OSError:
-            udp.close()
-    else:
-        fail("no loopback address had port 53 free")
+    udp, address, stream = name_server_port(lambda address: listen((address, 53), lambda conn: dns_over_tcp(conn)))
     world.dns_address = address
     if case.dns == dns_spoofed:
         # The address the spoofed answers give: a server there must never be asked.

@@ -14,13 +14,11 @@ script still holds up the parse, the browser must end without an assertion.
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
 
-from PIL import Image, ImageChops
-
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from references import differs_from_reference, written_as_reference  # noqa: E402
 from scratch_user import fail  # noqa: E402
 
 
@@ -48,11 +46,9 @@ def main():
     if paragraphs != 31:
         fail("%d paragraphs laid out, not the 30 before the script and the one after it" % paragraphs)
     reference = os.path.join(reference_dir, "endless.keys.png")
-    if os.environ.get("NEXASIM_UPDATE_REFERENCE") == "1":
-        shutil.copyfile(out, reference)
-        print("reference written: " + reference)
+    if written_as_reference(out, reference):
         return
-    if ImageChops.difference(Image.open(out).convert("RGB"), Image.open(reference).convert("RGB")).getbbox():
+    if differs_from_reference(out, reference):
         fail("%s differs from %s" % (out, reference))
     ended = subprocess.run([kernelhost, kernel, "--direct", "--url", "file:///C:" + page, "--run-ms", "50"], env=env,
                            timeout=120, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)

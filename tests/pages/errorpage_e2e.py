@@ -18,8 +18,6 @@ and the window must keep the address that failed, not the error page's own.
 With NEXASIM_UPDATE_REFERENCE=1 the picture becomes the reference.
 """
 import os
-import random
-import shutil
 import socket
 import ssl
 import struct
@@ -29,22 +27,12 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from loopback import name_server_port, serve  # noqa: E402
+from references import written_as_reference  # noqa: E402
 from scratch_user import fail, scratch_env  # noqa: E402
 
 LOAD_ERROR = "コンテンツの読み込みに失敗しました。"
 CASES = ("unreachable", "refused", "dns", "timeout", "empty404", "certificate")
-
-
-def serve(sock, answer):
-    def accept():
-        while True:
-            try:
-                conn, _ = sock.accept()
-            except OSError:
-                return
-            threading.Thread(target=answer, args=(conn,), daemon=True).start()
-
-    threading.Thread(target=accept, daemon=True).start()
 
 
 def read_head(conn):
@@ -75,19 +63,7 @@ def answer_never(conn):
 
 def name_server():
     """A name server on port 53 of a loopback address of the run's own, that knows no name."""
-    chooser = random.Random()
-    for _ in range(50):
-        address = "127.%d.%d.%d" % (chooser.randrange(1, 255), chooser.randrange(0, 256), chooser.randrange(2, 255))
-        udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        try:
-            udp.bind((address, 53))
-            break
-        except PermissionError:
-            fail("a name server needs port 53, which this user may not open")
-        except OSError:
-            udp.close()
-    else:
-        fail("no loopback address had port 53 free")
+    udp, address, _ = name_server_port()
 
     def answer():
         while True:
@@ -175,9 +151,7 @@ def main():
         fail("the window does not keep the address that failed, %s" % url)
     own = os.path.join(references, "errorpage-%s.%s.png" % (case, kernel))
     reference = own if os.path.exists(own) else os.path.join(references, "errorpage-%s.png" % case)
-    if os.environ.get("NEXASIM_UPDATE_REFERENCE") == "1":
-        shutil.copyfile(out, reference)
-        print("reference written: " + reference)
+    if written_as_reference(out, reference):
         return
     from PIL import Image, ImageChops
 

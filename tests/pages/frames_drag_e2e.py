@@ -19,7 +19,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from scratch_user import fail, scratch_env  # noqa: E402
+from scratch_user import end_cases, fail, scratch_env  # noqa: E402
 
 ROW = 200          # a row below the frames' text
 MENU = (0xFF, 0xFF, 0xCC)  # the menu frame's background
@@ -72,10 +72,7 @@ def main():
                 expected = Image.open(os.path.join(references, reference)).convert("RGB")
                 if expected.size != picture.size or ImageChops.difference(picture, expected).getbbox():
                     failures.append("%s: the picture %s differs from %s" % (name, out, reference))
-    for f in failures:
-        print("FAIL: " + f)
-    print("%d passed, %d failed" % (len(CASES) - len(failures), len(failures)))
-    sys.exit(1 if failures else 0)
+    end_cases(failures, CASES)
 
 
 if __name__ == "__main__":

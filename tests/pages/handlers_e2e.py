@@ -12,13 +12,11 @@ REFERENCE_DIR/handlers.click.png (with NEXASIM_UPDATE_REFERENCE=1 it becomes
 the reference).
 """
 import os
-import shutil
 import subprocess
 import sys
 
-from PIL import Image, ImageChops
-
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from references import differs_from_reference, written_as_reference  # noqa: E402
 from scratch_user import fail  # noqa: E402
 
 
@@ -43,11 +41,9 @@ def main():
             print(text[-3000:])
             fail("the handler %r did not run" % handler)
     reference = os.path.join(reference_dir, "handlers.click.png")
-    if os.environ.get("NEXASIM_UPDATE_REFERENCE") == "1":
-        shutil.copyfile(out, reference)
-        print("reference written: " + reference)
+    if written_as_reference(out, reference):
         return
-    if ImageChops.difference(Image.open(out).convert("RGB"), Image.open(reference).convert("RGB")).getbbox():
+    if differs_from_reference(out, reference):
         fail("%s differs from %s" % (out, reference))
     print("PASS: the handlers ran and the click was cancelled")
 

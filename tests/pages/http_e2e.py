@@ -19,7 +19,6 @@ a hosts file gives reaches the server through kernelhost --hosts-file.
 """
 import http.server
 import os
-import shutil
 import socket
 import subprocess
 import sys
@@ -27,6 +26,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from references import written_as_reference  # noqa: E402
 from scratch_user import fail, scratch_env  # noqa: E402
 
 COOKIE = "visit=e2e"
@@ -187,9 +187,7 @@ def main():
             fail("%s was asked for without the cookie the page set: %r" % (path, requests))
     print("requests: %r" % requests)
 
-    if os.environ.get("NEXASIM_UPDATE_REFERENCE") == "1":
-        shutil.copyfile(out, reference)
-        print("reference written: " + reference)
+    if written_as_reference(out, reference):
         return
     compare_outside_address(out, reference)
 

@@ -46,6 +46,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from references import written_as_reference  # noqa: E402
 from scratch_user import fail, scratch_env  # noqa: E402
 
 
@@ -261,10 +262,7 @@ def main():
         reference = run_nexasim(program, target, page, references, out, keys)
     else:
         fail("unknown mode %r" % mode)
-    if os.environ.get("NEXASIM_UPDATE_REFERENCE") == "1":
-        os.makedirs(os.path.dirname(reference), exist_ok=True)
-        shutil.copyfile(out, reference)
-        print("reference written: " + reference)
+    if written_as_reference(out, reference):
         if mode == "kernelhost":
             shutil.copyfile(layout_of(out), layout_of(reference))
             print("reference written: " + layout_of(reference))

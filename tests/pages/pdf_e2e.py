@@ -29,13 +29,13 @@ NEXASIM_UPDATE_REFERENCE=1 the pictures become the references.
 """
 import http.server
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from references import written_as_reference  # noqa: E402
 from scratch_user import fail, scratch_env  # noqa: E402
 from http_e2e import compare_outside_address  # noqa: E402
 
@@ -130,9 +130,7 @@ def capture(nexasim, handset, url, out, presses=(), finds=()):
 
 
 def compare(out, reference):
-    if os.environ.get("NEXASIM_UPDATE_REFERENCE") == "1":
-        shutil.copyfile(out, reference)
-        print("reference written: " + reference)
+    if written_as_reference(out, reference):
         return
     compare_outside_address(out, reference)
 

@@ -23,7 +23,6 @@ With NEXASIM_UPDATE_REFERENCE=1 the pictures become the references.
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -32,6 +31,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pages_e2e import SHARED_PAGES, check_reports, compare, fail, share_pages  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from references import written_as_reference  # noqa: E402
 from scratch_user import scratch_env  # noqa: E402
 
 
@@ -55,10 +55,7 @@ def run(nexasim, handset, pages, page, presses, out):
 
 
 def picture(out, reference, name):
-    if os.environ.get("NEXASIM_UPDATE_REFERENCE") == "1":
-        os.makedirs(os.path.dirname(reference), exist_ok=True)
-        shutil.copyfile(out, reference)
-        print("reference written: " + reference)
+    if written_as_reference(out, reference):
         return
     compare(out, reference, name)
 

@@ -14,16 +14,14 @@ default text) must equal REFERENCE_DIR/scripts-CASE.png (with
 NEXASIM_UPDATE_REFERENCE=1 it becomes the reference).
 """
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 
-from PIL import Image, ImageChops
-
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from scratch_user import scratch_env  # noqa: E402
+from references import differs_from_reference, written_as_reference  # noqa: E402
+from scratch_user import end_cases, scratch_env  # noqa: E402
 from pages_e2e import SHARED_PAGES, share_pages  # noqa: E402
 
 DOWN, SELECT = 15, 12
@@ -118,11 +116,9 @@ def run_case(nexasim, handset, pages, reference_dir, out_dir, home, case):
     if shown != dialogs:
         return "%s: dialogs %r, expected %r" % (name, shown, dialogs)
     reference = os.path.join(reference_dir, "scripts-%s.png" % name)
-    if os.environ.get("NEXASIM_UPDATE_REFERENCE") == "1":
-        shutil.copyfile(out, reference)
-        print("reference written: " + reference)
+    if written_as_reference(out, reference):
         return None
-    if ImageChops.difference(Image.open(out).convert("RGB"), Image.open(reference).convert("RGB")).getbbox():
+    if differs_from_reference(out, reference):
         return "%s: %s differs from %s" % (name, out, reference)
     return None
 
@@ -140,10 +136,7 @@ def main():
         if found:
             failures.append(found)
     lock.close()
-    for f in failures:
-        print("FAIL: " + f)
-    print("%d passed, %d failed" % (len(CASES) - len(failures), len(failures)))
-    sys.exit(1 if failures else 0)
+    end_cases(failures, CASES)
 
 
 if __name__ == "__main__":

@@ -33,6 +33,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from references import written_as_reference  # noqa: E402
 from scratch_user import fail, scratch_env  # noqa: E402
 
 
@@ -176,10 +177,7 @@ def main():
 
 def update_or_compare(out, references, name, kernel):
     reference = os.path.join(references, "%s.%s.png" % (os.path.splitext(name)[0], kernel.split(".")[0]))
-    if os.environ.get("NEXASIM_UPDATE_REFERENCE") == "1":
-        os.makedirs(os.path.dirname(reference), exist_ok=True)
-        shutil.copyfile(out, reference)
-        print("reference written: " + reference)
+    if written_as_reference(out, reference):
         return
     compare(out, reference)
 

@@ -548,6 +548,23 @@ void TPLList_Common_GetPreferredSize(TPLPlate self, int32_t* outWidth, int32_t* 
 
 // ---- Entries ---------------------------------------------------------------------------------------------------
 
+namespace {
+
+// The entry of a page's option or group, in the page's font or else the
+// list's, built and put in its place; nil, nothing kept, when memory runs out.
+tova_pix AddEntry(TPLPlate self, const TPLList& l, const TPWSControlInfo* info, const TPWSOptionPlace* place,
+                  uint32_t flags, const char* text, int32_t length, TPLListItem* it, int32_t* position)
+{
+    if (!BuildItem(self, flags, info->fFont ? info->fFont : l.fFont, info->fPix, text, length, it))
+        return tova_pix_nil;
+    const tova_pix item = InsertItem(self, place, *it, position);
+    if (!item)
+        FreeItemBlocks(it);
+    return item;
+}
+
+}  // namespace
+
 tova_bool TPLList_Common_AddOption(TPLPlate self, const TPWSControlInfo* info, const TPWSOptionPlace* place,
                                    tova_bool* outSelect, int32_t* outPosition)
 {
@@ -568,15 +585,11 @@ tova_bool TPLList_Common_AddOption(TPLPlate self, const TPWSControlInfo* info, c
         flags |= PLLIST_ITEMFLAG_DISABLED;
     const bool select = !multiple && (info->fSelected || (!disabled && !l.fSelected));
     TPLListItem it;
-    if (!BuildItem(self, flags, info->fFont ? info->fFont : l.fFont, info->fPix, info->fValue,
-                   TextLength(info->fValue, info->fValueLength), &it))
-        return tova_false;
     int32_t position = -1;
-    const tova_pix item = InsertItem(self, place, it, &position);
-    if (!item) {
-        FreeItemBlocks(&it);
+    const int32_t length = TextLength(info->fValue, info->fValueLength);
+    const tova_pix item = AddEntry(self, l, info, place, flags, info->fValue, length, &it, &position);
+    if (!item)
         return tova_false;
-    }
     if (select)
         TPLList_Common_SelectItem(self, item, tova_true, tova_false);
     PlaceCaretOnSelection(self);
@@ -603,14 +616,10 @@ tova_bool TPLList_Common_AddOptGroup(TPLPlate self, const TPWSControlInfo* info,
     if (info->fDisabled)
         flags |= PLLIST_ITEMFLAG_DISABLED;
     TPLListItem it;
-    if (!BuildItem(self, flags, info->fFont ? info->fFont : l.fFont, info->fPix, text, length, &it))
-        return tova_false;
     int32_t position = -1;
-    const tova_pix item = InsertItem(self, place, it, &position);
-    if (!item) {
-        FreeItemBlocks(&it);
+    const tova_pix item = AddEntry(self, l, info, place, flags, text, length, &it, &position);
+    if (!item)
         return tova_false;
-    }
     it.fGroup = item;
     PutItem(l, item, it);
     PlaceCaretOnSelection(self);

@@ -40,30 +40,31 @@ bool ByContext(const TBrowserWindow* window, bool toPage, int32_t* x, int32_t* y
     return true;
 }
 
+// The magnification scales a display point down to the page and a page
+// point up to the display.
+void Convert(TBrowser* browser, const TBrowserWindow* window, bool toPage, int32_t* x, int32_t* y)
+{
+    if (ByContext(window, toPage, x, y))
+        return;
+    const int32_t m = window ? TBrowser_WindowMagnification(browser, window) : kUnit;
+    if (m == kUnit || m <= 0)
+        return;
+    const int32_t numerator = toPage ? kUnit : m;
+    const int32_t denominator = toPage ? m : kUnit;
+    if (x)
+        *x = Scale(*x, numerator, denominator);
+    if (y)
+        *y = Scale(*y, numerator, denominator);
+}
+
 }  // namespace
 
 void PLDrawMag_ToPageCoordinates(TBrowser* browser, const TBrowserWindow* window, int32_t* x, int32_t* y)
 {
-    if (ByContext(window, true, x, y))
-        return;
-    const int32_t m = window ? TBrowser_WindowMagnification(browser, window) : kUnit;
-    if (m == kUnit || m <= 0)
-        return;
-    if (x)
-        *x = Scale(*x, kUnit, m);
-    if (y)
-        *y = Scale(*y, kUnit, m);
+    Convert(browser, window, true, x, y);
 }
 
 void PLDrawMag_ToDisplayCoordinates(TBrowser* browser, const TBrowserWindow* window, int32_t* x, int32_t* y)
 {
-    if (ByContext(window, false, x, y))
-        return;
-    const int32_t m = window ? TBrowser_WindowMagnification(browser, window) : kUnit;
-    if (m == kUnit || m <= 0)
-        return;
-    if (x)
-        *x = Scale(*x, m, kUnit);
-    if (y)
-        *y = Scale(*y, m, kUnit);
+    Convert(browser, window, false, x, y);
 }

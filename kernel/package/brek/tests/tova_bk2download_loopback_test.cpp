@@ -147,6 +147,13 @@ protected:
         TRangeSession* session = nullptr;
         EXPECT_EQ(TRangeDownloader_Start(&fRanged, &start, &session), TOVA_E_OK);
         TRangeStartInfo_Finalize(&start);
+        RunToItsEnd(session);
+        return session;
+    }
+    // Drives the transfer until the session has all its bytes (ten seconds at
+    // the most), then takes what it posted.
+    void RunToItsEnd(TRangeSession* session)
+    {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (session && session->fState != TOVA_RANGESESSION_ST_DOWNLOADED &&
                std::chrono::steady_clock::now() < deadline) {
@@ -156,7 +163,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         DrainNotices();
-        return session;
     }
 
     TRangeDownloader fRanged{};
@@ -186,14 +192,7 @@ TEST_F(RangeSessionTest, ADescriptorsObjectIsFetchedAndItsEndPosted)
     TRangeSession* session = nullptr;
     ASSERT_EQ(TRangeDownloader_Start(&fRanged, &start, &session), TOVA_E_OK);
     TRangeStartInfo_Finalize(&start);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (session->fState != TOVA_RANGESESSION_ST_DOWNLOADED && std::chrono::steady_clock::now() < deadline) {
-        int32_t count = 0;
-        TContentClass_Progress(TBrowser_ContentClass(&fBrowser), &count);
-        (void)TBK2Downloader_Progress(&fDownloader);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    DrainNotices();
+    RunToItsEnd(session);
     EXPECT_EQ(server.fRangeAsked, "bytes=" + std::to_string(size / 2) + "-" + std::to_string(size - 1));
     EXPECT_EQ(fNotices.fStarted, 1);
     EXPECT_EQ(fNotices.fEnded, 1);
@@ -238,14 +237,7 @@ TEST_F(RangeSessionTest, TheRangeAskedForEndsWell)
     fNotices = Notices{};
     ASSERT_EQ(TRangeDownloader_Restart(&fRanged, session, 3000), TOVA_E_OK);
     EXPECT_EQ(session->fState, TOVA_RANGESESSION_ST_DOWNLOADING);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (session->fState != TOVA_RANGESESSION_ST_DOWNLOADED && std::chrono::steady_clock::now() < deadline) {
-        int32_t count = 0;
-        TContentClass_Progress(TBrowser_ContentClass(&fBrowser), &count);
-        (void)TBK2Downloader_Progress(&fDownloader);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    DrainNotices();
+    RunToItsEnd(session);
     EXPECT_EQ(server.fRangeAsked, "bytes=3000-3999");
     EXPECT_EQ(fNotices.fEnded, 1);
     EXPECT_EQ(fNotices.fResult, 0);

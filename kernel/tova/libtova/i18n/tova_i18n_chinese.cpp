@@ -59,6 +59,7 @@ namespace {
 inline bool In(uint32_t v, uint32_t lo, uint32_t hi) { return v >= lo && v <= hi; }
 
 using i18n::Lookup;
+using i18n::PutCode;
 
 int32_t GBKPair(const uint8_t* bytes)
 {
@@ -66,18 +67,6 @@ int32_t GBKPair(const uint8_t* bytes)
     if (!In(b0, 0x81, 0xFE) || !In(b1, 0x40, 0xFE) || b1 == 0x7F) return -1;
     const uint16_t v = kGBKToUnicode[(b0 - 0x81) * 190 + (b1 - 0x40) - (b1 > 0x7F ? 1 : 0)];
     return v ? int32_t(v) : -1;
-}
-
-int32_t PutCode(int32_t code, uint8_t* out_bytes)
-{
-    if (code < 0) return -1;
-    if (code < 0x100) {
-        out_bytes[0] = uint8_t(code);
-        return 1;
-    }
-    out_bytes[0] = uint8_t(code >> 8);
-    out_bytes[1] = uint8_t(code);
-    return 2;
 }
 
 }  // namespace

@@ -40,6 +40,23 @@ inline void CopyAscii(const TCharSetChar* in, TCharSetChar* out, int32_t id)
     Put1(out, id, in->fKind, in->fData[0]);
 }
 
+// A JIS X 0208 row/cell pair and its two Shift_JIS bytes, either way round.
+struct BytePair {
+    uint8_t first, second;
+};
+
+inline BytePair SJISOfJIS(int32_t j1, int32_t j2)
+{
+    return {uint8_t(((j1 + 1) >> 1) + (j1 < 0x5F ? 0x70 : 0xB0)),
+            uint8_t((j1 & 1) == 0 ? j2 + 0x7E : (j2 < 0x60 ? j2 + 0x1F : j2 + 0x20))};
+}
+
+inline BytePair JISOfSJIS(int32_t s1, int32_t s2)
+{
+    return {uint8_t(2 * s1 - (s1 < 0xA0 ? 0xE0 : 0x160) - (s2 < 0x9F ? 1 : 0)),
+            uint8_t(s2 > 0x9E ? s2 - 0x7E : (s2 >= 0x80 ? s2 - 0x20 : s2 - 0x1F))};
+}
+
 inline bool IsShiftControl(uint8_t b) { return b == 0x0E || b == 0x0F || b == 0x1B; }
 
 inline void Append(char** out, int32_t* total, const uint8_t* bytes, int32_t n)
@@ -75,10 +92,8 @@ void JISChar_ToSJIS(const TCharSetChar* in, TCharSetChar* out)
     if (in->fKind == TOVA_CHARKIND_JIS_KANA && in->fBytes >= 1)
         return Put1(out, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARKIND_JIS_KANA, uint8_t(in->fData[0] | 0x80));
     if (in->fKind == TOVA_CHARKIND_JIS_X0208 && in->fBytes >= 2) {
-        const int32_t j1 = in->fData[0], j2 = in->fData[1];
-        const int32_t s1 = ((j1 + 1) >> 1) + (j1 < 0x5F ? 0x70 : 0xB0);
-        const int32_t s2 = (j1 & 1) == 0 ? j2 + 0x7E : (j2 < 0x60 ? j2 + 0x1F : j2 + 0x20);
-        return Put2(out, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARKIND_JIS_X0208, uint8_t(s1), uint8_t(s2));
+        const BytePair s = SJISOfJIS(in->fData[0], in->fData[1]);
+        return Put2(out, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARKIND_JIS_X0208, s.first, s.second);
     }
     Start(out, TOVA_CHARSET_SHIFT_JIS, in->fKind);
 }
@@ -93,10 +108,8 @@ void SJISChar_ToJIS(const TCharSetChar* in, TCharSetChar* out)
     if (in->fKind == TOVA_CHARKIND_JIS_KANA && in->fBytes >= 1)
         return Put1(out, TOVA_CHARSET_ISO_2022_JP, TOVA_CHARKIND_JIS_KANA, uint8_t(in->fData[0] & 0x7F));
     if (in->fKind == TOVA_CHARKIND_JIS_X0208 && in->fBytes >= 2) {
-        const int32_t s1 = in->fData[0], s2 = in->fData[1];
-        const int32_t j1 = 2 * s1 - (s1 < 0xA0 ? 0xE0 : 0x160) - (s2 < 0x9F ? 1 : 0);
-        const int32_t j2 = s2 > 0x9E ? s2 - 0x7E : (s2 >= 0x80 ? s2 - 0x20 : s2 - 0x1F);
-        return Put2(out, TOVA_CHARSET_ISO_2022_JP, TOVA_CHARKIND_JIS_X0208, uint8_t(j1), uint8_t(j2));
+        const BytePair j = JISOfSJIS(in->fData[0], in->fData[1]);
+        return Put2(out, TOVA_CHARSET_ISO_2022_JP, TOVA_CHARKIND_JIS_X0208, j.first, j.second);
     }
     Start(out, TOVA_CHARSET_ISO_2022_JP, in->fKind);
 }
@@ -190,11 +203,10 @@ int32_t SJISText_ToEUCJP(const TCharSetScan* scan, int32_t* out_consumed, char* 
             }
             i += 2;
             if (b >= 0xF0) continue;  // user-defined area: no EUC-JP form
-            const int32_t j1 = 2 * b - (b < 0xA0 ? 0xE0 : 0x160) - (t < 0x9F ? 1 : 0);
-            const int32_t j2 = t > 0x9E ? t - 0x7E : (t >= 0x80 ? t - 0x20 : t - 0x1F);
             if (out) {
-                out[total] = uint8_t(j1 | 0x80);
-                out[total + 1] = uint8_t(j2 | 0x80);
+                const BytePair j = JISOfSJIS(b, t);
+                out[total] = uint8_t(j.first | 0x80);
+                out[total + 1] = uint8_t(j.second | 0x80);
             }
             total += 2;
         } else if (In(b, 0xA1, 0xDF)) {
@@ -231,10 +243,10 @@ int32_t EUCJPText_ToSJIS(const TCharSetScan* scan, int32_t* out_consumed, char* 
                 continue;
             }
             i += 2;
-            const int32_t j1 = b & 0x7F, j2 = e2 & 0x7F;
             if (out) {
-                out[total] = uint8_t(((j1 + 1) >> 1) + (j1 < 0x5F ? 0x70 : 0xB0));
-                out[total + 1] = uint8_t((j1 & 1) == 0 ? j2 + 0x7E : (j2 < 0x60 ? j2 + 0x1F : j2 + 0x20));
+                const BytePair s = SJISOfJIS(b & 0x7F, e2 & 0x7F);
+                out[total] = s.first;
+                out[total + 1] = s.second;
             }
             total += 2;
         } else if (b == 0x8E) {

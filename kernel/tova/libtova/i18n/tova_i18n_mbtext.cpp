@@ -621,15 +621,26 @@ int32_t WChar_ToUnicode(int32_t value, int32_t id)
     return ch.fData[0] << 8 | ch.fData[1];
 }
 
-int32_t WChar_FromUnicode(int32_t ucs2, int32_t id)
+namespace {
+
+// One UCS-2 unit, high byte first, as the character converters take it.
+TCharSetChar UCS2Char(int32_t ucs2)
 {
-    TOVA_ASSERT_MSG(ucs2 >= 0x80, "in_uc >= 0x80");
     TCharSetChar ch = {};
     ch.fCharSet = TOVA_CHARSET_UCS_2;
     ch.fKind = TOVA_CHARKIND_UCS2;
     ch.fBytes = 2;
     ch.fData[0] = uint8_t(ucs2 >> 8);
     ch.fData[1] = uint8_t(ucs2);
+    return ch;
+}
+
+}  // namespace
+
+int32_t WChar_FromUnicode(int32_t ucs2, int32_t id)
+{
+    TOVA_ASSERT_MSG(ucs2 >= 0x80, "in_uc >= 0x80");
+    TCharSetChar ch = UCS2Char(ucs2);
     if (!CharSetChar_Convert(&ch, id) || ch.fBytes <= 0 || ch.fBytes > 3) return -1;
     int32_t v = 0;
     for (int32_t i = 0; i < ch.fBytes; ++i) v = v << 8 | ch.fData[i];
@@ -639,12 +650,7 @@ int32_t WChar_FromUnicode(int32_t ucs2, int32_t id)
 int32_t WChar_ChangeCaseUnicode(int32_t ucs2, tova_bool upper)
 {
     TOVA_ASSERT_MSG(ucs2 >= 0x80, "in_uc >= 0x80");
-    TCharSetChar ch = {};
-    ch.fCharSet = TOVA_CHARSET_UCS_2;
-    ch.fKind = TOVA_CHARKIND_UCS2;
-    ch.fBytes = 2;
-    ch.fData[0] = uint8_t(ucs2 >> 8);
-    ch.fData[1] = uint8_t(ucs2);
+    TCharSetChar ch = UCS2Char(ucs2);
     CharSetChar_ChangeCase(&ch, upper);
     return ch.fData[0] << 8 | ch.fData[1];
 }

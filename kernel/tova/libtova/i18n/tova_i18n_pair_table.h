@@ -1,4 +1,5 @@
-// The sorted pair tables of the character-set converters.
+// The sorted pair tables of the character-set converters, and the bytes of
+// the codes they give.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,20 @@ int32_t Lookup(const uint16_t (&table)[N][2], uint32_t key)
         else hi = mid - 1;
     }
     return -1;
+}
+
+// A code below 0x100 is one byte, a larger one two, high byte first; -1 for
+// none (no row).
+inline int32_t PutCode(int32_t code, uint8_t* out_bytes)
+{
+    if (code < 0) return -1;
+    if (code < 0x100) {
+        out_bytes[0] = uint8_t(code);
+        return 1;
+    }
+    out_bytes[0] = uint8_t(code >> 8);
+    out_bytes[1] = uint8_t(code);
+    return 2;
 }
 
 }  // namespace i18n

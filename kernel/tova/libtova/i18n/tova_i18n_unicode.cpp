@@ -86,6 +86,7 @@ void PutByte(TCharSetChar* out, int32_t id, uint32_t b, int32_t kind)
 }
 
 using i18n::Lookup;
+using i18n::PutCode;
 
 inline bool IsUnicodeInput(const TCharSetChar* in, int32_t lo, int32_t hi)
 {
@@ -559,22 +560,11 @@ inline int32_t SJISCodeOf(uint32_t value)
     return direct ? int32_t(direct) : -1;
 }
 
-inline int32_t PutSJISCode(int32_t code, uint8_t* out_bytes)
-{
-    if (code < 0x100) {
-        out_bytes[0] = uint8_t(code);
-        return 1;
-    }
-    out_bytes[0] = uint8_t(code >> 8);
-    out_bytes[1] = uint8_t(code);
-    return 2;
-}
-
 int32_t Unicode_ToSJIS(int32_t value, uint8_t* out_bytes)
 {
     if (value < 0 || value > 0xFFFF) return -1;
     const int32_t code = SJISCodeOf(uint32_t(value));
-    return code < 0 ? -1 : PutSJISCode(code, out_bytes);
+    return PutCode(code, out_bytes);
 }
 
 void SJISChar_ToUCS2(const TCharSetChar* in, TCharSetChar* out)
@@ -772,7 +762,7 @@ int32_t EncodePlainSJIS(uint32_t u, uint8_t* out)
     // Without a code the records write the ideographic space in its place
     // (a sign or letter the set lacks, such as U+00A9): the run writes it too.
     const int32_t code = SJISCodeOf(u);
-    return PutSJISCode(code < 0 ? 0x8140 : code, out);
+    return PutCode(code < 0 ? 0x8140 : code, out);
 }
 
 // Converts the plain characters from the start of the text; returns the

@@ -117,6 +117,21 @@ int32_t LinkSimple(TCSSParser* p, TCSSPreciseSelectorInfo* info, tova_pix* io_si
     return 0;
 }
 
+// An id or class selector of the name read, its name stored, linked in.
+int32_t LinkNamed(TCSSParser* p, uint32_t type, const TCSSToken* name, tova_pix* io_simples, const char* construct)
+{
+    TCSSPreciseSelectorInfo info;
+    TCSSPreciseSelectorInfo_Init(&info);
+    info.fType = type;
+    const TFixedString fs = TCSSParser_LexStoreName(p, name, &info.fVal[0], &info.fVal[1]);
+    if (!fs) {
+        Error(p, construct, "no memory");
+        return TOVA_E_NOMEM;
+    }
+    info.fVal[2] = fs.fId;
+    return LinkSimple(p, &info, io_simples, construct);
+}
+
 int32_t ParseSelectorId(TCSSParser* p, tova_pix* io_simples, Counts* counts)
 {
     TCSSToken name{};
@@ -125,16 +140,7 @@ int32_t ParseSelectorId(TCSSParser* p, tova_pix* io_simples, Counts* counts)
         return -1;
     }
     TraceText(p, "Selector", "id", name.fText, name.fLength);
-    TCSSPreciseSelectorInfo info;
-    TCSSPreciseSelectorInfo_Init(&info);
-    info.fType = TOVA_CSS_SEL_ID;
-    const TFixedString fs = TCSSParser_LexStoreName(p, &name, &info.fVal[0], &info.fVal[1]);
-    if (!fs) {
-        Error(p, "SelectorId", "no memory");
-        return TOVA_E_NOMEM;
-    }
-    info.fVal[2] = fs.fId;
-    const int32_t r = LinkSimple(p, &info, io_simples, "SelectorId");
+    const int32_t r = LinkNamed(p, TOVA_CSS_SEL_ID, &name, io_simples, "SelectorId");
     if (r == 0) ++counts->fIds;
     return r;
 }
@@ -147,16 +153,7 @@ int32_t ParseSelectorClass(TCSSParser* p, tova_pix* io_simples, Counts* counts)
         return -1;
     }
     TraceText(p, "Selector", "class", name.fText, name.fLength);
-    TCSSPreciseSelectorInfo info;
-    TCSSPreciseSelectorInfo_Init(&info);
-    info.fType = TOVA_CSS_SEL_CLASS;
-    const TFixedString fs = TCSSParser_LexStoreName(p, &name, &info.fVal[0], &info.fVal[1]);
-    if (!fs) {
-        Error(p, "SelectorClass", "no memory");
-        return TOVA_E_NOMEM;
-    }
-    info.fVal[2] = fs.fId;
-    const int32_t r = LinkSimple(p, &info, io_simples, "SelectorClass");
+    const int32_t r = LinkNamed(p, TOVA_CSS_SEL_CLASS, &name, io_simples, "SelectorClass");
     if (r == 0) ++counts->fClasses;
     return r;
 }

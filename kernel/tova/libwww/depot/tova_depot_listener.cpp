@@ -1119,14 +1119,24 @@ tova_pix TPageDepot_NewIsmapListener(TPageDepot* depot, tova_pix anchor_listener
                             anchor_listener);
 }
 
-tova_pix TPageDepot_NewUsemapListener(TPageDepot* depot, const char* name, int32_t length)
+namespace {
+
+// A listener that answers no event of its own and keeps a name (none for an
+// empty one); nil, the name let go, when memory runs out.
+tova_pix NewNameListener(TPageDepot* depot, int16_t kind, const char* kind_name, const char* name, int32_t length)
 {
     const TFixedString held = name && length > 0 ? FixedString_NewSS(name, length) : TFixedString{};
     if (name && length > 0 && !held) return tova_pix_nil;
-    const tova_pix pix =
-        NewValueListener(depot, TOVA_PAGEEVENT_LISTENER_TYPE_USEMAP, "USEMAP", 0, TOVA_PAGEEVENT_TYPEID_NONE, held.fId);
+    const tova_pix pix = NewValueListener(depot, kind, kind_name, 0, TOVA_PAGEEVENT_TYPEID_NONE, held.fId);
     if (!pix) Release(held.fId);
     return pix;
+}
+
+}  // namespace
+
+tova_pix TPageDepot_NewUsemapListener(TPageDepot* depot, const char* name, int32_t length)
+{
+    return NewNameListener(depot, TOVA_PAGEEVENT_LISTENER_TYPE_USEMAP, "USEMAP", name, length);
 }
 
 tova_pix TPageDepot_NewRadioListener(TPageDepot* depot, tova_pix page_input)
@@ -1143,12 +1153,7 @@ tova_pix TPageDepot_NewCheckboxListener(TPageDepot* depot, tova_pix page_input)
 
 tova_pix TPageDepot_NewLabelListener(TPageDepot* depot, const char* id, int32_t length)
 {
-    const TFixedString held = id && length > 0 ? FixedString_NewSS(id, length) : TFixedString{};
-    if (id && length > 0 && !held) return tova_pix_nil;
-    const tova_pix pix =
-        NewValueListener(depot, TOVA_PAGEEVENT_LISTENER_TYPE_LABEL, "LABEL", 0, TOVA_PAGEEVENT_TYPEID_NONE, held.fId);
-    if (!pix) Release(held.fId);
-    return pix;
+    return NewNameListener(depot, TOVA_PAGEEVENT_LISTENER_TYPE_LABEL, "LABEL", id, length);
 }
 
 tova_pix TPageDepot_NewMarqueeListener(TPageDepot* depot, tova_pix marquee)

@@ -48,22 +48,16 @@ const void* EntryKey(const void* located) { return &static_cast<const IndexList*
 
 uint32_t EntryHash(void*, const void* key) { return StoredHash(KeyString(key)); }
 
-uint32_t ExactKeyHash(const void* key)
+// The exact and the case-blind tables differ only in how a text key is
+// hashed and compared; a stored key's hash was made by the same rule.
+template <int32_t (*Hash)(const char*, int32_t)>
+uint32_t KeyHash(const void* key)
 {
     const TFixedString fs = KeyString(key);
     if (fs)
         return StoredHash(fs);
     const auto* text = static_cast<const IndexKey*>(key);
-    return uint32_t(tova_ss_hash(text->fText, text->fLength));
-}
-
-uint32_t NoCaseKeyHash(const void* key)
-{
-    const TFixedString fs = KeyString(key);
-    if (fs)
-        return StoredHash(fs);
-    const auto* text = static_cast<const IndexKey*>(key);
-    return uint32_t(tova_ss_ihash(text->fText, text->fLength));
+    return uint32_t(Hash(text->fText, text->fLength));
 }
 
 // A stored key is the fKey of a located list, its full hash further on. Equal
@@ -74,7 +68,8 @@ uint32_t StoredKeyHash(const void* stored)
     return reinterpret_cast<const IndexList*>(static_cast<const char*>(stored) - offsetof(IndexList, fKey))->fHash;
 }
 
-tova_bool ExactEqual(void*, const void* stored, const void* key, uint32_t hash)
+template <tova_bool (*IsEqual)(TFixedString, const char*, int32_t)>
+tova_bool KeyEqual(void*, const void* stored, const void* key, uint32_t hash)
 {
     const TFixedString fs = KeyString(key);
     if (fs)
@@ -82,18 +77,7 @@ tova_bool ExactEqual(void*, const void* stored, const void* key, uint32_t hash)
     if (StoredKeyHash(stored) != hash)
         return tova_false;
     const auto* text = static_cast<const IndexKey*>(key);
-    return TFixedString_IsEqualSS(KeyString(stored), text->fText, text->fLength);
-}
-
-tova_bool NoCaseEqual(void*, const void* stored, const void* key, uint32_t hash)
-{
-    const TFixedString fs = KeyString(key);
-    if (fs)
-        return KeyString(stored) == fs ? tova_true : tova_false;
-    if (StoredKeyHash(stored) != hash)
-        return tova_false;
-    const auto* text = static_cast<const IndexKey*>(key);
-    return TFixedString_IsEqualNoCaseSS(KeyString(stored), text->fText, text->fLength);
+    return IsEqual(KeyString(stored), text->fText, text->fLength);
 }
 
 void* LocateEntry(void* context, THashEntry entry)
@@ -106,8 +90,9 @@ void UnlocateEntry(void* context, THashEntry entry) { TTree_UnlockItem(static_ca
 void InitTable(TPageOutline* self, TOutlineHashTable* table, bool exact)
 {
     THashTable_Initialize(&table->fTable, TOVA_OUTLINE_HASH_BUCKETS, 0, &self->fTree, self, EntryKey, EntryHash,
-                          exact ? ExactKeyHash : NoCaseKeyHash, exact ? ExactEqual : NoCaseEqual, LocateEntry,
-                          UnlocateEntry, table->fBuckets);
+                          exact ? KeyHash<tova_ss_hash> : KeyHash<tova_ss_ihash>,
+                          exact ? KeyEqual<TFixedString_IsEqualSS> : KeyEqual<TFixedString_IsEqualNoCaseSS>,
+                          LocateEntry, UnlocateEntry, table->fBuckets);
     memset(table->fHashBits, 0, sizeof(table->fHashBits));
 }
 

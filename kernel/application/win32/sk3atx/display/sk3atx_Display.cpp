@@ -9,6 +9,7 @@
 #include "platform/loop/window.h"
 #include "platform/text/text.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
+#include "application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
 #include "application/win32/sk3atx/display/sk3atx_Font.h"
 #include "application/win32/sk3atx/display/sk3atx_PixelMap.h"
@@ -51,16 +52,8 @@ plat::Rect ScreenRect(THostWindow window)
 {
     if (!window)
         return kDesktop;
-    // Top-level rectangles are screen positions; children add their places.
-    plat::Rect r = plat::WindowGetRect(window);
-    for (THostWindow p = plat::WindowParent(window); p; p = plat::WindowParent(p)) {
-        const plat::Rect pr = plat::WindowGetRect(p);
-        r.left += pr.left;
-        r.right += pr.left;
-        r.top += pr.top;
-        r.bottom += pr.top;
-    }
-    return r;
+    const THostRect r = HostWnd_ScreenRect(window);
+    return plat::Rect{r.fLeft, r.fTop, r.fRight, r.fBottom};
 }
 
 CPane* PaneOf(void* pane) { return static_cast<CPane*>(pane); }

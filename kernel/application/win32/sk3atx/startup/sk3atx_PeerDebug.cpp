@@ -18,6 +18,14 @@ struct TDebugPeerState {
 };
 TDebugPeerState gTova_DebugPeer;
 
+// vsnprintf never writes past the buffer: a longer text is cut to 32,767 bytes.
+void Print(char (&buffer)[kDebugBufferBytes], TTovaDebugTextProc print, const char* format, va_list args)
+{
+    vsnprintf(buffer, sizeof buffer, format, args);
+    if (print)
+        print(buffer);
+}
+
 }  // namespace
 
 SK3ATX_EXPORT void tovaDebugLogDebugProc(TTovaDebugTextProc print, TTovaDebugTextProc print2,
@@ -28,15 +36,12 @@ SK3ATX_EXPORT void tovaDebugLogDebugProc(TTovaDebugTextProc print, TTovaDebugTex
     gTova_DebugPeer.fAssertion = assertion;
 }
 
-// vsnprintf never writes past the buffer: a longer text is cut to 32,767 bytes.
 SK3ATX_EXPORT int tovaDebugPrintfPeer(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    vsnprintf(gTova_DebugPeer.fBuffer, sizeof gTova_DebugPeer.fBuffer, format, args);
+    Print(gTova_DebugPeer.fBuffer, gTova_DebugPeer.fPrint, format, args);
     va_end(args);
-    if (gTova_DebugPeer.fPrint)
-        gTova_DebugPeer.fPrint(gTova_DebugPeer.fBuffer);
     return 0;
 }
 
@@ -44,10 +49,8 @@ SK3ATX_EXPORT int tovaDebugPrintfWPeer(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    vsnprintf(gTova_DebugPeer.fBuffer2, sizeof gTova_DebugPeer.fBuffer2, format, args);
+    Print(gTova_DebugPeer.fBuffer2, gTova_DebugPeer.fPrint2, format, args);
     va_end(args);
-    if (gTova_DebugPeer.fPrint2)
-        gTova_DebugPeer.fPrint2(gTova_DebugPeer.fBuffer2);
     return 0;
 }
 

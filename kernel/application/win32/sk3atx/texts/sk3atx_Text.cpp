@@ -235,26 +235,39 @@ int32_t FindNoCase(const char* text, const char* pattern)
     }
 }
 
-int32_t FindCharNoCase(const char* text, char character)
-{
-    const char lowered = LowerSingle(character);
-    for (int32_t i = 0; text[i]; i += IsLead(text, i) ? 2 : 1) {
-        if (!IsLead(text, i) && LowerSingle(text[i]) == lowered)
-            return i;
-    }
-    return -1;
-}
+namespace {
 
-int32_t FindLastCharNoCase(const char* text, char character)
+// The first (or last) single-byte character equal to `character` but for
+// case; the bytes of double-byte characters are never compared.
+int32_t FindCharNoCaseIn(const char* text, char character, bool last)
 {
     const char lowered = LowerSingle(character);
     int32_t found = -1;
     for (int32_t i = 0; text[i]; i += IsLead(text, i) ? 2 : 1) {
-        if (!IsLead(text, i) && LowerSingle(text[i]) == lowered)
+        if (!IsLead(text, i) && LowerSingle(text[i]) == lowered) {
             found = i;
+            if (!last)
+                break;
+        }
     }
     return found;
 }
+
+// Where the cut's character stands first (or last): byte for byte when
+// `exact` is 1, else as FindCharNoCaseIn finds it; -1 when nowhere.
+int32_t FindCutChar(const char* text, char character, int32_t exact, bool last)
+{
+    if (exact != 1)
+        return FindCharNoCaseIn(text, character, last);
+    const char* at = !character ? nullptr : last ? std::strrchr(text, character) : std::strchr(text, character);
+    return at ? static_cast<int32_t>(at - text) : -1;
+}
+
+}  // namespace
+
+int32_t FindCharNoCase(const char* text, char character) { return FindCharNoCaseIn(text, character, false); }
+
+int32_t FindLastCharNoCase(const char* text, char character) { return FindCharNoCaseIn(text, character, true); }
 
 int32_t TextCut_AtString(TextCut* cursor, const char* pattern, int32_t kind, int32_t exact)
 {
@@ -270,25 +283,12 @@ int32_t TextCut_AtString(TextCut* cursor, const char* pattern, int32_t kind, int
 
 int32_t TextCut_AtChar(TextCut* cursor, char character, int32_t kind, int32_t exact)
 {
-    int32_t offset = -1;
-    if (exact == 1) {
-        const char* at = character ? std::strchr(cursor->Text, character) : nullptr;
-        offset = at ? static_cast<int32_t>(at - cursor->Text) : -1;
-    } else {
-        offset = FindCharNoCase(cursor->Text, character);
-    }
-    return CutFront(cursor, offset, 1, kind);
+    return CutFront(cursor, FindCutChar(cursor->Text, character, exact, false), 1, kind);
 }
 
 int32_t TextCut_AtLastChar(TextCut* cursor, char character, int32_t kind, int32_t exact)
 {
-    int32_t offset = -1;
-    if (exact == 1) {
-        const char* at = character ? std::strrchr(cursor->Text, character) : nullptr;
-        offset = at ? static_cast<int32_t>(at - cursor->Text) : -1;
-    } else {
-        offset = FindLastCharNoCase(cursor->Text, character);
-    }
+    const int32_t offset = FindCutChar(cursor->Text, character, exact, true);
     // The character itself must lie within the searchable part.
     if (offset < 0 || offset >= cursor->Length) {
         NotFound(cursor);

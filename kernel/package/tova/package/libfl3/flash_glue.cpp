@@ -129,6 +129,15 @@ void GiveBackWindowPlace(TFlashLiteClass* cls, TBrowserWindow* window)
 
 }  // namespace
 
+char* TFlashLite_Copy(const char* text, size_t length)
+{
+    char* copy = static_cast<char*>(tova_std_memory_alloc(int32_t(length + 1)));
+    if (!copy) return nullptr;
+    std::memcpy(copy, text, length);
+    copy[length] = 0;
+    return copy;
+}
+
 void TFlashLitePlugin_FreePicture(TFlashLitePlugin* self)
 {
     if (!self->fHasPicture) return;

@@ -21,6 +21,10 @@ inline constexpr uint32_t kFlashLite_AllParams = 0x3FFF;
 enum : int32_t { kFlashIcon_NotAllowed = 0, kFlashIcon_Failed = 1, kFlashIcon_NoMovie = 2 };
 // A browser window whose mode has any of these bits shows no plug-ins.
 inline constexpr uint32_t kFlashLite_NoPluginsModeBits = 0x7;
+// A NUL-ended copy of length bytes of text, in the kernel's memory (freed
+// with tova_std_memory_free); nullptr when memory runs out.
+char* TFlashLite_Copy(const char* text, size_t length);
+
 struct TFlashLiteWindowCount {
     TBrowserWindow* fWindow;
     int32_t fCount;

@@ -25,15 +25,6 @@ bool Same(const char* a, const char* b)
     return *a == *b;
 }
 
-char* Copy(const char* text, size_t length)
-{
-    char* copy = static_cast<char*>(tova_std_memory_alloc(int32_t(length + 1)));
-    if (!copy) return nullptr;
-    std::memcpy(copy, text, length);
-    copy[length] = 0;
-    return copy;
-}
-
 void Replace(char** slot, char* text)
 {
     if (*slot) tova_std_memory_free(*slot);
@@ -103,7 +94,7 @@ char* BaseOf(const char* v)
     const char* last = std::strrchr(v, '/');
     const char* segment = last ? last + 1 : v;
     const bool directory = !std::strchr(v, '?') && !std::strchr(segment, '.') && v[length - 1] != '/';
-    char* copy = Copy(v, length + (directory ? 1 : 0));
+    char* copy = TFlashLite_Copy(v, length + (directory ? 1 : 0));
     if (copy && directory) {
         copy[length] = '/';
         copy[length + 1] = 0;
@@ -168,7 +159,7 @@ void TakeAttribute(TFlashLiteParams* p, uint32_t bit, const char* v)
     }
     if (bit == TOVA_FLASHLITE_PARAM_ID || bit == TOVA_FLASHLITE_PARAM_NAME) {
         if (!*v || (p->fAttributeBits & (TOVA_FLASHLITE_PARAM_ID | TOVA_FLASHLITE_PARAM_NAME))) return;
-        Replace(&p->fObjectName, Copy(v, std::strlen(v)));
+        Replace(&p->fObjectName, TFlashLite_Copy(v, std::strlen(v)));
         p->fAttributeBits |= bit;
         return;
     }
@@ -186,7 +177,7 @@ void TakeParam(TFlashLiteParams* p, uint32_t bit, const char* v, bool firstWins)
         if (!*v || (p->fAttributeBits & TOVA_FLASHLITE_PARAM_SRC) ||
             ((p->fParamBits & TOVA_FLASHLITE_PARAM_MOVIE) && firstWins))
             return;
-        Replace(&p->fMovie, Copy(v, std::strlen(v)));
+        Replace(&p->fMovie, TFlashLite_Copy(v, std::strlen(v)));
         p->fParamBits |= TOVA_FLASHLITE_PARAM_MOVIE;
         return;
     case TOVA_FLASHLITE_PARAM_BGCOLOR:

@@ -204,15 +204,6 @@ void CopyFromContent(TFlashLiteStream* s, const TContent* content, int32_t end)
 
 namespace {
 
-char* Copy(const char* text, size_t length)
-{
-    char* copy = static_cast<char*>(tova_std_memory_alloc(int32_t(length + 1)));
-    if (!copy) return nullptr;
-    std::memcpy(copy, text, length);
-    copy[length] = 0;
-    return copy;
-}
-
 // A request sent now: to the instance itself without a target, else loaded
 // into the target's pane.
 int16_t SendGetURL(TFlashLitePlugin* self, const char* url, const char* target)
@@ -316,9 +307,9 @@ bool Hold(TFlashLitePlugin* self, uint16_t id, tova_bool stream, const char* url
     if (self->fPendingCount >= kFlashLite_Pending) return false;
     const bool withData = get && get->fPost && get->fPostLength;
     if (withData && get->fPostLength > uint32_t(INT32_MAX)) return false;
-    char* u = Copy(url, std::strlen(url));
-    char* t = target && *target ? Copy(target, std::strlen(target)) : nullptr;
-    char* post = withData ? Copy(get->fPost, get->fPostLength) : nullptr;
+    char* u = TFlashLite_Copy(url, std::strlen(url));
+    char* t = target && *target ? TFlashLite_Copy(target, std::strlen(target)) : nullptr;
+    char* post = withData ? TFlashLite_Copy(get->fPost, get->fPostLength) : nullptr;
     if (!u || (target && *target && !t) || (withData && !post)) {
         if (u) tova_std_memory_free(u);
         if (t) tova_std_memory_free(t);
@@ -472,7 +463,7 @@ bool AskedBefore(TFlashLitePlugin* self, const char* url)
     for (const TFlashLiteRequestedURL* r = self->fRequestedURLs; r; r = r->fNext)
         if (std::strcmp(r->fURL, url) == 0) return true;
     auto* added = static_cast<TFlashLiteRequestedURL*>(tova_std_memory_alloc(int32_t(sizeof(TFlashLiteRequestedURL))));
-    char* copy = added ? Copy(url, std::strlen(url)) : nullptr;
+    char* copy = added ? TFlashLite_Copy(url, std::strlen(url)) : nullptr;
     if (!copy) {
         if (added) tova_std_memory_free(added);
         return false;
@@ -575,14 +566,14 @@ int32_t PageCharset(const TFlashLitePlugin* self)
 // short or the text does not convert.
 char* Converted(const char* text, size_t length, int32_t target, int32_t source)
 {
-    if (target == source) return Copy(text, length);
+    if (target == source) return TFlashLite_Copy(text, length);
     return TFlashLitePlugin_ConvertText(text, int32_t(length), target, source, nullptr);
 }
 
 // A percent-decoded copy; nil when memory is short.
 char* Decoded(const char* text, size_t length, int32_t* outLength)
 {
-    char* out = Copy(text, length);
+    char* out = TFlashLite_Copy(text, length);
     if (!out) return nullptr;
     *outLength = tova_format_url_unescape(out, out, int32_t(length));
     out[*outLength] = 0;
@@ -597,7 +588,7 @@ char* PageURL(const TFlashLitePlugin* self, const FLGetURLRequest* request, int3
     const size_t length = request->fURLLength;
     if (StartsWith(text, length, "mailto:")) {
         int32_t n = int32_t(length);
-        char* decoded = request->fEscaped ? Decoded(text, length, &n) : Copy(text, length);
+        char* decoded = request->fEscaped ? Decoded(text, length, &n) : TFlashLite_Copy(text, length);
         if (!decoded) return nullptr;
         char* mail = Converted(decoded, size_t(n), TOVA_CHARSET_SHIFT_JIS,
                                request->fUTF8 ? TOVA_CHARSET_UTF_8 : TOVA_CHARSET_SHIFT_JIS);

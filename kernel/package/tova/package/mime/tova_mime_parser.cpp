@@ -37,6 +37,28 @@ void DeleteInstance(tova_handle self)
     tova_std_handle_free(self);
 }
 
+// A zeroed instance of the class's size that the class has set up (after
+// `prepare` on the record), its record locked; nullptr, nothing kept, when
+// the class is unusable, refuses or memory runs out.
+template <typename R, typename C, typename Prepare>
+R* NewInstance(const C* cls, tova_handle* out, Prepare prepare)
+{
+    *out = tova_handle_nil;
+    TOVA_ASSERT_MSG(cls->fSize > 0, "size > 0");
+    if (cls->fSize <= 0) return nullptr;
+    const tova_handle h = tova_std_handle_zeroalloc(cls->fSize);
+    if (!h) return nullptr;
+    auto* r = Lock<R>(h);
+    if (!prepare(r)) {
+        tova_std_handle_unlock(h);
+        tova_std_handle_free(h);
+        return nullptr;
+    }
+    r->fClass = cls;
+    *out = h;
+    return r;
+}
+
 template <typename R>
 void SetParserOf(tova_handle self, TMIMEParser parser)
 {
@@ -63,17 +85,10 @@ TMIMEMaker TMIMEMaker_New(const TMIMEMakerClass* cls, MIMEData* tree)
     TOVA_ASSERT_MSG(cls, "classe");
     TOVA_ASSERT_MSG(tree, "in_tree");
     if (!cls || !tree) return tova_handle_nil;
-    TOVA_ASSERT_MSG(cls->fSize > 0, "size > 0");
-    if (cls->fSize <= 0) return tova_handle_nil;
-    TMIMEMaker h = tova_std_handle_zeroalloc(cls->fSize);
-    if (!h) return h;
-    auto* r = Lock<TMIMEMakerRecord>(h);
-    if (cls->fInitialize && !cls->fInitialize(r, tree)) {
-        tova_std_handle_unlock(h);
-        tova_std_handle_free(h);
-        return tova_handle_nil;
-    }
-    r->fClass = cls;
+    TMIMEMaker h;
+    auto* r = NewInstance<TMIMEMakerRecord>(
+        cls, &h, [&](TMIMEMakerRecord* made) { return !cls->fInitialize || cls->fInitialize(made, tree); });
+    if (!r) return tova_handle_nil;
     r->fTree = tree;
     tova_std_handle_unlock(h);
     return h;
@@ -87,17 +102,10 @@ TMIMETokenizer TMIMETokenizer_New(const TMIMETokenizerClass* cls)
 {
     TOVA_ASSERT_MSG(cls, "classe");
     if (!cls) return tova_handle_nil;
-    TOVA_ASSERT_MSG(cls->fSize, "size");
-    if (cls->fSize <= 0) return tova_handle_nil;
-    TMIMETokenizer h = tova_std_handle_zeroalloc(cls->fSize);
-    if (!h) return h;
-    auto* r = Lock<TMIMETokenizerRecord>(h);
-    if (cls->fInitialize && !cls->fInitialize(r)) {
-        tova_std_handle_unlock(h);
-        tova_std_handle_free(h);
-        return tova_handle_nil;
-    }
-    r->fClass = cls;
+    TMIMETokenizer h;
+    auto* r = NewInstance<TMIMETokenizerRecord>(
+        cls, &h, [&](TMIMETokenizerRecord* made) { return !cls->fInitialize || cls->fInitialize(made); });
+    if (!r) return tova_handle_nil;
     tova_std_handle_unlock(h);
     return h;
 }
@@ -111,19 +119,13 @@ TMIMEParser TMIMEParser_New(const TMIMEParserClass* cls, MIMEData* tree, uint32_
     TOVA_ASSERT_MSG(cls, "classe");
     TOVA_ASSERT_MSG(tree, "in_mimeclass");
     if (!cls || !tree) return tova_handle_nil;
-    TOVA_ASSERT_MSG(cls->fSize > 0, "size > 0");
-    if (cls->fSize <= 0) return tova_handle_nil;
-    TMIMEParser h = tova_std_handle_zeroalloc(cls->fSize);
-    if (!h) return h;
-    auto* r = Lock<TMIMEParserRecord>(h);
-    // The subclass reads its flags while it sets up.
-    r->fFlags = flags;
-    if (cls->fInitialize && !cls->fInitialize(r, tree)) {
-        tova_std_handle_unlock(h);
-        tova_std_handle_free(h);
-        return tova_handle_nil;
-    }
-    r->fClass = cls;
+    TMIMEParser h;
+    auto* r = NewInstance<TMIMEParserRecord>(cls, &h, [&](TMIMEParserRecord* made) {
+        // The subclass reads its flags while it sets up.
+        made->fFlags = flags;
+        return !cls->fInitialize || cls->fInitialize(made, tree);
+    });
+    if (!r) return tova_handle_nil;
     r->fTree = tree;
     r->fFlags = flags;
     r->fSourcePosition = 0;

@@ -166,6 +166,7 @@ TEST(ChineseTables, EdgesOfTheMappings)
         int32_t value;
         int32_t code;
     } back[] = {
+        {"gbk_nul", Unicode_ToGBK, 0, 0},                {"big5_nul", Unicode_ToBig5, 0, 0},
         {"gbk_euro", Unicode_ToGBK, 0x20AC, 0x80},       {"gbk_f8f5", Unicode_ToGBK, 0xF8F5, 0xFF},
         {"gbk_private", Unicode_ToGBK, 0xE76C, 0xA2E3},  {"gbk_fit_a_grave", Unicode_ToGBK, 0xC0, 0xA8A4},
         {"gbk_fit_ordinal", Unicode_ToGBK, 0xAA, 0x61},  {"gbk_fit_superscript", Unicode_ToGBK, 0xB2, 0x32},
@@ -186,8 +187,11 @@ TEST(ChineseTables, EdgesOfTheMappings)
         {"big5_box", Unicode_ToBig5, 0x2550, 0xF9F9},
     };
     for (const auto& r : back) {
-        uint8_t bytes[2] = {0, 0};
-        EXPECT_EQ(Code(bytes, r.encode(r.value, bytes)), r.code) << r.name;
+        uint8_t bytes[2] = {0xFF, 0xFF};
+        const int32_t n = r.encode(r.value, bytes);
+        // A code below 0x100 is one byte; none is -1, not a count.
+        EXPECT_EQ(n, r.code < 0 ? -1 : r.code < 0x100 ? 1 : 2) << r.name;
+        EXPECT_EQ(Code(bytes, n), r.code) << r.name;
     }
 }
 

@@ -453,6 +453,9 @@ TEST(TextCut, CuttingAtStringsAndCharacters)
          "Name=X", ""},
         {"char", "k=v", 3, [](TextCut* c) { return TextCut_AtChar(c, '=', 1, 1); }, 1, "k", "v"},
         {"char, no case", "kXv", 3, [](TextCut* c) { return TextCut_AtChar(c, 'x', 1, 0); }, 1, "k", "v"},
+        {"char, exact misses other case", "kXvx", 4, [](TextCut* c) { return TextCut_AtChar(c, 'x', 1, 1); }, 1,
+         "kXv", ""},
+        {"last char, no case", "aXbx", 4, [](TextCut* c) { return TextCut_AtLastChar(c, 'X', 1, 0); }, 1, "", "aXb"},
         {"last char, kind 1", "index.html", 10, [](TextCut* c) { return TextCut_AtLastChar(c, '.', 1, 1); }, 1,
          "html", "index"},
         {"last char, kind 3", "index.html", 10, [](TextCut* c) { return TextCut_AtLastChar(c, '.', 3, 1); }, 1,
@@ -477,6 +480,8 @@ TEST(TextCut, CaseIgnoredOnlyForSingleByteCharacters)
     const char text[] = "\x83\x41" "a";
     EXPECT_EQ(FindCharNoCase(text, 'A'), 2);
     EXPECT_EQ(FindLastCharNoCase(text, 'a'), 2);
+    EXPECT_EQ(FindCharNoCase("aXbx", 'x'), 1);
+    EXPECT_EQ(FindLastCharNoCase("aXbx", 'X'), 3);
     EXPECT_EQ(FindNoCase(text, "A"), 2);
     EXPECT_EQ(FindNoCase(text, "\x83\x41"), 0);
     EXPECT_EQ(FindNoCase("abc", "BC"), 1);
