@@ -943,7 +943,7 @@ void OpCall(TJSThread* thr, const TJSCode& code, bool construct)
             return;
         if (!base)
             return NotDefined(thr, name);
-        if (Regs(thr)->fConversion != kAccessorRead && ReadReference(thr, start) <= 0)
+        if (Regs(thr)->fConversion != kAccessorRead && ReadReferenceOf(thr, start, base, name) <= 0)
             return;
         callee = At(thr, start + 2);
     } else {
