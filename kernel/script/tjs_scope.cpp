@@ -44,6 +44,16 @@ TJSScope TJSScope_New(TJSObject car, TJSScope cdr)
     return cell;
 }
 
+TJSScope TJSScope_NewNoted(TJSScopeMemo* memos, TJSObject car, TJSScope cdr)
+{
+    const TJSScope cell = TJSScope_New(car, cdr);
+    if (cell) {
+        const uint32_t slot = TJSScope_MemoSlot(cell);
+        memos[slot] = TJSScopeMemo{cell, car, cdr, gChanges[slot].load(std::memory_order_relaxed)};
+    }
+    return cell;
+}
+
 TJSScope TJSScope_NewTail(TJSScope cell, TJSObject car)
 {
     TJS_ASSERT(TJSScope_Cdr(cell) == 0);

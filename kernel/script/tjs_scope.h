@@ -26,6 +26,9 @@ struct TJSScopeMemo {
 inline constexpr int32_t kTJSScopeMemos = 16;
 static_assert((kTJSScopeMemos & (kTJSScopeMemos - 1)) == 0, "memo slots are picked by a mask");
 inline uint32_t TJSScope_MemoSlot(TJSScope cell) { return ((cell * 2654435761u) >> 24) & (kTJSScopeMemos - 1); }
+// TJSScope_New, the cell noted at once in its slot of memos (kTJSScopeMemos
+// of them): a call's lookups then start without reading its new cell.
+TJSScope TJSScope_NewNoted(TJSScopeMemo* memos, TJSObject car, TJSScope cdr);
 // TJSScope_Split answered from the memo when it still holds, else read and noted in it.
 void TJSScope_SplitMemo(TJSScopeMemo* memo, TJSScope cell, TJSObject* car, TJSScope* cdr);
 // TJSScope_AddRef(cell, -1) that also gives the cell's car and the count it
