@@ -632,6 +632,28 @@ int32_t TJSObject_AddGCLock(TJSClass* cls, TJSObject obj, int32_t delta)
     return o->fGCLockCount += delta;
 }
 
+int32_t TJSObject_Unlock(TJSClass* cls, TJSObject obj, bool free)
+{
+    if (!obj)
+        return -1;
+    int32_t left;
+    bool taken = false;
+    TJSTakenLinks links;
+    {
+        LockedObject o(obj);
+        left = --o->fGCLockCount;
+        if (free && left == 0 && !(o->fClass && o->fClass->fFinalize)) {
+            links = TakeLinks(o.fP);
+            taken = true;
+        }
+    }
+    if (taken)
+        DestroyTaken(cls, obj, links);
+    else if (free && left == 0)
+        TJSObject_Free(cls, obj);
+    return left;
+}
+
 void TJSObject_SetValue(TJSClass* cls, TJSObject obj, const TJSValue* v)
 {
     LockedObject(obj)->fValue = *v;
