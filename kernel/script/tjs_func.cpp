@@ -584,7 +584,7 @@ int32_t TJSFunction_CallScript(TJSThread* thr, TJSValue* self, TJSObject fobj, T
                 TJSValue_SetUndefined(&v);
             ok = TJSObjObj_Put(thr, activation, names[i], &v, JS_ATTR_DONTDELETE);
         }
-        f.fScope = ok ? TJSScope_New(activation, closure) : 0;
+        f.fScope = ok ? TJSScope_NewNoted(cls->fScopeMemos, activation, closure) : 0;
         if (!f.fScope) {
             ReleaseFrame(thr, &f);
             return Memory(thr), -1;

@@ -168,11 +168,9 @@ void ReleaseCallFrame(TJSThread* thr)
     for (TJSObject obj : {f.fFObj, f.fThis, f.fArguments})
         if (obj)
             TJSObject_AddGCLock(cls, obj, -1);
-    const int32_t variable_locks = f.fVariables ? TJSObject_AddGCLock(cls, f.fVariables, -1) : -1;
     if (f.fTJSFunction)
         TJSFunction_AddRef(f.fTJSFunction, -1);
-    if (activation && variable_locks == 0 && !cls->fCollecting)
-        TJSObject_Free(cls, activation);
+    TJSObject_Unlock(cls, f.fVariables, activation && !cls->fCollecting);
     TJSRegArray_EndConversion(&f.fReg, cls);
     TJSCompoArray_Clear(&f.fReg.fWindow);
 }
@@ -943,7 +941,7 @@ void OpCall(TJSThread* thr, const TJSCode& code, bool construct)
             return;
         if (!base)
             return NotDefined(thr, name);
-        if (Regs(thr)->fConversion != kAccessorRead && ReadReference(thr, start) <= 0)
+        if (Regs(thr)->fConversion != kAccessorRead && ReadReferenceOf(thr, start, base, name) <= 0)
             return;
         callee = At(thr, start + 2);
     } else {

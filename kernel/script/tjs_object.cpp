@@ -7,6 +7,7 @@
 
 #include "script/tjs_builtin.h"
 #include "script/tjs_engine_internal.h"
+#include "script/tjs_func.h"
 #include "script/tjs_gc.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_regs.h"
@@ -632,6 +633,28 @@ int32_t TJSObject_AddGCLock(TJSClass* cls, TJSObject obj, int32_t delta)
     return o->fGCLockCount += delta;
 }
 
+int32_t TJSObject_Unlock(TJSClass* cls, TJSObject obj, bool free)
+{
+    if (!obj)
+        return -1;
+    int32_t left;
+    bool taken = false;
+    TJSTakenLinks links;
+    {
+        LockedObject o(obj);
+        left = --o->fGCLockCount;
+        if (free && left == 0 && !(o->fClass && o->fClass->fFinalize)) {
+            links = TakeLinks(o.fP);
+            taken = true;
+        }
+    }
+    if (taken)
+        DestroyTaken(cls, obj, links);
+    else if (free && left == 0)
+        TJSObject_Free(cls, obj);
+    return left;
+}
+
 void TJSObject_SetValue(TJSClass* cls, TJSObject obj, const TJSValue* v)
 {
     LockedObject(obj)->fValue = *v;
@@ -875,6 +898,22 @@ bool Holds(const TJSHitEntry& hit, TJSObject owner, TJSFixed name)
     return hit.fProperty && hit.fOwner == owner && hit.fName == name;
 }
 
+// Classes whose read, test and store of an own property it has are the plain
+// object's: the plain ones and the activation, which differs only for an
+// "arguments" it does not have.
+[[gnu::always_inline]] inline bool ReadsOwnPlainly(const TJSClassOps* ops)
+{
+    return ops->fGetOwn == TJSObjObj_Get || ops == &kTJSActivationClass;
+}
+[[gnu::always_inline]] inline bool TestsOwnPlainly(const TJSClassOps* ops)
+{
+    return ops->fHasOwn == TJSObjObj_Has || ops == &kTJSActivationClass;
+}
+[[gnu::always_inline]] inline bool StoresOwnPlainly(const TJSClassOps* ops)
+{
+    return ops->fPutOwn == TJSObjObj_Put || ops == &kTJSActivationClass;
+}
+
 // The hit entry of an own property that is there (not deleted), nil when the
 // cache does not hold one: the common read, test and store answered from it.
 [[gnu::always_inline]] inline TJSHitEntry* OwnHit(TJSClass* cls, TJSObject owner, TJSFixed name)
@@ -1069,7 +1108,7 @@ namespace {
 bool TJSObject_GetOrPair(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
 {
     // An own property of a plain-reading class that the hit cache holds is read from it.
-    if (OpsOf(thr->fClass, obj)->fGetOwn == TJSObjObj_Get) {
+    if (ReadsOwnPlainly(OpsOf(thr->fClass, obj))) {
         const TJSHitEntry* hit = OwnHit(thr->fClass, obj, name);
         if (hit && hit->fValue.fKind != JS_PRM_DELAYOBJ)
             return TJSValue_Copy(&hit->fValue, out);
@@ -1120,7 +1159,7 @@ bool TJSObject_PutProperty(TJSThread* thr, TJSObject obj, TJSFixed name, const T
     if (ops->fReadOnlyOwn == TJSObject_ReadOnlyOwn) {
         TJSHitEntry* hit = OwnHit(cls, obj, name);
         writable = hit && !(hit->fAttributes & JS_ATTR_READONLY);
-        if (writable && ops->fPutOwn == TJSObjObj_Put && !ops->fOwnPropertyUpdate && !ops->fGetAttributes) {
+        if (writable && StoresOwnPlainly(ops) && !ops->fOwnPropertyUpdate && !ops->fGetAttributes) {
             TJSValue copy;
             if (!CopyToStore(thr, v, &copy))
                 return false;
@@ -1189,7 +1228,7 @@ bool TJSObject_PutIndex(TJSThread* thr, TJSObject obj, int32_t index, const TJSV
 
 bool TJSObject_HasProperty(TJSThread* thr, TJSObject obj, TJSFixed name)
 {
-    if (OpsOf(thr->fClass, obj)->fHasOwn == TJSObjObj_Has && OwnHit(thr->fClass, obj, name))
+    if (TestsOwnPlainly(OpsOf(thr->fClass, obj)) && OwnHit(thr->fClass, obj, name))
         return true;
     return HasThroughChain(thr, obj, name);
 }

@@ -154,6 +154,10 @@ void TJSObject_Destroy(TJSClass* cls, TJSObject obj);
 void TJSObject_Free(TJSClass* cls, TJSObject obj);
 void TJSObject_Neutralize(TJSClass* cls, TJSObject obj);
 int32_t TJSObject_AddGCLock(TJSClass* cls, TJSObject obj, int32_t delta);
+// Drops one lock of obj; when `free` and that was its last, obj goes as
+// TJSObject_Free takes it, a class without finalizer in the same look at the
+// record. Gives the locks left (-1 for nil).
+int32_t TJSObject_Unlock(TJSClass* cls, TJSObject obj, bool free);
 void TJSObject_SetValue(TJSClass* cls, TJSObject obj, const TJSValue* v);  // takes v as it is
 void TJSObject_GetValue(TJSClass* cls, TJSObject obj, TJSValue* out);     // a plain copy
 void TJSObject_SetPrototype(TJSClass* cls, TJSObject obj, TJSObject proto);

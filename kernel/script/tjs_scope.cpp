@@ -2,14 +2,14 @@
 
 #include <atomic>
 
-namespace {
-
 // Every free of a cell and every tail hung, by the cell's memo slot: a memo
 // of that slot taken before no longer holds (a freed cell's id may name a new
 // cell). Counted for all engine instances, whichever thread they run on.
-std::atomic<uint64_t> gChanges[kTJSScopeMemos];
+std::atomic<uint64_t> gTJSScopeChanges[kTJSScopeMemos];
 
-void Changed(TJSScope cell) { gChanges[TJSScope_MemoSlot(cell)].fetch_add(1, std::memory_order_relaxed); }
+namespace {
+
+void Changed(TJSScope cell) { gTJSScopeChanges[TJSScope_MemoSlot(cell)].fetch_add(1, std::memory_order_relaxed); }
 
 struct Cell {
     TJSObject fCar;
@@ -44,6 +44,16 @@ TJSScope TJSScope_New(TJSObject car, TJSScope cdr)
     return cell;
 }
 
+TJSScope TJSScope_NewNoted(TJSScopeMemo* memos, TJSObject car, TJSScope cdr)
+{
+    const TJSScope cell = TJSScope_New(car, cdr);
+    if (cell) {
+        const uint32_t slot = TJSScope_MemoSlot(cell);
+        memos[slot] = TJSScopeMemo{cell, car, cdr, gTJSScopeChanges[slot].load(std::memory_order_relaxed)};
+    }
+    return cell;
+}
+
 TJSScope TJSScope_NewTail(TJSScope cell, TJSObject car)
 {
     TJS_ASSERT(TJSScope_Cdr(cell) == 0);
@@ -65,14 +75,8 @@ void TJSScope_Split(TJSScope cell, TJSObject* car, TJSScope* cdr)
     *cdr = c->fCdr;
 }
 
-void TJSScope_SplitMemo(TJSScopeMemo* memo, TJSScope cell, TJSObject* car, TJSScope* cdr)
+void TJSScope_SplitAndNote(TJSScopeMemo* memo, TJSScope cell, uint64_t changes, TJSObject* car, TJSScope* cdr)
 {
-    const uint64_t changes = gChanges[TJSScope_MemoSlot(cell)].load(std::memory_order_relaxed);
-    if (memo->fCell == cell && memo->fChanges == changes) {
-        *car = memo->fCar;
-        *cdr = memo->fCdr;
-        return;
-    }
     TJSScope_Split(cell, car, cdr);
     *memo = TJSScopeMemo{cell, *car, *cdr, changes};
 }

@@ -2,6 +2,9 @@
 // global object. Inner chains share the cells of outer ones.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "script/tjs_value.h"
 
 using TJSScope = TJSBlock;
@@ -26,8 +29,25 @@ struct TJSScopeMemo {
 inline constexpr int32_t kTJSScopeMemos = 16;
 static_assert((kTJSScopeMemos & (kTJSScopeMemos - 1)) == 0, "memo slots are picked by a mask");
 inline uint32_t TJSScope_MemoSlot(TJSScope cell) { return ((cell * 2654435761u) >> 24) & (kTJSScopeMemos - 1); }
-// TJSScope_Split answered from the memo when it still holds, else read and noted in it.
-void TJSScope_SplitMemo(TJSScopeMemo* memo, TJSScope cell, TJSObject* car, TJSScope* cdr);
+// TJSScope_New, the cell noted at once in its slot of memos (kTJSScopeMemos
+// of them): a call's lookups then start without reading its new cell.
+TJSScope TJSScope_NewNoted(TJSScopeMemo* memos, TJSObject car, TJSScope cdr);
+// The changes of the cells of each memo slot so far.
+extern std::atomic<uint64_t> gTJSScopeChanges[kTJSScopeMemos];
+// TJSScope_Split, noted in memo with the slot's changes read before it.
+void TJSScope_SplitAndNote(TJSScopeMemo* memo, TJSScope cell, uint64_t changes, TJSObject* car, TJSScope* cdr);
+// TJSScope_Split answered from the memo when it still holds, else read and
+// noted in it. Inline: every name lookup asks it of each cell it passes.
+[[gnu::always_inline]] inline void TJSScope_SplitMemo(TJSScopeMemo* memo, TJSScope cell, TJSObject* car, TJSScope* cdr)
+{
+    const uint64_t changes = gTJSScopeChanges[TJSScope_MemoSlot(cell)].load(std::memory_order_relaxed);
+    if (memo->fCell == cell && memo->fChanges == changes) [[likely]] {
+        *car = memo->fCar;
+        *cdr = memo->fCdr;
+        return;
+    }
+    TJSScope_SplitAndNote(memo, cell, changes, car, cdr);
+}
 // TJSScope_AddRef(cell, -1) that also gives the cell's car and the count it
 // had (1: the cell went), in the one look at the cell.
 int32_t TJSScope_Release(TJSScope cell, TJSObject* car);

@@ -175,4 +175,23 @@ TEST_F(GlobalTest, FailedBuildingDetachesTheGlobal)
     fThread.fContext = &fContext;
 }
 
+// An activation's own names answer from the lookup caches, as they do without
+// them: eval's variables are don't-delete like the others, so they stay and
+// keep the outer ones hidden; a name it does not have reads outside.
+TEST_F(GlobalTest, AnActivationsOwnNamesHideTheOuterOnes)
+{
+    const struct {
+        const char* source;
+        const char* result;
+    } cases[] = {
+        {"var x = 'outer'; function f() { eval('var x = \"own\"'); var a = x + x; var d = delete x; return a + ':' + d + ':' + x } f()",
+         "ownown:false:own"},
+        {"var x = 1; function f() { eval('var x = 2'); x; x = x + 1; delete x; x = 5; return x } f() + ':' + x", "5:1"},
+        {"function f() { eval('var y = 2'); y; delete y; y = y + 1; return y + ':' + typeof z } f()", "3:undefined"},
+        {"function f(a) { a; a = a + 1; return a + ':' + arguments[0] } f(1)", "2:2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(c.source), c.result) << c.source;
+}
+
 }  // namespace

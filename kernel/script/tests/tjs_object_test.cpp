@@ -724,4 +724,51 @@ TEST_F(ObjectTest, EachFailedAllocationGivesTheMemoryErrorAndLeavesNothing)
     EXPECT_GT(runs, 10);
 }
 
+int32_t gFinalized = 0;
+void CountFinalize(TJSClass*, TJSObject) { ++gFinalized; }
+
+// An unlock frees only when asked and only at the last lock; a class with a
+// finalizer has it run first, as TJSObject_Free does.
+TEST_F(ObjectTest, AnUnlockFreesOnlyAtTheLastLockAskedTo)
+{
+    TJSClass* cls = Engine();
+    ASSERT_NE(cls, nullptr);
+    TJSClassOps finalizing = kTJSPlainObjectClass;
+    finalizing.fFinalize = CountFinalize;
+    struct Row {
+        const char* name;
+        int32_t locks;
+        bool free;
+        bool finalizer;
+        int32_t left;
+        bool gone;
+    };
+    const Row rows[] = {
+        {"more locks", 2, true, false, 1, false},
+        {"not asked", 1, false, false, 0, false},
+        {"last lock", 1, true, false, 0, true},
+        {"last lock, finalizer", 1, true, true, 0, true},
+        {"more locks, finalizer", 3, true, true, 2, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        gFinalized = 0;
+        const TJSObject o = NewPlain();
+        if (row.finalizer)
+            TJSObject_SetClass(cls, o, &finalizing);
+        PutInt(o, "a", 1);
+        TJSObject_AddGCLock(cls, o, row.locks - 1);
+        const int32_t objects = cls->fObjectCount;
+        EXPECT_EQ(TJSObject_Unlock(cls, o, row.free), row.left);
+        EXPECT_EQ(cls->fObjectCount, row.gone ? objects - 1 : objects);
+        EXPECT_EQ(gFinalized, row.gone && row.finalizer ? 1 : 0);
+        if (!row.gone) {
+            EXPECT_EQ(GetInt(o, "a"), 1);
+            TJSObject_AddGCLock(cls, o, -row.left);
+            TJSObject_Free(cls, o);
+        }
+    }
+    EXPECT_EQ(TJSObject_Unlock(cls, 0, true), -1);
+}
+
 }  // namespace

@@ -284,4 +284,32 @@ TEST_F(StringTest, ScopeMemoHoldsOnlyWhileNoCellChanges)
         TJSScope_AddRef(cell, -1);
 }
 
+// A cell made noted answers from its memo slot at once, and like any memo only
+// until a cell of that slot changes.
+TEST_F(StringTest, ANotedCellIsInItsMemoUntilItChanges)
+{
+    TJSScopeMemo memos[kTJSScopeMemos]{};
+    const TJSScope outer = TJSScope_New(8, 0);
+    const TJSScope cell = TJSScope_NewNoted(memos, 9, outer);
+    const TJSScopeMemo& memo = memos[TJSScope_MemoSlot(cell)];
+    EXPECT_EQ(memo.fCell, cell);
+    EXPECT_EQ(memo.fCar, 9u);
+    EXPECT_EQ(memo.fCdr, outer);
+    TJSObject car = 0;
+    TJSScope cdr = 0;
+    TJSScope_SplitMemo(&memos[TJSScope_MemoSlot(cell)], cell, &car, &cdr);
+    EXPECT_EQ(car, 9u);
+    EXPECT_EQ(cdr, outer);
+
+    const TJSScope bare = TJSScope_NewNoted(memos, 10, 0);
+    const TJSScope tail = TJSScope_NewTail(bare, 11);
+    TJSScope_SplitMemo(&memos[TJSScope_MemoSlot(bare)], bare, &car, &cdr);
+    EXPECT_EQ(car, 10u);
+    EXPECT_EQ(cdr, tail);
+    TJSScope_AddRef(outer, -1);
+    EXPECT_EQ(TJSScope_AddRef(cell, -1), -1);
+    EXPECT_EQ(TJSScope_AddRef(bare, -1), -1);
+    (void)tail;
+}
+
 }  // namespace

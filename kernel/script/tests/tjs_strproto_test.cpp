@@ -466,6 +466,8 @@ TEST_F(StringBuiltinTest, CharactersAnswerBeforeOwnProperties)
         {"var s = new String('ab'); s['01'] = 'z'; s['01']", "z"},
         {"var s = new String('ab'); s.x = 'z'; s.x", "z"},
         {"var s = new String('ab'); s[0] = 'z'; s.hasOwnProperty('0')", "true"},
+        // The test leaves the own property in the lookup caches; the character still answers.
+        {"var s = new String('ab'); s[0] = 'z'; s.hasOwnProperty('0') + s[0]", "truea"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Show(c.fSource), c.fValue) << c.fSource;
