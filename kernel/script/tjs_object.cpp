@@ -44,15 +44,15 @@ struct LockedProperty {
 // hit then need no registers saved.
 [[gnu::noinline]] uint32_t NoteNameHash(TJSNameHashEntry& entry, TJSFixed name)
 {
-    TJSCore_FixedRelease(entry.fName);
-    entry.fName = TJSCore_FixedRetain(name);
-    entry.fHash = TJSCore_FixedHash(name);
+    if (!entry.fLent)
+        TJSCore_FixedRelease(entry.fName);
+    entry = TJSNameHashEntry{TJSCore_FixedRetain(name), TJSCore_FixedHash(name), false};
     return entry.fHash;
 }
 
 [[gnu::always_inline]] inline uint32_t NameHash(TJSClass* cls, TJSFixed name)
 {
-    TJSNameHashEntry& entry = cls->fNameHashes[(name * 2654435761u) >> 24];
+    TJSNameHashEntry& entry = TJSClass_NameHashEntry(cls, name);
     return entry.fName == name ? entry.fHash : NoteNameHash(entry, name);
 }
 
