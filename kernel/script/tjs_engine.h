@@ -196,6 +196,7 @@ struct TJSShapeEntry {
     TJSObject fObject;  // nil for an empty entry
     TJSObject fPrototype;
     const TJSClassOps* fOps;
+    bool fHeldReadOnly;  // the object's kTJSObject_HeldReadOnly
 };
 
 // The names of the indices below this that arrays and argument lists used:

@@ -68,6 +68,7 @@ TJSShapeEntry& ShapeEntry(TJSClass* cls, TJSObject obj) { return cls->fShapes[(o
     entry.fObject = obj;
     entry.fOps = o->fClass;
     entry.fPrototype = o->fPrototype;
+    entry.fHeldReadOnly = (o->fFlags & kTJSObject_HeldReadOnly) != 0;
     return entry;
 }
 
@@ -90,6 +91,31 @@ void ForgetShape(TJSClass* cls, TJSObject obj)
     const TJSClassOps* ops = Shape(cls, obj).fOps;
     TJS_ASSERT(ops != nullptr);
     return ops ? ops : &kTJSPlainObjectClass;
+}
+
+// Once a property of owner is stored read-only, puts through chains that hold
+// owner ask every object again (ChainMayRefuse).
+void NoteAttributes(TJSClass* cls, TJSObject owner, uint32_t attrs)
+{
+    if (!(attrs & JS_ATTR_READONLY) || Shape(cls, owner).fHeldReadOnly)
+        return;
+    LockedObject(owner)->fFlags |= kTJSObject_HeldReadOnly;
+    ShapeEntry(cls, owner).fHeldReadOnly = true;
+}
+
+// Whether a read-only property may stand on obj's chain: false when every
+// object that answers the question reads its own records and never held a
+// read-only one, so that TJSObject_CanPut could answer only 0.
+bool ChainMayRefuse(TJSClass* cls, TJSObject obj)
+{
+    for (TJSObject o = obj; o; o = Shape(cls, o).fPrototype) {
+        const TJSClassOps* ops = OpsOf(cls, o);
+        if (!ops->fReadOnlyOwn)
+            continue;
+        if (ops->fReadOnlyOwn != TJSObject_ReadOnlyOwn || Shape(cls, o).fHeldReadOnly)
+            return true;
+    }
+    return false;
 }
 
 // The bucket head slot of a key, read or written with the index locked.
@@ -321,6 +347,7 @@ void StoreValue(TJSClass* cls, TJSBlock p, const TJSValue* v, uint32_t attrs)
         owner = record->fOwner;
         name = record->fName;
     }
+    NoteAttributes(cls, owner, attrs);
     if (v->fKind == JS_PRM_OBJECT)
         TJSObject_WriteBarrier(cls, owner, TJSObject(v->fWord1));
     RefreshHit(cls, p, owner, name);
@@ -355,6 +382,7 @@ TJSBlock AddProperty(TJSClass* cls, TJSObject owner, TJSFixed name, const TJSVal
     }
     if (last)
         LockedProperty(last)->fNext = p;
+    NoteAttributes(cls, owner, attrs);
     TJSHitEntry& hit = HitEntry(cls, owner, name);
     if (hit.fOwner == owner && hit.fName == name)
         hit = TJSHitEntry{};
@@ -821,6 +849,7 @@ void TJSProperty_SwapValues(TJSClass* cls, TJSBlock a, TJSBlock b)
         return;
     TJSObject owner_a, owner_b;
     TJSFixed name_a, name_b;
+    uint32_t attrs_a, attrs_b;
     {
         LockedProperty x(a);
         LockedProperty y(b);
@@ -830,11 +859,15 @@ void TJSProperty_SwapValues(TJSClass* cls, TJSBlock a, TJSBlock b)
         x->fAttributes = y->fAttributes;
         y->fValue = value;
         y->fAttributes = attrs;
+        attrs_a = x->fAttributes;
+        attrs_b = attrs;
         owner_a = x->fOwner;
         name_a = x->fName;
         owner_b = y->fOwner;
         name_b = y->fName;
     }
+    NoteAttributes(cls, owner_a, attrs_a);
+    NoteAttributes(cls, owner_b, attrs_b);
     RefreshHit(cls, a, owner_a, name_a);
     RefreshHit(cls, b, owner_b, name_b);
 }
@@ -896,6 +929,7 @@ void StoreFound(TJSClass* cls, TJSHitEntry& hit, TJSBlock p, TJSObject obj, cons
         record->fValue = copy;
         record->fAttributes = kept;
     }
+    NoteAttributes(cls, obj, kept);
     if (copy.fKind == JS_PRM_OBJECT)
         TJSObject_WriteBarrier(cls, obj, TJSObject(copy.fWord1));
     if (hit.fProperty == p) {
@@ -1128,7 +1162,7 @@ bool TJSObject_PutProperty(TJSThread* thr, TJSObject obj, TJSFixed name, const T
             return true;
         }
     }
-    if (!writable && (TJSObject_CanPut(thr, obj, name) & 0x11) == 1)
+    if (!writable && ChainMayRefuse(cls, obj) && (TJSObject_CanPut(thr, obj, name) & 0x11) == 1)
         return true;
     if (ops->fOwnPropertyUpdate) {
         const int32_t updated = ops->fOwnPropertyUpdate(thr, obj, name, v);
