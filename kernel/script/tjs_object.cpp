@@ -58,6 +58,14 @@ struct LockedProperty {
 
 [[gnu::always_inline]] inline uint32_t KeyHash(TJSClass* cls, TJSObject owner, TJSFixed name) { return NameHash(cls, name) ^ (owner >> 6); }
 
+// A name's hash read without noting it: the names of records going away (an
+// array's elements at its end) would only push out names still in use.
+uint32_t PeekNameHash(TJSClass* cls, TJSFixed name)
+{
+    const TJSNameHashEntry& entry = TJSClass_NameHashEntry(cls, name);
+    return entry.fName == name ? entry.fHash : TJSCore_FixedHash(name);
+}
+
 TJSClass* ClassOf(TJSThread* thr) { return thr->fClass; }
 
 TJSShapeEntry& ShapeEntry(TJSClass* cls, TJSObject obj) { return cls->fShapes[(obj * 2654435761u) >> 24]; }
@@ -397,13 +405,14 @@ TJSBlock AddProperty(TJSClass* cls, TJSObject owner, TJSFixed name, const TJSVal
 // `next` and `prev` are p's bucket neighbours, which the caller read with the
 // record: it leaves its bucket at once however deep it sits (an object's
 // oldest properties sit deepest, and go first).
-void UnlinkFromIndex(TJSClass* cls, TJSBlock p, TJSBlock next, TJSBlock prev, TJSObject owner, TJSFixed name)
+void UnlinkFromIndex(TJSClass* cls, TJSBlock p, TJSBlock next, TJSBlock prev, TJSObject owner, TJSFixed name,
+                     uint32_t key_hash)
 {
     RemoveKey(cls, owner, name);
     if (prev) {
         LockedProperty(prev)->fChain = next;
     } else {
-        ReplaceBucketHead(cls, KeyHash(cls, owner, name), p, next);
+        ReplaceBucketHead(cls, key_hash, p, next);
     }
     if (next)
         LockedProperty(next)->fChainPrev = prev;
@@ -562,10 +571,11 @@ void TJSObject_ReleaseProperties(TJSClass* cls, TJSObject obj)
             name = record->fName;
             value = record->fValue;
         }
-        TJSHitEntry& hit = HitEntry(cls, obj, name);
+        const uint32_t key_hash = PeekNameHash(cls, name) ^ (obj >> 6);
+        TJSHitEntry& hit = cls->fHit[key_hash & (kTJSHitEntries - 1)];
         if (hit.fProperty == p)
             hit = TJSHitEntry{};
-        UnlinkFromIndex(cls, p, chain, chain_prev, obj, name);
+        UnlinkFromIndex(cls, p, chain, chain_prev, obj, name, key_hash);
         TJSValue_Release(&value);
         TJSCore_FixedRelease(name);
         TJSCore_BlockFree(p);
