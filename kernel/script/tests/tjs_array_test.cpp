@@ -126,6 +126,14 @@ TEST_F(ArrayTest, LentNameHashesStayWithTheirNotes)
                   "var t = 0; for (var i = 0; i < 3000; ++i) t += b[n + i] - o['k' + i]; t + ':' + b.length"),
               "0:7096");
     EXPECT_GT(check("after new names"), 100);
+    // One name alone let go: its entry goes with it, whatever the others do.
+    const TJSFixed lone = TJSClass_CountedIndexName(cls, 60000);
+    ASSERT_NE(lone, 0u);
+    TJSCore_FixedRelease(lone);
+    EXPECT_TRUE(TJSClass_NameHashEntry(cls, lone).fLent);
+    TJSGC_Collect(cls, TOVA_JSGC_GEN_TEMPORARY);
+    EXPECT_EQ(cls->fNotedIndexNames[60000 / kTJSIndexNames - 1], nullptr);
+    check("after one name let go");
 }
 
 TEST_F(ArrayTest, IndexNamesAreCanonicalDecimals)
