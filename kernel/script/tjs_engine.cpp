@@ -99,7 +99,8 @@ void TJSClass_Delete(TJSClass* cls)
     for (TJSMissEntry& miss : cls->fMiss)
         TJSCore_FixedRelease(miss.fName);
     for (TJSNameHashEntry& entry : cls->fNameHashes)
-        TJSCore_FixedRelease(entry.fName);
+        if (!entry.fLent)
+            TJSCore_FixedRelease(entry.fName);
     for (TJSFixed name : cls->fKnownNames)
         TJSCore_FixedRelease(name);
     if (cls->fIndexNames) {
@@ -132,43 +133,73 @@ TJSFixed TJSClass_KnownName(TJSClass* cls, TJSKnownName which)
     return name;
 }
 
+namespace {
+
+// A page of kTJSIndexNames index names, and after them their hash codes.
+TJSFixed* NewIndexPage()
+{
+    return static_cast<TJSFixed*>(
+        TJSCore_MemoryNew(int32_t(kTJSIndexNames * (sizeof(TJSFixed) + sizeof(uint32_t))), kTJSCategory_JS));
+}
+
+uint32_t* IndexHashes(TJSFixed* page) { return reinterpret_cast<uint32_t*>(page + kTJSIndexNames); }
+
+// The name of slot i of a page, made on first use, its hash lent to the
+// name-hash cache: the next look-up of an element asks the core nothing.
+TJSFixed NotedIndexName(TJSClass* cls, TJSFixed* page, uint32_t i, uint32_t index)
+{
+    TJSFixed& name = page[i];
+    if (!name) {
+        char text[kJSUtil_IntegerTextMax];
+        name = TJSCore_FixedNew(text, JSUtil_IntegerText(index, text), kTJSCategory_JS);
+        if (!name)
+            return 0;
+        IndexHashes(page)[i] = TJSCore_FixedHash(name);
+    }
+    TJSNameHashEntry& entry = TJSClass_NameHashEntry(cls, name);
+    if (entry.fName != name) {
+        if (!entry.fLent)
+            TJSCore_FixedRelease(entry.fName);
+        entry = TJSNameHashEntry{name, IndexHashes(page)[i], true};
+    }
+    return name;
+}
+
+// Before the note lets a name go: no entry may go on lending it.
+void TakeBackLent(TJSClass* cls, TJSFixed name)
+{
+    TJSNameHashEntry& entry = TJSClass_NameHashEntry(cls, name);
+    if (entry.fLent && entry.fName == name)
+        entry = TJSNameHashEntry{};
+}
+
+}  // namespace
+
 TJSFixed TJSClass_IndexName(TJSClass* cls, uint32_t index)
 {
     if (index >= kTJSIndexNames)
         return 0;
     if (!cls->fIndexNames) {
-        cls->fIndexNames =
-            static_cast<TJSFixed*>(TJSCore_MemoryNew(int32_t(kTJSIndexNames * sizeof(TJSFixed)), kTJSCategory_JS));
+        cls->fIndexNames = NewIndexPage();
         if (!cls->fIndexNames)
             return 0;
     }
-    TJSFixed& name = cls->fIndexNames[index];
-    if (!name) {
-        char text[kJSUtil_IntegerTextMax];
-        name = TJSCore_FixedNew(text, JSUtil_IntegerText(index, text), kTJSCategory_JS);
-    }
-    return name;
+    return NotedIndexName(cls, cls->fIndexNames, index, index);
 }
 
 TJSFixed TJSClass_CountedIndexName(TJSClass* cls, int64_t index)
 {
-    TJSFixed* slot = nullptr;
     if (index >= int64_t(kTJSIndexNames) && index < int64_t(kTJSNotedIndexNames)) {
         TJSFixed*& page = cls->fNotedIndexNames[index / kTJSIndexNames - 1];
         if (!page)
-            page = static_cast<TJSFixed*>(
-                TJSCore_MemoryNew(int32_t(kTJSIndexNames * sizeof(TJSFixed)), kTJSCategory_JS));
+            page = NewIndexPage();
         if (page) {
-            slot = &page[index % kTJSIndexNames];
-            if (*slot)
-                return TJSCore_FixedRetain(*slot);
+            const TJSFixed name = NotedIndexName(cls, page, uint32_t(index % kTJSIndexNames), uint32_t(index));
+            return name ? TJSCore_FixedRetain(name) : 0;
         }
     }
     char text[kJSUtil_IntegerTextMax];
-    const TJSFixed name = TJSCore_FixedNew(text, JSUtil_IntegerText(index, text), kTJSCategory_JS);
-    if (name && slot)
-        *slot = TJSCore_FixedRetain(name);
-    return name;
+    return TJSCore_FixedNew(text, JSUtil_IntegerText(index, text), kTJSCategory_JS);
 }
 
 void TJSClass_DropIdleIndexNames(TJSClass* cls)
@@ -180,6 +211,7 @@ void TJSClass_DropIdleIndexNames(TJSClass* cls)
         for (uint32_t i = 0; i < kTJSIndexNames; ++i) {
             TJSFixed& name = page[i];
             if (name && TJSCore_FixedRefCount(name) == 1) {
+                TakeBackLent(cls, name);
                 TJSCore_FixedRelease(name);
                 name = 0;
             }

@@ -157,11 +157,14 @@ struct TJSKeySlot {
 
 // The hash codes of names the index was last asked for: the core computes a
 // name's hash under a lock, and the same few names are asked for again and
-// again. The entry holds a reference, so that its id cannot name another text.
+// again. The entry holds a reference, so that its id cannot name another text;
+// an index name the instance notes is lent instead (its note holds it, and the
+// note clears the entry before it lets the name go).
 inline constexpr int32_t kTJSNameHashEntries = 256;
 struct TJSNameHashEntry {
-    TJSFixed fName;  // a counted reference
+    TJSFixed fName;  // a counted reference unless fLent
     uint32_t fHash;
+    bool fLent;
 };
 
 // A temporary collection; nil: none (the instance then only frees at teardown).
@@ -193,6 +196,7 @@ struct TJSShapeEntry {
     TJSObject fObject;  // nil for an empty entry
     TJSObject fPrototype;
     const TJSClassOps* fOps;
+    bool fHeldReadOnly;  // the object's kTJSObject_HeldReadOnly
 };
 
 // The names of the indices below this that arrays and argument lists used:
@@ -249,7 +253,9 @@ struct TJSClass {
     TJSShapeEntry fShapes[kTJSShapeEntries];
     // The scope cells that name look-ups walked last.
     TJSScopeMemo fScopeMemos[kTJSScopeMemos];
-    TJSFixed* fIndexNames;  // kTJSIndexNames held names, made on first use; nil until one is
+    // kTJSIndexNames held names, made on first use, then their hash codes
+    // (as every page of the notes below); nil until one is made.
+    TJSFixed* fIndexNames;
     TJSFixed* fNotedIndexNames[kTJSNotedIndexPages];  // the pages above, nil until used
     // The last character positions found in the strings used last (each held
     // while it is kept), the latest first: a global RegExp walking a long text
@@ -297,6 +303,12 @@ TJSFixed TJSClass_IndexName(TJSClass* cls, uint32_t index);
 TJSFixed TJSClass_CountedIndexName(TJSClass* cls, int64_t index);
 // Gives back the noted index names that nothing else holds (the collector).
 void TJSClass_DropIdleIndexNames(TJSClass* cls);
+
+// The name-hash cache entry of a name.
+inline TJSNameHashEntry& TJSClass_NameHashEntry(TJSClass* cls, TJSFixed name)
+{
+    return cls->fNameHashes[(name * 2654435761u) >> 24];
+}
 
 // The name of a decimal index for one use: the instance's for a small index,
 // else a counted one released at the end. Nil when memory is short.

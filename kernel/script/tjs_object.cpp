@@ -45,19 +45,27 @@ struct LockedProperty {
 // hit then need no registers saved.
 [[gnu::noinline]] uint32_t NoteNameHash(TJSNameHashEntry& entry, TJSFixed name)
 {
-    TJSCore_FixedRelease(entry.fName);
-    entry.fName = TJSCore_FixedRetain(name);
-    entry.fHash = TJSCore_FixedHash(name);
+    if (!entry.fLent)
+        TJSCore_FixedRelease(entry.fName);
+    entry = TJSNameHashEntry{TJSCore_FixedRetain(name), TJSCore_FixedHash(name), false};
     return entry.fHash;
 }
 
 [[gnu::always_inline]] inline uint32_t NameHash(TJSClass* cls, TJSFixed name)
 {
-    TJSNameHashEntry& entry = cls->fNameHashes[(name * 2654435761u) >> 24];
+    TJSNameHashEntry& entry = TJSClass_NameHashEntry(cls, name);
     return entry.fName == name ? entry.fHash : NoteNameHash(entry, name);
 }
 
 [[gnu::always_inline]] inline uint32_t KeyHash(TJSClass* cls, TJSObject owner, TJSFixed name) { return NameHash(cls, name) ^ (owner >> 6); }
+
+// A name's hash read without noting it: the names of records going away (an
+// array's elements at its end) would only push out names still in use.
+uint32_t PeekNameHash(TJSClass* cls, TJSFixed name)
+{
+    const TJSNameHashEntry& entry = TJSClass_NameHashEntry(cls, name);
+    return entry.fName == name ? entry.fHash : TJSCore_FixedHash(name);
+}
 
 TJSClass* ClassOf(TJSThread* thr) { return thr->fClass; }
 
@@ -69,6 +77,7 @@ TJSShapeEntry& ShapeEntry(TJSClass* cls, TJSObject obj) { return cls->fShapes[(o
     entry.fObject = obj;
     entry.fOps = o->fClass;
     entry.fPrototype = o->fPrototype;
+    entry.fHeldReadOnly = (o->fFlags & kTJSObject_HeldReadOnly) != 0;
     return entry;
 }
 
@@ -91,6 +100,31 @@ void ForgetShape(TJSClass* cls, TJSObject obj)
     const TJSClassOps* ops = Shape(cls, obj).fOps;
     TJS_ASSERT(ops != nullptr);
     return ops ? ops : &kTJSPlainObjectClass;
+}
+
+// Once a property of owner is stored read-only, puts through chains that hold
+// owner ask every object again (ChainMayRefuse).
+void NoteAttributes(TJSClass* cls, TJSObject owner, uint32_t attrs)
+{
+    if (!(attrs & JS_ATTR_READONLY) || Shape(cls, owner).fHeldReadOnly)
+        return;
+    LockedObject(owner)->fFlags |= kTJSObject_HeldReadOnly;
+    ShapeEntry(cls, owner).fHeldReadOnly = true;
+}
+
+// Whether a read-only property may stand on obj's chain: false when every
+// object that answers the question reads its own records and never held a
+// read-only one, so that TJSObject_CanPut could answer only 0.
+bool ChainMayRefuse(TJSClass* cls, TJSObject obj)
+{
+    for (TJSObject o = obj; o; o = Shape(cls, o).fPrototype) {
+        const TJSClassOps* ops = OpsOf(cls, o);
+        if (!ops->fReadOnlyOwn)
+            continue;
+        if (ops->fReadOnlyOwn != TJSObject_ReadOnlyOwn || Shape(cls, o).fHeldReadOnly)
+            return true;
+    }
+    return false;
 }
 
 // The bucket head slot of a key, read or written with the index locked.
@@ -322,6 +356,7 @@ void StoreValue(TJSClass* cls, TJSBlock p, const TJSValue* v, uint32_t attrs)
         owner = record->fOwner;
         name = record->fName;
     }
+    NoteAttributes(cls, owner, attrs);
     if (v->fKind == JS_PRM_OBJECT)
         TJSObject_WriteBarrier(cls, owner, TJSObject(v->fWord1));
     RefreshHit(cls, p, owner, name);
@@ -356,6 +391,7 @@ TJSBlock AddProperty(TJSClass* cls, TJSObject owner, TJSFixed name, const TJSVal
     }
     if (last)
         LockedProperty(last)->fNext = p;
+    NoteAttributes(cls, owner, attrs);
     TJSHitEntry& hit = HitEntry(cls, owner, name);
     if (hit.fOwner == owner && hit.fName == name)
         hit = TJSHitEntry{};
@@ -370,13 +406,14 @@ TJSBlock AddProperty(TJSClass* cls, TJSObject owner, TJSFixed name, const TJSVal
 // `next` and `prev` are p's bucket neighbours, which the caller read with the
 // record: it leaves its bucket at once however deep it sits (an object's
 // oldest properties sit deepest, and go first).
-void UnlinkFromIndex(TJSClass* cls, TJSBlock p, TJSBlock next, TJSBlock prev, TJSObject owner, TJSFixed name)
+void UnlinkFromIndex(TJSClass* cls, TJSBlock p, TJSBlock next, TJSBlock prev, TJSObject owner, TJSFixed name,
+                     uint32_t key_hash)
 {
     RemoveKey(cls, owner, name);
     if (prev) {
         LockedProperty(prev)->fChain = next;
     } else {
-        ReplaceBucketHead(cls, KeyHash(cls, owner, name), p, next);
+        ReplaceBucketHead(cls, key_hash, p, next);
     }
     if (next)
         LockedProperty(next)->fChainPrev = prev;
@@ -535,10 +572,11 @@ void TJSObject_ReleaseProperties(TJSClass* cls, TJSObject obj)
             name = record->fName;
             value = record->fValue;
         }
-        TJSHitEntry& hit = HitEntry(cls, obj, name);
+        const uint32_t key_hash = PeekNameHash(cls, name) ^ (obj >> 6);
+        TJSHitEntry& hit = cls->fHit[key_hash & (kTJSHitEntries - 1)];
         if (hit.fProperty == p)
             hit = TJSHitEntry{};
-        UnlinkFromIndex(cls, p, chain, chain_prev, obj, name);
+        UnlinkFromIndex(cls, p, chain, chain_prev, obj, name, key_hash);
         TJSValue_Release(&value);
         TJSCore_FixedRelease(name);
         TJSCore_BlockFree(p);
@@ -844,6 +882,7 @@ void TJSProperty_SwapValues(TJSClass* cls, TJSBlock a, TJSBlock b)
         return;
     TJSObject owner_a, owner_b;
     TJSFixed name_a, name_b;
+    uint32_t attrs_a, attrs_b;
     {
         LockedProperty x(a);
         LockedProperty y(b);
@@ -853,11 +892,15 @@ void TJSProperty_SwapValues(TJSClass* cls, TJSBlock a, TJSBlock b)
         x->fAttributes = y->fAttributes;
         y->fValue = value;
         y->fAttributes = attrs;
+        attrs_a = x->fAttributes;
+        attrs_b = attrs;
         owner_a = x->fOwner;
         name_a = x->fName;
         owner_b = y->fOwner;
         name_b = y->fName;
     }
+    NoteAttributes(cls, owner_a, attrs_a);
+    NoteAttributes(cls, owner_b, attrs_b);
     RefreshHit(cls, a, owner_a, name_a);
     RefreshHit(cls, b, owner_b, name_b);
 }
@@ -935,6 +978,7 @@ void StoreFound(TJSClass* cls, TJSHitEntry& hit, TJSBlock p, TJSObject obj, cons
         record->fValue = copy;
         record->fAttributes = kept;
     }
+    NoteAttributes(cls, obj, kept);
     if (copy.fKind == JS_PRM_OBJECT)
         TJSObject_WriteBarrier(cls, obj, TJSObject(copy.fWord1));
     if (hit.fProperty == p) {
@@ -1167,7 +1211,7 @@ bool TJSObject_PutProperty(TJSThread* thr, TJSObject obj, TJSFixed name, const T
             return true;
         }
     }
-    if (!writable && (TJSObject_CanPut(thr, obj, name) & 0x11) == 1)
+    if (!writable && ChainMayRefuse(cls, obj) && (TJSObject_CanPut(thr, obj, name) & 0x11) == 1)
         return true;
     if (ops->fOwnPropertyUpdate) {
         const int32_t updated = ops->fOwnPropertyUpdate(thr, obj, name, v);

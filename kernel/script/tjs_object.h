@@ -33,6 +33,9 @@ enum : uint16_t {
 // Object flag word.
 enum : uint32_t {
     kTJSObject_ValueIsObject = 0x1,  // the own value holds an object the collector marks
+    // A property of the object was read-only at some time: a put through a
+    // chain holding it asks each object whether it may write.
+    kTJSObject_HeldReadOnly = 0x2,
     kTJSObject_Wrapper = 0x80000,    // a wrapper of a host object
 };
 

@@ -1,6 +1,8 @@
 // Array through scripts: the length rules of the class, the constructor,
 // every prototype method, elements inherited through the prototype chain,
 // and join and sort resuming across conversions, comparator calls and slices.
+#include <set>
+
 #include "script/tests/tjs_builtin_test_support.h"
 #include "script/tjs_array.h"
 #include "script/tjs_gc.h"
@@ -80,6 +82,58 @@ TEST_F(ArrayTest, LargeIndexNamesStayNotedWhileHeld)
     TJSGC_Collect(cls, TOVA_JSGC_GEN_PERMANENT);
     EXPECT_LE(noted(true), kTJSMissEntries + kTJSNameHashEntries);
     EXPECT_EQ(Run("var b = []; b[n] = 1; b[n + 1] = 2; '' + b[n] + b[n + 1] + b.length"), "124098");
+}
+
+// The name-hash cache borrows the hash codes of noted index names without a
+// reference: every borrowed entry must name a name its note still holds, with
+// that name's hash, or a freed id made again for another text would be filed
+// under a stale hash.
+TEST_F(ArrayTest, LentNameHashesStayWithTheirNotes)
+{
+    TJSClass* cls = fThread.fClass;
+    const auto check = [cls](const char* when) {
+        std::set<TJSFixed> noted;
+        for (uint32_t i = 0; cls->fIndexNames && i < kTJSIndexNames; ++i)
+            noted.insert(cls->fIndexNames[i]);
+        for (TJSFixed* page : cls->fNotedIndexNames)
+            for (uint32_t i = 0; page && i < kTJSIndexNames; ++i)
+                noted.insert(page[i]);
+        noted.erase(0);
+        int32_t lent = 0;
+        for (const TJSNameHashEntry& entry : cls->fNameHashes) {
+            if (!entry.fLent)
+                continue;
+            ++lent;
+            const bool held = noted.count(entry.fName) != 0;
+            EXPECT_TRUE(held) << when;
+            if (!held)
+                continue;
+            EXPECT_EQ(entry.fHash, TJSCore_FixedHash(entry.fName)) << when;
+            EXPECT_EQ(&TJSClass_NameHashEntry(cls, entry.fName), &entry) << when;
+        }
+        return lent;
+    };
+    // Elements read and never stored: only the notes hold their names.
+    EXPECT_EQ(Run("var a = [1, 2], n = 4096, s = 0; for (var i = 0; i < 3000; ++i) s += a[i % 2] + (a[n + i] === undefined);"
+                  "s + ':' + a.length"),
+              "7500:2");
+    EXPECT_GT(check("after the reads"), 100);
+    TJSGC_Collect(cls, TOVA_JSGC_GEN_TEMPORARY);
+    check("after the notes let go");
+    // Names made afresh, some under the freed ids, file and find their elements.
+    EXPECT_EQ(Run("var o = {}; for (var i = 0; i < 3000; ++i) o['k' + i] = i;"
+                  "var b = []; for (var i = 0; i < 3000; ++i) b[n + i] = o['k' + i];"
+                  "var t = 0; for (var i = 0; i < 3000; ++i) t += b[n + i] - o['k' + i]; t + ':' + b.length"),
+              "0:7096");
+    EXPECT_GT(check("after new names"), 100);
+    // One name alone let go: its entry goes with it, whatever the others do.
+    const TJSFixed lone = TJSClass_CountedIndexName(cls, 60000);
+    ASSERT_NE(lone, 0u);
+    TJSCore_FixedRelease(lone);
+    EXPECT_TRUE(TJSClass_NameHashEntry(cls, lone).fLent);
+    TJSGC_Collect(cls, TOVA_JSGC_GEN_TEMPORARY);
+    EXPECT_EQ(cls->fNotedIndexNames[60000 / kTJSIndexNames - 1], nullptr);
+    check("after one name let go");
 }
 
 TEST_F(ArrayTest, IndexNamesAreCanonicalDecimals)

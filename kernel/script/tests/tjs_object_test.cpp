@@ -147,6 +147,66 @@ TEST_F(ObjectTest, ReadOnlyOnThePrototypeLeavesNoOwnProperty)
         TJSObject_AddGCLock(Engine(), obj, -1);
 }
 
+// A put through a chain that held no read-only property skips asking each
+// object; a prototype that gains one later, however it gets it, refuses again,
+// as does one whose class answers the question itself.
+int32_t AllReadOnly(TJSThread*, TJSObject, TJSFixed) { return 1; }
+TJSClassOps AllReadOnlyClass()
+{
+    TJSClassOps ops = kTJSPlainObjectClass;
+    ops.fReadOnlyOwn = AllReadOnly;
+    return ops;
+}
+const TJSClassOps kAllReadOnlyClass = AllReadOnlyClass();
+
+TEST_F(ObjectTest, ReadOnlyGainedLaterOnThePrototypeRefusesThePut)
+{
+    ASSERT_NE(Engine(), nullptr);
+    const char* const ways[] = {"a new property", "a deleted one revived", "a swap with another object's",
+                                "a class that answers"};
+    for (int32_t way = 0; way < 4; ++way) {
+        const TJSObject top = NewPlain(), mid = NewPlain(), o = NewPlain(), other = NewPlain();
+        TJSObject_SetPrototype(Engine(), mid, top);
+        TJSObject_SetPrototype(Engine(), o, mid);
+        Name k("k"), p("p");
+        TJSValue nine;
+        TJSValue_SetInt(&nine, 9);
+        EXPECT_TRUE(TJSObject_PutProperty(&fThread, o, p, &nine)) << ways[way];
+        EXPECT_TRUE(TJSObject_PutProperty(&fThread, mid, p, &nine)) << ways[way];
+        if (way == 1) {
+            PutInt(top, "k", 1);
+            EXPECT_TRUE(TJSObject_DeleteProperty(&fThread, top, k));
+        }
+        if (way == 2) {
+            PutInt(top, "k", 1);
+            PutInt(other, "k", 7, JS_ATTR_READONLY);
+            TJSProperty_SwapValues(Engine(), TJSObject_FindProperty(Engine(), top, k),
+                                   TJSObject_FindProperty(Engine(), other, k));
+        } else if (way == 3) {
+            PutInt(top, "k", 7);
+            TJSObject_SetClass(Engine(), top, &kAllReadOnlyClass);
+        } else {
+            PutInt(top, "k", 7, JS_ATTR_READONLY);
+        }
+        EXPECT_TRUE(TJSObject_PutProperty(&fThread, o, k, &nine)) << ways[way];  // ignored without an error
+        EXPECT_FALSE(TJSObject_HasOwnProperty(&fThread, o, k)) << ways[way];
+        EXPECT_EQ(GetInt(o, "k"), 7) << ways[way];
+        EXPECT_EQ(GetInt(o, "p"), 9) << ways[way];
+        for (TJSObject obj : {top, mid, o, other})
+            TJSObject_AddGCLock(Engine(), obj, -1);
+    }
+    // Its own answer refuses even with nothing else on the chain to ask.
+    const TJSObject lone = NewPlain();
+    TJSObject_SetPrototype(Engine(), lone, 0);
+    TJSObject_SetClass(Engine(), lone, &kAllReadOnlyClass);
+    Name k("k");
+    TJSValue nine;
+    TJSValue_SetInt(&nine, 9);
+    EXPECT_TRUE(TJSObject_PutProperty(&fThread, lone, k, &nine));
+    EXPECT_FALSE(TJSObject_HasOwnProperty(&fThread, lone, k));
+    TJSObject_AddGCLock(Engine(), lone, -1);
+}
+
 // Reads, tests and stores that the hit cache answers: only an own property
 // that is there answers from it; a deleted one reads and tests through the
 // prototype, a read-only one keeps its value.
