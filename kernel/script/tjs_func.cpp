@@ -631,14 +631,11 @@ bool TJSFunction_CallEval(TJSThread* thr, TJSObject fobj)
     return true;
 }
 
-int32_t TJSFunction_CallNative(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArray* caller)
-{
-    const TJSNativeData data = TJSObject_GetNativeData(thr->fClass, fobj);
-    return TJSFunction_CallNativeRoutine(thr, self, fobj, caller, reinterpret_cast<TJSNative>(data.fWord1));
-}
+namespace {
 
-int32_t TJSFunction_CallNativeRoutine(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArray* caller,
-                                      TJSNative routine)
+// The frame of a native call; flags are its first frame flags.
+int32_t CallNativeWith(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArray* caller, TJSNative routine,
+                       uint32_t flags)
 {
     TJS_ASSERT(thr->fPendingKind == JS_F_CALL || thr->fPendingKind == JS_F_CONSTRUCT);
     if (!thr->fValues)
@@ -650,6 +647,7 @@ int32_t TJSFunction_CallNativeRoutine(TJSThread* thr, TJSValue* self, TJSObject 
         f.fThisText = *self;
     f.fCCode = routine;
     f.fPC = -1;
+    f.fFrameFlag = flags;
     const int32_t argc = caller->fArgc < 0 ? 0 : caller->fArgc;
     TJSRegArray counted = *caller;
     counted.fArgc = argc;
@@ -665,6 +663,27 @@ int32_t TJSFunction_CallNativeRoutine(TJSThread* thr, TJSValue* self, TJSObject 
     }
     Hold(thr, thr->fFrame);
     return 0;
+}
+
+}  // namespace
+
+int32_t TJSFunction_CallNative(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArray* caller)
+{
+    // The routine and the first-call hook come from one look at the function
+    // object: a function without a hook has nothing to look for when its
+    // routine is first entered (a native function's own value is set only
+    // when the function is made).
+    TJSValue own;
+    const TJSNativeData data = TJSObject_NativeDataAndValue(thr->fClass, fobj, &own);
+    const bool hooked = own.fKind == JS_PRM_CCODE && own.fPointer;
+    return CallNativeWith(thr, self, fobj, caller, reinterpret_cast<TJSNative>(data.fWord1),
+                          hooked ? 0u : uint32_t(kTJSFrame_FirstCallDone));
+}
+
+int32_t TJSFunction_CallNativeRoutine(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArray* caller,
+                                      TJSNative routine)
+{
+    return CallNativeWith(thr, self, fobj, caller, routine, 0);
 }
 
 namespace {

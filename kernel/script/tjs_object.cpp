@@ -801,6 +801,14 @@ TJSNativeData TJSObject_GetNativeData(TJSClass* cls, TJSObject obj)
     return LockedObject(obj)->fNative;
 }
 
+TJSNativeData TJSObject_NativeDataAndValue(TJSClass* cls, TJSObject obj, TJSValue* value)
+{
+    (void)cls;
+    LockedObject o(obj);
+    *value = o->fValue;
+    return o->fNative;
+}
+
 void TJSObject_SetObjectFlags(TJSClass* cls, TJSObject obj, uint32_t flags)
 {
     (void)cls;
