@@ -672,7 +672,9 @@ int32_t TJSFunction_CallNative(TJSThread* thr, TJSValue* self, TJSObject fobj, T
     // The routine and the first-call hook come from one look at the function
     // object: a function without a hook has nothing to look for when its
     // routine is first entered (a native function's own value is set only
-    // when the function is made).
+    // when the function is made). The look is made under the hold the
+    // frame's set-up takes.
+    TJSCoreHeld held;
     TJSValue own;
     const TJSNativeData data = TJSObject_NativeDataAndValue(thr->fClass, fobj, &own);
     const bool hooked = own.fKind == JS_PRM_CCODE && own.fPointer;
