@@ -379,15 +379,21 @@ TJSObject ThisOf(TJSThread* thr, const TJSValue* self)
 }
 
 // A frame's window starts at the container's end.
+void InitFrame(TJSThread* thr, TJSFrame* f, TJSObject self, TJSObject fobj)
+{
+    *f = TJSFrame{};
+    TJSRegArray_Init(&f->fReg, thr->fValues);
+    f->fReg.fArgc = 0;
+    f->fReg.fRefSize = 1;
+    f->fThis = self;
+    f->fFObj = fobj;
+    f->fFCType = thr->fPendingKind;
+}
+
 TJSFrame NewFrame(TJSThread* thr, TJSObject self, TJSObject fobj)
 {
-    TJSFrame f{};
-    TJSRegArray_Init(&f.fReg, thr->fValues);
-    f.fReg.fArgc = 0;
-    f.fReg.fRefSize = 1;
-    f.fThis = self;
-    f.fFObj = fobj;
-    f.fFCType = thr->fPendingKind;
+    TJSFrame f;
+    InitFrame(thr, &f, self, fobj);
     return f;
 }
 
@@ -642,26 +648,29 @@ int32_t CallNativeWith(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArr
         return Memory(thr), -1;
     // The routine runs later, from its frame: setting the frame up is the engine's alone.
     TJSCoreHeld held;
-    TJSFrame f = NewFrame(thr, ThisOf(thr, self), fobj);
-    if (self && self->fKind == JS_PRM_STRING)
-        f.fThisText = *self;
-    f.fCCode = routine;
-    f.fPC = -1;
-    f.fFrameFlag = flags;
+    // The caller may be the current frame's registers, and self its this text:
+    // both are read before the frame is made in the current frame's place.
     const int32_t argc = caller->fArgc < 0 ? 0 : caller->fArgc;
     TJSRegArray counted = *caller;
     counted.fArgc = argc;
+    const TJSObject this_object = ThisOf(thr, self);
+    const TJSValue this_text = self && self->fKind == JS_PRM_STRING ? *self : TJSValue{};
+    if (!TJSThread_PushFrame(thr))
+        return -1;
+    TJSFrame& f = thr->fFrame;
+    InitFrame(thr, &f, this_object, fobj);
+    f.fThisText = this_text;
+    f.fCCode = routine;
+    f.fPC = -1;
+    f.fFrameFlag = flags;
     if (!TJSRegArray_CopyArgs(thr, &f.fReg, &counted)) {
         ReleaseFrame(thr, &f);
+        TJSThread_RestoreFrame(thr);
         return -1;
     }
     f.fReg.fArgc = argc;
     f.fArgCount = argc;
-    if (!TJSThread_SaveFrame(thr, &f)) {
-        ReleaseFrame(thr, &f);
-        return -1;
-    }
-    Hold(thr, thr->fFrame);
+    Hold(thr, f);
     return 0;
 }
 
