@@ -511,10 +511,12 @@ void ReleaseFrame(TJSThread* thr, TJSFrame* f)
     TJSCompoArray_Clear(&f->fReg.fWindow);
 }
 
-// One more lock on each of the frame's objects once it is pushed.
-void Hold(TJSThread* thr, const TJSFrame& f)
+// One more lock on each of the frame's objects once it is pushed (on the
+// function object only when the caller has not locked it already).
+void Hold(TJSThread* thr, const TJSFrame& f, bool function_held = false)
 {
-    TJSObject_AddGCLock(thr->fClass, f.fFObj, 1);
+    if (!function_held)
+        TJSObject_AddGCLock(thr->fClass, f.fFObj, 1);
     if (f.fThis)
         TJSObject_AddGCLock(thr->fClass, f.fThis, 1);
 }
@@ -639,13 +641,20 @@ bool TJSFunction_CallEval(TJSThread* thr, TJSObject fobj)
 
 namespace {
 
-// The frame of a native call; flags are its first frame flags.
+// The frame of a native call; flags are its first frame flags. When
+// function_held, the caller has put the frame's lock on fobj already: a call
+// that fails takes it off again.
 int32_t CallNativeWith(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArray* caller, TJSNative routine,
-                       uint32_t flags)
+                       uint32_t flags, bool function_held)
 {
     TJS_ASSERT(thr->fPendingKind == JS_F_CALL || thr->fPendingKind == JS_F_CONSTRUCT);
+    const auto failed = [&] {
+        if (function_held)
+            TJSObject_AddGCLock(thr->fClass, fobj, -1);
+        return -1;
+    };
     if (!thr->fValues)
-        return Memory(thr), -1;
+        return Memory(thr), failed();
     // The routine runs later, from its frame: setting the frame up is the engine's alone.
     TJSCoreHeld held;
     // The caller may be the current frame's registers, and self its this text:
@@ -656,7 +665,7 @@ int32_t CallNativeWith(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArr
     const TJSObject this_object = ThisOf(thr, self);
     const TJSValue this_text = self && self->fKind == JS_PRM_STRING ? *self : TJSValue{};
     if (!TJSThread_PushFrame(thr))
-        return -1;
+        return failed();
     TJSFrame& f = thr->fFrame;
     InitFrame(thr, &f, this_object, fobj);
     f.fThisText = this_text;
@@ -666,11 +675,11 @@ int32_t CallNativeWith(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArr
     if (!TJSRegArray_CopyArgs(thr, &f.fReg, &counted)) {
         ReleaseFrame(thr, &f);
         TJSThread_RestoreFrame(thr);
-        return -1;
+        return failed();
     }
     f.fReg.fArgc = argc;
     f.fArgCount = argc;
-    Hold(thr, f);
+    Hold(thr, f, function_held);
     return 0;
 }
 
@@ -678,23 +687,23 @@ int32_t CallNativeWith(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArr
 
 int32_t TJSFunction_CallNative(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArray* caller)
 {
-    // The routine and the first-call hook come from one look at the function
-    // object: a function without a hook has nothing to look for when its
-    // routine is first entered (a native function's own value is set only
-    // when the function is made). The look is made under the hold the
-    // frame's set-up takes.
+    // The frame's lock on the function object, its routine and its first-call
+    // hook come from one look at the object: a function without a hook has
+    // nothing to look for when its routine is first entered (a native
+    // function's own value is set only when the function is made). The look
+    // is made under the hold the frame's set-up takes.
     TJSCoreHeld held;
     TJSValue own;
-    const TJSNativeData data = TJSObject_NativeDataAndValue(thr->fClass, fobj, &own);
+    const TJSNativeData data = TJSObject_HoldNativeCall(thr->fClass, fobj, &own);
     const bool hooked = own.fKind == JS_PRM_CCODE && own.fPointer;
     return CallNativeWith(thr, self, fobj, caller, reinterpret_cast<TJSNative>(data.fWord1),
-                          hooked ? 0u : uint32_t(kTJSFrame_FirstCallDone));
+                          hooked ? 0u : uint32_t(kTJSFrame_FirstCallDone), true);
 }
 
 int32_t TJSFunction_CallNativeRoutine(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArray* caller,
                                       TJSNative routine)
 {
-    return CallNativeWith(thr, self, fobj, caller, routine, 0);
+    return CallNativeWith(thr, self, fobj, caller, routine, 0, false);
 }
 
 namespace {

@@ -801,10 +801,11 @@ TJSNativeData TJSObject_GetNativeData(TJSClass* cls, TJSObject obj)
     return LockedObject(obj)->fNative;
 }
 
-TJSNativeData TJSObject_NativeDataAndValue(TJSClass* cls, TJSObject obj, TJSValue* value)
+TJSNativeData TJSObject_HoldNativeCall(TJSClass* cls, TJSObject obj, TJSValue* value)
 {
     (void)cls;
     LockedObject o(obj);
+    ++o->fGCLockCount;
     *value = o->fValue;
     return o->fNative;
 }

@@ -113,10 +113,15 @@ int32_t SumOf(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 // Refused memory at any allocation of a run that makes native calls at
 // several depths (some of their frames start a new frame page): the run
 // answers or ends with the memory error, and nothing is left over (the
-// fixture's leak check).
+// fixture's leak check; the function keeps its collector locks).
 TEST_F(NativeSurfaceTest, RefusedMemoryAnywhereInANativeCallLosesNothing)
 {
-    DefineNative("sum", SumOf, 0);
+    const TJSObject sum = TJSFunction_NewNative(&fThread, TOVA_JSGC_GEN_PERMANENT, SumOf, 0, nullptr, 0, nullptr, 0, "sum");
+    ASSERT_NE(sum, 0u);
+    TJSValue function;
+    TJSValue_SetObject(&function, fThread.fClass, sum);
+    ASSERT_TRUE(TJSObject_SetPropertyCS(&fThread, fContext.fGlobal, "sum", &function));
+    const int32_t locks = TJSObject_AddGCLock(fThread.fClass, sum, 0);
     std::string args;
     for (int32_t i = 0; i < 70; ++i)
         args += (i ? "," : "") + std::to_string(i);
@@ -143,8 +148,10 @@ TEST_F(NativeSurfaceTest, RefusedMemoryAnywhereInANativeCallLosesNothing)
         }
         ++refused;
         EXPECT_TRUE(out == answer || out == "memory error") << at << ": " << out;
+        EXPECT_EQ(TJSObject_AddGCLock(fThread.fClass, sum, 0), locks) << at;
     }
     EXPECT_GT(refused, 10);
+    TJSObject_AddGCLock(fThread.fClass, sum, -1);
 }
 
 }  // namespace
