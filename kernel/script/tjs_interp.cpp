@@ -778,9 +778,13 @@ void OpReference(TJSThread* thr)
     nv.fPointer = nullptr;
     TJSValue_SetUndefined(&spare);
     PopTo(thr, n - 2);
-    const bool ok = Push(thr, &b) && Push(thr, &nv) && Push(thr, &spare);
+    // The name's reference passes to its register: no count changes for it.
+    const bool ok = Push(thr, &b) &&
+                    (TJSCompoArray_PushTaken(&Regs(thr)->fWindow, &nv) || TJSRegArray_PushFailed(thr)) &&
+                    Push(thr, &spare);
     TJSValue_Release(&b);
-    TJSCore_FixedRelease(name);
+    if (nv.fKind == JS_PRM_LEFTID)
+        TJSCore_FixedRelease(name);
     if (ok)
         Advance(thr);
 }
