@@ -778,10 +778,11 @@ void OpReference(TJSThread* thr)
     nv.fPointer = nullptr;
     TJSValue_SetUndefined(&spare);
     PopTo(thr, n - 2);
-    // The name's reference passes to its register: no count changes for it.
-    const bool ok = Push(thr, &b) &&
-                    (TJSCompoArray_PushTaken(&Regs(thr)->fWindow, &nv) || TJSRegArray_PushFailed(thr)) &&
-                    Push(thr, &spare);
+    // The base's and the name's references pass to their registers: no count
+    // changes for them.
+    TJSCompoArray* window = &Regs(thr)->fWindow;
+    const bool ok = TJSCompoArray_PushTaken(window, &b) && TJSCompoArray_PushTaken(window, &nv) ?
+                        Push(thr, &spare) : TJSRegArray_PushFailed(thr);
     TJSValue_Release(&b);
     if (nv.fKind == JS_PRM_LEFTID)
         TJSCore_FixedRelease(name);
