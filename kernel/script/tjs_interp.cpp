@@ -948,7 +948,9 @@ void OpCall(TJSThread* thr, const TJSCode& code, bool construct)
             return;
         if (!base)
             return NotDefined(thr, name);
-        if (Regs(thr)->fConversion != kAccessorRead && ReadReference(thr, start) <= 0)
+        // The callee is read with the base and name just taken (a string base
+        // has its wrapper by now).
+        if (Regs(thr)->fConversion != kAccessorRead && ReadReferenceOf(thr, start, base, name) <= 0)
             return;
         callee = At(thr, start + 2);
     } else {
