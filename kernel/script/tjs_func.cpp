@@ -379,15 +379,21 @@ TJSObject ThisOf(TJSThread* thr, const TJSValue* self)
 }
 
 // A frame's window starts at the container's end.
+void InitFrame(TJSThread* thr, TJSFrame* f, TJSObject self, TJSObject fobj)
+{
+    *f = TJSFrame{};
+    TJSRegArray_Init(&f->fReg, thr->fValues);
+    f->fReg.fArgc = 0;
+    f->fReg.fRefSize = 1;
+    f->fThis = self;
+    f->fFObj = fobj;
+    f->fFCType = thr->fPendingKind;
+}
+
 TJSFrame NewFrame(TJSThread* thr, TJSObject self, TJSObject fobj)
 {
-    TJSFrame f{};
-    TJSRegArray_Init(&f.fReg, thr->fValues);
-    f.fReg.fArgc = 0;
-    f.fReg.fRefSize = 1;
-    f.fThis = self;
-    f.fFObj = fobj;
-    f.fFCType = thr->fPendingKind;
+    TJSFrame f;
+    InitFrame(thr, &f, self, fobj);
     return f;
 }
 
@@ -505,10 +511,12 @@ void ReleaseFrame(TJSThread* thr, TJSFrame* f)
     TJSCompoArray_Clear(&f->fReg.fWindow);
 }
 
-// One more lock on each of the frame's objects once it is pushed.
-void Hold(TJSThread* thr, const TJSFrame& f)
+// One more lock on each of the frame's objects once it is pushed (on the
+// function object only when the caller has not locked it already).
+void Hold(TJSThread* thr, const TJSFrame& f, bool function_held = false)
 {
-    TJSObject_AddGCLock(thr->fClass, f.fFObj, 1);
+    if (!function_held)
+        TJSObject_AddGCLock(thr->fClass, f.fFObj, 1);
     if (f.fThis)
         TJSObject_AddGCLock(thr->fClass, f.fThis, 1);
 }
@@ -631,40 +639,71 @@ bool TJSFunction_CallEval(TJSThread* thr, TJSObject fobj)
     return true;
 }
 
+namespace {
+
+// The frame of a native call; flags are its first frame flags. When
+// function_held, the caller has put the frame's lock on fobj already: a call
+// that fails takes it off again.
+int32_t CallNativeWith(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArray* caller, TJSNative routine,
+                       uint32_t flags, bool function_held)
+{
+    TJS_ASSERT(thr->fPendingKind == JS_F_CALL || thr->fPendingKind == JS_F_CONSTRUCT);
+    const auto failed = [&] {
+        if (function_held)
+            TJSObject_AddGCLock(thr->fClass, fobj, -1);
+        return -1;
+    };
+    if (!thr->fValues)
+        return Memory(thr), failed();
+    // The routine runs later, from its frame: setting the frame up is the engine's alone.
+    TJSCoreHeld held;
+    // The caller may be the current frame's registers, and self its this text:
+    // both are read before the frame is made in the current frame's place.
+    const int32_t argc = caller->fArgc < 0 ? 0 : caller->fArgc;
+    TJSRegArray counted = *caller;
+    counted.fArgc = argc;
+    const TJSObject this_object = ThisOf(thr, self);
+    const TJSValue this_text = self && self->fKind == JS_PRM_STRING ? *self : TJSValue{};
+    if (!TJSThread_PushFrame(thr))
+        return failed();
+    TJSFrame& f = thr->fFrame;
+    InitFrame(thr, &f, this_object, fobj);
+    f.fThisText = this_text;
+    f.fCCode = routine;
+    f.fPC = -1;
+    f.fFrameFlag = flags;
+    if (!TJSRegArray_CopyArgs(thr, &f.fReg, &counted)) {
+        ReleaseFrame(thr, &f);
+        TJSThread_RestoreFrame(thr);
+        return failed();
+    }
+    f.fReg.fArgc = argc;
+    f.fArgCount = argc;
+    Hold(thr, f, function_held);
+    return 0;
+}
+
+}  // namespace
+
 int32_t TJSFunction_CallNative(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArray* caller)
 {
-    const TJSNativeData data = TJSObject_GetNativeData(thr->fClass, fobj);
-    return TJSFunction_CallNativeRoutine(thr, self, fobj, caller, reinterpret_cast<TJSNative>(data.fWord1));
+    // The frame's lock on the function object, its routine and its first-call
+    // hook come from one look at the object: a function without a hook has
+    // nothing to look for when its routine is first entered (a native
+    // function's own value is set only when the function is made). The look
+    // is made under the hold the frame's set-up takes.
+    TJSCoreHeld held;
+    TJSValue own;
+    const TJSNativeData data = TJSObject_HoldNativeCall(thr->fClass, fobj, &own);
+    const bool hooked = own.fKind == JS_PRM_CCODE && own.fPointer;
+    return CallNativeWith(thr, self, fobj, caller, reinterpret_cast<TJSNative>(data.fWord1),
+                          hooked ? 0u : uint32_t(kTJSFrame_FirstCallDone), true);
 }
 
 int32_t TJSFunction_CallNativeRoutine(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArray* caller,
                                       TJSNative routine)
 {
-    TJS_ASSERT(thr->fPendingKind == JS_F_CALL || thr->fPendingKind == JS_F_CONSTRUCT);
-    if (!thr->fValues)
-        return Memory(thr), -1;
-    // The routine runs later, from its frame: setting the frame up is the engine's alone.
-    TJSCoreHeld held;
-    TJSFrame f = NewFrame(thr, ThisOf(thr, self), fobj);
-    if (self && self->fKind == JS_PRM_STRING)
-        f.fThisText = *self;
-    f.fCCode = routine;
-    f.fPC = -1;
-    const int32_t argc = caller->fArgc < 0 ? 0 : caller->fArgc;
-    TJSRegArray counted = *caller;
-    counted.fArgc = argc;
-    if (!TJSRegArray_CopyArgs(thr, &f.fReg, &counted)) {
-        ReleaseFrame(thr, &f);
-        return -1;
-    }
-    f.fReg.fArgc = argc;
-    f.fArgCount = argc;
-    if (!TJSThread_SaveFrame(thr, &f)) {
-        ReleaseFrame(thr, &f);
-        return -1;
-    }
-    Hold(thr, thr->fFrame);
-    return 0;
+    return CallNativeWith(thr, self, fobj, caller, routine, 0, false);
 }
 
 namespace {

@@ -776,9 +776,14 @@ void OpReference(TJSThread* thr)
     nv.fPointer = nullptr;
     TJSValue_SetUndefined(&spare);
     PopTo(thr, n - 2);
-    const bool ok = Push(thr, &b) && Push(thr, &nv) && Push(thr, &spare);
+    // The base's and the name's references pass to their registers: no count
+    // changes for them.
+    TJSCompoArray* window = &Regs(thr)->fWindow;
+    const bool ok = TJSCompoArray_PushTaken(window, &b) && TJSCompoArray_PushTaken(window, &nv) ?
+                        Push(thr, &spare) : TJSRegArray_PushFailed(thr);
     TJSValue_Release(&b);
-    TJSCore_FixedRelease(name);
+    if (nv.fKind == JS_PRM_LEFTID)
+        TJSCore_FixedRelease(name);
     if (ok)
         Advance(thr);
 }
@@ -941,6 +946,8 @@ void OpCall(TJSThread* thr, const TJSCode& code, bool construct)
             return;
         if (!base)
             return NotDefined(thr, name);
+        // The callee is read with the base and name just taken (a string base
+        // has its wrapper by now).
         if (Regs(thr)->fConversion != kAccessorRead && ReadReferenceOf(thr, start, base, name) <= 0)
             return;
         callee = At(thr, start + 2);

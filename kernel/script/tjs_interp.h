@@ -114,6 +114,9 @@ inline constexpr int32_t kTJSClass_NothingToRun = 2147483647;
 // Saves the current frame and makes `frame` current; false with the memory
 // error when more than kTJSFrame_MaxSaved frames are saved already.
 bool TJSThread_SaveFrame(TJSThread* thr, const TJSFrame* frame);
+// Saves the current frame and leaves it current, for the caller to make the
+// new frame in its place; false with the memory error as above.
+bool TJSThread_PushFrame(TJSThread* thr);
 // Makes the frame saved last current again; false (nothing changes) when
 // no frame is saved.
 bool TJSThread_RestoreFrame(TJSThread* thr);

@@ -44,16 +44,35 @@ inline int32_t TJSCompoArray_Length(const TJSCompoArray* w) { return w->fItems; 
 // Room for one more element at the container's end: a new chunk when the
 // last is full; false when memory is short (nothing changed).
 bool TJSListContainer_Grow(TJSListContainer* c);
-// Appends a copy (with its references); the window index, or negative when short.
-inline int32_t TJSCompoArray_Push(TJSCompoArray* w, const TJSValue* value)
+// A new element at the container's end for the window to fill; nil when short.
+inline TJSValue* TJSCompoArray_NewEnd(TJSCompoArray* w)
 {
     TJSListContainer* c = w->fContainer;
     TJS_ASSERT(c->fLength == w->fOffset + w->fItems);
     if (c->fLength >= c->fChunkCount * kTJSListChunkItems && !TJSListContainer_Grow(c)) [[unlikely]]
+        return nullptr;
+    ++w->fItems;
+    return TJSListContainer_At(c, c->fLength++);
+}
+// Appends a copy (with its references); the window index, or negative when short.
+inline int32_t TJSCompoArray_Push(TJSCompoArray* w, const TJSValue* value)
+{
+    TJSValue* end = TJSCompoArray_NewEnd(w);
+    if (!end) [[unlikely]]
         return -1;
-    TJSValue_Copy(value, TJSListContainer_At(c, c->fLength));
-    ++c->fLength;
-    return w->fItems++;
+    TJSValue_Copy(value, end);
+    return w->fItems - 1;
+}
+// Appends the value itself, its references passing to the container (it is
+// left undefined); false when short (nothing changed).
+inline bool TJSCompoArray_PushTaken(TJSCompoArray* w, TJSValue* value)
+{
+    TJSValue* end = TJSCompoArray_NewEnd(w);
+    if (!end) [[unlikely]]
+        return false;
+    *end = *value;
+    TJSValue_SetUndefined(value);
+    return true;
 }
 // Drops the last element and disposes it.
 void TJSCompoArray_Pop(TJSCompoArray* w);

@@ -862,6 +862,15 @@ TJSNativeData TJSObject_GetNativeData(TJSClass* cls, TJSObject obj)
     return LockedObject(obj)->fNative;
 }
 
+TJSNativeData TJSObject_HoldNativeCall(TJSClass* cls, TJSObject obj, TJSValue* value)
+{
+    (void)cls;
+    LockedObject o(obj);
+    ++o->fGCLockCount;
+    *value = o->fValue;
+    return o->fNative;
+}
+
 void TJSObject_SetObjectFlags(TJSClass* cls, TJSObject obj, uint32_t flags)
 {
     (void)cls;

@@ -191,6 +191,9 @@ void TJSObject_SetUserField(TJSClass* cls, TJSObject obj, uint16_t field);
 uint16_t TJSObject_UserField(TJSClass* cls, TJSObject obj);
 void TJSObject_SetNativeData(TJSClass* cls, TJSObject obj, const TJSNativeData* data);
 TJSNativeData TJSObject_GetNativeData(TJSClass* cls, TJSObject obj);
+// A native function about to be called: one more collector lock on it, its
+// native data and, in *value, its own value, all under one lock of the object.
+TJSNativeData TJSObject_HoldNativeCall(TJSClass* cls, TJSObject obj, TJSValue* value);
 void TJSObject_SetObjectFlags(TJSClass* cls, TJSObject obj, uint32_t flags);
 uint32_t TJSObject_ObjectFlags(TJSClass* cls, TJSObject obj);
 

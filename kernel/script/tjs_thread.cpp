@@ -50,10 +50,17 @@ bool TJSFrameStack_Pop(TJSFrameStack* st, TJSFrame* out)
     return true;
 }
 
-bool TJSThread_SaveFrame(TJSThread* thr, const TJSFrame* frame)
+bool TJSThread_PushFrame(TJSThread* thr)
 {
     if (!thr->fFrames || Saved(thr) > kTJSFrame_MaxSaved || !TJSFrameStack_Push(thr->fFrames, &thr->fFrame))
         return Memory(thr);
+    return true;
+}
+
+bool TJSThread_SaveFrame(TJSThread* thr, const TJSFrame* frame)
+{
+    if (!TJSThread_PushFrame(thr))
+        return false;
     thr->fFrame = *frame;
     return true;
 }

@@ -98,4 +98,60 @@ TEST_F(NativeSurfaceTest, AStringAnswerKeepsOneReferenceWhereverItGoes)
     }
 }
 
+// The sum of its integer arguments.
+int32_t SumOf(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+{
+    int32_t sum = 0;
+    for (int32_t i = 0; i < TJSThread_ArgCount(thr); ++i) {
+        TJSValue v;
+        TJSRegArray_Get(regs, i, &v);
+        sum += int32_t(v.fWord1);
+    }
+    return TJSThread_ResultInt(thr, sum) ? 0 : -1;
+}
+
+// Refused memory at any allocation of a run that makes native calls at
+// several depths (some of their frames start a new frame page): the run
+// answers or ends with the memory error, and nothing is left over (the
+// fixture's leak check; the function keeps its collector locks).
+TEST_F(NativeSurfaceTest, RefusedMemoryAnywhereInANativeCallLosesNothing)
+{
+    const TJSObject sum = TJSFunction_NewNative(&fThread, TOVA_JSGC_GEN_PERMANENT, SumOf, 0, nullptr, 0, nullptr, 0, "sum");
+    ASSERT_NE(sum, 0u);
+    TJSValue function;
+    TJSValue_SetObject(&function, fThread.fClass, sum);
+    ASSERT_TRUE(TJSObject_SetPropertyCS(&fThread, fContext.fGlobal, "sum", &function));
+    const int32_t locks = TJSObject_AddGCLock(fThread.fClass, sum, 0);
+    std::string args;
+    for (int32_t i = 0; i < 70; ++i)
+        args += (i ? "," : "") + std::to_string(i);
+    const std::string source = "function f(d) { return d ? f(d - 1) + sum(d) : sum(" + args +
+                               ") }"
+                               "var r = ''; for (var d = 0; d < 7; d++) r += f(d) + ' '; r";
+    const std::string answer = "2415 2416 2418 2421 2425 2430 2436 ";
+    ASSERT_EQ(Run(source), answer);
+    int32_t refused = 0;
+    for (int32_t at = 1;; ++at) {
+        TJSThread* thr = Start(source);
+        ASSERT_NE(thr, nullptr);
+        TovaFailAllocationAt(at);
+        int32_t r;
+        do
+            r = TJSThread_RunSlice(thr, 1000000);
+        while (r == kTJSSlice_WouldBlock || r == kTJSSlice_IOSleep);
+        const bool delivered = TovaAllocationFailureDelivered();
+        TovaFailAllocationAt(0);
+        const std::string out = Finish(thr, r);
+        if (!delivered) {
+            EXPECT_EQ(out, answer);
+            break;
+        }
+        ++refused;
+        EXPECT_TRUE(out == answer || out == "memory error") << at << ": " << out;
+        EXPECT_EQ(TJSObject_AddGCLock(fThread.fClass, sum, 0), locks) << at;
+    }
+    EXPECT_GT(refused, 10);
+    TJSObject_AddGCLock(fThread.fClass, sum, -1);
+}
+
 }  // namespace

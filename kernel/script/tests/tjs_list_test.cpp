@@ -155,6 +155,18 @@ TEST_F(ListTest, PushThatRunsOutOfMemoryLeavesTheWindowAsItWas)
 {
     TJSValue s = Str("x");
     const TJSString text = TJSString(s.fWord1);
+    // A copy, or a value of its own given over (every other push): a pushed
+    // value leaves one count in the container either way.
+    const auto push = [&](TJSCompoArray* w, int32_t i) {
+        if (i % 2 == 0)
+            return TJSCompoArray_Push(w, &s) >= 0;
+        TJSValue own;
+        TJSValue_Copy(&s, &own);
+        const bool taken = TJSCompoArray_PushTaken(w, &own);
+        EXPECT_EQ(own.fKind, taken ? JS_PRM_UNDEFINED : JS_PRM_STRING);
+        TJSValue_Release(&own);
+        return taken;
+    };
     const int32_t runs = TovaFailEachAllocation(
         [&] {
             TJSListContainer* container = TJSListContainer_New();
@@ -163,7 +175,7 @@ TEST_F(ListTest, PushThatRunsOutOfMemoryLeavesTheWindowAsItWas)
             TJSCompoArray w;
             TJSCompoArray_Init(&w, container);
             int32_t pushed = 0;
-            while (pushed < 600 && TJSCompoArray_Push(&w, &s) >= 0)
+            while (pushed < 600 && push(&w, pushed))
                 ++pushed;
             // A refused push changes neither the window nor the string's count.
             EXPECT_EQ(TJSCompoArray_Length(&w), pushed);
