@@ -535,6 +535,9 @@ void TPDFUtil_StopWith(TPDFUtil* self, int32_t code)
 
 void TPDFUtil_SetRangeMode(TPDFUtil* self, TScatterContent* store)
 {
+    // A document read whole is never turned back to ranges.
+    TOVA_ASSERT(!(self->fModeFlag & TOVA_PDFUTIL_MODEFLAG_NO_RANGE));
+    if (self->fModeFlag & TOVA_PDFUTIL_MODEFLAG_NO_RANGE) return;
     self->fScatterContent = store;
     self->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_RANGE;
     TScatterContent_SetClient(store, self, PDFUtil_NotifyNoBlockProc, TPDFUtil_ResponseProc);

@@ -1109,6 +1109,17 @@ TEST_F(PDFUtilTest, AReloadAsksForTheFirstBlockOfTheSameURL)
     EXPECT_EQ(TPDFUtil_Reload(viewer), TOVA_E_GENERIC);
 }
 
+// A viewer reading the whole body is not turned back to ranges.
+TEST_F(PDFUtilTest, AViewerReadingTheWholeBodyStaysThere)
+{
+    TPDFUtil_SetNoRangeMode(viewer);
+    TovaExpectAsserts asserts;
+    TPDFUtil_SetRangeMode(viewer, Store());
+    EXPECT_EQ(asserts.Count(), 1u);
+    EXPECT_EQ(viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_RANGE, 0u);
+    EXPECT_NE(viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_NO_RANGE, 0u);
+}
+
 }  // namespace
 
 namespace {
