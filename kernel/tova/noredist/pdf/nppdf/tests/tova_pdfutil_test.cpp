@@ -591,6 +591,45 @@ TEST_F(PDFUtilTest, TheViewGoesIntoTheCallersPixelMapAndBack)
     TWWWPixelMap_Finalize(&map);
 }
 
+// The glue draws in the viewer's pixel type, or the caller's map's: a
+// 16-bit map gets the page in its own pixels.
+TEST_F(PDFUtilTest, TheViewIsDrawnInTheViewersPixelType)
+{
+    TPDFUtil_SetPixelType(viewer, TDOCJOIN_PIXELTYPE_555);
+    OpenInWindow(viewer, TwoPageDocument());
+    TDocJoinRect rect{};
+    const auto* buffer = static_cast<TWWWPixelMap*>(TDocJoin_GetBufferPtr(viewer->fHandle, &rect));
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->fPixelMapType, TDOCJOIN_PIXELTYPE_555);
+
+    TWWWPixelMap map{};
+    TWWWPixelMap_Initialize(&map, TPDFUtil_PixelMapModule());
+    TWWWPixelMap_SetType(&map, TDOCJOIN_PIXELTYPE_565);
+    TWWWPixelMap_SetSize(&map, 60, 50);
+    ASSERT_TRUE(TWWWPixelMap_AllocPixels(&map));
+    ASSERT_EQ(TPDFUtil_SetExternalPixelMap(viewer, &map), 0);
+    for (int32_t round = 0; round < 20; round++) TPDFUtil_Step(viewer);
+    buffer = static_cast<TWWWPixelMap*>(TDocJoin_GetBufferPtr(viewer->fHandle, &rect));
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->fPixelMapType, TDOCJOIN_PIXELTYPE_565) << "the map's type";
+    const auto* to = static_cast<const uint8_t*>(TWWWPixelMap_LockPixel(&map, nullptr, nullptr));
+    ASSERT_NE(to, nullptr);
+    int32_t blue = 0, white = 0;
+    for (int32_t y = 0; y < 50; y++) {
+        for (int32_t x = 0; x < 60; x++) {
+            uint16_t pixel = 0;
+            memcpy(&pixel, to + y * map.fRowBytes + x * 2, 2);
+            blue += pixel == 0x001F;
+            white += pixel == 0xFFFF;
+        }
+    }
+    TWWWPixelMap_UnlockPixel(&map);
+    EXPECT_GT(blue, 0) << "the page's square";
+    EXPECT_GT(white, 0) << "the page";
+    ASSERT_EQ(TPDFUtil_SetExternalPixelMap(viewer, nullptr), 0);
+    TWWWPixelMap_Finalize(&map);
+}
+
 TEST_F(PDFUtilTest, ViewPointsMapToThePageAndTheViewCopies)
 {
     OpenInWindow(viewer, TwoPageDocument());
