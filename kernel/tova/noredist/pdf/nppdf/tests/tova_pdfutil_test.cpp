@@ -982,6 +982,26 @@ TEST_F(PDFUtilTest, TheSelectedTextIsMadeOnlyWhenThereIsASelection)
     ASSERT_EQ(TPDFUtil_MakeSelectedText(viewer, TOVA_CHARSET_UTF_8, &text, &charset), 0);
     EXPECT_TRUE(TString_IsEqualCS(text, "world"));
     tova_std_vhandle_free(text);
+    text = TString{};
+
+    // Dragged over the text: an anchor where text lies, none where it does not.
+    TPDFUtil_ClearSelection(viewer);
+    EXPECT_EQ(TPDFUtil_TextSelectionState(viewer), -5);
+    EXPECT_EQ(TPDFUtil_StartSelection(viewer, 5, 5), -1);
+    EXPECT_FALSE(TPDFUtil_HasSelectionAnchor(viewer));
+    ASSERT_EQ(TPDFUtil_StartSelection(viewer, 9, 52), 0);
+    EXPECT_TRUE(TPDFUtil_HasSelectionAnchor(viewer));
+    EXPECT_EQ(TPDFUtil_ExtendSelection(viewer, 5, 5), -1) << "no text there";
+    viewer->fFlag &= ~uint32_t(TOVA_PDFUTIL_WORK_PENDING);
+    ASSERT_EQ(TPDFUtil_ExtendSelection(viewer, 30, 52), 0);
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_WORK_PENDING, 0u);
+    ASSERT_EQ(TPDFUtil_MakeSelectedText(viewer, TOVA_CHARSET_UTF_8, &text, &charset), 0);
+    EXPECT_TRUE(TString_IsEqualCS(text, "hello")) << Text(text);
+    tova_std_vhandle_free(text);
+    viewer->fFlag &= ~uint32_t(TOVA_PDFUTIL_WORK_PENDING);
+    TPDFUtil_ClearSelection(viewer);
+    EXPECT_EQ(TPDFUtil_TextSelectionState(viewer), -5);
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_WORK_PENDING, 0u) << "the cleared view is drawn again";
 }
 
 }  // namespace
