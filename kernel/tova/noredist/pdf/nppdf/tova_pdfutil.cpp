@@ -48,13 +48,16 @@ int32_t RoundUp(int32_t value)
 
 void DeleteRequestProc(void* viewer, void* block) { TDocJoin_NotifyDeleteRequest(Viewer(viewer)->fHandle, block); }
 
-int32_t NewPixelMap(TPDFUtil*, TDocJoinWord* record)
+// The glue draws in the pixels of whatever shows its buffer: the caller's
+// map when one is set, else the viewer's type.
+int32_t NewPixelMap(TPDFUtil* self, TDocJoinWord* record)
 {
     const auto* rect = reinterpret_cast<const TDocJoinRect*>(record[2]);
     auto* map = reinterpret_cast<TWWWPixelMap*>(record[3]);
     if (!rect || !map) return -1;
+    const int32_t type = self->fExternalPixelMap ? self->fExternalPixelMap->fPixelMapType : self->fPixelType;
     TWWWPixelMap_Initialize(map, &gPixelMaps);
-    TWWWPixelMap_SetType(map, TDOCJOIN_PIXELTYPE_32);
+    TWWWPixelMap_SetType(map, type);
     TWWWPixelMap_SetSize(map, rect->width, rect->height);
     if (!TWWWPixelMap_AllocPixels(map)) {
         TWWWPixelMap_Finalize(map);
@@ -62,7 +65,7 @@ int32_t NewPixelMap(TPDFUtil*, TDocJoinWord* record)
     }
     map->fValidRows = rect->height;
     record[4] = map->fRowBytes;
-    record[5] = TDOCJOIN_PIXELTYPE_32;
+    record[5] = type;
     return 0;
 }
 
@@ -535,6 +538,9 @@ void TPDFUtil_StopWith(TPDFUtil* self, int32_t code)
 
 void TPDFUtil_SetRangeMode(TPDFUtil* self, TScatterContent* store)
 {
+    // A document read whole is never turned back to ranges.
+    TOVA_ASSERT(!(self->fModeFlag & TOVA_PDFUTIL_MODEFLAG_NO_RANGE));
+    if (self->fModeFlag & TOVA_PDFUTIL_MODEFLAG_NO_RANGE) return;
     self->fScatterContent = store;
     self->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_RANGE;
     TScatterContent_SetClient(store, self, PDFUtil_NotifyNoBlockProc, TPDFUtil_ResponseProc);

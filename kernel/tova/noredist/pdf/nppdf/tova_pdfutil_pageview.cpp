@@ -264,7 +264,7 @@ void TPDFUtil_SetPendingLayout(TPDFUtil* self, int32_t layout)
 void TPDFUtil_ClearSelection(TPDFUtil* self)
 {
     self->fSelectionAnchor = -1;
-    if (TDocJoin_IsTextSelectionValid(self->fHandle) && TDocJoin_TextSelectClear(self->fHandle))
+    if (TDocJoin_IsTextSelectionValid(self->fHandle) && TDocJoin_TextSelectClear(self->fHandle) == 0)
         TPDFUtil_Schedule(self);
 }
 
@@ -272,15 +272,16 @@ int32_t TPDFUtil_StartSelection(TPDFUtil* self, int32_t x, int32_t y)
 {
     TPDFUtil_ClearSelection(self);
     int32_t anchor = -1;
+    // The glue answers 0 when text lies under the point, -5 or -1 when not.
     const int32_t started = TDocJoin_TextSelectStart(self->fHandle, x, y, &anchor);
-    if (started) self->fSelectionAnchor = anchor;
-    return started ? TOVA_E_OK : TOVA_E_GENERIC;
+    if (started == 0) self->fSelectionAnchor = anchor;
+    return started == 0 ? TOVA_E_OK : TOVA_E_GENERIC;
 }
 
 int32_t TPDFUtil_ExtendSelection(TPDFUtil* self, int32_t x, int32_t y)
 {
     if (self->fSelectionAnchor == -1) return TOVA_E_GENERIC;
-    if (!TDocJoin_TextSelectRect(self->fHandle, x, y)) return TOVA_E_GENERIC;
+    if (TDocJoin_TextSelectRect(self->fHandle, x, y) != 0) return TOVA_E_GENERIC;
     TPDFUtil_Schedule(self);
     return TOVA_E_OK;
 }

@@ -591,6 +591,45 @@ TEST_F(PDFUtilTest, TheViewGoesIntoTheCallersPixelMapAndBack)
     TWWWPixelMap_Finalize(&map);
 }
 
+// The glue draws in the viewer's pixel type, or the caller's map's: a
+// 16-bit map gets the page in its own pixels.
+TEST_F(PDFUtilTest, TheViewIsDrawnInTheViewersPixelType)
+{
+    TPDFUtil_SetPixelType(viewer, TDOCJOIN_PIXELTYPE_555);
+    OpenInWindow(viewer, TwoPageDocument());
+    TDocJoinRect rect{};
+    const auto* buffer = static_cast<TWWWPixelMap*>(TDocJoin_GetBufferPtr(viewer->fHandle, &rect));
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->fPixelMapType, TDOCJOIN_PIXELTYPE_555);
+
+    TWWWPixelMap map{};
+    TWWWPixelMap_Initialize(&map, TPDFUtil_PixelMapModule());
+    TWWWPixelMap_SetType(&map, TDOCJOIN_PIXELTYPE_565);
+    TWWWPixelMap_SetSize(&map, 60, 50);
+    ASSERT_TRUE(TWWWPixelMap_AllocPixels(&map));
+    ASSERT_EQ(TPDFUtil_SetExternalPixelMap(viewer, &map), 0);
+    for (int32_t round = 0; round < 20; round++) TPDFUtil_Step(viewer);
+    buffer = static_cast<TWWWPixelMap*>(TDocJoin_GetBufferPtr(viewer->fHandle, &rect));
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->fPixelMapType, TDOCJOIN_PIXELTYPE_565) << "the map's type";
+    const auto* to = static_cast<const uint8_t*>(TWWWPixelMap_LockPixel(&map, nullptr, nullptr));
+    ASSERT_NE(to, nullptr);
+    int32_t blue = 0, white = 0;
+    for (int32_t y = 0; y < 50; y++) {
+        for (int32_t x = 0; x < 60; x++) {
+            uint16_t pixel = 0;
+            memcpy(&pixel, to + y * map.fRowBytes + x * 2, 2);
+            blue += pixel == 0x001F;
+            white += pixel == 0xFFFF;
+        }
+    }
+    TWWWPixelMap_UnlockPixel(&map);
+    EXPECT_GT(blue, 0) << "the page's square";
+    EXPECT_GT(white, 0) << "the page";
+    ASSERT_EQ(TPDFUtil_SetExternalPixelMap(viewer, nullptr), 0);
+    TWWWPixelMap_Finalize(&map);
+}
+
 TEST_F(PDFUtilTest, ViewPointsMapToThePageAndTheViewCopies)
 {
     OpenInWindow(viewer, TwoPageDocument());
@@ -943,6 +982,26 @@ TEST_F(PDFUtilTest, TheSelectedTextIsMadeOnlyWhenThereIsASelection)
     ASSERT_EQ(TPDFUtil_MakeSelectedText(viewer, TOVA_CHARSET_UTF_8, &text, &charset), 0);
     EXPECT_TRUE(TString_IsEqualCS(text, "world"));
     tova_std_vhandle_free(text);
+    text = TString{};
+
+    // Dragged over the text: an anchor where text lies, none where it does not.
+    TPDFUtil_ClearSelection(viewer);
+    EXPECT_EQ(TPDFUtil_TextSelectionState(viewer), -5);
+    EXPECT_EQ(TPDFUtil_StartSelection(viewer, 5, 5), -1);
+    EXPECT_FALSE(TPDFUtil_HasSelectionAnchor(viewer));
+    ASSERT_EQ(TPDFUtil_StartSelection(viewer, 9, 52), 0);
+    EXPECT_TRUE(TPDFUtil_HasSelectionAnchor(viewer));
+    EXPECT_EQ(TPDFUtil_ExtendSelection(viewer, 5, 5), -1) << "no text there";
+    viewer->fFlag &= ~uint32_t(TOVA_PDFUTIL_WORK_PENDING);
+    ASSERT_EQ(TPDFUtil_ExtendSelection(viewer, 30, 52), 0);
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_WORK_PENDING, 0u);
+    ASSERT_EQ(TPDFUtil_MakeSelectedText(viewer, TOVA_CHARSET_UTF_8, &text, &charset), 0);
+    EXPECT_TRUE(TString_IsEqualCS(text, "hello")) << Text(text);
+    tova_std_vhandle_free(text);
+    viewer->fFlag &= ~uint32_t(TOVA_PDFUTIL_WORK_PENDING);
+    TPDFUtil_ClearSelection(viewer);
+    EXPECT_EQ(TPDFUtil_TextSelectionState(viewer), -5);
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_WORK_PENDING, 0u) << "the cleared view is drawn again";
 }
 
 }  // namespace
@@ -1107,6 +1166,17 @@ TEST_F(PDFUtilTest, AReloadAsksForTheFirstBlockOfTheSameURL)
     viewer->fModeFlag &= ~uint32_t(TOVA_PDFUTIL_MODEFLAG_RANGE);
     EXPECT_FALSE(TPDFUtil_CanReload(viewer));
     EXPECT_EQ(TPDFUtil_Reload(viewer), TOVA_E_GENERIC);
+}
+
+// A viewer reading the whole body is not turned back to ranges.
+TEST_F(PDFUtilTest, AViewerReadingTheWholeBodyStaysThere)
+{
+    TPDFUtil_SetNoRangeMode(viewer);
+    TovaExpectAsserts asserts;
+    TPDFUtil_SetRangeMode(viewer, Store());
+    EXPECT_EQ(asserts.Count(), 1u);
+    EXPECT_EQ(viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_RANGE, 0u);
+    EXPECT_NE(viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_NO_RANGE, 0u);
 }
 
 }  // namespace
