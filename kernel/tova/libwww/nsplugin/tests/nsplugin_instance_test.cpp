@@ -1,6 +1,7 @@
 // Instances of registry classes: the host's confirmation, the class
 // procedures around them, `newp` and the embed window, the lock view and
 // the pane's iterator.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -406,6 +407,63 @@ TEST_F(InstanceTest, TimersRunWhenDueOrEveryPassAndTheWakeTimeCountsOnlyTheTimed
     (void)TNSPlugin_Progress(Registry());
     EXPECT_EQ(gTicks, 4);
     TNSPlugin_DestroyInstance(Registry(), instance);
+    TovaTestClock::Set(1);
+}
+
+// The instances a timer ends as it runs, as a page script a movie's frame runs may.
+std::vector<tova_pix> gEndedByTick;
+std::vector<tova_pix> gTicked;
+void TickThatEnds(NPP npp)
+{
+    auto* record = static_cast<TNSPlugin_Instance*>(npp->ndata);
+    gTicked.push_back(record->fNPInstancePix);
+    TNSPlugin* registry = record->fNSPlugin;
+    const std::vector<tova_pix> ending = std::exchange(gEndedByTick, {});
+    for (tova_pix pix : ending)
+        TNSPlugin_DestroyInstance(registry, pix);
+}
+
+TEST_F(InstanceTest, ATimerThatEndsItsOwnOrAnotherInstanceLeavesThePassSound)
+{
+    TovaTestClock::Set(0);
+    const TNSPlugin_ExtensionFuncs* x = TNSPlugin_ExtensionTable();
+    struct Row {
+        const char* name;
+        std::vector<int> ended;     // by the first timer: 0 itself, 1 the second
+        std::vector<int> ticked;    // the timers that ran in the pass
+    };
+    for (const Row& row : {Row{"itself", {0}, {0, 1}}, Row{"the next", {1}, {0}}, Row{"both", {0, 1}, {0}}}) {
+        SCOPED_TRACE(row.name);
+        tova_pix instances[2] = {};
+        for (tova_pix& instance : instances)
+            ASSERT_EQ(Embed("application/x-view", &instance), TOVA_E_OK);
+        ASSERT_EQ(Answer(1), 2);
+        for (tova_pix instance : instances) {
+            TNSPlugin_LockView view{};
+            ASSERT_TRUE(TNSPlugin_LockInstance(Registry(), instance, tova_pix_nil, &view));
+            x->setTimer(view.fNPP, 0, TickThatEnds);
+            TNSPlugin_UnlockInstance(Registry(), instance, tova_pix_nil, &view);
+        }
+        gTicked.clear();
+        gEndedByTick.clear();
+        for (int which : row.ended)
+            gEndedByTick.push_back(instances[which]);
+        TNSPlugin_ProgressInstances(Registry());
+        std::vector<tova_pix> expected;
+        for (int which : row.ticked)
+            expected.push_back(instances[which]);
+        EXPECT_EQ(gTicked, expected);
+        // What is left still runs, and locks as before.
+        for (int which = 0; which < 2; ++which) {
+            if (std::find(row.ended.begin(), row.ended.end(), which) != row.ended.end())
+                continue;
+            EXPECT_EQ(TNSPlugin_InstanceClass(Registry(), instances[which]), fClass);
+            gTicked.clear();
+            TNSPlugin_ProgressInstances(Registry());
+            EXPECT_EQ(gTicked, std::vector<tova_pix>{instances[which]});
+            TNSPlugin_DestroyInstance(Registry(), instances[which]);
+        }
+    }
     TovaTestClock::Set(1);
 }
 
