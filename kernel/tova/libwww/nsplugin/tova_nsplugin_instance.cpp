@@ -65,6 +65,10 @@ bool IsInstanceOf(TNSPlugin* registry, tova_pix classPix, tova_pix instance)
     return false;
 }
 
+// A side below 0 (a page's negative width) is none: the window record
+// carries sides unsigned, where it would be some four billion pixels.
+int32_t Side(int32_t side) { return side < 0 ? 0 : side; }
+
 int32_t CountInstances(TNSPlugin* registry, tova_pix classPix)
 {
     int32_t count = 0;
@@ -317,8 +321,8 @@ int32_t TNSPlugin_NewInstance(TNSPlugin* registry, TBrowserPane* pane, tova_pix 
     record.fPane = pane;
     record.fNPInstancePix = instance;
     record.fHidden = embed->fHidden ? 1 : 0;
-    record.fWidth = embed->fWidth;
-    record.fHeight = embed->fHeight;
+    record.fWidth = Side(embed->fWidth);
+    record.fHeight = Side(embed->fHeight);
     record.fAttributeBuffer = embed->fAttributeBuffer;
     record.fAttributeCount = embed->fAttributeCount;
     record.fAttributeNames = embed->fAttributeNames;
@@ -550,6 +554,8 @@ void TNSPlugin_SetInstanceSize(TNSPlugin* registry, tova_pix instance, int32_t w
 {
     if (!registry || !instance)
         return;
+    width = Side(width);
+    height = Side(height);
     TNSPlugin_Instance record = Read(registry, instance);
     record.fWidth = width;
     record.fHeight = height;

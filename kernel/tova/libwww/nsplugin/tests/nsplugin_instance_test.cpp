@@ -127,7 +127,7 @@ protected:
     }
     TNSPlugin* Registry() { return TBrowser_PluginRegistry(&fBrowser); }
     int32_t Embed(const char* type, tova_pix* out, bool hidden = false, const char* classId = nullptr,
-                  TBrowserPane* pane = nullptr, const char* url = "http://h/a.view")
+                  TBrowserPane* pane = nullptr, const char* url = "http://h/a.view", int32_t width = 40)
     {
         TNSPlugin_EmbedDescription embed{};
         embed.fURL = url;
@@ -137,7 +137,7 @@ protected:
         embed.fClassID = classId;
         embed.fClassIDLength = -1;
         embed.fHidden = hidden ? tova_true : tova_false;
-        embed.fWidth = 40;
+        embed.fWidth = width;
         embed.fHeight = 30;
         return TNSPlugin_NewInstance(Registry(), pane ? pane : fRoot, 7, &embed, out);
     }
@@ -538,15 +538,25 @@ TEST_F(InstanceTest, ANewSizeReachesAStartedInstancesWindowOnly)
     Calls().clear();
     TNSPlugin_SetInstanceSize(Registry(), waiting, 10, 20);
     TNSPlugin_SetInstanceSize(Registry(), started, 64, 48);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"setwindow 64x48"}));
+    // A negative side is none, not some four billion pixels.
+    TNSPlugin_SetInstanceSize(Registry(), started, -5, 48);
+    TNSPlugin_SetInstanceSize(Registry(), started, 64, INT32_MIN);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"setwindow 64x48", "setwindow 0x48", "setwindow 64x0"}));
     int32_t width = 0, height = 0;
     TNSPlugin_InstanceSize(Registry(), waiting, &width, &height);
     EXPECT_EQ(std::pair(width, height), std::pair(10, 20));
     TNSPlugin_InstanceSize(Registry(), tova_pix_nil, &width, &height);
     EXPECT_EQ(std::pair(width, height), std::pair(0, 0));
+    TNSPlugin_InstanceSize(Registry(), started, &width, &height);
+    EXPECT_EQ(std::pair(width, height), std::pair(64, 0));
     (void)Answer(0);
     TNSPlugin_DestroyInstance(Registry(), started);
     TNSPlugin_FreeInstance(Registry(), waiting);
+    Calls().clear();
+    ASSERT_EQ(Embed("application/x-view", &started, false, nullptr, nullptr, "http://h/a.view", -40), TOVA_E_OK);
+    ASSERT_EQ(Answer(1), 1);
+    EXPECT_EQ(Calls()[2], "setwindow 0x30");
+    TNSPlugin_DestroyInstance(Registry(), started);
 }
 
 std::vector<std::string> gDrawn;
