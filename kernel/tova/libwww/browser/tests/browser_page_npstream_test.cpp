@@ -259,6 +259,8 @@ TEST_F(BrowserNPStreamTest, AnEmbedOfItsOwnPageOrWithPlugInsOffAsksForNothing)
     EXPECT_EQ(inclusion, 0u);
     EXPECT_TRUE(depot->fFlag & TOVA_DEPOT_HAS_PLUGINS) << "the page still counts as holding plug-in content";
     fRoot->fOptionWords[2] &= ~0x10u;
+    EXPECT_EQ(TNSPlugin_LoadEmbedSource(depot, 0, nullptr, 0, -1, 0, &inclusion), TOVA_E_INVAL) << "no URL";
+    EXPECT_EQ(inclusion, 0u);
 }
 
 // A type the registry says its data names is read from the bytes before the
