@@ -26,6 +26,9 @@ struct TNSPlugin {
     TBrowser* fBrowser;
     const NPNetscapeFuncs* fBrowserFuncs;
     const void* fExtensionFuncs;
+    // The instance whose timer the progress pass runs, holding its record
+    // locked; an instance the timer ends lets that lock go with it.
+    tova_pix fTimerInstance;
 };
 using TNSPluginRegistry = TNSPlugin;
 

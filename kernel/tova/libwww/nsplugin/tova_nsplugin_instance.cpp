@@ -57,6 +57,18 @@ tova_pix NextInstance(TNSPlugin* registry, tova_pix classPix, tova_pix after)
     return pix;
 }
 
+bool IsInstanceOf(TNSPlugin* registry, tova_pix classPix, tova_pix instance)
+{
+    for (tova_pix pix = NextInstance(registry, classPix, 0); instance && pix; pix = NextInstance(registry, classPix, pix))
+        if (pix == instance)
+            return true;
+    return false;
+}
+
+// A side below 0 (a page's negative width) is none: the window record
+// carries sides unsigned, where it would be some four billion pixels.
+int32_t Side(int32_t side) { return side < 0 ? 0 : side; }
+
 int32_t CountInstances(TNSPlugin* registry, tova_pix classPix)
 {
     int32_t count = 0;
@@ -309,8 +321,8 @@ int32_t TNSPlugin_NewInstance(TNSPlugin* registry, TBrowserPane* pane, tova_pix 
     record.fPane = pane;
     record.fNPInstancePix = instance;
     record.fHidden = embed->fHidden ? 1 : 0;
-    record.fWidth = embed->fWidth;
-    record.fHeight = embed->fHeight;
+    record.fWidth = Side(embed->fWidth);
+    record.fHeight = Side(embed->fHeight);
     record.fAttributeBuffer = embed->fAttributeBuffer;
     record.fAttributeCount = embed->fAttributeCount;
     record.fAttributeNames = embed->fAttributeNames;
@@ -421,6 +433,10 @@ void TNSPlugin_FreeInstance(TNSPlugin* registry, tova_pix instance)
     TNSPlugin_DropFocus(registry, instance);
     Detach(record, instance);
     FreeRecordParts(registry, record);
+    if (registry->fTimerInstance == instance) {
+        registry->fTimerInstance = tova_pix_nil;
+        TTree_UnlockItem(Tree(registry), instance);
+    }
     TTree_Remove(Tree(registry), instance);
 }
 
@@ -538,6 +554,8 @@ void TNSPlugin_SetInstanceSize(TNSPlugin* registry, tova_pix instance, int32_t w
 {
     if (!registry || !instance)
         return;
+    width = Side(width);
+    height = Side(height);
     TNSPlugin_Instance record = Read(registry, instance);
     record.fWidth = width;
     record.fHeight = height;
@@ -611,18 +629,30 @@ void TNSPlugin_ProgressInstances(TNSPlugin* registry)
     const uint32_t now = tovaGetTickCountPeer();
     for (tova_pix cls = TNSPlugin_FirstClass(registry); cls; cls = TTree_Next(Tree(registry), cls))
         for (tova_pix pix = NextInstance(registry, cls, 0); pix;) {
-            // A timer may end the instance it runs for.
+            // A timer may end the instance it runs for, or the next one (a
+            // page script its frame runs drops embeds): the pass goes on only
+            // from what still stands.
             const tova_pix next = NextInstance(registry, cls, pix);
             const TNSPlugin_Instance record = Read(registry, pix);
             const bool due = record.fTimerProc && ((record.fFlags & TOVA_NSPI_TIMER_EVERY_PASS) ||
                                                    int32_t(record.fTimerDue - now) <= 0);
             TNSPlugin_LockView view{};
             if (due && TNSPlugin_LockInstance(registry, pix, tova_pix_nil, &view)) {
+                registry->fTimerInstance = pix;
                 record.fTimerProc(view.fNPP);
+                const bool ended = registry->fTimerInstance != pix;
+                registry->fTimerInstance = tova_pix_nil;
+                if (ended) {
+                    // Its record went with it: only the class is still locked.
+                    TTree_UnlockItem(Tree(registry), cls);
+                    pix = IsInstanceOf(registry, cls, next) ? next : tova_pix_nil;
+                    continue;
+                }
                 if (!(view.fInstance->fFlags & TOVA_NSPI_TIMER_EVERY_PASS))
                     view.fInstance->fTimerDue = now + uint32_t(view.fInstance->fTimerInterval);
                 TNSPlugin_UnlockInstance(registry, pix, tova_pix_nil, &view);
             }
+            const tova_pix following = NextInstance(registry, cls, pix);
             if (Read(registry, pix).fFlags & TOVA_NSPI_TIDY) {
                 TNSPlugin_Instance tidied = Read(registry, pix);
                 for (tova_pix item = tidied.fOwnedListPix ? TTree_FirstChild(Tree(registry), tidied.fOwnedListPix)
@@ -639,7 +669,7 @@ void TNSPlugin_ProgressInstances(TNSPlugin* registry)
                 tidied.fFlags &= ~uint32_t(TOVA_NSPI_TIDY);
                 Write(registry, pix, tidied);
             }
-            pix = next;
+            pix = following;
         }
 }
 

@@ -231,7 +231,10 @@ int32_t TNSPlugin_LoadEmbedSource(TPageDepot* depot, uint32_t baseURL, const cha
         depot->fFlag |= TOVA_DEPOT_HAS_PLUGINS;
     if (browser && (depot->fPane->fOptionWords[2] & kPanePluginsOff))
         return TOVA_E_OK;
-    if (!browser || !text || !TNSPlugin_FindClass(browser, mimeTypeId, nullptr, 0, text, length))
+    // Asked for whether or not a class is known yet: the type the data is
+    // served under may name one (the stream's first step finds it).
+    (void)mimeTypeId;
+    if (!browser || !text)
         return TOVA_E_INVAL;
     TContentRequest request;
     const int32_t made = TContentRequest_InitWithRelativeURL(

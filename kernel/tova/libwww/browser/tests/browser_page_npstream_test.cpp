@@ -159,6 +159,21 @@ TEST_F(BrowserNPStreamTest, TheEmbedsOwnDataComesInPiecesAndEndsOnce)
     EXPECT_EQ(gLog.fromStreamContent, 0) << "the class reads whole bodies";
 }
 
+// An embed that names neither a type nor a suffix the class knows is still
+// fetched: the type its data is served under picks the class.
+TEST_F(BrowserNPStreamTest, AnEmbedWhoseServedTypeAloneNamesTheClassStarts)
+{
+    ASSERT_GE(MIMEInfo_RegisterX(&fBrowser.fMIMEInfo, "application/x-director", "dxr", -1, 0, tova_false), 0);
+    WriteTempFile("served.dxr", "0123456");
+    const std::string url =
+        "file://" + WriteTempFile("streams.html", "<html><body><embed src=served.dxr width=20 height=10></body></html>");
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
+    (void)RunBrowser();
+    EXPECT_EQ(gLog.lines, (Lines{"newp", "newstream served.dxr", "write served.dxr 5", "write served.dxr 2",
+                                 "destroystream served.dxr 0"}));
+    EXPECT_EQ(gLog.types, std::vector<std::string>{"application/x-director"});
+}
+
 // A class in stream-content mode reads each piece from the front of what is
 // left; the bytes come whole and in order all the same.
 class BrowserStreamContentTest : public BrowserNPStreamTest {
@@ -244,6 +259,8 @@ TEST_F(BrowserNPStreamTest, AnEmbedOfItsOwnPageOrWithPlugInsOffAsksForNothing)
     EXPECT_EQ(inclusion, 0u);
     EXPECT_TRUE(depot->fFlag & TOVA_DEPOT_HAS_PLUGINS) << "the page still counts as holding plug-in content";
     fRoot->fOptionWords[2] &= ~0x10u;
+    EXPECT_EQ(TNSPlugin_LoadEmbedSource(depot, 0, nullptr, 0, -1, 0, &inclusion), TOVA_E_INVAL) << "no URL";
+    EXPECT_EQ(inclusion, 0u);
 }
 
 // A type the registry says its data names is read from the bytes before the

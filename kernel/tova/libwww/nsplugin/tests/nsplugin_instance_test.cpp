@@ -1,6 +1,7 @@
 // Instances of registry classes: the host's confirmation, the class
 // procedures around them, `newp` and the embed window, the lock view and
 // the pane's iterator.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -126,7 +127,7 @@ protected:
     }
     TNSPlugin* Registry() { return TBrowser_PluginRegistry(&fBrowser); }
     int32_t Embed(const char* type, tova_pix* out, bool hidden = false, const char* classId = nullptr,
-                  TBrowserPane* pane = nullptr, const char* url = "http://h/a.view")
+                  TBrowserPane* pane = nullptr, const char* url = "http://h/a.view", int32_t width = 40)
     {
         TNSPlugin_EmbedDescription embed{};
         embed.fURL = url;
@@ -136,7 +137,7 @@ protected:
         embed.fClassID = classId;
         embed.fClassIDLength = -1;
         embed.fHidden = hidden ? tova_true : tova_false;
-        embed.fWidth = 40;
+        embed.fWidth = width;
         embed.fHeight = 30;
         return TNSPlugin_NewInstance(Registry(), pane ? pane : fRoot, 7, &embed, out);
     }
@@ -409,6 +410,63 @@ TEST_F(InstanceTest, TimersRunWhenDueOrEveryPassAndTheWakeTimeCountsOnlyTheTimed
     TovaTestClock::Set(1);
 }
 
+// The instances a timer ends as it runs, as a page script a movie's frame runs may.
+std::vector<tova_pix> gEndedByTick;
+std::vector<tova_pix> gTicked;
+void TickThatEnds(NPP npp)
+{
+    auto* record = static_cast<TNSPlugin_Instance*>(npp->ndata);
+    gTicked.push_back(record->fNPInstancePix);
+    TNSPlugin* registry = record->fNSPlugin;
+    const std::vector<tova_pix> ending = std::exchange(gEndedByTick, {});
+    for (tova_pix pix : ending)
+        TNSPlugin_DestroyInstance(registry, pix);
+}
+
+TEST_F(InstanceTest, ATimerThatEndsItsOwnOrAnotherInstanceLeavesThePassSound)
+{
+    TovaTestClock::Set(0);
+    const TNSPlugin_ExtensionFuncs* x = TNSPlugin_ExtensionTable();
+    struct Row {
+        const char* name;
+        std::vector<int> ended;     // by the first timer: 0 itself, 1 the second
+        std::vector<int> ticked;    // the timers that ran in the pass
+    };
+    for (const Row& row : {Row{"itself", {0}, {0, 1}}, Row{"the next", {1}, {0}}, Row{"both", {0, 1}, {0}}}) {
+        SCOPED_TRACE(row.name);
+        tova_pix instances[2] = {};
+        for (tova_pix& instance : instances)
+            ASSERT_EQ(Embed("application/x-view", &instance), TOVA_E_OK);
+        ASSERT_EQ(Answer(1), 2);
+        for (tova_pix instance : instances) {
+            TNSPlugin_LockView view{};
+            ASSERT_TRUE(TNSPlugin_LockInstance(Registry(), instance, tova_pix_nil, &view));
+            x->setTimer(view.fNPP, 0, TickThatEnds);
+            TNSPlugin_UnlockInstance(Registry(), instance, tova_pix_nil, &view);
+        }
+        gTicked.clear();
+        gEndedByTick.clear();
+        for (int which : row.ended)
+            gEndedByTick.push_back(instances[which]);
+        TNSPlugin_ProgressInstances(Registry());
+        std::vector<tova_pix> expected;
+        for (int which : row.ticked)
+            expected.push_back(instances[which]);
+        EXPECT_EQ(gTicked, expected);
+        // What is left still runs, and locks as before.
+        for (int which = 0; which < 2; ++which) {
+            if (std::find(row.ended.begin(), row.ended.end(), which) != row.ended.end())
+                continue;
+            EXPECT_EQ(TNSPlugin_InstanceClass(Registry(), instances[which]), fClass);
+            gTicked.clear();
+            TNSPlugin_ProgressInstances(Registry());
+            EXPECT_EQ(gTicked, std::vector<tova_pix>{instances[which]});
+            TNSPlugin_DestroyInstance(Registry(), instances[which]);
+        }
+    }
+    TovaTestClock::Set(1);
+}
+
 TEST_F(InstanceTest, AMarkedInstanceReleasesOnlyItsFinishedOwnedItems)
 {
     tova_pix instance = tova_pix_nil;
@@ -480,15 +538,25 @@ TEST_F(InstanceTest, ANewSizeReachesAStartedInstancesWindowOnly)
     Calls().clear();
     TNSPlugin_SetInstanceSize(Registry(), waiting, 10, 20);
     TNSPlugin_SetInstanceSize(Registry(), started, 64, 48);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"setwindow 64x48"}));
+    // A negative side is none, not some four billion pixels.
+    TNSPlugin_SetInstanceSize(Registry(), started, -5, 48);
+    TNSPlugin_SetInstanceSize(Registry(), started, 64, INT32_MIN);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"setwindow 64x48", "setwindow 0x48", "setwindow 64x0"}));
     int32_t width = 0, height = 0;
     TNSPlugin_InstanceSize(Registry(), waiting, &width, &height);
     EXPECT_EQ(std::pair(width, height), std::pair(10, 20));
     TNSPlugin_InstanceSize(Registry(), tova_pix_nil, &width, &height);
     EXPECT_EQ(std::pair(width, height), std::pair(0, 0));
+    TNSPlugin_InstanceSize(Registry(), started, &width, &height);
+    EXPECT_EQ(std::pair(width, height), std::pair(64, 0));
     (void)Answer(0);
     TNSPlugin_DestroyInstance(Registry(), started);
     TNSPlugin_FreeInstance(Registry(), waiting);
+    Calls().clear();
+    ASSERT_EQ(Embed("application/x-view", &started, false, nullptr, nullptr, "http://h/a.view", -40), TOVA_E_OK);
+    ASSERT_EQ(Answer(1), 1);
+    EXPECT_EQ(Calls()[2], "setwindow 0x30");
+    TNSPlugin_DestroyInstance(Registry(), started);
 }
 
 std::vector<std::string> gDrawn;
