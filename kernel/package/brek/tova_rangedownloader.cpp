@@ -1,6 +1,7 @@
 // The ranged downloader: its one session, the checks of every answer and the host's notices.
 #include "package/brek/tova_rangedownloader.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "tova/libinet/content/tova_contentclass.h"
@@ -584,12 +585,16 @@ int32_t TRangeDownloader_AddHeader(TRangeDownloader* self, TRangeStartInfo* star
             int32_t rest_length = 0;
             tova_bool overflow = tova_false;
             first = tova_ss_to_long(eq + 1, int32_t(dash - eq - 1), &rest, &rest_length, 10, &overflow);
-            if (rest_length != 0 || dash == eq + 1)
+            if (rest_length != 0 || dash == eq + 1 || overflow)
                 first = -1;
             last = tova_ss_to_long(dash + 1, int32_t(value + value_length - dash - 1), &rest, &rest_length, 10,
                                    &overflow);
-            if (rest_length != 0 || dash + 1 == value + value_length)
+            if (rest_length != 0 || dash + 1 == value + value_length || overflow)
                 last = -1;
+            // The size is last + 1 and must lie above the offset: a range the
+            // record cannot hold leaves it as it was.
+            if (last == INT32_MAX || last < first)
+                first = last = -1;
             added = TOVA_RANGEINFO_REQUEST_RANGE;
         }
     } else if (is("If-Unmodified-Since")) {

@@ -323,6 +323,13 @@ TEST_F(RangeSessionTest, HeadersTheCallerAddsSetTheRange)
         {"Range", "items=1-2", 0, 4000, 0},
         {"Range", "bytes=7-", 0, 4000, TOVA_RANGEINFO_REQUEST_RANGE},
         {"range", "bytes=1-2", 0, 4000, 0},
+        // Numbers the range cannot hold, and a last byte before the first,
+        // leave the range as it was.
+        {"Range", "bytes=0-99999999999", 0, 4000, TOVA_RANGEINFO_REQUEST_RANGE},
+        {"Range", "bytes=0-2147483647", 0, 4000, TOVA_RANGEINFO_REQUEST_RANGE},
+        {"Range", "bytes=99999999999-5", 0, 4000, TOVA_RANGEINFO_REQUEST_RANGE},
+        {"Range", "bytes=300-299", 0, 4000, TOVA_RANGEINFO_REQUEST_RANGE},
+        {"Range", "bytes=300-300", 300, 301, TOVA_RANGEINFO_REQUEST_RANGE},
         {"If-Unmodified-Since", "Tue, 02 Jun 2009 10:00:00 GMT", 0, 4000, TOVA_RANGEINFO_REQUEST_VALIDATOR},
     };
     for (const Row& row : rows) {
