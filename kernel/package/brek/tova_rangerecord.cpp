@@ -255,6 +255,12 @@ int32_t TRangeRecord_ReadHeader(TDDFTree* descriptor, TRangeInfo* out_info)
         return TOVA_E_NOMEM;
     if (extracted != TOVA_E_OK)
         return TOVA_E_NOTFOUND;
+    // The writer never stores an offset below 0 or past the entity's end;
+    // one read back would start the next request at no byte of it.
+    if (record.fOffset < 0 || (record.fSize > 0 && record.fOffset > record.fSize)) {
+        TDDFRecord_Tidy(&record);
+        return TOVA_E_INVAL;
+    }
     TRangeInfo_Finalize(out_info);
     out_info->fURL = FixedString_NewTS(record.fObjectURI);
     if (!out_info->fURL) {

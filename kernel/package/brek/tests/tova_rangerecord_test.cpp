@@ -114,6 +114,30 @@ TEST_F(RangeRecordTest, TheChecksumFollowsOnlyTheSizeAndTheURL)
     EXPECT_EQ(checksum(), before + 2);
 }
 
+// A stored offset the writer could never have made (below 0, or past the
+// entity's end) would start a request at no byte of the entity.
+TEST_F(RangeRecordTest, AStoredOffsetOutsideTheEntityIsRefused)
+{
+    const std::string text = Written(&fRecord);
+    const size_t at = text.find("<offset>500</offset>");
+    ASSERT_NE(at, std::string::npos);
+    const struct {
+        const char* offset;
+        int32_t result;
+    } rows[] = {{"-5", TOVA_E_INVAL}, {"1001", TOVA_E_INVAL}, {"1000", TOVA_E_OK}, {"0", TOVA_E_OK}};
+    for (const auto& row : rows) {
+        std::string changed = text;
+        changed.replace(at, 20, std::string("<offset>") + row.offset + "</offset>");
+        TRangeRecord read;
+        TRangeRecord_Initialize(&read);
+        EXPECT_EQ(TRangeRecord_Read(&read, changed.data(), int32_t(changed.size())), row.result) << row.offset;
+        if (row.result == TOVA_E_OK) {
+            EXPECT_EQ(read.fRangeInfo.fOffset, std::stoi(row.offset));
+        }
+        TRangeRecord_Finalize(&read);
+    }
+}
+
 TEST_F(RangeRecordTest, WhatCannotBeWrittenOrRead)
 {
     tova_std_vhandle_free(fRecord.fRangeInfo.fType);
