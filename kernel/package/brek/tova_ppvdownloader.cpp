@@ -247,22 +247,30 @@ bool SizeAccepted(TPPVSession* s, TBK2DLCont* c, int32_t* out_received, int32_t*
     int32_t offset = 0, remaining = 0;
     const bool ranged = IsRanged(c) && TBK2DLCont_RangeOffset(c, &offset) == TOVA_E_OK &&
                         TBK2DLCont_RangeRemaining(c, &remaining) == TOVA_E_OK;
-    if (ranged) {
-        if (remaining < size)
+    // More than the rest of a range of known size would leave a file longer
+    // than the entity: refused as any content over its size.
+    bool overlong = false;
+    if (ranged && remaining < size) {
+        if (remaining + offset <= 0)
             return false;
+        overlong = true;
+    }
+    if (ranged) {
         *out_received = offset;
         *out_expected = remaining;
         size = remaining + offset;
     }
     const int32_t type = TBK2DLCont_ContentType(c);
-    if (type == -1 && TotalOf(s) == 1) {
+    if (!overlong && type == -1 && TotalOf(s) == 1) {
         (void)TBK2DLCont_Stop(c);
         return false;
     }
     const int32_t limit = s->fBrowser ? s->fBrowser->fBrowserWindowClass.fMaxPageSize : -1;
     bool accepted;
     const TContentClass* klass = s->fDownloader->fDownloader->fContentClass;
-    if (TotalOf(s) >= 2 && limit >= 0 && int64_t(s->fTotal) + size > limit) {
+    if (overlong) {
+        accepted = false;
+    } else if (TotalOf(s) >= 2 && limit >= 0 && int64_t(s->fTotal) + size > limit) {
         accepted = false;
     } else if (ranged && TBK2DLCont_IsResumed(c)) {
         accepted = true;

@@ -79,8 +79,9 @@ public:
     std::string fRangeAsked;
     std::string fValidatorAsked;
     // How a ranged request is answered: the range asked, another first
-    // byte, or the whole entity with 200.
-    enum { kRight, kWrongFirstByte, kWhole } fRangeMode = kRight;
+    // byte, the whole entity with 200, or the range asked without a
+    // Content-Length and followed by bytes past the entity's end.
+    enum { kRight, kWrongFirstByte, kWhole, kOverlong } fRangeMode = kRight;
     bool fRefuseRanges = false;
     std::string fPaidHead;  // the last request for /paid/, as it came
     std::vector<std::string> fPictures;  // the /pic/ paths asked for, in order
@@ -183,8 +184,11 @@ private:
                          ? "HTTP/1.1 412 Precondition Failed\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
                          : "HTTP/1.1 206 Partial Content\r\nContent-Type: video/3gpp\r\nContent-Range: bytes " +
                                std::to_string(first) + "-" + std::to_string(fMovie.size() - 1) + "/" +
-                               std::to_string(fMovie.size()) + "\r\nContent-Length: " + std::to_string(part.size()) +
-                               "\r\nConnection: close\r\n\r\n" + part;
+                               std::to_string(fMovie.size()) +
+                               (fRangeMode == kOverlong
+                                    ? "\r\nConnection: close\r\n\r\n" + part + std::string(500, '#')
+                                    : "\r\nContent-Length: " + std::to_string(part.size()) +
+                                          "\r\nConnection: close\r\n\r\n" + part);
         } else {
             answer = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         }

@@ -264,6 +264,31 @@ TEST_F(PaidDownloadTest, AContentCutOffAtHalfIsResumedByItsRange)
     }
 }
 
+// A resumed answer without a Content-Length that runs past the rest of the
+// entity would leave a file longer than the entity: it is refused by size.
+TEST_F(PaidDownloadTest, AResumedAnswerLongerThanTheRestIsRefused)
+{
+    std::string movie;
+    for (int i = 0; i < 4000; ++i)
+        movie += char('A' + (i * 7) % 26);
+    Server server(movie);
+    server.fRangeMode = Server::kOverlong;
+    TPPVSession* session = Start(server.Url("/movie"), false);
+    ASSERT_NE(session, nullptr);
+    RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+    ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+    ASSERT_EQ(TPPVDownloader_Resume(&fPaid, session, 2000, false), TOVA_E_OK);
+    RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+    ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+    EXPECT_EQ(server.fRangeAsked, "bytes=2000-3999");
+    ASSERT_NE(fFirst, nullptr);
+    EXPECT_EQ(TBK2DLCont_ErrorCode(fFirst), TOVA_PPV_E_TOOLARGE);
+    EXPECT_NE(fResults.back(), TOVA_E_OK);
+    EXPECT_LE(Body(fFirst).size(), 2000u + 500u);
+    TPPVDownloader_EndSession(&fPaid, session);
+    EXPECT_EQ(fPaid.fSession, nullptr);
+}
+
 TEST_F(PaidDownloadTest, AStoredResumeRecordStartsTheRestInALaterRun)
 {
     std::string movie;
