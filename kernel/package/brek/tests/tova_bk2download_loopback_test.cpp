@@ -295,7 +295,8 @@ TEST_F(RangeSessionTest, AnswersThatAreNotTheContinuationFail)
         decltype(Server::kRight) mode;
         int32_t result;
     } rows[] = {{"another first byte", Server::kWrongFirstByte, TOVA_RANGESESSION_E_RANGE},
-                {"the whole entity", Server::kWhole, TOVA_RANGESESSION_E_STATUS}};
+                {"the whole entity", Server::kWhole, TOVA_RANGESESSION_E_STATUS},
+                {"bytes past the entity's end", Server::kOverlong, TOVA_RANGESESSION_E_RANGE}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         fNotices = Notices{};
