@@ -136,6 +136,14 @@ TEST_F(RangeRecordTest, AStoredOffsetOutsideTheEntityIsRefused)
         }
         TRangeRecord_Finalize(&read);
     }
+    // An entity of unknown size bounds no offset.
+    fRecord.fRangeInfo.fSize = 0;
+    const std::string unknown = Written(&fRecord);
+    TRangeRecord read;
+    TRangeRecord_Initialize(&read);
+    EXPECT_EQ(TRangeRecord_Read(&read, unknown.data(), int32_t(unknown.size())), TOVA_E_OK);
+    EXPECT_EQ(read.fRangeInfo.fOffset, 500);
+    TRangeRecord_Finalize(&read);
 }
 
 TEST_F(RangeRecordTest, WhatCannotBeWrittenOrRead)
