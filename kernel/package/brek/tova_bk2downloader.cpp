@@ -296,8 +296,9 @@ int32_t TRangeInfo_Copy(const TRangeInfo* source, TRangeInfo* target)
 
 int32_t TRangeInfo_SetOffset(TRangeInfo* self, int32_t offset)
 {
-    // A size of 0 or less is unknown and bounds nothing.
-    if (self->fSize > 0 && !(offset >= 0 && offset < self->fSize))
+    // A size of 0 or less is unknown and bounds the offset only from below:
+    // no request starts before the entity's first byte.
+    if (offset < 0 || (self->fSize > 0 && offset >= self->fSize))
         return TOVA_E_INVAL;
     self->fOffset = offset;
     return TOVA_E_OK;

@@ -316,6 +316,12 @@ TEST_F(DownloaderTest, RangeValuesValidatorsAndLimits)
     EXPECT_EQ(TRangeInfo_SetOffset(&copy, 100), TOVA_E_OK);
     copy.fSize = -1;
     EXPECT_EQ(TRangeInfo_SetOffset(&copy, 5000), TOVA_E_OK) << "any offset while the size is unknown";
+    // A request would start before the entity's first byte.
+    for (const int32_t size : {-1, 0, 101}) {
+        copy.fSize = size;
+        EXPECT_EQ(TRangeInfo_SetOffset(&copy, -1), TOVA_E_INVAL) << size;
+    }
+    EXPECT_EQ(copy.fOffset, 5000);
     TRangeInfo_Finalize(&copy);
     TRangeInfo_Finalize(&info);
 }
