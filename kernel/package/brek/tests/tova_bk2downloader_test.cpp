@@ -320,8 +320,10 @@ TEST_F(DownloaderTest, RangeValuesValidatorsAndLimits)
     for (const int32_t size : {-1, 0, 101}) {
         copy.fSize = size;
         EXPECT_EQ(TRangeInfo_SetOffset(&copy, -1), TOVA_E_INVAL) << size;
+        EXPECT_EQ(TRangeInfo_SetOffset(&copy, 0), TOVA_E_OK) << size;
     }
-    EXPECT_EQ(copy.fOffset, 5000);
+    copy.fSize = 0;
+    EXPECT_EQ(TRangeInfo_SetOffset(&copy, 5000), TOVA_E_OK) << "a size of 0 is unknown too";
     TRangeInfo_Finalize(&copy);
     TRangeInfo_Finalize(&info);
 }
