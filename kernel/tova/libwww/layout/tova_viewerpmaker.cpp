@@ -216,7 +216,7 @@ int32_t ViewerContentPageMaker_ItemInclusion(THTMLPageMaker* self, TURLString ur
         return TOVA_E_NOTFOUND;
     const uint32_t flags = TViewerContent_SetGetClearFlag(viewer, index, 0, TOVA_VIEWERFLAG_GET);
     if ((flags & kItemUnavailable) || ((flags & kItemNoURL) && !InSystemItem(self)))
-        return TOVA_E_GENERIC;
+        return TOVA_E_INVAL;
     TContent* content = nullptr;
     const int32_t opened = TViewerContent_OpenItem(viewer, index, &content);
     if (opened != TOVA_E_OK || !content)

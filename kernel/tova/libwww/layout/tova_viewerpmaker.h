@@ -30,7 +30,7 @@ tova_bool ViewerContentPageMaker_LinkColors(THTMLPageMaker* self, tova_pix item)
 // or -6 without memory.
 int32_t ViewerContentPageMaker_RequestImage(THTMLPageMaker* self, tova_pix img);
 // A new image inclusion of the item's data: TOVA_E_NOTFOUND for a URL of no
-// item, TOVA_E_GENERIC for an item whose data is not there or that has no URL
+// item, TOVA_E_INVAL for an item whose data is not there or that has no URL
 // of its own outside a system item, -6 without memory.
 int32_t ViewerContentPageMaker_ItemInclusion(THTMLPageMaker* self, TURLString url, tova_pix* out_inclusion);
 // A viewer's page loads nothing into its pane: every load is declined.

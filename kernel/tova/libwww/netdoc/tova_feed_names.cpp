@@ -204,13 +204,23 @@ int32_t TokenIn(const TxxMLInfo* attr_info, TxxMLNameValue value, int32_t ml)
     return token ? token->fID : -1;
 }
 
-// The generic XML names' kinds in every feed language, and RDF "ID" and Atom "title".
-uint32_t AttrCategory(const TxxMLInfo* elem_info, TxxMLNameValue elem_value, const TxxMLInfo* attr_info,
-                      TxxMLNameValue attr_value, int32_t* out_extra)
+// The generic XML names' kinds, which every feed language gives them (the
+// modules' too, which have no attribute names of their own).
+uint32_t XMLNameCategory(const TxxMLInfo* elem_info, TxxMLNameValue elem_value, const TxxMLInfo* attr_info,
+                         TxxMLNameValue attr_value, int32_t* out_extra)
 {
     *out_extra = 0;
     if (attr_info && attr_info->fxxMLID == TOVA_xxML_XML && attr_info->fAttrCategory)
         return attr_info->fAttrCategory(elem_info, elem_value, attr_info, attr_value, out_extra);
+    return 0;
+}
+
+// The generic XML names' kinds, and RDF "ID" and Atom "title".
+uint32_t AttrCategory(const TxxMLInfo* elem_info, TxxMLNameValue elem_value, const TxxMLInfo* attr_info,
+                      TxxMLNameValue attr_value, int32_t* out_extra)
+{
+    if (const uint32_t kind = XMLNameCategory(elem_info, elem_value, attr_info, attr_value, out_extra); kind != 0)
+        return kind;
     if (TokenIn(attr_info, attr_value, TOVA_xxML_RDF) == TOVA_RDF_ID)
         return TOVA_HTML_ATTRKIND_ID;
     if (TokenIn(attr_info, attr_value, TOVA_xxML_ATOM) == TOVA_ATOM_ATTR_TITLE)
@@ -231,8 +241,8 @@ int32_t AttrValueKind(const TxxMLInfo*, TxxMLNameValue, const TxxMLInfo* attr_in
     return keyword ? TOVA_HTML_VALUE_KEYWORD : TOVA_HTML_VALUE_TEXT;
 }
 
-// The modules' names: elements only, no kinds of their own.
-uint32_t ModuleCategory(const TxxMLInfo*, TxxMLNameValue, const TxxMLInfo*, TxxMLNameValue, int32_t* out_extra)
+// The meta document's names: no kinds at all.
+uint32_t NoCategory(const TxxMLInfo*, TxxMLNameValue, const TxxMLInfo*, TxxMLNameValue, int32_t* out_extra)
 {
     *out_extra = 0;
     return 0;
@@ -315,7 +325,7 @@ tova_bool FeedNames_Register(TxxMLSchema* schema)
     // The meta document's names have no schema entry: only the transformers make them.
     TxxMLInfo meta;
     TxxMLInfo_Fill(&meta, TOVA_xxML_META, 0, ElementInfo, ElementText, NoRelease, AttrInfo, AttrText, NoRelease,
-                   ModuleCategory, ModuleValueKind, nullptr);
+                   NoCategory, ModuleValueKind, nullptr);
     TxxMLSchema_SetInfo(schema, &meta);
     for (const Row& row : kRows) {
         TxxMLSchemaEntry entry;
@@ -333,7 +343,7 @@ tova_bool FeedNames_Register(TxxMLSchema* schema)
                            AttrCategory, AttrValueKind, stored);
         else
             TxxMLInfo_Fill(&info, row.fML, 0, ModuleInfo, ModuleText, NoRelease, NoInfo, NoText, NoRelease,
-                           ModuleCategory, ModuleValueKind, stored);
+                           XMLNameCategory, ModuleValueKind, stored);
         TxxMLSchema_SetInfo(schema, &info);
     }
     return tova_true;

@@ -871,6 +871,20 @@ TEST_F(WinViewerPageTest, PicturesComeFromTheViewersItems)
         EXPECT_EQ(TPageDepot_ImagePart(depot, row.inclusion).fFlag & (TOVA_IMAGEINC_FAILED | TOVA_IMAGEINC_NOSOURCE),
                   row.flags);
     }
+    // Asked outside any item: a URL of no item is not found, an item that
+    // cannot give its picture here is invalid.
+    const struct {
+        const char* url;
+        int32_t answer;
+    } asked[] = {{"about:elsewhere", TOVA_E_NOTFOUND}, {"about:gone", TOVA_E_INVAL}, {"about:hidden", TOVA_E_INVAL}};
+    for (const auto& ask : asked) {
+        const TURLString url = FixedString_NewCS(ask.url);
+        ASSERT_NE(url, tova_handle_nil);
+        tova_pix made = tova_pix_nil;
+        EXPECT_EQ(ViewerContentPageMaker_ItemInclusion(&parts->fPageMaker, url, &made), ask.answer) << ask.url;
+        EXPECT_EQ(made, tova_pix_nil);
+        (void)TFixedString_Delete(url);
+    }
 }
 
 // A viewer that loads in the browser's way has its pictures requested as

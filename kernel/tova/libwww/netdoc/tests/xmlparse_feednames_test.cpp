@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tova/libwww/netdoc/tova_feed_names.h"
+#include "tova/libwww/netdoc/tova_xml_names.h"
 #include "xmlparse_support.h"
 
 namespace {
@@ -195,6 +196,34 @@ TEST_F(FeedNamesTest, LookupsAndMasks)
     EXPECT_EQ(std::string(text, size_t(length)), "PERSON");
     ASSERT_TRUE(meta->fElementText(meta, reinterpret_cast<TxxMLNameValue>(&stranger), &text, &length));
     EXPECT_EQ(std::string(text, size_t(length)), "<UNKNOWN>");
+}
+
+// The generic XML names keep their kinds on the elements of every feed
+// language, the modules' among them; the meta document's names have none.
+TEST_F(FeedNamesTest, TheGenericXMLNamesKeepTheirKindsInEveryFeedLanguage)
+{
+    XMLParse parse;
+    ASSERT_TRUE(parse.Started());
+    const TxxMLInfo* xml = TxxMLSchema_Info(&parse.fSchema, TOVA_xxML_XML);
+    ASSERT_NE(xml, nullptr);
+    const struct {
+        const char* fName;
+        uint32_t fKind;
+    } names[] = {{"base", 64}, {"id", 1}, {"lang", 16}, {"space", 0}};
+    const int32_t languages[] = {TOVA_xxML_RDF, TOVA_xxML_RSS, TOVA_xxML_DC, TOVA_xxML_SY, TOVA_xxML_CONTENT,
+                                 TOVA_xxML_ATOM, TOVA_xxML_META};
+    for (const int32_t ml : languages) {
+        const TxxMLInfo* info = TxxMLSchema_Info(&parse.fSchema, ml);
+        ASSERT_NE(info, nullptr) << ml;
+        for (const auto& name : names) {
+            const TToken* token = XMLAttribute_Find(name.fName, int32_t(std::strlen(name.fName)));
+            ASSERT_NE(token, nullptr) << name.fName;
+            int32_t extra = -1;
+            EXPECT_EQ(info->fAttrCategory(info, 0, xml, reinterpret_cast<TxxMLNameValue>(token), &extra),
+                      ml == TOVA_xxML_META ? 0u : name.fKind)
+                << "language " << ml << ", xml:" << name.fName;
+        }
+    }
 }
 
 }  // namespace
