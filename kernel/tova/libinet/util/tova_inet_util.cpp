@@ -432,7 +432,8 @@ int32_t tova_inet_check_206_headers(const TTextSlice* header, const TTextSlice* 
     if ((total != -1 && total_length != -1 && total != total_length) || first != first_byte_pos ||
         (last_pos != -1 && last != last_pos))
         return TOVA_E_INVAL;
-    if (range_length != -1 && range_length != last - first + 1) return -1;
+    // In 64 bits: a span of 2^31 bytes ("0-2147483647") would wrap.
+    if (range_length != -1 && range_length != int64_t(last) - first + 1) return -1;
     return TOVA_E_OK;
 }
 
@@ -452,6 +453,8 @@ int32_t tova_inet_read_range_headers(const TTextSlice* header, int32_t status, i
     int32_t total = -1;
     if (!tova_inet_read_content_range(value.s, value.len, &first, &last, &total)) return whole(TOVA_E_INVAL);
     if (status == 206 && first < 0) return whole(TOVA_E_INVAL);
+    // A span of 2^31 bytes has no 32-bit length: unreadable, like any other.
+    if (first >= 0 && int64_t(last) - first + 1 > INT32_MAX) return whole(TOVA_E_INVAL);
     Put(out_first, first);
     // "*" names no bytes: a length of none, not the one byte last - first + 1 would give.
     Put(out_length, first < 0 ? 0 : last - first + 1);

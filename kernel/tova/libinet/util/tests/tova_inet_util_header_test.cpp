@@ -290,6 +290,8 @@ TEST(InetRangeTest, Check206)
     const std::string no_etag = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 100-199/1000\r\n\r\n";
     const std::string no_range = "HTTP/1.1 206 Partial Content\r\nETag: \"v1\"\r\n\r\n";
     const std::string star = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes */1000\r\n\r\n";
+    // A span of 2^31 bytes: its length fits no 32-bit count.
+    const std::string widest = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-2147483647/*\r\n\r\n";
     struct Row {
         const char* name;
         const std::string* header;
@@ -308,6 +310,7 @@ TEST(InetRangeTest, Check206)
         {"other total", &header, nullptr, nullptr, 100, -1, 999, -1, TOVA_E_INVAL},
         {"other length", &header, nullptr, nullptr, 100, -1, -1, 50, -1},
         {"no positions", &star, nullptr, nullptr, 0, -1, -1, -1, -1},
+        {"length past 32 bits", &widest, nullptr, nullptr, 0, -1, -1, INT32_MIN, -1},
         {"no header", nullptr, nullptr, nullptr, 0, -1, -1, -1, -1},
     };
     for (const Row& r : rows) {
@@ -331,6 +334,7 @@ TEST(InetRangeTest, ReadRangeHeaders)
         {"HTTP/1.1 416 R\r\nContent-Range: bytes */50\r\n\r\n", 416, TOVA_E_OK, -1, 0, 50},
         {"HTTP/1.1 206 P\r\nContent-Range: bytes */50\r\n\r\n", 206, TOVA_E_INVAL, 0, 77, 77},
         {"HTTP/1.1 206 P\r\nContent-Range: pages 1-2/3\r\n\r\n", 206, TOVA_E_INVAL, 0, 77, 77},
+        {"HTTP/1.1 206 P\r\nContent-Range: bytes 0-2147483647/*\r\n\r\n", 206, TOVA_E_INVAL, 0, 77, 77},
         {"HTTP/1.1 200 OK\r\n\r\n", 200, TOVA_E_NOTFOUND, 0, 77, 77},
         {"", 200, TOVA_E_NOTFOUND, 0, 77, 77},
     };
