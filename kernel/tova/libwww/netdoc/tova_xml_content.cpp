@@ -288,13 +288,31 @@ struct BindingText {
     bool fOK;
 };
 
+// A namespace name holds its references resolved: written back between
+// double quotes, its ampersands, less-than signs and double quotes would
+// make the kept markup mean something else (or nothing).
+bool AppendQuotedValue(TString text, const char* value, int32_t length)
+{
+    int32_t run = 0;
+    for (int32_t i = 0; i < length; ++i) {
+        const char c = value[i];
+        const char* entity = c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '"' ? "&quot;" : nullptr;
+        if (!entity)
+            continue;
+        if ((i > run && !TString_AppendSS(text, value + run, i - run)) || !TString_AppendCS(text, entity))
+            return false;
+        run = i + 1;
+    }
+    return length <= run || TString_AppendSS(text, value + run, length - run);
+}
+
 tova_bool AppendBinding(void* user, TFixedString prefix, TFixedString uri)
 {
     auto* out = static_cast<BindingText*>(user);
     TXMLFixedText p(prefix), u(uri);
     out->fOK = TString_AppendCS(out->fText, " xmlns") &&
                (p.fLength == 0 || (TString_AppendCS(out->fText, ":") && TString_AppendSS(out->fText, p.fText, p.fLength))) &&
-               TString_AppendCS(out->fText, "=\"") && TString_AppendSS(out->fText, u.fText, u.fLength) &&
+               TString_AppendCS(out->fText, "=\"") && AppendQuotedValue(out->fText, u.fText, u.fLength) &&
                TString_AppendCS(out->fText, "\"");
     return out->fOK ? tova_true : tova_false;
 }
