@@ -4,6 +4,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/i18n/tova_i18n_convert.h"
@@ -962,8 +964,16 @@ tova_bool TXMLContentParser_Start(TXMLContentParser* parser, const TXMLContentPa
     TXMLReaderInput_Initialize(&parser->fReaderInput, nullptr, 0, TCharSetState_ArchCharSet(&parser->fBase.fCharSetState),
                                tova_false);
     parser->fReaderInput.fInput.fCharSet = -1;
+    // The locator, and so every error the reader reports, names the content.
+    if (const TURLString url = content ? TContent_URL(content) : tova_handle_nil) {
+        TURLStringText text(url);
+        if (!TXMLReaderInput_SetSystemID(&parser->fReaderInput, text.Text(), text.Length())) {
+            TXMLReaderInput_Finalize(&parser->fReaderInput);
+            TXMLReader_Tidy(&parser->fReader.fReader);
+            return tova_false;
+        }
+    }
     parser->fBound = tova_true;
-    (void)content;
     return tova_true;
 }
 
