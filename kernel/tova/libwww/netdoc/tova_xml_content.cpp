@@ -4,6 +4,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/i18n/tova_i18n_convert.h"
@@ -288,13 +290,31 @@ struct BindingText {
     bool fOK;
 };
 
+// A namespace name holds its references resolved: written back between
+// double quotes, its ampersands, less-than signs and double quotes would
+// make the kept markup mean something else (or nothing).
+bool AppendQuotedValue(TString text, const char* value, int32_t length)
+{
+    int32_t run = 0;
+    for (int32_t i = 0; i < length; ++i) {
+        const char c = value[i];
+        const char* entity = c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '"' ? "&quot;" : nullptr;
+        if (!entity)
+            continue;
+        if ((i > run && !TString_AppendSS(text, value + run, i - run)) || !TString_AppendCS(text, entity))
+            return false;
+        run = i + 1;
+    }
+    return length <= run || TString_AppendSS(text, value + run, length - run);
+}
+
 tova_bool AppendBinding(void* user, TFixedString prefix, TFixedString uri)
 {
     auto* out = static_cast<BindingText*>(user);
     TXMLFixedText p(prefix), u(uri);
     out->fOK = TString_AppendCS(out->fText, " xmlns") &&
                (p.fLength == 0 || (TString_AppendCS(out->fText, ":") && TString_AppendSS(out->fText, p.fText, p.fLength))) &&
-               TString_AppendCS(out->fText, "=\"") && TString_AppendSS(out->fText, u.fText, u.fLength) &&
+               TString_AppendCS(out->fText, "=\"") && AppendQuotedValue(out->fText, u.fText, u.fLength) &&
                TString_AppendCS(out->fText, "\"");
     return out->fOK ? tova_true : tova_false;
 }
@@ -944,8 +964,16 @@ tova_bool TXMLContentParser_Start(TXMLContentParser* parser, const TXMLContentPa
     TXMLReaderInput_Initialize(&parser->fReaderInput, nullptr, 0, TCharSetState_ArchCharSet(&parser->fBase.fCharSetState),
                                tova_false);
     parser->fReaderInput.fInput.fCharSet = -1;
+    // The locator, and so every error the reader reports, names the content.
+    if (const TURLString url = content ? TContent_URL(content) : tova_handle_nil) {
+        TURLStringText text(url);
+        if (!TXMLReaderInput_SetSystemID(&parser->fReaderInput, text.Text(), text.Length())) {
+            TXMLReaderInput_Finalize(&parser->fReaderInput);
+            TXMLReader_Tidy(&parser->fReader.fReader);
+            return tova_false;
+        }
+    }
     parser->fBound = tova_true;
-    (void)content;
     return tova_true;
 }
 

@@ -297,10 +297,12 @@ int32_t HandleReference(TXMLReader* reader, const TXXMLToken* token, TXMLReaderI
     if (needed > TOVA_XMLREADER_RESOLVE_REF_BUF_LEN)
         return kError;
     char buffer[TOVA_XMLREADER_RESOLVE_REF_BUF_LEN];
+    // The procedure replaces the reader's own handling, of the references the
+    // formatter cannot resolve too.
+    if (reader->fCallbacks && reader->fCallbacks->fReference)
+        return reader->fCallbacks->fReference(reader->fCallbacks, buffer, name, length, charset,
+                                              TOVA_CDATA_CONTEXT_REFERENCE);
     if (needed > 0) {
-        if (reader->fCallbacks && reader->fCallbacks->fReference)
-            return reader->fCallbacks->fReference(reader->fCallbacks, buffer, name, length, charset,
-                                                  TOVA_CDATA_CONTEXT_REFERENCE);
         const int32_t written =
             TCDataFormatter_FormatReference(formatter, buffer, name, length, terminated, charset, flags);
         uint32_t code = ' ';

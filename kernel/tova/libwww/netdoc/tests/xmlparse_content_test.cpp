@@ -99,6 +99,11 @@ TEST_F(XMLContentTest, AMalformedContentFails)
     ASSERT_TRUE(TContentParser_Bind(&fParser.fBase, &fClass.fBase, fContent, nullptr, &fOutline));
     EXPECT_EQ(Run(), 3);
     EXPECT_FALSE(fOutline.fFlag & TOVA_OUTLINE_PARSED);
+    // The error stands in the content it was found in.
+    const TSAXParseException* exception = fParser.fReader.fReader.fException;
+    ASSERT_NE(exception, nullptr);
+    TXMLFixedText system_id(exception->fLocator.fSystemID);
+    EXPECT_EQ(std::string(system_id.fText ? system_id.fText : "", size_t(system_id.fLength)), "http://h/a.xml");
     TContentParser_Unbind(&fParser.fBase);
 }
 

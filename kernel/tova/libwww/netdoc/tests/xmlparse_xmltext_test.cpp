@@ -53,6 +53,9 @@ TEST_F(XMLTextTest, ForeignElementsBecomeOneTextThatStandsOnItsOwn)
         {"the text ends at the end tag of the same depth, not at the first of that name",
          "<d xmlns:h='urn:h'><h:p><h:p>in</h:p>out</h:p><e>after</e></d>",
          "<d >\n  \"<h:p xmlns:h=\"urn:h\"><h:p>in</h:p>out</h:p>\"\n  <e >\n    \"after\"\n"},
+        {"a namespace name is written back as an attribute value, its markup characters escaped",
+         "<d xmlns:q='a&amp;&quot;&lt;b' xmlns:h='urn:h'><h:p/></d>",
+         "<d >\n  \"<h:p xmlns:h=\"urn:h\" xmlns:q=\"a&amp;&quot;&lt;b\"/>\"\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fName);

@@ -143,6 +143,9 @@ SaxTrace SaxParse(const std::string& text, int32_t piece, const SaxOptions& opti
     if (options.fPermitInvalidReference)
         TXMLReader_SetFeature(&reader.fReader, TOVA_SAX_ENGINE_FEATURES "permit-invalid-reference",
                               int32_t(std::strlen(TOVA_SAX_ENGINE_FEATURES "permit-invalid-reference")), 1);
+    if (options.fCallbacks)
+        TXMLReader_SetProperty(&reader.fReader, TOVA_SAX_ENGINE_PROPERTIES "callbacks",
+                               int32_t(std::strlen(TOVA_SAX_ENGINE_PROPERTIES "callbacks")), options.fCallbacks);
     const int32_t total = int32_t(text.size());
     int32_t given = piece > 0 ? (piece < total ? piece : total) : total;
     std::unique_ptr<char[]> fresh;

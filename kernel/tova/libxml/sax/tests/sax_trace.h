@@ -22,6 +22,7 @@ struct SaxOptions {
     // past them is caught by the sanitizers.
     bool fFreshBuffers = false;
     int32_t fFatalAnswer = 0;
+    TXMLReaderCallbacks* fCallbacks = nullptr;
 };
 
 // Parses the text whole (piece 0) or in pieces of `piece` bytes.

@@ -178,6 +178,32 @@ TEST_F(SaxReaderTest, TrailingWhiteSpaceWaitsForTheEndTag)
     EXPECT_EQ(trace.fEvents, "doc\n<a {}a\nt[x]\nws[  ]\n</a {}\n/doc\n");
 }
 
+// A reference procedure that keeps the names it is given and delivers nothing.
+struct KeptReferences {
+    TXMLReaderCallbacks fCallbacks{};
+    std::string fNames;
+};
+
+int32_t KeepReference(TXMLReaderCallbacks* self, char*, const char* name, int32_t length, int32_t, int32_t)
+{
+    reinterpret_cast<KeptReferences*>(self)->fNames.append(name, size_t(length)).append(" ");
+    return 0;
+}
+
+TEST_F(SaxReaderTest, TheReferenceProcedureTakesEveryReference)
+{
+    // It replaces the reader's own handling: the references the formatter
+    // cannot resolve are the ones it is there for.
+    KeptReferences kept;
+    kept.fCallbacks.fReference = KeepReference;
+    SaxOptions options;
+    options.fCallbacks = &kept.fCallbacks;
+    const SaxTrace trace = SaxParse("<a>&amp;&nbsp;&#65;</a>", 0, options);
+    EXPECT_EQ(trace.fResult, TOVA_XMLREADER_DONE) << trace.fEvents;
+    EXPECT_EQ(trace.fEvents, "doc\n<a {}a\n&amp\n&nbsp\n</a {}\n/doc\n");
+    EXPECT_EQ(kept.fNames, "amp nbsp #65 ");
+}
+
 TEST_F(SaxReaderTest, OnlyWhiteSpaceReferencesAreIgnorable)
 {
     // A Japanese set writes a space for the no-break space: it is still no white space.
