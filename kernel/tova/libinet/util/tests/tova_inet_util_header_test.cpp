@@ -335,6 +335,7 @@ TEST(InetRangeTest, ReadRangeHeaders)
         {"HTTP/1.1 206 P\r\nContent-Range: bytes */50\r\n\r\n", 206, TOVA_E_INVAL, 0, 77, 77},
         {"HTTP/1.1 206 P\r\nContent-Range: pages 1-2/3\r\n\r\n", 206, TOVA_E_INVAL, 0, 77, 77},
         {"HTTP/1.1 206 P\r\nContent-Range: bytes 0-2147483647/*\r\n\r\n", 206, TOVA_E_INVAL, 0, 77, 77},
+        {"HTTP/1.1 206 P\r\nContent-Range: bytes 1-2147483647/*\r\n\r\n", 206, TOVA_E_OK, 1, INT32_MAX, -1},
         {"HTTP/1.1 200 OK\r\n\r\n", 200, TOVA_E_NOTFOUND, 0, 77, 77},
         {"", 200, TOVA_E_NOTFOUND, 0, 77, 77},
     };
