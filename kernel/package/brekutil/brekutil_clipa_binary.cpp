@@ -216,6 +216,8 @@ int32_t ClipaBinary_ToText(const uint8_t* data, int32_t length, char* output, in
     *resultLength = n;
     if (!output || outputSize == 0)
         return 0;
+    if (outputSize < 0)
+        return kClipa_BadArgument;
     std::memset(output, 0, size_t(outputSize));
     if (n + 1 > outputSize)
         return kClipa_BadArgument;

@@ -319,6 +319,8 @@ TEST_F(ClipaTest, TheBinaryFormBecomesASnipText)
     int32_t again = 0;
     EXPECT_EQ(ClipaBinary_ToText(form.data(), int32_t(form.size()), out.data(), length, &again), kClipa_BadArgument);
     EXPECT_EQ(again, length);
+    EXPECT_EQ(ClipaBinary_ToText(form.data(), int32_t(form.size()), out.data(), -1, &again), kClipa_BadArgument)
+        << "a negative output size is refused, not zeroed";
 }
 
 TEST_F(ClipaTest, TheCardItemIsWrittenFromARecord)
