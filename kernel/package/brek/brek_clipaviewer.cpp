@@ -555,8 +555,17 @@ int32_t ClipaViewer_DisplayCells(const char* text, int32_t length)
     const auto* p = reinterpret_cast<const uint8_t*>(text);
     int32_t total = length;
     int32_t counter = 0;
+    // The trail byte of a two-byte character starts none, though it may
+    // read as a lead byte.
+    bool trail = false;
     for (int32_t i = 0; p && i < length; ++i) {
-        if (p[i] == '\r' || p[i] == '\n') {
+        if (trail) {
+            trail = false;
+            if (counter == 19)
+                counter = 0;
+            else
+                ++counter;
+        } else if (p[i] == '\r' || p[i] == '\n') {
             total += 19 - counter;
             if (p[i] == '\r' && i + 1 < length && p[i + 1] == '\n') {
                 --total;
@@ -571,6 +580,7 @@ int32_t ClipaViewer_DisplayCells(const char* text, int32_t length)
             }
             counter = 0;
         } else {
+            trail = IsTwoByte(p + i, length - i) && p[i + 1] != '\r' && p[i + 1] != '\n';
             ++counter;
         }
     }

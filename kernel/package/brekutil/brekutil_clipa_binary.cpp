@@ -58,7 +58,9 @@ int32_t FindCardItem(const uint8_t* data, int32_t length, int32_t* start, int32_
         if (tag == 1 || tag == 2)
             return kClipa_BadTag;
         if (tag == kTag_Card) {
-            if (at + 3 + n > length)
+            // The card item is the last one: its content ends the data, so
+            // its length cannot disagree with the fields read from it.
+            if (at + 3 + n != length)
                 return kClipa_Format;
             *start = at + 3;
             *size = n;
@@ -216,6 +218,8 @@ int32_t ClipaBinary_ToText(const uint8_t* data, int32_t length, char* output, in
     *resultLength = n;
     if (!output || outputSize == 0)
         return 0;
+    if (outputSize < 0)
+        return kClipa_BadArgument;
     std::memset(output, 0, size_t(outputSize));
     if (n + 1 > outputSize)
         return kClipa_BadArgument;

@@ -211,7 +211,7 @@ char* ClipaText_Clean(TClipaAllocateProc allocate, const char* text, int32_t len
 int32_t ClipaText_Escape(TClipaAllocateProc allocate, const char* text, int32_t length, char** result,
                          tova_bool allocateFlag, tova_bool pre)
 {
-    if (!text || length < 0 || !result || length > kEscapeInputLimit || (allocateFlag && !allocate))
+    if (!text || length < 0 || !result || length > kEscapeInputLimit || (allocateFlag ? !allocate : !*result))
         return kClipa_BadArgument;
     char area[kEscapeInputLimit * 6 + 12];
     bool changed = false;

@@ -216,6 +216,20 @@ TEST_F(ClipaHTMLTest, CleaningAndEscapingKeepToTheirLimits)
     ASSERT_EQ(ClipaText_Escape(allocate, "a  b", 4, &escaped, true, true), 0);
     EXPECT_STREQ(escaped, "<PRE>a  b</PRE>");
     fProcs.fFree(escaped);
+    // Without the allocate flag the caller's buffer takes the text; none is a bad argument.
+    char buffer[32] = {};
+    char* into = buffer;
+    ASSERT_EQ(ClipaText_Escape(allocate, "<a>", 3, &into, false, false), 0);
+    EXPECT_STREQ(buffer, "&lt;a&gt;");
+    into = nullptr;
+    EXPECT_EQ(ClipaText_Escape(allocate, "<a>", 3, &into, false, false), kClipa_BadArgument);
+    // The working area holds 106 bytes escaped; an empty text changes nothing.
+    const std::string quotes(107, '"');
+    ASSERT_EQ(ClipaText_Escape(allocate, quotes.data(), 106, &escaped, true, false), 0);
+    EXPECT_EQ(std::strlen(escaped), 106u * 6);
+    fProcs.fFree(escaped);
+    EXPECT_EQ(ClipaText_Escape(allocate, quotes.data(), 107, &escaped, true, false), kClipa_BadArgument);
+    EXPECT_EQ(ClipaText_Escape(allocate, "", 0, &escaped, true, false), kClipa_Unchanged);
     char* tag = nullptr;
     EXPECT_EQ(ClipaHTML_BodyTag(allocate, nullptr, nullptr, &tag), kClipa_Unchanged);
     ASSERT_EQ(ClipaHTML_BodyTag(allocate, "red", nullptr, &tag), 0);

@@ -319,6 +319,22 @@ TEST_F(ClipaTest, TheBinaryFormBecomesASnipText)
     int32_t again = 0;
     EXPECT_EQ(ClipaBinary_ToText(form.data(), int32_t(form.size()), out.data(), length, &again), kClipa_BadArgument);
     EXPECT_EQ(again, length);
+    EXPECT_EQ(ClipaBinary_ToText(form.data(), int32_t(form.size()), out.data(), -1, &again), kClipa_BadArgument)
+        << "a negative output size is refused, not zeroed";
+}
+
+TEST_F(ClipaTest, ACardItemWhoseLengthDisagreesWithItsFieldsIsRefused)
+{
+    std::vector<uint8_t> card = Card('1', '0', {});
+    card[3] = 2;
+    card.insert(card.begin() + 6, 'v');  // the URL "uv"
+    for (int shorter : {0, 1}) {
+        std::vector<uint8_t> form = Form({Item(0x20, card)});
+        form[2] = uint8_t(form[2] - shorter);
+        int32_t result = 0;
+        ToText(form, &result);
+        EXPECT_EQ(result, shorter ? kClipa_Format : 0) << "item length short by " << shorter;
+    }
 }
 
 TEST_F(ClipaTest, TheCardItemIsWrittenFromARecord)

@@ -273,6 +273,9 @@ TEST(ClipaCells, LinesAreTwentyCellsWide)
         {"a pictograph at the line's end", std::string(19, 'x') + "\xF8\x9F", 22},
         {"a Shift_JIS character at the line's end", std::string(19, 'x') + "\x82\xA0", 22},
         {"a single byte at the line's end", std::string(19, 'x') + "yz", 21},
+        // Its trail byte is no character's start, though it reads as a lead.
+        {"a Shift_JIS character ending the line", std::string(18, 'x') + "\x88\x9F" + "a", 21},
+        {"the line after it starts afresh", std::string(18, 'x') + "\x88\x9F" + std::string(19, 'y') + "\r\n", 40},
         {"an F9 lead with a bad trail is two bytes", std::string(19, 'x') + "\xF9\x7F", 21},
         {"the last trail of the F9 pictographs' first run", std::string(19, 'x') + "\xF9\x7E", 22},
         {"the last trail of the F9 pictographs", std::string(19, 'x') + "\xF9\xFC", 22},
