@@ -11,6 +11,11 @@
 
 #include <cstdint>
 
+// On a global that only the engine's own files (and its tests) read: the
+// library is built position-independent, and without this every read of it
+// first loads its address from the table of addresses.
+#define TJS_ENGINE_OWN __attribute__((visibility("hidden")))
+
 // A fixed (unresizable) relocatable block, a resizable one, an interned name.
 // 0 is nil for each. Located addresses stay valid only until the next allocating
 // call unless the block is locked, so the engine locks around each access.
@@ -192,12 +197,12 @@ double TJSCore_PowerOfTen(int32_t exponent);
 
 // What else differs between the kernel lines' engines:
 // - the loop guard also counts a jump to the position it leaves (first line);
-extern const bool kTJSCore_LoopGuardCountsSameJump;
+extern const bool kTJSCore_LoopGuardCountsSameJump TJS_ENGINE_OWN;
 // - Array sort gives the slice back once this many ms have passed since it
 //   began or was last resumed (0: it never does);
-extern const int32_t kTJSCore_SortSliceMs;
+extern const int32_t kTJSCore_SortSliceMs TJS_ENGINE_OWN;
 // - Number's toLocaleString in extended mode is toFixed(2) (else toString).
-extern const bool kTJSCore_LocaleNumberFixed;
+extern const bool kTJSCore_LocaleNumberFixed TJS_ENGINE_OWN;
 
 // The texts of the engine's messages, which differ between the kernel lines:
 // formats for JSUtil_FormatMessage ("%F" a name, "%s" a text, "%d" a number).

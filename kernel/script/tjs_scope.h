@@ -33,7 +33,7 @@ inline uint32_t TJSScope_MemoSlot(TJSScope cell) { return ((cell * 2654435761u) 
 // of them): a call's lookups then start without reading its new cell.
 TJSScope TJSScope_NewNoted(TJSScopeMemo* memos, TJSObject car, TJSScope cdr);
 // The changes of the cells of each memo slot so far.
-extern std::atomic<uint64_t> gTJSScopeChanges[kTJSScopeMemos];
+extern std::atomic<uint64_t> gTJSScopeChanges[kTJSScopeMemos] TJS_ENGINE_OWN;
 // TJSScope_Split, noted in memo with the slot's changes read before it.
 void TJSScope_SplitAndNote(TJSScopeMemo* memo, TJSScope cell, uint64_t changes, TJSObject* car, TJSScope* cdr);
 // TJSScope_Split answered from the memo when it still holds, else read and
