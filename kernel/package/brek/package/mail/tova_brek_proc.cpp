@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "package/brek/package/mail/tova_netstream.h"
 #include "tova/libinet/http/tova_httpstream.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/clib/tova_clib_cstring.h"
@@ -560,19 +561,6 @@ tova_bool ParseRange(TBREKMailDeserializeRecord* r, const char* value, int32_t l
     return tova_true;
 }
 
-// Whether more bytes can still arrive behind the buffered ones: a header
-// line that fills the whole stream can never be ended there.
-tova_bool HasRoom(THStream stream)
-{
-    void* address = nullptr;
-    int32_t room = 0;
-    tova_bool complete = tova_false;
-    const int32_t locked = THStream_LockWriteBuffer(stream, &address, &room, &complete);
-    if (locked != TOVA_STREAM_E_OK && locked != TOVA_STREAM_E_PARTIAL) return tova_true;
-    THStream_UnlockWriteBuffer(stream, tova_false, 0, 0);
-    return room > 0 ? tova_true : tova_false;
-}
-
 // One header line (without its line end of `end` bytes); the bytes used.
 int32_t HeaderLine(TBREKMailDeserializeRecord* r, const uint8_t* bytes, int32_t length, int32_t end, int32_t* result)
 {
@@ -696,6 +684,7 @@ int32_t TBREKMailDeserialize_Progress(TMailDeserialize self)
         return TOVA_E_GENERIC;
     }
     result = TOVA_E_WOULDBLOCK;
+    const tova_bool full = !MailUtil_StreamHasRoom(b.fStream);
     void* address = nullptr;
     int32_t buffered = 0;
     tova_bool complete = tova_false;
@@ -706,7 +695,6 @@ int32_t TBREKMailDeserialize_Progress(TMailDeserialize self)
         return TOVA_E_IOSLEEP;
     }
     int32_t used = 0;
-    tova_bool full = tova_false;
     if (mode == 1) {
         int32_t cut = 0;
         while (cut < buffered && bytes[cut] != '\r' && bytes[cut] != '\n') ++cut;
@@ -727,8 +715,10 @@ int32_t TBREKMailDeserialize_Progress(TMailDeserialize self)
         } else if (complete) {
             // The answer ended inside a header line: it is incomplete.
             result = TOVA_E_GENERIC;
-        } else {
-            full = tova_true;
+        } else if (full) {
+            // A line that fills the whole stream can never be ended there.
+            tovaDebugPrintfPeer("ugh!: illegal HTTP Response.\n");
+            result = TOVA_E_GENERIC;
         }
     } else if (AppendBody(r.get(), bytes, buffered)) {
         used = buffered;
@@ -736,10 +726,6 @@ int32_t TBREKMailDeserialize_Progress(TMailDeserialize self)
         result = TOVA_E_NOMEM;
     }
     THStream_UnlockReadBuffer(b.fStream);
-    if (full && !HasRoom(b.fStream)) {
-        tovaDebugPrintfPeer("ugh!: illegal HTTP Response.\n");
-        result = TOVA_E_GENERIC;
-    }
     int32_t position = 0;
     if (used > 0) THStream_SeekRead(b.fStream, used, 1, &position);
     if (result == TOVA_E_WOULDBLOCK && complete && used == buffered && b.fLocalState == 2) {
