@@ -555,4 +555,20 @@ TEST_F(MailGatewayTest, FetchRefusedAtOnceKeepsNoText)
     EXPECT_EQ(TMailProtocol_Close(protocol), 0);
 }
 
+TEST_F(MailGatewayTest, LongAnswerHeadReachesTheResultTextWhole)
+{
+    // A head that comes in pieces and is larger than the stream between net
+    // stream and protocol: copied once it is whole, read through in parts.
+    const std::string answer = "HTTP/1.1 261 Odd\r\nX-Pad: " + std::string(40000, 'p') + "\r\nContent-Length: 4\r\n\r\ntail";
+    std::ofstream(fSpool / "answer", std::ios::binary) << answer;
+    StartJob();
+    ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, 1), 0);
+    ASSERT_EQ(RunUntil({10, 15}), 15);
+    TMailError error{};
+    ASSERT_EQ(TBREKMailPackage_GetError(&fPackage, &error), 0);
+    EXPECT_EQ(error.fKind, TOVA_MAIL_ERROR_PROTOCOL);
+    EXPECT_EQ(error.fCode, 261);
+    EXPECT_TRUE(TString_IsEqualCS(TString{uint32_t(error.fDetail)}, answer.c_str()));
+}
+
 }  // namespace
