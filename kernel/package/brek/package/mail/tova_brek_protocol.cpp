@@ -398,6 +398,9 @@ int32_t FetchStep(Record* r, int32_t* out_wait)
         code = THTTPNetStream_SendRequest(net);
         if (code == TOVA_E_OK) return Move(r, 1);
         if (code == TOVA_E_WOULDBLOCK || code == TOVA_E_IOSLEEP) return Sleeping(code, out_wait);
+        // Failed with its record, so that it is not tried again and its
+        // cause can be read.
+        FailExchange(r, kReceiveFailed);
         return TOVA_MAIL_E_FAILED;
     case 1:
         THTTPNetStream_SkipWrite(net);

@@ -571,4 +571,36 @@ TEST_F(MailGatewayTest, LongAnswerHeadReachesTheResultTextWhole)
     EXPECT_TRUE(TString_IsEqualCS(TString{uint32_t(error.fDetail)}, answer.c_str()));
 }
 
+TEST_F(MailGatewayTest, FetchThatCannotBeSentFailsWithItsRecord)
+{
+    StartJob();
+    TMailProtocol protocol{};
+    TNetStream net{};
+    {
+        TovaLocked<TMailSessionRecord, tova_handle> r(fPackage.fSession);
+        protocol = r->fProtocol;
+        net = r->fNetStream;
+    }
+    TMailProtocol_SetNetStream(protocol, net);
+    // The gateway gone, nothing listens there: the request cannot go out.
+    const std::string where = "http://127.0.0.1:" + std::to_string(fGateway->fPort) + "/doc";
+    fGateway.reset();
+    TFixedString url = FixedString_NewSS(where.data(), int32_t(where.size()));
+    const int32_t made = TBREKMailProtocol_Fetch(protocol, url);
+    TFixedString_Delete(url);
+    ASSERT_EQ(made, 0);
+    int32_t r = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (r != TOVA_MAIL_E_FAILED && std::chrono::steady_clock::now() < deadline) {
+        int32_t wait = 0;
+        TNetStream_Progress(net, &wait);
+        r = TMailProtocol_Progress(protocol, &wait, 100);
+    }
+    ASSERT_EQ(r, TOVA_MAIL_E_FAILED);
+    EXPECT_NE(TMailProtocol_State(protocol) & TOVA_NETSTREAM_FAILED, 0u);
+    TMailError error{};
+    EXPECT_EQ(TMailProtocol_GetError(protocol, &error), 0);
+    EXPECT_EQ(TMailProtocol_Close(protocol), 0);
+}
+
 }  // namespace
