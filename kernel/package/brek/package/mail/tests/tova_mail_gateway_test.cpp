@@ -122,6 +122,31 @@ protected:
         return mailtest::Value(mail, range_id) + "|" + mailtest::Body(mail);
     }
 
+    // The session's protocol on its net stream, for an exchange run by hand.
+    TMailProtocol HandProtocol(TNetStream* out_net)
+    {
+        TMailProtocol protocol{};
+        {
+            TovaLocked<TMailSessionRecord, tova_handle> r(fPackage.fSession);
+            protocol = r->fProtocol;
+            *out_net = r->fNetStream;
+        }
+        TMailProtocol_SetNetStream(protocol, *out_net);
+        return protocol;
+    }
+    // Steps net stream and protocol until the protocol fails (or 5 s pass).
+    static int32_t StepUntilFailed(TMailProtocol protocol, TNetStream net)
+    {
+        int32_t r = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (r != TOVA_MAIL_E_FAILED && std::chrono::steady_clock::now() < deadline) {
+            int32_t wait = 0;
+            TNetStream_Progress(net, &wait);
+            r = TMailProtocol_Progress(protocol, &wait, 100);
+        }
+        return r;
+    }
+
     HTTPStreamClass fHTTP{};
     TBREKMailPackage fPackage{};
     fs::path fSpool;
@@ -527,27 +552,14 @@ TEST_F(MailGatewayTest, FetchRefusedAtOnceKeepsNoText)
 {
     std::ofstream(fSpool / "answer", std::ios::binary) << "HTTP/1.1 554 No\r\nContent-Length: 2\r\n\r\nno";
     StartJob();
-    TMailProtocol protocol{};
     TNetStream net{};
-    {
-        TovaLocked<TMailSessionRecord, tova_handle> r(fPackage.fSession);
-        protocol = r->fProtocol;
-        net = r->fNetStream;
-    }
-    TMailProtocol_SetNetStream(protocol, net);
+    TMailProtocol protocol = HandProtocol(&net);
     const std::string where = "http://127.0.0.1:" + std::to_string(fGateway->fPort) + "/doc";
     TFixedString url = FixedString_NewSS(where.data(), int32_t(where.size()));
     ASSERT_EQ(TBREKMailProtocol_Fetch(protocol, url), 0);
     EXPECT_EQ(TBREKMailProtocol_Fetch(protocol, url), TOVA_MAIL_E_BUSY);
     TFixedString_Delete(url);
-    int32_t r = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (r != TOVA_MAIL_E_FAILED && std::chrono::steady_clock::now() < deadline) {
-        int32_t wait = 0;
-        TNetStream_Progress(net, &wait);
-        r = TMailProtocol_Progress(protocol, &wait, 100);
-    }
-    ASSERT_EQ(r, TOVA_MAIL_E_FAILED);
+    ASSERT_EQ(StepUntilFailed(protocol, net), TOVA_MAIL_E_FAILED);
     TMailError error{};
     ASSERT_EQ(TMailProtocol_GetError(protocol, &error), 0);
     EXPECT_EQ(error.fCode, 554);
@@ -574,14 +586,8 @@ TEST_F(MailGatewayTest, LongAnswerHeadReachesTheResultTextWhole)
 TEST_F(MailGatewayTest, FetchThatCannotBeSentFailsWithItsRecord)
 {
     StartJob();
-    TMailProtocol protocol{};
     TNetStream net{};
-    {
-        TovaLocked<TMailSessionRecord, tova_handle> r(fPackage.fSession);
-        protocol = r->fProtocol;
-        net = r->fNetStream;
-    }
-    TMailProtocol_SetNetStream(protocol, net);
+    TMailProtocol protocol = HandProtocol(&net);
     // The gateway gone, nothing listens there: the request cannot go out.
     const std::string where = "http://127.0.0.1:" + std::to_string(fGateway->fPort) + "/doc";
     fGateway.reset();
@@ -589,14 +595,7 @@ TEST_F(MailGatewayTest, FetchThatCannotBeSentFailsWithItsRecord)
     const int32_t made = TBREKMailProtocol_Fetch(protocol, url);
     TFixedString_Delete(url);
     ASSERT_EQ(made, 0);
-    int32_t r = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (r != TOVA_MAIL_E_FAILED && std::chrono::steady_clock::now() < deadline) {
-        int32_t wait = 0;
-        TNetStream_Progress(net, &wait);
-        r = TMailProtocol_Progress(protocol, &wait, 100);
-    }
-    ASSERT_EQ(r, TOVA_MAIL_E_FAILED);
+    ASSERT_EQ(StepUntilFailed(protocol, net), TOVA_MAIL_E_FAILED);
     EXPECT_NE(TMailProtocol_State(protocol) & TOVA_NETSTREAM_FAILED, 0u);
     TMailError error{};
     EXPECT_EQ(TMailProtocol_GetError(protocol, &error), 0);
