@@ -602,4 +602,29 @@ TEST_F(MailGatewayTest, FetchThatCannotBeSentFailsWithItsRecord)
     EXPECT_EQ(TMailProtocol_Close(protocol), 0);
 }
 
+TEST_F(MailGatewayTest, EndingAfterAFailedRequestEndsTheJob)
+{
+    Box(1, "Content-Type: text/plain\r\n\r\nfirst mail\r\n");
+    Box(2, "Content-Type: text/plain\r\n\r\nsecond mail\r\n");
+    StartJob();
+    ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, 1), 0);
+    ASSERT_EQ(RunUntil({10, 15}), 10);
+    EXPECT_EQ(Take(), "00001/00001|Content-Type: text/plain\r\n\r\nfirst mail\r\n");
+    // The next batch's request finds no gateway: it fails before any answer.
+    fGateway.reset();
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 1), 0);
+    ASSERT_EQ(RunUntil({10, 15}), 15);
+    // Ending then is not left waiting for a range that will never be read.
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, BREK_MAIL_CONTINUE_END), 0);
+    EXPECT_EQ(RunUntil({11, 15}), 15);
+    TMailError error{};
+    ASSERT_EQ(TBREKMailPackage_GetError(&fPackage, &error), 0);
+    EXPECT_EQ(error.fKind, TOVA_MAIL_ERROR_NETSTREAM);
+    // The end was asked for at the position of the batch that failed.
+    TNetStream net{};
+    TovaLocked<TBREKMailProtocolRecord, tova_handle> protocol(HandProtocol(&net));
+    EXPECT_EQ(protocol->fRangePosition, 1);
+    EXPECT_EQ(protocol->fRangeCount, BREK_MAIL_RANGE_END);
+}
+
 }  // namespace
