@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "package/brek/package/mail/tova_netstream.h"
 #include "tova/libinet/http/tova_httpstream.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/clib/tova_clib_cstring.h"
@@ -683,6 +684,7 @@ int32_t TBREKMailDeserialize_Progress(TMailDeserialize self)
         return TOVA_E_GENERIC;
     }
     result = TOVA_E_WOULDBLOCK;
+    const tova_bool full = !MailUtil_StreamHasRoom(b.fStream);
     void* address = nullptr;
     int32_t buffered = 0;
     tova_bool complete = tova_false;
@@ -712,6 +714,10 @@ int32_t TBREKMailDeserialize_Progress(TMailDeserialize self)
             b.fLocalState = 2;  // an empty answer: a mail without body text
         } else if (complete) {
             // The answer ended inside a header line: it is incomplete.
+            result = TOVA_E_GENERIC;
+        } else if (full) {
+            // A line that fills the whole stream can never be ended there.
+            tovaDebugPrintfPeer("ugh!: illegal HTTP Response.\n");
             result = TOVA_E_GENERIC;
         }
     } else if (AppendBody(r.get(), bytes, buffered)) {

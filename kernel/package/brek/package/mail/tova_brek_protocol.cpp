@@ -128,6 +128,7 @@ int32_t ReadStatus(Record* r, tova_bool send, tova_bool log_listed)
 int32_t ReadTextBlock(Record* r)
 {
     const THStream in = r->fBase.fReadStream;
+    const tova_bool full = !MailUtil_StreamHasRoom(in);
     void* address = nullptr;
     int32_t buffered = 0;
     tova_bool complete = tova_false;
@@ -135,13 +136,16 @@ int32_t ReadTextBlock(Record* r)
     TBREKMailSpan span{static_cast<const char*>(address), buffered};
     TBREKMailSpan rest{};
     const int32_t found = BREKMailUtil_FindBlankLine(&span, &rest);
-    const int32_t take = found ? int32_t(rest.fText - static_cast<const char*>(address)) : 0;
+    // A stream full without an empty line gives up its bytes to the text, so
+    // that more of the block can come; the text is the same either way.
+    const int32_t take = found ? int32_t(rest.fText - static_cast<const char*>(address)) : full ? buffered : 0;
     const tova_bool ok = take == 0 || TString_AppendSS(r->fBase.fResultText, static_cast<const char*>(address), take);
     THStream_UnlockReadBuffer(in);
     if (!ok) return TOVA_E_NOMEM;
     int32_t position = 0;
     if (take > 0) THStream_SeekRead(in, take, 1, &position);
-    return found || complete ? TOVA_E_OK : TOVA_E_IOSLEEP;
+    if (found || complete) return TOVA_E_OK;
+    return take > 0 ? TOVA_E_WOULDBLOCK : TOVA_E_IOSLEEP;
 }
 
 int32_t ReadRest(Record* r)
@@ -394,6 +398,9 @@ int32_t FetchStep(Record* r, int32_t* out_wait)
         code = THTTPNetStream_SendRequest(net);
         if (code == TOVA_E_OK) return Move(r, 1);
         if (code == TOVA_E_WOULDBLOCK || code == TOVA_E_IOSLEEP) return Sleeping(code, out_wait);
+        // Failed with its record, so that it is not tried again and its
+        // cause can be read.
+        FailExchange(r, kReceiveFailed);
         return TOVA_MAIL_E_FAILED;
     case 1:
         THTTPNetStream_SkipWrite(net);

@@ -324,8 +324,15 @@ int32_t RecvPhase(Record* r, int32_t* out_wait)
         return TOVA_E_WOULDBLOCK;
     case 4: case 5: case 7: {
         int32_t position = 0, count = 0;
-        const int32_t got = r->fDeserializer ? TBREKMailDeserialize_GetRange(r->fDeserializer, &position, &count)
-                                             : TOVA_E_GENERIC;
+        int32_t got = r->fDeserializer ? TBREKMailDeserialize_GetRange(r->fDeserializer, &position, &count)
+                                       : TOVA_E_GENERIC;
+        if (got == TOVA_E_WOULDBLOCK && b->fPhase == 7) {
+            // Ending after a request that failed before its answer: no range
+            // will ever be read, so the end goes to the position it asked for.
+            TovaLocked<TBREKMailProtocolRecord, tova_handle> protocol(b->fProtocol);
+            position = protocol->fRangePosition;
+            got = TOVA_E_OK;
+        }
         if (got != TOVA_E_OK) {
             *out_wait = TOVA_MAIL_WAIT_FOREVER;
             return got;

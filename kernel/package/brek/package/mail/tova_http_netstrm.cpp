@@ -508,7 +508,10 @@ int32_t THTTPNetStream_ReadProgress(Record* r, int32_t* out_wait)
             if (code == TOVA_E_WOULDBLOCK) *out_wait = 0;
             else if (code == TOVA_E_IOSLEEP) *out_wait = hint;
             if (header) {
-                const int32_t block = THTTPStream_GetResponseHeaderLength(r->fHTTP);
+                // The HTTP stream keeps the block to itself, and still unfolds
+                // it, until the whole header is in: copy only then.
+                const tova_bool whole = THTTPStream_IsHeaderReceived(r->fHTTP);
+                const int32_t block = whole ? THTTPStream_GetResponseHeaderLength(r->fHTTP) : 0;
                 int32_t n = block - r->fHeaderOffset;
                 if (n > room) n = room;
                 if (n > 0 && copying) {
@@ -517,7 +520,7 @@ int32_t THTTPNetStream_ReadProgress(Record* r, int32_t* out_wait)
                     written = n;
                 }
                 if (n > 0) r->fHeaderOffset += n;
-                if (r->fHeaderOffset >= block && THTTPStream_IsHeaderReceived(r->fHTTP)) {
+                if (whole && r->fHeaderOffset >= block) {
                     r->fHeaderOffset = 0;
                     r->fTransferred = 0;
                     r->fContentLength = THTTPStream_GetContentLength(r->fHTTP);

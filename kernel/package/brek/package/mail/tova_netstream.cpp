@@ -32,6 +32,17 @@ int32_t TMailError_Initialize(TMailError* self)
 
 void TMailError_Finalize(TMailError* self) { tova_memset(self, 0, int32_t(sizeof(*self))); }
 
+tova_bool MailUtil_StreamHasRoom(THStream stream)
+{
+    void* address = nullptr;
+    int32_t room = 0;
+    tova_bool complete = tova_false;
+    const int32_t locked = THStream_LockWriteBuffer(stream, &address, &room, &complete);
+    if (locked != TOVA_STREAM_E_OK && locked != TOVA_STREAM_E_PARTIAL) return tova_true;
+    THStream_UnlockWriteBuffer(stream, tova_false, 0, 0);
+    return room > 0 ? tova_true : tova_false;
+}
+
 namespace {
 
 // The record under one lock for the scope it lives in.

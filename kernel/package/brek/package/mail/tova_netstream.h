@@ -32,6 +32,10 @@ inline void MailUtil_ReleaseText(tova_vhandle* text)
     *text = tova_vhandle_nil;
 }
 
+// Whether more bytes can still be written behind the buffered ones (a probe
+// of the write side that may compact the stream: call it with no buffer lent).
+tova_bool MailUtil_StreamHasRoom(THStream stream);
+
 // The server and error records of a mail session.
 struct TMailServer {
     TFixedString fHost;

@@ -337,6 +337,11 @@ TEST_F(DeserializeTest, BadAnswersAreRefused)
     // An answer that ends inside its header lines is incomplete, not awaited forever.
     EXPECT_FALSE(Read("X-Keywords: FR0/UN\r\nX-S: cut", &r));
     EXPECT_EQ(r, TOVA_E_GENERIC);
+    TMailDeserialize_Delete(fDeserializer);
+    // A header line longer than the stream can hold never ends there: refused,
+    // not awaited forever.
+    EXPECT_FALSE(Read("X-S: " + std::string(5000, 's') + "\r\n\r\nbody", &r, 512));
+    EXPECT_EQ(r, TOVA_E_GENERIC);
 }
 
 TEST_F(DeserializeTest, EmptyAnswerGivesAnEmptyMail)

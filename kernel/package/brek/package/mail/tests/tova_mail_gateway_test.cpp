@@ -122,6 +122,31 @@ protected:
         return mailtest::Value(mail, range_id) + "|" + mailtest::Body(mail);
     }
 
+    // The session's protocol on its net stream, for an exchange run by hand.
+    TMailProtocol HandProtocol(TNetStream* out_net)
+    {
+        TMailProtocol protocol{};
+        {
+            TovaLocked<TMailSessionRecord, tova_handle> r(fPackage.fSession);
+            protocol = r->fProtocol;
+            *out_net = r->fNetStream;
+        }
+        TMailProtocol_SetNetStream(protocol, *out_net);
+        return protocol;
+    }
+    // Steps net stream and protocol until the protocol fails (or 5 s pass).
+    static int32_t StepUntilFailed(TMailProtocol protocol, TNetStream net)
+    {
+        int32_t r = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (r != TOVA_MAIL_E_FAILED && std::chrono::steady_clock::now() < deadline) {
+            int32_t wait = 0;
+            TNetStream_Progress(net, &wait);
+            r = TMailProtocol_Progress(protocol, &wait, 100);
+        }
+        return r;
+    }
+
     HTTPStreamClass fHTTP{};
     TBREKMailPackage fPackage{};
     fs::path fSpool;
@@ -527,32 +552,79 @@ TEST_F(MailGatewayTest, FetchRefusedAtOnceKeepsNoText)
 {
     std::ofstream(fSpool / "answer", std::ios::binary) << "HTTP/1.1 554 No\r\nContent-Length: 2\r\n\r\nno";
     StartJob();
-    TMailProtocol protocol{};
     TNetStream net{};
-    {
-        TovaLocked<TMailSessionRecord, tova_handle> r(fPackage.fSession);
-        protocol = r->fProtocol;
-        net = r->fNetStream;
-    }
-    TMailProtocol_SetNetStream(protocol, net);
+    TMailProtocol protocol = HandProtocol(&net);
     const std::string where = "http://127.0.0.1:" + std::to_string(fGateway->fPort) + "/doc";
     TFixedString url = FixedString_NewSS(where.data(), int32_t(where.size()));
     ASSERT_EQ(TBREKMailProtocol_Fetch(protocol, url), 0);
     EXPECT_EQ(TBREKMailProtocol_Fetch(protocol, url), TOVA_MAIL_E_BUSY);
     TFixedString_Delete(url);
-    int32_t r = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (r != TOVA_MAIL_E_FAILED && std::chrono::steady_clock::now() < deadline) {
-        int32_t wait = 0;
-        TNetStream_Progress(net, &wait);
-        r = TMailProtocol_Progress(protocol, &wait, 100);
-    }
-    ASSERT_EQ(r, TOVA_MAIL_E_FAILED);
+    ASSERT_EQ(StepUntilFailed(protocol, net), TOVA_MAIL_E_FAILED);
     TMailError error{};
     ASSERT_EQ(TMailProtocol_GetError(protocol, &error), 0);
     EXPECT_EQ(error.fCode, 554);
     EXPECT_TRUE(TString_IsEqualCS(TString{uint32_t(error.fDetail)}, ""));
     EXPECT_EQ(TMailProtocol_Close(protocol), 0);
+}
+
+TEST_F(MailGatewayTest, LongAnswerHeadReachesTheResultTextWhole)
+{
+    // A head that comes in pieces and is larger than the stream between net
+    // stream and protocol: copied once it is whole, read through in parts.
+    const std::string answer = "HTTP/1.1 261 Odd\r\nX-Pad: " + std::string(40000, 'p') + "\r\nContent-Length: 4\r\n\r\ntail";
+    std::ofstream(fSpool / "answer", std::ios::binary) << answer;
+    StartJob();
+    ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, 1), 0);
+    ASSERT_EQ(RunUntil({10, 15}), 15);
+    TMailError error{};
+    ASSERT_EQ(TBREKMailPackage_GetError(&fPackage, &error), 0);
+    EXPECT_EQ(error.fKind, TOVA_MAIL_ERROR_PROTOCOL);
+    EXPECT_EQ(error.fCode, 261);
+    EXPECT_TRUE(TString_IsEqualCS(TString{uint32_t(error.fDetail)}, answer.c_str()));
+}
+
+TEST_F(MailGatewayTest, FetchThatCannotBeSentFailsWithItsRecord)
+{
+    StartJob();
+    TNetStream net{};
+    TMailProtocol protocol = HandProtocol(&net);
+    // The gateway gone, nothing listens there: the request cannot go out.
+    const std::string where = "http://127.0.0.1:" + std::to_string(fGateway->fPort) + "/doc";
+    fGateway.reset();
+    TFixedString url = FixedString_NewSS(where.data(), int32_t(where.size()));
+    const int32_t made = TBREKMailProtocol_Fetch(protocol, url);
+    TFixedString_Delete(url);
+    ASSERT_EQ(made, 0);
+    ASSERT_EQ(StepUntilFailed(protocol, net), TOVA_MAIL_E_FAILED);
+    EXPECT_NE(TMailProtocol_State(protocol) & TOVA_NETSTREAM_FAILED, 0u);
+    TMailError error{};
+    EXPECT_EQ(TMailProtocol_GetError(protocol, &error), 0);
+    EXPECT_EQ(TMailProtocol_Close(protocol), 0);
+}
+
+TEST_F(MailGatewayTest, EndingAfterAFailedRequestEndsTheJob)
+{
+    Box(1, "Content-Type: text/plain\r\n\r\nfirst mail\r\n");
+    Box(2, "Content-Type: text/plain\r\n\r\nsecond mail\r\n");
+    StartJob();
+    ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, 1), 0);
+    ASSERT_EQ(RunUntil({10, 15}), 10);
+    EXPECT_EQ(Take(), "00001/00001|Content-Type: text/plain\r\n\r\nfirst mail\r\n");
+    // The next batch's request finds no gateway: it fails before any answer.
+    fGateway.reset();
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 1), 0);
+    ASSERT_EQ(RunUntil({10, 15}), 15);
+    // Ending then is not left waiting for a range that will never be read.
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, BREK_MAIL_CONTINUE_END), 0);
+    EXPECT_EQ(RunUntil({11, 15}), 15);
+    TMailError error{};
+    ASSERT_EQ(TBREKMailPackage_GetError(&fPackage, &error), 0);
+    EXPECT_EQ(error.fKind, TOVA_MAIL_ERROR_NETSTREAM);
+    // The end was asked for at the position of the batch that failed.
+    TNetStream net{};
+    TovaLocked<TBREKMailProtocolRecord, tova_handle> protocol(HandProtocol(&net));
+    EXPECT_EQ(protocol->fRangePosition, 1);
+    EXPECT_EQ(protocol->fRangeCount, BREK_MAIL_RANGE_END);
 }
 
 }  // namespace
