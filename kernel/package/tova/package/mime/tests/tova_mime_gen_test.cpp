@@ -170,9 +170,10 @@ TEST_F(MimeGenTest, LineBreaksInAValueNeverStartANewHeader)
     TMIMEHeaders h = HeadersOf(top, 0);
     ASSERT_EQ(TMIMEHeaders_AddHeaderSS(&h, "X-Note", 6, "a\r\nCc: y", 8, -1), 0);
     ASSERT_EQ(TMIMEHeaders_AddHeaderII(&h, 2, 1, 3, 12), 1);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderIS(&h, 2, 6, "", 0, 1), 2);  // an empty value makes no word
     ASSERT_TRUE(TMIMEParts_NewBodySS(&top, 0, "b\r\n", 3, TOVA_MIMECODEC_7BIT, tova_true));
     EXPECT_EQ(Write(data), "MIME-Version: 1.0\r\nX-Note: =?US-ASCII?B?YQ0KQ2M6IHk=?=\r\n"
-                           "Content-Type: text/plain\r\n\r\nb\r\n");
+                           "Content-Type: text/plain\r\nContent-Description: \r\n\r\nb\r\n");
 
     mimetest::ParseResult r = mimetest::Parse(
         &tree, "Subject: =?US-ASCII?Q?a=0D=0ABcc:=20x?=\r\nContent-Type: text/plain\r\n\r\nb\r\n",
