@@ -309,7 +309,8 @@ int32_t MIME_Log2(uint32_t value)
 int32_t MIME_LogBase(int32_t value, int32_t base)
 {
     int32_t n = 0;
-    if (base == 0) return 0;
+    // A base of 1 or -1 never brings the quotient to 0.
+    if (base >= -1 && base <= 1) return 0;
     while ((value /= base) != 0) ++n;
     return n;
 }

@@ -31,6 +31,13 @@ bool NeedsQuotes(const char* value, int32_t length)
     return false;
 }
 
+bool HasLineBreak(const char* value, int32_t length)
+{
+    for (int32_t i = 0; i < length; ++i)
+        if (value[i] == '\r' || value[i] == '\n') return true;
+    return false;
+}
+
 int32_t CountEscapes(const char* value, int32_t length)
 {
     int32_t n = 0;
@@ -118,7 +125,12 @@ int32_t iTNmlScriptor_ReciteHeaderSS(TMIMEScriptorRecord* self, int32_t kind, co
     int32_t written = name_length + value_length + escapes + prefix_len + sep_len + (quoted ? 2 : 0);
     int32_t word_encoding = 0;
     int32_t word_len = 0;
-    if (charset != 0 && charset != -1 && value_length > 0) {
+    // A line break written raw would end the line and let the rest of the
+    // value read as a header of its own; as a word it reads back unchanged.
+    const bool as_word =
+        value_length > 0 && ((charset != 0 && charset != -1) || HasLineBreak(value, value_length));
+    if (as_word && charset == -1) charset = 0;
+    if (as_word) {
         const int32_t line = self->fRoom - (written + 2) + value_length;
         int32_t used_b = 0, used_q = 0;
         const int32_t b = MIME_EncodeEncodedWord(nullptr, line, value, value_length, TOVA_MIMECODEC_BASE64, charset,

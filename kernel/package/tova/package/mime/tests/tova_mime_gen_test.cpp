@@ -163,6 +163,33 @@ TEST_F(MimeGenTest, HeaderValuesInACharsetAreEncodedWords)
     EXPECT_NE(text.find("\r\nSubject: =?Shift_JIS?Q?hello?=\r\n"), std::string::npos) << text;
 }
 
+// A value may hold a line break (a decoded word of US-ASCII, or a caller's
+// text): written raw it would end the header and start another.
+TEST_F(MimeGenTest, LineBreaksInAValueNeverStartANewHeader)
+{
+    TMIMEHeaders h = HeadersOf(top, 0);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderSS(&h, "X-Note", 6, "a\r\nCc: y", 8, -1), 0);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderII(&h, 2, 1, 3, 12), 1);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderIS(&h, 2, 6, "", 0, 1), 2);  // an empty value makes no word
+    ASSERT_TRUE(TMIMEParts_NewBodySS(&top, 0, "b\r\n", 3, TOVA_MIMECODEC_7BIT, tova_true));
+    EXPECT_EQ(Write(data), "MIME-Version: 1.0\r\nX-Note: =?US-ASCII?B?YQ0KQ2M6IHk=?=\r\n"
+                           "Content-Type: text/plain\r\nContent-Description: \r\n\r\nb\r\n");
+
+    mimetest::ParseResult r = mimetest::Parse(
+        &tree, "Subject: =?US-ASCII?Q?a=0D=0ABcc:=20x?=\r\nContent-Type: text/plain\r\n\r\nb\r\n",
+        mimetest::Feed::kPush, 0);
+    ASSERT_EQ(r.fResult, 0);
+    const std::string text = Write(r.fMessage);
+    EXPECT_EQ(text.find("\r\nBcc"), std::string::npos) << text;
+    mimetest::ParseResult again = mimetest::Parse(&tree, text, mimetest::Feed::kPush, 0);
+    ASSERT_EQ(again.fResult, 0);
+    const std::string dump = mimetest::Dump(again.fMessage);
+    EXPECT_NE(dump.find("\n h Subject: a\\x0d\\x0aBcc: x [0]\n"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("Bcc: x [-1]"), std::string::npos) << dump;
+    TMIMEData_Delete(again.fMessage);
+    TMIMEData_Delete(r.fMessage);
+}
+
 TEST_F(MimeGenTest, SmallRoomWaitsUntilDrainedAndGivesTheSameText)
 {
     TMIMEHeaders h = HeadersOf(top, 0);

@@ -357,6 +357,10 @@ TEST(MimeRandomTest, SequenceFollowsTheSeed)
     EXPECT_EQ(MIME_Log2(1024), 10);
     EXPECT_EQ(MIME_LogBase(999, 10), 2);
     EXPECT_EQ(MIME_LogBase(5, 10), 0);
+    EXPECT_EQ(MIME_LogBase(-100, -10), 2);
+    EXPECT_EQ(MIME_LogBase(8, 2), 3);
+    EXPECT_EQ(MIME_LogBase(-8, -2), 3);
+    for (int32_t base : {-1, 0, 1}) EXPECT_EQ(MIME_LogBase(INT32_MIN, base), 0);
 }
 
 TEST(MimeRandomTest, FiftySixthDrawShufflesAgain)
