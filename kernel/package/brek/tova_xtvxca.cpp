@@ -297,6 +297,14 @@ int32_t TCDFParser_Text(TCDFViewerContent* content, const char* text, int32_t le
 {
     if (!(content->fFlag & kCDFContent_InElement))
         return PassOn(content, passOn, user);
+    // The element's text may come in pieces (cut at a line break where the
+    // page's bytes ran out, or by a comment): a later piece goes on the list.
+    if (TString& methods = content->fXtvxcaInfo.fPKIMethods; methods && length > 0) {
+        if (TString_AppendSS(methods, text, length))
+            return kCDFParse_Continue;
+        content->fError = TOVA_E_NOMEM;
+        return kCDFParse_NoMemory;
+    }
     tova_ss_skip_space(&text, &length);
     if (length > 0 && !Keep(&content->fXtvxcaInfo.fPKIMethods, text, length)) {
         content->fError = TOVA_E_NOMEM;

@@ -186,6 +186,45 @@ TEST_F(XtvxcaTest, AnElementKeepsItsActionAndMethods)
     EXPECT_EQ(Text(TCDFViewerContent_XtvxcaPKIMethods(&page.content)), "Certcacherfrsh(c);");
 }
 
+// The tokenizer hands a text over at its last line break when the page's
+// bytes run out, and a comment cuts it too: the element's text may come in
+// several pieces, and the list is all of them.
+TEST_F(XtvxcaTest, AMethodListInPiecesIsKeptWhole)
+{
+    const struct {
+        const char* name;
+        std::vector<const char*> pieces;
+        const char* methods;
+    } rows[] = {
+        {"two lines", {"\n  Certcacherfrsh(a);\n", "Certcacherfrsh(b);\n"}, "Certcacherfrsh(a);\nCertcacherfrsh(b);\n"},
+        {"blanks first", {"\n", "   ", "  Certcacherfrsh(a);", " Certcacherfrsh(b);"},
+         "Certcacherfrsh(a); Certcacherfrsh(b);"},
+        {"one piece", {" Certcacherfrsh(a);"}, "Certcacherfrsh(a);"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Page page;
+        ASSERT_EQ(page.Start("x-tvxca", "https://ca.example/post"), 0);
+        for (const char* piece : row.pieces)
+            EXPECT_EQ(page.Text(piece), 0);
+        EXPECT_EQ(page.End("x-tvxca"), 0);
+        EXPECT_EQ(Text(TCDFViewerContent_XtvxcaPKIMethods(&page.content)), row.methods);
+    }
+
+    // Memory running out on a later piece stops the page.
+    TovaFailEachAllocation(
+        [&] {
+            Page page;
+            if (page.Start("x-tvxca", "a") != 0)
+                return false;
+            const int32_t first = page.Text("Certcacherfrsh(a);\n");
+            const int32_t second = first == 0 ? page.Text("Certcacherfrsh(b);") : first;
+            EXPECT_TRUE(second == 0 || (second == kCDFParse_NoMemory && page.content.fError == TOVA_E_NOMEM));
+            return second == 0;
+        },
+        [] {});
+}
+
 TEST_F(XtvxcaTest, PagesBreakingTheRulesStopWithTheirCode)
 {
     const auto secondElement = [](Page& p) {
