@@ -124,7 +124,7 @@ int32_t PosRequest_SetFix(TPosRequest* request, const TPosAngle* latitude, const
                           const TPosAltitude* altitude, const char* datum, int32_t datumLength, int32_t accuracy)
 {
     if (!request || request->fLatitude || request->fLongitude || !AngleInRange(latitude, 90) ||
-        !AngleInRange(longitude, 180) || accuracy < 0 || accuracy > 3 ||
+        !AngleInRange(longitude, 180) || accuracy < 0 || accuracy > 3 || (datum && datumLength < 0) ||
         (altitude && (altitude->fMetres < 0 || altitude->fThousandths < 0 || altitude->fThousandths > 999)))
         return TOVA_E_INVAL;
     TString made[5] = {FormatAngle(*latitude), FormatAngle(*longitude), tova_vhandle_nil, tova_vhandle_nil,

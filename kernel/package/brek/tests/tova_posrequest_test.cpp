@@ -163,6 +163,8 @@ TEST_F(PosRequestTest, MeasuredPositionsAreWrittenAndChecked)
     TPosRequest none;
     PosRequest_Init(&none);
     EXPECT_EQ(PosRequest_SetFix(&none, &lat, nullptr, nullptr, nullptr, 0, 0), -8);
+    EXPECT_EQ(PosRequest_SetFix(&none, &lat, &lon, nullptr, "wgs84", -1, 0), -8) << "a datum of negative length";
+    EXPECT_EQ(none.fLatitude, tova_vhandle_nil);
 }
 
 TEST_F(PosRequestTest, AccuracyClassZeroSendsNoAccuracy)
