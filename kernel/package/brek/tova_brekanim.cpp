@@ -122,7 +122,8 @@ int32_t TBrekAnim_ActivateCollected(const TBrekAnimClassData* data, TBrekAnimIns
         }
         TBrekAnimInstance* chosen = candidates == 1 ? only : lastDeferred;
         if (chosen) {
-            chosen->fActive = tova_true;
+            // A deferred one of that kind still starts, but never as the page's active one.
+            chosen->fActive = chosen->fKind != kAnimKind_NeverActive;
             if (Startable(chosen))
                 Start(chosen);
             result = TOVA_E_OK;

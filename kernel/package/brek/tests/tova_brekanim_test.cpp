@@ -234,6 +234,15 @@ TEST_F(BrekAnimTest, OneAnimationIsActiveUnlessAllAre)
     EXPECT_EQ(TBrekAnim_ActivateCollected(&data, idle, 2, nullptr, nullptr), -1);
     EXPECT_FALSE(e.fActive || f.fActive);
 
+    // The last deferred one starts even when it is of the kind that is never active; it stays inactive.
+    TBrekAnimInstance m = make(kAnimState_Deferred, true, 1), n = make(kAnimState_Startable, false, 1);
+    TBrekAnimInstance o = make(kAnimState_Deferred, true, kAnimKind_NeverActive);
+    TBrekAnimInstance* never[] = {&m, &n, &o};
+    EXPECT_EQ(TBrekAnim_ActivateCollected(&data, never, 3, nullptr, nullptr), 0);
+    EXPECT_FALSE(m.fActive || n.fActive || o.fActive);
+    EXPECT_EQ(o.fPlayerState, kAnimState_Playing);
+    EXPECT_EQ(m.fPlayerState, kAnimState_Deferred);
+
     // All active: every kind but 24, the startable ones started.
     data.fAllActive = tova_true;
     TBrekAnimInstance g = make(kAnimState_Startable, false, 1), h = make(kAnimState_Deferred, false, 1);
