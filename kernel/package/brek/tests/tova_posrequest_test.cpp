@@ -165,6 +165,9 @@ TEST_F(PosRequestTest, MeasuredPositionsAreWrittenAndChecked)
     EXPECT_EQ(PosRequest_SetFix(&none, &lat, nullptr, nullptr, nullptr, 0, 0), -8);
     EXPECT_EQ(PosRequest_SetFix(&none, &lat, &lon, nullptr, "wgs84", -1, 0), -8) << "a datum of negative length";
     EXPECT_EQ(none.fLatitude, tova_vhandle_nil);
+    EXPECT_EQ(PosRequest_SetFix(&none, &lat, &lon, nullptr, "", 0, 0), 0) << "an empty datum is a datum";
+    EXPECT_EQ(Text(none.fDatum), "");
+    PosRequest_Clear(&none);
 }
 
 TEST_F(PosRequestTest, AccuracyClassZeroSendsNoAccuracy)
