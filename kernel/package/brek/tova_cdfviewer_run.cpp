@@ -587,7 +587,10 @@ int32_t TCDFViewer_HandleCommand(TCDFViewer* viewer, const TBrowserCommand* comm
         CountProgress(viewer, -1, nullptr);
         return 1;
     }
-    const int32_t method = command->u.fNotice.fWords[0];
+    // A navigation is a GET or a POST; a pane's own deferred load names no
+    // method at all (0, which the network would send as OPTIONS).
+    const int32_t method = command->u.fNotice.fWords[0] == TOVA_CONTENT_METHOD_POST ? TOVA_CONTENT_METHOD_POST
+                                                                                  : TOVA_CONTENT_METHOD_GET;
     TContentRequest request{};
     const int32_t made = TContentRequest_InitWithURL(&request, viewer->fContentClass, TOVA_CONTENT_BY_LOCATION,
                                                      method, shown, command->fURL, charset, nullptr);

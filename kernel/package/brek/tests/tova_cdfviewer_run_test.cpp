@@ -212,6 +212,43 @@ TEST_F(CDFViewerRunTest, NavigationsCarryTheirFormDataByMethod)
 
 // While a viewer exists the secure connections pass its server check and
 // speak the narrowed protocols; its end puts both back.
+// A link followed in the viewer's window reaches the viewer as the window's
+// deferred load, which names no method: the page is asked for with GET.
+TEST_F(CDFViewerRunTest, ALinkOfTheViewersWindowIsFetchedWithGET)
+{
+    TovaTestPageServer server({{"/start", "<html><body><a href=/next>on</a></body></html>"},
+                               {"/next", "<html><body><form action=/x><input name=a></form></body></html>"}});
+    Start(server.URL("/start"));
+    Run();
+    ASSERT_TRUE(fResults.empty());
+    const std::string next = server.URL("/next");
+    TURLString url = FixedString_NewSS(next.data(), int32_t(next.size()));
+    TContentRequest request{};
+    ASSERT_EQ(TContentRequest_InitWithURL(&request, TBrowser_ContentClass(&fBrowser), 0, TOVA_CONTENT_METHOD_GET,
+                                          tova_handle_nil, url, 0, nullptr),
+              TOVA_E_OK);
+    (void)TFixedString_Delete(url);
+    ASSERT_EQ(TBrowserPane_RequestLocation(TBrowser_WindowRootPane(&fBrowser, fWindow), nullptr, &request, nullptr,
+                                           nullptr),
+              TOVA_E_OK);
+    TContentRequest_Tidy(&request);
+    int32_t taken = -1;
+    while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+        if (command->fType == TOVA_BROWSER_CMD_SETLOCATION) {
+            TBrowserReply reply{};
+            reply.fAnswer = 1;
+            taken = TCDFViewer_HandleCommand(&fViewer, command, &reply);
+        }
+        TBrowser_CommandDrop(&fBrowser, command);
+    }
+    ASSERT_EQ(taken, 1);
+    Run();
+    const std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].substr(0, requests[1].find("\r\n")), "GET /next HTTP/1.1");
+    EXPECT_TRUE(fViewer.fContent->fFlag & kCDFContent_SawForm) << "the page was shown";
+}
+
 TEST_F(CDFViewerRunTest, TheViewerNarrowsSecureConnectionsWhileItExists)
 {
     EXPECT_EQ(fBrowser.fSSL.fServerCheckProc, TCDFViewer_CheckServerCert);
