@@ -365,12 +365,41 @@ private:
         }
         const int32_t channel = t.channels[first >> 6];
         const int32_t key = (first & 0x3F) + octave + (channels_[channel].mode == 1 ? 35 : 45);
-        if (sink_.noteOn && key >= 0 && key < 128)
+        if (key < 0 || key > 127)
+            return;
+        if (sink_.noteOn)
             sink_.noteOn(sink_.user, channel, key, velocity);
-        Note& n = notes_[(channel * 128 + (key & 127)) % kNotes];
+        // A note of no length has nothing to wait for.
+        if (length == 0) {
+            if (sink_.noteOff)
+                sink_.noteOff(sink_.user, channel, key);
+            return;
+        }
+        Note& n = NoteEntry(channel, key);
         n.left = length;
         n.channel = channel;
         n.key = key;
+    }
+
+    // The entry of a note sounding on that channel and key, else a free
+    // one; with every entry taken, the note nearest its end is ended for it.
+    Note& NoteEntry(int32_t channel, int32_t key)
+    {
+        Note* free = nullptr;
+        Note* nearest = &notes_[0];
+        for (Note& n : notes_) {
+            if (n.left && n.channel == channel && n.key == key)
+                return n;
+            if (!n.left && !free)
+                free = &n;
+            if (n.left < nearest->left)
+                nearest = &n;
+        }
+        if (free)
+            return *free;
+        if (sink_.noteOff)
+            sink_.noteOff(sink_.user, nearest->channel, nearest->key);
+        return *nearest;
     }
 
     void loop(Track& t, uint8_t value)

@@ -564,11 +564,48 @@ TEST(PortReaderTest, MelodyReaderChannelCodes)
     while (!PortReader_Ended(reader))
         PortReader_Step(reader);
     PortReader_Free(reader);
+    // The reset ends what sounds in the order it was struck.
     const std::vector<std::string> expected = {
         "on 0 45",  "msg 197 9 0", "msg 181 7 80", "msg 181 7 126", "msg 193 3 0", "on 5 55",  "on 2 45",
-        "off 0 45", "off 2 45",    "off 5 55",     "on 2 55",       "off 2 55",    "on 4 55",  "off 4 55",
+        "off 0 45", "off 5 55",    "off 2 45",     "on 2 55",       "off 2 55",    "on 4 55",  "off 4 55",
     };
     EXPECT_EQ(heard, expected);
+}
+
+// Every note a melody starts is ended: by its own length, at once for a
+// length of 0, and whichever channels and keys sound together.
+TEST(PortReaderTest, MelodyReaderEndsEveryNoteItStarts)
+{
+    std::vector<std::string> heard;
+    PortReaderSink sink{};
+    sink.user = &heard;
+    sink.noteOn = [](void* u, int32_t c, int32_t k, int32_t) { Hear(u, "on " + std::to_string(c) + " " + std::to_string(k)); };
+    sink.noteOff = [](void* u, int32_t c, int32_t k) { Hear(u, "off " + std::to_string(c) + " " + std::to_string(k)); };
+    const struct {
+        const char* what;
+        Bytes track;
+        std::vector<std::string> expected;
+    } rows[] = {
+        {"channel 0 key 55 beside channel 1 key 54",
+         {0, 0x0A, 20, 0, 0x49, 30, 40, 0xFF, 0xDF, 0},
+         {"on 0 55", "on 1 54", "off 0 55", "off 1 54"}},
+        {"channel 0 key 56 beside channel 2 key 54",
+         {0, 0x0B, 30, 0, 0x89, 20, 40, 0xFF, 0xDF, 0},
+         {"on 0 56", "on 2 54", "off 2 54", "off 0 56"}},
+        {"a note of length 0", {0, 0x0A, 0, 10, 0xFF, 0xDF, 0}, {"on 0 55", "off 0 55"}},
+        {"the same key struck again sounds on", {0, 0x0A, 10, 5, 0x0A, 10, 20, 0xFF, 0xDF, 0},
+         {"on 0 55", "on 0 55", "off 0 55"}},
+    };
+    for (const auto& row : rows) {
+        heard.clear();
+        const Bytes melo = Melo({}, {row.track});
+        PortReader* r = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, sink);
+        ASSERT_NE(r, nullptr) << row.what;
+        while (!PortReader_Ended(r))
+            PortReader_Step(r);
+        PortReader_Free(r);
+        EXPECT_EQ(heard, row.expected) << row.what;
+    }
 }
 
 TEST(PortReaderTest, MelodyReaderMasterVolumeProgramBytesAndTexts)
