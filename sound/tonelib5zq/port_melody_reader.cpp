@@ -29,6 +29,7 @@ struct Track {
     uint32_t high;  // 0xDC's byte: the next delta's 256s
     bool ended;
     const uint8_t* loopStart[4];
+    uint64_t loopTicks[4];  // the melody's ticks when each loop started
     uint32_t loopCount[4];
     int32_t channels[4];  // by selector; 4t to 4t + 3 until reassigned
 };
@@ -145,6 +146,7 @@ public:
         masterVolume = 100;
         base_ = 0;
         ticks_ = 0;
+        elapsedTicks_ = 0;
         pending_ = 0;
         std::memset(notes_, 0, sizeof notes_);
         for (ChannelRecord& c : channels_)
@@ -189,6 +191,7 @@ public:
         }
         const uint32_t delta = pending_;
         ticks_ += delta;
+        elapsedTicks_ += delta;
         for (int32_t i = 0; i < count_; ++i)
             if (!tracks_[i].ended)
                 tracks_[i].remaining -= delta;
@@ -408,13 +411,18 @@ private:
         const bool end = (value & 0x40) != 0;
         if (!end) {
             t.loopStart[level] = t.at;
+            t.loopTicks[level] = elapsedTicks_;
             return;
         }
         const uint32_t count = (value >> 2) & 15;
         if (count == 0)
             endless = true;
-        if (!t.loopStart[level])
+        // A section that takes no time is not repeated: without end it
+        // would hold the melody at this moment for ever.
+        if (!t.loopStart[level] || t.loopTicks[level] == elapsedTicks_) {
+            t.loopCount[level] = kNoLoop;
             return;
+        }
         if (t.loopCount[level] == kNoLoop)
             t.loopCount[level] = count;
         if (t.loopCount[level] == 0 || --t.loopCount[level] > 0)
@@ -665,6 +673,7 @@ private:
     uint32_t timebase_ = 48;
     uint64_t base_ = 0;  // the time before the last tempo change, in 256ths of a millisecond
     uint32_t ticks_ = 0;
+    uint64_t elapsedTicks_ = 0;  // ticks since the start, whatever the tempo did
     uint32_t pending_ = 0;
     bool stopped_ = false;
     bool resourceOnly_ = false;

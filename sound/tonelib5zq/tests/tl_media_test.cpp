@@ -608,6 +608,33 @@ TEST(PortReaderTest, MelodyReaderEndsEveryNoteItStarts)
     }
 }
 
+// A loop whose section takes no time ends after one pass: repeating it
+// would never let the melody's time move on.
+TEST(PortReaderTest, ALoopThatTakesNoTimeIsPlayedOnce)
+{
+    const Bytes track = {0, 0xFF, 0xDD, 0x00, 0, 0x0A, 4, 0, 0xFF, 0xDD, 0x40, 48, 0xFF, 0xDF, 0};
+    const Bytes melo = Melo({}, {track});
+    int32_t notes = 0;
+    PortReaderSink sink{};
+    sink.user = &notes;
+    sink.noteOn = [](void* u, int32_t, int32_t, int32_t) { ++*static_cast<int32_t*>(u); };
+    PortReader* r = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, sink);
+    ASSERT_NE(r, nullptr);
+    while (!PortReader_Ended(r))
+        PortReader_Step(r);
+    EXPECT_EQ(PortReader_Time(r), 480u);
+    EXPECT_EQ(notes, 1);
+    PortReader_Free(r);
+
+    // A seek, as the playing-time measurement makes, comes back.
+    const PortCreateRecord record{16, 128, 0, nullptr};
+    PluginPlayer* player = PlayerCreate(nullptr, 0, &record);
+    ASSERT_EQ(PlayerSetData(player, melo.data(), int32_t(melo.size()), nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(PlayerSeek(player, 60000), 0);
+    EXPECT_EQ(PlayerGetCurrentTime(player), 480);
+    PlayerFree(player);
+}
+
 TEST(PortReaderTest, MelodyReaderMasterVolumeProgramBytesAndTexts)
 {
     std::vector<std::string> heard;
