@@ -340,6 +340,10 @@ private:
             at += 3;
             if ((first & 0x3F) != 0x3F) {
                 at += noteSize_ > 3 ? 1 : 0;
+            } else if (first == kSampleClass && second <= 1 && SampleEvents()) {
+                // As the events read them: a resource's slot and its
+                // extension, or code 1's one byte.
+                at += second == 0 ? 1 + extension_ : 1;
             } else if (second < 0x80) {
                 at += extension_;
             } else if (second >= 0xF0) {

@@ -635,6 +635,41 @@ TEST(PortReaderTest, ALoopThatTakesNoTimeIsPlayedOnce)
     PlayerFree(player);
 }
 
+// Whether a melody loops without end is known as soon as it is set, past
+// events of every length.
+TEST(PortReaderTest, AnEndlessLoopIsFoundBeforeTheMelodyPlays)
+{
+    const Bytes v0400 = {0x30, 0x34, 0x30, 0x30};
+    const Bytes loop = {0, 0xFF, 0xDD, 0x00, 10, 0x0A, 10, 0, 0xFF, 0xDD, 0x40, 0, 0xFF, 0xDF, 0};
+    const auto after = [&loop](Bytes head) {
+        head.insert(head.end(), loop.begin(), loop.end());
+        return head;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, Bytes>> info;
+        Bytes track;
+        int32_t infinite;
+    } rows[] = {
+        {"a loop of count 0", {}, loop, 1},
+        {"after a resource event", {{"vers", v0400}}, after({0, 0x7F, 0x00, 0x05}), 1},
+        {"after a resource event with its extension", {{"vers", v0400}, {"exst", {0, 1}}},
+         after({0, 0x7F, 0x00, 0x05, 0x10}), 1},
+        {"after code 1 of the sample selector", {{"vers", v0400}, {"exst", {0, 2}}}, after({0, 0x7F, 0x01, 0x09}), 1},
+        {"a loop of count 2", {}, {0, 0xFF, 0xDD, 0x00, 10, 0x0A, 10, 0, 0xFF, 0xDD, 0x48, 0, 0xFF, 0xDF, 0}, 0},
+    };
+    const PortCreateRecord record{16, 128, 0, nullptr};
+    PluginPlayer* player = PlayerCreate(nullptr, 0, &record);
+    ASSERT_NE(player, nullptr);
+    for (const auto& row : rows) {
+        const Bytes melo = Melo(row.info, {row.track});
+        ASSERT_EQ(PlayerSetData(player, melo.data(), int32_t(melo.size()), nullptr, nullptr, nullptr, nullptr), 0)
+            << row.what;
+        EXPECT_EQ(PlayerIsInfinite(player), row.infinite) << row.what;
+    }
+    PlayerFree(player);
+}
+
 TEST(PortReaderTest, MelodyReaderMasterVolumeProgramBytesAndTexts)
 {
     std::vector<std::string> heard;
