@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -606,6 +607,28 @@ TEST(PortReaderTest, MelodyReaderEndsEveryNoteItStarts)
         PortReader_Free(r);
         EXPECT_EQ(heard, row.expected) << row.what;
     }
+
+    // 128 notes at once: the 128th takes the place of the one nearest its
+    // end, the first struck of two equally near, which ends for it.
+    Bytes track;
+    for (int32_t i = 0; i < 128; ++i)
+        track.insert(track.end(), {0, uint8_t((i % 4) << 6 | i / 4), uint8_t(i < 2 ? 10 : 200)});
+    track.insert(track.end(), {250, 0xFF, 0xDF, 0});
+    heard.clear();
+    const Bytes melo = Melo({}, {track});
+    PortReader* r = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, sink);
+    ASSERT_NE(r, nullptr);
+    while (!PortReader_Ended(r))
+        PortReader_Step(r);
+    PortReader_Free(r);
+    ASSERT_GT(heard.size(), 129u);
+    EXPECT_EQ(heard[127], "on 3 76");
+    EXPECT_EQ(heard[128], "off 0 45");
+    EXPECT_EQ(heard[129], "off 1 45") << "the other near note ends at its time";
+    std::multiset<std::string> on, off;
+    for (const std::string& h : heard)
+        (h.rfind("on ", 0) == 0 ? on : off).insert(h.substr(h.find(' ') + 1));
+    EXPECT_EQ(on, off) << "every note struck is ended";
 }
 
 // A loop whose section takes no time ends after one pass: repeating it
@@ -655,7 +678,7 @@ TEST(PortReaderTest, AnEndlessLoopIsFoundBeforeTheMelodyPlays)
         {"after a resource event", {{"vers", v0400}}, after({0, 0x7F, 0x00, 0x05}), 1},
         {"after a resource event with its extension", {{"vers", v0400}, {"exst", {0, 1}}},
          after({0, 0x7F, 0x00, 0x05, 0x10}), 1},
-        {"after code 1 of the sample selector", {{"vers", v0400}, {"exst", {0, 2}}}, after({0, 0x7F, 0x01, 0x09}), 1},
+        {"after code 1 of the sample selector", {{"vers", v0400}, {"exst", {0, 3}}}, after({0, 0x7F, 0x01, 0x09}), 1},
         {"a loop of count 2", {}, {0, 0xFF, 0xDD, 0x00, 10, 0x0A, 10, 0, 0xFF, 0xDD, 0x48, 0, 0xFF, 0xDF, 0}, 0},
     };
     const PortCreateRecord record{16, 128, 0, nullptr};
