@@ -3,6 +3,7 @@
 // that measure it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -212,6 +213,21 @@ TEST(PluginTest, CreationChecksTheFrameSize)
     EXPECT_EQ(SetTargetIndex(1), 0) << "two targets now";
     EXPECT_EQ(Plugin_Initialise(0, targets, 1), 1);
     EXPECT_EQ(Plugin_Table()->size, 128u);
+}
+
+// The folder joins the search path as one more folder of it, once.
+TEST(PluginTest, TheTargetFolderJoinsTheSearchPathOnce)
+{
+    const char* before = std::getenv("PATH");
+    const std::string saved = before ? before : "";
+    ASSERT_EQ(setenv("PATH", "/one:/two", 1), 0);
+    EXPECT_EQ(SetTarget(nullptr), -1);
+    EXPECT_STREQ(Plugin_LastError(), "SetTarget: illigal parameter");
+    EXPECT_EQ(SetTarget("/modules"), 0);
+    EXPECT_STREQ(std::getenv("PATH"), "/one:/two:/modules");
+    EXPECT_EQ(SetTarget("/others"), 0);
+    EXPECT_STREQ(std::getenv("PATH"), "/one:/two:/modules") << "only the first call extends it";
+    setenv("PATH", saved.c_str(), 1);
 }
 
 TEST(PluginTest, AHostsTargetTakesItsLevelsAndTheBuiltInSignatures)
