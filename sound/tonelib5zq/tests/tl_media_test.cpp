@@ -680,7 +680,10 @@ TEST(PortReaderTest, AnEndlessLoopIsFoundBeforeTheMelodyPlays)
 {
     const Bytes v0400 = {0x30, 0x34, 0x30, 0x30};
     const Bytes loop = {0, 0xFF, 0xDD, 0x00, 10, 0x0A, 10, 0, 0xFF, 0xDD, 0x40, 0, 0xFF, 0xDF, 0};
+    // Two notes before the loop, whose bytes read a byte out of step do
+    // not fall back into it.
     const auto after = [&loop](Bytes head) {
+        head.insert(head.end(), {0, 0x4A, 63, 221, 0x0B, 16});
         head.insert(head.end(), loop.begin(), loop.end());
         return head;
     };
