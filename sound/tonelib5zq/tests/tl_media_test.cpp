@@ -698,6 +698,8 @@ TEST(PortReaderTest, AnEndlessLoopIsFoundBeforeTheMelodyPlays)
         {"after a resource event with its extension", {{"vers", v0400}, {"exst", {0, 1}}},
          after({0, 0x7F, 0x00, 0x05, 0x10}), 1},
         {"after code 1 of the sample selector", {{"vers", v0400}, {"exst", {0, 3}}}, after({0, 0x7F, 0x01, 0x09}), 1},
+        {"after code 2 of the sample selector, an extended event", {{"vers", v0400}, {"exst", {0, 2}}},
+         after({0, 0x7F, 0x02, 0x09, 0x09}), 1},
         {"a loop of count 2", {}, {0, 0xFF, 0xDD, 0x00, 10, 0x0A, 10, 0, 0xFF, 0xDD, 0x48, 0, 0xFF, 0xDF, 0}, 0},
     };
     const PortCreateRecord record{16, 128, 0, nullptr};
