@@ -151,8 +151,13 @@ int32_t SetTarget(const char* folder)
     if (plugin.pathExtended)
         return 0;
     plugin.folder = folder;
+    // The folder joins the search list with this system's separator: a
+    // semicolon would fuse it with the last folder there, which the
+    // process's own programs would then no longer be found in. An empty
+    // list takes the folder alone, as an empty entry would name the
+    // current folder.
     const char* path = std::getenv("PATH");
-    const std::string extended = std::string(path ? path : "") + ";" + folder;
+    const std::string extended = path && *path ? std::string(path) + ":" + folder : std::string(folder);
     if (setenv("PATH", extended.c_str(), 1) != 0)
         return Error("SetTarget: can not add PATH");
     plugin.pathExtended = true;

@@ -29,6 +29,7 @@ struct Track {
     uint32_t high;  // 0xDC's byte: the next delta's 256s
     bool ended;
     const uint8_t* loopStart[4];
+    uint64_t loopTicks[4];  // the melody's ticks when each loop started
     uint32_t loopCount[4];
     int32_t channels[4];  // by selector; 4t to 4t + 3 until reassigned
 };
@@ -145,6 +146,7 @@ public:
         masterVolume = 100;
         base_ = 0;
         ticks_ = 0;
+        elapsedTicks_ = 0;
         pending_ = 0;
         std::memset(notes_, 0, sizeof notes_);
         for (ChannelRecord& c : channels_)
@@ -189,6 +191,7 @@ public:
         }
         const uint32_t delta = pending_;
         ticks_ += delta;
+        elapsedTicks_ += delta;
         for (int32_t i = 0; i < count_; ++i)
             if (!tracks_[i].ended)
                 tracks_[i].remaining -= delta;
@@ -337,6 +340,10 @@ private:
             at += 3;
             if ((first & 0x3F) != 0x3F) {
                 at += noteSize_ > 3 ? 1 : 0;
+            } else if (first == kSampleClass && second <= 1 && SampleEvents()) {
+                // As the events read them: a resource's slot and its
+                // extension, or code 1's one byte.
+                at += second == 0 ? 1 + extension_ : 1;
             } else if (second < 0x80) {
                 at += extension_;
             } else if (second >= 0xF0) {
@@ -365,12 +372,41 @@ private:
         }
         const int32_t channel = t.channels[first >> 6];
         const int32_t key = (first & 0x3F) + octave + (channels_[channel].mode == 1 ? 35 : 45);
-        if (sink_.noteOn && key >= 0 && key < 128)
+        if (key < 0 || key > 127)
+            return;
+        if (sink_.noteOn)
             sink_.noteOn(sink_.user, channel, key, velocity);
-        Note& n = notes_[(channel * 128 + (key & 127)) % kNotes];
+        // A note of no length has nothing to wait for.
+        if (length == 0) {
+            if (sink_.noteOff)
+                sink_.noteOff(sink_.user, channel, key);
+            return;
+        }
+        Note& n = NoteEntry(channel, key);
         n.left = length;
         n.channel = channel;
         n.key = key;
+    }
+
+    // The entry of a note sounding on that channel and key, else a free
+    // one; with every entry taken, the note nearest its end is ended for it.
+    Note& NoteEntry(int32_t channel, int32_t key)
+    {
+        Note* free = nullptr;
+        Note* nearest = &notes_[0];
+        for (Note& n : notes_) {
+            if (n.left && n.channel == channel && n.key == key)
+                return n;
+            if (!n.left && !free)
+                free = &n;
+            if (n.left < nearest->left)
+                nearest = &n;
+        }
+        if (free)
+            return *free;
+        if (sink_.noteOff)
+            sink_.noteOff(sink_.user, nearest->channel, nearest->key);
+        return *nearest;
     }
 
     void loop(Track& t, uint8_t value)
@@ -379,13 +415,18 @@ private:
         const bool end = (value & 0x40) != 0;
         if (!end) {
             t.loopStart[level] = t.at;
+            t.loopTicks[level] = elapsedTicks_;
             return;
         }
         const uint32_t count = (value >> 2) & 15;
         if (count == 0)
             endless = true;
-        if (!t.loopStart[level])
+        // A section that takes no time is not repeated: without end it
+        // would hold the melody at this moment for ever.
+        if (!t.loopStart[level] || t.loopTicks[level] == elapsedTicks_) {
+            t.loopCount[level] = kNoLoop;
             return;
+        }
         if (t.loopCount[level] == kNoLoop)
             t.loopCount[level] = count;
         if (t.loopCount[level] == 0 || --t.loopCount[level] > 0)
@@ -636,6 +677,7 @@ private:
     uint32_t timebase_ = 48;
     uint64_t base_ = 0;  // the time before the last tempo change, in 256ths of a millisecond
     uint32_t ticks_ = 0;
+    uint64_t elapsedTicks_ = 0;  // ticks since the start, whatever the tempo did
     uint32_t pending_ = 0;
     bool stopped_ = false;
     bool resourceOnly_ = false;

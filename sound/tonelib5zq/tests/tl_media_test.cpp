@@ -3,7 +3,9 @@
 // that measure it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -211,6 +213,21 @@ TEST(PluginTest, CreationChecksTheFrameSize)
     EXPECT_EQ(SetTargetIndex(1), 0) << "two targets now";
     EXPECT_EQ(Plugin_Initialise(0, targets, 1), 1);
     EXPECT_EQ(Plugin_Table()->size, 128u);
+}
+
+// The folder joins the search path as one more folder of it, once.
+TEST(PluginTest, TheTargetFolderJoinsTheSearchPathOnce)
+{
+    const char* before = std::getenv("PATH");
+    const std::string saved = before ? before : "";
+    ASSERT_EQ(setenv("PATH", "/one:/two", 1), 0);
+    EXPECT_EQ(SetTarget(nullptr), -1);
+    EXPECT_STREQ(Plugin_LastError(), "SetTarget: illigal parameter");
+    EXPECT_EQ(SetTarget("/modules"), 0);
+    EXPECT_STREQ(std::getenv("PATH"), "/one:/two:/modules");
+    EXPECT_EQ(SetTarget("/others"), 0);
+    EXPECT_STREQ(std::getenv("PATH"), "/one:/two:/modules") << "only the first call extends it";
+    setenv("PATH", saved.c_str(), 1);
 }
 
 TEST(PluginTest, AHostsTargetTakesItsLevelsAndTheBuiltInSignatures)
@@ -564,11 +581,137 @@ TEST(PortReaderTest, MelodyReaderChannelCodes)
     while (!PortReader_Ended(reader))
         PortReader_Step(reader);
     PortReader_Free(reader);
+    // The reset ends what sounds in the order it was struck.
     const std::vector<std::string> expected = {
         "on 0 45",  "msg 197 9 0", "msg 181 7 80", "msg 181 7 126", "msg 193 3 0", "on 5 55",  "on 2 45",
-        "off 0 45", "off 2 45",    "off 5 55",     "on 2 55",       "off 2 55",    "on 4 55",  "off 4 55",
+        "off 0 45", "off 5 55",    "off 2 45",     "on 2 55",       "off 2 55",    "on 4 55",  "off 4 55",
     };
     EXPECT_EQ(heard, expected);
+}
+
+// Every note a melody starts is ended: by its own length, at once for a
+// length of 0, and whichever channels and keys sound together.
+TEST(PortReaderTest, MelodyReaderEndsEveryNoteItStarts)
+{
+    std::vector<std::string> heard;
+    PortReaderSink sink{};
+    sink.user = &heard;
+    sink.noteOn = [](void* u, int32_t c, int32_t k, int32_t) { Hear(u, "on " + std::to_string(c) + " " + std::to_string(k)); };
+    sink.noteOff = [](void* u, int32_t c, int32_t k) { Hear(u, "off " + std::to_string(c) + " " + std::to_string(k)); };
+    const struct {
+        const char* what;
+        Bytes track;
+        std::vector<std::string> expected;
+    } rows[] = {
+        {"channel 0 key 55 beside channel 1 key 54",
+         {0, 0x0A, 20, 0, 0x49, 30, 40, 0xFF, 0xDF, 0},
+         {"on 0 55", "on 1 54", "off 0 55", "off 1 54"}},
+        {"channel 0 key 56 beside channel 2 key 54",
+         {0, 0x0B, 30, 0, 0x89, 20, 40, 0xFF, 0xDF, 0},
+         {"on 0 56", "on 2 54", "off 2 54", "off 0 56"}},
+        {"a note of length 0", {0, 0x0A, 0, 10, 0xFF, 0xDF, 0}, {"on 0 55", "off 0 55"}},
+        {"the same key struck again sounds on", {0, 0x0A, 10, 5, 0x0A, 10, 20, 0xFF, 0xDF, 0},
+         {"on 0 55", "on 0 55", "off 0 55"}},
+    };
+    for (const auto& row : rows) {
+        heard.clear();
+        const Bytes melo = Melo({}, {row.track});
+        PortReader* r = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, sink);
+        ASSERT_NE(r, nullptr) << row.what;
+        while (!PortReader_Ended(r))
+            PortReader_Step(r);
+        PortReader_Free(r);
+        EXPECT_EQ(heard, row.expected) << row.what;
+    }
+
+    // 128 notes at once: the 128th takes the place of the one nearest its
+    // end, the first struck of two equally near, which ends for it.
+    Bytes track;
+    for (int32_t i = 0; i < 128; ++i)
+        track.insert(track.end(), {0, uint8_t((i % 4) << 6 | i / 4), uint8_t(i < 2 ? 10 : 200)});
+    track.insert(track.end(), {250, 0xFF, 0xDF, 0});
+    heard.clear();
+    const Bytes melo = Melo({}, {track});
+    PortReader* r = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, sink);
+    ASSERT_NE(r, nullptr);
+    while (!PortReader_Ended(r))
+        PortReader_Step(r);
+    PortReader_Free(r);
+    ASSERT_GT(heard.size(), 129u);
+    EXPECT_EQ(heard[127], "on 3 76");
+    EXPECT_EQ(heard[128], "off 0 45");
+    EXPECT_EQ(heard[129], "off 1 45") << "the other near note ends at its time";
+    std::multiset<std::string> on, off;
+    for (const std::string& h : heard)
+        (h.rfind("on ", 0) == 0 ? on : off).insert(h.substr(h.find(' ') + 1));
+    EXPECT_EQ(on, off) << "every note struck is ended";
+}
+
+// A loop whose section takes no time ends after one pass: repeating it
+// would never let the melody's time move on.
+TEST(PortReaderTest, ALoopThatTakesNoTimeIsPlayedOnce)
+{
+    const Bytes track = {0, 0xFF, 0xDD, 0x00, 0, 0x0A, 4, 0, 0xFF, 0xDD, 0x40, 48, 0xFF, 0xDF, 0};
+    const Bytes melo = Melo({}, {track});
+    int32_t notes = 0;
+    PortReaderSink sink{};
+    sink.user = &notes;
+    sink.noteOn = [](void* u, int32_t, int32_t, int32_t) { ++*static_cast<int32_t*>(u); };
+    PortReader* r = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, sink);
+    ASSERT_NE(r, nullptr);
+    while (!PortReader_Ended(r))
+        PortReader_Step(r);
+    EXPECT_EQ(PortReader_Time(r), 480u);
+    EXPECT_EQ(notes, 1);
+    PortReader_Free(r);
+
+    // A seek, as the playing-time measurement makes, comes back.
+    const PortCreateRecord record{16, 128, 0, nullptr};
+    PluginPlayer* player = PlayerCreate(nullptr, 0, &record);
+    ASSERT_EQ(PlayerSetData(player, melo.data(), int32_t(melo.size()), nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(PlayerSeek(player, 60000), 0);
+    EXPECT_EQ(PlayerGetCurrentTime(player), 480);
+    PlayerFree(player);
+}
+
+// Whether a melody loops without end is known as soon as it is set, past
+// events of every length.
+TEST(PortReaderTest, AnEndlessLoopIsFoundBeforeTheMelodyPlays)
+{
+    const Bytes v0400 = {0x30, 0x34, 0x30, 0x30};
+    const Bytes loop = {0, 0xFF, 0xDD, 0x00, 10, 0x0A, 10, 0, 0xFF, 0xDD, 0x40, 0, 0xFF, 0xDF, 0};
+    // Two notes before the loop, whose bytes read a byte out of step do
+    // not fall back into it.
+    const auto after = [&loop](Bytes head) {
+        head.insert(head.end(), {0, 0x4A, 63, 221, 0x0B, 16});
+        head.insert(head.end(), loop.begin(), loop.end());
+        return head;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, Bytes>> info;
+        Bytes track;
+        int32_t infinite;
+    } rows[] = {
+        {"a loop of count 0", {}, loop, 1},
+        {"after a resource event", {{"vers", v0400}}, after({0, 0x7F, 0x00, 0x05}), 1},
+        {"after a resource event with its extension", {{"vers", v0400}, {"exst", {0, 1}}},
+         after({0, 0x7F, 0x00, 0x05, 0x10}), 1},
+        {"after code 1 of the sample selector", {{"vers", v0400}, {"exst", {0, 3}}}, after({0, 0x7F, 0x01, 0x09}), 1},
+        {"after code 2 of the sample selector, an extended event", {{"vers", v0400}, {"exst", {0, 2}}},
+         after({0, 0x7F, 0x02, 0x09, 0x09}), 1},
+        {"a loop of count 2", {}, {0, 0xFF, 0xDD, 0x00, 10, 0x0A, 10, 0, 0xFF, 0xDD, 0x48, 0, 0xFF, 0xDF, 0}, 0},
+    };
+    const PortCreateRecord record{16, 128, 0, nullptr};
+    PluginPlayer* player = PlayerCreate(nullptr, 0, &record);
+    ASSERT_NE(player, nullptr);
+    for (const auto& row : rows) {
+        const Bytes melo = Melo(row.info, {row.track});
+        ASSERT_EQ(PlayerSetData(player, melo.data(), int32_t(melo.size()), nullptr, nullptr, nullptr, nullptr), 0)
+            << row.what;
+        EXPECT_EQ(PlayerIsInfinite(player), row.infinite) << row.what;
+    }
+    PlayerFree(player);
 }
 
 TEST(PortReaderTest, MelodyReaderMasterVolumeProgramBytesAndTexts)
