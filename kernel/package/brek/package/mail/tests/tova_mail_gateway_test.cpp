@@ -583,6 +583,26 @@ TEST_F(MailGatewayTest, LongAnswerHeadReachesTheResultTextWhole)
     EXPECT_TRUE(TString_IsEqualCS(TString{uint32_t(error.fDetail)}, answer.c_str()));
 }
 
+TEST_F(MailGatewayTest, BusyAnswerWithALongHeadStillCarriesItsMail)
+{
+    // A 554 for kind 3 carries mail when it has a body: its length must be
+    // known as soon as the status is, though the head is larger than the
+    // stream it is copied through.
+    std::string pad;
+    while (pad.size() < 20000) pad += "X-Pad: " + std::string(60, 'p') + "\r\n";
+    std::ofstream(fSpool / "answer", std::ios::binary)
+        << "HTTP/1.1 554 Busy\r\nX-CID: 00001/CIEOF\r\n" + pad + "Content-Length: 4\r\n\r\nbusy";
+    StartJob();
+    ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, 3), 0);
+    ASSERT_EQ(RunUntil({10, 15}), 10);
+    int32_t code = 0;
+    // The gateway's own lines stay out of the mail, as in a short head.
+    EXPECT_EQ(Take(&code, BREK_MAIL_X_AID + 2), "00001/CIEOF|Content-Length: 4\r\n\r\nbusy");
+    EXPECT_EQ(code, 554);
+    EXPECT_EQ(TBREKMailPackage_Abort(&fPackage), 0);
+    EXPECT_EQ(RunUntil({14}), 14);
+}
+
 TEST_F(MailGatewayTest, FetchThatCannotBeSentFailsWithItsRecord)
 {
     StartJob();
