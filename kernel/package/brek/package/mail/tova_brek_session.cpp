@@ -426,7 +426,11 @@ int32_t TBREKMailSession_Receive(TMailSession self, int32_t kind)
     TMailProtocol protocol = tova_handle_nil;
     {
         LockedRecord r(self);
-        if (r.get()) protocol = r->fBase.fProtocol;
+        if (!r.get()) return TOVA_E_GENERIC;
+        // Refused while a job runs, before the running job's kind and range
+        // are changed under it.
+        if (r->fBase.fState != 0) return TOVA_MAIL_E_STATE;
+        protocol = r->fBase.fProtocol;
     }
     TBREKMailProtocol_SetReceiveKind(protocol, kind);
     TBREKMailProtocol_SetRange(protocol, 0, BREK_MAIL_RANGE_NONE);

@@ -200,6 +200,8 @@ TEST_F(MailGatewayTest, MailBoxIsReadBatchByBatch)
     int32_t code = 0;
     EXPECT_EQ(Take(&code), "00001/00001|Content-Type: text/plain\r\n\r\nfirst mail\r\n");
     EXPECT_EQ(code, 200);
+    // A receive of another kind is refused and leaves the running job's kind.
+    EXPECT_EQ(TBREKMailPackage_Receive(&fPackage, 2), TOVA_MAIL_E_STATE);
     // Outside the pause nothing is handed out.
     ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 1), 0);
     TMail none = tova_handle_nil;
