@@ -340,6 +340,18 @@ TEST_F(MailAgentTest, CancelWhileRunningAbortsThenFinishes)
     EXPECT_EQ(fEvents, (std::vector<int32_t>{3, 3, 7, 8, 4, 4}));
 }
 
+TEST_F(MailAgentTest, UnansweredFailureGoesWithTheAgent)
+{
+    ASSERT_EQ(access("/usr/bin/python3", X_OK), 0)
+        << "the mail gateway needs /usr/bin/python3 (scripts/setup.sh installs it)";
+    // Event 2 carries the gateway's answer texts; a host that never answers
+    // leaves them to the agent's end.
+    StartRefusedSend();
+    RunQueue(0, BREK_MAIL_EVENT_FAILED);
+    ASSERT_NE(fPending, nullptr);
+    EXPECT_EQ(fFailureTexts, "HTTP/1.1 491 Full\r\nContent-Length: 4\r\n|full");
+}
+
 TEST_F(MailAgentTest, QueueRules)
 {
     TBREKMailAgent_SetEventHandler(&fAgent, nullptr);
