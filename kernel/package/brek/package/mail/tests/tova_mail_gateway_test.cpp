@@ -393,6 +393,21 @@ TEST_F(MailGatewayTest, EndingAfterABatchSendsTheEndWord)
     EXPECT_EQ(requests.find("X-AID: 00001/00001"), std::string::npos);  // the second batch was not asked for
 }
 
+TEST_F(MailGatewayTest, AnswerWithoutANextRangeEndsWithoutAnotherRequest)
+{
+    // No range line: the next range is (0, 0), the end without a request.
+    std::ofstream(fSpool / "answer", std::ios::binary)
+        << "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 6\r\n\r\nalone\n";
+    StartJob();
+    ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, 1), 0);
+    ASSERT_EQ(RunUntil({10, 15}), 10);
+    EXPECT_EQ(Take(), "<none>|Content-Type: text/plain\r\nContent-Length: 6\r\n\r\nalone\n");
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 1), 0);
+    EXPECT_EQ(RunUntil({11, 15}), 11);
+    const std::string requests = ReadFile(fSpool / "requests");
+    EXPECT_EQ(requests.find("GET ", 1), std::string::npos) << requests;
+}
+
 TEST_F(MailGatewayTest, FetchCopiesTheBodyAfterItsFirstBlock)
 {
     std::ofstream(fSpool / "answer", std::ios::binary)
