@@ -426,6 +426,9 @@ int32_t TBREKMailSession_Send(TMailSession self, TMail mail) { return TMailSessi
 
 int32_t TBREKMailSession_Receive(TMailSession self, int32_t kind)
 {
+    // The protocol keeps its old kind for one it has no request for, and a
+    // receive started then would read the other kind's box.
+    if (kind < 0 || kind >= BREK_MAIL_RECEIVE_KINDS) return TOVA_E_INVAL;
     TMailProtocol protocol = tova_handle_nil;
     {
         LockedRecord r(self);

@@ -195,6 +195,9 @@ TEST_F(MailGatewayTest, MailBoxIsReadBatchByBatch)
     Box(2, "Content-Type: text/plain\r\n\r\nsecond mail\r\n");
     StartJob();
     ASSERT_EQ(TBREKMailPackage_SetLocation(&fPackage, "box/7", 5, "t-1", 3), 0);
+    // A kind the gateway has no request for starts nothing.
+    EXPECT_EQ(TBREKMailPackage_Receive(&fPackage, BREK_MAIL_RECEIVE_KINDS), TOVA_E_INVAL);
+    EXPECT_EQ(TBREKMailPackage_ProgressCode(&fPackage), 0);
     ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, 1), 0);
     ASSERT_EQ(RunUntil({10, 15}), 10);
     int32_t code = 0;
