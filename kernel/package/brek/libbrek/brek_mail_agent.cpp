@@ -602,6 +602,9 @@ int32_t TBREKMailAgent_Schedule(TBREKMailAgent* self) { return Arm(self, 0); }
 void TBREKMailAgent_Timer(void* agent)
 {
     auto* self = static_cast<TBREKMailAgent*>(agent);
+    // A host's timer may fire again until it is cancelled, and the next one
+    // armed would not replace it.
+    if (self->fTimer && self->fTimerServices) self->fTimerServices->fCancelTimer(self->fTimerServices, self->fTimer);
     self->fTimer = 0;
     int32_t wait = INT_MAX;
     if (self->fEventPending) return;

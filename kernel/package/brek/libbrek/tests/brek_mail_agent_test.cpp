@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,7 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One timer at a time, fired by the test's loop.
+// One timer at a time, fired by the test's loop. Like a host's window
+// timer, a timer stays armed after it fires until it is cancelled.
 struct FakeTimer : TBREKMailTimerServices {
     FakeTimer()
     {
@@ -31,9 +33,14 @@ struct FakeTimer : TBREKMailTimerServices {
             self->fProc = proc;
             self->fArg = arg;
             self->fDelay = delay;
-            return ++self->fNextID;
+            self->fArmed.insert(++self->fNextID);
+            return self->fNextID;
         };
-        fCancelTimer = [](TBREKMailTimerServices* s, int32_t) { static_cast<FakeTimer*>(s)->fProc = nullptr; };
+        fCancelTimer = [](TBREKMailTimerServices* s, int32_t id) {
+            auto* self = static_cast<FakeTimer*>(s);
+            self->fProc = nullptr;
+            self->fArmed.erase(id);
+        };
     }
     bool Fire()
     {
@@ -48,6 +55,7 @@ struct FakeTimer : TBREKMailTimerServices {
     void* fArg = nullptr;
     int32_t fDelay = 0;
     int32_t fNextID = 0;
+    std::set<int32_t> fArmed;
 };
 
 std::string FormDecode(const std::string& text)
@@ -239,6 +247,8 @@ TEST_F(MailAgentTest, MailBoxIsReceivedAndReadBack)
     RunQueue();
     EXPECT_EQ(fEvents, (std::vector<int32_t>{3, 3, 6, 6, 4, 4}));
     EXPECT_EQ(fRead, (std::vector<std::string>{"First note\r\n", "Second note\r\n"}));
+    // Each timer that fired was cancelled: none is left once the queue ends.
+    EXPECT_TRUE(fTimer.fArmed.empty()) << fTimer.fArmed.size() << " timers left";
 }
 
 TEST_F(MailAgentTest, CutOffAnswerIsAnEventAndTheMailStaysInTheBox)
