@@ -342,8 +342,8 @@ int32_t RecvPhase(Record* r, int32_t* out_wait)
         if (set != TOVA_E_OK) return set;
         // A range of (0, 0) has made the exchange done: the end needs no
         // request, which would only ask for the last range again.
-        const tova_bool done = b->fPhase != 7 && position == 0 && count == 0;
-        TMailSession_SetPhase(b, done ? 9 : b->fPhase == 7 || count < 0 ? 8 : 0);
+        const tova_bool done = position == 0 && count == 0;
+        TMailSession_SetPhase(b, done ? 9 : count < 0 ? 8 : 0);
         return TOVA_MAIL_CONTINUE;
     }
     case 8:

@@ -396,19 +396,38 @@ TEST_F(MailGatewayTest, EndingAfterABatchSendsTheEndWord)
     EXPECT_EQ(requests.find("X-AID: 00001/00001"), std::string::npos);  // the second batch was not asked for
 }
 
-TEST_F(MailGatewayTest, AnswerWithoutANextRangeEndsWithoutAnotherRequest)
+TEST_F(MailGatewayTest, NextRangeOfTheAnswerDecidesWhetherToAskAgain)
 {
-    // No range line: the next range is (0, 0), the end without a request.
-    std::ofstream(fSpool / "answer", std::ios::binary)
-        << "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 6\r\n\r\nalone\n";
-    StartJob();
-    ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, 1), 0);
-    ASSERT_EQ(RunUntil({10, 15}), 10);
-    EXPECT_EQ(Take(), "<none>|Content-Type: text/plain\r\nContent-Length: 6\r\n\r\nalone\n");
-    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 1), 0);
-    EXPECT_EQ(RunUntil({11, 15}), 11);
-    const std::string requests = ReadFile(fSpool / "requests");
-    EXPECT_EQ(requests.find("GET ", 1), std::string::npos) << requests;
+    const struct {
+        const char* range;  // the answer's range line
+        const char* value;  // as the mail keeps it
+        int32_t end;        // after the user's choice to go on
+        bool asked_again;
+    } cases[] = {
+        // No range line: the next range is (0, 0), the end without a request.
+        {"", "<none>", 11, false},
+        // A count of 0 past the start still has a next batch to ask for.
+        {"X-AID: 00001/00000\r\n", "00001/00000", 10, true},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(fSpool / "answer", std::ios::binary)
+            << "HTTP/1.1 200 OK\r\n" << c.range << "Content-Type: text/plain\r\nContent-Length: 6\r\n\r\nalone\n";
+        fs::remove(fSpool / "requests");
+        StartJob();
+        ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, 1), 0);
+        ASSERT_EQ(RunUntil({10, 15}), 10) << c.range;
+        EXPECT_EQ(Take(), std::string(c.value) + "|Content-Type: text/plain\r\nContent-Length: 6\r\n\r\nalone\n");
+        ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 1), 0);
+        EXPECT_EQ(RunUntil({11, 15, c.end}), c.end) << c.range;
+        const std::string requests = ReadFile(fSpool / "requests");
+        EXPECT_EQ(requests.find("GET ", 1) != std::string::npos, c.asked_again) << c.range << requests;
+        if (c.end == 10) {
+            EXPECT_EQ(TBREKMailPackage_Abort(&fPackage), 0);
+            EXPECT_EQ(RunUntil({14}), 14);
+        }
+        EXPECT_EQ(TBREKMailPackage_Close(&fPackage), 0) << c.range;
+        fGateway.reset();
+    }
 }
 
 TEST_F(MailGatewayTest, FetchCopiesTheBodyAfterItsFirstBlock)
