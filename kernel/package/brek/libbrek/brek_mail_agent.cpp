@@ -444,8 +444,13 @@ void TBREKMailAgent_Finalize(TBREKMailAgent* self)
     if (self->fTimer && self->fTimerServices) self->fTimerServices->fCancelTimer(self->fTimerServices, self->fTimer);
     self->fTimer = 0;
     ReleaseFixed(&self->fVersion);
+    // What an unanswered event holds for its answer goes with the agent.
     if (self->fEventPending && self->fEvent.fCode == BREK_MAIL_EVENT_RECEIVED && self->fEvent.fData[0])
         TBREKMail_Delete(TMail{uint32_t(self->fEvent.fData[0])});
+    if (self->fEventPending && self->fEvent.fCode == BREK_MAIL_EVENT_FAILED) {
+        FreeText(self->fEvent.fData[3]);
+        FreeText(self->fEvent.fData[4]);
+    }
     self->fEventPending = 0;
     TBREKMailJob* current = self->fCurrent;
     self->fCurrent = nullptr;
@@ -597,6 +602,9 @@ int32_t TBREKMailAgent_Schedule(TBREKMailAgent* self) { return Arm(self, 0); }
 void TBREKMailAgent_Timer(void* agent)
 {
     auto* self = static_cast<TBREKMailAgent*>(agent);
+    // A host's timer may fire again until it is cancelled, and the next one
+    // armed would not replace it.
+    if (self->fTimer && self->fTimerServices) self->fTimerServices->fCancelTimer(self->fTimerServices, self->fTimer);
     self->fTimer = 0;
     int32_t wait = INT_MAX;
     if (self->fEventPending) return;

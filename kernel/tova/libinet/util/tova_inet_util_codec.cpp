@@ -77,6 +77,9 @@ int32_t Decode(const char* in, int32_t in_len, void* out, int32_t capacity, cons
             if (pos >= in_len) break;
         }
         const uint8_t c0 = NextChar(in, in_len, pos, nullptr, 0, escaped);
+        // A pad where a group begins ends the data: it holds no byte, and
+        // read as a digit it would add a 0xFF to what the callers get.
+        if (c0 == '=') break;
         const uint8_t c1 = NextChar(in, in_len, pos, separator, separator_len, escaped);
         const uint8_t c2 = NextChar(in, in_len, pos, separator, separator_len, escaped);
         const uint8_t c3 = NextChar(in, in_len, pos, separator, separator_len, escaped);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,7 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One timer at a time, fired by the test's loop.
+// One timer at a time, fired by the test's loop. Like a host's window
+// timer, a timer stays armed after it fires until it is cancelled.
 struct FakeTimer : TBREKMailTimerServices {
     FakeTimer()
     {
@@ -31,9 +33,14 @@ struct FakeTimer : TBREKMailTimerServices {
             self->fProc = proc;
             self->fArg = arg;
             self->fDelay = delay;
-            return ++self->fNextID;
+            self->fArmed.insert(++self->fNextID);
+            return self->fNextID;
         };
-        fCancelTimer = [](TBREKMailTimerServices* s, int32_t) { static_cast<FakeTimer*>(s)->fProc = nullptr; };
+        fCancelTimer = [](TBREKMailTimerServices* s, int32_t id) {
+            auto* self = static_cast<FakeTimer*>(s);
+            self->fProc = nullptr;
+            self->fArmed.erase(id);
+        };
     }
     bool Fire()
     {
@@ -48,6 +55,7 @@ struct FakeTimer : TBREKMailTimerServices {
     void* fArg = nullptr;
     int32_t fDelay = 0;
     int32_t fNextID = 0;
+    std::set<int32_t> fArmed;
 };
 
 std::string FormDecode(const std::string& text)
@@ -130,18 +138,20 @@ protected:
         fJob = job;
         fPending = event;
     }
-    // Fires the timer and answers each event with choice 0 until the queue's
-    // end is reported (event 4 without a job) or 10 s pass.
-    void RunQueue()
+    // Fires the timer and answers each event (event 6 with `received`, the
+    // others with choice 0) until the queue's end is reported (event 4
+    // without a job), an event `stop` waits unanswered, or 10 s pass.
+    void RunQueue(int32_t received = 0, int32_t stop = 0)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < deadline) {
             if (fPending) {
                 TBREKMailEvent* event = fPending;
                 TBREKMailJob* job = fJob;
+                if (event->fCode == stop) return;
                 const bool end = event->fCode == BREK_MAIL_EVENT_FINISHED && job == nullptr;
                 fPending = nullptr;
-                TBREKMailAgent_Answer(&fAgent, job, 0, event);
+                TBREKMailAgent_Answer(&fAgent, job, event->fCode == BREK_MAIL_EVENT_RECEIVED ? received : 0, event);
                 if (end) return;
             } else if (!fTimer.Fire()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -163,6 +173,18 @@ protected:
         EXPECT_EQ(TBREKMailJob_SetServer(job, server.data(), int32_t(server.size())), 0);
         EXPECT_EQ(TBREKMailJob_SetUserAgent(job, "Handset/1.0", 11), 0);
         return job;
+    }
+    // A send job queued and started that the gateway refuses with 491.
+    void StartRefusedSend()
+    {
+        std::ofstream(fSpool / "answer", std::ios::binary) << "HTTP/1.1 491 Full\r\nContent-Length: 4\r\n\r\nfull";
+        TMail mail{};
+        ASSERT_EQ(TBREKMailAgent_NewMail(&fAgent, &mail), 0);
+        ASSERT_TRUE(TBREKMail_SetHeader(mail, BREK_MAIL_X_KEYWORDS, "T1/TO", 5, tova_true));
+        TBREKMailJob* job = Job(BREK_MAIL_JOB_SEND);
+        ASSERT_EQ(TBREKMailJob_SetMail(job, mail), 0);
+        ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, job), 0);
+        ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
     }
     void Box(int n, const std::string& text)
     {
@@ -225,6 +247,8 @@ TEST_F(MailAgentTest, MailBoxIsReceivedAndReadBack)
     RunQueue();
     EXPECT_EQ(fEvents, (std::vector<int32_t>{3, 3, 6, 6, 4, 4}));
     EXPECT_EQ(fRead, (std::vector<std::string>{"First note\r\n", "Second note\r\n"}));
+    // Each timer that fired was cancelled: none is left once the queue ends.
+    EXPECT_TRUE(fTimer.fArmed.empty()) << fTimer.fArmed.size() << " timers left";
 }
 
 TEST_F(MailAgentTest, CutOffAnswerIsAnEventAndTheMailStaysInTheBox)
@@ -254,14 +278,7 @@ TEST_F(MailAgentTest, GatewayAnswersReachTheHost)
     ASSERT_EQ(access("/usr/bin/python3", X_OK), 0)
         << "the mail gateway needs /usr/bin/python3 (scripts/setup.sh installs it)";
     // A refused send: event 2 with the gateway's code and its answer split at the empty line.
-    std::ofstream(fSpool / "answer", std::ios::binary) << "HTTP/1.1 491 Full\r\nContent-Length: 4\r\n\r\nfull";
-    TMail mail{};
-    ASSERT_EQ(TBREKMailAgent_NewMail(&fAgent, &mail), 0);
-    ASSERT_TRUE(TBREKMail_SetHeader(mail, BREK_MAIL_X_KEYWORDS, "T1/TO", 5, tova_true));
-    TBREKMailJob* job = Job(BREK_MAIL_JOB_SEND);
-    ASSERT_EQ(TBREKMailJob_SetMail(job, mail), 0);
-    ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, job), 0);
-    ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+    StartRefusedSend();
     RunQueue();
     EXPECT_EQ(fEvents, (std::vector<int32_t>{3, 3, 2, 4, 4}));
     EXPECT_EQ(fFailure, BREK_MAIL_AGENT_REFUSED);
@@ -276,6 +293,73 @@ TEST_F(MailAgentTest, GatewayAnswersReachTheHost)
     EXPECT_EQ(fEvents, (std::vector<int32_t>{3, 3, 4, 4}));
     EXPECT_EQ(fFinished, 251);
     EXPECT_EQ(fTexts, "HTTP/1.1 251 Empty\r\nContent-Length: 4\r\n|none");
+}
+
+TEST_F(MailAgentTest, AnswersToAReceivedMailSteerTheExchange)
+{
+    ASSERT_EQ(access("/usr/bin/python3", X_OK), 0)
+        << "the mail gateway needs /usr/bin/python3 (scripts/setup.sh installs it)";
+    Box(1, "MIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\nFirst note\r\n");
+    Box(2, "MIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\nSecond note\r\n");
+    const struct {
+        int32_t choice;
+        std::vector<int32_t> events;
+        bool queue_kept;
+    } cases[] = {
+        // 2 ends the exchange after the batch with the end word, a finish.
+        {2, {3, 3, 6, 4, 3, 6, 6, 4, 4}, true},
+        // 1 aborts the job and drops the jobs queued behind it.
+        {1, {3, 3, 6, 8, 4, 4}, false},
+    };
+    for (const auto& c : cases) {
+        fEvents.clear();
+        fRead.clear();
+        ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, Job(2)), 0);
+        ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, Job(3)), 0);
+        ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+        // The first job's mail is answered with the choice, the second's with 0.
+        RunQueue(c.choice, BREK_MAIL_EVENT_FINISHED);
+        RunQueue();
+        EXPECT_EQ(fEvents, c.events) << c.choice;
+        EXPECT_EQ(fRead.size(), c.queue_kept ? 3u : 1u) << c.choice;
+        EXPECT_EQ(fAgent.fQueue, nullptr);
+        EXPECT_EQ(fAgent.fCurrent, nullptr);
+    }
+}
+
+TEST_F(MailAgentTest, CancelWhileRunningAbortsThenFinishes)
+{
+    ASSERT_EQ(access("/usr/bin/python3", X_OK), 0)
+        << "the mail gateway needs /usr/bin/python3 (scripts/setup.sh installs it)";
+    std::ofstream(fSpool / "hang") << "";
+    ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, Job(2)), 0);
+    ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(fAgent.fCurrent && fAgent.fCurrent->fState == 3) && std::chrono::steady_clock::now() < deadline) {
+        if (fPending) {
+            TBREKMailEvent* event = fPending;
+            fPending = nullptr;
+            TBREKMailAgent_Answer(&fAgent, fJob, 0, event);
+        } else if (!fTimer.Fire()) {
+            TBREKMailAgent_Schedule(&fAgent);
+        }
+    }
+    ASSERT_TRUE(fAgent.fCurrent && fAgent.fCurrent->fState == 3);
+    EXPECT_EQ(TBREKMailAgent_Cancel(&fAgent), TOVA_E_WOULDBLOCK);
+    RunQueue();
+    EXPECT_EQ(fEvents, (std::vector<int32_t>{3, 3, 7, 8, 4, 4}));
+}
+
+TEST_F(MailAgentTest, UnansweredFailureGoesWithTheAgent)
+{
+    ASSERT_EQ(access("/usr/bin/python3", X_OK), 0)
+        << "the mail gateway needs /usr/bin/python3 (scripts/setup.sh installs it)";
+    // Event 2 carries the gateway's answer texts; a host that never answers
+    // leaves them to the agent's end.
+    StartRefusedSend();
+    RunQueue(0, BREK_MAIL_EVENT_FAILED);
+    ASSERT_NE(fPending, nullptr);
+    EXPECT_EQ(fFailureTexts, "HTTP/1.1 491 Full\r\nContent-Length: 4\r\n|full");
 }
 
 TEST_F(MailAgentTest, QueueRules)

@@ -340,7 +340,10 @@ int32_t RecvPhase(Record* r, int32_t* out_wait)
         if (b->fPhase == 7) count = BREK_MAIL_RANGE_END;
         const int32_t set = TBREKMailProtocol_SetRange(b->fProtocol, position, count);
         if (set != TOVA_E_OK) return set;
-        TMailSession_SetPhase(b, b->fPhase == 7 || (position == 0 && count == 0) || count < 0 ? 8 : 0);
+        // A range of (0, 0) has made the exchange done: the end needs no
+        // request, which would only ask for the last range again.
+        const tova_bool done = position == 0 && count == 0;
+        TMailSession_SetPhase(b, done ? 9 : count < 0 ? 8 : 0);
         return TOVA_MAIL_CONTINUE;
     }
     case 8:
@@ -423,10 +426,17 @@ int32_t TBREKMailSession_Send(TMailSession self, TMail mail) { return TMailSessi
 
 int32_t TBREKMailSession_Receive(TMailSession self, int32_t kind)
 {
+    // The protocol keeps its old kind for one it has no request for, and a
+    // receive started then would read the other kind's box.
+    if (kind < 0 || kind >= BREK_MAIL_RECEIVE_KINDS) return TOVA_E_INVAL;
     TMailProtocol protocol = tova_handle_nil;
     {
         LockedRecord r(self);
-        if (r.get()) protocol = r->fBase.fProtocol;
+        if (!r.get()) return TOVA_E_GENERIC;
+        // Refused while a job runs, before the running job's kind and range
+        // are changed under it.
+        if (r->fBase.fState != 0) return TOVA_MAIL_E_STATE;
+        protocol = r->fBase.fProtocol;
     }
     TBREKMailProtocol_SetReceiveKind(protocol, kind);
     TBREKMailProtocol_SetRange(protocol, 0, BREK_MAIL_RANGE_NONE);

@@ -512,6 +512,10 @@ int32_t THTTPNetStream_ReadProgress(Record* r, int32_t* out_wait)
                 // it, until the whole header is in: copy only then.
                 const tova_bool whole = THTTPStream_IsHeaderReceived(r->fHTTP);
                 const int32_t block = whole ? THTTPStream_GetResponseHeaderLength(r->fHTTP) : 0;
+                // The status can be read as soon as the head is whole, and
+                // what it means may hang on the body's length: that length
+                // cannot wait until a head larger than the stream is copied.
+                if (whole) r->fContentLength = THTTPStream_GetContentLength(r->fHTTP);
                 int32_t n = block - r->fHeaderOffset;
                 if (n > room) n = room;
                 if (n > 0 && copying) {
@@ -523,7 +527,6 @@ int32_t THTTPNetStream_ReadProgress(Record* r, int32_t* out_wait)
                 if (whole && r->fHeaderOffset >= block) {
                     r->fHeaderOffset = 0;
                     r->fTransferred = 0;
-                    r->fContentLength = THTTPStream_GetContentLength(r->fHTTP);
                     r->fLocalReadState = copying ? THTTPNETSTREAM_READ_ROOM : THTTPNETSTREAM_READ_BODY;
                     // The answer is complete only once its body is read too.
                     if (result == TOVA_E_OK) result = TOVA_E_WOULDBLOCK;

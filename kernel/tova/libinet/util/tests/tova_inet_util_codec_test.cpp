@@ -100,6 +100,11 @@ TEST(Base64Test, Decode)
         {"escaped pad", "YQ%3D%3D", 0, nullptr, nullptr, true, "a"},
         {"percent kept plain", "YW%4A", 0, nullptr, nullptr, false, std::string("a\x7f\xf8\x0f", 4)},
         {"empty", "", 0, nullptr, nullptr, false, ""},
+        // A pad where a group begins holds no byte.
+        {"lone pad", "=", 0, nullptr, nullptr, false, ""},
+        {"pad line after a group", "YWJj\r\n=\r\n", 0, "\r\n", nullptr, false, "abc"},
+        {"pad group after a group", "YWJj====", 0, nullptr, nullptr, false, "abc"},
+        {"escaped lone pad", "%3D", 0, nullptr, nullptr, true, ""},
     };
     for (const Row& r : rows) EXPECT_EQ(Decode(r.in, r.capacity, r.separator, r.table, r.escaped), r.out) << r.name;
 

@@ -195,11 +195,16 @@ TEST_F(MailGatewayTest, MailBoxIsReadBatchByBatch)
     Box(2, "Content-Type: text/plain\r\n\r\nsecond mail\r\n");
     StartJob();
     ASSERT_EQ(TBREKMailPackage_SetLocation(&fPackage, "box/7", 5, "t-1", 3), 0);
+    // A kind the gateway has no request for starts nothing.
+    EXPECT_EQ(TBREKMailPackage_Receive(&fPackage, BREK_MAIL_RECEIVE_KINDS), TOVA_E_INVAL);
+    EXPECT_EQ(TBREKMailPackage_ProgressCode(&fPackage), 0);
     ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, 1), 0);
     ASSERT_EQ(RunUntil({10, 15}), 10);
     int32_t code = 0;
     EXPECT_EQ(Take(&code), "00001/00001|Content-Type: text/plain\r\n\r\nfirst mail\r\n");
     EXPECT_EQ(code, 200);
+    // A receive of another kind is refused and leaves the running job's kind.
+    EXPECT_EQ(TBREKMailPackage_Receive(&fPackage, 2), TOVA_MAIL_E_STATE);
     // Outside the pause nothing is handed out.
     ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 1), 0);
     TMail none = tova_handle_nil;
@@ -389,6 +394,40 @@ TEST_F(MailGatewayTest, EndingAfterABatchSendsTheEndWord)
     const std::string requests = ReadFile(fSpool / "requests");
     EXPECT_NE(requests.find("X-AID: 00001/AIEND\r\n\r\n"), std::string::npos);
     EXPECT_EQ(requests.find("X-AID: 00001/00001"), std::string::npos);  // the second batch was not asked for
+}
+
+TEST_F(MailGatewayTest, NextRangeOfTheAnswerDecidesWhetherToAskAgain)
+{
+    const struct {
+        const char* range;  // the answer's range line
+        const char* value;  // as the mail keeps it
+        int32_t end;        // after the user's choice to go on
+        bool asked_again;
+    } cases[] = {
+        // No range line: the next range is (0, 0), the end without a request.
+        {"", "<none>", 11, false},
+        // A count of 0 past the start still has a next batch to ask for.
+        {"X-AID: 00001/00000\r\n", "00001/00000", 10, true},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(fSpool / "answer", std::ios::binary)
+            << "HTTP/1.1 200 OK\r\n" << c.range << "Content-Type: text/plain\r\nContent-Length: 6\r\n\r\nalone\n";
+        fs::remove(fSpool / "requests");
+        StartJob();
+        ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, 1), 0);
+        ASSERT_EQ(RunUntil({10, 15}), 10) << c.range;
+        EXPECT_EQ(Take(), std::string(c.value) + "|Content-Type: text/plain\r\nContent-Length: 6\r\n\r\nalone\n");
+        ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 1), 0);
+        EXPECT_EQ(RunUntil({11, 15, c.end}), c.end) << c.range;
+        const std::string requests = ReadFile(fSpool / "requests");
+        EXPECT_EQ(requests.find("GET ", 1) != std::string::npos, c.asked_again) << c.range << requests;
+        if (c.end == 10) {
+            EXPECT_EQ(TBREKMailPackage_Abort(&fPackage), 0);
+            EXPECT_EQ(RunUntil({14}), 14);
+        }
+        EXPECT_EQ(TBREKMailPackage_Close(&fPackage), 0) << c.range;
+        fGateway.reset();
+    }
 }
 
 TEST_F(MailGatewayTest, FetchCopiesTheBodyAfterItsFirstBlock)
@@ -581,6 +620,26 @@ TEST_F(MailGatewayTest, LongAnswerHeadReachesTheResultTextWhole)
     EXPECT_EQ(error.fKind, TOVA_MAIL_ERROR_PROTOCOL);
     EXPECT_EQ(error.fCode, 261);
     EXPECT_TRUE(TString_IsEqualCS(TString{uint32_t(error.fDetail)}, answer.c_str()));
+}
+
+TEST_F(MailGatewayTest, BusyAnswerWithALongHeadStillCarriesItsMail)
+{
+    // A 554 for kind 3 carries mail when it has a body: its length must be
+    // known as soon as the status is, though the head is larger than the
+    // stream it is copied through.
+    std::string pad;
+    while (pad.size() < 20000) pad += "X-Pad: " + std::string(60, 'p') + "\r\n";
+    std::ofstream(fSpool / "answer", std::ios::binary)
+        << "HTTP/1.1 554 Busy\r\nX-CID: 00001/CIEOF\r\n" + pad + "Content-Length: 4\r\n\r\nbusy";
+    StartJob();
+    ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, 3), 0);
+    ASSERT_EQ(RunUntil({10, 15}), 10);
+    int32_t code = 0;
+    // The gateway's own lines stay out of the mail, as in a short head.
+    EXPECT_EQ(Take(&code, BREK_MAIL_X_AID + 2), "00001/CIEOF|Content-Length: 4\r\n\r\nbusy");
+    EXPECT_EQ(code, 554);
+    EXPECT_EQ(TBREKMailPackage_Abort(&fPackage), 0);
+    EXPECT_EQ(RunUntil({14}), 14);
 }
 
 TEST_F(MailGatewayTest, FetchThatCannotBeSentFailsWithItsRecord)
