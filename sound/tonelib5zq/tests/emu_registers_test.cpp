@@ -570,31 +570,50 @@ TEST_F(EmuTest, DlsRecordsFillTheWaveMemoryTheVoiceBlocksAndTheKeyTables)
 
 TEST_F(EmuTest, StreamGoesToItsOwnBusUnderTheChannelModeSwitch)
 {
-    const uint8_t on = 1;
-    Emu_Command(3, 1, &on, 1);
-    Emu_WriteRegister(86, 7);
-    Emu_WriteRegister(87, 2);  // bus 2 + 3
-    Emu_WriteRegister(86, 1);
-    Emu_WriteRegister(87, 127);
-    std::vector<uint8_t> data(640);
-    for (size_t i = 0; i < data.size(); ++i)
-        data[i] = i % 8 < 4 ? 0x77 : 0xFF;
-    Feed(85, data);
-    Emu_WriteRegister(81, 0x26);
-    int32_t buffers[kEmuBuffers][kEmuBufferSamples] = {};
-    int32_t* pointers[kEmuBuffers];
-    for (int b = 0; b < kEmuBuffers; ++b)
-        pointers[b] = buffers[b];
-    Emu_RenderBlock(pointers, kEmuBlockFrames);
-    Emu_RenderBlock(pointers, kEmuBlockFrames);
-    int32_t peak[kEmuBuffers] = {};
-    for (int b = 0; b < kEmuBuffers; ++b)
-        for (int i = 0; i < kEmuBufferSamples; i += 2)
-            peak[b] = std::max(peak[b], std::abs(buffers[b][i + 1]));
-    EXPECT_EQ(peak[0], 0);
-    EXPECT_GT(peak[5], 1000 * 0x4000);
-    const uint8_t off = 0;
-    Emu_Command(3, 1, &off, 1);
+    // Stream bank entry 7 names the bus (its low three bits + 3); the ten
+    // buffers end at bus 9, so entry 7 = 7 has no bus of its own and plays
+    // unplaced on bus 0 rather than past the last buffer.
+    struct Case {
+        uint8_t entry7;
+        int bus;
+    };
+    for (const Case& c : {Case{2, 5}, Case{6, 9}, Case{7, 0}, Case{0x0F, 0}}) {
+        SCOPED_TRACE(int(c.entry7));
+        Emu_WriteRegister(1, 0x80);
+        const uint8_t on = 1;
+        Emu_Command(3, 1, &on, 1);
+        const auto sink = [](int32_t, double, double, double) {};
+        EmuState().positionSink = sink;
+        Emu_WriteRegister(86, 7);
+        Emu_WriteRegister(87, c.entry7);
+        Emu_WriteRegister(86, 1);
+        Emu_WriteRegister(87, 127);
+        std::vector<uint8_t> data(640);
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = i % 8 < 4 ? 0x77 : 0xFF;
+        Feed(85, data);
+        Emu_WriteRegister(81, 0x26);
+        int32_t buffers[kEmuBuffers][kEmuBufferSamples] = {};
+        int32_t* pointers[kEmuBuffers];
+        for (int b = 0; b < kEmuBuffers; ++b)
+            pointers[b] = buffers[b];
+        Emu_RenderBlock(pointers, kEmuBlockFrames);
+        Emu_RenderBlock(pointers, kEmuBlockFrames);
+        int32_t peak[kEmuBuffers] = {};
+        for (int b = 0; b < kEmuBuffers; ++b)
+            for (int i = 0; i < kEmuBufferSamples; i += 2)
+                peak[b] = std::max(peak[b], std::abs(buffers[b][i + 1]));
+        for (int b = 0; b < kEmuBuffers; ++b)
+            if (b == c.bus)
+                EXPECT_GT(peak[b], 1000 * 0x4000) << "bus " << b;
+            else
+                EXPECT_EQ(peak[b], 0) << "bus " << b;
+        EXPECT_EQ(EmuState().positionSink, +sink) << "the render wrote past the last work buffer";
+        EmuState().positionSink = nullptr;
+        const uint8_t off = 0;
+        Emu_Command(3, 1, &off, 1);
+        Emu_WriteRegister(81, 0);
+    }
 }
 
 TEST(EmuCodecTest, CodesComeLeastSignificantFirstAndRepeatByRate)
