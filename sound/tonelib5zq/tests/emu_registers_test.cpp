@@ -579,17 +579,22 @@ TEST_F(EmuTest, StreamGoesToItsOwnBusUnderTheChannelModeSwitch)
     // Stream bank entry 7 names the bus (its low three bits + 3); the ten
     // buffers end at bus 9, so entry 7 = 7 has no bus of its own and plays
     // unplaced on bus 0 rather than past the last buffer.
+    // Only with the switch on and no dry level (entry 0) is entry 7 used.
     struct Case {
+        uint8_t entry0;
         uint8_t entry7;
+        uint8_t switched;
         int bus;
     };
-    for (const Case& c : {Case{2, 5}, Case{6, 9}, Case{7, 0}, Case{0x0F, 0}}) {
-        SCOPED_TRACE(int(c.entry7));
+    for (const Case& c : {Case{0, 2, 1, 5}, Case{0, 6, 1, 9}, Case{0, 7, 1, 0}, Case{0, 0x0F, 1, 0},
+                          Case{0, 2, 0, 0}, Case{127, 2, 1, 0}}) {
+        SCOPED_TRACE(testing::Message() << int(c.entry0) << " " << int(c.entry7) << " " << int(c.switched));
         Emu_WriteRegister(1, 0x80);
-        const uint8_t on = 1;
-        Emu_Command(3, 1, &on, 1);
+        Emu_Command(3, 1, &c.switched, 1);
         const auto sink = [](int32_t, double, double, double) {};
         EmuState().positionSink = sink;
+        Emu_WriteRegister(86, 0);
+        Emu_WriteRegister(87, c.entry0);
         Emu_WriteRegister(86, 7);
         Emu_WriteRegister(87, c.entry7);
         Emu_WriteRegister(86, 1);
