@@ -74,12 +74,15 @@ void StopChannel(int32_t n)
     e.streamActive[n] = false;
 }
 
+// Entry 7 names buses 3 to 10, but the mix has ten buffers: the one bus
+// past them has no buffer to go to, so that stream plays unplaced on bus 0.
 int32_t TargetBus(int32_t n)
 {
     const Emu& e = E();
-    if (e.streamBank[n][0] == 0 && e.channelModeSwitch)
-        return (e.streamBank[n][7] & 7) + 3;
-    return 0;
+    if (e.streamBank[n][0] != 0 || !e.channelModeSwitch)
+        return 0;
+    const int32_t bus = (e.streamBank[n][7] & 7) + 3;
+    return bus < kEmuBuffers ? bus : 0;
 }
 
 void Render(int32_t n)

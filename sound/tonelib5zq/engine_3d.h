@@ -143,3 +143,7 @@ struct ThreeDNameBlock {
 const ThreeDNameBlock& ThreeD_NameBlock();
 
 const KindDescriptor* ThreeD_Descriptor();
+
+// Programs every open instance's slot into the device's 3D unit again, as
+// after a chip reset, which clears the unit.
+void ThreeD_Reinitialise();

@@ -282,6 +282,13 @@ constexpr KindDescriptor kThreeDDescriptor = {
 
 const KindDescriptor* ThreeD_Descriptor() { return &kThreeDDescriptor; }
 
+void ThreeD_Reinitialise()
+{
+    for (int32_t i = 0; i < Component_InstanceCount(8); ++i)
+        if (ComponentInstance* instance = Component_FindOpen(8, i))
+            Program(Of(instance->data));
+}
+
 const ThreeDNameBlock& ThreeD_NameBlock() { return kNameBlock; }
 
 int32_t ThreeD_DeviceClass(uint8_t revisionRegister)

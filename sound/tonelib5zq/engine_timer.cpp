@@ -1,6 +1,7 @@
 // Melody engine: the timer (kind 11), with software timers in tenths of
 // milliseconds fired from the engine tick, and the device (kind 12), which
 // switches the tone generator between active and held in reset.
+#include "sound/tonelib5zq/engine_3d.h"
 #include "sound/tonelib5zq/engine_services.h"
 #include "sound/tonelib5zq/zap_register.h"
 
@@ -232,6 +233,8 @@ void Device_Switch(bool on)
         device->active = true;
         DeviceNotifyInstance(kMessageActive);
         zap_ChipReset();
+        // The reset cleared the 3D unit under any source still placed.
+        ThreeD_Reinitialise();
         Component_NotifyTree(nullptr, kMessageSwitchedOn, 0);
     } else {
         Component_NotifyTree(nullptr, kMessageActive, 0);

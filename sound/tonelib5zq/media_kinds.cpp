@@ -420,9 +420,13 @@ bool SampleSet_Scan(const MediaData& data, int32_t* rate)
             return false;
         const bool samp = end - at >= 4 && std::memcmp(data.data + at, "SAMP", 4) == 0;
         if (samp) {
-            int32_t value = 0;
+            // The digits are taken as they come, unchecked, in 32-bit
+            // arithmetic that wraps: a long run of them from the network must
+            // not overflow a signed number.
+            uint32_t accumulated = 0;
             for (uint32_t i = at + 4; i < end; ++i)
-                value = value * 10 + (data.data[i] - '0');
+                accumulated = accumulated * 10u + uint32_t(data.data[i] - '0');
+            const int32_t value = int32_t(accumulated);
             if (rate)
                 *rate = value;
             if (!ValidRate(value))

@@ -58,10 +58,13 @@ void Silence(const MidiHandlerData& h)
     zap_Write(SeqBase(h) + 3, 1);
 }
 
+// The device takes its sequence volume in percent and makes the
+// synthesizer's 0..127 level of it itself: a level sent here would be
+// scaled twice and, past 100, wrap to a quieter one or to silence.
 void SendVolume(const MidiHandlerData& h)
 {
     const int32_t volume = h.volume > 100 ? 100 : h.volume < 0 ? 0 : h.volume;
-    const uint8_t command[2] = {uint8_t(h.sequencer << 4 | 1), uint8_t(volume * 127 / 100)};
+    const uint8_t command[2] = {uint8_t(h.sequencer << 4 | 1), uint8_t(volume)};
     zap_ImmediateWrite(command, 2);
 }
 

@@ -96,8 +96,12 @@ bool Tl_Attach(const void* module, const char* libraryPath)
     FillBlock(library.api);
     FormConfigurationFolder(libraryPath, library.configurationFolder, sizeof library.configurationFolder);
     zap_SetNodeEventHandler(Audio3D_NodeEvent);
-    if (ZapApiCall([] { return zap_CommandInitialise(kTlPlaybackSlots); }) != 0)
+    // A library whose command layer is not set up cannot be refused from
+    // here: its block goes back to empty, so that no caller finds slots in it.
+    if (ZapApiCall([] { return zap_CommandInitialise(kTlPlaybackSlots); }) != 0) {
+        library.api = SoundLibraryQto5API{};
         return false;
+    }
     zap_EmuInit(library.configurationFolder);
     Tl_InitialiseLock();
     return true;

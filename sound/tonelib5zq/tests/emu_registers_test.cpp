@@ -37,6 +37,27 @@ protected:
         for (int i = 0; i < blocks; ++i)
             Emu_RenderBlock(nullptr, kEmuBlockFrames);
     }
+    // Plays a loud 4-bit stream at 32 kHz (one sample per code) on stream
+    // channel 0 for two blocks; the peak of each bus of the mix.
+    static std::vector<int32_t> LoudStreamPeaks()
+    {
+        std::vector<uint8_t> data(640);
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = i % 8 < 4 ? 0x77 : 0xFF;
+        Feed(85, data);
+        Emu_WriteRegister(81, 0x26);
+        int32_t buffers[kEmuBuffers][kEmuBufferSamples] = {};
+        int32_t* pointers[kEmuBuffers];
+        for (int b = 0; b < kEmuBuffers; ++b)
+            pointers[b] = buffers[b];
+        Emu_RenderBlock(pointers, kEmuBlockFrames);
+        Emu_RenderBlock(pointers, kEmuBlockFrames);
+        std::vector<int32_t> peaks(kEmuBuffers);
+        for (int b = 0; b < kEmuBuffers; ++b)
+            for (int i = 0; i < kEmuBufferSamples; ++i)
+                peaks[b] = std::max(peaks[b], std::abs(buffers[b][i]));
+        return peaks;
+    }
     // Starts sequencer n in a mode: 0, 2 or 3.
     static void Play(int n, int mode) { Emu_WriteRegister(16 * (n + 1) + 1, uint8_t(0x10 | mode << 6)); }
 };
@@ -369,29 +390,14 @@ TEST_F(EmuTest, StreamRatesSetTheBytesPerBlockAndStartMarksBusy)
 
 TEST_F(EmuTest, StreamSoundReachesTheMixOnBusZeroOrItsOwnBus)
 {
-    // A 4-bit stream at 32 kHz decodes one sample per code.
     Emu_WriteRegister(86, 0);
     Emu_WriteRegister(87, 127);
     Emu_WriteRegister(86, 1);
     Emu_WriteRegister(87, 127);
-    std::vector<uint8_t> data(640);
-    for (size_t i = 0; i < data.size(); ++i)
-        data[i] = i % 8 < 4 ? 0x77 : 0xFF;
-    Feed(85, data);
-    Emu_WriteRegister(81, 0x26);
-    int32_t buffers[kEmuBuffers][kEmuBufferSamples] = {};
-    int32_t* pointers[kEmuBuffers];
-    for (int b = 0; b < kEmuBuffers; ++b)
-        pointers[b] = buffers[b];
-    Emu_RenderBlock(pointers, kEmuBlockFrames);
-    Emu_RenderBlock(pointers, kEmuBlockFrames);
-    int32_t peak = 0;
-    for (int i = 0; i < kEmuBufferSamples; ++i)
-        peak = std::max(peak, std::abs(buffers[0][i]));
-    EXPECT_GT(peak, 1000 * 0x4000);
+    const std::vector<int32_t> peaks = LoudStreamPeaks();
+    EXPECT_GT(peaks[0], 1000 * 0x4000);
     for (int b = 1; b < kEmuBuffers; ++b)
-        for (int i = 0; i < kEmuBufferSamples; ++i)
-            ASSERT_EQ(buffers[b][i], 0) << "bus " << b;
+        EXPECT_EQ(peaks[b], 0) << "bus " << b;
 }
 
 TEST_F(EmuTest, ModeThreeGatesSpanSeveralBytesAndStopResetsSettings)
@@ -570,31 +576,41 @@ TEST_F(EmuTest, DlsRecordsFillTheWaveMemoryTheVoiceBlocksAndTheKeyTables)
 
 TEST_F(EmuTest, StreamGoesToItsOwnBusUnderTheChannelModeSwitch)
 {
-    const uint8_t on = 1;
-    Emu_Command(3, 1, &on, 1);
-    Emu_WriteRegister(86, 7);
-    Emu_WriteRegister(87, 2);  // bus 2 + 3
-    Emu_WriteRegister(86, 1);
-    Emu_WriteRegister(87, 127);
-    std::vector<uint8_t> data(640);
-    for (size_t i = 0; i < data.size(); ++i)
-        data[i] = i % 8 < 4 ? 0x77 : 0xFF;
-    Feed(85, data);
-    Emu_WriteRegister(81, 0x26);
-    int32_t buffers[kEmuBuffers][kEmuBufferSamples] = {};
-    int32_t* pointers[kEmuBuffers];
-    for (int b = 0; b < kEmuBuffers; ++b)
-        pointers[b] = buffers[b];
-    Emu_RenderBlock(pointers, kEmuBlockFrames);
-    Emu_RenderBlock(pointers, kEmuBlockFrames);
-    int32_t peak[kEmuBuffers] = {};
-    for (int b = 0; b < kEmuBuffers; ++b)
-        for (int i = 0; i < kEmuBufferSamples; i += 2)
-            peak[b] = std::max(peak[b], std::abs(buffers[b][i + 1]));
-    EXPECT_EQ(peak[0], 0);
-    EXPECT_GT(peak[5], 1000 * 0x4000);
-    const uint8_t off = 0;
-    Emu_Command(3, 1, &off, 1);
+    // Stream bank entry 7 names the bus (its low three bits + 3); the ten
+    // buffers end at bus 9, so entry 7 = 7 has no bus of its own and plays
+    // unplaced on bus 0 rather than past the last buffer.
+    // Only with the switch on and no dry level (entry 0) is entry 7 used.
+    struct Case {
+        uint8_t entry0;
+        uint8_t entry7;
+        uint8_t switched;
+        int bus;
+    };
+    for (const Case& c : {Case{0, 2, 1, 5}, Case{0, 6, 1, 9}, Case{0, 7, 1, 0}, Case{0, 0x0F, 1, 0},
+                          Case{0, 2, 0, 0}, Case{127, 2, 1, 0}}) {
+        SCOPED_TRACE(testing::Message() << int(c.entry0) << " " << int(c.entry7) << " " << int(c.switched));
+        Emu_WriteRegister(1, 0x80);
+        Emu_Command(3, 1, &c.switched, 1);
+        const auto sink = [](int32_t, double, double, double) {};
+        EmuState().positionSink = sink;
+        Emu_WriteRegister(86, 0);
+        Emu_WriteRegister(87, c.entry0);
+        Emu_WriteRegister(86, 7);
+        Emu_WriteRegister(87, c.entry7);
+        Emu_WriteRegister(86, 1);
+        Emu_WriteRegister(87, 127);
+        const std::vector<int32_t> peaks = LoudStreamPeaks();
+        for (int b = 0; b < kEmuBuffers; ++b)
+            if (b == c.bus)
+                EXPECT_GT(peaks[b], 1000 * 0x4000) << "bus " << b;
+            else
+                EXPECT_EQ(peaks[b], 0) << "bus " << b;
+        EXPECT_EQ(EmuState().positionSink, +sink) << "the render wrote past the last work buffer";
+        EmuState().positionSink = nullptr;
+        const uint8_t off = 0;
+        Emu_Command(3, 1, &off, 1);
+        Emu_WriteRegister(81, 0);
+    }
 }
 
 TEST(EmuCodecTest, CodesComeLeastSignificantFirstAndRepeatByRate)

@@ -307,6 +307,26 @@ TEST_F(ThreeDKindTest, UpdatesProgramTheSlotInTheAlternateBankAndTheLastCloseIdl
     EXPECT_EQ(emu.registers[240] & 1, 0);
 }
 
+TEST_F(ThreeDKindTest, SwitchingTheDeviceOnPlacesTheOpenSourcesAgain)
+{
+    Emu& emu = EmuState();
+    ComponentInstance* sources[2] = {};
+    for (ComponentInstance*& source : sources) {
+        ASSERT_EQ(Component_Open(player, 8, nullptr, &source), 1);
+        ThreeDPosition ahead{1, {0, 0, 50}};
+        ASSERT_EQ(Send_3DOperation(source, k3DSetSource, &ahead), 1);
+    }
+    // The switch resets the chip, which clears its 3D unit.
+    Device_Switch(true);
+    for (ComponentInstance* source : sources) {
+        const int32_t slot = DataOf(source).slot;
+        EXPECT_EQ(emu.alternate[176 + 3 * uint32_t(slot)], kThreeDUnitPlaced) << "slot " << slot;
+        EXPECT_EQ(Block(emu.threeD.level[slot], 2), (std::vector<int32_t>{125, 255})) << "slot " << slot;
+    }
+    EXPECT_EQ(emu.registers[240] & 1, 0) << "the main bank again";
+    Device_Switch(false);
+}
+
 std::vector<std::pair<int32_t, int32_t>> graphReports;
 void GraphSink(int32_t code, int32_t id) { graphReports.push_back({code, id}); }
 

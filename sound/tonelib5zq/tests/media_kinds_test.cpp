@@ -97,6 +97,8 @@ TEST(MediaKindsTest, SampleSetScan)
         {"ZASI:XXXXabc:SAMP8000:", false, 0}, {"ZASI:SAMP44100:NAMEtune:", true, 44100},
         {"ZASI:SAMP8000::", false, 8000},    {"ZASI:SAMP8000", false, 0},
         {"ZASI:", false, 0},                 {"ZASI:SAMP8000:SAMP9:", false, 9},
+        // Eleven digits run past 32 bits: they wrap, they do not overflow.
+        {"ZASI:SAMP99999999999:", false, 1215752191}, {"ZASI:SAMP 8000:", false, -152000},
     };
     for (const Row& row : rows) {
         int32_t rate = 0;

@@ -4,6 +4,8 @@
 // the sequence has stopped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 #include "sound/tonelib5zq/emu.h"
@@ -425,12 +427,15 @@ TEST_F(MidiHandlerTest, PauseHoldsThePositionAndStopSilencesAtOnce)
     const auto render = [handler](int32_t blocks) { Render(handler, blocks); };
     const int32_t sequencer = MidiHandler_Data(handler)->sequencer;
     render(1);
-    EXPECT_EQ(EmuState().sequencers[sequencer].volume, 127) << "volume 100 %";
-    // The device's poll, as the service thread's, gives its immediate port room.
-    zap_DriverInterruptPending();
-    int32_t volume = 50;
-    Component_CallMethod(handler, 22, &volume);
-    EXPECT_EQ(EmuState().sequencers[sequencer].volume, 63);
+    // The device keeps its sequence volume in percent and makes the
+    // synthesizer's level of it: the handler sends its percentage as it is.
+    EXPECT_EQ(int(EmuState().sequencers[sequencer].volume), 100) << "volume 100 %";
+    for (int32_t volume : {80, 150, 50}) {
+        // The device's poll, as the service thread's, gives its immediate port room.
+        zap_DriverInterruptPending();
+        Component_CallMethod(handler, 22, &volume);
+        EXPECT_EQ(int(EmuState().sequencers[sequencer].volume), std::min(volume, 100)) << volume;
+    }
     render(49);
     const uint32_t before = zap_SeqPosition(sequencer, nullptr);
     EXPECT_GT(before, 150u);
@@ -453,6 +458,26 @@ TEST_F(MidiHandlerTest, PauseHoldsThePositionAndStopSilencesAtOnce)
     EXPECT_EQ(MidiRing_State(MidiHandler_Data(handler)->encoder.ring), 0);
 }
 
+TEST_F(MidiHandlerTest, AMelodyGrowsLouderWithItsVolumeUpToTheFull)
+{
+    ComponentInstance* handler = OpenHandler(kMidiHandlerSmf);
+    ASSERT_NE(handler, nullptr);
+    std::vector<MelodyNote> notes;
+    for (int32_t at = 0; at < 5000; at += 50)
+        notes.push_back({0, 69, at, 40});
+    ASSERT_TRUE(StartFile(handler, SmfFile(0, 0xE728, {SmfTrackOf(notes)})));
+    int32_t previous = 0;
+    for (int32_t volume : {20, 50, 80, 100}) {
+        zap_DriverInterruptPending();
+        Component_CallMethod(handler, 22, &volume);
+        Render(handler, 25);
+        std::vector<int16_t> pcm;
+        Render(handler, 50, &pcm);
+        EXPECT_GT(Peak(pcm), previous) << "volume " << volume;
+        previous = Peak(pcm);
+    }
+}
+
 TEST_F(MidiHandlerTest, EachHandlersSettingsReachItsOwnSequencer)
 {
     ComponentInstance* first = OpenHandler(kMidiHandlerSmf);
@@ -468,9 +493,9 @@ TEST_F(MidiHandlerTest, EachHandlersSettingsReachItsOwnSequencer)
     int8_t shift = -3;
     Component_CallMethod(second, 22, &volume);
     Component_CallMethod(second, 21, &shift);
-    EXPECT_EQ(EmuState().sequencers[b].volume, 63);
+    EXPECT_EQ(EmuState().sequencers[b].volume, 50) << "percent";
     EXPECT_EQ(EmuState().sequencers[b].keyShift, -3);
-    EXPECT_NE(EmuState().sequencers[a].volume, 63) << "the other handler's sequencer";
+    EXPECT_NE(EmuState().sequencers[a].volume, 50) << "the other handler's sequencer";
 }
 
 void Ignore(void*, intptr_t) {}

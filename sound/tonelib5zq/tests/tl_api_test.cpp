@@ -9,6 +9,7 @@
 #include "platform/ui/message_box.h"
 #include "sound/tonelib5zq/tl_api.h"
 #include "sound/tonelib5zq/emu.h"
+#include "sound/tonelib5zq/engine.h"
 #include "sound/tonelib5zq/engine_services.h"
 #include "sound/tonelib5zq/tl_service.h"
 #include "sound/tonelib5zq/zap_command.h"
@@ -84,6 +85,33 @@ TEST(TlApiTest, AttachSetsUpNineSlotsAndDetachStopsTheServiceThread)
     plat::SleepMs(30);
     EXPECT_EQ(rounds.load(), after) << "no rounds after the detach";
     Tl_ServiceSetRoundWork(nullptr);
+}
+
+// The engine's memory plan asks a kind for its lists once and the pools
+// once more: answering more records the second time leaves the arena short,
+// so the command layer cannot be set up.
+int listCountCalls;
+void GrowingRecords(int32_t* lists, int32_t* records)
+{
+    *lists = 2;
+    *records = ++listCountCalls > 1 ? 1 << 20 : 5;
+}
+
+TEST(TlApiTest, AFailedAttachLeavesTheEntryBlockEmpty)
+{
+    KindDescriptor growing = *Engine_Descriptor(14);
+    growing.listCount = GrowingRecords;
+    Engine_OverrideDescriptor(14, &growing);
+    listCountCalls = 0;
+    EXPECT_FALSE(Tl_Attach(SoundLibraryQto5Entry(), NX_BIN_DIR "/Lib/tonelib5zq.so"));
+    Engine_OverrideDescriptor(14, nullptr);
+    const SoundLibraryQto5API* api = SoundLibraryQto5Entry();
+    EXPECT_EQ(api->size, 0u) << "a caller must not find slots into a library that is not set up";
+    EXPECT_EQ(api->player.Create, nullptr);
+    EXPECT_EQ(zap_CommandSlotCount(), 0);
+    ASSERT_TRUE(Tl_Attach(api, NX_BIN_DIR "/Lib/tonelib5zq.so"));
+    EXPECT_EQ(api->size, 184u);
+    Tl_Detach();
 }
 
 TEST(TlApiTest, MissingSoundOutputShowsOneBoxAndLoadsNoSynthesizer)

@@ -540,7 +540,7 @@ TEST_F(ZapPlaybackTest, MelodyPlaysItsNotesAndEndsPrepared)
     // The service thread's poll frees the chip's immediate port each round.
     (void)Emu_Poll();
     ASSERT_EQ(zap_Volume(slot, 50), 0);
-    EXPECT_EQ(EmuState().sequencers[0].volume, 63) << "half the sequencer's level";
+    EXPECT_EQ(EmuState().sequencers[0].volume, 50) << "half the sequencer's volume, in percent";
     EXPECT_TRUE(Noticed("1/96/0")) << "the volume was applied";
     (void)Emu_Poll();
     ASSERT_EQ(zap_Volume(slot, 100), 0);
