@@ -488,11 +488,11 @@ bool CSK3StdSkin::CreateSkinImage(std::string& error, bool themeVariant)
     const gfx::Surface* picture = nullptr;
     if ((picture = UseSkinBitmap(held, static_cast<uint32_t>(m_Props.SkinBaseImageID), m_Props.SkinBaseImageName,
                                  error)))
-        copy(dc, *picture, m_Props.SkinBaseImageRect, m_Props.SkinBaseImageRect.width(),
-             m_Props.SkinBaseImageRect.height(), m_Props.SkinBaseImageOffset);
+        copy(dc, *picture, m_Props.SkinBaseImageRect, SkinWidth(m_Props.SkinBaseImageRect),
+             SkinHeight(m_Props.SkinBaseImageRect), m_Props.SkinBaseImageOffset);
     if ((picture = UseSkinBitmap(held, GetTelImageResource(), m_Props.SkinTelImageName, error))) {
         const CRect& r = m_Props.SkinTelImageRect;
-        copy(dc, *picture, r, Side(2 * int64_t{r.width()}), Side(int64_t{r.height()} + kPressedRows),
+        copy(dc, *picture, r, Side(2 * int64_t{SkinWidth(r)}), Side(int64_t{SkinHeight(r)} + kPressedRows),
              m_Props.SkinTelImageOffset);
         if (themeVariant)
             copy(dc, *picture, {kBandTo.x, kBandTo.y, 0, 0}, kBandSize.cx, kBandSize.cy, kBandFrom);
@@ -505,8 +505,8 @@ bool CSK3StdSkin::CreateSkinImage(std::string& error, bool themeVariant)
             gfx::FillRect(bdc, m_pBrowserBitmap->bounds(), static_cast<gfx::ColorRef>(m_Props.SkinBrowserBaseColor));
             if ((picture = UseSkinBitmap(held, static_cast<uint32_t>(m_Props.SkinBrowserImageID),
                                          m_Props.SkinBrowserImageName, error)))
-                copy(bdc, *picture, m_Props.SkinBrowserImageRect, m_Props.SkinBrowserImageRect.width(),
-                     m_Props.SkinBrowserImageRect.height(), m_Props.SkinBrowserImageOffset);
+                copy(bdc, *picture, m_Props.SkinBrowserImageRect, SkinWidth(m_Props.SkinBrowserImageRect),
+                     SkinHeight(m_Props.SkinBrowserImageRect), m_Props.SkinBrowserImageOffset);
         }
     }
     m_pSkinBitmap = std::move(skin);
@@ -592,8 +592,8 @@ const gfx::Surface* CSK3StdSkin::GetPressedImage(int32_t& x, int32_t& y, int32_t
     const CSK3StdSkinButton& b = m_Buttons.GetAt(m_nPressed);
     x = b.imageRect.left;
     y = b.imageRect.top;
-    width = b.imageRect.width();
-    height = b.imageRect.height();
+    width = SkinWidth(b.imageRect);
+    height = SkinHeight(b.imageRect);
     return b.image.get();
 }
 

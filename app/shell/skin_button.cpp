@@ -1,12 +1,23 @@
 // Skin buttons: reading and writing their sections and archive records, hit tests, pictures, outlines.
 #include "app/shell/skin_button.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/shell/settings.h"
 #include "common/mbtext.h"
 
 namespace sk3 {
+
+int32_t SkinWidth(const CRect& r)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{r.right} - r.left, 0, INT32_MAX));
+}
+
+int32_t SkinHeight(const CRect& r)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{r.bottom} - r.top, 0, INT32_MAX));
+}
 
 namespace {
 
@@ -113,7 +124,7 @@ void CSK3StdSkinButton::DrawRanges(plat::gfx::DrawContext& dc, const plat::gfx::
 bool CSK3StdSkinButton::MakeImage(const plat::gfx::Surface& skinBitmap)
 {
     image.reset();
-    const int32_t w = imageRect.width(), h = imageRect.height();
+    const int32_t w = SkinWidth(imageRect), h = SkinHeight(imageRect);
     auto cut = plat::gfx::Surface::Create(std::max(1, w), std::max(1, h), 32);
     if (cut && w > 0 && h > 0) {
         plat::gfx::DrawContext to(cut.get(), {}, cut->bounds());

@@ -14,6 +14,11 @@
 
 namespace sk3 {
 
+// A rectangle's width and height as a key file gives its corners, which may
+// lie further apart than an int holds; a reversed rectangle has none.
+[[nodiscard]] int32_t SkinWidth(const CRect& r);
+[[nodiscard]] int32_t SkinHeight(const CRect& r);
+
 class CSK3StdSkinButton {
 public:
     // Reads a "Button%02d" section into this button: a key the section

@@ -143,7 +143,11 @@ TEST_F(SkinTest, LayoutsAndPicturesDecideWhetherTheImageIsMade)
                 // A key file may claim any size: one no picture can have is a broken skin.
                 {"widest_handset", 0, {0, 0, 240, 320}, false, {INT32_MAX, 392}},
                 {"tallest_handset", 0, {0, 0, 240, 320}, false, {256, INT32_MAX}},
-                {"widest_handset_picture", 0, {0, 0, 240, 320}, true, {256, 392}, {0, 0, INT32_MAX, INT32_MAX}}};
+                {"widest_handset_picture", 0, {0, 0, 240, 320}, true, {256, 392}, {0, 0, INT32_MAX, INT32_MAX}},
+                // Corners further apart than an int holds, or the wrong way round.
+                {"farthest_apart_picture", 0, {0, 0, 240, 320}, true, {256, 392},
+                 {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}},
+                {"reversed_picture", 0, {0, 0, 240, 320}, true, {256, 392}, {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         CSK3StdSkin skin(plat::kNoWindow, false);
