@@ -323,6 +323,31 @@ TEST(DocJoinView, SearchReportsHitsThenTheEnd) {
     EXPECT_EQ(view.Searches().back(), -5);
 }
 
+TEST(DocJoinView, SearchWaitsForPagesStillArriving) {
+    if (!HaveFixture("long-linear.pdf")) {
+        FAIL() << "qpdf is not installed (scripts/setup.sh installs it): no linearised fixture";
+    }
+    FakeDocument doc(FakeDocument::Progressive{}, "long-linear.pdf");
+    // The host gives back the blocks between the first page and the main
+    // cross-reference section, as a full store may.
+    for (auto it = doc.content.fBlocks.begin(); it != doc.content.fBlocks.end();) {
+        if (it->first > 0 && it->first + 4096 <= TDocJoin_XRefOffset(doc.h)) {
+            delete it->second;
+            it = doc.content.fBlocks.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    ASSERT_FALSE(CDocJoinDoc_PageHeld(doc.h->fDoc, 20));
+    // The text is on page 21 only (a line ends in a blank): the pages before
+    // it are read as their bytes come.
+    const std::u16string needle = u"of page 21 ";
+    EXPECT_EQ(TDocJoin_StartSearch(doc.h, reinterpret_cast<const uint16_t*>(needle.data()), static_cast<int32_t>(needle.size()), 0, 0, 39), 0);
+    doc.host.Pump(&doc.content, 4000);
+    EXPECT_EQ(doc.Searches(), (std::vector<TDocJoinWord>{0}));
+    EXPECT_EQ(TDocJoin_CurrentPage(doc.h), 20);
+}
+
 TEST(DocJoinView, JapaneseTextIsFoundAndCopied) {
     FakeDocument view("japanese.pdf");
     // The font is not embedded: the host is asked for it by name before it is

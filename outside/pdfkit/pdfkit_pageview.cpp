@@ -629,8 +629,10 @@ void DropText(KitPageView* v) {
     v->fText = KitPageText{-1, 0, nullptr, nullptr};
 }
 
-// Reads a page's characters in reading order, lines ended by a blank.
-bool LoadText(KitPageView* v, int32_t page) {
+// Reads a page's characters in reading order, lines ended by a blank; false
+// when the page cannot be read. A page whose bytes have not arrived raises
+// try-later instead when the caller waits for them.
+bool LoadText(KitPageView* v, int32_t page, bool wait = false) {
     if (v->fText.fPage == page) {
         return true;
     }
@@ -691,6 +693,9 @@ bool LoadText(KitPageView* v, int32_t page) {
         fz_free(ctx, v->fText.fChars);
         fz_free(ctx, v->fText.fBoxes);
         v->fText = KitPageText{-1, 0, nullptr, nullptr};
+        if (wait) {
+            fz_rethrow_if(ctx, FZ_ERROR_TRYLATER);
+        }
         ok = false;
     }
     return ok;
@@ -1257,7 +1262,7 @@ KitStatus SearchTask(KitContext* kit, KitTask* task) {
         bool later = false, failed = false;
         int32_t length = -1;
         fz_try(ctx) {
-            length = KitPageView_TextLength(v, page);
+            length = LoadText(v, page, true) ? v->fText.fCount : -1;
         }
         fz_catch(ctx) {
             later = Kit_CaughtTryLater(ctx);
