@@ -83,6 +83,22 @@ TEST(DocJoinInterface, InitializeAndSideEffectWords) {
     TDocJoin_Delete(h);
 }
 
+TEST(DocJoinInterface, PendingWorkIsReportedOnlyWhenItChanges) {
+    FakeDocument view("basic.pdf");
+    ASSERT_EQ(TDocJoin_Flag(view.h) & 4, 0u);
+    view.host.fSideEffects.clear();
+    TDocJoin_Refresh(view.h);
+    EXPECT_NE(TDocJoin_Flag(view.h) & 4, 0u);
+    view.Pump();
+    EXPECT_EQ(TDocJoin_Flag(view.h) & 4, 0u);
+    // One burst of work: pending once, its drawing, then nothing pending once.
+    std::vector<TDocJoinWord> details;
+    for (const auto& r : view.host.Kind(11)) {
+        details.push_back(r[1]);
+    }
+    EXPECT_EQ(details, (std::vector<TDocJoinWord>{0, 2, 3, 1}));
+}
+
 TEST(PdfKitBudget, RoundsAndRefusesPastTheHardLimit) {
     struct Row {
         size_t n, counted;
