@@ -341,8 +341,14 @@ TEST(DocJoinView, SearchWaitsForPagesStillArriving) {
     ASSERT_FALSE(CDocJoinDoc_PageHeld(doc.h->fDoc, 20));
     // The text is on page 21 only (a line ends in a blank): the pages before
     // it are read as their bytes come.
+    // While the network is inhibited the search waits; allowed again, it goes on.
     const std::u16string needle = u"of page 21 ";
+    TDocJoin_InhibitNetworkConnection(doc.h);
     EXPECT_EQ(TDocJoin_StartSearch(doc.h, reinterpret_cast<const uint16_t*>(needle.data()), static_cast<int32_t>(needle.size()), 0, 0, 39), 0);
+    doc.host.Pump(&doc.content, 4000);
+    EXPECT_TRUE(doc.Searches().empty());
+    EXPECT_TRUE(doc.content.fNoBlockRequests.empty());
+    TDocJoin_PermitNetworkConnection(doc.h);
     doc.host.Pump(&doc.content, 4000);
     EXPECT_EQ(doc.Searches(), (std::vector<TDocJoinWord>{0}));
     EXPECT_EQ(TDocJoin_CurrentPage(doc.h), 20);
