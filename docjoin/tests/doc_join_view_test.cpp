@@ -100,6 +100,33 @@ TEST(DocJoinView, ScaleAndZoomTypes) {
     EXPECT_EQ(rect.height, 320);
 }
 
+TEST(DocJoinView, AZoomStepKeepsThePointAtTheCentreOfTheView) {
+    // One step in from 200 % and one held at the engine's ceiling.
+    struct Row {
+        int32_t fScale, fStepped, fX, fY;
+    } rows[] = {{200, 250, 400, 500}, {900, 1000, 2500, 3000}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fScale);
+        FakeDocument view("basic.pdf");
+        TDocJoin* h = view.h;
+        TDocJoin_SetScale(h, row.fScale);
+        TDocJoin_SetPosition(h, row.fX, row.fY);
+        auto centre = [&](double* px, double* py) {
+            int32_t x = 0, y = 0, page = -1;
+            TDocJoin_GetOffscreenOrigin(h, &x, &y);
+            ASSERT_EQ(TDocJoin_MapPageViewPointToPagePoint(h, x + 120, y + 160, &page, px, py), 1);
+            EXPECT_EQ(page, 0);
+        };
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        centre(&x0, &y0);
+        TDocJoin_ZoomIn(h);
+        ASSERT_EQ(TDocJoin_Scale(h), row.fStepped);
+        centre(&x1, &y1);
+        EXPECT_NEAR(x1, x0, 1.0);
+        EXPECT_NEAR(y1, y0, 1.0);
+    }
+}
+
 TEST(DocJoinView, RotationIsKeptInDegreesAndTurnsWholeQuarters) {
     struct Row {
         int32_t from, to, stored;

@@ -851,10 +851,12 @@ bool KitPageView_ZoomStep(KitPageView* v, bool in) {
         cy = (r.y0 + r.y1) / 2.0;
     }
     v->fZoomType = KIT_ZOOM_FIXED;
-    v->fFixedScale = v->fScale * factor;
-    double ratio = v->fFixedScale / v->fScale;
+    double before = v->fScale;
+    v->fFixedScale = before * factor;
     Relayout(v);
-    ratio = v->fScale / (v->fScale / ratio);
+    // The layout holds the scale within the engine's limits: the centre moves
+    // by the scale reached, not the one asked for.
+    double ratio = v->fScale / before;
     KitPageView_MoveAperture(v, Kit_ToInt64(cx * ratio - v->fDeviceW / 2.0), Kit_ToInt64(cy * ratio - v->fDeviceH / 2.0));
     return true;
 }
