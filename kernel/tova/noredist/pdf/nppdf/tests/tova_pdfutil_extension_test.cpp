@@ -144,6 +144,22 @@ TEST_F(PDFUtilTest, APageIsShownFromTheCornerThatIsTopLeftAsItIsTurned)
         EXPECT_EQ(viewer->fPendingView.fX, cases[page].fX);
         EXPECT_EQ(viewer->fPendingView.fY, cases[page].fY);
     }
+    // A bookmark without a point shows its page so, or fails as the placement does.
+    ASSERT_GT(TPDFUtil_BREK_SaveDDExtFileX(viewer, nullptr, false), 0);  // the tree describes the document
+    for (int32_t page = 0; page < count; page++) {
+        SCOPED_TRACE(cases[page].fRotate);
+        TDDExtBookmark bookmark;
+        TDDExtBookmark_Clear(&bookmark);
+        bookmark.fPage = page + 1;
+        bookmark.fRate = 100;
+        bookmark.fOrigin = TOVA_DDEXT_ORIGIN_LEFTTOP;
+        ASSERT_EQ(TPDFUtil_BREK_AppendBookmarkElement(viewer, page + 1, &bookmark), 0);
+        EXPECT_EQ(TPDFUtil_BREK_GoBookmark(viewer, page + 1), cases[page].fResult);
+        for (int32_t round = 0; round < 20; round++) TPDFUtil_Step(viewer);
+        if (cases[page].fResult == 0) {
+            EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), page);
+        }
+    }
 }
 
 TEST_F(PDFUtilTest, AJumpTheGlueRefusesBringsTheViewBack)
