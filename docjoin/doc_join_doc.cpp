@@ -948,6 +948,10 @@ int32_t TDocJoin_InhibitNetworkConnection(TDocJoin* h) {
 int32_t TDocJoin_PermitNetworkConnection(TDocJoin* h) {
     h->fDoc->fNetworkInhibited = 0;
     CDocJoinView_ResetMissingData(h->fView);
+    // Reads refused while the network was inhibited wait for data that was
+    // never asked for: they run again and ask now.
+    KitContext* kit = h->fDoc->fContext;
+    Kit_Pulse(kit, &kit->fDataEvent);
     return 1;
 }
 

@@ -83,6 +83,22 @@ TEST(DocJoinInterface, InitializeAndSideEffectWords) {
     TDocJoin_Delete(h);
 }
 
+TEST(DocJoinInterface, PendingWorkIsReportedOnlyWhenItChanges) {
+    FakeDocument view("basic.pdf");
+    ASSERT_EQ(TDocJoin_Flag(view.h) & 4, 0u);
+    view.host.fSideEffects.clear();
+    TDocJoin_Refresh(view.h);
+    EXPECT_NE(TDocJoin_Flag(view.h) & 4, 0u);
+    view.Pump();
+    EXPECT_EQ(TDocJoin_Flag(view.h) & 4, 0u);
+    // One burst of work: pending once, its drawing, then nothing pending once.
+    std::vector<TDocJoinWord> details;
+    for (const auto& r : view.host.Kind(11)) {
+        details.push_back(r[1]);
+    }
+    EXPECT_EQ(details, (std::vector<TDocJoinWord>{0, 2, 3, 1}));
+}
+
 TEST(PdfKitBudget, RoundsAndRefusesPastTheHardLimit) {
     struct Row {
         size_t n, counted;
@@ -120,15 +136,10 @@ TEST(DocJoinDocument, LinearisedOverRangesReportsItsStatesAndValues) {
     if (!HaveFixture("linear.pdf")) {
         FAIL() << "qpdf is not installed (scripts/setup.sh installs it): no linearised fixture";
     }
-    FakeHost host;
-    host.Install();
-    TDocJoin* h = host.NewHandle();
-    FakeScatter content;
-    content.fSource = ReadFile(Fixture("linear.pdf"));
-    content.fLength = static_cast<int32_t>(content.fSource.size());
-    TDocJoin_SetDeviceSize(h, 240, 320);
-    ASSERT_EQ(TDocJoin_NewDocScatterContent(h, &content), 0);
-    host.Pump(&content);
+    FakeDocument doc(FakeDocument::Progressive{}, "linear.pdf");
+    FakeHost& host = doc.host;
+    FakeScatter& content = doc.content;
+    TDocJoin* h = doc.h;
     std::vector<std::vector<TDocJoinWord>> states;
     for (const auto& r : host.fSideEffects) {
         if (r[0] == 13 || r[0] == 19) {
@@ -196,23 +207,16 @@ TEST(DocJoinDocument, LinearisedOverRangesReportsItsStatesAndValues) {
     EXPECT_EQ(TDocJoin_ByteRangeForNamedDests(h, list), 0);
     EXPECT_TRUE(FakeRangeList_Items(list).empty());
     FakeRangeList_Delete(list);
-    TDocJoin_Delete(h);
-    EXPECT_TRUE(host.fLive83.empty());
 }
 
 TEST(DocJoinDocument, PageHintsOfALongDocumentStartEachPageAtAnObject) {
     if (!HaveFixture("long-linear.pdf")) {
         FAIL() << "qpdf is not installed (scripts/setup.sh installs it): no linearised fixture";
     }
-    FakeHost host;
-    host.Install();
-    TDocJoin* h = host.NewHandle();
-    FakeScatter content;
-    content.fSource = ReadFile(Fixture("long-linear.pdf"));
-    content.fLength = static_cast<int32_t>(content.fSource.size());
-    TDocJoin_SetDeviceSize(h, 240, 320);
-    ASSERT_EQ(TDocJoin_NewDocScatterContent(h, &content), 0);
-    host.Pump(&content);
+    FakeDocument doc(FakeDocument::Progressive{}, "long-linear.pdf");
+    FakeHost& host = doc.host;
+    FakeScatter& content = doc.content;
+    TDocJoin* h = doc.h;
     TDocJoin_GotoNextPage(h);
     host.Pump(&content);
     ASSERT_EQ(h->fDoc->fHintsReady, 1);
@@ -240,7 +244,6 @@ TEST(DocJoinDocument, PageHintsOfALongDocumentStartEachPageAtAnObject) {
     EXPECT_EQ(ranges[0].off, 0);
     EXPECT_GE(ranges[0].len, content.fLength);
     FakeRangeList_Delete(list);
-    TDocJoin_Delete(h);
 }
 
 void GiveUp(FakeHost* host, int32_t) {

@@ -100,6 +100,33 @@ TEST(DocJoinView, ScaleAndZoomTypes) {
     EXPECT_EQ(rect.height, 320);
 }
 
+TEST(DocJoinView, AZoomStepKeepsThePointAtTheCentreOfTheView) {
+    // One step in from 200 % and one held at the engine's ceiling.
+    struct Row {
+        int32_t fScale, fStepped, fX, fY;
+    } rows[] = {{200, 250, 400, 500}, {900, 1000, 2500, 3000}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fScale);
+        FakeDocument view("basic.pdf");
+        TDocJoin* h = view.h;
+        TDocJoin_SetScale(h, row.fScale);
+        TDocJoin_SetPosition(h, row.fX, row.fY);
+        auto centre = [&](double* px, double* py) {
+            int32_t x = 0, y = 0, page = -1;
+            TDocJoin_GetOffscreenOrigin(h, &x, &y);
+            ASSERT_EQ(TDocJoin_MapPageViewPointToPagePoint(h, x + 120, y + 160, &page, px, py), 1);
+            EXPECT_EQ(page, 0);
+        };
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        centre(&x0, &y0);
+        TDocJoin_ZoomIn(h);
+        ASSERT_EQ(TDocJoin_Scale(h), row.fStepped);
+        centre(&x1, &y1);
+        EXPECT_NEAR(x1, x0, 1.0);
+        EXPECT_NEAR(y1, y0, 1.0);
+    }
+}
+
 TEST(DocJoinView, RotationIsKeptInDegreesAndTurnsWholeQuarters) {
     struct Row {
         int32_t from, to, stored;
@@ -321,6 +348,37 @@ TEST(DocJoinView, SearchReportsHitsThenTheEnd) {
     TDocJoin_AbortSearch(view.h);
     view.Search(u"NEEDLE", 1);
     EXPECT_EQ(view.Searches().back(), -5);
+}
+
+TEST(DocJoinView, SearchWaitsForPagesStillArriving) {
+    if (!HaveFixture("long-linear.pdf")) {
+        FAIL() << "qpdf is not installed (scripts/setup.sh installs it): no linearised fixture";
+    }
+    FakeDocument doc(FakeDocument::Progressive{}, "long-linear.pdf");
+    // The host gives back the blocks between the first page and the main
+    // cross-reference section, as a full store may.
+    for (auto it = doc.content.fBlocks.begin(); it != doc.content.fBlocks.end();) {
+        if (it->first > 0 && it->first + 4096 <= TDocJoin_XRefOffset(doc.h)) {
+            delete it->second;
+            it = doc.content.fBlocks.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    ASSERT_FALSE(CDocJoinDoc_PageHeld(doc.h->fDoc, 20));
+    // The text is on page 21 only (a line ends in a blank): the pages before
+    // it are read as their bytes come.
+    // While the network is inhibited the search waits; allowed again, it goes on.
+    const std::u16string needle = u"of page 21 ";
+    TDocJoin_InhibitNetworkConnection(doc.h);
+    EXPECT_EQ(TDocJoin_StartSearch(doc.h, reinterpret_cast<const uint16_t*>(needle.data()), static_cast<int32_t>(needle.size()), 0, 0, 39), 0);
+    doc.host.Pump(&doc.content, 4000);
+    EXPECT_TRUE(doc.Searches().empty());
+    EXPECT_TRUE(doc.content.fNoBlockRequests.empty());
+    TDocJoin_PermitNetworkConnection(doc.h);
+    doc.host.Pump(&doc.content, 4000);
+    EXPECT_EQ(doc.Searches(), (std::vector<TDocJoinWord>{0}));
+    EXPECT_EQ(TDocJoin_CurrentPage(doc.h), 20);
 }
 
 TEST(DocJoinView, JapaneseTextIsFoundAndCopied) {

@@ -24,6 +24,17 @@ struct FakeDocument {
             host.Pump(&content);
         }
     }
+    // Opened from the fixture's bytes as they arrive by range, as a download is.
+    struct Progressive {};
+    FakeDocument(Progressive, const char* name, int32_t width = 240, int32_t height = 320) {
+        host.Install();
+        h = host.NewHandle();
+        TDocJoin_SetDeviceSize(h, width, height);
+        content.fSource = ReadFile(Fixture(name));
+        content.fLength = static_cast<int32_t>(content.fSource.size());
+        EXPECT_EQ(TDocJoin_NewDocScatterContent(h, &content), 0);
+        host.Pump(&content);
+    }
     ~FakeDocument() {
         TDocJoin_Delete(h);
         EXPECT_TRUE(host.fLive83.empty());

@@ -237,9 +237,18 @@ void Kit_Run(KitContext* kit, uint32_t ms) {
         if (task == nullptr) {
             break;
         }
-        // A task that yields goes behind the others, so that each gets its turn.
-        Kit_TaskStop(kit, task);
-        Kit_TaskStart(kit, task);
+        // A task that yields goes behind the others, so that each gets its
+        // turn. It stays runnable while it moves: the host hears of no change.
+        KitTask** at = &kit->fTasks;
+        while (*at != task) {
+            at = &(*at)->fNext;
+        }
+        *at = task->fNext;
+        task->fNext = nullptr;
+        while (*at != nullptr) {
+            at = &(*at)->fNext;
+        }
+        *at = task;
         KitStatus status = task->fRun(kit, task);
         // The task may have stopped itself (and been freed) inside its run.
         bool still_queued = false;

@@ -629,8 +629,10 @@ void DropText(KitPageView* v) {
     v->fText = KitPageText{-1, 0, nullptr, nullptr};
 }
 
-// Reads a page's characters in reading order, lines ended by a blank.
-bool LoadText(KitPageView* v, int32_t page) {
+// Reads a page's characters in reading order, lines ended by a blank; false
+// when the page cannot be read. A page whose bytes have not arrived raises
+// try-later instead when the caller waits for them.
+bool LoadText(KitPageView* v, int32_t page, bool wait = false) {
     if (v->fText.fPage == page) {
         return true;
     }
@@ -691,6 +693,9 @@ bool LoadText(KitPageView* v, int32_t page) {
         fz_free(ctx, v->fText.fChars);
         fz_free(ctx, v->fText.fBoxes);
         v->fText = KitPageText{-1, 0, nullptr, nullptr};
+        if (wait) {
+            fz_rethrow_if(ctx, FZ_ERROR_TRYLATER);
+        }
         ok = false;
     }
     return ok;
@@ -846,10 +851,12 @@ bool KitPageView_ZoomStep(KitPageView* v, bool in) {
         cy = (r.y0 + r.y1) / 2.0;
     }
     v->fZoomType = KIT_ZOOM_FIXED;
-    v->fFixedScale = v->fScale * factor;
-    double ratio = v->fFixedScale / v->fScale;
+    double before = v->fScale;
+    v->fFixedScale = before * factor;
     Relayout(v);
-    ratio = v->fScale / (v->fScale / ratio);
+    // The layout holds the scale within the engine's limits: the centre moves
+    // by the scale reached, not the one asked for.
+    double ratio = v->fScale / before;
     KitPageView_MoveAperture(v, Kit_ToInt64(cx * ratio - v->fDeviceW / 2.0), Kit_ToInt64(cy * ratio - v->fDeviceH / 2.0));
     return true;
 }
@@ -1257,7 +1264,7 @@ KitStatus SearchTask(KitContext* kit, KitTask* task) {
         bool later = false, failed = false;
         int32_t length = -1;
         fz_try(ctx) {
-            length = KitPageView_TextLength(v, page);
+            length = LoadText(v, page, true) ? v->fText.fCount : -1;
         }
         fz_catch(ctx) {
             later = Kit_CaughtTryLater(ctx);

@@ -151,7 +151,7 @@ int32_t TPDFUtil_BREK_SetSelectedMarkNumber(TPDFUtil* self, int32_t number);
 // jump waits for the first page.
 int32_t TPDFUtil_BREK_GoBookmark(TPDFUtil* self, int32_t number);
 int32_t TPDFUtil_BREK_GoMark(TPDFUtil* self, int32_t number);
-void TPDFUtil_BREK2_DisplayLeftTop(TPDFUtil* self, int32_t page);
+int32_t TPDFUtil_BREK2_DisplayLeftTop(TPDFUtil* self, int32_t page);
 // The first page is ready: a bookmark jump that waited for it is made (a
 // bookmark beyond the document shows page 1 at 100 %); without one the
 // document starts at page 1, 100 %, or where the extension file last left it

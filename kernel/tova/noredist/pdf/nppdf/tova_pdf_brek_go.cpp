@@ -61,8 +61,8 @@ int32_t ShowBookmark(TPDFUtil* self, const TDDExtBookmark& bookmark, int32_t pag
     Box box{};
     if (bookmark.fHasPosition && CroppedBox(self, page, &box) && Inside(box, bookmark.fX, bookmark.fY))
         TPDFUtil_SetPendingPagePosition(self, page, Alignment(bookmark.fOrigin), bookmark.fX, bookmark.fY);
-    else
-        TPDFUtil_BREK2_DisplayLeftTop(self, page);
+    else if (const int32_t placed = TPDFUtil_BREK2_DisplayLeftTop(self, page); placed != TOVA_E_OK)
+        return placed;
     TPDFUtil_SetPendingScale(self, bookmark.fRate);
     TPDFUtil_SetPendingZoomType(self, 0);
     TPDFUtil_SetPendingRotation(self, bookmark.fRotation);
@@ -71,11 +71,32 @@ int32_t ShowBookmark(TPDFUtil* self, const TDDExtBookmark& bookmark, int32_t pag
 
 }  // namespace
 
-void TPDFUtil_BREK2_DisplayLeftTop(TPDFUtil* self, int32_t page)
+int32_t TPDFUtil_BREK2_DisplayLeftTop(TPDFUtil* self, int32_t page)
 {
     Box box{};
     if (!CroppedBox(self, page, &box)) box = Box{};
-    TPDFUtil_SetPendingPagePosition(self, page, kAlignLeftTop, box.x0, box.y1);
+    // The page's own turn decides which corner of its box is top-left on screen.
+    int32_t rotation = 0;
+    if (TDocJoin_PageOriginalRotation(self->fHandle, page, &rotation) != 0) rotation = 0;
+    int32_t x = box.x0, y = box.y1;
+    switch (rotation) {
+    case 0:
+        break;
+    case 90:
+        y = box.y0;
+        break;
+    case 180:
+        x = box.x1;
+        y = box.y0;
+        break;
+    case 270:
+        x = box.x1;
+        break;
+    default:
+        return TOVA_E_INVAL;
+    }
+    TPDFUtil_SetPendingPagePosition(self, page, kAlignLeftTop, x, y);
+    return TOVA_E_OK;
 }
 
 namespace {
@@ -109,8 +130,7 @@ int32_t JumpToBookmark(TPDFUtil* self, BREKPDFAux* aux, int32_t number, bool fir
         result = ShowBookmark(self, bookmark, page);
     } else if (!first_page) {
         result = TOVA_E_GENERIC;
-    } else {
-        TPDFUtil_BREK2_DisplayLeftTop(self, 0);
+    } else if ((result = TPDFUtil_BREK2_DisplayLeftTop(self, 0)) == TOVA_E_OK) {
         TPDFUtil_SetPendingScale(self, 100);
         TPDFUtil_SetPendingRotation(self, 0);
         result = Show(self, kLayoutPart);
@@ -136,18 +156,19 @@ int32_t ShowLastDisplay(TPDFUtil* self, BREKPDFAux* aux)
     TDDExtFile file;
     TDDExtFile_Clear(&file);
     const int32_t count = TPDFUtil_NumPages(self);
+    int32_t placed = TOVA_E_OK;
     if (!(aux->fFlags & TOVA_BREKPDF_LAST_DISPLAY_RESTORED)) {
         TPDFUtil_SetPendingScale(self, 100);
-        TPDFUtil_BREK2_DisplayLeftTop(self, 0);
+        placed = TPDFUtil_BREK2_DisplayLeftTop(self, 0);
     } else if ((aux->fFlags & TOVA_BREKPDF_LAST_POSITION_INVALID) ||
                TDDExtFile_RunHandlers(&file, &aux->fTree, TDDExtTree_Media(&aux->fTree), nullptr) != 0 ||
                file.fLastPage < 1 || file.fLastPage > count) {
-        TPDFUtil_BREK2_DisplayLeftTop(self, 0);
+        placed = TPDFUtil_BREK2_DisplayLeftTop(self, 0);
     } else {
         TPDFUtil_SetPendingPagePosition(self, file.fLastPage - 1, kAlignLeftTop, file.fLastX, file.fLastY);
     }
     TDDExtFile_Tidy(&file);
-    return Show(self, 0);
+    return placed != TOVA_E_OK ? placed : Show(self, 0);
 }
 
 // The file learns where its document was first shown, unless it knows already.

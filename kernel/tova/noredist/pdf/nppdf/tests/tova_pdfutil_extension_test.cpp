@@ -110,6 +110,58 @@ TEST_F(PDFUtilTest, TheFirstPageStartsAtTheTopOrWhereTheLastDisplayLeftIt)
     }
 }
 
+TEST_F(PDFUtilTest, APageIsShownFromTheCornerThatIsTopLeftAsItIsTurned)
+{
+    // Every page is cropped to (10, 20) - (200, 300), each turned as its row says.
+    // A turn that is no quarter is refused and nothing is placed.
+    struct Case {
+        const char* fRotate;
+        int32_t fResult, fX, fY;
+    } cases[] = {{"", 0, 10, 300},         {"/Rotate 90", 0, 10, 20},    {"/Rotate 180", 0, 200, 20},
+                 {"/Rotate 270", 0, 200, 300}, {"/Rotate -90", 0, 200, 300}, {"/Rotate 45", TOVA_E_INVAL, 0, 0}};
+    const int32_t count = int32_t(sizeof cases / sizeof cases[0]);
+    std::string pdf = Document(count);
+    size_t at = 0;
+    for (const Case& c : cases) {
+        at = pdf.find("/MediaBox [0 0 200 200]", at);
+        pdf.replace(at, 23, "/MediaBox [10 20 200 300] " + std::string(c.fRotate));
+        at++;
+    }
+    // The cross-reference offsets moved with the page objects: the glue repairs them.
+    OpenServed(viewer, pdf, count);
+    ASSERT_EQ(TDocJoin_NumPages(viewer->fHandle), count);
+    for (int32_t page = 0; page < count; page++) {
+        SCOPED_TRACE(cases[page].fRotate);
+        viewer->fPendingView.fPage = -1;
+        viewer->fPendingView.fX = viewer->fPendingView.fY = 0;
+        EXPECT_EQ(TPDFUtil_BREK2_DisplayLeftTop(viewer, page), cases[page].fResult);
+        if (cases[page].fResult != 0) {
+            EXPECT_EQ(viewer->fPendingView.fPage, -1);
+            continue;
+        }
+        EXPECT_EQ(viewer->fPendingView.fPage, page);
+        EXPECT_EQ(viewer->fPendingView.fPlacement, 3);
+        EXPECT_EQ(viewer->fPendingView.fX, cases[page].fX);
+        EXPECT_EQ(viewer->fPendingView.fY, cases[page].fY);
+    }
+    // A bookmark without a point shows its page so, or fails as the placement does.
+    ASSERT_GT(TPDFUtil_BREK_SaveDDExtFileX(viewer, nullptr, false), 0);  // the tree describes the document
+    for (int32_t page = 0; page < count; page++) {
+        SCOPED_TRACE(cases[page].fRotate);
+        TDDExtBookmark bookmark;
+        TDDExtBookmark_Clear(&bookmark);
+        bookmark.fPage = page + 1;
+        bookmark.fRate = 100;
+        bookmark.fOrigin = TOVA_DDEXT_ORIGIN_LEFTTOP;
+        ASSERT_EQ(TPDFUtil_BREK_AppendBookmarkElement(viewer, page + 1, &bookmark), 0);
+        EXPECT_EQ(TPDFUtil_BREK_GoBookmark(viewer, page + 1), cases[page].fResult);
+        for (int32_t round = 0; round < 20; round++) TPDFUtil_Step(viewer);
+        if (cases[page].fResult == 0) {
+            EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), page);
+        }
+    }
+}
+
 TEST_F(PDFUtilTest, AJumpTheGlueRefusesBringsTheViewBack)
 {
     OpenServed(viewer, TwoPageDocument());
