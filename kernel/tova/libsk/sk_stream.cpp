@@ -55,6 +55,16 @@ void DropNames(TStreamFile* self)
     self->fTemporary = nullptr;
 }
 
+// A failed transfer may still have moved the file (a write that filled the
+// disk part way): the position is unknown until the next seek finds it.
+void Moved(TStreamFile* self, int32_t n)
+{
+    if (n < 0)
+        self->fPosition = -1;
+    else if (self->fPosition >= 0)
+        self->fPosition += n;
+}
+
 }  // namespace
 
 void TStreamFile_Initialize(TStreamFile* self, const TStreamFileProcs* procs, intptr_t user)
@@ -139,8 +149,7 @@ int32_t TStreamFile_Read(TStreamFile* self, void* buffer, int32_t length)
         return -1;
     const int32_t n = self->fProcs && self->fProcs->fRead ? self->fProcs->fRead(self, buffer, length)
                                                           : tovaFileReadPeer(self->fDescriptor, buffer, length);
-    if (n > 0)
-        self->fPosition += n;
+    Moved(self, n);
     return n;
 }
 
@@ -150,9 +159,8 @@ int32_t TStreamFile_Write(TStreamFile* self, const void* data, int32_t length)
         return -1;
     const int32_t n = self->fProcs && self->fProcs->fWrite ? self->fProcs->fWrite(self, data, length)
                                                            : tovaFileWritePeer(self->fDescriptor, data, length);
-    if (n > 0)
-        self->fPosition += n;
-    else if (n < 0)
+    Moved(self, n);
+    if (n < 0)
         self->fFailed = tova_true;
     return n;
 }
@@ -161,7 +169,7 @@ int32_t TStreamFile_Seek(TStreamFile* self, int32_t offset, int32_t whence)
 {
     if (self->fDescriptor == -1)
         return -1;
-    if ((whence == 0 && offset == self->fPosition) || (whence == 1 && offset == 0))
+    if (self->fPosition >= 0 && ((whence == 0 && offset == self->fPosition) || (whence == 1 && offset == 0)))
         return self->fPosition;
     const int32_t at = self->fProcs && self->fProcs->fSeek ? self->fProcs->fSeek(self, offset, whence)
                                                            : tovaFileSeekPeer(self->fDescriptor, offset, whence);

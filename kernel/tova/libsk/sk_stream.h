@@ -44,7 +44,7 @@ struct TStreamFile {
     const TStreamFileProcs* fProcs;
     int32_t fDescriptor;  // -1 when closed
     uint32_t fFlags;      // as opened; 0 when closed
-    int32_t fPosition;
+    int32_t fPosition;    // -1 while a failed transfer has left it unknown
     intptr_t fUser;
     char* fTarget;        // a file written anew: the name it takes on a good close; nil in place
     char* fTemporary;     // the name written meanwhile

@@ -623,6 +623,51 @@ TEST_F(StreamTest, FileRecordSkipsSeeksToWhereItIs)
     file.fDescriptor = -1;  // 7 is not a real descriptor: forget it rather than close it
 }
 
+// A disk that takes half of each write and then fails it, as the platform's
+// write does when the disk fills part way: the file has moved on.
+int32_t HalfWrite(TStreamFile* f, const void* d, int32_t n)
+{
+    PlatWrite(f, d, n / 2);
+    return -1;
+}
+
+TEST_F(StreamTest, AFailedTransferLeavesNoStalePositionBehind)
+{
+    // The next transfer at the same offset must seek again: the failed one
+    // may have moved the file, and a skipped seek would write or read elsewhere.
+    const TStreamFileProcs halfWrite = {PlatOpen, PlatClose, PlatRead, HalfWrite, PlatSeek, PlatRename, PlatDelete};
+    ASSERT_TRUE(plat::WriteWholeFile(Native("inplace.bin"), "0123456789"));
+    TStreamFile record;
+    TStreamFile_Initialize(&record, &halfWrite, 0);
+    ASSERT_NE(TStreamFile_Open(&record, KernelPath("inplace.bin").c_str(), TOVA_STREAMFILE_READ | TOVA_STREAMFILE_WRITE),
+              -1);
+    EXPECT_EQ(TStreamFile_Write(&record, "ABCD", 4), -1);
+    char got[4] = {};
+    EXPECT_EQ(TStreamFile_Seek(&record, 0, 0), 0);
+    EXPECT_EQ(TStreamFile_Read(&record, got, 4), 4);
+    EXPECT_EQ(std::string(got, 4), "AB23");
+    record.fProcs = &kPlatProcs;  // room again
+    EXPECT_EQ(TStreamFile_Seek(&record, 0, 0), 0);
+    EXPECT_EQ(TStreamFile_Write(&record, "ABCD", 4), 4);
+    TStreamFile_Close(&record);
+    EXPECT_EQ(plat::ReadWholeFile(Native("inplace.bin")), "ABCD456789");
+
+    // Through a stream: a write that failed is tried again at its own offset.
+    ASSERT_TRUE(plat::WriteWholeFile(Native("inplace.bin"), "0123456789"));
+    const THStream s = OpenFile("inplace.bin", TOVA_STREAMFILE_READ | TOVA_STREAMFILE_WRITE, &halfWrite);
+    int32_t n = 0;
+    EXPECT_EQ(THStream_Write(s, "WXYZ", 4, tova_false, &n), TOVA_STREAM_E_FAILED);
+    char out[10] = {};
+    EXPECT_EQ(THStream_Read(s, out, 10, &n), TOVA_STREAM_E_OK);
+    EXPECT_EQ(std::string(out, 10), "WX23456789");
+    TFileStream* f = reinterpret_cast<TFileStream*>(THStream_Lock(s));
+    f->fEmbedded.fProcs = &kPlatProcs;
+    THStream_Unlock(s);
+    EXPECT_EQ(THStream_Write(s, "WXYZ", 4, tova_false, &n), TOVA_STREAM_E_OK);
+    THStream_Delete(s);
+    EXPECT_EQ(plat::ReadWholeFile(Native("inplace.bin")), "WXYZ456789");
+}
+
 // ---- Stream buffer ---------------------------------------------------------------------------
 
 TEST_F(StreamTest, StreamBufferLendsEachSideOnce)
