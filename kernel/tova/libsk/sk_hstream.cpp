@@ -604,8 +604,14 @@ int32_t GrowLock(TStream* s, void** outAddress, int32_t* outLength, tova_bool* o
     *outComplete = s->fComplete;
     if (side == TOVA_STREAM_WRITE_SIDE && g->fCapacity - s->fWriteOff < g->fGrowStep)
         GrowBy(g, g->fGrowStep);
-    if (!g->fBuffer)
-        return side == TOVA_STREAM_WRITE_SIDE ? TOVA_STREAM_E_NOMEM : TOVA_STREAM_E_FAILED;
+    if (!g->fBuffer) {
+        // Nothing was ever written: an empty read, so that a pump over the stream sees its end.
+        if (side == TOVA_STREAM_WRITE_SIDE)
+            return TOVA_STREAM_E_NOMEM;
+        *outAddress = nullptr;
+        *outLength = 0;
+        return TOVA_STREAM_E_OK;
+    }
     auto* base = static_cast<uint8_t*>(tova_std_vhandle_lock(g->fBuffer));
     if (side == TOVA_STREAM_READ_SIDE) {
         *outAddress = base + s->fReadOff;

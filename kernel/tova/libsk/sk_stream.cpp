@@ -824,7 +824,11 @@ int32_t CopierSink(TStreamSink* sink, const void* data, int32_t length, tova_boo
     *outConsumed = 0;
     if (!copier->fDestination)
         return TOVA_STREAM_E_FAILED;
-    return THStream_Write(copier->fDestination, data, length, atEnd, outConsumed);
+    const int32_t written = THStream_Write(copier->fDestination, data, length, atEnd, outConsumed);
+    // A source read in place shows its end only by the complete flag: without
+    // this end a destination that takes empty writes for ever (a file) would
+    // keep the pump turning.
+    return written == TOVA_STREAM_E_OK && atEnd && *outConsumed == length ? TOVA_STREAM_E_END : written;
 }
 
 }  // namespace

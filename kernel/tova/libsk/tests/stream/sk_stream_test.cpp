@@ -840,4 +840,61 @@ TEST_F(StreamTest, CopierCopiesAFileIntoAnotherAndStopsOnAFullDisk)
     THStream_Delete(source);
 }
 
+TEST_F(StreamTest, CopierEndsOnceTheLastPieceIsWrittenWhateverTheDestination)
+{
+    // Sources the pump reads in place: their end shows only in the lock's
+    // complete flag, so the copier has to say when the last piece went out.
+    enum Source { kView, kPipe, kGrow };
+    struct Row {
+        const char* name;
+        Source source;
+        std::string data;
+        bool toFile;
+    } rows[] = {
+        {"a memory view into a file", kView, Bytes(5000), true},
+        {"a completed pipe into a file", kPipe, Bytes(300), true},
+        {"a growable stream into a file", kGrow, Bytes(700), true},
+        {"an empty growable stream into a file", kGrow, "", true},
+        {"a memory view into a pipe", kView, Bytes(300), false},
+        {"an empty growable stream into a pipe", kGrow, "", false},
+    };
+    TovaTestClock::Set(10);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int32_t size = int32_t(row.data.size());
+        THStream source = tova_handle_nil;
+        int32_t n = 0;
+        if (row.source == kView) {
+            source = THStream_New(&fViewClass, sizeof(TMemoryStream), TMemoryStream_Initialize);
+            THStream_AttachMemory(source, row.data.data(), size, size);
+        } else if (row.source == kPipe) {
+            source = THStream_NewPipe(&fPipeClass, 1024);
+            THStream_Write(source, row.data.data(), size, tova_true, &n);
+        } else {
+            source = THStream_New(&fGrowClass, sizeof(TGrowMemoryStream), TGrowMemoryStream_Initialize);
+            THStream_Write(source, row.data.data(), size, tova_true, &n);
+        }
+        ASSERT_TRUE(source);
+        const THStream target = row.toFile ? OpenFile("copy.bin", kWriteAnew) : THStream_NewPipe(&fPipeClass, 8192);
+        TStreamCopier copier;
+        ASSERT_TRUE(TStreamCopier_Initialize(&copier));
+        ASSERT_TRUE(TStreamPump_SetSource(&copier.fPump, source));
+        ASSERT_TRUE(TStreamCopier_SetDestination(&copier, target));
+        EXPECT_EQ(TStreamPump_Run(&copier.fPump, 1000), TOVA_STREAM_E_END);
+        TStreamCopier_Finalize(&copier);
+        if (row.toFile) {
+            THStream_Delete(target);
+            EXPECT_TRUE(plat::ReadWholeFile(Native("copy.bin")).value_or("-") == row.data);
+        } else {
+            EXPECT_TRUE(THStream_IsComplete(target));
+            std::string copied(row.data.size() + 1, '\0');
+            THStream_Read(target, copied.data(), int32_t(copied.size()), &n);
+            EXPECT_EQ(copied.substr(0, size_t(n)), row.data);
+            THStream_Delete(target);
+        }
+        THStream_Delete(source);
+    }
+    TovaTestClock::Set(0);
+}
+
 }  // namespace
