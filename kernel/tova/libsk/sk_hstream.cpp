@@ -350,11 +350,14 @@ int32_t PipeSeek(TStream* s, int32_t offset, int32_t whence, int32_t* outPositio
 
 int32_t PipeAvailable(TStream* s) { return Pipe(s)->fDataEnd - Pipe(s)->fDataStart; }
 
+// The buffered bytes and the room go with the buffer, so that nothing reads or commits into it afterwards.
 void PipeFree(TPipeStream* p)
 {
     if (p->fBuffer)
         tova_std_vhandle_free(p->fBuffer);
     p->fBuffer = tova_vhandle_nil;
+    p->fCapacity = p->fThreshold = 0;
+    p->fDataStart = p->fDataEnd = 0;
 }
 
 void PipeTidy(TStream* s) { PipeFree(Pipe(s)); }

@@ -237,6 +237,32 @@ TEST_F(StreamTest, PipeSeekCases)
     THStream_Delete(h);
 }
 
+TEST_F(StreamTest, APipeWhoseBufferIsReleasedHoldsNothing)
+{
+    const THStream h = THStream_NewPipe(&fPipeClass, 16);
+    ASSERT_TRUE(h);
+    int32_t n = 0;
+    THStream_Write(h, "abcd", 4, tova_false, &n);
+    THStream_PipeRelease(h);
+    // The bytes went with the buffer: nothing is read, committed or counted.
+    char out[8];
+    n = -1;
+    EXPECT_EQ(THStream_Read(h, out, 4, &n), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(THStream_Available(h), 0);
+    int32_t at = 0;
+    EXPECT_EQ(THStream_SeekWrite(h, 3, 1, &at), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(THStream_Available(h), 0);
+    EXPECT_EQ(THStream_Write(h, "x", 1, tova_false, &n), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(n, 0);
+    // A new buffer makes it a pipe again.
+    ASSERT_TRUE(THStream_PipeAllocate(h, 16));
+    EXPECT_EQ(THStream_Write(h, "xyz", 3, tova_false, &n), TOVA_STREAM_E_OK);
+    EXPECT_EQ(THStream_Read(h, out, 8, &n), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(std::string(out, size_t(n)), "xyz");
+    THStream_Delete(h);
+}
+
 TEST_F(StreamTest, PipeOutOfMemoryGivesNil)
 {
     THStream h = tova_handle_nil;
