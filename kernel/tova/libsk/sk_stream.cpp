@@ -59,10 +59,8 @@ void DropNames(TStreamFile* self)
 // disk part way): the position is unknown until the next seek finds it.
 void Moved(TStreamFile* self, int32_t n)
 {
-    if (n < 0)
-        self->fPosition = -1;
-    else if (self->fPosition >= 0)
-        self->fPosition += n;
+    const int64_t at = int64_t{self->fPosition} + n;
+    self->fPosition = n < 0 || self->fPosition < 0 || at > INT32_MAX ? -1 : int32_t(at);
 }
 
 }  // namespace
@@ -295,6 +293,9 @@ bool SeekTo(TStreamFile* file, int32_t offset)
 
 int32_t FileSize(TStreamFile* file) { return TStreamFile_Seek(file, 0, 2); }
 
+// How much of `length` bytes from `offset` on the side's 32-bit offset can still count.
+int32_t WithinOffsets(int32_t offset, int32_t length) { return std::min(length, INT32_MAX - offset); }
+
 int32_t FileRead(TStream* s, void* buffer, int32_t length, int32_t* outCount)
 {
     TFileStream* f = FileStream(s);
@@ -305,7 +306,10 @@ int32_t FileRead(TStream* s, void* buffer, int32_t length, int32_t* outCount)
         return TOVA_STREAM_E_PARTIAL;
     if (!f->fFile || !SeekTo(f->fFile, s->fReadOff))
         return TOVA_STREAM_E_FAILED;
-    const int32_t n = TStreamFile_Read(f->fFile, buffer, length);
+    const int32_t room = WithinOffsets(s->fReadOff, length);
+    if (length > 0 && room == 0)
+        return TOVA_STREAM_E_END;  // nothing past the last offset can be read
+    const int32_t n = TStreamFile_Read(f->fFile, buffer, room);
     if (n < 0)
         return TOVA_STREAM_E_FAILED;
     if (n == 0 && length > 0)
@@ -325,7 +329,10 @@ int32_t FileWrite(TStream* s, const void* data, int32_t length, tova_bool, int32
         return TOVA_STREAM_E_PARTIAL;
     if (!f->fFile || !SeekTo(f->fFile, s->fWriteOff))
         return TOVA_STREAM_E_FAILED;
-    const int32_t n = length > 0 ? TStreamFile_Write(f->fFile, data, length) : 0;
+    const int32_t room = WithinOffsets(s->fWriteOff, std::max(length, 0));
+    if (length > 0 && room == 0)
+        return TOVA_STREAM_E_FAILED;  // the file cannot grow past the last offset
+    const int32_t n = room > 0 ? TStreamFile_Write(f->fFile, data, room) : 0;
     if (n < 0)
         return TOVA_STREAM_E_FAILED;
     s->fWriteOff += n;
@@ -363,14 +370,16 @@ int32_t FileLock(TStream* s, void** outAddress, int32_t* outLength, tova_bool* o
         return TOVA_STREAM_E_OK;
     }
     const int32_t fileSize = f->fFile ? FileSize(f->fFile) : -1;
-    const int32_t n = fileSize >= 0 && SeekTo(f->fFile, s->fReadOff) ? TStreamFile_Read(f->fFile, address, size) : -1;
+    const int32_t n = fileSize >= 0 && SeekTo(f->fFile, s->fReadOff)
+                          ? TStreamFile_Read(f->fFile, address, WithinOffsets(s->fReadOff, size))
+                          : -1;
     if (n < 0) {
         TStreamBuffer_Unlock(&f->fBuffer, side);
         return TOVA_STREAM_E_FAILED;
     }
     *outAddress = address;
     *outLength = n;
-    *outComplete = (n == 0 || s->fReadOff + n >= fileSize) ? tova_true : tova_false;
+    *outComplete = (n == 0 || int64_t{s->fReadOff} + n >= fileSize) ? tova_true : tova_false;
     return TOVA_STREAM_E_OK;
 }
 
@@ -384,7 +393,8 @@ int32_t FileUnlock(TStream* s, tova_bool commit, int32_t offset, int32_t length,
         void* address = nullptr;
         const int32_t err = TStreamBuffer_Address(&f->fBuffer, side, &address);
         TOVA_ASSERT_MSG(err == TOVA_STREAM_E_OK, "err == TOVA_STREAM_E_OK");
-        const bool inside = offset >= 0 && length <= TStreamBuffer_Size(&f->fBuffer, side) - offset;
+        const bool inside = offset >= 0 && length <= TStreamBuffer_Size(&f->fBuffer, side) - offset &&
+                            WithinOffsets(s->fWriteOff, offset + length) == offset + length;
         if (!f->fFile || !inside || !SeekTo(f->fFile, s->fWriteOff + offset)) {
             result = TOVA_STREAM_E_FAILED;
         } else {
@@ -411,7 +421,10 @@ int32_t FileSeek(TStream* s, int32_t offset, int32_t whence, int32_t* outPositio
         return TOVA_STREAM_E_FAILED;
     }
     if (whence == 1) {
-        offset += field;
+        const int64_t target = int64_t{field} + offset;
+        if (target < 0 || target > INT32_MAX)
+            return TOVA_STREAM_E_FAILED;
+        offset = int32_t(target);
         whence = 0;
     }
     const int32_t at = f->fFile ? TStreamFile_Seek(f->fFile, offset, whence) : -1;

@@ -5,7 +5,8 @@
 // be used in turn. Its buffer locks lend a whole buffer of the stream buffer:
 // a read lock fills it from the read offset without consuming (the caller
 // seeks forward by what it used), a write lock hands out a zeroed buffer that
-// the unlock commits at the write offset.
+// the unlock commits at the write offset. The offsets are 32-bit: a transfer
+// stops at the largest rather than let an offset wrap.
 //
 // The pump moves data from a source stream to a sink procedure, either
 // straight out of the source's memory or through a buffer of its own, under

@@ -694,6 +694,76 @@ TEST_F(StreamTest, AFailedTransferLeavesNoStalePositionBehind)
     EXPECT_EQ(plat::ReadWholeFile(Native("inplace.bin")), "WXYZ456789");
 }
 
+TEST_F(StreamTest, FileOffsetsStopAtTheLargestOffsetAStreamCanHold)
+{
+    // A file that takes and gives whatever is asked: the stream's own offsets
+    // are what is tried here, not a disk that large.
+    static constexpr TStreamFileProcs procs = {
+        [](TStreamFile*, const char*, uint32_t) { return 7; }, [](TStreamFile*) {},
+        [](TStreamFile*, void*, int32_t n) { return n; }, [](TStreamFile*, const void*, int32_t n) { return n; },
+        [](TStreamFile*, int32_t off, int32_t whence) { return whence == 2 ? INT32_MAX : off; }};
+    const THStream h = THStream_NewEmbeddedFileStream(&fFileClass, &procs, 0);
+    ASSERT_TRUE(THStream_OpenEmbeddedFile(h, "big", TOVA_STREAMFILE_READ | TOVA_STREAMFILE_WRITE));
+    static char bytes[8192];
+    struct Row {
+        const char* name;
+        bool read;        // read side, else write side
+        int32_t start;    // the side's offset before
+        int32_t length;   // bytes asked for
+        int32_t result, count, after;
+    } rows[] = {
+        {"a write up to the limit", false, INT32_MAX - 5, 5, TOVA_STREAM_E_OK, 5, INT32_MAX},
+        {"a write across the limit", false, INT32_MAX - 5, 10, TOVA_STREAM_E_PARTIAL, 5, INT32_MAX},
+        {"a write at the limit", false, INT32_MAX, 1, TOVA_STREAM_E_FAILED, 0, INT32_MAX},
+        {"a read across the limit", true, INT32_MAX - 3, 10, TOVA_STREAM_E_PARTIAL, 3, INT32_MAX},
+        {"a read at the limit", true, INT32_MAX, 10, TOVA_STREAM_E_END, 0, INT32_MAX},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int32_t at = 0, n = -1;
+        ASSERT_EQ(row.read ? THStream_SeekRead(h, row.start, 0, &at) : THStream_SeekWrite(h, row.start, 0, &at),
+                  TOVA_STREAM_E_OK);
+        EXPECT_EQ(row.read ? THStream_Read(h, bytes, row.length, &n)
+                           : THStream_Write(h, bytes, row.length, tova_false, &n),
+                  row.result);
+        EXPECT_EQ(n, row.count);
+        EXPECT_EQ(row.read ? THStream_ReadOffset(h) : THStream_WriteOffset(h), row.after);
+    }
+
+    // Relative seeks past either end fail and leave the offset.
+    int32_t at = 0;
+    THStream_SeekRead(h, 10, 0, &at);
+    EXPECT_EQ(THStream_SeekRead(h, INT32_MAX, 1, &at), TOVA_STREAM_E_FAILED);
+    EXPECT_EQ(THStream_SeekRead(h, -11, 1, &at), TOVA_STREAM_E_FAILED);
+    EXPECT_EQ(THStream_ReadOffset(h), 10);
+
+    // A lent buffer is committed only where every byte of it has an offset.
+    void* address = nullptr;
+    int32_t length = 0;
+    THStream_SeekWrite(h, INT32_MAX - 100, 0, &at);
+    ASSERT_EQ(THStream_LockWriteBuffer(h, &address, &length, nullptr), TOVA_STREAM_E_OK);
+    EXPECT_EQ(THStream_UnlockWriteBuffer(h, tova_true, 50, 51), TOVA_STREAM_E_FAILED);
+    ASSERT_EQ(THStream_LockWriteBuffer(h, &address, &length, nullptr), TOVA_STREAM_E_OK);
+    EXPECT_EQ(THStream_UnlockWriteBuffer(h, tova_true, 50, 50), TOVA_STREAM_E_OK);
+    // A read lock near the limit lends only the bytes up to it, the last of the file.
+    THStream_SeekRead(h, INT32_MAX - 100, 0, &at);
+    tova_bool complete = tova_false;
+    ASSERT_EQ(THStream_LockReadBuffer(h, &address, &length, &complete), TOVA_STREAM_E_OK);
+    EXPECT_EQ(length, 100);
+    EXPECT_TRUE(complete);
+    THStream_UnlockReadBuffer(h);
+    THStream_Delete(h);
+
+    // A record used on its own keeps no position it cannot hold.
+    TStreamFile record;
+    TStreamFile_Initialize(&record, &procs, 0);
+    ASSERT_EQ(TStreamFile_Open(&record, "big", TOVA_STREAMFILE_WRITE), 7);
+    EXPECT_EQ(TStreamFile_Seek(&record, INT32_MAX - 1, 0), INT32_MAX - 1);
+    EXPECT_EQ(TStreamFile_Write(&record, bytes, 10), 10);
+    EXPECT_EQ(record.fPosition, -1);
+    TStreamFile_Close(&record);
+}
+
 // ---- Stream buffer ---------------------------------------------------------------------------
 
 TEST_F(StreamTest, StreamBufferLendsEachSideOnce)
