@@ -545,13 +545,16 @@ TGrowMemoryStream* Grow(TStream* s) { return reinterpret_cast<TGrowMemoryStream*
 // capacity is what the vhandle then holds (unchanged when the tank says no).
 void GrowBy(TGrowMemoryStream* g, int32_t request)
 {
-    const int32_t step = std::max(g->fGrowStep, 1);
-    const int32_t inflate = (request + step - 1) / step * step;
+    const int64_t step = std::max(g->fGrowStep, 1);
+    const int64_t inflate = (int64_t{request} + step - 1) / step * step;
     TOVA_ASSERT(inflate >= request);
+    // Steps that take the block past the largest size are not to be had; in 32 bits they would wrap.
+    if (request <= 0 || int64_t{g->fCapacity} + inflate > INT32_MAX)
+        return;
     if (!g->fBuffer) {
-        g->fBuffer = tova_std_vhandle_alloc(inflate);
+        g->fBuffer = tova_std_vhandle_alloc(int32_t(inflate));
         g->fOwned = g->fBuffer ? tova_true : g->fOwned;
-    } else if (!tova_std_vhandle_realloc(g->fBuffer, g->fCapacity + inflate)) {
+    } else if (!tova_std_vhandle_realloc(g->fBuffer, int32_t(g->fCapacity + inflate))) {
         return;
     }
     g->fCapacity = g->fBuffer ? tova_std_vhandle_size(g->fBuffer) : 0;

@@ -360,6 +360,20 @@ TEST_F(StreamTest, GrowableMemoryGrowsInWholeStepsAndClampsSeeks)
     EXPECT_EQ(THStream_Write(h, "x", 1, tova_false, &n), TOVA_STREAM_E_END);
     THStream_Delete(h);
 
+    // A grow step no block can hold is no reason to wrap: nothing is had, and
+    // a step that fits works again.
+    const THStream huge = THStream_New(&fGrowClass, sizeof(TGrowMemoryStream), TGrowMemoryStream_Initialize);
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(THStream_SetWriteBufferSize(huge, INT32_MAX), TOVA_STREAM_E_OK);
+    void* address = nullptr;
+    int32_t length = -1;
+    EXPECT_EQ(THStream_LockWriteBuffer(huge, &address, &length, nullptr), TOVA_STREAM_E_NOMEM);
+    EXPECT_EQ(THStream_Write(huge, data.data(), 10, tova_false, &n), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(THStream_SetWriteBufferSize(huge, kGrowMemoryStream_Step), TOVA_STREAM_E_OK);
+    EXPECT_EQ(THStream_Write(huge, data.data(), 10, tova_false, &n), TOVA_STREAM_E_OK);
+    THStream_Delete(huge);
+
     // One byte over a step still gets a whole second step.
     const THStream g2 = THStream_New(&fGrowClass, sizeof(TGrowMemoryStream), TGrowMemoryStream_Initialize);
     ASSERT_TRUE(g2);
