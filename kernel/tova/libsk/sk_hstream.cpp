@@ -527,7 +527,7 @@ tova_bool THStream_AttachMemory(THStream self, const void* data, int32_t bufferL
         m->fData = static_cast<const uint8_t*>(data);
         m->fBufferLength = bufferLength;
         m->fBase.fReadOff = 0;
-        m->fBase.fWriteOff = std::min(dataLength, bufferLength);
+        m->fBase.fWriteOff = std::clamp(dataLength, 0, std::max(bufferLength, 0));
         m->fBase.fFlags |= TOVA_STREAM_READABLE;
         m->fBase.fComplete = tova_true;
     }
@@ -715,9 +715,13 @@ tova_bool THStream_AttachGrowMemory(THStream self, tova_vhandle buffer, int32_t 
             GrowFree(g);
         g->fBuffer = buffer;
         g->fBase.fFlags |= TOVA_STREAM_READABLE | TOVA_STREAM_WRITABLE;
-        g->fBase.fReadOff = readOff;
-        g->fBase.fWriteOff = writeOff;
         g->fCapacity = tova_std_vhandle_size(buffer);
+        // Offsets outside the block would read and lend past its end: they are brought into it.
+        TOVA_ASSERT_MSG(readOff >= 0, "self->fBase.fReadOff >= 0");
+        TOVA_ASSERT_MSG(writeOff <= g->fCapacity, "self->fBase.fWriteOff <= self->fCapacity");
+        TOVA_ASSERT_MSG(readOff <= writeOff, "self->fBase.fReadOff <= self->fBase.fWriteOff");
+        g->fBase.fWriteOff = std::clamp(writeOff, 0, g->fCapacity);
+        g->fBase.fReadOff = std::clamp(readOff, 0, g->fBase.fWriteOff);
         g->fGrowStep = kGrowMemoryStream_Step;
         g->fOwned = owned;
     }

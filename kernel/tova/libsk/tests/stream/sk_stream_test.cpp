@@ -309,7 +309,14 @@ TEST_F(StreamTest, MemoryViewReadsSomeoneElsesMemory)
         EXPECT_EQ(asserts.Count(), 2u);
         THStream_AttachMemory(h, text, 4, 6);
         EXPECT_TRUE(asserts.Saw("in_wpos <= in_buflen"));
+        EXPECT_EQ(THStream_Available(h), 4);
     }
+    // A negative length is no data, not a length that reads backwards.
+    THStream_AttachMemory(h, text, 10, -3);
+    EXPECT_EQ(THStream_Available(h), 0);
+    EXPECT_EQ(THStream_LockReadBuffer(h, &address, &length, nullptr), TOVA_STREAM_E_OK);
+    EXPECT_EQ(length, 0);
+    THStream_UnlockReadBuffer(h);
     THStream_Delete(h);
 }
 
@@ -373,6 +380,38 @@ TEST_F(StreamTest, GrowableMemoryGrowsInWholeStepsAndClampsSeeks)
     EXPECT_EQ(THStream_SetWriteBufferSize(huge, kGrowMemoryStream_Step), TOVA_STREAM_E_OK);
     EXPECT_EQ(THStream_Write(huge, data.data(), 10, tova_false, &n), TOVA_STREAM_E_OK);
     THStream_Delete(huge);
+
+    // Offsets handed to an attach that lie outside the block are brought into
+    // it: nothing is read or lent from beyond its end.
+    struct Attach {
+        const char* name;
+        int32_t readOff, writeOff, available;
+    } attaches[] = {
+        {"offsets inside", 2, 6, 4},
+        {"write offset past the block", 0, 1000, 1000},
+        {"read offset past the write offset", 12, 4, 0},
+        {"negative offsets", -5, -1, 0},
+    };
+    for (const Attach& a : attaches) {
+        SCOPED_TRACE(a.name);
+        const THStream h3 = THStream_New(&fGrowClass, sizeof(TGrowMemoryStream), TGrowMemoryStream_Initialize);
+        ASSERT_TRUE(h3);
+        const tova_vhandle block = tova_std_vhandle_alloc(16);
+        ASSERT_TRUE(block);
+        const int32_t size = tova_std_vhandle_size(block);
+        TovaExpectAsserts asserts;
+        EXPECT_TRUE(THStream_AttachGrowMemory(h3, block, a.readOff, a.writeOff, tova_true));
+        EXPECT_EQ(asserts.Count() == 0, a.readOff >= 0 && a.readOff <= a.writeOff && a.writeOff <= size);
+        const int32_t available = std::min(a.available, size);
+        EXPECT_EQ(THStream_Available(h3), available);
+        void* lent = nullptr;
+        EXPECT_EQ(THStream_LockReadBuffer(h3, &lent, &length, nullptr), TOVA_STREAM_E_OK);
+        EXPECT_EQ(length, available);
+        THStream_UnlockReadBuffer(h3);
+        EXPECT_LE(THStream_WriteOffset(h3), size);
+        EXPECT_GE(THStream_ReadOffset(h3), 0);
+        THStream_Delete(h3);
+    }
 
     // One byte over a step still gets a whole second step.
     const THStream g2 = THStream_New(&fGrowClass, sizeof(TGrowMemoryStream), TGrowMemoryStream_Initialize);
