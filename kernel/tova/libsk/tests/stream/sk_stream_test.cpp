@@ -413,6 +413,23 @@ TEST_F(StreamTest, GrowableMemoryGrowsInWholeStepsAndClampsSeeks)
         THStream_Delete(h3);
     }
 
+    // A block already there grows by whole steps too, keeping what it held.
+    const THStream more = THStream_New(&fGrowClass, sizeof(TGrowMemoryStream), TGrowMemoryStream_Initialize);
+    ASSERT_TRUE(more);
+    EXPECT_EQ(THStream_Write(more, data.data(), 300, tova_false, &n), TOVA_STREAM_E_OK);
+    const int32_t before = reinterpret_cast<const TGrowMemoryStream*>(THStream_Lock(more))->fCapacity;
+    THStream_Unlock(more);
+    EXPECT_EQ(THStream_Write(more, data.data() + 300, 300, tova_false, &n), TOVA_STREAM_E_OK);
+    EXPECT_EQ(n, 300);
+    const auto* grown = reinterpret_cast<const TGrowMemoryStream*>(THStream_Lock(more));
+    EXPECT_GE(grown->fCapacity, before + 504);
+    EXPECT_EQ(grown->fCapacity, tova_std_vhandle_size(grown->fBuffer));
+    THStream_Unlock(more);
+    char back[600];
+    EXPECT_EQ(THStream_Read(more, back, 600, &n), TOVA_STREAM_E_OK);
+    EXPECT_TRUE(std::string(back, 600) == data);
+    THStream_Delete(more);
+
     // One byte over a step still gets a whole second step.
     const THStream g2 = THStream_New(&fGrowClass, sizeof(TGrowMemoryStream), TGrowMemoryStream_Initialize);
     ASSERT_TRUE(g2);
@@ -783,12 +800,16 @@ TEST_F(StreamTest, FileOffsetsStopAtTheLargestOffsetAStreamCanHold)
         EXPECT_EQ(row.read ? THStream_ReadOffset(h) : THStream_WriteOffset(h), row.after);
     }
 
-    // Relative seeks past either end fail and leave the offset.
+    // Relative seeks reach either end but not past it, which leaves the offset.
     int32_t at = 0;
     THStream_SeekRead(h, 10, 0, &at);
     EXPECT_EQ(THStream_SeekRead(h, INT32_MAX, 1, &at), TOVA_STREAM_E_FAILED);
     EXPECT_EQ(THStream_SeekRead(h, -11, 1, &at), TOVA_STREAM_E_FAILED);
     EXPECT_EQ(THStream_ReadOffset(h), 10);
+    EXPECT_EQ(THStream_SeekRead(h, -10, 1, &at), TOVA_STREAM_E_OK);
+    EXPECT_EQ(at, 0);
+    EXPECT_EQ(THStream_SeekRead(h, INT32_MAX, 1, &at), TOVA_STREAM_E_OK);
+    EXPECT_EQ(at, INT32_MAX);
 
     // A lent buffer is committed only where every byte of it has an offset.
     void* address = nullptr;
