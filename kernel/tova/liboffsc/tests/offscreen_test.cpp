@@ -180,6 +180,44 @@ TEST_F(OffScreenTest, BorderSidesMeetOnTheCornerDiagonals)
     }
 }
 
+TEST_F(OffScreenTest, BorderEdgesConvertByTheBackEnd)
+{
+    // Logical 30 on 20 pixels (ratio 666): the inner edges 4 and 26 fall
+    // between pixels. The 32-bit back end turns every edge down; the 16-bit
+    // one turns the near edges up and the far ones down, so its top and left
+    // sides are a pixel wider. Through the middle of the box:
+    struct Row {
+        const char* name;
+        int32_t type;
+        const char* column;  // x = 10, top to bottom
+        const char* row;     // y = 10, left to right
+    } rows[] = {
+        {"32-bit", TOVA_WWWPIXMAP_ARGB32, "TT...............BB.", "LL...............RR."},
+        {"16-bit", TOVA_WWWPIXMAP_RGB16, "TTT..............BB.", "LLL..............RR."},
+    };
+    const std::string keys = "TRBL";
+    const uint32_t colours[4] = {kRed, kGreen, kBlue, kGrey};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TOffScreen* o = Make(r.type, 30, 30, 20, 20);
+        const TRect outer = {0, 0, 30, 30}, inner = {4, 4, 22, 22};
+        fClass.fBorderProc(o, &outer, &inner, colours);
+        std::string column, row;
+        for (int32_t i = 0; i < 20; ++i) {
+            const auto key = [&](uint32_t pixel) {
+                for (size_t k = 0; k < keys.size(); ++k)
+                    if (pixel == Stored(colours[k]))
+                        return keys[k];
+                return pixel == 0 ? '.' : '?';
+            };
+            column += key(TOffScreen_PixelAt(o, 10, i));
+            row += key(TOffScreen_PixelAt(o, i, 10));
+        }
+        EXPECT_EQ(column, r.column);
+        EXPECT_EQ(row, r.row);
+    }
+}
+
 // A source map over caller pixels.
 struct Source {
     TWWWPixelMap map;
