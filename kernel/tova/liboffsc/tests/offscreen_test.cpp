@@ -218,6 +218,36 @@ TEST_F(OffScreenTest, BorderEdgesConvertByTheBackEnd)
     }
 }
 
+TEST_F(OffScreenTest, CornerDiagonalsTruncateTheFirstRowInTheClipAndRoundTheRest)
+{
+    // A 3 x 2 corner box (slope 1.5 pixels a row): its second row meets the
+    // diagonal at 1.5, which rounds to 2 when the row follows another in the
+    // clip, and truncates to 1 when it is the first row the clip lets in.
+    struct Row {
+        const char* name;
+        TRect clip;
+        const char* start;  // the first three pixels of pixel row 1
+    } rows[] = {
+        {"whole box", {0, 0, 10, 10}, "LLT"},
+        {"clip from row 1", {0, 1, 10, 9}, "LTT"},
+    };
+    const uint32_t colours[4] = {kRed, kGreen, kBlue, kGrey};
+    for (const Depth& d : kDepths)
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(d.name) + ", " + r.name);
+            TOffScreen* o = Make(d.type, 10, 10, 10, 10);
+            fClass.fSetLogicalClipProc(o, &r.clip);
+            const TRect outer = {0, 0, 10, 10}, inner = {3, 2, 4, 6};
+            fClass.fBorderProc(o, &outer, &inner, colours);
+            std::string start;
+            for (int32_t x = 0; x < 3; ++x) {
+                const uint32_t pixel = TOffScreen_PixelAt(o, x, 1);
+                start += pixel == Stored(kRed) ? 'T' : pixel == Stored(kGrey) ? 'L' : '?';
+            }
+            EXPECT_EQ(start, r.start);
+        }
+}
+
 // A source map over caller pixels.
 struct Source {
     TWWWPixelMap map;
