@@ -837,6 +837,10 @@ int32_t CopierSink(TStreamSink* sink, const void* data, int32_t length, tova_boo
     *outConsumed = 0;
     if (!copier->fDestination)
         return TOVA_STREAM_E_FAILED;
+    // Nothing yet from a source that is not done: the turn goes back rather
+    // than the pump spinning on empty pieces until its limit, or for ever.
+    if (length == 0 && !atEnd)
+        return TOVA_STREAM_E_PARTIAL;
     const int32_t written = THStream_Write(copier->fDestination, data, length, atEnd, outConsumed);
     // A source read in place shows its end only by the complete flag: without
     // this end a destination that takes empty writes for ever (a file) would

@@ -1010,6 +1010,34 @@ TEST_F(StreamTest, CopierCopiesAFileIntoAnotherAndStopsOnAFullDisk)
     THStream_Delete(source);
 }
 
+TEST_F(StreamTest, CopierReturnsWhenItsSourceHasNothingYet)
+{
+    // A pipe whose writer is not done: once what is there is copied, a run
+    // without a time limit gives the turn back (2) instead of spinning on
+    // empty pieces, and a later run finishes the copy.
+    const THStream source = THStream_NewPipe(&fPipeClass, 64);
+    const THStream target = THStream_NewPipe(&fPipeClass, 64);
+    ASSERT_TRUE(source && target);
+    int32_t n = 0;
+    THStream_Write(source, "first ", 6, tova_false, &n);
+    TStreamCopier copier;
+    ASSERT_TRUE(TStreamCopier_Initialize(&copier));
+    ASSERT_TRUE(TStreamPump_SetSource(&copier.fPump, source));
+    ASSERT_TRUE(TStreamCopier_SetDestination(&copier, target));
+    EXPECT_EQ(TStreamPump_Run(&copier.fPump, -1), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(copier.fPump.fState, 0u);
+    EXPECT_EQ(THStream_Available(target), 6);
+    THStream_Write(source, "second", 6, tova_true, &n);
+    EXPECT_EQ(TStreamPump_Run(&copier.fPump, -1), TOVA_STREAM_E_END);
+    TStreamCopier_Finalize(&copier);
+    char out[16];
+    EXPECT_EQ(THStream_Read(target, out, 16, &n), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(std::string(out, size_t(n)), "first second");
+    EXPECT_TRUE(THStream_IsComplete(target));
+    THStream_Delete(target);
+    THStream_Delete(source);
+}
+
 TEST_F(StreamTest, CopierEndsOnceTheLastPieceIsWrittenWhateverTheDestination)
 {
     // Sources the pump reads in place: their end shows only in the lock's
