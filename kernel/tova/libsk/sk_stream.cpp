@@ -690,6 +690,7 @@ void TStreamPump_Initialize(TStreamPump* self)
     TStreamBuffer_Initialize(&self->fBuffer);
     self->fPending = 0;
     self->fBufferSize = kStreamPump_BufferSize;
+    self->fEndTold = tova_false;
 }
 
 void TStreamPump_Finalize(TStreamPump* self)
@@ -770,8 +771,11 @@ int32_t PumpTurn(TStreamPump* self, bool direct, int32_t budget)
     int32_t got = 0;
     const int32_t read = THStream_Read(self->fSource, buffer + self->fPending, room, &got);
     // The end of the source does not end the run while the sink has not
-    // taken every byte read before it.
-    const bool drained = read == TOVA_STREAM_E_END && self->fPending > 0;
+    // taken every byte read before it, nor been told of the end (a source
+    // that was empty from the start): a copier's destination would never
+    // be completed.
+    const bool drained =
+        read == TOVA_STREAM_E_END && (self->fPending > 0 || !self->fEndTold);
     if (read != TOVA_STREAM_E_OK && read != TOVA_STREAM_E_PARTIAL && !drained) {
         TStreamBuffer_Unlock(&self->fBuffer, TOVA_STREAM_READ_SIDE);
         return read;
@@ -788,6 +792,11 @@ int32_t PumpTurn(TStreamPump* self, bool direct, int32_t budget)
     if (consumed > 0 && self->fPending > 0)
         std::memmove(buffer, buffer + consumed, static_cast<size_t>(self->fPending));
     TStreamBuffer_Unlock(&self->fBuffer, TOVA_STREAM_READ_SIDE);
+    if (atEnd && self->fPending == 0) {
+        self->fEndTold = tova_true;
+        if (drained && code == TOVA_STREAM_E_OK)
+            return TOVA_STREAM_E_END;  // nothing more will come
+    }
     return code;
 }
 

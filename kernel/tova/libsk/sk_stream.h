@@ -141,6 +141,7 @@ struct TStreamPump {
     TStreamBuffer fBuffer;
     int32_t fPending;
     int32_t fBufferSize;
+    tova_bool fEndTold;  // the sink has taken everything up to the end, with the end marked
 };
 
 void TStreamPump_Initialize(TStreamPump* self);

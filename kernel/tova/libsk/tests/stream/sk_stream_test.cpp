@@ -1042,7 +1042,7 @@ TEST_F(StreamTest, CopierEndsOnceTheLastPieceIsWrittenWhateverTheDestination)
 {
     // Sources the pump reads in place: their end shows only in the lock's
     // complete flag, so the copier has to say when the last piece went out.
-    enum Source { kView, kPipe, kGrow };
+    enum Source { kView, kPipe, kGrow, kFile };
     struct Row {
         const char* name;
         Source source;
@@ -1055,6 +1055,8 @@ TEST_F(StreamTest, CopierEndsOnceTheLastPieceIsWrittenWhateverTheDestination)
         {"an empty growable stream into a file", kGrow, "", true},
         {"a memory view into a pipe", kView, Bytes(300), false},
         {"an empty growable stream into a pipe", kGrow, "", false},
+        {"a file into a pipe", kFile, Bytes(5000), false},
+        {"an empty file into a pipe", kFile, "", false},
     };
     TovaTestClock::Set(10);
     for (const Row& row : rows) {
@@ -1068,9 +1070,12 @@ TEST_F(StreamTest, CopierEndsOnceTheLastPieceIsWrittenWhateverTheDestination)
         } else if (row.source == kPipe) {
             source = THStream_NewPipe(&fPipeClass, 1024);
             THStream_Write(source, row.data.data(), size, tova_true, &n);
-        } else {
+        } else if (row.source == kGrow) {
             source = THStream_New(&fGrowClass, sizeof(TGrowMemoryStream), TGrowMemoryStream_Initialize);
             THStream_Write(source, row.data.data(), size, tova_true, &n);
+        } else {
+            ASSERT_TRUE(plat::WriteWholeFile(Native("source.bin"), row.data));
+            source = OpenFile("source.bin", TOVA_STREAMFILE_READ);
         }
         ASSERT_TRUE(source);
         const THStream target = row.toFile ? OpenFile("copy.bin", kWriteAnew) : THStream_NewPipe(&fPipeClass, 8192);
