@@ -68,6 +68,16 @@ protected:
         EXPECT_EQ(wrong, 0) << "first wrong pixel " << first;
     }
 
+    // The key of the colour at (x, y): '.' untouched, '?' none of the colours.
+    char KeyAt(TOffScreen* o, int32_t x, int32_t y, const std::string& keys, const uint32_t* colours) const
+    {
+        const uint32_t pixel = TOffScreen_PixelAt(o, x, y);
+        for (size_t k = 0; k < keys.size(); ++k)
+            if (pixel == Stored(colours[k]))
+                return keys[k];
+        return pixel == 0 ? '.' : '?';
+    }
+
     TWWWPixelMapModule fModule{};
     TOffScreenClass fClass{};
     int32_t fType = 0;
@@ -204,14 +214,8 @@ TEST_F(OffScreenTest, BorderEdgesConvertByTheBackEnd)
         fClass.fBorderProc(o, &outer, &inner, colours);
         std::string column, row;
         for (int32_t i = 0; i < 20; ++i) {
-            const auto key = [&](uint32_t pixel) {
-                for (size_t k = 0; k < keys.size(); ++k)
-                    if (pixel == Stored(colours[k]))
-                        return keys[k];
-                return pixel == 0 ? '.' : '?';
-            };
-            column += key(TOffScreen_PixelAt(o, 10, i));
-            row += key(TOffScreen_PixelAt(o, i, 10));
+            column += KeyAt(o, 10, i, keys, colours);
+            row += KeyAt(o, i, 10, keys, colours);
         }
         EXPECT_EQ(column, r.column);
         EXPECT_EQ(row, r.row);
@@ -240,10 +244,8 @@ TEST_F(OffScreenTest, CornerDiagonalsTruncateTheFirstRowInTheClipAndRoundTheRest
             const TRect outer = {0, 0, 10, 10}, inner = {3, 2, 4, 6};
             fClass.fBorderProc(o, &outer, &inner, colours);
             std::string start;
-            for (int32_t x = 0; x < 3; ++x) {
-                const uint32_t pixel = TOffScreen_PixelAt(o, x, 1);
-                start += pixel == Stored(kRed) ? 'T' : pixel == Stored(kGrey) ? 'L' : '?';
-            }
+            for (int32_t x = 0; x < 3; ++x)
+                start += KeyAt(o, x, 1, "TRBL", colours);
             EXPECT_EQ(start, r.start);
         }
 }
