@@ -792,11 +792,8 @@ int32_t PumpTurn(TStreamPump* self, bool direct, int32_t budget)
     if (consumed > 0 && self->fPending > 0)
         std::memmove(buffer, buffer + consumed, static_cast<size_t>(self->fPending));
     TStreamBuffer_Unlock(&self->fBuffer, TOVA_STREAM_READ_SIDE);
-    if (atEnd && self->fPending == 0) {
+    if (atEnd && self->fPending == 0)
         self->fEndTold = tova_true;
-        if (drained && code == TOVA_STREAM_E_OK)
-            return TOVA_STREAM_E_END;  // nothing more will come
-    }
     return code;
 }
 

@@ -971,6 +971,32 @@ TEST_F(StreamTest, PumpOverAFileEndsAndThenAnswersEndAtOnce)
     THStream_Delete(file);
 }
 
+TEST_F(StreamTest, APumpOverAnEmptyFileTellsItsSinkTheEnd)
+{
+    // The sink's answer to the empty last piece is the run's, as for any piece.
+    ASSERT_TRUE(plat::WriteWholeFile(Native("empty.bin"), ""));
+    const struct {
+        int32_t answer, result;
+    } rows[] = {{TOVA_STREAM_E_OK, TOVA_STREAM_E_END}, {TOVA_STREAM_E_FAILED, TOVA_STREAM_E_FAILED}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.answer);
+        const THStream file = OpenFile("empty.bin", TOVA_STREAMFILE_READ);
+        TStreamPump pump;
+        TStreamPump_Initialize(&pump);
+        ASSERT_TRUE(TStreamPump_SetSource(&pump, file));
+        Collector c;
+        c.fAnswer = row.answer;
+        TStreamSink sink;
+        TStreamSink_Initialize(&sink, Collect, &c);
+        TStreamPump_Connect(&pump, &sink);
+        EXPECT_EQ(TStreamPump_Run(&pump, -1), row.result);
+        EXPECT_TRUE(c.fSawEnd);
+        EXPECT_EQ(c.fData, "");
+        TStreamPump_Finalize(&pump);
+        THStream_Delete(file);
+    }
+}
+
 TEST_F(StreamTest, CopierCopiesAFileIntoAnotherAndStopsOnAFullDisk)
 {
     const std::string data = Bytes(12345);
