@@ -350,11 +350,14 @@ int32_t PipeSeek(TStream* s, int32_t offset, int32_t whence, int32_t* outPositio
 
 int32_t PipeAvailable(TStream* s) { return Pipe(s)->fDataEnd - Pipe(s)->fDataStart; }
 
+// The buffered bytes and the room go with the buffer, so that nothing reads or commits into it afterwards.
 void PipeFree(TPipeStream* p)
 {
     if (p->fBuffer)
         tova_std_vhandle_free(p->fBuffer);
     p->fBuffer = tova_vhandle_nil;
+    p->fCapacity = p->fThreshold = 0;
+    p->fDataStart = p->fDataEnd = 0;
 }
 
 void PipeTidy(TStream* s) { PipeFree(Pipe(s)); }
@@ -524,7 +527,7 @@ tova_bool THStream_AttachMemory(THStream self, const void* data, int32_t bufferL
         m->fData = static_cast<const uint8_t*>(data);
         m->fBufferLength = bufferLength;
         m->fBase.fReadOff = 0;
-        m->fBase.fWriteOff = std::min(dataLength, bufferLength);
+        m->fBase.fWriteOff = std::clamp(dataLength, 0, std::max(bufferLength, 0));
         m->fBase.fFlags |= TOVA_STREAM_READABLE;
         m->fBase.fComplete = tova_true;
     }
@@ -542,13 +545,16 @@ TGrowMemoryStream* Grow(TStream* s) { return reinterpret_cast<TGrowMemoryStream*
 // capacity is what the vhandle then holds (unchanged when the tank says no).
 void GrowBy(TGrowMemoryStream* g, int32_t request)
 {
-    const int32_t step = std::max(g->fGrowStep, 1);
-    const int32_t inflate = (request + step - 1) / step * step;
+    const int64_t step = std::max(g->fGrowStep, 1);
+    const int64_t inflate = (int64_t{request} + step - 1) / step * step;
     TOVA_ASSERT(inflate >= request);
+    // Steps that take the block past the largest size are not to be had; in 32 bits they would wrap.
+    if (request <= 0 || int64_t{g->fCapacity} + inflate > INT32_MAX)
+        return;
     if (!g->fBuffer) {
-        g->fBuffer = tova_std_vhandle_alloc(inflate);
+        g->fBuffer = tova_std_vhandle_alloc(int32_t(inflate));
         g->fOwned = g->fBuffer ? tova_true : g->fOwned;
-    } else if (!tova_std_vhandle_realloc(g->fBuffer, g->fCapacity + inflate)) {
+    } else if (!tova_std_vhandle_realloc(g->fBuffer, int32_t(g->fCapacity + inflate))) {
         return;
     }
     g->fCapacity = g->fBuffer ? tova_std_vhandle_size(g->fBuffer) : 0;
@@ -604,8 +610,14 @@ int32_t GrowLock(TStream* s, void** outAddress, int32_t* outLength, tova_bool* o
     *outComplete = s->fComplete;
     if (side == TOVA_STREAM_WRITE_SIDE && g->fCapacity - s->fWriteOff < g->fGrowStep)
         GrowBy(g, g->fGrowStep);
-    if (!g->fBuffer)
-        return side == TOVA_STREAM_WRITE_SIDE ? TOVA_STREAM_E_NOMEM : TOVA_STREAM_E_FAILED;
+    if (!g->fBuffer) {
+        // Nothing was ever written: an empty read, so that a pump over the stream sees its end.
+        if (side == TOVA_STREAM_WRITE_SIDE)
+            return TOVA_STREAM_E_NOMEM;
+        *outAddress = nullptr;
+        *outLength = 0;
+        return TOVA_STREAM_E_OK;
+    }
     auto* base = static_cast<uint8_t*>(tova_std_vhandle_lock(g->fBuffer));
     if (side == TOVA_STREAM_READ_SIDE) {
         *outAddress = base + s->fReadOff;
@@ -703,9 +715,13 @@ tova_bool THStream_AttachGrowMemory(THStream self, tova_vhandle buffer, int32_t 
             GrowFree(g);
         g->fBuffer = buffer;
         g->fBase.fFlags |= TOVA_STREAM_READABLE | TOVA_STREAM_WRITABLE;
-        g->fBase.fReadOff = readOff;
-        g->fBase.fWriteOff = writeOff;
         g->fCapacity = tova_std_vhandle_size(buffer);
+        // Offsets outside the block would read and lend past its end: they are brought into it.
+        TOVA_ASSERT_MSG(readOff >= 0, "self->fBase.fReadOff >= 0");
+        TOVA_ASSERT_MSG(writeOff <= g->fCapacity, "self->fBase.fWriteOff <= self->fCapacity");
+        TOVA_ASSERT_MSG(readOff <= writeOff, "self->fBase.fReadOff <= self->fBase.fWriteOff");
+        g->fBase.fWriteOff = std::clamp(writeOff, 0, g->fCapacity);
+        g->fBase.fReadOff = std::clamp(readOff, 0, g->fBase.fWriteOff);
         g->fGrowStep = kGrowMemoryStream_Step;
         g->fOwned = owned;
     }

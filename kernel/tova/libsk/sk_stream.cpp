@@ -55,6 +55,14 @@ void DropNames(TStreamFile* self)
     self->fTemporary = nullptr;
 }
 
+// A failed transfer may still have moved the file (a write that filled the
+// disk part way): the position is unknown until the next seek finds it.
+void Moved(TStreamFile* self, int32_t n)
+{
+    const int64_t at = int64_t{self->fPosition} + n;
+    self->fPosition = n < 0 || self->fPosition < 0 || at > INT32_MAX ? -1 : int32_t(at);
+}
+
 }  // namespace
 
 void TStreamFile_Initialize(TStreamFile* self, const TStreamFileProcs* procs, intptr_t user)
@@ -139,8 +147,7 @@ int32_t TStreamFile_Read(TStreamFile* self, void* buffer, int32_t length)
         return -1;
     const int32_t n = self->fProcs && self->fProcs->fRead ? self->fProcs->fRead(self, buffer, length)
                                                           : tovaFileReadPeer(self->fDescriptor, buffer, length);
-    if (n > 0)
-        self->fPosition += n;
+    Moved(self, n);
     return n;
 }
 
@@ -150,9 +157,8 @@ int32_t TStreamFile_Write(TStreamFile* self, const void* data, int32_t length)
         return -1;
     const int32_t n = self->fProcs && self->fProcs->fWrite ? self->fProcs->fWrite(self, data, length)
                                                            : tovaFileWritePeer(self->fDescriptor, data, length);
-    if (n > 0)
-        self->fPosition += n;
-    else if (n < 0)
+    Moved(self, n);
+    if (n < 0)
         self->fFailed = tova_true;
     return n;
 }
@@ -161,7 +167,7 @@ int32_t TStreamFile_Seek(TStreamFile* self, int32_t offset, int32_t whence)
 {
     if (self->fDescriptor == -1)
         return -1;
-    if ((whence == 0 && offset == self->fPosition) || (whence == 1 && offset == 0))
+    if (self->fPosition >= 0 && ((whence == 0 && offset == self->fPosition) || (whence == 1 && offset == 0)))
         return self->fPosition;
     const int32_t at = self->fProcs && self->fProcs->fSeek ? self->fProcs->fSeek(self, offset, whence)
                                                            : tovaFileSeekPeer(self->fDescriptor, offset, whence);
@@ -287,6 +293,9 @@ bool SeekTo(TStreamFile* file, int32_t offset)
 
 int32_t FileSize(TStreamFile* file) { return TStreamFile_Seek(file, 0, 2); }
 
+// How much of `length` bytes from `offset` on the side's 32-bit offset can still count.
+int32_t WithinOffsets(int32_t offset, int32_t length) { return std::min(length, INT32_MAX - offset); }
+
 int32_t FileRead(TStream* s, void* buffer, int32_t length, int32_t* outCount)
 {
     TFileStream* f = FileStream(s);
@@ -297,7 +306,10 @@ int32_t FileRead(TStream* s, void* buffer, int32_t length, int32_t* outCount)
         return TOVA_STREAM_E_PARTIAL;
     if (!f->fFile || !SeekTo(f->fFile, s->fReadOff))
         return TOVA_STREAM_E_FAILED;
-    const int32_t n = TStreamFile_Read(f->fFile, buffer, length);
+    const int32_t room = WithinOffsets(s->fReadOff, length);
+    if (length > 0 && room == 0)
+        return TOVA_STREAM_E_END;  // nothing past the last offset can be read
+    const int32_t n = TStreamFile_Read(f->fFile, buffer, room);
     if (n < 0)
         return TOVA_STREAM_E_FAILED;
     if (n == 0 && length > 0)
@@ -317,7 +329,10 @@ int32_t FileWrite(TStream* s, const void* data, int32_t length, tova_bool, int32
         return TOVA_STREAM_E_PARTIAL;
     if (!f->fFile || !SeekTo(f->fFile, s->fWriteOff))
         return TOVA_STREAM_E_FAILED;
-    const int32_t n = length > 0 ? TStreamFile_Write(f->fFile, data, length) : 0;
+    const int32_t room = WithinOffsets(s->fWriteOff, std::max(length, 0));
+    if (length > 0 && room == 0)
+        return TOVA_STREAM_E_FAILED;  // the file cannot grow past the last offset
+    const int32_t n = room > 0 ? TStreamFile_Write(f->fFile, data, room) : 0;
     if (n < 0)
         return TOVA_STREAM_E_FAILED;
     s->fWriteOff += n;
@@ -355,14 +370,16 @@ int32_t FileLock(TStream* s, void** outAddress, int32_t* outLength, tova_bool* o
         return TOVA_STREAM_E_OK;
     }
     const int32_t fileSize = f->fFile ? FileSize(f->fFile) : -1;
-    const int32_t n = fileSize >= 0 && SeekTo(f->fFile, s->fReadOff) ? TStreamFile_Read(f->fFile, address, size) : -1;
+    const int32_t n = fileSize >= 0 && SeekTo(f->fFile, s->fReadOff)
+                          ? TStreamFile_Read(f->fFile, address, WithinOffsets(s->fReadOff, size))
+                          : -1;
     if (n < 0) {
         TStreamBuffer_Unlock(&f->fBuffer, side);
         return TOVA_STREAM_E_FAILED;
     }
     *outAddress = address;
     *outLength = n;
-    *outComplete = (n == 0 || s->fReadOff + n >= fileSize) ? tova_true : tova_false;
+    *outComplete = (n == 0 || int64_t{s->fReadOff} + n >= fileSize) ? tova_true : tova_false;
     return TOVA_STREAM_E_OK;
 }
 
@@ -376,7 +393,8 @@ int32_t FileUnlock(TStream* s, tova_bool commit, int32_t offset, int32_t length,
         void* address = nullptr;
         const int32_t err = TStreamBuffer_Address(&f->fBuffer, side, &address);
         TOVA_ASSERT_MSG(err == TOVA_STREAM_E_OK, "err == TOVA_STREAM_E_OK");
-        const bool inside = offset >= 0 && length <= TStreamBuffer_Size(&f->fBuffer, side) - offset;
+        const bool inside = offset >= 0 && length <= TStreamBuffer_Size(&f->fBuffer, side) - offset &&
+                            WithinOffsets(s->fWriteOff, offset + length) == offset + length;
         if (!f->fFile || !inside || !SeekTo(f->fFile, s->fWriteOff + offset)) {
             result = TOVA_STREAM_E_FAILED;
         } else {
@@ -403,7 +421,10 @@ int32_t FileSeek(TStream* s, int32_t offset, int32_t whence, int32_t* outPositio
         return TOVA_STREAM_E_FAILED;
     }
     if (whence == 1) {
-        offset += field;
+        const int64_t target = int64_t{field} + offset;
+        if (target < 0 || target > INT32_MAX)
+            return TOVA_STREAM_E_FAILED;
+        offset = int32_t(target);
         whence = 0;
     }
     const int32_t at = f->fFile ? TStreamFile_Seek(f->fFile, offset, whence) : -1;
@@ -669,6 +690,7 @@ void TStreamPump_Initialize(TStreamPump* self)
     TStreamBuffer_Initialize(&self->fBuffer);
     self->fPending = 0;
     self->fBufferSize = kStreamPump_BufferSize;
+    self->fEndTold = tova_false;
 }
 
 void TStreamPump_Finalize(TStreamPump* self)
@@ -749,8 +771,11 @@ int32_t PumpTurn(TStreamPump* self, bool direct, int32_t budget)
     int32_t got = 0;
     const int32_t read = THStream_Read(self->fSource, buffer + self->fPending, room, &got);
     // The end of the source does not end the run while the sink has not
-    // taken every byte read before it.
-    const bool drained = read == TOVA_STREAM_E_END && self->fPending > 0;
+    // taken every byte read before it, nor been told of the end (a source
+    // that was empty from the start): a copier's destination would never
+    // be completed.
+    const bool drained =
+        read == TOVA_STREAM_E_END && (self->fPending > 0 || !self->fEndTold);
     if (read != TOVA_STREAM_E_OK && read != TOVA_STREAM_E_PARTIAL && !drained) {
         TStreamBuffer_Unlock(&self->fBuffer, TOVA_STREAM_READ_SIDE);
         return read;
@@ -767,6 +792,8 @@ int32_t PumpTurn(TStreamPump* self, bool direct, int32_t budget)
     if (consumed > 0 && self->fPending > 0)
         std::memmove(buffer, buffer + consumed, static_cast<size_t>(self->fPending));
     TStreamBuffer_Unlock(&self->fBuffer, TOVA_STREAM_READ_SIDE);
+    if (atEnd && self->fPending == 0)
+        self->fEndTold = tova_true;
     return code;
 }
 
@@ -816,7 +843,15 @@ int32_t CopierSink(TStreamSink* sink, const void* data, int32_t length, tova_boo
     *outConsumed = 0;
     if (!copier->fDestination)
         return TOVA_STREAM_E_FAILED;
-    return THStream_Write(copier->fDestination, data, length, atEnd, outConsumed);
+    // Nothing yet from a source that is not done: the turn goes back rather
+    // than the pump spinning on empty pieces until its limit, or for ever.
+    if (length == 0 && !atEnd)
+        return TOVA_STREAM_E_PARTIAL;
+    const int32_t written = THStream_Write(copier->fDestination, data, length, atEnd, outConsumed);
+    // A source read in place shows its end only by the complete flag: without
+    // this end a destination that takes empty writes for ever (a file) would
+    // keep the pump turning.
+    return written == TOVA_STREAM_E_OK && atEnd && *outConsumed == length ? TOVA_STREAM_E_END : written;
 }
 
 }  // namespace

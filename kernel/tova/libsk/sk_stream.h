@@ -5,7 +5,8 @@
 // be used in turn. Its buffer locks lend a whole buffer of the stream buffer:
 // a read lock fills it from the read offset without consuming (the caller
 // seeks forward by what it used), a write lock hands out a zeroed buffer that
-// the unlock commits at the write offset.
+// the unlock commits at the write offset. The offsets are 32-bit: a transfer
+// stops at the largest rather than let an offset wrap.
 //
 // The pump moves data from a source stream to a sink procedure, either
 // straight out of the source's memory or through a buffer of its own, under
@@ -44,7 +45,7 @@ struct TStreamFile {
     const TStreamFileProcs* fProcs;
     int32_t fDescriptor;  // -1 when closed
     uint32_t fFlags;      // as opened; 0 when closed
-    int32_t fPosition;
+    int32_t fPosition;    // -1 while a failed transfer has left it unknown
     intptr_t fUser;
     char* fTarget;        // a file written anew: the name it takes on a good close; nil in place
     char* fTemporary;     // the name written meanwhile
@@ -140,6 +141,7 @@ struct TStreamPump {
     TStreamBuffer fBuffer;
     int32_t fPending;
     int32_t fBufferSize;
+    tova_bool fEndTold;  // the sink has taken everything up to the end, with the end marked
 };
 
 void TStreamPump_Initialize(TStreamPump* self);

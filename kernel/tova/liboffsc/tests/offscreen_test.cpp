@@ -68,6 +68,16 @@ protected:
         EXPECT_EQ(wrong, 0) << "first wrong pixel " << first;
     }
 
+    // The key of the colour at (x, y): '.' untouched, '?' none of the colours.
+    char KeyAt(TOffScreen* o, int32_t x, int32_t y, const std::string& keys, const uint32_t* colours) const
+    {
+        const uint32_t pixel = TOffScreen_PixelAt(o, x, y);
+        for (size_t k = 0; k < keys.size(); ++k)
+            if (pixel == Stored(colours[k]))
+                return keys[k];
+        return pixel == 0 ? '.' : '?';
+    }
+
     TWWWPixelMapModule fModule{};
     TOffScreenClass fClass{};
     int32_t fType = 0;
@@ -178,6 +188,66 @@ TEST_F(OffScreenTest, BorderSidesMeetOnTheCornerDiagonals)
         fClass.fBorderProc(o, &outer, &inner, colours);
         ExpectPicture(o, want, "TRBL", {kRed, kGreen, kBlue, kGrey});
     }
+}
+
+TEST_F(OffScreenTest, BorderEdgesConvertByTheBackEnd)
+{
+    // Logical 30 on 20 pixels (ratio 666): the inner edges 4 and 26 fall
+    // between pixels. The 32-bit back end turns every edge down; the 16-bit
+    // one turns the near edges up and the far ones down, so its top and left
+    // sides are a pixel wider. Through the middle of the box:
+    struct Row {
+        const char* name;
+        int32_t type;
+        const char* column;  // x = 10, top to bottom
+        const char* row;     // y = 10, left to right
+    } rows[] = {
+        {"32-bit", TOVA_WWWPIXMAP_ARGB32, "TT...............BB.", "LL...............RR."},
+        {"16-bit", TOVA_WWWPIXMAP_RGB16, "TTT..............BB.", "LLL..............RR."},
+    };
+    const std::string keys = "TRBL";
+    const uint32_t colours[4] = {kRed, kGreen, kBlue, kGrey};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TOffScreen* o = Make(r.type, 30, 30, 20, 20);
+        const TRect outer = {0, 0, 30, 30}, inner = {4, 4, 22, 22};
+        fClass.fBorderProc(o, &outer, &inner, colours);
+        std::string column, row;
+        for (int32_t i = 0; i < 20; ++i) {
+            column += KeyAt(o, 10, i, keys, colours);
+            row += KeyAt(o, i, 10, keys, colours);
+        }
+        EXPECT_EQ(column, r.column);
+        EXPECT_EQ(row, r.row);
+    }
+}
+
+TEST_F(OffScreenTest, CornerDiagonalsTruncateTheFirstRowInTheClipAndRoundTheRest)
+{
+    // A 3 x 2 corner box (slope 1.5 pixels a row): its second row meets the
+    // diagonal at 1.5, which rounds to 2 when the row follows another in the
+    // clip, and truncates to 1 when it is the first row the clip lets in.
+    struct Row {
+        const char* name;
+        TRect clip;
+        const char* start;  // the first three pixels of pixel row 1
+    } rows[] = {
+        {"whole box", {0, 0, 10, 10}, "LLT"},
+        {"clip from row 1", {0, 1, 10, 9}, "LTT"},
+    };
+    const uint32_t colours[4] = {kRed, kGreen, kBlue, kGrey};
+    for (const Depth& d : kDepths)
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(d.name) + ", " + r.name);
+            TOffScreen* o = Make(d.type, 10, 10, 10, 10);
+            fClass.fSetLogicalClipProc(o, &r.clip);
+            const TRect outer = {0, 0, 10, 10}, inner = {3, 2, 4, 6};
+            fClass.fBorderProc(o, &outer, &inner, colours);
+            std::string start;
+            for (int32_t x = 0; x < 3; ++x)
+                start += KeyAt(o, x, 1, "TRBL", colours);
+            EXPECT_EQ(start, r.start);
+        }
 }
 
 // A source map over caller pixels.

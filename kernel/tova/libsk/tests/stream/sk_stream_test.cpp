@@ -237,6 +237,32 @@ TEST_F(StreamTest, PipeSeekCases)
     THStream_Delete(h);
 }
 
+TEST_F(StreamTest, APipeWhoseBufferIsReleasedHoldsNothing)
+{
+    const THStream h = THStream_NewPipe(&fPipeClass, 16);
+    ASSERT_TRUE(h);
+    int32_t n = 0;
+    THStream_Write(h, "abcd", 4, tova_false, &n);
+    THStream_PipeRelease(h);
+    // The bytes went with the buffer: nothing is read, committed or counted.
+    char out[8];
+    n = -1;
+    EXPECT_EQ(THStream_Read(h, out, 4, &n), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(THStream_Available(h), 0);
+    int32_t at = 0;
+    EXPECT_EQ(THStream_SeekWrite(h, 3, 1, &at), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(THStream_Available(h), 0);
+    EXPECT_EQ(THStream_Write(h, "x", 1, tova_false, &n), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(n, 0);
+    // A new buffer makes it a pipe again.
+    ASSERT_TRUE(THStream_PipeAllocate(h, 16));
+    EXPECT_EQ(THStream_Write(h, "xyz", 3, tova_false, &n), TOVA_STREAM_E_OK);
+    EXPECT_EQ(THStream_Read(h, out, 8, &n), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(std::string(out, size_t(n)), "xyz");
+    THStream_Delete(h);
+}
+
 TEST_F(StreamTest, PipeOutOfMemoryGivesNil)
 {
     THStream h = tova_handle_nil;
@@ -283,7 +309,14 @@ TEST_F(StreamTest, MemoryViewReadsSomeoneElsesMemory)
         EXPECT_EQ(asserts.Count(), 2u);
         THStream_AttachMemory(h, text, 4, 6);
         EXPECT_TRUE(asserts.Saw("in_wpos <= in_buflen"));
+        EXPECT_EQ(THStream_Available(h), 4);
     }
+    // A negative length is no data, not a length that reads backwards.
+    THStream_AttachMemory(h, text, 10, -3);
+    EXPECT_EQ(THStream_Available(h), 0);
+    EXPECT_EQ(THStream_LockReadBuffer(h, &address, &length, nullptr), TOVA_STREAM_E_OK);
+    EXPECT_EQ(length, 0);
+    THStream_UnlockReadBuffer(h);
     THStream_Delete(h);
 }
 
@@ -333,6 +366,69 @@ TEST_F(StreamTest, GrowableMemoryGrowsInWholeStepsAndClampsSeeks)
     EXPECT_EQ(THStream_Write(h, "", 0, tova_true, &n), TOVA_STREAM_E_OK);
     EXPECT_EQ(THStream_Write(h, "x", 1, tova_false, &n), TOVA_STREAM_E_END);
     THStream_Delete(h);
+
+    // A grow step no block can hold is no reason to wrap: nothing is had, and
+    // a step that fits works again.
+    const THStream huge = THStream_New(&fGrowClass, sizeof(TGrowMemoryStream), TGrowMemoryStream_Initialize);
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(THStream_SetWriteBufferSize(huge, INT32_MAX), TOVA_STREAM_E_OK);
+    void* address = nullptr;
+    int32_t length = -1;
+    EXPECT_EQ(THStream_LockWriteBuffer(huge, &address, &length, nullptr), TOVA_STREAM_E_NOMEM);
+    EXPECT_EQ(THStream_Write(huge, data.data(), 10, tova_false, &n), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(THStream_SetWriteBufferSize(huge, kGrowMemoryStream_Step), TOVA_STREAM_E_OK);
+    EXPECT_EQ(THStream_Write(huge, data.data(), 10, tova_false, &n), TOVA_STREAM_E_OK);
+    THStream_Delete(huge);
+
+    // Offsets handed to an attach that lie outside the block are brought into
+    // it: nothing is read or lent from beyond its end.
+    struct Attach {
+        const char* name;
+        int32_t readOff, writeOff, available;
+    } attaches[] = {
+        {"offsets inside", 2, 6, 4},
+        {"write offset past the block", 0, 1000, 1000},
+        {"read offset past the write offset", 12, 4, 0},
+        {"negative offsets", -5, -1, 0},
+    };
+    for (const Attach& a : attaches) {
+        SCOPED_TRACE(a.name);
+        const THStream h3 = THStream_New(&fGrowClass, sizeof(TGrowMemoryStream), TGrowMemoryStream_Initialize);
+        ASSERT_TRUE(h3);
+        const tova_vhandle block = tova_std_vhandle_alloc(16);
+        ASSERT_TRUE(block);
+        const int32_t size = tova_std_vhandle_size(block);
+        TovaExpectAsserts asserts;
+        EXPECT_TRUE(THStream_AttachGrowMemory(h3, block, a.readOff, a.writeOff, tova_true));
+        EXPECT_EQ(asserts.Count() == 0, a.readOff >= 0 && a.readOff <= a.writeOff && a.writeOff <= size);
+        const int32_t available = std::min(a.available, size);
+        EXPECT_EQ(THStream_Available(h3), available);
+        void* lent = nullptr;
+        EXPECT_EQ(THStream_LockReadBuffer(h3, &lent, &length, nullptr), TOVA_STREAM_E_OK);
+        EXPECT_EQ(length, available);
+        THStream_UnlockReadBuffer(h3);
+        EXPECT_LE(THStream_WriteOffset(h3), size);
+        EXPECT_GE(THStream_ReadOffset(h3), 0);
+        THStream_Delete(h3);
+    }
+
+    // A block already there grows by whole steps too, keeping what it held.
+    const THStream more = THStream_New(&fGrowClass, sizeof(TGrowMemoryStream), TGrowMemoryStream_Initialize);
+    ASSERT_TRUE(more);
+    EXPECT_EQ(THStream_Write(more, data.data(), 300, tova_false, &n), TOVA_STREAM_E_OK);
+    const int32_t before = reinterpret_cast<const TGrowMemoryStream*>(THStream_Lock(more))->fCapacity;
+    THStream_Unlock(more);
+    EXPECT_EQ(THStream_Write(more, data.data() + 300, 300, tova_false, &n), TOVA_STREAM_E_OK);
+    EXPECT_EQ(n, 300);
+    const auto* grown = reinterpret_cast<const TGrowMemoryStream*>(THStream_Lock(more));
+    EXPECT_GE(grown->fCapacity, before + 504);
+    EXPECT_EQ(grown->fCapacity, tova_std_vhandle_size(grown->fBuffer));
+    THStream_Unlock(more);
+    char back[600];
+    EXPECT_EQ(THStream_Read(more, back, 600, &n), TOVA_STREAM_E_OK);
+    EXPECT_TRUE(std::string(back, 600) == data);
+    THStream_Delete(more);
 
     // One byte over a step still gets a whole second step.
     const THStream g2 = THStream_New(&fGrowClass, sizeof(TGrowMemoryStream), TGrowMemoryStream_Initialize);
@@ -623,6 +719,125 @@ TEST_F(StreamTest, FileRecordSkipsSeeksToWhereItIs)
     file.fDescriptor = -1;  // 7 is not a real descriptor: forget it rather than close it
 }
 
+// A disk that takes half of each write and then fails it, as the platform's
+// write does when the disk fills part way: the file has moved on.
+int32_t HalfWrite(TStreamFile* f, const void* d, int32_t n)
+{
+    PlatWrite(f, d, n / 2);
+    return -1;
+}
+
+TEST_F(StreamTest, AFailedTransferLeavesNoStalePositionBehind)
+{
+    // The next transfer at the same offset must seek again: the failed one
+    // may have moved the file, and a skipped seek would write or read elsewhere.
+    const TStreamFileProcs halfWrite = {PlatOpen, PlatClose, PlatRead, HalfWrite, PlatSeek, PlatRename, PlatDelete};
+    ASSERT_TRUE(plat::WriteWholeFile(Native("inplace.bin"), "0123456789"));
+    TStreamFile record;
+    TStreamFile_Initialize(&record, &halfWrite, 0);
+    ASSERT_NE(TStreamFile_Open(&record, KernelPath("inplace.bin").c_str(), TOVA_STREAMFILE_READ | TOVA_STREAMFILE_WRITE),
+              -1);
+    EXPECT_EQ(TStreamFile_Write(&record, "ABCD", 4), -1);
+    char got[4] = {};
+    EXPECT_EQ(TStreamFile_Seek(&record, 0, 0), 0);
+    EXPECT_EQ(TStreamFile_Read(&record, got, 4), 4);
+    EXPECT_EQ(std::string(got, 4), "AB23");
+    record.fProcs = &kPlatProcs;  // room again
+    EXPECT_EQ(TStreamFile_Seek(&record, 0, 0), 0);
+    EXPECT_EQ(TStreamFile_Write(&record, "ABCD", 4), 4);
+    TStreamFile_Close(&record);
+    EXPECT_EQ(plat::ReadWholeFile(Native("inplace.bin")), "ABCD456789");
+
+    // Through a stream: a write that failed is tried again at its own offset.
+    ASSERT_TRUE(plat::WriteWholeFile(Native("inplace.bin"), "0123456789"));
+    const THStream s = OpenFile("inplace.bin", TOVA_STREAMFILE_READ | TOVA_STREAMFILE_WRITE, &halfWrite);
+    int32_t n = 0;
+    EXPECT_EQ(THStream_Write(s, "WXYZ", 4, tova_false, &n), TOVA_STREAM_E_FAILED);
+    char out[10] = {};
+    EXPECT_EQ(THStream_Read(s, out, 10, &n), TOVA_STREAM_E_OK);
+    EXPECT_EQ(std::string(out, 10), "WX23456789");
+    TFileStream* f = reinterpret_cast<TFileStream*>(THStream_Lock(s));
+    f->fEmbedded.fProcs = &kPlatProcs;
+    THStream_Unlock(s);
+    EXPECT_EQ(THStream_Write(s, "WXYZ", 4, tova_false, &n), TOVA_STREAM_E_OK);
+    THStream_Delete(s);
+    EXPECT_EQ(plat::ReadWholeFile(Native("inplace.bin")), "WXYZ456789");
+}
+
+TEST_F(StreamTest, FileOffsetsStopAtTheLargestOffsetAStreamCanHold)
+{
+    // A file that takes and gives whatever is asked: the stream's own offsets
+    // are what is tried here, not a disk that large.
+    static constexpr TStreamFileProcs procs = {
+        [](TStreamFile*, const char*, uint32_t) { return 7; }, [](TStreamFile*) {},
+        [](TStreamFile*, void*, int32_t n) { return n; }, [](TStreamFile*, const void*, int32_t n) { return n; },
+        [](TStreamFile*, int32_t off, int32_t whence) { return whence == 2 ? INT32_MAX : off; }};
+    const THStream h = THStream_NewEmbeddedFileStream(&fFileClass, &procs, 0);
+    ASSERT_TRUE(THStream_OpenEmbeddedFile(h, "big", TOVA_STREAMFILE_READ | TOVA_STREAMFILE_WRITE));
+    static char bytes[8192];
+    struct Row {
+        const char* name;
+        bool read;        // read side, else write side
+        int32_t start;    // the side's offset before
+        int32_t length;   // bytes asked for
+        int32_t result, count, after;
+    } rows[] = {
+        {"a write up to the limit", false, INT32_MAX - 5, 5, TOVA_STREAM_E_OK, 5, INT32_MAX},
+        {"a write across the limit", false, INT32_MAX - 5, 10, TOVA_STREAM_E_PARTIAL, 5, INT32_MAX},
+        {"a write at the limit", false, INT32_MAX, 1, TOVA_STREAM_E_FAILED, 0, INT32_MAX},
+        {"a read across the limit", true, INT32_MAX - 3, 10, TOVA_STREAM_E_PARTIAL, 3, INT32_MAX},
+        {"a read at the limit", true, INT32_MAX, 10, TOVA_STREAM_E_END, 0, INT32_MAX},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int32_t at = 0, n = -1;
+        ASSERT_EQ(row.read ? THStream_SeekRead(h, row.start, 0, &at) : THStream_SeekWrite(h, row.start, 0, &at),
+                  TOVA_STREAM_E_OK);
+        EXPECT_EQ(row.read ? THStream_Read(h, bytes, row.length, &n)
+                           : THStream_Write(h, bytes, row.length, tova_false, &n),
+                  row.result);
+        EXPECT_EQ(n, row.count);
+        EXPECT_EQ(row.read ? THStream_ReadOffset(h) : THStream_WriteOffset(h), row.after);
+    }
+
+    // Relative seeks reach either end but not past it, which leaves the offset.
+    int32_t at = 0;
+    THStream_SeekRead(h, 10, 0, &at);
+    EXPECT_EQ(THStream_SeekRead(h, INT32_MAX, 1, &at), TOVA_STREAM_E_FAILED);
+    EXPECT_EQ(THStream_SeekRead(h, -11, 1, &at), TOVA_STREAM_E_FAILED);
+    EXPECT_EQ(THStream_ReadOffset(h), 10);
+    EXPECT_EQ(THStream_SeekRead(h, -10, 1, &at), TOVA_STREAM_E_OK);
+    EXPECT_EQ(at, 0);
+    EXPECT_EQ(THStream_SeekRead(h, INT32_MAX, 1, &at), TOVA_STREAM_E_OK);
+    EXPECT_EQ(at, INT32_MAX);
+
+    // A lent buffer is committed only where every byte of it has an offset.
+    void* address = nullptr;
+    int32_t length = 0;
+    THStream_SeekWrite(h, INT32_MAX - 100, 0, &at);
+    ASSERT_EQ(THStream_LockWriteBuffer(h, &address, &length, nullptr), TOVA_STREAM_E_OK);
+    EXPECT_EQ(THStream_UnlockWriteBuffer(h, tova_true, 50, 51), TOVA_STREAM_E_FAILED);
+    ASSERT_EQ(THStream_LockWriteBuffer(h, &address, &length, nullptr), TOVA_STREAM_E_OK);
+    EXPECT_EQ(THStream_UnlockWriteBuffer(h, tova_true, 50, 50), TOVA_STREAM_E_OK);
+    // A read lock near the limit lends only the bytes up to it, the last of the file.
+    THStream_SeekRead(h, INT32_MAX - 100, 0, &at);
+    tova_bool complete = tova_false;
+    ASSERT_EQ(THStream_LockReadBuffer(h, &address, &length, &complete), TOVA_STREAM_E_OK);
+    EXPECT_EQ(length, 100);
+    EXPECT_TRUE(complete);
+    THStream_UnlockReadBuffer(h);
+    THStream_Delete(h);
+
+    // A record used on its own keeps no position it cannot hold.
+    TStreamFile record;
+    TStreamFile_Initialize(&record, &procs, 0);
+    ASSERT_EQ(TStreamFile_Open(&record, "big", TOVA_STREAMFILE_WRITE), 7);
+    EXPECT_EQ(TStreamFile_Seek(&record, INT32_MAX - 1, 0), INT32_MAX - 1);
+    EXPECT_EQ(TStreamFile_Write(&record, bytes, 10), 10);
+    EXPECT_EQ(record.fPosition, -1);
+    TStreamFile_Close(&record);
+}
+
 // ---- Stream buffer ---------------------------------------------------------------------------
 
 TEST_F(StreamTest, StreamBufferLendsEachSideOnce)
@@ -756,6 +971,32 @@ TEST_F(StreamTest, PumpOverAFileEndsAndThenAnswersEndAtOnce)
     THStream_Delete(file);
 }
 
+TEST_F(StreamTest, APumpOverAnEmptyFileTellsItsSinkTheEnd)
+{
+    // The sink's answer to the empty last piece is the run's, as for any piece.
+    ASSERT_TRUE(plat::WriteWholeFile(Native("empty.bin"), ""));
+    const struct {
+        int32_t answer, result;
+    } rows[] = {{TOVA_STREAM_E_OK, TOVA_STREAM_E_END}, {TOVA_STREAM_E_FAILED, TOVA_STREAM_E_FAILED}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.answer);
+        const THStream file = OpenFile("empty.bin", TOVA_STREAMFILE_READ);
+        TStreamPump pump;
+        TStreamPump_Initialize(&pump);
+        ASSERT_TRUE(TStreamPump_SetSource(&pump, file));
+        Collector c;
+        c.fAnswer = row.answer;
+        TStreamSink sink;
+        TStreamSink_Initialize(&sink, Collect, &c);
+        TStreamPump_Connect(&pump, &sink);
+        EXPECT_EQ(TStreamPump_Run(&pump, -1), row.result);
+        EXPECT_TRUE(c.fSawEnd);
+        EXPECT_EQ(c.fData, "");
+        TStreamPump_Finalize(&pump);
+        THStream_Delete(file);
+    }
+}
+
 TEST_F(StreamTest, CopierCopiesAFileIntoAnotherAndStopsOnAFullDisk)
 {
     const std::string data = Bytes(12345);
@@ -793,6 +1034,96 @@ TEST_F(StreamTest, CopierCopiesAFileIntoAnotherAndStopsOnAFullDisk)
     TStreamCopier_Finalize(&copier);
     THStream_Delete(full);
     THStream_Delete(source);
+}
+
+TEST_F(StreamTest, CopierReturnsWhenItsSourceHasNothingYet)
+{
+    // A pipe whose writer is not done: once what is there is copied, a run
+    // without a time limit gives the turn back (2) instead of spinning on
+    // empty pieces, and a later run finishes the copy.
+    const THStream source = THStream_NewPipe(&fPipeClass, 64);
+    const THStream target = THStream_NewPipe(&fPipeClass, 64);
+    ASSERT_TRUE(source && target);
+    int32_t n = 0;
+    THStream_Write(source, "first ", 6, tova_false, &n);
+    TStreamCopier copier;
+    ASSERT_TRUE(TStreamCopier_Initialize(&copier));
+    ASSERT_TRUE(TStreamPump_SetSource(&copier.fPump, source));
+    ASSERT_TRUE(TStreamCopier_SetDestination(&copier, target));
+    EXPECT_EQ(TStreamPump_Run(&copier.fPump, -1), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(copier.fPump.fState, 0u);
+    EXPECT_EQ(THStream_Available(target), 6);
+    THStream_Write(source, "second", 6, tova_true, &n);
+    EXPECT_EQ(TStreamPump_Run(&copier.fPump, -1), TOVA_STREAM_E_END);
+    TStreamCopier_Finalize(&copier);
+    char out[16];
+    EXPECT_EQ(THStream_Read(target, out, 16, &n), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(std::string(out, size_t(n)), "first second");
+    EXPECT_TRUE(THStream_IsComplete(target));
+    THStream_Delete(target);
+    THStream_Delete(source);
+}
+
+TEST_F(StreamTest, CopierEndsOnceTheLastPieceIsWrittenWhateverTheDestination)
+{
+    // Sources the pump reads in place: their end shows only in the lock's
+    // complete flag, so the copier has to say when the last piece went out.
+    enum Source { kView, kPipe, kGrow, kFile };
+    struct Row {
+        const char* name;
+        Source source;
+        std::string data;
+        bool toFile;
+    } rows[] = {
+        {"a memory view into a file", kView, Bytes(5000), true},
+        {"a completed pipe into a file", kPipe, Bytes(300), true},
+        {"a growable stream into a file", kGrow, Bytes(700), true},
+        {"an empty growable stream into a file", kGrow, "", true},
+        {"a memory view into a pipe", kView, Bytes(300), false},
+        {"an empty growable stream into a pipe", kGrow, "", false},
+        {"a file into a pipe", kFile, Bytes(5000), false},
+        {"an empty file into a pipe", kFile, "", false},
+    };
+    TovaTestClock::Set(10);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int32_t size = int32_t(row.data.size());
+        THStream source = tova_handle_nil;
+        int32_t n = 0;
+        if (row.source == kView) {
+            source = THStream_New(&fViewClass, sizeof(TMemoryStream), TMemoryStream_Initialize);
+            THStream_AttachMemory(source, row.data.data(), size, size);
+        } else if (row.source == kPipe) {
+            source = THStream_NewPipe(&fPipeClass, 1024);
+            THStream_Write(source, row.data.data(), size, tova_true, &n);
+        } else if (row.source == kGrow) {
+            source = THStream_New(&fGrowClass, sizeof(TGrowMemoryStream), TGrowMemoryStream_Initialize);
+            THStream_Write(source, row.data.data(), size, tova_true, &n);
+        } else {
+            ASSERT_TRUE(plat::WriteWholeFile(Native("source.bin"), row.data));
+            source = OpenFile("source.bin", TOVA_STREAMFILE_READ);
+        }
+        ASSERT_TRUE(source);
+        const THStream target = row.toFile ? OpenFile("copy.bin", kWriteAnew) : THStream_NewPipe(&fPipeClass, 8192);
+        TStreamCopier copier;
+        ASSERT_TRUE(TStreamCopier_Initialize(&copier));
+        ASSERT_TRUE(TStreamPump_SetSource(&copier.fPump, source));
+        ASSERT_TRUE(TStreamCopier_SetDestination(&copier, target));
+        EXPECT_EQ(TStreamPump_Run(&copier.fPump, 1000), TOVA_STREAM_E_END);
+        TStreamCopier_Finalize(&copier);
+        if (row.toFile) {
+            THStream_Delete(target);
+            EXPECT_TRUE(plat::ReadWholeFile(Native("copy.bin")).value_or("-") == row.data);
+        } else {
+            EXPECT_TRUE(THStream_IsComplete(target));
+            std::string copied(row.data.size() + 1, '\0');
+            THStream_Read(target, copied.data(), int32_t(copied.size()), &n);
+            EXPECT_EQ(copied.substr(0, size_t(n)), row.data);
+            THStream_Delete(target);
+        }
+        THStream_Delete(source);
+    }
+    TovaTestClock::Set(0);
 }
 
 }  // namespace
