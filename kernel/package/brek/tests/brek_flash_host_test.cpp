@@ -220,6 +220,33 @@ TEST_F(FlashHostTest, MenuModeCommandsTextInputAndRefusedRequests)
     EXPECT_STREQ(file.fUser, "") << "missing texts are given empty ones";
 }
 
+// The request goes to the host's UTF-8 text input: a page-code-page title
+// arrives readable, and a UTF-16 one whole, its terminator not in the text.
+TEST_F(FlashHostTest, ATextRequestReachesTheHostInUTF8)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    const char16_t wideTitle[] = u"Name";
+    const char16_t wideText[] = u"\u30c6x";
+    const struct {
+        const char* fName;
+        FLTextRecord fText, fTitle;
+        std::string fExpected;
+    } rows[] = {
+        {"Shift_JIS title", {"abc", 1, 3}, {"\x83\x65\x83\x4c", 1, 4}, "\xe3\x83\x86\xe3\x82\xad\x1b" "abc"},
+        {"Shift_JIS text", {"\x83\x65", 1, 2}, {"", 1, 0}, "\xe3\x83\x86"},
+        {"UTF-16 both", {reinterpret_cast<const char*>(wideText), 2, 4},
+         {reinterpret_cast<const char*>(wideTitle), 2, 8}, "Name\x1b\xe3\x83\x86x"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        ASSERT_EQ(FlashLiteHost_GetInputText(movie.fPlayer, &row.fText, &row.fTitle, 0, 0), 1);
+        const CBrowserWnd* wnd = GetBrowserWnd();
+        EXPECT_EQ(std::string(KernelText_Get(&wnd->fFlashInputText)), row.fExpected);
+        EXPECT_EQ(wnd->fFlashInputLength, int32_t(row.fExpected.size()));
+    }
+    BrowserTest_RunUntilIdle();
+}
+
 TEST(FlashHostPictograms, OnlyTheOperatorsCodesArePictograms)
 {
     const struct {

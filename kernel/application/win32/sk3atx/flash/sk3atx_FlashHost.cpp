@@ -247,6 +247,22 @@ char* Converted(const char* text, int32_t length, int32_t target, int32_t source
     return out;
 }
 
+// The text as the host's text input reads it, UTF-8, with its byte length:
+// 8-bit text from the page code page, other text as UTF-16 up to its
+// terminator (the terminator not counted).
+char* UTF8Text(const FLTextRecord* record, int32_t* outLength)
+{
+    *outLength = 0;
+    if (!record || !record->fText) return nullptr;
+    if (record->fEncoding == 1)
+        return Converted(record->fText, int32_t(record->fLength), TOVA_CHARSET_UTF_8, TOVA_CHARSET_SHIFT_JIS,
+                         outLength);
+    const auto* units = reinterpret_cast<const uint16_t*>(record->fText);
+    int32_t count = 0;
+    while (units[count]) ++count;
+    return Converted(record->fText, count * 2, TOVA_CHARSET_UTF_8, TOVA_CHARSET_UTF_16LE, outLength);
+}
+
 }  // namespace
 
 char* FlashLiteHost_AnsiText(const FLTextRecord* record, int32_t* outLength)
@@ -495,8 +511,8 @@ int16_t FlashLiteHost_GetInputText(FLPlayer* object, const FLTextRecord* first, 
     TFlashLitePlugin* instance = InstanceOf(object);
     if (!instance || !GetGlueBrowser() || !BREK2Glue_PageWindow(instance)) return 0;
     int32_t firstLength = 0, secondLength = 0;
-    char* a = FlashLiteHost_AnsiText(first, &firstLength);
-    char* b = FlashLiteHost_AnsiText(second, &secondLength);
+    char* a = UTF8Text(first, &firstLength);
+    char* b = UTF8Text(second, &secondLength);
     // The second text, when there is one, is the field's title: it comes
     // first, an escape between them.
     const int32_t total = (b && secondLength ? secondLength + 1 : 0) + firstLength;
