@@ -89,6 +89,22 @@ TEST_F(FlashHostTest, TerminalValuesAreServedBehindTheirGate)
     EXPECT_EQ(FlashLiteHost_GetBattery(nullptr), 0);
 }
 
+// The power source is the mains for every power mode the host sets but 0.
+TEST_F(FlashHostTest, ThePowerSourceIsTheMainsForAnyModeButZero)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    Terminal().fUseTerminalInfo = 1;
+    for (const auto& [mode, mains] : {std::pair{0, 0}, {1, 1}, {2, 1}, {-1, 1}, {65536, 1}}) {
+        Terminal().fPowerMode = mode;
+        EXPECT_EQ(FlashLiteHost_GetPowerSource(movie.fPlayer), mains) << mode;
+    }
+    Terminal().fPowerMode = 0;
+    Terminal().fUseTerminalInfo = 0;
+    movie.fInstance.fInline = 0;
+    EXPECT_EQ(FlashLiteHost_GetPowerSource(movie.fPlayer), -1) << "behind the gate";
+    Terminal().fUseTerminalInfo = 1;
+}
+
 TEST_F(FlashHostTest, DatesAndTimesAreWrittenWithoutLeadingZeros)
 {
     Movie movie(GetGlueBrowserRootPane());

@@ -349,8 +349,11 @@ int16_t FlashLiteHost_GetMaxVolume(FLPlayer* object) { return TerminalValue(obje
 
 int16_t FlashLiteHost_GetPowerSource(FLPlayer* object)
 {
-    const int16_t power = TerminalValue(object, &TTerminalState::fPowerMode);
-    return power > 0 || power < -1 ? 1 : power;
+    // Any mode the host set but 0 is the mains, whatever its 16 low bits.
+    if (!object) return 0;
+    if (!FlashLiteHost_IsTerminalInfoServed(InstanceOf(object))) return -1;
+    const TTerminalState* t = Terminal();
+    return t && t->fPowerMode != 0 ? 1 : 0;
 }
 
 int16_t FlashLiteHost_GetSignal(FLPlayer* object, int32_t kind, int16_t* outValue)
