@@ -300,19 +300,26 @@ TEST_F(FlashHostTest, FontSizesFollowTheHandsetsFontMode)
     settings = saved;
 }
 
+// A 16-pixel device font made the movie's current one, and its metrics.
+void MakeCurrentFont(Movie& movie, uintptr_t* font, int16_t* ascent, int16_t* descent)
+{
+    const FLTextRecord face{"Anything", 1, 8};
+    const FLFontRequest request{&face, 16};
+    ASSERT_EQ(FlashLiteHost_CreateFont(movie.fPlayer, &request, font), 1);
+    ASSERT_EQ(FlashLiteHost_SetFont(movie.fPlayer, *font), 1);
+    int16_t space = 0;
+    FlashLiteHost_GetFontMetrics(movie.fPlayer, 1, ascent, descent, &space);
+    ASSERT_GT(*ascent, 0);
+}
+
 TEST_F(FlashHostTest, APictogramIsDrawnInItsOwnColour)
 {
     const std::string was = plat::text::PictogramFontFile();
     plat::text::SetPictogramFontFile(std::string(NX_SOURCE_DIR) + "/skins/common/pictogram.bdf");
     Movie movie(GetGlueBrowserRootPane());
-    const FLTextRecord face{"Anything", 1, 8};
-    const FLFontRequest request{&face, 16};
     uintptr_t font = 0;
-    ASSERT_EQ(FlashLiteHost_CreateFont(movie.fPlayer, &request, &font), 1);
-    ASSERT_EQ(FlashLiteHost_SetFont(movie.fPlayer, font), 1);
-    int16_t ascent = 0, descent = 0, space = 0;
-    FlashLiteHost_GetFontMetrics(movie.fPlayer, 1, &ascent, &descent, &space);
-    ASSERT_GT(ascent, 0);
+    int16_t ascent = 0, descent = 0;
+    ASSERT_NO_FATAL_FAILURE(MakeCurrentFont(movie, &font, &ascent, &descent));
 
     int32_t code = 0;
     uint32_t colour = 0;
@@ -367,6 +374,66 @@ TEST_F(FlashHostTest, APictogramIsDrawnInItsOwnColour)
     EXPECT_EQ(FlashLiteHost_DeleteFont(movie.fPlayer, font), 1);
     EXPECT_EQ(movie.fHost.fFont, 0);
     plat::text::SetPictogramFontFile(was);
+}
+
+// Text the player draws into the movie's own frame buffer goes in as that
+// buffer is laid out: 32-bit colours, or 5-6-5 words of the buffer's size
+// while the window already has another.
+TEST_F(FlashHostTest, TextIsDrawnIntoTheFrameBufferAsItIsLaidOut)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    uintptr_t font = 0;
+    int16_t ascent = 0, descent = 0;
+    ASSERT_NO_FATAL_FAILURE(MakeCurrentFont(movie, &font, &ascent, &descent));
+    constexpr int32_t kW = 40, kH = 24, kGuard = 4096;
+    const struct {
+        const char* fName;
+        int32_t fType, fBytes;
+        uint32_t fPaper, fInk;
+        int32_t fWindowW, fWindowH;
+    } rows[] = {
+        {"32-bit colours", TOVA_WWWPIXMAP_ARGB32, 4, 0x00FFFFFF, 0x00000000, kW, kH},
+        {"5-6-5 in a larger window", TOVA_WWWPIXMAP_RGB16, 2, 0xFFFF, 0x0000, kW * 3, kH * 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        // The buffer with a guard behind it that nothing may reach.
+        std::vector<uint8_t> bytes(size_t(kW * kH * row.fBytes + kGuard), 0xA5);
+        for (int32_t i = 0; i < kW * kH; ++i) std::memcpy(&bytes[size_t(i * row.fBytes)], &row.fPaper, size_t(row.fBytes));
+        TFlashLitePlugin& instance = movie.fInstance;
+        instance.fPicture = TWWWPixelMap{};
+        instance.fPicture.fPixelMapType = row.fType;
+        instance.fPicture.fWidth = kW;
+        instance.fPicture.fHeight = kH;
+        instance.fPicture.fRowBytes = kW * row.fBytes;
+        instance.fPicture.fPixels = reinterpret_cast<uintptr_t>(bytes.data());
+        instance.fHasPicture = 1;
+        instance.fIcon = -1;
+        instance.fHasWindow = 1;
+        instance.fWindow.fWidth = row.fWindowW;
+        instance.fWindow.fHeight = row.fWindowH;
+        const FLTextRecord text{"WW", 1, 2};
+        FLDrawRecord draw{};
+        draw.fX = 2;
+        draw.fBaseline = ascent + 2;
+        draw.fClipRight = kW;
+        draw.fClipBottom = kH;
+        EXPECT_EQ(FlashLiteHost_DrawText(movie.fPlayer, 1, &text, &draw, nullptr, 0, 0), 1);
+        int32_t ink = 0, other = 0;
+        for (int32_t i = 0; i < kW * kH; ++i) {
+            uint32_t p = 0;
+            std::memcpy(&p, &bytes[size_t(i * row.fBytes)], size_t(row.fBytes));
+            ink += p == row.fInk;
+            other += p != row.fInk && p != row.fPaper;
+        }
+        EXPECT_GT(ink, 4) << "the letters in the record's colour";
+        EXPECT_EQ(other, 0) << "every pixel is paper or ink";
+        EXPECT_TRUE(std::all_of(bytes.end() - kGuard, bytes.end(), [](uint8_t b) { return b == 0xA5; }))
+            << "nothing written past the buffer";
+        instance.fPicture = TWWWPixelMap{};
+        instance.fHasPicture = 0;
+    }
+    EXPECT_EQ(FlashLiteHost_DeleteFont(movie.fPlayer, font), 1);
 }
 
 TEST_F(FlashHostTest, TheSoundOutputHasOneOwnerAndARingOfSixteen)
