@@ -495,6 +495,26 @@ TEST_F(FlashHostTest, TheSoundOutputHasOneOwnerAndARingOfSixteen)
     Terminal().fFlashDispMode = 1;
 }
 
+// With the decompressor library each decompressor keeps it loaded: ending
+// one leaves the others working, and only the last lets the library go.
+TEST_F(FlashHostTest, EveryDecompressorKeepsTheLibraryUntilItEnds)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    const fs::path was = fs::current_path();
+    fs::current_path(SNDDEC_DIR);
+    const uintptr_t first = FlashLiteHost_CreateSoundDecompressor(movie.fPlayer, 3, 4);
+    const uintptr_t second = FlashLiteHost_CreateSoundDecompressor(movie.fPlayer, 10, 1);
+    fs::current_path(was);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    EXPECT_EQ(FlashLiteHost_DecompressSound(movie.fPlayer, first, 1, 1), 7) << "the library's answer, unchanged";
+    EXPECT_EQ(FlashLiteHost_SetupSoundDecompressor(movie.fPlayer, second, 1), 1);
+    EXPECT_EQ(FlashLiteHost_DestroySoundDecompressor(movie.fPlayer, first), 1);
+    EXPECT_EQ(FlashLiteHost_DecompressSound(movie.fPlayer, second, 1, 1), 11) << "the other one still decompresses";
+    EXPECT_EQ(FlashLiteHost_DestroySoundDecompressor(movie.fPlayer, second), 1);
+    EXPECT_EQ(FlashLiteHost_DecompressSound(movie.fPlayer, second, 1, 1), -1) << "the library gone with the last";
+}
+
 // The files of the store's folder.
 std::vector<fs::path> Files(const fs::path& folder)
 {
