@@ -88,12 +88,6 @@ tova_bool FlashHost_IsStarted()
     return gFlashHost.fStarted;
 }
 
-void FlashHost_PauseWindowPanes(TBrowser* browser, TBrowserPane* rootPane)
-{
-    (void)browser;
-    (void)rootPane;
-}
-
 tova_bool FlashSound_Pause()
 {
     return tova_false;
