@@ -260,6 +260,11 @@ TEST_F(FlashHostTest, ATextRequestReachesTheHostInUTF8)
         EXPECT_EQ(std::string(KernelText_Get(&wnd->fFlashInputText)), row.fExpected);
         EXPECT_EQ(wnd->fFlashInputLength, int32_t(row.fExpected.size()));
     }
+    const FLTextRecord text{"abc", 1, 3}, noText{nullptr, 1, 0};
+    for (const FLTextRecord* title : {static_cast<const FLTextRecord*>(nullptr), &noText}) {
+        ASSERT_EQ(FlashLiteHost_GetInputText(movie.fPlayer, &text, title, 0, 0), 1);
+        EXPECT_STREQ(KernelText_Get(&GetBrowserWnd()->fFlashInputText), "abc") << "no title, the text alone";
+    }
     BrowserTest_RunUntilIdle();
 }
 
@@ -391,9 +396,11 @@ TEST_F(FlashHostTest, TextIsDrawnIntoTheFrameBufferAsItIsLaidOut)
         int32_t fType, fBytes;
         uint32_t fPaper, fInk;
         int32_t fWindowW, fWindowH;
+        bool fPlayersOwn;
     } rows[] = {
-        {"32-bit colours", TOVA_WWWPIXMAP_ARGB32, 4, 0x00FFFFFF, 0x00000000, kW, kH},
-        {"5-6-5 in a larger window", TOVA_WWWPIXMAP_RGB16, 2, 0xFFFF, 0x0000, kW * 3, kH * 3},
+        {"32-bit colours", TOVA_WWWPIXMAP_ARGB32, 4, 0x00FFFFFF, 0x00000000, kW, kH, false},
+        {"5-6-5 in a larger window", TOVA_WWWPIXMAP_RGB16, 2, 0xFFFF, 0x0000, kW * 3, kH * 3, false},
+        {"the player's own 5-6-5 pixels", TOVA_WWWPIXMAP_ARGB32, 2, 0xFFFF, 0x0000, kW, kH, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fName);
@@ -415,10 +422,11 @@ TEST_F(FlashHostTest, TextIsDrawnIntoTheFrameBufferAsItIsLaidOut)
         const FLTextRecord text{"WW", 1, 2};
         FLDrawRecord draw{};
         draw.fX = 2;
-        draw.fBaseline = ascent + 2;
+        draw.fBaseline = kH - 2;  // the letters down to the last rows
         draw.fClipRight = kW;
         draw.fClipBottom = kH;
-        EXPECT_EQ(FlashLiteHost_DrawText(movie.fPlayer, 1, &text, &draw, nullptr, 0, 0), 1);
+        uint16_t* own = row.fPlayersOwn ? reinterpret_cast<uint16_t*>(bytes.data()) : nullptr;
+        EXPECT_EQ(FlashLiteHost_DrawText(movie.fPlayer, 1, &text, &draw, own, own ? kW : 0, own ? kH : 0), 1);
         int32_t ink = 0, other = 0;
         for (int32_t i = 0; i < kW * kH; ++i) {
             uint32_t p = 0;
