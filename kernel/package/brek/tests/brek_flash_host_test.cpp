@@ -2,6 +2,7 @@
 // table, terminal values, clock texts, error reports, device fonts, sound
 // output, shared objects kept across runs, and the operator record.
 #include "brek_flash_host_test_support.h"
+#include "brek_fake_soundlib.h"
 
 #include <tuple>
 
@@ -501,6 +502,41 @@ TEST_F(FlashHostTest, TheSoundOutputHasOneOwnerAndARingOfSixteen)
     EXPECT_EQ(FlashLiteHost_PlayMelody(first.fPlayer, "melo", 4, 1), 1);
     EXPECT_EQ(first.State().fDeviceSoundStatus, 2);
     Terminal().fFlashDispMode = 1;
+}
+
+// While the host asks for a movie's text its melody is paused, and it plays
+// on once the text has come; a melody that had ended stays ended.
+TEST_F(FlashHostTest, TheHostsTextInputPausesTheMelodyUntilTheTextComes)
+{
+    gFake = FakeSound{};
+    SoundLibraryQto5API api = FakeApi();
+    ASSERT_TRUE(SoundLib_UseEntry(&api));
+    Movie movie(GetGlueBrowserRootPane());
+    TFlashLitePlugin* instances[] = {&movie.fInstance};
+    TFlashInstanceTable table{1, instances};
+    GetBrowserGlue()->fFlashInstances = &table;
+    const char melody[8] = {'m', 'e', 'l', 'o', 0, 0, 0, 1};
+    ASSERT_EQ(FlashLiteHost_PlayMelody(movie.fPlayer, melody, int32_t(sizeof(melody)), 1), 1);
+    const struct {
+        const char* fName;
+        bool fEnded;
+        int32_t fStops, fPlays;
+    } rows[] = {
+        {"a playing melody", false, 1, 2},
+        {"a melody that had ended", true, 1, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        if (row.fEnded) gFake.state = 2;
+        CBrowserWnd_RequestFlashInput("abc", 3, 10, 0);
+        BrowserTest_RunUntilIdle();
+        EXPECT_EQ(gFake.stops, row.fStops);
+        EXPECT_EQ(EndFlashInputTextUTF8("x", 1), 0);
+        EXPECT_EQ(gFake.plays, row.fPlays);
+    }
+    GetBrowserGlue()->fFlashInstances = nullptr;
+    FlashLiteHost_StopMelody(movie.fPlayer);
+    SoundLib_Unload();
 }
 
 // With the decompressor library each decompressor keeps it loaded: ending

@@ -49,6 +49,9 @@ struct TFlashDecompressor {
 TFlashDecompressor gDecompressor;
 
 FLPlayer* gMelodyOwner = nullptr;
+// The melody the host's pause stopped, and only it, plays on at the resume:
+// one that had ended meanwhile stays ended.
+bool gMelodyPaused = false;
 
 TFlashLitePlugin* InstanceOf(const FLPlayer* object)
 {
@@ -250,6 +253,7 @@ int16_t FlashLiteHost_PlayMelody(FLPlayer* object, const void* data, int32_t siz
         TFlashLitePlugin_NotifyDeviceSoundStatus(instance, 2);
         return 1;
     }
+    gMelodyPaused = false;
     if (!SoundLib_PlayMelody(data, size, loops)) return 0;
     gMelodyOwner = object;
     TFlashLitePlugin_NotifyDeviceSoundStatus(instance, 0);
@@ -262,6 +266,7 @@ void FlashLiteHost_StopMelody(FLPlayer*)
     if (mode == 2 || mode == 3) return;
     SoundLib_StopPlayer();
     gMelodyOwner = nullptr;
+    gMelodyPaused = false;
 }
 
 int32_t FlashLiteHost_IsMelodyOwner(const TFlashLitePlugin* instance)
@@ -269,8 +274,17 @@ int32_t FlashLiteHost_IsMelodyOwner(const TFlashLitePlugin* instance)
     return gMelodyOwner && instance && InstanceOf(gMelodyOwner) == instance ? 1 : 0;
 }
 
-void FlashLiteHost_PauseMelody() { SoundLib_PausePlayer(); }
-void FlashLiteHost_ResumeMelody() { SoundLib_ResumePlayer(1); }
+void FlashLiteHost_PauseMelody()
+{
+    if (SoundLib_PausePlayer()) gMelodyPaused = true;
+}
+
+void FlashLiteHost_ResumeMelody()
+{
+    if (!gMelodyPaused) return;
+    gMelodyPaused = false;
+    SoundLib_ResumePlayer(1);
+}
 
 void FlashLiteHost_Initialize(int32_t soundLibChoice) { (void)SoundLib_Load(soundLibChoice); }
 
@@ -279,6 +293,7 @@ void FlashLiteHost_Finalize()
     SoundLib_StopPlayer();
     SoundLib_Unload();
     gMelodyOwner = nullptr;
+    gMelodyPaused = false;
     CloseAudioOut();
     gAudio.fOwner = nullptr;
 }

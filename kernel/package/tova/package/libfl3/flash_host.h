@@ -36,7 +36,5 @@ void FlashHost_Start(int32_t soundLib, uint32_t tick);
 void FlashHost_Stop();
 tova_bool FlashHost_IsStarted();
 
-// The sound output: 1, or 0 without sound output.
-tova_bool FlashSound_Pause();
-tova_bool FlashSound_Resume(int32_t flag);
+// The sound output's finished blocks.
 void FlashSound_OnBlockDone(uintptr_t output, intptr_t block);
