@@ -154,10 +154,11 @@ void SoundLib_StopPlayer()
     ReleasePlayer();
 }
 
-void SoundLib_PausePlayer()
+tova_bool SoundLib_PausePlayer()
 {
-    if (gSound.fPlayer && gSound.fApi->player.GetState(gSound.fPlayer) == kPlayerState_Playing)
-        (void)gSound.fApi->player.Stop(gSound.fPlayer);
+    if (!gSound.fPlayer || gSound.fApi->player.GetState(gSound.fPlayer) != kPlayerState_Playing) return tova_false;
+    (void)gSound.fApi->player.Stop(gSound.fPlayer);
+    return tova_true;
 }
 
 void SoundLib_ResumePlayer(int32_t flag)

@@ -337,8 +337,9 @@ void SoundLib_Unload();
 int32_t SoundLib_PlayMelody(const void* data, int32_t size, int32_t loops);
 // Stops a playing melody and lets its player and data go.
 void SoundLib_StopPlayer();
-// Stops the player while it plays; resume starts it again (flag 0: not).
-void SoundLib_PausePlayer();
+// Stops the player while it plays (true when it did); resume starts it
+// again (flag 0: not).
+tova_bool SoundLib_PausePlayer();
 void SoundLib_ResumePlayer(int32_t flag);
 // -2 when the last melody was refused for its 3D sound, else -1.
 int32_t SoundLib_LoadState();

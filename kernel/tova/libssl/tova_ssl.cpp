@@ -795,6 +795,9 @@ int32_t TSSL_CheckClosed(TSSL* self)
 
 int32_t TSSL_IsAlive(TSSL* connection)
 {
+    // An exported query: whatever handle an outside caller hands in.
+    TOVA_ASSERT(connection);
+    if (!connection) return 0;
     const int32_t probe = TSSL_ProbeIdle(connection);
     return probe == TOVA_E_OK || probe == TOVA_E_WOULDBLOCK || probe == TOVA_E_IOSLEEP ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 // table, terminal values, clock texts, error reports, device fonts, sound
 // output, shared objects kept across runs, and the operator record.
 #include "brek_flash_host_test_support.h"
+#include "brek_fake_soundlib.h"
 
 #include <tuple>
 
@@ -87,6 +88,22 @@ TEST_F(FlashHostTest, TerminalValuesAreServedBehindTheirGate)
     EXPECT_EQ(FlashLiteHost_GetPlatform(movie.fPlayer, text), 1);
     EXPECT_STREQ(text, "NXSM08");
     EXPECT_EQ(FlashLiteHost_GetBattery(nullptr), 0);
+}
+
+// The power source is the mains for every power mode the host sets but 0.
+TEST_F(FlashHostTest, ThePowerSourceIsTheMainsForAnyModeButZero)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    Terminal().fUseTerminalInfo = 1;
+    for (const auto& [mode, mains] : {std::pair{0, 0}, {1, 1}, {2, 1}, {-1, 1}, {65536, 1}}) {
+        Terminal().fPowerMode = mode;
+        EXPECT_EQ(FlashLiteHost_GetPowerSource(movie.fPlayer), mains) << mode;
+    }
+    Terminal().fPowerMode = 0;
+    Terminal().fUseTerminalInfo = 0;
+    movie.fInstance.fInline = 0;
+    EXPECT_EQ(FlashLiteHost_GetPowerSource(movie.fPlayer), -1) << "behind the gate";
+    Terminal().fUseTerminalInfo = 1;
 }
 
 TEST_F(FlashHostTest, DatesAndTimesAreWrittenWithoutLeadingZeros)
@@ -220,6 +237,38 @@ TEST_F(FlashHostTest, MenuModeCommandsTextInputAndRefusedRequests)
     EXPECT_STREQ(file.fUser, "") << "missing texts are given empty ones";
 }
 
+// The request goes to the host's UTF-8 text input: a page-code-page title
+// arrives readable, and a UTF-16 one whole, its terminator not in the text.
+TEST_F(FlashHostTest, ATextRequestReachesTheHostInUTF8)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    const char16_t wideTitle[] = u"Name";
+    const char16_t wideText[] = u"\u30c6x";
+    const struct {
+        const char* fName;
+        FLTextRecord fText, fTitle;
+        std::string fExpected;
+    } rows[] = {
+        {"Shift_JIS title", {"abc", 1, 3}, {"\x83\x65\x83\x4c", 1, 4}, "\xe3\x83\x86\xe3\x82\xad\x1b" "abc"},
+        {"Shift_JIS text", {"\x83\x65", 1, 2}, {"", 1, 0}, "\xe3\x83\x86"},
+        {"UTF-16 both", {reinterpret_cast<const char*>(wideText), 2, 4},
+         {reinterpret_cast<const char*>(wideTitle), 2, 8}, "Name\x1b\xe3\x83\x86x"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        ASSERT_EQ(FlashLiteHost_GetInputText(movie.fPlayer, &row.fText, &row.fTitle, 0, 0), 1);
+        const CBrowserWnd* wnd = GetBrowserWnd();
+        EXPECT_EQ(std::string(KernelText_Get(&wnd->fFlashInputText)), row.fExpected);
+        EXPECT_EQ(wnd->fFlashInputLength, int32_t(row.fExpected.size()));
+    }
+    const FLTextRecord text{"abc", 1, 3}, noText{nullptr, 1, 0};
+    for (const FLTextRecord* title : {static_cast<const FLTextRecord*>(nullptr), &noText}) {
+        ASSERT_EQ(FlashLiteHost_GetInputText(movie.fPlayer, &text, title, 0, 0), 1);
+        EXPECT_STREQ(KernelText_Get(&GetBrowserWnd()->fFlashInputText), "abc") << "no title, the text alone";
+    }
+    BrowserTest_RunUntilIdle();
+}
+
 TEST(FlashHostPictograms, OnlyTheOperatorsCodesArePictograms)
 {
     const struct {
@@ -257,19 +306,26 @@ TEST_F(FlashHostTest, FontSizesFollowTheHandsetsFontMode)
     settings = saved;
 }
 
+// A 16-pixel device font made the movie's current one, and its metrics.
+void MakeCurrentFont(Movie& movie, uintptr_t* font, int16_t* ascent, int16_t* descent)
+{
+    const FLTextRecord face{"Anything", 1, 8};
+    const FLFontRequest request{&face, 16};
+    ASSERT_EQ(FlashLiteHost_CreateFont(movie.fPlayer, &request, font), 1);
+    ASSERT_EQ(FlashLiteHost_SetFont(movie.fPlayer, *font), 1);
+    int16_t space = 0;
+    FlashLiteHost_GetFontMetrics(movie.fPlayer, 1, ascent, descent, &space);
+    ASSERT_GT(*ascent, 0);
+}
+
 TEST_F(FlashHostTest, APictogramIsDrawnInItsOwnColour)
 {
     const std::string was = plat::text::PictogramFontFile();
     plat::text::SetPictogramFontFile(std::string(NX_SOURCE_DIR) + "/skins/common/pictogram.bdf");
     Movie movie(GetGlueBrowserRootPane());
-    const FLTextRecord face{"Anything", 1, 8};
-    const FLFontRequest request{&face, 16};
     uintptr_t font = 0;
-    ASSERT_EQ(FlashLiteHost_CreateFont(movie.fPlayer, &request, &font), 1);
-    ASSERT_EQ(FlashLiteHost_SetFont(movie.fPlayer, font), 1);
-    int16_t ascent = 0, descent = 0, space = 0;
-    FlashLiteHost_GetFontMetrics(movie.fPlayer, 1, &ascent, &descent, &space);
-    ASSERT_GT(ascent, 0);
+    int16_t ascent = 0, descent = 0;
+    ASSERT_NO_FATAL_FAILURE(MakeCurrentFont(movie, &font, &ascent, &descent));
 
     int32_t code = 0;
     uint32_t colour = 0;
@@ -324,6 +380,69 @@ TEST_F(FlashHostTest, APictogramIsDrawnInItsOwnColour)
     EXPECT_EQ(FlashLiteHost_DeleteFont(movie.fPlayer, font), 1);
     EXPECT_EQ(movie.fHost.fFont, 0);
     plat::text::SetPictogramFontFile(was);
+}
+
+// Text the player draws into the movie's own frame buffer goes in as that
+// buffer is laid out: 32-bit colours, or 5-6-5 words of the buffer's size
+// while the window already has another.
+TEST_F(FlashHostTest, TextIsDrawnIntoTheFrameBufferAsItIsLaidOut)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    uintptr_t font = 0;
+    int16_t ascent = 0, descent = 0;
+    ASSERT_NO_FATAL_FAILURE(MakeCurrentFont(movie, &font, &ascent, &descent));
+    constexpr int32_t kW = 40, kH = 24, kGuard = 4096;
+    const struct {
+        const char* fName;
+        int32_t fType, fBytes;
+        uint32_t fPaper, fInk;
+        int32_t fWindowW, fWindowH;
+        bool fPlayersOwn;
+    } rows[] = {
+        {"32-bit colours", TOVA_WWWPIXMAP_ARGB32, 4, 0x00FFFFFF, 0x00000000, kW, kH, false},
+        {"5-6-5 in a larger window", TOVA_WWWPIXMAP_RGB16, 2, 0xFFFF, 0x0000, kW * 3, kH * 3, false},
+        {"the player's own 5-6-5 pixels", TOVA_WWWPIXMAP_ARGB32, 2, 0xFFFF, 0x0000, kW, kH, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        // The buffer with a guard behind it that nothing may reach.
+        std::vector<uint8_t> bytes(size_t(kW * kH * row.fBytes + kGuard), 0xA5);
+        for (int32_t i = 0; i < kW * kH; ++i) std::memcpy(&bytes[size_t(i * row.fBytes)], &row.fPaper, size_t(row.fBytes));
+        TFlashLitePlugin& instance = movie.fInstance;
+        instance.fPicture = TWWWPixelMap{};
+        instance.fPicture.fPixelMapType = row.fType;
+        instance.fPicture.fWidth = kW;
+        instance.fPicture.fHeight = kH;
+        instance.fPicture.fRowBytes = kW * row.fBytes;
+        instance.fPicture.fPixels = reinterpret_cast<uintptr_t>(bytes.data());
+        instance.fHasPicture = 1;
+        instance.fIcon = -1;
+        instance.fHasWindow = 1;
+        instance.fWindow.fWidth = row.fWindowW;
+        instance.fWindow.fHeight = row.fWindowH;
+        const FLTextRecord text{"WW", 1, 2};
+        FLDrawRecord draw{};
+        draw.fX = 2;
+        draw.fBaseline = kH - 2;  // the letters down to the last rows
+        draw.fClipRight = kW;
+        draw.fClipBottom = kH;
+        uint16_t* own = row.fPlayersOwn ? reinterpret_cast<uint16_t*>(bytes.data()) : nullptr;
+        EXPECT_EQ(FlashLiteHost_DrawText(movie.fPlayer, 1, &text, &draw, own, own ? kW : 0, own ? kH : 0), 1);
+        int32_t ink = 0, other = 0;
+        for (int32_t i = 0; i < kW * kH; ++i) {
+            uint32_t p = 0;
+            std::memcpy(&p, &bytes[size_t(i * row.fBytes)], size_t(row.fBytes));
+            ink += p == row.fInk;
+            other += p != row.fInk && p != row.fPaper;
+        }
+        EXPECT_GT(ink, 4) << "the letters in the record's colour";
+        EXPECT_EQ(other, 0) << "every pixel is paper or ink";
+        EXPECT_TRUE(std::all_of(bytes.end() - kGuard, bytes.end(), [](uint8_t b) { return b == 0xA5; }))
+            << "nothing written past the buffer";
+        instance.fPicture = TWWWPixelMap{};
+        instance.fHasPicture = 0;
+    }
+    EXPECT_EQ(FlashLiteHost_DeleteFont(movie.fPlayer, font), 1);
 }
 
 TEST_F(FlashHostTest, TheSoundOutputHasOneOwnerAndARingOfSixteen)
@@ -383,6 +502,61 @@ TEST_F(FlashHostTest, TheSoundOutputHasOneOwnerAndARingOfSixteen)
     EXPECT_EQ(FlashLiteHost_PlayMelody(first.fPlayer, "melo", 4, 1), 1);
     EXPECT_EQ(first.State().fDeviceSoundStatus, 2);
     Terminal().fFlashDispMode = 1;
+}
+
+// While the host asks for a movie's text its melody is paused, and it plays
+// on once the text has come; a melody that had ended stays ended.
+TEST_F(FlashHostTest, TheHostsTextInputPausesTheMelodyUntilTheTextComes)
+{
+    gFake = FakeSound{};
+    SoundLibraryQto5API api = FakeApi();
+    ASSERT_TRUE(SoundLib_UseEntry(&api));
+    Movie movie(GetGlueBrowserRootPane());
+    TFlashLitePlugin* instances[] = {&movie.fInstance};
+    TFlashInstanceTable table{1, instances};
+    GetBrowserGlue()->fFlashInstances = &table;
+    const char melody[8] = {'m', 'e', 'l', 'o', 0, 0, 0, 1};
+    ASSERT_EQ(FlashLiteHost_PlayMelody(movie.fPlayer, melody, int32_t(sizeof(melody)), 1), 1);
+    const struct {
+        const char* fName;
+        bool fEnded;
+        int32_t fStops, fPlays;
+    } rows[] = {
+        {"a playing melody", false, 1, 2},
+        {"a melody that had ended", true, 1, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        if (row.fEnded) gFake.state = 2;
+        CBrowserWnd_RequestFlashInput("abc", 3, 10, 0);
+        BrowserTest_RunUntilIdle();
+        EXPECT_EQ(gFake.stops, row.fStops);
+        EXPECT_EQ(EndFlashInputTextUTF8("x", 1), 0);
+        EXPECT_EQ(gFake.plays, row.fPlays);
+    }
+    GetBrowserGlue()->fFlashInstances = nullptr;
+    FlashLiteHost_StopMelody(movie.fPlayer);
+    SoundLib_Unload();
+}
+
+// With the decompressor library each decompressor keeps it loaded: ending
+// one leaves the others working, and only the last lets the library go.
+TEST_F(FlashHostTest, EveryDecompressorKeepsTheLibraryUntilItEnds)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    const fs::path was = fs::current_path();
+    fs::current_path(SNDDEC_DIR);
+    const uintptr_t first = FlashLiteHost_CreateSoundDecompressor(movie.fPlayer, 3, 4);
+    const uintptr_t second = FlashLiteHost_CreateSoundDecompressor(movie.fPlayer, 10, 1);
+    fs::current_path(was);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    EXPECT_EQ(FlashLiteHost_DecompressSound(movie.fPlayer, first, 1, 1), 7) << "the library's answer, unchanged";
+    EXPECT_EQ(FlashLiteHost_SetupSoundDecompressor(movie.fPlayer, second, 1), 1);
+    EXPECT_EQ(FlashLiteHost_DestroySoundDecompressor(movie.fPlayer, first), 1);
+    EXPECT_EQ(FlashLiteHost_DecompressSound(movie.fPlayer, second, 1, 1), 11) << "the other one still decompresses";
+    EXPECT_EQ(FlashLiteHost_DestroySoundDecompressor(movie.fPlayer, second), 1);
+    EXPECT_EQ(FlashLiteHost_DecompressSound(movie.fPlayer, second, 1, 1), -1) << "the library gone with the last";
 }
 
 // The files of the store's folder.

@@ -304,6 +304,25 @@ TEST_F(FlashHostTest, ANewWindowPausesTheAnimationsAndStopAllEndsThem)
         if (!m->fInstance.fPlayer) m->fPlayer = FL_CreatePlayer(m->fHeap.data(), 1024, &m->fInstance, nullptr, 0);
 }
 
+// The host's opening of a new page window is what pauses the movies of the
+// window it leaves, to be resumed on return.
+TEST_F(FlashHostTest, OpeningAPageWindowPausesTheMoviesOfTheOneItLeaves)
+{
+    TBrowserPane* pane = GetGlueBrowserRootPane();
+    Movie movie(pane);
+    TFlashLiteClass* cls = FlashHost_AnimationClass();
+    TFlashLitePlugin* before = cls->fInstances;
+    movie.fInstance.fNext = before;
+    cls->fInstances = &movie.fInstance;
+    CBrowserGlue* glue = GetBrowserGlue();
+    CGlueWindow* opened = CBrowserGlue_CreatePageWindow(glue, nullptr);
+    cls->fInstances = before;
+    ASSERT_NE(opened, nullptr);
+    CGlueWindow_Delete(glue, opened);
+    EXPECT_EQ(movie.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PAUSED);
+    EXPECT_EQ(movie.Record()->fResumeLater, 1);
+}
+
 }  // namespace
 
 namespace {

@@ -12,6 +12,7 @@
 #include "package/brek/brek_operator_glue.h"
 #include "package/brek/brek_pdf.h"
 #include "package/brek/tova_browser_brek.h"
+#include "brek_fake_soundlib.h"
 #include "sound/tonelib5zq/tl_api.h"
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
@@ -119,65 +120,6 @@ TEST(BrekPDFHost, ConfigureAndHelloAreAnsweredAtOnceTheRestWaitForTheUserInterfa
     EXPECT_FALSE(gHeard[3].hasData) << "a message without data is handed none";
     EXPECT_EQ(TBrowser_BREK_PDFWakeProc(browser.get()), 0);
     EXPECT_EQ(wakes, 6);
-}
-
-// A melody library that plays what it is given and says how.
-struct FakeSound {
-    int32_t sources = 0;      // the 3D sources the melody asks for
-    bool refusePlayer = false;
-    bool capsFail = false;
-    int32_t state = 0;
-    int32_t loopValue = -100;
-    int32_t created = 0, freedPlayers = 0, freedMedia = 0, stops = 0, plays = 0;
-    uint32_t block[42] = {};
-};
-FakeSound gFake;
-int gMedia, gPlayer;
-
-SoundLibraryQto5API FakeApi()
-{
-    SoundLibraryQto5API api{};
-    api.size = kTlApiSize;
-    api.mediaResource.size = kTlMediaResourceApiSize;
-    api.info.size = kTlInfoApiSize;
-    api.player.size = kTlPlayerApiSize;
-    api.audio3d.size = kTlAudio3DApiSize;
-    api.mediaResource.CreateFromMemory = [](const void*, int32_t) -> TlHandle { return &gMedia; };
-    api.mediaResource.Free = [](TlHandle media) {
-        gFake.freedMedia += media != nullptr;
-        return media ? 0 : -2;
-    };
-    api.mediaResource.GetInfo = [](TlHandle, int32_t item, void* out) {
-        if (item != 7) return -3;
-        *static_cast<int32_t*>(out) = gFake.sources;
-        return 0;
-    };
-    api.info.GetCaps = [](void* record) {
-        if (gFake.capsFail) return -14;
-        const uint32_t caps[6] = {24, 1, 2, 3, 5, 100};
-        std::memcpy(record, caps, sizeof caps);
-        return 0;
-    };
-    api.player.Create = [](const void* block, int32_t) -> TlHandle {
-        std::memcpy(gFake.block, block, sizeof gFake.block);
-        if (gFake.refusePlayer) return nullptr;
-        ++gFake.created;
-        gFake.state = 1;
-        return &gPlayer;
-    };
-    api.player.Free = [](TlHandle player) {
-        gFake.freedPlayers += player != nullptr;
-        return player ? 0 : -2;
-    };
-    api.player.SetMediaResource = [](TlHandle, TlHandle) { gFake.state = 2; return 0; };
-    api.player.SetProperty = [](TlHandle, int32_t type, int32_t value) {
-        if (type == 6) gFake.loopValue = value;
-        return 0;
-    };
-    api.player.Play = [](TlHandle) { ++gFake.plays; gFake.state = 3; return 0; };
-    api.player.Stop = [](TlHandle) { ++gFake.stops; gFake.state = 2; return 0; };
-    api.player.GetState = [](TlHandle) { return gFake.state; };
-    return api;
 }
 
 class BrekSoundLib : public ::testing::Test {

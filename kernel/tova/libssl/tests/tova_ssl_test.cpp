@@ -592,4 +592,9 @@ TEST_F(SSLTest, TheLivenessQueryFollowsTheConnectionsCondition)
     EXPECT_TRUE(TSSL_StateFlags(ssl) & TOVA_SSL_STATE_CLOSE_NOTIFY_RECEIVED);
     EXPECT_EQ(TSSL_IsAlive(ssl), 0);
     Close(ssl);
+
+    // No connection at all is none alive, told as a failed check.
+    TovaExpectAsserts asserts;
+    EXPECT_EQ(TSSL_IsAlive(nullptr), 0);
+    EXPECT_TRUE(asserts.Saw("connection"));
 }

@@ -7,8 +7,10 @@
 #include "outside/flashlite3/flashlite3.h"
 #include "package/brek/package/flash3/brek_flash3.h"
 #include "package/brek/tova_browser_brek.h"
+#include "package/tova/package/libfl3/flash_plugin.h"
 #include "platform/gfx/gfx.h"
 #include "platform/text/text.h"
+#include "tova/libcodec/tova_wwwpixmap.h"
 #include "tova/libtova/tank/tova_memory.h"
 
 namespace {
@@ -62,6 +64,33 @@ bool MeasureFont(const FLPlayer* object, int16_t font, Measured* out)
     }
     if (!f) return false;
     *out = Measured{f->metrics().ascent, f->metrics().descent, f->extentAnsi(" ", 1)};
+    return true;
+}
+
+// Pixels text is drawn into: 5-6-5 words or 32-bit colours, rows apart by
+// the row bytes.
+struct TargetPixels {
+    uint8_t* fPixels;
+    int32_t fWidth, fHeight, fRowBytes, fBits;
+};
+
+// The instance's own frame buffer, as the pixel map that holds it is laid
+// out: the window may already have another size, and the host's pictures
+// may be 32-bit.
+bool FrameBufferPixels(const TFlashLitePlugin* instance, TargetPixels* out)
+{
+    void* pixels = nullptr;
+    if (!TFlashLitePlugin_GetFrameBuffer(instance, &pixels, nullptr, nullptr) || !pixels) return false;
+    const TWWWPixelMap& map = instance->fPicture;
+    int32_t bits = 0;
+    switch (map.fPixelMapType) {
+    case TOVA_WWWPIXMAP_RGB16: bits = 16; break;
+    case TOVA_WWWPIXMAP_RGB32:
+    case TOVA_WWWPIXMAP_ARGB32: bits = 32; break;
+    default: return false;
+    }
+    if (map.fWidth <= 0 || map.fHeight <= 0 || map.fRowBytes < map.fWidth * (bits / 8)) return false;
+    *out = TargetPixels{static_cast<uint8_t*>(pixels), map.fWidth, map.fHeight, map.fRowBytes, bits};
     return true;
 }
 
@@ -227,29 +256,27 @@ int16_t FlashLiteHost_DrawText(FLPlayer* object, int16_t font, const FLTextRecor
     TFlashLitePlugin* instance = InstanceOf(object);
     const plat::text::Font* f = CurrentFont(object);
     if (font == 0 || !text || !draw || !instance || !MeasureFont(object, font, &m) || !f) return 0;
+    TargetPixels pixels{};
     if (target) {
         if (width <= 0 || height <= 0) return 0;
-    } else {
-        void* pixels = nullptr;
-        int16_t w = 0, h = 0;
-        (void)TFlashLitePlugin_GetFrameBuffer(instance, &pixels, &w, &h);
-        if (!pixels || w <= 0 || h <= 0) return 0;
-        target = static_cast<uint16_t*>(pixels);
-        width = w;
-        height = h;
+        pixels = TargetPixels{reinterpret_cast<uint8_t*>(target), width, height, width * 2, 16};
+    } else if (!FrameBufferPixels(instance, &pixels)) {
+        return 0;
     }
     if (text->fEncoding != 1 || !text->fText) return 0;
     plat::gfx::DibHeader header;
-    header.width = width;
-    header.height = -height;
-    header.bitsPerPixel = 16;
-    header.redMask = 0xF800;
-    header.greenMask = 0x07E0;
-    header.blueMask = 0x001F;
+    header.width = pixels.fWidth;
+    header.height = -pixels.fHeight;
+    header.bitsPerPixel = pixels.fBits;
+    header.redMask = pixels.fBits == 16 ? 0xF800 : 0xFF0000;
+    header.greenMask = pixels.fBits == 16 ? 0x07E0 : 0xFF00;
+    header.blueMask = pixels.fBits == 16 ? 0x001F : 0xFF;
     std::unique_ptr<plat::gfx::Surface> surface = plat::gfx::DibCreate(header);
     if (!surface) return 0;
-    for (int32_t y = 0; y < height; ++y)
-        std::memcpy(surface->bits() + y * surface->stride(), target + size_t(y) * size_t(width), size_t(width) * 2);
+    const size_t rowBytes = size_t(pixels.fWidth) * size_t(pixels.fBits / 8);
+    for (int32_t y = 0; y < pixels.fHeight; ++y)
+        std::memcpy(surface->bits() + y * surface->stride(), pixels.fPixels + size_t(y) * size_t(pixels.fRowBytes),
+                    rowBytes);
     plat::gfx::DrawContext dc(surface.get(), {0, 0}, surface->bounds());
     dc.backgroundMode = plat::gfx::BackgroundMode::Transparent;
     const plat::gfx::ColorRef colour =
@@ -285,7 +312,8 @@ int16_t FlashLiteHost_DrawText(FLPlayer* object, int16_t font, const FLTextRecor
         }
         tova_std_memory_free(copy);
     }
-    for (int32_t row = 0; row < height; ++row)
-        std::memcpy(target + size_t(row) * size_t(width), surface->bits() + row * surface->stride(), size_t(width) * 2);
+    for (int32_t row = 0; row < pixels.fHeight; ++row)
+        std::memcpy(pixels.fPixels + size_t(row) * size_t(pixels.fRowBytes), surface->bits() + row * surface->stride(),
+                    rowBytes);
     return answer;
 }

@@ -247,6 +247,22 @@ char* Converted(const char* text, int32_t length, int32_t target, int32_t source
     return out;
 }
 
+// The text as the host's text input reads it, UTF-8, with its byte length:
+// 8-bit text from the page code page, other text as UTF-16 up to its
+// terminator (the terminator not counted).
+char* UTF8Text(const FLTextRecord* record, int32_t* outLength)
+{
+    *outLength = 0;
+    if (!record || !record->fText) return nullptr;
+    if (record->fEncoding == 1)
+        return Converted(record->fText, int32_t(record->fLength), TOVA_CHARSET_UTF_8, TOVA_CHARSET_SHIFT_JIS,
+                         outLength);
+    const auto* units = reinterpret_cast<const uint16_t*>(record->fText);
+    int32_t count = 0;
+    while (units[count]) ++count;
+    return Converted(record->fText, count * 2, TOVA_CHARSET_UTF_8, TOVA_CHARSET_UTF_16LE, outLength);
+}
+
 }  // namespace
 
 char* FlashLiteHost_AnsiText(const FLTextRecord* record, int32_t* outLength)
@@ -333,8 +349,11 @@ int16_t FlashLiteHost_GetMaxVolume(FLPlayer* object) { return TerminalValue(obje
 
 int16_t FlashLiteHost_GetPowerSource(FLPlayer* object)
 {
-    const int16_t power = TerminalValue(object, &TTerminalState::fPowerMode);
-    return power > 0 || power < -1 ? 1 : power;
+    // Any mode the host set but 0 is the mains, whatever its 16 low bits.
+    if (!object) return 0;
+    if (!FlashLiteHost_IsTerminalInfoServed(InstanceOf(object))) return -1;
+    const TTerminalState* t = Terminal();
+    return t && t->fPowerMode != 0 ? 1 : 0;
 }
 
 int16_t FlashLiteHost_GetSignal(FLPlayer* object, int32_t kind, int16_t* outValue)
@@ -495,8 +514,8 @@ int16_t FlashLiteHost_GetInputText(FLPlayer* object, const FLTextRecord* first, 
     TFlashLitePlugin* instance = InstanceOf(object);
     if (!instance || !GetGlueBrowser() || !BREK2Glue_PageWindow(instance)) return 0;
     int32_t firstLength = 0, secondLength = 0;
-    char* a = FlashLiteHost_AnsiText(first, &firstLength);
-    char* b = FlashLiteHost_AnsiText(second, &secondLength);
+    char* a = UTF8Text(first, &firstLength);
+    char* b = UTF8Text(second, &secondLength);
     // The second text, when there is one, is the field's title: it comes
     // first, an escape between them.
     const int32_t total = (b && secondLength ? secondLength + 1 : 0) + firstLength;

@@ -36,8 +36,11 @@ struct TFlashAudioOut {
 TFlashAudioOut gAudio{};
 std::unique_ptr<plat::WaveOut> gWaveOut;
 
+// The library is loaded once for every decompressor made with it, as a load
+// by name counts on the desktop: it goes when the last of them ends.
 struct TFlashDecompressor {
     plat::Library fLibrary;
+    int32_t fLoads = 0;
     uintptr_t (*fCreate)(uint32_t, uint32_t) = nullptr;
     int32_t (*fDecompress)(uintptr_t, uintptr_t, uintptr_t) = nullptr;
     int32_t (*fSetup)(uintptr_t, uint32_t) = nullptr;
@@ -46,6 +49,9 @@ struct TFlashDecompressor {
 TFlashDecompressor gDecompressor;
 
 FLPlayer* gMelodyOwner = nullptr;
+// The melody the host's pause stopped, and only it, plays on at the resume:
+// one that had ended meanwhile stays ended.
+bool gMelodyPaused = false;
 
 TFlashLitePlugin* InstanceOf(const FLPlayer* object)
 {
@@ -181,13 +187,30 @@ namespace {
 // The library is loaded by name on every create; without it each entry is missing.
 void LoadSoundDecompressor()
 {
+    if (gDecompressor.fLibrary.loaded()) {
+        ++gDecompressor.fLoads;
+        return;
+    }
     gDecompressor = TFlashDecompressor{};
     if (!gDecompressor.fLibrary.load("flashsnddec.dll")) return;
+    gDecompressor.fLoads = 1;
     const plat::Library& l = gDecompressor.fLibrary;
     gDecompressor.fCreate = l.function<uintptr_t (*)(uint32_t, uint32_t)>("DI_CreateSoundDecompressor");
     gDecompressor.fDecompress = l.function<int32_t (*)(uintptr_t, uintptr_t, uintptr_t)>("DI_DecompressSound");
     gDecompressor.fSetup = l.function<int32_t (*)(uintptr_t, uint32_t)>("DI_SetupSoundDecompressor");
     gDecompressor.fDestroy = l.function<int32_t (*)(uintptr_t)>("DI_DestroySoundDecompressor");
+}
+
+// One load let go; the library and its entries go with the last.
+bool ReleaseSoundDecompressor()
+{
+    if (gDecompressor.fLoads > 1) {
+        --gDecompressor.fLoads;
+        return true;
+    }
+    const bool released = gDecompressor.fLibrary.unload();
+    gDecompressor = TFlashDecompressor{};
+    return released;
 }
 
 }  // namespace
@@ -196,7 +219,10 @@ uintptr_t FlashLiteHost_CreateSoundDecompressor(FLPlayer* object, uint32_t a, ui
 {
     if (!object || !a) return 0;
     LoadSoundDecompressor();
-    return gDecompressor.fCreate ? gDecompressor.fCreate(a, b) : 0;
+    const uintptr_t made = gDecompressor.fCreate ? gDecompressor.fCreate(a, b) : 0;
+    // No decompressor is ever destroyed: its load is let go at once.
+    if (!made && gDecompressor.fLoads > 0) (void)ReleaseSoundDecompressor();
+    return made;
 }
 
 int32_t FlashLiteHost_SetupSoundDecompressor(FLPlayer* object, uintptr_t decompressor, uint32_t value)
@@ -215,9 +241,7 @@ int32_t FlashLiteHost_DestroySoundDecompressor(FLPlayer* object, uintptr_t decom
 {
     if (!object || !decompressor) return 0;
     if (gDecompressor.fDestroy) (void)gDecompressor.fDestroy(decompressor);
-    const bool released = gDecompressor.fLibrary.unload();
-    gDecompressor = TFlashDecompressor{};
-    return released ? 1 : 0;
+    return ReleaseSoundDecompressor() ? 1 : 0;
 }
 
 int16_t FlashLiteHost_PlayMelody(FLPlayer* object, const void* data, int32_t size, int32_t loops)
@@ -229,6 +253,7 @@ int16_t FlashLiteHost_PlayMelody(FLPlayer* object, const void* data, int32_t siz
         TFlashLitePlugin_NotifyDeviceSoundStatus(instance, 2);
         return 1;
     }
+    gMelodyPaused = false;
     if (!SoundLib_PlayMelody(data, size, loops)) return 0;
     gMelodyOwner = object;
     TFlashLitePlugin_NotifyDeviceSoundStatus(instance, 0);
@@ -241,6 +266,7 @@ void FlashLiteHost_StopMelody(FLPlayer*)
     if (mode == 2 || mode == 3) return;
     SoundLib_StopPlayer();
     gMelodyOwner = nullptr;
+    gMelodyPaused = false;
 }
 
 int32_t FlashLiteHost_IsMelodyOwner(const TFlashLitePlugin* instance)
@@ -248,8 +274,17 @@ int32_t FlashLiteHost_IsMelodyOwner(const TFlashLitePlugin* instance)
     return gMelodyOwner && instance && InstanceOf(gMelodyOwner) == instance ? 1 : 0;
 }
 
-void FlashLiteHost_PauseMelody() { SoundLib_PausePlayer(); }
-void FlashLiteHost_ResumeMelody() { SoundLib_ResumePlayer(1); }
+void FlashLiteHost_PauseMelody()
+{
+    if (SoundLib_PausePlayer()) gMelodyPaused = true;
+}
+
+void FlashLiteHost_ResumeMelody()
+{
+    if (!gMelodyPaused) return;
+    gMelodyPaused = false;
+    SoundLib_ResumePlayer(1);
+}
 
 void FlashLiteHost_Initialize(int32_t soundLibChoice) { (void)SoundLib_Load(soundLibChoice); }
 
@@ -258,6 +293,7 @@ void FlashLiteHost_Finalize()
     SoundLib_StopPlayer();
     SoundLib_Unload();
     gMelodyOwner = nullptr;
+    gMelodyPaused = false;
     CloseAudioOut();
     gAudio.fOwner = nullptr;
 }

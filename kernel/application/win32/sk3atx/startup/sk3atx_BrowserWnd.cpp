@@ -434,7 +434,7 @@ intptr_t CBrowserWnd_WindowProc(THostWindow window, uint32_t message, uintptr_t 
     case kWM_FlashInputUTF8:
         CBrowserWnd_NotifyNxStyleState(wnd.fFlashInputStyle - 1);
         CBrowserWnd_BeginFlashInput();
-        (void)FlashSound_Pause();
+        FlashLiteHost_PauseMelody();
         if (message == kWM_FlashInputSJIS)
             CBrowserWnd_NotifyStartFlashInputText(KernelText_Get(&wnd.fFlashInputText), wnd.fFlashInputLength,
                                                   wnd.fFlashInputMaxLength, wnd.fFlashInputFlags);

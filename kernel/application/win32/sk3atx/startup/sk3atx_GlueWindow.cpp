@@ -5,7 +5,7 @@
 // loaded, so a stale id from the host finds no window.
 #include "generation.h"
 #include "package/brek/brek_operator_glue.h"
-#include "package/tova/package/libfl3/flash_host.h"
+#include "package/brek/package/flash3/brek_flash3.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/display/sk3atx_Display.h"
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
@@ -151,8 +151,9 @@ CGlueWindow* CBrowserGlue_CreatePageWindow(CBrowserGlue* glue, TBrowserWindow** 
     if (opener)
         *opener = core;
     TBrowser_WindowSetProgressiveDisplayMode(glue->fBrowser, core, 0);
-    if (activeRoot)
-        FlashHost_PauseWindowPanes(glue->fBrowser, activeRoot);
+    // The movies of the window left behind pause, to resume on return.
+    if (activeRoot && activeRoot->fWindow)
+        TFlashLitePlugin_BREK_PauseForNewWindow(glue->fBrowser, activeRoot->fWindow);
     (void)CBrowserGlue_SetWindowVPMode(glue, core, glue->fVPMode);
     return window;
 }

@@ -2,11 +2,11 @@
 // the handset vibration, the key target of plug-in windows with the players
 // bound to them, the text input of vector animations and the virtual pointer,
 // which drives the platform cursor.
-#include "package/tova/package/libfl3/flash_host.h"
 #include "package/tova/package/libfl3/flash_plugin.h"
 #include "platform/loop/cursor.h"
 #include "platform/sys/codepage.h"
 #include "application/win32/sk3atx/texts/sk3atx_Text.h"
+#include "application/win32/sk3atx/flash/sk3atx_FlashHost.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "tova/libplate/tova_plate_drawmag.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -161,7 +161,7 @@ bool CBrowserWnd_HandFlashInputText(const char* text, int32_t length)
         int32_t before = 0;
         (void)TFlashLitePlugin_Play(table->fInstances[i], &before);
     }
-    (void)FlashSound_Resume(0);
+    FlashLiteHost_ResumeMelody();
     CBrowserWnd_EndFlashInput();
     return true;
 }

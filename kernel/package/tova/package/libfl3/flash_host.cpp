@@ -88,23 +88,6 @@ tova_bool FlashHost_IsStarted()
     return gFlashHost.fStarted;
 }
 
-void FlashHost_PauseWindowPanes(TBrowser* browser, TBrowserPane* rootPane)
-{
-    (void)browser;
-    (void)rootPane;
-}
-
-tova_bool FlashSound_Pause()
-{
-    return tova_false;
-}
-
-tova_bool FlashSound_Resume(int32_t flag)
-{
-    (void)flag;
-    return tova_false;
-}
-
 void FlashSound_OnBlockDone(uintptr_t output, intptr_t block)
 {
     (void)output;

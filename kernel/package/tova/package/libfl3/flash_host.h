@@ -35,10 +35,6 @@ void FlashHost_Start(int32_t soundLib, uint32_t tick);
 // Stops them (and unloads what they loaded).
 void FlashHost_Stop();
 tova_bool FlashHost_IsStarted();
-// Pauses every vector animation in the panes of a window.
-void FlashHost_PauseWindowPanes(TBrowser* browser, TBrowserPane* rootPane);
 
-// The sound output: 1, or 0 without sound output.
-tova_bool FlashSound_Pause();
-tova_bool FlashSound_Resume(int32_t flag);
+// The sound output's finished blocks.
 void FlashSound_OnBlockDone(uintptr_t output, intptr_t block);
