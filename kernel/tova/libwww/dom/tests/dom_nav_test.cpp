@@ -19,6 +19,7 @@
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/browser/tova_browser_historysave.h"
+#include "tova/libwww/browser/tova_browser_scriptrequest.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
@@ -278,6 +279,41 @@ TEST_F(DOMNavTest, AJavascriptURLRunsOnlyForItsOwnSite)
         (void)TFixedString_Delete(url);
         RunWindow();
         EXPECT_EQ(Run(row.fRan), kExpected[i]);
+    }
+}
+
+// A page that has run no script yet keeps a javascript: URL for later only
+// when the page that asked for it is of its own site.
+TEST_F(DOMNavTest, AJavascriptURLWaitsForAPageOnlyOfItsOwnSite)
+{
+    ASSERT_TRUE(Load("<html><body><p>no script</p></body></html>", nullptr, "http://a.example/d/p.html"));
+    RunWindow();
+    TPageScriptContext* scripts = fRoot->fScriptContext;
+    ASSERT_TRUE(scripts == nullptr || scripts->fDOMBind == nullptr) << "the page has no engine yet";
+    struct Row {
+        const char* fFrom;
+        bool fKept;
+    };
+    const Row rows[] = {
+        {"http://b.example/x.html", false},
+        {"http://a.example/d/other.html", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fFrom);
+        const TFixedString from = FixedString_NewCS(row.fFrom);
+        const TFixedString url = FixedString_NewCS("javascript:ran=1");
+        TContentRequest request;
+        ASSERT_EQ(TContentRequest_InitWithURL(&request, TBrowser_ContentClass(&fBrowser), 0, TOVA_CONTENT_METHOD_GET,
+                                              from, url, TOVA_CHARSET_UTF_8, nullptr),
+                  0);
+        tova_bool not_handled = tova_true;
+        EXPECT_EQ(TDOMBind_JavascriptURLFilter(scripts, fRoot, nullptr, &request, nullptr, &not_handled), 0);
+        EXPECT_FALSE(not_handled);
+        EXPECT_EQ(TBrowser_PendingScript(&fBrowser, fRoot, nullptr) != 0, row.fKept);
+        TBrowser_DropPendingScript(&fBrowser, fRoot);
+        TContentRequest_Tidy(&request);
+        (void)TFixedString_Delete(from);
+        (void)TFixedString_Delete(url);
     }
 }
 
