@@ -38,6 +38,23 @@ struct Asked {
 
 class DOMNavTest : public DOMScriptPageTest {
 protected:
+    // The browser's javascript: filter given the script as a request made
+    // by a page at `from`, for the root pane.
+    void FilterJavascriptURL(TPageScriptContext* scripts, const char* from, const char* script)
+    {
+        const TFixedString referer = FixedString_NewCS(from);
+        const TFixedString url = FixedString_NewCS(script);
+        TContentRequest request;
+        ASSERT_EQ(TContentRequest_InitWithURL(&request, TBrowser_ContentClass(&fBrowser), 0, TOVA_CONTENT_METHOD_GET,
+                                              referer, url, TOVA_CHARSET_UTF_8, nullptr),
+                  0);
+        tova_bool not_handled = tova_true;
+        EXPECT_EQ(TDOMBind_JavascriptURLFilter(scripts, fRoot, nullptr, &request, nullptr, &not_handled), 0);
+        EXPECT_FALSE(not_handled);
+        TContentRequest_Tidy(&request);
+        (void)TFixedString_Delete(referer);
+        (void)TFixedString_Delete(url);
+    }
     // The commands the browser got since the last call: a load's URL and
     // request flags, a history move's step.
     std::vector<Asked> Commands()
@@ -265,18 +282,7 @@ TEST_F(DOMNavTest, AJavascriptURLRunsOnlyForItsOwnSite)
     for (int32_t i = 0; i < 2; ++i) {
         const Row& row = rows[i];
         SCOPED_TRACE(row.fFrom);
-        const TFixedString from = FixedString_NewCS(row.fFrom);
-        const TFixedString url = FixedString_NewCS(row.fScript);
-        TContentRequest request;
-        ASSERT_EQ(TContentRequest_InitWithURL(&request, TBrowser_ContentClass(&fBrowser), 0, TOVA_CONTENT_METHOD_GET,
-                                              from, url, TOVA_CHARSET_UTF_8, nullptr),
-                  0);
-        tova_bool not_handled = tova_true;
-        EXPECT_EQ(TDOMBind_JavascriptURLFilter(fScripts, fRoot, nullptr, &request, nullptr, &not_handled), 0);
-        EXPECT_FALSE(not_handled);
-        TContentRequest_Tidy(&request);
-        (void)TFixedString_Delete(from);
-        (void)TFixedString_Delete(url);
+        FilterJavascriptURL(fScripts, row.fFrom, row.fScript);
         RunWindow();
         EXPECT_EQ(Run(row.fRan), kExpected[i]);
     }
@@ -300,20 +306,9 @@ TEST_F(DOMNavTest, AJavascriptURLWaitsForAPageOnlyOfItsOwnSite)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fFrom);
-        const TFixedString from = FixedString_NewCS(row.fFrom);
-        const TFixedString url = FixedString_NewCS("javascript:ran=1");
-        TContentRequest request;
-        ASSERT_EQ(TContentRequest_InitWithURL(&request, TBrowser_ContentClass(&fBrowser), 0, TOVA_CONTENT_METHOD_GET,
-                                              from, url, TOVA_CHARSET_UTF_8, nullptr),
-                  0);
-        tova_bool not_handled = tova_true;
-        EXPECT_EQ(TDOMBind_JavascriptURLFilter(scripts, fRoot, nullptr, &request, nullptr, &not_handled), 0);
-        EXPECT_FALSE(not_handled);
+        FilterJavascriptURL(scripts, row.fFrom, "javascript:ran=1");
         EXPECT_EQ(TBrowser_PendingScript(&fBrowser, fRoot, nullptr) != 0, row.fKept);
         TBrowser_DropPendingScript(&fBrowser, fRoot);
-        TContentRequest_Tidy(&request);
-        (void)TFixedString_Delete(from);
-        (void)TFixedString_Delete(url);
     }
 }
 
