@@ -116,7 +116,11 @@ int32_t TDOMBind_Navigate(TJSThread* thread, TJSObject, TBrowser* browser, TBrow
         return Marked(thread, made);
     TRequestOrigin origin;
     TDOMBind_RequestOrigin(thread, &origin);
-    const int32_t err = TBrowserPane_RequestLocation(pane, pane, &request, nullptr, &origin);
+    // The script's own page asks: a javascript: URL sent to another window
+    // is checked against the page that sent it, not against its target.
+    const TDOMBind* self = TDOMBind_OfThread(thread);
+    TBrowserPane* requester = self && self->fSelfPane ? self->fSelfPane : pane;
+    const int32_t err = TBrowserPane_RequestLocation(pane, requester, &request, nullptr, &origin);
     TContentRequest_Tidy(&request);
     return Marked(thread, err);
 }

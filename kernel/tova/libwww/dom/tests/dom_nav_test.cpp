@@ -312,6 +312,39 @@ TEST_F(DOMNavTest, AJavascriptURLWaitsForAPageOnlyOfItsOwnSite)
     }
 }
 
+// A script may send another site's frame to a new page, but a javascript:
+// URL it sends there runs only in a frame of its own site.
+TEST_F(DOMNavTest, AFramesJavascriptURLRunsOnlyForAPageOfItsSite)
+{
+    struct Row {
+        const char* fFrame;
+        const char* fSend;
+        const char* fRan;
+    };
+    const Row rows[] = {
+        {"http://b.example/in.html", "frames[0].location = 'javascript:ran=1'", "undefined"},
+        {"http://b.example/in.html", "frames[0].location.replace('javascript:ran=1')", "undefined"},
+        {"http://a.example/in.html", "frames[0].location = 'javascript:ran=1'", "number"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.fFrame) + " " + row.fSend);
+        ASSERT_TRUE(Load("<html><body><script>var n = 1;</script><iframe src='about:blank'></iframe></body></html>",
+                         nullptr, "http://a.example/top.html"));
+        RunWindow();
+        TBrowserPane* frame = fRoot->fFirstChild;
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(Load("<html><body><script>var m = 1;</script></body></html>", frame, row.fFrame));
+        RunWindow();
+        fScripts = fRoot->fScriptContext;
+        ASSERT_NE(fScripts, nullptr);
+        ASSERT_NE(frame->fScriptContext, nullptr);
+        Run(row.fSend);
+        for (int i = 0; i < 5; ++i)
+            RunWindow();
+        EXPECT_EQ(DOMPageRun(frame->fScriptContext, "typeof ran"), row.fRan);
+    }
+}
+
 TEST_F(DOMNavTest, DocumentWritelnWritesItsArgumentsAndALineBreak)
 {
     Open("http://a.example/w.html");
