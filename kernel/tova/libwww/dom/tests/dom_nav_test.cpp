@@ -313,7 +313,8 @@ TEST_F(DOMNavTest, AJavascriptURLWaitsForAPageOnlyOfItsOwnSite)
 }
 
 // A script may send another site's frame to a new page, but a javascript:
-// URL it sends there runs only in a frame of its own site.
+// URL it sends there, by its location or by its name, runs only in a frame
+// of its own site.
 TEST_F(DOMNavTest, AFramesJavascriptURLRunsOnlyForAPageOfItsSite)
 {
     struct Row {
@@ -324,11 +325,12 @@ TEST_F(DOMNavTest, AFramesJavascriptURLRunsOnlyForAPageOfItsSite)
     const Row rows[] = {
         {"http://b.example/in.html", "frames[0].location = 'javascript:ran=1'", "undefined"},
         {"http://b.example/in.html", "frames[0].location.replace('javascript:ran=1')", "undefined"},
+        {"http://b.example/in.html", "open('javascript:ran=1', 'f')", "undefined"},
         {"http://a.example/in.html", "frames[0].location = 'javascript:ran=1'", "number"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.fFrame) + " " + row.fSend);
-        ASSERT_TRUE(Load("<html><body><script>var n = 1;</script><iframe src='about:blank'></iframe></body></html>",
+        ASSERT_TRUE(Load("<html><body><script>var n = 1;</script><iframe name=f src='about:blank'></iframe></body></html>",
                          nullptr, "http://a.example/top.html"));
         RunWindow();
         TBrowserPane* frame = fRoot->fFirstChild;
