@@ -27,6 +27,7 @@
 #include "tova/libwww/dom/tova_dom_attr.h"
 #include "tova/libwww/dom/tova_dom_attrval.h"
 #include "tova/libwww/dom/tova_dom_chardata.h"
+#include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_fixedtext.h"
 #include "tova/libwww/dom/tova_dom_list.h"
@@ -683,9 +684,16 @@ int32_t DOM1_RWAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject obj, int
         }
         return 1;
     }
-    case TOVA_DOM1A_domain:
-        return read ? (TDOMAccess_Domain(thr, bind, v) == TOVA_E_OK ? 1 : 0)
-                    : (TDOMAccess_SetDomain(thr, bind, v) == TOVA_E_OK ? 1 : 0);
+    case TOVA_DOM1A_domain: {
+        if (read)
+            return TDOMAccess_Domain(thr, bind, v) == TOVA_E_OK ? 1 : 0;
+        // The put drops what a handler answers: a refused domain must
+        // reach the script as an error, or it would think it was let in.
+        const int32_t set = TDOMAccess_SetDomain(thr, bind, v);
+        if (set == -1)
+            DOM_ThrowInternalError(thr, 0);
+        return set == TOVA_E_OK ? 1 : 0;
+    }
     case TOVA_DOM1A_prefix: {
         if (!read)
             return 1;

@@ -107,8 +107,13 @@ int32_t TDOMAccess_Check(TJSThread* thread, TJSObject object, const char* record
     const TDOMBind* other = window ? window->fBind : nullptr;
     if (!other || (other->fFlags & TOVA_DOM_BIND_ABOUT_BLANK))
         return 1;
-    // Equal origin texts are one shared string.
-    if (!self || !self->fOrigin || !other->fOrigin || self->fOrigin == other->fOrigin)
+    if (!self || !self->fOrigin || !other->fOrigin)
+        return 1;
+    // Equal origin texts are one shared string. A page that narrowed its
+    // domain meets only pages that set theirs too: narrowing alone would let
+    // a page of any host below a domain into the domain's own pages.
+    const bool alike = (self->fFlags & TOVA_DOM_BIND_DOMAIN_SET) == (other->fFlags & TOVA_DOM_BIND_DOMAIN_SET);
+    if (self->fOrigin == other->fOrigin && alike)
         return 1;
     if (TDOMObj_IsAnyClassObj(engine, object))
         return 0;
@@ -217,8 +222,10 @@ int32_t TDOMAccess_SetDomain(TJSThread* thread, TDOMBind* bind, const TJSValue* 
         const char* tail = host.fText + host.fLength - length;
         if (std::memcmp(tail, wanted, size_t(length)) != 0)
             return -1;
-        if (length == host.fLength)
+        if (length == host.fLength) {
+            bind->fFlags |= TOVA_DOM_BIND_DOMAIN_SET;
             return 0;
+        }
         if (tail[-1] != '.')
             return -1;
         char text[512];
@@ -238,6 +245,7 @@ int32_t TDOMAccess_SetDomain(TJSThread* thread, TDOMBind* bind, const TJSValue* 
     }
     (void)TFixedString_Delete(bind->fOrigin);
     bind->fOrigin = narrowed;
+    bind->fFlags |= TOVA_DOM_BIND_DOMAIN_SET;
     return 0;
 }
 

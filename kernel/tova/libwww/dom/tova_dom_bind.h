@@ -55,7 +55,11 @@ enum : int32_t {
 };
 
 // Binding flag bits.
-enum : uint32_t { TOVA_DOM_BIND_ABOUT_BLANK = 0x1 };
+enum : uint32_t {
+    TOVA_DOM_BIND_ABOUT_BLANK = 0x1,
+    // The page set its document's domain (to its host or a tail of it).
+    TOVA_DOM_BIND_DOMAIN_SET = 0x2,
+};
 
 // What the binding event hook hears.
 enum : int32_t {

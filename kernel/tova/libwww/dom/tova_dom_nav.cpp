@@ -116,7 +116,11 @@ int32_t TDOMBind_Navigate(TJSThread* thread, TJSObject, TBrowser* browser, TBrow
         return Marked(thread, made);
     TRequestOrigin origin;
     TDOMBind_RequestOrigin(thread, &origin);
-    const int32_t err = TBrowserPane_RequestLocation(pane, pane, &request, nullptr, &origin);
+    // The script's own page asks: a javascript: URL sent to another window
+    // is checked against the page that sent it, not against its target.
+    const TDOMBind* self = TDOMBind_OfThread(thread);
+    TBrowserPane* requester = self && self->fSelfPane ? self->fSelfPane : pane;
+    const int32_t err = TBrowserPane_RequestLocation(pane, requester, &request, nullptr, &origin);
     TContentRequest_Tidy(&request);
     return Marked(thread, err);
 }
@@ -364,20 +368,24 @@ int32_t TDOMBind_JavascriptURLFilter(TPageScriptContext* scripts, TBrowserPane* 
         return 0;
     *out_not_handled = tova_false;
     TBrowser* browser = TBrowserPane_Browser(pane);
-    if (!scripts || !scripts->fDOMBind) {
+    // Another site's document does not run a script it was not given, also
+    // one kept for when the page has an engine.
+    const bool bound = scripts && scripts->fDOMBind;
+    const TDOMBindClass* klass =
+        bound ? scripts->fDOMBind->fClass : browser ? &browser->fScriptEngineClass.fBind : nullptr;
+    const TFixedString doc_url{TBrowserPane_DocURL(pane)};
+    const TFixedString from = requester ? TFixedString{TBrowserPane_DocURL(requester)} : request->fReferer;
+    TURLStringText doc_text(doc_url);
+    TURLStringText from_text(from);
+    if (!TDOMAccess_JavascriptURLAllowed(klass, doc_url ? doc_text.Text() : nullptr, doc_text.Length(),
+                                         from ? from_text.Text() : nullptr, from_text.Length()))
+        return 0;
+    if (!bound) {
         // The page has no script engine yet: the script waits for the page.
         return browser && TBrowser_SetPendingScript(browser, pane, text.Text(), text.Length(), 0, origin)
                    ? 0
                    : TOVA_E_NOMEM;
     }
-    // Another site's document does not run a script it was not given.
-    const TFixedString doc_url{TBrowserPane_DocURL(pane)};
-    const TFixedString from = requester ? TFixedString{TBrowserPane_DocURL(requester)} : request->fReferer;
-    TURLStringText doc_text(doc_url);
-    TURLStringText from_text(from);
-    if (!TDOMAccess_JavascriptURLAllowed(scripts->fDOMBind->fClass, doc_url ? doc_text.Text() : nullptr,
-                                         doc_text.Length(), from ? from_text.Text() : nullptr, from_text.Length()))
-        return 0;
     TPageDepot* depot = TBrowserPane_PageDepot(pane);
     TPageThread* thread = nullptr;
     const int32_t queued = TPageDepot_RunSchemeScript(scripts, text.Text(), text.Length(), 0,

@@ -28,6 +28,8 @@
 #include "tova/libwww/dom/tova_dom_objinfo.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentload.h"
+#include "tova/libinet/http/tova_httpchannel.h"
+#include "tova/libinet/http/tova_publicdomain.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/dom/tova_dom0_module.h"
 #include "tova/libwww/dom/tova_dom1_method.h"
@@ -767,6 +769,80 @@ TEST_F(DOMDispatchTest, TheDomainIsTheOriginsHost)
     ASSERT_EQ(TDOMAccess_Domain(fA.fSetup, &fB.fBind, &v), 0);
     EXPECT_TRUE(TJSString_EqualsCS(TJSString(v.fWord1), "b.example"));
     TJSValue_Release(&v);
+}
+
+// The domain rules the browser keeps for cookies decide which domains a
+// page may take.
+class DOMDomainTest : public DOMDispatchTest {
+protected:
+    void SetUp() override
+    {
+        DOMDispatchTest::SetUp();
+        PublicDomainTable* table = &fChannel->fStreamClass.fDomainTable;
+        ASSERT_TRUE(PublicDomainTable_Initialize(table));
+        ASSERT_EQ(PublicDomainTable_Add(table, "example", 7, TOVA_PUBLICDOMAIN_TOPLEVEL), 0);
+        fBrowser->fHTTPChannel = fChannel.get();
+        fClass.fBrowser = fBrowser.get();
+    }
+    void TearDown() override
+    {
+        fClass.fBrowser = nullptr;
+        PublicDomainTable_Finalize(&fChannel->fStreamClass.fDomainTable);
+        DOMDispatchTest::TearDown();
+    }
+    int32_t SetDomain(Window& w, const char* domain)
+    {
+        TJSValue v;
+        EXPECT_TRUE(TJSBuiltin_TextValue(w.fSetup, domain, int32_t(std::strlen(domain)), &v));
+        const int32_t set = TDOMAccess_SetDomain(w.fSetup, &w.fBind, &v);
+        TJSValue_Release(&v);
+        return set;
+    }
+    std::unique_ptr<TBrowser> fBrowser = std::make_unique<TBrowser>();
+    std::unique_ptr<THTTPChannelClass> fChannel = std::make_unique<THTTPChannelClass>();
+};
+
+TEST_F(DOMDomainTest, ADomainIsTheHostOrATailOfItAtALabel)
+{
+    Open(fNext, "http://www.a.example:8080/x.html");
+    struct Row {
+        const char* fDomain;
+        int32_t fResult;
+        const char* fOrigin;
+    };
+    const Row rows[] = {
+        {"example", -1, "http://www.a.example:8080"},
+        {"b.example", -1, "http://www.a.example:8080"},
+        {"ww.a.example", -1, "http://www.a.example:8080"},
+        {"A.example", -1, "http://www.a.example:8080"},
+        {"x.www.a.example", -1, "http://www.a.example:8080"},
+        {"www.a.example", 0, "http://www.a.example:8080"},
+        {"a.example", 0, "http://a.example:8080"},
+        // Once narrowed it does not widen again.
+        {"www.a.example", -1, "http://a.example:8080"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fDomain);
+        EXPECT_EQ(SetDomain(fNext, row.fDomain), row.fResult);
+        EXPECT_TRUE(TFixedString_IsEqualSS(fNext.fBind.fOrigin, row.fOrigin, int32_t(std::strlen(row.fOrigin))));
+    }
+}
+
+TEST_F(DOMDomainTest, ANarrowedDomainReachesOnlyPagesThatSetTheirsToo)
+{
+    Open(fNext, "http://www.a.example/x.html");
+    Put(fNext, "outer", fA, kWindow, 0);
+    Put(fA, "inner", fNext, kWindow, 0);
+    auto reads = [&](Window& from, Window& of) {
+        return TDOMAccess_Check(from.fSetup, GlobalOf(of), "name", TOVA_DOM_MODE_READ);
+    };
+    ASSERT_EQ(SetDomain(fNext, "a.example"), 0);
+    EXPECT_EQ(reads(fNext, fA), 0) << "the page of a.example did not let it in";
+    EXPECT_EQ(reads(fA, fNext), 0);
+    ASSERT_EQ(SetDomain(fA, "a.example"), 0);
+    EXPECT_EQ(reads(fNext, fA), 1);
+    EXPECT_EQ(reads(fA, fNext), 1);
+    EXPECT_EQ(reads(fC, fA), 0) << "a page of a.example that kept its domain";
 }
 
 TEST_F(DOMDispatchTest, AFramesReferenceReachesItsNextPagesGlobals)

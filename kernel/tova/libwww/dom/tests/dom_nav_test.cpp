@@ -19,6 +19,7 @@
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/browser/tova_browser_historysave.h"
+#include "tova/libwww/browser/tova_browser_scriptrequest.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
@@ -37,6 +38,23 @@ struct Asked {
 
 class DOMNavTest : public DOMScriptPageTest {
 protected:
+    // The browser's javascript: filter given the script as a request made
+    // by a page at `from`, for the root pane.
+    void FilterJavascriptURL(TPageScriptContext* scripts, const char* from, const char* script)
+    {
+        const TFixedString referer = FixedString_NewCS(from);
+        const TFixedString url = FixedString_NewCS(script);
+        TContentRequest request;
+        ASSERT_EQ(TContentRequest_InitWithURL(&request, TBrowser_ContentClass(&fBrowser), 0, TOVA_CONTENT_METHOD_GET,
+                                              referer, url, TOVA_CHARSET_UTF_8, nullptr),
+                  0);
+        tova_bool not_handled = tova_true;
+        EXPECT_EQ(TDOMBind_JavascriptURLFilter(scripts, fRoot, nullptr, &request, nullptr, &not_handled), 0);
+        EXPECT_FALSE(not_handled);
+        TContentRequest_Tidy(&request);
+        (void)TFixedString_Delete(referer);
+        (void)TFixedString_Delete(url);
+    }
     // The commands the browser got since the last call: a load's URL and
     // request flags, a history move's step.
     std::vector<Asked> Commands()
@@ -264,20 +282,68 @@ TEST_F(DOMNavTest, AJavascriptURLRunsOnlyForItsOwnSite)
     for (int32_t i = 0; i < 2; ++i) {
         const Row& row = rows[i];
         SCOPED_TRACE(row.fFrom);
-        const TFixedString from = FixedString_NewCS(row.fFrom);
-        const TFixedString url = FixedString_NewCS(row.fScript);
-        TContentRequest request;
-        ASSERT_EQ(TContentRequest_InitWithURL(&request, TBrowser_ContentClass(&fBrowser), 0, TOVA_CONTENT_METHOD_GET,
-                                              from, url, TOVA_CHARSET_UTF_8, nullptr),
-                  0);
-        tova_bool not_handled = tova_true;
-        EXPECT_EQ(TDOMBind_JavascriptURLFilter(fScripts, fRoot, nullptr, &request, nullptr, &not_handled), 0);
-        EXPECT_FALSE(not_handled);
-        TContentRequest_Tidy(&request);
-        (void)TFixedString_Delete(from);
-        (void)TFixedString_Delete(url);
+        FilterJavascriptURL(fScripts, row.fFrom, row.fScript);
         RunWindow();
         EXPECT_EQ(Run(row.fRan), kExpected[i]);
+    }
+}
+
+// A page that has run no script yet keeps a javascript: URL for later only
+// when the page that asked for it is of its own site.
+TEST_F(DOMNavTest, AJavascriptURLWaitsForAPageOnlyOfItsOwnSite)
+{
+    ASSERT_TRUE(Load("<html><body><p>no script</p></body></html>", nullptr, "http://a.example/d/p.html"));
+    RunWindow();
+    TPageScriptContext* scripts = fRoot->fScriptContext;
+    ASSERT_TRUE(scripts == nullptr || scripts->fDOMBind == nullptr) << "the page has no engine yet";
+    struct Row {
+        const char* fFrom;
+        bool fKept;
+    };
+    const Row rows[] = {
+        {"http://b.example/x.html", false},
+        {"http://a.example/d/other.html", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fFrom);
+        FilterJavascriptURL(scripts, row.fFrom, "javascript:ran=1");
+        EXPECT_EQ(TBrowser_PendingScript(&fBrowser, fRoot, nullptr) != 0, row.fKept);
+        TBrowser_DropPendingScript(&fBrowser, fRoot);
+    }
+}
+
+// A script may send another site's frame to a new page, but a javascript:
+// URL it sends there, by its location or by its name, runs only in a frame
+// of its own site.
+TEST_F(DOMNavTest, AFramesJavascriptURLRunsOnlyForAPageOfItsSite)
+{
+    struct Row {
+        const char* fFrame;
+        const char* fSend;
+        const char* fRan;
+    };
+    const Row rows[] = {
+        {"http://b.example/in.html", "frames[0].location = 'javascript:ran=1'", "undefined"},
+        {"http://b.example/in.html", "frames[0].location.replace('javascript:ran=1')", "undefined"},
+        {"http://b.example/in.html", "open('javascript:ran=1', 'f')", "undefined"},
+        {"http://a.example/in.html", "frames[0].location = 'javascript:ran=1'", "number"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.fFrame) + " " + row.fSend);
+        ASSERT_TRUE(Load("<html><body><script>var n = 1;</script><iframe name=f src='about:blank'></iframe></body></html>",
+                         nullptr, "http://a.example/top.html"));
+        RunWindow();
+        TBrowserPane* frame = fRoot->fFirstChild;
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(Load("<html><body><script>var m = 1;</script></body></html>", frame, row.fFrame));
+        RunWindow();
+        fScripts = fRoot->fScriptContext;
+        ASSERT_NE(fScripts, nullptr);
+        ASSERT_NE(frame->fScriptContext, nullptr);
+        Run(row.fSend);
+        for (int i = 0; i < 5; ++i)
+            RunWindow();
+        EXPECT_EQ(DOMPageRun(frame->fScriptContext, "typeof ran"), row.fRan);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 #include "tova/libinet/content/tova_mime.h"
+#include "tova/libinet/http/tova_publicdomain.h"
+#include "tova/libwww/browser/tova_browser_hooks.h"
 #include "tova/libwww/dom/tova_dom1_nodeattr.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
@@ -59,6 +61,21 @@ TEST_F(DOMNodeAttrTest, NamesTypesAndLinksOfAnHTMLPage)
         {"var s = document.createElement('script'); s.event = 'x'; '[' + s.event + ']'", "[]"},
         {"var e = document.createElement('em'); e.textContent = 'a<b'; e.textContent + e.childNodes.length", "a<b1"},
         {"e.firstChild.textContent + ',' + e.firstChild.nodeValue + ',' + e.nodeValue", "a<b,a<b,null"},
+    };
+    ExpectScripts(rows);
+}
+
+// A domain the page may not take is an error the script can catch, and
+// the domain stays as it was.
+TEST_F(DOMNodeAttrTest, ARefusedDomainThrowsAndLeavesTheDomain)
+{
+    ASSERT_EQ(TBrowser_AddDomainName(&fBrowser, "example", 7, TOVA_PUBLICDOMAIN_TOPLEVEL), 0);
+    Open("http://www.a.example/t.html");
+    const ScriptRow rows[] = {
+        {"try { document.domain = 'b.example'; 'let in' } catch (e) { e.name } ", "Error"},
+        {"try { document.domain = 'example'; 'let in' } catch (e) { e.name } ", "Error"},
+        {"document.domain", "www.a.example"},
+        {"document.domain = 'a.example'; document.domain", "a.example"},
     };
     ExpectScripts(rows);
 }
