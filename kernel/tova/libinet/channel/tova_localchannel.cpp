@@ -92,6 +92,7 @@ int32_t OpenStep(TFilepChannel* channel, TContentSpec* spec)
     if (klass->fOpens >= TOVA_FILEP_MAX_OPEN)
         return 0;
     TString name = String_NewSS("", 0);
+    bool whole = true;
     if (name) {
         TURLStringText url(spec->fURL);
         TURLStringParts parts;
@@ -100,6 +101,9 @@ int32_t OpenStep(TFilepChannel* channel, TContentSpec* spec)
         TStringCookie cookie;
         TStringCookie_Open(name, &cookie);
         const bool ok = TStringCookie_AppendUnescapedSS(name, &cookie, path.fText, path.fLength);
+        // An escaped NUL would end the name the peer opens early: another
+        // file than the one the URL names, and is typed by, would open.
+        whole = !ok || cookie.fOffset <= 0 || memchr(cookie.fText, 0, size_t(cookie.fOffset)) == nullptr;
         TStringCookie_Close(name, &cookie);
         if (!ok) {
             tova_std_vhandle_free(name);
@@ -108,6 +112,11 @@ int32_t OpenStep(TFilepChannel* channel, TContentSpec* spec)
     }
     if (!name) {
         TContentSpec_SetErrorCode(spec, TOVA_E_NOMEM);
+        return 3;
+    }
+    if (!whole) {
+        tova_std_vhandle_free(name);
+        TContentSpec_SetErrorCode(spec, TOVA_FILEP_E_OPEN);
         return 3;
     }
     const int32_t type = TContentSpec_FileNameContentType(spec);

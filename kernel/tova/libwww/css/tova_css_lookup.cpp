@@ -530,10 +530,17 @@ tova_bool TCSSLookup_ParseStyleAttr(TCSSParser* parser, const char* text, int32_
             continue;
         }
         if (c == '{') {
-            tova_pix* list = *io_list_count < max_lists ? &io_lists[(*io_list_count)++] : &io_lists[0];
-            TCSSParser_ParseDeclarationList(p, list);
-            if (context && list != &io_lists[0])
-                TCSSLookup_AddDeclarations(context, *list, p->fPseudoMask, -1, tree, element);
+            if (*io_list_count < max_lists) {
+                tova_pix* list = &io_lists[(*io_list_count)++];
+                TCSSParser_ParseDeclarationList(p, list);
+                if (context) TCSSLookup_AddDeclarations(context, *list, p->fPseudoMask, -1, tree, element);
+            } else {
+                // With no list left, the block's declarations would join the
+                // plain ones and apply without their state: they are dropped.
+                tova_pix dropped = 0;
+                TCSSParser_ParseDeclarationList(p, &dropped);
+                TCSSParser_FreeDeclList(p, dropped);
+            }
             p->fCurSpecificity = kStyleAttrSpecificity;
             p->fPseudoMask = 0;
         } else if (c == ':') {

@@ -253,11 +253,19 @@ TEST_F(ContentClassTest, LocalFilesLoadThroughTheFileChannel)
     EXPECT_EQ(TestPeers_OpenFiles(), 0);
     EXPECT_EQ(fFile.fOpens, 0);
 
-    TContent* missing = Open("file:///nonexistent/dir/file.html");
-    RunUntilIdle();
-    EXPECT_TRUE(TContent_CheckDone(missing));
-    EXPECT_EQ(TContent_ErrorCode(missing), TOVA_FILEP_E_OPEN);
-    TContent_Delete(missing);
+    // An escaped NUL would end the name the file peer opens before the name
+    // the type was guessed from: another file than the URL names.
+    for (const std::string& url : {std::string("file:///nonexistent/dir/file.html"),
+                                   "file://" + plain.Path() + "%00.html"}) {
+        SCOPED_TRACE(url);
+        TContent* missing = Open(url);
+        RunUntilIdle();
+        EXPECT_TRUE(TContent_CheckDone(missing));
+        EXPECT_EQ(TContent_ErrorCode(missing), TOVA_FILEP_E_OPEN);
+        EXPECT_EQ(TContent_CurrentLength(missing), 0);
+        TContent_Delete(missing);
+    }
+    EXPECT_EQ(TestPeers_OpenFiles(), 0);
 }
 
 // A content kept whole holds no more than the class's store limit: a file

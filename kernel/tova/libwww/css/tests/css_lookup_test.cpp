@@ -139,6 +139,8 @@ TEST_F(CSSLookupTest, HoverEntriesSurviveAndApplyOnlyInTheirState)
 
 TEST_F(CSSLookupTest, ImportanceAndTheStyleAttribute)
 {
+    std::string kManyBlocks = "color: red;";
+    for (int i = 0; i < 20; ++i) kManyBlocks += " :hover { color: blue }";
     struct Row {
         const char* name;
         const char* sheet;
@@ -150,6 +152,7 @@ TEST_F(CSSLookupTest, ImportanceAndTheStyleAttribute)
         {"important style attribute beats an important rule", "p { color: red !important }",
          "color: blue !important", "blue"},
         {"a block of the style attribute waits for its state", "", "color: red; :hover { color: blue }", "red"},
+        {"blocks beyond the attribute's lists never apply without their state", "", kManyBlocks.c_str(), "red"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
