@@ -376,6 +376,32 @@ TEST_F(DOMTimerDialogTest, APageThatGoesTakesItsDialogAndTimersWithIt)
     EXPECT_EQ(QueuedDialogs(), 0);
 }
 
+// A script stopped by the host while its dialog waits leaves no record
+// behind: the page's later dialogs are asked, not held for a script gone.
+TEST_F(DOMTimerDialogTest, AScriptStoppedWhileItsDialogWaitsHoldsNoLaterDialog)
+{
+    for (const bool host_answers : {false, true}) {
+        SCOPED_TRACE(host_answers ? "the host answers what it shows" : "the host shows nothing yet");
+        Open("alert('one'); var after = 1;");
+        for (int32_t i = 0; i < 10; ++i)
+            Turn();
+        ASSERT_EQ(QueuedDialogs(), 1);
+        TBrowser_WindowAbortScript(&fBrowser, fWindow);
+        EXPECT_TRUE(Turn(host_answers ? Ok : nullptr).empty()) << "the stopped script's dialog is taken back";
+        Eval("setTimeout(\"alert('two'); var done = 1;\", 0)");
+        std::vector<std::string> shown;
+        for (int32_t i = 0; i < 40 && Eval("typeof done") != "number"; ++i) {
+            TovaTestClock::Advance(5);
+            auto s = Turn(Ok);
+            shown.insert(shown.end(), s.begin(), s.end());
+        }
+        EXPECT_EQ(Eval("typeof done"), "number");
+        EXPECT_EQ(Eval("typeof after"), "undefined") << "the stopped script does not go on";
+        EXPECT_NE(std::find(shown.begin(), shown.end(), "two"), shown.end());
+        EXPECT_EQ(TDOMBind_DialogRecord(fRoot->fScriptContext->fDOMBind), nullptr);
+    }
+}
+
 }  // namespace
 
 namespace {
