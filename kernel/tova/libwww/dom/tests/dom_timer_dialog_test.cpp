@@ -111,6 +111,24 @@ TEST_F(DOMTimerDialogTest, TimersFireInTheOrderTheyWereSetAndAnIntervalEndsItsel
     EXPECT_EQ(std::count(log.begin(), log.end(), 'i'), 3) << "cleared in its own third run: " << log;
 }
 
+// A delay at the ends of the integer range neither stops the other timers
+// nor turns into a wait of nearly a month: the least fires at once, the
+// greatest only waits.
+TEST_F(DOMTimerDialogTest, ADelayAtTheEndOfTheRangeKeepsTheOtherTimersGoing)
+{
+    Open("var log = '';"
+         "setTimeout(\"log += 'least'\", -2147483648);"
+         "setTimeout(\"log += 'greatest'\", 2147483647);"
+         "setTimeout(\"log += ' soon'\", 20);");
+    for (int32_t i = 0; i < 100 && Timers() > 1; ++i) {
+        const int32_t wait = TDOMBindClass_TimerWait(fKlass);
+        EXPECT_LE(wait, 20) << "the loop is told to wake for the timer due soon";
+        Turn(Ok);
+    }
+    EXPECT_EQ(Eval("log"), "least soon");
+    EXPECT_EQ(Timers(), 1);
+}
+
 TEST_F(DOMTimerDialogTest, TooFewArgumentsAreReportedAndGiveUndefined)
 {
     Open("var t;");
