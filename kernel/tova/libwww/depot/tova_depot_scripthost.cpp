@@ -28,6 +28,7 @@
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
+#include "tova/libwww/dom/tova_dom_dialog.h"
 #include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/dom/tova_dom_timer.h"
@@ -943,6 +944,8 @@ void TPageDepot_ScriptDisposeThread(TPageScriptContext* context, TJSThread* stat
         KeepErrorCS(context, "the script was stopped: it ran out of memory or did not end", state->fFrame.fLine);
     else if (state->fCType == JS_C_THROW)
         KeepThrown(context, state);
+    if (context && context->fDOMBind)
+        TDOMBind_DialogThreadEnds(context->fDOMBind, state);
     // What the state made is garbage now: the engine's next wait collects it.
     state->fClass->fFlags |= kTJSClass_CollectionWanted;
     TJSThread_Finalize(state);

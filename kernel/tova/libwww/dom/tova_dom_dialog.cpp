@@ -297,15 +297,48 @@ void TDOMBind_InstallDialogProcs(TDOMBind* bind)
     bind->fResumeProc = Resume;
 }
 
+namespace {
+
+tova_bool IsDialogOfBinding(const TBrowserCommand* command, uintptr_t key)
+{
+    const auto* bind = reinterpret_cast<const TDOMBind*>(key);
+    switch (command->fType) {
+    case TOVA_BROWSER_CMD_ALERT:
+    case TOVA_BROWSER_CMD_CONFIRM:
+    case TOVA_BROWSER_CMD_PROMPT:
+        return command->u.fScript.fBinding == bind ? tova_true : tova_false;
+    case TOVA_BROWSER_CMD_OPENWINDOW:
+        return command->u.fOpenWindow.fScriptWindow == bind ? tova_true : tova_false;
+    default:
+        return tova_false;
+    }
+}
+
+}  // namespace
+
 void TDOMBind_EndDialogs(TDOMBind* bind)
 {
     if (!TDOMBind_DialogRecord(bind))
         return;
-    // The queued command names the binding: it must not outlive it.
-    if (TBrowser* browser = bind->fPane ? TBrowserPane_Browser(bind->fPane) : nullptr)
-        TBrowser_CancelScriptCommands(browser, bind->fPane);
+    // The queued command names the binding: it must not outlive it, nor
+    // answer a record another script makes later. The page's other requests
+    // are not the dialog's to take along.
+    if (TBrowser* browser = bind->fPane ? TBrowserPane_Browser(bind->fPane) : nullptr) {
+        const TBrowserCommandMatcher matcher{6, reinterpret_cast<uintptr_t>(bind),
+                                             reinterpret_cast<uintptr_t>(IsDialogOfBinding), 0};
+        TBrowser_CommandCancel(browser, &matcher);
+    }
     if (TDOMBind_DialogRecord(bind))
         TDOMBind_RemoveDialogRecord(bind);
+}
+
+void TDOMBind_DialogThreadEnds(TDOMBind* bind, const TJSThread* thread)
+{
+    const TDOMDialogRecord* record = TDOMBind_DialogRecord(bind);
+    // Stopped while it waited: nobody runs the call again to take the answer,
+    // and the record would hold every later dialog of the window.
+    if (record && record->fThread == thread)
+        TDOMBind_EndDialogs(bind);
 }
 
 int32_t DOM0_Method_alert(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)

@@ -52,6 +52,8 @@ tova_bool TDOMBind_IsReturnFromPromptDialog(TDOMBind* bind);
 void TDOMBind_InstallDialogProcs(TDOMBind* bind);
 // The binding goes: a dialog it still waits for is cancelled and its record removed.
 void TDOMBind_EndDialogs(TDOMBind* bind);
+// A script thread ends: a dialog it still waits for ends with it.
+void TDOMBind_DialogThreadEnds(TDOMBind* bind, const TJSThread* thread);
 
 // The window's alert, confirm and prompt.
 int32_t DOM0_Method_alert(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);

@@ -130,10 +130,19 @@ void RemoveTimer(TDOMBindClass* klass, TDOMTimer* timer, bool clearing)
 
 int32_t Elapsed(TDOMBindClass* klass)
 {
-    const int32_t now = int32_t(tovaGetTickCountPeer());
-    const int32_t elapsed = now - klass->fLastTick;
-    klass->fLastTick = now;
+    const uint32_t now = tovaGetTickCountPeer();
+    // Across the tick counter's wrap the difference stays the time passed.
+    const int32_t elapsed = int32_t(now - uint32_t(klass->fLastTick));
+    klass->fLastTick = int32_t(now);
     return elapsed;
+}
+
+// A delay near the least integer stays due instead of wrapping round to a
+// wait of weeks, which, first in the list, would also be everyone's wait.
+void CountDown(TDOMTimer* timer, int32_t elapsed)
+{
+    const int64_t left = int64_t(timer->fTimeLeft) - elapsed;
+    timer->fTimeLeft = left < INT_MIN ? INT_MIN : left > INT_MAX ? INT_MAX : int32_t(left);
 }
 
 void TimerDone(TPageScriptContext*, TJSThread*, void* data, TPageThread* thread, int32_t)
@@ -314,7 +323,7 @@ int32_t TDOMBindClass_FireTimers(TDOMBindClass* klass)
     for (TDOMTimer* timer = klass->fTimerList; timer; timer = timer->fNext) {
         if (Suspended(timer) || timer->fRunning || (timer->fFlag & TOVA_DOM_TIMER_CLEARED))
             continue;
-        timer->fTimeLeft -= elapsed;
+        CountDown(timer, elapsed);
         // The first due one fires, so that timers of one delay fire in the
         // order they were set.
         if (timer->fTimeLeft < 0 && !due)
@@ -354,7 +363,7 @@ int32_t TDOMBindClass_TimerWait(TDOMBindClass* klass)
                 RemoveTimer(klass, timer, true);
                 break;
             }
-            timer->fTimeLeft -= elapsed;
+            CountDown(timer, elapsed);
         } else if ((timer->fFlag & TOVA_DOM_TIMER_DONE) && !finished) {
             finished = timer;
         }

@@ -74,16 +74,18 @@ protected:
         return shown;
     }
     static bool IsDialog(int32_t code) { return code >= TOVA_BROWSER_CMD_ALERT && code <= TOVA_BROWSER_CMD_PROMPT; }
-    int32_t QueuedDialogs()
+    // The queued commands of the code, or of every dialog's with -1.
+    int32_t Queued(int32_t code)
     {
         int32_t n = 0;
         for (int32_t i = 0; i < TBrowserCommandQueue_Count(&fBrowser.fCommandQueue); ++i) {
             TBrowserCommand command;
             if (TBrowser_CommandPeek(&fBrowser, TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, i), &command))
-                n += IsDialog(command.fType);
+                n += code < 0 ? IsDialog(command.fType) : command.fType == code;
         }
         return n;
     }
+    int32_t QueuedDialogs() { return Queued(-1); }
     int32_t Timers() const { return fKlass->fTimerCount; }
     TDOMBindClass* fKlass = nullptr;
 };
@@ -109,6 +111,24 @@ TEST_F(DOMTimerDialogTest, TimersFireInTheOrderTheyWereSetAndAnIntervalEndsItsel
     EXPECT_NE(log.find("earlyi"), std::string::npos) << log;
     EXPECT_NE(log.find("f12s"), std::string::npos) << "same delay, set order: " << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), 'i'), 3) << "cleared in its own third run: " << log;
+}
+
+// A delay at the ends of the integer range neither stops the other timers
+// nor turns into a wait of nearly a month: the least fires at once, the
+// greatest only waits.
+TEST_F(DOMTimerDialogTest, ADelayAtTheEndOfTheRangeKeepsTheOtherTimersGoing)
+{
+    Open("var log = '';"
+         "setTimeout(\"log += 'least'\", -2147483648);"
+         "setTimeout(\"log += 'greatest'\", 2147483647);"
+         "setTimeout(\"log += ' soon'\", 20);");
+    for (int32_t i = 0; i < 100 && Timers() > 1; ++i) {
+        const int32_t wait = TDOMBindClass_TimerWait(fKlass);
+        EXPECT_LE(wait, 20) << "the loop is told to wake for the timer due soon";
+        Turn(Ok);
+    }
+    EXPECT_EQ(Eval("log"), "least soon");
+    EXPECT_EQ(Timers(), 1);
 }
 
 TEST_F(DOMTimerDialogTest, TooFewArgumentsAreReportedAndGiveUndefined)
@@ -374,6 +394,41 @@ TEST_F(DOMTimerDialogTest, APageThatGoesTakesItsDialogAndTimersWithIt)
         Turn(Ok);
     EXPECT_EQ(Timers(), 0);
     EXPECT_EQ(QueuedDialogs(), 0);
+}
+
+// A script stopped by the host while its dialog or window request waits
+// leaves no record behind and takes its request back: the page's later
+// dialogs are asked, not held for a script gone.
+TEST_F(DOMTimerDialogTest, AScriptStoppedWhileItsDialogWaitsHoldsNoLaterDialog)
+{
+    const struct {
+        const char* script;
+        int32_t code;
+    } rows[] = {{"alert('one'); var after = 1;", TOVA_BROWSER_CMD_ALERT},
+                {"open('', 'other'); var after = 1;", TOVA_BROWSER_CMD_OPENWINDOW}};
+    for (const auto& row : rows)
+        for (const bool host_answers : {false, true}) {
+            SCOPED_TRACE(row.script);
+            SCOPED_TRACE(host_answers ? "the host answers what it shows" : "the host shows nothing yet");
+            Open(row.script);
+            for (int32_t i = 0; i < 10; ++i)
+                Turn();
+            ASSERT_EQ(Queued(row.code), 1);
+            TBrowser_WindowAbortScript(&fBrowser, fWindow);
+            EXPECT_EQ(Queued(row.code), 0) << "the stopped script's request is taken back";
+            EXPECT_TRUE(Turn(host_answers ? Ok : nullptr).empty());
+            Eval("setTimeout(\"alert('two'); var done = 1;\", 0)");
+            std::vector<std::string> shown;
+            for (int32_t i = 0; i < 40 && Eval("typeof done") != "number"; ++i) {
+                TovaTestClock::Advance(5);
+                auto s = Turn(Ok);
+                shown.insert(shown.end(), s.begin(), s.end());
+            }
+            EXPECT_EQ(Eval("typeof done"), "number");
+            EXPECT_EQ(Eval("typeof after"), "undefined") << "the stopped script does not go on";
+            EXPECT_EQ(shown, std::vector<std::string>{"two"});
+            EXPECT_EQ(TDOMBind_DialogRecord(fRoot->fScriptContext->fDOMBind), nullptr);
+        }
 }
 
 }  // namespace
