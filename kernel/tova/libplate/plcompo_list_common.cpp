@@ -762,6 +762,13 @@ tova_bool TPLList_Common_WrapItem(TPLPlate self, tova_pix item, int32_t width)
     TPLListItem it = GetItem(l, item);
     if (!it.fText)
         return tova_false;
+    // A growth that failed took the table: this wrap starts a new one.
+    if (!it.fLineInfo) {
+        it.fLineInfo = tova_std_vhandle_zeroalloc(kLineBlock * 2 * static_cast<int32_t>(sizeof(int32_t)));
+        if (!it.fLineInfo)
+            return tova_false;
+        it.fLineCap = 1;
+    }
     const int32_t available = width - Indent(it.fFlags);
     const int32_t maxLines = Config(self, kPLConfig_ListEntryLines);
     const int32_t length = TString_Length(it.fText);

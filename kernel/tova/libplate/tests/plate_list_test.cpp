@@ -498,6 +498,30 @@ TEST_F(ListTest, MultiLineEntriesWrapByCharactersUpToTheLineLimit)
     EXPECT_TRUE(gRecorder.Slot(kAWSSlot_DrawText).empty());
 }
 
+TEST_F(ListTest, AnEntryWhoseLineTableCouldNotGrowWrapsAgainLater)
+{
+    SetConfig(TPLConfig_SetListEntryLines, 8);
+    const TPLPlate list = MakeList({0, 0, 60, 3 * kRow + 4}, 3);
+    Add(list, "aaaaaaaa");
+    const tova_pix item = TPLList_Common_ItemAt(list, 0);
+    // Where a failed growth leaves an entry: no table and no lines.
+    const TPLList l = TPLPlate_ReadExtension<TPLList>(list);
+    TPLListItem it{};
+    TBag_GetSpec(&l.fEntries->fBag, item, &it);
+    tova_std_vhandle_free(it.fLineInfo);
+    it.fLineInfo = tova_vhandle_nil;
+    it.fLineCap = it.fLineNum = 0;
+    TBag_SetSpec(&l.fEntries->fBag, item, &it);
+
+    // One character a line: the next wrap takes a fresh table and grows it.
+    ASSERT_TRUE(TPLList_Common_WrapItem(list, item, 6));
+    EXPECT_EQ(TPLList_Common_ItemLineCount(list, item), 8);
+    int32_t start = 0, length = 0;
+    ASSERT_TRUE(TPLList_Common_ItemLine(list, item, 7, &start, &length));
+    EXPECT_EQ(start, 7);
+    EXPECT_EQ(length, 1);
+}
+
 // ---- Attributes -------------------------------------------------------------------------------------------
 
 TEST_F(ListTest, AttributesNameOptionsByIndexAndGroupsByHandle)
