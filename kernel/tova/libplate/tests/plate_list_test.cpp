@@ -500,9 +500,9 @@ TEST_F(ListTest, MultiLineEntriesWrapByCharactersUpToTheLineLimit)
 
 TEST_F(ListTest, AnEntryWhoseLineTableCouldNotGrowWrapsAgainLater)
 {
-    SetConfig(TPLConfig_SetListEntryLines, 8);
-    const TPLPlate list = MakeList({0, 0, 60, 3 * kRow + 4}, 3);
-    Add(list, "aaaaaaaa");
+    SetConfig(TPLConfig_SetListEntryLines, 12);
+    const TPLPlate list = MakeList({0, 0, 80, 3 * kRow + 4}, 3);
+    Add(list, "abcdefghijkl");
     const tova_pix item = TPLList_Common_ItemAt(list, 0);
     // Where a failed growth leaves an entry: no table and no lines.
     const TPLList l = TPLPlate_ReadExtension<TPLList>(list);
@@ -513,13 +513,16 @@ TEST_F(ListTest, AnEntryWhoseLineTableCouldNotGrowWrapsAgainLater)
     it.fLineCap = it.fLineNum = 0;
     TBag_SetSpec(&l.fEntries->fBag, item, &it);
 
-    // One character a line: the next wrap takes a fresh table and grows it.
+    // One character a line: the next wrap takes a fresh table and grows it twice.
     ASSERT_TRUE(TPLList_Common_WrapItem(list, item, 6));
-    EXPECT_EQ(TPLList_Common_ItemLineCount(list, item), 8);
-    int32_t start = 0, length = 0;
-    ASSERT_TRUE(TPLList_Common_ItemLine(list, item, 7, &start, &length));
-    EXPECT_EQ(start, 7);
-    EXPECT_EQ(length, 1);
+    ASSERT_EQ(TPLList_Common_ItemLineCount(list, item), 12);
+    for (int32_t line = 0; line < 12; ++line) {
+        SCOPED_TRACE(line);
+        int32_t start = -1, length = -1;
+        ASSERT_TRUE(TPLList_Common_ItemLine(list, item, line, &start, &length));
+        EXPECT_EQ(start, line);
+        EXPECT_EQ(length, 1);
+    }
 }
 
 // ---- Attributes -------------------------------------------------------------------------------------------
