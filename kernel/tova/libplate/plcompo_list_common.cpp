@@ -543,7 +543,7 @@ void TPLList_Common_GetPreferredSize(TPLPlate self, int32_t* outWidth, int32_t* 
     int32_t e[4];
     TPLPlate_GetEdgeTotals(self, e);
     *outWidth = l.fItemWidth + (l.fScrollBar ? TPLScrollBar_GetBarWidth(l.fScrollBar) : 0) + e[1] + e[3];
-    *outHeight = l.fSize * l.fItemHeight + e[0] + e[2];
+    *outHeight = PLCompo_Length(int64_t{l.fSize} * l.fItemHeight + e[0] + e[2]);
 }
 
 // ---- Entries ---------------------------------------------------------------------------------------------------

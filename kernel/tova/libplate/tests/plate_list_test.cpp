@@ -127,6 +127,12 @@ TEST_F(ListTest, ASingleListSelectsItsFirstEnabledOptionUntilThePageMarksAnother
     TPLList_Common_GetPreferredSize(list, &w, &h);
     EXPECT_EQ(w, 30 + 4);  // the empty item width and the borders
     EXPECT_EQ(h, 2 * 17 + 4);
+    // A page can ask for any number of rows: the height stops at the largest length.
+    for (const int32_t rows : {INT32_MAX / 17, INT32_MAX}) {
+        SCOPED_TRACE(rows);
+        TPLList_Common_GetPreferredSize(MakeList({0, 0, 60, 36}, rows), &w, &h);
+        EXPECT_EQ(h, rows == INT32_MAX ? INT32_MAX : 17 * rows + 4);
+    }
 
     Add(list, "a", kDisabled);
     EXPECT_EQ(TPLList_Common_GetSelectedPos(list), -1);
