@@ -38,9 +38,10 @@ protected:
         return PlaceControl(desc, bounds);
     }
     // An option through the control interface's slot, at a place (-1: the end).
-    void Add(TPLPlate control, const char* text, bool selected = false, int32_t position = -1)
+    void Add(TPLPlate control, const char* text, bool selected = false, int32_t position = -1, bool disabled = false)
     {
-        const TPWSHostOption option = {text, selected ? tova_true : tova_false, fNextPix++};
+        const TPWSHostOption option = {text, selected ? tova_true : tova_false, fNextPix++,
+                                       disabled ? tova_true : tova_false};
         auto add = Slot<intptr_t (*)(void*, intptr_t, intptr_t, intptr_t)>(kAWSSlot_Option46);
         EXPECT_EQ(add(PWS_PlateWord(control), reinterpret_cast<intptr_t>(&option), position, 0), 1);
     }
@@ -155,6 +156,25 @@ TEST_F(ChoiceTest, APressInTheOpenListChoosesAndThePointerComingBackClosesIt)
         EXPECT_TRUE(TPLEvent_Dispatch(&wheel));
     }
     EXPECT_FALSE(TPLChoice_IsEditing(choice));
+}
+
+TEST_F(ChoiceTest, ADisabledOptionCannotBeChosen)
+{
+    const TPLPlate choice = Make(11, {10, 10, 60, 20});
+    const TPLPlate list = TPLChoice_GetDropDownList(choice);
+    Add(choice, "off", false, -1, true);
+    Add(choice, "on");
+    EXPECT_TRUE(TPLList_Common_ItemFlagsAt(list, 0) & PLLIST_ITEMFLAG_DISABLED);
+    EXPECT_EQ(TPLList_Common_GetSelectedPos(list), 1);  // the first option that may be chosen
+    TPLEvent down;
+    TPLEvent_InitMouseDown(&down, choice, 2, 2, 0, 0, 1, 0);
+    EXPECT_TRUE(TPLEvent_Dispatch(&down));
+    ASSERT_TRUE(TPLChoice_IsEditing(choice));
+    gRecorder.Clear();
+    TPLEvent_InitMouseDown(&down, list, 5, 4, 0, 0, 1, 0);
+    (void)TPLEvent_Dispatch(&down);
+    EXPECT_EQ(TPLList_Common_GetSelectedPos(list), 1);
+    EXPECT_TRUE(Picks().empty());
 }
 
 TEST_F(ChoiceTest, TheDropDownListOpensWhereItFitsWithinTheArea)

@@ -244,7 +244,15 @@ struct ControlOption {
     const char* fText;
     tova_bool fSelected;
     uintptr_t fData;
+    tova_bool fDisabled;
 };
+
+// An option the user may not choose: disabled itself or in a disabled group.
+bool OptionDisabled(TPageDepot* depot, const TPageInput& r)
+{
+    if (r.fInputFlag & TOVA_PAGEINPUT_FLAG_DISABLED) return true;
+    return r.fOptGroup && (TPageDepot_ReadInput(depot, r.fOptGroup).fInputFlag & TOVA_PAGEINPUT_FLAG_DISABLED);
+}
 
 // The option handed to its select's control at its place (-1: the end).
 void AddOptionToControl(TPageDepot* depot, tova_pix option, int32_t position)
@@ -253,7 +261,7 @@ void AddOptionToControl(TPageDepot* depot, tova_pix option, int32_t position)
     if (!r.fHostWidget || !Pane(depot)) return;
     char* text = r.fOptionText ? static_cast<char*>(tova_std_vhandle_lock(r.fOptionText)) : nullptr;
     ControlOption host{text ? text : "", (r.fInputFlag & TOVA_PAGEINPUT_FLAG_SELECTED) ? tova_true : tova_false,
-                       uintptr_t(option)};
+                       uintptr_t(option), OptionDisabled(depot, r) ? tova_true : tova_false};
     const intptr_t added = TBrowserPane_AWSOptionOperation(Pane(depot), kAWSSlot_Option46, r.fHostWidget,
                                                            reinterpret_cast<intptr_t>(&host), position, 0);
     if (text) tova_std_vhandle_unlock(r.fOptionText);

@@ -193,6 +193,7 @@ struct TAWSControlOption {
     const char* fText;  // zero-terminated, nil for none
     tova_bool fSelected;
     uintptr_t fData;
+    tova_bool fDisabled;  // the native list shows every option as it is
 };
 
 // Words 43-47, 50-52 and 58: the native form controls.

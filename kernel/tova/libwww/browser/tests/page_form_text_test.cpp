@@ -1,5 +1,6 @@
 // A form sends the text of its named text fields as the host's controls
-// give it: what the field was made with, or what the user typed into it.
+// give it: what the field was made with, or what the user typed into it;
+// the host's select is handed its options with what the user may choose.
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libplate/plpws.h"
 
 namespace {
 
@@ -42,6 +44,26 @@ TEST_F(PageFormTextTest, ASubmittedFormSendsItsTextFieldsAsTheHostHasThem)
         Click(x, y);
         EXPECT_EQ(TakeLoadsAsked(), std::vector<std::string>{c.fSent});
     }
+}
+
+std::vector<std::pair<std::string, bool>> gOptions;  // text, disabled
+intptr_t AddOption(void*, intptr_t record, intptr_t, intptr_t)
+{
+    const auto* option = reinterpret_cast<const TPWSHostOption*>(record);
+    gOptions.emplace_back(option->fText, option->fDisabled != 0);
+    return 1;
+}
+
+TEST_F(PageFormTextTest, ASelectsHostHearsWhichOptionsAreDisabled)
+{
+    fDisplay.fWords[kAWSSlot_Option46] = reinterpret_cast<void*>(AddOption);
+    gOptions.clear();
+    ASSERT_TRUE(Load("<html><body><form><select name=s><option disabled>a</option><option>b</option>"
+                     "<optgroup label=g disabled><option>c</option></optgroup><optgroup label=h>"
+                     "<option>d</option></optgroup></select></form></body></html>"));
+    Settle();
+    EXPECT_EQ(gOptions, (std::vector<std::pair<std::string, bool>>{{"a", true}, {"b", false}, {"c", true},
+                                                                   {"d", false}}));
 }
 
 // A control asked to take the input focus once shown takes it only while it
