@@ -1042,6 +1042,7 @@ intptr_t AddOption(void* controlWord, intptr_t recordWord, intptr_t position, in
     info.fValueLength = -1;
     info.fSelected = record->fSelected ? 1 : 0;
     info.fDisabled = record->fDisabled ? 1 : 0;
+    info.fOptGroup = static_cast<tova_pix>(record->fGroup);
     TPWSOptionPlace place{};
     tova_pix next = tova_pix_nil;
     if (position >= 0 && TPLList_Common_FindOption(OptionList(control), static_cast<int32_t>(position), &next) >= 0)

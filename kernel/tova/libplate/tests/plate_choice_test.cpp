@@ -38,10 +38,11 @@ protected:
         return PlaceControl(desc, bounds);
     }
     // An option through the control interface's slot, at a place (-1: the end).
-    void Add(TPLPlate control, const char* text, bool selected = false, int32_t position = -1, bool disabled = false)
+    void Add(TPLPlate control, const char* text, bool selected = false, int32_t position = -1, bool disabled = false,
+             tova_pix group = tova_pix_nil)
     {
         const TPWSHostOption option = {text, selected ? tova_true : tova_false, fNextPix++,
-                                       disabled ? tova_true : tova_false};
+                                       disabled ? tova_true : tova_false, group};
         auto add = Slot<intptr_t (*)(void*, intptr_t, intptr_t, intptr_t)>(kAWSSlot_Option46);
         EXPECT_EQ(add(PWS_PlateWord(control), reinterpret_cast<intptr_t>(&option), position, 0), 1);
     }
@@ -175,6 +176,28 @@ TEST_F(ChoiceTest, ADisabledOptionCannotBeChosen)
     (void)TPLEvent_Dispatch(&down);
     EXPECT_EQ(TPLList_Common_GetSelectedPos(list), 1);
     EXPECT_TRUE(Picks().empty());
+}
+
+TEST_F(ChoiceTest, AGroupAndTheOptionsInItComeThroughTheirSlots)
+{
+    const TPLPlate choice = Make(11, {10, 10, 60, 20});
+    const TPLPlate list = TPLChoice_GetDropDownList(choice);
+    Add(choice, "out");
+    TPWSControlInfo label{};
+    label.fKind = 13;
+    label.fLabel = "grp";
+    label.fLabelLength = 3;
+    label.fPix = fNextPix++;
+    TPWSOptionPlace end{};
+    tova_pix group = tova_pix_nil;
+    auto addGroup = Slot<intptr_t (*)(void*, intptr_t, intptr_t, intptr_t)>(kAWSSlot_Option48);
+    ASSERT_EQ(addGroup(PWS_PlateWord(choice), reinterpret_cast<intptr_t>(&label), reinterpret_cast<intptr_t>(&end),
+                       reinterpret_cast<intptr_t>(&group)),
+              1);
+    ASSERT_NE(group, tova_pix_nil);
+    Add(choice, "in", false, -1, false, group);
+    EXPECT_EQ(TPLList_Common_ItemFlagsAt(list, 1), PLLIST_ITEMFLAG_OPTGROUP_LABEL);
+    EXPECT_EQ(TPLList_Common_ItemFlagsAt(list, 2), PLLIST_ITEMFLAG_OPTGROUP_ITEM);
 }
 
 TEST_F(ChoiceTest, TheDropDownListOpensWhereItFitsWithinTheArea)

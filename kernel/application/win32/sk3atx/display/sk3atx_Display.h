@@ -194,6 +194,7 @@ struct TAWSControlOption {
     tova_bool fSelected;
     uintptr_t fData;
     tova_bool fDisabled;  // the native list shows every option as it is
+    uintptr_t fGroup;     // and no groups
 };
 
 // Words 43-47, 50-52 and 58: the native form controls.
