@@ -345,11 +345,7 @@ void RemoveAt(TPLPlate self, int32_t position)
     SetTop(self, EntryHoldingLine(Read(self), topLine), topLine);
     (void)TPLList_Common_MoveCaret(self, caret, tova_true, tova_false, kForward, tova_false);
     if (wasSelected && (l.fFlags & PLLIST_FLAG_DROPDOWN)) {
-        const TPLList now = Read(self);
-        int32_t first = -1, i = 0;
-        for (tova_pix p = TList_First(now.fEntries); p && first < 0; p = TList_Next(now.fEntries, p), ++i)
-            if (IsSelectable(GetItem(now, p).fFlags))
-                first = i;
+        const int32_t first = TPLList_Common_FirstSelectablePos(self);
         if (first >= 0) {
             TPLList_Common_SelectAt(self, first, tova_true, tova_false);
             (void)TPLList_Common_MoveCaret(self, first, tova_true, tova_false, kForward, tova_false);
@@ -944,6 +940,16 @@ int32_t TPLList_Common_GetSelectedPos(TPLPlate self)
     int32_t i = 0;
     for (tova_pix p = l.fEntries ? TList_First(l.fEntries) : tova_pix_nil; p; p = TList_Next(l.fEntries, p), ++i)
         if (GetItem(l, p).fFlags & PLLIST_ITEMFLAG_SELECTED)
+            return i;
+    return -1;
+}
+
+int32_t TPLList_Common_FirstSelectablePos(TPLPlate self)
+{
+    const TPLList l = Read(self);
+    int32_t i = 0;
+    for (tova_pix p = l.fEntries ? TList_First(l.fEntries) : tova_pix_nil; p; p = TList_Next(l.fEntries, p), ++i)
+        if (IsSelectable(GetItem(l, p).fFlags))
             return i;
     return -1;
 }

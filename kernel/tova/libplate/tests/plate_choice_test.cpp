@@ -178,6 +178,40 @@ TEST_F(ChoiceTest, ADisabledOptionCannotBeChosen)
     EXPECT_TRUE(Picks().empty());
 }
 
+TEST_F(ChoiceTest, ClosingWithNothingSelectedChoosesTheFirstOptionTheUserMay)
+{
+    const TPLPlate choice = Make(11, {10, 10, 60, 20});
+    const TPLPlate list = TPLChoice_GetDropDownList(choice);
+    Add(choice, "off", false, -1, true);
+    Add(choice, "on");
+    TPWSAttribute deselect{PWS_ATTR_OPTION_SELECTED, {0, 1}};
+    ASSERT_EQ(TPLPlate_SetProperty(choice, &deselect), 1);  // the page takes its selection back
+    ASSERT_EQ(TPLList_Common_GetSelectedPos(list), -1);
+    (void)TPLPlate_Focus(choice);
+    TPLPlate_Activate(choice);
+    ASSERT_TRUE(TPLChoice_IsEditing(choice));
+    gRecorder.Clear();
+    EXPECT_TRUE(Key(choice, kEscape));
+    EXPECT_TRUE(Key(choice, kEscape, true));
+    EXPECT_FALSE(TPLChoice_IsEditing(choice));
+    EXPECT_EQ(TPLList_Common_GetSelectedPos(list), 1);
+    EXPECT_EQ(Picks(), (std::vector<uintptr_t>{1}));
+
+    // With no option the user may choose, closing chooses none.
+    const TPLPlate none = Make(11, {10, 40, 60, 20});
+    const TPLPlate noneList = TPLChoice_GetDropDownList(none);
+    Add(none, "off", false, -1, true);
+    (void)TPLPlate_Focus(none);
+    TPLPlate_Activate(none);
+    ASSERT_TRUE(TPLChoice_IsEditing(none));
+    gRecorder.Clear();
+    EXPECT_TRUE(Key(none, kEscape));
+    EXPECT_TRUE(Key(none, kEscape, true));
+    EXPECT_FALSE(TPLChoice_IsEditing(none));
+    EXPECT_EQ(TPLList_Common_GetSelectedPos(noneList), -1);
+    EXPECT_TRUE(Picks().empty());
+}
+
 TEST_F(ChoiceTest, AGroupAndTheOptionsInItComeThroughTheirSlots)
 {
     const TPLPlate choice = Make(11, {10, 10, 60, 20});
