@@ -180,36 +180,39 @@ TEST_F(ChoiceTest, ADisabledOptionCannotBeChosen)
 
 TEST_F(ChoiceTest, ClosingWithNothingSelectedChoosesTheFirstOptionTheUserMay)
 {
-    const TPLPlate choice = Make(11, {10, 10, 60, 20});
-    const TPLPlate list = TPLChoice_GetDropDownList(choice);
-    Add(choice, "off", false, -1, true);
-    Add(choice, "on");
-    TPWSAttribute deselect{PWS_ATTR_OPTION_SELECTED, {0, 1}};
-    ASSERT_EQ(TPLPlate_SetProperty(choice, &deselect), 1);  // the page takes its selection back
-    ASSERT_EQ(TPLList_Common_GetSelectedPos(list), -1);
-    (void)TPLPlate_Focus(choice);
-    TPLPlate_Activate(choice);
-    ASSERT_TRUE(TPLChoice_IsEditing(choice));
-    gRecorder.Clear();
-    EXPECT_TRUE(Key(choice, kEscape));
-    EXPECT_TRUE(Key(choice, kEscape, true));
-    EXPECT_FALSE(TPLChoice_IsEditing(choice));
-    EXPECT_EQ(TPLList_Common_GetSelectedPos(list), 1);
-    EXPECT_EQ(Picks(), (std::vector<uintptr_t>{1}));
-
-    // With no option the user may choose, closing chooses none.
-    const TPLPlate none = Make(11, {10, 40, 60, 20});
-    const TPLPlate noneList = TPLChoice_GetDropDownList(none);
-    Add(none, "off", false, -1, true);
-    (void)TPLPlate_Focus(none);
-    TPLPlate_Activate(none);
-    ASSERT_TRUE(TPLChoice_IsEditing(none));
-    gRecorder.Clear();
-    EXPECT_TRUE(Key(none, kEscape));
-    EXPECT_TRUE(Key(none, kEscape, true));
-    EXPECT_FALSE(TPLChoice_IsEditing(none));
-    EXPECT_EQ(TPLList_Common_GetSelectedPos(noneList), -1);
-    EXPECT_TRUE(Picks().empty());
+    struct Row {
+        const char* fName;
+        bool fSecondOption;  // an option after the disabled one, which the page then deselects
+        int32_t fSelected;
+        std::vector<uintptr_t> fPicks;
+    };
+    const Row rows[] = {
+        {"the page took its selection back", true, 1, {1}},
+        {"no option the user may choose", false, -1, {}},
+    };
+    int32_t y = 10;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fName);
+        const TPLPlate choice = Make(11, {10, y, 60, 20});
+        y += 30;
+        const TPLPlate list = TPLChoice_GetDropDownList(choice);
+        Add(choice, "off", false, -1, true);
+        if (r.fSecondOption) {
+            Add(choice, "on");
+            TPWSAttribute deselect{PWS_ATTR_OPTION_SELECTED, {0, 1}};
+            ASSERT_EQ(TPLPlate_SetProperty(choice, &deselect), 1);
+        }
+        ASSERT_EQ(TPLList_Common_GetSelectedPos(list), -1);
+        (void)TPLPlate_Focus(choice);
+        TPLPlate_Activate(choice);
+        ASSERT_TRUE(TPLChoice_IsEditing(choice));
+        gRecorder.Clear();
+        EXPECT_TRUE(Key(choice, kEscape));
+        EXPECT_TRUE(Key(choice, kEscape, true));
+        EXPECT_FALSE(TPLChoice_IsEditing(choice));
+        EXPECT_EQ(TPLList_Common_GetSelectedPos(list), r.fSelected);
+        EXPECT_EQ(Picks(), r.fPicks);
+    }
 }
 
 TEST_F(ChoiceTest, AGroupAndTheOptionsInItComeThroughTheirSlots)
