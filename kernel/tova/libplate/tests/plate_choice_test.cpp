@@ -178,17 +178,21 @@ TEST_F(ChoiceTest, ADisabledOptionCannotBeChosen)
     EXPECT_TRUE(Picks().empty());
 }
 
-TEST_F(ChoiceTest, ClosingWithNothingSelectedChoosesTheFirstOptionTheUserMay)
+TEST_F(ChoiceTest, ClosingTellsThePageTheSelectedOptionOrTheFirstOneTheUserMayChoose)
 {
     struct Row {
         const char* fName;
-        bool fSecondOption;  // an option after the disabled one, which the page then deselects
+        const char* fOptions;  // d a disabled option, o another
+        int32_t fPageSelects;  // the option the page then selects, -1 none
+        int32_t fPageDeselects;
         int32_t fSelected;
         std::vector<uintptr_t> fPicks;
     };
     const Row rows[] = {
-        {"the page took its selection back", true, 1, {1}},
-        {"no option the user may choose", false, -1, {}},
+        {"the first option selected", "oo", -1, -1, 0, {0}},
+        {"a disabled option the page selected", "do", 0, -1, 0, {0}},
+        {"the page took its selection back", "do", -1, 1, 1, {1}},
+        {"no option the user may choose", "d", -1, -1, -1, {}},
     };
     int32_t y = 10;
     for (const Row& r : rows) {
@@ -196,13 +200,14 @@ TEST_F(ChoiceTest, ClosingWithNothingSelectedChoosesTheFirstOptionTheUserMay)
         const TPLPlate choice = Make(11, {10, y, 60, 20});
         y += 30;
         const TPLPlate list = TPLChoice_GetDropDownList(choice);
-        Add(choice, "off", false, -1, true);
-        if (r.fSecondOption) {
-            Add(choice, "on");
-            TPWSAttribute deselect{PWS_ATTR_OPTION_SELECTED, {0, 1}};
-            ASSERT_EQ(TPLPlate_SetProperty(choice, &deselect), 1);
+        for (const char* o = r.fOptions; *o; ++o)
+            Add(choice, "x", false, -1, *o == 'd');
+        for (const auto& [option, on] : {std::pair{r.fPageSelects, 1}, std::pair{r.fPageDeselects, 0}}) {
+            TPWSAttribute change{PWS_ATTR_OPTION_SELECTED, {on, option}};
+            if (option >= 0) {
+                ASSERT_EQ(TPLPlate_SetProperty(choice, &change), 1);
+            }
         }
-        ASSERT_EQ(TPLList_Common_GetSelectedPos(list), -1);
         (void)TPLPlate_Focus(choice);
         TPLPlate_Activate(choice);
         ASSERT_TRUE(TPLChoice_IsEditing(choice));
