@@ -240,6 +240,18 @@ TEST_F(ChoiceTest, AGroupAndTheOptionsInItComeThroughTheirSlots)
     Add(choice, "in", false, -1, false, group);
     EXPECT_EQ(TPLList_Common_ItemFlagsAt(list, 1), PLLIST_ITEMFLAG_OPTGROUP_LABEL);
     EXPECT_EQ(TPLList_Common_ItemFlagsAt(list, 2), PLLIST_ITEMFLAG_OPTGROUP_ITEM);
+
+    // Options the page puts before the group's first option: one outside the
+    // group stands before its label, one in the group after it.
+    Add(choice, "first", false, 1, false, group);
+    Add(choice, "before", false, 1);
+    std::string order;
+    for (int32_t at = 0; at < TPLList_Common_GetItemNum(list); ++at) {
+        const TString text = TPLList_Common_ItemTextAt(list, at);
+        order += std::string(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text))) + ",";
+        tova_std_vhandle_unlock(text);
+    }
+    EXPECT_EQ(order, "out,before,grp,first,in,");
 }
 
 TEST_F(ChoiceTest, TheDropDownListOpensWhereItFitsWithinTheArea)
