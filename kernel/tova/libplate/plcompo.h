@@ -12,6 +12,16 @@
 #include "tova/libplate/plcompo_text.h"
 #include "tova/libplate/plplate.h"
 
+#include <cstdint>
+
+// A size worked out from the page's numbers (columns, rows, a select's
+// size), which can be as large as the page likes: it stops at the largest
+// length a plate can have rather than wrap.
+inline int32_t PLCompo_Length(int64_t length)
+{
+    return length > INT32_MAX ? INT32_MAX : length < INT32_MIN ? INT32_MIN : static_cast<int32_t>(length);
+}
+
 // The pressed look of the check and the button, a bit of their records'
 // fFlags: pointer down sets it, pointer up and leave clear it (each with a
 // redraw when it changes); down and up reach the page first, leave does not.

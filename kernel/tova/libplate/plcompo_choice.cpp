@@ -745,8 +745,13 @@ void TPLChoice_SetEditing(TPLPlate self, tova_bool editing)
             TPLList_Common_SetEditing(list, tova_true);
         } else {
             if (TPLList_Common_IsEditing(list)) {
-                const int32_t selected = TPLList_Common_GetSelectedPos(list);
-                TPLList_Common_SelectAt(list, selected >= 0 ? selected : 0, tova_true, tova_true);
+                // With nothing selected the page hears the first option the
+                // user may choose; a group label or a disabled option is none.
+                int32_t selected = TPLList_Common_GetSelectedPos(list);
+                if (selected < 0)
+                    selected = TPLList_Common_FirstSelectablePos(list);
+                if (selected >= 0)
+                    TPLList_Common_SelectAt(list, selected, tova_true, tova_true);
                 TPLList_Common_SetEditing(list, tova_false);
             }
             TPLPlate_Show(list, tova_false);

@@ -144,6 +144,8 @@ void TPLList_Common_SelectAt(TPLPlate list, int32_t position, tova_bool select, 
 void TPLList_Common_SelectItem(TPLPlate list, tova_pix item, tova_bool select, tova_bool notify);
 void TPLList_Common_ToggleAt(TPLPlate list, int32_t position, tova_bool notify);
 int32_t TPLList_Common_GetSelectedPos(TPLPlate list);
+// The first entry the user may choose (neither a label nor disabled), -1 when none.
+int32_t TPLList_Common_FirstSelectablePos(TPLPlate list);
 tova_bool TPLList_Common_IsItemSelected(TPLPlate list, tova_pix item);
 int32_t TPLList_Common_MoveCaret(TPLPlate list, int32_t position, tova_bool force, tova_bool scrollAtEnd,
                                  int32_t direction, tova_bool scroll);

@@ -345,11 +345,7 @@ void RemoveAt(TPLPlate self, int32_t position)
     SetTop(self, EntryHoldingLine(Read(self), topLine), topLine);
     (void)TPLList_Common_MoveCaret(self, caret, tova_true, tova_false, kForward, tova_false);
     if (wasSelected && (l.fFlags & PLLIST_FLAG_DROPDOWN)) {
-        const TPLList now = Read(self);
-        int32_t first = -1, i = 0;
-        for (tova_pix p = TList_First(now.fEntries); p && first < 0; p = TList_Next(now.fEntries, p), ++i)
-            if (IsSelectable(GetItem(now, p).fFlags))
-                first = i;
+        const int32_t first = TPLList_Common_FirstSelectablePos(self);
         if (first >= 0) {
             TPLList_Common_SelectAt(self, first, tova_true, tova_false);
             (void)TPLList_Common_MoveCaret(self, first, tova_true, tova_false, kForward, tova_false);
@@ -543,7 +539,7 @@ void TPLList_Common_GetPreferredSize(TPLPlate self, int32_t* outWidth, int32_t* 
     int32_t e[4];
     TPLPlate_GetEdgeTotals(self, e);
     *outWidth = l.fItemWidth + (l.fScrollBar ? TPLScrollBar_GetBarWidth(l.fScrollBar) : 0) + e[1] + e[3];
-    *outHeight = l.fSize * l.fItemHeight + e[0] + e[2];
+    *outHeight = PLCompo_Length(int64_t{l.fSize} * l.fItemHeight + e[0] + e[2]);
 }
 
 // ---- Entries ---------------------------------------------------------------------------------------------------
@@ -762,6 +758,13 @@ tova_bool TPLList_Common_WrapItem(TPLPlate self, tova_pix item, int32_t width)
     TPLListItem it = GetItem(l, item);
     if (!it.fText)
         return tova_false;
+    // A growth that failed took the table: this wrap starts a new one.
+    if (!it.fLineInfo) {
+        it.fLineInfo = tova_std_vhandle_zeroalloc(kLineBlock * 2 * static_cast<int32_t>(sizeof(int32_t)));
+        if (!it.fLineInfo)
+            return tova_false;
+        it.fLineCap = 1;
+    }
     const int32_t available = width - Indent(it.fFlags);
     const int32_t maxLines = Config(self, kPLConfig_ListEntryLines);
     const int32_t length = TString_Length(it.fText);
@@ -937,6 +940,16 @@ int32_t TPLList_Common_GetSelectedPos(TPLPlate self)
     int32_t i = 0;
     for (tova_pix p = l.fEntries ? TList_First(l.fEntries) : tova_pix_nil; p; p = TList_Next(l.fEntries, p), ++i)
         if (GetItem(l, p).fFlags & PLLIST_ITEMFLAG_SELECTED)
+            return i;
+    return -1;
+}
+
+int32_t TPLList_Common_FirstSelectablePos(TPLPlate self)
+{
+    const TPLList l = Read(self);
+    int32_t i = 0;
+    for (tova_pix p = l.fEntries ? TList_First(l.fEntries) : tova_pix_nil; p; p = TList_Next(l.fEntries, p), ++i)
+        if (IsSelectable(GetItem(l, p).fFlags))
             return i;
     return -1;
 }

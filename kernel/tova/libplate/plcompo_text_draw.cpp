@@ -521,17 +521,17 @@ void TPLText_PreferredSize(TPLPlate self, const TPWSControlDesc* info, int32_t* 
     const int32_t ad = f[0] + f[1];
     const int32_t lineHeight = f[4] != -1 ? f[4] : ad;
     const TPLText t = Read(self);
+    int64_t width = 0, height = lineHeight;
     if (info->fKind == 10) {
-        *outWidth = (ad + 1) * info->fColumns / 2 + BarWidth(t.fVScrollBar);
-        *outHeight = lineHeight * info->fRows + BarWidth(t.fHScrollBar);
+        width = int64_t{ad + 1} * info->fColumns / 2 + BarWidth(t.fVScrollBar);
+        height = int64_t{lineHeight} * info->fRows + BarWidth(t.fHScrollBar);
     } else {
-        *outWidth = (ad + 1) * info->fSize / 2;
-        *outHeight = lineHeight;
+        width = int64_t{ad + 1} * info->fSize / 2;
     }
     int32_t e[4];
     TPLPlate_GetEdgeTotals(self, e);
-    *outWidth += e[1] + e[3];
-    *outHeight += e[0] + e[2];
+    *outWidth = PLCompo_Length(width + e[1] + e[3]);
+    *outHeight = PLCompo_Length(height + e[0] + e[2]);
 }
 
 // ---- Drawing ------------------------------------------------------------------------------------------------------

@@ -133,12 +133,15 @@ TPLPlate PWS_PaneOf(TPLPlate plate);
 void TPWS_BuildInterfaces(TPLToolkit* toolkit, int32_t device);
 
 // The core's record of an option handed to option slot 46: its text
-// (zero-terminated, nil for none), whether the page selects it, and the
-// option's page input.
+// (zero-terminated, nil for none), whether the page selects it, the
+// option's page input, whether it is disabled (itself or its group), and
+// the handle option slot 48 gave its group (0 outside one).
 struct TPWSHostOption {
     const char* fText;
     tova_bool fSelected;
     uintptr_t fData;
+    tova_bool fDisabled;
+    uintptr_t fGroup;
 };
 
 // ---- Embed windows and input delivery -------------------------------------------------------------------

@@ -1027,6 +1027,30 @@ bool TakesOptions(TPLPlate control)
     return IsListPlate(control) || TPLPlate_IsClassId(control, PLATE_CLASSID_CHOICE);
 }
 
+// Where an option goes before the option at a place: before it, or before
+// its group's label when it is the first option of a group the new one is
+// not in (the option stands before the group in the page).
+TPWSOptionPlace PlaceBefore(TPLPlate list, int32_t position, tova_pix group)
+{
+    TPWSOptionPlace place{};
+    tova_pix next = tova_pix_nil;
+    int32_t at = TPLList_Common_FindOption(list, position, &next);
+    if (at < 0)
+        return place;
+    place.fNextPix = TPLList_Common_ItemPageInput(list, next);
+    if (!(TPLList_Common_ItemFlags(list, next) & PLLIST_ITEMFLAG_OPTGROUP_ITEM))
+        return place;
+    while (at > 0 && !(TPLList_Common_ItemFlagsAt(list, at) & PLLIST_ITEMFLAG_OPTGROUP_LABEL))
+        --at;
+    const tova_pix label = TPLList_Common_ItemAt(list, at);
+    if (!(TPLList_Common_ItemFlags(list, label) & PLLIST_ITEMFLAG_OPTGROUP_LABEL) || label == group)
+        return place;
+    place.fNextPix = tova_pix_nil;
+    place.fOptGroupPix = TPLList_Common_ItemPageInput(list, label);
+    place.fGroup = label;
+    return place;
+}
+
 // Slot 46 (control, the core's option record, place among the options or -1
 // for the end): the option goes before the one at that place.
 intptr_t AddOption(void* controlWord, intptr_t recordWord, intptr_t position, intptr_t)
@@ -1041,10 +1065,11 @@ intptr_t AddOption(void* controlWord, intptr_t recordWord, intptr_t position, in
     info.fValue = record->fText;
     info.fValueLength = -1;
     info.fSelected = record->fSelected ? 1 : 0;
-    TPWSOptionPlace place{};
-    tova_pix next = tova_pix_nil;
-    if (position >= 0 && TPLList_Common_FindOption(OptionList(control), static_cast<int32_t>(position), &next) >= 0)
-        place.fNextPix = TPLList_Common_ItemPageInput(OptionList(control), next);
+    info.fDisabled = record->fDisabled ? 1 : 0;
+    info.fOptGroup = static_cast<tova_pix>(record->fGroup);
+    const TPWSOptionPlace place =
+        position >= 0 ? PlaceBefore(OptionList(control), static_cast<int32_t>(position), info.fOptGroup)
+                      : TPWSOptionPlace{};
     return IsListPlate(control) ? TPLList_AddOption(control, &info, &place) : TPLChoice_AddItem(control, &info, &place);
 }
 

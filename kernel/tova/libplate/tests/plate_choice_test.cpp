@@ -38,9 +38,11 @@ protected:
         return PlaceControl(desc, bounds);
     }
     // An option through the control interface's slot, at a place (-1: the end).
-    void Add(TPLPlate control, const char* text, bool selected = false, int32_t position = -1)
+    void Add(TPLPlate control, const char* text, bool selected = false, int32_t position = -1, bool disabled = false,
+             tova_pix group = tova_pix_nil)
     {
-        const TPWSHostOption option = {text, selected ? tova_true : tova_false, fNextPix++};
+        const TPWSHostOption option = {text, selected ? tova_true : tova_false, fNextPix++,
+                                       disabled ? tova_true : tova_false, group};
         auto add = Slot<intptr_t (*)(void*, intptr_t, intptr_t, intptr_t)>(kAWSSlot_Option46);
         EXPECT_EQ(add(PWS_PlateWord(control), reinterpret_cast<intptr_t>(&option), position, 0), 1);
     }
@@ -155,6 +157,101 @@ TEST_F(ChoiceTest, APressInTheOpenListChoosesAndThePointerComingBackClosesIt)
         EXPECT_TRUE(TPLEvent_Dispatch(&wheel));
     }
     EXPECT_FALSE(TPLChoice_IsEditing(choice));
+}
+
+TEST_F(ChoiceTest, ADisabledOptionCannotBeChosen)
+{
+    const TPLPlate choice = Make(11, {10, 10, 60, 20});
+    const TPLPlate list = TPLChoice_GetDropDownList(choice);
+    Add(choice, "off", false, -1, true);
+    Add(choice, "on");
+    EXPECT_TRUE(TPLList_Common_ItemFlagsAt(list, 0) & PLLIST_ITEMFLAG_DISABLED);
+    EXPECT_EQ(TPLList_Common_GetSelectedPos(list), 1);  // the first option that may be chosen
+    TPLEvent down;
+    TPLEvent_InitMouseDown(&down, choice, 2, 2, 0, 0, 1, 0);
+    EXPECT_TRUE(TPLEvent_Dispatch(&down));
+    ASSERT_TRUE(TPLChoice_IsEditing(choice));
+    gRecorder.Clear();
+    TPLEvent_InitMouseDown(&down, list, 5, 4, 0, 0, 1, 0);
+    (void)TPLEvent_Dispatch(&down);
+    EXPECT_EQ(TPLList_Common_GetSelectedPos(list), 1);
+    EXPECT_TRUE(Picks().empty());
+}
+
+TEST_F(ChoiceTest, ClosingTellsThePageTheSelectedOptionOrTheFirstOneTheUserMayChoose)
+{
+    struct Row {
+        const char* fName;
+        const char* fOptions;  // d a disabled option, o another
+        int32_t fPageSelects;  // the option the page then selects, -1 none
+        int32_t fPageDeselects;
+        int32_t fSelected;
+        std::vector<uintptr_t> fPicks;
+    };
+    const Row rows[] = {
+        {"the first option selected", "oo", -1, -1, 0, {0}},
+        {"a disabled option the page selected", "do", 0, -1, 0, {0}},
+        {"the page took its selection back", "do", -1, 1, 1, {1}},
+        {"no option the user may choose", "d", -1, -1, -1, {}},
+    };
+    int32_t y = 10;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fName);
+        const TPLPlate choice = Make(11, {10, y, 60, 20});
+        y += 30;
+        const TPLPlate list = TPLChoice_GetDropDownList(choice);
+        for (const char* o = r.fOptions; *o; ++o)
+            Add(choice, "x", false, -1, *o == 'd');
+        for (const auto& [option, on] : {std::pair{r.fPageSelects, 1}, std::pair{r.fPageDeselects, 0}}) {
+            TPWSAttribute change{PWS_ATTR_OPTION_SELECTED, {on, option}};
+            if (option >= 0) {
+                ASSERT_EQ(TPLPlate_SetProperty(choice, &change), 1);
+            }
+        }
+        (void)TPLPlate_Focus(choice);
+        TPLPlate_Activate(choice);
+        ASSERT_TRUE(TPLChoice_IsEditing(choice));
+        gRecorder.Clear();
+        EXPECT_TRUE(Key(choice, kEscape));
+        EXPECT_TRUE(Key(choice, kEscape, true));
+        EXPECT_FALSE(TPLChoice_IsEditing(choice));
+        EXPECT_EQ(TPLList_Common_GetSelectedPos(list), r.fSelected);
+        EXPECT_EQ(Picks(), r.fPicks);
+    }
+}
+
+TEST_F(ChoiceTest, AGroupAndTheOptionsInItComeThroughTheirSlots)
+{
+    const TPLPlate choice = Make(11, {10, 10, 60, 20});
+    const TPLPlate list = TPLChoice_GetDropDownList(choice);
+    Add(choice, "out");
+    TPWSControlInfo label{};
+    label.fKind = 13;
+    label.fLabel = "grp";
+    label.fLabelLength = 3;
+    label.fPix = fNextPix++;
+    TPWSOptionPlace end{};
+    tova_pix group = tova_pix_nil;
+    auto addGroup = Slot<intptr_t (*)(void*, intptr_t, intptr_t, intptr_t)>(kAWSSlot_Option48);
+    ASSERT_EQ(addGroup(PWS_PlateWord(choice), reinterpret_cast<intptr_t>(&label), reinterpret_cast<intptr_t>(&end),
+                       reinterpret_cast<intptr_t>(&group)),
+              1);
+    ASSERT_NE(group, tova_pix_nil);
+    Add(choice, "in", false, -1, false, group);
+    EXPECT_EQ(TPLList_Common_ItemFlagsAt(list, 1), PLLIST_ITEMFLAG_OPTGROUP_LABEL);
+    EXPECT_EQ(TPLList_Common_ItemFlagsAt(list, 2), PLLIST_ITEMFLAG_OPTGROUP_ITEM);
+
+    // Options the page puts before the group's first option: one outside the
+    // group stands before its label, one in the group after it.
+    Add(choice, "first", false, 1, false, group);
+    Add(choice, "before", false, 1);
+    std::string order;
+    for (int32_t at = 0; at < TPLList_Common_GetItemNum(list); ++at) {
+        const TString text = TPLList_Common_ItemTextAt(list, at);
+        order += std::string(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text))) + ",";
+        tova_std_vhandle_unlock(text);
+    }
+    EXPECT_EQ(order, "out,before,grp,first,in,");
 }
 
 TEST_F(ChoiceTest, TheDropDownListOpensWhereItFitsWithinTheArea)

@@ -127,6 +127,12 @@ TEST_F(ListTest, ASingleListSelectsItsFirstEnabledOptionUntilThePageMarksAnother
     TPLList_Common_GetPreferredSize(list, &w, &h);
     EXPECT_EQ(w, 30 + 4);  // the empty item width and the borders
     EXPECT_EQ(h, 2 * 17 + 4);
+    // A page can ask for any number of rows: the height stops at the largest length.
+    for (const int32_t rows : {INT32_MAX / 17, INT32_MAX}) {
+        SCOPED_TRACE(rows);
+        TPLList_Common_GetPreferredSize(MakeList({0, 0, 60, 36}, rows), &w, &h);
+        EXPECT_EQ(h, rows == INT32_MAX ? INT32_MAX : 17 * rows + 4);
+    }
 
     Add(list, "a", kDisabled);
     EXPECT_EQ(TPLList_Common_GetSelectedPos(list), -1);
@@ -496,6 +502,33 @@ TEST_F(ListTest, MultiLineEntriesWrapByCharactersUpToTheLineLimit)
     gRecorder.Clear();
     TPLPlate_DrawChild(fRoot, DC(), list);
     EXPECT_TRUE(gRecorder.Slot(kAWSSlot_DrawText).empty());
+}
+
+TEST_F(ListTest, AnEntryWhoseLineTableCouldNotGrowWrapsAgainLater)
+{
+    SetConfig(TPLConfig_SetListEntryLines, 12);
+    const TPLPlate list = MakeList({0, 0, 80, 3 * kRow + 4}, 3);
+    Add(list, "abcdefghijkl");
+    const tova_pix item = TPLList_Common_ItemAt(list, 0);
+    // Where a failed growth leaves an entry: no table and no lines.
+    const TPLList l = TPLPlate_ReadExtension<TPLList>(list);
+    TPLListItem it{};
+    TBag_GetSpec(&l.fEntries->fBag, item, &it);
+    tova_std_vhandle_free(it.fLineInfo);
+    it.fLineInfo = tova_vhandle_nil;
+    it.fLineCap = it.fLineNum = 0;
+    TBag_SetSpec(&l.fEntries->fBag, item, &it);
+
+    // One character a line: the next wrap takes a fresh table and grows it twice.
+    ASSERT_TRUE(TPLList_Common_WrapItem(list, item, 6));
+    ASSERT_EQ(TPLList_Common_ItemLineCount(list, item), 12);
+    for (int32_t line = 0; line < 12; ++line) {
+        SCOPED_TRACE(line);
+        int32_t start = -1, length = -1;
+        ASSERT_TRUE(TPLList_Common_ItemLine(list, item, line, &start, &length));
+        EXPECT_EQ(start, line);
+        EXPECT_EQ(length, 1);
+    }
 }
 
 // ---- Attributes -------------------------------------------------------------------------------------------

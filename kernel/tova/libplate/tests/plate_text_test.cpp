@@ -583,6 +583,10 @@ TEST_F(TextTest, ThePreferredSizeComesFromTheFontColumnsAndRows)
         {10, 15, 1, 3, 0, 13 / 2 + 8 + 8, 45 + 6 + 8},
         {0, 12, 9, 9, 5, 13 * 5 / 2 + 8, 12 + 8},
         {1, 14, 0, 0, 3, 13 * 3 / 2 + 8, 14 + 8},
+        // The page's numbers can be as large as it likes: the size stops at the largest length.
+        {10, 12, INT32_MAX, INT32_MAX, 0, INT32_MAX, INT32_MAX},
+        {0, 12, 0, 0, INT32_MAX, INT32_MAX, 12 + 8},
+        {0, 12, 0, 0, INT32_MAX / 7, static_cast<int32_t>(13LL * (INT32_MAX / 7) / 2 + 8), 12 + 8},
     };
     for (const Row& r : rows) {
         gRecorder.fFontStatedHeight = r.fStated;

@@ -244,7 +244,16 @@ struct ControlOption {
     const char* fText;
     tova_bool fSelected;
     uintptr_t fData;
+    tova_bool fDisabled;
+    uintptr_t fGroup;  // what the host gave the option's group, 0 outside one
 };
+
+// An option the user may not choose: disabled itself or in a disabled group.
+bool OptionDisabled(TPageDepot* depot, const TPageInput& r)
+{
+    if (r.fInputFlag & TOVA_PAGEINPUT_FLAG_DISABLED) return true;
+    return r.fOptGroup && (TPageDepot_ReadInput(depot, r.fOptGroup).fInputFlag & TOVA_PAGEINPUT_FLAG_DISABLED);
+}
 
 // The option handed to its select's control at its place (-1: the end).
 void AddOptionToControl(TPageDepot* depot, tova_pix option, int32_t position)
@@ -252,12 +261,46 @@ void AddOptionToControl(TPageDepot* depot, tova_pix option, int32_t position)
     const TPageInput r = TPageDepot_ReadInput(depot, option);
     if (!r.fHostWidget || !Pane(depot)) return;
     char* text = r.fOptionText ? static_cast<char*>(tova_std_vhandle_lock(r.fOptionText)) : nullptr;
+    const void* group = r.fOptGroup ? TPageDepot_ReadInput(depot, r.fOptGroup).fOptGroupControl : nullptr;
     ControlOption host{text ? text : "", (r.fInputFlag & TOVA_PAGEINPUT_FLAG_SELECTED) ? tova_true : tova_false,
-                       uintptr_t(option)};
+                       uintptr_t(option), OptionDisabled(depot, r) ? tova_true : tova_false, uintptr_t(group)};
     const intptr_t added = TBrowserPane_AWSOptionOperation(Pane(depot), kAWSSlot_Option46, r.fHostWidget,
                                                            reinterpret_cast<intptr_t>(&host), position, 0);
     if (text) tova_std_vhandle_unlock(r.fOptionText);
     if (!added) (void)TBrowser_PostErrorNotice(TBrowserPane_Browser(Pane(depot)), 2, Pane(depot), 2, 0, 0);
+}
+
+// The option group handed to its select's control before its next sibling
+// (the end when none); the handle the control gives it names it from then on.
+void AddOptGroupToControl(TPageDepot* depot, tova_pix group)
+{
+    TPageInput r = TPageDepot_ReadInput(depot, group);
+    if (!r.fHostWidget || !Pane(depot)) return;
+    TPWSOptionPlace place{};
+    if (const tova_pix next = TTree_Next(Tree(depot), group)) {
+        const TPageInput sibling = TPageDepot_ReadInput(depot, next);
+        if (sibling.fInputType == TOVA_PAGEINPUT_OPTGROUP) {
+            place.fOptGroupPix = next;
+            place.fGroup = static_cast<tova_pix>(reinterpret_cast<uintptr_t>(sibling.fOptGroupControl));
+        } else {
+            place.fNextPix = next;
+        }
+    }
+    TPWSControlInfo info{};
+    info.fKind = 13;
+    info.fPix = group;
+    info.fDisabled = (r.fInputFlag & TOVA_PAGEINPUT_FLAG_DISABLED) ? 1 : 0;
+    info.fLabel = r.fLabel ? static_cast<const char*>(tova_std_vhandle_lock(r.fLabel)) : nullptr;
+    info.fLabelLength = r.fLabel ? TString_Length(r.fLabel) : 0;
+    tova_pix handle = tova_pix_nil;
+    const intptr_t added =
+        TBrowserPane_AWSOptionOperation(Pane(depot), kAWSSlot_Option48, r.fHostWidget, reinterpret_cast<intptr_t>(&info),
+                                        reinterpret_cast<intptr_t>(&place), reinterpret_cast<intptr_t>(&handle));
+    if (r.fLabel) tova_std_vhandle_unlock(r.fLabel);
+    if (!added) return;
+    r = TPageDepot_ReadInput(depot, group);
+    r.fOptGroupControl = reinterpret_cast<void*>(uintptr_t(handle));
+    TPageDepot_WriteInput(depot, group, r);
 }
 
 // The place of a record among its siblings, from 0.
@@ -519,6 +562,7 @@ void TPageDepot_ChainPageInput(TPageDepot* depot, tova_pix input, const TPageInp
     else
         TTree_ChainChildAfter(tree, parent, TTree_LastChild(tree, parent), input);
     if (recall) RecallInputValue(depot, input);
+    if (r.fInputType == TOVA_PAGEINPUT_OPTGROUP && r.fSelect) AddOptGroupToControl(depot, input);
     if (r.fInputType != TOVA_PAGEINPUT_OPTION || !r.fSelect) return;
     TPageInput select = TPageDepot_ReadInput(depot, r.fSelect);
     ++select.fOptionCount;

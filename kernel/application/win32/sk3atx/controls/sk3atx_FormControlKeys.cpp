@@ -224,8 +224,14 @@ tova_bool TypeHandsetKey(THostWindow focus, int32_t inputMode, const char* forma
             plat::MessageSend(focus, ui::msg::EmSetSel, caret - last, static_cast<intptr_t>(caret));
     }
     (void)KeyCharacter(inputMode, code, area.fTapCount, text);
-    area.fTapLength = static_cast<int32_t>(std::strlen(text));
+    const auto before = static_cast<uint32_t>(plat::MessageSend(focus, ui::msg::EmGetSel, 0, 0));
     ReplaceSelection(focus, text);
+    // What the press typed, not what it meant to: at the field's limit a
+    // character that does not fit is not typed, and the next press must not
+    // take the one before it.
+    const auto after = static_cast<uint32_t>(plat::MessageSend(focus, ui::msg::EmGetSel, 0, 0));
+    const uint32_t from = before & 0xFFFF, to = after & 0xFFFF;
+    area.fTapLength = to > from ? static_cast<int32_t>(to - from) : 0;
     return tova_true;
 }
 

@@ -193,6 +193,8 @@ struct TAWSControlOption {
     const char* fText;  // zero-terminated, nil for none
     tova_bool fSelected;
     uintptr_t fData;
+    tova_bool fDisabled;  // the native list shows every option as it is
+    uintptr_t fGroup;     // and no groups
 };
 
 // Words 43-47, 50-52 and 58: the native form controls.

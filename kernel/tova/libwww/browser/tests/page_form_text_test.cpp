@@ -1,5 +1,6 @@
 // A form sends the text of its named text fields as the host's controls
-// give it: what the field was made with, or what the user typed into it.
+// give it: what the field was made with, or what the user typed into it;
+// the host's select is handed its options with what the user may choose.
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libplate/plpws.h"
 
 namespace {
 
@@ -42,6 +44,38 @@ TEST_F(PageFormTextTest, ASubmittedFormSendsItsTextFieldsAsTheHostHasThem)
         Click(x, y);
         EXPECT_EQ(TakeLoadsAsked(), std::vector<std::string>{c.fSent});
     }
+}
+
+// What the select's host was handed, in order: "+label" for a group (its
+// handle its place in this list), "-" for a disabled option, then the
+// option's text and "@n" for the group it stands in.
+std::vector<std::string> gHanded;
+intptr_t AddOption(void*, intptr_t record, intptr_t, intptr_t)
+{
+    const auto* option = reinterpret_cast<const TPWSHostOption*>(record);
+    gHanded.push_back(std::string(option->fDisabled ? "-" : "") + option->fText +
+                      (option->fGroup ? "@" + std::to_string(option->fGroup) : ""));
+    return 1;
+}
+intptr_t AddOptGroup(void*, intptr_t infoWord, intptr_t, intptr_t outWord)
+{
+    const auto* info = reinterpret_cast<const TPWSControlInfo*>(infoWord);
+    gHanded.push_back(std::string(info->fDisabled ? "-" : "") + "+" +
+                      std::string(info->fLabel ? info->fLabel : "", size_t(info->fLabelLength)));
+    *reinterpret_cast<tova_pix*>(outWord) = tova_pix(gHanded.size() - 1);
+    return 1;
+}
+
+TEST_F(PageFormTextTest, ASelectsHostIsHandedItsGroupsAndWhichOptionsAreDisabled)
+{
+    fDisplay.fWords[kAWSSlot_Option46] = reinterpret_cast<void*>(AddOption);
+    fDisplay.fWords[kAWSSlot_Option48] = reinterpret_cast<void*>(AddOptGroup);
+    gHanded.clear();
+    ASSERT_TRUE(Load("<html><body><form><select name=s><option disabled>a</option><option>b</option>"
+                     "<optgroup label=g disabled><option>c</option></optgroup><optgroup label=h>"
+                     "<option>d</option></optgroup><option>e</option></select></form></body></html>"));
+    Settle();
+    EXPECT_EQ(gHanded, (std::vector<std::string>{"-a", "b", "-+g", "-c@2", "+h", "d@4", "e"}));
 }
 
 // A control asked to take the input focus once shown takes it only while it

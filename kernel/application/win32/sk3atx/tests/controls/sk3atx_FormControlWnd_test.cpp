@@ -181,6 +181,7 @@ TEST_F(FormControlWnd, HandsetKeysTypeLettersOrDigitsIntoTheFocusedField)
         std::vector<int32_t> keys;
         std::string typed;
         bool taken;  // the last key
+        int32_t limit = -1;  // bytes
     };
     const Row rows[] = {
         {"one press, the first letter", NativeControlType::Text, -1, nullptr, {2}, "a", true},
@@ -207,12 +208,15 @@ TEST_F(FormControlWnd, HandsetKeysTypeLettersOrDigitsIntoTheFocusedField)
         {"hiragana: zero gives wa, wo, n", NativeControlType::Text, 1, nullptr, {0, 0, 0}, "\x82\xF1", true},
         {"katakana: one byte each", NativeControlType::Text, 2, nullptr, {8, 8, 9}, "\xD5\xD7", true},
         {"katakana: small tsu on four", NativeControlType::Text, 2, nullptr, {4, 4, 4, 4, 4, 4}, "\xAF", true},
+        // At the limit a kana that does not fit is not typed, and pressing again keeps what stands before it.
+        {"hiragana: a kana past the limit", NativeControlType::Text, 1, nullptr, {1, 17, 1, 1}, "\x82\xA0", true, 3},
+        {"letters: the limit reached", NativeControlType::Text, -1, nullptr, {2, 17, 2, 17, 2, 2}, "aa", true, 2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         NativeControlRecord r{};
         r.type = static_cast<int32_t>(row.type);
-        r.maxLength = -1;
+        r.maxLength = row.limit;
         r.columns = 10;
         r.rows = 3;
         r.inputMode = row.mode;
