@@ -359,7 +359,11 @@ boolean FillInput(j_decompress_ptr cinfo)
     if (AllHere(cinfo, d) && HandRest(src, d, 0))
         return TRUE;
     d->fWanted = tova_true;
-    if (d->fPendingSkip == 0 && d->fConsumed >= d->fAvail && d->fTotal == d->fAvail)
+    // All the data was here (an arithmetic-coded picture without a total
+    // counts so once its end marker has come) and libjpeg wants more: the
+    // data ended short, and handing the same bytes again would go round
+    // for ever.
+    if (d->fPendingSkip == 0 && d->fConsumed >= d->fAvail && (d->fTotal == d->fAvail || AllHere(cinfo, d)))
         d->fFlags |= kFlagPastEnd;
     return FALSE;
 }

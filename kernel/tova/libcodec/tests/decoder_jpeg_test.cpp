@@ -321,13 +321,19 @@ TEST_F(JPEGDecoderTest, ArithmeticCodedPictureIsTheReferenceDecoding)
 
 // Without a content length an arithmetic-coded picture, which is decoded only
 // whole, starts once its data ends with the end-of-image marker; cut short it
-// waits for more, as any picture without a length does.
+// waits for more, as any picture without a length does. Past that marker
+// nothing more comes: a picture that runs out before it ends there.
 TEST_F(JPEGDecoderTest, AnArithmeticCodedPictureWithoutALengthIsDecodedOnceItsEndIsThere)
 {
     const std::string dir = CorpusDir() + "/jpeg";
     Bytes ari;
     TOVA_SKIP_WITHOUT_DATA(!ReadFile(dir + "/testimgari.jpg", &ari), dir);
     const Bytes cut(ari.begin(), ari.begin() + static_cast<long>(ari.size() * 3 / 4));
+    // After its samples a table that the end marker cuts short: all of it is
+    // there, and libjpeg runs out inside the table.
+    Bytes cutTable(ari.begin(), ari.end() - 2);
+    for (const uint8_t b : {0xFF, 0xC4, 0x00, 0xB5, 0x11, 0x00, 0x01, 0x02, 0xFF, 0xD9})
+        cutTable.push_back(b);
     const Decoded known = Run(Cls(), ari, 0);
     ASSERT_EQ(known.frames.size(), 1u);
     struct Case {
@@ -340,6 +346,8 @@ TEST_F(JPEGDecoderTest, AnArithmeticCodedPictureWithoutALengthIsDecodedOnceItsEn
         {"in pieces", ari, 501, TOVA_POLL_DONE | TOVA_POLL_FRAME},
         {"cut short", cut, 0, TOVA_POLL_WAIT},
         {"cut short, in pieces", cut, 501, TOVA_POLL_WAIT},
+        {"a table cut short by the end marker", cutTable, 0, TOVA_POLL_DONE | TOVA_POLL_ERROR},
+        {"a table cut short by the end marker, in pieces", cutTable, 501, TOVA_POLL_DONE | TOVA_POLL_ERROR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
