@@ -128,6 +128,40 @@ TEST_F(SetupSheetTest, OnlyAPortFrom1To65535IsTaken)
     }
 }
 
+// A value out of range on one page keeps the user on it: OK cannot store
+// the other pages' edits and then stop at it, which would leave Cancel
+// unable to take them back.
+TEST_F(SetupSheetTest, ABadValueOnOnePageStoresNoOtherPage)
+{
+    struct Case {
+        const char* name;
+        size_t page;
+        uint32_t id;
+        const char* typed;
+    };
+    for (const Case& c : {Case{"port", kNetworkPage, sk3::IDC_NET_HTTP_PORT, "0"},
+                          Case{"font size", 2, sk3::IDC_FLASH_FONT_MIN, "1000"},
+                          Case{"scroll bar", 3, sk3::IDC_PDF_SCROLLBAR, "0"},
+                          Case{"display width", 4, sk3::IDC_SIZE_WIDTH, "x"}}) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        sk3::CDlgSetup sheet(&View());
+        ASSERT_TRUE(sheet.Create(&View()));
+        ASSERT_TRUE(sheet.SetActivePage(kBrowserPage));
+        Type(*sheet.GetPage(kBrowserPage), sk3::IDC_BROWSER_HOME, "http://new.test/");
+        ASSERT_TRUE(sheet.SetActivePage(c.page));
+        Type(*sheet.GetPage(c.page), c.id, c.typed);
+        EXPECT_FALSE(sheet.SetActivePage(kBrowserPage)) << "the bad value was left behind";
+        DialogTest::Press(sheet, ui::IDOK);
+        EXPECT_TRUE(plat::WindowIsVisible(sheet.GetSafeHandle())) << "OK ended the sheet over a bad value";
+        DialogTest::Press(sheet, ui::IDCANCEL);
+        plat::WindowDestroy(sheet.GetSafeHandle());
+        EXPECT_EQ(settings->GetHomePageURL(), "http://home.test/") << "Cancel kept another page's edit";
+        EXPECT_EQ(settings->restartRequest, 0);
+        EXPECT_FALSE(shown.empty()) << "the bad value was not told to the user";
+    }
+}
+
 // The pages in both languages, kept as pictures for a look.
 TEST_F(SetupSheetTest, PicturesOfThePages)
 {
