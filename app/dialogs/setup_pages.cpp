@@ -66,9 +66,9 @@ bool CNumberPage::OnInitDialog()
 
 bool CNumberPage::Check(std::span<const int32_t>) { return true; }
 
-bool CNumberPage::OnApply()
+bool CNumberPage::ReadRows(std::vector<int32_t>& values)
 {
-    std::vector<int32_t> values;
+    values.clear();
     for (const NumberRow& row : m_rows) {
         int32_t value = 0;
         if (!dlg::ParseNumber(GetItemText(row.id), row.low, row.high, value)) {
@@ -78,7 +78,19 @@ bool CNumberPage::OnApply()
         }
         values.push_back(value);
     }
-    if (!Check(values))
+    return Check(values);
+}
+
+bool CNumberPage::OnKillActive()
+{
+    std::vector<int32_t> values;
+    return ReadRows(values);
+}
+
+bool CNumberPage::OnApply()
+{
+    std::vector<int32_t> values;
+    if (!ReadRows(values))
         return false;
     for (size_t i = 0; i < m_rows.size(); ++i)
         if (m_rows[i].get(m_settings) != values[i])
@@ -366,6 +378,12 @@ void CPageSize::OnRemove()
     m_bTemplatesChanged = true;
     FillList(0);
     OnSelect();
+}
+
+bool CPageSize::OnKillActive()
+{
+    CSK3StdDispTemplate t;
+    return ReadFields(t, false);
 }
 
 bool CPageSize::OnApply()

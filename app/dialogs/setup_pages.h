@@ -51,6 +51,10 @@ struct NumberRow {
 class CNumberPage : public plat::ui::PropertyPage {
 public:
     bool OnInitDialog() override;
+    // A page is not left over a value that OK would refuse: the sheet's OK
+    // stores page after page, and one refused after others were stored
+    // would leave Cancel unable to take them back.
+    bool OnKillActive() override;
     bool OnApply() override;
 
 protected:
@@ -61,6 +65,8 @@ protected:
     CSK3StdSettings& m_settings;
 
 private:
+    // The rows' numbers as typed; false (told to the user) when one is refused.
+    bool ReadRows(std::vector<int32_t>& values);
     std::span<const NumberRow> m_rows;
 };
 
@@ -117,6 +123,7 @@ public:
     static const plat::ui::MessageMap* ThisMap();
     [[nodiscard]] const plat::ui::MessageMap* GetMessageMap() const override { return ThisMap(); }
     bool OnInitDialog() override;
+    bool OnKillActive() override;
     bool OnApply() override;
     [[nodiscard]] const CSK3StdDispTemplateList& Templates() const { return m_templates; }
     static constexpr size_t kMaxNameBytes = 100;

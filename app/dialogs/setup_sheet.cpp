@@ -162,14 +162,27 @@ void CPageSetupNetwork::OnSetDefault()
     SetItemText(IDC_NET_SECONDARY_DNS, m_settings.systemSecondaryDNS);
 }
 
+bool CPageSetupNetwork::ReadPorts(int32_t& httpPort, int32_t& httpsPort)
+{
+    if (ParsePort(GetItemText(IDC_NET_HTTP_PORT), httpPort) && ParsePort(GetItemText(IDC_NET_HTTPS_PORT), httpsPort))
+        return true;
+    (void)SK3WarningBox(this, ids::kBadPort);
+    return false;
+}
+
+bool CPageSetupNetwork::OnKillActive()
+{
+    int32_t httpPort = 0;
+    int32_t httpsPort = 0;
+    return ReadPorts(httpPort, httpsPort);
+}
+
 bool CPageSetupNetwork::OnApply()
 {
     int32_t httpPort = 0;
     int32_t httpsPort = 0;
-    if (!ParsePort(GetItemText(IDC_NET_HTTP_PORT), httpPort) || !ParsePort(GetItemText(IDC_NET_HTTPS_PORT), httpsPort)) {
-        (void)SK3WarningBox(this, ids::kBadPort);
+    if (!ReadPorts(httpPort, httpsPort))
         return false;
-    }
     bool changed = Store(m_settings.useProxy, IsButtonChecked(IDC_NET_USE_PROXY) ? 1 : 0);
     // The setters trim what was typed: the kept text is compared after it.
     const auto text = [this, &changed](uint32_t id, std::string& kept, void (*set)(CSK3StdSettings&, std::string_view)) {

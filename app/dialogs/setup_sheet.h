@@ -52,10 +52,14 @@ public:
     static const plat::ui::MessageMap* ThisMap();
     [[nodiscard]] const plat::ui::MessageMap* GetMessageMap() const override { return ThisMap(); }
     bool OnInitDialog() override;
+    // Not left over a port OK would refuse (as the number pages).
+    bool OnKillActive() override;
     bool OnApply() override;
 
 private:
     void OnSetDefault();
+    // The two ports as typed; false (told to the user) when one is refused.
+    bool ReadPorts(int32_t& httpPort, int32_t& httpsPort);
     CSK3StdSettings& m_settings;
 };
 

@@ -3,6 +3,9 @@
 // restart only when something changed.
 #include "app/views/tests/dialog_fixture.h"
 
+#include <functional>
+#include <string>
+
 
 #include "app/dialogs/setup_sheet.h"
 #include "app/shell/settings.h"
@@ -125,6 +128,76 @@ TEST_F(SetupSheetTest, OnlyAPortFrom1To65535IsTaken)
         if (refused) {
             EXPECT_EQ(shown[0].text, sk3::LoadResString(sk3::ids::kBadPort));
         }
+    }
+}
+
+// A value out of range on one page keeps the user on it: OK cannot store
+// the other pages' edits and then stop at it, which would leave Cancel
+// unable to take them back.
+TEST_F(SetupSheetTest, ABadValueOnOnePageStoresNoOtherPage)
+{
+    struct Case {
+        const char* name;
+        size_t page;
+        uint32_t id;
+        const char* typed;
+    };
+    for (const Case& c : {Case{"port", kNetworkPage, sk3::IDC_NET_HTTP_PORT, "0"},
+                          Case{"font size", 2, sk3::IDC_FLASH_FONT_MIN, "1000"},
+                          Case{"scroll bar", 3, sk3::IDC_PDF_SCROLLBAR, "0"},
+                          Case{"display width", 4, sk3::IDC_SIZE_WIDTH, "x"}}) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        sk3::CDlgSetup sheet(&View());
+        ASSERT_TRUE(sheet.Create(&View()));
+        ASSERT_TRUE(sheet.SetActivePage(kBrowserPage));
+        Type(*sheet.GetPage(kBrowserPage), sk3::IDC_BROWSER_HOME, "http://new.test/");
+        ASSERT_TRUE(sheet.SetActivePage(c.page));
+        Type(*sheet.GetPage(c.page), c.id, c.typed);
+        EXPECT_FALSE(sheet.SetActivePage(kBrowserPage)) << "the bad value was left behind";
+        DialogTest::Press(sheet, ui::IDOK);
+        EXPECT_TRUE(plat::WindowIsVisible(sheet.GetSafeHandle())) << "OK ended the sheet over a bad value";
+        DialogTest::Press(sheet, ui::IDCANCEL);
+        plat::WindowDestroy(sheet.GetSafeHandle());
+        EXPECT_EQ(settings->GetHomePageURL(), "http://home.test/") << "Cancel kept another page's edit";
+        EXPECT_EQ(settings->restartRequest, 0);
+        EXPECT_FALSE(shown.empty()) << "the bad value was not told to the user";
+    }
+}
+
+// What OK stored is what the program reads at its next start.
+TEST_F(SetupSheetTest, StoredValuesAreReadBackAtTheNextStart)
+{
+    struct Case {
+        const char* name;
+        size_t page;
+        uint32_t id;
+        const char* typed;
+        std::function<std::string(sk3::CSK3CNTSettings&)> read;
+    };
+    const Case cases[] = {
+        {"home page", kBrowserPage, sk3::IDC_BROWSER_HOME, "http://again.test/",
+         [](sk3::CSK3CNTSettings& s) { return s.GetHomePageURL(); }},
+        {"proxy host", kNetworkPage, sk3::IDC_NET_PROXY_HOST, "again.proxy.test",
+         [](sk3::CSK3CNTSettings& s) { return s.GetProxyHost(); }},
+        {"proxy port", kNetworkPage, sk3::IDC_NET_HTTP_PORT, "3129",
+         [](sk3::CSK3CNTSettings& s) { return std::to_string(s.proxyHTTPPort); }},
+        {"font size", 2, sk3::IDC_FLASH_FONT_MIN, "7",
+         [](sk3::CSK3CNTSettings& s) { return std::to_string(s.GetFlashScalableFontSizeMin()); }},
+        {"scroll bar", 3, sk3::IDC_PDF_SCROLLBAR, "17",
+         [](sk3::CSK3CNTSettings& s) { return std::to_string(s.GetPDFScrollbarSize()); }},
+    };
+    // The desktop's proxy would replace the stored one at the start.
+    (void)settings->SetUseSystemProxy(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string typed = c.typed;
+        const uint32_t id = c.id;
+        Run(c.page, [&typed, id](ui::PropertyPage& page) { Type(page, id, typed); }, ui::IDOK);
+        ASSERT_TRUE(settings->SaveSettings());
+        sk3::CSK3CNTSettings next;
+        ASSERT_TRUE(next.LoadSettings());
+        EXPECT_EQ(c.read(next), typed);
     }
 }
 

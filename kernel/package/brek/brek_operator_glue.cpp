@@ -213,23 +213,48 @@ const TCertDescriptor* ServerCertOf(const TCertList* chain)
     return leaf && leaf->fDer && leaf->fDerLength > 0 ? leaf : nullptr;
 }
 
-bool AcceptedBefore(const COperatorState& state, const TCertDescriptor* cert)
+// The server a question is about, copied: the dialog may outlast the
+// connection. No host when the connection is gone.
+struct CAskingServer {
+    char fHost[256];
+    int32_t fPort;
+};
+
+CAskingServer AskingServer(const TBrowserCommand* command)
 {
+    CAskingServer server{};
+    const auto* connection = static_cast<const TSSL*>(command->u.fSecure.fConnection);
+    const char* host = connection ? TSSL_Host(connection) : nullptr;
+    if (host && std::strlen(host) < sizeof(server.fHost)) {
+        std::memcpy(server.fHost, host, std::strlen(host) + 1);
+        server.fPort = TSSL_Port(connection);
+    }
+    return server;
+}
+
+bool AcceptedBefore(const COperatorState& state, const TCertDescriptor* cert, const CAskingServer& server)
+{
+    if (!cert || !server.fHost[0])
+        return false;
     for (const auto& kept : state.fAcceptedCerts)
-        if (cert && kept.fLength == cert->fDerLength &&
+        if (kept.fLength == cert->fDerLength && kept.fPort == server.fPort &&
+            std::strcmp(kept.fHost, server.fHost) == 0 &&
             std::memcmp(kept.fDer, cert->fDer, static_cast<size_t>(kept.fLength)) == 0)
             return true;
     return false;
 }
 
-void KeepAccepted(COperatorState& state, const TCertDescriptor* cert)
+void KeepAccepted(COperatorState& state, const TCertDescriptor* cert, const CAskingServer& server)
 {
     constexpr int32_t kKept = int32_t(sizeof(state.fAcceptedCerts) / sizeof(state.fAcceptedCerts[0]));
-    if (!cert || cert->fDerLength > int32_t(sizeof(state.fAcceptedCerts[0].fDer)))
-        return;
     auto& record = state.fAcceptedCerts[state.fAcceptedNext];
+    static_assert(sizeof(record.fHost) == sizeof(server.fHost));
+    if (!cert || !server.fHost[0] || cert->fDerLength > int32_t(sizeof(record.fDer)))
+        return;
     std::memcpy(record.fDer, cert->fDer, static_cast<size_t>(cert->fDerLength));
     record.fLength = cert->fDerLength;
+    std::memcpy(record.fHost, server.fHost, sizeof(record.fHost));
+    record.fPort = server.fPort;
     state.fAcceptedNext = (state.fAcceptedNext + 1) % kKept;
 }
 
@@ -238,13 +263,14 @@ int32_t OnServerCertificate(CBrowserClient* client, TBrowserCommand* command, TB
     constexpr int32_t kHostAccepted = 2;
     COperatorState& state = OperatorGlue_Get()->fState;
     const TCertDescriptor* cert = ServerCertOf(command->u.fSecure.fList);
-    if (cert && AcceptedBefore(state, cert))
+    const CAskingServer server = AskingServer(command);
+    if (AcceptedBefore(state, cert, server))
         return ReplyWith(client, command, answer, 1);
     const int32_t handle = GlueCert_ListHandle(command->u.fSecure.fList);
     const bool accepted = handle != 0 && CBrowserWnd_NotifyServerCertificationConfirm(handle) == kHostAccepted;
     GlueCert_ReleaseHandle(handle);
     if (accepted)
-        KeepAccepted(state, cert);
+        KeepAccepted(state, cert, server);
     return ReplyWith(client, command, answer, accepted ? 1 : 0);
 }
 

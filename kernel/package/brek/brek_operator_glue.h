@@ -31,10 +31,14 @@ struct COperatorState {
     CTimedMessageDlg fTimedMessage;  // made on first show (brek_timed_message)
     bool fTimedMessageMade;
     // Server certificates the user accepted while the glue runs, by their
-    // whole DER bytes: one longer than the record is asked for again.
+    // whole DER bytes and the host and port they were accepted for: one
+    // longer than the record is asked for again, and so is the same one
+    // another server presents.
     struct {
         int32_t fLength;
         uint8_t fDer[4096];
+        char fHost[256];
+        int32_t fPort;
     } fAcceptedCerts[4];
     int32_t fAcceptedNext;  // the record the next acceptance replaces
     // The window whose error page loads without the host hearing of it

@@ -27,6 +27,7 @@ enum : int32_t {
 
 enum : int32_t { kSocketOK = 0, kSocketReadError = 1, kSocketWriteError = 2, kSocketEnd = 3 };
 enum : int32_t { kSSL_SignatureCapacity = 512 };  // a 4096-bit modulus
+enum : int32_t { kSSL_HostCapacity = 256 };        // the longest name SNI carries, and its end
 enum : int32_t { kSign_None = 0, kSign_Awaited = 1, kSign_Done = 2, kSign_Failed = 3 };
 
 struct TSSL {
@@ -50,6 +51,8 @@ struct TSSL {
     int32_t fSignState;
     int32_t fSignatureLength;
     uint8_t fSignature[kSSL_SignatureCapacity];
+    // The name or address asked for: what a certificate is accepted for.
+    char fHost[kSSL_HostCapacity];
 };
 
 namespace {
@@ -462,7 +465,7 @@ int32_t SSL_Timeout(TSSLClass* klass)
 
 TSSL* SSL_New(TSSLClass* klass, uint32_t tls_flags, const char* host, int32_t port)
 {
-    if (!klass->fContext || !host || !EnsureStatics())
+    if (!klass->fContext || !host || std::strlen(host) >= size_t(kSSL_HostCapacity) || !EnsureStatics())
         return nullptr;
     TovaMemoryFromScope from(TOVA_MEMFROM_SSL);
     auto* self = static_cast<TSSL*>(tova_std_memory_zeroalloc(int32_t(sizeof(TSSL))));
@@ -472,6 +475,7 @@ TSSL* SSL_New(TSSLClass* klass, uint32_t tls_flags, const char* host, int32_t po
     self->fSocket = -1;
     self->fTLSFlags = tls_flags;
     self->fPort = port;
+    std::memcpy(self->fHost, host, std::strlen(host) + 1);
     self->fClientCert = -1;
     // The connections find themselves through the ex index this makes sure of.
     SSL_CTX_set_client_cert_cb(static_cast<SSL_CTX*>(klass->fContext), ClientCertCallback);
@@ -805,6 +809,10 @@ int32_t TSSL_IsAlive(TSSL* connection)
 uint32_t TSSL_StateFlags(const TSSL* self) { return self->fStateFlags; }
 
 uint32_t TSSL_VerificationResult(const TSSL* self) { return self->fPhase == kPhaseStart ? 0 : self->fVerification; }
+
+const char* TSSL_Host(const TSSL* self) { return self->fHost; }
+
+int32_t TSSL_Port(const TSSL* self) { return self->fPort; }
 
 tova_bool TSSL_Version(const TSSL* self, uint16_t* out_major, uint16_t* out_minor)
 {

@@ -175,6 +175,9 @@ int32_t TSSL_IsAlive(TSSL* connection);
 uint32_t TSSL_StateFlags(const TSSL* self);
 // The verification bits of the server's chain (0 before the handshake ended).
 uint32_t TSSL_VerificationResult(const TSSL* self);
+// The host name or address and the port the connection was made for.
+const char* TSSL_Host(const TSSL* self);
+int32_t TSSL_Port(const TSSL* self);
 // Major 3 and minor 1 (TLS 1.0) to 4 (TLS 1.3); false while not idle.
 tova_bool TSSL_Version(const TSSL* self, uint16_t* out_major, uint16_t* out_minor);
 // The two-byte registry number of the suite; false while not idle.

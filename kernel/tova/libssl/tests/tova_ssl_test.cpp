@@ -432,6 +432,33 @@ TEST_F(SSLTest, CertificatesThatDoNotVerifyWaitForTheHost)
     Close(ssl);
 }
 
+// A connection keeps the name it was made for, whole, up to the longest
+// one SNI can carry; a longer one makes no connection.
+TEST_F(SSLTest, AConnectionKeepsTheNameItWasMadeFor)
+{
+    const auto name = [](size_t length) {
+        std::string text;
+        while (text.size() < length)
+            text += (text.size() + 1) % 64 == 0 ? '.' : 'a';
+        return text;
+    };
+    struct Case {
+        size_t length;
+        bool made;
+    };
+    for (const Case& c : {Case{9, true}, Case{255, true}, Case{256, false}}) {
+        SCOPED_TRACE(c.length);
+        const std::string host = name(c.length);
+        TSSL* ssl = SSL_New(&fClass, 0, host.c_str(), 8443);
+        ASSERT_EQ(ssl != nullptr, c.made);
+        if (!ssl)
+            continue;
+        EXPECT_EQ(std::string(TSSL_Host(ssl)), host);
+        EXPECT_EQ(TSSL_Port(ssl), 8443);
+        TSSL_Delete(ssl);
+    }
+}
+
 TEST_F(SSLTest, ACloseNotifyIsSeenByTheCloseCheck)
 {
     TlsTestServer server({TlsTestServer::Mode::CloseNotify});

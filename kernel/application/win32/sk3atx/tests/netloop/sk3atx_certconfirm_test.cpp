@@ -1,6 +1,7 @@
 // A server whose certificate does not verify: the host is asked, with a
 // handle over the chain it can show, and the page loads only when the user
 // accepted; a refusal, or a host that does not answer, shows the error.
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libssl/tests/tls_test_server.h"
+#include "application/win32/sk3atx/net/sk3atx_Resolver.h"
 
 namespace {
 
@@ -55,7 +57,7 @@ protected:
         options.fAnswer = Response(Page("Secure"), "text/html", false);
         return std::make_unique<TlsTestServer>(options);
     }
-    std::string LoadFrom(const TlsTestServer& from, const int* answer)
+    std::string LoadFrom(const TlsTestServer& from, const int* answer, const char* address = "127.0.0.1")
     {
         if (answer)
             host.answers[kSlotConfirm] = *answer;
@@ -72,7 +74,7 @@ protected:
             if (GetCertAuthenticationName(handle, 0, &name) == 0)
                 shown = VariantText(name);
         };
-        SetLocation(("https://127.0.0.1:" + std::to_string(from.Port()) + "/").c_str());
+        SetLocation(("https://" + std::string(address) + ":" + std::to_string(from.Port()) + "/").c_str());
         EXPECT_TRUE(LoopRunUntil([&] { return Ended(); }, 10000)) << "the load never ended";
         // A refusal's error page is made after the load ends, under the same
         // address; the next load waits until it is shown.
@@ -129,8 +131,9 @@ TEST_F(CertConfirmTest, TheChainHandleEndsWithTheQuestion)
 }
 
 // Accepted once, the certificate is the user's for the session: the same
-// server loads again without a question, another server's is asked for, and
-// a new browser asks again.
+// server loads again without a question, another server's is asked for (its
+// own certificate, or the same one under another name), and a new browser
+// asks again.
 TEST_F(CertConfirmTest, AnAcceptedCertificateHoldsForTheSession)
 {
     const int accept = 2;
@@ -145,6 +148,24 @@ TEST_F(CertConfirmTest, AnAcceptedCertificateHoldsForTheSession)
     const auto other = NewServer();
     (void)LoadFrom(*other, &refuse);
     EXPECT_EQ(host.Of(kSlotConfirm).size(), 1u) << "another server's certificate went unasked";
+    EXPECT_FALSE(host.Heard(kSlotTitle, "Secure"));
+
+    // The same certificate under another name is another server's.
+    static const std::string hosts = ::testing::TempDir() + "certconfirm_hosts";
+    {
+        FILE* file = std::fopen(hosts.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs("127.0.0.1 other.test\n", file);
+        std::fclose(file);
+    }
+    DNSPeer_SetHostsFileSettingsProc([](const char** path) {
+        *path = hosts.c_str();
+        return true;
+    });
+    host.Clear();
+    (void)LoadFrom(*server, &refuse, "other.test");
+    DNSPeer_SetHostsFileSettingsProc(nullptr);
+    EXPECT_EQ(host.Of(kSlotConfirm).size(), 1u) << "the acceptance spread to another host name";
     EXPECT_FALSE(host.Heard(kSlotTitle, "Secure"));
 
     EndBrowser();
