@@ -280,7 +280,11 @@ bool StepPolled(TXMLHttpReqInfo* info)
     }
     // The origin test and the handler's look-up run on a thread of the
     // request's binding.
-    if (!info->fContent || TContent_IsError(info->fContent)) {
+    // Aborted or opened again (by its handler, too): the request is no longer
+    // this entry's to step, nor to reset.
+    if (!info->fContent)
+        return false;
+    if (TContent_IsError(info->fContent)) {
         Reset(info);
         return false;
     }

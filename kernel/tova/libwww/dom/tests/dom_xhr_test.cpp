@@ -264,6 +264,31 @@ TEST_F(DOMXHRTest, AnAbortedRequestGoesBackToItsStartAndTellsNothing)
     EXPECT_EQ(Run("s.readyState + ';' + log.join() + ';' + s.status"), "0;1,2;0");
 }
 
+// A handler that opens its request again leaves it open for a later send,
+// as an abort and an open from the handler do.
+TEST_F(DOMXHRTest, ARequestOpenedAgainByItsHandlerStaysOpen)
+{
+    const struct {
+        const char* fAgain;
+        const char* fSeen;
+    } rows[] = {{"this.open('GET', 'plain.txt', true)", "1,2,3,4,1"},
+                {"this.abort(); this.open('GET', 'plain.txt', true)", "1,2,3,4,1"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fAgain);
+        const std::string setup =
+            std::string("var seen = []; var r = new XMLHttpRequest(); r.onreadystatechange = function () {"
+                        " seen.push(this.readyState); if (this.readyState == 4 && seen.length < 6) { ") +
+            row.fAgain + " } }; r.open('GET', 'utf8.txt', true); r.send()";
+        Run(setup.c_str());
+        EXPECT_EQ(WaitFor("seen.length >= 5", "seen.join()"), row.fSeen);
+        for (int i = 0; i < 50; ++i)
+            Step();
+        EXPECT_EQ(Run("r.readyState"), "1");
+        EXPECT_EQ(Run("try { r.send(); 'sent' } catch (e) { e.name }"), "sent");
+        EXPECT_EQ(WaitFor("r.readyState == 4", "seen.slice(5).join() + ';' + r.responseText"), "2,3,4;bare");
+    }
+}
+
 TEST_F(DOMXHRTest, AResponseThatFillsTheMemoryEndsTheRequestUntold)
 {
     Run(kLogged);
