@@ -59,6 +59,14 @@ TEST_F(DOMNodeAttrTest, NamesTypesAndLinksOfAnHTMLPage)
         {"var s = document.createElement('script'); s.event = 'x'; '[' + s.event + ']'", "[]"},
         {"var e = document.createElement('em'); e.textContent = 'a<b'; e.textContent + e.childNodes.length", "a<b1"},
         {"e.firstChild.textContent + ',' + e.firstChild.nodeValue + ',' + e.nodeValue", "a<b,a<b,null"},
+        // The text of the whole subtree, without its comments.
+        {"var w = document.createElement('div'); w.appendChild(document.createTextNode('1'));"
+         " var i = document.createElement('i'); i.appendChild(document.createTextNode('<2>')); w.appendChild(i);"
+         " w.appendChild(document.createComment('c')); w.appendChild(document.createTextNode('3')); w.textContent",
+         "1<2>3"},
+        {"new DOMParser().parseFromString('<r>a<![CDATA[<b>]]><k>c<!--d--></k></r>', 'text/xml')"
+         ".documentElement.textContent",
+         "a<b>c"},
     };
     ExpectScripts(rows);
 }
