@@ -31,7 +31,7 @@ protected:
 
 TEST_F(DOMNodeAttrTest, NamesTypesAndLinksOfAnHTMLPage)
 {
-    Open("http://a.example/t.html", "<form id=f><input id=i></form><p id=p>t<!--c--></p>");
+    Open("http://a.example/t.html", "<form id=f><input id=i></form><p id=p>t<!--c--></p><form id=e></form>");
     Run("var p = document.getElementById('p'), f = document.getElementById('f');"
         "var html = document.documentElement;");
     const ScriptRow rows[] = {
@@ -47,6 +47,9 @@ TEST_F(DOMNodeAttrTest, NamesTypesAndLinksOfAnHTMLPage)
          "true,true,null,null"},
         // The form's hidden end marker is nobody's sibling or child.
         {"f.lastChild.nodeName + ',' + f.lastChild.nextSibling + ',' + f.firstChild.nextSibling", "INPUT,null,null"},
+        {"f.childNodes.length + ',' + f.children.length + ',' + f.childNodes[1]", "1,1,undefined"},
+        {"var e = document.getElementById('e'); e.hasChildNodes() + ',' + e.firstChild + ',' + e.childNodes.length",
+         "false,null,0"},
         {"var a = p.getAttributeNode('id'); a.parentNode + ',' + a.firstChild + ',' + (a.ownerElement === p)",
          "null,null,true"},
         {"var r = p.parentNode.removeChild(p); r.parentNode", "null"},
