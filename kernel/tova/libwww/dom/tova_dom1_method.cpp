@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
@@ -293,12 +294,8 @@ int32_t GetAttributeNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*
     int32_t answer;
     if (!TargetAndText(thr, self, regs, &target, &name, &answer, TDOM1_Null))
         return answer;
-    char text[128];
-    if (name.fLength >= int32_t(sizeof text))
-        return TJSThread_ResultNull(thr) ? 0 : -1;
-    std::memcpy(text, name.fText, size_t(name.fLength));
-    text[name.fLength] = 0;
-    const TJSObject node = TDOMAttr_NodeByName(thr, TJSObject(self->fWord1), text);
+    const std::string text(name.fText, size_t(name.fLength));
+    const TJSObject node = TDOMAttr_NodeByName(thr, TJSObject(self->fWord1), text.c_str());
     if (!node)
         return TJSThread_HasMemoryError(thr) ? -1 : (TJSThread_ResultNull(thr) ? 0 : -1);
     return TJSThread_ResultObject(thr, node) ? 0 : -1;
