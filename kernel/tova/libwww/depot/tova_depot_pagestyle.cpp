@@ -152,29 +152,8 @@ int32_t Load(TPageDepot* depot, tova_pix pix)
 // its byte order mark or its bytes; the document's without a sniffer.
 int32_t SheetCharset(TPageDepot* depot, TContent* content)
 {
-    const int32_t document = TPageDepot_DocumentCharset(depot, 1);
-    const TContentSnifferConfig* config = Selection(depot).fSniffer;
-    if (config == nullptr)
-        return document;
-    TContentSniffer sniffer;
-    TContentSniffer_Start(&sniffer, config, content, nullptr);
-    // The whole sheet is there: its declaration and guess stages may read all of it.
-    for (const int32_t state : {10, 15, 12})
-        (void)TContentSniffer_SetLimit(&sniffer, state, INT_MAX);
-    int32_t answer = 0;
-    for (int32_t rounds = 0; rounds < 64 && answer == 0; ++rounds)
-        answer = TContentSniffer_Progress(&sniffer);
-    int32_t charset = document;
-    if (answer == 1) {
-        TCharSetState state;
-        TCharSetState_Initialize(config->fLanguageSet, &state);
-        TContentSniffer_Charset(&sniffer, &state);
-        if (state.fCharSet >= 0)
-            charset = state.fCharSet;
-        TCharSetState_Finalize(&state);
-    }
-    TContentSniffer_Reset(&sniffer);
-    return charset;
+    return TContentSniffer_WholeContentCharSet(Selection(depot).fSniffer, content,
+                                               TPageDepot_DocumentCharset(depot, 1));
 }
 
 // A loaded sheet's text, copied out: the parser may allocate. -5 when there is

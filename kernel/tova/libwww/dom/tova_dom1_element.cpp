@@ -136,14 +136,14 @@ int32_t RemovedFromOutline(TJSThread* thr, TJSObject element, TJSObject removed)
 {
     const TDOMBindEntry* entry = TDOMAttr_Entry(thr, removed);
     TNetDoc* doc = DocOf(thr, element);
-    char name[128];
-    const int32_t n = entry ? TJSCore_FixedCopy(entry->fKey.fLocalName, name, int32_t(sizeof name)) : 0;
-    char uri[256];
-    const int32_t u = entry && entry->fKey.fURI ? TJSCore_FixedCopy(entry->fKey.fURI, uri, int32_t(sizeof uri)) : -1;
-    if (!doc || n <= 0 || n >= int32_t(sizeof name) || u >= int32_t(sizeof uri))
+    if (!doc || !entry)
         return TOVA_E_OK;
-    const int32_t err = TNetDoc_RemoveAttribute(doc, TDOMObj_GetItem(thr->fClass, element), u >= 0 ? uri : nullptr,
-                                                u >= 0 ? u : 0, name, n, 0);
+    const std::string name = TDOMAttr_FixedText(entry->fKey.fLocalName), uri = TDOMAttr_FixedText(entry->fKey.fURI);
+    if (name.empty())
+        return TOVA_E_OK;
+    const int32_t err =
+        TNetDoc_RemoveAttribute(doc, TDOMObj_GetItem(thr->fClass, element), entry->fKey.fURI ? uri.data() : nullptr,
+                                int32_t(uri.size()), name.data(), int32_t(name.size()), 0);
     return err == TOVA_E_NOMEM ? err : TOVA_E_OK;
 }
 

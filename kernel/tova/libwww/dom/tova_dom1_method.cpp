@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
@@ -293,12 +294,8 @@ int32_t GetAttributeNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*
     int32_t answer;
     if (!TargetAndText(thr, self, regs, &target, &name, &answer, TDOM1_Null))
         return answer;
-    char text[128];
-    if (name.fLength >= int32_t(sizeof text))
-        return TJSThread_ResultNull(thr) ? 0 : -1;
-    std::memcpy(text, name.fText, size_t(name.fLength));
-    text[name.fLength] = 0;
-    const TJSObject node = TDOMAttr_NodeByName(thr, TJSObject(self->fWord1), text);
+    const std::string text(name.fText, size_t(name.fLength));
+    const TJSObject node = TDOMAttr_NodeByName(thr, TJSObject(self->fWord1), text.c_str());
     if (!node)
         return TJSThread_HasMemoryError(thr) ? -1 : (TJSThread_ResultNull(thr) ? 0 : -1);
     return TJSThread_ResultObject(thr, node) ? 0 : -1;
@@ -341,16 +338,12 @@ int32_t GetElementsByTagName(TJSThread* thr, TJSValue* self, TJSObject, TJSRegAr
     int32_t answer;
     if (!TargetAndText(thr, self, regs, &target, &name, &answer, TDOM1_Undefined))
         return answer;
-    char local[64];
-    if (name.fLength >= int32_t(sizeof local))
-        return TJSThread_ResultNull(thr) ? 0 : -1;
-    std::memcpy(local, name.fText, size_t(name.fLength));
-    local[name.fLength] = 0;
-    const bool any = std::strcmp(local, "*") == 0;
+    const std::string local(name.fText, size_t(name.fLength));
+    const bool any = local == "*";
     const TJSObject owner = TJSObject(self->fWord1);
     TJSValue v;
     const TJSObject list = TDOMBind_TagNameList(target.fBind->fClass, thr, owner, kTagNameListToken,
-                                                any ? nullptr : local, ListInterfaceOf(thr, owner), &v);
+                                                any ? nullptr : local.c_str(), ListInterfaceOf(thr, owner), &v);
     return list && TJSThread_ResultObject(thr, list) ? 0 : -1;
 }
 
@@ -363,15 +356,13 @@ int32_t GetElementsByTagNameNS(TJSThread* thr, TJSValue* self, TJSObject, TJSReg
         return TJSBuiltin_Pending(thr);
     const TJSObject owner = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
     TDOMBind* bind = owner && TDOMObj_IsValidDOMObj(thr->fClass, owner) ? TDOMObj_GetBind(thr->fClass, owner) : nullptr;
-    char local[64];
-    if (!bind || name.fLength >= int32_t(sizeof local))
+    if (!bind)
         return TJSThread_ResultUndefined(thr) ? 0 : -1;
-    std::memcpy(local, name.fText, size_t(name.fLength));
-    local[name.fLength] = 0;
+    const std::string local(name.fText, size_t(name.fLength));
     const bool any_uri = uri.fLength == 1 && uri.fText[0] == '*';
     TJSValue v;
     const TJSObject list = TDOMBind_TagNameListNS(bind->fClass, thr, owner, kTagNameNSListToken, uri.fText,
-                                                  uri.fLength, any_uri, std::strcmp(local, "*") == 0 ? nullptr : local,
+                                                  uri.fLength, any_uri, local == "*" ? nullptr : local.c_str(),
                                                   ListInterfaceOf(thr, owner), &v);
     return list && TJSThread_ResultObject(thr, list) ? 0 : -1;
 }

@@ -287,8 +287,12 @@ int32_t DOM1_hasChildNodes(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArra
 {
     TDOM1_MethodBegin(thr, self, "hasChildNodes()", 0);
     Node receiver;
-    return Bool(thr, Resolve(thr, SelfObject(self), &receiver) && !IsAttr(thr, receiver) &&
-                         TTree_FirstChild(&receiver.fDoc->fOutline.fTree, receiver.fItem) != tova_pix_nil);
+    if (!Resolve(thr, SelfObject(self), &receiver) || IsAttr(thr, receiver))
+        return Bool(thr, false);
+    // A form whose only item is its hidden end marker has no children scripts see.
+    TPageOutline* outline = &receiver.fDoc->fOutline;
+    const tova_pix first = TTree_FirstChild(&outline->fTree, receiver.fItem);
+    return Bool(thr, first != tova_pix_nil && TPageOutline_HTMLToken(outline, first) != TOVA_HTML_TAG_END_FORM);
 }
 
 int32_t DOM1_normalize(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)

@@ -512,6 +512,21 @@ int32_t DOM1_ROAttr_Document(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t i
 
 namespace {
 
+// The element's markup (or text, `flags` as the outline's writers take
+// them) as the result.
+int32_t WrittenMarkup(TJSThread* thr, const Node& node, uint32_t flags, bool xml, TJSValue* v)
+{
+    TString out = tova_vhandle_nil;
+    const int32_t err = xml ? TPageOutline_WriteXML(node.Outline(), node.fItem, tova_pix_nil, flags, &out)
+                            : TPageOutline_WriteHTML(node.Outline(), node.fItem, tova_pix_nil, flags, &out);
+    if (err != TOVA_E_OK) {
+        TJSThread_SetMemoryError(thr);
+        TJSValue_SetUndefined(v);
+        return 0;
+    }
+    return TakeText(thr, v, out);
+}
+
 tova_pix DocumentElement(TPageOutline* outline, bool html)
 {
     return FirstElementChild(outline, TPageOutline_Root(outline), html ? "html" : nullptr);
@@ -727,12 +742,13 @@ int32_t DOM1_RWAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject obj, int
         if (!NodeOf(thr, obj, &node))
             return 0;
         if (read) {
-            TString text = tova_vhandle_nil;
-            if (TPageOutline_GetText(node.Outline(), node.fItem, &text, 0) != TOVA_E_OK) {
-                TJSThread_SetMemoryError(thr);
+            // The texts of the whole subtree, as innerText reads them, but
+            // with the data of CDATA sections too.
+            if (TDOMBind_BreakOnOpenItem(thr, node.fDoc, node.fItem))
                 return 0;
-            }
-            return TakeText(thr, v, text);
+            return WrittenMarkup(thr, node,
+                                 TOVA_OUTLINEWRITE_TEXTONLY | TOVA_OUTLINEWRITE_RAWTEXT | TOVA_OUTLINEWRITE_BARECDATA,
+                                 IsXMLDocument(thr, node.fDoc), v);
         }
         return ChildrenBecomeText(thr, node, v);
     }
@@ -789,21 +805,6 @@ namespace {
 constexpr int32_t kTitleElement = 280;
 constexpr int32_t kBodyElement = 285;
 constexpr int32_t kOptionElement = 289;
-
-// The element's markup (or text, `flags` as the outline's writers take
-// them) as the result.
-int32_t WrittenMarkup(TJSThread* thr, const Node& node, uint32_t flags, bool xml, TJSValue* v)
-{
-    TString out = tova_vhandle_nil;
-    const int32_t err = xml ? TPageOutline_WriteXML(node.Outline(), node.fItem, tova_pix_nil, flags, &out)
-                            : TPageOutline_WriteHTML(node.Outline(), node.fItem, tova_pix_nil, flags, &out);
-    if (err != TOVA_E_OK) {
-        TJSThread_SetMemoryError(thr);
-        TJSValue_SetUndefined(v);
-        return 0;
-    }
-    return TakeText(thr, v, out);
-}
 
 // The new content replaces the element's (or, `outer`, the element); as
 // plain text with `text`.

@@ -30,14 +30,6 @@ TJSFixed FixedOf(const char* text, int32_t length)
     return text ? TJSCore_FixedNew(text, length, kTJSCategory_JS) : 0;
 }
 
-// The text of an engine name into a buffer the caller gives (cut to its size).
-int32_t TextOf(TJSFixed name, char* buffer, int32_t capacity)
-{
-    const int32_t n = name ? TJSCore_FixedCopy(name, buffer, capacity - 1) : 0;
-    buffer[n > 0 ? n : 0] = 0;
-    return n > 0 ? n : 0;
-}
-
 TDOMBindEntry* MapEntry(TJSThread* thread, TJSObject map)
 {
     TDOMBindEntry* entry = map ? TDOMObj_GetBindPix(thread->fClass, map) : nullptr;
@@ -72,9 +64,8 @@ bool SameURI(const TDOMBindEntry* node, const char* uri, int32_t uri_length)
 {
     if (!node->fKey.fURI)
         return !uri || uri_length == 0;
-    char own[256];
-    const int32_t n = TextOf(node->fKey.fURI, own, int32_t(sizeof own));
-    return uri && n == uri_length && std::memcmp(own, uri, size_t(n)) == 0;
+    const std::string own = TDOMAttr_FixedText(node->fKey.fURI);
+    return uri && int32_t(own.size()) == uri_length && std::memcmp(own.data(), uri, own.size()) == 0;
 }
 
 TJSObject Find(TJSThread* thread, TJSObject map, const char* uri, int32_t uri_length, bool by_ns, const char* local,
@@ -89,11 +80,11 @@ TJSObject Find(TJSThread* thread, TJSObject map, const char* uri, int32_t uri_le
         const TDOMBindEntry* node = TDOMAttr_Entry(thread, item->fObj);
         if (!node)
             continue;
-        char name[256];
-        const int32_t n = TextOf(node->fKey.fLocalName, name, int32_t(sizeof name));
+        const std::string name = TDOMAttr_FixedText(node->fKey.fLocalName);
+        const int32_t n = int32_t(name.size());
         const bool hit = by_ns ? SameURI(node, uri, uri_length) && n == local_length &&
-                                     std::memcmp(name, local, size_t(n)) == 0
-                               : n == local_length && strncasecmp(name, local, size_t(n)) == 0;
+                                     std::memcmp(name.data(), local, size_t(n)) == 0
+                               : n == local_length && strncasecmp(name.data(), local, size_t(n)) == 0;
         if (hit) {
             *out_item = item;
             *out_before = before;
@@ -157,6 +148,16 @@ TNetDoc* DocOf(TJSThread* thread, TJSObject element)
 }  // namespace
 
 // ---- Attribute nodes -------------------------------------------------------------------------
+std::string TDOMAttr_FixedText(TJSFixed name)
+{
+    std::string text;
+    if (name)
+        text.resize(size_t(TJSCore_FixedLength(name)));
+    if (!text.empty())
+        (void)TJSCore_FixedCopy(name, text.data(), int32_t(text.size()));
+    return text;
+}
+
 TJSObject TDOMAttr_NewNode(TJSThread* thread, TJSObject owner, TJSFixed uri, TJSFixed prefix, TJSFixed local,
                            TJSString value, uint16_t flags, TJSValue* out)
 {
@@ -193,14 +194,9 @@ TJSString TDOMAttr_Name(TJSThread* thread, TJSObject node)
     const TDOMBindEntry* entry = TDOMAttr_Entry(thread, node);
     if (!entry)
         return 0;
-    char text[512];
-    int32_t n = 0;
-    if (entry->fKey.fPrefix) {
-        n = TextOf(entry->fKey.fPrefix, text, 255);
-        text[n++] = ':';
-    }
-    n += TextOf(entry->fKey.fLocalName, text + n, int32_t(sizeof text) - n);
-    const TJSString s = TJSString_New(text, n);
+    const std::string text = (entry->fKey.fPrefix ? TDOMAttr_FixedText(entry->fKey.fPrefix) + ':' : std::string()) +
+                             TDOMAttr_FixedText(entry->fKey.fLocalName);
+    const TJSString s = TJSString_New(text.data(), int32_t(text.size()));
     if (!s)
         TJSThread_SetMemoryError(thread);
     return s;
@@ -256,15 +252,14 @@ int32_t TDOMAttr_WriteBack(TJSThread* thread, TJSObject node)
         return TOVA_E_OK;
     if (!doc)
         return TOVA_E_GENERIC;
-    char uri[256], prefix[128], local[256];
-    const int32_t uri_length = TextOf(entry->fKey.fURI, uri, int32_t(sizeof uri));
-    const int32_t prefix_length = TextOf(entry->fKey.fPrefix, prefix, int32_t(sizeof prefix));
-    const int32_t local_length = TextOf(entry->fKey.fLocalName, local, int32_t(sizeof local));
+    const std::string uri = TDOMAttr_FixedText(entry->fKey.fURI), prefix = TDOMAttr_FixedText(entry->fKey.fPrefix),
+                      local = TDOMAttr_FixedText(entry->fKey.fLocalName);
     const TJSString value = entry->fKey.fValue;
     const int32_t err = TNetDoc_SetAttribute(doc, TDOMObj_GetItem(thread->fClass, owner),
-                                             entry->fKey.fURI ? uri : nullptr, uri_length,
-                                             entry->fKey.fPrefix ? prefix : nullptr, prefix_length, local,
-                                             local_length, TJSList_Lock(value), TJSList_Length(value), 0);
+                                             entry->fKey.fURI ? uri.data() : nullptr, int32_t(uri.size()),
+                                             entry->fKey.fPrefix ? prefix.data() : nullptr, int32_t(prefix.size()),
+                                             local.data(), int32_t(local.size()), TJSList_Lock(value),
+                                             TJSList_Length(value), 0);
     TJSString_Unlock(value);
     return err == TOVA_E_NOMEM ? NoMemory(thread) : err;
 }
@@ -443,12 +438,10 @@ int32_t TDOMAttr_SetNamedItem(TJSThread* thread, TJSObject map, TJSObject node, 
     if (!DOMIF_IsKindOf(TDOMBindClass_OfEngine(thread->fClass), TDOMObj_GetInterface(thread->fClass, element),
                         TOVA_DOM1_IF_ELEMENT))
         return TOVA_E_INVAL;
-    char uri[256], local[256];
-    const int32_t uri_length = TextOf(incoming->fKey.fURI, uri, int32_t(sizeof uri));
-    const int32_t local_length = TextOf(incoming->fKey.fLocalName, local, int32_t(sizeof local));
+    const std::string uri = TDOMAttr_FixedText(incoming->fKey.fURI), local = TDOMAttr_FixedText(incoming->fKey.fLocalName);
     TDOMListItem *item, *before;
-    const TJSObject old = TDOMAttr_FindByNS(thread, map, incoming->fKey.fURI ? uri : nullptr, uri_length, local,
-                                            local_length, &item, &before);
+    const TJSObject old = TDOMAttr_FindByNS(thread, map, incoming->fKey.fURI ? uri.data() : nullptr,
+                                            int32_t(uri.size()), local.data(), int32_t(local.size()), &item, &before);
     incoming->fKey.fWords[1] = uintptr_t(element);
     if (old) {
         // The new node keeps the old one's place.

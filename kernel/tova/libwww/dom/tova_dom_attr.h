@@ -8,6 +8,8 @@
 // thread's memory error raised).
 #pragma once
 
+#include <string>
+
 #include "tova/libwww/dom/tova_dom1_attrs.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 
@@ -23,6 +25,9 @@ enum : int32_t {
 // references to the strings (the URI and prefix may be nil, the local name
 // and value never); in the window of the running binding. Nil with the
 // memory error (the strings released).
+// The whole text of an attribute node's name part (empty for none).
+std::string TDOMAttr_FixedText(TJSFixed name);
+
 TJSObject TDOMAttr_NewNode(TJSThread* thread, TJSObject owner, TJSFixed uri, TJSFixed prefix, TJSFixed local,
                            TJSString value, uint16_t flags, TJSValue* out);
 // The node's entry; nil for an object that is none.

@@ -177,6 +177,9 @@ tova_pix Step(TPageOutline* outline, TDOMBindEntry* list, tova_pix root)
             if (!at)
                 return tova_pix_nil;
             list->fCursor = at;
+            // A form's hidden end marker is no child of anything scripts see.
+            if (TPageOutline_HTMLToken(outline, at) == TOVA_HTML_TAG_END_FORM)
+                continue;
             if (list->fMode == TOVA_DOM_TRAVERSE_MODE_CHILD || IsElement(outline, at))
                 return at;
         }

@@ -21,6 +21,7 @@
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_dombind.h"
 #include "tova/libwww/dom/tova_dom_access.h"
@@ -280,7 +281,11 @@ bool StepPolled(TXMLHttpReqInfo* info)
     }
     // The origin test and the handler's look-up run on a thread of the
     // request's binding.
-    if (!info->fContent || TContent_IsError(info->fContent)) {
+    // Aborted or opened again (by its handler, too): the request is no longer
+    // this entry's to step, nor to reset.
+    if (!info->fContent)
+        return false;
+    if (TContent_IsError(info->fContent)) {
         Reset(info);
         return false;
     }
@@ -341,7 +346,13 @@ bool ResponseText(TJSThread* thr, TXMLHttpReqInfo* info, TJSValue* out)
         TovaLocked<const char, tova_vhandle> data(body);
         bytes.assign(data.get(), size_t(length > 0 ? length : 0));
     }
-    const int32_t source = TContent_HeaderCharSet(content);
+    // Without a set named in the answer the bytes tell, as they do for a page.
+    int32_t source = TContent_HeaderCharSet(content);
+    if (source <= 0) {
+        const TBrowser* browser = info->fPane ? TBrowserPane_Browser(info->fPane) : nullptr;
+        source = TContentSniffer_WholeContentCharSet(
+            browser && browser->fPageClasses ? &browser->fPageClasses->fSniffer : nullptr, content, -1);
+    }
     const int32_t target = thr->fContext ? int32_t(thr->fContext->fCharSet) : -1;
     if (source > 0 && target > 0 && source != target && CharSet_HasRoute(target, source)) {
         TTextSlice span{bytes.data(), int32_t(bytes.size())};

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <initializer_list>
 
 #include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/i18n/tova_i18n_guess.h"
@@ -661,6 +662,30 @@ void TContentSniffer_Reset(TContentSniffer* sniffer)
     Clear(sniffer, nullptr, nullptr);
     sniffer->fExplicitCharSet = -1;
     sniffer->fExplicitLangSet = -1;
+}
+
+int32_t TContentSniffer_WholeContentCharSet(const TContentSnifferConfig* config, TContent* content, int32_t fallback)
+{
+    if (config == nullptr)
+        return fallback;
+    TContentSniffer sniffer;
+    TContentSniffer_Start(&sniffer, config, content, nullptr);
+    for (const int32_t state : {10, 15, 12})
+        (void)TContentSniffer_SetLimit(&sniffer, state, INT_MAX);
+    int32_t answer = 0;
+    for (int32_t rounds = 0; rounds < 64 && answer == 0; ++rounds)
+        answer = TContentSniffer_Progress(&sniffer);
+    int32_t charset = fallback;
+    if (answer == 1) {
+        TCharSetState state;
+        TCharSetState_Initialize(config->fLanguageSet, &state);
+        TContentSniffer_Charset(&sniffer, &state);
+        if (state.fCharSet >= 0)
+            charset = state.fCharSet;
+        TCharSetState_Finalize(&state);
+    }
+    TContentSniffer_Reset(&sniffer);
+    return charset;
 }
 
 int32_t TContentSniffer_Progress(TContentSniffer* sniffer)

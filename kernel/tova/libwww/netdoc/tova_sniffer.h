@@ -141,6 +141,10 @@ void TContentSniffer_SetTypeUnknown(TContentSniffer* sniffer);
 tova_bool TContentSniffer_SetLimit(TContentSniffer* sniffer, int32_t state, int32_t bytes);
 // The content reader's hand-over of a requested character set.
 void TContentSniffer_SetExplicitCharSet(TContentSniffer* sniffer, int32_t charset);
+// The character set of a content that is all there, as the sniffer reads it
+// from the response, its byte order mark or its bytes (its declaration and
+// guess stages may read all of it); `fallback` when it cannot tell.
+int32_t TContentSniffer_WholeContentCharSet(const TContentSnifferConfig* config, TContent* content, int32_t fallback);
 
 // The default character set of a language set 0 to 15 (US-ASCII outside).
 int32_t ContentSniffer_LangSetDefault(int32_t langset);

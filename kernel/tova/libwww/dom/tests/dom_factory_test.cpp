@@ -124,6 +124,11 @@ TEST_F(DOMFactoryTest, AttributeNodesAndMapsKeepTheElementInStep)
         {"try { p.removeAttributeNode(r) } catch (e) { e.code }", "8"},
         {"try { p.removeAttributeNode(document.createTextNode('x')) } catch (e) { e.name }", "TypeError"},
         {"p.removeAttributeNode(null)", "null"},
+        // However long its name, the attribute taken out goes from the element too.
+        {"var long = new Array(301).join('q'); p.setAttribute(long, 'v'); var q = p.getAttributeNode(long);"
+         " (p.removeAttributeNode(q) === q) + ',' + p.hasAttribute(long) + ',' + p.getAttribute(long) + ','"
+         " + (p.outerHTML.indexOf('qqq') < 0)",
+         "true,false,null,true"},
         {"var m = p.attributes; m.getNamedItem('title').value + ',' + m.getNamedItem('none')", "t,null"},
         {"var t = m.removeNamedItem('title'); t.name + ',' + t.value + ',' + p.getAttribute('title')", "title,t,null"},
         {"try { m.removeNamedItem('title') } catch (e) { e.code }", "8"},

@@ -33,7 +33,7 @@ protected:
 
 TEST_F(DOMNodeAttrTest, NamesTypesAndLinksOfAnHTMLPage)
 {
-    Open("http://a.example/t.html", "<form id=f><input id=i></form><p id=p>t<!--c--></p>");
+    Open("http://a.example/t.html", "<form id=f><input id=i></form><p id=p>t<!--c--></p><form id=e></form>");
     Run("var p = document.getElementById('p'), f = document.getElementById('f');"
         "var html = document.documentElement;");
     const ScriptRow rows[] = {
@@ -49,6 +49,9 @@ TEST_F(DOMNodeAttrTest, NamesTypesAndLinksOfAnHTMLPage)
          "true,true,null,null"},
         // The form's hidden end marker is nobody's sibling or child.
         {"f.lastChild.nodeName + ',' + f.lastChild.nextSibling + ',' + f.firstChild.nextSibling", "INPUT,null,null"},
+        {"f.childNodes.length + ',' + f.children.length + ',' + f.childNodes[1]", "1,1,undefined"},
+        {"var e = document.getElementById('e'); e.hasChildNodes() + ',' + e.firstChild + ',' + e.childNodes.length",
+         "false,null,0"},
         {"var a = p.getAttributeNode('id'); a.parentNode + ',' + a.firstChild + ',' + (a.ownerElement === p)",
          "null,null,true"},
         {"var r = p.parentNode.removeChild(p); r.parentNode", "null"},
@@ -61,6 +64,14 @@ TEST_F(DOMNodeAttrTest, NamesTypesAndLinksOfAnHTMLPage)
         {"var s = document.createElement('script'); s.event = 'x'; '[' + s.event + ']'", "[]"},
         {"var e = document.createElement('em'); e.textContent = 'a<b'; e.textContent + e.childNodes.length", "a<b1"},
         {"e.firstChild.textContent + ',' + e.firstChild.nodeValue + ',' + e.nodeValue", "a<b,a<b,null"},
+        // The text of the whole subtree, without its comments.
+        {"var w = document.createElement('div'); w.appendChild(document.createTextNode('1'));"
+         " var i = document.createElement('i'); i.appendChild(document.createTextNode('<2>')); w.appendChild(i);"
+         " w.appendChild(document.createComment('c')); w.appendChild(document.createTextNode('3')); w.textContent",
+         "1<2>3"},
+        {"new DOMParser().parseFromString('<r>a<![CDATA[<b>]]><k>c<!--d--></k></r>', 'text/xml')"
+         ".documentElement.textContent",
+         "a<b>c"},
     };
     ExpectScripts(rows);
 }

@@ -38,6 +38,10 @@ TEST_F(DOMSearchTest, ListsAndMapsGiveTheirItemsByPosition)
         {"ps.item(1) + ',' + ps.item(-1)", "null,null"},
         {"ps.item()", "undefined"},
         {"document.getElementsByTagName('em').item(0)", "null"},
+        // However long the name, the answer is a list (of nothing here).
+        {"var long = new Array(101).join('n'); document.getElementsByTagName(long).length + ','"
+         " + document.getElementsByTagNameNS(null, long).length",
+         "0,0"},
         // A map by the order of its attributes.
         {"p.attributes.item(0).name + p.attributes.item(1).name + ',' + p.attributes.item(2)", "titlelang,null"},
         {"typeof p.attributes.namedItem + ',' + typeof p.item", "undefined,undefined"},

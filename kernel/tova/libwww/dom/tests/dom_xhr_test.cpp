@@ -23,6 +23,10 @@ std::string Answer(const std::string& status, const std::string& type, const std
 // "日本" in both sets.
 const std::string kUTF8Text = "\xE6\x97\xA5\xE6\x9C\xAC";
 const std::string kShiftJISText = "\x93\xFA\x96\x7B";
+// "日本語の文章です", long enough for its set to show in its bytes.
+const std::string kUTF8Sentence =
+    "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE6\x96\x87\xE7\xAB\xA0\xE3\x81\xA7\xE3\x81\x99";
+const std::string kShiftJISSentence = "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x95\xB6\x8F\xCD\x82\xC5\x82\xB7";
 
 class DOMXHRTest : public BrowserPageTest {
 protected:
@@ -32,12 +36,17 @@ protected:
         ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
         // Another host, which the redirect points at.
         fOther = std::make_unique<PageServer>(PageServer::Pages{
-            {"/utf8.txt", Answer("200 OK", "text/plain; charset=utf-8", kUTF8Text)}});
+            {"/utf8.txt", Answer("200 OK", "text/plain; charset=utf-8", kUTF8Text)},
+            {"/q.html", "<html><body><script>var n = 2;</script><p>q</p></body></html>"}});
         fOtherSite = "http://localhost:" + fOther->URL("").substr(std::strlen("http://127.0.0.1:"));
         fServer = std::make_unique<PageServer>(PageServer::Pages{
             {"/p.html", "<html><body><script>var n = 1;</script><p>p</p></body></html>"},
             {"/utf8.txt", Answer("200 OK", "text/plain; charset=utf-8", kUTF8Text)},
             {"/sjis.txt", Answer("200 OK", "text/plain; charset=Shift_JIS", kShiftJISText)},
+            {"/sentence.txt", Answer("200 OK", "text/plain; charset=utf-8", kUTF8Sentence)},
+            {"/declared.xml", Answer("200 OK", "text/xml", "<?xml version='1.0' encoding='Shift_JIS'?><t>" +
+                                                             kShiftJISSentence + "</t>")},
+            {"/bare-utf8.txt", Answer("200 OK", "text/plain", kUTF8Sentence)},
             {"/plain.txt", Answer("200", "text/plain", "bare", "X-Kind: plain\r\n")},
             {"/missing.txt", Answer("404 Not Found", "text/plain", "gone")},
             {"/post", Answer("200 OK", "text/plain", "posted")},
@@ -99,6 +108,24 @@ TEST_F(DOMXHRTest, ASynchronousGetPassesEveryStateAndGivesTheTextInTheScriptsSet
     EXPECT_EQ(Run("r.getResponseHeader('content-type') + '|' + r.getResponseHeader('X-None') + '|' +"
                   " (r.getAllResponseHeaders().indexOf('HTTP/') < 0)"),
               "text/plain; charset=utf-8||true");
+}
+
+// A response that names no character set is read as its bytes show: as the
+// set its XML declaration names, else as UTF-8, the set of XML.
+TEST_F(DOMXHRTest, AResponseWithoutItsSetIsReadInTheSetItsBytesShow)
+{
+    Run("function text(url) { var r = new XMLHttpRequest(); r.open('GET', url, false); r.send(); return r.responseText }"
+        "var named = text('sentence.txt');");
+    ASSERT_EQ(Run("named.length"), "8");
+    const struct {
+        const char* fURL;
+        const char* fExpected;
+    } rows[] = {{"bare-utf8.txt", "named"},
+                {"declared.xml", "\"<?xml version='1.0' encoding='Shift_JIS'?><t>\" + named + '</t>'"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fURL);
+        EXPECT_EQ(Run(("text('" + std::string(row.fURL) + "') === " + row.fExpected).c_str()), "true");
+    }
 }
 
 TEST_F(DOMXHRTest, StatusLinesAndMissingPages)
@@ -262,6 +289,53 @@ TEST_F(DOMXHRTest, AnAbortedRequestGoesBackToItsStartAndTellsNothing)
     for (int i = 0; i < 100; ++i)
         Step();
     EXPECT_EQ(Run("s.readyState + ';' + log.join() + ';' + s.status"), "0;1,2;0");
+}
+
+// A handler that opens its request again leaves it open for a later send,
+// as an abort and an open from the handler do.
+TEST_F(DOMXHRTest, ARequestOpenedAgainByItsHandlerStaysOpen)
+{
+    const struct {
+        const char* fAgain;
+        const char* fSeen;
+    } rows[] = {{"this.open('GET', 'plain.txt', true)", "1,2,3,4,1"},
+                {"this.abort(); this.open('GET', 'plain.txt', true)", "1,2,3,4,1"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fAgain);
+        const std::string setup =
+            std::string("var seen = []; var r = new XMLHttpRequest(); r.onreadystatechange = function () {"
+                        " seen.push(this.readyState); if (this.readyState == 4 && seen.length < 6) { ") +
+            row.fAgain + " } }; r.open('GET', 'utf8.txt', true); r.send()";
+        Run(setup.c_str());
+        EXPECT_EQ(WaitFor("seen.length >= 5", "seen.join()"), row.fSeen);
+        for (int i = 0; i < 50; ++i)
+            Step();
+        EXPECT_EQ(Run("r.readyState"), "1");
+        EXPECT_EQ(Run("try { r.send(); 'sent' } catch (e) { e.name }"), "sent");
+        EXPECT_EQ(WaitFor("r.readyState == 4", "seen.slice(5).join() + ';' + r.responseText"), "2,3,4;bare");
+    }
+}
+
+// A page left with requests in every state (the page that follows comes
+// from the other server, as this one holds its answer back): the next page
+// runs, and its own requests answer.
+TEST_F(DOMXHRTest, APageLeftWhileItsRequestsRunLetsThemGo)
+{
+    fServer->Hold("/slow.txt");
+    Run(kLogged);
+    Run("var a = logged(new XMLHttpRequest()); a.open('GET', 'slow.txt'); a.send();"
+        "var o = logged(new XMLHttpRequest()); o.open('GET', 'utf8.txt');"
+        "var x = new XMLHttpRequest(); x.open('GET', 'doc.xml', false); x.send();"
+        "var keep = x.responseXML.documentElement; var w = new XMLHttpRequest(); w.open('GET', 'mid.txt'); w.send()");
+    for (int i = 0; i < 20; ++i)
+        Step();
+    ASSERT_TRUE(ShowPage(*fOther, "/q.html", 1));
+    fServer->Release();
+    for (int i = 0; i < 100; ++i)
+        Step();
+    ASSERT_NE(fRoot->fScriptContext, nullptr);
+    EXPECT_EQ(Run("typeof a + ',' + n"), "undefined,2");
+    EXPECT_EQ(Run("var r = new XMLHttpRequest(); r.open('GET', 'utf8.txt', false); r.send(); r.readyState"), "4");
 }
 
 TEST_F(DOMXHRTest, AResponseThatFillsTheMemoryEndsTheRequestUntold)
