@@ -315,6 +315,8 @@ TEST_F(BrowserNPStreamTest, AFullPagePlugInThatLetsItsDataGoEndsTheDocumentsLoad
         {"about:ended.dcr", true, false, {"newstream about:ended.dcr", "write about:ended.dcr 5"}},
         {"about:refused.dcr", false, true,
          {"newstream about:refused.dcr", "write about:refused.dcr 5", "destroystream about:refused.dcr 1"}},
+        // Ended from inside its own write, the stream is not ended again.
+        {"about:both.dcr", true, true, {"newstream about:both.dcr", "write about:both.dcr 5"}},
     };
     for (const auto& row : rows) {
         gLog.destroyInWrite = row.fDestroyInWrite;

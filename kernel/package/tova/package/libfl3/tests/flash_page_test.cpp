@@ -360,7 +360,7 @@ TEST_F(FlashPageTest, ScriptsDriveTheMovieWhereItsScriptAccessLetsThem)
         const char* fX;
         const char* fMode;
         int32_t fPanned;
-    } far[] = {{"40000", "0", -32768}, {"-40000", "0", 32767}, {"20000000", "1", -32768}, {"-20000000", "1", 32767}};
+    } far[] = {{"40000", "0", -32768}, {"-40000", "0", 32767}, {"-32768", "0", 32767}, {"20000000", "1", -32768}, {"-20000000", "1", 32767}};
     for (const auto& f : far) {
         const int32_t before = FLStandIn_State(record->fPlayer).fPanX;
         EXPECT_FALSE(Call(record, "Pan", {f.fX, "0", f.fMode}).Threw());
