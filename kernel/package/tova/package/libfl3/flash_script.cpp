@@ -339,9 +339,13 @@ int32_t ToBridge(int32_t result, const TFlashLiteScriptResult& r, TNSPluginNDC_V
     }
     switch (r.fKind) {
     case TOVA_FLSCRIPT_BOOLEAN: *out = TNSPluginNDC_Value{TOVA_NSPLUGIN_NDC_BOOLEAN, r.fBoolean ? 1u : 0u}; break;
-    case TOVA_FLSCRIPT_NUMBER:
-        *out = TNSPluginNDC_Value{TOVA_NSPLUGIN_NDC_INTEGER, uintptr_t(intptr_t(int32_t(r.fNumber)))};
+    case TOVA_FLSCRIPT_NUMBER: {
+        // The bridge's numbers are 32-bit; a player's text can say more.
+        const double n = r.fNumber;
+        const int32_t held = !(n == n) ? 0 : n >= 2147483647.0 ? INT32_MAX : n <= -2147483648.0 ? INT32_MIN : int32_t(n);
+        *out = TNSPluginNDC_Value{TOVA_NSPLUGIN_NDC_INTEGER, uintptr_t(intptr_t(held))};
         break;
+    }
     case TOVA_FLSCRIPT_STRING: *out = TNSPluginNDC_Value{TOVA_NSPLUGIN_NDC_STRING, uintptr_t(r.fString)}; break;
     case TOVA_FLSCRIPT_SCRIPT: {
         // The bridge frees the text it evaluates.

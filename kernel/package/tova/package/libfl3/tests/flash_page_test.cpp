@@ -415,6 +415,8 @@ TEST_F(FlashPageTest, APagesScriptsDriveTheMovieThroughItsElement)
         {"m.TSetProperty('/', 10, '12'); m.TGetProperty('/', 10) + ',' + typeof m.TGetProperty('/', 10)", "12,string"},
         {"m.TSetPropertyNum('/', 13, '-10'); m.TGetPropertyNum('/', 13) + ',' + typeof m.TGetPropertyNum('/', 13)",
          "-10,number"},
+        {"m.TSetPropertyNum('/', 13, '99999999999'); m.TGetPropertyNum('/', 13)", "2147483647"},
+        {"m.TSetPropertyNum('/', 13, '-99999999999'); m.TGetPropertyNum('/', 13)", "-2147483648"},
         {"try { m.TCurrentLabel('/'); 'labelled' } catch (e) { 'thrown ' + e }", "thrown ERROR"},
         {"m.AllowScriptAccess = 'always'; m.LoadMovie(2, 'b.swf')", "undefined"},
     };
