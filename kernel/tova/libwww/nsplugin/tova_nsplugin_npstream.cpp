@@ -74,6 +74,22 @@ int32_t BrokenOrFailed(const TContent* content)
                                                                                : TOVA_NPREASON_NETWORK;
 }
 
+// The plug-in wants no more of the stream's data: its load stops. A
+// full-page plug-in's own data is the pane's document, which nothing else
+// reads: once the plug-in lets it go (to read it by ranges, or refusing a
+// write), so does the pane, and its load ends.
+void LetContentGo(TPageDepot* depot, tova_pix pix)
+{
+    const Record r = Read(depot, pix);
+    if (!r.fBase.fContent)
+        return;
+    TContent_Abort(r.fBase.fContent);
+    TContent* document = depot->fPane ? depot->fPane->fPageContent : nullptr;
+    if ((r.fFlags & TOVA_NPSTREAMINC_SOURCE) && (depot->fFlag & TOVA_DEPOT_FULLPAGE_PLUGIN) && document &&
+        TContent_ContentSpec(document) == TContent_ContentSpec(r.fBase.fContent))
+        TContent_Abort(document);
+}
+
 // The reason `destroystream` is given.
 int32_t CloseReason(const TContent* content, TStreamContent* streamContent)
 {
@@ -444,6 +460,12 @@ int32_t Deliver(TNSPlugin* registry, TPageDepot* depot, tova_pix pix)
         else
             w.fDelivered += taken < count ? taken : count;
     });
+    if (taken < 0 && Read(depot, pix).fState == TOVA_NPSTREAMINC_CLOSING) {
+        // The reason is read while the content still says how far it came.
+        Close(registry, depot, pix);
+        LetContentGo(depot, pix);
+        return -1;
+    }
     if (streamContent && taken > 0 && Read(depot, pix).fStreamContent == streamContent)
         (void)TStreamContent_Consume(streamContent, taken < count ? taken : count);
     return 0;
@@ -709,15 +731,6 @@ NPError TNSPlugin_DestroyNPStream(NPStream* stream)
             r.fState = TOVA_NPSTREAMINC_ENDING;
         r.fFlags &= ~uint32_t(TOVA_NPSTREAMINC_NOTIFY);
     });
-    const Record r = Read(depot, pix);
-    if (r.fBase.fContent)
-        TContent_Abort(r.fBase.fContent);
-    // A full-page plug-in's own data is the pane's document, which nothing
-    // else reads: once the plug-in lets it go (to read it by ranges), so
-    // does the pane, and its load ends.
-    TContent* document = depot->fPane ? depot->fPane->fPageContent : nullptr;
-    if ((r.fFlags & TOVA_NPSTREAMINC_SOURCE) && (depot->fFlag & TOVA_DEPOT_FULLPAGE_PLUGIN) && document &&
-        r.fBase.fContent && TContent_ContentSpec(document) == TContent_ContentSpec(r.fBase.fContent))
-        TContent_Abort(document);
+    LetContentGo(depot, pix);
     return NPERR_NO_ERROR;
 }

@@ -24,6 +24,9 @@ inline constexpr uint32_t kFlashLite_NoPluginsModeBits = 0x7;
 // A NUL-ended copy of length bytes of text, in the kernel's memory (freed
 // with tova_std_memory_free); nullptr when memory runs out.
 char* TFlashLite_Copy(const char* text, size_t length);
+// A colour name of the style sheets' table (any case), or "#" with exactly
+// six hexadecimal digits, as 0xRRGGBB; false for anything else.
+bool TFlashLite_ReadColour(const char* value, uint32_t* out);
 
 struct TFlashLiteWindowCount {
     TBrowserWindow* fWindow;

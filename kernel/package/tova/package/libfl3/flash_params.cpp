@@ -38,29 +38,6 @@ int32_t Hex(char c)
     return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
-// A colour name of the style sheets' table, or "#" with six hex digits.
-bool ReadColour(const char* value, uint32_t* out)
-{
-    const size_t length = std::strlen(value);
-    if (length == 7 && value[0] == '#') {
-        uint32_t rgb = 0;
-        for (size_t i = 1; i < 7; ++i) {
-            const int32_t d = Hex(value[i]);
-            if (d < 0) return false;
-            rgb = rgb << 4 | uint32_t(d);
-        }
-        *out = rgb;
-        return true;
-    }
-    char lower[32];
-    if (length == 0 || length >= sizeof(lower)) return false;
-    for (size_t i = 0; i <= length; ++i) lower[i] = Lower(value[i]);
-    const TCSSColorKeyword* named = CSSColorName_Lookup(lower, int32_t(length));
-    if (!named) return false;
-    *out = named->fColor & 0xFFFFFF;
-    return true;
-}
-
 int16_t LoopOf(const char* v) { return Same(v, "off") || Same(v, "false") ? 0 : 1; }
 int16_t QualityOf(const char* v)
 {
@@ -141,7 +118,7 @@ bool Store(TFlashLiteParams* p, uint32_t bit, const char* v)
     switch (bit) {
     case TOVA_FLASHLITE_PARAM_LOOP: p->fLoop = LoopOf(v); return true;
     case TOVA_FLASHLITE_PARAM_QUALITY: p->fQuality = QualityOf(v); return true;
-    case TOVA_FLASHLITE_PARAM_BGCOLOR: return ReadColour(v, &p->fBackground);
+    case TOVA_FLASHLITE_PARAM_BGCOLOR: return TFlashLite_ReadColour(v, &p->fBackground);
     case TOVA_FLASHLITE_PARAM_SCALE: p->fScale = ScaleOf(v); return true;
     case TOVA_FLASHLITE_PARAM_SALIGN: p->fAlign = AlignOf(v); return true;
     case TOVA_FLASHLITE_PARAM_SCRIPTACCESS: p->fScriptAccess = AccessOf(v); return true;
@@ -195,6 +172,28 @@ void TakeParam(TFlashLiteParams* p, uint32_t bit, const char* v, bool firstWins)
 }
 
 }  // namespace
+
+bool TFlashLite_ReadColour(const char* value, uint32_t* out)
+{
+    const size_t length = std::strlen(value);
+    if (length == 7 && value[0] == '#') {
+        uint32_t rgb = 0;
+        for (size_t i = 1; i < 7; ++i) {
+            const int32_t d = Hex(value[i]);
+            if (d < 0) return false;
+            rgb = rgb << 4 | uint32_t(d);
+        }
+        *out = rgb;
+        return true;
+    }
+    char lower[32];
+    if (length == 0 || length >= sizeof(lower)) return false;
+    for (size_t i = 0; i <= length; ++i) lower[i] = Lower(value[i]);
+    const TCSSColorKeyword* named = CSSColorName_Lookup(lower, int32_t(length));
+    if (!named) return false;
+    *out = named->fColor & 0xFFFFFF;
+    return true;
+}
 
 void TFlashLitePlugin_ParseParams(TFlashLitePlugin* instance, int32_t count, const char* const* names,
                                   const char* const* values)

@@ -15,7 +15,6 @@
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
-#include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/dom/tova_dom_plugin.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
@@ -171,13 +170,18 @@ int32_t Pan(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const ch
 {
     ADMIT(3, Check::kPlayer);
     if (!self->fHasWindow) return Throw(out);
-    int32_t x = int32_t(std::strtol(argv[0], nullptr, 10));
-    int32_t y = int32_t(std::strtol(argv[1], nullptr, 10));
-    if (std::strtol(argv[2], nullptr, 10) == 1) {
-        x = x * self->fWindow.fWidth / 100;
-        y = y * self->fWindow.fHeight / 100;
-    }
-    Ops(self).fPan(self->fPlayer, -x * 65536, -y * 65536);
+    const bool percent = std::strtol(argv[2], nullptr, 10) == 1;
+    // The page's numbers can lie beyond the player's 16.16 range: they pan as
+    // far as it goes, not wrapped round to the other side.
+    const auto Offset = [&](const char* text, int32_t extent) {
+        const int64_t limit = int64_t(1) << 31;
+        const auto Clamp = [&](int64_t v) { return v < -limit ? -limit : v > limit ? limit : v; };
+        int64_t v = Clamp(std::strtoll(text, nullptr, 10));
+        if (percent) v = Clamp(v * extent / 100);
+        v = -v * 65536;
+        return int32_t(v < -limit ? -limit : v >= limit ? limit - 1 : v);
+    };
+    Ops(self).fPan(self->fPlayer, Offset(argv[0], self->fWindow.fWidth), Offset(argv[1], self->fWindow.fHeight));
     return None(out);
 }
 
@@ -275,17 +279,7 @@ int32_t SetBackground(TFlashLitePlugin* self, const char* value)
 {
     if (!self || !self->fPlayer || !value) return TOVA_E_OK;
     uint32_t rgb = 0;
-    const size_t length = std::strlen(value);
-    bool ok = false;
-    if (length == 7 && value[0] == '#') {
-        char* end = nullptr;
-        rgb = uint32_t(std::strtoul(value + 1, &end, 16));
-        ok = end == value + 7;
-    } else if (const TCSSColorKeyword* named = CSSColorName_Lookup(value, int32_t(length))) {
-        rgb = named->fColor & 0xFFFFFF;
-        ok = true;
-    }
-    if (ok) TFlashLitePlugin_SetBgcolor(self, rgb);
+    if (TFlashLite_ReadColour(value, &rgb)) TFlashLitePlugin_SetBgcolor(self, rgb);
     return TOVA_E_OK;
 }
 
@@ -345,9 +339,13 @@ int32_t ToBridge(int32_t result, const TFlashLiteScriptResult& r, TNSPluginNDC_V
     }
     switch (r.fKind) {
     case TOVA_FLSCRIPT_BOOLEAN: *out = TNSPluginNDC_Value{TOVA_NSPLUGIN_NDC_BOOLEAN, r.fBoolean ? 1u : 0u}; break;
-    case TOVA_FLSCRIPT_NUMBER:
-        *out = TNSPluginNDC_Value{TOVA_NSPLUGIN_NDC_INTEGER, uintptr_t(intptr_t(int32_t(r.fNumber)))};
+    case TOVA_FLSCRIPT_NUMBER: {
+        // The bridge's numbers are 32-bit; a player's text can say more.
+        const double n = r.fNumber;
+        const int32_t held = !(n == n) ? 0 : n >= 2147483647.0 ? INT32_MAX : n <= -2147483648.0 ? INT32_MIN : int32_t(n);
+        *out = TNSPluginNDC_Value{TOVA_NSPLUGIN_NDC_INTEGER, uintptr_t(intptr_t(held))};
         break;
+    }
     case TOVA_FLSCRIPT_STRING: *out = TNSPluginNDC_Value{TOVA_NSPLUGIN_NDC_STRING, uintptr_t(r.fString)}; break;
     case TOVA_FLSCRIPT_SCRIPT: {
         // The bridge frees the text it evaluates.

@@ -20,6 +20,7 @@ struct Log {
     const char* requestURL = nullptr;
     const char* requestTarget = nullptr;
     bool destroyInWrite = false;
+    bool refuseWrite = false;        // `write` answers -1
     bool twice = false;
     uint16_t streamType = 1;  // what `newstream` chooses
     std::vector<std::string> types;  // the type each `newstream` was given
@@ -64,7 +65,7 @@ int32_t Write(NPP npp, NPStream* stream, int32_t, int32_t length, void* data)
     gLog.lines.push_back("write " + Tail(stream->url) + " " + std::to_string(length));
     if (gLog.destroyInWrite)
         (void)TNSPlugin_BrowserFuncs()->destroystream(npp, stream, 2);
-    return length;
+    return gLog.refuseWrite ? -1 : length;
 }
 int32_t WriteReady(NPP, NPStream*) { return 5; }
 NPError DestroyStream(NPP, NPStream* stream, NPError reason)
@@ -298,20 +299,36 @@ TEST_F(BrowserNPStreamTest, AStreamThePlugInEndsGetsNothingMore)
 }
 
 // A full-page plug-in that lets its own data go ends the document's load
-// with it: nothing else reads that document.
+// with it: nothing else reads that document. Refusing a write lets it go
+// as ending the stream does, and is told why the stream ended.
 TEST_F(BrowserNPStreamTest, AFullPagePlugInThatLetsItsDataGoEndsTheDocumentsLoad)
 {
-    gLog.destroyInWrite = true;
     const char kType[] = "application/x-director";
     const int32_t type = MIMEInfo_IDFindByX(&fBrowser.fMIMEInfo, kType, int32_t(sizeof(kType) - 1), TOVA_MIMEFIND_NAME);
     ASSERT_GE(type, 0);
-    TContent* arriving = LoadArriving("about:arriving.dcr", type, "0123456789");
-    ASSERT_NE(arriving, nullptr);
-    (void)RunBrowser();
-    ASSERT_EQ(fRoot->fPageContent, arriving);
-    EXPECT_EQ(Of("about:arriving.dcr"), (Lines{"newstream about:arriving.dcr", "write about:arriving.dcr 5"}));
-    EXPECT_TRUE(TContent_IsAbort(arriving)) << "its end never came, and is not waited for";
-    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
+    const struct {
+        const char* fURL;
+        bool fDestroyInWrite;
+        bool fRefuseWrite;
+        Lines fLines;
+    } rows[] = {
+        {"about:ended.dcr", true, false, {"newstream about:ended.dcr", "write about:ended.dcr 5"}},
+        {"about:refused.dcr", false, true,
+         {"newstream about:refused.dcr", "write about:refused.dcr 5", "destroystream about:refused.dcr 1"}},
+        // Ended from inside its own write, the stream is not ended again.
+        {"about:both.dcr", true, true, {"newstream about:both.dcr", "write about:both.dcr 5"}},
+    };
+    for (const auto& row : rows) {
+        gLog.destroyInWrite = row.fDestroyInWrite;
+        gLog.refuseWrite = row.fRefuseWrite;
+        TContent* arriving = LoadArriving(row.fURL, type, "0123456789");
+        ASSERT_NE(arriving, nullptr);
+        (void)RunBrowser();
+        ASSERT_EQ(fRoot->fPageContent, arriving);
+        EXPECT_EQ(Of(row.fURL), row.fLines);
+        EXPECT_TRUE(TContent_IsAbort(arriving)) << row.fURL << ": its end never came, and is not waited for";
+        EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0) << row.fURL;
+    }
 }
 
 // A stream is closed only once its instance lets go of it; closed, it leaves

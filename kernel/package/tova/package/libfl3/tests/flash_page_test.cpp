@@ -354,6 +354,18 @@ TEST_F(FlashPageTest, ScriptsDriveTheMovieWhereItsScriptAccessLetsThem)
     EXPECT_FALSE(Call(record, "Pan", {"10", "20", "1"}).Threw());
     EXPECT_EQ(FLStandIn_State(record->fPlayer).fPanX, -20);
     EXPECT_EQ(FLStandIn_State(record->fPlayer).fPanY, -20);
+    // A page's numbers far out of the player's fixed-point range pan as far
+    // as it goes that way, never the other way round.
+    const struct {
+        const char* fX;
+        const char* fMode;
+        int32_t fPanned;
+    } far[] = {{"40000", "0", -32768}, {"-40000", "0", 32767}, {"-32768", "0", 32767}, {"20000000", "1", -32768}, {"-20000000", "1", 32767}};
+    for (const auto& f : far) {
+        const int32_t before = FLStandIn_State(record->fPlayer).fPanX;
+        EXPECT_FALSE(Call(record, "Pan", {f.fX, "0", f.fMode}).Threw());
+        EXPECT_EQ(FLStandIn_State(record->fPlayer).fPanX - before, f.fPanned) << f.fX << " mode " << f.fMode;
+    }
     EXPECT_FALSE(Call(record, "SetVariable", {"greeting", "hi"}).Threw());
     Called got = Call(record, "GetVariable", {"greeting"});
     ASSERT_EQ(got.fOut.fKind, TOVA_FLSCRIPT_STRING);
@@ -363,6 +375,16 @@ TEST_F(FlashPageTest, ScriptsDriveTheMovieWhereItsScriptAccessLetsThem)
     EXPECT_EQ(Property(record, "BackgroundColor"), "#FF0000");
     ASSERT_EQ(TFlashLitePlugin_FindScriptProperty("BackgroundColor")->fSetter(record, "#00ff80"), TOVA_E_OK);
     EXPECT_EQ(Property(record, "BackgroundColor"), "#00FF80");
+    // Only six hexadecimal digits make a colour; a name is a name in any case.
+    const struct {
+        const char* fValue;
+        const char* fColour;
+    } colours[] = {{"#-00001", "#00FF80"}, {"#0x1234", "#00FF80"}, {"# 12345", "#00FF80"}, {"#+12345", "#00FF80"},
+                   {"Lime", "#00FF00"},    {"#12345g", "#00FF00"}, {"navy", "#000080"}};
+    for (const auto& c : colours) {
+        ASSERT_EQ(TFlashLitePlugin_FindScriptProperty("BackgroundColor")->fSetter(record, c.fValue), TOVA_E_OK);
+        EXPECT_EQ(Property(record, "BackgroundColor"), c.fColour) << c.fValue;
+    }
     record->fOperatorValue = 1;
     EXPECT_EQ(Call(record, "IsPlaying").fResult, TOVA_E_WOULDBLOCK) << "held: no answer yet";
     record->fOperatorValue = 0;
@@ -393,6 +415,8 @@ TEST_F(FlashPageTest, APagesScriptsDriveTheMovieThroughItsElement)
         {"m.TSetProperty('/', 10, '12'); m.TGetProperty('/', 10) + ',' + typeof m.TGetProperty('/', 10)", "12,string"},
         {"m.TSetPropertyNum('/', 13, '-10'); m.TGetPropertyNum('/', 13) + ',' + typeof m.TGetPropertyNum('/', 13)",
          "-10,number"},
+        {"m.TSetPropertyNum('/', 13, '99999999999'); m.TGetPropertyNum('/', 13)", "2147483647"},
+        {"m.TSetPropertyNum('/', 13, '-99999999999'); m.TGetPropertyNum('/', 13)", "-2147483648"},
         {"try { m.TCurrentLabel('/'); 'labelled' } catch (e) { 'thrown ' + e }", "thrown ERROR"},
         {"m.AllowScriptAccess = 'always'; m.LoadMovie(2, 'b.swf')", "undefined"},
     };
