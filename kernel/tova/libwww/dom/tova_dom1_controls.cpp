@@ -92,6 +92,17 @@ int32_t Integer(TJSThread* thr, const TJSValue* v)
     return TJSValue_ToInt32(&n, thr->fContext);
 }
 
+// A length asked of an options list: one past the most stays past it (as a
+// 32-bit integer 2^32 + 1 would be 1 and Infinity 0, dropping options).
+int32_t RequestedLength(TJSThread* thr, const TJSValue* v)
+{
+    TJSValue n;
+    TJSBuiltin_ToNumber(thr, v, &n);
+    const bool past = n.fKind == JS_PRM_PINF ||
+                      ((n.fKind == JS_PRM_DOUBLE || n.fKind == JS_PRM_INT) && TJSValue_Double(&n) > TOVA_DOM_MAX_OPTIONS);
+    return past ? TOVA_DOM_MAX_OPTIONS + 1 : TJSValue_ToInt32(&n, thr->fContext);
+}
+
 // A depot string as the slot's text (none: the empty one).
 int32_t StoredText(TJSThread* thr, TJSValue* slot, TString text)
 {
@@ -770,7 +781,7 @@ int32_t DOM1_ROAttr_long_unsignedlong(TJSThread* thr, TDOMBind* bind, TJSObject 
     case kSelect:
     case kOptionsCollection: {
         if (!read)
-            return TDOMControl_SetOptionsLength(thr, obj, Integer(thr, v)) == 0 ? 1 : 0;
+            return TDOMControl_SetOptionsLength(thr, obj, RequestedLength(thr, v)) == 0 ? 1 : 0;
         const TJSObject list = kind == kSelect ? TDOMNamed_OptionsList(thr, obj, &held) : obj;
         return list ? ListLength(thr, list, v) : 0;
     }
