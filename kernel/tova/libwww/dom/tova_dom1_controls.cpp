@@ -92,15 +92,19 @@ int32_t Integer(TJSThread* thr, const TJSValue* v)
     return TJSValue_ToInt32(&n, thr->fContext);
 }
 
-// A length asked of an options list: one past the most stays past it (as a
-// 32-bit integer 2^32 + 1 would be 1 and Infinity 0, dropping options).
+// A length asked of an options list: one past the most stays past it, and a
+// negative one stays negative (as 32-bit integers 2^32 + 1 would be 1, and
+// Infinity and -Infinity 0, dropping options).
 int32_t RequestedLength(TJSThread* thr, const TJSValue* v)
 {
     TJSValue n;
     TJSBuiltin_ToNumber(thr, v, &n);
-    const bool past = n.fKind == JS_PRM_PINF ||
-                      ((n.fKind == JS_PRM_DOUBLE || n.fKind == JS_PRM_INT) && TJSValue_Double(&n) > TOVA_DOM_MAX_OPTIONS);
-    return past ? TOVA_DOM_MAX_OPTIONS + 1 : TJSValue_ToInt32(&n, thr->fContext);
+    const bool finite = n.fKind == JS_PRM_DOUBLE || n.fKind == JS_PRM_INT;
+    if (n.fKind == JS_PRM_PINF || (finite && TJSValue_Double(&n) > TOVA_DOM_MAX_OPTIONS))
+        return TOVA_DOM_MAX_OPTIONS + 1;
+    if (n.fKind == JS_PRM_NINF || (finite && TJSValue_Double(&n) < 0))
+        return -1;
+    return TJSValue_ToInt32(&n, thr->fContext);
 }
 
 // A depot string as the slot's text (none: the empty one).
