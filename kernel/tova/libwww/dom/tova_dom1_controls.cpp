@@ -92,6 +92,21 @@ int32_t Integer(TJSThread* thr, const TJSValue* v)
     return TJSValue_ToInt32(&n, thr->fContext);
 }
 
+// A length asked of an options list: one past the most stays past it, and a
+// negative one stays negative (as 32-bit integers 2^32 + 1 would be 1, and
+// Infinity and -Infinity 0, dropping options).
+int32_t RequestedLength(TJSThread* thr, const TJSValue* v)
+{
+    TJSValue n;
+    TJSBuiltin_ToNumber(thr, v, &n);
+    const bool finite = n.fKind == JS_PRM_DOUBLE || n.fKind == JS_PRM_INT;
+    if (n.fKind == JS_PRM_PINF || (finite && TJSValue_Double(&n) > TOVA_DOM_MAX_OPTIONS))
+        return TOVA_DOM_MAX_OPTIONS + 1;
+    if (n.fKind == JS_PRM_NINF || (finite && TJSValue_Double(&n) < 0))
+        return -1;
+    return TJSValue_ToInt32(&n, thr->fContext);
+}
+
 // A depot string as the slot's text (none: the empty one).
 int32_t StoredText(TJSThread* thr, TJSValue* slot, TString text)
 {
@@ -770,7 +785,7 @@ int32_t DOM1_ROAttr_long_unsignedlong(TJSThread* thr, TDOMBind* bind, TJSObject 
     case kSelect:
     case kOptionsCollection: {
         if (!read)
-            return TDOMControl_SetOptionsLength(thr, obj, Integer(thr, v)) == 0 ? 1 : 0;
+            return TDOMControl_SetOptionsLength(thr, obj, RequestedLength(thr, v)) == 0 ? 1 : 0;
         const TJSObject list = kind == kSelect ? TDOMNamed_OptionsList(thr, obj, &held) : obj;
         return list ? ListLength(thr, list, v) : 0;
     }

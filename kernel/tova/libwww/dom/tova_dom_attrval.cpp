@@ -451,7 +451,10 @@ int32_t TDOMAttr_WidthOrHeight(TJSThread* thread, TJSObject element, const char*
     const Place p = PlaceOf(thread, element);
     TBrowserPane* pane = p.fDoc ? TNetDoc_Pane(p.fDoc) : nullptr;
     TPageLayout* layout = pane ? TBrowserPane_PageLayout(pane) : nullptr;
-    const tova_pix box = layout ? TPageEditor_ElementBoxPix(&layout->fEditor, p.fItem) : tova_pix_nil;
+    // The layout's own element for the document's item: the two trees number their items apart.
+    const tova_pix laid_element = layout && p.fItem ? TPageEditor_ElementOfDocNode(&layout->fEditor, p.fItem)
+                                                     : tova_pix_nil;
+    const tova_pix box = laid_element ? TPageEditor_ElementBoxPix(&layout->fEditor, laid_element) : tova_pix_nil;
     int32_t laid_out = 0;
     if (box) {
         if (const TEditorInlineStyle* style = TPageEditor_LocateInlineStyle(&layout->fEditor, box)) {

@@ -614,5 +614,15 @@ int32_t TNSPluginNDC_RunEventHandler(NPP instance, const TNSPluginNDC_EventHandl
     if (argument)
         url += std::string(", ") + argument;
     url += ");";
-    return (TNSPlugin_BrowserFuncs()->geturl(instance, url.c_str(), "_self") & 0xffff) ? -1 : 0;
+    // A script URL's escapes are decoded before it runs: each percent of the
+    // handler, the id and the argument is escaped so the script runs as written.
+    std::string escaped;
+    escaped.reserve(url.size());
+    for (const char c : url) {
+        if (c == '%')
+            escaped += "%25";
+        else
+            escaped += c;
+    }
+    return (TNSPlugin_BrowserFuncs()->geturl(instance, escaped.c_str(), "_self") & 0xffff) ? -1 : 0;
 }

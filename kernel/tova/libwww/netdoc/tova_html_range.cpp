@@ -106,6 +106,12 @@ int32_t ClassBeginRange(TContentParser* self, tova_pix parent, uint32_t flags)
     // The fragment is body content of a document that exists.
     parser->fFlag = kept | TOVA_HTML_PARSER_FLAG_INBODY | TOVA_HTML_PARSER_FLAG_VISUALCONTENT |
                     TOVA_HTML_PARSER_FLAG_PARTIAL | TOVA_HTML_PARSER_FLAG_HASHTML | TOVA_HTML_PARSER_FLAG_HASHEAD;
+    // Markup written into a select (or its group) is a select's content, whose
+    // options the body's rules would drop.
+    const int32_t parent_token = TPageOutline_HTMLToken(outline, parent);
+    if (!(flags & TOVA_HTML_RANGE_PLAINTEXT) &&
+        (parent_token == TOVA_HTML_TAG_SELECT || parent_token == TOVA_HTML_TAG_OPTGROUP))
+        parser->fFlag |= TOVA_HTML_PARSER_FLAG_INSELECT;
     const uint32_t raw = FragmentRawKind(parser, parent, (flags & TOVA_HTML_RANGE_PLAINTEXT) != 0);
     TextHTMLParser_SetRawKind(parser, raw, raw ? TPageOutline_HTMLToken(outline, parent) : -1);
     parser->fRawTextToken = -1;

@@ -222,6 +222,12 @@ TEST_F(DOMControlsTest, OptionListsGrowShrinkAndTakeOptionsByIndex)
         {"var s = document.getElementById('s'), o = s.options;"
          "try { o.length = 10001; 'kept' } catch (e) { e.code + ',' + o.length }",
          "1,3"},
+        // A length past the most is refused however far past, and a negative one changes
+        // nothing however far below: neither wraps to a small length.
+        {"var codes = [], at = [4294967297, 2147483648, Infinity, -1, -Infinity, -4294967295];"
+         " for (var i = 0; i < at.length; ++i)"
+         " { try { o.length = at[i]; codes.push(o.length) } catch (e) { codes.push('e' + e.code) } } codes.join()",
+         "e1,e1,e1,3,3,3"},
         // The most, on a select the page does not show (not laid out option by option).
         {"var d = document.createElement('select'); d.length = 10000; d.length + ',' + d.options.length",
          "10000,10000"},

@@ -47,6 +47,11 @@ TEST_F(DOMGeometryTest, OffsetsSizesAndParentsFollowTheLayout)
         // An image answers its laid-out size, whatever its attributes say.
         {"var i = document.getElementById('i'); (i.width === i.offsetWidth) + ',' + (i.width > 0) + ',' + i.height",
          "true,true,30"},
+        // An image with no layout box and no size attribute has no size, whether it is
+        // not in the page or not shown.
+        {"var made = new Image(), hidden = document.createElement('img'); hidden.style.display = 'none';"
+         "document.body.appendChild(hidden); made.width + ',' + made.height + ',' + hidden.width + ',' + hidden.height",
+         "0,0,0,0"},
         {"document.width", "246"},
     };
     ExpectScripts(rows);

@@ -16,6 +16,15 @@ protected:
         fBrowser.fBrowserFlag &= ~uint32_t(TOVA_BROWSER_IN_SCRIPTPROGRESS);
         return result;
     }
+    template <size_t N>
+    void ExpectPageScripts(const ScriptRow (&rows)[N])
+    {
+        for (const ScriptRow& row : rows) {
+            SCOPED_TRACE(row.fSource);
+            EXPECT_EQ(RunAsPage(row.fSource), row.fResult);
+            RunWindow();
+        }
+    }
 };
 
 TEST_F(DOMMarkupTest, MarkupAndTextAreReadAndReplaced)
@@ -86,6 +95,24 @@ TEST_F(DOMMarkupTest, InsertionsGoWhereTheirKeywordSays)
         EXPECT_EQ(RunAsPage(row.fSource), row.fResult);
         RunWindow();
     }
+}
+
+// Markup written into a select is read as a select's content: its options stay options.
+TEST_F(DOMMarkupTest, MarkupWrittenIntoASelectKeepsItsOptions)
+{
+    Open("http://a.example/s.html", "<select id=s><option>a</option></select>");
+    const ScriptRow rows[] = {
+        {"var s = document.getElementById('s'); s.innerHTML = '<option value=1>n1<option>n2';"
+         "s.options.length + ',' + s.options[0].value + ',' + s.options[1].text",
+         "2,1,n2"},
+        {"s.insertAdjacentHTML('beforeEnd', '<optgroup label=g><option>n3</optgroup>x<b>y</b>');"
+         "s.options.length + ',' + s.lastChild.tagName + ',' + s.options[2].text",
+         "3,OPTGROUP,n3"},
+        {"s.lastChild.innerHTML = '<option>n4</option><option>n5</option>'; s.options.length", "4"},
+        // Inside an option its markup is read as before: only the select and its groups take options.
+        {"s.options[0].innerHTML = 'o<i>1</i>'; s.options[0].text", "o1"},
+    };
+    ExpectPageScripts(rows);
 }
 
 // While its end has not come, an element's links and markup are not read:

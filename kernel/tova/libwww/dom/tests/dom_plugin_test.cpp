@@ -305,6 +305,14 @@ TEST_F(DOMPluginTest, AnEmbedReachesItsPluginsObject)
     ASSERT_EQ(TNSPluginNDC_RunEventHandler(record.fNPInstance, &found, nullptr), 0);
     RunWindow();
     EXPECT_EQ(Run("window.hit"), "it's\\:undefined");
+    // The text runs as a script URL, whose escapes are decoded: a percent in
+    // the id, the handler or the argument must stay the percent it was.
+    EXPECT_EQ(Run("q.id = \"a%27)+(window.hit='injected')+('\"; window.hit = 'before'; q.id.length"), "32");
+    found.fId = "a%27)+(window.hit='injected')+('";
+    found.fHandler = "window.hit = this.id + ':' + event + ':' + '100%25'";
+    ASSERT_EQ(TNSPluginNDC_RunEventHandler(record.fNPInstance, &found, "'%41'"), 0);
+    RunWindow();
+    EXPECT_EQ(Run("window.hit"), "a%27)+(window.hit='injected')+(':%41:100%25");
 }
 
 // An object element whose end has not come yet (its parameters may still
