@@ -676,9 +676,9 @@ int32_t DOM1_MixAttr_DOMString_HTMLCollection_long_rows(TJSThread* thr, TDOMBind
     if (rows_list) {
         if (!read)
             return 0;
-        const void* tr = HTMLElement_Find("tr", 2);
-        return TDOMBind_SimpleList(TDOMBindClass_OfEngine(thr->fClass), thr, obj, kRowsToken, tr,
-                                   TOVA_DOM_TRAVERSE_MODE_TAG, kHTMLCollection, v)
+        // The rows walk does not enter a row: a nested table's rows are its own.
+        return TDOMBind_SimpleList(TDOMBindClass_OfEngine(thr->fClass), thr, obj, kRowsToken, nullptr,
+                                   TOVA_DOM_TRAVERSE_MODE_ROWS, kHTMLCollection, v)
                    ? 1
                    : 0;
     }
