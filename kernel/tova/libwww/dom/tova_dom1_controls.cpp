@@ -740,10 +740,7 @@ int32_t DOM1_RWAttr_DOMString_long_value(TJSThread* thr, TDOMBind* bind, TJSObje
     const tova_bool get = read ? tova_true : tova_false;
     switch (Kind(interface_id)) {
     case kAttr:
-        // An attribute node's value; a write reaches its owner's outline attribute.
-        if (!TDOMAttr_GetOrSetValue(thr, obj, v, get, tova_false))
-            return 0;
-        return read || TDOMAttr_WriteBack(thr, obj) != TOVA_E_NOMEM ? 1 : 0;
+        return TDOMAttr_NodeValue(thr, obj, v, get);
     case kSelect: return TDOMControl_SelectValue(thr, obj, tova_false, v, get);
     case kOption:
     case kInput:
