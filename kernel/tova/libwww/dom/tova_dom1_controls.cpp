@@ -691,9 +691,9 @@ int32_t DOM1_MixAttr_DOMString_HTMLCollection_long_rows(TJSThread* thr, TDOMBind
     if (rows_list) {
         if (!read)
             return 0;
-        const void* tr = HTMLElement_Find("tr", 2);
-        return TDOMBind_SimpleList(TDOMBindClass_OfEngine(thr->fClass), thr, obj, kRowsToken, tr,
-                                   TOVA_DOM_TRAVERSE_MODE_TAG, kHTMLCollection, v)
+        // The rows walk does not enter a row: a nested table's rows are its own.
+        return TDOMBind_SimpleList(TDOMBindClass_OfEngine(thr->fClass), thr, obj, kRowsToken, nullptr,
+                                   TOVA_DOM_TRAVERSE_MODE_ROWS, kHTMLCollection, v)
                    ? 1
                    : 0;
     }
@@ -755,10 +755,7 @@ int32_t DOM1_RWAttr_DOMString_long_value(TJSThread* thr, TDOMBind* bind, TJSObje
     const tova_bool get = read ? tova_true : tova_false;
     switch (Kind(interface_id)) {
     case kAttr:
-        // An attribute node's value; a write reaches its owner's outline attribute.
-        if (!TDOMAttr_GetOrSetValue(thr, obj, v, get, tova_false))
-            return 0;
-        return read || TDOMAttr_WriteBack(thr, obj) != TOVA_E_NOMEM ? 1 : 0;
+        return TDOMAttr_NodeValue(thr, obj, v, get);
     case kSelect: return TDOMControl_SelectValue(thr, obj, tova_false, v, get);
     case kOption:
     case kInput:

@@ -768,6 +768,10 @@ int32_t DOM1_RWAttr_DOMString_data(TJSThread* thr, TDOMBind* bind, TJSObject obj
 {
     if (!v)
         return 1;
+    // An attribute node's nodeValue is its value.
+    constexpr int32_t kAttributeNode = 2;
+    if (DOMBind_GetNodeType(ClassOf(thr), interface_id) == kAttributeNode)
+        return TDOMAttr_NodeValue(thr, obj, v, mode == TOVA_DOM_MODE_READ ? tova_true : tova_false);
     Node node;
     const bool chardata = KindOf(thr, interface_id, kCharacterData) ||
                           DOMBind_GetNodeType(ClassOf(thr), interface_id) == 7;

@@ -243,6 +243,13 @@ TJSString TDOMAttr_GetOrSetValue(TJSThread* thread, TJSObject node, TJSValue* sl
     return copy;
 }
 
+int32_t TDOMAttr_NodeValue(TJSThread* thread, TJSObject node, TJSValue* slot, tova_bool get)
+{
+    if (!TDOMAttr_GetOrSetValue(thread, node, slot, get, tova_false))
+        return 0;
+    return get || TDOMAttr_WriteBack(thread, node) != TOVA_E_NOMEM ? 1 : 0;
+}
+
 int32_t TDOMAttr_WriteBack(TJSThread* thread, TJSObject node)
 {
     const TDOMBindEntry* entry = TDOMAttr_Entry(thread, node);

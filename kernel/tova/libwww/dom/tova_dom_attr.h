@@ -43,6 +43,9 @@ TJSString TDOMAttr_GetOrSetValue(TJSThread* thread, TJSObject node, TJSValue* sl
                                  tova_bool capitalise);
 // The owner's outline attribute set from the node; 0 without an owner.
 int32_t TDOMAttr_WriteBack(TJSThread* thread, TJSObject node);
+// An attribute node's value read into the slot, or the slot's value set and
+// written to its owner's outline attribute: 1, or 0 short of memory.
+int32_t TDOMAttr_NodeValue(TJSThread* thread, TJSObject node, TJSValue* slot, tova_bool get);
 
 // ---- Maps --------------------------------------------------------------------------------
 // The element's map, made and built from the outline on first use; nil

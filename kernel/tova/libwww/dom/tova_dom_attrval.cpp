@@ -408,12 +408,9 @@ int32_t TDOMAttr_FirstText(TJSThread* thread, TJSObject node, TJSValue* slot)
     const Place p = PlaceOf(thread, node);
     TPageOutline* outline = p.fDoc ? &p.fDoc->fOutline : nullptr;
     const tova_pix child = outline ? TTree_FirstChild(&outline->fTree, p.fItem) : tova_pix_nil;
-    if (!child)
+    // A script may put an element first: the node then has no text of its own.
+    if (!child || TPageOutline_ItemTypeID(outline, child) != TOVA_OUTLINE_TYPEID_TEXT)
         return Answer(thread, slot, "", 0);
-    if (TPageOutline_ItemTypeID(outline, child) != TOVA_OUTLINE_TYPEID_TEXT) {
-        TOVA_ASSERT_MSG(tova_false, "a first child of text");
-        return Answer(thread, slot, "", 0);
-    }
     TOutlineText record;
     const void* data = TTree_LockItem(&outline->fTree, child);
     if (!data)

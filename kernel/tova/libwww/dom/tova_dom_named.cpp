@@ -1,8 +1,10 @@
 // DOM bindings: named and indexed properties of DOM objects.
 #include "tova/libwww/dom/tova_dom_named.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "script/tjs_core.h"
 #include "script/tjs_engine.h"
@@ -31,8 +33,6 @@ namespace {
 
 // Engine option under which "version" reads as a property of every DOM object.
 constexpr uint32_t kOptionCompatibility = 0x4;
-
-constexpr int32_t kNameMax = 128;
 
 // The list's item of the mode (an index for NTH, a text for ID and NAME).
 int32_t Search(TJSThread* thread, TJSObject list, int32_t mode, int32_t index, const char* text, int32_t length,
@@ -306,11 +306,11 @@ TJSObject TDOMNamed_OptionsList(TJSThread* thread, TJSObject select, TJSValue* o
 
 int32_t TDOMBind_NamedItem(TJSThread* thread, TJSObject object, TJSFixed name, TJSValue* out)
 {
-    char text[kNameMax];
-    const int32_t length = TJSCore_FixedCopy(name, text, kNameMax - 1);
-    if (length >= kNameMax - 1)
-        return 0;
-    text[length] = 0;
+    // Pages name forms and controls at any length: the whole name is looked up.
+    std::string copy(size_t(std::max<int32_t>(TJSCore_FixedLength(name), 0)), '\0');
+    const int32_t length = TJSCore_FixedCopy(name, copy.data(), int32_t(copy.size()));
+    copy.resize(size_t(length));
+    const char* text = copy.c_str();
     const int32_t interface_id = TDOMObj_GetInterface(thread->fClass, object);
     int32_t index = 0;
     const bool indexed = TDOMNamed_ScanIndex(text, length, &index);
@@ -413,7 +413,7 @@ int32_t TDOMBind_NamedItem(TJSThread* thread, TJSObject object, TJSFixed name, T
         if (hooked == TOVA_E_OK || hooked == TOVA_E_WOULDBLOCK)
             return 1;
     }
-    if (thread->fContext && (thread->fContext->fOptions & kOptionCompatibility) && std::strcmp(text, "version") == 0) {
+    if (thread->fContext && (thread->fContext->fOptions & kOptionCompatibility) && copy == "version") {
         const TJSString version = TJSString_NewCS("1.1.1.1");
         if (!version) {
             TJSThread_SetMemoryError(thread);

@@ -49,6 +49,9 @@ TEST_F(DOMAttrTest, TheMapBecomesWhatAttributesAreReadFrom)
         {"p.getAttributeNode('title') === p.attributes[0]", "true"},
         // A node's value changed is the element's attribute at once.
         {"p.getAttributeNode('title').value = 'U'; p.getAttribute('title')", "U"},
+        // Its nodeValue is its value, read and written alike.
+        {"p.getAttributeNode('title').nodeValue", "U"},
+        {"p.getAttributeNode('title').nodeValue = 'V'; p.getAttribute('title') + p.title", "VV"},
         // A write through the element reaches the map's node too.
         {"p.setAttribute('lang', 'fr'); p.getAttributeNode('lang').value", "fr"},
         {"p.setAttribute('dir', 'rtl'); p.attributes.length", "3"},

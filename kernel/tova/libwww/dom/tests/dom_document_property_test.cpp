@@ -80,3 +80,26 @@ TEST_F(DOMDocumentPropertyTest, AFormsEndIsNoElementOfTheLists)
 }
 
 }  // namespace
+
+// A long name is a name like any other: the form, the document, the
+// window and the select each find what carries it.
+TEST_F(DOMDocumentPropertyTest, ALongNameFindsWhatCarriesIt)
+{
+    const std::string name(140, 'n');
+    const std::string page = "<form name=" + name + "><input name=" + name + "><select><option name=" + name +
+                             ">o</option></select></form>";
+    Open("http://a.example/long.html", page.c_str());
+    const std::string quoted = "'" + name + "'";
+    const std::string sources[] = {
+        "document[" + quoted + "].nodeName",
+        "window[" + quoted + "].nodeName",
+        "document.forms[0][" + quoted + "].nodeName",
+        "document.forms[0].elements[" + quoted + "].nodeName",
+        "document.getElementsByTagName('select')[0][" + quoted + "].nodeName",
+    };
+    const char* const expected[] = {"FORM", "FORM", "INPUT", "INPUT", "OPTION"};
+    for (size_t i = 0; i < std::size(sources); ++i) {
+        SCOPED_TRACE(sources[i]);
+        EXPECT_EQ(Run(sources[i].c_str()), expected[i]);
+    }
+}

@@ -57,6 +57,10 @@ TEST_F(DOMMarkupTest, MarkupAndTextAreReadAndReplaced)
         {"var op = document.getElementById('op'); op.text = 'two'; op.text + op.childNodes.length", "two1"},
         {"document.getElementById('s').text", "var k = 2;"},
         {"document.getElementById('s').text = 'x'; document.getElementById('s').text", "var k = 2;"},
+        // A script whose first child a script made an element has no text to run.
+        {"var e = document.createElement('script'); e.appendChild(document.createElement('b'));"
+         "e.appendChild(document.createTextNode('x')); '[' + e.text + ']'",
+         "[]"},
         {"document.body.text = 'red'; document.body.getAttribute('text') + ' ' + document.body.text",
          "red #ff0000"},
         {"typeof document.getElementById('t').text", "undefined"},

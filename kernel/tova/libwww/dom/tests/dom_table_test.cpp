@@ -11,6 +11,10 @@ TEST_F(DOMTableTest, RowsAndCellsGoWhereTheirIndexSays)
          "<table id=t><tbody id=b><tr id=r0><td id=a>a</td><td id=c>c</td></tr>"
          "<tr id=r1><td><table id=inner><tr><td>i</td></tr></table></td></tr></tbody></table>");
     const ScriptRow rows[] = {
+        // A nested table's rows are its own, not the outer table's or section's.
+        {"var t = document.getElementById('t'), b = document.getElementById('b');"
+         "[t.rows.length, t.rows[1].id, b.rows.length, document.getElementById('inner').rows.length].join()",
+         "2,r1,2,1"},
         // A table whose last child is a body puts a row at its end there.
         {"var t = document.getElementById('t'), b = document.getElementById('b');"
          "var r = t.insertRow(-1); r.id = 'end'; (r.parentNode === b) + ',' + b.lastChild.id + ',' + r.tagName",
