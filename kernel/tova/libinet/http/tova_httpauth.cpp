@@ -931,13 +931,12 @@ TString THTTPAuthCache_MakeCredentials(THTTPAuthCache* cache, tova_pix info, tov
     if (scheme < TOVA_HTTP_AUTH_TYPE_BASIC || scheme > TOVA_HTTP_AUTH_TYPE_DIGEST || !cache->fSchemeProc[scheme])
         return tova_vhandle_nil;
     const int32_t target = Read<THTTPAuthEntry>(cache, TTree_Parent(&cache->fTree, info)).fTarget;
-    // The procedure counts the Digest nonce in the info itself; its page stays
-    // put while it is locked, whatever the procedure allocates.
-    auto* locked = static_cast<THTTPAuthInfo*>(TTree_LockItem(&cache->fTree, info));
-    if (!locked)
-        return tova_vhandle_nil;
-    const TString value = cache->fSchemeProc[scheme](cache, target, locked, method, url, entity_hash);
-    TTree_UnlockItem(&cache->fTree, info);
+    // The procedure counts the Digest nonce in the info: it works on a copy,
+    // which goes back once it is done. The tree keeps its items at 4-byte
+    // places, where the record's pointers may not be read in place.
+    THTTPAuthInfo record = Read<THTTPAuthInfo>(cache, info);
+    const TString value = cache->fSchemeProc[scheme](cache, target, &record, method, url, entity_hash);
+    Write(cache, info, record);
     return value;
 }
 
