@@ -19,6 +19,9 @@ void SkipWhite(const char** text, int32_t* length)
 // Wraps like a 32-bit register: the integer-only reader never leaves 32 bits.
 int32_t Wrap32(double d)
 {
+    // So many digits that the value overflowed: nothing of it fits a register.
+    if (!std::isfinite(d))
+        return 0;
     const double m = std::fmod(std::trunc(d), 4294967296.0);
     return int32_t(uint32_t(int64_t(m < 0 ? m + 4294967296.0 : m)));
 }

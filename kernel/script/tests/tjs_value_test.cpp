@@ -343,6 +343,18 @@ TEST(NumberHelpers, TestsAndRadixPrefixes)
         EXPECT_EQ(rest_length, p.rest) << p.text;
     }
 
+    // The integer-only reader wraps as a 32-bit register; digits past any
+    // double's range leave nothing of the value.
+    const std::string many(400, 'f');
+    for (const Parse& p : {Parse{"0x1ffffffff", 0, -1, 0}, Parse{many.c_str(), 16, 0, 0}}) {
+        const char* rest;
+        int32_t rest_length;
+        JSUtil_ParseRadix(p.text, int32_t(strlen(p.text)), p.radix, true, &rest, &rest_length, &v);
+        ASSERT_EQ(v.fKind, JS_PRM_INT) << p.text;
+        EXPECT_EQ(v.fWord1, p.expected) << p.text;
+        EXPECT_EQ(rest_length, p.rest) << p.text;
+    }
+
     // Rounding carries through nines; out of the first digit it raises the point.
     char digits[4];
     EXPECT_EQ(JSUtil_GenerateDigits(0.196, 10, 2, digits), 0);
