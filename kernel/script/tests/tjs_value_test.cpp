@@ -327,29 +327,22 @@ TEST(NumberHelpers, TestsAndRadixPrefixes)
     TJSValue_SetNumber(&v, JS_PRM_DOUBLE, 3.0);
     EXPECT_TRUE(TJSValue_IsOdd(&v));
 
+    // The integer-only reader wraps as a 32-bit register; digits past any
+    // double's range leave nothing of the value.
+    const std::string many(400, 'f');
     struct Parse {
         const char* text;
         int32_t radix;
         int32_t expected;
         int32_t rest;
+        bool integerOnly = false;
     };
     for (const Parse& p : {Parse{"0x1f", 0, 31, 0}, Parse{"017", 0, 15, 0}, Parse{"19", 0, 19, 0},
-                           Parse{" -ffz", 16, -255, 1}, Parse{"0x10", 16, 16, 0}, Parse{"z", 36, 35, 0}}) {
+                           Parse{" -ffz", 16, -255, 1}, Parse{"0x10", 16, 16, 0}, Parse{"z", 36, 35, 0},
+                           Parse{"0x1ffffffff", 0, -1, 0, true}, Parse{many.c_str(), 16, 0, 0, true}}) {
         const char* rest;
         int32_t rest_length;
-        JSUtil_ParseRadix(p.text, int32_t(strlen(p.text)), p.radix, false, &rest, &rest_length, &v);
-        ASSERT_EQ(v.fKind, JS_PRM_INT) << p.text;
-        EXPECT_EQ(v.fWord1, p.expected) << p.text;
-        EXPECT_EQ(rest_length, p.rest) << p.text;
-    }
-
-    // The integer-only reader wraps as a 32-bit register; digits past any
-    // double's range leave nothing of the value.
-    const std::string many(400, 'f');
-    for (const Parse& p : {Parse{"0x1ffffffff", 0, -1, 0}, Parse{many.c_str(), 16, 0, 0}}) {
-        const char* rest;
-        int32_t rest_length;
-        JSUtil_ParseRadix(p.text, int32_t(strlen(p.text)), p.radix, true, &rest, &rest_length, &v);
+        JSUtil_ParseRadix(p.text, int32_t(strlen(p.text)), p.radix, p.integerOnly, &rest, &rest_length, &v);
         ASSERT_EQ(v.fKind, JS_PRM_INT) << p.text;
         EXPECT_EQ(v.fWord1, p.expected) << p.text;
         EXPECT_EQ(rest_length, p.rest) << p.text;
