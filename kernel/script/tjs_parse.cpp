@@ -126,6 +126,10 @@ bool Parser::JumpOut(int32_t base, bool is_break)
         if (At(i).fName)
             name = At(i).fName;
     int32_t unwind = 0, target = -1;
+    // The continue label of the last for-in passed on the way down: a
+    // continue to an outer loop leaves each for-in it passes, but a continue
+    // to a labelled for-in goes on with that for-in's own frame.
+    int32_t passed_forin = -1;
     bool found = false;
     for (int32_t i = keyword - 1; i >= base && !found; --i) {
         const Entry& e = At(i);
@@ -135,6 +139,8 @@ bool Parser::JumpOut(int32_t base, bool is_break)
                 target = is_break ? e.fLabel1 : e.fLabel2;
                 if (target < 0)
                     return Syntax(kTJSMessage_UndefinedLabel);
+                if (!is_break && passed_forin == target)
+                    --unwind;
                 break;
             }
         } else if (IsLoop(e.fSymbol) || (is_break && e.fSymbol == JS_RSRV_SWITCH)) {
@@ -144,7 +150,9 @@ bool Parser::JumpOut(int32_t base, bool is_break)
                 ++unwind;
             break;
         }
-        if (e.fSymbol == JS_RSRV_WITH || e.fSymbol == JS_RSRV_TRY || (is_break && e.fSymbol == JS_INST_FORIN))
+        if (e.fSymbol == JS_INST_FORIN)
+            passed_forin = e.fLabel2;
+        if (e.fSymbol == JS_RSRV_WITH || e.fSymbol == JS_RSRV_TRY || e.fSymbol == JS_INST_FORIN)
             ++unwind;
     }
     if (!found)
