@@ -16,10 +16,10 @@ bool Parser::Finish(TJSFunction* fn)
         return Memory();
     const int32_t n = TJSCore_ArrayLength(fn->fCode);
     auto target = [&](int32_t label) {
-        int32_t t = -1;
+        uint32_t t = kJSLabelUnset;
         if (label >= 0 && label < TJSCore_ArrayLength(fn->fLabels))
             TJSCore_ArrayGet(fn->fLabels, label, &t);
-        return t < 0 ? -1 : (t & 0xFFFFFF);
+        return t == kJSLabelUnset ? -1 : int32_t(t & 0xFFFFFF);
     };
     for (int32_t i = 0; i < n; ++i) {
         TJSCode code;

@@ -198,6 +198,22 @@ int32_t SpinsForever(TJSThread*, TJSValue*, TJSObject, TJSRegArray*)
     return 0;
 }
 
+// Jumps out of statements nested past the 128th code array (a switch body
+// each) land where they should: the array number fills a label's top byte.
+TEST_F(InterpTest, JumpsOutOfDeeplyNestedSwitchesLandInTheCode)
+{
+    for (const int depth : {127, 128, 200, 254}) {
+        std::string source = "var r = '';";
+        for (int i = 0; i < depth; ++i)
+            source += " switch (1) { case 1:";
+        source += " r += 'in'; break;";
+        for (int i = 0; i < depth; ++i)
+            source += " }";
+        source += " r + ':out'";
+        EXPECT_EQ(Run(source.c_str()), "in:out") << depth;
+    }
+}
+
 TEST_F(InterpTest, LoopGuardFiresAfterAMillionBackwardJumps)
 {
     // Each pass jumps back once: the guard fires at the 1,000,001st.
