@@ -121,6 +121,8 @@ bool Parser::LoopLabels(int32_t keyword, int32_t continue_label)
 bool Parser::JumpOut(int32_t base, bool is_break)
 {
     const int32_t keyword = Find(is_break ? JS_RSRV_BREAK : JS_RSRV_CONTINUE, base);
+    // Its errors are on the keyword's line: the token after it, read already, may be lines further.
+    const int32_t line = At(keyword).fToken.fLine;
     TJSFixed name = 0;
     for (int32_t i = keyword + 1; i < Depth(); ++i)
         if (At(i).fName)
@@ -138,7 +140,7 @@ bool Parser::JumpOut(int32_t base, bool is_break)
                 found = true;
                 target = is_break ? e.fLabel1 : e.fLabel2;
                 if (target < 0)
-                    return Syntax(kTJSMessage_UndefinedLabel);
+                    return Syntax(kTJSMessage_UndefinedLabel, line);
                 if (!is_break && passed_forin == target)
                     --unwind;
                 break;
@@ -156,7 +158,8 @@ bool Parser::JumpOut(int32_t base, bool is_break)
             ++unwind;
     }
     if (!found)
-        return Syntax(name ? kTJSMessage_UndefinedLabel : is_break ? kTJSMessage_InvalidBreak : kTJSMessage_InvalidContinue);
+        return Syntax(name ? kTJSMessage_UndefinedLabel : is_break ? kTJSMessage_InvalidBreak : kTJSMessage_InvalidContinue,
+                      line);
     return EmitOp(JS_INST_J, At(keyword).fToken, target, unwind,
                   is_break ? kJSCode_BreakJump : kJSCode_ContinueJump);
 }
@@ -581,7 +584,7 @@ bool Parser::Run()
         case 99: ok = VarName(base); continue;
         case 91:
             if (fUnit->fFn->fCodeKind == JS_CODETYPE_GLOBAL) {
-                ok = Syntax(kTJSMessage_InvalidReturn);
+                ok = Syntax(kTJSMessage_InvalidReturn, At(Depth() - 2).fToken.fLine);
                 continue;
             }
             if (!fExtended && (fLineBreak || symbol == JS_OP_RBRACE || symbol == kEnd)) {

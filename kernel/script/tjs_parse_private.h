@@ -133,13 +133,14 @@ struct Parser {
         TJSThread_SetMemoryError(fThread);
         return false;
     }
-    bool Syntax(const char* message)
+    // On `line`, or (0) on the line of the token read last.
+    bool Syntax(const char* message, int32_t line = 0)
     {
         TJSThread_RaiseErrorMessage(fThread, kTJSError_Syntax, "%s", uintptr_t(message));
-        TJSThread_SetErrorLine(fThread, fLine);
+        TJSThread_SetErrorLine(fThread, line > 0 ? line : fLine);
         return false;
     }
-    bool Syntax(int32_t message) { return Syntax(TJSCore_Message(message)); }
+    bool Syntax(int32_t message, int32_t line = 0) { return Syntax(TJSCore_Message(message), line); }
     // What was expected (nil: nothing in particular) followed by what was found instead.
     bool Unexpected(const char* expected)
     {
