@@ -16,6 +16,17 @@ void SkipWhite(const char** text, int32_t* length)
     }
 }
 
+// x times ten to the power, in steps that neither overflow nor underflow
+// before the result does.
+double ScaleByTen(double x, int64_t power)
+{
+    for (; power > 300 && std::isfinite(x); power -= 300)
+        x *= 1e300;
+    for (; power < -300 && x != 0; power += 300)
+        x *= 1e-300;
+    return x * TJSCore_PowerOfTen(int32_t(power));
+}
+
 // Wraps like a 32-bit register: the integer-only reader never leaves 32 bits.
 int32_t Wrap32(double d)
 {
@@ -156,16 +167,26 @@ void JSUtil_ParseDecimal(const char* text, int32_t length, bool integer_only, co
     int32_t digits = 0;
     int32_t fraction = 0;
     bool point = false;
+    // The same digits, but those past a double's range counted as powers of
+    // ten rather than taken, for a text whose value only overflows on the
+    // way ("1000...0e-400").
+    double kept = 0;
+    int32_t kept_power = 0;
     while (n > 0) {
         if (*p == '.' && !point) {
             point = true;
         } else if (*p >= '0' && *p <= '9') {
             ++digits;
+            const bool keep = kept < 1e300;
+            if (keep)
+                kept = kept * 10 + (*p - '0');
             if (!point) {
                 value = value * 10 + (*p - '0');
+                kept_power += keep ? 0 : 1;
             } else if (!integer_only) {
                 value = value * 10 + (*p - '0');
                 ++fraction;
+                kept_power -= keep ? 1 : 0;
             }
         } else {
             break;
@@ -206,7 +227,10 @@ void JSUtil_ParseDecimal(const char* text, int32_t length, bool integer_only, co
     }
     const int32_t power = exponent - fraction;
     // A zero stays zero under any power: an infinite power of ten would make it NaN.
-    StoreParsed(out, value == 0 ? 0 : value * TJSCore_PowerOfTen(power), negative, power < 0);
+    const double scale = value == 0 ? 0 : TJSCore_PowerOfTen(power);
+    const bool in_range = std::isfinite(value) && std::isfinite(scale) && scale != 0;
+    StoreParsed(out, value == 0 ? 0 : in_range ? value * scale : ScaleByTen(kept, exponent + kept_power), negative,
+                power < 0);
 }
 
 void JSUtil_StringToNumber(const char* text, int32_t length, bool integer_only, const char** rest,

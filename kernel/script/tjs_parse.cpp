@@ -16,10 +16,10 @@ bool Parser::Finish(TJSFunction* fn)
         return Memory();
     const int32_t n = TJSCore_ArrayLength(fn->fCode);
     auto target = [&](int32_t label) {
-        int32_t t = -1;
+        uint32_t t = kJSLabelUnset;
         if (label >= 0 && label < TJSCore_ArrayLength(fn->fLabels))
             TJSCore_ArrayGet(fn->fLabels, label, &t);
-        return t < 0 ? -1 : (t & 0xFFFFFF);
+        return t == kJSLabelUnset ? -1 : int32_t(t & 0xFFFFFF);
     };
     for (int32_t i = 0; i < n; ++i) {
         TJSCode code;
@@ -121,11 +121,17 @@ bool Parser::LoopLabels(int32_t keyword, int32_t continue_label)
 bool Parser::JumpOut(int32_t base, bool is_break)
 {
     const int32_t keyword = Find(is_break ? JS_RSRV_BREAK : JS_RSRV_CONTINUE, base);
+    // Its errors are on the keyword's line: the token after it, read already, may be lines further.
+    const int32_t line = At(keyword).fToken.fLine;
     TJSFixed name = 0;
     for (int32_t i = keyword + 1; i < Depth(); ++i)
         if (At(i).fName)
             name = At(i).fName;
     int32_t unwind = 0, target = -1;
+    // The continue label of the last for-in passed on the way down: a
+    // continue to an outer loop leaves each for-in it passes, but a continue
+    // to a labelled for-in goes on with that for-in's own frame.
+    int32_t passed_forin = -1;
     bool found = false;
     for (int32_t i = keyword - 1; i >= base && !found; --i) {
         const Entry& e = At(i);
@@ -134,7 +140,9 @@ bool Parser::JumpOut(int32_t base, bool is_break)
                 found = true;
                 target = is_break ? e.fLabel1 : e.fLabel2;
                 if (target < 0)
-                    return Syntax(kTJSMessage_UndefinedLabel);
+                    return Syntax(kTJSMessage_UndefinedLabel, line);
+                if (!is_break && passed_forin == target)
+                    --unwind;
                 break;
             }
         } else if (IsLoop(e.fSymbol) || (is_break && e.fSymbol == JS_RSRV_SWITCH)) {
@@ -144,11 +152,14 @@ bool Parser::JumpOut(int32_t base, bool is_break)
                 ++unwind;
             break;
         }
-        if (e.fSymbol == JS_RSRV_WITH || e.fSymbol == JS_RSRV_TRY || (is_break && e.fSymbol == JS_INST_FORIN))
+        if (e.fSymbol == JS_INST_FORIN)
+            passed_forin = e.fLabel2;
+        if (e.fSymbol == JS_RSRV_WITH || e.fSymbol == JS_RSRV_TRY || e.fSymbol == JS_INST_FORIN)
             ++unwind;
     }
     if (!found)
-        return Syntax(name ? kTJSMessage_UndefinedLabel : is_break ? kTJSMessage_InvalidBreak : kTJSMessage_InvalidContinue);
+        return Syntax(name ? kTJSMessage_UndefinedLabel : is_break ? kTJSMessage_InvalidBreak : kTJSMessage_InvalidContinue,
+                      line);
     return EmitOp(JS_INST_J, At(keyword).fToken, target, unwind,
                   is_break ? kJSCode_BreakJump : kJSCode_ContinueJump);
 }
@@ -573,7 +584,7 @@ bool Parser::Run()
         case 99: ok = VarName(base); continue;
         case 91:
             if (fUnit->fFn->fCodeKind == JS_CODETYPE_GLOBAL) {
-                ok = Syntax(kTJSMessage_InvalidReturn);
+                ok = Syntax(kTJSMessage_InvalidReturn, At(Depth() - 2).fToken.fLine);
                 continue;
             }
             if (!fExtended && (fLineBreak || symbol == JS_OP_RBRACE || symbol == kEnd)) {

@@ -36,8 +36,10 @@ enum : uint32_t {
     kJSCode_ForUpdateJump = 0x200,  // a for loop's back jump after its update (whose value is no statement's)
 };
 
-// A label target: (array number << 24) + record index.
+// A label target: (array number << 24) + record index, unsigned, since the
+// array numbers run up to 255.
 inline constexpr int32_t kJSCodeArrayLimit = 0x1000000;
+inline constexpr uint32_t kJSLabelUnset = 0xFFFFFFFFu;
 
 struct TJSFunction {
     TJSFixed fName;  // nil: anonymous or global code
@@ -46,7 +48,7 @@ struct TJSFunction {
     TJSCoreArray* fParams;    // TJSFixed, in order
     TJSCoreArray* fVars;      // TJSFixed of var declarations
     TJSCoreArray* fChildren;  // TJSFunction*, in source order, one reference each
-    TJSCoreArray* fLabels;    // int32_t targets, emptied once resolved
+    TJSCoreArray* fLabels;    // uint32_t targets, emptied once resolved
     int32_t fRefCount;
     TJSString fSource;  // the whole source, one reference
     int32_t fSourceOffset;

@@ -133,13 +133,14 @@ struct Parser {
         TJSThread_SetMemoryError(fThread);
         return false;
     }
-    bool Syntax(const char* message)
+    // On `line`, or (0) on the line of the token read last.
+    bool Syntax(const char* message, int32_t line = 0)
     {
         TJSThread_RaiseErrorMessage(fThread, kTJSError_Syntax, "%s", uintptr_t(message));
-        TJSThread_SetErrorLine(fThread, fLine);
+        TJSThread_SetErrorLine(fThread, line > 0 ? line : fLine);
         return false;
     }
-    bool Syntax(int32_t message) { return Syntax(TJSCore_Message(message)); }
+    bool Syntax(int32_t message, int32_t line = 0) { return Syntax(TJSCore_Message(message), line); }
     // What was expected (nil: nothing in particular) followed by what was found instead.
     bool Unexpected(const char* expected)
     {
@@ -299,7 +300,7 @@ struct Parser {
 
     int32_t NewLabel()
     {
-        const int32_t none = -1;
+        const uint32_t none = kJSLabelUnset;
         const int32_t label = TJSCore_ArrayAppend(fUnit->fFn->fLabels, &none);
         if (label < 0)
             Memory();
@@ -309,7 +310,7 @@ struct Parser {
     {
         if (label < 0)
             return;
-        const int32_t target = (array << 24) + TJSCore_ArrayLength(fUnit->fArrays[array]);
+        const uint32_t target = uint32_t(array) << 24 | uint32_t(TJSCore_ArrayLength(fUnit->fArrays[array]));
         TJSCore_ArraySet(fUnit->fFn->fLabels, label, &target);
     }
     void SetLabel(int32_t label) { SetLabelIn(label, fUnit->fCurrent); }
@@ -353,10 +354,10 @@ struct Parser {
         }
         TJSCoreArray* labels = fUnit->fFn->fLabels;
         for (int32_t i = 0; i < TJSCore_ArrayLength(labels); ++i) {
-            int32_t target;
+            uint32_t target;
             TJSCore_ArrayGet(labels, i, &target);
-            if (target >= 0 && (target >> 24) == from) {
-                target = (into << 24) + base + (target & 0xFFFFFF);
+            if (target != kJSLabelUnset && int32_t(target >> 24) == from) {
+                target = uint32_t(into) << 24 | (uint32_t(base) + (target & 0xFFFFFF));
                 TJSCore_ArraySet(labels, i, &target);
             }
         }

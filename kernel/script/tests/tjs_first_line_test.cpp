@@ -79,7 +79,8 @@ TEST_F(FirstLineTest, MessageTexts)
 // a denormal power stays above zero (squaring would round both away).
 TEST_F(FirstLineTest, ScalingByPow)
 {
-    for (const auto& [text, expected] : {std::pair{"1e-297", 1e-297}, {"3e-320", 3e-320}, {"2.5e-300", 25 * std::pow(10.0, -301)}}) {
+    for (const auto& [text, expected] : {std::pair{"1e-297", 1e-297}, {"3e-320", 3e-320}, {"2.5e-300", 25 * std::pow(10.0, -301)},
+                                         {"1e-302", std::pow(10.0, -302)}}) {
         const char* rest = nullptr;
         int32_t rest_length = 0;
         TJSValue v;

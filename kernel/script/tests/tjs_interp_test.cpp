@@ -64,6 +64,17 @@ TEST_F(InterpTest, OperationsGiveTheirValues)
         {"var i = 0, s = 0; do { s += i } while (++i < 5); s", "10"},
         {"var i, s = ''; for (i = 0; i < 3; i++) { if (i == 1) continue; s += i } s", "02"},
         {"outer: for (var i = 0; i < 3; i++) { for (;;) { continue outer } } i", "3"},
+        // A continue to an outer loop leaves the for-in it is in; one to a
+        // labelled for-in goes on with it.
+        {"var s = ''; o: for (var i = 0; i < 2; i++) { for (var k in {a: 1, b: 2}) { s += i + k; continue o } } s",
+         "0a1a"},
+        {"var s = ''; o: for (var a in {x: 1, y: 1}) { for (var b in {p: 1, q: 1}) { s += a + b; continue o } } s",
+         "xpyp"},
+        {"var s = ''; o: for (var i = 0; i < 2; i++) { with ({}) { for (var k in {a: 1}) {"
+         " try { s += i; continue o } finally { s += 'f' } } } } s",
+         "0f1f"},
+        {"var s = ''; o: for (var a in {x: 1, y: 1}) { s += a; continue o } s", "xy"},
+        {"var s = ''; o: p: for (var a in {x: 1, y: 1}) { for (;;) { s += a; continue o } } s", "xy"},
         {"var s = ''; l: { s += 'a'; break l; s += 'b' } s", "a"},
         {"var f = function () { return this }; f() === this", "true"},
         {"var re = /a+/; re === re", "true"},
@@ -185,6 +196,22 @@ int32_t SpinsForever(TJSThread*, TJSValue*, TJSObject, TJSRegArray*)
 {
     ++gSpins;
     return 0;
+}
+
+// Jumps out of statements nested past the 128th code array (a switch body
+// each) land where they should: the array number fills a label's top byte.
+TEST_F(InterpTest, JumpsOutOfDeeplyNestedSwitchesLandInTheCode)
+{
+    for (const int depth : {127, 128, 200, 254}) {
+        std::string source = "var r = '';";
+        for (int i = 0; i < depth; ++i)
+            source += " switch (1) { case 1:";
+        source += " r += 'in'; break;";
+        for (int i = 0; i < depth; ++i)
+            source += " }";
+        source += " r + ':out'";
+        EXPECT_EQ(Run(source.c_str()), "in:out") << depth;
+    }
 }
 
 TEST_F(InterpTest, LoopGuardFiresAfterAMillionBackwardJumps)

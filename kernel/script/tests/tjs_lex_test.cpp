@@ -126,6 +126,31 @@ TEST_F(LexTest, TokensOfEachKind)
         EXPECT_EQ(Lex(c.source), c.tokens) << c.source;
 }
 
+// Digits past a double's range, brought back by the exponent, keep the
+// number's value: the digits alone overflow to infinity, their power of ten
+// to zero, and their product was NaN or infinity.
+TEST_F(LexTest, LongNumbersScaledBackByTheirExponentKeepTheirValue)
+{
+    const struct {
+        const char* digits;
+        int zeros;
+        const char* exponent;
+        const char* tokens;
+    } cases[] = {
+        {"1", 400, "e-400", "LT1 d:1"},
+        {"1", 310, "e-10", "LT1 d:1e+300"},
+        {"1", 300, "e-400", "LT1 d:1e-100"},
+        {"1", 20, "e-330", "LT1 d:1e-310"},
+        {"1234567.5", 0, "e-323", "LT1 d:1.23457e-317"},
+        {"1", 400, "", "LT1 Infinity"},
+        {"1", 400, "e-10", "LT1 Infinity"},
+    };
+    for (const auto& c : cases) {
+        const std::string source = c.digits + std::string(size_t(c.zeros), '0') + c.exponent;
+        EXPECT_EQ(Lex(source), c.tokens) << c.digits << " " << c.zeros << c.exponent;
+    }
+}
+
 TEST_F(LexTest, LineTerminatorsCarryTheirLineAndTheNextLineStart)
 {
     const std::string source = "a\r\n\nb";

@@ -264,6 +264,12 @@ TEST_F(ParseTest, SyntaxErrorsSayWhatWasMissingAndWhere)
         {"x = {a 1}", "error: : is missing. This is an unexpected symbol. 1 @1"},
         {"}", "error: This is an unexpected symbol. } @1"},
         {"a.if", "error: Identifier is missing. This is an unexpected symbol. if @1"},
+        // A jump's or a return's error is on its own line, not on that of the token after it.
+        {"a = 1;\nbreak;\n\nb", "error: Label used in the break statement does not exist. @2"},
+        {"a = 1;\ncontinue\n\nb", "error: Label used in the continue statement does not exist. @2"},
+        {"x: {\n  continue x;\n}", "error: Undefined label has been used. @2"},
+        {"while (1) {\n  break y;\n\n}", "error: Undefined label has been used. @2"},
+        {"a = 1;\nreturn\n\nb", "error: There is an invalid return statement. @2"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Compile(c.source), c.error) << c.source;
