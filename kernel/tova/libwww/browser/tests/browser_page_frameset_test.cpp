@@ -8,6 +8,7 @@
 #include "tova/libwww/depot/tova_page_depot_timer.h"
 #include "tova/libwww/depot/tova_page_save.h"
 #include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_frame.h"
 
 namespace {
 
@@ -1055,6 +1056,70 @@ TEST_F(FramesetPageTest, ASavedFramesetHoldsItsFramesOnlyWithTheSubPanes)
     EXPECT_EQ(made(false, TOVA_PAGESAVE_MAKE_SUBPANES), all);
     EXPECT_EQ(made(true, 0), all);
     EXPECT_EQ(TBrowser_WindowMakePageSaveInfo(&fBrowser, nullptr, nullptr, 0), -1);
+}
+
+// Each column and row of a frameset takes its border from the last cell
+// that lies in it: that cell's frame, or the defaults (silver, a frame
+// border, resizable) for a cell without one. The counts are the page's own:
+// a frameset of 100,000 by 100,000 cells and two frames is refused as too
+// many cells, and its borders are still read once per entry, not per cell.
+TEST_F(FramesetPageTest, EachBorderEntryTakesTheLastCellInItsColumnOrRow)
+{
+    constexpr uint32_t kSilver = 0xC0C0C0;
+    std::string huge;
+    for (int i = 0; i < 100000; ++i) huge += i ? ",*" : "*";
+    const std::string frames = "<frame name=a src=one.html bordercolor=#ff0000 frameborder=0 noresize>"
+                               "<frame name=b src=two.html><frame name=c src=one.html>"
+                               "<frame name=d src=two.html bordercolor=#0000ff noresize><frame name=e src=one.html>";
+    struct Entry {
+        uint32_t fColor;
+        int32_t fNoResize;
+        int32_t fFrameBorder;
+        bool operator==(const Entry&) const = default;
+    };
+    const Entry red{0xFF0000, 1, 0}, blue{0x0000FF, 1, 1}, plain{kSilver, 0, 1}, none{kSilver, 0, 1};
+    struct Row {
+        const char* fName;
+        std::string fSet;
+        std::vector<Entry> fColumns, fRows;  // empty: not looked at
+        const char* fTree;
+    } const rows[] = {
+        {"one cell left without a frame", "<frameset cols='*,*,*' rows='*,*'>" + frames,
+         {blue, plain, none}, {plain, none}, "a=one.html b=two.html c=one.html d=two.html e=one.html ="},
+        {"a cell for each frame", "<frameset cols='*,*' rows='*'><frame name=a frameborder=0 bordercolor=red noresize>"
+                                  "<frame name=b noresize>",
+         {red, Entry{kSilver, 1, 1}}, {Entry{kSilver, 1, 1}}, "a=about:blank b=about:blank"},
+        {"more frames than cells", "<frameset cols='*'>" + frames, {red}, {red}, "a=one.html"},
+        {"a huge count", "<frameset cols='" + huge + "' rows='" + huge + "'>" + frames, {}, {}, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Write("borders.html", "<html>" + row.fSet + "</frameset></html>");
+        Open("borders.html");
+        EXPECT_EQ(Tree(fRoot), row.fTree);
+        TPageEditor* editor = &TBrowserPane_PageParts(fRoot)->fLayout.fEditor;
+        const tova_pix record = TPageEditor_RootFrameSetRecord(editor);
+        ASSERT_NE(record, tova_pix_nil);
+        const TFrameSetSpec& spec = TPageDepot_ReadFrame(TBrowserPane_PageDepot(fRoot), record).fFrameSet;
+        ASSERT_NE(spec.fEntries, tova_handle_nil);
+        const auto* entries = static_cast<const TFrameSetSpecEntry*>(tova_std_handle_lock(spec.fEntries));
+        auto read = [&](int32_t from, size_t n) {
+            std::vector<Entry> got;
+            for (size_t k = 0; k < n; ++k) {
+                const TFrameSetSpecEntry& e = entries[from + int32_t(k)];
+                got.push_back(Entry{uint32_t(e.fBorderColor), e.fNoResize, e.fFrameBorder});
+            }
+            return got;
+        };
+        EXPECT_TRUE(read(0, row.fColumns.size()) == row.fColumns);
+        EXPECT_TRUE(read(spec.fCols, row.fRows.size()) == row.fRows);
+        if (row.fColumns.empty()) {
+            // Every entry of the huge frameset lies past the frames' cells.
+            EXPECT_TRUE(read(0, 1) == std::vector<Entry>{none});
+            EXPECT_TRUE(read(spec.fCols + spec.fRows - 1, 1) == std::vector<Entry>{none});
+        }
+        tova_std_handle_unlock(spec.fEntries);
+    }
 }
 
 }  // namespace
