@@ -536,7 +536,12 @@ tova_pix TPageEditor_FrameSetCellElement(TPageEditor* editor, tova_pix frameset_
     const tova_pix parent = TTree_Parent(tree, record);
     if (!parent || parent == depot->fFrameRoot)
         return tova_pix_nil;
-    const TFrameSetSpec& spec = TPageDepot_ReadFrame(depot, parent).fFrameSet;
+    const TPageFrame set = TPageDepot_ReadFrame(depot, parent);
+    // The element given is the nearest one laid out: a frameset that got no
+    // cell of its own passes its parent's table, whose cells are not its.
+    if (TPageEditor_Read(editor, frameset_element, &TEditorElement::fDocNode) != set.fFrameElement)
+        return tova_pix_nil;
+    const TFrameSetSpec& spec = set.fFrameSet;
     int64_t n = 0;
     for (tova_pix at = TTree_FirstChild(tree, parent); at && at != record; at = TTree_Next(tree, at))
         ++n;
