@@ -4,6 +4,7 @@
 #include "tova/libwww/browser/tests/page_load_support.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
+#include "tova/libwww/browser/tova_browser_target.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot_timer.h"
 #include "tova/libwww/depot/tova_page_save.h"
@@ -1120,6 +1121,45 @@ TEST_F(FramesetPageTest, EachBorderEntryTakesTheLastCellInItsColumnOrRow)
         }
         tova_std_handle_unlock(spec.fEntries);
     }
+}
+
+// A frameset nested in a page's frameset is part of that page: the parent
+// frame of a frame in it is the page's pane, not the nested frameset's pane
+// (which shows no page of its own). "_parent" names it, as the scripts'
+// `parent` does, so a link to "_parent" replaces the whole frameset.
+TEST_F(FramesetPageTest, TheParentOfAFrameInANestedFramesetIsThePageHoldingIt)
+{
+    Write("up.html", "<html><body><a href=two.html target=_parent>up</a></body></html>");
+    Write("nest.html", "<html><frameset cols='*,*'><frame name=a src=one.html><frameset rows='*,*'>"
+                       "<frame name=b src=up.html><frame name=c src=one.html></frameset></frameset></html>");
+    Open("nest.html");
+    ASSERT_EQ(Tree(fRoot), "a=one.html [b=up.html c=one.html]");
+    TBrowserPane* a = fRoot->fFirstChild;
+    TBrowserPane* nested = a->fNextSibling;
+    TBrowserPane* b = nested->fFirstChild;
+    struct Row {
+        const char* fName;
+        TBrowserPane* fFrame;
+        TBrowserPane* fParent;
+    } const rows[] = {
+        {"a frame of the page's frameset", a, fRoot},
+        {"a frame of the nested frameset", b, fRoot},
+        {"the nested frameset's pane", nested, fRoot},
+        {"the page", fRoot, fRoot},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        EXPECT_EQ(TBrowserPane_ParentFrame(row.fFrame), row.fParent);
+        EXPECT_EQ(TBrowserWindow_FindTargetPane(fWindow, row.fFrame, "_parent"), row.fParent);
+    }
+    TPageFocusState* state = TPageDepot_FocusState(b);
+    ASSERT_NE(state, nullptr);
+    ASSERT_NE(state->fHead[TOVA_EVT_NEXT], nullptr);
+    ASSERT_TRUE(TBrowser_SetFocus(&fBrowser, fWindow, b, state->fHead[TOVA_EVT_NEXT], 0, 0));
+    ASSERT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
+    (void)RunBrowser();
+    EXPECT_EQ(Shown(fRoot), "two.html");
+    EXPECT_EQ(Tree(fRoot), "");
 }
 
 }  // namespace
