@@ -331,6 +331,16 @@ protected:
         }
         return text;
     }
+    // The select key on the first link of the pane's page, and what it started.
+    void FollowFirstLink(TBrowserPane* pane)
+    {
+        TPageFocusState* state = TPageDepot_FocusState(pane);
+        ASSERT_NE(state, nullptr);
+        ASSERT_NE(state->fHead[TOVA_EVT_NEXT], nullptr);
+        ASSERT_TRUE(TBrowser_SetFocus(&fBrowser, fWindow, pane, state->fHead[TOVA_EVT_NEXT], 0, 0));
+        ASSERT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
+        (void)RunBrowser();
+    }
     std::string fDir;
     TAWSInterface fPanes{};
     const TAWSInterface* fSavedPanes = nullptr;
@@ -1152,14 +1162,23 @@ TEST_F(FramesetPageTest, TheParentOfAFrameInANestedFramesetIsThePageHoldingIt)
         EXPECT_EQ(TBrowserPane_ParentFrame(row.fFrame), row.fParent);
         EXPECT_EQ(TBrowserWindow_FindTargetPane(fWindow, row.fFrame, "_parent"), row.fParent);
     }
-    TPageFocusState* state = TPageDepot_FocusState(b);
-    ASSERT_NE(state, nullptr);
-    ASSERT_NE(state->fHead[TOVA_EVT_NEXT], nullptr);
-    ASSERT_TRUE(TBrowser_SetFocus(&fBrowser, fWindow, b, state->fHead[TOVA_EVT_NEXT], 0, 0));
-    ASSERT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
-    (void)RunBrowser();
+    ASSERT_NO_FATAL_FAILURE(FollowFirstLink(b));
     EXPECT_EQ(Shown(fRoot), "two.html");
     EXPECT_EQ(Tree(fRoot), "");
+}
+
+// The select key follows a link into the frame its target names, however
+// long the name.
+TEST_F(FramesetPageTest, ALinkLoadsIntoTheFrameOfALongName)
+{
+    const std::string name(70, 'n');
+    Write("longmenu.html", "<html><body><a href=two.html target=" + name + ">two</a></body></html>");
+    Write("longset.html", "<html><frameset cols='*,*'><frame name=menu src=longmenu.html><frame name=" + name +
+                              " src=one.html></frameset></html>");
+    Open("longset.html");
+    ASSERT_EQ(Tree(fRoot), "menu=longmenu.html " + name + "=one.html");
+    ASSERT_NO_FATAL_FAILURE(FollowFirstLink(fRoot->fFirstChild));
+    EXPECT_EQ(Tree(fRoot), "menu=longmenu.html " + name + "=two.html");
 }
 
 }  // namespace
