@@ -46,6 +46,21 @@ tova_bool TBrowserPane_SetName(TBrowserPane* pane, const char* name)
     return tova_true;
 }
 
+TBrowserPane* TBrowserPane_ParentFrame(TBrowserPane* pane)
+{
+    TBrowserPane* up = pane->fPage.fParent;
+    if (!up)
+        return pane;
+    // A nested frameset's pane holds frames but no page: its frames belong
+    // to the page of the frameset it is nested in.
+    auto holdsPage = [](const TBrowserPane* p) {
+        return (p->fPage.fFlags & (TOVA_PANE_FRAMESET | kHasInlineFrames)) && !(p->fPage.fFlags & TOVA_PANE_FRAMESET_NEST);
+    };
+    while (up->fPage.fParent && !holdsPage(up))
+        up = up->fPage.fParent;
+    return up;
+}
+
 TBrowserPane* TBrowserWindow_FindTargetPane(TBrowserWindow* window, TBrowserPane* pane, const char* name)
 {
     if (!window)
@@ -62,13 +77,7 @@ TBrowserPane* TBrowserWindow_FindTargetPane(TBrowserWindow* window, TBrowserPane
     }
     if (!name || !*name)
         return base;
-    TBrowserPane* parentFrame = root;
-    for (TBrowserPane* up = base->fPage.fParent; up; up = up->fPage.fParent) {
-        if (up->fPage.fFlags & (TOVA_PANE_FRAMESET | kHasInlineFrames)) {
-            parentFrame = up;
-            break;
-        }
-    }
+    TBrowserPane* parentFrame = TBrowserPane_ParentFrame(base);
     if (std::strcmp(name, "_self") == 0)
         return base;
     if (std::strcmp(name, "_top") == 0)

@@ -10,4 +10,8 @@
 
 // Names the pane (none clears the name); false without memory.
 tova_bool TBrowserPane_SetName(TBrowserPane* pane, const char* name);
+// The pane holding the page whose frameset or inline frame shows the pane:
+// the first pane up that holds frames of a page, else the window's root; a
+// pane without parent is its own.
+TBrowserPane* TBrowserPane_ParentFrame(TBrowserPane* pane);
 TBrowserPane* TBrowserWindow_FindTargetPane(TBrowserWindow* window, TBrowserPane* pane, const char* name);

@@ -1,8 +1,6 @@
 // Page depot: the anchor, server-side image map and state-observing listener actions.
 #include "tova/libwww/depot/tova_depot_actions.h"
 
-#include <cstring>
-
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -44,19 +42,23 @@ void Follow(TPageDepot* depot, TFixedString url, TFixedString target_name, tova_
     // A request that could not be made (memory, a URL refused) is no follow.
     if (made != TOVA_E_OK)
         return;
-    char name[64] = {};
-    if (target_name && TFixedString_Length(target_name) > 0 && TFixedString_Length(target_name) < int32_t(sizeof(name))) {
-        const TURLStringText given(target_name);
-        std::memcpy(name, given.Text(), size_t(given.Length()));
-    }
+    // A reference of the follow's own: the name stays while the request
+    // goes out, whatever the load does with the anchor that held it.
+    // No name reads as the empty one, which names the link's own pane.
+    const TFixedString target = target_name ? FixedString_NewFS(target_name) : tova_handle_nil;
     TRequestOrigin origin;
     TRequestOrigin_Clear(&origin);
     if (element)
         TRequestOrigin_Set(&origin, TOVA_ORIGIN_ANCHOR, 0, element);
-    if (TBrowserPane* found = TBrowserWindow_FindTargetPane(pane->fWindow, pane, name[0] ? name : nullptr))
-        (void)TBrowserPane_RequestLocation(found, pane, &request, nullptr, element ? &origin : nullptr);
-    else
-        (void)TBrowserPane_RequestLocationInTarget(pane, name, 2, &request, nullptr);
+    {
+        const TURLStringText name(target);
+        if (TBrowserPane* found = TBrowserWindow_FindTargetPane(pane->fWindow, pane, name.Text()))
+            (void)TBrowserPane_RequestLocation(found, pane, &request, nullptr, element ? &origin : nullptr);
+        else
+            (void)TBrowserPane_RequestLocationInTarget(pane, name.Text(), 2, &request, nullptr);
+    }
+    if (target)
+        (void)TFixedString_Delete(target);
     TContentRequest_Tidy(&request);
 }
 

@@ -774,14 +774,9 @@ bool ActivateFocusedInput(TBrowserPane* pane, const TPageFocusTarget* target)
 // name no frame has, or "_blank".
 TBrowserPane* LinkTargetPane(TBrowserWindow* window, TBrowserPane* pane, TFixedString name)
 {
-    char text[64] = {};
-    if (name) {
-        const TURLStringText given(name);
-        if (given.Length() >= int32_t(sizeof(text)))
-            return nullptr;
-        std::memcpy(text, given.Text(), size_t(given.Length()));
-    }
-    TBrowserPane* found = TBrowserWindow_FindTargetPane(window, pane, text[0] ? text : nullptr);
+    // No name reads as the empty one, which names the link's own pane.
+    const TURLStringText given(name);
+    TBrowserPane* found = TBrowserWindow_FindTargetPane(window, pane, given.Text());
     return found && found != &window->fRootPane ? found : nullptr;
 }
 

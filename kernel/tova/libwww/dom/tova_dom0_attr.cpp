@@ -33,7 +33,6 @@
 
 namespace {
 
-constexpr uint32_t kHasInlineFrames = 0x20;
 constexpr int32_t kDOMNotSupported = 9;
 
 TDOMBindClass* ClassOf(TJSThread* thr) { return TDOMBindClass_OfEngine(thr->fClass); }
@@ -47,17 +46,8 @@ int32_t WindowOfPane(TJSThread* thr, TDOMBind* bind, TBrowserPane* pane, TJSValu
     return TDOMBind_WindowObjectOfPane(self ? self : bind, thr, pane, v);
 }
 
-// The parent a frame's scripts see: the first pane up that holds frames,
-// or the top; a top-level pane is its own.
-TBrowserPane* ParentPane(TBrowserPane* pane)
-{
-    TBrowserPane* up = pane->fPage.fParent;
-    if (!up)
-        return pane;
-    while (up->fPage.fParent && !(up->fPage.fFlags & (TOVA_PANE_FRAMESET | kHasInlineFrames)))
-        up = up->fPage.fParent;
-    return up;
-}
+// The parent a frame's scripts see is the frame's parent frame.
+TBrowserPane* ParentPane(TBrowserPane* pane) { return TBrowserPane_ParentFrame(pane); }
 
 // Lengths and positions a script reads as the page laid them out, before
 // the pane's magnification.

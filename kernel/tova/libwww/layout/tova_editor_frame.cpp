@@ -195,8 +195,14 @@ tova_bool TPageEditor_CollectFrameBorders(TPageEditor* editor, tova_pix record)
         return tova_true;
     const int64_t cells = int64_t(spec.fCols) * spec.fRows;
     auto* entries = static_cast<TFrameSetSpecEntry*>(tova_std_handle_lock(spec.fEntries));
+    auto give = [&](TFrameSetSpecEntry* e, uint32_t color, int32_t border, int32_t noresize) {
+        e->fBorderColor = int32_t(color & 0xFFFFFFu);
+        e->fFrameBorder = border;
+        e->fNoResize = noresize;
+    };
     tova_pix child = TTree_FirstChild(&depot->fTree, record);
-    for (int64_t i = 0; i < cells; ++i) {
+    int64_t i = 0;
+    for (; i < cells && child; ++i) {
         while (child && IsInline(TPageDepot_ReadFrame(depot, child)) &&
                !(TPageDepot_ReadFrame(depot, child).fFrameFlag & TOVA_PAGEFRAME_FLAG_FLATTENED))
             child = TTree_Next(&depot->fTree, child);
@@ -204,14 +210,18 @@ tova_bool TPageEditor_CollectFrameBorders(TPageEditor* editor, tova_pix record)
         const uint32_t color = child ? c.fBorderColor : TOVA_PAGEFRAME_BORDER_COLOR;
         const int32_t border = child ? ((c.fFrameFlag & TOVA_PAGEFRAME_FLAG_FRAMEBORDER) ? 1 : 0) : 1;
         const int32_t noresize = child && !IsFrameSet(c) && (c.fFrameFlag & TOVA_PAGEFRAME_FLAG_NORESIZE) ? 1 : 0;
-        for (TFrameSetSpecEntry* e : {&entries[i % spec.fCols], &entries[spec.fCols + i / spec.fCols]}) {
-            e->fBorderColor = int32_t(color & 0xFFFFFFu);
-            e->fFrameBorder = border;
-            e->fNoResize = noresize;
-        }
+        for (TFrameSetSpecEntry* e : {&entries[i % spec.fCols], &entries[spec.fCols + i / spec.fCols]})
+            give(e, color, border, noresize);
         if (child)
             child = TTree_Next(&depot->fTree, child);
     }
+    // The cells past the last child give their entries the defaults. The
+    // counts are the page's and their product may be huge: each entry is
+    // written once, not once per cell.
+    for (int64_t k = i; k < cells && k < i + spec.fCols; ++k)
+        give(&entries[k % spec.fCols], TOVA_PAGEFRAME_BORDER_COLOR, 1, 0);
+    for (int64_t r = i / spec.fCols; i < cells && r < spec.fRows; ++r)
+        give(&entries[spec.fCols + r], TOVA_PAGEFRAME_BORDER_COLOR, 1, 0);
     tova_std_handle_unlock(spec.fEntries);
     return tova_true;
 }
@@ -526,7 +536,12 @@ tova_pix TPageEditor_FrameSetCellElement(TPageEditor* editor, tova_pix frameset_
     const tova_pix parent = TTree_Parent(tree, record);
     if (!parent || parent == depot->fFrameRoot)
         return tova_pix_nil;
-    const TFrameSetSpec& spec = TPageDepot_ReadFrame(depot, parent).fFrameSet;
+    const TPageFrame set = TPageDepot_ReadFrame(depot, parent);
+    // The element given is the nearest one laid out: a frameset that got no
+    // cell of its own passes its parent's table, whose cells are not its.
+    if (TPageEditor_Read(editor, frameset_element, &TEditorElement::fDocNode) != set.fFrameElement)
+        return tova_pix_nil;
+    const TFrameSetSpec& spec = set.fFrameSet;
     int64_t n = 0;
     for (tova_pix at = TTree_FirstChild(tree, parent); at && at != record; at = TTree_Next(tree, at))
         ++n;

@@ -360,3 +360,31 @@ TEST_F(FramesInlineTest, ANestedFramesetSharesTheCellThatHoldsIt)
 }
 
 }  // namespace
+
+namespace {
+
+// A nested frameset past its parent's cells has no cell, and neither have
+// its frames: none takes the cell of a frame before it, nor gets a pane.
+TEST_F(FramesInlineTest, AFramesetPastItsParentsCellsShowsNoneOfItsFrames)
+{
+    ASSERT_TRUE(LoadShown("<html><frameset cols='*' border=0><frame src=about:a>"
+                          "<frameset cols='*,*'><frame src=about:b></frameset></frameset></html>"));
+    TPageEditor* e = Editor();
+    const std::vector<tova_pix> cells = Cells(Body());
+    ASSERT_EQ(cells.size(), 1u);
+    int32_t frames = 0;
+    (void)TPageEditor_WalkDown(e, cells[0], [&](tova_pix at) {
+        frames += TPageEditor_ItemTypeID(e, at) == TOVA_EDITOR_TYPEID_ELEMENT &&
+                  TPageEditor_ElementBindType(e, at) == TOVA_EDITOR_BIND_IFRAME;
+        return 0;
+    });
+    EXPECT_EQ(frames, 1) << "the cell holds its own frame only";
+    TPageDepot* depot = e->fPageDepot;
+    std::vector<bool> panes;
+    for (tova_pix at = TPageDepot_NextFrame(depot, tova_pix_nil); at; at = TPageDepot_NextFrame(depot, at))
+        if (const TPageFrame record = TPageDepot_ReadFrame(depot, at); !(record.fFrameFlag & TOVA_PAGEFRAME_FLAG_FRAMESET))
+            panes.push_back(record.fFramePane != nullptr);
+    EXPECT_EQ(panes, (std::vector<bool>{true, false}));
+}
+
+}  // namespace

@@ -4,10 +4,12 @@
 #include "tova/libwww/browser/tests/page_load_support.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
+#include "tova/libwww/browser/tova_browser_target.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot_timer.h"
 #include "tova/libwww/depot/tova_page_save.h"
 #include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_frame.h"
 
 namespace {
 
@@ -328,6 +330,16 @@ protected:
             text += child->fFirstChild ? "[" + Tree(child) + "]" : Name(child) + "=" + Shown(child);
         }
         return text;
+    }
+    // The select key on the first link of the pane's page, and what it started.
+    void FollowFirstLink(TBrowserPane* pane)
+    {
+        TPageFocusState* state = TPageDepot_FocusState(pane);
+        ASSERT_NE(state, nullptr);
+        ASSERT_NE(state->fHead[TOVA_EVT_NEXT], nullptr);
+        ASSERT_TRUE(TBrowser_SetFocus(&fBrowser, fWindow, pane, state->fHead[TOVA_EVT_NEXT], 0, 0));
+        ASSERT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
+        (void)RunBrowser();
     }
     std::string fDir;
     TAWSInterface fPanes{};
@@ -1055,6 +1067,118 @@ TEST_F(FramesetPageTest, ASavedFramesetHoldsItsFramesOnlyWithTheSubPanes)
     EXPECT_EQ(made(false, TOVA_PAGESAVE_MAKE_SUBPANES), all);
     EXPECT_EQ(made(true, 0), all);
     EXPECT_EQ(TBrowser_WindowMakePageSaveInfo(&fBrowser, nullptr, nullptr, 0), -1);
+}
+
+// Each column and row of a frameset takes its border from the last cell
+// that lies in it: that cell's frame, or the defaults (silver, a frame
+// border, resizable) for a cell without one. The counts are the page's own:
+// a frameset of 100,000 by 100,000 cells and two frames is refused as too
+// many cells, and its borders are still read once per entry, not per cell.
+TEST_F(FramesetPageTest, EachBorderEntryTakesTheLastCellInItsColumnOrRow)
+{
+    constexpr uint32_t kSilver = 0xC0C0C0;
+    std::string huge;
+    for (int i = 0; i < 100000; ++i) huge += i ? ",*" : "*";
+    const std::string frames = "<frame name=a src=one.html bordercolor=#ff0000 frameborder=0 noresize>"
+                               "<frame name=b src=two.html><frame name=c src=one.html>"
+                               "<frame name=d src=two.html bordercolor=#0000ff noresize><frame name=e src=one.html>";
+    struct Entry {
+        uint32_t fColor;
+        int32_t fNoResize;
+        int32_t fFrameBorder;
+        bool operator==(const Entry&) const = default;
+    };
+    const Entry red{0xFF0000, 1, 0}, blue{0x0000FF, 1, 1}, plain{kSilver, 0, 1}, none{kSilver, 0, 1};
+    struct Row {
+        const char* fName;
+        std::string fSet;
+        std::vector<Entry> fColumns, fRows;  // empty: not looked at
+        const char* fTree;
+    } const rows[] = {
+        {"one cell left without a frame", "<frameset cols='*,*,*' rows='*,*'>" + frames,
+         {blue, plain, none}, {plain, none}, "a=one.html b=two.html c=one.html d=two.html e=one.html ="},
+        {"a cell for each frame", "<frameset cols='*,*' rows='*'><frame name=a frameborder=0 bordercolor=red noresize>"
+                                  "<frame name=b noresize>",
+         {red, Entry{kSilver, 1, 1}}, {Entry{kSilver, 1, 1}}, "a=about:blank b=about:blank"},
+        {"more frames than cells", "<frameset cols='*'>" + frames, {red}, {red}, "a=one.html"},
+        {"a huge count", "<frameset cols='" + huge + "' rows='" + huge + "'>" + frames, {}, {}, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Write("borders.html", "<html>" + row.fSet + "</frameset></html>");
+        Open("borders.html");
+        EXPECT_EQ(Tree(fRoot), row.fTree);
+        TPageEditor* editor = &TBrowserPane_PageParts(fRoot)->fLayout.fEditor;
+        const tova_pix record = TPageEditor_RootFrameSetRecord(editor);
+        ASSERT_NE(record, tova_pix_nil);
+        const TFrameSetSpec& spec = TPageDepot_ReadFrame(TBrowserPane_PageDepot(fRoot), record).fFrameSet;
+        ASSERT_NE(spec.fEntries, tova_handle_nil);
+        const auto* entries = static_cast<const TFrameSetSpecEntry*>(tova_std_handle_lock(spec.fEntries));
+        auto read = [&](int32_t from, size_t n) {
+            std::vector<Entry> got;
+            for (size_t k = 0; k < n; ++k) {
+                const TFrameSetSpecEntry& e = entries[from + int32_t(k)];
+                got.push_back(Entry{uint32_t(e.fBorderColor), e.fNoResize, e.fFrameBorder});
+            }
+            return got;
+        };
+        EXPECT_TRUE(read(0, row.fColumns.size()) == row.fColumns);
+        EXPECT_TRUE(read(spec.fCols, row.fRows.size()) == row.fRows);
+        if (row.fColumns.empty()) {
+            // Every entry of the huge frameset lies past the frames' cells.
+            EXPECT_TRUE(read(0, 1) == std::vector<Entry>{none});
+            EXPECT_TRUE(read(spec.fCols + spec.fRows - 1, 1) == std::vector<Entry>{none});
+        }
+        tova_std_handle_unlock(spec.fEntries);
+    }
+}
+
+// A frameset nested in a page's frameset is part of that page: the parent
+// frame of a frame in it is the page's pane, not the nested frameset's pane
+// (which shows no page of its own). "_parent" names it, as the scripts'
+// `parent` does, so a link to "_parent" replaces the whole frameset.
+TEST_F(FramesetPageTest, TheParentOfAFrameInANestedFramesetIsThePageHoldingIt)
+{
+    Write("up.html", "<html><body><a href=two.html target=_parent>up</a></body></html>");
+    Write("nest.html", "<html><frameset cols='*,*'><frame name=a src=one.html><frameset rows='*,*'>"
+                       "<frame name=b src=up.html><frame name=c src=one.html></frameset></frameset></html>");
+    Open("nest.html");
+    ASSERT_EQ(Tree(fRoot), "a=one.html [b=up.html c=one.html]");
+    TBrowserPane* a = fRoot->fFirstChild;
+    TBrowserPane* nested = a->fNextSibling;
+    TBrowserPane* b = nested->fFirstChild;
+    struct Row {
+        const char* fName;
+        TBrowserPane* fFrame;
+        TBrowserPane* fParent;
+    } const rows[] = {
+        {"a frame of the page's frameset", a, fRoot},
+        {"a frame of the nested frameset", b, fRoot},
+        {"the nested frameset's pane", nested, fRoot},
+        {"the page", fRoot, fRoot},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        EXPECT_EQ(TBrowserPane_ParentFrame(row.fFrame), row.fParent);
+        EXPECT_EQ(TBrowserWindow_FindTargetPane(fWindow, row.fFrame, "_parent"), row.fParent);
+    }
+    ASSERT_NO_FATAL_FAILURE(FollowFirstLink(b));
+    EXPECT_EQ(Shown(fRoot), "two.html");
+    EXPECT_EQ(Tree(fRoot), "");
+}
+
+// The select key follows a link into the frame its target names, however
+// long the name.
+TEST_F(FramesetPageTest, ALinkLoadsIntoTheFrameOfALongName)
+{
+    const std::string name(70, 'n');
+    Write("longmenu.html", "<html><body><a href=two.html target=" + name + ">two</a></body></html>");
+    Write("longset.html", "<html><frameset cols='*,*'><frame name=menu src=longmenu.html><frame name=" + name +
+                              " src=one.html></frameset></html>");
+    Open("longset.html");
+    ASSERT_EQ(Tree(fRoot), "menu=longmenu.html " + name + "=one.html");
+    ASSERT_NO_FATAL_FAILURE(FollowFirstLink(fRoot->fFirstChild));
+    EXPECT_EQ(Tree(fRoot), "menu=longmenu.html " + name + "=two.html");
 }
 
 }  // namespace

@@ -190,3 +190,37 @@ TEST_F(DepotActionsTest, AStateObserverKeepsTheStatesAndRedrawsWhenTheyShow)
 }
 
 }  // namespace
+
+namespace {
+
+// A link loads into its own pane without a target name; a name no pane has
+// opens a window of that name, however long the name is.
+TEST_F(DepotActionsTest, AnAnchorsTargetNameNoPaneHasOpensAWindowOfThatName)
+{
+    const std::string longName(70, 'w');
+    struct Row {
+        const char* fName;
+        const char* fTarget;
+        int32_t fLoads;
+        const char* fOpened;  // the name of the window asked for; nullptr: none asked for
+    } const rows[] = {
+        {"no target", nullptr, 1, nullptr},
+        {"a short name", "win", 0, "win"},
+        {"a long name", longName.c_str(), 0, longName.c_str()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        const int32_t loads = CommandCount(TOVA_BROWSER_CMD_LOAD);
+        const int32_t opens = CommandCount(TOVA_BROWSER_CMD_OPENWINDOW);
+        const tova_pix anchor = Anchor("next.html", row.fTarget);
+        Activate(3);
+        EXPECT_EQ(CommandCount(TOVA_BROWSER_CMD_LOAD) - loads, row.fLoads);
+        EXPECT_EQ(CommandCount(TOVA_BROWSER_CMD_OPENWINDOW) - opens, row.fOpened ? 1 : 0);
+        if (const TBrowserCommand* open = row.fOpened ? LastCommand(TOVA_BROWSER_CMD_OPENWINDOW) : nullptr) {
+            EXPECT_EQ(URLText(open->u.fOpenWindow.fTarget.fId), row.fOpened);
+        }
+        TPageDepot_RemoveListener(&fDepot, anchor);
+    }
+}
+
+}  // namespace
