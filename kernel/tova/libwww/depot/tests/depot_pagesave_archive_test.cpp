@@ -127,6 +127,11 @@ TEST_F(PageSaveArchiveTest, BadArchivesAreRefused)
         {"a time of day before its first", with_words({{32, -1}}), -1},
         {"an expiry past the day's last millisecond", with_words({{40, 1}, {48, 86400000}}), -1},
         {"an expiry before the day's first", with_words({{40, 1}, {48, -5}}), -1},
+        // The day's ends are times of it; an item that does not expire has no expiry time to look at.
+        {"a time at the day's first millisecond", with_words({{32, 0}}), 0},
+        {"a time at the day's last millisecond", with_words({{32, 86399999}}), 0},
+        {"an expiry at the day's first millisecond", with_words({{40, 1}, {48, 0}}), 0},
+        {"the expiry words of an item that does not expire", with_words({{40, 0}, {48, -5}}), 0},
         // Items no 32-bit size can hold: refused before anything is made for them.
         {"more items than memory can hold", Bytes("SK32PS00") + Word(0x7FFFFFFF), TOVA_E_NOMEM},
         {"items whose array size wraps", Bytes("SK32PS00") + Word(int32_t(0x80000000u / sizeof(TBrowserPageSaveItem) + 1)),
