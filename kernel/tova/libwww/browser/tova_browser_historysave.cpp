@@ -1018,7 +1018,9 @@ int32_t TBrowser_WindowSerializeHistory(TBrowser* browser, TBrowserWindow* windo
 {
     *out_block = tova_vhandle_nil;
     *out_length = 0;
-    if (!browser || !window || window->fHistory.fFlag)
+    // Only a write or a read running holds the history: a current page to
+    // go when left, or a move waiting for the host, is written as it stands.
+    if (!browser || !window || (window->fHistory.fFlag & (TOVA_BRHISTORY_SERIALIZING | TOVA_BRHISTORY_DESERIALIZING)))
         return TOVA_E_GENERIC;
     TBrowserHistory_RecordCurrent(&window->fHistory);
     TSerializerSource source;

@@ -382,6 +382,24 @@ TEST_F(HistorySaveTest, AnEmptyOrBusyHistoryWritesNoUnit)
     History().fFlag = 0;
 }
 
+// Only a write or a read running keeps the window's history from being
+// written: a current page to be dropped when left (a saved page whose data
+// went) and a move still waiting for the host's answer are written as they stand.
+TEST_F(HistorySaveTest, AHistoryWithItsCurrentPageToGoOrAMoveAskedIsStillWritten)
+{
+    MakeSession();
+    const std::vector<uint8_t> plain = WrittenWindowHistory(&fBrowser, fWindow);
+    ASSERT_FALSE(plain.empty());
+    for (const uint32_t flag : {uint32_t(kBrowserHistory_DropCurrentWhenLeft), uint32_t(kBrowserHistory_MoveRunning)}) {
+        SCOPED_TRACE(flag);
+        History().fFlag = flag;
+        EXPECT_EQ(WrittenWindowHistory(&fBrowser, fWindow), plain);
+        EXPECT_EQ(History().fFlag, flag) << "the mark stays with the window";
+        EXPECT_EQ(History().fCurrentIndex, 1);
+    }
+    History().fFlag = 0;
+}
+
 TEST_F(HistorySaveTest, CutOrDamagedBlocksAreRefusedAndTheWindowKeepsItsHistory)
 {
     MakeSession();
