@@ -533,6 +533,15 @@ TEST_F(HistorySaveTest, TheWindowTakesASavedHistoryAndShowsItsFirstPage)
         << "the oldest page is asked for";
     ASSERT_EQ(TBrowser_WindowSerializeHistory(&fBrowser, fWindow, &block, &length), TOVA_E_OK);
     EXPECT_EQ(TakeBlock(block, length).size(), saved.size());
+
+    // A current page marked to go when left goes with the entries the saved
+    // history replaces: the mark is not the new current entry's.
+    Push("http://127.0.0.1:9/saved-page");
+    History().fFlag = kBrowserHistory_DropCurrentWhenLeft;
+    ASSERT_EQ(TBrowser_WindowDeserializeHistory(&fBrowser, fWindow, saved.data(), int32_t(saved.size())), TOVA_E_OK);
+    EXPECT_EQ(History().fFlag, 0u);
+    EXPECT_EQ(URLs(History()), (std::vector<std::string>{"[http://127.0.0.1:9/form]", "http://127.0.0.1:9/frames#top",
+                                                         "http://127.0.0.1:9/plain"}));
     TBrowser_WindowClear(&fBrowser, fWindow);
     TakeNotices();
 }
