@@ -1018,7 +1018,9 @@ int32_t TBrowser_WindowSerializeHistory(TBrowser* browser, TBrowserWindow* windo
 {
     *out_block = tova_vhandle_nil;
     *out_length = 0;
-    if (!browser || !window || window->fHistory.fFlag)
+    // Only a write or a read running holds the history: a current page to
+    // go when left, or a move waiting for the host, is written as it stands.
+    if (!browser || !window || (window->fHistory.fFlag & (TOVA_BRHISTORY_SERIALIZING | TOVA_BRHISTORY_DESERIALIZING)))
         return TOVA_E_GENERIC;
     TBrowserHistory_RecordCurrent(&window->fHistory);
     TSerializerSource source;
@@ -1031,7 +1033,10 @@ int32_t TBrowser_WindowSerializeHistory(TBrowser* browser, TBrowserWindow* windo
 int32_t TBrowser_WindowDeserializeHistory(TBrowser* browser, TBrowserWindow* window, const void* bytes,
                                           int32_t length)
 {
-    if (!browser || !window || window->fHistory.fFlag)
+    // A move waiting for the host's answer is of the entries the block would
+    // replace; a current page to go when left goes with them.
+    constexpr uint32_t kHeld = TOVA_BRHISTORY_SERIALIZING | TOVA_BRHISTORY_DESERIALIZING | kBrowserHistory_MoveRunning;
+    if (!browser || !window || (window->fHistory.fFlag & kHeld))
         return TOVA_E_GENERIC;
     // Read into a history of its own first, so that a refused block leaves
     // the window's as it was.
@@ -1067,6 +1072,7 @@ int32_t TBrowser_WindowDeserializeHistory(TBrowser* browser, TBrowserWindow* win
     history->fCurrentEntry = read.fCurrentEntry;
     history->fLength = read.fLength;
     history->fCurrentIndex = read.fCurrentIndex;
+    history->fFlag &= ~kBrowserHistory_DropCurrentWhenLeft;
     read.fHeadEntry = read.fCurrentEntry = tova_pix_nil;
     read.fLength = 0;
     read.fCurrentIndex = -1;

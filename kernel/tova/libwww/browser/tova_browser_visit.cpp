@@ -75,11 +75,20 @@ void iTBrowserVisit_Delete(TBrowserVisit* store, TBrowserVisitRecord* before)
     Changed(store);
 }
 
+// The last record (nil for an empty store), with the one before it.
+TBrowserVisitRecord* Oldest(TBrowserVisit* store, TBrowserVisitRecord** out_before)
+{
+    *out_before = nullptr;
+    TBrowserVisitRecord* at = store->fFirst;
+    for (; at && at->fNext; at = at->fNext)
+        *out_before = at;
+    return at;
+}
+
 void DeleteOldest(TBrowserVisit* store)
 {
     TBrowserVisitRecord* before = nullptr;
-    for (TBrowserVisitRecord* at = store->fFirst; at && at->fNext; at = at->fNext)
-        before = at;
+    (void)Oldest(store, &before);
     iTBrowserVisit_Delete(store, before);
 }
 
@@ -208,14 +217,13 @@ void TBrowserVisit_DropExpired(TBrowserVisit* store)
         return;
     TTime now{};
     (void)tova_time_now(&now);
-    // Newest first: the expired records are the tail from the first one found.
+    // From the oldest end up to the first record still fresh: a title set in
+    // place renews a record's time without moving it, so a fresh record may
+    // lie behind an expired one and must not go with it.
     TBrowserVisitRecord* before = nullptr;
-    for (TBrowserVisitRecord* at = store->fFirst; at; before = at, at = at->fNext)
-        if (TBrowserVisit_IsExpired(store->fClass, &at->fTime, &now)) {
-            while (before ? before->fNext : store->fFirst)
-                iTBrowserVisit_Delete(store, before);
-            return;
-        }
+    for (TBrowserVisitRecord* oldest; (oldest = Oldest(store, &before)) &&
+                                      TBrowserVisit_IsExpired(store->fClass, &oldest->fTime, &now);)
+        iTBrowserVisit_Delete(store, before);
 }
 
 void TBrowserVisit_TrimToMax(TBrowserVisit* store)

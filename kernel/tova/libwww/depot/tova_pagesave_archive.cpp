@@ -331,6 +331,8 @@ int32_t CopyItem(TBrowserPageSaveItem* item, const TBrowserPageSaveItem* from)
     return TOVA_E_OK;
 }
 
+bool IsTimeOfDay(const TTime& time) { return time.msec >= 0 && time.msec < TOVA_TIME_MSECS_PER_DAY; }
+
 // Decodes a complete record into the item; a reference record copies the
 // item it names. TOVA_E_OK, or the failure.
 int32_t TakeRecord(TBrowserPageSaveInfo* info, TBrowserPageSaveItem* item, bool* out_reference)
@@ -363,6 +365,10 @@ int32_t TakeRecord(TBrowserPageSaveInfo* info, TBrowserPageSaveItem* item, bool*
     }
     if (item->fURLLength <= 0 || info->fCtx.fAliasLength < 0 || item->fHeaderLength < 0 || item->fContentLength < 0 ||
         item->fCertLength < 0)
+        return -1;
+    // The times go to the contents made of the item and into dates told of
+    // them: a time of day outside the day is no time.
+    if (!IsTimeOfDay(item->fTime) || (item->fExpiryKind == TOVA_CONTENT_EXPIRE_TIME && !IsTimeOfDay(item->fExpiryTime)))
         return -1;
     return TOVA_E_OK;
 }

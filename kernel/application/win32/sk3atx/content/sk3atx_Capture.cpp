@@ -314,7 +314,8 @@ bool CopyPage(CBrowserGlue* glue, TBrowserWindow* target)
     bool ok = true;
     TBrowserPane* root = glue->fActiveWindow ? CGlueWindow_RootPane(glue, glue->fActiveWindow) : nullptr;
     // A page that cannot be written leaves the window with what it inherited.
-    if (root && TBrowser_PaneMakePageSaveInfo(browser, root, &written, 0) == 0) {
+    // The window's page whole, its frames with it.
+    if (root && TBrowser_WindowMakePageSaveInfo(browser, root->fWindow, &written, 0) == 0) {
         char piece[kPageSavePiece];
         for (;;) {
             const int32_t n = TBrowserPageSaveInfo_Serialize(&written, kPageSave_Part, piece, kPageSavePiece);

@@ -26,7 +26,8 @@ int32_t SavedPageFile_Write(TBrowser* browser, TBrowserPane* root, const char* p
         return kSavedPageFile_NoPage;
     TBrowserPageSaveInfo written{};
     TBrowser_InitializePageSaveInfo(browser, &written);
-    int32_t result = TBrowser_PaneMakePageSaveInfo(browser, root, &written, 0);
+    // The window's page whole: a frameset's frames must open from the file too.
+    int32_t result = TBrowser_WindowMakePageSaveInfo(browser, root->fWindow, &written, 0);
     if (result == TOVA_E_NOMEM)
         result = kSavedPageFile_NoMemory;
     else if (result != TOVA_E_OK)

@@ -382,6 +382,24 @@ TEST_F(HistorySaveTest, AnEmptyOrBusyHistoryWritesNoUnit)
     History().fFlag = 0;
 }
 
+// Only a write or a read running keeps the window's history from being
+// written: a current page to be dropped when left (a saved page whose data
+// went) and a move still waiting for the host's answer are written as they stand.
+TEST_F(HistorySaveTest, AHistoryWithItsCurrentPageToGoOrAMoveAskedIsStillWritten)
+{
+    MakeSession();
+    const std::vector<uint8_t> plain = WrittenWindowHistory(&fBrowser, fWindow);
+    ASSERT_FALSE(plain.empty());
+    for (const uint32_t flag : {uint32_t(kBrowserHistory_DropCurrentWhenLeft), uint32_t(kBrowserHistory_MoveRunning)}) {
+        SCOPED_TRACE(flag);
+        History().fFlag = flag;
+        EXPECT_EQ(WrittenWindowHistory(&fBrowser, fWindow), plain);
+        EXPECT_EQ(History().fFlag, flag) << "the mark stays with the window";
+        EXPECT_EQ(History().fCurrentIndex, 1);
+    }
+    History().fFlag = 0;
+}
+
 TEST_F(HistorySaveTest, CutOrDamagedBlocksAreRefusedAndTheWindowKeepsItsHistory)
 {
     MakeSession();
@@ -515,6 +533,15 @@ TEST_F(HistorySaveTest, TheWindowTakesASavedHistoryAndShowsItsFirstPage)
         << "the oldest page is asked for";
     ASSERT_EQ(TBrowser_WindowSerializeHistory(&fBrowser, fWindow, &block, &length), TOVA_E_OK);
     EXPECT_EQ(TakeBlock(block, length).size(), saved.size());
+
+    // A current page marked to go when left goes with the entries the saved
+    // history replaces: the mark is not the new current entry's.
+    Push("http://127.0.0.1:9/saved-page");
+    History().fFlag = kBrowserHistory_DropCurrentWhenLeft;
+    ASSERT_EQ(TBrowser_WindowDeserializeHistory(&fBrowser, fWindow, saved.data(), int32_t(saved.size())), TOVA_E_OK);
+    EXPECT_EQ(History().fFlag, 0u);
+    EXPECT_EQ(URLs(History()), (std::vector<std::string>{"[http://127.0.0.1:9/form]", "http://127.0.0.1:9/frames#top",
+                                                         "http://127.0.0.1:9/plain"}));
     TBrowser_WindowClear(&fBrowser, fWindow);
     TakeNotices();
 }

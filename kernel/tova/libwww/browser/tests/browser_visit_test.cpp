@@ -80,6 +80,25 @@ TEST_F(BrowserVisitTest, RecordsExpireAfterTheirDays)
     }
 }
 
+// A title set in place renews a record's time without moving it, so the
+// list is not always in time order: expiry goes from the oldest end and
+// stops at the first record still fresh, never dropping that one.
+TEST_F(BrowserVisitTest, ExpiryStopsAtTheFirstFreshRecordFromTheOldestEnd)
+{
+    ASSERT_EQ(Visit("renewed", 5), 0);
+    ASSERT_EQ(Visit("stale", 5), 0);
+    ASSERT_EQ(Visit("new"), 0);
+    ASSERT_EQ(TBrowserVisit_SetTitle(&fStore, fURLs[0], "Renewed", 7, -1), 0);
+    fClass.fDaysToExpire = 3;
+    TBrowserVisit_DropExpired(&fStore);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"new", "stale", "renewed"}));
+    EXPECT_NE(TBrowserVisit_Find(&fStore, fURLs[0]), nullptr) << "a record renewed today is no expired one";
+
+    ASSERT_EQ(Visit("renewed", 5), 0);  // a revisit with its old time, now at the front
+    TBrowserVisit_DropExpired(&fStore);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"renewed", "new"})) << "the stale tail goes up to the fresh one";
+}
+
 TEST_F(BrowserVisitTest, AVisitWithoutMemoryLeavesTheStoreAsItWas)
 {
     ASSERT_EQ(Visit("kept", 0, "Kept"), 0);

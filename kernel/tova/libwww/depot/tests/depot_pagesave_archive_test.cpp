@@ -1,7 +1,9 @@
 // Saved-page archive: the bytes the writer gives piece by piece and the
 // reader takes back in any pieces, the older form, reference records and bad data.
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pagesave_archive_support.h"
@@ -104,6 +106,14 @@ TEST_F(PageSaveArchiveTest, BadArchivesAreRefused)
     Bytes zero_url = good;
     zero_url.replace(16, 4, Word(0));
     Bytes forward_reference = Bytes("SK32PS00") + Word(1) + Word(-1000) + Bytes(48, '\0');
+    // A time of day is 0 to 86,399,999 milliseconds: the record's own time
+    // (at 32 in the record) and the time it expires at (kind at 40, at 48).
+    auto with_words = [&good](std::initializer_list<std::pair<size_t, int32_t>> words) {
+        Bytes changed = good;
+        for (const auto& [at, value] : words)
+            changed.replace(12 + at, 4, Word(value));
+        return changed;
+    };
     const struct {
         const char* name;
         Bytes bytes;
@@ -113,6 +123,15 @@ TEST_F(PageSaveArchiveTest, BadArchivesAreRefused)
         {"no items", Bytes("SK32PS00") + Word(0), TOVA_E_NOTFOUND},
         {"an empty URL", zero_url, -1},
         {"a reference to no earlier item", forward_reference, -1},
+        {"a time of day past its last millisecond", with_words({{32, 86400000}}), -1},
+        {"a time of day before its first", with_words({{32, -1}}), -1},
+        {"an expiry past the day's last millisecond", with_words({{40, 1}, {48, 86400000}}), -1},
+        {"an expiry before the day's first", with_words({{40, 1}, {48, -5}}), -1},
+        // The day's ends are times of it; an item that does not expire has no expiry time to look at.
+        {"a time at the day's first millisecond", with_words({{32, 0}}), 0},
+        {"a time at the day's last millisecond", with_words({{32, 86399999}}), 0},
+        {"an expiry at the day's first millisecond", with_words({{40, 1}, {48, 0}}), 0},
+        {"the expiry words of an item that does not expire", with_words({{40, 0}, {48, -5}}), 0},
         // Items no 32-bit size can hold: refused before anything is made for them.
         {"more items than memory can hold", Bytes("SK32PS00") + Word(0x7FFFFFFF), TOVA_E_NOMEM},
         {"items whose array size wraps", Bytes("SK32PS00") + Word(int32_t(0x80000000u / sizeof(TBrowserPageSaveItem) + 1)),

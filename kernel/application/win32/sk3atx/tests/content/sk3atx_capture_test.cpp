@@ -13,7 +13,11 @@
 #include "package/brek/brek_pdf.h"
 #include "platform/gfx/gfx.h"
 #include "platform/loop/window.h"
+#include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/tova_inet_scheme.h"
+#include "tova/libinet/tova_urlstring.h"
+#include "tova/libtova/testing/tova_test_page_server.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/depot/tova_page_save.h"
 
 #include <cstdio>
@@ -218,6 +222,35 @@ TEST_F(CaptureTest, APageCopyScrollsOnlyAsFarAsItMoves)
     EXPECT_EQ(StartCapture(&none), 0);
     EXPECT_EQ(Capture_State()->fKind, kCaptureKind_None);
     EXPECT_FALSE(plat::WindowExists(state->fOverlay));
+}
+
+// The copy is made of the window's page whole: a frameset's frames come
+// into the capture window from the copy, not from the network.
+TEST_F(CaptureTest, APageCopyOfAFramesetBringsItsFrames)
+{
+    TovaTestPageServer server({{"/f", "<html><head><title>f</title></head><frameset rows=\"50%,50%\">"
+                                      "<frame name=\"L\" src=\"/l\"><frame name=\"R\" src=\"/r\"></frameset></html>"},
+                               {"/l", "<html><body><p>left frame</p></body></html>"},
+                               {"/r", "<html><body><p>right frame</p></body></html>"}});
+    ShowPage(server.URL("/f").c_str(), 0);
+    ASSERT_EQ(server.Requests().size(), 3u);
+    server.SetOffline(true);
+    const THostWindow window = HostWindow();
+    TAbiVariant request = Window(window);
+    ASSERT_EQ(StartCapture(&request), 0);
+    BrowserTest_RunUntilIdle();
+    const TCaptureState* state = Capture_State();
+    ASSERT_EQ(state->fKind, kCaptureKind_Page);
+    std::vector<std::string> frames;
+    for (const TBrowserPane* frame = state->fWindow->fCoreWindow->fRootPane.fFirstChild; frame;
+         frame = frame->fNextSibling) {
+        const TContent* content = frame->fPageContent;
+        TURLStringText url(content ? TContent_URL(content) : TURLString{});
+        frames.push_back(content && TContent_IsComplete(content) ? std::string(url.Text(), size_t(url.Length()))
+                                                                 : "(none)");
+    }
+    EXPECT_EQ(frames, (std::vector<std::string>{server.URL("/l"), server.URL("/r")}));
+    EXPECT_EQ(server.Requests().size(), 3u) << "nothing asked of the network";
 }
 
 TEST_F(CaptureTest, EachContentKindHasItsCapture)

@@ -114,6 +114,47 @@ TEST_F(SavedPageFileTest, APageTheCheckerFlagsOrCannotCheckIsNotShown)
     EXPECT_EQ(ShownPath(), "/other");
 }
 
+// The path and whole text of the page a pane shows, "(none)" without one.
+std::string PanePage(const TBrowserPane* pane)
+{
+    const TContent* content = pane ? pane->fPageContent : nullptr;
+    if (!content || !TContent_Content(content))
+        return "(none)";
+    TURLStringText url(TContent_URL(content));
+    const std::string text(url.Text(), size_t(url.Length()));
+    TovaLocked<const char, tova_vhandle> body(TContent_Content(content));
+    return text.substr(text.find('/', text.find("//") + 2)) + " " +
+           std::string(body.get(), size_t(TContent_CurrentLength(content)));
+}
+
+// The save of the host keeps the window's page whole: a frameset's frames
+// come back from the file too, with the network off.
+TEST_F(SavedPageFileTest, AFramesetOpensFromItsFileWithItsFramesWithTheNetworkOff)
+{
+    TovaTestPageServer server({{"/f", "<html><head><title>f</title></head><frameset rows=\"50%,50%\">"
+                                      "<frame name=\"L\" src=\"/l\"><frame name=\"R\" src=\"/r\"></frameset></html>"},
+                               {"/l", "<html><body><p>left frame</p></body></html>"},
+                               {"/r", "<html><body><p>right frame</p></body></html>"},
+                               {"/other", "<html><body><p>another page</p></body></html>"}});
+    SetLocation(server.URL("/f").c_str());
+    ASSERT_TRUE(SettleBrowser());
+    const std::string left = PanePage(RootFrame(0)), right = PanePage(RootFrame(1));
+    ASSERT_EQ(left.substr(0, 3), "/l ");
+    ASSERT_EQ(right.substr(0, 3), "/r ");
+    ASSERT_EQ(SavedPageFile_Write(GetGlueBrowser(), GetGlueBrowserRootPane(), fFile.c_str()), 0);
+    SetLocation(server.URL("/other").c_str());
+    ASSERT_TRUE(SettleBrowser());
+    ASSERT_EQ(ShownPath(), "/other");
+
+    server.SetOffline(true);
+    const size_t asked = server.Requests().size();
+    EXPECT_EQ(Open(fFile), 0);
+    EXPECT_EQ(ShownPath(), "/f");
+    EXPECT_EQ(PanePage(RootFrame(0)), left);
+    EXPECT_EQ(PanePage(RootFrame(1)), right);
+    EXPECT_EQ(server.Requests().size(), asked) << "nothing asked of the network";
+}
+
 TEST_F(SavedPageFileTest, AFileCutShortOrLongerThanItsArchiveIsRefused)
 {
     SaveAndLeave("/clean");
