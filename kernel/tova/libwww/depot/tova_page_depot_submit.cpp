@@ -292,8 +292,10 @@ TString TPageDepot_ConvertFormTextSS(const char* text, int32_t length, int32_t f
     }
     TovaMemoryFromScope scope(TOVA_MEMFROM_TPAGEDEPOT);
     if (from_group == TOVA_I18N_LANGSET_ANON || (from == to && !special)) return String_NewSS(text ? text : "", length);
-    if (special) return TPageDepot_ConvertFormTextByChar(bytes, length, from, to, options);
+    // A form goes in UTF-8 for every Unicode set, character by character too:
+    // a form's bytes are never UTF-16.
     if (CharSetInfo_GetLangSet(to) == TOVA_I18N_LANGSET_UNIVERSAL) to = TOVA_CHARSET_UTF_8;
+    if (special) return TPageDepot_ConvertFormTextByChar(bytes, length, from, to, options);
     TString out = String_NewSS("", 0);
     if (!out) return out;
     TStringCookie cookie;
