@@ -244,4 +244,23 @@ TEST_F(FormMakerTest, AFieldIsRequiredByItsStyleOrByAFormatThatAsksForACharacter
     EXPECT_EQ(formats, "-,NNN,*N,NNN,*N,-");
 }
 
+// A control is an atomic inline, or the content of a floated, positioned
+// or block box of its own, by its display, float and position.
+TEST_F(FormMakerTest, AControlsBoxFollowsItsDisplayFloatAndPosition)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/b",
+        "<html><body><form><input name=a><input name=b style='float:left'>"
+        "<input name=c style='position:absolute;left:5px;top:5px'><input name=d style='display:block'>"
+        "<input name=e style='position:relative;left:2px'></form></body></html>"}});
+    ASSERT_TRUE(Show(server, "/b"));
+    TPageDepot* depot = Depot();
+    std::string binds;
+    for (tova_pix at = FirstFormInput(); at; at = TTree_Next(&depot->fTree, at)) {
+        const tova_pix element = LayoutElementOf(TPageDepot_ReadInput(depot, at).fElement);
+        binds += (binds.empty() ? "" : ",") +
+                 (element ? std::to_string(TPageEditor_CopyOf<TEditorElement>(Editor(), element).fBindType) : "-");
+    }
+    EXPECT_EQ(binds, "25,26,27,28,25");
+}
+
 }  // namespace
