@@ -263,4 +263,19 @@ TEST_F(FormMakerTest, AControlsBoxFollowsItsDisplayFloatAndPosition)
     EXPECT_EQ(binds, "25,26,27,28,25");
 }
 
+// A script in the page right after a form may run before the page maker
+// has made the form: sending it then waits for the form, and the form is sent.
+TEST_F(FormMakerTest, AScriptRightAfterAFormSendsIt)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{
+        {"/p", "<html><body><form action=/sent><input type=hidden name=h value=1></form>"
+               "<script>document.forms[0].submit();</script></body></html>"},
+        {"/sent?h=1", "<html><body>sent</body></html>"}});
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, server.URL("/p").c_str(), nullptr,
+                                          TOVA_CONTENT_BY_LOCATION, -1),
+              1);
+    RunUntilRequests(server, 2);
+    EXPECT_TRUE(Asked(server, "/sent?h=1")) << server.Requests().back();
+}
+
 }  // namespace
