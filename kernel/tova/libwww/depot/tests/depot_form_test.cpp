@@ -473,4 +473,25 @@ TEST_F(DepotFormTest, AScriptsTextIsStoredAsItIsAndThePagesIsDecoded)
     }
 }
 
+// A text area's own text in the page takes each line end (CR LF, CR or
+// LF) as one LF; what the history gave back stays the value, the page's
+// text becoming only the default.
+TEST_F(DepotFormTest, ATextAreasPageTextTakesItsLineEndsAsLF)
+{
+    for (const bool recalled : {false, true}) {
+        SCOPED_TRACE(recalled ? "given back" : "the page's");
+        const tova_pix area = Make(Info(TOVA_PAGEINPUT_TEXTAREA));
+        SetValue(area, "typed");
+        if (recalled) {
+            TPageInput r = Read(area);
+            r.fInputFlag |= TOVA_PAGEINPUT_FLAG_RECALLED;
+            TPageDepot_WriteInput(&fDepot, area, r);
+        }
+        const char text[] = "a\r\nb\rc\n";
+        ASSERT_EQ(TPageDepot_SetInputDocumentText(&fDepot, area, text, int32_t(strlen(text))), 0);
+        EXPECT_EQ(StringText(Read(area).fValue), recalled ? "typed" : "a\nb\nc\n");
+        EXPECT_EQ(StringText(Read(area).fDefaultValue), "a\nb\nc\n");
+    }
+}
+
 }  // namespace
