@@ -116,10 +116,15 @@ CASES = [
 POST_B1 = ("POST", "/sent?old=1", (SJIS_FIELDS + "&b1=%91%97%90M").encode())
 # The check box pressed off with select before sending.
 UNTICKED = ("POST", "/sent?old=1", (SJIS_FIELDS.replace("&ck=%93%FA%96%7B", "") + "&b1=%91%97%90M").encode())
+# The first radio button checked with select instead of the one the page checks.
+OTHER_RADIO = ("POST", "/sent?old=1", (SJIS_FIELDS.replace("&r=b", "&r=a") + "&b1=%91%97%90M").encode())
 STEPS = [
     # Back there, the focus is on the button that sent the form again.
     ("back shows what was typed and ticked", "/post",
      [TYPED + [DOWN, DOWN, SELECT] + [DOWN] * 7 + [SELECT], ["back"], [SELECT]], [UNTICKED, UNTICKED]),
+    # Back there, the radio button the user checked is its group's only check.
+    ("back shows the radio button the user checked", "/post",
+     [TYPED + [DOWN] * 4 + [SELECT] + [DOWN] * 5 + [SELECT], ["back"], [SELECT]], [OTHER_RADIO, OTHER_RADIO]),
     ("forward sends the form again", "/post", [TYPED + [DOWN] * 9 + [SELECT], ["back"], ["forward"]],
      [POST_B1, POST_B1]),
 ]

@@ -279,7 +279,10 @@ tova_bool TBrowserHistory_RestoreInputValue(TBrowserHistory* history, TBrowserPa
     const TBrowserHistoryInput* saved = form ? FindRecord(form->fInput, input_number) : nullptr;
     if (!saved) return tova_false;
     TPageInput record = TPageDepot_ReadInput(depot, input);
-    if (saved->fInputType != record.fInputType && record.fInputType != TOVA_PAGEINPUT_OPTION) return tova_false;
+    // An option takes its select's saved selection; what another kind of
+    // input saved at that place (the page has changed since) is not its.
+    const int32_t wanted = record.fInputType == TOVA_PAGEINPUT_OPTION ? int32_t(TOVA_PAGEINPUT_SELECT) : record.fInputType;
+    if (saved->fInputType != wanted) return tova_false;
     switch (saved->fInputType) {
     case TOVA_PAGEINPUT_PASSWORD:
         if (!(*slot.fFlags & kBrowserHistoryNode_Passwords)) return tova_false;

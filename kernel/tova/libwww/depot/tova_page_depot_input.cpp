@@ -715,6 +715,26 @@ TString TPageDepot_ConvertInputText(TPageDepot* depot, int32_t type, const char*
 
 namespace {
 
+// A script's text as the input holds it: unchanged but for line ends, which
+// a one-line field drops and a text area keeps as LF. Nil without memory.
+TString LiteralInputText(int32_t type, const char* text, int32_t length)
+{
+    const TString out = NewText(text, length);
+    if (!out || (type != TOVA_PAGEINPUT_TEXT && type != TOVA_PAGEINPUT_PASSWORD && type != TOVA_PAGEINPUT_TEXTAREA))
+        return out;
+    auto* bytes = static_cast<char*>(tova_std_vhandle_lock(out));
+    int32_t kept = 0;
+    for (int32_t i = 0; i < length; ++i) {
+        const bool line_end = bytes[i] == '\r' || bytes[i] == '\n';
+        if (line_end && type != TOVA_PAGEINPUT_TEXTAREA) continue;
+        if (bytes[i] == '\r' && i + 1 < length && bytes[i + 1] == '\n') continue;
+        bytes[kept++] = line_end ? '\n' : bytes[i];
+    }
+    tova_std_vhandle_unlock(out);
+    (void)TString_Delete(out, kept, length - kept);
+    return out;
+}
+
 // The text converted into the default and/or current value (by the flags);
 // false when memory ran out, the record unchanged.
 bool StoreConverted(TPageDepot* depot, TPageInput* r, const char* text, int32_t length, int32_t charset,
@@ -724,7 +744,9 @@ bool StoreConverted(TPageDepot* depot, TPageInput* r, const char* text, int32_t 
     const int32_t wanted[2] = {TOVA_INPUT_FLAG_DEFAULT, TOVA_INPUT_FLAG_VALUE};
     for (int32_t i = 0; i < 2; ++i) {
         if (!(flags & wanted[i])) continue;
-        made[i] = TPageDepot_ConvertInputText(depot, r->fInputType, text, length, charset, charset);
+        made[i] = (flags & TOVA_INPUT_FLAG_LITERAL)
+                      ? LiteralInputText(r->fInputType, text, length)
+                      : TPageDepot_ConvertInputText(depot, r->fInputType, text, length, charset, charset);
         if (!made[i]) {
             FreeText(&made[0]);
             return false;
@@ -772,18 +794,10 @@ int32_t TPageDepot_SetInputValueText(TPageDepot* depot, tova_pix input, const ch
 int32_t TPageDepot_SetInputDocumentText(TPageDepot* depot, tova_pix input, const char* text, int32_t length)
 {
     TPageInput r = TPageDepot_ReadInput(depot, input);
-    TString value = NewText(text, length);
+    // A text area's text is taken as it is, its line ends made LF.
+    TString value = r.fInputType == TOVA_PAGEINPUT_TEXTAREA ? LiteralInputText(r.fInputType, text, length)
+                                                            : NewText(text, length);
     if (!value) return -6;
-    if (r.fInputType == TOVA_PAGEINPUT_TEXTAREA) {
-        auto* bytes = static_cast<char*>(tova_std_vhandle_lock(value));
-        int32_t kept = 0;
-        for (int32_t i = 0; i < length; ++i) {
-            if (bytes[i] == '\r' && i + 1 < length && bytes[i + 1] == '\n') continue;
-            bytes[kept++] = bytes[i] == '\r' ? '\n' : bytes[i];
-        }
-        tova_std_vhandle_unlock(value);
-        (void)TString_Delete(value, kept, length - kept);
-    }
     // What the session history gave back stays; the page's text is only the default.
     if (r.fInputFlag & TOVA_PAGEINPUT_FLAG_RECALLED) {
         FreeText(&r.fDefaultValue);

@@ -55,6 +55,10 @@ enum : int32_t {
     TOVA_INPUT_FLAG_DEFAULT = 2,  // the default state
     TOVA_INPUT_FLAG_UPDATE = 4,   // the control is given the new state
     TOVA_INPUT_FLAG_FILE = 8,     // a file path may be stored
+    // The text is a script's, not the page's markup: stored as it is, with
+    // no references to decode (a one-line field keeps no line break, a
+    // text area's line ends become LF).
+    TOVA_INPUT_FLAG_LITERAL = 16,
 };
 
 // One form of the page. The default form (the first under the form root)

@@ -236,6 +236,25 @@ bool AppendControlFile(TPageDepot* depot, void* control, TString name, TString s
     return appended;
 }
 
+// The file's own name in what the control shows: what follows the last
+// folder separator, read character by character (a trail byte that looks
+// like a separator cuts nothing). The user's folders are not the server's
+// business. Nil without memory.
+TString FileNameOf(TString text, int32_t charset)
+{
+    const auto* bytes = static_cast<const uint8_t*>(tova_std_vhandle_lock(text));
+    const int32_t length = TString_Length(text);
+    int32_t start = 0;
+    for (int32_t at = 0; at < length;) {
+        const int32_t n = CharLength(bytes, at, length, charset);
+        if (n == 1 && (bytes[at] == '/' || bytes[at] == '\\')) start = at + 1;
+        at += n;
+    }
+    const TString name = String_NewSS(reinterpret_cast<const char*>(bytes) + start, length - start);
+    tova_std_vhandle_unlock(text);
+    return name;
+}
+
 bool AddFile(TPageDepot* depot, const TPageInput* record, tova_pix input, TString name, TString text, int32_t charset,
              int32_t encoding, TPostData* data)
 {
@@ -243,7 +262,11 @@ bool AddFile(TPageDepot* depot, const TPageInput* record, tova_pix input, TStrin
     if (!path) return false;
     StoreValue(depot, input, path);
     bool ok = true;
-    const TString shown = TPageDepot_ConvertFormText(depot, text, charset, TPageDepot_SubmitOptions(depot, TOVA_SUBMIT_OPTION_TYPED));
+    const TString file_name = FileNameOf(text, TPageDepot_DocumentCharset(depot, 1));
+    const TString shown = file_name ? TPageDepot_ConvertFormText(depot, file_name, charset,
+                                                                 TPageDepot_SubmitOptions(depot, TOVA_SUBMIT_OPTION_TYPED))
+                                    : tova_vhandle_nil;
+    if (file_name) tova_std_vhandle_free(file_name);
     if (!shown) {
         ok = false;
     } else if (encoding != TOVA_FORM_ENCODING_MULTIPART) {
@@ -292,8 +315,10 @@ TString TPageDepot_ConvertFormTextSS(const char* text, int32_t length, int32_t f
     }
     TovaMemoryFromScope scope(TOVA_MEMFROM_TPAGEDEPOT);
     if (from_group == TOVA_I18N_LANGSET_ANON || (from == to && !special)) return String_NewSS(text ? text : "", length);
-    if (special) return TPageDepot_ConvertFormTextByChar(bytes, length, from, to, options);
+    // A form goes in UTF-8 for every Unicode set, character by character too:
+    // a form's bytes are never UTF-16.
     if (CharSetInfo_GetLangSet(to) == TOVA_I18N_LANGSET_UNIVERSAL) to = TOVA_CHARSET_UTF_8;
+    if (special) return TPageDepot_ConvertFormTextByChar(bytes, length, from, to, options);
     TString out = String_NewSS("", 0);
     if (!out) return out;
     TStringCookie cookie;

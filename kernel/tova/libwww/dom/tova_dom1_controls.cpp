@@ -394,7 +394,8 @@ int32_t TDOMControl_Value(TJSThread* thread, TJSObject element, tova_bool by_def
     if (!s.fString)
         return 0;
     // A page names no file for the user to send: only the user picks one.
-    const int32_t flags = by_default ? TOVA_INPUT_FLAG_DEFAULT : kLiveShown;
+    // What a script gives is the text itself, never markup.
+    const int32_t flags = (by_default ? TOVA_INPUT_FLAG_DEFAULT : kLiveShown) | TOVA_INPUT_FLAG_LITERAL;
     const int32_t err = TPageDepot_SetInputValueText(depot, record, s.fText, s.fLength, flags);
     return err == -6 ? Memory(thread) : err == 0 ? 1 : 0;
 }

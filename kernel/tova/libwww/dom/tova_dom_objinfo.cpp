@@ -7,6 +7,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
+#include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/netdoc/tova_html_words.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
@@ -123,10 +124,19 @@ int32_t TDOMObj_GetForm(TJSThread* thread, TJSObject object, TPageDepot** out_de
         return -2;
     }
     *out_depot = depot;
-    if (item == TPageOutline_Root(&doc->fOutline))
+    TPageOutline* outline = &doc->fOutline;
+    if (item == TPageOutline_Root(outline))
         *out_form = TPageDepot_DefaultForm(depot);
     else
         *out_form = tova_pix(THTMLPageMaker_ElementWord(&pane->fParts->fPageMaker, item,
                                                         TOVA_HTML_WORD(uFormElement.fPageForm)));
+    // A script the parser waits for may run before the page maker has met
+    // the form above it: the statement waits and runs again once it has,
+    // as it does for a control not made yet.
+    if (!*out_form && TNetDoc_State(doc) == TOVA_NETDOC_STATE_MORE && TDOMList_IsElementNamed(outline, item, "form") &&
+        TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), item)) {
+        TJSThread_RequestBreak(thread);
+        return -2;
+    }
     return 0;
 }

@@ -428,7 +428,11 @@ bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layo
     if (form_accept) tova_std_vhandle_unlock(form_accept);
     info.fAccept = nullptr;
     if (!input) return false;
-    if (made && type == TOVA_PAGEINPUT_RADIO && info.fChecked) TPageDepot_CheckRadio(depot, input);
+    // The radio checked once the history had its say (the user's choice, else
+    // the page's) is its group's only check.
+    if (made && type == TOVA_PAGEINPUT_RADIO &&
+        (TPageDepot_ReadInput(depot, input).fInputFlag & TOVA_PAGEINPUT_FLAG_CHECKED))
+        TPageDepot_CheckRadio(depot, input);
     if (type == TOVA_PAGEINPUT_IMAGE) return AppendImageInput(self, depot, item, parent_layout, style, &info, input);
     tova_pix layout = THTMLPageMaker_LayoutItemOf(self, item);
     const tova_pix parent = EditorParent(Appending(e), parent_layout);

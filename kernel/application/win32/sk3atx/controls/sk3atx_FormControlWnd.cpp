@@ -1061,14 +1061,16 @@ int32_t NativeControl_AddOption(TNativeControl* c, const char* text, int32_t len
         c->widest = w > c->widest ? w : c->widest;
     }
     const int32_t last = ItemCount(c) - 1;
+    // Where the option went: its place, or the end.
+    const auto placed = static_cast<int32_t>(at < 0 ? last : at);
     if (combo) {
-        plat::MessageSend(c->window, ui::msg::CbSetItemData, static_cast<uintptr_t>(at < 0 ? last : at),
+        plat::MessageSend(c->window, ui::msg::CbSetItemData, static_cast<uintptr_t>(placed),
                           static_cast<intptr_t>(data));
         if (last == 0 || selected)
-            plat::MessageSend(c->window, ui::msg::CbSetCurSel, static_cast<uintptr_t>(last), 0);
+            plat::MessageSend(c->window, ui::msg::CbSetCurSel, static_cast<uintptr_t>(placed), 0);
     } else if (IsMultiple(c)) {
         if (selected)
-            plat::MessageSend(c->window, ui::msg::LbSetSel, 1, last);
+            plat::MessageSend(c->window, ui::msg::LbSetSel, 1, placed);
         for (int32_t i = 0; i <= last; ++i)
             if (plat::MessageSend(c->window, ui::msg::LbGetSel, static_cast<uintptr_t>(i), 0) > 0) {
                 plat::MessageSend(c->window, ui::msg::LbSetCaretIndex, static_cast<uintptr_t>(i), 0);
@@ -1076,7 +1078,7 @@ int32_t NativeControl_AddOption(TNativeControl* c, const char* text, int32_t len
             }
     } else {
         if (selected)
-            plat::MessageSend(c->window, ui::msg::LbSetCurSel, static_cast<uintptr_t>(last), 0);
+            plat::MessageSend(c->window, ui::msg::LbSetCurSel, static_cast<uintptr_t>(placed), 0);
         if (plat::MessageSend(c->window, ui::msg::LbGetCurSel, 0, 0) < 0)
             plat::MessageSend(c->window, ui::msg::LbSetCurSel, 0, 0);
     }

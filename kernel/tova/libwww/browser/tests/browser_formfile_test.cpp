@@ -25,6 +25,7 @@ struct FileControl {
     bool answered = true;
     std::string type;
     int32_t dataAsked = 0;
+    std::string shown;  // what the control shows, when not the file's name alone
 };
 FileControl gFile;
 std::vector<tova_pix> gMade;
@@ -48,7 +49,8 @@ int32_t GetControl(void* control, TPWSAttribute* value)
     const bool file = control == reinterpret_cast<void*>(uintptr_t(1));
     switch (value->fCode) {
     case PWS_ATTR_VALUE:
-        TPWSAttribute_SetText(value, CoreCopy(file ? gFile.path.substr(gFile.path.rfind('/') + 1) : ""));
+        TPWSAttribute_SetText(value, CoreCopy(!file ? "" : !gFile.shown.empty() ? gFile.shown
+                                                                              : gFile.path.substr(gFile.path.rfind('/') + 1)));
         return 1;
     case PWS_ATTR_PATH:
         if (!file) return 0;
@@ -90,7 +92,46 @@ private:
     std::string fPath;
 };
 
-class FormFileTest : public ServedPageTest {};
+class FormFileTest : public ServedPageTest {
+protected:
+    // The form page sent multipart (at /multi) and URL-encoded (at /url),
+    // with `head` and the fields before its button, and the page it goes to.
+    static TovaTestPageServer::Pages FormPages(const std::string& head, const std::string& fields)
+    {
+        auto page = [&](const char* encoding) {
+            return "<html><head>" + head + "</head><body><form action=/sent method=post enctype=\"" + encoding +
+                   "\">" + fields + "<input type=submit name=go value=send></form></body></html>";
+        };
+        return {{"/multi", page("multipart/form-data")},
+                {"/url", page("application/x-www-form-urlencoded")},
+                {"/sent", "<html><body>sent</body></html>"}};
+    }
+    // The page shown with the file control as the user left it, and its
+    // form sent by its button: what the server got after it (empty when
+    // nothing came, or the page did not show).
+    std::vector<std::string> ShowAndSend(TovaTestPageServer& server, const char* path, const FileControl& control)
+    {
+        gMade.clear();
+        gFile = control;
+        if (!Show(server, path) || gMade.size() != 2u) {
+            ADD_FAILURE() << "the page with the file control and the button did not show";
+            return {};
+        }
+        const size_t before = server.Requests().size();
+        TPageDepot_SubmitFormToPane(Depot(), PageForm(), gMade[1], tova_false, 0, 0, tova_false, nullptr);
+        RunUntilRequests(server, before + 1);
+        const std::vector<std::string> requests = server.Requests();
+        return {requests.begin() + std::ptrdiff_t(before), requests.end()};
+    }
+    // The host's controls are the stand-ins above.
+    DisplayWords StandInControls()
+    {
+        return DisplayWords(&fBrowser, {{kAWSSlot_CreateControl, reinterpret_cast<void*>(MakeControl)},
+                                        {kAWSSlot_SetControlProperty, reinterpret_cast<void*>(SetControl)},
+                                        {kAWSSlot_GetControlProperty, reinterpret_cast<void*>(GetControl)},
+                                        {kAWSSlot_DestroyControl, reinterpret_cast<void*>(DropControl)}});
+    }
+};
 
 // Multipart: the part carries the control's bytes (a NUL among them) under
 // the file's name and the control's type, though a file with other bytes
@@ -98,21 +139,8 @@ class FormFileTest : public ServedPageTest {};
 // nothing at all. URL-encoded: the file's name alone, the control unasked.
 TEST_F(FormFileTest, TheFilePartCarriesTheBytesTheControlGave)
 {
-    const std::string form = "<html><body><form action=/sent method=post enctype=\"%s\">"
-                             "<input type=file name=up><input type=hidden name=h value=1>"
-                             "<input type=submit name=go value=send></form></body></html>";
-    auto page = [&](const char* encoding) {
-        std::string text = form;
-        text.replace(text.find("%s"), 2, encoding);
-        return text;
-    };
-    TovaTestPageServer server(TovaTestPageServer::Pages{{"/multi", page("multipart/form-data")},
-                                                        {"/url", page("application/x-www-form-urlencoded")},
-                                                        {"/sent", "<html><body>sent</body></html>"}});
-    DisplayWords display(&fBrowser, {{kAWSSlot_CreateControl, reinterpret_cast<void*>(MakeControl)},
-                                     {kAWSSlot_SetControlProperty, reinterpret_cast<void*>(SetControl)},
-                                     {kAWSSlot_GetControlProperty, reinterpret_cast<void*>(GetControl)},
-                                     {kAWSSlot_DestroyControl, reinterpret_cast<void*>(DropControl)}});
+    TovaTestPageServer server(FormPages("", "<input type=file name=up><input type=hidden name=h value=1>"));
+    const DisplayWords display = StandInControls();
     // A file the page would like read: it must never be opened for the part.
     FileOnDisk on_disk("ON DISK, NOT GIVEN");
     const std::string given = std::string("GIVEN\0BYTES", 11);
@@ -135,24 +163,48 @@ TEST_F(FormFileTest, TheFilePartCarriesTheBytesTheControlGave)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        gMade.clear();
-        gFile = FileControl{on_disk.Path(), row.empty ? "" : given, row.answered, row.type};
-        ASSERT_TRUE(Show(server, row.path));
-        ASSERT_EQ(gMade.size(), 2u) << "the file control and the button";
-        const size_t before = server.Requests().size();
-        TPageDepot_SubmitFormToPane(Depot(), PageForm(), gMade[1], tova_false, 0, 0, tova_false, nullptr);
-        RunUntilRequests(server, before + 1);
-        const std::vector<std::string> requests = server.Requests();
+        const std::vector<std::string> requests =
+            ShowAndSend(server, row.path, FileControl{on_disk.Path(), row.empty ? "" : given, row.answered, row.type});
         EXPECT_EQ(gFile.dataAsked, row.asked);
         if (row.part.empty()) {
-            EXPECT_EQ(requests.size(), before) << "a control that gives no bytes stops the submission";
+            EXPECT_TRUE(requests.empty()) << "a control that gives no bytes stops the submission";
             continue;
         }
-        ASSERT_EQ(requests.size(), before + 1);
+        ASSERT_EQ(requests.size(), 1u);
         const std::string& sent = requests.back();
         EXPECT_EQ(sent.rfind("POST /sent ", 0), 0u) << sent;
         EXPECT_NE(sent.find(row.part), std::string::npos) << sent;
         EXPECT_EQ(sent.find("ON DISK"), std::string::npos) << "the file at the path was read";
+    }
+}
+
+// A control that shows the whole path of the chosen file: the form sends
+// the file's own name, without the folders; in a Shift_JIS page a
+// character whose trail byte is a backslash stays whole.
+TEST_F(FormFileTest, TheFormSendsTheFilesNameWithoutItsFolders)
+{
+    TovaTestPageServer server(
+        FormPages("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">", "<input type=file name=up>"));
+    const DisplayWords display = StandInControls();
+    const struct {
+        const char* name;
+        const char* path;
+        std::string shown;
+        std::string part;  // what the body holds
+    } rows[] = {
+        {"a path of slashes", "/multi", "/home/user/pics/cat.gif", "; filename=\"cat.gif\"\r\n"},
+        {"a path of backslashes", "/multi", "C:\\My Pictures\\cat.gif", "; filename=\"cat.gif\"\r\n"},
+        {"a trail byte that is a backslash", "/multi", "C:\\pics\\\x95\x5c.txt", "; filename=\"\x95\x5c.txt\"\r\n"},
+        {"url-encoded", "/url", "/home/user/cat.gif", "up=cat.gif&go=send"},
+        {"no file chosen", "/url", "", "up=&go=send"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FileControl control{row.shown.empty() ? "" : "/tmp/none", "bytes", true, ""};
+        control.shown = row.shown;
+        const std::vector<std::string> requests = ShowAndSend(server, row.path, control);
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_NE(requests.back().find(row.part), std::string::npos) << requests.back();
     }
 }
 

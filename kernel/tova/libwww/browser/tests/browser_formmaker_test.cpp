@@ -244,4 +244,38 @@ TEST_F(FormMakerTest, AFieldIsRequiredByItsStyleOrByAFormatThatAsksForACharacter
     EXPECT_EQ(formats, "-,NNN,*N,NNN,*N,-");
 }
 
+// A control is an atomic inline, or the content of a floated, positioned
+// or block box of its own, by its display, float and position.
+TEST_F(FormMakerTest, AControlsBoxFollowsItsDisplayFloatAndPosition)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/b",
+        "<html><body><form><input name=a><input name=b style='float:left'>"
+        "<input name=c style='position:absolute;left:5px;top:5px'><input name=d style='display:block'>"
+        "<input name=e style='position:relative;left:2px'></form></body></html>"}});
+    ASSERT_TRUE(Show(server, "/b"));
+    TPageDepot* depot = Depot();
+    std::string binds;
+    for (tova_pix at = FirstFormInput(); at; at = TTree_Next(&depot->fTree, at)) {
+        const tova_pix element = LayoutElementOf(TPageDepot_ReadInput(depot, at).fElement);
+        binds += (binds.empty() ? "" : ",") +
+                 (element ? std::to_string(TPageEditor_CopyOf<TEditorElement>(Editor(), element).fBindType) : "-");
+    }
+    EXPECT_EQ(binds, "25,26,27,28,25");
+}
+
+// A script in the page right after a form may run before the page maker
+// has made the form: sending it then waits for the form, and the form is sent.
+TEST_F(FormMakerTest, AScriptRightAfterAFormSendsIt)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{
+        {"/p", "<html><body><form action=/sent><input type=hidden name=h value=1></form>"
+               "<script>document.forms[0].submit();</script></body></html>"},
+        {"/sent?h=1", "<html><body>sent</body></html>"}});
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, server.URL("/p").c_str(), nullptr,
+                                          TOVA_CONTENT_BY_LOCATION, -1),
+              1);
+    RunUntilRequests(server, 2);
+    EXPECT_TRUE(Asked(server, "/sent?h=1")) << server.Requests().back();
+}
+
 }  // namespace

@@ -88,17 +88,23 @@ protected:
         fRoot->fPage.fOptions |= options_off;
         const std::string url = server.URL(path) + fragment;
         const bool asked = TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1) == 1;
+        const bool shown = asked && WaitShown(server, path);
+        fRoot->fPage.fOptions &= ~options_off;
+        return shown;
+    }
+    // Steps until the server's page at `path` is made (or a while has passed); whether it is.
+    bool WaitShown(TovaTestPageServer& server, const std::string& path)
+    {
         auto shown = [&] {
             return fRoot->fPageContent && (fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) &&
                    Text(TContent_URL(fRoot->fPageContent)) == server.URL(path);
         };
-        for (int i = 0; asked && i < 500 && !shown(); ++i) {
+        for (int i = 0; i < 500 && !shown(); ++i) {
             Run();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         Run();
-        fRoot->fPage.fOptions &= ~options_off;
-        return asked && shown();
+        return shown();
     }
     // Steps until the server has read `count` requests (or a while has passed).
     void RunUntilRequests(TovaTestPageServer& server, size_t count)

@@ -443,4 +443,55 @@ TEST_F(DepotFormTest, OutOfMemoryMakesNoRecordAndLeavesNothing)
     EXPECT_EQ(StringText(Read(text).fValue), "new");
 }
 
+// A script's text is stored as it is: an ampersand in it names nothing,
+// and only its line ends change (a one-line field drops them, a text area
+// keeps each as one LF). A text of the page's markup has its references
+// decoded.
+TEST_F(DepotFormTest, AScriptsTextIsStoredAsItIsAndThePagesIsDecoded)
+{
+    const struct {
+        const char* name;
+        int32_t type;
+        const char* text;
+        int32_t flags;
+        std::string value;
+    } rows[] = {
+        {"a script's text field", TOVA_PAGEINPUT_TEXT, "a&amp;b\r\nc&#65;", TOVA_INPUT_FLAG_LITERAL, "a&amp;bc&#65;"},
+        {"a script's password", TOVA_PAGEINPUT_PASSWORD, "p\nw&lt;\r", TOVA_INPUT_FLAG_LITERAL, "pw&lt;"},
+        {"a script's text area", TOVA_PAGEINPUT_TEXTAREA, "x&lt;\r\ny\rz\n", TOVA_INPUT_FLAG_LITERAL, "x&lt;\ny\nz\n"},
+        {"a script's hidden value", TOVA_PAGEINPUT_HIDDEN, "h&amp;\nv", TOVA_INPUT_FLAG_LITERAL, "h&amp;\nv"},
+        {"the page's hidden value", TOVA_PAGEINPUT_HIDDEN, "h&amp;v", 0, "h&v"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const tova_pix input = Make(Info(row.type));
+        ASSERT_EQ(TPageDepot_SetInputValueText(&fDepot, input, row.text, int32_t(strlen(row.text)),
+                                               TOVA_INPUT_FLAG_VALUE | TOVA_INPUT_FLAG_DEFAULT | row.flags),
+                  0);
+        EXPECT_EQ(StringText(Read(input).fValue), row.value);
+        EXPECT_EQ(StringText(Read(input).fDefaultValue), row.value);
+    }
+}
+
+// A text area's own text in the page takes each line end (CR LF, CR or
+// LF) as one LF; what the history gave back stays the value, the page's
+// text becoming only the default.
+TEST_F(DepotFormTest, ATextAreasPageTextTakesItsLineEndsAsLF)
+{
+    for (const bool recalled : {false, true}) {
+        SCOPED_TRACE(recalled ? "given back" : "the page's");
+        const tova_pix area = Make(Info(TOVA_PAGEINPUT_TEXTAREA));
+        SetValue(area, "typed");
+        if (recalled) {
+            TPageInput r = Read(area);
+            r.fInputFlag |= TOVA_PAGEINPUT_FLAG_RECALLED;
+            TPageDepot_WriteInput(&fDepot, area, r);
+        }
+        const char text[] = "a\r\nb\rc\n";
+        ASSERT_EQ(TPageDepot_SetInputDocumentText(&fDepot, area, text, int32_t(strlen(text))), 0);
+        EXPECT_EQ(StringText(Read(area).fValue), recalled ? "typed" : "a\nb\nc\n");
+        EXPECT_EQ(StringText(Read(area).fDefaultValue), "a\nb\nc\n");
+    }
+}
+
 }  // namespace

@@ -144,6 +144,11 @@ TEST_F(DepotSubmitTest, TextsAreConvertedIntoTheSubmissionSet)
          TOVA_CHARSET_UTF_8, 0, "\xe3\x82\xa0 "},
         {"so does a four-byte one", "\xf0\x9f\x82\xa0\xc2\xa0", TOVA_CHARSET_UTF_8, TOVA_CHARSET_UTF_8, 0,
          "\xf0\x9f\x82\xa0 "},
+        // A form is never sent in UTF-16: UTF-8 stands for every Unicode set,
+        // also when a no-break space makes the text go character by character.
+        {"into UTF-16 as UTF-8", "a\x93\xfa", TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_UTF_16BE, 0, "a\xe6\x97\xa5"},
+        {"into UTF-16 with a no-break space", "a\x93\xfa\xa0z", TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_UTF_16BE, 0,
+         "a\xe6\x97\xa5\xc2\xa0z"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -120,6 +120,10 @@ TEST_F(DOMControlsTest, ScriptsReadAndChangeTheControlsState)
          "5,4"},
         {"var fs = document.createElement('frameset'); fs.rows = '50%,*'; fs.rows", "50%,*"},
         {"document.createElement('img').complete", "false"},
+        // A script's value is the text itself: no reference in it is read,
+        // and only a text area keeps a line break (as one LF).
+        {"t.value = 'a&amp;b&#65;\\nc'; ta.value = 'x&lt;\\r\\ny'; t.value + '|' + ta.value.replace('\\n', '/')",
+         "a&amp;b&#65;c|x&lt;/y"},
     };
     Check(rows, std::size(rows));
 }

@@ -286,6 +286,35 @@ TEST_F(FormControlWnd, OptionsSelectionAndTheWidestCache)
     EXPECT_EQ(plat::MessageSend(combo->window, ui::msg::CbGetCurSel, 0, 0), 1);
 }
 
+// An option the page puts before the others, selected, is the one the
+// list selects, whatever its kind, not the list's last.
+TEST_F(FormControlWnd, AnOptionInsertedSelectedIsTheOneSelected)
+{
+    const struct {
+        const char* name;
+        int32_t rows;
+        bool multiple;
+    } rows[] = {{"a drop-down list", 1, false}, {"a list", 4, false}, {"a list of many choices", 4, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TNativeControl* select = Make(NativeControlType::Select, nullptr, row.rows, row.multiple);
+        ASSERT_NE(select, nullptr);
+        NativeControl_AddOption(select, "one", 3, 0, 1, -1);
+        NativeControl_AddOption(select, "two", 3, 0, 2, -1);
+        NativeControl_AddOption(select, "zero", 4, 1, 3, 0);
+        std::string selected;
+        for (int32_t i = 0; i < 3; ++i) {
+            TNativeValue v{};
+            v.property = 2;
+            v.index = i;
+            ASSERT_EQ(NativeControl_GetValue(select, &v), 1);
+            selected += v.number ? "1" : "0";
+        }
+        EXPECT_EQ(selected, "100");
+        EXPECT_EQ(Get(select, 3, 0), "zero");
+    }
+}
+
 TEST_F(FormControlWnd, ShowMoveSizeAndDispose)
 {
     TNativeControl* button = Make(NativeControlType::Submit, "Go");
