@@ -64,6 +64,27 @@ TEST_F(BrekDialectTest, AMailsScriptShowsNothingOfItsText)
     }
 }
 
+// The handsets that write mail parts know no CDATA sections: a mail part's
+// stays out, whole or arriving in pieces; a mail template and a page keep
+// theirs as the core does.
+TEST_F(BrekDialectTest, OnlyAMailPartLeavesItsCDATAOut)
+{
+    const char* html = "<p>a<![CDATA[x<b>y</b>]]>b</p>";
+    const struct {
+        int32_t type;
+        const char* same;  // the core's tree of this text for the type
+    } rows[] = {
+        {kBrekMIME_MailHTMLPart, "<p>ab</p>"},
+        {kBrekMIME_HTMLMail, html},
+        {10, html},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.type);
+        EXPECT_EQ(Tree(fDialect.get(), html, row.type), Tree(fCore.get(), row.same, row.type));
+        EXPECT_EQ(Tree(fDialect.get(), html, row.type, 3), Tree(fCore.get(), row.same, row.type)) << "arriving in pieces";
+    }
+}
+
 TEST_F(BrekDialectTest, APagesTreeIsTheCoresOwn)
 {
     const char* pages[] = {
