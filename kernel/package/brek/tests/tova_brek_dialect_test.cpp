@@ -53,6 +53,9 @@ TEST_F(BrekDialectTest, AMailsScriptShowsNothingOfItsText)
         {"<p>a<script>var s = '</p>';</script>b</p>", "<p>ab</p>"},
         {"<p>a<script></script>b<i>c</i></p>", "<p>ab<i>c</i></p>"},
         {"<p>a<iframe src=\"x.html\"></iframe><object data=\"m.swf\">alt</object>b</p>", "<p>aaltb</p>"},
+        // The handsets' pages hide a script's text in a comment.
+        {"<p>a<script><!--\nalert(\"x\");\n//--></script>b</p>", "<p>ab</p>"},
+        {"<p>a<script>x<!--</script>-->y</script>b<!-- c --></p>", "<p>ab<!-- c --></p>"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.html);
@@ -92,6 +95,7 @@ TEST_F(BrekDialectTest, APagesTreeIsTheCoresOwn)
         "<p>a<foo>b</foo><blink>c</blink><marquee>d</marquee></p>",
         "<table><tr><td>a<iframe src=\"x\">b</iframe></td></tr></table><![CDATA[c]]>",
         "<pre>\nx</pre><textarea>\n<b>y</b></textarea><title>t</title>",
+        "<p>a<script><!--\nx();\n//--></script>b<!-- c --></p>",
     };
     for (const char* html : pages) {
         SCOPED_TRACE(html);
