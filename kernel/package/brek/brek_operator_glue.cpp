@@ -81,6 +81,9 @@ int32_t OperatorGlue_Start(CBrowserGlue* glue)
     // A part of the package that could not be made leaves the browser as it
     // was; the pages then show without it.
     (void)TBrowser_BREK_Initialize(glue->fBrowser);
+    // The handsets run the package's first browser mode: a text field counts
+    // its limits in the bytes of the value's Shift_JIS form.
+    TBrowser_BREK_SetBrowserMode(glue->fBrowser);
     TBrowser_BREK_SetFlashNum(glue->fBrowser, glue->fSettings.fFlashNum);
     (void)OperatorGlue_ApplyFlashDispMode(glue);
     CorePeer_BackgroundThreadStart();

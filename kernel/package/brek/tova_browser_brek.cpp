@@ -180,6 +180,13 @@ tova_bool DialectText(TTextHTMLParser* parser, TXXMLToken* token)
     return InRefusedScript(parser) ? tova_true : TextHTMLParser_DefaultText(parser, token);
 }
 
+// The handsets' pages hide a script's text in a comment: inside a refused
+// script the comment is the script's text too.
+tova_bool DialectComment(TTextHTMLParser* parser, TXXMLToken* token)
+{
+    return InRefusedScript(parser) ? tova_true : TextHTMLParser_DefaultComment(parser, token);
+}
+
 // Only a refused script's own end tag ends it; any other end tag inside it
 // is part of the script.
 tova_bool DialectEndTag(TTextHTMLParser* parser, TXXMLToken* token)
@@ -377,6 +384,7 @@ void TBrowser_BREK_SetUpParser(THTMLParserClass* parser)
     parser->fStartTag = DialectStartTag;
     parser->fEndTag = DialectEndTag;
     parser->fCDATA = SkipMailCDATA;
+    parser->fComment = DialectComment;
     parser->fAttrFilter = ReportUnknownAttributes;
     if (parser->fBase.fMLInfo != TBrowser_BREK_MLInfo) {
         gCoreMLInfo = parser->fBase.fMLInfo;

@@ -53,6 +53,9 @@ TEST_F(BrekDialectTest, AMailsScriptShowsNothingOfItsText)
         {"<p>a<script>var s = '</p>';</script>b</p>", "<p>ab</p>"},
         {"<p>a<script></script>b<i>c</i></p>", "<p>ab<i>c</i></p>"},
         {"<p>a<iframe src=\"x.html\"></iframe><object data=\"m.swf\">alt</object>b</p>", "<p>aaltb</p>"},
+        // The handsets' pages hide a script's text in a comment.
+        {"<p>a<script><!--\nalert(\"x\");\n//--></script>b</p>", "<p>ab</p>"},
+        {"<p>a<script>x<!--</script>-->y</script>b<!-- c --></p>", "<p>ab<!-- c --></p>"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.html);
@@ -64,6 +67,27 @@ TEST_F(BrekDialectTest, AMailsScriptShowsNothingOfItsText)
     }
 }
 
+// The handsets that write mail parts know no CDATA sections: a mail part's
+// stays out, whole or arriving in pieces; a mail template and a page keep
+// theirs as the core does.
+TEST_F(BrekDialectTest, OnlyAMailPartLeavesItsCDATAOut)
+{
+    const char* html = "<p>a<![CDATA[x<b>y</b>]]>b</p>";
+    const struct {
+        int32_t type;
+        const char* same;  // the core's tree of this text for the type
+    } rows[] = {
+        {kBrekMIME_MailHTMLPart, "<p>ab</p>"},
+        {kBrekMIME_HTMLMail, html},
+        {10, html},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.type);
+        EXPECT_EQ(Tree(fDialect.get(), html, row.type), Tree(fCore.get(), row.same, row.type));
+        EXPECT_EQ(Tree(fDialect.get(), html, row.type, 3), Tree(fCore.get(), row.same, row.type)) << "arriving in pieces";
+    }
+}
+
 TEST_F(BrekDialectTest, APagesTreeIsTheCoresOwn)
 {
     const char* pages[] = {
@@ -71,6 +95,7 @@ TEST_F(BrekDialectTest, APagesTreeIsTheCoresOwn)
         "<p>a<foo>b</foo><blink>c</blink><marquee>d</marquee></p>",
         "<table><tr><td>a<iframe src=\"x\">b</iframe></td></tr></table><![CDATA[c]]>",
         "<pre>\nx</pre><textarea>\n<b>y</b></textarea><title>t</title>",
+        "<p>a<script><!--\nx();\n//--></script>b<!-- c --></p>",
     };
     for (const char* html : pages) {
         SCOPED_TRACE(html);

@@ -378,6 +378,53 @@ TEST_F(OperatorPackageTest, MailPhoneAndLaunchLinksGoToTheHostAndLoadNothing)
         EXPECT_EQ(request.find("/launch"), std::string::npos) << "a launch link loads nothing";
 }
 
+// The handset's keys typed as characters: a digit, A for the asterisk and S
+// for the hash key are the page's access keys; the first press focuses the
+// link bound to the key, a second one follows it. Any other character is
+// not a handset key and leaves the page alone.
+TEST_F(OperatorPackageTest, TypedHandsetKeysFocusAndFollowTheLinkOfTheirAccessKey)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/keys",
+                                "<html><body>"
+                                "<a href=\"/other\">other</a><br>"
+                                "<a href=\"/five\" accesskey=\"5\">five</a><br>"
+                                "<a href=\"/star\" accesskey=\"*\">star</a><br>"
+                                "<a href=\"/hash\" accesskey=\"#\">hash</a><br>"
+                                "</body></html>"},
+                                                        {"/five", "<html><body>5</body></html>"},
+                                                        {"/star", "<html><body>*</body></html>"},
+                                                        {"/hash", "<html><body>#</body></html>"}});
+    server.NeverCache();
+    CGlueKeyListener* listener = GetBrowserGlue()->fKeyListener;
+    ASSERT_NE(listener, nullptr);
+    const auto type = [&](int32_t character) {
+        const tova_bool taken = listener->fClass->fOnKeyChar(listener, Window(), Window(), 0, character, 0);
+        for (int32_t round = 0; round < 20; ++round)
+            BrowserTest_RunUntilIdle();
+        return taken;
+    };
+    const struct {
+        int32_t character;
+        const char* followed;  // none: not a handset key
+    } rows[] = {{'5', "/five"}, {'A', "/star"}, {'a', "/star"}, {'S', "/hash"}, {'s', "/hash"}, {'x', nullptr},
+                {'*', nullptr}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(char(row.character));
+        ASSERT_NO_FATAL_FAILURE(Load(server.URL("/keys")));
+        const size_t before = server.Requests().size();
+        EXPECT_EQ(type(row.character) != 0, row.followed != nullptr);
+        EXPECT_EQ(server.Requests().size(), before) << "the first press only focuses";
+        (void)type(row.character);
+        const std::vector<std::string> requests = server.Requests();
+        if (!row.followed) {
+            EXPECT_EQ(requests.size(), before);
+            continue;
+        }
+        ASSERT_EQ(requests.size(), before + 1);
+        EXPECT_EQ(requests.back().rfind(std::string("GET ") + row.followed + " ", 0), 0u) << requests.back();
+    }
+}
+
 TEST_F(OperatorPackageTest, ARUVLinkSendsTheTerminalIdentificationWhenTheUserAgrees)
 {
     TovaTestPageServer server({{"/page", "<html><body><a href=\"/next\" ruv>next</a></body></html>"},

@@ -292,9 +292,21 @@ void HTTPStream_Finalize(HTTPStreamClass* self)
 // ---- Settings ------------------------------------------------------------------------------
 tova_bool HTTPStream_SetUserAgent(HTTPStreamClass* self, TFixedString agent)
 {
-    HTTPStream_ReleaseFS(&self->fUserAgent);
-    if (!agent)
+    if (!agent) {
+        HTTPStream_ReleaseFS(&self->fUserAgent);
         return tova_true;
+    }
+    // The agent goes into every request as it stands: a line end in it
+    // would add header lines of the setting's choosing.
+    {
+        const HTTPFixedText text(agent);
+        const size_t length = size_t(text.length());
+        if (std::memchr(text.text(), '\r', length) || std::memchr(text.text(), '\n', length)) {
+            tovaDebugPrintfPeer("HTTP: a user agent with a line end is refused; the one in force stays\n");
+            return tova_false;
+        }
+    }
+    HTTPStream_ReleaseFS(&self->fUserAgent);
     self->fUserAgent = FixedString_NewFS(agent);
     return self->fUserAgent ? tova_true : tova_false;
 }

@@ -237,6 +237,11 @@ tova_bool TextHTMLParser_DefaultCDATA(TTextHTMLParser* parser, TXXMLToken* token
     return HandleCDATA(parser, token, TextHTMLParser_Offset(parser, token->fBase.fWhole.s)) ? tova_true : tova_false;
 }
 
+tova_bool TextHTMLParser_DefaultComment(TTextHTMLParser* parser, TXXMLToken* token)
+{
+    return HandleComment(parser, token, TextHTMLParser_Offset(parser, token->fBase.fWhole.s)) ? tova_true : tova_false;
+}
+
 tova_bool TextHTMLParser_DefaultText(TTextHTMLParser* parser, TXXMLToken* token)
 {
     return HandleText(parser, token->fName.s, token->fName.len, TextHTMLParser_Offset(parser, token->fBase.fWhole.s))

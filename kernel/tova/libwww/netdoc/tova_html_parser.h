@@ -286,6 +286,7 @@ int32_t TextHTMLParser_Offset(TTextHTMLParser* parser, const char* at);
 // The parser's own handling of a token kind, for a class procedure that
 // takes some tokens and leaves the others to it.
 tova_bool TextHTMLParser_DefaultCDATA(TTextHTMLParser* parser, TXXMLToken* token);
+tova_bool TextHTMLParser_DefaultComment(TTextHTMLParser* parser, TXXMLToken* token);
 tova_bool TextHTMLParser_DefaultText(TTextHTMLParser* parser, TXXMLToken* token);
 tova_bool TextHTMLParser_DefaultStartTag(TTextHTMLParser* parser, TXXMLToken* token);
 tova_bool TextHTMLParser_DefaultEndTag(TTextHTMLParser* parser, TXXMLToken* token);

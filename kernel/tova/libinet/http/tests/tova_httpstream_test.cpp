@@ -78,6 +78,17 @@ protected:
     }
     std::string Local(uint16_t port, const std::string& path = "/") { return "http://127.0.0.1:" + std::to_string(port) + path; }
 
+    // A request for "https://secure.test/login" through an HTTP/1.1 proxy, made but not sent.
+    THTTPStream* SecureThroughProxy()
+    {
+        EXPECT_TRUE(HTTPStream_SetProxy(&fClass, Fixed("proxy.test"), 8080, 8443, tova_vhandle_nil));
+        fClass.fFlags |= TOVA_HTTP_CLASS_USE_PROXY | TOVA_HTTP_CLASS_PROXY_HTTP11;
+        THTTPStream* s = Stream();
+        EXPECT_EQ(THTTPStream_CreateRequest(s, TOVA_HTTP_METHOD_GET, Fixed("https://secure.test/login"),
+                      tova_vhandle_nil, tova_handle_nil, TOVA_HTTP_VERSION_1_1, 0, tova_true, 0),
+            TOVA_E_OK);
+        return s;
+    }
     // A GET of the URL, sent completely.
     THTTPStream* Sent(const std::string& url, int32_t version = TOVA_HTTP_VERSION_1_1, int32_t cache_mode = 0)
     {
@@ -212,12 +223,8 @@ TEST_F(HTTPStreamTest, PostBodyFollowsItsTypeAndLength)
 
 TEST_F(HTTPStreamTest, SecureRequestThroughTheProxyHasAConnectRequest)
 {
-    ASSERT_TRUE(HTTPStream_SetProxy(&fClass, Fixed("proxy.test"), 8080, 8443, tova_vhandle_nil));
-    fClass.fFlags |= TOVA_HTTP_CLASS_USE_PROXY | TOVA_HTTP_CLASS_PROXY_HTTP11;
-    THTTPStream* s = Stream();
-    ASSERT_EQ(THTTPStream_CreateRequest(s, TOVA_HTTP_METHOD_GET, Fixed("https://secure.test/login"), tova_vhandle_nil,
-                  tova_handle_nil, TOVA_HTTP_VERSION_1_1, 0, tova_true, 0),
-        TOVA_E_OK);
+    THTTPStream* s = nullptr;
+    ASSERT_NO_FATAL_FAILURE(s = SecureThroughProxy());
     auto text = [](TString string) {
         TovaLocked<const char, TString> t(string);
         return std::string(t.get(), size_t(TString_Length(string)));
@@ -247,6 +254,29 @@ TEST_F(HTTPStreamTest, HeaderReplacementMasksAndAgentSuppression)
     EXPECT_EQ(std::string(text.get()), "GET / HTTP/1.1\r\n" + kAccept +
                                            "Connection: Keep-Alive\r\nuser-agent: Mine\r\nHost: other.test\r\n"
                                            "X-Extra: 2\r\n");
+}
+
+// The agent comes from the handset's settings: a line end in it would give
+// every request header lines of the settings' choosing. Such an agent is
+// refused and the one in force stays, in the tunnel's request and the
+// request through it.
+TEST_F(HTTPStreamTest, AnAgentWithALineEndIsRefusedAndTheOneInForceStays)
+{
+    for (const char* agent : {"Handset/1.0\r\nX-Injected: 1", "Handset/1.0\nX-Injected: 1", "Handset/1.0\rX"}) {
+        SCOPED_TRACE(agent);
+        EXPECT_FALSE(HTTPStream_SetUserAgent(&fClass, Fixed(agent)));
+    }
+    THTTPStream* s = nullptr;
+    ASSERT_NO_FATAL_FAILURE(s = SecureThroughProxy());
+    for (TString head : {s->fConnectRequest, s->fRequest}) {
+        TovaLocked<const char, TString> t(head);
+        const std::string text(t.get(), size_t(TString_Length(head)));
+        EXPECT_NE(text.find(kAgent), std::string::npos) << text;
+        EXPECT_EQ(text.find("Handset"), std::string::npos) << text;
+    }
+    EXPECT_TRUE(HTTPStream_SetUserAgent(&fClass, Fixed("Handset/1.0 (c100;TB)")));
+    const HTTPFixedText agent(fClass.fUserAgent);
+    EXPECT_EQ(std::string(agent.text(), size_t(agent.length())), "Handset/1.0 (c100;TB)");
 }
 
 TEST_F(HTTPStreamTest, PortsOfOtherServicesAreRefused)

@@ -183,3 +183,31 @@ TEST_F(ToolkitKeysTest, FieldsAreLaidOutAtTheSizeTheyDraw)
 }
 
 }  // namespace
+
+// The host starts the operator's browser in its first mode, in which a
+// field's limits count the bytes of the value's Shift_JIS form, as on the
+// handset: a two-byte character takes two of a maxlength's bytes.
+TEST_F(ToolkitKeysTest, AFieldsLimitCountsTheShiftJISBytesOfItsValue)
+{
+    ASSERT_TRUE(GetBrowserGlue()->fToolkitControls);
+    const struct {
+        const char* value;
+        const char* kept;
+    } rows[] = {
+        {"abcdef", "abcd"},
+        {"\x82\xa0\x82\xa2\x82\xa4", "\x82\xa0\x82\xa2"},
+        {"a\x82\xa0\x82\xa2", "a\x82\xa0"},
+    };
+    std::string fields;
+    for (const auto& row : rows)
+        fields += std::string("<input maxlength=4 value=\"") + row.value + "\"><br>";
+    (void)LoadFields(fields);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.kept);
+        Press({plat::vk::Down});
+        BrowserTest_RunUntilIdle();
+        const void* field = InlineEdit_Component();
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(ValueOf(field), row.kept);
+    }
+}
