@@ -1,6 +1,7 @@
 #include "script/tjs_number.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -73,6 +74,21 @@ void StoreWrapped(TJSValue* out, double value, bool negative)
 }
 
 bool HasHexPrefix(const char* p, int32_t n) { return n >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X'); }
+
+// The double nearest to the decimal text [from, to) (digits, a point, an
+// exponent; no sign). The digits times a power of ten would round twice, and
+// a power below the smallest double is no factor at all: 0.3 would not be the
+// literal 0.3, and 5e-324 would be 0. `magnitude` is the power of ten just
+// above the text's first digit that is not 0; it tells, for a text beyond
+// any double, the infinite from the vanishing.
+double NearestDouble(const char* from, const char* to, int32_t magnitude)
+{
+    double d = 0;
+    const std::from_chars_result read = std::from_chars(from, to, d);
+    if (read.ec == std::errc::result_out_of_range)
+        return magnitude > 0 ? HUGE_VAL : 0;
+    return d;
+}
 
 }  // namespace
 
@@ -152,15 +168,27 @@ void JSUtil_ParseDecimal(const char* text, int32_t length, bool integer_only, co
         *rest_length = n - 8;
         return;
     }
+    const char* number = p;
     double value = 0;
     int32_t digits = 0;
     int32_t fraction = 0;
+    // The place of the first digit that is not 0: the decimal magnitude of
+    // the number before its exponent.
+    int32_t magnitude = 0;
+    bool significant = false;
     bool point = false;
     while (n > 0) {
         if (*p == '.' && !point) {
             point = true;
         } else if (*p >= '0' && *p <= '9') {
             ++digits;
+            if (!significant && *p != '0') {
+                significant = true;
+                if (point)
+                    magnitude = -fraction;
+            }
+            if (significant && !point)
+                ++magnitude;
             if (!point) {
                 value = value * 10 + (*p - '0');
             } else if (!integer_only) {
@@ -206,7 +234,7 @@ void JSUtil_ParseDecimal(const char* text, int32_t length, bool integer_only, co
     }
     const int32_t power = exponent - fraction;
     // A zero stays zero under any power: an infinite power of ten would make it NaN.
-    StoreParsed(out, value == 0 ? 0 : value * TJSCore_PowerOfTen(power), negative, power < 0);
+    StoreParsed(out, value == 0 ? 0 : NearestDouble(number, p, magnitude + exponent), negative, power < 0);
 }
 
 void JSUtil_StringToNumber(const char* text, int32_t length, bool integer_only, const char** rest,
