@@ -793,7 +793,8 @@ bool TJSValue_StrictEquals(const TJSValue* a, const TJSValue* b, bool* out)
         case JS_PRM_OBJECT: equal = a->fWord1 == b->fWord1 && a->fPointer == b->fPointer; break;
         case JS_PRM_STRING:
             equal = a->fWords.fWord2 == b->fWords.fWord2 &&
-                    (a->fWords.fWord2 == 0 || TJSString_Equal(TJSString(a->fWord1), TJSString(b->fWord1)));
+                    (a->fWords.fWord2 == 0 ||
+                     TJSString_EqualBytes(TJSString(a->fWord1), TJSString(b->fWord1), a->fWords.fWord2));
             break;
         default: equal = false; break;
         }
