@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -291,30 +293,38 @@ void Scale(double* x, double r, double* g, int32_t* k)
     }
 }
 
-// `count` digits of x from the place of g down, rounded by the next digit:
-// with `long_rule` (more than 14 digits wanted) a tie goes up only from an odd
-// digit. A carry out of the first digit makes it "1" and raises k.
+void RoundDigits(char* digits, int32_t count, int32_t radix, int32_t next, bool long_rule, int32_t* k);
+
+// `count` digits of x from the place of g down, rounded by the next digit.
 void EmitDigits(double x, double g, int32_t radix, int32_t count, bool long_rule, char* digits, int32_t* k)
 {
     const double r = radix;
-    int32_t last = 0;
     for (int32_t i = 0; i < count; ++i) {
         double d = std::floor(x / g);
         if (d < 0)
             d = 0;
         if (d > r - 1)
             d = r - 1;
-        last = int32_t(d);
-        digits[i] = kDigitChars[last];
+        digits[i] = kDigitChars[int32_t(d)];
         x = r * (x - g * d);
     }
-    const double e = std::floor(x / g);
+    RoundDigits(digits, count, radix, int32_t(std::floor(x / g)), long_rule, k);
+}
+
+// Rounds `count` digits by the next one, `next`: with `long_rule` (more than
+// 14 digits wanted) a tie goes up only from an odd digit. A carry out of the
+// first digit makes it "1" and raises k.
+void RoundDigits(char* digits, int32_t count, int32_t radix, int32_t next, bool long_rule, int32_t* k)
+{
+    if (count <= 0)
+        return;
+    const int32_t last = DigitValue(uint8_t(digits[count - 1]));
     bool up;
     if (long_rule)
-        up = ((last & 1) && 2 * e >= r) || (last == radix - 1 && e > 0);
+        up = ((last & 1) && 2 * next >= radix) || (last == radix - 1 && next > 0);
     else
-        up = 2 * e >= r;
-    if (!up || count <= 0)
+        up = 2 * next >= radix;
+    if (!up)
         return;
     int32_t i = count - 1;
     while (i >= 0 && DigitValue(uint8_t(digits[i])) == radix - 1)
@@ -325,6 +335,28 @@ void EmitDigits(double x, double g, int32_t radix, int32_t count, bool long_rule
         digits[0] = '1';
         ++*k;
     }
+}
+
+// The decimal digits of x > 0 from its exact value: scaling x by powers of
+// ten rounds at every step, which far from 1 shows in the last digits
+// (1.23456e-298 came out as 1.234559999999998e-298). The C library writes
+// the exact value to 24 digits more than asked, so that its own rounding
+// at their end reaches the digit that decides only through 23 nines in a
+// row; the digits asked are then rounded by the rule of the other radixes.
+// Into *k the power of ten of the first digit; false when the text does not
+// fit (never for the counts the number forms ask).
+bool ExactDecimalDigits(double x, int32_t count, char* digits, int32_t* k)
+{
+    char text[kJSUtil_FormTextMax];
+    const int32_t n = snprintf(text, sizeof text, "%.*e", count + 24, x);
+    if (n <= 0 || n >= int32_t(sizeof text))
+        return false;
+    // "d.ddd...e+XX": the first digit, the point, count + 24 digits, the exponent.
+    digits[0] = text[0];
+    memcpy(digits + 1, text + 2, size_t(count - 1));
+    *k = atoi(text + 2 + count + 24 + 1);
+    RoundDigits(digits, count, 10, text[2 + count - 1] - '0', count > 14, k);
+    return true;
 }
 
 char* PutExponent(char* out, int32_t e)
@@ -345,8 +377,10 @@ int32_t JSUtil_GenerateDigits(double x, int32_t radix, int32_t count, char* digi
         memset(digits, '0', size_t(count));
         return 0;
     }
-    double g;
     int32_t k;
+    if (radix == 10 && ExactDecimalDigits(x, count, digits, &k))
+        return k + 1;
+    double g;
     Scale(&x, radix, &g, &k);
     EmitDigits(x, g, radix, count, count > 14, digits, &k);
     return k + 1;

@@ -284,6 +284,9 @@ TEST(NumberText, RadixDigitsAndRounding)
         {255, 16, "ff"},        {0.5, 2, "0.1"},       {-1e-7, 10, "-1e-7"}, {35, 36, "z"},
         {1e21, 10, "1e+21"},    {0.1 + 0.2, 10, "0.3"}, {123.456, 10, "123.456"},
         {1.7976931348623157e308, 10, "1.797693134862316e+308"},
+        // Far from 1 the digits come from the exact value, not from a scaled one.
+        {1.23456e-298, 10, "1.23456e-298"}, {1.23456e250, 10, "1.23456e+250"},
+        {5e-324, 10, "4.940656458412465e-324"},
     };
     for (const Case& c : cases) {
         char text[kJSUtil_RadixTextMax + 1];
