@@ -71,6 +71,9 @@ TEST_F(ValueTableTest, EdgeList)
     fObjects.push_back(TJSObject_New(Engine(), &fContext, TOVA_JSGC_GEN_TEMPORARY));
     TJSObject_SetClass(Engine(), fObjects[1], &kTJSNativeFunctionClass);
     const V plain{JS_PRM_OBJECT, 0}, function{JS_PRM_OBJECT, 1};
+    // Beyond every double by the place of the first digit, not by the exponent's sign alone.
+    const std::string tiny_fraction = "0." + std::string(400, '0') + "1e50";
+    const std::string long_fraction = "1." + std::string(400, '0') + "e-330";
 
     const Row rows[] = {
         {"2147483647 + 1", kBinary, 101, I(2147483647), I(1), false, D(2147483648.0)},
@@ -154,6 +157,8 @@ TEST_F(ValueTableTest, EdgeList)
         {"+'0.000123e313'", kToNumber, 0, S("0.000123e313"), kUndefined, false, kPInf},
         {"+'1e-400'", kToNumber, 0, S("1e-400"), kUndefined, false, I(0)},
         {"+'12345e-330'", kToNumber, 0, S("12345e-330"), kUndefined, false, I(0)},
+        {"+'0.(400 zeros)1e50'", kToNumber, 0, S(tiny_fraction.c_str()), kUndefined, false, I(0)},
+        {"+'1.(400 zeros)e-330'", kToNumber, 0, S(long_fraction.c_str()), kUndefined, false, I(0)},
         {"+'-1e-400'", kToNumber, 0, S("-1e-400"), kUndefined, false, kNegZero},
         {"+'12345678901234567890123456789e-10'", kToNumber, 0, S("12345678901234567890123456789e-10"), kUndefined,
          false, D(1234567890123456789.0123456789)},
@@ -287,6 +292,10 @@ TEST(NumberText, RadixDigitsAndRounding)
         // Far from 1 the digits come from the exact value, not from a scaled one.
         {1.23456e-298, 10, "1.23456e-298"}, {1.23456e250, 10, "1.23456e+250"},
         {5e-324, 10, "4.940656458412465e-324"},
+        // Sixteen digits: the digit after them rounds up from an odd last digit
+        // at 5, and from a last 9 at anything above 0.
+        {4.2507094125014575, 10, "4.250709412501458"}, {1.199642220917289, 10, "1.199642220917289"},
+        {8.484471372460188, 10, "8.484471372460188"},
     };
     for (const Case& c : cases) {
         char text[kJSUtil_RadixTextMax + 1];
