@@ -74,6 +74,7 @@ TEST_F(ValueTableTest, EdgeList)
     // Beyond every double by the place of the first digit, not by the exponent's sign alone.
     const std::string tiny_fraction = "0." + std::string(400, '0') + "1e50";
     const std::string long_fraction = "1." + std::string(400, '0') + "e-330";
+    const std::string leading_zeros = std::string(400, '0') + "1e-330";
 
     const Row rows[] = {
         {"2147483647 + 1", kBinary, 101, I(2147483647), I(1), false, D(2147483648.0)},
@@ -159,6 +160,7 @@ TEST_F(ValueTableTest, EdgeList)
         {"+'12345e-330'", kToNumber, 0, S("12345e-330"), kUndefined, false, I(0)},
         {"+'0.(400 zeros)1e50'", kToNumber, 0, S(tiny_fraction.c_str()), kUndefined, false, I(0)},
         {"+'1.(400 zeros)e-330'", kToNumber, 0, S(long_fraction.c_str()), kUndefined, false, I(0)},
+        {"+'(400 zeros)1e-330'", kToNumber, 0, S(leading_zeros.c_str()), kUndefined, false, I(0)},
         {"+'-1e-400'", kToNumber, 0, S("-1e-400"), kUndefined, false, kNegZero},
         {"+'12345678901234567890123456789e-10'", kToNumber, 0, S("12345678901234567890123456789e-10"), kUndefined,
          false, D(1234567890123456789.0123456789)},
