@@ -359,6 +359,26 @@ bool ExactDecimalDigits(double x, int32_t count, char* digits, int32_t* k)
     return true;
 }
 
+// The digits of x >= 0 from its first integer digit (the units' 0 below 1)
+// down to the f-th place after the point, from the exact value as above,
+// and in *next the digit after them; false when the text does not fit.
+bool ExactFixedDigits(double x, int32_t f, char* digits, int32_t* count, int32_t* next)
+{
+    char text[kJSUtil_FormTextMax];
+    const int32_t n = snprintf(text, sizeof text, "%.*f", f + 24, std::fabs(x));  // -0 without its sign
+    if (n <= 0 || n >= int32_t(sizeof text))
+        return false;
+    // The integer digits, the point (whatever the locale writes for it), the fraction digits.
+    int32_t integer = 0;
+    while (text[integer] >= '0' && text[integer] <= '9')
+        ++integer;
+    memcpy(digits, text, size_t(integer));
+    memcpy(digits + integer, text + integer + 1, size_t(f));
+    *count = integer + f;
+    *next = text[integer + 1 + f] - '0';
+    return true;
+}
+
 char* PutExponent(char* out, int32_t e)
 {
     *out++ = 'e';
@@ -395,15 +415,21 @@ int32_t JSUtil_NumberToFixed(double x, int32_t f, char* buffer)
         *out++ = '-';
         x = -x;
     }
-    double g = 1;
-    int32_t k = 0;
-    if (x >= 1)
-        Scale(&x, 10, &g, &k);
     // Below 1 the digits start at the units' place, whose digit is 0.
-    const int32_t count = k + 1 + f;
     char digits[kJSUtil_FormTextMax];
-    const int32_t before = k;
-    EmitDigits(x, g, 10, count, f > 14, digits, &k);
+    int32_t k = 0;
+    int32_t count, next;
+    int32_t before = k;
+    if (ExactFixedDigits(x, f, digits, &count, &next)) {
+        RoundDigits(digits, count, 10, next, f > 14, &k);
+    } else {
+        double g = 1;
+        if (x >= 1)
+            Scale(&x, 10, &g, &k);
+        count = k + 1 + f;
+        before = k;
+        EmitDigits(x, g, 10, count, f > 14, digits, &k);
+    }
     int32_t n = count;
     if (k > before)
         digits[n++] = '0';  // the carry made one more integer digit
