@@ -360,14 +360,13 @@ bool ExactDecimalDigits(double x, int32_t count, char* digits, int32_t* k)
 }
 
 // The digits of x >= 0 from its first integer digit (the units' 0 below 1)
-// down to the f-th place after the point, from the exact value as above,
-// and in *next the digit after them; false when the text does not fit.
-bool ExactFixedDigits(double x, int32_t f, char* digits, int32_t* count, int32_t* next)
+// down to the f-th place after the point (f at most kJSUtil_FixedDigitsMax),
+// from the exact value as above, and in *next the digit after them.
+void ExactFixedDigits(double x, int32_t f, char* digits, int32_t* count, int32_t* next)
 {
-    char text[kJSUtil_FormTextMax];
-    const int32_t n = snprintf(text, sizeof text, "%.*f", f + 24, std::fabs(x));  // -0 without its sign
-    if (n <= 0 || n >= int32_t(sizeof text))
-        return false;
+    // The largest double has 309 integer digits.
+    char text[309 + 1 + kJSUtil_FixedDigitsMax + 24 + 1];
+    snprintf(text, sizeof text, "%.*f", f + 24, std::fabs(x));  // -0 without its sign
     // The integer digits, the point (whatever the locale writes for it), the fraction digits.
     int32_t integer = 0;
     while (text[integer] >= '0' && text[integer] <= '9')
@@ -376,7 +375,6 @@ bool ExactFixedDigits(double x, int32_t f, char* digits, int32_t* count, int32_t
     memcpy(digits + integer, text + integer + 1, size_t(f));
     *count = integer + f;
     *next = text[integer + 1 + f] - '0';
-    return true;
 }
 
 char* PutExponent(char* out, int32_t e)
@@ -409,6 +407,7 @@ int32_t JSUtil_GenerateDigits(double x, int32_t radix, int32_t count, char* digi
 int32_t JSUtil_NumberToFixed(double x, int32_t f, char* buffer)
 {
     TJS_ASSERT(f >= 0 && f <= kJSUtil_FixedDigitsMax);
+    TJS_ASSERT(std::isfinite(x));
     f = f < 0 ? 0 : f > kJSUtil_FixedDigitsMax ? kJSUtil_FixedDigitsMax : f;
     char* out = buffer;
     if (x < 0) {
@@ -419,19 +418,10 @@ int32_t JSUtil_NumberToFixed(double x, int32_t f, char* buffer)
     char digits[kJSUtil_FormTextMax];
     int32_t k = 0;
     int32_t count, next;
-    int32_t before = k;
-    if (ExactFixedDigits(x, f, digits, &count, &next)) {
-        RoundDigits(digits, count, 10, next, f > 14, &k);
-    } else {
-        double g = 1;
-        if (x >= 1)
-            Scale(&x, 10, &g, &k);
-        count = k + 1 + f;
-        before = k;
-        EmitDigits(x, g, 10, count, f > 14, digits, &k);
-    }
+    ExactFixedDigits(x, f, digits, &count, &next);
+    RoundDigits(digits, count, 10, next, f > 14, &k);
     int32_t n = count;
-    if (k > before)
+    if (k > 0)
         digits[n++] = '0';  // the carry made one more integer digit
     const int32_t integer = n - f;
     memcpy(out, digits, size_t(integer));
