@@ -104,6 +104,11 @@ TEST_F(ValueTableTest, EdgeList)
         {"-1 / Infinity", kBinary, 70, I(-1), kPInf, false, kNegZero},
         {"5 % Infinity", kBinary, 53, I(5), kPInf, false, I(5)},
         {"-0 % 5", kBinary, 53, kNegZero, I(5), false, kNegZero},
+        // A remainder of zero keeps the dividend's sign.
+        {"-5.5 % 5.5", kBinary, 53, D(-5.5), D(5.5), false, kNegZero},
+        {"-1 % 0.5", kBinary, 53, I(-1), D(0.5), false, kNegZero},
+        {"5.5 % -5.5", kBinary, 53, D(5.5), D(-5.5), false, I(0)},
+        {"-7.5 % 2", kBinary, 53, D(-7.5), I(2), false, D(-1.5)},
         {"-1 >>> 0", kBinary, 88, I(-1), I(0), false, D(4294967295.0)},
         {"-1 >>> 0 (integer mode)", kBinary, 88, I(-1), I(0), true, I(-1)},
         {"1 << 33", kBinary, 78, I(1), I(33), false, I(2)},
