@@ -191,10 +191,6 @@ int32_t TJSCore_FormatTime(char* buffer, int32_t size, const char* format, const
 int32_t TJSCore_TimeZoneOffset();
 uint32_t TJSCore_Ticks();
 
-// The power of ten that scales a decimal literal or numeric string: the
-// first line takes it from the C library's pow.
-double TJSCore_PowerOfTen(int32_t exponent);
-
 // What else differs between the kernel lines' engines:
 // - the loop guard also counts a jump to the position it leaves (first line);
 extern const bool kTJSCore_LoopGuardCountsSameJump TJS_ENGINE_OWN;

@@ -1,7 +1,6 @@
 // The engine's core interface over the first-line core library.
 #include "script/tjs_core.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "tova/libtova/clib/tova_clib_time.h"
@@ -523,8 +522,6 @@ const char* const kMessages[kTJSMessage_Count] = {
 };
 
 }  // namespace
-
-double TJSCore_PowerOfTen(int32_t exponent) { return std::pow(10.0, exponent); }
 
 const bool kTJSCore_LoopGuardCountsSameJump = true;
 const int32_t kTJSCore_SortSliceMs = 200;

@@ -1,7 +1,10 @@
 #include "script/tjs_number.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -14,17 +17,6 @@ void SkipWhite(const char** text, int32_t* length)
         ++*text;
         --*length;
     }
-}
-
-// x times ten to the power, in steps that neither overflow nor underflow
-// before the result does.
-double ScaleByTen(double x, int64_t power)
-{
-    for (; power > 300 && std::isfinite(x); power -= 300)
-        x *= 1e300;
-    for (; power < -300 && x != 0; power += 300)
-        x *= 1e-300;
-    return x * TJSCore_PowerOfTen(int32_t(power));
 }
 
 // Wraps like a 32-bit register: the integer-only reader never leaves 32 bits.
@@ -84,6 +76,21 @@ void StoreWrapped(TJSValue* out, double value, bool negative)
 }
 
 bool HasHexPrefix(const char* p, int32_t n) { return n >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X'); }
+
+// The double nearest to the decimal text [from, to) (digits, a point, an
+// exponent; no sign). The digits times a power of ten would round twice, and
+// a power below the smallest double is no factor at all: 0.3 would not be the
+// literal 0.3, and 5e-324 would be 0. `magnitude` is the power of ten just
+// above the text's first digit that is not 0; it tells, for a text beyond
+// any double, the infinite from the vanishing.
+double NearestDouble(const char* from, const char* to, int32_t magnitude)
+{
+    double d = 0;
+    const std::from_chars_result read = std::from_chars(from, to, d);
+    if (read.ec == std::errc::result_out_of_range)
+        return magnitude > 0 ? HUGE_VAL : 0;
+    return d;
+}
 
 }  // namespace
 
@@ -163,30 +170,32 @@ void JSUtil_ParseDecimal(const char* text, int32_t length, bool integer_only, co
         *rest_length = n - 8;
         return;
     }
+    const char* number = p;
     double value = 0;
     int32_t digits = 0;
     int32_t fraction = 0;
+    // The place of the first digit that is not 0: the decimal magnitude of
+    // the number before its exponent.
+    int32_t magnitude = 0;
+    bool significant = false;
     bool point = false;
-    // The same digits, but those past a double's range counted as powers of
-    // ten rather than taken, for a text whose value only overflows on the
-    // way ("1000...0e-400").
-    double kept = 0;
-    int32_t kept_power = 0;
     while (n > 0) {
         if (*p == '.' && !point) {
             point = true;
         } else if (*p >= '0' && *p <= '9') {
             ++digits;
-            const bool keep = kept < 1e300;
-            if (keep)
-                kept = kept * 10 + (*p - '0');
+            if (!significant && *p != '0') {
+                significant = true;
+                if (point)
+                    magnitude = -fraction;
+            }
+            if (significant && !point)
+                ++magnitude;
             if (!point) {
                 value = value * 10 + (*p - '0');
-                kept_power += keep ? 0 : 1;
             } else if (!integer_only) {
                 value = value * 10 + (*p - '0');
                 ++fraction;
-                kept_power -= keep ? 1 : 0;
             }
         } else {
             break;
@@ -227,10 +236,7 @@ void JSUtil_ParseDecimal(const char* text, int32_t length, bool integer_only, co
     }
     const int32_t power = exponent - fraction;
     // A zero stays zero under any power: an infinite power of ten would make it NaN.
-    const double scale = value == 0 ? 0 : TJSCore_PowerOfTen(power);
-    const bool in_range = std::isfinite(value) && std::isfinite(scale) && scale != 0;
-    StoreParsed(out, value == 0 ? 0 : in_range ? value * scale : ScaleByTen(kept, exponent + kept_power), negative,
-                power < 0);
+    StoreParsed(out, value == 0 ? 0 : NearestDouble(number, p, magnitude + exponent), negative, power < 0);
 }
 
 void JSUtil_StringToNumber(const char* text, int32_t length, bool integer_only, const char** rest,
@@ -287,30 +293,38 @@ void Scale(double* x, double r, double* g, int32_t* k)
     }
 }
 
-// `count` digits of x from the place of g down, rounded by the next digit:
-// with `long_rule` (more than 14 digits wanted) a tie goes up only from an odd
-// digit. A carry out of the first digit makes it "1" and raises k.
+void RoundDigits(char* digits, int32_t count, int32_t radix, int32_t next, bool long_rule, int32_t* k);
+
+// `count` digits of x from the place of g down, rounded by the next digit.
 void EmitDigits(double x, double g, int32_t radix, int32_t count, bool long_rule, char* digits, int32_t* k)
 {
     const double r = radix;
-    int32_t last = 0;
     for (int32_t i = 0; i < count; ++i) {
         double d = std::floor(x / g);
         if (d < 0)
             d = 0;
         if (d > r - 1)
             d = r - 1;
-        last = int32_t(d);
-        digits[i] = kDigitChars[last];
+        digits[i] = kDigitChars[int32_t(d)];
         x = r * (x - g * d);
     }
-    const double e = std::floor(x / g);
+    RoundDigits(digits, count, radix, int32_t(std::floor(x / g)), long_rule, k);
+}
+
+// Rounds `count` digits by the next one, `next`: with `long_rule` (more than
+// 14 digits wanted) a tie goes up only from an odd digit. A carry out of the
+// first digit makes it "1" and raises k.
+void RoundDigits(char* digits, int32_t count, int32_t radix, int32_t next, bool long_rule, int32_t* k)
+{
+    if (count <= 0)
+        return;
+    const int32_t last = DigitValue(uint8_t(digits[count - 1]));
     bool up;
     if (long_rule)
-        up = ((last & 1) && 2 * e >= r) || (last == radix - 1 && e > 0);
+        up = ((last & 1) && 2 * next >= radix) || (last == radix - 1 && next > 0);
     else
-        up = 2 * e >= r;
-    if (!up || count <= 0)
+        up = 2 * next >= radix;
+    if (!up)
         return;
     int32_t i = count - 1;
     while (i >= 0 && DigitValue(uint8_t(digits[i])) == radix - 1)
@@ -321,6 +335,46 @@ void EmitDigits(double x, double g, int32_t radix, int32_t count, bool long_rule
         digits[0] = '1';
         ++*k;
     }
+}
+
+// The decimal digits of x > 0 from its exact value: scaling x by powers of
+// ten rounds at every step, which far from 1 shows in the last digits
+// (1.23456e-298 came out as 1.234559999999998e-298). The C library writes
+// the exact value to 24 digits more than asked, so that its own rounding
+// at their end reaches the digit that decides only through 23 nines in a
+// row; the digits asked are then rounded by the rule of the other radixes.
+// Into *k the power of ten of the first digit; false when the text does not
+// fit (never for the counts the number forms ask).
+bool ExactDecimalDigits(double x, int32_t count, char* digits, int32_t* k)
+{
+    char text[kJSUtil_FormTextMax];
+    const int32_t n = snprintf(text, sizeof text, "%.*e", count + 24, x);
+    if (n <= 0 || n >= int32_t(sizeof text))
+        return false;
+    // "d.ddd...e+XX": the first digit, the point, count + 24 digits, the exponent.
+    digits[0] = text[0];
+    memcpy(digits + 1, text + 2, size_t(count - 1));
+    *k = atoi(text + 2 + count + 24 + 1);
+    RoundDigits(digits, count, 10, text[2 + count - 1] - '0', count > 14, k);
+    return true;
+}
+
+// The digits of x >= 0 from its first integer digit (the units' 0 below 1)
+// down to the f-th place after the point (f at most kJSUtil_FixedDigitsMax),
+// from the exact value as above, and in *next the digit after them.
+void ExactFixedDigits(double x, int32_t f, char* digits, int32_t* count, int32_t* next)
+{
+    // The largest double has 309 integer digits.
+    char text[309 + 1 + kJSUtil_FixedDigitsMax + 24 + 1];
+    snprintf(text, sizeof text, "%.*f", f + 24, std::fabs(x));  // -0 without its sign
+    // The integer digits, the point (whatever the locale writes for it), the fraction digits.
+    int32_t integer = 0;
+    while (text[integer] >= '0' && text[integer] <= '9')
+        ++integer;
+    memcpy(digits, text, size_t(integer));
+    memcpy(digits + integer, text + integer + 1, size_t(f));
+    *count = integer + f;
+    *next = text[integer + 1 + f] - '0';
 }
 
 char* PutExponent(char* out, int32_t e)
@@ -341,8 +395,10 @@ int32_t JSUtil_GenerateDigits(double x, int32_t radix, int32_t count, char* digi
         memset(digits, '0', size_t(count));
         return 0;
     }
-    double g;
     int32_t k;
+    if (radix == 10 && ExactDecimalDigits(x, count, digits, &k))
+        return k + 1;
+    double g;
     Scale(&x, radix, &g, &k);
     EmitDigits(x, g, radix, count, count > 14, digits, &k);
     return k + 1;
@@ -351,23 +407,21 @@ int32_t JSUtil_GenerateDigits(double x, int32_t radix, int32_t count, char* digi
 int32_t JSUtil_NumberToFixed(double x, int32_t f, char* buffer)
 {
     TJS_ASSERT(f >= 0 && f <= kJSUtil_FixedDigitsMax);
+    TJS_ASSERT(std::isfinite(x));
     f = f < 0 ? 0 : f > kJSUtil_FixedDigitsMax ? kJSUtil_FixedDigitsMax : f;
     char* out = buffer;
     if (x < 0) {
         *out++ = '-';
         x = -x;
     }
-    double g = 1;
-    int32_t k = 0;
-    if (x >= 1)
-        Scale(&x, 10, &g, &k);
     // Below 1 the digits start at the units' place, whose digit is 0.
-    const int32_t count = k + 1 + f;
     char digits[kJSUtil_FormTextMax];
-    const int32_t before = k;
-    EmitDigits(x, g, 10, count, f > 14, digits, &k);
+    int32_t k = 0;
+    int32_t count, next;
+    ExactFixedDigits(x, f, digits, &count, &next);
+    RoundDigits(digits, count, 10, next, f > 14, &k);
     int32_t n = count;
-    if (k > before)
+    if (k > 0)
         digits[n++] = '0';  // the carry made one more integer digit
     const int32_t integer = n - f;
     memcpy(out, digits, size_t(integer));

@@ -160,8 +160,13 @@ bool TJSString_Equal(TJSString a, TJSString b)
     if (a == b)
         return true;
     const int32_t n = TJSList_Length(a);
-    if (n != TJSList_Length(b))
-        return false;
+    return n == TJSList_Length(b) && TJSString_EqualBytes(a, b, n);
+}
+
+bool TJSString_EqualBytes(TJSString a, TJSString b, int32_t n)
+{
+    if (a == b)
+        return true;
     LockedString x(a);
     LockedString y(b);
     return memcmp(x.Text(), y.Text(), size_t(n)) == 0;

@@ -34,6 +34,9 @@ int32_t TJSString_UnlockRelease(TJSString s, const char* text);
 int32_t TJSList_Length(TJSString s);
 
 bool TJSString_Equal(TJSString a, TJSString b);
+// Whether the first n bytes of both texts are the same (n may pass NUL bytes,
+// which a value's own length counts).
+bool TJSString_EqualBytes(TJSString a, TJSString b, int32_t n);
 bool TJSString_EqualsCS(TJSString s, const char* text);
 bool TJSString_IEqualsCS(TJSString s, const char* text);
 // The order of two texts of the given byte lengths (they may hold NUL bytes).

@@ -738,7 +738,13 @@ void TJSValue_Mod(const TJSValue* a0, const TJSValue* b0, const TJSContext* ctx,
     } else if (b.fKind <= JS_PRM_NINF) {
         *out = a;
     } else if (k == JS_PRM_DOUBLE) {
-        TJSValue_SetNumber(out, JS_PRM_DOUBLE, std::fmod(TJSValue_Double(&a), TJSValue_Double(&b)));
+        // A zero remainder has the dividend's sign, which the double zero
+        // would lose: -5.5 % 5.5 is minus zero.
+        const double r = std::fmod(TJSValue_Double(&a), TJSValue_Double(&b));
+        if (r == 0)
+            SetZero(out, std::signbit(r));
+        else
+            TJSValue_SetNumber(out, JS_PRM_DOUBLE, r);
     } else if (IsZero(&a)) {
         *out = a;
     } else if (b.fWord1 == -1) {
@@ -793,7 +799,8 @@ bool TJSValue_StrictEquals(const TJSValue* a, const TJSValue* b, bool* out)
         case JS_PRM_OBJECT: equal = a->fWord1 == b->fWord1 && a->fPointer == b->fPointer; break;
         case JS_PRM_STRING:
             equal = a->fWords.fWord2 == b->fWords.fWord2 &&
-                    (a->fWords.fWord2 == 0 || TJSString_Equal(TJSString(a->fWord1), TJSString(b->fWord1)));
+                    (a->fWords.fWord2 == 0 ||
+                     TJSString_EqualBytes(TJSString(a->fWord1), TJSString(b->fWord1), a->fWords.fWord2));
             break;
         default: equal = false; break;
         }

@@ -61,6 +61,16 @@ TEST_F(BoolNumTest, NumberTexts)
         {"(0).toFixed(21)", "throw RangeError: Argument 21 is out of range."},
         {"(0).toFixed(-1)", "throw RangeError: Argument -1 is out of range."},
         {"Infinity.toFixed(2)", "Infinity"},
+        // The digits of the value itself: 1.45 is a little below it, 8.345 a little above.
+        {"(1.45).toFixed(1) + ' ' + (8.345).toFixed(2) + ' ' + (0.1).toFixed(20)", "1.4 8.35 0.10000000000000000555"},
+        {"(-0).toFixed(2) + ' ' + (0.96).toFixed(1) + ' ' + (99.99).toFixed(1) + ' ' + (-1.5).toFixed(0)",
+         "0.00 1.0 100.0 -2"},
+        // Up to 14 fraction digits a next digit from 5 rounds up; from 15 on only
+        // after an odd digit, and a 9 by any next digit above 0.
+        {"(0.5358820043066892).toFixed(14) + ' ' + (0.5358820043066892).toFixed(15)",
+         "0.53588200430669 0.535882004306690"},
+        {"(1.23456e-298).toExponential() + ' ' + (5e-324).toPrecision(3) + ' ' + (1.5e300).toExponential(3)",
+         "1.23456e-298 4.94e-324 1.500e+300"},
         {"(123).toExponential(1)", "1.2e+2"},
         {"(0.00015).toExponential()", "1.5e-4"},
         {"(1).toExponential(21)", "throw RangeError: Argument 21 is out of range."},

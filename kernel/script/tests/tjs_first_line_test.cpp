@@ -1,7 +1,6 @@
 // What the first line's engine does differently from the other line's: its
 // message texts, the Unicode spaces of every character set between tokens,
 // toGMTString's zone name and RegExp.prototype.compile.
-#include <cmath>
 
 #include "script/tests/tjs_builtin_fixture.h"
 #include "script/tjs_lex.h"
@@ -75,12 +74,13 @@ TEST_F(FirstLineTest, MessageTexts)
     EXPECT_STREQ(TJSCore_Message(kTJSMessage_Count), "");
 }
 
-// Decimal scaling by the C library's pow: 1e-297 is the nearest double, and
-// a denormal power stays above zero (squaring would round both away).
-TEST_F(FirstLineTest, ScalingByPow)
+// Decimal texts read as the nearest double: 1e-297 and 2.5e-300 exactly, and
+// a denormal stays above zero (scaling the digits by a power of ten rounds
+// twice, and squaring would round both small ones away).
+TEST_F(FirstLineTest, DecimalTextsReadAsTheNearestDouble)
 {
-    for (const auto& [text, expected] : {std::pair{"1e-297", 1e-297}, {"3e-320", 3e-320}, {"2.5e-300", 25 * std::pow(10.0, -301)},
-                                         {"1e-302", std::pow(10.0, -302)}}) {
+    for (const auto& [text, expected] : {std::pair{"1e-297", 1e-297}, {"3e-320", 3e-320}, {"2.5e-300", 2.5e-300},
+                                         {"1e-302", 1e-302}}) {
         const char* rest = nullptr;
         int32_t rest_length = 0;
         TJSValue v;

@@ -19,6 +19,8 @@ TEST_F(NulBytesTest, ComparisonsSeeTheBytesAfterANul)
         {"['a\\0b', 'a\\0a', 'a'].sort()[2] === 'a\\0b'", "true"},
         {"('a\\0b' + 'x').length + ',' + ('x' + 'a\\0b').length", "4,4"},
         {"var s = 'a\\0b'; s += 'c'; s.length + ',' + (s === 'a\\0bc')", "4,true"},
+        {"('a\\0b' === 'a\\0c') + ',' + ('a\\0b' == 'a\\0c') + ',' + ('a\\0b' !== 'a\\0c')", "false,false,true"},
+        {"var r; switch ('a\\0b') { case 'a\\0c': r = 'c'; break; case 'a\\0b': r = 'b'; } r", "b"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Run(c.fSource), c.fResult) << c.fSource;

@@ -211,6 +211,10 @@ TEST_F(StringTest, EqualityAndNames)
     const TJSString b = TJSString_Copy(a);
     EXPECT_NE(a, b);
     EXPECT_TRUE(TJSString_Equal(a, b));
+    const TJSString longer = TJSString_NewCS("Names");
+    const TJSString other = TJSString_NewCS("Nome");
+    EXPECT_FALSE(TJSString_Equal(a, longer));
+    EXPECT_FALSE(TJSString_Equal(a, other));
     EXPECT_TRUE(TJSString_EqualsCS(a, "Name"));
     EXPECT_FALSE(TJSString_EqualsCS(a, "name"));
     EXPECT_TRUE(TJSString_IEqualsCS(a, "nAME"));
@@ -224,7 +228,7 @@ TEST_F(StringTest, EqualityAndNames)
     EXPECT_EQ(TJSCore_FixedLength(ten), 3);
     TJSCore_FixedRelease(ten);
     TJSCore_FixedRelease(f);
-    for (TJSString s : {a, b, back})
+    for (TJSString s : {a, b, back, longer, other})
         TJSString_Release(s, -1);
 }
 

@@ -71,6 +71,10 @@ TEST_F(ValueTableTest, EdgeList)
     fObjects.push_back(TJSObject_New(Engine(), &fContext, TOVA_JSGC_GEN_TEMPORARY));
     TJSObject_SetClass(Engine(), fObjects[1], &kTJSNativeFunctionClass);
     const V plain{JS_PRM_OBJECT, 0}, function{JS_PRM_OBJECT, 1};
+    // Beyond every double by the place of the first digit, not by the exponent's sign alone.
+    const std::string tiny_fraction = "0." + std::string(400, '0') + "1e50";
+    const std::string long_fraction = "1." + std::string(400, '0') + "e-330";
+    const std::string leading_zeros = std::string(400, '0') + "1e-330";
 
     const Row rows[] = {
         {"2147483647 + 1", kBinary, 101, I(2147483647), I(1), false, D(2147483648.0)},
@@ -100,6 +104,11 @@ TEST_F(ValueTableTest, EdgeList)
         {"-1 / Infinity", kBinary, 70, I(-1), kPInf, false, kNegZero},
         {"5 % Infinity", kBinary, 53, I(5), kPInf, false, I(5)},
         {"-0 % 5", kBinary, 53, kNegZero, I(5), false, kNegZero},
+        // A remainder of zero keeps the dividend's sign.
+        {"-5.5 % 5.5", kBinary, 53, D(-5.5), D(5.5), false, kNegZero},
+        {"-1 % 0.5", kBinary, 53, I(-1), D(0.5), false, kNegZero},
+        {"5.5 % -5.5", kBinary, 53, D(5.5), D(-5.5), false, I(0)},
+        {"-7.5 % 2", kBinary, 53, D(-7.5), I(2), false, D(-1.5)},
         {"-1 >>> 0", kBinary, 88, I(-1), I(0), false, D(4294967295.0)},
         {"-1 >>> 0 (integer mode)", kBinary, 88, I(-1), I(0), true, I(-1)},
         {"1 << 33", kBinary, 78, I(1), I(33), false, I(2)},
@@ -141,6 +150,25 @@ TEST_F(ValueTableTest, EdgeList)
         {"+'1e3'", kToNumber, 0, S("1e3"), kUndefined, false, I(1000)},
         {"+'-Infinity'", kToNumber, 0, S("-Infinity"), kUndefined, false, kNInf},
         {"+'1e400'", kToNumber, 0, S("1e400"), kUndefined, false, kPInf},
+        // Texts read as the nearest double, at the ends of the range too.
+        {"+'0.3'", kToNumber, 0, S("0.3"), kUndefined, false, D(0.3)},
+        {"+'0.7'", kToNumber, 0, S("0.7"), kUndefined, false, D(0.7)},
+        {"+'5e-324'", kToNumber, 0, S("5e-324"), kUndefined, false, D(5e-324)},
+        {"+'-5e-324'", kToNumber, 0, S("-5e-324"), kUndefined, false, D(-5e-324)},
+        {"+'2.2250738585072014e-308'", kToNumber, 0, S("2.2250738585072014e-308"), kUndefined, false,
+         D(2.2250738585072014e-308)},
+        {"+'1.7976931348623157e308'", kToNumber, 0, S("1.7976931348623157e308"), kUndefined, false,
+         D(1.7976931348623157e308)},
+        {"+'1.7976931348623159e308'", kToNumber, 0, S("1.7976931348623159e308"), kUndefined, false, kPInf},
+        {"+'0.000123e313'", kToNumber, 0, S("0.000123e313"), kUndefined, false, kPInf},
+        {"+'1e-400'", kToNumber, 0, S("1e-400"), kUndefined, false, I(0)},
+        {"+'12345e-330'", kToNumber, 0, S("12345e-330"), kUndefined, false, I(0)},
+        {"+'0.(400 zeros)1e50'", kToNumber, 0, S(tiny_fraction.c_str()), kUndefined, false, I(0)},
+        {"+'1.(400 zeros)e-330'", kToNumber, 0, S(long_fraction.c_str()), kUndefined, false, I(0)},
+        {"+'(400 zeros)1e-330'", kToNumber, 0, S(leading_zeros.c_str()), kUndefined, false, I(0)},
+        {"+'-1e-400'", kToNumber, 0, S("-1e-400"), kUndefined, false, kNegZero},
+        {"+'12345678901234567890123456789e-10'", kToNumber, 0, S("12345678901234567890123456789e-10"), kUndefined,
+         false, D(1234567890123456789.0123456789)},
         {"+'3.75' (integer mode)", kToNumber, 0, S("3.75"), kUndefined, true, I(3)},
         {"+undefined", kToNumber, 0, kUndefined, kUndefined, false, kNaN},
         {"+true", kToNumber, 0, B(true), kUndefined, false, I(1)},
@@ -268,6 +296,13 @@ TEST(NumberText, RadixDigitsAndRounding)
         {255, 16, "ff"},        {0.5, 2, "0.1"},       {-1e-7, 10, "-1e-7"}, {35, 36, "z"},
         {1e21, 10, "1e+21"},    {0.1 + 0.2, 10, "0.3"}, {123.456, 10, "123.456"},
         {1.7976931348623157e308, 10, "1.797693134862316e+308"},
+        // Far from 1 the digits come from the exact value, not from a scaled one.
+        {1.23456e-298, 10, "1.23456e-298"}, {1.23456e250, 10, "1.23456e+250"},
+        {5e-324, 10, "4.940656458412465e-324"},
+        // Sixteen digits: the digit after them rounds up from an odd last digit
+        // at 5, and from a last 9 at anything above 0.
+        {4.2507094125014575, 10, "4.250709412501458"}, {1.199642220917289, 10, "1.199642220917289"},
+        {8.484471372460188, 10, "8.484471372460188"},
     };
     for (const Case& c : cases) {
         char text[kJSUtil_RadixTextMax + 1];
