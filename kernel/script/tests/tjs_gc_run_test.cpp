@@ -5,7 +5,20 @@
 
 namespace {
 
-class GCRunTest : public BuiltinRunTest {};
+class GCRunTest : public BuiltinRunTest {
+protected:
+    struct Case {
+        const char* source;
+        const char* result;
+    };
+
+    // A temporary collection now, from script.
+    static int32_t Collect(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
+    {
+        TJSGC_Collect(thr->fClass, TOVA_JSGC_GEN_TEMPORARY);
+        return TJSThread_ResultUndefined(thr) ? 0 : -1;
+    }
+};
 
 TEST_F(GCRunTest, ReachableObjectsSurviveCollectionsDuringARun)
 {
@@ -78,6 +91,28 @@ TEST_F(GCRunTest, ActivationsGoWithTheirCallsUnlessKept)
     // What was kept still reads its variables after collections.
     TJSGC_Collect(Engine(), TOVA_JSGC_GEN_TEMPORARY);
     EXPECT_EQ(Run("k() + ':' + a[0] + ':' + closure(6)()"), "5:7:6");
+}
+
+// A return's or throw's value waits in the try frame while the finally
+// block runs; no register holds it then, so a collection in the finally
+// block (also from a call it makes) must keep it through the frame.
+TEST_F(GCRunTest, AValueWaitingForItsFinallyBlockSurvivesCollections)
+{
+    DefineNative("collect", Collect);
+    const Case cases[] = {
+        {"function f() { try { throw {v: 'thrown'}; } finally { collect(); } }"
+         " var r; try { f(); } catch (e) { r = e.v; } r",
+         "thrown"},
+        {"function f() { try { return {v: 'returned'}; } finally { collect(); } } f().v", "returned"},
+        {"function g() { collect(); return 1; }"
+         " function f() { try { return {v: 'during a call'}; } finally { g(); } } f().v",
+         "during a call"},
+        {"function f() { try { throw {v: 'from catch'}; } catch (e) { throw {v: e.v + ' again'}; }"
+         " finally { collect(); } } var r; try { f(); } catch (e) { r = e.v; } r",
+         "from catch again"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(c.source), c.result) << c.source;
 }
 
 // Two states share the scheduler's budget and both run to their ends.
