@@ -268,15 +268,19 @@ uint32_t OwnLength(TJSThread* thr, TJSObject obj)
     return length;
 }
 
+bool BadLength(TJSThread* thr)
+{
+    TJSThread_RaiseErrorMessage(thr, kTJSError_Range, TJSCore_Message(kTJSMessage_BadArrayLength), 0);
+    return false;
+}
+
 bool ArrayPutOwn(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs)
 {
     uint32_t index;
     if (name == LengthName(thr)) {
         uint32_t length = 0;
-        if (!TJSValue_IsArrayIndex(v, thr->fContext, &length)) {
-            TJSThread_RaiseErrorMessage(thr, kTJSError_Range, TJSCore_Message(kTJSMessage_BadArrayLength), 0);
-            return false;
-        }
+        if (!TJSValue_IsArrayIndex(v, thr->fContext, &length))
+            return BadLength(thr);
         if (length < OwnLength(thr, obj)) {
             // Deleting marks records only, so the walk goes on over them.
             const bool ok = EachIndex(thr, obj, length, 4294967295u, [&](uint32_t, TJSBlock p) {
@@ -586,6 +590,18 @@ bool ThisObject(TJSThread* thr, const TJSValue* self, TJSObject* obj)
     return true;
 }
 
+// length + added in *out; false with the length's RangeError when that
+// passes the largest length. (In 32 bits it came round to a small length,
+// and storing that deleted the elements.)
+bool GrownLength(TJSThread* thr, uint32_t length, uint32_t added, uint32_t* out)
+{
+    const uint64_t largest = IntegerOnly(thr->fContext) ? 2147483647u : 4294967295u;
+    if (uint64_t(length) + added > largest)
+        return BadLength(thr);
+    *out = length + added;
+    return true;
+}
+
 int32_t ReturnUint(TJSThread* thr, uint32_t u)
 {
     TJSValue v;
@@ -794,7 +810,9 @@ int32_t ArrayPush(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     TJSObject obj;
     if (!ThisObject(thr, self, &obj))
         return -1;
-    const uint32_t length = JSArray_Length(thr, obj) + uint32_t(TJSThread_ArgCount(thr));
+    uint32_t length;
+    if (!GrownLength(thr, JSArray_Length(thr, obj), uint32_t(TJSThread_ArgCount(thr)), &length))
+        return -1;
     return PutArgs(thr, obj, regs, 0, length - uint32_t(TJSThread_ArgCount(thr))) && PutLength(thr, obj, length)
                ? ReturnUint(thr, length)
                : TJSBuiltin_Fail(thr);
@@ -820,10 +838,12 @@ int32_t ArrayUnshift(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* reg
     if (!ThisObject(thr, self, &obj))
         return -1;
     const uint32_t length = JSArray_Length(thr, obj);
-    const uint32_t n = uint32_t(TJSThread_ArgCount(thr));
-    const bool ok = Materialize(thr, obj, 0, length) && Rotate(thr, obj, 0, length, length + n) &&
-                    PutArgs(thr, obj, regs, 0, 0) && PutLength(thr, obj, length + n) && Shadow(thr, obj, 0, length + n);
-    return ok ? ReturnUint(thr, length + n) : TJSBuiltin_Fail(thr);
+    uint32_t grown;
+    if (!GrownLength(thr, length, uint32_t(TJSThread_ArgCount(thr)), &grown))
+        return -1;
+    const bool ok = Materialize(thr, obj, 0, length) && Rotate(thr, obj, 0, length, grown) &&
+                    PutArgs(thr, obj, regs, 0, 0) && PutLength(thr, obj, grown) && Shadow(thr, obj, 0, grown);
+    return ok ? ReturnUint(thr, grown) : TJSBuiltin_Fail(thr);
 }
 
 // A start or end argument relative to the length, clamped to 0..length;
@@ -900,6 +920,9 @@ int32_t ArraySplice(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs
     uint32_t count = length - start;
     count = n < 0 ? 0 : uint32_t(n) < count ? uint32_t(n) : count;
     const uint32_t items = argc > 2 ? uint32_t(argc - 2) : 0;
+    uint32_t new_length;
+    if (!GrownLength(thr, length - count, items, &new_length))
+        return -1;
     const TJSObject removed = JSArray_New(thr);
     if (!removed)
         return -1;
@@ -913,7 +936,6 @@ int32_t ArraySplice(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs
     else if (ok && items > count)
         ok = Rotate(thr, obj, start + count, length, length + items - count);
     ok = ok && PutArgs(thr, obj, regs, 2, start);
-    const uint32_t new_length = length - count + items;
     ok = ok && PutLength(thr, obj, new_length) && Shadow(thr, obj, start, new_length);
     if (!ok) {
         TJSObject_AddGCLock(thr->fClass, removed, -1);
@@ -936,14 +958,13 @@ int32_t ArrayConcat(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs
             part = *self;
         else
             TJSRegArray_Get(regs, i, &part);
-        if (IsArray(thr, &part)) {
-            const TJSObject src = TJSObject(part.fWord1);
-            const uint32_t length = JSArray_Length(thr, src);
-            ok = CopyElements(thr, src, 0, length, result, at);
-            at += length;
-        } else {
-            ok = PutIndex(thr, result, at++, &part);
-        }
+        const bool spread = IsArray(thr, &part);
+        const TJSObject src = spread ? TJSObject(part.fWord1) : 0;
+        const uint32_t length = spread ? JSArray_Length(thr, src) : 1;
+        uint32_t end = at;
+        ok = GrownLength(thr, at, length, &end) &&
+             (spread ? CopyElements(thr, src, 0, length, result, at) : PutIndex(thr, result, at, &part));
+        at = end;
     }
     if (!ok || !PutLength(thr, result, at)) {
         TJSObject_AddGCLock(thr->fClass, result, -1);

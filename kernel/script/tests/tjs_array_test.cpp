@@ -198,6 +198,43 @@ TEST_F(ArrayTest, Methods)
         EXPECT_EQ(Run(std::string(kShow) + c.source), c.expected) << c.source;
 }
 
+// A method whose new length would pass the largest array length refuses
+// with the length's RangeError and leaves the array as it was; computed in
+// 32 bits the length came round to a small number, and setting it deleted
+// the elements.
+TEST_F(ArrayTest, ALengthPastTheLargestIsRefusedWithTheArrayUnchanged)
+{
+    const char* const attempt = "function attempt(a, f) { var r = 'done'; try { r = f(a); } catch (e) { r = e.name; }"
+                                " return r + ' ' + a.length + ' ' + a[0] + a[1]; } ";
+    struct LengthCase {
+        uint32_t options;
+        const char* source;
+        const char* expected;
+    };
+    const LengthCase cases[] = {
+        {0, "a.length = 4294967295; attempt(a, function (a) { return a.push(3); })", "RangeError 4294967295 12"},
+        {0, "a.length = 4294967294; attempt(a, function (a) { return a.push(3, 4); })", "RangeError 4294967294 12"},
+        {0, "a.length = 4294967294; attempt(a, function (a) { return a.push(3); })", "4294967295 4294967295 12"},
+        {0, "a.length = 4294967295; attempt(a, function (a) { return a.unshift(0); })", "RangeError 4294967295 12"},
+        {0, "a.length = 4294967295; attempt(a, function (a) { return a.splice(0, 1, 5, 6).length; })",
+         "RangeError 4294967295 12"},
+        {0, "a.length = 4294967295; attempt(a, function (a) { return a.splice(0, 2, 5, 6).length; })",
+         "2 4294967295 56"},
+        {0, "a.length = 4294967295; attempt(a, function (a) { return a.concat([1]).length; })",
+         "RangeError 4294967295 12"},
+        {0, "a.length = 4294967295; attempt(a, function (a) { return a.concat(1).length; })",
+         "RangeError 4294967295 12"},
+        {0, "a.length = 4294967295; attempt(a, function (a) { return [].concat(a).length; })",
+         "4294967295 4294967295 12"},
+        {kTJSOption_IntegerOnly, "a.length = 2147483647; attempt(a, function (a) { return a.push(3); })",
+         "RangeError 2147483647 12"},
+    };
+    for (const LengthCase& c : cases) {
+        MakeGlobal(c.options);
+        EXPECT_EQ(Run(std::string(attempt) + "var a = [1, 2]; " + c.source), c.expected) << c.source;
+    }
+}
+
 TEST_F(ArrayTest, Sort)
 {
     const Case cases[] = {
