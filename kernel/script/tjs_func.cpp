@@ -1,6 +1,7 @@
 #include "script/tjs_func.h"
 
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <cstring>
@@ -925,8 +926,13 @@ int32_t ProtoApply(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         }
         TJSValue length;
         TJSObject_GetCS(thr, array, "length", &length);
-        argc = TJSValue_ToInt32(&length, thr->fContext);
+        const uint32_t count = TJSValue_ToUint32(&length, thr->fContext);
         TJSValue_Release(&length);
+        // Read as a signed count, a length from 2^31 on called with no
+        // arguments; its registers cannot be had in any memory.
+        if (count > uint32_t(INT32_MAX))
+            return Memory(thr), -1;
+        argc = int32_t(count);
         // The elements go after the arguments, where the call takes them from.
         for (int32_t i = 0; i < argc; ++i) {
             TJSValue v;
