@@ -619,6 +619,15 @@ bool TJSFunction_CallEval(TJSThread* thr, TJSObject fobj)
         return Memory(thr), false;
     TJSFrame caller;
     caller = *TJSFrameStack_At(thr->fFrames, saved - 1);
+    // Reached through call or apply, or as a built-in's callee, eval has a
+    // native frame (or the state's bottom) below it, with no variables to
+    // share: the text then runs as global code.
+    if (!caller.fVariables) {
+        TJSValue own;
+        caller = TJSFrame{};
+        caller.fVariables = TJSContext_GlobalObject(thr->fContext);
+        caller.fScope = TJSObject_ValueAndScope(cls, fobj, &own);
+    }
     TJSThread_SetPendingFrameKind(thr, JS_F_CALL);
     TJSFrame f = NewFrame(thr, caller.fThis ? caller.fThis : TJSContext_GlobalObject(thr->fContext), fobj);
     TJSThread_SetPendingFrameKind(thr, -1);
