@@ -723,8 +723,12 @@ int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     TJSValue answer[2];
     const TJSValue* given = nullptr;
     if (sort.fWaiting) {
-        if (!sort.fComparator && (!TJSRegArray_GetResolved(thr, regs, 1) || !TJSRegArray_GetResolved(thr, regs, 2)))
-            return TJSBuiltin_Pending(thr);  // a conversion runs; entered again
+        // The comparator's answer as a number, the two objects' as texts: an
+        // object's conversion is a call, after which this is entered again.
+        TJSValue number;
+        if (sort.fComparator ? !TJSRegArray_NumberAt(thr, regs, 1, &number)
+                             : !TJSRegArray_GetResolved(thr, regs, 1) || !TJSRegArray_GetResolved(thr, regs, 2))
+            return TJSBuiltin_Pending(thr);
         TJSRegArray_Get(regs, 1, &answer[0]);
         TJSRegArray_Get(regs, 2, &answer[1]);
         given = answer;
@@ -756,6 +760,7 @@ int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     if (!pushed)
         return -1;
     TJSThread_SetFrameUserData(thr, kSortState, kept | 4);
+    regs->fConversion = 0;  // new values in the registers start their conversions afresh
     if (step == kJSArray_Compare) {
         regs->fArgc = 2;
         regs->fRefSize = 1;
@@ -763,7 +768,6 @@ int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         TJSFunction_Call(thr, TJSContext_GlobalObject(thr->fContext), TJSObject(comparator.fWord1), regs);
         return 0;
     }
-    regs->fConversion = 0;  // new values in the registers start their conversions afresh
     return 0;  // the next entry converts them (an object's conversion is always a call)
 }
 

@@ -249,6 +249,12 @@ TEST_F(ArrayTest, Sort)
         {"show([{toString: function () { return 'b'; }}, 'a', 'c'].sort())", "a,b,c (3)"},
         {"[2, 1].sort(function () { throw new Error('no'); })", "throw Error: no"},
         {"var a = [3, , 1]; a.sort(); show(a)", "1,3,_ (3)"},
+        // The comparator's answer is converted to a number, an object's through its valueOf.
+        {"show([3, 1, 4, 2].sort(function (x, y) { return {valueOf: function () { return x - y; }}; }))",
+         "1,2,3,4 (4)"},
+        {"show([3, 1, 2].sort(function (x, y) { return new Number(y - x); }))", "3,2,1 (3)"},
+        {"[2, 1].sort(function () { return {valueOf: function () { return {}; }, toString: function () { return {}; }}; })",
+         "throw TypeError: "},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(std::string(kShow) + c.source), c.expected) << c.source;
