@@ -525,6 +525,23 @@ void DropOperands(TJSArraySort* sort)
     TJSValue_Release(&sort->fOther);
 }
 
+// The lowest (or highest) index in [lo, hi) that obj holds; none when it holds none.
+uint32_t OwnIndexIn(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t hi, bool highest, uint32_t none)
+{
+    // An own element next to the run (an undefined one, say) needs no walk
+    // over every property.
+    TJSBlock p = 0;
+    if (lo < hi && LiveIndexRecord(thr, obj, highest ? hi - 1 : lo, &p) && p)
+        return highest ? hi - 1 : lo;
+    uint32_t found = none;
+    EachIndex(thr, obj, lo, hi, [&](uint32_t k, TJSBlock) {
+        if (found == none || (highest ? k > found : k < found))
+            found = k;
+        return true;
+    });
+    return found;
+}
+
 }  // namespace
 
 int32_t JSArray_SortStep(TJSThread* thr, TJSObject obj, TJSArraySort* sort, const TJSValue* answer)
@@ -548,6 +565,23 @@ int32_t JSArray_SortStep(TJSThread* thr, TJSObject obj, TJSArraySort* sort, cons
             if (!GetIndex(thr, obj, sort->fI, &b)) {
                 TJSValue_Release(&a);
                 return kJSArray_Failed;
+            }
+            // Nothing sorts after undefined, so a run of holes is passed at
+            // once: an undefined element i stays, as does every hole up to the
+            // next element; a defined one moves before every hole down to the
+            // element before them.
+            const bool ua = a.fKind == JS_PRM_UNDEFINED, ub = b.fKind == JS_PRM_UNDEFINED;
+            if ((ub && sort->fJ == sort->fI) || (ua && !ub)) {
+                TJSValue_Release(&a);
+                TJSValue_Release(&b);
+                if (ub) {
+                    sort->fI = OwnIndexIn(thr, obj, sort->fI + 1, sort->fLength, false, sort->fLength);
+                    sort->fJ = sort->fI;
+                } else {
+                    const uint32_t before = OwnIndexIn(thr, obj, 0, sort->fJ - 1, true, sort->fJ - 1);
+                    sort->fJ = before == sort->fJ - 1 ? 0 : before + 1;
+                }
+                continue;
             }
             const int32_t asked = DirectOrder(thr, sort, &a, &b, &order);
             if (asked == kJSArray_Compare || asked == kJSArray_Convert) {

@@ -260,6 +260,36 @@ TEST_F(ArrayTest, Sort)
         EXPECT_EQ(Run(std::string(kShow) + c.source), c.expected) << c.source;
 }
 
+// Holes stay where they are in a sort (nothing sorts after them), so a run of
+// them is passed at once: a sparse array of the largest length sorts in as
+// many steps as it has elements. Step by step its whole length was visited,
+// which would take the state hours of slices.
+TEST_F(ArrayTest, ASparseSortCostsItsElementsNotItsLength)
+{
+    const Case cases[] = {
+        {"var a = []; a.length = 4294967295; a[0] = 3; a[7] = 1; a[100] = 2; a.sort();"
+         " a[0] + ',' + a[1] + ',' + a[2] + ' ' + a.length + ' ' + (3 in a) + (100 in a)",
+         "1,2,3 4294967295 falsefalse"},
+        {"var a = []; a.length = 4294967295; a[5] = 'b'; a[4000000000] = 'a'; a[9] = undefined;"
+         " a.sort(function (x, y) { return x < y ? -1 : 1; }); a[0] + a[1] + a[2] + ' ' + (3 in a) + (9 in a)",
+         "abundefined falsefalse"},
+    };
+    TovaTestClock::Set(1);  // every tick read a millisecond later: a sort gives the slice back often
+    for (const Case& c : cases) {
+        TJSThread* thr = Start(c.source);
+        ASSERT_NE(thr, nullptr);
+        int32_t r = kTJSSlice_WouldBlock;
+        for (int32_t slices = 0; slices < 1000 && (r == kTJSSlice_WouldBlock || r == kTJSSlice_IOSleep); ++slices)
+            r = TJSThread_RunSlice(thr, 1000);
+        EXPECT_EQ(r, 0) << c.source;
+        if (r == 0)
+            EXPECT_EQ(Finish(thr, r), c.expected) << c.source;
+        else
+            TJSThread_Finalize(thr);
+    }
+    TovaTestClock::Set(0);
+}
+
 // Reversing and sorting exchange values between position records: a hole
 // anywhere in the range (at an end, in the middle, facing a filled position)
 // moves like a value, and enumeration follows the records' order, a position
