@@ -249,6 +249,9 @@ TEST_F(ArrayTest, Sort)
         {"show([{toString: function () { return 'b'; }}, 'a', 'c'].sort())", "a,b,c (3)"},
         {"[2, 1].sort(function () { throw new Error('no'); })", "throw Error: no"},
         {"var a = [3, , 1]; a.sort(); show(a)", "1,3,_ (3)"},
+        {"show([1, undefined, 2].sort())", "1,2,undefined (3)"},
+        {"var a = [1, , 4, , , 3, 2]; a.sort(); show(a)", "1,2,3,4,_,_,_ (7)"},
+        {"show(['b', {toString: function () { return 'c'; }}, 'a'].sort())", "a,b,c (3)"},
         // The comparator's answer is converted to a number, an object's through its valueOf.
         {"show([3, 1, 4, 2].sort(function (x, y) { return {valueOf: function () { return x - y; }}; }))",
          "1,2,3,4 (4)"},

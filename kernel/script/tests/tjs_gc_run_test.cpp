@@ -115,6 +115,33 @@ TEST_F(GCRunTest, AValueWaitingForItsFinallyBlockSurvivesCollections)
         EXPECT_EQ(Run(c.source), c.result) << c.source;
 }
 
+// Between two slices the value can stand in a try frame that has not reached
+// its finally block yet (the slice ended with the unwinding); another state
+// or the host may collect then.
+TEST_F(GCRunTest, AValueWaitingBetweenSlicesSurvivesCollections)
+{
+    const Case cases[] = {
+        {"function f() { try { throw {v: 'thrown'}; } finally { } } var r; try { f(); } catch (e) { r = e.v; } r",
+         "thrown"},
+        {"function f() { try { return {v: 'returned'}; } finally { } } f().v", "returned"},
+        {"function f() { try { throw 1; } catch (e) { throw {v: 'from catch'}; } finally { } }"
+         " var r; try { f(); } catch (e) { r = e.v; } r",
+         "from catch"},
+    };
+    TovaTestClock::Set(1);  // every tick read a millisecond later: a slice of 1 ms runs an instruction or two
+    for (const Case& c : cases) {
+        TJSThread* thr = Start(c.source);
+        ASSERT_NE(thr, nullptr);
+        int32_t r;
+        do {
+            r = TJSThread_RunSlice(thr, 1);
+            TJSGC_Collect(Engine(), TOVA_JSGC_GEN_TEMPORARY);
+        } while (r == kTJSSlice_WouldBlock);
+        EXPECT_EQ(Finish(thr, r), c.result) << c.source;
+    }
+    TovaTestClock::Set(0);
+}
+
 // Two states share the scheduler's budget and both run to their ends.
 TEST_F(GCRunTest, SchedulerRunsTwoStatesToTheirEnds)
 {
