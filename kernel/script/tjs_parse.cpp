@@ -135,6 +135,13 @@ bool Parser::JumpOut(int32_t base, bool is_break)
                 target = is_break ? e.fLabel1 : e.fLabel2;
                 if (target < 0)
                     return Syntax(kTJSMessage_UndefinedLabel);
+                // A continue stays in the labelled loop: a for-in's frame,
+                // counted on the way here, is kept.
+                int32_t loop = i + 1;
+                while (loop < keyword && At(loop).fSymbol == JS_SYM_LABEL)
+                    ++loop;
+                if (!is_break && loop < keyword && At(loop).fSymbol == JS_INST_FORIN)
+                    --unwind;
                 break;
             }
         } else if (IsLoop(e.fSymbol) || (is_break && e.fSymbol == JS_RSRV_SWITCH)) {
@@ -144,7 +151,8 @@ bool Parser::JumpOut(int32_t base, bool is_break)
                 ++unwind;
             break;
         }
-        if (e.fSymbol == JS_RSRV_WITH || e.fSymbol == JS_RSRV_TRY || (is_break && e.fSymbol == JS_INST_FORIN))
+        // An inner for-in is left by a continue to an outer loop as by a break.
+        if (e.fSymbol == JS_RSRV_WITH || e.fSymbol == JS_RSRV_TRY || e.fSymbol == JS_INST_FORIN)
             ++unwind;
     }
     if (!found)

@@ -64,6 +64,14 @@ TEST_F(InterpTest, OperationsGiveTheirValues)
         {"var i = 0, s = 0; do { s += i } while (++i < 5); s", "10"},
         {"var i, s = ''; for (i = 0; i < 3; i++) { if (i == 1) continue; s += i } s", "02"},
         {"outer: for (var i = 0; i < 3; i++) { for (;;) { continue outer } } i", "3"},
+        // A continue to an outer loop leaves the inner for-in's frame, but not the outer one's.
+        {"var s = ''; outer: for (var i in {a: 1, b: 2}) { for (var j in {c: 1, d: 2}) {"
+         " if (j == 'd') continue outer; s += i + j } } s",
+         "acbc"},
+        {"var s = ''; outer: for (var i = 0; i < 2; i++) { for (var j in {c: 1, d: 2}) {"
+         " try { if (j == 'd') continue outer; s += i + j } finally { s += '.' } } } s",
+         "0c..1c.."},
+        {"var s = ''; a: b: for (var i in {x: 1, y: 2}) { with ({}) { for (var j in {c: 1}) continue a; } s += i } s", ""},
         {"var s = ''; l: { s += 'a'; break l; s += 'b' } s", "a"},
         {"var f = function () { return this }; f() === this", "true"},
         {"var re = /a+/; re === re", "true"},
