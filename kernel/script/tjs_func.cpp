@@ -867,29 +867,29 @@ void StartCall(TJSThread* thr, TJSObject fobj, TJSRegArray* regs, int32_t first,
     TJSValue self;
     TJSRegArray_Get(regs, 0, &self);
     TJSObject this_obj = 0;
+    // A primitive's wrapper keeps the lock of its making until the callee's
+    // frame holds it: setting that frame up makes objects, and so may collect.
+    TJSObject wrapper = 0;
     if (self.fKind == JS_PRM_UNDEFINED || self.fKind == JS_PRM_NULL)
         this_obj = TJSContext_GlobalObject(thr->fContext);
-    else if (!(this_obj = TJSObject_ToObject(thr, TOVA_JSGC_GEN_TEMPORARY, &self)))
+    else if (!(this_obj = wrapper = TJSObject_ToObject(thr, TOVA_JSGC_GEN_TEMPORARY, &self)))
         return;
-    else
-        TJSObject_AddGCLock(thr->fClass, this_obj, -1);
     TJSValue callee;
     TJSValue_SetObject(&callee, thr->fClass, fobj);
-    const int32_t end = TJSRegArray_Length(regs);
     bool ok = TJSRegArray_Push(thr, regs, &callee);
     for (int32_t i = 0; ok && i < argc; ++i) {
         TJSValue v;
         TJSRegArray_Get(regs, first + i, &v);
         ok = TJSRegArray_Push(thr, regs, &v);
     }
-    if (!ok)
-        return;
-    (void)end;
-    regs->fArgc = argc;
-    regs->fRefSize = 1;
-    regs->fRet = 0;
-    TJSThread_SetFrameUserData(thr, 0, 1);
-    TJSFunction_Call(thr, this_obj, fobj, regs);
+    if (ok) {
+        regs->fArgc = argc;
+        regs->fRefSize = 1;
+        regs->fRet = 0;
+        TJSThread_SetFrameUserData(thr, 0, 1);
+        TJSFunction_Call(thr, this_obj, fobj, regs);
+    }
+    TJSObject_AddGCLock(thr->fClass, wrapper, -1);
 }
 
 bool ReturnRegister0(TJSThread* thr, TJSRegArray* regs)

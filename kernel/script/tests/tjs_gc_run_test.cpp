@@ -142,6 +142,23 @@ TEST_F(GCRunTest, AValueWaitingBetweenSlicesSurvivesCollections)
     TovaTestClock::Set(0);
 }
 
+// call and apply wrap a primitive this; the wrapper lives in no register, so
+// it must stay locked while the callee's frame is set up, which makes the
+// activation and may collect. Many calls make a collection fall there.
+TEST_F(GCRunTest, APrimitiveThisOfCallAndApplySurvivesTheCallsSetUp)
+{
+    const Case cases[] = {
+        {"function f() { return this; } var bad = 0;"
+         " for (var i = 0; i < 3000; i++) { var r = f.call(i); if (typeof r != 'object' || r != i) bad++; } bad",
+         "0"},
+        {"function f(a) { return this + a; } var bad = 0;"
+         " for (var i = 0; i < 3000; i++) { if (f.apply('s', [i]) != 's' + i) bad++; } bad",
+         "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(c.source), c.result) << c.source;
+}
+
 // Two states share the scheduler's budget and both run to their ends.
 TEST_F(GCRunTest, SchedulerRunsTwoStatesToTheirEnds)
 {
