@@ -256,6 +256,23 @@ bool Shadow(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t hi)
     return true;
 }
 
+// Deletes obj's own elements in [lo, hi), visiting only the positions that
+// hold something: the range may be most of a sparse array's length.
+// Deleting marks records only, so the walk goes on over them.
+bool DeleteIndices(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t hi)
+{
+    return EachIndex(thr, obj, lo, hi, [&](uint32_t, TJSBlock p) {
+        TJSFixed n;
+        {
+            auto* record = static_cast<TJSPropertyRecord*>(TJSCore_BlockLock(p));
+            n = record->fName;
+            TJSCore_BlockUnlock(p);
+        }
+        TJSObject_DeleteProperty(thr, obj, n);
+        return !TJSThread_HasError(thr);
+    });
+}
+
 // ---- The Array class ------------------------------------------------------------------------
 uint32_t OwnLength(TJSThread* thr, TJSObject obj)
 {
@@ -281,20 +298,8 @@ bool ArrayPutOwn(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v
         uint32_t length = 0;
         if (!TJSValue_IsArrayIndex(v, thr->fContext, &length))
             return BadLength(thr);
-        if (length < OwnLength(thr, obj)) {
-            // Deleting marks records only, so the walk goes on over them.
-            const bool ok = EachIndex(thr, obj, length, 4294967295u, [&](uint32_t, TJSBlock p) {
-                TJSFixed n;
-                {
-                    auto* record = static_cast<TJSPropertyRecord*>(TJSCore_BlockLock(p));
-                    n = record->fName;
-                    TJSCore_BlockUnlock(p);
-                }
-                TJSObjObj_Delete(thr, obj, n);
-                return true;
-            });
-            (void)ok;
-        }
+        if (length < OwnLength(thr, obj))
+            DeleteIndices(thr, obj, length, 4294967295u);
         TJSValue stored;
         TJSValue_SetUint32(&stored, length, thr->fContext);
         return TJSObjObj_Put(thr, obj, name, &stored, attrs ? attrs : kLengthAttrs);
@@ -884,22 +889,40 @@ int32_t ArrayUnshift(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* reg
     return ok ? ReturnUint(thr, grown) : TJSBuiltin_Fail(thr);
 }
 
-// A start or end argument relative to the length, clamped to 0..length;
-// false while its conversion runs or failed.
-bool RelativeArg(TJSThread* thr, TJSRegArray* regs, int32_t i, uint32_t length, uint32_t* out)
+// Argument i as an integer (NaN 0, the infinities infinite); false while its
+// conversion runs or failed.
+bool IntegerArgument(TJSThread* thr, TJSRegArray* regs, int32_t i, double* out)
 {
     TJSValue number, integer;
     if (!TJSRegArray_NumberAt(thr, regs, i, &number))
         return false;
     TJSValue_ToInteger(&number, thr->fContext, &integer);
-    // The infinities stay infinite: +Infinity clamps to the length, -Infinity to 0.
-    double d = integer.fKind == JS_PRM_PINF   ? INFINITY
-               : integer.fKind == JS_PRM_NINF ? -INFINITY
-               : integer.fKind == JS_PRM_NAN  ? 0
-                                              : TJSValue_Double(&integer);
+    *out = integer.fKind == JS_PRM_PINF   ? INFINITY
+           : integer.fKind == JS_PRM_NINF ? -INFINITY
+           : integer.fKind == JS_PRM_NAN  ? 0
+                                          : TJSValue_Double(&integer);
+    return true;
+}
+
+// A start or end argument relative to the length, clamped to 0..length.
+bool RelativeArg(TJSThread* thr, TJSRegArray* regs, int32_t i, uint32_t length, uint32_t* out)
+{
+    double d;
+    if (!IntegerArgument(thr, regs, i, &d))
+        return false;
     if (d < 0)
         d += double(length);
     *out = d < 0 ? 0 : d > double(length) ? length : uint32_t(d);
+    return true;
+}
+
+// A count argument clamped to 0..most.
+bool CountArg(TJSThread* thr, TJSRegArray* regs, int32_t i, uint32_t most, uint32_t* out)
+{
+    double d;
+    if (!IntegerArgument(thr, regs, i, &d))
+        return false;
+    *out = d < 0 ? 0 : d > double(most) ? most : uint32_t(d);
     return true;
 }
 
@@ -952,11 +975,13 @@ int32_t ArraySplice(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs
         return (TJSThread_ResultUndefined(thr) ? 0 : -1);
     const uint32_t length = JSArray_Length(thr, obj);
     uint32_t start = 0;
-    int32_t n = 2147483647;
-    if (!RelativeArg(thr, regs, 0, length, &start) || (argc > 1 && !TJSBuiltin_IntegerArg(thr, regs, 1, &n)))
+    if (!RelativeArg(thr, regs, 0, length, &start))
         return TJSBuiltin_Pending(thr);
-    uint32_t count = length - start;
-    count = n < 0 ? 0 : uint32_t(n) < count ? uint32_t(n) : count;
+    // The count is clamped to what follows start, which may pass what 32
+    // signed bits hold; without one it is 2147483647.
+    uint32_t count = length - start < 2147483647u ? length - start : 2147483647u;
+    if (argc > 1 && !CountArg(thr, regs, 1, length - start, &count))
+        return TJSBuiltin_Pending(thr);
     const uint32_t items = argc > 2 ? uint32_t(argc - 2) : 0;
     uint32_t new_length;
     if (!GrownLength(thr, length - count, items, &new_length))
@@ -966,8 +991,7 @@ int32_t ArraySplice(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs
         return -1;
     bool ok = Materialize(thr, obj, start, length) && CopyElements(thr, obj, start, start + count, removed, 0) &&
               PutLength(thr, removed, count);
-    for (uint32_t i = start; ok && i < start + count; ++i)
-        ok = DeleteIndex(thr, obj, i);
+    ok = ok && DeleteIndices(thr, obj, start, start + count);
     // The tail moves from start + count to start + items.
     if (ok && items < count)
         ok = Rotate(thr, obj, start + items, start + count, length);

@@ -263,11 +263,12 @@ TEST_F(ArrayTest, Sort)
         EXPECT_EQ(Run(std::string(kShow) + c.source), c.expected) << c.source;
 }
 
+// A sparse array of the largest length costs its elements, not its length.
 // Holes stay where they are in a sort (nothing sorts after them), so a run of
-// them is passed at once: a sparse array of the largest length sorts in as
-// many steps as it has elements. Step by step its whole length was visited,
-// which would take the state hours of slices.
-TEST_F(ArrayTest, ASparseSortCostsItsElementsNotItsLength)
+// them is passed at once; step by step its whole length was visited, which
+// would take the state hours of slices. splice deletes only the positions
+// that hold something.
+TEST_F(ArrayTest, ASparseArrayCostsItsElementsNotItsLength)
 {
     const Case cases[] = {
         {"var a = []; a.length = 4294967295; a[0] = 3; a[7] = 1; a[100] = 2; a.sort();"
@@ -276,6 +277,13 @@ TEST_F(ArrayTest, ASparseSortCostsItsElementsNotItsLength)
         {"var a = []; a.length = 4294967295; a[5] = 'b'; a[4000000000] = 'a'; a[9] = undefined;"
          " a.sort(function (x, y) { return x < y ? -1 : 1; }); a[0] + a[1] + a[2] + ' ' + (3 in a) + (9 in a)",
          "abundefined falsefalse"},
+        // Without a count, 2147483647 elements go at most.
+        {"var a = []; a.length = 4294967295; a[1] = 'x'; a[4000000000] = 'y'; var r = a.splice(0);"
+         " r.length + ' ' + r[1] + ' ' + a.length + ' ' + a[1852516353] + ' ' + (1 in a)",
+         "2147483647 x 2147483648 y false"},
+        {"var a = []; a.length = 4294967295; a[7] = 'x'; a[4000000005] = 'y'; var r = a.splice(5, 4000000000, 'z');"
+         " r.length + ' ' + r[2] + ' ' + a.length + ' ' + a[5] + a[6] + ' ' + (7 in a)",
+         "4000000000 x 294967296 zy false"},
     };
     TovaTestClock::Set(1);  // every tick read a millisecond later: a sort gives the slice back often
     for (const Case& c : cases) {
