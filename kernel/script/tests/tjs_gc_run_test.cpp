@@ -128,7 +128,7 @@ TEST_F(GCRunTest, AValueWaitingBetweenSlicesSurvivesCollections)
          " var r; try { f(); } catch (e) { r = e.v; } r",
          "from catch"},
     };
-    TovaTestClock::Set(1);  // every tick read a millisecond later: a slice of 1 ms runs an instruction or two
+    TovaTestClock::Set(2);  // every tick read 2 ms later: a slice of 1 ms runs one instruction
     for (const Case& c : cases) {
         TJSThread* thr = Start(c.source);
         ASSERT_NE(thr, nullptr);
