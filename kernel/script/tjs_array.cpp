@@ -256,6 +256,23 @@ bool Shadow(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t hi)
     return true;
 }
 
+// Deletes obj's own elements in [lo, hi), visiting only the positions that
+// hold something: the range may be most of a sparse array's length.
+// Deleting marks records only, so the walk goes on over them.
+bool DeleteIndices(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t hi)
+{
+    return EachIndex(thr, obj, lo, hi, [&](uint32_t, TJSBlock p) {
+        TJSFixed n;
+        {
+            auto* record = static_cast<TJSPropertyRecord*>(TJSCore_BlockLock(p));
+            n = record->fName;
+            TJSCore_BlockUnlock(p);
+        }
+        TJSObject_DeleteProperty(thr, obj, n);
+        return !TJSThread_HasError(thr);
+    });
+}
+
 // ---- The Array class ------------------------------------------------------------------------
 uint32_t OwnLength(TJSThread* thr, TJSObject obj)
 {
@@ -268,29 +285,21 @@ uint32_t OwnLength(TJSThread* thr, TJSObject obj)
     return length;
 }
 
+bool BadLength(TJSThread* thr)
+{
+    TJSThread_RaiseErrorMessage(thr, kTJSError_Range, TJSCore_Message(kTJSMessage_BadArrayLength), 0);
+    return false;
+}
+
 bool ArrayPutOwn(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs)
 {
     uint32_t index;
     if (name == LengthName(thr)) {
         uint32_t length = 0;
-        if (!TJSValue_IsArrayIndex(v, thr->fContext, &length)) {
-            TJSThread_RaiseErrorMessage(thr, kTJSError_Range, TJSCore_Message(kTJSMessage_BadArrayLength), 0);
-            return false;
-        }
-        if (length < OwnLength(thr, obj)) {
-            // Deleting marks records only, so the walk goes on over them.
-            const bool ok = EachIndex(thr, obj, length, 4294967295u, [&](uint32_t, TJSBlock p) {
-                TJSFixed n;
-                {
-                    auto* record = static_cast<TJSPropertyRecord*>(TJSCore_BlockLock(p));
-                    n = record->fName;
-                    TJSCore_BlockUnlock(p);
-                }
-                TJSObjObj_Delete(thr, obj, n);
-                return true;
-            });
-            (void)ok;
-        }
+        if (!TJSValue_IsArrayIndex(v, thr->fContext, &length))
+            return BadLength(thr);
+        if (length < OwnLength(thr, obj))
+            DeleteIndices(thr, obj, length, 4294967295u);
         TJSValue stored;
         TJSValue_SetUint32(&stored, length, thr->fContext);
         return TJSObjObj_Put(thr, obj, name, &stored, attrs ? attrs : kLengthAttrs);
@@ -521,6 +530,23 @@ void DropOperands(TJSArraySort* sort)
     TJSValue_Release(&sort->fOther);
 }
 
+// The lowest (or highest) index in [lo, hi) that obj holds; none when it holds none.
+uint32_t OwnIndexIn(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t hi, bool highest, uint32_t none)
+{
+    // An own element next to the run (an undefined one, say) needs no walk
+    // over every property.
+    TJSBlock p = 0;
+    if (lo < hi && LiveIndexRecord(thr, obj, highest ? hi - 1 : lo, &p) && p)
+        return highest ? hi - 1 : lo;
+    uint32_t found = none;
+    EachIndex(thr, obj, lo, hi, [&](uint32_t k, TJSBlock) {
+        if (found == none || (highest ? k > found : k < found))
+            found = k;
+        return true;
+    });
+    return found;
+}
+
 }  // namespace
 
 int32_t JSArray_SortStep(TJSThread* thr, TJSObject obj, TJSArraySort* sort, const TJSValue* answer)
@@ -544,6 +570,23 @@ int32_t JSArray_SortStep(TJSThread* thr, TJSObject obj, TJSArraySort* sort, cons
             if (!GetIndex(thr, obj, sort->fI, &b)) {
                 TJSValue_Release(&a);
                 return kJSArray_Failed;
+            }
+            // Nothing sorts after undefined, so a run of holes is passed at
+            // once: an undefined element i stays, as does every hole up to the
+            // next element; a defined one moves before every hole down to the
+            // element before them.
+            const bool ua = a.fKind == JS_PRM_UNDEFINED, ub = b.fKind == JS_PRM_UNDEFINED;
+            if ((ub && sort->fJ == sort->fI) || (ua && !ub)) {
+                TJSValue_Release(&a);
+                TJSValue_Release(&b);
+                if (ub) {
+                    sort->fI = OwnIndexIn(thr, obj, sort->fI + 1, sort->fLength, false, sort->fLength);
+                    sort->fJ = sort->fI;
+                } else {
+                    const uint32_t before = OwnIndexIn(thr, obj, 0, sort->fJ - 1, true, sort->fJ - 1);
+                    sort->fJ = before == sort->fJ - 1 ? 0 : before + 1;
+                }
+                continue;
             }
             const int32_t asked = DirectOrder(thr, sort, &a, &b, &order);
             if (asked == kJSArray_Compare || asked == kJSArray_Convert) {
@@ -583,6 +626,18 @@ bool ThisObject(TJSThread* thr, const TJSValue* self, TJSObject* obj)
         return false;
     }
     *obj = TJSObject(self->fWord1);
+    return true;
+}
+
+// length + added in *out; false with the length's RangeError when that
+// passes the largest length. (In 32 bits it came round to a small length,
+// and storing that deleted the elements.)
+bool GrownLength(TJSThread* thr, uint32_t length, uint32_t added, uint32_t* out)
+{
+    const uint64_t largest = IntegerOnly(thr->fContext) ? 2147483647u : 4294967295u;
+    if (uint64_t(length) + added > largest)
+        return BadLength(thr);
+    *out = length + added;
     return true;
 }
 
@@ -707,8 +762,12 @@ int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     TJSValue answer[2];
     const TJSValue* given = nullptr;
     if (sort.fWaiting) {
-        if (!sort.fComparator && (!TJSRegArray_GetResolved(thr, regs, 1) || !TJSRegArray_GetResolved(thr, regs, 2)))
-            return TJSBuiltin_Pending(thr);  // a conversion runs; entered again
+        // The comparator's answer as a number, the two objects' as texts: an
+        // object's conversion is a call, after which this is entered again.
+        TJSValue number;
+        if (sort.fComparator ? !TJSRegArray_NumberAt(thr, regs, 1, &number)
+                             : !TJSRegArray_GetResolved(thr, regs, 1) || !TJSRegArray_GetResolved(thr, regs, 2))
+            return TJSBuiltin_Pending(thr);
         TJSRegArray_Get(regs, 1, &answer[0]);
         TJSRegArray_Get(regs, 2, &answer[1]);
         given = answer;
@@ -740,6 +799,7 @@ int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     if (!pushed)
         return -1;
     TJSThread_SetFrameUserData(thr, kSortState, kept | 4);
+    regs->fConversion = 0;  // new values in the registers start their conversions afresh
     if (step == kJSArray_Compare) {
         regs->fArgc = 2;
         regs->fRefSize = 1;
@@ -747,7 +807,6 @@ int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         TJSFunction_Call(thr, TJSContext_GlobalObject(thr->fContext), TJSObject(comparator.fWord1), regs);
         return 0;
     }
-    regs->fConversion = 0;  // new values in the registers start their conversions afresh
     return 0;  // the next entry converts them (an object's conversion is always a call)
 }
 
@@ -794,7 +853,9 @@ int32_t ArrayPush(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     TJSObject obj;
     if (!ThisObject(thr, self, &obj))
         return -1;
-    const uint32_t length = JSArray_Length(thr, obj) + uint32_t(TJSThread_ArgCount(thr));
+    uint32_t length;
+    if (!GrownLength(thr, JSArray_Length(thr, obj), uint32_t(TJSThread_ArgCount(thr)), &length))
+        return -1;
     return PutArgs(thr, obj, regs, 0, length - uint32_t(TJSThread_ArgCount(thr))) && PutLength(thr, obj, length)
                ? ReturnUint(thr, length)
                : TJSBuiltin_Fail(thr);
@@ -820,28 +881,48 @@ int32_t ArrayUnshift(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* reg
     if (!ThisObject(thr, self, &obj))
         return -1;
     const uint32_t length = JSArray_Length(thr, obj);
-    const uint32_t n = uint32_t(TJSThread_ArgCount(thr));
-    const bool ok = Materialize(thr, obj, 0, length) && Rotate(thr, obj, 0, length, length + n) &&
-                    PutArgs(thr, obj, regs, 0, 0) && PutLength(thr, obj, length + n) && Shadow(thr, obj, 0, length + n);
-    return ok ? ReturnUint(thr, length + n) : TJSBuiltin_Fail(thr);
+    uint32_t grown;
+    if (!GrownLength(thr, length, uint32_t(TJSThread_ArgCount(thr)), &grown))
+        return -1;
+    const bool ok = Materialize(thr, obj, 0, length) && Rotate(thr, obj, 0, length, grown) &&
+                    PutArgs(thr, obj, regs, 0, 0) && PutLength(thr, obj, grown) && Shadow(thr, obj, 0, grown);
+    return ok ? ReturnUint(thr, grown) : TJSBuiltin_Fail(thr);
 }
 
-// A start or end argument relative to the length, clamped to 0..length;
-// false while its conversion runs or failed.
-bool RelativeArg(TJSThread* thr, TJSRegArray* regs, int32_t i, uint32_t length, uint32_t* out)
+// Argument i as an integer (NaN 0, the infinities infinite); false while its
+// conversion runs or failed.
+bool IntegerArgument(TJSThread* thr, TJSRegArray* regs, int32_t i, double* out)
 {
     TJSValue number, integer;
     if (!TJSRegArray_NumberAt(thr, regs, i, &number))
         return false;
     TJSValue_ToInteger(&number, thr->fContext, &integer);
-    // The infinities stay infinite: +Infinity clamps to the length, -Infinity to 0.
-    double d = integer.fKind == JS_PRM_PINF   ? INFINITY
-               : integer.fKind == JS_PRM_NINF ? -INFINITY
-               : integer.fKind == JS_PRM_NAN  ? 0
-                                              : TJSValue_Double(&integer);
+    *out = integer.fKind == JS_PRM_PINF   ? INFINITY
+           : integer.fKind == JS_PRM_NINF ? -INFINITY
+           : integer.fKind == JS_PRM_NAN  ? 0
+                                          : TJSValue_Double(&integer);
+    return true;
+}
+
+// A start or end argument relative to the length, clamped to 0..length.
+bool RelativeArg(TJSThread* thr, TJSRegArray* regs, int32_t i, uint32_t length, uint32_t* out)
+{
+    double d;
+    if (!IntegerArgument(thr, regs, i, &d))
+        return false;
     if (d < 0)
         d += double(length);
     *out = d < 0 ? 0 : d > double(length) ? length : uint32_t(d);
+    return true;
+}
+
+// A count argument clamped to 0..most.
+bool CountArg(TJSThread* thr, TJSRegArray* regs, int32_t i, uint32_t most, uint32_t* out)
+{
+    double d;
+    if (!IntegerArgument(thr, regs, i, &d))
+        return false;
+    *out = d < 0 ? 0 : d > double(most) ? most : uint32_t(d);
     return true;
 }
 
@@ -894,26 +975,29 @@ int32_t ArraySplice(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs
         return (TJSThread_ResultUndefined(thr) ? 0 : -1);
     const uint32_t length = JSArray_Length(thr, obj);
     uint32_t start = 0;
-    int32_t n = 2147483647;
-    if (!RelativeArg(thr, regs, 0, length, &start) || (argc > 1 && !TJSBuiltin_IntegerArg(thr, regs, 1, &n)))
+    if (!RelativeArg(thr, regs, 0, length, &start))
         return TJSBuiltin_Pending(thr);
-    uint32_t count = length - start;
-    count = n < 0 ? 0 : uint32_t(n) < count ? uint32_t(n) : count;
+    // The count is clamped to what follows start, which may pass what 32
+    // signed bits hold; without one it is 2147483647.
+    uint32_t count = length - start < 2147483647u ? length - start : 2147483647u;
+    if (argc > 1 && !CountArg(thr, regs, 1, length - start, &count))
+        return TJSBuiltin_Pending(thr);
     const uint32_t items = argc > 2 ? uint32_t(argc - 2) : 0;
+    uint32_t new_length;
+    if (!GrownLength(thr, length - count, items, &new_length))
+        return -1;
     const TJSObject removed = JSArray_New(thr);
     if (!removed)
         return -1;
     bool ok = Materialize(thr, obj, start, length) && CopyElements(thr, obj, start, start + count, removed, 0) &&
               PutLength(thr, removed, count);
-    for (uint32_t i = start; ok && i < start + count; ++i)
-        ok = DeleteIndex(thr, obj, i);
+    ok = ok && DeleteIndices(thr, obj, start, start + count);
     // The tail moves from start + count to start + items.
     if (ok && items < count)
         ok = Rotate(thr, obj, start + items, start + count, length);
     else if (ok && items > count)
         ok = Rotate(thr, obj, start + count, length, length + items - count);
     ok = ok && PutArgs(thr, obj, regs, 2, start);
-    const uint32_t new_length = length - count + items;
     ok = ok && PutLength(thr, obj, new_length) && Shadow(thr, obj, start, new_length);
     if (!ok) {
         TJSObject_AddGCLock(thr->fClass, removed, -1);
@@ -936,14 +1020,13 @@ int32_t ArrayConcat(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs
             part = *self;
         else
             TJSRegArray_Get(regs, i, &part);
-        if (IsArray(thr, &part)) {
-            const TJSObject src = TJSObject(part.fWord1);
-            const uint32_t length = JSArray_Length(thr, src);
-            ok = CopyElements(thr, src, 0, length, result, at);
-            at += length;
-        } else {
-            ok = PutIndex(thr, result, at++, &part);
-        }
+        const bool spread = IsArray(thr, &part);
+        const TJSObject src = spread ? TJSObject(part.fWord1) : 0;
+        const uint32_t length = spread ? JSArray_Length(thr, src) : 1;
+        uint32_t end = at;
+        ok = GrownLength(thr, at, length, &end) &&
+             (spread ? CopyElements(thr, src, 0, length, result, at) : PutIndex(thr, result, at, &part));
+        at = end;
     }
     if (!ok || !PutLength(thr, result, at)) {
         TJSObject_AddGCLock(thr->fClass, result, -1);

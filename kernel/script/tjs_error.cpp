@@ -35,36 +35,38 @@ bool PutText(TJSThread* thr, TJSObject obj, const char* name, const char* text, 
     return ok;
 }
 
-int32_t ErrorToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+// name and message stand in registers 0 and 1 from the first entry on: an
+// object's conversion to a string is a call, after which this is entered again.
+int32_t ErrorToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     if (self->fKind != JS_PRM_OBJECT)
         return TJSBuiltin_RaiseNotGeneric(thr, self), -1;
-    const TJSObject obj = TJSObject(self->fWord1);
-    TJSValue name, message, name_text, message_text;
-    TJSValue_SetUndefined(&name_text);
-    TJSValue_SetUndefined(&message_text);
-    TJSObject_GetCS(thr, obj, "name", &name);
-    TJSObject_GetCS(thr, obj, "message", &message);
-    const bool converted = !TJSThread_HasError(thr) && TJSValue_ToStringValue(thr, &name, &name_text) &&
-                           TJSValue_ToStringValue(thr, &message, &message_text);
-    TJSValue_Release(&name);
-    TJSValue_Release(&message);
-    if (!converted) {
-        TJSValue_Release(&name_text);
-        TJSValue_Release(&message_text);
-        return TJSBuiltin_Fail(thr);
+    if (TJSThread_FrameUserData(thr, 0) == 0) {
+        const TJSObject obj = TJSObject(self->fWord1);
+        TJSValue name, message;
+        TJSObject_GetCS(thr, obj, "name", &name);
+        TJSObject_GetCS(thr, obj, "message", &message);
+        const bool held = !TJSThread_HasError(thr) && TJSRegArray_SetLength(thr, regs, 0) &&
+                          TJSRegArray_Push(thr, regs, &name) && TJSRegArray_Push(thr, regs, &message);
+        TJSValue_Release(&name);
+        TJSValue_Release(&message);
+        if (!held)
+            return TJSBuiltin_Fail(thr);
+        TJSThread_SetFrameUserData(thr, 0, 1);
     }
+    const TJSString name_text = TJSRegArray_GetResolved(thr, regs, 0);
+    const TJSString message_text = name_text ? TJSRegArray_GetResolved(thr, regs, 1) : 0;
+    if (!message_text)
+        return TJSBuiltin_Pending(thr);
     const TJSString s = TJSString_New(nullptr, 0);
     bool ok = s != 0;
     if (ok) {
         TJSStringCursor c;
         TJSString_BeginEdit(s, &c);
-        ok = TJSString_AppendString(s, &c, TJSString(name_text.fWord1)) && TJSString_AppendCS(s, &c, ": ") &&
-             TJSString_AppendString(s, &c, TJSString(message_text.fWord1));
+        ok = TJSString_AppendString(s, &c, name_text) && TJSString_AppendCS(s, &c, ": ") &&
+             TJSString_AppendString(s, &c, message_text);
         TJSString_EndEdit(s, &c);
     }
-    TJSValue_Release(&name_text);
-    TJSValue_Release(&message_text);
     if (!ok) {
         if (s)
             TJSString_Release(s, -1);

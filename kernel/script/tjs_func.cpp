@@ -1,6 +1,7 @@
 #include "script/tjs_func.h"
 
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <cstring>
@@ -618,6 +619,15 @@ bool TJSFunction_CallEval(TJSThread* thr, TJSObject fobj)
         return Memory(thr), false;
     TJSFrame caller;
     caller = *TJSFrameStack_At(thr->fFrames, saved - 1);
+    // Reached through call or apply, or as a built-in's callee, eval has a
+    // native frame (or the state's bottom) below it, with no variables to
+    // share: the text then runs as global code.
+    if (!caller.fVariables) {
+        TJSValue own;
+        caller = TJSFrame{};
+        caller.fVariables = TJSContext_GlobalObject(thr->fContext);
+        caller.fScope = TJSObject_ValueAndScope(cls, fobj, &own);
+    }
     TJSThread_SetPendingFrameKind(thr, JS_F_CALL);
     TJSFrame f = NewFrame(thr, caller.fThis ? caller.fThis : TJSContext_GlobalObject(thr->fContext), fobj);
     TJSThread_SetPendingFrameKind(thr, -1);
@@ -857,29 +867,29 @@ void StartCall(TJSThread* thr, TJSObject fobj, TJSRegArray* regs, int32_t first,
     TJSValue self;
     TJSRegArray_Get(regs, 0, &self);
     TJSObject this_obj = 0;
+    // A primitive's wrapper keeps the lock of its making until the callee's
+    // frame holds it: setting that frame up makes objects, and so may collect.
+    TJSObject wrapper = 0;
     if (self.fKind == JS_PRM_UNDEFINED || self.fKind == JS_PRM_NULL)
         this_obj = TJSContext_GlobalObject(thr->fContext);
-    else if (!(this_obj = TJSObject_ToObject(thr, TOVA_JSGC_GEN_TEMPORARY, &self)))
+    else if (!(this_obj = wrapper = TJSObject_ToObject(thr, TOVA_JSGC_GEN_TEMPORARY, &self)))
         return;
-    else
-        TJSObject_AddGCLock(thr->fClass, this_obj, -1);
     TJSValue callee;
     TJSValue_SetObject(&callee, thr->fClass, fobj);
-    const int32_t end = TJSRegArray_Length(regs);
     bool ok = TJSRegArray_Push(thr, regs, &callee);
     for (int32_t i = 0; ok && i < argc; ++i) {
         TJSValue v;
         TJSRegArray_Get(regs, first + i, &v);
         ok = TJSRegArray_Push(thr, regs, &v);
     }
-    if (!ok)
-        return;
-    (void)end;
-    regs->fArgc = argc;
-    regs->fRefSize = 1;
-    regs->fRet = 0;
-    TJSThread_SetFrameUserData(thr, 0, 1);
-    TJSFunction_Call(thr, this_obj, fobj, regs);
+    if (ok) {
+        regs->fArgc = argc;
+        regs->fRefSize = 1;
+        regs->fRet = 0;
+        TJSThread_SetFrameUserData(thr, 0, 1);
+        TJSFunction_Call(thr, this_obj, fobj, regs);
+    }
+    TJSObject_AddGCLock(thr->fClass, wrapper, -1);
 }
 
 bool ReturnRegister0(TJSThread* thr, TJSRegArray* regs)
@@ -925,8 +935,13 @@ int32_t ProtoApply(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         }
         TJSValue length;
         TJSObject_GetCS(thr, array, "length", &length);
-        argc = TJSValue_ToInt32(&length, thr->fContext);
+        const uint32_t count = TJSValue_ToUint32(&length, thr->fContext);
         TJSValue_Release(&length);
+        // Read as a signed count, a length from 2^31 on called with no
+        // arguments; its registers cannot be had in any memory.
+        if (count > uint32_t(INT32_MAX))
+            return Memory(thr), -1;
+        argc = int32_t(count);
         // The elements go after the arguments, where the call takes them from.
         for (int32_t i = 0; i < argc; ++i) {
             TJSValue v;

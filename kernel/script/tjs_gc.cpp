@@ -133,6 +133,14 @@ void Drain(TJSClass* cls)
     }
 }
 
+// A return's or throw's value that waits while a finally block runs lies in
+// no register: its try frame is the only thing that holds it.
+void MarkFrame(TJSClass* cls, const TJSFrame& f)
+{
+    if (f.fFCType == JS_F_TRY || f.fFCType == JS_F_CATCH || f.fFCType == JS_F_FINALLY)
+        MarkValue(cls, &f.fTry.fPendingValue);
+}
+
 void MarkRoots(TJSClass* cls, uint16_t gen)
 {
     for (TJSObject obj = cls->fFirstObject; obj;) {
@@ -172,6 +180,9 @@ void MarkRoots(TJSClass* cls, uint16_t gen)
             continue;
         for (int32_t i = 0; i < thr->fValues->fLength; ++i)
             MarkValue(cls, TJSListContainer_At(thr->fValues, i));
+        MarkFrame(cls, thr->fFrame);
+        for (int32_t i = 0; thr->fFrames && i < TJSFrameStack_Count(thr->fFrames); ++i)
+            MarkFrame(cls, *TJSFrameStack_At(thr->fFrames, i));
     }
 }
 

@@ -198,6 +198,43 @@ TEST_F(ArrayTest, Methods)
         EXPECT_EQ(Run(std::string(kShow) + c.source), c.expected) << c.source;
 }
 
+// A method whose new length would pass the largest array length refuses
+// with the length's RangeError and leaves the array as it was; computed in
+// 32 bits the length came round to a small number, and setting it deleted
+// the elements.
+TEST_F(ArrayTest, ALengthPastTheLargestIsRefusedWithTheArrayUnchanged)
+{
+    const char* const attempt = "function attempt(a, f) { var r = 'done'; try { r = f(a); } catch (e) { r = e.name; }"
+                                " return r + ' ' + a.length + ' ' + a[0] + a[1]; } ";
+    struct LengthCase {
+        uint32_t options;
+        const char* source;
+        const char* expected;
+    };
+    const LengthCase cases[] = {
+        {0, "a.length = 4294967295; attempt(a, function (a) { return a.push(3); })", "RangeError 4294967295 12"},
+        {0, "a.length = 4294967294; attempt(a, function (a) { return a.push(3, 4); })", "RangeError 4294967294 12"},
+        {0, "a.length = 4294967294; attempt(a, function (a) { return a.push(3); })", "4294967295 4294967295 12"},
+        {0, "a.length = 4294967295; attempt(a, function (a) { return a.unshift(0); })", "RangeError 4294967295 12"},
+        {0, "a.length = 4294967295; attempt(a, function (a) { return a.splice(0, 1, 5, 6).length; })",
+         "RangeError 4294967295 12"},
+        {0, "a.length = 4294967295; attempt(a, function (a) { return a.splice(0, 2, 5, 6).length; })",
+         "2 4294967295 56"},
+        {0, "a.length = 4294967295; attempt(a, function (a) { return a.concat([1]).length; })",
+         "RangeError 4294967295 12"},
+        {0, "a.length = 4294967295; attempt(a, function (a) { return a.concat(1).length; })",
+         "RangeError 4294967295 12"},
+        {0, "a.length = 4294967295; attempt(a, function (a) { return [].concat(a).length; })",
+         "4294967295 4294967295 12"},
+        {kTJSOption_IntegerOnly, "a.length = 2147483647; attempt(a, function (a) { return a.push(3); })",
+         "RangeError 2147483647 12"},
+    };
+    for (const LengthCase& c : cases) {
+        MakeGlobal(c.options);
+        EXPECT_EQ(Run(std::string(attempt) + "var a = [1, 2]; " + c.source), c.expected) << c.source;
+    }
+}
+
 TEST_F(ArrayTest, Sort)
 {
     const Case cases[] = {
@@ -212,9 +249,56 @@ TEST_F(ArrayTest, Sort)
         {"show([{toString: function () { return 'b'; }}, 'a', 'c'].sort())", "a,b,c (3)"},
         {"[2, 1].sort(function () { throw new Error('no'); })", "throw Error: no"},
         {"var a = [3, , 1]; a.sort(); show(a)", "1,3,_ (3)"},
+        {"show([1, undefined, 2].sort())", "1,2,undefined (3)"},
+        {"var a = [1, , 4, , , 3, 2]; a.sort(); show(a)", "1,2,3,4,_,_,_ (7)"},
+        {"show(['b', {toString: function () { return 'c'; }}, 'a'].sort())", "a,b,c (3)"},
+        // The comparator's answer is converted to a number, an object's through its valueOf.
+        {"show([3, 1, 4, 2].sort(function (x, y) { return {valueOf: function () { return x - y; }}; }))",
+         "1,2,3,4 (4)"},
+        {"show([3, 1, 2].sort(function (x, y) { return new Number(y - x); }))", "3,2,1 (3)"},
+        {"[2, 1].sort(function () { return {valueOf: function () { return {}; }, toString: function () { return {}; }}; })",
+         "throw TypeError: "},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(std::string(kShow) + c.source), c.expected) << c.source;
+}
+
+// A sparse array of the largest length costs its elements, not its length.
+// Holes stay where they are in a sort (nothing sorts after them), so a run of
+// them is passed at once; step by step its whole length was visited, which
+// would take the state hours of slices. splice deletes only the positions
+// that hold something.
+TEST_F(ArrayTest, ASparseArrayCostsItsElementsNotItsLength)
+{
+    const Case cases[] = {
+        {"var a = []; a.length = 4294967295; a[0] = 3; a[7] = 1; a[100] = 2; a.sort();"
+         " a[0] + ',' + a[1] + ',' + a[2] + ' ' + a.length + ' ' + (3 in a) + (100 in a)",
+         "1,2,3 4294967295 falsefalse"},
+        {"var a = []; a.length = 4294967295; a[5] = 'b'; a[4000000000] = 'a'; a[9] = undefined;"
+         " a.sort(function (x, y) { return x < y ? -1 : 1; }); a[0] + a[1] + a[2] + ' ' + (3 in a) + (9 in a)",
+         "abundefined falsefalse"},
+        // Without a count, 2147483647 elements go at most.
+        {"var a = []; a.length = 4294967295; a[1] = 'x'; a[4000000000] = 'y'; var r = a.splice(0);"
+         " r.length + ' ' + r[1] + ' ' + a.length + ' ' + a[1852516353] + ' ' + (1 in a)",
+         "2147483647 x 2147483648 y false"},
+        {"var a = []; a.length = 4294967295; a[7] = 'x'; a[4000000005] = 'y'; var r = a.splice(5, 4000000000, 'z');"
+         " r.length + ' ' + r[2] + ' ' + a.length + ' ' + a[5] + a[6] + ' ' + (7 in a)",
+         "4000000000 x 294967296 zy false"},
+    };
+    TovaTestClock::Set(1);  // every tick read a millisecond later: a sort gives the slice back often
+    for (const Case& c : cases) {
+        TJSThread* thr = Start(c.source);
+        ASSERT_NE(thr, nullptr);
+        int32_t r = kTJSSlice_WouldBlock;
+        for (int32_t slices = 0; slices < 1000 && (r == kTJSSlice_WouldBlock || r == kTJSSlice_IOSleep); ++slices)
+            r = TJSThread_RunSlice(thr, 1000);
+        EXPECT_EQ(r, 0) << c.source;
+        if (r == 0)
+            EXPECT_EQ(Finish(thr, r), c.expected) << c.source;
+        else
+            TJSThread_Finalize(thr);
+    }
+    TovaTestClock::Set(0);
 }
 
 // Reversing and sorting exchange values between position records: a hole

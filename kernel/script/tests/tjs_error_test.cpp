@@ -49,6 +49,12 @@ TEST_F(ErrorTest, MessageAndToString)
         {"new SyntaxError('m') instanceof Error", "true"},
         {"try { throw new URIError('u'); } catch (e) { e.name + '/' + e.message }", "URIError/u"},
         {"Error('a', 'b').message", "a"},
+        // name and message are converted as strings, an object's through its toString.
+        {"Error.prototype.toString.call({name: {toString: function () { return 'N'; }}, message: ['m', 1]})",
+         "N: m,1"},
+        {"var e = new Error('x'); e.name = {toString: function () { throw new TypeError('no name'); }};"
+         " try { e.toString(); } catch (t) { t.message }",
+         "no name"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(c.source), c.expected) << c.source;

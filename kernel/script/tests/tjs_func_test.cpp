@@ -75,6 +75,16 @@ TEST_F(FunctionTest, FunctionPrototypeMethods)
          "true:3"},
         {"function f() { return arguments.length } f.apply({}) + f.apply({}, null)", "0"},
         {"function f() {} f.apply({}, 5)", "throw TypeError: Second argument of 'apply' is not an Array object."},
+        // A length past what 32 bits count as positive asks for more registers than any memory holds.
+        {"function f() { return arguments.length }"
+         " function h() { arguments.length = 4294967295; return f.apply(null, arguments) } h(1)",
+         "memory error"},
+        {"function f() { return arguments.length }"
+         " function h() { arguments.length = 2147483649; return f.apply(null, arguments) } h(1)",
+         "memory error"},
+        {"function f() { return arguments.length }"
+         " function h() { arguments.length = 2.5; return f.apply(null, arguments) } h(1, 2, 3)",
+         "2"},
         {"function f() { return 1 } f.call.call(f)", "1"},
         {"Function.prototype.call.toString()", "function call() { [native code] }"},
         {"Function.prototype.toString.call({})", "throw TypeError: Object is used with an inappropriate method."},

@@ -5,7 +5,20 @@
 
 namespace {
 
-class GCRunTest : public BuiltinRunTest {};
+class GCRunTest : public BuiltinRunTest {
+protected:
+    struct Case {
+        const char* source;
+        const char* result;
+    };
+
+    // A temporary collection now, from script.
+    static int32_t Collect(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
+    {
+        TJSGC_Collect(thr->fClass, TOVA_JSGC_GEN_TEMPORARY);
+        return TJSThread_ResultUndefined(thr) ? 0 : -1;
+    }
+};
 
 TEST_F(GCRunTest, ReachableObjectsSurviveCollectionsDuringARun)
 {
@@ -78,6 +91,72 @@ TEST_F(GCRunTest, ActivationsGoWithTheirCallsUnlessKept)
     // What was kept still reads its variables after collections.
     TJSGC_Collect(Engine(), TOVA_JSGC_GEN_TEMPORARY);
     EXPECT_EQ(Run("k() + ':' + a[0] + ':' + closure(6)()"), "5:7:6");
+}
+
+// A return's or throw's value waits in the try frame while the finally
+// block runs; no register holds it then, so a collection in the finally
+// block (also from a call it makes) must keep it through the frame.
+TEST_F(GCRunTest, AValueWaitingForItsFinallyBlockSurvivesCollections)
+{
+    DefineNative("collect", Collect);
+    const Case cases[] = {
+        {"function f() { try { throw {v: 'thrown'}; } finally { collect(); } }"
+         " var r; try { f(); } catch (e) { r = e.v; } r",
+         "thrown"},
+        {"function f() { try { return {v: 'returned'}; } finally { collect(); } } f().v", "returned"},
+        {"function g() { collect(); return 1; }"
+         " function f() { try { return {v: 'during a call'}; } finally { g(); } } f().v",
+         "during a call"},
+        {"function f() { try { throw {v: 'from catch'}; } catch (e) { throw {v: e.v + ' again'}; }"
+         " finally { collect(); } } var r; try { f(); } catch (e) { r = e.v; } r",
+         "from catch again"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(c.source), c.result) << c.source;
+}
+
+// Between two slices the value can stand in a try frame that has not reached
+// its finally block yet (the slice ended with the unwinding); another state
+// or the host may collect then.
+TEST_F(GCRunTest, AValueWaitingBetweenSlicesSurvivesCollections)
+{
+    const Case cases[] = {
+        {"function f() { try { throw {v: 'thrown'}; } finally { } } var r; try { f(); } catch (e) { r = e.v; } r",
+         "thrown"},
+        {"function f() { try { return {v: 'returned'}; } finally { } } f().v", "returned"},
+        {"function f() { try { throw 1; } catch (e) { throw {v: 'from catch'}; } finally { } }"
+         " var r; try { f(); } catch (e) { r = e.v; } r",
+         "from catch"},
+    };
+    TovaTestClock::Set(2);  // every tick read 2 ms later: a slice of 1 ms runs one instruction
+    for (const Case& c : cases) {
+        TJSThread* thr = Start(c.source);
+        ASSERT_NE(thr, nullptr);
+        int32_t r;
+        do {
+            r = TJSThread_RunSlice(thr, 1);
+            TJSGC_Collect(Engine(), TOVA_JSGC_GEN_TEMPORARY);
+        } while (r == kTJSSlice_WouldBlock);
+        EXPECT_EQ(Finish(thr, r), c.result) << c.source;
+    }
+    TovaTestClock::Set(0);
+}
+
+// call and apply wrap a primitive this; the wrapper lives in no register, so
+// it must stay locked while the callee's frame is set up, which makes the
+// activation and may collect. Many calls make a collection fall there.
+TEST_F(GCRunTest, APrimitiveThisOfCallAndApplySurvivesTheCallsSetUp)
+{
+    const Case cases[] = {
+        {"function f() { return this; } var bad = 0;"
+         " for (var i = 0; i < 3000; i++) { var r = f.call(i); if (typeof r != 'object' || r != i) bad++; } bad",
+         "0"},
+        {"function f(a) { return this + a; } var bad = 0;"
+         " for (var i = 0; i < 3000; i++) { if (f.apply('s', [i]) != 's' + i) bad++; } bad",
+         "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(c.source), c.result) << c.source;
 }
 
 // Two states share the scheduler's budget and both run to their ends.

@@ -122,6 +122,28 @@ TEST_F(GlobalTest, EvalRunsInTheCallersFrame)
         EXPECT_EQ(Run(c.source), c.expected) << c.source;
 }
 
+// eval reached through call or apply, or handed to a built-in, has a native
+// frame below it, which has no variables to share: its text runs as global
+// code (the variables of a function it is called from stay that function's).
+TEST_F(GlobalTest, EvalCalledFromABuiltInRunsAsGlobalCode)
+{
+    struct Case {
+        const char* source;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"eval.call(null, '1 + 1')", "2"},
+        {"eval.call(null, 'var g1 = 1; g1') + ':' + g1", "1:1"},
+        {"eval.apply({}, ['var g2 = this === window; g2']) + ':' + g2", "true:true"},
+        {"var x = 'global'; function f() { var x = 'own'; return eval.call(null, 'var y = x; y') + ':' + x; }"
+         " f() + ':' + y",
+         "global:own:global"},
+        {"[2, 1].sort(eval).join()", "1,2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(c.source), c.expected) << c.source;
+}
+
 // When a context ends while another remains, the permanent collection frees
 // its global object with every constructor, prototype and method made for it.
 TEST_F(GlobalTest, EndedContextTakesEveryBuiltInWithIt)

@@ -75,6 +75,14 @@ TEST_F(InterpTest, OperationsGiveTheirValues)
          "0f1f"},
         {"var s = ''; o: for (var a in {x: 1, y: 1}) { s += a; continue o } s", "xy"},
         {"var s = ''; o: p: for (var a in {x: 1, y: 1}) { for (;;) { s += a; continue o } } s", "xy"},
+        // A continue to an outer loop leaves the inner for-in's frame, but not the outer one's.
+        {"var s = ''; outer: for (var i in {a: 1, b: 2}) { for (var j in {c: 1, d: 2}) {"
+         " if (j == 'd') continue outer; s += i + j } } s",
+         "acbc"},
+        {"var s = ''; outer: for (var i = 0; i < 2; i++) { for (var j in {c: 1, d: 2}) {"
+         " try { if (j == 'd') continue outer; s += i + j } finally { s += '.' } } } s",
+         "0c..1c.."},
+        {"var s = ''; a: b: for (var i in {x: 1, y: 2}) { with ({}) { for (var j in {c: 1}) continue a; } s += i } s", ""},
         {"var s = ''; l: { s += 'a'; break l; s += 'b' } s", "a"},
         {"var f = function () { return this }; f() === this", "true"},
         {"var re = /a+/; re === re", "true"},

@@ -195,6 +195,8 @@ TEST_F(ParseTest, StatementsCompileToTheirShapes)
          "x 1 case>6 2 case>8 JMP>7 a b c end"},
         {"switch (x) { case 1: break; }", "x 1 case>4 JMP>5 JMP>5 end"},
         {"x: while (1) { continue x; }", "1 JF>4 JMP>0 JMP>0 end"},
+        {"x: for (var i in o) for (var j in p) continue x;",
+         "for var i &i o FORIN GETPROP>15 for var j &j p FORIN GETPROP>14 JMP>5/1 JMP>11 JMP>5 end"},
         {"x: { break x; }", "JMP>1 end"},
         {"with (o) { while (1) { break; } }", "o with 1 JF>6 JMP>6 JMP>2 PopWith end"},
         {"a = 1\nb = 2", "&a 1 = &b 2 = end"},
