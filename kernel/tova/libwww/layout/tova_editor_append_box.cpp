@@ -1399,6 +1399,16 @@ tova_bool TPageEditor_CloseElementBox(TPageEditor* editor, const TPageEditorInse
     return tova_true;
 }
 
+void TPageEditor_CloseMadeBoxesAgain(TPageEditor* editor, tova_pix element)
+{
+    const tova_pix box = TPageEditor_ElementBoxPix(editor, element);
+    const int32_t type = box ? TypeOf(editor, box) : -1;
+    if (type == -1 || type == TOVA_EDITOR_TYPEID_INLINE ||
+        (type == TOVA_EDITOR_TYPEID_BLOCK && TypeOf(editor, TTree_LastChild(&editor->fTree, box)) == TOVA_EDITOR_TYPEID_PARAGRAPH))
+        return;
+    CloseMadeBoxes(editor, box);
+}
+
 // ---- Inline edges ----------------------------------------------------------------------------------
 
 namespace {

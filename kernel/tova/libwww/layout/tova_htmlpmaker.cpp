@@ -1011,6 +1011,10 @@ tova_bool THTMLPageMaker_EndPartialFormat(THTMLPageMaker* self)
         const tova_pix parent = TTree_Parent(&outline->fTree, state->fPartialStartPix);
         const tova_pix second = state->fSecondParentPix;
         const uint32_t flags = state->fStateFlag;
+        // The parent's end was passed before the range came: what the range
+        // put in boxes made for the parent alone is closed now.
+        if (const tova_pix layout = editor ? THTMLPageMaker_LayoutItemOf(self, parent) : tova_pix_nil)
+            TPageEditor_CloseMadeBoxesAgain(editor, layout);
         // Numbered once the primary walk is current again: it says how far the lists are made.
         self->fCurrentState = &self->fPrimaryState;
         // A range made inside a select changes what the select shows.

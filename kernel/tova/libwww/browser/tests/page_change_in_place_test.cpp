@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tests/editor_walk_support.h"
 #include "tova/libwww/browser/tests/host_control_support.h"
 #include "tova/libwww/browser/tests/page_mutation_support.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
@@ -121,6 +122,49 @@ TEST_F(PageChangeInPlaceTest, ContentGeneratedAfterAnElementStaysItsLastItem)
         EXPECT_TRUE(TPageEditor_ItemVariantFlag(Editor(), last) & TOVA_EDITOR_ELEMVARIANT_AFTER);
         EXPECT_EQ(TTree_Prev(&Editor()->fTree, last), THTMLPageMaker_LayoutItemOf(Maker(fRoot), added));
     }
+}
+
+// Inline content a table part cannot hold goes into a row and a cell the
+// layout tree makes for it; the part's end closed the paragraphs of such
+// cells, and one made behind that end is closed as well: no paragraph is
+// left open for content that will never come, and a page still being read
+// ends without one.
+TEST_F(PageChangeInPlaceTest, InlineContentAddedToATablePartIsClosedAsItsEndClosedIt)
+{
+    const char* const kTable = "<div id=k>kept</div><table id=t border=1><tbody id=b><tr id=r><td>x</td></tr></tbody>"
+                               "<tbody id=eb></tbody><tbody><tr id=er></tr></tbody></table><p>after</p>";
+    auto open_paragraphs = [this] {
+        TPageEditor* e = Editor();
+        int32_t open = 0;
+        for (tova_pix at = e->fContextRoot; at; at = NextItemInTree(e, at))
+            if (TPageEditor_ItemTypeID(e, at) == TOVA_EDITOR_TYPEID_PARAGRAPH &&
+                !(TPageEditor_Read(e, at, &TEditorParagraph::fParaFlag) & TOVA_EDITOR_PARA_CLOSED))
+                ++open;
+        return open;
+    };
+    for (const char* where : {"t", "b", "r", "eb", "er"}) {
+        for (const char* kind : {"", "span"}) {
+            SCOPED_TRACE(std::string(where) + " <" + kind + ">");
+            ASSERT_TRUE(Load(std::string("<html><body>") + kTable + "</body></html>"));
+            Settle();
+            const uint32_t in_place = Maker(fRoot)->fInPlaceChanges;
+            const tova_pix added = *kind ? NewElement(kind, "loose") : TNetDoc_CreateText(Doc(), "loose", 5, 0);
+            ASSERT_EQ(TNetDoc_InsertNodes(Doc(), ById(where), tova_pix_nil, added, added, 0), 0);
+            Settle();
+            EXPECT_EQ(Maker(fRoot)->fInPlaceChanges, in_place + 1);
+            EXPECT_EQ(open_paragraphs(), 0);
+            const std::string layout = Dump(fRoot);
+            EXPECT_EQ(layout, WholeRemakeDump());
+        }
+    }
+    // A script of a page still being read empties a row group and fills it
+    // with a text: the page's end finds every paragraph closed.
+    ASSERT_TRUE(Load(std::string("<html><body>") + kTable +
+                     "<script>var b = document.getElementById('b');"
+                     "b.removeChild(document.getElementById('r'));"
+                     "b.appendChild(document.createTextNode('loose'));</script></body></html>"));
+    Settle();
+    EXPECT_EQ(open_paragraphs(), 0);
 }
 
 // A host whose select is as wide as the options it holds.
