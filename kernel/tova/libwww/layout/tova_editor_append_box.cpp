@@ -1399,14 +1399,12 @@ tova_bool TPageEditor_CloseElementBox(TPageEditor* editor, const TPageEditorInse
     return tova_true;
 }
 
-void TPageEditor_CloseMadeBoxesAgain(TPageEditor* editor, tova_pix element)
+void TPageEditor_CloseBoxAgain(TPageEditor* editor, tova_pix element)
 {
+    // An inline's paragraphs are its block's, which may still be open.
     const tova_pix box = TPageEditor_ElementBoxPix(editor, element);
-    const int32_t type = box ? TypeOf(editor, box) : -1;
-    if (type == -1 || type == TOVA_EDITOR_TYPEID_INLINE ||
-        (type == TOVA_EDITOR_TYPEID_BLOCK && TypeOf(editor, TTree_LastChild(&editor->fTree, box)) == TOVA_EDITOR_TYPEID_PARAGRAPH))
-        return;
-    CloseMadeBoxes(editor, box);
+    if (box && TypeOf(editor, box) != TOVA_EDITOR_TYPEID_INLINE)
+        CloseMadeBoxes(editor, box);
 }
 
 // ---- Inline edges ----------------------------------------------------------------------------------

@@ -1011,10 +1011,10 @@ tova_bool THTMLPageMaker_EndPartialFormat(THTMLPageMaker* self)
         const tova_pix parent = TTree_Parent(&outline->fTree, state->fPartialStartPix);
         const tova_pix second = state->fSecondParentPix;
         const uint32_t flags = state->fStateFlag;
-        // The parent's end was passed before the range came: what the range
-        // put in boxes made for the parent alone is closed now.
+        // The parent's end was passed before the range came: the paragraphs
+        // the range made in its box wait for nothing more.
         if (const tova_pix layout = editor ? THTMLPageMaker_LayoutItemOf(self, parent) : tova_pix_nil)
-            TPageEditor_CloseMadeBoxesAgain(editor, layout);
+            TPageEditor_CloseBoxAgain(editor, layout);
         // Numbered once the primary walk is current again: it says how far the lists are made.
         self->fCurrentState = &self->fPrimaryState;
         // A range made inside a select changes what the select shows.

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "tova/libtova/testing/tova_testing.h"
-#include "tova/libwww/browser/tests/editor_walk_support.h"
 #include "tova/libwww/browser/tests/host_control_support.h"
 #include "tova/libwww/browser/tests/page_mutation_support.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
@@ -124,47 +123,38 @@ TEST_F(PageChangeInPlaceTest, ContentGeneratedAfterAnElementStaysItsLastItem)
     }
 }
 
-// Inline content a table part cannot hold goes into a row and a cell the
-// layout tree makes for it; the part's end closed the paragraphs of such
-// cells, and one made behind that end is closed as well: no paragraph is
-// left open for content that will never come, and a page still being read
-// ends without one.
-TEST_F(PageChangeInPlaceTest, InlineContentAddedToATablePartIsClosedAsItsEndClosedIt)
+// Content made again behind the end of its parent ends as that end left
+// the parent's boxes: every paragraph closed, in the parent's block and in
+// the rows and cells a table part makes for inline content it cannot hold
+// (the dump shows a paragraph left open), and a page still being read ends
+// without the report of a paragraph still open.
+TEST_F(PageChangeInPlaceTest, ContentMadeBehindItsParentsEndLeavesNoParagraphOpen)
 {
-    const char* const kTable = "<div id=k>kept</div><table id=t border=1><tbody id=b><tr id=r><td>x</td></tr></tbody>"
-                               "<tbody id=eb></tbody><tbody><tr id=er></tr></tbody></table><p>after</p>";
-    auto open_paragraphs = [this] {
-        TPageEditor* e = Editor();
-        int32_t open = 0;
-        for (tova_pix at = e->fContextRoot; at; at = NextItemInTree(e, at))
-            if (TPageEditor_ItemTypeID(e, at) == TOVA_EDITOR_TYPEID_PARAGRAPH &&
-                !(TPageEditor_Read(e, at, &TEditorParagraph::fParaFlag) & TOVA_EDITOR_PARA_CLOSED))
-                ++open;
-        return open;
-    };
-    for (const char* where : {"t", "b", "r", "eb", "er"}) {
-        for (const char* kind : {"", "span"}) {
+    const char* const kPage = "<div id=k>kept</div><div id=d><p>x</p></div>"
+                              "<table id=t border=1><tbody id=b><tr id=r><td id=c>x</td></tr></tbody>"
+                              "<tbody id=eb></tbody><tbody><tr id=er></tr></tbody></table><p>after</p>";
+    for (const char* where : {"d", "c", "t", "b", "r", "eb", "er"}) {
+        for (const char* kind : {"", "span", "img"}) {
             SCOPED_TRACE(std::string(where) + " <" + kind + ">");
-            ASSERT_TRUE(Load(std::string("<html><body>") + kTable + "</body></html>"));
+            ASSERT_TRUE(Load(std::string("<html><body>") + kPage + "</body></html>"));
             Settle();
             const uint32_t in_place = Maker(fRoot)->fInPlaceChanges;
-            const tova_pix added = *kind ? NewElement(kind, "loose") : TNetDoc_CreateText(Doc(), "loose", 5, 0);
+            const tova_pix added = *kind ? NewElement(kind) : TNetDoc_CreateText(Doc(), "loose", 5, 0);
             ASSERT_EQ(TNetDoc_InsertNodes(Doc(), ById(where), tova_pix_nil, added, added, 0), 0);
             Settle();
             EXPECT_EQ(Maker(fRoot)->fInPlaceChanges, in_place + 1);
-            EXPECT_EQ(open_paragraphs(), 0);
             const std::string layout = Dump(fRoot);
             EXPECT_EQ(layout, WholeRemakeDump());
         }
     }
-    // A script of a page still being read empties a row group and fills it
-    // with a text: the page's end finds every paragraph closed.
-    ASSERT_TRUE(Load(std::string("<html><body>") + kTable +
+    // A script of a page still being read empties a row group and fills it with a text.
+    ASSERT_TRUE(Load(std::string("<html><body>") + kPage +
                      "<script>var b = document.getElementById('b');"
                      "b.removeChild(document.getElementById('r'));"
                      "b.appendChild(document.createTextNode('loose'));</script></body></html>"));
     Settle();
-    EXPECT_EQ(open_paragraphs(), 0);
+    const std::string layout = Dump(fRoot);
+    EXPECT_EQ(layout, WholeRemakeDump());
 }
 
 // A host whose select is as wide as the options it holds.
