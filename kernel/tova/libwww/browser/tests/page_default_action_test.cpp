@@ -37,6 +37,9 @@ TEST_F(PageDefaultActionTest, APreventingListenerKeepsTheClickFromActing)
          "<p><input id=r1 type=radio name=g> <input id=r2 type=radio name=g></p>", "r2", "r2", "r2", nullptr},
         {"a submit button", "<form action=\"http://road.test/sent\"><p><input id=s type=submit value=Send></p></form>",
          "s", "s", nullptr, "http://road.test/sent?"},
+        {"an image button, which sends where it was clicked",
+         "<form action=\"http://road.test/sent\"><p><input id=g type=image name=go width=40 height=30 alt=go></p></form>",
+         "g", "g", nullptr, "http://road.test/sent?go.x=20&go.y=15"},
     };
     for (const DefaultCase& c : cases) {
         for (const bool prevent : {false, true}) {
