@@ -126,21 +126,32 @@ TEST_F(PageChangeInPlaceTest, ContentGeneratedAfterAnElementStaysItsLastItem)
 // Content made again behind the end of its parent ends as that end left
 // the parent's boxes: every paragraph closed, in the parent's block and in
 // the rows and cells a table part makes for inline content it cannot hold
-// (the dump shows a paragraph left open), and a page still being read ends
-// without the report of a paragraph still open.
+// (the dump shows a paragraph left open); a block joins such a cell after
+// its paragraph as it would have been made there; and a page still being
+// read ends without the report of a paragraph still open.
 TEST_F(PageChangeInPlaceTest, ContentMadeBehindItsParentsEndLeavesNoParagraphOpen)
 {
     const char* const kPage = "<div id=k>kept</div><div id=d><p>x</p></div>"
                               "<table id=t border=1><tbody id=b><tr id=r><td id=c>x</td></tr></tbody>"
-                              "<tbody id=eb></tbody><tbody><tr id=er></tr></tbody></table><p>after</p>";
-    for (const char* where : {"d", "c", "t", "b", "r", "eb", "er"}) {
-        for (const char* kind : {"", "span", "img"}) {
-            SCOPED_TRACE(std::string(where) + " <" + kind + ">");
+                              "<tbody id=eb></tbody><tbody><tr id=er></tr></tbody>"
+                              "<tr id=fr><td style=\"float:right\">floated</td></tr>"
+                              "<tr id=fn><td style=\"float:right\">floated</td><td id=n>n</td></tr></table><p>after</p>";
+    const struct {
+        const char* fParent;
+        const char* fBefore;  // nil: at the parent's end
+    } places[] = {{"d", nullptr},  {"c", nullptr},  {"t", nullptr},  {"b", nullptr}, {"r", nullptr},
+                  {"eb", nullptr}, {"er", nullptr}, {"fr", nullptr}, {"fn", "n"}};
+    for (const auto& place : places) {
+        for (const char* kind : {"", "span", "img", "div"}) {
+            SCOPED_TRACE(std::string(place.fParent) + (place.fBefore ? " before " : "") +
+                         (place.fBefore ? place.fBefore : "") + " <" + kind + ">");
             ASSERT_TRUE(Load(std::string("<html><body>") + kPage + "</body></html>"));
             Settle();
             const uint32_t in_place = Maker(fRoot)->fInPlaceChanges;
             const tova_pix added = *kind ? NewElement(kind) : TNetDoc_CreateText(Doc(), "loose", 5, 0);
-            ASSERT_EQ(TNetDoc_InsertNodes(Doc(), ById(where), tova_pix_nil, added, added, 0), 0);
+            ASSERT_EQ(TNetDoc_InsertNodes(Doc(), ById(place.fParent), place.fBefore ? ById(place.fBefore) : tova_pix_nil,
+                                          added, added, 0),
+                      0);
             Settle();
             EXPECT_EQ(Maker(fRoot)->fInPlaceChanges, in_place + 1);
             const std::string layout = Dump(fRoot);
