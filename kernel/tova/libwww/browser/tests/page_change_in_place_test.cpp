@@ -168,6 +168,42 @@ TEST_F(PageChangeInPlaceTest, ContentMadeBehindItsParentsEndLeavesNoParagraphOpe
     EXPECT_EQ(layout, WholeRemakeDump());
 }
 
+// A cell the row made for content it cannot hold is laid out again when
+// what it holds changes: a block taken out of it leaves it (and the table)
+// as low as what stays, not as high as it was.
+TEST_F(PageChangeInPlaceTest, ABlockTakenFromARowsOwnCellLetsTheCellShrink)
+{
+    const struct {
+        const char* fName;
+        const char* fRow;      // the row's markup
+        const char* fStaying;  // added to the row before the block; nil: the row's markup holds it
+    } cases[] = {
+        {"a text stays", "", "text"},
+        {"a span stays", "", "span"},
+        {"a floated cell stays", "<td style=\"float:right\">floated</td>", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_TRUE(Load(std::string("<html><body><div id=k>kept</div><table><tr id=r>") + c.fRow +
+                         "</tr></table><p>after</p></body></html>"));
+        Settle();
+        if (c.fStaying) {
+            const std::string staying = c.fStaying;
+            const tova_pix node = staying == "text" ? TNetDoc_CreateText(Doc(), "stays", 5, 0) : NewElement("span", "stays");
+            ASSERT_EQ(TNetDoc_InsertNodes(Doc(), ById("r"), tova_pix_nil, node, node, 0), 0);
+        }
+        const tova_pix block = NewElement("div", "goes");
+        ASSERT_EQ(TNetDoc_InsertNodes(Doc(), ById("r"), tova_pix_nil, block, block, 0), 0);
+        Settle();
+        const uint32_t in_place = Maker(fRoot)->fInPlaceChanges;
+        ASSERT_EQ(TNetDoc_RemoveNodes(Doc(), ById("r"), block, block, 0), 0);
+        Settle();
+        EXPECT_EQ(Maker(fRoot)->fInPlaceChanges, in_place + 1);
+        const std::string layout = Dump(fRoot);
+        EXPECT_EQ(layout, WholeRemakeDump());
+    }
+}
+
 // A host whose select is as wide as the options it holds.
 namespace wide_select {
 
