@@ -1333,7 +1333,7 @@ uintptr_t TPageDepot_LabelledElement(TPageDepot* depot, tova_pix label)
     return l.fValue && tree && tree->fLabelControl ? tree->fLabelControl(tree->fUser, depot, label) : l.fValue2;
 }
 
-void TPageDepot_ClickDefaultAction(TPageDepot* depot, const TPageEventRecord* event)
+void TPageDepot_ClickDefaultAction(TPageDepot* depot, const TPageEventRecord* event, tova_pix button_input)
 {
     const TPageEventTree* tree = depot->fEventTree;
     const tova_pix target = tree && event->fTarget ? tree->fEventTarget(tree->fUser, event->fTarget) : tova_pix_nil;
@@ -1383,10 +1383,11 @@ void TPageDepot_ClickDefaultAction(TPageDepot* depot, const TPageEventRecord* ev
                                              kChangeFocus_ActivateTextInput);
         return;
     }
-    if (input) {
+    // What a button element holds presses the button.
+    if (const tova_pix pressed = input ? input : TPageDepot_IsPageInput(depot, button_input) ? button_input : tova_pix_nil) {
         // A control disabled by a listener no longer acts.
-        if (!(TPageDepot_ReadInput(depot, input).fInputFlag & TOVA_PAGEINPUT_FLAG_DISABLED))
-            PressButton(depot, input, event->fPositions[2], event->fPositions[3]);
+        if (!(TPageDepot_ReadInput(depot, pressed).fInputFlag & TOVA_PAGEINPUT_FLAG_DISABLED))
+            PressButton(depot, pressed, event->fPositions[2], event->fPositions[3]);
         return;
     }
     const TPageEventType* activate = TPageEventType_Of(TOVA_PAGEEVENT_TYPEID_DOMACTIVATE);

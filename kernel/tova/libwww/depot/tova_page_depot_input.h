@@ -212,7 +212,9 @@ void TPageDepot_ClickInputAt(TPageDepot* depot, tova_pix input, int32_t x, int32
 // The layout element a LABEL listener's label stands for: the control it
 // names by id, else the one it holds; 0 none.
 uintptr_t TPageDepot_LabelledElement(TPageDepot* depot, tova_pix label);
-void TPageDepot_ClickDefaultAction(TPageDepot* depot, const TPageEventRecord* event);
+// `button_input` is the input of the button element the clicked element
+// lies in (nil none): the click presses that button.
+void TPageDepot_ClickDefaultAction(TPageDepot* depot, const TPageEventRecord* event, tova_pix button_input);
 // A "submit" or "reset" no listener prevented: the form of the button the
 // event names sends itself with that button, or resets.
 void TPageDepot_FormDefaultAction(TPageDepot* depot, const TPageEventRecord* event);

@@ -339,6 +339,11 @@ tova_bool TPageEditor_AppendTextNodeBoxVariant2(TPageEditor* editor, tova_pix pa
                                                 int32_t start, int32_t length, tova_pix* io_text_node);
 // At the element's end tag.
 tova_bool TPageEditor_CloseElementBox(TPageEditor* editor, const TPageEditorInsertRef* ref, tova_pix element);
+// After content was added to an element whose end was passed: its box's
+// paragraphs, and those of the boxes made for it without elements of their
+// own (anonymous rows and cells of a table part), are closed, as they were
+// once the end was passed.
+void TPageEditor_CloseBoxAgain(TPageEditor* editor, tova_pix element);
 
 // Building blocks (also of the frame, embedded-object and form layouts).
 tova_bool TPageEditor_ChildrenHaveNoBox(TPageEditor* editor, tova_pix element);

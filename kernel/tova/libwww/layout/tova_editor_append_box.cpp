@@ -1399,6 +1399,14 @@ tova_bool TPageEditor_CloseElementBox(TPageEditor* editor, const TPageEditorInse
     return tova_true;
 }
 
+void TPageEditor_CloseBoxAgain(TPageEditor* editor, tova_pix element)
+{
+    // An inline's paragraphs are its block's, which may still be open.
+    const tova_pix box = TPageEditor_ElementBoxPix(editor, element);
+    if (box && TypeOf(editor, box) != TOVA_EDITOR_TYPEID_INLINE)
+        CloseMadeBoxes(editor, box);
+}
+
 // ---- Inline edges ----------------------------------------------------------------------------------
 
 namespace {

@@ -621,7 +621,10 @@ int32_t TPageEditor_DefaultAction(void* editor, TPageDepot* depot, TPageEventRec
     } else if (type == TOVA_PAGEEVENT_TYPEID_UNLOAD) {
         return TBrowserPane_UnloadDefaultAction(depot->fPane);
     } else if (type == TOVA_PAGEEVENT_TYPEID_CLICK) {
-        TPageDepot_ClickDefaultAction(depot, event);
+        TPageEditor* e = EditorOf(editor);
+        const tova_pix target = tova_pix(event->fTarget);
+        const bool element = target && TPageEditor_ItemTypeID(e, target) == TOVA_EDITOR_TYPEID_ELEMENT;
+        TPageDepot_ClickDefaultAction(depot, event, element ? TPageEditor_EnclosingButtonInput(e, target) : tova_pix_nil);
     } else if (type == TOVA_PAGEEVENT_TYPEID_SUBMIT || type == TOVA_PAGEEVENT_TYPEID_RESET) {
         TPageDepot_FormDefaultAction(depot, event);
     } else if (type == TOVA_PAGEEVENT_MOUSEDOWN || type == TOVA_PAGEEVENT_MOUSEUP || type == TOVA_PAGEEVENT_MOUSEMOVE) {

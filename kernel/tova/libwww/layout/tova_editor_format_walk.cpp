@@ -1196,12 +1196,28 @@ int32_t ForgetFloatBaseOf(TPageEditor* editor, tova_pix e)
     }
 }
 
+// The cells a table part made for content it cannot hold stand for no
+// element: the walk over the elements never reaches their float bases.
+void ForgetMadeCells(TPageEditor* editor, tova_pix box)
+{
+    for (tova_pix at = box ? TTree_FirstChild(&editor->fTree, box) : tova_pix_nil; at; at = TTree_Next(&editor->fTree, at)) {
+        const int32_t type = TypeOf(editor, at);
+        if (!(TPageEditor_ItemVariantFlag(editor, at) & TOVA_EDITOR_COMMONVARIANT_ANONYMOUS) && type != TOVA_EDITOR_TYPEID_TABLE)
+            continue;
+        if (type == TOVA_EDITOR_TYPEID_FLOATBASE)
+            ForgetLayout(editor, at);
+        else
+            ForgetMadeCells(editor, at);
+    }
+}
+
 }  // namespace
 
 void TPageEditor_ResetFloatBaseStates(TPageEditor* editor, tova_pix subtree)
 {
     TPageEditor_WalkDown(editor, subtree,
                          [&](tova_pix e) -> int32_t { return e == subtree ? 0 : ForgetFloatBaseOf(editor, e); });
+    ForgetMadeCells(editor, TPageEditor_ElementBoxPix(editor, subtree));
 }
 
 void TPageEditor_ResetFloatBaseStatesFrom(TPageEditor* editor, tova_pix subtree, tova_pix from)
@@ -1215,6 +1231,7 @@ void TPageEditor_ResetFloatBaseStatesFrom(TPageEditor* editor, tova_pix subtree,
     }
     // The elements before `from` keep their float bases: a cell or float whose
     // width changes is laid out again by its own checks.
+    ForgetMadeCells(editor, TPageEditor_ElementBoxPix(editor, subtree));
     for (tova_pix at = from; at != tova_pix_nil;) {
         TPageEditor_WalkDown(editor, at, [&](tova_pix e) { return ForgetFloatBaseOf(editor, e); });
         tova_pix next = TTree_Next(&editor->fTree, at);

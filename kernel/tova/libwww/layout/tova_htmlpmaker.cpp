@@ -931,22 +931,36 @@ tova_pix AppendPointOf(THTMLPageMaker* self, TPageEditor* editor, tova_pix end)
                : tova_pix_nil;
 }
 
+// The paragraph that ends an item: the item itself, or the last paragraph
+// of the boxes the layout tree made without elements of their own (the
+// anonymous rows and cells of a table part) that end in it.
+tova_pix ParagraphEnding(TPageEditor* editor, tova_pix item)
+{
+    while (item != tova_pix_nil && TPageEditor_ItemTypeID(editor, item) != TOVA_EDITOR_TYPEID_PARAGRAPH) {
+        if (TPageEditor_ItemTypeID(editor, item) != TOVA_EDITOR_TYPEID_TABLE &&
+            !(TPageEditor_ItemVariantFlag(editor, item) & TOVA_EDITOR_COMMONVARIANT_ANONYMOUS))
+            return tova_pix_nil;
+        item = TTree_LastChild(&editor->fTree, item);
+    }
+    return item;
+}
+
 // The paragraph that content added at the append box continues: the one
-// before the box, or without a box the last of the parent's block.
+// before the box, or without a box the last of the parent's box; in a table
+// part, that of the anonymous cell the content joins.
 tova_pix ParagraphBeforeAppend(THTMLPageMaker* self, TPageEditor* editor, tova_pix end)
 {
     const tova_pix box = AppendPointOf(self, editor, end);
     tova_pix before = tova_pix_nil;
     if (box != tova_pix_nil) {
-        before = TPageEditor_ItemTypeID(editor, box) == TOVA_EDITOR_TYPEID_BLOCK ? TTree_Prev(&editor->fTree, box)
-                                                                                 : tova_pix_nil;
+        before = TTree_Prev(&editor->fTree, box);
     } else {
         const tova_pix parent = THTMLPageMaker_LayoutItemOf(self, TTree_Parent(&THTMLPageMaker_Outline(self)->fTree, end));
-        const tova_pix block = TPageEditor_ElementBoxPix(editor, parent);
-        if (TPageEditor_ItemTypeID(editor, block) == TOVA_EDITOR_TYPEID_BLOCK)
-            before = TTree_LastChild(&editor->fTree, block);
+        const tova_pix own = TPageEditor_ElementBoxPix(editor, parent);
+        if (own != tova_pix_nil && TPageEditor_ItemTypeID(editor, own) != TOVA_EDITOR_TYPEID_INLINE)
+            before = TTree_LastChild(&editor->fTree, own);
     }
-    return TPageEditor_ItemTypeID(editor, before) == TOVA_EDITOR_TYPEID_PARAGRAPH ? before : tova_pix_nil;
+    return ParagraphEnding(editor, before);
 }
 
 void SetParagraphClosed(TPageEditor* editor, tova_pix paragraph, bool closed)
@@ -1011,6 +1025,10 @@ tova_bool THTMLPageMaker_EndPartialFormat(THTMLPageMaker* self)
         const tova_pix parent = TTree_Parent(&outline->fTree, state->fPartialStartPix);
         const tova_pix second = state->fSecondParentPix;
         const uint32_t flags = state->fStateFlag;
+        // The parent's end was passed before the range came: the paragraphs
+        // the range made in its box wait for nothing more.
+        if (const tova_pix layout = editor ? THTMLPageMaker_LayoutItemOf(self, parent) : tova_pix_nil)
+            TPageEditor_CloseBoxAgain(editor, layout);
         // Numbered once the primary walk is current again: it says how far the lists are made.
         self->fCurrentState = &self->fPrimaryState;
         // A range made inside a select changes what the select shows.

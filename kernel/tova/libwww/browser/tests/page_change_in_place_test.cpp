@@ -123,6 +123,87 @@ TEST_F(PageChangeInPlaceTest, ContentGeneratedAfterAnElementStaysItsLastItem)
     }
 }
 
+// Content made again behind the end of its parent ends as that end left
+// the parent's boxes: every paragraph closed, in the parent's block and in
+// the rows and cells a table part makes for inline content it cannot hold
+// (the dump shows a paragraph left open); a block joins such a cell after
+// its paragraph as it would have been made there; and a page still being
+// read ends without the report of a paragraph still open.
+TEST_F(PageChangeInPlaceTest, ContentMadeBehindItsParentsEndLeavesNoParagraphOpen)
+{
+    const char* const kPage = "<div id=k>kept</div><div id=d><p>x</p></div>"
+                              "<table id=t border=1><tbody id=b><tr id=r><td id=c>x</td></tr></tbody>"
+                              "<tbody id=eb></tbody><tbody><tr id=er></tr></tbody>"
+                              "<tr id=fr><td style=\"float:right\">floated</td></tr>"
+                              "<tr id=fn><td style=\"float:right\">floated</td><td id=n>n</td></tr></table><p>after</p>";
+    const struct {
+        const char* fParent;
+        const char* fBefore;  // nil: at the parent's end
+    } places[] = {{"d", nullptr},  {"c", nullptr},  {"t", nullptr},  {"b", nullptr}, {"r", nullptr},
+                  {"eb", nullptr}, {"er", nullptr}, {"fr", nullptr}, {"fn", "n"}};
+    for (const auto& place : places) {
+        for (const char* kind : {"", "span", "img", "div"}) {
+            SCOPED_TRACE(std::string(place.fParent) + (place.fBefore ? " before " : "") +
+                         (place.fBefore ? place.fBefore : "") + " <" + kind + ">");
+            ASSERT_TRUE(Load(std::string("<html><body>") + kPage + "</body></html>"));
+            Settle();
+            const uint32_t in_place = Maker(fRoot)->fInPlaceChanges;
+            const tova_pix added = *kind ? NewElement(kind) : TNetDoc_CreateText(Doc(), "loose", 5, 0);
+            ASSERT_EQ(TNetDoc_InsertNodes(Doc(), ById(place.fParent), place.fBefore ? ById(place.fBefore) : tova_pix_nil,
+                                          added, added, 0),
+                      0);
+            Settle();
+            EXPECT_EQ(Maker(fRoot)->fInPlaceChanges, in_place + 1);
+            const std::string layout = Dump(fRoot);
+            EXPECT_EQ(layout, WholeRemakeDump());
+        }
+    }
+    // A script of a page still being read empties a row group and fills it with a text.
+    ASSERT_TRUE(Load(std::string("<html><body>") + kPage +
+                     "<script>var b = document.getElementById('b');"
+                     "b.removeChild(document.getElementById('r'));"
+                     "b.appendChild(document.createTextNode('loose'));</script></body></html>"));
+    Settle();
+    const std::string layout = Dump(fRoot);
+    EXPECT_EQ(layout, WholeRemakeDump());
+}
+
+// A cell the row made for content it cannot hold is laid out again when
+// what it holds changes: a block taken out of it leaves it (and the table)
+// as low as what stays, not as high as it was.
+TEST_F(PageChangeInPlaceTest, ABlockTakenFromARowsOwnCellLetsTheCellShrink)
+{
+    const struct {
+        const char* fName;
+        const char* fRow;      // the row's markup
+        const char* fStaying;  // added to the row before the block; nil: the row's markup holds it
+    } cases[] = {
+        {"a text stays", "", "text"},
+        {"a span stays", "", "span"},
+        {"a floated cell stays", "<td style=\"float:right\">floated</td>", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_TRUE(Load(std::string("<html><body><div id=k>kept</div><table><tr id=r>") + c.fRow +
+                         "</tr></table><p>after</p></body></html>"));
+        Settle();
+        if (c.fStaying) {
+            const std::string staying = c.fStaying;
+            const tova_pix node = staying == "text" ? TNetDoc_CreateText(Doc(), "stays", 5, 0) : NewElement("span", "stays");
+            ASSERT_EQ(TNetDoc_InsertNodes(Doc(), ById("r"), tova_pix_nil, node, node, 0), 0);
+        }
+        const tova_pix block = NewElement("div", "goes");
+        ASSERT_EQ(TNetDoc_InsertNodes(Doc(), ById("r"), tova_pix_nil, block, block, 0), 0);
+        Settle();
+        const uint32_t in_place = Maker(fRoot)->fInPlaceChanges;
+        ASSERT_EQ(TNetDoc_RemoveNodes(Doc(), ById("r"), block, block, 0), 0);
+        Settle();
+        EXPECT_EQ(Maker(fRoot)->fInPlaceChanges, in_place + 1);
+        const std::string layout = Dump(fRoot);
+        EXPECT_EQ(layout, WholeRemakeDump());
+    }
+}
+
 // A host whose select is as wide as the options it holds.
 namespace wide_select {
 

@@ -37,6 +37,9 @@ TEST_F(PageDefaultActionTest, APreventingListenerKeepsTheClickFromActing)
          "<p><input id=r1 type=radio name=g> <input id=r2 type=radio name=g></p>", "r2", "r2", "r2", nullptr},
         {"a submit button", "<form action=\"http://road.test/sent\"><p><input id=s type=submit value=Send></p></form>",
          "s", "s", nullptr, "http://road.test/sent?"},
+        {"an image button, which sends where it was clicked",
+         "<form action=\"http://road.test/sent\"><p><input id=g type=image name=go width=40 height=30 alt=go></p></form>",
+         "g", "g", nullptr, "http://road.test/sent?go.x=20&go.y=15"},
     };
     for (const DefaultCase& c : cases) {
         for (const bool prevent : {false, true}) {
@@ -64,6 +67,40 @@ TEST_F(PageDefaultActionTest, APreventingListenerKeepsTheClickFromActing)
             } else {
                 EXPECT_EQ(TakeLoadsAsked(), prevent ? std::vector<std::string>{} : std::vector<std::string>{c.fLoads});
             }
+        }
+    }
+}
+
+// What a button element holds is the button's: a click on it presses the
+// button, once, whether the host clicks or the depot clicks on release.
+TEST_F(PageDefaultActionTest, AClickOnWhatAButtonHoldsPressesTheButtonOnce)
+{
+    for (const bool on_release : {false, true}) {
+        for (const bool inside : {false, true}) {
+            SCOPED_TRACE(std::string(on_release ? "clicked on release, " : "clicked by the host, ") +
+                         (inside ? "on the bold text" : "on the button's own text"));
+            ASSERT_TRUE(Load("<html><body><form action=\"http://road.test/sent\"><p>"
+                             "<button id=s type=submit>Send <b id=i>this</b> now</button></p></form></body></html>"));
+            Settle();
+            ASSERT_NE(TargetOf("i"), tova_pix_nil);
+            (void)TakeLoadsAsked();
+            int32_t x = 0, y = 0;
+            ASSERT_TRUE(Middle(inside ? "i" : "s", &x, &y));
+            if (!inside) {
+                TRect button{};
+                ASSERT_TRUE(TPageEditor_ElementArea(Editor(), LayoutOf("s"), &button));
+                x = button.fX + 8;
+            }
+            if (on_release) {
+                Depot()->fClass->fFlag |= TOVA_DEPOT_ENABLE_AUTOMATIC_MOUSECLICK;
+                TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, x, y, 1, 0, 0, 1, nullptr);
+                TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, x, y, 1, 0, 0, 1, nullptr);
+                Proceed();
+                Depot()->fClass->fFlag &= ~uint32_t(TOVA_DEPOT_ENABLE_AUTOMATIC_MOUSECLICK);
+            } else {
+                Click(x, y);
+            }
+            EXPECT_EQ(TakeLoadsAsked(), std::vector<std::string>{"http://road.test/sent?"});
         }
     }
 }

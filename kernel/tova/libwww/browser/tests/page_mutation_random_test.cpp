@@ -336,3 +336,54 @@ TEST_F(PageMutationRandomTest, EachChangeLaysThePageOutAsAWholeMake)
 }
 
 }  // namespace
+
+namespace {
+
+// Tables and their parts take any node a script puts into them: what they
+// cannot hold goes into rows and cells the layout tree makes (a fresh make
+// of such a tree from markup would build another one). Random insertions,
+// removals and moves in and around tables, each compared box for box with
+// the whole page made again from the same document.
+TEST_F(PageMutationRandomTest, ChangesInAndAroundTablesLayThePageOutAsAWholeMake)
+{
+    const std::string page =
+        "<html><body><div id=k>kept</div><table border=1><caption>cap</caption><tbody><tr><td>a <b>b</b></td>"
+        "<td>c</td></tr><tr><td>d</td></tr></tbody><tbody></tbody><tr><td><ul><li>one<li>two</ul></td></tr></table>"
+        "<p>after <span>span</span> text</p><div style=\"float:left;width:40px\">fl</div><ol><li>x<li>y</ol>"
+        "<table><tr><td style=\"float:right\">floated</td></tr></table></body></html>";
+    Random random(SeedOfRun(0x7ab1e));
+    for (int32_t run = 0; run < 40; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(Load(page));
+        Settle();
+        for (int32_t step = 0; step < 25; ++step) {
+            const std::vector<tova_pix> nodes = BodyNodes();
+            if (nodes.size() < 2) break;
+            const tova_pix a = nodes[size_t(random.Below(int32_t(nodes.size())))];
+            const tova_pix b = nodes[size_t(random.Below(int32_t(nodes.size())))];
+            int32_t answer = 0;
+            switch (random.Below(5)) {
+            case 0: {
+                const tova_pix text = TNetDoc_CreateText(Doc(), "word", 4, 0);
+                answer = TNetDoc_InsertNodes(Doc(), a, tova_pix_nil, text, text, 0);
+                break;
+            }
+            case 1: {
+                const tova_pix element = NewElement(random.Below(2) ? "span" : "div", "new");
+                answer = TNetDoc_InsertNodes(Doc(), a, tova_pix_nil, element, element, 0);
+                break;
+            }
+            case 2: answer = TNetDoc_RemoveNodes(Doc(), Parent(a), a, a, 0); break;
+            case 3: answer = TNetDoc_InsertNodes(Doc(), b, tova_pix_nil, a, a, 0); break;
+            default: answer = TNetDoc_InsertNodes(Doc(), Parent(b), b, a, a, 0); break;
+            }
+            // A node that cannot go there (into a text, its own subtree) changes nothing.
+            if (answer != 0) continue;
+            Settle();
+            const std::string layout = Dump(fRoot);
+            ASSERT_EQ(layout, WholeRemakeDump()) << "step " << step << "\n" << Markup(TPageOutline_Root(Outline()));
+        }
+    }
+}
+
+}  // namespace

@@ -112,6 +112,10 @@ public:
             const TEditorTextFragment f = TPageEditor_CopyOf<TEditorTextFragment>(e, item);
             snprintf(buffer, sizeof buffer, " '%.*s' %d,%d w%d", int(f.fLength), text + f.fStart, f.fWord, f.fLineY,
                      f.fWidth);
+        } else if (type == TOVA_EDITOR_TYPEID_PARAGRAPH) {
+            // An open paragraph waits for content: after the page was made none does.
+            if (!(TPageEditor_Read(e, item, &TEditorParagraph::fParaFlag) & TOVA_EDITOR_PARA_CLOSED))
+                snprintf(buffer, sizeof buffer, " open");
         } else if (type == TOVA_EDITOR_TYPEID_MARKER) {
             snprintf(buffer, sizeof buffer, " %d", TPageEditor_CopyOf<TEditorMarker>(e, item).fOrdinal);
         } else if (type == TOVA_EDITOR_TYPEID_IMAGE || type == TOVA_EDITOR_TYPEID_INPUT) {
