@@ -77,6 +77,7 @@ tova_bool TTree_Initialize(TTree* self)
 {
     self->fRoot = tova_pix_nil;
     self->fChildless = tova_pix_nil;
+    self->fChanges = 0;
     TovaMemoryFromScope from(TOVA_MEMFROM_TTREE);
     return TVarBag_InitializeX(&self->fBag, int32_t(sizeof(TTreeLinks)));
 }
@@ -86,6 +87,7 @@ void TTree_Finalize(TTree* self)
     TVarBag_Finalize(&self->fBag);
     self->fRoot = tova_pix_nil;
     self->fChildless = tova_pix_nil;
+    ++self->fChanges;
 }
 
 void TTree_Clear(TTree* self)
@@ -93,6 +95,7 @@ void TTree_Clear(TTree* self)
     TVarBag_Clear(&self->fBag);
     self->fRoot = tova_pix_nil;
     self->fChildless = tova_pix_nil;
+    ++self->fChanges;
 }
 
 tova_pix TTree_NewItem(TTree* self, int32_t in_size) { return NewTreeItem(self, in_size, false); }
@@ -118,6 +121,7 @@ void TTree_ChainChildAfter(TTree* self, tova_pix in_parent_pix, tova_pix in_afte
 {
     const TTreeHold hold(self);
     self->fChildless = tova_pix_nil;
+    ++self->fChanges;
     if (!TOVA_COLL_CHECK_PIX(in_parent_pix, "TTree_ChainChildAfter")) return;
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_ChainChildAfter")) return;
     if (Get(self, in_pix, Link::Parent)) TTree_Unchain(self, in_pix);
@@ -161,6 +165,7 @@ void TTree_ChainChildBefore(TTree* self, tova_pix in_parent_pix, tova_pix in_bef
 {
     const TTreeHold hold(self);
     self->fChildless = tova_pix_nil;
+    ++self->fChanges;
     if (!TOVA_COLL_CHECK_PIX(in_parent_pix, "TTree_ChainChildBefore")) return;
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_ChainChildBefore")) return;
     if (Get(self, in_pix, Link::Parent)) TTree_Unchain(self, in_pix);
@@ -198,6 +203,7 @@ void TTree_Unchain(TTree* self, tova_pix in_pix)
 {
     const TTreeHold hold(self);
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_Unchain")) return;
+    ++self->fChanges;
     const tova_pix p = Get(self, in_pix, Link::Parent);
     if (!p) {
         if (in_pix == self->fRoot) self->fRoot = tova_pix_nil;
@@ -225,6 +231,7 @@ void TTree_SetRoot(TTree* self, tova_pix in_pix)
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_SetRoot")) return;
     if (self->fRoot) TTree_Unchain(self, self->fRoot);
     self->fRoot = in_pix;
+    ++self->fChanges;
 }
 
 namespace {

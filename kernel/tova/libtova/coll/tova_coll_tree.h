@@ -15,6 +15,9 @@ struct TTree {
     // caller that asks after the same item at every step, and mostly finds it
     // empty, is answered without a page lock.
     tova_pix fChildless;
+    // Counts the changes of the tree's shape (chains, unchains, a new root):
+    // what a caller worked out from positions holds while it stands.
+    uint32_t fChanges;
 };
 
 // A hold of the tree's pages for the scope it lives in (see TVarBagHold); an

@@ -298,6 +298,7 @@ int32_t TPageDepot_Initialize(TPageDepot* depot, int32_t restart)
     memset(depot->fSavedFocusTargets, 0, sizeof(depot->fSavedFocusTargets));
     depot->fDecodeCount = 0;
     depot->fPositiveTabIndexes = 0;
+    depot->fOptionMemo = TPageDepotOptionMemo{};
     TRequestOrigin_Clear(&depot->fRequestOrigin);
     if (!restart) OpenVirusChecker(depot);
 

@@ -383,6 +383,13 @@ void TPageDepotTally_Free(TPageDepotTally* tally);
 // The tally key of an element key.
 uint32_t TPageDepotTally_KeyOf(uintptr_t key);
 
+struct TPageDepotOptionMemo {
+    tova_pix fSelect;
+    tova_pix fOption;  // nil: nothing known
+    int32_t fIndex;
+    uint32_t fChanges;
+};
+
 struct TPageDepot {
     TTree fTree;  // first: the depot is its item bag
     TPageDepotClass* fClass;
@@ -466,6 +473,11 @@ struct TPageDepot {
     // Focusable elements of the page with a positive tab index: without any
     // the tab-index order is the document order.
     int32_t fPositiveTabIndexes;
+    // The option whose index was last worked out, with the tree's change
+    // count then: a walk over a select's options asks each one's index in
+    // turn, which without it costs options squared (a select of 5,000 took
+    // 18 s to make).
+    TPageDepotOptionMemo fOptionMemo;
     TPageDepotDebugPrinter fDebugPrinter;
 };
 

@@ -556,11 +556,19 @@ void TPageDepot_ChainPageInput(TPageDepot* depot, tova_pix input, const TPageInp
     TTree* tree = Tree(depot);
     const tova_pix before = info && info->fBefore && TTree_Parent(tree, info->fBefore) == parent ? info->fBefore
                                                                                                 : tova_pix_nil;
-    if (TTree_IsChained(tree, input)) TTree_Unchain(tree, input);
+    const bool was_chained = TTree_IsChained(tree, input);
+    const uint32_t changes = tree->fChanges;
+    if (was_chained) TTree_Unchain(tree, input);
     if (before)
         TTree_ChainChildBefore(tree, parent, before, input);
     else
         TTree_ChainChildAfter(tree, parent, TTree_LastChild(tree, parent), input);
+    // A new option after all its select held moves none of them: what was
+    // known of their places still holds (a select being made stays linear).
+    TPageDepotOptionMemo& memo = depot->fOptionMemo;
+    if (!was_chained && r.fInputType == TOVA_PAGEINPUT_OPTION && r.fSelect && memo.fSelect == r.fSelect &&
+        memo.fChanges == changes && !NextUnder(tree, input, r.fSelect))
+        memo.fChanges = tree->fChanges;
     if (recall) RecallInputValue(depot, input);
     if (r.fInputType == TOVA_PAGEINPUT_OPTGROUP && r.fSelect) AddOptGroupToControl(depot, input);
     if (r.fInputType != TOVA_PAGEINPUT_OPTION || !r.fSelect) return;
@@ -1478,14 +1486,36 @@ int32_t TPageDepot_OptionIndex(TPageDepot* depot, tova_pix option)
 {
     const TPageInput r = TPageDepot_ReadInput(depot, option);
     if (!r.fSelect) return -1;
-    int32_t index = 0;
-    const tova_pix found = EachOption(depot, r.fSelect, [&](tova_pix at) {
-        if (at == option) return true;
-        ++index;
-        return false;
-    });
-    TOVA_ASSERT_MSG(found, "an option its select does not hold");
-    return found ? index : -1;
+    TTree* tree = Tree(depot);
+    TPageDepotOptionMemo& memo = depot->fOptionMemo;
+    const bool known = memo.fOption && memo.fSelect == r.fSelect && memo.fChanges == tree->fChanges;
+    if (known && memo.fOption == option) return memo.fIndex;
+    int32_t index = -1;
+    // Options are mostly asked in document order: on from the last one asked.
+    if (known) {
+        int32_t n = memo.fIndex;
+        for (tova_pix at = NextUnder(tree, memo.fOption, r.fSelect); at; at = NextUnder(tree, at, r.fSelect)) {
+            if (TPageDepot_ReadInput(depot, at).fInputType != TOVA_PAGEINPUT_OPTION) continue;
+            ++n;
+            if (at == option) {
+                index = n;
+                break;
+            }
+        }
+    }
+    if (index < 0) {
+        int32_t n = 0;
+        const tova_pix found = EachOption(depot, r.fSelect, [&](tova_pix at) {
+            if (at == option) return true;
+            ++n;
+            return false;
+        });
+        TOVA_ASSERT_MSG(found, "an option its select does not hold");
+        if (!found) return -1;
+        index = n;
+    }
+    memo = TPageDepotOptionMemo{r.fSelect, option, index, tree->fChanges};
+    return index;
 }
 
 tova_pix TPageDepot_NthOption(TPageDepot* depot, tova_pix select, tova_pix option, int32_t n)
@@ -1493,8 +1523,21 @@ tova_pix TPageDepot_NthOption(TPageDepot* depot, tova_pix select, tova_pix optio
     TOVA_ASSERT_MSG(bool(select) != bool(option), "both a select and an option");
     if (select) {
         TOVA_ASSERT_MSG(n >= 0, "an option before the first");
-        int32_t i = 0;
-        return n < 0 ? tova_pix_nil : EachOption(depot, select, [&](tova_pix) { return i++ == n; });
+        if (n < 0) return tova_pix_nil;
+        TTree* tree = Tree(depot);
+        TPageDepotOptionMemo& memo = depot->fOptionMemo;
+        tova_pix found = tova_pix_nil;
+        // On from the option last asked, as its index is asked.
+        if (memo.fOption && memo.fSelect == select && memo.fChanges == tree->fChanges && memo.fIndex <= n) {
+            int32_t i = memo.fIndex;
+            for (tova_pix at = memo.fOption; at && !found; at = NextUnder(tree, at, select))
+                if (TPageDepot_ReadInput(depot, at).fInputType == TOVA_PAGEINPUT_OPTION && i++ == n) found = at;
+        } else {
+            int32_t i = 0;
+            found = EachOption(depot, select, [&](tova_pix) { return i++ == n; });
+        }
+        if (found) memo = TPageDepotOptionMemo{select, found, n, tree->fChanges};
+        return found;
     }
     if (!option || n == 0) return tova_pix_nil;
     const int32_t index = TPageDepot_OptionIndex(depot, option) + n;

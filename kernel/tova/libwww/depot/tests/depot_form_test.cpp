@@ -239,6 +239,80 @@ TEST_F(DepotFormTest, OptionsInGroupsCountAmongTheirSelectsOptions)
     EXPECT_EQ(TPageDepot_OptionIndex(&fDepot, third), 1);
 }
 
+// An option's index, and the option at an index, stay right whatever order
+// they are asked in and however the options move between the asking: they
+// are remembered from one question to the next.
+TEST_F(DepotFormTest, OptionIndexesFollowEveryChangeOfTheSelect)
+{
+    const tova_pix select = Make(Info(TOVA_PAGEINPUT_SELECT));
+    TPageInputInfo group = Info(TOVA_PAGEINPUT_OPTGROUP);
+    group.fSelect = select;
+    TPageInputInfo option = Info(TOVA_PAGEINPUT_OPTION);
+    option.fSelect = select;
+    std::vector<tova_pix> options;
+    for (int i = 0; i < 3; ++i) options.push_back(Make(option));
+    const tova_pix optgroup = Make(group);
+    option.fOptGroup = optgroup;
+    for (int i = 0; i < 3; ++i) options.push_back(Make(option));
+    option.fOptGroup = tova_pix_nil;
+    options.push_back(Make(option));
+    // The options in document order, counted apart from the depot's own walk.
+    auto order = [&] {
+        std::vector<tova_pix> out;
+        TTree* tree = &fDepot.fTree;
+        for (tova_pix at = TTree_FirstChild(tree, select); at; at = TTree_Next(tree, at)) {
+            if (Read(at).fInputType == TOVA_PAGEINPUT_OPTION) out.push_back(at);
+            for (tova_pix in = TTree_FirstChild(tree, at); in; in = TTree_Next(tree, in)) out.push_back(in);
+        }
+        return out;
+    };
+    auto check = [&](const char* step) {
+        const std::vector<tova_pix> expected = order();
+        const int32_t n = int32_t(expected.size());
+        // Forward, backward, then by halves, so each question starts from another last answer.
+        std::vector<int32_t> asked;
+        for (int32_t i = 0; i < n; ++i) asked.push_back(i);
+        for (int32_t i = n - 1; i >= 0; --i) asked.push_back(i);
+        for (int32_t i = 0; i < n; ++i) asked.push_back(i % 2 ? n - 1 - i / 2 : i / 2);
+        for (const int32_t i : asked) {
+            EXPECT_EQ(TPageDepot_OptionIndex(&fDepot, expected[size_t(i)]), i) << step << ": option " << i;
+            EXPECT_EQ(TPageDepot_NthOption(&fDepot, select, tova_pix_nil, i), expected[size_t(i)]) << step << ": nth " << i;
+            const int32_t j = asked[size_t(i)];
+            EXPECT_EQ(TPageDepot_NthOption(&fDepot, select, tova_pix_nil, j), expected[size_t(j)]) << step << ": nth " << j;
+        }
+        EXPECT_EQ(TPageDepot_NthOption(&fDepot, select, tova_pix_nil, n), tova_pix_nil) << step;
+    };
+    check("made");
+    // After each change the first question is one the last answer would
+    // have answered wrongly had it been kept.
+    EXPECT_EQ(TPageDepot_OptionIndex(&fDepot, options[4]), 4);
+    option.fBefore = options[1];
+    const tova_pix early = Make(option);
+    option.fBefore = tova_pix_nil;
+    EXPECT_EQ(TPageDepot_OptionIndex(&fDepot, options[5]), 6) << "one put in before";
+    EXPECT_EQ(TPageDepot_OptionIndex(&fDepot, early), 1);
+    check("one put in before the second");
+    EXPECT_EQ(TPageDepot_OptionIndex(&fDepot, options[5]), 6);
+    TPageDepot_UnchainPageInput(&fDepot, options[0]);
+    EXPECT_EQ(TPageDepot_OptionIndex(&fDepot, options[6]), 6) << "the first taken out";
+    check("the first taken out");
+    EXPECT_EQ(TPageDepot_OptionIndex(&fDepot, options[2]), 2);
+    TPageDepot_ChainPageInput(&fDepot, options[2], &option, tova_false);
+    EXPECT_EQ(TPageDepot_OptionIndex(&fDepot, options[2]), 6) << "the one asked moved to the end";
+    check("the one asked moved to the end");
+    // A new option in the group comes before options asked so far.
+    EXPECT_EQ(TPageDepot_OptionIndex(&fDepot, options[6]), 5);
+    option.fOptGroup = optgroup;
+    const tova_pix grouped = Make(option);
+    EXPECT_EQ(TPageDepot_NthOption(&fDepot, select, tova_pix_nil, 6), options[6]) << "one added to the group";
+    EXPECT_EQ(TPageDepot_OptionIndex(&fDepot, grouped), 5);
+    check("one added to the group");
+    option.fOptGroup = tova_pix_nil;
+    const tova_pix last = Make(option);
+    EXPECT_EQ(TPageDepot_OptionIndex(&fDepot, last), int32_t(order().size()) - 1);
+    check("one added at the end");
+}
+
 // Hidden and image inputs never get a control, and their sizes stay unknown;
 // a maximum length means nothing to a check box.
 TEST_F(DepotFormTest, ControlsWithoutAHostControlOrAMaximumLengthKeepTheirWords)
