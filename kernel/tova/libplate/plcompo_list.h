@@ -64,6 +64,12 @@ struct TPLList {
     TSpecList* fEntries;  // fixed memory, owned
     int32_t fAlign;
     const uint32_t* fColorBlock;  // the owner's list block, kept for it
+    // The entry of the option last found by its index, nil once an entry
+    // comes or goes: the page asks the options' states in turn, and each
+    // search from the top cost options squared.
+    tova_pix fFoundItem;
+    int32_t fFoundIndex;
+    int32_t fFoundPosition;
 };
 
 // The list block of a list style (and of the choice style, for its drop-down).

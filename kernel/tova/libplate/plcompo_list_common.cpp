@@ -292,6 +292,7 @@ tova_pix InsertItem(TPLPlate self, const TPWSOptionPlace* place, const TPLListIt
         return tova_pix_nil;
     const int32_t count = TList_Length(l.fEntries);
     Edit(self, [&](TPLList& r) {
+        r.fFoundItem = tova_pix_nil;
         r.fItemNum = count;
         if (count == 1 || it.fWidth > r.fItemWidth)
             r.fItemWidth = it.fWidth;
@@ -331,6 +332,7 @@ void RemoveAt(TPLPlate self, int32_t position)
     else if (caret >= position)
         caret = caret - 1 < 0 ? 0 : caret - 1;
     Edit(self, [&](TPLList& r) {
+        r.fFoundItem = tova_pix_nil;
         r.fItemNum = count;
         if (wasSelected)
             r.fSelected = tova_pix_nil;
@@ -492,6 +494,7 @@ void TPLList_Common_Tidy(TPLPlate self)
     }
     Edit(self, [](TPLList& r) {
         r.fEntries = nullptr;
+        r.fFoundItem = tova_pix_nil;
         r.fScrollBar = kPLPlate_Nil;
         r.fSelected = r.fCaret = r.fTop = tova_pix_nil;
         r.fItemNum = 0;
@@ -844,13 +847,24 @@ int32_t TPLList_Common_FindOption(TPLPlate self, int32_t optionIndex, tova_pix* 
 {
     const TPLList l = Read(self);
     int32_t position = 0, index = 0;
-    for (tova_pix p = l.fEntries ? TList_First(l.fEntries) : tova_pix_nil; p;
-         p = TList_Next(l.fEntries, p), ++position) {
+    tova_pix p = l.fEntries ? TList_First(l.fEntries) : tova_pix_nil;
+    // On from the option found last when it lies before this one.
+    if (l.fFoundItem && l.fFoundIndex <= optionIndex) {
+        p = l.fFoundItem;
+        position = l.fFoundPosition;
+        index = l.fFoundIndex;
+    }
+    for (; p; p = TList_Next(l.fEntries, p), ++position) {
         if (GetItem(l, p).fFlags & PLLIST_ITEMFLAG_OPTGROUP_LABEL)
             continue;
         if (index++ == optionIndex) {
             if (outItem)
                 *outItem = p;
+            Edit(self, [&](TPLList& r) {
+                r.fFoundItem = p;
+                r.fFoundIndex = optionIndex;
+                r.fFoundPosition = position;
+            });
             return position;
         }
     }

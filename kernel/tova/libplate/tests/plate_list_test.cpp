@@ -239,6 +239,46 @@ TEST_F(ListTest, RemovingEntriesMovesTheCaretUpAndMeasuresTheListAgain)
     EXPECT_EQ(TextAt(list, 0), "in");
 }
 
+// An option is found by its index whatever was asked before and however the
+// entries changed since: the last one found is where a search goes on from.
+TEST_F(ListTest, OptionsAreFoundByTheirIndexAcrossEveryChange)
+{
+    const TPLPlate list = MakeList({0, 0, 60, 52}, 3);
+    const tova_pix first = Add(list, "a");
+    Add(list, "b");
+    tova_pix labelPix = tova_pix_nil;
+    const tova_pix g = AddGroup(list, "grp", false, &labelPix);
+    Add(list, "c", 0, g);
+    Add(list, "d", 0, g);
+    Add(list, "e");
+    // The positions of the options, counted apart from the search.
+    auto positions = [&] {
+        std::vector<int32_t> out;
+        for (int32_t p = 0; p < TPLList_Common_GetItemNum(list); ++p)
+            if (TPLList_Common_OptionIndexOf(list, p) >= 0)
+                out.push_back(p);
+        return out;
+    };
+    auto check = [&](const char* step) {
+        const std::vector<int32_t> expected = positions();
+        const int32_t n = int32_t(expected.size());
+        for (const int32_t i : {0, n - 1, 1, n - 2, 2, 2, n - 1, 0})
+            EXPECT_EQ(TPLList_Common_FindOption(list, i, nullptr), expected[size_t(i)]) << step << ": " << i;
+        EXPECT_EQ(TPLList_Common_FindOption(list, n, nullptr), -1) << step;
+    };
+    check("made");
+    // After each change the first question is one the last answer would
+    // have answered wrongly had it been kept.
+    EXPECT_EQ(TPLList_Common_FindOption(list, 2, nullptr), 3);
+    Add(list, "x", 0, tova_pix_nil, first);
+    EXPECT_EQ(TPLList_Common_FindOption(list, 2, nullptr), 2) << "one put in first";
+    check("one put in first");
+    EXPECT_EQ(TPLList_Common_FindOption(list, 3, nullptr), 4);
+    ASSERT_TRUE(TPLList_RemoveOptGroup(list, labelPix, g));
+    EXPECT_EQ(TPLList_Common_FindOption(list, 3, nullptr), 3) << "the group label taken out";
+    check("the group label taken out");
+}
+
 // ---- Caret, keys and scrolling ---------------------------------------------------------------------------
 
 TEST_F(ListTest, KeysMoveTheCaretOverItsStopsAndScrollTheViewToIt)
