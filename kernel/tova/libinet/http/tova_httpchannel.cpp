@@ -274,7 +274,9 @@ bool Decide(THTTPChannel* c)
             tova_bool unstuck = tova_false;
             const bool stuck = klass->fCacheProcs.fStick(c, +1, &unstuck) != tova_false;
             const int32_t used = stuck ? klass->fCacheProcs.fUse(c, alias, tova_false) : int32_t(-5);
-            if (used == -5) {
+            // A copy that cannot be handed over (its file cut short on disk)
+            // is passed by: the page comes from the network instead.
+            if (used != TOVA_E_OK && used != TOVA_E_NOMEM) {
                 if (stuck)
                     klass->fCacheProcs.fStick(c, -1, &unstuck);
                 c->fCacheType = 0;

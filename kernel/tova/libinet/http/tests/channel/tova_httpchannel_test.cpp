@@ -177,6 +177,49 @@ TEST_F(HTTPChannelTest, KeptLoadReachesTheFileLevel)
     rmdir(dir);
 }
 
+// A content file cut short on disk (a crash while it was written, a full
+// disk) can never be read back: the page must come from the network, not
+// fail each time it is asked for.
+TEST_F(HTTPChannelTest, DamagedFileCopyFallsBackToTheNetwork)
+{
+    char dir[] = "/tmp/nexasim-channel-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    ASSERT_EQ(THTTPL2Cache_ChangeDir(&fHTTP.fCache.fL2, dir, int32_t(strlen(dir))), TOVA_E_OK);
+    int32_t none = -1, l2[3] = {10, 1 << 20, 1 << 20};
+    THTTPCache_SetLimitSize(&fHTTP.fCache, &none, &none, &none, &l2[0], &l2[1], &l2[2]);
+    ScriptServer server([](const std::string&) {
+        return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nCache-Control: max-age=3600\r\n"
+                           "Content-Length: 4\r\n\r\nkept");
+    });
+    TContent* first = Open(Local(server, "/keep"));
+    ASSERT_NE(first, nullptr);
+    TContentSpec_Persist(TContent_ContentSpec(first));
+    for (int i = 0; i < 3000 && !(TContent_CheckDone(first) & 1); ++i) {
+        int32_t count = 0;
+        TContentClass_Progress(&fClass, &count);
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    EXPECT_EQ(Body(first), "kept");
+    TContent_Delete(first);
+    RunUntilIdle();
+    THTTPCache_ClearL1(&fHTTP.fCache, tova_true);
+    const std::string file = std::string(dir) + "/00000001.dcf";
+    ASSERT_EQ(fHTTP.fCache.fL2.fBase.fCount, 1);
+    ASSERT_EQ(truncate(file.c_str(), 5), 0);
+
+    TContent* second = Load(Local(server, "/keep"));
+    ASSERT_NE(second, nullptr) << "the load is made although its copy cannot be read";
+    EXPECT_EQ(Body(second), "kept");
+    EXPECT_EQ(server.Requests().size(), 2u);
+    for (TContent* c : fContents)
+        TContent_Delete(c);
+    fContents.clear();
+    RunUntilIdle();
+    THTTPL2Cache_Clear(&fHTTP.fCache.fL2, tova_true);
+    unlink(file.c_str());
+    rmdir(dir);
+}
+
 TEST_F(HTTPChannelTest, NotModifiedServesTheCopy)
 {
     std::atomic<int> served{0};
