@@ -97,6 +97,29 @@ protected:
         }
         return content;
     }
+    // The file level in the given fresh folder, with room for a few copies.
+    void UseFileLevel(char* dir)
+    {
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        ASSERT_EQ(THTTPL2Cache_ChangeDir(&fHTTP.fCache.fL2, dir, int32_t(strlen(dir))), TOVA_E_OK);
+        int32_t none = -1, l2[3] = {10, 1 << 20, 1 << 20};
+        THTTPCache_SetLimitSize(&fHTTP.fCache, &none, &none, &none, &l2[0], &l2[1], &l2[2]);
+    }
+    // A load run to its end whose copy is to reach the file level when its channel closes.
+    TContent* LoadPersisted(const std::string& url)
+    {
+        TContent* content = Open(url);
+        if (!content)
+            return nullptr;
+        fContents.push_back(content);
+        TContentSpec_Persist(TContent_ContentSpec(content));
+        for (int i = 0; i < 3000 && !(TContent_CheckDone(content) & 1); ++i) {
+            int32_t count = 0;
+            TContentClass_Progress(&fClass, &count);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        return content;
+    }
     // The authentication dialog raised by every challenge, answered with the user and password.
     void EnableAuthDialog(const char* user, const char* password)
     {
@@ -149,22 +172,12 @@ TEST_F(HTTPChannelTest, LoadIsKeptAndServedFromTheCache)
 TEST_F(HTTPChannelTest, KeptLoadReachesTheFileLevel)
 {
     char dir[] = "/tmp/nexasim-channel-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    ASSERT_EQ(THTTPL2Cache_ChangeDir(&fHTTP.fCache.fL2, dir, int32_t(strlen(dir))), TOVA_E_OK);
-    int32_t none = -1, l2[3] = {10, 1 << 20, 1 << 20};
-    THTTPCache_SetLimitSize(&fHTTP.fCache, &none, &none, &none, &l2[0], &l2[1], &l2[2]);
+    ASSERT_NO_FATAL_FAILURE(UseFileLevel(dir));
     ScriptServer server([](const std::string&) {
         return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 4\r\n\r\nkept");
     });
-    TContent* content = Open(Local(server, "/keep"));
+    TContent* content = LoadPersisted(Local(server, "/keep"));
     ASSERT_NE(content, nullptr);
-    fContents.push_back(content);
-    TContentSpec_Persist(TContent_ContentSpec(content));
-    for (int i = 0; i < 3000 && !(TContent_CheckDone(content) & 1); ++i) {
-        int32_t count = 0;
-        TContentClass_Progress(&fClass, &count);
-        std::this_thread::sleep_for(std::chrono::microseconds(300));
-    }
     EXPECT_EQ(Body(content), "kept");
     // The copy in use is written to the file level when its channel closes.
     for (TContent* c : fContents)
@@ -180,44 +193,71 @@ TEST_F(HTTPChannelTest, KeptLoadReachesTheFileLevel)
 // A content file cut short on disk (a crash while it was written, a full
 // disk) can never be read back: the page must come from the network, not
 // fail each time it is asked for.
-TEST_F(HTTPChannelTest, DamagedFileCopyFallsBackToTheNetwork)
+class DamagedCopyTest : public HTTPChannelTest {
+protected:
+    // The page loaded once and kept in the file level only, its content file cut short.
+    void KeepCutShortCopy(const std::string& url)
+    {
+        ASSERT_NO_FATAL_FAILURE(UseFileLevel(fDir));
+        TContent* first = LoadPersisted(url);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(Body(first), "kept");
+        DropContents();
+        THTTPCache_ClearL1(&fHTTP.fCache, tova_true);
+        ASSERT_EQ(fHTTP.fCache.fL2.fBase.fCount, 1);
+        ASSERT_EQ(truncate(File().c_str(), 5), 0);
+    }
+    void DropContents()
+    {
+        for (TContent* c : fContents)
+            TContent_Delete(c);
+        fContents.clear();
+        RunUntilIdle();
+    }
+    std::string File() const { return std::string(fDir) + "/00000001.dcf"; }
+    void TearDown() override
+    {
+        DropContents();
+        THTTPL2Cache_Clear(&fHTTP.fCache.fL2, tova_true);
+        unlink(File().c_str());
+        unlink((std::string(fDir) + "/cache.fat").c_str());
+        rmdir(fDir);
+        HTTPChannelTest::TearDown();
+    }
+    char fDir[32] = "/tmp/nexasim-channel-XXXXXX";
+};
+
+TEST_F(DamagedCopyTest, FreshCopyIsPassedByForTheNetwork)
 {
-    char dir[] = "/tmp/nexasim-channel-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    ASSERT_EQ(THTTPL2Cache_ChangeDir(&fHTTP.fCache.fL2, dir, int32_t(strlen(dir))), TOVA_E_OK);
-    int32_t none = -1, l2[3] = {10, 1 << 20, 1 << 20};
-    THTTPCache_SetLimitSize(&fHTTP.fCache, &none, &none, &none, &l2[0], &l2[1], &l2[2]);
     ScriptServer server([](const std::string&) {
         return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nCache-Control: max-age=3600\r\n"
                            "Content-Length: 4\r\n\r\nkept");
     });
-    TContent* first = Open(Local(server, "/keep"));
-    ASSERT_NE(first, nullptr);
-    TContentSpec_Persist(TContent_ContentSpec(first));
-    for (int i = 0; i < 3000 && !(TContent_CheckDone(first) & 1); ++i) {
-        int32_t count = 0;
-        TContentClass_Progress(&fClass, &count);
-        std::this_thread::sleep_for(std::chrono::microseconds(300));
-    }
-    EXPECT_EQ(Body(first), "kept");
-    TContent_Delete(first);
-    RunUntilIdle();
-    THTTPCache_ClearL1(&fHTTP.fCache, tova_true);
-    const std::string file = std::string(dir) + "/00000001.dcf";
-    ASSERT_EQ(fHTTP.fCache.fL2.fBase.fCount, 1);
-    ASSERT_EQ(truncate(file.c_str(), 5), 0);
-
+    ASSERT_NO_FATAL_FAILURE(KeepCutShortCopy(Local(server, "/keep")));
     TContent* second = Load(Local(server, "/keep"));
     ASSERT_NE(second, nullptr) << "the load is made although its copy cannot be read";
     EXPECT_EQ(Body(second), "kept");
     EXPECT_EQ(server.Requests().size(), 2u);
-    for (TContent* c : fContents)
-        TContent_Delete(c);
-    fContents.clear();
-    RunUntilIdle();
-    THTTPL2Cache_Clear(&fHTTP.fCache.fL2, tova_true);
-    unlink(file.c_str());
-    rmdir(dir);
+}
+
+TEST_F(DamagedCopyTest, ConfirmedCopyFailsOnceAndIsDropped)
+{
+    ScriptServer server([](const std::string& request) {
+        if (request.find("If-None-Match: \"v1\"\r\n") != std::string::npos)
+            return std::string("HTTP/1.1 304 Not Modified\r\n\r\n");
+        return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nETag: \"v1\"\r\n"
+                           "Cache-Control: must-revalidate\r\nContent-Length: 4\r\n\r\nkept");
+    });
+    ASSERT_NO_FATAL_FAILURE(KeepCutShortCopy(Local(server, "/doc")));
+    TContent* second = Load(Local(server, "/doc"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(TContent_ErrorCode(second), TOVA_E_HTTP_CACHE_NONE) << "the server confirmed a copy that is not there";
+    DropContents();
+    TContent* third = Load(Local(server, "/doc"));
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(Body(third), "kept") << "the unreadable copy went with the failed load";
+    ASSERT_EQ(server.Requests().size(), 3u);
+    EXPECT_EQ(server.Requests()[2].find("If-None-Match"), std::string::npos);
 }
 
 TEST_F(HTTPChannelTest, NotModifiedServesTheCopy)
