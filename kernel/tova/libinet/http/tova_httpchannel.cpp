@@ -490,7 +490,8 @@ bool StoreCredentials(THTTPChannel* c, const TCredentialRecord* record)
                record->fTarget == TOVA_HTTP_AUTH_TARGET_PROXY ? tova_true : tova_false,
                text(record->fChallenge, challenge, sizeof(challenge)), text(record->fRealm, realm, sizeof(realm)),
                text(record->fUser, user, sizeof(user)), text(record->fPassword, password, sizeof(password)), c->fURL,
-               record->fProxyHost, record->fProxyPort) != tova_false;
+               record->fProxyHost, record->fProxyPort, (record->fFlag & TOVA_CREDENTIAL_KEEP_USER) ? tova_true : tova_false,
+               (record->fFlag & TOVA_CREDENTIAL_KEEP_PASSWORD) ? tova_true : tova_false) != tova_false;
 }
 
 int32_t PrepareTarget(THTTPChannel* c, TCredentialRecord** slot, bool proxy, TFixedString url)
@@ -620,7 +621,8 @@ bool SetCredentials(THTTPChannel* c, int32_t scheme, int32_t target, const char*
         HTTPStreamClass* streams = &c->fChannelClass->fStreamClass;
         if (user && password) {
             ok = HTTPStream_SetUserPassX(streams, scheme, proxy ? tova_true : tova_false, challenge, realm, user,
-                     password, c->fURL, host, port) != tova_false;
+                     password, c->fURL, host, port, keep_user ? tova_true : tova_false,
+                     keep_password ? tova_true : tova_false) != tova_false;
         } else {
             // A new nonce for the kept user name and password.
             TString kept_user = tova_vhandle_nil, kept_password = tova_vhandle_nil;
@@ -641,7 +643,7 @@ bool SetCredentials(THTTPChannel* c, int32_t scheme, int32_t target, const char*
                     u[nu] = 0;
                     p[np] = 0;
                     ok = HTTPStream_SetUserPassX(streams, scheme, proxy ? tova_true : tova_false, challenge, realm, u,
-                             p, c->fURL, host, port) != tova_false;
+                             p, c->fURL, host, port, keep_u, keep_p) != tova_false;
                     memset(p, 0, sizeof(p));
                 }
             }

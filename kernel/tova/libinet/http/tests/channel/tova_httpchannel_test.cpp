@@ -133,7 +133,7 @@ protected:
         for (AuthQuestion& q : gAuthQuestions) {
             EXPECT_TRUE(THTTPChannel_IsWaitforAuthDialog(q.fChannel));
             THTTPChannel_SetUserPass(q.fChannel, q.fScheme, q.fTarget, q.fChallenge.c_str(), q.fRealm.c_str(),
-                fUser.c_str(), fPassword.c_str(), q.fHost, q.fPort, tova_false, tova_false);
+                fUser.c_str(), fPassword.c_str(), q.fHost, q.fPort, fKeepUser ? tova_true : tova_false, tova_false);
             if (q.fHost)
                 TFixedString_Delete(q.fHost);
             ++fAnswered;
@@ -144,6 +144,7 @@ protected:
 
     THTTPChannelClass fHTTP{};
     std::string fUser, fPassword;
+    bool fKeepUser = false;  // the user's word on keeping the user name
     int fAnswered = 0;
     std::vector<TContent*> fContents;
     bool fClassFinalized = false;
@@ -383,6 +384,31 @@ TEST_F(HTTPChannelTest, ChallengeAnsweredThroughTheDialog)
     EXPECT_EQ(TContent_StatusCode(content), 200);
     EXPECT_EQ(fAnswered, 1);
     EXPECT_EQ(fHTTP.fStatistics.fAuthRetry, 1);
+}
+
+// The saved authentication block holds a user name only when the user
+// said to keep it.
+TEST_F(HTTPChannelTest, SavedBlockFollowsTheUsersWordOnTheUserName)
+{
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "kept" : "not kept");
+        THTTPAuthCache* cache = &fHTTP.fStreamClass.fAuthCache;
+        THTTPAuthCache_RemoveEntries(cache, tova_handle_nil, -1, 3);
+        ScriptServer server([](const std::string& request) {
+            if (request.find("Authorization: Basic dXNlcjpzZWNyZXQ=\r\n") == std::string::npos)
+                return std::string("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"area\"\r\n"
+                                   "Content-Length: 0\r\n\r\n");
+            return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nin");
+        });
+        fKeepUser = keep;
+        EnableAuthDialog("user", "secret");
+        EXPECT_EQ(Body(Load(Local(server, "/private/"))), "in");
+        std::string block(size_t(THTTPAuthCache_Serialize(cache, nullptr, 0, nullptr)), '\0');
+        ASSERT_GT(block.size(), 0u);
+        THTTPAuthCache_Serialize(cache, reinterpret_cast<uint8_t*>(block.data()), int32_t(block.size()), nullptr);
+        EXPECT_EQ(block.find("dXNlcg==") != std::string::npos, keep) << "the user name in Base64";
+        EXPECT_EQ(block.find("secret"), std::string::npos);
+    }
 }
 
 TEST_F(HTTPChannelTest, ProxyChallengeAnsweredWithCredentials)
