@@ -471,9 +471,13 @@ int32_t OpenStream(THTTPChannel* c)
     return TOVA_E_OK;
 }
 
-// Credentials of an answered record go to the authentication cache.
+// Credentials of an answered record go to the authentication cache. A
+// record without them (the answer to a stale nonce) names a realm whose
+// credentials the cache already holds: nothing is left to store.
 bool StoreCredentials(THTTPChannel* c, const TCredentialRecord* record)
 {
+    if (!record->fUser && !record->fPassword)
+        return true;
     auto text = [](TString s, char* buffer, int32_t size) -> const char* {
         if (!s)
             return nullptr;

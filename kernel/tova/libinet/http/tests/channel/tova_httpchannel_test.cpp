@@ -386,6 +386,39 @@ TEST_F(HTTPChannelTest, ChallengeAnsweredThroughTheDialog)
     EXPECT_EQ(fHTTP.fStatistics.fAuthRetry, 1);
 }
 
+// A Digest nonce the server calls stale is answered once with the kept
+// credentials, without asking the user again; a second stale nonce of the
+// same load goes to the user.
+TEST_F(HTTPChannelTest, StaleDigestNonceIsAnsweredOnceWithoutAsking)
+{
+    struct Row {
+        int stale;  // stale challenges in a row before the server lets the load in
+        int questions;
+        size_t requests;
+    };
+    for (const Row& row : {Row{1, 1, 3}, Row{2, 2, 4}}) {
+        SCOPED_TRACE(row.stale);
+        THTTPAuthCache_RemoveEntries(&fHTTP.fStreamClass.fAuthCache, tova_handle_nil, -1, 3);
+        fAnswered = 0;
+        const std::string last = "nonce=\"n" + std::to_string(row.stale + 1) + "\"";
+        ScriptServer server([&](const std::string& request) {
+            if (request.find(last) != std::string::npos && request.find("username=\"user\"") != std::string::npos)
+                return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nin");
+            int sent = 0;  // the nonce the request answers, 0 for none
+            for (int n = 1; n <= 3; ++n)
+                if (request.find("nonce=\"n" + std::to_string(n) + "\"") != std::string::npos)
+                    sent = n;
+            return std::string("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"area\", nonce=\"n") +
+                   std::to_string(sent + 1) + "\"" + (sent > 0 ? ", stale=true" : "") +
+                   "\r\nContent-Length: 0\r\n\r\n";
+        });
+        EnableAuthDialog("user", "secret");
+        EXPECT_EQ(Body(Load(Local(server, "/private/"))), "in");
+        EXPECT_EQ(fAnswered, row.questions);
+        EXPECT_EQ(server.Requests().size(), row.requests);
+    }
+}
+
 // The saved authentication block holds a user name only when the user
 // said to keep it.
 TEST_F(HTTPChannelTest, SavedBlockFollowsTheUsersWordOnTheUserName)
