@@ -214,6 +214,38 @@ TEST_F(CookieTest, SavedLinesLoadBackAndKeepTheirTail)
     EXPECT_EQ(n, 0);
 }
 
+// A saved line is cut at its TABs: a cookie whose domain, path or name
+// holds one would read back as another cookie, so it is kept for this run only.
+TEST_F(CookieTest, ATabOutsideTheValueNeverReadsBackAsAnotherCookie)
+{
+    struct Row {
+        const char* name;
+        std::string url;
+        std::string value;
+    };
+    const Row rows[] = {
+        {"name", "http://h.com/", "a\tb=1; expires=Fri, 31-Dec-2037 23:59:59 GMT"},
+        {"path", "http://h.com/", "c=1; path=/x\ty; expires=Fri, 31-Dec-2037 23:59:59 GMT"},
+        {"domain", "http://h\t.com/", "d=1; expires=Fri, 31-Dec-2037 23:59:59 GMT"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        THTTPCookieStore_ClearEntries(&fStore);
+        Set("http://h.com/", "plain=1; expires=Fri, 31-Dec-2037 23:59:59 GMT");
+        Set(row.url, row.value);
+        ASSERT_EQ(Count(), 2);
+        int32_t length = 0;
+        TString saved = THTTPCookieStore_SaveEntries(&fStore, &length);
+        std::string text;
+        {
+            TovaLocked<const char, TString> t(saved);
+            text.assign(t.get(), size_t(length));
+        }
+        tova_std_vhandle_free(saved);
+        EXPECT_EQ(text, "h.com\t/\t1\t31 Dec 2037 23:59:59 GMT\tplain\t1\n");
+    }
+}
+
 TEST_F(CookieTest, EditedLinesNeverSpoilTheNextLoad)
 {
     // Lines as a hand-edited cookie file may hold them: each good line
