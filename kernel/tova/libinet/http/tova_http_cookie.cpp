@@ -680,9 +680,14 @@ TString THTTPCookieStore_SaveEntries(THTTPCookieStore* store, int32_t* out_lengt
         return tova_vhandle_nil;
     TTime now{};
     const bool have_time = tova_time_now(&now) != 0;
+    // A line is cut at its TABs and only the value may hold more: a cookie
+    // with one in its domain, path or name would read back as another.
+    const auto has_tab = [](const char* s, int16_t n) { return memchr(s, '\t', size_t(n)) != nullptr; };
     for (const THTTPCookieEntry* e = store->fHead; e; e = e->fNext) {
         if (!(e->fFlag & TOVA_HTTPCOOKIE_VALID_EXPIRES) ||
             (have_time && !tova_time_compare(&e->fExpires, &now, TOVA_TIME_GT)))
+            continue;
+        if (has_tab(e->fDomain, e->fDomainLen) || has_tab(e->fPath, e->fPathLen) || has_tab(e->fName, e->fNameLen))
             continue;
         TDate date{};
         tova_time_utcdate(&e->fExpires, &date);

@@ -755,8 +755,15 @@ tova_bool THTTPAuthCache_UpdateChallenge(THTTPAuthCache* cache, tova_pix item, c
     if (!challenge)
         return tova_true;
     THTTPAuthInfo info = Read<THTTPAuthInfo>(cache, item);
+    // Another challenge brings its own nonce: an earlier nextnonce would
+    // answer it with a nonce the server has given up, and its count starts anew.
+    const bool renewed = !info.fChallenge.s || strcmp(info.fChallenge.s, challenge) != 0;
     if (!ReplaceText(&info.fChallenge, challenge))
         return tova_false;
+    if (renewed) {
+        FreeText(&info.fNonce);
+        info.fNC = 1;
+    }
     Write(cache, item, info);
     LogInfo(cache, "UpdateChallenge", item);
     Changed(cache);

@@ -239,7 +239,9 @@ int32_t THTTPCache_Realize(THTTPCache* cache, THTTPCacheKey* key, THTTPCacheItem
         result = THTTPL1Cache_Read(&cache->fL1, l1, &core);
     } else if (l2) {
         result = THTTPL2Cache_Read(&cache->fL2, l2, &core);
-        if (result == TOVA_E_NOTFOUND)
+        // A content file that is gone or cut short never reads back: the
+        // entry goes with it, or every later load would meet it again.
+        if (result != TOVA_E_OK && result != TOVA_E_NOMEM)
             THTTPL2Cache_Delete(&cache->fL2, l2);
     }
     if (result != TOVA_E_OK) {

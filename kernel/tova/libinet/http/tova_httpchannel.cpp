@@ -274,7 +274,9 @@ bool Decide(THTTPChannel* c)
             tova_bool unstuck = tova_false;
             const bool stuck = klass->fCacheProcs.fStick(c, +1, &unstuck) != tova_false;
             const int32_t used = stuck ? klass->fCacheProcs.fUse(c, alias, tova_false) : int32_t(-5);
-            if (used == -5) {
+            // A copy that cannot be handed over (its file cut short on disk)
+            // is passed by: the page comes from the network instead.
+            if (used != TOVA_E_OK && used != TOVA_E_NOMEM) {
                 if (stuck)
                     klass->fCacheProcs.fStick(c, -1, &unstuck);
                 c->fCacheType = 0;
@@ -469,9 +471,13 @@ int32_t OpenStream(THTTPChannel* c)
     return TOVA_E_OK;
 }
 
-// Credentials of an answered record go to the authentication cache.
+// Credentials of an answered record go to the authentication cache. A
+// record without them (the answer to a stale nonce) names a realm whose
+// credentials the cache already holds: nothing is left to store.
 bool StoreCredentials(THTTPChannel* c, const TCredentialRecord* record)
 {
+    if (!record->fUser && !record->fPassword)
+        return true;
     auto text = [](TString s, char* buffer, int32_t size) -> const char* {
         if (!s)
             return nullptr;
@@ -488,7 +494,8 @@ bool StoreCredentials(THTTPChannel* c, const TCredentialRecord* record)
                record->fTarget == TOVA_HTTP_AUTH_TARGET_PROXY ? tova_true : tova_false,
                text(record->fChallenge, challenge, sizeof(challenge)), text(record->fRealm, realm, sizeof(realm)),
                text(record->fUser, user, sizeof(user)), text(record->fPassword, password, sizeof(password)), c->fURL,
-               record->fProxyHost, record->fProxyPort) != tova_false;
+               record->fProxyHost, record->fProxyPort, (record->fFlag & TOVA_CREDENTIAL_KEEP_USER) ? tova_true : tova_false,
+               (record->fFlag & TOVA_CREDENTIAL_KEEP_PASSWORD) ? tova_true : tova_false) != tova_false;
 }
 
 int32_t PrepareTarget(THTTPChannel* c, TCredentialRecord** slot, bool proxy, TFixedString url)
@@ -618,7 +625,8 @@ bool SetCredentials(THTTPChannel* c, int32_t scheme, int32_t target, const char*
         HTTPStreamClass* streams = &c->fChannelClass->fStreamClass;
         if (user && password) {
             ok = HTTPStream_SetUserPassX(streams, scheme, proxy ? tova_true : tova_false, challenge, realm, user,
-                     password, c->fURL, host, port) != tova_false;
+                     password, c->fURL, host, port, keep_user ? tova_true : tova_false,
+                     keep_password ? tova_true : tova_false) != tova_false;
         } else {
             // A new nonce for the kept user name and password.
             TString kept_user = tova_vhandle_nil, kept_password = tova_vhandle_nil;
@@ -639,7 +647,7 @@ bool SetCredentials(THTTPChannel* c, int32_t scheme, int32_t target, const char*
                     u[nu] = 0;
                     p[np] = 0;
                     ok = HTTPStream_SetUserPassX(streams, scheme, proxy ? tova_true : tova_false, challenge, realm, u,
-                             p, c->fURL, host, port) != tova_false;
+                             p, c->fURL, host, port, keep_u, keep_p) != tova_false;
                     memset(p, 0, sizeof(p));
                 }
             }

@@ -333,10 +333,12 @@ tova_bool HTTPStream_SetSSLPrivateKeyEncryptProc(HTTPStreamClass* self, TSSLPriv
 int32_t HTTPStream_RegisterSSLSessionDB(HTTPStreamClass* self, void* const* procedures, int32_t count);
 int32_t HTTPStream_RegisterCertStore(HTTPStreamClass* self, const TCertList* store);
 // Stores a user name and password for the realm (scheme 0 Basic, 1 Digest
-// with its challenge) under the URL's key, or the proxy's with the flag.
+// with its challenge) under the URL's key, or the proxy's with the flag;
+// the keep flags say what the saved authentication block may hold.
 tova_bool HTTPStream_SetUserPassX(HTTPStreamClass* self, int32_t scheme, tova_bool proxy, const char* challenge,
                                   const char* realm, const char* user, const char* password, TFixedString url,
-                                  TFixedString proxy_host, int32_t proxy_port);
+                                  TFixedString proxy_host, int32_t proxy_port, tova_bool keep_user,
+                                  tova_bool keep_password);
 
 int32_t HTTPStream_KeepAliveTimeout(HTTPStreamClass* self);
 void HTTPStream_CloseAllKeepAlive(HTTPStreamClass* self);

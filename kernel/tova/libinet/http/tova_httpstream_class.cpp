@@ -572,15 +572,16 @@ bool WithKey(HTTPStreamClass* self, TFixedString url, tova_bool proxy, TFixedStr
 
 tova_bool HTTPStream_SetUserPassX(HTTPStreamClass* self, int32_t scheme, tova_bool proxy, const char* challenge,
                                   const char* realm, const char* user, const char* password, TFixedString url,
-                                  TFixedString proxy_host, int32_t proxy_port)
+                                  TFixedString proxy_host, int32_t proxy_port, tova_bool keep_user,
+                                  tova_bool keep_password)
 {
     if (!realm || !user || !password)
         return tova_false;
     if (scheme != TOVA_HTTP_AUTH_TYPE_DIGEST)
         challenge = nullptr;
     return WithKey(self, url, proxy, proxy_host, proxy_port, [&](const THTTPAuthKey& key) {
-        return THTTPAuthCache_Store(&self->fAuthCache, &key, scheme, user, password, realm, challenge, tova_true,
-                   tova_false) != tova_pix_nil;
+        return THTTPAuthCache_Store(&self->fAuthCache, &key, scheme, user, password, realm, challenge, keep_user,
+                   keep_password) != tova_pix_nil;
     }) ? tova_true : tova_false;
 }
 

@@ -52,6 +52,19 @@ protected:
         tova_std_vhandle_free(s);
         return out;
     }
+    // The saved lines of the store.
+    std::string Saved()
+    {
+        int32_t length = 0;
+        TString saved = THTTPCookieStore_SaveEntries(&fStore, &length);
+        std::string text;
+        {
+            TovaLocked<const char, TString> t(saved);
+            text.assign(t.get(), size_t(length));
+        }
+        tova_std_vhandle_free(saved);
+        return text;
+    }
     int Count() const
     {
         int n = 0;
@@ -182,14 +195,7 @@ TEST_F(CookieTest, SavedLinesLoadBackAndKeepTheirTail)
     Set("http://h.com/p/q", "kept=yes; expires=Tue, 05-Jan-2010 11:03:44 GMT");
     Set("http://h.com/", "paths=1; path=/x; expires=Wed, 06-Jan-2010 00:00:00 GMT");
     Set("http://h.com/", "session=1");
-    int32_t length = 0;
-    TString saved = THTTPCookieStore_SaveEntries(&fStore, &length);
-    std::string text;
-    {
-        TovaLocked<const char, TString> t(saved);
-        text.assign(t.get(), size_t(length));
-    }
-    tova_std_vhandle_free(saved);
+    const std::string text = Saved();
     EXPECT_EQ(text, "h.com\t/p/\t1\t05 Jan 2010 11:03:44 GMT\tkept\tyes\n"
                     "h.com\t/x\t9\t06 Jan 2010 00:00:00 GMT\tpaths\t1\n");
 
@@ -212,6 +218,30 @@ TEST_F(CookieTest, SavedLinesLoadBackAndKeepTheirTail)
     EXPECT_EQ(std::string(p, size_t(n)), "h.com\t/x\t9\t06 Jan 2010 00:00:00 GMT\tpaths\t1\n");
     EXPECT_TRUE(HTTPCookie_KeepTail(0, &p, &n));
     EXPECT_EQ(n, 0);
+}
+
+// A saved line is cut at its TABs: a cookie whose domain, path or name
+// holds one would read back as another cookie, so it is kept for this run only.
+TEST_F(CookieTest, ATabOutsideTheValueNeverReadsBackAsAnotherCookie)
+{
+    struct Row {
+        const char* name;
+        std::string url;
+        std::string value;
+    };
+    const Row rows[] = {
+        {"name", "http://h.com/", "a\tb=1; expires=Fri, 31-Dec-2037 23:59:59 GMT"},
+        {"path", "http://h.com/", "c=1; path=/x\ty; expires=Fri, 31-Dec-2037 23:59:59 GMT"},
+        {"domain", "http://h\t.com/", "d=1; expires=Fri, 31-Dec-2037 23:59:59 GMT"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        THTTPCookieStore_ClearEntries(&fStore);
+        Set("http://h.com/", "plain=1; expires=Fri, 31-Dec-2037 23:59:59 GMT");
+        Set(row.url, row.value);
+        ASSERT_EQ(Count(), 2);
+        EXPECT_EQ(Saved(), "h.com\t/\t1\t31 Dec 2037 23:59:59 GMT\tplain\t1\n");
+    }
 }
 
 TEST_F(CookieTest, EditedLinesNeverSpoilTheNextLoad)
@@ -243,14 +273,7 @@ TEST_F(CookieTest, EditedLinesNeverSpoilTheNextLoad)
         EXPECT_NE(Find("before"), nullptr);
         EXPECT_NE(Find("after"), nullptr) << "a bad line loses only itself";
         EXPECT_EQ(Find("a") != nullptr, row.saved != nullptr);
-        int32_t length = 0;
-        TString saved = THTTPCookieStore_SaveEntries(&fStore, &length);
-        std::string again;
-        {
-            TovaLocked<const char, TString> t(saved);
-            again.assign(t.get(), size_t(length));
-        }
-        tova_std_vhandle_free(saved);
+        const std::string again = Saved();
         if (row.saved) {
             EXPECT_NE(again.find(std::string("\t") + row.saved + "\ta\t1\n"), std::string::npos) << again;
         }

@@ -81,6 +81,37 @@ TEST_F(AuthTest, DigestFollowsTheRFCExampleAndCountsItsNonce)
     TFixedString_Delete(url);
 }
 
+// A new challenge brings its own nonce: a nonce taken from an earlier
+// nextnonce must not outlive it, and the count starts again. The same
+// challenge stored again keeps counting.
+TEST_F(AuthTest, NewChallengeReplacesTheNextNonceAndItsCount)
+{
+    const THTTPAuthKey key = Key(fHost, 80, "/dir/");
+    const auto store = [&](const char* challenge) {
+        return THTTPAuthCache_Store(&fCache, &key, TOVA_HTTP_AUTH_TYPE_DIGEST, "Mufasa", "Circle Of Life",
+            "testrealm@host.com", challenge, tova_true, tova_false);
+    };
+    ASSERT_NE(store("realm=\"testrealm@host.com\", qop=\"auth\", nonce=\"first\""), tova_pix_nil);
+    tova_pix node = tova_pix_nil;
+    const tova_pix found = THTTPAuthCache_FindForURL(&fCache, &key, &node);
+    ASSERT_NE(found, tova_pix_nil);
+    TFixedString url = FixedString_NewCS("http://host.com/dir/index.html");
+    const auto sent = [&] { return Text(THTTPAuthCache_MakeCredentials(&fCache, found, node, "GET", url)); };
+    (void)sent();
+    const char info[] = "nextnonce=\"next\"";
+    ASSERT_EQ(THTTPAuthCache_TakeNextNonce(&fCache, found, info, int32_t(sizeof(info) - 1)), TOVA_E_OK);
+    (void)sent();
+    const char* renewed = "realm=\"testrealm@host.com\", qop=\"auth\", nonce=\"renewed\", stale=true";
+    ASSERT_EQ(store(renewed), found);
+    std::string value = sent();
+    EXPECT_NE(value.find("nonce=\"renewed\""), std::string::npos) << value;
+    EXPECT_NE(value.find("nc=00000001"), std::string::npos) << value;
+    ASSERT_EQ(store(renewed), found);
+    value = sent();
+    EXPECT_NE(value.find("nc=00000002"), std::string::npos) << "the same nonce counts on: " << value;
+    TFixedString_Delete(url);
+}
+
 TEST_F(AuthTest, DigestVariantsAndBasic)
 {
     THTTPAuthInfo info;

@@ -812,7 +812,7 @@ TEST_F(HTTPStreamTest, StoredCredentialsGoWithTheNextRequestUntilRefused)
     Drop(first);
     // The user's answer, as the channel passes it on.
     ASSERT_TRUE(HTTPStream_SetUserPassX(&fClass, TOVA_HTTP_AUTH_TYPE_BASIC, tova_false, nullptr, "r", "Aladdin",
-        "open sesame", Fixed(Local(server.fPort, "/private/page")), tova_handle_nil, 0));
+        "open sesame", Fixed(Local(server.fPort, "/private/page")), tova_handle_nil, 0, tova_true, tova_false));
     TString user = tova_vhandle_nil, password = tova_vhandle_nil;
     tova_bool keep_user = tova_false, keep_password = tova_true;
     ASSERT_TRUE(HTTPStream_GetUserPass(&fClass, Fixed(Local(server.fPort, "/private/x")), tova_false, tova_handle_nil,

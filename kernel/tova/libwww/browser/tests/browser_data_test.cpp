@@ -75,7 +75,7 @@ TEST_F(BrowserDataTest, AuthenticationIsFoundSavedAndCleared)
 {
     TFixedString url = FixedString_NewCS("http://a.test/private/");
     ASSERT_TRUE(HTTPStream_SetUserPassX(Streams(), 0, tova_false, nullptr, "Area", "ann", "secret", url,
-                                        tova_handle_nil, 0));
+                                        tova_handle_nil, 0, tova_true, tova_true));
     TAuthText user{}, password{}, realm{};
     ASSERT_EQ(TBrowser_MakeHTTPAuthInfo(&fBrowser, "http://a.test/private/page", "Area", &user, &password, &realm),
               1);

@@ -97,6 +97,29 @@ protected:
         }
         return content;
     }
+    // The file level in the given fresh folder, with room for a few copies.
+    void UseFileLevel(char* dir)
+    {
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        ASSERT_EQ(THTTPL2Cache_ChangeDir(&fHTTP.fCache.fL2, dir, int32_t(strlen(dir))), TOVA_E_OK);
+        int32_t none = -1, l2[3] = {10, 1 << 20, 1 << 20};
+        THTTPCache_SetLimitSize(&fHTTP.fCache, &none, &none, &none, &l2[0], &l2[1], &l2[2]);
+    }
+    // A load run to its end whose copy is to reach the file level when its channel closes.
+    TContent* LoadPersisted(const std::string& url)
+    {
+        TContent* content = Open(url);
+        if (!content)
+            return nullptr;
+        fContents.push_back(content);
+        TContentSpec_Persist(TContent_ContentSpec(content));
+        for (int i = 0; i < 3000 && !(TContent_CheckDone(content) & 1); ++i) {
+            int32_t count = 0;
+            TContentClass_Progress(&fClass, &count);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        return content;
+    }
     // The authentication dialog raised by every challenge, answered with the user and password.
     void EnableAuthDialog(const char* user, const char* password)
     {
@@ -110,7 +133,7 @@ protected:
         for (AuthQuestion& q : gAuthQuestions) {
             EXPECT_TRUE(THTTPChannel_IsWaitforAuthDialog(q.fChannel));
             THTTPChannel_SetUserPass(q.fChannel, q.fScheme, q.fTarget, q.fChallenge.c_str(), q.fRealm.c_str(),
-                fUser.c_str(), fPassword.c_str(), q.fHost, q.fPort, tova_false, tova_false);
+                fUser.c_str(), fPassword.c_str(), q.fHost, q.fPort, fKeepUser ? tova_true : tova_false, tova_false);
             if (q.fHost)
                 TFixedString_Delete(q.fHost);
             ++fAnswered;
@@ -121,6 +144,7 @@ protected:
 
     THTTPChannelClass fHTTP{};
     std::string fUser, fPassword;
+    bool fKeepUser = false;  // the user's word on keeping the user name
     int fAnswered = 0;
     std::vector<TContent*> fContents;
     bool fClassFinalized = false;
@@ -149,22 +173,12 @@ TEST_F(HTTPChannelTest, LoadIsKeptAndServedFromTheCache)
 TEST_F(HTTPChannelTest, KeptLoadReachesTheFileLevel)
 {
     char dir[] = "/tmp/nexasim-channel-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    ASSERT_EQ(THTTPL2Cache_ChangeDir(&fHTTP.fCache.fL2, dir, int32_t(strlen(dir))), TOVA_E_OK);
-    int32_t none = -1, l2[3] = {10, 1 << 20, 1 << 20};
-    THTTPCache_SetLimitSize(&fHTTP.fCache, &none, &none, &none, &l2[0], &l2[1], &l2[2]);
+    ASSERT_NO_FATAL_FAILURE(UseFileLevel(dir));
     ScriptServer server([](const std::string&) {
         return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 4\r\n\r\nkept");
     });
-    TContent* content = Open(Local(server, "/keep"));
+    TContent* content = LoadPersisted(Local(server, "/keep"));
     ASSERT_NE(content, nullptr);
-    fContents.push_back(content);
-    TContentSpec_Persist(TContent_ContentSpec(content));
-    for (int i = 0; i < 3000 && !(TContent_CheckDone(content) & 1); ++i) {
-        int32_t count = 0;
-        TContentClass_Progress(&fClass, &count);
-        std::this_thread::sleep_for(std::chrono::microseconds(300));
-    }
     EXPECT_EQ(Body(content), "kept");
     // The copy in use is written to the file level when its channel closes.
     for (TContent* c : fContents)
@@ -175,6 +189,76 @@ TEST_F(HTTPChannelTest, KeptLoadReachesTheFileLevel)
     EXPECT_EQ(access((std::string(dir) + "/00000001.dcf").c_str(), F_OK), 0);
     THTTPL2Cache_Clear(&fHTTP.fCache.fL2, tova_true);
     rmdir(dir);
+}
+
+// A content file cut short on disk (a crash while it was written, a full
+// disk) can never be read back: the page must come from the network, not
+// fail each time it is asked for.
+class DamagedCopyTest : public HTTPChannelTest {
+protected:
+    // The page loaded once and kept in the file level only, its content file cut short.
+    void KeepCutShortCopy(const std::string& url)
+    {
+        ASSERT_NO_FATAL_FAILURE(UseFileLevel(fDir));
+        TContent* first = LoadPersisted(url);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(Body(first), "kept");
+        DropContents();
+        THTTPCache_ClearL1(&fHTTP.fCache, tova_true);
+        ASSERT_EQ(fHTTP.fCache.fL2.fBase.fCount, 1);
+        ASSERT_EQ(truncate(File().c_str(), 5), 0);
+    }
+    void DropContents()
+    {
+        for (TContent* c : fContents)
+            TContent_Delete(c);
+        fContents.clear();
+        RunUntilIdle();
+    }
+    std::string File() const { return std::string(fDir) + "/00000001.dcf"; }
+    void TearDown() override
+    {
+        DropContents();
+        THTTPL2Cache_Clear(&fHTTP.fCache.fL2, tova_true);
+        unlink(File().c_str());
+        unlink((std::string(fDir) + "/cache.fat").c_str());
+        rmdir(fDir);
+        HTTPChannelTest::TearDown();
+    }
+    char fDir[32] = "/tmp/nexasim-channel-XXXXXX";
+};
+
+TEST_F(DamagedCopyTest, FreshCopyIsPassedByForTheNetwork)
+{
+    ScriptServer server([](const std::string&) {
+        return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nCache-Control: max-age=3600\r\n"
+                           "Content-Length: 4\r\n\r\nkept");
+    });
+    ASSERT_NO_FATAL_FAILURE(KeepCutShortCopy(Local(server, "/keep")));
+    TContent* second = Load(Local(server, "/keep"));
+    ASSERT_NE(second, nullptr) << "the load is made although its copy cannot be read";
+    EXPECT_EQ(Body(second), "kept");
+    EXPECT_EQ(server.Requests().size(), 2u);
+}
+
+TEST_F(DamagedCopyTest, ConfirmedCopyFailsOnceAndIsDropped)
+{
+    ScriptServer server([](const std::string& request) {
+        if (request.find("If-None-Match: \"v1\"\r\n") != std::string::npos)
+            return std::string("HTTP/1.1 304 Not Modified\r\n\r\n");
+        return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nETag: \"v1\"\r\n"
+                           "Cache-Control: must-revalidate\r\nContent-Length: 4\r\n\r\nkept");
+    });
+    ASSERT_NO_FATAL_FAILURE(KeepCutShortCopy(Local(server, "/doc")));
+    TContent* second = Load(Local(server, "/doc"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(TContent_ErrorCode(second), TOVA_E_HTTP_CACHE_NONE) << "the server confirmed a copy that is not there";
+    DropContents();
+    TContent* third = Load(Local(server, "/doc"));
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(Body(third), "kept") << "the unreadable copy went with the failed load";
+    ASSERT_EQ(server.Requests().size(), 3u);
+    EXPECT_EQ(server.Requests()[2].find("If-None-Match"), std::string::npos);
 }
 
 TEST_F(HTTPChannelTest, NotModifiedServesTheCopy)
@@ -300,6 +384,64 @@ TEST_F(HTTPChannelTest, ChallengeAnsweredThroughTheDialog)
     EXPECT_EQ(TContent_StatusCode(content), 200);
     EXPECT_EQ(fAnswered, 1);
     EXPECT_EQ(fHTTP.fStatistics.fAuthRetry, 1);
+}
+
+// A Digest nonce the server calls stale is answered once with the kept
+// credentials, without asking the user again; a second stale nonce of the
+// same load goes to the user.
+TEST_F(HTTPChannelTest, StaleDigestNonceIsAnsweredOnceWithoutAsking)
+{
+    struct Row {
+        int stale;  // stale challenges in a row before the server lets the load in
+        int questions;
+        size_t requests;
+    };
+    for (const Row& row : {Row{1, 1, 3}, Row{2, 2, 4}}) {
+        SCOPED_TRACE(row.stale);
+        THTTPAuthCache_RemoveEntries(&fHTTP.fStreamClass.fAuthCache, tova_handle_nil, -1, 3);
+        fAnswered = 0;
+        const std::string last = "nonce=\"n" + std::to_string(row.stale + 1) + "\"";
+        ScriptServer server([&](const std::string& request) {
+            if (request.find(last) != std::string::npos && request.find("username=\"user\"") != std::string::npos)
+                return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nin");
+            int sent = 0;  // the nonce the request answers, 0 for none
+            for (int n = 1; n <= 3; ++n)
+                if (request.find("nonce=\"n" + std::to_string(n) + "\"") != std::string::npos)
+                    sent = n;
+            return std::string("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"area\", nonce=\"n") +
+                   std::to_string(sent + 1) + "\"" + (sent > 0 ? ", stale=true" : "") +
+                   "\r\nContent-Length: 0\r\n\r\n";
+        });
+        EnableAuthDialog("user", "secret");
+        EXPECT_EQ(Body(Load(Local(server, "/private/"))), "in");
+        EXPECT_EQ(fAnswered, row.questions);
+        EXPECT_EQ(server.Requests().size(), row.requests);
+    }
+}
+
+// The saved authentication block holds a user name only when the user
+// said to keep it.
+TEST_F(HTTPChannelTest, SavedBlockFollowsTheUsersWordOnTheUserName)
+{
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "kept" : "not kept");
+        THTTPAuthCache* cache = &fHTTP.fStreamClass.fAuthCache;
+        THTTPAuthCache_RemoveEntries(cache, tova_handle_nil, -1, 3);
+        ScriptServer server([](const std::string& request) {
+            if (request.find("Authorization: Basic dXNlcjpzZWNyZXQ=\r\n") == std::string::npos)
+                return std::string("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"area\"\r\n"
+                                   "Content-Length: 0\r\n\r\n");
+            return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nin");
+        });
+        fKeepUser = keep;
+        EnableAuthDialog("user", "secret");
+        EXPECT_EQ(Body(Load(Local(server, "/private/"))), "in");
+        std::string block(size_t(THTTPAuthCache_Serialize(cache, nullptr, 0, nullptr)), '\0');
+        ASSERT_GT(block.size(), 0u);
+        THTTPAuthCache_Serialize(cache, reinterpret_cast<uint8_t*>(block.data()), int32_t(block.size()), nullptr);
+        EXPECT_EQ(block.find("dXNlcg==") != std::string::npos, keep) << "the user name in Base64";
+        EXPECT_EQ(block.find("secret"), std::string::npos);
+    }
 }
 
 TEST_F(HTTPChannelTest, ProxyChallengeAnsweredWithCredentials)
