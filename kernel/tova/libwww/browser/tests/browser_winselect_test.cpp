@@ -149,6 +149,31 @@ TEST_F(BrowserWinSelectTest, ALimitCutsTheTextAtACharacterBoundary)
     }
 }
 
+// A copy that runs out of memory part way gives nothing, not the part it
+// had: the user would paste a cut text believing it whole.
+TEST_F(BrowserWinSelectTest, ACopyThatRunsOutOfMemoryGivesNothingRatherThanPartOfTheText)
+{
+    std::string page = "<p>";
+    for (int i = 0; i < 200; ++i) page += "<b>word" + std::to_string(i) + "</b> and <i>more</i><br>";
+    ASSERT_TRUE(Load(page + "</p>"));
+    TPageEditor_SelectAll(Editor(), tova_false);
+    const std::string whole = TakeStringText(TPageEditor_SelectionText(Editor(), "\n", -1), "<none>");
+    ASSERT_GT(whole.size(), 2000u);
+    // The tank filled but for room where the copy can start and not end.
+    void* room = tova_std_memory_alloc(1200);
+    ASSERT_NE(room, nullptr);
+    std::vector<void*> filler;
+    for (int32_t size = 1 << 16; size >= 8; size /= 2)
+        while (void* block = tova_std_memory_alloc(size)) filler.push_back(block);
+    tova_std_memory_free(room);
+    const TString copy = TPageEditor_SelectionText(Editor(), "\n", -1);
+    for (void* block : filler) tova_std_memory_free(block);
+    const std::string got = TakeStringText(copy, "<none>");
+    if (got != "<none>") {
+        EXPECT_EQ(got, whole);
+    }
+}
+
 // A line of selected text starts at its first character: the spaces that
 // open it are dropped, unless its white-space is kept as it stands.
 TEST_F(BrowserWinSelectTest, SelectedLinesDropTheSpacesThatOpenThem)
