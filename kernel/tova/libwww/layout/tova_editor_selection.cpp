@@ -642,7 +642,9 @@ void TPageEditor_SelectRect(TPageEditor* editor, const TRect* view_rect, tova_bo
     if (!view_rect || !e->fContextRoot) return;
     const TPageLayout* layout = e->fPageLayout;
     const int32_t sx = layout ? layout->fScrollX : 0, sy = layout ? layout->fScrollY : 0;
-    const int32_t left = view_rect->fX, right = view_rect->fX + view_rect->fWidth - 1;
+    // A rectangle that reaches past the coordinates ends at their end, not before its start.
+    const int64_t far_right = int64_t(view_rect->fX) + view_rect->fWidth - 1;
+    const int32_t left = view_rect->fX, right = far_right > INT_MAX ? INT_MAX : int32_t(far_right);
     End start{}, end{};
     {
         const Store store(e);

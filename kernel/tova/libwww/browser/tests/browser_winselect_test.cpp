@@ -117,6 +117,8 @@ TEST_F(BrowserWinSelectTest, ARectangleSelectsTheCharactersItMeets)
          "Hello world again\nSe"},
         {"over a line break", {line.fX + c, second.fY, 2 * c, line.fY - second.fY + 1}, "econd\nlin"},
         {"nothing but margin", {0, 0, 2, 2}, "<none>"},
+        {"to the page's end, as far as a size can say", {hello.fX - 1, hello.fY + 2, INT_MAX, INT_MAX},
+         "Hello world again\nSecond\nline\nA B\nC"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
