@@ -111,6 +111,7 @@ TEST_F(BrowserWinSelectTest, ARectangleSelectsTheCharactersItMeets)
         const char* text;
     } rows[] = {
         {"inside one word", {hello.fX + 1 * c + 2, hello.fY + 2, 2 * c, 2}, "ell"},
+        {"a right edge on a character's first column takes it", {hello.fX, hello.fY + 2, c + 1, 2}, "He"},
         {"a whole line", {0, hello.fY, 240, 1}, "Hello world again"},
         {"the rest of a line, in two texts", {hello.fX + 6 * c, hello.fY + 2, 240, second.fY - hello.fY}, "world again"},
         {"down into the next line", {0, hello.fY + 2, hello.fX + 2 * c, second.fY - hello.fY},
