@@ -78,12 +78,13 @@ TEST_F(BrowserInlineStepsTest, RelativeOffsetsTakeTheirPercentagesOfTheContainin
     // A percentage of a very wide block is more than 32 bits hold: the
     // offset stays on its side at the largest length rather than wrapping.
     ASSERT_TRUE(Load("<div style='width:200000px; height:200000px'>"
-                     "<span style='position:relative; left:2000000%; bottom:2000000%'>a</span>"
+                     "<span style='position:relative; left:2000000%; bottom:2000000%; margin-left:2000000%'>a</span>"
                      "<div style='position:relative; right:2000000%; top:2000000%'>b</div></div>"));
     const std::vector<tova_pix> wide = SpacedInlines();
     ASSERT_EQ(wide.size(), 1u);
     EXPECT_EQ(InlineOf(wide[0]).fOffsetX, INT_MAX);
     EXPECT_LE(InlineOf(wide[0]).fOffsetY, -INT_MAX);
+    EXPECT_EQ(InlineOf(wide[0]).fMargin[TOVA_EDITOR_SIDE_LEFT], INT_MAX) << "a margin alike";
     const std::vector<tova_pix> blocks = Elements(TOVA_EDITOR_BIND_BLOCK);
     ASSERT_GE(blocks.size(), 2u);
     const tova_pix inner = TPageEditor_ElementBoxPix(Editor(), blocks.back());
