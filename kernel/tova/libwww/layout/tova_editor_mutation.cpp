@@ -55,6 +55,19 @@ void ForgetSelectionOf(TPageEditor* e, tova_pix item)
         }
 }
 
+// The keys may not go on scrolling a box that goes with the element: the
+// box's items are freed, and an item made since may take their place.
+void ForgetActiveScrollOf(TPageEditor* e, tova_pix element)
+{
+    const tova_pix scroll = e->fActiveScroll;
+    const tova_pix outer = scroll ? TTree_Parent(Tree(e), scroll) : tova_pix_nil;
+    const tova_pix owner = TypeOf(e, outer) == TOVA_EDITOR_TYPEID_BLOCK ? TPageEditor_Read(e, outer, &TEditorBlock::fElement)
+                                                                       : tova_pix_nil;
+    if (!scroll || (owner && owner != element && !TPageEditor_IsAncestorOf(e, element, owner))) return;
+    e->fActiveScroll = tova_pix_nil;
+    e->fScrollDrag = 0;
+}
+
 // Settling after a container went: its former neighbours may meet, or its
 // parent may be left with nothing.
 void Settle(TPageEditor* e, tova_pix parent, tova_pix previous, tova_pix next)
@@ -488,6 +501,7 @@ void RemoveBoxesOf(TPageEditor* editor, tova_pix element, int32_t kind);
 void TPageEditor_RemoveElementBox(TPageEditor* editor, tova_pix element)
 {
     ForgetSelectionOf(editor, element);
+    ForgetActiveScrollOf(editor, element);
     const int32_t kind = ElementOf(editor, element).fBindType;
     if (kind == 0)
         return;

@@ -167,7 +167,8 @@ struct Writer {
     int32_t fLimit;  // negative: none
     int32_t fUsed;
     int32_t fCharset;
-    bool fDone;  // the limit was reached or the string could not grow
+    bool fDone;    // the limit was reached or the string could not grow
+    bool fFailed;  // the string could not grow: what it holds is not the selection
 };
 
 void Append(Writer* w, const char* text, int32_t n)
@@ -179,8 +180,7 @@ void Append(Writer* w, const char* text, int32_t n)
         w->fDone = true;
     }
     if (n > 0 && !TString_AppendSS(w->fOut, text, n)) {
-        // What was written so far stands.
-        w->fDone = true;
+        w->fDone = w->fFailed = true;
         return;
     }
     w->fUsed += n;
@@ -642,7 +642,9 @@ void TPageEditor_SelectRect(TPageEditor* editor, const TRect* view_rect, tova_bo
     if (!view_rect || !e->fContextRoot) return;
     const TPageLayout* layout = e->fPageLayout;
     const int32_t sx = layout ? layout->fScrollX : 0, sy = layout ? layout->fScrollY : 0;
-    const int32_t left = view_rect->fX, right = view_rect->fX + view_rect->fWidth - 1;
+    // A rectangle that reaches past the coordinates ends at their end, not before its start.
+    const int64_t far_right = int64_t(view_rect->fX) + view_rect->fWidth - 1;
+    const int32_t left = view_rect->fX, right = far_right > INT_MAX ? INT_MAX : int32_t(far_right);
     End start{}, end{};
     {
         const Store store(e);
@@ -674,7 +676,7 @@ TString TPageEditor_SelectionText(TPageEditor* editor, const char* separator, in
         out = String_NewCS("");
     }
     if (!out) return tova_vhandle_nil;
-    Writer w{out, limit, 0, store.fCharset, false};
+    Writer w{out, limit, 0, store.fCharset, false, false};
     // An object of its own, so that the separator is told from the other gaps by its address.
     static const char kNoSeparator[1] = {0};
     const char* sep = separator ? separator : kNoSeparator;
@@ -702,6 +704,11 @@ TString TPageEditor_SelectionText(TPageEditor* editor, const char* separator, in
             }
         }
         if (item == last.fPix) break;
+    }
+    // A cut copy would be pasted as if it were the whole selection.
+    if (w.fFailed) {
+        tova_std_vhandle_free(out);
+        return tova_vhandle_nil;
     }
     return out;
 }

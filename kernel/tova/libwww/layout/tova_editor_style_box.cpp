@@ -22,7 +22,7 @@ constexpr int32_t kMediumBorder = 4;
 
 int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
 int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
-int32_t Percent(int32_t base, int32_t thousandths) { return int32_t(int64_t(base) * thousandths / 100000); }
+int32_t Percent(int32_t base, int32_t thousandths) { return TPageEditor_PercentOf(base, thousandths); }
 
 TPageEditorBoxValue& Slot(TPageEditorBoxDesc* d, int32_t i) { return d->fSlot[i]; }
 TPageEditorBoxValue Px(int32_t v) { return {v, TOVA_STYLE_UNIT_PX, 0, 0, 0}; }
@@ -55,6 +55,12 @@ TPageEditorBoxValue Read(const TStyleReader* r, int32_t name, TPageEditorBoxValu
 bool IsPercent(const TPageEditorBoxValue& v) { return !v.fAuto && v.fUnit == TOVA_STYLE_UNIT_PERCENT; }
 
 }  // namespace
+
+int32_t TPageEditor_PercentOf(int32_t base, int32_t thousandths)
+{
+    const int64_t share = int64_t(base) * thousandths / 100000;
+    return share > INT_MAX ? INT_MAX : share < INT_MIN ? INT_MIN : int32_t(share);
+}
 
 int32_t TPageEditor_MediumBorder(TPageEditor* editor)
 {

@@ -44,6 +44,9 @@ struct TPageEditorBoxDesc {
 int32_t TPageEditor_MediumBorder(TPageEditor* editor);
 // The description of a computed style; `medium` is the magnified medium border width.
 void TPageEditor_ReadBoxDescription(const TStyleReader* reader, int32_t medium, TPageEditorBoxDesc* out_desc);
+// `thousandths` thousandths of a percent of `base`, truncated, held to what
+// 32 bits can say: a huge share of a wide block keeps its side.
+int32_t TPageEditor_PercentOf(int32_t base, int32_t thousandths);
 // Percentage margins, paddings and limits of the containing width W and
 // height H; border widths of "none" and "hidden" sides become 0. True when a
 // percentage was resolved.

@@ -305,7 +305,7 @@ void TPageEditor_InlineRelativeOffsets(TPageEditor* editor, const TStyleReader* 
     if (!(TPageEditor_ItemVariantFlag(editor, inline_item) & TOVA_EDITOR_INLINEVARIANT_RELATIVE)) return;
     auto resolve = [](int32_t value, int32_t unit, int32_t base) {
         if (unit != TOVA_STYLE_UNIT_PERCENT) return value;
-        return base >= 0 ? int32_t(int64_t(base) * value / 100000) : 0;
+        return base >= 0 ? TPageEditor_PercentOf(base, value) : 0;
     };
     int32_t unit = TOVA_STYLE_UNIT_PX;
     const int32_t x = TStyleReader_HorizontalOffset(reader, &unit);

@@ -1,7 +1,10 @@
 // Readers of computed styles for the box style steps: after the compute step
 // every length but a percentage is pixels, integer or thousandths.
+#include <climits>
+
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_style_box.h"
 
 namespace {
 
@@ -25,7 +28,8 @@ int32_t Resolved(const TStyleTuple* t, int32_t base)
     if (!IsPercent(t)) return Whole(t);
     const int32_t v = TStyleTuple_Word(t, 0);
     const int64_t thousandths = t->fType == TOVA_STYLE_TUPLE_FLOAT ? v : int64_t(v) * 1000;
-    return base > 0 ? int32_t(base * thousandths / 100000) : 0;
+    const int32_t held = thousandths > INT_MAX ? INT_MAX : thousandths < INT_MIN ? INT_MIN : int32_t(thousandths);
+    return base > 0 ? TPageEditor_PercentOf(base, held) : 0;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "tova/libwww/layout/tova_editor_floatband.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_style_box.h"
 #include "tova/libwww/layout/tova_editor_style_positioned.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -60,7 +61,7 @@ TPageEditorReplacedLength LengthOf(const TPageEditorBoxValue& v, int32_t unset)
     return Px(v.fValue);
 }
 
-int32_t Percent(int32_t base, int32_t thousandths) { return Clamp(int64_t(base) * thousandths / 100000); }
+int32_t Percent(int32_t base, int32_t thousandths) { return TPageEditor_PercentOf(base, thousandths); }
 
 // One axis of the reading: size, minimum and maximum as read, their
 // percentages resolved against `base`; without one (base < 0) a size falls

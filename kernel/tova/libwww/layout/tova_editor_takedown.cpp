@@ -147,6 +147,8 @@ void TPageEditor_TakeDownLayout(TPageEditor* editor, const tova_pix* kept, int32
     editor->fPointerPress = 0;
     editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_DRAGGED);
     editor->fAnchorElement = tova_pix_nil;
+    editor->fActiveScroll = tova_pix_nil;
+    editor->fScrollDrag = editor->fScrollDragGrab = 0;
     editor->fSelection[0] = TPageEditorSelectionEnd{tova_pix_nil, {0, 0}};
     editor->fSelection[1] = TPageEditorSelectionEnd{tova_pix_nil, {0, 0}};
     editor->fFormattingContext = tova_pix_nil;

@@ -42,6 +42,15 @@ protected:
     {
         return TPageEditor_Read(Editor(), TPageEditor_ElementBoxPix(Editor(), element), &TEditorBlock::fSpecifiedWidth);
     }
+    // The page's inline elements, laid out, with their spacing step run
+    // again now that the blocks' sizes are known.
+    std::vector<tova_pix> SpacedInlines()
+    {
+        const std::vector<tova_pix> spans = Elements(TOVA_EDITOR_BIND_INLINE);
+        for (tova_pix span : spans)
+            EXPECT_TRUE(TPageEditor_ApplyInlineSpacing(Editor(), span, TPageEditor_ElementBoxPix(Editor(), span)));
+        return spans;
+    }
     TEditorInlineStyle InlineOf(tova_pix element)
     {
         const tova_pix box = TPageEditor_ElementBoxPix(Editor(), element);
@@ -57,17 +66,34 @@ TEST_F(BrowserInlineStepsTest, RelativeOffsetsTakeTheirPercentagesOfTheContainin
     ASSERT_TRUE(Load("<div style='width:200px; height:100px'><span style='position:relative; left:10%; top:50%'>a</span>"
                      "<span style='position:relative; right:7px; bottom:3px'>b</span></div>"
                      "<div style='width:200px'><span style='position:relative; top:50%'>c</span></div>"));
-    const std::vector<tova_pix> spans = Elements(TOVA_EDITOR_BIND_INLINE);
+    const std::vector<tova_pix> spans = SpacedInlines();
     ASSERT_EQ(spans.size(), 3u);
-    // Laid out, the blocks' sizes are known to the spacing step.
-    for (tova_pix span : spans)
-        ASSERT_TRUE(TPageEditor_ApplyInlineSpacing(Editor(), span, TPageEditor_ElementBoxPix(Editor(), span)));
     EXPECT_EQ(InlineOf(spans[0]).fOffsetX, 20);
     EXPECT_EQ(InlineOf(spans[0]).fOffsetY, 50);
     EXPECT_EQ(InlineOf(spans[1]).fOffsetX, -7);
     EXPECT_EQ(InlineOf(spans[1]).fOffsetY, -3);
     // A block of automatic height gives a percentage nothing to take.
     EXPECT_EQ(InlineOf(spans[2]).fOffsetY, 0);
+
+    // A percentage of a very wide block is more than 32 bits hold: the
+    // offset stays on its side at the largest length rather than wrapping.
+    ASSERT_TRUE(Load("<div style='width:200000px; height:200000px'>"
+                     "<span style='position:relative; left:2000000%; bottom:2000000%; margin-left:2000000%'>a</span>"
+                     "<div style='position:relative; right:2000000%; top:2000000%'>b</div></div>"));
+    const std::vector<tova_pix> wide = SpacedInlines();
+    ASSERT_EQ(wide.size(), 1u);
+    EXPECT_EQ(InlineOf(wide[0]).fOffsetX, INT_MAX);
+    EXPECT_LE(InlineOf(wide[0]).fOffsetY, -INT_MAX);
+    EXPECT_EQ(InlineOf(wide[0]).fMargin[TOVA_EDITOR_SIDE_LEFT], INT_MAX) << "a margin alike";
+    const std::vector<tova_pix> blocks = Elements(TOVA_EDITOR_BIND_BLOCK);
+    ASSERT_GE(blocks.size(), 2u);
+    const tova_pix inner = TPageEditor_ElementBoxPix(Editor(), blocks.back());
+    ASSERT_EQ(BlockWidth(blocks[blocks.size() - 2]), 200000);
+    const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(Editor(), inner);
+    const int32_t dx = box->fOffsetX, dy = box->fOffsetY;
+    TPageEditor_UnlocateBlockBoxStyle(Editor(), inner);
+    EXPECT_LE(dx, -INT_MAX);
+    EXPECT_EQ(dy, INT_MAX);
 }
 
 TEST_F(BrowserInlineStepsTest, SpacingIsItsOwnStepAfterTheStyle)

@@ -15,6 +15,7 @@
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_mutation.h"
 #include "tova/libwww/layout/tova_editor_scrollbox.h"
 #include "tova/libwww/layout/tova_editor_selection.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
@@ -62,6 +63,18 @@ protected:
     void Press(int32_t x, int32_t y) { TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, x, y, 0, 0, 1, 0, nullptr); }
     void Release(int32_t x, int32_t y) { TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, x, y, 0, 0, 1, 0, nullptr); }
     void Drag(int32_t x, int32_t y) { TBrowser_PaneNotifyMouseDrag(&fBrowser, fRoot, x, y, 0, nullptr); }
+    // The page, with the pointer pressed and let go in its first box; that box's SCROLL item.
+    tova_pix ClickInTheFirstBox()
+    {
+        EXPECT_TRUE(Load(kPage));
+        const tova_pix scroll = Boxes().at(0);
+        DrawView();
+        const TRect two = DrawnText("two");
+        EXPECT_GE(two.fY, 0);
+        Press(two.fX + 1, two.fY + 2);
+        Release(two.fX + 1, two.fY + 2);
+        return scroll;
+    }
 };
 
 // The box of overflow scroll has its bar, a thumb as long as the part of the
@@ -152,14 +165,8 @@ TEST_F(BrowserScrollBoxTest, ThePointerScrollsTheBoxOnItsBar)
 // gives the keys back to the page.
 TEST_F(BrowserScrollBoxTest, TheArrowKeysScrollTheBoxThePointerPressedIn)
 {
-    ASSERT_TRUE(Load(kPage));
-    const tova_pix scroll = Boxes().at(0);
-    DrawView();
-    const TRect two = DrawnText("two");
-    ASSERT_GE(two.fY, 0);
+    const tova_pix scroll = ClickInTheFirstBox();
     int32_t value = 0;
-    Press(two.fX + 1, two.fY + 2);
-    Release(two.fX + 1, two.fY + 2);
     const TPageEditorScrollBox box = Box(scroll);
     int32_t steps = 0;
     for (; steps < 20 && Box(scroll).fScrollY < box.fMaxY; ++steps) {
@@ -190,6 +197,31 @@ TEST_F(BrowserScrollBoxTest, TheArrowKeysScrollTheBoxThePointerPressedIn)
     EXPECT_EQ(Box(wide).fScrollX, 0) << "and left back";
     Press(track_x.fX + track_x.fWidth - 1, track_x.fY + 2);
     EXPECT_EQ(Box(wide).fScrollX, std::min(w.fViewWidth, w.fMaxX)) << "a press on the track right of the thumb pages";
+}
+
+// A box that goes while the keys scroll it leaves them to the page: its
+// items are freed, and one made since may stand where they stood.
+TEST_F(BrowserScrollBoxTest, AScrollBoxThatGoesLeavesTheKeysToThePage)
+{
+    const tova_pix scroll = ClickInTheFirstBox();
+    ASSERT_EQ(TPageEditor_ScrollBoxKey(Editor(), 1), tova_true);
+    // A box's element: its own box is the box's inner block.
+    auto element_of = [&](tova_pix box_scroll) {
+        const tova_pix outer = TTree_Parent(&Editor()->fTree, box_scroll);
+        return TPageEditor_WalkDown(Editor(), Editor()->fElementRoot, [&](tova_pix item) {
+            if (TPageEditor_ItemTypeID(Editor(), item) != TOVA_EDITOR_TYPEID_ELEMENT) return 0;
+            const tova_pix box = TPageEditor_Read(Editor(), item, &TEditorElement::fBox);
+            return box && TPageEditor_IsAncestorOf(Editor(), outer, box) ? 1 : 0;
+        });
+    };
+    const tova_pix other = element_of(Boxes().at(1)), element = element_of(scroll);
+    ASSERT_NE(other, tova_pix_nil);
+    ASSERT_NE(element, tova_pix_nil);
+    TPageEditor_RemoveElementBox(Editor(), other);
+    EXPECT_EQ(TPageEditor_ScrollBoxKey(Editor(), 1), tova_true) << "another box going leaves this one the keys";
+    TPageEditor_RemoveElementBox(Editor(), element);
+    EXPECT_EQ(Editor()->fActiveScroll, tova_pix_nil);
+    EXPECT_EQ(TPageEditor_ScrollBoxKey(Editor(), 0), tova_false);
 }
 
 }  // namespace

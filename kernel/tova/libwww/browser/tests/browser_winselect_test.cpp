@@ -111,12 +111,15 @@ TEST_F(BrowserWinSelectTest, ARectangleSelectsTheCharactersItMeets)
         const char* text;
     } rows[] = {
         {"inside one word", {hello.fX + 1 * c + 2, hello.fY + 2, 2 * c, 2}, "ell"},
+        {"a right edge on a character's first column takes it", {hello.fX, hello.fY + 2, c + 1, 2}, "He"},
         {"a whole line", {0, hello.fY, 240, 1}, "Hello world again"},
         {"the rest of a line, in two texts", {hello.fX + 6 * c, hello.fY + 2, 240, second.fY - hello.fY}, "world again"},
         {"down into the next line", {0, hello.fY + 2, hello.fX + 2 * c, second.fY - hello.fY},
          "Hello world again\nSe"},
         {"over a line break", {line.fX + c, second.fY, 2 * c, line.fY - second.fY + 1}, "econd\nlin"},
         {"nothing but margin", {0, 0, 2, 2}, "<none>"},
+        {"to the page's end, as far as a size can say", {hello.fX - 1, hello.fY + 2, INT_MAX, INT_MAX},
+         "Hello world again\nSecond\nline\nA B\nC"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -146,6 +149,31 @@ TEST_F(BrowserWinSelectTest, ALimitCutsTheTextAtACharacterBoundary)
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.charset) + " limit " + std::to_string(row.limit));
         EXPECT_EQ(Selected(row.charset, row.limit), row.text);
+    }
+}
+
+// A copy that runs out of memory part way gives nothing, not the part it
+// had: the user would paste a cut text believing it whole.
+TEST_F(BrowserWinSelectTest, ACopyThatRunsOutOfMemoryGivesNothingRatherThanPartOfTheText)
+{
+    std::string page = "<p>";
+    for (int i = 0; i < 200; ++i) page += "<b>word" + std::to_string(i) + "</b> and <i>more</i><br>";
+    ASSERT_TRUE(Load(page + "</p>"));
+    TPageEditor_SelectAll(Editor(), tova_false);
+    const std::string whole = TakeStringText(TPageEditor_SelectionText(Editor(), "\n", -1), "<none>");
+    ASSERT_GT(whole.size(), 2000u);
+    // The tank filled but for room where the copy can start and not end.
+    void* room = tova_std_memory_alloc(1200);
+    ASSERT_NE(room, nullptr);
+    std::vector<void*> filler;
+    for (int32_t size = 1 << 16; size >= 8; size /= 2)
+        while (void* block = tova_std_memory_alloc(size)) filler.push_back(block);
+    tova_std_memory_free(room);
+    const TString copy = TPageEditor_SelectionText(Editor(), "\n", -1);
+    for (void* block : filler) tova_std_memory_free(block);
+    const std::string got = TakeStringText(copy, "<none>");
+    if (got != "<none>") {
+        EXPECT_EQ(got, whole);
     }
 }
 
