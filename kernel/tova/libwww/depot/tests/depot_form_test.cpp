@@ -311,6 +311,29 @@ TEST_F(DepotFormTest, OptionIndexesFollowEveryChangeOfTheSelect)
     const tova_pix last = Make(option);
     EXPECT_EQ(TPageDepot_OptionIndex(&fDepot, last), int32_t(order().size()) - 1);
     check("one added at the end");
+    // One taken out before the option asked last, then one added at the end:
+    // only the second leaves the places before it as they were.
+    EXPECT_EQ(TPageDepot_OptionIndex(&fDepot, options[6]), 6);
+    option.fBefore = early;
+    const tova_pix earliest = Make(option);
+    option.fBefore = tova_pix_nil;
+    EXPECT_EQ(TPageDepot_OptionIndex(&fDepot, options[6]), 7);
+    TPageDepot_UnchainPageInput(&fDepot, earliest);
+    const tova_pix appended = Make(option);
+    EXPECT_EQ(TPageDepot_OptionIndex(&fDepot, appended), int32_t(order().size()) - 1)
+        << "one taken out before, then one at the end";
+    EXPECT_EQ(TPageDepot_OptionIndex(&fDepot, options[6]), 6);
+    // Another select's options are counted in their own select only.
+    const tova_pix other = Make(Info(TOVA_PAGEINPUT_SELECT));
+    TPageInputInfo its = Info(TOVA_PAGEINPUT_OPTION);
+    its.fSelect = other;
+    const tova_pix own[] = {Make(its), Make(its)};
+    EXPECT_EQ(TPageDepot_OptionIndex(&fDepot, options[3]), 2);
+    EXPECT_EQ(TPageDepot_OptionIndex(&fDepot, own[1]), 1) << "after an option of the first select";
+    EXPECT_EQ(TPageDepot_NthOption(&fDepot, select, tova_pix_nil, 4), order()[4]) << "after one of the other";
+    EXPECT_EQ(TPageDepot_NthOption(&fDepot, other, tova_pix_nil, 1), own[1]);
+    EXPECT_EQ(TPageDepot_OptionIndex(&fDepot, own[0]), 0);
+    check("one added at the end");
 }
 
 // Hidden and image inputs never get a control, and their sizes stay unknown;
