@@ -333,6 +333,11 @@ TEST_F(DepotFormTest, OptionIndexesFollowEveryChangeOfTheSelect)
     EXPECT_EQ(TPageDepot_NthOption(&fDepot, select, tova_pix_nil, 4), order()[4]) << "after one of the other";
     EXPECT_EQ(TPageDepot_NthOption(&fDepot, other, tova_pix_nil, 1), own[1]);
     EXPECT_EQ(TPageDepot_OptionIndex(&fDepot, own[0]), 0);
+    // The option at an index, asked again after one before it went.
+    const tova_pix fifth = TPageDepot_NthOption(&fDepot, select, tova_pix_nil, 5);
+    TPageDepot_UnchainPageInput(&fDepot, order()[0]);
+    EXPECT_EQ(TPageDepot_NthOption(&fDepot, select, tova_pix_nil, 5), order()[5]) << "one before it taken out";
+    EXPECT_EQ(TPageDepot_NthOption(&fDepot, select, tova_pix_nil, 4), fifth);
     check("one added at the end");
 }
 
