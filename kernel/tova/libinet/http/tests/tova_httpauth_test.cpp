@@ -207,6 +207,31 @@ TEST_F(AuthTest, SavedBlockKeepsUserNamesButNeverPasswords)
     THTTPAuthCache_Finalize(&read);
 }
 
+// A kept user name of any length reads back whole, not cut to a buffer's size.
+TEST_F(AuthTest, SavedBlockKeepsLongUserNamesWhole)
+{
+    const THTTPAuthKey a = Key(fHost, 80, "/");
+    for (const size_t length : {size_t(1), size_t(511), size_t(512), size_t(2000)}) {
+        SCOPED_TRACE(length);
+        const std::string user(length, 'u');
+        ASSERT_NE(THTTPAuthCache_Store(&fCache, &a, TOVA_HTTP_AUTH_TYPE_BASIC, user.c_str(), "p", "r", nullptr,
+                      tova_true, tova_false),
+            tova_pix_nil);
+        const int32_t size = THTTPAuthCache_Serialize(&fCache, nullptr, 0);
+        std::string block(size_t(size), '\0');
+        ASSERT_EQ(THTTPAuthCache_Serialize(&fCache, reinterpret_cast<uint8_t*>(block.data()), size), size);
+        THTTPAuthCache read{};
+        ASSERT_TRUE(THTTPAuthCache_Initialize(&read, 0));
+        ASSERT_EQ(THTTPAuthCache_Deserialize(&read, reinterpret_cast<const uint8_t*>(block.data()), size), TOVA_E_OK);
+        const tova_pix entry = TTree_FirstChild(&read.fTree, read.fRoot);
+        ASSERT_NE(entry, tova_pix_nil);
+        const tova_pix info = TTree_FirstChild(&read.fTree, entry);
+        ASSERT_NE(info, tova_pix_nil);
+        EXPECT_EQ(std::string(THTTPAuthCache_PeekInfo(&read, info).fUser.s), user);
+        THTTPAuthCache_Finalize(&read);
+    }
+}
+
 TEST_F(AuthTest, SavedBlockReadsBackInUseOrderWithinTheLimit)
 {
     // Three hosts used in turn: the third is the most recent.
