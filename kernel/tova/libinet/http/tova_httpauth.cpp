@@ -1246,7 +1246,10 @@ int32_t THTTPAuthCache_Serialize(THTTPAuthCache* cache, uint8_t* block, int32_t 
     w.fAt += check;
     WriteEntries(&w, cache, codec);
     w.fSize += 4;
-    w.Word(0);
+    // A block with room for its head alone ends there: the reader takes its
+    // end as the end of the entries.
+    if (w.Fits(4))
+        w.Word(0);
     return w.fAt;
 }
 

@@ -232,6 +232,28 @@ TEST_F(AuthTest, SavedBlockKeepsLongUserNamesWhole)
     }
 }
 
+// A block with room for its head alone, or for a little more, is written
+// only within its size, and what was written reads back.
+TEST_F(AuthTest, SavedBlockNeverWritesPastItsSize)
+{
+    const THTTPAuthKey a = Key(fHost, 80, "/");
+    ASSERT_NE(THTTPAuthCache_Store(&fCache, &a, TOVA_HTTP_AUTH_TYPE_BASIC, "alice", "p", "r", nullptr, tova_true,
+                  tova_false),
+        tova_pix_nil);
+    const int32_t whole = THTTPAuthCache_Serialize(&fCache, nullptr, 0);
+    for (int32_t size = 12; size <= whole; ++size) {
+        SCOPED_TRACE(size);
+        std::string block(size_t(size) + 8, '#');
+        const int32_t written = THTTPAuthCache_Serialize(&fCache, reinterpret_cast<uint8_t*>(block.data()), size);
+        EXPECT_LE(written, size);
+        EXPECT_EQ(block.substr(size_t(size)), std::string(8, '#'));
+        THTTPAuthCache read{};
+        ASSERT_TRUE(THTTPAuthCache_Initialize(&read, 0));
+        EXPECT_EQ(THTTPAuthCache_Deserialize(&read, reinterpret_cast<const uint8_t*>(block.data()), written), TOVA_E_OK);
+        THTTPAuthCache_Finalize(&read);
+    }
+}
+
 TEST_F(AuthTest, SavedBlockReadsBackInUseOrderWithinTheLimit)
 {
     // Three hosts used in turn: the third is the most recent.
