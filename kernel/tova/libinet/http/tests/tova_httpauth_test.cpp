@@ -230,6 +230,23 @@ TEST_F(AuthTest, SavedBlockKeepsLongUserNamesWhole)
         EXPECT_EQ(std::string(THTTPAuthCache_PeekInfo(&read, info).fUser.s), user);
         THTTPAuthCache_Finalize(&read);
     }
+    // A field with nothing that decodes reads as an empty name, not as a lack of memory.
+    ASSERT_NE(THTTPAuthCache_Store(&fCache, &a, TOVA_HTTP_AUTH_TYPE_BASIC, "a", "p", "r", nullptr, tova_true,
+                  tova_false),
+        tova_pix_nil);
+    const int32_t size = THTTPAuthCache_Serialize(&fCache, nullptr, 0);
+    std::string block(size_t(size), '\0');
+    ASSERT_EQ(THTTPAuthCache_Serialize(&fCache, reinterpret_cast<uint8_t*>(block.data()), size), size);
+    const size_t at = block.find("YQ==");
+    ASSERT_NE(at, std::string::npos);
+    block.replace(at, 4, "====");
+    THTTPAuthCache read{};
+    ASSERT_TRUE(THTTPAuthCache_Initialize(&read, 0));
+    ASSERT_EQ(THTTPAuthCache_Deserialize(&read, reinterpret_cast<const uint8_t*>(block.data()), size), TOVA_E_OK);
+    EXPECT_STREQ(THTTPAuthCache_PeekInfo(&read, TTree_FirstChild(&read.fTree, TTree_FirstChild(&read.fTree, read.fRoot)))
+                     .fUser.s,
+        "");
+    THTTPAuthCache_Finalize(&read);
 }
 
 // A block with room for its head alone, or for a little more, is written
