@@ -323,6 +323,34 @@ TEST_F(HTTPChannelTest, ProxyChallengeAnsweredWithCredentials)
     EXPECT_EQ(requests[1].rfind("GET http://www.example.test/page HTTP/1.0\r\n", 0), 0u) << requests[1];
 }
 
+// The credentials a proxy asked for on CONNECT go with a CONNECT of their
+// own: the secure page's request never reaches the proxy in plain text.
+TEST_F(HTTPChannelTest, ProxyChallengeOnATunnelIsAnsweredWithANewConnect)
+{
+    ScriptServer proxy([](const std::string& request) {
+        if (request.rfind("CONNECT ", 0) != 0)
+            return std::string("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nleaked");
+        if (request.find("Proxy-Authorization: Basic cDpxcQ==\r\n") == std::string::npos)
+            return std::string("HTTP/1.1 407 Proxy Authentication Required\r\n"
+                               "Proxy-Authenticate: Basic realm=\"gate\"\r\nContent-Length: 0\r\n\r\n");
+        return std::string("\x01HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+    });
+    TContentClass_RegisterChannel(&fClass, TOVA_URLSCHEME_HTTPS, &fHTTP.fBase);
+    TFixedString host = FixedString_NewCS("127.0.0.1");
+    ASSERT_TRUE(HTTPStream_SetProxy(&fHTTP.fStreamClass, host, proxy.Port(), proxy.Port(), tova_vhandle_nil));
+    TFixedString_Delete(host);
+    fHTTP.fStreamClass.fFlags |= TOVA_HTTP_CLASS_USE_PROXY;
+    EnableAuthDialog("p", "qq");
+    TContent* content = Load("https://www.example.test/secure");
+    ASSERT_NE(content, nullptr);
+    EXPECT_NE(Body(content), "leaked");
+    EXPECT_EQ(fAnswered, 1);
+    const std::vector<std::string> requests = proxy.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].rfind("CONNECT www.example.test:443 ", 0), 0u) << requests[1];
+    EXPECT_NE(requests[1].find("Proxy-Authorization: Basic cDpxcQ==\r\n"), std::string::npos) << requests[1];
+}
+
 TEST_F(HTTPChannelTest, CacheOnlyWithoutACopyOpensNoStream)
 {
     ScriptServer server([](const std::string&) { return std::string("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"); });
