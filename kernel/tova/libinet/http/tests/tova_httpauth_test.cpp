@@ -46,6 +46,14 @@ protected:
     {
         return THTTPAuthKey{host, port, directory, int32_t(strlen(directory)), tova_false};
     }
+    // The cache's saved block, written whole into a block of the size it asks for.
+    std::string Saved()
+    {
+        const int32_t size = THTTPAuthCache_Serialize(&fCache, nullptr, 0);
+        std::string block(size_t(size), '\0');
+        EXPECT_EQ(THTTPAuthCache_Serialize(&fCache, reinterpret_cast<uint8_t*>(block.data()), size), size);
+        return block;
+    }
     THTTPAuthCache fCache{};
     TFixedString fHost = tova_handle_nil;
     TFixedString fOther = tova_handle_nil;
@@ -171,9 +179,8 @@ TEST_F(AuthTest, SavedBlockKeepsUserNamesButNeverPasswords)
     ASSERT_NE(THTTPAuthCache_Store(&fCache, &b, TOVA_HTTP_AUTH_TYPE_BASIC, "bob", "hunter2", "r", nullptr, tova_false,
                   tova_true),
         tova_pix_nil);
-    const int32_t size = THTTPAuthCache_Serialize(&fCache, nullptr, 0);
-    std::string block(size_t(size), '\0');
-    ASSERT_EQ(THTTPAuthCache_Serialize(&fCache, reinterpret_cast<uint8_t*>(block.data()), size), size);
+    const std::string block = Saved();
+    const int32_t size = int32_t(block.size());
     EXPECT_EQ(block.substr(0, 8), "SK30PWDB");
     for (const char* secret : {"pa55word", "cGE1NXdvcmQ", "second-secret", "hunter2", "bob"})
         EXPECT_EQ(block.find(secret), std::string::npos) << secret;
@@ -217,9 +224,8 @@ TEST_F(AuthTest, SavedBlockKeepsLongUserNamesWhole)
         ASSERT_NE(THTTPAuthCache_Store(&fCache, &a, TOVA_HTTP_AUTH_TYPE_BASIC, user.c_str(), "p", "r", nullptr,
                       tova_true, tova_false),
             tova_pix_nil);
-        const int32_t size = THTTPAuthCache_Serialize(&fCache, nullptr, 0);
-        std::string block(size_t(size), '\0');
-        ASSERT_EQ(THTTPAuthCache_Serialize(&fCache, reinterpret_cast<uint8_t*>(block.data()), size), size);
+        const std::string block = Saved();
+        const int32_t size = int32_t(block.size());
         THTTPAuthCache read{};
         ASSERT_TRUE(THTTPAuthCache_Initialize(&read, 0));
         ASSERT_EQ(THTTPAuthCache_Deserialize(&read, reinterpret_cast<const uint8_t*>(block.data()), size), TOVA_E_OK);
@@ -234,9 +240,8 @@ TEST_F(AuthTest, SavedBlockKeepsLongUserNamesWhole)
     ASSERT_NE(THTTPAuthCache_Store(&fCache, &a, TOVA_HTTP_AUTH_TYPE_BASIC, "a", "p", "r", nullptr, tova_true,
                   tova_false),
         tova_pix_nil);
-    const int32_t size = THTTPAuthCache_Serialize(&fCache, nullptr, 0);
-    std::string block(size_t(size), '\0');
-    ASSERT_EQ(THTTPAuthCache_Serialize(&fCache, reinterpret_cast<uint8_t*>(block.data()), size), size);
+    std::string block = Saved();
+    const int32_t size = int32_t(block.size());
     const size_t at = block.find("YQ==");
     ASSERT_NE(at, std::string::npos);
     block.replace(at, 4, "====");
@@ -281,9 +286,8 @@ TEST_F(AuthTest, SavedBlockReadsBackInUseOrderWithinTheLimit)
         ASSERT_NE(THTTPAuthCache_Store(&fCache, &key, TOVA_HTTP_AUTH_TYPE_BASIC, "u", "p", "r", nullptr, tova_true,
                       tova_false),
             tova_pix_nil);
-    const int32_t size = THTTPAuthCache_Serialize(&fCache, nullptr, 0);
-    std::string block(size_t(size), '\0');
-    ASSERT_EQ(THTTPAuthCache_Serialize(&fCache, reinterpret_cast<uint8_t*>(block.data()), size), size);
+    const std::string block = Saved();
+    const int32_t size = int32_t(block.size());
     struct Row {
         const char* name;
         int32_t limit;

@@ -97,6 +97,15 @@ protected:
         }
         return content;
     }
+    // Every request through the loopback proxy at the port.
+    bool UseProxy(uint16_t port)
+    {
+        TFixedString host = FixedString_NewCS("127.0.0.1");
+        const bool set = HTTPStream_SetProxy(&fHTTP.fStreamClass, host, port, port, tova_vhandle_nil);
+        TFixedString_Delete(host);
+        fHTTP.fStreamClass.fFlags |= TOVA_HTTP_CLASS_USE_PROXY;
+        return set;
+    }
     // The authentication dialog raised by every challenge, answered with the user and password.
     void EnableAuthDialog(const char* user, const char* password)
     {
@@ -310,10 +319,7 @@ TEST_F(HTTPChannelTest, ProxyChallengeAnsweredWithCredentials)
                                "Proxy-Authenticate: Basic realm=\"gate\"\r\nContent-Length: 0\r\n\r\n");
         return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 7\r\n\r\nproxied");
     });
-    TFixedString host = FixedString_NewCS("127.0.0.1");
-    ASSERT_TRUE(HTTPStream_SetProxy(&fHTTP.fStreamClass, host, proxy.Port(), proxy.Port(), tova_vhandle_nil));
-    TFixedString_Delete(host);
-    fHTTP.fStreamClass.fFlags |= TOVA_HTTP_CLASS_USE_PROXY;
+    ASSERT_TRUE(UseProxy(proxy.Port()));
     EnableAuthDialog("p", "qq");
     TContent* content = Load("http://www.example.test/page");
     EXPECT_EQ(fAnswered, 1);
@@ -336,10 +342,7 @@ TEST_F(HTTPChannelTest, ProxyChallengeOnATunnelIsAnsweredWithANewConnect)
         return std::string("\x01HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
     });
     TContentClass_RegisterChannel(&fClass, TOVA_URLSCHEME_HTTPS, &fHTTP.fBase);
-    TFixedString host = FixedString_NewCS("127.0.0.1");
-    ASSERT_TRUE(HTTPStream_SetProxy(&fHTTP.fStreamClass, host, proxy.Port(), proxy.Port(), tova_vhandle_nil));
-    TFixedString_Delete(host);
-    fHTTP.fStreamClass.fFlags |= TOVA_HTTP_CLASS_USE_PROXY;
+    ASSERT_TRUE(UseProxy(proxy.Port()));
     EnableAuthDialog("p", "qq");
     TContent* content = Load("https://www.example.test/secure");
     ASSERT_NE(content, nullptr);
