@@ -118,6 +118,16 @@ TEST_F(PageMakerMetaTest, TheFirstRefreshWinsAndTheHeaderOnlyFillsIn)
     EXPECT_EQ(RefreshURL(), "http://h/three");
 }
 
+// A Refresh header's URL of any length is followed as it is, not cut short.
+TEST_F(PageMakerMetaTest, ALongRefreshHeaderKeepsItsWholeURL)
+{
+    const std::string path = "long/" + std::string(700, 'p');
+    Load("", "Refresh: 3; url=" + path + "\r\n");
+    ASSERT_TRUE(TPageMaker_ApplyRefreshHeader(Maker()));
+    EXPECT_EQ(fDepot->fRefreshDelay, 3000);
+    EXPECT_EQ(RefreshURL(), "http://h/" + path);
+}
+
 TEST_F(PageMakerMetaTest, ExpiryFromMetaData)
 {
     const char* date = "Date: Sun, 06 Nov 1994 08:49:37 GMT\r\n";
