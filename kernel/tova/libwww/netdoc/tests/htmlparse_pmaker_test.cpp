@@ -126,6 +126,13 @@ TEST_F(PageMakerMetaTest, ALongRefreshHeaderKeepsItsWholeURL)
     ASSERT_TRUE(TPageMaker_ApplyRefreshHeader(Maker()));
     EXPECT_EQ(fDepot->fRefreshDelay, 3000);
     EXPECT_EQ(RefreshURL(), "http://h/" + path);
+    // Without memory for the copy the header is not passed over as absent.
+    Load("", "Refresh: 3; url=" + path + "\r\n");
+    TovaFailAllocationAt(1);
+    EXPECT_FALSE(TPageMaker_ApplyRefreshHeader(Maker()));
+    EXPECT_TRUE(TovaAllocationFailureDelivered());
+    TovaFailAllocationAt(0);
+    EXPECT_EQ(fDepot->fRefreshDelay, -1);
 }
 
 TEST_F(PageMakerMetaTest, ExpiryFromMetaData)
