@@ -1253,7 +1253,10 @@ int32_t THTTPAuthCache_Serialize(THTTPAuthCache* cache, uint8_t* block, int32_t 
     w.fAt += check;
     WriteEntries(&w, cache, codec);
     w.fSize += 4;
-    w.Word(0);
+    // A block with room for its head alone ends there: the reader takes its
+    // end as the end of the entries.
+    if (w.Fits(4))
+        w.Word(0);
     return w.fAt;
 }
 
@@ -1294,10 +1297,17 @@ bool ReadField(const Codec& codec, const uint8_t* bytes, int32_t length, TAuthTe
         tova_std_vhandle_free(decoded);
         return ok;
     }
-    char decoded[512];
-    const int32_t n = tova_base64_decode(reinterpret_cast<const char*>(bytes), length, decoded,
-        int32_t(sizeof(decoded) - 1), nullptr, nullptr);
-    return SetText(out, decoded, n < 0 ? 0 : n);
+    const char* in = reinterpret_cast<const char*>(bytes);
+    const int32_t needed = tova_base64_decode(in, length, nullptr, 0, nullptr, nullptr);
+    if (needed <= 0)
+        return SetText(out, "", 0);
+    auto* decoded = static_cast<char*>(tova_std_memory_alloc(needed));
+    if (!decoded)
+        return false;
+    const int32_t n = tova_base64_decode(in, length, decoded, needed, nullptr, nullptr);
+    const bool ok = SetText(out, decoded, n < 0 ? 0 : n);
+    tova_std_memory_free(decoded);
+    return ok;
 }
 
 }  // namespace

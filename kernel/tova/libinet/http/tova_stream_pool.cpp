@@ -689,6 +689,11 @@ void THTTPStreamPool_SetKeepAlive(THTTPStreamPool* self, int32_t desc, tova_bool
     if (!entry)
         return;
     THTTPTCPStream* s = entry->fPStream;
+    // A kept-alive TLS stream is reused as tunnelled and secured; one that
+    // carried only the proxy's answer to CONNECT is neither, and reused it
+    // would send the next https request to the proxy in plain text.
+    if (Has(s, TOVA_HTTP_TCPSTREAM_SSL) && s->fTunnelState != TOVA_HTTP_TUNNEL_SECURED)
+        keep = tova_false;
     SetBit(s, TOVA_HTTP_TCPSTREAM_KEEPALIVE, keep != 0);
     if (timeout < 0 || (self->fMaxKeepAliveTimeout > 0 && timeout > self->fMaxKeepAliveTimeout))
         timeout = self->fMaxKeepAliveTimeout;

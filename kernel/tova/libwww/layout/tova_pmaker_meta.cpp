@@ -36,53 +36,54 @@ TContentSpec* Spec(TPageMaker* self)
     return doc && doc->fContent ? TContent_ContentSpec(doc->fContent) : nullptr;
 }
 
-// An attribute's value copied out of the document tree; false when absent.
-struct AttrText {
+// A text copied out of the document tree or the response header, freed with the record.
+struct CopiedText {
     char* fText = nullptr;
     int32_t fLength = 0;
-    AttrText() = default;
-    AttrText(const AttrText&) = delete;
-    AttrText& operator=(const AttrText&) = delete;
-    ~AttrText()
+    CopiedText() = default;
+    CopiedText(const CopiedText&) = delete;
+    CopiedText& operator=(const CopiedText&) = delete;
+    ~CopiedText()
     {
         if (fText)
             tova_std_memory_free(fText);
     }
-    // -1 missing, 0 no memory, 1 read.
+    // 0 no memory, 1 copied.
+    int32_t Take(const char* text, int32_t length)
+    {
+        fText = static_cast<char*>(tova_std_memory_alloc(length + 1));
+        if (fText == nullptr)
+            return 0;
+        memcpy(fText, text, size_t(length));
+        fText[length] = '\0';
+        fLength = length;
+        return 1;
+    }
+    // An attribute's value: -1 missing, 0 no memory, 1 read.
     int32_t Read(TPageOutline* outline, tova_pix element, const char* name)
     {
         int32_t offset = 0, length = 0;
         if (!TPageOutline_GetAttribute(outline, element, name, int32_t(strlen(name)), -1, &offset, &length) ||
             offset < 0)
             return -1;
-        fText = static_cast<char*>(tova_std_memory_alloc(length + 1));
-        if (fText == nullptr)
-            return 0;
         const char* base = TPageOutline_LockContent(outline);
-        memcpy(fText, base + offset, size_t(length));
+        const int32_t taken = Take(base + offset, length);
         TPageOutline_UnlockContent(outline);
-        fText[length] = '\0';
-        fLength = length;
-        return 1;
+        return taken;
+    }
+    // A header of the page's response, whole: -1 absent, 0 no memory, 1 read.
+    int32_t ReadHeader(TContentSpec* spec, const char* name)
+    {
+        int32_t offset = 0, length = 0;
+        if (spec == nullptr || spec->fCoreSpec == nullptr ||
+            !TContentSpec_FindHTTPHeader(spec, name, int32_t(strlen(name)), &offset, &length))
+            return -1;
+        const char* text = static_cast<const char*>(tova_std_vhandle_lock(spec->fCoreSpec->fHeader));
+        const int32_t taken = Take(text + offset, length);
+        tova_std_vhandle_unlock(spec->fCoreSpec->fHeader);
+        return taken;
     }
 };
-
-// A header of the page's response, copied out; false when it has none.
-bool ReadHeader(TContentSpec* spec, const char* name, char* buffer, int32_t size, int32_t* out_length)
-{
-    int32_t offset = 0, length = 0;
-    if (spec == nullptr || spec->fCoreSpec == nullptr ||
-        !TContentSpec_FindHTTPHeader(spec, name, int32_t(strlen(name)), &offset, &length))
-        return false;
-    if (length > size - 1)
-        length = size - 1;
-    const char* text = static_cast<const char*>(tova_std_vhandle_lock(spec->fCoreSpec->fHeader));
-    memcpy(buffer, text + offset, size_t(length));
-    tova_std_vhandle_unlock(spec->fCoreSpec->fHeader);
-    buffer[length] = '\0';
-    *out_length = length;
-    return true;
-}
 
 bool HasHeader(TContentSpec* spec, const char* name)
 {
@@ -106,15 +107,14 @@ PageTimes ReadTimes(TContentSpec* spec)
     const TTime received = spec->fCoreSpec->fTime;
     times.fHasReceipt = received.day != 0 || received.msec != 0;
     times.fReceipt = received;
-    char date[128];
-    int32_t length = 0;
-    times.fHasDate = ReadHeader(spec, "Date", date, int32_t(sizeof(date)), &length) &&
-                     tova_time_parse(date, length, TOVA_TIME_YEAR_CORRECT_DYNAMIC | TOVA_TIME_ASSUME_UTC,
+    CopiedText date;
+    times.fHasDate = date.ReadHeader(spec, "Date") == 1 &&
+                     tova_time_parse(date.fText, date.fLength, TOVA_TIME_YEAR_CORRECT_DYNAMIC | TOVA_TIME_ASSUME_UTC,
                                      &times.fDate);
     return times;
 }
 
-bool NameIs(const AttrText& text, const char* name)
+bool NameIs(const CopiedText& text, const char* name)
 {
     return tova_ss_istreq_cs(text.fText, text.fLength, name) != 0;
 }
@@ -196,7 +196,7 @@ tova_bool TPageMaker_HandleRobotsMeta(TPageMaker* self, tova_pix meta)
     TPageDepot* depot = Depot(self);
     if (doc == nullptr || depot == nullptr)
         return tova_true;
-    AttrText name, content;
+    CopiedText name, content;
     if (name.Read(&doc->fOutline, meta, "name") != 1 || !NameIs(name, "robots") ||
         content.Read(&doc->fOutline, meta, "content") != 1)
         return tova_true;
@@ -244,7 +244,7 @@ tova_bool TPageMaker_HandleHTTPEquiv(TPageMaker* self, tova_pix meta)
     TBrowserPane* pane = Pane(self);
     if (doc == nullptr || (pane && (pane->fPage.fFlags & TOVA_PANE_FLAG_NO_HTTP_EQUIV)))
         return tova_true;
-    AttrText name, content;
+    CopiedText name, content;
     const int32_t got_name = name.Read(&doc->fOutline, meta, "http-equiv");
     const int32_t got_content = got_name == 1 ? content.Read(&doc->fOutline, meta, "content") : -1;
     if (got_name == 0 || got_content == 0)
@@ -316,9 +316,10 @@ tova_bool TPageMaker_ApplyRefreshHeader(TPageMaker* self)
         return tova_true;
     if (!(self->fPrefs & TOVA_PAGEMAKER_PREF_REFRESH_HEADER_ALWAYS) && depot->fRefreshDelay != -1)
         return tova_true;
-    char value[512];
-    int32_t length = 0;
-    if (!ReadHeader(Spec(self), "refresh:", value, int32_t(sizeof(value)), &length))
+    // The whole value: a URL cut to a buffer's size would refresh to another page.
+    CopiedText value;
+    const int32_t read = value.ReadHeader(Spec(self), "refresh:");
+    if (read < 0)
         return tova_true;
-    return TPageMaker_HandleRefresh(self, value, length);
+    return read == 1 && TPageMaker_HandleRefresh(self, value.fText, value.fLength) ? tova_true : tova_false;
 }

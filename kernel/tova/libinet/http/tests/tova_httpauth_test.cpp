@@ -46,6 +46,14 @@ protected:
     {
         return THTTPAuthKey{host, port, directory, int32_t(strlen(directory)), tova_false};
     }
+    // The cache's saved block, written whole into a block of the size it asks for.
+    std::string Saved()
+    {
+        const int32_t size = THTTPAuthCache_Serialize(&fCache, nullptr, 0);
+        std::string block(size_t(size), '\0');
+        EXPECT_EQ(THTTPAuthCache_Serialize(&fCache, reinterpret_cast<uint8_t*>(block.data()), size), size);
+        return block;
+    }
     THTTPAuthCache fCache{};
     TFixedString fHost = tova_handle_nil;
     TFixedString fOther = tova_handle_nil;
@@ -202,9 +210,8 @@ TEST_F(AuthTest, SavedBlockKeepsUserNamesButNeverPasswords)
     ASSERT_NE(THTTPAuthCache_Store(&fCache, &b, TOVA_HTTP_AUTH_TYPE_BASIC, "bob", "hunter2", "r", nullptr, tova_false,
                   tova_true),
         tova_pix_nil);
-    const int32_t size = THTTPAuthCache_Serialize(&fCache, nullptr, 0);
-    std::string block(size_t(size), '\0');
-    ASSERT_EQ(THTTPAuthCache_Serialize(&fCache, reinterpret_cast<uint8_t*>(block.data()), size), size);
+    const std::string block = Saved();
+    const int32_t size = int32_t(block.size());
     EXPECT_EQ(block.substr(0, 8), "SK30PWDB");
     for (const char* secret : {"pa55word", "cGE1NXdvcmQ", "second-secret", "hunter2", "bob"})
         EXPECT_EQ(block.find(secret), std::string::npos) << secret;
@@ -238,6 +245,68 @@ TEST_F(AuthTest, SavedBlockKeepsUserNamesButNeverPasswords)
     THTTPAuthCache_Finalize(&read);
 }
 
+// A kept user name of any length reads back whole, not cut to a buffer's size.
+TEST_F(AuthTest, SavedBlockKeepsLongUserNamesWhole)
+{
+    const THTTPAuthKey a = Key(fHost, 80, "/");
+    for (const size_t length : {size_t(1), size_t(511), size_t(512), size_t(2000)}) {
+        SCOPED_TRACE(length);
+        const std::string user(length, 'u');
+        ASSERT_NE(THTTPAuthCache_Store(&fCache, &a, TOVA_HTTP_AUTH_TYPE_BASIC, user.c_str(), "p", "r", nullptr,
+                      tova_true, tova_false),
+            tova_pix_nil);
+        const std::string block = Saved();
+        const int32_t size = int32_t(block.size());
+        THTTPAuthCache read{};
+        ASSERT_TRUE(THTTPAuthCache_Initialize(&read, 0));
+        ASSERT_EQ(THTTPAuthCache_Deserialize(&read, reinterpret_cast<const uint8_t*>(block.data()), size), TOVA_E_OK);
+        const tova_pix entry = TTree_FirstChild(&read.fTree, read.fRoot);
+        ASSERT_NE(entry, tova_pix_nil);
+        const tova_pix info = TTree_FirstChild(&read.fTree, entry);
+        ASSERT_NE(info, tova_pix_nil);
+        EXPECT_EQ(std::string(THTTPAuthCache_PeekInfo(&read, info).fUser.s), user);
+        THTTPAuthCache_Finalize(&read);
+    }
+    // A field with nothing that decodes reads as an empty name, not as a lack of memory.
+    ASSERT_NE(THTTPAuthCache_Store(&fCache, &a, TOVA_HTTP_AUTH_TYPE_BASIC, "a", "p", "r", nullptr, tova_true,
+                  tova_false),
+        tova_pix_nil);
+    std::string block = Saved();
+    const int32_t size = int32_t(block.size());
+    const size_t at = block.find("YQ==");
+    ASSERT_NE(at, std::string::npos);
+    block.replace(at, 4, "====");
+    THTTPAuthCache read{};
+    ASSERT_TRUE(THTTPAuthCache_Initialize(&read, 0));
+    ASSERT_EQ(THTTPAuthCache_Deserialize(&read, reinterpret_cast<const uint8_t*>(block.data()), size), TOVA_E_OK);
+    EXPECT_STREQ(THTTPAuthCache_PeekInfo(&read, TTree_FirstChild(&read.fTree, TTree_FirstChild(&read.fTree, read.fRoot)))
+                     .fUser.s,
+        "");
+    THTTPAuthCache_Finalize(&read);
+}
+
+// A block with room for its head alone, or for a little more, is written
+// only within its size, and what was written reads back.
+TEST_F(AuthTest, SavedBlockNeverWritesPastItsSize)
+{
+    const THTTPAuthKey a = Key(fHost, 80, "/");
+    ASSERT_NE(THTTPAuthCache_Store(&fCache, &a, TOVA_HTTP_AUTH_TYPE_BASIC, "alice", "p", "r", nullptr, tova_true,
+                  tova_false),
+        tova_pix_nil);
+    const int32_t whole = THTTPAuthCache_Serialize(&fCache, nullptr, 0);
+    for (int32_t size = 12; size <= whole; ++size) {
+        SCOPED_TRACE(size);
+        std::string block(size_t(size) + 8, '#');
+        const int32_t written = THTTPAuthCache_Serialize(&fCache, reinterpret_cast<uint8_t*>(block.data()), size);
+        EXPECT_LE(written, size);
+        EXPECT_EQ(block.substr(size_t(size)), std::string(8, '#'));
+        THTTPAuthCache read{};
+        ASSERT_TRUE(THTTPAuthCache_Initialize(&read, 0));
+        EXPECT_EQ(THTTPAuthCache_Deserialize(&read, reinterpret_cast<const uint8_t*>(block.data()), written), TOVA_E_OK);
+        THTTPAuthCache_Finalize(&read);
+    }
+}
+
 TEST_F(AuthTest, SavedBlockReadsBackInUseOrderWithinTheLimit)
 {
     // Three hosts used in turn: the third is the most recent.
@@ -248,9 +317,8 @@ TEST_F(AuthTest, SavedBlockReadsBackInUseOrderWithinTheLimit)
         ASSERT_NE(THTTPAuthCache_Store(&fCache, &key, TOVA_HTTP_AUTH_TYPE_BASIC, "u", "p", "r", nullptr, tova_true,
                       tova_false),
             tova_pix_nil);
-    const int32_t size = THTTPAuthCache_Serialize(&fCache, nullptr, 0);
-    std::string block(size_t(size), '\0');
-    ASSERT_EQ(THTTPAuthCache_Serialize(&fCache, reinterpret_cast<uint8_t*>(block.data()), size), size);
+    const std::string block = Saved();
+    const int32_t size = int32_t(block.size());
     struct Row {
         const char* name;
         int32_t limit;

@@ -1000,6 +1000,45 @@ TEST_F(HTTPStreamTest, SecureRequestsGoOverTLSDirectAndThroughTheProxy)
     SSL_Finalize(&ssl);
 }
 
+// A proxy that asks for credentials on CONNECT may keep its connection
+// alive, but nothing was tunnelled or secured on it: the next https request
+// must start with a CONNECT of its own, never go out as plain text.
+TEST_F(HTTPStreamTest, AProxyRefusingTheTunnelLeavesNoConnectionTakenForSecured)
+{
+    PlainServer proxy;
+    ASSERT_TRUE(HTTPStream_SetProxy(&fClass, Fixed("127.0.0.1"), proxy.fPort, proxy.fPort, tova_vhandle_nil));
+    fClass.fFlags |= TOVA_HTTP_CLASS_USE_PROXY;
+    FakeDNS::Script("localhost", 127, 0, 0, 1, 60);
+    auto secure = [&] {
+        THTTPStream* s = Stream();
+        EXPECT_EQ(THTTPStream_CreateSimpleRequest(s, TOVA_HTTP_METHOD_GET, Fixed("https://localhost/secure"),
+                      tova_vhandle_nil, TOVA_HTTP_VERSION_1_1, 0, tova_true, TOVA_SSL_FLAG_CONN_TLS),
+            TOVA_E_OK);
+        return s;
+    };
+    THTTPStream* first = secure();
+    EXPECT_EQ(Until([&] { return THTTPStream_SendRequest(first, nullptr); }, 200), TOVA_E_IOSLEEP);
+    const int fd = proxy.Accept();
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(proxy.ReadUntil(fd, "\r\n\r\n").find("CONNECT localhost:443"), std::string::npos);
+    proxy.Send(fd, "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"p\"\r\n"
+                   "Content-Length: 0\r\n\r\n");
+    EXPECT_EQ(Until([&] { return THTTPStream_SendRequest(first, nullptr); }), TOVA_E_OK);
+    std::string body;
+    Receive(first, &body);
+    EXPECT_EQ(THTTPStream_GetStatusCode(first), 407);
+    Drop(first);
+
+    THTTPStream* second = secure();
+    (void)Until([&] { return THTTPStream_SendRequest(second, nullptr); }, 200);
+    std::string seen = proxy.ReadSome(fd, 200);
+    const int again = seen.empty() ? proxy.Accept() : -1;
+    if (again >= 0)
+        seen = proxy.ReadUntil(again, "\r\n\r\n");
+    EXPECT_EQ(seen.substr(0, 8), "CONNECT ") << seen;
+    Drop(second);
+}
+
 // The response read without memory: allocation n = 1, 2, 3, ... of reading
 // a response whose header grows past its first buffer, with chunks,
 // trailers and keep-alive items fails in turn, each on an exchange of its

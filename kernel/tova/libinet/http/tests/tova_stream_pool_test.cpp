@@ -384,6 +384,48 @@ TEST_F(TunnelTest, ProxyAnswersDecideTheTunnel)
     }
 }
 
+// A tunnel cut short: a proxy that hangs up before its answer has ended is a
+// read error, and a stream whose TLS cannot start is closed at once and let
+// go by its entry, so that the entry's late release touches nothing.
+TEST_F(TunnelTest, CutTunnelsAndFailedTLSStartsGiveTheStreamUp)
+{
+    {
+        PlainServer proxy;
+        const int32_t desc = TLSEntry(proxy.fPort, true);
+        const int fd = proxy.Accept();
+        EXPECT_EQ(Until([&] { return THTTPStreamPool_ProxyConnect(&fPool, desc, fRequest); }), 0);
+        proxy.ReadSome(fd);
+        proxy.Send(fd, "HTTP/1.1 200 Conn");
+        proxy.Hangup(fd);
+        int32_t result = TOVA_E_WOULDBLOCK;
+        for (int i = 0; i < 2000 && (result == TOVA_E_WOULDBLOCK || result == TOVA_E_IOSLEEP); ++i) {
+            result = THTTPStreamPool_IsProxyConnected(&fPool, desc, nullptr, nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(result, TOVA_E_HTTP_TCP_READ);
+        EXPECT_TRUE(THTTPStreamPool_StreamHasFlags(&fPool, desc, TOVA_HTTP_TCPSTREAM_CLOSED_BY_SERVER));
+        THTTPStreamPool_Close(&fPool, desc);
+    }
+    EXPECT_EQ(TovaTestTCP::OpenSockets(), 0);
+
+    PlainServer server;
+    const int32_t desc = TLSEntry(server.fPort, false);
+    EXPECT_EQ(THTTPStreamPool_ProxyConnect(&fPool, desc, fRequest), 0);
+    fPool.fSSLClass = nullptr;  // no TLS to be had
+    EXPECT_EQ(THTTPStreamPool_StartSSL(&fPool, desc, 0), TOVA_E_NOMEM);
+    EXPECT_EQ(TovaTestTCP::OpenSockets(), 0) << "the stream is closed at once";
+    EXPECT_EQ(Entry(desc).fPStream, nullptr);
+    EXPECT_EQ(THTTPStreamPool_TunnelState(&fPool, desc), -1);
+    // Another entry takes the freed stream; the late release leaves it be.
+    fPool.fSSLClass = &fSSL;
+    const int32_t next = TLSEntry(server.fPort, false);
+    THTTPStreamPool_Close(&fPool, desc);
+    EXPECT_EQ(TovaTestTCP::OpenSockets(), 1);
+    EXPECT_EQ(THTTPStreamPool_ProxyConnect(&fPool, next, fRequest), 0);
+    EXPECT_EQ(THTTPStreamPool_TunnelState(&fPool, next), TOVA_HTTP_TUNNEL_READY);
+    THTTPStreamPool_Close(&fPool, next);
+}
+
 TEST_F(TunnelTest, HTTPSThroughTheTunnelAndDirect)
 {
     for (bool proxy : {true, false}) {

@@ -118,6 +118,23 @@ TEST_F(PageMakerMetaTest, TheFirstRefreshWinsAndTheHeaderOnlyFillsIn)
     EXPECT_EQ(RefreshURL(), "http://h/three");
 }
 
+// A Refresh header's URL of any length is followed as it is, not cut short.
+TEST_F(PageMakerMetaTest, ALongRefreshHeaderKeepsItsWholeURL)
+{
+    const std::string path = "long/" + std::string(700, 'p');
+    Load("", "Refresh: 3; url=" + path + "\r\n");
+    ASSERT_TRUE(TPageMaker_ApplyRefreshHeader(Maker()));
+    EXPECT_EQ(fDepot->fRefreshDelay, 3000);
+    EXPECT_EQ(RefreshURL(), "http://h/" + path);
+    // Without memory for the copy the header is not passed over as absent.
+    Load("", "Refresh: 3; url=" + path + "\r\n");
+    TovaFailAllocationAt(1);
+    EXPECT_FALSE(TPageMaker_ApplyRefreshHeader(Maker()));
+    EXPECT_TRUE(TovaAllocationFailureDelivered());
+    TovaFailAllocationAt(0);
+    EXPECT_EQ(fDepot->fRefreshDelay, -1);
+}
+
 TEST_F(PageMakerMetaTest, ExpiryFromMetaData)
 {
     const char* date = "Date: Sun, 06 Nov 1994 08:49:37 GMT\r\n";

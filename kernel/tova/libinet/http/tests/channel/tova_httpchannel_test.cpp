@@ -120,6 +120,15 @@ protected:
         }
         return content;
     }
+    // Every request through the loopback proxy at the port.
+    bool UseProxy(uint16_t port)
+    {
+        TFixedString host = FixedString_NewCS("127.0.0.1");
+        const bool set = HTTPStream_SetProxy(&fHTTP.fStreamClass, host, port, port, tova_vhandle_nil);
+        TFixedString_Delete(host);
+        fHTTP.fStreamClass.fFlags |= TOVA_HTTP_CLASS_USE_PROXY;
+        return set;
+    }
     // The authentication dialog raised by every challenge, answered with the user and password.
     void EnableAuthDialog(const char* user, const char* password)
     {
@@ -452,10 +461,7 @@ TEST_F(HTTPChannelTest, ProxyChallengeAnsweredWithCredentials)
                                "Proxy-Authenticate: Basic realm=\"gate\"\r\nContent-Length: 0\r\n\r\n");
         return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 7\r\n\r\nproxied");
     });
-    TFixedString host = FixedString_NewCS("127.0.0.1");
-    ASSERT_TRUE(HTTPStream_SetProxy(&fHTTP.fStreamClass, host, proxy.Port(), proxy.Port(), tova_vhandle_nil));
-    TFixedString_Delete(host);
-    fHTTP.fStreamClass.fFlags |= TOVA_HTTP_CLASS_USE_PROXY;
+    ASSERT_TRUE(UseProxy(proxy.Port()));
     EnableAuthDialog("p", "qq");
     TContent* content = Load("http://www.example.test/page");
     EXPECT_EQ(fAnswered, 1);
@@ -463,6 +469,31 @@ TEST_F(HTTPChannelTest, ProxyChallengeAnsweredWithCredentials)
     const std::vector<std::string> requests = proxy.Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].rfind("GET http://www.example.test/page HTTP/1.0\r\n", 0), 0u) << requests[1];
+}
+
+// The credentials a proxy asked for on CONNECT go with a CONNECT of their
+// own: the secure page's request never reaches the proxy in plain text.
+TEST_F(HTTPChannelTest, ProxyChallengeOnATunnelIsAnsweredWithANewConnect)
+{
+    ScriptServer proxy([](const std::string& request) {
+        if (request.rfind("CONNECT ", 0) != 0)
+            return std::string("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nleaked");
+        if (request.find("Proxy-Authorization: Basic cDpxcQ==\r\n") == std::string::npos)
+            return std::string("HTTP/1.1 407 Proxy Authentication Required\r\n"
+                               "Proxy-Authenticate: Basic realm=\"gate\"\r\nContent-Length: 0\r\n\r\n");
+        return std::string("\x01HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+    });
+    TContentClass_RegisterChannel(&fClass, TOVA_URLSCHEME_HTTPS, &fHTTP.fBase);
+    ASSERT_TRUE(UseProxy(proxy.Port()));
+    EnableAuthDialog("p", "qq");
+    TContent* content = Load("https://www.example.test/secure");
+    ASSERT_NE(content, nullptr);
+    EXPECT_NE(Body(content), "leaked");
+    EXPECT_EQ(fAnswered, 1);
+    const std::vector<std::string> requests = proxy.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].rfind("CONNECT www.example.test:443 ", 0), 0u) << requests[1];
+    EXPECT_NE(requests[1].find("Proxy-Authorization: Basic cDpxcQ==\r\n"), std::string::npos) << requests[1];
 }
 
 TEST_F(HTTPChannelTest, CacheOnlyWithoutACopyOpensNoStream)
