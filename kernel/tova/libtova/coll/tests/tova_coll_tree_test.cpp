@@ -205,6 +205,33 @@ std::string Trace(TTree* tree, std::map<tova_pix, std::string>& names, tova_pix 
     return out;
 }
 
+// Callers keep what they worked out from positions for as long as the
+// change count stands: every change of shape moves it, reads never do.
+TEST_F(TreeTest, EveryChangeOfShapeMovesTheChangeCount)
+{
+    const tova_pix root = Build("R(A(A1 A2) B)");
+    const tova_pix spare = Item("S");
+    const struct {
+        const char* fName;
+        std::function<void()> fStep;
+        bool fChanges;
+    } steps[] = {
+        {"chain after", [&] { TTree_ChainChildAfter(&tree, root, pixOf["B"], spare); }, true},
+        {"chain before", [&] { TTree_ChainChildBefore(&tree, pixOf["A"], pixOf["A1"], spare); }, true},
+        {"unchain", [&] { TTree_Unchain(&tree, spare); }, true},
+        {"remove", [&] { TTree_Remove(&tree, pixOf["A2"]); }, true},
+        {"read", [&] { (void)TTree_FirstChild(&tree, root), (void)TTree_Next(&tree, pixOf["A"]); }, false},
+        {"new item", [&] { (void)Item("T"); }, false},
+        {"new root", [&] { TTree_SetRoot(&tree, spare); }, true},
+        {"clear", [&] { TTree_Clear(&tree); }, true},
+    };
+    for (const auto& step : steps) {
+        const uint32_t before = tree.fChanges;
+        step.fStep();
+        EXPECT_EQ(tree.fChanges != before, step.fChanges) << step.fName;
+    }
+}
+
 TEST_F(TreeTest, TraversalReportsEveryItemOnTheWayDownAndUp)
 {
     const tova_pix leaf = Item("L");
