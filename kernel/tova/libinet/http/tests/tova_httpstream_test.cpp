@@ -173,6 +173,13 @@ TEST_F(HTTPStreamTest, RequestHeadsReachTheServerByteForByte)
         {"through the proxy", true, "http://www.example.test/p?x", 1,
          "GET http://www.example.test/p?x HTTP/1.0\r\n" + kAccept + "Host: www.example.test\r\n" + kAgent +
              "Pragma: no-cache\r\nProxy-Connection: Keep-Alive\r\nAccept-Encoding: deflate, gzip\r\n\r\n"},
+        // A query without a path still asks for the root.
+        {"direct, query without a path", false, "http://127.0.0.1:" + port + "?q=1", 0,
+         "GET /?q=1 HTTP/1.1\r\n" + kAccept + "Host: 127.0.0.1:" + port + "\r\n" + kAgent +
+             "Connection: Keep-Alive\r\nAccept-Encoding: deflate, gzip\r\n\r\n"},
+        {"through the proxy, query without a path", true, "http://www.example.test?x", 0,
+         "GET http://www.example.test/?x HTTP/1.0\r\n" + kAccept + "Host: www.example.test\r\n" + kAgent +
+             "Proxy-Connection: Keep-Alive\r\nAccept-Encoding: deflate, gzip\r\n\r\n"},
         {"through the proxy, port named", true, "http://www.example.test:8000/", 2,
          "GET http://www.example.test:8000/ HTTP/1.0\r\n" + kAccept + "Host: www.example.test:8000\r\n" + kAgent +
              "Pragma: no-cache\r\nProxy-Connection: Keep-Alive\r\nAccept-Encoding: deflate, gzip\r\n\r\n"},
