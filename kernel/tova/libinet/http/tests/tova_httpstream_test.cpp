@@ -489,6 +489,21 @@ TEST_F(HTTPStreamTest, ResponseWithoutStatusLineIsAllBody)
     EXPECT_EQ(e.fStream->fHTTPVersion, 0);
 }
 
+TEST_F(HTTPStreamTest, BlankLinesBeforeTheStatusLineArePassedOver)
+{
+    // Blank lines look like the end of a header: they must not end this one
+    // before its status line.
+    for (const char* blanks : {"\r\n\r\n", "\n\n", "\r\r\n \t\r\n"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(blanks)));
+        const Exchange e = Scripted(std::string(blanks) + "HTTP/1.1 203 Partial\r\nContent-Length: 2\r\n\r\nhi");
+        EXPECT_EQ(e.fResult, TOVA_E_OK);
+        EXPECT_EQ(e.fBody, "hi");
+        EXPECT_EQ(THTTPStream_GetStatusCode(e.fStream), 203);
+        EXPECT_EQ(e.fStream->fHTTPVersion, 2);
+        Drop(e.fStream);
+    }
+}
+
 // ---- Content codings ----------------------------------------------------------------------------
 std::string Deflated(const std::string& text, int window_bits)
 {
