@@ -415,6 +415,12 @@ int32_t Interpret(THTTPStream* stream)
     if ((stream->fStatusCode == 204 || stream->fStatusCode == 304) && stream->fContentLength < 0 &&
         !(stream->fFlags & TOVA_HTTP_STREAM_CHUNKED))
         stream->fContentLength = 0;
+    // The framing lines of an answer to HEAD tell of the body a GET would
+    // have had; waiting for it would stall and eat the next answer.
+    if (stream->fMethod == TOVA_HTTP_METHOD_HEAD && stream->fStatusCode != 100) {
+        stream->fFlags &= ~TOVA_HTTP_STREAM_CHUNKED;
+        stream->fContentLength = 0;
+    }
     if (kept != TOVA_E_OK)
         return kept;
     if (stream->fStatusCode == 100) {

@@ -728,6 +728,37 @@ TEST_F(HTTPStreamTest, ZeroByteInAHeaderValueKeepsTheLinesAfterIt)
     EXPECT_TRUE(THTTPStream_GetHeaderSSWithOffset(e.fStream, TOVA_HPHDR_SET_COOKIE, 0, &offset, &length));
 }
 
+TEST_F(HTTPStreamTest, AnswerToHeadHasNoBodyWhateverItsHeaderAnnounces)
+{
+    // The framing lines describe the body a GET would have had: waiting for
+    // it would stall, and the next answer on the connection would be taken
+    // for it.
+    for (const char* framing : {"Content-Length: 100\r\n", "Transfer-Encoding: chunked\r\n"}) {
+        SCOPED_TRACE(framing);
+        PlainServer server;
+        THTTPStream* head = Stream();
+        ASSERT_EQ(THTTPStream_CreateRequest(head, TOVA_HTTP_METHOD_HEAD, Fixed(Local(server.fPort)), tova_vhandle_nil,
+                      tova_handle_nil, TOVA_HTTP_VERSION_1_1, 0, tova_false, 0),
+            TOVA_E_OK);
+        ASSERT_EQ(Until([&] { return THTTPStream_SendRequest(head, nullptr); }), TOVA_E_OK);
+        const int fd = server.Accept();
+        server.ReadUntil(fd, "\r\n\r\n");
+        server.Send(fd, std::string("HTTP/1.1 200 OK\r\n") + framing + "\r\n");
+        std::string body;
+        EXPECT_EQ(Receive(head, &body), TOVA_E_OK);
+        EXPECT_EQ(body, "");
+        Drop(head);
+        THTTPStream* next = Sent(Local(server.fPort, "/next"));
+        EXPECT_NE(server.ReadUntil(fd, "\r\n\r\n").find("GET /next HTTP/1.1"), std::string::npos)
+            << "the connection was kept";
+        server.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nb");
+        EXPECT_EQ(Receive(next, &body), TOVA_E_OK);
+        EXPECT_EQ(body, "b");
+        Drop(next);
+        HTTPStream_CloseAllKeepAlive(&fClass);
+    }
+}
+
 TEST_F(HTTPStreamTest, KeptAliveConnectionIsReusedAndTimeOutsExpire)
 {
     PlainServer server;
