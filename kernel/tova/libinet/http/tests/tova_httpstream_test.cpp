@@ -115,6 +115,20 @@ protected:
     }
     // The pool's connection behind the stream.
     const THTTPTCPStream* Connection(THTTPStream* s) { return fClass.fPool.fEntries[s->fDesc].fPStream; }
+    // One GET answered on a fresh connection that both sides keep: the
+    // server's socket of it.
+    int KeptConnection(PlainServer& server)
+    {
+        THTTPStream* s = Sent(Local(server.fPort));
+        const int fd = server.Accept();
+        server.ReadUntil(fd, "\r\n\r\n");
+        server.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\na");
+        std::string body;
+        EXPECT_EQ(Receive(s, &body), TOVA_E_OK);
+        EXPECT_EQ(body, "a");
+        Drop(s);
+        return fd;
+    }
 
     // A reply scripted on a fresh connection: the request is sent, the server
     // answers with `reply` (closing after it when asked), the body is read.
@@ -520,16 +534,22 @@ std::string Deflated(const std::string& text, int window_bits)
     return out;
 }
 
-std::string Gzipped(const std::string& text, uint8_t flags, const std::string& fields)
+// The deflate data of the text in a gzip member.
+std::string GzipWrapped(const std::string& deflated, const std::string& text, uint8_t flags, const std::string& fields)
 {
     std::string out = {'\x1f', '\x8b', '\x08', char(flags), 0, 0, 0, 0, 0, 3};
-    out += fields + Deflated(text, -15);
+    out += fields + deflated;
     const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(text.data()), uInt(text.size()));
     for (int i = 0; i < 4; ++i)
         out += char(crc >> (8 * i));
     for (int i = 0; i < 4; ++i)
         out += char(text.size() >> (8 * i));
     return out;
+}
+
+std::string Gzipped(const std::string& text, uint8_t flags, const std::string& fields)
+{
+    return GzipWrapped(Deflated(text, -15), text, flags, fields);
 }
 
 TEST_F(HTTPStreamTest, CodedBodiesDecodeIntoSmallBuffers)
@@ -581,6 +601,99 @@ TEST_F(HTTPStreamTest, CodedBodiesDecodeIntoSmallBuffers)
             EXPECT_TRUE(THTTPStream_GetFlags(e.fStream) & TOVA_HTTP_STREAM_CODED);
             Drop(e.fStream);
         }
+    }
+}
+
+// A gzip body of one stored block of 4077 bytes: its deflate data ends a
+// few bytes before a decoder's first read of 4096 does, so gzip's trailer
+// (and the last chunk) come after the compressed data's end mark.
+std::string StoredGzip(const std::string& payload)
+{
+    const std::string block = std::string("\x01", 1) + char(payload.size() & 0xFF) + char(payload.size() >> 8) +
+                              char(~payload.size() & 0xFF) + char((~payload.size() >> 8) & 0xFF) + payload;
+    return GzipWrapped(block, payload, 0, "");
+}
+
+struct StoredGzipBody {
+    std::string payload = std::string(4077, 'p');
+    std::string body = StoredGzip(payload);
+    std::string chunk_line = [this] {
+        char line[16];
+        snprintf(line, sizeof(line), "%zx\r\n", body.size());
+        return std::string(line);
+    }();
+};
+
+TEST_F(HTTPStreamTest, NextAnswerOnTheConnectionFollowsACodedBody)
+{
+    // The trailer and the last chunk must still leave the read buffer.
+    const StoredGzipBody coded;
+    struct Row {
+        const char* name;
+        std::string reply;
+    };
+    const Row rows[] = {
+        {"with length", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                            std::to_string(coded.body.size()) + "\r\n\r\n" + coded.body},
+        {"chunked", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                        coded.chunk_line + coded.body + "\r\n0\r\n\r\n"},
+    };
+    // Both requests go out on one connection before either answer comes,
+    // so that the second answer follows the first in the read buffer.
+    auto pipelined = [&](PlainServer& server, const std::string& path) {
+        THTTPStream* s = Stream();
+        EXPECT_EQ(THTTPStream_CreateRequest(s, TOVA_HTTP_METHOD_GET, Fixed(Local(server.fPort, path)),
+                      tova_vhandle_nil, tova_handle_nil, TOVA_HTTP_VERSION_1_1, 0, tova_true, 0),
+            TOVA_E_OK);
+        EXPECT_EQ(Until([&] { return THTTPStream_SendRequest(s, nullptr); }), TOVA_E_OK);
+        return s;
+    };
+    fClass.fPool.fMaxStreams = 1;  // the second request can only be pipelined
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PlainServer server;
+        // The server's version is known once it answered on the connection.
+        const int fd = KeptConnection(server);
+        THTTPStream* first = pipelined(server, "/first");
+        EXPECT_NE(server.ReadUntil(fd, "\r\n\r\n").find("GET /first"), std::string::npos);
+        THTTPStream* second = pipelined(server, "/next");
+        EXPECT_NE(server.ReadUntil(fd, "\r\n\r\n").find("GET /next"), std::string::npos)
+            << "the second request went out on the same connection";
+        server.Send(fd, row.reply + "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nnext");
+        std::string got;
+        EXPECT_EQ(Receive(first, &got), TOVA_E_OK);
+        EXPECT_EQ(got, coded.payload);
+        got.clear();
+        EXPECT_EQ(Receive(second, &got), TOVA_E_OK);
+        EXPECT_EQ(got, "next");
+        EXPECT_EQ(THTTPStream_GetStatusCode(second), 200);
+        Drop(first);
+        Drop(second);
+        HTTPStream_CloseAllKeepAlive(&fClass);
+    }
+}
+
+TEST_F(HTTPStreamTest, CodedBodyIsWholeAtItsEndMarkWhateverItsFraming)
+{
+    const StoredGzipBody coded;
+    struct Row {
+        const char* name;
+        std::string framing;
+        bool hangup;
+    };
+    const Row rows[] = {
+        // Where the body ends is not known: the connection cannot be kept.
+        {"to the connection's end, kept open", "\r\n" + coded.body, false},
+        {"chunked, closed before the last chunk", "Transfer-Encoding: chunked\r\n\r\n" + coded.chunk_line + coded.body,
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Exchange e = Scripted("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n" + row.framing, row.hangup);
+        EXPECT_EQ(e.fResult, TOVA_E_OK);
+        EXPECT_EQ(e.fBody, coded.payload);
+        EXPECT_FALSE(Connection(e.fStream)->fFlags & TOVA_HTTP_TCPSTREAM_KEEPALIVE);
+        Drop(e.fStream);
     }
 }
 
@@ -762,13 +875,8 @@ TEST_F(HTTPStreamTest, AnswerToHeadHasNoBodyWhateverItsHeaderAnnounces)
 TEST_F(HTTPStreamTest, KeptAliveConnectionIsReusedAndTimeOutsExpire)
 {
     PlainServer server;
-    THTTPStream* first = Sent(Local(server.fPort));
-    const int fd = server.Accept();
-    server.ReadUntil(fd, "\r\n\r\n");
-    server.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\na");
-    std::string body;
-    ASSERT_EQ(Receive(first, &body), TOVA_E_OK);
-    Drop(first);
+    const int fd = KeptConnection(server);
+    ASSERT_FALSE(HasFailure());
     THTTPStream* second = Sent(Local(server.fPort, "/2"));
     EXPECT_NE(server.ReadUntil(fd, "\r\n\r\n").find("GET /2 HTTP/1.1"), std::string::npos)
         << "the second request came over the kept connection";
