@@ -697,6 +697,56 @@ TEST_F(HTTPStreamTest, CodedBodyIsWholeAtItsEndMarkWhateverItsFraming)
     }
 }
 
+TEST_F(HTTPStreamTest, CodedBodyWaitsForTheRestOfItsFraming)
+{
+    const StoredGzipBody coded;
+    struct Row {
+        const char* name;
+        std::string sent;  // everything up to the end of the compressed data, and more
+        std::string rest;  // what the framing still holds after it
+    };
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n";
+    const size_t cut = coded.body.size() - 4;
+    const Row rows[] = {
+        {"with length", head + "Content-Length: " + std::to_string(coded.body.size()) + "\r\n\r\n" +
+                            coded.body.substr(0, cut),
+         coded.body.substr(cut)},
+        {"chunked", head + "Transfer-Encoding: chunked\r\n\r\n" + coded.chunk_line + coded.body, "\r\n0\r\n\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PlainServer server;
+        THTTPStream* s = Sent(Local(server.fPort));
+        const int fd = server.Accept();
+        server.ReadUntil(fd, "\r\n\r\n");
+        server.Send(fd, row.sent);
+        std::string got;
+        char buffer[4096];
+        for (int idle = 0; idle < 5000 && got.size() < coded.payload.size(); ++idle) {
+            int32_t n = 0;
+            const int32_t r = THTTPStream_ReceiveResponse(s, buffer, int32_t(sizeof(buffer)), &n, nullptr);
+            ASSERT_TRUE(r == TOVA_E_WOULDBLOCK || r == TOVA_E_IOSLEEP) << r;
+            got.append(buffer, size_t(n));
+            if (n == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(got, coded.payload);
+        int32_t n = 0;
+        const int32_t waiting = THTTPStream_ReceiveResponse(s, buffer, int32_t(sizeof(buffer)), &n, nullptr);
+        EXPECT_TRUE(waiting == TOVA_E_WOULDBLOCK || waiting == TOVA_E_IOSLEEP) << waiting;
+        EXPECT_EQ(n, 0);
+        EXPECT_EQ(THTTPStream_GetState(s), TOVA_HTTP_STREAM_ST_RSP_ENTITY_RECEIVING) << "the body has not ended yet";
+        server.Send(fd, row.rest);
+        got.clear();
+        EXPECT_EQ(Receive(s, &got), TOVA_E_OK);
+        EXPECT_EQ(got, "");
+        EXPECT_TRUE(Connection(s)->fFlags & TOVA_HTTP_TCPSTREAM_KEEPALIVE);
+        EXPECT_EQ(Connection(s)->fBufLen, 0);
+        Drop(s);
+        HTTPStream_CloseAllKeepAlive(&fClass);
+    }
+}
+
 TEST_F(HTTPStreamTest, GzipHeaderSplitAcrossReadsAndUndecodedBodies)
 {
     const std::string text = "split across two reads";
