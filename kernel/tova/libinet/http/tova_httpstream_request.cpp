@@ -374,12 +374,13 @@ int32_t THTTPStream_CreateSimpleRequest(THTTPStream* stream, int32_t method, TFi
             ok = Append(req, ":", 1) && AppendInt(req, stream->fPort);
     }
     if (ok) {
-        if (stream->fPathLen > 0) {
-            const HTTPFixedText text(url);
-            ok = Append(req, text.text() + stream->fPathOfs, stream->fPathLen);
-        } else {
+        // The root is asked for when the URL names no path, also before a query.
+        const HTTPFixedText text(url);
+        const char* uri = text.text() + stream->fPathOfs;
+        if (stream->fPathLen == 0 || uri[0] != '/')
             ok = Append(req, "/", 1);
-        }
+        if (ok && stream->fPathLen > 0)
+            ok = Append(req, uri, stream->fPathLen);
     }
     ok = ok && Append(req, " ", 1) && Append(req, kVersions[version].fText, kVersions[version].fLength) &&
          Append(req, "\r\n", 2);

@@ -415,6 +415,12 @@ int32_t Interpret(THTTPStream* stream)
     if ((stream->fStatusCode == 204 || stream->fStatusCode == 304) && stream->fContentLength < 0 &&
         !(stream->fFlags & TOVA_HTTP_STREAM_CHUNKED))
         stream->fContentLength = 0;
+    // The framing lines of an answer to HEAD tell of the body a GET would
+    // have had; waiting for it would stall and eat the next answer.
+    if (stream->fMethod == TOVA_HTTP_METHOD_HEAD && stream->fStatusCode != 100) {
+        stream->fFlags &= ~TOVA_HTTP_STREAM_CHUNKED;
+        stream->fContentLength = 0;
+    }
     if (kept != TOVA_E_OK)
         return kept;
     if (stream->fStatusCode == 100) {
@@ -452,6 +458,7 @@ int32_t StepHeaderReceiving(THTTPStream* stream)
         if (n == 0)
             return TOVA_E_HTTP_TCP_READ;
         const auto* bytes = static_cast<const uint8_t*>(look);
+        int32_t lead = 0;
         if (!stream->fHeader) {
             int32_t space = 0;
             while (space < n && IsSpace(bytes[space]))
@@ -485,23 +492,27 @@ int32_t StepHeaderReceiving(THTTPStream* stream)
                 KeepAliveOff(stream);
                 return TOVA_E_HTTP_PIPELINE_STALL;
             }
+            // Blank lines before the status line would read as the header's
+            // end: they are passed over, and the header starts at its line.
+            lead = space;
         }
         // Collecting: the block grows by whole steps and never past the bound.
-        if (!GrowHeader(stream, stream->fHeaderBufLen + n))
+        const int32_t taken = n - lead;
+        if (!GrowHeader(stream, stream->fHeaderBufLen + taken))
             return TOVA_E_NOMEM;
-        AppendToHeader(stream, bytes, n);
+        AppendToHeader(stream, bytes + lead, taken);
         int32_t end;
         {
             TovaLocked<const uint8_t, TString> block(stream->fHeader);
-            end = HTTPHeader_FindEnd(block.get(), stream->fHeaderBufLen + n);
+            end = HTTPHeader_FindEnd(block.get(), stream->fHeaderBufLen + taken);
         }
         if (end < 0) {
             THTTPStreamPool_SkipReadBuf(pool, stream->fDesc, n);
-            stream->fHeaderBufLen += n;
+            stream->fHeaderBufLen += taken;
             return stream->fHeaderBufLen > Limit(self) ? int32_t(TOVA_E_HTTP_RSP_HEADER_SIZEOVER)
                                                        : int32_t(TOVA_E_WOULDBLOCK);
         }
-        THTTPStreamPool_SkipReadBuf(pool, stream->fDesc, end - stream->fHeaderBufLen);
+        THTTPStreamPool_SkipReadBuf(pool, stream->fDesc, lead + end - stream->fHeaderBufLen);
         stream->fEntityOfs = end;
         stream->fEntityLen = 0;
         stream->fHeaderBufLen = end;

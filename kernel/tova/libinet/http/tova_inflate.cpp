@@ -83,6 +83,7 @@ void CommonInit(TInflateStream* self)
     self->fPending = 0;
     self->fOutStart = 0;
     self->fSniffLen = 0;
+    self->fRawEnded = tova_false;
     self->fPhase = kPhaseNew;
 }
 
@@ -238,10 +239,47 @@ int32_t GzipPrepare(TInflateStream* self, THTTPStream* stream)
     return TOVA_E_OK;
 }
 
+// The compressed data may end before the raw body does (gzip's trailer,
+// the last chunk): what is left of the body is read and dropped, so that the
+// connection's next answer starts where it should. A body that ends only
+// with the connection cannot be passed over: the connection is not kept.
+// TOVA_E_OK once the raw body has ended.
+int32_t DrainRaw(TInflateStream* self, THTTPStream* stream)
+{
+    if (self->fRawEnded || BodyEnded(stream))
+        return TOVA_E_OK;
+    auto unkept = [&] {
+        THTTPStreamPool_SetKeepAlive(&stream->fClass->fPool, stream->fDesc, tova_false, -1, -1);
+        stream->fFlags &= ~TOVA_HTTP_STREAM_KEEPALIVE;
+        self->fRawEnded = tova_true;
+        return int32_t(TOVA_E_OK);
+    };
+    if (!(stream->fFlags & TOVA_HTTP_STREAM_CHUNKED) && stream->fResponseLen < 0)
+        return unkept();
+    for (;;) {
+        int32_t got = 0;
+        const int32_t r = ReadCoded(self, stream, nullptr, self->fInBufSize, &got);
+        if (BodyEnded(stream)) {
+            self->fRawEnded = tova_true;
+            return TOVA_E_OK;
+        }
+        // The decoded body is whole; only its framing was cut short.
+        if (r == TOVA_E_HTTP_TCP_READ)
+            return unkept();
+        if (!Waiting(r))
+            return r;
+        if (got <= 0)
+            return r == TOVA_E_OK ? int32_t(TOVA_E_WOULDBLOCK) : r;
+    }
+}
+
 int32_t DecodingRead(TInflateStream* self, THTTPStream* stream, void* buffer, int32_t length, int32_t* out_count)
 {
     *out_count = 0;
     if (self->fPhase == kPhaseDone) {
+        const int32_t drained = DrainRaw(self, stream);
+        if (drained != TOVA_E_OK)
+            return drained;
         THTTPStream_SetState(stream, TOVA_HTTP_STREAM_ST_RSP_ENTITY_RECEIVED);
         return TOVA_E_WOULDBLOCK;
     }
@@ -257,6 +295,7 @@ int32_t DecodingRead(TInflateStream* self, THTTPStream* stream, void* buffer, in
         if (BodyEnded(stream)) {
             THTTPStream_SetState(stream, TOVA_HTTP_STREAM_ST_RSP_ENTITY_RECEIVING);
             self->fPhase = kPhaseRawEnded;
+            self->fRawEnded = tova_true;
         }
         // The bytes read past the header are decoded now: no more may come
         // to wake the caller, above all when this decoder feeds another.
@@ -339,14 +378,20 @@ int32_t DecodingRead(TInflateStream* self, THTTPStream* stream, void* buffer, in
             }
             if (BodyEnded(stream)) {
                 self->fPhase = kPhaseRawEnded;
+                self->fRawEnded = tova_true;
                 THTTPStream_SetState(stream, TOVA_HTTP_STREAM_ST_RSP_ENTITY_RECEIVING);
                 progress = true;
             }
         }
     }
     *out_count = position;
-    if (self->fPhase == kPhaseDone && self->fPending == 0)
-        THTTPStream_SetState(stream, TOVA_HTTP_STREAM_ST_RSP_ENTITY_RECEIVED);
+    if (self->fPhase == kPhaseDone && self->fPending == 0) {
+        const int32_t drained = DrainRaw(self, stream);
+        if (drained == TOVA_E_OK)
+            THTTPStream_SetState(stream, TOVA_HTTP_STREAM_ST_RSP_ENTITY_RECEIVED);
+        else if (!Waiting(drained))
+            return position > 0 ? int32_t(TOVA_E_WOULDBLOCK) : drained;
+    }
     return position > 0 ? int32_t(TOVA_E_WOULDBLOCK) : result;
 }
 

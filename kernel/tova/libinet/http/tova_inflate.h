@@ -37,6 +37,7 @@ struct TInflateStream {
     int32_t fGzipFlags;
     int32_t fGzipCount;
     int32_t fSniffLen;
+    tova_bool fRawEnded;  // the raw body has been read to its end
 };
 
 TInflateStream* InflateStream_New(int32_t kind);

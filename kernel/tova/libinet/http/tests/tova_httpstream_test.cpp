@@ -126,6 +126,20 @@ protected:
     }
     // The pool's connection behind the stream.
     const THTTPTCPStream* Connection(THTTPStream* s) { return fClass.fPool.fEntries[s->fDesc].fPStream; }
+    // One GET answered on a fresh connection that both sides keep: the
+    // server's socket of it.
+    int KeptConnection(PlainServer& server)
+    {
+        THTTPStream* s = Sent(Local(server.fPort));
+        const int fd = server.Accept();
+        server.ReadUntil(fd, "\r\n\r\n");
+        server.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\na");
+        std::string body;
+        EXPECT_EQ(Receive(s, &body), TOVA_E_OK);
+        EXPECT_EQ(body, "a");
+        Drop(s);
+        return fd;
+    }
 
     // A reply scripted on a fresh connection: the request is sent, the server
     // answers with `reply` (closing after it when asked), the body is read.
@@ -184,6 +198,13 @@ TEST_F(HTTPStreamTest, RequestHeadsReachTheServerByteForByte)
         {"through the proxy", true, "http://www.example.test/p?x", 1,
          "GET http://www.example.test/p?x HTTP/1.0\r\n" + kAccept + "Host: www.example.test\r\n" + kAgent +
              "Pragma: no-cache\r\nProxy-Connection: Keep-Alive\r\nAccept-Encoding: deflate, gzip\r\n\r\n"},
+        // A query without a path still asks for the root.
+        {"direct, query without a path", false, "http://127.0.0.1:" + port + "?q=1", 0,
+         "GET /?q=1 HTTP/1.1\r\n" + kAccept + "Host: 127.0.0.1:" + port + "\r\n" + kAgent +
+             "Connection: Keep-Alive\r\nAccept-Encoding: deflate, gzip\r\n\r\n"},
+        {"through the proxy, query without a path", true, "http://www.example.test?x", 0,
+         "GET http://www.example.test/?x HTTP/1.0\r\n" + kAccept + "Host: www.example.test\r\n" + kAgent +
+             "Proxy-Connection: Keep-Alive\r\nAccept-Encoding: deflate, gzip\r\n\r\n"},
         {"through the proxy, port named", true, "http://www.example.test:8000/", 2,
          "GET http://www.example.test:8000/ HTTP/1.0\r\n" + kAccept + "Host: www.example.test:8000\r\n" + kAgent +
              "Pragma: no-cache\r\nProxy-Connection: Keep-Alive\r\nAccept-Encoding: deflate, gzip\r\n\r\n"},
@@ -512,6 +533,21 @@ TEST_F(HTTPStreamTest, ResponseWithoutStatusLineIsAllBody)
     EXPECT_EQ(e.fStream->fHTTPVersion, 0);
 }
 
+TEST_F(HTTPStreamTest, BlankLinesBeforeTheStatusLineArePassedOver)
+{
+    // Blank lines look like the end of a header: they must not end this one
+    // before its status line.
+    for (const char* blanks : {"\r\n\r\n", "\n\n", "\r\r\n \t\r\n"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(blanks)));
+        const Exchange e = Scripted(std::string(blanks) + "HTTP/1.1 203 Partial\r\nContent-Length: 2\r\n\r\nhi");
+        EXPECT_EQ(e.fResult, TOVA_E_OK);
+        EXPECT_EQ(e.fBody, "hi");
+        EXPECT_EQ(THTTPStream_GetStatusCode(e.fStream), 203);
+        EXPECT_EQ(e.fStream->fHTTPVersion, 2);
+        Drop(e.fStream);
+    }
+}
+
 // ---- Content codings ----------------------------------------------------------------------------
 std::string Deflated(const std::string& text, int window_bits)
 {
@@ -528,16 +564,22 @@ std::string Deflated(const std::string& text, int window_bits)
     return out;
 }
 
-std::string Gzipped(const std::string& text, uint8_t flags, const std::string& fields)
+// The deflate data of the text in a gzip member.
+std::string GzipWrapped(const std::string& deflated, const std::string& text, uint8_t flags, const std::string& fields)
 {
     std::string out = {'\x1f', '\x8b', '\x08', char(flags), 0, 0, 0, 0, 0, 3};
-    out += fields + Deflated(text, -15);
+    out += fields + deflated;
     const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(text.data()), uInt(text.size()));
     for (int i = 0; i < 4; ++i)
         out += char(crc >> (8 * i));
     for (int i = 0; i < 4; ++i)
         out += char(text.size() >> (8 * i));
     return out;
+}
+
+std::string Gzipped(const std::string& text, uint8_t flags, const std::string& fields)
+{
+    return GzipWrapped(Deflated(text, -15), text, flags, fields);
 }
 
 TEST_F(HTTPStreamTest, CodedBodiesDecodeIntoSmallBuffers)
@@ -589,6 +631,149 @@ TEST_F(HTTPStreamTest, CodedBodiesDecodeIntoSmallBuffers)
             EXPECT_TRUE(THTTPStream_GetFlags(e.fStream) & TOVA_HTTP_STREAM_CODED);
             Drop(e.fStream);
         }
+    }
+}
+
+// A gzip body of one stored block of 4077 bytes: its deflate data ends a
+// few bytes before a decoder's first read of 4096 does, so gzip's trailer
+// (and the last chunk) come after the compressed data's end mark.
+std::string StoredGzip(const std::string& payload)
+{
+    const std::string block = std::string("\x01", 1) + char(payload.size() & 0xFF) + char(payload.size() >> 8) +
+                              char(~payload.size() & 0xFF) + char((~payload.size() >> 8) & 0xFF) + payload;
+    return GzipWrapped(block, payload, 0, "");
+}
+
+struct StoredGzipBody {
+    std::string payload = std::string(4077, 'p');
+    std::string body = StoredGzip(payload);
+    std::string chunk_line = [this] {
+        char line[16];
+        snprintf(line, sizeof(line), "%zx\r\n", body.size());
+        return std::string(line);
+    }();
+};
+
+TEST_F(HTTPStreamTest, NextAnswerOnTheConnectionFollowsACodedBody)
+{
+    // The trailer and the last chunk must still leave the read buffer.
+    const StoredGzipBody coded;
+    struct Row {
+        const char* name;
+        std::string reply;
+    };
+    const Row rows[] = {
+        {"with length", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                            std::to_string(coded.body.size()) + "\r\n\r\n" + coded.body},
+        {"chunked", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                        coded.chunk_line + coded.body + "\r\n0\r\n\r\n"},
+    };
+    // Both requests go out on one connection before either answer comes,
+    // so that the second answer follows the first in the read buffer.
+    auto pipelined = [&](PlainServer& server, const std::string& path) {
+        THTTPStream* s = Stream();
+        EXPECT_EQ(THTTPStream_CreateRequest(s, TOVA_HTTP_METHOD_GET, Fixed(Local(server.fPort, path)),
+                      tova_vhandle_nil, tova_handle_nil, TOVA_HTTP_VERSION_1_1, 0, tova_true, 0),
+            TOVA_E_OK);
+        EXPECT_EQ(Until([&] { return THTTPStream_SendRequest(s, nullptr); }), TOVA_E_OK);
+        return s;
+    };
+    fClass.fPool.fMaxStreams = 1;  // the second request can only be pipelined
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PlainServer server;
+        // The server's version is known once it answered on the connection.
+        const int fd = KeptConnection(server);
+        THTTPStream* first = pipelined(server, "/first");
+        EXPECT_NE(server.ReadUntil(fd, "\r\n\r\n").find("GET /first"), std::string::npos);
+        THTTPStream* second = pipelined(server, "/next");
+        EXPECT_NE(server.ReadUntil(fd, "\r\n\r\n").find("GET /next"), std::string::npos)
+            << "the second request went out on the same connection";
+        server.Send(fd, row.reply + "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nnext");
+        std::string got;
+        EXPECT_EQ(Receive(first, &got), TOVA_E_OK);
+        EXPECT_EQ(got, coded.payload);
+        got.clear();
+        EXPECT_EQ(Receive(second, &got), TOVA_E_OK);
+        EXPECT_EQ(got, "next");
+        EXPECT_EQ(THTTPStream_GetStatusCode(second), 200);
+        Drop(first);
+        Drop(second);
+        HTTPStream_CloseAllKeepAlive(&fClass);
+    }
+}
+
+TEST_F(HTTPStreamTest, CodedBodyIsWholeAtItsEndMarkWhateverItsFraming)
+{
+    const StoredGzipBody coded;
+    struct Row {
+        const char* name;
+        std::string framing;
+        bool hangup;
+    };
+    const Row rows[] = {
+        // Where the body ends is not known: the connection cannot be kept.
+        {"to the connection's end, kept open", "\r\n" + coded.body, false},
+        {"chunked, closed before the last chunk", "Transfer-Encoding: chunked\r\n\r\n" + coded.chunk_line + coded.body,
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Exchange e = Scripted("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n" + row.framing, row.hangup);
+        EXPECT_EQ(e.fResult, TOVA_E_OK);
+        EXPECT_EQ(e.fBody, coded.payload);
+        EXPECT_FALSE(Connection(e.fStream)->fFlags & TOVA_HTTP_TCPSTREAM_KEEPALIVE);
+        Drop(e.fStream);
+    }
+}
+
+TEST_F(HTTPStreamTest, CodedBodyWaitsForTheRestOfItsFraming)
+{
+    const StoredGzipBody coded;
+    struct Row {
+        const char* name;
+        std::string sent;  // everything up to the end of the compressed data, and more
+        std::string rest;  // what the framing still holds after it
+    };
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n";
+    const size_t cut = coded.body.size() - 4;
+    const Row rows[] = {
+        {"with length", head + "Content-Length: " + std::to_string(coded.body.size()) + "\r\n\r\n" +
+                            coded.body.substr(0, cut),
+         coded.body.substr(cut)},
+        {"chunked", head + "Transfer-Encoding: chunked\r\n\r\n" + coded.chunk_line + coded.body, "\r\n0\r\n\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PlainServer server;
+        THTTPStream* s = Sent(Local(server.fPort));
+        const int fd = server.Accept();
+        server.ReadUntil(fd, "\r\n\r\n");
+        server.Send(fd, row.sent);
+        std::string got;
+        char buffer[4096];
+        for (int idle = 0; idle < 5000 && got.size() < coded.payload.size(); ++idle) {
+            int32_t n = 0;
+            const int32_t r = THTTPStream_ReceiveResponse(s, buffer, int32_t(sizeof(buffer)), &n, nullptr);
+            ASSERT_TRUE(r == TOVA_E_WOULDBLOCK || r == TOVA_E_IOSLEEP) << r;
+            got.append(buffer, size_t(n));
+            if (n == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(got, coded.payload);
+        int32_t n = 0;
+        const int32_t waiting = THTTPStream_ReceiveResponse(s, buffer, int32_t(sizeof(buffer)), &n, nullptr);
+        EXPECT_TRUE(waiting == TOVA_E_WOULDBLOCK || waiting == TOVA_E_IOSLEEP) << waiting;
+        EXPECT_EQ(n, 0);
+        EXPECT_EQ(THTTPStream_GetState(s), TOVA_HTTP_STREAM_ST_RSP_ENTITY_RECEIVING) << "the body has not ended yet";
+        server.Send(fd, row.rest);
+        got.clear();
+        EXPECT_EQ(Receive(s, &got), TOVA_E_OK);
+        EXPECT_EQ(got, "");
+        EXPECT_TRUE(Connection(s)->fFlags & TOVA_HTTP_TCPSTREAM_KEEPALIVE);
+        EXPECT_EQ(Connection(s)->fBufLen, 0);
+        Drop(s);
+        HTTPStream_CloseAllKeepAlive(&fClass);
     }
 }
 
@@ -736,16 +921,42 @@ TEST_F(HTTPStreamTest, ZeroByteInAHeaderValueKeepsTheLinesAfterIt)
     EXPECT_TRUE(THTTPStream_GetHeaderSSWithOffset(e.fStream, TOVA_HPHDR_SET_COOKIE, 0, &offset, &length));
 }
 
+TEST_F(HTTPStreamTest, AnswerToHeadHasNoBodyWhateverItsHeaderAnnounces)
+{
+    // The framing lines describe the body a GET would have had: waiting for
+    // it would stall, and the next answer on the connection would be taken
+    // for it.
+    for (const char* framing : {"Content-Length: 100\r\n", "Transfer-Encoding: chunked\r\n"}) {
+        SCOPED_TRACE(framing);
+        PlainServer server;
+        THTTPStream* head = Stream();
+        ASSERT_EQ(THTTPStream_CreateRequest(head, TOVA_HTTP_METHOD_HEAD, Fixed(Local(server.fPort)), tova_vhandle_nil,
+                      tova_handle_nil, TOVA_HTTP_VERSION_1_1, 0, tova_false, 0),
+            TOVA_E_OK);
+        ASSERT_EQ(Until([&] { return THTTPStream_SendRequest(head, nullptr); }), TOVA_E_OK);
+        const int fd = server.Accept();
+        server.ReadUntil(fd, "\r\n\r\n");
+        server.Send(fd, std::string("HTTP/1.1 200 OK\r\n") + framing + "\r\n");
+        std::string body;
+        EXPECT_EQ(Receive(head, &body), TOVA_E_OK);
+        EXPECT_EQ(body, "");
+        Drop(head);
+        THTTPStream* next = Sent(Local(server.fPort, "/next"));
+        EXPECT_NE(server.ReadUntil(fd, "\r\n\r\n").find("GET /next HTTP/1.1"), std::string::npos)
+            << "the connection was kept";
+        server.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nb");
+        EXPECT_EQ(Receive(next, &body), TOVA_E_OK);
+        EXPECT_EQ(body, "b");
+        Drop(next);
+        HTTPStream_CloseAllKeepAlive(&fClass);
+    }
+}
+
 TEST_F(HTTPStreamTest, KeptAliveConnectionIsReusedAndTimeOutsExpire)
 {
     PlainServer server;
-    THTTPStream* first = Sent(Local(server.fPort));
-    const int fd = server.Accept();
-    server.ReadUntil(fd, "\r\n\r\n");
-    server.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\na");
-    std::string body;
-    ASSERT_EQ(Receive(first, &body), TOVA_E_OK);
-    Drop(first);
+    const int fd = KeptConnection(server);
+    ASSERT_FALSE(HasFailure());
     THTTPStream* second = Sent(Local(server.fPort, "/2"));
     EXPECT_NE(server.ReadUntil(fd, "\r\n\r\n").find("GET /2 HTTP/1.1"), std::string::npos)
         << "the second request came over the kept connection";
