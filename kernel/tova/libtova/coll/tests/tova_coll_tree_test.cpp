@@ -217,13 +217,13 @@ TEST_F(TreeTest, EveryChangeOfShapeMovesTheChangeCount)
         bool fChanges;
     } steps[] = {
         {"chain after", [&] { TTree_ChainChildAfter(&tree, root, pixOf["B"], spare); }, true},
-        {"chain before", [&] { TTree_ChainChildBefore(&tree, pixOf["A"], pixOf["A1"], spare); }, true},
         {"unchain", [&] { TTree_Unchain(&tree, spare); }, true},
+        {"chain before", [&] { TTree_ChainChildBefore(&tree, pixOf["A"], pixOf["A1"], spare); }, true},
         {"remove", [&] { TTree_Remove(&tree, pixOf["A2"]); }, true},
         {"read", [&] { (void)TTree_FirstChild(&tree, root), (void)TTree_Next(&tree, pixOf["A"]); }, false},
         {"new item", [&] { (void)Item("T"); }, false},
-        {"new root", [&] { TTree_SetRoot(&tree, spare); }, true},
         {"clear", [&] { TTree_Clear(&tree); }, true},
+        {"a root where none was", [&] { TTree_SetRoot(&tree, Item("N")); }, true},
     };
     for (const auto& step : steps) {
         const uint32_t before = tree.fChanges;
