@@ -265,7 +265,8 @@ int32_t TextLength(const char* text, int32_t length)
 // Where a new entry goes: the entry to insert before (nil: the end).
 tova_pix FindPlace(const TPLList& l, const TPWSOptionPlace* place)
 {
-    if (!place || !l.fEntries)
+    // Neither a group nor a next option named: the end, without a walk.
+    if (!place || !l.fEntries || (!place->fOptGroupPix && !place->fNextPix))
         return tova_pix_nil;
     for (tova_pix p = TList_First(l.fEntries); p; p = TList_Next(l.fEntries, p)) {
         const TPLListItem it = GetItem(l, p);
@@ -292,7 +293,9 @@ tova_pix InsertItem(TPLPlate self, const TPWSOptionPlace* place, const TPLListIt
         return tova_pix_nil;
     const int32_t count = TList_Length(l.fEntries);
     Edit(self, [&](TPLList& r) {
-        r.fFoundItem = tova_pix_nil;
+        // An entry put at the end moves none before it.
+        if (before)
+            r.fFoundItem = tova_pix_nil;
         r.fItemNum = count;
         if (count == 1 || it.fWidth > r.fItemWidth)
             r.fItemWidth = it.fWidth;

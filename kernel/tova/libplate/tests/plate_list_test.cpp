@@ -277,6 +277,12 @@ TEST_F(ListTest, OptionsAreFoundByTheirIndexAcrossEveryChange)
     ASSERT_TRUE(TPLList_RemoveOptGroup(list, labelPix, g));
     EXPECT_EQ(TPLList_Common_FindOption(list, 3, nullptr), 3) << "the group label taken out";
     check("the group label taken out");
+    // One added at the end leaves what was found before it in place.
+    EXPECT_EQ(TPLList_Common_FindOption(list, 4, nullptr), 4);
+    Add(list, "f");
+    EXPECT_EQ(TPLList_Common_FindOption(list, 6, nullptr), 6);
+    EXPECT_EQ(TextAt(list, 6), "f");
+    check("one added at the end");
 }
 
 // ---- Caret, keys and scrolling ---------------------------------------------------------------------------
