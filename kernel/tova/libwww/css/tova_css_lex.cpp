@@ -463,7 +463,7 @@ tova_bool TCSSParser_LexNumber(TCSSParser* parser, TCSSNumber* out)
     int32_t digits = 0;
     while (parser->fRest > 0 && IsDigit(At(parser, 0))) {
         const int32_t d = At(parser, 0) - '0';
-        integer = integer > (134217727 - d) / 10 ? 134217727 : integer * 10 + d;
+        integer = integer > (TOVA_CSS_LARGEST_NUMBER - d) / 10 ? TOVA_CSS_LARGEST_NUMBER : integer * 10 + d;
         ++digits;
         TCSSParser_Advance(parser, 1);
     }

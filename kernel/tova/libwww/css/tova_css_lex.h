@@ -105,6 +105,9 @@ struct TCSSColorKeyword {
 };
 
 inline constexpr int32_t TOVA_CSS_VALUE_KEYWORDS = 248;
+// The largest whole number a sheet can write: a length of any unit is held
+// to it, which leaves the layout's sums of lengths room in 32 bits.
+inline constexpr int32_t TOVA_CSS_LARGEST_NUMBER = 134217727;
 
 enum : int32_t {
     TOVA_CSS_FUNC_RGB = 0,

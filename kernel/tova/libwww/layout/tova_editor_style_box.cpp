@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_format.h"
@@ -59,7 +60,9 @@ bool IsPercent(const TPageEditorBoxValue& v) { return !v.fAuto && v.fUnit == TOV
 int32_t TPageEditor_PercentOf(int32_t base, int32_t thousandths)
 {
     const int64_t share = int64_t(base) * thousandths / 100000;
-    return share > INT_MAX ? INT_MAX : share < INT_MIN ? INT_MIN : int32_t(share);
+    return int32_t(share > TOVA_CSS_LARGEST_NUMBER ? TOVA_CSS_LARGEST_NUMBER
+                   : share < -TOVA_CSS_LARGEST_NUMBER ? -TOVA_CSS_LARGEST_NUMBER
+                                                      : share);
 }
 
 int32_t TPageEditor_MediumBorder(TPageEditor* editor)

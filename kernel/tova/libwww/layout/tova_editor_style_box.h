@@ -44,8 +44,9 @@ struct TPageEditorBoxDesc {
 int32_t TPageEditor_MediumBorder(TPageEditor* editor);
 // The description of a computed style; `medium` is the magnified medium border width.
 void TPageEditor_ReadBoxDescription(const TStyleReader* reader, int32_t medium, TPageEditorBoxDesc* out_desc);
-// `thousandths` thousandths of a percent of `base`, truncated, held to what
-// 32 bits can say: a huge share of a wide block keeps its side.
+// `thousandths` thousandths of a percent of `base`, truncated, held to the
+// largest length a sheet can write, as a length in pixels is: a huge share
+// of a wide block keeps its side, and the sums of lengths stay in 32 bits.
 int32_t TPageEditor_PercentOf(int32_t base, int32_t thousandths);
 // Percentage margins, paddings and limits of the containing width W and
 // height H; border widths of "none" and "hidden" sides become 0. True when a

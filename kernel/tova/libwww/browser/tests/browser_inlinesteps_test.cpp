@@ -10,6 +10,7 @@
 #include "tova/libwww/browser/tests/editor_walk_support.h"
 #include "tova/libwww/browser/tests/page_draw_support.h"
 #include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
@@ -82,9 +83,9 @@ TEST_F(BrowserInlineStepsTest, RelativeOffsetsTakeTheirPercentagesOfTheContainin
                      "<div style='position:relative; right:2000000%; top:2000000%'>b</div></div>"));
     const std::vector<tova_pix> wide = SpacedInlines();
     ASSERT_EQ(wide.size(), 1u);
-    EXPECT_EQ(InlineOf(wide[0]).fOffsetX, INT_MAX);
-    EXPECT_LE(InlineOf(wide[0]).fOffsetY, -INT_MAX);
-    EXPECT_EQ(InlineOf(wide[0]).fMargin[TOVA_EDITOR_SIDE_LEFT], INT_MAX) << "a margin alike";
+    EXPECT_EQ(InlineOf(wide[0]).fOffsetX, TOVA_CSS_LARGEST_NUMBER);
+    EXPECT_EQ(InlineOf(wide[0]).fOffsetY, -TOVA_CSS_LARGEST_NUMBER);
+    EXPECT_EQ(InlineOf(wide[0]).fMargin[TOVA_EDITOR_SIDE_LEFT], TOVA_CSS_LARGEST_NUMBER) << "a margin alike";
     const std::vector<tova_pix> blocks = Elements(TOVA_EDITOR_BIND_BLOCK);
     ASSERT_GE(blocks.size(), 2u);
     const tova_pix inner = TPageEditor_ElementBoxPix(Editor(), blocks.back());
@@ -92,8 +93,8 @@ TEST_F(BrowserInlineStepsTest, RelativeOffsetsTakeTheirPercentagesOfTheContainin
     const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(Editor(), inner);
     const int32_t dx = box->fOffsetX, dy = box->fOffsetY;
     TPageEditor_UnlocateBlockBoxStyle(Editor(), inner);
-    EXPECT_LE(dx, -INT_MAX);
-    EXPECT_EQ(dy, INT_MAX);
+    EXPECT_EQ(dx, -TOVA_CSS_LARGEST_NUMBER);
+    EXPECT_EQ(dy, TOVA_CSS_LARGEST_NUMBER);
 }
 
 TEST_F(BrowserInlineStepsTest, SpacingIsItsOwnStepAfterTheStyle)
