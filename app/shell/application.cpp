@@ -187,6 +187,10 @@ bool CSK3CNTApp::InitInstance()
     commandLine.shellCommand = ui::CommandLineInfo::ShellCommand::FileNew;
     if (!ProcessShellCommand(commandLine))
         return false;
+    if (view && !OnHandsetsListed()) {
+        EndStartUp();
+        return false;
+    }
     std::string startUrl = commandLine.url;
     if (view) {
         view->m_bShowOnlyFirstError = diserrFlag;

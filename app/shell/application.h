@@ -79,6 +79,9 @@ public:
 
     // After the settings are read, before anything uses them.
     virtual void OnSettingsLoaded() {}
+    // Once the view holds its handsets, before a start location is looked at
+    // or the browser starts. False ends the program.
+    virtual bool OnHandsetsListed() { return true; }
     // The command line's URL once the view exists, before the frame opens it:
     // `location` is what the location check made of it and `accepted` its
     // verdict (a refused one gives way to the home page). False ends the program.

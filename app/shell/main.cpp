@@ -93,8 +93,30 @@ public:
     void OnSettingsLoaded() override
     {
         // As choosing the handset in the tool bar would: it stays the one in use.
-        if (!handset_.empty())
+        if (!handset_.empty()) {
+            keptHandset_ = settings->skinName;
             settings->skinName = handset_;
+        }
+    }
+    bool OnHandsetsListed() override
+    {
+        const sk3::CSK3CNTTerminalList& list = view->GetTerminalList();
+        // Without installed handsets the missing installation is reported as it is.
+        if (handset_.empty() || list.HasNoTerminals())
+            return true;
+        std::string installed;
+        for (int32_t i = 0; i < list.GetCount(); ++i) {
+            const std::string& name = list.GetTerminal(i)->GetSkinName();
+            if (name == handset_)
+                return true;
+            installed += (i ? ", " : "") + name;
+        }
+        std::fprintf(stderr, "nexasim: no handset named %s is installed; choose one of %s with --handset\n",
+                     handset_.c_str(), installed.c_str());
+        // The one in use stays what it was: a next start without --handset opens it.
+        settings->skinName = keptHandset_;
+        failed_ = true;
+        return false;
     }
     void OnHandedOver() override
     {
@@ -137,6 +159,7 @@ public:
 
 private:
     std::string handset_;
+    std::string keptHandset_;
     std::unique_ptr<sk3::CCaptureRun> capture_;
     bool failed_ = false;
 };

@@ -105,6 +105,8 @@ def failure_cases(program, page, out):
          "nexasim: box: SK3ATX_INTERNAL_ERR_HTTP_TCP_"),
         ("kernel that cannot start", ["--handset", "NX401", page],
          "nexasim: the browser of handset NX401 (nexasim_0401.dll) cannot start"),
+        ("unknown handset", ["--handset", "NX999", page],
+         "nexasim: no handset named NX999 is installed; choose one of NX401, "),
         ("page over the size limit", [big],
          "nexasim: the page is larger than the handset's page-size limit and was cut there"),
     ]
@@ -151,7 +153,7 @@ def main():
             if name == "refused port":
                 check(name, shows_text(out), "the error page is not drawn in %s" % out, proc.stderr)
                 check(name, "could not be loaded" not in proc.stderr, "a line belies the error page", proc.stderr)
-            if name == "kernel that cannot start":
+            if name in ("kernel that cannot start", "unknown handset"):
                 proc = run([program, "--capture", out, page], home)
                 check(name, proc.returncode == 0 and shows_text(out),
                       "the next run came back to the handset that cannot start", proc.stderr)
