@@ -340,6 +340,13 @@ CCaptureRun::~CCaptureRun()
 
 void CCaptureRun::Start(plat::ui::Window& frame) { frame.SetTimer(kCaptureTimer, kCheckPeriodMs); }
 
+void CCaptureRun::OnMessage(const plat::Message& message, plat::ui::Window& frame)
+{
+    if (message.message == plat::msg::Timer && message.wParam == kCaptureTimer &&
+        message.window == frame.GetSafeHandle())
+        OnIdle(frame);
+}
+
 void CCaptureRun::OnIdle(plat::ui::Window& frame)
 {
     if (m_bDone || frame.GetSafeHandle() == plat::kNoWindow)

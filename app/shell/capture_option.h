@@ -72,6 +72,10 @@ public:
     void Start(plat::ui::Window& frame);
     // Called when the loop is idle; writes and closes when it is time.
     void OnIdle(plat::ui::Window& frame);
+    // Each message before it is dispatched: the check timer's own message runs
+    // the idle check too, so that a loop whose timers are always due (a page
+    // that never lets it idle) still settles or times out.
+    void OnMessage(const plat::Message& message, plat::ui::Window& frame);
     [[nodiscard]] bool Done() const { return m_bDone; }
     [[nodiscard]] bool Succeeded() const { return m_bWritten && !m_bFailed; }
 

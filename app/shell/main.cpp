@@ -144,6 +144,12 @@ public:
         std::fprintf(stderr, "nexasim: %s%s\n", problem.c_str(), accepted ? "" : "; the home page is shown instead");
         return true;
     }
+    bool PreTranslateMessage(const plat::Message& message) override
+    {
+        if (capture_ && mainWindow)
+            capture_->OnMessage(message, *mainWindow);
+        return sk3::CSK3CNTApp::PreTranslateMessage(message);
+    }
     bool OnIdle(uint32_t count) override
     {
         const bool more = sk3::CSK3CNTApp::OnIdle(count);

@@ -32,8 +32,8 @@ def check(name, ok, text, output=""):
         failures.append("%s: %s\n%s" % (name, text, output))
 
 
-def run(args, home, cwd=None):
-    return subprocess.run(args, env=scratch_env(home), cwd=cwd, timeout=90, stdout=subprocess.PIPE,
+def run(args, home, cwd=None, timeout=90):
+    return subprocess.run(args, env=scratch_env(home), cwd=cwd, timeout=timeout, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, text=True, errors="replace")
 
 
@@ -140,6 +140,19 @@ def main():
         os.remove(out)
         proc = run([program, "--capture", out, os.path.basename(page)], home, cwd=os.path.dirname(page))
         check("relative path", proc.returncode == 0 and shows_text(out), "exit %d" % proc.returncode, proc.stderr)
+        # A page whose timer is always due never lets the loop idle: it is still taken once it settles.
+        busy = os.path.join(home, "busy.html")
+        with open(busy, "w") as f:
+            f.write('<html><head><meta http-equiv="Content-Type" content="text/html; charset=Shift_JIS"></head>'
+                    '<body>busy<div id="c"></div><script>var n = 0; setInterval(function () {'
+                    ' document.getElementById("c").innerHTML = ++n; }, 0);</script></body></html>')
+        os.remove(out)
+        try:
+            proc = run([program, "--capture-timeout", "20000", "--capture", out, busy], home, timeout=60)
+            check("busy page", proc.returncode == 0 and shows_text(out) and proc.stderr == "",
+                  "exit %d, or no page text in %s" % (proc.returncode, out), proc.stderr)
+        except subprocess.TimeoutExpired:
+            check("busy page", False, "the capture never ended")
 
     for name, args, line in failure_cases(program, page, out):
         with tempfile.TemporaryDirectory() as home:
