@@ -304,14 +304,17 @@ tova_pix FindExtension(const TMIMEInfo* info, const char* name, int32_t length)
     return tova_pix_nil;
 }
 
-// The first type item with the id under any major node, nil when none.
-tova_pix FindTypeItem(const TMIMEInfo* info, int32_t id)
+// The first type item with the id under any major node (only one with a
+// name when `named`), nil when none.
+tova_pix FindTypeItem(const TMIMEInfo* info, int32_t id, bool named)
 {
     TTree* store = info->fNodeStore;
     for (tova_pix major = TTree_FirstChild(store, info->fMajorList); major; major = TTree_Next(store, major))
-        for (tova_pix item = TTree_FirstChild(store, major); item; item = TTree_Next(store, item))
-            if (Get<TypeItem>(store, item).fID == id)
+        for (tova_pix item = TTree_FirstChild(store, major); item; item = TTree_Next(store, item)) {
+            const TypeItem type = Get<TypeItem>(store, item);
+            if (type.fID == id && (!named || type.fName))
                 return item;
+        }
     return tova_pix_nil;
 }
 
@@ -352,7 +355,8 @@ int32_t FindByName(const TMIMEInfo* info, const char* text, int32_t length, uint
     if (major) {
         for (tova_pix item = TTree_FirstChild(store, major); item; item = TTree_Next(store, item)) {
             const TypeItem type = Get<TypeItem>(store, item);
-            if (tova_ss_istreq_cs(text, length, type.fName)) {
+            // Types registered by id alone stand nameless under "*".
+            if (type.fName && tova_ss_istreq_cs(text, length, type.fName)) {
                 if (type.fFlag & TOVA_MIMEFLAG_WILDCARD)
                     break;  // a wildcard is found by name only as the fallback
                 return type.fID;
@@ -540,7 +544,7 @@ const char* MIMEInfo_IDToCS(const TMIMEInfo* info, int32_t id)
     if (id >= 0 && id < TOVA_MIMEID_BUILTIN_COUNT)
         return kTypes[id].fName;
     if (info && info->fNodeStore) {
-        const tova_pix item = FindTypeItem(info, id);
+        const tova_pix item = FindTypeItem(info, id, true);
         if (item)
             return Get<TypeItem>(info->fNodeStore, item).fName;
     }
@@ -552,7 +556,7 @@ uint32_t MIMEInfo_IDTestFlags(const TMIMEInfo* info, int32_t id, uint32_t mask)
     if (id >= 0 && id < TOVA_MIMEID_BUILTIN_COUNT)
         return kTypes[id].fFlags & mask;
     if (info && info->fNodeStore) {
-        const tova_pix item = FindTypeItem(info, id);
+        const tova_pix item = FindTypeItem(info, id, false);
         if (item)
             return Get<TypeItem>(info->fNodeStore, item).fFlag & mask;
     }
