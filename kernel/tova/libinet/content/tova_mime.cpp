@@ -383,6 +383,15 @@ int32_t MarkupNameType(const char* name, int32_t length)
     return 0;
 }
 
+// True when the text, which the data's end cuts off, is still the start of
+// a name that MarkupNameType would answer for.
+bool MayYetNameAType(const char* name, int32_t length)
+{
+    if (length < 4 && (tova_ss_iprefix_ss("html", 4, name, length) || tova_ss_iprefix_ss("body", 4, name, length)))
+        return true;
+    return length < 3 && tova_ss_prefix_ss("wml", 3, name, length);
+}
+
 bool StartsWith(const char* data, int32_t length, const void* prefix, int32_t prefix_length)
 {
     return length >= prefix_length && memcmp(data, prefix, size_t(prefix_length)) == 0;
@@ -695,7 +704,10 @@ int32_t MIMEInfo_GuessMarkupIDByData(const char* text, int32_t length)
             p += 8;
             while (p < end && IsSpaceOrControl(uint8_t(*p)))
                 ++p;
-            answer = MarkupNameType(p, int32_t(end - p));
+            const int32_t left = int32_t(end - p);
+            if (MayYetNameAType(p, left))
+                break;  // the data ends inside the name: more of it decides
+            answer = MarkupNameType(p, left);
             if (answer == 0)
                 answer = xml_decl ? TOVA_MIMEID_TEXT_XML : -1;
         }

@@ -188,6 +188,32 @@ TEST(MIMEInfoSniff, MarkupSignatures)
     }
 }
 
+// A body is sniffed again as more of it arrives, and a type once found
+// stays: no beginning of a document may decide another type than the whole.
+TEST(MIMEInfoSniff, ABeginningNeverDecidesAnotherTypeThanTheWhole)
+{
+    struct Row {
+        const char* name;
+        std::string text;
+        int32_t id;
+    } rows[] = {
+        {"XHTML", "<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0//EN\">\n<html>", 11},
+        {"XHTML, body first", "<?xml version=\"1.0\"?>\n<!DOCTYPE BODY>", 11},
+        {"WML", "<?xml version=\"1.0\"?>\n<!DOCTYPE wml PUBLIC \"-//WAPFORUM//DTD WML 1.1//EN\">\n<wml>", 36},
+        {"SVG", "<?xml version=\"1.0\"?>\n<!DOCTYPE svg>", 13},
+        {"HTML", "<!DOCTYPE html>\n<html><body>", 10},
+        {"a tag", "<head><title>t</title></head><body>", 10},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(MIMEInfo_GuessID(r.text.data(), int32_t(r.text.size()), 0, -1), r.id);
+        for (size_t n = 1; n < r.text.size(); ++n) {
+            const int32_t guess = MIMEInfo_GuessID(r.text.data(), int32_t(n), 0, -1);
+            EXPECT_TRUE(guess == -1 || guess == r.id) << r.text.substr(0, n) << " gives " << guess;
+        }
+    }
+}
+
 TEST(MIMEInfoSniff, BinarySignaturesAndTheChoice)
 {
     struct Row {
