@@ -304,14 +304,17 @@ tova_pix FindExtension(const TMIMEInfo* info, const char* name, int32_t length)
     return tova_pix_nil;
 }
 
-// The first type item with the id under any major node, nil when none.
-tova_pix FindTypeItem(const TMIMEInfo* info, int32_t id)
+// The first type item with the id under any major node (only one with a
+// name when `named`), nil when none.
+tova_pix FindTypeItem(const TMIMEInfo* info, int32_t id, bool named)
 {
     TTree* store = info->fNodeStore;
     for (tova_pix major = TTree_FirstChild(store, info->fMajorList); major; major = TTree_Next(store, major))
-        for (tova_pix item = TTree_FirstChild(store, major); item; item = TTree_Next(store, item))
-            if (Get<TypeItem>(store, item).fID == id)
+        for (tova_pix item = TTree_FirstChild(store, major); item; item = TTree_Next(store, item)) {
+            const TypeItem type = Get<TypeItem>(store, item);
+            if (type.fID == id && (!named || type.fName))
                 return item;
+        }
     return tova_pix_nil;
 }
 
@@ -352,7 +355,8 @@ int32_t FindByName(const TMIMEInfo* info, const char* text, int32_t length, uint
     if (major) {
         for (tova_pix item = TTree_FirstChild(store, major); item; item = TTree_Next(store, item)) {
             const TypeItem type = Get<TypeItem>(store, item);
-            if (tova_ss_istreq_cs(text, length, type.fName)) {
+            // Types registered by id alone stand nameless under "*".
+            if (type.fName && tova_ss_istreq_cs(text, length, type.fName)) {
                 if (type.fFlag & TOVA_MIMEFLAG_WILDCARD)
                     break;  // a wildcard is found by name only as the fallback
                 return type.fID;
@@ -377,6 +381,15 @@ int32_t MarkupNameType(const char* name, int32_t length)
     if (tova_ss_prefix_cs(name, length, "wml"))
         return TOVA_MIMEID_WML;
     return 0;
+}
+
+// True when the text, which the data's end cuts off, is still the start of
+// a name that MarkupNameType would answer for.
+bool MayYetNameAType(const char* name, int32_t length)
+{
+    if (length < 4 && (tova_ss_iprefix_ss("html", 4, name, length) || tova_ss_iprefix_ss("body", 4, name, length)))
+        return true;
+    return length < 3 && tova_ss_prefix_ss("wml", 3, name, length);
 }
 
 bool StartsWith(const char* data, int32_t length, const void* prefix, int32_t prefix_length)
@@ -540,7 +553,7 @@ const char* MIMEInfo_IDToCS(const TMIMEInfo* info, int32_t id)
     if (id >= 0 && id < TOVA_MIMEID_BUILTIN_COUNT)
         return kTypes[id].fName;
     if (info && info->fNodeStore) {
-        const tova_pix item = FindTypeItem(info, id);
+        const tova_pix item = FindTypeItem(info, id, true);
         if (item)
             return Get<TypeItem>(info->fNodeStore, item).fName;
     }
@@ -552,7 +565,7 @@ uint32_t MIMEInfo_IDTestFlags(const TMIMEInfo* info, int32_t id, uint32_t mask)
     if (id >= 0 && id < TOVA_MIMEID_BUILTIN_COUNT)
         return kTypes[id].fFlags & mask;
     if (info && info->fNodeStore) {
-        const tova_pix item = FindTypeItem(info, id);
+        const tova_pix item = FindTypeItem(info, id, false);
         if (item)
             return Get<TypeItem>(info->fNodeStore, item).fFlag & mask;
     }
@@ -691,7 +704,10 @@ int32_t MIMEInfo_GuessMarkupIDByData(const char* text, int32_t length)
             p += 8;
             while (p < end && IsSpaceOrControl(uint8_t(*p)))
                 ++p;
-            answer = MarkupNameType(p, int32_t(end - p));
+            const int32_t left = int32_t(end - p);
+            if (MayYetNameAType(p, left))
+                break;  // the data ends inside the name: more of it decides
+            answer = MarkupNameType(p, left);
             if (answer == 0)
                 answer = xml_decl ? TOVA_MIMEID_TEXT_XML : -1;
         }

@@ -59,6 +59,28 @@ tova_pix LastItem(TMIMEMPContent* self) { return TTree_LastChild(TreeOf(self), s
 
 TURLString SourceURL(TMIMEMPContent* self) { return self->fSrcContent ? TContent_URL(self->fSrcContent) : tova_handle_nil; }
 
+// A Content-Location made absolute against the source's URL into *out_url
+// (nil when it names none); the result of the resolution. A part's URL is its
+// page's origin, and file: pages may include and read local files: no
+// location takes a document that came from elsewhere onto file:.
+int32_t MakeLocation(TMIMEMPContent* self, const char* text, int32_t length, TURLString* out_url)
+{
+    *out_url = tova_handle_nil;
+    const TURLString source = SourceURL(self);
+    TURLString made = tova_handle_nil;
+    int32_t scheme = -1;
+    const int32_t result = URLString_MakeAbsoluteURL(source, text, length, RegistryOf(self), &made, &scheme);
+    if (result == TOVA_E_OK && made &&
+        (scheme != TOVA_URLSCHEME_FILE ||
+         (source && URLSchemeInfo_FindIDOfURL(RegistryOf(self), source) == TOVA_URLSCHEME_FILE))) {
+        *out_url = made;
+        return result;
+    }
+    if (made)
+        TFixedString_Delete(made);
+    return result;
+}
+
 // ---- Items -----------------------------------------------------------------------------
 void iTMIMEMPContentItem_Initialize(TMIMEMPContent* self, TMIMEMPContentItem* item)
 {
@@ -90,18 +112,13 @@ TFixedString SourceLocation(TMIMEMPContent* self)
     if (spec && spec->fCoreSpec->fHeader &&
         TContentSpec_FindHTTPHeader(spec, nullptr, kHeaderContentLocation, &offset, &length) && length > 0) {
         TURLString made = tova_handle_nil;
-        int32_t scheme = -1;
-        int32_t result;
         {
             TovaLocked<const char, TString> header(spec->fCoreSpec->fHeader);
-            result = header.get() ? URLString_MakeAbsoluteURL(source, header.get() + offset, length, RegistryOf(self),
-                                                              &made, &scheme)
-                                  : int32_t(TOVA_E_GENERIC);
+            if (header.get())
+                (void)MakeLocation(self, header.get() + offset, length, &made);
         }
-        if (result == TOVA_E_OK && made)
-            return made;
         if (made)
-            TFixedString_Delete(made);
+            return made;
     }
     return source ? FixedString_NewFS(source) : tova_handle_nil;
 }
@@ -237,15 +254,9 @@ bool ReadField(TMIMEMPContent* self, TMIMEMPContentItem* item, TTextSlice name, 
         if (item->fLocation)
             return true;
         TURLString made = tova_handle_nil;
-        int32_t scheme = -1;
-        const int32_t result =
-            URLString_MakeAbsoluteURL(SourceURL(self), value.s, value.len, RegistryOf(self), &made, &scheme);
-        if (result == TOVA_E_NOMEM)
+        if (MakeLocation(self, value.s, value.len, &made) == TOVA_E_NOMEM)
             return false;
-        if (result == TOVA_E_OK)
-            item->fLocation = made;
-        else if (made)
-            TFixedString_Delete(made);
+        item->fLocation = made;
         return true;
     }
     if (id == kHeaderContentType) {

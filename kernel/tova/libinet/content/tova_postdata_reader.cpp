@@ -281,10 +281,11 @@ int32_t WritePiece(TPostDataReader* r, const Piece& piece, Sink* sink)
     return TOVA_E_GENERIC;
 }
 
-// The pieces of the item at the reader's offset; false for a malformed block
-// or an item the encoding cannot carry (with the error in *out_error).
-bool MakePieces(const TPostDataReader* r, const uint8_t* block, const char* boundary, int32_t boundary_length,
-                PieceList* out, int32_t* out_error)
+// The pieces of the item at the reader's offset in the encoding; false for a
+// malformed block or an item the encoding cannot carry (with the error in
+// *out_error).
+bool MakePieces(const TPostDataReader* r, int32_t encoding, const uint8_t* block, const char* boundary,
+                int32_t boundary_length, PieceList* out, int32_t* out_error)
 {
     const TPostData* data = r->fPostData;
     const int32_t length = data->fDataLength;
@@ -295,9 +296,9 @@ bool MakePieces(const TPostDataReader* r, const uint8_t* block, const char* boun
         return true;
     }
     const bool first = r->fReadOffset == 0;
-    if (r->fReadOffset >= length || (data->fEncoding == TOVA_CONTENT_POST_RAW && !first)) {
+    if (r->fReadOffset >= length || (encoding == TOVA_CONTENT_POST_RAW && !first)) {
         out->fLast = true;
-        if (data->fEncoding == TOVA_CONTENT_POST_MULTIPART && length > 0) {
+        if (encoding == TOVA_CONTENT_POST_MULTIPART && length > 0) {
             out->Text("--");
             out->Add(PieceKind::Text, boundary, boundary_length);
             out->Text("--\r\n");
@@ -310,7 +311,7 @@ bool MakePieces(const TPostDataReader* r, const uint8_t* block, const char* boun
         return false;
     }
     out->fNext = item.fNext;
-    switch (data->fEncoding) {
+    switch (encoding) {
     case TOVA_CONTENT_POST_URLENCODED:
         if (item.fKind != TOVA_POSTDATA_IS_VALUE) {
             TOVA_ASSERT_MSG(item.fKind == TOVA_POSTDATA_IS_VALUE, "self->fType == TOVA_POSTDATA_IS_VALUE");
@@ -387,11 +388,13 @@ int32_t Produce(TPostDataReader* r, Sink* sink)
     TovaLocked<uint8_t, tova_vhandle> block(data->fData);
     TovaLocked<char, TString> boundary(r->fBoundary);
     const int32_t boundary_length = r->fBoundary ? TString_Length(r->fBoundary) : 0;
+    // The clean-up visits every item, whatever part of them the body sends.
+    const int32_t encoding = sink->fCleanUp ? int32_t(TOVA_CONTENT_POST_MULTIPART) : data->fEncoding;
     r->fState = kStateWriting;
     for (;;) {
         PieceList pieces;
         int32_t error;
-        if (!MakePieces(r, block.get(), boundary.get(), boundary_length, &pieces, &error))
+        if (!MakePieces(r, encoding, block.get(), boundary.get(), boundary_length, &pieces, &error))
             return error;
         for (; r->fPiece < pieces.fCount; ++r->fPiece, r->fRemaining = 0) {
             const int32_t result = WritePiece(r, pieces.fPiece[r->fPiece], sink);

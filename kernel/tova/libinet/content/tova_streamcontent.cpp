@@ -3,6 +3,7 @@
 #include "tova/libinet/content/tova_streamcontent.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "tova/libinet/content/tova_multicontent.h"
 #include "tova/libinet/tova_urlops.h"
@@ -57,6 +58,20 @@ int32_t RawFeed(TContentInput* self)
 }
 
 // ---- The converting feed -----------------------------------------------------------------------
+std::string_view ByteOrderMark(int32_t charset)
+{
+    switch (charset) {
+    case TOVA_CHARSET_UTF_8:
+        return "\xEF\xBB\xBF";
+    case TOVA_CHARSET_UTF_16BE:
+        return "\xFE\xFF";
+    case TOVA_CHARSET_UTF_16LE:
+        return "\xFF\xFE";
+    default:
+        return {};
+    }
+}
+
 // Converts the body bytes from fConvSrcLength on and appends them to the text
 // buffer; 0, or 3 when there is no body or the buffer cannot grow.
 int32_t ConvertNew(TContentInput* self)
@@ -71,14 +86,14 @@ int32_t ConvertNew(TContentInput* self)
         TovaLocked<const uint8_t, tova_vhandle> data(body);
         const uint8_t* b = data.get();
         const int32_t available = current - self->fConvSrcLength;
-        if (self->fConvSrcLength == 0) {
-            const int32_t charset = self->fCharSetState->fCharSet;
-            if (charset == TOVA_CHARSET_UTF_8 && available > 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
-                skipped = 3;
-            else if (charset == TOVA_CHARSET_UTF_16BE && available > 2 && b[0] == 0xFE && b[1] == 0xFF)
-                skipped = 2;
-            else if (charset == TOVA_CHARSET_UTF_16LE && available > 2 && b[0] == 0xFF && b[1] == 0xFE)
-                skipped = 2;
+        const std::string_view mark = self->fConvSrcLength == 0 ? ByteOrderMark(self->fCharSetState->fCharSet)
+                                                                : std::string_view();
+        const int32_t mark_length = int32_t(mark.size());
+        if (mark_length > 0 && memcmp(b, mark.data(), size_t(available < mark_length ? available : mark_length)) == 0) {
+            if (available > mark_length)
+                skipped = mark_length;
+            else if (!IsLast(self))
+                return 0;  // the mark may have come alone: whether text follows is not known yet
         }
         TTextSlice span{reinterpret_cast<const char*>(b + self->fConvSrcLength + skipped), available - skipped};
         needed = TCharSetState_ConvertToArch(self->fCharSetState, nullptr, &span);

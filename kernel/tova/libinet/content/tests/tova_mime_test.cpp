@@ -104,6 +104,36 @@ TEST_F(MIMEInfoTest, RegistersTypesWithExtensionsAndDefaults)
     EXPECT_EQ(MIMEInfo_RegisterX(&bare, kOwn, nullptr, -1, 0, tova_false), -1);
 }
 
+// The operator set-up registers some types by id and flags alone: lookups of
+// names without a major type walk the items of "*", those nameless ones too.
+TEST_F(MIMEInfoTest, ATypeRegisteredWithoutANameIsFoundByIdAndExtensionOnly)
+{
+    static constexpr char kExtension[] = "caz";
+    ASSERT_EQ(MIMEInfo_RegisterX(&fInfo, nullptr, kExtension, 10001, 0x09, tova_false), 10001);
+    struct Row {
+        const char* text;
+        uint32_t mode;
+        int32_t id;
+    } rows[] = {
+        {"html", TOVA_MIMEFIND_NAME, -1},
+        {"html", TOVA_MIMEFIND_NAME | TOVA_MIMEFIND_FALLBACK, 0},
+        {"", TOVA_MIMEFIND_NAME, -1},
+        {"*/*", TOVA_MIMEFIND_NAME | TOVA_MIMEFIND_FALLBACK, 0},
+        {"caz", TOVA_MIMEFIND_EXTENSION, 10001},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        EXPECT_EQ(Find(r.text, r.mode), r.id);
+    }
+    EXPECT_STREQ(MIMEInfo_IDToCS(&fInfo, 10001), "*/*");
+    EXPECT_EQ(MIMEInfo_IDTestFlags(&fInfo, 10001, 0xFF), 0x09u);
+    EXPECT_EQ(MIMEInfo_NameTestFlags(&fInfo, "text", 4, 0xFF), 0u);
+    int32_t id = 99, charset = 99;
+    static constexpr char kValue[] = "text; charset=Shift_JIS";
+    EXPECT_TRUE(MIMEInfo_ParseContentType(&fInfo, kValue, int32_t(sizeof(kValue) - 1), &id, &charset));
+    EXPECT_EQ(id, -1);
+}
+
 TEST_F(MIMEInfoTest, InitializeOutOfMemoryLeavesNothing)
 {
     MIMEInfo_Finalize(&fInfo);
@@ -155,6 +185,32 @@ TEST(MIMEInfoSniff, MarkupSignatures)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.text);
         EXPECT_EQ(MIMEInfo_GuessMarkupIDByData(r.text, int32_t(strlen(r.text))), r.id);
+    }
+}
+
+// A body is sniffed again as more of it arrives, and a type once found
+// stays: no beginning of a document may decide another type than the whole.
+TEST(MIMEInfoSniff, ABeginningNeverDecidesAnotherTypeThanTheWhole)
+{
+    struct Row {
+        const char* name;
+        std::string text;
+        int32_t id;
+    } rows[] = {
+        {"XHTML", "<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0//EN\">\n<html>", 11},
+        {"XHTML, body first", "<?xml version=\"1.0\"?>\n<!DOCTYPE BODY>", 11},
+        {"WML", "<?xml version=\"1.0\"?>\n<!DOCTYPE wml PUBLIC \"-//WAPFORUM//DTD WML 1.1//EN\">\n<wml>", 36},
+        {"SVG", "<?xml version=\"1.0\"?>\n<!DOCTYPE svg>", 13},
+        {"HTML", "<!DOCTYPE html>\n<html><body>", 10},
+        {"a tag", "<head><title>t</title></head><body>", 10},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(MIMEInfo_GuessID(r.text.data(), int32_t(r.text.size()), 0, -1), r.id);
+        for (size_t n = 1; n < r.text.size(); ++n) {
+            const int32_t guess = MIMEInfo_GuessID(r.text.data(), int32_t(n), 0, -1);
+            EXPECT_TRUE(guess == -1 || guess == r.id) << r.text.substr(0, n) << " gives " << guess;
+        }
     }
 }
 

@@ -206,6 +206,47 @@ TEST_F(MIMEMPTest, PartsOpenByIndexLocationContentIDAndType)
     TContent_Delete(source);
 }
 
+// A part's URL is its page's origin: a location that takes a document from
+// the network onto file: would let that page include and read local files.
+TEST_F(MIMEMPTest, ALocationNeverMovesADocumentFromTheNetworkOntoFile)
+{
+    struct Row {
+        const char* name;
+        const char* source_url;
+        std::string source_location;  // the source's own Content-Location, if any
+        std::string part_location;    // the part's Content-Location, if any
+        const char* url;              // the part's URL
+    } rows[] = {
+        {"the part's own location", "http://x.test/doc.mht", "", "file:///tmp/p.html", "http://x.test/doc.mht"},
+        {"the source's location", "http://x.test/doc.mht", "file:///tmp/", "", "http://x.test/doc.mht"},
+        {"both", "http://x.test/doc.mht", "file:///tmp/", "file:///tmp/p.html", "http://x.test/doc.mht"},
+        {"a relative location stays on the network", "http://x.test/doc.mht", "", "p.html", "http://x.test/p.html"},
+        {"a saved document names its own files", "file:///tmp/doc.mht", "", "file:///tmp/p.html",
+         "file:///tmp/p.html"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::string header = "Content-Type: multipart/mixed; boundary=b\r\n";
+        if (!r.source_location.empty())
+            header += "Content-Location: " + r.source_location + "\r\n";
+        std::string body = "--b\r\nContent-Type: text/html\r\n";
+        if (!r.part_location.empty())
+            body += "Content-Location: " + r.part_location + "\r\n";
+        body += "\r\n<p>page</p>\r\n--b--\r\n";
+        TContent* source = Source(header, r.source_url);
+        Write(source, body);
+        TContent_EndWrite(source);
+        TMultiContent* multi = New(source);
+        TContent* page = nullptr;
+        EXPECT_EQ(PartBody(multi, source, 0, -1, nullptr, &page), "<p>page</p>");
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(Text(TContent_URL(page)), r.url);
+        TContent_Delete(page);
+        TMultiContent_Delete(multi);
+        TContent_Delete(source);
+    }
+}
+
 TEST_F(MIMEMPTest, RequestsFromAPartAreServedByTheMultiContent)
 {
     TContent* source = Complete(kRelatedHeader, kRelated);

@@ -247,6 +247,34 @@ TEST_F(PostDataTest, SpecialFilesAreReadThenDeleted)
     TPostDataReader_Delete(reader);
     EXPECT_EQ(SpecialFiles::sDeleted, std::vector<uint32_t>{77});
     TPostData_Delete(data);
+
+    // A raw body sends its first item alone (and none when that is a special
+    // file), yet every special file goes once the body was read.
+    struct Row {
+        const char* name;
+        bool value_first;
+        const char* body;
+    } rows[] = {
+        {"after a value", true, "v"},
+        {"first", false, "<error -8>"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        SpecialFiles::sAt = 0;
+        SpecialFiles::sDeleted.clear();
+        data = PostData_New(TOVA_POSTDATA_TYPE_ONDEMAND, TOVA_CONTENT_POST_RAW);
+        if (r.value_first)
+            AddValue(data, "a", "v");
+        for (uint32_t token : {5u, 6u})
+            ASSERT_EQ(TPostData_AppendSpecialFileData(data, "s", 1, "s.bin", 5, "", 0, token, SpecialFiles::Fetch,
+                                                      SpecialFiles::Delete),
+                      TOVA_E_OK);
+        reader = PostDataReader_New(data, TOVA_POSTDATA_MIN_CHUNK_SIZE);
+        EXPECT_EQ(ReadAll(reader), r.body);
+        TPostDataReader_Delete(reader);
+        EXPECT_EQ(SpecialFiles::sDeleted, (std::vector<uint32_t>{5, 6}));
+        TPostData_Delete(data);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // content's type read from its data.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "tova/libinet/content/tests/tova_content_test_support.h"
 #include "tova/libinet/content/tova_streamcontent.h"
 #include "tova/libinet/content/tova_usercontent.h"
@@ -124,6 +127,45 @@ TEST_F(StreamContentTest, ConvertingInputSkipsAByteOrderMarkOnlyAboveThreeBytes)
         Collected collected;
         TContentInput input;
         ASSERT_TRUE(TContentInput_InitConverting(&input, content, Collect, &collected, &state, nullptr));
+        EXPECT_EQ(TContentInput_CheckDone(&input), TOVA_CONTENTINPUT_DONE);
+        EXPECT_EQ(collected.fText, r.text);
+        TContentInput_Tidy(&input);
+        TCharSetState_Finalize(&state);
+        TContent_Delete(content);
+    }
+}
+
+TEST_F(StreamContentTest, AByteOrderMarkArrivingInPiecesIsSkippedAsAWholeOne)
+{
+    struct Row {
+        const char* name;
+        int32_t charset;
+        std::vector<std::string> pieces;  // each piece is fed before the next arrives
+        std::string text;
+    } rows[] = {
+        {"the mark alone first", TOVA_CHARSET_UTF_8, {"\xEF\xBB\xBF", "abc"}, "abc"},
+        {"byte by byte", TOVA_CHARSET_UTF_8, {"\xEF", "\xBB", "\xBF", "a", "bc"}, "abc"},
+        {"split inside the mark", TOVA_CHARSET_UTF_8, {"\xEF\xBB", "\xBF" "abc"}, "abc"},
+        {"a prefix that is no mark", TOVA_CHARSET_UTF_8, {"\xEF", "\x80" "abc"}, "\xEF\xBF\xBD" "abc"},
+        {"the body ends after the mark", TOVA_CHARSET_UTF_8, {"\xEF\xBB", "\xBF"}, "\xEF\xBF\xBD"},
+        {"UTF-16 big-endian", TOVA_CHARSET_UTF_16BE, {"\xFE", "\xFF", std::string("\0a", 2)}, "a"},
+        {"UTF-16 little-endian", TOVA_CHARSET_UTF_16LE, {"\xFF\xFE", std::string("a\0", 2)}, "a"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TContent* content = Written("", false);
+        int32_t universal = TOVA_I18N_LANGSET_UNIVERSAL;
+        TCharSetState state;
+        TCharSetState_Initialize(&universal, &state);
+        TCharSetState_SetCharSet(&state, r.charset);
+        Collected collected;
+        TContentInput input;
+        ASSERT_TRUE(TContentInput_InitConverting(&input, content, Collect, &collected, &state, nullptr));
+        for (const std::string& piece : r.pieces) {
+            ASSERT_TRUE(TContent_WriteData(content, piece.data(), int32_t(piece.size())));
+            EXPECT_EQ(TContentInput_CheckDone(&input), 0);
+        }
+        TContent_EndWrite(content);
         EXPECT_EQ(TContentInput_CheckDone(&input), TOVA_CONTENTINPUT_DONE);
         EXPECT_EQ(collected.fText, r.text);
         TContentInput_Tidy(&input);
