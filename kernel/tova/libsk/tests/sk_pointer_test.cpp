@@ -18,6 +18,7 @@
 #include "tova/libwww/browser/tova_browser_paneclass.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot_map.h"
 
 namespace {
@@ -635,6 +636,32 @@ TEST_F(PointerTest, ALinkInAFrameIsSnappedToAndClickedInThatFrame)
     EXPECT_FALSE(iTVirtualPointer_ClickableAt(fPointer, &fWindow, nullptr, &target, 70, 125))
         << "its page scrolled under the arrow";
     fFrame.fScrollY = 0;
+    Root()->fFirstChild = nullptr;
+}
+
+TEST_F(PointerTest, AnInlineFramesOwnTargetIsNoPlaceToSnapTo)
+{
+    // The outer page holds the inline frame's element as a target of its
+    // own, over the whole frame; only the frame's links are places to go.
+    Frame();
+    Links(Root(), &fLinks, {{50, 100, 100, 100}});
+    fLinks[0].fStateFlags |= TOVA_EVENTTARGET_FRAME;
+    Links(&fFrame, &fFrameLinks, {{10, 20, 50, 10}});
+    struct Row {
+        const char* name;
+        uint32_t directions;
+        int32_t x, y;
+        int32_t toX, toY;
+    } rows[] = {
+        {"right, toward the frame's link", kVPDir_Right, 40, 125, 70, 125},
+        {"down into the frame above its link: a plain step", kVPDir_Down, 70, 90, 70, 95},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        At(row.x, row.y);
+        Step(row.directions);
+        EXPECT_EQ(Where(), std::make_pair(row.toX, row.toY));
+    }
     Root()->fFirstChild = nullptr;
 }
 
