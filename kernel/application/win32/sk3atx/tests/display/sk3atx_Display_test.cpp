@@ -256,6 +256,8 @@ TEST_F(DisplayTest, RelativePositionsMeasureAgainstTheDesktopOrAReference)
     const RelativeRow rows[] = {
         {"no reference: the desktop's corner", Against::kDesktop, 0, host.left + 10, host.top + 20},
         {"right and bottom edges of the window", Against::kDesktop, 1 | 2, host.left + 40, host.top + 60},
+        {"its right edge alone", Against::kDesktop, 1, host.left + 40, host.top + 20},
+        {"its bottom edge alone", Against::kDesktop, 2, host.left + 10, host.top + 60},
         {"against a reference's top-left", Against::kOther, 0, 5, 15},
         {"against a reference's bottom-right", Against::kOther, 0x10 | 0x20, -5, -5},
         // The core asks a pane about itself for where its content starts
