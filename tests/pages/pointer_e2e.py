@@ -17,7 +17,11 @@ presses the buttons once each page is done:
   snap to its second link and select clicks it: the other frame shows the
   linked page while the URL bar keeps the frame page, and once that page is
   done the pointer rests on the clicked link, which holds the focus (the
-  window must equal pointerframes.HANDSET.png).
+  window must equal pointerframes.HANDSET.png);
+- on the page with an inline frame below its links, the down button 30 times
+  and select: the pointer passes the links into the inline frame and clicks
+  its first link, which the frame follows while the URL bar keeps the page
+  (the window must equal pointeriframe.HANDSET.png).
 
 With NEXASIM_UPDATE_REFERENCE=1 the pictures become the references.
 """
@@ -84,6 +88,12 @@ def main():
     if address != url:
         fail("a link followed in a frame: the URL bar shows %r, not the frame page %r" % (address, url))
     picture(out, os.path.join(references, "nexasim", "pointerframes.%s.png" % handset), "pointerframes")
+
+    out = os.path.join(outs, "pointeriframe-%s.png" % handset)
+    address, _, url = run(nexasim, handset, pages, "pointeriframe.html", ",".join(["15"] * 30 + ["12"]), out)
+    if address != url:
+        fail("a link followed in an inline frame: the URL bar shows %r, not the page %r" % (address, url))
+    picture(out, os.path.join(references, "nexasim", "pointeriframe.%s.png" % handset), "pointeriframe")
 
 
 if __name__ == "__main__":

@@ -338,6 +338,12 @@ void iTVirtualPointer_SnapSearch(TVirtualPointer* pointer, TBrowserWindow* windo
         TRect r{};
         if (!iTVirtualPointer_IsClickable(pane, t, &r) || !Meets(r, *box))
             return true;
+        // An inline frame's element covers the whole frame: what it holds is
+        // searched as an inner pane, the frame itself is nowhere to go.
+        if (t->fStateFlags & TOVA_EVENTTARGET_FRAME) {
+            *flags |= kVPSnap_InnerPanes;
+            return true;
+        }
         TRect hit{};
         iTVirtualPointer_RefineTarget(pane, t, box, &r, &hit);
         int32_t cx = hit.fX + hit.fWidth / 2;

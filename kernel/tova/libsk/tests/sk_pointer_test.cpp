@@ -18,6 +18,7 @@
 #include "tova/libwww/browser/tova_browser_paneclass.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot_map.h"
 
 namespace {
@@ -609,6 +610,14 @@ TEST_F(PointerTest, HoldingDownAtTheScreenEdgeScrollsThePage)
 
 // ---- Frames -------------------------------------------------------------------------------------------
 
+// An arrow at (x, y) moved in the directions, and where it ends.
+struct ArrowMove {
+    const char* name;
+    uint32_t directions;
+    int32_t x, y;
+    int32_t toX, toY;
+};
+
 TEST_F(PointerTest, ALinkInAFrameIsSnappedToAndClickedInThatFrame)
 {
     Frame();
@@ -638,22 +647,38 @@ TEST_F(PointerTest, ALinkInAFrameIsSnappedToAndClickedInThatFrame)
     Root()->fFirstChild = nullptr;
 }
 
+TEST_F(PointerTest, AnInlineFramesOwnTargetIsNoPlaceToSnapTo)
+{
+    // The outer page holds the inline frame's element as a target of its
+    // own, over the whole frame; only the frame's links are places to go.
+    Frame();
+    Links(Root(), &fLinks, {{50, 100, 100, 100}});
+    fLinks[0].fStateFlags |= TOVA_EVENTTARGET_FRAME;
+    Links(&fFrame, &fFrameLinks, {{10, 20, 50, 10}});
+    const ArrowMove rows[] = {
+        {"right, toward the frame's link", kVPDir_Right, 40, 125, 70, 125},
+        {"down into the frame above its link: a plain step", kVPDir_Down, 70, 90, 70, 95},
+    };
+    for (const ArrowMove& row : rows) {
+        SCOPED_TRACE(row.name);
+        At(row.x, row.y);
+        Step(row.directions);
+        EXPECT_EQ(Where(), std::make_pair(row.toX, row.toY));
+    }
+    Root()->fFirstChild = nullptr;
+}
+
 TEST_F(PointerTest, AnArrowLeavingAFrameStaysFivePixelsInsideIt)
 {
     Frame();
     fWindow.fFocusedPane = &fFrame;
-    struct Row {
-        const char* name;
-        uint32_t directions;
-        int32_t x, y;
-        int32_t toX, toY;
-    } rows[] = {
+    const ArrowMove rows[] = {
         {"beyond its right edge", kVPDir_Right, 160, 150, 145, 150},
         {"beyond its left edge", kVPDir_Left, 40, 150, 55, 150},
         {"beyond its bottom: its longer page scrolls by the depth", kVPDir_Down, 100, 210, 100, 180},
         {"inside it nothing moves", kVPDir_Right, 100, 150, 100, 150},
     };
-    for (const Row& row : rows) {
+    for (const ArrowMove& row : rows) {
         SCOPED_TRACE(row.name);
         iTVirtualPointer_SetDirectionFlags(fPointer, &fWindow, row.directions);
         int32_t x = row.x, y = row.y;

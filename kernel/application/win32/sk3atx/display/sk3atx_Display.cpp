@@ -338,8 +338,11 @@ int32_t Win32GUI_GetRelativePosition(CPane* window, CPane* reference, int32_t fl
     // The headless windows have no frame: window and client rectangles coincide.
     const plat::Rect a = ScreenRect(window ? window->fWindow : 0);
     const plat::Rect b = reference ? ScreenRect(reference->fWindow) : kDesktop;
-    const int32_t pax = (flags & 2) ? a.right : a.left;
-    const int32_t pay = (flags & 4) ? a.bottom : a.top;
+    // 0x01 and 0x02 take the window's right and bottom edges; 0x04 (the
+    // reference's whole rectangle) must not move its point: a pane asked
+    // for its own content origin would put its frame a height too low.
+    const int32_t pax = (flags & 1) ? a.right : a.left;
+    const int32_t pay = (flags & 2) ? a.bottom : a.top;
     const int32_t pbx = (flags & 0x10) ? b.right : b.left;
     const int32_t pby = (flags & 0x20) ? b.bottom : b.top;
     *dx = pax - pbx;

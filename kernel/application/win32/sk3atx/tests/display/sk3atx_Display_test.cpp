@@ -237,9 +237,11 @@ TEST_F(DisplayTest, ScrollRectMovesTheUpperPartDown)
     CPane_Delete(pane);
 }
 
+enum class Against { kDesktop, kOther, kItself };
+
 struct RelativeRow {
     const char* name;
-    bool reference;
+    Against reference;
     int32_t flags;
     int32_t dx, dy;
 };
@@ -252,15 +254,22 @@ TEST_F(DisplayTest, RelativePositionsMeasureAgainstTheDesktopOrAReference)
     ASSERT_TRUE(a && b);
     const plat::Rect host = gfx::WindowSurfaceRect(GetBrowserWnd()->fWindow);
     const RelativeRow rows[] = {
-        {"no reference: the desktop's corner", false, 0, host.left + 10, host.top + 20},
-        {"right and bottom edges of the window", false, 2 | 4, host.left + 40, host.top + 60},
-        {"against a reference's top-left", true, 0, 5, 15},
-        {"against a reference's bottom-right", true, 0x10 | 0x20, -5, -5},
+        {"no reference: the desktop's corner", Against::kDesktop, 0, host.left + 10, host.top + 20},
+        {"right and bottom edges of the window", Against::kDesktop, 1 | 2, host.left + 40, host.top + 60},
+        {"its right edge alone", Against::kDesktop, 1, host.left + 40, host.top + 20},
+        {"its bottom edge alone", Against::kDesktop, 2, host.left + 10, host.top + 60},
+        {"against a reference's top-left", Against::kOther, 0, 5, 15},
+        {"against a reference's bottom-right", Against::kOther, 0x10 | 0x20, -5, -5},
+        // The core asks a pane about itself for where its content starts
+        // (4) and how far it reaches (0x47): frames are placed by the first.
+        {"its own content origin", Against::kItself, 4, 0, 0},
+        {"its own extent", Against::kItself, 0x47, 30, 40},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         int32_t dx = 0, dy = 0;
-        EXPECT_EQ(Win32GUI_GetRelativePosition(a, row.reference ? b : nullptr, row.flags, &dx, &dy), 1);
+        CPane* reference = row.reference == Against::kOther ? b : row.reference == Against::kItself ? a : nullptr;
+        EXPECT_EQ(Win32GUI_GetRelativePosition(a, reference, row.flags, &dx, &dy), 1);
         EXPECT_EQ(dx, row.dx);
         EXPECT_EQ(dy, row.dy);
     }
