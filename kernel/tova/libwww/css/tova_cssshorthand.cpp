@@ -83,7 +83,8 @@ uint16_t ComponentFlag(const TStyleTuple& t)
 
 // A number of the kinds a position or spacing takes (unitless ones as pixels,
 // non-zero only under leniency 0x1) as a component; false leaves the cursor.
-bool ReadComponent(TCSSParser* p, bool percent_ok, uint16_t* out_flag, int32_t* out_value)
+// A property that refuses negative numbers refuses a negative component.
+bool ReadComponent(TCSSParser* p, bool percent_ok, bool negative_ok, uint16_t* out_flag, int32_t* out_value)
 {
     const TCSSParserMark start = TCSSParser_Mark(p);
     TCSSNumber n{};
@@ -111,6 +112,10 @@ bool ReadComponent(TCSSParser* p, bool percent_ok, uint16_t* out_flag, int32_t* 
         TCSSParser_MakeNumberValue(n.fKind, n.fUnit, n.fInteger, n.fThousandths, &t);
         break;
     default:
+        TCSSParser_Rewind(p, start);
+        return false;
+    }
+    if (!negative_ok && TStyleTuple_Word(&t, 0) < 0) {
         TCSSParser_Rewind(p, start);
         return false;
     }
@@ -218,7 +223,7 @@ struct PositionToken {
 bool ReadPositionToken(TCSSParser* p, PositionToken* out)
 {
     *out = {};
-    if (ReadComponent(p, true, &out->fFlag, &out->fValue)) {
+    if (ReadComponent(p, true, true, &out->fFlag, &out->fValue)) {
         out->fNumber = true;
         return true;
     }
@@ -735,12 +740,13 @@ tova_bool TCSSParser_ParsePropBorderSpacing(TCSSParser* parser, int32_t property
         TCSSParser_Rewind(p, start);
         // Text that does not begin with a number stores nothing.
         if (!number) return tova_true;
-        if (!ReadComponent(p, false, &fx, &x)) return tova_false;
+        const bool negative_ok = !(CSSToken_PropertyById(property)->fFlags & TOVA_CSSP_NO_NEGATIVE);
+        if (!ReadComponent(p, false, negative_ok, &fx, &x)) return tova_false;
         SkipSpace(p);
         const TCSSParserMark second = TCSSParser_Mark(p);
         if (TCSSParser_LexDimension(p, &probe)) {
             TCSSParser_Rewind(p, second);
-            if (!ReadComponent(p, false, &fy, &y)) return tova_false;
+            if (!ReadComponent(p, false, negative_ok, &fy, &y)) return tova_false;
         } else {
             TCSSParser_Rewind(p, second);
             fy = fx;
