@@ -178,3 +178,9 @@ TFixedString TCSSParser_LexStoreName(TCSSParser* parser, const TCSSToken* text, 
 // with tova_std_memory_free) and answers 1; 0 with the text itself when it has
 // no backslash; TOVA_E_NOMEM when memory runs out.
 int32_t CSSLex_Unescape(const char* text, int32_t length, int32_t charset, char** out_text, int32_t* out_length);
+// The text without its comments (those inside quotes are text) and without
+// the white space they leave at its end, into a new fixed block as
+// CSSLex_Unescape makes one: 1, 0 with the text itself when it has no comment,
+// TOVA_E_NOMEM.
+int32_t CSSLex_StripComments(const char* text, int32_t length, int32_t charset, char** out_text,
+                             int32_t* out_length);

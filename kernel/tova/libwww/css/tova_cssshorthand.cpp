@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/css/tova_cssparser.h"
 
@@ -137,6 +138,19 @@ TCSSToken RawText(TCSSParser* p)
     int32_t length = int32_t(p->fCursor - start);
     while (length > 0 && (tova_ctype_table[uint8_t(start[length - 1])] & TOVA_CTYPE_SPACE)) --length;
     return {start, length};
+}
+
+// The string value of a raw text: its comments are no part of it.
+TFixedString RawTextString(TCSSParser* p, const TCSSToken& text)
+{
+    char* plain = nullptr;
+    int32_t length = 0;
+    const int32_t r = CSSLex_StripComments(text.fText, text.fLength, p->fCharset, &plain, &length);
+    if (r < 0) return tova_handle_nil;
+    const TCSSToken stripped{plain, length};
+    const TFixedString string = TCSSParser_LexFixedString(p, &stripped);
+    if (r == 1) tova_std_memory_free(plain);
+    return string;
 }
 
 void SetString(TCSSValue* value, TFixedString string)
@@ -377,7 +391,7 @@ tova_bool TCSSParser_ParseFamilyText(TCSSParser* parser, TCSSValue* value)
         TCSSParser_Rewind(parser, start);
         return tova_false;
     }
-    SetString(value, TCSSParser_LexFixedString(parser, &text));
+    SetString(value, RawTextString(parser, text));
     return tova_true;
 }
 
@@ -831,8 +845,11 @@ tova_bool TCSSParser_ParsePropAccesskey(TCSSParser* parser, int32_t property, to
         if (TCSSParser_MatchKeyword(parser, value, kNone)) return true;
         TCSSToken text{};
         const uint8_t c = TCSSParser_LexPeekChar(parser);
-        if (!((c == '"' || c == '\'') && TCSSParser_LexTokenString(parser, &text))) text = RawText(parser);
-        SetString(value, text.fLength > 0 ? TCSSParser_LexFixedString(parser, &text) : TFixedString(tova_handle_nil));
+        const bool quoted = (c == '"' || c == '\'') && TCSSParser_LexTokenString(parser, &text);
+        if (!quoted) text = RawText(parser);
+        SetString(value, text.fLength == 0 ? TFixedString(tova_handle_nil)
+                         : quoted          ? TCSSParser_LexFixedString(parser, &text)
+                                           : RawTextString(parser, text));
         return true;
     });
 }
