@@ -146,6 +146,22 @@ void FreePlain(Plain* plain)
     plain->fOwned = nullptr;
 }
 
+// A block for a rewritten copy of a text of `length` bytes (never longer) and
+// its NUL; without memory nil, with the outputs cleared.
+char* NewCopyBlock(int32_t length, char** out_text, int32_t* out_length)
+{
+    char* out;
+    {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TCSSDICT);
+        out = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    }
+    if (!out) {
+        *out_text = nullptr;
+        *out_length = 0;
+    }
+    return out;
+}
+
 }  // namespace
 
 // ---- Unescaping ---------------------------------------------------------------------------------------
@@ -164,17 +180,9 @@ int32_t CSSLex_Unescape(const char* text, int32_t length, int32_t charset, char*
         i += n;
     }
     if (!any) return 0;
-    char* out;
-    {
-        TovaMemoryFromScope from(TOVA_MEMFROM_TCSSDICT);
-        // An escape never grows: a code of three bytes takes at least four.
-        out = static_cast<char*>(tova_std_memory_alloc(length + 1));
-    }
-    if (!out) {
-        *out_text = nullptr;
-        *out_length = 0;
-        return TOVA_E_NOMEM;
-    }
+    // An escape never grows: a code of three bytes takes at least four.
+    char* out = NewCopyBlock(length, out_text, out_length);
+    if (!out) return TOVA_E_NOMEM;
     int32_t o = 0;
     for (int32_t i = 0; i < length;) {
         const int32_t n = CharLengthIn(text + i, length - i, charset);
@@ -226,16 +234,8 @@ int32_t CSSLex_StripComments(const char* text, int32_t length, int32_t charset, 
     bool any = false;
     for (int32_t i = 0; i + 1 < length && !any; ++i) any = text[i] == '/' && text[i + 1] == '*';
     if (!any) return 0;
-    char* out;
-    {
-        TovaMemoryFromScope from(TOVA_MEMFROM_TCSSDICT);
-        out = static_cast<char*>(tova_std_memory_alloc(length + 1));
-    }
-    if (!out) {
-        *out_text = nullptr;
-        *out_length = 0;
-        return TOVA_E_NOMEM;
-    }
+    char* out = NewCopyBlock(length, out_text, out_length);
+    if (!out) return TOVA_E_NOMEM;
     int32_t o = 0;
     uint8_t quote = 0;
     for (int32_t i = 0; i < length;) {
