@@ -2,6 +2,7 @@
 // important marker, keyword lookups and the value makers.
 #include "tova/libwww/css/tova_css_lex.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "tova/libtova/clib/tova_clib_slice.h"
@@ -252,7 +253,7 @@ int32_t CSSLex_StripComments(const char* text, int32_t length, int32_t charset, 
             } else if (b == '/' && i + 1 < length && text[i + 1] == '*') {
                 int32_t end = i + 2;
                 while (end + 1 < length && !(text[end] == '*' && text[end + 1] == '/')) ++end;
-                i = end + 1 < length ? end + 2 : length;  // an unterminated comment runs to the end
+                i = std::min(end + 2, length);  // an unterminated comment runs to the end
                 continue;
             }
         }
