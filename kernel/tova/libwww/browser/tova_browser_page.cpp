@@ -332,6 +332,8 @@ int32_t ParseSheet(void*, TPageDepot* depot, tova_pix style, const char* text, i
     const bool whole = (record.fPageStyleFlag & TOVA_PAGESTYLE_SRC_MASK) == TOVA_PAGESTYLE_SRC_EMBEDDED &&
                        (record.fPageStyleFlag & TOVA_PAGESTYLE_COMPLETE);
     sheet.fImportPass = first_part && !whole ? tova_true : tova_false;
+    // The tree has its mode by now: a DOCTYPE is read before any sheet.
+    TCSSLookup_FollowDocumentMode(&parts->fCSS, OutlineOf(parts));
     parts->fCSS.fOrigin = 2;
     TCSSParser_ParseDocumentSheet(&parts->fCSS, &sheet);
     *out_rule_media = sheet.fMediaSeen;

@@ -2,6 +2,7 @@
 // important marker, keyword lookups and the value makers.
 #include "tova/libwww/css/tova_css_lex.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "tova/libtova/clib/tova_clib_slice.h"
@@ -146,6 +147,22 @@ void FreePlain(Plain* plain)
     plain->fOwned = nullptr;
 }
 
+// A block for a rewritten copy of a text of `length` bytes (never longer) and
+// its NUL; without memory nil, with the outputs cleared.
+char* NewCopyBlock(int32_t length, char** out_text, int32_t* out_length)
+{
+    char* out;
+    {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TCSSDICT);
+        out = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    }
+    if (!out) {
+        *out_text = nullptr;
+        *out_length = 0;
+    }
+    return out;
+}
+
 }  // namespace
 
 // ---- Unescaping ---------------------------------------------------------------------------------------
@@ -164,17 +181,9 @@ int32_t CSSLex_Unescape(const char* text, int32_t length, int32_t charset, char*
         i += n;
     }
     if (!any) return 0;
-    char* out;
-    {
-        TovaMemoryFromScope from(TOVA_MEMFROM_TCSSDICT);
-        // An escape never grows: a code of three bytes takes at least four.
-        out = static_cast<char*>(tova_std_memory_alloc(length + 1));
-    }
-    if (!out) {
-        *out_text = nullptr;
-        *out_length = 0;
-        return TOVA_E_NOMEM;
-    }
+    // An escape never grows: a code of three bytes takes at least four.
+    char* out = NewCopyBlock(length, out_text, out_length);
+    if (!out) return TOVA_E_NOMEM;
     int32_t o = 0;
     for (int32_t i = 0; i < length;) {
         const int32_t n = CharLengthIn(text + i, length - i, charset);
@@ -215,6 +224,47 @@ int32_t CSSLex_Unescape(const char* text, int32_t length, int32_t charset, char*
     out[o] = 0;
     *out_text = out;
     *out_length = int32_t(strlen(out));
+    return 1;
+}
+
+int32_t CSSLex_StripComments(const char* text, int32_t length, int32_t charset, char** out_text,
+                             int32_t* out_length)
+{
+    *out_text = const_cast<char*>(text);
+    *out_length = length;
+    bool any = false;
+    for (int32_t i = 0; i + 1 < length && !any; ++i) any = text[i] == '/' && text[i + 1] == '*';
+    if (!any) return 0;
+    char* out = NewCopyBlock(length, out_text, out_length);
+    if (!out) return TOVA_E_NOMEM;
+    int32_t o = 0;
+    uint8_t quote = 0;
+    for (int32_t i = 0; i < length;) {
+        int32_t n = CharLengthIn(text + i, length - i, charset);
+        const uint8_t b = uint8_t(text[i]);
+        if (n == 1) {
+            if (b == '\\' && i + 1 < length) {
+                // An escaped byte neither opens a comment nor closes a string.
+                n = 1 + CharLengthIn(text + i + 1, length - i - 1, charset);
+            } else if (quote) {
+                if (b == quote) quote = 0;
+            } else if (b == '"' || b == '\'') {
+                quote = b;
+            } else if (b == '/' && i + 1 < length && text[i + 1] == '*') {
+                int32_t end = i + 2;
+                while (end + 1 < length && !(text[end] == '*' && text[end + 1] == '/')) ++end;
+                i = std::min(end + 2, length);  // an unterminated comment runs to the end
+                continue;
+            }
+        }
+        memcpy(out + o, text + i, size_t(n));
+        o += n;
+        i += n;
+    }
+    while (o > 0 && IsSpace(uint8_t(out[o - 1]))) --o;
+    out[o] = 0;
+    *out_text = out;
+    *out_length = o;
     return 1;
 }
 

@@ -630,6 +630,11 @@ bool CollectElement(TCSSParser* parser, TPageOutline* tree, TURLString base, tov
 
 }  // namespace
 
+void TCSSLookup_FollowDocumentMode(TCSSParser* parser, const TPageOutline* tree)
+{
+    TCSSParser_SelectLeniency(parser, tree && (tree->fFlag & TOVA_OUTLINE_QUIRKSMODE) ? tova_true : tova_false);
+}
+
 tova_bool TCSSLookup_LookUpElement(TCSSParser* parser, TPageOutline* tree, TURLString base, tova_pix element,
                                    tova_pix attributes, tova_pix* out_result)
 {

@@ -46,6 +46,9 @@ int32_t TCSSLookup_AddDeclarations(TCSSLookupContext* context, tova_pix first, u
 void TCSSLookup_SortEntries(TCSSLookupContext* context);
 
 // ---- Looking up an element ---------------------------------------------------------------------------
+// A page's parser reads its sheets and style attributes, and matches names,
+// in the mode of the page's tree: leniently for quirks mode, else strictly.
+void TCSSLookup_FollowDocumentMode(TCSSParser* parser, const TPageOutline* tree);
 // False when memory ran out; else true with the result (0 when nothing matched).
 [[nodiscard]] tova_bool TCSSLookup_LookUpElement(TCSSParser* parser, TPageOutline* tree, TURLString base,
                                                  tova_pix element, tova_pix attributes, tova_pix* out_result);

@@ -107,7 +107,11 @@ tova_bool TCSSParser_NextSignificantChar(TCSSParser* parser, tova_bool skip_stri
                 TCSSParser_LexTokenString(parser, &token);
                 continue;
             }
-            if ((b == 'u' || b == 'U') && TCSSParser_LexTokenURL(parser, &token)) continue;
+            if (b == 'u' || b == 'U') {
+                // An unclosed url("...") stops past its string: what follows is the next byte to judge.
+                const int32_t rest = parser->fRest;
+                if (TCSSParser_LexTokenURL(parser, &token) || parser->fRest != rest) continue;
+            }
         }
         const int32_t n = TCSSParser_CharLength(parser);
         if (n > 1) {

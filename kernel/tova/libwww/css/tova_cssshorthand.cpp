@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/css/tova_cssparser.h"
 
@@ -83,7 +84,8 @@ uint16_t ComponentFlag(const TStyleTuple& t)
 
 // A number of the kinds a position or spacing takes (unitless ones as pixels,
 // non-zero only under leniency 0x1) as a component; false leaves the cursor.
-bool ReadComponent(TCSSParser* p, bool percent_ok, uint16_t* out_flag, int32_t* out_value)
+// A property that refuses negative numbers refuses a negative component.
+bool ReadComponent(TCSSParser* p, bool percent_ok, bool negative_ok, uint16_t* out_flag, int32_t* out_value)
 {
     const TCSSParserMark start = TCSSParser_Mark(p);
     TCSSNumber n{};
@@ -114,6 +116,10 @@ bool ReadComponent(TCSSParser* p, bool percent_ok, uint16_t* out_flag, int32_t* 
         TCSSParser_Rewind(p, start);
         return false;
     }
+    if (!negative_ok && TStyleTuple_Word(&t, 0) < 0) {
+        TCSSParser_Rewind(p, start);
+        return false;
+    }
     *out_flag = ComponentFlag(t);
     *out_value = TStyleTuple_Word(&t, 0);
     return true;
@@ -132,6 +138,19 @@ TCSSToken RawText(TCSSParser* p)
     int32_t length = int32_t(p->fCursor - start);
     while (length > 0 && (tova_ctype_table[uint8_t(start[length - 1])] & TOVA_CTYPE_SPACE)) --length;
     return {start, length};
+}
+
+// The string value of a raw text: its comments are no part of it.
+TFixedString RawTextString(TCSSParser* p, const TCSSToken& text)
+{
+    char* plain = nullptr;
+    int32_t length = 0;
+    const int32_t r = CSSLex_StripComments(text.fText, text.fLength, p->fCharset, &plain, &length);
+    if (r < 0) return tova_handle_nil;
+    const TCSSToken stripped{plain, length};
+    const TFixedString string = TCSSParser_LexFixedString(p, &stripped);
+    if (r == 1) tova_std_memory_free(plain);
+    return string;
 }
 
 void SetString(TCSSValue* value, TFixedString string)
@@ -218,7 +237,7 @@ struct PositionToken {
 bool ReadPositionToken(TCSSParser* p, PositionToken* out)
 {
     *out = {};
-    if (ReadComponent(p, true, &out->fFlag, &out->fValue)) {
+    if (ReadComponent(p, true, true, &out->fFlag, &out->fValue)) {
         out->fNumber = true;
         return true;
     }
@@ -372,7 +391,7 @@ tova_bool TCSSParser_ParseFamilyText(TCSSParser* parser, TCSSValue* value)
         TCSSParser_Rewind(parser, start);
         return tova_false;
     }
-    SetString(value, TCSSParser_LexFixedString(parser, &text));
+    SetString(value, RawTextString(parser, text));
     return tova_true;
 }
 
@@ -735,12 +754,13 @@ tova_bool TCSSParser_ParsePropBorderSpacing(TCSSParser* parser, int32_t property
         TCSSParser_Rewind(p, start);
         // Text that does not begin with a number stores nothing.
         if (!number) return tova_true;
-        if (!ReadComponent(p, false, &fx, &x)) return tova_false;
+        const bool negative_ok = !(CSSToken_PropertyById(property)->fFlags & TOVA_CSSP_NO_NEGATIVE);
+        if (!ReadComponent(p, false, negative_ok, &fx, &x)) return tova_false;
         SkipSpace(p);
         const TCSSParserMark second = TCSSParser_Mark(p);
         if (TCSSParser_LexDimension(p, &probe)) {
             TCSSParser_Rewind(p, second);
-            if (!ReadComponent(p, false, &fy, &y)) return tova_false;
+            if (!ReadComponent(p, false, negative_ok, &fy, &y)) return tova_false;
         } else {
             TCSSParser_Rewind(p, second);
             fy = fx;
@@ -825,8 +845,11 @@ tova_bool TCSSParser_ParsePropAccesskey(TCSSParser* parser, int32_t property, to
         if (TCSSParser_MatchKeyword(parser, value, kNone)) return true;
         TCSSToken text{};
         const uint8_t c = TCSSParser_LexPeekChar(parser);
-        if (!((c == '"' || c == '\'') && TCSSParser_LexTokenString(parser, &text))) text = RawText(parser);
-        SetString(value, text.fLength > 0 ? TCSSParser_LexFixedString(parser, &text) : TFixedString(tova_handle_nil));
+        const bool quoted = (c == '"' || c == '\'') && TCSSParser_LexTokenString(parser, &text);
+        if (!quoted) text = RawText(parser);
+        SetString(value, text.fLength == 0 ? TFixedString(tova_handle_nil)
+                         : quoted          ? TCSSParser_LexFixedString(parser, &text)
+                                           : RawTextString(parser, text));
         return true;
     });
 }

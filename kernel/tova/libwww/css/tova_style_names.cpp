@@ -197,7 +197,10 @@ constexpr KeywordTable MakeKeywords()
     for (int32_t e = 0; e < TOVA_STYLE_ENUM_COUNT; ++e) {
         if (HasNoKeyword(e)) continue;
         const char* s = kEnumTexts[e];
-        for (int32_t i = 0; s[i] && i < kMaxKeyword - 1; ++i) t.fText[e][i] = s[i] == '_' ? '-' : s[i];
+        // The vendor keywords keep the hyphen in front that a sheet writes ("-wap-marquee").
+        int32_t o = 0;
+        if (s[0] == 'w' && s[1] == 'a' && s[2] == 'p' && s[3] == '_') t.fText[e][o++] = '-';
+        for (int32_t i = 0; s[i] && o < kMaxKeyword - 1; ++i) t.fText[e][o++] = s[i] == '_' ? '-' : s[i];
     }
     return t;
 }

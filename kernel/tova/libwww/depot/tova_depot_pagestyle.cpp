@@ -712,6 +712,7 @@ tova_bool TPageDepot_QueryStyles(TPageDepot* depot, TPageOutline* document, TURL
     if (parser == nullptr || document == nullptr)
         return tova_true;
     const TURLString against = base ? base : TURLString{TBrowserPane_DocURL(depot->fPane)};
+    TCSSLookup_FollowDocumentMode(parser, document);
     return TCSSLookup_LookUpElement(parser, document, against, element, tova_pix_nil, out_result);
 }
 
@@ -725,6 +726,7 @@ int32_t TPageDepot_StylePropertyText(TPageDepot* depot, TPageOutline* document, 
         return *out_text ? TOVA_E_OK : TOVA_E_NOMEM;
     }
     const TURLString against = base ? base : TURLString{TBrowserPane_DocURL(depot->fPane)};
+    TCSSLookup_FollowDocumentMode(parser, document);
     return TCSSLookup_ElementPropertyText(parser, document, against, element, property, out_text);
 }
 

@@ -1,5 +1,7 @@
 // Style-sheet lexer: numbers and units, hex colours, names and escapes, strings
 // and URLs, the important marker, keyword tables, error texts, value makers.
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "css_parser_test_support.h"
@@ -341,6 +343,62 @@ TEST_F(LexTest, ValueMakersFailCleanlyWithoutMemory)
             return TCSSParser_LexStoreName(&fParser, &name, &offset, &length) != tova_handle_nil;
         },
         [&] { EXPECT_EQ(fParser.fDict.fStringPoolLength, 2) << "a failed name leaves nothing in the pool"; });
+}
+
+TEST_F(LexTest, CommentsLeaveARawText)
+{
+    struct Row {
+        const char* text;
+        const char* stripped;  // nullptr: no comment, the text itself
+    } rows[] = {
+        {"Arial, serif", nullptr},
+        {"a/**/b", "ab"},
+        {"a /* x */ , b /* y */", "a  , b"},
+        {"a/*/b", "a"},
+        {"a /* unterminated", "a"},
+        {"a/*", "a"},
+        {"'a/*b*/c' /**/d", "'a/*b*/c' d"},
+        {"\"a\\\"/*\" b/**/c", "\"a\\\"/*\" bc"},
+        {"a\\/* b", "a\\/* b"},
+        {"a\\x/**/b", "a\\xb"},
+        {"/* only */  ", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        char* out = nullptr;
+        int32_t length = -1;
+        const int32_t n = int32_t(strlen(r.text));
+        const int32_t made = CSSLex_StripComments(r.text, n, TOVA_CHARSET_US_ASCII, &out, &length);
+        if (!r.stripped) {
+            EXPECT_EQ(made, 0);
+            EXPECT_EQ(out, r.text);
+            EXPECT_EQ(length, n);
+            continue;
+        }
+        ASSERT_EQ(made, 1);
+        EXPECT_EQ(std::string(out, size_t(length)), r.stripped);
+        EXPECT_EQ(out[length], '\0');
+        tova_std_memory_free(out);
+    }
+    // Without memory both rewritten copies answer so and hand out no text.
+    for (const char* text : {"a/**/b", "a\\62 c"}) {
+        SCOPED_TRACE(text);
+        char* out = nullptr;
+        int32_t length = -1;
+        TovaFailEachAllocation(
+            [&] {
+                const int32_t n = int32_t(strlen(text));
+                const int32_t made = text[1] == '/' ? CSSLex_StripComments(text, n, TOVA_CHARSET_US_ASCII, &out, &length)
+                                                    : CSSLex_Unescape(text, n, TOVA_CHARSET_US_ASCII, &out, &length);
+                if (made != 1) return false;
+                tova_std_memory_free(out);
+                return true;
+            },
+            [&] {
+                EXPECT_EQ(out, nullptr);
+                EXPECT_EQ(length, 0);
+            });
+    }
 }
 
 TEST_F(LexTest, SpecificityBytesSaturate)

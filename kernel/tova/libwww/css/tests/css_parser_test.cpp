@@ -105,6 +105,28 @@ TEST_F(CSSParserValueTest, SheetGrammar)
     EXPECT_NE(CSSPrinted().find("'}' is required"), std::string::npos);
 }
 
+TEST_F(CSSParserValueTest, AnUnclosedURLStringLeavesTheBytesAfterItToTheSkip)
+{
+    struct Row {
+        const char* sheet;
+        const char* tag;
+        std::vector<std::string> declared;  // by the selector of `tag`
+    } rows[] = {
+        {"p { color: red; background: url(\"a\" } h1 { color: blue }", "h1", {"color"}},
+        {"p { color: red; background: url(\"a\" } h1 { color: blue }", "p", {"color"}},
+        {"p { counter-reset: x url(\"a\" } h1 { color: blue }", "h1", {"color"}},
+        {"p { content: url(\"a\"; color: red } h1 { color: blue }", "p", {"content", "color"}},
+        {"@foo url(\"a\" ; p { color: red }", "p", {"color"}},
+        {"@media screen, print url(\"a\" { h1 { color: blue } }", "h1", {"color"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.sheet) + " / " + row.tag);
+        const std::vector<TCSSSelector> selectors = SelectorsAlone(row.sheet, row.tag);
+        ASSERT_EQ(selectors.size(), 1u);
+        EXPECT_EQ(Declared(selectors[0]), row.declared);
+    }
+}
+
 TEST_F(CSSParserValueTest, ImportsAndNesting)
 {
     Sheet("@import url(a.css) print; p { color: red } @import 'b.css';", true);

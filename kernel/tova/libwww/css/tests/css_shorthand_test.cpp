@@ -155,6 +155,14 @@ TEST_F(CSSParserValueTest, ShorthandsStoreEveryPart)
         {"font: bold bold", kStrict, nullptr, "font-family is required"},
         {"font-family: 'a;b', serif", kStrict, "font-family=''a;b', serif'"},
         {"font-family: inherit", kStrict, "font-family=inherit"},
+        // Comments between the words are no part of the family text; inside quotes they are.
+        {"font-family: Arial /* the face */, serif /* last */", kStrict, "font-family='Arial , serif'"},
+        {"font-family: 'a/*b*/c', d", kStrict, "font-family=''a/*b*/c', d'"},
+        {"font: 12px serif /* x */", kStrict,
+         "font-style=normal font-variant=normal font-weight=normal font-size=12px line-height=normal "
+         "font-family='serif' font-stretch=normal font-size-adjust=none"},
+        {"font-family: a /* unterminated", kStrict, "font-family='a'"},
+        {"font-family: a\\/* b", kStrict, "font-family='a/* b'"},
         // Lists and decorations.
         {"list-style: none", kStrict, "list-style-type=none list-style-position=outside list-style-image=none"},
         {"list-style: square inside", kStrict,
@@ -179,6 +187,9 @@ TEST_F(CSSParserValueTest, ShorthandsStoreEveryPart)
         {"border-spacing: 2px", kStrict, "border-spacing=2px 2px"},
         {"border-spacing: 2px 1.5em", kStrict, "border-spacing=2px 1500/1000em"},
         {"border-spacing: 2", kStrict, nullptr},
+        {"border-spacing: -2px", kStrict, nullptr},
+        {"border-spacing: 2px -0.5em", kStrict, nullptr},
+        {"border-spacing: 0 -0px", kStrict, "border-spacing=0px 0px"},
         {"cursor: url(a.cur), pointer", kStrict, "cursor=pointer"},
         {"cursor: url(a.cur) 3 4, url(b.cur), wait", kStrict, "cursor=wait"},
         {"cursor: url(a.cur)", kStrict, nullptr},
@@ -186,6 +197,7 @@ TEST_F(CSSParserValueTest, ShorthandsStoreEveryPart)
         {"content: \"x\"", kStrict, "content='x'"},
         {"-wap-accesskey: 1 ", kStrict, "-wap-accesskey='1'"},
         {"-wap-accesskey: none", kStrict, "-wap-accesskey=none"},
+        {"-wap-accesskey: 1 /* key */", kStrict, "-wap-accesskey='1'"},
         {"quotes: none", kStrict, nullptr, "Prop value parse error"},
     };
     for (const Row& r : rows) {

@@ -1,9 +1,11 @@
 // CSS text of style values: one tuple as text, the texts of parsed
 // declarations with their shorthands composed, and a stored style as text.
+#include <cstdio>
 #include <string>
 
 #include "tova/libwww/css/tests/css_parser_test_support.h"
 #include "tova/libwww/css/tests/css_style_test_support.h"
+#include "tova/libwww/css/tova_css_keyword_names.h"
 #include "tova/libwww/css/tova_csstext.h"
 
 namespace {
@@ -182,6 +184,41 @@ TEST_F(CSSTextTest, PropertiesAndShorthandsComposed)
     }
     EXPECT_EQ(Take(TCSSDict_PropertyText(&fParser.fDict, nullptr, TOVA_TKID_CSSP_margin, tova_false)), "");
     EXPECT_EQ(Take(TCSSDict_DeclarationsText(&fParser.fDict, nullptr)), "");
+}
+
+// The declarations written back read as the ones first read: every keyword
+// each property accepts, on both scales.
+TEST_F(CSSTextTest, EveryKeywordReadsBackFromItsText)
+{
+    const auto stored = [this](const std::string& block) {
+        std::string out;
+        for (const CSSStoredDecl& s : Block(block)) {
+            if (s.fDecl.fFlag & TOVA_CSS_DECL_SHORTHAND_DEFAULT) continue;  // never written
+            char text[96];
+            // A keyword's unit bits carry nothing.
+            const bool keyword = s.fTuple.fEnum != TOVA_STYLE_ENUM_ANON;
+            snprintf(text, sizeof(text), "%u:%u/%u/%u/%d ", s.fDecl.fPropId, s.fTuple.fType,
+                     keyword ? 0u : s.fTuple.fFlag, s.fTuple.fEnum, TStyleTuple_Word(&s.fTuple, 0));
+            out += text;
+        }
+        return out;
+    };
+    for (int32_t id = 0; id < TOVA_CSS_PROPERTY_COUNT; ++id) {
+        const TCSSPropertyEntry* property = CSSToken_PropertyById(id);
+        if (!property) continue;
+        for (int32_t keyword = 0; keyword < TOVA_CSS_VALUE_KEYWORDS; ++keyword) {
+            if (!TCSSPropertyEntry_AcceptsKeyword(property, keyword)) continue;
+            const std::string block =
+                std::string(CSSToken_PropertyName(property)) + ": " + cTova_CSSValueKeywordNames[keyword];
+            for (const bool lenient : {false, true}) {
+                SCOPED_TRACE(block + (lenient ? " lenient" : " strict"));
+                const std::string text = Text(block, -1, lenient);
+                const std::string first = stored(block);
+                if (first.empty()) continue;
+                EXPECT_EQ(stored(text), first) << text;
+            }
+        }
+    }
 }
 
 TEST_F(CSSTextTest, CompositionWithoutMemoryGivesNilAndLeavesNothing)

@@ -18,10 +18,12 @@
 
 class DOMScriptPageTest : public BrowserPageTest {
 protected:
-    // The body follows a script that makes the page's engine.
-    void Open(const char* address, const char* body = "<p>p</p>")
+    // The body follows a script that makes the page's engine; a prolog (a
+    // DOCTYPE) comes before the document element.
+    void Open(const char* address, const char* body = "<p>p</p>", const char* prolog = "")
     {
-        const std::string html = std::string("<html><body><script>var n = 1;</script>") + body + "</body></html>";
+        const std::string html =
+            std::string(prolog) + "<html><body><script>var n = 1;</script>" + body + "</body></html>";
         ASSERT_TRUE(Load(html.c_str(), nullptr, address));
         RunWindow();
         fScripts = fRoot->fScriptContext;

@@ -1,6 +1,7 @@
 // An element's style objects as scripts use them, and the level-2 name
 // tables they are found by.
 #include <cstring>
+#include <string>
 
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/css/tova_cssparser.h"
@@ -155,6 +156,29 @@ TEST_F(DOMStyleTest, AComputedStyleAnswersTheLayoutsValues)
          "9px,4px"},
     };
     ExpectScripts(rows);
+}
+
+// A page's sheets and style attributes are read in its document's mode: the
+// forms only quirks mode takes (a bare hex colour, a unitless length, class
+// names in any case) are refused in standards mode.
+TEST_F(DOMStyleTest, ThePagesStylesAreReadInItsDocumentMode)
+{
+    const char* body = "<style>#d { color: ff0000 } .Big { margin-left: 3px }</style>"
+                       "<div id=d class=big style='width: 10'>d</div>";
+    const struct {
+        const char* doctype;
+        const char* styles;
+    } rows[] = {
+        {"", "#ff0000|3px|10px"},
+        {"<!DOCTYPE html>", "||"},
+        {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">", "#ff0000|3px|10px"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.doctype);
+        Open("http://a.example/m.html", body, row.doctype);
+        EXPECT_EQ(Run("var s = document.getElementById('d').style; s.color + '|' + s.marginLeft + '|' + s.width"),
+                  row.styles);
+    }
 }
 
 // A size keyword reads back as it was written, whichever scale the page's
