@@ -464,6 +464,56 @@ TEST_F(TunnelTest, HTTPSThroughTheTunnelAndDirect)
     }
 }
 
+// A kept-alive secure connection was verified for one host name: another
+// name at the same address and port gets a handshake of its own, through a
+// proxy as well as direct.
+TEST_F(TunnelTest, AKeptSecureConnectionServesOnlyItsOwnHost)
+{
+    for (bool proxy : {false, true}) {
+        SCOPED_TRACE(proxy ? "through a proxy" : "direct");
+        TlsTestServer::Options options;
+        if (proxy)
+            options.fProxyAnswer = "HTTP/1.0 200 Connection established\r\n\r\n";
+        TlsTestServer server(options);
+        ASSERT_EQ(SSL_AddTrustPaths(&fSSL, server.CertFile().c_str(), nullptr), TOVA_E_OK);
+        const int32_t first = TLSEntry(server.Port(), proxy);
+        EXPECT_EQ(Until([&] { return THTTPStreamPool_ProxyConnect(&fPool, first, fRequest); }), 0);
+        if (proxy) {
+            EXPECT_EQ(Until([&] { return THTTPStreamPool_IsProxyConnected(&fPool, first, nullptr, nullptr); }), 0);
+        }
+        ASSERT_EQ(THTTPStreamPool_StartSSL(&fPool, first, 0), 0);
+        ASSERT_EQ(Until([&] { return THTTPStreamPool_IsHandshakeFinished(&fPool, first); }), 0);
+        THTTPTCPStream* kept = Entry(first).fPStream;
+        THTTPStreamPool_SetKeepAlive(&fPool, first, tova_true, -1, -1);
+        THTTPStreamPool_FinishWrite(&fPool, first);
+        THTTPStreamPool_FinishRead(&fPool, first);
+        THTTPStreamPool_Close(&fPool, first);
+        ASSERT_TRUE(kept->fFlags & TOVA_HTTP_TCPSTREAM_KEEPALIVE);
+
+        struct Case {
+            const char* host;
+            int32_t port;
+            bool reused;
+        } cases[] = {{"other.invalid", 443, false}, {"localhost", 8443, false}, {"localhost", 443, true}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.host) + ":" + std::to_string(c.port));
+            TFixedString host = FixedString_NewCS(c.host);
+            const int32_t desc = THTTPStreamPool_Open(&fPool);
+            const int32_t attached = THTTPStreamPool_Connect(&fPool, desc, &kLoopback, server.Port(), tova_false,
+                                                             tova_true, proxy, host, c.port);
+            EXPECT_TRUE(attached == 0 || attached == TOVA_E_IOSLEEP) << attached;
+            EXPECT_EQ(Entry(desc).fPStream == kept, c.reused);
+            EXPECT_EQ(THTTPStreamPool_TunnelState(&fPool, desc) == TOVA_HTTP_TUNNEL_SECURED, c.reused);
+            // An exchange that ended leaves a reused connection kept.
+            THTTPStreamPool_FinishWrite(&fPool, desc);
+            THTTPStreamPool_FinishRead(&fPool, desc);
+            THTTPStreamPool_Close(&fPool, desc);
+            TFixedString_Delete(host);
+        }
+        THTTPStreamPool_CloseAll(&fPool);
+    }
+}
+
 TEST_F(TunnelTest, ServerFaultsEndInAnErrorWithinTheirTime)
 {
     for (const TlsTestFault& r : kTlsTestServerFaults) {
