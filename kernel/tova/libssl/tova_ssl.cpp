@@ -792,8 +792,10 @@ int32_t TSSL_CheckClosed(TSSL* self)
     if (n > 0)
         return TOVA_E_GENERIC;  // bytes nobody asked for
     const int32_t code = Failure(self, n);
+    // The start of a record the peer did not finish is bytes nobody asked
+    // for as well: a connection reused with it would fail its next read.
     if (code == TOVA_E_IOSLEEP)
-        return code;
+        return SSL_has_pending(self->fSSL) ? int32_t(TOVA_E_GENERIC) : code;
     return code == TOVA_E_SSL_CLOSED || code == TOVA_E_SSL_PROTOCOL ? int32_t(TOVA_E_EOF) : int32_t(TOVA_E_GENERIC);
 }
 

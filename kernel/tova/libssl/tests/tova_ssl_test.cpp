@@ -478,6 +478,15 @@ TEST_F(SSLTest, ACloseNotifyIsSeenByTheCloseCheck)
     ASSERT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }), TOVA_E_OK);
     EXPECT_EQ(TSSL_CheckClosed(ssl), TOVA_E_IOSLEEP);
     Close(ssl);
+
+    // A byte that begins no whole record arrived on the idle connection:
+    // bytes nobody asked for, however few.
+    TlsTestServer stray({TlsTestServer::Mode::StrayByte});
+    ASSERT_EQ(SSL_AddTrustPaths(&fClass, stray.CertFile().c_str(), nullptr), TOVA_E_OK);
+    ssl = Connect(stray);
+    ASSERT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }), TOVA_E_OK);
+    EXPECT_EQ(Until([&] { return TSSL_CheckClosed(ssl); }, 1000), TOVA_E_GENERIC);
+    Close(ssl);
 }
 
 TEST_F(SSLTest, ServerFaultsEndInAnErrorWithinTheirTime)
