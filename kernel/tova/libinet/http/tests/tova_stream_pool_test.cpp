@@ -514,6 +514,34 @@ TEST_F(TunnelTest, AKeptSecureConnectionServesOnlyItsOwnHost)
     }
 }
 
+// A server that hangs up on the hello: with a close-notify first it ended
+// the handshake, without one the connection broke.
+TEST_F(TunnelTest, AServerEndingTheHandshakeIsToldFromABrokenConnection)
+{
+    struct Row {
+        const char* name;
+        std::string before;  // sent once the hello has come
+        int32_t result;
+    } rows[] = {
+        {"close-notify, then the close", std::string("\x15\x03\x03\x00\x02\x01\x00", 7), TOVA_E_HTTP_SSL_HANDSHAKE},
+        {"the close alone", "", TOVA_E_HTTP_TCP_READ},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        PlainServer server;
+        const int32_t desc = TLSEntry(server.fPort, false);
+        const int fd = server.Accept();
+        EXPECT_EQ(THTTPStreamPool_ProxyConnect(&fPool, desc, fRequest), 0);
+        ASSERT_EQ(THTTPStreamPool_StartSSL(&fPool, desc, 0), 0);
+        EXPECT_EQ(THTTPStreamPool_IsHandshakeFinished(&fPool, desc), TOVA_E_IOSLEEP);
+        EXPECT_FALSE(server.ReadSome(fd).empty()) << "the hello";
+        server.Send(fd, r.before);
+        server.Hangup(fd);
+        EXPECT_EQ(Until([&] { return THTTPStreamPool_IsHandshakeFinished(&fPool, desc); }), r.result);
+        THTTPStreamPool_Close(&fPool, desc);
+    }
+}
+
 TEST_F(TunnelTest, ServerFaultsEndInAnErrorWithinTheirTime)
 {
     for (const TlsTestFault& r : kTlsTestServerFaults) {
