@@ -408,6 +408,27 @@ TEST_F(TunnelTest, CutTunnelsAndFailedTLSStartsGiveTheStreamUp)
     }
     EXPECT_EQ(TovaTestTCP::OpenSockets(), 0);
 
+    // A proxy whose answer fills the buffer without ending its header: the
+    // tunnel fails once the buffer is full, and nothing is read past it.
+    {
+        PlainServer proxy;
+        const int32_t desc = TLSEntry(proxy.fPort, true);
+        const int fd = proxy.Accept();
+        EXPECT_EQ(Until([&] { return THTTPStreamPool_ProxyConnect(&fPool, desc, fRequest); }), 0);
+        proxy.ReadSome(fd);
+        proxy.Send(fd, "HTTP/1.1 200 OK\r\nX: " + std::string(TOVA_HTTP_STREAM_BUFFER, 'x'));
+        int32_t result = TOVA_E_WOULDBLOCK;
+        for (int i = 0; i < 2000 && (result == TOVA_E_WOULDBLOCK || result == TOVA_E_IOSLEEP); ++i) {
+            result = THTTPStreamPool_IsProxyConnected(&fPool, desc, nullptr, nullptr);
+            if (result == TOVA_E_IOSLEEP)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(result, TOVA_E_HTTP_SSL_CONNECT);
+        EXPECT_EQ(Entry(desc).fPStream->fBufLen, TOVA_HTTP_STREAM_BUFFER);
+        EXPECT_EQ(THTTPStreamPool_TunnelState(&fPool, desc), TOVA_HTTP_TUNNEL_WAITING);
+        THTTPStreamPool_Close(&fPool, desc);
+    }
+
     PlainServer server;
     const int32_t desc = TLSEntry(server.fPort, false);
     EXPECT_EQ(THTTPStreamPool_ProxyConnect(&fPool, desc, fRequest), 0);
