@@ -459,6 +459,84 @@ TEST_F(SSLTest, AConnectionKeepsTheNameItWasMadeFor)
     }
 }
 
+// What the class's debug procedures heard, one text per event.
+std::vector<std::string> gEvents;
+
+void RecordSocket(const TSSLSocketEvent* e)
+{
+    gEvents.push_back("socket " + std::to_string(e->fType) + " " + e->fHost + ":" + std::to_string(e->fPort) + " " +
+                      std::to_string(e->fState));
+}
+void RecordSession(const TSSLSessionEvent* e)
+{
+    gEvents.push_back("session " + std::to_string(e->fType) + " " + e->fHost + ":" + std::to_string(e->fPort) + " " +
+                      std::to_string(e->fMajor) + "." + std::to_string(e->fMinor) + " " +
+                      std::to_string(e->fResumable) + " " + std::to_string(e->fVerifyResult));
+}
+void RecordAlert(const TSSLAlertEvent* e)
+{
+    gEvents.push_back("alert " + std::string(e->fSent ? "sent" : "received") + " " + std::to_string(e->fLevel) + " " +
+                      std::to_string(e->fDescription) + " " + e->fHost + ":" + std::to_string(e->fPort) + " " +
+                      std::to_string(e->fMajor));
+}
+
+bool Heard(const std::string& event)
+{
+    for (const std::string& e : gEvents)
+        if (e == event)
+            return true;
+    return false;
+}
+
+// A connection tells the class's debug procedures of its socket, its
+// handshake's steps, its session and the alerts either side sent.
+TEST_F(SSLTest, TheDebugProceduresHearTheConnection)
+{
+    SSL_SetDebugProc(&fClass, nullptr, RecordSocket, RecordSession, RecordAlert);
+    TlsTestServer server({TlsTestServer::Mode::Echo});
+    ASSERT_EQ(SSL_AddTrustPaths(&fClass, server.CertFile().c_str(), nullptr), TOVA_E_OK);
+    gEvents.clear();
+    TSSL* ssl = Connect(server);
+    ASSERT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }), TOVA_E_OK);
+    uint16_t major = 0, minor = 0;
+    ASSERT_TRUE(TSSL_Version(ssl, &major, &minor));
+    const std::string peer = "localhost:" + std::to_string(server.Port());
+    EXPECT_EQ(gEvents.at(0), "socket 0 " + peer + " 0") << "the new socket comes first";
+    for (const std::string& event : {"socket 2 " + peer + " 3", "socket 2 " + peer + " 6",
+                                     "socket 2 " + peer + " 8", "socket 2 " + peer + " 28",
+                                     "socket 2 " + peer + " 52", "session 0 " + peer + " 0.0 0 0",
+                                     "session 2 " + peer + " 3." + std::to_string(minor) + " 0 0",
+                                     "session 7 " + peer + " 0.0 0 0"})
+        EXPECT_TRUE(Heard(event)) << event;
+    const size_t told = gEvents.size();
+    EXPECT_EQ(Until([&] { return TSSL_Write(ssl, "x", 1); }), 1);
+    char byte;
+    EXPECT_EQ(Until([&] { return TSSL_Read(ssl, &byte, 1); }), 1);
+    EXPECT_EQ(gEvents.size(), told) << "data after the handshake is no step of it";
+    EXPECT_EQ(TSSL_Write(ssl, nullptr, 0), 0);
+    EXPECT_TRUE(Heard("alert sent 1 0 " + peer + " 3")) << "the close-notify";
+    Close(ssl);
+
+    // A certificate refused: its verification result is told. A server's
+    // close-notify is an alert received.
+    TlsTestServer untrusted({TlsTestServer::Mode::Echo, true});
+    gEvents.clear();
+    ssl = Connect(untrusted);
+    EXPECT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }), TOVA_E_SSL_CERT_REFUSED);
+    EXPECT_TRUE(Heard("session 7 localhost:" + std::to_string(untrusted.Port()) + " 0.0 0 " +
+                      std::to_string(TOVA_CERT_VERIFY_UNTRUSTED | TOVA_CERT_VERIFY_TIME)));
+    Close(ssl);
+    TlsTestServer closing({TlsTestServer::Mode::CloseNotify});
+    ASSERT_EQ(SSL_AddTrustPaths(&fClass, closing.CertFile().c_str(), nullptr), TOVA_E_OK);
+    gEvents.clear();
+    ssl = Connect(closing);
+    ASSERT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }), TOVA_E_OK);
+    EXPECT_EQ(Until([&] { return TSSL_CheckClosed(ssl); }), TOVA_E_EOF);
+    EXPECT_TRUE(Heard("alert received 1 0 localhost:" + std::to_string(closing.Port()) + " 3"));
+    Close(ssl);
+    SSL_SetDebugProc(&fClass, nullptr, nullptr, nullptr, nullptr);
+}
+
 TEST_F(SSLTest, ACloseNotifyIsSeenByTheCloseCheck)
 {
     TlsTestServer server({TlsTestServer::Mode::CloseNotify});
