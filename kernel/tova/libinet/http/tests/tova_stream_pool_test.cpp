@@ -327,6 +327,31 @@ protected:
         return desc;
     }
 
+    // The test server, behind a proxy that answers CONNECT when asked.
+    static TlsTestServer::Options ServerOptions(bool proxy)
+    {
+        TlsTestServer::Options options;
+        if (proxy)
+            options.fProxyAnswer = "HTTP/1.0 200 Connection established\r\n\r\n";
+        return options;
+    }
+    // A TLS entry to the server, its tunnel built when through the proxy and
+    // its handshake done.
+    int32_t SecuredEntry(const TlsTestServer& server, bool proxy)
+    {
+        const int32_t desc = TLSEntry(server.Port(), proxy);
+        EXPECT_EQ(Until([&] { return THTTPStreamPool_ProxyConnect(&fPool, desc, fRequest); }), 0);
+        if (proxy) {
+            EXPECT_EQ(Until([&] { return THTTPStreamPool_IsProxyConnected(&fPool, desc, nullptr, nullptr); }), 0);
+            EXPECT_NE(server.ConnectHead().find("CONNECT localhost:443"), std::string::npos);
+        }
+        EXPECT_EQ(THTTPStreamPool_TunnelState(&fPool, desc), TOVA_HTTP_TUNNEL_READY);
+        EXPECT_EQ(THTTPStreamPool_StartSSL(&fPool, desc, 0), 0);
+        EXPECT_EQ(Until([&] { return THTTPStreamPool_IsHandshakeFinished(&fPool, desc); }), 0);
+        EXPECT_EQ(THTTPStreamPool_TunnelState(&fPool, desc), TOVA_HTTP_TUNNEL_SECURED);
+        return desc;
+    }
+
     TSSLClass fSSL{};
     TFixedString fHost;
     TString fRequest;
@@ -451,21 +476,9 @@ TEST_F(TunnelTest, HTTPSThroughTheTunnelAndDirect)
 {
     for (bool proxy : {true, false}) {
         SCOPED_TRACE(proxy ? "through a proxy" : "direct");
-        TlsTestServer::Options options;
-        if (proxy)
-            options.fProxyAnswer = "HTTP/1.0 200 Connection established\r\n\r\n";
-        TlsTestServer server(options);
+        TlsTestServer server(ServerOptions(proxy));
         ASSERT_EQ(SSL_AddTrustPaths(&fSSL, server.CertFile().c_str(), nullptr), TOVA_E_OK);
-        const int32_t desc = TLSEntry(server.Port(), proxy);
-        EXPECT_EQ(Until([&] { return THTTPStreamPool_ProxyConnect(&fPool, desc, fRequest); }), 0);
-        if (proxy) {
-            EXPECT_EQ(Until([&] { return THTTPStreamPool_IsProxyConnected(&fPool, desc, nullptr, nullptr); }), 0);
-            EXPECT_NE(server.ConnectHead().find("CONNECT localhost:443"), std::string::npos);
-        }
-        EXPECT_EQ(THTTPStreamPool_TunnelState(&fPool, desc), TOVA_HTTP_TUNNEL_READY);
-        ASSERT_EQ(THTTPStreamPool_StartSSL(&fPool, desc, 0), 0);
-        EXPECT_EQ(Until([&] { return THTTPStreamPool_IsHandshakeFinished(&fPool, desc); }), 0);
-        EXPECT_EQ(THTTPStreamPool_TunnelState(&fPool, desc), TOVA_HTTP_TUNNEL_SECURED);
+        const int32_t desc = SecuredEntry(server, proxy);
         EXPECT_EQ(Until([&] { return THTTPStreamPool_Write(&fPool, desc, "ping", 4); }), 4);
         THTTPStreamPool_FinishWrite(&fPool, desc);
         char* data = nullptr;
@@ -492,18 +505,9 @@ TEST_F(TunnelTest, AKeptSecureConnectionServesOnlyItsOwnHost)
 {
     for (bool proxy : {false, true}) {
         SCOPED_TRACE(proxy ? "through a proxy" : "direct");
-        TlsTestServer::Options options;
-        if (proxy)
-            options.fProxyAnswer = "HTTP/1.0 200 Connection established\r\n\r\n";
-        TlsTestServer server(options);
+        TlsTestServer server(ServerOptions(proxy));
         ASSERT_EQ(SSL_AddTrustPaths(&fSSL, server.CertFile().c_str(), nullptr), TOVA_E_OK);
-        const int32_t first = TLSEntry(server.Port(), proxy);
-        EXPECT_EQ(Until([&] { return THTTPStreamPool_ProxyConnect(&fPool, first, fRequest); }), 0);
-        if (proxy) {
-            EXPECT_EQ(Until([&] { return THTTPStreamPool_IsProxyConnected(&fPool, first, nullptr, nullptr); }), 0);
-        }
-        ASSERT_EQ(THTTPStreamPool_StartSSL(&fPool, first, 0), 0);
-        ASSERT_EQ(Until([&] { return THTTPStreamPool_IsHandshakeFinished(&fPool, first); }), 0);
+        const int32_t first = SecuredEntry(server, proxy);
         THTTPTCPStream* kept = Entry(first).fPStream;
         THTTPStreamPool_SetKeepAlive(&fPool, first, tova_true, -1, -1);
         THTTPStreamPool_FinishWrite(&fPool, first);
