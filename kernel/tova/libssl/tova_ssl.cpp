@@ -1,8 +1,9 @@
 // Secure connections over the TLS library: the class's context and roots,
 // the BIO over the host's TCP peers, stepwise handshakes with certificate
-// confirmation, reads, writes, close checks and the negotiated values.
-// The key method over the host's signing uses the RSA key records of the
-// TLS library, which it marks as superseded.
+// confirmation, reads, writes, close checks, the negotiated values and the
+// events the class's debug procedures hear. The key method over the host's
+// signing uses the RSA key records of the TLS library, which it marks as
+// superseded.
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include "tova/libssl/tova_ssl.h"
 
