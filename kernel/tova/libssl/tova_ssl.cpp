@@ -1,8 +1,9 @@
 // Secure connections over the TLS library: the class's context and roots,
 // the BIO over the host's TCP peers, stepwise handshakes with certificate
-// confirmation, reads, writes, close checks and the negotiated values.
-// The key method over the host's signing uses the RSA key records of the
-// TLS library, which it marks as superseded.
+// confirmation, reads, writes, close checks, the negotiated values and the
+// events the class's debug procedures hear. The key method over the host's
+// signing uses the RSA key records of the TLS library, which it marks as
+// superseded.
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include "tova/libssl/tova_ssl.h"
 
@@ -53,6 +54,8 @@ struct TSSL {
     uint8_t fSignature[kSSL_SignatureCapacity];
     // The name or address asked for: what a certificate is accepted for.
     char fHost[kSSL_HostCapacity];
+    int32_t fToldState;    // the handshake step last told to the debug procedure, -1 none
+    bool fToldHandshake;   // the end of the first handshake was told
 };
 
 namespace {
@@ -423,6 +426,85 @@ int32_t Fail(TSSL* self, int32_t code)
     return code;
 }
 
+// ---- The debug procedures ---------------------------------------------------------------
+void TellSession(TSSL* self, int32_t type, uint32_t verification = 0)
+{
+    const TSSLDebugSessionProc proc = self->fClass->fSessionProc;
+    if (!proc)
+        return;
+    TSSLSessionEvent event{type, self->fHost, self->fPort, 0, 0, 0, verification};
+    if (type == 2) {
+        const int version = SSL_version(self->fSSL);
+        event.fMajor = uint16_t(version >> 8);
+        event.fMinor = uint16_t(version & 0xFF);
+    } else if (type == 5) {
+        const SSL_SESSION* session = SSL_get_session(self->fSSL);
+        event.fResumable = session && SSL_SESSION_is_resumable(session) ? 1 : 0;
+    }
+    proc(&event);
+}
+
+void TellState(TSSL* self, int32_t state)
+{
+    const TSSLDebugSocketProc proc = self->fClass->fSocketProc;
+    if (!proc || state < 0 || state == self->fToldState)
+        return;
+    self->fToldState = state;
+    const TSSLSocketEvent event{2, self->fHost, self->fPort, state};
+    proc(&event);
+}
+
+// The host's number of a client handshake step, -1 for one it has none for.
+int32_t StateNumber(OSSL_HANDSHAKE_STATE state)
+{
+    switch (state) {
+    case TLS_ST_BEFORE: return 1;
+    case TLS_ST_CW_CLNT_HELLO: return 3;
+    case TLS_ST_CR_SRVR_HELLO: return 6;
+    case TLS_ST_CR_CERT: return 8;
+    case TLS_ST_CR_KEY_EXCH: return 10;
+    case TLS_ST_CR_CERT_REQ: return 12;
+    case TLS_ST_CR_SRVR_DONE: return 14;
+    case TLS_ST_CW_CERT: return 17;
+    case TLS_ST_CW_KEY_EXCH: return 20;
+    case TLS_ST_CW_CERT_VRFY: return 23;
+    case TLS_ST_CW_CHANGE: return 24;
+    case TLS_ST_CW_FINISHED: return 26;
+    case TLS_ST_CR_CHANGE: return 27;
+    case TLS_ST_CR_FINISHED: return 28;
+    default: return -1;
+    }
+}
+
+void InfoCallback(const SSL* ssl, int where, int value)
+{
+    TSSL* self = static_cast<TSSL*>(SSL_get_ex_data(ssl, gExIndex));
+    if (!self)
+        return;
+    if (where & SSL_CB_ALERT) {
+        if (const TSSLDebugAlertProc proc = self->fClass->fAlertProc) {
+            const int version = SSL_version(ssl);
+            const TSSLAlertEvent event{self->fHost, self->fPort, uint16_t(version >> 8), uint16_t(version & 0xFF),
+                                       (where & SSL_CB_WRITE) ? 1 : 0, (value >> 8) & 0xFF, value & 0xFF};
+            proc(&event);
+        }
+        return;
+    }
+    // Messages after the first handshake (session tickets) are no new session.
+    if (self->fToldHandshake)
+        return;
+    if (where & SSL_CB_HANDSHAKE_START)
+        TellSession(self, 0);
+    if (where & SSL_CB_LOOP)
+        TellState(self, StateNumber(SSL_get_state(ssl)));
+    if (where & SSL_CB_HANDSHAKE_DONE) {
+        self->fToldHandshake = true;
+        TellState(self, 52);  // handshake done
+        TellSession(self, 2);
+        TellSession(self, 5);
+    }
+}
+
 // The handshake is done: the chain decides, or the host does.
 int32_t Judge(TSSL* self)
 {
@@ -437,6 +519,7 @@ int32_t Judge(TSSL* self)
         self->fDepthBits[0] |= bits;  // the leading certificate's, as the host is shown it
         self->fVerification |= bits;
     }
+    TellSession(self, 7, self->fVerification);
     if (self->fVerification == 0) {
         self->fPhase = kPhaseDone;
         return TOVA_E_OK;
@@ -477,6 +560,7 @@ TSSL* SSL_New(TSSLClass* klass, uint32_t tls_flags, const char* host, int32_t po
     self->fPort = port;
     std::memcpy(self->fHost, host, std::strlen(host) + 1);
     self->fClientCert = -1;
+    self->fToldState = -1;
     // The connections find themselves through the ex index this makes sure of.
     SSL_CTX_set_client_cert_cb(static_cast<SSL_CTX*>(klass->fContext), ClientCertCallback);
     self->fSSL = SSL_new(static_cast<SSL_CTX*>(klass->fContext));
@@ -486,6 +570,7 @@ TSSL* SSL_New(TSSLClass* klass, uint32_t tls_flags, const char* host, int32_t po
         if (klass->fHostKeyLengths[i] > 0)
             SSL_set_mode(self->fSSL, SSL_MODE_ASYNC);
     if (ok) {
+        SSL_set_info_callback(self->fSSL, InfoCallback);
         SSL_set_verify(self->fSSL, SSL_VERIFY_PEER, VerifyCallback);
         SSL_set_cert_cb(self->fSSL, StateCallback, nullptr);
         // A chain of L certificates: the leaf, L - 2 authorities and the root.
@@ -513,6 +598,10 @@ TSSL* SSL_New(TSSLClass* klass, uint32_t tls_flags, const char* host, int32_t po
     }
     self->fNext = klass->fConnections;
     klass->fConnections = self;
+    if (const TSSLDebugSocketProc proc = klass->fSocketProc) {
+        const TSSLSocketEvent event{0, self->fHost, self->fPort, 0};
+        proc(&event);
+    }
     return self;
 }
 
@@ -792,8 +881,10 @@ int32_t TSSL_CheckClosed(TSSL* self)
     if (n > 0)
         return TOVA_E_GENERIC;  // bytes nobody asked for
     const int32_t code = Failure(self, n);
+    // The start of a record the peer did not finish is bytes nobody asked
+    // for as well: a connection reused with it would fail its next read.
     if (code == TOVA_E_IOSLEEP)
-        return code;
+        return SSL_has_pending(self->fSSL) ? int32_t(TOVA_E_GENERIC) : code;
     return code == TOVA_E_SSL_CLOSED || code == TOVA_E_SSL_PROTOCOL ? int32_t(TOVA_E_EOF) : int32_t(TOVA_E_GENERIC);
 }
 

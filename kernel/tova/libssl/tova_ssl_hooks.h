@@ -4,9 +4,36 @@
 
 #include "tova/libtova/tova_base.h"
 
-struct TSSLSocketEvent;
-struct TSSLSessionEvent;
-struct TSSLAlertEvent;
+// The events a connection reports to the class's debug procedures. The
+// state numbers are those of the handshake steps the TLS library shows
+// (sending the hello, receiving the server's messages, ...), mapped onto the
+// nearest of the 54 numbers the host names; steps without one (the SSL 2.0
+// handshake, TLS 1.3's encrypted extensions) are not reported.
+struct TSSLSocketEvent {
+    int32_t fType;  // 0 new socket, 2 state change
+    const char* fHost;
+    int32_t fPort;
+    int32_t fState;  // 0 to 53
+};
+struct TSSLSessionEvent {
+    int32_t fType;  // 0 new session, 2 version, 5 resumable, 7 verification result
+    const char* fHost;
+    int32_t fPort;
+    uint16_t fMajor;
+    uint16_t fMinor;
+    int32_t fResumable;
+    uint32_t fVerifyResult;
+};
+struct TSSLAlertEvent {
+    const char* fHost;
+    int32_t fPort;
+    uint16_t fMajor;
+    uint16_t fMinor;
+    int32_t fSent;
+    int32_t fLevel;  // 1 warning, 2 fatal
+    int32_t fDescription;
+};
+
 using TSSLDebugFormatProc = void (*)(const char* text);
 using TSSLDebugSocketProc = void (*)(const TSSLSocketEvent* event);
 using TSSLDebugSessionProc = void (*)(const TSSLSessionEvent* event);

@@ -75,8 +75,12 @@ bool Matches(const THTTPTCPStream* s, const TTCPPeerAddress* address, int32_t po
 {
     if (Has(s, TOVA_HTTP_TCPSTREAM_SSL) != ssl)
         return false;
+    // A secure connection's certificate was checked for its host name: at
+    // the same address another name has to show a certificate of its own.
+    if (ssl && (s->fURLHost != host || s->fHostPort != host_port))
+        return false;
     if (Has(s, TOVA_HTTP_TCPSTREAM_SSL) && Has(s, TOVA_HTTP_TCPSTREAM_PROXY))
-        return s->fURLHost == host && s->fHostPort == host_port;
+        return true;
     return AddressMatches(s->fConnectAddr, *address) && s->fConnectPort == port;
 }
 

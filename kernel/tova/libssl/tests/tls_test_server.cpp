@@ -264,6 +264,9 @@ void TlsTestServer::Serve(int fd)
         if (fOptions.fMode == Mode::CloseNotify) {
             SSL_shutdown(ssl);
             wait_for_stop();
+        } else if (fOptions.fMode == Mode::StrayByte) {
+            send(fd, "\x17", 1, MSG_NOSIGNAL);
+            wait_for_stop();
         } else {
             char buffer[4096];
             while (!fStop) {

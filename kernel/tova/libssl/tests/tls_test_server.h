@@ -30,6 +30,7 @@ public:
         Stall,        // accept and never answer
         Truncate,     // answer the hello with a cut record, then close
         Garbage,      // answer the hello with bytes that are no TLS
+        StrayByte,    // handshake, then one byte outside any record
     };
     struct Options {
         Mode fMode = Mode::Echo;

@@ -459,6 +459,118 @@ TEST_F(SSLTest, AConnectionKeepsTheNameItWasMadeFor)
     }
 }
 
+// What the class's debug procedures heard, one text per event.
+std::vector<std::string> gEvents;
+
+void RecordSocket(const TSSLSocketEvent* e)
+{
+    gEvents.push_back("socket " + std::to_string(e->fType) + " " + e->fHost + ":" + std::to_string(e->fPort) + " " +
+                      std::to_string(e->fState));
+}
+void RecordSession(const TSSLSessionEvent* e)
+{
+    gEvents.push_back("session " + std::to_string(e->fType) + " " + e->fHost + ":" + std::to_string(e->fPort) + " " +
+                      std::to_string(e->fMajor) + "." + std::to_string(e->fMinor) + " " +
+                      std::to_string(e->fResumable) + " " + std::to_string(e->fVerifyResult));
+}
+void RecordAlert(const TSSLAlertEvent* e)
+{
+    gEvents.push_back("alert " + std::to_string(e->fSent) + " " + std::to_string(e->fLevel) + " " +
+                      std::to_string(e->fDescription) + " " + e->fHost + ":" + std::to_string(e->fPort) + " " +
+                      std::to_string(e->fMajor));
+}
+
+bool Heard(const std::string& event)
+{
+    for (const std::string& e : gEvents)
+        if (e == event)
+            return true;
+    return false;
+}
+
+// The handshake steps the debug procedures heard, in order.
+std::string StepsHeard()
+{
+    std::string steps;
+    for (const std::string& e : gEvents)
+        if (e.rfind("socket 2 ", 0) == 0)
+            steps += (steps.empty() ? "" : " ") + e.substr(e.rfind(' ') + 1);
+    return steps;
+}
+
+// A connection tells the class's debug procedures of its socket, its
+// handshake's steps, its session and the alerts either side sent.
+TEST_F(SSLTest, TheDebugProceduresHearTheConnection)
+{
+    SSL_SetDebugProc(&fClass, nullptr, RecordSocket, RecordSession, RecordAlert);
+    const TlsTestIdentity identity = MakeTlsTestIdentity("road first");
+    ASSERT_EQ(SSL_AddClientIdentity(&fClass, identity.fCert.data(), int32_t(identity.fCert.size()),
+                                    identity.fKey.data(), int32_t(identity.fKey.size())),
+              TOVA_E_OK);
+    Selection selection;
+    selection.fAnswer = 0;
+    SSL_SetClientCertSelectProc(&fClass, Selection::Proc, &selection);
+    const struct {
+        const char* name;
+        int maxVersion;
+        bool askClientCert;
+        const char* steps;
+        int32_t resumable;
+    } rows[] = {
+        {"TLS 1.3", 0, false, "1 3 6 8 28 24 26 52", 0},
+        // A session of the older protocol can be resumed once its handshake is done.
+        {"TLS 1.2 with a client certificate", 0x0303, true, "1 3 6 8 10 12 14 17 20 23 24 26 27 28 52", 1},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        TlsTestServer::Options options;
+        options.fMaxVersion = r.maxVersion;
+        options.fAskClientCert = r.askClientCert;
+        TlsTestServer server(options);
+        ASSERT_EQ(SSL_AddTrustPaths(&fClass, server.CertFile().c_str(), nullptr), TOVA_E_OK);
+        gEvents.clear();
+        TSSL* ssl = Connect(server);
+        ASSERT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }), TOVA_E_OK);
+        uint16_t major = 0, minor = 0;
+        ASSERT_TRUE(TSSL_Version(ssl, &major, &minor));
+        const std::string peer = "localhost:" + std::to_string(server.Port());
+        EXPECT_EQ(gEvents.at(0), "socket 0 " + peer + " 0") << "the new socket comes first";
+        EXPECT_EQ(StepsHeard(), r.steps);
+        for (const std::string& event :
+             {"session 0 " + peer + " 0.0 0 0", "session 2 " + peer + " 3." + std::to_string(minor) + " 0 0",
+              "session 5 " + peer + " 0.0 " + std::to_string(r.resumable) + " 0", "session 7 " + peer + " 0.0 0 0"})
+            EXPECT_TRUE(Heard(event)) << event;
+        const size_t told = gEvents.size();
+        EXPECT_EQ(Until([&] { return TSSL_Write(ssl, "x", 1); }), 1);
+        char byte;
+        EXPECT_EQ(Until([&] { return TSSL_Read(ssl, &byte, 1); }), 1);
+        EXPECT_EQ(gEvents.size(), told) << "data after the handshake is no step of it";
+        EXPECT_EQ(TSSL_Write(ssl, nullptr, 0), 0);
+        EXPECT_TRUE(Heard("alert 1 1 0 " + peer + " 3")) << "the close-notify sent";
+        Close(ssl);
+    }
+    SSL_SetClientCertSelectProc(&fClass, nullptr, nullptr);
+
+    // A certificate refused: its verification result is told. A server's
+    // close-notify is an alert received.
+    TlsTestServer untrusted({TlsTestServer::Mode::Echo, true});
+    gEvents.clear();
+    TSSL* ssl = Connect(untrusted);
+    EXPECT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }), TOVA_E_SSL_CERT_REFUSED);
+    EXPECT_TRUE(Heard("session 7 localhost:" + std::to_string(untrusted.Port()) + " 0.0 0 " +
+                      std::to_string(TOVA_CERT_VERIFY_UNTRUSTED | TOVA_CERT_VERIFY_TIME)));
+    Close(ssl);
+    TlsTestServer closing({TlsTestServer::Mode::CloseNotify});
+    ASSERT_EQ(SSL_AddTrustPaths(&fClass, closing.CertFile().c_str(), nullptr), TOVA_E_OK);
+    gEvents.clear();
+    ssl = Connect(closing);
+    ASSERT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }), TOVA_E_OK);
+    EXPECT_EQ(Until([&] { return TSSL_CheckClosed(ssl); }), TOVA_E_EOF);
+    EXPECT_TRUE(Heard("alert 0 1 0 localhost:" + std::to_string(closing.Port()) + " 3")) << "the close-notify received";
+    Close(ssl);
+    SSL_SetDebugProc(&fClass, nullptr, nullptr, nullptr, nullptr);
+}
+
 TEST_F(SSLTest, ACloseNotifyIsSeenByTheCloseCheck)
 {
     TlsTestServer server({TlsTestServer::Mode::CloseNotify});
@@ -477,6 +589,15 @@ TEST_F(SSLTest, ACloseNotifyIsSeenByTheCloseCheck)
     ssl = Connect(echo);
     ASSERT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }), TOVA_E_OK);
     EXPECT_EQ(TSSL_CheckClosed(ssl), TOVA_E_IOSLEEP);
+    Close(ssl);
+
+    // A byte that begins no whole record arrived on the idle connection:
+    // bytes nobody asked for, however few.
+    TlsTestServer stray({TlsTestServer::Mode::StrayByte});
+    ASSERT_EQ(SSL_AddTrustPaths(&fClass, stray.CertFile().c_str(), nullptr), TOVA_E_OK);
+    ssl = Connect(stray);
+    ASSERT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }), TOVA_E_OK);
+    EXPECT_EQ(Until([&] { return TSSL_CheckClosed(ssl); }, 1000), TOVA_E_GENERIC);
     Close(ssl);
 }
 

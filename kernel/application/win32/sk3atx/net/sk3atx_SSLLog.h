@@ -7,32 +7,6 @@
 #include "tova/libssl/tova_ssl_hooks.h"
 #include "tova/libtova/tova_base.h"
 
-// The events as the SSL library reports them to its debug procedures.
-struct TSSLSocketEvent {
-    int32_t fType;  // 0 new socket, 2 state change
-    const char* fHost;
-    int32_t fPort;
-    int32_t fState;  // 0 to 53
-};
-struct TSSLSessionEvent {
-    int32_t fType;  // 0 new session, 2 version, 5 resumable, 7 verification result
-    const char* fHost;
-    int32_t fPort;
-    uint16_t fMajor;
-    uint16_t fMinor;
-    int32_t fResumable;
-    uint32_t fVerifyResult;
-};
-struct TSSLAlertEvent {
-    const char* fHost;
-    int32_t fPort;
-    uint16_t fMajor;
-    uint16_t fMinor;
-    int32_t fSent;
-    int32_t fLevel;  // 1 warning, 2 fatal
-    int32_t fDescription;
-};
-
 inline constexpr int32_t kSSLLog_BufferSize = kNetArea_SSLLogBytes;
 
 // Formats into the one shared buffer (cut at 32,767 bytes); the length.

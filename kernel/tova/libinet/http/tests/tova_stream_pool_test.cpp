@@ -327,6 +327,31 @@ protected:
         return desc;
     }
 
+    // The test server, behind a proxy that answers CONNECT when asked.
+    static TlsTestServer::Options ServerOptions(bool proxy)
+    {
+        TlsTestServer::Options options;
+        if (proxy)
+            options.fProxyAnswer = "HTTP/1.0 200 Connection established\r\n\r\n";
+        return options;
+    }
+    // A TLS entry to the server, its tunnel built when through the proxy and
+    // its handshake done.
+    int32_t SecuredEntry(const TlsTestServer& server, bool proxy)
+    {
+        const int32_t desc = TLSEntry(server.Port(), proxy);
+        EXPECT_EQ(Until([&] { return THTTPStreamPool_ProxyConnect(&fPool, desc, fRequest); }), 0);
+        if (proxy) {
+            EXPECT_EQ(Until([&] { return THTTPStreamPool_IsProxyConnected(&fPool, desc, nullptr, nullptr); }), 0);
+            EXPECT_NE(server.ConnectHead().find("CONNECT localhost:443"), std::string::npos);
+        }
+        EXPECT_EQ(THTTPStreamPool_TunnelState(&fPool, desc), TOVA_HTTP_TUNNEL_READY);
+        EXPECT_EQ(THTTPStreamPool_StartSSL(&fPool, desc, 0), 0);
+        EXPECT_EQ(Until([&] { return THTTPStreamPool_IsHandshakeFinished(&fPool, desc); }), 0);
+        EXPECT_EQ(THTTPStreamPool_TunnelState(&fPool, desc), TOVA_HTTP_TUNNEL_SECURED);
+        return desc;
+    }
+
     TSSLClass fSSL{};
     TFixedString fHost;
     TString fRequest;
@@ -408,6 +433,27 @@ TEST_F(TunnelTest, CutTunnelsAndFailedTLSStartsGiveTheStreamUp)
     }
     EXPECT_EQ(TovaTestTCP::OpenSockets(), 0);
 
+    // A proxy whose answer fills the buffer without ending its header: the
+    // tunnel fails once the buffer is full, and nothing is read past it.
+    {
+        PlainServer proxy;
+        const int32_t desc = TLSEntry(proxy.fPort, true);
+        const int fd = proxy.Accept();
+        EXPECT_EQ(Until([&] { return THTTPStreamPool_ProxyConnect(&fPool, desc, fRequest); }), 0);
+        proxy.ReadSome(fd);
+        proxy.Send(fd, "HTTP/1.1 200 OK\r\nX: " + std::string(TOVA_HTTP_STREAM_BUFFER, 'x'));
+        int32_t result = TOVA_E_WOULDBLOCK;
+        for (int i = 0; i < 2000 && (result == TOVA_E_WOULDBLOCK || result == TOVA_E_IOSLEEP); ++i) {
+            result = THTTPStreamPool_IsProxyConnected(&fPool, desc, nullptr, nullptr);
+            if (result == TOVA_E_IOSLEEP)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(result, TOVA_E_HTTP_SSL_CONNECT);
+        EXPECT_EQ(Entry(desc).fPStream->fBufLen, TOVA_HTTP_STREAM_BUFFER);
+        EXPECT_EQ(THTTPStreamPool_TunnelState(&fPool, desc), TOVA_HTTP_TUNNEL_WAITING);
+        THTTPStreamPool_Close(&fPool, desc);
+    }
+
     PlainServer server;
     const int32_t desc = TLSEntry(server.fPort, false);
     EXPECT_EQ(THTTPStreamPool_ProxyConnect(&fPool, desc, fRequest), 0);
@@ -430,21 +476,9 @@ TEST_F(TunnelTest, HTTPSThroughTheTunnelAndDirect)
 {
     for (bool proxy : {true, false}) {
         SCOPED_TRACE(proxy ? "through a proxy" : "direct");
-        TlsTestServer::Options options;
-        if (proxy)
-            options.fProxyAnswer = "HTTP/1.0 200 Connection established\r\n\r\n";
-        TlsTestServer server(options);
+        TlsTestServer server(ServerOptions(proxy));
         ASSERT_EQ(SSL_AddTrustPaths(&fSSL, server.CertFile().c_str(), nullptr), TOVA_E_OK);
-        const int32_t desc = TLSEntry(server.Port(), proxy);
-        EXPECT_EQ(Until([&] { return THTTPStreamPool_ProxyConnect(&fPool, desc, fRequest); }), 0);
-        if (proxy) {
-            EXPECT_EQ(Until([&] { return THTTPStreamPool_IsProxyConnected(&fPool, desc, nullptr, nullptr); }), 0);
-            EXPECT_NE(server.ConnectHead().find("CONNECT localhost:443"), std::string::npos);
-        }
-        EXPECT_EQ(THTTPStreamPool_TunnelState(&fPool, desc), TOVA_HTTP_TUNNEL_READY);
-        ASSERT_EQ(THTTPStreamPool_StartSSL(&fPool, desc, 0), 0);
-        EXPECT_EQ(Until([&] { return THTTPStreamPool_IsHandshakeFinished(&fPool, desc); }), 0);
-        EXPECT_EQ(THTTPStreamPool_TunnelState(&fPool, desc), TOVA_HTTP_TUNNEL_SECURED);
+        const int32_t desc = SecuredEntry(server, proxy);
         EXPECT_EQ(Until([&] { return THTTPStreamPool_Write(&fPool, desc, "ping", 4); }), 4);
         THTTPStreamPool_FinishWrite(&fPool, desc);
         char* data = nullptr;
@@ -460,6 +494,75 @@ TEST_F(TunnelTest, HTTPSThroughTheTunnelAndDirect)
         EXPECT_EQ(TCertList_Length(chain), 1);
         TCertList_Delete(chain);
         EXPECT_TRUE(THTTPStreamPool_HasSSL(&fPool, desc, fPool.fSlots[Entry(desc).fPStream->fTCPDesc].fSSL));
+        THTTPStreamPool_Close(&fPool, desc);
+    }
+}
+
+// A kept-alive secure connection was verified for one host name: another
+// name at the same address and port gets a handshake of its own, through a
+// proxy as well as direct.
+TEST_F(TunnelTest, AKeptSecureConnectionServesOnlyItsOwnHost)
+{
+    for (bool proxy : {false, true}) {
+        SCOPED_TRACE(proxy ? "through a proxy" : "direct");
+        TlsTestServer server(ServerOptions(proxy));
+        ASSERT_EQ(SSL_AddTrustPaths(&fSSL, server.CertFile().c_str(), nullptr), TOVA_E_OK);
+        const int32_t first = SecuredEntry(server, proxy);
+        THTTPTCPStream* kept = Entry(first).fPStream;
+        THTTPStreamPool_SetKeepAlive(&fPool, first, tova_true, -1, -1);
+        THTTPStreamPool_FinishWrite(&fPool, first);
+        THTTPStreamPool_FinishRead(&fPool, first);
+        THTTPStreamPool_Close(&fPool, first);
+        ASSERT_TRUE(kept->fFlags & TOVA_HTTP_TCPSTREAM_KEEPALIVE);
+
+        struct Case {
+            const char* host;
+            int32_t port;
+            bool reused;
+        } cases[] = {{"other.invalid", 443, false}, {"localhost", 8443, false}, {"localhost", 443, true}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.host) + ":" + std::to_string(c.port));
+            TFixedString host = FixedString_NewCS(c.host);
+            const int32_t desc = THTTPStreamPool_Open(&fPool);
+            const int32_t attached = THTTPStreamPool_Connect(&fPool, desc, &kLoopback, server.Port(), tova_false,
+                                                             tova_true, proxy, host, c.port);
+            EXPECT_TRUE(attached == 0 || attached == TOVA_E_IOSLEEP) << attached;
+            EXPECT_EQ(Entry(desc).fPStream == kept, c.reused);
+            EXPECT_EQ(THTTPStreamPool_TunnelState(&fPool, desc) == TOVA_HTTP_TUNNEL_SECURED, c.reused);
+            // An exchange that ended leaves a reused connection kept.
+            THTTPStreamPool_FinishWrite(&fPool, desc);
+            THTTPStreamPool_FinishRead(&fPool, desc);
+            THTTPStreamPool_Close(&fPool, desc);
+            TFixedString_Delete(host);
+        }
+        THTTPStreamPool_CloseAll(&fPool);
+    }
+}
+
+// A server that hangs up on the hello: with a close-notify first it ended
+// the handshake, without one the connection broke.
+TEST_F(TunnelTest, AServerEndingTheHandshakeIsToldFromABrokenConnection)
+{
+    struct Row {
+        const char* name;
+        std::string before;  // sent once the hello has come
+        int32_t result;
+    } rows[] = {
+        {"close-notify, then the close", std::string("\x15\x03\x03\x00\x02\x01\x00", 7), TOVA_E_HTTP_SSL_HANDSHAKE},
+        {"the close alone", "", TOVA_E_HTTP_TCP_READ},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        PlainServer server;
+        const int32_t desc = TLSEntry(server.fPort, false);
+        const int fd = server.Accept();
+        EXPECT_EQ(THTTPStreamPool_ProxyConnect(&fPool, desc, fRequest), 0);
+        ASSERT_EQ(THTTPStreamPool_StartSSL(&fPool, desc, 0), 0);
+        EXPECT_EQ(THTTPStreamPool_IsHandshakeFinished(&fPool, desc), TOVA_E_IOSLEEP);
+        EXPECT_FALSE(server.ReadSome(fd).empty()) << "the hello";
+        server.Send(fd, r.before);
+        server.Hangup(fd);
+        EXPECT_EQ(Until([&] { return THTTPStreamPool_IsHandshakeFinished(&fPool, desc); }), r.result);
         THTTPStreamPool_Close(&fPool, desc);
     }
 }
