@@ -222,6 +222,12 @@ bool RefersToPane(const TBrowserCommand* c, uintptr_t pane, bool narrowed, int32
     case TOVA_BROWSER_CMD_LOADERROR:
     case TOVA_BROWSER_CMD_ERRORNOTICE:
         return deleted && Key(c->fPane) == pane;
+    case TOVA_BROWSER_CMD_VIRUSDETECTED:
+    case TOVA_BROWSER_CMD_VIRUSCHECK:
+    case TOVA_BROWSER_CMD_VIRUSERROR:
+        // The refusal of an unrouted virus answer goes to the pane's document:
+        // a pane that is gone must take its notices with it.
+        return deleted && c->fPane && Key(c->fPane) == pane;
     default:
         return false;
     }
@@ -259,6 +265,9 @@ bool BelongsToWindow(const TBrowserCommand* c, uintptr_t window)
     case TOVA_BROWSER_CMD_LOADERROR:
     case TOVA_BROWSER_CMD_ERRORNOTICE:
     case TOVA_BROWSER_CMD_FORMCHECK:
+    case TOVA_BROWSER_CMD_VIRUSDETECTED:
+    case TOVA_BROWSER_CMD_VIRUSCHECK:
+    case TOVA_BROWSER_CMD_VIRUSERROR:
         // Notices the host layer posts name the window; the pane's window stands in when they do not.
         return Key(c->fWindow) == window || (!c->fWindow && c->fPane && WindowOf(c->fPane) == window);
     default:

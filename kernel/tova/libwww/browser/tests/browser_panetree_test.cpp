@@ -314,6 +314,26 @@ TEST_F(PaneTreeTest, ReplacingAHistoryLoadCancelsOnlyTheLoadsOfItsEntry)
     EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);
 }
 
+// A virus answer nobody routes is refused into its pane's document when it is
+// dropped: a frame that is gone takes its waiting notices with it, so the
+// refusal never reaches a dead pane.
+TEST_F(PaneTreeTest, ARemovedFramesVirusNoticesGoWithIt)
+{
+    TBrowserPane* frame = nullptr;
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &frame), 0);
+    TakeCodes();
+    ASSERT_EQ(TBrowser_PostVirusDetected(&fBrowser, 0, frame, nullptr, 0, 1), 1);
+    ASSERT_EQ(TBrowser_PostVirusCheckError(&fBrowser, 0, frame, nullptr, 0, -6), 1);
+    ASSERT_EQ(TBrowser_PostVirusDetected(&fBrowser, 0, fRoot, nullptr, 0, 1), 1);
+    TBrowserPane_Remove(frame);
+    TBrowserCommand left;
+    ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &left));
+    EXPECT_EQ(left.fType, TOVA_BROWSER_CMD_VIRUSDETECTED);
+    EXPECT_EQ(left.fPane, fRoot) << "the page's own notice stays";
+    TBrowserCommand_Tidy(&left);
+    EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);
+}
+
 // An error answer without a body is dropped before the shown page is asked to unload.
 TEST_F(PaneTreeTest, AnEmptyErrorAnswerIsDroppedAndTheShownPageStays)
 {
