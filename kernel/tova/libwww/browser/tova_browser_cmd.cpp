@@ -4,6 +4,10 @@
 #include "tova/libwww/browser/tova_browser_historymove.h"
 #include "tova/libwww/browser/tova_browser_script.h"
 #include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 
 #include <cstring>
 
@@ -962,6 +966,9 @@ void TBrowser_DispatchCommands(TBrowser* browser, TBrowserCommandHandler* handle
 
 // ---- Progress and wake-ups -----------------------------------------------------------------------------
 
+// The step the main loop runs while a host dialog answers a command: only
+// the pages' depots take their quick step (pictures, inclusions, timers), so
+// no script, page maker or content switch runs under the waiting command.
 int32_t TBrowser_AllSafeProgress(TBrowser* browser)
 {
     if (!browser || !browser->fWindows)
@@ -969,9 +976,19 @@ int32_t TBrowser_AllSafeProgress(TBrowser* browser)
     browser->fBrowserFlag |= TOVA_BROWSER_IN_PROGRESS;
     int32_t delay = kIdleDelay;
     for (TBrowserWindow* w = browser->fWindows; w; w = w->fBrowserNext) {
-        const int32_t wait = TBrowser_WindowProgress(browser, w);
-        if (wait < delay)
-            delay = wait;
+        TBrowserPane_EachDown(&w->fRootPane, [&delay](TBrowserPane* pane) {
+            TPageDepot* depot = TBrowserPane_PageDepot(pane);
+            if (!depot)
+                return;
+            TBrowserPane_HoldPaint(pane, 1);
+            pane->fPage.fFlags |= TOVA_PANE_IN_STEP;
+            const int32_t wait = TPageDepot_Progress(depot, 1);
+            pane->fPage.fFlags &= ~uint32_t(TOVA_PANE_IN_STEP);
+            TBrowserPane_HoldPaint(pane, -1);
+            TBrowserPane_UpdateDisplay(pane);
+            if (wait < delay)
+                delay = wait;
+        });
     }
     ++browser->fStepCount;
     browser->fBrowserFlag &= ~TOVA_BROWSER_IN_PROGRESS;
