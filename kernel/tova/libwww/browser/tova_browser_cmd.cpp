@@ -874,6 +874,31 @@ void CancelBy(TBrowser* browser, int32_t kind, uintptr_t key, uintptr_t key2 = 0
 void TBrowser_CancelWindowCommands(TBrowser* browser, const TBrowserWindow* window)
 {
     CancelBy(browser, 8, Key(window));
+    if (!browser || !window || !browser->fCommandQueue.fReady)
+        return;
+    // A handler may end the window under a command it still holds (the
+    // close-now answer does): what the command keeps of the window goes now,
+    // while the window is there, so that its later tidy reaches none of it.
+    for (TBrowserCommandHolder* h = browser->fCommandQueue.fHolderHead; h; h = h->fNext) {
+        TBrowserCommand* c = &h->fCommand;
+        if (TBrowserCommand_IsTidied(c) || !BelongsToWindow(c, Key(window)))
+            continue;
+        const void** pinned = c->fType == TOVA_BROWSER_CMD_LOAD          ? &c->u.fLoad.fCacheEntry
+                              : c->fType == TOVA_BROWSER_CMD_INCLUSION   ? &c->u.fInclusion.fCacheEntry
+                              : c->fType == TOVA_BROWSER_CMD_OPENWINDOW ? &c->u.fOpenWindow.fCacheEntry
+                                                                         : nullptr;
+        if (pinned) {
+            TBrowser_ReleaseCacheEntry(browser, *pinned);
+            *pinned = nullptr;
+        }
+        if (c->fType == TOVA_BROWSER_CMD_HISTORYMOVE)
+            TBrowserCommand_TidyHistoryMove(c);
+        if (WindowOf(c->fPane) == Key(window))
+            c->fPane = nullptr;
+        if (WindowOf(c->fRequester) == Key(window))
+            c->fRequester = nullptr;
+        c->fWindow = nullptr;
+    }
 }
 
 void TBrowser_CancelScriptCommands(TBrowser* browser, const TBrowserPane* pane) { CancelBy(browser, 3, Key(pane)); }
