@@ -170,13 +170,13 @@ TEST_F(MainLoopTest, ANestedStepIsRefusedButTheSafeProgressGoesOnInsideTheModalL
         ASSERT_EQ(TBrowserPane_LoadBlank(&w->fRootPane, tova_handle_nil, 0), 1);
         ASSERT_TRUE(TBrowserMain_WakeUp(&t->fMain));
         TovaClearDebugText();
+        const int32_t steps = t->fBrowser.fStepCount;
         t->fTimer.Fire();
         EXPECT_NE(TovaDebugText().find("Reenter to Progress"), std::string::npos);
-        EXPECT_EQ(TBrowserPane_NextContent(&w->fRootPane), nullptr);  // the safe progress ran the window's load
-        ASSERT_EQ(t->fTimer.fArmed.size(), 1u);  // and its delay keeps the timer going
-        EXPECT_EQ(t->fTimer.fArmed[0].fDelay, 0);
-        t->fTimer.Fire();
-        EXPECT_TRUE(t->fTimer.fArmed.empty());  // nothing left to do: the idle delay arms nothing
+        EXPECT_EQ(t->fBrowser.fStepCount, steps + 1);  // the safe progress ran inside the loop
+        // No page changes under the handler: the window's load waits for the normal step.
+        EXPECT_NE(TBrowserPane_NextContent(&w->fRootPane), nullptr);
+        EXPECT_TRUE(t->fTimer.fArmed.empty());  // no page to step: the idle delay arms nothing
 
         TBrowserMain_SwitchToLimitedProcess(&t->fMain);
         const size_t seen = t->fSeen.fCodes.size();
@@ -193,6 +193,9 @@ TEST_F(MainLoopTest, ANestedStepIsRefusedButTheSafeProgressGoesOnInsideTheModalL
     ASSERT_GE(fSeen.fCodes.size(), 2u);
     EXPECT_EQ(fSeen.fCodes.front(), 3);
     EXPECT_EQ(fSeen.fCodes.back(), 7);
+    for (int32_t i = 0; i < 20 && !fTimer.fArmed.empty() && TBrowserPane_NextContent(&window.fRootPane); ++i)
+        fTimer.Fire();
+    EXPECT_EQ(TBrowserPane_NextContent(&window.fRootPane), nullptr) << "the normal steps take the load up";
     TBrowserPane_Tidy(&window.fRootPane);
 }
 

@@ -4,6 +4,10 @@
 #include "tova/libwww/browser/tova_browser_historymove.h"
 #include "tova/libwww/browser/tova_browser_script.h"
 #include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 
 #include <cstring>
 
@@ -222,6 +226,12 @@ bool RefersToPane(const TBrowserCommand* c, uintptr_t pane, bool narrowed, int32
     case TOVA_BROWSER_CMD_LOADERROR:
     case TOVA_BROWSER_CMD_ERRORNOTICE:
         return deleted && Key(c->fPane) == pane;
+    case TOVA_BROWSER_CMD_VIRUSDETECTED:
+    case TOVA_BROWSER_CMD_VIRUSCHECK:
+    case TOVA_BROWSER_CMD_VIRUSERROR:
+        // The refusal of an unrouted virus answer goes to the pane's document:
+        // a pane that is gone must take its notices with it.
+        return deleted && c->fPane && Key(c->fPane) == pane;
     default:
         return false;
     }
@@ -259,6 +269,9 @@ bool BelongsToWindow(const TBrowserCommand* c, uintptr_t window)
     case TOVA_BROWSER_CMD_LOADERROR:
     case TOVA_BROWSER_CMD_ERRORNOTICE:
     case TOVA_BROWSER_CMD_FORMCHECK:
+    case TOVA_BROWSER_CMD_VIRUSDETECTED:
+    case TOVA_BROWSER_CMD_VIRUSCHECK:
+    case TOVA_BROWSER_CMD_VIRUSERROR:
         // Notices the host layer posts name the window; the pane's window stands in when they do not.
         return Key(c->fWindow) == window || (!c->fWindow && c->fPane && WindowOf(c->fPane) == window);
     default:
@@ -861,6 +874,31 @@ void CancelBy(TBrowser* browser, int32_t kind, uintptr_t key, uintptr_t key2 = 0
 void TBrowser_CancelWindowCommands(TBrowser* browser, const TBrowserWindow* window)
 {
     CancelBy(browser, 8, Key(window));
+    if (!browser || !window || !browser->fCommandQueue.fReady)
+        return;
+    // A handler may end the window under a command it still holds (the
+    // close-now answer does): what the command keeps of the window goes now,
+    // while the window is there, so that its later tidy reaches none of it.
+    for (TBrowserCommandHolder* h = browser->fCommandQueue.fHolderHead; h; h = h->fNext) {
+        TBrowserCommand* c = &h->fCommand;
+        if (TBrowserCommand_IsTidied(c) || !BelongsToWindow(c, Key(window)))
+            continue;
+        const void** pinned = c->fType == TOVA_BROWSER_CMD_LOAD          ? &c->u.fLoad.fCacheEntry
+                              : c->fType == TOVA_BROWSER_CMD_INCLUSION   ? &c->u.fInclusion.fCacheEntry
+                              : c->fType == TOVA_BROWSER_CMD_OPENWINDOW ? &c->u.fOpenWindow.fCacheEntry
+                                                                         : nullptr;
+        if (pinned) {
+            TBrowser_ReleaseCacheEntry(browser, *pinned);
+            *pinned = nullptr;
+        }
+        if (c->fType == TOVA_BROWSER_CMD_HISTORYMOVE)
+            TBrowserCommand_TidyHistoryMove(c);
+        if (WindowOf(c->fPane) == Key(window))
+            c->fPane = nullptr;
+        if (WindowOf(c->fRequester) == Key(window))
+            c->fRequester = nullptr;
+        c->fWindow = nullptr;
+    }
 }
 
 void TBrowser_CancelScriptCommands(TBrowser* browser, const TBrowserPane* pane) { CancelBy(browser, 3, Key(pane)); }
@@ -953,6 +991,9 @@ void TBrowser_DispatchCommands(TBrowser* browser, TBrowserCommandHandler* handle
 
 // ---- Progress and wake-ups -----------------------------------------------------------------------------
 
+// The step the main loop runs while a host dialog answers a command: only
+// the pages' depots take their quick step (pictures, inclusions, timers), so
+// no script, page maker or content switch runs under the waiting command.
 int32_t TBrowser_AllSafeProgress(TBrowser* browser)
 {
     if (!browser || !browser->fWindows)
@@ -960,9 +1001,19 @@ int32_t TBrowser_AllSafeProgress(TBrowser* browser)
     browser->fBrowserFlag |= TOVA_BROWSER_IN_PROGRESS;
     int32_t delay = kIdleDelay;
     for (TBrowserWindow* w = browser->fWindows; w; w = w->fBrowserNext) {
-        const int32_t wait = TBrowser_WindowProgress(browser, w);
-        if (wait < delay)
-            delay = wait;
+        TBrowserPane_EachDown(&w->fRootPane, [&delay](TBrowserPane* pane) {
+            TPageDepot* depot = TBrowserPane_PageDepot(pane);
+            if (!depot)
+                return;
+            TBrowserPane_HoldPaint(pane, 1);
+            pane->fPage.fFlags |= TOVA_PANE_IN_STEP;
+            const int32_t wait = TPageDepot_Progress(depot, 1);
+            pane->fPage.fFlags &= ~uint32_t(TOVA_PANE_IN_STEP);
+            TBrowserPane_HoldPaint(pane, -1);
+            TBrowserPane_UpdateDisplay(pane);
+            if (wait < delay)
+                delay = wait;
+        });
     }
     ++browser->fStepCount;
     browser->fBrowserFlag &= ~TOVA_BROWSER_IN_PROGRESS;

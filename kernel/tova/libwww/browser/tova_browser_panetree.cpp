@@ -6,6 +6,9 @@
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentload.h"
+#include "tova/libinet/content/tova_contentloadcore.h"
+#include "tova/libinet/http/tova_httpstream.h"
+#include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
@@ -525,6 +528,41 @@ int32_t TBrowserPane_LoadBlank(TBrowserPane* pane, TFixedString url, uint32_t re
     return result;
 }
 
+namespace {
+
+// A form's answer that the history asks for again and the cache no longer
+// holds (or whose sent data went) is shown as the browser's own page saying
+// so, not as an empty one; the page is not cached as the answer.
+void WriteExpiredPage(TBrowserPane* pane)
+{
+    TContent* next = pane->fNextContent;
+    const int32_t error = TContent_ErrorCode(next);
+    if (error != TOVA_E_HTTP_CACHE_NONE && error != TOVA_E_HTTP_CACHE_EXPIRE)
+        return;
+    TBrowser* browser = TBrowserPane_Browser(pane);
+    TContentSpec* spec = TContent_ContentSpec(next);
+    if (!browser || !browser->fExpiredPage || !spec || !(next->fRequestFlag & TOVA_CONTENT_BY_HISTORY) ||
+        TContent_CurrentLength(next) > 0)
+        return;
+    const TURLStringText page(browser->fExpiredPage);
+    if (!TContentSpec_IsWriteOpen(spec)) {
+        // Nothing came: the page is the whole of the content.
+        spec->fCoreSpec->fContentLength = -1;
+        TContentSpec_BeginWrite(spec, page.Length());
+    }
+    // A write that finds no memory leaves the content failed with -6.
+    if (TContent_WriteData(next, page.Text(), page.Length())) {
+        TContent_EndWrite(next);
+        TContent_SetContentType(next, kMIME_TextHTML, tova_true);
+        // The page is made from it as from any answer.
+        spec->fFlag = (spec->fFlag | TOVA_CONTENTSPEC_FLAG_TYPE) & ~uint32_t(TOVA_CONTENTSPEC_FLAG_ERROR);
+        spec->fErrorCode = 0;
+    }
+    TContentCoreSpec_SetFlag(spec->fCoreSpec, TOVA_CORESPEC_FLAG_NOCACHE, tova_true);
+}
+
+}  // namespace
+
 int32_t TBrowserPane_CheckNext(TBrowserPane* pane)
 {
     if (!pane->fNextContent) {
@@ -538,6 +576,8 @@ int32_t TBrowserPane_CheckNext(TBrowserPane* pane)
         TBrowserPane_ReportSecurity(pane, tova_true, tova_false);
         return 0;
     }
+    if (TContent_CheckDone(pane->fNextContent))
+        WriteExpiredPage(pane);
     // The MIME handler table decides whether the pane shows the content at all.
     if (!TBrowserPane_DispatchNextContent(pane))
         return 0;

@@ -282,6 +282,15 @@ TEST_F(BrowserCoreTest, MatchersFollowTheirRules)
     move.fWindow = &otherWindow;
     move.u.fHistoryMove.fEntries = entries;
     move.u.fHistoryMove.fCount = 2;
+    // The virus notices name the pane their answer goes to (source 0 its document).
+    TBrowserCommand virus = Command(TOVA_BROWSER_CMD_VIRUSDETECTED);
+    virus.fPane = pane;
+    virus.fWindow = &window;
+    TBrowserCommand check = Command(TOVA_BROWSER_CMD_VIRUSCHECK);
+    check.fPane = pane;
+    TBrowserCommand failed = Command(TOVA_BROWSER_CMD_VIRUSERROR);
+    failed.fPane = pane;
+    failed.fWindow = &window;
     struct Row {
         const char* name;
         const TBrowserCommand* command;
@@ -303,6 +312,14 @@ TEST_F(BrowserCoreTest, MatchersFollowTheirRules)
         {"W: the window to close", &closing, {2, key(&otherWindow), 0, 0}, true},
         {"R: a pane the move loads", &move, {1, key(pane), 0, 0}, true},
         {"R mode 0 prunes the move instead", &move, {7, key(pane), 0, 0}, false},
+        {"R: a deleted pane's virus answer", &virus, {7, key(pane), 0, 0}, true},
+        {"R: a cleared pane keeps its virus answer", &virus, {7, key(pane), 1, 0}, false},
+        {"R: another pane's virus answer", &virus, {7, key(&otherWindow.fRootPane), 0, 0}, false},
+        {"W: a deleted window's virus answer", &virus, {8, key(&window), 0, 0}, true},
+        {"R: a deleted pane's virus check", &check, {7, key(pane), 0, 0}, true},
+        {"W: the check's pane's window", &check, {8, key(&window), 0, 0}, true},
+        {"R: a deleted pane's virus failure", &failed, {1, key(pane), 0, 0}, true},
+        {"W: not another window's virus failure", &failed, {8, key(&otherWindow), 0, 0}, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -162,6 +162,43 @@ TEST_F(PaneGeometryTest, TheVisibleAreaIsHowFarTheViewMustMoveToShowARectangle)
     TBrowserPane_ChangeFlags(fRoot, 0, TOVA_PANE_WAITING_REUSE);
 }
 
+// A form's answer that the history asks for again and the cache no longer
+// holds (or whose sent data went) shows the browser's own page saying so.
+TEST_F(PaneGeometryTest, AnExpiredFormAnswerShowsTheExpiredPage)
+{
+    struct Row {
+        const char* name;
+        int32_t error;
+        uint32_t by;
+        bool expired;
+    } const rows[] = {
+        {"no cached copy", -186, TOVA_CONTENT_BY_HISTORY, true},
+        {"no data to send", -185, TOVA_CONTENT_BY_HISTORY, true},
+        {"another failure", -9, TOVA_CONTENT_BY_HISTORY, false},
+        {"not asked by the history", -186, 0, false},
+    };
+    const std::string expired = "http://example.com/form<html><body>Content is expired.</body></html>";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TFixedString url = FixedString_NewCS("http://example.com/form");
+        ASSERT_TRUE(TBrowserPane_LoadString(fRoot, url, 10, tova_vhandle_nil, -1, row.by));
+        (void)TFixedString_Delete(url);
+        TContent* next = TBrowserPane_NextContent(fRoot);
+        TContentSpec_SetErrorCode(TContent_Spec(next), row.error);
+        TContent_EndWrite(next);
+        for (int32_t i = 0; i < 200 && TBrowser_WindowProgress(&fBrowser, fWindow) == 0; ++i) {
+        }
+        ASSERT_EQ(fRoot->fPageContent, next);
+        char source[256] = {};
+        (void)TBrowserPane_SourceText(fRoot, tova_true, "", source, int32_t(sizeof source));
+        EXPECT_EQ(source == expired, row.expired) << source;
+        EXPECT_EQ(TContent_IsError(next) == 0, row.expired);
+        EXPECT_EQ(bool(TContent_ContentSpec(next)->fCoreSpec->fFlag & TOVA_CORESPEC_FLAG_NOCACHE), row.expired)
+            << "the page is no answer to cache";
+    }
+    TakeNotices();
+}
+
 TEST_F(PaneGeometryTest, TheSourceIsTheDocumentBetweenItsURLAndSeparators)
 {
     char buffer[8];

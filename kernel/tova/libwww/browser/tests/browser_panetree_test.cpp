@@ -11,6 +11,7 @@
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_historymove.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
@@ -312,6 +313,123 @@ TEST_F(PaneTreeTest, ReplacingAHistoryLoadCancelsOnlyTheLoadsOfItsEntry)
     EXPECT_EQ(left.u.fLoad.fHistoryEntry, entries[1]);
     TBrowserCommand_Tidy(&left);
     EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);
+}
+
+// A virus answer nobody routes is refused into its pane's document when it is
+// dropped: a frame that is gone takes its waiting notices with it, so the
+// refusal never reaches a dead pane.
+TEST_F(PaneTreeTest, ARemovedFramesVirusNoticesGoWithIt)
+{
+    TBrowserPane* frame = nullptr;
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &frame), 0);
+    TakeCodes();
+    ASSERT_EQ(TBrowser_PostVirusDetected(&fBrowser, 0, frame, nullptr, 0, 1), 1);
+    ASSERT_EQ(TBrowser_PostVirusCheckError(&fBrowser, 0, frame, nullptr, 0, -6), 1);
+    ASSERT_EQ(TBrowser_PostVirusDetected(&fBrowser, 0, fRoot, nullptr, 0, 1), 1);
+    TBrowserPane_Remove(frame);
+    TBrowserCommand left;
+    ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &left));
+    EXPECT_EQ(left.fType, TOVA_BROWSER_CMD_VIRUSDETECTED);
+    EXPECT_EQ(left.fPane, fRoot) << "the page's own notice stays";
+    TBrowserCommand_Tidy(&left);
+    EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);
+}
+
+// The host's answer to close-now ends the window while it still holds the
+// command, and a handler may end a window under any command it holds: the
+// held commands keep nothing of the window (the pinned entries of its loads
+// are given back with it, once), so their later tidy reaches nothing that
+// is gone. Another window's held command keeps what it has.
+TEST_F(PaneTreeTest, AWindowEndedUnderItsHeldCommandsLeavesThemNothingOfIt)
+{
+    static const int kPinned = 0;
+    std::vector<const void*> released;
+    TBrowserMemoryCache cache{[](void*, TFixedString, int32_t, TPostData*, int32_t) -> const void* { return &kPinned; },
+                              [](void* data, const void* entry) {
+                                  static_cast<std::vector<const void*>*>(data)->push_back(entry);
+                              },
+                              &released};
+    fBrowser.fMemoryCache = &cache;
+    TakeCodes();
+    TBrowserWindow* other = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    TBrowserPane* root = TBrowser_WindowRootPane(&fBrowser, other);
+    const TFixedString url = FixedString_NewCS("http://example.com/");
+    TContentRequest request;
+    auto request_ = [&]() -> TContentRequest* {
+        EXPECT_EQ(TContentRequest_InitWithURL(&request, &fBrowser.fContentClass, 0, TOVA_CONTENT_METHOD_GET,
+                                              tova_handle_nil, url, int32_t(TOVA_CHARSET_UTF_8), nullptr),
+                  TOVA_E_OK);
+        return &request;
+    };
+    struct Row {
+        const char* name;
+        int32_t code;
+        bool ofOther;  // the command belongs to the window that ends
+        bool pinned;   // it holds a cache entry
+    };
+    const Row rows[] = {
+        {"close-now", TOVA_BROWSER_CMD_CLOSENOW, true, false},
+        {"a load it asked for itself", TOVA_BROWSER_CMD_LOAD, true, true},
+        {"an inclusion", TOVA_BROWSER_CMD_INCLUSION, true, true},
+        {"a window it opens", TOVA_BROWSER_CMD_OPENWINDOW, true, true},
+        {"a load into another window", TOVA_BROWSER_CMD_LOAD, false, true},
+    };
+    // The host holds each command as it is fetched; the notices posted beside them are dropped.
+    std::vector<TBrowserCommand*> held;
+    auto hold = [&](int32_t code) {
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+            if (command->fType == code) {
+                held.push_back(command);
+                return;
+            }
+            TBrowser_CommandDrop(&fBrowser, command);
+        }
+        ADD_FAILURE() << "no command " << code;
+    };
+    ASSERT_EQ(TBrowser_PostCloseNow(&fBrowser, other), 1);
+    hold(TOVA_BROWSER_CMD_CLOSENOW);
+    ASSERT_EQ(TBrowser_PostLoadRequest(&fBrowser, root, root, request_(), nullptr, tova_pix_nil, nullptr), 1);
+    TContentRequest_Tidy(&request);
+    hold(TOVA_BROWSER_CMD_LOAD);
+    ASSERT_EQ(TBrowser_PostInclusionRequest(&fBrowser, root, request_(), 1, 0, 0, nullptr), 1);
+    TContentRequest_Tidy(&request);
+    hold(TOVA_BROWSER_CMD_INCLUSION);
+    ASSERT_EQ(TBrowser_PostOpenWindow(&fBrowser, root, nullptr, tova_handle_nil, 0, request_(), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr),
+              1);
+    TContentRequest_Tidy(&request);
+    hold(TOVA_BROWSER_CMD_OPENWINDOW);
+    ASSERT_EQ(TBrowser_PostLoadRequest(&fBrowser, fRoot, nullptr, request_(), nullptr, tova_pix_nil, nullptr), 1);
+    TContentRequest_Tidy(&request);
+    hold(TOVA_BROWSER_CMD_LOAD);
+    (void)TFixedString_Delete(url);
+    ASSERT_EQ(held.size(), std::size(rows));
+
+    TBrowser_WindowDelete(&fBrowser, other);
+    EXPECT_EQ(released.size(), 3u) << "the ended window's pinned entries";
+    for (size_t i = 0; i < held.size(); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.name);
+        TBrowserCommand* command = held[i];
+        EXPECT_EQ(command->fWindow, row.ofOther ? nullptr : fWindow);
+        EXPECT_EQ(command->fPane, row.ofOther || row.code == TOVA_BROWSER_CMD_CLOSENOW ? nullptr : fRoot);
+        if (row.ofOther) {
+            EXPECT_EQ(command->fRequester, nullptr);
+        }
+        const void* entry = row.code == TOVA_BROWSER_CMD_LOAD        ? command->u.fLoad.fCacheEntry
+                            : row.code == TOVA_BROWSER_CMD_INCLUSION ? command->u.fInclusion.fCacheEntry
+                            : row.code == TOVA_BROWSER_CMD_OPENWINDOW ? command->u.fOpenWindow.fCacheEntry
+                                                                      : nullptr;
+        EXPECT_EQ(entry, row.pinned && !row.ofOther ? &kPinned : nullptr);
+    }
+    for (TBrowserCommand* command : held)
+        TBrowser_CommandDrop(&fBrowser, command);
+    for (TBrowserCommand* command : held)
+        EXPECT_TRUE(TBrowserCommand_IsTidied(command));
+    EXPECT_EQ(released.size(), 4u) << "each given back once";
+    fBrowser.fMemoryCache = nullptr;
+    TakeCodes();
 }
 
 // An error answer without a body is dropped before the shown page is asked to unload.

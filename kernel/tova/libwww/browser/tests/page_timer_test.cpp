@@ -274,4 +274,33 @@ TEST_F(PageTimerTest, AMarqueeThatStaysInsideItsBoxByItsBehaviourDoesNotMove)
     }
 }
 
+// While a host dialog answers a command the main loop runs the safe step:
+// the page's timers go on (the text still blinks and is redrawn), but no
+// page changes under the command, not even for a load that is due.
+TEST_F(PageTimerTest, TheSafeStepRunsThePagesTimersButChangesNoPage)
+{
+    ASSERT_NE(Show("<html><body><p><blink>blinking words</blink></p></body></html>"), nullptr);
+    fInvalidation = {};
+    Advance(800);
+    (void)TBrowser_AllSafeProgress(&fBrowser);
+    EXPECT_TRUE(fDepot->fFlag & TOVA_DEPOT_BLINK_PHASE);
+    EXPECT_EQ(fInvalidation.fRects.size(), 1u);
+    EXPECT_EQ(fInvalidation.fUpdates, 1) << "the display is updated after the step";
+    EXPECT_EQ(fRoot->fPaintHoldCount, 0);
+    EXPECT_FALSE(fRoot->fPage.fFlags & TOVA_PANE_IN_STEP);
+    EXPECT_FALSE(fBrowser.fBrowserFlag & TOVA_BROWSER_IN_PROGRESS);
+
+    TContent* shown = fRoot->fPageContent;
+    ASSERT_EQ(TBrowserPane_LoadBlank(fRoot, tova_handle_nil, 0), 1);
+    TContent* due = TBrowserPane_NextContent(fRoot);
+    for (int32_t i = 0; i < 4; ++i)
+        (void)TBrowser_AllSafeProgress(&fBrowser);
+    EXPECT_EQ(fRoot->fPageContent, shown);
+    EXPECT_EQ(TBrowserPane_NextContent(fRoot), due);
+    for (int32_t i = 0; i < 20 && TBrowser_WindowProgress(&fBrowser, fWindow) == 0; ++i) {
+    }
+    EXPECT_EQ(fRoot->fPageContent, due) << "the normal step switches";
+    TakeNotices();
+}
+
 }  // namespace

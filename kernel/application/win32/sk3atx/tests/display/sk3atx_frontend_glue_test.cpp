@@ -185,14 +185,17 @@ TEST_F(FrontEndGlueTest, PageKeysTurnTheViewByNineTenthsWithinThePageAndFocusThe
 
 TEST_F(FrontEndGlueTest, CoreStepsGoOnInsideAModalLoopOfACommandHandler)
 {
-    static bool modalDone;
+    static bool stepped;
+    static bool waited;
     static bool limited;
     // The post-progress procedure stands for a command handler that shows a
     // modal dialog, with limited processing as the host does, and without:
-    // the load of the window must still end inside the dialog's loop.
+    // the core's safe steps go on inside the dialog's loop, but the window's
+    // load waits for the normal steps after it, so no page changes under
+    // the handler.
     for (const bool mode : {true, false}) {
         SCOPED_TRACE(mode ? "limited processing" : "normal processing");
-        modalDone = false;
+        stepped = waited = false;
         limited = mode;
         (void)TBrowserMain_SetPostProgressProc(&glue_->fMain, [](TBrowserMain* main) {
             (void)TBrowserMain_SetPostProgressProc(main, nullptr);
@@ -206,16 +209,22 @@ TEST_F(FrontEndGlueTest, CoreStepsGoOnInsideAModalLoopOfACommandHandler)
             const THostWindow ticker = GetGlueBrowserWindow()->fPane;
             (void)HostWnd_SetTimer(ticker, kTickerTimer, 50);
             const uint32_t start = HostWnd_TickCount();
+            const int32_t steps = core->fBrowser->fStepCount;
             plat::ModalLoop modal;
-            (void)modal.run([&] { return TBrowserPane_NextContent(&core->fRootPane) == nullptr || HostWnd_TickCount() - start > 2000; });
+            (void)modal.run([&] { return core->fBrowser->fStepCount > steps || HostWnd_TickCount() - start > 2000; });
             HostWnd_KillTimer(ticker, kTickerTimer);
-            modalDone = TBrowserPane_NextContent(&core->fRootPane) == nullptr;
+            stepped = core->fBrowser->fStepCount > steps;
+            waited = TBrowserPane_NextContent(&core->fRootPane) != nullptr;
             TBrowserMain_SwitchToNormalProcess(main);
+            (void)TBrowserMain_WakeUp(main);
             return kBrowserMain_IdleDelay;
         });
         ASSERT_TRUE(TBrowserMain_WakeUp(&glue_->fMain));
         BrowserTest_RunUntilIdle();
-        EXPECT_TRUE(modalDone);
+        EXPECT_TRUE(stepped) << "the safe step ran inside the dialog";
+        EXPECT_TRUE(waited) << "the load waited for the dialog's end";
+        EXPECT_EQ(TBrowserPane_NextContent(&GetGlueBrowserWindow()->fCoreWindow->fRootPane), nullptr)
+            << "the normal steps took the load up";
     }
 }
 
