@@ -167,6 +167,7 @@ tova_bool TNSPlugin_SetUserAgent(TNSPlugin*, const char*) { return tova_true; }
 int32_t TNSPlugin_Progress(TNSPlugin*) { return INT32_MAX; }
 // Without a depot class there are no page timers and no pictures to free.
 int32_t TPageDepot_Progress(TPageDepotClass*) { return INT32_MAX; }
+int32_t TPageDepot_Progress(TPageDepot*, int32_t) { return INT32_MAX; }
 int32_t TPageDepot_SecondProgress(TPageDepotClass*) { return INT32_MAX; }
 tova_bool TPageDepot_ReleaseImages(TPageDepot*, const TRect*, tova_bool) { return tova_false; }
 int32_t TPageDepot_ShareInclusionContent(TPageDepot*, tova_pix) { return 1; }
