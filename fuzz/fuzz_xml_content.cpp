@@ -5,6 +5,8 @@
 // The tree keeps no processing instructions, yet one stands between a text
 // and the end tag that would make the text's trailing white space ignorable:
 // a content with one is not read back (a "?" then ">", in one or two bytes).
+// Nor is a Shift_JIS or EUC-JP content with a reference: a character those
+// sets do not hold is dropped, which can leave white space at a text's end.
 //
 // Input: one option byte, then the content. Bits 0-1 the content's
 // character set (none: UTF-8 or UTF-16 by the bytes; Shift_JIS; EUC-JP;
@@ -48,6 +50,12 @@ std::string Written(XMLParse& parse)
     return copy;
 }
 
+bool MayDropReference(const std::string& content, int32_t charset)
+{
+    return (charset == TOVA_CHARSET_SHIFT_JIS || charset == TOVA_CHARSET_EUC_JP) &&
+           content.find('&') != std::string::npos;
+}
+
 }  // namespace
 
 // A fixed tick: a time slice must not end at different places in the two parses.
@@ -74,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fprintf(stderr, "whole:\n%s\nin pieces:\n%s\n", whole.Dump().c_str(), pieces.Dump().c_str());
             abort();
         }
-        if (result == TOVA_E_EOF && !MayHoldInstruction(content)) {
+        if (result == TOVA_E_EOF && !MayHoldInstruction(content) && !MayDropReference(content, charset)) {
             // The written text is in the tree's set: UTF-8 for a UTF-16 content.
             const int32_t tree_set = whole.fParser.fSourceCharSet == TOVA_CHARSET_UTF_16BE ||
                                              whole.fParser.fSourceCharSet == TOVA_CHARSET_UTF_16LE
