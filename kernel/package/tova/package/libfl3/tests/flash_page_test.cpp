@@ -931,6 +931,9 @@ TEST_F(FlashPageTest, AMoviesVariablesLargerThanItsBufferArriveWholeAtThePlayers
     ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
     swf_writer::Movie served = RedGreenBlue();
     served.fTags.insert(served.fTags.begin(), swf_writer::GetURL("v.txt", "_level0"));
+    // Held on its first frame: a loop would ask for the variables again while a loaded
+    // machine still waits for the first answer's end.
+    served.fTags.insert(served.fTags.begin() + 1, swf_writer::Tag{12, std::string("\x07\0", 2)});
     PageServer server({{"/m.html", "<html><body><embed src=m.swf width=60 height=40></body></html>"},
                        {"/m.swf", swf_writer::Write(served, false)},
                        {"/v.txt", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
@@ -941,7 +944,14 @@ TEST_F(FlashPageTest, AMoviesVariablesLargerThanItsBufferArriveWholeAtThePlayers
     ASSERT_NE(record, nullptr);
     ASSERT_NE(record->fPlayer, nullptr);
     // Bounded by steps, not time: a loaded machine only makes it take more of them.
-    for (int32_t i = 0; i < 5000 && FLStandIn_State(record->fPlayer).fStreamsEnded == 0; ++i) {
+    // The stream leaves the list a step or more after the player has its last byte; the
+    // request's status, which asking clears, is asked only once it has.
+    const auto streamListed = [&record] {
+        return std::any_of(std::begin(record->fStreams), std::end(record->fStreams),
+                           [](const TFlashLiteStream& s) { return s.fStatus != 0; });
+    };
+    for (int32_t i = 0; i < 20000 && (FLStandIn_State(record->fPlayer).fStreamsEnded == 0 || streamListed());
+         ++i) {
         Tick(100);
         (void)RunBrowser();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
