@@ -208,6 +208,28 @@ TEST_F(EditorTableTest, ARowSpanOfZeroEndsWithItsGroupAndAHostileColumnSpanIsBou
     EXPECT_EQ(CellWord(below, TOVA_EDITOR_TCELL_COLUMN), 0);
 }
 
+// A span cut to its group covers nothing of the next one: that group's
+// cells start in the first column and no empty column is added for them.
+TEST_F(EditorTableTest, ARowSpanCutToItsGroupLeavesTheNextGroupItsColumns)
+{
+    Table();
+    const tova_pix first = Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP);
+    const tova_pix row0 = Row(first);
+    Cell(row0, 3, 1);
+    Cell(row0);
+    Cell(Row(first));
+    const tova_pix row2 = Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP));
+    const tova_pix left = Cell(row2), right = Cell(row2);
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    WithGrid([&](TTableGridState& s) {
+        EXPECT_EQ(s.fTableInfo->fRows, 3);
+        EXPECT_EQ(s.fTableInfo->fCols, 2);
+        EXPECT_EQ(s.fCells[0].fRowSpan, 2);
+    });
+    EXPECT_EQ(CellWord(left, TOVA_EDITOR_TCELL_COLUMN), 0);
+    EXPECT_EQ(CellWord(right, TOVA_EDITOR_TCELL_COLUMN), 1);
+}
+
 // ---- Borders --------------------------------------------------------------------------------------
 
 TEST_F(EditorTableTest, AFivePixelCollapsedEdgeGivesItsOwnerThreeAndTheNeighbourMinusThree)
