@@ -789,4 +789,22 @@ TEST_F(EditorTablePageTest, ACellHoldingABlockOfAPixelWidthIsThatWideAndStaysSo)
     EXPECT_EQ(TPageEditor_CellWord(&fEditor, cell, TOVA_EDITOR_TCELL_WIDTH), width);
 }
 
+// Cells and captions stand in the table's grid box, which lies below the
+// captions above it: only what reaches out of the whole box overhangs.
+TEST_F(EditorTablePageTest, ACaptionAboveTheGridDoesNotHangOutOfItsTable)
+{
+    fOwnSheet["caption"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_TABLE_CAPTION}};
+    const tova_pix table = FormattedTable(
+        "<html><body><table><caption>title</caption><tr><td>ab</td></tr></table></body></html>");
+    ASSERT_NE(table, tova_pix_nil);
+    ASSERT_GT(TPageEditor_TableWord(&fEditor, table, TOVA_EDITOR_TABLE_GRIDY), 0);
+    TPageEditorBlockInfoEx hangs{};
+    TPageEditor_ItemOverhangs(&fEditor, table, &hangs);
+    EXPECT_EQ(hangs.fUnderhangHeight, 0);
+    EXPECT_EQ(hangs.fOverhangHeight, 0);
+    EXPECT_EQ(hangs.fUnderhangWidth, 0);
+    EXPECT_EQ(hangs.fOverhangWidth, 0);
+}
+
+
 }  // namespace
