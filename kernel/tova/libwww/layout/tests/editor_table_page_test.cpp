@@ -807,4 +807,25 @@ TEST_F(EditorTablePageTest, ACaptionAboveTheGridDoesNotHangOutOfItsTable)
 }
 
 
+// Folded onto lines, a table stands in the room of its pane even when its
+// unbroken words make its minimum wider: each line fits the room.
+TEST_F(EditorTablePageTest, AFoldedTableWiderThanItsRoomAtItsMinimumFoldsInTheRoom)
+{
+    fTableAttributes = true;
+    fPane.fOptionWords[TOVA_PANE_TABLE_OPTION_WORD] = 2;
+    const tova_pix table = FormattedTable(
+        "<html><body><table border><tr><td>aaaa aaaa</td><td>bbbbbbbbbbbbb</td><td>ccccccccccccc</td>"
+        "<td>ddddddddddd</td></tr><tr><td colspan=3>x</td><td>y</td></tr></table></body></html>");
+    ASSERT_NE(table, tova_pix_nil);
+    EXPECT_TRUE(uint32_t(TPageEditor_TableWord(&fEditor, table, TOVA_EDITOR_TABLE_FLAGWORD)) & TOVA_TABLE_FOLDED);
+    EXPECT_LE(TPageEditor_TableWord(&fEditor, table, TOVA_EDITOR_TABLE_WIDTH), 240);
+    for (int32_t k = 0; k < 6; ++k) {
+        const tova_pix cell = FirstOfType(TOVA_EDITOR_TYPEID_TCELL, k);
+        ASSERT_NE(cell, tova_pix_nil) << k;
+        const int32_t x = TPageEditor_CellWord(&fEditor, cell, TOVA_EDITOR_TCELL_X);
+        EXPECT_GE(x, 0) << k;
+        EXPECT_LE(x + TPageEditor_CellWord(&fEditor, cell, TOVA_EDITOR_TCELL_WIDTH), 240) << k;
+    }
+}
+
 }  // namespace
