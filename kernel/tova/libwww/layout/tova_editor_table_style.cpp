@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "tova/libtova/util/tova_www_util.h"
+#include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/layout/tova_editor_floatband.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_format_table.h"
@@ -43,6 +44,15 @@ struct StyleRead {
     ~StyleRead()
     {
         if (fOpen) TStyleReader_Close(&fReader);
+    }
+    // The pane's spacing limits on the margins and paddings: the element's
+    // own limits, or none (all spacing goes on a limited side).
+    void LimitSpacing(TPageEditor* e, bool own_limits)
+    {
+        if (!fOpen) return;
+        int32_t limits[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+        if (own_limits) TPageEditor_ReadSpacingLimits(&fReader, limits);
+        TPageEditor_LimitBoxSpacing(e->fPane ? e->fPane->fOptionWords[1] : 0, limits, &fDesc);
     }
     const TPageEditorBoxValue& Slot(int32_t i) const { return fDesc.fSlot[i]; }
     // A length in px: a percentage or auto gives `other`.
@@ -142,6 +152,7 @@ tova_bool TPageEditor_ApplyTableStyle(TPageEditor* editor, tova_pix element)
     StyleRead s(editor, element);
     // Without a style store there is nothing to apply.
     if (!table || !s.fOpen) return tova_true;
+    s.LimitSpacing(editor, false);
     const TPageEditorBoxValue& width = s.Slot(TOVA_EDITOR_BOXDESC_WIDTH);
     const bool width_auto = width.fAuto || IsPercent(width) || width.fValue == -1;
     const int32_t collapse = TStyleReader_BorderCollapse(&s.fReader);
@@ -274,6 +285,7 @@ tova_bool SolveTableWidth(TPageEditor* editor, tova_pix element, int32_t room)
         TPageEditor_UnlocateBlockBoxStyle(editor, parent);
     }
     if (room >= 0) W = room;
+    s.LimitSpacing(editor, false);
     TPageEditorBoxDesc desc = s.fDesc;
     (void)TPageEditor_ResolveBoxPercentages(&desc, W, H);
     int32_t margins[4];
@@ -409,6 +421,7 @@ tova_bool TPageEditor_ApplyCellBoxStyle(TPageEditor* editor, tova_pix element)
     if (TypeOf(editor, cell) != TOVA_EDITOR_TYPEID_TCELL) return tova_true;
     StyleRead s(editor, element);
     if (!s.fOpen) return tova_true;
+    s.LimitSpacing(editor, true);
     const tova_pix table = Parent(editor, Parent(editor, Parent(editor, cell)));
     const uint32_t mask = uint32_t(TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_PARAM1)) |
                           uint32_t(TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_PARAM2));
@@ -591,6 +604,7 @@ tova_bool TPageEditor_ReadCaptionSize(TPageEditor* editor, tova_pix element)
     if (TypeOf(editor, caption) != TOVA_EDITOR_TYPEID_TCAPTION) return tova_true;
     StyleRead s(editor, element);
     if (!s.fOpen) return tova_true;
+    s.LimitSpacing(editor, true);
     const int32_t side = TStyleReader_CaptionSide(&s.fReader);
     TPageEditor_EditAs<TEditorTCaption>(editor, caption, [&](TEditorTCaption* c) {
         c->fSpecifiedWidth = s.Px(TOVA_EDITOR_BOXDESC_WIDTH, -1);

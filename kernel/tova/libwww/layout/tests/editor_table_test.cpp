@@ -467,6 +467,52 @@ TEST_F(EditorTableTest, AnAutomaticTableIn300WithMarginsOf10Takes280)
     EXPECT_EQ(Get<TEditorBlock>(Box(fTableElement)).fMargin[TOVA_EDITOR_SIDE_LEFT], 10);
 }
 
+// Where the pane limits spacing, a table keeps no margins or paddings on
+// the limited sides (it has no limits of its own), and a cell's paddings
+// are held to the cell's own limits.
+TEST_F(EditorTableTest, WhereThePaneLimitsSpacingATablesAndItsCellsSpacingIsLimited)
+{
+    struct Case {
+        const char* fName;
+        uint32_t fOptions;
+        int32_t fWidth, fMarginLeft, fPaddingLeft, fPaddingTop, fCellLeft, fCellRight, fCaptionMargin, fCaptionPadding;
+    } cases[] = {
+        {"unlimited", 0, 280, 10, 6, 4, 8, 5, 7, 4},
+        {"horizontal", TOVA_EDITOR_OPTION_LIMIT_HORIZONTAL, 300, 0, 0, 4, 3, 0, 2, 0},
+        {"vertical", TOVA_EDITOR_OPTION_LIMIT_VERTICAL, 280, 10, 6, 0, 8, 5, 7, 4},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.fName);
+        fPane.fOptionWords[1] = k.fOptions;
+        fTableElement = Append({Enum(kDisplay, TOVA_STYLE_ENUM_TABLE), Px(TOVA_STYLE_NAME_MARGIN_LEFT, 10),
+                                Px(TOVA_STYLE_NAME_MARGIN_RIGHT, 10), Px(TOVA_STYLE_NAME_PADDING_LEFT, 6),
+                                Px(TOVA_STYLE_NAME_PADDING_TOP, 4)},
+                               fBody);
+        fTable = TTree_LastChild(&fEditor.fTree, Box(fTableElement));
+        const tova_pix caption = Append({Enum(kDisplay, TOVA_STYLE_ENUM_TABLE_CAPTION), Px(TOVA_STYLE_NAME_MARGIN_LEFT, 7),
+                                         Px(int32_t(TOVA_STYLE_NAME_X_MAX_MARGIN_TOP) + TOVA_EDITOR_SIDE_LEFT, 2),
+                                         Px(TOVA_STYLE_NAME_PADDING_RIGHT, 4)},
+                                        fTableElement);
+        const tova_pix cell = Cell(Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP)), 1, 1,
+                                   {Px(TOVA_STYLE_NAME_PADDING_LEFT, 8), Px(TOVA_STYLE_NAME_PADDING_RIGHT, 5),
+                                    Px(int32_t(TOVA_STYLE_NAME_X_MAX_PADDING_TOP) + TOVA_EDITOR_SIDE_LEFT, 3)});
+        ASSERT_TRUE(TPageEditor_ApplyTableStyle(&fEditor, fTableElement));
+        ASSERT_TRUE(TPageEditor_ApplyTableWidth(&fEditor, fTableElement));
+        ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+        EXPECT_EQ(TableWord(TOVA_EDITOR_TABLE_AVAILWIDTH), k.fWidth);
+        EXPECT_EQ(Get<TEditorBlock>(Box(fTableElement)).fMargin[TOVA_EDITOR_SIDE_LEFT], k.fMarginLeft);
+        EXPECT_EQ(TableWord(int32_t(TOVA_EDITOR_TABLE_PADDING) + TOVA_EDITOR_SIDE_LEFT), k.fPaddingLeft);
+        EXPECT_EQ(TableWord(int32_t(TOVA_EDITOR_TABLE_PADDING) + TOVA_EDITOR_SIDE_TOP), k.fPaddingTop);
+        const TEditorCellBoxStyle* box = TPageEditor_LocateCellBoxStyle(&fEditor, CellOf(cell));
+        EXPECT_EQ(box->fPadding[TOVA_EDITOR_SIDE_LEFT], k.fCellLeft);
+        EXPECT_EQ(box->fPadding[TOVA_EDITOR_SIDE_RIGHT], k.fCellRight);
+        TPageEditor_UnlocateCellBoxStyle(&fEditor, CellOf(cell));
+        const TEditorTCaption c = Get<TEditorTCaption>(CellOf(caption));
+        EXPECT_EQ(c.fMargin[TOVA_EDITOR_SIDE_LEFT], k.fCaptionMargin);
+        EXPECT_EQ(c.fPadding[TOVA_EDITOR_SIDE_RIGHT], k.fCaptionPadding);
+    }
+}
+
 // An inline, floated and positioned table, each 50% wide with a left margin
 // of 10 and a left border of 3, or of automatic width with a cell of 40.
 TEST_F(EditorTableTest, InlineFloatedAndPositionedTablesTakeTheirWidthFromTheBlockAroundTheirBox)
