@@ -179,11 +179,13 @@ tova_bool TPageEditor_ApplyTableStyle(TPageEditor* editor, tova_pix element)
         const TEditorBlockBoxStyle* pbox = TPageEditor_LocateBlockBoxStyle(editor, parent);
         const int32_t text_align = pbox->fTextAlign;
         TPageEditor_UnlocateBlockBoxStyle(editor, parent);
+        // A class may honour only the alignments that the page's attributes gave.
+        const bool plain = !(editor->fClass && (editor->fClass->fFlags & TOVA_EDITORCLASS_FLAG_200));
         switch (text_align) {
-        case TOVA_STYLE_ENUM_X_CENTER:
-        case TOVA_STYLE_ENUM_CENTER: align = TOVA_STYLE_ENUM_CENTER; break;
-        case TOVA_STYLE_ENUM_X_RIGHT:
-        case TOVA_STYLE_ENUM_RIGHT: align = TOVA_STYLE_ENUM_RIGHT; break;
+        case TOVA_STYLE_ENUM_X_CENTER: align = TOVA_STYLE_ENUM_CENTER; break;
+        case TOVA_STYLE_ENUM_X_RIGHT: align = TOVA_STYLE_ENUM_RIGHT; break;
+        case TOVA_STYLE_ENUM_CENTER:
+        case TOVA_STYLE_ENUM_RIGHT: align = plain ? text_align : TOVA_STYLE_ENUM_LEFT; break;
         default: align = TOVA_STYLE_ENUM_LEFT; break;
         }
     }

@@ -467,6 +467,45 @@ TEST_F(EditorTableTest, AnAutomaticTableIn300WithMarginsOf10Takes280)
     EXPECT_EQ(Get<TEditorBlock>(Box(fTableElement)).fMargin[TOVA_EDITOR_SIDE_LEFT], 10);
 }
 
+// A table aligns by its auto margins, else by its parent's alignment; a
+// class that does not honour the parent's plain centre, left and right
+// keeps only the alignments that the page's attributes gave.
+TEST_F(EditorTableTest, ATableAlignsByItsAutoMarginsOrItsParentsAlignment)
+{
+    const Value auto_left = Enum(TOVA_STYLE_NAME_MARGIN_LEFT, TOVA_STYLE_ENUM_AUTO);
+    const Value auto_right = Enum(TOVA_STYLE_NAME_MARGIN_RIGHT, TOVA_STYLE_ENUM_AUTO);
+    struct Case {
+        const char* fName;
+        std::vector<Value> fMargins;
+        int32_t fParentAlign;
+        bool fPlainNotHonoured;
+        int32_t fAlign;
+    } cases[] = {
+        {"both margins auto", {auto_left, auto_right}, TOVA_STYLE_ENUM_LEFT, false, TOVA_STYLE_ENUM_CENTER},
+        {"left margin auto", {auto_left}, TOVA_STYLE_ENUM_CENTER, false, TOVA_STYLE_ENUM_RIGHT},
+        {"right margin auto", {auto_right}, TOVA_STYLE_ENUM_CENTER, true, TOVA_STYLE_ENUM_LEFT},
+        {"centred parent", {}, TOVA_STYLE_ENUM_CENTER, false, TOVA_STYLE_ENUM_CENTER},
+        {"right parent", {}, TOVA_STYLE_ENUM_RIGHT, false, TOVA_STYLE_ENUM_RIGHT},
+        {"centred parent, not honoured", {}, TOVA_STYLE_ENUM_CENTER, true, TOVA_STYLE_ENUM_LEFT},
+        {"right parent, not honoured", {}, TOVA_STYLE_ENUM_RIGHT, true, TOVA_STYLE_ENUM_LEFT},
+        {"centred by attribute, not honoured", {}, TOVA_STYLE_ENUM_X_CENTER, true, TOVA_STYLE_ENUM_CENTER},
+        {"right by attribute, not honoured", {}, TOVA_STYLE_ENUM_X_RIGHT, true, TOVA_STYLE_ENUM_RIGHT},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.fName);
+        tova_pix field = Get<TEditorBlock>(fBodyBlock).fBoxStyle;
+        TEditorBlockBoxStyle box;
+        TPageEditor_CopyStyleEx(&fEditor, field, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+        box.fTextAlign = k.fParentAlign;
+        ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &box));
+        Change<TEditorBlock>(fBodyBlock, [&](TEditorBlock* b) { b->fBoxStyle = field; });
+        if (k.fPlainNotHonoured) fClass.fFlags |= TOVA_EDITORCLASS_FLAG_200;
+        else fClass.fFlags &= ~uint32_t(TOVA_EDITORCLASS_FLAG_200);
+        StyledTable(fBody, k.fMargins);
+        EXPECT_EQ(TableWord(TOVA_EDITOR_TABLE_ALIGN), k.fAlign);
+    }
+}
+
 // Where the pane limits spacing, a table keeps no margins or paddings on
 // the limited sides (it has no limits of its own), and a cell's paddings
 // are held to the cell's own limits.
