@@ -25,7 +25,6 @@ int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
 int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 int64_t Max64(int64_t a, int64_t b) { return a > b ? a : b; }
 int32_t Clamp64(int64_t v) { return int32_t(v > INT_MAX ? INT_MAX : (v < 0 ? 0 : v)); }
-constexpr int32_t kMediumBorder = 4;
 
 // Reads the element's computed style with the box description; false without a store.
 struct StyleRead {
@@ -38,7 +37,7 @@ struct StyleRead {
         if (!store || !element) return;
         const TElementStyleRef computed = TPageEditor_Read(e, element, &TEditorElement::fComputedStyle);
         TStyleReader_Open(&fReader, &computed, store);
-        TPageEditor_ReadBoxDescription(&fReader, kMediumBorder, &fDesc);
+        TPageEditor_ReadBoxDescription(&fReader, TPageEditor_MediumBorder(e), &fDesc);
         fOpen = true;
     }
     ~StyleRead()

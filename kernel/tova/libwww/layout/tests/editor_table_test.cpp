@@ -506,6 +506,27 @@ TEST_F(EditorTableTest, ATableAlignsByItsAutoMarginsOrItsParentsAlignment)
     }
 }
 
+// A solid border of no width given is medium, for a table as for a block:
+// magnified with the pane's page, in the style step and the width step.
+TEST_F(EditorTableTest, ATablesMediumBorderIsMagnifiedWithThePage)
+{
+    const struct {
+        uint32_t fFlags;
+        int32_t fWidth;
+    } rows[] = {{0, 4}, {0x1, 8}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fFlags);
+        fPane.fPage.fMagFlags = row.fFlags;
+        fPane.fPage.fMagFactor[0] = 512;
+        StyledTable(fBody, {Enum(TOVA_STYLE_NAME_BORDER_LEFT_STYLE, TOVA_STYLE_ENUM_SOLID)});
+        EXPECT_EQ(TableWord(int32_t(TOVA_EDITOR_TABLE_BORDER) + TOVA_EDITOR_SIDE_LEFT), row.fWidth);
+        ASSERT_TRUE(TPageEditor_ApplyTableWidth(&fEditor, fTableElement));
+        EXPECT_EQ(TableWord(int32_t(TOVA_EDITOR_TABLE_BORDER) + TOVA_EDITOR_SIDE_LEFT), row.fWidth);
+        EXPECT_EQ(TableWord(int32_t(TOVA_EDITOR_TABLE_BORDER) + TOVA_EDITOR_SIDE_RIGHT), 0);
+    }
+    fPane.fPage.fMagFlags = 0;
+}
+
 // Where the pane limits spacing, a table keeps no margins or paddings on
 // the limited sides (it has no limits of its own), and a cell's paddings
 // are held to the cell's own limits.
