@@ -691,15 +691,8 @@ Field TPageEditor_TableColumnWidths(TPageEditor* editor, tova_pix table, TTableG
     }
     // The widths, by the first case that applies.
     if (mode == 2 && !image_grid_alone && smax > int64_t(W) - H) {
-        const int32_t insets = t->fInner[TOVA_EDITOR_SIDE_LEFT] + t->fInner[TOVA_EDITOR_SIDE_RIGHT];
-        // A folded table is as wide as its container lets it be (its
-        // minimum was chosen before it was known to fold): when it folds in
-        // that room, its lines are made there.
-        const int32_t room = TPageEditor_TableAvailableWidth(editor, table);
-        if (room >= 0 && room < W &&
-            CountLines(s, room - insets, spacing, WorkingWidths(editor, table, s, room - insets)) > 1)
-            W = room;
-        TPageEditor_FoldTableColumns(editor, table, s, W - insets);
+        TPageEditor_FoldTableColumns(editor, table, s,
+                                     W - t->fInner[TOVA_EDITOR_SIDE_LEFT] - t->fInner[TOVA_EDITOR_SIDE_RIGHT]);
         *out_width = W;
         return &TTableColumnInfo::fMinWidth;
     }

@@ -61,27 +61,6 @@ protected:
         }
         return &words->fParams;
     }
-    // Under table display mode 2, the table those rows make: folded or not,
-    // its width (0: no wider than the 240 px pane) and every cell inside it.
-    void ExpectModeTwoTable(const char* rows, int32_t cells, bool folded, int32_t expected_width)
-    {
-        fTableAttributes = true;
-        fPane.fOptionWords[TOVA_PANE_TABLE_OPTION_WORD] = 2;
-        const tova_pix table = FormattedTable(std::string("<html><body><table border>") + rows + "</table></body></html>");
-        ASSERT_NE(table, tova_pix_nil);
-        TPageEditor* e = &fEditor;
-        EXPECT_EQ((uint32_t(TPageEditor_TableWord(e, table, TOVA_EDITOR_TABLE_FLAGWORD)) & TOVA_TABLE_FOLDED) != 0, folded);
-        const int32_t width = TPageEditor_TableWord(e, table, TOVA_EDITOR_TABLE_WIDTH);
-        if (expected_width) EXPECT_EQ(width, expected_width);
-        else EXPECT_LE(width, 240);
-        for (int32_t n = 0; n < cells; ++n) {
-            const tova_pix cell = FirstOfType(TOVA_EDITOR_TYPEID_TCELL, n);
-            ASSERT_NE(cell, tova_pix_nil) << n;
-            const int32_t x = TPageEditor_CellWord(e, cell, TOVA_EDITOR_TCELL_X);
-            EXPECT_GE(x, 0) << n;
-            EXPECT_LE(x + TPageEditor_CellWord(e, cell, TOVA_EDITOR_TCELL_WIDTH), width) << n;
-        }
-    }
     bool fTableAttributes = false;
     // The element's computed style becomes a block of that width (percentages in thousandths).
     void StyleBlockWidth(tova_pix element, int32_t unit, int32_t width)
@@ -827,20 +806,5 @@ TEST_F(EditorTablePageTest, ACaptionAboveTheGridDoesNotHangOutOfItsTable)
     EXPECT_EQ(hangs.fOverhangWidth, 0);
 }
 
-
-// Folded onto lines, a table stands in the room of its pane even when its
-// unbroken words make its minimum wider: each line fits the room.
-TEST_F(EditorTablePageTest, AFoldedTableWiderThanItsRoomAtItsMinimumFoldsInTheRoom)
-{
-    ExpectModeTwoTable("<tr><td>aaaa aaaa</td><td>bbbbbbbbbbbbb</td><td>ccccccccccccc</td><td>ddddddddddd</td></tr>"
-                       "<tr><td colspan=3>x</td><td>y</td></tr>",
-                       6, true, 0);
-}
-
-// A table of one column has no lines to fold: it keeps its minimum.
-TEST_F(EditorTablePageTest, AOneColumnTableWiderThanItsRoomKeepsItsMinimum)
-{
-    ExpectModeTwoTable("<tr><td>aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa b</td></tr>", 1, false, 266);
-}
 
 }  // namespace

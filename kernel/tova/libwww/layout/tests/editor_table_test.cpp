@@ -342,8 +342,6 @@ TEST_F(EditorTableTest, SixColumnsOfAHundredFoldTwoALineOn240Pixels)
     tova_pix cells[6];
     for (tova_pix& c : cells) c = Cell(row);
     fPane.fOptionWords[TOVA_PANE_TABLE_OPTION_WORD] = 2;
-    // The block it stands in is laid out as wide as the room it gives.
-    Change<TEditorBlock>(fBodyBlock, [](TEditorBlock* b) { b->fWidth = 300; });
     SetTableWord(TOVA_EDITOR_TABLE_AVAILWIDTH, 240);
     SetTableWord(TOVA_EDITOR_TABLE_SHRINK, 1);
     SetTableWord(TOVA_EDITOR_TABLE_HSPACING, 2);
