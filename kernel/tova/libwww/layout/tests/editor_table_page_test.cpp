@@ -807,4 +807,26 @@ TEST_F(EditorTablePageTest, ACaptionAboveTheGridDoesNotHangOutOfItsTable)
 }
 
 
+// Baseline cells line up the first baselines of their text, also where a
+// cell's first text stands in a table of its own, inside that table's box.
+TEST_F(EditorTablePageTest, ABaselineCellWhoseTextIsInANestedTableLinesUpWithItsNeighbour)
+{
+    fTableAttributes = true;
+    fOwnSheet["td"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_TABLE_CELL},
+                       {TOVA_STYLE_NAME_VERTICAL_ALIGN, TOVA_STYLE_ENUM_BASELINE}};
+    FormattedTable("<html><body><table><tr><td>ab</td><td><table border><tr><td>cd</td></tr></table></td></tr>"
+                   "</table></body></html>");
+    int32_t baselines[2] = {0, 0};
+    for (int32_t k = 0; k < 2; ++k) {
+        const tova_pix paragraph = FirstOfType(TOVA_EDITOR_TYPEID_PARAGRAPH, k);
+        ASSERT_NE(paragraph, tova_pix_nil) << k;
+        const tova_pix line = TTree_FirstChild(&fEditor.fTree, Get<TEditorParagraph>(paragraph).fLineRoot);
+        ASSERT_NE(line, tova_pix_nil) << k;
+        int32_t x = 0, y = 0;
+        TPageEditor_ItemPosition(&fEditor, paragraph, &x, &y);
+        baselines[k] = y + Get<TEditorLine>(line).fLine.fY + Get<TEditorLine>(line).fLine.fBaseline;
+    }
+    EXPECT_EQ(baselines[0], baselines[1]);
+}
+
 }  // namespace
