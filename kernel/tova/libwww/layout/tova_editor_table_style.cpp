@@ -477,6 +477,10 @@ tova_bool TPageEditor_ApplyCellStyle(TPageEditor* editor, tova_pix element)
     box.fMaxWidth = px_or(TOVA_EDITOR_BOXDESC_MAXWIDTH, INT_MAX);
     box.fMinHeight = Max(px_or(TOVA_EDITOR_BOXDESC_MINHEIGHT, 0), 0);
     box.fMaxHeight = px_or(TOVA_EDITOR_BOXDESC_MAXHEIGHT, INT_MAX);
+    // A percentage has no width to be taken of before the columns are chosen.
+    int32_t indent_unit = TOVA_STYLE_UNIT_PX;
+    const int32_t indent = TStyleReader_TextIndent(&s.fReader, &indent_unit);
+    box.fTextIndent = indent_unit == TOVA_STYLE_UNIT_PX ? indent : 0;
     TEditorBlockExStyle ex;
     TPageEditor_CopyStyleEx(editor, tova_pix_nil, &ex, TOVA_EDITOR_STYLEEX_BLOCKEX);
     ex.fVisibility = TStyleReader_Visibility(&s.fReader);

@@ -525,6 +525,31 @@ TEST_F(EditorTableTest, ATablesMediumBorderIsMagnifiedWithThePage)
     fPane.fPage.fMagFlags = 0;
 }
 
+// A cell's text-indent in px indents its first line; a percentage has no
+// width to be taken of before the columns are chosen and counts 0.
+TEST_F(EditorTableTest, ACellsTextIndentIsItsPixelsAndAPercentageCountsNothing)
+{
+    Table();
+    const tova_pix row = Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP));
+    const struct {
+        const char* fName;
+        Value fIndent;
+        int32_t fPixels;
+    } cases[] = {
+        {"pixels", Px(TOVA_STYLE_NAME_TEXT_INDENT, 20), 20},
+        {"percentage", Percent(TOVA_STYLE_NAME_TEXT_INDENT, 10000), 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.fName);
+        const tova_pix cell = Cell(row, 1, 1, {k.fIndent});
+        ASSERT_TRUE(TPageEditor_ApplyCellStyle(&fEditor, cell));
+        ASSERT_TRUE(TPageEditor_ApplyCellWidth(&fEditor, cell));
+        const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(&fEditor, Box(cell));
+        EXPECT_EQ(box->fTextIndent, k.fPixels);
+        TPageEditor_UnlocateBlockBoxStyle(&fEditor, Box(cell));
+    }
+}
+
 // Where the pane limits spacing, a table keeps no margins or paddings on
 // the limited sides (it has no limits of its own), and a cell's paddings
 // are held to the cell's own limits.
