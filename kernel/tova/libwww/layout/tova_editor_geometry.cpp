@@ -700,6 +700,10 @@ tova_bool TPageEditor_TableOverhang(TPageEditor* editor, tova_pix table)
     const int64_t width = TEditorTable_Word(&t, TOVA_EDITOR_TABLE_WIDTH);
     const int64_t height = TEditorTable_Word(&t, TOVA_EDITOR_TABLE_HEIGHT);
     int64_t min_x = 0, min_y = 0, max_x = width, max_y = height;
+    // Cells and captions stand in the grid's box, which lies inside the
+    // table's by the grid offsets (below the captions above it).
+    const int64_t grid_x = TEditorTable_Word(&t, TOVA_EDITOR_TABLE_GRIDX);
+    const int64_t grid_y = TEditorTable_Word(&t, TOVA_EDITOR_TABLE_GRIDY);
 
     // The content block of a cell or caption, with its hangs, in table coordinates.
     auto take = [&](tova_pix holder, int32_t hx, int32_t hy) {
@@ -712,7 +716,7 @@ tova_bool TPageEditor_TableOverhang(TPageEditor* editor, tova_pix table)
         TPageEditorBlockInfoEx hangs;
         TPageEditor_ItemOverhangs(editor, block, &hangs);
         const int32_t reach = OutlineReachOf(editor, block);
-        const int64_t x = int64_t(hx) + fb.fX + b.fX, y = int64_t(hy) + fb.fY + Placed(b.fY);
+        const int64_t x = grid_x + hx + fb.fX + b.fX, y = grid_y + hy + fb.fY + Placed(b.fY);
         const int64_t left = x - (hangs.fUnderhangWidth > reach ? hangs.fUnderhangWidth : reach);
         const int64_t right = x + b.fWidth + (hangs.fOverhangWidth > reach ? hangs.fOverhangWidth : reach);
         const int64_t up = y - (hangs.fUnderhangHeight > reach ? hangs.fUnderhangHeight : reach);

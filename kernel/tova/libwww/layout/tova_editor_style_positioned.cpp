@@ -312,7 +312,8 @@ tova_bool TPageEditor_ApplyPositionedBox(TPageEditor* editor, tova_pix element, 
     box.fMaxWidth = desc.fSlot[TOVA_EDITOR_BOXDESC_MAXWIDTH].fValue;
     box.fMinHeight = desc.fSlot[TOVA_EDITOR_BOXDESC_MINHEIGHT].fValue;
     box.fMaxHeight = desc.fSlot[TOVA_EDITOR_BOXDESC_MAXHEIGHT].fValue;
-    box.fTextIndent = indent_unit == TOVA_STYLE_UNIT_PERCENT ? Clamp(int64_t(width) * indent / 100000) : indent;
+    // Of the containing block, as the box's other percentages are.
+    box.fTextIndent = indent_unit == TOVA_STYLE_UNIT_PERCENT ? Clamp(int64_t(Max64(W, 0)) * indent / 100000) : indent;
     tova_pix field = held;
     const tova_bool stored = TPageEditor_StoreStyleEx(editor, &field, &box);
     TPageEditor_EditAs<TEditorBlock>(editor, block, [&](TEditorBlock* b) {

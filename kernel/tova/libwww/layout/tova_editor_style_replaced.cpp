@@ -337,6 +337,11 @@ tova_bool TPageEditor_FitObjectWidth(TPageEditor* editor, tova_pix item, int32_t
 
 namespace {
 
+// The bind types of a positioned picture and a positioned embed (each
+// family: inline, floated, positioned, in a block of its own).
+constexpr int32_t kPositionedPictureBind = TOVA_EDITOR_BIND_IMAGE + 2;
+constexpr int32_t kPositionedEmbedBind = TOVA_EDITOR_BIND_EMBED + 2;
+
 // Bind types of a replaced item standing in a block of its own in the flow.
 bool InFlowBlockBind(int32_t bind)
 {
@@ -528,7 +533,11 @@ tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_wid
         width = outer_width;
         height = outer_height;
     }
-    if (!measuring && FitToWidth(editor)) {
+    // A positioned picture or embed stands out of the flow and keeps its size.
+    const int32_t bind = TPageEditor_ElementBindType(editor, element);
+    const bool positioned =
+        type == TOVA_EDITOR_TYPEID_IMAGE ? bind == kPositionedPictureBind : bind == kPositionedEmbedBind;
+    if (!measuring && FitToWidth(editor) && !positioned) {
         const int32_t before = width;
         const int64_t spacing = int64_t(Max(s.fMargin[kLeft], 0)) + Max(s.fMargin[kRight], 0) + s.fBorderWidth[kLeft] +
                                 s.fBorderWidth[kRight] + s.fPadding[kLeft] + s.fPadding[kRight];

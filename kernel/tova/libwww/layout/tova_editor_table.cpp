@@ -117,8 +117,10 @@ bool CountGrid(TPageEditor* e, tova_pix table, int32_t* out_rows, int32_t* out_c
             }
             ++r;
         }
-        for (int32_t k = 0; k < occupancy.fCount; ++k)
-            if (occupancy.fEnds[k] == INT_MAX) occupancy.fEnds[k] = 0;
+        // Every span ends with its group, as the cells are placed: one
+        // reaching past it would push the next group's cells into columns
+        // that no cell fills.
+        for (int32_t k = 0; k < occupancy.fCount; ++k) occupancy.fEnds[k] = 0;
     }
     *out_rows = r < 0 ? 0 : r;
     *out_cols = cols;

@@ -284,6 +284,18 @@ int32_t TPageEditor_CellBaseline(TPageEditor* editor, tova_pix cell)
     const TEditorLineRecord r = TPageEditor_Read(editor, line, &TEditorLine::fLine);
     int32_t y = r.fY + r.fBaseline;
     TPageEditor_OffsetInFloatBase(editor, paragraph, nullptr, &y);
+    // Text of a table nested in the cell stands in that table's cell or
+    // caption: its place is carried out through them to this cell's own base.
+    const tova_pix own = First(editor, cell);
+    tova_pix base = TPageEditor_AncestorOfType(editor, paragraph, TOVA_EDITOR_TYPEID_FLOATBASE);
+    while (base && base != own) {
+        const uint32_t kind = TPageEditor_Read(editor, base, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_KINDMASK;
+        if (kind != TOVA_EDITOR_FLOATBASE_ISTABLECELL && kind != TOVA_EDITOR_FLOATBASE_ISTABLECAPTION) break;
+        y = Clamp(int64_t(y) + TPageEditor_Read(editor, base, &TEditorFloatBase::fY));
+        const tova_pix holder = TTree_Parent(&editor->fTree, base);
+        TPageEditor_OffsetInFloatBase(editor, holder, nullptr, &y);
+        base = TPageEditor_AncestorOfType(editor, holder, TOVA_EDITOR_TYPEID_FLOATBASE);
+    }
     return y;
 }
 

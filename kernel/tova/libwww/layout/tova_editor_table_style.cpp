@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "tova/libtova/util/tova_www_util.h"
+#include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/layout/tova_editor_floatband.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_format_table.h"
@@ -24,7 +25,6 @@ int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
 int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 int64_t Max64(int64_t a, int64_t b) { return a > b ? a : b; }
 int32_t Clamp64(int64_t v) { return int32_t(v > INT_MAX ? INT_MAX : (v < 0 ? 0 : v)); }
-constexpr int32_t kMediumBorder = 4;
 
 // Reads the element's computed style with the box description; false without a store.
 struct StyleRead {
@@ -37,12 +37,21 @@ struct StyleRead {
         if (!store || !element) return;
         const TElementStyleRef computed = TPageEditor_Read(e, element, &TEditorElement::fComputedStyle);
         TStyleReader_Open(&fReader, &computed, store);
-        TPageEditor_ReadBoxDescription(&fReader, kMediumBorder, &fDesc);
+        TPageEditor_ReadBoxDescription(&fReader, TPageEditor_MediumBorder(e), &fDesc);
         fOpen = true;
     }
     ~StyleRead()
     {
         if (fOpen) TStyleReader_Close(&fReader);
+    }
+    // The pane's spacing limits on the margins and paddings: the element's
+    // own limits, or none (all spacing goes on a limited side).
+    void LimitSpacing(TPageEditor* e, bool own_limits)
+    {
+        if (!fOpen) return;
+        int32_t limits[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+        if (own_limits) TPageEditor_ReadSpacingLimits(&fReader, limits);
+        TPageEditor_LimitBoxSpacing(e->fPane ? e->fPane->fOptionWords[1] : 0, limits, &fDesc);
     }
     const TPageEditorBoxValue& Slot(int32_t i) const { return fDesc.fSlot[i]; }
     // A length in px: a percentage or auto gives `other`.
@@ -142,6 +151,7 @@ tova_bool TPageEditor_ApplyTableStyle(TPageEditor* editor, tova_pix element)
     StyleRead s(editor, element);
     // Without a style store there is nothing to apply.
     if (!table || !s.fOpen) return tova_true;
+    s.LimitSpacing(editor, false);
     const TPageEditorBoxValue& width = s.Slot(TOVA_EDITOR_BOXDESC_WIDTH);
     const bool width_auto = width.fAuto || IsPercent(width) || width.fValue == -1;
     const int32_t collapse = TStyleReader_BorderCollapse(&s.fReader);
@@ -168,11 +178,13 @@ tova_bool TPageEditor_ApplyTableStyle(TPageEditor* editor, tova_pix element)
         const TEditorBlockBoxStyle* pbox = TPageEditor_LocateBlockBoxStyle(editor, parent);
         const int32_t text_align = pbox->fTextAlign;
         TPageEditor_UnlocateBlockBoxStyle(editor, parent);
+        // A class may honour only the alignments that the page's attributes gave.
+        const bool plain = !(editor->fClass && (editor->fClass->fFlags & TOVA_EDITORCLASS_FLAG_200));
         switch (text_align) {
-        case TOVA_STYLE_ENUM_X_CENTER:
-        case TOVA_STYLE_ENUM_CENTER: align = TOVA_STYLE_ENUM_CENTER; break;
-        case TOVA_STYLE_ENUM_X_RIGHT:
-        case TOVA_STYLE_ENUM_RIGHT: align = TOVA_STYLE_ENUM_RIGHT; break;
+        case TOVA_STYLE_ENUM_X_CENTER: align = TOVA_STYLE_ENUM_CENTER; break;
+        case TOVA_STYLE_ENUM_X_RIGHT: align = TOVA_STYLE_ENUM_RIGHT; break;
+        case TOVA_STYLE_ENUM_CENTER:
+        case TOVA_STYLE_ENUM_RIGHT: align = plain ? text_align : TOVA_STYLE_ENUM_LEFT; break;
         default: align = TOVA_STYLE_ENUM_LEFT; break;
         }
     }
@@ -274,6 +286,7 @@ tova_bool SolveTableWidth(TPageEditor* editor, tova_pix element, int32_t room)
         TPageEditor_UnlocateBlockBoxStyle(editor, parent);
     }
     if (room >= 0) W = room;
+    s.LimitSpacing(editor, false);
     TPageEditorBoxDesc desc = s.fDesc;
     (void)TPageEditor_ResolveBoxPercentages(&desc, W, H);
     int32_t margins[4];
@@ -409,6 +422,7 @@ tova_bool TPageEditor_ApplyCellBoxStyle(TPageEditor* editor, tova_pix element)
     if (TypeOf(editor, cell) != TOVA_EDITOR_TYPEID_TCELL) return tova_true;
     StyleRead s(editor, element);
     if (!s.fOpen) return tova_true;
+    s.LimitSpacing(editor, true);
     const tova_pix table = Parent(editor, Parent(editor, Parent(editor, cell)));
     const uint32_t mask = uint32_t(TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_PARAM1)) |
                           uint32_t(TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_PARAM2));
@@ -463,6 +477,10 @@ tova_bool TPageEditor_ApplyCellStyle(TPageEditor* editor, tova_pix element)
     box.fMaxWidth = px_or(TOVA_EDITOR_BOXDESC_MAXWIDTH, INT_MAX);
     box.fMinHeight = Max(px_or(TOVA_EDITOR_BOXDESC_MINHEIGHT, 0), 0);
     box.fMaxHeight = px_or(TOVA_EDITOR_BOXDESC_MAXHEIGHT, INT_MAX);
+    // A percentage has no width to be taken of before the columns are chosen.
+    int32_t indent_unit = TOVA_STYLE_UNIT_PX;
+    const int32_t indent = TStyleReader_TextIndent(&s.fReader, &indent_unit);
+    box.fTextIndent = indent_unit == TOVA_STYLE_UNIT_PX ? indent : 0;
     TEditorBlockExStyle ex;
     TPageEditor_CopyStyleEx(editor, tova_pix_nil, &ex, TOVA_EDITOR_STYLEEX_BLOCKEX);
     ex.fVisibility = TStyleReader_Visibility(&s.fReader);
@@ -591,6 +609,7 @@ tova_bool TPageEditor_ReadCaptionSize(TPageEditor* editor, tova_pix element)
     if (TypeOf(editor, caption) != TOVA_EDITOR_TYPEID_TCAPTION) return tova_true;
     StyleRead s(editor, element);
     if (!s.fOpen) return tova_true;
+    s.LimitSpacing(editor, true);
     const int32_t side = TStyleReader_CaptionSide(&s.fReader);
     TPageEditor_EditAs<TEditorTCaption>(editor, caption, [&](TEditorTCaption* c) {
         c->fSpecifiedWidth = s.Px(TOVA_EDITOR_BOXDESC_WIDTH, -1);

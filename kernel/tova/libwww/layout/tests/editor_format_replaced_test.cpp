@@ -481,4 +481,41 @@ TEST_F(EditorFormatTest, FormattingFromRestartPointsMatchesFormattingAnew)
     }
 }
 
+// Fitted to the screen, a picture or embed in the flow shrinks to its room;
+// a positioned one stands out of the flow and keeps its size.
+TEST_F(EditorFormatTest, UnderFitToWidthOnlyPicturesAndEmbedsInTheFlowShrink)
+{
+    Lay("<html><body><p>x</p></body></html>");
+    const tova_pix paragraph = Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, 0);
+    const tova_pix inline_item = Get<TEditorText>(Nth(TOVA_EDITOR_TYPEID_TEXT, 0)).fInline;
+    const tova_pix element = Get<TEditorInline>(inline_item).fElement;
+    const tova_pix embed = TEditorItem_NewEmbed(&fEditor, inline_item, tova_pix_nil);
+    const tova_pix image = TEditorItem_NewImage(&fEditor, inline_item, tova_pix_nil);
+    ASSERT_NE(embed, tova_pix_nil);
+    ASSERT_NE(image, tova_pix_nil);
+    TTree_ChainChildBefore(&fEditor.fTree, paragraph, tova_pix_nil, embed);
+    TTree_ChainChildBefore(&fEditor.fTree, paragraph, tova_pix_nil, image);
+    fPane.fOptionWords[0] |= TOVA_EDITOR_WRAP_FITTOWIDTH;
+    struct Case {
+        const char* fName;
+        bool fImage;
+        int32_t fBind;
+        std::pair<int32_t, int32_t> fSize;
+    } cases[] = {
+        {"embed in the flow", false, TOVA_EDITOR_BIND_EMBED, {240, 120}},
+        {"positioned embed", false, TOVA_EDITOR_BIND_EMBED + 2, {300, 150}},
+        {"picture in the flow", true, TOVA_EDITOR_BIND_IMAGE, {240, 120}},
+        {"positioned picture", true, TOVA_EDITOR_BIND_IMAGE + 2, {400, 200}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.fName);
+        Change<TEditorElement>(element, [&](TEditorElement* e) { e->fBindType = k.fBind; });
+        if (k.fImage) ASSERT_TRUE(TPageEditor_ApplyReplacedSize(&fEditor, image, 400, 200, tova_true, 240));
+        else ASSERT_TRUE(TPageEditor_ApplyReplacedSize(&fEditor, embed, -1, -1, tova_false, 240));
+        const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(&fEditor, inline_item);
+        EXPECT_EQ(std::make_pair(s->fAtomicWidth, s->fAtomicHeight), k.fSize);
+        TPageEditor_UnlocateInlineStyle(&fEditor, inline_item);
+    }
+}
+
 }  // namespace

@@ -461,6 +461,32 @@ TEST_F(EditorFormatTest, APositionedBoxSolvesItsEquationsInItsContainingBlock)
     EXPECT_TRUE(Get<TEditorFloatBase>(base).fFlag & TOVA_EDITOR_FLOATBASE_SIZESITSELF);
 }
 
+// A positioned box's percentage text-indent is of its containing block, as
+// its other percentages are, not of its own width.
+TEST_F(EditorFormatTest, APositionedBoxsPercentageIndentIsOfItsContainingBlock)
+{
+    Lay("<html><body><div>text<nav>positioned words</nav></div></body></html>");
+    Finish();
+    const tova_pix nav = FirstBlock(0x18);
+    ASSERT_NE(nav, tova_pix_nil);
+    const tova_pix base = TTree_Parent(&fEditor.fTree, nav);
+    const tova_pix containing = Get<TEditorFloatBase>(base).fCoordRelativeTo;
+    ASSERT_NE(containing, tova_pix_nil);
+    SetComputedStyle(Get<TEditorBlock>(nav).fElement, Written([](TStyleWriter* w) {
+                         TStyleWriter_SetEnum(w, TOVA_STYLE_NAME_DISPLAY, 0, TOVA_STYLE_ENUM_BLOCK);
+                         TStyleWriter_SetEnum(w, TOVA_STYLE_NAME_POSITION, 0, TOVA_STYLE_ENUM_ABSOLUTE);
+                         TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_WIDTH, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 100);
+                         TStyleWriter_SetFloat(w, TOVA_STYLE_NAME_TEXT_INDENT, TOVA_STYLE_UNIT_PERCENT,
+                                               TOVA_STYLE_ENUM_ANON, 10000);
+                     }));
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const int32_t W = Get<TEditorBlock>(containing).fWidth;
+    ASSERT_GT(W, 100);
+    const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(&fEditor, nav);
+    EXPECT_EQ(box->fTextIndent, W / 10);
+    TPageEditor_UnlocateBlockBoxStyle(&fEditor, nav);
+}
+
 TEST_F(EditorFormatTest, APositionedBoxWithoutOffsetsStandsWhereItsMarkIs)
 {
     // On the second line of its paragraph, where its mark stands: after "more".

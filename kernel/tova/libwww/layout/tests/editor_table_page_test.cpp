@@ -61,6 +61,27 @@ protected:
         }
         return &words->fParams;
     }
+    // Two baseline cells, the second holding a bordered table of those parts:
+    // the first lines of the first two paragraphs share their baseline.
+    void ExpectFirstBaselinesLineUp(const std::string& inner)
+    {
+        fTableAttributes = true;
+        fOwnSheet["td"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_TABLE_CELL},
+                           {TOVA_STYLE_NAME_VERTICAL_ALIGN, TOVA_STYLE_ENUM_BASELINE}};
+        FormattedTable("<html><body><table><tr><td>ab</td><td><table border>" + inner +
+                       "</table></td></tr></table></body></html>");
+        int32_t baselines[2] = {0, 0};
+        for (int32_t k = 0; k < 2; ++k) {
+            const tova_pix paragraph = FirstOfType(TOVA_EDITOR_TYPEID_PARAGRAPH, k);
+            ASSERT_NE(paragraph, tova_pix_nil) << k;
+            const tova_pix line = TTree_FirstChild(&fEditor.fTree, Get<TEditorParagraph>(paragraph).fLineRoot);
+            ASSERT_NE(line, tova_pix_nil) << k;
+            int32_t x = 0, y = 0;
+            TPageEditor_ItemPosition(&fEditor, paragraph, &x, &y);
+            baselines[k] = y + Get<TEditorLine>(line).fLine.fY + Get<TEditorLine>(line).fLine.fBaseline;
+        }
+        EXPECT_EQ(baselines[0], baselines[1]);
+    }
     bool fTableAttributes = false;
     // The element's computed style becomes a block of that width (percentages in thousandths).
     void StyleBlockWidth(tova_pix element, int32_t unit, int32_t width)
@@ -787,6 +808,40 @@ TEST_F(EditorTablePageTest, ACellHoldingABlockOfAPixelWidthIsThatWideAndStaysSo)
     ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
     EXPECT_EQ(TPageEditor_CellWord(&fEditor, cell, TOVA_EDITOR_TCELL_CONTENTMAX), 100);
     EXPECT_EQ(TPageEditor_CellWord(&fEditor, cell, TOVA_EDITOR_TCELL_WIDTH), width);
+}
+
+// Cells and captions stand in the table's grid box, which lies below the
+// captions above it: only what reaches out of the whole box overhangs.
+TEST_F(EditorTablePageTest, ACaptionAboveTheGridDoesNotHangOutOfItsTable)
+{
+    fOwnSheet["caption"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_TABLE_CAPTION}};
+    const tova_pix table = FormattedTable(
+        "<html><body><table><caption>title</caption><tr><td>ab</td></tr></table></body></html>");
+    ASSERT_NE(table, tova_pix_nil);
+    ASSERT_GT(TPageEditor_TableWord(&fEditor, table, TOVA_EDITOR_TABLE_GRIDY), 0);
+    TPageEditorBlockInfoEx hangs{};
+    TPageEditor_ItemOverhangs(&fEditor, table, &hangs);
+    EXPECT_EQ(hangs.fUnderhangHeight, 0);
+    EXPECT_EQ(hangs.fOverhangHeight, 0);
+    EXPECT_EQ(hangs.fUnderhangWidth, 0);
+    EXPECT_EQ(hangs.fOverhangWidth, 0);
+}
+
+
+// Baseline cells line up the first baselines of their text, also where a
+// cell's first text stands in a table of its own, inside that table's box:
+// in one of its cells or in its caption.
+TEST_F(EditorTablePageTest, ABaselineCellWhoseTextIsInANestedTableLinesUpWithItsNeighbour)
+{
+    ExpectFirstBaselinesLineUp("<tr><td>cd</td></tr>");
+}
+
+TEST_F(EditorTablePageTest, ABaselineCellWhoseTextIsInANestedCaptionLinesUpWithItsNeighbour)
+{
+    // Its medium top border sets its text down.
+    fOwnSheet["caption"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_TABLE_CAPTION},
+                            {TOVA_STYLE_NAME_BORDER_TOP_STYLE, TOVA_STYLE_ENUM_SOLID}};
+    ExpectFirstBaselinesLineUp("<caption>cd</caption><tr><td>ef</td></tr>");
 }
 
 }  // namespace

@@ -208,6 +208,28 @@ TEST_F(EditorTableTest, ARowSpanOfZeroEndsWithItsGroupAndAHostileColumnSpanIsBou
     EXPECT_EQ(CellWord(below, TOVA_EDITOR_TCELL_COLUMN), 0);
 }
 
+// A span cut to its group covers nothing of the next one: that group's
+// cells start in the first column and no empty column is added for them.
+TEST_F(EditorTableTest, ARowSpanCutToItsGroupLeavesTheNextGroupItsColumns)
+{
+    Table();
+    const tova_pix first = Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP);
+    const tova_pix row0 = Row(first);
+    Cell(row0, 3, 1);
+    Cell(row0);
+    Cell(Row(first));
+    const tova_pix row2 = Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP));
+    const tova_pix left = Cell(row2), right = Cell(row2);
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    WithGrid([&](TTableGridState& s) {
+        EXPECT_EQ(s.fTableInfo->fRows, 3);
+        EXPECT_EQ(s.fTableInfo->fCols, 2);
+        EXPECT_EQ(s.fCells[0].fRowSpan, 2);
+    });
+    EXPECT_EQ(CellWord(left, TOVA_EDITOR_TCELL_COLUMN), 0);
+    EXPECT_EQ(CellWord(right, TOVA_EDITOR_TCELL_COLUMN), 1);
+}
+
 // ---- Borders --------------------------------------------------------------------------------------
 
 TEST_F(EditorTableTest, AFivePixelCollapsedEdgeGivesItsOwnerThreeAndTheNeighbourMinusThree)
@@ -441,6 +463,137 @@ TEST_F(EditorTableTest, AnAutomaticTableIn300WithMarginsOf10Takes280)
     EXPECT_EQ(TableWord(TOVA_EDITOR_TABLE_AVAILWIDTH), 280);
     EXPECT_EQ(TableWord(TOVA_EDITOR_TABLE_SHRINK), 1);
     EXPECT_EQ(Get<TEditorBlock>(Box(fTableElement)).fMargin[TOVA_EDITOR_SIDE_LEFT], 10);
+}
+
+// A table aligns by its auto margins, else by its parent's alignment; a
+// class that does not honour the parent's plain centre, left and right
+// keeps only the alignments that the page's attributes gave.
+TEST_F(EditorTableTest, ATableAlignsByItsAutoMarginsOrItsParentsAlignment)
+{
+    const Value auto_left = Enum(TOVA_STYLE_NAME_MARGIN_LEFT, TOVA_STYLE_ENUM_AUTO);
+    const Value auto_right = Enum(TOVA_STYLE_NAME_MARGIN_RIGHT, TOVA_STYLE_ENUM_AUTO);
+    struct Case {
+        const char* fName;
+        std::vector<Value> fMargins;
+        int32_t fParentAlign;
+        bool fPlainNotHonoured;
+        int32_t fAlign;
+    } cases[] = {
+        {"both margins auto", {auto_left, auto_right}, TOVA_STYLE_ENUM_LEFT, false, TOVA_STYLE_ENUM_CENTER},
+        {"left margin auto", {auto_left}, TOVA_STYLE_ENUM_CENTER, false, TOVA_STYLE_ENUM_RIGHT},
+        {"right margin auto", {auto_right}, TOVA_STYLE_ENUM_CENTER, true, TOVA_STYLE_ENUM_LEFT},
+        {"centred parent", {}, TOVA_STYLE_ENUM_CENTER, false, TOVA_STYLE_ENUM_CENTER},
+        {"right parent", {}, TOVA_STYLE_ENUM_RIGHT, false, TOVA_STYLE_ENUM_RIGHT},
+        {"centred parent, not honoured", {}, TOVA_STYLE_ENUM_CENTER, true, TOVA_STYLE_ENUM_LEFT},
+        {"right parent, not honoured", {}, TOVA_STYLE_ENUM_RIGHT, true, TOVA_STYLE_ENUM_LEFT},
+        {"centred by attribute, not honoured", {}, TOVA_STYLE_ENUM_X_CENTER, true, TOVA_STYLE_ENUM_CENTER},
+        {"right by attribute, not honoured", {}, TOVA_STYLE_ENUM_X_RIGHT, true, TOVA_STYLE_ENUM_RIGHT},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.fName);
+        tova_pix field = Get<TEditorBlock>(fBodyBlock).fBoxStyle;
+        TEditorBlockBoxStyle box;
+        TPageEditor_CopyStyleEx(&fEditor, field, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+        box.fTextAlign = k.fParentAlign;
+        ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &box));
+        Change<TEditorBlock>(fBodyBlock, [&](TEditorBlock* b) { b->fBoxStyle = field; });
+        if (k.fPlainNotHonoured) fClass.fFlags |= TOVA_EDITORCLASS_FLAG_200;
+        else fClass.fFlags &= ~uint32_t(TOVA_EDITORCLASS_FLAG_200);
+        StyledTable(fBody, k.fMargins);
+        EXPECT_EQ(TableWord(TOVA_EDITOR_TABLE_ALIGN), k.fAlign);
+    }
+}
+
+// A solid border of no width given is medium, for a table as for a block:
+// magnified with the pane's page, in the style step and the width step.
+TEST_F(EditorTableTest, ATablesMediumBorderIsMagnifiedWithThePage)
+{
+    const struct {
+        uint32_t fFlags;
+        int32_t fWidth;
+    } rows[] = {{0, 4}, {0x1, 8}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fFlags);
+        fPane.fPage.fMagFlags = row.fFlags;
+        fPane.fPage.fMagFactor[0] = 512;
+        StyledTable(fBody, {Enum(TOVA_STYLE_NAME_BORDER_LEFT_STYLE, TOVA_STYLE_ENUM_SOLID)});
+        EXPECT_EQ(TableWord(int32_t(TOVA_EDITOR_TABLE_BORDER) + TOVA_EDITOR_SIDE_LEFT), row.fWidth);
+        ASSERT_TRUE(TPageEditor_ApplyTableWidth(&fEditor, fTableElement));
+        EXPECT_EQ(TableWord(int32_t(TOVA_EDITOR_TABLE_BORDER) + TOVA_EDITOR_SIDE_LEFT), row.fWidth);
+        EXPECT_EQ(TableWord(int32_t(TOVA_EDITOR_TABLE_BORDER) + TOVA_EDITOR_SIDE_RIGHT), 0);
+    }
+    fPane.fPage.fMagFlags = 0;
+}
+
+// A cell's text-indent in px indents its first line; a percentage has no
+// width to be taken of before the columns are chosen and counts 0.
+TEST_F(EditorTableTest, ACellsTextIndentIsItsPixelsAndAPercentageCountsNothing)
+{
+    Table();
+    const tova_pix row = Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP));
+    const struct {
+        const char* fName;
+        Value fIndent;
+        int32_t fPixels;
+    } cases[] = {
+        {"pixels", Px(TOVA_STYLE_NAME_TEXT_INDENT, 20), 20},
+        {"percentage", Percent(TOVA_STYLE_NAME_TEXT_INDENT, 10000), 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.fName);
+        const tova_pix cell = Cell(row, 1, 1, {k.fIndent});
+        ASSERT_TRUE(TPageEditor_ApplyCellStyle(&fEditor, cell));
+        ASSERT_TRUE(TPageEditor_ApplyCellWidth(&fEditor, cell));
+        const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(&fEditor, Box(cell));
+        EXPECT_EQ(box->fTextIndent, k.fPixels);
+        TPageEditor_UnlocateBlockBoxStyle(&fEditor, Box(cell));
+    }
+}
+
+// Where the pane limits spacing, a table keeps no margins or paddings on
+// the limited sides (it has no limits of its own), and a cell's paddings
+// are held to the cell's own limits.
+TEST_F(EditorTableTest, WhereThePaneLimitsSpacingATablesAndItsCellsSpacingIsLimited)
+{
+    struct Case {
+        const char* fName;
+        uint32_t fOptions;
+        int32_t fWidth, fMarginLeft, fPaddingLeft, fPaddingTop, fCellLeft, fCellRight, fCaptionMargin, fCaptionPadding;
+    } cases[] = {
+        {"unlimited", 0, 280, 10, 6, 4, 8, 5, 7, 4},
+        {"horizontal", TOVA_EDITOR_OPTION_LIMIT_HORIZONTAL, 300, 0, 0, 4, 3, 0, 2, 0},
+        {"vertical", TOVA_EDITOR_OPTION_LIMIT_VERTICAL, 280, 10, 6, 0, 8, 5, 7, 4},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.fName);
+        fPane.fOptionWords[1] = k.fOptions;
+        fTableElement = Append({Enum(kDisplay, TOVA_STYLE_ENUM_TABLE), Px(TOVA_STYLE_NAME_MARGIN_LEFT, 10),
+                                Px(TOVA_STYLE_NAME_MARGIN_RIGHT, 10), Px(TOVA_STYLE_NAME_PADDING_LEFT, 6),
+                                Px(TOVA_STYLE_NAME_PADDING_TOP, 4)},
+                               fBody);
+        fTable = TTree_LastChild(&fEditor.fTree, Box(fTableElement));
+        const tova_pix caption = Append({Enum(kDisplay, TOVA_STYLE_ENUM_TABLE_CAPTION), Px(TOVA_STYLE_NAME_MARGIN_LEFT, 7),
+                                         Px(int32_t(TOVA_STYLE_NAME_X_MAX_MARGIN_TOP) + TOVA_EDITOR_SIDE_LEFT, 2),
+                                         Px(TOVA_STYLE_NAME_PADDING_RIGHT, 4)},
+                                        fTableElement);
+        const tova_pix cell = Cell(Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP)), 1, 1,
+                                   {Px(TOVA_STYLE_NAME_PADDING_LEFT, 8), Px(TOVA_STYLE_NAME_PADDING_RIGHT, 5),
+                                    Px(int32_t(TOVA_STYLE_NAME_X_MAX_PADDING_TOP) + TOVA_EDITOR_SIDE_LEFT, 3)});
+        ASSERT_TRUE(TPageEditor_ApplyTableStyle(&fEditor, fTableElement));
+        ASSERT_TRUE(TPageEditor_ApplyTableWidth(&fEditor, fTableElement));
+        ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+        EXPECT_EQ(TableWord(TOVA_EDITOR_TABLE_AVAILWIDTH), k.fWidth);
+        EXPECT_EQ(Get<TEditorBlock>(Box(fTableElement)).fMargin[TOVA_EDITOR_SIDE_LEFT], k.fMarginLeft);
+        EXPECT_EQ(TableWord(int32_t(TOVA_EDITOR_TABLE_PADDING) + TOVA_EDITOR_SIDE_LEFT), k.fPaddingLeft);
+        EXPECT_EQ(TableWord(int32_t(TOVA_EDITOR_TABLE_PADDING) + TOVA_EDITOR_SIDE_TOP), k.fPaddingTop);
+        const TEditorCellBoxStyle* box = TPageEditor_LocateCellBoxStyle(&fEditor, CellOf(cell));
+        EXPECT_EQ(box->fPadding[TOVA_EDITOR_SIDE_LEFT], k.fCellLeft);
+        EXPECT_EQ(box->fPadding[TOVA_EDITOR_SIDE_RIGHT], k.fCellRight);
+        TPageEditor_UnlocateCellBoxStyle(&fEditor, CellOf(cell));
+        const TEditorTCaption c = Get<TEditorTCaption>(CellOf(caption));
+        EXPECT_EQ(c.fMargin[TOVA_EDITOR_SIDE_LEFT], k.fCaptionMargin);
+        EXPECT_EQ(c.fPadding[TOVA_EDITOR_SIDE_RIGHT], k.fCaptionPadding);
+    }
 }
 
 // An inline, floated and positioned table, each 50% wide with a left margin
