@@ -124,16 +124,16 @@ TPageStyleSheets* StyleSheets(TTextHTMLParser* parser)
 bool InBody(const TTextHTMLParser* parser) { return (parser->fFlag & TOVA_HTML_PARSER_FLAG_INBODY) != 0; }
 
 // The absolute URL of a value against the document's base; -6 on lack of memory,
-// another error when the value gives no URL.
+// another error when the value gives no URL. The tree keeps a value's
+// character references: "&amp;" in a query is one ampersand of the URL.
 int32_t MakeURL(TTextHTMLParser* parser, TString value, TURLString* out_url)
 {
     *out_url = tova_handle_nil;
     TNetDoc* doc = TextHTMLParser_NetDoc(parser);
     StringText text(value);
     int32_t charset = -1;
-    const int32_t document_charset = TextHTMLParser_CharSet(parser);
-    return WWWUtil_MakeURL(out_url, text.Text(), text.Length(), document_charset, document_charset,
-                           doc ? doc->fBaseURL : tova_handle_nil, Registry(parser), &charset);
+    return WWWUtil_MakeURLFromText(out_url, text.Text(), text.Length(), TextHTMLParser_CharSet(parser),
+                                   doc ? doc->fBaseURL : tova_handle_nil, nullptr, Registry(parser), &charset);
 }
 
 bool ContainsWord(TString list, const char* word)
@@ -228,7 +228,14 @@ tova_bool HTMLHead_Base(TTextHTMLParser* parser, tova_pix element)
     }
     if (values.fTarget) {
         StringText text(values.fTarget);
-        TFixedString target = FixedString_NewSS(text.Text(), text.Length());
+        const int32_t charset = TextHTMLParser_CharSet(parser);
+        // No text rules of the formatter's contexts: a target is a name. A
+        // reference that decodes to nothing (&#0;) leaves the name as written.
+        TFixedString target = text.Length() > 0
+                                  ? WWWUtil_DecodeToFixedString(text.Text(), text.Length(), nullptr, charset, charset, -1)
+                                  : tova_handle_nil;
+        if (!target)
+            target = FixedString_NewSS(text.Text(), text.Length());
         if (!target)
             return tova_false;
         if (doc->fBaseTarget)

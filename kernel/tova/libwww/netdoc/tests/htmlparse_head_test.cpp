@@ -44,6 +44,23 @@ TEST_F(HTMLHeadTest, TheFirstBaseHrefAndTheLastTargetCount)
     EXPECT_EQ(Sheets(), "1:http://a/x/s.css@1");
 }
 
+// Attribute values keep their references in the tree: the URLs and the
+// target made of them are the decoded values.
+TEST_F(HTMLHeadTest, ReferencesInHeadValuesAreDecodedBeforeUse)
+{
+    Parse("<base href=\"http://a/x/?p=1&amp;q=2\" target=\"one&amp;two\"><p>x");
+    EXPECT_EQ(Text(fPage.Doc()->fBaseURL), "http://a/x/?p=1&q=2");
+    EXPECT_EQ(Text(fPage.Doc()->fBaseTarget), "one&two");
+    Parse("<base target=\"a&#0;\"><p>x");
+    EXPECT_EQ(Text(fPage.Doc()->fBaseTarget), "a&#0;");
+    Parse("<link rel=stylesheet href=\"s.css?a=1&amp;b=&#50;\">");
+    EXPECT_EQ(Sheets(), "1:http://h/s.css?a=1&b=2@1");
+    HTMLParseOptions xhtml;
+    xhtml.fType = 11;
+    Parse("<?xml-stylesheet href=\"s.css?a=1&amp;b=2\"?><p>x</p>", xhtml);
+    EXPECT_EQ(Sheets(), "1:http://h/s.css?a=1&b=2@1");
+}
+
 TEST_F(HTMLHeadTest, StyleSheetsOfLinksStyleElementsAndInstructions)
 {
     struct Row {
