@@ -94,8 +94,18 @@ TEST_F(HTMLHeadTest, StyleSheetsOfLinksStyleElementsAndInstructions)
     }
 }
 
+// The pane is sent on through the browser: the load request waits in its
+// queue for the host's yes.
 TEST_F(HTMLHeadTest, AnAlternateDocumentLinkSendsAPaneOfThatMedia)
 {
+    TBrowser* browser = fPage.Browser();
+    const bool made_queue = !browser->fCommandQueue.fReady;
+    if (made_queue) {
+        ASSERT_TRUE(TBrowserCommandQueue_Initialize(&browser->fCommandQueue, browser));
+    }
+    static TBrowserWindow window{};
+    window.fBrowser = browser;
+    fPage.Pane()->fWindow = &window;
     const std::string link = "<link rel=alternate type=text/html media=handheld href=";
     struct Row {
         const char* fName;
@@ -108,16 +118,30 @@ TEST_F(HTMLHeadTest, AnAlternateDocumentLinkSendsAPaneOfThatMedia)
         {"a pane for all media stays", 1, "m.html", "(none)"},
         {"a screen pane stays", 1u << 7, "m.html", "(none)"},
         {"the document itself is not loaded again", 1u << 4, "page.html", "(none)"},
+        {"nor is a place in it", 1u << 4, "page.html#top", "(none)"},
+        {"another query is another document", 1u << 4, "page.html?m=1", "http://h/page.html?m=1"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fName);
-        TBrowserPane_Tidy(fPage.Pane());
         fPage.Pane()->fMediaSet = row.fPaneMedia;
         Parse(link + row.fHref + ">");
-        const char* requested = fPage.Pane()->fRequestedURL;
-        EXPECT_EQ(std::string(requested ? requested : "(none)"), row.fRequested);
+        std::string requested = "(none)";
+        while (TBrowserCommand* command = TBrowser_CommandFetch(browser, nullptr)) {
+            if (command->fType == TOVA_BROWSER_CMD_LOAD) {
+                EXPECT_EQ(requested, "(none)") << "one load only";
+                EXPECT_EQ(command->fPane, fPage.Pane());
+                requested = Text(command->u.fLoad.fRequest.fURL);
+            }
+            // The window's progress figures are the host's: this browser has none to count down.
+            command->fCancelProc = nullptr;
+            TBrowser_CommandDrop(browser, command);
+        }
+        EXPECT_EQ(requested, row.fRequested);
     }
     fPage.Pane()->fMediaSet = 1;
+    fPage.Pane()->fWindow = nullptr;
+    if (made_queue)
+        TBrowserCommandQueue_Finalize(&browser->fCommandQueue);
 }
 
 TEST_F(HTMLHeadTest, TheFirstTitleNamesThePane)
