@@ -401,6 +401,32 @@ tova_bool HTMLHead_Link(TTextHTMLParser* parser, tova_pix element)
 
 // ---- style, title, the style-sheet instruction ------------------------------------------------
 
+void HTMLHead_ForgetSheets(TTextHTMLParser* parser)
+{
+    TPageStyleSheets* sheets = StyleSheets(parser);
+    if (sheets == nullptr || sheets->fFirst == nullptr)
+        return;
+    // The owners are compared as numbers only: a sheet of another page may
+    // name an item that no longer exists.
+    TTree* tree = &Outline(parser)->fTree;
+    const tova_pix root = TPageOutline_Root(Outline(parser));
+    for (tova_pix at = root; at != tova_pix_nil;) {
+        for (TPageStyleInclusion* sheet = sheets->fFirst; sheet;) {
+            TPageStyleInclusion* next = sheet->fNext;
+            if (sheet->fOwner == uint32_t(at))
+                TPageDepot_RemoveStyleSheet(sheets, sheet);
+            sheet = next;
+        }
+        tova_pix down = TTree_FirstChild(tree, at);
+        while (down == tova_pix_nil && at != root) {
+            down = TTree_Next(tree, at);
+            if (down == tova_pix_nil)
+                at = TTree_Parent(tree, at);
+        }
+        at = down;
+    }
+}
+
 tova_bool HTMLHead_StyleEnd(TTextHTMLParser* parser, tova_pix element)
 {
     TPageOutline* outline = Outline(parser);

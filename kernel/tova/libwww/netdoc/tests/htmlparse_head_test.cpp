@@ -94,6 +94,21 @@ TEST_F(HTMLHeadTest, StyleSheetsOfLinksStyleElementsAndInstructions)
     }
 }
 
+// A charset switch reads the page again from its start: the sheets of the
+// first reading went with its tree and are registered once, by the second.
+TEST_F(HTMLHeadTest, ARestartedPageRegistersItsSheetsOnce)
+{
+    const std::string padding = "<!--" + std::string(5000, '-') + "-->";
+    HTMLParseOptions options;
+    options.fCharSet = -1;
+    ASSERT_TRUE(fPage.Parse(padding + "<link rel=stylesheet href=a.css><style>p{}</style>"
+                                      "<meta http-equiv=Content-Type content=\"text/html; charset=iso-8859-1\">"
+                                      "<link rel=stylesheet href=b.css><p>caf\xE9",
+                            options));
+    ASSERT_EQ(fPage.Parser()->fBase.fCharSetState.fCharSet, TOVA_CHARSET_ISO_8859_1);
+    EXPECT_EQ(Sheets(), "1:http://h/a.css@1 0:p{}@1 1:http://h/b.css@1");
+}
+
 // The pane is sent on through the browser: the load request waits in its
 // queue for the host's yes.
 TEST_F(HTMLHeadTest, AnAlternateDocumentLinkSendsAPaneOfThatMedia)
