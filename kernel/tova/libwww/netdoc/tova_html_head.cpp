@@ -401,21 +401,29 @@ tova_bool HTMLHead_Link(TTextHTMLParser* parser, tova_pix element)
 
 // ---- style, title, the style-sheet instruction ------------------------------------------------
 
-void HTMLHead_ForgetSheets(TTextHTMLParser* parser)
+void HTMLHead_ForgetTree(TTextHTMLParser* parser)
 {
     TPageStyleSheets* sheets = StyleSheets(parser);
-    if (sheets == nullptr || sheets->fFirst == nullptr)
+    TPageScriptContext* scripts = TextHTMLParser_Scripts(parser);
+    if ((sheets == nullptr || sheets->fFirst == nullptr) && (scripts == nullptr || scripts->fScripts == nullptr))
         return;
-    // The owners are compared as numbers only: a sheet of another page may
+    // The owners are compared as numbers only: a record of another page may
     // name an item that no longer exists.
     TTree* tree = &Outline(parser)->fTree;
     const tova_pix root = TPageOutline_Root(Outline(parser));
     for (tova_pix at = root; at != tova_pix_nil;) {
-        for (TPageStyleInclusion* sheet = sheets->fFirst; sheet;) {
+        for (TPageStyleInclusion* sheet = sheets ? sheets->fFirst : nullptr; sheet;) {
             TPageStyleInclusion* next = sheet->fNext;
             if (sheet->fOwner == uint32_t(at))
                 TPageDepot_RemoveStyleSheet(sheets, sheet);
             sheet = next;
+        }
+        // The element's own use of its record ends: a record no thread holds goes.
+        for (TPageScript* script = scripts ? scripts->fScripts : nullptr; script;) {
+            TPageScript* next = script->fNext;
+            if (script->fElement == uint32_t(at))
+                TPageDepot_ReleasePageScript(scripts, script, TOVA_PAGESCRIPT_NORUN | TOVA_PAGESCRIPT_ENDED);
+            script = next;
         }
         tova_pix down = TTree_FirstChild(tree, at);
         while (down == tova_pix_nil && at != root) {

@@ -96,7 +96,7 @@ TEST_F(HTMLHeadTest, StyleSheetsOfLinksStyleElementsAndInstructions)
 
 // A charset switch reads the page again from its start: the sheets of the
 // first reading went with its tree and are registered once, by the second.
-TEST_F(HTMLHeadTest, ARestartedPageRegistersItsSheetsOnce)
+TEST_F(HTMLHeadTest, ARestartedPageRegistersItsSheetsAndScriptsOnce)
 {
     const std::string padding = "<!--" + std::string(5000, '-') + "-->";
     HTMLParseOptions options;
@@ -107,6 +107,18 @@ TEST_F(HTMLHeadTest, ARestartedPageRegistersItsSheetsOnce)
                             options));
     ASSERT_EQ(fPage.Parser()->fBase.fCharSetState.fCharSet, TOVA_CHARSET_ISO_8859_1);
     EXPECT_EQ(Sheets(), "1:http://h/a.css@1 0:p{}@1 1:http://h/b.css@1");
+    // So are the scripts: a deferred one would otherwise run once for each reading.
+    ASSERT_TRUE(fPage.Parse(padding + "<script defer>d()</script><script>i()</script>"
+                                      "<meta http-equiv=Content-Type content=\"text/html; charset=iso-8859-1\"><p>x",
+                            options));
+    std::string scripts;
+    for (const TPageScript* s = fPage.Scripts()->fScripts; s; s = s->fNext) {
+        const tova_pix element = tova_pix(s->fElement);
+        scripts += std::string(scripts.empty() ? "" : " ") + (s->fDeferred ? "deferred " : "") +
+                   fPage.DumpItem(element, false);
+        EXPECT_NE(TPageOutline_IsAncestorOf(&Doc()->fOutline, TPageOutline_Root(&Doc()->fOutline), element), 0);
+    }
+    EXPECT_EQ(scripts, "deferred script(\"d()\") script(\"i()\")");
 }
 
 // The pane is sent on through the browser: the load request waits in its
