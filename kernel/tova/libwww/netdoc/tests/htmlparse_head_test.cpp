@@ -101,12 +101,24 @@ TEST_F(HTMLHeadTest, ARestartedPageRegistersItsSheetsAndScriptsOnce)
     const std::string padding = "<!--" + std::string(5000, '-') + "-->";
     HTMLParseOptions options;
     options.fCharSet = -1;
+    // Records the page did not make (owner and element 0), added while the
+    // page arrives, stay where they are.
+    options.fPiece = 1000;
+    options.fScriptUser = &fPage;
+    options.fAfterSlice = [](void* user) {
+        auto* page = static_cast<HTMLParseHarness*>(user);
+        if (page->Slices() != 1)
+            return;
+        TPageStyleInclusion* other = nullptr;
+        EXPECT_EQ(TPageDepot_AddStyleLink(page->StyleSheets(), 0, "http://o/x.css", 14, 1, nullptr, 0, 1, &other), 0);
+        EXPECT_NE(TPageDepot_NewPageScript(page->Scripts(), 0), nullptr);
+    };
     ASSERT_TRUE(fPage.Parse(padding + "<link rel=stylesheet href=a.css><style>p{}</style>"
                                       "<meta http-equiv=Content-Type content=\"text/html; charset=iso-8859-1\">"
                                       "<link rel=stylesheet href=b.css><p>caf\xE9",
                             options));
     ASSERT_EQ(fPage.Parser()->fBase.fCharSetState.fCharSet, TOVA_CHARSET_ISO_8859_1);
-    EXPECT_EQ(Sheets(), "1:http://h/a.css@1 0:p{}@1 1:http://h/b.css@1");
+    EXPECT_EQ(Sheets(), "1:http://o/x.css@1 1:http://h/a.css@1 0:p{}@1 1:http://h/b.css@1");
     // So are the scripts: a deferred one would otherwise run once for each reading.
     ASSERT_TRUE(fPage.Parse(padding + "<script defer>d()</script><script>i()</script>"
                                       "<meta http-equiv=Content-Type content=\"text/html; charset=iso-8859-1\"><p>x",
@@ -114,11 +126,15 @@ TEST_F(HTMLHeadTest, ARestartedPageRegistersItsSheetsAndScriptsOnce)
     std::string scripts;
     for (const TPageScript* s = fPage.Scripts()->fScripts; s; s = s->fNext) {
         const tova_pix element = tova_pix(s->fElement);
-        scripts += std::string(scripts.empty() ? "" : " ") + (s->fDeferred ? "deferred " : "") +
-                   fPage.DumpItem(element, false);
+        scripts += std::string(scripts.empty() ? "" : " ") + (s->fDeferred ? "deferred " : "");
+        if (element == tova_pix_nil) {
+            scripts += "(other)";
+            continue;
+        }
+        scripts += fPage.DumpItem(element, false);
         EXPECT_NE(TPageOutline_IsAncestorOf(&Doc()->fOutline, TPageOutline_Root(&Doc()->fOutline), element), 0);
     }
-    EXPECT_EQ(scripts, "deferred script(\"d()\") script(\"i()\")");
+    EXPECT_EQ(scripts, "(other) deferred script(\"d()\") script(\"i()\")");
 }
 
 // The pane is sent on through the browser: the load request waits in its
@@ -133,30 +149,38 @@ TEST_F(HTMLHeadTest, AnAlternateDocumentLinkSendsAPaneOfThatMedia)
     static TBrowserWindow window{};
     window.fBrowser = browser;
     fPage.Pane()->fWindow = &window;
-    const std::string link = "<link rel=alternate type=text/html media=handheld href=";
     struct Row {
         const char* fName;
         uint32_t fPaneMedia;
+        const char* fMedia;
         const char* fHref;
         const char* fRequested;
+        int32_t fCharSet = TOVA_CHARSET_UTF_8;  // the page's, and so the request's
     };
     const Row rows[] = {
-        {"a handheld pane goes", 1u << 4 | 1u << 7, "m.html", "http://h/m.html"},
-        {"a pane for all media stays", 1, "m.html", "(none)"},
-        {"a screen pane stays", 1u << 7, "m.html", "(none)"},
-        {"the document itself is not loaded again", 1u << 4, "page.html", "(none)"},
-        {"nor is a place in it", 1u << 4, "page.html#top", "(none)"},
-        {"another query is another document", 1u << 4, "page.html?m=1", "http://h/page.html?m=1"},
+        {"a handheld pane goes", 1u << 4 | 1u << 7, "handheld", "m.html", "http://h/m.html"},
+        {"a pane for all media stays", 1, "handheld", "m.html", "(none)"},
+        {"even for a link to all media", 1, "all", "m.html", "(none)"},
+        {"a screen pane stays", 1u << 7, "handheld", "m.html", "(none)"},
+        {"the document itself is not loaded again", 1u << 4, "handheld", "page.html", "(none)"},
+        {"nor is a place in it", 1u << 4, "handheld", "page.html#top", "(none)"},
+        {"another query is another document", 1u << 4, "handheld", "page.html?m=1", "http://h/page.html?m=1"},
+        {"in the page's own charset", 1u << 4, "handheld", "m.html", "http://h/m.html", TOVA_CHARSET_SHIFT_JIS},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fName);
         fPage.Pane()->fMediaSet = row.fPaneMedia;
-        Parse(link + row.fHref + ">");
+        HTMLParseOptions options;
+        options.fCharSet = row.fCharSet;
+        ASSERT_TRUE(fPage.Parse(std::string("<link rel=alternate type=text/html media=") + row.fMedia +
+                                    " href=" + row.fHref + ">",
+                                options));
         std::string requested = "(none)";
         while (TBrowserCommand* command = TBrowser_CommandFetch(browser, nullptr)) {
             if (command->fType == TOVA_BROWSER_CMD_LOAD) {
                 EXPECT_EQ(requested, "(none)") << "one load only";
                 EXPECT_EQ(command->fPane, fPage.Pane());
+                EXPECT_EQ(command->u.fLoad.fRequest.fURLCharSet, row.fCharSet);
                 requested = Text(command->u.fLoad.fRequest.fURL);
             }
             // The window's progress figures are the host's: this browser has none to count down.
