@@ -2,6 +2,7 @@
 // scripts and the comment trimming of their source.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "htmlparse_support.h"
@@ -32,6 +33,34 @@ protected:
         }
         return out;
     }
+    // The pane in a window of the browser whose command queue is ready: what
+    // the page asks of the browser waits there.
+    class WindowedPane {
+    public:
+        explicit WindowedPane(HTMLParseHarness& page)
+            : fPage(page), fMadeQueue(!page.Browser()->fCommandQueue.fReady), fWindow(new TBrowserWindow{})
+        {
+            if (fMadeQueue) {
+                EXPECT_TRUE(TBrowserCommandQueue_Initialize(&page.Browser()->fCommandQueue, page.Browser()));
+            }
+            // The pane's browser is its window's.
+            fWindow->fBrowser = page.Browser();
+            page.Pane()->fWindow = fWindow.get();
+        }
+        ~WindowedPane()
+        {
+            fPage.Pane()->fWindow = nullptr;
+            if (fMadeQueue)
+                TBrowserCommandQueue_Finalize(&fPage.Browser()->fCommandQueue);
+        }
+        WindowedPane(const WindowedPane&) = delete;
+        WindowedPane& operator=(const WindowedPane&) = delete;
+
+    private:
+        HTMLParseHarness& fPage;
+        bool fMadeQueue;
+        std::unique_ptr<TBrowserWindow> fWindow;
+    };
 };
 
 TEST_F(HTMLHeadTest, TheFirstBaseHrefAndTheLastTargetCount)
@@ -142,13 +171,7 @@ TEST_F(HTMLHeadTest, ARestartedPageRegistersItsSheetsAndScriptsOnce)
 TEST_F(HTMLHeadTest, AnAlternateDocumentLinkSendsAPaneOfThatMedia)
 {
     TBrowser* browser = fPage.Browser();
-    const bool made_queue = !browser->fCommandQueue.fReady;
-    if (made_queue) {
-        ASSERT_TRUE(TBrowserCommandQueue_Initialize(&browser->fCommandQueue, browser));
-    }
-    static TBrowserWindow window{};
-    window.fBrowser = browser;
-    fPage.Pane()->fWindow = &window;
+    const WindowedPane windowed(fPage);
     struct Row {
         const char* fName;
         uint32_t fPaneMedia;
@@ -190,9 +213,6 @@ TEST_F(HTMLHeadTest, AnAlternateDocumentLinkSendsAPaneOfThatMedia)
         EXPECT_EQ(requested, row.fRequested);
     }
     fPage.Pane()->fMediaSet = 1;
-    fPage.Pane()->fWindow = nullptr;
-    if (made_queue)
-        TBrowserCommandQueue_Finalize(&browser->fCommandQueue);
 }
 
 TEST_F(HTMLHeadTest, TheFirstTitleNamesThePane)
@@ -269,14 +289,7 @@ TEST_F(HTMLHeadTest, ScriptsAreRunAtTheirEndTagUnlessDeferred)
 TEST_F(HTMLHeadTest, AScriptWaitsWhileACommandOfThePanesScriptsIsQueued)
 {
     TBrowser* browser = fPage.Browser();
-    const bool made_queue = !browser->fCommandQueue.fReady;
-    if (made_queue) {
-        ASSERT_TRUE(TBrowserCommandQueue_Initialize(&browser->fCommandQueue, browser));
-    }
-    // The pane's browser is its window's.
-    static TBrowserWindow window{};
-    window.fBrowser = browser;
-    fPage.Pane()->fWindow = &window;
+    const WindowedPane windowed(fPage);
     TBrowserCommand alert;
     TBrowserCommand_Initialize(&alert);
     alert.fType = TOVA_BROWSER_CMD_ALERT;
@@ -299,9 +312,6 @@ TEST_F(HTMLHeadTest, AScriptWaitsWhileACommandOfThePanesScriptsIsQueued)
     Parse("<p>a<script>one()</script>b", options);
     EXPECT_GE(waiting.fSlices, 5);
     EXPECT_EQ(fPage.Dump(false), "html(head,body(p(\"a\",script(\"one()\"),\"b\")))");
-    fPage.Pane()->fWindow = nullptr;
-    if (made_queue)
-        TBrowserCommandQueue_Finalize(&browser->fCommandQueue);
 }
 
 TEST_F(HTMLHeadTest, ScriptSourcesLoseAClosingCommentLine)
