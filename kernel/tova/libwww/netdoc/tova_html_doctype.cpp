@@ -76,9 +76,11 @@ void ExamineIdentifier(const char* text, int32_t length, QuotedScan* out)
         if (n <= 0)
             continue;
         if (tova_ctype_table[uint8_t(*w)] & TOVA_CTYPE_DIGIT) {
+            // Only 4 is told apart from the others: a longer number stays some
+            // other version instead of wrapping round to one.
             int32_t version = 0;
             for (const char* d = w; d < p && (tova_ctype_table[uint8_t(*d)] & TOVA_CTYPE_DIGIT); ++d)
-                version = version * 10 + (*d - '0');
+                version = version < 100000 ? version * 10 + (*d - '0') : version;
             out->fVersion = version;
         } else if (tova_ss_istreq_cs(w, n, "transitional") || tova_ss_istreq_cs(w, n, "frameset")) {
             out->fTransitional = true;

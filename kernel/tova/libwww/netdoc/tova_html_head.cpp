@@ -5,7 +5,9 @@
 #include <initializer_list>
 
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/content/tova_mime.h"
+#include "tova/libinet/tova_urlscheme.h"
 #include "tova/libtova/clib/tova_clib_ctype.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
@@ -124,16 +126,16 @@ TPageStyleSheets* StyleSheets(TTextHTMLParser* parser)
 bool InBody(const TTextHTMLParser* parser) { return (parser->fFlag & TOVA_HTML_PARSER_FLAG_INBODY) != 0; }
 
 // The absolute URL of a value against the document's base; -6 on lack of memory,
-// another error when the value gives no URL.
+// another error when the value gives no URL. The tree keeps a value's
+// character references: "&amp;" in a query is one ampersand of the URL.
 int32_t MakeURL(TTextHTMLParser* parser, TString value, TURLString* out_url)
 {
     *out_url = tova_handle_nil;
     TNetDoc* doc = TextHTMLParser_NetDoc(parser);
     StringText text(value);
     int32_t charset = -1;
-    const int32_t document_charset = TextHTMLParser_CharSet(parser);
-    return WWWUtil_MakeURL(out_url, text.Text(), text.Length(), document_charset, document_charset,
-                           doc ? doc->fBaseURL : tova_handle_nil, Registry(parser), &charset);
+    return WWWUtil_MakeURLFromText(out_url, text.Text(), text.Length(), TextHTMLParser_CharSet(parser),
+                                   doc ? doc->fBaseURL : tova_handle_nil, nullptr, Registry(parser), &charset);
 }
 
 bool ContainsWord(TString list, const char* word)
@@ -228,7 +230,14 @@ tova_bool HTMLHead_Base(TTextHTMLParser* parser, tova_pix element)
     }
     if (values.fTarget) {
         StringText text(values.fTarget);
-        TFixedString target = FixedString_NewSS(text.Text(), text.Length());
+        const int32_t charset = TextHTMLParser_CharSet(parser);
+        // No text rules of the formatter's contexts: a target is a name. A
+        // reference that decodes to nothing (&#0;) leaves the name as written.
+        TFixedString target = text.Length() > 0
+                                  ? WWWUtil_DecodeToFixedString(text.Text(), text.Length(), nullptr, charset, charset, -1)
+                                  : tova_handle_nil;
+        if (!target)
+            target = FixedString_NewSS(text.Text(), text.Length());
         if (!target)
             return tova_false;
         if (doc->fBaseTarget)
@@ -284,8 +293,48 @@ tova_bool HTMLHead_SetLanguage(TPageOutline* outline, const char* text, int32_t 
 
 namespace {
 
+// Whether a URL names the page itself: scheme, host, port, path and query as
+// the content's own URL, whatever place in it either names.
+bool IsThePageItself(TTextHTMLParser* parser, TURLString url)
+{
+    const TContent* content = parser->fBase.fContent;
+    if (content == nullptr || !TContent_URL(content))
+        return false;
+    TURLStringText a(url);
+    TURLStringText b(TContent_URL(content));
+    const auto document = [](const TURLStringText& text) {
+        const char* at = static_cast<const char*>(memchr(text.Text(), '#', size_t(text.Length())));
+        return at ? int32_t(at - text.Text()) : text.Length();
+    };
+    return tova_ss_streq_ss(a.Text(), document(a), b.Text(), document(b)) != 0;
+}
+
+// The pane is asked to load the alternate document as its next one; false on
+// lack of memory. A request the browser cannot take is let go.
+bool RequestAlternate(TTextHTMLParser* parser, TBrowserPane* pane, TURLString url)
+{
+    TContent* content = parser->fBase.fContent;
+    int32_t charset = TextHTMLParser_CharSet(parser);
+    if (CharSetInfo_GetLangSet(charset) == TOVA_I18N_LANGSET_UNIVERSAL)
+        charset = TOVA_CHARSET_UTF_8;
+    TContentRequest request;
+    const int32_t made =
+        TContentRequest_InitWithURL(&request, TBrowser_ContentClass(TBrowserPane_Browser(pane)), 0,
+                                    TOVA_CONTENT_METHOD_GET, content ? TContent_URL(content) : tova_handle_nil, url,
+                                    charset, content);
+    if (made == TOVA_E_NOMEM)
+        return false;
+    if (made == 0) {
+        // A script URL is no document: the link names a page to show, not code to run.
+        if (request.fScheme != TOVA_URLSCHEME_JAVASCRIPT)
+            (void)TBrowserPane_RequestLocation(pane, pane, &request, nullptr, nullptr);
+        TContentRequest_Tidy(&request);
+    }
+    return true;
+}
+
 // A link's style sheet or alternate document; false on lack of memory.
-bool LinkTo(TTextHTMLParser* parser, tova_pix element, const Values& values, const char* url, int32_t url_length)
+bool LinkTo(TTextHTMLParser* parser, tova_pix element, const Values& values, TURLString url)
 {
     const bool stylesheet = ContainsWord(values.fRel, "stylesheet");
     const bool alternate = ContainsWord(values.fRel, "alternate");
@@ -298,11 +347,12 @@ bool LinkTo(TTextHTMLParser* parser, tova_pix element, const Values& values, con
             if (InBody(parser))
                 kind |= TOVA_PAGEDEPOT_STYLE_IN_BODY;
             StringText title(values.fTitle);
+            TURLStringText url_text(url);
             TPageStyleInclusion* inclusion = nullptr;
-            if (TPageDepot_AddStyleLink(sheets, element, url, url_length, MediaSet(parser, values.fMedia),
-                                        values.fTitle ? title.Text() : nullptr, title.Length(), kind,
-                                        &inclusion) != 0 ||
-                !AddPageStyle(parser, element, url, url_length, MediaSet(parser, values.fMedia),
+            if (TPageDepot_AddStyleLink(sheets, element, url_text.Text(), url_text.Length(),
+                                        MediaSet(parser, values.fMedia), values.fTitle ? title.Text() : nullptr,
+                                        title.Length(), kind, &inclusion) != 0 ||
+                !AddPageStyle(parser, element, url_text.Text(), url_text.Length(), MediaSet(parser, values.fMedia),
                               values.fTitle ? title.Text() : nullptr, title.Length(), alternate))
                 ok = false;
             else
@@ -318,15 +368,9 @@ bool LinkTo(TTextHTMLParser* parser, tova_pix element, const Values& values, con
         const bool document = info && MIMEInfo_ParseContentType(info, type.Text(), type.Length(), &id, &charset) &&
                               id >= 0 && MIMEInfo_IDTestFlags(info, id, TOVA_MIMEFLAG_HTML) != 0;
         const uint32_t media = MediaSet(parser, values.fMedia);
-        if (document && pane && pane->fMediaSet != 1 && (pane->fMediaSet & media) != 0) {
-            bool same = false;
-            if (const TContent* content = parser->fBase.fContent; content && TContent_URL(content)) {
-                TURLStringText current(TContent_URL(content));
-                same = tova_ss_streq_ss(url, url_length, current.Text(), current.Length()) != 0;
-            }
-            if (!same && !TBrowserPane_RequestLocation(pane, url, url_length))
-                ok = false;
-        }
+        if (document && pane && pane->fMediaSet != 1 && (pane->fMediaSet & media) != 0 &&
+            !IsThePageItself(parser, url))
+            ok = RequestAlternate(parser, pane, url);
     }
     return ok;
 }
@@ -350,16 +394,46 @@ tova_bool HTMLHead_Link(TTextHTMLParser* parser, tova_pix element)
         return tova_false;
     if (made != 0 || !url)
         return tova_true;
-    bool ok;
-    {
-        TURLStringText url_text(url);
-        ok = LinkTo(parser, element, values, url_text.Text(), url_text.Length());
-    }
+    const bool ok = LinkTo(parser, element, values, url);
     TFixedString_AddRefCount(url, -1);
     return ok ? tova_true : tova_false;
 }
 
 // ---- style, title, the style-sheet instruction ------------------------------------------------
+
+void HTMLHead_ForgetTree(TTextHTMLParser* parser)
+{
+    TPageStyleSheets* sheets = StyleSheets(parser);
+    TPageScriptContext* scripts = TextHTMLParser_Scripts(parser);
+    if ((sheets == nullptr || sheets->fFirst == nullptr) && (scripts == nullptr || scripts->fScripts == nullptr))
+        return;
+    // The owners are compared as numbers only: a record of another page may
+    // name an item that no longer exists.
+    TTree* tree = &Outline(parser)->fTree;
+    const tova_pix root = TPageOutline_Root(Outline(parser));
+    for (tova_pix at = root; at != tova_pix_nil;) {
+        for (TPageStyleInclusion* sheet = sheets ? sheets->fFirst : nullptr; sheet;) {
+            TPageStyleInclusion* next = sheet->fNext;
+            if (sheet->fOwner == uint32_t(at))
+                TPageDepot_RemoveStyleSheet(sheets, sheet);
+            sheet = next;
+        }
+        // The element's own use of its record ends: a record no thread holds goes.
+        for (TPageScript* script = scripts ? scripts->fScripts : nullptr; script;) {
+            TPageScript* next = script->fNext;
+            if (script->fElement == uint32_t(at))
+                TPageDepot_ReleasePageScript(scripts, script, TOVA_PAGESCRIPT_NORUN | TOVA_PAGESCRIPT_ENDED);
+            script = next;
+        }
+        tova_pix down = TTree_FirstChild(tree, at);
+        while (down == tova_pix_nil && at != root) {
+            down = TTree_Next(tree, at);
+            if (down == tova_pix_nil)
+                at = TTree_Parent(tree, at);
+        }
+        at = down;
+    }
+}
 
 tova_bool HTMLHead_StyleEnd(TTextHTMLParser* parser, tova_pix element)
 {

@@ -942,6 +942,7 @@ int32_t ClassRewind(TContentParser* self)
         if (doc)
             TNetDoc_EndMetainfo(doc);
         DropAllDeclarations(parser);
+        HTMLHead_ForgetTree(parser);
         if (!TPageOutline_Reinitialize(outline))
             return TOVA_E_NOMEM;
         const uint32_t kept = parser->fFlag & (TOVA_HTML_PARSER_FLAG_CHARSETFIXED | TOVA_HTML_PARSER_FLAG_HASBASE |

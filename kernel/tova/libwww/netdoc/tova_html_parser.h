@@ -369,6 +369,9 @@ tova_bool HTMLHead_ScriptEnd(TTextHTMLParser* parser, tova_pix element);
 // Hands a script element to the network document to run; false when memory runs out.
 tova_bool HTMLHead_StartScript(TTextHTMLParser* parser, tova_pix element);
 tova_bool HTMLHead_StyleSheetPI(TTextHTMLParser* parser, tova_pix item, const char* data, int32_t length);
+// Takes the sheets and scripts that the items of the tree registered with the
+// pane out of its lists, before the tree is read again from its start.
+void HTMLHead_ForgetTree(TTextHTMLParser* parser);
 // The class's script-source procedure.
 int32_t HTMLHead_ScriptSource(TContentParser* base, void* script, TString* out_text, void** out_thread);
 // Trims an inline script's closing comment line: the new length.

@@ -2,6 +2,7 @@
 // scripts and the comment trimming of their source.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "htmlparse_support.h"
@@ -32,6 +33,34 @@ protected:
         }
         return out;
     }
+    // The pane in a window of the browser whose command queue is ready: what
+    // the page asks of the browser waits there.
+    class WindowedPane {
+    public:
+        explicit WindowedPane(HTMLParseHarness& page)
+            : fPage(page), fMadeQueue(!page.Browser()->fCommandQueue.fReady), fWindow(new TBrowserWindow{})
+        {
+            if (fMadeQueue) {
+                EXPECT_TRUE(TBrowserCommandQueue_Initialize(&page.Browser()->fCommandQueue, page.Browser()));
+            }
+            // The pane's browser is its window's.
+            fWindow->fBrowser = page.Browser();
+            page.Pane()->fWindow = fWindow.get();
+        }
+        ~WindowedPane()
+        {
+            fPage.Pane()->fWindow = nullptr;
+            if (fMadeQueue)
+                TBrowserCommandQueue_Finalize(&fPage.Browser()->fCommandQueue);
+        }
+        WindowedPane(const WindowedPane&) = delete;
+        WindowedPane& operator=(const WindowedPane&) = delete;
+
+    private:
+        HTMLParseHarness& fPage;
+        bool fMadeQueue;
+        std::unique_ptr<TBrowserWindow> fWindow;
+    };
 };
 
 TEST_F(HTMLHeadTest, TheFirstBaseHrefAndTheLastTargetCount)
@@ -42,6 +71,23 @@ TEST_F(HTMLHeadTest, TheFirstBaseHrefAndTheLastTargetCount)
     // Relative URLs later resolve against it.
     Parse("<base href=\"http://a/x/\"><link rel=stylesheet href=s.css>");
     EXPECT_EQ(Sheets(), "1:http://a/x/s.css@1");
+}
+
+// Attribute values keep their references in the tree: the URLs and the
+// target made of them are the decoded values.
+TEST_F(HTMLHeadTest, ReferencesInHeadValuesAreDecodedBeforeUse)
+{
+    Parse("<base href=\"http://a/x/?p=1&amp;q=2\" target=\"one&amp;two\"><p>x");
+    EXPECT_EQ(Text(fPage.Doc()->fBaseURL), "http://a/x/?p=1&q=2");
+    EXPECT_EQ(Text(fPage.Doc()->fBaseTarget), "one&two");
+    Parse("<base target=\"a&#0;\"><p>x");
+    EXPECT_EQ(Text(fPage.Doc()->fBaseTarget), "a&#0;");
+    Parse("<link rel=stylesheet href=\"s.css?a=1&amp;b=&#50;\">");
+    EXPECT_EQ(Sheets(), "1:http://h/s.css?a=1&b=2@1");
+    HTMLParseOptions xhtml;
+    xhtml.fType = 11;
+    Parse("<?xml-stylesheet href=\"s.css?a=1&amp;b=2\"?><p>x</p>", xhtml);
+    EXPECT_EQ(Sheets(), "1:http://h/s.css?a=1&b=2@1");
 }
 
 TEST_F(HTMLHeadTest, StyleSheetsOfLinksStyleElementsAndInstructions)
@@ -77,28 +123,94 @@ TEST_F(HTMLHeadTest, StyleSheetsOfLinksStyleElementsAndInstructions)
     }
 }
 
+// A charset switch reads the page again from its start: the sheets of the
+// first reading went with its tree and are registered once, by the second.
+TEST_F(HTMLHeadTest, ARestartedPageRegistersItsSheetsAndScriptsOnce)
+{
+    const std::string padding = "<!--" + std::string(5000, '-') + "-->";
+    HTMLParseOptions options;
+    options.fCharSet = -1;
+    // Records the page did not make (owner and element 0), added while the
+    // page arrives, stay where they are.
+    options.fPiece = 1000;
+    options.fScriptUser = &fPage;
+    options.fAfterSlice = [](void* user) {
+        auto* page = static_cast<HTMLParseHarness*>(user);
+        if (page->Slices() != 1)
+            return;
+        TPageStyleInclusion* other = nullptr;
+        EXPECT_EQ(TPageDepot_AddStyleLink(page->StyleSheets(), 0, "http://o/x.css", 14, 1, nullptr, 0, 1, &other), 0);
+        EXPECT_NE(TPageDepot_NewPageScript(page->Scripts(), 0), nullptr);
+    };
+    ASSERT_TRUE(fPage.Parse(padding + "<link rel=stylesheet href=a.css><style>p{}</style>"
+                                      "<meta http-equiv=Content-Type content=\"text/html; charset=iso-8859-1\">"
+                                      "<link rel=stylesheet href=b.css><p>caf\xE9",
+                            options));
+    ASSERT_EQ(fPage.Parser()->fBase.fCharSetState.fCharSet, TOVA_CHARSET_ISO_8859_1);
+    EXPECT_EQ(Sheets(), "1:http://o/x.css@1 1:http://h/a.css@1 0:p{}@1 1:http://h/b.css@1");
+    // So are the scripts: a deferred one would otherwise run once for each reading.
+    ASSERT_TRUE(fPage.Parse(padding + "<script defer>d()</script><script>i()</script>"
+                                      "<meta http-equiv=Content-Type content=\"text/html; charset=iso-8859-1\"><p>x",
+                            options));
+    std::string scripts;
+    for (const TPageScript* s = fPage.Scripts()->fScripts; s; s = s->fNext) {
+        const tova_pix element = tova_pix(s->fElement);
+        scripts += std::string(scripts.empty() ? "" : " ") + (s->fDeferred ? "deferred " : "");
+        if (element == tova_pix_nil) {
+            scripts += "(other)";
+            continue;
+        }
+        scripts += fPage.DumpItem(element, false);
+        EXPECT_NE(TPageOutline_IsAncestorOf(&Doc()->fOutline, TPageOutline_Root(&Doc()->fOutline), element), 0);
+    }
+    EXPECT_EQ(scripts, "(other) deferred script(\"d()\") script(\"i()\")");
+}
+
+// The pane is sent on through the browser: the load request waits in its
+// queue for the host's yes.
 TEST_F(HTMLHeadTest, AnAlternateDocumentLinkSendsAPaneOfThatMedia)
 {
-    const std::string link = "<link rel=alternate type=text/html media=handheld href=";
+    TBrowser* browser = fPage.Browser();
+    const WindowedPane windowed(fPage);
     struct Row {
         const char* fName;
         uint32_t fPaneMedia;
+        const char* fMedia;
         const char* fHref;
         const char* fRequested;
+        int32_t fCharSet = TOVA_CHARSET_UTF_8;  // the page's, and so the request's
     };
     const Row rows[] = {
-        {"a handheld pane goes", 1u << 4 | 1u << 7, "m.html", "http://h/m.html"},
-        {"a pane for all media stays", 1, "m.html", "(none)"},
-        {"a screen pane stays", 1u << 7, "m.html", "(none)"},
-        {"the document itself is not loaded again", 1u << 4, "page.html", "(none)"},
+        {"a handheld pane goes", 1u << 4 | 1u << 7, "handheld", "m.html", "http://h/m.html"},
+        {"a pane for all media stays", 1, "handheld", "m.html", "(none)"},
+        {"even for a link to all media", 1, "all", "m.html", "(none)"},
+        {"a screen pane stays", 1u << 7, "handheld", "m.html", "(none)"},
+        {"the document itself is not loaded again", 1u << 4, "handheld", "page.html", "(none)"},
+        {"nor is a place in it", 1u << 4, "handheld", "page.html#top", "(none)"},
+        {"another query is another document", 1u << 4, "handheld", "page.html?m=1", "http://h/page.html?m=1"},
+        {"in the page's own charset", 1u << 4, "handheld", "m.html", "http://h/m.html", TOVA_CHARSET_SHIFT_JIS},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fName);
-        TBrowserPane_Tidy(fPage.Pane());
         fPage.Pane()->fMediaSet = row.fPaneMedia;
-        Parse(link + row.fHref + ">");
-        const char* requested = fPage.Pane()->fRequestedURL;
-        EXPECT_EQ(std::string(requested ? requested : "(none)"), row.fRequested);
+        HTMLParseOptions options;
+        options.fCharSet = row.fCharSet;
+        ASSERT_TRUE(fPage.Parse(std::string("<link rel=alternate type=text/html media=") + row.fMedia +
+                                    " href=" + row.fHref + ">",
+                                options));
+        std::string requested = "(none)";
+        while (TBrowserCommand* command = TBrowser_CommandFetch(browser, nullptr)) {
+            if (command->fType == TOVA_BROWSER_CMD_LOAD) {
+                EXPECT_EQ(requested, "(none)") << "one load only";
+                EXPECT_EQ(command->fPane, fPage.Pane());
+                EXPECT_EQ(command->u.fLoad.fRequest.fURLCharSet, row.fCharSet);
+                requested = Text(command->u.fLoad.fRequest.fURL);
+            }
+            // The window's progress figures are the host's: this browser has none to count down.
+            command->fCancelProc = nullptr;
+            TBrowser_CommandDrop(browser, command);
+        }
+        EXPECT_EQ(requested, row.fRequested);
     }
     fPage.Pane()->fMediaSet = 1;
 }
@@ -177,14 +289,7 @@ TEST_F(HTMLHeadTest, ScriptsAreRunAtTheirEndTagUnlessDeferred)
 TEST_F(HTMLHeadTest, AScriptWaitsWhileACommandOfThePanesScriptsIsQueued)
 {
     TBrowser* browser = fPage.Browser();
-    const bool made_queue = !browser->fCommandQueue.fReady;
-    if (made_queue) {
-        ASSERT_TRUE(TBrowserCommandQueue_Initialize(&browser->fCommandQueue, browser));
-    }
-    // The pane's browser is its window's.
-    static TBrowserWindow window{};
-    window.fBrowser = browser;
-    fPage.Pane()->fWindow = &window;
+    const WindowedPane windowed(fPage);
     TBrowserCommand alert;
     TBrowserCommand_Initialize(&alert);
     alert.fType = TOVA_BROWSER_CMD_ALERT;
@@ -207,9 +312,6 @@ TEST_F(HTMLHeadTest, AScriptWaitsWhileACommandOfThePanesScriptsIsQueued)
     Parse("<p>a<script>one()</script>b", options);
     EXPECT_GE(waiting.fSlices, 5);
     EXPECT_EQ(fPage.Dump(false), "html(head,body(p(\"a\",script(\"one()\"),\"b\")))");
-    fPage.Pane()->fWindow = nullptr;
-    if (made_queue)
-        TBrowserCommandQueue_Finalize(&browser->fCommandQueue);
 }
 
 TEST_F(HTMLHeadTest, ScriptSourcesLoseAClosingCommentLine)

@@ -188,6 +188,8 @@ TEST_F(HTMLTokensTest, DoctypeDecidesTheDocumentMode)
         {"3.2", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">", 0},
         {"nothing after html", "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML//EN\">", 0},
         {"html without a version number", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML Draft//EN\">", 2},
+        // 4294967300 is 4 once it wraps in 32 bits.
+        {"a version too long for a word", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4294967300//EN\">", 0},
         {"xhtml strict", "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\">", 2},
         {"xhtml transitional", "<!doctype html public '-//W3C//DTD XHTML 1.0 Transitional//EN'>", 1},
         {"after a start tag", "<p><!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">", 0},
