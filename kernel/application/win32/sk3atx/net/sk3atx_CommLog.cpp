@@ -3,6 +3,7 @@
 
 #include "application/win32/sk3atx/net/sk3atx_NetArea.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -173,6 +174,7 @@ struct TLogWriter {
     TLogText fText;
     int32_t fCapacity;  // bytes of fText's block, its terminator included
     bool fFailed;
+    bool fFixed;  // fText is the caller's buffer, which never grows
 };
 
 // The block grows by halves, so that a long log is not copied at every line.
@@ -182,6 +184,10 @@ void Put(TLogWriter* w, const char* bytes, int32_t length)
         return;
     const int32_t needed = w->fText.fLength + length + 1;
     if (needed > w->fCapacity) {
+        if (w->fFixed) {
+            w->fFailed = true;
+            return;
+        }
         const int32_t grown = needed + needed / 2 + 256;
         auto* block = static_cast<char*>(tova_std_memory_realloc(w->fText.fText, grown));
         if (!block) {
@@ -625,11 +631,62 @@ bool CPageLog_SplitParameters(CPageLogRequest* request)
     return true;
 }
 
+namespace {
+
+// The check's end, the errors, the loaded size and the closing rule.
+void PutOutcome(TLogWriter* w, const CPageLog* log, int32_t language)
+{
+    Put(w, CommLog_Text(language, 15));
+    EndLine(w);
+    if (log->fErrors == 0) {
+        Put(w, CommLog_Text(language, 19));
+        EndLine(w);
+    } else {
+        constexpr int32_t kBits[] = {kPageLogError_HTML, kPageLogError_XML, kPageLogError_ContentLoad};
+        for (int32_t k = 0; k < 3; ++k) {
+            if (log->fErrors & kBits[k]) {
+                Put(w, CommLog_Text(language, 11 + k));
+                EndLine(w);
+            }
+        }
+    }
+    Put(w, CommLog_Text(language, 20));
+    Put(w, " ");
+    PutNumber(w, log->fLoadedSize);
+    EndLine(w);
+    Put(w, CommLog_Text(language, 21));
+    EndLine(w);
+    PutRule(w, '=');
+}
+
+}  // namespace
+
+bool CPageLog_FormatOutcome(const CPageLog* log, int32_t language, char* out, int32_t capacity)
+{
+    if (!out || capacity <= 0)
+        return false;
+    out[0] = 0;
+    TLogWriter writer = {{out, 0}, capacity, false, true};
+    TLogWriter* w = &writer;
+    PutRule(w, '=');
+    PutLabel(w, language, CommLog_Text(language, 7));
+    // What the outcome needs is kept free of a long URL, which is cut to fit.
+    constexpr int32_t kOutcomeRoom = 300;
+    const char* url = LogText_Get(&log->fURL);
+    const int32_t room = capacity - w->fText.fLength - 2 - kOutcomeRoom;
+    Put(w, url, std::min(static_cast<int32_t>(std::strlen(url)), std::max(room, 0)));
+    EndLine(w);
+    PutOutcome(w, log, language);
+    if (w->fFailed)
+        out[0] = 0;
+    return !w->fFailed;
+}
+
 bool CPageLog_Format(CPageLog* log, int32_t language, TLogText* out)
 {
     out->fText = nullptr;
     out->fLength = 0;
-    TLogWriter writer = {{nullptr, 0}, 0, false};
+    TLogWriter writer = {{nullptr, 0}, 0, false, false};
     TLogWriter* w = &writer;
     for (int32_t i = 0; i < log->fRequestCount; ++i)
         if (!CPageLog_SplitParameters(&log->fRequests[i]))
@@ -668,27 +725,7 @@ bool CPageLog_Format(CPageLog* log, int32_t language, TLogText* out)
     EndLine(w);
     for (int32_t i = 0; i < log->fCheckCount; ++i)
         FormatCheck(w, language, &log->fChecks[i]);
-    Put(w, CommLog_Text(language, 15));
-    EndLine(w);
-    if (log->fErrors == 0) {
-        Put(w, CommLog_Text(language, 19));
-        EndLine(w);
-    } else {
-        constexpr int32_t kBits[] = {kPageLogError_HTML, kPageLogError_XML, kPageLogError_ContentLoad};
-        for (int32_t k = 0; k < 3; ++k) {
-            if (log->fErrors & kBits[k]) {
-                Put(w, CommLog_Text(language, 11 + k));
-                EndLine(w);
-            }
-        }
-    }
-    Put(w, CommLog_Text(language, 20));
-    Put(w, " ");
-    PutNumber(w, log->fLoadedSize);
-    EndLine(w);
-    Put(w, CommLog_Text(language, 21));
-    EndLine(w);
-    PutRule(w, '=');
+    PutOutcome(w, log, language);
     for (int32_t i = 0; i < log->fLineCount; ++i) {
         Put(w, LogText_Get(&log->fLines[i]));
         EndLine(w);
@@ -720,8 +757,16 @@ void PaneLog_End(CPageLog** slot, int32_t language, bool suppress, TPaneLogAddLo
     *slot = nullptr;
     if (!log->fCancelled) {
         TLogText text = {nullptr, 0};
-        if (CPageLog_Format(log, language, &text) && !suppress && addLog)
-            addLog(LogText_Get(&log->fURL), LogText_Get(&text));
+        if (CPageLog_Format(log, language, &text)) {
+            if (!suppress && addLog)
+                addLog(LogText_Get(&log->fURL), LogText_Get(&text));
+        } else if (!suppress && addLog) {
+            // A page that filled the handset's memory leaves none for its whole
+            // log; the host still hears how the load ended.
+            char outcome[1024];
+            if (CPageLog_FormatOutcome(log, language, outcome, sizeof outcome))
+                addLog(LogText_Get(&log->fURL), outcome);
+        }
         LogText_Free(&text);
     }
     CPageLog_Delete(log);

@@ -96,6 +96,10 @@ bool CPageLog_SplitParameters(CPageLogRequest* request);
 // The log's text in the language (0 Japanese, else English); false when
 // there is no memory. The text is the caller's to free (LogText_Free).
 bool CPageLog_Format(CPageLog* log, int32_t language, TLogText* out);
+// The log's URL (cut to fit) and its outcome (errors, loaded size) in the
+// caller's buffer, for when there is no memory for the whole text; false
+// when even that does not fit.
+bool CPageLog_FormatOutcome(const CPageLog* log, int32_t language, char* out, int32_t capacity);
 
 // Text n of the user-interface text table in the language.
 const char* CommLog_Text(int32_t language, int32_t n);

@@ -2,6 +2,7 @@
 // parameters and the peers that fill the log of a pane.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,67 @@ TEST_F(CommLogTest, PeersFillThePaneLogAndEndingHandsItOn)
     EXPECT_TRUE(gAdded.empty());
     EXPECT_EQ(gPaneLog, nullptr);
     CommLog_SetHooks(nullptr);
+}
+
+// A page that used up the handset's memory leaves none for its log's text:
+// the host is still told how the load ended, with a long URL cut to fit.
+TEST_F(CommLogTest, EndingWithoutMemoryStillHandsOnTheOutcome)
+{
+    auto addLog = [](const char* u, const char* text) { gAdded.push_back(std::string(u) + "|" + text); };
+    const std::string longURL = "http://example.test/" + std::string(3000, 'p');
+    const struct {
+        const char* fName;
+        std::string fURL;
+        int32_t fErrors;
+        std::string fText;
+    } rows[] = {
+        {"failed", "http://example.test/big", kPageLogError_ContentLoad,
+         kEquals + "\r\nURL: http://example.test/big\r\n==<HTML check completed>==\r\nContent load error.\r\n"
+                   "Loaded size: 483808\r\nCompleted loading.\r\n" + kEquals + "\r\n"},
+        {"long URL", longURL, kPageLogError_HTML | kPageLogError_XML | kPageLogError_ContentLoad,
+         "\r\n==<HTML check completed>==\r\nHTML error.\r\nXML(SAX) error.\r\nContent load error.\r\n"
+         "Loaded size: 483808\r\nCompleted loading.\r\n" + kEquals + "\r\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        gAdded.clear();
+        PaneLog_Begin(&gPaneLog, row.fURL.c_str(), "", 1);
+        ASSERT_NE(gPaneLog, nullptr);
+        CPageLog_AddCheck(gPaneLog, kPageLogCheck_UnknownTag, "blink", "", "");
+        gPaneLog->fErrors = row.fErrors;
+        gPaneLog->fLoadedSize = 483808;
+        TovaFailAllocationAt(1);
+        PaneLog_End(&gPaneLog, 1, false, addLog);
+        EXPECT_TRUE(TovaAllocationFailureDelivered());
+        TovaFailAllocationAt(0);
+        EXPECT_EQ(gPaneLog, nullptr);
+        ASSERT_EQ(gAdded.size(), 1u);
+        const std::string& added = gAdded[0];
+        ASSERT_GT(added.size(), row.fURL.size());
+        EXPECT_EQ(added.substr(0, row.fURL.size() + 1), row.fURL + "|");
+        const std::string text = added.substr(row.fURL.size() + 1);
+        EXPECT_LT(text.size(), 1024u);
+        EXPECT_EQ(text.substr(text.size() - std::min(text.size(), row.fText.size())), row.fText);
+        EXPECT_EQ(text.find("blink"), std::string::npos) << "the checks need memory the page took";
+        EXPECT_EQ(text.rfind(kEquals + "\r\nURL: http://example.test/", 0), 0u);
+    }
+    // Suppressed, it says nothing either way.
+    gAdded.clear();
+    PaneLog_Begin(&gPaneLog, "http://example.test/", "", 1);
+    TovaFailAllocationAt(1);
+    PaneLog_End(&gPaneLog, 1, true, addLog);
+    TovaFailAllocationAt(0);
+    EXPECT_TRUE(gAdded.empty());
+    // The outcome alone refuses a buffer it does not fit.
+    CPageLog* log = CPageLog_Create("http://example.test/", "", 1);
+    ASSERT_NE(log, nullptr);
+    char small[64];
+    EXPECT_FALSE(CPageLog_FormatOutcome(log, 1, small, sizeof small));
+    EXPECT_STREQ(small, "");
+    char whole[1024];
+    EXPECT_TRUE(CPageLog_FormatOutcome(log, 0, whole, sizeof whole));
+    EXPECT_NE(std::string(whole).find(CommLog_Text(0, 19)), std::string::npos) << "no error, in Japanese";
+    CPageLog_Delete(log);
 }
 
 }  // namespace
