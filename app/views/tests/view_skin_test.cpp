@@ -133,6 +133,17 @@ TEST_F(ViewTest, TheStatusBarHasItsPanesAndTheSSLStateLeavesItsLockMark)
     EXPECT_TRUE(Frame().GetStatusMark());
 }
 
+void SelectTerminalEntry(plat::WindowHandle box, const std::string& name)
+{
+    const auto count = plat::MessageSend(box, plat::ui::msg::CbGetCount, 0, 0);
+    for (plat::LResult i = 0; i < count; ++i) {
+        std::string text;
+        plat::MessageSend(box, plat::ui::msg::CbGetLbText, static_cast<plat::WParam>(i), reinterpret_cast<plat::LParam>(&text));
+        if (text == name)
+            plat::MessageSend(box, plat::ui::msg::CbSetCurSel, static_cast<plat::WParam>(i), 0);
+    }
+}
+
 TEST_F(ViewTest, TheTerminalBoxListsTheHandsetsAndSwitchesToTheChosenOne)
 {
     AddHandset("OTHER", "fake_kernel_172.dll", 172, 0);
@@ -151,13 +162,7 @@ TEST_F(ViewTest, TheTerminalBoxListsTheHandsetsAndSwitchesToTheChosenOne)
 
     // Choosing another entry restarts the browser with that handset on the current page.
     const plat::WindowHandle box = bar.GetTerminalBox();
-    const auto count = plat::MessageSend(box, plat::ui::msg::CbGetCount, 0, 0);
-    for (plat::LResult i = 0; i < count; ++i) {
-        std::string text;
-        plat::MessageSend(box, plat::ui::msg::CbGetLbText, static_cast<plat::WParam>(i), reinterpret_cast<plat::LParam>(&text));
-        if (text == "OTHER")
-            plat::MessageSend(box, plat::ui::msg::CbSetCurSel, static_cast<plat::WParam>(i), 0);
-    }
+    SelectTerminalEntry(box, "OTHER");
     FakeKernel().calls.clear();
     bar.Send(plat::msg::Command,
              static_cast<plat::WParam>(sk3::IDC_COMBO_TELEPHONE | (plat::ui::cbn::SelChange << 16)),
@@ -167,6 +172,27 @@ TEST_F(ViewTest, TheTerminalBoxListsTheHandsetsAndSwitchesToTheChosenOne)
     EXPECT_EQ(sk3::GetSettings()->GetSkinName(), "OTHER");
     EXPECT_EQ(FakeKernel().Count("StartBrowser"), 1);
     EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, "http://example.test/page.html");
+}
+
+// A skin button whose action is the terminal box's switches to the entry
+// chosen there, as choosing it in the box would.
+TEST_F(ViewTest, ASkinButtonSwitchesToTheHandsetChosenInTheTerminalBox)
+{
+    AddHandset("OTHER", "fake_kernel_172.dll", 172, 0);
+    Start({"http://example.test/page.html"});
+    SelectTerminalEntry(Frame().GetToolBar().GetTerminalBox(), "OTHER");
+    const plat::gfx::Point at = SkinButtonPoint(View(), 12, -1);
+    sk3::CSK3StdSkin* skin = View().GetTerminalList().GetCurrentSkin();
+    for (int32_t i = 0; i < skin->GetButtonCount(); ++i)
+        if (skin->Buttons()[i].action == 12)
+            skin->Buttons()[i].action = 100028;
+    FakeKernel().calls.clear();
+    ASSERT_TRUE(View().CSK3StdView::OnSkinButtonDown(at.x, at.y));
+    View().CSK3StdView::OnSkinButtonUp();
+    Run();
+    EXPECT_EQ(View().GetTerminalList().GetCurrentSkin()->GetSkinName(), "OTHER");
+    EXPECT_EQ(sk3::GetSettings()->GetSkinName(), "OTHER");
+    EXPECT_EQ(FakeKernel().Count("StartBrowser"), 1);
 }
 
 }  // namespace
