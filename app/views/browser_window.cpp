@@ -173,7 +173,8 @@ CPoint CSK3StdBrowserWnd::GetFloatingPosition()
         if (stored.x >= 0) {
             const plat::Rect screen = plat::Display().screenRect();
             const CSize size = skin->GetSkinBrowserWindowSize();
-            if (stored.x + size.cx <= screen.width() && stored.y + size.cy <= screen.height())
+            // A place above the screen (a hand-edited file) would hide the caption the window is moved by.
+            if (stored.y >= 0 && stored.x + size.cx <= screen.width() && stored.y + size.cy <= screen.height())
                 return {stored.x, stored.y};
             return {0, 0};
         }

@@ -29,10 +29,13 @@ TEST_F(ViewTest, AFloatingScreenKeepsItsPlacePerSkinUnlessCtrlIsHeld)
     EXPECT_EQ(screen.GetFloatingPosition().x, first.left);
     EXPECT_EQ(screen.GetFloatingPosition().y, first.top);
     plat::ui::KeyStateSet(plat::ui::vk::Control, false);
-    // A stored place off the screen becomes the screen's corner.
-    sk3::GetSettings()->SetBrowserPos("FLOAT", {5000, 50});
-    EXPECT_EQ(screen.GetFloatingPosition().x, 0);
-    EXPECT_EQ(screen.GetFloatingPosition().y, 0);
+    // A stored place off the screen becomes the screen's corner (the file may
+    // have been edited by hand: a place above the screen hides the caption).
+    for (const sk3::CPoint stored : {sk3::CPoint{5000, 50}, sk3::CPoint{100, 5000}, sk3::CPoint{100, -4000}}) {
+        sk3::GetSettings()->GetSettingsFile().SetPoint("System", "FLOAT-BrwPos", stored.x, stored.y);
+        EXPECT_EQ(screen.GetFloatingPosition().x, 0) << stored.x << "," << stored.y;
+        EXPECT_EQ(screen.GetFloatingPosition().y, 0) << stored.x << "," << stored.y;
+    }
 }
 
 TEST(FloatingPlaceTest, TheScreenStandsAboveTheFrameElseBesideItElseAsNearAsTheScreenAllows)
