@@ -114,6 +114,34 @@ TEST_F(InputTest, DesktopKeysMapToHandsetKeys)
     EXPECT_TRUE(SentKeys().empty());
 }
 
+// A desktop key shows the skin button of its handset key pressed; with Shift
+// down (either one: the platform folds both into one) only the keys of # and
+// * count.
+TEST_F(InputTest, DesktopKeysPressTheirSkinButtons)
+{
+    const struct {
+        bool shift;
+        uint32_t vk;
+        int action;  // -1: no button is pressed
+    } cases[] = {
+        {false, 0x0D, 12}, {false, 0x25, 16}, {false, 0x26, 14}, {false, 0x27, 17}, {false, 0x28, 15},
+        {false, '0', 0},   {false, '9', 9},   {false, 0x60, 0},  {false, 0x69, 9},  {false, 'A', 10},
+        {false, 0x6A, 10}, {false, 'S', 11},  {false, 'B', -1},  {false, 0xBA, -1}, {true, '3', 11},
+        {true, 0xBA, 10},  {true, '5', -1},   {true, 0x0D, -1},  {true, 'A', -1},
+    };
+    sk3::CSK3StdSkin* skin = View().GetTerminalList().GetCurrentSkin();
+    for (const auto& c : cases) {
+        plat::ui::KeyStateSet(plat::ui::vk::Shift, c.shift);
+        View().CSK3StdView::SetKeyVisual(c.vk, true);
+        const int32_t pressed = skin->GetPressedIndex();
+        EXPECT_EQ(pressed < 0 ? -1 : skin->GetButton(pressed).action, c.action) << c.shift << " " << c.vk;
+        View().CSK3StdView::SetKeyVisual(c.vk, false);
+        EXPECT_LT(skin->GetPressedIndex(), 0) << "released: " << c.shift << " " << c.vk;
+        View().CSK3StdView::ReleaseKeyVisuals();
+    }
+    plat::ui::KeyStateSet(plat::ui::vk::Shift, false);
+}
+
 // Backspace, wherever the focus is in the simulator's windows, goes back in
 // the history, but only when there is a page to go back to and not in a text field.
 TEST_F(InputTest, BackspaceGoesBackOutsideATextField)
