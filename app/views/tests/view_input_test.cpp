@@ -254,6 +254,28 @@ TEST_F(InputTest, EnterInTheURLBarOpensTheTypedAddress)
     EXPECT_EQ(FakeKernel().Count("SetLocation"), 1);
 }
 
+// While a box of the browser window waits for its answer, typing into the
+// URL bar asks the user to close that box and leaves the address as it was.
+TEST_F(InputTest, TheURLBarTakesNoTypingWhileADialogOfTheBrowserWindowIsOpen)
+{
+    sk3::CSK3StdURLDialog* box = Frame().GetURLBar().GetURLDialog();
+    ASSERT_NE(box, nullptr);
+    const plat::WindowHandle edit = box->GetItem(sk3::IDC_COMBO_URLBAR);
+    box->SetURL("http://example.test/a.html");
+    app->foreignDialog = true;
+    shown.clear();
+    plat::MessageSend(edit, plat::msg::Char, 'x', 0);
+    ASSERT_EQ(ShownTexts(), std::vector<std::string>{sk3::LoadResString(61518)});
+    EXPECT_EQ(shown[0].style & 0xF0, plat::ui::mb::IconExclamation);
+    EXPECT_EQ(box->GetItemText(sk3::IDC_COMBO_URLBAR), "http://example.test/a.html");
+
+    app->foreignDialog = false;
+    shown.clear();
+    plat::MessageSend(edit, plat::msg::Char, 'x', 0);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_NE(box->GetItemText(sk3::IDC_COMBO_URLBAR).find('x'), std::string::npos);
+}
+
 TEST_F(InputTest, JumpToURLAndBookmarksOpenTheChosenPage)
 {
     {
