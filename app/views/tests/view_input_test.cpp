@@ -5,6 +5,7 @@
 
 #include "app/dialogs/navigation_dialogs.h"
 #include "app/shell/strings.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/ui.h"
 
 namespace viewtest {
@@ -274,6 +275,24 @@ TEST_F(InputTest, TheURLBarTakesNoTypingWhileADialogOfTheBrowserWindowIsOpen)
     plat::MessageSend(edit, plat::msg::Char, 'x', 0);
     EXPECT_TRUE(shown.empty());
     EXPECT_NE(box->GetItemText(sk3::IDC_COMBO_URLBAR).find('x'), std::string::npos);
+}
+
+// A bookmark that cannot be added (input locked, no page yet) is refused
+// with the warning beep, not silently.
+TEST_F(InputTest, ARefusedBookmarkBeeps)
+{
+    std::vector<uint32_t> beeps;
+    plat::ui::MessageBeepSetHook([&beeps](uint32_t type) { beeps.push_back(type); });
+    View().Navigate("http://example.test/page.html");
+    Run();
+    View().SetInputLock(true);
+    View().SendCommand(sk3::ID_ADD_BOOKMARK);
+    EXPECT_EQ(beeps, (std::vector<uint32_t>{plat::ui::mb::IconExclamation}));
+    View().SetInputLock(false);
+    beeps.clear();
+    View().SendCommand(sk3::ID_ADD_BOOKMARK);
+    EXPECT_TRUE(beeps.empty());
+    plat::ui::MessageBeepSetHook(nullptr);
 }
 
 TEST_F(InputTest, JumpToURLAndBookmarksOpenTheChosenPage)
