@@ -409,6 +409,7 @@ const ui::MessageMap* CSK3StdView::ThisMap()
         ui::MapMessage<CSK3StdView, &CSK3StdView::OnLButtonUpMessage>(plat::msg::LButtonUp),
         ui::MapMessage<CSK3StdView, &CSK3StdView::OnMouseMoveMessage>(plat::msg::MouseMove),
         ui::MapMessage<CSK3StdView, &CSK3StdView::OnDropFilesMessage>(kMsgDropFiles),
+        ui::MapMessage<CSK3StdView, &CSK3StdView::OnSetFocusMessage>(plat::msg::SetFocus),
         ui::MapMessage<CSK3StdView, &CSK3StdView::OnKillFocusMessage>(plat::msg::KillFocus),
         ui::MapCommand<CSK3StdView, &CSK3StdView::OnExit>(ui::ID_APP_EXIT),
         ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateExit>(ui::ID_APP_EXIT),
@@ -1208,6 +1209,18 @@ plat::LResult CSK3StdView::OnDropFilesMessage(plat::WParam, plat::LParam lParam)
     if (const auto* files = reinterpret_cast<const std::vector<std::string>*>(lParam))
         OnDropFiles(*files);
     return Default();
+}
+
+plat::LResult CSK3StdView::OnSetFocusMessage(plat::WParam, plat::LParam)
+{
+    const plat::LResult result = Default();
+    // A docked screen's keys are the page's: they go to the browser. A
+    // floating screen is a window of its own, which takes its focus itself.
+    CSK3StdSkin* skin = m_TerminalList.GetCurrentSkin();
+    if (m_bInitialised && skin && skin->GetSkinBrowserArrang() != 5 &&
+        GetControl().GetSafeHandle() != plat::kNoWindow)
+        ui::FocusSet(GetControl().GetSafeHandle());
+    return result;
 }
 
 plat::LResult CSK3StdView::OnKillFocusMessage(plat::WParam, plat::LParam)

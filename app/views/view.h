@@ -383,6 +383,7 @@ protected:
     plat::LResult OnLButtonUpMessage(plat::WParam wParam, plat::LParam lParam);
     plat::LResult OnMouseMoveMessage(plat::WParam wParam, plat::LParam lParam);
     plat::LResult OnDropFilesMessage(plat::WParam wParam, plat::LParam lParam);
+    plat::LResult OnSetFocusMessage(plat::WParam wParam, plat::LParam lParam);
     plat::LResult OnKillFocusMessage(plat::WParam wParam, plat::LParam lParam);
     void OnHoverTimer();
     void RedrawSkin(const CRect& rect);

@@ -198,5 +198,22 @@ TEST_F(ViewTest, ASkinButtonSwitchesToTheHandsetChosenInTheTerminalBox)
     EXPECT_EQ(FakeKernel().Count("StartBrowser"), 1);
 }
 
+// The view that takes the focus over a docked screen hands it on to the
+// browser, whose keys the page reads; over a floating one it keeps it.
+TEST_F(ViewTest, TheFocusOnTheViewGoesOnToADockedBrowser)
+{
+    AddHandset("FLOAT", "fake_kernel_172.dll", 172, 5);
+    for (const char* handset : {"FAKE", "FLOAT"}) {
+        app.reset();
+        Start({}, handset);
+        ASSERT_TRUE(View().IsBrowserRunning()) << handset;
+        plat::ui::FocusSet(plat::kNoWindow);
+        plat::ui::FocusSet(View().GetSafeHandle());
+        const bool docked = std::string(handset) == "FAKE";
+        EXPECT_EQ(plat::ui::FocusGet(), docked ? View().GetControl().GetSafeHandle() : View().GetSafeHandle())
+            << handset;
+    }
+}
+
 }  // namespace
 }  // namespace viewtest
