@@ -229,6 +229,8 @@ void CSK3StdBrowserWnd::BringToFront()
     CSK3StdSkin* skin = m_pView ? m_pView->GetTerminalList().GetCurrentSkin() : nullptr;
     if (skin && skin->GetSkinBrowserArrang() == 5)
         plat::WindowBringToTop(GetSafeHandle());
+    else if (m_pView)
+        plat::WindowBringToTop(TopLevelOf(m_pView->GetSafeHandle()));
 }
 
 bool CSK3StdBrowserWnd::PreTranslateMessage(const plat::Message& message)

@@ -215,5 +215,25 @@ TEST_F(ViewTest, TheFocusOnTheViewGoesOnToADockedBrowser)
     }
 }
 
+// Opening a page brings the handset up over the program's other windows
+// (here the log window): the floating screen when it floats, else the
+// main window that holds the docked screen.
+TEST_F(ViewTest, OpeningAPageBringsTheHandsetToTheTop)
+{
+    AddHandset("FLOAT", "fake_kernel_172.dll", 172, 5);
+    for (const char* handset : {"FAKE", "FLOAT"}) {
+        app.reset();
+        Start({}, handset);
+        ASSERT_TRUE(View().IsBrowserRunning()) << handset;
+        ASSERT_NE(View().GetLogWindow(), nullptr);
+        plat::WindowBringToTop(View().GetLogWindow()->GetSafeHandle());
+        View().Navigate("http://example.test/other.html");
+        const bool docked = std::string(handset) == "FAKE";
+        EXPECT_EQ(plat::WindowChildrenTopFirst(plat::kNoWindow).front(),
+                  docked ? app->mainWindow->GetSafeHandle() : View().GetBrowserWnd().GetSafeHandle())
+            << handset;
+    }
+}
+
 }  // namespace
 }  // namespace viewtest
