@@ -407,6 +407,8 @@ protected:
     void OnUpdateUsable(plat::ui::CmdUI& cmd);
     void OnUpdateUsableUnlocked(plat::ui::CmdUI& cmd);
     void OnAddBookmark();
+    void OnUpdateAddBookmark(plat::ui::CmdUI& cmd);
+    void OnUpdateURLBarJump(plat::ui::CmdUI& cmd);
     void OnEncoding(uint32_t id);
     void OnUpdateEncoding(plat::ui::CmdUI& cmd);
     void OnOverload();

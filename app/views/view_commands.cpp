@@ -181,6 +181,12 @@ void CSK3StdView::OnURLBarJump()
         AddTypedURL(url);
 }
 
+void CSK3StdView::OnUpdateURLBarJump(ui::CmdUI& cmd)
+{
+    CSK3StdMainFrame* frame = GetMainFrame();
+    cmd.Enable(IsBrowserUsable() && frame && m_TerminalList.IsAcceptedURL(frame->GetURLText()));
+}
+
 void CSK3StdView::OnHistoryBack()
 {
     m_bErrorsSuppressed = false;
@@ -206,6 +212,11 @@ void CSK3StdView::OnAddBookmark()
         m_BookmarkList.AddBookmark(m_strPageTitle, m_strCurrentURL);
     else
         ui::MessageBeep(ui::mb::IconExclamation);
+}
+
+void CSK3StdView::OnUpdateAddBookmark(ui::CmdUI& cmd)
+{
+    cmd.Enable(IsBrowserUsable() && !m_strCurrentURL.empty() && !IsInputLocked());
 }
 
 void CSK3StdView::OnEncoding(uint32_t id)

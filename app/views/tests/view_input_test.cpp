@@ -295,6 +295,31 @@ TEST_F(InputTest, ARefusedBookmarkBeeps)
     plat::ui::MessageBeepSetHook(nullptr);
 }
 
+// Add to Bookmarks and the URL bar's go button are offered only when they
+// can act: a page is shown and input is free; the address has a scheme the
+// handset takes.
+TEST_F(InputTest, AddToBookmarksAndGoAreOfferedOnlyWhenTheyCanAct)
+{
+    const auto enabled = [this](uint32_t id) {
+        plat::ui::CmdUI cmd(id);
+        EXPECT_TRUE(View().OnCmdMsg(id, plat::ui::kUpdateCommandUI, &cmd)) << id;
+        return cmd.enabled;
+    };
+    View().Navigate("http://example.test/page.html");
+    Run();
+    EXPECT_TRUE(enabled(sk3::ID_ADD_BOOKMARK));
+    View().SetInputLock(true);
+    EXPECT_FALSE(enabled(sk3::ID_ADD_BOOKMARK));
+    View().SetInputLock(false);
+
+    sk3::CSK3StdURLDialog* box = Frame().GetURLBar().GetURLDialog();
+    ASSERT_NE(box, nullptr);
+    box->SetURL("http://example.test/typed.html");
+    EXPECT_TRUE(enabled(sk3::ID_URLBAR_JUMP));
+    box->SetURL("gopher://example.test/");
+    EXPECT_FALSE(enabled(sk3::ID_URLBAR_JUMP));
+}
+
 TEST_F(InputTest, JumpToURLAndBookmarksOpenTheChosenPage)
 {
     {
