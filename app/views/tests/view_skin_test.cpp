@@ -1,6 +1,8 @@
 // The view's skin set-up and the frame: placement of a floating screen, hints, closing, hand-over receivers.
 #include "app/views/tests/view_fixture.h"
 
+#include <functional>
+
 #include "app/shell/bars.h"
 #include "app/shell/settings.h"
 #include "platform/loop/cross_process.h"
@@ -198,41 +200,46 @@ TEST_F(ViewTest, ASkinButtonSwitchesToTheHandsetChosenInTheTerminalBox)
     EXPECT_EQ(FakeKernel().Count("StartBrowser"), 1);
 }
 
+// Starts the program once with a docked screen and once with a floating
+// one, running `check` (told which) on each running browser.
+class DockedAndFloatingTest : public ViewTest {
+protected:
+    void OnEach(const std::function<void(bool docked)>& check)
+    {
+        AddHandset("FLOAT", "fake_kernel_172.dll", 172, 5);
+        for (const bool docked : {true, false}) {
+            SCOPED_TRACE(docked ? "docked" : "floating");
+            app.reset();
+            Start({}, docked ? "FAKE" : "FLOAT");
+            ASSERT_TRUE(View().IsBrowserRunning());
+            check(docked);
+        }
+    }
+};
+
 // The view that takes the focus over a docked screen hands it on to the
 // browser, whose keys the page reads; over a floating one it keeps it.
-TEST_F(ViewTest, TheFocusOnTheViewGoesOnToADockedBrowser)
+TEST_F(DockedAndFloatingTest, TheFocusOnTheViewGoesOnToADockedBrowser)
 {
-    AddHandset("FLOAT", "fake_kernel_172.dll", 172, 5);
-    for (const char* handset : {"FAKE", "FLOAT"}) {
-        app.reset();
-        Start({}, handset);
-        ASSERT_TRUE(View().IsBrowserRunning()) << handset;
+    OnEach([this](bool docked) {
         plat::ui::FocusSet(plat::kNoWindow);
         plat::ui::FocusSet(View().GetSafeHandle());
-        const bool docked = std::string(handset) == "FAKE";
-        EXPECT_EQ(plat::ui::FocusGet(), docked ? View().GetControl().GetSafeHandle() : View().GetSafeHandle())
-            << handset;
-    }
+        EXPECT_EQ(plat::ui::FocusGet(), docked ? View().GetControl().GetSafeHandle() : View().GetSafeHandle());
+    });
 }
 
 // Opening a page brings the handset up over the program's other windows
 // (here the log window): the floating screen when it floats, else the
 // main window that holds the docked screen.
-TEST_F(ViewTest, OpeningAPageBringsTheHandsetToTheTop)
+TEST_F(DockedAndFloatingTest, OpeningAPageBringsTheHandsetToTheTop)
 {
-    AddHandset("FLOAT", "fake_kernel_172.dll", 172, 5);
-    for (const char* handset : {"FAKE", "FLOAT"}) {
-        app.reset();
-        Start({}, handset);
-        ASSERT_TRUE(View().IsBrowserRunning()) << handset;
+    OnEach([this](bool docked) {
         ASSERT_NE(View().GetLogWindow(), nullptr);
         plat::WindowBringToTop(View().GetLogWindow()->GetSafeHandle());
         View().Navigate("http://example.test/other.html");
-        const bool docked = std::string(handset) == "FAKE";
         EXPECT_EQ(plat::WindowChildrenTopFirst(plat::kNoWindow).front(),
-                  docked ? app->mainWindow->GetSafeHandle() : View().GetBrowserWnd().GetSafeHandle())
-            << handset;
-    }
+                  docked ? app->mainWindow->GetSafeHandle() : View().GetBrowserWnd().GetSafeHandle());
+    });
 }
 
 }  // namespace
