@@ -2,6 +2,7 @@
 #include "app/shell/bars.h"
 
 #include "app/dialogs/mode_bars.h"
+#include "app/shell/application.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/settings.h"
@@ -149,6 +150,14 @@ void CSK3StdURLDialog::OnCancel()
 
 void CSK3StdURLDialog::OnEditChange()
 {
+    // A box of the browser window waits for its answer: the user answers it
+    // before typing a new address.
+    auto* app = dynamic_cast<CSK3CNTApp*>(ui::Application::Get());
+    if (app && app->HasForeignDialogs()) {
+        SK3WarningBox(this, ids::kCloseBrowserDialog);
+        SetItemText(IDC_COMBO_URLBAR, m_strCurrent);
+        return;
+    }
     std::string text = GetItemText(IDC_COMBO_URLBAR);
     // An address longer than the box takes is cut back.
     if (text.size() > kAddressLimit) {

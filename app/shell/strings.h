@@ -53,6 +53,7 @@ inline constexpr uint32_t kSimulationModeFile = 61505;
 inline constexpr uint32_t kFlashModeFile = 61506;
 inline constexpr uint32_t kInputValueError = 61503;
 inline constexpr uint32_t kSizeMenu = 61517;
+inline constexpr uint32_t kCloseBrowserDialog = 61518;
 // The server certificate's confirmation.
 inline constexpr uint32_t kCertConfirmCaption = 50900;
 inline constexpr uint32_t kCertConfirmQuestion = 50901;

@@ -173,7 +173,8 @@ CPoint CSK3StdBrowserWnd::GetFloatingPosition()
         if (stored.x >= 0) {
             const plat::Rect screen = plat::Display().screenRect();
             const CSize size = skin->GetSkinBrowserWindowSize();
-            if (stored.x + size.cx <= screen.width() && stored.y + size.cy <= screen.height())
+            // A place above the screen (a hand-edited file) would hide the caption the window is moved by.
+            if (stored.y >= 0 && stored.x + size.cx <= screen.width() && stored.y + size.cy <= screen.height())
                 return {stored.x, stored.y};
             return {0, 0};
         }
@@ -228,6 +229,8 @@ void CSK3StdBrowserWnd::BringToFront()
     CSK3StdSkin* skin = m_pView ? m_pView->GetTerminalList().GetCurrentSkin() : nullptr;
     if (skin && skin->GetSkinBrowserArrang() == 5)
         plat::WindowBringToTop(GetSafeHandle());
+    else if (m_pView)
+        plat::WindowBringToTop(TopLevelOf(m_pView->GetSafeHandle()));
 }
 
 bool CSK3StdBrowserWnd::PreTranslateMessage(const plat::Message& message)

@@ -409,6 +409,7 @@ const ui::MessageMap* CSK3StdView::ThisMap()
         ui::MapMessage<CSK3StdView, &CSK3StdView::OnLButtonUpMessage>(plat::msg::LButtonUp),
         ui::MapMessage<CSK3StdView, &CSK3StdView::OnMouseMoveMessage>(plat::msg::MouseMove),
         ui::MapMessage<CSK3StdView, &CSK3StdView::OnDropFilesMessage>(kMsgDropFiles),
+        ui::MapMessage<CSK3StdView, &CSK3StdView::OnSetFocusMessage>(plat::msg::SetFocus),
         ui::MapMessage<CSK3StdView, &CSK3StdView::OnKillFocusMessage>(plat::msg::KillFocus),
         ui::MapCommand<CSK3StdView, &CSK3StdView::OnExit>(ui::ID_APP_EXIT),
         ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateExit>(ui::ID_APP_EXIT),
@@ -421,11 +422,13 @@ const ui::MessageMap* CSK3StdView::ThisMap()
         ui::MapCommand<CSK3StdView, &CSK3StdView::OnHome>(ID_HOME),
         ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateHome>(ID_HOME),
         ui::MapCommand<CSK3StdView, &CSK3StdView::OnURLBarJump>(ID_URLBAR_JUMP),
+        ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateURLBarJump>(ID_URLBAR_JUMP),
         ui::MapCommand<CSK3StdView, &CSK3StdView::OnHistoryBack>(ID_HISTORY_BACK),
         ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateHistoryBack>(ID_HISTORY_BACK),
         ui::MapCommand<CSK3StdView, &CSK3StdView::OnHistoryForward>(ID_HISTORY_FORWARD),
         ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateHistoryForward>(ID_HISTORY_FORWARD),
         ui::MapCommand<CSK3StdView, &CSK3StdView::OnAddBookmark>(ID_ADD_BOOKMARK),
+        ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateAddBookmark>(ID_ADD_BOOKMARK),
         ui::MapCommandRange<CSK3StdView, &CSK3StdView::OnEncoding>(ID_ENCODING_FIRST, ID_ENCODING_LAST),
         ui::MapCommandRange<CSK3StdView, &CSK3StdView::OnScreenShot>(ID_SCREEN_SHOT, ID_SCREEN_SHOT),
         ui::MapCommandRange<CSK3StdView, &CSK3StdView::OnScreenShot>(ID_SCREEN_SHOT_PRINT, ID_SCREEN_SHOT_PRINT),
@@ -1208,6 +1211,18 @@ plat::LResult CSK3StdView::OnDropFilesMessage(plat::WParam, plat::LParam lParam)
     if (const auto* files = reinterpret_cast<const std::vector<std::string>*>(lParam))
         OnDropFiles(*files);
     return Default();
+}
+
+plat::LResult CSK3StdView::OnSetFocusMessage(plat::WParam, plat::LParam)
+{
+    const plat::LResult result = Default();
+    // A docked screen's keys are the page's: they go to the browser. A
+    // floating screen is a window of its own, which takes its focus itself.
+    CSK3StdSkin* skin = m_TerminalList.GetCurrentSkin();
+    if (m_bInitialised && skin && skin->GetSkinBrowserArrang() != 5 &&
+        GetControl().GetSafeHandle() != plat::kNoWindow)
+        ui::FocusSet(GetControl().GetSafeHandle());
+    return result;
 }
 
 plat::LResult CSK3StdView::OnKillFocusMessage(plat::WParam, plat::LParam)

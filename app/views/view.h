@@ -383,6 +383,7 @@ protected:
     plat::LResult OnLButtonUpMessage(plat::WParam wParam, plat::LParam lParam);
     plat::LResult OnMouseMoveMessage(plat::WParam wParam, plat::LParam lParam);
     plat::LResult OnDropFilesMessage(plat::WParam wParam, plat::LParam lParam);
+    plat::LResult OnSetFocusMessage(plat::WParam wParam, plat::LParam lParam);
     plat::LResult OnKillFocusMessage(plat::WParam wParam, plat::LParam lParam);
     void OnHoverTimer();
     void RedrawSkin(const CRect& rect);
@@ -406,6 +407,8 @@ protected:
     void OnUpdateUsable(plat::ui::CmdUI& cmd);
     void OnUpdateUsableUnlocked(plat::ui::CmdUI& cmd);
     void OnAddBookmark();
+    void OnUpdateAddBookmark(plat::ui::CmdUI& cmd);
+    void OnUpdateURLBarJump(plat::ui::CmdUI& cmd);
     void OnEncoding(uint32_t id);
     void OnUpdateEncoding(plat::ui::CmdUI& cmd);
     void OnOverload();

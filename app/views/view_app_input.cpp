@@ -5,6 +5,7 @@
 #include "app/shell/main_frame.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/skin.h"
+#include "app/shell/strings.h"
 #include "app/views/view.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
@@ -17,7 +18,6 @@ namespace ui = plat::ui;
 namespace {
 
 constexpr uint32_t kVkMultiply = 0x6A, kVkF7 = 0x76, kLetterS = 0x53, kLetterV = 0x56;
-constexpr uint32_t kCloseBrowserDialog = 61518;
 // The left button is down: the key flags of a click passed on to the status bar.
 constexpr plat::WParam kMkLButton = 1;
 
@@ -96,7 +96,7 @@ bool CSK3CNTView::OnSkinButtonDown(int x, int y)
     uint32_t vk = 0;
     auto* app = dynamic_cast<CSK3CNTApp*>(ui::Application::Get());
     if (app && app->HasForeignDialogs()) {
-        SK3WarningBox(this, kCloseBrowserDialog);
+        SK3WarningBox(this, ids::kCloseBrowserDialog);
         // The press is over: its release, repeats and long push send nothing either.
         KillTimer(2);
         EndButtonPress();

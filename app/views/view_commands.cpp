@@ -14,6 +14,7 @@
 #include "platform/sys/library.h"
 #include "platform/sys/path.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/ui.h"
 
 namespace sk3 {
@@ -180,6 +181,12 @@ void CSK3StdView::OnURLBarJump()
         AddTypedURL(url);
 }
 
+void CSK3StdView::OnUpdateURLBarJump(ui::CmdUI& cmd)
+{
+    CSK3StdMainFrame* frame = GetMainFrame();
+    cmd.Enable(IsBrowserUsable() && frame && m_TerminalList.IsAcceptedURL(frame->GetURLText()));
+}
+
 void CSK3StdView::OnHistoryBack()
 {
     m_bErrorsSuppressed = false;
@@ -201,9 +208,15 @@ void CSK3StdView::OnUpdateUsableUnlocked(ui::CmdUI& cmd) { cmd.Enable(IsBrowserU
 
 void CSK3StdView::OnAddBookmark()
 {
-    // (The refusal's warning beep has no sound device to go to here.)
     if (IsBrowserUsable() && !m_strCurrentURL.empty() && !IsInputLocked())
         m_BookmarkList.AddBookmark(m_strPageTitle, m_strCurrentURL);
+    else
+        ui::MessageBeep(ui::mb::IconExclamation);
+}
+
+void CSK3StdView::OnUpdateAddBookmark(ui::CmdUI& cmd)
+{
+    cmd.Enable(IsBrowserUsable() && !m_strCurrentURL.empty() && !IsInputLocked());
 }
 
 void CSK3StdView::OnEncoding(uint32_t id)

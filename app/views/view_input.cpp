@@ -303,8 +303,10 @@ int CSK3StdView::DoCommandAction(int code)
         return 0;
     const uint32_t command = kCommands[code - 100000];
     // The view's own handler, not the routing: the command acts on this view.
+    // The terminal box's entry answers its selection change, not a command.
+    const int32_t notification = command == IDC_COMBO_TELEPHONE ? ui::cbn::SelChange : 0;
     if (command != 0)
-        DispatchCommand(command, 0, nullptr);
+        DispatchCommand(command, notification, nullptr);
     return 0;
 }
 

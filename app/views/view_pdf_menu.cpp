@@ -66,9 +66,9 @@ void CSK3CNTView::UpdatePDFMenu()
         frame->GetMenuBar()->Invalidate();
 }
 
-plat::LResult CSK3CNTView::OnSetFocusMessage(plat::WParam, plat::LParam)
+plat::LResult CSK3CNTView::OnSetFocusMessage(plat::WParam wParam, plat::LParam lParam)
 {
-    const plat::LResult result = Default();
+    const plat::LResult result = CSK3StdView::OnSetFocusMessage(wParam, lParam);
     UpdatePDFMenu();
     return result;
 }

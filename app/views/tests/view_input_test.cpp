@@ -5,6 +5,7 @@
 
 #include "app/dialogs/navigation_dialogs.h"
 #include "app/shell/strings.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/ui.h"
 
 namespace viewtest {
@@ -112,6 +113,34 @@ TEST_F(InputTest, DesktopKeysMapToHandsetKeys)
     (void)View().CSK3StdView::TranslateChar('5');
     View().SetModalState(false);
     EXPECT_TRUE(SentKeys().empty());
+}
+
+// A desktop key shows the skin button of its handset key pressed; with Shift
+// down (either one: the platform folds both into one) only the keys of # and
+// * count.
+TEST_F(InputTest, DesktopKeysPressTheirSkinButtons)
+{
+    const struct {
+        bool shift;
+        uint32_t vk;
+        int action;  // -1: no button is pressed
+    } cases[] = {
+        {false, 0x0D, 12}, {false, 0x25, 16}, {false, 0x26, 14}, {false, 0x27, 17}, {false, 0x28, 15},
+        {false, '0', 0},   {false, '9', 9},   {false, 0x60, 0},  {false, 0x69, 9},  {false, 'A', 10},
+        {false, 0x6A, 10}, {false, 'S', 11},  {false, 'B', -1},  {false, 0xBA, -1}, {true, '3', 11},
+        {true, 0xBA, 10},  {true, '5', -1},   {true, 0x0D, -1},  {true, 'A', -1},
+    };
+    sk3::CSK3StdSkin* skin = View().GetTerminalList().GetCurrentSkin();
+    for (const auto& c : cases) {
+        plat::ui::KeyStateSet(plat::ui::vk::Shift, c.shift);
+        View().CSK3StdView::SetKeyVisual(c.vk, true);
+        const int32_t pressed = skin->GetPressedIndex();
+        EXPECT_EQ(pressed < 0 ? -1 : skin->GetButton(pressed).action, c.action) << c.shift << " " << c.vk;
+        View().CSK3StdView::SetKeyVisual(c.vk, false);
+        EXPECT_LT(skin->GetPressedIndex(), 0) << "released: " << c.shift << " " << c.vk;
+        View().CSK3StdView::ReleaseKeyVisuals();
+    }
+    plat::ui::KeyStateSet(plat::ui::vk::Shift, false);
 }
 
 // Backspace, wherever the focus is in the simulator's windows, goes back in
@@ -224,6 +253,71 @@ TEST_F(InputTest, EnterInTheURLBarOpensTheTypedAddress)
     box->SetURL("gopher://example.test/");
     plat::MessageSend(box->GetItem(sk3::IDC_COMBO_URLBAR), plat::msg::KeyDown, plat::ui::vk::Return, 0);
     EXPECT_EQ(FakeKernel().Count("SetLocation"), 1);
+}
+
+// While a box of the browser window waits for its answer, typing into the
+// URL bar asks the user to close that box and leaves the address as it was.
+TEST_F(InputTest, TheURLBarTakesNoTypingWhileADialogOfTheBrowserWindowIsOpen)
+{
+    sk3::CSK3StdURLDialog* box = Frame().GetURLBar().GetURLDialog();
+    ASSERT_NE(box, nullptr);
+    const plat::WindowHandle edit = box->GetItem(sk3::IDC_COMBO_URLBAR);
+    box->SetURL("http://example.test/a.html");
+    app->foreignDialog = true;
+    shown.clear();
+    plat::MessageSend(edit, plat::msg::Char, 'x', 0);
+    ASSERT_EQ(ShownTexts(), std::vector<std::string>{sk3::LoadResString(61518)});
+    EXPECT_EQ(shown[0].style & 0xF0, plat::ui::mb::IconExclamation);
+    EXPECT_EQ(box->GetItemText(sk3::IDC_COMBO_URLBAR), "http://example.test/a.html");
+
+    app->foreignDialog = false;
+    shown.clear();
+    plat::MessageSend(edit, plat::msg::Char, 'x', 0);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_NE(box->GetItemText(sk3::IDC_COMBO_URLBAR).find('x'), std::string::npos);
+}
+
+// A bookmark that cannot be added (input locked, no page yet) is refused
+// with the warning beep, not silently.
+TEST_F(InputTest, ARefusedBookmarkBeeps)
+{
+    std::vector<uint32_t> beeps;
+    plat::ui::MessageBeepSetHook([&beeps](uint32_t type) { beeps.push_back(type); });
+    View().Navigate("http://example.test/page.html");
+    Run();
+    View().SetInputLock(true);
+    View().SendCommand(sk3::ID_ADD_BOOKMARK);
+    EXPECT_EQ(beeps, (std::vector<uint32_t>{plat::ui::mb::IconExclamation}));
+    View().SetInputLock(false);
+    beeps.clear();
+    View().SendCommand(sk3::ID_ADD_BOOKMARK);
+    EXPECT_TRUE(beeps.empty());
+    plat::ui::MessageBeepSetHook(nullptr);
+}
+
+// Add to Bookmarks and the URL bar's go button are offered only when they
+// can act: a page is shown and input is free; the address has a scheme the
+// handset takes.
+TEST_F(InputTest, AddToBookmarksAndGoAreOfferedOnlyWhenTheyCanAct)
+{
+    const auto enabled = [this](uint32_t id) {
+        plat::ui::CmdUI cmd(id);
+        EXPECT_TRUE(View().OnCmdMsg(id, plat::ui::kUpdateCommandUI, &cmd)) << id;
+        return cmd.enabled;
+    };
+    View().Navigate("http://example.test/page.html");
+    Run();
+    EXPECT_TRUE(enabled(sk3::ID_ADD_BOOKMARK));
+    View().SetInputLock(true);
+    EXPECT_FALSE(enabled(sk3::ID_ADD_BOOKMARK));
+    View().SetInputLock(false);
+
+    sk3::CSK3StdURLDialog* box = Frame().GetURLBar().GetURLDialog();
+    ASSERT_NE(box, nullptr);
+    box->SetURL("http://example.test/typed.html");
+    EXPECT_TRUE(enabled(sk3::ID_URLBAR_JUMP));
+    box->SetURL("gopher://example.test/");
+    EXPECT_FALSE(enabled(sk3::ID_URLBAR_JUMP));
 }
 
 TEST_F(InputTest, JumpToURLAndBookmarksOpenTheChosenPage)

@@ -1,6 +1,8 @@
 // The view's skin set-up and the frame: placement of a floating screen, hints, closing, hand-over receivers.
 #include "app/views/tests/view_fixture.h"
 
+#include <functional>
+
 #include "app/shell/bars.h"
 #include "app/shell/settings.h"
 #include "platform/loop/cross_process.h"
@@ -29,10 +31,13 @@ TEST_F(ViewTest, AFloatingScreenKeepsItsPlacePerSkinUnlessCtrlIsHeld)
     EXPECT_EQ(screen.GetFloatingPosition().x, first.left);
     EXPECT_EQ(screen.GetFloatingPosition().y, first.top);
     plat::ui::KeyStateSet(plat::ui::vk::Control, false);
-    // A stored place off the screen becomes the screen's corner.
-    sk3::GetSettings()->SetBrowserPos("FLOAT", {5000, 50});
-    EXPECT_EQ(screen.GetFloatingPosition().x, 0);
-    EXPECT_EQ(screen.GetFloatingPosition().y, 0);
+    // A stored place off the screen becomes the screen's corner (the file may
+    // have been edited by hand: a place above the screen hides the caption).
+    for (const sk3::CPoint stored : {sk3::CPoint{5000, 50}, sk3::CPoint{100, 5000}, sk3::CPoint{100, -4000}}) {
+        sk3::GetSettings()->GetSettingsFile().SetPoint("System", "FLOAT-BrwPos", stored.x, stored.y);
+        EXPECT_EQ(screen.GetFloatingPosition().x, 0) << stored.x << "," << stored.y;
+        EXPECT_EQ(screen.GetFloatingPosition().y, 0) << stored.x << "," << stored.y;
+    }
 }
 
 TEST(FloatingPlaceTest, TheScreenStandsAboveTheFrameElseBesideItElseAsNearAsTheScreenAllows)
@@ -133,6 +138,17 @@ TEST_F(ViewTest, TheStatusBarHasItsPanesAndTheSSLStateLeavesItsLockMark)
     EXPECT_TRUE(Frame().GetStatusMark());
 }
 
+void SelectTerminalEntry(plat::WindowHandle box, const std::string& name)
+{
+    const auto count = plat::MessageSend(box, plat::ui::msg::CbGetCount, 0, 0);
+    for (plat::LResult i = 0; i < count; ++i) {
+        std::string text;
+        plat::MessageSend(box, plat::ui::msg::CbGetLbText, static_cast<plat::WParam>(i), reinterpret_cast<plat::LParam>(&text));
+        if (text == name)
+            plat::MessageSend(box, plat::ui::msg::CbSetCurSel, static_cast<plat::WParam>(i), 0);
+    }
+}
+
 TEST_F(ViewTest, TheTerminalBoxListsTheHandsetsAndSwitchesToTheChosenOne)
 {
     AddHandset("OTHER", "fake_kernel_172.dll", 172, 0);
@@ -151,13 +167,7 @@ TEST_F(ViewTest, TheTerminalBoxListsTheHandsetsAndSwitchesToTheChosenOne)
 
     // Choosing another entry restarts the browser with that handset on the current page.
     const plat::WindowHandle box = bar.GetTerminalBox();
-    const auto count = plat::MessageSend(box, plat::ui::msg::CbGetCount, 0, 0);
-    for (plat::LResult i = 0; i < count; ++i) {
-        std::string text;
-        plat::MessageSend(box, plat::ui::msg::CbGetLbText, static_cast<plat::WParam>(i), reinterpret_cast<plat::LParam>(&text));
-        if (text == "OTHER")
-            plat::MessageSend(box, plat::ui::msg::CbSetCurSel, static_cast<plat::WParam>(i), 0);
-    }
+    SelectTerminalEntry(box, "OTHER");
     FakeKernel().calls.clear();
     bar.Send(plat::msg::Command,
              static_cast<plat::WParam>(sk3::IDC_COMBO_TELEPHONE | (plat::ui::cbn::SelChange << 16)),
@@ -167,6 +177,69 @@ TEST_F(ViewTest, TheTerminalBoxListsTheHandsetsAndSwitchesToTheChosenOne)
     EXPECT_EQ(sk3::GetSettings()->GetSkinName(), "OTHER");
     EXPECT_EQ(FakeKernel().Count("StartBrowser"), 1);
     EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, "http://example.test/page.html");
+}
+
+// A skin button whose action is the terminal box's switches to the entry
+// chosen there, as choosing it in the box would.
+TEST_F(ViewTest, ASkinButtonSwitchesToTheHandsetChosenInTheTerminalBox)
+{
+    AddHandset("OTHER", "fake_kernel_172.dll", 172, 0);
+    Start({"http://example.test/page.html"});
+    SelectTerminalEntry(Frame().GetToolBar().GetTerminalBox(), "OTHER");
+    const plat::gfx::Point at = SkinButtonPoint(View(), 12, -1);
+    sk3::CSK3StdSkin* skin = View().GetTerminalList().GetCurrentSkin();
+    for (int32_t i = 0; i < skin->GetButtonCount(); ++i)
+        if (skin->Buttons()[i].action == 12)
+            skin->Buttons()[i].action = 100028;
+    FakeKernel().calls.clear();
+    ASSERT_TRUE(View().CSK3StdView::OnSkinButtonDown(at.x, at.y));
+    View().CSK3StdView::OnSkinButtonUp();
+    Run();
+    EXPECT_EQ(View().GetTerminalList().GetCurrentSkin()->GetSkinName(), "OTHER");
+    EXPECT_EQ(sk3::GetSettings()->GetSkinName(), "OTHER");
+    EXPECT_EQ(FakeKernel().Count("StartBrowser"), 1);
+}
+
+// Starts the program once with a docked screen and once with a floating
+// one, running `check` (told which) on each running browser.
+class DockedAndFloatingTest : public ViewTest {
+protected:
+    void OnEach(const std::function<void(bool docked)>& check)
+    {
+        AddHandset("FLOAT", "fake_kernel_172.dll", 172, 5);
+        for (const bool docked : {true, false}) {
+            SCOPED_TRACE(docked ? "docked" : "floating");
+            app.reset();
+            Start({}, docked ? "FAKE" : "FLOAT");
+            ASSERT_TRUE(View().IsBrowserRunning());
+            check(docked);
+        }
+    }
+};
+
+// The view that takes the focus over a docked screen hands it on to the
+// browser, whose keys the page reads; over a floating one it keeps it.
+TEST_F(DockedAndFloatingTest, TheFocusOnTheViewGoesOnToADockedBrowser)
+{
+    OnEach([this](bool docked) {
+        plat::ui::FocusSet(plat::kNoWindow);
+        plat::ui::FocusSet(View().GetSafeHandle());
+        EXPECT_EQ(plat::ui::FocusGet(), docked ? View().GetControl().GetSafeHandle() : View().GetSafeHandle());
+    });
+}
+
+// Opening a page brings the handset up over the program's other windows
+// (here the log window): the floating screen when it floats, else the
+// main window that holds the docked screen.
+TEST_F(DockedAndFloatingTest, OpeningAPageBringsTheHandsetToTheTop)
+{
+    OnEach([this](bool docked) {
+        ASSERT_NE(View().GetLogWindow(), nullptr);
+        plat::WindowBringToTop(View().GetLogWindow()->GetSafeHandle());
+        View().Navigate("http://example.test/other.html");
+        EXPECT_EQ(plat::WindowChildrenTopFirst(plat::kNoWindow).front(),
+                  docked ? app->mainWindow->GetSafeHandle() : View().GetBrowserWnd().GetSafeHandle());
+    });
 }
 
 }  // namespace

@@ -248,7 +248,8 @@ TEST_F(LogTitleTest, TheLogWindowIsNamedAfterTheModeOfEachStart)
     const plat::Rect frame = plat::WindowGetRect(Frame().GetSafeHandle());
     const plat::Rect own = plat::WindowGetRect(log->GetSafeHandle());
     EXPECT_TRUE(own.left >= frame.right || own.right <= frame.left) << "it stands beside the handset, not over it";
-    EXPECT_EQ(plat::ui::FocusGet(), View().GetSafeHandle());
+    // The view took the focus and handed it on to the docked browser.
+    EXPECT_EQ(plat::ui::FocusGet(), View().GetControl().GetSafeHandle());
     log->Show(false);
     const auto title = [] {
         return sk3::LoadResString(sk3::ids::kSimulateModeTitle) + sk3::GetSettings()->GetCurrentSimulationModeName();
