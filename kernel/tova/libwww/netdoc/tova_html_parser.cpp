@@ -772,7 +772,7 @@ bool StartDocument(TTextHTMLParser* parser)
     parser->fStartedScripts = 0;
     parser->fLineBase = 0;
     parser->fRewindOffset = -1;
-    parser->fTreeReady = tova_false;
+    parser->fFlag &= ~TOVA_HTML_PARSER_FLAG_TREEREADY;
     return true;
 }
 
