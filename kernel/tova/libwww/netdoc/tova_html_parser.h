@@ -255,6 +255,13 @@ struct TTextHTMLParser {
     int32_t fOpenAhead;
     // The step stopped at a text that may go on in bytes still to come.
     tova_bool fTextWaited;
+    // A page in a set whose bytes are no ASCII (UTF-16, UCS-2, UCS-4) is
+    // taken in as UTF-8, and its content offsets count that text: the bytes
+    // of a character not whole yet wait in fWideHeld, and a read again from
+    // an offset makes the text again from the start, dropping fWideSkip bytes.
+    char fWideHeld[4];
+    int32_t fWideHeldLength;
+    int32_t fWideSkip;
 };
 static_assert(sizeof(TTextHTMLParser) <= sizeof(uContentParser));
 
@@ -280,6 +287,8 @@ TPageScriptContext* TextHTMLParser_Scripts(const TTextHTMLParser* parser);
 TBrowser* TextHTMLParser_Browser(const TTextHTMLParser* parser);
 // The browser's observers of its pages, none when nobody listens.
 const TPageObserverTable* TextHTMLParser_Observers(const TTextHTMLParser* parser);
+// The set of the bytes the parser reads: the document's, but UTF-8 for a
+// document in a set whose bytes are no ASCII, which is taken in as UTF-8.
 int32_t TextHTMLParser_CharSet(const TTextHTMLParser* parser);
 // The line of the current token.
 int32_t TextHTMLParser_LineNumber(TTextHTMLParser* parser, const char* at);
