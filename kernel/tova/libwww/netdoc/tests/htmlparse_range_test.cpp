@@ -184,17 +184,21 @@ void LongWriteStep(TPageScriptContext* context, TPageThread* thread, int32_t*)
 
 class HTMLSpeculationTest : public HTMLParseTest {
 protected:
+    // `wide`: the page (ASCII) comes in UTF-16, little-endian with its mark.
     std::string Tree(const std::string& html, bool speculative, size_t piece = 0,
-                     TPageThreadStepProc step = WriteStep)
+                     TPageThreadStepProc step = WriteStep, bool wide = false)
     {
         fWriter = Writer{&fPage, {}, {}};
         HTMLParseOptions options;
-        options.fCharSet = TOVA_CHARSET_UTF_8;
+        options.fCharSet = wide ? -1 : TOVA_CHARSET_UTF_8;
+        std::string bytes = wide ? "\xFF\xFE" : html;
+        for (const char c : wide ? html : std::string())
+            bytes += std::string{c, '\0'};
         options.fSpeculative = speculative;
         options.fScriptStep = step;
         options.fScriptUser = &fWriter;
         options.fPiece = piece;
-        EXPECT_TRUE(fPage.Parse(html, options));
+        EXPECT_TRUE(fPage.Parse(bytes, options));
         EXPECT_FALSE(fPage.Doc()->fFlag & TOVA_NETDOC_SPECULATIVE_PARSE);
         EXPECT_EQ(fPage.Doc()->fOutline.fDOMReadableLimit, INT32_MAX);
         return fPage.Dump();
@@ -352,6 +356,8 @@ TEST_F(HTMLSpeculationTest, AnUndoAtEveryTokenLeavesThePlainTree)
         const std::string plain = Tree(page, false);
         EXPECT_EQ(Tree(page, true), plain);
         EXPECT_EQ(Tree(page, true, 7), plain);
+        // The offsets of a page read as another text than its bytes.
+        EXPECT_EQ(Tree(page, true, 7, WriteStep, true), plain);
     }
 }
 
