@@ -65,25 +65,11 @@ const TPageObserverTable* TextHTMLParser_Observers(const TTextHTMLParser* parser
 
 namespace {
 
-// The bytes of one code unit of a set whose bytes are no ASCII; 0 for the
-// sets that keep ASCII as it is, which the parser reads as they come.
-int32_t WideUnit(int32_t charset)
-{
-    switch (charset) {
-    case TOVA_CHARSET_UTF_16BE:
-    case TOVA_CHARSET_UTF_16LE:
-    case TOVA_CHARSET_UCS_2:
-    case TOVA_CHARSET_UCS_2_LE:
-        return 2;
-    case TOVA_CHARSET_UCS_4:
-    case TOVA_CHARSET_UCS_4_LE:
-        return 4;
-    default:
-        return 0;
-    }
-}
+// A set whose bytes are no ASCII: the sets that keep ASCII as it is are read
+// as they come.
+bool WideSet(int32_t charset) { return charset >= TOVA_CHARSET_UTF_16BE && charset <= TOVA_CHARSET_UCS_4_LE; }
 
-bool Wide(const TTextHTMLParser* parser) { return WideUnit(parser->fBase.fCharSetState.fCharSet) != 0; }
+bool Wide(const TTextHTMLParser* parser) { return WideSet(parser->fBase.fCharSetState.fCharSet); }
 
 }  // namespace
 
@@ -92,7 +78,7 @@ int32_t TextHTMLParser_CharSet(const TTextHTMLParser* parser)
     const int32_t charset = parser->fBase.fCharSetState.fCharSet;
     if (charset < 0)
         return TOVA_CHARSET_SHIFT_JIS;
-    return WideUnit(charset) ? int32_t(TOVA_CHARSET_UTF_8) : charset;
+    return WideSet(charset) ? int32_t(TOVA_CHARSET_UTF_8) : charset;
 }
 
 int32_t TextHTMLParser_Offset(TTextHTMLParser* parser, const char* at)
