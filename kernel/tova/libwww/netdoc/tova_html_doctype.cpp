@@ -179,7 +179,7 @@ tova_bool TextHTMLParser_SwitchCharSet(TTextHTMLParser* parser, int32_t charset)
 
 void TextHTMLParser_MarkTreeReady(TTextHTMLParser* parser)
 {
-    parser->fTreeReady = tova_true;
+    parser->fFlag |= TOVA_HTML_PARSER_FLAG_TREEREADY;
     TPageOutline* outline = Outline(parser);
     if (outline->fFlag & TOVA_OUTLINE_DOCTREEREADY)
         return;

@@ -63,10 +63,22 @@ const TPageObserverTable* TextHTMLParser_Observers(const TTextHTMLParser* parser
     return browser ? browser->fPageObservers : nullptr;
 }
 
+namespace {
+
+// A set whose bytes are no ASCII: the sets that keep ASCII as it is are read
+// as they come.
+bool WideSet(int32_t charset) { return charset >= TOVA_CHARSET_UTF_16BE && charset <= TOVA_CHARSET_UCS_4_LE; }
+
+bool Wide(const TTextHTMLParser* parser) { return WideSet(parser->fBase.fCharSetState.fCharSet); }
+
+}  // namespace
+
 int32_t TextHTMLParser_CharSet(const TTextHTMLParser* parser)
 {
     const int32_t charset = parser->fBase.fCharSetState.fCharSet;
-    return charset >= 0 ? charset : TOVA_CHARSET_SHIFT_JIS;
+    if (charset < 0)
+        return TOVA_CHARSET_SHIFT_JIS;
+    return WideSet(charset) ? int32_t(TOVA_CHARSET_UTF_8) : charset;
 }
 
 int32_t TextHTMLParser_Offset(TTextHTMLParser* parser, const char* at)
@@ -505,6 +517,49 @@ bool TakeWritten(TTextHTMLParser* parser)
     return true;
 }
 
+bool InputExhausted(TTextHTMLParser* parser);
+
+// Takes up to `want` bytes of a page in a set whose bytes are no ASCII into
+// the pending ones as UTF-8; false when memory runs out. A character cut by
+// the end of what came waits for its other bytes; one the content ends in
+// is dropped.
+bool TakeWide(TTextHTMLParser* parser, int32_t want)
+{
+    const int32_t charset = parser->fBase.fCharSetState.fCharSet;
+    const int32_t held = parser->fWideHeldLength;
+    auto* raw = static_cast<char*>(tova_std_memory_alloc(held + want));
+    if (raw == nullptr)
+        return false;
+    memcpy(raw, parser->fWideHeld, size_t(held));
+    const int32_t got = held + TContentReader_Read(&parser->fBase.fContentReader, raw + held, want);
+    TTextSlice span{raw, got};
+    const int32_t needed = CharSet_ConvertSS(nullptr, &span, TOVA_CHARSET_UTF_8, charset);
+    const int32_t size = parser->fPendingLength + (needed > 0 ? needed : 0);
+    bool ok = needed >= 0 && GrowPending(parser, size, size + size / 2);
+    if (ok && needed > 0) {
+        auto* buffer = static_cast<char*>(tova_std_vhandle_lock(parser->fPending));
+        char* at = buffer + parser->fPendingLength;
+        span.len = got;
+        const int32_t written = CharSet_ConvertSS(at, &span, TOVA_CHARSET_UTF_8, charset);
+        ok = written >= 0;
+        // What a read again has parsed before is made again, not parsed again.
+        const int32_t drop = ok ? (parser->fWideSkip < written ? parser->fWideSkip : written) : 0;
+        if (drop > 0)
+            memmove(at, at + drop, size_t(written - drop));
+        parser->fWideSkip -= drop;
+        parser->fPendingLength += ok ? written - drop : 0;
+        tova_std_vhandle_unlock(parser->fPending);
+    }
+    const int32_t left = ok ? got - span.len : 0;
+    parser->fWideHeldLength = 0;
+    if (left > 0 && left <= int32_t(sizeof(parser->fWideHeld)) && !InputExhausted(parser)) {
+        memcpy(parser->fWideHeld, raw + span.len, size_t(left));
+        parser->fWideHeldLength = left;
+    }
+    tova_std_memory_free(raw);
+    return ok;
+}
+
 // Takes the next read step of what the content reader has; false when
 // memory runs out. One step a call: the content's bytes are in the tank
 // already, and a copy of a large page whole would need as much again before
@@ -537,6 +592,8 @@ bool TakeInput(TTextHTMLParser* parser, char** out_locked)
     const int32_t step = ahead > 0 && ahead < INT32_MAX - kReadStep ? ahead + kReadStep : kReadStep;
     if (want > step)
         want = step;
+    if (Wide(parser))
+        return TakeWide(parser, want);
     const int32_t size = parser->fPendingLength + want;
     if (!GrowPending(parser, size, size + size / 2))
         return false;
@@ -624,7 +681,8 @@ bool PassedInPlace(TTextHTMLParser* parser)
 {
     TContent* content = parser->fBase.fContent;
     // Only the parser's own parse sets fOpenStops.
-    if (parser->fOpenStops.fShape == 0 || content == nullptr || parser->fBase.fCharSetState.fCharSet < 0 ||
+    // The bytes of a page taken in as UTF-8 are not those the token's stops know.
+    if (parser->fOpenStops.fShape == 0 || content == nullptr || parser->fBase.fCharSetState.fCharSet < 0 || Wide(parser) ||
         parser->fPendingLength - parser->fPendingStart != parser->fOpenSeen ||
         !OpenTokenKept(parser, parser->fOpenSeen) ||
         (TContent_CheckDone(content) & (TOVA_CONTENT_DONE | TOVA_CONTENT_FAILED)))
@@ -757,6 +815,8 @@ void ResetFields(TTextHTMLParser* parser)
     parser->fSpeculationMarker = tova_pix_nil;
     ForgetOpenToken(parser);
     parser->fTextWaited = tova_false;
+    parser->fWideHeldLength = 0;
+    parser->fWideSkip = 0;
 }
 
 // Steps of the start that a restart repeats: the tree's root and progress position.
@@ -772,7 +832,7 @@ bool StartDocument(TTextHTMLParser* parser)
     parser->fStartedScripts = 0;
     parser->fLineBase = 0;
     parser->fRewindOffset = -1;
-    parser->fTreeReady = tova_false;
+    parser->fFlag &= ~TOVA_HTML_PARSER_FLAG_TREEREADY;
     return true;
 }
 
@@ -955,10 +1015,7 @@ int32_t ClassRewind(TContentParser* self)
             return TOVA_E_NOMEM;
         if (TBrowserPane* pane = TextHTMLParser_Pane(parser))
             TBrowserPane_SetTitle(pane, nullptr, 0, -1);
-        FreePending(parser);
-        parser->fContentOffset = 0;
-        parser->fInputEnded = tova_false;
-        parser->fBase.fContentReader.fInput.fReadPosition = 0;
+        TextHTMLParser_ReadAgainFrom(parser, 0);
         return 0;
     }
     if (parser->fRewindOffset < 0) {
@@ -993,7 +1050,11 @@ void TextHTMLParser_ReadAgainFrom(TTextHTMLParser* parser, int32_t offset)
     parser->fContentOffset = offset;
     Outline(parser)->fSourceOffset = offset;
     parser->fInputEnded = tova_false;
-    parser->fBase.fContentReader.fInput.fReadPosition = offset;
+    // The offsets of a page taken in as UTF-8 are not those of its bytes.
+    const bool wide = Wide(parser);
+    parser->fWideHeldLength = 0;
+    parser->fWideSkip = wide ? offset : 0;
+    parser->fBase.fContentReader.fInput.fReadPosition = wide ? 0 : offset;
 }
 
 void TextHTMLParser_PreStart(TContentParser* self)

@@ -46,6 +46,9 @@ enum : uint32_t {
     TOVA_HTML_PARSER_FLAG_SEENSTARTTAG = 0x400000,
     TOVA_HTML_PARSER_FLAG_QUIRKS = 0x800000,
     TOVA_HTML_PARSER_FLAG_RAWOPEN = 0x1000000,
+    // The head is complete: visible content, a frameset or the end came. A
+    // flag, so that the state a speculative undo returns to carries it.
+    TOVA_HTML_PARSER_FLAG_TREEREADY = 0x2000000,
     TOVA_HTML_PARSER_FLAG_SPECULATIVE = 0x4000000,
     TOVA_HTML_PARSER_FLAG_PANEPENDING = 0x8000000,
     TOVA_HTML_PARSER_FLAG_HASHTML = 0x10000000,
@@ -229,7 +232,6 @@ struct TTextHTMLParser {
     int32_t fDocMode;       // 0 quirks, 1 almost standards, 2 standards
     int32_t fTagEndOffset;  // content offset just after the tag being handled, -1 none
     const char* fTokenAt;   // the first byte of the token being handled
-    tova_bool fTreeReady;   // the head is complete: visible content, a frameset or the end came
     THTMLSavedState fSaveStorage;  // the document's state while a range parse runs
     tova_pix fScriptStatePix;      // the record of the started script a speculative undo returns to
     tova_pix fSpeculationMarker;   // the empty comment that holds the speculation point, nil none
@@ -253,6 +255,13 @@ struct TTextHTMLParser {
     int32_t fOpenAhead;
     // The step stopped at a text that may go on in bytes still to come.
     tova_bool fTextWaited;
+    // A page in a set whose bytes are no ASCII (UTF-16, UCS-2, UCS-4) is
+    // taken in as UTF-8, and its content offsets count that text: the bytes
+    // of a character not whole yet wait in fWideHeld, and a read again from
+    // an offset makes the text again from the start, dropping fWideSkip bytes.
+    char fWideHeld[4];
+    int32_t fWideHeldLength;
+    int32_t fWideSkip;
 };
 static_assert(sizeof(TTextHTMLParser) <= sizeof(uContentParser));
 
@@ -278,6 +287,8 @@ TPageScriptContext* TextHTMLParser_Scripts(const TTextHTMLParser* parser);
 TBrowser* TextHTMLParser_Browser(const TTextHTMLParser* parser);
 // The browser's observers of its pages, none when nobody listens.
 const TPageObserverTable* TextHTMLParser_Observers(const TTextHTMLParser* parser);
+// The set of the bytes the parser reads: the document's, but UTF-8 for a
+// document in a set whose bytes are no ASCII, which is taken in as UTF-8.
 int32_t TextHTMLParser_CharSet(const TTextHTMLParser* parser);
 // The line of the current token.
 int32_t TextHTMLParser_LineNumber(TTextHTMLParser* parser, const char* at);
@@ -313,7 +324,10 @@ tova_bool TextHTMLParser_SwitchCharSet(TTextHTMLParser* parser, int32_t charset)
 void TextHTMLParser_MarkTreeReady(TTextHTMLParser* parser);
 // The content parser records the character sets in the tree as soon as it knows
 // them; the head stays open for declarations until the parser marks it ready.
-inline bool TextHTMLParser_TreeReady(const TTextHTMLParser* parser) { return parser->fTreeReady != 0; }
+inline bool TextHTMLParser_TreeReady(const TTextHTMLParser* parser)
+{
+    return (parser->fFlag & TOVA_HTML_PARSER_FLAG_TREEREADY) != 0;
+}
 void TextHTMLParser_TellFrameMode(TTextHTMLParser* parser, bool frameset);
 
 // ---- Tree builder (tova_html_builder.cpp) -------------------------------------------------------

@@ -537,7 +537,6 @@ int32_t TextHTMLParser_UndoSpeculation(TTextHTMLParser* parser)
         TTextHTMLParser_RenameFramesetToBody(parser);
     const uint32_t restored = TOVA_OUTLINE_DOCTREEREADY | TOVA_OUTLINE_BODYATTRS;
     outline->fFlag = (outline->fFlag & ~restored) | (state.fTreeFlag & restored);
-    parser->fTreeReady = (state.fTreeFlag & TOVA_OUTLINE_DOCTREEREADY) ? tova_true : tova_false;
     outline->fUnreadablePix = parser->fWriterPix;
     outline->fUnreadableDir = TOVA_UP;
     outline->fFlag |= TOVA_OUTLINE_HOLD_UNREADABLE;

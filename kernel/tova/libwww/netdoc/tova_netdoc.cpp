@@ -651,8 +651,11 @@ uint32_t TNetDoc_Progress(TNetDoc* doc, int32_t* io_wake)
             if (result == TOVA_E_WOULDBLOCK)
                 return TOVA_NETDOC_STATE_MORE;
             EndRange(doc);
-            if (result != 0)
+            if (result != 0) {
+                // Nobody waits for this answer but the slices: the parse ends here.
+                SetState(doc, TOVA_NETDOC_STATE_FAILED);
                 return TOVA_NETDOC_STATE_FAILED;
+            }
         }
         if (Finished(doc))
             return TOVA_NETDOC_STATE_DONE;

@@ -184,17 +184,21 @@ void LongWriteStep(TPageScriptContext* context, TPageThread* thread, int32_t*)
 
 class HTMLSpeculationTest : public HTMLParseTest {
 protected:
+    // `wide`: the page (ASCII) comes in UTF-16, little-endian with its mark.
     std::string Tree(const std::string& html, bool speculative, size_t piece = 0,
-                     TPageThreadStepProc step = WriteStep)
+                     TPageThreadStepProc step = WriteStep, bool wide = false)
     {
         fWriter = Writer{&fPage, {}, {}};
         HTMLParseOptions options;
-        options.fCharSet = TOVA_CHARSET_UTF_8;
+        options.fCharSet = wide ? -1 : TOVA_CHARSET_UTF_8;
+        std::string bytes = wide ? "\xFF\xFE" : html;
+        for (const char c : wide ? html : std::string())
+            bytes += std::string{c, '\0'};
         options.fSpeculative = speculative;
         options.fScriptStep = step;
         options.fScriptUser = &fWriter;
         options.fPiece = piece;
-        EXPECT_TRUE(fPage.Parse(html, options));
+        EXPECT_TRUE(fPage.Parse(bytes, options));
         EXPECT_FALSE(fPage.Doc()->fFlag & TOVA_NETDOC_SPECULATIVE_PARSE);
         EXPECT_EQ(fPage.Doc()->fOutline.fDOMReadableLimit, INT32_MAX);
         return fPage.Dump();
@@ -352,6 +356,46 @@ TEST_F(HTMLSpeculationTest, AnUndoAtEveryTokenLeavesThePlainTree)
         const std::string plain = Tree(page, false);
         EXPECT_EQ(Tree(page, true), plain);
         EXPECT_EQ(Tree(page, true, 7), plain);
+        // The offsets of a page read as another text than its bytes.
+        EXPECT_EQ(Tree(page, true, 7, WriteStep, true), plain);
+    }
+}
+
+// A script in the head that writes is undone back into the head: what it
+// wrote is still head content there, as in a plain parse, although the parse
+// ahead of it had reached the body (a charset declaration past the sniffer's
+// window restarts the parse, the html element takes attributes).
+TEST_F(HTMLSpeculationTest, AnUndoInTheHeadLeavesTheHeadOpenForWhatTheScriptWrote)
+{
+    const std::string padding = "<!--" + std::string(5000, '-') + "-->";
+    struct Row {
+        const char* fName;
+        std::string fPage;
+        int32_t fCharSet;
+    };
+    const Row rows[] = {
+        {"a written charset declaration",
+         padding + "<script>w:<meta http-equiv=Content-Type content=\"text/html; charset=iso-8859-1\"></script>"
+                   "<p>caf\xE9</p>",
+         TOVA_CHARSET_ISO_8859_1},
+        {"a written html tag's attributes", "<head><script>w:<html lang=ja></script></head><p>x</p>",
+         TOVA_CHARSET_UTF_8},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        std::string trees[2];
+        for (const bool speculative : {false, true}) {
+            fWriter = Writer{&fPage, {}, {}};
+            HTMLParseOptions options;
+            options.fCharSet = row.fCharSet == TOVA_CHARSET_UTF_8 ? row.fCharSet : -1;
+            options.fSpeculative = speculative;
+            options.fScriptStep = WriteStep;
+            options.fScriptUser = &fWriter;
+            ASSERT_TRUE(fPage.Parse(row.fPage, options));
+            EXPECT_EQ(fPage.Parser()->fBase.fCharSetState.fCharSet, row.fCharSet) << speculative;
+            trees[speculative] = fPage.Dump();
+        }
+        EXPECT_EQ(trees[1], trees[0]);
     }
 }
 

@@ -332,6 +332,58 @@ TEST_F(HTMLTokensTest, AMetaCharsetRestartsTheParseOnce)
     EXPECT_EQ(tree.find("<!--"), tree.rfind("<!--")) << "the tree was built once more from the start, not twice";
 }
 
+// A page in UTF-16 is a page of its characters: the same tree as the page in
+// UTF-8, with its mark or without (told by the header or seen in the bytes),
+// whole or in pieces that cut its units, and also where the parse reads part
+// of it again (a title left open).
+TEST_F(HTMLTokensTest, AUTF16PageIsTheSamePageAsInUTF8)
+{
+    const auto bytes = [](std::u16string_view units, bool big, bool mark) {
+        std::string out = mark ? (big ? "\xFE\xFF" : "\xFF\xFE") : "";
+        for (const char16_t unit : units) {
+            const char high = char(unit >> 8), low = char(unit & 0xFF);
+            out += big ? std::string{high, low} : std::string{low, high};
+        }
+        return out;
+    };
+    const std::u16string page = u"<title>\u65E5</title><p id=x>a\u672C<b>b</b>\U0001F600 &#x65E5;";
+    const std::string page8 = "<title>\xE6\x97\xA5</title><p id=x>a\xE6\x9C\xAC<b>b</b>\xF0\x9F\x98\x80 &#x65E5;";
+    const std::u16string open_title = u"<title>t\u65E5<p>x<b>y</b>";
+    const std::string open_title8 = "<title>t\xE6\x97\xA5<p>x<b>y</b>";
+    struct Row {
+        const char* fName;
+        std::u16string_view fPage;
+        const std::string& fPage8;
+        bool fBig, fMark;
+        int32_t fHeaderCharSet;
+        size_t fPiece;
+    };
+    const Row rows[] = {
+        {"little-endian with its mark", page, page8, false, true, -1, 0},
+        {"big-endian with its mark, in pieces of 3 bytes", page, page8, true, true, -1, 3},
+        {"little-endian told by the header", page, page8, false, false, TOVA_CHARSET_UTF_16LE, 0},
+        {"big-endian seen in the bytes, in pieces of 5 bytes", page, page8, true, false, -1, 5},
+        {"a title left open, in pieces of 7 bytes", open_title, open_title8, false, true, -1, 7},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        HTMLParseOptions utf8;
+        utf8.fCharSet = TOVA_CHARSET_UTF_8;
+        ASSERT_TRUE(fPage.Parse(row.fPage8, utf8));
+        const std::string expected = fPage.Dump();
+        const std::string title = fPage.Pane()->fTitle ? fPage.Pane()->fTitle : "";
+        HTMLParseOptions wide;
+        wide.fHeaderCharSet = row.fHeaderCharSet;
+        wide.fPiece = row.fPiece;
+        ASSERT_TRUE(fPage.Parse(bytes(row.fPage, row.fBig, row.fMark), wide));
+        EXPECT_EQ(fPage.Parser()->fBase.fCharSetState.fCharSet,
+                  row.fBig ? TOVA_CHARSET_UTF_16BE : TOVA_CHARSET_UTF_16LE);
+        EXPECT_EQ(fPage.Dump(), expected);
+        EXPECT_EQ(fPage.Pane()->fTitle ? fPage.Pane()->fTitle : "", title);
+        fPage.Clear();
+    }
+}
+
 }  // namespace
 
 // The parser takes a large page in read steps: its own copy of the input

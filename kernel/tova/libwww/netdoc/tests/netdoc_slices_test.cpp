@@ -637,6 +637,28 @@ TEST_F(NetDocTest, RangeParsesRunUnderTheRightParentOneAtATime)
     EXPECT_EQ(fParser.fProgressCalls, calls_before + 1);
 }
 
+// A range parse that fails in a later slice ends the document's parse: the
+// failure is its state from then on, not one slice's answer.
+TEST_F(NetDocTest, ARangeParseFailingInASliceEndsTheParseWithStateThree)
+{
+    TNetDoc* doc = Start(TOVA_MIMEID_TEXT_HTML, "<p>page", false);
+    const tova_pix item = TPageOutline_AddText(&doc->fOutline, TPageOutline_Root(&doc->fOutline), "t", 1, 0, 0);
+    ASSERT_NE(item, tova_pix_nil);
+    fParser.fConsumeLimit = 2;
+    fParser.fRangeResult = TOVA_E_WOULDBLOCK;
+    ASSERT_EQ(TNetDoc_ParseRange(doc, item, "<i>f</i>", 8, TOVA_NETDOC_RANGE_CHILDREN, 0, 5, nullptr), TOVA_E_OK);
+    fParser.fConsumeLimit = -1;
+    fParser.fRangeResult = TOVA_E_NOMEM;
+    const int32_t calls_before = fParser.fProgressCalls;
+    EXPECT_EQ(Slice(), TOVA_NETDOC_STATE_FAILED);
+    EXPECT_EQ(doc->fFlag & TOVA_NETDOC_PARTIALPARSE, 0u);
+    EXPECT_EQ(TNetDoc_State(doc), TOVA_NETDOC_STATE_FAILED);
+    (void)Slice();
+    EXPECT_EQ(fParser.fProgressCalls, calls_before) << "the next slice parses no further";
+    EXPECT_EQ(TNetDoc_State(doc), TOVA_NETDOC_STATE_FAILED);
+    EXPECT_TRUE(fRangeCalls.empty());
+}
+
 // ---- The virus-check gate ----------------------------------------------------------------------
 
 TEST_F(NetDocTest, OnlyHTMLXHTMLAndPlainTextAreChecked)
