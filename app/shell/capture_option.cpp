@@ -356,8 +356,9 @@ void CCaptureRun::OnIdle(plat::ui::Window& frame)
     // A PDF whose viewer reads its document by ranges shows its first page
     // after loads with pauses between them: it is done once a page shows.
     auto* shown = dynamic_cast<CSK3CNTView*>(view);
+    // One that cannot be opened stays without a page: its warning box ends it.
     const bool pageDone = view && view->IsStartFinished() && !view->IsLoading() && frame.IsVisible() &&
-                          !(shown && shown->IsPDFOpening());
+                          !(shown && shown->IsPDFOpening() && !m_bWarned);
     if (!pageDone) {
         m_bSettling = false;
     } else if (!m_bSettling) {

@@ -17,6 +17,9 @@
 
 namespace {
 
+constexpr int32_t kGlueText_FileOpenError = 100;  // "file open error."
+constexpr int32_t kGlueText_NoRangeServer = 111;  // "Server does not support PDF file."
+
 TPDFUtil* LiveViewer(TBrowser* browser) { return browser ? static_cast<TPDFUtil*>(browser->fPDFViewer) : nullptr; }
 
 // The glue's end of a search as the host hears it: 1 nothing found
@@ -54,13 +57,13 @@ void Configure(TPDFUtil* viewer, const TBrekPDFConfig& config)
     TPDFUtil_SetDisplayFlags(viewer, config.fDisplayFlags);
 }
 
-// The viewer gave up on a server that sends no parts: the user is told, and
-// the page that led there comes back.
-void NoRange(TPDFUtil* viewer)
+// The viewer gave up on a document: the user is told why, and the page that
+// led there comes back.
+void GiveUp(TPDFUtil* viewer, int32_t text_number, uint32_t box_flags)
 {
     TKernelText text{};
-    GetGlueText(111, &text);
-    (void)CBrowserWnd_ShowMessage(KernelText_Get(&text), 0x1);
+    GetGlueText(text_number, &text);
+    (void)CBrowserWnd_ShowMessage(KernelText_Get(&text), box_flags);
     KernelText_Free(&text);
     const auto* instance = viewer->fNPP ? static_cast<const TNSPlugin_Instance*>(viewer->fNPP->ndata) : nullptr;
     if (instance && instance->fPane && instance->fPane->fWindow)
@@ -167,7 +170,12 @@ void PDFUI_HandleCommand(void* viewer, int32_t code, const void* data, int32_t l
             CBrowserWnd_NotifyPDFSearchResult(result);
         break;
     case TOVA_PDFMES_ERROR_NO_RANGE:
-        NoRange(static_cast<TPDFUtil*>(viewer));
+        GiveUp(static_cast<TPDFUtil*>(viewer), kGlueText_NoRangeServer, 0x1);
+        break;
+    case TOVA_PDFMES_ERROR_NEWDOC:
+        // Whole but unreadable: nothing more will come to show, so the box
+        // carries the warning sign of a failure (0x200).
+        GiveUp(static_cast<TPDFUtil*>(viewer), kGlueText_FileOpenError, 0x201);
         break;
     default:
         tovaDebugPrintfPeer("pdf viewer: message %d (%d, %d)\n", message.fCode, message.fValue,

@@ -161,6 +161,9 @@ TEST_F(PDFUtilTest, AStreamReadWholeOpensOnItsFirstPageOrStopsWithTheGluesAnswer
                           // linearisation report.
                           {tree("/Count 99999999/Kids[3 0 R]"), TOVA_PDFMES_ERROR_NEWDOC, -1, -1, 0},
                           {tree("/Count -5/Kids[3 0 R]"), TOVA_PDFMES_ERROR_NEWDOC, -1, -1, 0},
+                          // Kids that hold their own node: it opens on the count its tree
+                          // gives, and nothing waits on the cycle.
+                          {tree("/Count 2/Kids[2 0 R 3 0 R]"), -1, 2, -1, 0},
                           {"%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Count 1/Kids[3 0 R",
                            TOVA_PDFMES_ERROR_NEWDOC, -1, -1, 0}};
     for (const Case& c : cases) {

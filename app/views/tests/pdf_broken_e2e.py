@@ -1,0 +1,86 @@
+#!/usr/bin/python3
+"""End-to-end: local PDF files, whole but broken, end their opening with a box.
+
+    pdf_broken_e2e.py NEXASIM
+
+Each document is written to a file of its own and opened by its name with
+--capture, without a display. A document the PDF kit cannot open (a page
+count it has no memory for, a negative one, a file cut inside its page tree)
+must end with the viewer's error: the "file open error." box, a failed exit
+and no capture that waits for a page that never comes. A sound document and
+one whose page tree holds itself open and show a page.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests"))
+from scratch_user import end_cases, scratch_env  # noqa: E402
+
+HANDSET = "NX901"
+BOX = "nexasim: box: file open error."
+NOT_DONE = "the page was not done"
+
+
+def tree(pages):
+    """A one-page document without cross-reference, its page tree's entries PAGES."""
+    return ("%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages" + pages +
+            ">>endobj\n3 0 obj<</Type/Page/MediaBox[0 0 200 200]/Parent 2 0 R>>endobj\n"
+            "trailer<</Root 1 0 R/Size 4>>\n%%EOF\n")
+
+
+def sound():
+    """A one-page document with a right cross-reference."""
+    objects = ["<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 1>>",
+               "<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>"]
+    pdf, offsets = "%PDF-1.4\n", []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(pdf))
+        pdf += "%d 0 obj\n%s\nendobj\n" % (number, body)
+    xref = len(pdf)
+    pdf += "xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    pdf += "".join("%010d 00000 n \n" % at for at in offsets)
+    return pdf + "trailer\n<</Size %d/Root 1 0 R>>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+
+
+# (name, bytes, opens)
+CASES = [
+    ("sound", sound(), True),
+    ("loop", tree("/Count 2/Kids[2 0 R 3 0 R]"), True),
+    ("huge_count", tree("/Count 99999999/Kids[3 0 R]"), False),
+    ("negative_count", tree("/Count -5/Kids[3 0 R]"), False),
+    ("cut", "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Count 1/Kids[3 0 R", False),
+]
+
+
+def main():
+    program = sys.argv[1]
+    failures = []
+    with tempfile.TemporaryDirectory() as work:
+        for name, body, opens in CASES:
+            path = os.path.join(work, name + ".pdf")
+            with open(path, "w", encoding="latin-1") as f:
+                f.write(body)
+            home = os.path.join(work, "home-" + name)
+            os.mkdir(home)
+            # A run the viewer never lets rest ends only by this limit.
+            try:
+                proc = subprocess.run([program, "--handset", HANDSET, "--capture", os.path.join(work, name + ".png"),
+                                       path], env=scratch_env(home, own_registry=True), timeout=90,
+                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+            except subprocess.TimeoutExpired:
+                failures.append("%s: the run never ended" % name)
+                continue
+            output = proc.stdout
+            if NOT_DONE in output:
+                failures.append("%s: the capture waited for a page:\n%s" % (name, output))
+            elif opens and (proc.returncode != 0 or BOX in output):
+                failures.append("%s: did not open (exit %d):\n%s" % (name, proc.returncode, output))
+            elif not opens and (proc.returncode == 0 or BOX not in output):
+                failures.append("%s: no open error told (exit %d):\n%s" % (name, proc.returncode, output))
+    end_cases(failures, CASES)
+
+
+if __name__ == "__main__":
+    main()
