@@ -161,6 +161,9 @@ TEST_F(PDFUtilTest, AStreamReadWholeOpensOnItsFirstPageOrStopsWithTheGluesAnswer
                           // linearisation report.
                           {tree("/Count 99999999/Kids[3 0 R]"), TOVA_PDFMES_ERROR_NEWDOC, -1, -1, 0},
                           {tree("/Count -5/Kids[3 0 R]"), TOVA_PDFMES_ERROR_NEWDOC, -1, -1, 0},
+                          {tree("/Count 0/Kids[]"), TOVA_PDFMES_ERROR_NEWDOC, 0, -1, 0},
+                          {"%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 9 0 R>>endobj\ntrailer<</Root 1 0 R/Size 2>>\n%%EOF\n",
+                           TOVA_PDFMES_ERROR_NEWDOC, 0, -1, 0},
                           // Kids that hold their own node: it opens on the count its tree
                           // gives, and nothing waits on the cycle.
                           {tree("/Count 2/Kids[2 0 R 3 0 R]"), -1, 2, -1, 0},
