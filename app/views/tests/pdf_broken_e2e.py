@@ -9,8 +9,11 @@ count it has no memory for, a negative one, an empty page tree, a file cut
 inside its page tree)
 must end with the viewer's error: the "file open error." box, a failed exit
 and no capture that waits for a page that never comes. A sound document and
-one whose page tree holds itself open and show a page.
+one whose page tree holds itself open and show a page. A document locked by
+a password asks for it; the capture's empty answer is wrong, and the prompt
+that comes again is cancelled.
 """
+import hashlib
 import os
 import subprocess
 import sys
@@ -45,13 +48,44 @@ def sound():
     return pdf + "trailer\n<</Size %d/Root 1 0 R>>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
 
 
-# (name, bytes, opens)
+PAD = bytes.fromhex("28BF4E5E4E758A4164004E56FFFA01082E2E00B6D0683E802F0CA9FE6453697A")
+
+
+def rc4(key, data):
+    box, j, out = list(range(256)), 0, bytearray()
+    for i in range(256):
+        j = (j + box[i] + key[i % len(key)]) % 256
+        box[i], box[j] = box[j], box[i]
+    i = j = 0
+    for byte in data:
+        i = (i + 1) % 256
+        j = (j + box[i]) % 256
+        box[i], box[j] = box[j], box[i]
+        out.append(byte ^ box[(box[i] + box[j]) % 256])
+    return bytes(out)
+
+
+def locked(password):
+    """A page-only document of the standard security handler, revision 2, whose user password is PASSWORD."""
+    padded = (password.encode() + PAD)[:32]
+    owner = rc4(hashlib.md5(padded).digest()[:5], padded)
+    ident, permissions = bytes(16), -4
+    key = hashlib.md5(padded + owner + permissions.to_bytes(4, "little", signed=True) + ident).digest()[:5]
+    user = rc4(key, PAD)
+    encrypt = "/Encrypt<</Filter/Standard/V 1/R 2/O<%s>/U<%s>/P %d>>/ID[<%s><%s>]" % (
+        owner.hex(), user.hex(), permissions, ident.hex(), ident.hex())
+    return sound().replace("/Root 1 0 R>>", "/Root 1 0 R" + encrypt + ">>")
+
+
+# (name, bytes, opens: True, False or ASKS for its password)
+ASKS = "asks"
 CASES = [
     ("sound", sound(), True),
     ("loop", tree("/Count 2/Kids[2 0 R 3 0 R]"), True),
     ("huge_count", tree("/Count 99999999/Kids[3 0 R]"), False),
     ("negative_count", tree("/Count -5/Kids[3 0 R]"), False),
     ("no_pages", tree("/Count 0/Kids[]"), False),
+    ("locked", locked("secret"), ASKS),
     ("cut", "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Count 1/Kids[3 0 R", False),
 ]
 
@@ -75,7 +109,13 @@ def main():
                 failures.append("%s: the run never ended" % name)
                 continue
             output = proc.stdout
-            if NOT_DONE in output:
+            if opens == ASKS:
+                asked = output.count("nexasim: dialog: PDF Password")
+                again = output.count("nexasim: dialog asked again, cancelled: PDF Password")
+                if asked != 1 or again != 1 or proc.returncode == 0:
+                    failures.append("%s: the password was not asked for once, then cancelled (exit %d):\n%s" %
+                                    (name, proc.returncode, output))
+            elif NOT_DONE in output:
                 failures.append("%s: the capture waited for a page:\n%s" % (name, output))
             elif opens and (proc.returncode != 0 or BOX in output):
                 failures.append("%s: did not open (exit %d):\n%s" % (name, proc.returncode, output))

@@ -70,6 +70,18 @@ void GiveUp(TPDFUtil* viewer, int32_t text_number, uint32_t box_flags)
         TBrowser_WindowHistoryBackForw(TBrowserWindow_Browser(instance->fPane->fWindow), instance->fPane->fWindow, -1);
 }
 
+// The viewer waits for the user's answer: a password goes on with the
+// opening (the viewer keeps at most 32 bytes of it), a refusal ends it.
+void AskPassword(TPDFUtil* viewer)
+{
+    TKernelText password{};
+    if (CBrowserWnd_NotifyPDFPassword(&password) == 0)
+        (void)TPDFUtil_SetPassword(viewer, KernelText_Get(&password), password.fLength);
+    else
+        TPDFUtil_GiveUpPassword(viewer);
+    KernelText_Free(&password);
+}
+
 // The splash shows over the first viewer made after the host asked for it,
 // for a moment; meanwhile the viewer answers no PDF to the host.
 constexpr uint32_t kSplashMilliseconds = 1500;
@@ -168,6 +180,10 @@ void PDFUI_HandleCommand(void* viewer, int32_t code, const void* data, int32_t l
     case TOVA_PDFMES_SEARCH_RESULT:
         if (const int32_t result = SearchResultForHost(message.fValue); result >= 0)
             CBrowserWnd_NotifyPDFSearchResult(result);
+        break;
+    case TOVA_PDFMES_REQUEST_PASSWORD:
+    case TOVA_PDFMES_REQUEST_PASSWORD_AGAIN:
+        AskPassword(static_cast<TPDFUtil*>(viewer));
         break;
     case TOVA_PDFMES_ERROR_NO_RANGE:
         GiveUp(static_cast<TPDFUtil*>(viewer), kGlueText_NoRangeServer, 0x1);
