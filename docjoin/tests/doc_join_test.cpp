@@ -597,3 +597,50 @@ TEST(DocJoinFont, CountedUTF16AndSubstitutes) {
 }
 
 }  // namespace
+
+// A document the glue cannot show fails its open at once: a page tree
+// that claims more pages than the file has objects; nothing is left to
+// draw grey for ever, nor any time spent on the pages it claims.
+TEST(DocJoinDocument, ADocumentThatCannotBeShownFailsTheOpen) {
+    // One page in a right cross-reference, its tree claiming 200,000.
+    std::string claims = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (const char* object : {"<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 200000>>",
+                               "<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>"}) {
+        offsets.push_back(claims.size());
+        claims += std::to_string(offsets.size()) + " 0 obj\n" + object + "\nendobj\n";
+    }
+    const size_t xref = claims.size();
+    claims += "xref\n0 4\n0000000000 65535 f \n";
+    for (size_t at : offsets) {
+        char entry[21];
+        snprintf(entry, sizeof entry, "%010zu 00000 n \n", at);
+        claims += entry;
+    }
+    claims += "trailer\n<</Size 4/Root 1 0 R>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    const struct {
+        const char* name;
+        std::vector<uint8_t> source;
+        bool held;  // every byte held before the open: read whole
+    } cases[] = {{"a page count the file cannot hold", std::vector<uint8_t>(claims.begin(), claims.end()), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHost host;
+        host.Install();
+        TDocJoin* h = host.NewHandle();
+        FakeScatter content;
+        content.fSource = c.source;
+        content.fLength = static_cast<int32_t>(c.source.size());
+        if (c.held) {
+            content.ReceiveAll();
+        }
+        TDocJoin_SetDeviceSize(h, 120, 160);
+        ASSERT_EQ(TDocJoin_NewDocScatterContent(h, &content), 0);
+        host.Pump(&content);
+        EXPECT_EQ(host.CountOf(13, 0), 0);
+        EXPECT_EQ(host.CountOf(13, 4), 1);
+        EXPECT_EQ(h->fDoc->fOpenState, 3);
+        TDocJoin_Delete(h);
+        EXPECT_TRUE(host.fLive83.empty());
+    }
+}

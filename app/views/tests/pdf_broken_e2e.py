@@ -5,8 +5,8 @@
 
 Each document is written to a file of its own and opened by its name with
 --capture, without a display. A document the PDF kit cannot open (a page
-count it has no memory for, a negative one, an empty page tree, a file cut
-inside its page tree)
+count it has no memory for, a negative one, one past the file's objects, an
+empty page tree, a file cut inside its page tree)
 must end with the viewer's error: the "file open error." box, a failed exit
 and no capture that waits for a page that never comes. A sound document and
 one whose page tree holds itself open and show a page. A document locked by
@@ -84,6 +84,7 @@ CASES = [
     ("loop", tree("/Count 2/Kids[2 0 R 3 0 R]"), True),
     ("huge_count", tree("/Count 99999999/Kids[3 0 R]"), False),
     ("negative_count", tree("/Count -5/Kids[3 0 R]"), False),
+    ("claimed_pages", sound().replace("/Count 1", "/Count 50000"), False),
     ("no_pages", tree("/Count 0/Kids[]"), False),
     ("locked", locked("secret"), ASKS),
     ("cut", "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Count 1/Kids[3 0 R", False),
