@@ -599,9 +599,15 @@ TEST(DocJoinFont, CountedUTF16AndSubstitutes) {
 }  // namespace
 
 // A document the glue cannot show fails its open at once: a page tree
-// that claims more pages than the file has objects; nothing is left to
-// draw grey for ever, nor any time spent on the pages it claims.
+// that claims more pages than the file has objects (no time spent on the
+// pages it claims), a linearised file whose first page object is named
+// wrongly (MuPDF waits for it when its reading has ended); nothing is left
+// to draw grey for ever.
 TEST(DocJoinDocument, ADocumentThatCannotBeShownFailsTheOpen) {
+    std::vector<uint8_t> wrong_first = ReadFile(Fixture("long-linear.pdf"));
+    const std::string head(wrong_first.begin(), wrong_first.begin() + 300);
+    ASSERT_NE(head.find("/O "), std::string::npos);
+    wrong_first[head.find("/O ") + 3] = '-';
     // One page in a right cross-reference, its tree claiming 200,000.
     std::string claims = "%PDF-1.4\n";
     std::vector<size_t> offsets;
@@ -622,7 +628,8 @@ TEST(DocJoinDocument, ADocumentThatCannotBeShownFailsTheOpen) {
         const char* name;
         std::vector<uint8_t> source;
         bool held;  // every byte held before the open: read whole
-    } cases[] = {{"a page count the file cannot hold", std::vector<uint8_t>(claims.begin(), claims.end()), true}};
+    } cases[] = {{"a page count the file cannot hold", std::vector<uint8_t>(claims.begin(), claims.end()), true},
+                 {"a negative first page object", wrong_first, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeHost host;
