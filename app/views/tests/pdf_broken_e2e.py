@@ -11,19 +11,24 @@ must end with the viewer's error: the "file open error." box, a failed exit
 and no capture that waits for a page that never comes. A sound document and
 one whose page tree holds itself open and show a page. A document locked by
 a password asks for it; the capture's empty answer is wrong, and the prompt
-that comes again is cancelled.
+that comes again is cancelled. A document served over the loopback longer
+than the viewer may hold ends with the "Unable to download." box.
 """
 import hashlib
+import http.server
 import os
 import subprocess
 import sys
 import tempfile
+import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests"))
 from scratch_user import end_cases, scratch_env  # noqa: E402
 
 HANDSET = "NX901"
 BOX = "nexasim: box: file open error."
+TOO_LARGE = "nexasim: box: Unable to download."
+LARGE = 3000000  # past the viewer's 2 MiB limit
 NOT_DONE = "the page was not done"
 
 
@@ -91,6 +96,54 @@ CASES = [
 ]
 
 
+def serve_large(ended):
+    """A server announcing a LARGE-byte document by ranges, of which it sends the first 8 KB and then waits."""
+    class Handler(http.server.BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+
+        def do_GET(self):
+            self.send_response(200)
+            self.send_header("Content-Type", "application/pdf")
+            self.send_header("Content-Length", str(LARGE))
+            self.send_header("Accept-Ranges", "bytes")
+            self.end_headers()
+            try:
+                self.wfile.write((sound() + "%" * 8192).encode("latin-1")[:8192])
+                self.wfile.flush()
+                ended.wait(90)
+            except OSError:
+                pass
+            self.close_connection = True
+
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def too_large(program, work, failures):
+    ended = threading.Event()
+    server = serve_large(ended)
+    home = os.path.join(work, "home-large")
+    os.mkdir(home)
+    try:
+        proc = subprocess.run([program, "--handset", HANDSET, "--capture", os.path.join(work, "large.png"),
+                               "http://127.0.0.1:%d/large.pdf" % server.server_address[1]],
+                              env=scratch_env(home, own_registry=True, drop=("http_proxy", "HTTP_PROXY")), timeout=90,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    except subprocess.TimeoutExpired:
+        failures.append("large: the run never ended")
+        return
+    finally:
+        ended.set()
+        server.shutdown()
+    if NOT_DONE in proc.stdout or TOO_LARGE not in proc.stdout or proc.returncode == 0:
+        failures.append("large: no size error told (exit %d):\n%s" % (proc.returncode, proc.stdout))
+
+
 def main():
     program = sys.argv[1]
     failures = []
@@ -122,7 +175,8 @@ def main():
                 failures.append("%s: did not open (exit %d):\n%s" % (name, proc.returncode, output))
             elif not opens and (proc.returncode == 0 or BOX not in output):
                 failures.append("%s: no open error told (exit %d):\n%s" % (name, proc.returncode, output))
-    end_cases(failures, CASES)
+        too_large(program, work, failures)
+    end_cases(failures, CASES + [("large", None, False)])
 
 
 if __name__ == "__main__":

@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int32_t kGlueText_FileOpenError = 100;  // "file open error."
+constexpr int32_t kGlueText_TooLarge = 106;       // "Unable to download.\nData exceeds maximun size."
 constexpr int32_t kGlueText_NoRangeServer = 111;  // "Server does not support PDF file."
 
 TPDFUtil* LiveViewer(TBrowser* browser) { return browser ? static_cast<TPDFUtil*>(browser->fPDFViewer) : nullptr; }
@@ -57,14 +58,20 @@ void Configure(TPDFUtil* viewer, const TBrekPDFConfig& config)
     TPDFUtil_SetDisplayFlags(viewer, config.fDisplayFlags);
 }
 
-// The viewer gave up on a document: the user is told why, and the page that
-// led there comes back.
-void GiveUp(TPDFUtil* viewer, int32_t text_number, uint32_t box_flags)
+// The viewer stopped on a document: the user is told why.
+void Tell(int32_t text_number, uint32_t box_flags)
 {
     TKernelText text{};
     GetGlueText(text_number, &text);
     (void)CBrowserWnd_ShowMessage(KernelText_Get(&text), box_flags);
     KernelText_Free(&text);
+}
+
+// The viewer gave up on a document: the user is told why, and the page that
+// led there comes back.
+void GiveUp(TPDFUtil* viewer, int32_t text_number, uint32_t box_flags)
+{
+    Tell(text_number, box_flags);
     const auto* instance = viewer->fNPP ? static_cast<const TNSPlugin_Instance*>(viewer->fNPP->ndata) : nullptr;
     if (instance && instance->fPane && instance->fPane->fWindow)
         TBrowser_WindowHistoryBackForw(TBrowserWindow_Browser(instance->fPane->fWindow), instance->fPane->fWindow, -1);
@@ -187,6 +194,11 @@ void PDFUI_HandleCommand(void* viewer, int32_t code, const void* data, int32_t l
         break;
     case TOVA_PDFMES_ERROR_NO_RANGE:
         GiveUp(static_cast<TPDFUtil*>(viewer), kGlueText_NoRangeServer, 0x1);
+        break;
+    case TOVA_PDFMES_ERROR_TOO_LARGE:
+        // A document past the memory limit is never shown: the warning sign
+        // (0x200) as for a failed open; the view stays where it is.
+        Tell(kGlueText_TooLarge, 0x201);
         break;
     case TOVA_PDFMES_ERROR_NEWDOC:
         // Whole but unreadable: nothing more will come to show, so the box
