@@ -608,27 +608,11 @@ TEST(DocJoinDocument, ADocumentThatCannotBeShownFailsTheOpen) {
     const std::string head(wrong_first.begin(), wrong_first.begin() + 300);
     ASSERT_NE(head.find("/O "), std::string::npos);
     wrong_first[head.find("/O ") + 3] = '-';
-    // One page in a right cross-reference, its tree claiming 200,000.
-    std::string claims = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (const char* object : {"<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 200000>>",
-                               "<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>"}) {
-        offsets.push_back(claims.size());
-        claims += std::to_string(offsets.size()) + " 0 obj\n" + object + "\nendobj\n";
-    }
-    const size_t xref = claims.size();
-    claims += "xref\n0 4\n0000000000 65535 f \n";
-    for (size_t at : offsets) {
-        char entry[21];
-        snprintf(entry, sizeof entry, "%010zu 00000 n \n", at);
-        claims += entry;
-    }
-    claims += "trailer\n<</Size 4/Root 1 0 R>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     const struct {
         const char* name;
         std::vector<uint8_t> source;
         bool held;  // every byte held before the open: read whole
-    } cases[] = {{"a page count the file cannot hold", std::vector<uint8_t>(claims.begin(), claims.end()), true},
+    } cases[] = {{"a page count the file cannot hold", ReadFile(Fixture("claimed-pages.pdf")), true},
                  {"a negative first page object", wrong_first, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
