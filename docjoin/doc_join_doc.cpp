@@ -221,9 +221,8 @@ void Opened(CDocJoinDoc* doc) {
     doc->fInitialView = InitialViewOf(reinterpret_cast<TDocJoinPageViewState*>(record[1]));
 }
 
-// A wait MuPDF asks for itself, with no bytes asked of the host, once every
-// byte is held or its reading has come to the file's end: nothing more will
-// come to end it.
+// A wait MuPDF asks for itself, with no bytes asked of the host, once its
+// reading has come to the file's end: nothing more will come to end it.
 bool WaitsForNothing(CDocJoinDoc* doc) {
     if (doc->fLocalFile) {
         return true;
@@ -232,11 +231,7 @@ bool WaitsForNothing(CDocJoinDoc* doc) {
         return false;
     }
     const pdf_document* pdf = doc->fPdf;
-    if (pdf != nullptr && pdf->file_reading_linearly && pdf->linear_pos >= pdf->file_length) {
-        return true;
-    }
-    int32_t length = TPDFStub_ScatterContentLength(doc->fOpenContent);
-    return length >= 0 && TPDFStub_ScatterCurrentLength(doc->fOpenContent) >= length;
+    return pdf != nullptr && pdf->file_reading_linearly && pdf->linear_pos >= pdf->file_length;
 }
 
 // Sorts the caught error: true when the open must wait for bytes, else its pair.
