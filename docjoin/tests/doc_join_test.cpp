@@ -613,6 +613,7 @@ TEST(DocJoinDocument, ADocumentThatCannotBeShownFailsTheOpen) {
         std::vector<uint8_t> source;
         bool held;  // every byte held before the open: read whole
     } cases[] = {{"a page count the file cannot hold", ReadFile(Fixture("claimed-pages.pdf")), true},
+                 {"as many pages as the file's objects", ReadFile(Fixture("claimed-four.pdf")), true},
                  {"a negative first page object", wrong_first, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
