@@ -224,9 +224,6 @@ void Opened(CDocJoinDoc* doc) {
 // A wait MuPDF asks for itself, with no bytes asked of the host, once its
 // reading has come to the file's end: nothing more will come to end it.
 bool WaitsForNothing(CDocJoinDoc* doc) {
-    if (doc->fLocalFile) {
-        return true;
-    }
     if (doc->fHttpStore != nullptr && doc->fHttpStore->fWaiting) {
         return false;
     }
