@@ -631,6 +631,10 @@ TEST(DocJoinDocument, ADocumentThatCannotBeShownFailsTheOpen) {
         host.Pump(&content);
         EXPECT_EQ(host.CountOf(13, 0), 0);
         EXPECT_EQ(host.CountOf(13, 4), 1);
+        // Data the glue cannot use.
+        for (const auto& r : host.Kind(13)) {
+            EXPECT_TRUE(r[1] != 4 || r[3] == -12);
+        }
         EXPECT_EQ(h->fDoc->fOpenState, 3);
         TDocJoin_Delete(h);
         EXPECT_TRUE(host.fLive83.empty());
