@@ -221,6 +221,16 @@ void Opened(CDocJoinDoc* doc) {
     doc->fInitialView = InitialViewOf(reinterpret_cast<TDocJoinPageViewState*>(record[1]));
 }
 
+// A wait MuPDF asks for itself, with no bytes asked of the host, once its
+// reading has come to the file's end: nothing more will come to end it.
+bool WaitsForNothing(CDocJoinDoc* doc) {
+    if (doc->fHttpStore != nullptr && doc->fHttpStore->fWaiting) {
+        return false;
+    }
+    const pdf_document* pdf = doc->fPdf;
+    return pdf != nullptr && pdf->file_reading_linearly && pdf->linear_pos >= pdf->file_length;
+}
+
 // Sorts the caught error: true when the open must wait for bytes, else its pair.
 bool CaughtWait(fz_context* ctx, bool* later, const char** domain, int32_t* code) {
     *later = Kit_CaughtTryLater(ctx);
@@ -402,7 +412,12 @@ KitStatus RunOpen(KitContext* kit, CDocJoinDoc* doc, int32_t* stage) {
             }
             pdf = pdf_open_document_with_stream(ctx, stm);
             // A progressive document opened on its first page: its page count must be known too.
-            (void)pdf_count_pages(ctx, pdf);
+            // Each page is an object of its own: a tree that counts more
+            // pages than the file has objects is damage, refused before any
+            // work or memory goes to the pages it claims.
+            if (pdf_count_pages(ctx, pdf) >= pdf_xref_len(ctx, pdf)) {
+                Kit_Throw(ctx, kKitRuntime, 2);
+            }
         }
         fz_always(ctx) {
             fz_drop_stream(ctx, stm);
@@ -479,6 +494,29 @@ KitStatus RunOpen(KitContext* kit, CDocJoinDoc* doc, int32_t* stage) {
         bool later = false, failed = false;
         const char* domain = kKitRuntime;
         int32_t code = 1;
+        // MuPDF may wait for a first page its reading can never reach (an
+        // object the linearisation dictionary names wrongly): with nothing
+        // asked of the host, that wait would never end and the page stay grey.
+        fz_page* first = nullptr;
+        fz_var(first);
+        fz_try(ctx) {
+            first = Kit_LoadPage(ctx, doc->fDocument, doc->fLinearised ? doc->fFirstPage : 0);
+        }
+        fz_always(ctx) {
+            fz_drop_page(ctx, first);
+        }
+        fz_catch(ctx) {
+            // Any other error of the page is the drawing's to meet.
+            later = Kit_CaughtTryLater(ctx);
+        }
+        if (later && !WaitsForNothing(doc)) {
+            doc->fOpenTask.fWaitOn = &kit->fDataEvent;
+            return KIT_WAIT;
+        }
+        if (later) {
+            OpenFailed(doc, kKitRuntime, 2);
+            return KIT_DONE;
+        }
         fz_try(ctx) {
             if (doc->fHandle->fView != nullptr) {
                 CDocJoinView_AttachDocument(doc->fHandle->fView, doc->fDocument);

@@ -299,20 +299,29 @@ namespace {
 
 // A modal dialog of a run without a user: its texts go to the terminal and
 // its OK button is pressed, as Enter would press it (a prompt keeps the text
-// it shows).
-void PressOkOnTerminal(plat::ui::Dialog& dialog)
+// it shows). A prompt that comes straight back as it was had its answer
+// refused (a password that is wrong): the same answer again would only ask
+// for ever, so it is cancelled: true then.
+bool PressOkOnTerminal(plat::ui::Dialog& dialog)
 {
+    static std::string lastPrompt;
     std::string shown = dialog.Template().caption;
+    bool prompt = false;
     for (const plat::ui::DialogControl& control : dialog.Template().controls) {
-        if (control.className == plat::ui::kStaticClass)
+        if (control.className == plat::ui::kStaticClass) {
             shown += ": " + control.text;
-        else if (control.className == plat::ui::kEditClass)
+        } else if (control.className == plat::ui::kEditClass) {
             shown += " [" + dialog.GetItemText(control.id) + "]";
+            prompt = true;
+        }
     }
+    const bool again = prompt && shown == lastPrompt;
+    lastPrompt = prompt && !again ? shown : std::string();
     std::string text = plat::AnsiToUtf8Lossy(shown);
     std::replace(text.begin(), text.end(), '\n', ' ');
-    std::fprintf(stderr, "nexasim: dialog: %s\n", text.c_str());
-    (void)plat::MessagePost(dialog.GetSafeHandle(), plat::msg::Command, plat::ui::IDOK, 0);
+    std::fprintf(stderr, "nexasim: dialog%s: %s\n", again ? " asked again, cancelled" : "", text.c_str());
+    (void)plat::MessagePost(dialog.GetSafeHandle(), plat::msg::Command, again ? plat::ui::IDCANCEL : plat::ui::IDOK, 0);
+    return again;
 }
 
 }  // namespace
@@ -329,7 +338,11 @@ CCaptureRun::CCaptureRun(CaptureOption option) : m_Option(std::move(option))
             m_bWarned = true;
         return AnswerOnTerminal(r);
     });
-    plat::ui::DialogSetShownHook(PressOkOnTerminal);
+    // A prompt cancelled leaves the page without what it asked for.
+    plat::ui::DialogSetShownHook([this](plat::ui::Dialog& dialog) {
+        if (PressOkOnTerminal(dialog))
+            m_bWarned = true;
+    });
 }
 
 CCaptureRun::~CCaptureRun()
@@ -356,8 +369,9 @@ void CCaptureRun::OnIdle(plat::ui::Window& frame)
     // A PDF whose viewer reads its document by ranges shows its first page
     // after loads with pauses between them: it is done once a page shows.
     auto* shown = dynamic_cast<CSK3CNTView*>(view);
+    // One that cannot be opened stays without a page: its warning box ends it.
     const bool pageDone = view && view->IsStartFinished() && !view->IsLoading() && frame.IsVisible() &&
-                          !(shown && shown->IsPDFOpening());
+                          !(shown && shown->IsPDFOpening() && !m_bWarned);
     if (!pageDone) {
         m_bSettling = false;
     } else if (!m_bSettling) {

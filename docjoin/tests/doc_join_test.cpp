@@ -597,3 +597,46 @@ TEST(DocJoinFont, CountedUTF16AndSubstitutes) {
 }
 
 }  // namespace
+
+// A document the glue cannot show fails its open at once: a page tree
+// that claims more pages than the file has objects (no time spent on the
+// pages it claims), a linearised file whose first page object is named
+// wrongly (MuPDF waits for it when its reading has ended); nothing is left
+// to draw grey for ever.
+TEST(DocJoinDocument, ADocumentThatCannotBeShownFailsTheOpen) {
+    std::vector<uint8_t> wrong_first = ReadFile(Fixture("long-linear.pdf"));
+    const std::string head(wrong_first.begin(), wrong_first.begin() + 300);
+    ASSERT_NE(head.find("/O "), std::string::npos);
+    wrong_first[head.find("/O ") + 3] = '-';
+    const struct {
+        const char* name;
+        std::vector<uint8_t> source;
+        bool held;  // every byte held before the open: read whole
+    } cases[] = {{"a page count the file cannot hold", ReadFile(Fixture("claimed-pages.pdf")), true},
+                 {"as many pages as the file's objects", ReadFile(Fixture("claimed-four.pdf")), true},
+                 {"a negative first page object", wrong_first, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHost host;
+        host.Install();
+        TDocJoin* h = host.NewHandle();
+        FakeScatter content;
+        content.fSource = c.source;
+        content.fLength = static_cast<int32_t>(c.source.size());
+        if (c.held) {
+            content.ReceiveAll();
+        }
+        TDocJoin_SetDeviceSize(h, 120, 160);
+        ASSERT_EQ(TDocJoin_NewDocScatterContent(h, &content), 0);
+        host.Pump(&content);
+        EXPECT_EQ(host.CountOf(13, 0), 0);
+        EXPECT_EQ(host.CountOf(13, 4), 1);
+        // Data the glue cannot use.
+        for (const auto& r : host.Kind(13)) {
+            EXPECT_TRUE(r[1] != 4 || r[3] == -12);
+        }
+        EXPECT_EQ(h->fDoc->fOpenState, 3);
+        TDocJoin_Delete(h);
+        EXPECT_TRUE(host.fLive83.empty());
+    }
+}

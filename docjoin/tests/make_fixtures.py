@@ -6,7 +6,9 @@
 basic.pdf: three pages of text with an image, links (to page 3, to a web
 address, to another file) and a two-level outline; japanese.pdf: text in a
 composite font of the Japanese collection that is not embedded; damaged.pdf:
-basic.pdf cut short with its cross-reference table gone. With qpdf present,
+basic.pdf cut short with its cross-reference table gone;
+claimed-pages.pdf and claimed-four.pdf: one page whose page tree counts
+200,000 or 4 (as many as the cross-reference's entries). With qpdf present,
 also linear.pdf (basic.pdf linearised), long-linear.pdf (forty pages of
 different lengths, linearised) and password.pdf (user password "user").
 """
@@ -143,6 +145,10 @@ def main():
     basic(os.path.join(out, "basic.pdf"))
     japanese(os.path.join(out, "japanese.pdf"))
     damaged(os.path.join(out, "basic.pdf"), os.path.join(out, "damaged.pdf"))
+    for name, count in (("claimed-pages.pdf", 200000), ("claimed-four.pdf", 4)):
+        write_pdf(os.path.join(out, name),
+                  [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count %d >>" % count,
+                   b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"])
     qpdf = shutil.which("qpdf")
     if qpdf:
         subprocess.run([qpdf, "--linearize", os.path.join(out, "basic.pdf"), os.path.join(out, "linear.pdf")], check=True)

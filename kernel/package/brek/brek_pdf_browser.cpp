@@ -17,6 +17,10 @@
 
 namespace {
 
+constexpr int32_t kGlueText_FileOpenError = 100;  // "file open error."
+constexpr int32_t kGlueText_TooLarge = 106;       // "Unable to download.\nData exceeds maximun size."
+constexpr int32_t kGlueText_NoRangeServer = 111;  // "Server does not support PDF file."
+
 TPDFUtil* LiveViewer(TBrowser* browser) { return browser ? static_cast<TPDFUtil*>(browser->fPDFViewer) : nullptr; }
 
 // The glue's end of a search as the host hears it: 1 nothing found
@@ -54,17 +58,35 @@ void Configure(TPDFUtil* viewer, const TBrekPDFConfig& config)
     TPDFUtil_SetDisplayFlags(viewer, config.fDisplayFlags);
 }
 
-// The viewer gave up on a server that sends no parts: the user is told, and
-// the page that led there comes back.
-void NoRange(TPDFUtil* viewer)
+// The viewer stopped on a document: the user is told why.
+void Tell(int32_t text_number, uint32_t box_flags)
 {
     TKernelText text{};
-    GetGlueText(111, &text);
-    (void)CBrowserWnd_ShowMessage(KernelText_Get(&text), 0x1);
+    GetGlueText(text_number, &text);
+    (void)CBrowserWnd_ShowMessage(KernelText_Get(&text), box_flags);
     KernelText_Free(&text);
+}
+
+// The viewer gave up on a document: the user is told why, and the page that
+// led there comes back.
+void GiveUp(TPDFUtil* viewer, int32_t text_number, uint32_t box_flags)
+{
+    Tell(text_number, box_flags);
     const auto* instance = viewer->fNPP ? static_cast<const TNSPlugin_Instance*>(viewer->fNPP->ndata) : nullptr;
     if (instance && instance->fPane && instance->fPane->fWindow)
         TBrowser_WindowHistoryBackForw(TBrowserWindow_Browser(instance->fPane->fWindow), instance->fPane->fWindow, -1);
+}
+
+// The viewer waits for the user's answer: a password goes on with the
+// opening (the viewer keeps at most 32 bytes of it), a refusal ends it.
+void AskPassword(TPDFUtil* viewer)
+{
+    TKernelText password{};
+    if (CBrowserWnd_NotifyPDFPassword(&password) == 0)
+        (void)TPDFUtil_SetPassword(viewer, KernelText_Get(&password), password.fLength);
+    else
+        TPDFUtil_GiveUpPassword(viewer);
+    KernelText_Free(&password);
 }
 
 // The splash shows over the first viewer made after the host asked for it,
@@ -166,8 +188,22 @@ void PDFUI_HandleCommand(void* viewer, int32_t code, const void* data, int32_t l
         if (const int32_t result = SearchResultForHost(message.fValue); result >= 0)
             CBrowserWnd_NotifyPDFSearchResult(result);
         break;
+    case TOVA_PDFMES_REQUEST_PASSWORD:
+    case TOVA_PDFMES_REQUEST_PASSWORD_AGAIN:
+        AskPassword(static_cast<TPDFUtil*>(viewer));
+        break;
     case TOVA_PDFMES_ERROR_NO_RANGE:
-        NoRange(static_cast<TPDFUtil*>(viewer));
+        GiveUp(static_cast<TPDFUtil*>(viewer), kGlueText_NoRangeServer, 0x1);
+        break;
+    case TOVA_PDFMES_ERROR_TOO_LARGE:
+        // A document past the memory limit is never shown: the warning sign
+        // (0x200) as for a failed open; the view stays where it is.
+        Tell(kGlueText_TooLarge, 0x201);
+        break;
+    case TOVA_PDFMES_ERROR_NEWDOC:
+        // Whole but unreadable: nothing more will come to show, so the box
+        // carries the warning sign of a failure (0x200).
+        GiveUp(static_cast<TPDFUtil*>(viewer), kGlueText_FileOpenError, 0x201);
         break;
     default:
         tovaDebugPrintfPeer("pdf viewer: message %d (%d, %d)\n", message.fCode, message.fValue,

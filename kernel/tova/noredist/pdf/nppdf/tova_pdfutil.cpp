@@ -127,6 +127,7 @@ void DocumentOpened(TPDFUtil* self)
 }
 
 constexpr uint32_t kLinearizationReported = 0x80000000;
+constexpr int32_t kUnsupportedSecurity = -13;  // the glue's open-failed result that lets the open go on
 
 void DocumentState(TPDFUtil* self, const TDocJoinWord* record)
 {
@@ -149,6 +150,12 @@ void DocumentState(TPDFUtil* self, const TDocJoinWord* record)
             TPDFUtil_RecordState(self, TOVA_PDFSTATE_LINEARIZATION_KNOWN);
         } else if (result == -15) {
             TPDFUtil_GlueResult(self, -15);
+        } else if (result != 0 && result != kUnsupportedSecurity) {
+            // The glue ends its open after this report and sends nothing
+            // more: a document it cannot read (no memory for it, bytes beyond
+            // its end, an offset past it) would leave the viewer waiting
+            // for ever. A security handler it does not know is only a warning.
+            TPDFUtil_GlueResult(self, result);
         }
         return;
     }

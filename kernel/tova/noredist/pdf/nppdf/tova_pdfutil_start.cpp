@@ -61,11 +61,12 @@ int32_t OpenWholeContent(TPDFUtil* self)
 }
 
 // A document the glue took but could not read has no pages once the glue is
-// idle; left alone it would end as if shown.
+// idle (nor has one whose page tree is empty or missing, which the kit reads
+// as none); left alone it would end as if shown.
 int32_t CheckPage(TPDFUtil* self)
 {
     const int32_t count = TDocJoin_NumPages(self->fHandle);
-    if (count < 0) {
+    if (count <= 0) {
         if (TDocJoin_Flag(self->fHandle) & 0x4) return TOVA_E_WOULDBLOCK;
         TPDFUtil_GlueResult(self, -14);
         return TOVA_E_OK;

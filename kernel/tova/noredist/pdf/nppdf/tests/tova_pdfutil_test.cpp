@@ -147,10 +147,28 @@ TEST_F(PDFUtilTest, AStreamReadWholeOpensOnItsFirstPageOrStopsWithTheGluesAnswer
         int32_t asked;  // the page asked for before the document opened
         int32_t shown;
     };
+    // Whole but broken documents without a cross-reference, read by repair.
+    const auto tree = [](const std::string& pages) {
+        return "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages" + pages +
+               ">>endobj\n3 0 obj<</Type/Page/MediaBox[0 0 200 200]/Parent 2 0 R>>endobj\n"
+               "trailer<</Root 1 0 R/Size 4>>\n%%EOF\n";
+    };
     const Case cases[] = {{TwoPageDocument(), -1, 2, -1, 0},
                           {TwoPageDocument(), -1, 2, 1, 1},
                           {TwoPageDocument(), -1, 2, 2, 0},
-                          {std::string(3000, 'x'), TOVA_PDFMES_ERROR_NEWDOC, -1, -1, 0}};
+                          {std::string(3000, 'x'), TOVA_PDFMES_ERROR_NEWDOC, -1, -1, 0},
+                          // A page count the kit has no memory for fails the open after the
+                          // linearisation report.
+                          {tree("/Count 99999999/Kids[3 0 R]"), TOVA_PDFMES_ERROR_NEWDOC, -1, -1, 0},
+                          {tree("/Count -5/Kids[3 0 R]"), TOVA_PDFMES_ERROR_NEWDOC, -1, -1, 0},
+                          {tree("/Count 0/Kids[]"), TOVA_PDFMES_ERROR_NEWDOC, 0, -1, 0},
+                          {"%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 9 0 R>>endobj\ntrailer<</Root 1 0 R/Size 2>>\n%%EOF\n",
+                           TOVA_PDFMES_ERROR_NEWDOC, 0, -1, 0},
+                          // Kids that hold their own node: it opens on the count its tree
+                          // gives, and nothing waits on the cycle.
+                          {tree("/Count 2/Kids[2 0 R 3 0 R]"), -1, 2, -1, 0},
+                          {"%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Count 1/Kids[3 0 R",
+                           TOVA_PDFMES_ERROR_NEWDOC, -1, -1, 0}};
     for (const Case& c : cases) {
         std::vector<int32_t> seen;
         // The generic viewer: the operator's would start every document at its first page.
@@ -933,6 +951,36 @@ namespace {
 // A layer's hook takes the attached document in place of the viewer's own
 // restoring, hears every geometry report, and answers a refused action only
 // while its jump is armed (and no link or outline of the user's is pending).
+TEST_F(PDFUtilTest, AnOpenTheGlueReportsFailedEndsTheOpenUnlessItOnlyWarns)
+{
+    struct Case {
+        int32_t result;   // word 3 of the open-failed report
+        int32_t message;  // -1 none
+    };
+    // -6 no memory, -12 bytes beyond the end, -21 an offset past it, -1 any
+    // other error; -13 (a security handler the glue does not know) lets the
+    // open go on.
+    const Case cases[] = {{-1, TOVA_PDFMES_ERROR_NEWDOC},  {-6, TOVA_PDFMES_ERROR_NEWDOC},
+                          {-12, TOVA_PDFMES_ERROR_NEWDOC}, {-21, TOVA_PDFMES_ERROR_NEWDOC},
+                          {-14, TOVA_PDFMES_ERROR_NEWDOC}, {-23, TOVA_PDFMES_ERROR_NEWDOC},
+                          {-15, TOVA_PDFMES_ERROR_PASSWORD}, {-13, -1}};
+    for (const Case& c : cases) {
+        messages.clear();
+        viewer->fFlag &= ~uint32_t(TOVA_PDFUTIL_STOP_PROGRESS | TOVA_PDFUTIL_PASSWORD_GIVEN_UP);
+        TPDFUtil_RecordState(viewer, TOVA_PDFSTATE_WAIT_OPEN);
+        TDocJoinWord failed[4] = {TOVA_PDF_SIDEEFFECT_DOCSTATE, 4, 1, TDocJoinWord(c.result)};
+        TPDFUtil_SideEffectProc(viewer, failed);
+        const std::vector<int32_t> told = c.message < 0 ? std::vector<int32_t>{} : std::vector<int32_t>{c.message};
+        EXPECT_EQ(messages, told) << c.result;
+        EXPECT_EQ(viewer->fState, c.message < 0 ? TOVA_PDFSTATE_WAIT_OPEN : TOVA_PDFSTATE_DONE) << c.result;
+        // A stopped viewer's step rests: no loop at delay 0.
+        int32_t delay = INT_MAX;
+        const int32_t step = TPDFUtil_Step(viewer, &delay);
+        EXPECT_EQ(step, c.message < 0 ? TOVA_E_WOULDBLOCK : TOVA_E_OK) << c.result;
+        EXPECT_EQ(delay, c.message < 0 ? 0 : INT_MAX) << c.result;
+    }
+}
+
 TEST_F(PDFUtilTest, TheSideEffectHookTakesViewReportsAndArmedRefusals)
 {
     // Kind, detail, and whether a jump was armed when heard.
