@@ -316,7 +316,7 @@ TEST_F(EditorFormatTest, LinesWrappedBeforeTheMemoryRanOutReachTheBlocksAboveThe
         Lay(page);
         Finish();
         TovaFailAllocationAt(n);
-        (void)TPageEditor_FormatAll(&fEditor);
+        const tova_bool formatted = TPageEditor_FormatAll(&fEditor);
         const bool failed = TovaAllocationFailureDelivered();
         TovaFailAllocationAt(0);
         ASSERT_TRUE(failed) << "the page formatted whole before any failure came";
@@ -326,6 +326,7 @@ TEST_F(EditorFormatTest, LinesWrappedBeforeTheMemoryRanOutReachTheBlocksAboveThe
         // Only a wrap cut after some of its lines is looked at.
         if (p.fY == INT_MIN || p.fHeight < 24 || p.fHeight >= whole) continue;
         cut = true;
+        EXPECT_FALSE(formatted);  // the page still ends as one that ran out of memory
         int32_t bottom = p.fY + p.fHeight;
         for (tova_pix block = TTree_Parent(&fEditor.fTree, paragraph);
              TPageEditor_ItemTypeID(&fEditor, block) == TOVA_EDITOR_TYPEID_BLOCK;
