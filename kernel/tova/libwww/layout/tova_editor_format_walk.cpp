@@ -692,7 +692,9 @@ Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip, tova_pix si
         if (!SizeImages(e, pix, resumed)) return Step::kFailed;
         const int32_t old = TPageEditor_Read(e, pix, &TEditorParagraph::fHeight);
         TPageEditorWrapRequest request{0, 0, budget, tova_false, 0, 0};
-        if (e->fTextSource && !TPageEditor_WrapParagraph(e, pix, &request)) return Step::kFailed;
+        // Lines wrapped before the memory ran out stand: their height reaches
+        // the blocks above, or the page shows nothing of what was laid out.
+        const bool whole = !e->fTextSource || TPageEditor_WrapParagraph(e, pix, &request);
         const TEditorParagraph wrapped = TPageEditor_CopyOf<TEditorParagraph>(e, pix);
         // Ink that hangs out of the lines reaches past the paragraph only where it passes its edges.
         const int32_t y = wrapped.fY == INT_MIN ? 0 : wrapped.fY;
@@ -701,7 +703,8 @@ Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip, tova_pix si
         const int32_t bottom =
             wrapped_here && request.fBottom > y + wrapped.fHeight ? request.fBottom : TOVA_EDITOR_REACH_NONE_RIGHT;
         if (!TPageEditor_PropagateOverhang(e, pix, wrapped.fHeight - old + 1, TOVA_EDITOR_REACH_NONE_LEFT,
-                                           TOVA_EDITOR_REACH_NONE_RIGHT, 0, top, bottom))
+                                           TOVA_EDITOR_REACH_NONE_RIGHT, 0, top, bottom) ||
+            !whole)
             return Step::kFailed;
         if (request.fSuspended) {
             e->fFormatCtx.fNextPixInParagraph = pix;

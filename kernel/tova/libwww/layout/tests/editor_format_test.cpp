@@ -292,6 +292,53 @@ TEST_F(EditorFormatTest, ASliceThatRunsOutOfMemoryLeavesThePageAsFarAsItGotUntil
     }
 }
 
+// A paragraph whose wrap runs out of memory keeps the lines made before, and
+// the blocks above it reach down to them: a page that filled the memory in
+// its one long paragraph was drawn blank.
+TEST_F(EditorFormatTest, LinesWrappedBeforeTheMemoryRanOutReachTheBlocksAboveTheirParagraph)
+{
+    std::string page = "<html><body>";
+    for (int i = 0; i < 40; ++i) page += "<a href=\"/p\">link number</a><br>";
+    page += "</body></html>";
+    const auto first_paragraph = [&] {
+        return TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+            return TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH ? 1 : 0;
+        });
+    };
+    Lay(page);
+    Finish();
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const int32_t whole = Get<TEditorParagraph>(first_paragraph()).fHeight;
+    bool cut = false;
+    for (int n = 1; n < 3000 && !cut; ++n) {
+        SCOPED_TRACE(n);
+        StartAgain();
+        Lay(page);
+        Finish();
+        TovaFailAllocationAt(n);
+        const tova_bool formatted = TPageEditor_FormatAll(&fEditor);
+        const bool failed = TovaAllocationFailureDelivered();
+        TovaFailAllocationAt(0);
+        ASSERT_TRUE(failed) << "the page formatted whole before any failure came";
+        const tova_pix paragraph = first_paragraph();
+        if (!paragraph) continue;
+        const TEditorParagraph p = Get<TEditorParagraph>(paragraph);
+        // Only a wrap cut after some of its lines is looked at.
+        if (p.fY == INT_MIN || p.fHeight < 24 || p.fHeight >= whole) continue;
+        cut = true;
+        EXPECT_FALSE(formatted);  // the page still ends as one that ran out of memory
+        int32_t bottom = p.fY + p.fHeight;
+        for (tova_pix block = TTree_Parent(&fEditor.fTree, paragraph);
+             TPageEditor_ItemTypeID(&fEditor, block) == TOVA_EDITOR_TYPEID_BLOCK;
+             block = TTree_Parent(&fEditor.fTree, block)) {
+            const TEditorBlock b = Get<TEditorBlock>(block);
+            EXPECT_GE(b.fHeight, bottom);
+            bottom = b.fY + b.fHeight;
+        }
+    }
+    EXPECT_TRUE(cut);
+}
+
 // What follows the slices that formatted a page: the scroll bars it needs,
 // the position the view was to take, the view kept inside the canvas; a
 // suspended window leaves all of it for later.
