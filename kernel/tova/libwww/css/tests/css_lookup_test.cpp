@@ -60,6 +60,10 @@ protected:
         const tova_pix pix = TPageOutline_NewHTMLElement(&fTree, info, nullptr, 0, list, 0);
         EXPECT_NE(pix, 0u);
         TTree_ChainChildBefore(&fTree.fTree, parent ? parent : fRoot, 0, pix);
+        // As the page's builder does: rules whose ancestors name ids or
+        // classes are looked up in this index before they are matched.
+        EXPECT_TRUE(TPageOutline_IndexIdClass(&fTree, nullptr, pix,
+                                              TOVA_OUTLINE_ATTRKIND_ID | TOVA_OUTLINE_ATTRKIND_CLASS));
         return pix;
     }
     void Text(tova_pix parent) { TPageOutline_AddText(&fTree, parent, "t", 1, TOVA_OUTLINE_STORE_KEEPSPACE, 0); }
@@ -203,6 +207,43 @@ TEST_F(CSSLookupTest, CombinatorsAndNoMatch)
     EXPECT_EQ(Result(li1), 0u) << "no rule and no style attribute: no result";
     EXPECT_FALSE(TCSSLookup_DependsOnState(&fParser.fDict, 0, TOVA_CSS_PSEUDO_HOVER));
     EXPECT_EQ(Result(li2), Result(li2)) << "equal results are stored once";
+}
+
+TEST_F(CSSLookupTest, LongDescendantChainsOnADeepTree)
+{
+    // Forty nested divs, the second with an element sibling before it, and a
+    // span at the bottom: a chain of many descendant steps can be placed on
+    // the ancestors in a vast number of ways, and one that cannot match at
+    // all must not try every one of them.
+    const tova_pix top = El(0, "div", {{"class", "top"}});
+    tova_pix parent = top;
+    for (int i = 1; i < 40; ++i) {
+        if (i == 20) El(parent, "p");
+        parent = El(parent, "div");
+    }
+    const tova_pix span = El(parent, "span");
+    std::string divs;
+    for (int i = 0; i < 14; ++i) divs += "div ";
+    struct Row {
+        const char* name;
+        std::string selector;
+        bool matches;
+    } rows[] = {
+        {"a leftmost element that is nowhere above", "p " + divs + "span", false},
+        {"enough divs above", divs + "span", true},
+        {"more divs than there are", divs + divs + divs + "span", false},
+        {"a child step at the top", ".top > " + divs + "span", true},
+        {"a child step that holds nowhere", "span > " + divs + "span", false},
+        {"a sibling step halfway up", "p + div " + divs + "span", true},
+        {"a sibling step with too many divs below it", "p + div " + divs + divs + "span", false},
+        {"a sibling step under the top", ".top div p + " + divs + "span", true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(TCSSParser_Restart(&fParser));
+        Sheet(r.selector + " { color: red }");
+        EXPECT_EQ(ApplyColor(Result(span)).fCount, r.matches ? 1 : 0);
+    }
 }
 
 TEST_F(CSSLookupTest, OriginFiltersOfTheRunningLookup)
