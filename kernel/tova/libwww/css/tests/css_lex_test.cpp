@@ -331,6 +331,42 @@ TEST_F(LexTest, ValueMakers)
     tova_std_vhandle_unlock(fParser.fDict.fStringPool);
 }
 
+TEST_F(LexTest, ValueMakersTakeANameReadAtTheCursorAsItIs)
+{
+    // A name token that held escapes is already unescaped: the value makers
+    // must not read a backslash that an escape wrote as the start of another.
+    struct Row {
+        const char* name;
+        std::string text;
+        uint32_t flags;
+        std::string value;
+    } rows[] = {
+        {"escaped backslash before hex digits", "a\\\\62", 0, "a\\62"},
+        {"backslash written by its code", "a\\5c 62", 0, "a\\62"},
+        {"a plain escape", "a\\62 c", 0, "abc"},
+        {"no escape", "abc", 0, "abc"},
+        {"a string for an identifier", "'a\\\\62'", TOVA_CSS_LENIENT_STRING_AS_IDENT, "a\\62"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Text(r.text, r.flags);
+        TCSSToken t{};
+        ASSERT_TRUE(TCSSParser_LexTokenIdent(&fParser, &t));
+        uint32_t name_offset = 0, name_length = 0, string_offset = 0, string_length = 0;
+        const TFixedString name = TCSSParser_LexStoreName(&fParser, &t, &name_offset, &name_length);
+        ASSERT_TRUE(name);
+        EXPECT_TRUE(TFixedString_IsEqualSS(name, r.value.data(), int32_t(r.value.size())));
+        const TFixedString fixed = TCSSParser_LexFixedString(&fParser, &t);
+        ASSERT_TRUE(fixed);
+        EXPECT_TRUE(TFixedString_IsEqualSS(fixed, r.value.data(), int32_t(r.value.size())));
+        ASSERT_TRUE(TCSSParser_LexStoreString(&fParser, &t, &string_offset, &string_length));
+        const char* pool = static_cast<const char*>(tova_std_vhandle_lock(fParser.fDict.fStringPool));
+        EXPECT_EQ(std::string(pool + name_offset, name_length), r.value);
+        EXPECT_EQ(std::string(pool + string_offset, string_length), r.value);
+        tova_std_vhandle_unlock(fParser.fDict.fStringPool);
+    }
+}
+
 TEST_F(LexTest, ValueMakersFailCleanlyWithoutMemory)
 {
     Text("");
