@@ -365,6 +365,17 @@ TEST_F(LexTest, ValueMakersTakeANameReadAtTheCursorAsItIs)
         EXPECT_EQ(std::string(pool + string_offset, string_length), r.value);
         tova_std_vhandle_unlock(fParser.fDict.fStringPool);
     }
+    // A string of the sheet read after such a name still has its escapes.
+    Text("a\\62 c 'd\\65'");
+    TCSSToken name{}, string{};
+    ASSERT_TRUE(TCSSParser_LexTokenIdent(&fParser, &name));
+    TCSSParser_SkipSpace(&fParser);
+    ASSERT_TRUE(TCSSParser_LexTokenString(&fParser, &string));
+    uint32_t offset = 0, length = 0;
+    ASSERT_TRUE(TCSSParser_LexStoreString(&fParser, &string, &offset, &length));
+    const char* pool = static_cast<const char*>(tova_std_vhandle_lock(fParser.fDict.fStringPool));
+    EXPECT_EQ(std::string(pool + offset, length), "de");
+    tova_std_vhandle_unlock(fParser.fDict.fStringPool);
 }
 
 TEST_F(LexTest, ValueMakersFailCleanlyWithoutMemory)
