@@ -28,7 +28,11 @@ TEST_F(LexTest, DimensionsConvertAndSaturate)
         {"centimetres to points", "2.54cm", 0, true, TOVA_CSS_KIND_LENGTH, 72, 72000, TOVA_CSS_UNIT_PT, ""},
         {"millimetres round", "10mm", 0, true, TOVA_CSS_KIND_LENGTH, 28, 28346, TOVA_CSS_UNIT_PT, ""},
         {"picas", "1PC", 0, true, TOVA_CSS_KIND_LENGTH, 12, 12000, TOVA_CSS_UNIT_PT, ""},
+        {"points as read", "7.5pt", 0, true, TOVA_CSS_KIND_LENGTH, 7, 7500, TOVA_CSS_UNIT_PT, ""},
+        {"degrees as read", "90deg", 0, true, TOVA_CSS_KIND_ANGLE, 90, 90000, TOVA_CSS_UNIT_DEG, ""},
         {"radians", "1rad", 0, true, TOVA_CSS_KIND_ANGLE, 57, 57300, TOVA_CSS_UNIT_DEG, ""},
+        {"grads", "100grad", 0, true, TOVA_CSS_KIND_ANGLE, 90, 90000, TOVA_CSS_UNIT_DEG, ""},
+        {"milliseconds as read", "250ms", 0, true, TOVA_CSS_KIND_TIME, 250, 250000, TOVA_CSS_UNIT_MS, ""},
         {"seconds", "2s", 0, true, TOVA_CSS_KIND_TIME, 2000, 2000000, TOVA_CSS_UNIT_MS, ""},
         {"kilohertz", "1kHz", 0, true, TOVA_CSS_KIND_FREQUENCY, 1000, 1000000, TOVA_CSS_UNIT_HZ, ""},
         {"integer alone is px", "5;", 0, true, TOVA_CSS_KIND_INTEGER, 5, 5000, TOVA_CSS_UNIT_PX, ";"},
@@ -96,6 +100,7 @@ TEST_F(LexTest, HexColours)
         {"line continuation inside", "#ab\\\ncdef", false, 0, true, TOVA_STYLE_COLOR_HEX6, 0xABCDEF},
         {"a given text must be used up", "ff00zz", true, 0, false, 0, 0},
         {"a given text", "00ff00", true, 0, true, TOVA_STYLE_COLOR_HEX6, 0x00FF00},
+        {"line continuation in a given text", "00\\\nff00", true, 0, true, TOVA_STYLE_COLOR_HEX6, 0x00FF00},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -408,6 +413,7 @@ TEST_F(LexTest, CommentsLeaveARawText)
         {"\"a\\\"/*\" b/**/c", "\"a\\\"/*\" bc"},
         {"a\\/* b", "a\\/* b"},
         {"a\\x/**/b", "a\\xb"},
+        {"a\\*/*b*/c", "a\\*c"},
         {"/* only */  ", ""},
     };
     for (const Row& r : rows) {
