@@ -169,6 +169,56 @@ TEST_F(CSSLookupTest, ImportanceAndTheStyleAttribute)
     EXPECT_EQ(ApplyColor(Result(q), 1u << TOVA_CSS_PSEUDO_HOVER).fColor, Named("blue"));
 }
 
+TEST_F(CSSLookupTest, IdsClassesAndLinks)
+{
+    struct Row {
+        const char* name;
+        const char* sheet;
+        bool quirks;
+        const char* tag;
+        uint32_t state;
+        const char* wins;  // nullptr: no colour applies
+    } rows[] = {
+        {"an id", "#top { color: red }", false, "p", 0, "red"},
+        {"an id of another case in strict mode", "#TOP { color: red }", false, "p", 0, nullptr},
+        {"an id of another case in quirks mode", "#TOP { color: red }", true, "p", 0, "red"},
+        {"one of the classes", ".b { color: red }", false, "p", 0, "red"},
+        {"a class of another case in quirks mode", ".B { color: red }", true, "p", 0, "red"},
+        {"a link is an a", "a:link { color: red }", false, "a", 1u << TOVA_CSS_PSEUDO_LINK, "red"},
+        {"a link needs its state", "a:link { color: red }", false, "a", 0, nullptr},
+        {"any other element is no link", ":link { color: red }", false, "p", 1u << TOVA_CSS_PSEUDO_LINK, nullptr},
+        {"two states of equal weight: the later rule", "a:hover { color: red } a:focus { color: blue }", false,
+         "a", (1u << TOVA_CSS_PSEUDO_HOVER) | (1u << TOVA_CSS_PSEUDO_FOCUS), "blue"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TCSSParser_SelectLeniency(&fParser, r.quirks ? tova_true : tova_false);
+        ASSERT_TRUE(TCSSParser_Restart(&fParser));
+        const tova_pix e = El(0, r.tag, {{"id", "top"}, {"class", "a b"}, {"href", "x"}});
+        Sheet(r.sheet);
+        const Applied a = ApplyColor(Result(e), r.state);
+        EXPECT_EQ(a.fColor, r.wins ? Named(r.wins) : -1);
+    }
+}
+
+TEST_F(CSSLookupTest, AShorthandsUnsetPartsAskForTheirInitialValue)
+{
+    const tova_pix p = El(0, "p");
+    Sheet("p { border-top: solid }");
+    const tova_pix result = Result(p);
+    ASSERT_NE(result, 0u);
+    int32_t style = -1, width = -1;
+    TCSSLookup lookup;
+    TCSSLookup_Begin(&fParser.fDict, result, 0, &lookup);
+    while (const TStyleTuple* t = TCSSLookup_NextDeclaration(&lookup, tova_false, -1)) {
+        if (t->fName == TOVA_STYLE_NAME_BORDER_TOP_STYLE) style = t->fEnum;
+        if (t->fName == TOVA_STYLE_NAME_BORDER_TOP_WIDTH) width = t->fEnum;
+    }
+    TCSSLookup_End(&lookup);
+    EXPECT_EQ(style, TOVA_STYLE_ENUM_SOLID);
+    EXPECT_EQ(width, TOVA_STYLE_ENUM_UNDEFINED);
+}
+
 TEST_F(CSSLookupTest, FirstChildAndLang)
 {
     const tova_pix div = El(0, "div");
