@@ -1,6 +1,7 @@
 // Style-sheet lexer: numbers and units, hex colours, names and escapes, strings
 // and URLs, the important marker, keyword tables, error texts, value makers.
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ TEST_F(LexTest, DimensionsConvertAndSaturate)
         {"milliseconds as read", "250ms", 0, true, TOVA_CSS_KIND_TIME, 250, 250000, TOVA_CSS_UNIT_MS, ""},
         {"seconds", "2s", 0, true, TOVA_CSS_KIND_TIME, 2000, 2000000, TOVA_CSS_UNIT_MS, ""},
         {"kilohertz", "1kHz", 0, true, TOVA_CSS_KIND_FREQUENCY, 1000, 1000000, TOVA_CSS_UNIT_HZ, ""},
+        {"hertz as read", "440Hz", 0, true, TOVA_CSS_KIND_FREQUENCY, 440, 440000, TOVA_CSS_UNIT_HZ, ""},
         {"integer alone is px", "5;", 0, true, TOVA_CSS_KIND_INTEGER, 5, 5000, TOVA_CSS_UNIT_PX, ";"},
         {"trailing point is real", "5.", 0, true, TOVA_CSS_KIND_REAL, 5, 5000, TOVA_CSS_UNIT_PX, ""},
         {"fraction beyond three digits ignored", "1.23456", 0, true, TOVA_CSS_KIND_REAL, 1, 1234,
@@ -131,6 +133,7 @@ TEST_F(LexTest, IdentifiersAndEscapes)
         {"escaped backslash", "a\\\\b", 0, true, "a\\b", ""},
         {"code written as raw bytes", "\\3042 z", 0, true, std::string("\x30\x42z"), ""},
         {"three-byte code", "\\10FFFF", 0, true, std::string("\x10\xFF\xFF"), ""},
+        {"six hex digits at most", "\\0000417", 0, true, "A7", ""},
         {"line continuation dropped", "a\\\nb", 0, true, "ab", ""},
         {"leading dash", "-wap-marquee;", 0, true, "-wap-marquee", ";"},
         {"digit cannot start", "1st", 0, false, "", "1st"},
@@ -293,7 +296,22 @@ TEST_F(LexTest, KeywordTables)
         EXPECT_EQ(t ? t->fID : -1, r.id);
         EXPECT_EQ(Rest(), ";") << "the identifier is consumed either way";
     }
-    EXPECT_EQ(CSSKeyword_FindMedia("handheld", 8)->fGroups, 0x1E7u);
+    const struct {
+        const char* name;
+        uint32_t groups;
+    } media[] = {{"all", 0x1FF},   {"aural", 0x18A},      {"braille", 0x1B2}, {"embossed", 0x1B1}, {"handheld", 0x1E7},
+                 {"print", 0x145}, {"projection", 0x145}, {"screen", 0x1C6},  {"tty", 0x1A6},      {"tv", 0x1CF}};
+    for (int32_t id = 0; id < int32_t(std::size(media)); ++id) {
+        SCOPED_TRACE(media[id].name);
+        const TCSSMediaKeyword* m = CSSKeyword_FindMedia(media[id].name, int32_t(strlen(media[id].name)));
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->fToken.fID, id);
+        EXPECT_EQ(m->fGroups, media[id].groups);
+    }
+    EXPECT_EQ(CSSKeyword_ValueById(0)->fToken.fID, 0);
+    EXPECT_EQ(CSSKeyword_ValueById(TOVA_CSS_VALUE_KEYWORDS - 1), CSSKeyword_FindValue("160x240", 7));
+    EXPECT_EQ(CSSKeyword_ValueById(TOVA_CSS_VALUE_KEYWORDS), nullptr);
+    EXPECT_EQ(CSSKeyword_ValueById(-1), nullptr);
     EXPECT_EQ(CSSMedia_GroupsOfTypes(1u << 5 | 1u << 7), 0x145u | 0x1C6u);
     EXPECT_EQ(CSSKeyword_FindValue("-wap-marquee", 12)->fEnum, 167);
     EXPECT_EQ(CSSKeyword_FindValue("underline", 9)->fEnum, TOVA_STYLE_ENUM_ANON);
