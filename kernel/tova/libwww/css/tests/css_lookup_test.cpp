@@ -169,7 +169,7 @@ TEST_F(CSSLookupTest, ImportanceAndTheStyleAttribute)
     EXPECT_EQ(ApplyColor(Result(q), 1u << TOVA_CSS_PSEUDO_HOVER).fColor, Named("blue"));
 }
 
-TEST_F(CSSLookupTest, IdsClassesAndLinks)
+TEST_F(CSSLookupTest, ConditionsOfTheSubject)
 {
     struct Row {
         const char* name;
@@ -184,6 +184,10 @@ TEST_F(CSSLookupTest, IdsClassesAndLinks)
         {"an id of another case in quirks mode", "#TOP { color: red }", true, "p", 0, "red"},
         {"one of the classes", ".b { color: red }", false, "p", 0, "red"},
         {"a class of another case in quirks mode", ".B { color: red }", true, "p", 0, "red"},
+        {"a word of the class attribute", "[class~=b] { color: red }", false, "p", 0, "red"},
+        {"no word of the class attribute", "[class~=c] { color: red }", false, "p", 0, nullptr},
+        {"a keyword attribute ignores case", "input[type=TEXT] { color: red }", false, "input", 0, "red"},
+        {"a text attribute keeps it", "[title=X] { color: red }", false, "p", 0, nullptr},
         {"a link is an a", "a:link { color: red }", false, "a", 1u << TOVA_CSS_PSEUDO_LINK, "red"},
         {"a link needs its state", "a:link { color: red }", false, "a", 0, nullptr},
         {"any other element is no link", ":link { color: red }", false, "p", 1u << TOVA_CSS_PSEUDO_LINK, nullptr},
@@ -194,11 +198,26 @@ TEST_F(CSSLookupTest, IdsClassesAndLinks)
         SCOPED_TRACE(r.name);
         TCSSParser_SelectLeniency(&fParser, r.quirks ? tova_true : tova_false);
         ASSERT_TRUE(TCSSParser_Restart(&fParser));
-        const tova_pix e = El(0, r.tag, {{"id", "top"}, {"class", "a b"}, {"href", "x"}});
+        const tova_pix e = El(0, r.tag, {{"id", "top"}, {"class", "a b"}, {"href", "x"}, {"type", "text"}, {"title", "x"}});
         Sheet(r.sheet);
         const Applied a = ApplyColor(Result(e), r.state);
         EXPECT_EQ(a.fColor, r.wins ? Named(r.wins) : -1);
     }
+}
+
+TEST_F(CSSLookupTest, TheDictionarysFilterDropsDeclarations)
+{
+    const tova_pix p = El(0, "p", {{"style", "color: blue"}});
+    Sheet("p { color: red; margin-top: 1px }");
+    fParser.fDict.fDeclFilter = [](TCSSDict* dict, tova_pix decl, uint32_t, TPageOutline*, tova_pix) -> tova_bool {
+        TCSSDecl d;
+        TCSSDict_Read(dict, decl, &d, int32_t(sizeof(d)));
+        return d.fPropId == TOVA_TKID_CSSP_color ? tova_false : tova_true;
+    };
+    const tova_pix result = Result(p);
+    fParser.fDict.fDeclFilter = nullptr;
+    EXPECT_EQ(ApplyColor(result).fCount, 0) << "neither the rule's colour nor the style attribute's";
+    EXPECT_TRUE(TCSSLookup_HasStateEntry(&fParser.fDict, result, 0)) << "the margin stays";
 }
 
 TEST_F(CSSLookupTest, AShorthandsUnsetPartsAskForTheirInitialValue)
