@@ -130,6 +130,7 @@ TEST_F(LexTest, IdentifiersAndEscapes)
         {"escape and its space", "\\41 x", 0, true, "Ax", ""},
         {"escape ends at a non-hex", "\\41x;", 0, true, "Ax", ";"},
         {"escaped punctuation", "a\\-b c", 0, true, "a-b", " c"},
+        {"escaped punctuation before a space", "a\\- c", 0, true, "a-", " c"},
         {"escaped backslash", "a\\\\b", 0, true, "a\\b", ""},
         {"code written as raw bytes", "\\3042 z", 0, true, std::string("\x30\x42z"), ""},
         {"three-byte code", "\\10FFFF", 0, true, std::string("\x10\xFF\xFF"), ""},
