@@ -156,6 +156,7 @@ TEST_F(CSSLookupTest, ImportanceAndTheStyleAttribute)
         {"important style attribute beats an important rule", "p { color: red !important }",
          "color: blue !important", "blue"},
         {"a block of the style attribute waits for its state", "", "color: red; :hover { color: blue }", "red"},
+        {"a block right after its pseudo-class", "", "color: red; :hover{color: blue}", "red"},
         {"blocks beyond the attribute's lists never apply without their state", "", kManyBlocks.c_str(), "red"},
     };
     for (const Row& r : rows) {
@@ -263,6 +264,33 @@ TEST_F(CSSLookupTest, FirstChildAndLang)
     EXPECT_TRUE(margin(first)) << "en matches en-US";
     EXPECT_FALSE(margin(second)) << "en does not match eng";
     EXPECT_TRUE(margin(span)) << "the nearest lang attribute above decides";
+}
+
+TEST_F(CSSLookupTest, LangFallsBackOnTheDocumentsLanguages)
+{
+    const tova_pix p = El(0, "p");
+    Sheet(":lang(en) { color: red }");
+    const struct {
+        const char* languages;
+        bool matches;
+    } rows[] = {{"fr, en-GB", true}, {"fr,,de", false}, {"fr, eng", false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.languages);
+        if (fTree.fContentLanguage) TFixedString_AddRefCount(fTree.fContentLanguage, -1);
+        fTree.fContentLanguage = FixedString_NewSS(r.languages, int32_t(strlen(r.languages)));
+        ASSERT_TRUE(fTree.fContentLanguage);
+        EXPECT_EQ(ApplyColor(Result(p)).fCount, r.matches ? 1 : 0);
+    }
+}
+
+TEST_F(CSSLookupTest, TheParserFollowsTheDocumentsMode)
+{
+    for (const bool quirks : {false, true}) {
+        SCOPED_TRACE(quirks);
+        fTree.fFlag = quirks ? fTree.fFlag | TOVA_OUTLINE_QUIRKSMODE : fTree.fFlag & ~TOVA_OUTLINE_QUIRKSMODE;
+        TCSSLookup_FollowDocumentMode(&fParser, &fTree);
+        EXPECT_EQ((fParser.fLeniency & TOVA_CSS_LENIENT_FOLD_NAMES) != 0, quirks);
+    }
 }
 
 TEST_F(CSSLookupTest, CombinatorsAndNoMatch)
@@ -457,6 +485,10 @@ TEST_F(CSSLookupTest, AppliedDeclarationsCarryTheOriginOfTheirSheet)
 {
     const tova_pix body = El(0, "body");
     const tova_pix p = El(body, "p", {{"style", "margin-top: 3px"}});
+    const std::string default_sheet = "p { margin-right: 2px }";
+    ASSERT_TRUE(TCSSParserClass_SetDefaultSheet(&fClass, default_sheet.data(), int32_t(default_sheet.size())));
+    ASSERT_TRUE(TCSSParser_Restart(&fParser));
+    TCSSParserClass_FreeSheets(&fClass);
     Sheet("p { color: red; margin-left: 1px !important }");
     const tova_pix result = Result(p);
     ASSERT_NE(result, 0u);
@@ -484,6 +516,10 @@ TEST_F(CSSLookupTest, AppliedDeclarationsCarryTheOriginOfTheirSheet)
     EXPECT_EQ(origin_of(by_level, TOVA_STYLE_NAME_COLOR), TOVA_STYLE_ORIGIN_AUTHOR);
     EXPECT_EQ(origin_of(by_level, TOVA_STYLE_NAME_MARGIN_LEFT), TOVA_STYLE_ORIGIN_AUTHOR);
     EXPECT_EQ(origin_of(by_level, TOVA_STYLE_NAME_MARGIN_TOP), TOVA_STYLE_ORIGIN_STYLE_ATTR);
+    EXPECT_EQ(origin_of(by_level, TOVA_STYLE_NAME_MARGIN_RIGHT), -1) << "the default sheet lies below level 2";
+    TElementStyleRef every_level =
+        write([&](TStyleWriter* w) { TCSSLookup_ApplyInRange(&fParser.fDict, result, 0, w, 0, 113); });
+    EXPECT_EQ(origin_of(every_level, TOVA_STYLE_NAME_MARGIN_RIGHT), TOVA_STYLE_ORIGIN_DEFAULT);
     // Only the important declaration lies above the normal levels.
     TElementStyleRef important =
         write([&](TStyleWriter* w) { TCSSLookup_ApplyInRange(&fParser.fDict, result, 0, w, 4, 113); });
@@ -493,7 +529,7 @@ TEST_F(CSSLookupTest, AppliedDeclarationsCarryTheOriginOfTheirSheet)
     TElementStyleRef all = write([&](TStyleWriter* w) { TCSSLookup_ApplyOrigin(&fParser.fDict, result, 0, w, -1); });
     EXPECT_EQ(origin_of(all, TOVA_STYLE_NAME_COLOR), TOVA_STYLE_ORIGIN_PRESENTATION);
     EXPECT_EQ(origin_of(all, TOVA_STYLE_NAME_MARGIN_TOP), TOVA_STYLE_ORIGIN_PRESENTATION);
-    for (TElementStyleRef* ref : {&by_level, &important, &all})
+    for (TElementStyleRef* ref : {&by_level, &every_level, &important, &all})
         TElementStyleRef_Release(ref, &store);
     ElementStyle_FinalizeStore(&store);
 }
