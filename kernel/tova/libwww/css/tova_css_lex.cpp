@@ -125,9 +125,23 @@ struct Plain {
     int32_t fLength;
     char* fOwned;
 };
+// Whether a token's text lies in the scratch block, where a name token that
+// held escapes was unescaped already.
+bool InScratch(const TCSSParser* p, const TCSSToken* token)
+{
+    if (!p->fIdentBuf || !token->fText) return false;
+    const uintptr_t start = uintptr_t(p->fIdentBuf), text = uintptr_t(token->fText);
+    return text >= start && text + uintptr_t(token->fLength) <= start + strlen(p->fIdentBuf);
+}
+
 bool MakePlain(TCSSParser* p, const TCSSToken* token, Plain* out)
 {
     out->fOwned = nullptr;
+    if (InScratch(p, token)) {
+        out->fText = token->fText;
+        out->fLength = token->fLength;
+        return true;
+    }
     char* text = nullptr;
     int32_t length = 0;
     const int32_t r = CSSLex_Unescape(token->fText, token->fLength, p->fCharset, &text, &length);

@@ -312,28 +312,43 @@ bool MatchCompound(const Match& m, const TCSSPreciseSelector& c, tova_pix elemen
     return true;
 }
 
-bool MatchChain(const Match& m, tova_pix compound, tova_pix element, bool subject)
+// How a chain failed at an element. A descendant step that found no ancestor
+// for the rest of the chain fails completely: every element further up has
+// only fewer ancestors to offer (a sibling has the same ones), so the
+// descendant steps to its right stop trying higher elements. Without this a
+// chain of many descendant steps on a deep tree tries every way of placing
+// its compounds on the ancestors.
+enum class Chain { kMatches, kFailsHere, kFailsAbove };
+
+Chain MatchChainAt(const Match& m, tova_pix compound, tova_pix element, bool subject)
 {
     TCSSPreciseSelector c;
     TCSSDict_Read(m.fDict, compound, &c, int32_t(sizeof(c)));
-    if (!MatchCompound(m, c, element, subject)) return false;
-    if (!c.fNextPrecSel) return true;
+    if (!MatchCompound(m, c, element, subject)) return Chain::kFailsHere;
+    if (!c.fNextPrecSel) return Chain::kMatches;
     TCSSPreciseSelector left;
     TCSSDict_Read(m.fDict, c.fNextPrecSel, &left, int32_t(sizeof(left)));
     switch (left.fCombinator) {
     case TOVA_CSS_COMBINATOR_SIBLING: {
         const tova_pix previous = PreviousElement(m.fTree, element);
-        return previous && MatchChain(m, c.fNextPrecSel, previous, false);
+        return previous ? MatchChainAt(m, c.fNextPrecSel, previous, false) : Chain::kFailsHere;
     }
     case TOVA_CSS_COMBINATOR_CHILD: {
         const tova_pix parent = ParentElement(m.fTree, element);
-        return parent && MatchChain(m, c.fNextPrecSel, parent, false);
+        return parent ? MatchChainAt(m, c.fNextPrecSel, parent, false) : Chain::kFailsAbove;
     }
     default:
-        for (tova_pix a = ParentElement(m.fTree, element); a; a = ParentElement(m.fTree, a))
-            if (MatchChain(m, c.fNextPrecSel, a, false)) return true;
-        return false;
+        for (tova_pix a = ParentElement(m.fTree, element); a; a = ParentElement(m.fTree, a)) {
+            const Chain r = MatchChainAt(m, c.fNextPrecSel, a, false);
+            if (r != Chain::kFailsHere) return r;
+        }
+        return Chain::kFailsAbove;
     }
+}
+
+bool MatchChain(const Match& m, tova_pix compound, tova_pix element, bool subject)
+{
+    return MatchChainAt(m, compound, element, subject) == Chain::kMatches;
 }
 
 // The id/class index: every id or class that a compound left of the subject

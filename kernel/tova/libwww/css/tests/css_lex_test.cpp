@@ -1,6 +1,7 @@
 // Style-sheet lexer: numbers and units, hex colours, names and escapes, strings
 // and URLs, the important marker, keyword tables, error texts, value makers.
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,14 @@ TEST_F(LexTest, DimensionsConvertAndSaturate)
         {"centimetres to points", "2.54cm", 0, true, TOVA_CSS_KIND_LENGTH, 72, 72000, TOVA_CSS_UNIT_PT, ""},
         {"millimetres round", "10mm", 0, true, TOVA_CSS_KIND_LENGTH, 28, 28346, TOVA_CSS_UNIT_PT, ""},
         {"picas", "1PC", 0, true, TOVA_CSS_KIND_LENGTH, 12, 12000, TOVA_CSS_UNIT_PT, ""},
+        {"points as read", "7.5pt", 0, true, TOVA_CSS_KIND_LENGTH, 7, 7500, TOVA_CSS_UNIT_PT, ""},
+        {"degrees as read", "90deg", 0, true, TOVA_CSS_KIND_ANGLE, 90, 90000, TOVA_CSS_UNIT_DEG, ""},
         {"radians", "1rad", 0, true, TOVA_CSS_KIND_ANGLE, 57, 57300, TOVA_CSS_UNIT_DEG, ""},
+        {"grads", "100grad", 0, true, TOVA_CSS_KIND_ANGLE, 90, 90000, TOVA_CSS_UNIT_DEG, ""},
+        {"milliseconds as read", "250ms", 0, true, TOVA_CSS_KIND_TIME, 250, 250000, TOVA_CSS_UNIT_MS, ""},
         {"seconds", "2s", 0, true, TOVA_CSS_KIND_TIME, 2000, 2000000, TOVA_CSS_UNIT_MS, ""},
         {"kilohertz", "1kHz", 0, true, TOVA_CSS_KIND_FREQUENCY, 1000, 1000000, TOVA_CSS_UNIT_HZ, ""},
+        {"hertz as read", "440Hz", 0, true, TOVA_CSS_KIND_FREQUENCY, 440, 440000, TOVA_CSS_UNIT_HZ, ""},
         {"integer alone is px", "5;", 0, true, TOVA_CSS_KIND_INTEGER, 5, 5000, TOVA_CSS_UNIT_PX, ";"},
         {"trailing point is real", "5.", 0, true, TOVA_CSS_KIND_REAL, 5, 5000, TOVA_CSS_UNIT_PX, ""},
         {"fraction beyond three digits ignored", "1.23456", 0, true, TOVA_CSS_KIND_REAL, 1, 1234,
@@ -96,6 +102,7 @@ TEST_F(LexTest, HexColours)
         {"line continuation inside", "#ab\\\ncdef", false, 0, true, TOVA_STYLE_COLOR_HEX6, 0xABCDEF},
         {"a given text must be used up", "ff00zz", true, 0, false, 0, 0},
         {"a given text", "00ff00", true, 0, true, TOVA_STYLE_COLOR_HEX6, 0x00FF00},
+        {"line continuation in a given text", "00\\\nff00", true, 0, true, TOVA_STYLE_COLOR_HEX6, 0x00FF00},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -123,9 +130,11 @@ TEST_F(LexTest, IdentifiersAndEscapes)
         {"escape and its space", "\\41 x", 0, true, "Ax", ""},
         {"escape ends at a non-hex", "\\41x;", 0, true, "Ax", ";"},
         {"escaped punctuation", "a\\-b c", 0, true, "a-b", " c"},
+        {"escaped punctuation before a space", "a\\- c", 0, true, "a-", " c"},
         {"escaped backslash", "a\\\\b", 0, true, "a\\b", ""},
         {"code written as raw bytes", "\\3042 z", 0, true, std::string("\x30\x42z"), ""},
         {"three-byte code", "\\10FFFF", 0, true, std::string("\x10\xFF\xFF"), ""},
+        {"six hex digits at most", "\\0000417", 0, true, "A7", ""},
         {"line continuation dropped", "a\\\nb", 0, true, "ab", ""},
         {"leading dash", "-wap-marquee;", 0, true, "-wap-marquee", ";"},
         {"digit cannot start", "1st", 0, false, "", "1st"},
@@ -288,7 +297,22 @@ TEST_F(LexTest, KeywordTables)
         EXPECT_EQ(t ? t->fID : -1, r.id);
         EXPECT_EQ(Rest(), ";") << "the identifier is consumed either way";
     }
-    EXPECT_EQ(CSSKeyword_FindMedia("handheld", 8)->fGroups, 0x1E7u);
+    const struct {
+        const char* name;
+        uint32_t groups;
+    } media[] = {{"all", 0x1FF},   {"aural", 0x18A},      {"braille", 0x1B2}, {"embossed", 0x1B1}, {"handheld", 0x1E7},
+                 {"print", 0x145}, {"projection", 0x145}, {"screen", 0x1C6},  {"tty", 0x1A6},      {"tv", 0x1CF}};
+    for (int32_t id = 0; id < int32_t(std::size(media)); ++id) {
+        SCOPED_TRACE(media[id].name);
+        const TCSSMediaKeyword* m = CSSKeyword_FindMedia(media[id].name, int32_t(strlen(media[id].name)));
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->fToken.fID, id);
+        EXPECT_EQ(m->fGroups, media[id].groups);
+    }
+    EXPECT_EQ(CSSKeyword_ValueById(0)->fToken.fID, 0);
+    EXPECT_EQ(CSSKeyword_ValueById(TOVA_CSS_VALUE_KEYWORDS - 1), CSSKeyword_FindValue("160x240", 7));
+    EXPECT_EQ(CSSKeyword_ValueById(TOVA_CSS_VALUE_KEYWORDS), nullptr);
+    EXPECT_EQ(CSSKeyword_ValueById(-1), nullptr);
     EXPECT_EQ(CSSMedia_GroupsOfTypes(1u << 5 | 1u << 7), 0x145u | 0x1C6u);
     EXPECT_EQ(CSSKeyword_FindValue("-wap-marquee", 12)->fEnum, 167);
     EXPECT_EQ(CSSKeyword_FindValue("underline", 9)->fEnum, TOVA_STYLE_ENUM_ANON);
@@ -331,6 +355,53 @@ TEST_F(LexTest, ValueMakers)
     tova_std_vhandle_unlock(fParser.fDict.fStringPool);
 }
 
+TEST_F(LexTest, ValueMakersTakeANameReadAtTheCursorAsItIs)
+{
+    // A name token that held escapes is already unescaped: the value makers
+    // must not read a backslash that an escape wrote as the start of another.
+    struct Row {
+        const char* name;
+        std::string text;
+        uint32_t flags;
+        std::string value;
+    } rows[] = {
+        {"escaped backslash before hex digits", "a\\\\62", 0, "a\\62"},
+        {"backslash written by its code", "a\\5c 62", 0, "a\\62"},
+        {"a plain escape", "a\\62 c", 0, "abc"},
+        {"no escape", "abc", 0, "abc"},
+        {"a string for an identifier", "'a\\\\62'", TOVA_CSS_LENIENT_STRING_AS_IDENT, "a\\62"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Text(r.text, r.flags);
+        TCSSToken t{};
+        ASSERT_TRUE(TCSSParser_LexTokenIdent(&fParser, &t));
+        uint32_t name_offset = 0, name_length = 0, string_offset = 0, string_length = 0;
+        const TFixedString name = TCSSParser_LexStoreName(&fParser, &t, &name_offset, &name_length);
+        ASSERT_TRUE(name);
+        EXPECT_TRUE(TFixedString_IsEqualSS(name, r.value.data(), int32_t(r.value.size())));
+        const TFixedString fixed = TCSSParser_LexFixedString(&fParser, &t);
+        ASSERT_TRUE(fixed);
+        EXPECT_TRUE(TFixedString_IsEqualSS(fixed, r.value.data(), int32_t(r.value.size())));
+        ASSERT_TRUE(TCSSParser_LexStoreString(&fParser, &t, &string_offset, &string_length));
+        const char* pool = static_cast<const char*>(tova_std_vhandle_lock(fParser.fDict.fStringPool));
+        EXPECT_EQ(std::string(pool + name_offset, name_length), r.value);
+        EXPECT_EQ(std::string(pool + string_offset, string_length), r.value);
+        tova_std_vhandle_unlock(fParser.fDict.fStringPool);
+    }
+    // A string of the sheet read after such a name still has its escapes.
+    Text("a\\62 c 'd\\65'");
+    TCSSToken name{}, string{};
+    ASSERT_TRUE(TCSSParser_LexTokenIdent(&fParser, &name));
+    TCSSParser_SkipSpace(&fParser);
+    ASSERT_TRUE(TCSSParser_LexTokenString(&fParser, &string));
+    uint32_t offset = 0, length = 0;
+    ASSERT_TRUE(TCSSParser_LexStoreString(&fParser, &string, &offset, &length));
+    const char* pool = static_cast<const char*>(tova_std_vhandle_lock(fParser.fDict.fStringPool));
+    EXPECT_EQ(std::string(pool + offset, length), "de");
+    tova_std_vhandle_unlock(fParser.fDict.fStringPool);
+}
+
 TEST_F(LexTest, ValueMakersFailCleanlyWithoutMemory)
 {
     Text("");
@@ -361,6 +432,7 @@ TEST_F(LexTest, CommentsLeaveARawText)
         {"\"a\\\"/*\" b/**/c", "\"a\\\"/*\" bc"},
         {"a\\/* b", "a\\/* b"},
         {"a\\x/**/b", "a\\xb"},
+        {"a\\*/*b*/c", "a\\*c"},
         {"/* only */  ", ""},
     };
     for (const Row& r : rows) {

@@ -60,6 +60,10 @@ protected:
         const tova_pix pix = TPageOutline_NewHTMLElement(&fTree, info, nullptr, 0, list, 0);
         EXPECT_NE(pix, 0u);
         TTree_ChainChildBefore(&fTree.fTree, parent ? parent : fRoot, 0, pix);
+        // As the page's builder does: rules whose ancestors name ids or
+        // classes are looked up in this index before they are matched.
+        EXPECT_TRUE(TPageOutline_IndexIdClass(&fTree, nullptr, pix,
+                                              TOVA_OUTLINE_ATTRKIND_ID | TOVA_OUTLINE_ATTRKIND_CLASS));
         return pix;
     }
     void Text(tova_pix parent) { TPageOutline_AddText(&fTree, parent, "t", 1, TOVA_OUTLINE_STORE_KEEPSPACE, 0); }
@@ -152,6 +156,7 @@ TEST_F(CSSLookupTest, ImportanceAndTheStyleAttribute)
         {"important style attribute beats an important rule", "p { color: red !important }",
          "color: blue !important", "blue"},
         {"a block of the style attribute waits for its state", "", "color: red; :hover { color: blue }", "red"},
+        {"a block right after its pseudo-class", "", "color: red; :hover{color: blue}", "red"},
         {"blocks beyond the attribute's lists never apply without their state", "", kManyBlocks.c_str(), "red"},
     };
     for (const Row& r : rows) {
@@ -163,6 +168,75 @@ TEST_F(CSSLookupTest, ImportanceAndTheStyleAttribute)
     }
     const tova_pix q = El(0, "p", {{"style", "color: red; :hover { color: blue }"}});
     EXPECT_EQ(ApplyColor(Result(q), 1u << TOVA_CSS_PSEUDO_HOVER).fColor, Named("blue"));
+}
+
+TEST_F(CSSLookupTest, ConditionsOfTheSubject)
+{
+    struct Row {
+        const char* name;
+        const char* sheet;
+        bool quirks;
+        const char* tag;
+        uint32_t state;
+        const char* wins;  // nullptr: no colour applies
+    } rows[] = {
+        {"an id", "#top { color: red }", false, "p", 0, "red"},
+        {"an id of another case in strict mode", "#TOP { color: red }", false, "p", 0, nullptr},
+        {"an id of another case in quirks mode", "#TOP { color: red }", true, "p", 0, "red"},
+        {"one of the classes", ".b { color: red }", false, "p", 0, "red"},
+        {"a class of another case in quirks mode", ".B { color: red }", true, "p", 0, "red"},
+        {"a word of the class attribute", "[class~=b] { color: red }", false, "p", 0, "red"},
+        {"no word of the class attribute", "[class~=c] { color: red }", false, "p", 0, nullptr},
+        {"a keyword attribute ignores case", "input[type=TEXT] { color: red }", false, "input", 0, "red"},
+        {"a text attribute keeps it", "[title=X] { color: red }", false, "p", 0, nullptr},
+        {"a link is an a", "a:link { color: red }", false, "a", 1u << TOVA_CSS_PSEUDO_LINK, "red"},
+        {"a link needs its state", "a:link { color: red }", false, "a", 0, nullptr},
+        {"any other element is no link", ":link { color: red }", false, "p", 1u << TOVA_CSS_PSEUDO_LINK, nullptr},
+        {"two states of equal weight: the later rule", "a:hover { color: red } a:focus { color: blue }", false,
+         "a", (1u << TOVA_CSS_PSEUDO_HOVER) | (1u << TOVA_CSS_PSEUDO_FOCUS), "blue"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TCSSParser_SelectLeniency(&fParser, r.quirks ? tova_true : tova_false);
+        ASSERT_TRUE(TCSSParser_Restart(&fParser));
+        const tova_pix e = El(0, r.tag, {{"id", "top"}, {"class", "a b"}, {"href", "x"}, {"type", "text"}, {"title", "x"}});
+        Sheet(r.sheet);
+        const Applied a = ApplyColor(Result(e), r.state);
+        EXPECT_EQ(a.fColor, r.wins ? Named(r.wins) : -1);
+    }
+}
+
+TEST_F(CSSLookupTest, TheDictionarysFilterDropsDeclarations)
+{
+    const tova_pix p = El(0, "p", {{"style", "color: blue"}});
+    Sheet("p { color: red; margin-top: 1px }");
+    fParser.fDict.fDeclFilter = [](TCSSDict* dict, tova_pix decl, uint32_t, TPageOutline*, tova_pix) -> tova_bool {
+        TCSSDecl d;
+        TCSSDict_Read(dict, decl, &d, int32_t(sizeof(d)));
+        return d.fPropId == TOVA_TKID_CSSP_color ? tova_false : tova_true;
+    };
+    const tova_pix result = Result(p);
+    fParser.fDict.fDeclFilter = nullptr;
+    EXPECT_EQ(ApplyColor(result).fCount, 0) << "neither the rule's colour nor the style attribute's";
+    EXPECT_TRUE(TCSSLookup_HasStateEntry(&fParser.fDict, result, 0)) << "the margin stays";
+}
+
+TEST_F(CSSLookupTest, AShorthandsUnsetPartsAskForTheirInitialValue)
+{
+    const tova_pix p = El(0, "p");
+    Sheet("p { border-top: solid }");
+    const tova_pix result = Result(p);
+    ASSERT_NE(result, 0u);
+    int32_t style = -1, width = -1;
+    TCSSLookup lookup;
+    TCSSLookup_Begin(&fParser.fDict, result, 0, &lookup);
+    while (const TStyleTuple* t = TCSSLookup_NextDeclaration(&lookup, tova_false, -1)) {
+        if (t->fName == TOVA_STYLE_NAME_BORDER_TOP_STYLE) style = t->fEnum;
+        if (t->fName == TOVA_STYLE_NAME_BORDER_TOP_WIDTH) width = t->fEnum;
+    }
+    TCSSLookup_End(&lookup);
+    EXPECT_EQ(style, TOVA_STYLE_ENUM_SOLID);
+    EXPECT_EQ(width, TOVA_STYLE_ENUM_UNDEFINED);
 }
 
 TEST_F(CSSLookupTest, FirstChildAndLang)
@@ -192,6 +266,33 @@ TEST_F(CSSLookupTest, FirstChildAndLang)
     EXPECT_TRUE(margin(span)) << "the nearest lang attribute above decides";
 }
 
+TEST_F(CSSLookupTest, LangFallsBackOnTheDocumentsLanguages)
+{
+    const tova_pix p = El(0, "p");
+    Sheet(":lang(en) { color: red }");
+    const struct {
+        const char* languages;
+        bool matches;
+    } rows[] = {{"fr, en-GB", true}, {"fr,,de", false}, {"fr, eng", false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.languages);
+        if (fTree.fContentLanguage) TFixedString_AddRefCount(fTree.fContentLanguage, -1);
+        fTree.fContentLanguage = FixedString_NewSS(r.languages, int32_t(strlen(r.languages)));
+        ASSERT_TRUE(fTree.fContentLanguage);
+        EXPECT_EQ(ApplyColor(Result(p)).fCount, r.matches ? 1 : 0);
+    }
+}
+
+TEST_F(CSSLookupTest, TheParserFollowsTheDocumentsMode)
+{
+    for (const bool quirks : {false, true}) {
+        SCOPED_TRACE(quirks);
+        fTree.fFlag = quirks ? fTree.fFlag | TOVA_OUTLINE_QUIRKSMODE : fTree.fFlag & ~TOVA_OUTLINE_QUIRKSMODE;
+        TCSSLookup_FollowDocumentMode(&fParser, &fTree);
+        EXPECT_EQ((fParser.fLeniency & TOVA_CSS_LENIENT_FOLD_NAMES) != 0, quirks);
+    }
+}
+
 TEST_F(CSSLookupTest, CombinatorsAndNoMatch)
 {
     const tova_pix div = El(0, "div", {{"class", "menu"}});
@@ -203,6 +304,43 @@ TEST_F(CSSLookupTest, CombinatorsAndNoMatch)
     EXPECT_EQ(Result(li1), 0u) << "no rule and no style attribute: no result";
     EXPECT_FALSE(TCSSLookup_DependsOnState(&fParser.fDict, 0, TOVA_CSS_PSEUDO_HOVER));
     EXPECT_EQ(Result(li2), Result(li2)) << "equal results are stored once";
+}
+
+TEST_F(CSSLookupTest, LongDescendantChainsOnADeepTree)
+{
+    // Forty nested divs, the second with an element sibling before it, and a
+    // span at the bottom: a chain of many descendant steps can be placed on
+    // the ancestors in a vast number of ways, and one that cannot match at
+    // all must not try every one of them.
+    const tova_pix top = El(0, "div", {{"class", "top"}});
+    tova_pix parent = top;
+    for (int i = 1; i < 40; ++i) {
+        if (i == 20) El(parent, "p");
+        parent = El(parent, "div");
+    }
+    const tova_pix span = El(parent, "span");
+    std::string divs;
+    for (int i = 0; i < 14; ++i) divs += "div ";
+    struct Row {
+        const char* name;
+        std::string selector;
+        bool matches;
+    } rows[] = {
+        {"a leftmost element that is nowhere above", "p " + divs + "span", false},
+        {"enough divs above", divs + "span", true},
+        {"more divs than there are", divs + divs + divs + "span", false},
+        {"a child step at the top", ".top > " + divs + "span", true},
+        {"a child step that holds nowhere", "span > " + divs + "span", false},
+        {"a sibling step halfway up", "p + div " + divs + "span", true},
+        {"a sibling step with too many divs below it", "p + div " + divs + divs + "span", false},
+        {"a sibling step under the top", ".top div p + " + divs + "span", true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(TCSSParser_Restart(&fParser));
+        Sheet(r.selector + " { color: red }");
+        EXPECT_EQ(ApplyColor(Result(span)).fCount, r.matches ? 1 : 0);
+    }
 }
 
 TEST_F(CSSLookupTest, OriginFiltersOfTheRunningLookup)
@@ -347,6 +485,10 @@ TEST_F(CSSLookupTest, AppliedDeclarationsCarryTheOriginOfTheirSheet)
 {
     const tova_pix body = El(0, "body");
     const tova_pix p = El(body, "p", {{"style", "margin-top: 3px"}});
+    const std::string default_sheet = "p { margin-right: 2px }";
+    ASSERT_TRUE(TCSSParserClass_SetDefaultSheet(&fClass, default_sheet.data(), int32_t(default_sheet.size())));
+    ASSERT_TRUE(TCSSParser_Restart(&fParser));
+    TCSSParserClass_FreeSheets(&fClass);
     Sheet("p { color: red; margin-left: 1px !important }");
     const tova_pix result = Result(p);
     ASSERT_NE(result, 0u);
@@ -374,6 +516,10 @@ TEST_F(CSSLookupTest, AppliedDeclarationsCarryTheOriginOfTheirSheet)
     EXPECT_EQ(origin_of(by_level, TOVA_STYLE_NAME_COLOR), TOVA_STYLE_ORIGIN_AUTHOR);
     EXPECT_EQ(origin_of(by_level, TOVA_STYLE_NAME_MARGIN_LEFT), TOVA_STYLE_ORIGIN_AUTHOR);
     EXPECT_EQ(origin_of(by_level, TOVA_STYLE_NAME_MARGIN_TOP), TOVA_STYLE_ORIGIN_STYLE_ATTR);
+    EXPECT_EQ(origin_of(by_level, TOVA_STYLE_NAME_MARGIN_RIGHT), -1) << "the default sheet lies below level 2";
+    TElementStyleRef every_level =
+        write([&](TStyleWriter* w) { TCSSLookup_ApplyInRange(&fParser.fDict, result, 0, w, 0, 113); });
+    EXPECT_EQ(origin_of(every_level, TOVA_STYLE_NAME_MARGIN_RIGHT), TOVA_STYLE_ORIGIN_DEFAULT);
     // Only the important declaration lies above the normal levels.
     TElementStyleRef important =
         write([&](TStyleWriter* w) { TCSSLookup_ApplyInRange(&fParser.fDict, result, 0, w, 4, 113); });
@@ -383,7 +529,7 @@ TEST_F(CSSLookupTest, AppliedDeclarationsCarryTheOriginOfTheirSheet)
     TElementStyleRef all = write([&](TStyleWriter* w) { TCSSLookup_ApplyOrigin(&fParser.fDict, result, 0, w, -1); });
     EXPECT_EQ(origin_of(all, TOVA_STYLE_NAME_COLOR), TOVA_STYLE_ORIGIN_PRESENTATION);
     EXPECT_EQ(origin_of(all, TOVA_STYLE_NAME_MARGIN_TOP), TOVA_STYLE_ORIGIN_PRESENTATION);
-    for (TElementStyleRef* ref : {&by_level, &important, &all})
+    for (TElementStyleRef* ref : {&by_level, &every_level, &important, &all})
         TElementStyleRef_Release(ref, &store);
     ElementStyle_FinalizeStore(&store);
 }
