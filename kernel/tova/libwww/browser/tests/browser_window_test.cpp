@@ -118,6 +118,55 @@ TEST_F(BrowserWindowTest, LoadingStartsAndEndsWithDocumentAndProgressNotices)
     TakeNotices();
 }
 
+// A load that ends in an error tells the host which URL failed and who asked
+// for it; an inclusion's failure and a load counted out quietly tell nothing.
+TEST_F(BrowserWindowTest, AFailedLoadCountedOutNamesItsURLInTheLoadError)
+{
+    TBrowserPane* root = &fWindow->fRootPane;
+    struct Row {
+        const char* name;
+        int32_t flags;
+        bool notice;
+    };
+    const Row rows[] = {
+        {"a document", 0, true},
+        {"a document passed on with its error", kCountProgress_Passed, true},
+        {"an inclusion", kCountProgress_Inclusion, false},
+        {"asked to be quiet", kCountProgress_NoError, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TContent* content = nullptr;
+        ASSERT_EQ(NewWritingContent("http://h/failed", 10, &content, 0, &fBrowser.fContentClass), TOVA_E_OK);
+        content->fRequestFlag = (content->fRequestFlag & ~TOVA_CONTENT_BY_MASK) | 0x5000u;
+        content->fContentSpec->fErrorCode = -600;
+        content->fContentSpec->fStatusCode = 404;
+        TakeNotices();
+        TBrowserWindow_CountDocumentProgress(fWindow, 1, root, content, row.flags);
+        TBrowserWindow_CountDocumentProgress(fWindow, -1, root, content, row.flags);
+        std::vector<TBrowserCommand> errors;
+        TBrowserCommand command;
+        while (TBrowser_CommandTake(&fBrowser, nullptr, &command)) {
+            if (command.fType == TOVA_BROWSER_CMD_LOADERROR)
+                errors.push_back(command);
+            else
+                TBrowserCommand_Tidy(&command);
+        }
+        ASSERT_EQ(errors.size(), row.notice ? 1u : 0u);
+        for (TBrowserCommand& error : errors) {
+            EXPECT_EQ(error.fErrorCode, -600);
+            EXPECT_EQ(error.u.fLoadError.fStatus, 404);
+            EXPECT_STREQ(error.fMessage, "http://h/failed");
+            ASSERT_TRUE(error.fURL);
+            EXPECT_EQ(TFixedString_Length(error.fURL), 15);
+            EXPECT_EQ(error.fByFlags, 0x5000u);
+            EXPECT_EQ(error.u.fLoadError.fValue, row.flags & 0x3);
+            TBrowserCommand_Tidy(&error);
+        }
+        TContent_Delete(content);
+    }
+}
+
 // A window with a page-size limit stops what it loads once more than the
 // limit has arrived: one error notice of kind 4, the loading content cut.
 TEST_F(BrowserWindowTest, APageBeyondTheSizeLimitIsStoppedOnce)
