@@ -7,6 +7,7 @@
 #include "tova/libinet/http/tova_httpchannel.h"
 #include "tova/libinet/util/tova_inet_util.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 
 namespace {
@@ -145,6 +146,31 @@ void ApplyProxy(TBrowser* browser, HTTPStreamClass* streams)
     SetBit(&streams->fFlags, TOVA_HTTP_CLASS_PROXY_HTTP11, browser->fPrefs[163] != 0);
 }
 
+// A cookie the store may not take by itself: the host is asked, and its
+// yes stores it (the reply goes to this store). False when the question
+// could not be posted; the cookie is then dropped.
+tova_bool ConfirmCookie(THTTPCookieStore* store, const char* url, const char* value, int32_t length, void* user)
+{
+    if (!url || !value)
+        return tova_false;
+    TovaMemoryFromScope from(kMemoryFrom_Browser);
+    TFixedString address = FixedString_NewCS(url);
+    if (!address)
+        return tova_false;
+    const int32_t posted = TBrowser_PostCookieDialog(static_cast<TBrowser*>(user), store, address, value, length);
+    (void)TFixedString_Delete(address);
+    return posted ? tova_true : tova_false;
+}
+
+// Mode 0 asks the host about every cookie, 1 takes them, any other drops
+// them; a store that hands every cookie over asks in every mode.
+void ApplyCookieMode(TBrowser* browser, HTTPStreamClass* streams, int32_t mode)
+{
+    const bool asks = mode == TOVA_HTTP_COOKIE_MODE_CONFIRM ||
+                      (streams->fCookieStore.fOptions & TOVA_HTTPCOOKIE_OPT_ALL_TO_PROC);
+    HTTPStream_SetCookieMode(streams, mode, asks ? ConfirmCookie : nullptr, asks ? browser : nullptr);
+}
+
 // Pushes a value into the HTTP channel and its stream class; false for the
 // values that go elsewhere.
 bool ApplyToHTTP(TBrowser* browser, int32_t index, int32_t value)
@@ -177,6 +203,7 @@ bool ApplyToHTTP(TBrowser* browser, int32_t index, int32_t value)
         // The browser's channel word keeps the switches as well.
         ApplyProxy(browser, streams);
         return false;
+    case 22: ApplyCookieMode(browser, streams, value); return true;
     case 106: HTTPStream_SetMaxTotalCookiesLen(streams, value); return true;
     case 105:
     case 90:

@@ -42,6 +42,17 @@ inline std::string StringText(TString text, const char* none = "<none>")
     return out;
 }
 
+// The browser takes the cookies servers send without asking, as the host's
+// own default cookie setting has it (a bare browser asks about each).
+inline void AcceptCookies(TBrowser* browser)
+{
+    TBrowserPrefSet set;
+    TBrowserPrefSet_Initialize(&set, 0);
+    (void)TBrowserPrefSet_SetInteger(&set, 22, 1);
+    TBrowser_SetPref(browser, &set);
+    TBrowserPrefSet_Finalize(&set);
+}
+
 // A content of the address for the test to write, as the network makes one;
 // the maker's code, TOVA_E_NOMEM when the address could not be held.
 inline int32_t NewWritingContent(const char* address, int32_t type, TContent** out_content, uint32_t flags = 0,

@@ -373,6 +373,52 @@ TEST_F(BrowserWindowTest, NetworkValuesReachTheHTTPSide)
     EXPECT_EQ(cache.fL2.fBase.fLimitEntries, l2Entries);
 }
 
+// The cookie mode decides what becomes of a cookie a server sends: asked
+// about (the host answers a cookie dialog), taken, or dropped.
+TEST_F(BrowserWindowTest, TheCookieModeDecidesWhetherACookieIsAskedAboutTakenOrDropped)
+{
+    HTTPStreamClass* streams = &fBrowser.fHTTPChannel->fStreamClass;
+    struct Row {
+        const char* name;
+        int32_t mode;
+        bool asked, taken;
+    };
+    const Row rows[] = {
+        {"asked", 0, true, false},
+        {"taken", 1, false, true},
+        {"dropped", 2, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        THTTPCookieStore_ClearEntries(&streams->fCookieStore);
+        TBrowserPrefSet set;
+        TBrowserPrefSet_Initialize(&set, 0);
+        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 22, row.mode));
+        TBrowser_SetPref(&fBrowser, &set);
+        TBrowserPrefSet_Finalize(&set);
+        TakeNotices();
+        const char url[] = "http://a.example/p";
+        ASSERT_EQ(HTTPStream_SetCookieSS(streams, url, int32_t(sizeof(url) - 1), "k=v; path=/", 11), TOVA_E_OK);
+        std::vector<std::string> asked;
+        TBrowserCommand command;
+        while (TBrowser_CommandTake(&fBrowser, nullptr, &command)) {
+            if (command.fType == TOVA_BROWSER_CMD_COOKIEDIALOG) {
+                asked.emplace_back(command.fMessage);
+                EXPECT_EQ(command.u.fNotice.fRecord, &streams->fCookieStore) << "the reply stores into it";
+            }
+            TBrowserCommand_Tidy(&command);
+        }
+        EXPECT_EQ(asked, row.asked ? std::vector<std::string>{url} : std::vector<std::string>{});
+        int32_t length = 0;
+        TString cookies = THTTPCookieStore_MakeCookiesString(&streams->fCookieStore, url, int32_t(sizeof(url) - 1),
+                                                             tova_false, &length);
+        EXPECT_EQ(length > 0, row.taken);
+        if (cookies)
+            tova_std_vhandle_free(cookies);
+    }
+    THTTPCookieStore_ClearEntries(&streams->fCookieStore);
+}
+
 TEST_F(BrowserWindowTest, SourceCopiesStopAtTheBuffersEnd)
 {
     ASSERT_TRUE(TBrowser_WindowSetLocationX(&fBrowser, fWindow, "http://a.example/", nullptr, 0, -1));

@@ -229,6 +229,12 @@ TEST_F(DOMNodeAttrTest, ACookieWriteReachesTheStoreWithoutWhatFollowsItsLineBrea
     Open("http://a.example/t.html");
     TBrowserPane_RefreshOptions(fRoot);
     const bool allowed = (fRoot->fSettings.fDisplayFlags & 0x200) != 0;
+    // The store takes the page's cookies without asking, as the host's own setting has it.
+    TBrowserPrefSet set;
+    TBrowserPrefSet_Initialize(&set, 0);
+    ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 22, 1));
+    TBrowser_SetPref(&fBrowser, &set);
+    TBrowserPrefSet_Finalize(&set);
     Run("document.cookie = 'k=v\\r\\nInjected=x'; document.cookie = 'm=n';");
     const std::string read = Run("document.cookie");
     if (allowed)
