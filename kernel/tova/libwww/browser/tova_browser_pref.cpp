@@ -204,6 +204,11 @@ bool ApplyToHTTP(TBrowser* browser, int32_t index, int32_t value)
         ApplyProxy(browser, streams);
         return false;
     case 22: ApplyCookieMode(browser, streams, value); return true;
+    case kBrowserPref_MaxStreams:
+        // The pool has room for no more; the browser's word keeps the count as well.
+        if (value >= 1 && value <= TOVA_HTTP_STREAM_MAX_STREAMS)
+            streams->fPool.fMaxStreams = value;
+        return false;
     case 106: HTTPStream_SetMaxTotalCookiesLen(streams, value); return true;
     case 105:
     case 90:

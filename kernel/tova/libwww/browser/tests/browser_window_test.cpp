@@ -241,12 +241,14 @@ TEST_F(BrowserWindowTest, OutOfRangeValuesAreIgnoredAndTheOthersPushedOn)
     EXPECT_EQ(TBrowser_PrefInteger(&fBrowser, kBrowserPref_Magnification), 256);
     EXPECT_EQ(TBrowser_PrefInteger(&fBrowser, 40), 150);
     EXPECT_EQ(fBrowser.fNet.fStreamCount, 4) << "5 streams keep the previous count";
+    EXPECT_EQ(fBrowser.fHTTPChannel->fStreamClass.fPool.fMaxStreams, 4);
     EXPECT_EQ(TContentClass_FindChannel(&fBrowser.fContentClass, tova_handle_nil, 2), nullptr);
 
     ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, kBrowserPref_MaxStreams, 3));
     ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, kBrowserPref_FileSchemeOff, 0));
     TBrowser_SetPref(&fBrowser, &set);
     EXPECT_EQ(fBrowser.fNet.fStreamCount, 3);
+    EXPECT_EQ(fBrowser.fHTTPChannel->fStreamClass.fPool.fMaxStreams, 3) << "the channel runs three connections";
     EXPECT_EQ(TContentClass_FindChannel(&fBrowser.fContentClass, tova_handle_nil, 2), TBrowser_SecondChannel(&fBrowser));
 
     // A text marked with no string drops the browser's copy.
