@@ -1,5 +1,6 @@
 // Browser windows' progress counting and figures, the preferences and the pane's magnification.
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "tova/libinet/http/tests/tova_fake_dns.h"
@@ -249,6 +250,12 @@ TEST_F(BrowserWindowTest, OutOfRangeValuesAreIgnoredAndTheOthersPushedOn)
     TBrowser_SetPref(&fBrowser, &set);
     EXPECT_EQ(fBrowser.fNet.fStreamCount, 3);
     EXPECT_EQ(fBrowser.fHTTPChannel->fStreamClass.fPool.fMaxStreams, 3) << "the channel runs three connections";
+    // One connection is the least; none keeps the count in force.
+    for (const auto& [given, runs] : {std::pair{0, 3}, std::pair{1, 1}}) {
+        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, kBrowserPref_MaxStreams, given));
+        TBrowser_SetPref(&fBrowser, &set);
+        EXPECT_EQ(fBrowser.fHTTPChannel->fStreamClass.fPool.fMaxStreams, runs) << given;
+    }
     EXPECT_EQ(TContentClass_FindChannel(&fBrowser.fContentClass, tova_handle_nil, 2), TBrowser_SecondChannel(&fBrowser));
 
     // A text marked with no string drops the browser's copy.
