@@ -304,6 +304,7 @@ void Apply(TBrowser* browser, int32_t index)
             browser->fHTTPChannel->fSSLFlags = uint32_t(value);
         break;
     case kBrowserPref_Langset: browser->fLanguageSet = value; break;
+    case kBrowserPref_ScriptTimeSlice: TPageScriptEngineClass_SetTimeSlice(&browser->fScriptEngineClass, value); break;
     case 13:
     case 12:
     case 10:

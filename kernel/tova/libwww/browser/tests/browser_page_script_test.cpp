@@ -2,6 +2,7 @@
 // script queue and the script window's word that the page is complete.
 #include "tova/libwww/browser/tests/browser_page_support.h"
 #include "tova/libtova/testing/tova_test_clock.h"
+#include "script/tjs_engine.h"
 
 namespace {
 
@@ -234,6 +235,25 @@ TEST_F(BrowserPageTest, APagesScriptsTakeTheBrowsersTimeSlice)
     ASSERT_NE(fRoot->fScriptContext, nullptr);
     EXPECT_EQ(fRoot->fScriptContext->fSliceMs, 37);
     fBrowser.fScriptEngineClass.fTimeSlice = kept;
+}
+
+// The script time-slice setting reaches the engine and the pages made after it.
+TEST_F(BrowserPageTest, TheScriptTimeSliceSettingBoundsThePagesMadeAfterIt)
+{
+    const auto slice = [&](int32_t milliseconds) {
+        TBrowserPrefSet set;
+        TBrowserPrefSet_Initialize(&set, 0);
+        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, kBrowserPref_ScriptTimeSlice, milliseconds));
+        TBrowser_SetPref(&fBrowser, &set);
+        TBrowserPrefSet_Finalize(&set);
+    };
+    slice(37);
+    EXPECT_EQ(fBrowser.fScriptEngineClass.fScriptClass->fTimeSlice, 37);
+    ASSERT_TRUE(Load("<html><body><p>p</p></body></html>"));
+    RunWindow();
+    ASSERT_NE(fRoot->fScriptContext, nullptr);
+    EXPECT_EQ(fRoot->fScriptContext->fSliceMs, 37);
+    slice(200);
 }
 
 }  // namespace
