@@ -240,20 +240,13 @@ TEST_F(BrowserPageTest, APagesScriptsTakeTheBrowsersTimeSlice)
 // The script time-slice setting reaches the engine and the pages made after it.
 TEST_F(BrowserPageTest, TheScriptTimeSliceSettingBoundsThePagesMadeAfterIt)
 {
-    const auto slice = [&](int32_t milliseconds) {
-        TBrowserPrefSet set;
-        TBrowserPrefSet_Initialize(&set, 0);
-        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, kBrowserPref_ScriptTimeSlice, milliseconds));
-        TBrowser_SetPref(&fBrowser, &set);
-        TBrowserPrefSet_Finalize(&set);
-    };
-    slice(37);
+    SetIntegerPref(&fBrowser, kBrowserPref_ScriptTimeSlice, 37);
     EXPECT_EQ(fBrowser.fScriptEngineClass.fScriptClass->fTimeSlice, 37);
     ASSERT_TRUE(Load("<html><body><p>p</p></body></html>"));
     RunWindow();
     ASSERT_NE(fRoot->fScriptContext, nullptr);
     EXPECT_EQ(fRoot->fScriptContext->fSliceMs, 37);
-    slice(200);
+    SetIntegerPref(&fBrowser, kBrowserPref_ScriptTimeSlice, 200);
 }
 
 }  // namespace

@@ -400,11 +400,7 @@ TEST_F(BrowserWindowTest, TheCookieModeDecidesWhetherACookieIsAskedAboutTakenOrD
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         THTTPCookieStore_ClearEntries(&streams->fCookieStore);
-        TBrowserPrefSet set;
-        TBrowserPrefSet_Initialize(&set, 0);
-        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 22, row.mode));
-        TBrowser_SetPref(&fBrowser, &set);
-        TBrowserPrefSet_Finalize(&set);
+        SetIntegerPref(&fBrowser, 22, row.mode);
         TakeNotices();
         const char url[] = "http://a.example/p";
         ASSERT_EQ(HTTPStream_SetCookieSS(streams, url, int32_t(sizeof(url) - 1), "k=v; path=/", 11), TOVA_E_OK);
