@@ -795,6 +795,7 @@ enum : int32_t {
     kBrowserPref_ProxyHost = 142,
     kBrowserPref_WindowFlagOption = 139,
     kBrowserPref_SSLFlags = 147,
+    kBrowserPref_ScriptTimeSlice = 149,
     kBrowserPref_ImageMag = 159,
     kBrowserPref_TextAreaDefaultCols = 160,
     kBrowserPref_TextAreaDefaultRows = 161,

@@ -7,6 +7,7 @@
 #include "tova/libinet/http/tova_httpchannel.h"
 #include "tova/libinet/util/tova_inet_util.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 
 namespace {
@@ -145,6 +146,31 @@ void ApplyProxy(TBrowser* browser, HTTPStreamClass* streams)
     SetBit(&streams->fFlags, TOVA_HTTP_CLASS_PROXY_HTTP11, browser->fPrefs[163] != 0);
 }
 
+// A cookie the store may not take by itself: the host is asked, and its
+// yes stores it (the reply goes to this store). False when the question
+// could not be posted; the cookie is then dropped.
+tova_bool ConfirmCookie(THTTPCookieStore* store, const char* url, const char* value, int32_t length, void* user)
+{
+    if (!url || !value)
+        return tova_false;
+    TovaMemoryFromScope from(kMemoryFrom_Browser);
+    TFixedString address = FixedString_NewCS(url);
+    if (!address)
+        return tova_false;
+    const int32_t posted = TBrowser_PostCookieDialog(static_cast<TBrowser*>(user), store, address, value, length);
+    (void)TFixedString_Delete(address);
+    return posted ? tova_true : tova_false;
+}
+
+// Mode 0 asks the host about every cookie, 1 takes them, any other drops
+// them; a store that hands every cookie over asks in every mode.
+void ApplyCookieMode(TBrowser* browser, HTTPStreamClass* streams, int32_t mode)
+{
+    const bool asks = mode == TOVA_HTTP_COOKIE_MODE_CONFIRM ||
+                      (streams->fCookieStore.fOptions & TOVA_HTTPCOOKIE_OPT_ALL_TO_PROC);
+    HTTPStream_SetCookieMode(streams, mode, asks ? ConfirmCookie : nullptr, asks ? browser : nullptr);
+}
+
 // Pushes a value into the HTTP channel and its stream class; false for the
 // values that go elsewhere.
 bool ApplyToHTTP(TBrowser* browser, int32_t index, int32_t value)
@@ -176,6 +202,12 @@ bool ApplyToHTTP(TBrowser* browser, int32_t index, int32_t value)
     case 166:
         // The browser's channel word keeps the switches as well.
         ApplyProxy(browser, streams);
+        return false;
+    case 22: ApplyCookieMode(browser, streams, value); return true;
+    case kBrowserPref_MaxStreams:
+        // The pool has room for no more; the browser's word keeps the count as well.
+        if (value >= 1 && value <= TOVA_HTTP_STREAM_MAX_STREAMS)
+            streams->fPool.fMaxStreams = value;
         return false;
     case 106: HTTPStream_SetMaxTotalCookiesLen(streams, value); return true;
     case 105:
@@ -272,6 +304,7 @@ void Apply(TBrowser* browser, int32_t index)
             browser->fHTTPChannel->fSSLFlags = uint32_t(value);
         break;
     case kBrowserPref_Langset: browser->fLanguageSet = value; break;
+    case kBrowserPref_ScriptTimeSlice: TPageScriptEngineClass_SetTimeSlice(&browser->fScriptEngineClass, value); break;
     case 13:
     case 12:
     case 10:

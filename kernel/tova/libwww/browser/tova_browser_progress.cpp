@@ -279,8 +279,10 @@ void TBrowserWindow_CountDocumentProgress(TBrowserWindow* window, int32_t delta,
         window->fDocumentProgress += delta;
         if (spec && spec->fErrorCode != 0 && !(flag & kCountProgress_NoError) &&
             !(flag & kCountProgress_Inclusion)) {
-            TFixedString url = tova_handle_nil;
-            (void)TBrowser_PostLoadError(browser, pane, spec->fErrorCode, spec->fStatusCode, url, 0, 0, tova_false);
+            // The host names the failed address and the request's kind to the user.
+            (void)TBrowser_PostLoadError(browser, pane, spec->fErrorCode, spec->fStatusCode, spec->fURL,
+                                         TContent_By(content), flag & (kCountProgress_Inclusion | kCountProgress_Passed),
+                                         tova_false);
         }
         if (content && !(flag & kCountProgress_Inclusion))
             (void)TBrowser_PostContentChanged(browser, pane, 2);

@@ -154,6 +154,13 @@ tova_bool TPageScriptEngineClass_Initialize(TPageScriptEngineClass* klass, TNSPl
     return TDOMBindClass_Initialize(&klass->fBind, klass->fBrowser, plugins);
 }
 
+void TPageScriptEngineClass_SetTimeSlice(TPageScriptEngineClass* klass, int32_t milliseconds)
+{
+    klass->fTimeSlice = milliseconds;
+    if (klass->fScriptClass)
+        klass->fScriptClass->fTimeSlice = milliseconds;
+}
+
 TJSClass* TPageScriptEngineClass_Reset(TPageScriptEngineClass* klass)
 {
     TJSClass* engine = klass ? klass->fScriptClass : nullptr;

@@ -154,6 +154,8 @@ struct TPageScriptEngineClass {
 void TPageScriptEngineClass_Install(TPageScriptEngineClass* klass, TBrowser* browser);
 // The set-up the depot class's registration runs.
 tova_bool TPageScriptEngineClass_Initialize(TPageScriptEngineClass* klass, TNSPlugin* plugins);
+// The time a script runs in one step, for the engine and the pages made afterwards.
+void TPageScriptEngineClass_SetTimeSlice(TPageScriptEngineClass* klass, int32_t milliseconds);
 // Frees every script object once no pane holds a context; the engine
 // itself stays. The script engine, which the caller may ignore.
 struct TJSClass* TPageScriptEngineClass_Reset(TPageScriptEngineClass* klass);

@@ -54,6 +54,7 @@ protected:
 TEST_F(BrowserDataTest, SavedCookiesLoadBackAsTheSameEntries)
 {
     ASSERT_NE(fBrowser.fHTTPChannel, nullptr);
+    AcceptCookies(&fBrowser);
     SetCookie("http://a.test/p/q", "kept=yes; expires=Tue, 05-Jan-2037 11:03:44 GMT");
     SetCookie("http://b.test/", "two=2; path=/x; expires=Wed, 06-Jan-2037 00:00:00 GMT");
     const std::string saved = SaveCookies();

@@ -2,6 +2,7 @@
 // script queue and the script window's word that the page is complete.
 #include "tova/libwww/browser/tests/browser_page_support.h"
 #include "tova/libtova/testing/tova_test_clock.h"
+#include "script/tjs_engine.h"
 
 namespace {
 
@@ -234,6 +235,18 @@ TEST_F(BrowserPageTest, APagesScriptsTakeTheBrowsersTimeSlice)
     ASSERT_NE(fRoot->fScriptContext, nullptr);
     EXPECT_EQ(fRoot->fScriptContext->fSliceMs, 37);
     fBrowser.fScriptEngineClass.fTimeSlice = kept;
+}
+
+// The script time-slice setting reaches the engine and the pages made after it.
+TEST_F(BrowserPageTest, TheScriptTimeSliceSettingBoundsThePagesMadeAfterIt)
+{
+    SetIntegerPref(&fBrowser, kBrowserPref_ScriptTimeSlice, 37);
+    EXPECT_EQ(fBrowser.fScriptEngineClass.fScriptClass->fTimeSlice, 37);
+    ASSERT_TRUE(Load("<html><body><p>p</p></body></html>"));
+    RunWindow();
+    ASSERT_NE(fRoot->fScriptContext, nullptr);
+    EXPECT_EQ(fRoot->fScriptContext->fSliceMs, 37);
+    SetIntegerPref(&fBrowser, kBrowserPref_ScriptTimeSlice, 200);
 }
 
 }  // namespace

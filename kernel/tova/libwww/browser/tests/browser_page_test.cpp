@@ -932,6 +932,7 @@ TEST_F(BrowserPageTest, APartialRemakeLaysOutItsRangeBeforeWhatFollowsIt)
 TEST_F(BrowserPageTest, AMetaSetCookieGoesToTheStoreThatLaterHTTPRequestsRead)
 {
     ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    AcceptCookies(&fBrowser);
     PageServer server({{"/a", "<html><head><meta http-equiv=Set-Cookie content='k=v; path=/'></head>"
                               "<body>a</body></html>"},
                        {"/b", "<html><body>b</body></html>"}});

@@ -42,6 +42,20 @@ inline std::string StringText(TString text, const char* none = "<none>")
     return out;
 }
 
+// One integer preference applied to the browser as a set of its own.
+inline void SetIntegerPref(TBrowser* browser, int32_t index, int32_t value)
+{
+    TBrowserPrefSet set;
+    TBrowserPrefSet_Initialize(&set, 0);
+    (void)TBrowserPrefSet_SetInteger(&set, index, value);
+    TBrowser_SetPref(browser, &set);
+    TBrowserPrefSet_Finalize(&set);
+}
+
+// The browser takes the cookies servers send without asking, as the host's
+// own default cookie setting has it (a bare browser asks about each).
+inline void AcceptCookies(TBrowser* browser) { SetIntegerPref(browser, 22, 1); }
+
 // A content of the address for the test to write, as the network makes one;
 // the maker's code, TOVA_E_NOMEM when the address could not be held.
 inline int32_t NewWritingContent(const char* address, int32_t type, TContent** out_content, uint32_t flags = 0,

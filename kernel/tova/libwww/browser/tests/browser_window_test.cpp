@@ -1,5 +1,6 @@
 // Browser windows' progress counting and figures, the preferences and the pane's magnification.
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "tova/libinet/http/tests/tova_fake_dns.h"
@@ -118,6 +119,55 @@ TEST_F(BrowserWindowTest, LoadingStartsAndEndsWithDocumentAndProgressNotices)
     TakeNotices();
 }
 
+// A load that ends in an error tells the host which URL failed and who asked
+// for it; an inclusion's failure and a load counted out quietly tell nothing.
+TEST_F(BrowserWindowTest, AFailedLoadCountedOutNamesItsURLInTheLoadError)
+{
+    TBrowserPane* root = &fWindow->fRootPane;
+    struct Row {
+        const char* name;
+        int32_t flags;
+        bool notice;
+    };
+    const Row rows[] = {
+        {"a document", 0, true},
+        {"a document passed on with its error", kCountProgress_Passed, true},
+        {"an inclusion", kCountProgress_Inclusion, false},
+        {"asked to be quiet", kCountProgress_NoError, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TContent* content = nullptr;
+        ASSERT_EQ(NewWritingContent("http://h/failed", 10, &content, 0, &fBrowser.fContentClass), TOVA_E_OK);
+        content->fRequestFlag = (content->fRequestFlag & ~TOVA_CONTENT_BY_MASK) | 0x5000u;
+        content->fContentSpec->fErrorCode = -600;
+        content->fContentSpec->fStatusCode = 404;
+        TakeNotices();
+        TBrowserWindow_CountDocumentProgress(fWindow, 1, root, content, row.flags);
+        TBrowserWindow_CountDocumentProgress(fWindow, -1, root, content, row.flags);
+        std::vector<TBrowserCommand> errors;
+        TBrowserCommand command;
+        while (TBrowser_CommandTake(&fBrowser, nullptr, &command)) {
+            if (command.fType == TOVA_BROWSER_CMD_LOADERROR)
+                errors.push_back(command);
+            else
+                TBrowserCommand_Tidy(&command);
+        }
+        ASSERT_EQ(errors.size(), row.notice ? 1u : 0u);
+        for (TBrowserCommand& error : errors) {
+            EXPECT_EQ(error.fErrorCode, -600);
+            EXPECT_EQ(error.u.fLoadError.fStatus, 404);
+            EXPECT_STREQ(error.fMessage, "http://h/failed");
+            ASSERT_TRUE(error.fURL);
+            EXPECT_EQ(TFixedString_Length(error.fURL), 15);
+            EXPECT_EQ(error.fByFlags, 0x5000u);
+            EXPECT_EQ(error.u.fLoadError.fValue, row.flags & 0x3);
+            TBrowserCommand_Tidy(&error);
+        }
+        TContent_Delete(content);
+    }
+}
+
 // A window with a page-size limit stops what it loads once more than the
 // limit has arrived: one error notice of kind 4, the loading content cut.
 TEST_F(BrowserWindowTest, APageBeyondTheSizeLimitIsStoppedOnce)
@@ -192,12 +242,20 @@ TEST_F(BrowserWindowTest, OutOfRangeValuesAreIgnoredAndTheOthersPushedOn)
     EXPECT_EQ(TBrowser_PrefInteger(&fBrowser, kBrowserPref_Magnification), 256);
     EXPECT_EQ(TBrowser_PrefInteger(&fBrowser, 40), 150);
     EXPECT_EQ(fBrowser.fNet.fStreamCount, 4) << "5 streams keep the previous count";
+    EXPECT_EQ(fBrowser.fHTTPChannel->fStreamClass.fPool.fMaxStreams, 4);
     EXPECT_EQ(TContentClass_FindChannel(&fBrowser.fContentClass, tova_handle_nil, 2), nullptr);
 
     ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, kBrowserPref_MaxStreams, 3));
     ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, kBrowserPref_FileSchemeOff, 0));
     TBrowser_SetPref(&fBrowser, &set);
     EXPECT_EQ(fBrowser.fNet.fStreamCount, 3);
+    EXPECT_EQ(fBrowser.fHTTPChannel->fStreamClass.fPool.fMaxStreams, 3) << "the channel runs three connections";
+    // One connection is the least; none keeps the count in force.
+    for (const auto& [given, runs] : {std::pair{0, 3}, std::pair{1, 1}}) {
+        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, kBrowserPref_MaxStreams, given));
+        TBrowser_SetPref(&fBrowser, &set);
+        EXPECT_EQ(fBrowser.fHTTPChannel->fStreamClass.fPool.fMaxStreams, runs) << given;
+    }
     EXPECT_EQ(TContentClass_FindChannel(&fBrowser.fContentClass, tova_handle_nil, 2), TBrowser_SecondChannel(&fBrowser));
 
     // A text marked with no string drops the browser's copy.
@@ -322,6 +380,48 @@ TEST_F(BrowserWindowTest, NetworkValuesReachTheHTTPSide)
     EXPECT_EQ(cache.fL1.fBase.fLimitTotalSize, 64000);
     EXPECT_EQ(cache.fL1.fBase.fLimitContentSize, 8000);
     EXPECT_EQ(cache.fL2.fBase.fLimitEntries, l2Entries);
+}
+
+// The cookie mode decides what becomes of a cookie a server sends: asked
+// about (the host answers a cookie dialog), taken, or dropped.
+TEST_F(BrowserWindowTest, TheCookieModeDecidesWhetherACookieIsAskedAboutTakenOrDropped)
+{
+    HTTPStreamClass* streams = &fBrowser.fHTTPChannel->fStreamClass;
+    struct Row {
+        const char* name;
+        int32_t mode;
+        bool asked, taken;
+    };
+    const Row rows[] = {
+        {"asked", 0, true, false},
+        {"taken", 1, false, true},
+        {"dropped", 2, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        THTTPCookieStore_ClearEntries(&streams->fCookieStore);
+        SetIntegerPref(&fBrowser, 22, row.mode);
+        TakeNotices();
+        const char url[] = "http://a.example/p";
+        ASSERT_EQ(HTTPStream_SetCookieSS(streams, url, int32_t(sizeof(url) - 1), "k=v; path=/", 11), TOVA_E_OK);
+        std::vector<std::string> asked;
+        TBrowserCommand command;
+        while (TBrowser_CommandTake(&fBrowser, nullptr, &command)) {
+            if (command.fType == TOVA_BROWSER_CMD_COOKIEDIALOG) {
+                asked.emplace_back(command.fMessage);
+                EXPECT_EQ(command.u.fNotice.fRecord, &streams->fCookieStore) << "the reply stores into it";
+            }
+            TBrowserCommand_Tidy(&command);
+        }
+        EXPECT_EQ(asked, row.asked ? std::vector<std::string>{url} : std::vector<std::string>{});
+        int32_t length = 0;
+        TString cookies = THTTPCookieStore_MakeCookiesString(&streams->fCookieStore, url, int32_t(sizeof(url) - 1),
+                                                             tova_false, &length);
+        EXPECT_EQ(length > 0, row.taken);
+        if (cookies)
+            tova_std_vhandle_free(cookies);
+    }
+    THTTPCookieStore_ClearEntries(&streams->fCookieStore);
 }
 
 TEST_F(BrowserWindowTest, SourceCopiesStopAtTheBuffersEnd)

@@ -5,6 +5,7 @@
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libinet/http/tova_publicdomain.h"
+#include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tova_browser_hooks.h"
 #include "tova/libwww/dom/tova_dom1_nodeattr.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
@@ -229,6 +230,7 @@ TEST_F(DOMNodeAttrTest, ACookieWriteReachesTheStoreWithoutWhatFollowsItsLineBrea
     Open("http://a.example/t.html");
     TBrowserPane_RefreshOptions(fRoot);
     const bool allowed = (fRoot->fSettings.fDisplayFlags & 0x200) != 0;
+    AcceptCookies(&fBrowser);
     Run("document.cookie = 'k=v\\r\\nInjected=x'; document.cookie = 'm=n';");
     const std::string read = Run("document.cookie");
     if (allowed)
