@@ -467,7 +467,9 @@ void CCaptureRun::OnIdle(plat::ui::Window& frame)
         // says again that the page could not be loaded.
         m_bFailed = true;
     } else if (view && view->GetLogStore().HasContentLoadError()) {
-        std::fprintf(stderr, "nexasim: the page could not be loaded: %s\n",
+        // The log's line stands for a load that failed and for a page the
+        // handset's memory held only in part, drawn as far as it was laid out.
+        std::fprintf(stderr, "nexasim: the page could not be loaded whole (Content load error.): %s\n",
                      plat::AnsiToUtf8Lossy(view->GetCurrentURL()).c_str());
         m_bFailed = true;
     }

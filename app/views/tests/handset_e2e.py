@@ -68,7 +68,7 @@ def run_headless(program, handset, out, env):
     print(proc.stdout.strip())
     # The picture is written either way; the run says what it could not show.
     said = ("nexasim: the browser of handset %s" % handset if handset in NOT_STARTING
-            else "nexasim: the page could not be loaded: " + HOME_PAGE)
+            else "nexasim: the page could not be loaded whole (Content load error.): " + HOME_PAGE)
     if proc.returncode != 1 or said not in proc.stdout:
         fail("exit code %d, without the line %r" % (proc.returncode, said))
 
