@@ -149,6 +149,49 @@ TEST_F(DepotImageDrawTest, PositionPlacesTheImageInItsBoxAndFixedInTheView)
     }
 }
 
+// A background tile larger than the budget is scaled in bands, and only where
+// the pane shows it: a tile far larger than the pane scaled every row of it,
+// each row wider than the budget.
+TEST_F(DepotImageDrawTest, ABandedBackgroundScalesOnlyTheTilePartsInTheClipWithinTheBudget)
+{
+    struct Case {
+        const char* name;
+        int32_t side;
+        int32_t repeat;
+        int32_t x;
+        TRect box;
+        TRect clip;
+    };
+    const Case cases[] = {
+        {"a tile larger than the pane", 1200, TOVA_BGREPEAT_NONE, 0, {0, 0, 1200, 1200}, {0, 0, 400, 400}},
+        {"the clip runs into the next tile", 300, TOVA_BGREPEAT_X, 200, {0, 0, 400, 300}, {0, 0, 250, 400}},
+        {"a clip narrower than the budget's row", 300, TOVA_BGREPEAT_BOTH, 0, {0, 0, 300, 300}, {10, 10, 40, 300}},
+    };
+    fDepot.fImageSettings.fScalingBudget = -1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string url = "http://example.test/big" + std::to_string(c.side) + ".gif";
+        TPageBackgroundStyle style{tova_false, Decoded(c.side, c.side, true, url.c_str()), c.x, 0,
+                                   TOVA_BGUNIT_PIXELS, TOVA_BGUNIT_PIXELS, c.repeat};
+        fContext.fClip = c.clip;
+        fBlits.clear();
+        TPageDepot_DrawBackgroundImage(&fDepot, &fContext, &c.box, &c.box, &style);
+        TRect shown;
+        ASSERT_TRUE(TRect_IntersectRect(&c.box, &c.clip, &shown));
+        int64_t blitted = 0, scaled = 0;
+        for (const Blit& b : fBlits) {
+            EXPECT_LE(int64_t(b.map_w) * b.map_h, 1000);
+            EXPECT_GE(b.x, shown.fX);
+            EXPECT_LE(b.x + b.w, shown.fX + shown.fWidth);
+            blitted += int64_t(b.w) * b.h;
+            scaled += int64_t(b.map_w) * b.map_h;
+        }
+        EXPECT_EQ(blitted, int64_t(shown.fWidth) * shown.fHeight);
+        EXPECT_EQ(scaled, blitted);
+    }
+    fContext.fClip = {0, 0, 400, 400};
+}
+
 TEST_F(DepotImageDrawTest, TilesAlignToTheirOriginAndASingleTileCutsTheArea)
 {
     int32_t ox = 5, oy = 25;
