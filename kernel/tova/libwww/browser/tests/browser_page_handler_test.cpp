@@ -78,6 +78,22 @@ TEST_F(PageHandlerEventTest, ALoadHandlerRunsOnTheDocumentOrOnTheBody)
     EXPECT_EQ(Text("type"), "load");
 }
 
+// A picture's load is its own and does not bubble: the body's load handler,
+// the document's, runs for the page alone. It ran again for every picture
+// that loaded, and a picture's new source ran it once more.
+TEST_F(PageHandlerEventTest, APicturesLoadRunsItsOwnHandlerAndNotTheBodys)
+{
+    ASSERT_TRUE(LoadFilePage("handler_dot.gif", Gif(4, 4, 1, 0), "handler_dot.html",
+                             "<html><head><meta charset=utf-8></head>"
+                             "<body onload=\"pages = (window.pages || '') + 'x'\">"
+                             "<img src=handler_dot.gif onload=\"pictures = (window.pictures || '') + 'x'\">"
+                             "<img src=handler_dot.gif></body></html>"));
+    RunWindow();
+    ASSERT_NE(Scripts(), nullptr);
+    EXPECT_EQ(Text("pictures"), "x");
+    EXPECT_EQ(Text("pages"), "x");
+}
+
 // The default action of a click waits for a handler that runs on past its
 // slice, so that its answer still keeps the link from being followed.
 TEST_F(PageHandlerEventTest, AClickWaitsForAHandlerThatRunsOn)
