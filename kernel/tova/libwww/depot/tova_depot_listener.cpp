@@ -895,10 +895,18 @@ void TPageDepot_BuildFocusOrders(TPageDepot* depot, uint32_t mode, tova_bool tab
         ends[end] = n ? list[0] : tova_pix_nil;
         ends[end + 1] = n ? list[n - 1] : tova_pix_nil;
     };
+    // Only the targets of the new orders are linked: one left out (no longer
+    // focusable) keeps no links into them, which its removal would follow.
     int32_t count = 0;
     if (depot->fFocusTargetRoot)
-        for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fFocusTargetRoot); p; p = TTree_Next(&depot->fTree, p))
-            if (TPageDepot_EventTargetFocusable(TPageDepot_ReadEventTarget(depot, p))) ++count;
+        for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fFocusTargetRoot); p; p = TTree_Next(&depot->fTree, p)) {
+            bool focusable = false;
+            UpdateTarget(depot, p, [&](TPageEventTarget* t) {
+                for (int32_t i = 0; i < 4; ++i) t->fNeighbor[i] = tova_pix_nil;
+                focusable = TPageDepot_EventTargetFocusable(*t) != tova_false;
+            });
+            if (focusable) ++count;
+        }
     tova_pix* list = count ? static_cast<tova_pix*>(tova_std_memory_alloc(size_t(count) * sizeof(tova_pix))) : nullptr;
     if (count && !list) count = 0;
     auto collect = [&]() {
