@@ -353,11 +353,35 @@ void TPageDepot_DrawBackgroundImage(TPageDepot* depot, TPageDrawContext* context
     origin_y += style->fYUnit == TOVA_BGUNIT_PERCENT ? WWWUtil_MulDiv(style->fY, area.fHeight - h, 100000) : style->fY;
 
     // The tile: the copy (pre-tiled or scaled) when there is one, else the frame.
-    const TPageImage image = TPageDepot_ReadPageImage(depot, page_image);
-    const TWWWImage source = image.fCopy ? image.fCopy : decoded;
+    TPageImage image = TPageDepot_ReadPageImage(depot, page_image);
+    // A small tile without a kept copy (an animation's frame) is pre-tiled
+    // for this draw alone: drawn as it is, a one-pixel tile took a blit for
+    // every pixel of its box.
+    struct DrawnTile {
+        TWWWImage fImage{0};
+        ~DrawnTile()
+        {
+            if (fImage) TWWWImage_Delete(fImage);
+        }
+    } drawn;
+    const bool small_x = repeat_x && w <= kSmallTile, small_y = repeat_y && h <= kSmallTile;
+    if (!image.fCopy && (small_x || small_y) && inc.fImage.fWidth > 0 && inc.fImage.fHeight > 0) {
+        drawn.fImage = TWWWImage_NewTiled(decoded, small_x ? kTileSide : inc.fImage.fWidth,
+                                          small_y ? kTileSide : inc.fImage.fHeight);
+        const TWWWPixelMap* frame_map = drawn.fImage ? TWWWImage_LockPixelMap(decoded, CurrentFrame(decoded)) : nullptr;
+        const bool keep = frame_map && TWWWImage_Frames(decoded) == 1 && Native(frame_map);
+        if (frame_map) TWWWImage_UnlockPixelMap(decoded, CurrentFrame(decoded));
+        if (keep) {
+            image.fCopy = drawn.fImage;
+            drawn.fImage = TWWWImage{0};
+            TTree_WriteItem(&depot->fTree, page_image, image);
+        }
+    }
+    const TWWWImage copy = image.fCopy ? image.fCopy : drawn.fImage;
+    const TWWWImage source = copy ? copy : decoded;
     int32_t step_w = w, step_h = h;
-    if (image.fCopy) {
-        const int32_t cw = TWWWImage_Width(image.fCopy), ch = TWWWImage_Height(image.fCopy);
+    if (copy) {
+        const int32_t cw = TWWWImage_Width(copy), ch = TWWWImage_Height(copy);
         const int32_t bw = inc.fImage.fWidth > 0 ? inc.fImage.fWidth : w, bh = inc.fImage.fHeight > 0 ? inc.fImage.fHeight : h;
         if (bw > 0 && cw / bw > 0) step_w = w * (cw / bw);
         if (bh > 0 && ch / bh > 0) step_h = h * (ch / bh);

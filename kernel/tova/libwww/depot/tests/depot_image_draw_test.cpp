@@ -126,6 +126,19 @@ TEST_F(DepotImageDrawTest, SmallRepeatingBackgroundDrawsFromAPreTiledCopy)
     EXPECT_EQ(fBlits[0].map_w, 17);
     EXPECT_EQ(fBlits[1].x, 17);
     EXPECT_EQ(TPageDepot_ReadPageImage(&fDepot, style.fPageImage).fCopy, tova_handle_nil);
+
+    // An animation keeps no copy: its frame is pre-tiled for each draw. It
+    // was drawn a blit for every 8 pixels.
+    fBlits.clear();
+    const tova_pix animated = Image("http://example.test/blink.gif", Gif(8, 8, 2, 0));
+    style.fPageImage = TPageDepot_AddBackgroundPageImage(&fDepot, animated, 0x78, tova_false);
+    Steps();
+    ASSERT_TRUE(Part(animated).fFlag & TOVA_IMAGEINC_HASFRAME);
+    TPageDepot_DrawBackgroundImage(&fDepot, &fContext, &box, &box, &style);
+    ASSERT_EQ(fBlits.size(), 7u);
+    EXPECT_EQ(fBlits[0].map_w, 32);
+    EXPECT_EQ(fBlits[6].x, 6 * 32);
+    EXPECT_EQ(TPageDepot_ReadPageImage(&fDepot, style.fPageImage).fCopy, tova_handle_nil);
 }
 
 TEST_F(DepotImageDrawTest, PositionPlacesTheImageInItsBoxAndFixedInTheView)
