@@ -127,18 +127,22 @@ TEST_F(DepotImageDrawTest, SmallRepeatingBackgroundDrawsFromAPreTiledCopy)
     EXPECT_EQ(fBlits[1].x, 17);
     EXPECT_EQ(TPageDepot_ReadPageImage(&fDepot, style.fPageImage).fCopy, tova_handle_nil);
 
-    // An animation keeps no copy: its frame is pre-tiled for each draw. It
-    // was drawn a blit for every 8 pixels.
-    fBlits.clear();
-    const tova_pix animated = Image("http://example.test/blink.gif", Gif(8, 8, 2, 0));
-    style.fPageImage = TPageDepot_AddBackgroundPageImage(&fDepot, animated, 0x78, tova_false);
-    Steps();
-    ASSERT_TRUE(Part(animated).fFlag & TOVA_IMAGEINC_HASFRAME);
-    TPageDepot_DrawBackgroundImage(&fDepot, &fContext, &box, &box, &style);
-    ASSERT_EQ(fBlits.size(), 7u);
-    EXPECT_EQ(fBlits[0].map_w, 32);
-    EXPECT_EQ(fBlits[6].x, 6 * 32);
-    EXPECT_EQ(TPageDepot_ReadPageImage(&fDepot, style.fPageImage).fCopy, tova_handle_nil);
+    // An animation keeps no copy: its frame is pre-tiled for each draw, up
+    // to 16 pixels wide. It was drawn a blit for every repetition.
+    for (int32_t side : {8, 16}) {
+        SCOPED_TRACE(side);
+        fBlits.clear();
+        const std::string url = "http://example.test/blink" + std::to_string(side) + ".gif";
+        const tova_pix animated = Image(url.c_str(), Gif(side, 8, 2, 0));
+        style.fPageImage = TPageDepot_AddBackgroundPageImage(&fDepot, animated, 0x78, tova_false);
+        Steps();
+        ASSERT_TRUE(Part(animated).fFlag & TOVA_IMAGEINC_HASFRAME);
+        TPageDepot_DrawBackgroundImage(&fDepot, &fContext, &box, &box, &style);
+        ASSERT_EQ(fBlits.size(), 7u);
+        EXPECT_EQ(fBlits[0].map_w, 32);
+        EXPECT_EQ(fBlits[6].x, 6 * 32);
+        EXPECT_EQ(TPageDepot_ReadPageImage(&fDepot, style.fPageImage).fCopy, tova_handle_nil);
+    }
 }
 
 TEST_F(DepotImageDrawTest, PositionPlacesTheImageInItsBoxAndFixedInTheView)
@@ -174,15 +178,19 @@ TEST_F(DepotImageDrawTest, ABandedBackgroundScalesOnlyTheTilePartsInTheClipWithi
         int32_t x;
         TRect box;
         TRect clip;
+        int32_t budget;
     };
     const Case cases[] = {
-        {"a tile larger than the pane", 1200, TOVA_BGREPEAT_NONE, 0, {0, 0, 1200, 1200}, {0, 0, 400, 400}},
-        {"the clip runs into the next tile", 300, TOVA_BGREPEAT_X, 200, {0, 0, 400, 300}, {0, 0, 250, 400}},
-        {"a clip narrower than the budget's row", 300, TOVA_BGREPEAT_BOTH, 0, {0, 0, 300, 300}, {10, 10, 40, 300}},
+        {"a tile larger than the pane", 1200, TOVA_BGREPEAT_NONE, 0, {0, 0, 1200, 1200}, {0, 0, 400, 400}, -1000},
+        {"the clip runs into the next tile", 300, TOVA_BGREPEAT_X, 200, {0, 0, 400, 300}, {0, 0, 250, 400}, -1000},
+        {"a clip narrower than the budget's row", 300, TOVA_BGREPEAT_BOTH, 0, {0, 0, 300, 300}, {10, 10, 40, 300},
+         -1000},
+        {"a row wider than the budget: pieces of a row", 300, TOVA_BGREPEAT_NONE, 0, {0, 0, 300, 300},
+         {0, 0, 250, 20}, -100},
     };
-    fDepot.fImageSettings.fScalingBudget = -1000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        fDepot.fImageSettings.fScalingBudget = c.budget;
         const std::string url = "http://example.test/big" + std::to_string(c.side) + ".gif";
         TPageBackgroundStyle style{tova_false, Decoded(c.side, c.side, true, url.c_str()), c.x, 0,
                                    TOVA_BGUNIT_PIXELS, TOVA_BGUNIT_PIXELS, c.repeat};
@@ -193,7 +201,7 @@ TEST_F(DepotImageDrawTest, ABandedBackgroundScalesOnlyTheTilePartsInTheClipWithi
         ASSERT_TRUE(TRect_IntersectRect(&c.box, &c.clip, &shown));
         int64_t blitted = 0, scaled = 0;
         for (const Blit& b : fBlits) {
-            EXPECT_LE(int64_t(b.map_w) * b.map_h, 1000);
+            EXPECT_LE(int64_t(b.map_w) * b.map_h, -c.budget);
             EXPECT_GE(b.x, shown.fX);
             EXPECT_LE(b.x + b.w, shown.fX + shown.fWidth);
             blitted += int64_t(b.w) * b.h;
