@@ -11,6 +11,7 @@
 #include "script/tjs_string.h"
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_depot_loadevent.h"
@@ -85,13 +86,19 @@ TEST_F(PageHandlerEventTest, APicturesLoadRunsItsOwnHandlerAndNotTheBodys)
 {
     ASSERT_TRUE(LoadFilePage("handler_dot.gif", Gif(4, 4, 1, 0), "handler_dot.html",
                              "<html><head><meta charset=utf-8></head>"
-                             "<body onload=\"pages = (window.pages || '') + 'x'\">"
+                             "<body onload=\"pages = (window.pages || '') + 'x'\" onunload=\"left = 'y'\">"
                              "<img src=handler_dot.gif onload=\"pictures = (window.pictures || '') + 'x'\">"
                              "<img src=handler_dot.gif></body></html>"));
     RunWindow();
     ASSERT_NE(Scripts(), nullptr);
     EXPECT_EQ(Text("pictures"), "x");
     EXPECT_EQ(Text("pages"), "x");
+    // The page's unload is the document's as its load is.
+    TBrowserPane_SetUnloadListeners(fRoot, 1);
+    TPageUnloadEvent unload{};
+    ASSERT_EQ(TBrowserPane_FireUnload(fRoot, &unload), 1);
+    RunWindow();
+    EXPECT_EQ(Text("left"), "y");
 }
 
 // A picture given a new source hears that source's load, whether the new
