@@ -324,6 +324,15 @@ void TPageDepot_RemoveEventTarget(TPageDepot* depot, tova_pix target)
             end = tova_pix_nil;
             depot->fFlag |= TOVA_DEPOT_FOCUS_STALE;
         }
+    // A reload's tracking target that goes (its element made again) leaves
+    // the search open for the targets made after it: kept, its handle would
+    // name whatever target takes it next.
+    if (TPageFocusState* state = depot->fPane ? TPageDepot_KeptFocusState(depot->fPane) : nullptr;
+        state && state->fTracking == target) {
+        state->fTracking = tova_pix_nil;
+        state->fTrackingSource = -1;
+        state->fTrackingFound = tova_false;
+    }
     while (tova_pix l = TTree_FirstChild(&depot->fTree, target)) TPageDepot_RemoveListener(depot, l);
     TTree_Remove(&depot->fTree, target);
 }

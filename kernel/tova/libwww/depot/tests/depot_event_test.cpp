@@ -525,6 +525,33 @@ TEST_F(DepotEventTest, ATargetLeftOutOfTheOrdersKeepsNoLinksIntoThem)
     EXPECT_EQ(order(2, TOVA_EVT_NEXT_ALT), (std::vector<tova_pix>{a, c, d}));
 }
 
+// While a reload looks for the target nearest the saved source position, a
+// tracking target that goes (its element made again by a late sheet) leaves
+// the search open: the focus went to whatever target took its handle next.
+TEST_F(DepotEventTest, ATrackingTargetThatGoesLeavesTheSearchOpen)
+{
+    TPageFocusState* state = TPageDepot_FocusState(fPane);
+    ASSERT_NE(state, nullptr);
+    fTree.Add(60, 2);
+    const tova_pix tracked = Target(60);
+    state->fSavedSource = 40;
+    state->fTracking = tracked;
+    state->fTrackingSource = 40;
+    state->fTrackingFound = tova_true;
+    TPageDepot_RemoveEventTarget(&fDepot, tracked);
+    fTree.fNodes[60].fTarget = tova_pix_nil;
+    EXPECT_EQ(state->fTracking, tova_pix_nil);
+    EXPECT_EQ(state->fTrackingSource, -1);
+    EXPECT_FALSE(state->fTrackingFound);
+    EXPECT_EQ(state->fSavedSource, 40) << "the targets made from now on are weighed";
+    // Another target going leaves the search as it is.
+    state->fTracking = fTargets[3];
+    TPageDepot_RemoveEventTarget(&fDepot, fTargets[1]);
+    fTree.fNodes[1].fTarget = tova_pix_nil;
+    EXPECT_EQ(state->fTracking, fTargets[3]);
+    TPageDepot_ForgetFocusState(fPane);
+}
+
 TEST_F(DepotEventTest, NavigationSkipsHiddenTargetsAndViewOnlyOnesOutOfView)
 {
     tova_pix ends[4];
