@@ -565,6 +565,13 @@ int32_t TPageDepot_ImageHeaderStep(TPageDepot* depot, tova_pix inclusion)
         }
         const TPageDepotDecoderEntry* entry = ImageDecoderTable_Find(depot->fClass, type);
         if (!entry || !entry->fDecoderClass) {
+            // A server may send a picture under a type no decoder reads
+            // (plain text, any binary): its bytes can still name the type.
+            const int32_t guessed = TContent_GuessTypeFromData(content);
+            if (guessed == TOVA_E_WOULDBLOCK) return 0;
+            entry = guessed == TOVA_E_OK ? ImageDecoderTable_Find(depot->fClass, TContent_ContentType(content)) : nullptr;
+        }
+        if (!entry || !entry->fDecoderClass) {
             TPageDepot_FailImageInclusion(depot, inclusion);
             return INT_MAX;
         }
