@@ -624,7 +624,8 @@ void TPageDepot_DrawImagePlaceholder(TPageDepot* depot, TPageDrawContext* contex
         text_x = box->fX + m + iw + m;
         text_y = box->fY + m;
     }
-    if (alt.fLength > 0 && text_colour != 0xFF000000u && below.fProcs->fText) {
+    // A box sized without the text (the pane shows none) draws none either.
+    if ((item_flags & TOVA_IMAGEBOX_TEXT) && alt.fLength > 0 && text_colour != 0xFF000000u && below.fProcs->fText) {
         TRect text_clip;
         const TRect line{text_x, text_y, box->fX + box->fWidth - text_x, alt.fLineHeight};
         if (Meet(line, below.fClip, &text_clip)) {

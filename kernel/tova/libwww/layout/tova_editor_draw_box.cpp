@@ -497,7 +497,8 @@ void TPageEditor_DrawImage(TPageEditor* editor, TEditorDrawCookie* cookie, const
         TRect meet;
         if (TRect_IntersectRect(&content, rect, &meet)) TPageDepot_MarkImageDisplayed(depot, image.fPageImage);
         // A side the page gave shows a placeholder only where it has room for one.
-        const uint32_t box_flags = TOVA_IMAGEBOX_ICON | TOVA_IMAGEBOX_MINWIDTH | TOVA_IMAGEBOX_MINHEIGHT;
+        const uint32_t box_flags =
+            TOVA_IMAGEBOX_ICON | TOVA_IMAGEBOX_TEXT | TOVA_IMAGEBOX_MINWIDTH | TOVA_IMAGEBOX_MINHEIGHT;
         (void)TPageDepot_DrawInlineImage(depot, &context, image.fPageImage, &content, uint32_t(image.fWord) & box_flags,
                                          cookie->fInline.fTextColor);
     }

@@ -373,7 +373,8 @@ TEST_F(DepotPlaceholderTest, PartlyDecodedImageShowsItsRowsAndThePlaceholderBelo
     map->fValidRows = 10;
     TWWWImage_UnlockPixelMap(decoded, 0);
     const TRect box{0, 0, 40, 40};
-    EXPECT_EQ(TPageDepot_DrawInlineImage(&fDepot, &fContext, image, &box, TOVA_IMAGEBOX_ICON, 0x000000), TOVA_E_OK);
+    const uint32_t shows = TOVA_IMAGEBOX_ICON | TOVA_IMAGEBOX_TEXT;
+    EXPECT_EQ(TPageDepot_DrawInlineImage(&fDepot, &fContext, image, &box, shows, 0x000000), TOVA_E_OK);
     // The icon's rows below row 10, then the decoded rows of the image.
     ASSERT_EQ(fBlits.size(), 2u);
     EXPECT_EQ(fBlits[0], (Blit{16, 16, 0, 8, 16, 8, 2, 10}));
@@ -420,12 +421,44 @@ TEST_F(DepotPlaceholderTest, APictureStoppedByAnErrorShowsItsRowsAndTheBrokenPla
     ASSERT_GT(rows, 0);
     ASSERT_LT(rows, 40);
     const TRect box{0, 0, 40, 40};
-    EXPECT_EQ(TPageDepot_DrawInlineImage(&fDepot, &fContext, image, &box, TOVA_IMAGEBOX_ICON, 0x000000), TOVA_E_OK);
+    EXPECT_EQ(TPageDepot_DrawInlineImage(&fDepot, &fContext, image, &box, TOVA_IMAGEBOX_ICON | TOVA_IMAGEBOX_TEXT,
+                                         0x000000),
+              TOVA_E_OK);
     ASSERT_EQ(fBorders.size(), 1u);
     EXPECT_EQ(fBorders[0].fClip.fY, rows);
     EXPECT_TRUE(fTexts.empty()) << "its line lies under the rows";
     ASSERT_FALSE(fBlits.empty());
     EXPECT_EQ(fBlits.back().h, rows) << "the rows it made";
+}
+
+// The placeholder draws the alternative text only where its box was sized
+// with it: a pane that shows no text gets none, also in a box larger than
+// the placeholder (its size given by the page or read from the header).
+TEST_F(DepotPlaceholderTest, APlaceholderDrawsItsTextOnlyWhenItsBoxWasSizedWithIt)
+{
+    GiveLoadingIcon();
+    const tova_pix inclusion = Image("http://example.test/late.gif", GifHeader(40, 40), false);
+    const tova_pix image = TPageDepot_AddPageImage(&fDepot, inclusion, 0, 0, tova_false);
+    TPageDepot_SetImageAltText(&fDepot, image, "abc", 3);
+    const struct {
+        const char* name;
+        uint32_t options;
+        bool text;
+    } cases[] = {{"the pane shows the text", 0, true}, {"the pane shows no text", 0x8, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fDepot.fImageSettings.fPlaceholderOptions = c.options;
+        int32_t w = 0, h = 0;
+        const uint32_t flags = TPageDepot_ImagePlaceholderSize(&fDepot, image, &w, &h, tova_true);
+        EXPECT_EQ((flags & TOVA_PLACEHOLDER_TEXT) != 0, c.text);
+        fTexts.clear();
+        fBorders.clear();
+        const TRect box{0, 0, 60, 40};
+        TPageDepot_DrawImagePlaceholder(&fDepot, &fContext, image, &box, flags, 0x000000);
+        EXPECT_EQ(fTexts.size(), c.text ? 1u : 0u);
+        EXPECT_EQ(fBorders.size(), 1u) << "the placeholder itself is drawn";
+    }
+    fDepot.fImageSettings.fPlaceholderOptions = 0;
 }
 
 // The class may decide whether a placeholder is drawn, over the pane's
