@@ -440,8 +440,13 @@ int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry)
         } else if (node) {
             element = ElementOfNode(depot, tree, node);
         } else if (!(event.fQueueFlags & kHandlersAtDocument)) {
-            if (type != TOVA_PAGEEVENT_TYPEID_LOAD && type != TOVA_PAGEEVENT_TYPEID_UNLOAD &&
-                !(event.fFlags & TOVA_PAGEEVENT_BUBBLES))
+            // Of the events that do not bubble, only the page's own load and
+            // unload (aimed at its element root) reach the document: a
+            // picture's or a frame's load is its element's alone.
+            const bool page_event = (type == TOVA_PAGEEVENT_TYPEID_LOAD || type == TOVA_PAGEEVENT_TYPEID_UNLOAD) &&
+                                    (!event.fTarget || !tree->fElementRoot ||
+                                     event.fTarget == tree->fElementRoot(tree->fUser));
+            if (!page_event && !(event.fFlags & TOVA_PAGEEVENT_BUBBLES))
                 break;
             // The body's handlers are the document's, and so are the window's listeners.
             event.fQueueFlags |= kHandlersAtDocument;

@@ -242,6 +242,15 @@ TPixSlot* KeySlot(TPageDepot* depot, uintptr_t key)
 
 // The element finds its page image again through the entry of its key: one
 // already there is pointed at the page image; false without memory.
+// A page image whose element has not heard the load or error its inclusion
+// already sent is owed it.
+void NoteOwedEvents(TPageDepot* depot, tova_pix inclusion, const TPageImage& image)
+{
+    if (image.fKind != TOVA_PAGEIMAGE_INLINE || !image.fElement || (image.fPageImageFlag & TOVA_PAGEIMAGE_HEARD)) return;
+    if (Read(depot, inclusion).fImage.fFlag & (TOVA_IMAGEINC_LOADSENT | TOVA_IMAGEINC_ERRORSENT))
+        depot->fImageEventsOwed = tova_true;
+}
+
 bool RegisterPageImage(TPageDepot* depot, uintptr_t key, tova_pix page_image)
 {
     if (const tova_pix entry = TPageDepot_FindImageEntry(depot, key, TOVA_PAGEIMAGEENTRY_FIND_KEY)) {
@@ -264,6 +273,7 @@ tova_pix TPageDepot_AddPageImage(TPageDepot* depot, tova_pix inclusion, uintptr_
         image.fPageImageFlag &= ~TOVA_PAGEIMAGE_DROPPED;
         image.fElement = element;
         TTree_WriteItem(&depot->fTree, p, image);
+        NoteOwedEvents(depot, inclusion, image);
         if (element && !RegisterPageImage(depot, key, p)) return tova_pix_nil;
         return p;
     }
@@ -281,6 +291,7 @@ tova_pix TPageDepot_AddPageImage(TPageDepot* depot, tova_pix inclusion, uintptr_
         TTree_Remove(&depot->fTree, p);
         return tova_pix_nil;
     }
+    NoteOwedEvents(depot, inclusion, image);
     return p;
 }
 
@@ -553,6 +564,13 @@ int32_t TPageDepot_ImageHeaderStep(TPageDepot* depot, tova_pix inclusion)
             return INT_MAX;
         }
         const TPageDepotDecoderEntry* entry = ImageDecoderTable_Find(depot->fClass, type);
+        if (!entry || !entry->fDecoderClass) {
+            // A server may send a picture under a type no decoder reads
+            // (plain text, any binary): its bytes can still name the type.
+            const int32_t guessed = TContent_GuessTypeFromData(content);
+            if (guessed == TOVA_E_WOULDBLOCK) return 0;
+            entry = guessed == TOVA_E_OK ? ImageDecoderTable_Find(depot->fClass, TContent_ContentType(content)) : nullptr;
+        }
         if (!entry || !entry->fDecoderClass) {
             TPageDepot_FailImageInclusion(depot, inclusion);
             return INT_MAX;
@@ -997,14 +1015,33 @@ int32_t TPageDepot_StepImageHeader(TPageDepot* depot, tova_pix inclusion)
 
 namespace {
 
+// The first inline page image of the inclusion with an element that has not
+// heard the event, now marked as having heard it; its element, 0 for none.
+uintptr_t TakeUnheard(TPageDepot* depot, tova_pix inclusion)
+{
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, inclusion); p; p = TTree_Next(&depot->fTree, p)) {
+        TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, p);
+        if (image.fKind != TOVA_PAGEIMAGE_INLINE || !image.fElement || (image.fPageImageFlag & TOVA_PAGEIMAGE_HEARD))
+            continue;
+        image.fPageImageFlag |= TOVA_PAGEIMAGE_HEARD;
+        TTree_WriteItem(&depot->fTree, p, image);
+        return image.fElement;
+    }
+    return 0;
+}
+
+// Backgrounds and list markers get no events. A listener may change the
+// inclusion's page images (a new source removes one): the walk starts again
+// after each event and passes the page images that heard it.
 void SendToPageImages(TPageDepot* depot, tova_pix inclusion, int32_t type)
 {
     for (tova_pix p = TTree_FirstChild(&depot->fTree, inclusion); p; p = TTree_Next(&depot->fTree, p)) {
-        const TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, p);
-        // Backgrounds and list markers get no events.
-        if (image.fKind == TOVA_PAGEIMAGE_INLINE && image.fElement)
-            (void)TPageDepot_SendElementEvent(depot, image.fElement, type);
+        TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, p);
+        if (!(image.fPageImageFlag & TOVA_PAGEIMAGE_HEARD)) continue;
+        image.fPageImageFlag &= ~TOVA_PAGEIMAGE_HEARD;
+        TTree_WriteItem(&depot->fTree, p, image);
     }
+    while (const uintptr_t element = TakeUnheard(depot, inclusion)) (void)TPageDepot_SendElementEvent(depot, element, type);
 }
 
 }  // namespace
@@ -1042,9 +1079,32 @@ void TPageDepot_SendPendingImageEvents(TPageDepot* depot)
 
 void TPageDepot_SendPageImageEvent(TPageDepot* depot, tova_pix page_image, int32_t type)
 {
-    const TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, page_image);
-    if (image.fKind == TOVA_PAGEIMAGE_INLINE && image.fElement)
-        (void)TPageDepot_SendElementEvent(depot, image.fElement, type);
+    TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, page_image);
+    if (image.fKind != TOVA_PAGEIMAGE_INLINE || !image.fElement) return;
+    image.fPageImageFlag |= TOVA_PAGEIMAGE_HEARD;
+    TTree_WriteItem(&depot->fTree, page_image, image);
+    (void)TPageDepot_SendElementEvent(depot, image.fElement, type);
+}
+
+void TPageDepot_SendOwedImageEvents(TPageDepot* depot)
+{
+    if (!depot->fImageEventsOwed || !(depot->fFlag & TOVA_DEPOT_IMAGE_EVENTS) || !depot->fInclusionRoot) return;
+    depot->fImageEventsOwed = tova_false;
+    // Each event may change the page: the walk starts again after it.
+    for (bool again = true; again;) {
+        again = false;
+        for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix && !again;
+             pix = TTree_Next(&depot->fTree, pix)) {
+            const TPageInclusionImage r = Read(depot, pix);
+            const uint32_t sent = r.fImage.fFlag & (TOVA_IMAGEINC_LOADSENT | TOVA_IMAGEINC_ERRORSENT);
+            if (!IsImage(r) || !sent) continue;
+            const uintptr_t element = TakeUnheard(depot, pix);
+            if (!element) continue;
+            if (sent & TOVA_IMAGEINC_ERRORSENT) (void)TPageDepot_SendElementEvent(depot, element, TOVA_IMAGEEVENT_ERROR);
+            if (sent & TOVA_IMAGEINC_LOADSENT) (void)TPageDepot_SendElementEvent(depot, element, TOVA_IMAGEEVENT_LOAD);
+            again = true;
+        }
+    }
 }
 
 tova_pix TPageDepot_MovePageImage(TPageDepot* depot, tova_pix old_page_image, tova_pix inclusion, uintptr_t element,

@@ -62,6 +62,8 @@ enum : uint32_t {
     TOVA_PAGEIMAGE_DROPPED = 0x4,
     TOVA_PAGEIMAGE_FIXEDBG = 0x8,
     TOVA_PAGEIMAGE_RELAYOUT = 0x10,
+    // Its element heard the last load or error its inclusion sent.
+    TOVA_PAGEIMAGE_HEARD = 0x20,
 };
 
 // A place of the page that shows an image inclusion (a child item of it).
@@ -196,6 +198,9 @@ void TPageDepot_SendImageEvent(TPageDepot* depot, tova_pix inclusion, int32_t ty
 // recorded before go now.
 void TPageDepot_SendPendingImageEvents(TPageDepot* depot);
 void TPageDepot_SendPageImageEvent(TPageDepot* depot, tova_pix page_image, int32_t type);
+// The elements that took a page image after its inclusion's load or error
+// had gone (a picture given a new source, one laid out again) hear it now.
+void TPageDepot_SendOwedImageEvents(TPageDepot* depot);
 
 // The element's image gets a new source: its page image moves to the page
 // image of the new inclusion, which takes its alternative text and image

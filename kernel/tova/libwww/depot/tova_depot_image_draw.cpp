@@ -70,17 +70,44 @@ int64_t Area(int32_t w, int32_t h) { return int64_t(w) * h; }
 
 // Every tile of the map (the tile's top-left at the origin plus whole steps)
 // that meets the area; sy is the row of the tile the map starts at.
+// (sx, sy) is the place in the tile the map starts at.
 void BlitTiles(const TPageDrawContext* context, const TWWWPixelMap* map, const TRect& area, int32_t origin_x,
-               int32_t origin_y, int32_t step_w, int32_t step_h, bool repeat_x, bool repeat_y, int32_t sy = 0)
+               int32_t origin_y, int32_t step_w, int32_t step_h, bool repeat_x, bool repeat_y, int32_t sx = 0,
+               int32_t sy = 0)
 {
     const int32_t x_end = area.fX + area.fWidth, y_end = area.fY + area.fHeight;
     for (int32_t ty = origin_y; ty < y_end; ty += step_h) {
         for (int32_t tx = origin_x; tx < x_end; tx += step_w) {
-            BlitPart(context, map, tx, ty + sy, area);
+            BlitPart(context, map, tx + sx, ty + sy, area);
             if (!repeat_x) break;
         }
         if (!repeat_y) break;
     }
+}
+
+// The parts of one tile that a clipped area needs in one direction, as
+// (start, length) within the tile: the whole tile when the area is at least
+// a tile long, else from where the area starts in its tile, and the tile's
+// start as well when the area runs into the next tile. The area lies at or
+// after the origin and starts within its first tile.
+int32_t TileSpans(int32_t area_start, int32_t area_length, int32_t origin, int32_t step, int32_t out[2][2])
+{
+    if (area_length >= step) {
+        out[0][0] = 0;
+        out[0][1] = step;
+        return 1;
+    }
+    const int32_t from = area_start - origin;
+    if (int64_t(from) + area_length <= step) {
+        out[0][0] = from;
+        out[0][1] = area_length;
+        return 1;
+    }
+    out[0][0] = from;
+    out[0][1] = step - from;
+    out[1][0] = 0;
+    out[1][1] = int32_t(int64_t(from) + area_length - step);
+    return 2;
 }
 
 }  // namespace
@@ -326,11 +353,35 @@ void TPageDepot_DrawBackgroundImage(TPageDepot* depot, TPageDrawContext* context
     origin_y += style->fYUnit == TOVA_BGUNIT_PERCENT ? WWWUtil_MulDiv(style->fY, area.fHeight - h, 100000) : style->fY;
 
     // The tile: the copy (pre-tiled or scaled) when there is one, else the frame.
-    const TPageImage image = TPageDepot_ReadPageImage(depot, page_image);
-    const TWWWImage source = image.fCopy ? image.fCopy : decoded;
+    TPageImage image = TPageDepot_ReadPageImage(depot, page_image);
+    // A small tile without a kept copy (an animation's frame) is pre-tiled
+    // for this draw alone: drawn as it is, a one-pixel tile took a blit for
+    // every pixel of its box.
+    struct DrawnTile {
+        TWWWImage fImage{0};
+        ~DrawnTile()
+        {
+            if (fImage) TWWWImage_Delete(fImage);
+        }
+    } drawn;
+    const bool small_x = repeat_x && w <= kSmallTile, small_y = repeat_y && h <= kSmallTile;
+    if (!image.fCopy && (small_x || small_y) && inc.fImage.fWidth > 0 && inc.fImage.fHeight > 0) {
+        drawn.fImage = TWWWImage_NewTiled(decoded, small_x ? kTileSide : inc.fImage.fWidth,
+                                          small_y ? kTileSide : inc.fImage.fHeight);
+        const TWWWPixelMap* frame_map = drawn.fImage ? TWWWImage_LockPixelMap(decoded, CurrentFrame(decoded)) : nullptr;
+        const bool keep = frame_map && TWWWImage_Frames(decoded) == 1 && Native(frame_map);
+        if (frame_map) TWWWImage_UnlockPixelMap(decoded, CurrentFrame(decoded));
+        if (keep) {
+            image.fCopy = drawn.fImage;
+            drawn.fImage = TWWWImage{0};
+            TTree_WriteItem(&depot->fTree, page_image, image);
+        }
+    }
+    const TWWWImage copy = image.fCopy ? image.fCopy : drawn.fImage;
+    const TWWWImage source = copy ? copy : decoded;
     int32_t step_w = w, step_h = h;
-    if (image.fCopy) {
-        const int32_t cw = TWWWImage_Width(image.fCopy), ch = TWWWImage_Height(image.fCopy);
+    if (copy) {
+        const int32_t cw = TWWWImage_Width(copy), ch = TWWWImage_Height(copy);
         const int32_t bw = inc.fImage.fWidth > 0 ? inc.fImage.fWidth : w, bh = inc.fImage.fHeight > 0 ? inc.fImage.fHeight : h;
         if (bw > 0 && cw / bw > 0) step_w = w * (cw / bw);
         if (bh > 0 && ch / bh > 0) step_h = h * (ch / bh);
@@ -360,15 +411,33 @@ void TPageDepot_DrawBackgroundImage(TPageDepot* depot, TPageDrawContext* context
             TWWWPixelMap_Finalize(&scaled);
         }
     } else {
-        // The tile in bands of at most the budget, each blitted at every repetition.
-        const int32_t rows = budget_abs / step_w > 0 ? int32_t(budget_abs / step_w) : 1;
-        for (int32_t y = 0; y < step_h; y += rows) {
-            const TRect part{0, y, step_w, step_h - y < rows ? step_h - y : rows};
-            TWWWPixelMap band;
-            if (!TWWWPixelMap_InitializePartialPixelMap(&band, NativeType(depot, map), step_w, step_h, &part, map))
-                break;
-            BlitTiles(context, &band, clipped, origin_x, origin_y, step_w, step_h, repeat_x, repeat_y, y);
-            TWWWPixelMap_Finalize(&band);
+        // Only the parts of one tile that the clipped area shows are scaled
+        // (a magnified tile may be far larger than the pane), in bands of at
+        // most the budget, each blitted at every repetition.
+        int32_t xs[2][2], ys[2][2];
+        const int32_t nx = TileSpans(clipped.fX, clipped.fWidth, origin_x, step_w, xs);
+        const int32_t ny = TileSpans(clipped.fY, clipped.fHeight, origin_y, step_h, ys);
+        bool made = true;
+        for (int32_t j = 0; j < ny && made; ++j) {
+            for (int32_t i = 0; i < nx && made; ++i) {
+                const int32_t sx = xs[i][0], sw = xs[i][1], sy = ys[j][0], sh = ys[j][1];
+                const int64_t fit = budget_abs / sw;
+                const int32_t rows = fit > 0 ? int32_t(fit < sh ? fit : sh) : 1;
+                const int32_t piece = fit > 0 ? sw : int32_t(budget_abs);
+                for (int32_t y = sy; y < sy + sh && made; y += rows) {
+                    const int32_t band_h = sy + sh - y < rows ? sy + sh - y : rows;
+                    for (int32_t x = sx; x < sx + sw && made; x += piece) {
+                        const TRect part{x, y, sx + sw - x < piece ? sx + sw - x : piece, band_h};
+                        TWWWPixelMap band;
+                        made = TWWWPixelMap_InitializePartialPixelMap(&band, NativeType(depot, map), step_w, step_h,
+                                                                      &part, map) != 0;
+                        if (!made) break;
+                        BlitTiles(context, &band, clipped, origin_x, origin_y, step_w, step_h, repeat_x, repeat_y, x,
+                                  y);
+                        TWWWPixelMap_Finalize(&band);
+                    }
+                }
+            }
         }
     }
     TWWWImage_UnlockPixelMap(source, frame);
@@ -555,7 +624,8 @@ void TPageDepot_DrawImagePlaceholder(TPageDepot* depot, TPageDrawContext* contex
         text_x = box->fX + m + iw + m;
         text_y = box->fY + m;
     }
-    if (alt.fLength > 0 && text_colour != 0xFF000000u && below.fProcs->fText) {
+    // A box sized without the text (the pane shows none) draws none either.
+    if ((item_flags & TOVA_IMAGEBOX_TEXT) && alt.fLength > 0 && text_colour != 0xFF000000u && below.fProcs->fText) {
         TRect text_clip;
         const TRect line{text_x, text_y, box->fX + box->fWidth - text_x, alt.fLineHeight};
         if (Meet(line, below.fClip, &text_clip)) {

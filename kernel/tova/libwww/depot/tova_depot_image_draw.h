@@ -91,8 +91,14 @@ enum : uint32_t {
 };
 // Item flags the layout gives the box of an image whose size it does not
 // know: the box must be as wide (0x2) or as tall (0x4) as the placeholder
-// minimum; 0x10 the box shows an icon.
-enum : uint32_t { TOVA_IMAGEBOX_MINWIDTH = 0x2, TOVA_IMAGEBOX_MINHEIGHT = 0x4, TOVA_IMAGEBOX_ICON = 0x10 };
+// minimum; 0x10 the box shows an icon, 0x20 the alternative text (the
+// placeholder flags its size was given with).
+enum : uint32_t {
+    TOVA_IMAGEBOX_MINWIDTH = 0x2,
+    TOVA_IMAGEBOX_MINHEIGHT = 0x4,
+    TOVA_IMAGEBOX_ICON = TOVA_PLACEHOLDER_ICON,
+    TOVA_IMAGEBOX_TEXT = TOVA_PLACEHOLDER_TEXT,
+};
 // Pane placeholder options: no icon without text (0x1), for an empty text
 // (0x2), beside a text (0x4), no text (0x8); no placeholder while loading
 // (0x10, 0x20), for no source (0x40), broken (0x80), not requested (0x100),

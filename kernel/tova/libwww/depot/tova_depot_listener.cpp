@@ -324,6 +324,15 @@ void TPageDepot_RemoveEventTarget(TPageDepot* depot, tova_pix target)
             end = tova_pix_nil;
             depot->fFlag |= TOVA_DEPOT_FOCUS_STALE;
         }
+    // A reload's tracking target that goes (its element made again) leaves
+    // the search open for the targets made after it: kept, its handle would
+    // name whatever target takes it next.
+    if (TPageFocusState* state = depot->fPane ? TPageDepot_KeptFocusState(depot->fPane) : nullptr;
+        state && state->fTracking == target) {
+        state->fTracking = tova_pix_nil;
+        state->fTrackingSource = -1;
+        state->fTrackingFound = tova_false;
+    }
     while (tova_pix l = TTree_FirstChild(&depot->fTree, target)) TPageDepot_RemoveListener(depot, l);
     TTree_Remove(&depot->fTree, target);
 }
@@ -895,10 +904,18 @@ void TPageDepot_BuildFocusOrders(TPageDepot* depot, uint32_t mode, tova_bool tab
         ends[end] = n ? list[0] : tova_pix_nil;
         ends[end + 1] = n ? list[n - 1] : tova_pix_nil;
     };
+    // Only the targets of the new orders are linked: one left out (no longer
+    // focusable) keeps no links into them, which its removal would follow.
     int32_t count = 0;
     if (depot->fFocusTargetRoot)
-        for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fFocusTargetRoot); p; p = TTree_Next(&depot->fTree, p))
-            if (TPageDepot_EventTargetFocusable(TPageDepot_ReadEventTarget(depot, p))) ++count;
+        for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fFocusTargetRoot); p; p = TTree_Next(&depot->fTree, p)) {
+            bool focusable = false;
+            UpdateTarget(depot, p, [&](TPageEventTarget* t) {
+                for (int32_t i = 0; i < 4; ++i) t->fNeighbor[i] = tova_pix_nil;
+                focusable = TPageDepot_EventTargetFocusable(*t) != tova_false;
+            });
+            if (focusable) ++count;
+        }
     tova_pix* list = count ? static_cast<tova_pix*>(tova_std_memory_alloc(size_t(count) * sizeof(tova_pix))) : nullptr;
     if (count && !list) count = 0;
     auto collect = [&]() {

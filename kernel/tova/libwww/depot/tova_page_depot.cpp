@@ -297,6 +297,7 @@ int32_t TPageDepot_Initialize(TPageDepot* depot, int32_t restart)
 
     memset(depot->fSavedFocusTargets, 0, sizeof(depot->fSavedFocusTargets));
     depot->fDecodeCount = 0;
+    depot->fImageEventsOwed = tova_false;
     depot->fPositiveTabIndexes = 0;
     depot->fOptionMemo = TPageDepotOptionMemo{};
     TRequestOrigin_Clear(&depot->fRequestOrigin);
@@ -353,6 +354,7 @@ void TPageDepot_Tidy(TPageDepot* depot, int32_t keep)
         memset(depot->fFocusEnds, 0, sizeof(depot->fFocusEnds));
         depot->fRunningEvent = tova_pix_nil;
         depot->fRunningListener = tova_pix_nil;
+        depot->fImageEventsOwed = tova_false;
         depot->fDefaultFontPix = tova_pix_nil;
         if (depot->fRefreshURL) TFixedString_AddRefCount(depot->fRefreshURL, -1);
         depot->fRefreshURL = tova_handle_nil;
@@ -436,6 +438,7 @@ int32_t TPageDepot_Progress(TPageDepot* depot, int32_t quick)
     lower(TPageDepot_StepImages(depot));
     depot->fDecodeCount = 0;
     if (!quick) lower(TPageDepot_ExtensionProgress(depot, nullptr));
+    if (!quick) TPageDepot_SendOwedImageEvents(depot);
     if (!quick) lower(TPageDepot_StepEvents(depot));
     if (!quick) lower(TPageDepot_StepQueuedScripts(depot));
     lower(TPageDepot_RunTimers(depot));

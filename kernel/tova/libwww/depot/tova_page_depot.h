@@ -440,6 +440,9 @@ struct TPageDepot {
     // A page image changed where no layout can say which boxes show it:
     // the pane's view is drawn again.
     int32_t fRedrawWanted;
+    // A page image took an element after its picture's load or error had
+    // gone: the element hears it at the depot's next step.
+    tova_bool fImageEventsOwed;
     int32_t fImageState[3];
     TPageDepotExtensionSlot fExtension;
     TRequestOrigin fRequestOrigin;

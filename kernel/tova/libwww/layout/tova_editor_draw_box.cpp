@@ -73,6 +73,14 @@ TPageDrawContext DepotContext(TPageEditor* e, PaneDraw* draw)
     return TPageDrawContext{&kPaneDrawProcs, draw, *TBrowserPane_ClipRect(e->fPane), view};
 }
 
+// A picture drawn in the view may decode, and, where the class holds
+// animations back until they are seen, play.
+void MarkPictureShown(TPageDepot* depot, tova_pix page_image)
+{
+    TPageDepot_MarkImageDisplayed(depot, page_image);
+    TPageDepot_ReleaseImageAnimation(depot, page_image);
+}
+
 int32_t RepeatOf(int32_t token)
 {
     switch (token) {
@@ -495,9 +503,10 @@ void TPageEditor_DrawImage(TPageEditor* editor, TEditorDrawCookie* cookie, const
         PaneDraw draw{e->fPane, cookie->fDrawHandle, font};
         TPageDrawContext context = DepotContext(e, &draw);
         TRect meet;
-        if (TRect_IntersectRect(&content, rect, &meet)) TPageDepot_MarkImageDisplayed(depot, image.fPageImage);
+        if (TRect_IntersectRect(&content, rect, &meet)) MarkPictureShown(depot, image.fPageImage);
         // A side the page gave shows a placeholder only where it has room for one.
-        const uint32_t box_flags = TOVA_IMAGEBOX_ICON | TOVA_IMAGEBOX_MINWIDTH | TOVA_IMAGEBOX_MINHEIGHT;
+        const uint32_t box_flags =
+            TOVA_IMAGEBOX_ICON | TOVA_IMAGEBOX_TEXT | TOVA_IMAGEBOX_MINWIDTH | TOVA_IMAGEBOX_MINHEIGHT;
         (void)TPageDepot_DrawInlineImage(depot, &context, image.fPageImage, &content, uint32_t(image.fWord) & box_flags,
                                          cookie->fInline.fTextColor);
     }
@@ -515,7 +524,7 @@ int32_t TPageEditor_DrawMarkerImage(TPageEditor* editor, TEditorDrawCookie* cook
     if (!depot) return TOVA_E_NOTFOUND;
     PaneDraw draw{editor->fPane, cookie->fDrawHandle, nullptr};
     TPageDrawContext context = DepotContext(editor, &draw);
-    TPageDepot_MarkImageDisplayed(depot, page_image);
+    MarkPictureShown(depot, page_image);
     const int32_t drawn = TPageDepot_DrawMarkerImage(depot, &context, page_image, rect);
     return drawn == TOVA_E_NOMEM ? TOVA_E_NOTFOUND : drawn;
 }

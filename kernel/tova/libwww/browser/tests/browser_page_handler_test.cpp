@@ -11,6 +11,7 @@
 #include "script/tjs_string.h"
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_depot_loadevent.h"
@@ -76,6 +77,67 @@ TEST_F(PageHandlerEventTest, ALoadHandlerRunsOnTheDocumentOrOnTheBody)
     EXPECT_EQ(Text("where"), "bd");
     EXPECT_EQ(Text("count"), "xx");
     EXPECT_EQ(Text("type"), "load");
+}
+
+// A picture's load is its own and does not bubble: the body's load handler,
+// the document's, runs for the page alone. It ran again for every picture
+// that loaded, and a picture's new source ran it once more.
+TEST_F(PageHandlerEventTest, APicturesLoadRunsItsOwnHandlerAndNotTheBodys)
+{
+    ASSERT_TRUE(LoadFilePage("handler_dot.gif", Gif(4, 4, 1, 0), "handler_dot.html",
+                             "<html><head><meta charset=utf-8></head>"
+                             "<body onload=\"pages = (window.pages || '') + 'x'\" onunload=\"left = 'y'\">"
+                             "<img src=handler_dot.gif onload=\"pictures = (window.pictures || '') + 'x'\">"
+                             "<img src=handler_dot.gif></body></html>"));
+    RunWindow();
+    ASSERT_NE(Scripts(), nullptr);
+    EXPECT_EQ(Text("pictures"), "x");
+    EXPECT_EQ(Text("pages"), "x");
+    // The page's unload is the document's as its load is.
+    TBrowserPane_SetUnloadListeners(fRoot, 1);
+    TPageUnloadEvent unload{};
+    ASSERT_EQ(TBrowserPane_FireUnload(fRoot, &unload), 1);
+    RunWindow();
+    EXPECT_EQ(Text("left"), "y");
+}
+
+// A picture given a new source hears that source's load, whether the new
+// picture is already loaded (another img shows it) or loads only now. It
+// heard neither: the new picture loaded before its element was laid out
+// again, and an image loaded before sent its load to no one.
+TEST_F(PageHandlerEventTest, APictureGivenANewSourceHearsItsLoad)
+{
+    const Bytes other = Gif(3, 3, 1, 0);
+    (void)WriteTempFile("handler_other.gif", std::string(other.begin(), other.end()));
+    struct Case {
+        const char* name;
+        const char* second;  // the page's second img, "" for none
+    } cases[] = {
+        {"a source another img shows", "<img src=handler_other.gif>"},
+        {"a source not loaded before", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string html = std::string("<html><head><meta charset=utf-8></head><body>"
+                                             "<img id=one src=handler_first.gif onload=\"heard = (window.heard || '')"
+                                             " + this.src.substring(this.src.lastIndexOf('/') + 1) + ' '\">") +
+                                 c.second + "</body></html>";
+        ASSERT_TRUE(LoadFilePage("handler_first.gif", Gif(4, 4, 1, 0), "handler_first.html", html.c_str()));
+        RunWindow();
+        ASSERT_NE(Scripts(), nullptr);
+        ASSERT_EQ(Text("heard"), "handler_first.gif ");
+        const char url[] = "javascript:document.getElementById('one').src = 'handler_other.gif'";
+        TPageThread* thread = nullptr;
+        ASSERT_EQ(TPageDepot_RunSchemeScript(Scripts(), url, int32_t(sizeof url - 1), 0, TOVA_CHARSET_UTF_8, nullptr,
+                                             &thread),
+                  TOVA_E_OK);
+        // The element is made again over the next steps of the page.
+        for (int32_t i = 0; i < 50 && Text("heard") == "handler_first.gif "; ++i) {
+            RunWindow();
+            (void)RunBrowser();
+        }
+        EXPECT_EQ(Text("heard"), "handler_first.gif handler_other.gif ");
+    }
 }
 
 // The default action of a click waits for a handler that runs on past its

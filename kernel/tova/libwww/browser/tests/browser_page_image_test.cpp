@@ -369,6 +369,46 @@ TEST_F(BrowserPageTest, APictureOnlyASizedImgShowsHasItsFrameShownOnceDecoded)
     std::remove((BrowserTestDir() + "sized_only.html").c_str());
 }
 
+// Where the class holds animations back until they are seen, an animated img
+// plays once the pane has drawn it. Only backgrounds were let go when drawn:
+// an img's animation stood still on its first frame.
+TEST_F(BrowserPageTest, AnAnimationHeldBackUntilSeenPlaysOnceItsImgIsDrawn)
+{
+    constexpr uint32_t kAnimationsWaitForDisplay = 0x1000, kWaitsForDisplay = 0x200000;
+    TBrowser_PageDepotClass(&fBrowser)->fFlag |= kAnimationsWaitForDisplay;
+    ASSERT_TRUE(LoadFilePage("held_anim.gif", Gif(8, 4, 2, 0), "held_anim.html",
+                             "<html><body><p>a<img src=held_anim.gif>b</p></body></html>"));
+    RunWindow();
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    ASSERT_NE(parts, nullptr);
+    const std::vector<TEditorImage> images = ImageRecords(&parts->fLayout.fEditor);
+    ASSERT_EQ(images.size(), 1u);
+    TPageDepot* depot = &parts->fDepot;
+    const tova_pix inclusion = TTree_Parent(&depot->fTree, images[0].fPageImage);
+    auto shown = [&] {
+        const TWWWImage decoded = TPageDepot_ImagePart(depot, inclusion).fImage;
+        const int32_t frame = TWWWImage_Lock(decoded)->fCurrentFrame;
+        TWWWImage_Unlock(decoded);
+        return frame;
+    };
+    EXPECT_TRUE(TPageDepot_ImageFlags(depot, inclusion) & kWaitsForDisplay);
+    EXPECT_EQ(shown(), -1) << "not seen yet";
+
+    TAWSInterface display{};
+    TAWSInterface_Init(&display);
+    fBrowser.fAWSDisplay[0] = &display;
+    int32_t dc = 0;
+    const TRect all{0, 0, 240, 320};
+    TBrowser_PanePaint(&fBrowser, fRoot, &dc, &all);
+    fBrowser.fAWSDisplay[0] = nullptr;
+    EXPECT_FALSE(TPageDepot_ImageFlags(depot, inclusion) & kWaitsForDisplay);
+    RunWindow();
+    EXPECT_GE(shown(), 0) << "its frames play";
+    TBrowser_PageDepotClass(&fBrowser)->fFlag &= ~kAnimationsWaitForDisplay;
+    std::remove((BrowserTestDir() + "held_anim.gif").c_str());
+    std::remove((BrowserTestDir() + "held_anim.html").c_str());
+}
+
 // With the window's image-load margin the pane loads a page's pictures as its
 // view comes near them; with a dispensable-image bound it has those far from
 // the view give back their frames. A bound not set, or negative, drops none.

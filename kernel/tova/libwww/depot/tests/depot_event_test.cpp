@@ -489,6 +489,69 @@ TEST_F(DepotEventTest, GeometricOrderGoesByTopThenLeftAndPutsAnEqualKeyFirst)
     EXPECT_EQ(order, (std::vector<tova_pix>{links[3], links[1], links[0], links[2]}));
 }
 
+// A target left out of a rebuilt order (a link that lost its address) keeps
+// no links into it: removing it later cut the target made since between its
+// old neighbours out of the order.
+TEST_F(DepotEventTest, ATargetLeftOutOfTheOrdersKeepsNoLinksIntoThem)
+{
+    auto link = [&](uintptr_t node, int32_t top) {
+        fTree.Add(node, 2);
+        const tova_pix t = Target(node);
+        TPageEventTarget r = TPageDepot_ReadEventTarget(&fDepot, t);
+        r.fFlag = TOVA_EVENTTARGET_FOCUSABLE;
+        r.fBoundRect = {10, top, 50, 20};
+        r.fRefX = 10;
+        TPageDepot_WriteEventTarget(&fDepot, t, r);
+        return t;
+    };
+    auto order = [&](int32_t first, int32_t next) {
+        std::vector<tova_pix> o;
+        for (tova_pix p = fDepot.fFocusEnds[first]; p; p = TPageDepot_ReadEventTarget(&fDepot, p).fNeighbor[next])
+            o.push_back(p);
+        return o;
+    };
+    const tova_pix a = link(50, 0), b = link(51, 40), c = link(52, 80);
+    TPageDepot_BuildFocusOrders(&fDepot, TOVA_FOCUSORDER_BOTH, tova_false, nullptr);
+    TPageEventTarget rb = TPageDepot_ReadEventTarget(&fDepot, b);
+    rb.fFlag &= ~TOVA_EVENTTARGET_FOCUSABLE;
+    TPageDepot_WriteEventTarget(&fDepot, b, rb);
+    const tova_pix d = link(53, 60);
+    TPageDepot_BuildFocusOrders(&fDepot, TOVA_FOCUSORDER_BOTH, tova_false, nullptr);
+    for (tova_pix n : TPageDepot_ReadEventTarget(&fDepot, b).fNeighbor) EXPECT_EQ(n, tova_pix_nil);
+    TPageDepot_RemoveEventTarget(&fDepot, b);
+    fTree.fNodes[51].fTarget = tova_pix_nil;
+    EXPECT_EQ(order(0, TOVA_EVT_NEXT), (std::vector<tova_pix>{a, d, c}));
+    EXPECT_EQ(order(1, TOVA_EVT_PREV), (std::vector<tova_pix>{c, d, a}));
+    EXPECT_EQ(order(2, TOVA_EVT_NEXT_ALT), (std::vector<tova_pix>{a, c, d}));
+}
+
+// While a reload looks for the target nearest the saved source position, a
+// tracking target that goes (its element made again by a late sheet) leaves
+// the search open: the focus went to whatever target took its handle next.
+TEST_F(DepotEventTest, ATrackingTargetThatGoesLeavesTheSearchOpen)
+{
+    TPageFocusState* state = TPageDepot_FocusState(fPane);
+    ASSERT_NE(state, nullptr);
+    fTree.Add(60, 2);
+    const tova_pix tracked = Target(60);
+    state->fSavedSource = 40;
+    state->fTracking = tracked;
+    state->fTrackingSource = 40;
+    state->fTrackingFound = tova_true;
+    TPageDepot_RemoveEventTarget(&fDepot, tracked);
+    fTree.fNodes[60].fTarget = tova_pix_nil;
+    EXPECT_EQ(state->fTracking, tova_pix_nil);
+    EXPECT_EQ(state->fTrackingSource, -1);
+    EXPECT_FALSE(state->fTrackingFound);
+    EXPECT_EQ(state->fSavedSource, 40) << "the targets made from now on are weighed";
+    // Another target going leaves the search as it is.
+    state->fTracking = fTargets[3];
+    TPageDepot_RemoveEventTarget(&fDepot, fTargets[1]);
+    fTree.fNodes[1].fTarget = tova_pix_nil;
+    EXPECT_EQ(state->fTracking, fTargets[3]);
+    TPageDepot_ForgetFocusState(fPane);
+}
+
 TEST_F(DepotEventTest, NavigationSkipsHiddenTargetsAndViewOnlyOnesOutOfView)
 {
     tova_pix ends[4];

@@ -126,6 +126,23 @@ TEST_F(DepotImageDrawTest, SmallRepeatingBackgroundDrawsFromAPreTiledCopy)
     EXPECT_EQ(fBlits[0].map_w, 17);
     EXPECT_EQ(fBlits[1].x, 17);
     EXPECT_EQ(TPageDepot_ReadPageImage(&fDepot, style.fPageImage).fCopy, tova_handle_nil);
+
+    // An animation keeps no copy: its frame is pre-tiled for each draw, up
+    // to 16 pixels wide. It was drawn a blit for every repetition.
+    for (int32_t side : {8, 16}) {
+        SCOPED_TRACE(side);
+        fBlits.clear();
+        const std::string url = "http://example.test/blink" + std::to_string(side) + ".gif";
+        const tova_pix animated = Image(url.c_str(), Gif(side, 8, 2, 0));
+        style.fPageImage = TPageDepot_AddBackgroundPageImage(&fDepot, animated, 0x78, tova_false);
+        Steps();
+        ASSERT_TRUE(Part(animated).fFlag & TOVA_IMAGEINC_HASFRAME);
+        TPageDepot_DrawBackgroundImage(&fDepot, &fContext, &box, &box, &style);
+        ASSERT_EQ(fBlits.size(), 7u);
+        EXPECT_EQ(fBlits[0].map_w, 32);
+        EXPECT_EQ(fBlits[6].x, 6 * 32);
+        EXPECT_EQ(TPageDepot_ReadPageImage(&fDepot, style.fPageImage).fCopy, tova_handle_nil);
+    }
 }
 
 TEST_F(DepotImageDrawTest, PositionPlacesTheImageInItsBoxAndFixedInTheView)
@@ -147,6 +164,53 @@ TEST_F(DepotImageDrawTest, PositionPlacesTheImageInItsBoxAndFixedInTheView)
         EXPECT_EQ(fBlits[0].x, 75);
         EXPECT_EQ(fBlits[0].y, 10);
     }
+}
+
+// A background tile larger than the budget is scaled in bands, and only where
+// the pane shows it: a tile far larger than the pane scaled every row of it,
+// each row wider than the budget.
+TEST_F(DepotImageDrawTest, ABandedBackgroundScalesOnlyTheTilePartsInTheClipWithinTheBudget)
+{
+    struct Case {
+        const char* name;
+        int32_t side;
+        int32_t repeat;
+        int32_t x;
+        TRect box;
+        TRect clip;
+        int32_t budget;
+    };
+    const Case cases[] = {
+        {"a tile larger than the pane", 1200, TOVA_BGREPEAT_NONE, 0, {0, 0, 1200, 1200}, {0, 0, 400, 400}, -1000},
+        {"the clip runs into the next tile", 300, TOVA_BGREPEAT_X, 200, {0, 0, 400, 300}, {0, 0, 250, 400}, -1000},
+        {"a clip narrower than the budget's row", 300, TOVA_BGREPEAT_BOTH, 0, {0, 0, 300, 300}, {10, 10, 40, 300},
+         -1000},
+        {"a row wider than the budget: pieces of a row", 300, TOVA_BGREPEAT_NONE, 0, {0, 0, 300, 300},
+         {0, 0, 250, 20}, -100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fDepot.fImageSettings.fScalingBudget = c.budget;
+        const std::string url = "http://example.test/big" + std::to_string(c.side) + ".gif";
+        TPageBackgroundStyle style{tova_false, Decoded(c.side, c.side, true, url.c_str()), c.x, 0,
+                                   TOVA_BGUNIT_PIXELS, TOVA_BGUNIT_PIXELS, c.repeat};
+        fContext.fClip = c.clip;
+        fBlits.clear();
+        TPageDepot_DrawBackgroundImage(&fDepot, &fContext, &c.box, &c.box, &style);
+        TRect shown;
+        ASSERT_TRUE(TRect_IntersectRect(&c.box, &c.clip, &shown));
+        int64_t blitted = 0, scaled = 0;
+        for (const Blit& b : fBlits) {
+            EXPECT_LE(int64_t(b.map_w) * b.map_h, -c.budget);
+            EXPECT_GE(b.x, shown.fX);
+            EXPECT_LE(b.x + b.w, shown.fX + shown.fWidth);
+            blitted += int64_t(b.w) * b.h;
+            scaled += int64_t(b.map_w) * b.map_h;
+        }
+        EXPECT_EQ(blitted, int64_t(shown.fWidth) * shown.fHeight);
+        EXPECT_EQ(scaled, blitted);
+    }
+    fContext.fClip = {0, 0, 400, 400};
 }
 
 TEST_F(DepotImageDrawTest, TilesAlignToTheirOriginAndASingleTileCutsTheArea)
@@ -309,7 +373,8 @@ TEST_F(DepotPlaceholderTest, PartlyDecodedImageShowsItsRowsAndThePlaceholderBelo
     map->fValidRows = 10;
     TWWWImage_UnlockPixelMap(decoded, 0);
     const TRect box{0, 0, 40, 40};
-    EXPECT_EQ(TPageDepot_DrawInlineImage(&fDepot, &fContext, image, &box, TOVA_IMAGEBOX_ICON, 0x000000), TOVA_E_OK);
+    const uint32_t shows = TOVA_IMAGEBOX_ICON | TOVA_IMAGEBOX_TEXT;
+    EXPECT_EQ(TPageDepot_DrawInlineImage(&fDepot, &fContext, image, &box, shows, 0x000000), TOVA_E_OK);
     // The icon's rows below row 10, then the decoded rows of the image.
     ASSERT_EQ(fBlits.size(), 2u);
     EXPECT_EQ(fBlits[0], (Blit{16, 16, 0, 8, 16, 8, 2, 10}));
@@ -356,12 +421,44 @@ TEST_F(DepotPlaceholderTest, APictureStoppedByAnErrorShowsItsRowsAndTheBrokenPla
     ASSERT_GT(rows, 0);
     ASSERT_LT(rows, 40);
     const TRect box{0, 0, 40, 40};
-    EXPECT_EQ(TPageDepot_DrawInlineImage(&fDepot, &fContext, image, &box, TOVA_IMAGEBOX_ICON, 0x000000), TOVA_E_OK);
+    EXPECT_EQ(TPageDepot_DrawInlineImage(&fDepot, &fContext, image, &box, TOVA_IMAGEBOX_ICON | TOVA_IMAGEBOX_TEXT,
+                                         0x000000),
+              TOVA_E_OK);
     ASSERT_EQ(fBorders.size(), 1u);
     EXPECT_EQ(fBorders[0].fClip.fY, rows);
     EXPECT_TRUE(fTexts.empty()) << "its line lies under the rows";
     ASSERT_FALSE(fBlits.empty());
     EXPECT_EQ(fBlits.back().h, rows) << "the rows it made";
+}
+
+// The placeholder draws the alternative text only where its box was sized
+// with it: a pane that shows no text gets none, also in a box larger than
+// the placeholder (its size given by the page or read from the header).
+TEST_F(DepotPlaceholderTest, APlaceholderDrawsItsTextOnlyWhenItsBoxWasSizedWithIt)
+{
+    GiveLoadingIcon();
+    const tova_pix inclusion = Image("http://example.test/late.gif", GifHeader(40, 40), false);
+    const tova_pix image = TPageDepot_AddPageImage(&fDepot, inclusion, 0, 0, tova_false);
+    TPageDepot_SetImageAltText(&fDepot, image, "abc", 3);
+    const struct {
+        const char* name;
+        uint32_t options;
+        bool text;
+    } cases[] = {{"the pane shows the text", 0, true}, {"the pane shows no text", 0x8, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fDepot.fImageSettings.fPlaceholderOptions = c.options;
+        int32_t w = 0, h = 0;
+        const uint32_t flags = TPageDepot_ImagePlaceholderSize(&fDepot, image, &w, &h, tova_true);
+        EXPECT_EQ((flags & TOVA_PLACEHOLDER_TEXT) != 0, c.text);
+        fTexts.clear();
+        fBorders.clear();
+        const TRect box{0, 0, 60, 40};
+        TPageDepot_DrawImagePlaceholder(&fDepot, &fContext, image, &box, flags, 0x000000);
+        EXPECT_EQ(fTexts.size(), c.text ? 1u : 0u);
+        EXPECT_EQ(fBorders.size(), 1u) << "the placeholder itself is drawn";
+    }
+    fDepot.fImageSettings.fPlaceholderOptions = 0;
 }
 
 // The class may decide whether a placeholder is drawn, over the pane's

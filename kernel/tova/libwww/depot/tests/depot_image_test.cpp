@@ -59,6 +59,43 @@ TEST_F(DepotImageTest, DecodeSizeHalvesTheLimitsUntilThePixelsFit)
     EXPECT_TRUE(Part(tiny).fFlag & TOVA_IMAGEINC_FAILED);
 }
 
+struct SentTypeCase {
+    const char* name;
+    int32_t type;
+    bool picture;  // the bytes are a GIF's
+};
+
+// A type no decoder reads is taken from the bytes; bytes that name no
+// picture still fail it, and too few of them to tell wait for the rest.
+TEST_F(DepotImageTest, APictureSentUnderATypeNoDecoderReadsIsKnownByItsBytes)
+{
+    ASSERT_EQ(TPageDepotClass_RegisterDecoder(&fClass, TOVA_MIMEID_GIF, &fGif.fBase), 1);
+    const SentTypeCase cases[] = {
+        {"a GIF sent as plain text", TOVA_MIMEID_TEXT_PLAIN, true},
+        {"a GIF sent as any binary", TOVA_MIMEID_OCTET_STREAM, true},
+        {"text sent as plain text", TOVA_MIMEID_TEXT_PLAIN, false},
+    };
+    int n = 0;
+    for (const SentTypeCase& c : cases) {
+        const std::string url = "http://example.test/sent" + std::to_string(n++);
+        const Bytes whole = c.picture ? GifHeader(12, 7) : Bytes(40, 'x');
+        const tova_pix pix = Image(url.c_str(), Bytes(whole.begin(), whole.begin() + 4), false);
+        TContent* content = Inclusion(pix).fContent;
+        TContent_SetContentType(content, c.type, tova_true);
+        EXPECT_EQ(TPageDepot_ImageHeaderStep(&fDepot, pix), 0) << c.name;
+        EXPECT_EQ(Part(pix).fState, TOVA_IMAGEINC_OPEN) << c.name << ": four bytes tell nothing yet";
+        EXPECT_TRUE(TContent_WriteData(content, whole.data() + 4, int32_t(whole.size()) - 4));
+        Steps(3);
+        const TPageInclusionImagePart p = Part(pix);
+        EXPECT_EQ((p.fFlag & TOVA_IMAGEINC_FAILED) != 0, !c.picture) << c.name;
+        if (c.picture) {
+            EXPECT_EQ(TContent_ContentType(content), TOVA_MIMEID_GIF) << c.name;
+            EXPECT_EQ(p.fNaturalWidth, 12) << c.name;
+            EXPECT_EQ(p.fNaturalHeight, 7) << c.name;
+        }
+    }
+}
+
 // A view whose limits grow lets a picture cut down to the old ones find its
 // size again; the same or a smaller limit, or a depot not started, keeps what
 // is known.
