@@ -534,8 +534,9 @@ bool TakeWide(TTextHTMLParser* parser, int32_t want)
     const int32_t got = held + TContentReader_Read(&parser->fBase.fContentReader, raw + held, want);
     TTextSlice span{raw, got};
     const int32_t needed = CharSet_ConvertSS(nullptr, &span, TOVA_CHARSET_UTF_8, charset);
+    // Less than one unit converts to nothing: there is nothing to make room for.
     const int32_t size = parser->fPendingLength + (needed > 0 ? needed : 0);
-    bool ok = needed >= 0 && GrowPending(parser, size, size + size / 2);
+    bool ok = needed >= 0 && (needed == 0 || GrowPending(parser, size, size + size / 2));
     if (ok && needed > 0) {
         auto* buffer = static_cast<char*>(tova_std_vhandle_lock(parser->fPending));
         char* at = buffer + parser->fPendingLength;
@@ -550,10 +551,12 @@ bool TakeWide(TTextHTMLParser* parser, int32_t want)
         parser->fPendingLength += ok ? written - drop : 0;
         tova_std_vhandle_unlock(parser->fPending);
     }
-    const int32_t left = ok ? got - span.len : 0;
+    // The size asked alone counts bytes short of a unit as taken: what made
+    // nothing waits whole for the bytes that complete it.
+    const int32_t left = !ok ? 0 : needed == 0 ? got : got - span.len;
     parser->fWideHeldLength = 0;
     if (left > 0 && left <= int32_t(sizeof(parser->fWideHeld)) && !InputExhausted(parser)) {
-        memcpy(parser->fWideHeld, raw + span.len, size_t(left));
+        memcpy(parser->fWideHeld, raw + (got - left), size_t(left));
         parser->fWideHeldLength = left;
     }
     tova_std_memory_free(raw);

@@ -364,6 +364,10 @@ TEST_F(HTMLTokensTest, AUTF16PageIsTheSamePageAsInUTF8)
         {"little-endian told by the header", page, page8, false, false, TOVA_CHARSET_UTF_16LE, 0},
         {"big-endian seen in the bytes, in pieces of 5 bytes", page, page8, true, false, -1, 5},
         {"a title left open, in pieces of 7 bytes", open_title, open_title8, false, true, -1, 7},
+        // A piece may hold less than one unit: nothing converts until its other byte comes.
+        {"little-endian with its mark, a byte at a time", page, page8, false, true, -1, 1},
+        {"big-endian told by the header, a byte at a time", page, page8, true, false, TOVA_CHARSET_UTF_16BE, 1},
+        {"a title left open, in pieces of 2 bytes", open_title, open_title8, true, true, -1, 2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fName);
