@@ -39,6 +39,8 @@ TEditorElement ElementOf(TPageEditor* e, tova_pix element) { return TPageEditor_
 
 void ClearBinding(TPageEditor* e, tova_pix element)
 {
+    // A container walk that went through its box may not go on past it when it is bound again.
+    TPageEditor_ElementBoxChanges(e, element);
     TPageEditor_EditAs<TEditorElement>(e, element, [](TEditorElement* el) {
         el->fBox = tova_pix_nil;
         el->fBindType = TOVA_EDITOR_BIND_NONE;

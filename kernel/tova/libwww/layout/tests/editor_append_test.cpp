@@ -1,6 +1,7 @@
 // Layout tree building: containers and contexts of items, box kinds, root and body boxes, insertion points
 // with their anonymous table objects.
 #include "tova/libwww/layout/tests/editor_test_support.h"
+#include "tova/libwww/layout/tova_editor_mutation.h"
 #include "tova/libwww/layout/tova_layout.h"
 
 namespace {
@@ -99,6 +100,35 @@ TEST_F(EditorAppendTest, ContainerWalksFollowElementsBoundAfterTheyWereWalked)
     TPageEditor_BindElementInline(&fEditor, late, TOVA_EDITOR_BIND_INLINE, late_inline);
     EXPECT_EQ(TPageEditor_FindContainerBlock(&fEditor, child, &found), fBodyBlock);
     EXPECT_EQ(found, Get<TEditorElement>(child).fBox);
+}
+
+TEST_F(EditorAppendTest, ContainerWalksForgetARunWhoseElementLostItsBox)
+{
+    // body > span > em, both inline and open in a paragraph of the body.
+    MakePage();
+    const tova_pix paragraph = TPageEditor_NewParagraph(&fEditor, fBodyBlock, tova_pix_nil);
+    auto bind_inline = [&](tova_pix element, tova_pix parent_inline, tova_pix in_paragraph) {
+        const tova_pix made = TPageEditor_NewInline(&fEditor, parent_inline, tova_pix_nil);
+        TPageEditor_BindElementInline(&fEditor, element, TOVA_EDITOR_BIND_INLINE, made);
+        const tova_pix open = TPageEditor_NewOpenInline(&fEditor, in_paragraph, tova_pix_nil, made);
+        Change<TEditorInline>(made, [&](TEditorInline* i) { i->fContent = open; });
+        return made;
+    };
+    const tova_pix span = Element(fBody);
+    const tova_pix span_inline = bind_inline(span, tova_pix_nil, paragraph);
+    const tova_pix em = Element(span);
+    (void)bind_inline(em, span_inline, paragraph);
+    tova_pix found = tova_pix_nil;
+    ASSERT_EQ(TPageEditor_FindContainerBlock(&fEditor, em, &found), fBodyBlock);
+
+    // Both taken down and made again, the span now a block: the em's content goes into the span's block.
+    TPageEditor_RemoveElementBox(&fEditor, em);
+    TPageEditor_RemoveElementBox(&fEditor, span);
+    const tova_pix span_block = TPageEditor_NewBlock(&fEditor, fBodyBlock, tova_pix_nil, 0x10);
+    const tova_pix span_content = TEditorItem_NewInline(&fEditor);
+    TPageEditor_BindElementBlock(&fEditor, span, TOVA_EDITOR_BIND_BLOCK, span_block, span_content);
+    (void)bind_inline(em, span_content, TPageEditor_NewParagraph(&fEditor, span_block, tova_pix_nil));
+    EXPECT_EQ(TPageEditor_FindContainerBlock(&fEditor, em, &found), span_block);
 }
 
 TEST_F(EditorAppendTest, ContextsOfItemsAndTheirStackingContexts)
