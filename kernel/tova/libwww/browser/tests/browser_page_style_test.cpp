@@ -374,6 +374,26 @@ TEST_F(BrowserPageTest, ALinkedSheetIsLoadedAndReadBeforeTheBodyIsMade)
     EXPECT_EQ(ColorOf(p[0]), 0x00FF00u);
 }
 
+// The html element is matched before the head's sheets are in: what they give
+// it (the canvas's background, the page's text colour) still reaches the page.
+TEST_F(BrowserPageTest, ALinkedSheetsRulesForTheHtmlElementReachTheCanvas)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    PageServer server({{"/s.css", "html { color: #00ff00; background-color: #0000ff }"},
+                       {"/p", "<html><head><link rel=stylesheet href=s.css></head>"
+                              "<body bgcolor=red><p>g</p></body></html>"}});
+    ASSERT_TRUE(ShowPage(server, "/p", 2));
+    const std::vector<tova_pix> p = ItemsOf(TOVA_HTML_TAG_P), body = ItemsOf(TOVA_HTML_TAG_BODY);
+    ASSERT_EQ(p.size(), 1u);
+    ASSERT_EQ(body.size(), 1u);
+    EXPECT_EQ(ColorOf(p[0]), 0x00FF00u);
+    // The html element has a background of its own: the body keeps its red.
+    TPageEditor* editor = &TBrowserPane_PageParts(fRoot)->fLayout.fEditor;
+    EXPECT_EQ(TPageEditor_CopyOf<TEditorBlock>(editor, TPageEditor_ElementBoxPix(editor, body[0])).fBlockFlag &
+                  uint32_t(TOVA_BODYBOX_BACKGROUND_FROM_BODY),
+              0u);
+}
+
 // A pane that takes the page's sheets as they come waits, at the body, for
 // every sub-resource; once that wait is given up (the page is stopped) it
 // lays the page out without its sheets, and when they come in the laid-out
