@@ -855,6 +855,10 @@ tova_bool THTMLPageMaker_GenerateContent(THTMLPageMaker* self, tova_pix element,
         if (ok && generated != tova_pix_nil)
             ok = TPageEditor_AppendTextNodeBox(Appending(e), generated, nullptr, offset, length, &text_node) &&
                  TPageEditor_CloseElementBox(e, nullptr, generated);
+        // A rule and a word break are closed as they are made: the paragraph
+        // their content opened is closed again with them.
+        if (ok && (Token(self, element) == TOVA_HTML_TAG_HR || Token(self, element) == TOVA_HTML_TAG_WBR))
+            TPageEditor_CloseBoxAgain(e, layout);
         if (ok)
             TPageEditor_EditAs<TEditorElement>(e, layout, [&](TEditorElement* el) {
                 el->fElementFlag |= pseudo == kPseudoBefore ? TOVA_EDITOR_ELEM_FLAG_HAS_BEFORE

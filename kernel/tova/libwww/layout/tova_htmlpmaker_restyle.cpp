@@ -99,6 +99,14 @@ int32_t THTMLPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item)
             return TOVA_E_WOULDBLOCK;
         if (pending && ready == 0 && depot && !(ops && ops->fStylesPending))
             depot->fStyleFlag &= ~uint32_t(TOVA_DEPOT_STYLES_PENDING);
+        // The html element was matched before the head's sheets were read:
+        // the canvas takes its style from what they give it.
+        if (const tova_pix html = TTree_Parent(Tree(self), item); IsUnder(self, item, TOVA_HTML_TAG_HTML)) {
+            uint32_t html_match = 0;
+            if (THTMLPageMaker_ElementStyleMatch(self, html, &html_match) == TOVA_E_NOMEM)
+                return TOVA_E_NOMEM;
+            THTMLPageMaker_SetElementWord(self, html, 0, html_match);
+        }
         if (!HTMLPageMaker_BodyLinkRules(self, item))
             return TOVA_E_NOMEM;
         if (depot)

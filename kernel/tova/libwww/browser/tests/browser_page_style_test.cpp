@@ -374,6 +374,50 @@ TEST_F(BrowserPageTest, ALinkedSheetIsLoadedAndReadBeforeTheBodyIsMade)
     EXPECT_EQ(ColorOf(p[0]), 0x00FF00u);
 }
 
+// The html element is matched before the head's sheets are in: what they give
+// it (the canvas's background, the page's text colour) still reaches the page.
+TEST_F(BrowserPageTest, ALinkedSheetsRulesForTheHtmlElementReachTheCanvas)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    PageServer server({{"/s.css", "html { color: #00ff00; background-color: #0000ff }"},
+                       {"/p", "<html><head><link rel=stylesheet href=s.css></head>"
+                              "<body bgcolor=red><p>g</p></body></html>"}});
+    ASSERT_TRUE(ShowPage(server, "/p", 2));
+    const std::vector<tova_pix> p = ItemsOf(TOVA_HTML_TAG_P), body = ItemsOf(TOVA_HTML_TAG_BODY);
+    ASSERT_EQ(p.size(), 1u);
+    ASSERT_EQ(body.size(), 1u);
+    EXPECT_EQ(ColorOf(p[0]), 0x00FF00u);
+    // The html element has a background of its own: the body keeps its red.
+    TPageEditor* editor = &TBrowserPane_PageParts(fRoot)->fLayout.fEditor;
+    EXPECT_EQ(TPageEditor_CopyOf<TEditorBlock>(editor, TPageEditor_ElementBoxPix(editor, body[0])).fBlockFlag &
+                  uint32_t(TOVA_BODYBOX_BACKGROUND_FROM_BODY),
+              0u);
+}
+
+// A rule and a word break are closed as they are made: content the sheet puts
+// before or after them is closed with them, and no paragraph stays open.
+TEST_F(BrowserPageTest, ContentBeforeOrAfterARuleOrAWordBreakIsClosedWithIt)
+{
+    struct Row {
+        const char* fPage;
+        int32_t fTag;
+        uint16_t fMark;
+    } const rows[] = {
+        {"<style>hr::after{content:'y'}</style><p>b<hr>c</p>", TOVA_HTML_TAG_HR, TOVA_EDITOR_ELEM_FLAG_HAS_AFTER},
+        {"<style>hr::before{content:'y'}</style><div>b<hr>c</div>", TOVA_HTML_TAG_HR, TOVA_EDITOR_ELEM_FLAG_HAS_BEFORE},
+        {"<style>wbr::before{content:'z'}</style><p>c<wbr>d</p>", TOVA_HTML_TAG_WBR, TOVA_EDITOR_ELEM_FLAG_HAS_BEFORE},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fPage);
+        TPageEditor* editor = LaidOut(row.fPage);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        const std::vector<tova_pix> items = ItemsOf(row.fTag);
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_TRUE(TPageEditor_CopyOf<TEditorElement>(editor, items[0]).fElementFlag & row.fMark);
+    }
+}
+
 // A pane that takes the page's sheets as they come waits, at the body, for
 // every sub-resource; once that wait is given up (the page is stopped) it
 // lays the page out without its sheets, and when they come in the laid-out
