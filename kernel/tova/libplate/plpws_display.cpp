@@ -976,7 +976,11 @@ void* CreateControl(const TPWSControlDesc* desc)
     const TPLPlate control = pl ? TPLPlate_New(pl, id) : kPLPlate_Nil;
     if (!control)
         return nullptr;
-    (void)TPLPlate_SetAttributes(control, desc);
+    // A control without the page's label or value would show and send nothing.
+    if (!TPLPlate_SetAttributes(control, desc)) {
+        TPLPlate_Delete(control);
+        return nullptr;
+    }
     auto* browserPane = static_cast<TBrowserPane*>(TPLPane_GetBrowserPane(owner));
     if (id == PLATE_CLASSID_CHOICE) {
         const TPLPlate dropdown = TPLChoice_GetDropDownList(control);
