@@ -16,10 +16,13 @@
 #include "tova/libplate/ploffscreen.h"
 #include "tova/libplate/plpane.h"
 #include "tova/libplate/plpws.h"
+#include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/util/tova_www_frameset.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
 namespace {
+
+constexpr uint32_t kMemoryFrom_Frames = TOVA_MEMFROM_TIDE_WND;
 
 // ---- Host procedures, as the host declares them ----------------------------------------------------------
 using HostGetDC = void* (*)(void* pane);
@@ -755,20 +758,29 @@ int32_t ApplyFrameSetSchema(void*, void*, void* paneWord, const TFrameSetSchema*
     const TPLPlate pane = P(paneWord);
     if (!schema)
         return 0;
+    // The browser's framesets reach a thousand cells: every cell needs its frame.
     const int32_t count = schema->fCols * schema->fRows;
-    TPLPlate frames[64] = {};
-    const int32_t n = count < 64 ? count : 64;
-    for (int32_t i = 0; i < n; ++i)
+    TPLPlate* frames = nullptr;
+    if (count > 0) {
+        TovaMemoryFromScope from(kMemoryFrom_Frames);
+        frames = static_cast<TPLPlate*>(tova_std_memory_alloc(count * int32_t(sizeof(TPLPlate))));
+        if (!frames)
+            return 0;
+    }
+    for (int32_t i = 0; i < count; ++i)
         frames[i] = children ? P(children[i]) : kPLPlate_Nil;
-    if (!TPLPane_SetFrameSet(pane, schema, frames, n))
-        return 0;
-    TRect bounds;
-    TPLPlate_GetBounds(pane, &bounds);
-    for (int32_t i = 0; i < n; ++i)
-        if (frames[i])
-            TPLPane_LayoutFrameSet(frames[i], 0, 0);
-    TPLPane_LayoutFrameSet(pane, bounds.fWidth, bounds.fHeight);
-    return 1;
+    const tova_bool applied = TPLPane_SetFrameSet(pane, schema, frames, count);
+    if (applied) {
+        TRect bounds;
+        TPLPlate_GetBounds(pane, &bounds);
+        for (int32_t i = 0; i < count; ++i)
+            if (frames[i])
+                TPLPane_LayoutFrameSet(frames[i], 0, 0);
+        TPLPane_LayoutFrameSet(pane, bounds.fWidth, bounds.fHeight);
+    }
+    if (frames)
+        tova_std_memory_free(frames);
+    return applied ? 1 : 0;
 }
 
 void CancelFrameSetSchema(void*, void*, void* paneWord) { TPLPane_ClearFrameSet(P(paneWord)); }
@@ -964,7 +976,11 @@ void* CreateControl(const TPWSControlDesc* desc)
     const TPLPlate control = pl ? TPLPlate_New(pl, id) : kPLPlate_Nil;
     if (!control)
         return nullptr;
-    (void)TPLPlate_SetAttributes(control, desc);
+    // A control without the page's label or value would show and send nothing.
+    if (!TPLPlate_SetAttributes(control, desc)) {
+        TPLPlate_Delete(control);
+        return nullptr;
+    }
     auto* browserPane = static_cast<TBrowserPane*>(TPLPane_GetBrowserPane(owner));
     if (id == PLATE_CLASSID_CHOICE) {
         const TPLPlate dropdown = TPLChoice_GetDropDownList(control);

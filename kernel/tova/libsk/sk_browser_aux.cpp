@@ -199,7 +199,8 @@ void TimerProc(void* argument)
         if (nested && !(self->fFlags & kBrowserMain_InSafeProgress))
             delay = SafeProgress(self);
     }
-    if (delay == kBrowserMain_IdleDelay)
+    // A handler of the step may have stopped the loop: it stays parked.
+    if (delay == kBrowserMain_IdleDelay || (self->fFlags & kBrowserMain_Stopped))
         return;
     if (!self->fTimer) {
         if (SetTimer(self, delay) && nested)

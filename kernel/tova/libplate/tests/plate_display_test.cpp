@@ -4,6 +4,7 @@
 #include "plate_test_support.h"
 #include "tova/libplate/plcompo.h"
 #include "tova/libplate/ploffscreen.h"
+#include "tova/libtova/string/tova_string.h"
 
 namespace {
 
@@ -148,6 +149,30 @@ TEST_F(PlateDisplayTest, ControlsAreMadeOfTheirKindsClassesAndListedInTheirPane)
     EXPECT_EQ(TPLPane_ChildCount(fRoot), 2 + 11);  // the two scroll bars and the controls
     const TPLPlate choice = fMade[9];
     EXPECT_EQ(TPLPlate_GetParent(TPLChoice_GetDropDownList(choice)), fRoot);
+}
+
+// A control that cannot take the page's attributes (its label, its value)
+// is not made: the page never shows a control without them.
+TEST_F(PlateDisplayTest, AControlThatCannotTakeItsAttributesIsNotMade)
+{
+    TPWSControlDesc desc{};
+    desc.fKind = 4;
+    desc.fOwnerPane = fRoot;
+    desc.fPix = 0x400;
+    desc.fValue = "Submit";
+    desc.fValueLength = 6;
+    desc.fForeColor = desc.fBackColor = kPL_NoColor;
+    const int32_t children = TPLPane_ChildCount(fRoot);
+    TPLPlate button = kPLPlate_Nil;
+    TovaFailEachAllocation(
+        [&] {
+            button = PWS_WordPlate(Slot<void* (*)(const TPWSControlDesc*)>(kAWSSlot_CreateControl)(&desc));
+            return button != kPLPlate_Nil;
+        },
+        [&] { EXPECT_EQ(TPLPane_ChildCount(fRoot), children); });
+    ASSERT_TRUE(button);
+    fMade.push_back(button);
+    EXPECT_TRUE(TString_IsEqualCS(TPLButton_GetLabel(button), "Submit"));
 }
 
 TEST_F(PlateDisplayTest, TheAlignmentPropertyIsRefused)

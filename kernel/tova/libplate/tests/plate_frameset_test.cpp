@@ -191,6 +191,35 @@ TEST_F(PlateFrameSetTest, AnEndedFramesetsFramesStayAndAFailedOneChangesNothing)
     EXPECT_EQ(TPLPane_GetFrameStart(set), children);
 }
 
+// The browser makes framesets of up to 1,024 cells; the display interface
+// applies a grid of more than 64 as it applies a small one.
+TEST_F(PlateFrameSetTest, TheDisplayInterfaceAppliesAFramesetOfManyCells)
+{
+    constexpr int32_t kCols = 9, kRows = 8;
+    std::vector<TPLPlate> frames;
+    const TPLPlate set = NewFrameSet({0, 0, 180, 160}, kCols * kRows, &frames);
+    std::string cols = "*", rows = "*";
+    for (int32_t i = 1; i < kCols; ++i)
+        cols += ",*";
+    for (int32_t i = 1; i < kRows; ++i)
+        rows += ",*";
+    const TFrameSetSchema* schema = Schema(cols.c_str(), rows.c_str(), 0);
+    std::vector<void*> words;
+    for (TPLPlate frame : frames)
+        words.push_back(PWS_PlateWord(frame));
+    using ApplyProc = int32_t (*)(void*, void*, void*, const TFrameSetSchema*, void*, void* const*);
+    const int32_t children = TPLPane_ChildCount(set);
+    TovaFailEachAllocation(
+        [&] {
+            return Slot<ApplyProc>(kAWSSlot_ApplyFrameSetSchema)(nullptr, nullptr, PWS_PlateWord(set), schema,
+                                                                 nullptr, words.data()) != 0;
+        },
+        [&] { EXPECT_EQ(TPLPane_ChildCount(set), children); });
+    EXPECT_EQ(TPLPane_ChildCount(set), children + kCols * kRows + (kCols - 1) + (kRows - 1)) << "frames and borders";
+    EXPECT_EQ(TPLPlate_GetParent(frames.back()), set);
+    EXPECT_EQ(Text(Bounds(frames.back())), "160,140 20x20");
+}
+
 // Painting fills the rectangle white and draws the borders within it in their colours.
 // Lays a 200 × 100 frameset out and paints it whole, recording only the painting.
 void PaintWhole(TPLPlate set)

@@ -260,6 +260,15 @@ TEST_F(MainLoopTest, AStoppedLoopIgnoresWakeUpsAndATimerThatCannotBeArmedFailsTh
     EXPECT_TRUE(fTimer.fArmed.empty());
     Post(3);
     EXPECT_TRUE(fTimer.fArmed.empty());
+
+    // A command handler that stops the loop ends it with the step.
+    ASSERT_TRUE(TBrowserMain_Run(&fMain));
+    fDuringHandle = [](MainLoopTest* self) { TBrowserMain_Stop(&self->fMain); };
+    fTimer.Fire();
+    EXPECT_EQ(fSeen.fCodes, (std::vector<int32_t>{3}));
+    EXPECT_TRUE(fTimer.fArmed.empty());
+    EXPECT_TRUE(TBrowserMain_WakeUp(&fMain));
+    EXPECT_TRUE(fTimer.fArmed.empty());
 }
 
 // ---- The handler registry -----------------------------------------------------------------------
