@@ -595,7 +595,12 @@ tova_bool TPageOutline_StoreString(TPageOutline* self, const char* text, int32_t
             }
         }
     }
-    const int32_t pos = found >= 0 ? found : self->fContentStringLen;
+    // Raw texts are appended back to back whatever the free list says, so the
+    // end may be unaligned: blocks start at a multiple of 8, or the free block
+    // behind this one could be too short for its own header.
+    const int32_t pos =
+        found >= 0 ? found : freelist ? Round(self->fContentStringLen, TOVA_OUTLINE_CONTSTR_ALIGN)
+                                      : self->fContentStringLen;
     if (found < 0) {
         int32_t end = pos + room;
         if (freelist)
@@ -608,6 +613,8 @@ tova_bool TPageOutline_StoreString(TPageOutline* self, const char* text, int32_t
             if (!GrowContentString(self, end))
                 return tova_false;
         }
+        if (freelist)
+            self->fContentStringLen = pos;  // the padding belongs to no range and to no free block
     }
     if (!text)
         ForgetCollapsed(self, pos, n);

@@ -125,6 +125,30 @@ TEST_F(OutlineTest, FreedRangesCoalesceAndAreReusedFirstFit)
     EXPECT_EQ(TovaDebugText().substr(0, 29), "FreeList: [16 40][72 952]\n\tFr");
 }
 
+// Raw texts (the XML parser's) are appended back to back even once the free
+// list is on (a script may have freed a range while the document still loads);
+// a store after them starts at the next multiple of 8, so the free block left
+// behind it is whole.
+TEST_F(OutlineTest, AStoreAfterRawTextsInTheFreeListEraStaysAligned)
+{
+    TPageOutline_EnableFreeList(&outline);
+    ASSERT_TRUE(TPageOutline_AppendRawString(&outline, "abc", 3));
+    ASSERT_TRUE(TPageOutline_AppendRawString(&outline, "de", 2));
+    EXPECT_EQ(Range(0, 5), "abcde");
+    const std::string filler(1008, 'x');
+    int32_t off = -1, len = -1;
+    ASSERT_TRUE(TPageOutline_StoreString(&outline, filler.data(), int32_t(filler.size()), 1, &off, &len));
+    EXPECT_EQ(off, 8);
+    int32_t at = -1, n = -1;
+    ASSERT_TRUE(TPageOutline_StoreString(&outline, "y", 1, 1, &at, &n));
+    EXPECT_EQ(at % 8, 0);
+    EXPECT_EQ(Range(at, n), "y");
+    EXPECT_EQ(Range(off, len), filler);
+    TPageOutline_FreeString(&outline, off, len);
+    ASSERT_TRUE(TPageOutline_StoreString(&outline, "z", 1, 1, &at, &n));
+    EXPECT_EQ(at, off);
+}
+
 // Only the text last stored (collapsed, or with spaces kept and tabs as they
 // are) grows where it stands, with a piece stored the same way, and only into
 // the free block right after its rounded room, storing the piece as a whole
@@ -623,3 +647,4 @@ TEST_F(OutlineTest, EveryFailedAllocationLeavesNothingBehind)
 }
 
 }  // namespace
+
