@@ -149,6 +149,17 @@ TEST_F(OutlineTest, AStoreAfterRawTextsInTheFreeListEraStaysAligned)
     EXPECT_EQ(at, off);
 }
 
+TEST_F(OutlineTest, AFreedRangeAtTheStartOfTheStringIsReused)
+{
+    TPageOutline_EnableFreeList(&outline);
+    int32_t off = -1, len = -1;
+    ASSERT_TRUE(TPageOutline_StoreString(&outline, "q", 1, 1, &off, &len));
+    ASSERT_EQ(off, 0);
+    TPageOutline_FreeString(&outline, off, len);
+    ASSERT_TRUE(TPageOutline_StoreString(&outline, "r", 1, 1, &off, &len));
+    EXPECT_EQ(off, 0);
+}
+
 // Only the text last stored (collapsed, or with spaces kept and tabs as they
 // are) grows where it stands, with a piece stored the same way, and only into
 // the free block right after its rounded room, storing the piece as a whole
