@@ -387,6 +387,7 @@ tova_bool TPageOutline_Initialize(TPageOutline* self, TOutlineItemSizeProc item_
     self->fCollapsedOffset = -1;
     self->fCollapsedLength = 0;
     self->fCollapsedKeepsSpace = tova_false;
+    self->fRawEnd = -1;
     self->fArchCharSet = -1;
     self->fCharSet = -1;
     self->fDocKind = 0;
@@ -832,21 +833,48 @@ void TPageOutline_FreeString(TPageOutline* self, int32_t offset, int32_t n)
     UnlockContentString(self);
 }
 
+namespace {
+
+bool RawTextGoesOn(const TPageOutline* self, int32_t offset, int32_t length)
+{
+    return self->fRawEnd >= 0 && offset + length == self->fRawEnd &&
+           Round(self->fRawEnd, TOVA_OUTLINE_CONTSTR_ALIGN) == self->fContentStringLen;
+}
+
+// Raw bytes at `start`; once the free list is on they take their length raised
+// to a multiple of 8, as every range then does: a range is given back with
+// that room, which must not hold the start of another text.
+bool PutRaw(TPageOutline* self, int32_t start, const char* text, int32_t length)
+{
+    int32_t end = start + length;
+    if (self->fFlag & TOVA_OUTLINE_ENABLE_FREELIST)
+        end = Round(end, TOVA_OUTLINE_CONTSTR_ALIGN);
+    if (tova_std_vhandle_size(self->fContentString) < end) {
+        if (!GrowContentString(self, end))
+            return false;
+    }
+    ForgetCollapsed(self, start, end - start);
+    char* base = LockContentString(self);
+    memcpy(base + start, text, size_t(length));
+    UnlockContentString(self);
+    self->fContentStringLen = end;
+    self->fRawEnd = start + length;
+    return true;
+}
+
+int32_t RawStart(const TPageOutline* self)
+{
+    return (self->fFlag & TOVA_OUTLINE_ENABLE_FREELIST) ? Round(self->fContentStringLen, TOVA_OUTLINE_CONTSTR_ALIGN)
+                                                        : self->fContentStringLen;
+}
+
+}  // namespace
+
 tova_bool TPageOutline_AppendRawString(TPageOutline* self, const char* text, int32_t length)
 {
     if (length <= 0)
         return tova_true;
-    const int32_t end = self->fContentStringLen + length;
-    if (tova_std_vhandle_size(self->fContentString) < end) {
-        if (!GrowContentString(self, end))
-            return tova_false;
-    }
-    ForgetCollapsed(self, self->fContentStringLen, length);
-    char* base = LockContentString(self);
-    memcpy(base + self->fContentStringLen, text, size_t(length));
-    UnlockContentString(self);
-    self->fContentStringLen = end;
-    return tova_true;
+    return PutRaw(self, RawStart(self), text, length) ? tova_true : tova_false;
 }
 
 void TPageOutline_DumpFreeList(TPageOutline* self)
@@ -1140,16 +1168,37 @@ tova_pix TPageOutline_AddPI(TPageOutline* self, tova_pix parent, const char* tar
 
 tova_pix TPageOutline_NewRawText(TPageOutline* self, const char* text, int32_t length)
 {
-    const int32_t start = self->fContentStringLen;
+    const int32_t before = self->fContentStringLen;
+    const int32_t raw_end = self->fRawEnd;
+    const int32_t start = length > 0 ? RawStart(self) : before;
     if (!TPageOutline_AppendRawString(self, text, length))
         return tova_pix_nil;
     const tova_pix pix = NewRanged(self, TOVA_OUTLINE_TYPEID_TEXT, &kText, start, length > 0 ? length : 0, -1);
-    if (pix == tova_pix_nil)
-        self->fContentStringLen = start;
+    if (pix == tova_pix_nil) {
+        self->fContentStringLen = before;
+        self->fRawEnd = raw_end;
+    }
     return pix;
 }
 
 tova_pix TPageOutline_AddRawText(TPageOutline* self, tova_pix parent, const char* text, int32_t length)
 {
+    // With the free list on, raw texts no longer lie back to back; the bytes
+    // that would have followed the last child's raw text join it instead, as
+    // merging the two adjacent texts would.
+    const tova_pix last = (self->fFlag & TOVA_OUTLINE_ENABLE_FREELIST) && length > 0
+                              ? TTree_LastChild(&self->fTree, parent)
+                              : tova_pix_nil;
+    if (last != tova_pix_nil) {
+        const TOutlineItem item = TPageOutline_CopyItem(self, last);
+        if (item.uObject.fType == &kText && RawTextGoesOn(self, item.uText.fOffset, item.uText.fLength)) {
+            if (!PutRaw(self, self->fRawEnd, text, length))
+                return tova_pix_nil;
+            auto* data = static_cast<TOutlineItem*>(TTree_LockItem(&self->fTree, last));
+            data->uText.fLength += length;
+            TTree_UnlockItem(&self->fTree, last);
+            return last;
+        }
+    }
     return Chain(self, parent, TPageOutline_NewRawText(self, text, length));
 }

@@ -267,6 +267,9 @@ struct TPageOutline {
     int32_t fCollapsedOffset;
     int32_t fCollapsedLength;
     tova_bool fCollapsedKeepsSpace;  // that range was stored with its spaces kept
+    // Where the last raw text ended (-1 none): once the free list is on, the
+    // next raw bytes join that text when nothing came after it.
+    int32_t fRawEnd;
     int32_t fCharSet;
     tova_pix fUnreadablePix;
     int32_t fUnreadableDir;

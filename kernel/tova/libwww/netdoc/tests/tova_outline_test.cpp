@@ -125,6 +125,66 @@ TEST_F(OutlineTest, FreedRangesCoalesceAndAreReusedFirstFit)
     EXPECT_EQ(TovaDebugText().substr(0, 29), "FreeList: [16 40][72 952]\n\tFr");
 }
 
+// Once the free list is on (a script may have freed a range while the
+// document still loads), raw strings keep stores after them aligned, so the
+// free block left behind a store is whole.
+TEST_F(OutlineTest, AStoreAfterRawTextsInTheFreeListEraStaysAligned)
+{
+    TPageOutline_EnableFreeList(&outline);
+    ASSERT_TRUE(TPageOutline_AppendRawString(&outline, "abc", 3));
+    ASSERT_TRUE(TPageOutline_AppendRawString(&outline, "de", 2));
+    EXPECT_EQ(Range(0, 3), "abc");
+    EXPECT_EQ(Range(8, 2), "de");
+    const std::string filler(1000, 'x');
+    int32_t off = -1, len = -1;
+    ASSERT_TRUE(TPageOutline_StoreString(&outline, filler.data(), int32_t(filler.size()), 1, &off, &len));
+    EXPECT_EQ(off, 16);
+    int32_t at = -1, n = -1;
+    ASSERT_TRUE(TPageOutline_StoreString(&outline, "y", 1, 1, &at, &n));
+    EXPECT_EQ(at % 8, 0);
+    EXPECT_EQ(Range(at, n), "y");
+    EXPECT_EQ(Range(off, len), filler);
+    TPageOutline_FreeString(&outline, off, len);
+    ASSERT_TRUE(TPageOutline_StoreString(&outline, "z", 1, 1, &at, &n));
+    EXPECT_EQ(at, off);
+}
+
+// Once the free list is on, a raw text (the XML parser's foreign markup; a
+// script may have freed a range while the document still loads) owns its
+// length raised to a multiple of 8, as a stored string does: giving one back
+// leaves the next one alone. Bytes that go on the last child's raw text join it.
+TEST_F(OutlineTest, RawTextsInTheFreeListEraOwnTheirRoundedRoom)
+{
+    // Before it each raw text is an item of its own, back to back with the last.
+    const tova_pix early = TPageOutline_AddRawText(&outline, root, "01234567", 8);
+    EXPECT_NE(TPageOutline_AddRawText(&outline, root, "89", 2), early);
+    TPageOutline_EnableFreeList(&outline);
+    const tova_pix stored = TPageOutline_AddText(&outline, root, "s", 1, 1, 0);
+    EXPECT_NE(TPageOutline_AddRawText(&outline, root, "t", 1), stored);  // a stored text is not joined
+    const tova_pix p = Element(root, "p");
+    const tova_pix first = TPageOutline_AddRawText(&outline, p, "abc", 3);
+    const tova_pix second = TPageOutline_AddRawText(&outline, root, "defghijk", 8);
+    ASSERT_NE(first, tova_pix_nil);
+    ASSERT_NE(second, tova_pix_nil);
+    EXPECT_EQ(TPageOutline_AddRawText(&outline, root, "lm", 2), second);
+    TPageOutline_DeleteItem(&outline, first);
+    int32_t at = -1, n = -1;
+    ASSERT_TRUE(TPageOutline_StoreString(&outline, "xyz", 3, 1, &at, &n));
+    EXPECT_EQ(at % 8, 0);
+    EXPECT_EQ(Children(root), (std::vector<std::string>{"01234567", "89", "s", "t", "", "defghijklm"}));
+}
+
+TEST_F(OutlineTest, AFreedRangeAtTheStartOfTheStringIsReused)
+{
+    TPageOutline_EnableFreeList(&outline);
+    int32_t off = -1, len = -1;
+    ASSERT_TRUE(TPageOutline_StoreString(&outline, "q", 1, 1, &off, &len));
+    ASSERT_EQ(off, 0);
+    TPageOutline_FreeString(&outline, off, len);
+    ASSERT_TRUE(TPageOutline_StoreString(&outline, "r", 1, 1, &off, &len));
+    EXPECT_EQ(off, 0);
+}
+
 // Only the text last stored (collapsed, or with spaces kept and tabs as they
 // are) grows where it stands, with a piece stored the same way, and only into
 // the free block right after its rounded room, storing the piece as a whole
@@ -623,3 +683,4 @@ TEST_F(OutlineTest, EveryFailedAllocationLeavesNothingBehind)
 }
 
 }  // namespace
+
