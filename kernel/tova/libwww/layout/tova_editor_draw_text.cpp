@@ -7,6 +7,8 @@
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
+#include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
@@ -224,6 +226,33 @@ bool ItemGeometry(TPageEditor* e, TEditorDrawCookie* c, tova_pix item, int32_t t
     }
 }
 
+// Controls and frame panes are host windows over the page:
+// a hidden box would leave them showing where they were last drawn.
+void HideHostedItem(TPageEditor* e, tova_pix item, int32_t type)
+{
+    TPageDepot* depot = e->fPageDepot;
+    if (!depot) return;
+    switch (type) {
+    case TOVA_EDITOR_TYPEID_INPUT:
+        TPageDepot_HideInputWidget(depot, TPageEditor_Read(e, item, &TEditorObject::fDepotObject));
+        break;
+    case TOVA_EDITOR_TYPEID_IFRAME: {
+        const tova_pix frame = TPageEditor_Read(e, item, &TEditorIFrame::fPageFrame);
+        if (!frame) break;
+        const TPageFrame record = TPageDepot_ReadFrame(depot, frame);
+        TBrowserPane* pane = record.fFramePane;
+        if (!pane || !(record.fFrameFlag & TOVA_PAGEFRAME_FLAG_SHOWN)) break;
+        // The selection must not stay on a pane that no longer shows.
+        TBrowserWindow* window = e->fPane ? e->fPane->fWindow : nullptr;
+        if (TBrowserWindow_SelectedPane(window) == pane)
+            (void)TBrowser_WindowSelectPane(TBrowserPane_Browser(e->fPane), window, nullptr);
+        TPageDepot_HideFramePane(depot, frame);
+        break;
+    }
+    default: break;
+    }
+}
+
 // A piece of an inline box between two of its background gaps.
 void GapSegment(TPageEditor* e, TEditorDrawCookie* c, const TRect* outer, int32_t from, int32_t to, int32_t inner_x,
                 int32_t inner_w, const TRect* inner, tova_bool first)
@@ -329,10 +358,7 @@ void TPageEditor_DrawLineItem(TPageEditor* editor, TEditorDrawCookie* cookie, to
             const TEditorInlineBoxStyle box = InlineBox(e, c->fInlinePix);
             if (box.fVisibility != TOVA_STYLE_ENUM_VISIBLE) {
                 paint = false;
-                // A hidden control's host widget would stay on the page: it goes with its box.
-                if (type == TOVA_EDITOR_TYPEID_INPUT && e->fPageDepot)
-                    TPageDepot_HideInputWidget(e->fPageDepot,
-                                               TPageEditor_Read(e, item, &TEditorObject::fDepotObject));
+                HideHostedItem(e, item, type);
             }
             if (InOutlinePass(c) && box.fOutlineWidth <= 0) paint = false;
         } else if (InOutlinePass(c)) {
