@@ -12,6 +12,7 @@
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_window.h"
 
 namespace {
 
@@ -226,7 +227,7 @@ bool ItemGeometry(TPageEditor* e, TEditorDrawCookie* c, tova_pix item, int32_t t
     }
 }
 
-// Controls and frame panes are host windows over the page:
+// Controls, frame panes and plug-in windows are host windows over the page:
 // a hidden box would leave them showing where they were last drawn.
 void HideHostedItem(TPageEditor* e, tova_pix item, int32_t type)
 {
@@ -236,6 +237,13 @@ void HideHostedItem(TPageEditor* e, tova_pix item, int32_t type)
     case TOVA_EDITOR_TYPEID_INPUT:
         TPageDepot_HideInputWidget(depot, TPageEditor_Read(e, item, &TEditorObject::fDepotObject));
         break;
+    case TOVA_EDITOR_TYPEID_EMBED: {
+        const tova_pix embed = TPageEditor_Read(e, item, &TEditorObject::fDepotObject);
+        TBrowser* browser = e->fPane ? TBrowserPane_Browser(e->fPane) : nullptr;
+        if (embed && browser && (TPageDepot_ReadEmbed(depot, embed).fEmbedFlag & TOVA_PAGEEMBED_FLAG_SHOWN))
+            TNSPlugin_DetachEmbedWindow(&browser->fPlugins, embed, depot);
+        break;
+    }
     case TOVA_EDITOR_TYPEID_IFRAME: {
         const tova_pix frame = TPageEditor_Read(e, item, &TEditorIFrame::fPageFrame);
         if (!frame) break;
