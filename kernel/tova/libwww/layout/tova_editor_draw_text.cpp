@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 
+#include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/depot/tova_page_depot_form.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -115,11 +116,13 @@ void Text(TPageEditor* e, TEditorDrawCookie* c, const char* text, int32_t length
           uint32_t color)
 {
     void* font = TPageEditor_DrawFont(e, c->fInlinePix);
+    const TEditorInlineStyle style = InlineText(e, c->fInlinePix);
+    const int32_t flags = WWWUtil_BidiFlags(style.fDirection, style.fUnicodeBidi);
     const TPageEditorSpacing spacing = TPageEditor_SpacingOf(e, c->fInlinePix);
     const TPageEditorTextSource* source = e->fTextSource;
     if ((spacing.fLetter == 0 && spacing.fWord == 0) || !source || !source->fTextWidth) {
         TBrowserPane_DrawText(e->fPane, c->fDrawHandle, font, text, length, charset, r.fX, r.fY, r.fWidth, r.fHeight,
-                              color, 0);
+                              color, flags);
         return;
     }
     int32_t x = r.fX;
@@ -127,7 +130,8 @@ void Text(TPageEditor* e, TEditorDrawCookie* c, const char* text, int32_t length
         const int32_t n = TPageEditor_CharacterLength(charset, reinterpret_cast<const uint8_t*>(text + at), length - at);
         if (n <= 0) break;
         const int32_t glyph = source->fTextWidth(source->fUser, c->fInlinePix, text + at, n);
-        TBrowserPane_DrawText(e->fPane, c->fDrawHandle, font, text + at, n, charset, x, r.fY, glyph, r.fHeight, color, 0);
+        TBrowserPane_DrawText(e->fPane, c->fDrawHandle, font, text + at, n, charset, x, r.fY, glyph, r.fHeight, color,
+                              flags);
         x += glyph + TPageEditor_SpacingWidth(spacing, charset, text + at, n);
         at += n;
     }
