@@ -3,13 +3,17 @@
 #include <climits>
 #include <cstring>
 
+#include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/depot/tova_page_depot_form.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
+#include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_window.h"
 
 namespace {
 
@@ -112,11 +116,13 @@ void Text(TPageEditor* e, TEditorDrawCookie* c, const char* text, int32_t length
           uint32_t color)
 {
     void* font = TPageEditor_DrawFont(e, c->fInlinePix);
+    const TEditorInlineStyle style = InlineText(e, c->fInlinePix);
+    const int32_t flags = WWWUtil_BidiFlags(style.fDirection, style.fUnicodeBidi);
     const TPageEditorSpacing spacing = TPageEditor_SpacingOf(e, c->fInlinePix);
     const TPageEditorTextSource* source = e->fTextSource;
     if ((spacing.fLetter == 0 && spacing.fWord == 0) || !source || !source->fTextWidth) {
         TBrowserPane_DrawText(e->fPane, c->fDrawHandle, font, text, length, charset, r.fX, r.fY, r.fWidth, r.fHeight,
-                              color, 0);
+                              color, flags);
         return;
     }
     int32_t x = r.fX;
@@ -124,7 +130,8 @@ void Text(TPageEditor* e, TEditorDrawCookie* c, const char* text, int32_t length
         const int32_t n = TPageEditor_CharacterLength(charset, reinterpret_cast<const uint8_t*>(text + at), length - at);
         if (n <= 0) break;
         const int32_t glyph = source->fTextWidth(source->fUser, c->fInlinePix, text + at, n);
-        TBrowserPane_DrawText(e->fPane, c->fDrawHandle, font, text + at, n, charset, x, r.fY, glyph, r.fHeight, color, 0);
+        TBrowserPane_DrawText(e->fPane, c->fDrawHandle, font, text + at, n, charset, x, r.fY, glyph, r.fHeight, color,
+                              flags);
         x += glyph + TPageEditor_SpacingWidth(spacing, charset, text + at, n);
         at += n;
     }
@@ -221,6 +228,40 @@ bool ItemGeometry(TPageEditor* e, TEditorDrawCookie* c, tova_pix item, int32_t t
         return true;
     }
     default: return false;
+    }
+}
+
+// Controls, frame panes and plug-in windows are host windows over the page:
+// a hidden box would leave them showing where they were last drawn.
+void HideHostedItem(TPageEditor* e, tova_pix item, int32_t type)
+{
+    TPageDepot* depot = e->fPageDepot;
+    if (!depot) return;
+    switch (type) {
+    case TOVA_EDITOR_TYPEID_INPUT:
+        TPageDepot_HideInputWidget(depot, TPageEditor_Read(e, item, &TEditorObject::fDepotObject));
+        break;
+    case TOVA_EDITOR_TYPEID_EMBED: {
+        const tova_pix embed = TPageEditor_Read(e, item, &TEditorObject::fDepotObject);
+        TBrowser* browser = e->fPane ? TBrowserPane_Browser(e->fPane) : nullptr;
+        if (embed && browser && (TPageDepot_ReadEmbed(depot, embed).fEmbedFlag & TOVA_PAGEEMBED_FLAG_SHOWN))
+            TNSPlugin_DetachEmbedWindow(&browser->fPlugins, embed, depot);
+        break;
+    }
+    case TOVA_EDITOR_TYPEID_IFRAME: {
+        const tova_pix frame = TPageEditor_Read(e, item, &TEditorIFrame::fPageFrame);
+        if (!frame) break;
+        const TPageFrame record = TPageDepot_ReadFrame(depot, frame);
+        TBrowserPane* pane = record.fFramePane;
+        if (!pane || !(record.fFrameFlag & TOVA_PAGEFRAME_FLAG_SHOWN)) break;
+        // The selection must not stay on a pane that no longer shows.
+        TBrowserWindow* window = e->fPane ? e->fPane->fWindow : nullptr;
+        if (TBrowserWindow_SelectedPane(window) == pane)
+            (void)TBrowser_WindowSelectPane(TBrowserPane_Browser(e->fPane), window, nullptr);
+        TPageDepot_HideFramePane(depot, frame);
+        break;
+    }
+    default: break;
     }
 }
 
@@ -329,10 +370,7 @@ void TPageEditor_DrawLineItem(TPageEditor* editor, TEditorDrawCookie* cookie, to
             const TEditorInlineBoxStyle box = InlineBox(e, c->fInlinePix);
             if (box.fVisibility != TOVA_STYLE_ENUM_VISIBLE) {
                 paint = false;
-                // A hidden control's host widget would stay on the page: it goes with its box.
-                if (type == TOVA_EDITOR_TYPEID_INPUT && e->fPageDepot)
-                    TPageDepot_HideInputWidget(e->fPageDepot,
-                                               TPageEditor_Read(e, item, &TEditorObject::fDepotObject));
+                HideHostedItem(e, item, type);
             }
             if (InOutlinePass(c) && box.fOutlineWidth <= 0) paint = false;
         } else if (InOutlinePass(c)) {

@@ -130,6 +130,33 @@ TEST_F(FrameLayoutTest, AnInlineFramesDisplayBitsFollowThePanesSettings)
         << "a frame of a frameset";
 }
 
+// An inline frame is a pane of its own over the page: when its box is
+// hidden the pane goes too, and does not keep the window's selection.
+TEST_F(FrameLayoutTest, AHiddenInlineFramesPaneIsHiddenAndLosesTheSelection)
+{
+    ASSERT_TRUE(Load("<html><body><span style='visibility:hidden'><iframe src=about:blank width=100 height=50>"
+                     "</iframe></span></body></html>"));
+    TPageDepot* depot = Editor()->fPageDepot;
+    const tova_pix frame = TPageDepot_NextFrame(depot, tova_pix_nil);
+    ASSERT_NE(frame, tova_pix_nil);
+    TPageFrame record = TPageDepot_ReadFrame(depot, frame);
+    ASSERT_NE(record.fFramePane, nullptr);
+    // As a drawing before the box was hidden left it.
+    record.fFrameFlag |= TOVA_PAGEFRAME_FLAG_SHOWN;
+    TPageDepot_WriteFrame(depot, frame, record);
+    fWindow->fSelectedPane = record.fFramePane;
+    static std::vector<int32_t> shown;  // what the host was told, per call
+    shown.clear();
+    fDisplay.fWords[kAWSSlot_ShowPane] =
+        reinterpret_cast<void*>(+[](void*, void*, void*, int32_t show) { shown.push_back(show); });
+    EXPECT_NE(DrawView(), 0);
+    EXPECT_FALSE(TPageDepot_ReadFrame(depot, frame).fFrameFlag & TOVA_PAGEFRAME_FLAG_SHOWN);
+    EXPECT_EQ(fWindow->fSelectedPane, nullptr);
+    EXPECT_NE(DrawView(), 0);
+    EXPECT_EQ(shown, std::vector<int32_t>{0}) << "a pane already hidden is not hidden again at every drawing";
+    fDisplay.fWords[kAWSSlot_ShowPane] = nullptr;
+}
+
 // An inline frame's page tells the size it needs: the frame keeps the side
 // it may grow or shrink to (-1 for a side it may not), its box takes it when
 // its line is formatted again, and the frame's own size stays its own.

@@ -286,6 +286,24 @@ TEST_F(BrowserWinEmbedTest, AnInstanceTakesThePagesFocusAndLosesItWithItsWindow)
     EXPECT_EQ(editor->fFocusedPlugin.fInstance, tova_pix_nil);
 }
 
+// An embed whose box is hidden is taken off the page as one out of view is.
+TEST_F(BrowserWinEmbedTest, AHiddenEmbedIsNoLongerShown)
+{
+    EventPlugin plugin;
+    ASSERT_TRUE(plugin.Register(&fBrowser));
+    ASSERT_TRUE(Load("<html><body><span style='visibility:hidden'><embed type=application/pdf width=20 height=10>"
+                     "</span></body></html>"));
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    const tova_pix embed = FirstEmbed();
+    ASSERT_NE(embed, tova_pix_nil);
+    // As a drawing before the box was hidden left it.
+    TPageEmbed record = TPageDepot_ReadEmbed(depot, embed);
+    record.fEmbedFlag |= TOVA_PAGEEMBED_FLAG_SHOWN;
+    TPageDepot_WriteEmbed(depot, embed, record);
+    EXPECT_NE(DrawView(), 0);
+    EXPECT_FALSE(TPageDepot_ReadEmbed(depot, embed).fEmbedFlag & TOVA_PAGEEMBED_FLAG_SHOWN);
+}
+
 // The handler switches turn a type's class and a class identifier off and
 // on, and choose who shows whole contents of the type.
 TEST_F(BrowserWinEmbedTest, PluginHandlerSwitchesHideOrShowTheClassByTypeOrIdentifier)

@@ -14,6 +14,7 @@
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_elementinfo.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/depot/tova_page_depot.h"
@@ -162,6 +163,23 @@ protected:
     {
         TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
         return layout ? &layout->fEditor : nullptr;
+    }
+    // The page drawn over the whole view through a display that only keeps
+    // its clip; what the drawing answers (0 when it could not start).
+    int32_t DrawView()
+    {
+        static TRect clip;
+        constexpr int32_t kSlots[] = {kAWSSlot_BeginPaint, kAWSSlot_EndPaint, kAWSSlot_GetClip, kAWSSlot_SetClip};
+        void** w = fDisplay.fWords;
+        w[kAWSSlot_BeginPaint] = reinterpret_cast<void*>(+[](void*, const TRect*) -> void* { return &clip; });
+        w[kAWSSlot_EndPaint] = reinterpret_cast<void*>(+[](void*, void*) -> int32_t { return 1; });
+        w[kAWSSlot_GetClip] = reinterpret_cast<void*>(+[](void*, void*, TRect* out) { *out = clip; });
+        w[kAWSSlot_SetClip] = reinterpret_cast<void*>(+[](void*, void*, const TRect* r) { clip = *r; });
+        clip = TRect{0, 0, 240, 320};
+        const int32_t drawn = TPageEditor_Draw(Editor(), &clip);
+        for (int32_t slot : kSlots)
+            w[slot] = nullptr;
+        return drawn;
     }
     // The element under the view point, as a press there would be aimed at; nil for none.
     tova_pix ElementAt(int32_t x, int32_t y)

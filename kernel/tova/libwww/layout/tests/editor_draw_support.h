@@ -24,6 +24,7 @@ struct DrawCall {
     TRect fInner;  // a border's inner rectangle
     int32_t fCharset;
     bool fPictograms = false;  // text asked to show its pictograms in their own colours
+    int32_t fFlags = 0;        // a text's direction flags
 };
 
 class RecordingDisplay {
@@ -83,10 +84,10 @@ private:
         return 1;
     }
     static void DrawText(void*, void*, void*, const char* text, int32_t length, int32_t charset, int32_t x,
-                         int32_t y, int32_t w, int32_t h, uint32_t color, int32_t)
+                         int32_t y, int32_t w, int32_t h, uint32_t color, int32_t flags)
     {
         D().fCalls.push_back({"text", {x, y, w, h}, color & ~kAWSColor_Pictograms, std::string(text, size_t(length)),
-                              D().fClip, {}, charset, (color & kAWSColor_Pictograms) != 0});
+                              D().fClip, {}, charset, (color & kAWSColor_Pictograms) != 0, flags});
     }
     static void FillRect(void*, void*, const TRect* r, uint32_t color) { D().fCalls.push_back({"fill", *r, color, "", D().fClip, {}, 0}); }
     static void DrawBorder(void*, void*, const TRect* outer, const TRect* inner, const uint32_t colors[4],

@@ -1,5 +1,6 @@
 // Layout drawing of a line's items against a recording display: inline boxes cut into per-line pieces,
 // list markers, focused links and blinking text.
+#include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/layout/tests/editor_draw_support.h"
 
 namespace {
@@ -105,6 +106,31 @@ TEST_F(EditorDrawLineTest, ListMarkersAreBulletsOrNumbers)
             if (c.fWhat == "text" && c.fText != "x") got = "text " + c.fText + " charset " + std::to_string(c.fCharset);
         }
         EXPECT_EQ(got, row.fCall);
+    }
+}
+
+// The display is told which way the text runs and how it embeds.
+TEST_F(EditorDrawLineTest, TextTellsTheDisplayItsDirection)
+{
+    struct Row {
+        int32_t fDirection, fUnicodeBidi, fFlags;
+    };
+    for (const Row& row : {Row{TOVA_STYLE_ENUM_LTR, TOVA_STYLE_ENUM_NORMAL, 0},
+                           Row{TOVA_STYLE_ENUM_RTL, TOVA_KW_BIDI_OVERRIDE, 5}, Row{TOVA_STYLE_ENUM_LTR, TOVA_KW_EMBED, 2}}) {
+        SCOPED_TRACE(row.fFlags);
+        Rebuild();
+        TEditorInlineStyle style;
+        TPageEditor_CopyStyleEx(&fEditor, tova_pix_nil, &style, TOVA_EDITOR_STYLEEX_INLINE);
+        style.fDirection = row.fDirection;
+        style.fUnicodeBidi = row.fUnicodeBidi;
+        tova_pix field = tova_pix_nil;
+        ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &style));
+        Change<TEditorInline>(RootInline(), [&](TEditorInline* i) { i->fInlineStyle = field; });
+        Paragraph(fRoot, "ab");
+        Draw();
+        const auto texts = fDisplay.Of("text");
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].fFlags, row.fFlags);
     }
 }
 
