@@ -6,8 +6,9 @@
 // option 2 the output size (1 to 255 pixels a side, 0xFF the image's own) and
 // option 3 a clip rectangle (GIF). After every call each frame's valid rows
 // and update band must lie inside its map; the decoder must finish once
-// everything is given and known; a failed check, a leak or a pixel read past
-// the map aborts.
+// everything is given and known; a picture that decodes must come out the
+// same when its content is given whole at once; a failed check, a leak or a
+// pixel read past the map aborts.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -103,6 +104,49 @@ struct Pieces {
     }
 };
 
+// A picture that decoded in pieces against the same content given whole at once.
+void CheckSameAsWhole(TImageDecoderClass* cls, TWWWImage image, const uint8_t* data, int32_t length, int32_t outSide,
+                      const TRect* clipRect, int32_t limit)
+{
+    const TWWWImage whole = WWWImage_New(&gImages);
+    const TImageDecoder again = ImageDecoder_New(cls);
+    if (!whole || !again)
+        Fail("no decoder", 0, 0);
+    if (clipRect)
+        TImageDecoder_SetClipRect(again, clipRect);
+    std::unique_ptr<uint8_t[]> copy(new uint8_t[size_t(length > 0 ? length : 1)]);
+    memcpy(copy.get(), data, size_t(length));
+    int32_t code = 0;
+    for (int32_t i = 0; i < limit && !(code & TOVA_POLL_DONE); ++i)
+        code = TImageDecoder_Progress(again, whole, copy.get(), length, length, outSide, outSide);
+    if (!(code & TOVA_POLL_ERROR)) {
+        if (TWWWImage_Frames(whole) != TWWWImage_Frames(image))
+            Fail("frames differ whole", TWWWImage_Frames(whole), TWWWImage_Frames(image));
+        for (int32_t i = 0; i < TWWWImage_Frames(whole); ++i) {
+            TWWWPixelMap* a = TWWWImage_LockPixelMap(image, i);
+            TWWWPixelMap* b = TWWWImage_LockPixelMap(whole, i);
+            if (a->fWidth != b->fWidth || a->fHeight != b->fHeight || a->fPixelMapType != b->fPixelMapType)
+                Fail("frame size differs whole", a->fWidth, b->fWidth);
+            const uint8_t* pa = static_cast<const uint8_t*>(TWWWPixelMap_LockPixel(a, nullptr, nullptr));
+            const uint8_t* pb = static_cast<const uint8_t*>(TWWWPixelMap_LockPixel(b, nullptr, nullptr));
+            if (pa && pb) {
+                const size_t bytes = size_t(a->fWidth) * size_t(TWWWPixelMap_Class(a)->fBytesPerPixel);
+                for (int32_t y = 0; y < a->fHeight; ++y)
+                    if (memcmp(pa + size_t(y) * a->fRowBytes, pb + size_t(y) * b->fRowBytes, bytes) != 0)
+                        Fail("pixels differ whole", i, y);
+            }
+            if (pa)
+                TWWWPixelMap_UnlockPixel(a);
+            if (pb)
+                TWWWPixelMap_UnlockPixel(b);
+            TWWWImage_UnlockPixelMap(whole, i);
+            TWWWImage_UnlockPixelMap(image, i);
+        }
+    }
+    TImageDecoder_Delete(again);
+    TWWWImage_Delete(whole);
+}
+
 }  // namespace
 
 // ---- Peers -----------------------------------------------------------------------------
@@ -136,10 +180,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const TImageDecoder decoder = ImageDecoder_New(cls);
     if (!image || !decoder)
         Fail("no decoder", 0, 0);
-    if (clip & 0x80) {
-        const TRect r{clip & 7, (clip >> 3) & 7, (clip & 7) + 1 + ((clip >> 2) & 15), ((clip >> 3) & 7) + 1 + (clip & 15)};
-        TImageDecoder_SetClipRect(decoder, &r);
-    }
+    const TRect clipRect{clip & 7, (clip >> 3) & 7, (clip & 7) + 1 + ((clip >> 2) & 15),
+                         ((clip >> 3) & 7) + 1 + (clip & 15)};
+    if (clip & 0x80)
+        TImageDecoder_SetClipRect(decoder, &clipRect);
 
     // Each call sees a fresh copy of exactly the bytes received so far, at a new address.
     int32_t avail = pieces.Next();
@@ -174,6 +218,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (calls == limit)
         Fail("never ends", length, calls);
     TImageDecoder_Delete(decoder);
+    if (code == (TOVA_POLL_DONE | TOVA_POLL_FRAME) || code == TOVA_POLL_DONE)
+        CheckSameAsWhole(cls, image, image_data, length, outSide, (clip & 0x80) ? &clipRect : nullptr, limit);
     TWWWImage_Delete(image);
     TTankUsage after;
     tova_std_memory_debug_usage(&after);

@@ -25,6 +25,7 @@ struct TBMPDecoderRecord {
     uint32_t fColourTable[256];
     int32_t fColumn, fRow;  // resume position: source pixel and source row (bottom row 0)
     int32_t fRowsDone;      // destination rows finished, from the bottom
+    int32_t fRowWritten;    // columns of the current destination row written so far (1 and 4 bits)
     tova_bool f565;
 };
 
@@ -136,6 +137,7 @@ int32_t ReadPixels(Call& c, TWWWImage image)
         const bool decodeRow = i == 0 || DestRow(d, i - 1) != dest;
         if (!decodeRow) {
             d->fColumn = 0;
+            d->fRowWritten = 0;
             d->fRow = FirstOfNext(dest, H, h) < H ? FirstOfNext(dest, H, h) : H;
             continue;
         }
@@ -146,7 +148,22 @@ int32_t ReadPixels(Call& c, TWWWImage image)
             const int64_t at = rowStart + int64_t{x / unitPixels} * unitBytes;
             const int32_t col = Col(d, x);
             const bool fresh = x == 0 || Col(d, x - 1) != col;
-            if (fresh) {
+            // A byte whose first pixel shares a column with the byte before
+            // may still start a column that no byte before reached; such a
+            // column is written from its first pixel on, or it would show
+            // whatever the pixel block held.
+            int32_t from = 0, fromCol = col;
+            bool read = fresh;
+            if (!fresh && unitPixels > 1) {
+                const int32_t open = d->fRowWritten > col + 1 ? d->fRowWritten : col + 1;
+                const int32_t first = open < w ? FirstOfNext(open - 1, W, w) : W;
+                if (first < x + unitPixels && first < W) {
+                    read = true;
+                    from = first - x;
+                    fromCol = open;
+                }
+            }
+            if (read) {
                 if (!c.Has(at, unitBytes)) {
                     result = c.Short();
                     break;
@@ -154,12 +171,16 @@ int32_t ReadPixels(Call& c, TWWWImage image)
                 const uint8_t* p = c.data + at;
                 switch (bits) {
                 case 1:
-                case 4:
-                    for (int32_t k = 0; k < unitPixels && x + k < W && col + k < w; ++k) {
+                case 4: {
+                    int32_t k = from, to = fromCol;
+                    for (; k < unitPixels && x + k < W && to < w; ++k, ++to) {
                         const int32_t index = bits == 1 ? (p[0] >> (7 - k)) & 1 : (p[0] >> (4 - 4 * k)) & 15;
-                        out[col + k] = d->fColourTable[index];
+                        out[to] = d->fColourTable[index];
                     }
+                    if (to > d->fRowWritten)
+                        d->fRowWritten = to;
                     break;
+                }
                 case 8:
                     out[col] = d->fColourTable[p[0]];
                     break;
@@ -186,6 +207,7 @@ int32_t ReadPixels(Call& c, TWWWImage image)
             break;
         d->fRowsDone++;
         d->fColumn = 0;
+        d->fRowWritten = 0;
         d->fRow++;
     }
     if (result == TOVA_POLL_DONE && d->fRow < H)
@@ -311,7 +333,7 @@ int32_t Step(Call& c, TWWWImage image)
         case 24: d->fState = 9; break;
         default: return kError;  // 2 and 32 bits are not shown
         }
-        d->fColumn = d->fRow = 0;
+        d->fColumn = d->fRow = d->fRowWritten = 0;
         return 0;
     default:
         return ReadPixels(c, image);

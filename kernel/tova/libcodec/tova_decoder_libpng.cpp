@@ -36,6 +36,8 @@ struct TLIBPNGDecoderRecord {
     int32_t fOutWidth, fOutHeight;
     int32_t fBitDepth, fColorType, fInterlace;
     int32_t fPasses;
+    int32_t fLastPass;          // the pass that delivers the last row
+    tova_bool fRowsComplete;    // the last row of the last pass has come
     int32_t fRowBytes;
     int32_t fPixelBytes;  // 4, or 1 for palette indices
     uint8_t* fUserPalette;
@@ -169,6 +171,13 @@ void HeaderProc(png_structp png, png_infop info)
         png_error(png, "Unknown color-type !\n");
     }
     d->fPasses = png_set_interlace_handling(png);
+    d->fLastPass = 0;
+    if (interlace == PNG_INTERLACE_ADAM7)
+        for (int32_t pass = 6; pass > 0; --pass)
+            if (PNG_PASS_ROWS(h, pass) > 0 && PNG_PASS_COLS(w, pass) > 0) {
+                d->fLastPass = pass;
+                break;
+            }
     png_read_update_info(png, info);
     const png_size_t rowBytes = png_get_rowbytes(png, info);
     d->fPixelBytes = indices ? 1 : 4;
@@ -202,6 +211,8 @@ void RowProc(png_structp png, png_bytep row, png_uint_32 rowNum, int pass)
     const int32_t W = d->fWidth, H = d->fHeight, w = d->fOutWidth, h = d->fOutHeight;
     if (rowNum >= static_cast<png_uint_32>(H))
         png_error(png, "in_row_num >= height");
+    if (rowNum + 1 == static_cast<png_uint_32>(H) && pass == d->fLastPass)
+        d->fRowsComplete = tova_true;
     if (!d->fFrame || !d->fFramePixels)
         return;
     const int32_t dRow = h == H ? static_cast<int32_t>(rowNum) : static_cast<int32_t>(int64_t{rowNum} * h / H);
@@ -242,6 +253,10 @@ void RowProc(png_structp png, png_bytep row, png_uint_32 rowNum, int pass)
 
 void EndProc(png_structp png, png_infop)
 {
+    // Image data that ends before the last row is a damaged picture, not a
+    // whole one: the rows never written hold whatever the frame's block held.
+    if (!Self(png)->fRowsComplete)
+        png_error(png, "Not enough image data");
     Self(png)->fCode = TOVA_POLL_DONE | TOVA_POLL_FRAME;
 }
 

@@ -1,6 +1,8 @@
 // BMP decoder: pixel formats, header sizes, scaling, partial data and failures.
 #include "decoder_test_support.h"
 
+#include <algorithm>
+
 #include "tova/libcodec/tova_decoder_bmp.h"
 
 namespace {
@@ -230,6 +232,41 @@ TEST_F(BMPDecoderTest, ScalingTakesTheFirstSourceOfEachDestination)
             const int32_t i = 2 * (49 - dy), x = 2 * dx;
             EXPECT_EQ(f.At(dx, dy), palette[static_cast<size_t>((x % 16) + 16 * (i % 16))]) << dx << "," << dy;
         }
+}
+
+struct FewBitScaleCase {
+    int32_t bits, W, w;
+    int32_t column, sourcePixel;  // a column that only a byte starting in the column before holds
+};
+
+TEST_F(BMPDecoderTest, ScaledFewBitRowsLeaveNoColumnUnwritten)
+{
+    const FewBitScaleCase cases[] = {{4, 32, 25, 8, 11}, {1, 14, 10, 8, 12}, {4, 60, 36, 5, 9}};
+    for (const FewBitScaleCase& c : cases) {
+        std::vector<uint32_t> palette;
+        for (uint32_t k = 0; k < (1u << c.bits); ++k)
+            palette.push_back(0x100000u * k + 0x000101u * (k + 1));
+        Bytes row;
+        for (int32_t x = 0; x < c.W; x += 8 / c.bits) {
+            uint8_t v = 0;
+            for (int32_t k = 0; k < 8 / c.bits; ++k)
+                v = static_cast<uint8_t>((v << c.bits) | ((x + k) % (1 << c.bits)));
+            row.push_back(v);
+        }
+        // The frame's block first holds a colour of no palette, as a block used before does.
+        const Bytes other(static_cast<size_t>(3 * c.w), 0x56);
+        ASSERT_EQ(Run(&fClass, MakeBmp({40, c.w, 1, 24, 0, {}, {}, 0}, {other}), 0).frames.size(), 1u);
+        for (int32_t step : {0, 1}) {
+            const Decoded d = Run(&fClass, MakeBmp({40, c.W, 1, c.bits, 0, {}, palette, 0}, {row}), step, c.w, -1);
+            ASSERT_EQ(d.frames.size(), 1u);
+            const Frame& f = d.frames[0];
+            ASSERT_EQ(f.width, c.w);
+            for (int32_t x = 0; x < c.w; ++x)
+                EXPECT_TRUE(std::find(palette.begin(), palette.end(), f.At(x, 0)) != palette.end())
+                    << c.bits << " bits, column " << x << " holds " << std::hex << f.At(x, 0);
+            EXPECT_EQ(f.At(c.column, 0), palette[static_cast<size_t>(c.sourcePixel % (1 << c.bits))]) << c.bits;
+        }
+    }
 }
 
 TEST_F(BMPDecoderTest, HugeSidesShownSmallPassTheSkippedPixelsAtOnce)

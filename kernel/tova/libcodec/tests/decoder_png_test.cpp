@@ -6,6 +6,7 @@
 #include "tova/libcodec/tova_decoder_libpng.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <dirent.h>
 
@@ -255,6 +256,67 @@ TEST_F(PNGDecoderTest, TruncatedAndInterlaced)
     ASSERT_EQ(ImageDecoder_GetSize(&fClass, png.data(), 24, -1, 8, -1, &w, &h), TOVA_IMAGESIZE_KNOWN);
     EXPECT_EQ(w, 8);
     EXPECT_EQ(h, 8);
+}
+
+// The PNG with its image data replaced by one IDAT holding `raw` (filtered
+// rows as they stand in the file), whole and well formed.
+Bytes WithImageData(const Bytes& png, const Bytes& raw)
+{
+    Bytes packed(compressBound(static_cast<uLong>(raw.size())));
+    uLongf length = static_cast<uLongf>(packed.size());
+    if (compress(packed.data(), &length, raw.data(), static_cast<uLong>(raw.size())) != Z_OK)
+        return {};
+    packed.resize(length);
+    Bytes out(png.begin(), png.begin() + 8);
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const size_t n = (size_t{png[at]} << 24) | (size_t{png[at + 1]} << 16) | (size_t{png[at + 2]} << 8) | png[at + 3];
+        const std::string type(png.begin() + static_cast<long>(at + 4), png.begin() + static_cast<long>(at + 8));
+        if (type == "IEND") {
+            Bytes chunk = {static_cast<uint8_t>(length >> 24), static_cast<uint8_t>(length >> 16),
+                           static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length), 'I', 'D', 'A', 'T'};
+            chunk.insert(chunk.end(), packed.begin(), packed.end());
+            const uLong crc = crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
+            chunk.insert(chunk.end(), {static_cast<uint8_t>(crc >> 24), static_cast<uint8_t>(crc >> 16),
+                                       static_cast<uint8_t>(crc >> 8), static_cast<uint8_t>(crc)});
+            out.insert(out.end(), chunk.begin(), chunk.end());
+        }
+        if (type != "IDAT")
+            out.insert(out.end(), png.begin() + static_cast<long>(at), png.begin() + static_cast<long>(at + 12 + n));
+        at += 12 + n;
+    }
+    return out;
+}
+
+struct ShortDataCase {
+    const char* name;
+    int32_t interlace;
+    Bytes raw;  // filter byte and grey samples of the rows that come
+    int32_t code;
+    int32_t validRows;
+};
+
+TEST_F(PNGDecoderTest, ImageDataEndingBeforeTheLastRowFails)
+{
+    const std::vector<Bytes> rows(4, Bytes{10, 20, 30, 40});
+    const ShortDataCase cases[] = {
+        {"every row", PNG_INTERLACE_NONE, {0, 1, 2, 3, 4, 0, 5, 6, 7, 8, 0, 9, 10, 11, 12, 0, 13, 14, 15, 16},
+         TOVA_POLL_DONE | TOVA_POLL_FRAME, 4},
+        {"two rows of four", PNG_INTERLACE_NONE, {0, 1, 2, 3, 4, 0, 5, 6, 7, 8}, TOVA_POLL_DONE | TOVA_POLL_ERROR, 2},
+        {"the first pass alone", PNG_INTERLACE_ADAM7, {0, 1}, TOVA_POLL_DONE | TOVA_POLL_ERROR, 4},
+    };
+    for (const ShortDataCase& c : cases) {
+        const Bytes png = WithImageData(MakePng({4, 4, PNG_COLOR_TYPE_GRAY, 8, c.interlace}, rows), c.raw);
+        ASSERT_FALSE(png.empty()) << c.name;
+        for (int32_t step : {0, 1}) {
+            const Decoded d = Run(&fClass, png, step);
+            EXPECT_EQ(d.code, c.code) << c.name;
+            ASSERT_EQ(d.frames.size(), 1u) << c.name;
+            EXPECT_TRUE(d.frames[0].flag & TOVA_WWWPIXMAP_FLAG_DECODED) << c.name;
+            EXPECT_EQ(d.frames[0].validRows, c.validRows) << c.name;
+            EXPECT_EQ(d.frames[0].At(0, 0), 0x010101u) << c.name;
+            EXPECT_EQ(fAgain, c.code) << c.name;
+        }
+    }
 }
 
 TEST_F(PNGDecoderTest, SuiteMatchesLibpngWholeAndBytewise)
