@@ -295,12 +295,24 @@ char* HostToUCS4(const char* host, int32_t length, int32_t charset, int32_t* out
 using TLabelProc = int32_t (*)(const uint8_t* label, int32_t length, TString string, TStringCookie* cookie,
                                int32_t charset);
 
+// A byte that would end the host or reshape the authority when the URL is
+// read again ("%2F" or "%40" decoded, a raw line break), or that no host
+// may carry.
+bool BreaksHost(uint8_t c)
+{
+    return c <= 0x20 || c == 0x7F || c == '/' || c == '?' || c == '#' || c == '@' || c == ':' || c == '\\';
+}
+
 int32_t LabelAscii(const uint8_t* label, int32_t length, TString string, TStringCookie* cookie, int32_t)
 {
     char ace[TOVA_IDN_LABEL_MAX];
     const int32_t r = tova_idn_label_to_ascii(label, length, ace);
     if (r < 0)
         return r == TOVA_E_NOMEM ? TOVA_E_NOMEM : TOVA_E_INVAL;
+    for (int32_t i = 0; i < r; ++i) {
+        if (BreaksHost(uint8_t(ace[i])))
+            return TOVA_E_INVAL;
+    }
     return TStringCookie_AppendSS(string, cookie, ace, r) ? TOVA_E_OK : TOVA_E_NOMEM;
 }
 

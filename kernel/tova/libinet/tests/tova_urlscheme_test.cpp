@@ -262,6 +262,34 @@ TEST_F(URLSchemeTest, DocumentLinksWithAsciiHosts)
     EXPECT_EQ(Take(url), "http://xn--bcher-kva.example/x");
 }
 
+TEST_F(URLSchemeTest, DocumentLinkHostsKeepTheirShape)
+{
+    // A host converted for a document link must not gain a path, user, port
+    // or line break out of its escapes or its raw bytes.
+    fRegistry.fFlags = TOVA_URLSCHEMEINFO_FLAG_IDN;
+    const struct {
+        std::string text;
+        const char* out;
+    } rows[] = {
+        {"http://a%2Fb.example/x", "http://a%2Fb.example/x"},
+        {"http://a%40b.example/", "http://a%40b.example/"},
+        {"http://a%3A99/", "http://a%3A99/"},
+        {"http://a%0D%0Ab/", "http://a%0D%0Ab/"},
+        {"http://a%00b/", "http://a%00b/"},
+        {"http://a\r\nb/", "http://a  b/"},
+        {"http://a b/", "http://a%20b/"},
+        {"http://%E4%B8%AD.example/", "http://xn--fiq.example/"},
+    };
+    for (const auto& r : rows) {
+        TURLString url = tova_handle_nil;
+        ASSERT_EQ(URLString_MakeI18NAbsoluteURL(tova_handle_nil, r.text.data(), int32_t(r.text.size()),
+                                                TOVA_CHARSET_UTF_8, TOVA_CHARSET_UTF_8, &fRegistry, &url, nullptr),
+                  TOVA_E_OK)
+            << r.text;
+        EXPECT_EQ(Take(url), r.out) << r.text;
+    }
+}
+
 TEST_F(URLSchemeTest, NoMemoryLeavesNothingBehind)
 {
     const std::string text = "../g/./h?x y#z";
