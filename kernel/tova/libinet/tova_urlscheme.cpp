@@ -361,6 +361,26 @@ TURLRange MergeWithBase(TURLRange* p, const TURLRange& scheme, tova_bool has_sch
     return base_dir;
 }
 
+// Without an authority, a path that dot removal left beginning with "//"
+// would be read back as one ("http:/..//h/x" would name host h): "/." in
+// front keeps it a path. False when memory ran out.
+bool KeepPathFromAuthority(TMakeWork* work, TURLRange* p)
+{
+    TURLRange& path = p[TOVA_URLPART_PATH];
+    if (p[TOVA_URLPART_AUTHORITY].fLength > 0 || path.fLength < 2 || path.fText[0] != '/' || path.fText[1] != '/')
+        return true;
+    char* kept = static_cast<char*>(tova_std_memory_alloc(path.fLength + 3));
+    if (!kept)
+        return false;
+    kept[0] = '/';
+    kept[1] = '.';
+    tova_memcpy(kept + 2, path.fText, path.fLength);
+    path = TURLRange{kept, path.fLength + 2};
+    tova_std_memory_free(work->fDots);
+    work->fDots = kept;
+    return true;
+}
+
 }  // namespace
 
 int32_t URLString_MakeAbsoluteURLX(const URLSchemeInfo* registry, TURLString base, const char* text, int32_t length,
@@ -501,7 +521,7 @@ int32_t URLString_MakeAbsoluteURLX(const URLSchemeInfo* registry, TURLString bas
             p[TOVA_URLPART_PATH] = TURLRange{"/", 1};
     } else if (F & TOVA_URLPROP_AUTHORITY) {
         work.fDots = URLString_RemoveDotSegments(base_dir.fText, base_dir.fLength, &p[TOVA_URLPART_PATH]);
-        if (!work.fDots) {
+        if (!work.fDots || !KeepPathFromAuthority(&work, p)) {
             work.Release();
             return TOVA_E_NOMEM;
         }

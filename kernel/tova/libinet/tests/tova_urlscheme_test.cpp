@@ -160,6 +160,27 @@ TEST_F(URLSchemeTest, SchemesDefaultsAndErrors)
         EXPECT_EQ(Make(r.base, r.text), r.out) << r.text;
 }
 
+TEST_F(URLSchemeTest, ADotPathNeverBecomesAHost)
+{
+    // Without an authority, what dot removal leaves must stay a path when
+    // the made URL is read again.
+    struct Row {
+        const char* base;
+        std::string text;
+        const char* out;
+    } rows[] = {
+        {nullptr, "http:/..//evil.example/x", "http:/.//evil.example/x"},
+        {"file:/a/b.html", "..//evil/x", "file:/.//evil/x"},
+        {"file:a/b", "..//", "file:/.//"},
+        {kBase, "..//g", "http://a/b//g"},
+    };
+    for (const Row& r : rows) {
+        const std::string made = Make(r.base, r.text);
+        EXPECT_EQ(made, r.out) << r.text;
+        EXPECT_EQ(Make(nullptr, made), made) << r.text;
+    }
+}
+
 TEST_F(URLSchemeTest, LineBreaksOutWhenTheModeAsks)
 {
     const std::string text = "javascript:a\r\nb";
