@@ -181,6 +181,29 @@ TEST_F(URLSchemeTest, ADotPathNeverBecomesAHost)
     }
 }
 
+TEST_F(URLSchemeTest, FileBackslashesTurnInPlaceAfterABadByte)
+{
+    // A byte that is no character of the charset must not shift which
+    // bytes are turned: every backslash becomes a slash and nothing else.
+    const struct {
+        std::string text;
+        int32_t charset;
+        const char* out;
+    } rows[] = {
+        {"file:///c:/\xFF" "a\\b\\c", TOVA_CHARSET_UTF_8, "file:///c:/%FFa/b/c"},
+        {"file:///c:\\d\xE9\\menu.html", TOVA_CHARSET_UTF_8, "file:///c:/d%E9/menu.html"},
+        // The second byte of a Shift_JIS character is no backslash.
+        {"file:///c:/\xFF\x95\\\\x", TOVA_CHARSET_SHIFT_JIS, "file:///c:/%FF%95\\/x"},
+    };
+    for (const auto& r : rows) {
+        TURLString url = tova_handle_nil;
+        ASSERT_EQ(URLString_MakeAbsoluteURLX(&fRegistry, tova_handle_nil, r.text.data(), int32_t(r.text.size()),
+                                             r.charset, r.charset, 0x0E, 0, &url, nullptr, nullptr),
+                  TOVA_E_OK);
+        EXPECT_EQ(Take(url), r.out);
+    }
+}
+
 TEST_F(URLSchemeTest, LineBreaksOutWhenTheModeAsks)
 {
     const std::string text = "javascript:a\r\nb";
