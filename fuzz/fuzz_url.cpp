@@ -33,6 +33,37 @@ void Release(TString s)
         tova_std_vhandle_free(s);
 }
 
+// A URL made from text without controls, spaces or high bytes is stable:
+// made again from itself, with no base, it is the same URL. (A control
+// becomes a space, and a space an escape only the next time, by design.)
+void CheckStable(const URLSchemeInfo* registry, TURLString base, const char* text, int32_t length, int32_t charset,
+                 uint32_t mode)
+{
+    for (int32_t i = 0; i < length; ++i) {
+        const uint8_t c = uint8_t(text[i]);
+        if (c <= 0x20 || c >= 0x7F)
+            return;
+    }
+    TURLString url = tova_handle_nil;
+    if (URLString_MakeAbsoluteURLX(registry, base, text, length, charset, charset, 0x0E, mode, &url, nullptr,
+                                   nullptr) != TOVA_E_OK)
+        return;
+    TURLString again = tova_handle_nil;
+    {
+        TURLStringText t(url);
+        URLString_MakeAbsoluteURLX(registry, tova_handle_nil, t.Text(), t.Length(), charset, charset, 0x0E, mode,
+                                   &again, nullptr, nullptr);
+        if (again && again != url) {
+            TURLStringText a(again);
+            fprintf(stderr, "made again: [%.*s] -> [%.*s]\n", int(t.Length()), t.Text(), int(a.Length()), a.Text());
+            abort();
+        }
+    }
+    if (again)
+        TFixedString_AddRefCount(again, -1);
+    TFixedString_AddRefCount(url, -1);
+}
+
 }  // namespace
 
 // ---- Peers -----------------------------------------------------------------------------
@@ -77,7 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if ((r == TOVA_E_OK) != bool(url))
             abort();
         if (url) {
-            // A made URL is stable: making it again from itself gives the same text.
             TString display = tova_vhandle_nil;
             if (TURLString_MakeDisplayString(&registry, url, TOVA_CHARSET_UTF_8, TOVA_CHARSET_UTF_8, tova_true,
                                              &display) == TOVA_E_OK)
@@ -89,6 +119,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         if (b)
             TFixedString_AddRefCount(b, -1);
+
+        // Against no base and against the base made into a URL first.
+        CheckStable(&registry, tova_handle_nil, text, length, charset, options & 0x3F);
+        TURLString made_base = tova_handle_nil;
+        if (base_length > 0 && URLString_MakeAbsoluteURLX(&registry, tova_handle_nil, base, base_length, charset,
+                                                          charset, 0x0E, 0, &made_base, nullptr,
+                                                          nullptr) == TOVA_E_OK) {
+            CheckStable(&registry, made_base, text, length, charset, options & 0x3F);
+            TFixedString_AddRefCount(made_base, -1);
+        }
 
         // A host is made exactly when the answer is a positive length.
         TString host = tova_vhandle_nil;
