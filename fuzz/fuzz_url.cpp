@@ -64,6 +64,34 @@ void CheckStable(const URLSchemeInfo* registry, TURLString base, const char* tex
     TFixedString_AddRefCount(url, -1);
 }
 
+// The Unicode form of a host, made ASCII again, is the same host (escapes
+// aside: the ASCII conversion decodes them, so a second one would again).
+void CheckHostRoundTrip(TString ascii)
+{
+    TovaLocked<char, TString> a(ascii);
+    const int32_t n = TString_Length(ascii);
+    TString unicode = tova_vhandle_nil;
+    if (memchr(a.get(), '%', size_t(n)) || tova_idn_host_to_unicode(a.get(), n, TOVA_CHARSET_UTF_8, &unicode) <= 0)
+        return;
+    TString back = tova_vhandle_nil;
+    int32_t m;
+    {
+        TovaLocked<char, TString> u(unicode);
+        m = tova_idn_host_to_ascii(u.get(), TString_Length(unicode), TOVA_CHARSET_UTF_8, &back);
+    }
+    bool same = m == TOVA_E_NOMEM;
+    if (back) {
+        TovaLocked<char, TString> b(back);
+        same = m == n && memcmp(b.get(), a.get(), size_t(n)) == 0;
+    }
+    if (!same) {
+        fprintf(stderr, "host [%.*s] shown in Unicode is not the same host (%d)\n", int(n), a.get(), int(m));
+        abort();
+    }
+    Release(back);
+    Release(unicode);
+}
+
 }  // namespace
 
 // ---- Peers -----------------------------------------------------------------------------
@@ -135,6 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int32_t n = tova_idn_host_to_ascii(text, length, TOVA_CHARSET_UTF_8, &host);
         if ((n > 0) != bool(host) || (n <= 0 && n != TOVA_E_INVAL && n != TOVA_E_NOMEM))
             abort();
+        if (host)
+            CheckHostRoundTrip(host);
         Release(host);
         host = tova_vhandle_nil;
         n = tova_idn_host_to_unicode(text, length, TOVA_CHARSET_UTF_8, &host);
