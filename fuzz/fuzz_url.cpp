@@ -33,6 +33,65 @@ void Release(TString s)
         tova_std_vhandle_free(s);
 }
 
+// A URL made from text without controls, spaces or high bytes is stable:
+// made again from itself, with no base, it is the same URL. (A control
+// becomes a space, and a space an escape only the next time, by design.)
+void CheckStable(const URLSchemeInfo* registry, TURLString base, const char* text, int32_t length, int32_t charset,
+                 uint32_t mode)
+{
+    for (int32_t i = 0; i < length; ++i) {
+        const uint8_t c = uint8_t(text[i]);
+        if (c <= 0x20 || c >= 0x7F)
+            return;
+    }
+    TURLString url = tova_handle_nil;
+    if (URLString_MakeAbsoluteURLX(registry, base, text, length, charset, charset, 0x0E, mode, &url, nullptr,
+                                   nullptr) != TOVA_E_OK)
+        return;
+    TURLString again = tova_handle_nil;
+    {
+        TURLStringText t(url);
+        URLString_MakeAbsoluteURLX(registry, tova_handle_nil, t.Text(), t.Length(), charset, charset, 0x0E, mode,
+                                   &again, nullptr, nullptr);
+        if (again && again != url) {
+            TURLStringText a(again);
+            fprintf(stderr, "made again: [%.*s] -> [%.*s]\n", int(t.Length()), t.Text(), int(a.Length()), a.Text());
+            abort();
+        }
+    }
+    if (again)
+        TFixedString_AddRefCount(again, -1);
+    TFixedString_AddRefCount(url, -1);
+}
+
+// The Unicode form of a host, made ASCII again, is the same host (escapes
+// aside: the ASCII conversion decodes them, so a second one would again).
+void CheckHostRoundTrip(TString ascii)
+{
+    TovaLocked<char, TString> a(ascii);
+    const int32_t n = TString_Length(ascii);
+    TString unicode = tova_vhandle_nil;
+    if (memchr(a.get(), '%', size_t(n)) || tova_idn_host_to_unicode(a.get(), n, TOVA_CHARSET_UTF_8, &unicode) <= 0)
+        return;
+    TString back = tova_vhandle_nil;
+    int32_t m;
+    {
+        TovaLocked<char, TString> u(unicode);
+        m = tova_idn_host_to_ascii(u.get(), TString_Length(unicode), TOVA_CHARSET_UTF_8, &back);
+    }
+    bool same = m == TOVA_E_NOMEM;
+    if (back) {
+        TovaLocked<char, TString> b(back);
+        same = m == n && memcmp(b.get(), a.get(), size_t(n)) == 0;
+    }
+    if (!same) {
+        fprintf(stderr, "host [%.*s] shown in Unicode is not the same host (%d)\n", int(n), a.get(), int(m));
+        abort();
+    }
+    Release(back);
+    Release(unicode);
+}
+
 }  // namespace
 
 // ---- Peers -----------------------------------------------------------------------------
@@ -77,7 +136,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if ((r == TOVA_E_OK) != bool(url))
             abort();
         if (url) {
-            // A made URL is stable: making it again from itself gives the same text.
             TString display = tova_vhandle_nil;
             if (TURLString_MakeDisplayString(&registry, url, TOVA_CHARSET_UTF_8, TOVA_CHARSET_UTF_8, tova_true,
                                              &display) == TOVA_E_OK)
@@ -90,11 +148,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (b)
             TFixedString_AddRefCount(b, -1);
 
+        // Against no base and against the base made into a URL first.
+        CheckStable(&registry, tova_handle_nil, text, length, charset, options & 0x3F);
+        TURLString made_base = tova_handle_nil;
+        if (base_length > 0 && URLString_MakeAbsoluteURLX(&registry, tova_handle_nil, base, base_length, charset,
+                                                          charset, 0x0E, 0, &made_base, nullptr,
+                                                          nullptr) == TOVA_E_OK) {
+            CheckStable(&registry, made_base, text, length, charset, options & 0x3F);
+            TFixedString_AddRefCount(made_base, -1);
+        }
+
         // A host is made exactly when the answer is a positive length.
         TString host = tova_vhandle_nil;
         int32_t n = tova_idn_host_to_ascii(text, length, TOVA_CHARSET_UTF_8, &host);
         if ((n > 0) != bool(host) || (n <= 0 && n != TOVA_E_INVAL && n != TOVA_E_NOMEM))
             abort();
+        if (host)
+            CheckHostRoundTrip(host);
         Release(host);
         host = tova_vhandle_nil;
         n = tova_idn_host_to_unicode(text, length, TOVA_CHARSET_UTF_8, &host);

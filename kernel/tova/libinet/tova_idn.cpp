@@ -295,29 +295,54 @@ char* HostToUCS4(const char* host, int32_t length, int32_t charset, int32_t* out
 using TLabelProc = int32_t (*)(const uint8_t* label, int32_t length, TString string, TStringCookie* cookie,
                                int32_t charset);
 
+// A byte that would end the host or reshape the authority when the URL is
+// read again ("%2F" or "%40" decoded, a raw line break), or that no host
+// may carry.
+bool BreaksHost(uint8_t c)
+{
+    return c <= 0x20 || c == 0x7F || c == '/' || c == '?' || c == '#' || c == '@' || c == ':' || c == '\\';
+}
+
 int32_t LabelAscii(const uint8_t* label, int32_t length, TString string, TStringCookie* cookie, int32_t)
 {
     char ace[TOVA_IDN_LABEL_MAX];
     const int32_t r = tova_idn_label_to_ascii(label, length, ace);
     if (r < 0)
         return r == TOVA_E_NOMEM ? TOVA_E_NOMEM : TOVA_E_INVAL;
+    for (int32_t i = 0; i < r; ++i) {
+        if (BreaksHost(uint8_t(ace[i])))
+            return TOVA_E_INVAL;
+    }
     return TStringCookie_AppendSS(string, cookie, ace, r) ? TOVA_E_OK : TOVA_E_NOMEM;
+}
+
+// Appends the label's Unicode form in the charset: TOVA_E_OK, -6, or the
+// failure that leaves the caller to write the label another way. A label
+// whose decoded form holds a label separator is not shown so: read back, it
+// would name another host ("xn--" of "a\u3002b" would show as two labels).
+int32_t AppendUnicodeLabel(const uint8_t* label, int32_t length, TString string, TStringCookie* cookie,
+                           int32_t charset)
+{
+    uint32_t cp[TOVA_IDN_LABEL_MAX];
+    const int32_t r = tova_idn_label_to_unicode(label, length, cp);
+    if (r <= 0)
+        return r == TOVA_E_NOMEM ? TOVA_E_NOMEM : TOVA_E_INVAL;
+    uint8_t bytes[TOVA_IDN_LABEL_MAX * 4];
+    for (int32_t i = 0; i < r; ++i) {
+        if (IsSeparator(cp[i]))
+            return TOVA_E_INVAL;
+        WriteUCS4(bytes + 4 * i, cp[i]);
+    }
+    return AppendConverted(string, cookie, reinterpret_cast<const char*>(bytes), r * 4, charset, kUCS4)
+               ? TOVA_E_OK
+               : TOVA_E_NOMEM;
 }
 
 int32_t LabelUnicode(const uint8_t* label, int32_t length, TString string, TStringCookie* cookie, int32_t charset)
 {
-    uint32_t cp[TOVA_IDN_LABEL_MAX];
-    const int32_t r = tova_idn_label_to_unicode(label, length, cp);
-    if (r == TOVA_E_NOMEM)
+    const int32_t r = AppendUnicodeLabel(label, length, string, cookie, charset);
+    if (r != TOVA_E_INVAL)
         return r;
-    if (r > 0) {
-        uint8_t bytes[TOVA_IDN_LABEL_MAX * 4];
-        for (int32_t i = 0; i < r; ++i)
-            WriteUCS4(bytes + 4 * i, cp[i]);
-        return AppendConverted(string, cookie, reinterpret_cast<const char*>(bytes), r * 4, charset, kUCS4)
-                   ? TOVA_E_OK
-                   : TOVA_E_NOMEM;
-    }
     char ace[TOVA_IDN_LABEL_MAX];
     const int32_t a = tova_idn_label_to_ascii(label, length, ace);
     if (a < 0)
@@ -640,18 +665,9 @@ int32_t WholeLabelAscii(const uint8_t* label, int32_t length, TString string, TS
 int32_t WholeLabelUnicode(const uint8_t* label, int32_t length, TString string, TStringCookie* cookie,
                           int32_t charset)
 {
-    uint32_t cp[TOVA_IDN_LABEL_MAX];
-    const int32_t r = tova_idn_label_to_unicode(label, length, cp);
-    if (r == TOVA_E_NOMEM)
+    const int32_t r = AppendUnicodeLabel(label, length, string, cookie, charset);
+    if (r != TOVA_E_INVAL)
         return r;
-    if (r > 0) {
-        uint8_t bytes[TOVA_IDN_LABEL_MAX * 4];
-        for (int32_t i = 0; i < r; ++i)
-            WriteUCS4(bytes + 4 * i, cp[i]);
-        return AppendConverted(string, cookie, reinterpret_cast<const char*>(bytes), r * 4, charset, kUCS4)
-                   ? TOVA_E_OK
-                   : TOVA_E_NOMEM;
-    }
     int32_t n = 0;
     char* back = ConvertCopy(reinterpret_cast<const char*>(label), length, charset, kUCS4, &n);
     if (!back)

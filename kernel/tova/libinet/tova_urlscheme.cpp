@@ -68,18 +68,23 @@ char* ConvertCopy(const char* text, int32_t length, int32_t target, int32_t sour
     return out;
 }
 
-struct TBackslashScan {
-    char* fText;
-    int32_t fOffset;
-};
-
-int32_t TurnBackslash(const TCharSetChar* ch, void* user)
+// Every backslash that is a whole character of the charset becomes "/". The
+// iterator gives each character's offset: bytes that are no character are
+// stepped over without being seen, so counting the seen ones would drift.
+void TurnBackslashes(char* text, int32_t length, int32_t charset)
 {
-    TBackslashScan* scan = static_cast<TBackslashScan*>(user);
-    if (ch->fBytes == 1 && ch->fData[0] == '\\')
-        scan->fText[scan->fOffset] = '/';
-    scan->fOffset += ch->fBytes > 0 ? ch->fBytes : 1;
-    return 0;
+    TCharSetScan chars;
+    TCharSetScan_Initialize(&chars, text, length, charset);
+    TCharSetIterator it;
+    TCharSetIterator_Initialize(&chars, &it);
+    while (it.fByteOffset < length) {
+        const int32_t at = it.fByteOffset;
+        TCharSetIterator_DecodeCurrent(&it);
+        if (it.fChar.fBytes == 1 && it.fChar.fData[0] == '\\')
+            text[at] = '/';
+        if (TCharSetIterator_Next(&it, tova_false) != TOVA_E_OK)
+            break;
+    }
 }
 
 // The work state of one build; every block is freed by Release().
@@ -309,10 +314,7 @@ bool StripAndTurnBackslashes(TMakeWork* work, tova_bool strip, int32_t id, int32
         int32_t end = scheme->fLength;
         while (end < n && work->fStripped[end] != '?' && work->fStripped[end] != '#')
             ++end;
-        TBackslashScan turn{work->fStripped + scheme->fLength, 0};
-        TCharSetScan chars;
-        TCharSetScan_Initialize(&chars, turn.fText, end - scheme->fLength, charset);
-        CharSet_ForEachChar(&chars, TurnBackslash, &turn, tova_false);
+        TurnBackslashes(work->fStripped + scheme->fLength, end - scheme->fLength, charset);
     }
     *text = work->fStripped;
     *length = n;
@@ -359,6 +361,26 @@ TURLRange MergeWithBase(TURLRange* p, const TURLRange& scheme, tova_bool has_sch
             p[TOVA_URLPART_QUERY] = bp[TOVA_URLPART_QUERY];
     }
     return base_dir;
+}
+
+// Without an authority, a path that dot removal left beginning with "//"
+// would be read back as one ("http:/..//h/x" would name host h): "/." in
+// front keeps it a path. False when memory ran out.
+bool KeepPathFromAuthority(TMakeWork* work, TURLRange* p)
+{
+    TURLRange& path = p[TOVA_URLPART_PATH];
+    if (p[TOVA_URLPART_AUTHORITY].fLength > 0 || path.fLength < 2 || path.fText[0] != '/' || path.fText[1] != '/')
+        return true;
+    char* kept = static_cast<char*>(tova_std_memory_alloc(path.fLength + 3));
+    if (!kept)
+        return false;
+    kept[0] = '/';
+    kept[1] = '.';
+    tova_memcpy(kept + 2, path.fText, path.fLength);
+    path = TURLRange{kept, path.fLength + 2};
+    tova_std_memory_free(work->fDots);
+    work->fDots = kept;
+    return true;
 }
 
 }  // namespace
@@ -501,7 +523,7 @@ int32_t URLString_MakeAbsoluteURLX(const URLSchemeInfo* registry, TURLString bas
             p[TOVA_URLPART_PATH] = TURLRange{"/", 1};
     } else if (F & TOVA_URLPROP_AUTHORITY) {
         work.fDots = URLString_RemoveDotSegments(base_dir.fText, base_dir.fLength, &p[TOVA_URLPART_PATH]);
-        if (!work.fDots) {
+        if (!work.fDots || !KeepPathFromAuthority(&work, p)) {
             work.Release();
             return TOVA_E_NOMEM;
         }

@@ -279,6 +279,10 @@ TEST_F(IDNTest, Hosts)
         {"back to Unicode", "xn--bcher-kva.example", false, 0, "b\xC3\xBC" "cher.example"},
         {"converts to nothing", std::string(1, '\0'), false, TOVA_E_INVAL, nullptr},
         {"ASCII label through ToASCII", "WWW.xn--bcher-kva", false, 0, "www.b\xC3\xBC" "cher"},
+        // Shown in Unicode, these would read back as the labels "a" and "b".
+        {"a decoded ideographic full stop", "xn--ab-r13a.example", false, 0, "xn--ab-r13a.example"},
+        {"a decoded full-width full stop", "xn--ab-yu3n", false, 0, "xn--ab-yu3n"},
+        {"a decoded half-width full stop", "xn--ab-213n", false, 0, "xn--ab-213n"},
     };
     for (const Row& r : rows) {
         TString out = tova_vhandle_nil;
@@ -305,6 +309,8 @@ TEST_F(IDNTest, WholeURLs)
     const std::string ace = "http://xn--bcher-kva.example/";
     EXPECT_EQ(Take(tova_idn_convert_to_unicode(ace.data(), int32_t(ace.size()), TOVA_CHARSET_UTF_8)),
               "http://b\xC3\xBC" "cher.example/");
+    const std::string dotted = "http://xn--ab-r13a.example/";
+    EXPECT_EQ(Take(tova_idn_convert_to_unicode(dotted.data(), int32_t(dotted.size()), TOVA_CHARSET_UTF_8)), dotted);
     TURLString u = NewURL(ace);
     EXPECT_EQ(Take(TURLString_IDNConvetToUnicode(u, TOVA_CHARSET_UTF_8)), "http://b\xC3\xBC" "cher.example/");
     TFixedString_AddRefCount(u, -1);

@@ -160,6 +160,50 @@ TEST_F(URLSchemeTest, SchemesDefaultsAndErrors)
         EXPECT_EQ(Make(r.base, r.text), r.out) << r.text;
 }
 
+TEST_F(URLSchemeTest, ADotPathNeverBecomesAHost)
+{
+    // Without an authority, what dot removal leaves must stay a path when
+    // the made URL is read again.
+    struct Row {
+        const char* base;
+        std::string text;
+        const char* out;
+    } rows[] = {
+        {nullptr, "http:/..//evil.example/x", "http:/.//evil.example/x"},
+        {"file:/a/b.html", "..//evil/x", "file:/.//evil/x"},
+        {"file:a/b", "..//", "file:/.//"},
+        {kBase, "..//g", "http://a/b//g"},
+    };
+    for (const Row& r : rows) {
+        const std::string made = Make(r.base, r.text);
+        EXPECT_EQ(made, r.out) << r.text;
+        EXPECT_EQ(Make(nullptr, made), made) << r.text;
+    }
+}
+
+TEST_F(URLSchemeTest, FileBackslashesTurnInPlaceAfterABadByte)
+{
+    // A byte that is no character of the charset must not shift which
+    // bytes are turned: every backslash becomes a slash and nothing else.
+    const struct {
+        std::string text;
+        int32_t charset;
+        const char* out;
+    } rows[] = {
+        {"file:///c:/\xFF" "a\\b\\c", TOVA_CHARSET_UTF_8, "file:///c:/%FFa/b/c"},
+        {"file:///c:\\d\xE9\\menu.html", TOVA_CHARSET_UTF_8, "file:///c:/d%E9/menu.html"},
+        // The second byte of a Shift_JIS character is no backslash.
+        {"file:///c:/\xFF\x95\\\\x", TOVA_CHARSET_SHIFT_JIS, "file:///c:/%FF%95\\/x"},
+    };
+    for (const auto& r : rows) {
+        TURLString url = tova_handle_nil;
+        ASSERT_EQ(URLString_MakeAbsoluteURLX(&fRegistry, tova_handle_nil, r.text.data(), int32_t(r.text.size()),
+                                             r.charset, r.charset, 0x0E, 0, &url, nullptr, nullptr),
+                  TOVA_E_OK);
+        EXPECT_EQ(Take(url), r.out);
+    }
+}
+
 TEST_F(URLSchemeTest, LineBreaksOutWhenTheModeAsks)
 {
     const std::string text = "javascript:a\r\nb";
@@ -260,6 +304,34 @@ TEST_F(URLSchemeTest, DocumentLinksWithAsciiHosts)
                                             TOVA_CHARSET_UTF_8, &fRegistry, &url, nullptr),
               TOVA_E_OK);
     EXPECT_EQ(Take(url), "http://xn--bcher-kva.example/x");
+}
+
+TEST_F(URLSchemeTest, DocumentLinkHostsKeepTheirShape)
+{
+    // A host converted for a document link must not gain a path, user, port
+    // or line break out of its escapes or its raw bytes.
+    fRegistry.fFlags = TOVA_URLSCHEMEINFO_FLAG_IDN;
+    const struct {
+        std::string text;
+        const char* out;
+    } rows[] = {
+        {"http://a%2Fb.example/x", "http://a%2Fb.example/x"},
+        {"http://a%40b.example/", "http://a%40b.example/"},
+        {"http://a%3A99/", "http://a%3A99/"},
+        {"http://a%0D%0Ab/", "http://a%0D%0Ab/"},
+        {"http://a%00b/", "http://a%00b/"},
+        {"http://a\r\nb/", "http://a  b/"},
+        {"http://a b/", "http://a%20b/"},
+        {"http://%E4%B8%AD.example/", "http://xn--fiq.example/"},
+    };
+    for (const auto& r : rows) {
+        TURLString url = tova_handle_nil;
+        ASSERT_EQ(URLString_MakeI18NAbsoluteURL(tova_handle_nil, r.text.data(), int32_t(r.text.size()),
+                                                TOVA_CHARSET_UTF_8, TOVA_CHARSET_UTF_8, &fRegistry, &url, nullptr),
+                  TOVA_E_OK)
+            << r.text;
+        EXPECT_EQ(Take(url), r.out) << r.text;
+    }
 }
 
 TEST_F(URLSchemeTest, NoMemoryLeavesNothingBehind)
