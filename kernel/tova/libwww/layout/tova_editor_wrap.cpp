@@ -1240,6 +1240,17 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
     const auto changed = editor->fRewrap;
     const bool rewrap = !resuming && changed.fParagraph == paragraph && changed.fWidth == held.fWidth;
     if (changed.fParagraph == paragraph) editor->fRewrap = {};
+    // An automatic width was overwritten by the lines made so far: the lines still to come
+    // are free of it, and the paragraph ends as wide as all its lines.
+    int32_t own_width = held.fWidth;
+    int32_t smallest_left = INT_MAX;
+    if (resuming) {
+        own_width = resume[kResumeWidth];
+        w.fWidth = own_width < 0 ? INT_MAX : own_width;
+        w.fWidestLine = resume[kResumeWidest];
+        w.fFloatRight = resume[kResumeFloatRight];
+        smallest_left = resume[kResumeLeft];
+    }
     if (resuming || rewrap) {
         w.fItem = resuming ? tova_pix(resume[kResumeItem]) : changed.fItem;
         w.fLineY = resuming ? resume[kResumeY] : changed.fY;
@@ -1254,7 +1265,16 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
     const int32_t first_indent = FirstLineIndent(&w);
     resume[kResumeParagraph] = 0;
     const uint32_t started = tovaGetTickCountPeer();
-    int32_t smallest_left = INT_MAX;
+    const auto suspend = [&](tova_pix item) {
+        resume[kResumeParagraph] = int32_t(paragraph);
+        resume[kResumeItem] = int32_t(item);
+        resume[kResumeY] = w.fLineY;
+        resume[kResumeWidth] = own_width;
+        resume[kResumeWidest] = w.fWidestLine;
+        resume[kResumeFloatRight] = w.fFloatRight;
+        resume[kResumeLeft] = smallest_left;
+        request->fSuspended = tova_true;
+    };
     bool ok = true;
     int32_t moved = 0;
     bool refilled_anywhere = false;
@@ -1276,10 +1296,7 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
             !(TPageEditor_Read(editor, paragraph, &TEditorParagraph::fParaFlag) & TOVA_EDITOR_PARA_CLOSED) &&
             !(editor->fEditorFlag & TOVA_EDITOR_PAGEFINISHED)) {
             // The last line stays open for content that comes later.
-            resume[kResumeParagraph] = int32_t(paragraph);
-            resume[kResumeItem] = int32_t(line_start);
-            resume[kResumeY] = w.fLineY;
-            request->fSuspended = tova_true;
+            suspend(line_start);
             break;
         }
         // Spaces and empty inline edges left at the end of the flow make no line: the
@@ -1342,10 +1359,7 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
         w.fItem = next;
         if (request->fBudget >= 0 && int32_t(tovaGetTickCountPeer() - started) >= request->fBudget) {
             // Every call makes at least one line: the next begins where this one ended.
-            resume[kResumeParagraph] = int32_t(paragraph);
-            resume[kResumeItem] = int32_t(next);
-            resume[kResumeY] = w.fLineY;
-            request->fSuspended = tova_true;
+            suspend(next);
             break;
         }
     }
@@ -1357,7 +1371,7 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
     request->fRight = x + w.fWidestLine;
     TPageEditor_EditAs<TEditorParagraph>(editor, paragraph, [&](TEditorParagraph* p) {
         p->fHeight = w.fLineY;
-        if (p->fWidth < 0) p->fWidth = Max(w.fWidestLine, w.fFloatRight);
+        if (own_width < 0) p->fWidth = Max(w.fWidestLine, w.fFloatRight);
         if (!request->fSuspended) p->fParaFlag |= TOVA_EDITOR_PARA_WRAPPED;
         if (blank_tail) p->fParaFlag |= TOVA_EDITOR_PARA_BLANK_TAIL;
     });

@@ -322,6 +322,38 @@ TEST_F(EditorWrapTest, ATimeBudgetOfNothingStillMakesALinePerCall)
     EXPECT_TRUE(Get<TEditorParagraph>(fParagraph).fParaFlag & TOVA_EDITOR_PARA_WRAPPED);
 }
 
+// A paragraph of automatic width, wrapped a line per call under a budget, makes the
+// lines a whole wrap makes and ends as wide as the widest of them.
+TEST_F(EditorWrapTest, AnAutomaticWidthParagraphWrappedALineAtATimeKeepsItsWidth)
+{
+    struct Row {
+        const char* fFirst;
+        const char* fSecond;
+        const char* fLines;
+        int32_t fWidth;
+    } const rows[] = {
+        {"aa", "bb cc dd", "aa|bb cc dd", 80},
+        {"aaa aaa", "bb", "aaa aaa|bb", 70},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fLines);
+        for (int32_t budget : {-1, 0}) {
+            SCOPED_TRACE(budget);
+            Restart();
+            SetWidth(-1);
+            AddText(row.fFirst);
+            ASSERT_NE(TPageEditor_NewLineBreak(&fEditor, fParagraph, tova_pix_nil, fInline, TOVA_STYLE_ENUM_NONE),
+                      tova_pix_nil);
+            AddText(row.fSecond);
+            Close();
+            for (int calls = 0; calls < 10 && Wrap(budget).fSuspended; ++calls) {
+            }
+            EXPECT_EQ(Texts(), row.fLines);
+            EXPECT_EQ(Get<TEditorParagraph>(fParagraph).fWidth, row.fWidth);
+        }
+    }
+}
+
 TEST_F(EditorWrapTest, AnOpenParagraphResumesAtItsLastLine)
 {
     SetWidth(25);
