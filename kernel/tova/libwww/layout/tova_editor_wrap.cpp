@@ -525,6 +525,9 @@ bool FillLine(Wrap* w, int32_t indent)
     w->fHasContent = w->fForced = w->fHasText = false;
     w->fLineHeight = 0;
     w->fIndent = indent;
+    // A line break that meets a line just ended by wrapping, before anything stands
+    // on the new line, adds no empty line; the same holds when the line is filled again.
+    bool swallow_break = w->fAfterWrap && !w->fMeasure;
     // A line that starts inside an inline box keeps to that box's white-space.
     if (!w->fFit && w->fItem) w->fRules.fNowrap = NowrapOf(w, InlineOf(w->fEditor, w->fItem)) ? tova_true : tova_false;
     tova_pix last = tova_pix_nil;
@@ -539,6 +542,11 @@ bool FillLine(Wrap* w, int32_t indent)
         case TOVA_EDITOR_TYPEID_IFRAME: ends = PlaceAtomic(w, item); break;
         case TOVA_EDITOR_TYPEID_INLINEBLOCKMARK: ends = PlaceInlineBlock(w, item); break;
         case TOVA_EDITOR_TYPEID_LINEBREAK:
+            if (swallow_break && w->fPen == indent && w->fPending == 0 && !w->fWordItem &&
+                TPageEditor_Read(w->fEditor, item, &TEditorLineBreak::fClear) == TOVA_STYLE_ENUM_NONE) {
+                swallow_break = false;
+                break;
+            }
             FlushWord(w, 0);
             // A break alone on its line still gives the line its element's height.
             if (w->fLineHeight == 0) {
@@ -909,7 +917,7 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
     PlaceInlineBackgrounds(w, first, end, &box);
     // The line's box begins where its indent leaves it; its baseline stands below its top by the ink above the root.
     TEditorLineRecord record{dx + w->fIndent, w->fLineY, width - w->fIndent, w->fLineHeight, -box.fInkTop, first,
-                             last ? last : w->fStart, w->fForced ? 1u : 0u};
+                             last ? last : w->fStart, w->fForced ? uint32_t(TOVA_EDITOR_LINE_FORCED) : 0u};
     const tova_pix line = w->fNoRoom ? tova_pix_nil : TEditorItem_NewLine(e, &record);
     if (!line) return false;
     for (tova_pix i = first; i && i != w->fStart; i = TPageEditor_NextFlowItem(e, i))
@@ -1263,6 +1271,9 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
     }
     const tova_pix first_item = TPageEditor_NextFlowItem(editor, paragraph);
     const int32_t first_indent = FirstLineIndent(&w);
+    // Lines kept from before (resumed or re-wrapped from a line on) say how the last of them ended.
+    if (const tova_pix kept = held.fLineRoot ? TTree_LastChild(&editor->fTree, held.fLineRoot) : tova_pix_nil)
+        w.fAfterWrap = !(TPageEditor_Read(editor, kept, &TEditorLine::fLine).fFlags & TOVA_EDITOR_LINE_FORCED);
     resume[kResumeParagraph] = 0;
     const uint32_t started = tovaGetTickCountPeer();
     const auto suspend = [&](tova_pix item) {
@@ -1343,6 +1354,7 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
             break;
         }
         smallest_left = Min(smallest_left, w.fLeft);
+        w.fAfterWrap = !w.fForced;
         if (!TPageEditor_RaiseParagraphLineHangs(editor, paragraph, w.fHangAbove, w.fHangBelow)) {
             ok = false;
             break;

@@ -55,6 +55,8 @@ struct Wrap {
     tova_pix fStart, fItem;
     int32_t fPen, fPending, fPrevClass;
     bool fTextHead, fHasContent, fForced;
+    // The line before ended on its own, not at a line break or newline.
+    bool fAfterWrap;
     bool fHasText;  // a visible character or an inline box's edge stands on the line
     tova_pix fWordItem;
     int32_t fWordStart, fWordChars;

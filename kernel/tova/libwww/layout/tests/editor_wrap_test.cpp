@@ -238,6 +238,39 @@ TEST_F(EditorWrapTest, LinesBreakAtSpacesAndAnExactFitEndsTheLine)
     }
 }
 
+// A line break met where a full line has just ended on its own makes no empty
+// line; one that ends a line of its own, or one on a new line, does.
+TEST_F(EditorWrapTest, ALineBreakRightAfterAWrapMakesNoEmptyLine)
+{
+    struct Row {
+        const char* fBefore;
+        int32_t fBreaks;
+        const char* fLines;
+    } const rows[] = {
+        {"aa ", 1, "aa|cc"},     // the line ended at the space, just before the break
+        {"aa bb ", 1, "aa|bb|cc"},  // so does the second line
+        {"aa ", 2, "aa||cc"},    // only the first of two breaks is taken by the wrap
+        {"a", 2, "a||cc"},
+    };
+    for (const Row& row : rows) {
+        // Whole, and a line per call: the lines made before tell how the last of them ended.
+        for (int32_t budget : {-1, 0}) {
+            SCOPED_TRACE(std::string(row.fBefore) + " budget " + std::to_string(budget));
+            Restart();
+            SetWidth(25);
+            AddText(row.fBefore);
+            for (int32_t i = 0; i < row.fBreaks; ++i)
+                ASSERT_NE(TPageEditor_NewLineBreak(&fEditor, fParagraph, tova_pix_nil, fInline, TOVA_STYLE_ENUM_NONE),
+                          tova_pix_nil);
+            AddText("cc");
+            Close();
+            for (int calls = 0; calls < 10 && Wrap(budget).fSuspended; ++calls) {
+            }
+            EXPECT_EQ(Texts(), row.fLines);
+        }
+    }
+}
+
 // A character cut off at the end of a text (a lead byte with no trail byte)
 // cannot be measured: the line breaks before it and the next line goes on
 // after it, so neither wrapping nor measuring stands still on it.
