@@ -220,6 +220,13 @@ bool ScanFragment(Wrap* w, tova_pix fragment)
     }
     if (!ended) {
         FlushWord(w, end);
+        // Spaces dropped at a line's head take no room and are not drawn: a fragment of
+        // nothing else keeps no text.
+        if (w->fTextHead && !w->fMeasure && f.fLength > 0)
+            TPageEditor_EditAs<TEditorTextFragment>(w->fEditor, fragment, [&](TEditorTextFragment* r) {
+                r->fStart = end;
+                r->fLength = 0;
+            });
         if (!w->fRules.fNowrap && w->fBreakItem && int64_t(w->fPen) + w->fPending - w->fSpaceWidth > w->fAvailable)
             ended = true;
     } else if (!w->fBreakItem) {

@@ -717,6 +717,7 @@ TEST_F(EditorWrapTest, SpacesDroppedAtATextsHeadAreNotDrawn)
         {"spaces at the block's first line", TOVA_STYLE_ENUM_NORMAL, 100, {"  ab cd"}, "ab cd", {0}},
         {"spaces after a wrap", TOVA_STYLE_ENUM_NORMAL, 30, {"ab   cd"}, "ab|cd", {0, 0}},
         {"a text after a text's last space", TOVA_STYLE_ENUM_NORMAL, 100, {"ab ", " cd"}, "ab cd", {0, 30}},
+        {"a text of nothing but spaces at the head", TOVA_STYLE_ENUM_NORMAL, 100, {"  ", "ab"}, "ab", {0, 0}},
         {"pre keeps its spaces", TOVA_STYLE_ENUM_PRE, 100, {"  ab"}, "  ab", {0}},
         {"nowrap still drops them", TOVA_STYLE_ENUM_NOWRAP, 30, {" ab cd"}, "ab cd", {0}},
     };
