@@ -125,6 +125,7 @@ void TakeFont(Wrap* w, tova_pix text)
     w->fInline = TPageEditor_Read(w->fEditor, text, &TEditorText::fInline);
     const uint32_t variant = TPageEditor_ItemVariantFlag(w->fEditor, text);
     w->fRules.fNoBreakText = (variant & 1u) ? tova_true : tova_false;
+    w->fBreakPointText = (variant & 1u) == 0 && (variant & 2u) != 0;
     w->fSpacing = TPageEditor_SpacingOf(w->fEditor, w->fInline);
     w->fSpaceW = Measure(w, " ", 1);
     w->fTextHeight = w->fSource->fTextHeight(w->fSource->fUser, w->fInline);
@@ -164,6 +165,25 @@ bool ScanFragment(Wrap* w, tova_pix fragment)
             w->fForced = true;
             ended = true;
             break;
+        }
+        if (w->fBreakPointText) {
+            // The line may end after the character, which shows only there.
+            const int32_t shown = Measure(w, w->fText + at, length);
+            const int32_t after = at + length - f.fStart;
+            if (!w->fRules.fNowrap && int64_t(w->fPen) + w->fPending + shown > w->fAvailable) {
+                if (!w->fBreakItem) RecordBreak(w, fragment, after, kBreakInside, w->fPen + w->fPending + shown);
+                ended = true;
+                break;
+            }
+            w->fLongestWord = Max(w->fLongestWord, w->fPending);
+            RecordBreak(w, fragment, after, kBreakInside, w->fPen + w->fPending);
+            w->fPen += w->fPending;
+            w->fPending = 0;
+            w->fTextHead = false;
+            w->fSpaceItem = tova_pix_nil;
+            w->fSpaceWidth = 0;
+            at += length;
+            continue;
         }
         const int32_t cls = TPageEditor_CharacterBreakClass(&w->fRules, bytes, length);
         if (cls == TOVA_EDITOR_BREAKCLASS_SPACE) {
@@ -741,6 +761,33 @@ bool ReopenBackgrounds(Wrap* w, tova_pix* io_first, tova_pix last)
     return true;
 }
 
+// A break point shows its hyphen only where its line ends; inside the line it has no text.
+void ShowBreakPoints(Wrap* w, tova_pix last, tova_pix next)
+{
+    TPageEditor* e = w->fEditor;
+    const tova_pix cached = w->fCachedText;
+    for (tova_pix i = w->fStart; i && i != next; i = TPageEditor_NextFlowItem(e, i)) {
+        if (TypeOf(e, i) == TOVA_EDITOR_TYPEID_TEXTFRAGMENT) {
+            const tova_pix text = TTree_Parent(&e->fTree, i);
+            const uint32_t variant = TPageEditor_ItemVariantFlag(e, text);
+            if ((variant & 1u) == 0 && (variant & 2u) != 0) {
+                TakeFont(w, text);
+                const int32_t hyphen = i == last ? Measure(w, "-", 1) : 0;
+                TPageEditor_EditAs<TEditorTextFragment>(e, i, [&](TEditorTextFragment* r) {
+                    if (i != last) r->fLength = 0;
+                    r->fWidth = hyphen;
+                });
+            }
+        }
+        if (i == last) break;
+    }
+    // The scan goes on in the font it had.
+    if (cached && w->fCachedText != cached) {
+        w->fCachedText = tova_pix_nil;
+        TakeFont(w, cached);
+    }
+}
+
 // Closes the line at its break: splits the fragment there, trims the tail
 // space and hangs the LINE; the item the next line starts at (nil at the end).
 bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
@@ -799,6 +846,7 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
         }
     }
     if (w->fLineHeight == 0) w->fLineHeight = w->fTextHeight;
+    if (!w->fMeasure) ShowBreakPoints(w, last ? last : w->fStart, next);
     tova_pix first = w->fStart;
     KnowLine(w, w->fStart, last ? last : w->fStart);
     if (w->fNoRoom || (!w->fMeasure && !ReopenBackgrounds(w, &first, last ? last : w->fStart))) return false;

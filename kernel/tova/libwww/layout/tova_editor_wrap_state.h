@@ -57,6 +57,8 @@ struct Wrap {
     bool fTextHead, fHasContent, fForced;
     // The line before ended on its own, not at a line break or newline.
     bool fAfterWrap;
+    // The cached text is a break point (a soft hyphen): it takes no room, and a line may end after it.
+    bool fBreakPointText;
     bool fHasText;  // a visible character or an inline box's edge stands on the line
     tova_pix fWordItem;
     int32_t fWordStart, fWordChars;

@@ -271,6 +271,36 @@ TEST_F(EditorWrapTest, ALineBreakRightAfterAWrapMakesNoEmptyLine)
     }
 }
 
+// A soft hyphen (a break-point text) takes no room inside a line; a line may end
+// after it, and there it shows its hyphen.
+TEST_F(EditorWrapTest, ASoftHyphenShowsOnlyWhereItsLineEnds)
+{
+    struct Row {
+        int32_t fWidth;
+        const char* fLines;
+        int32_t fFirstWidth, fHyphenWidth;
+    } const rows[] = {
+        {100, "automatic", 90, 0},
+        {60, "auto-|matic", 40, 10},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fLines);
+        Restart();
+        SetWidth(row.fWidth);
+        AddText("auto");
+        const int32_t start = int32_t(fText.size());
+        fText += "-";
+        const tova_pix shy = TPageEditor_NewTextVariant2(&fEditor, fParagraph, tova_pix_nil, fInline, start, 1);
+        ASSERT_NE(shy, tova_pix_nil);
+        AddText("matic");
+        Close();
+        Wrap();
+        EXPECT_EQ(Texts(), row.fLines);
+        EXPECT_EQ(Lines()[0].fWidth, row.fFirstWidth);
+        EXPECT_EQ(Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, shy)).fWidth, row.fHyphenWidth);
+    }
+}
+
 // A character cut off at the end of a text (a lead byte with no trail byte)
 // cannot be measured: the line breaks before it and the next line goes on
 // after it, so neither wrapping nor measuring stands still on it.
