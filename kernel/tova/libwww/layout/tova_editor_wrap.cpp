@@ -9,6 +9,7 @@
 #include "tova/libtova/i18n/tova_charset_decode.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_editor_floatband.h"
@@ -424,8 +425,13 @@ bool IsGlyphMarker(int32_t list_style_type)
 }
 
 // The room between an outside marker and its text; the browser's setting
-// holds it within a few pixels however it was set.
-int32_t MarkerGap(const TPageEditor* e) { return Max(0, Min(e->fMarkerGap, TOVA_EDITOR_MARKER_GAP_MAX)); }
+// holds it within a few pixels however it was set. A magnified page widens
+// it with everything else.
+int32_t MarkerGap(const TPageEditor* e)
+{
+    const int32_t gap = Max(0, Min(e->fMarkerGap, TOVA_EDITOR_MARKER_GAP_MAX));
+    return gap > 0 && (TBrowserPane_MagFlags(e->fPane) & 0x1u) ? TBrowserPane_ScaleByMag(e->fPane, gap) : gap;
+}
 
 void PlaceMarker(Wrap* w, tova_pix marker)
 {

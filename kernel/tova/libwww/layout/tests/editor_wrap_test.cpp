@@ -728,6 +728,13 @@ TEST_F(EditorWrapTest, ListMarkersStandOutsideOrTakeTheirRoomInside)
     }
     EXPECT_EQ(Get<TEditorMarker>(marker).fRect.fWidth, 20);
     EXPECT_EQ(Lines()[0].fWidth, 20);
+    // A page magnified twice widens the gap with it.
+    fEditor.fMarkerGap = 4;
+    fPane.fPage.fMagFlags = 0x1;
+    fPane.fPage.fMagFactor[0] = 512;
+    Wrap();
+    EXPECT_EQ(Get<TEditorMarker>(marker).fRect.fX, -28);
+    fPane.fPage.fMagFlags = 0;
     Change<TEditorMarker>(marker, [](TEditorMarker* m) { m->fWord |= 1u; });  // inside
     Wrap();
     EXPECT_EQ(Get<TEditorMarker>(marker).fRect.fX, 0);
