@@ -771,7 +771,6 @@ bool ReopenBackgrounds(Wrap* w, tova_pix* io_first, tova_pix last)
 void ShowBreakPoints(Wrap* w, tova_pix last, tova_pix next)
 {
     TPageEditor* e = w->fEditor;
-    const tova_pix cached = w->fCachedText;
     for (tova_pix i = w->fStart; i && i != next; i = TPageEditor_NextFlowItem(e, i)) {
         if (TypeOf(e, i) == TOVA_EDITOR_TYPEID_TEXTFRAGMENT) {
             const tova_pix text = TTree_Parent(&e->fTree, i);
@@ -786,11 +785,6 @@ void ShowBreakPoints(Wrap* w, tova_pix last, tova_pix next)
             }
         }
         if (i == last) break;
-    }
-    // The scan goes on in the font it had.
-    if (cached && w->fCachedText != cached) {
-        w->fCachedText = tova_pix_nil;
-        TakeFont(w, cached);
     }
 }
 

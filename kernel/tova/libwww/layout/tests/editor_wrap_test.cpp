@@ -282,6 +282,8 @@ TEST_F(EditorWrapTest, ASoftHyphenShowsOnlyWhereItsLineEnds)
     } const rows[] = {
         {100, "automatic", 90, 0},
         {60, "auto-|matic", 40, 10},
+        {50, "auto-|matic", 40, 10},  // the hyphen just fits: the line ends at the soft hyphen all the same
+        {30, "auto-|matic", 50, 10},  // an overlong word keeps its hyphen on its line
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fLines);
