@@ -736,7 +736,9 @@ TEST_F(EditorWrapTest, ListMarkersStandOutsideOrTakeTheirRoomInside)
     fPane.fPage.fMagFactor[0] = 512;
     Wrap();
     EXPECT_EQ(Get<TEditorMarker>(marker).fRect.fX, -28);
-    fPane.fPage.fMagFlags = 0;
+    fPane.fPage.fMagFlags = 0;  // a factor the page does not use
+    Wrap();
+    EXPECT_EQ(Get<TEditorMarker>(marker).fRect.fX, -24);
     Change<TEditorMarker>(marker, [](TEditorMarker* m) { m->fWord |= 1u; });  // inside
     Wrap();
     EXPECT_EQ(Get<TEditorMarker>(marker).fRect.fX, 0);
