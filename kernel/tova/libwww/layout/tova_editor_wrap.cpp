@@ -509,7 +509,7 @@ bool PlaceFloatMark(Wrap* w, tova_pix mark)
         if (w->fMeasure && m.fFloatBase) {
             MeasureFloatFirst(e, m.fFloatBase);
             int32_t minimum = 0, maximum = 0;
-            if (TPageEditor_FloatWidths(e, m.fFloatBase, &minimum, &maximum)) {
+            if (TPageEditor_FloatBoxWidths(e, m.fFloatBase, &minimum, &maximum)) {
                 w->fWidestFloat = Max(w->fWidestFloat, minimum);
                 w->fFloatSum += Max(maximum, 0);
             }
