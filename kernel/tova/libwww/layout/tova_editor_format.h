@@ -189,3 +189,6 @@ tova_bool TPageEditor_BlockWidthInfo(TPageEditor* editor, tova_pix context, tova
                                      TPageEditorBlockWidths* out_widths, TPageEditorBlockBoxInfo* out_info);
 // The widths the width pass left in a float base's mark; false when it has no mark.
 tova_bool TPageEditor_FloatWidths(TPageEditor* editor, tova_pix float_base, int32_t* out_minimum, int32_t* out_maximum);
+// The same widths with the float's own margins, borders and paddings: the room it takes beside lines.
+tova_bool TPageEditor_FloatBoxWidths(TPageEditor* editor, tova_pix float_base, int32_t* out_minimum,
+                                     int32_t* out_maximum);

@@ -1,5 +1,6 @@
 // Formatting walk: the resumable walk over a float base with the steps of blocks, paragraphs,
 // floats and width passes, and what keeps a laid-out float as it is.
+#include <algorithm>
 #include <climits>
 #include <initializer_list>
 
@@ -161,10 +162,11 @@ void RaiseMarkWidths(TPageEditor* e, tova_pix base, int32_t minimum, int32_t max
 }
 
 // The preferred width of a float's content (its paragraphs' widest lines),
-// within the content box of the block that holds its float base.
+// within the room its own margins, borders and paddings leave in the content
+// box of the block that holds its float base, then held to its own minimum and
+// maximum width (of its border box under border-box sizing).
 int32_t ShrinkToFit(TPageEditor* e, tova_pix block, tova_pix base)
 {
-    (void)block;
     // The sliced width pass of the float base's entry has measured it already.
     if (e->fFormatCtx.fSizedFloatBase != base) {
         TTreeTraverse walk{tova_pix_nil, 0, 0};
@@ -172,14 +174,28 @@ int32_t ShrinkToFit(TPageEditor* e, tova_pix block, tova_pix base)
     }
     int32_t minimum = 0, preferred = 0;
     (void)TPageEditor_FloatWidths(e, base, &minimum, &preferred);
+    const TEditorBlock own = TPageEditor_CopyOf<TEditorBlock>(e, block);
+    const TEditorBlockBoxStyle* own_box = TPageEditor_LocateBlockBoxStyle(e, block);
+    const int64_t spacing = int64_t(own_box->fBorderWidth[TOVA_EDITOR_SIDE_LEFT]) +
+                            own_box->fBorderWidth[TOVA_EDITOR_SIDE_RIGHT] + own_box->fPadding[TOVA_EDITOR_SIDE_LEFT] +
+                            own_box->fPadding[TOVA_EDITOR_SIDE_RIGHT];
+    const int32_t min_width = own_box->fMinWidth, max_width = own_box->fMaxWidth;
+    TPageEditor_UnlocateBlockBoxStyle(e, block);
+    int64_t width = Max(preferred, minimum);
     const tova_pix holder = Parent(e, base);
-    if (TypeOf(e, holder) != TOVA_EDITOR_TYPEID_BLOCK) return Max(preferred, minimum);
-    const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(e, holder);
-    const int32_t inset = box->fBorderWidth[TOVA_EDITOR_SIDE_LEFT] + box->fBorderWidth[TOVA_EDITOR_SIDE_RIGHT] +
-                          box->fPadding[TOVA_EDITOR_SIDE_LEFT] + box->fPadding[TOVA_EDITOR_SIDE_RIGHT];
-    TPageEditor_UnlocateBlockBoxStyle(e, holder);
-    const int32_t available = TPageEditor_Read(e, holder, &TEditorBlock::fWidth) - inset;
-    return Max(0, Max(minimum, Min(preferred, available)));
+    if (TypeOf(e, holder) == TOVA_EDITOR_TYPEID_BLOCK) {
+        const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(e, holder);
+        const int32_t inset = box->fBorderWidth[TOVA_EDITOR_SIDE_LEFT] + box->fBorderWidth[TOVA_EDITOR_SIDE_RIGHT] +
+                              box->fPadding[TOVA_EDITOR_SIDE_LEFT] + box->fPadding[TOVA_EDITOR_SIDE_RIGHT];
+        TPageEditor_UnlocateBlockBoxStyle(e, holder);
+        const int64_t room = int64_t(TPageEditor_Read(e, holder, &TEditorBlock::fWidth)) - inset -
+                             own.fMargin[TOVA_EDITOR_SIDE_LEFT] - own.fMargin[TOVA_EDITOR_SIDE_RIGHT] - spacing;
+        width = Max(minimum, int32_t(std::min<int64_t>(preferred, std::max<int64_t>(room, INT32_MIN))));
+    }
+    const int64_t edges = (own.fBlockFlag & TOVA_EDITOR_BLOCK_BORDERBOX) ? spacing : 0;
+    if (max_width != INT_MAX) width = std::min<int64_t>(width, max_width - edges);
+    width = std::max<int64_t>(width, min_width - edges);
+    return int32_t(std::clamp<int64_t>(width, 0, INT32_MAX));
 }
 
 bool HasBottomEdge(TPageEditor* e, tova_pix block)
@@ -1014,6 +1030,28 @@ tova_bool TPageEditor_FloatWidths(TPageEditor* editor, tova_pix float_base, int3
     return found ? tova_true : tova_false;
 }
 
+tova_bool TPageEditor_FloatBoxWidths(TPageEditor* editor, tova_pix float_base, int32_t* out_minimum,
+                                     int32_t* out_maximum)
+{
+    int32_t minimum = 0, maximum = 0;
+    if (!TPageEditor_FloatWidths(editor, float_base, &minimum, &maximum)) return tova_false;
+    // Beside the lines around it a float takes the room of its margin box.
+    int64_t around = 0;
+    const tova_pix block = TTree_FirstChild(&editor->fTree, float_base);
+    if (TypeOf(editor, block) == TOVA_EDITOR_TYPEID_BLOCK) {
+        const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(editor, block);
+        const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(editor, block);
+        around = int64_t(box->fBorderWidth[TOVA_EDITOR_SIDE_LEFT]) + box->fBorderWidth[TOVA_EDITOR_SIDE_RIGHT] +
+                 box->fPadding[TOVA_EDITOR_SIDE_LEFT] + box->fPadding[TOVA_EDITOR_SIDE_RIGHT] +
+                 b.fMargin[TOVA_EDITOR_SIDE_LEFT] + b.fMargin[TOVA_EDITOR_SIDE_RIGHT];
+        TPageEditor_UnlocateBlockBoxStyle(editor, block);
+    }
+    const auto clamp = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, 0, INT32_MAX)); };
+    if (out_minimum) *out_minimum = clamp(around + minimum);
+    if (out_maximum) *out_maximum = clamp(around + maximum);
+    return tova_true;
+}
+
 namespace {
 
 bool IsHolderKind(uint32_t kind)
@@ -1111,7 +1149,7 @@ int32_t TPageEditor_SizeSubtree(TPageEditor* editor, TTreeTraverse* io_walk, tov
                 } else if (!holder_base) {
                     // A nested float's widths count for the one around it.
                     int32_t minimum = 0, maximum = 0;
-                    if (TPageEditor_FloatWidths(editor, pix, &minimum, &maximum))
+                    if (TPageEditor_FloatBoxWidths(editor, pix, &minimum, &maximum))
                         RaiseMarkWidths(editor, TPageEditor_AncestorOfType(editor, pix, TOVA_EDITOR_TYPEID_FLOATBASE),
                                         minimum, maximum);
                 }

@@ -596,6 +596,8 @@ struct TOVA_EDITOR_RECORD TEditorMarker {
 };
 
 // The line wrapper's line record, copied whole into a LINE.
+// A line's flag: it ended at a line break or a newline, not by wrapping.
+inline constexpr uint32_t TOVA_EDITOR_LINE_FORCED = 0x1;
 struct TOVA_EDITOR_RECORD TEditorLineRecord {
     int32_t fX;
     int32_t fY;

@@ -9,6 +9,7 @@
 #include "tova/libtova/i18n/tova_charset_decode.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_editor_floatband.h"
@@ -125,6 +126,7 @@ void TakeFont(Wrap* w, tova_pix text)
     w->fInline = TPageEditor_Read(w->fEditor, text, &TEditorText::fInline);
     const uint32_t variant = TPageEditor_ItemVariantFlag(w->fEditor, text);
     w->fRules.fNoBreakText = (variant & 1u) ? tova_true : tova_false;
+    w->fBreakPointText = (variant & 1u) == 0 && (variant & 2u) != 0;
     w->fSpacing = TPageEditor_SpacingOf(w->fEditor, w->fInline);
     w->fSpaceW = Measure(w, " ", 1);
     w->fTextHeight = w->fSource->fTextHeight(w->fSource->fUser, w->fInline);
@@ -164,6 +166,25 @@ bool ScanFragment(Wrap* w, tova_pix fragment)
             w->fForced = true;
             ended = true;
             break;
+        }
+        if (w->fBreakPointText) {
+            // The line may end after the character, which shows only there.
+            const int32_t shown = Measure(w, w->fText + at, length);
+            const int32_t after = at + length - f.fStart;
+            if (!w->fRules.fNowrap && int64_t(w->fPen) + w->fPending + shown > w->fAvailable) {
+                if (!w->fBreakItem) RecordBreak(w, fragment, after, kBreakInside, w->fPen + w->fPending + shown);
+                ended = true;
+                break;
+            }
+            w->fLongestWord = Max(w->fLongestWord, w->fPending);
+            RecordBreak(w, fragment, after, kBreakInside, w->fPen + w->fPending);
+            w->fPen += w->fPending;
+            w->fPending = 0;
+            w->fTextHead = false;
+            w->fSpaceItem = tova_pix_nil;
+            w->fSpaceWidth = 0;
+            at += length;
+            continue;
         }
         const int32_t cls = TPageEditor_CharacterBreakClass(&w->fRules, bytes, length);
         if (cls == TOVA_EDITOR_BREAKCLASS_SPACE) {
@@ -220,6 +241,13 @@ bool ScanFragment(Wrap* w, tova_pix fragment)
     }
     if (!ended) {
         FlushWord(w, end);
+        // Spaces dropped at a line's head take no room and are not drawn: a fragment of
+        // nothing else keeps no text.
+        if (w->fTextHead && !w->fMeasure && f.fLength > 0)
+            TPageEditor_EditAs<TEditorTextFragment>(w->fEditor, fragment, [&](TEditorTextFragment* r) {
+                r->fStart = end;
+                r->fLength = 0;
+            });
         if (!w->fRules.fNowrap && w->fBreakItem && int64_t(w->fPen) + w->fPending - w->fSpaceWidth > w->fAvailable)
             ended = true;
     } else if (!w->fBreakItem) {
@@ -397,8 +425,13 @@ bool IsGlyphMarker(int32_t list_style_type)
 }
 
 // The room between an outside marker and its text; the browser's setting
-// holds it within a few pixels however it was set.
-int32_t MarkerGap(const TPageEditor* e) { return Max(0, Min(e->fMarkerGap, TOVA_EDITOR_MARKER_GAP_MAX)); }
+// holds it within a few pixels however it was set. A magnified page widens
+// it with everything else.
+int32_t MarkerGap(const TPageEditor* e)
+{
+    const int32_t gap = Max(0, Min(e->fMarkerGap, TOVA_EDITOR_MARKER_GAP_MAX));
+    return gap > 0 && (TBrowserPane_MagFlags(e->fPane) & 0x1u) ? TBrowserPane_ScaleByMag(e->fPane, gap) : gap;
+}
 
 void PlaceMarker(Wrap* w, tova_pix marker)
 {
@@ -476,7 +509,7 @@ bool PlaceFloatMark(Wrap* w, tova_pix mark)
         if (w->fMeasure && m.fFloatBase) {
             MeasureFloatFirst(e, m.fFloatBase);
             int32_t minimum = 0, maximum = 0;
-            if (TPageEditor_FloatWidths(e, m.fFloatBase, &minimum, &maximum)) {
+            if (TPageEditor_FloatBoxWidths(e, m.fFloatBase, &minimum, &maximum)) {
                 w->fWidestFloat = Max(w->fWidestFloat, minimum);
                 w->fFloatSum += Max(maximum, 0);
             }
@@ -525,6 +558,9 @@ bool FillLine(Wrap* w, int32_t indent)
     w->fHasContent = w->fForced = w->fHasText = false;
     w->fLineHeight = 0;
     w->fIndent = indent;
+    // A line break that meets a line just ended by wrapping, before anything stands
+    // on the new line, adds no empty line; the same holds when the line is filled again.
+    bool swallow_break = w->fAfterWrap && !w->fMeasure;
     // A line that starts inside an inline box keeps to that box's white-space.
     if (!w->fFit && w->fItem) w->fRules.fNowrap = NowrapOf(w, InlineOf(w->fEditor, w->fItem)) ? tova_true : tova_false;
     tova_pix last = tova_pix_nil;
@@ -539,6 +575,11 @@ bool FillLine(Wrap* w, int32_t indent)
         case TOVA_EDITOR_TYPEID_IFRAME: ends = PlaceAtomic(w, item); break;
         case TOVA_EDITOR_TYPEID_INLINEBLOCKMARK: ends = PlaceInlineBlock(w, item); break;
         case TOVA_EDITOR_TYPEID_LINEBREAK:
+            if (swallow_break && w->fPen == indent && w->fPending == 0 && !w->fWordItem &&
+                TPageEditor_Read(w->fEditor, item, &TEditorLineBreak::fClear) == TOVA_STYLE_ENUM_NONE) {
+                swallow_break = false;
+                break;
+            }
             FlushWord(w, 0);
             // A break alone on its line still gives the line its element's height.
             if (w->fLineHeight == 0) {
@@ -726,6 +767,27 @@ bool ReopenBackgrounds(Wrap* w, tova_pix* io_first, tova_pix last)
     return true;
 }
 
+// A break point shows its hyphen only where its line ends; inside the line it has no text.
+void ShowBreakPoints(Wrap* w, tova_pix last, tova_pix next)
+{
+    TPageEditor* e = w->fEditor;
+    for (tova_pix i = w->fStart; i && i != next; i = TPageEditor_NextFlowItem(e, i)) {
+        if (TypeOf(e, i) == TOVA_EDITOR_TYPEID_TEXTFRAGMENT) {
+            const tova_pix text = TTree_Parent(&e->fTree, i);
+            const uint32_t variant = TPageEditor_ItemVariantFlag(e, text);
+            if ((variant & 1u) == 0 && (variant & 2u) != 0) {
+                TakeFont(w, text);
+                const int32_t hyphen = i == last ? Measure(w, "-", 1) : 0;
+                TPageEditor_EditAs<TEditorTextFragment>(e, i, [&](TEditorTextFragment* r) {
+                    if (i != last) r->fLength = 0;
+                    r->fWidth = hyphen;
+                });
+            }
+        }
+        if (i == last) break;
+    }
+}
+
 // Closes the line at its break: splits the fragment there, trims the tail
 // space and hangs the LINE; the item the next line starts at (nil at the end).
 bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
@@ -784,6 +846,7 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
         }
     }
     if (w->fLineHeight == 0) w->fLineHeight = w->fTextHeight;
+    if (!w->fMeasure) ShowBreakPoints(w, last ? last : w->fStart, next);
     tova_pix first = w->fStart;
     KnowLine(w, w->fStart, last ? last : w->fStart);
     if (w->fNoRoom || (!w->fMeasure && !ReopenBackgrounds(w, &first, last ? last : w->fStart))) return false;
@@ -909,7 +972,7 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
     PlaceInlineBackgrounds(w, first, end, &box);
     // The line's box begins where its indent leaves it; its baseline stands below its top by the ink above the root.
     TEditorLineRecord record{dx + w->fIndent, w->fLineY, width - w->fIndent, w->fLineHeight, -box.fInkTop, first,
-                             last ? last : w->fStart, w->fForced ? 1u : 0u};
+                             last ? last : w->fStart, w->fForced ? uint32_t(TOVA_EDITOR_LINE_FORCED) : 0u};
     const tova_pix line = w->fNoRoom ? tova_pix_nil : TEditorItem_NewLine(e, &record);
     if (!line) return false;
     for (tova_pix i = first; i && i != w->fStart; i = TPageEditor_NextFlowItem(e, i))
@@ -1240,6 +1303,17 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
     const auto changed = editor->fRewrap;
     const bool rewrap = !resuming && changed.fParagraph == paragraph && changed.fWidth == held.fWidth;
     if (changed.fParagraph == paragraph) editor->fRewrap = {};
+    // An automatic width was overwritten by the lines made so far: the lines still to come
+    // are free of it, and the paragraph ends as wide as all its lines.
+    int32_t own_width = held.fWidth;
+    int32_t smallest_left = INT_MAX;
+    if (resuming) {
+        own_width = resume[kResumeWidth];
+        w.fWidth = own_width < 0 ? INT_MAX : own_width;
+        w.fWidestLine = resume[kResumeWidest];
+        w.fFloatRight = resume[kResumeFloatRight];
+        smallest_left = resume[kResumeLeft];
+    }
     if (resuming || rewrap) {
         w.fItem = resuming ? tova_pix(resume[kResumeItem]) : changed.fItem;
         w.fLineY = resuming ? resume[kResumeY] : changed.fY;
@@ -1252,9 +1326,21 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
     }
     const tova_pix first_item = TPageEditor_NextFlowItem(editor, paragraph);
     const int32_t first_indent = FirstLineIndent(&w);
+    // Lines kept from before (resumed or re-wrapped from a line on) say how the last of them ended.
+    if (const tova_pix kept = held.fLineRoot ? TTree_LastChild(&editor->fTree, held.fLineRoot) : tova_pix_nil)
+        w.fAfterWrap = !(TPageEditor_Read(editor, kept, &TEditorLine::fLine).fFlags & TOVA_EDITOR_LINE_FORCED);
     resume[kResumeParagraph] = 0;
     const uint32_t started = tovaGetTickCountPeer();
-    int32_t smallest_left = INT_MAX;
+    const auto suspend = [&](tova_pix item) {
+        resume[kResumeParagraph] = int32_t(paragraph);
+        resume[kResumeItem] = int32_t(item);
+        resume[kResumeY] = w.fLineY;
+        resume[kResumeWidth] = own_width;
+        resume[kResumeWidest] = w.fWidestLine;
+        resume[kResumeFloatRight] = w.fFloatRight;
+        resume[kResumeLeft] = smallest_left;
+        request->fSuspended = tova_true;
+    };
     bool ok = true;
     int32_t moved = 0;
     bool refilled_anywhere = false;
@@ -1276,10 +1362,7 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
             !(TPageEditor_Read(editor, paragraph, &TEditorParagraph::fParaFlag) & TOVA_EDITOR_PARA_CLOSED) &&
             !(editor->fEditorFlag & TOVA_EDITOR_PAGEFINISHED)) {
             // The last line stays open for content that comes later.
-            resume[kResumeParagraph] = int32_t(paragraph);
-            resume[kResumeItem] = int32_t(line_start);
-            resume[kResumeY] = w.fLineY;
-            request->fSuspended = tova_true;
+            suspend(line_start);
             break;
         }
         // Spaces and empty inline edges left at the end of the flow make no line: the
@@ -1326,6 +1409,7 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
             break;
         }
         smallest_left = Min(smallest_left, w.fLeft);
+        w.fAfterWrap = !w.fForced;
         if (!TPageEditor_RaiseParagraphLineHangs(editor, paragraph, w.fHangAbove, w.fHangBelow)) {
             ok = false;
             break;
@@ -1342,10 +1426,7 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
         w.fItem = next;
         if (request->fBudget >= 0 && int32_t(tovaGetTickCountPeer() - started) >= request->fBudget) {
             // Every call makes at least one line: the next begins where this one ended.
-            resume[kResumeParagraph] = int32_t(paragraph);
-            resume[kResumeItem] = int32_t(next);
-            resume[kResumeY] = w.fLineY;
-            request->fSuspended = tova_true;
+            suspend(next);
             break;
         }
     }
@@ -1357,7 +1438,7 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
     request->fRight = x + w.fWidestLine;
     TPageEditor_EditAs<TEditorParagraph>(editor, paragraph, [&](TEditorParagraph* p) {
         p->fHeight = w.fLineY;
-        if (p->fWidth < 0) p->fWidth = Max(w.fWidestLine, w.fFloatRight);
+        if (own_width < 0) p->fWidth = Max(w.fWidestLine, w.fFloatRight);
         if (!request->fSuspended) p->fParaFlag |= TOVA_EDITOR_PARA_WRAPPED;
         if (blank_tail) p->fParaFlag |= TOVA_EDITOR_PARA_BLANK_TAIL;
     });

@@ -16,8 +16,17 @@ inline int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
 inline int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 
 // The resume record of the paragraph that a budget stopped, in the editor's
-// wrapping words: the paragraph, the item the next line starts at, its y.
-enum : int32_t { kResumeParagraph = 0, kResumeItem = 1, kResumeY = 2 };
+// wrapping words: the paragraph, the item the next line starts at, its y, the
+// paragraph's own width (negative: automatic) and the extents of its lines so far.
+enum : int32_t {
+    kResumeParagraph = 0,
+    kResumeItem = 1,
+    kResumeY = 2,
+    kResumeWidth = 3,
+    kResumeWidest = 4,
+    kResumeFloatRight = 5,
+    kResumeLeft = 6,
+};
 
 // kBreakBeforeCutOff: inside a fragment, before a character cut off at its
 // end; the bytes from there on can never be measured, so no line starts at them.
@@ -46,6 +55,10 @@ struct Wrap {
     tova_pix fStart, fItem;
     int32_t fPen, fPending, fPrevClass;
     bool fTextHead, fHasContent, fForced;
+    // The line before ended on its own, not at a line break or newline.
+    bool fAfterWrap;
+    // The cached text is a break point (a soft hyphen): it takes no room, and a line may end after it.
+    bool fBreakPointText;
     bool fHasText;  // a visible character or an inline box's edge stands on the line
     tova_pix fWordItem;
     int32_t fWordStart, fWordChars;

@@ -458,3 +458,44 @@ TEST_F(EditorFormatTest, AKeptFloatWithABlockWiderThanTheFitWidthIsLaidOutAgain)
 }
 
 }  // namespace
+
+// A float of automatic width shrinks to its content within the room its
+// margins, borders and paddings leave in its containing block, and keeps to its
+// own minimum and maximum width.
+TEST_F(EditorFormatTest, AFloatOfAutomaticWidthFitsItsBoxInItsRoomWithinItsMinimumAndMaximum)
+{
+    const std::string words = "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm nnnn oooo pppp";
+    struct Row {
+        const char* fName;
+        std::string fText;
+        std::vector<std::pair<int32_t, int32_t>> fLengths;
+        int32_t fSpacing;  // the float's side margins, borders and paddings
+        int32_t fWidth;    // -1: the room less the spacing
+    } const rows[] = {
+        {"spacing", words,
+         {{TOVA_STYLE_NAME_PADDING_LEFT, 20}, {TOVA_STYLE_NAME_PADDING_RIGHT, 20}, {TOVA_STYLE_NAME_MARGIN_LEFT, 10}},
+         50, -1},
+        {"a minimum", "short", {{TOVA_STYLE_NAME_MIN_WIDTH, 150}}, 0, 150},
+        {"a maximum", words, {{TOVA_STYLE_NAME_MAX_WIDTH, 100}}, 0, 100},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TearDown();
+        SetUp();
+        Lay("<html><body><div>x<aside>" + row.fText + "</aside></div></body></html>");
+        const tova_pix base = LastFloatBase(TOVA_EDITOR_FLOATBASE_ISFLOAT);
+        ASSERT_NE(base, tova_pix_nil);
+        const tova_pix block = TTree_FirstChild(&fEditor.fTree, base);
+        SetComputedStyle(Get<TEditorBlock>(block).fElement, Written([&](TStyleWriter* w) {
+            TStyleWriter_SetEnum(w, TOVA_STYLE_NAME_DISPLAY, 0, TOVA_STYLE_ENUM_BLOCK);
+            for (const auto& l : row.fLengths)
+                TStyleWriter_SetInteger(w, l.first, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, l.second);
+        }));
+        Finish();
+        ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+        const int32_t room = Get<TEditorBlock>(TTree_Parent(&fEditor.fTree, base)).fSpecifiedWidth;
+        ASSERT_GT(room, 200);
+        EXPECT_EQ(Get<TEditorBlock>(block).fSpecifiedWidth, row.fWidth < 0 ? room - row.fSpacing : row.fWidth)
+            << Geometry();
+    }
+}

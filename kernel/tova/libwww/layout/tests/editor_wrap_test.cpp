@@ -238,6 +238,71 @@ TEST_F(EditorWrapTest, LinesBreakAtSpacesAndAnExactFitEndsTheLine)
     }
 }
 
+// A line break met where a full line has just ended on its own makes no empty
+// line; one that ends a line of its own, or one on a new line, does.
+TEST_F(EditorWrapTest, ALineBreakRightAfterAWrapMakesNoEmptyLine)
+{
+    struct Row {
+        const char* fBefore;
+        int32_t fBreaks;
+        const char* fLines;
+    } const rows[] = {
+        {"aa ", 1, "aa|cc"},     // the line ended at the space, just before the break
+        {"aa bb ", 1, "aa|bb|cc"},  // so does the second line
+        {"aa ", 2, "aa||cc"},    // only the first of two breaks is taken by the wrap
+        {"a", 2, "a||cc"},
+    };
+    for (const Row& row : rows) {
+        // Whole, and a line per call: the lines made before tell how the last of them ended.
+        for (int32_t budget : {-1, 0}) {
+            SCOPED_TRACE(std::string(row.fBefore) + " budget " + std::to_string(budget));
+            Restart();
+            SetWidth(25);
+            AddText(row.fBefore);
+            for (int32_t i = 0; i < row.fBreaks; ++i)
+                ASSERT_NE(TPageEditor_NewLineBreak(&fEditor, fParagraph, tova_pix_nil, fInline, TOVA_STYLE_ENUM_NONE),
+                          tova_pix_nil);
+            AddText("cc");
+            Close();
+            for (int calls = 0; calls < 10 && Wrap(budget).fSuspended; ++calls) {
+            }
+            EXPECT_EQ(Texts(), row.fLines);
+        }
+    }
+}
+
+// A soft hyphen (a break-point text) takes no room inside a line; a line may end
+// after it, and there it shows its hyphen.
+TEST_F(EditorWrapTest, ASoftHyphenShowsOnlyWhereItsLineEnds)
+{
+    struct Row {
+        int32_t fWidth;
+        const char* fLines;
+        int32_t fFirstWidth, fHyphenWidth;
+    } const rows[] = {
+        {100, "automatic", 90, 0},
+        {60, "auto-|matic", 40, 10},
+        {50, "auto-|matic", 40, 10},  // the hyphen just fits: the line ends at the soft hyphen all the same
+        {30, "auto-|matic", 50, 10},  // an overlong word keeps its hyphen on its line
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fLines);
+        Restart();
+        SetWidth(row.fWidth);
+        AddText("auto");
+        const int32_t start = int32_t(fText.size());
+        fText += "-";
+        const tova_pix shy = TPageEditor_NewTextVariant2(&fEditor, fParagraph, tova_pix_nil, fInline, start, 1);
+        ASSERT_NE(shy, tova_pix_nil);
+        AddText("matic");
+        Close();
+        Wrap();
+        EXPECT_EQ(Texts(), row.fLines);
+        EXPECT_EQ(Lines()[0].fWidth, row.fFirstWidth);
+        EXPECT_EQ(Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, shy)).fWidth, row.fHyphenWidth);
+    }
+}
+
 // A character cut off at the end of a text (a lead byte with no trail byte)
 // cannot be measured: the line breaks before it and the next line goes on
 // after it, so neither wrapping nor measuring stands still on it.
@@ -320,6 +385,38 @@ TEST_F(EditorWrapTest, ATimeBudgetOfNothingStillMakesALinePerCall)
     }
     EXPECT_EQ(Texts(), "aa|bb|cc");
     EXPECT_TRUE(Get<TEditorParagraph>(fParagraph).fParaFlag & TOVA_EDITOR_PARA_WRAPPED);
+}
+
+// A paragraph of automatic width, wrapped a line per call under a budget, makes the
+// lines a whole wrap makes and ends as wide as the widest of them.
+TEST_F(EditorWrapTest, AnAutomaticWidthParagraphWrappedALineAtATimeKeepsItsWidth)
+{
+    struct Row {
+        const char* fFirst;
+        const char* fSecond;
+        const char* fLines;
+        int32_t fWidth;
+    } const rows[] = {
+        {"aa", "bb cc dd", "aa|bb cc dd", 80},
+        {"aaa aaa", "bb", "aaa aaa|bb", 70},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fLines);
+        for (int32_t budget : {-1, 0}) {
+            SCOPED_TRACE(budget);
+            Restart();
+            SetWidth(-1);
+            AddText(row.fFirst);
+            ASSERT_NE(TPageEditor_NewLineBreak(&fEditor, fParagraph, tova_pix_nil, fInline, TOVA_STYLE_ENUM_NONE),
+                      tova_pix_nil);
+            AddText(row.fSecond);
+            Close();
+            for (int calls = 0; calls < 10 && Wrap(budget).fSuspended; ++calls) {
+            }
+            EXPECT_EQ(Texts(), row.fLines);
+            EXPECT_EQ(Get<TEditorParagraph>(fParagraph).fWidth, row.fWidth);
+        }
+    }
 }
 
 TEST_F(EditorWrapTest, AnOpenParagraphResumesAtItsLastLine)
@@ -633,6 +730,15 @@ TEST_F(EditorWrapTest, ListMarkersStandOutsideOrTakeTheirRoomInside)
     }
     EXPECT_EQ(Get<TEditorMarker>(marker).fRect.fWidth, 20);
     EXPECT_EQ(Lines()[0].fWidth, 20);
+    // A page magnified twice widens the gap with it.
+    fEditor.fMarkerGap = 4;
+    fPane.fPage.fMagFlags = 0x1;
+    fPane.fPage.fMagFactor[0] = 512;
+    Wrap();
+    EXPECT_EQ(Get<TEditorMarker>(marker).fRect.fX, -28);
+    fPane.fPage.fMagFlags = 0;  // a factor the page does not use
+    Wrap();
+    EXPECT_EQ(Get<TEditorMarker>(marker).fRect.fX, -24);
     Change<TEditorMarker>(marker, [](TEditorMarker* m) { m->fWord |= 1u; });  // inside
     Wrap();
     EXPECT_EQ(Get<TEditorMarker>(marker).fRect.fX, 0);
@@ -652,6 +758,7 @@ TEST_F(EditorWrapTest, SpacesDroppedAtATextsHeadAreNotDrawn)
         {"spaces at the block's first line", TOVA_STYLE_ENUM_NORMAL, 100, {"  ab cd"}, "ab cd", {0}},
         {"spaces after a wrap", TOVA_STYLE_ENUM_NORMAL, 30, {"ab   cd"}, "ab|cd", {0, 0}},
         {"a text after a text's last space", TOVA_STYLE_ENUM_NORMAL, 100, {"ab ", " cd"}, "ab cd", {0, 30}},
+        {"a text of nothing but spaces at the head", TOVA_STYLE_ENUM_NORMAL, 100, {"  ", "ab"}, "ab", {0, 0}},
         {"pre keeps its spaces", TOVA_STYLE_ENUM_PRE, 100, {"  ab"}, "  ab", {0}},
         {"nowrap still drops them", TOVA_STYLE_ENUM_NOWRAP, 30, {" ab cd"}, "ab cd", {0}},
     };
