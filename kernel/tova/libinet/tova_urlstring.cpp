@@ -1,7 +1,10 @@
 // URL strings: splitting, normalizing, writing and dot segments.
 #include "tova/libinet/tova_urlstring.h"
 
+#include <cstring>
+
 #include "tova/libinet/tova_idn.h"
+#include "tova/libinet/tova_urlscheme.h"
 #include "tova/libinet/tova_url_scan.h"
 #include "tova/libtova/clib/tova_clib_ctype.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
@@ -357,10 +360,31 @@ int32_t URLString_AppendScannedSS(TString string, TStringCookie* cookie, const c
     return 1;
 }
 
+namespace {
+
+// The user part runs to the first '@', so a host holding one after an empty
+// user part came after an '@' of its own: left out, the made URL read again
+// would take what stands before the host's '@' for the user and name the
+// host after it. Where the scheme has no user part, the '@' is the host's.
+bool EmptyUserKeepsItsAt(const URLSchemeInfo* registry, const TURLRange* p)
+{
+    const TURLRange& host = p[TOVA_URLPART_HOST];
+    if (p[TOVA_URLPART_USER].fLength > 0 || host.fLength <= 0 ||
+        !std::memchr(host.fText, '@', size_t(host.fLength)))
+        return false;
+    uint32_t properties = TOVA_URLPROP_GENERAL;
+    const TURLRange& scheme = p[TOVA_URLPART_SCHEME];
+    if (scheme.fLength > 0)
+        URLSchemeInfo_GetProperties(registry, URLSchemeInfo_FindID(registry, scheme.fText, scheme.fLength),
+                                    &properties, nullptr, nullptr, nullptr, nullptr);
+    return (properties & TOVA_URLPROP_USERINFO) != 0;
+}
+
+}  // namespace
+
 TString URLString_WriteParts(const URLSchemeInfo* registry, const TURLStringParts* parts, int32_t charset,
                              const uint32_t flags[7])
 {
-    (void)registry;
     const TURLRange* p = parts->fPart;
     enum { kScheme, kUser, kHost, kPort, kPath, kQuery, kFragment };
     TString converted = tova_vhandle_nil;
@@ -394,7 +418,8 @@ TString URLString_WriteParts(const URLSchemeInfo* registry, const TURLStringPart
     const uint32_t all_out = flags[kUser] & flags[kHost] & flags[kPort] & TOVA_URLWRITE_OMIT;
     if (ok && p[TOVA_URLPART_AUTHORITY].fLength > 0 && !all_out) {
         ok = TStringCookie_AppendSS(string, &cookie, "//", 2);
-        if (ok && p[TOVA_URLPART_USER].fLength > 0 && !(flags[kUser] & TOVA_URLWRITE_OMIT)) {
+        if (ok && (p[TOVA_URLPART_USER].fLength > 0 || EmptyUserKeepsItsAt(registry, p)) &&
+            !(flags[kUser] & TOVA_URLWRITE_OMIT)) {
             ok = AppendPart(string, &cookie, p[TOVA_URLPART_USER], flags[kUser], charset) &&
                  TStringCookie_AppendChar(string, &cookie, '@');
         }

@@ -181,6 +181,28 @@ TEST_F(URLSchemeTest, ADotPathNeverBecomesAHost)
     }
 }
 
+TEST_F(URLSchemeTest, AnEmptyUserPartKeepsItsAtBeforeAHostHoldingOne)
+{
+    // The user part runs to the first '@': left out when empty, a host
+    // holding an '@' would lose what stands before it when read again.
+    const struct {
+        const char* text;
+        const char* out;
+    } rows[] = {
+        {"http://@evil@good/x", "http://@evil@good/x"},
+        {"http://@@@nt", "http://@@@nt/"},
+        {"http://@good/x", "http://good/x"},
+        {"http://u@evil@good/", "http://u@evil@good/"},
+        // A scheme without a user part keeps the '@' in its host.
+        {"file://u@localhost/x", "file://u@localhost/x"},
+    };
+    for (const auto& r : rows) {
+        const std::string made = Make(nullptr, r.text);
+        EXPECT_EQ(made, r.out) << r.text;
+        EXPECT_EQ(Make(nullptr, made), made) << r.text;
+    }
+}
+
 TEST_F(URLSchemeTest, FileBackslashesTurnInPlaceAfterABadByte)
 {
     // A byte that is no character of the charset must not shift which
