@@ -156,6 +156,11 @@ protected:
     ScopedTovaTank* fTank = nullptr;
 };
 
+// ---- Test texts ----------------------------------------------------------------------
+// UTF-16 units as bytes, in big- or little-endian order, after their
+// byte-order mark when `mark`.
+std::string TovaUTF16Bytes(std::u16string_view units, bool big_endian, bool mark);
+
 // ---- Outside test data ---------------------------------------------------------------
 // A test whose outside data is missing skips, except under CI (CI set in the
 // environment), where a wrong path must not pass unseen: there it fails.

@@ -115,6 +115,21 @@ void TContentParser_ApplyCharSet(TContentParser* self);
 // sniffer (Shift_JIS when it finds none): false while it has to wait for more
 // of the content, unless `exhausted` says no more will come.
 tova_bool TContentParser_SniffCharSet(TContentParser* self, tova_bool exhausted);
+// A set whose bytes are no ASCII (UTF-16 and UCS-4 in either order): its text
+// is read as UTF-8, made from the bytes before any tokenizer sees them.
+bool ContentParser_IsWideCharSet(int32_t charset);
+// Room on the stack for the converted texts of most pages; longer ones take a
+// block of the tank.
+constexpr int32_t TOVA_ARCHETYPE_STACK_BYTES = 512;
+// A text of `source`'s set made the archetype set's (the set the page's texts
+// are kept in) into `stack` of TOVA_ARCHETYPE_STACK_BYTES when it fits, else
+// into a block of the tank the caller frees (`out_block`); the text is left as
+// it is when the sets agree. False when memory ran out. The converter measures
+// first: a stateful source writes a replacement mark beside a character that
+// does not fit its shift (a line break inside a two-byte run), so the target's
+// longest character per source byte is no bound.
+bool TContentParser_ArchetypeText(const TContentParser* self, int32_t source, const char** io_text, int32_t* io_length,
+                                  char* stack, char** out_block);
 int32_t TContentParser_Parse(TContentParser* self, const char* data, int32_t length, const char* internal_start,
                              int32_t charset, tova_bool range, int32_t* out_consumed);
 const void* TContentParser_ElementInfo(TContentParser* self, const TxxMLInfo* owner, const char* name, int32_t length);

@@ -65,11 +65,8 @@ const TPageObserverTable* TextHTMLParser_Observers(const TTextHTMLParser* parser
 
 namespace {
 
-// A set whose bytes are no ASCII: the sets that keep ASCII as it is are read
-// as they come.
-bool WideSet(int32_t charset) { return charset >= TOVA_CHARSET_UTF_16BE && charset <= TOVA_CHARSET_UCS_4_LE; }
-
-bool Wide(const TTextHTMLParser* parser) { return WideSet(parser->fBase.fCharSetState.fCharSet); }
+// The sets that keep ASCII as it is are read as they come.
+bool Wide(const TTextHTMLParser* parser) { return ContentParser_IsWideCharSet(parser->fBase.fCharSetState.fCharSet); }
 
 }  // namespace
 
@@ -78,7 +75,7 @@ int32_t TextHTMLParser_CharSet(const TTextHTMLParser* parser)
     const int32_t charset = parser->fBase.fCharSetState.fCharSet;
     if (charset < 0)
         return TOVA_CHARSET_SHIFT_JIS;
-    return WideSet(charset) ? int32_t(TOVA_CHARSET_UTF_8) : charset;
+    return ContentParser_IsWideCharSet(charset) ? int32_t(TOVA_CHARSET_UTF_8) : charset;
 }
 
 int32_t TextHTMLParser_Offset(TTextHTMLParser* parser, const char* at)

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 
+#include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
@@ -33,6 +34,12 @@ int32_t CharSet(TPlainTextParser* p)
 {
     const int32_t charset = p->fBase.fCharSetState.fCharSet;
     return charset >= 0 ? charset : TCharSetState_ArchCharSet(&p->fBase.fCharSetState);
+}
+
+// The set the tokens come in: a wide set's text is made UTF-8 before it is read.
+int32_t TokenCharSet(TPlainTextParser* p)
+{
+    return ContentParser_IsWideCharSet(p->fBase.fCharSetState.fCharSet) ? int32_t(TOVA_CHARSET_UTF_8) : CharSet(p);
 }
 
 // ---- Tokenizer class -----------------------------------------------------------------------
@@ -211,6 +218,9 @@ void Release(TPlainTextParser* p)
     if (p->fSource)
         tova_std_vhandle_free(p->fSource);
     p->fSource = tova_vhandle_nil;
+    if (p->fText)
+        tova_std_vhandle_free(p->fText);
+    p->fText = tova_vhandle_nil;
     p->fBound = tova_false;
 }
 
@@ -222,12 +232,16 @@ tova_bool ClassStart(TContentParser* self, const TContentParserClass* base, TCon
     p->fLinkLimit = cls->fMaxLinks;
     p->fLinks = 0;
     p->fParent = p->fPre = tova_pix_nil;
+    p->fWideHeldLength = 0;
     p->fSource = String_NewSS(nullptr, 0);
-    p->fTokenizer = p->fSource ? TTokenizer_New(&cls->fTokenizerClass.fBase.fBase) : nullptr;
+    p->fText = String_NewSS(nullptr, 0);
+    p->fTokenizer = p->fSource && p->fText ? TTokenizer_New(&cls->fTokenizerClass.fBase.fBase) : nullptr;
     if (!p->fTokenizer) {
         if (p->fSource)
             tova_std_vhandle_free(p->fSource);
-        p->fSource = tova_vhandle_nil;
+        if (p->fText)
+            tova_std_vhandle_free(p->fText);
+        p->fSource = p->fText = tova_vhandle_nil;
         return tova_false;
     }
     TReaderHandler_Init(&p->fHandler, &kHandlerClass);
@@ -263,6 +277,42 @@ int32_t ClassParse(TContentParser* self, const char* data, int32_t length, int32
     }
 }
 
+// A piece of a wide set's content made UTF-8 at the end of the text; false
+// when memory runs out. A unit cut by the end of the piece waits for its
+// other bytes; one the content ends in is never shown.
+bool TakeWide(TPlainTextParser* p, const char* data, int32_t length)
+{
+    const int32_t charset = p->fBase.fCharSetState.fCharSet;
+    char raw[sizeof(p->fWideHeld) + kChunk];
+    const int32_t held = p->fWideHeldLength;
+    memcpy(raw, p->fWideHeld, size_t(held));
+    memcpy(raw + held, data, size_t(length));
+    const int32_t got = held + length;
+    TTextSlice span{raw, got};
+    const int32_t needed = CharSet_ConvertSS(nullptr, &span, TOVA_CHARSET_UTF_8, charset);
+    if (needed < 0)
+        return false;
+    // The size asked alone counts bytes short of a unit as taken: what made
+    // nothing waits whole for the bytes that complete it.
+    int32_t taken = 0;
+    if (needed > 0) {
+        char* made = static_cast<char*>(tova_std_memory_alloc(needed));
+        if (!made)
+            return false;
+        span = {raw, got};
+        const int32_t written = CharSet_ConvertSS(made, &span, TOVA_CHARSET_UTF_8, charset);
+        const bool ok = written >= 0 && TString_AppendSS(p->fText, made, written);
+        tova_std_memory_free(made);
+        if (!ok)
+            return false;
+        taken = span.len;
+    }
+    const int32_t left = got - taken;
+    p->fWideHeldLength = left <= int32_t(sizeof(p->fWideHeld)) ? left : 0;
+    memcpy(p->fWideHeld, raw + taken, size_t(p->fWideHeldLength));
+    return true;
+}
+
 int32_t ClassProgress(TContentParser* self)
 {
     TPlainTextParser* p = ParserOf(self);
@@ -273,24 +323,27 @@ int32_t ClassProgress(TContentParser* self)
     TContent* content = self->fContent;
     if (!content)
         return 3;
+    const bool ended = (TContent_CheckDone(content) & (TOVA_CONTENT_DONE | TOVA_CONTENT_FAILED)) != 0;
+    // The text is read in one set, decided before its first byte is read: a
+    // wide set's bytes hold zeros, which the source string cannot.
+    if (!TContentParser_SniffCharSet(self, ended ? tova_true : tova_false))
+        return ended ? 0 : 2;
+    const bool wide = ContentParser_IsWideCharSet(p->fBase.fCharSetState.fCharSet);
     char chunk[kChunk];
     int32_t got = 0;
     while ((got = TContentReader_Read(&self->fContentReader, chunk, kChunk)) > 0)
-        if (!TString_AppendSS(p->fSource, chunk, got)) {
+        if (!(wide ? TakeWide(p, chunk, got) : TString_AppendSS(p->fSource, chunk, got))) {
             p->fFlags |= TOVA_PLAINTEXT_NOMEM;
             return 3;
         }
-    const bool complete = (TContent_CheckDone(content) & (TOVA_CONTENT_DONE | TOVA_CONTENT_FAILED)) != 0 &&
-                          self->fContentReader.fInput.fReadPosition >= TContent_CurrentLength(content);
-    // The text is read in one set, decided before its first byte; the tree
-    // takes it on the first parse.
-    if (!TContentParser_SniffCharSet(self, complete ? tova_true : tova_false))
-        return complete ? 0 : 2;
+    const bool complete = ended && self->fContentReader.fInput.fReadPosition >= TContent_CurrentLength(content);
+    const TString text = wide ? p->fText : p->fSource;
     int32_t consumed = 0;
-    const auto* source = static_cast<const char*>(tova_std_vhandle_lock(p->fSource));
-    const int32_t result = TContentParser_Parse(self, source, TString_Length(p->fSource), source, CharSet(p),
+    const auto* source = static_cast<const char*>(tova_std_vhandle_lock(text));
+    const int32_t result = TContentParser_Parse(self, source, TString_Length(text), source,
+                                                TokenCharSet(p),
                                                 complete ? tova_true : tova_false, &consumed);
-    tova_std_vhandle_unlock(p->fSource);
+    tova_std_vhandle_unlock(text);
     if (consumed < 0)
         return 3;
     if (result == TOVA_E_EOF) {
@@ -387,8 +440,17 @@ tova_bool TPlainTextParser_AddText(TPlainTextParser* parser, const char* text, i
 {
     if (length <= 0)
         return tova_true;
-    return TPageOutline_AddText(Outline(parser), parser->fParent, text, length, TOVA_OUTLINE_STORE_KEEPSPACE,
-                                TContentParser_SourceOffset(&parser->fBase, text)) != tova_pix_nil;
+    // The offset is of the text as it came, before it is made the archetype set's.
+    const int32_t offset = TContentParser_SourceOffset(&parser->fBase, text);
+    char stack[TOVA_ARCHETYPE_STACK_BYTES];
+    char* block = nullptr;
+    if (!TContentParser_ArchetypeText(&parser->fBase, TokenCharSet(parser), &text, &length, stack, &block))
+        return tova_false;
+    const bool added = TPageOutline_AddText(Outline(parser), parser->fParent, text, length,
+                                            TOVA_OUTLINE_STORE_KEEPSPACE, offset) != tova_pix_nil;
+    if (block)
+        tova_std_memory_free(block);
+    return added ? tova_true : tova_false;
 }
 
 tova_bool TPlainTextParser_AddLink(TPlainTextParser* parser, const char* target, int32_t target_length,

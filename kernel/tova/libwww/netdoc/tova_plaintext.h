@@ -64,6 +64,9 @@ struct TPlainTextParser {
     tova_pix fParent;
     tova_pix fPre;
     TString fSource;  // the content read so far, which the tokens point into
+    TString fText;    // a wide set's content made UTF-8, which the tokens then point into
+    char fWideHeld[4];  // the bytes of a wide set's unit cut by the end of a read
+    int32_t fWideHeldLength;
     tova_bool fBound;
 };
 static_assert(offsetof(TPlainTextParser, fBase) == 0);

@@ -338,14 +338,6 @@ TEST_F(HTMLTokensTest, AMetaCharsetRestartsTheParseOnce)
 // of it again (a title left open).
 TEST_F(HTMLTokensTest, AUTF16PageIsTheSamePageAsInUTF8)
 {
-    const auto bytes = [](std::u16string_view units, bool big, bool mark) {
-        std::string out = mark ? (big ? "\xFE\xFF" : "\xFF\xFE") : "";
-        for (const char16_t unit : units) {
-            const char high = char(unit >> 8), low = char(unit & 0xFF);
-            out += big ? std::string{high, low} : std::string{low, high};
-        }
-        return out;
-    };
     const std::u16string page = u"<title>\u65E5</title><p id=x>a\u672C<b>b</b>\U0001F600 &#x65E5;";
     const std::string page8 = "<title>\xE6\x97\xA5</title><p id=x>a\xE6\x9C\xAC<b>b</b>\xF0\x9F\x98\x80 &#x65E5;";
     const std::u16string open_title = u"<title>t\u65E5<p>x<b>y</b>";
@@ -379,7 +371,7 @@ TEST_F(HTMLTokensTest, AUTF16PageIsTheSamePageAsInUTF8)
         HTMLParseOptions wide;
         wide.fHeaderCharSet = row.fHeaderCharSet;
         wide.fPiece = row.fPiece;
-        ASSERT_TRUE(fPage.Parse(bytes(row.fPage, row.fBig, row.fMark), wide));
+        ASSERT_TRUE(fPage.Parse(TovaUTF16Bytes(row.fPage, row.fBig, row.fMark), wide));
         EXPECT_EQ(fPage.Parser()->fBase.fCharSetState.fCharSet,
                   row.fBig ? TOVA_CHARSET_UTF_16BE : TOVA_CHARSET_UTF_16LE);
         EXPECT_EQ(fPage.Dump(), expected);

@@ -42,7 +42,9 @@ protected:
         TPageOutline_SetEnv(&fOutline, &fEnv);
         EXPECT_TRUE(TPageOutline_Initialize(&fOutline, nullptr));
         TContent* content = nullptr;
-        const std::string header = std::string("Content-Type: text/plain; charset=") + charset + "\r\n\r\n";
+        // No charset given: the sniffer decides.
+        const std::string header =
+            std::string("Content-Type: text/plain") + (*charset ? "; charset=" : "") + charset + "\r\n\r\n";
         EXPECT_EQ(NewContentForWriting("http://h/a.txt", TOVA_MIMEID_TEXT_PLAIN, header, &content), TOVA_E_OK);
         TPlainTextParser parser{};
         EXPECT_TRUE(TContentParser_Bind(&parser.fBase, &fClass.fBase, content, nullptr, &fOutline));
@@ -126,6 +128,46 @@ TEST_F(PlainTextTest, SchemesAlreadyWrittenAreKeptAndTheLinkLimitHolds)
     EXPECT_NE(limited.find("#href=http://a.jp/"), std::string::npos) << limited;
     EXPECT_EQ(limited.find("#href=http://b.jp/"), std::string::npos) << limited;
     EXPECT_NE(limited.find("\"http://b.jp/\""), std::string::npos) << limited;
+}
+
+// UTF-16 text reaches the tokenizer and the tree as UTF-8, a unit or a
+// pair cut between arrivals waiting for its other bytes.
+TEST_F(PlainTextTest, WideTextIsReadAsUTF8)
+{
+    const std::u16string text = u"a\u65E5 http://nexa.jp/x \U0001F600 \uFF10\uFF13-1234-5678 end";
+    int32_t state = 0;
+    const std::string expected =
+        Parse("a\xE6\x97\xA5 http://nexa.jp/x \xF0\x9F\x98\x80 \xEF\xBC\x90\xEF\xBC\x93-1234-5678 end", 0, &state,
+              "UTF-8");
+    ASSERT_NE(expected.find("#href=http://nexa.jp/x>"), std::string::npos) << expected;
+    ASSERT_NE(expected.find("#href=tel:03-1234-5678>"), std::string::npos) << expected;
+    struct Row {
+        const char* fCharSet;
+        bool fBig, fMark;
+    };
+    for (const Row row : {Row{"UTF-16LE", false, false}, Row{"UTF-16BE", true, false}, Row{"", false, true},
+                          Row{"", true, true}}) {
+        for (int32_t piece : {0, 1, 3}) {
+            SCOPED_TRACE(std::string(row.fCharSet) + (row.fBig ? " big" : " little") + " piece " +
+                         std::to_string(piece));
+            EXPECT_EQ(Parse(TovaUTF16Bytes(text, row.fBig, row.fMark), piece, &state, row.fCharSet), expected);
+            EXPECT_EQ(state, 1);
+        }
+    }
+    // A unit the content ends in is dropped, not shown as a stray byte.
+    const std::string cut = Parse(TovaUTF16Bytes(u"ab", false, false) + "c", 1, &state, "UTF-16LE");
+    EXPECT_NE(cut.find("\"ab\"\n"), std::string::npos) << cut;
+}
+
+// The tree keeps the page's texts in the archetype set of its language set,
+// as the HTML parser does: an EUC-JP text file's words are Shift_JIS there.
+TEST_F(PlainTextTest, TextIsKeptInTheArchetypeSet)
+{
+    int32_t state = 0;
+    const std::string tree = Parse("\xC6\xFC\xCB\xDC http://nexa.jp/ \xB8\xEC", 0, &state, "EUC-JP");
+    EXPECT_NE(tree.find("\"\x93\xFA\x96\x7B \""), std::string::npos) << tree;
+    EXPECT_NE(tree.find("\" \x8C\xEA\""), std::string::npos) << tree;
+    EXPECT_NE(tree.find("#href=http://nexa.jp/>"), std::string::npos) << tree;
 }
 
 }  // namespace
