@@ -220,6 +220,25 @@ TEST_F(PixmapOps, WholeCopyAllowsRGB32IntoARGB32Unchanged)
     EXPECT_EQ(out->fValidRows, 2);
 }
 
+// Caller memory (a style resource's picture) may pad its rows further than
+// the map made from it: each row lands on its own row, and the copy never
+// runs past the out map's block.
+TEST_F(PixmapOps, MadeFromWiderCallerRowsKeepsEachRowOnItsRow)
+{
+    uint32_t pixels[2 * 4] = {1, 2, 0xEEEEEEEE, 0xEEEEEEEE, 3, 4, 0xEEEEEEEE, 0xEEEEEEEE};
+    TWWWPixelMap source;
+    TWWWPixelMap_Initialize(&source, &fModule);
+    TWWWPixelMap_SetType(&source, TOVA_WWWPIXMAP_RGB32);
+    TWWWPixelMap_SetSize(&source, 2, 2);
+    source.fRowBytes = 16;
+    TWWWPixelMap_SetStaticPixels(&source, pixels, nullptr, nullptr);
+    OwnedMap neighbour, out;
+    Make(neighbour, TOVA_WWWPIXMAP_RGB32, 2, 2, {9, 9, 9, 9});
+    ASSERT_TRUE(TWWWPixelMap_InitializePixelMap(out, TOVA_WWWPIXMAP_RGB32, 2, 2, &source));
+    EXPECT_EQ(Pixels(out), (std::vector<uint32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(Pixels(neighbour), (std::vector<uint32_t>{9, 9, 9, 9}));
+}
+
 TEST_F(PixmapOps, CopiesBetweenMismatchedMapsReportAndCopyNothing)
 {
     OwnedMap source, smaller, other;
