@@ -413,6 +413,8 @@ void TWWWPixelMap_Copy(const TWWWPixelMap* self, TWWWPixelMap* out_pixmap)
         }
         if (WWWPixelMap_IsMaskedType(self->fPixelMapType) && src.fMask && dst.fMask)
             std::memcpy(dst.fMask, src.fMask, static_cast<size_t>(self->fMaskRowBytes) * self->fHeight);
+        else if (WWWPixelMap_IsMaskedType(self->fPixelMapType))
+            ClearMissingMask(src, out_pixmap, dst);
     }
     out_pixmap->fValidRows = self->fHeight;
 }

@@ -239,6 +239,55 @@ TEST_F(PixmapOps, MadeFromWiderCallerRowsKeepsEachRowOnItsRow)
     EXPECT_EQ(Pixels(neighbour), (std::vector<uint32_t>{9, 9, 9, 9}));
 }
 
+// A masked picture of caller memory may come without its mask: nothing of it
+// is transparent, and every map made from it, copied or scaled by any
+// filter, says so instead of keeping what its new blocks happened to hold.
+struct NoMaskRow {
+    const char* name;
+    int32_t width, height;
+};
+const NoMaskRow kNoMask[] = {
+    {"copied", 4, 4}, {"nearest", 8, 8}, {"interpolated", 3, 3}, {"averaged", 1, 1},
+};
+class PixmapNoMask : public PixelMapTest, public ::testing::WithParamInterface<NoMaskRow> {};
+
+TEST_P(PixmapNoMask, MadeMapsAreOpaque)
+{
+    fModule.fSmoothResize = 1;
+    uint8_t pixels[4 * 8];
+    for (int i = 0; i < 4 * 8; i += 2) {
+        pixels[i] = 0x12;
+        pixels[i + 1] = 0x34;
+    }
+    // Blocks of every size the maps take given back dirty, so that new ones
+    // start with other bytes than 0.
+    std::vector<tova_vhandle> dirty;
+    for (const int32_t size : {1, 9, 16, 32, 64, 128})
+        for (int i = 0; i < 8; ++i) {
+            dirty.push_back(tova_std_vhandle_alloc(size));
+            ASSERT_TRUE(dirty.back());
+            std::memset(tova_std_vhandle_lock(dirty.back()), 0x5A, static_cast<size_t>(size));
+            tova_std_vhandle_unlock(dirty.back());
+        }
+    for (const tova_vhandle block : dirty)
+        tova_std_vhandle_free(block);
+
+    TWWWPixelMap source;
+    TWWWPixelMap_Initialize(&source, &fModule);
+    TWWWPixelMap_SetType(&source, TOVA_WWWPIXMAP_RGB16MASK_RE);
+    TWWWPixelMap_SetSize(&source, 4, 4);
+    TWWWPixelMap_SetStaticPixels(&source, pixels, nullptr, nullptr);
+    const NoMaskRow& row = GetParam();
+    OwnedMap out;
+    ASSERT_TRUE(TWWWPixelMap_InitializePixelMap(out, TOVA_WWWPIXMAP_RGB16MASK_RE, row.width, row.height, &source));
+    const size_t count = static_cast<size_t>(row.width * row.height);
+    EXPECT_EQ(Pixels(out), std::vector<uint32_t>(count, 0x1234));
+    EXPECT_EQ(Mask(out), std::vector<uint8_t>(count, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PixmapNoMask, ::testing::ValuesIn(kNoMask),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 TEST_F(PixmapOps, CopiesBetweenMismatchedMapsReportAndCopyNothing)
 {
     OwnedMap source, smaller, other;
