@@ -434,6 +434,8 @@ void TWWWPixelMap_CopyPartialToSameType(const TWWWPixelMap* self, int32_t in_src
         const int32_t bpp = TWWWPixelMap_Class(self)->fBytesPerPixel;
         const size_t rowBytes = static_cast<size_t>(out_pixmap->fWidth) * bpp;
         const bool masks = WWWPixelMap_IsMaskedType(self->fPixelMapType) && src.fMask && dst.fMask;
+        if (WWWPixelMap_IsMaskedType(self->fPixelMapType))
+            ClearMissingMask(src, out_pixmap, dst);
         for (int32_t row = 0; row < out_pixmap->fHeight; ++row) {
             std::memcpy(dst.Row(row), src.Row(in_src_y + row) + static_cast<ptrdiff_t>(in_src_x) * bpp, rowBytes);
             if (masks)

@@ -245,9 +245,11 @@ TEST_F(PixmapOps, MadeFromWiderCallerRowsKeepsEachRowOnItsRow)
 struct NoMaskRow {
     const char* name;
     int32_t width, height;
+    bool cut;  // the lower right quarter of the virtual size
 };
 const NoMaskRow kNoMask[] = {
-    {"copied", 4, 4}, {"nearest", 8, 8}, {"interpolated", 3, 3}, {"averaged", 1, 1},
+    {"copied", 4, 4, false},      {"nearest", 8, 8, false}, {"interpolated", 3, 3, false},
+    {"averaged", 1, 1, false},    {"cut_out", 4, 4, true},  {"cut_scaled", 8, 8, true},
 };
 class PixmapNoMask : public PixelMapTest, public ::testing::WithParamInterface<NoMaskRow> {};
 
@@ -279,8 +281,14 @@ TEST_P(PixmapNoMask, MadeMapsAreOpaque)
     TWWWPixelMap_SetStaticPixels(&source, pixels, nullptr, nullptr);
     const NoMaskRow& row = GetParam();
     OwnedMap out;
-    ASSERT_TRUE(TWWWPixelMap_InitializePixelMap(out, TOVA_WWWPIXMAP_RGB16MASK_RE, row.width, row.height, &source));
-    const size_t count = static_cast<size_t>(row.width * row.height);
+    const TRect quarter{row.width / 2, row.height / 2, row.width / 2, row.height / 2};
+    if (row.cut)
+        ASSERT_TRUE(TWWWPixelMap_InitializePartialPixelMap(out, TOVA_WWWPIXMAP_RGB16MASK_RE, row.width, row.height,
+                                                           &quarter, &source));
+    else
+        ASSERT_TRUE(
+            TWWWPixelMap_InitializePixelMap(out, TOVA_WWWPIXMAP_RGB16MASK_RE, row.width, row.height, &source));
+    const size_t count = static_cast<size_t>(out->fWidth * out->fHeight);
     EXPECT_EQ(Pixels(out), std::vector<uint32_t>(count, 0x1234));
     EXPECT_EQ(Mask(out), std::vector<uint8_t>(count, 0));
 }
