@@ -398,9 +398,23 @@ void TWWWPixelMap_Copy(const TWWWPixelMap* self, TWWWPixelMap* out_pixmap)
     PixelLock src(self);
     PixelLock dst(out_pixmap);
     if (src && dst) {
-        std::memcpy(dst.fPixels, src.fPixels, static_cast<size_t>(DataRowBytes(self)) * self->fHeight);
+        // Caller memory may lay its rows out wider or narrower than the out
+        // map's own: one block move would then shift every row after the
+        // first and run past one of the two buffers.
+        const int32_t fromRow = DataRowBytes(self);
+        const int32_t toRow = DataRowBytes(out_pixmap);
+        if (fromRow == toRow) {
+            std::memcpy(dst.fPixels, src.fPixels, static_cast<size_t>(fromRow) * self->fHeight);
+        } else {
+            const size_t bytes = static_cast<size_t>(fromRow < toRow ? fromRow : toRow);
+            for (int32_t y = 0; y < self->fHeight; ++y)
+                std::memcpy(dst.fPixels + static_cast<ptrdiff_t>(y) * toRow,
+                            src.fPixels + static_cast<ptrdiff_t>(y) * fromRow, bytes);
+        }
         if (WWWPixelMap_IsMaskedType(self->fPixelMapType) && src.fMask && dst.fMask)
             std::memcpy(dst.fMask, src.fMask, static_cast<size_t>(self->fMaskRowBytes) * self->fHeight);
+        else if (WWWPixelMap_IsMaskedType(self->fPixelMapType))
+            ClearMissingMask(src, out_pixmap, dst);
     }
     out_pixmap->fValidRows = self->fHeight;
 }
@@ -420,6 +434,8 @@ void TWWWPixelMap_CopyPartialToSameType(const TWWWPixelMap* self, int32_t in_src
         const int32_t bpp = TWWWPixelMap_Class(self)->fBytesPerPixel;
         const size_t rowBytes = static_cast<size_t>(out_pixmap->fWidth) * bpp;
         const bool masks = WWWPixelMap_IsMaskedType(self->fPixelMapType) && src.fMask && dst.fMask;
+        if (WWWPixelMap_IsMaskedType(self->fPixelMapType))
+            ClearMissingMask(src, out_pixmap, dst);
         for (int32_t row = 0; row < out_pixmap->fHeight; ++row) {
             std::memcpy(dst.Row(row), src.Row(in_src_y + row) + static_cast<ptrdiff_t>(in_src_x) * bpp, rowBytes);
             if (masks)

@@ -19,7 +19,8 @@ inline Sample ReadSample(const PixelLock& src, int32_t rowBytes, int32_t maskRow
 {
     const uint8_t* at = src.fPixels + static_cast<ptrdiff_t>(y) * rowBytes + 2 * static_cast<ptrdiff_t>(x);
     const uint16_t v = static_cast<uint16_t>(at[0] << 8 | at[1]);
-    const int32_t mask = kMasked ? src.fMask[static_cast<ptrdiff_t>(y) * maskRowBytes + x] : 0;
+    // A picture without its mask buffer reads as opaque.
+    const int32_t mask = kMasked && src.fMask ? src.fMask[static_cast<ptrdiff_t>(y) * maskRowBytes + x] : 0;
     return Sample{Red565(v), Green565(v), Blue565(v), mask};
 }
 
@@ -56,7 +57,7 @@ tova_bool ResizeBox(const TWWWPixelMap* self, int32_t in_width, int32_t in_heigh
         return tova_false;
     PixelLock src(self);
     PixelLock dst(out_pixmap);
-    if (!src || !dst || (kMasked && (!src.fMask || !dst.fMask)))
+    if (!src || !dst || (kMasked && !dst.fMask))
         return tova_true;
     const ScaleAxis rows(self->fHeight, in_height, in_dest_r->fY + in_dest_r->fHeight);
     const ScaleAxis columns(self->fWidth, in_width, in_dest_r->fX + in_dest_r->fWidth);
@@ -145,7 +146,7 @@ tova_bool ResizeBilinear(const TWWWPixelMap* self, int32_t in_width, int32_t in_
         return tova_false;
     PixelLock src(self);
     PixelLock dst(out_pixmap);
-    if (!src || !dst || (kMasked && (!src.fMask || !dst.fMask)))
+    if (!src || !dst || (kMasked && !dst.fMask))
         return tova_true;
     if (int64_t{in_width} * in_height <= 1000000)
         BilinearRows<kMasked, int32_t>(self, in_width, in_height, in_dest_r, src, dst);

@@ -103,6 +103,14 @@ private:
     bool fHeld;
 };
 
+// A masked map whose mask buffer is missing has nothing marked transparent;
+// a map made from it gets an opaque mask rather than what its new block held.
+inline void ClearMissingMask(const PixelLock& src, const TWWWPixelMap* out_pixmap, const PixelLock& dst)
+{
+    if (!src.fMask && dst.fMask)
+        std::memset(dst.fMask, 0, static_cast<size_t>(out_pixmap->fMaskRowBytes) * out_pixmap->fHeight);
+}
+
 // ---- Rectangles --------------------------------------------------------------------------
 // Whether a rectangle of non-negative size lies wholly in a map.
 inline bool RectInMap(const TRect* r, const TWWWPixelMap* map)
@@ -242,6 +250,8 @@ tova_bool ResizeNearest(const TWWWPixelMap* self, int32_t in_width, int32_t in_h
     if (!src || !dst)
         return tova_true;
     const bool masks = kMasked && src.fMask && dst.fMask;
+    if constexpr (kMasked)
+        ClearMissingMask(src, out_pixmap, dst);
     const ScaleAxis rows(self->fHeight, in_height, in_dest_r->fY + in_dest_r->fHeight - 1);
     const ScaleAxis columns(self->fWidth, in_width, in_dest_r->fX + in_dest_r->fWidth - 1);
     for (int32_t y = in_dest_r->fY; y < in_dest_r->fY + in_dest_r->fHeight; ++y) {

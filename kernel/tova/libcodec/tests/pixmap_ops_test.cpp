@@ -220,6 +220,82 @@ TEST_F(PixmapOps, WholeCopyAllowsRGB32IntoARGB32Unchanged)
     EXPECT_EQ(out->fValidRows, 2);
 }
 
+// Caller memory (a style resource's picture) may pad its rows further than
+// the map made from it: each row lands on its own row, and the copy never
+// runs past the out map's block.
+TEST_F(PixmapOps, MadeFromWiderCallerRowsKeepsEachRowOnItsRow)
+{
+    uint32_t pixels[2 * 4] = {1, 2, 0xEEEEEEEE, 0xEEEEEEEE, 3, 4, 0xEEEEEEEE, 0xEEEEEEEE};
+    TWWWPixelMap source;
+    TWWWPixelMap_Initialize(&source, &fModule);
+    TWWWPixelMap_SetType(&source, TOVA_WWWPIXMAP_RGB32);
+    TWWWPixelMap_SetSize(&source, 2, 2);
+    source.fRowBytes = 16;
+    TWWWPixelMap_SetStaticPixels(&source, pixels, nullptr, nullptr);
+    OwnedMap neighbour, out;
+    Make(neighbour, TOVA_WWWPIXMAP_RGB32, 2, 2, {9, 9, 9, 9});
+    ASSERT_TRUE(TWWWPixelMap_InitializePixelMap(out, TOVA_WWWPIXMAP_RGB32, 2, 2, &source));
+    EXPECT_EQ(Pixels(out), (std::vector<uint32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(Pixels(neighbour), (std::vector<uint32_t>{9, 9, 9, 9}));
+}
+
+// A masked picture of caller memory may come without its mask: nothing of it
+// is transparent, and every map made from it, copied or scaled by any
+// filter, says so instead of keeping what its new blocks happened to hold.
+struct NoMaskRow {
+    const char* name;
+    int32_t width, height;
+    bool cut;  // the lower right quarter of the virtual size
+};
+const NoMaskRow kNoMask[] = {
+    {"copied", 4, 4, false},      {"nearest", 8, 8, false}, {"interpolated", 3, 3, false},
+    {"averaged", 1, 1, false},    {"cut_out", 4, 4, true},  {"cut_scaled", 8, 8, true},
+};
+class PixmapNoMask : public PixelMapTest, public ::testing::WithParamInterface<NoMaskRow> {};
+
+TEST_P(PixmapNoMask, MadeMapsAreOpaque)
+{
+    fModule.fSmoothResize = 1;
+    uint8_t pixels[4 * 8];
+    for (int i = 0; i < 4 * 8; i += 2) {
+        pixels[i] = 0x12;
+        pixels[i + 1] = 0x34;
+    }
+    // Blocks of every size the maps take given back dirty, so that new ones
+    // start with other bytes than 0.
+    std::vector<tova_vhandle> dirty;
+    for (const int32_t size : {1, 9, 16, 32, 64, 128})
+        for (int i = 0; i < 8; ++i) {
+            dirty.push_back(tova_std_vhandle_alloc(size));
+            ASSERT_TRUE(dirty.back());
+            std::memset(tova_std_vhandle_lock(dirty.back()), 0x5A, static_cast<size_t>(size));
+            tova_std_vhandle_unlock(dirty.back());
+        }
+    for (const tova_vhandle block : dirty)
+        tova_std_vhandle_free(block);
+
+    TWWWPixelMap source;
+    TWWWPixelMap_Initialize(&source, &fModule);
+    TWWWPixelMap_SetType(&source, TOVA_WWWPIXMAP_RGB16MASK_RE);
+    TWWWPixelMap_SetSize(&source, 4, 4);
+    TWWWPixelMap_SetStaticPixels(&source, pixels, nullptr, nullptr);
+    const NoMaskRow& row = GetParam();
+    OwnedMap out;
+    const TRect quarter{row.width / 2, row.height / 2, row.width / 2, row.height / 2};
+    if (row.cut)
+        ASSERT_TRUE(TWWWPixelMap_InitializePartialPixelMap(out, TOVA_WWWPIXMAP_RGB16MASK_RE, row.width, row.height,
+                                                           &quarter, &source));
+    else
+        ASSERT_TRUE(
+            TWWWPixelMap_InitializePixelMap(out, TOVA_WWWPIXMAP_RGB16MASK_RE, row.width, row.height, &source));
+    const size_t count = static_cast<size_t>(out->fWidth * out->fHeight);
+    EXPECT_EQ(Pixels(out), std::vector<uint32_t>(count, 0x1234));
+    EXPECT_EQ(Mask(out), std::vector<uint8_t>(count, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PixmapNoMask, ::testing::ValuesIn(kNoMask),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 TEST_F(PixmapOps, CopiesBetweenMismatchedMapsReportAndCopyNothing)
 {
     OwnedMap source, smaller, other;
