@@ -97,6 +97,21 @@ TEST_F(GrowBlockTest, OutOfMemoryLeavesNothingBehind)
     }
 }
 
+// A need close to the int32 limit has no whole block above it: the buffer
+// must refuse it rather than ask for a size that does not hold the need.
+TEST(GrowBufferTest, NeedWithoutRoomForItsBlockFails)
+{
+    for (const int32_t need : {INT32_MAX, INT32_MAX - 1000}) {
+        SCOPED_TRACE(need);
+        FakeOwner owner{1024, false, 0};
+        TGrowBuffer g;
+        ASSERT_TRUE(TGrowBuffer_Initialize(&g, &owner, FakeLock, FakeResize, 1024, 1024));
+        EXPECT_FALSE(TGrowBuffer_Reserve(&g, need));
+        EXPECT_EQ(owner.resizes, 0);
+        EXPECT_EQ(TGrowBuffer_Capacity(&g), 1024);
+    }
+}
+
 TEST(RingBufferTest, OffsetsAreClampedAndReported)
 {
     uint8_t area[16] = {};
