@@ -36,6 +36,9 @@ TEST(GrowBufferTest, CapacityFollowsTheNeedByBlocks)
         {"too small grows exactly", 64, 100, 32, 128, 1},
         {"block rounded up to 32", 0, 10, 20, 32, 1},
         {"exact fit", 256, 256, 256, 256, 0},
+        {"one byte past a block takes the next", 0, 33, 32, 64, 1},
+        {"just over twice the need shrinks", 96, 20, 32, 64, 1},
+        {"shrinks to one and a half the need", 256, 64, 32, 96, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
