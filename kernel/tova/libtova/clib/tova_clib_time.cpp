@@ -481,15 +481,19 @@ tova_bool tova_time_parse(const char* text, int32_t length, int32_t flags, TTime
         st.fYear = 1 - st.fYear;
     else if (st.fEra < 0 && st.fYear < 100)
         st.fYear = CorrectYear(st.fYear, flags);
-    if (st.fZoneGiven)
-        st.fMinute += st.fZone;
-    else if (st.fKeywordZoneGiven)
-        st.fMinute += st.fKeywordZone;
     const TDate date{st.fYear, st.fMonth, st.fDay, 0, 0, st.fHour, st.fMinute, st.fSecond, st.fMsec};
-    if (st.fZoneGiven || st.fKeywordZoneGiven || (flags & TOVA_TIME_ASSUME_UTC))
+    if (st.fZoneGiven || st.fKeywordZoneGiven) {
+        // The zone's minutes join the minute field after the conversion, in
+        // wide arithmetic: a saturated minute and zone together pass 32 bits.
+        const int64_t zone = st.fZoneGiven ? st.fZone : st.fKeywordZone;
+        TTime utc;
+        tova_time_utctime(&date, &utc);
+        SetNormalized(out_time, utc.day, int64_t(utc.msec) + zone * 60000);
+    } else if (flags & TOVA_TIME_ASSUME_UTC) {
         tova_time_utctime(&date, out_time);
-    else
+    } else {
         tova_time_regiontime(&date, out_time);
+    }
     return tova_true;
 }
 

@@ -92,7 +92,8 @@ void TRingBuffer_Compact(TRingBuffer* self)
 
 namespace {
 
-int32_t RoundUp(int32_t n, int32_t block) { return int32_t((int64_t(n) + block - 1) / block * block); }
+// Wide: the rounded value may pass the int32 limit, which callers test.
+int64_t RoundUp(int64_t n, int32_t block) { return (n + block - 1) / block * block; }
 
 void* Fixed_Lock(void* owner, tova_bool lock) { return lock ? *static_cast<void**>(owner) : nullptr; }
 
@@ -131,7 +132,7 @@ tova_bool TGrowBuffer_Initialize(TGrowBuffer* self, void* in_owner, TGrowBufferL
     self->fResize = in_resize;
     self->fCapacity = in_capacity;
     // Arithmetic rounding keeps a block size that is not a power of two exact.
-    self->fBlockSize = RoundUp(in_block_size, 32);
+    self->fBlockSize = int32_t(RoundUp(in_block_size, 32));
     return tova_true;
 }
 
@@ -150,9 +151,13 @@ tova_bool TGrowBuffer_InitializeVHandle(TGrowBuffer* self, tova_vhandle in_vhand
 tova_bool TGrowBuffer_Reserve(TGrowBuffer* self, int32_t in_need)
 {
     const int32_t b = self->fBlockSize;
-    int32_t c = RoundUp(in_need < 0 ? 0 : in_need, b);
+    const int64_t whole = RoundUp(in_need < 0 ? 0 : in_need, b);
+    // A need with no whole block below the int32 limit cannot be met; its
+    // rounding would wrap to a size smaller than the need.
+    if (whole > INT32_MAX) return tova_false;
+    int32_t c = int32_t(whole);
     if (self->fCapacity >= c && int64_t(self->fCapacity) <= 2 * int64_t(c)) return tova_true;
-    if (int64_t(self->fCapacity) > 2 * int64_t(c)) c = RoundUp(int32_t(int64_t(c) * 3 / 2), b);
+    if (int64_t(self->fCapacity) > 2 * int64_t(c)) c = int32_t(RoundUp(int64_t(c) * 3 / 2, b));
     // A zero need on an empty buffer would ask for a zero-byte block; keep one block.
     if (c == 0) c = b;
     if (c == self->fCapacity) return tova_true;

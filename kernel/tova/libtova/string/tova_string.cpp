@@ -216,10 +216,24 @@ tova_bool TString_InsertSS(TString string, int32_t position, const char* text, i
         return TString_AppendSS(string, text, length);
     TStringCookie cookie;
     TStringCookie_Open(string, &cookie);
+    // A piece of this string's own text (the caller holds it locked) would be
+    // half moved away with the tail before it is copied: its place is noted
+    // here and its bytes behind the insertion point are read where they went.
+    const uintptr_t base = reinterpret_cast<uintptr_t>(cookie.fText);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(text);
+    const bool own = cookie.fText && length > 0 && at >= base && at < base + uintptr_t(old_length);
+    const int32_t from = own ? static_cast<int32_t>(at - base) : 0;
     const tova_bool ok = TStringCookie_Reserve(string, &cookie, length);
     if (ok) {
-        tova_memmove(cookie.fText + position + length, cookie.fText + position, old_length - position);
-        tova_memcpy(cookie.fText + position, text, length);
+        char* t = cookie.fText;
+        tova_memmove(t + position + length, t + position, old_length - position);
+        if (own) {
+            const int32_t before = from >= position ? 0 : position - from < length ? position - from : length;
+            tova_memcpy(t + position, t + from, before);
+            tova_memcpy(t + position + before, t + from + before + length, length - before);
+        } else {
+            tova_memcpy(t + position, text, length);
+        }
         cookie.fOffset += length;
     }
     TStringCookie_Close(string, &cookie);

@@ -329,6 +329,17 @@ TEST_F(TovaTimeTest, RejectsWhatIsNotADate)
     EXPECT_TRUE(tova_time_parse("3 Jan 2000 99999999999:99999999999999", 37, 6, &t));
 }
 
+// Saturated minutes plus a saturated zone with its minutes run past 32 bits;
+// the sum must still land on the right day.
+TEST_F(TovaTimeTest, HugeMinutesAndZoneAddUp)
+{
+    const ParseRow rows[] = {
+        {"3 Jan 2000 10:999999999 -999999999:999999999", 6, "6943-06-13 23:57:00.000"},
+        {"3 Jan 2000 10:999999999 +999999999:999999999", 6, "859-03-18 17:21:00.000"},
+    };
+    RunParses(rows, std::size(rows));
+}
+
 TEST_F(TovaTimeTest, Formats)
 {
     const TDate tuesday{1994, 10, 15, 2, 318, 8, 12, 31, 7};

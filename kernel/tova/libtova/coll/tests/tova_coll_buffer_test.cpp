@@ -36,6 +36,9 @@ TEST(GrowBufferTest, CapacityFollowsTheNeedByBlocks)
         {"too small grows exactly", 64, 100, 32, 128, 1},
         {"block rounded up to 32", 0, 10, 20, 32, 1},
         {"exact fit", 256, 256, 256, 256, 0},
+        {"one byte past a block takes the next", 0, 33, 32, 64, 1},
+        {"just over twice the need shrinks", 96, 20, 32, 64, 1},
+        {"shrinks to one and a half the need", 256, 64, 32, 96, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -94,6 +97,21 @@ TEST_F(GrowBlockTest, OutOfMemoryLeavesNothingBehind)
                 return ok;
             },
             nullptr, [] {});
+    }
+}
+
+// A need close to the int32 limit has no whole block above it: the buffer
+// must refuse it rather than ask for a size that does not hold the need.
+TEST(GrowBufferTest, NeedWithoutRoomForItsBlockFails)
+{
+    for (const int32_t need : {INT32_MAX, INT32_MAX - 1000}) {
+        SCOPED_TRACE(need);
+        FakeOwner owner{1024, false, 0};
+        TGrowBuffer g;
+        ASSERT_TRUE(TGrowBuffer_Initialize(&g, &owner, FakeLock, FakeResize, 1024, 1024));
+        EXPECT_FALSE(TGrowBuffer_Reserve(&g, need));
+        EXPECT_EQ(owner.resizes, 0);
+        EXPECT_EQ(TGrowBuffer_Capacity(&g), 1024);
     }
 }
 

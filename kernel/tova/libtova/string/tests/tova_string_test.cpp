@@ -249,6 +249,31 @@ TEST_F(TovaStringTest, InsertRemoveAndSet)
     tova_std_vhandle_free(s);
 }
 
+// A piece of the string's own text inserted into it: the part of the piece
+// behind the insertion point moves up with the tail before it is copied.
+TEST_F(TovaStringTest, InsertingItsOwnText)
+{
+    const struct {
+        int32_t position, from, length;
+        const char* result;
+    } rows[] = {
+        {2, 0, 8, "ababcdefghcdefgh"},  // the piece spans the insertion point
+        {1, 6, 2, "aghbcdefgh"},        // the piece lies behind it
+        {6, 0, 2, "abcdefabgh"},        // the piece lies before it
+        {4, 4, 3, "abcdefgefgh"},       // the piece starts at it
+    };
+    for (const auto& row : rows) {
+        const TString s = String_NewCS("abcdefgh");
+        // The caller's lock keeps the text in place; the block must not need to grow.
+        char* own = static_cast<char*>(tova_std_vhandle_lock(s));
+        ASSERT_GE(tova_std_vhandle_size(s), 9 + row.length);
+        EXPECT_TRUE(TString_InsertSS(s, row.position, own + row.from, row.length)) << row.result;
+        tova_std_vhandle_unlock(s);
+        EXPECT_EQ(Text(s), row.result);
+        tova_std_vhandle_free(s);
+    }
+}
+
 TEST_F(TovaStringTest, ComparisonsHashAndBlank)
 {
     const TString s = String_NewCS("us-ascii");
