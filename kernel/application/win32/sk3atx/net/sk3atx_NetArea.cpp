@@ -29,4 +29,17 @@ TNetArea& NetArea()
     return area;
 }
 
-void NetArea_Reset() { Clear(&NetArea()); }
+void NetArea_Reset()
+{
+    // A host may set the buffer sizes and the connect check before it starts
+    // the browser, and a setting of one run holds for the next: only the run's
+    // own state goes.
+    TSocketPeerState& socket = NetArea().fSocket;
+    const int32_t receive = socket.fReceiveSize;
+    const int32_t send = socket.fSendSize;
+    const TTCPConnectCheckProc connectCheck = socket.fConnectCheck;
+    Clear(&NetArea());
+    socket.fReceiveSize = receive;
+    socket.fSendSize = send;
+    socket.fConnectCheck = connectCheck;
+}

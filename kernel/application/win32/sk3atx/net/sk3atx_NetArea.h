@@ -82,5 +82,6 @@ struct TNetArea {
 
 // The network library's record (exists from the first call).
 TNetArea& NetArea();
-// The record as it is before a run.
+// The record as it is before a run; the host's registrations of the socket
+// peers (buffer sizes, connect check) are kept.
 void NetArea_Reset();

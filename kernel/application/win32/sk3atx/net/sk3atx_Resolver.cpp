@@ -306,7 +306,10 @@ int32_t TakeAnswer(TDNSPeerService* resolver, tova_dns_request* slot)
         if (slot->fState == kDNSSlot_OverTCP)
             return TOVA_E_WOULDBLOCK;
     }
-    if (Word16(slot->fAnswer + 6) == 0 && slot->fQueryType == kDNSType_AAAA) {
+    // An IPv6 answer without an IPv6 address, be it empty or only the alias
+    // of a name that has none, is asked again for IPv4.
+    if (slot->fQueryType == kDNSType_AAAA &&
+        DNSPeer_ReadAddresses(slot->fAnswer, slot->fAnswerLength, kDNSType_AAAA, nullptr, 1, nullptr) <= 0) {
         NewQuestion(slot, kDNSType_A);
         return TOVA_E_WOULDBLOCK;
     }

@@ -262,32 +262,38 @@ TEST_F(ResolverTest, ModeOneAsksForIPv6FirstAndFallsBackToIPv4)
     ASSERT_EQ(tovaDNSSetModePeer(fResolver, 1), 0);
     EXPECT_EQ(tovaDNSSetModePeer(fResolver, 2), -1);
 
-    const int32_t request = tovaDNSRequestResolvePeer(fResolver, "v4only.test", 11);
+    // An answer without an IPv6 address (none at all, or only the alias of a
+    // name that has none) turns the request back to be sent, as an A query.
+    const std::vector<Record> withoutIPv6[] = {{}, {Cname()}};
     sockaddr_in from{};
-    const Query aaaa = SendAndCatch(request, server, &from);
-    EXPECT_EQ(aaaa.type, 28u);
-    server.SendTo(Answer(aaaa, 0x8180, {}), from);
-    const Query a = [&] {
-        // The empty answer turns the request back to be sent, as an A query.
-        int32_t r = TOVA_E_WOULDBLOCK;
-        Bytes q;
-        for (int i = 0; i < 10 && q.empty(); ++i) {
-            r = tovaDNSIsResolvedPeer(fResolver, request);
-            EXPECT_TRUE(r == TOVA_E_WOULDBLOCK) << r;
-            q = server.Receive(50, &from);
-        }
-        return q.empty() ? Query{} : ParseQuery(q);
-    }();
-    EXPECT_EQ(a.name, "v4only.test");
-    EXPECT_EQ(a.type, 1u);
-    server.SendTo(Answer(a, 0x8180, {A(192, 0, 2, 7)}), from);
-    EXPECT_EQ(PollToEnd(request), 0);
     TTCPPeerAddress address{};
-    EXPECT_EQ(tovaDNSGetAddressPeer(fResolver, request, &address, 1, nullptr), 1);
-    EXPECT_EQ(address.fAddress[3], 7);
+    for (const std::vector<Record>& records : withoutIPv6) {
+        SCOPED_TRACE(records.size());
+        const int32_t request = tovaDNSRequestResolvePeer(fResolver, "v4only.test", 11);
+        const Query aaaa = SendAndCatch(request, server, &from);
+        EXPECT_EQ(aaaa.type, 28u);
+        server.SendTo(Answer(aaaa, 0x8180, records), from);
+        const Query a = [&] {
+            int32_t r = TOVA_E_WOULDBLOCK;
+            Bytes q;
+            for (int i = 0; i < 10 && q.empty(); ++i) {
+                r = tovaDNSIsResolvedPeer(fResolver, request);
+                EXPECT_TRUE(r == TOVA_E_WOULDBLOCK) << r;
+                q = server.Receive(50, &from);
+            }
+            return q.empty() ? Query{} : ParseQuery(q);
+        }();
+        EXPECT_EQ(a.name, "v4only.test");
+        EXPECT_EQ(a.type, 1u);
+        server.SendTo(Answer(a, 0x8180, {A(192, 0, 2, 7)}), from);
+        EXPECT_EQ(PollToEnd(request), 0);
+        address = {};
+        EXPECT_EQ(tovaDNSGetAddressPeer(fResolver, request, &address, 1, nullptr), 1);
+        EXPECT_EQ(address.fAddress[3], 7);
+        tovaDNSRequestCancelPeer(fResolver, request);
+    }
 
     // An AAAA answer gives a kind-6 address.
-    tovaDNSRequestCancelPeer(fResolver, request);
     const int32_t six = tovaDNSRequestResolvePeer(fResolver, "v6.test", 7);
     const Query q6 = SendAndCatch(six, server, &from);
     Record r6{28, Bytes(16, 0)};

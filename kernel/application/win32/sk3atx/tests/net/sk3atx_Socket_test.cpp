@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "application/win32/sk3atx/net/sk3atx_CommSpeed.h"
+#include "application/win32/sk3atx/net/sk3atx_NetArea.h"
 #include "application/win32/sk3atx/tests/net/sk3atx_Socket_test_support.h"
 #include "platform/loop/window.h"
 #include "platform/net/net.h"
@@ -326,6 +327,23 @@ TEST_F(SocketPeerTest, BufferSizesAndReadinessOfBothDirections)
     ASSERT_TRUE(nettest::Readable(s, 2000));
     EXPECT_EQ(tovaTCPCanReadWritePeer(s, 1), 1);
     EXPECT_EQ(tovaTCPCanReadWritePeer(s, 5), 3);
+}
+
+// The host sets these before it starts the browser; a start (and an end)
+// resets the network's run state but must not undo them.
+TEST_F(SocketPeerTest, HostRegistrationsOutliveAStartOfTheBrowser)
+{
+    tovaTCPSetBuffSizePeer(32768, 16384);
+    (void)sk3_tcppeer_set_CPlaneIsCnnectProc([]() -> int32_t { return 1; });
+    NetArea_Reset();
+    // The check answers without looking at the socket, which is not even connected.
+    const int32_t s = Open();
+    EXPECT_EQ(tovaTCPIsConnectedPeer(s), 0);
+    int32_t receive = 0;
+    int32_t send_ = 0;
+    TCPPeer_GrantedBufferSizes(&receive, &send_);
+    EXPECT_LT(receive, 65536 * 2);
+    EXPECT_LT(send_, 65536 * 2);
 }
 
 // Only a caller that polls is held up by a readiness test; with a wake-up
