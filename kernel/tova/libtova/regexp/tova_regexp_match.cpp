@@ -352,6 +352,16 @@ bool MatchSimple(TREMatch* m, TRENode* node)
 
 TRENode* QuantEmpty(TRENode* quant) { return TRENode_LastChild(quant); }
 
+// The byte length of every iteration of the quantifier in this match, -1 when
+// it varies: ignoring case in a set of several widths, a literal's character
+// may match a case form longer or shorter than itself.
+int32_t IterationLength(const TREMatch* m, const TRENode* q)
+{
+    if (q->fFixedWideLiteral && (m->fFlags & TOVA_REGEXP_IGNORECASE) && TRECharSet_CharWidth(m->fCharSet) != 1)
+        return -1;
+    return q->fFixedLength;
+}
+
 // Starts iteration a + 1 of a quantifier whose a iterations are done; entry is
 // the quantifier's own entry when a > 0 (reached through it), else -1.
 TREMode Iterate(TREMatch* m, TRENode* q, int32_t a, int32_t entry)
@@ -364,7 +374,7 @@ TREMode Iterate(TREMatch* m, TRENode* q, int32_t a, int32_t entry)
     }
     TRENode* operand = q->fFirstChild;
     bool take = q->fGreedy || a < q->fMin;
-    int32_t length = q->fFixedLength;
+    int32_t length = IterationLength(m, q);
     int32_t index;
     if (length < 0 || a == 0) {
         index = Push(m, TOVA_RETYPE_QUANTIFIER, q, m->fCnt, a + 1);
@@ -534,12 +544,13 @@ TREMode Backtrack(TREMatch* m)
                 // Leave the loop with one iteration fewer.
                 m->fiTree = QuantEmpty(q);
                 m->fCnt = t->fSavedCnt;
-                if (q->fFixedLength < 0) {
+                const int32_t length = IterationLength(m, q);
+                if (length < 0) {
                     Restore(m, t);
                     m->fStack.fItems = top;
                 } else {
                     if (t->fCntType == TOVA_RETYPE_QUANTIFIER2)
-                        t->fSavedIndex -= q->fFixedLength;
+                        t->fSavedIndex -= length;
                     t->fCntType = TOVA_RETYPE_QUANTIFIER2;
                     t->fCount = b;
                     m->fIndex = t->fSavedIndex;

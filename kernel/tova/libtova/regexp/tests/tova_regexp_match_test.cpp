@@ -54,6 +54,11 @@ const MatchRow kMatchRows[] = {
     {"IgnoreCaseFullWidthRange", "[\x82\x60-\x82\x79]"sv, "i"sv, "\x82\x81"sv, kSJIS, 0, 2, {"\x82\x81"sv}},
     {"IgnoreCaseLatin1UTF8", "\xc3\xa9t\xc3\xa9"sv, "i"sv, "\xc3\x89T\xc3\x89"sv, kUTF8, kSearch, 0,
      {"\xc3\x89T\xc3\x89"sv}},
+    // Case forms of different byte lengths: a loop over such a literal has no fixed length.
+    {"IgnoreCaseLoopLongerCaseForm", "\xc8\xba*"sv, "i"sv, "\xe2\xb1\xa5"sv, kUTF8, kSearch, 0,
+     {"\xe2\xb1\xa5"sv}},
+    {"IgnoreCaseLoopShorterCaseForm", "\xe2\xb1\xa5*"sv, "i"sv, "\xc8\xba"sv, kUTF8, kSearch, 0,
+     {"\xc8\xba"sv}},
     {"IgnoreCaseLatin1SingleByte", "\xe9"sv, "i"sv, "\xc9"sv, kLatin1, kSearch, TOVA_E_NOTFOUND, {}},
     {"OverlongUTF8HasNoCaseForm", "\xe0\x80\x82"sv, "i"sv, "\xe0\x80\x83\xe0\x80\x82"sv, kUTF8, kSearch, 3,
      {"\xe0\x80\x82"sv}},
