@@ -769,13 +769,45 @@ void NormalizeText(const uint8_t** text, int32_t* length)
     }
 }
 
-// Whether the literal occurs anywhere in the text, at a character start.
-bool Occurs(const uint8_t* text, int32_t length, const TREBytes* literal, int32_t charset, tova_bool icase)
+// The quick rejection's clock: a long literal looked for in a long text is
+// as much work as many attempts, so it keeps to the same limit. The clock is
+// first read after the first 1000 steps, so a short look costs no read.
+struct TREScanClock {
+    uint32_t fStart;
+    bool fStarted;
+    bool fOut;  // the limit has passed: nothing more can be ruled out
+    int64_t fSteps;
+    int64_t fNextCheck;
+};
+
+bool ScanStep(TREScanClock* clock, int64_t work)
+{
+    clock->fSteps += work;
+    if (clock->fOut || clock->fSteps < clock->fNextCheck)
+        return clock->fOut;
+    clock->fNextCheck = clock->fSteps + 1000;
+    const uint32_t now = tovaGetTickCountPeer();
+    if (!clock->fStarted) {
+        clock->fStart = now;
+        clock->fStarted = true;
+    } else if (now - clock->fStart > kTovaRegExpTimeLimit) {
+        clock->fOut = true;
+    }
+    return clock->fOut;
+}
+
+// Whether the literal occurs anywhere in the text, at a character start; true
+// too when the clock runs out before the answer is known.
+bool Occurs(const uint8_t* text, int32_t length, const TREBytes* literal, int32_t charset, tova_bool icase,
+            TREScanClock* clock)
 {
     if (literal->fLength == 0)
         return true;
+    const int64_t work = 1 + literal->fLength / 64;
     for (int32_t pos = 0; pos + (icase ? 1 : literal->fLength) <= length;
          pos = TRegExp_NextCharOffset(text, length, pos, charset)) {
+        if (ScanStep(clock, work))
+            return true;
         if (TRECharSet_MatchPrefix(text + pos, length - pos, literal->fData, literal->fLength, charset, icase) >= 0)
             return true;
     }
@@ -805,11 +837,12 @@ int32_t TRegExp_CharsToBytes(const uint8_t* text, int32_t length, int32_t n, int
     return cursor.fToken.len;
 }
 
-tova_bool TRegExp_CanMatch(TRegExpTree*, tova_re_node root, const uint8_t* text, int32_t length, int32_t charset)
+namespace {
+
+bool CanMatchWithin(tova_re_node root, const uint8_t* text, int32_t length, int32_t charset, TREScanClock* clock)
 {
     if (!ValidRoot(root) || !root->fFirstChild)
-        return tova_true;
-    NormalizeText(&text, &length);
+        return true;
     tova_bool icase = (root->fFlags & TOVA_REGEXP_IGNORECASE) != 0;
     bool r = true;
     TRENode* n = root->fFirstChild;
@@ -818,7 +851,7 @@ tova_bool TRegExp_CanMatch(TRegExpTree*, tova_re_node root, const uint8_t* text,
         bool enter = false;
         switch (n->fType) {
         case TOVA_RETYPE_CHARSEQ:
-            r = Occurs(text, length, &n->fBytes, charset, icase);
+            r = Occurs(text, length, &n->fBytes, charset, icase, clock);
             break;
         case TOVA_RETYPE_PARENQ:
             if (n->fIndex == '!')
@@ -864,6 +897,16 @@ tova_bool TRegExp_CanMatch(TRegExpTree*, tova_re_node root, const uint8_t* text,
             n = parent;
         }
     }
+}
+
+}  // namespace
+
+tova_bool TRegExp_CanMatch(TRegExpTree*, tova_re_node root, const uint8_t* text, int32_t length, int32_t charset)
+{
+    NormalizeText(&text, &length);
+    TREScanClock clock{};
+    clock.fNextCheck = 1000;
+    return CanMatchWithin(root, text, length, charset, &clock);
 }
 
 int32_t TRegExp_MatchAt(TRegExpTree* container, tova_re_node root, const uint8_t* text, int32_t length,
@@ -964,7 +1007,10 @@ int32_t TRegExp_Search(TRegExpTree* container, tova_re_node root, const uint8_t*
         return TOVA_E_NOTFOUND;
     NormalizeText(&text, &length);
     int32_t start = (root->fFlags & TOVA_REGEXP_GLOBAL) ? *inout_last_index : 0;
-    if (start < 0 || start > length || !TRegExp_CanMatch(container, root, text, length, charset)) {
+    TREScanClock clock{};
+    clock.fNextCheck = 1000;
+    // A quick rejection that used up the time limit ends the search as an attempt would.
+    if (start < 0 || start > length || !CanMatchWithin(root, text, length, charset, &clock) || clock.fOut) {
         *inout_last_index = 0;
         return TOVA_E_NOTFOUND;
     }

@@ -440,6 +440,28 @@ TEST_F(RegExpTest, PathologicalPatternEndsAtTimeLimit)
     TRegExp_Release(&fTree, root);
 }
 
+TEST_F(RegExpTest, QuickRejectionEndsAtTimeLimit)
+{
+    // Looking for a long literal at every character of a long text that lacks it.
+    std::string literal(8192, 'a');
+    literal += 'b';
+    const std::string text(size_t(4) << 20, 'a');
+    for (int32_t flags : {int32_t(0), int32_t(TOVA_REGEXP_IGNORECASE)}) {
+        tova_re_node root = Compile(literal, flags);
+        ASSERT_NE(root, nullptr);
+        RegExpTestClock::Set(kTovaRegExpTimeLimit / 2 + 1);
+        RegExpOutcome m = Search(root, text);
+        EXPECT_EQ(m.fResult, TOVA_E_NOTFOUND) << flags;
+        EXPECT_EQ(m.fLastIndex, 0);
+        RegExpTestClock::Set(kTovaRegExpTimeLimit / 2 + 1);
+        EXPECT_TRUE(TRegExp_CanMatch(&fTree, root, Bytes(text), Length(text), kUTF8))
+            << "out of time, the literal cannot be ruled out";
+        RegExpTestClock::Set(0);
+        EXPECT_FALSE(TRegExp_CanMatch(&fTree, root, Bytes(text), Length(literal), kUTF8)) << "a short look ends";
+        TRegExp_Release(&fTree, root);
+    }
+}
+
 TEST_F(RegExpTest, WholeSearchEndsAtTimeLimit)
 {
     // Each attempt runs the text to its end and fails well inside the limit;
