@@ -1019,6 +1019,11 @@ int32_t TRegExp_Search(TRegExpTree* container, tova_re_node root, const uint8_t*
         Release(&m);
         return TOVA_E_NOMEM;
     }
+    // The whole search keeps to one limit, the quick rejection's time included.
+    if (clock.fStarted) {
+        m.fSearchTick = clock.fStart;
+        m.fSearchStarted = true;
+    }
     for (int32_t pos = start; pos <= length; pos = TRegExp_NextCharOffset(text, length, pos, charset)) {
         int32_t end = Attempt(&m, pos);
         if (end >= 0) {

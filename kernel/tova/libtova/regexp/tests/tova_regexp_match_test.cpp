@@ -475,6 +475,16 @@ TEST_F(RegExpTest, WholeSearchEndsAtTimeLimit)
     EXPECT_EQ(m.fLastIndex, 0);
     EXPECT_LT(RegExpTestClock::Reads(), kTovaRegExpTimeLimit + 100) << "the search ran past its limit";
     TRegExp_Release(&fTree, root);
+
+    // The quick rejection finds its literal only near the end, using half the limit on the way.
+    const std::string literal = "x" + std::string(6400, 'y');
+    root = Compile("(?:a|b)*" + literal);
+    ASSERT_NE(root, nullptr);
+    const std::string late = std::string(5000, 'a') + "c" + literal;
+    RegExpTestClock::Set(1);
+    EXPECT_EQ(Search(root, late).fResult, TOVA_E_NOTFOUND);
+    EXPECT_LT(RegExpTestClock::Reads(), kTovaRegExpTimeLimit + 100) << "the attempts had a limit of their own";
+    TRegExp_Release(&fTree, root);
 }
 
 TEST_F(RegExpTest, MissingLiteralRejectsWithoutAttempts)
