@@ -456,6 +456,9 @@ TEST_F(RegExpTest, QuickRejectionEndsAtTimeLimit)
         RegExpTestClock::Set(kTovaRegExpTimeLimit / 2 + 1);
         EXPECT_TRUE(TRegExp_CanMatch(&fTree, root, Bytes(text), Length(text), kUTF8))
             << "out of time, the literal cannot be ruled out";
+        RegExpTestClock::Set(kTovaRegExpTimeLimit / 2);
+        EXPECT_TRUE(TRegExp_CanMatch(&fTree, root, Bytes(text), Length(text), kUTF8));
+        EXPECT_EQ(RegExpTestClock::Reads(), 4u) << "the start, then reads until more than the limit has passed";
         RegExpTestClock::Set(0);
         EXPECT_FALSE(TRegExp_CanMatch(&fTree, root, Bytes(text), Length(literal), kUTF8)) << "a short look ends";
         TRegExp_Release(&fTree, root);
