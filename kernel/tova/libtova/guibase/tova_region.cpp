@@ -317,14 +317,13 @@ tova_bool TRegion_BeginVisit(TRegion region, TRegionVisit* visit)
 
 namespace {
 
-// Moves the list visit; index -1 or past the end gives nil.
+// Moves the list visit; index -1 or past the end gives nil and leaves the
+// visit on its item, so a step back from the end reaches the one before it.
 TRect* VisitAt(TRegion self, TRegionVisit* inout_visit, int64_t index)
 {
     TRegionLock rec(self);
-    if (index < 0 || index >= rec->fList.fCount) {
-        inout_visit->fIndex = index < 0 ? -1 : rec->fList.fCount;
+    if (index < 0 || index >= rec->fList.fCount)
         return nullptr;
-    }
     inout_visit->fIndex = int32_t(index);
     return &rec->fList.fItems[index];
 }

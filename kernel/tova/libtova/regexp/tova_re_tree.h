@@ -56,6 +56,9 @@ struct TRENode {
     int32_t fFirstGroup;
     int32_t fQuantGroups;
     int32_t fFixedLength;
+    // The operand holds a literal byte of 0x80 or more: ignoring case, such a
+    // character may match a case form of another byte length.
+    int32_t fFixedWideLiteral;
 };
 
 inline constexpr int32_t kTREUnbounded = 0x7FFFFFFF;

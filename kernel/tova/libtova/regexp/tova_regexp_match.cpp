@@ -352,6 +352,16 @@ bool MatchSimple(TREMatch* m, TRENode* node)
 
 TRENode* QuantEmpty(TRENode* quant) { return TRENode_LastChild(quant); }
 
+// The byte length of every iteration of the quantifier in this match, -1 when
+// it varies: ignoring case in a set of several widths, a literal's character
+// may match a case form longer or shorter than itself.
+int32_t IterationLength(const TREMatch* m, const TRENode* q)
+{
+    if (q->fFixedWideLiteral && (m->fFlags & TOVA_REGEXP_IGNORECASE) && TRECharSet_CharWidth(m->fCharSet) != 1)
+        return -1;
+    return q->fFixedLength;
+}
+
 // Starts iteration a + 1 of a quantifier whose a iterations are done; entry is
 // the quantifier's own entry when a > 0 (reached through it), else -1.
 TREMode Iterate(TREMatch* m, TRENode* q, int32_t a, int32_t entry)
@@ -364,7 +374,7 @@ TREMode Iterate(TREMatch* m, TRENode* q, int32_t a, int32_t entry)
     }
     TRENode* operand = q->fFirstChild;
     bool take = q->fGreedy || a < q->fMin;
-    int32_t length = q->fFixedLength;
+    int32_t length = IterationLength(m, q);
     int32_t index;
     if (length < 0 || a == 0) {
         index = Push(m, TOVA_RETYPE_QUANTIFIER, q, m->fCnt, a + 1);
@@ -534,12 +544,13 @@ TREMode Backtrack(TREMatch* m)
                 // Leave the loop with one iteration fewer.
                 m->fiTree = QuantEmpty(q);
                 m->fCnt = t->fSavedCnt;
-                if (q->fFixedLength < 0) {
+                const int32_t length = IterationLength(m, q);
+                if (length < 0) {
                     Restore(m, t);
                     m->fStack.fItems = top;
                 } else {
                     if (t->fCntType == TOVA_RETYPE_QUANTIFIER2)
-                        t->fSavedIndex -= q->fFixedLength;
+                        t->fSavedIndex -= length;
                     t->fCntType = TOVA_RETYPE_QUANTIFIER2;
                     t->fCount = b;
                     m->fIndex = t->fSavedIndex;
@@ -758,13 +769,45 @@ void NormalizeText(const uint8_t** text, int32_t* length)
     }
 }
 
-// Whether the literal occurs anywhere in the text, at a character start.
-bool Occurs(const uint8_t* text, int32_t length, const TREBytes* literal, int32_t charset, tova_bool icase)
+// The quick rejection's clock: a long literal looked for in a long text is
+// as much work as many attempts, so it keeps to the same limit. The clock is
+// first read after the first 1000 steps, so a short look costs no read.
+struct TREScanClock {
+    uint32_t fStart;
+    bool fStarted;
+    bool fOut;  // the limit has passed: nothing more can be ruled out
+    int64_t fSteps;
+    int64_t fNextCheck;
+};
+
+bool ScanStep(TREScanClock* clock, int64_t work)
+{
+    clock->fSteps += work;
+    if (clock->fOut || clock->fSteps < clock->fNextCheck)
+        return clock->fOut;
+    clock->fNextCheck = clock->fSteps + 1000;
+    const uint32_t now = tovaGetTickCountPeer();
+    if (!clock->fStarted) {
+        clock->fStart = now;
+        clock->fStarted = true;
+    } else if (now - clock->fStart > kTovaRegExpTimeLimit) {
+        clock->fOut = true;
+    }
+    return clock->fOut;
+}
+
+// Whether the literal occurs anywhere in the text, at a character start; true
+// too when the clock runs out before the answer is known.
+bool Occurs(const uint8_t* text, int32_t length, const TREBytes* literal, int32_t charset, tova_bool icase,
+            TREScanClock* clock)
 {
     if (literal->fLength == 0)
         return true;
+    const int64_t work = 1 + literal->fLength / 64;
     for (int32_t pos = 0; pos + (icase ? 1 : literal->fLength) <= length;
          pos = TRegExp_NextCharOffset(text, length, pos, charset)) {
+        if (ScanStep(clock, work))
+            return true;
         if (TRECharSet_MatchPrefix(text + pos, length - pos, literal->fData, literal->fLength, charset, icase) >= 0)
             return true;
     }
@@ -794,11 +837,12 @@ int32_t TRegExp_CharsToBytes(const uint8_t* text, int32_t length, int32_t n, int
     return cursor.fToken.len;
 }
 
-tova_bool TRegExp_CanMatch(TRegExpTree*, tova_re_node root, const uint8_t* text, int32_t length, int32_t charset)
+namespace {
+
+bool CanMatchWithin(tova_re_node root, const uint8_t* text, int32_t length, int32_t charset, TREScanClock* clock)
 {
     if (!ValidRoot(root) || !root->fFirstChild)
-        return tova_true;
-    NormalizeText(&text, &length);
+        return true;
     tova_bool icase = (root->fFlags & TOVA_REGEXP_IGNORECASE) != 0;
     bool r = true;
     TRENode* n = root->fFirstChild;
@@ -807,7 +851,7 @@ tova_bool TRegExp_CanMatch(TRegExpTree*, tova_re_node root, const uint8_t* text,
         bool enter = false;
         switch (n->fType) {
         case TOVA_RETYPE_CHARSEQ:
-            r = Occurs(text, length, &n->fBytes, charset, icase);
+            r = Occurs(text, length, &n->fBytes, charset, icase, clock);
             break;
         case TOVA_RETYPE_PARENQ:
             if (n->fIndex == '!')
@@ -853,6 +897,16 @@ tova_bool TRegExp_CanMatch(TRegExpTree*, tova_re_node root, const uint8_t* text,
             n = parent;
         }
     }
+}
+
+}  // namespace
+
+tova_bool TRegExp_CanMatch(TRegExpTree*, tova_re_node root, const uint8_t* text, int32_t length, int32_t charset)
+{
+    NormalizeText(&text, &length);
+    TREScanClock clock{};
+    clock.fNextCheck = 1000;
+    return CanMatchWithin(root, text, length, charset, &clock);
 }
 
 int32_t TRegExp_MatchAt(TRegExpTree* container, tova_re_node root, const uint8_t* text, int32_t length,
@@ -953,7 +1007,10 @@ int32_t TRegExp_Search(TRegExpTree* container, tova_re_node root, const uint8_t*
         return TOVA_E_NOTFOUND;
     NormalizeText(&text, &length);
     int32_t start = (root->fFlags & TOVA_REGEXP_GLOBAL) ? *inout_last_index : 0;
-    if (start < 0 || start > length || !TRegExp_CanMatch(container, root, text, length, charset)) {
+    TREScanClock clock{};
+    clock.fNextCheck = 1000;
+    // A quick rejection that used up the time limit ends the search as an attempt would.
+    if (start < 0 || start > length || !CanMatchWithin(root, text, length, charset, &clock) || clock.fOut) {
         *inout_last_index = 0;
         return TOVA_E_NOTFOUND;
     }
@@ -961,6 +1018,11 @@ int32_t TRegExp_Search(TRegExpTree* container, tova_re_node root, const uint8_t*
     if (!SetUp(&m, container, root, text, length, charset)) {
         Release(&m);
         return TOVA_E_NOMEM;
+    }
+    // The whole search keeps to one limit, the quick rejection's time included.
+    if (clock.fStarted) {
+        m.fSearchTick = clock.fStart;
+        m.fSearchStarted = true;
     }
     for (int32_t pos = start; pos <= length; pos = TRegExp_NextCharOffset(text, length, pos, charset)) {
         int32_t end = Attempt(&m, pos);

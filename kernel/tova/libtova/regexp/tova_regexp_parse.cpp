@@ -629,14 +629,18 @@ void Simplify(TRegExpTree* tree, TRENode* root)
 // The byte length every match of a quantifier's operand has, -1 when it varies.
 // The operand must also push nothing on the matcher's stack, which a sequence
 // that starts with a sequence would do.
-int32_t FixedLength(TRENode* quant)
+int32_t FixedLength(TRENode* quant, int32_t* out_wide_literal)
 {
     int64_t sum = 0;
+    *out_wide_literal = 0;
     TRENode* n = quant->fFirstChild;
     while (n) {
         switch (n->fType) {
         case TOVA_RETYPE_CHARSEQ:
             sum += n->fBytes.fLength;
+            for (int32_t k = 0; k < n->fBytes.fLength; ++k)
+                if (n->fBytes.fData[k] >= 0x80)
+                    *out_wide_literal = 1;
             break;
         case TOVA_RETYPE_DIGIT:
         case TOVA_RETYPE_SPACE:
@@ -674,7 +678,7 @@ void ComputeFixedLengths(TRENode* root)
     TRENode* n = root;
     while (n) {
         if (n->fType == TOVA_RETYPE_QUANTIFIER)
-            n->fFixedLength = FixedLength(n);
+            n->fFixedLength = FixedLength(n, &n->fFixedWideLiteral);
         if (n->fFirstChild) {
             n = n->fFirstChild;
             continue;

@@ -295,6 +295,10 @@ TEST_F(TRegionTest, VisitsWalkBothWaysAndCheckTheirRecord)
     EXPECT_EQ(TRegion_VisitPrev(region, &visit)->fX, 2);
     EXPECT_EQ(TRegion_VisitPrev(region, &visit)->fX, 0);
     EXPECT_EQ(TRegion_VisitPrev(region, &visit), nullptr);
+    EXPECT_EQ(TRegion_VisitNext(region, &visit)->fX, 2) << "a step off the front leaves the visit where it was";
+    EXPECT_EQ(TRegion_VisitNext(region, &visit)->fX, 4);
+    EXPECT_EQ(TRegion_VisitNext(region, &visit), nullptr);
+    EXPECT_EQ(TRegion_VisitPrev(region, &visit)->fX, 2) << "a step off the end leaves the visit where it was";
     EXPECT_EQ(TRegion_VisitFirst(region, &visit)->fX, 0);
     {
         TovaExpectAsserts asserts;

@@ -54,6 +54,11 @@ const MatchRow kMatchRows[] = {
     {"IgnoreCaseFullWidthRange", "[\x82\x60-\x82\x79]"sv, "i"sv, "\x82\x81"sv, kSJIS, 0, 2, {"\x82\x81"sv}},
     {"IgnoreCaseLatin1UTF8", "\xc3\xa9t\xc3\xa9"sv, "i"sv, "\xc3\x89T\xc3\x89"sv, kUTF8, kSearch, 0,
      {"\xc3\x89T\xc3\x89"sv}},
+    // Case forms of different byte lengths: a loop over such a literal has no fixed length.
+    {"IgnoreCaseLoopLongerCaseForm", "\xc8\xba*"sv, "i"sv, "\xe2\xb1\xa5"sv, kUTF8, kSearch, 0,
+     {"\xe2\xb1\xa5"sv}},
+    {"IgnoreCaseLoopShorterCaseForm", "\xe2\xb1\xa5*"sv, "i"sv, "\xc8\xba"sv, kUTF8, kSearch, 0,
+     {"\xc8\xba"sv}},
     {"IgnoreCaseLatin1SingleByte", "\xe9"sv, "i"sv, "\xc9"sv, kLatin1, kSearch, TOVA_E_NOTFOUND, {}},
     {"OverlongUTF8HasNoCaseForm", "\xe0\x80\x82"sv, "i"sv, "\xe0\x80\x83\xe0\x80\x82"sv, kUTF8, kSearch, 3,
      {"\xe0\x80\x82"sv}},
@@ -435,6 +440,31 @@ TEST_F(RegExpTest, PathologicalPatternEndsAtTimeLimit)
     TRegExp_Release(&fTree, root);
 }
 
+TEST_F(RegExpTest, QuickRejectionEndsAtTimeLimit)
+{
+    // Looking for a long literal at every character of a long text that lacks it.
+    std::string literal(8192, 'a');
+    literal += 'b';
+    const std::string text(size_t(4) << 20, 'a');
+    for (int32_t flags : {int32_t(0), int32_t(TOVA_REGEXP_IGNORECASE)}) {
+        tova_re_node root = Compile(literal, flags);
+        ASSERT_NE(root, nullptr);
+        RegExpTestClock::Set(kTovaRegExpTimeLimit / 2 + 1);
+        RegExpOutcome m = Search(root, text);
+        EXPECT_EQ(m.fResult, TOVA_E_NOTFOUND) << flags;
+        EXPECT_EQ(m.fLastIndex, 0);
+        RegExpTestClock::Set(kTovaRegExpTimeLimit / 2 + 1);
+        EXPECT_TRUE(TRegExp_CanMatch(&fTree, root, Bytes(text), Length(text), kUTF8))
+            << "out of time, the literal cannot be ruled out";
+        RegExpTestClock::Set(kTovaRegExpTimeLimit / 2);
+        EXPECT_TRUE(TRegExp_CanMatch(&fTree, root, Bytes(text), Length(text), kUTF8));
+        EXPECT_EQ(RegExpTestClock::Reads(), 4u) << "the start, then reads until more than the limit has passed";
+        RegExpTestClock::Set(0);
+        EXPECT_FALSE(TRegExp_CanMatch(&fTree, root, Bytes(text), Length(literal), kUTF8)) << "a short look ends";
+        TRegExp_Release(&fTree, root);
+    }
+}
+
 TEST_F(RegExpTest, WholeSearchEndsAtTimeLimit)
 {
     // Each attempt runs the text to its end and fails well inside the limit;
@@ -447,6 +477,16 @@ TEST_F(RegExpTest, WholeSearchEndsAtTimeLimit)
     EXPECT_EQ(m.fResult, TOVA_E_NOTFOUND);
     EXPECT_EQ(m.fLastIndex, 0);
     EXPECT_LT(RegExpTestClock::Reads(), kTovaRegExpTimeLimit + 100) << "the search ran past its limit";
+    TRegExp_Release(&fTree, root);
+
+    // The quick rejection finds its literal only near the end, using half the limit on the way.
+    const std::string literal = "x" + std::string(6400, 'y');
+    root = Compile("(?:a|b)*" + literal);
+    ASSERT_NE(root, nullptr);
+    const std::string late = std::string(5000, 'a') + "c" + literal;
+    RegExpTestClock::Set(1);
+    EXPECT_EQ(Search(root, late).fResult, TOVA_E_NOTFOUND);
+    EXPECT_LT(RegExpTestClock::Reads(), kTovaRegExpTimeLimit + 100) << "the attempts had a limit of their own";
     TRegExp_Release(&fTree, root);
 }
 
