@@ -148,8 +148,10 @@ tova_bool TPageEditor_AddFloat(TPageEditor* editor, tova_pix float_base, const T
         if (!upper) return tova_false;
         EditBand(editor, upper, [](TEditorFloatBand* b) { b->fBandFlag |= TOVA_EDITOR_BAND_ABOVE; });
     }
-    // 2. The bands the float covers wholly.
-    const int64_t bottom = int64_t(rect->fY) + rect->fHeight;
+    // 2. The bands the float covers wholly. A float reaching past the largest
+    // height ends there: the band below it must still start at its bottom.
+    const int64_t reach = int64_t(rect->fY) + rect->fHeight;
+    const int64_t bottom = reach > INT_MAX ? INT_MAX : reach;
     for (; band; band = TTree_Next(&editor->fTree, band)) {
         const TEditorFloatBand b = ReadBand(editor, band);
         if (b.fHeight < 0 || BandEnd(b) > bottom) break;

@@ -119,6 +119,19 @@ TEST_F(EditorGeometryTest, ALeftFloatMakesThreeBandsWithoutOverflow)
     EXPECT_EQ(left, INT_MIN);
 }
 
+TEST_F(EditorGeometryTest, AFloatReachingPastTheLargestHeightEndsThereAndStillClears)
+{
+    // A hostile page's float whose bottom lies beyond what 32 bits hold.
+    AddFloat(0, 100, 50, INT_MAX - 10);
+    const std::vector<Band> expected = {
+        {TOVA_EDITOR_BAND_ABOVE, INT_MIN, INT_MAX, 100 - INT_MAX, INT_MAX},
+        {TOVA_EDITOR_BAND_LEFT, 50, INT_MAX, 100, INT_MAX - 100},
+        {0, INT_MIN, INT_MAX, INT_MAX, -1},
+    };
+    EXPECT_EQ(Bands(fBase), expected);
+    EXPECT_EQ(TPageEditor_Clearance(&fEditor, fBase, 200, TOVA_STYLE_ENUM_LEFT), INT_MAX - 200);
+}
+
 TEST_F(EditorGeometryTest, ClearanceCountsOnlyTheClearedSide)
 {
     AddFloat(0, 100, 50, 30);
