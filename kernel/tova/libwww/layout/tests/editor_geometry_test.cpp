@@ -593,4 +593,37 @@ TEST_F(EditorGeometryTest, ATableIsAlignedInItsFreeInterval)
     }
 }
 
+TEST_F(EditorGeometryTest, BlocksPastTheLargestPositionsStayAtTheirEnd)
+{
+    // A hostile page: blocks of the largest lengths the style sheets keep,
+    // running down past the largest position, or up past the smallest on
+    // their negative margins.
+    constexpr int32_t kLargest = 134217727;
+    struct Row {
+        const char* fName;
+        int32_t fMargin, fHeight, fPadding, fCount, fDirection;
+    } rows[] = {
+        {"down", kLargest, kLargest, kLargest, 6, 1},
+        {"up", -kLargest, -1, 0, 20, -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fName);
+        std::vector<tova_pix> blocks;
+        for (int32_t i = 0; i < r.fCount; ++i) {
+            const tova_pix b = Block(fRoot, r.fMargin, r.fMargin > 0 ? r.fMargin : 0, true, r.fHeight);
+            SetBox(b, [&](TEditorBlockBoxStyle* s) {
+                s->fPadding[TOVA_EDITOR_SIDE_TOP] = s->fPadding[TOVA_EDITOR_SIDE_BOTTOM] = r.fPadding;
+            });
+            ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, b));
+            blocks.push_back(b);
+        }
+        for (size_t i = 1; i < blocks.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_GE(int64_t(r.fDirection) * (int64_t(Y(blocks[i])) - Y(blocks[i - 1])), 0);
+            EXPECT_NE(Y(blocks[i]), INT_MIN);  // the mark of a block not placed yet
+        }
+        for (tova_pix b : blocks) TTree_Remove(&fEditor.fTree, b);
+    }
+}
+
 }  // namespace
