@@ -626,4 +626,16 @@ TEST_F(EditorGeometryTest, BlocksPastTheLargestPositionsStayAtTheirEnd)
     }
 }
 
+TEST_F(EditorGeometryTest, AnOffsetPastTheLargestPositionStaysAtItsEnd)
+{
+    const tova_pix outer = Block(fRoot, 0, 0);
+    const tova_pix inner = Block(outer, 0, 0);
+    Change<TEditorBlock>(outer, [](TEditorBlock* b) { b->fX = b->fY = INT_MAX - 10; });
+    Change<TEditorBlock>(inner, [](TEditorBlock* b) { b->fX = b->fY = 100; });
+    int32_t x = 0, y = 0;
+    TPageEditor_OffsetInFloatBase(&fEditor, inner, &x, &y);
+    EXPECT_EQ(x, INT_MAX);
+    EXPECT_EQ(y, INT_MAX);
+}
+
 }  // namespace
