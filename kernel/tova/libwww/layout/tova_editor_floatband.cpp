@@ -80,8 +80,9 @@ int32_t TPageEditor_Clearance(TPageEditor* editor, tova_pix float_base, int32_t 
         const tova_pix below = TTree_Next(&editor->fTree, band);
         TOVA_ASSERT_MSG(below, "a float band without a band below it");
         if (!below) return 0;
-        const int32_t top = ReadBand(editor, below).fTop;
-        return y >= top ? 0 : top - y;
+        // A distance farther than a position holds is as far as it goes.
+        const int64_t distance = int64_t(ReadBand(editor, below).fTop) - y;
+        return distance <= 0 ? 0 : distance > INT_MAX ? INT_MAX : int32_t(distance);
     }
     return 0;
 }

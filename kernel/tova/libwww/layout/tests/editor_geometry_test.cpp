@@ -145,6 +145,7 @@ TEST_F(EditorGeometryTest, ClearanceCountsOnlyTheClearedSide)
         {"both", 0, TOVA_STYLE_ENUM_BOTH, 130},
         {"right without right floats", 90, TOVA_STYLE_ENUM_RIGHT, 0},
         {"none", 90, TOVA_STYLE_ENUM_NONE, 0},
+        {"farther above than a distance holds", INT_MIN + 1, TOVA_STYLE_ENUM_LEFT, INT_MAX},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.fName);
