@@ -80,8 +80,9 @@ int32_t TPageEditor_Clearance(TPageEditor* editor, tova_pix float_base, int32_t 
         const tova_pix below = TTree_Next(&editor->fTree, band);
         TOVA_ASSERT_MSG(below, "a float band without a band below it");
         if (!below) return 0;
-        const int32_t top = ReadBand(editor, below).fTop;
-        return y >= top ? 0 : top - y;
+        // A distance farther than a position holds is as far as it goes.
+        const int64_t distance = int64_t(ReadBand(editor, below).fTop) - y;
+        return distance <= 0 ? 0 : distance > INT_MAX ? INT_MAX : int32_t(distance);
     }
     return 0;
 }
@@ -148,8 +149,10 @@ tova_bool TPageEditor_AddFloat(TPageEditor* editor, tova_pix float_base, const T
         if (!upper) return tova_false;
         EditBand(editor, upper, [](TEditorFloatBand* b) { b->fBandFlag |= TOVA_EDITOR_BAND_ABOVE; });
     }
-    // 2. The bands the float covers wholly.
-    const int64_t bottom = int64_t(rect->fY) + rect->fHeight;
+    // 2. The bands the float covers wholly. A float reaching past the largest
+    // height ends there: the band below it must still start at its bottom.
+    const int64_t reach = int64_t(rect->fY) + rect->fHeight;
+    const int64_t bottom = reach > INT_MAX ? INT_MAX : reach;
     for (; band; band = TTree_Next(&editor->fTree, band)) {
         const TEditorFloatBand b = ReadBand(editor, band);
         if (b.fHeight < 0 || BandEnd(b) > bottom) break;

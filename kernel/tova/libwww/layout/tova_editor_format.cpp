@@ -64,7 +64,9 @@ void TPageEditor_InitBlockGeometry(TPageEditor* editor, tova_pix block)
 
 void TPageEditor_OffsetInFloatBase(TPageEditor* editor, tova_pix pix, int32_t* io_x, int32_t* io_y)
 {
-    int32_t dx = 0, dy = 0;
+    // Summed wide: offsets past the largest position end there rather than
+    // wrapping to the other side of the page.
+    int64_t dx = 0, dy = 0;
     for (tova_pix p = pix; p; p = TTree_Parent(&editor->fTree, p)) {
         int32_t x = 0, y = 0;
         switch (TPageEditor_ItemTypeID(editor, p)) {
@@ -104,6 +106,7 @@ void TPageEditor_OffsetInFloatBase(TPageEditor* editor, tova_pix pix, int32_t* i
         dy += y;
         if (!p) break;
     }
-    if (io_x) *io_x += dx;
-    if (io_y) *io_y += dy;
+    const auto clamped = [](int64_t v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int32_t(v); };
+    if (io_x) *io_x = clamped(*io_x + dx);
+    if (io_y) *io_y = clamped(*io_y + dy);
 }

@@ -18,6 +18,10 @@ int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 constexpr int32_t kContentBottomsKept = 4096;
 // A block not placed yet keeps INT_MIN in y; geometry counts it as 0.
 int32_t Placed(int32_t y) { return y == INT_MIN ? 0 : y; }
+// A sum of positions and heights kept to what a position holds: content
+// taller than that ends at the last position instead of wrapping above the
+// page's top (and never on the mark of a block not placed yet).
+int32_t Saturated(int64_t v) { return v > INT_MAX ? INT_MAX : v <= INT_MIN ? INT_MIN + 1 : int32_t(v); }
 
 template <typename Record>
 Record Copy(TPageEditor* e, tova_pix pix)
@@ -116,7 +120,8 @@ int32_t PreviousBottom(TPageEditor* e, tova_pix item, bool skip_delayed_marks)
             if (skip_delayed_marks) continue;
             return 0;
         }
-        if (id == TOVA_EDITOR_TYPEID_BLOCK || id == TOVA_EDITOR_TYPEID_PARAGRAPH) return ItemY(e, p) + ItemHeight(e, p);
+        if (id == TOVA_EDITOR_TYPEID_BLOCK || id == TOVA_EDITOR_TYPEID_PARAGRAPH)
+            return Saturated(int64_t(ItemY(e, p)) + ItemHeight(e, p));
         TOVA_ASSERT_MSG(false, "an in-flow box after an item that is neither block nor paragraph");
         return 0;
     }
@@ -179,7 +184,7 @@ Edge FindEdge(TPageEditor* e, tova_pix item, bool bottom_mode, Margins* m)
                 const TEditorBlock b = Copy<TEditorBlock>(e, cur);
                 const TEditorBlockBoxStyle box = BoxOf(e, cur);
                 m->Count(b.fMargin[TOVA_EDITOR_SIDE_BOTTOM], (b.fBlockFlag & TOVA_EDITOR_BLOCK_SOFTMARGINBOTTOM) != 0);
-                if (HasBottomEdge(box)) return {CommonY(e, cur) + b.fHeight, EdgeKind::kBottom, cur};
+                if (HasBottomEdge(box)) return {Saturated(int64_t(CommonY(e, cur)) + b.fHeight), EdgeKind::kBottom, cur};
                 const tova_pix last = TTree_LastChild(&e->fTree, cur);
                 if (last)
                     cur = last;
@@ -189,20 +194,21 @@ Edge FindEdge(TPageEditor* e, tova_pix item, bool bottom_mode, Margins* m)
             }
             case TOVA_EDITOR_TYPEID_TABLE: {
                 const tova_pix wrapper = Parent(e, cur);
-                return {CommonY(e, wrapper) + ItemHeight(e, wrapper), EdgeKind::kBottom, wrapper};
+                return {Saturated(int64_t(CommonY(e, wrapper)) + ItemHeight(e, wrapper)), EdgeKind::kBottom, wrapper};
             }
             case TOVA_EDITOR_TYPEID_PARAGRAPH:
                 if (TPageEditor_IsParagraphEmpty(e, cur)) break;
                 if (TPageEditor_IsMarkerOnlyParagraph(e, cur) && TTree_Next(&e->fTree, cur))
                     // The margins added below then land on the paragraph's own top.
-                    return {CommonY(e, cur) - m->fNeg - Max(m->fPos, m->fSoft), EdgeKind::kBottom, cur};
-                return {CommonY(e, cur) + ItemHeight(e, cur), EdgeKind::kBottom, cur};
+                    return {Saturated(int64_t(CommonY(e, cur)) - m->fNeg - Max(m->fPos, m->fSoft)), EdgeKind::kBottom,
+                            cur};
+                return {Saturated(int64_t(CommonY(e, cur)) + ItemHeight(e, cur)), EdgeKind::kBottom, cur};
             case TOVA_EDITOR_TYPEID_MARQUEE:
             case TOVA_EDITOR_TYPEID_SCROLL: {
                 const tova_pix block = Parent(e, cur);
                 const TEditorBlockBoxStyle box = BoxOf(e, block);
-                return {CommonY(e, block) + ItemHeight(e, block) - Inset(box, TOVA_EDITOR_SIDE_BOTTOM), EdgeKind::kBottom,
-                        cur};
+                return {Saturated(int64_t(CommonY(e, block)) + ItemHeight(e, block) - Inset(box, TOVA_EDITOR_SIDE_BOTTOM)),
+                        EdgeKind::kBottom, cur};
             }
             default: break;  // float bases and marks hold no margins of the flow
             }
@@ -212,7 +218,7 @@ Edge FindEdge(TPageEditor* e, tova_pix item, bool bottom_mode, Margins* m)
         // Leaving upwards into cur's start.
         if (bottom_mode && cur == item) {
             const TEditorBlockBoxStyle box = BoxOf(e, cur);
-            return {CommonY(e, cur) + Inset(box, TOVA_EDITOR_SIDE_TOP), EdgeKind::kContainerTop, cur};
+            return {Saturated(int64_t(CommonY(e, cur)) + Inset(box, TOVA_EDITOR_SIDE_TOP)), EdgeKind::kContainerTop, cur};
         }
         if (id == TOVA_EDITOR_TYPEID_BLOCK) {
             const TEditorBlock b = Copy<TEditorBlock>(e, cur);
@@ -220,7 +226,7 @@ Edge FindEdge(TPageEditor* e, tova_pix item, bool bottom_mode, Margins* m)
             const bool root = (b.fBlockFlag & TOVA_EDITOR_BLOCK_BFCROOT) != 0;
             if (root || box.fBorderWidth[TOVA_EDITOR_SIDE_TOP] > 0 || box.fPadding[TOVA_EDITOR_SIDE_TOP] > 0 ||
                 (b.fBlockFlag & TOVA_EDITOR_BLOCK_CLEARED))
-                return {CommonY(e, cur) + Inset(box, TOVA_EDITOR_SIDE_TOP),
+                return {Saturated(int64_t(CommonY(e, cur)) + Inset(box, TOVA_EDITOR_SIDE_TOP)),
                         root ? EdgeKind::kContainerTop : EdgeKind::kBlockTop, cur};
             m->Count(b.fMargin[TOVA_EDITOR_SIDE_TOP], (b.fBlockFlag & TOVA_EDITOR_BLOCK_SOFTMARGINTOP) != 0);
             entering = true;
@@ -299,14 +305,14 @@ tova_bool ApplyExtents(TPageEditor* e, tova_pix block, tova_pix child, int32_t m
         }
         int32_t r = x->fRight;
         if (clipped) {
-            r = reach > 0 ? reach + b.fWidth : 0;
+            r = reach > 0 ? Saturated(int64_t(reach) + b.fWidth) : 0;
             if (!TPageEditor_SetBlockOverhangWidth(e, block, reach, change)) return tova_false;
         } else {
             if (child_relative) r = 0;
-            r = Max(r, reach + b.fWidth);
+            r = Max(r, Saturated(int64_t(reach) + b.fWidth));
             if (!TPageEditor_SetBlockOverhangWidth(e, block, r - b.fWidth, change)) return tova_false;
         }
-        x->fRight = r > 0 ? r + b.fX : TOVA_EDITOR_REACH_NONE_RIGHT;
+        x->fRight = r > 0 ? Saturated(int64_t(r) + b.fX) : TOVA_EDITOR_REACH_NONE_RIGHT;
     }
     if (x->fLeft < 0) {
         int32_t l = x->fLeft;
@@ -322,14 +328,14 @@ tova_bool ApplyExtents(TPageEditor* e, tova_pix block, tova_pix child, int32_t m
     if (x->fBottom > 0) {
         int32_t bottom = x->fBottom;
         if (clipped) {
-            bottom = reach > 0 ? reach + b.fHeight : 0;
+            bottom = reach > 0 ? Saturated(int64_t(reach) + b.fHeight) : 0;
             if (!TPageEditor_SetBlockOverhangHeight(e, block, reach, change)) return tova_false;
         } else {
             if (child_relative) bottom = 0;
-            bottom = Max(bottom, reach + b.fHeight);
+            bottom = Max(bottom, Saturated(int64_t(reach) + b.fHeight));
             if (!TPageEditor_SetBlockOverhangHeight(e, block, bottom - b.fHeight, change)) return tova_false;
         }
-        x->fBottom = bottom > 0 ? bottom + by : TOVA_EDITOR_REACH_NONE_RIGHT;
+        x->fBottom = bottom > 0 ? Saturated(int64_t(bottom) + by) : TOVA_EDITOR_REACH_NONE_RIGHT;
     }
     if (x->fTop < 0) {
         int32_t t = x->fTop;
@@ -369,13 +375,13 @@ tova_bool TPageEditor_BlockTopWithClearance(TPageEditor* editor, tova_pix block,
                                             int32_t* out_y)
 {
     const int32_t inset = parent ? Inset(BoxOf(editor, parent), TOVA_EDITOR_SIDE_TOP) : 0;
-    const int32_t top = inset + PreviousBottom(editor, block, false);
+    const int32_t top = Saturated(int64_t(inset) + PreviousBottom(editor, block, false));
     if (clear != TOVA_STYLE_ENUM_NONE) {
         const tova_pix base = TPageEditor_AncestorOfType(editor, block, TOVA_EDITOR_TYPEID_FLOATBASE);
-        const int32_t common = top + (parent ? CommonY(editor, parent) : 0);
+        const int32_t common = Saturated(int64_t(top) + (parent ? CommonY(editor, parent) : 0));
         const int32_t clearance = base ? TPageEditor_Clearance(editor, base, common, clear) : 0;
         if (clearance > 0) {
-            *out_y = top + clearance + Copy<TEditorBlock>(editor, block).fMargin[TOVA_EDITOR_SIDE_TOP];
+            *out_y = Saturated(int64_t(top) + clearance + Copy<TEditorBlock>(editor, block).fMargin[TOVA_EDITOR_SIDE_TOP]);
             return tova_true;
         }
     }
@@ -396,14 +402,14 @@ tova_bool TPageEditor_CollapseMargins(TPageEditor* editor, tova_pix item, tova_b
         is_block && (TPageEditor_Read(editor, item, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_BFCROOT);
     const bool use_pos =
         edge.fKind == EdgeKind::kContainerTop || m.fSoft < m.fPos || (bottom_mode && bfc_root);
-    const int32_t collapsed = edge.fY + m.fNeg + (use_pos ? m.fPos : m.fSoft);
+    const int32_t collapsed = Saturated(int64_t(edge.fY) + m.fNeg + (use_pos ? m.fPos : m.fSoft));
 
     if (!bottom_mode) {
         const tova_pix level = edge.fItem ? LevelOf(editor, item, edge.fItem) : item;
         TOVA_ASSERT_MSG(level, "a collapse whose edge lies in no common ancestor");
         if (!level) return tova_true;
         const int32_t old_y = ItemY(editor, level);
-        const int32_t new_y = collapsed - CommonY(editor, Parent(editor, level));
+        const int32_t new_y = Saturated(int64_t(collapsed) - CommonY(editor, Parent(editor, level)));
         if (new_y == old_y && TPageEditor_Read(editor, level, &TEditorBlock::fY) != INT_MIN) return tova_true;
         SetItemY(editor, level, new_y);
         if (TypeOf(editor, level) != TOVA_EDITOR_TYPEID_BLOCK) return tova_true;
@@ -416,10 +422,10 @@ tova_bool TPageEditor_CollapseMargins(TPageEditor* editor, tova_pix item, tova_b
     TOVA_ASSERT_MSG(is_block, "a bottom collapse of an item that is no block");
     if (!is_block) return tova_true;
     const TEditorBlockBoxStyle box = BoxOf(editor, item);
-    const int32_t content_top = CommonY(editor, item) + Inset(box, TOVA_EDITOR_SIDE_TOP);
+    const int32_t content_top = Saturated(int64_t(CommonY(editor, item)) + Inset(box, TOVA_EDITOR_SIDE_TOP));
     const int32_t content_bottom = Max(collapsed, content_top);
     const int32_t old_height = TPageEditor_Read(editor, item, &TEditorBlock::fHeight);
-    const int32_t height = content_bottom - content_top + VerticalInset(box);
+    const int32_t height = Saturated(int64_t(content_bottom) - content_top + VerticalInset(box));
     if (height == old_height) return tova_true;
     Edit<TEditorBlock>(editor, item, [&](TEditorBlock* b) { b->fHeight = height; });
     const int32_t change = height - old_height;
@@ -467,9 +473,10 @@ tova_bool TPageEditor_PlaceBlock(TPageEditor* editor, tova_pix block)
         r->fHeight = b.fHeight;
         r->fBlockFlag = b.fBlockFlag;
     });
-    if (!TPageEditor_PropagateOverhang(editor, block, 1, b.fX - hangs.fUnderhangWidth,
-                                       b.fX + b.fWidth + hangs.fOverhangWidth, b.fMargin[TOVA_EDITOR_SIDE_RIGHT],
-                                       b.fY - hangs.fUnderhangHeight, b.fY + b.fHeight + hangs.fOverhangHeight))
+    if (!TPageEditor_PropagateOverhang(editor, block, 1, Saturated(int64_t(b.fX) - hangs.fUnderhangWidth),
+                                       Saturated(int64_t(b.fX) + b.fWidth + hangs.fOverhangWidth),
+                                       b.fMargin[TOVA_EDITOR_SIDE_RIGHT], Saturated(int64_t(b.fY) - hangs.fUnderhangHeight),
+                                       Saturated(int64_t(b.fY) + b.fHeight + hangs.fOverhangHeight)))
         return tova_false;
     if (cleared || !top_edge) return tova_true;
     return TPageEditor_CollapseMargins(editor, block, tova_false);
@@ -545,12 +552,13 @@ int32_t TPageEditor_ContentBottom(TPageEditor* editor, tova_pix block, tova_pix 
         switch (TypeOf(editor, c)) {
         case TOVA_EDITOR_TYPEID_BLOCK: {
             const TEditorBlock b = Copy<TEditorBlock>(editor, c);
-            return b.fHeight > 0 || (b.fBlockFlag & TOVA_EDITOR_BLOCK_CLEARED) ? Placed(b.fY) + b.fHeight : 0;
+            return b.fHeight > 0 || (b.fBlockFlag & TOVA_EDITOR_BLOCK_CLEARED) ? Saturated(int64_t(Placed(b.fY)) + b.fHeight)
+                                                                                : 0;
         }
         case TOVA_EDITOR_TYPEID_TABLE:
         case TOVA_EDITOR_TYPEID_PARAGRAPH: {
             const int32_t h = ItemHeight(editor, c);
-            return h > 0 ? ItemY(editor, c) + h : 0;
+            return h > 0 ? Saturated(int64_t(ItemY(editor, c)) + h) : 0;
         }
         case TOVA_EDITOR_TYPEID_MARQUEE:
         case TOVA_EDITOR_TYPEID_SCROLL: {
@@ -669,7 +677,7 @@ tova_bool TPageEditor_PropagateOverhang(TPageEditor* editor, tova_pix item, int3
             int32_t content = TPageEditor_ContentBottom(editor, block, child);
             if (box.fMaxHeight != INT_MAX && content > box.fMaxHeight + top_inset) content = box.fMaxHeight + top_inset;
             if (content < box.fMinHeight + top_inset) content = box.fMinHeight + top_inset;
-            const int32_t height = content + Inset(box, TOVA_EDITOR_SIDE_BOTTOM);
+            const int32_t height = Saturated(int64_t(content) + Inset(box, TOVA_EDITOR_SIDE_BOTTOM));
             const int32_t old = TPageEditor_Read(editor, block, &TEditorBlock::fHeight);
             changed = height - old;
             if (changed) {

@@ -119,6 +119,19 @@ TEST_F(EditorGeometryTest, ALeftFloatMakesThreeBandsWithoutOverflow)
     EXPECT_EQ(left, INT_MIN);
 }
 
+TEST_F(EditorGeometryTest, AFloatReachingPastTheLargestHeightEndsThereAndStillClears)
+{
+    // A hostile page's float whose bottom lies beyond what 32 bits hold.
+    AddFloat(0, 100, 50, INT_MAX - 10);
+    const std::vector<Band> expected = {
+        {TOVA_EDITOR_BAND_ABOVE, INT_MIN, INT_MAX, 100 - INT_MAX, INT_MAX},
+        {TOVA_EDITOR_BAND_LEFT, 50, INT_MAX, 100, INT_MAX - 100},
+        {0, INT_MIN, INT_MAX, INT_MAX, -1},
+    };
+    EXPECT_EQ(Bands(fBase), expected);
+    EXPECT_EQ(TPageEditor_Clearance(&fEditor, fBase, 200, TOVA_STYLE_ENUM_LEFT), INT_MAX - 200);
+}
+
 TEST_F(EditorGeometryTest, ClearanceCountsOnlyTheClearedSide)
 {
     AddFloat(0, 100, 50, 30);
@@ -132,6 +145,7 @@ TEST_F(EditorGeometryTest, ClearanceCountsOnlyTheClearedSide)
         {"both", 0, TOVA_STYLE_ENUM_BOTH, 130},
         {"right without right floats", 90, TOVA_STYLE_ENUM_RIGHT, 0},
         {"none", 90, TOVA_STYLE_ENUM_NONE, 0},
+        {"farther above than a distance holds", INT_MIN + 1, TOVA_STYLE_ENUM_LEFT, INT_MAX},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.fName);
@@ -578,6 +592,51 @@ TEST_F(EditorGeometryTest, ATableIsAlignedInItsFreeInterval)
         EXPECT_EQ(Get<TEditorBlock>(wrapper).fWidth, 100);
         TTree_Remove(&fEditor.fTree, parent);
     }
+}
+
+TEST_F(EditorGeometryTest, BlocksPastTheLargestPositionsStayAtTheirEnd)
+{
+    // A hostile page: blocks of the largest lengths the style sheets keep,
+    // running down past the largest position, or up past the smallest on
+    // their negative margins.
+    constexpr int32_t kLargest = 134217727;
+    struct Row {
+        const char* fName;
+        int32_t fMargin, fHeight, fPadding, fCount, fDirection;
+    } rows[] = {
+        {"down", kLargest, kLargest, kLargest, 6, 1},
+        {"up", -kLargest, -1, 0, 20, -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fName);
+        std::vector<tova_pix> blocks;
+        for (int32_t i = 0; i < r.fCount; ++i) {
+            const tova_pix b = Block(fRoot, r.fMargin, r.fMargin > 0 ? r.fMargin : 0, true, r.fHeight);
+            SetBox(b, [&](TEditorBlockBoxStyle* s) {
+                s->fPadding[TOVA_EDITOR_SIDE_TOP] = s->fPadding[TOVA_EDITOR_SIDE_BOTTOM] = r.fPadding;
+            });
+            ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, b));
+            blocks.push_back(b);
+        }
+        for (size_t i = 1; i < blocks.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_GE(int64_t(r.fDirection) * (int64_t(Y(blocks[i])) - Y(blocks[i - 1])), 0);
+            EXPECT_NE(Y(blocks[i]), INT_MIN);  // the mark of a block not placed yet
+        }
+        for (tova_pix b : blocks) TTree_Remove(&fEditor.fTree, b);
+    }
+}
+
+TEST_F(EditorGeometryTest, AnOffsetPastTheLargestPositionStaysAtItsEnd)
+{
+    const tova_pix outer = Block(fRoot, 0, 0);
+    const tova_pix inner = Block(outer, 0, 0);
+    Change<TEditorBlock>(outer, [](TEditorBlock* b) { b->fX = b->fY = INT_MAX - 10; });
+    Change<TEditorBlock>(inner, [](TEditorBlock* b) { b->fX = b->fY = 100; });
+    int32_t x = 0, y = 0;
+    TPageEditor_OffsetInFloatBase(&fEditor, inner, &x, &y);
+    EXPECT_EQ(x, INT_MAX);
+    EXPECT_EQ(y, INT_MAX);
 }
 
 }  // namespace
