@@ -88,10 +88,12 @@ TEST_F(PlainTextTest, TextAndLinksGoUnderPre)
         "      <#a  #href=mailto:taro@nexa.jp>\n"
         "        \"taro@nexa.jp\"\n"
         "      \"\n\x82\xa0 end\"\n";
+    // No charset given: the text waits for the sniffer's choice before it is read.
+    for (const char* charset : {"Shift_JIS", ""})
     for (int32_t piece : {0, 1, 7}) {
-        SCOPED_TRACE(piece);
+        SCOPED_TRACE(std::string(charset) + " piece " + std::to_string(piece));
         int32_t state = 0;
-        EXPECT_EQ(Parse(text, piece, &state), tree);
+        EXPECT_EQ(Parse(text, piece, &state, charset), tree);
         EXPECT_EQ(state, 1);
         EXPECT_TRUE(fOutline.fFlag & TOVA_OUTLINE_PARSED);
         EXPECT_EQ(fOutline.fDocKind, 10) << "an HTML document, as the page maker makes it";
@@ -168,6 +170,36 @@ TEST_F(PlainTextTest, TextIsKeptInTheArchetypeSet)
     EXPECT_NE(tree.find("\"\x93\xFA\x96\x7B \""), std::string::npos) << tree;
     EXPECT_NE(tree.find("\" \x8C\xEA\""), std::string::npos) << tree;
     EXPECT_NE(tree.find("#href=http://nexa.jp/>"), std::string::npos) << tree;
+}
+
+// Memory running out anywhere in reading a wide text leaves nothing behind.
+TEST_F(PlainTextTest, MemoryRunningOutWhileReadingLeavesNothing)
+{
+    const std::string text = TovaUTF16Bytes(u"a\u65E5 http://nexa.jp/ b 03-1234-5678", false, true);
+    const auto read = [&] {
+        TPageOutline outline;
+        TPageOutline_SetEnv(&outline, &fEnv);
+        if (!TPageOutline_Initialize(&outline, nullptr))
+            return false;
+        TContent* content = nullptr;
+        const bool made = NewContentForWriting("http://h/a.txt", TOVA_MIMEID_TEXT_PLAIN, "Content-Type: text/plain\r\n\r\n",
+                                               &content) == TOVA_E_OK;
+        TPlainTextParser parser{};
+        const bool bound = made && TContentParser_Bind(&parser.fBase, &fClass.fBase, content, nullptr, &outline);
+        int32_t state = 0;
+        if (bound) {
+            TContent_WriteData(content, text.data(), int32_t(text.size()));
+            TContent_EndWrite(content);
+            for (int32_t i = 0; i < 100 && (state == 0 || state == 2); ++i)
+                state = TContentParser_Progress(&parser.fBase);
+            TContentParser_Unbind(&parser.fBase);
+        }
+        if (made)
+            TContent_Delete(content);
+        TPageOutline_Tidy(&outline);
+        return bound && state == 1;
+    };
+    EXPECT_GT(TovaFailEachAllocation(read, [] {}, [] {}), 5);
 }
 
 }  // namespace

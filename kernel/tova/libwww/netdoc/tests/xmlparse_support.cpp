@@ -174,6 +174,8 @@ std::string XMLParse::Dump() { return XMLDumpTree(&fOutline, TPageOutline_Root(&
 int32_t NewContentForWriting(const char* url, int32_t mime, const std::string& header, TContent** out_content)
 {
     const TURLString name = FixedString_NewCS(url);
+    if (!name)
+        return TOVA_E_NOMEM;
     const int32_t made = Content_NewForWriting(nullptr, name, mime, -2, 0, out_content);
     TFixedString_Delete(name);
     if (made == TOVA_E_OK)
