@@ -601,7 +601,7 @@ int32_t TStyleReader_LetterSpacing(const TStyleReader* r);
 int32_t TStyleReader_WordSpacing(const TStyleReader* r);
 int32_t TStyleReader_Direction(const TStyleReader* r);
 int32_t TStyleReader_UnicodeBidi(const TStyleReader* r);
-void TStyleReader_FontSpec(const TStyleReader* r, TFixedString* out_family, TStyleFontKey* out_key, int32_t* out_fraction);
+void TStyleReader_Font(const TStyleReader* r, TFixedString* out_family, TStyleFontKey* out_key, int32_t* out_fraction);
 
 // ---- Colour tables (kinds 1 and 2) ----------------------------------------------------------------
 inline constexpr int32_t TOVA_STYLE_HTML_COLORS = 142;

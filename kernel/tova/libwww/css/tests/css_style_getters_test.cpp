@@ -117,7 +117,7 @@ TEST_F(StyleStoreTest, GettersOfAStyleWithoutValues)
     TFixedString family;
     TStyleFontKey key;
     int32_t fraction = 9;
-    TStyleReader_FontSpec(r.get(), &family, &key, &fraction);
+    TStyleReader_Font(r.get(), &family, &key, &fraction);
     EXPECT_EQ(key.fSize, -5);
     EXPECT_EQ(key.fFour, 4);
     EXPECT_EQ(key.fWeight, 3);
@@ -210,7 +210,7 @@ TEST_F(StyleStoreTest, GettersApplyTheirRules)
              TFixedString f;
              TStyleFontKey k;
              int32_t fraction;
-             TStyleReader_FontSpec(r, &f, &k, &fraction);
+             TStyleReader_Font(r, &f, &k, &fraction);
              return k.fSize * 100000 + fraction;
          },
          1312500},
