@@ -303,6 +303,34 @@ TEST_F(StyleStoreTest, InheritanceAndMerging)
     for (TElementStyleRef* ref : {&parent, &specified, &computed, &second}) TElementStyleRef_Release(ref, &fStore);
 }
 
+TEST_F(StyleStoreTest, CopyInheritedRefusesATupleWithoutAName)
+{
+    TElementStyleRef ref = 0;
+    const TElementStyleRef none = 0;
+    TStyleWriter w;
+    ASSERT_TRUE(TStyleWriter_Begin(&w, &fStore, &ref, &none, TOVA_STYLE_ORIGIN_CODE));
+    TStyleTuple bad;
+    memset(&bad, 0, sizeof(bad));
+    struct Row {
+        const char* name;
+        uint8_t style_name, type;
+    } rows[] = {
+        {"no style name", TOVA_STYLE_NAME_ANON, TOVA_STYLE_TUPLE_INTEGER},
+        {"unknown type", uint8_t(kColor), 11},
+        {"terminator", uint8_t(kColor), TOVA_STYLE_TUPLE_EOL},
+    };
+    for (const Row& row : rows) {
+        bad.fName = row.style_name;
+        bad.fType = row.type;
+        TovaExpectAsserts asserts;
+        TStyleWriter_CopyInherited(&w, &bad);
+        EXPECT_EQ(TStyleWriter_ListLength(&w), 0) << row.name;
+        EXPECT_EQ(reinterpret_cast<const TElementStyle*>(w.fBuffer)->fMask, 0u) << row.name;
+        EXPECT_EQ(asserts.Count(), 1u) << row.name;
+    }
+    TStyleWriter_Abort(&w);
+}
+
 TEST_F(StyleStoreTest, TheFontIsPartOfEquality)
 {
     TElementStyleRef a = 0, b = 0;
