@@ -214,6 +214,51 @@ TEST_F(StyleStoreTest, GettersApplyTheirRules)
              return k.fSize * 100000 + fraction;
          },
          1312500},
+        {"font key of an oblique bold small-caps style",
+         {Enum(TOVA_STYLE_NAME_FONT_STYLE, TOVA_STYLE_ENUM_OBLIQUE), Enum(TOVA_STYLE_NAME_FONT_VARIANT, TOVA_STYLE_ENUM_SMALL_CAPS),
+          Enum(TOVA_STYLE_NAME_FONT_WEIGHT, 6)},
+         128,
+         [](auto r) {
+             TFixedString f;
+             TStyleFontKey k;
+             TStyleReader_Font(r, &f, &k, nullptr);
+             return k.fStyle * 100 + k.fSmallCaps * 10 + k.fWeight;
+         },
+         216},
+        {"font key of an italic style", {Enum(TOVA_STYLE_NAME_FONT_STYLE, TOVA_STYLE_ENUM_ITALIC)}, 128,
+         [](auto r) {
+             TFixedString f;
+             TStyleFontKey k;
+             TStyleReader_Font(r, &f, &k, nullptr);
+             return k.fStyle * 100 + k.fSmallCaps * 10 + k.fWeight;
+         },
+         103},
+        {"a set marquee loop", {Int(TOVA_STYLE_NAME_WAP_MARQUEE_LOOP, 4, TOVA_STYLE_UNIT_NONE)}, 128,
+         TStyleReader_MarqueeLoop, 4},
+        {"access key none", {Enum(TOVA_STYLE_NAME_WAP_ACCESSKEY, TOVA_STYLE_ENUM_NONE)}, 128,
+         [](auto r) {
+             TFixedString s;
+             return TStyleReader_AccessKey(r, &s) * 10 + (s ? 1 : 0);
+         },
+         10},
+        {"access key of another keyword", {Enum(TOVA_STYLE_NAME_WAP_ACCESSKEY, TOVA_STYLE_ENUM_AUTO)}, 128,
+         [](auto r) {
+             TFixedString s;
+             return int64_t(TStyleReader_AccessKey(r, &s));
+         },
+         0},
+        {"found enum", {Enum(TOVA_STYLE_NAME_DISPLAY, 17)}, 128,
+         [](auto r) {
+             int32_t e = -1;
+             return TStyleReader_FindEnum(r, TOVA_STYLE_NAME_DISPLAY, &e) ? e : -2;
+         },
+         17},
+        {"missing enum", {Enum(TOVA_STYLE_NAME_FLOAT, 17)}, 128,
+         [](auto r) {
+             int32_t e = -1;
+             return TStyleReader_FindEnum(r, TOVA_STYLE_NAME_DISPLAY, &e) ? e : -2;
+         },
+         -2},
         {"integer line height", {Int(TOVA_STYLE_NAME_LINE_HEIGHT, 18)}, 128,
          [](auto r) {
              int32_t p, n, d;
