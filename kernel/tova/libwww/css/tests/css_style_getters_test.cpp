@@ -9,6 +9,15 @@ namespace {
 
 using Getter = std::function<int64_t(const TStyleReader*)>;
 
+// The style, small-caps and weight bytes of the font key, as three digits.
+int64_t FontKeyBytes(const TStyleReader* r)
+{
+    TFixedString family;
+    TStyleFontKey key;
+    TStyleReader_Font(r, &family, &key, nullptr);
+    return key.fStyle * 100 + key.fSmallCaps * 10 + key.fWeight;
+}
+
 int64_t Unit(const std::function<int32_t(int32_t*)>& f, bool want_unit)
 {
     int32_t unit = -1;
@@ -218,20 +227,10 @@ TEST_F(StyleStoreTest, GettersApplyTheirRules)
          {Enum(TOVA_STYLE_NAME_FONT_STYLE, TOVA_STYLE_ENUM_OBLIQUE), Enum(TOVA_STYLE_NAME_FONT_VARIANT, TOVA_STYLE_ENUM_SMALL_CAPS),
           Enum(TOVA_STYLE_NAME_FONT_WEIGHT, 6)},
          128,
-         [](auto r) {
-             TFixedString f;
-             TStyleFontKey k;
-             TStyleReader_Font(r, &f, &k, nullptr);
-             return k.fStyle * 100 + k.fSmallCaps * 10 + k.fWeight;
-         },
+         FontKeyBytes,
          216},
         {"font key of an italic style", {Enum(TOVA_STYLE_NAME_FONT_STYLE, TOVA_STYLE_ENUM_ITALIC)}, 128,
-         [](auto r) {
-             TFixedString f;
-             TStyleFontKey k;
-             TStyleReader_Font(r, &f, &k, nullptr);
-             return k.fStyle * 100 + k.fSmallCaps * 10 + k.fWeight;
-         },
+         FontKeyBytes,
          103},
         {"a set marquee loop", {Int(TOVA_STYLE_NAME_WAP_MARQUEE_LOOP, 4, TOVA_STYLE_UNIT_NONE)}, 128,
          TStyleReader_MarqueeLoop, 4},
