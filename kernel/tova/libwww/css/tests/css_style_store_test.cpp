@@ -328,6 +328,31 @@ TEST_F(StyleStoreTest, CopyInheritedRefusesATupleWithoutAName)
         EXPECT_EQ(reinterpret_cast<const TElementStyle*>(w.fBuffer)->fMask, 0u) << row.name;
         EXPECT_EQ(asserts.Count(), 1u) << row.name;
     }
+
+    // A tuple already in the buffer is overwritten only by one of its own size.
+    ASSERT_NE(TStyleWriter_SetInteger(&w, kColor, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 5), nullptr);
+    TStyleTuple wide;
+    memset(&wide, 0, sizeof(wide));
+    wide.fName = uint8_t(kColor);
+    wide.fType = TOVA_STYLE_TUPLE_SCALARPAIR;
+    {
+        TovaExpectAsserts asserts;
+        TStyleWriter_CopyInherited(&w, &wide);
+        EXPECT_EQ(asserts.Count(), 1u);
+    }
+    EXPECT_EQ(TStyleWriter_ListLength(&w), 8);
+    EXPECT_EQ(TStyleWriter_FindTuple(&w, kColor)->fType, TOVA_STYLE_TUPLE_INTEGER);
+    TStyleTuple same;
+    memset(&same, 0, sizeof(same));
+    same.fName = uint8_t(kColor);
+    same.fType = TOVA_STYLE_TUPLE_COLOR;
+    same.fFlag = TOVA_STYLE_COLOR_HEX6 | TOVA_STYLE_FLAG_FINAL;
+    same.fEnum = TOVA_STYLE_ENUM_ANON;
+    TStyleWriter_CopyInherited(&w, &same);
+    const TStyleTuple* copied = TStyleWriter_FindTuple(&w, kColor);
+    EXPECT_EQ(copied->fType, TOVA_STYLE_TUPLE_COLOR);
+    EXPECT_EQ(copied->fFlag, TOVA_STYLE_COLOR_HEX6 | TOVA_STYLE_FLAG_INHERITED);
+    EXPECT_EQ(TStyleWriter_ListLength(&w), 8);
     TStyleWriter_Abort(&w);
 }
 
