@@ -504,6 +504,9 @@ TStyleTuple* TStyleWriter_SetPair(TStyleWriter* writer, int32_t name, int32_t fl
 TStyleTuple* TStyleWriter_CopyTuple(TStyleWriter* writer, const TStyleTuple* tuple, uint8_t origin);
 void TStyleWriter_InheritAll(TStyleWriter* writer);
 void TStyleWriter_InheritOne(TStyleWriter* writer, int32_t name);
+// Copies a parent's tuple over the buffer's tuple of its name (a final one stays),
+// marked inherited and no longer final; the parent's origin is kept.
+void TStyleWriter_CopyInherited(TStyleWriter* writer, const TStyleTuple* parent_tuple);
 void TStyleWriter_MergeStyle(TStyleWriter* writer, const TElementStyleRef* specified);
 void TStyleWriter_TakeFrom(TStyleWriter* writer, int32_t name, const TStyleReader* reader);
 void TStyleWriter_RemoveTuple(TStyleWriter* writer, int32_t name);
@@ -601,7 +604,7 @@ int32_t TStyleReader_LetterSpacing(const TStyleReader* r);
 int32_t TStyleReader_WordSpacing(const TStyleReader* r);
 int32_t TStyleReader_Direction(const TStyleReader* r);
 int32_t TStyleReader_UnicodeBidi(const TStyleReader* r);
-void TStyleReader_FontSpec(const TStyleReader* r, TFixedString* out_family, TStyleFontKey* out_key, int32_t* out_fraction);
+void TStyleReader_Font(const TStyleReader* r, TFixedString* out_family, TStyleFontKey* out_key, int32_t* out_fraction);
 
 // ---- Colour tables (kinds 1 and 2) ----------------------------------------------------------------
 inline constexpr int32_t TOVA_STYLE_HTML_COLORS = 142;

@@ -568,7 +568,7 @@ int32_t TStyleReader_UnicodeBidi(const TStyleReader* r)
     return EnumOr(r, TOVA_STYLE_NAME_UNICODE_BIDI, TOVA_STYLE_ENUM_NORMAL);
 }
 
-void TStyleReader_FontSpec(const TStyleReader* r, TFixedString* out_family, TStyleFontKey* out_key, int32_t* out_fraction)
+void TStyleReader_Font(const TStyleReader* r, TFixedString* out_family, TStyleFontKey* out_key, int32_t* out_fraction)
 {
     const TElementStyleDefaults& d = Defaults(r);
     const TFixedString family = StringOf(r, TOVA_STYLE_NAME_FONT_FAMILY);

@@ -91,23 +91,6 @@ TStyleTuple* Reserve(TStyleWriter* w, int32_t name, int32_t size)
     return t;
 }
 
-void CopyInherited(TStyleWriter* w, const TStyleTuple* parent)
-{
-    const int32_t size = SizeOfType(parent->fType);
-    TStyleTuple* t = TStyleWriter_FindTuple(w, parent->fName);
-    if (!t) {
-        t = Reserve(w, parent->fName, size);
-        if (!t) return;
-    } else if (t->fFlag & TOVA_STYLE_FLAG_FINAL) {
-        return;
-    } else if (SizeOfType(t->fType) != size) {
-        TOVA_ASSERT_MSG(false, "inherited tuple of another size");
-        return;
-    }
-    memcpy(t, parent, size_t(size));
-    t->fFlag = uint8_t((t->fFlag | TOVA_STYLE_FLAG_INHERITED) & ~TOVA_STYLE_FLAG_FINAL);
-}
-
 }  // namespace
 
 // ---- Store and references ------------------------------------------------------------------------
@@ -679,6 +662,27 @@ TStyleTuple* TStyleWriter_CopyTuple(TStyleWriter* writer, const TStyleTuple* tup
     return t;
 }
 
+void TStyleWriter_CopyInherited(TStyleWriter* w, const TStyleTuple* parent)
+{
+    const int32_t size = SizeOfType(parent->fType);
+    if (parent->fName >= TOVA_STYLE_NAME_COUNT || parent->fType == TOVA_STYLE_TUPLE_EOL || size == 0) {
+        TOVA_ASSERT_MSG(false, "inherited tuple with a bad name or type");
+        return;
+    }
+    TStyleTuple* t = TStyleWriter_FindTuple(w, parent->fName);
+    if (!t) {
+        t = Reserve(w, parent->fName, size);
+        if (!t) return;
+    } else if (t->fFlag & TOVA_STYLE_FLAG_FINAL) {
+        return;
+    } else if (SizeOfType(t->fType) != size) {
+        TOVA_ASSERT_MSG(false, "inherited tuple of another size");
+        return;
+    }
+    memcpy(t, parent, size_t(size));
+    t->fFlag = uint8_t((t->fFlag | TOVA_STYLE_FLAG_INHERITED) & ~TOVA_STYLE_FLAG_FINAL);
+}
+
 void TStyleWriter_InheritAll(TStyleWriter* writer)
 {
     const TStyleReader* parent = &writer->fParent;
@@ -690,7 +694,7 @@ void TStyleWriter_InheritAll(TStyleWriter* writer)
         const int32_t size = SizeOfType(t->fType);
         if (t->fType == TOVA_STYLE_TUPLE_EOL || size == 0 || at + size > length) break;
         if (t->fName < TOVA_STYLE_NAME_COUNT && (cTova_Style_NameInfo[t->fName].fFlags & TOVA_STYLE_INFO_INHERITED))
-            CopyInherited(writer, t);
+            TStyleWriter_CopyInherited(writer, t);
         at += size;
     }
 }
@@ -698,7 +702,7 @@ void TStyleWriter_InheritAll(TStyleWriter* writer)
 void TStyleWriter_InheritOne(TStyleWriter* writer, int32_t name)
 {
     const TStyleTuple* t = TStyleReader_FindTuple(&writer->fParent, name);
-    if (t) CopyInherited(writer, t);
+    if (t) TStyleWriter_CopyInherited(writer, t);
 }
 
 void TStyleWriter_MergeStyle(TStyleWriter* writer, const TElementStyleRef* specified)

@@ -283,7 +283,7 @@ tova_pix TPageEditor_FindFont(TPageEditor* editor, const TStyleReader* reader)
     TFixedString family = tova_handle_nil;
     TStyleFontKey key;
     int32_t milli = 0;
-    TStyleReader_FontSpec(reader, &family, &key, &milli);
+    TStyleReader_Font(reader, &family, &key, &milli);
     TPageDepot* depot = editor->fPageDepot;
     const int32_t charset = editor->fTextSource ? editor->fTextSource->fCharset : TPageDepot_DocumentCharset(depot, 1);
     return TPageDepot_FindOrMakeFont(depot, family, &key, milli % 1000 != 0 ? milli : 0, charset);

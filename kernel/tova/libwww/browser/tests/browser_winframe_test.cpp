@@ -700,7 +700,7 @@ TEST_F(WinViewerPageTest, ItemsAreBlocksInTheirFontLevelsOverTheLastItemsColour)
         TFixedString family = tova_handle_nil;
         TStyleFontKey key{};
         int32_t fraction = 0;
-        TStyleReader_FontSpec(&reader, &family, &key, &fraction);
+        TStyleReader_Font(&reader, &family, &key, &fraction);
         const TFixedString image = TStyleReader_BackgroundImage(&reader);
         TStyleReader_Close(&reader);
         EXPECT_EQ(key.fSize, row.size);

@@ -155,6 +155,36 @@ TEST_F(CssDictTest, RulesWithOneSelectorShareIt)
     EXPECT_EQ(fDict.fDictFlags & TOVA_CSS_DICT_HAS_ANCESTORS, 0u);
 }
 
+TEST_F(CssDictTest, PseudoClassSelectorsDifferByTheirSecondWord)
+{
+    // A pseudo-class simple selector: its token record and the word beside it.
+    const auto pseudo = [&](uint32_t second) {
+        const tova_pix sel = Selector(kTokenP, {{TOVA_CSS_SEL_PSEUDO, ""}}, 0x02000101);
+        const auto compound = Get<TCSSPreciseSelector>(Get<TCSSSelector>(sel).fPrecSel);
+        auto info = Get<TCSSPreciseSelectorInfo>(compound.fPrecSelInfo);
+        info.fVal[0] = 3;
+        info.fVal[1] = second;
+        TCSSDict_Write(&fDict, compound.fPrecSelInfo, &info, int32_t(sizeof(info)));
+        return sel;
+    };
+    struct Row {
+        const char* name;
+        uint32_t first, second;
+        int32_t selectors;
+    } rows[] = {
+        {"same second word", 1, 1, 1},
+        {"other second word", 1, 2, 2},
+    };
+    for (const Row& row : rows) {
+        TCSSDict_Clear(&fDict);
+        const tova_pix chain = Decl(0, Value(TOVA_STYLE_COLOR_HEX6, 207, 0xFF0000), 0x02000101);
+        tova_pix l1 = 0, l2 = 0;
+        ASSERT_TRUE(TCSSDict_AddRule(&fDict, pseudo(row.first), chain, 0, &l1)) << row.name;
+        ASSERT_TRUE(TCSSDict_AddRule(&fDict, pseudo(row.second), chain, l1, &l2)) << row.name;
+        EXPECT_EQ(SelectorCount(), row.selectors) << row.name;
+    }
+}
+
 TEST_F(CssDictTest, AGroupSharesOneChainFreedOnce)
 {
     const tova_pix chain = Decl(0, Value(TOVA_STYLE_COLOR_HEX6, 207, 0x00FF00), 0x02000001);

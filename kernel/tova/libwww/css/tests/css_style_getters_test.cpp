@@ -9,6 +9,15 @@ namespace {
 
 using Getter = std::function<int64_t(const TStyleReader*)>;
 
+// The style, small-caps and weight bytes of the font key, as three digits.
+int64_t FontKeyBytes(const TStyleReader* r)
+{
+    TFixedString family;
+    TStyleFontKey key;
+    TStyleReader_Font(r, &family, &key, nullptr);
+    return key.fStyle * 100 + key.fSmallCaps * 10 + key.fWeight;
+}
+
 int64_t Unit(const std::function<int32_t(int32_t*)>& f, bool want_unit)
 {
     int32_t unit = -1;
@@ -117,7 +126,7 @@ TEST_F(StyleStoreTest, GettersOfAStyleWithoutValues)
     TFixedString family;
     TStyleFontKey key;
     int32_t fraction = 9;
-    TStyleReader_FontSpec(r.get(), &family, &key, &fraction);
+    TStyleReader_Font(r.get(), &family, &key, &fraction);
     EXPECT_EQ(key.fSize, -5);
     EXPECT_EQ(key.fFour, 4);
     EXPECT_EQ(key.fWeight, 3);
@@ -210,10 +219,45 @@ TEST_F(StyleStoreTest, GettersApplyTheirRules)
              TFixedString f;
              TStyleFontKey k;
              int32_t fraction;
-             TStyleReader_FontSpec(r, &f, &k, &fraction);
+             TStyleReader_Font(r, &f, &k, &fraction);
              return k.fSize * 100000 + fraction;
          },
          1312500},
+        {"font key of an oblique bold small-caps style",
+         {Enum(TOVA_STYLE_NAME_FONT_STYLE, TOVA_STYLE_ENUM_OBLIQUE), Enum(TOVA_STYLE_NAME_FONT_VARIANT, TOVA_STYLE_ENUM_SMALL_CAPS),
+          Enum(TOVA_STYLE_NAME_FONT_WEIGHT, 6)},
+         128,
+         FontKeyBytes,
+         216},
+        {"font key of an italic style", {Enum(TOVA_STYLE_NAME_FONT_STYLE, TOVA_STYLE_ENUM_ITALIC)}, 128,
+         FontKeyBytes,
+         103},
+        {"a set marquee loop", {Int(TOVA_STYLE_NAME_WAP_MARQUEE_LOOP, 4, TOVA_STYLE_UNIT_NONE)}, 128,
+         TStyleReader_MarqueeLoop, 4},
+        {"access key none", {Enum(TOVA_STYLE_NAME_WAP_ACCESSKEY, TOVA_STYLE_ENUM_NONE)}, 128,
+         [](auto r) {
+             TFixedString s;
+             return TStyleReader_AccessKey(r, &s) * 10 + (s ? 1 : 0);
+         },
+         10},
+        {"access key of another keyword", {Enum(TOVA_STYLE_NAME_WAP_ACCESSKEY, TOVA_STYLE_ENUM_AUTO)}, 128,
+         [](auto r) {
+             TFixedString s;
+             return int64_t(TStyleReader_AccessKey(r, &s));
+         },
+         0},
+        {"found enum", {Enum(TOVA_STYLE_NAME_DISPLAY, 17)}, 128,
+         [](auto r) {
+             int32_t e = -1;
+             return TStyleReader_FindEnum(r, TOVA_STYLE_NAME_DISPLAY, &e) ? e : -2;
+         },
+         17},
+        {"missing enum", {Enum(TOVA_STYLE_NAME_FLOAT, 17)}, 128,
+         [](auto r) {
+             int32_t e = -1;
+             return TStyleReader_FindEnum(r, TOVA_STYLE_NAME_DISPLAY, &e) ? e : -2;
+         },
+         -2},
         {"integer line height", {Int(TOVA_STYLE_NAME_LINE_HEIGHT, 18)}, 128,
          [](auto r) {
              int32_t p, n, d;

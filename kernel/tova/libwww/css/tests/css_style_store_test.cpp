@@ -303,6 +303,59 @@ TEST_F(StyleStoreTest, InheritanceAndMerging)
     for (TElementStyleRef* ref : {&parent, &specified, &computed, &second}) TElementStyleRef_Release(ref, &fStore);
 }
 
+TEST_F(StyleStoreTest, CopyInheritedRefusesATupleWithoutAName)
+{
+    TElementStyleRef ref = 0;
+    const TElementStyleRef none = 0;
+    TStyleWriter w;
+    ASSERT_TRUE(TStyleWriter_Begin(&w, &fStore, &ref, &none, TOVA_STYLE_ORIGIN_CODE));
+    TStyleTuple bad;
+    memset(&bad, 0, sizeof(bad));
+    struct Row {
+        const char* name;
+        uint8_t style_name, type;
+    } rows[] = {
+        {"no style name", TOVA_STYLE_NAME_ANON, TOVA_STYLE_TUPLE_INTEGER},
+        {"unknown type", uint8_t(kColor), 11},
+        {"terminator", uint8_t(kColor), TOVA_STYLE_TUPLE_EOL},
+    };
+    for (const Row& row : rows) {
+        bad.fName = row.style_name;
+        bad.fType = row.type;
+        TovaExpectAsserts asserts;
+        TStyleWriter_CopyInherited(&w, &bad);
+        EXPECT_EQ(TStyleWriter_ListLength(&w), 0) << row.name;
+        EXPECT_EQ(reinterpret_cast<const TElementStyle*>(w.fBuffer)->fMask, 0u) << row.name;
+        EXPECT_EQ(asserts.Count(), 1u) << row.name;
+    }
+
+    // A tuple already in the buffer is overwritten only by one of its own size.
+    ASSERT_NE(TStyleWriter_SetInteger(&w, kColor, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 5), nullptr);
+    TStyleTuple wide;
+    memset(&wide, 0, sizeof(wide));
+    wide.fName = uint8_t(kColor);
+    wide.fType = TOVA_STYLE_TUPLE_SCALARPAIR;
+    {
+        TovaExpectAsserts asserts;
+        TStyleWriter_CopyInherited(&w, &wide);
+        EXPECT_EQ(asserts.Count(), 1u);
+    }
+    EXPECT_EQ(TStyleWriter_ListLength(&w), 8);
+    EXPECT_EQ(TStyleWriter_FindTuple(&w, kColor)->fType, TOVA_STYLE_TUPLE_INTEGER);
+    TStyleTuple same;
+    memset(&same, 0, sizeof(same));
+    same.fName = uint8_t(kColor);
+    same.fType = TOVA_STYLE_TUPLE_COLOR;
+    same.fFlag = TOVA_STYLE_COLOR_HEX6 | TOVA_STYLE_FLAG_FINAL;
+    same.fEnum = TOVA_STYLE_ENUM_ANON;
+    TStyleWriter_CopyInherited(&w, &same);
+    const TStyleTuple* copied = TStyleWriter_FindTuple(&w, kColor);
+    EXPECT_EQ(copied->fType, TOVA_STYLE_TUPLE_COLOR);
+    EXPECT_EQ(copied->fFlag, TOVA_STYLE_COLOR_HEX6 | TOVA_STYLE_FLAG_INHERITED);
+    EXPECT_EQ(TStyleWriter_ListLength(&w), 8);
+    TStyleWriter_Abort(&w);
+}
+
 TEST_F(StyleStoreTest, TheFontIsPartOfEquality)
 {
     TElementStyleRef a = 0, b = 0;

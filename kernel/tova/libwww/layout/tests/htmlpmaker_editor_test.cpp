@@ -632,7 +632,7 @@ TEST_F(HTMLPageMakerLinkColourTest, DefaultsAndPageStylesReachTheLayoutItemsBoxe
         TFixedString family = tova_handle_nil;
         TStyleFontKey key{};
         int32_t milli = 0;
-        TStyleReader_FontSpec(&reader, &family, &key, &milli);
+        TStyleReader_Font(&reader, &family, &key, &milli);
         TStyleReader_Close(&reader);
         return key;
     };
