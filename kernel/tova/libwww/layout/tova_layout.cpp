@@ -354,7 +354,13 @@ int32_t TPageLayout_ScrollBy(TPageLayout* layout, int32_t dx, int32_t dy, tova_b
 int32_t TPageLayout_ScrollTo(TPageLayout* layout, int32_t x, int32_t y, tova_bool redraw)
 {
     if (!(layout->fFlags & TOVA_LAYOUT_STARTED) || (x == layout->fScrollX && y == layout->fScrollY)) return 0;
-    return TPageLayout_ScrollBy(layout, x - layout->fScrollX, y - layout->fScrollY, redraw);
+    // A place far before the view is a move past the start, never one that
+    // wraps round to the canvas end.
+    auto delta = [](int32_t to, int32_t from) {
+        const int64_t d = int64_t(to) - from;
+        return int32_t(d < INT_MIN ? INT_MIN : d > INT_MAX ? INT_MAX : d);
+    };
+    return TPageLayout_ScrollBy(layout, delta(x, layout->fScrollX), delta(y, layout->fScrollY), redraw);
 }
 
 int32_t TPageLayout_ScrollToElement(TPageLayout* layout, tova_pix element, tova_bool redraw)
