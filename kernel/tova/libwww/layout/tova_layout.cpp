@@ -165,8 +165,10 @@ namespace {
 int32_t MoveToShow(int32_t start, int32_t size, int32_t view, int32_t extent)
 {
     const int64_t end = int64_t(start) + size, viewEnd = int64_t(view) + extent;
-    if (start < view)
-        return start - view;
+    if (start < view) {
+        const int64_t move = int64_t(start) - view;
+        return move < INT32_MIN ? INT32_MIN : int32_t(move);
+    }
     if (end <= viewEnd)
         return 0;
     const int64_t move = size > extent ? int64_t(start) - view : end - viewEnd;
