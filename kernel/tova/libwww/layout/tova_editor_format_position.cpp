@@ -171,6 +171,8 @@ tova_bool TPageEditor_UpdateCanvasSize(TPageEditor* editor)
     layout->fFlags &= ~TOVA_LAYOUT_CANVAS_PENDING;
     layout->fCanvasWidth = width;
     layout->fCanvasHeight = height;
+    // An inline frame that may grow or shrink follows what its page needs.
+    if (changed) TPageLayout_ReportFrameSize(layout);
     return changed ? tova_true : tova_false;
 }
 
