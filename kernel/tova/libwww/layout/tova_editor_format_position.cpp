@@ -185,5 +185,10 @@ tova_bool TPageEditor_ClampScrollPosition(TPageEditor* editor, int32_t x, int32_
     if (x == layout->fScrollX && y == layout->fScrollY) return tova_false;
     layout->fScrollX = x;
     layout->fScrollY = y;
+    // The pane's words are where the next paint takes the view from.
+    if (TBrowserPane* pane = editor->fPane) {
+        pane->fScrollX = x;
+        pane->fScrollY = y;
+    }
     return tova_true;
 }

@@ -658,10 +658,7 @@ int32_t TPageLayout_Resize(TPageLayout* layout, int32_t width, int32_t height)
             return 0;
         }
         if (pane) TBrowserPane_UpdateFocusTargets(pane);
-        int32_t x = 0, y = 0;
-        TPageLayout_ClampScrollBy(layout, 0, 0, &x, &y);
-        layout->fScrollX = x;
-        layout->fScrollY = y;
+        (void)TPageEditor_ClampScrollPosition(editor, layout->fScrollX, layout->fScrollY);
         TPageLayout_UpdateScrollbarsV(layout, tova_true);
         TPageLayout_UpdateScrollbarsH(layout, tova_true);
         // A suspended window keeps its page still: no timers, no moves.
