@@ -83,8 +83,10 @@ int32_t TPageEditor_ItemPosition(TPageEditor* editor, tova_pix pix, int32_t* io_
     const TPageLayout* layout = editor->fPageLayout;
     if (layout && (flags & TOVA_EDITOR_POSITION_SCROLLX)) x += layout->fScrollX;
     if (layout && (flags & TOVA_EDITOR_POSITION_SCROLLY)) y += layout->fScrollY;
-    *io_x += int32_t(x);
-    *io_y += int32_t(y);
+    // Boxes nested far out stand at the edge of what a position holds, not
+    // wrapped round to before the page.
+    *io_x = Clamp32(int64_t(*io_x) + x);
+    *io_y = Clamp32(int64_t(*io_y) + y);
     return flags;
 }
 

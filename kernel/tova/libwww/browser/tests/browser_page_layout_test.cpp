@@ -340,3 +340,29 @@ TEST_F(BrowserPageTest, AViewPastTheEndOfAPageThatBecameShorterIsPaintedWithinIt
     EXPECT_EQ(layout->fScrollY, 0) << "painted where the view stands";
     EXPECT_EQ(fRoot->fScrollY, 0);
 }
+
+// Boxes nested far to the right and down stay there: a page position past
+// what 32 bits hold stands at the edge, never wrapped round before the page.
+TEST_F(BrowserPageTest, BoxesNestedFarRightAndDownNeverWrapRoundToBeforeThePage)
+{
+    std::string html;
+    for (int i = 0; i < 20; ++i) html += "<div style='position:absolute;left:134217727px;top:134217727px'>a";
+    ASSERT_TRUE(Load(html.c_str()));
+    RunWindow();
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_NE(layout, nullptr);
+    TPageEditor* e = &layout->fEditor;
+    int32_t last_x = 0, last_y = 0, blocks = 0;
+    TPageEditor_WalkDown(e, e->fContextRoot, [&](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(e, pix) != TOVA_EDITOR_TYPEID_BLOCK) return 0;
+        int32_t x = 0, y = 0;
+        (void)TPageEditor_ItemPosition(e, pix, &x, &y);
+        EXPECT_GE(x, last_x) << "block " << blocks;
+        EXPECT_GE(y, last_y) << "block " << blocks;
+        last_x = x;
+        last_y = y;
+        ++blocks;
+        return 0;
+    });
+    EXPECT_GT(blocks, 20);
+}
