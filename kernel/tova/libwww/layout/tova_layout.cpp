@@ -333,8 +333,11 @@ int32_t TPageLayout_ScrollBy(TPageLayout* layout, int32_t dx, int32_t dy, tova_b
     }
     if (!redraw) return 1;
     const TPageLayoutDisplay* d = Display(layout);
-    // Copying the pixels serves only when nothing on the page stays fixed in the view.
-    const bool copy = layout->fFixedPosLayers == 0 && layout->fFixedPosBGImages == 0 &&
+    // Copying the pixels serves only when nothing on the page stays fixed in
+    // the view, and the view shows page pixels one for one.
+    TBrowserPane* pane = layout->fEditor.fPane;
+    const bool unmagnified = !pane || TBrowser_WindowMagnification(TBrowserPane_Browser(pane), pane->fWindow) == 256;
+    const bool copy = unmagnified && layout->fFixedPosLayers == 0 && layout->fFixedPosBGImages == 0 &&
                       !(layout->fFlags & TOVA_LAYOUT_FULL_REDRAW) && (mx < 0 ? -mx : mx) < layout->fViewWidth &&
                       (my < 0 ? -my : my) < layout->fViewHeight && !TPageLayout_ScrollbarsStale(layout) && d &&
                       d->fScrollCopy && d->fScrollCopy(d->fUser, -mx, -my);

@@ -366,3 +366,38 @@ TEST_F(BrowserPageTest, BoxesNestedFarRightAndDownNeverWrapRoundToBeforeThePage)
     });
     EXPECT_GT(blocks, 20);
 }
+
+// Pixels copied by the move stand where the move puts them only when the
+// view is not magnified: a magnified view is drawn again as a whole.
+TEST_F(BrowserPageTest, AMagnifiedViewIsRedrawnWholeWhenItScrolls)
+{
+    ASSERT_TRUE(Load("<div style='height:1000px'>tall</div>"));
+    RunWindow();
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_NE(layout, nullptr);
+    struct Log {
+        int copies = 0, redraws = 0;
+    } log;
+    TPageLayoutDisplay display{};
+    display.fScrollCopy = [](void* user, int32_t, int32_t) -> tova_bool {
+        ++static_cast<Log*>(user)->copies;
+        return tova_true;
+    };
+    display.fRedrawAll = [](void* user) { ++static_cast<Log*>(user)->redraws; };
+    display.fUser = &log;
+    const TPageLayoutDisplay* saved = layout->fDisplay;
+    layout->fDisplay = &display;
+    for (const int32_t magnification : {512, 256}) {
+        SCOPED_TRACE(magnification);
+        TBrowserPrefSet set;
+        TBrowserPrefSet_Initialize(&set, 0);
+        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, kBrowserPref_Magnification, magnification));
+        TBrowser_SetPref(&fBrowser, &set);
+        TBrowserPrefSet_Finalize(&set);
+        log = Log{};
+        ASSERT_EQ(TPageLayout_ScrollBy(layout, 0, 20, tova_true), 1);
+        EXPECT_EQ(log.copies, magnification == 256 ? 1 : 0);
+        EXPECT_EQ(log.redraws, magnification == 256 ? 0 : 1);
+    }
+    layout->fDisplay = saved;
+}
