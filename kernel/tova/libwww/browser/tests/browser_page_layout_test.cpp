@@ -323,22 +323,30 @@ TEST_F(BrowserPageTest, TheLayoutDumpSaysWhereEachElementsBoxesLie)
 // back within the page, and is painted there, not past the page's end.
 TEST_F(BrowserPageTest, AViewPastTheEndOfAPageThatBecameShorterIsPaintedWithinIt)
 {
-    ASSERT_TRUE(Load("<div style='height:1000px'>tall</div>"));
-    RunWindow();
-    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
-    ASSERT_NE(layout, nullptr);
-    ASSERT_EQ(TBrowserPane_ScrollTo(fRoot, 0, INT_MAX), 1);
-    ASSERT_GT(layout->fScrollY, 0);
-    // The view grows taller than the page: the page is formatted again for it.
-    ASSERT_EQ(TPageLayout_Resize(layout, layout->fHostWidth, layout->fCanvasHeight + 200), 1);
-    for (int32_t i = 0; i < 200 && TPageLayout_Step(layout) == 0; ++i) {
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "formatted at once" : "formatted in steps");
+        ASSERT_TRUE(Load("<div style='height:1000px'>tall</div>"));
+        RunWindow();
+        TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+        ASSERT_NE(layout, nullptr);
+        ASSERT_EQ(TBrowserPane_ScrollTo(fRoot, 0, INT_MAX), 1);
+        ASSERT_GT(layout->fScrollY, 0);
+        // The view grows taller than the page: the page is formatted again for it.
+        const int32_t host_height = layout->fHostHeight;
+        ASSERT_EQ(TPageLayout_Resize(layout, layout->fHostWidth, layout->fCanvasHeight + 200), 1);
+        if (whole) {
+            ASSERT_TRUE(TPageEditor_FormatAll(&layout->fEditor));
+        }
+        for (int32_t i = 0; i < 200 && TPageLayout_Step(layout) == 0; ++i) {
+        }
+        ASSERT_LE(layout->fCanvasHeight, layout->fViewHeight);
+        EXPECT_EQ(layout->fScrollY, 0);
+        const TRect nothing{0, 0, 0, 0};
+        TPageLayout_Paint(layout, nullptr, &nothing);
+        EXPECT_EQ(layout->fScrollY, 0) << "painted where the view stands";
+        EXPECT_EQ(fRoot->fScrollY, 0);
+        (void)TPageLayout_Resize(layout, layout->fHostWidth, host_height);
     }
-    ASSERT_LE(layout->fCanvasHeight, layout->fViewHeight);
-    EXPECT_EQ(layout->fScrollY, 0);
-    const TRect nothing{0, 0, 0, 0};
-    TPageLayout_Paint(layout, nullptr, &nothing);
-    EXPECT_EQ(layout->fScrollY, 0) << "painted where the view stands";
-    EXPECT_EQ(fRoot->fScrollY, 0);
 }
 
 // Boxes nested far to the right and down stay there: a page position past
