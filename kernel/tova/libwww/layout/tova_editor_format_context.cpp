@@ -249,6 +249,10 @@ tova_bool TPageEditor_FormatAll(TPageEditor* editor)
         return ok;
     });
     (void)TPageEditor_UpdateCanvasSize(editor);
+    if (layout) {
+        layout->fScrollX = scroll_x;
+        layout->fScrollY = scroll_y;
+    }
     (void)TPageEditor_ClampScrollPosition(editor, scroll_x, scroll_y);
     if ((editor->fEditorFlag & TOVA_EDITOR_PAGEFINISHED) && editor->fDirtyContexts <= 0)
         TPageEditor_SetFormatAppendedDone(editor);

@@ -83,8 +83,10 @@ int32_t TPageEditor_ItemPosition(TPageEditor* editor, tova_pix pix, int32_t* io_
     const TPageLayout* layout = editor->fPageLayout;
     if (layout && (flags & TOVA_EDITOR_POSITION_SCROLLX)) x += layout->fScrollX;
     if (layout && (flags & TOVA_EDITOR_POSITION_SCROLLY)) y += layout->fScrollY;
-    *io_x += int32_t(x);
-    *io_y += int32_t(y);
+    // Boxes nested far out stand at the edge of what a position holds, not
+    // wrapped round to before the page.
+    *io_x = Clamp32(int64_t(*io_x) + x);
+    *io_y = Clamp32(int64_t(*io_y) + y);
     return flags;
 }
 
@@ -171,6 +173,8 @@ tova_bool TPageEditor_UpdateCanvasSize(TPageEditor* editor)
     layout->fFlags &= ~TOVA_LAYOUT_CANVAS_PENDING;
     layout->fCanvasWidth = width;
     layout->fCanvasHeight = height;
+    // An inline frame that may grow or shrink follows what its page needs.
+    if (changed) TPageLayout_ReportFrameSize(layout);
     return changed ? tova_true : tova_false;
 }
 
@@ -183,5 +187,10 @@ tova_bool TPageEditor_ClampScrollPosition(TPageEditor* editor, int32_t x, int32_
     if (x == layout->fScrollX && y == layout->fScrollY) return tova_false;
     layout->fScrollX = x;
     layout->fScrollY = y;
+    // The pane's words are where the next paint takes the view from.
+    if (TBrowserPane* pane = editor->fPane) {
+        pane->fScrollX = x;
+        pane->fScrollY = y;
+    }
     return tova_true;
 }

@@ -165,8 +165,10 @@ namespace {
 int32_t MoveToShow(int32_t start, int32_t size, int32_t view, int32_t extent)
 {
     const int64_t end = int64_t(start) + size, viewEnd = int64_t(view) + extent;
-    if (start < view)
-        return start - view;
+    if (start < view) {
+        const int64_t move = int64_t(start) - view;
+        return move < INT32_MIN ? INT32_MIN : int32_t(move);
+    }
     if (end <= viewEnd)
         return 0;
     const int64_t move = size > extent ? int64_t(start) - view : end - viewEnd;
@@ -331,8 +333,11 @@ int32_t TPageLayout_ScrollBy(TPageLayout* layout, int32_t dx, int32_t dy, tova_b
     }
     if (!redraw) return 1;
     const TPageLayoutDisplay* d = Display(layout);
-    // Copying the pixels serves only when nothing on the page stays fixed in the view.
-    const bool copy = layout->fFixedPosLayers == 0 && layout->fFixedPosBGImages == 0 &&
+    // Copying the pixels serves only when nothing on the page stays fixed in
+    // the view, and the view shows page pixels one for one.
+    TBrowserPane* pane = layout->fEditor.fPane;
+    const bool unmagnified = !pane || TBrowser_WindowMagnification(TBrowserPane_Browser(pane), pane->fWindow) == 256;
+    const bool copy = unmagnified && layout->fFixedPosLayers == 0 && layout->fFixedPosBGImages == 0 &&
                       !(layout->fFlags & TOVA_LAYOUT_FULL_REDRAW) && (mx < 0 ? -mx : mx) < layout->fViewWidth &&
                       (my < 0 ? -my : my) < layout->fViewHeight && !TPageLayout_ScrollbarsStale(layout) && d &&
                       d->fScrollCopy && d->fScrollCopy(d->fUser, -mx, -my);
@@ -354,7 +359,13 @@ int32_t TPageLayout_ScrollBy(TPageLayout* layout, int32_t dx, int32_t dy, tova_b
 int32_t TPageLayout_ScrollTo(TPageLayout* layout, int32_t x, int32_t y, tova_bool redraw)
 {
     if (!(layout->fFlags & TOVA_LAYOUT_STARTED) || (x == layout->fScrollX && y == layout->fScrollY)) return 0;
-    return TPageLayout_ScrollBy(layout, x - layout->fScrollX, y - layout->fScrollY, redraw);
+    // A place far before the view is a move past the start, never one that
+    // wraps round to the canvas end.
+    auto delta = [](int32_t to, int32_t from) {
+        const int64_t d = int64_t(to) - from;
+        return int32_t(d < INT_MIN ? INT_MIN : d > INT_MAX ? INT_MAX : d);
+    };
+    return TPageLayout_ScrollBy(layout, delta(x, layout->fScrollX), delta(y, layout->fScrollY), redraw);
 }
 
 int32_t TPageLayout_ScrollToElement(TPageLayout* layout, tova_pix element, tova_bool redraw)
@@ -650,10 +661,7 @@ int32_t TPageLayout_Resize(TPageLayout* layout, int32_t width, int32_t height)
             return 0;
         }
         if (pane) TBrowserPane_UpdateFocusTargets(pane);
-        int32_t x = 0, y = 0;
-        TPageLayout_ClampScrollBy(layout, 0, 0, &x, &y);
-        layout->fScrollX = x;
-        layout->fScrollY = y;
+        (void)TPageEditor_ClampScrollPosition(editor, layout->fScrollX, layout->fScrollY);
         TPageLayout_UpdateScrollbarsV(layout, tova_true);
         TPageLayout_UpdateScrollbarsH(layout, tova_true);
         // A suspended window keeps its page still: no timers, no moves.

@@ -223,6 +223,29 @@ TEST_F(FrameLayoutTest, AnInlineFrameTakesTheSizeItsPageAsksFor)
     EXPECT_EQ(TPageDepot_ReadFrame(depot, frame).fGrowWidth, 120);
 }
 
+// The size an inline frame's page needs is told as the page is formatted:
+// a frame that may grow takes the height of its content.
+TEST_F(FrameLayoutTest, AnInlineFrameThatMayGrowTakesTheHeightItsPageIsFormattedTo)
+{
+    fRoot->fOptionWords[TOVA_PANE_IFRAME_SETTING_WORD + 1] = 2;  // the height may grow
+    ASSERT_TRUE(Load("<html><body><iframe src=about:blank width=100 height=50></iframe></body></html>"));
+    TPageDepot* depot = Editor()->fPageDepot;
+    const tova_pix frame = TPageDepot_NextFrame(depot, tova_pix_nil);
+    ASSERT_NE(frame, tova_pix_nil);
+    TBrowserPane* child = TPageDepot_ReadFrame(depot, frame).fFramePane;
+    ASSERT_NE(child, nullptr);
+    ASSERT_TRUE(LoadPageText(child, "<html><body><div style='height:300px'>tall</div></body></html>", "about:inner"));
+    auto formatted = [&] {
+        const TPageLayout* inner = TBrowserPane_PageLayout(child);
+        return inner && inner->fEditor.fContextRoot && (inner->fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE);
+    };
+    for (int32_t i = 0; i < 400 && !formatted(); ++i)
+        (void)TBrowser_WindowProgress(&fBrowser, fWindow);
+    ASSERT_TRUE(formatted());
+    ASSERT_GE(TBrowserPane_PageLayout(child)->fCanvasHeight, 300);
+    EXPECT_GE(TPageDepot_ReadFrame(depot, frame).fGrowHeight, 300);
+}
+
 }  // namespace
 
 namespace {

@@ -318,3 +318,94 @@ TEST_F(BrowserPageTest, TheLayoutDumpSaysWhereEachElementsBoxesLie)
 }
 
 }  // namespace
+
+// A view scrolled to the end of a page that becomes shorter than it comes
+// back within the page, and is painted there, not past the page's end.
+TEST_F(BrowserPageTest, AViewPastTheEndOfAPageThatBecameShorterIsPaintedWithinIt)
+{
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "formatted at once" : "formatted in steps");
+        ASSERT_TRUE(Load("<div style='height:1000px'>tall</div>"));
+        RunWindow();
+        TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+        ASSERT_NE(layout, nullptr);
+        ASSERT_EQ(TBrowserPane_ScrollTo(fRoot, 0, INT_MAX), 1);
+        ASSERT_GT(layout->fScrollY, 0);
+        // The view grows taller than the page: the page is formatted again for it.
+        const int32_t host_height = layout->fHostHeight;
+        ASSERT_EQ(TPageLayout_Resize(layout, layout->fHostWidth, layout->fCanvasHeight + 200), 1);
+        if (whole) {
+            ASSERT_TRUE(TPageEditor_FormatAll(&layout->fEditor));
+        }
+        for (int32_t i = 0; i < 200 && TPageLayout_Step(layout) == 0; ++i) {
+        }
+        ASSERT_LE(layout->fCanvasHeight, layout->fViewHeight);
+        EXPECT_EQ(layout->fScrollY, 0);
+        const TRect nothing{0, 0, 0, 0};
+        TPageLayout_Paint(layout, nullptr, &nothing);
+        EXPECT_EQ(layout->fScrollY, 0) << "painted where the view stands";
+        EXPECT_EQ(fRoot->fScrollY, 0);
+        (void)TPageLayout_Resize(layout, layout->fHostWidth, host_height);
+    }
+}
+
+// Boxes nested far to the right and down stay there: a page position past
+// what 32 bits hold stands at the edge, never wrapped round before the page.
+TEST_F(BrowserPageTest, BoxesNestedFarRightAndDownNeverWrapRoundToBeforeThePage)
+{
+    std::string html;
+    for (int i = 0; i < 20; ++i) html += "<div style='position:absolute;left:134217727px;top:134217727px'>a";
+    ASSERT_TRUE(Load(html.c_str()));
+    RunWindow();
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_NE(layout, nullptr);
+    TPageEditor* e = &layout->fEditor;
+    int32_t last_x = 0, last_y = 0, blocks = 0;
+    TPageEditor_WalkDown(e, e->fContextRoot, [&](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(e, pix) != TOVA_EDITOR_TYPEID_BLOCK) return 0;
+        int32_t x = 0, y = 0;
+        (void)TPageEditor_ItemPosition(e, pix, &x, &y);
+        EXPECT_GE(x, last_x) << "block " << blocks;
+        EXPECT_GE(y, last_y) << "block " << blocks;
+        last_x = x;
+        last_y = y;
+        ++blocks;
+        return 0;
+    });
+    EXPECT_GT(blocks, 20);
+}
+
+// Pixels copied by the move stand where the move puts them only when the
+// view is not magnified: a magnified view is drawn again as a whole.
+TEST_F(BrowserPageTest, AMagnifiedViewIsRedrawnWholeWhenItScrolls)
+{
+    ASSERT_TRUE(Load("<div style='height:1000px'>tall</div>"));
+    RunWindow();
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_NE(layout, nullptr);
+    struct Log {
+        int copies = 0, redraws = 0;
+    } log;
+    TPageLayoutDisplay display{};
+    display.fScrollCopy = [](void* user, int32_t, int32_t) -> tova_bool {
+        ++static_cast<Log*>(user)->copies;
+        return tova_true;
+    };
+    display.fRedrawAll = [](void* user) { ++static_cast<Log*>(user)->redraws; };
+    display.fUser = &log;
+    const TPageLayoutDisplay* saved = layout->fDisplay;
+    layout->fDisplay = &display;
+    for (const int32_t magnification : {512, 256}) {
+        SCOPED_TRACE(magnification);
+        TBrowserPrefSet set;
+        TBrowserPrefSet_Initialize(&set, 0);
+        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, kBrowserPref_Magnification, magnification));
+        TBrowser_SetPref(&fBrowser, &set);
+        TBrowserPrefSet_Finalize(&set);
+        log = Log{};
+        ASSERT_EQ(TPageLayout_ScrollBy(layout, 0, 20, tova_true), 1);
+        EXPECT_EQ(log.copies, magnification == 256 ? 1 : 0);
+        EXPECT_EQ(log.redraws, magnification == 256 ? 0 : 1);
+    }
+    layout->fDisplay = saved;
+}

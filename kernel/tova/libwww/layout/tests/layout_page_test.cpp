@@ -69,6 +69,15 @@ TEST_F(PageLayoutTest, AHugeScrollStopsAtTheCanvasEnd)
     EXPECT_EQ(fLayout.fScrollY, 0);
 }
 
+// A script may ask for any place: one far before the view is the start.
+TEST_F(PageLayoutTest, AScrollToAPlaceFarBeforeTheViewStopsAtTheStart)
+{
+    ASSERT_EQ(TPageLayout_ScrollTo(&fLayout, 50, 300, tova_false), 1);
+    EXPECT_EQ(TPageLayout_ScrollTo(&fLayout, INT_MIN, INT_MIN, tova_false), 1);
+    EXPECT_EQ(fLayout.fScrollX, 0);
+    EXPECT_EQ(fLayout.fScrollY, 0);
+}
+
 TEST_F(PageLayoutTest, AFixedLayerForcesFullRedraws)
 {
     EXPECT_EQ(TPageLayout_ScrollBy(&fLayout, 0, 20, tova_true), 1);

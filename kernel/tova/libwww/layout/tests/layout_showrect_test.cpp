@@ -38,6 +38,22 @@ TEST(LayoutShowRectTest, TheLeastMoveShowsTheTargetAndNoneWhenItIsInsideOrOverBo
     EXPECT_LT(dx, 0) << "a move too long for 32 bits is cut, not wrapped";
 }
 
+// The move that brings a selection or a focus into view: one far before the
+// view is a move towards the start, however far.
+TEST(LayoutShowRectTest, TheMoveToShowAnAreaFarBeforeTheViewGoesTowardsTheStart)
+{
+    static TPageLayout layout{};
+    layout.fScrollX = 50;
+    layout.fScrollY = 60;
+    layout.fViewWidth = 200;
+    layout.fViewHeight = 100;
+    const TRect far{INT32_MIN + 1, INT32_MIN + 1, 1, 1};
+    int32_t dx = 0, dy = 0;
+    TPageLayout_VisibleArea(&layout, &far, &dx, &dy);
+    EXPECT_LT(dx, 0);
+    EXPECT_LT(dy, 0);
+}
+
 TEST(LayoutShowRectTest, InAutomaticModeTheViewKeepsRoomForABarNotShown)
 {
     static TPageLayout layout{};
