@@ -147,16 +147,19 @@ int32_t tovaI18NConvertCustom(char* buffer, const char* text, int32_t length, in
     TCharSetIterator_Advance(&it, rest.fLength, nullptr, tova_false, tova_false);
     TCharSetScan run;
     TCharSetScan_Initialize(&run, rest.fText, it.fByteOffset, source_id);
-    int32_t ignored = 0;
+    int32_t taken = 0;
     char* const rest_buffer = buffer != nullptr ? buffer + ahead_written : nullptr;
-    const int32_t r = universal ? I18NConv_ViaUnicode(&run, &ignored, rest_buffer, target_id)
-                                : I18NConv_ViaPivot(&run, &ignored, rest_buffer, target_id);
+    const int32_t r = universal ? I18NConv_ViaUnicode(&run, &taken, rest_buffer, target_id)
+                                : I18NConv_ViaPivot(&run, &taken, rest_buffer, target_id);
     if (r < 0) {
         // The caller hears of it: nothing was delivered and nothing counts as consumed.
         *out_consumed = 0;
         return r;
     }
-    *out_consumed = ahead + it.fByteOffset;
+    // An ISO-2022-JP text that ends while shifted is delivered only up to its
+    // last designation; the rest must come again with the next input, or its
+    // characters would be lost.
+    *out_consumed = ahead + (taken < it.fByteOffset ? taken : it.fByteOffset);
     return ahead_written + r;
 }
 
