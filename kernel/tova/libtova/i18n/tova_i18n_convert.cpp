@@ -145,8 +145,11 @@ int32_t tovaI18NConvertCustom(char* buffer, const char* text, int32_t length, in
     TCharSetIterator it;
     TCharSetIterator_Initialize(&rest, &it);
     TCharSetIterator_Advance(&it, rest.fLength, nullptr, tova_false, tova_false);
+    // The route sees the cut-off last character too: an invalid sequence just
+    // before it is told from a character only by the byte that follows, and
+    // every route stops at a character that is not complete.
     TCharSetScan run;
-    TCharSetScan_Initialize(&run, rest.fText, it.fByteOffset, source_id);
+    TCharSetScan_Initialize(&run, rest.fText, rest.fLength, source_id);
     int32_t taken = 0;
     char* const rest_buffer = buffer != nullptr ? buffer + ahead_written : nullptr;
     const int32_t r = universal ? I18NConv_ViaUnicode(&run, &taken, rest_buffer, target_id)

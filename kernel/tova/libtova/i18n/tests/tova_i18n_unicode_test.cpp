@@ -202,6 +202,9 @@ TEST_F(UnicodeConvertTest, RoutesBetweenTheSets)
         {"sjis_to_latin1_through_ucs2", "a\x82\xA0", 1, 4, "a", 3},
         {"latin1_to_sjis", "\xE9z", 4, 1, "\x81\x40z", 2},
         {"incomplete_tail_left", "a\x88", 1, 32, "a", 1},
+        // The byte after an invalid sequence decides it even when it starts a cut-off last character.
+        {"invalid_before_incomplete_tail", "\xC3\xE3", 32, 1, "\x81\x40", 1},
+        {"invalid_before_incomplete_tail_eucjp", "\x8E\xE3", 2, 32, "\xEF\xBF\xBD", 1},
         {"invalid_replaced", "a\x80" "b", 1, 32, "a\xEF\xBF\xBD" "b", 3},
         {"wide_replacement_stays_aligned", "a\x80", 1, 34, std::string("a\x00 \x00", 4), 2},
         {"ucs4_replacement", "\x80", 1, 37, std::string("\x00\x00\x00 ", 4), 1},
