@@ -110,8 +110,11 @@ int32_t tovaI18NConvertCustom(char* buffer, const char* text, int32_t length, in
     const TCharSetInfo* s_info = scan.fCharSetInfo;
     const TCharSetInfo* t_info = CharSetInfo_IDToInfo(target_id);
     if (buffer == nullptr && !TCharSetInfo_DoesUseISO2022(s_info) && t_info->fMaxBytes > 0) {
-        *out_consumed = scan.fLength;
-        const int32_t estimate = int32_t(t_info->fMaxBytes) * TCharSetScan_CharCount(&scan);
+        const int32_t estimate = TCharSetScan_MaxConvertedSize(&scan, out_consumed, target_id);
+        if (estimate < 0) {
+            *out_consumed = 0;
+            return estimate;
+        }
         // A copying route writes four-byte characters and a cut-off last one
         // whole, which the target's longest character times the count misses.
         if (CopiesBytes(TCharSetInfo_LangSet(s_info), TCharSetInfo_LangSet(t_info)) && scan.fLength > estimate)

@@ -56,4 +56,25 @@ TEST_F(ConvertSizeTest, SizeQueryCoversTheWriteForEveryPair)
     EXPECT_EQ(short_queries, 0);
 }
 
+TEST_F(ConvertSizeTest, SizeQueryOfAHugeTextFailsRatherThanWrapping)
+{
+    // Fixed-width texts are counted by their length alone, so these are never read.
+    static const char kText[16] = {};
+    const struct {
+        int32_t source, target, length;
+    } rows[] = {
+        {TOVA_CHARSET_UCS_2, TOVA_CHARSET_UTF_8, 0x7FFFFFFE},  // 6 x 1,073,741,823 bytes
+        {TOVA_CHARSET_UCS_4, TOVA_CHARSET_UTF_8, 0x7FFFFFFC},
+        {TOVA_CHARSET_UCS_2, TOVA_CHARSET_UTF_16BE, 0x7FFFFFFE},
+    };
+    for (const auto& r : rows) {
+        TTextSlice span{kText, r.length};
+        EXPECT_EQ(CharSet_ConvertSS(nullptr, &span, r.target, r.source), TOVA_E_NOMEM) << r.source << " to " << r.target;
+        EXPECT_EQ(span.len, 0);
+    }
+    // Just below the limit the size is still given.
+    TTextSlice span{kText, 0x3FFFFFFE};
+    EXPECT_EQ(CharSet_ConvertSS(nullptr, &span, TOVA_CHARSET_UTF_16BE, TOVA_CHARSET_UCS_2), 0x7FFFFFFC);
+}
+
 }  // namespace
