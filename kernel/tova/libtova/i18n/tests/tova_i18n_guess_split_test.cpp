@@ -163,6 +163,10 @@ TEST_F(CharSetSplitTankTest, CutsAtCharactersStringsSetsAndClasses)
         {"utf8_pattern_from_sjis", kString, "x\xE3\x81\x82y", 32, "\x82\xA0", 1, 1, true, "x", "y", 1},
         {"sjis_string", kString, "\x82\xA0\x82\xA0\x82\xA2z", 1, "\x82\xA0\x82\xA2", 1, 2, true,
          "\x82\xA0\x82\xA0\x82\xA2", "z", 3},
+        // Ignoring case, U+0130 is "i" spelt in two bytes.
+        {"nocase_pattern_longer_than_text", kString, "ai", 32, "\xC4\xB0x", 32, 0x11, false, "ai", "", 2},
+        {"nocase_match_spelt_longer", kString, "a\xC4\xB0x!", 32, "ix", 32, 0x11, true, "a", "!", 1},
+        {"nocase_miss_steps_whole_char", kString, "a\xC4\xB0y", 32, "ix", 32, 0x11, false, "a\xC4\xB0y", "", 3},
         {"string_absent", kString, "\x82\xA0" "ab", 1, "\x82\xA0" "c", 1, 1, false, "\x82\xA0" "ab", "", 3},
         {"ascii_fast_path_nocase", kString, "one TWO three", 4, "two", 0, 0x11, true, "one ", " three", 4},
         {"set_sjis_walk", kSet, "\x82\xA0\x82\xA2" "x", 1, "\x82\xA2\x82\xA0", 1, 0, true, "\x82\xA0\x82\xA2",
@@ -193,6 +197,9 @@ TEST_F(CharSetSplitTankTest, CutsAtCharactersStringsSetsAndClasses)
         case kNChars: chars = CharSet_SplitNChars(&c, r.flags, r.text_id); break;
         }
         EXPECT_EQ(found, r.found) << r.name;
+        // A cut never reaches outside the text.
+        ASSERT_TRUE(c.fToken.len >= 0 && c.fRest.len >= 0 && c.fRest.s + c.fRest.len == r.text.data() + r.text.size())
+            << r.name;
         EXPECT_EQ(std::string(c.fToken.s, size_t(c.fToken.len)), r.token) << r.name;
         EXPECT_EQ(std::string(c.fRest.s, size_t(c.fRest.len)), r.rest) << r.name;
         EXPECT_EQ(chars, r.chars) << r.name;
