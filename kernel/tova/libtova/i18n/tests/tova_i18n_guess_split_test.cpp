@@ -132,6 +132,24 @@ TEST(CharSetGuess, FedOneByteAtATimeEqualsTheWholeText)
     }
 }
 
+TEST(CharSetGuess, LargeTextsKeepTheirAnswer)
+{
+    // Hiragana in Shift_JIS: 3 million characters score past what 32 bits
+    // hold times 255, and 22 MB fed in pieces past what they hold times 100.
+    std::string hiragana;
+    for (int32_t i = 0; i < 3000000; ++i) hiragana += "\x82\xA0";
+    int32_t confidence = -7;
+    EXPECT_EQ(CharSet_GuessJapanese(hiragana.data(), Len(hiragana), tova_false, &confidence), 1);
+    EXPECT_EQ(confidence, 100);
+    TCharSetGuesser g;
+    TCharSetGuesser_Initialize(&g);
+    const int32_t piece = 1 << 20;
+    for (int32_t i = 0; i < 22; ++i) TCharSetGuesser_Feed(&g, hiragana.data(), piece);
+    confidence = -7;
+    EXPECT_EQ(TCharSetGuesser_Finish(&g, tova_false, &confidence), 1);
+    EXPECT_EQ(confidence, 100);
+}
+
 int32_t IsDigit(const TCharSetChar* ch) { return ch->fBytes == 1 && ch->fData[0] >= '0' && ch->fData[0] <= '9'; }
 
 class CharSetSplitTankTest : public TovaTankTest {};
