@@ -72,9 +72,19 @@ TEST_F(ConvertSizeTest, SizeQueryOfAHugeTextFailsRatherThanWrapping)
         EXPECT_EQ(CharSet_ConvertSS(nullptr, &span, r.target, r.source), TOVA_E_NOMEM) << r.source << " to " << r.target;
         EXPECT_EQ(span.len, 0);
     }
-    // Just below the limit the size is still given.
+    // Up to the limit the size is still given.
     TTextSlice span{kText, 0x3FFFFFFE};
     EXPECT_EQ(CharSet_ConvertSS(nullptr, &span, TOVA_CHARSET_UTF_16BE, TOVA_CHARSET_UCS_2), 0x7FFFFFFC);
+    span = TTextSlice{kText, INT32_MAX};
+    EXPECT_EQ(CharSet_ConvertSS(nullptr, &span, TOVA_CHARSET_ISO_8859_1, 15), INT32_MAX);  // from ISO-8859-2
+}
+
+TEST_F(ConvertSizeTest, SizeQueryTakesACutOffCharacterThatMakesNothing)
+{
+    // Callers hold such bytes back themselves until the rest of the character comes.
+    TTextSlice span{"\x82", 1};
+    EXPECT_EQ(CharSet_ConvertSS(nullptr, &span, TOVA_CHARSET_UTF_8, TOVA_CHARSET_SHIFT_JIS), 0);
+    EXPECT_EQ(span.len, 1);
 }
 
 }  // namespace

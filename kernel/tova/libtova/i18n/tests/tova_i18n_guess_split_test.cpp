@@ -27,6 +27,7 @@ TEST(CharSetGuess, OperatorAndDefaultGuessers)
         {"sjis_hiragana", "\x82\xA0\x82\xA2", false, 1, 100, 1},
         {"sjis_single_weak_refused", "\x82\xA0", false, -2, -1, 1},
         {"sjis_single_accepted_weak", "\x82\xA0", true, 1, 99, 1},
+        {"sjis_score_three_full_confidence", "\x81\x41", true, 1, 100, 1},
         {"eucjp_two_clean_readings", "\xA4\xA2\xA4\xA4", false, -2, -1, 2},
         {"eucjp_weak_wins_on_score", "\xA4\xA2\xA4\xA4", true, 2, 100, 2},
         {"iso2022jp_escapes", "\x1B\x24\x42\x24\x22\x1B\x28\x42", false, 3, 100, 3},
