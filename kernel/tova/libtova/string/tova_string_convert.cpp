@@ -22,11 +22,8 @@ bool AppendConvertedChunk(TString string, TStringCookie* cookie, const char* tex
         *out_consumed = 0;
     TTextSlice measure{text, length};
     const int32_t n = gHooks.fConvert(nullptr, &measure, target, source);
-    if (n == 0) {
-        if (out_consumed)
-            *out_consumed = measure.len;
+    if (n == 0)
         return true;
-    }
     if (n < 0 || !TStringCookie_Reserve(string, cookie, n))
         return false;
     TTextSlice span{text, length};

@@ -46,4 +46,20 @@ TEST_F(TovaStringTest, LongISO2022JPTextConvertsWholeAcrossChunks)
     tova_std_vhandle_free(s);
 }
 
+TEST_F(TovaStringTest, ShiftedRunLongerThanAChunkConvertsInOnePiece)
+{
+    String_SetCharSetHooks({CharSetInfo_GetLangSet, CharSet_LangSetArchetype,
+                            [](int32_t id) { return int32_t(CharSetInfo_IDToInfo(id)->fMaxBytes); },
+                            CharSet_BoundaryLength, CharSet_ConvertSS});
+    // The first piece ends before the run does, so it delivers nothing and takes nothing.
+    std::string jis = "\x1B\x24\x42", sjis;
+    for (int32_t i = 0; i < 30000; ++i) jis += "\x30\x21", sjis += "\x88\x9F";
+    jis += "\x1B\x28\x42";
+    const TString s = String_NewConvertedSS(jis.data(), int32_t(jis.size()), TOVA_CHARSET_ISO_2022_JP, nullptr);
+    String_SetCharSetHooks({});
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(Text(s) == sjis) << "converted " << Text(s).size() << " bytes of " << sjis.size();
+    tova_std_vhandle_free(s);
+}
+
 }  // namespace
