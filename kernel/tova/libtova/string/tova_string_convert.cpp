@@ -71,7 +71,7 @@ tova_bool TStringCookie_AppendConvertedSS(TString string, TStringCookie* cookie,
             // The next chunk starts where the converter stopped, which an
             // ISO-2022-JP chunk ending in a shifted run puts at its last
             // designation; taking nothing leaves the rest to one last piece.
-            if (ok && (taken <= 0 || taken > whole))
+            if (ok && taken <= 0)
                 break;
             if (ok) {
                 text += taken;
