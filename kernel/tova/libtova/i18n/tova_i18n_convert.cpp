@@ -110,8 +110,11 @@ int32_t tovaI18NConvertCustom(char* buffer, const char* text, int32_t length, in
     const TCharSetInfo* s_info = scan.fCharSetInfo;
     const TCharSetInfo* t_info = CharSetInfo_IDToInfo(target_id);
     if (buffer == nullptr && !TCharSetInfo_DoesUseISO2022(s_info) && t_info->fMaxBytes > 0) {
-        *out_consumed = scan.fLength;
-        const int32_t estimate = int32_t(t_info->fMaxBytes) * TCharSetScan_CharCount(&scan);
+        const int32_t estimate = TCharSetScan_MaxConvertedSize(&scan, out_consumed, target_id);
+        if (estimate < 0) {
+            *out_consumed = 0;
+            return estimate;
+        }
         // A copying route writes four-byte characters and a cut-off last one
         // whole, which the target's longest character times the count misses.
         if (CopiesBytes(TCharSetInfo_LangSet(s_info), TCharSetInfo_LangSet(t_info)) && scan.fLength > estimate)
@@ -145,18 +148,24 @@ int32_t tovaI18NConvertCustom(char* buffer, const char* text, int32_t length, in
     TCharSetIterator it;
     TCharSetIterator_Initialize(&rest, &it);
     TCharSetIterator_Advance(&it, rest.fLength, nullptr, tova_false, tova_false);
+    // The route sees the cut-off last character too: an invalid sequence just
+    // before it is told from a character only by the byte that follows, and
+    // every route stops at a character that is not complete.
     TCharSetScan run;
-    TCharSetScan_Initialize(&run, rest.fText, it.fByteOffset, source_id);
-    int32_t ignored = 0;
+    TCharSetScan_Initialize(&run, rest.fText, rest.fLength, source_id);
+    int32_t taken = 0;
     char* const rest_buffer = buffer != nullptr ? buffer + ahead_written : nullptr;
-    const int32_t r = universal ? I18NConv_ViaUnicode(&run, &ignored, rest_buffer, target_id)
-                                : I18NConv_ViaPivot(&run, &ignored, rest_buffer, target_id);
+    const int32_t r = universal ? I18NConv_ViaUnicode(&run, &taken, rest_buffer, target_id)
+                                : I18NConv_ViaPivot(&run, &taken, rest_buffer, target_id);
     if (r < 0) {
         // The caller hears of it: nothing was delivered and nothing counts as consumed.
         *out_consumed = 0;
         return r;
     }
-    *out_consumed = ahead + it.fByteOffset;
+    // An ISO-2022-JP text that ends while shifted is delivered only up to its
+    // last designation; the rest must come again with the next input, or its
+    // characters would be lost.
+    *out_consumed = ahead + (taken < it.fByteOffset ? taken : it.fByteOffset);
     return ahead_written + r;
 }
 

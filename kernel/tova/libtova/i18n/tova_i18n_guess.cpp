@@ -128,6 +128,9 @@ int32_t ChooseOperator(const TCharSetGuessScore (&c)[3], tova_bool accept_weak, 
 
 inline int32_t Seen(const TCharSetGuessScore* c) { return c->fCommon + c->fRare; }
 
+// part × 100 / whole in 64 bits: the counts of a large text times 100 pass 32 bits.
+inline int32_t Percent(int64_t part, int64_t whole) { return int32_t(part * 100 / whole); }
+
 inline void SetConfidence(int32_t* out, int32_t value)
 {
     if (out != nullptr) *out = value;
@@ -238,7 +241,7 @@ int32_t ChooseOperator(const TCharSetGuessScore (&c)[3], tova_bool accept_weak, 
     const TCharSetGuessScore& w = c[chosen];
     const int32_t all = w.fCommon + w.fRare + w.fInvalid;
     if (all == 0) return TOVA_CHARSET_GUESS_NONE;
-    SetConfidence(out_confidence, Seen(&w) * 100 / all - (w.fScore < 3 ? 1 : 0));
+    SetConfidence(out_confidence, Percent(Seen(&w), all) - (w.fScore < 3 ? 1 : 0));
     return w.fCharSet;
 }
 
@@ -306,8 +309,8 @@ int32_t CharSetGuess_Weighted(const TCharSetGuessScore* candidate)
     static constexpr int32_t kWeights[10] = {255, 255, 250, 230, 190, 130, 80, 15, 1, 0};
     const int32_t seen = Seen(candidate);
     if (seen == 0) return 0;
-    const int32_t index = candidate->fInvalid * 9 / (seen + candidate->fInvalid);
-    return (candidate->fScore * 255 / seen) * kWeights[index] / 255;
+    const int32_t index = int32_t(int64_t(candidate->fInvalid) * 9 / (int64_t(seen) + candidate->fInvalid));
+    return int32_t(int64_t(candidate->fScore) * 255 / seen * kWeights[index] / 255);
 }
 
 int32_t CharSet_GuessJapanese(const char* text, int32_t length, tova_bool accept_weak, int32_t* out_confidence)
@@ -328,7 +331,7 @@ int32_t CharSet_GuessJapanese(const char* text, int32_t length, tova_bool accept
         }
     }
     if (!found || (best_score < 10 && !accept_weak)) return TOVA_CHARSET_GUESS_NONE;
-    SetConfidence(out_confidence, Seen(&best) * 100 / (Seen(&best) + best.fInvalid));
+    SetConfidence(out_confidence, Percent(Seen(&best), int64_t(Seen(&best)) + best.fInvalid));
     return best.fCharSet;
 }
 
@@ -360,7 +363,7 @@ int32_t CharSet_GuessUnicode(const char* text, int32_t length, tova_bool accept_
         at += ch.fBytes;
     }
     if (!accept_weak || bad >= good) return TOVA_CHARSET_GUESS_NONE;
-    SetConfidence(out_confidence, (good - bad) * 100 / (good + bad));
+    SetConfidence(out_confidence, Percent(int64_t(good) - bad, int64_t(good) + bad));
     return TOVA_CHARSET_UTF_8;
 }
 

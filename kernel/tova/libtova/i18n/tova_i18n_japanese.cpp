@@ -86,12 +86,31 @@ void AppendEscape(char** out, int32_t* total, int32_t set_code)
 
 // ---- Characters -----------------------------------------------------------------------------
 
+namespace {
+
+// An ISO-2022-JP stream may carry any GL byte in a shifted run, but only
+// 21-5F are katakana and 21-7E rows and cells: any other byte would become a
+// Shift_JIS or EUC-JP lead byte that takes the next character into it.
+inline bool IsJISKana(const TCharSetChar* in)
+{
+    return in->fBytes >= 1 && in->fData[0] >= 0x21 && in->fData[0] <= 0x5F;
+}
+
+inline bool IsJISByte(uint8_t b) { return b >= 0x21 && b <= 0x7E; }
+
+inline bool IsJISPair(const TCharSetChar* in)
+{
+    return in->fBytes >= 2 && IsJISByte(in->fData[0]) && IsJISByte(in->fData[1]);
+}
+
+}  // namespace
+
 void JISChar_ToSJIS(const TCharSetChar* in, TCharSetChar* out)
 {
     if (IsAsciiKind(in)) return CopyAscii(in, out, TOVA_CHARSET_SHIFT_JIS);
-    if (in->fKind == TOVA_CHARKIND_JIS_KANA && in->fBytes >= 1)
+    if (in->fKind == TOVA_CHARKIND_JIS_KANA && IsJISKana(in))
         return Put1(out, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARKIND_JIS_KANA, uint8_t(in->fData[0] | 0x80));
-    if (in->fKind == TOVA_CHARKIND_JIS_X0208 && in->fBytes >= 2) {
+    if (in->fKind == TOVA_CHARKIND_JIS_X0208 && IsJISPair(in)) {
         const BytePair s = SJISOfJIS(in->fData[0], in->fData[1]);
         return Put2(out, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARKIND_JIS_X0208, s.first, s.second);
     }
@@ -150,9 +169,9 @@ void SJISChar_ToEUCJP(const TCharSetChar* in, TCharSetChar* out)
 void JISChar_ToEUCJP(const TCharSetChar* in, TCharSetChar* out)
 {
     if (IsAsciiKind(in)) return CopyAscii(in, out, TOVA_CHARSET_EUC_JP);
-    if (in->fKind == TOVA_CHARKIND_JIS_KANA && in->fBytes >= 1)
+    if (in->fKind == TOVA_CHARKIND_JIS_KANA && IsJISKana(in))
         return Put2(out, TOVA_CHARSET_EUC_JP, TOVA_CHARKIND_JIS_KANA, 0x8E, uint8_t(in->fData[0] | 0x80));
-    if (in->fKind == TOVA_CHARKIND_JIS_X0208 && in->fBytes >= 2)
+    if (in->fKind == TOVA_CHARKIND_JIS_X0208 && IsJISPair(in))
         return Put2(out, TOVA_CHARSET_EUC_JP, TOVA_CHARKIND_JIS_X0208, uint8_t(in->fData[0] | 0x80),
                     uint8_t(in->fData[1] | 0x80));
     Start(out, TOVA_CHARSET_EUC_JP, in->fKind);

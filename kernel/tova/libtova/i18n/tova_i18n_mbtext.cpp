@@ -1,6 +1,7 @@
 // Multi-byte text: scans, the iterator and the operations built on it.
 #include "tova/libtova/i18n/tova_i18n_mbtext.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "tova/libtova/clib/tova_clib_cstring.h"
@@ -379,7 +380,10 @@ int32_t TCharSetScan_MaxConvertedSize(TCharSetScan* scan, int32_t* out_length, i
     const int32_t max = CharSetInfo_IDToInfo(target_id)->fMaxBytes;
     if (max == 0) return TOVA_E_NOTFOUND;
     if (out_length != nullptr) *out_length = scan->fLength;
-    return max * TCharSetScan_CharCount(scan);
+    // A size past what the result can carry must not wrap into a small one
+    // that a caller would allocate and then write past.
+    const int64_t size = int64_t(max) * TCharSetScan_CharCount(scan);
+    return size > INT32_MAX ? TOVA_E_NOMEM : int32_t(size);
 }
 
 // With a nil buffer both copies below count what they would write: a
@@ -412,7 +416,7 @@ int32_t CharSet_CopyValid(char* buffer, TTextSlice* span, int32_t id)
     TCharSetScan_Initialize(&scan, span->s, span->len, id);
     if (buffer == nullptr) {
         const int32_t max = TCharSetScan_MaxConvertedSize(&scan, nullptr, id);
-        return max >= 0 ? max : scan.fLength;
+        return max == TOVA_E_NOTFOUND ? scan.fLength : max;
     }
     int32_t consumed = 0;
     const int32_t written = CharSet_CopyReplacingInvalid(&scan, &consumed, buffer);

@@ -201,6 +201,7 @@ tova_bool CharSet_SplitAtString(TSplitCursor* cursor, int32_t text_id, const cha
     const int32_t nocase = flags & TOVA_CHARSPLIT_NOCASE;
     TSplitCursor work = *cursor;
     int32_t count = 0;
+    int32_t delim = 0;
     bool found = false;
     for (;;) {
         int32_t passed = 0;
@@ -211,17 +212,26 @@ tova_bool CharSet_SplitAtString(TSplitCursor* cursor, int32_t text_id, const cha
         count += passed;
         if (!hit) break;
         const int32_t compare = TOVA_CHARSET_COMPARE_PREFIX | (nocase ? TOVA_CHARSET_COMPARE_NOCASE : 0);
-        if (CharSet_CompareSS(work.fRest.s, work.fRest.len, text_id, pat.s, pat.len, text_id, nullptr, compare) == 0) {
+        int32_t matched = 0;
+        if (CharSet_CompareSS(work.fRest.s, work.fRest.len, text_id, pat.s, pat.len, text_id, &matched, compare) ==
+            0) {
             found = true;
             if (mode == TOVA_SPLIT_WITH_TOKEN) count += CharSet_CountChars(pat.s, pat.len, text_id);
+            // Ignoring case, the text may spell the pattern in more or fewer
+            // bytes (U+0130 for "i"): the delimiter is what the text holds.
+            TCharSetScan at_match;
+            TCharSetScan_Initialize(&at_match, work.fRest.s, work.fRest.len, text_id);
+            delim = TCharSetScan_Measure(&at_match, matched, nullptr, nullptr, tova_true);
             break;
         }
-        work.fRest.s += first.fBytes;
-        work.fRest.len -= first.fBytes;
+        // Over the character found, by its own length, which need not be the
+        // pattern's first character's.
+        const int32_t step = CharSet_StepLength(work.fRest.s, work.fRest.len, text_id);
+        work.fRest.s += step;
+        work.fRest.len -= step;
         ++count;
     }
     const int32_t at = int32_t(work.fRest.s - cursor->fRest.s);
-    const int32_t delim = pat.len;
     if (block != nullptr) tova_std_memory_free(block);
     SetOut(out_chars, count);
     return tova_split_cut(cursor, at, found ? tova_true : tova_false, delim, mode);

@@ -13,10 +13,13 @@ constexpr int32_t kConvertedChunkBytes = 102400;
 
 // Measure, reserve, convert one chunk. False when the reserve or the
 // converter fails. The measure is a bound: a real write may produce fewer
-// bytes.
+// bytes. The bytes the converter took go to *out_consumed (when given): a
+// shifted text may leave its tail for the next chunk.
 bool AppendConvertedChunk(TString string, TStringCookie* cookie, const char* text, int32_t length, int32_t target,
-                          int32_t source)
+                          int32_t source, int32_t* out_consumed = nullptr)
 {
+    if (out_consumed)
+        *out_consumed = 0;
     TTextSlice measure{text, length};
     const int32_t n = gHooks.fConvert(nullptr, &measure, target, source);
     if (n == 0)
@@ -29,6 +32,8 @@ bool AppendConvertedChunk(TString string, TStringCookie* cookie, const char* tex
         return false;
     TOVA_ASSERT(written <= n);
     cookie->fOffset += written < n ? written : n;
+    if (out_consumed)
+        *out_consumed = span.len;
     return true;
 }
 
@@ -61,10 +66,16 @@ tova_bool TStringCookie_AppendConvertedSS(TString string, TStringCookie* cookie,
             const int32_t whole = gHooks.fBoundaryLength(text, chunk, nullptr, source);
             if (whole <= 0 || whole > chunk)
                 break;
-            ok = AppendConvertedChunk(string, cookie, text, whole, target, source);
+            int32_t taken = 0;
+            ok = AppendConvertedChunk(string, cookie, text, whole, target, source, &taken);
+            // The next chunk starts where the converter stopped, which an
+            // ISO-2022-JP chunk ending in a shifted run puts at its last
+            // designation; taking nothing leaves the rest to one last piece.
+            if (ok && taken <= 0)
+                break;
             if (ok) {
-                text += whole;
-                length -= whole;
+                text += taken;
+                length -= taken;
             }
         }
     }

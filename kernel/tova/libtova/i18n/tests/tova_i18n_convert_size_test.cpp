@@ -56,4 +56,35 @@ TEST_F(ConvertSizeTest, SizeQueryCoversTheWriteForEveryPair)
     EXPECT_EQ(short_queries, 0);
 }
 
+TEST_F(ConvertSizeTest, SizeQueryOfAHugeTextFailsRatherThanWrapping)
+{
+    // Fixed-width texts are counted by their length alone, so these are never read.
+    static const char kText[16] = {};
+    const struct {
+        int32_t source, target, length;
+    } rows[] = {
+        {TOVA_CHARSET_UCS_2, TOVA_CHARSET_UTF_8, 0x7FFFFFFE},  // 6 x 1,073,741,823 bytes
+        {TOVA_CHARSET_UCS_4, TOVA_CHARSET_UTF_8, 0x7FFFFFFC},
+        {TOVA_CHARSET_UCS_2, TOVA_CHARSET_UTF_16BE, 0x7FFFFFFE},
+    };
+    for (const auto& r : rows) {
+        TTextSlice span{kText, r.length};
+        EXPECT_EQ(CharSet_ConvertSS(nullptr, &span, r.target, r.source), TOVA_E_NOMEM) << r.source << " to " << r.target;
+        EXPECT_EQ(span.len, 0);
+    }
+    // Up to the limit the size is still given.
+    TTextSlice span{kText, 0x3FFFFFFE};
+    EXPECT_EQ(CharSet_ConvertSS(nullptr, &span, TOVA_CHARSET_UTF_16BE, TOVA_CHARSET_UCS_2), 0x7FFFFFFC);
+    span = TTextSlice{kText, INT32_MAX};
+    EXPECT_EQ(CharSet_ConvertSS(nullptr, &span, TOVA_CHARSET_ISO_8859_1, 15), INT32_MAX);  // from ISO-8859-2
+}
+
+TEST_F(ConvertSizeTest, SizeQueryTakesACutOffCharacterThatMakesNothing)
+{
+    // Callers hold such bytes back themselves until the rest of the character comes.
+    TTextSlice span{"\x82", 1};
+    EXPECT_EQ(CharSet_ConvertSS(nullptr, &span, TOVA_CHARSET_UTF_8, TOVA_CHARSET_SHIFT_JIS), 0);
+    EXPECT_EQ(span.len, 1);
+}
+
 }  // namespace

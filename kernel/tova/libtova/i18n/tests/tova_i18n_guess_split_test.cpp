@@ -27,6 +27,7 @@ TEST(CharSetGuess, OperatorAndDefaultGuessers)
         {"sjis_hiragana", "\x82\xA0\x82\xA2", false, 1, 100, 1},
         {"sjis_single_weak_refused", "\x82\xA0", false, -2, -1, 1},
         {"sjis_single_accepted_weak", "\x82\xA0", true, 1, 99, 1},
+        {"sjis_score_three_full_confidence", "\x81\x41", true, 1, 100, 1},
         {"eucjp_two_clean_readings", "\xA4\xA2\xA4\xA4", false, -2, -1, 2},
         {"eucjp_weak_wins_on_score", "\xA4\xA2\xA4\xA4", true, 2, 100, 2},
         {"iso2022jp_escapes", "\x1B\x24\x42\x24\x22\x1B\x28\x42", false, 3, 100, 3},
@@ -132,6 +133,24 @@ TEST(CharSetGuess, FedOneByteAtATimeEqualsTheWholeText)
     }
 }
 
+TEST(CharSetGuess, LargeTextsKeepTheirAnswer)
+{
+    // Hiragana in Shift_JIS: 3 million characters score past what 32 bits
+    // hold times 255, and 22 MB fed in pieces past what they hold times 100.
+    std::string hiragana;
+    for (int32_t i = 0; i < 3000000; ++i) hiragana += "\x82\xA0";
+    int32_t confidence = -7;
+    EXPECT_EQ(CharSet_GuessJapanese(hiragana.data(), Len(hiragana), tova_false, &confidence), 1);
+    EXPECT_EQ(confidence, 100);
+    TCharSetGuesser g;
+    TCharSetGuesser_Initialize(&g);
+    const int32_t piece = 1 << 20;
+    for (int32_t i = 0; i < 22; ++i) TCharSetGuesser_Feed(&g, hiragana.data(), piece);
+    confidence = -7;
+    EXPECT_EQ(TCharSetGuesser_Finish(&g, tova_false, &confidence), 1);
+    EXPECT_EQ(confidence, 100);
+}
+
 int32_t IsDigit(const TCharSetChar* ch) { return ch->fBytes == 1 && ch->fData[0] >= '0' && ch->fData[0] <= '9'; }
 
 class CharSetSplitTankTest : public TovaTankTest {};
@@ -163,6 +182,10 @@ TEST_F(CharSetSplitTankTest, CutsAtCharactersStringsSetsAndClasses)
         {"utf8_pattern_from_sjis", kString, "x\xE3\x81\x82y", 32, "\x82\xA0", 1, 1, true, "x", "y", 1},
         {"sjis_string", kString, "\x82\xA0\x82\xA0\x82\xA2z", 1, "\x82\xA0\x82\xA2", 1, 2, true,
          "\x82\xA0\x82\xA0\x82\xA2", "z", 3},
+        // Ignoring case, U+0130 is "i" spelt in two bytes.
+        {"nocase_pattern_longer_than_text", kString, "ai", 32, "\xC4\xB0x", 32, 0x11, false, "ai", "", 2},
+        {"nocase_match_spelt_longer", kString, "a\xC4\xB0x!", 32, "ix", 32, 0x11, true, "a", "!", 1},
+        {"nocase_miss_steps_whole_char", kString, "a\xC4\xB0y", 32, "ix", 32, 0x11, false, "a\xC4\xB0y", "", 3},
         {"string_absent", kString, "\x82\xA0" "ab", 1, "\x82\xA0" "c", 1, 1, false, "\x82\xA0" "ab", "", 3},
         {"ascii_fast_path_nocase", kString, "one TWO three", 4, "two", 0, 0x11, true, "one ", " three", 4},
         {"set_sjis_walk", kSet, "\x82\xA0\x82\xA2" "x", 1, "\x82\xA2\x82\xA0", 1, 0, true, "\x82\xA0\x82\xA2",
@@ -193,6 +216,9 @@ TEST_F(CharSetSplitTankTest, CutsAtCharactersStringsSetsAndClasses)
         case kNChars: chars = CharSet_SplitNChars(&c, r.flags, r.text_id); break;
         }
         EXPECT_EQ(found, r.found) << r.name;
+        // A cut never reaches outside the text.
+        ASSERT_TRUE(c.fToken.len >= 0 && c.fRest.len >= 0 && c.fRest.s + c.fRest.len == r.text.data() + r.text.size())
+            << r.name;
         EXPECT_EQ(std::string(c.fToken.s, size_t(c.fToken.len)), r.token) << r.name;
         EXPECT_EQ(std::string(c.fRest.s, size_t(c.fRest.len)), r.rest) << r.name;
         EXPECT_EQ(chars, r.chars) << r.name;

@@ -92,6 +92,13 @@ TEST(JapaneseConvert, Texts)
         {"iso_control_in_two_byte_run_euc", "\x1B\x24\x42\x30\x21\x0A\x1B\x28\x42", 3, 2, "\xB0\xA1\xA1\xA1\x0A", 9},
         {"iso_ends_shifted_waits", "\x41\x1B\x24\x42\x30\x21", 3, 1, "\x41", 1},
         {"iso_katakana", "\x1B\x28\x49\x31\x32\x1B\x28\x42", 3, 1, "\xB1\xB2", 8},
+        // Bytes that are no JIS character give nothing, never a lead byte that
+        // would take the next character's first byte into a kanji.
+        {"iso_katakana_mode_lower_case_dropped", "\x1B\x28\x49\x31\x7A\x1B\x28\x42\x41", 3, 1, "\xB1\x41", 9},
+        {"iso_katakana_mode_lower_case_dropped_euc", "\x1B\x28\x49\x31\x7A\x1B\x28\x42\x41", 3, 2,
+         "\x8E\xB1\x41", 9},
+        {"iso_two_byte_space_pair_dropped", "\x1B\x24\x42\x20\x21\x30\x21\x1B\x28\x42", 3, 1, "\x88\x9F", 10},
+        {"iso_two_byte_delete_pair_dropped_euc", "\x1B\x24\x42\x30\x7F\x30\x21\x1B\x28\x42", 3, 2, "\xB0\xA1", 10},
         {"iso_invalid_escape_skipped", "\x1B\x7C\x41", 3, 1, "|A", 3},
         {"iso_cut_escape_waits", "\x41\x1B\x24", 3, 1, "\x41", 1},
         {"sjis_to_iso_mixed", "\x41\xB1\x88\x9F\x0D\x0A", 1, 3,

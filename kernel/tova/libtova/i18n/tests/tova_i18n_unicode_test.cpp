@@ -187,6 +187,9 @@ TEST_F(UnicodeConvertTest, RoutesBetweenTheSets)
         {"sjis_to_utf8", "\x88\x9F", 1, 32, "\xE4\xBA\x9C", 2},
         {"sjis_to_eucjp_in_language_set", "\x88\x9F", 1, 2, "\xB0\xA1", 2},
         {"iso2022jp_through_sjis", "\x1B\x24\x42\x30\x21\x1B\x28\x42", 3, 32, "\xE4\xBA\x9C", 8},
+        // Ending while shifted, the text waits at its last designation for the rest.
+        {"iso2022jp_shifted_end_waits", "A\x1B\x24\x42\x30\x21", 3, 32, "A", 1},
+        {"iso2022jp_shifted_end_waits_two_hops", "A\x1B\x24\x42\x30\x21", 3, 12, "A", 1},
         {"utf8_to_iso2022jp", "\xE4\xBA\x9C", 32, 3, "\x1B\x24\x42\x30\x21\x1B\x28\x42", 3},
         {"korean_has_no_route", "\xB0\xA1", 7, 32, "", 2},
         {"korean_byte_copy", "\xB0\xA1", 7, 8, "\xB0\xA1", 2},
@@ -199,6 +202,9 @@ TEST_F(UnicodeConvertTest, RoutesBetweenTheSets)
         {"sjis_to_latin1_through_ucs2", "a\x82\xA0", 1, 4, "a", 3},
         {"latin1_to_sjis", "\xE9z", 4, 1, "\x81\x40z", 2},
         {"incomplete_tail_left", "a\x88", 1, 32, "a", 1},
+        // The byte after an invalid sequence decides it even when it starts a cut-off last character.
+        {"invalid_before_incomplete_tail", "\xC3\xE3", 32, 1, "\x81\x40", 1},
+        {"invalid_before_incomplete_tail_eucjp", "\x8E\xE3", 2, 32, "\xEF\xBF\xBD", 1},
         {"invalid_replaced", "a\x80" "b", 1, 32, "a\xEF\xBF\xBD" "b", 3},
         {"wide_replacement_stays_aligned", "a\x80", 1, 34, std::string("a\x00 \x00", 4), 2},
         {"ucs4_replacement", "\x80", 1, 37, std::string("\x00\x00\x00 ", 4), 1},
