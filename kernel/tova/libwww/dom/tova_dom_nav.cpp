@@ -549,8 +549,9 @@ int32_t TDOMBind_Scroll(TJSThread* thread, TJSObject window, TJSRegArray* regs, 
             x = int32_t(int64_t(x) * scale / 256);
             y = int32_t(int64_t(y) * scale / 256);
         }
-        const int32_t right = (by ? layout->fScrollX + x : x) + TPageLayout_ViewWidth(layout);
-        const int32_t bottom = (by ? layout->fScrollY + y : y) + TPageLayout_ViewHeight(layout);
+        // A script's place may lie as far as numbers go: the sums must not wrap round before the page.
+        const int64_t right = int64_t(by ? layout->fScrollX : 0) + x + TPageLayout_ViewWidth(layout);
+        const int64_t bottom = int64_t(by ? layout->fScrollY : 0) + y + TPageLayout_ViewHeight(layout);
         const bool beyond = right > layout->fCanvasWidth || bottom > layout->fCanvasHeight;
         TNetDoc* doc = pane->fParts ? pane->fParts->fNetDocs.fCurrent : nullptr;
         // What is not formatted yet cannot be scrolled to: the layout goes

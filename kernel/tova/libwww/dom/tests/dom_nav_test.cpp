@@ -244,13 +244,14 @@ TEST_F(DOMNavTest, ScrollToAndScrollByMoveTheView)
 // A scroll past what is formatted waits for the layout, except in a script
 // the parser waits for: the rest of the page comes only after it ends. A
 // timer's scroll waits, and the page's next script runs meanwhile.
-TEST_F(DOMNavTest, AScrollPastWhatIsFormattedWaitsUnlessTheParserWaitsForIt)
+// A place as far as numbers go is past it too, not wrapped round before it.
+class DOMNavFarScrollTest : public DOMNavTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(DOMNavFarScrollTest, AScrollPastWhatIsFormattedWaitsUnlessTheParserWaitsForIt)
 {
-    TContent* arriving = LoadArriving(
-        "http://a.example/s.html", TOVA_MIMEID_TEXT_HTML,
-        "<html><body><p>a</p><script>scrollTo(0, 100000); var done = 1; var later = 0;"
-        " setTimeout(function () { scrollTo(0, 100000); later = 1; }, 0);</script>",
-        TOVA_CHARSET_UTF_8);
+    const std::string page = std::string("<html><body><p>a</p><script>scrollTo(0, 100000); var done = 1; var later = 0;"
+                                         " setTimeout(function () { ") + GetParam() + "; later = 1; }, 0);</script>";
+    TContent* arriving = LoadArriving("http://a.example/s.html", TOVA_MIMEID_TEXT_HTML, page.c_str(), TOVA_CHARSET_UTF_8);
     ASSERT_NE(arriving, nullptr);
     RunRounds(50);
     fScripts = fRoot->fScriptContext;
@@ -263,6 +264,10 @@ TEST_F(DOMNavTest, AScrollPastWhatIsFormattedWaitsUnlessTheParserWaitsForIt)
     EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
     EXPECT_EQ(Run("next + '|' + later"), "0|1");
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, DOMNavFarScrollTest,
+                         testing::Values("scrollTo(0, 100000)", "scrollTo(2147483647, 2147483647)",
+                                         "scrollBy(2147483647, 2147483647)"));
 
 // A javascript: URL runs in the page only when the page that asked for it
 // is of the page's own site; another site's is dropped.
