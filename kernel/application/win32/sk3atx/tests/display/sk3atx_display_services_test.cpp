@@ -241,6 +241,8 @@ TEST_F(ServicesTest, PlayersOfTheStartsTableServeThePlugInWindows)
     const Row rows[] = {
         {"carriage returns go", false, "a\r\nb", "a\nb"},
         {"UTF-8 becomes the ANSI code page", true, "\xE3\x81\x82\r", "\x82\xA0"},
+        {"a character without a CP932 form is one default character", true, "caf\xC3\xA9!", "caf?!"},
+        {"bytes that are no UTF-8 cost only themselves", true, "a\xFF" "b\xE3\x81", "a?b?"},
         {"empty", false, "", ""},
     };
     for (const Row& row : rows) {
