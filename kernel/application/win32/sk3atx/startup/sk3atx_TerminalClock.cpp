@@ -21,14 +21,16 @@ void ClockTimerProc(plat::MultimediaTimerId id, uintptr_t user)
     TerminalClock_Tick();
 }
 
-bool gClockRunning = false;
+// The running timer, 0 for none. The record's id cannot tell: the platform
+// numbers its timers in turn and once hands out the no-timer mark itself.
+plat::MultimediaTimerId gClockTimer = 0;
 
 // The timer thread must not outlive the library: a clock that still runs at
 // unload is stopped first.
 struct TClockUnloadGuard {
     ~TClockUnloadGuard()
     {
-        if (gClockRunning)
+        if (gClockTimer != 0)
             TerminalClock_Stop();
     }
 };
@@ -84,17 +86,16 @@ uint32_t TerminalClock_Start()
     state.fClockValue.store(LocalToClockSeconds(state));
     const plat::MultimediaTimerId id = plat::MultimediaTimerStart(1000, ClockTimerProc, 0);
     state.fClockTimerId = id != 0 ? id : kTerminalClock_NoTimer;
-    gClockRunning = id != 0;
+    gClockTimer = id;
     return id;
 }
 
 void TerminalClock_Stop()
 {
-    TTerminalState& state = Terminal();
-    if (state.fClockTimerId != kTerminalClock_NoTimer && state.fClockTimerId != 0)
-        (void)plat::MultimediaTimerKill(state.fClockTimerId);
-    state.fClockTimerId = kTerminalClock_NoTimer;
-    gClockRunning = false;
+    if (gClockTimer != 0)
+        (void)plat::MultimediaTimerKill(gClockTimer);
+    gClockTimer = 0;
+    Terminal().fClockTimerId = kTerminalClock_NoTimer;
 }
 
 void TerminalClock_StopWrapper()

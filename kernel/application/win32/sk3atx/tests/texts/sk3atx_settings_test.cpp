@@ -4,6 +4,7 @@
 
 #include "application/win32/sk3atx/startup/sk3atx_TimedMessage.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
+#include "platform/loop/mmtimer.h"
 #include "platform/sys/codepage.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 
@@ -370,6 +371,25 @@ TEST(TerminalClock, RunsFromTheSetTimeAndStops)
     (void)SetTermTimeSetup(0);
     EXPECT_EQ(SetTermTimeSecond(52), 0);
     EXPECT_EQ(GetBrowserWnd()->fTerminal.fClockTimerId, kTerminalClock_NoTimer);
+}
+
+// The platform numbers its timers in turn, so in a long run the clock's
+// timer once gets the number that otherwise marks "no timer".
+TEST(TerminalClock, ATimerNumberedLikeTheNoTimerMarkIsStoppedToo)
+{
+    (void)SetTermTimeSetup(1);
+    (void)SetTermTimeYear(2009);
+    (void)SetTermTimeMonth(1);
+    (void)SetTermTimeDay(1);
+    (void)SetTermTimeHour(0);
+    (void)SetTermTimeMinute(0);
+    uint32_t id = 0;
+    for (int32_t i = 0; i <= 0x10000 && id != kTerminalClock_NoTimer; ++i)
+        id = static_cast<uint32_t>(SetTermTimeSecond(0));
+    ASSERT_EQ(id, kTerminalClock_NoTimer);
+    (void)SetTermTimeSetup(0);
+    EXPECT_EQ(SetTermTimeSecond(0), 0);
+    EXPECT_FALSE(plat::MultimediaTimerKill(id)) << "the clock's timer still ran";
 }
 
 TEST(DisplayDepth, HeadersByColourMode)
