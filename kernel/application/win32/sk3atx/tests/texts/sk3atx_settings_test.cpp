@@ -2,6 +2,7 @@
 // the text utilities and the timed message window.
 #include "sk3atx_host_test.h"
 
+#include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
 #include "application/win32/sk3atx/startup/sk3atx_TimedMessage.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "platform/loop/mmtimer.h"
@@ -275,6 +276,25 @@ TEST(PrefsBeforeStart, ReachTheCoreAtTheStart)
     const int32_t later = 55;
     SetPrefMaxTotalCookies(&later);
     EXPECT_EQ(GetBrowserGlue()->fPrefs.fMaxTotalCookies, 55);
+}
+
+// A hostile size is doubled and scaled to the end of the range instead of
+// past it.
+TEST_F(PrefsTest, HugeFontSizesStopAtTheLargestSize)
+{
+    (void)SetZoomRate(0);
+    const int32_t huge = INT32_MAX / 2 + 1;
+    SetPrefFontSize1(&huge);
+    EXPECT_EQ(GetBrowserGlue()->fPrefs.fFontSize[0], INT32_MAX);
+    EXPECT_EQ(HostAreas().fDisplay.fFontInfo.fSizes[7], INT32_MAX);
+    const int32_t low = INT32_MIN / 2 - 1;
+    SetPrefFontSize1(&low);
+    EXPECT_EQ(GetBrowserGlue()->fPrefs.fFontSize[0], INT32_MIN);
+    EXPECT_EQ(HostAreas().fDisplay.fFontInfo.fSizes[7], INT32_MIN);
+    (void)SetZoomRate(3);
+    const int32_t seven = 7;
+    SetPrefFontSize1(&seven);
+    EXPECT_EQ(HostAreas().fDisplay.fFontInfo.fSizes[7], 14);
 }
 
 // ---- User-interface texts ---------------------------------------------------------------------
