@@ -7,6 +7,7 @@
 #include "application/win32/sk3atx/content/sk3atx_Capture.h"
 #include "application/win32/sk3atx/texts/sk3atx_Text.h"
 
+#include <cstdint>
 #include <ctime>
 #include <cstring>
 
@@ -40,9 +41,15 @@ TClockUnloadGuard gClockUnloadGuard;
 // decide whether daylight saving applies.
 uint32_t LocalToClockSeconds(const TTerminalState& state)
 {
+    // The host's year and month are taken as they come: near the ends of
+    // the 32-bit range their offsets do not fit, and no time is given.
+    const int64_t year = int64_t(state.fYear) - 1900;
+    const int64_t month = int64_t(state.fMonth) - 1;
+    if (year < INT32_MIN || year > INT32_MAX || month < INT32_MIN)
+        return 0;
     std::tm local{};
-    local.tm_year = state.fYear - 1900;
-    local.tm_mon = state.fMonth - 1;
+    local.tm_year = static_cast<int>(year);
+    local.tm_mon = static_cast<int>(month);
     local.tm_mday = state.fDay;
     local.tm_hour = state.fHour;
     local.tm_min = state.fMinute;

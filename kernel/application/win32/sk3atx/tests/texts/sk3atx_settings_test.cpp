@@ -9,6 +9,7 @@
 #include "platform/sys/codepage.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -391,6 +392,20 @@ TEST(TerminalClock, RunsFromTheSetTimeAndStops)
     (void)SetTermTimeSetup(0);
     EXPECT_EQ(SetTermTimeSecond(52), 0);
     EXPECT_EQ(GetBrowserWnd()->fTerminal.fClockTimerId, kTerminalClock_NoTimer);
+}
+
+TEST(TerminalClock, AHostileDateGivesNoTime)
+{
+    (void)SetTermTimeSetup(1);
+    (void)SetTermTimeYear(INT32_MIN);
+    (void)SetTermTimeMonth(INT32_MIN);
+    (void)SetTermTimeDay(1);
+    (void)SetTermTimeHour(0);
+    (void)SetTermTimeMinute(0);
+    (void)SetTermTimeSecond(0);
+    EXPECT_EQ(TerminalClock_Now(), 0u);
+    (void)SetTermTimeSetup(0);
+    (void)SetTermTimeSecond(0);
 }
 
 // The platform numbers its timers in turn, so in a long run the clock's
