@@ -367,14 +367,20 @@ uint32_t LocalSeconds(int year, int month, int day, int hour, int minute, int se
     return static_cast<uint32_t>(std::mktime(&local));
 }
 
-TEST(TerminalClock, RunsFromTheSetTimeAndStops)
+// A set-up clock with its date and time but the second, which starts it.
+void SetClockUpTo(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute)
 {
     (void)SetTermTimeSetup(1);
-    (void)SetTermTimeYear(2009);
-    (void)SetTermTimeMonth(12);
-    (void)SetTermTimeDay(31);
-    (void)SetTermTimeHour(23);
-    (void)SetTermTimeMinute(59);
+    (void)SetTermTimeYear(year);
+    (void)SetTermTimeMonth(month);
+    (void)SetTermTimeDay(day);
+    (void)SetTermTimeHour(hour);
+    (void)SetTermTimeMinute(minute);
+}
+
+TEST(TerminalClock, RunsFromTheSetTimeAndStops)
+{
+    SetClockUpTo(2009, 12, 31, 23, 59);
     const int32_t id = SetTermTimeSecond(50);
     EXPECT_NE(id, 0);
     EXPECT_EQ(GetBrowserWnd()->fTerminal.fClockTimerId, static_cast<uint32_t>(id));
@@ -396,12 +402,7 @@ TEST(TerminalClock, RunsFromTheSetTimeAndStops)
 
 TEST(TerminalClock, AHostileDateGivesNoTime)
 {
-    (void)SetTermTimeSetup(1);
-    (void)SetTermTimeYear(INT32_MIN);
-    (void)SetTermTimeMonth(INT32_MIN);
-    (void)SetTermTimeDay(1);
-    (void)SetTermTimeHour(0);
-    (void)SetTermTimeMinute(0);
+    SetClockUpTo(INT32_MIN, INT32_MIN, 1, 0, 0);
     (void)SetTermTimeSecond(0);
     EXPECT_EQ(TerminalClock_Now(), 0u);
     (void)SetTermTimeSetup(0);
@@ -412,15 +413,9 @@ TEST(TerminalClock, AHostileDateGivesNoTime)
 // timer once gets the number that otherwise marks "no timer".
 TEST(TerminalClock, ATimerNumberedLikeTheNoTimerMarkIsStoppedToo)
 {
-    (void)SetTermTimeSetup(1);
-    (void)SetTermTimeYear(2009);
-    (void)SetTermTimeMonth(1);
-    (void)SetTermTimeDay(1);
-    (void)SetTermTimeHour(0);
-    (void)SetTermTimeMinute(0);
-    uint32_t id = 0;
-    for (int32_t i = 0; i <= 0x10000 && id != kTerminalClock_NoTimer; ++i)
-        id = static_cast<uint32_t>(SetTermTimeSecond(0));
+    SetClockUpTo(2009, 1, 1, 0, 0);
+    plat::MultimediaTimerNumberFrom(kTerminalClock_NoTimer);
+    const auto id = static_cast<uint32_t>(SetTermTimeSecond(0));
     ASSERT_EQ(id, kTerminalClock_NoTimer);
     (void)SetTermTimeSetup(0);
     EXPECT_EQ(SetTermTimeSecond(0), 0);
