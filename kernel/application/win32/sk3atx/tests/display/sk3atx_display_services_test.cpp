@@ -259,6 +259,8 @@ TEST_F(ServicesTest, PlayersOfTheStartsTableServeThePlugInWindows)
         EXPECT_EQ(live.fPlayerState, kFlashPlayer_Playing) << row.name << ": resumed";
         EXPECT_EQ(gone.fInputCount, 0) << row.name;
     }
+    EXPECT_EQ(EndFlashInputText(nullptr, 5), 0);
+    EXPECT_EQ(live.fInputLength, 0) << "no text with a length is an empty one";
 
     EmbedWnd_Dispose(window);
     EXPECT_EQ(CBrowserWnd_EmbedKeyBinding(0)->fWindow, 0u) << "the window's players are unbound";
