@@ -72,6 +72,21 @@ std::string WideToAnsi(std::u16string_view wide)
                          });
 }
 
+std::string Utf8ToAnsiLossy(std::string_view utf8)
+{
+    if (IsAscii(utf8.data(), utf8.size()))
+        return std::string(utf8);
+    thread_local CodeConverter converter("UTF-16LE", "UTF-8");
+    const char16_t fallbackUnit = u'\uFFFD';
+    char fallback[2];
+    std::memcpy(fallback, &fallbackUnit, 2);
+    const std::string bytes = converter.convertWithFallback(utf8, std::string_view(fallback, 2),
+                                                            [](const char*, size_t) -> size_t { return 1; });
+    std::u16string wide(bytes.size() / 2, u'\0');
+    std::memcpy(wide.data(), bytes.data(), wide.size() * 2);
+    return WideToAnsi(wide);
+}
+
 BSTR AnsiToBstr(const char* ansi)
 {
     if (!ansi)

@@ -18,6 +18,10 @@ inline constexpr char16_t kWideDefaultChar = u'\u30FB';
 
 [[nodiscard]] std::u16string AnsiToWide(std::string_view ansi);
 [[nodiscard]] std::string WideToAnsi(std::u16string_view wide);
+// UTF-8 to ANSI through UTF-16, as the system's two conversions in a row: a
+// byte that is no UTF-8 becomes U+FFFD, then every character without a
+// CP932 form the default character, so the rest of the text is kept.
+[[nodiscard]] std::string Utf8ToAnsiLossy(std::string_view utf8);
 
 // A new text from ANSI bytes; the null text for nullptr. nullptr also when
 // memory runs out.

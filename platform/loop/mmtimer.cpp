@@ -82,6 +82,13 @@ MultimediaTimerId MultimediaTimerStart(uint32_t periodMs, MultimediaTimerProc pr
     return timer->id;
 }
 
+void MultimediaTimerNumberFrom(MultimediaTimerId next)
+{
+    Timers& timers = AllTimers();
+    std::lock_guard lock(timers.mutex);
+    timers.lastId = next - 1;
+}
+
 bool MultimediaTimerKill(MultimediaTimerId id)
 {
     std::shared_ptr<MultimediaTimer> timer;

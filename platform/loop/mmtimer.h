@@ -18,5 +18,9 @@ using MultimediaTimerProc = void (*)(MultimediaTimerId id, uintptr_t user);
 // Stops a timer: when it returns no call is running or will come (from the
 // callback itself it only stops later calls). False when the id is unknown.
 bool MultimediaTimerKill(MultimediaTimerId id);
+// Timers are numbered in turn, from 1 up and round again, skipping 0 and
+// the numbers in use; this makes `next` the next number tried, so that a
+// test reaches a given number without starting every timer before it.
+void MultimediaTimerNumberFrom(MultimediaTimerId next);
 
 }  // namespace plat

@@ -346,6 +346,11 @@ TAWSFontInfo* TAWSFontInfo_Build()
     return &info;
 }
 
+int32_t FontSize_InRange(int64_t size)
+{
+    return size > INT32_MAX ? INT32_MAX : size < INT32_MIN ? INT32_MIN : static_cast<int32_t>(size);
+}
+
 void TAWSFontInfo_Scale(int32_t numerator, int32_t denominator)
 {
     if (denominator == 0)
@@ -353,7 +358,7 @@ void TAWSFontInfo_Scale(int32_t numerator, int32_t denominator)
     constexpr int32_t kOrder[8] = {6, 6, 5, 4, 3, 2, 1, 0};
     TAWSFontInfo& info = Area().fFontInfo;
     for (int32_t i = 0; i < 8; ++i)
-        info.fSizes[i] = PrefFontSize(kOrder[i]) * numerator / denominator;
+        info.fSizes[i] = FontSize_InRange(int64_t(PrefFontSize(kOrder[i])) * numerator / denominator);
 }
 
 // ---- Procedures ----------------------------------------------------------------------------------

@@ -106,6 +106,9 @@ void FontRegistry_FreeIn(TDisplayArea* area);
 
 TAWSFontInfo* TAWSFontInfo_Build();
 void TAWSFontInfo_Scale(int32_t numerator, int32_t denominator);
+// A font size worked out in 64 bits, held at the ends of the 32-bit range:
+// the host's sizes are taken unchecked.
+int32_t FontSize_InRange(int64_t size);
 
 // ---- Display-interface procedures ----------------------------------------------------------
 int32_t Win32GUI_GetDefaultLabel(int32_t kind, void* ignored, const char** text, int32_t* length);

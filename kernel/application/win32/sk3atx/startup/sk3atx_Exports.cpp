@@ -670,6 +670,11 @@ SK3ATX_EXPORT int32_t SetFlashDispMode(int32_t mode)
 SK3ATX_EXPORT int32_t EndFlashInputText(const char* text, int32_t length)
 {
     ModuleStateScope state;
+    // The text is the host's zero-terminated one: a length that runs past
+    // its end must not take the bytes behind it.
+    if (text && length > 0)
+        if (const void* end = std::memchr(text, 0, static_cast<size_t>(length)))
+            length = static_cast<int32_t>(static_cast<const char*>(end) - text);
     // Nothing happens without the glue's player instances.
     (void)CBrowserWnd_HandFlashInputText(text, length);
     return 0;

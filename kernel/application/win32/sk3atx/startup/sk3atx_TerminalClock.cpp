@@ -7,6 +7,7 @@
 #include "application/win32/sk3atx/content/sk3atx_Capture.h"
 #include "application/win32/sk3atx/texts/sk3atx_Text.h"
 
+#include <cstdint>
 #include <ctime>
 #include <cstring>
 
@@ -21,14 +22,16 @@ void ClockTimerProc(plat::MultimediaTimerId id, uintptr_t user)
     TerminalClock_Tick();
 }
 
-bool gClockRunning = false;
+// The running timer, 0 for none. The record's id cannot tell: the platform
+// numbers its timers in turn and once hands out the no-timer mark itself.
+plat::MultimediaTimerId gClockTimer = 0;
 
 // The timer thread must not outlive the library: a clock that still runs at
 // unload is stopped first.
 struct TClockUnloadGuard {
     ~TClockUnloadGuard()
     {
-        if (gClockRunning)
+        if (gClockTimer != 0)
             TerminalClock_Stop();
     }
 };
@@ -38,9 +41,15 @@ TClockUnloadGuard gClockUnloadGuard;
 // decide whether daylight saving applies.
 uint32_t LocalToClockSeconds(const TTerminalState& state)
 {
+    // The host's year and month are taken as they come: near the ends of
+    // the 32-bit range their offsets do not fit, and no time is given.
+    const int64_t year = int64_t(state.fYear) - 1900;
+    const int64_t month = int64_t(state.fMonth) - 1;
+    if (year < INT32_MIN || year > INT32_MAX || month < INT32_MIN)
+        return 0;
     std::tm local{};
-    local.tm_year = state.fYear - 1900;
-    local.tm_mon = state.fMonth - 1;
+    local.tm_year = static_cast<int>(year);
+    local.tm_mon = static_cast<int>(month);
     local.tm_mday = state.fDay;
     local.tm_hour = state.fHour;
     local.tm_min = state.fMinute;
@@ -84,17 +93,16 @@ uint32_t TerminalClock_Start()
     state.fClockValue.store(LocalToClockSeconds(state));
     const plat::MultimediaTimerId id = plat::MultimediaTimerStart(1000, ClockTimerProc, 0);
     state.fClockTimerId = id != 0 ? id : kTerminalClock_NoTimer;
-    gClockRunning = id != 0;
+    gClockTimer = id;
     return id;
 }
 
 void TerminalClock_Stop()
 {
-    TTerminalState& state = Terminal();
-    if (state.fClockTimerId != kTerminalClock_NoTimer && state.fClockTimerId != 0)
-        (void)plat::MultimediaTimerKill(state.fClockTimerId);
-    state.fClockTimerId = kTerminalClock_NoTimer;
-    gClockRunning = false;
+    if (gClockTimer != 0)
+        (void)plat::MultimediaTimerKill(gClockTimer);
+    gClockTimer = 0;
+    Terminal().fClockTimerId = kTerminalClock_NoTimer;
 }
 
 void TerminalClock_StopWrapper()

@@ -3,8 +3,8 @@
 // bound to them, the text input of vector animations and the virtual pointer,
 // which drives the platform cursor.
 #include "package/tova/package/libfl3/flash_plugin.h"
+#include "platform/com/ansi.h"
 #include "platform/loop/cursor.h"
-#include "platform/sys/codepage.h"
 #include "application/win32/sk3atx/texts/sk3atx_Text.h"
 #include "application/win32/sk3atx/flash/sk3atx_FlashHost.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
@@ -172,9 +172,8 @@ bool CBrowserWnd_HandFlashInputTextUTF8(const char* bytes, int32_t count)
     if (!table || !table->fInstances)
         return false;
     const std::string_view utf8(bytes ? bytes : "", bytes && count > 0 ? static_cast<size_t>(count) : 0);
-    // Bytes that are no UTF-8 give the players an empty text.
-    const auto ansi = plat::Utf8ToAnsi(utf8);
-    const std::string& text = ansi ? *ansi : std::string();
+    // One character the code page lacks must not cost the whole entry.
+    const std::string text = plat::Utf8ToAnsiLossy(utf8);
     return CBrowserWnd_HandFlashInputText(text.data(), static_cast<int32_t>(text.size()));
 }
 

@@ -117,7 +117,7 @@ void SetFontSize(int32_t index, const int32_t* value)
 {
     if (!value)
         return;
-    Prefs().fFontSize[index] = *value * 2;
+    Prefs().fFontSize[index] = FontSize_InRange(int64_t(*value) * 2);
     CBrowserGlue_ApplyPreferences(Glue());
 }
 

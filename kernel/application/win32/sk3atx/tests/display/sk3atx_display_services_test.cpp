@@ -237,16 +237,21 @@ TEST_F(ServicesTest, PlayersOfTheStartsTableServeThePlugInWindows)
         bool utf8;
         std::string bytes;
         std::string handed;
+        int32_t length = -1;  // the given length when not the bytes' own
     };
     const Row rows[] = {
         {"carriage returns go", false, "a\r\nb", "a\nb"},
         {"UTF-8 becomes the ANSI code page", true, "\xE3\x81\x82\r", "\x82\xA0"},
+        {"a character without a CP932 form is one default character", true, "caf\xC3\xA9!", "caf?!"},
+        {"bytes that are no UTF-8 cost only themselves", true, "a\xFF" "b\xE3\x81", "a?b?"},
         {"empty", false, "", ""},
+        {"a length past the text's end reads no further than the text", false, "ab", "ab", 4096},
+        {"a shorter length still cuts the text", false, "abc", "ab", 2},
     };
     for (const Row& row : rows) {
         live.fPlayerState = kFlashPlayer_Paused;
         const int32_t before = live.fInputCount;
-        const auto length = static_cast<int32_t>(row.bytes.size());
+        const auto length = row.length >= 0 ? row.length : static_cast<int32_t>(row.bytes.size());
         EXPECT_EQ(row.utf8 ? EndFlashInputTextUTF8(row.bytes.data(), length) : EndFlashInputText(row.bytes.data(), length),
                   0);
         EXPECT_EQ(live.fInputCount, before + 1) << row.name;
@@ -254,6 +259,8 @@ TEST_F(ServicesTest, PlayersOfTheStartsTableServeThePlugInWindows)
         EXPECT_EQ(live.fPlayerState, kFlashPlayer_Playing) << row.name << ": resumed";
         EXPECT_EQ(gone.fInputCount, 0) << row.name;
     }
+    EXPECT_EQ(EndFlashInputText(nullptr, 5), 0);
+    EXPECT_EQ(live.fInputLength, 0) << "no text with a length is an empty one";
 
     EmbedWnd_Dispose(window);
     EXPECT_EQ(CBrowserWnd_EmbedKeyBinding(0)->fWindow, 0u) << "the window's players are unbound";

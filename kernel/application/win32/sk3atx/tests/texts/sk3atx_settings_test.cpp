@@ -2,11 +2,14 @@
 // the text utilities and the timed message window.
 #include "sk3atx_host_test.h"
 
+#include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
 #include "application/win32/sk3atx/startup/sk3atx_TimedMessage.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
+#include "platform/loop/mmtimer.h"
 #include "platform/sys/codepage.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -276,6 +279,25 @@ TEST(PrefsBeforeStart, ReachTheCoreAtTheStart)
     EXPECT_EQ(GetBrowserGlue()->fPrefs.fMaxTotalCookies, 55);
 }
 
+// A hostile size is doubled and scaled to the end of the range instead of
+// past it.
+TEST_F(PrefsTest, HugeFontSizesStopAtTheLargestSize)
+{
+    (void)SetZoomRate(0);
+    const int32_t huge = INT32_MAX / 2 + 1;
+    SetPrefFontSize1(&huge);
+    EXPECT_EQ(GetBrowserGlue()->fPrefs.fFontSize[0], INT32_MAX);
+    EXPECT_EQ(HostAreas().fDisplay.fFontInfo.fSizes[7], INT32_MAX);
+    const int32_t low = INT32_MIN / 2 - 1;
+    SetPrefFontSize1(&low);
+    EXPECT_EQ(GetBrowserGlue()->fPrefs.fFontSize[0], INT32_MIN);
+    EXPECT_EQ(HostAreas().fDisplay.fFontInfo.fSizes[7], INT32_MIN);
+    (void)SetZoomRate(3);
+    const int32_t seven = 7;
+    SetPrefFontSize1(&seven);
+    EXPECT_EQ(HostAreas().fDisplay.fFontInfo.fSizes[7], 14);
+}
+
 // ---- User-interface texts ---------------------------------------------------------------------
 
 TEST_F(PrefsTest, OSLocaleChoosesTheLanguageWithoutTheCore)
@@ -345,14 +367,20 @@ uint32_t LocalSeconds(int year, int month, int day, int hour, int minute, int se
     return static_cast<uint32_t>(std::mktime(&local));
 }
 
-TEST(TerminalClock, RunsFromTheSetTimeAndStops)
+// A set-up clock with its date and time but the second, which starts it.
+void SetClockUpTo(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute)
 {
     (void)SetTermTimeSetup(1);
-    (void)SetTermTimeYear(2009);
-    (void)SetTermTimeMonth(12);
-    (void)SetTermTimeDay(31);
-    (void)SetTermTimeHour(23);
-    (void)SetTermTimeMinute(59);
+    (void)SetTermTimeYear(year);
+    (void)SetTermTimeMonth(month);
+    (void)SetTermTimeDay(day);
+    (void)SetTermTimeHour(hour);
+    (void)SetTermTimeMinute(minute);
+}
+
+TEST(TerminalClock, RunsFromTheSetTimeAndStops)
+{
+    SetClockUpTo(2009, 12, 31, 23, 59);
     const int32_t id = SetTermTimeSecond(50);
     EXPECT_NE(id, 0);
     EXPECT_EQ(GetBrowserWnd()->fTerminal.fClockTimerId, static_cast<uint32_t>(id));
@@ -370,6 +398,28 @@ TEST(TerminalClock, RunsFromTheSetTimeAndStops)
     (void)SetTermTimeSetup(0);
     EXPECT_EQ(SetTermTimeSecond(52), 0);
     EXPECT_EQ(GetBrowserWnd()->fTerminal.fClockTimerId, kTerminalClock_NoTimer);
+}
+
+TEST(TerminalClock, AHostileDateGivesNoTime)
+{
+    SetClockUpTo(INT32_MIN, INT32_MIN, 1, 0, 0);
+    (void)SetTermTimeSecond(0);
+    EXPECT_EQ(TerminalClock_Now(), 0u);
+    (void)SetTermTimeSetup(0);
+    (void)SetTermTimeSecond(0);
+}
+
+// The platform numbers its timers in turn, so in a long run the clock's
+// timer once gets the number that otherwise marks "no timer".
+TEST(TerminalClock, ATimerNumberedLikeTheNoTimerMarkIsStoppedToo)
+{
+    SetClockUpTo(2009, 1, 1, 0, 0);
+    plat::MultimediaTimerNumberFrom(kTerminalClock_NoTimer);
+    const auto id = static_cast<uint32_t>(SetTermTimeSecond(0));
+    ASSERT_EQ(id, kTerminalClock_NoTimer);
+    (void)SetTermTimeSetup(0);
+    EXPECT_EQ(SetTermTimeSecond(0), 0);
+    EXPECT_FALSE(plat::MultimediaTimerKill(id)) << "the clock's timer still ran";
 }
 
 TEST(DisplayDepth, HeadersByColourMode)
