@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -62,12 +63,13 @@ protected:
         return skin;
     }
     // Reads a copy of the built-in resource, changed by `edit`, of `size` bytes.
-    tova_bool ReadStyle(int32_t size, void (*edit)(uint8_t* bytes) = nullptr)
+    // The copy is just `size` bytes long, so that a read past it trips the sanitizer.
+    tova_bool ReadStyle(int32_t size, const std::function<void(uint8_t* bytes)>& edit = {})
     {
-        fCopy.assign(kPLStyle_DefaultBytes / 4 + 1, 0);
-        std::memcpy(fCopy.data(), cTova_DefaultStyle, kPLStyle_DefaultBytes);
+        fCopy.assign(static_cast<size_t>(size), 0);
+        std::memcpy(fCopy.data(), cTova_DefaultStyle, std::min(size, kPLStyle_DefaultBytes));
         if (edit)
-            edit(reinterpret_cast<uint8_t*>(fCopy.data()));
+            edit(fCopy.data());
         TPLStyleManager* m = TPLStyleManager_New(fGlobal);
         fStyles.push_back(m);
         EXPECT_TRUE(TPLStyleManager_Attach(m, fCopy.data(), size));
@@ -115,7 +117,7 @@ protected:
         return area;
     }
 
-    std::vector<uint32_t> fCopy;  // word-aligned, as a resource must be
+    std::vector<uint8_t> fCopy;  // word-aligned by the allocator, as a resource must be
     std::vector<TPLStyleManager*> fStyles;
 };
 
@@ -168,6 +170,37 @@ TEST_F(ToolkitTest, AResourceIsRefusedForItsVersionAndAbsentOrCutEntriesAreHandl
     EXPECT_TRUE(asserts.Saw("the skin's picture lies inside the resource"));
     EXPECT_EQ(TPLClass_GetDrawType(TPLToolkit_GetClass(fGlobal, PLATE_CLASSID_CHOICE)), PWS_CONTROL_DRAWTYPE_SKIN);
     EXPECT_EQ(Skins(), 0);
+}
+
+uint32_t WordAt(const uint8_t* bytes, int32_t offset)
+{
+    uint32_t word;
+    std::memcpy(&word, bytes + offset, 4);
+    return word;
+}
+
+TEST_F(ToolkitTest, APictureWhoseRowsAreShorterThanItsTypeNeedsIsLeftOut)
+{
+    // The first button picture (26 × 26) claims rows of 4 bytes, and the
+    // resource ends right after the 26 rows it claims (the later pictures lie
+    // past the end and are left out too).
+    const auto* builtIn = cTova_DefaultStyle;
+    const int32_t header = 3632 + static_cast<int32_t>(WordAt(builtIn, 128 + 32));
+    const int32_t pixels = header + kPLStyle_PixelMapHeaderBytes + static_cast<int32_t>(WordAt(builtIn, header + 36));
+    ASSERT_EQ(WordAt(builtIn, header + 12), 26u);
+    ASSERT_EQ(WordAt(builtIn, header + 16), 26u);
+    for (const int32_t type : {int32_t{TOVA_WWWPIXMAP_ARGB32}, int32_t{TOVA_WWWPIXMAP_CLUT4}}) {
+        ASSERT_EQ(TPLToolkit_ResetSkins(fGlobal), tova_true);
+        TovaExpectAsserts asserts;
+        EXPECT_TRUE(ReadStyle(pixels + 4 * 26, [&](uint8_t* b) {
+            const uint32_t rowBytes = 4, pixelType = static_cast<uint32_t>(type);
+            std::memcpy(b + header + 20, &rowBytes, 4);
+            std::memcpy(b + header, &pixelType, 4);
+        })) << type;
+        const TPLClass* button = TPLToolkit_GetClass(fGlobal, PLATE_CLASSID_BUTTON);
+        EXPECT_EQ(TPLToolkit_GetSkin(fGlobal, button, 0, 0, 0), nullptr) << type;
+        (void)TPLStyleManager_Detach(fStyles.back());
+    }
 }
 
 TEST_F(ToolkitTest, ALookUpTakesTheSkinWhoseRangeIsNearestAndTheEarlierOnATie)
