@@ -74,6 +74,10 @@ void TilePart(TPLPlate plate, void* dc, TPLSkin* skin, const TRect& dest, const 
     PLPlate_TileSourceRect(plate, dc, TPLSkin_GetPixelMap(skin), &dest, &source, repeatX, repeatY);
 }
 
+// A rectangle with no pixels; a negative size (margins that cross in the
+// picture) counts too, or laying its cells would step away from the end.
+bool HasNoPixels(const TRect* r) { return r->fWidth <= 0 || r->fHeight <= 0; }
+
 }  // namespace
 
 void PLPlate_FillRect(TPLPlate plate, void* dc, const TRect* rect, uint32_t color)
@@ -304,7 +308,7 @@ void PLPlate_TileSourceRect(TPLPlate plate, void* dc, const TWWWPixelMap* pixmap
                             const TRect* source, tova_bool repeatX, tova_bool repeatY)
 {
     TOVA_ASSERT(pixmap && pixmap->fWidth > 0 && pixmap->fHeight > 0);
-    if (!pixmap || TRect_IsEmpty(dest) || TRect_IsEmpty(source) || dest->fWidth < 0 || dest->fHeight < 0)
+    if (!pixmap || HasNoPixels(dest) || HasNoPixels(source))
         return;
     for (int32_t y = dest->fY; y < dest->fY + dest->fHeight; y += source->fHeight) {
         for (int32_t x = dest->fX; x < dest->fX + dest->fWidth; x += source->fWidth) {
@@ -327,7 +331,7 @@ void PLPlate_TileIntoPixelMap(TWWWPixelMap* target, const TWWWPixelMap* source, 
 {
     TOVA_ASSERT(source && source->fWidth > 0 && source->fHeight > 0);
     TOVA_ASSERT(sourceRect->fWidth > 0 && sourceRect->fHeight > 0);
-    if (!source || TRect_IsEmpty(dest) || TRect_IsEmpty(sourceRect))
+    if (!source || HasNoPixels(dest) || HasNoPixels(sourceRect))
         return;
     for (int32_t y = dest->fY; y < dest->fY + dest->fHeight; y += sourceRect->fHeight) {
         for (int32_t x = dest->fX; x < dest->fX + dest->fWidth; x += sourceRect->fWidth) {

@@ -249,6 +249,25 @@ TEST_F(ToolkitTest, NinePartSkinsKeepTheirCornersAndDropTheMiddleWhenThereIsNoRo
     EXPECT_EQ(Bounds(3, 4, 3, 22), Box(3, 4, 3, 22));  // the right edge from x + 3
 }
 
+TEST_F(ToolkitTest, MarginsThatCrossInThePictureTileNothingOfTheirNegativeParts)
+{
+    // 20 + 20 on a 26-wide picture: the top, bottom and centre parts are
+    // -14 wide. Tiling them would never end.
+    TPLSkin* skin = Register(PLATE_CLASSID_BUTTON, 0, 0, 0, 0, NewMap(26, 26));
+    ASSERT_TRUE(TPLSkin_SetSeparate(skin, 20, 20, 4, 4));
+    void* dc = reinterpret_cast<void*>(uintptr_t{0xDC});
+    const TRect wide = {0, 0, 100, 30};
+    PLPlate_DrawSkin(fRoot, dc, skin, &wide);
+    EXPECT_EQ(Bounds(20, 0, 60, 30), Box());
+    EXPECT_EQ(Bounds(0, 4, 20, 22), Box(0, 4, 20, 22));  // the left edge
+
+    TWWWPixelMap* target = NewMap(6, 3, 0xFF000000);
+    const TRect dest = {0, 0, 6, 3}, negative = {2, 0, -1, 2};
+    TovaExpectAsserts asserts;
+    PLPlate_TileIntoPixelMap(target, TPLSkin_GetPixelMap(skin), &dest, &negative, tova_true, tova_true);
+    PLPixelMap_Delete(target);
+}
+
 TEST_F(ToolkitTest, AnOddExcessShrinksTheLeftAndTopCornersByTheSmallerHalf)
 {
     // The 26 x 26 skin with margins 4: one pixel too few across, down or
