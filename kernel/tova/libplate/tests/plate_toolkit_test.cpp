@@ -438,6 +438,15 @@ TEST_F(ToolkitTest, IntegerRootsAndDiscRows)
         widths.push_back(c->fRect.fWidth);
     }
     EXPECT_EQ(widths, (std::vector<int32_t>{6, 8, 8, 8, 10, 8, 8, 8, 6}));  // the row at dy = -5 is empty
+
+    // A radio button as large as a page may make it: the radius squared
+    // passes 32 bits, and the row through the centre is still the diameter.
+    gRecorder.Clear();
+    PLPlate_FillDisc(fRoot, reinterpret_cast<void*>(uintptr_t{0xDC}), 50, 50, 60000, 1, 0xFF0000);
+    const auto rows = gRecorder.Slot(kAWSSlot_FillRect);
+    const auto centre = std::find_if(rows.begin(), rows.end(), [](const HostCall* c) { return c->fRect.fY == 50; });
+    ASSERT_NE(centre, rows.end());
+    EXPECT_EQ(BoxOf((*centre)->fRect), Box(50 - 60000, 50, 120000, 1));
 }
 
 // ---- The scroll bar ------------------------------------------------------------------------------------------
