@@ -2,6 +2,7 @@
 #include "tova/libplate/plcontext.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "tova/libplate/pldrawmag.h"
 #include "tova/libplate/plcompo.h"
@@ -76,6 +77,9 @@ void TPLConfig_SetFocusFrame(TPLConfig* self, int32_t width, int32_t color2, int
 {
     if (width < 0) {
         tovaDebugAssertFailPeer("tova_false", __FILE__, __LINE__, nullptr, "a focus frame width is not negative");
+        for (int32_t index : {kPLConfig_NoFocusFrame, kPLConfig_FocusFrameWidth, kPLConfig_FocusColor2,
+                              kPLConfig_FocusColor1})
+            self->fSet[index] = tova_false;
         return;
     }
     Put(self, kPLConfig_NoFocusFrame, 0);
