@@ -7,6 +7,7 @@
 #include "tova/libplate/pldrawmag.h"
 #include "tova/libplate/plcompo.h"
 #include "tova/libplate/plcompo_scrollbar.h"
+#include "tova/libplate/plcompo_text.h"
 #include "tova/libplate/plevent.h"
 #include "tova/libplate/ploffscreen.h"
 #include "tova/libplate/plpane.h"
@@ -532,6 +533,14 @@ TPLPlate TPL_FindScrollTarget(TPL* self, int32_t x, int32_t y)
     switch (TPLPlate_ClassId(target)) {
     case PLATE_CLASSID_SCROLLBAR:
         return target;
+    case PLATE_CLASSID_TEXT:
+        // A field's bars stand beside it in its pane.
+        for (const tova_bool vertical : {tova_true, tova_false}) {
+            const TPLPlate bar = TPLText_GetScrollBar(target, vertical);
+            if (bar && TPLPlate_IsShow(bar) && InRootBounds(bar, x, y))
+                return bar;
+        }
+        return kPLPlate_Nil;
     case PLATE_CLASSID_LIST: {
         const TPLPlate bar = TPLList_Common_GetScrollBar(target);
         return ShownBarHolds(bar, target, tx, ty) ? bar : kPLPlate_Nil;
