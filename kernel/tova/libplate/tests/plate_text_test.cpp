@@ -56,6 +56,14 @@ protected:
         desc.fBackColor = kPL_NoColor;
         return PlaceControl(desc, bounds);
     }
+    // A multi-line field at (10, 20) of 100 × 60 whose bars are 8 and 6 wide.
+    TPLPlate MakeBarredArea()
+    {
+        const TPLPlate area = Make(10, {10, 20, 100, 60}, "abc", 5, 2);
+        TPLScrollBar_SetBarWidth(TPLText_GetScrollBar(area, tova_true), 8);
+        TPLScrollBar_SetBarWidth(TPLText_GetScrollBar(area, tova_false), 6);
+        return area;
+    }
     static TPLText Rec(TPLPlate text) { return TPLPlate_ReadExtension<TPLText>(text); }
     template <typename F>
     static void Edit(TPLPlate text, F f)
@@ -506,11 +514,9 @@ TEST_F(TextTest, TheOverflowModeDecidesWhichBarsShow)
 
 TEST_F(TextTest, TheScrollTargetOverAFieldIsTheShownBarUnderThePoint)
 {
-    const TPLPlate area = Make(10, {10, 20, 100, 60}, "abc", 5, 2);
+    const TPLPlate area = MakeBarredArea();
     const TPLPlate v = TPLText_GetScrollBar(area, tova_true);
     const TPLPlate h = TPLText_GetScrollBar(area, tova_false);
-    TPLScrollBar_SetBarWidth(v, 8);
-    TPLScrollBar_SetBarWidth(h, 6);
     TPWSAttribute scroll{PWS_ATTR_OVERFLOW, {122}};
     ASSERT_EQ(TPLPlate_SetProperty(area, &scroll), 1);
     TPLPlate_Resize(area, 100, 60);
@@ -524,11 +530,9 @@ TEST_F(TextTest, TheScrollTargetOverAFieldIsTheShownBarUnderThePoint)
 
 TEST_F(TextTest, BarsStandInsideTheBorderAndMirrorForRightToLeft)
 {
-    const TPLPlate area = Make(10, {10, 20, 100, 60}, "abc", 5, 2);
+    const TPLPlate area = MakeBarredArea();
     const TPLPlate v = TPLText_GetScrollBar(area, tova_true);
     const TPLPlate h = TPLText_GetScrollBar(area, tova_false);
-    TPLScrollBar_SetBarWidth(v, 8);
-    TPLScrollBar_SetBarWidth(h, 6);
     TPLPlate_Resize(area, 100, 60);
     TRect vb, hb, c;
     TPLPlate_GetBounds(v, &vb);
