@@ -33,19 +33,6 @@ constexpr bool IsOpaquePaletteType(int32_t type)
            type == TOVA_WWWPIXMAP_RGB12 || type == TOVA_WWWPIXMAP_RGB8;
 }
 
-// Bytes a map's pixel buffer holds per row: the packed types lay their rows
-// out by their own widths, not by the record that sizes their map.
-int32_t DataRowBytes(const TWWWPixelMap* map)
-{
-    switch (map->fPixelMapType) {
-    case TOVA_WWWPIXMAP_CLUT4: return WWWPixelMap_IndexRowBytes(map->fWidth, 4);
-    case TOVA_WWWPIXMAP_CLUT2: return WWWPixelMap_IndexRowBytes(map->fWidth, 2);
-    case TOVA_WWWPIXMAP_CLUT1: return WWWPixelMap_IndexRowBytes(map->fWidth, 1);
-    case TOVA_WWWPIXMAP_ARGB16_RE: return AlignRow(int64_t{map->fWidth} * 2);
-    default: return map->fRowBytes;
-    }
-}
-
 void SetDataMode(TWWWPixelMap* self, uint32_t mode)
 {
     self->fPixelMapFlag = (self->fPixelMapFlag & ~uint32_t{TOVA_WWWPIXMAP_FLAG_DATAMASK}) | mode;
@@ -134,6 +121,19 @@ void TWWWPixelMap_SetPaletteType(TWWWPixelMap* self, int32_t type)
     self->fPaletteType = type;
     if (IsOpaquePaletteType(type))
         self->fPixelMapFlag |= TOVA_WWWPIXMAP_FLAG_ALLOPAQUE;
+}
+
+int32_t TWWWPixelMap_DataRowBytes(const TWWWPixelMap* self)
+{
+    // The packed types lay their rows out by their own widths, not by the
+    // record that sizes their map.
+    switch (self->fPixelMapType) {
+    case TOVA_WWWPIXMAP_CLUT4: return WWWPixelMap_IndexRowBytes(self->fWidth, 4);
+    case TOVA_WWWPIXMAP_CLUT2: return WWWPixelMap_IndexRowBytes(self->fWidth, 2);
+    case TOVA_WWWPIXMAP_CLUT1: return WWWPixelMap_IndexRowBytes(self->fWidth, 1);
+    case TOVA_WWWPIXMAP_ARGB16_RE: return AlignRow(int64_t{self->fWidth} * 2);
+    default: return self->fRowBytes;
+    }
 }
 
 void TWWWPixelMap_SetSize(TWWWPixelMap* self, int32_t width, int32_t height)
@@ -401,8 +401,8 @@ void TWWWPixelMap_Copy(const TWWWPixelMap* self, TWWWPixelMap* out_pixmap)
         // Caller memory may lay its rows out wider or narrower than the out
         // map's own: one block move would then shift every row after the
         // first and run past one of the two buffers.
-        const int32_t fromRow = DataRowBytes(self);
-        const int32_t toRow = DataRowBytes(out_pixmap);
+        const int32_t fromRow = TWWWPixelMap_DataRowBytes(self);
+        const int32_t toRow = TWWWPixelMap_DataRowBytes(out_pixmap);
         if (fromRow == toRow) {
             std::memcpy(dst.fPixels, src.fPixels, static_cast<size_t>(fromRow) * self->fHeight);
         } else {

@@ -169,6 +169,8 @@ void TWWWPixelMap_SetPaletteType(TWWWPixelMap* self, int32_t type);
 void TWWWPixelMap_SetSize(TWWWPixelMap* self, int32_t width, int32_t height);
 [[nodiscard]] tova_bool TWWWPixelMap_AllocPixels(TWWWPixelMap* self);
 void TWWWPixelMap_FreePixels(TWWWPixelMap* self);
+// Bytes one row of the map's pixel buffer takes as the routines step through it.
+int32_t TWWWPixelMap_DataRowBytes(const TWWWPixelMap* self);
 void TWWWPixelMap_SetStaticPixels(TWWWPixelMap* self, void* pixels, void* mask, void* palette);
 void TWWWPixelMap_SetExternalizedPixels(TWWWPixelMap* self, uintptr_t in_user_value,
                                         TWWWPixelMapLockUnlockProc in_lockunlock_pixel_proc);

@@ -2,10 +2,12 @@
 #include "tova/libplate/plcontext.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "tova/libplate/pldrawmag.h"
 #include "tova/libplate/plcompo.h"
 #include "tova/libplate/plcompo_scrollbar.h"
+#include "tova/libplate/plcompo_text.h"
 #include "tova/libplate/plevent.h"
 #include "tova/libplate/ploffscreen.h"
 #include "tova/libplate/plpane.h"
@@ -76,6 +78,9 @@ void TPLConfig_SetFocusFrame(TPLConfig* self, int32_t width, int32_t color2, int
 {
     if (width < 0) {
         tovaDebugAssertFailPeer("tova_false", __FILE__, __LINE__, nullptr, "a focus frame width is not negative");
+        for (int32_t index : {kPLConfig_NoFocusFrame, kPLConfig_FocusFrameWidth, kPLConfig_FocusColor2,
+                              kPLConfig_FocusColor1})
+            self->fSet[index] = tova_false;
         return;
     }
     Put(self, kPLConfig_NoFocusFrame, 0);
@@ -528,6 +533,14 @@ TPLPlate TPL_FindScrollTarget(TPL* self, int32_t x, int32_t y)
     switch (TPLPlate_ClassId(target)) {
     case PLATE_CLASSID_SCROLLBAR:
         return target;
+    case PLATE_CLASSID_TEXT:
+        // A field's bars stand beside it in its pane.
+        for (const tova_bool vertical : {tova_true, tova_false}) {
+            const TPLPlate bar = TPLText_GetScrollBar(target, vertical);
+            if (bar && TPLPlate_IsShow(bar) && InRootBounds(bar, x, y))
+                return bar;
+        }
+        return kPLPlate_Nil;
     case PLATE_CLASSID_LIST: {
         const TPLPlate bar = TPLList_Common_GetScrollBar(target);
         return ShownBarHolds(bar, target, tx, ty) ? bar : kPLPlate_Nil;

@@ -37,6 +37,27 @@ constexpr RootTable MakeRootTable()
 constexpr RootTable kRootTable = MakeRootTable();
 static_assert(kRootTable.fEntry[2] == 1448 && kRootTable.fEntry[254] == 16320);
 
+// The floor of the root of n >= 0. Wider than a word, because a disc's
+// radius squared passes 32 bits long before the radius does.
+int64_t Root(int64_t n)
+{
+    if (n < 256)
+        return kRootTable.fEntry[n] / 1024;
+    int64_t r = 1, b = n;
+    while (r < b) {
+        r *= 2;
+        b /= 2;
+    }
+    int64_t p = r;
+    for (int32_t i = 0; i < 10; ++i) {
+        p = r;
+        r = (p + n / p) / 2;
+        if (r >= p)
+            break;
+    }
+    return p;
+}
+
 uint32_t Channel(uint32_t color, int32_t shift, int32_t delta)
 {
     int32_t v = static_cast<int32_t>((color >> shift) & 0xFF) + delta;
@@ -73,6 +94,10 @@ void TilePart(TPLPlate plate, void* dc, TPLSkin* skin, const TRect& dest, const 
     }
     PLPlate_TileSourceRect(plate, dc, TPLSkin_GetPixelMap(skin), &dest, &source, repeatX, repeatY);
 }
+
+// A rectangle with no pixels; a negative size (margins that cross in the
+// picture) counts too, or laying its cells would step away from the end.
+bool HasNoPixels(const TRect* r) { return r->fWidth <= 0 || r->fHeight <= 0; }
 
 }  // namespace
 
@@ -304,7 +329,7 @@ void PLPlate_TileSourceRect(TPLPlate plate, void* dc, const TWWWPixelMap* pixmap
                             const TRect* source, tova_bool repeatX, tova_bool repeatY)
 {
     TOVA_ASSERT(pixmap && pixmap->fWidth > 0 && pixmap->fHeight > 0);
-    if (!pixmap || TRect_IsEmpty(dest) || TRect_IsEmpty(source) || dest->fWidth < 0 || dest->fHeight < 0)
+    if (!pixmap || HasNoPixels(dest) || HasNoPixels(source))
         return;
     for (int32_t y = dest->fY; y < dest->fY + dest->fHeight; y += source->fHeight) {
         for (int32_t x = dest->fX; x < dest->fX + dest->fWidth; x += source->fWidth) {
@@ -327,7 +352,7 @@ void PLPlate_TileIntoPixelMap(TWWWPixelMap* target, const TWWWPixelMap* source, 
 {
     TOVA_ASSERT(source && source->fWidth > 0 && source->fHeight > 0);
     TOVA_ASSERT(sourceRect->fWidth > 0 && sourceRect->fHeight > 0);
-    if (!source || TRect_IsEmpty(dest) || TRect_IsEmpty(sourceRect))
+    if (!source || HasNoPixels(dest) || HasNoPixels(sourceRect))
         return;
     for (int32_t y = dest->fY; y < dest->fY + dest->fHeight; y += sourceRect->fHeight) {
         for (int32_t x = dest->fX; x < dest->fX + dest->fWidth; x += sourceRect->fWidth) {
@@ -364,7 +389,7 @@ void PLPlate_FillDisc(TPLPlate plate, void* dc, int32_t centerX, int32_t centerY
         TRect unused;
         if (!TRect_IntersectRect(&strip, &clip, &unused))
             continue;
-        const int32_t s = PLPlate_ISqrt(radius * radius - dy * dy);
+        const auto s = static_cast<int32_t>(Root(int64_t{radius} * radius - int64_t{dy} * dy));
         const TRect row = {centerX - s, centerY + dy, 2 * s, rowHeight};
         PLPlate_FillRect(plate, dc, &row, color);
     }
@@ -376,21 +401,7 @@ int32_t PLPlate_ISqrt(int32_t n)
         TOVA_ASSERT(n >= 0);
         return 0;
     }
-    if (n < 256)
-        return kRootTable.fEntry[n] / 1024;
-    int64_t r = 1, b = n;
-    while (r < b) {
-        r *= 2;
-        b /= 2;
-    }
-    int64_t p = r;
-    for (int32_t i = 0; i < 10; ++i) {
-        p = r;
-        r = (p + n / p) / 2;
-        if (r >= p)
-            break;
-    }
-    return static_cast<int32_t>(p);
+    return static_cast<int32_t>(Root(n));
 }
 
 int32_t PLPlate_PixelTypeSameType(int32_t type)

@@ -103,6 +103,20 @@ TWWWPixelMap* MakePixelMap(TPLStyleManager* self, int32_t offset, bool* outside)
     if (width <= 0 || height <= 0 || rowBytes <= 0 ||
         !InResource(self, pixelsAt, static_cast<int64_t>(rowBytes) * height))
         return nullptr;
+    TWWWPixelMapModule* module = TPLToolkit_GetPixelMapModule(self->fToolkit);
+    if (!module)
+        return nullptr;
+    TWWWPixelMap temporary;
+    std::memset(&temporary, 0, sizeof(temporary));
+    TWWWPixelMap_Initialize(&temporary, module);
+    TWWWPixelMap_SetType(&temporary, type);
+    TWWWPixelMap_SetSize(&temporary, width, height);
+    // Every row is read whole, as long as the type makes it for this width:
+    // shorter rows would take the last of them past the pixels checked above.
+    // (A width whose row the record cannot describe has no row length at all.)
+    const int32_t typeRowBytes = TWWWPixelMap_DataRowBytes(&temporary);
+    if (typeRowBytes <= 0 || rowBytes < typeRowBytes)
+        return nullptr;
     uint8_t* pixels = const_cast<uint8_t*>(self->fData + pixelsAt);
     uint8_t* mask = nullptr;
     if (maskOffset != 0) {
@@ -120,17 +134,9 @@ TWWWPixelMap* MakePixelMap(TPLStyleManager* self, int32_t offset, bool* outside)
     }
     *outside = false;
 
-    TWWWPixelMapModule* module = TPLToolkit_GetPixelMapModule(self->fToolkit);
-    if (!module)
-        return nullptr;
     TWWWPixelMap* record = PLPixelMap_New();
     if (!record)
         return nullptr;
-    TWWWPixelMap temporary;
-    std::memset(&temporary, 0, sizeof(temporary));
-    TWWWPixelMap_Initialize(&temporary, module);
-    TWWWPixelMap_SetType(&temporary, type);
-    TWWWPixelMap_SetSize(&temporary, width, height);
     temporary.fRowBytes = rowBytes;
     TWWWPixelMap_SetStaticPixels(&temporary, pixels, mask, palette);
     temporary.fValidRows = height;

@@ -228,7 +228,8 @@ TEST_F(PlateBaseTest, SettingsApplyOnlyTheirFlaggedValues)
     ASSERT_TRUE(TPWSSettings_SetBrowseCaption(&s, nullptr));
     TovaExpectAsserts asserts;
     TPWSSettings_SetTextMaxLength(&s, 0);  // refused: neither -1 nor positive
-    TPWSSettings_SetFocusFrame(&s, -1, 255, 131);
+    TPWSSettings_SetFocusFrame(&s, 3, 255, 131);
+    TPWSSettings_SetFocusFrame(&s, -1, 255, 131);  // refused: the frame set before it is not applied either
     EXPECT_EQ(asserts.Count(), 2u);
     TPWSGlobalContext_ApplySettings(&fGlobal, &s);
     TPWSSettings_Release(&s);

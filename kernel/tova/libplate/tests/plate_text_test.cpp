@@ -56,6 +56,14 @@ protected:
         desc.fBackColor = kPL_NoColor;
         return PlaceControl(desc, bounds);
     }
+    // A multi-line field at (10, 20) of 100 × 60 whose bars are 8 and 6 wide.
+    TPLPlate MakeBarredArea()
+    {
+        const TPLPlate area = Make(10, {10, 20, 100, 60}, "abc", 5, 2);
+        TPLScrollBar_SetBarWidth(TPLText_GetScrollBar(area, tova_true), 8);
+        TPLScrollBar_SetBarWidth(TPLText_GetScrollBar(area, tova_false), 6);
+        return area;
+    }
     static TPLText Rec(TPLPlate text) { return TPLPlate_ReadExtension<TPLText>(text); }
     template <typename F>
     static void Edit(TPLPlate text, F f)
@@ -504,13 +512,27 @@ TEST_F(TextTest, TheOverflowModeDecidesWhichBarsShow)
     EXPECT_FALSE(TPLPlate_IsShow(TPLText_GetScrollBar(line, tova_true)));
 }
 
-TEST_F(TextTest, BarsStandInsideTheBorderAndMirrorForRightToLeft)
+TEST_F(TextTest, TheScrollTargetOverAFieldIsTheShownBarUnderThePoint)
 {
-    const TPLPlate area = Make(10, {10, 20, 100, 60}, "abc", 5, 2);
+    const TPLPlate area = MakeBarredArea();
     const TPLPlate v = TPLText_GetScrollBar(area, tova_true);
     const TPLPlate h = TPLText_GetScrollBar(area, tova_false);
-    TPLScrollBar_SetBarWidth(v, 8);
-    TPLScrollBar_SetBarWidth(h, 6);
+    TPWSAttribute scroll{PWS_ATTR_OVERFLOW, {122}};
+    ASSERT_EQ(TPLPlate_SetProperty(area, &scroll), 1);
+    TPLPlate_Resize(area, 100, 60);
+    // The vertical bar is (100, 22, 8, 56), the horizontal one (12, 72, 96, 6).
+    EXPECT_EQ(TPL_FindScrollTarget(fPL, 104, 40), v);
+    EXPECT_EQ(TPL_FindScrollTarget(fPL, 50, 75), h);
+    EXPECT_EQ(TPL_FindScrollTarget(fPL, 50, 40), kPLPlate_Nil);  // the text itself
+    TPLPlate_Show(v, tova_false);
+    EXPECT_EQ(TPL_FindScrollTarget(fPL, 104, 40), kPLPlate_Nil);
+}
+
+TEST_F(TextTest, BarsStandInsideTheBorderAndMirrorForRightToLeft)
+{
+    const TPLPlate area = MakeBarredArea();
+    const TPLPlate v = TPLText_GetScrollBar(area, tova_true);
+    const TPLPlate h = TPLText_GetScrollBar(area, tova_false);
     TPLPlate_Resize(area, 100, 60);
     TRect vb, hb, c;
     TPLPlate_GetBounds(v, &vb);

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -62,12 +63,13 @@ protected:
         return skin;
     }
     // Reads a copy of the built-in resource, changed by `edit`, of `size` bytes.
-    tova_bool ReadStyle(int32_t size, void (*edit)(uint8_t* bytes) = nullptr)
+    // The copy is just `size` bytes long, so that a read past it trips the sanitizer.
+    tova_bool ReadStyle(int32_t size, const std::function<void(uint8_t* bytes)>& edit = {})
     {
-        fCopy.assign(kPLStyle_DefaultBytes / 4 + 1, 0);
-        std::memcpy(fCopy.data(), cTova_DefaultStyle, kPLStyle_DefaultBytes);
+        fCopy.assign(static_cast<size_t>(size), 0);
+        std::memcpy(fCopy.data(), cTova_DefaultStyle, std::min(size, kPLStyle_DefaultBytes));
         if (edit)
-            edit(reinterpret_cast<uint8_t*>(fCopy.data()));
+            edit(fCopy.data());
         TPLStyleManager* m = TPLStyleManager_New(fGlobal);
         fStyles.push_back(m);
         EXPECT_TRUE(TPLStyleManager_Attach(m, fCopy.data(), size));
@@ -115,7 +117,7 @@ protected:
         return area;
     }
 
-    std::vector<uint32_t> fCopy;  // word-aligned, as a resource must be
+    std::vector<uint8_t> fCopy;  // word-aligned by the allocator, as a resource must be
     std::vector<TPLStyleManager*> fStyles;
 };
 
@@ -170,6 +172,37 @@ TEST_F(ToolkitTest, AResourceIsRefusedForItsVersionAndAbsentOrCutEntriesAreHandl
     EXPECT_EQ(Skins(), 0);
 }
 
+uint32_t WordAt(const uint8_t* bytes, int32_t offset)
+{
+    uint32_t word;
+    std::memcpy(&word, bytes + offset, 4);
+    return word;
+}
+
+TEST_F(ToolkitTest, APictureWhoseRowsAreShorterThanItsTypeNeedsIsLeftOut)
+{
+    // The first button picture (26 × 26) claims rows of 4 bytes, and the
+    // resource ends right after the 26 rows it claims (the later pictures lie
+    // past the end and are left out too).
+    const auto* builtIn = cTova_DefaultStyle;
+    const int32_t header = 3632 + static_cast<int32_t>(WordAt(builtIn, 128 + 32));
+    const int32_t pixels = header + kPLStyle_PixelMapHeaderBytes + static_cast<int32_t>(WordAt(builtIn, header + 36));
+    ASSERT_EQ(WordAt(builtIn, header + 12), 26u);
+    ASSERT_EQ(WordAt(builtIn, header + 16), 26u);
+    for (const int32_t type : {int32_t{TOVA_WWWPIXMAP_ARGB32}, int32_t{TOVA_WWWPIXMAP_CLUT4}}) {
+        ASSERT_EQ(TPLToolkit_ResetSkins(fGlobal), tova_true);
+        TovaExpectAsserts asserts;
+        EXPECT_TRUE(ReadStyle(pixels + 4 * 26, [&](uint8_t* b) {
+            const uint32_t rowBytes = 4, pixelType = static_cast<uint32_t>(type);
+            std::memcpy(b + header + 20, &rowBytes, 4);
+            std::memcpy(b + header, &pixelType, 4);
+        })) << type;
+        const TPLClass* button = TPLToolkit_GetClass(fGlobal, PLATE_CLASSID_BUTTON);
+        EXPECT_EQ(TPLToolkit_GetSkin(fGlobal, button, 0, 0, 0), nullptr) << type;
+        (void)TPLStyleManager_Detach(fStyles.back());
+    }
+}
+
 TEST_F(ToolkitTest, ALookUpTakesTheSkinWhoseRangeIsNearestAndTheEarlierOnATie)
 {
     TPLSkin* small = Register(PLATE_CLASSID_SCROLLBAR, 0, 1, 0, 0, NewMap(4, 4));
@@ -214,6 +247,25 @@ TEST_F(ToolkitTest, NinePartSkinsKeepTheirCornersAndDropTheMiddleWhenThereIsNoRo
         EXPECT_TRUE(Draws().count(corner));
     EXPECT_EQ(Bounds(0, 4, 3, 22), Box(0, 4, 3, 22));  // the left edge, 3 wide
     EXPECT_EQ(Bounds(3, 4, 3, 22), Box(3, 4, 3, 22));  // the right edge from x + 3
+}
+
+TEST_F(ToolkitTest, MarginsThatCrossInThePictureTileNothingOfTheirNegativeParts)
+{
+    // 20 + 20 on a 26-wide picture: the top, bottom and centre parts are
+    // -14 wide. Tiling them would never end.
+    TPLSkin* skin = Register(PLATE_CLASSID_BUTTON, 0, 0, 0, 0, NewMap(26, 26));
+    ASSERT_TRUE(TPLSkin_SetSeparate(skin, 20, 20, 4, 4));
+    void* dc = reinterpret_cast<void*>(uintptr_t{0xDC});
+    const TRect wide = {0, 0, 100, 30};
+    PLPlate_DrawSkin(fRoot, dc, skin, &wide);
+    EXPECT_EQ(Bounds(20, 0, 60, 30), Box());
+    EXPECT_EQ(Bounds(0, 4, 20, 22), Box(0, 4, 20, 22));  // the left edge
+
+    TWWWPixelMap* target = NewMap(6, 3, 0xFF000000);
+    const TRect dest = {0, 0, 6, 3}, negative = {2, 0, -1, 2};
+    TovaExpectAsserts asserts;
+    PLPlate_TileIntoPixelMap(target, TPLSkin_GetPixelMap(skin), &dest, &negative, tova_true, tova_true);
+    PLPixelMap_Delete(target);
 }
 
 TEST_F(ToolkitTest, AnOddExcessShrinksTheLeftAndTopCornersByTheSmallerHalf)
@@ -386,6 +438,15 @@ TEST_F(ToolkitTest, IntegerRootsAndDiscRows)
         widths.push_back(c->fRect.fWidth);
     }
     EXPECT_EQ(widths, (std::vector<int32_t>{6, 8, 8, 8, 10, 8, 8, 8, 6}));  // the row at dy = -5 is empty
+
+    // A radio button as large as a page may make it: the radius squared
+    // passes 32 bits, and the row through the centre is still the diameter.
+    gRecorder.Clear();
+    PLPlate_FillDisc(fRoot, reinterpret_cast<void*>(uintptr_t{0xDC}), 50, 50, 60000, 1, 0xFF0000);
+    const auto rows = gRecorder.Slot(kAWSSlot_FillRect);
+    const auto centre = std::find_if(rows.begin(), rows.end(), [](const HostCall* c) { return c->fRect.fY == 50; });
+    ASSERT_NE(centre, rows.end());
+    EXPECT_EQ(BoxOf((*centre)->fRect), Box(50 - 60000, 50, 120000, 1));
 }
 
 // ---- The scroll bar ------------------------------------------------------------------------------------------
