@@ -105,7 +105,16 @@ TEST_F(DownloadTest, EndsOtherThanSaved)
         Calls asked;
         Calls ends;
     };
+    // A path longer than the download keeps, in folders that exist, so a cut
+    // one would be written somewhere.
+    std::string deep;
+    for (int i = 0; i < 5; ++i)
+        deep += std::string(200, 'd') + "/";
+    fs::create_directories(fDir / deep);
+    deep += "y.bin";
     const Row rows[] = {
+        {"a path too long to keep", "http://c.test/y.bin", deep.c_str(), "12",
+         [](DownloadTest* t, int32_t s) { t->Receive(s, "34", true); }, {{"y.bin", "&bstr"}}, {{"y.bin", "1"}}},
         {"abort before the path", "http://c.test/x.bin", "x.bin", "12",
          [](DownloadTest*, int32_t) { AbortDownload(); }, {}, {{"", "2"}}},
         {"empty answer", "http://c.test/x.bin", nullptr, "12", [](DownloadTest*, int32_t) {}, {{"x.bin", "&bstr"}},
