@@ -143,6 +143,26 @@ TEST_F(CaptureTest, APageTwiceAsTallAsTheScreenIsOneBitmap)
     EXPECT_EQ(task, 1);
 }
 
+// A page that claims a height past any picture is not copied at that height.
+TEST_F(CaptureTest, AnEndlessPageHeightEndsTheTask)
+{
+    ShowPage("http://pages.test/tall", 0);
+    const THostRect screen{0, 0, 240, kScreenHeight};
+    HostWnd_SetRect(GetGlueBrowserWindow()->fPane, &screen);
+    int32_t bitmap = 0;
+    int32_t task = -1;
+    ASSERT_EQ(GetContentsCapture(&bitmap, "http://pages.test/tall", &task), 0);
+    ASSERT_NE(Capture_Tasks(), nullptr);
+    Capture_Tasks()->fWindow->fCoreWindow->fRootPane.fScrollExtentY = 0x7FFFFF00;
+    for (int32_t i = 0; i < 20 && Capture_Tasks(); ++i) {
+        BrowserTest_RunUntilIdle();
+        Step();
+    }
+    EXPECT_EQ(Capture_Tasks(), nullptr);
+    ASSERT_EQ(host.Of(16).size(), 1u);
+    EXPECT_EQ(host.Of(16)[0].args.at(0), "5") << "no picture comes";
+}
+
 // While the snippet-card viewer holds a card, the card is what is captured.
 TEST_F(CaptureTest, WhileACardIsHeldTheViewerRendersIt)
 {
