@@ -150,7 +150,11 @@ TEST_F(PDFFileTest, ATitleTooLongToEscapeIsCutNotSavedRaw)
     ASSERT_EQ(PDF_AppendBookmarkWithTitle(title.c_str()), 0);
     ASSERT_EQ(PDF_SaveData(2), 0);
     const std::string ddf = FileBytes(fDir / "doc.ddf");
-    EXPECT_NE(ddf.find("title=\"x&quot; page=&quot;9&quot; &amp;&amp;"), std::string::npos) << ddf;
+    // As many ampersands as fit whole in the field, and no more.
+    std::string saved = "title=\"x&quot; page=&quot;9&quot; ";
+    for (int i = 0; i < 45; ++i)
+        saved += "&amp;";
+    EXPECT_NE(ddf.find(saved + "\""), std::string::npos) << ddf;
     GetBrowserGlue()->fDDFLoaded = 1;
     ASSERT_EQ(PDFService_OpenWithExtensionFile(GetBrowserGlue(), fPath.c_str()), 0);
     ASSERT_EQ(fViewer.fBookmarkCount, 1);
