@@ -78,6 +78,14 @@ protected:
         BrowserTest_RunUntilIdle();
         TBrowserPane_SetContentType(GetGlueBrowserRootPane(), type);
     }
+    // The page is shown at 100%, its pane the screen, and its capture asked for.
+    void CaptureTallPage(int32_t* bitmap, int32_t* task)
+    {
+        ShowPage("http://pages.test/tall", 0);
+        const THostRect screen{0, 0, 240, kScreenHeight};
+        HostWnd_SetRect(GetGlueBrowserWindow()->fPane, &screen);
+        ASSERT_EQ(GetContentsCapture(bitmap, "http://pages.test/tall", task), 0);
+    }
     THostWindow HostWindow()
     {
         plat::CreateInfo info;
@@ -99,13 +107,9 @@ protected:
 
 TEST_F(CaptureTest, APageTwiceAsTallAsTheScreenIsOneBitmap)
 {
-    ShowPage("http://pages.test/tall", 0);
-    // The page is shown at 100%: its pane is the screen.
-    const THostRect screen{0, 0, 240, kScreenHeight};
-    HostWnd_SetRect(GetGlueBrowserWindow()->fPane, &screen);
     int32_t bitmap = 0;
     int32_t task = -1;
-    ASSERT_EQ(GetContentsCapture(&bitmap, "http://pages.test/tall", &task), 0);
+    CaptureTallPage(&bitmap, &task);
     EXPECT_EQ(task, 0);
     // While it runs no second task is taken.
     int32_t other = 0, otherTask = 0;
@@ -146,12 +150,9 @@ TEST_F(CaptureTest, APageTwiceAsTallAsTheScreenIsOneBitmap)
 // A page that claims a height past any picture is not copied at that height.
 TEST_F(CaptureTest, AnEndlessPageHeightEndsTheTask)
 {
-    ShowPage("http://pages.test/tall", 0);
-    const THostRect screen{0, 0, 240, kScreenHeight};
-    HostWnd_SetRect(GetGlueBrowserWindow()->fPane, &screen);
     int32_t bitmap = 0;
     int32_t task = -1;
-    ASSERT_EQ(GetContentsCapture(&bitmap, "http://pages.test/tall", &task), 0);
+    CaptureTallPage(&bitmap, &task);
     ASSERT_NE(Capture_Tasks(), nullptr);
     Capture_Tasks()->fWindow->fCoreWindow->fRootPane.fScrollExtentY = 0x7FFFFF00;
     for (int32_t i = 0; i < 20 && Capture_Tasks(); ++i) {
