@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -262,9 +263,15 @@ void RenderTask(CBrowserGlue* glue, TCaptureTask* task)
     task->fWindow = nullptr;
     task->fPane = nullptr;
     const int32_t height = focus.fPageHeight > view.fBottom ? focus.fPageHeight : view.fBottom;
-    const THostRect rect{kCapture_RenderOffset, kCapture_RenderOffset, kCapture_RenderOffset + view.fRight,
-                         kCapture_RenderOffset + height};
-    task->fWindow = NewCaptureWindow(glue, TaskWindowKind(task), 0, &rect, false, &task->fPane);
+    const int64_t right = int64_t{kCapture_RenderOffset} + view.fRight;
+    const int64_t bottom = int64_t{kCapture_RenderOffset} + height;
+    // A page taller than any window can be is not rendered: the next step
+    // tells the host that no picture comes.
+    if (right <= INT32_MAX && bottom <= INT32_MAX) {
+        const THostRect rect{kCapture_RenderOffset, kCapture_RenderOffset, static_cast<int32_t>(right),
+                             static_cast<int32_t>(bottom)};
+        task->fWindow = NewCaptureWindow(glue, TaskWindowKind(task), 0, &rect, false, &task->fPane);
+    }
     if (task->fWindow) {
         // The window lays the page out at its full height.
         task->fWindow->fCoreWindow->fRootPane.fScrollExtentY = focus.fPageHeight;

@@ -105,7 +105,9 @@ void URLPathPart(const char* url, const char** path, int32_t* length)
     *length = static_cast<int32_t>(end - p);
 }
 
-bool AskPath(TDownloadRecord* state, const TStreamContent* content)
+enum class TAsked { Path, Empty, TooLong };
+
+TAsked AskPath(TDownloadRecord* state, const TStreamContent* content, TKernelText* answer)
 {
     const TURLStringText urlText(TStreamContent_URL(content));
     const char* url = urlText.Text();
@@ -117,13 +119,17 @@ bool AskPath(TDownloadRecord* state, const TStreamContent* content)
     bool named = false;
     if (pathLength > 0 && KernelText_Set(&pathText, path, pathLength))
         named = PathFileName(pathText.fText, &name) && name.fLength > 0;
-    TKernelText answer{};
-    CBrowserWnd_NotifyFileDownload(named ? name.fText : "dl_file", &answer);
-    GlueFixedText_Set(&state->fPath, KernelText_Get(&answer));
+    CBrowserWnd_NotifyFileDownload(named ? name.fText : "dl_file", answer);
     KernelText_Free(&pathText);
     KernelText_Free(&name);
-    KernelText_Free(&answer);
-    return state->fPath.fText[0] != 0;
+    const char* chosen = KernelText_Get(answer);
+    if (!chosen[0])
+        return TAsked::Empty;
+    // A cut path names another file, perhaps one the user keeps.
+    if (std::strlen(chosen) >= sizeof state->fPath.fText)
+        return TAsked::TooLong;
+    GlueFixedText_Set(&state->fPath, chosen);
+    return TAsked::Path;
 }
 
 }  // namespace
@@ -191,10 +197,18 @@ void DownloadToFile_Step(TDownloadRecord* state)
         StopTimer();
         return;
     }
-    if (state->fPath.fText[0] == 0 && !AskPath(state, content)) {
-        DropStream(state);
-        StopTimer();
-        return;
+    if (state->fPath.fText[0] == 0) {
+        TKernelText answer{};
+        const TAsked asked = AskPath(state, content, &answer);
+        if (asked != TAsked::Path) {
+            DropStream(state);
+            if (asked == TAsked::TooLong)
+                CBrowserWnd_NotifyFileDownloadEnd(ReportedName(KernelText_Get(&answer)), 1);
+            KernelText_Free(&answer);
+            StopTimer();
+            return;
+        }
+        KernelText_Free(&answer);
     }
     const char* name = ReportedName(state->fPath.fText);
     const int32_t done = TStreamContent_CurrentLength(content);

@@ -225,17 +225,31 @@ namespace {
 
 TNetArea& Area() { return NetArea(); }
 
+void Release(TCertHandle& h)
+{
+    if (h.fCert)
+        TCertList_EndDecode(h.fList, h.fCert);
+    h = TCertHandle{};
+}
+
+// The host never gives a handle back: when the table is full the oldest
+// one goes, or the certificate view would stop working after a few uses.
 int32_t NewHandle(TCertList* list, TCert* cert)
 {
+    TCertHandle* slot = nullptr;
     for (TCertHandle& h : Area().fCertHandles) {
-        if (h.fId != 0)
-            continue;
-        h = TCertHandle{Area().fNextCertHandle++, list, cert};
-        if (Area().fNextCertHandle <= 0)
-            Area().fNextCertHandle = 1;
-        return h.fId;
+        if (h.fId == 0) {
+            slot = &h;
+            break;
+        }
+        if (!slot || h.fId < slot->fId)
+            slot = &h;
     }
-    return 0;
+    Release(*slot);
+    *slot = TCertHandle{Area().fNextCertHandle++, list, cert};
+    if (Area().fNextCertHandle <= 0)
+        Area().fNextCertHandle = 1;
+    return slot->fId;
 }
 
 TCertHandle* FindHandle(int32_t id)
@@ -368,17 +382,6 @@ int32_t GlueCert_ListHandle(TCertList* list)
 {
     return list ? NewHandle(list, nullptr) : 0;
 }
-
-namespace {
-
-void Release(TCertHandle& h)
-{
-    if (h.fCert)
-        TCertList_EndDecode(h.fList, h.fCert);
-    h = TCertHandle{};
-}
-
-}  // namespace
 
 void GlueCert_ReleaseHandle(int32_t handle)
 {

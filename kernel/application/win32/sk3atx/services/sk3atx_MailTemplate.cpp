@@ -63,10 +63,13 @@ bool WriteFile(const char* path, TWriteMode mode, const void* data, size_t lengt
 }
 
 // The name before "=" of non-empty line `index` of the list (false when
-// there is none); `count` receives the number of non-empty lines.
-bool ListEntryName(const char* listPath, int32_t index, int32_t* count, char* name, size_t size)
+// there is none); `count` receives the number of non-empty lines and
+// `open` whether the last line lacks its line feed.
+bool ListEntryName(const char* listPath, int32_t index, int32_t* count, char* name, size_t size, bool* open = nullptr)
 {
     *count = 0;
+    if (open)
+        *open = false;
     const plat::FileHandle file = plat::FileOpen(listPath, plat::FileAccess::Read, plat::FileCreation::OpenExisting,
                                                  plat::FileShare::Read);
     if (file == plat::kNoFile)
@@ -84,6 +87,8 @@ bool ListEntryName(const char* listPath, int32_t index, int32_t* count, char* na
         return false;
     }
     text[length] = 0;
+    if (open)
+        *open = text[length - 1] != '\n';
     bool found = false;
     for (char* line = text; *line;) {
         char* end = line + std::strcspn(line, "\n");
@@ -246,11 +251,14 @@ int32_t GildnoteTemplate_WriteToMailBox(const GildnoteTemplate* self, const char
         return 0;
     int32_t count = 0;
     char entry[kGildnote_NameCapacity];
-    (void)ListEntryName(listPath, -1, &count, entry, sizeof entry);
+    bool open = false;
+    (void)ListEntryName(listPath, -1, &count, entry, sizeof entry, &open);
     if (entryCount)
         *entryCount = count;
     char line[kGildnote_NameCapacity + 1024];
-    const int n = std::snprintf(line, sizeof line, "template%03d=%s\n", count + 1, title);
+    // A list another program left without its last line feed would join
+    // the new entry to the last one's title.
+    const int n = std::snprintf(line, sizeof line, "%stemplate%03d=%s\n", open ? "\n" : "", count + 1, title);
     if (n < 0 || static_cast<size_t>(n) >= sizeof line || !WriteFile(listPath, TWriteMode::Append, line, static_cast<size_t>(n)))
         return 0;
     int32_t total = 0;

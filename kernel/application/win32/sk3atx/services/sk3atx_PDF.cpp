@@ -1292,6 +1292,30 @@ void PDFService_LoadLocal(CBrowserGlue* glue, const char* location)
     (void)TBrowserMain_WakeUp(&glue->fMain);
 }
 
+namespace {
+
+// The escaped title, cut at a whole character when the escaped form does
+// not fit: a title kept raw could end its attribute in the extension file.
+void EscapeTitleToFit(const char* title, char* out, size_t size)
+{
+    char cut[kPDFViewer_TextCapacity];
+    CopyText(cut, sizeof cut, title);
+    size_t length = std::strlen(cut);
+    while (!PDF_EscapeTitle(cut, out, size)) {
+        size_t last = 0;
+        for (size_t i = 0; i < length;) {
+            last = i;
+            const auto lead = static_cast<unsigned char>(cut[i]);
+            const auto trail = static_cast<unsigned char>(cut[i + 1]);
+            i += plat::IsAnsiLeadByte(lead) && plat::IsAnsiTrailByte(trail) ? 2 : 1;
+        }
+        length = last;
+        cut[length] = 0;
+    }
+}
+
+}  // namespace
+
 int32_t PDFService_SaveData(CBrowserGlue* glue, int32_t flags)
 {
     PDF_REQUIRE_LIVE(glue);
@@ -1345,8 +1369,8 @@ int32_t PDFService_SaveData(CBrowserGlue* glue, int32_t flags)
             return kPDF_FileError;
         for (int32_t i = 0; i < viewer->fBookmarkCount; ++i) {
             char escaped[kPDFViewer_TextCapacity];
-            if (PDF_EscapeTitle(viewer->fBookmarks[i].fTitle, escaped, sizeof escaped))
-                CopyText(viewer->fBookmarks[i].fTitle, sizeof viewer->fBookmarks[i].fTitle, escaped);
+            EscapeTitleToFit(viewer->fBookmarks[i].fTitle, escaped, sizeof escaped);
+            CopyText(viewer->fBookmarks[i].fTitle, sizeof viewer->fBookmarks[i].fTitle, escaped);
         }
         if (TPDFUtil_BREK_SaveDDExtFileX(viewer, ext, 1) != 0)
             return kPDF_FileError;

@@ -200,6 +200,9 @@ void CGlueWindow_Delete(CBrowserGlue* glue, CGlueWindow* window)
 {
     if (!window)
         return;
+    // A download that came from this window goes on without its page log.
+    if (glue->fDownload.fWindow == window)
+        glue->fDownload.fWindow = nullptr;
     // The pane object goes first; the frame takes any other window with it.
     CPane_Delete(window->fPaneObject ? window->fPaneObject : CPane_FromWindow(window->fPane));
     window->fPaneObject = nullptr;

@@ -78,6 +78,14 @@ protected:
         BrowserTest_RunUntilIdle();
         TBrowserPane_SetContentType(GetGlueBrowserRootPane(), type);
     }
+    // The page is shown at 100%, its pane the screen, and its capture asked for.
+    void CaptureTallPage(int32_t* bitmap, int32_t* task)
+    {
+        ShowPage("http://pages.test/tall", 0);
+        const THostRect screen{0, 0, 240, kScreenHeight};
+        HostWnd_SetRect(GetGlueBrowserWindow()->fPane, &screen);
+        ASSERT_EQ(GetContentsCapture(bitmap, "http://pages.test/tall", task), 0);
+    }
     THostWindow HostWindow()
     {
         plat::CreateInfo info;
@@ -99,13 +107,9 @@ protected:
 
 TEST_F(CaptureTest, APageTwiceAsTallAsTheScreenIsOneBitmap)
 {
-    ShowPage("http://pages.test/tall", 0);
-    // The page is shown at 100%: its pane is the screen.
-    const THostRect screen{0, 0, 240, kScreenHeight};
-    HostWnd_SetRect(GetGlueBrowserWindow()->fPane, &screen);
     int32_t bitmap = 0;
     int32_t task = -1;
-    ASSERT_EQ(GetContentsCapture(&bitmap, "http://pages.test/tall", &task), 0);
+    CaptureTallPage(&bitmap, &task);
     EXPECT_EQ(task, 0);
     // While it runs no second task is taken.
     int32_t other = 0, otherTask = 0;
@@ -141,6 +145,23 @@ TEST_F(CaptureTest, APageTwiceAsTallAsTheScreenIsOneBitmap)
     // The next request gets the next id.
     ASSERT_EQ(GetContentsCapture(&bitmap, "http://pages.test/short", &task), 0);
     EXPECT_EQ(task, 1);
+}
+
+// A page that claims a height past any picture is not copied at that height.
+TEST_F(CaptureTest, AnEndlessPageHeightEndsTheTask)
+{
+    int32_t bitmap = 0;
+    int32_t task = -1;
+    CaptureTallPage(&bitmap, &task);
+    ASSERT_NE(Capture_Tasks(), nullptr);
+    Capture_Tasks()->fWindow->fCoreWindow->fRootPane.fScrollExtentY = 0x7FFFFF00;
+    for (int32_t i = 0; i < 20 && Capture_Tasks(); ++i) {
+        BrowserTest_RunUntilIdle();
+        Step();
+    }
+    EXPECT_EQ(Capture_Tasks(), nullptr);
+    ASSERT_EQ(host.Of(16).size(), 1u);
+    EXPECT_EQ(host.Of(16)[0].args.at(0), "5") << "no picture comes";
 }
 
 // While the snippet-card viewer holds a card, the card is what is captured.

@@ -109,6 +109,23 @@ TEST_F(CertificateTest, TheServerListAndItsCertificate)
     }
 }
 
+// The host gives no handle back; viewing the certificate again and again
+// keeps working, and the newest handles stay good.
+TEST_F(CertificateTest, RepeatedViewsKeepGettingHandles)
+{
+    for (int32_t view = 0; view < 100; ++view) {
+        int32_t list = 0, cert = 0, count = 0;
+        ASSERT_EQ(GetCertHandle(0, 0, &list), 0);
+        ASSERT_EQ(GetCertHandle(1, 0, &cert), 0);
+        ASSERT_NE(list, 0) << view;
+        ASSERT_NE(cert, 0) << view;
+        EXPECT_EQ(GetCertAuthenticationPathNumber(list, &count), 0) << view;
+        TAbiVariant n{}, v{};
+        ASSERT_EQ(GetCertFieldInfo(cert, 6, &n, &v), 0) << view;
+        EXPECT_EQ(Text(v), "01 AB ") << view;
+    }
+}
+
 TEST_F(CertificateTest, RefusalsAndMissingLists)
 {
     int32_t handle = 77;

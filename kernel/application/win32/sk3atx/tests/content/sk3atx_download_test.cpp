@@ -3,6 +3,8 @@
 #include "sk3atx_host_test.h"
 
 #include "application/win32/sk3atx/content/sk3atx_Download.h"
+#include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
+#include "application/win32/sk3atx/net/sk3atx_CommLog.h"
 #include "package/brek/brek_viewers.h"
 
 #include <cstring>
@@ -105,7 +107,16 @@ TEST_F(DownloadTest, EndsOtherThanSaved)
         Calls asked;
         Calls ends;
     };
+    // A path longer than the download keeps, in folders that exist, so a cut
+    // one would be written somewhere.
+    std::string deep;
+    for (int i = 0; i < 5; ++i)
+        deep += std::string(200, 'd') + "/";
+    fs::create_directories(fDir / deep);
+    deep += "y.bin";
     const Row rows[] = {
+        {"a path too long to keep", "http://c.test/y.bin", deep.c_str(), "12",
+         [](DownloadTest* t, int32_t s) { t->Receive(s, "34", true); }, {{"y.bin", "&bstr"}}, {{"y.bin", "1"}}},
         {"abort before the path", "http://c.test/x.bin", "x.bin", "12",
          [](DownloadTest*, int32_t) { AbortDownload(); }, {}, {{"", "2"}}},
         {"empty answer", "http://c.test/x.bin", nullptr, "12", [](DownloadTest*, int32_t) {}, {{"x.bin", "&bstr"}},
@@ -136,6 +147,45 @@ TEST_F(DownloadTest, EndsOtherThanSaved)
         EXPECT_EQ(THelperApp_StreamContent(GetGlueBrowser(), stream), nullptr) << row.name;
         DownloadToFile_SetCheck(10015, nullptr);
     }
+}
+
+// The window a download came from may be closed before it ends: the card
+// is still saved, reported and shown.
+TEST_F(DownloadTest, TheWindowItCameFromIsClosedFirst)
+{
+    CBrowserGlue* glue = GetBrowserGlue();
+    CGlueWindow* kept = glue->fActiveWindow;
+    SetLocationWithNewWindow("http://c.test/page");
+    BrowserTest_RunUntilIdle();
+    ASSERT_EQ(glue->fWindowCount, 2);
+    CGlueWindow* closed = glue->fWindows[1];
+    ASSERT_EQ(ActivateBrowserWindow(CGlueWindow_Id(closed)), 0);
+    const std::string path = (fDir / "a.bin").string();
+    host.texts[19] = std::u16string(path.begin(), path.end());
+    const std::string head = "Clipa\r\nVersion: 1.0\r\n";
+    const std::string tail = "Type: SNIP\r\n\r\nCat: \r\n\r\n";
+    const int32_t stream = Start("http://c.test/a.bin", static_cast<int32_t>(head.size() + tail.size()), head.c_str());
+    ASSERT_EQ(glue->fDownload.fWindow, closed);
+    Step();
+    ASSERT_EQ(ActivateBrowserWindow(CGlueWindow_Id(kept)), 0);
+    ASSERT_EQ(CloseBrowserWindow(CGlueWindow_Id(closed)), 0);
+    BrowserTest_RunUntilIdle();
+    ASSERT_EQ(glue->fWindowCount, 1);
+    // A window opened now may take the closed one's memory; its page log
+    // is its own and stays open.
+    SetLocationWithNewWindow("http://c.test/other");
+    BrowserTest_RunUntilIdle();
+    ASSERT_EQ(glue->fWindowCount, 2);
+    CPane* pane = CPane_FromWindow(glue->fWindows[1]->fPane);
+    ASSERT_NE(pane, nullptr);
+    PaneLog_Begin(&pane->fCommLog, "http://c.test/other", "", 1);
+    Receive(stream, tail.c_str(), true);
+    Step();
+    EXPECT_EQ(Args(21), (Calls{{"a.bin", "0"}}));
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), head + tail);
+    EXPECT_TRUE(ClipaViewer_HoldsCard(&glue->fClipaViewer));
+    EXPECT_NE(pane->fCommLog, nullptr) << "the new window's log is left alone";
 }
 
 // While commands wait in the core's queue the step does nothing at all.

@@ -142,6 +142,25 @@ TEST_F(PDFFileTest, SavedBesideThePDFAndReadAgain)
     EXPECT_STREQ(fViewer.fObjectURI, "http://docs.test/pdf/doc.pdf");
 }
 
+// A title whose escaped form does not fit its field is cut, never saved raw:
+// its quotes could not then end the attribute and forge the page.
+TEST_F(PDFFileTest, ATitleTooLongToEscapeIsCutNotSavedRaw)
+{
+    const std::string title = "x\" page=\"9\" " + std::string(60, '&');
+    ASSERT_EQ(PDF_AppendBookmarkWithTitle(title.c_str()), 0);
+    ASSERT_EQ(PDF_SaveData(2), 0);
+    const std::string ddf = FileBytes(fDir / "doc.ddf");
+    // As many ampersands as fit whole in the field, and no more.
+    std::string saved = "title=\"x&quot; page=&quot;9&quot; ";
+    for (int i = 0; i < 45; ++i)
+        saved += "&amp;";
+    EXPECT_NE(ddf.find(saved + "\""), std::string::npos) << ddf;
+    GetBrowserGlue()->fDDFLoaded = 1;
+    ASSERT_EQ(PDFService_OpenWithExtensionFile(GetBrowserGlue(), fPath.c_str()), 0);
+    ASSERT_EQ(fViewer.fBookmarkCount, 1);
+    EXPECT_EQ(fViewer.fBookmarks[0].fPage, 0);
+}
+
 // Media texts with quotes, markup and line breaks cannot end their attribute
 // or line in the extension file, and read back as they were.
 // The record's document takes the marking with a save of flag bit 0 (the

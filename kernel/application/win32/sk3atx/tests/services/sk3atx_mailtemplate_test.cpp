@@ -59,6 +59,19 @@ TEST_F(MailTemplateTest, ThirdTemplateFiles)
     EXPECT_EQ(FileBytes(folder / "b.png"), "PNG");
 }
 
+// A list whose last line has no line feed still gains a line of its own.
+TEST_F(MailTemplateTest, ListWithoutItsLastLineFeed)
+{
+    fs::create_directories(fBox);
+    std::ofstream(fBox / "MailList.txt") << "template001=one\ntemplate002=two";
+    Fill("<part1>", "a.gif");
+    int32_t entries = -1;
+    ASSERT_EQ(GildnoteTemplate_Save(nullptr, &fTemplate, "Spring", fBox.c_str(), &entries), 1);
+    EXPECT_EQ(entries, 2);
+    EXPECT_EQ(FileBytes(fBox / "MailList.txt"), "template001=one\ntemplate002=two\ntemplate003=Spring\n");
+    EXPECT_EQ(FileBytes(fBox / "template003" / "a.gif"), "GIF8");
+}
+
 // File names are reduced to base names inside the template folder; line
 // breaks in a title or content id, and names with nothing safe left, are
 // refused before the list grows.
