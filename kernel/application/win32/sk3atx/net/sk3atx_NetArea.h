@@ -20,8 +20,8 @@ struct TCertList;
 inline constexpr int32_t kNetArea_CertHandles = 32;
 struct TCertHandle {
     int32_t fId;  // 0: free
-    TCertList* fList;
-    TCert* fCert;  // none for a list handle
+    TCertList* fList;  // the handle's own copy of the page's list
+    TCert* fCert;      // none for a list handle
 };
 
 // Whether the last read of a socket returned 0 decides how that socket is

@@ -225,10 +225,14 @@ namespace {
 
 TNetArea& Area() { return NetArea(); }
 
+// A handle holds its own copy of the page's list: the page's content, and
+// the list with it, goes when the page is left or its cache entry dropped,
+// while the host may still ask about a handle it was given.
 void Release(TCertHandle& h)
 {
     if (h.fCert)
         TCertList_EndDecode(h.fList, h.fCert);
+    TCertList_Delete(h.fList);
     h = TCertHandle{};
 }
 
@@ -315,18 +319,15 @@ int32_t GlueCert_GetHandle(CBrowserGlue* glue, int32_t kind, int32_t index, int3
 {
     if (kind != 0 && kind != 1)
         return kCert_NoDB;
-    TCertList* list = ActiveList(glue);
+    const TCertList* page_list = ActiveList(glue);
+    // Without memory for the copy the host gets no handle, as for a page without a list.
+    TCertList* list = page_list ? TCertList_Clone(page_list) : nullptr;
     int32_t id = 0;
-    if (list && kind == 0) {
-        id = NewHandle(list, nullptr);
-    } else if (list) {
-        TCert* cert = nullptr;
-        if (TCertList_BeginDecode(list, index, &cert) == TOVA_E_OK) {
-            id = NewHandle(list, cert);
-            if (id == 0)
-                TCertList_EndDecode(list, cert);
-        }
-    }
+    TCert* cert = nullptr;
+    if (list && (kind == 0 || TCertList_BeginDecode(list, index, &cert) == TOVA_E_OK))
+        id = NewHandle(list, cert);
+    else
+        TCertList_Delete(list);
     if (handle)
         *handle = id;
     return kCert_OK;

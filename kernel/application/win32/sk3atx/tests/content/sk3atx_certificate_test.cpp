@@ -126,6 +126,22 @@ TEST_F(CertificateTest, RepeatedViewsKeepGettingHandles)
     }
 }
 
+// The page's list goes with its content when the page is left; a handle
+// the host still holds reads the certificate it was given.
+TEST_F(CertificateTest, AHandleOutlivesThePagesList)
+{
+    int32_t list = 0, cert = 0, count = 0;
+    ASSERT_EQ(GetCertHandle(0, 0, &list), 0);
+    ASSERT_EQ(GetCertHandle(1, 0, &cert), 0);
+    TCertList_Clear(&fList);
+    fCore.fServerCertList = nullptr;
+    EXPECT_EQ(GetCertAuthenticationPathNumber(list, &count), 0);
+    EXPECT_EQ(count, 1);
+    TAbiVariant n{}, v{};
+    ASSERT_EQ(GetCertFieldInfo(cert, 6, &n, &v), 0);
+    EXPECT_EQ(Text(v), "01 AB ");
+}
+
 TEST_F(CertificateTest, RefusalsAndMissingLists)
 {
     int32_t handle = 77;
