@@ -200,8 +200,12 @@ tova_bool FontAttrs(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter* w)
             int32_t n = WWWUtil_ParseNonNegative(digits, int32_t(end - digits), &rest, &rest_length);
             if (rest == digits)
                 break;
-            if (relative)
-                n = *p == '+' ? self->fCurrentState->fBaseFontSize + n : self->fCurrentState->fBaseFontSize - n;
+            // The number saturates at INT_MAX: add in 64 bits, not to wrap to the smallest size.
+            if (relative) {
+                const int64_t base = self->fCurrentState->fBaseFontSize;
+                const int64_t size = *p == '+' ? base + n : base - n;
+                n = size > 7 ? 7 : (size < 0 ? 0 : int32_t(size));
+            }
             // Seven handset sizes: size n is step n - 8, clamped to -8 .. -1.
             const int32_t step = n <= 0 ? -8 : (n >= 7 ? -1 : n - 8);
             Px(w, TOVA_STYLE_NAME_FONT_SIZE, step);

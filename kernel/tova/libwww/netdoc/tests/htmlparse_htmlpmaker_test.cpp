@@ -376,6 +376,7 @@ TEST_F(HTMLPageMakerTest, FontSizesAreSizeStepsFromTheBaseFont)
         {"<body><basefont size=0><font size=-3>x</font>", -8},
         {"<font size=0>x</font>", -8},
         {"<font size=9>x</font>", -1},
+        {"<font size=+99999999999>x</font>", -1},
         {"<font size=4>x</font>", -4},
         {"<font size=big>x</font>", INT32_MIN},
     };
