@@ -667,6 +667,13 @@ TEST_F(HTMLPageMakerTest, BackgroundAttributesBecomeImageURLsOfThePage)
     ASSERT_EQ(Make("<body background=sky.png>"), 1);
     EXPECT_EQ(url_of("body", 2), "");
 
+    // A long address is kept whole, not cut to some buffer's size.
+    const std::string path = "/" + std::string(600, 'p') + ".png";
+    fPage.Pane()->fPage.fPageDepot = depot;
+    ASSERT_EQ(Make("<body background='" + path + "'>"), 1);
+    fPage.Pane()->fPage.fPageDepot = nullptr;
+    EXPECT_EQ(url_of("body", 3), "http://h" + path);
+
     // The pool holds the one reference of each URL; the depot's tidy would drop them.
     for (const uint32_t url : kept)
         TFixedString_AddRefCount(TFixedString{url}, -1);
