@@ -535,6 +535,46 @@ TEST_F(HTMLPageMakerTest, AttributesOfTablePartsFramesAndControls)
     }
 }
 
+TEST_F(HTMLPageMakerTest, AButtonElementLooksLikeAButton)
+{
+    // Both maximum-margin page flags: the button's maximum paddings too.
+    fPage.Pane()->fPage.fFlags |= 0x6;
+    ASSERT_EQ(Make("<button>b</button>"), 1);
+    fPage.Pane()->fPage.fFlags &= ~0x6u;
+    const TElementStyleRef button = StyleNamed("button");
+    struct Row {
+        int32_t fStyle;
+        bool fEnum;
+        int32_t fExpected, fUnit;
+    };
+    const int32_t px = TOVA_STYLE_UNIT_PX, em = TOVA_STYLE_UNIT_EM;
+    const Row rows[] = {
+        {TOVA_STYLE_NAME_DISPLAY, true, TOVA_STYLE_ENUM_INLINE_BLOCK, -1},
+        {TOVA_STYLE_NAME_BORDER_TOP_WIDTH, false, 2, px},
+        {TOVA_STYLE_NAME_BORDER_LEFT_STYLE, true, EnumNamed("outset"), -1},
+        {TOVA_STYLE_NAME_BORDER_BOTTOM_COLOR, false, 0xC0C0C0, -1},
+        {TOVA_STYLE_NAME_BACKGROUND_COLOR, false, 0xC6C3C6, -1},
+        {TOVA_STYLE_NAME_PADDING_TOP, false, 2, px},
+        {TOVA_STYLE_NAME_PADDING_LEFT, false, 1000, em},
+        {TOVA_STYLE_NAME_TEXT_ALIGN, true, TOVA_STYLE_ENUM_CENTER, -1},
+        {TOVA_STYLE_NAME_FONT_SIZE, false, -6, px},
+        {TOVA_STYLE_NAME_FONT_WEIGHT, true, TOVA_STYLE_ENUM_400, -1},
+        {TOVA_STYLE_NAME_OVERFLOW, true, TOVA_STYLE_ENUM_HIDDEN, -1},
+        {TOVA_STYLE_NAME_X_MAX_PADDING_RIGHT, false, 500, em},
+        {TOVA_STYLE_NAME_X_MAX_PADDING_BOTTOM, false, 2, px},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fStyle);
+        const Value v = Read(button, row.fStyle);
+        ASSERT_TRUE(v.fFound);
+        EXPECT_EQ(v.fOrigin, TOVA_STYLE_ORIGIN_DEFAULT);
+        EXPECT_EQ(row.fEnum ? v.fEnum : v.fValue, row.fExpected);
+        if (row.fUnit >= 0) {
+            EXPECT_EQ(v.fUnit, row.fUnit);
+        }
+    }
+}
+
 TEST_F(HTMLPageMakerTest, FamiliesStayAliveWithThePage)
 {
     ASSERT_EQ(Make("<pre>x</pre><font face=Osaka>y</font>"), 1);
