@@ -412,6 +412,8 @@ tova_bool Table(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
     if (ModeA(self)) {
         // Tables of this mode start their text afresh.
         Color(w, TOVA_STYLE_NAME_COLOR, self->fCurrentState->fRootTextColor);
+        Px(w, TOVA_STYLE_NAME_FONT_SIZE, w->fStore->fDefaults.fFontSize);
+        Enum(w, TOVA_STYLE_NAME_WHITE_SPACE, w->fStore->fDefaults.fWhiteSpace);
         Enum(w, TOVA_STYLE_NAME_FONT_STYLE, TOVA_STYLE_ENUM_NORMAL);
         Enum(w, TOVA_STYLE_NAME_FONT_WEIGHT, TOVA_STYLE_ENUM_400);
         Enum(w, TOVA_STYLE_NAME_FONT_VARIANT, TOVA_STYLE_ENUM_NORMAL);

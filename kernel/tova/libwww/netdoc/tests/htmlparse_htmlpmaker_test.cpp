@@ -575,6 +575,25 @@ TEST_F(HTMLPageMakerTest, AButtonElementLooksLikeAButton)
     }
 }
 
+TEST_F(HTMLPageMakerTest, TablesOfLayoutModeAStartTheirTextAfresh)
+{
+    // Without a doctype: mode A. A table inside big preformatted text keeps neither.
+    ASSERT_EQ(Make("<pre><font size=7><table><td>a  b</table></font></pre>"), 1);
+    const Value size = Read(StyleNamed("table"), TOVA_STYLE_NAME_FONT_SIZE);
+    EXPECT_EQ(size.fOrigin, TOVA_STYLE_ORIGIN_DEFAULT);
+    EXPECT_EQ(size.fValue, fStore.fDefaults.fFontSize);
+    const Value space = Read(StyleNamed("table"), TOVA_STYLE_NAME_WHITE_SPACE);
+    EXPECT_EQ(space.fOrigin, TOVA_STYLE_ORIGIN_DEFAULT);
+    EXPECT_EQ(space.fEnum, fStore.fDefaults.fWhiteSpace);
+    EXPECT_EQ(Read(StyleNamed("table"), TOVA_STYLE_NAME_EMPTY_CELLS).fEnum, EnumNamed("hide"));
+
+    // With one the table inherits them.
+    fRecording.Release();
+    fRecording.fNames.clear();
+    ASSERT_EQ(Make(kStandards + "<pre><table><td>a  b</table></pre>"), 1);
+    EXPECT_NE(Read(StyleNamed("table"), TOVA_STYLE_NAME_WHITE_SPACE).fOrigin, TOVA_STYLE_ORIGIN_DEFAULT);
+}
+
 TEST_F(HTMLPageMakerTest, FamiliesStayAliveWithThePage)
 {
     ASSERT_EQ(Make("<pre>x</pre><font face=Osaka>y</font>"), 1);
