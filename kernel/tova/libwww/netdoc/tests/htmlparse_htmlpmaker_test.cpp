@@ -555,12 +555,16 @@ TEST_F(HTMLPageMakerTest, AButtonElementLooksLikeAButton)
         {TOVA_STYLE_NAME_BORDER_BOTTOM_COLOR, false, 0xC0C0C0, -1},
         {TOVA_STYLE_NAME_BACKGROUND_COLOR, false, 0xC6C3C6, -1},
         {TOVA_STYLE_NAME_PADDING_TOP, false, 2, px},
+        {TOVA_STYLE_NAME_PADDING_BOTTOM, false, 2, px},
         {TOVA_STYLE_NAME_PADDING_LEFT, false, 1000, em},
+        {TOVA_STYLE_NAME_PADDING_RIGHT, false, 1000, em},
         {TOVA_STYLE_NAME_TEXT_ALIGN, true, TOVA_STYLE_ENUM_CENTER, -1},
         {TOVA_STYLE_NAME_FONT_SIZE, false, -6, px},
         {TOVA_STYLE_NAME_FONT_WEIGHT, true, TOVA_STYLE_ENUM_400, -1},
         {TOVA_STYLE_NAME_OVERFLOW, true, TOVA_STYLE_ENUM_HIDDEN, -1},
+        {TOVA_STYLE_NAME_X_MAX_PADDING_LEFT, false, 500, em},
         {TOVA_STYLE_NAME_X_MAX_PADDING_RIGHT, false, 500, em},
+        {TOVA_STYLE_NAME_X_MAX_PADDING_TOP, false, 2, px},
         {TOVA_STYLE_NAME_X_MAX_PADDING_BOTTOM, false, 2, px},
     };
     for (const Row& row : rows) {
