@@ -6,6 +6,7 @@
 // written: storing a font family may move the tree's content string.
 #include <array>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "tova/libtova/clib/tova_clib_memory.h"
@@ -30,40 +31,66 @@ namespace {
 // ---- Presentational attributes ------------------------------------------------------------------
 
 constexpr int32_t kMaxAttrs = 32;
-constexpr int32_t kMaxValue = 256;
+constexpr int32_t kShortValue = 256;
 
 struct Attr {
     int32_t fToken;
     bool fHasValue;
     int32_t fLength;
-    char fValue[kMaxValue];
+    const char* fValue;  // fShort, or a block of its own for a longer value
+    char* fLong;
+    char fShort[kShortValue];
 };
 
-// The element's HTML attributes in document order, values copied (cut at 255 bytes).
+// The element's HTML attributes in document order, values copied whole.
 struct Attrs {
     Attr fList[kMaxAttrs];
     int32_t fCount = 0;
-    void Read(TPageOutline* outline, tova_pix element)
+    Attrs() = default;
+    Attrs(const Attrs&) = delete;
+    Attrs& operator=(const Attrs&) = delete;
+    ~Attrs()
+    {
+        for (int32_t i = 0; i < fCount; ++i)
+            if (fList[i].fLong)
+                tova_std_memory_free(fList[i].fLong);
+    }
+    // False when a long value found no memory.
+    bool Read(TPageOutline* outline, tova_pix element)
     {
         TOutlineAttrIter iter;
         if (!TOutlineAttrIter_Begin(&iter, outline, TPageOutline_AttrListPix(outline, element)))
-            return;
+            return true;
         TOutlineAttr* entry = nullptr;
         const char* value = nullptr;
         int32_t length = 0;
+        bool read = true;
         while (fCount < kMaxAttrs && TOutlineAttrIter_Next(&iter, &entry, &value, &length)) {
             const THTMLAttrInfo* info = TOutlineAttr_GetHTMLAttrInfo(entry);
             if (info == nullptr || info->fToken.fID < 0)
                 continue;
-            Attr& a = fList[fCount++];
+            Attr& a = fList[fCount];
             a.fToken = info->fToken.fID;
             a.fHasValue = value != nullptr;
-            a.fLength = value ? (length < kMaxValue - 1 ? length : kMaxValue - 1) : 0;
-            if (value)
-                memcpy(a.fValue, value, size_t(a.fLength));
-            a.fValue[a.fLength] = '\0';
+            a.fLength = value && length > 0 ? length : 0;
+            a.fLong = nullptr;
+            char* copy = a.fShort;
+            if (a.fLength >= kShortValue) {
+                a.fLong = static_cast<char*>(tova_std_memory_alloc(a.fLength + 1));
+                copy = a.fLong;
+            }
+            if (copy == nullptr) {
+                read = false;
+                break;
+            }
+            if (a.fLength > 0)
+                memcpy(copy, value, size_t(a.fLength));
+            copy[a.fLength] = '\0';
+            a.fValue = copy;
+            ++fCount;
         }
         TOutlineAttrIter_End(&iter);
+        return read;
     }
     const Attr* Last(int32_t token) const
     {
@@ -73,6 +100,19 @@ struct Attrs {
         return nullptr;
     }
 };
+
+// A list is large: it lives in the tank, not on the kernel's stack.
+Attrs* NewAttrs()
+{
+    void* space = tova_std_memory_alloc(int32_t(sizeof(Attrs)));
+    return space ? new (space) Attrs : nullptr;
+}
+
+void DeleteAttrs(Attrs* attrs)
+{
+    attrs->~Attrs();
+    tova_std_memory_free(attrs);
+}
 
 bool Is(const Attr& a, const char* word) { return tova_ss_istreq_cs(a.fValue, a.fLength, word) != 0; }
 
@@ -200,8 +240,12 @@ tova_bool FontAttrs(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter* w)
             int32_t n = WWWUtil_ParseNonNegative(digits, int32_t(end - digits), &rest, &rest_length);
             if (rest == digits)
                 break;
-            if (relative)
-                n = *p == '+' ? self->fCurrentState->fBaseFontSize + n : self->fCurrentState->fBaseFontSize - n;
+            // The number saturates at INT_MAX: add in 64 bits, not to wrap to the smallest size.
+            if (relative) {
+                const int64_t base = self->fCurrentState->fBaseFontSize;
+                const int64_t size = *p == '+' ? base + n : base - n;
+                n = size > 7 ? 7 : (size < 0 ? 0 : int32_t(size));
+            }
             // Seven handset sizes: size n is step n - 8, clamped to -8 .. -1.
             const int32_t step = n <= 0 ? -8 : (n >= 7 ? -1 : n - 8);
             Px(w, TOVA_STYLE_NAME_FONT_SIZE, step);
@@ -471,7 +515,8 @@ tova_bool CellAttrs(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter* w)
     const tova_pix table = group ? TTree_Parent(tree, group) : tova_pix_nil;
     if (table && TPageOutline_HTMLToken(outline, table) == TOVA_HTML_TAG_TABLE) {
         Attrs of_table;
-        of_table.Read(outline, table);
+        if (!of_table.Read(outline, table))
+            return tova_false;
         if (const Attr* color = of_table.Last(TOVA_HTML_ATTR_BORDERCOLOR)) {
             uint32_t rgb = 0;
             if (ColorOf(*color, &rgb))
@@ -488,7 +533,8 @@ tova_bool CellAttrs(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter* w)
     }
     if (row && TPageOutline_HTMLToken(outline, row) == TOVA_HTML_TAG_TR) {
         Attrs of_row;
-        of_row.Read(outline, row);
+        if (!of_row.Read(outline, row))
+            return tova_false;
         if (const Attr* color = of_row.Last(TOVA_HTML_ATTR_BORDERCOLOR)) {
             uint32_t rgb = 0;
             if (ColorOf(*color, &rgb))
@@ -614,14 +660,15 @@ tova_bool ColumnAttrs(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter* w)
     const bool col = TPageOutline_HTMLToken(outline, self->fAttrElement) == TOVA_HTML_TAG_COL;
     if (col && attrs.Last(TOVA_HTML_ATTR_WIDTH) == nullptr && parent &&
         TPageOutline_HTMLToken(outline, parent) == TOVA_HTML_TAG_COLGROUP) {
-        auto* group = static_cast<Attrs*>(tova_std_memory_alloc(int32_t(sizeof(Attrs))));
+        Attrs* group = NewAttrs();
         if (group == nullptr)
             return tova_false;
-        group->fCount = 0;
-        group->Read(outline, parent);
-        if (const Attr* width = group->Last(TOVA_HTML_ATTR_WIDTH))
+        const bool read = group->Read(outline, parent);
+        if (const Attr* width = read ? group->Last(TOVA_HTML_ATTR_WIDTH) : nullptr)
             Length(w, TOVA_STYLE_NAME_WIDTH, *width, true);
-        tova_std_memory_free(group);
+        DeleteAttrs(group);
+        if (!read)
+            return tova_false;
     }
     return tova_true;
 }
@@ -816,16 +863,17 @@ tova_bool HTMLPageMaker_ApplyAttributeStyle(THTMLPageMaker* self, tova_pix eleme
     const int32_t token = TPageOutline_HTMLToken(Outline(self), element);
     if (token < 0 || token >= TOVA_HTML_ELEMENT_COUNT || kAttributeProcs[size_t(token)] == nullptr)
         return tova_true;
-    // The list is large: it lives in the tank, not on the kernel's stack.
-    auto* attrs = static_cast<Attrs*>(tova_std_memory_alloc(int32_t(sizeof(Attrs))));
+    Attrs* attrs = NewAttrs();
     if (attrs == nullptr)
         return tova_false;
-    attrs->fCount = 0;
-    attrs->Read(Outline(self), element);
+    if (!attrs->Read(Outline(self), element)) {
+        DeleteAttrs(attrs);
+        return tova_false;
+    }
     self->fAttrElement = element;
     const tova_bool done = kAttributeProcs[size_t(token)](self, *attrs, writer);
     self->fAttrElement = tova_pix_nil;
-    tova_std_memory_free(attrs);
+    DeleteAttrs(attrs);
     return done;
 }
 
@@ -840,11 +888,13 @@ tova_bool LinkRules(THTMLPageMaker* self, tova_pix element, bool base)
     TPageDepot* depot = THTMLPageMaker_Depot(self);
     if (depot == nullptr || !depot->fDictUp)
         return tova_true;
-    auto* attrs = static_cast<Attrs*>(tova_std_memory_alloc(int32_t(sizeof(Attrs))));
+    Attrs* attrs = NewAttrs();
     if (attrs == nullptr)
         return tova_false;
-    attrs->fCount = 0;
-    attrs->Read(Outline(self), element);
+    if (!attrs->Read(Outline(self), element)) {
+        DeleteAttrs(attrs);
+        return tova_false;
+    }
     // Each rule has the page sheets' origin and is ordered before their rules
     // of the same weight, so that any rule of the page's own sheets wins.
     constexpr uint32_t kPlain = 0x02000000, kOnePseudo = 0x02000100;
@@ -862,7 +912,7 @@ tova_bool LinkRules(THTMLPageMaker* self, tova_pix element, bool base)
         rules[count++] = {TOVA_HTML_TAG_A, TOVA_CSS_PSEUDO_ACTIVE, TOVA_TKID_CSSP_color, rgb, kOnePseudo};
         rules[count++] = {TOVA_HTML_TAG_A, TOVA_CSS_PSEUDO_FOCUS, TOVA_TKID_CSSP_color, rgb, kOnePseudo};
     }
-    tova_std_memory_free(attrs);
+    DeleteAttrs(attrs);
     return HTMLPageMaker_AddColorRules(self, rules, count);
 }
 

@@ -11,9 +11,11 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/css/tova_style_enum_texts.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_depot_script.h"
-#include "tova/libwww/layout/tova_editor_frame.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_frame.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/layout/tova_htmlpmaker_stylewrite.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -296,6 +298,43 @@ tova_bool FormControlFont(THTMLPageMaker*, tova_pix, TStyleWriter* w)
     return tova_true;
 }
 
+// Whether the user holds the button element down: its event target is pressed.
+// A button not laid out yet has no target, and none is made for the asking.
+bool ButtonPressed(THTMLPageMaker* self, tova_pix element)
+{
+    TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
+    TPageDepot* depot = THTMLPageMaker_Depot(self);
+    const tova_pix item = editor && depot ? THTMLPageMaker_LayoutItemOf(self, element) : tova_pix_nil;
+    const tova_pix target = item ? TPageEditor_FindElementEventTarget(editor, item) : tova_pix_nil;
+    return target && (TPageDepot_ReadEventTarget(depot, target).fFlag & TOVA_EVENTTARGET_PRESSED);
+}
+
+// The built-in value of the system colour "ButtonFace".
+constexpr uint32_t kButtonFace = 0xC6C3C6;
+
+tova_bool Button(THTMLPageMaker* self, tova_pix element, TStyleWriter* w)
+{
+    (void)FormControlFont(self, element, w);  // its background gives way to the button face below
+    Enum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE_BLOCK);
+    AllBorders(w, ButtonPressed(self, element) ? TOVA_STYLE_ENUM_INSET : E("outset"), 2);
+    Color(w, TOVA_STYLE_NAME_BACKGROUND_COLOR, kButtonFace);
+    Px(w, TOVA_STYLE_NAME_PADDING_TOP, 2);
+    Px(w, TOVA_STYLE_NAME_PADDING_BOTTOM, 2);
+    Em(w, TOVA_STYLE_NAME_PADDING_RIGHT, 1000);
+    Em(w, TOVA_STYLE_NAME_PADDING_LEFT, 1000);
+    Enum(w, TOVA_STYLE_NAME_TEXT_ALIGN, TOVA_STYLE_ENUM_CENTER);
+    Enum(w, TOVA_STYLE_NAME_OVERFLOW, TOVA_STYLE_ENUM_HIDDEN);
+    if (PageFlags(self) & kPageMaxSides) {
+        Em(w, TOVA_STYLE_NAME_X_MAX_PADDING_LEFT, 500);
+        Em(w, TOVA_STYLE_NAME_X_MAX_PADDING_RIGHT, 500);
+    }
+    if (PageFlags(self) & kPageMaxTopBottom) {
+        Px(w, TOVA_STYLE_NAME_X_MAX_PADDING_TOP, 2);
+        Px(w, TOVA_STYLE_NAME_X_MAX_PADDING_BOTTOM, 2);
+    }
+    return tova_true;
+}
+
 tova_bool Textarea(THTMLPageMaker* self, tova_pix e, TStyleWriter* w)
 {
     (void)FormControlFont(self, e, w);
@@ -373,6 +412,8 @@ tova_bool Table(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
     if (ModeA(self)) {
         // Tables of this mode start their text afresh.
         Color(w, TOVA_STYLE_NAME_COLOR, self->fCurrentState->fRootTextColor);
+        Px(w, TOVA_STYLE_NAME_FONT_SIZE, w->fStore->fDefaults.fFontSize);
+        Enum(w, TOVA_STYLE_NAME_WHITE_SPACE, w->fStore->fDefaults.fWhiteSpace);
         Enum(w, TOVA_STYLE_NAME_FONT_STYLE, TOVA_STYLE_ENUM_NORMAL);
         Enum(w, TOVA_STYLE_NAME_FONT_WEIGHT, TOVA_STYLE_ENUM_400);
         Enum(w, TOVA_STYLE_NAME_FONT_VARIANT, TOVA_STYLE_ENUM_NORMAL);
@@ -514,6 +555,7 @@ constexpr TStyleProc DefaultProc(int32_t token)
     case TOVA_HTML_TAG_BLINK: return Blink;
     case TOVA_HTML_TAG_BLOCKQUOTE: return Blockquote;
     case TOVA_HTML_TAG_BODY: return Body;
+    case TOVA_HTML_TAG_BUTTON: return Button;
     case TOVA_HTML_TAG_CAPTION: return Caption;
     case TOVA_HTML_TAG_X_CAPTION: case TOVA_HTML_TAG_X_TD: case TOVA_HTML_TAG_X_TR: return ImpliedPart;
     case TOVA_HTML_TAG_CENTER: return Center;

@@ -9,10 +9,12 @@
 #include "tova/libwww/browser/tova_browser_formvalues.h"
 #include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot_form.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/layout/tova_layout.h"
 
 namespace {
@@ -136,6 +138,40 @@ TEST_F(FormMakerTest, AButtonsContentIsLaidOutInItsBoxAndPressingItSendsItsValue
     TPageDepot_ClickInput(depot, pressed->fPageInput);
     RunUntilRequests(server, 2);
     EXPECT_TRUE(Asked(server, "/sent?h=1&go=v")) << server.Requests().back();
+}
+
+// A button held down looks pressed: the next style it is given has inset
+// borders instead of raised ones.
+TEST_F(FormMakerTest, AButtonHeldDownGetsInsetBorders)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/b", "<html><body><form><button>Go</button></form></body></html>"}});
+    ASSERT_TRUE(Show(server, "/b"));
+    TPageDepot* depot = Depot();
+    auto* maker = reinterpret_cast<THTMLPageMaker*>(fRoot->fPageMaker);
+    ASSERT_NE(maker, nullptr);
+    const tova_pix input = FirstFormInput();
+    ASSERT_NE(input, tova_pix_nil);
+    const tova_pix doc_element = TPageDepot_ReadInput(depot, input).fElement;
+    const tova_pix element = LayoutElementOf(doc_element);
+    ASSERT_NE(element, tova_pix_nil);
+    const tova_pix target = TPageEditor_CopyOf<TEditorElement>(Editor(), element).fEventTarget;
+    ASSERT_NE(target, tova_pix_nil);
+    const auto border_style = [&] {
+        TElementStyleRef ref = 0;
+        EXPECT_TRUE(TPageMaker_BuildElementStyle(maker, doc_element, 0, &ref));
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &ref, maker->fStore);
+        int32_t style = -1, value = 0, unit = 0;
+        (void)TStyleReader_GetValue(&reader, TOVA_STYLE_NAME_BORDER_TOP_STYLE, &style, &value, &unit);
+        TStyleReader_Close(&reader);
+        TElementStyleRef_Release(&ref, maker->fStore);
+        return style;
+    };
+    EXPECT_NE(border_style(), TOVA_STYLE_ENUM_INSET);
+    TPageEventTarget t = TPageDepot_ReadEventTarget(depot, target);
+    t.fFlag |= TOVA_EVENTTARGET_PRESSED;
+    TPageDepot_WriteEventTarget(depot, target, t);
+    EXPECT_EQ(border_style(), TOVA_STYLE_ENUM_INSET);
 }
 
 // The radio buttons of a group start with only the last one the page

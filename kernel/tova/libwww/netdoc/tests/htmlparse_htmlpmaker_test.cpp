@@ -376,6 +376,7 @@ TEST_F(HTMLPageMakerTest, FontSizesAreSizeStepsFromTheBaseFont)
         {"<body><basefont size=0><font size=-3>x</font>", -8},
         {"<font size=0>x</font>", -8},
         {"<font size=9>x</font>", -1},
+        {"<font size=+99999999999>x</font>", -1},
         {"<font size=4>x</font>", -4},
         {"<font size=big>x</font>", INT32_MIN},
     };
@@ -534,6 +535,69 @@ TEST_F(HTMLPageMakerTest, AttributesOfTablePartsFramesAndControls)
     }
 }
 
+TEST_F(HTMLPageMakerTest, AButtonElementLooksLikeAButton)
+{
+    // Both maximum-margin page flags: the button's maximum paddings too.
+    fPage.Pane()->fPage.fFlags |= 0x6;
+    ASSERT_EQ(Make("<button>b</button>"), 1);
+    fPage.Pane()->fPage.fFlags &= ~0x6u;
+    const TElementStyleRef button = StyleNamed("button");
+    struct Row {
+        int32_t fStyle;
+        bool fEnum;
+        int32_t fExpected, fUnit;
+    };
+    const int32_t px = TOVA_STYLE_UNIT_PX, em = TOVA_STYLE_UNIT_EM;
+    const Row rows[] = {
+        {TOVA_STYLE_NAME_DISPLAY, true, TOVA_STYLE_ENUM_INLINE_BLOCK, -1},
+        {TOVA_STYLE_NAME_BORDER_TOP_WIDTH, false, 2, px},
+        {TOVA_STYLE_NAME_BORDER_LEFT_STYLE, true, EnumNamed("outset"), -1},
+        {TOVA_STYLE_NAME_BORDER_BOTTOM_COLOR, false, 0xC0C0C0, -1},
+        {TOVA_STYLE_NAME_BACKGROUND_COLOR, false, 0xC6C3C6, -1},
+        {TOVA_STYLE_NAME_PADDING_TOP, false, 2, px},
+        {TOVA_STYLE_NAME_PADDING_BOTTOM, false, 2, px},
+        {TOVA_STYLE_NAME_PADDING_LEFT, false, 1000, em},
+        {TOVA_STYLE_NAME_PADDING_RIGHT, false, 1000, em},
+        {TOVA_STYLE_NAME_TEXT_ALIGN, true, TOVA_STYLE_ENUM_CENTER, -1},
+        {TOVA_STYLE_NAME_FONT_SIZE, false, -6, px},
+        {TOVA_STYLE_NAME_FONT_WEIGHT, true, TOVA_STYLE_ENUM_400, -1},
+        {TOVA_STYLE_NAME_OVERFLOW, true, TOVA_STYLE_ENUM_HIDDEN, -1},
+        {TOVA_STYLE_NAME_X_MAX_PADDING_LEFT, false, 500, em},
+        {TOVA_STYLE_NAME_X_MAX_PADDING_RIGHT, false, 500, em},
+        {TOVA_STYLE_NAME_X_MAX_PADDING_TOP, false, 2, px},
+        {TOVA_STYLE_NAME_X_MAX_PADDING_BOTTOM, false, 2, px},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fStyle);
+        const Value v = Read(button, row.fStyle);
+        ASSERT_TRUE(v.fFound);
+        EXPECT_EQ(v.fOrigin, TOVA_STYLE_ORIGIN_DEFAULT);
+        EXPECT_EQ(row.fEnum ? v.fEnum : v.fValue, row.fExpected);
+        if (row.fUnit >= 0) {
+            EXPECT_EQ(v.fUnit, row.fUnit);
+        }
+    }
+}
+
+TEST_F(HTMLPageMakerTest, TablesOfLayoutModeAStartTheirTextAfresh)
+{
+    // Without a doctype: mode A. A table inside big preformatted text keeps neither.
+    ASSERT_EQ(Make("<pre><font size=7><table><td>a  b</table></font></pre>"), 1);
+    const Value size = Read(StyleNamed("table"), TOVA_STYLE_NAME_FONT_SIZE);
+    EXPECT_EQ(size.fOrigin, TOVA_STYLE_ORIGIN_DEFAULT);
+    EXPECT_EQ(size.fValue, fStore.fDefaults.fFontSize);
+    const Value space = Read(StyleNamed("table"), TOVA_STYLE_NAME_WHITE_SPACE);
+    EXPECT_EQ(space.fOrigin, TOVA_STYLE_ORIGIN_DEFAULT);
+    EXPECT_EQ(space.fEnum, fStore.fDefaults.fWhiteSpace);
+    EXPECT_EQ(Read(StyleNamed("table"), TOVA_STYLE_NAME_EMPTY_CELLS).fEnum, EnumNamed("hide"));
+
+    // With one the table inherits them.
+    fRecording.Release();
+    fRecording.fNames.clear();
+    ASSERT_EQ(Make(kStandards + "<pre><table><td>a  b</table></pre>"), 1);
+    EXPECT_NE(Read(StyleNamed("table"), TOVA_STYLE_NAME_WHITE_SPACE).fOrigin, TOVA_STYLE_ORIGIN_DEFAULT);
+}
+
 TEST_F(HTMLPageMakerTest, FamiliesStayAliveWithThePage)
 {
     ASSERT_EQ(Make("<pre>x</pre><font face=Osaka>y</font>"), 1);
@@ -665,6 +729,13 @@ TEST_F(HTMLPageMakerTest, BackgroundAttributesBecomeImageURLsOfThePage)
     EXPECT_EQ(url_of("body", 1), "http://b/dir/sky.png");
     ASSERT_EQ(Make("<body background=sky.png>"), 1);
     EXPECT_EQ(url_of("body", 2), "");
+
+    // A long address is kept whole, not cut to some buffer's size.
+    const std::string path = "/" + std::string(600, 'p') + ".png";
+    fPage.Pane()->fPage.fPageDepot = depot;
+    ASSERT_EQ(Make("<body background='" + path + "'>"), 1);
+    fPage.Pane()->fPage.fPageDepot = nullptr;
+    EXPECT_EQ(url_of("body", 3), "http://h" + path);
 
     // The pool holds the one reference of each URL; the depot's tidy would drop them.
     for (const uint32_t url : kept)
