@@ -300,6 +300,23 @@ TEST_F(ServicesTest, TheHostsEmbedShowWordGoesThroughTheToolkit)
     EmbedWnd_Dispose(window);
 }
 
+// The handset keys go to the last plug-in window made until that one goes;
+// an older one going takes nothing from it.
+TEST_F(ServicesTest, TheKeysStayWithTheLastPlugInWindowWhenAnOlderOneGoes)
+{
+    int instance = 0;
+    TEmbedWindowRequest first{}, second{};
+    TEmbedWindow* older = EmbedWnd_Create(GetGlueBrowserWindow()->fPane, 20, 20, &instance, nullptr, &first);
+    TEmbedWindow* newer = EmbedWnd_Create(GetGlueBrowserWindow()->fPane, 20, 20, &instance, nullptr, &second);
+    ASSERT_NE(older, nullptr);
+    ASSERT_NE(newer, nullptr);
+    ASSERT_EQ(GetBrowserWnd()->fKeyTarget, newer->window);
+    EmbedWnd_Dispose(older);
+    EXPECT_EQ(GetBrowserWnd()->fKeyTarget, newer->window);
+    EmbedWnd_Dispose(newer);
+    EXPECT_EQ(GetBrowserWnd()->fKeyTarget, 0u);
+}
+
 TEST_F(ServicesTest, ThePlugInPaintShowsTheViewersIndicatorsAndSplash)
 {
     TPDFViewer viewer{};
