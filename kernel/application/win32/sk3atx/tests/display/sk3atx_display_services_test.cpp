@@ -21,6 +21,7 @@
 #include "package/tova/package/libfl3/flash_host.h"
 #include "package/tova/package/libfl3/flash_plugin.h"
 #include "platform/gfx/gfx.h"
+#include "platform/sys/files.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "platform/text/text.h"
@@ -31,6 +32,8 @@
 #include "tova/libplate/tova_plate_components.h"
 #include "tova/libplate/tova_plate_drawmag.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libtova/tova_base.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 
@@ -315,6 +318,32 @@ TEST_F(ServicesTest, TheKeysStayWithTheLastPlugInWindowWhenAnOlderOneGoes)
     EXPECT_EQ(GetBrowserWnd()->fKeyTarget, newer->window);
     EmbedWnd_Dispose(newer);
     EXPECT_EQ(GetBrowserWnd()->fKeyTarget, 0u);
+}
+
+// A plug-in's stream saved as a file: the embed record the core reads names
+// a file in the private folder that the core then makes itself, exclusively,
+// and takes the name back.
+TEST_F(ServicesTest, PlugInStreamsGetATemporaryFileTheCoreCanMake)
+{
+    const TAWSEmbedInterface* embed = TBrowserWindow_EmbedInterface(core());
+    ASSERT_NE(embed, nullptr);
+    const auto name_proc = reinterpret_cast<char* (*)(void*)>(embed->fWords[kAWSEmbed_Word15]);
+    const auto free_proc = reinterpret_cast<void (*)(void*, char*)>(embed->fWords[kAWSEmbed_Word16]);
+    ASSERT_NE(name_proc, nullptr);
+    ASSERT_NE(free_proc, nullptr);
+    char* name = name_proc(root()->fHostPane);
+    ASSERT_NE(name, nullptr);
+    std::string path = name;  // in the core's path form
+    for (char& c : path)
+        c = c == '\\' ? '/' : c == ':' ? '|' : c;
+    const tova_file file =
+        tovaFileOpenPeer(path.c_str(), TOVA_FILE_MODE_WRITE | TOVA_FILE_MODE_CREATE | TOVA_FILE_MODE_EXCLUSIVE);
+    EXPECT_NE(file, tova_file_nil) << name;
+    if (file != tova_file_nil) {
+        (void)tovaFileClosePeer(file);
+        (void)plat::FileDelete(name);
+    }
+    free_proc(root()->fHostPane, name);
 }
 
 TEST_F(ServicesTest, ThePlugInPaintShowsTheViewersIndicatorsAndSplash)
