@@ -320,6 +320,19 @@ TEST_F(ServicesTest, TheKeysStayWithTheLastPlugInWindowWhenAnOlderOneGoes)
     EXPECT_EQ(GetBrowserWnd()->fKeyTarget, 0u);
 }
 
+// The embed record takes the display record's font and update words, so
+// that a plug-in draws with the page's fonts.
+TEST_F(ServicesTest, TheEmbedRecordSharesTheDisplaysFontAndUpdateWords)
+{
+    void* const* display = glue()->fDisplayInterface.fWords;
+    void* const* embed = glue()->fEmbedInterface.fWords;
+    EXPECT_EQ(embed[kAWSEmbed_CreateFont], display[kAWS_CreateFontProc]);
+    EXPECT_EQ(embed[kAWSEmbed_Word9], display[kAWS_DisposeFontProc]);
+    EXPECT_EQ(embed[kAWSEmbed_Update], display[kAWS_UpdateProc]);
+    for (const int32_t word : {kAWSEmbed_CreateFont, kAWSEmbed_Word9, kAWSEmbed_Update})
+        EXPECT_NE(embed[word], nullptr) << word;
+}
+
 // A plug-in's stream saved as a file: the embed record the core reads names
 // a file in the private folder that the core then makes itself, exclusively,
 // and takes the name back.
