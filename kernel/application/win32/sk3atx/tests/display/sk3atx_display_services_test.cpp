@@ -14,6 +14,8 @@
 #include "application/win32/sk3atx/display/sk3atx_EmbedWindowWnd.h"
 #include "application/win32/sk3atx/display/sk3atx_Font.h"
 #include "application/win32/sk3atx/controls/sk3atx_InlineEditWnd.h"
+#include "application/win32/sk3atx/controls/sk3atx_SnippetButtonPlate.h"
+#include "application/win32/sk3atx/controls/sk3atx_SnippetButtonWnd.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "package/brek/brek_pdf.h"
 #include "package/brek/brek_upload.h"
@@ -34,6 +36,7 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/tova_base.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/browser/tests/page_load_support.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 
@@ -318,6 +321,36 @@ TEST_F(ServicesTest, TheKeysStayWithTheLastPlugInWindowWhenAnOlderOneGoes)
     EXPECT_EQ(GetBrowserWnd()->fKeyTarget, newer->window);
     EmbedWnd_Dispose(newer);
     EXPECT_EQ(GetBrowserWnd()->fKeyTarget, 0u);
+}
+
+// A snippet button stands where its component stands: a press on it gives
+// the core's focus to the element under the press, on the page.
+TEST_F(ServicesTest, ASnippetButtonPressFocusesTheElementUnderIt)
+{
+    // A link across the page, 100 to 150 pixels down.
+    ASSERT_TRUE(LoadPageText(root(), "<html><body style='margin:0'><div style='height:100px'></div>"
+                                     "<a href='http://link.invalid/' style='display:block;height:50px'>link</a>"
+                                     "</body></html>"));
+    for (int32_t round = 0; round < 20 && !TBrowserPane_PageLayout(root()); ++round)
+        BrowserTest_RunUntilIdle();
+    BrowserTest_RunUntilIdle();
+    TPLComponent* c = Make(4, "Go");
+    ASSERT_NE(c, nullptr);
+    const auto bitmap = plat::gfx::Surface::Create(4, 4, 32);
+    ASSERT_NE(bitmap, nullptr);
+    TSnipCreate create{c, 9, PlateHook_HostWindowOf(c), kSnip_ButtonWidth, kSnip_ButtonHeight, bitmap.get()};
+    int32_t width = 0, height = 0;
+    const THostWindow button = SnipButton_Create(&create, &width, &height);
+    ASSERT_NE(button, 0u);
+    ASSERT_TRUE(SnipTable_Add(SnipButton_Table(), c, button));
+    ToolkitWord<TPWSMoveControlProc>(kPWSDisplay_MoveControl)(root(), c, c->fType, 0, 100);
+    ASSERT_EQ(plat::WindowGetRect(button).top, 100);
+
+    plat::MessageSend(button, plat::msg::LButtonDown, 1, plat::MakeLParam(5, 5));
+    plat::MessageSend(button, plat::msg::LButtonUp, 0, plat::MakeLParam(5, 5));
+    EXPECT_EQ(FocusTargetLink(root(), TBrowserPane_FocusedTarget(root())), "http://link.invalid/");
+    Dispose(c);
+    EXPECT_EQ(SnipTable_Find(SnipButton_Table(), c), nullptr);
 }
 
 // The embed record takes the display record's font and update words, so
