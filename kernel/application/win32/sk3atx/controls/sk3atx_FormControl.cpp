@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
+#include "platform/sys/codepage.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/browser/tova_browser_page.h"
@@ -163,11 +164,16 @@ const char* NativeControl_MimeTypeOfPath(const char* path)
 {
     if (!path)
         return nullptr;
-    // Chosen files are native paths; the page's are the system's: either separator ends a folder.
+    // Chosen files are native paths; the page's are the system's: either
+    // separator ends a folder. Whole characters are read: a double-byte
+    // character's second byte can be the backslash's.
     const char* name = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '\\' || *p == '/')
+    for (const char* p = path; *p; ++p) {
+        if (plat::IsAnsiLeadByte(static_cast<unsigned char>(*p)) && p[1])
+            ++p;
+        else if (*p == '\\' || *p == '/')
             name = p + 1;
+    }
     const char* dot = std::strrchr(name, '.');
     if (!dot || dot == name)
         return nullptr;

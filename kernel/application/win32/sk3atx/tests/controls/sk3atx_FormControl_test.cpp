@@ -129,6 +129,8 @@ TEST(FormControlValue, MimeTypeByExtension)
         {"c:\\pics\\a.GIF", "image/gif"}, {"a.jpeg", "image/jpeg"},  {"x.Jpg", "image/jpeg"},
         {"clip.3gp", "audio/3gpp"},       {"readme.txt", nullptr},   {".gif", nullptr},
         {"c:\\dir.gif\\noext", nullptr},  {"/home/u/b.gif", "image/gif"},
+        // "表" ends in the backslash's byte: it is part of the name, not a separator.
+        {"c:\\pics\\\x95\x5C.gif", "image/gif"},
     };
     for (const auto& [path, mime] : rows)
         EXPECT_STREQ(NativeControl_MimeTypeOfPath(path), mime) << path;
