@@ -130,7 +130,7 @@ TEST(FormControlValue, MimeTypeByExtension)
         {"clip.3gp", "audio/3gpp"},       {"readme.txt", nullptr},   {".gif", nullptr},
         {"c:\\dir.gif\\noext", nullptr},  {"/home/u/b.gif", "image/gif"},
         // "表" ends in the backslash's byte: it is part of the name, not a separator.
-        {"c:\\pics\\\x95\x5C.gif", "image/gif"},
+        {"c:\\pics\\\x95\x5C.gif", "image/gif"}, {"c:\\x\\.gif", nullptr},
     };
     for (const auto& [path, mime] : rows)
         EXPECT_STREQ(NativeControl_MimeTypeOfPath(path), mime) << path;
