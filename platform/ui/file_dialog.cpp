@@ -27,17 +27,22 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
+// Whole characters are stepped over: the second byte of a double-byte
+// character can be the separator's byte.
 std::vector<std::string_view> Split(std::string_view s, char at)
 {
     std::vector<std::string_view> parts;
     size_t start = 0;
-    for (;;) {
-        const size_t next = s.find(at, start);
-        parts.push_back(s.substr(start, next == std::string_view::npos ? std::string_view::npos : next - start));
-        if (next == std::string_view::npos)
-            return parts;
-        start = next + 1;
+    for (size_t i = 0; i < s.size();) {
+        if (s[i] == at) {
+            parts.push_back(s.substr(start, i - start));
+            start = ++i;
+        } else {
+            i = CharNext(s, i);
+        }
     }
+    parts.push_back(s.substr(start));
+    return parts;
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_internal.h"
 
-namespace plat::ui::detail {
+namespace plat::ui {
 
 std::string WithoutMnemonics(std::string_view text)
 {
@@ -19,6 +19,10 @@ std::string WithoutMnemonics(std::string_view text)
     }
     return out;
 }
+
+}  // namespace plat::ui
+
+namespace plat::ui::detail {
 
 void DrawImage(gfx::DrawContext& dc, const gfx::Surface& image, const Rect& into, int32_t shift)
 {

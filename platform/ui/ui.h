@@ -399,5 +399,7 @@ inline constexpr int32_t kEdgeHeight = 2;      // a 3-D edge
 [[nodiscard]] size_t CharFit(std::string_view text, size_t limit);
 // The number of characters (a double-byte character counts once).
 [[nodiscard]] size_t CharCount(std::string_view text);
+// A control's text as drawn: "&x" shows x (the mnemonic mark), "&&" shows "&".
+[[nodiscard]] std::string WithoutMnemonics(std::string_view text);
 
 }  // namespace plat::ui

@@ -42,8 +42,7 @@ void AttributesForget(WindowHandle window);
 // A picture centred in `into` (moved by `shift` both ways), cut at its edges.
 void DrawImage(gfx::DrawContext& dc, const gfx::Surface& image, const Rect& into, int32_t shift);
 
-// A control's text as drawn: "&x" shows x (the mnemonic mark), "&&" shows "&".
-[[nodiscard]] std::string WithoutMnemonics(std::string_view text);
+using plat::ui::WithoutMnemonics;
 
 // The sunken client edge (2 pixels) and the raised button edge.
 void DrawSunkenEdge(gfx::DrawContext& dc, const Rect& r);

@@ -28,6 +28,8 @@ const FilterCase kFilterCases[] = {
     {"TwoPairsEndedByDoubleBar", "A|*.a||B|*.b|", {{"A", {"*.a"}}}},
     {"LabelWithoutPatternsSkipped", "A||B|*.b|", {{"B", {"*.b"}}}},
     {"MissingLastBar", "A|*.a|B|*.b", {{"A", {"*.a"}}, {"B", {"*.b"}}}},
+    // The second byte of a double-byte character can be the bar's byte ("\x83\x7C").
+    {"DoubleByteLabelHoldingTheBarsByte", "\x83\x7C\x81[(*.gif)|*.gif|", {{"\x83\x7C\x81[(*.gif)", {"*.gif"}}}},
 };
 
 class FilterTest : public ::testing::TestWithParam<FilterCase> {};

@@ -1,10 +1,12 @@
 // Host layer: native form-control windows: geometry, modes, values and the file input's checks.
 #include "application/win32/sk3atx/controls/sk3atx_FormControl.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
+#include "platform/sys/codepage.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/browser/tova_browser_page.h"
@@ -69,6 +71,13 @@ constexpr FileKind kKinds[] = {
     {"audio/3gpp", "*.3gp", 152, "(*.3gp)|*.3gp|"},
 };
 
+// Sizes come from the page: a hostile one stops at the 32-bit range
+// instead of wrapping round to a small or negative extent.
+int32_t Clamp32(int64_t v)
+{
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
+
 }  // namespace
 
 void NativeControl_InputMode(const NativeControlRecord* record, int32_t* outMode, const char** outFormat)
@@ -94,7 +103,7 @@ int32_t NativeControl_PropertyLimit(int32_t value, int32_t current)
 tova_bool NativeControl_CreateRect(const NativeControlRecord* record, int32_t h, int32_t paneClientHeight,
                                    NativeRect* out)
 {
-    const int32_t half = (h + 1) / 2;
+    const int64_t half = (h + 1) / 2;
     const auto cut = [&](NativeRect r) {
         if (r.bottom > paneClientHeight)
             r.bottom = paneClientHeight;
@@ -103,10 +112,11 @@ tova_bool NativeControl_CreateRect(const NativeControlRecord* record, int32_t h,
     switch (static_cast<NativeControlType>(record->type)) {
     case NativeControlType::Text:
     case NativeControlType::Password:
-        *out = cut({0, 0, half * record->size + 11, h + 8});
+        *out = cut({0, 0, Clamp32(half * record->size + 11), h + 8});
         return 1;
     case NativeControlType::TextArea:
-        *out = cut({0, 0, kNative_VScrollWidth + half * record->columns + 11, record->rows * h + 8});
+        *out = cut({0, 0, Clamp32(kNative_VScrollWidth + half * record->columns + 11),
+                    Clamp32(static_cast<int64_t>(record->rows) * h + 8)});
         return 1;
     case NativeControlType::CheckBox:
     case NativeControlType::Radio:
@@ -116,20 +126,20 @@ tova_bool NativeControl_CreateRect(const NativeControlRecord* record, int32_t h,
     case NativeControlType::Reset:
     case NativeControlType::Push:
         if (record->type == static_cast<int32_t>(NativeControlType::Push) && record->size > 0)
-            *out = {4, 4, record->size + 4, h + 8};
+            *out = {4, 4, Clamp32(static_cast<int64_t>(record->size) + 4), h + 8};
         else if (record->value)
-            *out = {0, 0, (record->valueLength + 2) * half + 8, h + 9};
+            *out = {0, 0, Clamp32((record->valueLength + 2LL) * half + 8), h + 9};
         else
             *out = {4, 4, 2 * h / 3 + 4, h + 12};
         return 1;
     case NativeControlType::File:
-        *out = {0, 0, half * record->size + 11, h + 8};
+        *out = {0, 0, Clamp32(half * record->size + 11), h + 8};
         return 1;
     case NativeControlType::Select:
         // The drop-down takes the pane's client area; only the list has its own size.
         if (record->size <= 1 && !record->multiple)
             return 0;
-        *out = cut({0, 0, half * record->columns + 30, record->size * h + 7});
+        *out = cut({0, 0, Clamp32(half * record->columns + 30), Clamp32(static_cast<int64_t>(record->size) * h + 7)});
         return 1;
     }
     return 0;
@@ -154,11 +164,16 @@ const char* NativeControl_MimeTypeOfPath(const char* path)
 {
     if (!path)
         return nullptr;
-    // Chosen files are native paths; the page's are the system's: either separator ends a folder.
+    // Chosen files are native paths; the page's are the system's: either
+    // separator ends a folder. Whole characters are read: a double-byte
+    // character's second byte can be the backslash's.
     const char* name = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '\\' || *p == '/')
+    for (const char* p = path; *p; ++p) {
+        if (plat::IsAnsiLeadByte(static_cast<unsigned char>(*p)) && p[1])
+            ++p;
+        else if (*p == '\\' || *p == '/')
             name = p + 1;
+    }
     const char* dot = std::strrchr(name, '.');
     if (!dot || dot == name)
         return nullptr;
@@ -177,10 +192,11 @@ int32_t NativeControl_PreferredSize(const NativeControlRecord* record, const Nat
                                     int32_t* outWidth, int32_t* outHeight)
 {
     const int32_t b = metrics->ascent + metrics->descent;
+    const int64_t maxWidth = metrics->maxWidth, average = metrics->averageWidth;
     switch (static_cast<NativeControlType>(record->type)) {
     case NativeControlType::Text:
     case NativeControlType::Password:
-        *outWidth = metrics->maxWidth + record->size * metrics->averageWidth;
+        *outWidth = Clamp32(maxWidth + record->size * average);
         *outHeight = b + 8;
         return 1;
     case NativeControlType::CheckBox:
@@ -191,7 +207,7 @@ int32_t NativeControl_PreferredSize(const NativeControlRecord* record, const Nat
     case NativeControlType::Reset:
     case NativeControlType::Push:
         if (record->value) {
-            *outWidth = captionWidth + b + 9;
+            *outWidth = Clamp32(static_cast<int64_t>(captionWidth) + b + 9);
             *outHeight = b + 9;
         } else {
             *outWidth = 2 * b / 3;
@@ -199,16 +215,17 @@ int32_t NativeControl_PreferredSize(const NativeControlRecord* record, const Nat
         }
         return 1;
     case NativeControlType::File:
-        *outWidth = ((b + 1) / 2) * (record->size + 12);
+        *outWidth = Clamp32(((b + 1) / 2) * (record->size + 12LL));
         *outHeight = b + 8;
         return 1;
     case NativeControlType::TextArea:
-        *outWidth = metrics->maxWidth + record->columns * metrics->averageWidth + kNative_VScrollWidth;
-        *outHeight = record->rows * b + 8 + kNative_HScrollArrow;
+        *outWidth = Clamp32(maxWidth + record->columns * average + kNative_VScrollWidth);
+        *outHeight = Clamp32(static_cast<int64_t>(record->rows) * b + 8 + kNative_HScrollArrow);
         return 1;
     case NativeControlType::Select:
-        *outWidth = widestItem + kNative_VScrollWidth + 8;
-        *outHeight = (record->size <= 1 && !record->multiple) ? currentHeight : record->size * b + 7;
+        *outWidth = Clamp32(static_cast<int64_t>(widestItem) + kNative_VScrollWidth + 8);
+        *outHeight = (record->size <= 1 && !record->multiple) ? currentHeight
+                                                              : Clamp32(static_cast<int64_t>(record->size) * b + 7);
         return 1;
     }
     return 0;

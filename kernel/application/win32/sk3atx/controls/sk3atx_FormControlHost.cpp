@@ -197,11 +197,12 @@ void Inline_RetargetFocus(void* user)
     (void)TBrowser_SetFocus(glue->fBrowser, page->fWindow, info.fPane, info.fTarget, 0, 0);
 }
 
+// The point is in the pane already: the button stands at its component's place.
 void Snip_FocusAt(void* user, const void* component, int32_t x, int32_t y)
 {
     const auto* c = static_cast<const TPLComponent*>(component);
     if (c)
-        FocusAtPoint(GlueOf(user), c->fPane, c->fX + x, c->fY + y);
+        FocusAtPoint(GlueOf(user), c->fPane, x, y);
 }
 
 void Snip_EnterKey(void*) { CBrowserWnd_HandleKeyDown(static_cast<int32_t>(plat::vk::Return), 1, 0); }

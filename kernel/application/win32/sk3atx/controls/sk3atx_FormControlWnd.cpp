@@ -314,7 +314,8 @@ void LabelPaint(THostWindow w)
     plat::gfx::FillRect(dc, client, ui::SystemColor(ui::SysColor::ButtonFace));
     const int32_t stored = NativeLabel_FontHeight(w);
     const plat::text::Font* font = ui::GothicFont(stored ? stored : -client.height());
-    const std::string caption = plat::WindowGetText(w);
+    // Captions hold "&&" for each "&" of the value: drawn, it shows once.
+    const std::string caption = ui::WithoutMnemonics(plat::WindowGetText(w));
     const THostWindow button = plat::WindowParent(w);
     const bool push = !CheckStyle(ui::WindowStyle(button));
     const bool pressed = push && (plat::MessageSend(button, ui::msg::BmGetState, 0, 0) & ui::kPushed) != 0;
@@ -389,6 +390,9 @@ intptr_t ButtonProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
 
 // ---- owner-drawn items ----------------------------------------------------------------
 
+// Options are stored with "&&" for each "&" of the page's text: drawn, it shows once.
+std::string ShownItemText(const TNativeControl* c, int32_t index) { return ui::WithoutMnemonics(ItemText(c, index)); }
+
 int32_t MeasureChar(void* user, const char* ch, int32_t bytes)
 {
     return ui::TextWidth(static_cast<const plat::text::Font*>(user), std::string_view(ch, static_cast<size_t>(bytes)));
@@ -401,7 +405,7 @@ void DrawListItem(TNativeControl* c, const ui::DrawItemInfo* info)
     if (info->item >= 0) {
         plat::gfx::FillRect(dc, info->rect, ui::SystemColor(selected ? ui::SysColor::Highlight : ui::SysColor::Window));
         const plat::text::Font* font = c->ownFont ? c->ownFont : ui::ControlFont(c->window);
-        const std::string text = ItemText(c, info->item);
+        const std::string text = ShownItemText(c, info->item);
         const int32_t y = info->rect.top + (info->rect.height() - ui::TextHeight(font)) / 2;
         dc.intersectClip(info->rect);
         ui::TextDraw(dc, font, info->rect.left + 2, y, text,
@@ -423,7 +427,7 @@ void DrawComboItem(TNativeControl* c, const ui::DrawItemInfo* info)
     const bool selected = (info->state & ui::ods::Selected) != 0;
     plat::gfx::FillRect(dc, info->rect, selected ? kNative_ComboSelectedFill : 0xFFFFFF);
     if (info->item >= 0) {
-        const std::string text = ItemText(c, info->item);
+        const std::string text = ShownItemText(c, info->item);
         const plat::text::Font* measure = ui::ControlFont(c->window);
         const plat::text::Font* font = c->ownFont ? c->ownFont : measure;
         const bool field = (info->state & ui::ods::ComboBoxEdit) != 0;
@@ -460,7 +464,7 @@ void MeasureComboItem(TNativeControl* c, ui::MeasureItemInfo* info)
         info->height = c->itemHeight > 0 ? c->itemHeight : info->height;
         return;
     }
-    std::string text = ItemText(c, info->item);
+    std::string text = ShownItemText(c, info->item);
     if (text.empty())
         text = "A";
     const plat::text::Font* measure = ui::ControlFont(c->window);

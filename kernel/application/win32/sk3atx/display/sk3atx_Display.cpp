@@ -247,10 +247,15 @@ void Win32GUI_InitAWSInterfaces(TAWSInterface* display, TAWSEmbedInterface* embe
     embed->fWords[5] = Word(Win32GUI_EmbedResizeWindow);
     embed->fWords[6] = Word(Win32GUI_EmbedDisposeWindow);
     embed->fWords[7] = Word(Win32GUI_EmbedFocusWindow);
+    embed->fWords[8] = w[kAWS_CreateFontProc];
+    embed->fWords[9] = w[kAWS_DisposeFontProc];
     embed->fWords[10] = Word(Win32GUI_EmbedDrawText);
     embed->fWords[11] = Word(Win32GUI_EmbedFillRect);
     embed->fWords[12] = Word(Win32GUI_EmbedDrawPixelMap);
     embed->fWords[13] = Word(Win32GUI_EmbedInvalidateRect);
+    embed->fWords[14] = w[kAWS_UpdateProc];
+    embed->fWords[15] = Word(Embed_TempFileNameProc);
+    embed->fWords[16] = Word(Embed_FreeProc);
 }
 
 // ---- Procedures ----------------------------------------------------------------------------------

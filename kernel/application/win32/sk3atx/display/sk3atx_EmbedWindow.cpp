@@ -132,11 +132,14 @@ tova_bool Embed_MakeTempFile(char* out, int32_t outSize)
     return 1;
 }
 
-char* Embed_TempFileNameProc()
+char* Embed_TempFileNameProc(void*)
 {
     char path[1024];
     if (!Embed_MakeTempFile(path, sizeof path))
         return nullptr;
+    // Only this user can make files in the private folder, so the name stays
+    // free for the core's exclusive create, which would fail on the file.
+    (void)plat::FileDelete(path);
     const int32_t length = static_cast<int32_t>(std::strlen(path)) + 1;
     tova_memory_push_from(TOVA_MEMFROM_NSPLUGIN_BROWSER);
     auto* copy = static_cast<char*>(tova_std_memory_alloc(length));
@@ -146,8 +149,8 @@ char* Embed_TempFileNameProc()
     return copy;
 }
 
-void Embed_FreeProc(void* memory)
+void Embed_FreeProc(void*, char* name)
 {
-    if (memory)
-        tova_std_memory_free(memory);
+    if (name)
+        tova_std_memory_free(name);
 }

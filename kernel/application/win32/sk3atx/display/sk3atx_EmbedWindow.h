@@ -60,7 +60,9 @@ tova_bool EmbedPaint_SplashPlace(int32_t updateLeft, int32_t updateTop, int32_t 
 // owned by the user, no symbolic link), its path in the system's form in `out`.
 // False when no such file could be made or the path does not fit.
 tova_bool Embed_MakeTempFile(char* out, int32_t outSize);
-// The embed record's temporary-name and free procedures: the name lives in
-// the memory tank and is freed by the second (which takes nil).
-char* Embed_TempFileNameProc();
-void Embed_FreeProc(void* memory);
+// The embed record's temporary-name and free procedures (words 15 and 16,
+// the pane's host data first): a name "np…" in the private folder whose file
+// does not exist yet, as the core creates it itself, exclusively. The name
+// lives in the memory tank and is freed by the second (which takes nil).
+char* Embed_TempFileNameProc(void* hostData);
+void Embed_FreeProc(void* hostData, char* name);

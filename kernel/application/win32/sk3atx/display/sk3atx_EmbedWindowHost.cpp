@@ -28,7 +28,10 @@ void Embed_WindowCreated(void*, TEmbedWindow* window)
 }
 void Embed_WindowDisposed(void*, TEmbedWindow* window)
 {
-    CBrowserWnd_ClearKeyTarget();
+    // Only the window that holds the keys gives them back: a newer one keeps them.
+    const CBrowserWnd* wnd = GetBrowserWnd();
+    if (window && wnd && wnd->fKeyTarget == window->window)
+        CBrowserWnd_ClearKeyTarget();
     // The players bound to the window would send their keys to a window that is gone.
     if (window && window->window)
         CBrowserWnd_ForgetEmbedKeyBindings(window->window);

@@ -1,4 +1,6 @@
 // What each native control looks like normal, focused and disabled, against a committed picture.
+#include <algorithm>
+
 #include "controls_test_support.h"
 #include "platform/gfx/tests/reference_picture_support.h"
 
@@ -71,6 +73,53 @@ TEST_F(ControlsPicture, EachControlNormalFocusedAndDisabled)
     gfxtest::ExpectAsReference(
         *picture, std::string(NX_SOURCE_DIR) + "/kernel/application/win32/sk3atx/tests/controls/native_controls.png",
         "native_controls.actual.png");
+}
+
+// The width of what is drawn in a window's inner part, by the pixels that
+// differ from the one at its inner top left.
+int32_t InkWidth(THostWindow window, int32_t inset, int32_t rightInset)
+{
+    const plat::Rect r = plat::gfx::WindowSurfaceRect(window);
+    const plat::gfx::Surface* surface = plat::gfx::WindowSurface(window);
+    if (!surface)
+        return -1;
+    const auto background = surface->pixel(r.left + inset, r.top + inset);
+    int32_t first = r.right, last = r.left - 1;
+    for (int32_t y = r.top + inset; y < r.bottom - inset; ++y)
+        for (int32_t x = r.left + inset; x < r.right - rightInset; ++x)
+            if (surface->pixel(x, y) != background) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return last >= first ? last - first + 1 : 0;
+}
+
+// Captions and options keep "&&" for each "&" of the page's text, as the
+// desktop's own controls do; on the screen it is one "&".
+TEST_F(ControlsPicture, AnAmpersandShowsOnceInCaptionsAndOptions)
+{
+    const plat::text::Font* gothic = ui::GothicFont(14);
+    ASSERT_NE(gothic, nullptr);
+    TNativeControl* button = Make(NativeControlType::Push, "Q&A", 0);
+    ASSERT_NE(button, nullptr);
+    ui::Invalidate(button->label);
+    const int32_t caption = InkWidth(button->label, 0, 0);
+    EXPECT_GT(caption, 0);
+    EXPECT_LE(caption, ui::TextWidth(gothic, "Q&A") + 1);
+
+    NativeControlRecord r = ControlRecord(NativeControlType::Select, nullptr, 3);
+    r.columns = 12;
+    r.multiple = 1;
+    const TNativeCreate k{pane_, 14, nullptr, 480, 200};
+    TNativeControl* list = NativeControl_Create(&r, &k);
+    ASSERT_NE(list, nullptr);
+    made_.push_back(list);
+    (void)NativeControl_Show(list, 1);
+    NativeControl_AddOption(list, "Q&A", 3, 0, 0, -1);
+    ui::Invalidate(list->window);
+    const int32_t option = InkWidth(list->window, 4, ui::kVScrollWidth + 4);
+    EXPECT_GT(option, 0);
+    EXPECT_LE(option, ui::TextWidth(list->ownFont, "Q&A") + 1);
 }
 
 }  // namespace

@@ -60,6 +60,8 @@ TEST(FormControlMode, LimitsAtCreationAndByProperty)
     EXPECT_EQ(NativeControl_PropertyLimit(0, 5), 0);
 }
 
+constexpr int32_t kHuge = 0x7FFFFFFF;
+
 TEST(FormControlGeometry, RectanglesFromTheRecord)
 {
     struct Row {
@@ -83,6 +85,12 @@ TEST(FormControlGeometry, RectanglesFromTheRecord)
         {"select of 1 is a drop-down", NativeControlType::Select, 1, 5, 0, nullptr, 0, 0, {}},
         {"select of 1 multiple is a list", NativeControlType::Select, 1, 5, 0, nullptr, 1, 1, {0, 0, 70, 23}},
         {"type 7 makes nothing", static_cast<NativeControlType>(7), 1, 0, 0, nullptr, 0, 0, {}},
+        // A page's hostile sizes stop at the 32-bit range; heights are then cut to the pane.
+        {"text of a hostile size", NativeControlType::Text, kHuge, 0, 0, nullptr, 0, 1, {0, 0, kHuge, 24}},
+        {"file of a hostile size", NativeControlType::File, kHuge, 0, 0, nullptr, 0, 1, {0, 0, kHuge, 24}},
+        {"push of a hostile width", NativeControlType::Push, kHuge, 0, 0, nullptr, 0, 1, {4, 4, kHuge, 24}},
+        {"text area of hostile rows", NativeControlType::TextArea, 0, kHuge, kHuge, nullptr, 0, 1, {0, 0, kHuge, 200}},
+        {"list of a hostile size", NativeControlType::Select, kHuge, kHuge, 0, nullptr, 0, 1, {0, 0, kHuge, 200}},
     };
     for (const Row& row : rows) {
         NativeControlRecord r = Record(row.type);
@@ -121,6 +129,8 @@ TEST(FormControlValue, MimeTypeByExtension)
         {"c:\\pics\\a.GIF", "image/gif"}, {"a.jpeg", "image/jpeg"},  {"x.Jpg", "image/jpeg"},
         {"clip.3gp", "audio/3gpp"},       {"readme.txt", nullptr},   {".gif", nullptr},
         {"c:\\dir.gif\\noext", nullptr},  {"/home/u/b.gif", "image/gif"},
+        // "表" ends in the backslash's byte: it is part of the name, not a separator.
+        {"c:\\pics\\\x95\x5C.gif", "image/gif"}, {"c:\\x\\.gif", nullptr},
     };
     for (const auto& [path, mime] : rows)
         EXPECT_STREQ(NativeControl_MimeTypeOfPath(path), mime) << path;
@@ -145,6 +155,10 @@ TEST(FormControlValue, PreferredSizes)
         {"text area 10x2", NativeControlType::TextArea, nullptr, 0, 10, 2, 14 + 70 + 16, 32 + 8 + 16},
         {"list of 4", NativeControlType::Select, nullptr, 4, 0, 0, 50 + 16 + 8, 71},
         {"drop-down keeps its height", NativeControlType::Select, nullptr, 1, 0, 0, 50 + 16 + 8, 33},
+        {"text of a hostile size", NativeControlType::Text, nullptr, kHuge, 0, 0, kHuge, 24},
+        {"file of a hostile size", NativeControlType::File, nullptr, kHuge, 0, 0, kHuge, 24},
+        {"text area of hostile rows", NativeControlType::TextArea, nullptr, 0, kHuge, kHuge, kHuge, kHuge},
+        {"list of a hostile size", NativeControlType::Select, nullptr, kHuge, 0, 0, 50 + 16 + 8, kHuge},
     };
     for (const Row& row : rows) {
         NativeControlRecord r = Record(row.type);

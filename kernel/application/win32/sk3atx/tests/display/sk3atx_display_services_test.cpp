@@ -14,6 +14,8 @@
 #include "application/win32/sk3atx/display/sk3atx_EmbedWindowWnd.h"
 #include "application/win32/sk3atx/display/sk3atx_Font.h"
 #include "application/win32/sk3atx/controls/sk3atx_InlineEditWnd.h"
+#include "application/win32/sk3atx/controls/sk3atx_SnippetButtonPlate.h"
+#include "application/win32/sk3atx/controls/sk3atx_SnippetButtonWnd.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "package/brek/brek_pdf.h"
 #include "package/brek/brek_upload.h"
@@ -21,6 +23,7 @@
 #include "package/tova/package/libfl3/flash_host.h"
 #include "package/tova/package/libfl3/flash_plugin.h"
 #include "platform/gfx/gfx.h"
+#include "platform/sys/files.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "platform/text/text.h"
@@ -31,6 +34,9 @@
 #include "tova/libplate/tova_plate_components.h"
 #include "tova/libplate/tova_plate_drawmag.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libtova/tova_base.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/browser/tests/page_load_support.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 
@@ -305,6 +311,92 @@ TEST_F(ServicesTest, TheHostsEmbedShowWordGoesThroughTheToolkit)
         EXPECT_EQ(plat::WindowIsVisible(window->window), show != 0) << show;
     }
     EmbedWnd_Dispose(window);
+}
+
+// The handset keys go to the last plug-in window made until that one goes;
+// an older one going takes nothing from it.
+TEST_F(ServicesTest, TheKeysStayWithTheLastPlugInWindowWhenAnOlderOneGoes)
+{
+    int instance = 0;
+    TEmbedWindowRequest first{}, second{};
+    TEmbedWindow* older = EmbedWnd_Create(GetGlueBrowserWindow()->fPane, 20, 20, &instance, nullptr, &first);
+    TEmbedWindow* newer = EmbedWnd_Create(GetGlueBrowserWindow()->fPane, 20, 20, &instance, nullptr, &second);
+    ASSERT_NE(older, nullptr);
+    ASSERT_NE(newer, nullptr);
+    ASSERT_EQ(GetBrowserWnd()->fKeyTarget, newer->window);
+    EmbedWnd_Dispose(older);
+    EXPECT_EQ(GetBrowserWnd()->fKeyTarget, newer->window);
+    EmbedWnd_Dispose(newer);
+    EXPECT_EQ(GetBrowserWnd()->fKeyTarget, 0u);
+}
+
+// A snippet button stands where its component stands: a press on it gives
+// the core's focus to the element under the press, on the page.
+TEST_F(ServicesTest, ASnippetButtonPressFocusesTheElementUnderIt)
+{
+    // A link across the page, 100 to 150 pixels down.
+    ASSERT_TRUE(LoadPageText(root(), "<html><body style='margin:0'><div style='height:100px'></div>"
+                                     "<a href='http://link.invalid/' style='display:block;height:50px'>link</a>"
+                                     "</body></html>"));
+    for (int32_t round = 0; round < 20 && !TBrowserPane_PageLayout(root()); ++round)
+        BrowserTest_RunUntilIdle();
+    BrowserTest_RunUntilIdle();
+    TPLComponent* c = Make(4, "Go");
+    ASSERT_NE(c, nullptr);
+    const auto bitmap = plat::gfx::Surface::Create(4, 4, 32);
+    ASSERT_NE(bitmap, nullptr);
+    TSnipCreate create{c, 9, PlateHook_HostWindowOf(c), kSnip_ButtonWidth, kSnip_ButtonHeight, bitmap.get()};
+    int32_t width = 0, height = 0;
+    const THostWindow button = SnipButton_Create(&create, &width, &height);
+    ASSERT_NE(button, 0u);
+    ASSERT_TRUE(SnipTable_Add(SnipButton_Table(), c, button));
+    ToolkitWord<TPWSMoveControlProc>(kPWSDisplay_MoveControl)(root(), c, c->fType, 0, 100);
+    ASSERT_EQ(plat::WindowGetRect(button).top, 100);
+
+    plat::MessageSend(button, plat::msg::LButtonDown, 1, plat::MakeLParam(5, 5));
+    plat::MessageSend(button, plat::msg::LButtonUp, 0, plat::MakeLParam(5, 5));
+    EXPECT_EQ(FocusTargetLink(root(), TBrowserPane_FocusedTarget(root())), "http://link.invalid/");
+    Dispose(c);
+    EXPECT_EQ(SnipTable_Find(SnipButton_Table(), c), nullptr);
+}
+
+// The embed record takes the display record's font and update words, so
+// that a plug-in draws with the page's fonts.
+TEST_F(ServicesTest, TheEmbedRecordSharesTheDisplaysFontAndUpdateWords)
+{
+    void* const* display = glue()->fDisplayInterface.fWords;
+    void* const* embed = glue()->fEmbedInterface.fWords;
+    EXPECT_EQ(embed[kAWSEmbed_CreateFont], display[kAWS_CreateFontProc]);
+    EXPECT_EQ(embed[kAWSEmbed_Word9], display[kAWS_DisposeFontProc]);
+    EXPECT_EQ(embed[kAWSEmbed_Update], display[kAWS_UpdateProc]);
+    for (const int32_t word : {kAWSEmbed_CreateFont, kAWSEmbed_Word9, kAWSEmbed_Update})
+        EXPECT_NE(embed[word], nullptr) << word;
+}
+
+// A plug-in's stream saved as a file: the embed record the core reads names
+// a file in the private folder that the core then makes itself, exclusively,
+// and takes the name back.
+TEST_F(ServicesTest, PlugInStreamsGetATemporaryFileTheCoreCanMake)
+{
+    const TAWSEmbedInterface* embed = TBrowserWindow_EmbedInterface(core());
+    ASSERT_NE(embed, nullptr);
+    const auto name_proc = reinterpret_cast<char* (*)(void*)>(embed->fWords[kAWSEmbed_Word15]);
+    const auto free_proc = reinterpret_cast<void (*)(void*, char*)>(embed->fWords[kAWSEmbed_Word16]);
+    ASSERT_NE(name_proc, nullptr);
+    ASSERT_NE(free_proc, nullptr);
+    char* name = name_proc(root()->fHostPane);
+    ASSERT_NE(name, nullptr);
+    std::string path = name;  // in the core's path form
+    for (char& c : path)
+        c = c == '\\' ? '/' : c == ':' ? '|' : c;
+    const tova_file file =
+        tovaFileOpenPeer(path.c_str(), TOVA_FILE_MODE_WRITE | TOVA_FILE_MODE_CREATE | TOVA_FILE_MODE_EXCLUSIVE);
+    EXPECT_NE(file, tova_file_nil) << name;
+    if (file != tova_file_nil) {
+        (void)tovaFileClosePeer(file);
+        (void)plat::FileDelete(name);
+    }
+    free_proc(root()->fHostPane, name);
 }
 
 TEST_F(ServicesTest, ThePlugInPaintShowsTheViewersIndicatorsAndSplash)
