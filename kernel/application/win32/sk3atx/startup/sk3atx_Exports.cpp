@@ -226,8 +226,11 @@ SK3ATX_EXPORT void AbortLoadingContents()
 SK3ATX_EXPORT void RestartAnimations()
 {
     ModuleStateScope state;
-    if (TBrowserPane* root = Running() ? GetGlueBrowserRootPane() : nullptr)
+    if (!Running())
+        return;
+    if (TBrowserPane* root = GetGlueBrowserRootPane())
         TBrowser_PaneResetAnimation(GetGlueBrowser(), root);
+    CBrowserWnd_RestartFlashPlayers();
 }
 
 SK3ATX_EXPORT void GetHistoryCount(int32_t* back, int32_t* forward)

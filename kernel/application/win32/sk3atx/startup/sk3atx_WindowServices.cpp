@@ -166,6 +166,22 @@ bool CBrowserWnd_HandFlashInputText(const char* text, int32_t length)
     return true;
 }
 
+void CBrowserWnd_RestartFlashPlayers()
+{
+    const TFlashInstanceTable* table = GetBrowserWnd()->fGlue->fFlashInstances;
+    if (!table || !table->fInstances)
+        return;
+    // A player starts its movie over only when it is made anew.
+    for (int32_t i = 0; i < table->fCount; ++i) {
+        TFlashLitePlugin* instance = table->fInstances[i];
+        if (!TFlashLitePlugin_IsActive(instance))
+            continue;
+        int32_t before = 0;
+        (void)TFlashLitePlugin_Destroy(instance, &before);
+        (void)TFlashLitePlugin_Restore(instance, &before);
+    }
+}
+
 bool CBrowserWnd_HandFlashInputTextUTF8(const char* bytes, int32_t count)
 {
     const TFlashInstanceTable* table = GetBrowserWnd()->fGlue->fFlashInstances;

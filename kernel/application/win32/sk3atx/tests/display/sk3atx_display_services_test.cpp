@@ -203,6 +203,28 @@ TEST_F(ServicesTest, AnUploadThatMetAnUnreadableFileReportsItOnceAtItsEnd)
 // plug-in window binds the players there, soft keys reach the living ones,
 // entered text reaches them without carriage returns, and the window's end
 // unbinds them.
+// Restarting the animations starts the players of the shown pages over (their
+// player is made anew); a player whose page went is left as it is.
+TEST_F(ServicesTest, RestartingTheAnimationsMakesTheLivingPlayersAnew)
+{
+    TFlashLitePlugin live{kFlashPlayer_Playing, 1}, gone{kFlashPlayer_Playing, 0};
+    live.fCanAllocate = 0;  // made again on the player's timer, not here
+    const StandInPlayers players{&live, &gone};
+    TFlashLitePlugin* instances[2] = {&live, &gone};
+    TFlashInstanceTable table{2, instances};
+    TFlashInstanceTable* const started = glue()->fFlashInstances;
+    glue()->fFlashInstances = &table;
+
+    RestartAnimations();
+    glue()->fFlashInstances = started;
+    EXPECT_EQ(live.fPlayer, nullptr) << "its player was released";
+    EXPECT_EQ(live.fPlayerState, TOVA_FLASHLITE_STATE_RESTORING);
+    EXPECT_EQ(gone.fPlayerState, kFlashPlayer_Playing);
+    EXPECT_NE(gone.fPlayer, nullptr);
+    if (!live.fPlayer)
+        live.fPlayer = FL_CreatePlayer(&live, 1, &live, nullptr, 0);  // the stand-ins release one each
+}
+
 TEST_F(ServicesTest, PlayersOfTheStartsTableServeThePlugInWindows)
 {
     ASSERT_EQ(glue()->fFlashInstances, FlashHost_Instances());
