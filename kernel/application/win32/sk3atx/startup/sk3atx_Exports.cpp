@@ -7,6 +7,7 @@
 // after EndBrowser, instead of reaching a core that is not there.
 #include "common/kernel_exports.h"
 #include "generation.h"
+#include "outside/flashlite3/flashlite3.h"
 #include "package/brek/brek_clipaviewer.h"
 #include "package/brek/brek_operator_glue.h"
 #include "platform/loop/keys.h"
@@ -694,12 +695,17 @@ SK3ATX_EXPORT int32_t ClearFlashMobileSharedObject()
 
 SK3ATX_EXPORT int32_t GetFlashDLLVersion(TAbiVariant* version)
 {
-    // The player library is not part of this build: no version text.
-    if (version) {
-        version->fVt = TABI_VT_BSTR;
-        version->fBstr = nullptr;
+    ModuleStateScope state;
+    const char* text = FL_Version();
+    if (!text) {
+        if (version) {
+            version->fVt = TABI_VT_BSTR;
+            version->fBstr = nullptr;
+        }
+        return kResult_NoFlashVersion;
     }
-    return kResult_NoFlashVersion;
+    KernelVariant_SetText(version, text);
+    return kResult_OK;
 }
 
 // ---- Page behaviour settings -----------------------------------------------------------------
