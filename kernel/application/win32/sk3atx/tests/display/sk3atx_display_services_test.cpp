@@ -264,6 +264,7 @@ TEST_F(ServicesTest, PlayersOfTheStartsTableServeThePlugInWindows)
         {"carriage returns go", false, "a\r\nb", "a\nb"},
         {"UTF-8 becomes the ANSI code page", true, "\xE3\x81\x82\r", "\x82\xA0"},
         {"empty", false, "", ""},
+        {"a count past the text's end reads no further", false, std::string("ab\0cd", 5), "ab"},
     };
     for (const Row& row : rows) {
         live.fPlayerState = kFlashPlayer_Paused;
