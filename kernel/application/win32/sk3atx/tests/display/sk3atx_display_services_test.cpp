@@ -277,6 +277,11 @@ TEST_F(ServicesTest, PlayersOfTheStartsTableServeThePlugInWindows)
         EXPECT_EQ(live.fPlayerState, kFlashPlayer_Playing) << row.name << ": resumed";
         EXPECT_EQ(gone.fInputCount, 0) << row.name;
     }
+    // No text, or a count below one, hands the players an empty text.
+    EXPECT_EQ(EndFlashInputText("ab", -1), 0);
+    EXPECT_EQ(live.fInputLength, 0) << "a negative count";
+    EXPECT_EQ(EndFlashInputText(nullptr, 3), 0);
+    EXPECT_EQ(live.fInputLength, 0) << "no text";
 
     EmbedWnd_Dispose(window);
     EXPECT_EQ(CBrowserWnd_EmbedKeyBinding(0)->fWindow, 0u) << "the window's players are unbound";
