@@ -157,10 +157,15 @@ void OperatorGlue_OnCoreTimer(CBrowserGlue* glue)
     (void)OperatorGlue_HandlePDFMessages();
 }
 
+bool ShowsSecurePage(TBrowserWindow* window, const char* url);
+
+// The host shows the security state of the active window: a window brought
+// to the front tells its page's. One that shows no page yet has none to tell.
 void OperatorGlue_WindowShown(CBrowserGlue* glue, TBrowserWindow* window)
 {
-    (void)glue;
-    (void)window;
+    const char* url = TBrowser_WindowRootPaneURL(glue->fBrowser, window);
+    if (url && url[0])
+        CBrowserWnd_NotifySSLState(ShowsSecurePage(window, url) ? 0 : 1);
 }
 
 void OperatorGlue_WindowHidden(CBrowserGlue* glue, TBrowserWindow* window)

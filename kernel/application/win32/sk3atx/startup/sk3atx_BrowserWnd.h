@@ -126,6 +126,8 @@ void CBrowserWnd_EndFlashInput();
 bool CBrowserWnd_HandFlashInputText(const char* text, int32_t length);
 // The same for UTF-8 bytes, which the players get in the ANSI code page.
 bool CBrowserWnd_HandFlashInputTextUTF8(const char* bytes, int32_t count);
+// Makes the player of every instance whose page is shown anew.
+void CBrowserWnd_RestartFlashPlayers();
 // The glue's cursor for a virtual-pointer shape (0: leave the cursor) and
 // its debug name (none for an unknown shape).
 int32_t Pointer_CursorFor(int32_t shape, const char** name);

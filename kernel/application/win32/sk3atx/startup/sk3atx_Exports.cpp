@@ -7,6 +7,7 @@
 // after EndBrowser, instead of reaching a core that is not there.
 #include "common/kernel_exports.h"
 #include "generation.h"
+#include "outside/flashlite3/flashlite3.h"
 #include "package/brek/brek_clipaviewer.h"
 #include "package/brek/brek_operator_glue.h"
 #include "platform/loop/keys.h"
@@ -226,8 +227,11 @@ SK3ATX_EXPORT void AbortLoadingContents()
 SK3ATX_EXPORT void RestartAnimations()
 {
     ModuleStateScope state;
-    if (TBrowserPane* root = Running() ? GetGlueBrowserRootPane() : nullptr)
+    if (!Running())
+        return;
+    if (TBrowserPane* root = GetGlueBrowserRootPane())
         TBrowser_PaneResetAnimation(GetGlueBrowser(), root);
+    CBrowserWnd_RestartFlashPlayers();
 }
 
 SK3ATX_EXPORT void GetHistoryCount(int32_t* back, int32_t* forward)
@@ -670,11 +674,6 @@ SK3ATX_EXPORT int32_t SetFlashDispMode(int32_t mode)
 SK3ATX_EXPORT int32_t EndFlashInputText(const char* text, int32_t length)
 {
     ModuleStateScope state;
-    // The text is the host's zero-terminated one: a length that runs past
-    // its end must not take the bytes behind it.
-    if (text && length > 0)
-        if (const void* end = std::memchr(text, 0, static_cast<size_t>(length)))
-            length = static_cast<int32_t>(static_cast<const char*>(end) - text);
     // Nothing happens without the glue's player instances.
     (void)CBrowserWnd_HandFlashInputText(text, length);
     return 0;
@@ -696,12 +695,17 @@ SK3ATX_EXPORT int32_t ClearFlashMobileSharedObject()
 
 SK3ATX_EXPORT int32_t GetFlashDLLVersion(TAbiVariant* version)
 {
-    // The player library is not part of this build: no version text.
-    if (version) {
-        version->fVt = TABI_VT_BSTR;
-        version->fBstr = nullptr;
+    ModuleStateScope state;
+    const char* text = FL_Version();
+    if (!text) {
+        if (version) {
+            version->fVt = TABI_VT_BSTR;
+            version->fBstr = nullptr;
+        }
+        return kResult_NoFlashVersion;
     }
-    return kResult_NoFlashVersion;
+    KernelVariant_SetText(version, text);
+    return kResult_OK;
 }
 
 // ---- Page behaviour settings -----------------------------------------------------------------

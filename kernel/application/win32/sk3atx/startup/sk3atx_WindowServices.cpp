@@ -11,6 +11,8 @@
 #include "tova/libplate/tova_plate_drawmag.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
+#include <cstring>
+
 namespace {
 
 // The glue's cursors by their slot: arrow, the kernel's hand (resource 104),
@@ -149,8 +151,10 @@ bool CBrowserWnd_HandFlashInputText(const char* text, int32_t length)
     if (!table || !table->fInstances)
         return false;
     TKernelText copy{nullptr, 0};
-    // Without memory for the copy the players get no text but still resume.
-    const bool made = RemoveCarriageReturns(text ? text : "", text && length > 0 ? length : 0, &copy);
+    // The host's count may run past the text: the copy ends at its terminating
+    // zero. Without memory for the copy the players get no text but still resume.
+    const auto kept = text && length > 0 ? static_cast<int32_t>(strnlen(text, static_cast<size_t>(length))) : 0;
+    const bool made = RemoveCarriageReturns(text ? text : "", kept, &copy);
     for (int32_t i = 0; made && i < table->fCount; ++i) {
         TFlashLitePlugin* instance = table->fInstances[i];
         if (TFlashLitePlugin_IsActive(instance))
@@ -164,6 +168,22 @@ bool CBrowserWnd_HandFlashInputText(const char* text, int32_t length)
     FlashLiteHost_ResumeMelody();
     CBrowserWnd_EndFlashInput();
     return true;
+}
+
+void CBrowserWnd_RestartFlashPlayers()
+{
+    const TFlashInstanceTable* table = GetBrowserWnd()->fGlue->fFlashInstances;
+    if (!table || !table->fInstances)
+        return;
+    // A player starts its movie over only when it is made anew.
+    for (int32_t i = 0; i < table->fCount; ++i) {
+        TFlashLitePlugin* instance = table->fInstances[i];
+        if (!TFlashLitePlugin_IsActive(instance))
+            continue;
+        int32_t before = 0;
+        (void)TFlashLitePlugin_Destroy(instance, &before);
+        (void)TFlashLitePlugin_Restore(instance, &before);
+    }
 }
 
 bool CBrowserWnd_HandFlashInputTextUTF8(const char* bytes, int32_t count)

@@ -209,6 +209,28 @@ TEST_F(ServicesTest, AnUploadThatMetAnUnreadableFileReportsItOnceAtItsEnd)
 // plug-in window binds the players there, soft keys reach the living ones,
 // entered text reaches them without carriage returns, and the window's end
 // unbinds them.
+// Restarting the animations starts the players of the shown pages over (their
+// player is made anew); a player whose page went is left as it is.
+TEST_F(ServicesTest, RestartingTheAnimationsMakesTheLivingPlayersAnew)
+{
+    TFlashLitePlugin live{kFlashPlayer_Playing, 1}, gone{kFlashPlayer_Playing, 0};
+    live.fCanAllocate = 0;  // made again on the player's timer, not here
+    const StandInPlayers players{&live, &gone};
+    TFlashLitePlugin* instances[2] = {&live, &gone};
+    TFlashInstanceTable table{2, instances};
+    TFlashInstanceTable* const started = glue()->fFlashInstances;
+    glue()->fFlashInstances = &table;
+
+    RestartAnimations();
+    glue()->fFlashInstances = started;
+    EXPECT_EQ(live.fPlayer, nullptr) << "its player was released";
+    EXPECT_EQ(live.fPlayerState, TOVA_FLASHLITE_STATE_RESTORING);
+    EXPECT_EQ(gone.fPlayerState, kFlashPlayer_Playing);
+    EXPECT_NE(gone.fPlayer, nullptr);
+    if (!live.fPlayer)
+        live.fPlayer = FL_CreatePlayer(&live, 1, &live, nullptr, 0);  // the stand-ins release one each
+}
+
 TEST_F(ServicesTest, PlayersOfTheStartsTableServeThePlugInWindows)
 {
     ASSERT_EQ(glue()->fFlashInstances, FlashHost_Instances());
@@ -253,6 +275,7 @@ TEST_F(ServicesTest, PlayersOfTheStartsTableServeThePlugInWindows)
         {"empty", false, "", ""},
         {"a length past the text's end reads no further than the text", false, "ab", "ab", 4096},
         {"a shorter length still cuts the text", false, "abc", "ab", 2},
+        {"a count past the text's end reads no further", false, std::string("ab\0cd", 5), "ab"},
     };
     for (const Row& row : rows) {
         live.fPlayerState = kFlashPlayer_Paused;
@@ -265,8 +288,11 @@ TEST_F(ServicesTest, PlayersOfTheStartsTableServeThePlugInWindows)
         EXPECT_EQ(live.fPlayerState, kFlashPlayer_Playing) << row.name << ": resumed";
         EXPECT_EQ(gone.fInputCount, 0) << row.name;
     }
-    EXPECT_EQ(EndFlashInputText(nullptr, 5), 0);
-    EXPECT_EQ(live.fInputLength, 0) << "no text with a length is an empty one";
+    // No text, or a count below one, hands the players an empty text.
+    EXPECT_EQ(EndFlashInputText("ab", -1), 0);
+    EXPECT_EQ(live.fInputLength, 0) << "a negative count";
+    EXPECT_EQ(EndFlashInputText(nullptr, 3), 0);
+    EXPECT_EQ(live.fInputLength, 0) << "no text";
 
     EmbedWnd_Dispose(window);
     EXPECT_EQ(CBrowserWnd_EmbedKeyBinding(0)->fWindow, 0u) << "the window's players are unbound";

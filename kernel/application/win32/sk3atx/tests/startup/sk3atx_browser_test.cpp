@@ -8,6 +8,7 @@
 #include "platform/sys/time.h"
 #include "tova/libinet/tova_inet_scheme.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -532,6 +533,28 @@ TEST_F(WindowTest, ClosingTheActiveOneActivatesTheMostRecent)
     EXPECT_EQ(ActiveId(), first);
     ASSERT_EQ(host.Of(31).size(), 1u);
     EXPECT_EQ(host.Of(31)[0].args[0], std::to_string(first));
+}
+
+// Activating a window that shows a page tells the host its security state
+// after the activation; one that shows nothing yet tells none.
+TEST_F(WindowTest, ActivationTellsTheSecurityStateOfThePage)
+{
+    const int32_t first = ActiveId();
+    SetLocationWithNewWindow("http://a.example/");
+    BrowserTest_RunUntilIdle();
+    const int32_t second = CGlueWindow_Id(GetBrowserGlue()->fWindows[1]);
+    host.Clear();
+    EXPECT_EQ(ActivateBrowserWindow(second), 0);
+    const std::vector<int> slots = host.Slots();
+    const auto activated = std::find(slots.begin(), slots.end(), 31);
+    ASSERT_NE(activated, slots.end());
+    EXPECT_NE(std::find(activated, slots.end(), 11), slots.end()) << "after the activation";
+    ASSERT_EQ(host.Of(11).size(), 1u);
+    EXPECT_EQ(host.Of(11)[0].args[0], "1") << "an http page is not secure";
+
+    host.Clear();
+    EXPECT_EQ(ActivateBrowserWindow(first), 0);
+    EXPECT_TRUE(host.Of(11).empty()) << "the first window shows no page";
 }
 
 TEST_F(WindowTest, IdsAndRefusals)

@@ -8,6 +8,8 @@
 #include "application/win32/sk3atx/net/sk3atx_NetArea.h"
 #include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
 
+#include "outside/flashlite3/flashlite3.h"
+#include "platform/com/ansi.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "platform/sys/library.h"
@@ -285,6 +287,17 @@ TEST(BeforeStart, StoringExportsAnswer)
         EXPECT_EQ(row.call(), row.expected) << row.name;
     const int32_t zero = 0;
     SetPrefOSLocale(&zero);
+}
+
+// The animation player's version is its library's own text.
+TEST(BeforeStart, FlashVersionIsThePlayerLibrarysText)
+{
+    TAbiVariant version{};
+    EXPECT_EQ(GetFlashDLLVersion(&version), 0);
+    EXPECT_EQ(version.fVt, TABI_VT_BSTR);
+    ASSERT_NE(version.fBstr, nullptr);
+    EXPECT_EQ(plat::BstrToAnsi(version.fBstr), FL_Version());
+    KernelBstr_Free(version.fBstr);
 }
 
 class CoreTimerTest : public BrowserTest {};
