@@ -189,9 +189,11 @@ namespace {
 // The frame both 16-bit-target drawers share: the target under the rectangle
 // is captured into a 16-bit bitmap, `put` writes the map's pixels that show
 // (source pixels outside the map are skipped), and the bitmap goes back.
+// A type the drawer does not draw is not read: its rows need not be 16 bits
+// a pixel, and reading them so would run past the map.
 template <typename Put>
 void DrawInto16(void* pane, DrawContext* dc, const TWWWPixelMap* map, const TRect* rect, int32_t sx, int32_t sy,
-                Put put)
+                bool drawn, Put put)
 {
     if (!map || !Visible(dc, rect))
         return;
@@ -199,7 +201,7 @@ void DrawInto16(void* pane, DrawContext* dc, const TWWWPixelMap* map, const TRec
     if (dib.Ok()) {
         dib.Capture(dc, rect);
         LockedMap m(map);
-        for (int32_t j = 0; m.fPixels && j < rect->fHeight; ++j)
+        for (int32_t j = 0; drawn && m.fPixels && j < rect->fHeight; ++j)
             for (int32_t i = 0; i < rect->fWidth; ++i) {
                 const int32_t px = sx + i, py = sy + j;
                 if (m.Inside(px, py))
@@ -216,7 +218,9 @@ void Win32GUI_DrawPixelMap16(void* pane, DrawContext* dc, const TWWWPixelMap* ma
                              int32_t sy)
 {
     const int32_t type = map ? map->fPixelMapType : 0;
-    DrawInto16(pane, dc, map, rect, sx, sy,
+    const bool drawn = type == TOVA_WWWPIXMAP_RGB16 || type == TOVA_WWWPIXMAP_ARGB16 ||
+                       type == TOVA_WWWPIXMAP_RGB16MASK || type == TOVA_WWWPIXMAP_RGAB16;
+    DrawInto16(pane, dc, map, rect, sx, sy, drawn,
                [type](auto& surface, LockedMap& m, int32_t i, int32_t j, int32_t px, int32_t py) {
         const uint16_t p = m.Pixel16(px, py);
         switch (type) {
@@ -245,7 +249,8 @@ void Win32GUI_DrawPixelMap12(void* pane, DrawContext* dc, const TWWWPixelMap* ma
     // 16-bit bitmap (each component's top bits repeated), which the target
     // shows as the same colours.
     const int32_t type = map ? map->fPixelMapType : 0;
-    DrawInto16(pane, dc, map, rect, sx, sy,
+    const bool drawn = type == TOVA_WWWPIXMAP_RGB12 || type == TOVA_WWWPIXMAP_RGB12MASK;
+    DrawInto16(pane, dc, map, rect, sx, sy, drawn,
                [type](auto& surface, LockedMap& m, int32_t i, int32_t j, int32_t px, int32_t py) {
         const uint16_t p = m.Pixel16(px, py);
         if (type == TOVA_WWWPIXMAP_RGB12 || (type == TOVA_WWWPIXMAP_RGB12MASK && m.MaskByte(px, py) == 0)) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <vector>
 
@@ -104,6 +107,37 @@ TEST(PixelMapDraw, OnePixelAtEveryDepth)
         row.draw(nullptr, &c.dc, &m.map, &r, 0, 0);
         EXPECT_EQ(c.surface->pixel(1, 1), row.expect);
         EXPECT_EQ(c.surface->pixel(0, 0), 0xFFFFFFu);  // nothing outside the rectangle
+    }
+}
+
+// Pixels that end where an unreadable page begins: a read past the map's
+// last byte faults.
+struct GuardedPixels {
+    size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    uint8_t* base = static_cast<uint8_t*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    GuardedPixels() { mprotect(base + page, page, PROT_NONE); }
+    ~GuardedPixels() { munmap(base, 2 * page); }
+    uint8_t* last(size_t bytes) { return base + page - bytes; }
+};
+
+TEST(PixelMapDraw, SixteenBitTargetsReadNothingOfTypesTheyDoNotDraw)
+{
+    const TDrawPixelMapProc procs[] = {Win32GUI_DrawPixelMap16, Win32GUI_DrawPixelMap12};
+    for (const TDrawPixelMapProc draw : procs) {
+        TWWWPixelMapModule module{};
+        TWWWPixelMap map{};
+        WWWPixelMap_Initialize(&module);
+        TWWWPixelMap_Initialize(&map, &module);
+        TWWWPixelMap_SetType(&map, TOVA_WWWPIXMAP_CLUT8);  // one byte a pixel
+        TWWWPixelMap_SetSize(&map, 64, 2);
+        GuardedPixels guarded;
+        const size_t bytes = static_cast<size_t>(map.fRowBytes) * 2;
+        std::memset(guarded.last(bytes), 0, bytes);
+        TWWWPixelMap_SetStaticPixels(&map, guarded.last(bytes), nullptr, nullptr);
+        Canvas c(64, 2, 16);
+        const TRect r{0, 0, 64, 2};
+        draw(nullptr, &c.dc, &map, &r, 0, 0);
+        EXPECT_EQ(c.surface->pixel(63, 1), 0xFFFFFFu);  // the background stays
     }
 }
 
