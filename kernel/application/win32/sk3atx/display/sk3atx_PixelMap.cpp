@@ -1,6 +1,7 @@
 // Host layer: pixel maps drawn onto the display through a temporary bitmap.
 #include "application/win32/sk3atx/display/sk3atx_PixelMap.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gfx/gfx.h"
@@ -263,7 +264,7 @@ void Win32GUI_DrawPixelMap12(void* pane, DrawContext* dc, const TWWWPixelMap* ma
 void Win32GUI_TilePixelMap(void* pane, DrawContext* dc, const TWWWPixelMap* map, const TRect* rect, int32_t offsetX,
                            int32_t offsetY, int32_t repeatX, int32_t repeatY)
 {
-    if (!map || !Visible(dc, rect) || map->fWidth == 0 || map->fHeight == 0)
+    if (!map || !Visible(dc, rect) || map->fWidth <= 0 || map->fHeight <= 0)
         return;
     const int32_t w = map->fWidth, h = map->fHeight;
     if (repeatX) {
@@ -276,13 +277,25 @@ void Win32GUI_TilePixelMap(void* pane, DrawContext* dc, const TWWWPixelMap* map,
         if (offsetY != 0)
             offsetY -= h;
     }
+    // Only the tiles that reach the visible part are walked: a small map over
+    // a page-long rectangle would otherwise make millions of invisible draws.
+    // Wide arithmetic: the rectangle and offsets may be as large as the page.
+    const plat::Rect clip = dc->clipBox();
+    const int64_t left = std::max<int64_t>(rect->fX, clip.left), top = std::max<int64_t>(rect->fY, clip.top);
+    const int64_t right = std::min<int64_t>(int64_t{rect->fX} + rect->fWidth, clip.right);
+    const int64_t bottom = std::min<int64_t>(int64_t{rect->fY} + rect->fHeight, clip.bottom);
+    auto firstReaching = [](int64_t start, int64_t size, int64_t from, bool repeat) {
+        return repeat && start + size <= from ? start + (from - start) / size * size : start;
+    };
     const TDrawPixelMapProc draw = Display_DrawPixelMapProc();
-    for (int32_t ty = rect->fY + offsetY; ty < rect->fY + rect->fHeight; ty += h) {
-        for (int32_t tx = rect->fX + offsetX; tx < rect->fX + rect->fWidth; tx += w) {
-            const TRect tile{tx, ty, w, h};
-            TRect part;
-            if (TRect_IntersectRect(&tile, rect, &part) && !TRect_IsEmpty(&part))
-                draw(pane, dc, map, &part, part.fX - tx, part.fY - ty);
+    for (int64_t ty = firstReaching(int64_t{rect->fY} + offsetY, h, top, repeatY != 0); ty < bottom; ty += h) {
+        for (int64_t tx = firstReaching(int64_t{rect->fX} + offsetX, w, left, repeatX != 0); tx < right; tx += w) {
+            if (tx + w > left && ty + h > top) {
+                const TRect tile{static_cast<int32_t>(tx), static_cast<int32_t>(ty), w, h};
+                TRect part;
+                if (TRect_IntersectRect(&tile, rect, &part) && !TRect_IsEmpty(&part))
+                    draw(pane, dc, map, &part, part.fX - tile.fX, part.fY - tile.fY);
+            }
             if (!repeatX)
                 break;
         }

@@ -203,6 +203,23 @@ TEST(PixelMapTile, OffsetsAreBroughtIntoOneTile)
     }
 }
 
+TEST(PixelMapTile, APageLongRectangleDrawsOnlyWhatShows)
+{
+    // A one-pixel map over the tallest rectangle: each visible pixel drawn,
+    // the rest of the walk not made (it took minutes and then wrapped round).
+    Display_SetMode(1, 32);
+    TestMap m(TOVA_WWWPIXMAP_RGB32, 1, 1);
+    m.Set32(0, 0, 0x123456);
+    Canvas c(4, 4, 32);
+    const TRect r{0, -1000, 3, INT32_MAX};
+    Win32GUI_TilePixelMap(nullptr, &c.dc, &m.map, &r, 0, 0, 1, 1);
+    for (int32_t y = 0; y < 4; ++y) {
+        for (int32_t x = 0; x < 3; ++x)
+            EXPECT_EQ(c.surface->pixel(x, y), 0x123456u) << x << "," << y;
+        EXPECT_EQ(c.surface->pixel(3, y), 0xFFFFFFu);
+    }
+}
+
 TEST(PixelMapText, TextIntoAnArgb16MapMakesItsAreaOpaque)
 {
     TestMap m(TOVA_WWWPIXMAP_ARGB16, 8, 4);
