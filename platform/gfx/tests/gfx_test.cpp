@@ -316,3 +316,18 @@ TEST(GfxWindow, ChildWindowsDrawIntoTheirTopLevelSurface)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GfxPng, AFileThatCannotBeWrittenOutIsReportedAsAFailure)
+{
+    // The device takes every write into the buffer and refuses it at the close.
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    auto s = White(4, 4);
+    std::string error;
+    EXPECT_FALSE(WritePng(*s, s->bounds(), "/dev/full", &error));
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
