@@ -1,6 +1,7 @@
 // Host layer: the display interface, the record of procedures through which the core draws.
 #include "application/win32/sk3atx/display/sk3atx_Display.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,7 +34,14 @@ bool gFrameClassRegistered;
 // A desktop of this size stands in for the screen the headless back end lacks.
 constexpr plat::Rect kDesktop{0, 0, 1024, 768};
 
-plat::Rect ToPlat(const TRect& r) { return {r.fX, r.fY, r.fX + r.fWidth, r.fY + r.fHeight}; }
+int32_t Saturate(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v); }
+
+// Rectangles of the page may reach the largest position: their far edges
+// stop at the 32-bit range instead of wrapping round to the other side.
+plat::Rect ToPlat(const TRect& r)
+{
+    return {r.fX, r.fY, Saturate(int64_t{r.fX} + r.fWidth), Saturate(int64_t{r.fY} + r.fHeight)};
+}
 
 // GDI's colour form of a core colour: 0x02BBGGRR.
 plat::gfx::ColorRef GdiColor(TColor c)
@@ -692,8 +700,9 @@ void Win32GUI_DrawBorder(CPane* pane, DrawContext* dc, const TRect* outer, const
 {
     if (!dc || !outer || !inner || !colors || !styles || !dc->rectVisible(ToPlat(*outer)))
         return;
-    const int32_t ol = outer->fX, ot = outer->fY, orr = outer->fX + outer->fWidth, ob = outer->fY + outer->fHeight;
-    const int32_t il = inner->fX, it = inner->fY, ir = inner->fX + inner->fWidth, ib = inner->fY + inner->fHeight;
+    const plat::Rect o = ToPlat(*outer), in = ToPlat(*inner);
+    const int32_t ol = o.left, ot = o.top, orr = o.right, ob = o.bottom;
+    const int32_t il = in.left, it = in.top, ir = in.right, ib = in.bottom;
     const plat::gfx::Point sides[4][4] = {
         {{ol, ot}, {orr, ot}, {ir, it}, {il, it}},
         {{orr, ot}, {orr, ob}, {ir, ib}, {ir, it}},
@@ -768,7 +777,9 @@ void Win32GUI_DrawFocusRect(void* ignored, DrawContext* dc, const TRect* rect)
     const auto background = dc->backgroundColor;
     dc->textColor = 0x000000;
     dc->backgroundColor = 0xC0C0C0;
-    plat::gfx::DrawFocusRect(*dc, {rect->fX - 1, rect->fY - 1, rect->fX + rect->fWidth + 1, rect->fY + rect->fHeight + 1});
+    const plat::Rect r = ToPlat(*rect);
+    plat::gfx::DrawFocusRect(*dc, {Saturate(int64_t{r.left} - 1), Saturate(int64_t{r.top} - 1),
+                                   Saturate(int64_t{r.right} + 1), Saturate(int64_t{r.bottom} + 1)});
     dc->textColor = text;
     dc->backgroundColor = background;
 }
@@ -865,7 +876,8 @@ void Win32GUI_DrawFrame(CPane* pane, DrawContext* dc, const TRect* rect)
 {
     if (!dc || !rect)
         return;
-    const int32_t x = rect->fX, y = rect->fY, r = rect->fX + rect->fWidth, b = rect->fY + rect->fHeight;
+    const plat::Rect edges = ToPlat(*rect);
+    const int32_t x = edges.left, y = edges.top, r = edges.right, b = edges.bottom;
     constexpr plat::gfx::ColorRef kRed = 0x020000FF, kBlue = 0x02FF0000;
     Line(dc, kRed, x, y, r, y);
     Line(dc, kRed, x, y + 1, x, b);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "platform/gfx/gfx.h"
 #include "sk3atx_host_test.h"
 
@@ -113,6 +115,46 @@ TEST(DisplayBorder, ThreeDimensionalStylesShadeTheSides)
     for (int32_t y = 0; y < 8; ++y)
         for (int32_t x = 0; x < 8; ++x)
             ASSERT_EQ(s->pixel(x, y), 0xFFFFFFu);
+}
+
+struct FarEdgeRow {
+    const char* name;
+    void (*draw)(gfx::DrawContext* dc);
+    int32_t x, y;  // a pixel the drawing must reach
+};
+
+TEST(DisplayDrawing, RectanglesReachingTheLargestPositionDrawWhatShows)
+{
+    // Far edges past the 32-bit range wrapped round: nothing, or the wrong part, was drawn.
+    const FarEdgeRow rows[] = {
+        {"fill", [](gfx::DrawContext* dc) {
+             const TRect r{1, 1, 2, INT32_MAX};
+             Win32GUI_FillRect(nullptr, dc, &r, 0x000000);
+         }, 1, 6},
+        {"frame: the left line", [](gfx::DrawContext* dc) {
+             const TRect r{1, 1, 4, INT32_MAX};
+             Win32GUI_DrawFrame(nullptr, dc, &r);
+         }, 1, 6},
+        {"focus frame: its left side", [](gfx::DrawContext* dc) {
+             const TRect r{1, 1, 4, INT32_MAX};
+             Win32GUI_DrawFocusRect(nullptr, dc, &r);
+         }, 0, 6},
+        {"border: the left side", [](gfx::DrawContext* dc) {
+             const TRect outer{0, 0, 8, INT32_MAX}, inner{2, 2, 4, INT32_MAX - 4};
+             const TColor colors[4] = {0, 0, 0, 0};
+             const int32_t styles[4] = {1, 1, 1, 1};
+             Win32GUI_DrawBorder(nullptr, dc, &outer, &inner, colors, styles);
+         }, 0, 6},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto s = gfx::Surface::Create(8, 8, 32);
+        gfx::DrawContext dc;
+        dc.select(s.get());
+        gfx::FillRect(dc, s->bounds(), 0xFFFFFF);
+        row.draw(&dc);
+        EXPECT_NE(s->pixel(row.x, row.y), 0xFFFFFFu);
+    }
 }
 
 class DisplayTest : public BrowserTest {
