@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <utility>
 
 #include "platform/gfx/gfx.h"
 #include "sk3atx_host_test.h"
@@ -155,6 +156,21 @@ TEST(DisplayDrawing, RectanglesReachingTheLargestPositionDrawWhatShows)
         row.draw(&dc);
         EXPECT_NE(s->pixel(row.x, row.y), 0xFFFFFFu);
     }
+}
+
+TEST(DisplayDrawing, FocusFramesSurroundTheRectangleByOnePixel)
+{
+    auto s = gfx::Surface::Create(8, 8, 32);
+    gfx::DrawContext dc;
+    dc.select(s.get());
+    gfx::FillRect(dc, s->bounds(), 0xFFFFFF);
+    const TRect r{1, 1, 4, 4};
+    Win32GUI_DrawFocusRect(nullptr, &dc, &r);
+    // The frame's dots lie on (0..5, 0..5); its inside and what lies past it stay.
+    for (const auto& [x, y] : {std::pair{0, 0}, {2, 0}, {5, 1}, {5, 3}, {1, 5}, {3, 5}, {0, 4}})
+        EXPECT_NE(s->pixel(x, y), 0xFFFFFFu) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{2, 2}, {6, 1}, {6, 3}, {1, 6}, {3, 6}})
+        EXPECT_EQ(s->pixel(x, y), 0xFFFFFFu) << x << "," << y;
 }
 
 class DisplayTest : public BrowserTest {

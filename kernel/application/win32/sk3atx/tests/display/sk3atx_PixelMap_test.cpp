@@ -220,6 +220,20 @@ TEST(PixelMapTile, APageLongRectangleDrawsOnlyWhatShows)
     }
 }
 
+TEST(PixelMapTile, WithoutRepeatTheOneRowStaysWhereItsOffsetPutsIt)
+{
+    // A map of two rows, shown five rows above the rectangle: nothing of it shows.
+    Display_SetMode(1, 32);
+    TestMap m(TOVA_WWWPIXMAP_RGB32, 1, 2);
+    m.Set32(0, 0, 0x123456);
+    m.Set32(0, 1, 0x123456);
+    Canvas c(2, 8, 32);
+    const TRect r{0, 0, 1, 8};
+    Win32GUI_TilePixelMap(nullptr, &c.dc, &m.map, &r, 0, -5, 1, 0);
+    for (int32_t y = 0; y < 8; ++y)
+        EXPECT_EQ(c.surface->pixel(0, y), 0xFFFFFFu) << y;
+}
+
 TEST(PixelMapText, TextIntoAnArgb16MapMakesItsAreaOpaque)
 {
     TestMap m(TOVA_WWWPIXMAP_ARGB16, 8, 4);
