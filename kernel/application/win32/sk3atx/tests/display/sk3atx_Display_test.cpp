@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <utility>
 
 #include "platform/gfx/gfx.h"
@@ -14,6 +15,17 @@
 namespace {
 
 namespace gfx = plat::gfx;
+
+// A white 32-bit surface with a memory context drawing into it.
+struct WhiteCanvas {
+    std::unique_ptr<gfx::Surface> s;
+    gfx::DrawContext dc;
+    WhiteCanvas(int32_t width, int32_t height) : s(gfx::Surface::Create(width, height, 32))
+    {
+        dc.select(s.get());
+        gfx::FillRect(dc, s->bounds(), 0xFFFFFF);
+    }
+};
 
 struct CursorRow {
     const char* name;
@@ -85,10 +97,8 @@ TEST(DisplayBorder, ThreeDimensionalStylesShadeTheSides)
     const TColor grey = 0x808080;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        auto s = gfx::Surface::Create(20, 20, 32);
-        gfx::DrawContext dc;
-        dc.select(s.get());
-        gfx::FillRect(dc, s->bounds(), 0xFFFFFF);
+        WhiteCanvas c(20, 20);
+        auto& [s, dc] = c;
         const TRect outer{0, 0, 20, 20}, inner{4, 4, 12, 12};
         const TColor colors[4] = {grey, grey, grey, grey};
         const int32_t styles[4] = {row.style, row.style, row.style, row.style};
@@ -105,10 +115,8 @@ TEST(DisplayBorder, ThreeDimensionalStylesShadeTheSides)
         }
     }
     // No colour on any side draws nothing.
-    auto s = gfx::Surface::Create(8, 8, 32);
-    gfx::DrawContext dc;
-    dc.select(s.get());
-    gfx::FillRect(dc, s->bounds(), 0xFFFFFF);
+    WhiteCanvas c(8, 8);
+    auto& [s, dc] = c;
     const TRect outer{0, 0, 8, 8}, inner{2, 2, 4, 4};
     const TColor none[4] = {kTColorNone, kTColorNone, kTColorNone, kTColorNone};
     const int32_t styles[4] = {104, 104, 104, 104};
@@ -149,10 +157,8 @@ TEST(DisplayDrawing, RectanglesReachingTheLargestPositionDrawWhatShows)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        auto s = gfx::Surface::Create(8, 8, 32);
-        gfx::DrawContext dc;
-        dc.select(s.get());
-        gfx::FillRect(dc, s->bounds(), 0xFFFFFF);
+        WhiteCanvas c(8, 8);
+        auto& [s, dc] = c;
         row.draw(&dc);
         EXPECT_NE(s->pixel(row.x, row.y), 0xFFFFFFu);
     }
@@ -160,10 +166,8 @@ TEST(DisplayDrawing, RectanglesReachingTheLargestPositionDrawWhatShows)
 
 TEST(DisplayDrawing, FocusFramesSurroundTheRectangleByOnePixel)
 {
-    auto s = gfx::Surface::Create(8, 8, 32);
-    gfx::DrawContext dc;
-    dc.select(s.get());
-    gfx::FillRect(dc, s->bounds(), 0xFFFFFF);
+    WhiteCanvas c(8, 8);
+    auto& [s, dc] = c;
     const TRect r{1, 1, 4, 4};
     Win32GUI_DrawFocusRect(nullptr, &dc, &r);
     // The frame's dots lie on (0..5, 0..5); its inside and what lies past it stay.
@@ -215,10 +219,8 @@ TEST_F(DisplayTest, ThePluginWindowsFillAndTextDrawIntoItsContext)
                                           int32_t, int32_t, int32_t, TColor)>(embed.fWords[10]);
     ASSERT_NE(fill, nullptr);
     ASSERT_NE(text, nullptr);
-    auto s = gfx::Surface::Create(40, 20, 32);
-    gfx::DrawContext dc;
-    dc.select(s.get());
-    gfx::FillRect(dc, s->bounds(), 0xFFFFFF);
+    WhiteCanvas c(40, 20);
+    auto& [s, dc] = c;
     const TRect bar{30, 0, 10, 20};
     fill(nullptr, &dc, &bar, 0xE0E0E0);
     fill(nullptr, &dc, &bar, 0x123456);  // the core's colour, turned into the host's form once
