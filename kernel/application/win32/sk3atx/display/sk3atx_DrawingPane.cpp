@@ -414,7 +414,8 @@ CPane* CPane_New(THostWindow parent, const THostRect* rect, bool visible, int32_
         return nullptr;
     std::memset(pane, 0, sizeof(*pane));
     pane->fDIBMode = dibMode;
-    pane->fDepth = depth == 16 ? 16 : 32;
+    // Fifteen-bit modes draw 5-6-5 pixels, as sixteen-bit ones do.
+    pane->fDepth = depth == 15 || depth == 16 ? 16 : 32;
     pane->fViewWidth = -1;
     pane->fViewHeight = -1;
     pane->fClientWidth = 240;

@@ -92,6 +92,34 @@ TEST_F(DrawingPaneTest, CanvasesAreAtLeastSixteenPixelsAndStartWhite)
     CPane_Delete(rgb16);
 }
 
+TEST_F(DrawingPaneTest, AtFifteenBitsThePaneCanvasHasTheSixteenBitPixelsItsDrawingWrites)
+{
+    // Fifteen-bit colour modes draw 5-6-5 pixels: a 32-bit canvas took the
+    // background under an image's transparent pixels through 5-6-5 and back,
+    // so it showed a seam of another colour around the image.
+    Display_SetMode(1, 15);
+    CPane* pane = NewPane(8, 2, 15);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->fDIB->bitsPerPixel(), 16);
+    gfx::DrawContext* dc = Win32GUI_GetDC(pane);
+    const TRect all{0, 0, 8, 2};
+    Win32GUI_FillRect(pane, dc, &all, 0x123456);
+    TWWWPixelMapModule module{};
+    WWWPixelMap_Initialize(&module);
+    TWWWPixelMap map{};
+    TWWWPixelMap_Initialize(&map, &module);
+    TWWWPixelMap_SetType(&map, TOVA_WWWPIXMAP_RGAB16);
+    TWWWPixelMap_SetSize(&map, 4, 2);
+    std::vector<uint16_t> pixels(static_cast<size_t>(map.fRowBytes), 0);  // all transparent
+    TWWWPixelMap_SetStaticPixels(&map, pixels.data(), nullptr, nullptr);
+    const TRect spot{0, 0, 4, 2};
+    Display_DrawPixelMapProc()(pane, dc, &map, &spot, 0, 0);
+    EXPECT_EQ(pane->fDIB->pixel(1, 1), pane->fDIB->pixel(6, 1));
+    Win32GUI_ReleaseDC(pane, dc);
+    CPane_Delete(pane);
+    Display_SetMode(1, 32);
+}
+
 struct ScrollRow {
     const char* name;
     uint32_t message;
