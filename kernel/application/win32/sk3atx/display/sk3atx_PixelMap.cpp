@@ -267,16 +267,15 @@ void Win32GUI_TilePixelMap(void* pane, DrawContext* dc, const TWWWPixelMap* map,
     if (!map || !Visible(dc, rect) || map->fWidth <= 0 || map->fHeight <= 0)
         return;
     const int32_t w = map->fWidth, h = map->fHeight;
-    if (repeatX) {
-        offsetX = offsetX >= 0 ? offsetX % w : w - (-offsetX % w);
-        if (offsetX != 0)
-            offsetX -= w;
-    }
-    if (repeatY) {
-        offsetY = offsetY >= 0 ? offsetY % h : h - (-offsetY % h);
-        if (offsetY != 0)
-            offsetY -= h;
-    }
+    // Into (-size, 0]; in wide arithmetic, as the smallest offset has no 32-bit negation.
+    auto intoOneTile = [](int64_t offset, int64_t size) {
+        const int64_t o = offset >= 0 ? offset % size : size - (-offset % size);
+        return static_cast<int32_t>(o != 0 ? o - size : 0);
+    };
+    if (repeatX)
+        offsetX = intoOneTile(offsetX, w);
+    if (repeatY)
+        offsetY = intoOneTile(offsetY, h);
     // Only the tiles that reach the visible part are walked: a small map over
     // a page-long rectangle would otherwise make millions of invisible draws.
     // Wide arithmetic: the rectangle and offsets may be as large as the page.

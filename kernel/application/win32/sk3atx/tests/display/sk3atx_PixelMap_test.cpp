@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -180,6 +181,7 @@ TEST(PixelMapTile, OffsetsAreBroughtIntoOneTile)
         {"offset 13 starts 7 before", 13, 1, 3},
         {"offset 0 starts at the edge", 0, 1, 0},
         {"no repeat: one column at the offset", 4, 0, 4},
+        {"the smallest offset is brought in like any other", INT32_MIN, 1, 2},
     };
     Display_SetMode(1, 32);
     for (const auto& row : rows) {
