@@ -44,8 +44,9 @@ struct LockedMap {
         return static_cast<uint16_t>(p[0] | p[1] << 8);
     }
     uint8_t MaskByte(int32_t x, int32_t y) const { return fMask ? fMask[static_cast<size_t>(y) * fMap->fWidth + x] : 0; }
-    // A source point inside the map.
-    bool Inside(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < fMap->fWidth && y < fMap->fHeight; }
+    // A source point inside the map; wide, as the caller's source point may
+    // lie anywhere and the rectangle's offsets added to it pass the 32-bit range.
+    bool Inside(int64_t x, int64_t y) const { return x >= 0 && y >= 0 && x < fMap->fWidth && y < fMap->fHeight; }
 };
 
 // The temporary bitmap of the rectangle's size at a depth, with its context.
@@ -110,9 +111,9 @@ void Write32(TempDIB& dib, const LockedMap& m, const TRect* r, int32_t sx, int32
     Surface* s = dib.fSurface;
     for (int32_t j = 0; j < r->fHeight; ++j)
         for (int32_t i = 0; i < r->fWidth; ++i) {
-            const int32_t px = sx + i, py = sy + j;
-            if (!m.Inside(px, py))
+            if (!m.Inside(int64_t{sx} + i, int64_t{sy} + j))
                 continue;  // the caller's rectangle reaches past the map: leave the pixel
+            const int32_t px = sx + i, py = sy + j;
             switch (mode) {
             case Mode32::Copy: s->setRaw(i, j, m.Pixel32(px, py) & 0xFFFFFF); break;
             case Mode32::From565: s->setRaw(i, j, Rgb565To32(m.Pixel16(px, py))); break;
@@ -204,9 +205,8 @@ void DrawInto16(void* pane, DrawContext* dc, const TWWWPixelMap* map, const TRec
         LockedMap m(map);
         for (int32_t j = 0; drawn && m.fPixels && j < rect->fHeight; ++j)
             for (int32_t i = 0; i < rect->fWidth; ++i) {
-                const int32_t px = sx + i, py = sy + j;
-                if (m.Inside(px, py))
-                    put(*dib.fSurface, m, i, j, px, py);
+                if (m.Inside(int64_t{sx} + i, int64_t{sy} + j))
+                    put(*dib.fSurface, m, i, j, sx + i, sy + j);
             }
         dib.CopyTo(dc, rect);
     }
@@ -325,7 +325,7 @@ void Win32GUI_EmbedDrawPixelMap(void* ignored, DrawContext* dc, const TWWWPixelM
             uint32_t previous = 0x10000, result = 0;  // no pixel is 0x10000: the first is always converted
             for (int32_t j = 0; j < rect->fHeight; ++j)
                 for (int32_t i = 0; i < rect->fWidth; ++i) {
-                    if (!m.Inside(sx + i, sy + j))
+                    if (!m.Inside(int64_t{sx} + i, int64_t{sy} + j))
                         continue;
                     const uint32_t p = m.Pixel16(sx + i, sy + j);
                     if (p != previous) {

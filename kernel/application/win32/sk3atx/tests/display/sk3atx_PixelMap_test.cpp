@@ -142,6 +142,26 @@ TEST(PixelMapDraw, SixteenBitTargetsReadNothingOfTypesTheyDoNotDraw)
     }
 }
 
+TEST(PixelMapDraw, SourcePointsAtTheEndsOfTheRangeDrawNothingOfTheMap)
+{
+    const TDrawPixelMapProc procs[] = {Win32GUI_DrawPixelMapDirect, Win32GUI_DrawPixelMap32, Win32GUI_DrawPixelMap16,
+                                       Win32GUI_EmbedDrawPixelMap};
+    const int32_t types[] = {TOVA_WWWPIXMAP_ARGB32, TOVA_WWWPIXMAP_ARGB32, TOVA_WWWPIXMAP_RGB16, TOVA_WWWPIXMAP_RGB16};
+    for (int32_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        TestMap m(types[k], 2, 2);
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t x = 0; x < 2; ++x)
+                k < 2 ? m.Set32(x, y, 0xFF0000) : m.Set16(x, y, 0xF800);  // opaque red
+        Canvas c(4, 4, 32);
+        const TRect r{0, 0, 4, 4};
+        procs[k](nullptr, &c.dc, &m.map, &r, INT32_MAX, INT32_MAX);
+        for (int32_t y = 0; y < 4; ++y)
+            for (int32_t x = 0; x < 4; ++x)
+                EXPECT_NE(c.surface->pixel(x, y), 0xFF0000u) << x << "," << y;
+    }
+}
+
 TEST(PixelMapDraw, BlendFormulaRoundsRedAndTheOthersAlike)
 {
     EXPECT_EQ(PixelMap_Blend(0x000000, 0xFFFFFF, 128), 0x808080u);
