@@ -1,5 +1,6 @@
 // Host layer: the drawing pane, the host window of one pane of the core browser.
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
+#include "application/win32/sk3atx/display/sk3atx_Display.h"
 
 #include <cstdio>
 #include <cstring>
@@ -200,7 +201,6 @@ void Unite(TRect* into, const TRect* r)
     *into = united;
 }
 
-plat::Rect ToPlat(const TRect& r) { return {r.fX, r.fY, r.fX + r.fWidth, r.fY + r.fHeight}; }
 
 void FreeDIB(CPane* pane)
 {
@@ -241,7 +241,7 @@ void PaintRect(CPane* pane, const TRect* r)
 {
     if (TRect_IsEmpty(r))
         return;
-    pane->fMemoryDC->setClip(ToPlat(*r));
+    pane->fMemoryDC->setClip(Display_PlatRect(*r));
     pane->fRepainting = 1;
     gCore->fPaint(pane, pane->fMemoryDC, r);
     pane->fRepainting = 0;
