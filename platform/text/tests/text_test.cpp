@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 namespace {
@@ -28,6 +29,8 @@ TEST(TextFont, FacesMapAndHeightsFollowTheSignConvention)
         {"proportional gothic", "MS PGothic", -20, 20, "ipagp.ttf"},
         {"mincho by cell height", "MS Mincho", 16, 0, "ipam.ttf"},
         {"monospace alias", "monospace", -10, 10, "ipag.ttf"},
+        {"a huge character height stops at the largest em", "MS Gothic", -5000, 1024, "ipag.ttf"},
+        {"so does the smallest height of all", "MS Gothic", INT32_MIN, 1024, "ipag.ttf"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
