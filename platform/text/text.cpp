@@ -282,8 +282,10 @@ private:
             metrics_.ascent = static_cast<int32_t>((int64_t{winAscent} * em + upem - 1) / upem);
             metrics_.descent = static_cast<int32_t>((int64_t{winDescent} * em + upem - 1) / upem);
         } else {
-            // A cell height is kept exactly; the ascent takes its share rounded.
-            const int32_t cell = request_.height > 0 ? request_.height : 16;
+            // A cell height is kept exactly (the cell of the largest em when
+            // more was asked); the ascent takes its share rounded.
+            const int32_t asked = request_.height > 0 ? request_.height : 16;
+            const int32_t cell = wanted > em ? static_cast<int32_t>(int64_t{em} * (winAscent + winDescent) / upem) : asked;
             metrics_.ascent = static_cast<int32_t>((int64_t{winAscent} * cell * 2 + (winAscent + winDescent)) /
                                                    (2 * int64_t{winAscent + winDescent}));
             metrics_.descent = cell - metrics_.ascent;

@@ -31,6 +31,7 @@ TEST(TextFont, FacesMapAndHeightsFollowTheSignConvention)
         {"monospace alias", "monospace", -10, 10, "ipag.ttf"},
         {"a huge character height stops at the largest em", "MS Gothic", -5000, 1024, "ipag.ttf"},
         {"so does the smallest height of all", "MS Gothic", INT32_MIN, 1024, "ipag.ttf"},
+        {"and the largest cell, whose cell is then that em's", "MS Gothic", INT32_MAX, 1024, "ipag.ttf"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -40,10 +41,12 @@ TEST(TextFont, FacesMapAndHeightsFollowTheSignConvention)
         EXPECT_EQ(file.substr(file.size() - std::string(row.fileEnd).size()), row.fileEnd);
         const FontMetrics& m = font->metrics();
         EXPECT_EQ(m.height, m.ascent + m.descent);
-        if (row.height > 0)
+        if (row.height > 0 && row.expectEm == 0) {
             EXPECT_EQ(m.height, row.height);  // the cell is what was asked for, give or take rounding up
-        else
+        } else {
             EXPECT_EQ(m.height - m.internalLeading, row.expectEm);
+            EXPECT_LE(m.height, 2 * row.expectEm);  // the cell of that em, not of a size not drawn
+        }
     }
 }
 
