@@ -162,6 +162,28 @@ TEST(PixelMapDraw, SourcePointsAtTheEndsOfTheRangeDrawNothingOfTheMap)
     }
 }
 
+TEST(PixelMapDraw, NothingPastTheMapsLastColumnOrRowIsRead)
+{
+    // Two by two pixels over a buffer of three rows, all red: the rows and
+    // columns past the map must not show.
+    const TDrawPixelMapProc procs[] = {Win32GUI_DrawPixelMap32, Win32GUI_DrawPixelMap16};
+    const int32_t types[] = {TOVA_WWWPIXMAP_RGB32, TOVA_WWWPIXMAP_RGB16};
+    for (int32_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        TestMap m(types[k], 2, 3);
+        for (int32_t y = 0; y < 3; ++y)
+            for (int32_t x = 0; x < 2; ++x)
+                k == 0 ? m.Set32(x, y, 0xFF0000) : m.Set16(x, y, 0xF800);
+        TWWWPixelMap_SetSize(&m.map, 2, 2);
+        Canvas c(4, 4, k == 0 ? 32 : 16);
+        const TRect r{0, 0, 4, 4};
+        procs[k](nullptr, &c.dc, &m.map, &r, 0, 0);
+        for (int32_t y = 0; y < 4; ++y)
+            for (int32_t x = 0; x < 4; ++x)
+                EXPECT_EQ(c.surface->pixel(x, y) == 0xFF0000u, x < 2 && y < 2) << x << "," << y;
+    }
+}
+
 TEST(PixelMapDraw, BlendFormulaRoundsRedAndTheOthersAlike)
 {
     EXPECT_EQ(PixelMap_Blend(0x000000, 0xFFFFFF, 128), 0x808080u);
