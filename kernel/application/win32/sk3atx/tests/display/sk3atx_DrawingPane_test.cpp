@@ -52,6 +52,23 @@ const TPaneCoreProcs kRecordingCore = {
     },
 };
 
+// A pixel map of a type and size over test-owned pixels, each word `fill`.
+template <typename Word>
+struct FilledMap {
+    TWWWPixelMapModule module{};
+    TWWWPixelMap map{};
+    std::vector<Word> pixels;
+    FilledMap(int32_t type, int32_t width, int32_t height, Word fill)
+    {
+        WWWPixelMap_Initialize(&module);
+        TWWWPixelMap_Initialize(&map, &module);
+        TWWWPixelMap_SetType(&map, type);
+        TWWWPixelMap_SetSize(&map, width, height);
+        pixels.assign(static_cast<size_t>(map.fRowBytes) * height / sizeof(Word), fill);
+        TWWWPixelMap_SetStaticPixels(&map, pixels.data(), nullptr, nullptr);
+    }
+};
+
 class DrawingPaneTest : public PaneTest {
 protected:
     void SetUp() override
@@ -104,16 +121,9 @@ TEST_F(DrawingPaneTest, AtFifteenBitsThePaneCanvasHasTheSixteenBitPixelsItsDrawi
     gfx::DrawContext* dc = Win32GUI_GetDC(pane);
     const TRect all{0, 0, 8, 2};
     Win32GUI_FillRect(pane, dc, &all, 0x123456);
-    TWWWPixelMapModule module{};
-    WWWPixelMap_Initialize(&module);
-    TWWWPixelMap map{};
-    TWWWPixelMap_Initialize(&map, &module);
-    TWWWPixelMap_SetType(&map, TOVA_WWWPIXMAP_RGAB16);
-    TWWWPixelMap_SetSize(&map, 4, 2);
-    std::vector<uint16_t> pixels(static_cast<size_t>(map.fRowBytes), 0);  // all transparent
-    TWWWPixelMap_SetStaticPixels(&map, pixels.data(), nullptr, nullptr);
+    FilledMap<uint16_t> transparent(TOVA_WWWPIXMAP_RGAB16, 4, 2, 0);
     const TRect spot{0, 0, 4, 2};
-    Display_DrawPixelMapProc()(pane, dc, &map, &spot, 0, 0);
+    Display_DrawPixelMapProc()(pane, dc, &transparent.map, &spot, 0, 0);
     EXPECT_EQ(pane->fDIB->pixel(1, 1), pane->fDIB->pixel(6, 1));
     Win32GUI_ReleaseDC(pane, dc);
     CPane_Delete(pane);
@@ -360,16 +370,9 @@ TEST_F(DrawingPaneTest, DrawnPaneMatchesTheReferenceImage)
     Win32GUI_DisposeFont(font);
 
     // A half-transparent black square over the blue box: its left half over white.
-    TWWWPixelMapModule module{};
-    WWWPixelMap_Initialize(&module);
-    TWWWPixelMap map{};
-    TWWWPixelMap_Initialize(&map, &module);
-    TWWWPixelMap_SetType(&map, TOVA_WWWPIXMAP_ARGB32);
-    TWWWPixelMap_SetSize(&map, 16, 16);
-    std::vector<uint32_t> pixels(16 * 16, 0x80000000u);
-    TWWWPixelMap_SetStaticPixels(&map, pixels.data(), nullptr, nullptr);
+    FilledMap<uint32_t> half(TOVA_WWWPIXMAP_ARGB32, 16, 16, 0x80000000u);
     const TRect spot{76, 24, 16, 16};
-    Display_DrawPixelMapProc()(pane, dc, &map, &spot, 0, 0);
+    Display_DrawPixelMapProc()(pane, dc, &half.map, &spot, 0, 0);
     Win32GUI_ReleaseDC(pane, dc);
     // The window's other pixels may hold what earlier panes left there: show
     // the whole canvas.
