@@ -288,9 +288,27 @@ namespace {
 
 void LineWith(DrawContext& dc, int32_t x0, int32_t y0, int32_t x1, int32_t y1, Rgb color, bool lastPixel)
 {
-    const int32_t dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    if (x0 == x1 || y0 == y1) {
+        // A line straight across or down is walked only where it shows: the
+        // edges of a page-long rectangle lie far outside any surface.
+        const Rect clip = dc.clipBox();
+        const bool across = y0 == y1;
+        const int64_t at = across ? y0 : x0;
+        if (at < (across ? clip.top : clip.left) || at >= (across ? clip.bottom : clip.right))
+            return;
+        // The pixels walked, start included and end excluded (unless asked for), as [low, high).
+        const int64_t start = across ? x0 : y0, end = across ? x1 : y1;
+        int64_t low = start <= end ? start : (lastPixel ? end : end + 1);
+        int64_t high = start <= end ? (lastPixel ? end + 1 : end) : start + 1;
+        low = std::max<int64_t>(low, across ? clip.left : clip.top);
+        high = std::min<int64_t>(high, across ? clip.right : clip.bottom);
+        for (int64_t v = low; v < high; ++v)
+            dc.plot(across ? static_cast<int32_t>(v) : x0, across ? y0 : static_cast<int32_t>(v), color);
+        return;
+    }
+    const int64_t dx = std::abs(int64_t{x1} - x0), dy = -std::abs(int64_t{y1} - y0);
     const int32_t sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    int32_t err = dx + dy;
+    int64_t err = dx + dy;
     for (;;) {
         if (x0 == x1 && y0 == y1) {
             if (lastPixel)
@@ -298,7 +316,7 @@ void LineWith(DrawContext& dc, int32_t x0, int32_t y0, int32_t x1, int32_t y1, R
             break;
         }
         dc.plot(x0, y0, color);
-        const int32_t e2 = 2 * err;
+        const int64_t e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
             x0 += sx;
@@ -408,15 +426,20 @@ void DrawFocusRect(DrawContext& dc, const Rect& r)
             return;
         s->setPixel(px, py, s->pixel(px, py) ^ 0xFFFFFF);
     };
-    for (int32_t x = r.left; x < r.right; ++x) {
-        flip(x, r.top);
+    // Only the part of each edge inside the clip is walked.
+    const int64_t x0 = std::max<int64_t>(r.left, int64_t{clip.left} - o.x);
+    const int64_t x1 = std::min<int64_t>(r.right, int64_t{clip.right} - o.x);
+    const int64_t y0 = std::max<int64_t>(int64_t{r.top} + 1, int64_t{clip.top} - o.y);
+    const int64_t y1 = std::min<int64_t>(int64_t{r.bottom} - 1, int64_t{clip.bottom} - o.y);
+    for (int64_t x = x0; x < x1; ++x) {
+        flip(static_cast<int32_t>(x), r.top);
         if (r.bottom - 1 != r.top)
-            flip(x, r.bottom - 1);
+            flip(static_cast<int32_t>(x), r.bottom - 1);
     }
-    for (int32_t y = r.top + 1; y < r.bottom - 1; ++y) {
-        flip(r.left, y);
+    for (int64_t y = y0; y < y1; ++y) {
+        flip(r.left, static_cast<int32_t>(y));
         if (r.right - 1 != r.left)
-            flip(r.right - 1, y);
+            flip(r.right - 1, static_cast<int32_t>(y));
     }
 }
 

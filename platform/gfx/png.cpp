@@ -68,6 +68,12 @@ bool WritePng(const Surface& surface, const Rect& area, const std::string& path,
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    // The last bytes leave the buffer only at the close: a full disk shows there.
+    const bool written = std::fflush(file.get()) == 0 && !std::ferror(file.get());
+    if (std::fclose(file.release()) != 0 || !written) {
+        SetError(error, "write failed");
+        return false;
+    }
     return true;
 }
 

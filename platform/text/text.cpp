@@ -258,14 +258,15 @@ private:
             winAscent = upem * 88 / 100;
             winDescent = upem - winAscent;
         }
-        int32_t em;
+        // Wide: the smallest height has no 32-bit negation.
+        int64_t wanted;
         if (request_.height < 0)
-            em = -request_.height;
+            wanted = -int64_t{request_.height};
         else {
             const int32_t cell = request_.height > 0 ? request_.height : 16;
-            em = std::max(1, static_cast<int32_t>(int64_t{cell} * upem / (winAscent + winDescent)));
+            wanted = std::max<int64_t>(1, int64_t{cell} * upem / (winAscent + winDescent));
         }
-        em = std::min(em, 1024);
+        const auto em = static_cast<int32_t>(std::min<int64_t>(wanted, 1024));
         em_ = em;
         if (FT_Set_Pixel_Sizes(primary_, 0, static_cast<FT_UInt>(em)) != 0)
             return false;
@@ -281,8 +282,10 @@ private:
             metrics_.ascent = static_cast<int32_t>((int64_t{winAscent} * em + upem - 1) / upem);
             metrics_.descent = static_cast<int32_t>((int64_t{winDescent} * em + upem - 1) / upem);
         } else {
-            // A cell height is kept exactly; the ascent takes its share rounded.
-            const int32_t cell = request_.height > 0 ? request_.height : 16;
+            // A cell height is kept exactly (the cell of the largest em when
+            // more was asked); the ascent takes its share rounded.
+            const int32_t asked = request_.height > 0 ? request_.height : 16;
+            const int32_t cell = wanted > em ? static_cast<int32_t>(int64_t{em} * (winAscent + winDescent) / upem) : asked;
             metrics_.ascent = static_cast<int32_t>((int64_t{winAscent} * cell * 2 + (winAscent + winDescent)) /
                                                    (2 * int64_t{winAscent + winDescent}));
             metrics_.descent = cell - metrics_.ascent;

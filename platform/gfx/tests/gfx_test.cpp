@@ -130,6 +130,33 @@ TEST(GfxPrimitives, PolygonLineEllipseAndFocusFrame)
     EXPECT_EQ(Count(*s, 0xFFFFFF, {30, 0, 36, 4}), 24);
 }
 
+struct StraightLineRow {
+    const char* name;
+    int32_t x0, y0, x1, y1;
+    Rect covered;  // exactly the pixels drawn
+};
+
+TEST(GfxPrimitives, StraightLinesDrawFromTheirStartUpToTheirEnd)
+{
+    const StraightLineRow rows[] = {
+        {"rightwards", 2, 3, 6, 3, {2, 3, 6, 4}},
+        {"leftwards", 6, 3, 2, 3, {3, 3, 7, 4}},
+        {"downwards", 4, 1, 4, 5, {4, 1, 5, 5}},
+        {"upwards", 4, 5, 4, 1, {4, 2, 5, 6}},
+        {"from far outside", -2000000000, 3, 2000000000, 3, {0, 3, 8, 4}},
+        {"a point draws nothing", 4, 4, 4, 4, {0, 0, 0, 0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto s = White(8, 8);
+        DrawContext dc(s.get(), {}, s->bounds());
+        dc.pen = 0x000000;
+        Line(dc, row.x0, row.y0, row.x1, row.y1);
+        EXPECT_EQ(Count(*s, 0x000000, row.covered), row.covered.width() * row.covered.height());
+        EXPECT_EQ(Count(*s, 0x000000, s->bounds()), row.covered.width() * row.covered.height());
+    }
+}
+
 TEST(GfxBlit, CopiesBothWaysAndScrollsOverlapping)
 {
     auto a = White(8, 8);
@@ -313,6 +340,21 @@ TEST(GfxWindow, ChildWindowsDrawIntoTheirTopLevelSurface)
     plat::WindowDestroy(top);
     WindowSurfacesPrune();
     plat::WindowClassRemove("GfxTestWindow");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GfxPng, AFileThatCannotBeWrittenOutIsReportedAsAFailure)
+{
+    // The device takes every write into the buffer and refuses it at the close.
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    auto s = White(4, 4);
+    std::string error;
+    EXPECT_FALSE(WritePng(*s, s->bounds(), "/dev/full", &error));
+    EXPECT_FALSE(error.empty());
 }
 
 }  // namespace

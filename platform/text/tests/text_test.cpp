@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 namespace {
@@ -27,7 +28,11 @@ TEST(TextFont, FacesMapAndHeightsFollowTheSignConvention)
         {"full-width desktop name", "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e", -12, 12, "ipag.ttf"},
         {"proportional gothic", "MS PGothic", -20, 20, "ipagp.ttf"},
         {"mincho by cell height", "MS Mincho", 16, 0, "ipam.ttf"},
+        {"no height: a cell of 16", "MS Mincho", 0, 0, "ipam.ttf"},
         {"monospace alias", "monospace", -10, 10, "ipag.ttf"},
+        {"a huge character height stops at the largest em", "MS Gothic", -5000, 1024, "ipag.ttf"},
+        {"so does the smallest height of all", "MS Gothic", INT32_MIN, 1024, "ipag.ttf"},
+        {"and the largest cell, whose cell is then that em's", "MS Gothic", INT32_MAX, 1024, "ipag.ttf"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -37,10 +42,12 @@ TEST(TextFont, FacesMapAndHeightsFollowTheSignConvention)
         EXPECT_EQ(file.substr(file.size() - std::string(row.fileEnd).size()), row.fileEnd);
         const FontMetrics& m = font->metrics();
         EXPECT_EQ(m.height, m.ascent + m.descent);
-        if (row.height > 0)
-            EXPECT_EQ(m.height, row.height);  // the cell is what was asked for, give or take rounding up
-        else
+        if (row.height >= 0 && row.expectEm == 0) {
+            EXPECT_EQ(m.height, row.height > 0 ? row.height : 16);  // the cell asked for (none: 16)
+        } else {
             EXPECT_EQ(m.height - m.internalLeading, row.expectEm);
+            EXPECT_LE(m.height, 2 * row.expectEm);  // the cell of that em, not of a size not drawn
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // Host layer: the display interface, the record of procedures through which the core draws.
 #include "application/win32/sk3atx/display/sk3atx_Display.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,7 +34,8 @@ bool gFrameClassRegistered;
 // A desktop of this size stands in for the screen the headless back end lacks.
 constexpr plat::Rect kDesktop{0, 0, 1024, 768};
 
-plat::Rect ToPlat(const TRect& r) { return {r.fX, r.fY, r.fX + r.fWidth, r.fY + r.fHeight}; }
+int32_t Saturate(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v); }
+
 
 // GDI's colour form of a core colour: 0x02BBGGRR.
 plat::gfx::ColorRef GdiColor(TColor c)
@@ -82,7 +84,7 @@ THostWindow NewFrame(THostWindow parent, const THostRect* rect, bool visible)
 void MoveWithin(DrawContext* dc, const TRect* source, const TRect* within, int32_t dx, int32_t dy)
 {
     DrawContext clipped = *dc;
-    clipped.intersectClip(ToPlat(*within));
+    clipped.intersectClip(Display_PlatRect(*within));
     plat::gfx::BitBlt(clipped, source->fX + dx, source->fY + dy, source->fWidth, source->fHeight, *dc, source->fX,
                       source->fY);
 }
@@ -100,6 +102,13 @@ void ScrollBoth(CPane* pane, const TRect* source, const TRect* within, int32_t d
 }
 
 }  // namespace
+
+// Rectangles of the page may reach the largest position: their far edges
+// stop at the 32-bit range instead of wrapping round to the other side.
+plat::Rect Display_PlatRect(const TRect& r)
+{
+    return {r.fX, r.fY, Saturate(int64_t{r.fX} + r.fWidth), Saturate(int64_t{r.fY} + r.fHeight)};
+}
 
 // ---- Start and end ----------------------------------------------------------------------------
 
@@ -359,7 +368,7 @@ void Win32GUI_FillRect(CPane* pane, DrawContext* dc, const TRect* rect, TColor c
 {
     if (!dc || !rect)
         return;
-    plat::gfx::FillRect(*dc, ToPlat(*rect), GdiColor(color));
+    plat::gfx::FillRect(*dc, Display_PlatRect(*rect), GdiColor(color));
     Display_AddDirty(pane, rect->fX, rect->fY, rect->fWidth, rect->fHeight);
 }
 
@@ -374,7 +383,7 @@ void Win32GUI_InvalidateRect(CPane* pane, const TRect* rect)
     // The window's paint comes by itself, as the invalid area's paint does:
     // a core that never asks for the update still gets the page drawn.
     if (rect->fWidth > 0 && rect->fHeight > 0)
-        (void)plat::WindowInvalidateRect(pane->fWindow, ToPlat(*rect));
+        (void)plat::WindowInvalidateRect(pane->fWindow, Display_PlatRect(*rect));
 }
 
 void Win32GUI_Update(CPane* pane)
@@ -695,10 +704,11 @@ TColor Display_BorderShade(TColor color, int32_t style, int32_t side)
 void Win32GUI_DrawBorder(CPane* pane, DrawContext* dc, const TRect* outer, const TRect* inner, const TColor colors[4],
                          const int32_t styles[4])
 {
-    if (!dc || !outer || !inner || !colors || !styles || !dc->rectVisible(ToPlat(*outer)))
+    if (!dc || !outer || !inner || !colors || !styles || !dc->rectVisible(Display_PlatRect(*outer)))
         return;
-    const int32_t ol = outer->fX, ot = outer->fY, orr = outer->fX + outer->fWidth, ob = outer->fY + outer->fHeight;
-    const int32_t il = inner->fX, it = inner->fY, ir = inner->fX + inner->fWidth, ib = inner->fY + inner->fHeight;
+    const plat::Rect o = Display_PlatRect(*outer), in = Display_PlatRect(*inner);
+    const int32_t ol = o.left, ot = o.top, orr = o.right, ob = o.bottom;
+    const int32_t il = in.left, it = in.top, ir = in.right, ib = in.bottom;
     const plat::gfx::Point sides[4][4] = {
         {{ol, ot}, {orr, ot}, {ir, it}, {il, it}},
         {{orr, ot}, {orr, ob}, {ir, ib}, {ir, it}},
@@ -734,7 +744,7 @@ void Win32GUI_SetClipRect(void* ignored, DrawContext* dc, const TRect* rect)
     if (!dc || !rect)
         return;
     dc->removeClip();
-    dc->intersectClip(ToPlat(*rect));
+    dc->intersectClip(Display_PlatRect(*rect));
 }
 
 int32_t Win32GUI_SetCursor(void* ignored, void* ignored2, const TAWSCursorRequest* request)
@@ -773,7 +783,9 @@ void Win32GUI_DrawFocusRect(void* ignored, DrawContext* dc, const TRect* rect)
     const auto background = dc->backgroundColor;
     dc->textColor = 0x000000;
     dc->backgroundColor = 0xC0C0C0;
-    plat::gfx::DrawFocusRect(*dc, {rect->fX - 1, rect->fY - 1, rect->fX + rect->fWidth + 1, rect->fY + rect->fHeight + 1});
+    const plat::Rect r = Display_PlatRect(*rect);
+    plat::gfx::DrawFocusRect(*dc, {Saturate(int64_t{r.left} - 1), Saturate(int64_t{r.top} - 1),
+                                   Saturate(int64_t{r.right} + 1), Saturate(int64_t{r.bottom} + 1)});
     dc->textColor = text;
     dc->backgroundColor = background;
 }
@@ -832,11 +844,11 @@ void Win32GUI_ScrollWindow(CPane* pane, DrawContext* dc, const TRect* rect, int3
     const THostRect c = HostWnd_ClientRect(pane->fWindow);
     const TRect whole{0, 0, c.fRight - c.fLeft, c.fBottom - c.fTop};
     if (DrawContext* w = plat::gfx::ContextNewForWindow(pane->fWindow)) {
-        plat::gfx::ScrollSurface(*w, ToPlat(whole), dx, dy);
+        plat::gfx::ScrollSurface(*w, Display_PlatRect(whole), dx, dy);
         plat::gfx::ContextDelete(w);
     }
     if (Mode().fOffscreen && pane->fMemoryDC)
-        plat::gfx::ScrollSurface(*pane->fMemoryDC, ToPlat(*rect), dx, dy);
+        plat::gfx::ScrollSurface(*pane->fMemoryDC, Display_PlatRect(*rect), dx, dy);
 }
 
 TRect Display_ScrollSource(const TRect* rect, int32_t dx, int32_t dy)
@@ -870,7 +882,8 @@ void Win32GUI_DrawFrame(CPane* pane, DrawContext* dc, const TRect* rect)
 {
     if (!dc || !rect)
         return;
-    const int32_t x = rect->fX, y = rect->fY, r = rect->fX + rect->fWidth, b = rect->fY + rect->fHeight;
+    const plat::Rect edges = Display_PlatRect(*rect);
+    const int32_t x = edges.left, y = edges.top, r = edges.right, b = edges.bottom;
     constexpr plat::gfx::ColorRef kRed = 0x020000FF, kBlue = 0x02FF0000;
     Line(dc, kRed, x, y, r, y);
     Line(dc, kRed, x, y + 1, x, b);
@@ -1063,7 +1076,7 @@ void Win32GUI_EmbedFillRect(void*, DrawContext* dc, const TRect* rect, TColor co
 {
     if (!dc || !rect)
         return;
-    plat::gfx::FillRect(*dc, ToPlat(*rect), GdiColor(color));
+    plat::gfx::FillRect(*dc, Display_PlatRect(*rect), GdiColor(color));
 }
 
 void Win32GUI_EmbedInvalidateRect(TEmbedWindow* window, const TRect*)

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "platform/loop/window.h"
+
 #include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
 #include "application/win32/sk3atx/display/sk3atx_DisplayArea.h"
 #include "application/win32/sk3atx/display/sk3atx_EmbedWindowWnd.h"
@@ -114,6 +116,9 @@ struct TSharedDIBHeader {
 // Frame-window style words of pane creation.
 inline constexpr uint32_t kPaneStyle_Frame = 0x46000000;
 inline constexpr uint32_t kPaneStyle_Bordered = 0x00800000;
+
+// The platform's rectangle of a core rectangle, its far edges kept inside the 32-bit range.
+plat::Rect Display_PlatRect(const TRect& r);
 
 void Win32GUI_CreateSharedDIBHeader();
 void Win32GUI_Finalize();

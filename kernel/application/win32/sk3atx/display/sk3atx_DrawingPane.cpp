@@ -1,5 +1,6 @@
 // Host layer: the drawing pane, the host window of one pane of the core browser.
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
+#include "application/win32/sk3atx/display/sk3atx_Display.h"
 
 #include <cstdio>
 #include <cstring>
@@ -200,7 +201,6 @@ void Unite(TRect* into, const TRect* r)
     *into = united;
 }
 
-plat::Rect ToPlat(const TRect& r) { return {r.fX, r.fY, r.fX + r.fWidth, r.fY + r.fHeight}; }
 
 void FreeDIB(CPane* pane)
 {
@@ -241,7 +241,7 @@ void PaintRect(CPane* pane, const TRect* r)
 {
     if (TRect_IsEmpty(r))
         return;
-    pane->fMemoryDC->setClip(ToPlat(*r));
+    pane->fMemoryDC->setClip(Display_PlatRect(*r));
     pane->fRepainting = 1;
     gCore->fPaint(pane, pane->fMemoryDC, r);
     pane->fRepainting = 0;
@@ -414,7 +414,8 @@ CPane* CPane_New(THostWindow parent, const THostRect* rect, bool visible, int32_
         return nullptr;
     std::memset(pane, 0, sizeof(*pane));
     pane->fDIBMode = dibMode;
-    pane->fDepth = depth == 16 ? 16 : 32;
+    // Fifteen-bit modes draw 5-6-5 pixels, as sixteen-bit ones do.
+    pane->fDepth = depth == 15 || depth == 16 ? 16 : 32;
     pane->fViewWidth = -1;
     pane->fViewHeight = -1;
     pane->fClientWidth = 240;

@@ -585,7 +585,7 @@ void Win32GUI_DrawText(void* pane, plat::gfx::DrawContext* dc, CSK3Font* font, c
 {
     (void)charsetId;
     (void)flags;
-    if (!dc || !dc->rectVisible({x, y, x + width, y + height}))
+    if (!dc || !dc->rectVisible(Display_PlatRect(TRect{x, y, width, height})))
         return;
     DrawTextAt(dc, font, text, length, x, y, color);
     Display_AddDirty(pane, x, y, width, height);

@@ -1,6 +1,7 @@
 // Host layer: pixel maps drawn onto the display through a temporary bitmap.
 #include "application/win32/sk3atx/display/sk3atx_PixelMap.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gfx/gfx.h"
@@ -43,8 +44,9 @@ struct LockedMap {
         return static_cast<uint16_t>(p[0] | p[1] << 8);
     }
     uint8_t MaskByte(int32_t x, int32_t y) const { return fMask ? fMask[static_cast<size_t>(y) * fMap->fWidth + x] : 0; }
-    // A source point inside the map.
-    bool Inside(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < fMap->fWidth && y < fMap->fHeight; }
+    // A source point inside the map; wide, as the caller's source point may
+    // lie anywhere and the rectangle's offsets added to it pass the 32-bit range.
+    bool Inside(int64_t x, int64_t y) const { return x >= 0 && y >= 0 && x < fMap->fWidth && y < fMap->fHeight; }
 };
 
 // The temporary bitmap of the rectangle's size at a depth, with its context.
@@ -109,9 +111,9 @@ void Write32(TempDIB& dib, const LockedMap& m, const TRect* r, int32_t sx, int32
     Surface* s = dib.fSurface;
     for (int32_t j = 0; j < r->fHeight; ++j)
         for (int32_t i = 0; i < r->fWidth; ++i) {
-            const int32_t px = sx + i, py = sy + j;
-            if (!m.Inside(px, py))
+            if (!m.Inside(int64_t{sx} + i, int64_t{sy} + j))
                 continue;  // the caller's rectangle reaches past the map: leave the pixel
+            const int32_t px = sx + i, py = sy + j;
             switch (mode) {
             case Mode32::Copy: s->setRaw(i, j, m.Pixel32(px, py) & 0xFFFFFF); break;
             case Mode32::From565: s->setRaw(i, j, Rgb565To32(m.Pixel16(px, py))); break;
@@ -189,9 +191,11 @@ namespace {
 // The frame both 16-bit-target drawers share: the target under the rectangle
 // is captured into a 16-bit bitmap, `put` writes the map's pixels that show
 // (source pixels outside the map are skipped), and the bitmap goes back.
+// A type the drawer does not draw is not read: its rows need not be 16 bits
+// a pixel, and reading them so would run past the map.
 template <typename Put>
 void DrawInto16(void* pane, DrawContext* dc, const TWWWPixelMap* map, const TRect* rect, int32_t sx, int32_t sy,
-                Put put)
+                bool drawn, Put put)
 {
     if (!map || !Visible(dc, rect))
         return;
@@ -199,11 +203,10 @@ void DrawInto16(void* pane, DrawContext* dc, const TWWWPixelMap* map, const TRec
     if (dib.Ok()) {
         dib.Capture(dc, rect);
         LockedMap m(map);
-        for (int32_t j = 0; m.fPixels && j < rect->fHeight; ++j)
+        for (int32_t j = 0; drawn && m.fPixels && j < rect->fHeight; ++j)
             for (int32_t i = 0; i < rect->fWidth; ++i) {
-                const int32_t px = sx + i, py = sy + j;
-                if (m.Inside(px, py))
-                    put(*dib.fSurface, m, i, j, px, py);
+                if (m.Inside(int64_t{sx} + i, int64_t{sy} + j))
+                    put(*dib.fSurface, m, i, j, sx + i, sy + j);
             }
         dib.CopyTo(dc, rect);
     }
@@ -216,7 +219,9 @@ void Win32GUI_DrawPixelMap16(void* pane, DrawContext* dc, const TWWWPixelMap* ma
                              int32_t sy)
 {
     const int32_t type = map ? map->fPixelMapType : 0;
-    DrawInto16(pane, dc, map, rect, sx, sy,
+    const bool drawn = type == TOVA_WWWPIXMAP_RGB16 || type == TOVA_WWWPIXMAP_ARGB16 ||
+                       type == TOVA_WWWPIXMAP_RGB16MASK || type == TOVA_WWWPIXMAP_RGAB16;
+    DrawInto16(pane, dc, map, rect, sx, sy, drawn,
                [type](auto& surface, LockedMap& m, int32_t i, int32_t j, int32_t px, int32_t py) {
         const uint16_t p = m.Pixel16(px, py);
         switch (type) {
@@ -245,7 +250,8 @@ void Win32GUI_DrawPixelMap12(void* pane, DrawContext* dc, const TWWWPixelMap* ma
     // 16-bit bitmap (each component's top bits repeated), which the target
     // shows as the same colours.
     const int32_t type = map ? map->fPixelMapType : 0;
-    DrawInto16(pane, dc, map, rect, sx, sy,
+    const bool drawn = type == TOVA_WWWPIXMAP_RGB12 || type == TOVA_WWWPIXMAP_RGB12MASK;
+    DrawInto16(pane, dc, map, rect, sx, sy, drawn,
                [type](auto& surface, LockedMap& m, int32_t i, int32_t j, int32_t px, int32_t py) {
         const uint16_t p = m.Pixel16(px, py);
         if (type == TOVA_WWWPIXMAP_RGB12 || (type == TOVA_WWWPIXMAP_RGB12MASK && m.MaskByte(px, py) == 0)) {
@@ -258,26 +264,37 @@ void Win32GUI_DrawPixelMap12(void* pane, DrawContext* dc, const TWWWPixelMap* ma
 void Win32GUI_TilePixelMap(void* pane, DrawContext* dc, const TWWWPixelMap* map, const TRect* rect, int32_t offsetX,
                            int32_t offsetY, int32_t repeatX, int32_t repeatY)
 {
-    if (!map || !Visible(dc, rect) || map->fWidth == 0 || map->fHeight == 0)
+    if (!map || !Visible(dc, rect) || map->fWidth <= 0 || map->fHeight <= 0)
         return;
     const int32_t w = map->fWidth, h = map->fHeight;
-    if (repeatX) {
-        offsetX = offsetX >= 0 ? offsetX % w : w - (-offsetX % w);
-        if (offsetX != 0)
-            offsetX -= w;
-    }
-    if (repeatY) {
-        offsetY = offsetY >= 0 ? offsetY % h : h - (-offsetY % h);
-        if (offsetY != 0)
-            offsetY -= h;
-    }
+    // Into (-size, 0]; in wide arithmetic, as the smallest offset has no 32-bit negation.
+    auto intoOneTile = [](int64_t offset, int64_t size) {
+        const int64_t o = offset >= 0 ? offset % size : size - (-offset % size);
+        return static_cast<int32_t>(o != 0 ? o - size : 0);
+    };
+    if (repeatX)
+        offsetX = intoOneTile(offsetX, w);
+    if (repeatY)
+        offsetY = intoOneTile(offsetY, h);
+    // Only the tiles that reach the visible part are walked: a small map over
+    // a page-long rectangle would otherwise make millions of invisible draws.
+    // Wide arithmetic: the rectangle and offsets may be as large as the page.
+    const plat::Rect clip = dc->clipBox();
+    const int64_t left = std::max<int64_t>(rect->fX, clip.left), top = std::max<int64_t>(rect->fY, clip.top);
+    const int64_t right = std::min<int64_t>(int64_t{rect->fX} + rect->fWidth, clip.right);
+    const int64_t bottom = std::min<int64_t>(int64_t{rect->fY} + rect->fHeight, clip.bottom);
+    auto firstReaching = [](int64_t start, int64_t size, int64_t from, bool repeat) {
+        return repeat && start + size <= from ? start + (from - start) / size * size : start;
+    };
     const TDrawPixelMapProc draw = Display_DrawPixelMapProc();
-    for (int32_t ty = rect->fY + offsetY; ty < rect->fY + rect->fHeight; ty += h) {
-        for (int32_t tx = rect->fX + offsetX; tx < rect->fX + rect->fWidth; tx += w) {
-            const TRect tile{tx, ty, w, h};
-            TRect part;
-            if (TRect_IntersectRect(&tile, rect, &part) && !TRect_IsEmpty(&part))
-                draw(pane, dc, map, &part, part.fX - tx, part.fY - ty);
+    for (int64_t ty = firstReaching(int64_t{rect->fY} + offsetY, h, top, repeatY != 0); ty < bottom; ty += h) {
+        for (int64_t tx = firstReaching(int64_t{rect->fX} + offsetX, w, left, repeatX != 0); tx < right; tx += w) {
+            if (tx + w > left && ty + h > top) {
+                const TRect tile{static_cast<int32_t>(tx), static_cast<int32_t>(ty), w, h};
+                TRect part;
+                if (TRect_IntersectRect(&tile, rect, &part) && !TRect_IsEmpty(&part))
+                    draw(pane, dc, map, &part, part.fX - tile.fX, part.fY - tile.fY);
+            }
             if (!repeatX)
                 break;
         }
@@ -308,7 +325,7 @@ void Win32GUI_EmbedDrawPixelMap(void* ignored, DrawContext* dc, const TWWWPixelM
             uint32_t previous = 0x10000, result = 0;  // no pixel is 0x10000: the first is always converted
             for (int32_t j = 0; j < rect->fHeight; ++j)
                 for (int32_t i = 0; i < rect->fWidth; ++i) {
-                    if (!m.Inside(sx + i, sy + j))
+                    if (!m.Inside(int64_t{sx} + i, int64_t{sy} + j))
                         continue;
                     const uint32_t p = m.Pixel16(sx + i, sy + j);
                     if (p != previous) {

@@ -5,12 +5,27 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <memory>
+#include <utility>
+
 #include "platform/gfx/gfx.h"
 #include "sk3atx_host_test.h"
 
 namespace {
 
 namespace gfx = plat::gfx;
+
+// A white 32-bit surface with a memory context drawing into it.
+struct WhiteCanvas {
+    std::unique_ptr<gfx::Surface> s;
+    gfx::DrawContext dc;
+    WhiteCanvas(int32_t width, int32_t height) : s(gfx::Surface::Create(width, height, 32))
+    {
+        dc.select(s.get());
+        gfx::FillRect(dc, s->bounds(), 0xFFFFFF);
+    }
+};
 
 struct CursorRow {
     const char* name;
@@ -82,10 +97,8 @@ TEST(DisplayBorder, ThreeDimensionalStylesShadeTheSides)
     const TColor grey = 0x808080;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        auto s = gfx::Surface::Create(20, 20, 32);
-        gfx::DrawContext dc;
-        dc.select(s.get());
-        gfx::FillRect(dc, s->bounds(), 0xFFFFFF);
+        WhiteCanvas c(20, 20);
+        auto& [s, dc] = c;
         const TRect outer{0, 0, 20, 20}, inner{4, 4, 12, 12};
         const TColor colors[4] = {grey, grey, grey, grey};
         const int32_t styles[4] = {row.style, row.style, row.style, row.style};
@@ -102,10 +115,8 @@ TEST(DisplayBorder, ThreeDimensionalStylesShadeTheSides)
         }
     }
     // No colour on any side draws nothing.
-    auto s = gfx::Surface::Create(8, 8, 32);
-    gfx::DrawContext dc;
-    dc.select(s.get());
-    gfx::FillRect(dc, s->bounds(), 0xFFFFFF);
+    WhiteCanvas c(8, 8);
+    auto& [s, dc] = c;
     const TRect outer{0, 0, 8, 8}, inner{2, 2, 4, 4};
     const TColor none[4] = {kTColorNone, kTColorNone, kTColorNone, kTColorNone};
     const int32_t styles[4] = {104, 104, 104, 104};
@@ -113,6 +124,57 @@ TEST(DisplayBorder, ThreeDimensionalStylesShadeTheSides)
     for (int32_t y = 0; y < 8; ++y)
         for (int32_t x = 0; x < 8; ++x)
             ASSERT_EQ(s->pixel(x, y), 0xFFFFFFu);
+}
+
+struct FarEdgeRow {
+    const char* name;
+    void (*draw)(gfx::DrawContext* dc);
+    int32_t x, y;  // a pixel the drawing must reach
+};
+
+TEST(DisplayDrawing, RectanglesReachingTheLargestPositionDrawWhatShows)
+{
+    // Far edges past the 32-bit range wrapped round: nothing, or the wrong part, was drawn.
+    const FarEdgeRow rows[] = {
+        {"fill", [](gfx::DrawContext* dc) {
+             const TRect r{1, 1, 2, INT32_MAX};
+             Win32GUI_FillRect(nullptr, dc, &r, 0x000000);
+         }, 1, 6},
+        {"frame: the left line", [](gfx::DrawContext* dc) {
+             const TRect r{1, 1, 4, INT32_MAX};
+             Win32GUI_DrawFrame(nullptr, dc, &r);
+         }, 1, 6},
+        {"focus frame: its left side", [](gfx::DrawContext* dc) {
+             const TRect r{1, 1, 4, INT32_MAX};
+             Win32GUI_DrawFocusRect(nullptr, dc, &r);
+         }, 0, 6},
+        {"border: the left side", [](gfx::DrawContext* dc) {
+             const TRect outer{0, 0, 8, INT32_MAX}, inner{2, 2, 4, INT32_MAX - 4};
+             const TColor colors[4] = {0, 0, 0, 0};
+             const int32_t styles[4] = {1, 1, 1, 1};
+             Win32GUI_DrawBorder(nullptr, dc, &outer, &inner, colors, styles);
+         }, 0, 6},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WhiteCanvas c(8, 8);
+        auto& [s, dc] = c;
+        row.draw(&dc);
+        EXPECT_NE(s->pixel(row.x, row.y), 0xFFFFFFu);
+    }
+}
+
+TEST(DisplayDrawing, FocusFramesSurroundTheRectangleByOnePixel)
+{
+    WhiteCanvas c(8, 8);
+    auto& [s, dc] = c;
+    const TRect r{1, 1, 4, 4};
+    Win32GUI_DrawFocusRect(nullptr, &dc, &r);
+    // The frame's dots lie on (0..5, 0..5); its inside and what lies past it stay.
+    for (const auto& [x, y] : {std::pair{0, 0}, {2, 0}, {5, 1}, {5, 3}, {1, 5}, {3, 5}, {0, 4}})
+        EXPECT_NE(s->pixel(x, y), 0xFFFFFFu) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{2, 2}, {6, 1}, {6, 3}, {1, 6}, {3, 6}})
+        EXPECT_EQ(s->pixel(x, y), 0xFFFFFFu) << x << "," << y;
 }
 
 class DisplayTest : public BrowserTest {
@@ -157,10 +219,8 @@ TEST_F(DisplayTest, ThePluginWindowsFillAndTextDrawIntoItsContext)
                                           int32_t, int32_t, int32_t, TColor)>(embed.fWords[10]);
     ASSERT_NE(fill, nullptr);
     ASSERT_NE(text, nullptr);
-    auto s = gfx::Surface::Create(40, 20, 32);
-    gfx::DrawContext dc;
-    dc.select(s.get());
-    gfx::FillRect(dc, s->bounds(), 0xFFFFFF);
+    WhiteCanvas c(40, 20);
+    auto& [s, dc] = c;
     const TRect bar{30, 0, 10, 20};
     fill(nullptr, &dc, &bar, 0xE0E0E0);
     fill(nullptr, &dc, &bar, 0x123456);  // the core's colour, turned into the host's form once

@@ -52,6 +52,23 @@ const TPaneCoreProcs kRecordingCore = {
     },
 };
 
+// A pixel map of a type and size over test-owned pixels, each word `fill`.
+template <typename Word>
+struct FilledMap {
+    TWWWPixelMapModule module{};
+    TWWWPixelMap map{};
+    std::vector<Word> pixels;
+    FilledMap(int32_t type, int32_t width, int32_t height, Word fill)
+    {
+        WWWPixelMap_Initialize(&module);
+        TWWWPixelMap_Initialize(&map, &module);
+        TWWWPixelMap_SetType(&map, type);
+        TWWWPixelMap_SetSize(&map, width, height);
+        pixels.assign(static_cast<size_t>(map.fRowBytes) * height / sizeof(Word), fill);
+        TWWWPixelMap_SetStaticPixels(&map, pixels.data(), nullptr, nullptr);
+    }
+};
+
 class DrawingPaneTest : public PaneTest {
 protected:
     void SetUp() override
@@ -90,6 +107,27 @@ TEST_F(DrawingPaneTest, CanvasesAreAtLeastSixteenPixelsAndStartWhite)
     EXPECT_EQ(rgb16->fDIB->width(), 16);
     CPane_Delete(empty);
     CPane_Delete(rgb16);
+}
+
+TEST_F(DrawingPaneTest, AtFifteenBitsThePaneCanvasHasTheSixteenBitPixelsItsDrawingWrites)
+{
+    // Fifteen-bit colour modes draw 5-6-5 pixels: a 32-bit canvas took the
+    // background under an image's transparent pixels through 5-6-5 and back,
+    // so it showed a seam of another colour around the image.
+    Display_SetMode(1, 15);
+    CPane* pane = NewPane(8, 2, 15);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->fDIB->bitsPerPixel(), 16);
+    gfx::DrawContext* dc = Win32GUI_GetDC(pane);
+    const TRect all{0, 0, 8, 2};
+    Win32GUI_FillRect(pane, dc, &all, 0x123456);
+    FilledMap<uint16_t> transparent(TOVA_WWWPIXMAP_RGAB16, 4, 2, 0);
+    const TRect spot{0, 0, 4, 2};
+    Display_DrawPixelMapProc()(pane, dc, &transparent.map, &spot, 0, 0);
+    EXPECT_EQ(pane->fDIB->pixel(1, 1), pane->fDIB->pixel(6, 1));
+    Win32GUI_ReleaseDC(pane, dc);
+    CPane_Delete(pane);
+    Display_SetMode(1, 32);
 }
 
 struct ScrollRow {
@@ -332,16 +370,9 @@ TEST_F(DrawingPaneTest, DrawnPaneMatchesTheReferenceImage)
     Win32GUI_DisposeFont(font);
 
     // A half-transparent black square over the blue box: its left half over white.
-    TWWWPixelMapModule module{};
-    WWWPixelMap_Initialize(&module);
-    TWWWPixelMap map{};
-    TWWWPixelMap_Initialize(&map, &module);
-    TWWWPixelMap_SetType(&map, TOVA_WWWPIXMAP_ARGB32);
-    TWWWPixelMap_SetSize(&map, 16, 16);
-    std::vector<uint32_t> pixels(16 * 16, 0x80000000u);
-    TWWWPixelMap_SetStaticPixels(&map, pixels.data(), nullptr, nullptr);
+    FilledMap<uint32_t> half(TOVA_WWWPIXMAP_ARGB32, 16, 16, 0x80000000u);
     const TRect spot{76, 24, 16, 16};
-    Display_DrawPixelMapProc()(pane, dc, &map, &spot, 0, 0);
+    Display_DrawPixelMapProc()(pane, dc, &half.map, &spot, 0, 0);
     Win32GUI_ReleaseDC(pane, dc);
     // The window's other pixels may hold what earlier panes left there: show
     // the whole canvas.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -45,6 +46,19 @@ TEST(FontPictogram, ColoursComeFromTheTableOnlyForPictograms)
         EXPECT_EQ(n, row.charLength);
         EXPECT_EQ(pict, row.isPictogram);
     }
+}
+
+TEST(FontText, TextWhoseBoxPassesTheEndOfTheRangeDrawsNothing)
+{
+    // The box's right edge passed the 32-bit range as it was worked out.
+    auto surface = gfx::Surface::Create(8, 8, 32);
+    gfx::DrawContext dc;
+    dc.select(surface.get());
+    gfx::FillRect(dc, surface->bounds(), 0xFFFFFF);
+    Win32GUI_DrawText(nullptr, &dc, nullptr, "abc", 3, 1, INT32_MAX - 5, 0, 100, 8, 0x000000, 0);
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            ASSERT_EQ(surface->pixel(x, y), 0xFFFFFFu);
 }
 
 class FontTest : public BrowserTest {};

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -107,6 +111,79 @@ TEST(PixelMapDraw, OnePixelAtEveryDepth)
     }
 }
 
+// Pixels that end where an unreadable page begins: a read past the map's
+// last byte faults.
+struct GuardedPixels {
+    size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    uint8_t* base = static_cast<uint8_t*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    GuardedPixels() { mprotect(base + page, page, PROT_NONE); }
+    ~GuardedPixels() { munmap(base, 2 * page); }
+    uint8_t* last(size_t bytes) { return base + page - bytes; }
+};
+
+TEST(PixelMapDraw, SixteenBitTargetsReadNothingOfTypesTheyDoNotDraw)
+{
+    const TDrawPixelMapProc procs[] = {Win32GUI_DrawPixelMap16, Win32GUI_DrawPixelMap12};
+    for (const TDrawPixelMapProc draw : procs) {
+        TWWWPixelMapModule module{};
+        TWWWPixelMap map{};
+        WWWPixelMap_Initialize(&module);
+        TWWWPixelMap_Initialize(&map, &module);
+        TWWWPixelMap_SetType(&map, TOVA_WWWPIXMAP_CLUT8);  // one byte a pixel
+        TWWWPixelMap_SetSize(&map, 64, 2);
+        GuardedPixels guarded;
+        const size_t bytes = static_cast<size_t>(map.fRowBytes) * 2;
+        std::memset(guarded.last(bytes), 0, bytes);
+        TWWWPixelMap_SetStaticPixels(&map, guarded.last(bytes), nullptr, nullptr);
+        Canvas c(64, 2, 16);
+        const TRect r{0, 0, 64, 2};
+        draw(nullptr, &c.dc, &map, &r, 0, 0);
+        EXPECT_EQ(c.surface->pixel(63, 1), 0xFFFFFFu);  // the background stays
+    }
+}
+
+TEST(PixelMapDraw, SourcePointsAtTheEndsOfTheRangeDrawNothingOfTheMap)
+{
+    const TDrawPixelMapProc procs[] = {Win32GUI_DrawPixelMapDirect, Win32GUI_DrawPixelMap32, Win32GUI_DrawPixelMap16,
+                                       Win32GUI_EmbedDrawPixelMap};
+    const int32_t types[] = {TOVA_WWWPIXMAP_ARGB32, TOVA_WWWPIXMAP_ARGB32, TOVA_WWWPIXMAP_RGB16, TOVA_WWWPIXMAP_RGB16};
+    for (int32_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        TestMap m(types[k], 2, 2);
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t x = 0; x < 2; ++x)
+                k < 2 ? m.Set32(x, y, 0xFF0000) : m.Set16(x, y, 0xF800);  // opaque red
+        Canvas c(4, 4, 32);
+        const TRect r{0, 0, 4, 4};
+        procs[k](nullptr, &c.dc, &m.map, &r, INT32_MAX, INT32_MAX);
+        for (int32_t y = 0; y < 4; ++y)
+            for (int32_t x = 0; x < 4; ++x)
+                EXPECT_NE(c.surface->pixel(x, y), 0xFF0000u) << x << "," << y;
+    }
+}
+
+TEST(PixelMapDraw, NothingPastTheMapsLastColumnOrRowIsRead)
+{
+    // Two by two pixels over a buffer of three rows, all red: the rows and
+    // columns past the map must not show.
+    const TDrawPixelMapProc procs[] = {Win32GUI_DrawPixelMap32, Win32GUI_DrawPixelMap16};
+    const int32_t types[] = {TOVA_WWWPIXMAP_RGB32, TOVA_WWWPIXMAP_RGB16};
+    for (int32_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        TestMap m(types[k], 2, 3);
+        for (int32_t y = 0; y < 3; ++y)
+            for (int32_t x = 0; x < 2; ++x)
+                k == 0 ? m.Set32(x, y, 0xFF0000) : m.Set16(x, y, 0xF800);
+        TWWWPixelMap_SetSize(&m.map, 2, 2);
+        Canvas c(4, 4, k == 0 ? 32 : 16);
+        const TRect r{0, 0, 4, 4};
+        procs[k](nullptr, &c.dc, &m.map, &r, 0, 0);
+        for (int32_t y = 0; y < 4; ++y)
+            for (int32_t x = 0; x < 4; ++x)
+                EXPECT_EQ(c.surface->pixel(x, y) == 0xFF0000u, x < 2 && y < 2) << x << "," << y;
+    }
+}
+
 TEST(PixelMapDraw, BlendFormulaRoundsRedAndTheOthersAlike)
 {
     EXPECT_EQ(PixelMap_Blend(0x000000, 0xFFFFFF, 128), 0x808080u);
@@ -146,6 +223,7 @@ TEST(PixelMapTile, OffsetsAreBroughtIntoOneTile)
         {"offset 13 starts 7 before", 13, 1, 3},
         {"offset 0 starts at the edge", 0, 1, 0},
         {"no repeat: one column at the offset", 4, 0, 4},
+        {"the smallest offset is brought in like any other", INT32_MIN, 1, 2},
     };
     Display_SetMode(1, 32);
     for (const auto& row : rows) {
@@ -167,6 +245,37 @@ TEST(PixelMapTile, OffsetsAreBroughtIntoOneTile)
             EXPECT_EQ(c.surface->pixel(row.firstColumn + 10, 0), 0xFFFFFFu);
         }
     }
+}
+
+TEST(PixelMapTile, APageLongRectangleDrawsOnlyWhatShows)
+{
+    // A one-pixel map over the tallest rectangle: each visible pixel drawn,
+    // the rest of the walk not made (it took minutes and then wrapped round).
+    Display_SetMode(1, 32);
+    TestMap m(TOVA_WWWPIXMAP_RGB32, 1, 1);
+    m.Set32(0, 0, 0x123456);
+    Canvas c(4, 4, 32);
+    const TRect r{0, -1000, 3, INT32_MAX};
+    Win32GUI_TilePixelMap(nullptr, &c.dc, &m.map, &r, 0, 0, 1, 1);
+    for (int32_t y = 0; y < 4; ++y) {
+        for (int32_t x = 0; x < 3; ++x)
+            EXPECT_EQ(c.surface->pixel(x, y), 0x123456u) << x << "," << y;
+        EXPECT_EQ(c.surface->pixel(3, y), 0xFFFFFFu);
+    }
+}
+
+TEST(PixelMapTile, WithoutRepeatTheOneRowStaysWhereItsOffsetPutsIt)
+{
+    // A map of two rows, shown five rows above the rectangle: nothing of it shows.
+    Display_SetMode(1, 32);
+    TestMap m(TOVA_WWWPIXMAP_RGB32, 1, 2);
+    m.Set32(0, 0, 0x123456);
+    m.Set32(0, 1, 0x123456);
+    Canvas c(2, 8, 32);
+    const TRect r{0, 0, 1, 8};
+    Win32GUI_TilePixelMap(nullptr, &c.dc, &m.map, &r, 0, -5, 1, 0);
+    for (int32_t y = 0; y < 8; ++y)
+        EXPECT_EQ(c.surface->pixel(0, y), 0xFFFFFFu) << y;
 }
 
 TEST(PixelMapText, TextIntoAnArgb16MapMakesItsAreaOpaque)
