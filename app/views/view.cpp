@@ -513,6 +513,8 @@ void CSK3StdView::RestartBrowser(const std::string& url)
     KillTimer(5);
     if (CSK3StdMainFrame* frame = GetMainFrame())
         frame->SetStatusMark(false);
+    if (m_pCommSpeed)
+        m_pCommSpeed->DestroyWindow();
     m_nOverloadMode = 0;
     m_bOverloadAdjustable = false;
     m_bAdjusting = false;
