@@ -17,6 +17,7 @@ constexpr char kSystem[] = "System";
 constexpr char kArrangement[] = "Arrangement";
 constexpr char kInputURL[] = "InputURL";
 constexpr char kOverload[] = "Overload";
+constexpr int32_t kMaxInputURLs = 10;
 
 namespace key {
 #define SK3_KEY_TEXT(name) constexpr char name[] = #name;
@@ -169,14 +170,16 @@ std::string CSK3StdSettings::GetBookmarkPath()
 
 void CSK3StdSettings::ReadInputURLs(plat::ui::StringList& list)
 {
-    const int32_t count = ReadInt(kInputURL, key::Count, 0);
+    // No more are ever written: a larger count comes from a damaged store and
+    // would keep the start reading empty keys for minutes.
+    const int32_t count = std::min(ReadInt(kInputURL, key::Count, 0), kMaxInputURLs);
     for (int32_t i = 0; i < count; ++i)
         list.push_back(ReadText(kInputURL, key::Address + std::to_string(i), ""));
 }
 
 void CSK3StdSettings::WriteInputURLs(const plat::ui::StringList& list)
 {
-    const int32_t n = std::min<int32_t>(static_cast<int32_t>(list.size()), 10);
+    const int32_t n = std::min<int32_t>(static_cast<int32_t>(list.size()), kMaxInputURLs);
     auto it = list.begin();
     for (int32_t i = 0; i < n; ++i, ++it)
         WriteText(kInputURL, key::Address + std::to_string(i), *it);

@@ -513,6 +513,8 @@ void CSK3StdView::RestartBrowser(const std::string& url)
     KillTimer(5);
     if (CSK3StdMainFrame* frame = GetMainFrame())
         frame->SetStatusMark(false);
+    if (m_pCommSpeed)
+        m_pCommSpeed->DestroyWindow();
     m_nOverloadMode = 0;
     m_bOverloadAdjustable = false;
     m_bAdjusting = false;
@@ -728,10 +730,20 @@ bool CSK3StdView::ReadFileData(const std::string& path, std::string& buffer)
     const auto native = plat::NativePath(path);
     if (!native)
         return false;
+    // Only a file has a length to size the buffer: a pipe or a device in the
+    // folder would keep the start waiting for an end that never comes.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*native, ec))
+        return false;
+    const auto length = std::filesystem::file_size(*native, ec);
+    if (ec)
+        return false;
     std::ifstream in(*native, std::ios::binary);
     if (!in)
         return false;
-    buffer.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    buffer.resize(static_cast<size_t>(length));
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    buffer.resize(static_cast<size_t>(in.gcount()));
     return true;
 }
 

@@ -88,6 +88,7 @@ int Dialog::DoModal()
     const bool childTemplate = std::exchange(template_.child, false);
     modal_ = true;
     result_ = -1;
+    ended_ = false;
     ModalLoop loop(-1);
     loop_ = &loop;
     // The owner takes no input from before the dialog's first message on.
@@ -103,7 +104,9 @@ int Dialog::DoModal()
     }
     if (gShownHook)
         gShownHook(*this);
-    const int quit = loop.run([this] { return GetSafeHandle() == kNoWindow; });
+    // An end asked for in the set-up or by the hook stands: the loop would
+    // otherwise wait for a second one that never comes.
+    const int quit = ended_ ? result_ : loop.run([this] { return GetSafeHandle() == kNoWindow; });
     if (loop.quitSeen())
         result_ = quit;
     loop_ = nullptr;
@@ -128,6 +131,7 @@ bool Dialog::Create(Window* parent, bool visible)
 void Dialog::EndDialog(int result)
 {
     result_ = result;
+    ended_ = true;
     if (loop_)
         loop_->end(result);
     else if (GetSafeHandle() != kNoWindow)

@@ -98,6 +98,7 @@ private:
     WindowHandle ownerHandle_ = kNoWindow;
     bool modal_ = false;
     int result_ = 0;
+    bool ended_ = false;  // EndDialog came, perhaps before the modal loop ran
     ModalLoop* loop_ = nullptr;
 };
 

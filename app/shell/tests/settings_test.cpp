@@ -132,6 +132,12 @@ TEST_F(SettingsTest, KeyedAccessorsApplyTheirRules)
     s.ReadInputURLs(back);
     ASSERT_EQ(back.size(), 10u);
     EXPECT_EQ(back.back(), "http://a/9");
+    // A damaged count reads no more than the list could ever have held.
+    Store().SetInt("InputURL", "Count", 2000000000);
+    back.clear();
+    s.ReadInputURLs(back);
+    ASSERT_EQ(back.size(), 10u);
+    EXPECT_EQ(back.front(), "http://a/0");
 
     s.SetBrowserPos("any", {10, -3});
     EXPECT_EQ(s.GetBrowserPos("any"), (sk3::CPoint{0, 0}));

@@ -539,6 +539,25 @@ TEST_F(ViewDialogsTest, TheCaptureProgressBoxStandsWhileTheKernelCaptures)
     EXPECT_EQ(View().GetCaptureList().size(), 1u);
 }
 
+// A restart (a new handset, a hand-over) closes the speed dialog: its
+// measurement belonged to the browser that ended.
+TEST_F(ViewDialogsTest, ARestartClosesTheCommunicationSpeedDialog)
+{
+    bool openAfterRestart = true;
+    (void)ui::DialogSetShownHook([&](ui::Dialog& dialog) {
+        if (!dynamic_cast<sk3::CDlgCommSpeed*>(&dialog))
+            return;
+        View().RestartBrowser("");
+        openAfterRestart = dialog.GetSafeHandle() != plat::kNoWindow;
+        if (openAfterRestart)
+            (void)plat::MessagePost(dialog.GetSafeHandle(), plat::msg::Command, ui::IDCANCEL, 0);
+    });
+    View().SendCommand(sk3::ID_COMM_SPEED);
+    (void)ui::DialogSetShownHook(nullptr);
+    EXPECT_FALSE(openAfterRestart);
+    EXPECT_EQ(View().GetCommSpeedDialog(), nullptr);
+}
+
 // The communication speed, download and About boxes read in the interface language.
 TEST_F(ViewDialogsTest, TheSmallBoxesTakeTheirTextsFromTheStringTable)
 {

@@ -8,6 +8,8 @@
 #include "platform/com/ansi.h"
 #include "platform/com/bstr.h"
 
+#include <sys/stat.h>
+
 namespace viewtest {
 namespace {
 
@@ -409,6 +411,25 @@ TEST(FillTemplateTest, FillsTheKnownConversionsAndCopiesTheRest)
     }
     // A template that ends inside a conversion is read no further than its end.
     EXPECT_EQ(sk3::FillTemplate(std::string_view("A%5d", 3), values), "A%5");
+}
+
+TEST_F(ViewTest, RootCertificatesAreReadFromTheFilesOfTheirFolderOnly)
+{
+    StartRunning();
+    Write("certs/root.crt", "CERT");
+    std::filesystem::create_directories(native_ + "/certs/sub");
+    // A pipe has no end a read could wait for: it is no certificate file.
+    ASSERT_EQ(mkfifo((native_ + "/certs/pipe").c_str(), 0600), 0);
+    sk3::GetSettings()->certificateFolder = SystemPath("certs");
+    FakeKernel().calls.clear();
+    View().RestartBrowser("");
+    Run();
+    ASSERT_TRUE(View().IsBrowserRunning());
+    std::vector<int32_t> lengths;
+    for (const FakeKernelCall& call : FakeKernel().calls)
+        if (call.name == "AppendRootCert")
+            lengths.push_back(call.args[1].Int());
+    EXPECT_EQ(lengths, std::vector<int32_t>{4});
 }
 
 }  // namespace

@@ -281,6 +281,21 @@ TEST(ModalTest, DialogsNestTheirLoopsAndReturnTheirResults)
     EXPECT_EQ(outer.GetSafeHandle(), plat::kNoWindow) << "a modal dialog's window ends with it";
 }
 
+TEST(ModalTest, ADialogEndedDuringItsSetUpReturnsAtOnce)
+{
+    class EndsAtOnce : public ui::Dialog {
+    public:
+        EndsAtOnce() : Dialog({0, "E", 100, 50, {}}) {}
+        bool OnInitDialog() override
+        {
+            EndDialog(7);
+            return true;
+        }
+    } dialog;
+    EXPECT_EQ(dialog.DoModal(), 7);
+    EXPECT_EQ(dialog.GetSafeHandle(), plat::kNoWindow);
+}
+
 TEST(ModalTest, QuitEndsTheModalLoopAndReachesTheOuterLoop)
 {
     class Quitter : public ui::Dialog {
