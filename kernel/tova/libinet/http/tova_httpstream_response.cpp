@@ -549,10 +549,16 @@ int32_t StepEntityReceiving(THTTPStream* stream, void* buffer, int32_t length, i
     return THTTPStream_ReadBody(stream, buffer, length, out_count);
 }
 
+// Interim responses one request takes when the class sets no limit: a
+// server that only ever answers "go on" would otherwise hold the load for
+// ever, each answer counting as progress. As many as redirects get.
+constexpr int32_t kDefaultMaxContinue = 30;
+
 int32_t StepContinue(THTTPStream* stream)
 {
     HTTPStreamClass* self = stream->fClass;
-    if (self->fMaxContinue >= 0 && stream->fContinueCount >= self->fMaxContinue)
+    const int32_t most = self->fMaxContinue >= 0 ? self->fMaxContinue : kDefaultMaxContinue;
+    if (stream->fContinueCount >= most)
         return TOVA_E_HTTP_REQ_TOOMANYCONTINUE;
     const bool body = stream->fContentLength >= 0 ||
                       (stream->fFlags & (TOVA_HTTP_STREAM_CHUNKED | TOVA_HTTP_STREAM_GZIP | TOVA_HTTP_STREAM_DEFLATE));

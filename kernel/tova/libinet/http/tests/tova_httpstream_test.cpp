@@ -503,7 +503,12 @@ TEST_F(HTTPStreamTest, MalformedAndEndlessRepliesFailWithinBounds)
         int32_t expect;
     };
     const std::string endless(300000, 'a');
+    std::string interims;
+    for (int i = 0; i < 10000; ++i)
+        interims += "HTTP/1.1 100 Continue\r\n\r\n";
     const Row rows[] = {
+        // With no limit set, a server that answers only "go on" never lets the load end.
+        {"endless interim responses", interims, false, TOVA_E_HTTP_REQ_TOOMANYCONTINUE},
         {"endless header line", "HTTP/1.1 200 OK\r\nX: " + endless, false, TOVA_E_HTTP_RSP_HEADER_SIZEOVER},
         {"endless chunk-size line", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + endless, false,
          TOVA_E_GENERIC},
