@@ -516,6 +516,7 @@ TEST_F(HTTPStreamTest, MalformedAndEndlessRepliesFailWithinBounds)
          TOVA_E_GENERIC},
         {"chunk size not a number", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false,
          TOVA_E_GENERIC},
+        {"status line cut short", " http/1.", true, TOVA_E_HTTP_TCP_READ},
         {"body cut short", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", true, TOVA_E_HTTP_TCP_READ},
         {"chunk cut short", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n9\r\nabc", true, TOVA_E_HTTP_TCP_READ},
     };
@@ -532,10 +533,15 @@ TEST_F(HTTPStreamTest, MalformedAndEndlessRepliesFailWithinBounds)
 
 TEST_F(HTTPStreamTest, ResponseWithoutStatusLineIsAllBody)
 {
-    const Exchange e = Scripted("\r\n\r\nplain text body", true);
-    EXPECT_EQ(e.fResult, TOVA_E_OK);
-    EXPECT_EQ(e.fBody, "\r\n\r\nplain text body");
-    EXPECT_EQ(e.fStream->fHTTPVersion, 0);
+    // A short one too: too short to hold a status line, it is all body.
+    for (const char* reply : {"\r\n\r\nplain text body", "ok\n", "12345678"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(reply)));
+        const Exchange e = Scripted(reply, true);
+        EXPECT_EQ(e.fResult, TOVA_E_OK);
+        EXPECT_EQ(e.fBody, reply);
+        EXPECT_EQ(e.fStream->fHTTPVersion, 0);
+        Drop(e.fStream);
+    }
 }
 
 TEST_F(HTTPStreamTest, BlankLinesBeforeTheStatusLineArePassedOver)
