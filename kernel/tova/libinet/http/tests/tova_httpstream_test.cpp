@@ -487,6 +487,13 @@ TEST_F(HTTPStreamTest, ChunkedBodiesInterimResponsesAndTrailers)
         EXPECT_EQ(THTTPStream_GetStatusCode(e.fStream), 201);
         Drop(e.fStream);
     }
+    fClass.fMaxContinue = 0;
+    {
+        SCOPED_TRACE("no interim response allowed");
+        const Exchange e = Scripted("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+        EXPECT_EQ(e.fResult, TOVA_E_HTTP_REQ_TOOMANYCONTINUE);
+        Drop(e.fStream);
+    }
     fClass.fMaxContinue = 2;
     const Exchange e = Scripted("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 100 Continue\r\n\r\n"
                                 "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
@@ -503,12 +510,18 @@ TEST_F(HTTPStreamTest, MalformedAndEndlessRepliesFailWithinBounds)
         int32_t expect;
     };
     const std::string endless(300000, 'a');
-    std::string interims;
-    for (int i = 0; i < 10000; ++i)
-        interims += "HTTP/1.1 100 Continue\r\n\r\n";
+    const auto interims = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += "HTTP/1.1 100 Continue\r\n\r\n";
+        return text;
+    };
+    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
     const Row rows[] = {
         // With no limit set, a server that answers only "go on" never lets the load end.
-        {"endless interim responses", interims, false, TOVA_E_HTTP_REQ_TOOMANYCONTINUE},
+        {"endless interim responses", interims(10000), false, TOVA_E_HTTP_REQ_TOOMANYCONTINUE},
+        {"as many interim responses as redirects", interims(30) + answer, false, TOVA_E_OK},
+        {"one interim response more", interims(31) + answer, false, TOVA_E_HTTP_REQ_TOOMANYCONTINUE},
         {"endless header line", "HTTP/1.1 200 OK\r\nX: " + endless, false, TOVA_E_HTTP_RSP_HEADER_SIZEOVER},
         {"endless chunk-size line", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + endless, false,
          TOVA_E_GENERIC},
