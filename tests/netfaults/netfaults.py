@@ -194,6 +194,18 @@ def fault_one_byte_a_second(conn, request, world):
     return False
 
 
+def fault_endless_continue(conn, request, world):
+    """Answers "go on" and never anything else, as fast as the client reads, until it goes."""
+    deadline = time.monotonic() + 30
+    try:
+        while time.monotonic() < deadline:
+            conn.sendall(b"HTTP/1.1 100 Continue\r\n\r\n" * 64)
+            time.sleep(0.01)
+    except OSError:
+        pass
+    return False
+
+
 def fault_garbage_status(conn, request, world):
     noise = random.Random(7)
     conn.sendall(b"\x16\x03\x01\x02\x00\xff" + bytes(noise.randrange(256) for _ in range(3000)))
@@ -648,6 +660,8 @@ CASES = [
     case("stall-after-headers", fault_stall_after_headers, 25, "error", idle=True),
     # The whole response has the response time-out (20 s), however the bytes trickle.
     case("one-byte-a-second", fault_one_byte_a_second, 25, "error", idle=True),
+    # Interim answers count as progress, so only their number can end it.
+    case("endless-continue", fault_endless_continue, 10, "error"),
     case("garbage-status-line", fault_garbage_status, 5, "any"),
     case("http09", fault_http09, 5, "any", "Ninety"),
     # A header over the kernel's limit for a response header (256 KiB) fails the load at once.

@@ -463,6 +463,7 @@ int32_t StepHeaderReceiving(THTTPStream* stream)
             int32_t space = 0;
             while (space < n && IsSpace(bytes[space]))
                 ++space;
+            bool short_body = false;
             if (n - space <= 8) {
                 THTTPStreamPool_SkipReadBuf(pool, stream->fDesc, space);
                 if (round == 0)
@@ -472,9 +473,16 @@ int32_t StepHeaderReceiving(THTTPStream* stream)
                 tova_bool closed = tova_false;
                 if (THTTPStreamPool_PeekReadBuf(pool, stream->fDesc, &rest, &count, &closed) != TOVA_E_OK)
                     return TOVA_E_GENERIC;
-                return closed ? int32_t(TOVA_E_HTTP_TCP_READ) : int32_t(TOVA_E_WOULDBLOCK);
+                if (!closed)
+                    return TOVA_E_WOULDBLOCK;
+                // A reply too short for a status line that ends there is a
+                // page of a few bytes, unless it is a status line cut short.
+                const int32_t word = count < 4 ? count : 4;
+                if (count == 0 || tova_ss_istreq_ss(reinterpret_cast<const char*>(rest), word, "HTTP", word))
+                    return TOVA_E_HTTP_TCP_READ;
+                short_body = true;
             }
-            if (!IsStatusLine(bytes + space, n - space)) {
+            if (short_body || !IsStatusLine(bytes + space, n - space)) {
                 // No status line: everything that comes is the body.
                 THTTPStream_SetState(stream, TOVA_HTTP_STREAM_ST_RSP_ENTITY_RECEIVING);
                 stream->fHTTPVersion = 0;
@@ -549,10 +557,16 @@ int32_t StepEntityReceiving(THTTPStream* stream, void* buffer, int32_t length, i
     return THTTPStream_ReadBody(stream, buffer, length, out_count);
 }
 
+// Interim responses one request takes when the class sets no limit: a
+// server that only ever answers "go on" would otherwise hold the load for
+// ever, each answer counting as progress. As many as redirects get.
+constexpr int32_t kDefaultMaxContinue = 30;
+
 int32_t StepContinue(THTTPStream* stream)
 {
     HTTPStreamClass* self = stream->fClass;
-    if (self->fMaxContinue >= 0 && stream->fContinueCount >= self->fMaxContinue)
+    const int32_t most = self->fMaxContinue >= 0 ? self->fMaxContinue : kDefaultMaxContinue;
+    if (stream->fContinueCount >= most)
         return TOVA_E_HTTP_REQ_TOOMANYCONTINUE;
     const bool body = stream->fContentLength >= 0 ||
                       (stream->fFlags & (TOVA_HTTP_STREAM_CHUNKED | TOVA_HTTP_STREAM_GZIP | TOVA_HTTP_STREAM_DEFLATE));

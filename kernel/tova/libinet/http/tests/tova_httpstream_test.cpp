@@ -487,6 +487,13 @@ TEST_F(HTTPStreamTest, ChunkedBodiesInterimResponsesAndTrailers)
         EXPECT_EQ(THTTPStream_GetStatusCode(e.fStream), 201);
         Drop(e.fStream);
     }
+    fClass.fMaxContinue = 0;
+    {
+        SCOPED_TRACE("no interim response allowed");
+        const Exchange e = Scripted("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+        EXPECT_EQ(e.fResult, TOVA_E_HTTP_REQ_TOOMANYCONTINUE);
+        Drop(e.fStream);
+    }
     fClass.fMaxContinue = 2;
     const Exchange e = Scripted("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 100 Continue\r\n\r\n"
                                 "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
@@ -503,7 +510,18 @@ TEST_F(HTTPStreamTest, MalformedAndEndlessRepliesFailWithinBounds)
         int32_t expect;
     };
     const std::string endless(300000, 'a');
+    const auto interims = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += "HTTP/1.1 100 Continue\r\n\r\n";
+        return text;
+    };
+    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
     const Row rows[] = {
+        // With no limit set, a server that answers only "go on" never lets the load end.
+        {"endless interim responses", interims(10000), false, TOVA_E_HTTP_REQ_TOOMANYCONTINUE},
+        {"as many interim responses as redirects", interims(30) + answer, false, TOVA_E_OK},
+        {"one interim response more", interims(31) + answer, false, TOVA_E_HTTP_REQ_TOOMANYCONTINUE},
         {"endless header line", "HTTP/1.1 200 OK\r\nX: " + endless, false, TOVA_E_HTTP_RSP_HEADER_SIZEOVER},
         {"endless chunk-size line", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + endless, false,
          TOVA_E_GENERIC},
@@ -511,6 +529,7 @@ TEST_F(HTTPStreamTest, MalformedAndEndlessRepliesFailWithinBounds)
          TOVA_E_GENERIC},
         {"chunk size not a number", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false,
          TOVA_E_GENERIC},
+        {"status line cut short", " http/1.", true, TOVA_E_HTTP_TCP_READ},
         {"body cut short", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", true, TOVA_E_HTTP_TCP_READ},
         {"chunk cut short", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n9\r\nabc", true, TOVA_E_HTTP_TCP_READ},
     };
@@ -527,10 +546,15 @@ TEST_F(HTTPStreamTest, MalformedAndEndlessRepliesFailWithinBounds)
 
 TEST_F(HTTPStreamTest, ResponseWithoutStatusLineIsAllBody)
 {
-    const Exchange e = Scripted("\r\n\r\nplain text body", true);
-    EXPECT_EQ(e.fResult, TOVA_E_OK);
-    EXPECT_EQ(e.fBody, "\r\n\r\nplain text body");
-    EXPECT_EQ(e.fStream->fHTTPVersion, 0);
+    // A short one too: too short to hold a status line, it is all body.
+    for (const char* reply : {"\r\n\r\nplain text body", "ok\n", "12345678"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(reply)));
+        const Exchange e = Scripted(reply, true);
+        EXPECT_EQ(e.fResult, TOVA_E_OK);
+        EXPECT_EQ(e.fBody, reply);
+        EXPECT_EQ(e.fStream->fHTTPVersion, 0);
+        Drop(e.fStream);
+    }
 }
 
 TEST_F(HTTPStreamTest, BlankLinesBeforeTheStatusLineArePassedOver)
