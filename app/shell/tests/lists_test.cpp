@@ -160,4 +160,15 @@ TEST_F(ListsTest, TheWorkFolderComesAndGoesWithWhatIsInIt)
     EXPECT_TRUE(plat::FolderExists(SystemPath("docs/new/deeper")));
 }
 
+TEST_F(ListsTest, DeletingTheWorkFolderLeavesWhatItsLinksPointAt)
+{
+    const std::string work = sk3::GetWorkFolderPath();
+    ASSERT_TRUE(sk3::CreateWorkFolder(work));
+    Write("mine/keep.txt", "k");
+    std::filesystem::create_directory_symlink(native_ + "/mine", native_ + "/docs/TVXnxHTLMSimTmp/link");
+    EXPECT_TRUE(sk3::DeleteWorkFolder(work));
+    EXPECT_FALSE(plat::FolderExists(work));
+    EXPECT_TRUE(plat::FileExists(SystemPath("mine/keep.txt"))) << "a link is removed, not what it points at";
+}
+
 }  // namespace
