@@ -2,6 +2,7 @@
 #include "app/shell/skin_button.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "app/shell/settings.h"
@@ -103,21 +104,28 @@ void CSK3StdSkinButton::DrawRanges(plat::gfx::DrawContext& dc, const plat::gfx::
 {
     CSK3CNTSettings* settings = GetSettings();
     const auto color = static_cast<plat::gfx::ColorRef>(settings ? settings->GetButtonRangeColor() : 255);
-    const auto bar = [&](const CRect& b) {
+    // The ranges stand as the key file gives them, edges at the ends of an
+    // int included: the bars are worked out wide, and a clipped bar is only
+    // walked where its region lies.
+    const auto bar = [&](int64_t l, int64_t t, int64_t r, int64_t b) {
+        const auto fit = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+        CRect box{fit(l), fit(t), fit(r), fit(b)};
         if (!clip) {
-            plat::gfx::FillRect(dc, b, color);
+            plat::gfx::FillRect(dc, box, color);
             return;
         }
-        for (int32_t y = b.top; y < b.bottom; ++y)
-            for (int32_t x = b.left; x < b.right; ++x)
+        box = plat::gfx::Intersect(box, clip->Bounds());
+        for (int32_t y = box.top; y < box.bottom; ++y)
+            for (int32_t x = box.left; x < box.right; ++x)
                 if (clip->Contains(x, y))
                     dc.plot(x, y, plat::gfx::RgbFromColorRef(color));
     };
     for (const CRect& r : ranges) {
-        bar({r.left, r.top, r.right, r.top + 1});
-        bar({r.left, r.bottom, r.right, r.bottom + 1});
-        bar({r.left, r.top, r.left + 1, r.bottom});
-        bar({r.right, r.top, r.right + 1, r.bottom + 1});
+        const int64_t left = r.left, top = r.top, right = r.right, bottom = r.bottom;
+        bar(left, top, right, top + 1);
+        bar(left, bottom, right, bottom + 1);
+        bar(left, top, left + 1, bottom);
+        bar(right, top, right + 1, bottom + 1);
     }
 }
 

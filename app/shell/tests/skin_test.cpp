@@ -1,6 +1,7 @@
 // Handset skins: the key file and its rules, layouts and pictures, buttons and hit regions, the skin archive.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -234,6 +235,22 @@ TEST_F(SkinTest, BuiltInButtonsHitByRangeAndShapedRegion)
     ASSERT_TRUE(skin.ReleasePressed(rect));
     EXPECT_EQ(rect, (CRect{100, 238, 156, 269}));
     EXPECT_FALSE(skin.ReleasePressed(rect));
+}
+
+TEST_F(SkinTest, RangeOutlinesReachingTheEndsOfAnIntAreDrawnAtOnce)
+{
+    // Ranges are taken from the key file as they stand.
+    CSK3StdSkin skin(plat::kNoWindow, true);
+    skin.Buttons()[0].ranges[0] = CRect{2, 3, INT32_MAX, INT32_MAX};
+    skin.Buttons()[12].ranges[0] = CRect{120, 40, INT32_MAX, INT32_MAX};
+    auto picture = plat::gfx::Surface::Create(256, 392, 32);
+    ASSERT_TRUE(picture);
+    plat::gfx::DrawContext dc(picture.get(), {}, picture->bounds());
+    skin.DrawButtonRanges(dc);
+    const plat::gfx::Rgb red = plat::gfx::RgbFromColorRef(255);
+    EXPECT_EQ(picture->pixel(200, 3), red) << "a plain key's top edge";
+    EXPECT_EQ(picture->pixel(125, 40), red) << "a shaped key's top edge, inside its region";
+    EXPECT_NE(picture->pixel(200, 40), red) << "but not outside it";
 }
 
 TEST_F(SkinTest, ButtonSectionsInheritAndFewButtonsUseFewRegions)
