@@ -331,7 +331,7 @@ bool CSK3StdSkin::ReadKeyFile(std::string_view path, const CSK3StdSkin* template
     KeyFileReader reader{f, m_strFolder};
     VisitSkinProperties(m_Props, reader);
 
-    const int32_t count = f.GetInt(kProperty, "ButtonCount", 0);
+    const int32_t count = std::min(f.GetInt(kProperty, "ButtonCount", 0), kMaxSkinCount);
     if (count < 0) {
         // Keep the buttons in place, and the handset picture that goes with them.
         if (m_Props.TemplateName.empty() || !templateSkin) {

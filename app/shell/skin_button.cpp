@@ -44,7 +44,7 @@ void CSK3StdSkinButton::ReadButton(const CSK3SettingsFile& f, std::string_view s
     imageName = Joined(folder, name);
     imageRect = f.GetRect(s, "Image", imageRect);
     position = f.GetPoint(s, "Position", position);
-    const int32_t count = f.GetInt(s, "RangeCount", 0);
+    const int32_t count = std::min(f.GetInt(s, "RangeCount", 0), kMaxSkinCount);
     ranges.SetSize(count > 0 ? count : 0);
     for (int32_t i = 0; i < count; ++i)
         ranges[i] = f.GetRect(s, RangeKey(i), CRect{});

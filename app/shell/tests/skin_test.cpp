@@ -285,6 +285,24 @@ TEST_F(SkinTest, ButtonSectionsInheritAndFewButtonsUseFewRegions)
     EXPECT_FALSE(skin.HitTestButton(90, 84, action, longAction, rect)) << "no button 14: its region is never asked";
 }
 
+TEST_F(SkinTest, HugeCountsInTheKeyFileAreCutToWhatAHandsetCanCarry)
+{
+    const std::string folder = KeyFile("huge", [](CSK3SettingsFile& f) {
+        Valid(f);
+        f.SetInt("Property", "ButtonCount", INT32_MAX);
+        f.SetInt("Button00", "Action", 7);
+        f.SetInt("Button00", "RangeCount", INT32_MAX);
+        f.SetRect("Button00", "Range00", 0, 0, 10, 10);
+    });
+    CSK3StdSkin skin(plat::kNoWindow, true);
+    std::string error;
+    ASSERT_TRUE(skin.LoadFromFolder(folder, error)) << error;
+    ASSERT_EQ(skin.GetButtonCount(), sk3::kMaxSkinCount);
+    EXPECT_EQ(skin.GetButton(sk3::kMaxSkinCount - 1).action, 7) << "the last one still inherits";
+    ASSERT_EQ(skin.GetButton(0).ranges.GetSize(), sk3::kMaxSkinCount);
+    EXPECT_EQ(skin.GetButton(0).ranges[0], (CRect{0, 0, 10, 10}));
+}
+
 TEST_F(SkinTest, AKeyFileTheSkinWritesReadsBackToTheSameSkin)
 {
     CSK3StdSkin skin(plat::kNoWindow, true);
