@@ -132,7 +132,14 @@ void CSK3StdSkinButton::DrawRanges(plat::gfx::DrawContext& dc, const plat::gfx::
 bool CSK3StdSkinButton::MakeImage(const plat::gfx::Surface& skinBitmap)
 {
     image.reset();
-    const int32_t w = SkinWidth(imageRect), h = SkinHeight(imageRect);
+    // The cut holds what the skin bitmap has at the position, and no more: a
+    // key's rectangle comes from the key file and may be as large as any
+    // picture, for every button that inherits it.
+    const auto within = [](int32_t length, int32_t at, int32_t side) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{side} - at, 0, length));
+    };
+    const int32_t w = within(SkinWidth(imageRect), position.x, skinBitmap.width());
+    const int32_t h = within(SkinHeight(imageRect), position.y, skinBitmap.height());
     auto cut = plat::gfx::Surface::Create(std::max(1, w), std::max(1, h), 32);
     if (cut && w > 0 && h > 0) {
         plat::gfx::DrawContext to(cut.get(), {}, cut->bounds());

@@ -303,6 +303,30 @@ TEST_F(SkinTest, HugeCountsInTheKeyFileAreCutToWhatAHandsetCanCarry)
     EXPECT_EQ(skin.GetButton(0).ranges[0], (CRect{0, 0, 10, 10}));
 }
 
+TEST_F(SkinTest, APressedPictureHoldsNoMoreThanTheSkinBitmapHas)
+{
+    const std::string folder = KeyFile("wide_key", [](CSK3SettingsFile& f) {
+        Valid(f);
+        f.SetInt("Property", "ButtonCount", 1);
+        f.SetInt("Button00", "Action", 7);
+        f.SetRect("Button00", "Image", 0, 0, 16384, 16384);
+        f.SetPoint("Button00", "Position", 300, 10);
+    });
+    CSK3StdSkin skin(plat::kNoWindow, false);
+    std::string error;
+    ASSERT_TRUE(skin.LoadFromFolder(folder, error)) << error;
+    CRect rect;
+    ASSERT_TRUE(skin.PressByAction(7, true, rect));
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    const plat::gfx::Surface* pressed = skin.GetPressedImage(x, y, w, h);
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(w, 16384) << "the key keeps its rectangle";
+    const plat::gfx::Surface& bitmap = *skin.GetSkinBitmap();
+    EXPECT_EQ(pressed->width(), bitmap.width() - 300);
+    EXPECT_EQ(pressed->height(), bitmap.height() - 10);
+    EXPECT_EQ(pressed->pixel(20, 30), bitmap.pixel(320, 40));
+}
+
 TEST_F(SkinTest, AKeyFileTheSkinWritesReadsBackToTheSameSkin)
 {
     CSK3StdSkin skin(plat::kNoWindow, true);
