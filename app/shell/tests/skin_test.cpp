@@ -137,6 +137,7 @@ TEST_F(SkinTest, LayoutsAndPicturesDecideWhetherTheImageIsMade)
         bool ok;
         sk3::CSize size{256, 392};
         CRect telImage{0, 0, 256, 392};
+        sk3::CSize window{240, 320};
     } rows[] = {{"tall_window", 5, {0, 0, 240, 400}, false},
                 {"tall_docked", 0, {0, 0, 240, 400}, false},
                 {"fits_window", 5, {0, 0, 240, 320}, true},
@@ -148,7 +149,9 @@ TEST_F(SkinTest, LayoutsAndPicturesDecideWhetherTheImageIsMade)
                 // Corners further apart than an int holds, or the wrong way round.
                 {"farthest_apart_picture", 0, {0, 0, 240, 320}, true, {256, 392},
                  {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}},
-                {"reversed_picture", 0, {0, 0, 240, 320}, true, {256, 392}, {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}}};
+                {"reversed_picture", 0, {0, 0, 240, 320}, true, {256, 392}, {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}},
+                {"widest_browser_window", 5, {0, 0, 240, 320}, false, {256, 392}, {0, 0, 256, 392}, {INT32_MAX, 320}},
+                {"tallest_browser_window", 5, {0, 0, 240, 320}, false, {256, 392}, {0, 0, 256, 392}, {240, INT32_MAX}}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         CSK3StdSkin skin(plat::kNoWindow, false);
@@ -156,6 +159,7 @@ TEST_F(SkinTest, LayoutsAndPicturesDecideWhetherTheImageIsMade)
         skin.SetSkinBrowserArea(row.area);
         skin.SetSkinSize(row.size);
         skin.SetSkinTelImageRect(row.telImage);
+        skin.SetSkinBrowserWindowSize(row.window);
         std::string error;
         EXPECT_EQ(skin.CreateSkinImage(error, false), row.ok);
         EXPECT_EQ(error, row.ok ? "" : "nx-HTML\nThe Skin breaks. let's install it.");
