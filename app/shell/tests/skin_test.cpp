@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "app/shell/settings.h"
 #include "app/shell/skin.h"
@@ -247,6 +249,7 @@ TEST_F(SkinTest, RangeOutlinesReachingTheEndsOfAnIntAreDrawnAtOnce)
     CSK3StdSkin skin(plat::kNoWindow, true);
     skin.Buttons()[0].ranges[0] = CRect{2, 3, INT32_MAX, INT32_MAX};
     skin.Buttons()[12].ranges[0] = CRect{120, 40, INT32_MAX, INT32_MAX};
+    skin.Buttons()[1].ranges[0] = CRect{10, 50, 20, 60};
     auto picture = plat::gfx::Surface::Create(256, 392, 32);
     ASSERT_TRUE(picture);
     plat::gfx::DrawContext dc(picture.get(), {}, picture->bounds());
@@ -255,6 +258,13 @@ TEST_F(SkinTest, RangeOutlinesReachingTheEndsOfAnIntAreDrawnAtOnce)
     EXPECT_EQ(picture->pixel(200, 3), red) << "a plain key's top edge";
     EXPECT_EQ(picture->pixel(125, 40), red) << "a shaped key's top edge, inside its region";
     EXPECT_NE(picture->pixel(200, 40), red) << "but not outside it";
+    // An ordinary range: one-pixel bars on its four edges, the bottom-right corner included.
+    for (const auto& [x, y, on] : std::vector<std::tuple<int32_t, int32_t, bool>>{
+             {15, 49, false}, {15, 50, true}, {15, 51, false}, {15, 59, false}, {15, 60, true}, {15, 61, false},
+             {9, 55, false}, {10, 55, true}, {11, 55, false}, {19, 55, false}, {20, 55, true}, {21, 55, false},
+             {20, 60, true}, {21, 61, false}}) {
+        EXPECT_EQ(picture->pixel(x, y) == red, on) << x << ", " << y;
+    }
 }
 
 TEST_F(SkinTest, ButtonSectionsInheritAndFewButtonsUseFewRegions)
