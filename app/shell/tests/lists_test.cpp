@@ -1,5 +1,8 @@
 // Bookmarks and their file, display templates and "Template.dat", the work folder.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <memory>
@@ -12,6 +15,7 @@
 #include "app/shell/strings.h"
 #include "app/shell/work_folder.h"
 #include "platform/sys/files.h"
+#include "platform/sys/path.h"
 #include "platform/ui/archive.h"
 #include "platform/ui/resources.h"
 #include "shell_fixture.h"
@@ -60,6 +64,32 @@ TEST_F(ListsTest, TheBookmarkFileKeepsTitlesAndURLsInOrder)
         EXPECT_EQ(list.GetCount(), 0);
         EXPECT_EQ(list.titles.size(), list.urls.size());
     }
+}
+
+TEST_F(ListsTest, ABookmarkFileThatCannotBeWrittenWholeKeepsTheOneBefore)
+{
+    {
+        sk3::CSK3StdBookmarkList list;
+        list.AddBookmark("kept", "http://kept/");
+        sk3::SaveBookmarks(list);
+    }
+    const auto before = plat::ReadWholeFile(sk3::BookmarkFilePath());
+    ASSERT_TRUE(before);
+    sk3::CSK3StdBookmarkList list;
+    list.AddBookmark("a longer title than the file can take now", "http://new/");
+    // Files of this process may grow to a few bytes only, as on a full disk.
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small{8, limit.rlim_max};
+    const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    sk3::SaveBookmarks(list);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, signal);
+    EXPECT_EQ(plat::ReadWholeFile(sk3::BookmarkFilePath()), before);
+    const std::filesystem::path file = *plat::NativePath(sk3::BookmarkFilePath());
+    const auto beside = std::filesystem::directory_iterator(file.parent_path());
+    EXPECT_EQ(std::distance(begin(beside), end(beside)), 1) << "nothing is left beside it";
 }
 
 TEST_F(ListsTest, TemplatesReplaceByNameAndRoundTrip)
