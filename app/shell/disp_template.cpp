@@ -75,9 +75,12 @@ void CSK3StdDispTemplateList::WriteTemplateFile()
     const std::string path = GetTemplateFilePath();
     if (CSK3CNTSettings* settings = GetSettings())
         CreateFolderTree(settings->GetUserDataFolder());
+    // Written beside and then put in its place: a write that breaks off (a
+    // full disk) must not cost the templates the file held before.
+    const std::string beside = path + ".new";
     bool written = false;
     plat::File file;
-    if (!path.empty() && file.open(path, plat::FileAccess::Write, plat::FileCreation::CreateAlways)) {
+    if (!path.empty() && file.open(beside, plat::FileAccess::Write, plat::FileCreation::CreateAlways)) {
         try {
             plat::ui::Archive ar(file, plat::ui::Archive::Mode::Store);
             ar.Write(kMagic, sizeof kMagic);
@@ -85,10 +88,14 @@ void CSK3StdDispTemplateList::WriteTemplateFile()
             for (CSK3StdDispTemplate& t : m_Templates)
                 t.Serialize(ar);
             ar.Close();
-            written = true;
+            written = plat::FileClose(file.release());
         } catch (const plat::ui::ArchiveException&) {
             written = false;
         }
+        file.close();
+        written = written && plat::FileRename(beside, path);
+        if (!written)
+            (void)plat::FileDelete(beside);
     }
     if (!written && !m_Templates.empty())
         SK3CaptionBox(nullptr, LoadResString(ids::kTemplateSaveFailed) + "\n\"" + path + "\"", SK3MessageBoxTitle(),

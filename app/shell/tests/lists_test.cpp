@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -66,30 +67,47 @@ TEST_F(ListsTest, TheBookmarkFileKeepsTitlesAndURLsInOrder)
     }
 }
 
-TEST_F(ListsTest, ABookmarkFileThatCannotBeWrittenWholeKeepsTheOneBefore)
+TEST_F(ListsTest, FilesThatCannotBeWrittenWholeKeepTheOnesBefore)
 {
+    // Files of this process may grow to a few bytes only, as on a full disk.
+    const auto onAFullDisk = [](const std::function<void()>& write) {
+        rlimit limit{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const rlimit small{8, limit.rlim_max};
+        const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        write();
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, signal);
+    };
     {
         sk3::CSK3StdBookmarkList list;
         list.AddBookmark("kept", "http://kept/");
         sk3::SaveBookmarks(list);
     }
-    const auto before = plat::ReadWholeFile(sk3::BookmarkFilePath());
-    ASSERT_TRUE(before);
+    sk3::CSK3StdDispTemplateList templates;
+    templates.AddTemplate({"kept", 1, 10, 20, 20});
+    templates.WriteTemplateFile();
+    const std::string bookmarkFile = sk3::BookmarkFilePath();
+    const std::string templateFile = sk3::CSK3StdDispTemplateList::GetTemplateFilePath();
+    const auto bookmarksBefore = plat::ReadWholeFile(bookmarkFile);
+    const auto templatesBefore = plat::ReadWholeFile(templateFile);
+    ASSERT_TRUE(bookmarksBefore && templatesBefore);
+
     sk3::CSK3StdBookmarkList list;
     list.AddBookmark("a longer title than the file can take now", "http://new/");
-    // Files of this process may grow to a few bytes only, as on a full disk.
-    rlimit limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit small{8, limit.rlim_max};
-    const auto signal = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    sk3::SaveBookmarks(list);
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, signal);
-    EXPECT_EQ(plat::ReadWholeFile(sk3::BookmarkFilePath()), before);
-    const std::filesystem::path file = *plat::NativePath(sk3::BookmarkFilePath());
-    const auto beside = std::filesystem::directory_iterator(file.parent_path());
-    EXPECT_EQ(std::distance(begin(beside), end(beside)), 1) << "nothing is left beside it";
+    templates.AddTemplate({"a longer name than the file can take now", 1, 10, 20, 20});
+    boxes_.clear();
+    onAFullDisk([&] {
+        sk3::SaveBookmarks(list);
+        templates.WriteTemplateFile();
+    });
+    EXPECT_EQ(plat::ReadWholeFile(bookmarkFile), bookmarksBefore);
+    EXPECT_EQ(plat::ReadWholeFile(templateFile), templatesBefore);
+    EXPECT_EQ(boxes_, (std::vector<std::string>{"It failed in the preservation of the template\n\"" + templateFile + "\""}));
+    const std::filesystem::path folder = std::filesystem::path(*plat::NativePath(bookmarkFile)).parent_path();
+    const auto beside = std::filesystem::directory_iterator(folder);
+    EXPECT_EQ(std::distance(begin(beside), end(beside)), 2) << "nothing is left beside them";
 }
 
 TEST_F(ListsTest, TemplatesReplaceByNameAndRoundTrip)
