@@ -100,11 +100,7 @@ void SaveBookmarks(const CSK3StdBookmarkList& list)
     text += '\n';
     for (size_t i = 0; i < list.titles.size() && i < list.urls.size(); ++i)
         text += Escape(list.titles[i]) + "\n" + Escape(list.urls[i]) + "\n";
-    // Written beside and then put in its place: a write that breaks off (a
-    // full disk) must not cost the bookmarks the file held before.
-    const std::string written = path + ".new";
-    if (!plat::WriteWholeFile(written, text) || !plat::FileRename(written, path))
-        (void)plat::FileDelete(written);
+    (void)ReplaceFile(path, [&](const std::string& to) { return plat::WriteWholeFile(to, text); });
 }
 
 }  // namespace sk3

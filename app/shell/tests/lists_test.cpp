@@ -108,6 +108,16 @@ TEST_F(ListsTest, FilesThatCannotBeWrittenWholeKeepTheOnesBefore)
     const std::filesystem::path folder = std::filesystem::path(*plat::NativePath(bookmarkFile)).parent_path();
     const auto beside = std::filesystem::directory_iterator(folder);
     EXPECT_EQ(std::distance(begin(beside), end(beside)), 2) << "nothing is left beside them";
+
+    // A file the user keeps elsewhere through a link is written there, and the link stays.
+    const std::filesystem::path elsewhere = native_ + "/elsewhere.dat", link = *plat::NativePath(bookmarkFile);
+    std::filesystem::rename(link, elsewhere);
+    std::filesystem::create_symlink(elsewhere, link);
+    sk3::SaveBookmarks(list);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    sk3::CSK3StdBookmarkList back;
+    ASSERT_EQ(back.GetCount(), 2);
+    EXPECT_EQ(back.urls[1], "http://new/");
 }
 
 TEST_F(ListsTest, TemplatesReplaceByNameAndRoundTrip)
