@@ -100,7 +100,7 @@ void SaveBookmarks(const CSK3StdBookmarkList& list)
     text += '\n';
     for (size_t i = 0; i < list.titles.size() && i < list.urls.size(); ++i)
         text += Escape(list.titles[i]) + "\n" + Escape(list.urls[i]) + "\n";
-    (void)plat::WriteWholeFile(path, text);
+    (void)ReplaceFile(path, [&](const std::string& to) { return plat::WriteWholeFile(to, text); });
 }
 
 }  // namespace sk3

@@ -1,6 +1,9 @@
 // Folders of the desktop for the main program.
 #include "app/dialogs/folders.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "common/mbtext.h"
 #include "platform/sys/files.h"
 #include "platform/sys/library.h"
@@ -39,6 +42,21 @@ std::string GetSpecialFolderPath(int csidl)
 std::string GetMyDocumentsFolder() { return mbtext::StrRemoveBackslash(GetSpecialFolderPath(CSIDL_PERSONAL)); }
 std::string GetAppDataFolder() { return GetSpecialFolderPath(CSIDL_APPDATA); }
 std::string GetSystemFolder() { return GetSpecialFolderPath(CSIDL_SYSTEM); }
+
+bool ReplaceFile(std::string_view path, const std::function<bool(const std::string&)>& write)
+{
+    std::string target(path);
+    if (const auto native = plat::NativePath(path)) {
+        std::error_code ec;
+        if (const auto real = std::filesystem::weakly_canonical(*native, ec); !ec)
+            target = plat::SystemPathFromNative(real.string()).value_or(target);
+    }
+    const std::string beside = target + ".new";
+    if (write(beside) && plat::FileRename(beside, target))
+        return true;
+    (void)plat::FileDelete(beside);
+    return false;
+}
 
 bool CreateFolderTree(std::string_view path)
 {

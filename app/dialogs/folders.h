@@ -11,6 +11,7 @@
 //                     leads to a hosts file the user may edit.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,13 @@ inline constexpr int CSIDL_SYSTEM = 0x0025;
 // Creates every missing folder of the path, from the top down; true when
 // the whole path exists afterwards.
 bool CreateFolderTree(std::string_view path);
+
+// Replaces a file's content through `write`, which writes a whole file at the
+// path it is given: the content goes beside the file first and then takes its
+// place, so a write that breaks off (a full disk) leaves the file as it was.
+// When the path is a link, the file it names is replaced and the link stays.
+// True when the file holds the new content.
+bool ReplaceFile(std::string_view path, const std::function<bool(const std::string&)>& write);
 
 // The installation's system folder is this folder below the program's folder.
 inline constexpr std::string_view kSystemFolderName = "system";

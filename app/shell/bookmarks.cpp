@@ -2,8 +2,11 @@
 #include "app/shell/bookmarks.h"
 
 #include "app/dialogs/bookmark_file.h"
+#include "app/shell/application.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/strings.h"
+#include "app/views/view.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/ui.h"
 
 namespace sk3 {
@@ -23,6 +26,9 @@ bool CSK3StdBookmarkList::AddBookmark(std::string_view title, std::string_view u
             return true;
     titles.emplace_back(title);
     urls.emplace_back(url);
+    if (const auto* app = dynamic_cast<CSK3StdApp*>(plat::ui::Application::Get());
+        app && app->view && app->view->BeepsAfterBookmark())
+        plat::ui::MessageBeep(plat::ui::mb::IconInformation);
     return true;
 }
 

@@ -75,9 +75,10 @@ void CSK3StdDispTemplateList::WriteTemplateFile()
     const std::string path = GetTemplateFilePath();
     if (CSK3CNTSettings* settings = GetSettings())
         CreateFolderTree(settings->GetUserDataFolder());
-    bool written = false;
-    plat::File file;
-    if (!path.empty() && file.open(path, plat::FileAccess::Write, plat::FileCreation::CreateAlways)) {
+    const bool written = !path.empty() && ReplaceFile(path, [this](const std::string& to) {
+        plat::File file;
+        if (!file.open(to, plat::FileAccess::Write, plat::FileCreation::CreateAlways))
+            return false;
         try {
             plat::ui::Archive ar(file, plat::ui::Archive::Mode::Store);
             ar.Write(kMagic, sizeof kMagic);
@@ -85,11 +86,11 @@ void CSK3StdDispTemplateList::WriteTemplateFile()
             for (CSK3StdDispTemplate& t : m_Templates)
                 t.Serialize(ar);
             ar.Close();
-            written = true;
         } catch (const plat::ui::ArchiveException&) {
-            written = false;
+            return false;
         }
-    }
+        return plat::FileClose(file.release());
+    });
     if (!written && !m_Templates.empty())
         SK3CaptionBox(nullptr, LoadResString(ids::kTemplateSaveFailed) + "\n\"" + path + "\"", SK3MessageBoxTitle(),
                       0x30);

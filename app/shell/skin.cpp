@@ -331,7 +331,7 @@ bool CSK3StdSkin::ReadKeyFile(std::string_view path, const CSK3StdSkin* template
     KeyFileReader reader{f, m_strFolder};
     VisitSkinProperties(m_Props, reader);
 
-    const int32_t count = f.GetInt(kProperty, "ButtonCount", 0);
+    const int32_t count = std::min(f.GetInt(kProperty, "ButtonCount", 0), kMaxSkinCount);
     if (count < 0) {
         // Keep the buttons in place, and the handset picture that goes with them.
         if (m_Props.TemplateName.empty() || !templateSkin) {
@@ -469,7 +469,12 @@ bool CSK3StdSkin::CreateSkinImage(std::string& error, bool themeVariant)
     // some other size.
     auto skin = gfx::Surface::Create(std::max(1, Side(2 * int64_t{size.cx})),
                                      std::max(1, Side(int64_t{size.cy} + kPressedRows)), 32);
-    if (!skin) {
+    // The same holds for the window of a browser that runs on its own.
+    const CSize bs = m_Props.SkinBrowserWindowSize;
+    std::unique_ptr<gfx::Surface> browser;
+    if (m_Props.SkinBrowserArrang == 5)
+        browser = gfx::Surface::Create(std::max(1, bs.cx), std::max(1, bs.cy), 32);
+    if (!skin || (m_Props.SkinBrowserArrang == 5 && !browser)) {
         ReportBadLayout(error);
         return false;
     }
@@ -497,17 +502,14 @@ bool CSK3StdSkin::CreateSkinImage(std::string& error, bool themeVariant)
         if (themeVariant)
             copy(dc, *picture, {kBandTo.x, kBandTo.y, 0, 0}, kBandSize.cx, kBandSize.cy, kBandFrom);
     }
-    if (m_Props.SkinBrowserArrang == 5) {
-        const CSize bs = m_Props.SkinBrowserWindowSize;
-        m_pBrowserBitmap = gfx::Surface::Create(std::max(1, bs.cx), std::max(1, bs.cy), 32);
-        if (m_pBrowserBitmap) {
-            gfx::DrawContext bdc(m_pBrowserBitmap.get(), {}, m_pBrowserBitmap->bounds());
-            gfx::FillRect(bdc, m_pBrowserBitmap->bounds(), static_cast<gfx::ColorRef>(m_Props.SkinBrowserBaseColor));
-            if ((picture = UseSkinBitmap(held, static_cast<uint32_t>(m_Props.SkinBrowserImageID),
-                                         m_Props.SkinBrowserImageName, error)))
-                copy(bdc, *picture, m_Props.SkinBrowserImageRect, SkinWidth(m_Props.SkinBrowserImageRect),
-                     SkinHeight(m_Props.SkinBrowserImageRect), m_Props.SkinBrowserImageOffset);
-        }
+    if (browser) {
+        gfx::DrawContext bdc(browser.get(), {}, browser->bounds());
+        gfx::FillRect(bdc, browser->bounds(), static_cast<gfx::ColorRef>(m_Props.SkinBrowserBaseColor));
+        if ((picture = UseSkinBitmap(held, static_cast<uint32_t>(m_Props.SkinBrowserImageID),
+                                     m_Props.SkinBrowserImageName, error)))
+            copy(bdc, *picture, m_Props.SkinBrowserImageRect, SkinWidth(m_Props.SkinBrowserImageRect),
+                 SkinHeight(m_Props.SkinBrowserImageRect), m_Props.SkinBrowserImageOffset);
+        m_pBrowserBitmap = std::move(browser);
     }
     m_pSkinBitmap = std::move(skin);
     if (!error.empty()) {

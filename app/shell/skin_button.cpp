@@ -2,6 +2,7 @@
 #include "app/shell/skin_button.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "app/shell/settings.h"
@@ -43,7 +44,7 @@ void CSK3StdSkinButton::ReadButton(const CSK3SettingsFile& f, std::string_view s
     imageName = Joined(folder, name);
     imageRect = f.GetRect(s, "Image", imageRect);
     position = f.GetPoint(s, "Position", position);
-    const int32_t count = f.GetInt(s, "RangeCount", 0);
+    const int32_t count = std::min(f.GetInt(s, "RangeCount", 0), kMaxSkinCount);
     ranges.SetSize(count > 0 ? count : 0);
     for (int32_t i = 0; i < count; ++i)
         ranges[i] = f.GetRect(s, RangeKey(i), CRect{});
@@ -103,28 +104,42 @@ void CSK3StdSkinButton::DrawRanges(plat::gfx::DrawContext& dc, const plat::gfx::
 {
     CSK3CNTSettings* settings = GetSettings();
     const auto color = static_cast<plat::gfx::ColorRef>(settings ? settings->GetButtonRangeColor() : 255);
-    const auto bar = [&](const CRect& b) {
+    // The ranges stand as the key file gives them, edges at the ends of an
+    // int included: the bars are worked out wide, and a clipped bar is only
+    // walked where its region lies.
+    const auto bar = [&](int64_t l, int64_t t, int64_t r, int64_t b) {
+        const auto fit = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+        CRect box{fit(l), fit(t), fit(r), fit(b)};
         if (!clip) {
-            plat::gfx::FillRect(dc, b, color);
+            plat::gfx::FillRect(dc, box, color);
             return;
         }
-        for (int32_t y = b.top; y < b.bottom; ++y)
-            for (int32_t x = b.left; x < b.right; ++x)
+        box = plat::gfx::Intersect(box, clip->Bounds());
+        for (int32_t y = box.top; y < box.bottom; ++y)
+            for (int32_t x = box.left; x < box.right; ++x)
                 if (clip->Contains(x, y))
                     dc.plot(x, y, plat::gfx::RgbFromColorRef(color));
     };
     for (const CRect& r : ranges) {
-        bar({r.left, r.top, r.right, r.top + 1});
-        bar({r.left, r.bottom, r.right, r.bottom + 1});
-        bar({r.left, r.top, r.left + 1, r.bottom});
-        bar({r.right, r.top, r.right + 1, r.bottom + 1});
+        const int64_t left = r.left, top = r.top, right = r.right, bottom = r.bottom;
+        bar(left, top, right, top + 1);
+        bar(left, bottom, right, bottom + 1);
+        bar(left, top, left + 1, bottom);
+        bar(right, top, right + 1, bottom + 1);
     }
 }
 
 bool CSK3StdSkinButton::MakeImage(const plat::gfx::Surface& skinBitmap)
 {
     image.reset();
-    const int32_t w = SkinWidth(imageRect), h = SkinHeight(imageRect);
+    // The cut holds what the skin bitmap has at the position, and no more: a
+    // key's rectangle comes from the key file and may be as large as any
+    // picture, for every button that inherits it.
+    const auto within = [](int32_t length, int32_t at, int32_t side) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{side} - at, 0, length));
+    };
+    const int32_t w = within(SkinWidth(imageRect), position.x, skinBitmap.width());
+    const int32_t h = within(SkinHeight(imageRect), position.y, skinBitmap.height());
     auto cut = plat::gfx::Surface::Create(std::max(1, w), std::max(1, h), 32);
     if (cut && w > 0 && h > 0) {
         plat::gfx::DrawContext to(cut.get(), {}, cut->bounds());

@@ -19,6 +19,12 @@ namespace sk3 {
 [[nodiscard]] int32_t SkinWidth(const CRect& r);
 [[nodiscard]] int32_t SkinHeight(const CRect& r);
 
+// The most buttons a key file gives a skin, and the most ranges it gives a
+// button. A count says how many sections or keys to read, and those it lacks
+// are filled in, so a count the size of an int would make the program read
+// and keep billions of them at every start; a larger count reads as this.
+inline constexpr int32_t kMaxSkinCount = 1024;
+
 class CSK3StdSkinButton {
 public:
     // Reads a "Button%02d" section into this button: a key the section

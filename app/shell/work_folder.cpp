@@ -43,6 +43,11 @@ bool DeleteWorkFolder(std::string_view path)
         const auto system = plat::SystemPathFromNative(entry.path().string());
         if (!system)
             continue;
+        // A link goes as a link: what it points at is not in the folder.
+        if (entry.is_symlink(ec)) {
+            plat::FileDelete(*system);
+            continue;
+        }
         if (entry.is_directory(ec)) {
             DeleteWorkFolder(*system);
             continue;

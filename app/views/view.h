@@ -138,6 +138,8 @@ public:
     virtual void SetModalState(bool modal) { m_bInputEnabled = !modal; }
     virtual void SetInputLock(bool locked) { m_bInputLocked = locked; }
     [[nodiscard]] virtual bool IsInputLocked() const { return m_bInputLocked; }
+    // A bookmark added is heard.
+    [[nodiscard]] bool BeepsAfterBookmark() const { return m_bBeepAfterBookmark; }
 
     // ---- texts and results -------------------------------------------------------------
     [[nodiscard]] virtual long ToWindowsBoxStyle(long flags);
@@ -480,6 +482,7 @@ protected:
     // Passed to the picture dialogs: the border option is offered.
     int m_nPrintOption = 1;
     bool m_bBeepAfterCopy = true;
+    bool m_bBeepAfterBookmark = true;
     std::unique_ptr<CDlgProgress> m_pCaptureProgress;
     bool m_bStarted = false;
     bool m_bStartFailed = false;

@@ -157,11 +157,22 @@ void BitBltThroughRegion(DrawContext& dst, int32_t x, int32_t y, int32_t w, int3
     Surface* from = src.surface();
     if (!from || !dst.surface())
         return;
+    // Only the part of the block over the region and over the source is
+    // walked, worked out wide: the block may come from a file and lie at the
+    // ends of an int or be far larger than either.
+    const Rect b = region.Bounds();
     const Point o = src.origin();
-    for (int32_t j = 0; j < h; ++j)
-        for (int32_t i = 0; i < w; ++i)
-            if (region.Contains(x + i, y + j))
-                dst.plot(x + i, y + j, from->pixel(sx + i + o.x, sy + j + o.y));
+    const int64_t sdx = int64_t{sx} + o.x, sdy = int64_t{sy} + o.y;
+    const int64_t i0 = std::max({int64_t{0}, int64_t{b.left} - x, -sdx});
+    const int64_t i1 = std::min({int64_t{w}, int64_t{b.right} - x, from->width() - sdx});
+    const int64_t j0 = std::max({int64_t{0}, int64_t{b.top} - y, -sdy});
+    const int64_t j1 = std::min({int64_t{h}, int64_t{b.bottom} - y, from->height() - sdy});
+    for (int64_t j = j0; j < j1; ++j)
+        for (int64_t i = i0; i < i1; ++i) {
+            const auto px = static_cast<int32_t>(x + i), py = static_cast<int32_t>(y + j);
+            if (region.Contains(px, py))
+                dst.plot(px, py, from->pixel(static_cast<int32_t>(sdx + i), static_cast<int32_t>(sdy + j)));
+        }
 }
 
 void FillRegion(DrawContext& dc, const Region& region, ColorRef color)

@@ -1,7 +1,11 @@
 // Bookmarks and their file, display templates and "Template.dat", the work folder.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,6 +16,7 @@
 #include "app/shell/strings.h"
 #include "app/shell/work_folder.h"
 #include "platform/sys/files.h"
+#include "platform/sys/path.h"
 #include "platform/ui/archive.h"
 #include "platform/ui/resources.h"
 #include "shell_fixture.h"
@@ -60,6 +65,59 @@ TEST_F(ListsTest, TheBookmarkFileKeepsTitlesAndURLsInOrder)
         EXPECT_EQ(list.GetCount(), 0);
         EXPECT_EQ(list.titles.size(), list.urls.size());
     }
+}
+
+TEST_F(ListsTest, FilesThatCannotBeWrittenWholeKeepTheOnesBefore)
+{
+    // Files of this process may grow to a few bytes only, as on a full disk.
+    const auto onAFullDisk = [](const std::function<void()>& write) {
+        rlimit limit{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const rlimit small{8, limit.rlim_max};
+        const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        write();
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, signal);
+    };
+    {
+        sk3::CSK3StdBookmarkList list;
+        list.AddBookmark("kept", "http://kept/");
+        sk3::SaveBookmarks(list);
+    }
+    sk3::CSK3StdDispTemplateList templates;
+    templates.AddTemplate({"kept", 1, 10, 20, 20});
+    templates.WriteTemplateFile();
+    const std::string bookmarkFile = sk3::BookmarkFilePath();
+    const std::string templateFile = sk3::CSK3StdDispTemplateList::GetTemplateFilePath();
+    const auto bookmarksBefore = plat::ReadWholeFile(bookmarkFile);
+    const auto templatesBefore = plat::ReadWholeFile(templateFile);
+    ASSERT_TRUE(bookmarksBefore && templatesBefore);
+
+    sk3::CSK3StdBookmarkList list;
+    list.AddBookmark("a longer title than the file can take now", "http://new/");
+    templates.AddTemplate({"a longer name than the file can take now", 1, 10, 20, 20});
+    boxes_.clear();
+    onAFullDisk([&] {
+        sk3::SaveBookmarks(list);
+        templates.WriteTemplateFile();
+    });
+    EXPECT_EQ(plat::ReadWholeFile(bookmarkFile), bookmarksBefore);
+    EXPECT_EQ(plat::ReadWholeFile(templateFile), templatesBefore);
+    EXPECT_EQ(boxes_, (std::vector<std::string>{"It failed in the preservation of the template\n\"" + templateFile + "\""}));
+    const std::filesystem::path folder = std::filesystem::path(*plat::NativePath(bookmarkFile)).parent_path();
+    const auto beside = std::filesystem::directory_iterator(folder);
+    EXPECT_EQ(std::distance(begin(beside), end(beside)), 2) << "nothing is left beside them";
+
+    // A file the user keeps elsewhere through a link is written there, and the link stays.
+    const std::filesystem::path elsewhere = native_ + "/elsewhere.dat", link = *plat::NativePath(bookmarkFile);
+    std::filesystem::rename(link, elsewhere);
+    std::filesystem::create_symlink(elsewhere, link);
+    sk3::SaveBookmarks(list);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    sk3::CSK3StdBookmarkList back;
+    ASSERT_EQ(back.GetCount(), 2);
+    EXPECT_EQ(back.urls[1], "http://new/");
 }
 
 TEST_F(ListsTest, TemplatesReplaceByNameAndRoundTrip)
@@ -158,6 +216,17 @@ TEST_F(ListsTest, TheWorkFolderComesAndGoesWithWhatIsInIt)
     EXPECT_TRUE(plat::FileExists(work + "\\kept.txt"));
     EXPECT_TRUE(sk3::CreateWorkFolder(SystemPath("docs/new/deeper")));
     EXPECT_TRUE(plat::FolderExists(SystemPath("docs/new/deeper")));
+}
+
+TEST_F(ListsTest, DeletingTheWorkFolderLeavesWhatItsLinksPointAt)
+{
+    const std::string work = sk3::GetWorkFolderPath();
+    ASSERT_TRUE(sk3::CreateWorkFolder(work));
+    Write("mine/keep.txt", "k");
+    std::filesystem::create_directory_symlink(native_ + "/mine", native_ + "/docs/TVXnxHTLMSimTmp/link");
+    EXPECT_TRUE(sk3::DeleteWorkFolder(work));
+    EXPECT_FALSE(plat::FolderExists(work));
+    EXPECT_TRUE(plat::FileExists(SystemPath("mine/keep.txt"))) << "a link is removed, not what it points at";
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // Handset skins: the key file and its rules, layouts and pictures, buttons and hit regions, the skin archive.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "app/shell/settings.h"
 #include "app/shell/skin.h"
@@ -136,6 +139,7 @@ TEST_F(SkinTest, LayoutsAndPicturesDecideWhetherTheImageIsMade)
         bool ok;
         sk3::CSize size{256, 392};
         CRect telImage{0, 0, 256, 392};
+        sk3::CSize window{240, 320};
     } rows[] = {{"tall_window", 5, {0, 0, 240, 400}, false},
                 {"tall_docked", 0, {0, 0, 240, 400}, false},
                 {"fits_window", 5, {0, 0, 240, 320}, true},
@@ -147,7 +151,9 @@ TEST_F(SkinTest, LayoutsAndPicturesDecideWhetherTheImageIsMade)
                 // Corners further apart than an int holds, or the wrong way round.
                 {"farthest_apart_picture", 0, {0, 0, 240, 320}, true, {256, 392},
                  {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}},
-                {"reversed_picture", 0, {0, 0, 240, 320}, true, {256, 392}, {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}}};
+                {"reversed_picture", 0, {0, 0, 240, 320}, true, {256, 392}, {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}},
+                {"widest_browser_window", 5, {0, 0, 240, 320}, false, {256, 392}, {0, 0, 256, 392}, {INT32_MAX, 320}},
+                {"tallest_browser_window", 5, {0, 0, 240, 320}, false, {256, 392}, {0, 0, 256, 392}, {240, INT32_MAX}}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         CSK3StdSkin skin(plat::kNoWindow, false);
@@ -155,6 +161,7 @@ TEST_F(SkinTest, LayoutsAndPicturesDecideWhetherTheImageIsMade)
         skin.SetSkinBrowserArea(row.area);
         skin.SetSkinSize(row.size);
         skin.SetSkinTelImageRect(row.telImage);
+        skin.SetSkinBrowserWindowSize(row.window);
         std::string error;
         EXPECT_EQ(skin.CreateSkinImage(error, false), row.ok);
         EXPECT_EQ(error, row.ok ? "" : "nx-HTML\nThe Skin breaks. let's install it.");
@@ -236,6 +243,30 @@ TEST_F(SkinTest, BuiltInButtonsHitByRangeAndShapedRegion)
     EXPECT_FALSE(skin.ReleasePressed(rect));
 }
 
+TEST_F(SkinTest, RangeOutlinesReachingTheEndsOfAnIntAreDrawnAtOnce)
+{
+    // Ranges are taken from the key file as they stand.
+    CSK3StdSkin skin(plat::kNoWindow, true);
+    skin.Buttons()[0].ranges[0] = CRect{2, 3, INT32_MAX, INT32_MAX};
+    skin.Buttons()[12].ranges[0] = CRect{120, 40, INT32_MAX, INT32_MAX};
+    skin.Buttons()[1].ranges[0] = CRect{10, 50, 20, 60};
+    auto picture = plat::gfx::Surface::Create(256, 392, 32);
+    ASSERT_TRUE(picture);
+    plat::gfx::DrawContext dc(picture.get(), {}, picture->bounds());
+    skin.DrawButtonRanges(dc);
+    const plat::gfx::Rgb red = plat::gfx::RgbFromColorRef(255);
+    EXPECT_EQ(picture->pixel(200, 3), red) << "a plain key's top edge";
+    EXPECT_EQ(picture->pixel(125, 40), red) << "a shaped key's top edge, inside its region";
+    EXPECT_NE(picture->pixel(200, 40), red) << "but not outside it";
+    // An ordinary range: one-pixel bars on its four edges, the bottom-right corner included.
+    for (const auto& [x, y, on] : std::vector<std::tuple<int32_t, int32_t, bool>>{
+             {15, 49, false}, {15, 50, true}, {15, 51, false}, {15, 59, false}, {15, 60, true}, {15, 61, false},
+             {9, 55, false}, {10, 55, true}, {11, 55, false}, {19, 55, false}, {20, 55, true}, {21, 55, false},
+             {20, 60, true}, {21, 61, false}}) {
+        EXPECT_EQ(picture->pixel(x, y) == red, on) << x << ", " << y;
+    }
+}
+
 TEST_F(SkinTest, ButtonSectionsInheritAndFewButtonsUseFewRegions)
 {
     const std::string folder = KeyFile("fourteen", [](CSK3SettingsFile& f) {
@@ -266,6 +297,48 @@ TEST_F(SkinTest, ButtonSectionsInheritAndFewButtonsUseFewRegions)
     EXPECT_TRUE(skin.HitTestButton(128, 128, action, longAction, rect));
     EXPECT_EQ(action, 40);
     EXPECT_FALSE(skin.HitTestButton(90, 84, action, longAction, rect)) << "no button 14: its region is never asked";
+}
+
+TEST_F(SkinTest, HugeCountsInTheKeyFileAreCutToWhatAHandsetCanCarry)
+{
+    const std::string folder = KeyFile("huge", [](CSK3SettingsFile& f) {
+        Valid(f);
+        f.SetInt("Property", "ButtonCount", INT32_MAX);
+        f.SetInt("Button00", "Action", 7);
+        f.SetInt("Button00", "RangeCount", INT32_MAX);
+        f.SetRect("Button00", "Range00", 0, 0, 10, 10);
+    });
+    CSK3StdSkin skin(plat::kNoWindow, true);
+    std::string error;
+    ASSERT_TRUE(skin.LoadFromFolder(folder, error)) << error;
+    ASSERT_EQ(skin.GetButtonCount(), sk3::kMaxSkinCount);
+    EXPECT_EQ(skin.GetButton(sk3::kMaxSkinCount - 1).action, 7) << "the last one still inherits";
+    ASSERT_EQ(skin.GetButton(0).ranges.GetSize(), sk3::kMaxSkinCount);
+    EXPECT_EQ(skin.GetButton(0).ranges[0], (CRect{0, 0, 10, 10}));
+}
+
+TEST_F(SkinTest, APressedPictureHoldsNoMoreThanTheSkinBitmapHas)
+{
+    const std::string folder = KeyFile("wide_key", [](CSK3SettingsFile& f) {
+        Valid(f);
+        f.SetInt("Property", "ButtonCount", 1);
+        f.SetInt("Button00", "Action", 7);
+        f.SetRect("Button00", "Image", 0, 0, 16384, 16384);
+        f.SetPoint("Button00", "Position", 300, 10);
+    });
+    CSK3StdSkin skin(plat::kNoWindow, false);
+    std::string error;
+    ASSERT_TRUE(skin.LoadFromFolder(folder, error)) << error;
+    CRect rect;
+    ASSERT_TRUE(skin.PressByAction(7, true, rect));
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    const plat::gfx::Surface* pressed = skin.GetPressedImage(x, y, w, h);
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(w, 16384) << "the key keeps its rectangle";
+    const plat::gfx::Surface& bitmap = *skin.GetSkinBitmap();
+    EXPECT_EQ(pressed->width(), bitmap.width() - 300);
+    EXPECT_EQ(pressed->height(), bitmap.height() - 10);
+    EXPECT_EQ(pressed->pixel(20, 30), bitmap.pixel(320, 40));
 }
 
 TEST_F(SkinTest, AKeyFileTheSkinWritesReadsBackToTheSameSkin)

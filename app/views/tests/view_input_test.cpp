@@ -278,7 +278,7 @@ TEST_F(InputTest, TheURLBarTakesNoTypingWhileADialogOfTheBrowserWindowIsOpen)
 }
 
 // A bookmark that cannot be added (input locked, no page yet) is refused
-// with the warning beep, not silently.
+// with the warning beep, not silently; one added gives the information sound.
 TEST_F(InputTest, ARefusedBookmarkBeeps)
 {
     std::vector<uint32_t> beeps;
@@ -291,7 +291,10 @@ TEST_F(InputTest, ARefusedBookmarkBeeps)
     View().SetInputLock(false);
     beeps.clear();
     View().SendCommand(sk3::ID_ADD_BOOKMARK);
-    EXPECT_TRUE(beeps.empty());
+    EXPECT_EQ(beeps, (std::vector<uint32_t>{plat::ui::mb::IconInformation})) << "one added is heard as such";
+    beeps.clear();
+    View().SendCommand(sk3::ID_ADD_BOOKMARK);
+    EXPECT_TRUE(beeps.empty()) << "the same page again adds nothing";
     plat::ui::MessageBeepSetHook(nullptr);
 }
 

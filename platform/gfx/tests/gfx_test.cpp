@@ -1,5 +1,6 @@
 // Surfaces, contexts, primitives, blits, blends, window surfaces and PNG round trips.
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/region.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -293,6 +294,43 @@ TEST(GfxBlit, ARectangleFarLargerThanBothSurfacesCopiesOnlyWhereTheyMeet)
                 const int32_t fx = x + row.dx, fy = y + row.dy;
                 const bool copied = row.dx != 99 && fx >= 0 && fx < 4 && fy >= 0 && fy < 4;
                 EXPECT_EQ(dst->pixel(x, y), copied ? src->pixel(fx, fy) : Rgb{0xFFFFFF}) << x << ", " << y;
+            }
+    }
+}
+
+TEST(GfxBlit, ACopyThroughARegionCopiesOnlyInsideItWhateverTheRectangle)
+{
+    auto src = White(8, 8);
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            src->setPixel(x, y, static_cast<Rgb>(0x10 * y + x));
+    DrawContext ds(src.get(), {}, src->bounds());
+    const Region region = Region::FromRect({2, 2, 5, 5});
+    struct Row {
+        const char* name;
+        int32_t x, y, w, h, sx, sy;
+    } rows[] = {
+        {"the block over the region", 0, 0, 8, 8, 1, 0},
+        {"the largest size", -1, 0, INT32_MAX, INT32_MAX, 0, 0},
+        {"a block ending before the region", 0, 0, 2, 8, 0, 0},
+        {"a block ending inside the region", 0, 0, 3, 3, 0, 0},
+        {"a source ending inside the region", 0, 0, 8, 8, 4, 5},
+        {"a block at the end of an int", INT32_MAX - 2, 0, 100, 8, 0, 0},
+        {"a source at the end of an int", 0, 0, 8, 8, INT32_MAX - 1, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto dst = White(8, 8);
+        DrawContext dd(dst.get(), {}, dst->bounds());
+        BitBltThroughRegion(dd, row.x, row.y, row.w, row.h, ds, row.sx, row.sy, region);
+        for (int32_t y = 0; y < 8; ++y)
+            for (int32_t x = 0; x < 8; ++x) {
+                const int64_t bx = int64_t{x} - row.x, by = int64_t{y} - row.y;
+                const int64_t fx = bx + row.sx, fy = by + row.sy;
+                const bool copied = x >= 2 && x < 5 && y >= 2 && y < 5 && bx >= 0 && bx < row.w && by >= 0 &&
+                                    by < row.h && fx >= 0 && fx < 8 && fy >= 0 && fy < 8;
+                const Rgb want = copied ? src->pixel(static_cast<int32_t>(fx), static_cast<int32_t>(fy)) : Rgb{0xFFFFFF};
+                EXPECT_EQ(dst->pixel(x, y), want) << x << ", " << y;
             }
     }
 }
