@@ -73,7 +73,12 @@ void LoadBookmarks(CSK3StdBookmarkList& list)
     std::string_view rest = *content;
     while (!rest.empty()) {
         const size_t eol = std::min(rest.find('\n'), rest.size());
-        lines.emplace_back(rest.substr(0, eol));
+        std::string_view line = rest.substr(0, eol);
+        // A file a text editor saved with CR LF line ends is the same file:
+        // a carriage return of a title is written escaped, never raw.
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.emplace_back(line);
         rest.remove_prefix(std::min(eol + 1, rest.size()));
     }
     if (lines.empty() || lines[0] != kMagic || lines.size() % 2 == 0)

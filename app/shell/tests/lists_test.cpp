@@ -58,6 +58,16 @@ TEST_F(ListsTest, TheBookmarkFileKeepsTitlesAndURLsInOrder)
     EXPECT_EQ(back.titles[0], "\x83\x5C line\nbreak \\");
     EXPECT_EQ(back.urls[1], "file:///C:\\x.html");
 
+    // Saved again by an editor with CR LF line ends, the file reads the same:
+    // else it would count as damaged and be saved over, empty, at the end.
+    ASSERT_TRUE(plat::WriteWholeFile(sk3::BookmarkFilePath(), "NEXASIM BOOKMARKS 1\r\nT\\r\r\nhttp://a/\r\n"));
+    {
+        sk3::CSK3StdBookmarkList edited;
+        ASSERT_EQ(edited.GetCount(), 1);
+        EXPECT_EQ(edited.titles[0], "T\r");
+        EXPECT_EQ(edited.urls[0], "http://a/");
+    }
+
     for (const char* damaged : {"NEXASIM BOOKMARKS 1\nonly a title\n", "another file\n", "NEXASIM BOOKMARKS 1\nt\nbad \\x escape\n"}) {
         SCOPED_TRACE(damaged);
         ASSERT_TRUE(plat::WriteWholeFile(sk3::BookmarkFilePath(), damaged));
