@@ -340,8 +340,7 @@ int32_t ClassProgress(TContentParser* self)
     const TString text = wide ? p->fText : p->fSource;
     int32_t consumed = 0;
     const auto* source = static_cast<const char*>(tova_std_vhandle_lock(text));
-    const int32_t result = TContentParser_Parse(self, source, TString_Length(text), source,
-                                                TokenCharSet(p),
+    const int32_t result = TContentParser_Parse(self, source, TString_Length(text), source, TokenCharSet(p),
                                                 complete ? tova_true : tova_false, &consumed);
     tova_std_vhandle_unlock(text);
     if (consumed < 0)
