@@ -723,7 +723,9 @@ void* Tank_ResizeInPlace(TTank* tank, void* address, int32_t size, bool fromTop)
     const int32_t lockCount = TTankBlock_LockCount(block);
     if (block.fSpec) {
         const int32_t k = block.fLog2;
-        if ((1 << (k - 1)) < size + TOVA_MEMORY_HEADER && size + TOVA_MEMORY_HEADER <= (1 << k))
+        // 64-bit: near the top of the range size + 8 would wrap to a negative need.
+        const int64_t need = int64_t(size) + TOVA_MEMORY_HEADER;
+        if ((1 << (k - 1)) < need && need <= (1 << k))
             return address;
         TOVA_ASSERT(((TMemFragSpec*)block.fSpec)->fLockCount == 0);
         if (lockCount != 0)
@@ -735,7 +737,7 @@ void* Tank_ResizeInPlace(TTank* tank, void* address, int32_t size, bool fromTop)
             Tank_ReleaseFrag(block, TOVA_MEMORY_FILL_FRAG_MOVED);
             return fresh;
         }
-        return size + TOVA_MEMORY_HEADER <= (1 << k) ? address : nullptr;
+        return need <= (1 << k) ? address : nullptr;
     }
     TMemMapEntry* mp = block.fEntry;
     const int32_t r = mp->uAllocBlock.fSize;

@@ -549,6 +549,23 @@ TEST_F(SmallTankTest, FixedRealloc)
     }
 }
 
+// The largest sizes must not wrap round into a fragment class and keep a
+// small block as if it had grown.
+TEST_F(SmallTankTest, ReallocToAHugeSizeFailsAndKeepsTheBlock)
+{
+    for (int32_t to : {INT32_MAX, INT32_MAX - 7}) {
+        void* p = tova_std_memory_alloc(10);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(tova_std_memory_realloc(p, to), nullptr) << to;
+        tova_vhandle v = tova_std_vhandle_alloc(10);
+        ASSERT_TRUE(v);
+        EXPECT_FALSE(tova_std_vhandle_realloc(v, to)) << to;
+        EXPECT_EQ(tova_std_vhandle_size(v), 24) << to;
+        tova_std_vhandle_free(v);
+        tova_std_memory_free(p);
+    }
+}
+
 TEST_F(SmallTankTest, FixedReallocGrowsInPlaceOrMovesWithinTheTank)
 {
     uint8_t* a = static_cast<uint8_t*>(tova_std_memory_alloc(1024));
