@@ -798,7 +798,9 @@ TTank* Tank_MakeSubTank(int64_t s)
     t += (m1 + m2) * TOVA_MEMORY_BSIZE;
     if (t <= info.fMinSubTankBytes)
         t = info.fMinSubTankBytes;
-    if (t > INT32_MAX)
+    // A tank manages at most that many blocks: a larger area could never hold
+    // the request, and the host would be asked for it in vain.
+    if (t > int64_t(TOVA_MEMORY_MAX_RUN_BLOCKS) * TOVA_MEMORY_BSIZE)
         return nullptr;
     if (info.fMaxTotalBytes > 0 && gTova_TotalBytes + t > info.fMaxTotalBytes)
         return nullptr;

@@ -615,6 +615,30 @@ TEST_F(SmallTankTest, FixedReallocFallsBackToASubTank)
     EXPECT_EQ(HostHeap::live, 0);
 }
 
+// A tank manages at most 32,767 blocks: a request that no tank could hold
+// asks the host for nothing and fails without a broken sub-tank on the way.
+TEST_F(SmallTankTest, RequestsBeyondAnyTankAskTheHostForNothing)
+{
+    const TTankInfo policy{0, 0, 1};
+    tova_std_memory_set_tank_info(&policy);
+    TTankPeerProcs procs{HostHeap::Alloc, HostHeap::Realloc, HostHeap::Free};
+    tova_std_memory_set_peer_procs(&procs);
+    HostHeap::requests.clear();
+    const int32_t huge = 32768 * 1024;
+    EXPECT_EQ(tova_std_memory_alloc(huge), nullptr);
+    EXPECT_FALSE(tova_std_handle_alloc(huge));
+    void* p = tova_std_memory_alloc(10);
+    EXPECT_EQ(tova_std_memory_realloc(p, huge), nullptr);
+    tova_std_memory_free(p);
+    tova_vhandle v = tova_std_vhandle_alloc(10);
+    EXPECT_FALSE(tova_std_vhandle_realloc(v, huge));
+    tova_std_vhandle_free(v);
+    EXPECT_TRUE(HostHeap::requests.empty());
+    EXPECT_EQ(gTova_TotalBytes, 64 * 1024);
+    tova_std_memory_compact();
+    EXPECT_EQ(HostHeap::live, 0);
+}
+
 TEST_F(SmallTankTest, AllocationWhileLocatedIsReported)
 {
     tova_handle h = tova_std_handle_alloc(100);
