@@ -501,6 +501,9 @@ TTank* Tank_Setup(void* in_area, int32_t in_len, bool main, bool ownsArea)
     if (gTank.fTankInfo.fMaxTotalBytes > 0 &&
         int64_t(gTova_TotalBytes) + in_len > int64_t(gTank.fTankInfo.fMaxTotalBytes))
         return nullptr;
+    // Without a limit the 32-bit byte count of all tanks is the limit.
+    if (int64_t(gTova_TotalBytes) + in_len > INT32_MAX)
+        return nullptr;
     memset(static_cast<void*>(tank), 0, sizeof(TTank));
     Tank_Notify(TOVA_MEMORY_EV_TANK_SETUP, 0, nullptr, 0, 0, 0, tank, nullptr);
     tank->fHeapNonAlignedAddress = area;

@@ -639,6 +639,30 @@ TEST_F(SmallTankTest, RequestsBeyondAnyTankAskTheHostForNothing)
     EXPECT_EQ(HostHeap::live, 0);
 }
 
+// The byte count of all tanks is 32-bit: once another sub-tank would carry it
+// past 2 GB, no more are made (the host's memory is untouched, so this is cheap).
+TEST_F(SmallTankTest, TankBytesNeverWrapPastTwoGigabytes)
+{
+    const TTankInfo policy{0, 0, 1};
+    tova_std_memory_set_tank_info(&policy);
+    TTankPeerProcs procs{HostHeap::Alloc, HostHeap::Realloc, HostHeap::Free};
+    tova_std_memory_set_peer_procs(&procs);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 80; ++i) {
+        void* p = tova_std_memory_alloc(30 * 1024 * 1024);
+        ASSERT_GE(gTova_TotalBytes, 0) << i;
+        if (!p)
+            break;
+        blocks.push_back(p);
+    }
+    EXPECT_LT(blocks.size(), 80u);
+    for (void* p : blocks)
+        tova_std_memory_free(p);
+    tova_std_memory_compact();
+    EXPECT_EQ(gTova_TotalBytes, 64 * 1024);
+    EXPECT_EQ(HostHeap::live, 0);
+}
+
 TEST_F(SmallTankTest, AllocationWhileLocatedIsReported)
 {
     tova_handle h = tova_std_handle_alloc(100);
