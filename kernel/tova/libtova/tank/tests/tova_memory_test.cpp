@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include "tova/libtova/tank/tova_memory_debug.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova_tank_check.h"
@@ -335,6 +337,8 @@ TEST_F(SmallTankTest, SubTankSizingAndPolicy)
         {"a total limit that the main tank alone exceeds", {32 * 1024, 0, 1}, true, 100000, 0},
         {"a total limit with room", {64 * 1024 + 262144, 262144, 1}, true, 100000, 262144},
         {"a total limit one byte short", {64 * 1024 + 262143, 262144, 1}, true, 100000, 0},
+        {"the largest area a tank can manage", {0, 0, 1}, true, 33026048, 32767 * 1024},
+        {"one byte more than any tank can manage", {0, 0, 1}, true, 33026049, 0},
     };
     for (const Row& row : rows) {
         HostHeap::requests.clear();
@@ -661,6 +665,18 @@ TEST_F(SmallTankTest, TankBytesNeverWrapPastTwoGigabytes)
     tova_std_memory_compact();
     EXPECT_EQ(gTova_TotalBytes, 64 * 1024);
     EXPECT_EQ(HostHeap::live, 0);
+    // Up to the last byte of the count a tank is still made; reserved, not backed.
+    void* area = mmap(nullptr, size_t(INT32_MAX), PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(area, MAP_FAILED);
+    EXPECT_EQ(tova_tank_attach(area, INT32_MAX - 64 * 1024 + 1), nullptr);
+    TTank* last = tova_tank_attach(area, INT32_MAX - 64 * 1024);
+    EXPECT_NE(last, nullptr);
+    EXPECT_EQ(gTova_TotalBytes, INT32_MAX);
+    if (last) {
+        EXPECT_TRUE(tova_tank_detach(last));
+    }
+    munmap(area, size_t(INT32_MAX));
 }
 
 TEST_F(SmallTankTest, AllocationWhileLocatedIsReported)
