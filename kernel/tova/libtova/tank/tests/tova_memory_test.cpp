@@ -319,6 +319,15 @@ struct HostHeap {
     static void* Realloc(void*, int32_t) { return nullptr; }
 };
 
+// Sub-tanks from the counting host heap, with no total limit.
+void AllowSubTanksWithoutLimit()
+{
+    const TTankInfo policy{0, 0, 1};
+    tova_std_memory_set_tank_info(&policy);
+    TTankPeerProcs procs{HostHeap::Alloc, HostHeap::Realloc, HostHeap::Free};
+    tova_std_memory_set_peer_procs(&procs);
+}
+
 TEST_F(SmallTankTest, SubTankSizingAndPolicy)
 {
     struct Row {
@@ -593,10 +602,7 @@ TEST_F(SmallTankTest, FixedReallocGrowsInPlaceOrMovesWithinTheTank)
 TEST_F(SmallTankTest, FixedReallocFallsBackToASubTank)
 {
     tova_std_memory_debug_set_fill_freed(tova_true);
-    const TTankInfo policy{0, 0, 1};
-    tova_std_memory_set_tank_info(&policy);
-    TTankPeerProcs procs{HostHeap::Alloc, HostHeap::Realloc, HostHeap::Free};
-    tova_std_memory_set_peer_procs(&procs);
+    AllowSubTanksWithoutLimit();
     uint8_t* p = static_cast<uint8_t*>(tova_std_memory_alloc(2000));
     memset(p, 0x77, 2000);
     uint8_t* q = static_cast<uint8_t*>(tova_std_memory_realloc(p, 200000));
@@ -623,10 +629,7 @@ TEST_F(SmallTankTest, FixedReallocFallsBackToASubTank)
 // asks the host for nothing and fails without a broken sub-tank on the way.
 TEST_F(SmallTankTest, RequestsBeyondAnyTankAskTheHostForNothing)
 {
-    const TTankInfo policy{0, 0, 1};
-    tova_std_memory_set_tank_info(&policy);
-    TTankPeerProcs procs{HostHeap::Alloc, HostHeap::Realloc, HostHeap::Free};
-    tova_std_memory_set_peer_procs(&procs);
+    AllowSubTanksWithoutLimit();
     HostHeap::requests.clear();
     const int32_t huge = 32768 * 1024;
     EXPECT_EQ(tova_std_memory_alloc(huge), nullptr);
@@ -647,10 +650,7 @@ TEST_F(SmallTankTest, RequestsBeyondAnyTankAskTheHostForNothing)
 // past 2 GB, no more are made (the host's memory is untouched, so this is cheap).
 TEST_F(SmallTankTest, TankBytesNeverWrapPastTwoGigabytes)
 {
-    const TTankInfo policy{0, 0, 1};
-    tova_std_memory_set_tank_info(&policy);
-    TTankPeerProcs procs{HostHeap::Alloc, HostHeap::Realloc, HostHeap::Free};
-    tova_std_memory_set_peer_procs(&procs);
+    AllowSubTanksWithoutLimit();
     std::vector<void*> blocks;
     for (int i = 0; i < 80; ++i) {
         void* p = tova_std_memory_alloc(30 * 1024 * 1024);
