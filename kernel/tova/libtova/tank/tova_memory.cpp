@@ -501,6 +501,9 @@ TTank* Tank_Setup(void* in_area, int32_t in_len, bool main, bool ownsArea)
     if (gTank.fTankInfo.fMaxTotalBytes > 0 &&
         int64_t(gTova_TotalBytes) + in_len > int64_t(gTank.fTankInfo.fMaxTotalBytes))
         return nullptr;
+    // Without a limit the 32-bit byte count of all tanks is the limit.
+    if (int64_t(gTova_TotalBytes) + in_len > INT32_MAX)
+        return nullptr;
     memset(static_cast<void*>(tank), 0, sizeof(TTank));
     Tank_Notify(TOVA_MEMORY_EV_TANK_SETUP, 0, nullptr, 0, 0, 0, tank, nullptr);
     tank->fHeapNonAlignedAddress = area;
@@ -723,7 +726,9 @@ void* Tank_ResizeInPlace(TTank* tank, void* address, int32_t size, bool fromTop)
     const int32_t lockCount = TTankBlock_LockCount(block);
     if (block.fSpec) {
         const int32_t k = block.fLog2;
-        if ((1 << (k - 1)) < size + TOVA_MEMORY_HEADER && size + TOVA_MEMORY_HEADER <= (1 << k))
+        // 64-bit: near the top of the range size + 8 would wrap to a negative need.
+        const int64_t need = int64_t(size) + TOVA_MEMORY_HEADER;
+        if ((1 << (k - 1)) < need && need <= (1 << k))
             return address;
         TOVA_ASSERT(((TMemFragSpec*)block.fSpec)->fLockCount == 0);
         if (lockCount != 0)
@@ -735,7 +740,7 @@ void* Tank_ResizeInPlace(TTank* tank, void* address, int32_t size, bool fromTop)
             Tank_ReleaseFrag(block, TOVA_MEMORY_FILL_FRAG_MOVED);
             return fresh;
         }
-        return size + TOVA_MEMORY_HEADER <= (1 << k) ? address : nullptr;
+        return need <= (1 << k) ? address : nullptr;
     }
     TMemMapEntry* mp = block.fEntry;
     const int32_t r = mp->uAllocBlock.fSize;
@@ -796,7 +801,9 @@ TTank* Tank_MakeSubTank(int64_t s)
     t += (m1 + m2) * TOVA_MEMORY_BSIZE;
     if (t <= info.fMinSubTankBytes)
         t = info.fMinSubTankBytes;
-    if (t > INT32_MAX)
+    // A tank manages at most that many blocks: a larger area could never hold
+    // the request, and the host would be asked for it in vain.
+    if (t > int64_t(TOVA_MEMORY_MAX_RUN_BLOCKS) * TOVA_MEMORY_BSIZE)
         return nullptr;
     if (info.fMaxTotalBytes > 0 && gTova_TotalBytes + t > info.fMaxTotalBytes)
         return nullptr;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include "tova/libtova/tank/tova_memory_debug.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova_tank_check.h"
@@ -317,6 +319,15 @@ struct HostHeap {
     static void* Realloc(void*, int32_t) { return nullptr; }
 };
 
+// Sub-tanks from the counting host heap, with no total limit.
+void AllowSubTanksWithoutLimit()
+{
+    const TTankInfo policy{0, 0, 1};
+    tova_std_memory_set_tank_info(&policy);
+    TTankPeerProcs procs{HostHeap::Alloc, HostHeap::Realloc, HostHeap::Free};
+    tova_std_memory_set_peer_procs(&procs);
+}
+
 TEST_F(SmallTankTest, SubTankSizingAndPolicy)
 {
     struct Row {
@@ -335,6 +346,8 @@ TEST_F(SmallTankTest, SubTankSizingAndPolicy)
         {"a total limit that the main tank alone exceeds", {32 * 1024, 0, 1}, true, 100000, 0},
         {"a total limit with room", {64 * 1024 + 262144, 262144, 1}, true, 100000, 262144},
         {"a total limit one byte short", {64 * 1024 + 262143, 262144, 1}, true, 100000, 0},
+        {"the largest area a tank can manage", {0, 0, 1}, true, 33026048, 32767 * 1024},
+        {"one byte more than any tank can manage", {0, 0, 1}, true, 33026049, 0},
     };
     for (const Row& row : rows) {
         HostHeap::requests.clear();
@@ -549,6 +562,23 @@ TEST_F(SmallTankTest, FixedRealloc)
     }
 }
 
+// The largest sizes must not wrap round into a fragment class and keep a
+// small block as if it had grown.
+TEST_F(SmallTankTest, ReallocToAHugeSizeFailsAndKeepsTheBlock)
+{
+    for (int32_t to : {INT32_MAX, INT32_MAX - 7}) {
+        void* p = tova_std_memory_alloc(10);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(tova_std_memory_realloc(p, to), nullptr) << to;
+        tova_vhandle v = tova_std_vhandle_alloc(10);
+        ASSERT_TRUE(v);
+        EXPECT_FALSE(tova_std_vhandle_realloc(v, to)) << to;
+        EXPECT_EQ(tova_std_vhandle_size(v), 24) << to;
+        tova_std_vhandle_free(v);
+        tova_std_memory_free(p);
+    }
+}
+
 TEST_F(SmallTankTest, FixedReallocGrowsInPlaceOrMovesWithinTheTank)
 {
     uint8_t* a = static_cast<uint8_t*>(tova_std_memory_alloc(1024));
@@ -572,10 +602,7 @@ TEST_F(SmallTankTest, FixedReallocGrowsInPlaceOrMovesWithinTheTank)
 TEST_F(SmallTankTest, FixedReallocFallsBackToASubTank)
 {
     tova_std_memory_debug_set_fill_freed(tova_true);
-    const TTankInfo policy{0, 0, 1};
-    tova_std_memory_set_tank_info(&policy);
-    TTankPeerProcs procs{HostHeap::Alloc, HostHeap::Realloc, HostHeap::Free};
-    tova_std_memory_set_peer_procs(&procs);
+    AllowSubTanksWithoutLimit();
     uint8_t* p = static_cast<uint8_t*>(tova_std_memory_alloc(2000));
     memset(p, 0x77, 2000);
     uint8_t* q = static_cast<uint8_t*>(tova_std_memory_realloc(p, 200000));
@@ -596,6 +623,60 @@ TEST_F(SmallTankTest, FixedReallocFallsBackToASubTank)
     tova_std_memory_free(q);
     tova_std_memory_compact();
     EXPECT_EQ(HostHeap::live, 0);
+}
+
+// A tank manages at most 32,767 blocks: a request that no tank could hold
+// asks the host for nothing and fails without a broken sub-tank on the way.
+TEST_F(SmallTankTest, RequestsBeyondAnyTankAskTheHostForNothing)
+{
+    AllowSubTanksWithoutLimit();
+    HostHeap::requests.clear();
+    const int32_t huge = 32768 * 1024;
+    EXPECT_EQ(tova_std_memory_alloc(huge), nullptr);
+    EXPECT_FALSE(tova_std_handle_alloc(huge));
+    void* p = tova_std_memory_alloc(10);
+    EXPECT_EQ(tova_std_memory_realloc(p, huge), nullptr);
+    tova_std_memory_free(p);
+    tova_vhandle v = tova_std_vhandle_alloc(10);
+    EXPECT_FALSE(tova_std_vhandle_realloc(v, huge));
+    tova_std_vhandle_free(v);
+    EXPECT_TRUE(HostHeap::requests.empty());
+    EXPECT_EQ(gTova_TotalBytes, 64 * 1024);
+    tova_std_memory_compact();
+    EXPECT_EQ(HostHeap::live, 0);
+}
+
+// The byte count of all tanks is 32-bit: once another sub-tank would carry it
+// past 2 GB, no more are made (the host's memory is untouched, so this is cheap).
+TEST_F(SmallTankTest, TankBytesNeverWrapPastTwoGigabytes)
+{
+    AllowSubTanksWithoutLimit();
+    std::vector<void*> blocks;
+    for (int i = 0; i < 80; ++i) {
+        void* p = tova_std_memory_alloc(30 * 1024 * 1024);
+        ASSERT_GE(gTova_TotalBytes, 0) << i;
+        if (!p)
+            break;
+        blocks.push_back(p);
+    }
+    EXPECT_LT(blocks.size(), 80u);
+    for (void* p : blocks)
+        tova_std_memory_free(p);
+    tova_std_memory_compact();
+    EXPECT_EQ(gTova_TotalBytes, 64 * 1024);
+    EXPECT_EQ(HostHeap::live, 0);
+    // Up to the last byte of the count a tank is still made; reserved, not backed.
+    void* area = mmap(nullptr, size_t(INT32_MAX), PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(area, MAP_FAILED);
+    EXPECT_EQ(tova_tank_attach(area, INT32_MAX - 64 * 1024 + 1), nullptr);
+    TTank* last = tova_tank_attach(area, INT32_MAX - 64 * 1024);
+    EXPECT_NE(last, nullptr);
+    EXPECT_EQ(gTova_TotalBytes, INT32_MAX);
+    if (last) {
+        EXPECT_TRUE(tova_tank_detach(last));
+    }
+    munmap(area, size_t(INT32_MAX));
 }
 
 TEST_F(SmallTankTest, AllocationWhileLocatedIsReported)
