@@ -17,7 +17,6 @@ namespace ui = plat::ui;
 
 namespace {
 
-constexpr uint32_t kVkMultiply = 0x6A, kVkF7 = 0x76, kLetterS = 0x53, kLetterV = 0x56;
 // The left button is down: the key flags of a click passed on to the status bar.
 constexpr plat::WParam kMkLButton = 1;
 
@@ -29,9 +28,9 @@ bool HandsetCodeToVirtualKey(int code, uint32_t& vk)
     if (code >= 0 && code <= 9)
         vk = static_cast<uint32_t>('0' + code);
     else if (code == 10)
-        vk = kVkMultiply;
+        vk = ui::vk::Multiply;
     else if (code == 11)
-        vk = kLetterS;
+        vk = ui::vk::S;
     else if (code == 12)
         vk = ui::vk::Return;
     else if (code == 14)
@@ -79,7 +78,7 @@ bool CSK3CNTView::TranslateKeyUp(uint32_t vk)
 
 bool CSK3CNTView::TranslateShortcut(const plat::Message& message)
 {
-    if (message.message == plat::msg::KeyDown && (message.wParam == kLetterV || message.wParam == kVkF7) &&
+    if (message.message == plat::msg::KeyDown && (message.wParam == ui::vk::V || message.wParam == ui::vk::F7) &&
         ui::KeyIsDown(ui::vk::Control)) {
         CheckKeyWord(static_cast<uint32_t>(message.wParam));
         return true;

@@ -423,10 +423,10 @@ std::string CSK3StdView::GetDownloadPath(const std::string& suggested)
 void CSK3StdView::SetKeyVisual(uint32_t vk, bool pressed)
 {
     int code = -1;
-    if (ui::KeyIsDown(0xA0) || ui::KeyIsDown(0xA1) || ui::KeyIsDown(ui::vk::Shift)) {
+    if (ui::KeyIsDown(ui::vk::LeftShift) || ui::KeyIsDown(ui::vk::RightShift) || ui::KeyIsDown(ui::vk::Shift)) {
         if (vk == '3')
             code = 11;
-        else if (vk == 0xBA)
+        else if (vk == ui::vk::Oem1)
             code = 10;
     } else if (vk == ui::vk::Return) {
         code = 12;
@@ -440,9 +440,9 @@ void CSK3StdView::SetKeyVisual(uint32_t vk, bool pressed)
         code = 15;
     } else if (vk >= '0' && vk <= '9') {
         code = static_cast<int>(vk - '0');
-    } else if (vk >= 0x60 && vk <= 0x69) {
-        code = static_cast<int>(vk - 0x60);
-    } else if (vk == 'A' || vk == 0x6A) {
+    } else if (vk >= ui::vk::Numpad0 && vk <= ui::vk::Numpad9) {
+        code = static_cast<int>(vk - ui::vk::Numpad0);
+    } else if (vk == ui::vk::A || vk == ui::vk::Multiply) {
         code = 10;
     } else if (vk == 'S') {
         code = 11;

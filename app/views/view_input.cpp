@@ -15,8 +15,6 @@ namespace ui = plat::ui;
 
 namespace {
 
-constexpr uint32_t kVkF1 = 0x70, kVkF12 = 0x7B, kVkLShift = 0xA0, kVkRShift = 0xA1, kVkOem1 = 0xBA,
-                   kVkNumpad0 = 0x60, kVkNumpad9 = 0x69, kVkMultiply = 0x6A;
 // The cursor shown over a skin button.
 constexpr plat::CursorId kButtonCursor = 138;
 
@@ -65,8 +63,8 @@ bool CSK3StdView::TranslateKeyDown(uint32_t vk)
     case ui::vk::Prior: code = 18; break;
     case ui::vk::Next: code = 19; break;
     default:
-        if (vk >= kVkF1 && vk <= kVkF12)
-            code = static_cast<int>(vk - kVkF1) + 20;
+        if (vk >= ui::vk::F1 && vk <= ui::vk::F12)
+            code = static_cast<int>(vk - ui::vk::F1) + 20;
         break;
     }
     if (code < 0)

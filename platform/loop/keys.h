@@ -51,6 +51,7 @@ inline constexpr uint32_t C = 0x43;
 inline constexpr uint32_t D = 0x44;
 inline constexpr uint32_t F = 0x46;
 inline constexpr uint32_t S = 0x53;
+inline constexpr uint32_t V = 0x56;
 inline constexpr uint32_t Z = 0x5A;
 inline constexpr uint32_t Numpad0 = 0x60;
 inline constexpr uint32_t Numpad1 = 0x61;

@@ -9,6 +9,7 @@
 #include "package/brek/tova_browser_brek.h"
 #include "package/tova/package/libfl3/flash_plugin.h"
 #include "platform/gfx/gfx.h"
+#include "platform/sys/codepage.h"
 #include "platform/text/text.h"
 #include "tova/libcodec/tova_wwwpixmap.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -185,10 +186,9 @@ int32_t FlashLiteHost_FirstCharacter(const char* text, int32_t length)
     if (!text || length <= 0) return 0;
     const auto first = static_cast<unsigned char>(text[0]);
     if (first < 0x80 || (first >= 0xA1 && first <= 0xDF)) return 1;
-    if ((first >= 0x81 && first <= 0x9F) || (first >= 0xE0 && first <= 0xFC)) {
+    if (plat::IsAnsiLeadByte(first)) {
         if (length < 2) return 0;
-        const auto second = static_cast<unsigned char>(text[1]);
-        return (second >= 0x40 && second <= 0x7E) || (second >= 0x80 && second <= 0xFC) ? 2 : 0;
+        return plat::IsAnsiTrailByte(static_cast<unsigned char>(text[1])) ? 2 : 0;
     }
     return 0;
 }
@@ -237,7 +237,7 @@ bool FlashLiteHost_IsPictogram(const char* piece, int32_t length)
     if (!piece || length != 2) return false;
     const auto a = static_cast<unsigned char>(piece[0]), b = static_cast<unsigned char>(piece[1]);
     if (a == 0xF8) return b >= 0x9F && b <= 0xFC;
-    if (a == 0xF9) return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+    if (a == 0xF9) return plat::IsAnsiTrailByte(b);
     return false;
 }
 
