@@ -153,6 +153,7 @@ TEST_F(InlineEditWnd, WhatTheEditorShowsAtTheLimitIsTheValueKept)
         {"a single byte fills the last one", 5, -1, "\x88\x9F\x88\x9F" "ab", {}, nullptr, "\x88\x9F\x88\x9F" "a"},
         {"hiragana by the keypad", 3, 1, "", {'1', right, '1'}, nullptr, "\x82\xA0"},
         {"a paste", 3, -1, "a", {}, "\x88\x9F\x88\x9F", "a\x88\x9F"},
+        {"a limit of 0 is none, as the toolkit keeps it", 0, -1, "\x88\x9F" "ab", {}, nullptr, "\x88\x9F" "ab"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
