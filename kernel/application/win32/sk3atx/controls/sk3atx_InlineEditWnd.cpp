@@ -245,12 +245,17 @@ int32_t InlineEdit_End(const void* component, TInlineOut* out)
     if (h && h->focusBrowser)
         h->focusBrowser(h->user);
     const std::string text = plat::WindowGetText(Area().fInline.editor);
-    const int32_t cut = InlineEdit_CutLength(text.data(), static_cast<int32_t>(text.size()), Area().fInline.maxLength);
-    char* value = TankBlock(cut + 1);
+    // The value is cut, not the editor's text: a text area's CR LF is one
+    // byte in the value, and cutting before the turn took a text area's last
+    // characters away though the value fitted.
+    const int32_t size = static_cast<int32_t>(text.size());
+    char* value = TankBlock(size + 1);
     if (value) {
-        const int32_t length = InlineEdit_ValueText(text.data(), cut, value, cut + 1);
+        const int32_t length = InlineEdit_ValueText(text.data(), size, value, size + 1);
+        const int32_t cut = InlineEdit_CutLength(value, length, Area().fInline.maxLength);
+        value[cut] = 0;
         if (h && h->setValue)
-            h->setValue(h->user, Area().fInline.component, value, length);
+            h->setValue(h->user, Area().fInline.component, value, cut);
         tova_std_memory_free(value);
     }
     DestroyWindows();

@@ -173,6 +173,17 @@ TEST_F(InlineEditWnd, WhatTheEditorShowsAtTheLimitIsTheValueKept)
     }
 }
 
+// A text area shows its line feeds as CR LF, one byte more each than the
+// value holds: an untouched value at its limit comes back whole.
+TEST_F(InlineEditWnd, ATextAreaAtItsLimitKeepsItsValueThroughAnEdit)
+{
+    const TInlineComponent c = Component(10, "ab\ncd", 5);
+    TInlineOut out{};
+    ASSERT_EQ(InlineEdit_Begin(&c, &out), 1);
+    ASSERT_EQ(InlineEdit_End(&component_, &out), 1);
+    EXPECT_EQ(gLog.values, (std::vector<std::string>{"ab\ncd"}));
+}
+
 // The keypad's keys reach the browser window, whose focus is no native
 // field while the editor runs: they type into the editor as into a native
 // field, in the edited field's input mode and format.
