@@ -46,7 +46,9 @@ uint32_t InlineEdit_Style(int32_t type, uint32_t flags, tova_bool disabled, tova
 
 int32_t InlineEdit_MaxLength(int32_t componentMaxLength)
 {
-    return componentMaxLength < 0 ? 0x7FFFFFFF : componentMaxLength;
+    // The toolkit keeps a field of limit 0 unlimited: taken as a limit here,
+    // the field refused all typing and lost its value when the edit ended.
+    return componentMaxLength <= 0 ? 0x7FFFFFFF : componentMaxLength;
 }
 
 int32_t InlineEdit_MinHeight(int32_t ascent, int32_t descent) { return ascent + descent + 6; }

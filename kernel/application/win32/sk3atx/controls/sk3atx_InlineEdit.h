@@ -21,7 +21,7 @@ inline constexpr uint32_t kInline_ExLeftScrollBar = 0x4000;
 // The editor's style and extended style for a component of `type` (0 text,
 // 1 password, 10 text area, others), bit 0 of `flags` asking for right alignment.
 uint32_t InlineEdit_Style(int32_t type, uint32_t flags, tova_bool disabled, tova_bool readOnly, uint32_t* exStyle);
-// The editor's limit: the component's, or the largest int when negative.
+// The editor's limit: the component's, or the largest int when it has none (0 or negative).
 int32_t InlineEdit_MaxLength(int32_t componentMaxLength);
 // The least height of the editor for a font.
 int32_t InlineEdit_MinHeight(int32_t ascent, int32_t descent);

@@ -179,7 +179,12 @@ int32_t InlineEdit_Begin(const TInlineComponent* info, TInlineOut* out)
     const plat::text::Font* font = magnified ? magnified : info->font;
     if (font)
         plat::MessageSend(editor, ui::msg::SetFont, reinterpret_cast<uintptr_t>(font), 0);
-    plat::MessageSend(editor, ui::msg::EmSetLimitText, 0, 0);  // the host's own limit decides
+    // The field keeps its limit in bytes (the end of the edit cuts there), so
+    // the edit stops there too, at a whole character, whichever way text
+    // comes in: typed, pasted or from the keypad. Counting characters alone
+    // let double-byte text past it, to be cut away unseen when the edit ended.
+    const int32_t maxLength = InlineEdit_MaxLength(info->maxLength);
+    plat::MessageSend(editor, ui::msg::EmSetLimitText, static_cast<uintptr_t>(maxLength), 0);
     if (info->type == 10) {
         const int32_t need = InlineEdit_TextAreaText(info->value, info->valueLength, nullptr, 0);
         char* text = TankBlock(need + 1);
@@ -197,7 +202,7 @@ int32_t InlineEdit_Begin(const TInlineComponent* info, TInlineOut* out)
     Area().fInline.container = container;
     Area().fInline.editor = editor;
     Area().fInline.component = info->component;
-    Area().fInline.maxLength = InlineEdit_MaxLength(info->maxLength);
+    Area().fInline.maxLength = maxLength;
     Area().fInline.inputMode = info->type == 1 ? 4 : info->inputMode;
     if (info->format && std::strlen(info->format) < sizeof(Area().fInline.format))
         std::strcpy(Area().fInline.format, info->format);
@@ -240,12 +245,17 @@ int32_t InlineEdit_End(const void* component, TInlineOut* out)
     if (h && h->focusBrowser)
         h->focusBrowser(h->user);
     const std::string text = plat::WindowGetText(Area().fInline.editor);
-    const int32_t cut = InlineEdit_CutLength(text.data(), static_cast<int32_t>(text.size()), Area().fInline.maxLength);
-    char* value = TankBlock(cut + 1);
+    // The value is cut, not the editor's text: a text area's CR LF is one
+    // byte in the value, and cutting before the turn took a text area's last
+    // characters away though the value fitted.
+    const int32_t size = static_cast<int32_t>(text.size());
+    char* value = TankBlock(size + 1);
     if (value) {
-        const int32_t length = InlineEdit_ValueText(text.data(), cut, value, cut + 1);
+        const int32_t length = InlineEdit_ValueText(text.data(), size, value, size + 1);
+        const int32_t cut = InlineEdit_CutLength(value, length, Area().fInline.maxLength);
+        value[cut] = 0;
         if (h && h->setValue)
-            h->setValue(h->user, Area().fInline.component, value, length);
+            h->setValue(h->user, Area().fInline.component, value, cut);
         tova_std_memory_free(value);
     }
     DestroyWindows();

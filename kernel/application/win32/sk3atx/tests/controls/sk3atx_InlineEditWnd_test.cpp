@@ -132,6 +132,58 @@ TEST_F(InlineEditWnd, TypingStopsAtTheLimitButEditingKeysWorkAndEndSetsTheValue)
     EXPECT_EQ(InlineEdit_End(&component_, &out), 0);
 }
 
+// The field's limit counts bytes, as the value the edit ends with is cut:
+// a double-byte character that does not fit is not typed, by whichever way
+// it comes, so what the editor shows is the value the field keeps.
+TEST_F(InlineEditWnd, WhatTheEditorShowsAtTheLimitIsTheValueKept)
+{
+    const int32_t right = static_cast<int32_t>(ui::vk::Right);
+    struct Row {
+        const char* name;
+        int32_t maxLength;
+        int32_t mode;
+        const char* typed;            // through key and character messages
+        std::vector<int32_t> keypad;  // then through the handset's keypad
+        const char* pasted;           // then Ctrl+V, nil for none
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"five kanji into five bytes", 5, -1, "\x88\x9F\x88\x9F\x88\x9F\x88\x9F\x88\x9F", {}, nullptr,
+         "\x88\x9F\x88\x9F"},
+        {"a single byte fills the last one", 5, -1, "\x88\x9F\x88\x9F" "ab", {}, nullptr, "\x88\x9F\x88\x9F" "a"},
+        {"hiragana by the keypad", 3, 1, "", {'1', right, '1'}, nullptr, "\x82\xA0"},
+        {"a paste", 3, -1, "a", {}, "\x88\x9F\x88\x9F", "a\x88\x9F"},
+        {"a limit of 0 is none, as the toolkit keeps it", 0, -1, "\x88\x9F" "ab", {}, nullptr, "\x88\x9F" "ab"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TInlineComponent c = Component(0, "", row.maxLength);
+        c.inputMode = row.mode;
+        TInlineOut out{};
+        ASSERT_EQ(InlineEdit_Begin(&c, &out), 1);
+        Type(row.typed);
+        for (const int32_t key : row.keypad) (void)NativeText_TypeWindowKey(host_, key);
+        if (row.pasted) {
+            ui::ClipboardSet(row.pasted);
+            plat::MessageSend(InlineEdit_Editor(), plat::msg::Char, 0x16, 0);
+        }
+        EXPECT_EQ(plat::WindowGetText(InlineEdit_Editor()), row.shown);
+        ASSERT_EQ(InlineEdit_End(&component_, &out), 1);
+        EXPECT_EQ(gLog.values.back(), row.shown);
+    }
+}
+
+// A text area shows its line feeds as CR LF, one byte more each than the
+// value holds: an untouched value at its limit comes back whole.
+TEST_F(InlineEditWnd, ATextAreaAtItsLimitKeepsItsValueThroughAnEdit)
+{
+    const TInlineComponent c = Component(10, "ab\ncd", 5);
+    TInlineOut out{};
+    ASSERT_EQ(InlineEdit_Begin(&c, &out), 1);
+    ASSERT_EQ(InlineEdit_End(&component_, &out), 1);
+    EXPECT_EQ(gLog.values, (std::vector<std::string>{"ab\ncd"}));
+}
+
 // The keypad's keys reach the browser window, whose focus is no native
 // field while the editor runs: they type into the editor as into a native
 // field, in the edited field's input mode and format.

@@ -53,6 +53,8 @@ TEST(InlineEditLimit, CutNeverSplitsADoubleByteCharacter)
         EXPECT_EQ(InlineEdit_CutLength(row.text.data(), static_cast<int32_t>(row.text.size()), row.max), row.cut)
             << row.name;
     EXPECT_EQ(InlineEdit_MaxLength(-1), 0x7FFFFFFF);
+    EXPECT_EQ(InlineEdit_MaxLength(0), 0x7FFFFFFF);
+    EXPECT_EQ(InlineEdit_MaxLength(5), 5);
     EXPECT_EQ(InlineEdit_WideLength("a\x82\xA0" "b", 4), 3);
 }
 
