@@ -381,7 +381,8 @@ int32_t GlueCert_FieldText(int32_t certificate, int32_t field, int32_t language,
 
 int32_t GlueCert_ListHandle(TCertList* list)
 {
-    return list ? NewHandle(list, nullptr) : 0;
+    TCertList* copy = list ? TCertList_Clone(list) : nullptr;
+    return copy ? NewHandle(copy, nullptr) : 0;
 }
 
 void GlueCert_ReleaseHandle(int32_t handle)

@@ -68,8 +68,9 @@ int32_t GlueCert_FieldNumber(int32_t certificate, int32_t* count);
 int32_t GlueCert_FieldText(int32_t certificate, int32_t field, int32_t language, TKernelText* name,
                            TKernelText* value);
 void GlueCert_ReleaseHandles();
-// A kind 0 handle over a list the caller keeps (a chain waiting for the
-// user's answer); 0 when the table is full. Released with GlueCert_ReleaseHandle.
+// A kind 0 handle over a copy of a list the caller keeps (a chain waiting
+// for the user's answer); 0 without memory for the copy. Released with
+// GlueCert_ReleaseHandle.
 int32_t GlueCert_ListHandle(TCertList* list);
 void GlueCert_ReleaseHandle(int32_t handle);
 // The fields the texts show, from a decoded certificate; the name values

@@ -122,6 +122,7 @@ TEST_F(CertificateTest, RepeatedViewsKeepGettingHandles)
         EXPECT_EQ(GetCertAuthenticationPathNumber(list, &count), 0) << view;
         TAbiVariant n{}, v{};
         ASSERT_EQ(GetCertFieldInfo(cert, 6, &n, &v), 0) << view;
+        (void)Text(n);  // reading a text frees it
         EXPECT_EQ(Text(v), "01 AB ") << view;
     }
 }
@@ -139,6 +140,7 @@ TEST_F(CertificateTest, AHandleOutlivesThePagesList)
     EXPECT_EQ(count, 1);
     TAbiVariant n{}, v{};
     ASSERT_EQ(GetCertFieldInfo(cert, 6, &n, &v), 0);
+    (void)Text(n);  // reading a text frees it
     EXPECT_EQ(Text(v), "01 AB ");
 }
 
