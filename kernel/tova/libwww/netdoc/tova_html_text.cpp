@@ -181,14 +181,8 @@ namespace tova_html_parser {
 
 bool HandleText(TTextHTMLParser* parser, const char* text, int32_t length, int32_t offset)
 {
-    // Editors save UTF-8 pages with a byte-order mark; taken as text it opened the body before the head and
-    // drew an ideographic space on a line of its own.
-    if (offset == 0 && length >= 3 && TextHTMLParser_CharSet(parser) == TOVA_CHARSET_UTF_8 &&
-        memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
-        text += 3;
-        length -= 3;
-        offset = 3;
-    }
+    // Taken as text, the mark opened the body before the head and drew an ideographic space on a line of its own.
+    ContentParser_SkipByteOrderMark(TextHTMLParser_CharSet(parser), &text, &length, &offset);
     if (!Preformatted(parser) &&
         (parser->fFlag & (TOVA_HTML_PARSER_FLAG_SKIPSPACE_START | TOVA_HTML_PARSER_FLAG_SKIPSPACE_END))) {
         parser->fFlag &= ~(TOVA_HTML_PARSER_FLAG_SKIPSPACE_START | TOVA_HTML_PARSER_FLAG_SKIPSPACE_END);

@@ -441,7 +441,11 @@ tova_bool TPlainTextParser_AddText(TPlainTextParser* parser, const char* text, i
     if (length <= 0)
         return tova_true;
     // The offset is of the text as it came, before it is made the archetype set's.
-    const int32_t offset = TContentParser_SourceOffset(&parser->fBase, text);
+    int32_t offset = TContentParser_SourceOffset(&parser->fBase, text);
+    // Left in, the mark failed the conversion and the whole first text was lost.
+    ContentParser_SkipByteOrderMark(TokenCharSet(parser), &text, &length, &offset);
+    if (length <= 0)
+        return tova_true;
     char stack[TOVA_ARCHETYPE_STACK_BYTES];
     char* block = nullptr;
     if (!TContentParser_ArchetypeText(&parser->fBase, TokenCharSet(parser), &text, &length, stack, &block))
