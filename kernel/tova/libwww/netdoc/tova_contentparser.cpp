@@ -273,6 +273,15 @@ bool ContentParser_IsWideCharSet(int32_t charset)
     return charset >= TOVA_CHARSET_UTF_16BE && charset <= TOVA_CHARSET_UCS_4_LE;
 }
 
+void ContentParser_SkipByteOrderMark(int32_t charset, const char** io_text, int32_t* io_length, int32_t* io_offset)
+{
+    if (*io_offset == 0 && *io_length >= 3 && charset == TOVA_CHARSET_UTF_8 && memcmp(*io_text, "\xEF\xBB\xBF", 3) == 0) {
+        *io_text += 3;
+        *io_length -= 3;
+        *io_offset = 3;
+    }
+}
+
 void TContentParser_ApplyCharSet(TContentParser* self)
 {
     TPageOutline* outline = self->fOutline;

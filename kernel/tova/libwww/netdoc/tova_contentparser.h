@@ -118,6 +118,10 @@ tova_bool TContentParser_SniffCharSet(TContentParser* self, tova_bool exhausted)
 // A set whose bytes are no ASCII (UTF-16 and UCS-4 in either order): its text
 // is read as UTF-8, made from the bytes before any tokenizer sees them.
 bool ContentParser_IsWideCharSet(int32_t charset);
+// Editors save UTF-8 files with a byte-order mark; it is no character, and the
+// converter to the archetype set takes it for a broken one. A text at the
+// content's start in UTF-8 loses the mark (its offset moves past it).
+void ContentParser_SkipByteOrderMark(int32_t charset, const char** io_text, int32_t* io_length, int32_t* io_offset);
 // Room on the stack for the converted texts of most pages; longer ones take a
 // block of the tank.
 constexpr int32_t TOVA_ARCHETYPE_STACK_BYTES = 512;

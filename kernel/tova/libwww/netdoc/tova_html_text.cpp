@@ -181,6 +181,8 @@ namespace tova_html_parser {
 
 bool HandleText(TTextHTMLParser* parser, const char* text, int32_t length, int32_t offset)
 {
+    // Taken as text, the mark opened the body before the head and drew an ideographic space on a line of its own.
+    ContentParser_SkipByteOrderMark(TextHTMLParser_CharSet(parser), &text, &length, &offset);
     if (!Preformatted(parser) &&
         (parser->fFlag & (TOVA_HTML_PARSER_FLAG_SKIPSPACE_START | TOVA_HTML_PARSER_FLAG_SKIPSPACE_END))) {
         parser->fFlag &= ~(TOVA_HTML_PARSER_FLAG_SKIPSPACE_START | TOVA_HTML_PARSER_FLAG_SKIPSPACE_END);

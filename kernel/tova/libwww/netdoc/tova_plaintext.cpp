@@ -440,13 +440,20 @@ tova_bool TPlainTextParser_AddText(TPlainTextParser* parser, const char* text, i
     if (length <= 0)
         return tova_true;
     // The offset is of the text as it came, before it is made the archetype set's.
-    const int32_t offset = TContentParser_SourceOffset(&parser->fBase, text);
+    int32_t offset = TContentParser_SourceOffset(&parser->fBase, text);
+    // Left in, the mark failed the conversion and the whole first text was lost.
+    ContentParser_SkipByteOrderMark(TokenCharSet(parser), &text, &length, &offset);
+    if (length <= 0)
+        return tova_true;
     char stack[TOVA_ARCHETYPE_STACK_BYTES];
     char* block = nullptr;
     if (!TContentParser_ArchetypeText(&parser->fBase, TokenCharSet(parser), &text, &length, stack, &block))
         return tova_false;
+    // Tabs become spaces: the fonts have no letter for a tab, and a text file has no other markup to say where its
+    // stops fall than the outline's tab width.
     const bool added = TPageOutline_AddText(Outline(parser), parser->fParent, text, length,
-                                            TOVA_OUTLINE_STORE_KEEPSPACE, offset) != tova_pix_nil;
+                                            TOVA_OUTLINE_STORE_KEEPSPACE | TOVA_OUTLINE_STORE_EXPANDTABS,
+                                            offset) != tova_pix_nil;
     if (block)
         tova_std_memory_free(block);
     return added ? tova_true : tova_false;

@@ -77,6 +77,20 @@ TEST_F(HTMLBuilderTest, HeadElementsAndImpliedElements)
               "html[lang=ja](head,body[bgcolor=red,text=blue](\"x\"))");
 }
 
+// A UTF-8 file saved with a byte-order mark: the mark is no text, so the head
+// stays a head and no empty line opens the page.
+TEST_F(HTMLBuilderTest, AByteOrderMarkAtTheStartOfAUTF8PageIsNoText)
+{
+    const std::string page = "<html><head><title>t</title></head><body>x</body></html>";
+    EXPECT_EQ(Tree("\xEF\xBB\xBF" + page), "html(head(title(\"t\")),body(\"x\"))");
+    for (size_t piece : {0, 1, 2}) {
+        SCOPED_TRACE(piece);
+        HTMLParseOptions options;
+        options.fPiece = piece;
+        EXPECT_EQ(Tree("\xEF\xBB\xBF<title>t</title>x", options), "html(head(title(\"t\")),body(\"x\"))");
+    }
+}
+
 TEST_F(HTMLBuilderTest, AFramesetReplacesABodyWithoutVisibleContent)
 {
     EXPECT_EQ(Tree("<frameset rows=\"*,*\"><frame src=a><frame src=b></frameset><p>never"),

@@ -132,6 +132,34 @@ TEST_F(PlainTextTest, SchemesAlreadyWrittenAreKeptAndTheLinkLimitHolds)
     EXPECT_NE(limited.find("\"http://b.jp/\""), std::string::npos) << limited;
 }
 
+// A tab of a text file is a blank on the page, as in the pages' own `pre`:
+// kept as the byte, it was drawn as the font's box for a missing letter.
+TEST_F(PlainTextTest, TabsAreStoredAsSpacesOfTheTabWidth)
+{
+    int32_t state = 0;
+    for (int32_t piece : {0, 1}) {
+        SCOPED_TRACE(piece);
+        const std::string tree = Parse("a\tb http://nexa.jp/\tc\n\td", piece, &state);
+        EXPECT_EQ(tree.find('\t'), std::string::npos) << tree;
+        EXPECT_NE(tree.find("\"a b \""), std::string::npos) << tree;
+        EXPECT_NE(tree.find("\" c\n d\""), std::string::npos) << tree;
+    }
+}
+
+// A UTF-8 text file saved with a byte-order mark: the mark is no text, and
+// the text after it is all there.
+TEST_F(PlainTextTest, AByteOrderMarkIsPassedOverAndTheTextAfterItKept)
+{
+    int32_t state = 0;
+    for (const char* charset : {"UTF-8", ""})
+    for (int32_t piece : {0, 1}) {
+        SCOPED_TRACE(std::string(charset) + " piece " + std::to_string(piece));
+        const std::string tree = Parse("\xEF\xBB\xBF" "ab http://nexa.jp/\n", piece, &state, charset);
+        EXPECT_NE(tree.find("      \"ab \"\n"), std::string::npos) << tree;
+        EXPECT_NE(tree.find("#href=http://nexa.jp/>"), std::string::npos) << tree;
+    }
+}
+
 // UTF-16 text reaches the tokenizer and the tree as UTF-8, a unit or a
 // pair cut between arrivals waiting for its other bytes.
 TEST_F(PlainTextTest, WideTextIsReadAsUTF8)
