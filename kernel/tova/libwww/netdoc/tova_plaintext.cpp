@@ -74,6 +74,16 @@ tova_pix Append(TPageOutline* outline, tova_pix parent, tova_pix item)
     return item;
 }
 
+// The page maker reads as far as the open element's content came: its end
+// is not there yet. Without the hold it took a pause of the content for the
+// end of the page and left out the text after it.
+void HoldAtEndOf(TPageOutline* outline, tova_pix open)
+{
+    outline->fUnreadablePix = open;
+    outline->fUnreadableDir = TOVA_UP;
+    outline->fFlag |= TOVA_OUTLINE_HOLD_UNREADABLE;
+}
+
 // An element of the skeleton or a link: it becomes the current parent, and
 // scripts may read up to it.
 bool AddElement(TPlainTextParser* p, int32_t token, tova_pix attrs, int32_t offset)
@@ -87,6 +97,7 @@ bool AddElement(TPlainTextParser* p, int32_t token, tova_pix attrs, int32_t offs
     p->fParent = element;
     outline->fDOMUnreadablePix = element;
     outline->fDOMUnreadableDir = TOVA_DOWN;
+    HoldAtEndOf(outline, element);
     return true;
 }
 
@@ -119,6 +130,7 @@ void CloseAll(TPlainTextParser* p)
     outline->fDOMUnreadableDir = TOVA_UP;
     outline->fUnreadablePix = root;
     outline->fUnreadableDir = TOVA_UP;
+    outline->fFlag &= ~TOVA_OUTLINE_HOLD_UNREADABLE;
 }
 
 // ---- Handlers ------------------------------------------------------------------------------
@@ -475,6 +487,7 @@ tova_bool TPlainTextParser_AddLink(TPlainTextParser* parser, const char* target,
         ++parser->fLinks;
         const bool text_added = TPlainTextParser_AddText(parser, text, length);
         parser->fParent = parser->fPre;
+        HoldAtEndOf(Outline(parser), parser->fPre);
         return text_added ? tova_true : tova_false;
     }
     return TPlainTextParser_AddText(parser, text, length);

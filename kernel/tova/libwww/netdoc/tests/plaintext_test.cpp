@@ -230,4 +230,36 @@ TEST_F(PlainTextTest, MemoryRunningOutWhileReadingLeavesNothing)
     EXPECT_GT(TovaFailEachAllocation(read, [] {}, [] {}), 5);
 }
 
+// While the text still comes, the page maker may read what came but not the
+// end of `pre`: it took a pause for the page's end and left out the rest.
+TEST_F(PlainTextTest, TheEndOfThePageIsReadableOnlyOnceTheTextEnded)
+{
+    TContent* content = nullptr;
+    ASSERT_EQ(NewContentForWriting("http://h/a.txt", TOVA_MIMEID_TEXT_PLAIN,
+                                   "Content-Type: text/plain; charset=Shift_JIS\r\n\r\n", &content),
+              TOVA_E_OK);
+    TPlainTextParser parser{};
+    ASSERT_TRUE(TContentParser_Bind(&parser.fBase, &fClass.fBase, content, nullptr, &fOutline));
+    const std::string first = "ab http://nexa.jp/ c";
+    TContent_WriteData(content, first.data(), int32_t(first.size()));
+    for (int32_t i = 0; i < 5; ++i)
+        (void)TContentParser_Progress(&parser.fBase);
+    tova_pix item = tova_pix_nil;
+    int32_t direction = 0;
+    TPageOutline_FirstUnreadable(&fOutline, &item, &direction);
+    EXPECT_EQ(item, parser.fPre);
+    EXPECT_EQ(direction, TOVA_UP);
+    const std::string rest = "d\n";
+    TContent_WriteData(content, rest.data(), int32_t(rest.size()));
+    TContent_EndWrite(content);
+    int32_t state = 0;
+    for (int32_t i = 0; i < 100 && (state == 0 || state == 2); ++i)
+        state = TContentParser_Progress(&parser.fBase);
+    EXPECT_EQ(state, 1);
+    TPageOutline_FirstUnreadable(&fOutline, &item, &direction);
+    EXPECT_EQ(item, tova_pix_nil) << "the whole tree is readable";
+    TContentParser_Unbind(&parser.fBase);
+    TContent_Delete(content);
+}
+
 }  // namespace
