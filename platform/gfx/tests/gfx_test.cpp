@@ -387,8 +387,7 @@ namespace {
 TEST(GfxPng, AFileThatCannotBeWrittenOutIsReportedAsAFailure)
 {
     // The device takes every write into the buffer and refuses it at the close.
-    if (access("/dev/full", W_OK) != 0)
-        GTEST_SKIP() << "no /dev/full";
+    ASSERT_EQ(access("/dev/full", W_OK), 0) << "the test needs the full device, which every Linux system has";
     auto s = White(4, 4);
     std::string error;
     EXPECT_FALSE(WritePng(*s, s->bounds(), "/dev/full", &error));
