@@ -325,6 +325,11 @@ bool TakeWide(TPlainTextParser* p, const char* data, int32_t length)
     return true;
 }
 
+bool ContentEnded(TContent* content)
+{
+    return (TContent_CheckDone(content) & (TOVA_CONTENT_DONE | TOVA_CONTENT_FAILED)) != 0;
+}
+
 int32_t ClassProgress(TContentParser* self)
 {
     TPlainTextParser* p = ParserOf(self);
@@ -335,7 +340,7 @@ int32_t ClassProgress(TContentParser* self)
     TContent* content = self->fContent;
     if (!content)
         return 3;
-    const bool ended = (TContent_CheckDone(content) & (TOVA_CONTENT_DONE | TOVA_CONTENT_FAILED)) != 0;
+    const bool ended = ContentEnded(content);
     // The text is read in one set, decided before its first byte is read: a
     // wide set's bytes hold zeros, which the source string cannot.
     if (!TContentParser_SniffCharSet(self, ended ? tova_true : tova_false))
@@ -348,7 +353,9 @@ int32_t ClassProgress(TContentParser* self)
             p->fFlags |= TOVA_PLAINTEXT_NOMEM;
             return 3;
         }
-    const bool complete = ended && self->fContentReader.fInput.fReadPosition >= TContent_CurrentLength(content);
+    // Asked again: reading may be what ended the content (a local file's last piece).
+    const bool complete =
+        ContentEnded(content) && self->fContentReader.fInput.fReadPosition >= TContent_CurrentLength(content);
     const TString text = wide ? p->fText : p->fSource;
     int32_t consumed = 0;
     const auto* source = static_cast<const char*>(tova_std_vhandle_lock(text));
