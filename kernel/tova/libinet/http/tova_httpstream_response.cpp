@@ -271,6 +271,15 @@ int32_t InterpretLine(THTTPStream* stream, int32_t token, const char* value, int
     }
 }
 
+// "Go on" (100) is not the only interim answer: a server may send others
+// (102 Processing, 103 Early Hints) before the final one, and taking one as
+// final showed an empty page. 101 ends HTTP on the connection; as nothing
+// asks for it, it stays the answer.
+bool IsInterimStatus(int32_t code)
+{
+    return code >= 100 && code < 200 && code != 101;
+}
+
 int32_t Interpret(THTTPStream* stream)
 {
     HTTPStreamClass* self = stream->fClass;
@@ -417,13 +426,14 @@ int32_t Interpret(THTTPStream* stream)
         stream->fContentLength = 0;
     // The framing lines of an answer to HEAD tell of the body a GET would
     // have had; waiting for it would stall and eat the next answer.
-    if (stream->fMethod == TOVA_HTTP_METHOD_HEAD && stream->fStatusCode != 100) {
+    const bool interim = IsInterimStatus(stream->fStatusCode);
+    if (stream->fMethod == TOVA_HTTP_METHOD_HEAD && !interim) {
         stream->fFlags &= ~TOVA_HTTP_STREAM_CHUNKED;
         stream->fContentLength = 0;
     }
     if (kept != TOVA_E_OK)
         return kept;
-    if (stream->fStatusCode == 100) {
+    if (interim) {
         THTTPStream_SetState(stream, TOVA_HTTP_STREAM_ST_RSP_CONTINUE);
     } else {
         stream->fFlags |= TOVA_HTTP_STREAM_HEADER_RECEIVED;

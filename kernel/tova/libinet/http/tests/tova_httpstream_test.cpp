@@ -480,7 +480,8 @@ TEST_F(HTTPStreamTest, ChunkedBodiesInterimResponsesAndTrailers)
     }
     {
         SCOPED_TRACE("interim responses are passed over");
-        const Exchange e = Scripted("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 100 Continue\r\n\r\n"
+        const Exchange e = Scripted("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\r\n"
+                                    "HTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 100 Continue\r\n\r\n"
                                     "\r\nHTTP/1.1 201 Created\r\nContent-Length: 1\r\n\r\nx");
         EXPECT_EQ(e.fResult, TOVA_E_OK);
         EXPECT_EQ(e.fBody, "x");
