@@ -473,9 +473,12 @@ void CCaptureRun::OnIdle(plat::ui::Window& frame)
                      plat::AnsiToUtf8Lossy(view->GetCurrentURL()).c_str());
         m_bFailed = true;
     }
-    if (timedOut && !settled)
+    // A picture of a page that had not come whole is not the page as asked.
+    if (timedOut && !settled) {
         std::fprintf(stderr, "nexasim: --capture: the page was not done after %u ms; the window is written as it is\n",
                      m_Option.timeoutMs);
+        m_bFailed = true;
+    }
     m_bDone = true;
     // The picture is of the windows as they paint themselves now.
     frame.UpdateWindow();

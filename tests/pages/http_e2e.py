@@ -11,6 +11,10 @@ the cookie; the picture must equal the reference pixel for pixel except in
 the address box, which shows the port the server happened to get. With
 NEXASIM_UPDATE_REFERENCE=1 the picture becomes the reference.
 
+A page whose server stops sending before its end is captured when the
+--capture-timeout has passed: the picture is written as it is, and the exit
+code is 1, as for any capture that is not of the page as asked.
+
 kernelhost then loads the same page in the kernel itself: the communication
 log the kernel hands its host when the page is done (callback slot 26) holds
 every request with its status and no error; a missing file and a port that
@@ -38,10 +42,20 @@ TYPES = {".html": "text/html; charset=Shift_JIS", ".css": "text/css", ".gif": "i
          ".jpg": "image/jpeg"}
 
 
-def make_handler(folder, requests):
+def make_handler(folder, requests, stalled):
     class Handler(http.server.BaseHTTPRequestHandler):
         def do_GET(self):
             requests.append((self.path, self.headers.get("Cookie", "")))
+            if self.path == "/stalled":
+                # The start of a page, then nothing until the test ends.
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html")
+                self.send_header("Content-Length", "4000")
+                self.end_headers()
+                self.wfile.write(b"<html><body><p>the start of a page</p>")
+                self.wfile.flush()
+                stalled.wait(60)
+                return
             name = "served.html" if self.path == "/" else self.path.lstrip("/")
             path = os.path.realpath(os.path.join(folder, name))
             # Nothing outside the pages' folder is served.
@@ -157,10 +171,22 @@ def check_log(kernelhost, kernel, url):
     print("communication log: %d loads that fail are logged as content load errors" % len(failing))
 
 
+def check_stalled(nexasim, handset, url, out, env):
+    command = [nexasim, "--handset", handset, "--capture", out, "--capture-timeout", "3000", url]
+    proc = subprocess.run(command, env=env, timeout=120, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if proc.returncode != 1 or "--capture: the page was not done after 3000 ms" not in proc.stdout:
+        print(proc.stdout)
+        fail("a capture of a page that never ends exited with %d, not 1 with the time-out named" % proc.returncode)
+    if not os.path.isfile(out):
+        fail("a capture that timed out wrote no picture")
+    print("a page that never ends: written after the time-out, exit code 1")
+
+
 def main():
     nexasim, handset, pages, reference, out, kernelhost, kernel = sys.argv[1:8]
     requests = []
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), make_handler(pages, requests))
+    stalled = threading.Event()
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), make_handler(pages, requests, stalled))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     url = "http://127.0.0.1:%d/" % server.server_address[1]
     try:
@@ -168,8 +194,10 @@ def main():
             env = scratch_env(home, own_registry=True, drop=("http_proxy", "HTTP_PROXY"))
             proc = subprocess.run([nexasim, "--verbose", "--handset", handset, "--capture", out, url], env=env, timeout=120,
                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+            check_stalled(nexasim, handset, url + "stalled", out + ".stalled.png", env)
         check_log(kernelhost, kernel, url)
     finally:
+        stalled.set()
         server.shutdown()
     if proc.returncode != 0:
         print(proc.stdout)
