@@ -112,8 +112,9 @@ int32_t TRegExp_MatcherAttempt(TRegExpMatcher* matcher, TRegExpTree* container, 
 void TRegExp_MatcherEnd(TRegExpMatcher* matcher);
 // Attempts with the matcher at start and at each character after it up to byte `last`
 // (stepped as CharSet_StepLength steps, a byte below 0x80 being a character) until one
-// matches or runs out of memory; what the last attempt answered, with its position in
-// *out_start. A position no match can begin at may be passed over without an attempt.
+// matches, runs out of memory or out of time (the attempts share one time limit, as a
+// search's do); what the last attempt answered, with its position in *out_start. A
+// position no match can begin at may be passed over without an attempt.
 int32_t TRegExp_MatcherSearch(TRegExpMatcher* matcher, TRegExpTree* container, tova_re_node root,
                               const uint8_t* text, int32_t length, int32_t start, int32_t last, int32_t charset,
                               TRegExpResult* result, int32_t* out_start);

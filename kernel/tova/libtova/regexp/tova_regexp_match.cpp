@@ -918,9 +918,18 @@ int32_t TRegExp_MatchAt(TRegExpTree* container, tova_re_node root, const uint8_t
     return end;
 }
 
-int32_t TRegExp_MatcherAttempt(TRegExpMatcher* matcher, TRegExpTree* container, tova_re_node root,
-                               const uint8_t* text, int32_t length, int32_t start, int32_t charset,
-                               TRegExpResult* result)
+namespace {
+
+// The clock of a search over many attempts: the first attempt starts it and
+// every later one runs on what is left of it.
+struct TRESearchClock {
+    uint32_t fTick;
+    bool fStarted;
+};
+
+int32_t MatcherAttemptOn(TRegExpMatcher* matcher, TRegExpTree* container, tova_re_node root, const uint8_t* text,
+                         int32_t length, int32_t start, int32_t charset, TRegExpResult* result,
+                         TRESearchClock* search)
 {
     if (!ValidRoot(root))
         return TOVA_E_NOTFOUND;
@@ -951,10 +960,27 @@ int32_t TRegExp_MatcherAttempt(TRegExpMatcher* matcher, TRegExpTree* container, 
         if (!CanBeginAt(m, text, length, start))
             return TOVA_E_NOTFOUND;
     }
+    if (search && search->fStarted) {
+        m->fSearchTick = search->fTick;
+        m->fSearchStarted = true;
+    }
     const int32_t end = Attempt(m, start);
+    if (search) {
+        search->fTick = m->fSearchTick;
+        search->fStarted = m->fSearchStarted;
+    }
     if (end >= 0)
         FillResult(m, start, result);
     return end;
+}
+
+}  // namespace
+
+int32_t TRegExp_MatcherAttempt(TRegExpMatcher* matcher, TRegExpTree* container, tova_re_node root,
+                               const uint8_t* text, int32_t length, int32_t start, int32_t charset,
+                               TRegExpResult* result)
+{
+    return MatcherAttemptOn(matcher, container, root, text, length, start, charset, result, nullptr);
 }
 
 void TRegExp_MatcherEnd(TRegExpMatcher* matcher) { Discard(matcher); }
@@ -982,9 +1008,13 @@ int32_t TRegExp_MatcherSearch(TRegExpMatcher* matcher, TRegExpTree* container, t
             return p + 2;
         return p + CharSet_StepLength(reinterpret_cast<const char*>(text) + p, length - p, charset);
     };
+    // One limit for the whole search, as TRegExp_Search keeps: with one per
+    // attempt, a pattern that backtracks at every start held the page's
+    // script for the limit times the text's length.
+    TRESearchClock clock{};
     for (int32_t p = start;;) {
-        const int32_t end = TRegExp_MatcherAttempt(matcher, container, root, text, length, p, charset, result);
-        if (end >= 0 || end == TOVA_E_NOMEM || p >= last) {
+        const int32_t end = MatcherAttemptOn(matcher, container, root, text, length, p, charset, result, &clock);
+        if (end >= 0 || end == TOVA_E_NOMEM || end == TOVA_REGEXP_TIMEOUT || p >= last) {
             *out_start = p;
             return end;
         }

@@ -490,6 +490,28 @@ TEST_F(RegExpTest, WholeSearchEndsAtTimeLimit)
     TRegExp_Release(&fTree, root);
 }
 
+TEST_F(RegExpTest, MatcherSearchKeepsOneLimitForAllItsAttempts)
+{
+    // Every start backtracks through all splittings of the a's after it: with
+    // a limit per attempt the script's search ran about the limit per start.
+    tova_re_node root = Compile("(a+)+b"sv);
+    ASSERT_NE(root, nullptr);
+    const std::string text(40, 'a');
+    TRegExpMatcher matcher{};
+    RegExpTestClock::Set(kTovaRegExpTimeLimit / 2 + 1);
+    int32_t at = -1;
+    EXPECT_EQ(MatcherSearch(&matcher, root, text, 0, Length(text), kUTF8, &at).fResult, TOVA_REGEXP_TIMEOUT);
+    EXPECT_EQ(at, 0) << "the first attempt used the search's time";
+    EXPECT_EQ(RegExpTestClock::Reads(), 3u) << "start, then every 1000 steps";
+    // The next search has its own limit again.
+    RegExpTestClock::Set(kTovaRegExpTimeLimit / 2 + 1);
+    EXPECT_EQ(MatcherSearch(&matcher, root, text, 5, Length(text), kUTF8, &at).fResult, TOVA_REGEXP_TIMEOUT);
+    EXPECT_EQ(at, 5);
+    RegExpTestClock::Set(0);
+    TRegExp_MatcherEnd(&matcher);
+    TRegExp_Release(&fTree, root);
+}
+
 TEST_F(RegExpTest, MissingLiteralRejectsWithoutAttempts)
 {
     struct Row {
