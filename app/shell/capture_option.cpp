@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 
 #include "app/shell/bars.h"
@@ -331,6 +333,7 @@ void AnswerMessageBoxesOnTerminal() { plat::ui::MessageBoxSetHook(AnswerOnTermin
 CCaptureRun::CCaptureRun(CaptureOption option) : m_Option(std::move(option))
 {
     m_nStart = plat::TickCount();
+    m_Watch = std::thread([this] { Watch(); });
     // A warning or an error (a page the browser refused, a kernel that did
     // not start) means the picture is not of the page as asked.
     plat::ui::MessageBoxSetHook([this](const plat::ui::MessageBoxRequest& r) {
@@ -347,8 +350,36 @@ CCaptureRun::CCaptureRun(CaptureOption option) : m_Option(std::move(option))
 
 CCaptureRun::~CCaptureRun()
 {
+    StopWatch();
     plat::ui::MessageBoxSetHook(nullptr);
     plat::ui::DialogSetShownHook(nullptr);
+}
+
+void CCaptureRun::Watch()
+{
+    const auto limit = std::chrono::milliseconds(uint64_t(m_Option.timeoutMs) + m_Option.heldGraceMs);
+    std::unique_lock lock(m_WatchMutex);
+    if (m_WatchWake.wait_for(lock, limit, [this] { return m_bWatchEnded; }))
+        return;
+    // The loop is inside one step of the browser: nothing can be drawn or
+    // written from here, and waiting on would never end.
+    std::fprintf(stderr,
+                 "nexasim: --capture: the page held the browser for more than %u ms without a pause; no picture "
+                 "was written\n",
+                 m_Option.timeoutMs + m_Option.heldGraceMs);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+void CCaptureRun::StopWatch()
+{
+    {
+        std::lock_guard lock(m_WatchMutex);
+        m_bWatchEnded = true;
+    }
+    m_WatchWake.notify_all();
+    if (m_Watch.joinable())
+        m_Watch.join();
 }
 
 void CCaptureRun::Start(plat::ui::Window& frame) { frame.SetTimer(kCaptureTimer, kCheckPeriodMs); }
@@ -480,6 +511,7 @@ void CCaptureRun::OnIdle(plat::ui::Window& frame)
         m_bFailed = true;
     }
     m_bDone = true;
+    StopWatch();
     // The picture is of the windows as they paint themselves now.
     frame.UpdateWindow();
     if (view && plat::WindowParent(view->GetBrowserWnd().GetSafeHandle()) == plat::kNoWindow)

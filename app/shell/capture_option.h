@@ -22,8 +22,11 @@
 // window's history, one line each, to standard output.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/framework.h"
@@ -41,6 +44,10 @@ struct CaptureOption {
     std::vector<std::string> finds;
     bool verbose = false;        // --verbose: the debug output also on the terminal
     bool help = false;           // --help or -h
+    // Not an option: how long past the time-out a run may stay inside one
+    // step of the browser (a page whose work never lets the loop come round)
+    // before it ends without a picture.
+    uint32_t heldGraceMs = 15000;
 };
 
 // Takes "--capture FILE", "--capture-timeout MS", "--handset NAME", "--press ACTIONS",
@@ -92,6 +99,15 @@ private:
     bool m_bWritten = false;
     bool m_bFailed = false;  // the page was not shown as asked; said on standard error
     bool m_bWarned = false;  // a warning or error box was answered
+
+    // The time-out is checked between the loop's messages; a step that never
+    // returns is ended by this watch instead.
+    void Watch();
+    void StopWatch();
+    std::mutex m_WatchMutex;
+    std::condition_variable m_WatchWake;
+    bool m_bWatchEnded = false;
+    std::thread m_Watch;
 };
 
 }  // namespace sk3

@@ -1,7 +1,9 @@
 // The main program's command line: options by name with colon values, the first plain argument as URL.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/shell/capture_option.h"
@@ -139,3 +141,31 @@ TEST(CaptureOptions, AWarningOrStopBoxFailsACaptureAnInformationOrQuestionDoesNo
 }
 
 }  // namespace
+
+// A step of the browser that never returns keeps the loop from checking the
+// time-out: the run must still end, and say why, rather than wait for ever.
+TEST(CaptureRunDeathTest, AStepThatHoldsTheLoopPastTheTimeOutEndsTheRun)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    sk3::CaptureOption option;
+    option.path = "never-written.png";
+    option.timeoutMs = 100;
+    option.heldGraceMs = 100;
+    EXPECT_EXIT(
+        {
+            sk3::CCaptureRun run(option);
+            std::this_thread::sleep_for(std::chrono::seconds(20));
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(1), "held the browser for more than 200 ms without a pause; no picture");
+    // A run that ends in time is not cut.
+    EXPECT_EXIT(
+        {
+            {
+                sk3::CCaptureRun run(option);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
