@@ -110,6 +110,8 @@ TEST_F(OverloadTest, EveryEndIsReported)
              BrowserTest_RunUntilIdle();
          },
          "4"},
+        // Asked for, not only made: a step to no entry is still the host navigating.
+        {"host jumps to no entry", [] { (void)JumpHistory(-7); }, "1"},
     };
     for (const Row& row : rows) {
         BrowserTest_RunUntilIdle();  // the last row's page is loaded
