@@ -192,8 +192,6 @@ SK3ATX_EXPORT void SetLocation(const char* url)
     ModuleStateScope state;
     if (!Running())
         return;
-    // Another navigation ends a running speed adjustment before it loads.
-    CommOverload_NotifyNavigation();
     CBrowserWnd_SetLocation(url, 0);
 }
 

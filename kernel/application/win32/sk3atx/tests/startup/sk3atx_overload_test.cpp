@@ -112,6 +112,7 @@ TEST_F(OverloadTest, EveryEndIsReported)
          "4"},
         // Asked for, not only made: a step to no entry is still the host navigating.
         {"host jumps to no entry", [] { (void)JumpHistory(-7); }, "1"},
+        {"host opens a window", [] { SetLocationWithNewWindow("http://other.test/"); }, "1"},
     };
     for (const Row& row : rows) {
         BrowserTest_RunUntilIdle();  // the last row's page is loaded
@@ -126,6 +127,20 @@ TEST_F(OverloadTest, EveryEndIsReported)
         SetLocation("http://third.test/");
         EXPECT_TRUE(Ends().empty()) << row.name;
     }
+}
+
+// The measuring page is the adjustment's own navigation: not even a local
+// PDF, which the glue opens itself, ends the adjustment it is loaded for.
+TEST_F(OverloadTest, TheMeasuringPageIsNoOtherNavigation)
+{
+    CBrowserGlue* glue = GetBrowserGlue();
+    const int32_t mode = glue->fPDF.fMode;
+    glue->fPDF.fMode = 1;
+    ASSERT_EQ(AdjustCommOverload("file:///C:/sk3atx_overload_none.pdf", 9600), 0);
+    BrowserTest_RunUntilIdle();
+    glue->fPDF.fMode = mode;
+    EXPECT_EQ(CommOverload_IsActive(), 1);
+    EXPECT_TRUE(Ends().empty());
 }
 
 // The browser's restart clears the simulation but not the adjustment.
