@@ -6,6 +6,7 @@
 // from there: the command record stays the core's until the reply.
 #include "package/brek/brek_operator_glue.h"
 #include "platform/sys/codepage.h"
+#include "application/win32/sk3atx/net/sk3atx_CommLog.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "tova/libinet/tova_inet_scheme.h"
@@ -157,7 +158,7 @@ int32_t ScriptDialog(CBrowserClient* client, TBrowserCommand* command, TBrowserA
     return Reply(client, command, answer);
 }
 
-void NewWindowPane(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+void NewWindowPane(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer, bool beginLog)
 {
     CGlueWindow* requester = CBrowserGlue_FindByCoreWindow(client->fGlue, command->fWindow);
     TBrowserPane* opener = requester ? CGlueWindow_RootPane(client->fGlue, requester) : GetGlueBrowserRootPane();
@@ -168,6 +169,14 @@ void NewWindowPane(CBrowserClient* client, TBrowserCommand* command, TBrowserAns
         url = String_NewSS(text.Text(), text.Length());
     }
     TBrowserPane* pane = TBrowserPane_NewWindow(opener, "", url, 0);
+    // The new window logs from its opening on, under the link's URL.
+    if (beginLog && url && pane) {
+        if (CPageLog** slot = CommLogHost_PaneLogOf(TBrowserPane_Window(pane))) {
+            const TURLStringText text(command->u.fOpenWindow.fRequest.fURL);
+            PaneLog_Begin(slot, text.Text(), client->fGlue->fSettings.fSimulateMode.fText,
+                          client->fGlue->fLogOutputMode);
+        }
+    }
     if (url)
         tova_std_vhandle_free(url);
     answer->fAnswer = TBrowserPane_ReplyHandle(pane);
@@ -180,7 +189,7 @@ int32_t OnOpenWindow(CBrowserClient* client, TBrowserCommand* command, TBrowserA
     if (glue->fSettings.fUseWndAutorun == 0 && TBrowserCommand_IsAutoOpen(command))
         return Reply(client, command, answer);
     if (glue->fWindowCount < kGlueWindow_MaxListed) {
-        NewWindowPane(client, command, answer);
+        NewWindowPane(client, command, answer, true);
     } else {
         int32_t action = -2;
         int32_t id = 0;
@@ -196,7 +205,7 @@ int32_t OnOpenWindow(CBrowserClient* client, TBrowserCommand* command, TBrowserA
             } else if (victim && CBrowserGlue_ListIndexOf(glue, victim) >= 0) {
                 CBrowserGlue_CloseWindow(glue, victim);
                 if (glue->fWindowCount < kGlueWindow_MaxListed)
-                    NewWindowPane(client, command, answer);
+                    NewWindowPane(client, command, answer, false);
             }
         }
     }

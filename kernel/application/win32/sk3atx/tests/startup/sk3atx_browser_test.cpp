@@ -2,6 +2,8 @@
 // table and the request URLs of a started kernel.
 #include "sk3atx_host_test.h"
 
+#include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
+#include "application/win32/sk3atx/net/sk3atx_CommLog.h"
 #include "application/win32/sk3atx/texts/sk3atx_Text.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
@@ -487,6 +489,50 @@ TEST_F(WindowTest, SixthWindowAsksTheHost)
     EXPECT_NE(TBrowser_PaneFromReplyHandle(GetGlueBrowser(), answer.fAnswer), nullptr) << "the new window's pane";
     EXPECT_EQ(reinterpret_cast<intptr_t>(answer.fWord2), 1) << "and it loads the request";
     EXPECT_EQ(GetBrowserGlue()->fWindowCount, 5);
+}
+
+// A window opened for a request logs from its opening on: its pane's log
+// names the request's URL and the host's simulate mode before the load
+// begins. A window the host made room for starts without one.
+TEST_F(WindowTest, AnOpenedWindowsLogBeginsWithTheRequest)
+{
+    CBrowserGlue* glue = GetBrowserGlue();
+    const std::string savedMode = glue->fSettings.fSimulateMode.fText;
+    const int32_t savedOutput = glue->fLogOutputMode;
+    SetSimulateMode("mode-x");
+    (void)SetLogOutputMode(0);  // full
+    const auto open = [glue](const char* url) {
+        TBrowserCommand command = Command(TOVA_BROWSER_CMD_OPENWINDOW);
+        command.fWindow = GetGlueBrowserWindow()->fCoreWindow;
+        command.u.fOpenWindow.fCarried = 1;
+        command.u.fOpenWindow.fRequest.fURL = FixedString_NewCS(url);
+        TBrowserAnswer answer{};
+        (void)Glue_CommandProc(&glue->fCommandHandler, &command, &answer);
+        return answer;
+    };
+    (void)open("http://b.example/x");
+    ASSERT_EQ(glue->fWindowCount, 2);
+    CPane* pane = CPane_FromWindow(glue->fWindows[1]->fPane);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(pane->fCommLog, nullptr);
+    EXPECT_STREQ(LogText_Get(&pane->fCommLog->fURL), "http://b.example/x");
+    EXPECT_STREQ(LogText_Get(&pane->fCommLog->fSimulateMode), "mode-x");
+    EXPECT_EQ(pane->fCommLog->fSimple, 0);
+    BrowserTest_RunUntilIdle();
+
+    while (glue->fWindowCount < 5)
+        SetLocationWithNewWindow("http://a.example/");
+    BrowserTest_RunUntilIdle();
+    host.countOverAction = 1;
+    host.countOverWindow = CGlueWindow_Id(glue->fWindows[4]);
+    (void)open("http://c.example/y");
+    ASSERT_EQ(glue->fWindowCount, 5);
+    pane = CPane_FromWindow(glue->fWindows[4]->fPane);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->fCommLog, nullptr);
+    BrowserTest_RunUntilIdle();
+    SetSimulateMode(savedMode.c_str());
+    glue->fLogOutputMode = savedOutput;
 }
 
 // A page window is as wide as the browser window; its height follows the
