@@ -168,7 +168,10 @@ void NewWindowPane(CBrowserClient* client, TBrowserCommand* command, TBrowserAns
         TURLStringText text(command->u.fOpenWindow.fRequest.fURL);
         url = String_NewSS(text.Text(), text.Length());
     }
-    TBrowserPane* pane = TBrowserPane_NewWindow(opener, "", url, 0);
+    // The window takes the name the page opened it under, so that the page's
+    // next link to that name finds it.
+    const TURLStringText name(command->u.fOpenWindow.fTarget);
+    TBrowserPane* pane = TBrowserPane_NewWindow(opener, name.Text(), url, 0);
     // The new window logs from its opening on, under the link's URL.
     if (beginLog && url && pane) {
         if (CPageLog** slot = CommLogHost_PaneLogOf(TBrowserPane_Window(pane))) {

@@ -535,6 +535,30 @@ TEST_F(WindowTest, AnOpenedWindowsLogBeginsWithTheRequest)
     glue->fLogOutputMode = savedOutput;
 }
 
+// A window opened under a name keeps it: a page that opens the same name
+// again loads into that window instead of opening another.
+TEST_F(WindowTest, AWindowOpenedUnderANameIsFoundByIt)
+{
+    CBrowserGlue* glue = GetBrowserGlue();
+    const int32_t savedAutorun = glue->fSettings.fUseWndAutorun;
+    (void)SetUseWndAutorun(1);
+    TempPages pages("sk3atx_named_");
+    (void)pages.Add("b.html", "<p>b</p>");
+    const std::string a = pages.Add(
+        "a.html", "<script>window.open('b.html', 'w1'); window.open('b.html', 'w1');"
+                  "var w = window.open('', 'w2'); w.document.write('<p>written</p>'); w.document.close();"
+                  "</script>");
+    SetLocation(a.c_str());
+    BrowserTest_RunUntilIdle();
+    glue->fSettings.fUseWndAutorun = savedAutorun;
+    ASSERT_EQ(glue->fWindowCount, 3);
+    TBrowserWindow* named = glue->fWindows[1]->fCoreWindow;
+    EXPECT_TRUE(TFixedString_IsEqualSS(named->fRootPane.fNameStr, "w1", 2));
+    EXPECT_NE(std::string(TBrowser_WindowRootPaneURL(GetGlueBrowser(), named)).find("b.html"), std::string::npos);
+    TBrowserWindow* written = glue->fWindows[2]->fCoreWindow;
+    EXPECT_TRUE(TFixedString_IsEqualSS(written->fRootPane.fNameStr, "w2", 2));
+}
+
 // A page window is as wide as the browser window; its height follows the
 // zoom rate.
 TEST_F(WindowTest, ZoomRateSetsTheHeight)
