@@ -169,9 +169,9 @@ void NewWindowPane(CBrowserClient* client, TBrowserCommand* command, TBrowserAns
         url = String_NewSS(text.Text(), text.Length());
     }
     // The window takes the name the page opened it under, so that the page's
-    // next link to that name finds it.
+    // next link to that name finds it, and a script's window its empty page.
     const TURLStringText name(command->u.fOpenWindow.fTarget);
-    TBrowserPane* pane = TBrowserPane_NewWindow(opener, name.Text(), url, 0);
+    TBrowserPane* pane = TBrowserPane_NewWindow(opener, name.Text(), url, command->u.fOpenWindow.fKind);
     // The new window logs from its opening on, under the link's URL.
     if (beginLog && url && pane) {
         if (CPageLog** slot = CommLogHost_PaneLogOf(TBrowserPane_Window(pane))) {

@@ -536,7 +536,8 @@ TEST_F(WindowTest, AnOpenedWindowsLogBeginsWithTheRequest)
 }
 
 // A window opened under a name keeps it: a page that opens the same name
-// again loads into that window instead of opening another.
+// again loads into that window instead of opening another, and a script's
+// empty window has the empty page to write into.
 TEST_F(WindowTest, AWindowOpenedUnderANameIsFoundByIt)
 {
     CBrowserGlue* glue = GetBrowserGlue();
@@ -557,6 +558,7 @@ TEST_F(WindowTest, AWindowOpenedUnderANameIsFoundByIt)
     EXPECT_NE(std::string(TBrowser_WindowRootPaneURL(GetGlueBrowser(), named)).find("b.html"), std::string::npos);
     TBrowserWindow* written = glue->fWindows[2]->fCoreWindow;
     EXPECT_TRUE(TFixedString_IsEqualSS(written->fRootPane.fNameStr, "w2", 2));
+    EXPECT_NE(written->fRootPane.fPageContent, nullptr) << "the written page is shown";
 }
 
 // A page window is as wide as the browser window; its height follows the
