@@ -143,6 +143,31 @@ TEST_F(OverloadTest, TheMeasuringPageIsNoOtherNavigation)
     EXPECT_TRUE(Ends().empty());
 }
 
+// The page shown is measured by loading it again in its place: the focus
+// stays on the link the user had moved it to.
+TEST_F(OverloadTest, TheMeasuringPageShownIsReloadedInPlace)
+{
+    TempPages pages("sk3atx_overload_");
+    const std::string url =
+        pages.Add("a.html", "<a href='x1.html'>one</a><br><a href='x2.html'>two</a><br><a href='x3.html'>three</a>");
+    SetLocation(url.c_str());
+    BrowserTest_RunUntilIdle();
+    const auto focused = [] {
+        int32_t isLink = 0;
+        TAbiVariant text{};
+        (void)GetCurrentFocusInfo(&isLink, &text);
+        return isLink ? VariantText(text) : std::string();
+    };
+    for (int i = 0; i < 3 && focused().find("x2.html") == std::string::npos; ++i) {
+        (void)SendButtonAction(15);
+        BrowserTest_RunUntilIdle();
+    }
+    ASSERT_NE(focused().find("x2.html"), std::string::npos);
+    ASSERT_EQ(AdjustCommOverload(url.c_str(), 9600), 0);
+    BrowserTest_RunUntilIdle();
+    EXPECT_NE(focused().find("x2.html"), std::string::npos);
+}
+
 // The browser's restart clears the simulation but not the adjustment.
 TEST_F(OverloadTest, RestartKeepsTheAdjustedFlag)
 {
