@@ -161,7 +161,11 @@ int32_t ScriptDialog(CBrowserClient* client, TBrowserCommand* command, TBrowserA
 void NewWindowPane(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer, bool beginLog)
 {
     CGlueWindow* requester = CBrowserGlue_FindByCoreWindow(client->fGlue, command->fWindow);
+    // The opener is the pane whose page asked, a frame's too; a command
+    // without one comes from its window's root pane.
     TBrowserPane* opener = requester ? CGlueWindow_RootPane(client->fGlue, requester) : GetGlueBrowserRootPane();
+    if (requester && command->fPane && TBrowserPane_Window(command->fPane) == requester->fCoreWindow)
+        opener = command->fPane;
     // The host's new window hears where the link goes.
     TString url = tova_vhandle_nil;
     if (command->u.fOpenWindow.fCarried && command->u.fOpenWindow.fRequest.fURL) {

@@ -8,7 +8,9 @@
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "platform/sys/time.h"
+#include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/tova_inet_scheme.h"
+#include "tova/libinet/tova_urlstring.h"
 
 #include <algorithm>
 #include <cstring>
@@ -559,6 +561,35 @@ TEST_F(WindowTest, AWindowOpenedUnderANameIsFoundByIt)
     TBrowserWindow* written = glue->fWindows[2]->fCoreWindow;
     EXPECT_TRUE(TFixedString_IsEqualSS(written->fRootPane.fNameStr, "w2", 2));
     EXPECT_NE(written->fRootPane.fPageContent, nullptr) << "the written page is shown";
+}
+
+// A window that a frame's page opens has that frame for its opener, not the
+// frameset around it: the new page's script reaches the page that opened it.
+TEST_F(WindowTest, AWindowOpenedInAFrameHasTheFrameForItsOpener)
+{
+    CBrowserGlue* glue = GetBrowserGlue();
+    const int32_t savedAutorun = glue->fSettings.fUseWndAutorun;
+    (void)SetUseWndAutorun(1);
+    TempPages pages("sk3atx_opener_");
+    (void)pages.Add("b.html", "<p>b</p>");
+    (void)pages.Add("f.html", "<script>window.open('b.html', 'p');</script>");
+    (void)pages.Add("g.html", "<p>g</p>");
+    const std::string top =
+        pages.Add("top.html", "<frameset rows='50%,50%'><frame src='f.html'><frame src='g.html'></frameset>");
+    SetLocation(top.c_str());
+    BrowserTest_RunUntilIdle();
+    glue->fSettings.fUseWndAutorun = savedAutorun;
+    ASSERT_EQ(glue->fWindowCount, 2);
+    const TBrowserPane* opener = glue->fWindows[1]->fCoreWindow->fRootPane.fOpener;
+    ASSERT_NE(opener, nullptr);
+    ASSERT_NE(opener->fPageContent, nullptr);
+    const TURLStringText url(TContent_URL(opener->fPageContent));
+    EXPECT_NE(std::string(url.Text()).find("f.html"), std::string::npos) << url.Text();
+    // The frame gone with its frameset, the window forgets it.
+    (void)ActivateBrowserWindow(CGlueWindow_Id(glue->fWindows[0]));
+    SetLocation(pages.URL("g.html").c_str());
+    BrowserTest_RunUntilIdle();
+    EXPECT_EQ(glue->fWindows[1]->fCoreWindow->fRootPane.fOpener, nullptr);
 }
 
 // A page window is as wide as the browser window; its height follows the
