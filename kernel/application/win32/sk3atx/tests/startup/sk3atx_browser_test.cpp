@@ -455,6 +455,17 @@ TEST_F(KeyTest, HandsetCodesAreSentAsVirtualKeys)
 class WindowTest : public BrowserTest {
 protected:
     int32_t ActiveId() { return CGlueWindow_Id(GetGlueBrowserWindow()); }
+    // Loads the page with the pages' own window openings allowed, as the
+    // host allows them, and puts the setting back.
+    void LoadOpeningWindows(const std::string& url)
+    {
+        CBrowserGlue* glue = GetBrowserGlue();
+        const int32_t saved = glue->fSettings.fUseWndAutorun;
+        (void)SetUseWndAutorun(1);
+        SetLocation(url.c_str());
+        BrowserTest_RunUntilIdle();
+        glue->fSettings.fUseWndAutorun = saved;
+    }
 };
 
 // Five windows at most: a sixth opening asks the host first, and the host
@@ -542,18 +553,14 @@ TEST_F(WindowTest, AnOpenedWindowsLogBeginsWithTheRequest)
 // empty window has the empty page to write into.
 TEST_F(WindowTest, AWindowOpenedUnderANameIsFoundByIt)
 {
-    CBrowserGlue* glue = GetBrowserGlue();
-    const int32_t savedAutorun = glue->fSettings.fUseWndAutorun;
-    (void)SetUseWndAutorun(1);
     TempPages pages("sk3atx_named_");
     (void)pages.Add("b.html", "<p>b</p>");
     const std::string a = pages.Add(
         "a.html", "<script>window.open('b.html', 'w1'); window.open('b.html', 'w1');"
                   "var w = window.open('', 'w2'); w.document.write('<p>written</p>'); w.document.close();"
                   "</script>");
-    SetLocation(a.c_str());
-    BrowserTest_RunUntilIdle();
-    glue->fSettings.fUseWndAutorun = savedAutorun;
+    LoadOpeningWindows(a);
+    CBrowserGlue* glue = GetBrowserGlue();
     ASSERT_EQ(glue->fWindowCount, 3);
     TBrowserWindow* named = glue->fWindows[1]->fCoreWindow;
     EXPECT_TRUE(TFixedString_IsEqualSS(named->fRootPane.fNameStr, "w1", 2));
@@ -567,18 +574,14 @@ TEST_F(WindowTest, AWindowOpenedUnderANameIsFoundByIt)
 // frameset around it: the new page's script reaches the page that opened it.
 TEST_F(WindowTest, AWindowOpenedInAFrameHasTheFrameForItsOpener)
 {
-    CBrowserGlue* glue = GetBrowserGlue();
-    const int32_t savedAutorun = glue->fSettings.fUseWndAutorun;
-    (void)SetUseWndAutorun(1);
     TempPages pages("sk3atx_opener_");
     (void)pages.Add("b.html", "<p>b</p>");
     (void)pages.Add("f.html", "<script>window.open('b.html', 'p');</script>");
     (void)pages.Add("g.html", "<p>g</p>");
     const std::string top =
         pages.Add("top.html", "<frameset rows='50%,50%'><frame src='f.html'><frame src='g.html'></frameset>");
-    SetLocation(top.c_str());
-    BrowserTest_RunUntilIdle();
-    glue->fSettings.fUseWndAutorun = savedAutorun;
+    LoadOpeningWindows(top);
+    CBrowserGlue* glue = GetBrowserGlue();
     ASSERT_EQ(glue->fWindowCount, 2);
     const TBrowserPane* opener = glue->fWindows[1]->fCoreWindow->fRootPane.fOpener;
     ASSERT_NE(opener, nullptr);
