@@ -820,7 +820,7 @@ void TSSLHandshake_Alert(TSSLHandshake* handshake, int32_t alert, int32_t error)
 void TSSLHandshake_Log(TSSLHandshake* handshake, const char* text)
 {
     if (handshake->fClass && handshake->fClass->fFormatProc)
-        handshake->fClass->fFormatProc(text);
+        (void)handshake->fClass->fFormatProc("%s", text ? text : "");
 }
 
 tova_bool TSSL_IsAwaitingConfirm(const TSSL* self) { return self->fPhase == kPhaseConfirm; }

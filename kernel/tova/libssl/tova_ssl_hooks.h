@@ -34,7 +34,9 @@ struct TSSLAlertEvent {
     int32_t fDescription;
 };
 
-using TSSLDebugFormatProc = void (*)(const char* text);
+// The host's formatter: a format and its values, as the C library's; the
+// formatted length. The library's own texts are handed as "%s" values.
+using TSSLDebugFormatProc = int32_t (*)(const char* format, ...);
 using TSSLDebugSocketProc = void (*)(const TSSLSocketEvent* event);
 using TSSLDebugSessionProc = void (*)(const TSSLSessionEvent* event);
 using TSSLDebugAlertProc = void (*)(const TSSLAlertEvent* event);

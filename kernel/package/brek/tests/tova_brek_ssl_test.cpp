@@ -7,6 +7,8 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -27,7 +29,16 @@ using Bytes = std::vector<uint8_t>;
 using TovaTestTCP::Until;
 
 std::vector<std::string> gLog;
-void Log(const char* text) { gLog.emplace_back(text); }
+int32_t Log(const char* format, ...)
+{
+    char text[512];
+    va_list values;
+    va_start(values, format);
+    const int written = std::vsnprintf(text, sizeof text, format, values);
+    va_end(values);
+    gLog.emplace_back(text);
+    return written;
+}
 
 // A self-signed certificate with a comment of the length, to make it as large as a case needs.
 Bytes Certificate(size_t comment)

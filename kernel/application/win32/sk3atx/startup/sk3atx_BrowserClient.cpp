@@ -6,6 +6,7 @@
 // from there: the command record stays the core's until the reply.
 #include "package/brek/brek_operator_glue.h"
 #include "platform/sys/codepage.h"
+#include "application/win32/sk3atx/net/sk3atx_CommLog.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "tova/libinet/tova_inet_scheme.h"
@@ -157,17 +158,32 @@ int32_t ScriptDialog(CBrowserClient* client, TBrowserCommand* command, TBrowserA
     return Reply(client, command, answer);
 }
 
-void NewWindowPane(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+void NewWindowPane(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer, bool beginLog)
 {
     CGlueWindow* requester = CBrowserGlue_FindByCoreWindow(client->fGlue, command->fWindow);
+    // The opener is the pane whose page asked, a frame's too; a command
+    // without one comes from its window's root pane.
     TBrowserPane* opener = requester ? CGlueWindow_RootPane(client->fGlue, requester) : GetGlueBrowserRootPane();
+    if (requester && command->fPane && TBrowserPane_Window(command->fPane) == requester->fCoreWindow)
+        opener = command->fPane;
     // The host's new window hears where the link goes.
     TString url = tova_vhandle_nil;
     if (command->u.fOpenWindow.fCarried && command->u.fOpenWindow.fRequest.fURL) {
         TURLStringText text(command->u.fOpenWindow.fRequest.fURL);
         url = String_NewSS(text.Text(), text.Length());
     }
-    TBrowserPane* pane = TBrowserPane_NewWindow(opener, "", url, 0);
+    // The window takes the name the page opened it under, so that the page's
+    // next link to that name finds it, and a script's window its empty page.
+    const TURLStringText name(command->u.fOpenWindow.fTarget);
+    TBrowserPane* pane = TBrowserPane_NewWindow(opener, name.Text(), url, command->u.fOpenWindow.fKind);
+    // The new window logs from its opening on, under the link's URL.
+    if (beginLog && url && pane) {
+        if (CPageLog** slot = CommLogHost_PaneLogOf(TBrowserPane_Window(pane))) {
+            const TURLStringText text(command->u.fOpenWindow.fRequest.fURL);
+            PaneLog_Begin(slot, text.Text(), client->fGlue->fSettings.fSimulateMode.fText,
+                          client->fGlue->fLogOutputMode);
+        }
+    }
     if (url)
         tova_std_vhandle_free(url);
     answer->fAnswer = TBrowserPane_ReplyHandle(pane);
@@ -180,7 +196,7 @@ int32_t OnOpenWindow(CBrowserClient* client, TBrowserCommand* command, TBrowserA
     if (glue->fSettings.fUseWndAutorun == 0 && TBrowserCommand_IsAutoOpen(command))
         return Reply(client, command, answer);
     if (glue->fWindowCount < kGlueWindow_MaxListed) {
-        NewWindowPane(client, command, answer);
+        NewWindowPane(client, command, answer, true);
     } else {
         int32_t action = -2;
         int32_t id = 0;
@@ -196,7 +212,7 @@ int32_t OnOpenWindow(CBrowserClient* client, TBrowserCommand* command, TBrowserA
             } else if (victim && CBrowserGlue_ListIndexOf(glue, victim) >= 0) {
                 CBrowserGlue_CloseWindow(glue, victim);
                 if (glue->fWindowCount < kGlueWindow_MaxListed)
-                    NewWindowPane(client, command, answer);
+                    NewWindowPane(client, command, answer, false);
             }
         }
     }

@@ -464,7 +464,7 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
         (void)SSL_RegisterCertStore(TBrowser_SSLClass(browser), list);
         TBrowser_CloseCertDB(browser, list);
     }
-    SSL_SetDebugProc(TBrowser_SSLClass(browser), nullptr, GlueSSLLog_Socket, GlueSSLLog_Session, GlueSSLLog_Alert);
+    SSL_SetDebugProc(TBrowser_SSLClass(browser), GlueSSLLog_Format, GlueSSLLog_Socket, GlueSSLLog_Session, GlueSSLLog_Alert);
     glue->fSSLLogTarget = 0;
     DownloadToFile_Reset(&glue->fDownload);
     (void)DownloadToFile_RegisterTypes(browser);

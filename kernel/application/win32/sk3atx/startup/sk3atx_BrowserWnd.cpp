@@ -39,9 +39,9 @@ const char* BrowserWindowClass()
 }
 
 int32_t CommOverloadHost_IsBusy(void*) { return CBrowserWnd_IsBusy(); }
-// Goes straight to the window's navigation, past the host's SetLocation,
-// which would end the adjustment as another navigation.
-void CommOverloadHost_OpenURL(void*, const char* url) { CBrowserWnd_SetLocation(url, 0); }
+// The adjustment's own navigation: marked so that it does not end the
+// adjustment as another navigation would, and the page shown is reloaded.
+void CommOverloadHost_OpenURL(void*, const char* url) { CBrowserWnd_SetLocation(url, 1); }
 void CommOverloadHost_NotifyEnd(void*, int32_t status) { CBrowserWnd_NotifyAdjustCommOverloadEnd(status); }
 
 
@@ -551,6 +551,10 @@ void CBrowserWnd_SetLocationInWindow(const char* url, int32_t reuse, CGlueWindow
         const size_t skip = std::strlen(given) > 7 && given[7] == '/' ? 8 : 7;
         GlueFixedText_Set(&glue->fSettings.fLocalFilePath, std::strlen(given) >= skip ? given + skip : "");
     }
+    // Every navigation but the adjustment's own ends a running adjustment
+    // before it loads.
+    if (reuse == 0)
+        CommOverload_NotifyNavigation();
     if (reuse == 1) {
         TKernelText current{};
         const bool same = EncodeDoubleByteURL(KernelText_Get(&wnd.fCurrentURL), &current) &&

@@ -192,8 +192,6 @@ SK3ATX_EXPORT void SetLocation(const char* url)
     ModuleStateScope state;
     if (!Running())
         return;
-    // Another navigation ends a running speed adjustment before it loads.
-    CommOverload_NotifyNavigation();
     CBrowserWnd_SetLocation(url, 0);
 }
 
@@ -267,10 +265,11 @@ SK3ATX_EXPORT int32_t GetHistory(int32_t offset, TAbiVariant* url, TAbiVariant* 
 SK3ATX_EXPORT int32_t JumpHistory(int32_t offset)
 {
     ModuleStateScope state;
+    // Asked for is enough: a step to no entry ends a running adjustment too.
+    CommOverload_NotifyNavigation();
     TBrowserWindow* core = Running() ? ActiveCoreWindow() : nullptr;
     if (!core || !TBrowser_WindowHistoryEntry(GetGlueBrowser(), core, offset, nullptr, nullptr))
         return kResult_HistoryNotFound;
-    CommOverload_NotifyNavigation();
     TBrowser_WindowHistoryBackForw(GetGlueBrowser(), core, offset);
     WakeCore();
     return kResult_OK;

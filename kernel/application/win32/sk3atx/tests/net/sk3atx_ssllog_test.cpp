@@ -2,6 +2,7 @@
 #include "sk3atx_host_test.h"
 
 #include "application/win32/sk3atx/net/sk3atx_SSLLog.h"
+#include "tova/libssl/tova_ssl.h"
 
 #include <string>
 
@@ -75,6 +76,21 @@ TEST(SSLLogFormat, LongTextsAreCut)
     EXPECT_EQ(std::string(GlueSSLLog_Buffer()).size(), static_cast<size_t>(kSSLLog_BufferSize - 1));
     EXPECT_EQ(GlueSSLLog_Format("%d:%s", 7, "ab"), 4);
     EXPECT_STREQ(GlueSSLLog_Buffer(), "7:ab");
+}
+
+// The library's own debug texts go through the glue's formatter as texts,
+// never as formats, and never reach the host.
+TEST_F(SSLLogTest, TheLibrarysDebugTextsAreFormattedByTheGlue)
+{
+    TSSLHandshake handshake{};
+    handshake.fClass = TBrowser_SSLClass(GetGlueBrowser());
+    ASSERT_NE(handshake.fClass, nullptr);
+    (void)StartSSLLogMode(1234);
+    host.Clear();
+    (void)GlueSSLLog_Format("before");
+    TSSLHandshake_Log(&handshake, "state : 100%s %n%d done");
+    EXPECT_STREQ(GlueSSLLog_Buffer(), "state : 100%s %n%d done");
+    EXPECT_TRUE(Lines().empty());
 }
 
 class CertTextTest : public BrowserTest {

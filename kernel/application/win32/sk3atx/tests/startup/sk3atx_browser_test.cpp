@@ -2,11 +2,15 @@
 // table and the request URLs of a started kernel.
 #include "sk3atx_host_test.h"
 
+#include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
+#include "application/win32/sk3atx/net/sk3atx_CommLog.h"
 #include "application/win32/sk3atx/texts/sk3atx_Text.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "platform/sys/time.h"
+#include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/tova_inet_scheme.h"
+#include "tova/libinet/tova_urlstring.h"
 
 #include <algorithm>
 #include <cstring>
@@ -451,6 +455,17 @@ TEST_F(KeyTest, HandsetCodesAreSentAsVirtualKeys)
 class WindowTest : public BrowserTest {
 protected:
     int32_t ActiveId() { return CGlueWindow_Id(GetGlueBrowserWindow()); }
+    // Loads the page with the pages' own window openings allowed, as the
+    // host allows them, and puts the setting back.
+    void LoadOpeningWindows(const std::string& url)
+    {
+        CBrowserGlue* glue = GetBrowserGlue();
+        const int32_t saved = glue->fSettings.fUseWndAutorun;
+        (void)SetUseWndAutorun(1);
+        SetLocation(url.c_str());
+        BrowserTest_RunUntilIdle();
+        glue->fSettings.fUseWndAutorun = saved;
+    }
 };
 
 // Five windows at most: a sixth opening asks the host first, and the host
@@ -487,6 +502,97 @@ TEST_F(WindowTest, SixthWindowAsksTheHost)
     EXPECT_NE(TBrowser_PaneFromReplyHandle(GetGlueBrowser(), answer.fAnswer), nullptr) << "the new window's pane";
     EXPECT_EQ(reinterpret_cast<intptr_t>(answer.fWord2), 1) << "and it loads the request";
     EXPECT_EQ(GetBrowserGlue()->fWindowCount, 5);
+}
+
+// A window opened for a request logs from its opening on: its pane's log
+// names the request's URL and the host's simulate mode before the load
+// begins. A window the host made room for starts without one.
+TEST_F(WindowTest, AnOpenedWindowsLogBeginsWithTheRequest)
+{
+    CBrowserGlue* glue = GetBrowserGlue();
+    const std::string savedMode = glue->fSettings.fSimulateMode.fText;
+    const int32_t savedOutput = glue->fLogOutputMode;
+    SetSimulateMode("mode-x");
+    (void)SetLogOutputMode(0);  // full
+    const auto open = [glue](const char* url) {
+        TBrowserCommand command = Command(TOVA_BROWSER_CMD_OPENWINDOW);
+        command.fWindow = GetGlueBrowserWindow()->fCoreWindow;
+        command.u.fOpenWindow.fCarried = 1;
+        command.u.fOpenWindow.fRequest.fURL = FixedString_NewCS(url);
+        TBrowserAnswer answer{};
+        (void)Glue_CommandProc(&glue->fCommandHandler, &command, &answer);
+        return answer;
+    };
+    (void)open("http://b.example/x");
+    ASSERT_EQ(glue->fWindowCount, 2);
+    CPane* pane = CPane_FromWindow(glue->fWindows[1]->fPane);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(pane->fCommLog, nullptr);
+    EXPECT_STREQ(LogText_Get(&pane->fCommLog->fURL), "http://b.example/x");
+    EXPECT_STREQ(LogText_Get(&pane->fCommLog->fSimulateMode), "mode-x");
+    EXPECT_EQ(pane->fCommLog->fSimple, 0);
+    BrowserTest_RunUntilIdle();
+
+    while (glue->fWindowCount < 5)
+        SetLocationWithNewWindow("http://a.example/");
+    BrowserTest_RunUntilIdle();
+    host.countOverAction = 1;
+    host.countOverWindow = CGlueWindow_Id(glue->fWindows[4]);
+    (void)open("http://c.example/y");
+    ASSERT_EQ(glue->fWindowCount, 5);
+    pane = CPane_FromWindow(glue->fWindows[4]->fPane);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->fCommLog, nullptr);
+    BrowserTest_RunUntilIdle();
+    SetSimulateMode(savedMode.c_str());
+    glue->fLogOutputMode = savedOutput;
+}
+
+// A window opened under a name keeps it: a page that opens the same name
+// again loads into that window instead of opening another, and a script's
+// empty window has the empty page to write into.
+TEST_F(WindowTest, AWindowOpenedUnderANameIsFoundByIt)
+{
+    TempPages pages("sk3atx_named_");
+    (void)pages.Add("b.html", "<p>b</p>");
+    const std::string a = pages.Add(
+        "a.html", "<script>window.open('b.html', 'w1'); window.open('b.html', 'w1');"
+                  "var w = window.open('', 'w2'); w.document.write('<p>written</p>'); w.document.close();"
+                  "</script>");
+    LoadOpeningWindows(a);
+    CBrowserGlue* glue = GetBrowserGlue();
+    ASSERT_EQ(glue->fWindowCount, 3);
+    TBrowserWindow* named = glue->fWindows[1]->fCoreWindow;
+    EXPECT_TRUE(TFixedString_IsEqualSS(named->fRootPane.fNameStr, "w1", 2));
+    EXPECT_NE(std::string(TBrowser_WindowRootPaneURL(GetGlueBrowser(), named)).find("b.html"), std::string::npos);
+    TBrowserWindow* written = glue->fWindows[2]->fCoreWindow;
+    EXPECT_TRUE(TFixedString_IsEqualSS(written->fRootPane.fNameStr, "w2", 2));
+    EXPECT_NE(written->fRootPane.fPageContent, nullptr) << "the written page is shown";
+}
+
+// A window that a frame's page opens has that frame for its opener, not the
+// frameset around it: the new page's script reaches the page that opened it.
+TEST_F(WindowTest, AWindowOpenedInAFrameHasTheFrameForItsOpener)
+{
+    TempPages pages("sk3atx_opener_");
+    (void)pages.Add("b.html", "<p>b</p>");
+    (void)pages.Add("f.html", "<script>window.open('b.html', 'p');</script>");
+    (void)pages.Add("g.html", "<p>g</p>");
+    const std::string top =
+        pages.Add("top.html", "<frameset rows='50%,50%'><frame src='f.html'><frame src='g.html'></frameset>");
+    LoadOpeningWindows(top);
+    CBrowserGlue* glue = GetBrowserGlue();
+    ASSERT_EQ(glue->fWindowCount, 2);
+    const TBrowserPane* opener = glue->fWindows[1]->fCoreWindow->fRootPane.fOpener;
+    ASSERT_NE(opener, nullptr);
+    ASSERT_NE(opener->fPageContent, nullptr);
+    const TURLStringText url(TContent_URL(opener->fPageContent));
+    EXPECT_NE(std::string(url.Text()).find("f.html"), std::string::npos) << url.Text();
+    // The frame gone with its frameset, the window forgets it.
+    (void)ActivateBrowserWindow(CGlueWindow_Id(glue->fWindows[0]));
+    SetLocation(pages.URL("g.html").c_str());
+    BrowserTest_RunUntilIdle();
+    EXPECT_EQ(glue->fWindows[1]->fCoreWindow->fRootPane.fOpener, nullptr);
 }
 
 // A page window is as wide as the browser window; its height follows the

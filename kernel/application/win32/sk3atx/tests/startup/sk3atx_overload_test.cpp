@@ -110,6 +110,9 @@ TEST_F(OverloadTest, EveryEndIsReported)
              BrowserTest_RunUntilIdle();
          },
          "4"},
+        // Asked for, not only made: a step to no entry is still the host navigating.
+        {"host jumps to no entry", [] { (void)JumpHistory(-7); }, "1"},
+        {"host opens a window", [] { SetLocationWithNewWindow("http://other.test/"); }, "1"},
     };
     for (const Row& row : rows) {
         BrowserTest_RunUntilIdle();  // the last row's page is loaded
@@ -124,6 +127,45 @@ TEST_F(OverloadTest, EveryEndIsReported)
         SetLocation("http://third.test/");
         EXPECT_TRUE(Ends().empty()) << row.name;
     }
+}
+
+// The measuring page is the adjustment's own navigation: not even a local
+// PDF, which the glue opens itself, ends the adjustment it is loaded for.
+TEST_F(OverloadTest, TheMeasuringPageIsNoOtherNavigation)
+{
+    CBrowserGlue* glue = GetBrowserGlue();
+    const int32_t mode = glue->fPDF.fMode;
+    glue->fPDF.fMode = 1;
+    ASSERT_EQ(AdjustCommOverload("file:///C:/sk3atx_overload_none.pdf", 9600), 0);
+    BrowserTest_RunUntilIdle();
+    glue->fPDF.fMode = mode;
+    EXPECT_EQ(CommOverload_IsActive(), 1);
+    EXPECT_TRUE(Ends().empty());
+}
+
+// The page shown is measured by loading it again in its place: the focus
+// stays on the link the user had moved it to.
+TEST_F(OverloadTest, TheMeasuringPageShownIsReloadedInPlace)
+{
+    TempPages pages("sk3atx_overload_");
+    const std::string url =
+        pages.Add("a.html", "<a href='x1.html'>one</a><br><a href='x2.html'>two</a><br><a href='x3.html'>three</a>");
+    SetLocation(url.c_str());
+    BrowserTest_RunUntilIdle();
+    const auto focused = [] {
+        int32_t isLink = 0;
+        TAbiVariant text{};
+        (void)GetCurrentFocusInfo(&isLink, &text);
+        return isLink ? VariantText(text) : std::string();
+    };
+    for (int i = 0; i < 3 && focused().find("x2.html") == std::string::npos; ++i) {
+        (void)SendButtonAction(15);
+        BrowserTest_RunUntilIdle();
+    }
+    ASSERT_NE(focused().find("x2.html"), std::string::npos);
+    ASSERT_EQ(AdjustCommOverload(url.c_str(), 9600), 0);
+    BrowserTest_RunUntilIdle();
+    EXPECT_NE(focused().find("x2.html"), std::string::npos);
 }
 
 // The browser's restart clears the simulation but not the adjustment.
