@@ -172,7 +172,8 @@ TEST_F(DisplayEventsTest, ALocalPDFOfADoubleByteNameIsOfferedAndTaken)
         const char* name;  // the desktop's
         const char* ansi;  // the handset's
     };
-    for (const Row& row : {Row{"\u8cc7\u6599", "\x8e\x91\x97\xbf"}}) {
+    // "表" ends in the byte of the backslash; "資料" has no such byte.
+    for (const Row& row : {Row{"\u8cc7\u6599", "\x8e\x91\x97\xbf"}, Row{"\u8868", "\x95\x5c"}}) {
         SCOPED_TRACE(row.name);
         const std::string folder = std::string("/") + row.name;
         std::filesystem::create_directories(native_ + folder);
@@ -189,7 +190,7 @@ TEST_F(DisplayEventsTest, ALocalPDFOfADoubleByteNameIsOfferedAndTaken)
         const std::string chosen = plat::BstrToAnsi(pdf);
         const std::string tail = std::string(row.ansi) + "/" + row.ansi + ".pdf";
         ASSERT_GE(chosen.size(), tail.size()) << chosen;
-        EXPECT_EQ(chosen.substr(chosen.size() - tail.size()), tail);
+        EXPECT_EQ(chosen.substr(chosen.size() - tail.size()), tail) << "no trail byte turned into a slash";
         plat::BstrFree(pdf);
     }
 }
