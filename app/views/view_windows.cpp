@@ -307,7 +307,9 @@ std::string Slashed(const std::string& text, char from, char to) { return mbtext
 
 // ---- current URL ------------------------------------------------------------------------
 
-void CSK3CNTView::OnCurrentURL(const std::string& url) { SetURLAndHistory(DecodeDisplayURL(url), true); }
+// The URL as the kernel gave it: restarts, bookmarks and captures reopen it,
+// and decoded it could name another page ("%26" is no "&").
+void CSK3CNTView::OnCurrentURL(const std::string& url) { SetURLAndHistory(url, true); }
 
 std::string CSK3CNTView::DecodeDisplayURL(const std::string& url)
 {

@@ -47,10 +47,11 @@ TEST_F(ViewTest, StartsTheSkinsKernelInThreeStepsAndOpensTheFirstPage)
     EXPECT_TRUE(View().IsStarted());
     EXPECT_TRUE(shown.empty()) << shown.front().text;
 
-    // The events of the page load reached the view: URL (shown decoded),
-    // title in the frame's caption, history state, progress ended.
-    EXPECT_EQ(View().GetCurrentURL(), "http://example.test/a b.html");
-    EXPECT_EQ(Frame().GetURLText(), "http://example.test/a b.html");
+    // The events of the page load reached the view: URL (as the kernel gave
+    // it, what reopens the page), title in the frame's caption, history
+    // state, progress ended.
+    EXPECT_EQ(View().GetCurrentURL(), "http://example.test/a%20b.html");
+    EXPECT_EQ(Frame().GetURLText(), "http://example.test/a%20b.html");
     EXPECT_EQ(View().GetPageTitle(), "Fake page");
     EXPECT_EQ(Frame().GetText(), "Fake page - Sim");
     EXPECT_FALSE(View().IsLoading());
