@@ -403,9 +403,8 @@ std::optional<std::string> CSK3CNTView::AskLocalPDFFile(const std::string& folde
     plat::ui::OpenFileDialog dialog(request);
     if (!dialog.open())
         return std::nullopt;
-    // The dialog lists and takes the desktop's own names.
     if (!proposed.empty())
-        plat::ui::ControlSetText(dialog.nameEdit(), plat::AnsiToUtf8(proposed).value_or(proposed));
+        plat::ui::ControlSetText(dialog.nameEdit(), proposed);
     const std::optional<std::string> chosen = dialog.run();
     if (!chosen)
         return std::nullopt;

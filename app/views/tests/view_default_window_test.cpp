@@ -186,7 +186,7 @@ TEST_F(DisplayEventsTest, ALocalPDFOfADoubleByteNameIsOfferedAndTaken)
         TAbiBstr pdf = plat::BstrAlloc(u"http://p/a.pdf");
         FileDialogAnswer answer("");
         EXPECT_NE(Procs().PDF_NotifyLoadLocalDDF(User(), extension.c_str(), &pdf), 0);
-        EXPECT_EQ(answer.Offered(), std::string(row.name) + ".pdf");
+        EXPECT_EQ(answer.Offered(), std::string(row.ansi) + ".pdf");
         const std::string chosen = plat::BstrToAnsi(pdf);
         const std::string tail = std::string(row.ansi) + "/" + row.ansi + ".pdf";
         ASSERT_GE(chosen.size(), tail.size()) << chosen;
