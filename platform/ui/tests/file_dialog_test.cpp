@@ -122,15 +122,18 @@ TEST_F(FileDialogTest, ListsByFilterAndChoosesAFile)
 TEST_F(FileDialogTest, NamesAreShownAndTakenInTheSystemsCodePage)
 {
     const std::string desktop = "\u8cc7\u6599", system = "\x8e\x91\x97\xbf";  // "資料"
-    std::ofstream(dir_ / (desktop + ".gif")) << "x";
-    {
+    // "é" has no spelling in the code page: it is listed, and taken, as it is.
+    const std::string unspelt = "\u00e9.gif";
+    for (const std::string& name : {desktop + ".gif", unspelt})
+        std::ofstream(dir_ / name) << "x";
+    for (const auto& [typed, file] : {std::pair{system + ".gif", desktop + ".gif"}, std::pair{unspelt, unspelt}}) {
         ui::OpenFileDialog dialog({parent_, "Open", "Pictures|*.gif|", 1, dir_.string()});
         ASSERT_TRUE(dialog.open());
-        EXPECT_EQ(dialog.listed(), (std::vector<std::string>{"[..]", "[sub]", "a.gif", system + ".gif"}));
-        ui::ControlSetText(dialog.nameEdit(), system + ".gif");
+        EXPECT_EQ(dialog.listed(), (std::vector<std::string>{"[..]", "[sub]", "a.gif", system + ".gif", unspelt}));
+        ui::ControlSetText(dialog.nameEdit(), typed);
         click(dialog.okButton(), 5, 5);
-        ASSERT_TRUE(dialog.finished());
-        EXPECT_EQ(dialog.result(), (dir_ / (desktop + ".gif")).string());
+        ASSERT_TRUE(dialog.finished()) << file;
+        EXPECT_EQ(dialog.result(), (dir_ / file).string());
     }
     ui::OpenFileRequest save{parent_, "Save", "", 1, dir_.string()};
     save.save = true;
