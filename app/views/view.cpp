@@ -188,8 +188,14 @@ const ui::MessageMap* CSK3CNTView::ThisMap()
 
 void CSK3CNTView::OnAbout()
 {
+    // Made without a parent, the box would leave the main window and the
+    // screen taking keys and clicks while it is up.
     CDlgAbout dialog;
+    if (CSK3StdMainFrame* frame = GetMainFrame())
+        dialog.SetOwnerHandle(frame->GetSafeHandle());
+    GetBrowserWnd().EnableBrowserInput(false);
     dialog.DoModal();
+    GetBrowserWnd().EnableBrowserInput(true);
 }
 
 void CSK3CNTView::OnOptions()

@@ -10,6 +10,7 @@
 #include "app/shell/settings.h"
 #include "app/shell/strings.h"
 #include "app/views/view.h"
+#include "common/mbtext.h"
 #include "platform/com/address_table.h"
 #include "platform/com/ansi.h"
 #include "platform/gfx/bitmap_handles.h"
@@ -270,9 +271,11 @@ void CSK3StdView::SaveCapture()
         return;
     }
     CSK3CNTSettings* settings = GetSettings();
+    // Character by character: in a double-byte folder name a trail byte may
+    // be the backslash's.
     std::string folder = settings ? settings->GetImageFilePath() : std::string();
-    while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/'))
-        folder.pop_back();
+    while (!folder.empty() && (mbtext::StrLastChar(folder) == '\\' || mbtext::StrLastChar(folder) == '/'))
+        (void)mbtext::StrPopLastChar(folder);
     std::optional<std::string> file;
     {
         CModalHold hold(*this);
@@ -281,8 +284,8 @@ void CSK3StdView::SaveCapture()
     if (!file)
         return;
     if (settings) {
-        const size_t slash = file->find_last_of("\\/");
-        settings->SetImageFilePath(slash == std::string::npos ? std::string() : file->substr(0, slash + 1));
+        const size_t nameStart = static_cast<size_t>(mbtext::MbsGetFileName(file->c_str()) - file->c_str());
+        settings->SetImageFilePath(file->substr(0, nameStart));
     }
     if (!SavePictureFile(*file, *m_CaptureList.back().picture, m_anPictureSettings)) {
         CModalHold hold(*this);

@@ -406,10 +406,9 @@ std::string CSK3StdView::GetDownloadPath(const std::string& suggested)
 {
     // Only the base name of what the server suggests: a name with folders in
     // it ("..\..\x", "/etc/x") must not lead the file out of the work folder.
-    std::string name = suggested;
-    const size_t separator = name.find_last_of("\\/");
-    if (separator != std::string::npos)
-        name = name.substr(separator + 1);
+    // The separators are looked for character by character: in a
+    // double-byte name a trail byte may be the backslash's.
+    std::string name = mbtext::MbsGetFileName(suggested.c_str());
     // A drive prefix ("C:x") names another folder too.
     if (name.size() >= 2 && name[1] == ':')
         name = name.substr(2);

@@ -14,6 +14,7 @@
 #include "app/shell/settings.h"
 #include "app/shell/strings.h"
 #include "app/views/view.h"
+#include "common/mbtext.h"
 #include "platform/com/ansi.h"
 #include "platform/com/bstr.h"
 #include "platform/sys/files.h"
@@ -299,17 +300,16 @@ constexpr uint32_t kDownloadPDFQuestion = 61452;
 constexpr uint32_t kLoadPDFTitle = 61453;
 constexpr int kDefaultZoomIndex = 3;  // 100 %
 
-std::string Slashed(std::string text, char from, char to)
-{
-    std::replace(text.begin(), text.end(), from, to);
-    return text;
-}
+// Character by character: a double-byte character's trail byte may be the backslash's.
+std::string Slashed(const std::string& text, char from, char to) { return mbtext::StrReplaceChar(text, from, to); }
 
 }  // namespace
 
 // ---- current URL ------------------------------------------------------------------------
 
-void CSK3CNTView::OnCurrentURL(const std::string& url) { SetURLAndHistory(DecodeDisplayURL(url), true); }
+// The URL as the kernel gave it: restarts, bookmarks and captures reopen it,
+// and decoded it could name another page ("%26" is no "&").
+void CSK3CNTView::OnCurrentURL(const std::string& url) { SetURLAndHistory(url, true); }
 
 std::string CSK3CNTView::DecodeDisplayURL(const std::string& url)
 {
@@ -377,12 +377,10 @@ bool CSK3CNTView::OnLoadLocalDDF(const std::string& extensionFile, plat::BSTR* p
         return false;  // the kernel downloads it
     // The PDF beside the extension file, of the same name, is offered first.
     const std::string file = Slashed(extensionFile, '/', '\\');
-    const size_t slash = file.rfind('\\');
-    const std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash);
-    std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
-    if (const size_t dot = name.rfind('.'); dot != std::string::npos)
-        name.resize(dot);
-    name += ".pdf";
+    const size_t nameStart = static_cast<size_t>(mbtext::MbsGetFileName(file.c_str()) - file.c_str());
+    const std::string folder =
+        nameStart > 0 && file[nameStart - 1] == '\\' ? file.substr(0, nameStart - 1) : file.substr(0, nameStart);
+    const std::string name = mbtext::GetFileTitle(file) + ".pdf";
     const bool exists = plat::FileExists(folder.empty() ? name : folder + "\\" + name);
     m_BrowserWnd.EnableBrowserInput(false);
     const std::optional<std::string> chosen = AskLocalPDFFile(folder, exists ? name : std::string());

@@ -7,6 +7,7 @@
 
 #include "platform/gfx/gfx.h"
 #include "platform/loop/loop.h"
+#include "platform/sys/codepage.h"
 #include "platform/ui/ui.h"
 
 namespace plat::ui {
@@ -17,6 +18,11 @@ constexpr std::string_view kDialogClass = "NxOpenFileDialog";
 constexpr uint32_t kIdList = 1120, kIdName = 1152, kIdFilter = 1136, kIdOk = 1, kIdCancel = 2;
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The controls show and take texts of the system's code page; the desktop
+// names its files in its own. A name the code page cannot spell is shown as
+// the desktop spells it.
+std::string Shown(const std::string& native) { return Utf8ToAnsi(native).value_or(native); }
 
 std::string_view Trim(std::string_view s)
 {
@@ -176,7 +182,7 @@ void OpenFileDialog::refill()
         current >= 0 && current < static_cast<LResult>(filters_.size()) ? &filters_[static_cast<size_t>(current)] : nullptr;
     std::error_code ec;
     for (fs::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+        const std::string name = Shown(it->path().filename().string());
         std::error_code typeEc;
         if (it->is_directory(typeEc)) {
             folders.push_back("[" + name + "]");
@@ -196,7 +202,7 @@ void OpenFileDialog::refill()
         for (const std::string& entry : shown_)
             MessageSend(list_, msg::LbAddString, 0, reinterpret_cast<LParam>(entry.c_str()));
     }
-    WindowSetText(window_, request_.title + " - " + directory_);
+    WindowSetText(window_, request_.title + " - " + Shown(directory_));
 }
 
 void OpenFileDialog::finish(std::optional<std::string> path)
@@ -210,13 +216,19 @@ void OpenFileDialog::finish(std::optional<std::string> path)
 void OpenFileDialog::accept()
 {
     namespace fs = std::filesystem;
-    std::string name = WindowGetText(name_);
-    if (name.empty())
+    std::string shown = WindowGetText(name_);
+    if (shown.empty())
         return;
-    if (name.size() > 2 && name.front() == '[' && name.back() == ']')
-        name = name.substr(1, name.size() - 2);
-    const fs::path chosen = fs::path(name).is_absolute() ? fs::path(name) : fs::path(directory_) / name;
+    if (shown.size() > 2 && shown.front() == '[' && shown.back() == ']')
+        shown = shown.substr(1, shown.size() - 2);
+    const auto at = [this](const std::string& name) {
+        return fs::path(name).is_absolute() ? fs::path(name) : fs::path(directory_) / name;
+    };
     std::error_code ec;
+    // A listed name the code page could not spell is the desktop's own.
+    const std::optional<std::string> native = AnsiToUtf8(shown);
+    const fs::path chosen = !native || (!fs::exists(at(*native), ec) && fs::exists(at(shown), ec)) ? at(shown)
+                                                                                                  : at(*native);
     if (fs::is_directory(chosen, ec)) {
         directory_ = fs::weakly_canonical(chosen, ec).string();
         ControlSetText(name_, "");

@@ -140,6 +140,23 @@ TEST_F(CaptureTest, SavingWritesABitmapWhereTheUserNamesIt)
     EXPECT_TRUE(shown.empty());
 }
 
+// A folder whose double-byte name ends in the backslash's byte ("表") is
+// where the dialog opens, where the picture goes and what is remembered.
+TEST_F(CaptureTest, SavingIntoADoubleByteFolderKeepsTheFolder)
+{
+    std::filesystem::create_directories(native_ + "/\u8868");
+    const std::string folder = SystemPath("\u8868") + "\\";
+    ASSERT_NE(folder.find("\x95\x5c\\"), std::string::npos);
+    sk3::GetSettings()->SetImageFilePath(folder);
+    FileDialogAnswer answer("page");
+    ASSERT_TRUE(View().StartCapture(3));
+    FakeKernel().procs.NotifyCaptureFinished(FakeKernel().user, 0, kTask);
+    Poll();
+    (void)answer.Offered();
+    EXPECT_TRUE(std::filesystem::exists(native_ + "/\u8868/page.bmp"));
+    EXPECT_EQ(sk3::GetSettings()->GetImageFilePath(), folder);
+}
+
 // The printer prints into the file the Print Image dialog names (next to the
 // saved pictures at first): the page framed by the skin's screen when the
 // dialog's border is on, the page alone otherwise; Cancel prints nothing.

@@ -166,4 +166,33 @@ TEST_F(DisplayEventsTest, ALocalPDFIsOfferedBesideItsExtensionFileWhenTheUserDoe
     EXPECT_TRUE(View().IsBrowserUsable());
 }
 
+TEST_F(DisplayEventsTest, ALocalPDFOfADoubleByteNameIsOfferedAndTaken)
+{
+    struct Row {
+        const char* name;  // the desktop's
+        const char* ansi;  // the handset's
+    };
+    // "表" ends in the byte of the backslash; "資料" has no such byte.
+    for (const Row& row : {Row{"\u8cc7\u6599", "\x8e\x91\x97\xbf"}, Row{"\u8868", "\x95\x5c"}}) {
+        SCOPED_TRACE(row.name);
+        const std::string folder = std::string("/") + row.name;
+        std::filesystem::create_directories(native_ + folder);
+        for (const char* ext : {".ddf", ".pdf"})
+            std::ofstream(native_ + folder + "/" + row.name + ext) << "x";
+        const std::string extension = SystemPath(std::string(row.name) + "/" + row.name + ".ddf");
+        ASSERT_NE(extension.find(row.ansi), std::string::npos) << "the test needs the double-byte name";
+
+        answers = {plat::ui::IDNO};
+        TAbiBstr pdf = plat::BstrAlloc(u"http://p/a.pdf");
+        FileDialogAnswer answer("");
+        EXPECT_NE(Procs().PDF_NotifyLoadLocalDDF(User(), extension.c_str(), &pdf), 0);
+        EXPECT_EQ(answer.Offered(), std::string(row.ansi) + ".pdf");
+        const std::string chosen = plat::BstrToAnsi(pdf);
+        const std::string tail = std::string(row.ansi) + "/" + row.ansi + ".pdf";
+        ASSERT_GE(chosen.size(), tail.size()) << chosen;
+        EXPECT_EQ(chosen.substr(chosen.size() - tail.size()), tail) << "no trail byte turned into a slash";
+        plat::BstrFree(pdf);
+    }
+}
+
 }  // namespace

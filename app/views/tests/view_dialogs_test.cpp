@@ -539,6 +539,27 @@ TEST_F(ViewDialogsTest, TheCaptureProgressBoxStandsWhileTheKernelCaptures)
     EXPECT_EQ(View().GetCaptureList().size(), 1u);
 }
 
+// The About box is modal for the program: neither the main window nor the
+// browser's screen takes input while it is up, and both do again after.
+TEST_F(ViewDialogsTest, TheAboutBoxHoldsTheWindowsInputWhileItIsUp)
+{
+    const plat::WindowHandle main = Frame().GetSafeHandle();
+    bool mainTook = true, screenTook = true;
+    (void)ui::DialogSetShownHook([&](ui::Dialog& dialog) {
+        if (!dynamic_cast<sk3::CDlgAbout*>(&dialog))
+            return;
+        mainTook = ui::WindowIsEnabled(main);
+        screenTook = CNT().GetTabContainer().IsBrowserInputEnabled();
+        (void)plat::MessagePost(dialog.GetSafeHandle(), plat::msg::Command, ui::IDOK, 0);
+    });
+    View().SendCommand(ui::ID_APP_ABOUT);
+    (void)ui::DialogSetShownHook(nullptr);
+    EXPECT_FALSE(mainTook);
+    EXPECT_FALSE(screenTook);
+    EXPECT_TRUE(ui::WindowIsEnabled(main));
+    EXPECT_TRUE(CNT().GetTabContainer().IsBrowserInputEnabled());
+}
+
 // A restart (a new handset, a hand-over) closes the speed dialog: its
 // measurement belonged to the browser that ended.
 TEST_F(ViewDialogsTest, ARestartClosesTheCommunicationSpeedDialog)

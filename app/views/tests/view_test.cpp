@@ -47,10 +47,11 @@ TEST_F(ViewTest, StartsTheSkinsKernelInThreeStepsAndOpensTheFirstPage)
     EXPECT_TRUE(View().IsStarted());
     EXPECT_TRUE(shown.empty()) << shown.front().text;
 
-    // The events of the page load reached the view: URL (shown decoded),
-    // title in the frame's caption, history state, progress ended.
-    EXPECT_EQ(View().GetCurrentURL(), "http://example.test/a b.html");
-    EXPECT_EQ(Frame().GetURLText(), "http://example.test/a b.html");
+    // The events of the page load reached the view: URL (as the kernel gave
+    // it, what reopens the page), title in the frame's caption, history
+    // state, progress ended.
+    EXPECT_EQ(View().GetCurrentURL(), "http://example.test/a%20b.html");
+    EXPECT_EQ(Frame().GetURLText(), "http://example.test/a%20b.html");
     EXPECT_EQ(View().GetPageTitle(), "Fake page");
     EXPECT_EQ(Frame().GetText(), "Fake page - Sim");
     EXPECT_FALSE(View().IsLoading());
@@ -267,6 +268,14 @@ TEST_F(ViewTest, TheSuggestedDownloadNameStaysInTheWorkFolder)
     for (const char* suggested : {"../../x", "..\\..\\x", "/etc/x", "C:x", "x"})
         EXPECT_EQ(View().GetDownloadPath(suggested), folder + "\\x") << suggested;
     EXPECT_EQ(View().GetDownloadPath(".."), folder + "\\download");
+    // Double-byte names whose trail byte is the backslash's keep every character.
+    struct Row {
+        const char* suggested;
+        const char* saved;
+    };
+    for (const Row& row : {Row{"\x95\x5c.pdf", "\x95\x5c.pdf"}, Row{"../\x83\x5c\x83\x74\x83\x67.zip", "\x83\x5c\x83\x74\x83\x67.zip"},
+                           Row{"\x95\x5c\\x", "x"}})
+        EXPECT_EQ(View().GetDownloadPath(row.suggested), folder + "\\" + row.saved) << row.saved;
     // Through the event: the kernel gets the path as its answer.
     const FakeKernelState& k = FakeKernel();
     TAbiBstr answer = nullptr;

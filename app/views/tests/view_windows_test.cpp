@@ -231,8 +231,23 @@ TEST_F(WindowEventsTest, ShownURLsHaveTheirEscapesDecoded)
     };
     for (const auto& c : cases)
         EXPECT_EQ(View().DecodeDisplayURL(c.url), c.shown) << c.url;
-    Procs().NotifyCurrentURL(User(), "http://h/a%20b/%E3%81%82");
-    EXPECT_EQ(View().GetCurrentURL(), "http://h/a b/\xe3\x81\x82");
+    // An error names its page decoded.
+    Procs().NotifyBrowserError(User(), 1, 5, "http://h/a%20b/%E3%81%82");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown.back().text.find("\nurl: http://h/a b/\xe3\x81\x82"), std::string::npos) << shown.back().text;
+}
+
+// The page's URL is kept as the kernel gave it: a restart, a bookmark or a
+// capture that used it decoded would ask for another page.
+TEST_F(WindowEventsTest, TheCurrentURLKeepsItsEscapesForWhatReopensIt)
+{
+    const std::string url = "http://h/s?q=a%26b%3D1&n=%2541";
+    Procs().NotifyCurrentURL(User(), url.c_str());
+    EXPECT_EQ(View().GetCurrentURL(), url);
+    View().Send(plat::msg::Command, sk3::ID_SIZE_FIRST, 0);
+    Run();
+    ASSERT_NE(FakeKernel().Last("SetLocation"), nullptr);
+    EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, url);
 }
 
 TEST_F(WindowEventsTest, HeaderMarksAndTheFocusedControlFollowTheKernel)

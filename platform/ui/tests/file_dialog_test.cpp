@@ -116,6 +116,36 @@ TEST_F(FileDialogTest, ListsByFilterAndChoosesAFile)
     EXPECT_EQ(dialog.result(), (dir_ / "sub" / "inner.gif").string());
 }
 
+// The list and the name are the system's code page; the desktop's names and
+// the chosen path its own: a Japanese name is listed readable, taken when
+// typed, and a new one is saved under its own name.
+TEST_F(FileDialogTest, NamesAreShownAndTakenInTheSystemsCodePage)
+{
+    const std::string desktop = "\u8cc7\u6599", system = "\x8e\x91\x97\xbf";  // "資料"
+    // "é" has no spelling in the code page: it is listed, and taken, as it is.
+    const std::string unspelt = "\u00e9.gif";
+    for (const std::string& name : {desktop + ".gif", unspelt})
+        std::ofstream(dir_ / name) << "x";
+    for (const auto& [typed, file] : {std::pair{system + ".gif", desktop + ".gif"}, std::pair{unspelt, unspelt}}) {
+        ui::OpenFileDialog dialog({parent_, "Open", "Pictures|*.gif|", 1, dir_.string()});
+        ASSERT_TRUE(dialog.open());
+        EXPECT_EQ(dialog.listed(), (std::vector<std::string>{"[..]", "[sub]", "a.gif", system + ".gif", unspelt}));
+        ui::ControlSetText(dialog.nameEdit(), typed);
+        click(dialog.okButton(), 5, 5);
+        ASSERT_TRUE(dialog.finished()) << file;
+        EXPECT_EQ(dialog.result(), (dir_ / file).string());
+    }
+    ui::OpenFileRequest save{parent_, "Save", "", 1, dir_.string()};
+    save.save = true;
+    save.defaultExtension = ".bmp";
+    ui::OpenFileDialog dialog(save);
+    ASSERT_TRUE(dialog.open());
+    ui::ControlSetText(dialog.nameEdit(), system);
+    click(dialog.okButton(), 5, 5);
+    ASSERT_TRUE(dialog.finished());
+    EXPECT_EQ(dialog.result(), (dir_ / (desktop + ".bmp")).string());
+}
+
 TEST_F(FileDialogTest, ModalRunDisablesTheOwnerAndEscapeCancels)
 {
     ui::OpenFileDialog dialog({parent_, "Open", "", 1, dir_.string()});
