@@ -174,6 +174,8 @@ struct TBrowserPane {
     // The window binding of the pane's scripts (the script engine's); nil none.
     struct TDOMBind* fScriptWindow;
     uint32_t fOptionWords[14];
+    // What the host shows in the pane: 1 a snippet card, 2 an HTML mail, else a page.
+    int32_t fKindWord;
     TPageStyleSheets* fStyleSheets;
     uint32_t fMediaSet;  // bit n for media token n (bit 0 all)
     // The user's choice of the page's styles, kept across the page's re-making:

@@ -420,6 +420,9 @@ tova_bool Table(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
         Keyword(w, TOVA_STYLE_NAME_LINE_HEIGHT, TOVA_STYLE_ENUM_NORMAL);
         Enum(w, TOVA_STYLE_NAME_EMPTY_CELLS, E("hide"));
     }
+    // A card's tables show the card's ground through them.
+    if (Pane(self) && Pane(self)->fKindWord == 1)
+        TStyleWriter_SetColor(w, TOVA_STYLE_NAME_BACKGROUND_COLOR, 0, TOVA_STYLE_ENUM_INHERIT, 0);
     TStyleWriter_SetPair(w, TOVA_STYLE_NAME_BORDER_SPACING, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 2, 2,
                          TOVA_STYLE_UNIT_PX, TOVA_STYLE_UNIT_PX);
     return tova_true;
