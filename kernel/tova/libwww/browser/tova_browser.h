@@ -986,6 +986,8 @@ struct TBrowser {
     int32_t fLastReplyCode;
     int32_t fLanguageSet;              // 1 (Japanese) at set-up
     const void* fVirusCheckerFactory;  // none: nothing is checked
+    // The host's colours of the 28 system colours, by system-colour id; none: the built-in values.
+    const uint32_t* fSystemColors;
     const TBrowserFontProcs* fFontProcs;
     const TPageItemReleaseTable* fItemReleaseListeners;
     const TPageObserverTable* fPageObservers;  // none: nobody is told (tova_depot_script.h)

@@ -9,6 +9,7 @@
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/css/tova_style_enum_texts.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
@@ -309,15 +310,12 @@ bool ButtonPressed(THTMLPageMaker* self, tova_pix element)
     return target && (TPageDepot_ReadEventTarget(depot, target).fFlag & TOVA_EVENTTARGET_PRESSED);
 }
 
-// The built-in value of the system colour "ButtonFace".
-constexpr uint32_t kButtonFace = 0xC6C3C6;
-
 tova_bool Button(THTMLPageMaker* self, tova_pix element, TStyleWriter* w)
 {
     (void)FormControlFont(self, element, w);  // its background gives way to the button face below
     Enum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE_BLOCK);
     AllBorders(w, ButtonPressed(self, element) ? TOVA_STYLE_ENUM_INSET : E("outset"), 2);
-    Color(w, TOVA_STYLE_NAME_BACKGROUND_COLOR, kButtonFace);
+    Color(w, TOVA_STYLE_NAME_BACKGROUND_COLOR, HTMLPageMaker_SystemColor(self, "ButtonFace"));
     Px(w, TOVA_STYLE_NAME_PADDING_TOP, 2);
     Px(w, TOVA_STYLE_NAME_PADDING_BOTTOM, 2);
     Em(w, TOVA_STYLE_NAME_PADDING_RIGHT, 1000);
@@ -619,6 +617,19 @@ void THTMLPageMaker_WriteLength(TStyleWriter* writer, int32_t name, const int32_
                               int32_t(int64_t(triple[0]) * 1000 / triple[1]));
     else
         TStyleWriter_SetInteger(writer, name, triple[2], TOVA_STYLE_ENUM_ANON, triple[0]);
+}
+
+uint32_t HTMLPageMaker_SystemColor(THTMLPageMaker* self, const char* name)
+{
+    const TCSSColorKeyword* entry = CSSSystemColor_Lookup(name, int32_t(strlen(name)));
+    TOVA_ASSERT_MSG(entry != nullptr, "syscol_id");
+    if (entry == nullptr)
+        return 0;
+    const TPageDepot* depot = THTMLPageMaker_Depot(self);
+    const int32_t id = entry->fToken.fID;
+    if (depot && depot->fSystemColors && id >= 0 && id < TOVA_STYLE_SYSTEM_COLORS)
+        return depot->fSystemColors[id];
+    return entry->fColor;
 }
 
 tova_bool HTMLPageMaker_ApplyDefaultStyle(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer)

@@ -18,6 +18,7 @@
 #include "tova/libwww/layout/tests/htmlpmaker_editor_support.h"
 #include "tova/libwww/depot/tova_depot_pagestyle.h"
 #include "tova/libwww/layout/tests/htmlpmaker_target_probe.h"
+#include "tova/libwww/depot/tova_page_depot_form.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_table.h"
@@ -486,6 +487,32 @@ TEST_F(HTMLPageMakerEditorTest, ALabelBindsItsControlByNameOrTheNextOneInside)
         EXPECT_TRUE(ProbeEventTarget(&fDepot, target).fHasLabel);
         EXPECT_EQ(ProbeEventTarget(&fDepot, target).fLabelControl, bound[nth]);
     }
+}
+
+// A button takes the host's system colours where the depot has them (the
+// built-in ones are the button's look without them).
+TEST_F(HTMLPageMakerEditorTest, AButtonsColoursAreTheDepotsSystemColours)
+{
+    uint32_t host[TOVA_STYLE_SYSTEM_COLORS] = {};
+    host[4] = 0x102030;  // ButtonFace
+    host[7] = 0x405060;  // ButtonText
+    host[9] = 0x708090;  // GrayText
+    fDepot.fSystemColors = host;
+    ASSERT_EQ(Make("<button>a</button><button disabled>b</button>"), 1);
+    fDepot.fSystemColors = nullptr;
+    auto colour = [&](int32_t nth, int32_t name) {
+        TElementStyleRef ref = Get<TEditorElement>(LayoutOf(Nth("button", nth))).fDeclaredStyle;
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &ref, fMaker.fStore);
+        int32_t kind = -1, value = -1, unit = -1;
+        (void)TStyleReader_GetValue(&reader, name, &kind, &value, &unit);
+        TStyleReader_Close(&reader);
+        return uint32_t(value);
+    };
+    EXPECT_EQ(colour(0, TOVA_STYLE_NAME_BACKGROUND_COLOR), 0x102030u);
+    EXPECT_EQ(colour(0, TOVA_STYLE_NAME_COLOR), 0x405060u);
+    EXPECT_EQ(colour(1, TOVA_STYLE_NAME_COLOR), 0x708090u);
+    TPageDepot_TidyForms(&fDepot);
 }
 
 // The page's own sheets and the body's link colours in the depot's dictionary,
