@@ -13,6 +13,7 @@
 #include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/css/tova_style_enum_texts.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_depot_pagestyle.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_append.h"
@@ -299,15 +300,35 @@ tova_bool FormControlFont(THTMLPageMaker*, tova_pix, TStyleWriter* w)
     return tova_true;
 }
 
-// Whether the user holds the button element down: its event target is pressed.
-// A button not laid out yet has no target, and none is made for the asking.
-bool ButtonPressed(THTMLPageMaker* self, tova_pix element)
+// The state flags of the element's event target. An element not laid out
+// yet has no target (0), and none is made for the asking.
+uint32_t TargetFlags(THTMLPageMaker* self, tova_pix element)
 {
     TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
     TPageDepot* depot = THTMLPageMaker_Depot(self);
     const tova_pix item = editor && depot ? THTMLPageMaker_LayoutItemOf(self, element) : tova_pix_nil;
     const tova_pix target = item ? TPageEditor_FindElementEventTarget(editor, item) : tova_pix_nil;
-    return target && (TPageDepot_ReadEventTarget(depot, target).fFlag & TOVA_EVENTTARGET_PRESSED);
+    return target ? TPageDepot_ReadEventTarget(depot, target).fFlag : 0;
+}
+
+// Whether the user holds the button element down: its event target is pressed.
+bool ButtonPressed(THTMLPageMaker* self, tova_pix element)
+{
+    return (TargetFlags(self, element) & TOVA_EVENTTARGET_PRESSED) != 0;
+}
+
+// A link already laid out takes the page's rules of every origin as its
+// built-in look, in its link state of now.
+tova_bool Anchor(THTMLPageMaker* self, tova_pix element, TStyleWriter* w)
+{
+    if (!(TargetFlags(self, element) & (TOVA_EVENTTARGET_LINK | TOVA_EVENTTARGET_VISITED)))
+        return tova_true;
+    HTMLPageMaker_LinkStyleHook(self, element, w);
+    TPageDepot* depot = THTMLPageMaker_Depot(self);
+    const uint32_t match = uint32_t(THTMLPageMaker_ElementWord(self, element, 0));
+    if (depot->fDictUp && match)
+        TPageDepot_ApplyPageStyles(depot, w, tova_pix(match), -1);
+    return tova_true;
 }
 
 tova_bool Button(THTMLPageMaker* self, tova_pix element, TStyleWriter* w)
@@ -550,6 +571,7 @@ tova_bool Body(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
 constexpr TStyleProc DefaultProc(int32_t token)
 {
     switch (token) {
+    case TOVA_HTML_TAG_A: return Anchor;
     case TOVA_HTML_TAG_ADDRESS: return Address;
     case TOVA_HTML_TAG_B: case TOVA_HTML_TAG_STRONG: return Bold;
     case TOVA_HTML_TAG_BIG: return Big;
@@ -618,6 +640,8 @@ void THTMLPageMaker_WriteLength(TStyleWriter* writer, int32_t name, const int32_
     else
         TStyleWriter_SetInteger(writer, name, triple[2], TOVA_STYLE_ENUM_ANON, triple[0]);
 }
+
+void HTMLPageMaker_LinkStyleHook(THTMLPageMaker*, tova_pix, TStyleWriter*) {}
 
 uint32_t HTMLPageMaker_SystemColor(THTMLPageMaker* self, const char* name)
 {

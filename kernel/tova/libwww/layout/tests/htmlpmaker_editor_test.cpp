@@ -599,6 +599,34 @@ TEST_F(HTMLPageMakerLinkColourTest, TheBodysLinkColoursAreRulesOfThePageThatItsO
     EXPECT_EQ(ColorOf(Nth("a", 0)), 0x00FF00u);
 }
 
+// A link laid out already takes the page's rules as its built-in look; an
+// anchor that is no link takes none.
+TEST_F(HTMLPageMakerLinkColourTest, ALaidOutLinksDefaultStyleIsThePagesRules)
+{
+    Sheet("a { color: #123456 }");
+    ASSERT_EQ(MakeStyled("<a href=http://h/1>p</a><a name=x>x</a>"), 1);
+    for (const int32_t nth : {0, 1}) {
+        SCOPED_TRACE(nth);
+        const tova_pix a = Nth("a", nth);
+        TElementStyleRef parent = Get<TEditorElement>(TTree_Parent(&fEditor.fTree, LayoutOf(a))).fComputedStyle;
+        TElementStyleRef ref = 0;
+        TStyleWriter writer;
+        ASSERT_TRUE(TStyleWriter_Begin(&writer, fMaker.fStore, &ref, &parent, TOVA_STYLE_ORIGIN_DEFAULT));
+        EXPECT_TRUE(HTMLPageMaker_ApplyDefaultStyle(&fMaker, a, &writer));
+        ASSERT_TRUE(TStyleWriter_End(&writer));
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &ref, fMaker.fStore);
+        const TStyleTuple* tuple = TStyleReader_FindTuple(&reader, TOVA_STYLE_NAME_COLOR);
+        EXPECT_EQ(tuple != nullptr, nth == 0);
+        if (tuple && nth == 0) {
+            EXPECT_EQ(tuple->fFlag & TOVA_STYLE_ORIGINMASK, TOVA_STYLE_ORIGIN_DEFAULT);
+            EXPECT_EQ(TStyleReader_Color(&reader), 0x123456u);
+        }
+        TStyleReader_Close(&reader);
+        TElementStyleRef_Release(&ref, fMaker.fStore);
+    }
+}
+
 TEST_F(HTMLPageMakerLinkColourTest, ALinkHearsThePointerWhenItsRulesUseHoverOrActive)
 {
     Sheet(".h:hover { color: red } .a:active { color: blue }");
