@@ -988,6 +988,10 @@ struct TBrowser {
     const void* fVirusCheckerFactory;  // none: nothing is checked
     // The host's colours of the 28 system colours, by system-colour id; none: the built-in values.
     const uint32_t* fSystemColors;
+    // The size of a list bullet (the disc, circle or square style) in a font:
+    // false when it cannot tell. None: a bullet is a square half the text's height.
+    tova_bool (*fMarkerGlyphProc)(TBrowser* browser, void* font, int32_t type, int32_t* out_width,
+                                  int32_t* out_height, int32_t* out_baseline);
     const TBrowserFontProcs* fFontProcs;
     const TPageItemReleaseTable* fItemReleaseListeners;
     const TPageObserverTable* fPageObservers;  // none: nobody is told (tova_depot_script.h)
