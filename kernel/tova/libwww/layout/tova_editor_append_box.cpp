@@ -1388,8 +1388,9 @@ tova_bool TPageEditor_CloseElementBox(TPageEditor* editor, const TPageEditorInse
             return tova_false;
         return TPageEditor_NewCloseInline(editor, paragraph, before, box) ? tova_true : tova_false;
     }
+    // A marquee's element is bound to its content block.
     const int32_t bind = TPageEditor_ElementBindType(editor, element);
-    if (type == TOVA_EDITOR_TYPEID_BLOCK && (bind == TOVA_EDITOR_BIND_MARQUEE || bind == TOVA_EDITOR_BIND_POSITIONEDMARQUEE))
+    if (bind == TOVA_EDITOR_BIND_MARQUEE || bind == TOVA_EDITOR_BIND_POSITIONEDMARQUEE)
         TPageEditor_CloseMarqueeOrScroll(editor, element);
     const tova_pix last = TTree_LastChild(&editor->fTree, box);
     if (type == TOVA_EDITOR_TYPEID_BLOCK && TypeOf(editor, last) == TOVA_EDITOR_TYPEID_PARAGRAPH) {
