@@ -174,6 +174,8 @@ struct TBrowserPane {
     // The window binding of the pane's scripts (the script engine's); nil none.
     struct TDOMBind* fScriptWindow;
     uint32_t fOptionWords[14];
+    // What the host shows in the pane: 1 a snippet card, 2 an HTML mail, else a page.
+    int32_t fKindWord;
     TPageStyleSheets* fStyleSheets;
     uint32_t fMediaSet;  // bit n for media token n (bit 0 all)
     // The user's choice of the page's styles, kept across the page's re-making:
@@ -984,6 +986,12 @@ struct TBrowser {
     int32_t fLastReplyCode;
     int32_t fLanguageSet;              // 1 (Japanese) at set-up
     const void* fVirusCheckerFactory;  // none: nothing is checked
+    // The host's colours of the 28 system colours, by system-colour id; none: the built-in values.
+    const uint32_t* fSystemColors;
+    // The size of a list bullet (the disc, circle or square style) in a font:
+    // false when it cannot tell. None: a bullet is a square half the text's height.
+    tova_bool (*fMarkerGlyphProc)(TBrowser* browser, void* font, int32_t type, int32_t* out_width,
+                                  int32_t* out_height, int32_t* out_baseline);
     const TBrowserFontProcs* fFontProcs;
     const TPageItemReleaseTable* fItemReleaseListeners;
     const TPageObserverTable* fPageObservers;  // none: nobody is told (tova_depot_script.h)

@@ -369,6 +369,8 @@ tova_bool StartSheets(TBrowserPageParts* parts, TBrowserPageClasses* classes)
     owner->fMediaTypes = media;
     owner->fMediaGroups = CSSMedia_GroupsOfTypes(owner->fMediaTypes);
     owner->fDocumentCharset = TPageDepot_DocumentCharset(&parts->fDepot, 1);
+    // The sheets' system colours are the ones the page's own elements take.
+    owner->fSystemColors = parts->fDepot.fSystemColors;
     owner->fRequestImport = RequestImport;
     owner->fElementState = ElementState;
     if (!TCSSParser_Initialize(&parts->fCSS, &classes->fCSSClass, owner)) {

@@ -285,7 +285,9 @@ int32_t TPageDepot_Initialize(TPageDepot* depot, int32_t restart)
     depot->fRefreshDelay = -1;
     depot->fRefreshURL = tova_handle_nil;
 
-    const int32_t charset = TPageDepot_LanguageSetCharset(TBrowser_LanguageSet(TBrowserPane_Browser(depot->fPane)));
+    const TBrowser* browser = TBrowserPane_Browser(depot->fPane);
+    depot->fSystemColors = browser ? browser->fSystemColors : nullptr;
+    const int32_t charset = TPageDepot_LanguageSetCharset(TBrowser_LanguageSet(browser));
     TFixedString family;
     TPageFontRequest request;
     ElementStyle_DefaultFont(&depot->fElementStyle, &family, &request);

@@ -451,6 +451,8 @@ struct TPageDepot {
     tova_pix fVirusNoticeCursor;
     uint32_t fScriptPermission;  // TOVA_DEPOT_SCRIPTS_*
     uint32_t fChangedSettings;   // TPageDepot_NoteSettingsChanged
+    // The browser's colours of the system colours, by system-colour id; nil: the built-in values.
+    const uint32_t* fSystemColors;
     tova_pix fDefaultFontPix;
     uintptr_t fDefaultFontMetrics;  // the default font's host font, for fast measuring
     tova_pix fSubPaneRoot;

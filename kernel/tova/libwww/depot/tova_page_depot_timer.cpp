@@ -471,7 +471,7 @@ tova_pix TPageDepot_RegisterMarquee(TPageDepot* depot, uintptr_t element, tova_p
         TTree_ChainChildBefore(&depot->fTree, depot->fMarqueeRoot, tova_pix_nil, record);
     }
     TPageMarquee m = Load<TPageMarquee>(depot, record);
-    m.fFlags &= ~TOVA_MARQUEE_STOPPED;
+    m.fFlags &= ~uint32_t(TOVA_MARQUEE_STOPPED | TOVA_MARQUEE_COMPLETE);
     if (layout_element) m.fLayoutElement = layout_element;
     Store(depot, record, m);
     return record;
@@ -485,6 +485,14 @@ void TPageDepot_StopMarquee(TPageDepot* depot, tova_pix record)
     Store(depot, record, m);
     TPageDepot_UnscheduleTimer(depot, m.fTimer);
     DropTargets(depot, record);
+}
+
+void TPageDepot_CompleteMarquee(TPageDepot* depot, tova_pix record)
+{
+    if (!record) return;
+    TPageMarquee m = Load<TPageMarquee>(depot, record);
+    m.fFlags |= TOVA_MARQUEE_COMPLETE;
+    Store(depot, record, m);
 }
 
 void TPageDepot_ScrollMarquee(TPageDepot* depot, tova_pix record, int32_t x, int32_t y)

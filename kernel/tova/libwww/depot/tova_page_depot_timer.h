@@ -103,6 +103,8 @@ enum : uint32_t {
     TOVA_MARQUEE_START_PENDING = 0x1,  // until first drawn
     TOVA_MARQUEE_STOPPED = 0x2,
     TOVA_MARQUEE_TARGETS_COLLECTED = 0x4,
+    // The element's end tag was read: its content is all there.
+    TOVA_MARQUEE_COMPLETE = 0x8,
 };
 
 struct TPageMarquee {
@@ -127,6 +129,9 @@ tova_pix TPageDepot_RegisterMarquee(TPageDepot* depot, uintptr_t element, tova_p
 tova_pix TPageDepot_FindMarquee(TPageDepot* depot, uintptr_t element);
 TPageMarquee TPageDepot_Marquee(TPageDepot* depot, tova_pix record);
 void TPageDepot_StopMarquee(TPageDepot* depot, tova_pix record);
+// The layout closed the marquee's element; registering it again (its
+// content made again) takes the mark back.
+void TPageDepot_CompleteMarquee(TPageDepot* depot, tova_pix record);
 void TPageDepot_UpdateMarquee(TPageDepot* depot, tova_pix record, int32_t mode);
 // Drops the collected targets of every marquee: the layout changed under them.
 void TPageDepot_UpdateMarquees(TPageDepot* depot);

@@ -9,6 +9,7 @@
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_embed.h"
 #include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_editor_marquee.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
 #include "tova/libwww/layout/tova_editor_style_replaced.h"
@@ -1387,6 +1388,10 @@ tova_bool TPageEditor_CloseElementBox(TPageEditor* editor, const TPageEditorInse
             return tova_false;
         return TPageEditor_NewCloseInline(editor, paragraph, before, box) ? tova_true : tova_false;
     }
+    // A marquee's element is bound to its content block.
+    const int32_t bind = TPageEditor_ElementBindType(editor, element);
+    if (bind == TOVA_EDITOR_BIND_MARQUEE || bind == TOVA_EDITOR_BIND_POSITIONEDMARQUEE)
+        TPageEditor_CloseMarqueeOrScroll(editor, element);
     const tova_pix last = TTree_LastChild(&editor->fTree, box);
     if (type == TOVA_EDITOR_TYPEID_BLOCK && TypeOf(editor, last) == TOVA_EDITOR_TYPEID_PARAGRAPH) {
         TPageEditor_EditAs<TEditorParagraph>(editor, last, [](TEditorParagraph* p) {

@@ -3,11 +3,14 @@
 #include <initializer_list>
 
 #include "tova/libtova/clib/tova_clib_format.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/depot/tova_depot_image_draw.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 
@@ -117,6 +120,12 @@ tova_bool TPageEditor_MarkerSize(TPageEditor* editor, tova_pix marker, const TPa
     const int32_t text_height = source->fTextHeight(source->fUser, m.fInline);
     if (m.fListStyleType == TOVA_STYLE_ENUM_DISC || m.fListStyleType == TOVA_STYLE_ENUM_CIRCLE ||
         m.fListStyleType == TOVA_STYLE_ENUM_SQUARE) {
+        TBrowser* browser = TBrowserPane_Browser(editor->fPane);
+        int32_t baseline = 0;
+        if (browser && browser->fMarkerGlyphProc &&
+            browser->fMarkerGlyphProc(browser, TPageEditor_DrawFont(editor, m.fInline), m.fListStyleType, out_width,
+                                      out_height, &baseline))
+            return tova_false;
         *out_width = *out_height = text_height / 2;
         return tova_false;
     }

@@ -7,6 +7,7 @@
 #include "tova/libwww/layout/tova_editor_floatband.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_style.h"
 
 namespace {
 
@@ -856,6 +857,24 @@ void TPageEditor_ResetBlockPosition(TPageEditor* editor, tova_pix block)
         b->fY = 0;
         b->fWidth = b->fSpecifiedWidth;
     });
+}
+
+void TPageEditor_InitInlineExtents(TPageEditor* editor, tova_pix open_mark)
+{
+    const tova_pix inline_item = Copy<TEditorOpenInline>(editor, open_mark).fInline;
+    TEditorInlineStyle s;
+    TPageEditor_CopyStyleEx(editor, inline_item ? TPageEditor_Read(editor, inline_item, &TEditorInline::fInlineStyle)
+                                                : tova_pix_nil,
+                            &s, TOVA_EDITOR_STYLEEX_INLINE);
+    auto edges = [&](int32_t side) { return s.fMargin[side] + s.fBorderWidth[side] + s.fPadding[side]; };
+    TEditorInlineExtents x;
+    x.fLeft = edges(TOVA_EDITOR_SIDE_LEFT);
+    x.fTop = edges(TOVA_EDITOR_SIDE_TOP);
+    x.fWidth = s.fAtomicWidth < 0 ? 0 : s.fAtomicWidth;
+    x.fHeight = s.fAtomicHeight < 0 ? 0 : s.fAtomicHeight;
+    x.fOuterWidth = x.fLeft + edges(TOVA_EDITOR_SIDE_RIGHT) + x.fWidth;
+    x.fOuterHeight = x.fTop + edges(TOVA_EDITOR_SIDE_BOTTOM) + x.fHeight;
+    Edit<TEditorOpenInline>(editor, open_mark, [&](TEditorOpenInline* o) { o->fExtents = x; });
 }
 
 void TPageEditor_ResetCellContentBlock(TPageEditor* editor, tova_pix block)

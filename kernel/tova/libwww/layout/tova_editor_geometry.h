@@ -46,5 +46,8 @@ tova_bool TPageEditor_IsParagraphEmpty(TPageEditor* editor, tova_pix paragraph);
 void TPageEditor_PlaceTableInWrapper(TPageEditor* editor, tova_pix wrapper);
 void TPageEditor_ResetBlockPosition(TPageEditor* editor, tova_pix block);
 void TPageEditor_ResetCellContentBlock(TPageEditor* editor, tova_pix block);
+// The open mark's extents from its inline's style: the content's offsets
+// inside the left and top edges, its size and the size with all edges.
+void TPageEditor_InitInlineExtents(TPageEditor* editor, tova_pix open_mark);
 // How far a block's outline reaches beyond its border box (0 without one).
 int32_t TPageEditor_OutlineReach(TPageEditor* editor, tova_pix block);

@@ -547,12 +547,24 @@ struct TOVA_EDITOR_RECORD TEditorLineBreak {
     uint16_t fWord;
 };
 
+// Where an inline's own content starts inside its edges, its size (an
+// atomic inline's, else 0) and its size with the edges.
+struct TEditorInlineExtents {
+    int32_t fLeft;  // margin, border and padding
+    int32_t fTop;
+    int32_t fWidth;
+    int32_t fHeight;
+    int32_t fOuterWidth;
+    int32_t fOuterHeight;
+};
+
 struct TOVA_EDITOR_RECORD TEditorOpenInline {
     TEditorItemHeader fHead;
     tova_pix fInline;
     TRect fRect;
     tova_pix fCloseInline;
     int32_t fBackgroundEnd;  // INT_MIN unset
+    TEditorInlineExtents fExtents;  // TPageEditor_InitInlineExtents
 };
 
 struct TOVA_EDITOR_RECORD TEditorCloseInline {

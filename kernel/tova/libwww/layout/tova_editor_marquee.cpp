@@ -41,6 +41,12 @@ tova_pix TPageEditor_MarqueeRecord(TPageEditor* editor, tova_pix element)
     return tova_pix(TPageEditor_Read(editor, item, &TEditorMarquee::fMarquee).fWords[TOVA_EDITOR_MARQUEE_RECORD]);
 }
 
+void TPageEditor_CloseMarqueeOrScroll(TPageEditor* editor, tova_pix element)
+{
+    const tova_pix record = TPageEditor_MarqueeRecord(editor, element);
+    if (record && editor->fPageDepot) TPageDepot_CompleteMarquee(editor->fPageDepot, record);
+}
+
 tova_bool TPageEditor_MarqueeBox(TPageEditor* editor, tova_pix element, TPageEditorMarqueeBox* out)
 {
     *out = TPageEditorMarqueeBox{};

@@ -42,6 +42,8 @@ void TPageEditor_SetMarqueeOffset(TPageEditor* editor, tova_pix content, int32_t
 tova_pix TPageEditor_ElementMarquee(TPageEditor* editor, tova_pix element);
 // The marquee record of the depot that the element's MARQUEE refers to (0 none).
 tova_pix TPageEditor_MarqueeRecord(TPageEditor* editor, tova_pix element);
+// The end of a marquee's element: the depot's marquee hears that its content is complete.
+void TPageEditor_CloseMarqueeOrScroll(TPageEditor* editor, tova_pix element);
 
 // Content of the MARQUEE still parked off its box's edge goes to its natural
 // place inside the borders and paddings of the block around it.

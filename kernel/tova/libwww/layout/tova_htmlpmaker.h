@@ -626,6 +626,11 @@ tova_bool HTMLPageMaker_BackgroundImageStyle(THTMLPageMaker* self, TStyleWriter*
                                              int32_t length);
 // What the element's presentational attributes mean.
 tova_bool HTMLPageMaker_ApplyAttributeStyle(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer);
+// The RGB of a system colour by its name: the page depot's table holds the
+// host's colours, else the name's built-in value (0 for a name that is none).
+uint32_t HTMLPageMaker_SystemColor(THTMLPageMaker* self, const char* name);
+// Runs before the page's rules are applied to a link as its built-in look.
+void HTMLPageMaker_LinkStyleHook(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer);
 // A length constant (value, divisor, unit): a float of value × 1000 / divisor, or the integer value.
 void THTMLPageMaker_WriteLength(TStyleWriter* writer, int32_t name, const int32_t* triple);
 

@@ -591,13 +591,10 @@ tova_bool EmbedAttrs(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter* w)
     return tova_true;
 }
 
-// The built-in values of the system colours the attributes use.
-constexpr uint32_t kButtonText = 0x000000;
-constexpr uint32_t kGrayText = 0x848284;
-
-tova_bool ButtonAttrs(THTMLPageMaker*, const Attrs& attrs, TStyleWriter* w)
+tova_bool ButtonAttrs(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter* w)
 {
-    Color(w, TOVA_STYLE_NAME_COLOR, attrs.Last(TOVA_HTML_ATTR_DISABLED) ? kGrayText : kButtonText);
+    Color(w, TOVA_STYLE_NAME_COLOR,
+          HTMLPageMaker_SystemColor(self, attrs.Last(TOVA_HTML_ATTR_DISABLED) ? "GrayText" : "ButtonText"));
     return tova_true;
 }
 

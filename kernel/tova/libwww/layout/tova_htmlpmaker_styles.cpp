@@ -9,9 +9,11 @@
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/css/tova_style_enum_texts.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_depot_pagestyle.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_append.h"
@@ -298,26 +300,43 @@ tova_bool FormControlFont(THTMLPageMaker*, tova_pix, TStyleWriter* w)
     return tova_true;
 }
 
-// Whether the user holds the button element down: its event target is pressed.
-// A button not laid out yet has no target, and none is made for the asking.
-bool ButtonPressed(THTMLPageMaker* self, tova_pix element)
+// The state flags of the element's event target. An element not laid out
+// yet has no target (0), and none is made for the asking.
+uint32_t TargetFlags(THTMLPageMaker* self, tova_pix element)
 {
     TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
     TPageDepot* depot = THTMLPageMaker_Depot(self);
     const tova_pix item = editor && depot ? THTMLPageMaker_LayoutItemOf(self, element) : tova_pix_nil;
     const tova_pix target = item ? TPageEditor_FindElementEventTarget(editor, item) : tova_pix_nil;
-    return target && (TPageDepot_ReadEventTarget(depot, target).fFlag & TOVA_EVENTTARGET_PRESSED);
+    return target ? TPageDepot_ReadEventTarget(depot, target).fFlag : 0;
 }
 
-// The built-in value of the system colour "ButtonFace".
-constexpr uint32_t kButtonFace = 0xC6C3C6;
+// Whether the user holds the button element down: its event target is pressed.
+bool ButtonPressed(THTMLPageMaker* self, tova_pix element)
+{
+    return (TargetFlags(self, element) & TOVA_EVENTTARGET_PRESSED) != 0;
+}
+
+// A link already laid out takes the page's rules of every origin as its
+// built-in look, in its link state of now.
+tova_bool Anchor(THTMLPageMaker* self, tova_pix element, TStyleWriter* w)
+{
+    if (!(TargetFlags(self, element) & (TOVA_EVENTTARGET_LINK | TOVA_EVENTTARGET_VISITED)))
+        return tova_true;
+    HTMLPageMaker_LinkStyleHook(self, element, w);
+    TPageDepot* depot = THTMLPageMaker_Depot(self);
+    const uint32_t match = uint32_t(THTMLPageMaker_ElementWord(self, element, 0));
+    if (depot->fDictUp && match)
+        TPageDepot_ApplyPageStyles(depot, w, tova_pix(match), -1);
+    return tova_true;
+}
 
 tova_bool Button(THTMLPageMaker* self, tova_pix element, TStyleWriter* w)
 {
     (void)FormControlFont(self, element, w);  // its background gives way to the button face below
     Enum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE_BLOCK);
     AllBorders(w, ButtonPressed(self, element) ? TOVA_STYLE_ENUM_INSET : E("outset"), 2);
-    Color(w, TOVA_STYLE_NAME_BACKGROUND_COLOR, kButtonFace);
+    Color(w, TOVA_STYLE_NAME_BACKGROUND_COLOR, HTMLPageMaker_SystemColor(self, "ButtonFace"));
     Px(w, TOVA_STYLE_NAME_PADDING_TOP, 2);
     Px(w, TOVA_STYLE_NAME_PADDING_BOTTOM, 2);
     Em(w, TOVA_STYLE_NAME_PADDING_RIGHT, 1000);
@@ -420,6 +439,9 @@ tova_bool Table(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
         Keyword(w, TOVA_STYLE_NAME_LINE_HEIGHT, TOVA_STYLE_ENUM_NORMAL);
         Enum(w, TOVA_STYLE_NAME_EMPTY_CELLS, E("hide"));
     }
+    // A card's tables show the card's ground through them.
+    if (Pane(self) && Pane(self)->fKindWord == 1)
+        TStyleWriter_SetColor(w, TOVA_STYLE_NAME_BACKGROUND_COLOR, 0, TOVA_STYLE_ENUM_INHERIT, 0);
     TStyleWriter_SetPair(w, TOVA_STYLE_NAME_BORDER_SPACING, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 2, 2,
                          TOVA_STYLE_UNIT_PX, TOVA_STYLE_UNIT_PX);
     return tova_true;
@@ -549,6 +571,7 @@ tova_bool Body(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
 constexpr TStyleProc DefaultProc(int32_t token)
 {
     switch (token) {
+    case TOVA_HTML_TAG_A: return Anchor;
     case TOVA_HTML_TAG_ADDRESS: return Address;
     case TOVA_HTML_TAG_B: case TOVA_HTML_TAG_STRONG: return Bold;
     case TOVA_HTML_TAG_BIG: return Big;
@@ -616,6 +639,21 @@ void THTMLPageMaker_WriteLength(TStyleWriter* writer, int32_t name, const int32_
                               int32_t(int64_t(triple[0]) * 1000 / triple[1]));
     else
         TStyleWriter_SetInteger(writer, name, triple[2], TOVA_STYLE_ENUM_ANON, triple[0]);
+}
+
+void HTMLPageMaker_LinkStyleHook(THTMLPageMaker*, tova_pix, TStyleWriter*) {}
+
+uint32_t HTMLPageMaker_SystemColor(THTMLPageMaker* self, const char* name)
+{
+    const TCSSColorKeyword* entry = CSSSystemColor_Lookup(name, int32_t(strlen(name)));
+    TOVA_ASSERT_MSG(entry != nullptr, "syscol_id");
+    if (entry == nullptr)
+        return 0;
+    const TPageDepot* depot = THTMLPageMaker_Depot(self);
+    const int32_t id = entry->fToken.fID;
+    if (depot && depot->fSystemColors && id >= 0 && id < TOVA_STYLE_SYSTEM_COLORS)
+        return depot->fSystemColors[id];
+    return entry->fColor;
 }
 
 tova_bool HTMLPageMaker_ApplyDefaultStyle(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer)

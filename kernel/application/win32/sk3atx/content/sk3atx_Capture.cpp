@@ -359,6 +359,13 @@ int32_t StartPage(CBrowserGlue* glue, THostWindow host, int32_t activeKind)
     return 0;
 }
 
+// The kernel's pane is told what it shows too: a card's page is laid out as a card.
+void SetPaneKind(CBrowserGlue* glue, int32_t kind)
+{
+    if (TBrowserPane* root = CGlueWindow_RootPane(glue, Area().fCapture.fWindow))
+        root->fKindWord = kind;
+}
+
 int32_t StartViewer(CBrowserGlue* glue, THostWindow host, int32_t kind)
 {
     const THostRect r = PaneSize(host);
@@ -368,6 +375,7 @@ int32_t StartViewer(CBrowserGlue* glue, THostWindow host, int32_t kind)
     int32_t result = 0;
     if (kind == kCaptureKind_Mail) {
         Area().fCapture.fWindow->fPaneKind = 2;
+        SetPaneKind(glue, 2);
         result = MailViewer_Setup(&Area().fMailViewer) ? 0 : 19;
         if (result == 0) {
             MailViewer_Start(&Area().fMailViewer);
@@ -379,6 +387,7 @@ int32_t StartViewer(CBrowserGlue* glue, THostWindow host, int32_t kind)
         }
     } else {
         Area().fCapture.fWindow->fPaneKind = 1;
+        SetPaneKind(glue, 1);
         // The card's display preferences: images shown.
         TBrowserPrefSet prefs;
         TBrowserPrefSet_Initialize(&prefs, 0);

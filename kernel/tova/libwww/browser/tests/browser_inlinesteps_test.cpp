@@ -544,4 +544,26 @@ TEST_F(BrowserInlineStepsTest, DebugFramesTellEachBlocksKind)
     EXPECT_EQ(red[1].fY, red[2].fY + red[2].fHeight);
 }
 
+// The host's system colours are the page's: its elements' built-in looks take them.
+TEST_F(BrowserInlineStepsTest, TheHostsSystemColoursAreThePagesOwn)
+{
+    uint32_t host[TOVA_STYLE_SYSTEM_COLORS] = {};
+    host[4] = 0x102030;  // ButtonFace
+    fBrowser.fSystemColors = host;
+    ASSERT_TRUE(Load("<button>b</button>"));
+    TPageEditor* e = Editor();
+    auto colour = [&](tova_pix element, int32_t name) {
+        const TElementStyleRef computed = TPageEditor_Read(e, element, &TEditorElement::fComputedStyle);
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &computed, TPageEditor_StyleStore(e));
+        uint32_t rgb = 0;
+        if (const TStyleTuple* tuple = TStyleReader_FindTuple(&reader, name))
+            TStyleReader_ResolveColor(&reader, tuple, &rgb);
+        TStyleReader_Close(&reader);
+        return rgb;
+    };
+    EXPECT_EQ(colour(Elements(TOVA_EDITOR_BIND_INLINEBLOCK).at(0), TOVA_STYLE_NAME_BACKGROUND_COLOR), 0x102030u);
+    fBrowser.fSystemColors = nullptr;
+}
+
 }  // namespace

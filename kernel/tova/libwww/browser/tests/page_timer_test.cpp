@@ -232,6 +232,22 @@ TEST_F(PageTimerTest, AMarqueeMovesByItsAmountEachDelayInItsDirectionAndTheLinks
     }
 }
 
+// The depot's marquee hears when its element's content is complete; a
+// marquee made again is not, until its end comes again.
+TEST_F(PageTimerTest, AMarqueeIsCompleteOnceItsElementEnds)
+{
+    ASSERT_NE(Show("<html><body><marquee>news</marquee></body></html>"), nullptr);
+    const tova_pix marquee = Marquees().at(0);
+    const tova_pix record = TPageEditor_MarqueeRecord(fEditor, marquee);
+    ASSERT_NE(record, tova_pix_nil);
+    EXPECT_TRUE(TPageDepot_Marquee(fDepot, record).fFlags & TOVA_MARQUEE_COMPLETE);
+    const TPageMarquee m = TPageDepot_Marquee(fDepot, record);
+    EXPECT_EQ(TPageDepot_RegisterMarquee(fDepot, m.fElement, m.fLayoutElement), record);
+    EXPECT_FALSE(TPageDepot_Marquee(fDepot, record).fFlags & TOVA_MARQUEE_COMPLETE);
+    TPageEditor_CloseMarqueeOrScroll(fEditor, marquee);
+    EXPECT_TRUE(TPageDepot_Marquee(fDepot, record).fFlags & TOVA_MARQUEE_COMPLETE);
+}
+
 TEST_F(PageTimerTest, AnAlternatingMarqueeOfTwoLoopsTurnsBackOnceAndStopsAtItsFarLimit)
 {
     ASSERT_NE(Show("<html><body><marquee behavior=alternate loop=2 scrollamount=50 scrolldelay=10>ab</marquee>"

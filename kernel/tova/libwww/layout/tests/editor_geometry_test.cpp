@@ -639,4 +639,45 @@ TEST_F(EditorGeometryTest, AnOffsetPastTheLargestPositionStaysAtItsEnd)
     EXPECT_EQ(y, INT_MAX);
 }
 
+// An open mark keeps where its inline's content starts inside the edges, the
+// size of an atomic inline's content (none counts 0) and that size with all edges.
+TEST_F(EditorGeometryTest, AnOpenMarkKeepsItsInlinesExtents)
+{
+    const tova_pix paragraph = TPageEditor_NewParagraph(&fEditor, fRoot, tova_pix_nil);
+    const tova_pix inline_item = TEditorItem_NewInline(&fEditor);
+    const tova_pix open = TPageEditor_NewOpenInline(&fEditor, paragraph, tova_pix_nil, inline_item);
+    ASSERT_NE(open, tova_pix_nil);
+    struct Row {
+        int32_t fAtomicWidth, fAtomicHeight;
+        TEditorInlineExtents fExpected;
+    } const rows[] = {
+        {-1, -1, {1 + 2 + 3, 4 + 5 + 6, 0, 0, 6 + 7 + 8 + 9, 15 + 10 + 11 + 12}},
+        {40, 30, {6, 15, 40, 30, 6 + 24 + 40, 15 + 33 + 30}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fAtomicWidth);
+        TEditorInlineStyle style;
+        TPageEditor_CopyStyleEx(&fEditor, tova_pix_nil, &style, TOVA_EDITOR_STYLEEX_INLINE);
+        const int32_t left = TOVA_EDITOR_SIDE_LEFT, top = TOVA_EDITOR_SIDE_TOP;
+        const int32_t right = TOVA_EDITOR_SIDE_RIGHT, bottom = TOVA_EDITOR_SIDE_BOTTOM;
+        style.fMargin[left] = 1, style.fBorderWidth[left] = 2, style.fPadding[left] = 3;
+        style.fMargin[top] = 4, style.fBorderWidth[top] = 5, style.fPadding[top] = 6;
+        style.fMargin[right] = 7, style.fBorderWidth[right] = 8, style.fPadding[right] = 9;
+        style.fMargin[bottom] = 10, style.fBorderWidth[bottom] = 11, style.fPadding[bottom] = 12;
+        style.fAtomicWidth = row.fAtomicWidth;
+        style.fAtomicHeight = row.fAtomicHeight;
+        tova_pix field = Get<TEditorInline>(inline_item).fInlineStyle;
+        ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &style));
+        Change<TEditorInline>(inline_item, [&](TEditorInline* i) { i->fInlineStyle = field; });
+        TPageEditor_InitInlineExtents(&fEditor, open);
+        const TEditorInlineExtents x = Get<TEditorOpenInline>(open).fExtents;
+        EXPECT_EQ(x.fLeft, row.fExpected.fLeft);
+        EXPECT_EQ(x.fTop, row.fExpected.fTop);
+        EXPECT_EQ(x.fWidth, row.fExpected.fWidth);
+        EXPECT_EQ(x.fHeight, row.fExpected.fHeight);
+        EXPECT_EQ(x.fOuterWidth, row.fExpected.fOuterWidth);
+        EXPECT_EQ(x.fOuterHeight, row.fExpected.fOuterHeight);
+    }
+}
+
 }  // namespace

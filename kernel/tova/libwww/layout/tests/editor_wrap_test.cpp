@@ -1,5 +1,6 @@
 // Line wrapping: lines of text beside floats, exact fits, forced breaks, images, time budgets and
 // resumption, width measurement, the Japanese rules at a line's end.
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -743,6 +744,39 @@ TEST_F(EditorWrapTest, ListMarkersStandOutsideOrTakeTheirRoomInside)
     Wrap();
     EXPECT_EQ(Get<TEditorMarker>(marker).fRect.fX, 0);
     EXPECT_EQ(Lines()[0].fWidth, 40);
+}
+
+// A bullet is as big as the browser's glyph of it; without a glyph procedure
+// it is a square half the text's height.
+TEST_F(EditorWrapTest, ABulletMarkerIsTheSizeOfTheBrowsersGlyph)
+{
+    SetWidth(100);
+    const tova_pix marker_inline = TPageEditor_NewInline(&fEditor, fInline, tova_pix_nil);
+    const tova_pix marker = TPageEditor_NewMarker(&fEditor, fParagraph, tova_pix_nil, marker_inline, 1, tova_pix_nil);
+    AddText("ab");
+    Close();
+    Wrap();
+    EXPECT_EQ(Get<TEditorMarker>(marker).fRect.fWidth, 6);
+    EXPECT_EQ(Get<TEditorMarker>(marker).fRect.fHeight, 6);
+    auto browser = std::make_unique<TBrowser>();
+    auto window = std::make_unique<TBrowserWindow>();
+    window->fBrowser = browser.get();
+    browser->fMarkerGlyphProc = [](TBrowser*, void*, int32_t type, int32_t* width, int32_t* height,
+                                   int32_t* baseline) -> tova_bool {
+        *width = type == TOVA_STYLE_ENUM_SQUARE ? 5 : 7;
+        *height = 9;
+        *baseline = 8;
+        return tova_true;
+    };
+    fPane.fWindow = window.get();
+    for (const auto& [type, width] : {std::pair{TOVA_STYLE_ENUM_DISC, 7}, {TOVA_STYLE_ENUM_SQUARE, 5}}) {
+        SCOPED_TRACE(type);
+        Change<TEditorMarker>(marker, [&](TEditorMarker* m) { m->fListStyleType = type; });
+        Wrap();
+        EXPECT_EQ(Get<TEditorMarker>(marker).fRect.fWidth, width);
+        EXPECT_EQ(Get<TEditorMarker>(marker).fRect.fHeight, 9);
+    }
+    fPane.fWindow = nullptr;
 }
 
 TEST_F(EditorWrapTest, SpacesDroppedAtATextsHeadAreNotDrawn)

@@ -18,6 +18,7 @@
 #include "tova/libwww/layout/tests/htmlpmaker_editor_support.h"
 #include "tova/libwww/depot/tova_depot_pagestyle.h"
 #include "tova/libwww/layout/tests/htmlpmaker_target_probe.h"
+#include "tova/libwww/depot/tova_page_depot_form.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_table.h"
@@ -488,6 +489,32 @@ TEST_F(HTMLPageMakerEditorTest, ALabelBindsItsControlByNameOrTheNextOneInside)
     }
 }
 
+// A button takes the host's system colours where the depot has them (the
+// built-in ones are the button's look without them).
+TEST_F(HTMLPageMakerEditorTest, AButtonsColoursAreTheDepotsSystemColours)
+{
+    uint32_t host[TOVA_STYLE_SYSTEM_COLORS] = {};
+    host[4] = 0x102030;  // ButtonFace
+    host[7] = 0x405060;  // ButtonText
+    host[9] = 0x708090;  // GrayText
+    fDepot.fSystemColors = host;
+    ASSERT_EQ(Make("<button>a</button><button disabled>b</button>"), 1);
+    fDepot.fSystemColors = nullptr;
+    auto colour = [&](int32_t nth, int32_t name) {
+        TElementStyleRef ref = Get<TEditorElement>(LayoutOf(Nth("button", nth))).fDeclaredStyle;
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &ref, fMaker.fStore);
+        int32_t kind = -1, value = -1, unit = -1;
+        (void)TStyleReader_GetValue(&reader, name, &kind, &value, &unit);
+        TStyleReader_Close(&reader);
+        return uint32_t(value);
+    };
+    EXPECT_EQ(colour(0, TOVA_STYLE_NAME_BACKGROUND_COLOR), 0x102030u);
+    EXPECT_EQ(colour(0, TOVA_STYLE_NAME_COLOR), 0x405060u);
+    EXPECT_EQ(colour(1, TOVA_STYLE_NAME_COLOR), 0x708090u);
+    TPageDepot_TidyForms(&fDepot);
+}
+
 // The page's own sheets and the body's link colours in the depot's dictionary,
 // matched and applied as the page maker asks for them.
 class HTMLPageMakerLinkColourTest : public HTMLPageMakerSheetsTest {
@@ -570,6 +597,34 @@ TEST_F(HTMLPageMakerLinkColourTest, TheBodysLinkColoursAreRulesOfThePageThatItsO
     ASSERT_TRUE(TPageEditor_Initialize(&fEditor));
     ASSERT_EQ(MakeStyled("<base href='http://h/'><body link=#112233><a href=new>n</a>"), 1);
     EXPECT_EQ(ColorOf(Nth("a", 0)), 0x00FF00u);
+}
+
+// A link laid out already takes the page's rules as its built-in look; an
+// anchor that is no link takes none.
+TEST_F(HTMLPageMakerLinkColourTest, ALaidOutLinksDefaultStyleIsThePagesRules)
+{
+    Sheet("a { color: #123456 }");
+    ASSERT_EQ(MakeStyled("<a href=http://h/1>p</a><a name=x>x</a>"), 1);
+    for (const int32_t nth : {0, 1}) {
+        SCOPED_TRACE(nth);
+        const tova_pix a = Nth("a", nth);
+        TElementStyleRef parent = Get<TEditorElement>(TTree_Parent(&fEditor.fTree, LayoutOf(a))).fComputedStyle;
+        TElementStyleRef ref = 0;
+        TStyleWriter writer;
+        ASSERT_TRUE(TStyleWriter_Begin(&writer, fMaker.fStore, &ref, &parent, TOVA_STYLE_ORIGIN_DEFAULT));
+        EXPECT_TRUE(HTMLPageMaker_ApplyDefaultStyle(&fMaker, a, &writer));
+        ASSERT_TRUE(TStyleWriter_End(&writer));
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &ref, fMaker.fStore);
+        const TStyleTuple* tuple = TStyleReader_FindTuple(&reader, TOVA_STYLE_NAME_COLOR);
+        EXPECT_EQ(tuple != nullptr, nth == 0);
+        if (tuple && nth == 0) {
+            EXPECT_EQ(tuple->fFlag & TOVA_STYLE_ORIGINMASK, TOVA_STYLE_ORIGIN_DEFAULT);
+            EXPECT_EQ(TStyleReader_Color(&reader), 0x123456u);
+        }
+        TStyleReader_Close(&reader);
+        TElementStyleRef_Release(&ref, fMaker.fStore);
+    }
 }
 
 TEST_F(HTMLPageMakerLinkColourTest, ALinkHearsThePointerWhenItsRulesUseHoverOrActive)

@@ -396,6 +396,25 @@ TEST_F(HTMLPageMakerTest, FontSizesAreSizeStepsFromTheBaseFont)
     }
 }
 
+// A snippet card's tables show the card's ground through them; a page's do not.
+TEST_F(HTMLPageMakerTest, TablesOfACardInheritTheirBackground)
+{
+    for (const int32_t kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        fRecording.Release();
+        fRecording.fNames.clear();
+        fPage.Pane()->fKindWord = kind;
+        ASSERT_EQ(Make("<table><td>x</table>"), 1);
+        const Value background = Read(StyleNamed("table"), TOVA_STYLE_NAME_BACKGROUND_COLOR);
+        EXPECT_EQ(background.fFound, kind == 1);
+        if (kind == 1) {
+            EXPECT_EQ(background.fEnum, TOVA_STYLE_ENUM_INHERIT);
+            EXPECT_EQ(background.fOrigin, TOVA_STYLE_ORIGIN_DEFAULT);
+        }
+    }
+    fPage.Pane()->fKindWord = 0;
+}
+
 TEST_F(HTMLPageMakerTest, TableFrameSidesWithoutABorder)
 {
     ASSERT_EQ(Make("<table frame=hsides><td>x</table>"), 1);
