@@ -187,19 +187,31 @@ TEST_F(URLSchemeTest, AnEmptyUserPartKeepsItsAtBeforeAHostHoldingOne)
     // holding an '@' would lose what stands before it when read again.
     const struct {
         const char* text;
+        uint32_t mode;
         const char* out;
     } rows[] = {
-        {"http://@evil@good/x", "http://@evil@good/x"},
-        {"http://@@@nt", "http://@@@nt/"},
-        {"http://@good/x", "http://good/x"},
-        {"http://u@evil@good/", "http://u@evil@good/"},
+        {"http://@evil@good/x", 0, "http://@evil@good/x"},
+        {"http://@@@nt", 0, "http://@@@nt/"},
+        {"http://@good/x", 0, "http://good/x"},
+        {"http://u@evil@good/", 0, "http://u@evil@good/"},
         // A scheme without a user part keeps the '@' in its host.
-        {"file://u@localhost/x", "file://u@localhost/x"},
+        {"file://u@localhost/x", 0, "file://u@localhost/x"},
+        // An empty host leaves the rest, '@' and all, to a port that only
+        // the defaults' removal drops.
+        {"http://@:p@good/x", 0, "http:///x"},
+        {"http://@:p@good/x", TOVA_URLMAKE_KEEP_DEFAULTS, "http://@:p@good/x"},
+    };
+    const auto make = [this](const std::string& text, uint32_t mode) {
+        TURLString url = tova_handle_nil;
+        if (URLString_MakeAbsoluteURLX(&fRegistry, tova_handle_nil, text.data(), int32_t(text.size()), 0, 0, 0x0E,
+                                       mode, &url, nullptr, nullptr) != TOVA_E_OK)
+            return std::string("error");
+        return Take(url);
     };
     for (const auto& r : rows) {
-        const std::string made = Make(nullptr, r.text);
+        const std::string made = make(r.text, r.mode);
         EXPECT_EQ(made, r.out) << r.text;
-        EXPECT_EQ(Make(nullptr, made), made) << r.text;
+        EXPECT_EQ(make(made, r.mode), made) << r.text;
     }
 }
 
