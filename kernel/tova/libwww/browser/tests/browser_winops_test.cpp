@@ -472,6 +472,17 @@ TEST_F(BrowserWinOpsTest, BuiltInImagesComeFromWholePicturesOfARegisteredDecoder
     }
     // Replacing an image gives the old one back (the tank would show a leak otherwise).
     EXPECT_EQ(TBrowser_SetImage(&fBrowser, 0, 14, gif.data(), int32_t(gif.size())), 1);
+    // The decoder takes a frame, or a window of the data, per call: a picture
+    // of many of either is decoded to its end all the same.
+    const Bytes frames = Gif(4, 4, 40, 0), large = Gif(450, 450, 1, -1);
+    ASSERT_GT(large.size(), 20u * 4096u);
+    for (const Bytes* picture : {&frames, &large}) {
+        const TWWWImage image = TBrowser_DecodeWholeImage(&fBrowser, 14, picture->data(), int32_t(picture->size()));
+        ASSERT_NE(image, tova_handle_nil) << picture->size() << " bytes";
+        EXPECT_EQ(TWWWImage_Frames(image), picture == &frames ? 40 : 1);
+        EXPECT_EQ(TWWWImage_DecodedFrames(image), TWWWImage_Frames(image));
+        TWWWImage_Delete(image);
+    }
 }
 
 TEST_F(BrowserWinOpsTest, A16BitDisplayTypeBecomesTheJPEGOutputType)
