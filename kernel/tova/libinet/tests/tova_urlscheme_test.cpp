@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -357,15 +358,21 @@ TEST_F(URLSchemeTest, DocumentLinkHostsKeepTheirShape)
         {"http://a\r\nb/", "http://a  b/"},
         {"http://a b/", "http://a%20b/"},
         {"http://%E4%B8%AD.example/", "http://xn--fiq.example/"},
+        // Its basic characters side by side, a "%" would begin an escape of
+        // the ASCII form ("xn--u%57-...") that the next reading decodes.
+        {"http://u\xE3\x81\x82%\xE3\x81\x82" "57/", "http://u%E3%81%82%%E3%81%8257/"},
     };
-    for (const auto& r : rows) {
+    const auto make = [this](const std::string& text) {
         TURLString url = tova_handle_nil;
-        ASSERT_EQ(URLString_MakeI18NAbsoluteURL(tova_handle_nil, r.text.data(), int32_t(r.text.size()),
-                                                TOVA_CHARSET_UTF_8, TOVA_CHARSET_UTF_8, &fRegistry, &url, nullptr),
-                  TOVA_E_OK)
-            << r.text;
-        EXPECT_EQ(Take(url), r.out) << r.text;
-    }
+        if (URLString_MakeI18NAbsoluteURL(tova_handle_nil, text.data(), int32_t(text.size()), TOVA_CHARSET_UTF_8,
+                                          TOVA_CHARSET_UTF_8, &fRegistry, &url, nullptr) != TOVA_E_OK)
+            return std::string("error");
+        return Take(url);
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(make(r.text), r.out) << r.text;
+    const std::string percent = rows[std::size(rows) - 1].out;
+    EXPECT_EQ(make(percent), percent) << "read again";
 }
 
 TEST_F(URLSchemeTest, NoMemoryLeavesNothingBehind)
