@@ -105,8 +105,7 @@ TEST_F(URLSchemeTest, DiffersFromUrljoinOnlyWhereMeant)
     std::fputs(script.c_str(), f);
     std::fclose(f);
     FILE* p = popen(("python3 " + py_path + " < " + in_path + " 2>/dev/null").c_str(), "r");
-    if (!p)
-        GTEST_SKIP() << "python3 is not available";
+    TOVA_SKIP_WITHOUT_DATA(!p, "python3, to run the comparison");
     std::vector<std::string> python;
     char line[512];
     while (std::fgets(line, sizeof line, p)) {
@@ -115,8 +114,8 @@ TEST_F(URLSchemeTest, DiffersFromUrljoinOnlyWhereMeant)
             s.pop_back();
         python.push_back(s);
     }
-    if (pclose(p) != 0 || python.size() != kReferenceExamples.size())
-        GTEST_SKIP() << "python3 could not run the comparison";
+    TOVA_SKIP_WITHOUT_DATA(pclose(p) != 0 || python.size() != kReferenceExamples.size(),
+                           "python3, which could not run the comparison");
     std::map<std::string, std::string> differences;
     for (size_t i = 0; i < python.size(); ++i) {
         const std::string ours = Make(kBase, kReferenceExamples[i].first);
