@@ -2,6 +2,14 @@
 # prints how many pass, with the failures counted by reason; fails when fewer
 # than MIN_PASS files pass (the count the engine has reached, so that a change
 # that loses passing files shows). Arguments: SCRIPTRUN, CORPUS, STEP, MIN_PASS.
+if(NOT IS_DIRECTORY ${CORPUS}/test)
+  # The same rule as the unit tests' own: CI set, and not to 0 or false.
+  if(DEFINED ENV{CI} AND NOT "$ENV{CI}" STREQUAL "" AND NOT "$ENV{CI}" STREQUAL "0" AND NOT "$ENV{CI}" STREQUAL "false")
+    message(FATAL_ERROR "outside test data missing under CI: ${CORPUS}/test")
+  endif()
+  message("outside test data missing: ${CORPUS}/test")
+  return()
+endif()
 file(GLOB_RECURSE all ${CORPUS}/test/*.js)
 list(SORT all)
 set(files "")

@@ -297,10 +297,13 @@ using TLabelProc = int32_t (*)(const uint8_t* label, int32_t length, TString str
 
 // A byte that would end the host or reshape the authority when the URL is
 // read again ("%2F" or "%40" decoded, a raw line break), or that no host
-// may carry.
+// may carry. A "%" too: the basic characters of a label stand side by side
+// in its ASCII form, where one before two hex digits becomes an escape that
+// the next reading decodes into another host.
 bool BreaksHost(uint8_t c)
 {
-    return c <= 0x20 || c == 0x7F || c == '/' || c == '?' || c == '#' || c == '@' || c == ':' || c == '\\';
+    return c <= 0x20 || c == 0x7F || c == '/' || c == '?' || c == '#' || c == '@' || c == ':' || c == '\\' ||
+           c == '%';
 }
 
 int32_t LabelAscii(const uint8_t* label, int32_t length, TString string, TStringCookie* cookie, int32_t)

@@ -362,15 +362,18 @@ int32_t URLString_AppendScannedSS(TString string, TStringCookie* cookie, const c
 
 namespace {
 
-// The user part runs to the first '@', so a host holding one after an empty
-// user part came after an '@' of its own: left out, the made URL read again
-// would take what stands before the host's '@' for the user and name the
-// host after it. Where the scheme has no user part, the '@' is the host's.
-bool EmptyUserKeepsItsAt(const URLSchemeInfo* registry, const TURLRange* p)
+// The user part runs to the first '@', so a host (or, after an empty host,
+// a port) holding one after an empty user part came after an '@' of its
+// own: left out, the made URL read again would take what stands before the
+// later '@' for the user and name the host after it. Where the scheme has
+// no user part, the '@' is the host's.
+bool EmptyUserKeepsItsAt(const URLSchemeInfo* registry, const TURLRange* p, bool port_written)
 {
-    const TURLRange& host = p[TOVA_URLPART_HOST];
-    if (p[TOVA_URLPART_USER].fLength > 0 || host.fLength <= 0 ||
-        !std::memchr(host.fText, '@', size_t(host.fLength)))
+    const auto holds_at = [](const TURLRange& r) {
+        return r.fLength > 0 && std::memchr(r.fText, '@', size_t(r.fLength)) != nullptr;
+    };
+    if (p[TOVA_URLPART_USER].fLength > 0 ||
+        !(holds_at(p[TOVA_URLPART_HOST]) || (port_written && holds_at(p[TOVA_URLPART_PORT]))))
         return false;
     uint32_t properties = TOVA_URLPROP_GENERAL;
     const TURLRange& scheme = p[TOVA_URLPART_SCHEME];
@@ -418,7 +421,8 @@ TString URLString_WriteParts(const URLSchemeInfo* registry, const TURLStringPart
     const uint32_t all_out = flags[kUser] & flags[kHost] & flags[kPort] & TOVA_URLWRITE_OMIT;
     if (ok && p[TOVA_URLPART_AUTHORITY].fLength > 0 && !all_out) {
         ok = TStringCookie_AppendSS(string, &cookie, "//", 2);
-        if (ok && (p[TOVA_URLPART_USER].fLength > 0 || EmptyUserKeepsItsAt(registry, p)) &&
+        const bool port_written = !(flags[kPort] & TOVA_URLWRITE_OMIT);
+        if (ok && (p[TOVA_URLPART_USER].fLength > 0 || EmptyUserKeepsItsAt(registry, p, port_written)) &&
             !(flags[kUser] & TOVA_URLWRITE_OMIT)) {
             ok = AppendPart(string, &cookie, p[TOVA_URLPART_USER], flags[kUser], charset) &&
                  TStringCookie_AppendChar(string, &cookie, '@');

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -104,8 +105,7 @@ TEST_F(URLSchemeTest, DiffersFromUrljoinOnlyWhereMeant)
     std::fputs(script.c_str(), f);
     std::fclose(f);
     FILE* p = popen(("python3 " + py_path + " < " + in_path + " 2>/dev/null").c_str(), "r");
-    if (!p)
-        GTEST_SKIP() << "python3 is not available";
+    TOVA_SKIP_WITHOUT_DATA(!p, "python3, to run the comparison");
     std::vector<std::string> python;
     char line[512];
     while (std::fgets(line, sizeof line, p)) {
@@ -114,8 +114,8 @@ TEST_F(URLSchemeTest, DiffersFromUrljoinOnlyWhereMeant)
             s.pop_back();
         python.push_back(s);
     }
-    if (pclose(p) != 0 || python.size() != kReferenceExamples.size())
-        GTEST_SKIP() << "python3 could not run the comparison";
+    TOVA_SKIP_WITHOUT_DATA(pclose(p) != 0 || python.size() != kReferenceExamples.size(),
+                           "python3, which could not run the comparison");
     std::map<std::string, std::string> differences;
     for (size_t i = 0; i < python.size(); ++i) {
         const std::string ours = Make(kBase, kReferenceExamples[i].first);
@@ -187,19 +187,31 @@ TEST_F(URLSchemeTest, AnEmptyUserPartKeepsItsAtBeforeAHostHoldingOne)
     // holding an '@' would lose what stands before it when read again.
     const struct {
         const char* text;
+        uint32_t mode;
         const char* out;
     } rows[] = {
-        {"http://@evil@good/x", "http://@evil@good/x"},
-        {"http://@@@nt", "http://@@@nt/"},
-        {"http://@good/x", "http://good/x"},
-        {"http://u@evil@good/", "http://u@evil@good/"},
+        {"http://@evil@good/x", 0, "http://@evil@good/x"},
+        {"http://@@@nt", 0, "http://@@@nt/"},
+        {"http://@good/x", 0, "http://good/x"},
+        {"http://u@evil@good/", 0, "http://u@evil@good/"},
         // A scheme without a user part keeps the '@' in its host.
-        {"file://u@localhost/x", "file://u@localhost/x"},
+        {"file://u@localhost/x", 0, "file://u@localhost/x"},
+        // An empty host leaves the rest, '@' and all, to a port that only
+        // the defaults' removal drops.
+        {"http://@:p@good/x", 0, "http:///x"},
+        {"http://@:p@good/x", TOVA_URLMAKE_KEEP_DEFAULTS, "http://@:p@good/x"},
+    };
+    const auto make = [this](const std::string& text, uint32_t mode) {
+        TURLString url = tova_handle_nil;
+        if (URLString_MakeAbsoluteURLX(&fRegistry, tova_handle_nil, text.data(), int32_t(text.size()), 0, 0, 0x0E,
+                                       mode, &url, nullptr, nullptr) != TOVA_E_OK)
+            return std::string("error");
+        return Take(url);
     };
     for (const auto& r : rows) {
-        const std::string made = Make(nullptr, r.text);
+        const std::string made = make(r.text, r.mode);
         EXPECT_EQ(made, r.out) << r.text;
-        EXPECT_EQ(Make(nullptr, made), made) << r.text;
+        EXPECT_EQ(make(made, r.mode), made) << r.text;
     }
 }
 
@@ -345,15 +357,21 @@ TEST_F(URLSchemeTest, DocumentLinkHostsKeepTheirShape)
         {"http://a\r\nb/", "http://a  b/"},
         {"http://a b/", "http://a%20b/"},
         {"http://%E4%B8%AD.example/", "http://xn--fiq.example/"},
+        // Its basic characters side by side, a "%" would begin an escape of
+        // the ASCII form ("xn--u%57-...") that the next reading decodes.
+        {"http://u\xE3\x81\x82%\xE3\x81\x82" "57/", "http://u%E3%81%82%%E3%81%8257/"},
     };
-    for (const auto& r : rows) {
+    const auto make = [this](const std::string& text) {
         TURLString url = tova_handle_nil;
-        ASSERT_EQ(URLString_MakeI18NAbsoluteURL(tova_handle_nil, r.text.data(), int32_t(r.text.size()),
-                                                TOVA_CHARSET_UTF_8, TOVA_CHARSET_UTF_8, &fRegistry, &url, nullptr),
-                  TOVA_E_OK)
-            << r.text;
-        EXPECT_EQ(Take(url), r.out) << r.text;
-    }
+        if (URLString_MakeI18NAbsoluteURL(tova_handle_nil, text.data(), int32_t(text.size()), TOVA_CHARSET_UTF_8,
+                                          TOVA_CHARSET_UTF_8, &fRegistry, &url, nullptr) != TOVA_E_OK)
+            return std::string("error");
+        return Take(url);
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(make(r.text), r.out) << r.text;
+    const std::string percent = rows[std::size(rows) - 1].out;
+    EXPECT_EQ(make(percent), percent) << "read again";
 }
 
 TEST_F(URLSchemeTest, NoMemoryLeavesNothingBehind)

@@ -1194,11 +1194,14 @@ TWWWImage TBrowser_DecodeWholeImage(TBrowser* browser, int32_t decoderId, const 
     TImageDecoder decoder = ImageDecoder_New(entry->fDecoderClass);
     TWWWImage image = decoder ? WWWImage_New(&depots->fImageModule) : tova_handle_nil;
     if (image) {
-        // The whole picture is there: a decoder that neither finishes nor fails
-        // within a few rounds never will.
-        constexpr int32_t kMostRounds = 16;
+        // A call takes at most one frame, or one window of the data, so a
+        // picture of many needs as many calls. With the whole picture given, a
+        // decoder that waits for more never ends, and one that goes on far past
+        // a call per byte is stuck.
+        const int64_t most_calls = 8 * int64_t{length} + 20000;
         int32_t answer = TOVA_POLL_CONTINUE;
-        for (int32_t round = 0; round < kMostRounds && !(answer & (TOVA_POLL_DONE | TOVA_POLL_ERROR)); ++round)
+        for (int64_t call = 0; call < most_calls && !(answer & (TOVA_POLL_DONE | TOVA_POLL_ERROR | TOVA_POLL_WAIT));
+             ++call)
             answer = TImageDecoder_Progress(decoder, image, static_cast<const uint8_t*>(data), length, length, -1, -1);
         if (!(answer & TOVA_POLL_DONE) || (answer & TOVA_POLL_ERROR)) {
             TWWWImage_Delete(image);

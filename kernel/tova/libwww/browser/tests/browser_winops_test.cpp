@@ -472,6 +472,71 @@ TEST_F(BrowserWinOpsTest, BuiltInImagesComeFromWholePicturesOfARegisteredDecoder
     }
     // Replacing an image gives the old one back (the tank would show a leak otherwise).
     EXPECT_EQ(TBrowser_SetImage(&fBrowser, 0, 14, gif.data(), int32_t(gif.size())), 1);
+    // The decoder takes a frame, or a window of the data, per call: a picture
+    // of many of either is decoded to its end all the same.
+    const Bytes frames = Gif(4, 4, 40, 0), large = Gif(450, 450, 1, -1);
+    ASSERT_GT(large.size(), 20u * 4096u);
+    for (const Bytes* picture : {&frames, &large}) {
+        const TWWWImage image = TBrowser_DecodeWholeImage(&fBrowser, 14, picture->data(), int32_t(picture->size()));
+        ASSERT_NE(image, tova_handle_nil) << picture->size() << " bytes";
+        EXPECT_EQ(TWWWImage_Frames(image), picture == &frames ? 40 : 1);
+        EXPECT_EQ(TWWWImage_DecodedFrames(image), TWWWImage_Frames(image));
+        TWWWImage_Delete(image);
+    }
+}
+
+// A decoder class that gives one answer to every call and counts the calls.
+int32_t gScriptedAnswer = 0;
+int32_t gScriptedCalls = 0;
+TImageDecoderClass ScriptedDecoderClass()
+{
+    TImageDecoderClass cls{};
+    // A decoder's first field is its class, which the framework reads.
+    cls.fNewProc = [](TImageDecoderClass* self) -> TImageDecoder {
+        const tova_handle h = tova_std_handle_zeroalloc(int32_t(sizeof self));
+        if (h) {
+            *static_cast<TImageDecoderClass**>(tova_std_handle_lock(h)) = self;
+            tova_std_handle_unlock(h);
+        }
+        return h;
+    };
+    cls.fDeleteProc = [](TImageDecoder decoder) { tova_std_handle_free(decoder); };
+    cls.fProgressProc = [](TImageDecoder, TWWWImage, const uint8_t*, int32_t, int32_t, int32_t, int32_t) {
+        ++gScriptedCalls;
+        return gScriptedAnswer;
+    };
+    return cls;
+}
+
+TEST_F(BrowserWinOpsTest, AWholePictureIsDecodedUntilTheDecoderEndsFailsOrWaits)
+{
+    static TImageDecoderClass scripted = ScriptedDecoderClass();
+    TPageDepotClass* depots = TBrowser_PageDepotClass(&fBrowser);
+    ASSERT_NE(depots, nullptr);
+    ASSERT_TRUE(TPageDepotClass_RegisterDecoder(depots, 90, &scripted));
+    const uint8_t data[8] = {};
+    const struct {
+        const char* name;
+        int32_t answer;
+        bool image;
+        int32_t calls;  // 0: any number
+    } rows[] = {
+        {"done", TOVA_POLL_DONE | TOVA_POLL_FRAME, true, 1},
+        {"failed", TOVA_POLL_DONE | TOVA_POLL_ERROR, false, 1},
+        {"waiting with the whole picture given", TOVA_POLL_WAIT, false, 1},
+        {"going on without end", TOVA_POLL_CONTINUE, false, 0},
+    };
+    for (const auto& r : rows) {
+        gScriptedAnswer = r.answer;
+        gScriptedCalls = 0;
+        const TWWWImage image = TBrowser_DecodeWholeImage(&fBrowser, 90, data, int32_t(sizeof data));
+        EXPECT_EQ(image != tova_handle_nil, r.image) << r.name;
+        if (r.calls > 0) {
+            EXPECT_EQ(gScriptedCalls, r.calls) << r.name;
+        }
+        if (image)
+            TWWWImage_Delete(image);
+    }
 }
 
 TEST_F(BrowserWinOpsTest, A16BitDisplayTypeBecomesTheJPEGOutputType)
