@@ -126,21 +126,10 @@ void KeyState_OnKey(int32_t virtualKey, bool down)
         Area().fHeldKeys[virtualKey >> 5] &= ~bit;
 }
 
-void KeyState_OnButton(int32_t button, bool down)
-{
-    if (button < 0 || button > 2)
-        return;
-    if (down)
-        Area().fHeldButtons |= 1u << button;
-    else
-        Area().fHeldButtons &= ~(1u << button);
-}
-
 void KeyState_Reset()
 {
     for (uint32_t& word : Area().fHeldKeys)
         word = 0;
-    Area().fHeldButtons = 0;
 }
 
 bool KeyState_IsShiftDown()
@@ -198,11 +187,13 @@ uint32_t Glue_Modifiers()
         modifiers |= kGlueModifier_Control;
     if (AnyHeld(plat::vk::Menu, plat::vk::LeftMenu, plat::vk::RightMenu))
         modifiers |= kGlueModifier_Alt;
-    if (Area().fHeldButtons & 1u)
+    // The buttons are the pointer's, wherever it pressed them.
+    const uint32_t buttons = plat::PointerButtonsDown();
+    if (buttons & plat::kPointerButtonLeft)
         modifiers |= kGlueModifier_LeftButton;
-    if (Area().fHeldButtons & 2u)
+    if (buttons & plat::kPointerButtonRight)
         modifiers |= kGlueModifier_RightButton;
-    if (Area().fHeldButtons & 4u)
+    if (buttons & plat::kPointerButtonMiddle)
         modifiers |= kGlueModifier_MiddleButton;
     return modifiers;
 }
