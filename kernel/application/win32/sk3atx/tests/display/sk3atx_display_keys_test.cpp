@@ -69,6 +69,46 @@ TEST_F(KeyPathTest, AnInlineEditorGetsTheKeysOfItsField)
     EXPECT_TRUE(gEditorKeys.empty());
 }
 
+// The page's handling of a key may begin an edit: the editor did not edit
+// before the key's post and does not get that key after it.
+int gBegunField = 0;
+int32_t BeginEditOnTheKey(TUIEventHandler*, TUIEvent*)
+{
+    TInlineComponent component{};
+    component.component = &gBegunField;
+    component.maxLength = 10;
+    component.hostWindow = GetGlueBrowserWindow()->fPane;
+    component.rect = {10, 10, 110, 30};
+    TInlineOut out{};
+    if (InlineEdit_Begin(&component, &out) == 1)
+        gEditorProc = plat::WindowSetProcedure(InlineEdit_Editor(), RecordingEditor);
+    return 1;
+}
+
+TEST_F(KeyPathTest, AnEditBegunByTheKeysOwnPostDoesNotGetThatKey)
+{
+    ASSERT_TRUE(fStarted);
+    struct Row {
+        const char* name;
+        int32_t kind;
+        void (*send)(CBrowserGlue* glue);
+    } const rows[] = {
+        {"key down", kUIEvent_KeyDown, [](CBrowserGlue* g) { (void)CBrowserGlue_KeyDown(g, 66, 1, 0); }},
+        {"key up", kUIEvent_KeyUp, [](CBrowserGlue* g) { CBrowserGlue_KeyUp(g, 53, 1, 0); }},
+        {"key character", kUIEvent_KeyPress, [](CBrowserGlue* g) { CBrowserGlue_KeyChar(g, 53, 1, 0); }},
+    };
+    for (const Row& row : rows) {
+        ASSERT_TRUE(TUIEventHandler_SetAcceptHandleProcs(&glue()->fUIEventHandler, row.kind,
+                                                         TUIEventHandler_DefaultAccept, BeginEditOnTheKey));
+        gEditorKeys.clear();
+        row.send(glue());
+        ASSERT_NE(InlineEdit_Editor(), 0u) << row.name << ": the post began an edit";
+        EXPECT_TRUE(gEditorKeys.empty()) << row.name;
+        (void)plat::WindowSetProcedure(InlineEdit_Editor(), gEditorProc);
+        InlineEdit_Dispose(&gBegunField);
+    }
+}
+
 TEST_F(KeyPathTest, APDFPageHandsTheKeyToTheViewerFirst)
 {
     ASSERT_TRUE(fStarted);
