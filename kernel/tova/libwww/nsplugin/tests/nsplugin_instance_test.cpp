@@ -589,6 +589,31 @@ TEST_F(InstanceTest, TheDrawingForwardsPassTheirArgumentsOnlyWithAnEmbedWindow)
     TNSPlugin_DestroyInstance(Registry(), instance);
 }
 
+// An instance found by its class identifier shows the class's first type,
+// the one `newp` is told.
+TEST_F(InstanceTest, AnInstanceFoundByClassIdentifierShowsTheClasssFirstType)
+{
+    TNSPlugin_Class cls{};
+    cls.fSize = sizeof(cls);
+    cls.fName = String_NewCS("Document");
+    cls.fDescription = String_NewCS("Shows documents");
+    cls.fMIMEType = String_NewCS("application/pdf|application/x-shockwave-flash");
+    cls.fSuffixes = String_NewCS("pdf|swf");
+    cls.fFileOpenName = String_NewCS("P|S");
+    cls.fClassIDs = String_NewCS("clsid:DOC");
+    cls.fClassInitProc = Init;
+    cls.fClassFinProc = Fin;
+    cls.fNPPFuncs = NPPluginFuncs{60, 0, New, Destroy, SetWindow, NewStream, DestroyStream, AsFile,
+                                  WriteReady, Write, nullptr, nullptr, nullptr, nullptr, GetValue, nullptr};
+    ASSERT_TRUE(TNSPlugin_RegisterClass(Registry(), &cls));
+    tova_pix instance = tova_pix_nil;
+    ASSERT_EQ(Embed(nullptr, &instance, false, "clsid:DOC"), TOVA_E_OK);
+    EXPECT_EQ(TNSPlugin_ReadInstance(Registry(), instance).fContentType, 0) << "not known before it starts";
+    EXPECT_EQ(Answer(1), 1);
+    EXPECT_EQ(TNSPlugin_ReadInstance(Registry(), instance).fContentType, TOVA_MIME_PDF);
+    TNSPlugin_DestroyInstance(Registry(), instance);
+}
+
 TEST_F(InstanceTest, AnInstanceFoundByClassIdentifierNamesItToTheHost)
 {
     // The object's attribute text runs on past the identifier: only its length counts.
