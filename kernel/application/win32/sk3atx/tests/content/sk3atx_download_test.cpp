@@ -188,6 +188,74 @@ TEST_F(DownloadTest, TheWindowItCameFromIsClosedFirst)
     EXPECT_NE(pane->fCommLog, nullptr) << "the new window's log is left alone";
 }
 
+// A card's log is the card viewer's window's while that window shows a
+// card, whichever window the card came from; that window's log ends after.
+TEST_F(DownloadTest, ACardsLogGoesToTheCardViewersWindow)
+{
+    CBrowserGlue* glue = GetBrowserGlue();
+    const std::string card = "Clipa\r\nVersion: 1.0\r\nType: SNIP\r\n\r\nCat: \r\n\r\n";
+    const auto size = static_cast<int32_t>(card.size());
+    const std::string path = (fDir / "a.bin").string();
+    host.texts[19] = std::u16string(path.begin(), path.end());
+    Receive(Start("http://c.test/a.bin", size, card.c_str()), "", true);
+    Step();
+    CGlueWindow* viewer = glue->fClipaViewer.fWindow;
+    ASSERT_NE(viewer, nullptr) << "the first card is shown in the viewer's window";
+    ASSERT_TRUE(ClipaViewer_IsActive(&glue->fClipaViewer));
+    SetLocationWithNewWindow("http://c.test/page");
+    BrowserTest_RunUntilIdle();
+    CGlueWindow* from = glue->fWindows[glue->fWindowCount - 1];
+    ASSERT_NE(from, viewer);
+    ASSERT_EQ(ActivateBrowserWindow(CGlueWindow_Id(from)), 0);
+    CPane* viewerPane = CPane_FromWindow(viewer->fPane);
+    CPane* fromPane = CPane_FromWindow(from->fPane);
+    ASSERT_NE(viewerPane, nullptr);
+    ASSERT_NE(fromPane, nullptr);
+    PaneLog_Begin(&viewerPane->fCommLog, "http://c.test/viewer", "", 1);
+    PaneLog_Begin(&fromPane->fCommLog, "http://c.test/page", "", 1);
+    ASSERT_NE(viewerPane->fCommLog, nullptr);
+    ASSERT_NE(fromPane->fCommLog, nullptr);
+    const std::string second = (fDir / "b.bin").string();
+    host.texts[19] = std::u16string(second.begin(), second.end());
+    Receive(Start("http://c.test/b.bin", size, card.c_str()), "", true);
+    ASSERT_EQ(glue->fDownload.fWindow, from);
+    host.Clear();
+    Step();
+    EXPECT_EQ(Args(21), (Calls{{"b.bin", "0"}}));
+    EXPECT_EQ(viewerPane->fCommLog, nullptr) << "the card's log ended in the viewer's window";
+    EXPECT_EQ(fromPane->fCommLog, nullptr) << "the window it came from ends its own afterwards";
+}
+
+// A card that comes from the card viewer's own window ends that window's
+// log before the viewer replaces the window with the new card's.
+TEST_F(DownloadTest, ACardFromTheViewersWindowEndsItsLogBeforeTheWindowGoes)
+{
+    CBrowserGlue* glue = GetBrowserGlue();
+    const std::string card = "Clipa\r\nVersion: 1.0\r\nType: SNIP\r\n\r\nCat: \r\n\r\n";
+    const auto size = static_cast<int32_t>(card.size());
+    const std::string path = (fDir / "a.bin").string();
+    host.texts[19] = std::u16string(path.begin(), path.end());
+    Receive(Start("http://c.test/a.bin", size, card.c_str()), "", true);
+    Step();
+    CGlueWindow* viewer = glue->fClipaViewer.fWindow;
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_EQ(ActivateBrowserWindow(CGlueWindow_Id(viewer)), 0);
+    CPane* pane = CPane_FromWindow(viewer->fPane);
+    ASSERT_NE(pane, nullptr);
+    const int32_t stream = Start("http://c.test/b.bin", size, card.c_str());
+    ASSERT_EQ(glue->fDownload.fWindow, viewer);
+    host.Clear();
+    PaneLog_Begin(&pane->fCommLog, "http://c.test/viewer", "", 1);
+    Receive(stream, "", true);
+    Step();
+    EXPECT_EQ(Args(21), (Calls{{"a.bin", "0"}}));
+    EXPECT_TRUE(ClipaViewer_HoldsCard(&glue->fClipaViewer));
+    int logs = 0;
+    for (const HostCall& call : host.Of(26))
+        logs += call.args.at(0) == "http://c.test/viewer";
+    EXPECT_EQ(logs, 1) << "the viewer window's log ended once";
+}
+
 // While commands wait in the core's queue the step does nothing at all.
 TEST_F(DownloadTest, WaitsForTheCommandQueue)
 {
