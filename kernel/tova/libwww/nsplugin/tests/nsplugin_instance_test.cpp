@@ -104,21 +104,26 @@ protected:
         fHostEmbed.fWords[kAWSEmbed_DestroyWindow] = reinterpret_cast<void*>(DestroyWindow);
         fSavedEmbed = fBrowser.fAWSEmbed[fWindow->fDisplayDevice];
         fBrowser.fAWSEmbed[fWindow->fDisplayDevice] = &fHostEmbed;
+        ASSERT_TRUE(Register("application/x-view|application/x-second", "view|second", "V|S", "clsid:VIEW"));
+        fClass = TNSPlugin_FirstClass(Registry());
+    }
+    // A class of the test's procedures for the types, one suffix and label each.
+    bool Register(const char* types, const char* suffixes, const char* labels, const char* classIds)
+    {
         TNSPlugin_Class cls{};
         cls.fSize = sizeof(cls);
         cls.fName = String_NewCS("Viewer");
         cls.fDescription = String_NewCS("Shows");
-        cls.fMIMEType = String_NewCS("application/x-view|application/x-second");
-        cls.fSuffixes = String_NewCS("view|second");
-        cls.fFileOpenName = String_NewCS("V|S");
-        cls.fClassIDs = String_NewCS("clsid:VIEW");
+        cls.fMIMEType = String_NewCS(types);
+        cls.fSuffixes = String_NewCS(suffixes);
+        cls.fFileOpenName = String_NewCS(labels);
+        cls.fClassIDs = String_NewCS(classIds);
         cls.fClassInitProc = Init;
         cls.fClassFinProc = Fin;
         cls.fClassData = 0x5150;
         cls.fNPPFuncs = NPPluginFuncs{60, 0, New, Destroy, SetWindow, NewStream, DestroyStream, AsFile,
                                       WriteReady, Write, nullptr, nullptr, nullptr, nullptr, GetValue, nullptr};
-        ASSERT_TRUE(TNSPlugin_RegisterClass(Registry(), &cls));
-        fClass = TNSPlugin_FirstClass(Registry());
+        return TNSPlugin_RegisterClass(Registry(), &cls);
     }
     void TearDown() override
     {
@@ -593,19 +598,7 @@ TEST_F(InstanceTest, TheDrawingForwardsPassTheirArgumentsOnlyWithAnEmbedWindow)
 // the one `newp` is told.
 TEST_F(InstanceTest, AnInstanceFoundByClassIdentifierShowsTheClasssFirstType)
 {
-    TNSPlugin_Class cls{};
-    cls.fSize = sizeof(cls);
-    cls.fName = String_NewCS("Document");
-    cls.fDescription = String_NewCS("Shows documents");
-    cls.fMIMEType = String_NewCS("application/pdf|application/x-shockwave-flash");
-    cls.fSuffixes = String_NewCS("pdf|swf");
-    cls.fFileOpenName = String_NewCS("P|S");
-    cls.fClassIDs = String_NewCS("clsid:DOC");
-    cls.fClassInitProc = Init;
-    cls.fClassFinProc = Fin;
-    cls.fNPPFuncs = NPPluginFuncs{60, 0, New, Destroy, SetWindow, NewStream, DestroyStream, AsFile,
-                                  WriteReady, Write, nullptr, nullptr, nullptr, nullptr, GetValue, nullptr};
-    ASSERT_TRUE(TNSPlugin_RegisterClass(Registry(), &cls));
+    ASSERT_TRUE(Register("application/pdf|application/x-shockwave-flash", "pdf|swf", "P|S", "clsid:DOC"));
     tova_pix instance = tova_pix_nil;
     ASSERT_EQ(Embed(nullptr, &instance, false, "clsid:DOC"), TOVA_E_OK);
     EXPECT_EQ(TNSPlugin_ReadInstance(Registry(), instance).fContentType, 0) << "not known before it starts";

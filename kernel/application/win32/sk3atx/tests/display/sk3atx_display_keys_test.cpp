@@ -35,6 +35,18 @@ plat::LResult RecordingEditor(plat::WindowHandle w, plat::MessageId m, plat::WPa
     return gEditorProc(w, m, wp, lp);
 }
 
+// Begins an edit of the field, laid over the active page window.
+int32_t BeginEdit(void* field)
+{
+    TInlineComponent component{};
+    component.component = field;
+    component.maxLength = 10;
+    component.hostWindow = GetGlueBrowserWindow()->fPane;
+    component.rect = {10, 10, 110, 30};
+    TInlineOut out{};
+    return InlineEdit_Begin(&component, &out);
+}
+
 class KeyPathTest : public BrowserTest {
 protected:
     CBrowserGlue* glue() { return GetBrowserGlue(); }
@@ -45,13 +57,7 @@ TEST_F(KeyPathTest, AnInlineEditorGetsTheKeysOfItsField)
 {
     ASSERT_TRUE(fStarted);
     int field = 0;
-    TInlineComponent component{};
-    component.component = &field;
-    component.maxLength = 10;
-    component.hostWindow = GetGlueBrowserWindow()->fPane;
-    component.rect = {10, 10, 110, 30};
-    TInlineOut out{};
-    ASSERT_EQ(InlineEdit_Begin(&component, &out), 1);
+    ASSERT_EQ(BeginEdit(&field), 1);
     const THostWindow editor = InlineEdit_Editor();
     ASSERT_NE(editor, 0u);
     gEditorProc = plat::WindowSetProcedure(editor, RecordingEditor);
@@ -74,13 +80,7 @@ TEST_F(KeyPathTest, AnInlineEditorGetsTheKeysOfItsField)
 int gBegunField = 0;
 int32_t BeginEditOnTheKey(TUIEventHandler*, TUIEvent*)
 {
-    TInlineComponent component{};
-    component.component = &gBegunField;
-    component.maxLength = 10;
-    component.hostWindow = GetGlueBrowserWindow()->fPane;
-    component.rect = {10, 10, 110, 30};
-    TInlineOut out{};
-    if (InlineEdit_Begin(&component, &out) == 1)
+    if (BeginEdit(&gBegunField) == 1)
         gEditorProc = plat::WindowSetProcedure(InlineEdit_Editor(), RecordingEditor);
     return 1;
 }
