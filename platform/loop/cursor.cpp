@@ -14,6 +14,7 @@ struct CursorState {
     bool shown = true;
     CursorPoint position;
     WindowHandle capture = kNoWindow;
+    uint32_t buttons = 0;
 };
 
 CursorState& State()
@@ -101,6 +102,20 @@ void PointerCaptureRelease()
     s.capture = kNoWindow;
 }
 
+void PointerButtonSet(uint32_t button, bool down)
+{
+    CursorState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.buttons = down ? s.buttons | button : s.buttons & ~button;
+}
+
+uint32_t PointerButtonsDown()
+{
+    CursorState& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.buttons;
+}
+
 void CursorReset()
 {
     CursorState& s = State();
@@ -109,6 +124,7 @@ void CursorReset()
     s.shown = true;
     s.position = {};
     s.capture = kNoWindow;
+    s.buttons = 0;
 }
 
 }  // namespace plat

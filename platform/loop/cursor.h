@@ -43,6 +43,13 @@ WindowHandle PointerCaptureSet(WindowHandle window);
 [[nodiscard]] WindowHandle PointerCaptureGet();
 void PointerCaptureRelease();
 
+// The pointer's buttons held down, as its presses and releases came: bit 0
+// the left, bit 1 the right, bit 2 the middle button. The back ends record
+// them as they route each press and release.
+enum : uint32_t { kPointerButtonLeft = 1, kPointerButtonRight = 2, kPointerButtonMiddle = 4 };
+void PointerButtonSet(uint32_t button, bool down);
+[[nodiscard]] uint32_t PointerButtonsDown();
+
 // Back to the starting state (tests).
 void CursorReset();
 

@@ -162,8 +162,29 @@ bool DisplayTakesInput(WindowHandle window)
     return true;
 }
 
+namespace {
+
+// The button a press or release message is of, 0 for a move or a wheel.
+struct PointerButtonMessage {
+    MessageId message;
+    uint32_t button;
+    bool down;
+};
+constexpr PointerButtonMessage kButtonMessages[] = {
+    {msg::LButtonDown, kPointerButtonLeft, true},    {msg::LButtonDoubleClick, kPointerButtonLeft, true},
+    {msg::LButtonUp, kPointerButtonLeft, false},     {msg::RButtonDown, kPointerButtonRight, true},
+    {msg::RButtonUp, kPointerButtonRight, false},    {msg::MButtonDown, kPointerButtonMiddle, true},
+    {msg::MButtonUp, kPointerButtonMiddle, false},
+};
+
+}  // namespace
+
 void DisplayPostPointer(WindowHandle top, int32_t x, int32_t y, MessageId message, WParam flags)
 {
+    // The button is held whether or not a window takes the press.
+    for (const PointerButtonMessage& row : kButtonMessages)
+        if (row.message == message)
+            PointerButtonSet(row.button, row.down);
     if (top == kNoWindow)
         return;
     const DisplayInputHooks hooks = DisplayGetInputHooks();

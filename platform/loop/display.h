@@ -72,8 +72,9 @@ void DisplaySetInputHooks(const DisplayInputHooks& hooks);
 // window's client area, posted as the user's pointer gives it: to the window
 // that captures the pointer (the controls' capture, else PointerCaptureSet's), else to the shown window deepest under the point
 // when it and its parents take input; the point in the target's own client
-// coordinates. The back ends route their pointers through it; a program
-// without a pointer of its own may drive its windows with it.
+// coordinates. A press or release also sets the button's state
+// (PointerButtonsDown). The back ends route their pointers through it; a
+// program without a pointer of its own may drive its windows with it.
 void DisplayPostPointer(WindowHandle top, int32_t x, int32_t y, MessageId message, WParam flags);
 // A window's place on the screen (top-level rectangles are screen ones).
 [[nodiscard]] Rect DisplayScreenRect(WindowHandle window);

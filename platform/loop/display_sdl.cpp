@@ -401,6 +401,8 @@ private:
                 message = down ? (e.button.clicks == 2 ? msg::LButtonDoubleClick : msg::LButtonDown) : msg::LButtonUp;
             else if (e.button.button == SDL_BUTTON_RIGHT)
                 message = down ? msg::RButtonDown : msg::RButtonUp;
+            else if (e.button.button == SDL_BUTTON_MIDDLE)
+                message = down ? msg::MButtonDown : msg::MButtonUp;
             if (message)
                 mouse(e.button.windowID, e.button.x, e.button.y, message);
             return;

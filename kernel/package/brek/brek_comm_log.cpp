@@ -87,7 +87,7 @@ void BrekCommLog_LoadStarted(CBrowserGlue* glue, TBrowserWindow* window, const c
     const TURLString coming = next && next->fContentSpec ? next->fContentSpec->fURL : tova_handle_nil;
     TovaLocked<const char, TFixedString> text(coming);
     const char* name = text.get() ? text.get() + TOVA_FIXEDSTRING_TEXT : url;
-    PaneLog_Begin(slot, name ? name : "", glue->fSettings.fSimulateMode.fText, glue->fLogOutputMode);
+    PaneLog_Begin(slot, name ? name : "", HostText_Get(&glue->fSettings.fSimulateMode), glue->fLogOutputMode);
 }
 
 void BrekCommLog_LoadEnded(CBrowserGlue*, TBrowserWindow* window)

@@ -163,7 +163,7 @@ int32_t OperatorClient_OnPosLink(CBrowserClient* client, TBrowserCommand* comman
     int32_t result;
     {
         const TURLStringText link(TContentRequest_URL(request));
-        result = OperatorPos_MakeURL(link.Text(), link.Length(), client->fGlue->fSettings.fGpsLocationData.fText,
+        result = OperatorPos_MakeURL(link.Text(), link.Length(), HostText_Get(&client->fGlue->fSettings.fGpsLocationData),
                                      &client->fBrowser->fURLSchemeInfo, &made);
     }
     if (result == TOVA_E_OK) {

@@ -481,6 +481,9 @@ TEST_F(OperatorPackageTest, APosLinkSendsThePositionOfTheLocationSetting)
          {"/place", "<html><body><a href=\"pos:?lat=%2B1.02.03.004&lon=%2B5.06.07.008&geo=tokyo&opurl=" + escaped +
                         "\">place</a></body></html>"}});
     pages.NeverCache();
+    // A setting longer than any fixed field is kept whole: its place comes
+    // after a long note.
+    const std::string longSetting = "x-note=" + std::string(1500, 'n') + "&lat=35.5&lon=-139.75";
     const struct {
         const char* name;
         const char* page;
@@ -489,6 +492,7 @@ TEST_F(OperatorPackageTest, APosLinkSendsThePositionOfTheLocationSetting)
     } rows[] = {
         {"handset form", "/ask", "lat=+35.39.29.157&lon=+139.44.28.888&geo=wgs84&x-acc=1",
          "GET /where?lat=%2B35.39.29.157&lon=%2B139.44.28.888&geo=wgs84&x-acc=1 "},
+        {"a long setting", "/ask", longSetting.c_str(), "GET /where?lat=%2B35.30.00.000&lon=-139.45.00.000 "},
         {"decimal degrees", "/ask", "lat=35.5&lon=-139.75&alt=12.5", "GET /where?lat=%2B35.30.00.000&lon=-139.45.00.000&alt=%2B12.500 "},
         {"the link's own place", "/place", "lat=35.5&lon=139.75", "GET /where?lat=%2B1.02.03.004&lon=%2B5.06.07.008&geo=tokyo "},
         {"no setting", "/ask", "", nullptr},

@@ -30,6 +30,7 @@
 #include "tova/libwww/layout/tova_editor_event.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 
 // ---- The page's editor events ----------------------------------------------------------
 
@@ -196,6 +197,14 @@ void TBrowser_EmbedNotifyMouseEvent(TBrowser* browser, TBrowserPane* pane, uintp
     TAWSEvent event;
     (void)TAWSEvent_InitMouseEventEx(&event, kind, x, y, modifiers, button, countA, countB, nullptr);
     HandOver(browser, pane, object, &event, true);
+}
+
+int32_t TBrowser_EmbedContentType(TBrowser* browser, TBrowserPane* pane, uintptr_t object)
+{
+    TPageDepot* depot = nullptr;
+    const tova_pix embed = EmbedOf(browser, pane, object, &depot);
+    const tova_pix instance = embed ? TPageDepot_EmbedInstance(depot, embed) : tova_pix_nil;
+    return instance ? TNSPlugin_ReadInstance(&browser->fPlugins, instance).fContentType : -1;
 }
 
 void TBrowser_EmbedNotifyKeyPress(TBrowser* browser, TBrowserPane* pane, uintptr_t object, int32_t keyCode,

@@ -55,6 +55,10 @@ void TBrowser_EmbedNotifyMouseHold(TBrowser* browser, TBrowserPane* pane, uintpt
 // caller is painting already.
 void TBrowser_EmbedNotifyPaint(TBrowser* browser, TBrowserPane* pane, uintptr_t object, const TRect* rect, void* dc);
 
+// The MIME type id of what the instance showing the object shows: 0 while
+// it is not known, -1 when the object names no instance of the browser's.
+int32_t TBrowser_EmbedContentType(TBrowser* browser, TBrowserPane* pane, uintptr_t object);
+
 // ---- Plug-in handlers
 // Flag 0x1 switches the plug-in class of the MIME type id off (clear: on);
 // flag 0x2 has it show whole contents of the type as documents.

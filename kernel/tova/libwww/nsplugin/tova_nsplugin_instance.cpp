@@ -171,6 +171,27 @@ void EachEmbedStream(TPageDepot* depot, tova_pix pageEmbed, Visit visit)
     }
 }
 
+namespace {
+
+int32_t MIMETypeIDOf(TNSPlugin* registry, tova_pix mimeEntry)
+{
+    if (!mimeEntry || !registry->fBrowser)
+        return -2;
+    const TNSPlugin_MIMEEntry entry = TNSPlugin_ReadMIMEEntry(registry, mimeEntry);
+    TovaLocked<char, TFixedString> type(entry.fMIMEType);
+    return MIMEInfo_IDFindByX(&registry->fBrowser->fMIMEInfo, type.get() + TOVA_FIXEDSTRING_TEXT,
+                              TFixedString_Length(entry.fMIMEType), TOVA_MIMEFIND_NAME);
+}
+
+// The first type known for the instance stays its type.
+void KeepContentType(TNSPlugin_Instance* record, int32_t type)
+{
+    if (record->fContentType <= 0 && type > 0)
+        record->fContentType = type;
+}
+
+}  // namespace
+
 tova_bool TNSPlugin_StartInstance(TNSPlugin* registry, tova_pix classPix, tova_pix instance)
 {
     TNSPlugin_LockView view{};
@@ -188,6 +209,7 @@ tova_bool TNSPlugin_StartInstance(TNSPlugin* registry, tova_pix classPix, tova_p
         started = false;
     }
     if (started) {
+        KeepContentType(record, MIMETypeIDOf(registry, first));
         const TNSPlugin_MIMEEntry entry = TNSPlugin_ReadMIMEEntry(registry, first);
         TovaLocked<char, TFixedString> type(entry.fMIMEType);
         record->fFlags |= TOVA_NSPI_NEWP_CALLED;
@@ -228,15 +250,6 @@ tova_bool TNSPlugin_StartInstance(TNSPlugin* registry, tova_pix classPix, tova_p
     return started ? tova_true : tova_false;
 }
 
-int32_t MIMETypeIDOf(TNSPlugin* registry, tova_pix mimeEntry)
-{
-    if (!mimeEntry || !registry->fBrowser)
-        return -2;
-    const TNSPlugin_MIMEEntry entry = TNSPlugin_ReadMIMEEntry(registry, mimeEntry);
-    TovaLocked<char, TFixedString> type(entry.fMIMEType);
-    return MIMEInfo_IDFindByX(&registry->fBrowser->fMIMEInfo, type.get() + TOVA_FIXEDSTRING_TEXT,
-                              TFixedString_Length(entry.fMIMEType), TOVA_MIMEFIND_NAME);
-}
 
 // The URL of the embed's own data, nil while it has none.
 TFixedString SourceURLOf(const TNSPlugin_Instance& record)
@@ -386,6 +399,11 @@ int32_t TNSPlugin_AttachInstance(TNSPlugin* registry, tova_pix classPix, tova_pi
     uint32_t flags = Read(registry, instance).fFlags;
     if (flags & TOVA_NSPI_DEAD)
         return TOVA_E_INVAL;
+    if (mimeEntry) {
+        TNSPlugin_Instance record = Read(registry, instance);
+        KeepContentType(&record, MIMETypeIDOf(registry, mimeEntry));
+        Write(registry, instance, record);
+    }
     if (!(flags & TOVA_NSPI_ASKED)) {
         flags |= AskHost(registry, classPix, mimeEntry, classId, instance) ? TOVA_NSPI_ASKED
                                                                           : TOVA_NSPI_ASKED | TOVA_NSPI_REFUSED;

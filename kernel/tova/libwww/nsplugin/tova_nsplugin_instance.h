@@ -52,6 +52,10 @@ struct TOVA_NSPLUGIN_RECORD TNSPlugin_Instance {
     // The depot of the page the embed is on: the pane's depot changes before
     // the page's instances end, and the embed and streams are that page's.
     TPageDepot* fPageDepot;
+    // The MIME type id of what the instance shows (0 while not known): the
+    // type its class was found by, else the class's first, which `newp` is
+    // told. The host's plug-in window takes its key and mouse rules from it.
+    int32_t fContentType;
 };
 
 // What the layout hands over for an embedded element; the attribute buffer

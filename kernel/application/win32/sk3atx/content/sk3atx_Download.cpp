@@ -66,6 +66,18 @@ CPageLog** PaneLogOf(CGlueWindow* window)
     return pane ? &pane->fCommLog : nullptr;
 }
 
+// A card's log is the card viewer's window's when the glue keeps one; while
+// the viewer is active, only when that window shows a card.
+CPageLog** CardLogOf(CBrowserGlue* glue, CGlueWindow* window)
+{
+    constexpr int32_t kPaneKind_Card = 1;
+    const CClipaViewer& viewer = glue->fClipaViewer;
+    CGlueWindow* own = viewer.fWindow;
+    if (own && (!ClipaViewer_IsActive(&viewer) || own->fPaneKind == kPaneKind_Card))
+        return PaneLogOf(own);
+    return PaneLogOf(window);
+}
+
 void SetLogSizes(CPageLog** slot, int32_t total)
 {
     if (slot && *slot) {
@@ -242,12 +254,17 @@ void DownloadToFile_Step(TDownloadRecord* state)
     state->fHelperStream = 0;
     CBrowserWnd_NotifyFileDownloadEnd(reported.fText, written ? 0 : 1);
     StopTimer();
-    CPageLog** slot = PaneLogOf(window);
-    SetLogSizes(slot, total);
-    if (type == kType_SnippetCard)
-        EndLog(slot);
+    if (window) {
+        // A card's log ends at once, before its viewer opens the card; any
+        // other log takes in what the viewer does.
+        CPageLog** slot = type == kType_SnippetCard ? CardLogOf(glue, window) : PaneLogOf(window);
+        SetLogSizes(slot, total);
+        if (type == kType_SnippetCard)
+            EndLog(slot);
+    }
     if (written)
         OpenSavedFile(glue, path.fText, url.fText, type, window);
-    EndLog(slot);
+    // The viewer may have closed the window: closing it forgets it here.
+    EndLog(PaneLogOf(state->fWindow));
     DownloadToFile_Reset(state);
 }

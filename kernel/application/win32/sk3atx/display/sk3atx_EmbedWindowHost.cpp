@@ -74,10 +74,16 @@ void Embed_Key(void* user, TEmbedWindow* window, int32_t code, tova_bool press)
         TBrowser_EmbedNotifyKeyRelease(browser, PaneOf(window), ObjectOf(window), code, 0xFFFF, 0);
 }
 
-// The content the plug-in shows is the current page window's.
-int32_t Embed_ContentType(void* user, TEmbedWindow*)
+// The content the plug-in shows is its instance's: an animation embedded in
+// a page takes the animation's keys and mouse though the page is none. A
+// window whose object names no instance the core knows goes by the current
+// page window's content.
+int32_t Embed_ContentType(void* user, TEmbedWindow* window)
 {
     CBrowserGlue* glue = GlueOf(user);
+    const int32_t own = window ? TBrowser_EmbedContentType(glue->fBrowser, PaneOf(window), ObjectOf(window)) : -1;
+    if (own >= 0)
+        return own;
     CGlueWindow* current = glue->fActiveWindow;
     const TContent* content =
         current && current->fCoreWindow ? TBrowser_PaneContent(glue->fBrowser, &current->fCoreWindow->fRootPane) : nullptr;

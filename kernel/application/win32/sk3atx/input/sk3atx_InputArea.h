@@ -4,7 +4,6 @@
 #include <cstdint>
 
 struct TInputArea {
-    // Held keys, one bit per virtual key 0 to 255, and the mouse buttons.
+    // Held keys, one bit per virtual key 0 to 255.
     uint32_t fHeldKeys[8];
-    uint32_t fHeldButtons;
 };

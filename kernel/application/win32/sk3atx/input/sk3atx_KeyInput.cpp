@@ -93,11 +93,7 @@ int32_t ContentTypeOf(CBrowserGlue* glue, TBrowserPane* pane)
 }
 
 // An inline text window that edits a form field has its own key handling.
-bool InlineEditActive(CBrowserGlue* glue)
-{
-    (void)glue;
-    return InlineEdit_Editor() != 0;
-}
+bool InlineEditActive() { return InlineEdit_Editor() != 0; }
 
 // The editor gets the key as its own key message: the repeat count in the
 // low word and the key flags in the high word of the second parameter.
@@ -109,6 +105,17 @@ void PassToInlineEdit(uint32_t message, int32_t key, int32_t repeat, int32_t key
     const intptr_t lParam = static_cast<intptr_t>((static_cast<uint32_t>(repeat) & 0xFFFF) |
                                                   ((static_cast<uint32_t>(keyFlags) & 0xFFFF) << 16));
     (void)HostWnd_Send(editor, message, static_cast<uintptr_t>(key), lParam);
+}
+
+// Posting runs the page's key handling, which may begin or end an edit: the
+// editor gets the key only when an edit ran both before and after the post.
+template <typename Post>
+void PostThenPassToInlineEdit(uint32_t message, int32_t key, int32_t repeat, int32_t keyFlags, Post post)
+{
+    const bool editingBefore = InlineEditActive();
+    post();
+    if (editingBefore && InlineEditActive())
+        PassToInlineEdit(message, key, repeat, keyFlags);
 }
 
 }  // namespace
@@ -126,21 +133,10 @@ void KeyState_OnKey(int32_t virtualKey, bool down)
         Area().fHeldKeys[virtualKey >> 5] &= ~bit;
 }
 
-void KeyState_OnButton(int32_t button, bool down)
-{
-    if (button < 0 || button > 2)
-        return;
-    if (down)
-        Area().fHeldButtons |= 1u << button;
-    else
-        Area().fHeldButtons &= ~(1u << button);
-}
-
 void KeyState_Reset()
 {
     for (uint32_t& word : Area().fHeldKeys)
         word = 0;
-    Area().fHeldButtons = 0;
 }
 
 bool KeyState_IsShiftDown()
@@ -198,11 +194,13 @@ uint32_t Glue_Modifiers()
         modifiers |= kGlueModifier_Control;
     if (AnyHeld(plat::vk::Menu, plat::vk::LeftMenu, plat::vk::RightMenu))
         modifiers |= kGlueModifier_Alt;
-    if (Area().fHeldButtons & 1u)
+    // The buttons are the pointer's, wherever it pressed them.
+    const uint32_t buttons = plat::PointerButtonsDown();
+    if (buttons & plat::kPointerButtonLeft)
         modifiers |= kGlueModifier_LeftButton;
-    if (Area().fHeldButtons & 2u)
+    if (buttons & plat::kPointerButtonRight)
         modifiers |= kGlueModifier_RightButton;
-    if (Area().fHeldButtons & 4u)
+    if (buttons & plat::kPointerButtonMiddle)
         modifiers |= kGlueModifier_MiddleButton;
     return modifiers;
 }
@@ -295,13 +293,11 @@ int32_t CBrowserGlue_KeyDown(CBrowserGlue* glue, int32_t key, int32_t repeat, in
         break;
     }
     const int32_t result = adjusted == Vk(plat::vk::Up) ? 0 : adjusted == Vk(plat::vk::Down) ? 1 : kGlueKey_NoScroll;
-    if (TAWSEventListener* listener = ListenerOf(active)) {
-        const bool editingBefore = InlineEditActive(glue);
-        (void)TUIEventHandler_KeyDown(&glue->fUIEventHandler, listener, Glue_KeyCode(adjusted),
-                                        Glue_KeyModifiers(keyFlags));
-        if (editingBefore && InlineEditActive(glue))
-            PassToInlineEdit(plat::msg::KeyDown, key, repeat, keyFlags);
-    }
+    if (TAWSEventListener* listener = ListenerOf(active))
+        PostThenPassToInlineEdit(plat::msg::KeyDown, key, repeat, keyFlags, [&] {
+            (void)TUIEventHandler_KeyDown(&glue->fUIEventHandler, listener, Glue_KeyCode(adjusted),
+                                            Glue_KeyModifiers(keyFlags));
+        });
     if (adjusted == Vk(plat::vk::Return) || (adjusted >= Vk(plat::vk::Digit0) && adjusted <= Vk(plat::vk::Digit9)) ||
         adjusted == kKey_Star || adjusted == kKey_Hash)
         CBrowserGlue_KeyChar(glue, adjusted, repeat, keyFlags);
@@ -340,11 +336,10 @@ void CBrowserGlue_KeyUp(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t
             (void)TUIEventHandler_KeyUp(&glue->fUIEventHandler, listener, Glue_KeyCode(key), modifiers);
         return;
     default:
-        if (listener) {
-            (void)TUIEventHandler_KeyUp(&glue->fUIEventHandler, listener, Glue_KeyCode(key), modifiers);
-            if (InlineEditActive(glue))
-                PassToInlineEdit(plat::msg::KeyUp, key, repeat, keyFlags);
-        }
+        if (listener)
+            PostThenPassToInlineEdit(plat::msg::KeyUp, key, repeat, keyFlags, [&] {
+                (void)TUIEventHandler_KeyUp(&glue->fUIEventHandler, listener, Glue_KeyCode(key), modifiers);
+            });
         return;
     }
 }
@@ -355,9 +350,9 @@ void CBrowserGlue_KeyChar(CBrowserGlue* glue, int32_t key, int32_t repeat, int32
     TAWSEventListener* listener = ListenerOf(active);
     if (!listener)
         return;
-    (void)TUIEventHandler_KeyPress(&glue->fUIEventHandler, listener, key, Glue_KeyModifiers(keyFlags));
-    if (InlineEditActive(glue))
-        PassToInlineEdit(plat::msg::Char, key, repeat, keyFlags);
+    PostThenPassToInlineEdit(plat::msg::Char, key, repeat, keyFlags, [&] {
+        (void)TUIEventHandler_KeyPress(&glue->fUIEventHandler, listener, key, Glue_KeyModifiers(keyFlags));
+    });
 }
 
 void CBrowserGlue_PointerToFocus(CBrowserGlue* glue, TBrowserWindow* window, TBrowserPane* pane)

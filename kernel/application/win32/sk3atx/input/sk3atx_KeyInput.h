@@ -27,11 +27,10 @@ inline constexpr int32_t kKeyFlag_WasDown = 0x4000;
 inline constexpr int32_t kGlueKey_NoScroll = 0xFFFF;
 
 // ---- Key state ------------------------------------------------------------------------
-// What the platform reports as held at the time of a call: the keys and
-// buttons whose down message the kernel's window took and whose up message
-// has not come yet.
+// What the platform reports as held at the time of a call: the keys whose
+// down message the kernel's window took and whose up message has not come
+// yet. The mouse buttons are the platform pointer's own.
 void KeyState_OnKey(int32_t virtualKey, bool down);
-void KeyState_OnButton(int32_t button, bool down);  // 0 left, 1 right, 2 middle
 void KeyState_Reset();
 bool KeyState_IsShiftDown();
 

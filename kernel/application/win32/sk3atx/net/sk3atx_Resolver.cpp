@@ -324,7 +324,7 @@ bool GlueHostsFileSettings(const char** path)
     CBrowserGlue* glue = GetBrowserGlue ? GetBrowserGlue() : nullptr;
     if (!glue || !glue->fSettings.fUseHostsFile)
         return false;
-    *path = glue->fSettings.fHostsFilePath.fText;
+    *path = HostText_Get(&glue->fSettings.fHostsFilePath);
     return true;
 }
 

@@ -82,7 +82,7 @@ void PutWord(std::vector<uint8_t>* out, uint32_t word)
 // The file's native path, none without a folder or with one the system cannot name.
 std::optional<std::string> FilePath(const CBrowserGlue* glue)
 {
-    const char* folder = glue->fSettings.fDataSaveDirectory.fText;
+    const char* folder = HostText_Get(&glue->fSettings.fDataSaveDirectory);
     if (!folder[0])
         return std::nullopt;
     std::string path = folder;

@@ -209,11 +209,12 @@ struct THostSettings {
     int32_t fFlashFontMin;
     int32_t fFlashFontMax;
     THostWindow fMainWnd;
-    TGlueFixedText fHostsFilePath;
-    TGlueFixedText fSimulateMode;
-    TGlueFixedText fGpsLocationData;
-    TGlueFixedText fMyProfileData;
-    TGlueFixedText fDataSaveDirectory;
+    // The host's texts, kept whole for the library's life.
+    THostText fHostsFilePath;
+    THostText fSimulateMode;
+    THostText fGpsLocationData;
+    THostText fMyProfileData;
+    THostText fDataSaveDirectory;
     TGlueFixedText fLocalFilePath;
     int32_t fCharcodeSet;     // the forced character set, -1 for automatic detection
     int32_t fDefaultCharset;  // the stored default character set

@@ -515,7 +515,7 @@ SK3ATX_EXPORT int32_t GetContentSourceText(TAbiVariant* text)
 SK3ATX_EXPORT void SetBrowserDataSaveDirectory(const char* folder)
 {
     ModuleStateScope state;
-    GlueFixedText_Set(&Glue()->fSettings.fDataSaveDirectory, folder);
+    (void)HostText_Set(&Glue()->fSettings.fDataSaveDirectory, folder);
 }
 
 SK3ATX_EXPORT void AbortDownload()
@@ -641,7 +641,7 @@ SK3ATX_SETTING_SETTER(SetUseWndAutorun, fUseWndAutorun)
     SK3ATX_EXPORT void name(const char* text)                    \
     {                                                            \
         ModuleStateScope state;                                  \
-        GlueFixedText_Set(&Glue()->fSettings.field, text);       \
+        (void)HostText_Set(&Glue()->fSettings.field, text);      \
     }
 SK3ATX_TEXT_SETTER(SetHostsFilePath, fHostsFilePath)
 SK3ATX_TEXT_SETTER(SetSimulateMode, fSimulateMode)

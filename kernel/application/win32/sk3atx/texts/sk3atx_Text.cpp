@@ -6,7 +6,9 @@
 #include "platform/sys/codepage.h"
 #include "tova/libtova/clib/tova_clib_ctype.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
 
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -18,25 +20,59 @@ char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 
 }  // namespace
 
-bool KernelText_Set(TKernelText* text, const char* bytes, int32_t length)
+namespace {
+
+// A copy of the bytes with a zero after them in the text's memory; the old
+// text goes only once the copy is made.
+template <typename Text>
+bool SetCopy(Text* text, const char* bytes, int32_t length, void* (*allocate)(int32_t), void (*release)(void*))
 {
-    TovaMemoryFromScope from(kMemoryFrom_HostLayer);
-    char* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    char* copy = length >= 0 && length < INT32_MAX ? static_cast<char*>(allocate(length + 1)) : nullptr;
     if (!copy)
         return false;
     if (length > 0)
         std::memcpy(copy, bytes, static_cast<size_t>(length));
     copy[length] = 0;
-    KernelText_Free(text);
+    if (text->fText)
+        release(text->fText);
     text->fText = copy;
     text->fLength = length;
     return true;
+}
+
+void* TankAllocate(int32_t size)
+{
+    TovaMemoryFromScope from(kMemoryFrom_HostLayer);
+    return tova_std_memory_alloc(size);
+}
+void TankRelease(void* block) { tova_std_memory_free(block); }
+
+}  // namespace
+
+bool KernelText_Set(TKernelText* text, const char* bytes, int32_t length)
+{
+    return SetCopy(text, bytes, length, TankAllocate, TankRelease);
 }
 
 void KernelText_Free(TKernelText* text)
 {
     if (text->fText)
         tova_std_memory_free(text->fText);
+    text->fText = nullptr;
+    text->fLength = 0;
+}
+
+bool HostText_Set(THostText* text, const char* value)
+{
+    const size_t length = value ? std::strlen(value) : 0;
+    if (length >= size_t(INT32_MAX))
+        return false;
+    return SetCopy(text, value ? value : "", static_cast<int32_t>(length), HostMem_Alloc, HostMem_Free);
+}
+
+void HostText_Free(THostText* text)
+{
+    HostMem_Free(text->fText);
     text->fText = nullptr;
     text->fLength = 0;
 }

@@ -18,6 +18,19 @@ void KernelText_Free(TKernelText* text);
 // The text's bytes, or "" for none.
 inline const char* KernelText_Get(const TKernelText* text) { return text->fText ? text->fText : ""; }
 
+// A text the host set that outlives the core's runs: set before a start and
+// read after an end, so it lives in the platform's memory, not the tank.
+// Its whole length is kept. fText is none for the empty text.
+struct THostText {
+    char* fText;
+    int32_t fLength;
+};
+// Copies the zero-terminated text (nil: empty); false without memory, the
+// old text then kept.
+bool HostText_Set(THostText* text, const char* value);
+void HostText_Free(THostText* text);
+inline const char* HostText_Get(const THostText* text) { return text->fText ? text->fText : ""; }
+
 // ---- BSTRs ----------------------------------------------------------------------------
 // A BSTR is UTF-16 preceded by its byte length and followed by a zero unit.
 TAbiBstr KernelBstr_Alloc(const char16_t* units, int32_t count);

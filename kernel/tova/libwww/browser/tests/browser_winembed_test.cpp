@@ -158,6 +158,34 @@ TEST_F(BrowserWinEmbedTest, EachEmbedOperationHandsItsInstanceOneEventOfItsKind)
     EXPECT_TRUE(plugin.fEvents.empty());
 }
 
+// What an instance shows is of its own type, not its page's: the type its
+// class was found by.
+TEST_F(BrowserWinEmbedTest, AnEmbedsContentTypeIsItsInstancesNotThePages)
+{
+    TestPlugin plugin;
+    ASSERT_TRUE(plugin.Register(TBrowser_PluginRegistry(&fBrowser), "application/x-shockwave-flash|application/pdf",
+                                "swf|pdf", nullptr, "S|P"));
+    struct Row {
+        const char* name;
+        const char* element;
+        int32_t type;
+    } const rows[] = {
+        {"by its type", "<embed type=application/pdf width=20 height=10>", kMIME_Pdf},
+        {"by the class's other type", "<embed type=application/x-shockwave-flash width=20 height=10>", 45},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(Load((std::string("<html><body><p>a</p>") + row.element + "</body></html>").c_str()));
+        const tova_pix embed = FirstEmbed();
+        ASSERT_NE(embed, tova_pix_nil);
+        ASSERT_NE(TPageDepot_EmbedInstance(TBrowserPane_PageDepot(fRoot), embed), tova_pix_nil);
+        EXPECT_NE(TContent_ContentType(TBrowser_PaneContent(&fBrowser, fRoot)), row.type) << "the page is another";
+        EXPECT_EQ(TBrowser_EmbedContentType(&fBrowser, fRoot, uintptr_t(embed)), row.type);
+        EXPECT_EQ(TBrowser_EmbedContentType(&fBrowser, fRoot, uintptr_t(embed) + 1), -1) << "no embed of the page";
+        EXPECT_EQ(TBrowser_EmbedContentType(&fBrowser, nullptr, uintptr_t(embed)), -1) << "no pane";
+    }
+}
+
 // A press needs the embed on the page; keys do not. An instance that
 // declines an event is told so, one without an event procedure takes all.
 TEST_F(BrowserWinEmbedTest, APressNeedsTheEmbedLaidOutAndTheInstanceMayDecline)

@@ -104,21 +104,26 @@ protected:
         fHostEmbed.fWords[kAWSEmbed_DestroyWindow] = reinterpret_cast<void*>(DestroyWindow);
         fSavedEmbed = fBrowser.fAWSEmbed[fWindow->fDisplayDevice];
         fBrowser.fAWSEmbed[fWindow->fDisplayDevice] = &fHostEmbed;
+        ASSERT_TRUE(Register("application/x-view|application/x-second", "view|second", "V|S", "clsid:VIEW"));
+        fClass = TNSPlugin_FirstClass(Registry());
+    }
+    // A class of the test's procedures for the types, one suffix and label each.
+    bool Register(const char* types, const char* suffixes, const char* labels, const char* classIds)
+    {
         TNSPlugin_Class cls{};
         cls.fSize = sizeof(cls);
         cls.fName = String_NewCS("Viewer");
         cls.fDescription = String_NewCS("Shows");
-        cls.fMIMEType = String_NewCS("application/x-view|application/x-second");
-        cls.fSuffixes = String_NewCS("view|second");
-        cls.fFileOpenName = String_NewCS("V|S");
-        cls.fClassIDs = String_NewCS("clsid:VIEW");
+        cls.fMIMEType = String_NewCS(types);
+        cls.fSuffixes = String_NewCS(suffixes);
+        cls.fFileOpenName = String_NewCS(labels);
+        cls.fClassIDs = String_NewCS(classIds);
         cls.fClassInitProc = Init;
         cls.fClassFinProc = Fin;
         cls.fClassData = 0x5150;
         cls.fNPPFuncs = NPPluginFuncs{60, 0, New, Destroy, SetWindow, NewStream, DestroyStream, AsFile,
                                       WriteReady, Write, nullptr, nullptr, nullptr, nullptr, GetValue, nullptr};
-        ASSERT_TRUE(TNSPlugin_RegisterClass(Registry(), &cls));
-        fClass = TNSPlugin_FirstClass(Registry());
+        return TNSPlugin_RegisterClass(Registry(), &cls);
     }
     void TearDown() override
     {
@@ -586,6 +591,19 @@ TEST_F(InstanceTest, TheDrawingForwardsPassTheirArgumentsOnlyWithAnEmbedWindow)
     view.fInstance->fAWSEmbedWindow = &gWindows;
     TNSPlugin_UnlockInstance(Registry(), instance, tova_pix_nil, &view);
     EXPECT_EQ(gDrawn, (std::vector<std::string>{"fill 1 30 65280", "update 1"}));
+    TNSPlugin_DestroyInstance(Registry(), instance);
+}
+
+// An instance found by its class identifier shows the class's first type,
+// the one `newp` is told.
+TEST_F(InstanceTest, AnInstanceFoundByClassIdentifierShowsTheClasssFirstType)
+{
+    ASSERT_TRUE(Register("application/pdf|application/x-shockwave-flash", "pdf|swf", "P|S", "clsid:DOC"));
+    tova_pix instance = tova_pix_nil;
+    ASSERT_EQ(Embed(nullptr, &instance, false, "clsid:DOC"), TOVA_E_OK);
+    EXPECT_EQ(TNSPlugin_ReadInstance(Registry(), instance).fContentType, 0) << "not known before it starts";
+    EXPECT_EQ(Answer(1), 1);
+    EXPECT_EQ(TNSPlugin_ReadInstance(Registry(), instance).fContentType, TOVA_MIME_PDF);
     TNSPlugin_DestroyInstance(Registry(), instance);
 }
 

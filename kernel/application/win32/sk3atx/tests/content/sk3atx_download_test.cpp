@@ -188,6 +188,92 @@ TEST_F(DownloadTest, TheWindowItCameFromIsClosedFirst)
     EXPECT_NE(pane->fCommLog, nullptr) << "the new window's log is left alone";
 }
 
+// A card's log is the card viewer's window's while that window shows a
+// card, whichever window the card came from; that window's log ends after.
+// Without a viewer window the card's log is its own window's.
+TEST_F(DownloadTest, ACardsLogGoesToTheCardViewersWindow)
+{
+    CBrowserGlue* glue = GetBrowserGlue();
+    const std::string card = "Clipa\r\nVersion: 1.0\r\nType: SNIP\r\n\r\nCat: \r\n\r\n";
+    const auto size = static_cast<int32_t>(card.size());
+    // Whether the host heard the log of the URL with the card's size.
+    const auto loggedWithSize = [&](const std::string& url) {
+        for (const HostCall& call : host.Of(26))
+            if (call.args.at(0) == url && call.args.at(1).find("Data size") != std::string::npos &&
+                call.args.at(1).find(std::to_string(size)) != std::string::npos)
+                return true;
+        return false;
+    };
+    const auto beginLog = [](CGlueWindow* window, const char* url) {
+        CPane* pane = CPane_FromWindow(window->fPane);
+        ASSERT_NE(pane, nullptr);
+        PaneLog_Begin(&pane->fCommLog, url, "", 1);
+        ASSERT_NE(pane->fCommLog, nullptr);
+    };
+    CGlueWindow* first = glue->fActiveWindow;
+    const std::string path = (fDir / "a.bin").string();
+    host.texts[19] = std::u16string(path.begin(), path.end());
+    const int32_t a = Start("http://c.test/a.bin", size, card.c_str());
+    beginLog(first, "http://c.test/first");
+    Receive(a, "", true);
+    host.Clear();
+    Step();
+    EXPECT_TRUE(loggedWithSize("http://c.test/first"));
+    CGlueWindow* viewer = glue->fClipaViewer.fWindow;
+    ASSERT_NE(viewer, nullptr) << "the first card is shown in the viewer's window";
+    ASSERT_TRUE(ClipaViewer_IsActive(&glue->fClipaViewer));
+
+    SetLocationWithNewWindow("http://c.test/page");
+    BrowserTest_RunUntilIdle();
+    CGlueWindow* from = glue->fWindows[glue->fWindowCount - 1];
+    ASSERT_NE(from, viewer);
+    ASSERT_EQ(ActivateBrowserWindow(CGlueWindow_Id(from)), 0);
+    const std::string second = (fDir / "b.bin").string();
+    host.texts[19] = std::u16string(second.begin(), second.end());
+    const int32_t b = Start("http://c.test/b.bin", size, card.c_str());
+    ASSERT_EQ(glue->fDownload.fWindow, from);
+    beginLog(viewer, "http://c.test/viewer");
+    beginLog(from, "http://c.test/page");
+    Receive(b, "", true);
+    host.Clear();
+    Step();
+    EXPECT_EQ(Args(21), (Calls{{"b.bin", "0"}}));
+    EXPECT_TRUE(loggedWithSize("http://c.test/viewer")) << "the card's log is the viewer window's";
+    EXPECT_FALSE(loggedWithSize("http://c.test/page"));
+    EXPECT_EQ(CPane_FromWindow(viewer->fPane)->fCommLog, nullptr);
+    EXPECT_EQ(CPane_FromWindow(from->fPane)->fCommLog, nullptr) << "the window it came from ends its own afterwards";
+}
+
+// A card that comes from the card viewer's own window ends that window's
+// log before the viewer replaces the window with the new card's.
+TEST_F(DownloadTest, ACardFromTheViewersWindowEndsItsLogBeforeTheWindowGoes)
+{
+    CBrowserGlue* glue = GetBrowserGlue();
+    const std::string card = "Clipa\r\nVersion: 1.0\r\nType: SNIP\r\n\r\nCat: \r\n\r\n";
+    const auto size = static_cast<int32_t>(card.size());
+    const std::string path = (fDir / "a.bin").string();
+    host.texts[19] = std::u16string(path.begin(), path.end());
+    Receive(Start("http://c.test/a.bin", size, card.c_str()), "", true);
+    Step();
+    CGlueWindow* viewer = glue->fClipaViewer.fWindow;
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_EQ(ActivateBrowserWindow(CGlueWindow_Id(viewer)), 0);
+    CPane* pane = CPane_FromWindow(viewer->fPane);
+    ASSERT_NE(pane, nullptr);
+    const int32_t stream = Start("http://c.test/b.bin", size, card.c_str());
+    ASSERT_EQ(glue->fDownload.fWindow, viewer);
+    host.Clear();
+    PaneLog_Begin(&pane->fCommLog, "http://c.test/viewer", "", 1);
+    Receive(stream, "", true);
+    Step();
+    EXPECT_EQ(Args(21), (Calls{{"a.bin", "0"}}));
+    EXPECT_TRUE(ClipaViewer_HoldsCard(&glue->fClipaViewer));
+    int logs = 0;
+    for (const HostCall& call : host.Of(26))
+        logs += call.args.at(0) == "http://c.test/viewer";
+    EXPECT_EQ(logs, 1) << "the viewer window's log ended once";
+}
+
 // While commands wait in the core's queue the step does nothing at all.
 TEST_F(DownloadTest, WaitsForTheCommandQueue)
 {

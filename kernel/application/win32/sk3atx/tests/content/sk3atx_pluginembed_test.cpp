@@ -7,6 +7,7 @@
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
 #include "application/win32/sk3atx/display/sk3atx_EmbedWindowWnd.h"
 #include "history/history_pages.h"
+#include "tova/libinet/content/tova_content.h"
 #include "platform/gfx/gfx.h"
 #include "platform/loop/window.h"
 #include "tova/libtova/guibase/tova_awsevent.h"
@@ -177,6 +178,24 @@ TEST_F(PluginEmbedTest, AnEmbedsInstanceGetsItsDataInPiecesAndPaintsItsBox)
     SetLocation(server.URL("/none").c_str());
     ASSERT_TRUE(SettleBrowser());
     EXPECT_EQ(gSeen.destroys, 1);
+}
+
+// The plug-in window's key and mouse rules go by what its instance shows,
+// not by the page the embed is on.
+TEST_F(PluginEmbedTest, TheWindowsContentTypeIsItsInstancesNotThePages)
+{
+    TovaTestPageServer server(
+        {{"/page", "<html><body><embed type=application/x-director src=movie.dcr width=60 height=40></body></html>"},
+         {"/movie.dcr", std::string(100, 'm')}});
+    SetLocation(server.URL("/page").c_str());
+    ASSERT_TRUE(SettleBrowser());
+    ASSERT_NE(gSeen.window, nullptr);
+    auto* window = static_cast<TEmbedWindow*>(gSeen.window);
+    TEmbedHost host{};
+    EmbedWnd_FillHost(GetBrowserGlue(), &host);
+    constexpr int32_t kDirector = 47;  // application/x-director
+    EXPECT_NE(TContent_ContentType(TBrowser_PaneContent(GetGlueBrowser(), GetGlueBrowserRootPane())), kDirector);
+    EXPECT_EQ(host.contentType(host.user, window), kDirector);
 }
 
 // A class that reads its streams through stream contents reads a whole

@@ -35,6 +35,18 @@ plat::LResult RecordingEditor(plat::WindowHandle w, plat::MessageId m, plat::WPa
     return gEditorProc(w, m, wp, lp);
 }
 
+// Begins an edit of the field, laid over the active page window.
+int32_t BeginEdit(void* field)
+{
+    TInlineComponent component{};
+    component.component = field;
+    component.maxLength = 10;
+    component.hostWindow = GetGlueBrowserWindow()->fPane;
+    component.rect = {10, 10, 110, 30};
+    TInlineOut out{};
+    return InlineEdit_Begin(&component, &out);
+}
+
 class KeyPathTest : public BrowserTest {
 protected:
     CBrowserGlue* glue() { return GetBrowserGlue(); }
@@ -45,13 +57,7 @@ TEST_F(KeyPathTest, AnInlineEditorGetsTheKeysOfItsField)
 {
     ASSERT_TRUE(fStarted);
     int field = 0;
-    TInlineComponent component{};
-    component.component = &field;
-    component.maxLength = 10;
-    component.hostWindow = GetGlueBrowserWindow()->fPane;
-    component.rect = {10, 10, 110, 30};
-    TInlineOut out{};
-    ASSERT_EQ(InlineEdit_Begin(&component, &out), 1);
+    ASSERT_EQ(BeginEdit(&field), 1);
     const THostWindow editor = InlineEdit_Editor();
     ASSERT_NE(editor, 0u);
     gEditorProc = plat::WindowSetProcedure(editor, RecordingEditor);
@@ -67,6 +73,40 @@ TEST_F(KeyPathTest, AnInlineEditorGetsTheKeysOfItsField)
     gEditorKeys.clear();
     (void)CBrowserGlue_KeyDown(glue(), 53, 1, 0);
     EXPECT_TRUE(gEditorKeys.empty());
+}
+
+// The page's handling of a key may begin an edit: the editor did not edit
+// before the key's post and does not get that key after it.
+int gBegunField = 0;
+int32_t BeginEditOnTheKey(TUIEventHandler*, TUIEvent*)
+{
+    if (BeginEdit(&gBegunField) == 1)
+        gEditorProc = plat::WindowSetProcedure(InlineEdit_Editor(), RecordingEditor);
+    return 1;
+}
+
+TEST_F(KeyPathTest, AnEditBegunByTheKeysOwnPostDoesNotGetThatKey)
+{
+    ASSERT_TRUE(fStarted);
+    struct Row {
+        const char* name;
+        int32_t kind;
+        void (*send)(CBrowserGlue* glue);
+    } const rows[] = {
+        {"key down", kUIEvent_KeyDown, [](CBrowserGlue* g) { (void)CBrowserGlue_KeyDown(g, 66, 1, 0); }},
+        {"key up", kUIEvent_KeyUp, [](CBrowserGlue* g) { CBrowserGlue_KeyUp(g, 53, 1, 0); }},
+        {"key character", kUIEvent_KeyPress, [](CBrowserGlue* g) { CBrowserGlue_KeyChar(g, 53, 1, 0); }},
+    };
+    for (const Row& row : rows) {
+        ASSERT_TRUE(TUIEventHandler_SetAcceptHandleProcs(&glue()->fUIEventHandler, row.kind,
+                                                         TUIEventHandler_DefaultAccept, BeginEditOnTheKey));
+        gEditorKeys.clear();
+        row.send(glue());
+        ASSERT_NE(InlineEdit_Editor(), 0u) << row.name << ": the post began an edit";
+        EXPECT_TRUE(gEditorKeys.empty()) << row.name;
+        (void)plat::WindowSetProcedure(InlineEdit_Editor(), gEditorProc);
+        InlineEdit_Dispose(&gBegunField);
+    }
 }
 
 TEST_F(KeyPathTest, APDFPageHandsTheKeyToTheViewerFirst)

@@ -2,6 +2,7 @@
 #include "sk3atx_host_test.h"
 
 #include "platform/loop/cursor.h"
+#include "platform/loop/display.h"
 #include "platform/loop/window.h"
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
 #include "package/brek/brek_errorpages.h"
@@ -129,11 +130,36 @@ TEST(KeyTables, CodesAdjustmentsAndAnimationKeys)
     KeyState_Reset();
     KeyState_OnKey(16, true);
     KeyState_OnKey(17, true);
-    KeyState_OnButton(0, true);
+    plat::DisplayPostPointer(plat::kNoWindow, 0, 0, plat::msg::LButtonDown, 1);
     EXPECT_EQ(Glue_Modifiers(), 1u | 2u | 16u);
     EXPECT_EQ(Glue_KeyModifiers(0x4000), 0x80000000u | 1u | 2u | 16u);
+    plat::DisplayPostPointer(plat::kNoWindow, 0, 0, plat::msg::LButtonUp, 0);
     KeyState_Reset();
     EXPECT_EQ(Glue_KeyModifiers(0), 0u);
+}
+
+// The buttons are the pointer's as its presses and releases came, pressed
+// in any window: each sets its own bit until it is let go.
+TEST(KeyTables, MouseButtonsHeldDown)
+{
+    KeyState_Reset();
+    plat::CursorReset();
+    struct Row {
+        plat::MessageId message;
+        uint32_t modifiers;  // afterwards
+    };
+    const Row rows[] = {
+        {plat::msg::LButtonDown, 16u},       {plat::msg::RButtonDown, 16u | 32u},
+        {plat::msg::MButtonDown, 16u | 32u | 64u}, {plat::msg::LButtonUp, 32u | 64u},
+        {plat::msg::MButtonUp, 32u},         {plat::msg::LButtonDoubleClick, 16u | 32u},
+        {plat::msg::RButtonUp, 16u},         {plat::msg::MouseMove, 16u},
+        {plat::msg::LButtonUp, 0u},
+    };
+    for (const Row& row : rows) {
+        plat::DisplayPostPointer(plat::kNoWindow, 0, 0, row.message, 0);
+        EXPECT_EQ(Glue_Modifiers(), row.modifiers) << std::hex << row.message;
+    }
+    plat::CursorReset();
 }
 
 TEST_F(KeyInputTest, KeyDownOnAPage)

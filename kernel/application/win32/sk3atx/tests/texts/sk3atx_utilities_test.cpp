@@ -2,6 +2,7 @@
 #include "sk3atx_host_test.h"
 
 #include "application/win32/sk3atx/texts/sk3atx_Utilities.h"
+#include "tova/libtova/tank/tova_memory.h"
 
 #include <string>
 
@@ -42,6 +43,20 @@ TEST_F(UtilitiesTest, DoubleByteCharacters)
     EXPECT_STREQ(KernelText_Get(&fOut), "B");
     EXPECT_EQ(MBString_PopChar(&fOut), 'B');
     EXPECT_EQ(MBString_PopChar(&fOut), 0);
+}
+
+// A text set again gives its old bytes back to the tank.
+TEST_F(UtilitiesTest, ATextSetAgainKeepsNoOldCopy)
+{
+    TTankUsage before{}, after{};
+    tova_std_memory_debug_usage(&before);
+    ASSERT_TRUE(KernelText_Set(&fOut, "first", 5));
+    ASSERT_TRUE(KernelText_Set(&fOut, "second", 6));
+    EXPECT_STREQ(KernelText_Get(&fOut), "second");
+    KernelText_Free(&fOut);
+    tova_std_memory_debug_usage(&after);
+    EXPECT_EQ(after.fFragments, before.fFragments);
+    EXPECT_EQ(after.fRunBlocks, before.fRunBlocks);
 }
 
 // Tokens skip the leading delimiters, the full-width space among them.
