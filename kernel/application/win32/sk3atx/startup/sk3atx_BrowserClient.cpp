@@ -180,7 +180,7 @@ void NewWindowPane(CBrowserClient* client, TBrowserCommand* command, TBrowserAns
     if (beginLog && url && pane) {
         if (CPageLog** slot = CommLogHost_PaneLogOf(TBrowserPane_Window(pane))) {
             const TURLStringText text(command->u.fOpenWindow.fRequest.fURL);
-            PaneLog_Begin(slot, text.Text(), client->fGlue->fSettings.fSimulateMode.fText,
+            PaneLog_Begin(slot, text.Text(), HostText_Get(&client->fGlue->fSettings.fSimulateMode),
                           client->fGlue->fLogOutputMode);
         }
     }

@@ -510,7 +510,7 @@ TEST_F(WindowTest, SixthWindowAsksTheHost)
 TEST_F(WindowTest, AnOpenedWindowsLogBeginsWithTheRequest)
 {
     CBrowserGlue* glue = GetBrowserGlue();
-    const std::string savedMode = glue->fSettings.fSimulateMode.fText;
+    const std::string savedMode = HostText_Get(&glue->fSettings.fSimulateMode);
     const int32_t savedOutput = glue->fLogOutputMode;
     SetSimulateMode("mode-x");
     (void)SetLogOutputMode(0);  // full
