@@ -96,27 +96,65 @@ void RefreshTimersIn(TPageLayout* layout, const TRect& visible)
 
 }  // namespace
 
+namespace {
+
+// A focus the view no longer shows is dropped, so that the keys go on from
+// what the user sees.
+void DropFocusOutOfView(TPageLayout* layout)
+{
+    TBrowserPane* pane = layout->fEditor.fPane;
+    TPageDepot* depot = layout->fEditor.fPageDepot;
+    const TPageFocusTarget* focused = pane && depot ? TBrowserPane_FocusedTarget(pane) : nullptr;
+    if (focused && !TPageDepot_IsFocusTargetInView(pane, focused, 0, 0, nullptr)) TPageDepot_DropInvisibleFocus(depot);
+}
+
+// The target the view followed before the page was formatted again: once the
+// view has its own place nothing follows it any more. Its saved place stays
+// for whoever restores the page.
+void ForgetTrackingTarget(TPageLayout* layout)
+{
+    if (TPageFocusState* state = layout->fEditor.fPane ? TPageDepot_KeptFocusState(layout->fEditor.fPane) : nullptr)
+        state->fTracking = tova_pix_nil;
+}
+
+}  // namespace
+
 int32_t TPageLayout_KeepPosition(TPageLayout* layout, tova_bool redraw)
 {
     // Tracking targets come with the depot's focus; a pending position is taken once.
-    const int32_t* pending = layout->fPendingScroll[0];
+    int32_t* pending = layout->fPendingScroll[0];
     const bool waiting = (layout->fPendingSet & 0x1) && (pending[0] >= 0 || pending[1] >= 0);
-    // Without a position of its own the view waits for the fragment's place.
-    if (!waiting && (layout->fFlags & TOVA_LAYOUT_POSITION_PENDING))
-        return TPageLayout_PositionAtFragment(layout, redraw);
-    if (!waiting)
-        return 0;
-    // The position waits until the canvas can show it or the page is formatted:
-    // taken from a canvas still growing, it would be cut short for good.
-    auto shows = [](int32_t at, int32_t canvas, int32_t view) { return at < 0 || at <= (canvas > view ? canvas - view : 0); };
-    if (!(layout->fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE) &&
-        !(shows(pending[0], layout->fCanvasWidth, layout->fViewWidth) &&
-          shows(pending[1], layout->fCanvasHeight, layout->fViewHeight)))
-        return 0;
-    const int32_t x = pending[0] < 0 ? layout->fScrollX : pending[0];
-    const int32_t y = pending[1] < 0 ? layout->fScrollY : pending[1];
-    TPageLayout_SetPendingScroll(layout, 0, -1, -1, -1);
-    return TPageLayout_ScrollTo(layout, x, y, redraw);
+    const bool was_pending = waiting || (layout->fFlags & TOVA_LAYOUT_POSITION_PENDING);
+    int32_t moved = 0;
+    if (!waiting && (layout->fFlags & TOVA_LAYOUT_POSITION_PENDING)) {
+        // Without a position of its own the view waits for the fragment's place.
+        moved = TPageLayout_PositionAtFragment(layout, redraw);
+    } else if (waiting) {
+        // The position waits until the canvas can show it or the page is formatted:
+        // taken from a canvas still growing, it would be cut short for good.
+        auto shows = [](int32_t at, int32_t canvas, int32_t view) {
+            return at < 0 || at <= (canvas > view ? canvas - view : 0);
+        };
+        if (!(layout->fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE) &&
+            !(shows(pending[0], layout->fCanvasWidth, layout->fViewWidth) &&
+              shows(pending[1], layout->fCanvasHeight, layout->fViewHeight)))
+            return 0;
+        const int32_t x = pending[0] < 0 ? layout->fScrollX : pending[0];
+        const int32_t y = pending[1] < 0 ? layout->fScrollY : pending[1];
+        // The place the view was kept at wins over the fragment's: the view
+        // no longer waits for either.
+        layout->fFlags &= ~TOVA_LAYOUT_POSITION_PENDING;
+        moved = TPageLayout_ScrollTo(layout, x, y, redraw);
+        DropFocusOutOfView(layout);
+    }
+    if (was_pending) {
+        if (layout->fFlags & TOVA_LAYOUT_POSITION_PENDING) return moved;
+        // The focus index stays for whoever saves the page before it is placed.
+        TPageLayout_SetPendingScroll(layout, 0, -1, -1, pending[2]);
+        ForgetTrackingTarget(layout);
+        return moved;
+    }
+    return 0;
 }
 
 int32_t TPageLayout_Reposition(TPageLayout* layout, tova_bool jumped)
@@ -579,10 +617,7 @@ int32_t TPageLayout_JumpTo(TPageLayout* layout, int32_t x, int32_t y, tova_bool 
     const int32_t focus = (layout->fPendingSet & 0x1) ? layout->fPendingScroll[0][2] : -1;
     TPageLayout_SetPendingPosition(layout, Max(x, 0), Max(y, 0), focus);
     TPageLayout_CheckFragment(layout);
-    const int32_t moved = TPageLayout_KeepPosition(layout, redraw);
-    // Taken: the view no longer waits for a place.
-    if (!(layout->fPendingSet & 0x1) || layout->fPendingScroll[0][1] < 0) TPageLayout_CheckFragment(layout);
-    return moved;
+    return TPageLayout_KeepPosition(layout, redraw);
 }
 
 tova_bool TPageLayout_FinishPositioning(TPageLayout* layout)

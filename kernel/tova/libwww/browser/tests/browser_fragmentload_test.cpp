@@ -179,6 +179,27 @@ TEST_F(BrowserFragmentLoadTest, ALinkTheFragmentNamesTakesTheFocusOnceInView)
     EXPECT_TRUE(!focused || TPageDepot_FocusTargetElement(fRoot, focused) != block);
 }
 
+// A place kept for the view (history's, a script's) wins over the
+// fragment's for good, and a focus the view leaves behind is dropped.
+TEST_F(BrowserFragmentLoadTest, AKeptPositionWinsOverTheFragmentAndDropsTheFocusItLeavesBehind)
+{
+    TPageLayout* layout = Open("<p><a id=sec href=next.html>here</a></p>", "#sec");
+    ASSERT_NE(layout, nullptr);
+    ASSERT_GT(layout->fScrollY, layout->fViewHeight);
+    ASSERT_NE(TBrowserPane_FocusedTarget(fRoot), nullptr);
+    TPageLayout_SetPendingPosition(layout, 0, 0, 4);
+    TPageLayout_CheckFragment(layout);
+    EXPECT_EQ(TPageLayout_KeepPosition(layout, tova_false), 1);
+    EXPECT_EQ(layout->fScrollY, 0);
+    EXPECT_FALSE(layout->fFlags & TOVA_LAYOUT_POSITION_PENDING);
+    EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), nullptr) << "the link lies far below the view";
+    EXPECT_EQ(TPageLayout_KeepPosition(layout, tova_false), 0);
+    EXPECT_EQ(layout->fScrollY, 0) << "the fragment does not take the view back";
+    EXPECT_EQ(TPageLayout_JumpTo(layout, 0, 100, tova_true, tova_false), 1);
+    EXPECT_EQ(TPageLayout_KeepPosition(layout, tova_false), 0);
+    EXPECT_EQ(layout->fScrollY, 100) << "nor after a script's scroll";
+}
+
 TEST_F(BrowserFragmentLoadTest, AFragmentIsTakenIntoTheDocumentsCharacterSet)
 {
     // "\x82\xa0" is the Shift_JIS form of the character whose UTF-8 form is
