@@ -117,6 +117,45 @@ void ForgetTrackingTarget(TPageLayout* layout)
         state->fTracking = tova_pix_nil;
 }
 
+int32_t ClampAxis(int64_t at, int32_t canvas, int32_t view)
+{
+    const int64_t limit = Max64(int64_t(canvas) - view, 0);
+    return int32_t(Max64(Min64(at, limit), 0));
+}
+
+// The tracking target keeps the place it had in the saved view while the
+// page above it is formatted again; one that left the canvas takes the
+// focus with it.
+int32_t KeepTrackingTarget(TPageLayout* layout, tova_bool redraw)
+{
+    TBrowserPane* pane = layout->fEditor.fPane;
+    TPageDepot* depot = layout->fEditor.fPageDepot;
+    const TPageFocusState* state = pane && depot ? TPageDepot_KeptFocusState(pane) : nullptr;
+    const int32_t* tracking = layout->fPendingScroll[1];
+    const bool tracking_set = (layout->fPendingSet & 0x2) != 0;
+    // While a source position is saved the target is still being chosen.
+    if (!state || !state->fTracking || (tracking_set && tracking[2] >= 0)) return 0;
+    TPageFocusTarget* target = TPageDepot_TakenTargetOf(pane, state->fTracking, tova_false);
+    if (!target || !TPageDepot_IsFocusTargetVisible(pane, target)) return 0;
+    const TRect canvas{0, 0, layout->fCanvasWidth, layout->fCanvasHeight};
+    TRect meet{};
+    if (TRect_IntersectRect(&canvas, &target->fRect, &meet)) {
+        const TRect saved{ClampAxis(tracking_set && tracking[0] >= 0 ? tracking[0] : layout->fScrollX, layout->fCanvasWidth,
+                                    layout->fViewWidth),
+                          ClampAxis(tracking_set && tracking[1] >= 0 ? tracking[1] : layout->fScrollY,
+                                    layout->fCanvasHeight, layout->fViewHeight),
+                          layout->fViewWidth, layout->fViewHeight};
+        int32_t dx = 0, dy = 0;
+        TPageLayout_RectDelta(&saved, &target->fRect, &dx, &dy);
+        const int32_t moved = TPageLayout_ScrollTo(layout, ClampAxis(int64_t(saved.fX) + dx, INT_MAX, 0),
+                                                   ClampAxis(int64_t(saved.fY) + dy, INT_MAX, 0), redraw);
+        TPageDepot_FocusTrackingTarget(depot);
+        return moved;
+    }
+    if (TBrowserPane_FocusedTarget(pane) == target) TPageDepot_DropInvisibleFocus(depot);
+    return 0;
+}
+
 }  // namespace
 
 int32_t TPageLayout_KeepPosition(TPageLayout* layout, tova_bool redraw)
@@ -154,7 +193,7 @@ int32_t TPageLayout_KeepPosition(TPageLayout* layout, tova_bool redraw)
         ForgetTrackingTarget(layout);
         return moved;
     }
-    return 0;
+    return KeepTrackingTarget(layout, redraw);
 }
 
 int32_t TPageLayout_Reposition(TPageLayout* layout, tova_bool jumped)
@@ -816,6 +855,10 @@ int32_t TPageLayout_Step(TPageLayout* layout)
     if (!(layout->fFlags & TOVA_LAYOUT_POSITIONED) &&
         (PaneHasFocus(layout->fEditor.fPane) || TPageLayout_FinishPositioning(layout)))
         layout->fFlags |= TOVA_LAYOUT_POSITIONED;
+    // A placed page's later formats leave the view where the user takes it.
+    if (layout->fFlags & TOVA_LAYOUT_POSITIONED)
+        if (TPageFocusState* state = layout->fEditor.fPane ? TPageDepot_KeptFocusState(layout->fEditor.fPane) : nullptr)
+            state->fTracking = tova_pix_nil;
     return 1;
 }
 

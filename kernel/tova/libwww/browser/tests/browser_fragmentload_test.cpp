@@ -200,6 +200,57 @@ TEST_F(BrowserFragmentLoadTest, AKeptPositionWinsOverTheFragmentAndDropsTheFocus
     EXPECT_EQ(layout->fScrollY, 100) << "nor after a script's scroll";
 }
 
+// The link the view followed before the page was formatted again keeps its
+// place in the view that was saved, and takes the focus, until the page is
+// placed; one that left the page takes the focus with it.
+TEST_F(BrowserFragmentLoadTest, TheTrackedLinkKeepsItsPlaceInTheSavedViewUntilThePageIsPlaced)
+{
+    TPageLayout* layout = Open("<p><a id=sec href=next.html>here</a></p>", "");
+    ASSERT_NE(layout, nullptr);
+    TPageFocusState* state = TPageDepot_FocusState(fRoot);
+    ASSERT_NE(state, nullptr);
+    TPageFocusTarget* link = state->fHead[TOVA_EVT_NEXT];
+    ASSERT_NE(link, nullptr);
+    const TRect r = link->fRect;
+    ASSERT_GT(r.fY, layout->fViewHeight);
+    ASSERT_GT(layout->fCanvasHeight - layout->fViewHeight, r.fY);
+    struct Case {
+        const char* name;
+        int32_t saved_y;
+        int32_t expected_y;
+    } cases[] = {
+        {"inside the saved view", r.fY - 10, r.fY - 10},
+        {"below the saved view", 0, r.fY + r.fHeight - layout->fViewHeight},
+        {"just above the saved view", r.fY + 5, r.fY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, nullptr, 0, 0, 0);
+        (void)TPageLayout_ScrollTo(layout, 0, 0, tova_false);
+        TPageLayout_SetTrackingPosition(layout, 0, c.saved_y, -1);
+        state->fTracking = tova_pix(link->fItem);
+        (void)TPageLayout_KeepPosition(layout, tova_false);
+        EXPECT_EQ(layout->fScrollY, c.expected_y);
+        EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), link);
+    }
+    // Placed and idle: the view is the user's again.
+    EXPECT_EQ(TPageLayout_Step(layout), 1);
+    EXPECT_EQ(state->fTracking, tova_pix_nil);
+    (void)TPageLayout_ScrollTo(layout, 0, 0, tova_false);
+    (void)TPageLayout_KeepPosition(layout, tova_false);
+    EXPECT_EQ(layout->fScrollY, 0);
+    // A tracked link the page no longer reaches cannot keep the focus.
+    ASSERT_EQ(TPageLayout_ScrollTo(layout, 0, r.fY - 10, tova_false), 1);
+    (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, link, 0, 0, 0);
+    ASSERT_EQ(TBrowserPane_FocusedTarget(fRoot), link);
+    state->fTracking = tova_pix(link->fItem);
+    link->fRect.fY = layout->fCanvasHeight + 100;
+    (void)TPageLayout_KeepPosition(layout, tova_false);
+    EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), nullptr);
+    link->fRect = r;
+    state->fTracking = tova_pix_nil;
+}
+
 TEST_F(BrowserFragmentLoadTest, AFragmentIsTakenIntoTheDocumentsCharacterSet)
 {
     // "\x82\xa0" is the Shift_JIS form of the character whose UTF-8 form is
