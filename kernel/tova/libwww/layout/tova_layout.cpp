@@ -848,6 +848,10 @@ int32_t TPageLayout_Step(TPageLayout* layout)
         layout->fFlags |= TOVA_LAYOUT_FORMAT_PENDING;
         return 0;
     }
+    if (layout->fFlags & TOVA_LAYOUT_PART_PENDING) {
+        layout->fFlags &= ~TOVA_LAYOUT_PART_PENDING;
+        if (layout->fClass && layout->fClass->fPartFormattedProc) layout->fClass->fPartFormattedProc(layout);
+    }
     layout->fFlags &= ~TOVA_LAYOUT_FORMAT_PENDING;
     // A page that has a focus is placed; else it is once nothing it waits
     // for can move it. The wait is for the loads' own steps, which come

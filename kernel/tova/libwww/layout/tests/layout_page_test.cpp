@@ -135,4 +135,22 @@ TEST_F(PageLayoutTest, ANoOpResizeKeepsTheFormatting)
     EXPECT_EQ(fLayout.fViewWidth, 300);  // the vertical bar is shown: no room kept for it
 }
 
+// A part of a multi-part content tells the class once it is formatted.
+TEST_F(PageLayoutTest, TheClassHearsOnceWhenAPartIsFormatted)
+{
+    static int told = 0;
+    told = 0;
+    const TPageLayoutClass klass{0, [](TPageLayout*) { ++told; }};
+    fLayout.fClass = &klass;
+    fLayout.fFlags |= TOVA_LAYOUT_PART_PENDING;
+    EXPECT_EQ(TPageLayout_Step(&fLayout), 0);  // content still arrives
+    EXPECT_EQ(told, 0);
+    fLayout.fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED;
+    EXPECT_EQ(TPageLayout_Step(&fLayout), 1);
+    EXPECT_EQ(TPageLayout_Step(&fLayout), 1);
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(fLayout.fFlags & TOVA_LAYOUT_PART_PENDING);
+    fLayout.fClass = nullptr;
+}
+
 }  // namespace
