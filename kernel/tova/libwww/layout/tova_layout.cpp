@@ -720,6 +720,16 @@ int32_t TPageLayout_Resize(TPageLayout* layout, int32_t width, int32_t height)
     TPageEditor* editor = &layout->fEditor;
     int32_t old_image_w = 0, old_image_h = 0;
     if (editor->fPageDepot) TPageDepot_LayoutImageLimits(editor->fPageDepot, &old_image_w, &old_image_h);
+    // In automatic mode the bars wait for the page's format at the new size,
+    // which shows again those it needs; the host takes back their room.
+    if (TPageLayout_EffectiveMode(layout) == TOVA_LAYOUT_MODE_AUTO && Display(layout)) {
+        ShowBars(layout, kVerticalBar | kHorizontalBar, false);
+        if (layout->fFlags & TOVA_LAYOUT_VBAR_SHOWN)
+            width = int32_t(Min64(int64_t(Max(width, 0)) + Max(Display(layout)->fBarWidth, 0), INT_MAX));
+        if (layout->fFlags & TOVA_LAYOUT_HBAR_SHOWN)
+            height = int32_t(Min64(int64_t(Max(height, 0)) + Max(Display(layout)->fBarHeight, 0), INT_MAX));
+        layout->fFlags &= ~(TOVA_LAYOUT_VBAR_SHOWN | TOVA_LAYOUT_HBAR_SHOWN);
+    }
     TPageLayout_SetHostSize(layout, width, height);
     if (editor->fPageDepot) TPageDepot_ImageLimitsChanged(editor->fPageDepot, old_image_w, old_image_h);
     editor->fFitWidth = -1;

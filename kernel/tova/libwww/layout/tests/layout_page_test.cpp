@@ -132,7 +132,28 @@ TEST_F(PageLayoutTest, ANoOpResizeKeepsTheFormatting)
     TPageLayout_UpdateScrollbarsV(&fLayout, tova_true);
     EXPECT_EQ(TPageLayout_Resize(&fLayout, 300, 110), 1);
     EXPECT_TRUE(fLayout.fFlags & TOVA_LAYOUT_FORMAT_PENDING);
-    EXPECT_EQ(fLayout.fViewWidth, 300);  // the vertical bar is shown: no room kept for it
+    EXPECT_EQ(fLayout.fViewWidth, 300);  // the shown bars' room went back to the host, and room is kept again
+}
+
+// The bars a format showed go with a resize in automatic mode, and the
+// host has their room again: the same host keeps the formatting.
+TEST_F(PageLayoutTest, AResizeInAutomaticModeHidesTheBarsUntilThePageIsFormattedAgain)
+{
+    TPageLayout_UpdateScrollbarsV(&fLayout, tova_true);
+    ASSERT_EQ(fLayout.fFlags & (TOVA_LAYOUT_VBAR_SHOWN | TOVA_LAYOUT_HBAR_SHOWN),
+              uint32_t(TOVA_LAYOUT_VBAR_SHOWN | TOVA_LAYOUT_HBAR_SHOWN));
+    EXPECT_EQ(TPageLayout_Resize(&fLayout, 200, 100), 0);
+    EXPECT_EQ(fLayout.fFlags & (TOVA_LAYOUT_VBAR_SHOWN | TOVA_LAYOUT_HBAR_SHOWN), 0u);
+    EXPECT_GE(fLog.fHidden, 1);
+    EXPECT_EQ(fLayout.fViewWidth, 200);
+    EXPECT_EQ(fLayout.fViewHeight, 100);
+    // Always: they stay.
+    TPageLayout_SetScrolling(&fLayout, TOVA_STYLE_ENUM_SCROLL);
+    const int hidden = fLog.fHidden;
+    (void)TPageLayout_Resize(&fLayout, 200, 100);
+    EXPECT_EQ(fLayout.fFlags & (TOVA_LAYOUT_VBAR_SHOWN | TOVA_LAYOUT_HBAR_SHOWN),
+              uint32_t(TOVA_LAYOUT_VBAR_SHOWN | TOVA_LAYOUT_HBAR_SHOWN));
+    EXPECT_EQ(fLog.fHidden, hidden);
 }
 
 // A part of a multi-part content tells the class once it is formatted.
