@@ -902,11 +902,18 @@ void TPageLayout_RefreshVisible(TPageLayout* layout)
     layout->fFlags &= ~TOVA_LAYOUT_FULL_REDRAW;
 }
 
-void TPageLayout_Paint(TPageLayout* layout, void* dc, const TRect* rect)
+namespace {
+
+void PaintView(TPageLayout* layout, TBrowserPane* pane, void* dc, const TRect* rect)
 {
     TPageEditor* editor = &layout->fEditor;
-    TBrowserPane* pane = editor->fPane;
-    if (!pane) return;
+    // A window showing one of its frames magnified shows that frame over its root.
+    TBrowserWindow* window = pane->fWindow;
+    if (window && pane == &window->fRootPane && window->fSelectedPane && window->fSelectedPane != pane) {
+        const TRect whole{0, 0, layout->fHostWidth, layout->fHostHeight};
+        TBrowser_PanePaint(TBrowserPane_Browser(pane), window->fSelectedPane, dc, rect ? rect : &whole);
+        return;
+    }
     // Drawing reads the boxes in view and their lines, page after page.
     const TTreeHold hold(&editor->fTree);
     // The browser moves the pane's view; the drawing walk reads the layout's.
@@ -922,4 +929,13 @@ void TPageLayout_Paint(TPageLayout* layout, void* dc, const TRect* rect)
     TBrowserPane_SetClipRect(pane, dc, &area);
     if (layout->fCanvasColor != TOVA_STYLE_COLOR_TRANSPARENT) TBrowserPane_FillRect(pane, dc, &view, 0xFFFFFF);
     TBrowserPane_SetClipRect(pane, dc, &view);
+}
+
+}  // namespace
+
+void TPageLayout_Paint(TPageLayout* layout, void* dc, const TRect* rect)
+{
+    TBrowserPane* pane = layout->fEditor.fPane;
+    if (!pane) return;
+    PaintView(layout, pane, dc, rect);
 }

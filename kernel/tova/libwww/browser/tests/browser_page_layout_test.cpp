@@ -317,6 +317,36 @@ TEST_F(BrowserPageTest, TheLayoutDumpSaysWhereEachElementsBoxesLie)
     EXPECT_EQ(std::string(small), text.substr(0, 9));
 }
 
+// A window showing one of its frames magnified shows that frame where its
+// root pane's page would be painted.
+TEST_F(BrowserPageTest, ARootPaneWithAMagnifiedFramePaintsThatFrame)
+{
+    ASSERT_TRUE(Load("<p>root</p>"));
+    RunWindow();
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_NE(layout, nullptr);
+    TBrowserPane* frame = nullptr;
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &frame), 0);
+    ASSERT_NE(frame, nullptr);
+    int frame_host = 0;
+    TBrowserPane_AttachHostPane(&fBrowser, frame, &frame_host);
+    static std::vector<void*> filled;
+    filled.clear();
+    fDisplay[kCoreAWS_FillRect] =
+        reinterpret_cast<void*>(+[](void* host, void*, const TRect*, uint32_t) { filled.push_back(host); });
+    fWindow->fSelectedPane = frame;
+    int32_t dc = 0;
+    const TRect rect{0, 0, 50, 40};
+    TPageLayout_Paint(layout, &dc, &rect);
+    EXPECT_EQ(filled, std::vector<void*>{&frame_host});
+    fWindow->fSelectedPane = nullptr;
+    filled.clear();
+    TPageLayout_Paint(layout, &dc, &rect);
+    EXPECT_EQ(std::count(filled.begin(), filled.end(), static_cast<void*>(&frame_host)), 0);
+    fDisplay[kCoreAWS_FillRect] = nullptr;
+    TBrowserPane_ForgetHostPane(frame, &frame_host);
+}
+
 }  // namespace
 
 // A view scrolled to the end of a page that becomes shorter than it comes
