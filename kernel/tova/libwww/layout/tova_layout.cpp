@@ -937,5 +937,10 @@ void TPageLayout_Paint(TPageLayout* layout, void* dc, const TRect* rect)
 {
     TBrowserPane* pane = layout->fEditor.fPane;
     if (!pane) return;
+    const uint32_t started = tovaGetTickCountPeer();
     PaintView(layout, pane, dc, rect);
+    // The browser keeps its longest paint among its statistics.
+    const int32_t elapsed = int32_t(tovaGetTickCountPeer() - started);
+    if (TBrowser* browser = TBrowserPane_Browser(pane); browser && elapsed > browser->fLongestPaint)
+        browser->fLongestPaint = elapsed;
 }

@@ -1,6 +1,7 @@
 // Browser pages laid out: fonts, floats, blocks and positioned boxes as the
 // made page places them.
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/layout/tova_editor_dump.h"
 
 namespace {
@@ -345,6 +346,25 @@ TEST_F(BrowserPageTest, ARootPaneWithAMagnifiedFramePaintsThatFrame)
     EXPECT_EQ(std::count(filled.begin(), filled.end(), static_cast<void*>(&frame_host)), 0);
     fDisplay[kCoreAWS_FillRect] = nullptr;
     TBrowserPane_ForgetHostPane(frame, &frame_host);
+}
+
+// Each paint's time counts for the browser's longest paint.
+TEST_F(BrowserPageTest, APaintRaisesTheBrowsersLongestPaint)
+{
+    ASSERT_TRUE(Load("<p>text</p>"));
+    RunWindow();
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_NE(layout, nullptr);
+    fBrowser.fLongestPaint = 0;
+    const TRect rect{0, 0, 50, 40};
+    int32_t dc = 0;
+    TovaTestClock::Set(3);  // every read of the clock is 3 ms on
+    TPageLayout_Paint(layout, &dc, &rect);
+    TovaTestClock::Set(0);
+    EXPECT_GE(fBrowser.fLongestPaint, 3);
+    const int32_t longest = fBrowser.fLongestPaint;
+    TPageLayout_Paint(layout, &dc, &rect);
+    EXPECT_EQ(fBrowser.fLongestPaint, longest) << "a quicker paint keeps it";
 }
 
 }  // namespace
