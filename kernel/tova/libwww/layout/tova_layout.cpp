@@ -761,7 +761,8 @@ int32_t TPageLayout_Resize(TPageLayout* layout, int32_t width, int32_t height)
     }
     // Framesets shown as tables share the new view among their cells, and
     // inline frames sized by their content are measured again.
-    if (editor->fPageDepot) (void)TPageDepot_ResizeFrames(editor->fPageDepot, tova_true);
+    // Cells that could not share the view leave the page as it was formatted.
+    if (editor->fPageDepot && !TPageDepot_ResizeFrames(editor->fPageDepot, tova_true)) return 0;
     if (editor->fContextRoot) TPageEditor_InvalidateContextTree(editor, editor->fContextRoot);
     layout->fFlags |= TOVA_LAYOUT_FORMAT_PENDING | TOVA_LAYOUT_CANVAS_PENDING;
     return 1;
