@@ -568,23 +568,37 @@ int32_t TPageLayout_ScrollToFragment(TPageLayout* layout, tova_bool* out_resolve
 
 namespace {
 
-// The element the fragment named takes the focus when it can and is in view.
-void FocusFragmentTarget(TPageLayout* layout, tova_pix element)
+// The element the fragment named takes the focus when it can and is in
+// view; true when it took it.
+bool FocusFragmentTarget(TPageLayout* layout, tova_pix element)
 {
     TPageEditor* editor = &layout->fEditor;
     TBrowserPane* pane = editor->fPane;
     TPageDepot* depot = editor->fPageDepot;
-    if (!element || !pane || !depot) return;
+    if (!element || !pane || !depot) return false;
     const tova_pix event_target = TPageEditor_Read(editor, element, &TEditorElement::fEventTarget);
-    if (!event_target || !TPageDepot_EventTargetFocusable(TPageDepot_ReadEventTarget(depot, event_target))) return;
+    if (!event_target || !TPageDepot_EventTargetFocusable(TPageDepot_ReadEventTarget(depot, event_target))) return false;
     TPageFocusTarget* target = TPageDepot_TakenTargetOf(pane, event_target, tova_false);
-    if (!target) return;
+    if (!target) return false;
     const TRect& r = target->fRect;
     const bool in_view = r.fY < layout->fScrollY + layout->fViewHeight && r.fY + r.fHeight > layout->fScrollY &&
                          r.fX < layout->fScrollX + layout->fViewWidth && r.fX + r.fWidth > layout->fScrollX;
-    if (!in_view || (layout->fClass && (layout->fClass->fFlags & TOVA_LAYOUTCLASS_KEEP_FOCUS))) return;
-    if (TBrowser_SetFocus(TBrowserPane_Browser(pane), pane->fWindow, pane, target, 0, 0))
-        layout->fFlags |= TOVA_LAYOUT_POSITIONED;
+    if (!in_view || (layout->fClass && (layout->fClass->fFlags & TOVA_LAYOUTCLASS_KEEP_FOCUS))) return false;
+    if (!TBrowser_SetFocus(TBrowserPane_Browser(pane), pane->fWindow, pane, target, 0, 0)) return false;
+    layout->fFlags |= TOVA_LAYOUT_POSITIONED;
+    return true;
+}
+
+// Without a target of the fragment's to focus, a focus the view left behind
+// goes, and the one before it too, so that neither comes back; a focus still
+// in view places the page.
+void KeepFocusInView(TPageLayout* layout)
+{
+    DropFocusOutOfView(layout);
+    TPageFocusState* state = layout->fEditor.fPane ? TPageDepot_KeptFocusState(layout->fEditor.fPane) : nullptr;
+    if (!state) return;
+    if (state->fFocused) layout->fFlags |= TOVA_LAYOUT_POSITIONED;
+    else state->fLastFocused = nullptr;
 }
 
 }  // namespace
@@ -596,8 +610,9 @@ int32_t TPageLayout_PositionAtFragment(TPageLayout* layout, tova_bool redraw)
     tova_pix element = tova_pix_nil;
     const int32_t moved = TPageLayout_ScrollToFragment(layout, &resolved, &element, redraw);
     if (resolved) {
-        layout->fFlags &= ~TOVA_LAYOUT_POSITION_PENDING;
-        FocusFragmentTarget(layout, element);
+        // The page is placed again from the fragment's place.
+        layout->fFlags &= ~(TOVA_LAYOUT_POSITION_PENDING | TOVA_LAYOUT_POSITIONED);
+        if (!FocusFragmentTarget(layout, element)) KeepFocusInView(layout);
     }
     return moved;
 }

@@ -251,6 +251,37 @@ TEST_F(BrowserFragmentLoadTest, TheTrackedLinkKeepsItsPlaceInTheSavedViewUntilTh
     state->fTracking = tova_pix_nil;
 }
 
+// A fragment whose element takes no focus moves the view away from a
+// focused link: the focus goes, and does not come back.
+TEST_F(BrowserFragmentLoadTest, AFragmentLeavingTheFocusedLinkOutOfViewDropsTheFocus)
+{
+    std::string body = "<p id=near>near</p><p><a href=next.html>link</a></p>";
+    for (int i = 0; i < 60; ++i) body += "<p>between</p>";
+    body += "<p id=sec>here</p>";
+    TPageLayout* layout = Open(body, "");
+    ASSERT_NE(layout, nullptr);
+    TPageFocusState* state = TPageDepot_FocusState(fRoot);
+    ASSERT_NE(state, nullptr);
+    TPageFocusTarget* link = state->fHead[TOVA_EVT_NEXT];
+    ASSERT_NE(link, nullptr);
+    ASSERT_EQ(TPageLayout_ScrollTo(layout, 0, link->fRect.fY, tova_false), 1);
+    (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, link, 0, 0, 0);
+    ASSERT_EQ(TBrowserPane_FocusedTarget(fRoot), link);
+    ASSERT_TRUE(TContent_SetFragmentSS(fRoot->fPageContent, "#sec", 4, TOVA_CHARSET_UTF_8));
+    (void)TPageLayout_PositionAtFragment(layout, tova_false);
+    ASSERT_GT(layout->fScrollY, link->fRect.fY + layout->fViewHeight);
+    EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), nullptr);
+    EXPECT_EQ(state->fLastFocused, nullptr);
+    // A focus the view still shows stays and places the page.
+    ASSERT_EQ(TPageLayout_ScrollTo(layout, 0, link->fRect.fY, tova_false), 1);
+    (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, link, 0, 0, 0);
+    ASSERT_TRUE(TContent_SetFragmentSS(fRoot->fPageContent, "#near", 5, TOVA_CHARSET_UTF_8));
+    layout->fFlags &= ~uint32_t(TOVA_LAYOUT_POSITIONED);
+    (void)TPageLayout_PositionAtFragment(layout, tova_false);
+    EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), link);
+    EXPECT_TRUE(layout->fFlags & TOVA_LAYOUT_POSITIONED);
+}
+
 TEST_F(BrowserFragmentLoadTest, AFragmentIsTakenIntoTheDocumentsCharacterSet)
 {
     // "\x82\xa0" is the Shift_JIS form of the character whose UTF-8 form is
