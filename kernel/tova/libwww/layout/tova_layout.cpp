@@ -418,16 +418,18 @@ int32_t TPageLayout_ScrollBy(TPageLayout* layout, int32_t dx, int32_t dy, tova_b
                       !(layout->fFlags & TOVA_LAYOUT_FULL_REDRAW) && (mx < 0 ? -mx : mx) < layout->fViewWidth &&
                       (my < 0 ? -my : my) < layout->fViewHeight && !TPageLayout_ScrollbarsStale(layout) && d &&
                       d->fScrollCopy && d->fScrollCopy(d->fUser, -mx, -my);
-    TPageLayout_UpdateScrollbarsV(layout, tova_true);
-    TPageLayout_UpdateScrollbarsH(layout, tova_true);
     if (copy) {
+        TPageLayout_UpdateScrollbarsV(layout, tova_true);
+        TPageLayout_UpdateScrollbarsH(layout, tova_true);
         // The strips that the moved view uncovers.
         const int32_t w = layout->fViewWidth, h = layout->fViewHeight;
         TRect strips[2] = {{mx > 0 ? w - mx : 0, 0, mx < 0 ? -mx : mx, h}, {0, my > 0 ? h - my : 0, w, my < 0 ? -my : my}};
         for (const TRect& r : strips)
             if (r.fWidth > 0 && r.fHeight > 0 && d->fInvalidate) d->fInvalidate(d->fUser, &r);
-    } else if (d && d->fRedrawAll) {
-        d->fRedrawAll(d->fUser);
+    } else {
+        TPageLayout_UpdateScrollbarsV(layout, tova_true);
+        TPageLayout_UpdateScrollbarsH(layout, tova_true);
+        TPageLayout_RedrawView(layout);
     }
     TPageLayout_RefreshVisible(layout);
     return 1;

@@ -367,6 +367,21 @@ TEST_F(BrowserPageTest, APaintRaisesTheBrowsersLongestPaint)
     EXPECT_EQ(fBrowser.fLongestPaint, longest) << "a quicker paint keeps it";
 }
 
+// A scroll of the pane's page shows the page at its new place.
+TEST_F(BrowserPageTest, AScrollOfThePanesPageRedrawsItsView)
+{
+    std::string page = "<html><body>";
+    for (int i = 0; i < 100; ++i) page += "<p>line</p>";
+    ASSERT_TRUE(Load((page + "</body></html>").c_str()));
+    RunWindow();
+    // Held, the pane keeps the mark of what waits to be painted.
+    TBrowserPane_HoldPaint(fRoot, 1);
+    TBrowserPane_ChangeFlags(fRoot, 0, TOVA_PANE_NEEDS_UPDATE);
+    ASSERT_EQ(TBrowserPane_ScrollTo(fRoot, 0, 100), 1);
+    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_NEEDS_UPDATE);
+    TBrowserPane_HoldPaint(fRoot, -1);
+}
+
 }  // namespace
 
 // A view scrolled to the end of a page that becomes shorter than it comes
