@@ -427,6 +427,8 @@ int32_t TPageLayout_ScrollBy(TPageLayout* layout, int32_t dx, int32_t dy, tova_b
         for (const TRect& r : strips)
             if (r.fWidth > 0 && r.fHeight > 0 && d->fInvalidate) d->fInvalidate(d->fUser, &r);
     } else {
+        // Form controls and plug-in windows the move took out of view go.
+        if (TPageDepot* depot = layout->fEditor.fPageDepot) TPageDepot_UpdateAfterFormat(depot);
         TPageLayout_UpdateScrollbarsV(layout, tova_true);
         TPageLayout_UpdateScrollbarsH(layout, tova_true);
         TPageLayout_RedrawView(layout);
