@@ -643,7 +643,10 @@ int32_t TPageLayout_SavePosition(const TPageLayout* layout, int32_t* out_x, int3
     }
     *out_x = layout->fScrollX;
     *out_y = layout->fScrollY;
-    *out_focus = set && !(layout->fFlags & TOVA_LAYOUT_POSITIONED) ? pending[2] : -1;
+    // The focused target's place among the page's targets brings the focus back.
+    TPageDepot* depot = layout->fEditor.fPageDepot;
+    const int32_t focused = depot ? TPageDepot_FocusTargetIndex(depot) : -1;
+    *out_focus = focused >= 0 ? focused : set && !(layout->fFlags & TOVA_LAYOUT_POSITIONED) ? pending[2] : -1;
     return 0;
 }
 
@@ -651,9 +654,31 @@ void TPageLayout_SaveTrackingPosition(const TPageLayout* layout, int32_t* out_x,
 {
     const int32_t* tracking = layout->fPendingScroll[1];
     const bool set = layout->fPendingSet & 0x2;
-    *out_x = set ? tracking[0] : layout->fScrollX;
-    *out_y = set ? tracking[1] : layout->fScrollY;
-    *out_source = set ? tracking[2] : -1;
+    if (set && tracking[2] >= 0) {
+        *out_x = tracking[0];
+        *out_y = tracking[1];
+        *out_source = tracking[2];
+        return;
+    }
+    // Else the focus (or the target the view follows) is kept by its place in
+    // the content, which a page made again finds it by.
+    TBrowserPane* pane = layout->fEditor.fPane;
+    TPageDepot* depot = layout->fEditor.fPageDepot;
+    const TPageFocusState* state = pane ? TPageDepot_KeptFocusState(pane) : nullptr;
+    const TPageFocusTarget* tracked =
+        state && state->fTracking ? TPageDepot_TakenTargetOf(pane, state->fTracking, tova_false) : nullptr;
+    const TPageFocusTarget* target = state ? state->fFocused : nullptr;
+    if (!target) target = tracked;
+    if (!target && state && (TBrowserPane_Flags(pane) & TOVA_PANE_KEEP_FOCUS_IN_VIEW)) target = state->fLastFocused;
+    const bool at_tracking = target && target == tracked && set;
+    *out_x = at_tracking ? tracking[0] : layout->fScrollX;
+    *out_y = at_tracking ? tracking[1] : layout->fScrollY;
+    *out_source = -1;
+    int32_t start = -1, end = -1, map_start = -1, map_end = -1;
+    const tova_pix pix = target && depot ? TPageDepot_TakenTargetPix(pane, target) : tova_pix_nil;
+    if (pix && TPageDepot_FocusTargetSourceRange(depot, pix, &start, &end, &map_start, &map_end) && start >= 0 &&
+        start == end)
+        *out_source = start;
 }
 
 void TPageLayout_SetPendingPosition(TPageLayout* layout, int32_t x, int32_t y, int32_t focus)

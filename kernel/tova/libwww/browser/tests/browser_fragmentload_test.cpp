@@ -282,6 +282,27 @@ TEST_F(BrowserFragmentLoadTest, AFragmentLeavingTheFocusedLinkOutOfViewDropsTheF
     EXPECT_TRUE(layout->fFlags & TOVA_LAYOUT_POSITIONED);
 }
 
+// What history keeps of a placed view names its focused link: by its place
+// among the page's targets and by its place in the content.
+TEST_F(BrowserFragmentLoadTest, WhatHistoryKeepsOfAPlacedViewNamesItsFocusedLink)
+{
+    TPageLayout* layout = Open("<p><a href=a.html>a</a> <a id=sec href=b.html>b</a></p>", "#sec");
+    ASSERT_NE(layout, nullptr);
+    TPageFocusTarget* focused = TBrowserPane_FocusedTarget(fRoot);
+    ASSERT_NE(focused, nullptr);
+    int32_t range[4] = {};
+    ASSERT_TRUE(TPageDepot_FocusTargetSourceRange(TBrowserPane_PageDepot(fRoot), tova_pix(focused->fItem), &range[0],
+                                                  &range[1], &range[2], &range[3]));
+    ASSERT_GE(range[0], 0);
+    int32_t x = -2, y = -2, focus = -2, source = -2;
+    EXPECT_EQ(TPageLayout_SavePosition(layout, &x, &y, &focus), 0);
+    EXPECT_EQ(y, layout->fScrollY);
+    EXPECT_EQ(focus, 1) << "the second link";
+    TPageLayout_SaveTrackingPosition(layout, &x, &y, &source);
+    EXPECT_EQ(y, layout->fScrollY);
+    EXPECT_EQ(source, range[0]);
+}
+
 TEST_F(BrowserFragmentLoadTest, AFragmentIsTakenIntoTheDocumentsCharacterSet)
 {
     // "\x82\xa0" is the Shift_JIS form of the character whose UTF-8 form is
