@@ -233,6 +233,12 @@ TEST_F(BrowserFragmentLoadTest, TheTrackedLinkKeepsItsPlaceInTheSavedViewUntilTh
         EXPECT_EQ(layout->fScrollY, c.expected_y);
         EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), link);
     }
+    // A source position still saved, even the content's start, means the target is still being chosen.
+    (void)TPageLayout_ScrollTo(layout, 0, 0, tova_false);
+    TPageLayout_SetTrackingPosition(layout, 0, r.fY - 10, 0);
+    (void)TPageLayout_KeepPosition(layout, tova_false);
+    EXPECT_EQ(layout->fScrollY, 0);
+    TPageLayout_SetTrackingPosition(layout, 0, r.fY - 10, -1);
     // Placed and idle: the view is the user's again.
     EXPECT_EQ(TPageLayout_Step(layout), 1);
     EXPECT_EQ(state->fTracking, tova_pix_nil);
@@ -298,6 +304,11 @@ TEST_F(BrowserFragmentLoadTest, WhatHistoryKeepsOfAPlacedViewNamesItsFocusedLink
     EXPECT_EQ(TPageLayout_SavePosition(layout, &x, &y, &focus), 0);
     EXPECT_EQ(y, layout->fScrollY);
     EXPECT_EQ(focus, 1) << "the second link";
+    TPageLayout_SaveTrackingPosition(layout, &x, &y, &source);
+    EXPECT_EQ(y, layout->fScrollY);
+    EXPECT_EQ(source, range[0]);
+    // A kept place of a target no longer followed gives way to the view's.
+    TPageLayout_SetTrackingPosition(layout, 0, layout->fScrollY + 7, -1);
     TPageLayout_SaveTrackingPosition(layout, &x, &y, &source);
     EXPECT_EQ(y, layout->fScrollY);
     EXPECT_EQ(source, range[0]);

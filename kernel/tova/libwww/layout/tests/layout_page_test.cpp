@@ -174,4 +174,32 @@ TEST_F(PageLayoutTest, TheClassHearsOnceWhenAPartIsFormatted)
     fLayout.fClass = nullptr;
 }
 
+// A kept place deeper than the canvas waits until the canvas can show it
+// or the page is formatted.
+TEST_F(PageLayoutTest, APendingPositionDeeperThanTheCanvasWaitsForIt)
+{
+    const struct {
+        const char* name;
+        int32_t y;
+        bool formatted;
+        int32_t reached;  // 0: it waits
+    } cases[] = {
+        {"at the canvas end", 900, false, 900},
+        {"past the canvas end", 950, false, 0},
+        {"past the end of a formatted page", 950, true, 900},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fLayout.fScrollY = 0;
+        fLayout.fCanvasHeight = 1000;
+        fLayout.fEditor.fEditorFlag = c.formatted ? uint32_t(TOVA_EDITOR_FORMATAPPENDEDDONE) : 0u;
+        TPageLayout_SetPendingPosition(&fLayout, -1, c.y, -1);
+        (void)TPageLayout_KeepPosition(&fLayout, tova_false);
+        EXPECT_EQ(fLayout.fScrollY, c.reached);
+        fLayout.fCanvasHeight = 1100;
+        (void)TPageLayout_KeepPosition(&fLayout, tova_false);
+        EXPECT_EQ(fLayout.fScrollY, c.reached ? c.reached : c.y) << "taken once the canvas grew";
+    }
+}
+
 }  // namespace
