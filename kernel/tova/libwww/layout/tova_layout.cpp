@@ -130,12 +130,17 @@ int32_t KeepTrackingTarget(TPageLayout* layout, tova_bool redraw)
 {
     TBrowserPane* pane = layout->fEditor.fPane;
     TPageDepot* depot = layout->fEditor.fPageDepot;
-    const TPageFocusState* state = pane && depot ? TPageDepot_KeptFocusState(pane) : nullptr;
+    TPageFocusState* state = pane && depot ? TPageDepot_KeptFocusState(pane) : nullptr;
     const int32_t* tracking = layout->fPendingScroll[1];
     const bool tracking_set = (layout->fPendingSet & 0x2) != 0;
     // While a source position is saved the target is still being chosen.
     if (!state || !state->fTracking || (tracking_set && tracking[2] >= 0)) return 0;
     TPageFocusTarget* target = TPageDepot_TakenTargetOf(pane, state->fTracking, tova_false);
+    // A focus the user gave another target ends the following.
+    if (state->fFocused && state->fFocused != target) {
+        ForgetTrackingTarget(layout);
+        return 0;
+    }
     if (!target || !TPageDepot_IsFocusTargetVisible(pane, target)) return 0;
     const TRect canvas{0, 0, layout->fCanvasWidth, layout->fCanvasHeight};
     TRect meet{};

@@ -205,12 +205,14 @@ TEST_F(BrowserFragmentLoadTest, AKeptPositionWinsOverTheFragmentAndDropsTheFocus
 // placed; one that left the page takes the focus with it.
 TEST_F(BrowserFragmentLoadTest, TheTrackedLinkKeepsItsPlaceInTheSavedViewUntilThePageIsPlaced)
 {
-    TPageLayout* layout = Open("<p><a id=sec href=next.html>here</a></p>", "");
+    TPageLayout* layout = Open("<p><a id=sec href=next.html>here</a></p><p><a href=other.html>other</a></p>", "");
     ASSERT_NE(layout, nullptr);
     TPageFocusState* state = TPageDepot_FocusState(fRoot);
     ASSERT_NE(state, nullptr);
     TPageFocusTarget* link = state->fHead[TOVA_EVT_NEXT];
     ASSERT_NE(link, nullptr);
+    TPageFocusTarget* other = link->fNeighbor[TOVA_EVT_NEXT];
+    ASSERT_NE(other, nullptr);
     const TRect r = link->fRect;
     ASSERT_GT(r.fY, layout->fViewHeight);
     ASSERT_GT(layout->fCanvasHeight - layout->fViewHeight, r.fY);
@@ -254,6 +256,17 @@ TEST_F(BrowserFragmentLoadTest, TheTrackedLinkKeepsItsPlaceInTheSavedViewUntilTh
     (void)TPageLayout_KeepPosition(layout, tova_false);
     EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), nullptr);
     link->fRect = r;
+    // A focus the user moved to another link ends the tracking: the view and the focus stay.
+    (void)TPageLayout_ScrollTo(layout, 0, 0, tova_false);
+    (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, other, 0, 0, 0);
+    ASSERT_EQ(TBrowserPane_FocusedTarget(fRoot), other);
+    (void)TPageLayout_ScrollTo(layout, 0, 0, tova_false);
+    TPageLayout_SetTrackingPosition(layout, 0, r.fY - 10, -1);
+    state->fTracking = tova_pix(link->fItem);
+    (void)TPageLayout_KeepPosition(layout, tova_false);
+    EXPECT_EQ(layout->fScrollY, 0);
+    EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), other);
+    EXPECT_EQ(state->fTracking, tova_pix_nil);
     state->fTracking = tova_pix_nil;
 }
 
