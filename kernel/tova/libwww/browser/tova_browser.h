@@ -966,6 +966,7 @@ struct TBrowser {
     TFixedString fHomePageURL;      // what a script's home() loads; none: nothing
     int32_t fLongestStep;           // progress statistics
     int32_t fStepCount;
+    int32_t fLongestPaint;          // ms of the longest paint of a pane's page
     int32_t fPaneNotices;           // the pane-notice switch word
     int32_t fPaneCount;             // live panes of the browser
     TBrowserPane fPanePool[4];      // pane records taken before the tank is asked

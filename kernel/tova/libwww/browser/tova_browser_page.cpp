@@ -750,7 +750,9 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     pane->fKeptPositionSet = 0;
     pane->fKeptLayoutFlags = 0;
     parts->fLayout.fEditor.fPageLayout = &parts->fLayout;
+    parts->fLayout.fClass = &classes->fLayoutClass;
     parts->fLayout.fFlags |= TOVA_LAYOUT_STARTED;
+    if (TContent_IsMultiContentType(content, TOVA_MULTICONTENT_VIEWER)) parts->fLayout.fFlags |= TOVA_LAYOUT_PART_PENDING;
     // A frame's margins and scrolling hold for every page shown in its pane.
     TBrowserPane_ApplyFrameSpacing(pane);
     SetHostSize(pane, &parts->fLayout);

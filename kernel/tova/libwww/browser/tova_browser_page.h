@@ -90,6 +90,7 @@ struct TBrowserPageClasses {
     TNetDocClass fNetDocClass;
     TPageDepotClass fDepotClass;
     TPageEditorClass fEditorClass;
+    TPageLayoutClass fLayoutClass;
     TCSSParserClass fCSSClass;  // the class of the parser of each page's sheets
     // Image decoders, registered in the depot class under their MIME ids.
     TGIFDecoderClass fGIF;

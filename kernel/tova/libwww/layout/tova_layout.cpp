@@ -96,27 +96,109 @@ void RefreshTimersIn(TPageLayout* layout, const TRect& visible)
 
 }  // namespace
 
+namespace {
+
+// A focus the view no longer shows is dropped, so that the keys go on from
+// what the user sees.
+void DropFocusOutOfView(TPageLayout* layout)
+{
+    TBrowserPane* pane = layout->fEditor.fPane;
+    TPageDepot* depot = layout->fEditor.fPageDepot;
+    const TPageFocusTarget* focused = pane && depot ? TBrowserPane_FocusedTarget(pane) : nullptr;
+    if (focused && !TPageDepot_IsFocusTargetInView(pane, focused, 0, 0, nullptr)) TPageDepot_DropInvisibleFocus(depot);
+}
+
+// The target the view followed before the page was formatted again: once the
+// view has its own place nothing follows it any more. Its saved place stays
+// for whoever restores the page.
+void ForgetTrackingTarget(TPageLayout* layout)
+{
+    if (TPageFocusState* state = layout->fEditor.fPane ? TPageDepot_KeptFocusState(layout->fEditor.fPane) : nullptr)
+        state->fTracking = tova_pix_nil;
+}
+
+int32_t ClampAxis(int64_t at, int32_t canvas, int32_t view)
+{
+    const int64_t limit = Max64(int64_t(canvas) - view, 0);
+    return int32_t(Max64(Min64(at, limit), 0));
+}
+
+// The tracking target keeps the place it had in the saved view while the
+// page above it is formatted again; one that left the canvas takes the
+// focus with it.
+int32_t KeepTrackingTarget(TPageLayout* layout, tova_bool redraw)
+{
+    TBrowserPane* pane = layout->fEditor.fPane;
+    TPageDepot* depot = layout->fEditor.fPageDepot;
+    TPageFocusState* state = pane && depot ? TPageDepot_KeptFocusState(pane) : nullptr;
+    const int32_t* tracking = layout->fPendingScroll[1];
+    const bool tracking_set = (layout->fPendingSet & 0x2) != 0;
+    // While a source position is saved the target is still being chosen.
+    if (!state || !state->fTracking || (tracking_set && tracking[2] >= 0)) return 0;
+    TPageFocusTarget* target = TPageDepot_TakenTargetOf(pane, state->fTracking, tova_false);
+    // A focus the user gave another target ends the following.
+    if (state->fFocused && state->fFocused != target) {
+        ForgetTrackingTarget(layout);
+        return 0;
+    }
+    if (!target || !TPageDepot_IsFocusTargetVisible(pane, target)) return 0;
+    const TRect canvas{0, 0, layout->fCanvasWidth, layout->fCanvasHeight};
+    TRect meet{};
+    if (TRect_IntersectRect(&canvas, &target->fRect, &meet)) {
+        const TRect saved{ClampAxis(tracking_set && tracking[0] >= 0 ? tracking[0] : layout->fScrollX, layout->fCanvasWidth,
+                                    layout->fViewWidth),
+                          ClampAxis(tracking_set && tracking[1] >= 0 ? tracking[1] : layout->fScrollY,
+                                    layout->fCanvasHeight, layout->fViewHeight),
+                          layout->fViewWidth, layout->fViewHeight};
+        int32_t dx = 0, dy = 0;
+        TPageLayout_RectDelta(&saved, &target->fRect, &dx, &dy);
+        const int32_t moved = TPageLayout_ScrollTo(layout, ClampAxis(int64_t(saved.fX) + dx, INT_MAX, 0),
+                                                   ClampAxis(int64_t(saved.fY) + dy, INT_MAX, 0), redraw);
+        TPageDepot_FocusTrackingTarget(depot);
+        return moved;
+    }
+    if (TBrowserPane_FocusedTarget(pane) == target) TPageDepot_DropInvisibleFocus(depot);
+    return 0;
+}
+
+}  // namespace
+
 int32_t TPageLayout_KeepPosition(TPageLayout* layout, tova_bool redraw)
 {
     // Tracking targets come with the depot's focus; a pending position is taken once.
-    const int32_t* pending = layout->fPendingScroll[0];
+    int32_t* pending = layout->fPendingScroll[0];
     const bool waiting = (layout->fPendingSet & 0x1) && (pending[0] >= 0 || pending[1] >= 0);
-    // Without a position of its own the view waits for the fragment's place.
-    if (!waiting && (layout->fFlags & TOVA_LAYOUT_POSITION_PENDING))
-        return TPageLayout_PositionAtFragment(layout, redraw);
-    if (!waiting)
-        return 0;
-    // The position waits until the canvas can show it or the page is formatted:
-    // taken from a canvas still growing, it would be cut short for good.
-    auto shows = [](int32_t at, int32_t canvas, int32_t view) { return at < 0 || at <= (canvas > view ? canvas - view : 0); };
-    if (!(layout->fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE) &&
-        !(shows(pending[0], layout->fCanvasWidth, layout->fViewWidth) &&
-          shows(pending[1], layout->fCanvasHeight, layout->fViewHeight)))
-        return 0;
-    const int32_t x = pending[0] < 0 ? layout->fScrollX : pending[0];
-    const int32_t y = pending[1] < 0 ? layout->fScrollY : pending[1];
-    TPageLayout_SetPendingScroll(layout, 0, -1, -1, -1);
-    return TPageLayout_ScrollTo(layout, x, y, redraw);
+    const bool was_pending = waiting || (layout->fFlags & TOVA_LAYOUT_POSITION_PENDING);
+    int32_t moved = 0;
+    if (!waiting && (layout->fFlags & TOVA_LAYOUT_POSITION_PENDING)) {
+        // Without a position of its own the view waits for the fragment's place.
+        moved = TPageLayout_PositionAtFragment(layout, redraw);
+    } else if (waiting) {
+        // The position waits until the canvas can show it or the page is formatted:
+        // taken from a canvas still growing, it would be cut short for good.
+        auto shows = [](int32_t at, int32_t canvas, int32_t view) {
+            return at < 0 || at <= (canvas > view ? canvas - view : 0);
+        };
+        if (!(layout->fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE) &&
+            !(shows(pending[0], layout->fCanvasWidth, layout->fViewWidth) &&
+              shows(pending[1], layout->fCanvasHeight, layout->fViewHeight)))
+            return 0;
+        const int32_t x = pending[0] < 0 ? layout->fScrollX : pending[0];
+        const int32_t y = pending[1] < 0 ? layout->fScrollY : pending[1];
+        // The place the view was kept at wins over the fragment's: the view
+        // no longer waits for either.
+        layout->fFlags &= ~TOVA_LAYOUT_POSITION_PENDING;
+        moved = TPageLayout_ScrollTo(layout, x, y, redraw);
+        DropFocusOutOfView(layout);
+    }
+    if (was_pending) {
+        if (layout->fFlags & TOVA_LAYOUT_POSITION_PENDING) return moved;
+        // The focus index stays for whoever saves the page before it is placed.
+        TPageLayout_SetPendingScroll(layout, 0, -1, -1, pending[2]);
+        ForgetTrackingTarget(layout);
+        return moved;
+    }
+    return KeepTrackingTarget(layout, redraw);
 }
 
 int32_t TPageLayout_Reposition(TPageLayout* layout, tova_bool jumped)
@@ -341,16 +423,20 @@ int32_t TPageLayout_ScrollBy(TPageLayout* layout, int32_t dx, int32_t dy, tova_b
                       !(layout->fFlags & TOVA_LAYOUT_FULL_REDRAW) && (mx < 0 ? -mx : mx) < layout->fViewWidth &&
                       (my < 0 ? -my : my) < layout->fViewHeight && !TPageLayout_ScrollbarsStale(layout) && d &&
                       d->fScrollCopy && d->fScrollCopy(d->fUser, -mx, -my);
-    TPageLayout_UpdateScrollbarsV(layout, tova_true);
-    TPageLayout_UpdateScrollbarsH(layout, tova_true);
     if (copy) {
+        TPageLayout_UpdateScrollbarsV(layout, tova_true);
+        TPageLayout_UpdateScrollbarsH(layout, tova_true);
         // The strips that the moved view uncovers.
         const int32_t w = layout->fViewWidth, h = layout->fViewHeight;
         TRect strips[2] = {{mx > 0 ? w - mx : 0, 0, mx < 0 ? -mx : mx, h}, {0, my > 0 ? h - my : 0, w, my < 0 ? -my : my}};
         for (const TRect& r : strips)
             if (r.fWidth > 0 && r.fHeight > 0 && d->fInvalidate) d->fInvalidate(d->fUser, &r);
-    } else if (d && d->fRedrawAll) {
-        d->fRedrawAll(d->fUser);
+    } else {
+        // Form controls and plug-in windows the move took out of view go.
+        if (TPageDepot* depot = layout->fEditor.fPageDepot) TPageDepot_UpdateAfterFormat(depot);
+        TPageLayout_UpdateScrollbarsV(layout, tova_true);
+        TPageLayout_UpdateScrollbarsH(layout, tova_true);
+        TPageLayout_RedrawView(layout);
     }
     TPageLayout_RefreshVisible(layout);
     return 1;
@@ -491,23 +577,37 @@ int32_t TPageLayout_ScrollToFragment(TPageLayout* layout, tova_bool* out_resolve
 
 namespace {
 
-// The element the fragment named takes the focus when it can and is in view.
-void FocusFragmentTarget(TPageLayout* layout, tova_pix element)
+// The element the fragment named takes the focus when it can and is in
+// view; true when it took it.
+bool FocusFragmentTarget(TPageLayout* layout, tova_pix element)
 {
     TPageEditor* editor = &layout->fEditor;
     TBrowserPane* pane = editor->fPane;
     TPageDepot* depot = editor->fPageDepot;
-    if (!element || !pane || !depot) return;
+    if (!element || !pane || !depot) return false;
     const tova_pix event_target = TPageEditor_Read(editor, element, &TEditorElement::fEventTarget);
-    if (!event_target || !TPageDepot_EventTargetFocusable(TPageDepot_ReadEventTarget(depot, event_target))) return;
+    if (!event_target || !TPageDepot_EventTargetFocusable(TPageDepot_ReadEventTarget(depot, event_target))) return false;
     TPageFocusTarget* target = TPageDepot_TakenTargetOf(pane, event_target, tova_false);
-    if (!target) return;
+    if (!target) return false;
     const TRect& r = target->fRect;
     const bool in_view = r.fY < layout->fScrollY + layout->fViewHeight && r.fY + r.fHeight > layout->fScrollY &&
                          r.fX < layout->fScrollX + layout->fViewWidth && r.fX + r.fWidth > layout->fScrollX;
-    if (!in_view || (layout->fClass && (layout->fClass->fFlags & TOVA_LAYOUTCLASS_KEEP_FOCUS))) return;
-    if (TBrowser_SetFocus(TBrowserPane_Browser(pane), pane->fWindow, pane, target, 0, 0))
-        layout->fFlags |= TOVA_LAYOUT_POSITIONED;
+    if (!in_view || (layout->fClass && (layout->fClass->fFlags & TOVA_LAYOUTCLASS_KEEP_FOCUS))) return false;
+    if (!TBrowser_SetFocus(TBrowserPane_Browser(pane), pane->fWindow, pane, target, 0, 0)) return false;
+    layout->fFlags |= TOVA_LAYOUT_POSITIONED;
+    return true;
+}
+
+// Without a target of the fragment's to focus, a focus the view left behind
+// goes, and the one before it too, so that neither comes back; a focus still
+// in view places the page.
+void KeepFocusInView(TPageLayout* layout)
+{
+    DropFocusOutOfView(layout);
+    TPageFocusState* state = layout->fEditor.fPane ? TPageDepot_KeptFocusState(layout->fEditor.fPane) : nullptr;
+    if (!state) return;
+    if (state->fFocused) layout->fFlags |= TOVA_LAYOUT_POSITIONED;
+    else state->fLastFocused = nullptr;
 }
 
 }  // namespace
@@ -519,8 +619,9 @@ int32_t TPageLayout_PositionAtFragment(TPageLayout* layout, tova_bool redraw)
     tova_pix element = tova_pix_nil;
     const int32_t moved = TPageLayout_ScrollToFragment(layout, &resolved, &element, redraw);
     if (resolved) {
-        layout->fFlags &= ~TOVA_LAYOUT_POSITION_PENDING;
-        FocusFragmentTarget(layout, element);
+        // The page is placed again from the fragment's place.
+        layout->fFlags &= ~(TOVA_LAYOUT_POSITION_PENDING | TOVA_LAYOUT_POSITIONED);
+        if (!FocusFragmentTarget(layout, element)) KeepFocusInView(layout);
     }
     return moved;
 }
@@ -547,7 +648,10 @@ int32_t TPageLayout_SavePosition(const TPageLayout* layout, int32_t* out_x, int3
     }
     *out_x = layout->fScrollX;
     *out_y = layout->fScrollY;
-    *out_focus = set && !(layout->fFlags & TOVA_LAYOUT_POSITIONED) ? pending[2] : -1;
+    // The focused target's place among the page's targets brings the focus back.
+    TPageDepot* depot = layout->fEditor.fPageDepot;
+    const int32_t focused = depot ? TPageDepot_FocusTargetIndex(depot) : -1;
+    *out_focus = focused >= 0 ? focused : set && !(layout->fFlags & TOVA_LAYOUT_POSITIONED) ? pending[2] : -1;
     return 0;
 }
 
@@ -555,9 +659,31 @@ void TPageLayout_SaveTrackingPosition(const TPageLayout* layout, int32_t* out_x,
 {
     const int32_t* tracking = layout->fPendingScroll[1];
     const bool set = layout->fPendingSet & 0x2;
-    *out_x = set ? tracking[0] : layout->fScrollX;
-    *out_y = set ? tracking[1] : layout->fScrollY;
-    *out_source = set ? tracking[2] : -1;
+    if (set && tracking[2] >= 0) {
+        *out_x = tracking[0];
+        *out_y = tracking[1];
+        *out_source = tracking[2];
+        return;
+    }
+    // Else the focus (or the target the view follows) is kept by its place in
+    // the content, which a page made again finds it by.
+    TBrowserPane* pane = layout->fEditor.fPane;
+    TPageDepot* depot = layout->fEditor.fPageDepot;
+    const TPageFocusState* state = pane ? TPageDepot_KeptFocusState(pane) : nullptr;
+    const TPageFocusTarget* tracked =
+        state && state->fTracking ? TPageDepot_TakenTargetOf(pane, state->fTracking, tova_false) : nullptr;
+    const TPageFocusTarget* target = state ? state->fFocused : nullptr;
+    if (!target) target = tracked;
+    if (!target && state && (TBrowserPane_Flags(pane) & TOVA_PANE_KEEP_FOCUS_IN_VIEW)) target = state->fLastFocused;
+    const bool at_tracking = target && target == tracked && set;
+    *out_x = at_tracking ? tracking[0] : layout->fScrollX;
+    *out_y = at_tracking ? tracking[1] : layout->fScrollY;
+    *out_source = -1;
+    int32_t start = -1, end = -1, map_start = -1, map_end = -1;
+    const tova_pix pix = target && depot ? TPageDepot_TakenTargetPix(pane, target) : tova_pix_nil;
+    if (pix && TPageDepot_FocusTargetSourceRange(depot, pix, &start, &end, &map_start, &map_end) && start >= 0 &&
+        start == end)
+        *out_source = start;
 }
 
 void TPageLayout_SetPendingPosition(TPageLayout* layout, int32_t x, int32_t y, int32_t focus)
@@ -579,10 +705,7 @@ int32_t TPageLayout_JumpTo(TPageLayout* layout, int32_t x, int32_t y, tova_bool 
     const int32_t focus = (layout->fPendingSet & 0x1) ? layout->fPendingScroll[0][2] : -1;
     TPageLayout_SetPendingPosition(layout, Max(x, 0), Max(y, 0), focus);
     TPageLayout_CheckFragment(layout);
-    const int32_t moved = TPageLayout_KeepPosition(layout, redraw);
-    // Taken: the view no longer waits for a place.
-    if (!(layout->fPendingSet & 0x1) || layout->fPendingScroll[0][1] < 0) TPageLayout_CheckFragment(layout);
-    return moved;
+    return TPageLayout_KeepPosition(layout, redraw);
 }
 
 tova_bool TPageLayout_FinishPositioning(TPageLayout* layout)
@@ -646,6 +769,16 @@ int32_t TPageLayout_Resize(TPageLayout* layout, int32_t width, int32_t height)
     TPageEditor* editor = &layout->fEditor;
     int32_t old_image_w = 0, old_image_h = 0;
     if (editor->fPageDepot) TPageDepot_LayoutImageLimits(editor->fPageDepot, &old_image_w, &old_image_h);
+    // In automatic mode the bars wait for the page's format at the new size,
+    // which shows again those it needs; the host takes back their room.
+    if (TPageLayout_EffectiveMode(layout) == TOVA_LAYOUT_MODE_AUTO && Display(layout)) {
+        ShowBars(layout, kVerticalBar | kHorizontalBar, false);
+        if (layout->fFlags & TOVA_LAYOUT_VBAR_SHOWN)
+            width = int32_t(Min64(int64_t(Max(width, 0)) + Max(Display(layout)->fBarWidth, 0), INT_MAX));
+        if (layout->fFlags & TOVA_LAYOUT_HBAR_SHOWN)
+            height = int32_t(Min64(int64_t(Max(height, 0)) + Max(Display(layout)->fBarHeight, 0), INT_MAX));
+        layout->fFlags &= ~(TOVA_LAYOUT_VBAR_SHOWN | TOVA_LAYOUT_HBAR_SHOWN);
+    }
     TPageLayout_SetHostSize(layout, width, height);
     if (editor->fPageDepot) TPageDepot_ImageLimitsChanged(editor->fPageDepot, old_image_w, old_image_h);
     editor->fFitWidth = -1;
@@ -677,7 +810,8 @@ int32_t TPageLayout_Resize(TPageLayout* layout, int32_t width, int32_t height)
     }
     // Framesets shown as tables share the new view among their cells, and
     // inline frames sized by their content are measured again.
-    if (editor->fPageDepot) (void)TPageDepot_ResizeFrames(editor->fPageDepot, tova_true);
+    // Cells that could not share the view leave the page as it was formatted.
+    if (editor->fPageDepot && !TPageDepot_ResizeFrames(editor->fPageDepot, tova_true)) return 0;
     if (editor->fContextRoot) TPageEditor_InvalidateContextTree(editor, editor->fContextRoot);
     layout->fFlags |= TOVA_LAYOUT_FORMAT_PENDING | TOVA_LAYOUT_CANVAS_PENDING;
     return 1;
@@ -774,6 +908,10 @@ int32_t TPageLayout_Step(TPageLayout* layout)
         layout->fFlags |= TOVA_LAYOUT_FORMAT_PENDING;
         return 0;
     }
+    if (layout->fFlags & TOVA_LAYOUT_PART_PENDING) {
+        layout->fFlags &= ~TOVA_LAYOUT_PART_PENDING;
+        if (layout->fClass && layout->fClass->fPartFormattedProc) layout->fClass->fPartFormattedProc(layout);
+    }
     layout->fFlags &= ~TOVA_LAYOUT_FORMAT_PENDING;
     // A page that has a focus is placed; else it is once nothing it waits
     // for can move it. The wait is for the loads' own steps, which come
@@ -781,6 +919,10 @@ int32_t TPageLayout_Step(TPageLayout* layout)
     if (!(layout->fFlags & TOVA_LAYOUT_POSITIONED) &&
         (PaneHasFocus(layout->fEditor.fPane) || TPageLayout_FinishPositioning(layout)))
         layout->fFlags |= TOVA_LAYOUT_POSITIONED;
+    // A placed page's later formats leave the view where the user takes it.
+    if (layout->fFlags & TOVA_LAYOUT_POSITIONED)
+        if (TPageFocusState* state = layout->fEditor.fPane ? TPageDepot_KeptFocusState(layout->fEditor.fPane) : nullptr)
+            state->fTracking = tova_pix_nil;
     return 1;
 }
 
@@ -810,11 +952,18 @@ void TPageLayout_RefreshVisible(TPageLayout* layout)
     layout->fFlags &= ~TOVA_LAYOUT_FULL_REDRAW;
 }
 
-void TPageLayout_Paint(TPageLayout* layout, void* dc, const TRect* rect)
+namespace {
+
+void PaintView(TPageLayout* layout, TBrowserPane* pane, void* dc, const TRect* rect)
 {
     TPageEditor* editor = &layout->fEditor;
-    TBrowserPane* pane = editor->fPane;
-    if (!pane) return;
+    // A window showing one of its frames magnified shows that frame over its root.
+    TBrowserWindow* window = pane->fWindow;
+    if (window && pane == &window->fRootPane && window->fSelectedPane && window->fSelectedPane != pane) {
+        const TRect whole{0, 0, layout->fHostWidth, layout->fHostHeight};
+        TBrowser_PanePaint(TBrowserPane_Browser(pane), window->fSelectedPane, dc, rect ? rect : &whole);
+        return;
+    }
     // Drawing reads the boxes in view and their lines, page after page.
     const TTreeHold hold(&editor->fTree);
     // The browser moves the pane's view; the drawing walk reads the layout's.
@@ -830,4 +979,18 @@ void TPageLayout_Paint(TPageLayout* layout, void* dc, const TRect* rect)
     TBrowserPane_SetClipRect(pane, dc, &area);
     if (layout->fCanvasColor != TOVA_STYLE_COLOR_TRANSPARENT) TBrowserPane_FillRect(pane, dc, &view, 0xFFFFFF);
     TBrowserPane_SetClipRect(pane, dc, &view);
+}
+
+}  // namespace
+
+void TPageLayout_Paint(TPageLayout* layout, void* dc, const TRect* rect)
+{
+    TBrowserPane* pane = layout->fEditor.fPane;
+    if (!pane) return;
+    const uint32_t started = tovaGetTickCountPeer();
+    PaintView(layout, pane, dc, rect);
+    // The browser keeps its longest paint among its statistics.
+    const int32_t elapsed = int32_t(tovaGetTickCountPeer() - started);
+    if (TBrowser* browser = TBrowserPane_Browser(pane); browser && elapsed > browser->fLongestPaint)
+        browser->fLongestPaint = elapsed;
 }

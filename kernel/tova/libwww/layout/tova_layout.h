@@ -35,6 +35,9 @@ enum : uint32_t {
     TOVA_LAYOUT_POSITIONED = 0x800,
     TOVA_LAYOUT_VIEW_CURRENT = 0x1000,  // the view was painted since everything appended was formatted
     TOVA_LAYOUT_TIMERS_BOUND = 0x2000,  // the depot's timers took the bounds of the last format
+    // The page shows a part of a viewer's multi-part content: the class hears
+    // once the part is formatted.
+    TOVA_LAYOUT_PART_PENDING = 0x4000,
 };
 enum : int32_t { TOVA_LAYOUT_MODE_AUTO = 0, TOVA_LAYOUT_MODE_ALWAYS = 2, TOVA_LAYOUT_MODE_NEVER = 4, TOVA_LAYOUT_MODE_NONE = 6 };
 
@@ -50,8 +53,11 @@ struct TPageActionTarget {
 };
 
 // What the pane asks of its page layouts; nil asks nothing.
+struct TPageLayout;
 struct TPageLayoutClass {
     uint32_t fFlags;
+    // Told when a part of a multi-part content has been formatted; nil none.
+    void (*fPartFormattedProc)(TPageLayout* layout);
 };
 enum : uint32_t {
     TOVA_LAYOUTCLASS_KEEP_FOCUS = 0x01,  // the fragment's target does not take the focus

@@ -179,6 +179,154 @@ TEST_F(BrowserFragmentLoadTest, ALinkTheFragmentNamesTakesTheFocusOnceInView)
     EXPECT_TRUE(!focused || TPageDepot_FocusTargetElement(fRoot, focused) != block);
 }
 
+// A place kept for the view (history's, a script's) wins over the
+// fragment's for good, and a focus the view leaves behind is dropped.
+TEST_F(BrowserFragmentLoadTest, AKeptPositionWinsOverTheFragmentAndDropsTheFocusItLeavesBehind)
+{
+    TPageLayout* layout = Open("<p><a id=sec href=next.html>here</a></p>", "#sec");
+    ASSERT_NE(layout, nullptr);
+    ASSERT_GT(layout->fScrollY, layout->fViewHeight);
+    ASSERT_NE(TBrowserPane_FocusedTarget(fRoot), nullptr);
+    TPageLayout_SetPendingPosition(layout, 0, 0, 4);
+    TPageLayout_CheckFragment(layout);
+    EXPECT_EQ(TPageLayout_KeepPosition(layout, tova_false), 1);
+    EXPECT_EQ(layout->fScrollY, 0);
+    EXPECT_FALSE(layout->fFlags & TOVA_LAYOUT_POSITION_PENDING);
+    EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), nullptr) << "the link lies far below the view";
+    EXPECT_EQ(TPageLayout_KeepPosition(layout, tova_false), 0);
+    EXPECT_EQ(layout->fScrollY, 0) << "the fragment does not take the view back";
+    EXPECT_EQ(TPageLayout_JumpTo(layout, 0, 100, tova_true, tova_false), 1);
+    EXPECT_EQ(TPageLayout_KeepPosition(layout, tova_false), 0);
+    EXPECT_EQ(layout->fScrollY, 100) << "nor after a script's scroll";
+}
+
+// The link the view followed before the page was formatted again keeps its
+// place in the view that was saved, and takes the focus, until the page is
+// placed; one that left the page takes the focus with it.
+TEST_F(BrowserFragmentLoadTest, TheTrackedLinkKeepsItsPlaceInTheSavedViewUntilThePageIsPlaced)
+{
+    TPageLayout* layout = Open("<p><a id=sec href=next.html>here</a></p><p><a href=other.html>other</a></p>", "");
+    ASSERT_NE(layout, nullptr);
+    TPageFocusState* state = TPageDepot_FocusState(fRoot);
+    ASSERT_NE(state, nullptr);
+    TPageFocusTarget* link = state->fHead[TOVA_EVT_NEXT];
+    ASSERT_NE(link, nullptr);
+    TPageFocusTarget* other = link->fNeighbor[TOVA_EVT_NEXT];
+    ASSERT_NE(other, nullptr);
+    const TRect r = link->fRect;
+    ASSERT_GT(r.fY, layout->fViewHeight);
+    ASSERT_GT(layout->fCanvasHeight - layout->fViewHeight, r.fY);
+    struct Case {
+        const char* name;
+        int32_t saved_y;
+        int32_t expected_y;
+    } cases[] = {
+        {"inside the saved view", r.fY - 10, r.fY - 10},
+        {"below the saved view", 0, r.fY + r.fHeight - layout->fViewHeight},
+        {"just above the saved view", r.fY + 5, r.fY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, nullptr, 0, 0, 0);
+        (void)TPageLayout_ScrollTo(layout, 0, 0, tova_false);
+        TPageLayout_SetTrackingPosition(layout, 0, c.saved_y, -1);
+        state->fTracking = tova_pix(link->fItem);
+        (void)TPageLayout_KeepPosition(layout, tova_false);
+        EXPECT_EQ(layout->fScrollY, c.expected_y);
+        EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), link);
+    }
+    // A source position still saved, even the content's start, means the target is still being chosen.
+    (void)TPageLayout_ScrollTo(layout, 0, 0, tova_false);
+    TPageLayout_SetTrackingPosition(layout, 0, r.fY - 10, 0);
+    (void)TPageLayout_KeepPosition(layout, tova_false);
+    EXPECT_EQ(layout->fScrollY, 0);
+    TPageLayout_SetTrackingPosition(layout, 0, r.fY - 10, -1);
+    // Placed and idle: the view is the user's again.
+    EXPECT_EQ(TPageLayout_Step(layout), 1);
+    EXPECT_EQ(state->fTracking, tova_pix_nil);
+    (void)TPageLayout_ScrollTo(layout, 0, 0, tova_false);
+    (void)TPageLayout_KeepPosition(layout, tova_false);
+    EXPECT_EQ(layout->fScrollY, 0);
+    // A tracked link the page no longer reaches cannot keep the focus.
+    ASSERT_EQ(TPageLayout_ScrollTo(layout, 0, r.fY - 10, tova_false), 1);
+    (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, link, 0, 0, 0);
+    ASSERT_EQ(TBrowserPane_FocusedTarget(fRoot), link);
+    state->fTracking = tova_pix(link->fItem);
+    link->fRect.fY = layout->fCanvasHeight + 100;
+    (void)TPageLayout_KeepPosition(layout, tova_false);
+    EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), nullptr);
+    link->fRect = r;
+    // A focus the user moved to another link ends the tracking: the view and the focus stay.
+    (void)TPageLayout_ScrollTo(layout, 0, 0, tova_false);
+    (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, other, 0, 0, 0);
+    ASSERT_EQ(TBrowserPane_FocusedTarget(fRoot), other);
+    (void)TPageLayout_ScrollTo(layout, 0, 0, tova_false);
+    TPageLayout_SetTrackingPosition(layout, 0, r.fY - 10, -1);
+    state->fTracking = tova_pix(link->fItem);
+    (void)TPageLayout_KeepPosition(layout, tova_false);
+    EXPECT_EQ(layout->fScrollY, 0);
+    EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), other);
+    EXPECT_EQ(state->fTracking, tova_pix_nil);
+    state->fTracking = tova_pix_nil;
+}
+
+// A fragment whose element takes no focus moves the view away from a
+// focused link: the focus goes, and does not come back.
+TEST_F(BrowserFragmentLoadTest, AFragmentLeavingTheFocusedLinkOutOfViewDropsTheFocus)
+{
+    std::string body = "<p id=near>near</p><p><a href=next.html>link</a></p>";
+    for (int i = 0; i < 60; ++i) body += "<p>between</p>";
+    body += "<p id=sec>here</p>";
+    TPageLayout* layout = Open(body, "");
+    ASSERT_NE(layout, nullptr);
+    TPageFocusState* state = TPageDepot_FocusState(fRoot);
+    ASSERT_NE(state, nullptr);
+    TPageFocusTarget* link = state->fHead[TOVA_EVT_NEXT];
+    ASSERT_NE(link, nullptr);
+    ASSERT_EQ(TPageLayout_ScrollTo(layout, 0, link->fRect.fY, tova_false), 1);
+    (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, link, 0, 0, 0);
+    ASSERT_EQ(TBrowserPane_FocusedTarget(fRoot), link);
+    ASSERT_TRUE(TContent_SetFragmentSS(fRoot->fPageContent, "#sec", 4, TOVA_CHARSET_UTF_8));
+    (void)TPageLayout_PositionAtFragment(layout, tova_false);
+    ASSERT_GT(layout->fScrollY, link->fRect.fY + layout->fViewHeight);
+    EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), nullptr);
+    EXPECT_EQ(state->fLastFocused, nullptr);
+    // A focus the view still shows stays and places the page.
+    ASSERT_EQ(TPageLayout_ScrollTo(layout, 0, link->fRect.fY, tova_false), 1);
+    (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, link, 0, 0, 0);
+    ASSERT_TRUE(TContent_SetFragmentSS(fRoot->fPageContent, "#near", 5, TOVA_CHARSET_UTF_8));
+    layout->fFlags &= ~uint32_t(TOVA_LAYOUT_POSITIONED);
+    (void)TPageLayout_PositionAtFragment(layout, tova_false);
+    EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), link);
+    EXPECT_TRUE(layout->fFlags & TOVA_LAYOUT_POSITIONED);
+}
+
+// What history keeps of a placed view names its focused link: by its place
+// among the page's targets and by its place in the content.
+TEST_F(BrowserFragmentLoadTest, WhatHistoryKeepsOfAPlacedViewNamesItsFocusedLink)
+{
+    TPageLayout* layout = Open("<p><a href=a.html>a</a> <a id=sec href=b.html>b</a></p>", "#sec");
+    ASSERT_NE(layout, nullptr);
+    TPageFocusTarget* focused = TBrowserPane_FocusedTarget(fRoot);
+    ASSERT_NE(focused, nullptr);
+    int32_t range[4] = {};
+    ASSERT_TRUE(TPageDepot_FocusTargetSourceRange(TBrowserPane_PageDepot(fRoot), tova_pix(focused->fItem), &range[0],
+                                                  &range[1], &range[2], &range[3]));
+    ASSERT_GE(range[0], 0);
+    int32_t x = -2, y = -2, focus = -2, source = -2;
+    EXPECT_EQ(TPageLayout_SavePosition(layout, &x, &y, &focus), 0);
+    EXPECT_EQ(y, layout->fScrollY);
+    EXPECT_EQ(focus, 1) << "the second link";
+    TPageLayout_SaveTrackingPosition(layout, &x, &y, &source);
+    EXPECT_EQ(y, layout->fScrollY);
+    EXPECT_EQ(source, range[0]);
+    // A kept place of a target no longer followed gives way to the view's.
+    TPageLayout_SetTrackingPosition(layout, 0, layout->fScrollY + 7, -1);
+    TPageLayout_SaveTrackingPosition(layout, &x, &y, &source);
+    EXPECT_EQ(y, layout->fScrollY);
+    EXPECT_EQ(source, range[0]);
+}
+
 TEST_F(BrowserFragmentLoadTest, AFragmentIsTakenIntoTheDocumentsCharacterSet)
 {
     // "\x82\xa0" is the Shift_JIS form of the character whose UTF-8 form is

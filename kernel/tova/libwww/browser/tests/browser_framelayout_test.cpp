@@ -387,6 +387,22 @@ TEST_F(FramesInlineTest, ResizingTheViewSharesItAgain)
     EXPECT_EQ(heights, (std::vector<int32_t>{154, 154, 154, 40, 40, 40}));
 }
 
+// Cells that cannot share a new view (no memory) leave the page as it was
+// formatted: the resize does not report a page to format again.
+TEST_F(FramesInlineTest, AResizeWhoseCellsCannotShareTheViewReportsNoFormat)
+{
+    ASSERT_TRUE(LoadShown("<html><frameset cols='100,*,2*' rows='*,40' border=6><frame src=about:a>"
+                          "<frame src=about:b><frame src=about:c></frameset></html>"));
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_NE(layout, nullptr);
+    TovaFailAllocationAt(1);
+    EXPECT_EQ(TPageLayout_Resize(layout, 300, 200), 0);
+    EXPECT_TRUE(TovaAllocationFailureDelivered());
+    TovaFailAllocationAt(0);
+    EXPECT_FALSE(layout->fFlags & TOVA_LAYOUT_FORMAT_PENDING);
+    EXPECT_EQ(TPageLayout_Resize(layout, 320, 200), 1);
+}
+
 // A nested frameset is a table in its parent's cell, sharing that cell.
 TEST_F(FramesInlineTest, ANestedFramesetSharesTheCellThatHoldsIt)
 {

@@ -1,6 +1,7 @@
 // Browser pages laid out: fonts, floats, blocks and positioned boxes as the
 // made page places them.
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/layout/tova_editor_dump.h"
 
 namespace {
@@ -315,6 +316,70 @@ TEST_F(BrowserPageTest, TheLayoutDumpSaysWhereEachElementsBoxesLie)
     char small[10];
     EXPECT_EQ(TPageEditor_DumpLayout(editor, outline, small, sizeof(small)), length);
     EXPECT_EQ(std::string(small), text.substr(0, 9));
+}
+
+// A window showing one of its frames magnified shows that frame where its
+// root pane's page would be painted.
+TEST_F(BrowserPageTest, ARootPaneWithAMagnifiedFramePaintsThatFrame)
+{
+    ASSERT_TRUE(Load("<p>root</p>"));
+    RunWindow();
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_NE(layout, nullptr);
+    TBrowserPane* frame = nullptr;
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &frame), 0);
+    ASSERT_NE(frame, nullptr);
+    int frame_host = 0;
+    TBrowserPane_AttachHostPane(&fBrowser, frame, &frame_host);
+    static std::vector<void*> filled;
+    filled.clear();
+    fDisplay[kCoreAWS_FillRect] =
+        reinterpret_cast<void*>(+[](void* host, void*, const TRect*, uint32_t) { filled.push_back(host); });
+    fWindow->fSelectedPane = frame;
+    int32_t dc = 0;
+    const TRect rect{0, 0, 50, 40};
+    TPageLayout_Paint(layout, &dc, &rect);
+    EXPECT_EQ(filled, std::vector<void*>{&frame_host});
+    fWindow->fSelectedPane = nullptr;
+    filled.clear();
+    TPageLayout_Paint(layout, &dc, &rect);
+    EXPECT_EQ(std::count(filled.begin(), filled.end(), static_cast<void*>(&frame_host)), 0);
+    fDisplay[kCoreAWS_FillRect] = nullptr;
+    TBrowserPane_ForgetHostPane(frame, &frame_host);
+}
+
+// Each paint's time counts for the browser's longest paint.
+TEST_F(BrowserPageTest, APaintRaisesTheBrowsersLongestPaint)
+{
+    ASSERT_TRUE(Load("<p>text</p>"));
+    RunWindow();
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_NE(layout, nullptr);
+    fBrowser.fLongestPaint = 0;
+    const TRect rect{0, 0, 50, 40};
+    int32_t dc = 0;
+    TovaTestClock::Set(3);  // every read of the clock is 3 ms on
+    TPageLayout_Paint(layout, &dc, &rect);
+    TovaTestClock::Set(0);
+    EXPECT_GE(fBrowser.fLongestPaint, 3);
+    const int32_t longest = fBrowser.fLongestPaint;
+    TPageLayout_Paint(layout, &dc, &rect);
+    EXPECT_EQ(fBrowser.fLongestPaint, longest) << "a quicker paint keeps it";
+}
+
+// A scroll of the pane's page shows the page at its new place.
+TEST_F(BrowserPageTest, AScrollOfThePanesPageRedrawsItsView)
+{
+    std::string page = "<html><body>";
+    for (int i = 0; i < 100; ++i) page += "<p>line</p>";
+    ASSERT_TRUE(Load((page + "</body></html>").c_str()));
+    RunWindow();
+    // Held, the pane keeps the mark of what waits to be painted.
+    TBrowserPane_HoldPaint(fRoot, 1);
+    TBrowserPane_ChangeFlags(fRoot, 0, TOVA_PANE_NEEDS_UPDATE);
+    ASSERT_EQ(TBrowserPane_ScrollTo(fRoot, 0, 100), 1);
+    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_NEEDS_UPDATE);
+    TBrowserPane_HoldPaint(fRoot, -1);
 }
 
 }  // namespace

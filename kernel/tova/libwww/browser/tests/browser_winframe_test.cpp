@@ -654,6 +654,27 @@ TEST_F(WinViewerPageTest, TextItemsBecomeContainersOfOnePage)
     EXPECT_EQ(Loose(), loose_of_one) << "nothing of the items' own documents is left";
 }
 
+// The page of a viewer's message is a part of its multi-part content: the
+// layout class hears once it is formatted, and only once.
+TEST_F(WinViewerPageTest, TheLayoutClassHearsOnceTheMessagesPageIsFormatted)
+{
+    static int told = 0;
+    told = 0;
+    TBrowserPageClasses* classes = fBrowser.fPageClasses;
+    ASSERT_NE(classes, nullptr);
+    const TPageLayoutClass was = classes->fLayoutClass;
+    classes->fLayoutClass.fPartFormattedProc = [](TPageLayout*) { ++told; };
+    Item("about:mail", TOVA_MIMEID_TEXT_HTML, "<p>Hello</p>", 0);
+    ASSERT_TRUE(TBrowser_ShowViewerWindow(&fBrowser, fViewer, fContent));
+    (void)RunBrowser();
+    TPageLayout* layout = TBrowserPane_PageLayout(&fViewer->fRootPane);
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(TPageLayout_Step(layout), 1);
+    EXPECT_EQ(told, 1);
+    classes->fLayoutClass = was;
+}
+
 TEST_F(WinViewerPageTest, AnItemOfNoTextTypeEndsThePageWithTheItemsBefore)
 {
     Item("about:first", TOVA_MIMEID_TEXT_HTML, "<p>1", 0);

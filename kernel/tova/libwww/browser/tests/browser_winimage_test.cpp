@@ -20,6 +20,7 @@
 #include "tova/libwww/browser/tests/served_page_support.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_browser_winimage.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
@@ -439,6 +440,14 @@ TEST_F(WinImageTest, AControlOutOfViewIsHiddenAfterFormatting)
     EXPECT_EQ(gShownState, (std::vector<int32_t>{0, 0})) << "scrolled out of view";
     EXPECT_FALSE(TPageDepot_ReadInput(depot, gHeld[0].input).fInputFlag & TOVA_PAGEINPUT_FLAG_SHOWN);
     fRoot->fScrollY = 0;
+    // A scroll of the page hides what it moves out of view too.
+    TPageInput record = TPageDepot_ReadInput(depot, gHeld[0].input);
+    record.fInputFlag |= TOVA_PAGEINPUT_FLAG_SHOWN;
+    TPageDepot_WriteInput(depot, gHeld[0].input, record);
+    gShownState.assign(2, -1);
+    ASSERT_EQ(TBrowserPane_ScrollTo(fRoot, 0, 2500), 1);
+    EXPECT_EQ(gShownState[0], 0);
+    (void)TBrowserPane_ScrollTo(fRoot, 0, 0);
 }
 
 // An image input shows its picture as an image does, asked for while the

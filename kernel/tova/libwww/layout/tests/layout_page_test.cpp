@@ -132,7 +132,74 @@ TEST_F(PageLayoutTest, ANoOpResizeKeepsTheFormatting)
     TPageLayout_UpdateScrollbarsV(&fLayout, tova_true);
     EXPECT_EQ(TPageLayout_Resize(&fLayout, 300, 110), 1);
     EXPECT_TRUE(fLayout.fFlags & TOVA_LAYOUT_FORMAT_PENDING);
-    EXPECT_EQ(fLayout.fViewWidth, 300);  // the vertical bar is shown: no room kept for it
+    EXPECT_EQ(fLayout.fViewWidth, 300);  // the shown bars' room went back to the host, and room is kept again
+}
+
+// The bars a format showed go with a resize in automatic mode, and the
+// host has their room again: the same host keeps the formatting.
+TEST_F(PageLayoutTest, AResizeInAutomaticModeHidesTheBarsUntilThePageIsFormattedAgain)
+{
+    TPageLayout_UpdateScrollbarsV(&fLayout, tova_true);
+    ASSERT_EQ(fLayout.fFlags & (TOVA_LAYOUT_VBAR_SHOWN | TOVA_LAYOUT_HBAR_SHOWN),
+              uint32_t(TOVA_LAYOUT_VBAR_SHOWN | TOVA_LAYOUT_HBAR_SHOWN));
+    EXPECT_EQ(TPageLayout_Resize(&fLayout, 200, 100), 0);
+    EXPECT_EQ(fLayout.fFlags & (TOVA_LAYOUT_VBAR_SHOWN | TOVA_LAYOUT_HBAR_SHOWN), 0u);
+    EXPECT_GE(fLog.fHidden, 1);
+    EXPECT_EQ(fLayout.fViewWidth, 200);
+    EXPECT_EQ(fLayout.fViewHeight, 100);
+    // Always: they stay.
+    TPageLayout_SetScrolling(&fLayout, TOVA_STYLE_ENUM_SCROLL);
+    const int hidden = fLog.fHidden;
+    (void)TPageLayout_Resize(&fLayout, 200, 100);
+    EXPECT_EQ(fLayout.fFlags & (TOVA_LAYOUT_VBAR_SHOWN | TOVA_LAYOUT_HBAR_SHOWN),
+              uint32_t(TOVA_LAYOUT_VBAR_SHOWN | TOVA_LAYOUT_HBAR_SHOWN));
+    EXPECT_EQ(fLog.fHidden, hidden);
+}
+
+// A part of a multi-part content tells the class once it is formatted.
+TEST_F(PageLayoutTest, TheClassHearsOnceWhenAPartIsFormatted)
+{
+    static int told = 0;
+    told = 0;
+    const TPageLayoutClass klass{0, [](TPageLayout*) { ++told; }};
+    fLayout.fClass = &klass;
+    fLayout.fFlags |= TOVA_LAYOUT_PART_PENDING;
+    EXPECT_EQ(TPageLayout_Step(&fLayout), 0);  // content still arrives
+    EXPECT_EQ(told, 0);
+    fLayout.fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED;
+    EXPECT_EQ(TPageLayout_Step(&fLayout), 1);
+    EXPECT_EQ(TPageLayout_Step(&fLayout), 1);
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(fLayout.fFlags & TOVA_LAYOUT_PART_PENDING);
+    fLayout.fClass = nullptr;
+}
+
+// A kept place deeper than the canvas waits until the canvas can show it
+// or the page is formatted.
+TEST_F(PageLayoutTest, APendingPositionDeeperThanTheCanvasWaitsForIt)
+{
+    const struct {
+        const char* name;
+        int32_t y;
+        bool formatted;
+        int32_t reached;  // 0: it waits
+    } cases[] = {
+        {"at the canvas end", 900, false, 900},
+        {"past the canvas end", 950, false, 0},
+        {"past the end of a formatted page", 950, true, 900},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fLayout.fScrollY = 0;
+        fLayout.fCanvasHeight = 1000;
+        fLayout.fEditor.fEditorFlag = c.formatted ? uint32_t(TOVA_EDITOR_FORMATAPPENDEDDONE) : 0u;
+        TPageLayout_SetPendingPosition(&fLayout, -1, c.y, -1);
+        (void)TPageLayout_KeepPosition(&fLayout, tova_false);
+        EXPECT_EQ(fLayout.fScrollY, c.reached);
+        fLayout.fCanvasHeight = 1100;
+        (void)TPageLayout_KeepPosition(&fLayout, tova_false);
+        EXPECT_EQ(fLayout.fScrollY, c.reached ? c.reached : c.y) << "taken once the canvas grew";
+    }
 }
 
 }  // namespace
