@@ -1,0 +1,32 @@
+// Pages that give sizes near the largest number a size can hold: what is laid
+// out keeps to that largest size instead of wrapping round to a negative one.
+#include "tova/libwww/browser/tests/browser_page_support.h"
+
+namespace {
+
+class HugeSizesTest : public BrowserPageTest {};
+
+TEST_F(HugeSizesTest, TheBoxOfAnElementOfHugeSizesIsNotMadeNegative)
+{
+    const struct {
+        const char* html;
+        int32_t tag;  // the element whose box is looked at
+    } rows[] = {
+        {"<html><body><hr size=2147483647>after</body></html>", TOVA_HTML_TAG_HR},
+        {"<html><body><hr size=50000000>after</body></html>", TOVA_HTML_TAG_HR},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.html);
+        TPageEditor* e = LaidOut(row.html);
+        ASSERT_NE(e, nullptr);
+        const std::vector<tova_pix> elements = ItemsOf(row.tag);
+        ASSERT_EQ(elements.size(), 1u);
+        const tova_pix box = TPageEditor_Read(e, elements[0], &TEditorElement::fBox);
+        ASSERT_EQ(TPageEditor_ItemTypeID(e, box), TOVA_EDITOR_TYPEID_BLOCK);
+        const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, box);
+        EXPECT_GT(b.fHeight, 1000000);
+        EXPECT_GE(b.fWidth, 0);
+    }
+}
+
+}  // namespace
