@@ -29,4 +29,22 @@ TEST_F(HugeSizesTest, TheBoxOfAnElementOfHugeSizesIsNotMadeNegative)
     }
 }
 
+TEST_F(HugeSizesTest, APictureOfHugeMarginsTakesTheLargestWidthOnItsLine)
+{
+    const char* const pages[] = {
+        "<html><body><img hspace=2147483647 width=10 height=10>after</body></html>",
+    };
+    for (const char* html : pages) {
+        SCOPED_TRACE(html);
+        TPageEditor* e = LaidOut(html);
+        ASSERT_NE(e, nullptr);
+        const std::vector<tova_pix> images = ItemsOf(TOVA_HTML_TAG_IMG);
+        ASSERT_EQ(images.size(), 1u);
+        const tova_pix item = TPageEditor_Read(e, TPageEditor_Read(e, images[0], &TEditorElement::fBox),
+                                               &TEditorInline::fContent);
+        ASSERT_EQ(TPageEditor_ItemTypeID(e, item), TOVA_EDITOR_TYPEID_IMAGE);
+        EXPECT_EQ(TPageEditor_CopyOf<TEditorReplaced>(e, item).fRect.fWidth, INT32_MAX);
+    }
+}
+
 }  // namespace
