@@ -1,6 +1,7 @@
 // Pages that give sizes near the largest number a size can hold: what is laid
 // out keeps to that largest size instead of wrapping round to a negative one.
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/layout/tova_editor_table.h"
 
 namespace {
 
@@ -44,6 +45,24 @@ TEST_F(HugeSizesTest, APictureOfHugeMarginsTakesTheLargestWidthOnItsLine)
                                                &TEditorInline::fContent);
         ASSERT_EQ(TPageEditor_ItemTypeID(e, item), TOVA_EDITOR_TYPEID_IMAGE);
         EXPECT_EQ(TPageEditor_CopyOf<TEditorReplaced>(e, item).fRect.fWidth, INT32_MAX);
+    }
+}
+
+TEST_F(HugeSizesTest, ACellOfHugePaddingIsGivenTheLargestWidth)
+{
+    const char* const pages[] = {
+        "<html><body><table cellpadding=1073741823><tr><td>x</td></tr></table></body></html>",
+    };
+    for (const char* html : pages) {
+        SCOPED_TRACE(html);
+        TPageEditor* e = LaidOut(html);
+        ASSERT_NE(e, nullptr);
+        const std::vector<tova_pix> cells = ItemsOf(TOVA_HTML_TAG_TD);
+        ASSERT_EQ(cells.size(), 1u);
+        const tova_pix cell = TPageEditor_AncestorOfType(e, TPageEditor_Read(e, cells[0], &TEditorElement::fBox),
+                                                         TOVA_EDITOR_TYPEID_TCELL);
+        ASSERT_EQ(TPageEditor_ItemTypeID(e, cell), TOVA_EDITOR_TYPEID_TCELL);
+        EXPECT_GT(TPageEditor_CellWord(e, cell, TOVA_EDITOR_TCELL_WIDTH), 1000000);
     }
 }
 
