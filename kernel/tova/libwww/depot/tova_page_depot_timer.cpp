@@ -568,8 +568,9 @@ void TPageDepot_UpdateMarquee(TPageDepot* depot, tova_pix record, int32_t mode)
     // A marquee formatted again while it runs goes on from where its timer is.
     int32_t x = t.fScrollX, y = t.fScrollY;
     if (reset) {
-        const int32_t back = box.fBehaviour == kAlternate ? box.fAmount : 0;
-        const int32_t at = Forward(t.fDirection) ? t.fScrollStart - back : t.fScrollEnd + back;
+        const int64_t back = box.fBehaviour == kAlternate ? box.fAmount : 0;
+        const int64_t from = Forward(t.fDirection) ? t.fScrollStart - back : t.fScrollEnd + back;
+        const int32_t at = int32_t(from < -INT32_MAX ? -INT32_MAX : from > INT32_MAX ? INT32_MAX : from);
         if (vertical) y = at;
         else x = at;
     }
@@ -615,12 +616,16 @@ void MarqueeStep(TPageDepot* depot, tova_pix timer)
 
     int32_t& offset = vertical ? y : x;
     bool at_limit = false;
+    // The move is reckoned beyond the offset's own range, so that the
+    // largest amount still stops at the limit.
     if (Forward(t.fDirection)) {
         at_limit = offset >= t.fScrollEnd;
-        offset = offset + box.fAmount < t.fScrollEnd ? offset + box.fAmount : t.fScrollEnd;
+        const int64_t moved = int64_t(offset) + box.fAmount;
+        offset = moved < t.fScrollEnd ? int32_t(moved) : t.fScrollEnd;
     } else {
         at_limit = offset <= t.fScrollStart;
-        offset = offset - box.fAmount > t.fScrollStart ? offset - box.fAmount : t.fScrollStart;
+        const int64_t moved = int64_t(offset) - box.fAmount;
+        offset = moved > t.fScrollStart ? int32_t(moved) : t.fScrollStart;
     }
     if (at_limit) {
         if (t.fLoopsLeft > 0) --t.fLoopsLeft;

@@ -446,11 +446,14 @@ tova_bool TPageEditor_PlaceBlock(TPageEditor* editor, tova_pix block)
     b.fX = (parent ? Inset(parent_box, TOVA_EDITOR_SIDE_LEFT) : 0) + b.fMargin[TOVA_EDITOR_SIDE_LEFT];
     b.fWidth = HorizontalInset(box) + (b.fSpecifiedWidth >= 0 ? b.fSpecifiedWidth : 0);
     const int32_t old_height = b.fHeight;
-    b.fHeight = VerticalInset(box);
+    // A height near the largest a size holds stays there with its edges
+    // added, instead of wrapping round to a negative one.
+    int64_t height = VerticalInset(box);
     if (box.fHeight >= 0)
-        b.fHeight += Max(box.fHeight, box.fMinHeight);
+        height += Max(box.fHeight, box.fMinHeight);
     else if (box.fMinHeight > 0)
-        b.fHeight += box.fMinHeight;
+        height += box.fMinHeight;
+    b.fHeight = Saturated(height);
     if ((editor->fEditorFlag & TOVA_EDITOR_TOPTABLE_WIDTHPASS) && b.fHeight < old_height)
         b.fBlockFlag |= TOVA_EDITOR_BLOCK_HEIGHTPENDING;
     const int32_t kind = b.fBlockType & TOVA_EDITOR_BOX_DISPLAYMASK;

@@ -370,13 +370,20 @@ tova_bool PrepareCellBorders(TPageEditor* e, tova_pix table, TTableGridState* s)
                 if (ElementOfBlock(e, TPageEditor_TableContentBlock(e, cell)) && !TPageEditor_ApplyCellRules(e, cell, mask))
                     return tova_false;
                 const TEditorCellBoxStyle* box = TPageEditor_LocateCellBoxStyle(e, cell);
-                const int32_t add = box->fBorderWidth[TOVA_EDITOR_SIDE_LEFT] + box->fBorderWidth[TOVA_EDITOR_SIDE_RIGHT] +
-                                    box->fPadding[TOVA_EDITOR_SIDE_LEFT] + box->fPadding[TOVA_EDITOR_SIDE_RIGHT];
+                const int64_t add = int64_t(box->fBorderWidth[TOVA_EDITOR_SIDE_LEFT]) +
+                                    box->fBorderWidth[TOVA_EDITOR_SIDE_RIGHT] + box->fPadding[TOVA_EDITOR_SIDE_LEFT] +
+                                    box->fPadding[TOVA_EDITOR_SIDE_RIGHT];
                 TPageEditor_UnlocateCellBoxStyle(e, cell);
-                ci->fMinWidthBP += add;
-                ci->fMaxWidthBP += add;
-                ci->fNaturalMax += add;
-                if (ci->fPixelWidth != -1) ci->fPixelWidth += add;
+                // Edges near the largest a width holds keep the cell there
+                // instead of wrapping it round to a narrow one.
+                auto widen = [add](int32_t& width) {
+                    const int64_t v = width + add;
+                    width = int32_t(v > INT_MAX ? INT_MAX : v < -INT_MAX ? -INT_MAX : v);
+                };
+                widen(ci->fMinWidthBP);
+                widen(ci->fMaxWidthBP);
+                widen(ci->fNaturalMax);
+                if (ci->fPixelWidth != -1) widen(ci->fPixelWidth);
             }
         }
     }

@@ -290,12 +290,16 @@ bool PlaceAtomic(Wrap* w, tova_pix item)
 {
     const tova_pix inline_item = TPageEditor_Read(w->fEditor, item, &TEditorReplaced::fInline);
     const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(w->fEditor, inline_item);
-    int32_t width = Max(s->fAtomicWidth, 0), height = Max(s->fAtomicHeight, 0);
+    // Edges near the largest a size holds keep the box there instead of
+    // wrapping it round to a narrow or negative one.
+    int64_t wide = Max(s->fAtomicWidth, 0), high = Max(s->fAtomicHeight, 0);
     for (int32_t side : {TOVA_EDITOR_SIDE_LEFT, TOVA_EDITOR_SIDE_RIGHT})
-        width += s->fMargin[side] + s->fBorderWidth[side] + s->fPadding[side];
+        wide += int64_t(s->fMargin[side]) + s->fBorderWidth[side] + s->fPadding[side];
     for (int32_t side : {TOVA_EDITOR_SIDE_TOP, TOVA_EDITOR_SIDE_BOTTOM})
-        height += s->fMargin[side] + s->fBorderWidth[side] + s->fPadding[side];
+        high += int64_t(s->fMargin[side]) + s->fBorderWidth[side] + s->fPadding[side];
     TPageEditor_UnlocateInlineStyle(w->fEditor, inline_item);
+    auto fit = [](int64_t v) { return int32_t(v > INT_MAX ? INT_MAX : v < -INT_MAX ? -INT_MAX : v); };
+    const int32_t width = fit(wide), height = fit(high);
     if (BreaksBeforeAtomic(w, item, width)) return true;
     if (!w->fMeasure)
         TPageEditor_EditAs<TEditorReplaced>(w->fEditor, item, [&](TEditorReplaced* r) {

@@ -290,6 +290,30 @@ TEST_F(PageTimerTest, AMarqueeThatStaysInsideItsBoxByItsBehaviourDoesNotMove)
     }
 }
 
+// A step as long as the largest amount a marquee can have takes the content
+// straight to the limit it moves toward, never past it, in each direction.
+TEST_F(PageTimerTest, AMarqueeOfTheLargestAmountStepsFromLimitToLimit)
+{
+    const char* const marquees[] = {
+        "<marquee scrollamount=2147483647 scrolldelay=10>ab</marquee>",
+        "<marquee direction=right scrollamount=2147483647 scrolldelay=10>ab</marquee>",
+        "<marquee behavior=alternate scrollamount=2147483647 scrolldelay=10>ab</marquee>",
+        "<marquee behavior=alternate direction=right scrollamount=2147483647 scrolldelay=10>ab</marquee>",
+    };
+    for (const char* html : marquees) {
+        SCOPED_TRACE(html);
+        ASSERT_NE(Show((std::string("<html><body>") + html + "</body></html>").c_str()), nullptr);
+        const tova_pix marquee = Marquees().at(0);
+        const TPageMarqueeTimer t = TimerOf(marquee);
+        ASSERT_LE(t.fScrollStart, t.fScrollEnd);
+        for (int32_t step = 0; step < 6; ++step) {
+            Pass(10);
+            const int32_t x = Box(marquee).fX;
+            EXPECT_TRUE(x == t.fScrollStart || x == t.fScrollEnd) << "step " << step << ": " << x;
+        }
+    }
+}
+
 // While a host dialog answers a command the main loop runs the safe step:
 // the page's timers go on (the text still blinks and is redrawn), but no
 // page changes under the command, not even for a load that is due.

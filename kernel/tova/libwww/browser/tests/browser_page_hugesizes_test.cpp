@@ -1,0 +1,55 @@
+// Pages that give sizes near the largest number a size can hold: what is laid
+// out keeps to that largest size instead of wrapping round to a negative one.
+#include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/layout/tova_editor_table.h"
+
+namespace {
+
+class HugeSizesTest : public BrowserPageTest {
+protected:
+    // The box of the page's one element of `tag`, the page laid out; nil when
+    // the page did not load or has not exactly one.
+    tova_pix BoxOfTheOne(const char* html, int32_t tag)
+    {
+        fEditor = LaidOut(html);
+        const std::vector<tova_pix> elements = ItemsOf(tag);
+        return fEditor && elements.size() == 1 ? TPageEditor_Read(fEditor, elements[0], &TEditorElement::fBox)
+                                               : tova_pix_nil;
+    }
+    TPageEditor* fEditor = nullptr;
+};
+
+TEST_F(HugeSizesTest, TheBoxOfAnElementOfHugeSizesIsNotMadeNegative)
+{
+    for (const char* html : {"<html><body><hr size=2147483647>after</body></html>",
+                             "<html><body><hr size=50000000>after</body></html>"}) {
+        SCOPED_TRACE(html);
+        const tova_pix box = BoxOfTheOne(html, TOVA_HTML_TAG_HR);
+        ASSERT_EQ(TPageEditor_ItemTypeID(fEditor, box), TOVA_EDITOR_TYPEID_BLOCK);
+        const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(fEditor, box);
+        EXPECT_GT(b.fHeight, 1000000);
+        EXPECT_GE(b.fWidth, 0);
+    }
+}
+
+TEST_F(HugeSizesTest, APictureOfHugeMarginsTakesTheLargestWidthOnItsLine)
+{
+    const tova_pix box = BoxOfTheOne("<html><body><img hspace=2147483647 width=10 height=10>after</body></html>",
+                                     TOVA_HTML_TAG_IMG);
+    ASSERT_NE(box, tova_pix_nil);
+    const tova_pix item = TPageEditor_Read(fEditor, box, &TEditorInline::fContent);
+    ASSERT_EQ(TPageEditor_ItemTypeID(fEditor, item), TOVA_EDITOR_TYPEID_IMAGE);
+    EXPECT_EQ(TPageEditor_CopyOf<TEditorReplaced>(fEditor, item).fRect.fWidth, INT32_MAX);
+}
+
+TEST_F(HugeSizesTest, ACellOfHugePaddingIsGivenTheLargestWidth)
+{
+    const tova_pix box = BoxOfTheOne(
+        "<html><body><table cellpadding=1073741823><tr><td>x</td></tr></table></body></html>", TOVA_HTML_TAG_TD);
+    ASSERT_NE(box, tova_pix_nil);
+    const tova_pix cell = TPageEditor_AncestorOfType(fEditor, box, TOVA_EDITOR_TYPEID_TCELL);
+    ASSERT_EQ(TPageEditor_ItemTypeID(fEditor, cell), TOVA_EDITOR_TYPEID_TCELL);
+    EXPECT_GT(TPageEditor_CellWord(fEditor, cell, TOVA_EDITOR_TCELL_WIDTH), 1000000);
+}
+
+}  // namespace
