@@ -937,6 +937,7 @@ void CSK3CNTView::PushPreferences()
     c.NXHTMLExt_SetZoomRate(bar && bar->GetZoomBar() ? bar->GetZoom() : kDefaultZoomIndex);
     if (!s)
         return;
+    ApplyFontSizeTable();
     m_bVirtualPointer = false;
     if (mode > 7)
         c.NXHTMLExt_SetVPMode(0);
@@ -952,13 +953,30 @@ void CSK3CNTView::ApplyFontSizeTable()
         int32_t font, small, medium, large;
     };
     static constexpr Row kRows[] = {{16, 12, 16, 20}, {24, 20, 24, 30}, {30, 24, 30, 40}};
-    Row row{0, 16, 20, 24};
+    // The table's sizes are those of a handset whose skin keeps the stock
+    // sizes (16, 20, 24 on the medium display font). A skin of its own sizes
+    // keeps them on that font and has them scaled as the table scales the
+    // stock ones, so that a small screen's handset is not given sizes made
+    // for a large screen and still follows the user's display font.
+    constexpr Row kStock{0, 16, 20, 24};
+    Row row = kStock;
     const int32_t font = s->GetDispFontSize();
     for (const Row& r : kRows)
         if (r.font == font)
             row = r;
-    for (int n = 1; n <= 7; ++n)
-        s->SetFontSize(n, n <= 3 ? row.small : n == 4 ? row.medium : row.large);
+    using Size = int32_t (CSK3StdSkin::*)() const;
+    static constexpr Size kOwn[7] = {&CSK3StdSkin::GetPrefFontSize1, &CSK3StdSkin::GetPrefFontSize2,
+                                     &CSK3StdSkin::GetPrefFontSize3, &CSK3StdSkin::GetPrefFontSize4,
+                                     &CSK3StdSkin::GetPrefFontSize5, &CSK3StdSkin::GetPrefFontSize6,
+                                     &CSK3StdSkin::GetPrefFontSize7};
+    const CSK3StdSkin* skin = m_TerminalList.GetCurrentSkin();
+    for (int n = 1; n <= 7; ++n) {
+        const int32_t to = n <= 3 ? row.small : n == 4 ? row.medium : row.large;
+        const int32_t from = n <= 3 ? kStock.small : n == 4 ? kStock.medium : kStock.large;
+        const int32_t own = skin ? (skin->*kOwn[n - 1])() : from;
+        // Rounded to the nearest size; the setter keeps it within 1 to 99.
+        s->SetFontSize(n, static_cast<int32_t>((int64_t{own} * to + from / 2) / from));
+    }
 }
 
 void CSK3CNTView::PushTerminalState()

@@ -122,10 +122,6 @@ void CSK3CNTView::OnSizeItem(uint32_t id)
         }
         s->SetDispFontSize(t.fontSize);
     }
-    // The handset's screen keeps the skin's size; what the user's choice
-    // changes on it is the page's font, from the display font chosen. (A
-    // start otherwise keeps the font sizes the handset's skin gives.)
-    ApplyFontSizeTable();
     RestartBrowser(GetCurrentURL().empty() ? s->GetHomePageURL() : GetCurrentURL());
     UpdateLogWindowTitle();
 }
@@ -306,6 +302,9 @@ void CSK3CNTView::RestartBrowser(const std::string& url)
     }
     ApplyScreenGeometry(dmk != 1 && (sizeGiven || dmk == 2 || m_bCustomSize || s->GetDispMode() != 0), w, h);
     s->SetUserAgent(HandsetUserAgent(*s, CSK3FileVersionInfo::FromOwnModule().GetFileVersionPart(1)));
+    // The page's font follows the display font of every start: the size
+    // menu's, the command line's letter, the Options sheet's.
+    ApplyFontSizeTable();
     CSK3StdView::RestartBrowser(url);
 }
 

@@ -81,7 +81,8 @@ TEST_F(SizeMenuTest, ATemplateInDotsIsTheDisplayOfTheNextStartAndCarriesTheMark)
     EXPECT_EQ(Settings().GetDefaultMKOption(), 2);
     EXPECT_EQ(Marks(), (std::vector<bool>{false, true, false}));
     EXPECT_NE(UserAgent().find("W25H16"), std::string::npos) << UserAgent();
-    EXPECT_EQ(Settings().GetFontSize(4), 24) << "the font table follows the template's font";
+    // The handset's own 6 at the medium font, as the table scales 20 to 24.
+    EXPECT_EQ(Settings().GetFontSize(4), 7) << "the font table follows the template's font";
     // A second start keeps what was chosen.
     Restart();
     EXPECT_EQ(Marks(), (std::vector<bool>{false, true, false}));
@@ -150,6 +151,46 @@ TEST_F(SizeMenuTest, TheStartsFontLetterSetsTheFontOnce)
         EXPECT_EQ(Settings().GetDispFontSize(), c.font);
         EXPECT_EQ(Settings().GetDefaultMKOption(), 0);
         EXPECT_TRUE(app->fontLetter.empty()) << "the letter acts once";
+    }
+}
+
+// The handset's skin gives its own sizes (5, 5, 6, 6, 8, 9, 12, for a small
+// screen); a start keeps them on the medium display font and scales them
+// by the display font the user chose, however it was chosen.
+TEST_F(SizeMenuTest, ThePagesFontSizesAreTheHandsetsOwnScaledByTheChosenDisplayFont)
+{
+    struct Case {
+        const char* name;
+        const char* letter;  // the command line's font letter, or none
+        int32_t options;     // a display font set on the Options sheet, or 0
+        std::vector<int32_t> sizes;
+    };
+    const Case cases[] = {
+        {"a plain start", "", 0, {5, 5, 6, 6, 8, 9, 12}},
+        {"font L", "L", 0, {6, 6, 8, 7, 10, 11, 15}},
+        {"font S", "S", 0, {4, 4, 5, 5, 7, 8, 10}},
+        {"extra large on the Options sheet", "", 30, {8, 8, 9, 9, 13, 15, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeKernel().calls.clear();
+        if (c.options != 0) {
+            ASSERT_TRUE(Settings().SetDispFontSize(c.options));
+            Settings().restartRequest = 1;
+            DialogAnswer answer(sk3::LoadResString(sk3::ids::kOptionsCaption), {}, plat::ui::IDOK);
+            View().SendCommand(sk3::ID_OPTIONS);
+            EXPECT_TRUE(answer.Found());
+            Run();
+        } else {
+            app->fontLetter = c.letter;
+            Restart();
+        }
+        std::vector<int32_t> pushed;
+        for (int n = 1; n <= 7; ++n) {
+            const FakeKernelCall* call = FakeKernel().Last("SetPrefFontSize" + std::to_string(n));
+            pushed.push_back(call ? call->args[0].Int() : -1);
+        }
+        EXPECT_EQ(pushed, c.sizes);
     }
 }
 

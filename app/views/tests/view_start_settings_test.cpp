@@ -188,6 +188,15 @@ TEST_F(StartSettingsTest, TheFontSizeTableFollowsTheDisplayFont)
         {20, {16, 16, 16, 20, 24, 24, 24}},
         {18, {16, 16, 16, 20, 24, 24, 24}},
     };
+    // A handset whose skin keeps the stock sizes gets the table's own.
+    sk3::CSK3StdSkin& skin = *CntView().GetTerminalList().GetCurrentSkin();
+    skin.SetPrefFontSize1(16);
+    skin.SetPrefFontSize2(16);
+    skin.SetPrefFontSize3(16);
+    skin.SetPrefFontSize4(20);
+    skin.SetPrefFontSize5(24);
+    skin.SetPrefFontSize6(24);
+    skin.SetPrefFontSize7(24);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.font);
         ASSERT_TRUE(Settings().SetDispFontSize(c.font));

@@ -99,7 +99,10 @@ TContentSpec* SpecOf(TContentSpecList* list, tova_pix item)
 void ShareSpec(TContentSpecList* list, TContentSpec* spec)
 {
     void* data = TTree_LockItem(&list->fTree, spec->fPix);
-    const TContentSpecListKey key{spec->fURL, spec->fMethod, spec->fPostData};
+    // The key holds its own reference to the form's data: a redirect that
+    // turns the load into a GET drops the spec's data while the spec is
+    // still listed under it, and a look-up would compare against freed data.
+    const TContentSpecListKey key{spec->fURL, spec->fMethod, spec->fPostData ? TPostData_Ref(spec->fPostData) : nullptr};
     memcpy(static_cast<uint8_t*>(data) + offsetof(TContentSpecItem, fKey), &key, sizeof(key));
     int32_t bucket = 0;
     // An equal spec may already be listed (a done one): the newest comes first.
@@ -348,6 +351,13 @@ void TContentSpecList_Unshare(TContentSpecList* list, TContentSpec* spec)
     if (spec->fPix == tova_pix_nil || !TContentSpec_IsSharable(spec))
         return;
     THashTable_Remove(&list->fTable, spec->fPix);
+    void* data = TTree_LockItem(&list->fTree, spec->fPix);
+    uint8_t* at = static_cast<uint8_t*>(data) + offsetof(TContentSpecItem, fKey);
+    TContentSpecListKey key = KeyAt(at);
+    TPostData_Delete(key.fPostData);
+    key.fPostData = nullptr;
+    memcpy(at, &key, sizeof(key));
+    TTree_UnlockItem(&list->fTree, spec->fPix);
     spec->fAttrFlag &= ~uint32_t(TOVA_CONTENTSPEC_ATTR_SHARABLE);
 }
 

@@ -843,6 +843,52 @@ TEST_F(HTTPChannelTest, LoadsWaitForTheConnectAndRedirectDialogs)
     EXPECT_EQ(TContent_ErrorCode(declined), TOVA_E_HTTP_REDIRECT_CANCELED);
 }
 
+// A POST answered 303 and let through the redirect question drops its data;
+// stopped before it goes on, its load record stays listed under that form.
+// The same form sent again is looked up among the listed records and must
+// not meet the data that went.
+TEST_F(HTTPChannelTest, AFormSentAgainAfterAStoppedRedirectLoadsOnItsOwn)
+{
+    ScriptServer server([](const std::string& request) {
+        if (Path(request) == "/form")
+            return std::string("HTTP/1.1 303 See Other\r\nLocation: /landing\r\nContent-Length: 0\r\n\r\n");
+        const std::string method = request.substr(0, request.find(' '));
+        return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(method.size()) +
+               "\r\n\r\n" + method;
+    });
+    gDialogs = {};
+    fHTTP.fFlags |= TOVA_HTTPCHANNEL_FLAG_REDIRECT_DIALOG;
+    HTTPChannel_SetRedirectDialogProc(&fHTTP,
+        [](THTTPChannel* channel, int32_t, uint32_t, int32_t, TFixedString, TFixedString location, void*) -> int32_t {
+            const HTTPFixedText text(location);
+            gDialogs.fLocation.assign(text.text(), size_t(text.length()));
+            gDialogs.fRedirect.push_back(channel);
+            return 0;
+        },
+        nullptr);
+    // Freed data left as it was is compared as the form it held.
+    tova_std_memory_debug_set_fill_freed(tova_false);
+    TContent* first = Open(Local(server, "/form"), TOVA_CONTENT_METHOD_POST, 0, "a=1");
+    ASSERT_NE(first, nullptr);
+    fContents.push_back(first);
+    for (int i = 0; i < 3000 && gDialogs.fRedirect.empty(); ++i) {
+        int32_t count = 0;
+        TContentClass_Progress(&fClass, &count);
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    ASSERT_EQ(gDialogs.fRedirect.size(), 1u);
+    TFixedString target = FixedString_NewSS(gDialogs.fLocation.data(), int32_t(gDialogs.fLocation.size()));
+    THTTPChannel_AcceptRedirect(gDialogs.fRedirect[0], TOVA_CONTENT_METHOD_GET, target);
+    TFixedString_Delete(target);
+    TContent_Abort(first);
+    RunUntilIdle();
+    // Sent again, the form's redirect is followed without a question.
+    fHTTP.fFlags &= ~uint32_t(TOVA_HTTPCHANNEL_FLAG_REDIRECT_DIALOG);
+    TContent* second = Load(Local(server, "/form"), TOVA_CONTENT_METHOD_POST, 0, "a=1");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(Body(second), "GET");
+}
+
 // With the class's stream limit reached, a new channel waits and starts when
 // a stream closes; both loads end.
 TEST_F(HTTPChannelTest, StreamLimitMakesNewChannelsWait)
