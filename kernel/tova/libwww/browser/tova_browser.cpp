@@ -30,6 +30,7 @@
 #include "tova/libinet/http/tova_http_cookie.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_timer.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -1216,6 +1217,9 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
         return Fail(browser);
     browser->fBuilt = kBuilt_Items;
     browser->fLanguageSet = 1;
+    browser->fMarqueeSpeedFast = TOVA_MARQUEE_SPEED_FAST;
+    browser->fMarqueeSpeedNormal = TOVA_MARQUEE_SPEED_NORMAL;
+    browser->fMarqueeSpeedSlow = TOVA_MARQUEE_SPEED_SLOW;
     if (!MIMEInfo_Initialize(&browser->fMIMEInfo, TBrowser_ItemTree(browser)))
         return Fail(browser);
     browser->fBuilt = kBuilt_MIME;

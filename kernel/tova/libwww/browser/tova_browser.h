@@ -989,6 +989,10 @@ struct TBrowser {
     const void* fVirusCheckerFactory;  // none: nothing is checked
     // The host's colours of the 28 system colours, by system-colour id; none: the built-in values.
     const uint32_t* fSystemColors;
+    // The delays (ms) of a marquee whose speed is "fast", "normal" or "slow".
+    int32_t fMarqueeSpeedFast;
+    int32_t fMarqueeSpeedNormal;
+    int32_t fMarqueeSpeedSlow;
     // The size of a list bullet (the disc, circle or square style) in a font:
     // false when it cannot tell. None: a bullet is a square half the text's height.
     tova_bool (*fMarkerGlyphProc)(TBrowser* browser, void* font, int32_t type, int32_t* out_width,

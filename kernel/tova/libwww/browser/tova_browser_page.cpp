@@ -371,6 +371,11 @@ tova_bool StartSheets(TBrowserPageParts* parts, TBrowserPageClasses* classes)
     owner->fDocumentCharset = TPageDepot_DocumentCharset(&parts->fDepot, 1);
     // The sheets' system colours are the ones the page's own elements take.
     owner->fSystemColors = parts->fDepot.fSystemColors;
+    if (const TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr) {
+        owner->fMarqueeSpeedFast = browser->fMarqueeSpeedFast;
+        owner->fMarqueeSpeedNormal = browser->fMarqueeSpeedNormal;
+        owner->fMarqueeSpeedSlow = browser->fMarqueeSpeedSlow;
+    }
     owner->fRequestImport = RequestImport;
     owner->fElementState = ElementState;
     if (!TCSSParser_Initialize(&parts->fCSS, &classes->fCSSClass, owner)) {
@@ -378,6 +383,9 @@ tova_bool StartSheets(TBrowserPageParts* parts, TBrowserPageClasses* classes)
         return tova_false;
     }
     TCSSParser_BindDictionary(&parts->fCSS, &parts->fDepot.fStyleDict);
+    // The page's styles read the medium border width, the system colours and
+    // the marquee speeds through the parser that made them.
+    parts->fDepot.fElementStyle.fStyleOwner = &parts->fCSS;
     parts->fState |= kBrowserPage_CSSUp;
     // The built-in link colours and the class's default and user sheets belong in the
     // page's dictionary, which the parser's own was left for: without them a link
@@ -987,6 +995,7 @@ void EndParts(TBrowserPane* pane, bool keep)
     THTMLPageMaker_ReleaseStrings(&parts->fPageMaker);
     TPageStyleSheets_BindDepot(&parts->fSheets, nullptr);
     if (parts->fState & kBrowserPage_CSSUp) {
+        parts->fDepot.fElementStyle.fStyleOwner = nullptr;
         TCSSParser_BindDictionary(&parts->fCSS, nullptr);
         TCSSParser_Finalize(&parts->fCSS);
     }

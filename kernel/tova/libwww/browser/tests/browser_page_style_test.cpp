@@ -1,5 +1,7 @@
 // Browser pages and their sheets: the preferences', the page's own and the
 // chosen ones, restyling in place or making the page again.
+#include <cstring>
+
 #include "tova/libwww/browser/tests/browser_page_support.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
 
@@ -576,6 +578,50 @@ TEST_F(BrowserPageTest, APictureStaysBesideItsInlinesTextWhenOnlyThatInlineIsRes
     restyle(TOVA_STYLE_ENUM_SUPER, 0);
     EXPECT_NE(place().fSpanTop, before.fSpanTop);
     for (const char* name : {"aligned.gif", "aligned.html"}) std::remove((BrowserTestDir() + name).c_str());
+}
+
+// A page's styles take what their sheets' parser knows of the browser: the
+// host's system colours, its medium border width and its marquee speeds.
+TEST_F(BrowserPageTest, APagesStylesTakeTheHostsSystemColoursMediumBordersAndMarqueeSpeeds)
+{
+    static uint32_t host_colors[TOVA_STYLE_SYSTEM_COLORS];
+    for (int32_t id = 0; id < TOVA_STYLE_SYSTEM_COLORS; ++id) host_colors[id] = 0x102030u + uint32_t(id);
+    int32_t button_face = -1;
+    for (int32_t id = 0; id < TOVA_STYLE_SYSTEM_COLORS; ++id)
+        if (std::strcmp(ElementStyle_SystemColorName(id), "ButtonFace") == 0) button_face = id;
+    ASSERT_GE(button_face, 0);
+    fBrowser.fSystemColors = host_colors;
+    ASSERT_TRUE(Load("<body><p style='color: ButtonFace'>c</p><div style='border-style: solid'>b</div>"
+                     "<span style='-wap-marquee-speed: fast'>f</span><span style='-wap-marquee-speed: slow'>s</span>"
+                     "<span style='-wap-marquee-speed: normal'>n</span><span>d</span></body>"));
+    RunWindow();
+    ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    auto read = [&](tova_pix item, auto&& use) {
+        TElementStyleRef ref = TPageEditor_CopyOf<TEditorElement>(&parts->fLayout.fEditor, item).fComputedStyle;
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &ref, &parts->fDepot.fElementStyle);
+        use(&reader);
+        TStyleReader_Close(&reader);
+    };
+    const std::vector<tova_pix> p = ItemsOf(TOVA_HTML_TAG_P);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(ColorOf(p[0]), host_colors[button_face]);
+
+    const std::vector<tova_pix> div = ItemsOf(TOVA_HTML_TAG_DIV);
+    ASSERT_EQ(div.size(), 1u);
+    read(div[0], [](TStyleReader* r) {
+        int32_t widths[4] = {};
+        TStyleReader_BorderWidths(r, widths, 256);
+        for (int32_t side = 0; side < 4; ++side) EXPECT_EQ(widths[side], 4) << side;
+    });
+
+    const std::vector<tova_pix> spans = ItemsOf(TOVA_HTML_TAG_SPAN);
+    ASSERT_EQ(spans.size(), 4u);
+    const int32_t speeds[] = {TOVA_MARQUEE_SPEED_FAST, TOVA_MARQUEE_SPEED_SLOW, TOVA_MARQUEE_SPEED_NORMAL,
+                              TOVA_MARQUEE_SPEED_NORMAL};
+    for (size_t i = 0; i < spans.size(); ++i)
+        read(spans[i], [&](TStyleReader* r) { EXPECT_EQ(TStyleReader_MarqueeSpeed(r), speeds[i]) << i; });
 }
 
 }  // namespace
