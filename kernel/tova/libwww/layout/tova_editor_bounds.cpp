@@ -379,6 +379,26 @@ tova_pix TreeEventTarget(void* user, uintptr_t element)
     return TPageEditor_Read(EditorOf(user), tova_pix(element), &TEditorElement::fEventTarget);
 }
 
+// Whether the page shows an element's box: a box it hides (visibility other
+// than visible, its own or inherited) is passed over by the keys. An element
+// without a box shows nothing; a box of another kind counts as shown.
+tova_bool TreeVisible(void* user, uintptr_t element)
+{
+    TPageEditor* e = EditorOf(user);
+    const tova_pix box = TPageEditor_Read(e, tova_pix(element), &TEditorElement::fBox);
+    if (!box) return tova_false;
+    int32_t visibility = TOVA_STYLE_ENUM_VISIBLE;
+    switch (TPageEditor_ItemTypeID(e, box)) {
+    case TOVA_EDITOR_TYPEID_BLOCK: visibility = tova_editor_draw::BlockEx(e, box).fVisibility; break;
+    case TOVA_EDITOR_TYPEID_INLINE:
+        visibility = TPageEditor_DrawStyleOf(e, box, TPageEditor_LocateInlineBoxStyle, TPageEditor_UnlocateInlineBoxStyle)
+                         .fVisibility;
+        break;
+    default: break;
+    }
+    return visibility == TOVA_STYLE_ENUM_VISIBLE ? tova_true : tova_false;
+}
+
 uintptr_t TreeDocElement(void* user, uintptr_t element)
 {
     return uintptr_t(TPageEditor_Read(EditorOf(user), tova_pix(element), &TEditorElement::fDocNode));
@@ -667,6 +687,7 @@ tova_bool TPageEditor_BindEventTree(TPageEditor* editor, TPageDepot* depot)
     tree->fKind = TreeKind;
     tree->fEventTarget = TreeEventTarget;
     tree->fDocElement = TreeDocElement;
+    tree->fVisible = TreeVisible;
     tree->fNextElement = TreeNextElement;
     tree->fElementBounds = TreeElementBounds;
     tree->fFormsLayer = TreeFormsLayer;

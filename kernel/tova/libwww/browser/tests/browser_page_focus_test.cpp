@@ -112,6 +112,39 @@ TEST_F(BrowserPageTest, AMadePagesLinksAreFocusTargetsInPageOrderAndSelectFollow
     EXPECT_EQ(state->fLastFocused, nullptr);
 }
 
+// A link the page hides keeps its place in the orders, but the keys pass over
+// it: it is not shown, whether it is hidden itself, by its block or by what
+// holds it.
+TEST_F(BrowserPageTest, TheKeysPassOverALinkThePageHides)
+{
+    struct Row {
+        const char* name;
+        const char* hidden;
+    };
+    const Row rows[] = {
+        {"the link itself", "<a href=\"http://road.test/h\" style=\"visibility:hidden\">Hidden</a>"},
+        {"a block link", "<a href=\"http://road.test/h\" style=\"display:block;visibility:hidden\">Hidden</a>"},
+        {"its parent", "<span style=\"visibility:hidden\"><a href=\"http://road.test/h\">Hidden</a></span>"},
+        {"a picture button", "<input type=image name=i src=\"data:,\" width=20 height=20 style=\"visibility:hidden\">"},
+    };
+    for (const Row& row : rows) {
+        const std::string page = std::string("<html><body><p><a href=\"http://road.test/a\">First</a></p><p>") +
+                                 row.hidden + "</p><p><a href=\"http://road.test/b\">Last</a></p></body></html>";
+        ASSERT_TRUE(Load(page.c_str()))
+            << row.name;
+        RunWindow();
+        const std::vector<TPageFocusTarget*> order = FocusOrder();
+        ASSERT_EQ(order.size(), 3u) << row.name;
+        EXPECT_TRUE(TPageDepot_IsFocusTargetVisible(fRoot, order[0])) << row.name;
+        EXPECT_FALSE(TPageDepot_IsFocusTargetVisible(fRoot, order[1])) << row.name;
+        TBrowserFocusMoveInfo info;
+        TBrowserWindow_FocusMoveInfo(fWindow, &info, order[0], 0, 0);
+        EXPECT_EQ(info.fNext[TOVA_EVT_NEXT], order[2]) << row.name;
+        TBrowserWindow_FocusMoveInfo(fWindow, &info, order[2], 0, 0);
+        EXPECT_EQ(info.fNext[TOVA_EVT_PREV], order[0]) << row.name;
+    }
+}
+
 // A focus that leaves an edited input and is asked to activate: a form control
 // that is not disabled goes to the front end's focus handler, and is clicked
 // besides when it is not typed into and acts at once; a target without one is
