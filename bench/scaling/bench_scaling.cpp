@@ -49,9 +49,10 @@
 namespace {
 
 // Pictures "unsized" come without width and height: each one's box is known
-// only once it has arrived.
-enum Kind : int64_t { kText, kTable, kLinks, kImages, kUnsized, kKinds };
-const char* const kKindNames[kKinds] = {"text", "table", "links", "images", "unsized"};
+// only once it has arrived. "nested" is one text inside inline elements each
+// in the one before.
+enum Kind : int64_t { kText, kTable, kLinks, kImages, kUnsized, kNested, kKinds };
+const char* const kKindNames[kKinds] = {"text", "table", "links", "images", "unsized", "nested"};
 constexpr double kSecondsPerPage = 60;
 // The generation whose page limit is the 1 MB pages measured here.
 constexpr const char* kHandset = "NX901";
@@ -66,6 +67,16 @@ std::string MakePage(int64_t kind, int64_t bytes, int64_t* elements, int64_t* te
 {
     *elements = 2;  // the body, and the table or the first paragraph
     *text = 0;
+    if (kind == kNested) {
+        const int64_t depth = (bytes - 40) / 13;
+        std::string page = "<html><body><p>";
+        for (int64_t i = 0; i < depth; ++i) page += "<span>";
+        page += "nested";
+        for (int64_t i = 0; i < depth; ++i) page += "</span>";
+        *elements += depth;
+        *text = 6;
+        return page + "</p></body></html>";
+    }
     std::string page = "<html><body>";
     if (kind == kTable) page += "<table border=1>";
     if (kind != kTable) page += "<p>";
@@ -301,7 +312,7 @@ void BM_Scaling(benchmark::State& state)
 }
 // Each kind's pages in growing size: the growth of a page is against the one before it.
 BENCHMARK(BM_Scaling)
-    ->ArgsProduct({{kText, kTable, kLinks, kImages, kUnsized}, {10000, 100000, 1000000}})
+    ->ArgsProduct({{kText, kTable, kLinks, kImages, kUnsized, kNested}, {10000, 100000, 1000000}})
     ->ArgNames({"kind", "bytes"})
     ->UseManualTime()
     ->Iterations(1)

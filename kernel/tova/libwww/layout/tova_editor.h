@@ -238,6 +238,7 @@ struct TPageEditor {
     // (TPageEditor_FindContainerBlock). fContainerPath holds a walk's run.
     TPixTable fContainerRuns;
     TPixTable fInlineBlocks;   // inline -> the block above its chain (TPageEditor_BlockAboveInline)
+    TPixTable fBlockElements;  // element -> its nearest block element above (TPageEditor_BlockElementAncestor)
     // Block -> the child its content bottom was last taken up to, and the
     // bottom of the content before that child (TPageEditor_ContentBottom),
     // while one formatting walk goes on without a dirty mark.
