@@ -111,13 +111,13 @@ void TPageEditor_ElementBoxChanges(TPageEditor* editor, tova_pix element)
     if (box && TypeOf(editor, box) == TOVA_EDITOR_TYPEID_BLOCK) TPageEditor_ForgetBlockElements(editor);
 }
 
-void TPageEditor_ForgetBlockElements(TPageEditor* editor) { TPixTable_Clear(&editor->fBlockElements); }
+void TPageEditor_ForgetBlockElements(TPageEditor* editor) { editor->fBlockAsked = editor->fBlockAnswer = tova_pix_nil; }
 
 void TPageEditor_ForgetContainerRuns(TPageEditor* editor)
 {
     TPixTable_Free(&editor->fContainerRuns);
     TPixTable_Free(&editor->fInlineBlocks);
-    TPixTable_Free(&editor->fBlockElements);
+    TPageEditor_ForgetBlockElements(editor);
     TPixTable_Free(&editor->fContentBottoms);
     if (editor->fContainerPath) tova_std_memory_free(editor->fContainerPath);
     editor->fContainerPath = nullptr;
@@ -248,11 +248,9 @@ tova_pix TPageEditor_BlockAboveInline(TPageEditor* editor, tova_pix inline_item)
 tova_pix TPageEditor_BlockElementAncestor(TPageEditor* editor, tova_pix element)
 {
     // Each inline element nested deep asks for the block above it as it is
-    // styled and again as it is formatted: what one walk learns holds for
-    // every element it went past, as none of them has a block for its box.
-    int32_t run = 0;
-    bool kept = PushRunElement(editor, run, element, tova_pix_nil);
-    if (kept) ++run;
+    // styled and again as it is formatted, each after the element it is in:
+    // the walk stops at the element asked for before, whose answer is its own.
+    if (element && element == editor->fBlockAsked) return editor->fBlockAnswer;
     tova_pix found = tova_pix_nil;
     for (tova_pix el = Parent(editor, element); el && TypeOf(editor, el) == TOVA_EDITOR_TYPEID_ELEMENT;
          el = Parent(editor, el)) {
@@ -261,17 +259,14 @@ tova_pix TPageEditor_BlockElementAncestor(TPageEditor* editor, tova_pix element)
             found = el;
             break;
         }
-        if (const TPixSlot* slot = TPixTable_Find(&editor->fBlockElements, el)) {
-            found = tova_pix(slot->fA);
+        if (el == editor->fBlockAsked) {
+            found = editor->fBlockAnswer;
             break;
         }
-        kept = kept && PushRunElement(editor, run, el, tova_pix_nil);
-        if (kept) ++run;
     }
-    for (int32_t k = 0; kept && k < run; ++k) {
-        TPixSlot* slot = TPixTable_Put(&editor->fBlockElements, editor->fContainerPath[2 * k]);
-        if (!slot) break;  // out of memory the walks stay whole
-        slot->fA = found;
+    if (element) {
+        editor->fBlockAsked = element;
+        editor->fBlockAnswer = found;
     }
     return found;
 }
