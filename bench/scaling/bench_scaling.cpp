@@ -49,9 +49,11 @@
 namespace {
 
 // Pictures "unsized" come without width and height: each one's box is known
-// only once it has arrived.
-enum Kind : int64_t { kText, kTable, kLinks, kImages, kUnsized, kKinds };
-const char* const kKindNames[kKinds] = {"text", "table", "links", "images", "unsized"};
+// only once it has arrived. "nested" is one text inside inline elements each
+// in the one before; "rules" one paragraph under a style sheet of rules that
+// all end in the same compound.
+enum Kind : int64_t { kText, kTable, kLinks, kImages, kUnsized, kNested, kRules, kKinds };
+const char* const kKindNames[kKinds] = {"text", "table", "links", "images", "unsized", "nested", "rules"};
 constexpr double kSecondsPerPage = 60;
 // The generation whose page limit is the 1 MB pages measured here.
 constexpr const char* kHandset = "NX901";
@@ -66,6 +68,24 @@ std::string MakePage(int64_t kind, int64_t bytes, int64_t* elements, int64_t* te
 {
     *elements = 2;  // the body, and the table or the first paragraph
     *text = 0;
+    if (kind == kNested) {
+        const int64_t depth = (bytes - 40) / 13;
+        std::string page = "<html><body><p>";
+        for (int64_t i = 0; i < depth; ++i) page += "<span>";
+        page += "nested";
+        for (int64_t i = 0; i < depth; ++i) page += "</span>";
+        *elements += depth;
+        *text = 6;
+        return page + "</p></body></html>";
+    }
+    if (kind == kRules) {
+        std::string page = "<html><head><style>";
+        const std::string tail = "</style></head><body><p>styled</p></body></html>";
+        for (int64_t i = 0; int64_t(page.size() + tail.size()) < bytes; ++i)
+            page += ".r" + std::to_string(i) + " p { color: red }\n";
+        *text = 6;
+        return page + tail;
+    }
     std::string page = "<html><body>";
     if (kind == kTable) page += "<table border=1>";
     if (kind != kTable) page += "<p>";
@@ -301,7 +321,7 @@ void BM_Scaling(benchmark::State& state)
 }
 // Each kind's pages in growing size: the growth of a page is against the one before it.
 BENCHMARK(BM_Scaling)
-    ->ArgsProduct({{kText, kTable, kLinks, kImages, kUnsized}, {10000, 100000, 1000000}})
+    ->ArgsProduct({{kText, kTable, kLinks, kImages, kUnsized, kNested, kRules}, {10000, 100000, 1000000}})
     ->ArgNames({"kind", "bytes"})
     ->UseManualTime()
     ->Iterations(1)

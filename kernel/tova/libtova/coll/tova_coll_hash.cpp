@@ -73,6 +73,8 @@ THashEntry THashTable_Find(THashTable* self, const void* in_key, int32_t* out_bu
     return 0;
 }
 
+int32_t THashTable_BucketOf(const THashTable* self, const void* in_key) { return BucketOf(self, self->fKeyHash(in_key)); }
+
 void THashTable_InsertAt(THashTable* self, THashEntry in_entry, void* in_located, int32_t in_bucket)
 {
     THashEntry* buckets = Buckets(self);

@@ -41,6 +41,8 @@ void THashTable_Initialize(THashTable* self, int32_t in_bucket_count, int32_t in
                            THashEntry* in_buckets);
 void THashTable_Finalize(THashTable* self);
 THashEntry THashTable_Find(THashTable* self, const void* in_key, int32_t* out_bucket);
+// The bucket a key goes in, with no entry looked at.
+int32_t THashTable_BucketOf(const THashTable* self, const void* in_key);
 void THashTable_InsertAt(THashTable* self, THashEntry in_entry, void* in_located, int32_t in_bucket);
 [[nodiscard]] tova_bool THashTable_Insert(THashTable* self, THashEntry in_entry, THashEntry* out_replaced, uint32_t in_flags);
 tova_bool THashTable_Remove(THashTable* self, THashEntry in_entry);

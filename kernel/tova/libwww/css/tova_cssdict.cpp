@@ -333,6 +333,129 @@ void FreePool(TCSSDict* dict)
     dict->fStringPoolLength = 0;
 }
 
+// ---- The index of selectors by all their compounds.
+
+uint32_t Mix(uint32_t hash, uint32_t word) { return (hash ^ word) * 16777619u; }
+
+uint32_t PoolHash(TCSSDict* dict, uint32_t offset, uint32_t length)
+{
+    if (!length || !dict->fStringPool || int64_t(offset) + length > dict->fStringPoolLength) return length;
+    const char* pool = static_cast<const char*>(tova_std_vhandle_lock(dict->fStringPool));
+    const uint32_t hash = uint32_t(tova_ss_hash(pool + offset, int32_t(length)));
+    tova_std_vhandle_unlock(dict->fStringPool);
+    return hash;
+}
+
+// Equal selectors (SelectorsEqual) have equal hashes here.
+uint32_t SelectorFullHash(TCSSDict* dict, const TCSSSelector& sel)
+{
+    uint32_t hash = Mix(Mix(Mix(Mix(2166136261u, sel.fSelHash), sel.fSpecificity), sel.fPseudo), sel.fPedigree);
+    for (tova_pix c = sel.fPrecSel; c;) {
+        const auto compound = Get<TCSSPreciseSelector>(dict, c);
+        hash = Mix(Mix(Mix(hash, compound.fSelId), compound.fSelKind), compound.fCombinator);
+        for (tova_pix i = compound.fPrecSelInfo; i;) {
+            const auto info = Get<TCSSPreciseSelectorInfo>(dict, i);
+            hash = Mix(hash, info.fType);
+            switch (info.fType) {
+            case TOVA_CSS_SEL_ID:
+            case TOVA_CSS_SEL_CLASS:
+            case TOVA_CSS_SEL_ATTR:
+                hash = Mix(hash, PoolHash(dict, info.fVal[0], info.fVal[1]));
+                break;
+            case TOVA_CSS_SEL_ATTR_EQUAL:
+            case TOVA_CSS_SEL_ATTR_INCLUDE:
+            case TOVA_CSS_SEL_ATTR_DASHMATCH:
+                hash = Mix(Mix(hash, PoolHash(dict, info.fVal[0], info.fVal[1])), PoolHash(dict, info.fVal[2], info.fVal[3]));
+                break;
+            case TOVA_CSS_SEL_PSEUDO:
+                hash = Mix(Mix(hash, info.fVal[0]), info.fVal[1]);
+                break;
+            case TOVA_CSS_SEL_PSEUDO_FUNC:
+                hash = Mix(Mix(hash, info.fVal[0]), PoolHash(dict, info.fVal[2], info.fVal[3]));
+                break;
+            default:
+                break;
+            }
+            i = info.fNextPrecSelInfo;
+        }
+        c = compound.fNextPrecSel;
+    }
+    return hash;
+}
+
+uint32_t IndexSlotOf(uint32_t hash, int32_t capacity)
+{
+    return (hash * 2654435761u) >> (32 - __builtin_ctz(uint32_t(capacity)));
+}
+
+void FreeSelectorIndex(TCSSDict* dict)
+{
+    if (dict->fSelectorIndex) tova_std_memory_free(dict->fSelectorIndex);
+    dict->fSelectorIndex = nullptr;
+    dict->fSelectorIndexCapacity = 0;
+}
+
+// A page's own few rules go without the index.
+constexpr int32_t kIndexedFrom = 32;
+
+void PlaceIndexed(TCSSSelectorSlot* slots, int32_t capacity, const TCSSSelectorSlot& slot)
+{
+    const uint32_t mask = uint32_t(capacity - 1);
+    uint32_t at = IndexSlotOf(slot.fHash, capacity);
+    while (slots[at].fSel) at = (at + 1) & mask;
+    slots[at] = slot;
+}
+
+// Whether the index has room for one more selector: made once the table holds
+// kIndexedFrom, grown when three quarters full (a large sheet fills much of
+// the tank, and the index must fit beside it); once the tank has no room it
+// is given up, and the selector table alone finds equal selectors from then on.
+bool SelectorIndexRoom(TCSSDict* dict)
+{
+    if (dict->fSelectorsUnindexed || (!dict->fSelectorIndex && dict->fSelectorCount < kIndexedFrom)) return false;
+    if (int64_t(dict->fSelectorCount + 1) * 4 <= int64_t(dict->fSelectorIndexCapacity) * 3) return true;
+    // One doubling makes room: the index starts with twice as many slots as selectors.
+    const int32_t capacity = dict->fSelectorIndexCapacity ? dict->fSelectorIndexCapacity * 2 : 2 * kIndexedFrom;
+    TCSSSelectorSlot* slots = nullptr;
+    if (capacity <= INT32_MAX / int32_t(sizeof(TCSSSelectorSlot)) / 2) {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TCSSDICT);
+        slots = static_cast<TCSSSelectorSlot*>(tova_std_memory_zeroalloc(capacity * int32_t(sizeof(TCSSSelectorSlot))));
+    }
+    if (!slots) {
+        FreeSelectorIndex(dict);
+        dict->fSelectorsUnindexed = tova_true;
+        return false;
+    }
+    if (dict->fSelectorIndex) {
+        for (int32_t i = 0; i < dict->fSelectorIndexCapacity; ++i)
+            if (dict->fSelectorIndex[i].fSel) PlaceIndexed(slots, capacity, dict->fSelectorIndex[i]);
+        tova_std_memory_free(dict->fSelectorIndex);
+    } else {
+        for (const THashEntry head : dict->fSelectorBuckets)
+            for (tova_pix e = head; e; e = LinkAt(dict, e, kSelectorLink)) {
+                const auto sel = Get<TCSSSelector>(dict, e);
+                tova_pix last = sel.fDeclList;
+                for (tova_pix l = last; l; l = Get<TCSSDeclList>(dict, l).fNextDeclList) last = l;
+                PlaceIndexed(slots, capacity, TCSSSelectorSlot{SelectorFullHash(dict, sel), e, last});
+            }
+    }
+    dict->fSelectorIndex = slots;
+    dict->fSelectorIndexCapacity = capacity;
+    return true;
+}
+
+// The index's slot of the stored selector equal to `sel`, or the free slot it
+// would take (fSel 0).
+TCSSSelectorSlot* FindIndexed(TCSSDict* dict, const TCSSSelector& sel, uint32_t hash)
+{
+    const uint32_t mask = uint32_t(dict->fSelectorIndexCapacity - 1);
+    for (uint32_t at = IndexSlotOf(hash, dict->fSelectorIndexCapacity);; at = (at + 1) & mask) {
+        TCSSSelectorSlot* slot = &dict->fSelectorIndex[at];
+        if (!slot->fSel) return slot;
+        if (slot->fHash == hash && SelectorsEqual(dict, Get<TCSSSelector>(dict, slot->fSel), sel)) return slot;
+    }
+}
+
 }  // namespace
 
 tova_bool TCSSDict_Initialize(TCSSDict* dict, TCSSParser* owner, tova_bool names_as_strings)
@@ -386,6 +509,7 @@ void TCSSDict_Finalize(TCSSDict* dict)
     memset(dict->fSelectorBuckets, 0, sizeof(dict->fSelectorBuckets));
     memset(dict->fValueBuckets, 0, sizeof(dict->fValueBuckets));
     memset(dict->fMatchBuckets, 0, sizeof(dict->fMatchBuckets));
+    FreeSelectorIndex(dict);
 }
 
 void TCSSDict_Clear(TCSSDict* dict)
@@ -423,6 +547,9 @@ void TCSSDict_Clear(TCSSDict* dict)
         }
         head = 0;
     }
+    FreeSelectorIndex(dict);
+    dict->fSelectorCount = 0;
+    dict->fSelectorsUnindexed = tova_false;
     dict->fDictFlags &= ~TOVA_CSS_DICT_HAS_ANCESTORS;
 }
 
@@ -609,15 +736,20 @@ tova_bool TCSSDict_AddRule(TCSSDict* dict, tova_pix selector, tova_pix decls, to
         entry = new_entry;
     }
 
-    int32_t sel_bucket = 0;
-    const tova_pix equal = tova_pix(THashTable_Find(&dict->fSelectorTable, &sel, &sel_bucket));
+    const bool indexed = SelectorIndexRoom(dict);
+    const uint32_t full_hash = indexed ? SelectorFullHash(dict, sel) : 0;
+    TCSSSelectorSlot* slot = indexed ? FindIndexed(dict, sel, full_hash) : nullptr;
+    int32_t sel_bucket = THashTable_BucketOf(&dict->fSelectorTable, &sel);
+    const tova_pix equal =
+        slot ? slot->fSel : tova_pix(THashTable_Find(&dict->fSelectorTable, &sel, &sel_bucket));
     if (equal) {
         auto stored = Get<TCSSSelector>(dict, equal);
         if (!stored.fDeclList) {
             stored.fDeclList = list;
             Put(dict, equal, stored);
         } else {
-            tova_pix last = stored.fDeclList;
+            // A selector of many rules has a long chain: its end is known.
+            tova_pix last = slot && slot->fLastList ? slot->fLastList : stored.fDeclList;
             for (;;) {
                 const auto l = Get<TCSSDeclList>(dict, last);
                 if (!l.fNextDeclList) break;
@@ -627,6 +759,7 @@ tova_bool TCSSDict_AddRule(TCSSDict* dict, tova_pix selector, tova_pix decls, to
             l.fNextDeclList = list;
             Put(dict, last, l);
         }
+        if (slot) slot->fLastList = list;
         sel.fDeclList = 0;
         Put(dict, selector, sel);
         FreeSelectorRecord(dict, selector, false);
@@ -638,6 +771,8 @@ tova_bool TCSSDict_AddRule(TCSSDict* dict, tova_pix selector, tova_pix decls, to
         InsertAt(dict, &dict->fSelectorTable, selector, sel_bucket);
         r.fSel = selector;
         Put(dict, entry, r);
+        if (slot) *slot = TCSSSelectorSlot{full_hash, selector, list};
+        ++dict->fSelectorCount;
     }
     if (sel.fPedigree) dict->fDictFlags |= TOVA_CSS_DICT_HAS_ANCESTORS;
     *out_list = list;

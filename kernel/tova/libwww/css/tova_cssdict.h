@@ -148,6 +148,14 @@ struct TCSSDict;
 using TCSSDeclFilterProc = tova_bool (*)(TCSSDict* dict, tova_pix decl, uint32_t state_mask, TPageOutline* tree,
                                          tova_pix item);
 
+// A selector as the dictionary finds it again: a hash of all its compounds,
+// and the last declaration list of its chain.
+struct TCSSSelectorSlot {
+    uint32_t fHash;
+    tova_pix fSel;
+    tova_pix fLastList;
+};
+
 struct TCSSDict {
     TVarBag fBag;
     TCSSParser* fOwner;
@@ -166,6 +174,15 @@ struct TCSSDict {
     THashEntry fSelectorBuckets[TOVA_CSS_SELECTOR_BUCKETS];
     THashEntry fValueBuckets[TOVA_CSS_VALUE_BUCKETS];
     THashEntry fMatchBuckets[TOVA_CSS_MATCH_BUCKETS];
+    // The selector table hashes the key compound alone, so rules that end in
+    // the same compound share one bucket and an added rule would be compared
+    // with every one before it: past a few dozen selectors each is found here
+    // too, by all its compounds. Nil before that, and once the tank had no
+    // room for it (fSelectorsUnindexed) until the dictionary is cleared.
+    TCSSSelectorSlot* fSelectorIndex;
+    int32_t fSelectorIndexCapacity;  // a power of two
+    int32_t fSelectorCount;          // in the selector table
+    tova_bool fSelectorsUnindexed;
     int32_t fWorkEntries;  // n of the work arrays
     tova_vhandle fCascade;
     tova_vhandle fWork1;

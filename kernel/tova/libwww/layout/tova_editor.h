@@ -238,6 +238,12 @@ struct TPageEditor {
     // (TPageEditor_FindContainerBlock). fContainerPath holds a walk's run.
     TPixTable fContainerRuns;
     TPixTable fInlineBlocks;   // inline -> the block above its chain (TPageEditor_BlockAboveInline)
+    // The element TPageEditor_BlockElementAncestor was last asked for and its
+    // answer: elements nested deep are asked for each below the one before.
+    // One answer and no table, which would take the tank's room from the
+    // page's own records.
+    tova_pix fBlockAsked;
+    tova_pix fBlockAnswer;
     // Block -> the child its content bottom was last taken up to, and the
     // bottom of the content before that child (TPageEditor_ContentBottom),
     // while one formatting walk goes on without a dirty mark.

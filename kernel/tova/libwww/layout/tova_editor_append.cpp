@@ -105,13 +105,19 @@ bool PushRunElement(TPageEditor* e, int32_t count, tova_pix element, tova_pix in
 void TPageEditor_ElementBoxChanges(TPageEditor* editor, tova_pix element)
 {
     // A first box ends no run that was walked: runs stop at elements without one and go on from there.
-    if (TPageEditor_Read(editor, element, &TEditorElement::fBox)) TPixTable_Clear(&editor->fContainerRuns);
+    const tova_pix box = TPageEditor_Read(editor, element, &TEditorElement::fBox);
+    if (box) TPixTable_Clear(&editor->fContainerRuns);
+    // Walks for the block element above go past every element whose box is no block.
+    if (box && TypeOf(editor, box) == TOVA_EDITOR_TYPEID_BLOCK) TPageEditor_ForgetBlockElements(editor);
 }
+
+void TPageEditor_ForgetBlockElements(TPageEditor* editor) { editor->fBlockAsked = editor->fBlockAnswer = tova_pix_nil; }
 
 void TPageEditor_ForgetContainerRuns(TPageEditor* editor)
 {
     TPixTable_Free(&editor->fContainerRuns);
     TPixTable_Free(&editor->fInlineBlocks);
+    TPageEditor_ForgetBlockElements(editor);
     TPixTable_Free(&editor->fContentBottoms);
     if (editor->fContainerPath) tova_std_memory_free(editor->fContainerPath);
     editor->fContainerPath = nullptr;
@@ -241,12 +247,28 @@ tova_pix TPageEditor_BlockAboveInline(TPageEditor* editor, tova_pix inline_item)
 
 tova_pix TPageEditor_BlockElementAncestor(TPageEditor* editor, tova_pix element)
 {
+    // Each inline element nested deep asks for the block above it as it is
+    // styled and again as it is formatted, each after the element it is in:
+    // the walk stops at the element asked for before, whose answer is its own.
+    if (element && element == editor->fBlockAsked) return editor->fBlockAnswer;
+    tova_pix found = tova_pix_nil;
     for (tova_pix el = Parent(editor, element); el && TypeOf(editor, el) == TOVA_EDITOR_TYPEID_ELEMENT;
          el = Parent(editor, el)) {
         const tova_pix box = TPageEditor_Read(editor, el, &TEditorElement::fBox);
-        if (box && TypeOf(editor, box) == TOVA_EDITOR_TYPEID_BLOCK) return el;
+        if (box && TypeOf(editor, box) == TOVA_EDITOR_TYPEID_BLOCK) {
+            found = el;
+            break;
+        }
+        if (el == editor->fBlockAsked) {
+            found = editor->fBlockAnswer;
+            break;
+        }
     }
-    return tova_pix_nil;
+    if (element) {
+        editor->fBlockAsked = element;
+        editor->fBlockAnswer = found;
+    }
+    return found;
 }
 
 tova_pix TPageEditor_EnclosingElementOfBlock(TPageEditor* editor, tova_pix item)
@@ -934,6 +956,7 @@ void TPageEditor_BindElementBlock(TPageEditor* editor, tova_pix element, int32_t
                                   tova_pix inline_item)
 {
     TPageEditor_ElementBoxChanges(editor, element);
+    TPageEditor_ForgetBlockElements(editor);
     auto* e = TPageEditor_LockAs<TEditorElement>(editor, element);
     e->fBindType = uint8_t(bind_type);
     e->fBox = block;

@@ -20,6 +20,8 @@ void TPageEditor_ForgetContainerRuns(TPageEditor* editor);
 tova_pix TPageEditor_BlockAboveInline(TPageEditor* editor, tova_pix inline_item);
 // Before an element is bound to a box.
 void TPageEditor_ElementBoxChanges(TPageEditor* editor, tova_pix element);
+// An element's box becomes a block, or an element goes: the block elements found above others may change.
+void TPageEditor_ForgetBlockElements(TPageEditor* editor);
 tova_pix TPageEditor_BlockElementAncestor(TPageEditor* editor, tova_pix element);
 tova_pix TPageEditor_EnclosingElementOfBlock(TPageEditor* editor, tova_pix item);
 tova_pix TPageEditor_ListItemMarker(TPageEditor* editor, tova_pix block, tova_pix* out_marker_inline);

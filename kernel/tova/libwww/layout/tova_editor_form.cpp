@@ -94,6 +94,8 @@ tova_bool AppendInSelect(TPageEditor* editor, tova_pix parent, tova_pix doc_node
     const tova_pix select_box = TPageEditor_ItemTypeID(editor, parent) == TOVA_EDITOR_TYPEID_ELEMENT
                                     ? TPageEditor_Read(editor, parent, &TEditorElement::fBox)
                                     : tova_pix_nil;
+    if (select_box && TPageEditor_ItemTypeID(editor, select_box) == TOVA_EDITOR_TYPEID_BLOCK)
+        TPageEditor_ForgetBlockElements(editor);
     TPageEditor_EditAs<TEditorElement>(editor, *io_element, [&](TEditorElement* el) {
         if (doc_node) el->fDocNode = doc_node;
         if (!select_box) return;

@@ -7,7 +7,13 @@
 
 namespace {
 
-uint32_t SlotOf(tova_pix key, int32_t capacity) { return (key * 2654435761u) & uint32_t(capacity - 1); }
+// The product's top bits: its low bits depend on the key's low bits alone,
+// so keys that share those, as many items of the layout's bag do, would all
+// probe one run of slots.
+uint32_t SlotOf(tova_pix key, int32_t capacity)
+{
+    return (key * 2654435761u) >> (32 - __builtin_ctz(uint32_t(capacity)));
+}
 
 }  // namespace
 

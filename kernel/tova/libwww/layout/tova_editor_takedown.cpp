@@ -23,6 +23,8 @@ constexpr uint16_t kBoxBits = 0x40 | 0x80 | 0x0F;
 // What a freed element item held outside the tree: its event target and its two styles.
 void ReleaseElement(TPageEditor* editor, tova_pix element)
 {
+    // Its item may come back as another element's.
+    TPageEditor_ForgetBlockElements(editor);
     TEditorElement record = TPageEditor_CopyOf<TEditorElement>(editor, element);
     if (record.fEventTarget && editor->fPageDepot)
         TPageDepot_RemoveEventTarget(editor->fPageDepot, record.fEventTarget);

@@ -155,6 +155,39 @@ TEST_F(CssDictTest, RulesWithOneSelectorShareIt)
     EXPECT_EQ(fDict.fDictFlags & TOVA_CSS_DICT_HAS_ANCESTORS, 0u);
 }
 
+TEST_F(CssDictTest, ManyRulesOfOneKeyCompoundKeepTheirSelectorsApartAndTheirListsInOrder)
+{
+    // An attribute name is left out of the key compound's hash: every selector
+    // below has the same one, more of them than a page's own few rules.
+    constexpr int32_t kSelectors = 100, kRepeats = 3;
+    std::vector<tova_pix> first(kSelectors), lists;
+    for (int32_t round = 0; round < kRepeats; ++round)
+        for (int32_t i = 0; i < kSelectors; ++i) {
+            const std::string name = "a" + std::to_string(i);
+            const tova_pix sel = Selector(kTokenP, {{TOVA_CSS_SEL_ATTR, name.c_str()}}, 0x02000101);
+            tova_pix list = 0;
+            ASSERT_TRUE(TCSSDict_AddRule(&fDict, sel, Decl(0, Value(TOVA_STYLE_COLOR_HEX6, 207, i), 0x02000101), 0,
+                                         &list));
+            if (round == 0) first[size_t(i)] = sel;
+            if (i == 7) lists.push_back(list);
+        }
+    EXPECT_EQ(SelectorCount(), kSelectors);
+    std::vector<tova_pix> chained;
+    for (tova_pix l = Get<TCSSSelector>(first[7]).fDeclList; l; l = Get<TCSSDeclList>(l).fNextDeclList)
+        chained.push_back(l);
+    EXPECT_EQ(chained, lists);
+    // Cleared, the dictionary takes the same rules again from nothing.
+    TCSSDict_Clear(&fDict);
+    EXPECT_EQ(SelectorCount(), 0);
+    for (int32_t i = 0; i < 2 * kSelectors; ++i) {
+        const std::string name = "a" + std::to_string(i % kSelectors);
+        tova_pix list = 0;
+        ASSERT_TRUE(TCSSDict_AddRule(&fDict, Selector(kTokenP, {{TOVA_CSS_SEL_ATTR, name.c_str()}}, 0x02000101),
+                                     Decl(0, Value(TOVA_STYLE_COLOR_HEX6, 207, i), 0x02000101), 0, &list));
+    }
+    EXPECT_EQ(SelectorCount(), kSelectors);
+}
+
 TEST_F(CssDictTest, PseudoClassSelectorsDifferByTheirSecondWord)
 {
     // A pseudo-class simple selector: its token record and the word beside it.

@@ -66,6 +66,26 @@ TEST_F(EditorAppendTest, InlineInsertionPointIsTheInnermostInline)
     EXPECT_EQ(TPageEditor_EnclosingElementOfBlock(&fEditor, fBodyBlock), fBody);
 }
 
+TEST_F(EditorAppendTest, TheBlockElementAboveFollowsBoxesBoundAfterItWasFound)
+{
+    // body > span > em > b, each inline: the block element above b is the
+    // body, while the span is no block itself.
+    MakePage();
+    const tova_pix span = Element(fBody), em = Element(span), b = Element(em);
+    const tova_pix span_inline = TPageEditor_NewInline(&fEditor, tova_pix_nil, tova_pix_nil);
+    TPageEditor_BindElementInline(&fEditor, span, TOVA_EDITOR_BIND_INLINE, span_inline);
+    const tova_pix em_inline = TPageEditor_NewInline(&fEditor, span_inline, tova_pix_nil);
+    TPageEditor_BindElementInline(&fEditor, em, TOVA_EDITOR_BIND_INLINE, em_inline);
+    TPageEditor_BindElementInline(&fEditor, b, TOVA_EDITOR_BIND_INLINE,
+                                  TPageEditor_NewInline(&fEditor, em_inline, tova_pix_nil));
+    EXPECT_EQ(TPageEditor_BlockElementAncestor(&fEditor, b), fBody);
+    const tova_pix span_block = TPageEditor_NewBlock(&fEditor, fBodyBlock, tova_pix_nil, 0x10);
+    TPageEditor_BindElementBlock(&fEditor, span, TOVA_EDITOR_BIND_BLOCK, span_block, TEditorItem_NewInline(&fEditor));
+    EXPECT_EQ(TPageEditor_BlockElementAncestor(&fEditor, b), span);
+    TPageEditor_BindElementInline(&fEditor, span, TOVA_EDITOR_BIND_INLINE, span_inline);
+    EXPECT_EQ(TPageEditor_BlockElementAncestor(&fEditor, b), fBody);
+}
+
 TEST_F(EditorAppendTest, ContainerWalksFollowElementsBoundAfterTheyWereWalked)
 {
     // body > span > em > b, each inline; a walk from b goes up the run to the body's block.
