@@ -464,8 +464,32 @@ TJSFixed NameAt(TJSThread* thr, int32_t i, bool* counted)
 // The reference in the three registers from i: base (nil for null) and name.
 bool IsText(const TJSValue& v) { return v.fKind == JS_PRM_STRING; }
 
+// Whether the registers from i hold a reference: base (an object, null or a
+// string still to be wrapped), name and spare. The program takes the last
+// operand of "&&", "||" and "?:" for the expression's reference, but a short
+// cut leaves the value of the operand before it alone in one register, as in
+// `(f || g)()` with f a function or `(0 && o) = 5`.
+bool IsReferenceAt(TJSThread* thr, int32_t i)
+{
+    if (i < 0 || Length(thr) - i < 3)
+        return false;
+    const TJSValue base = At(thr, i);
+    return At(thr, i + 1).fKind == JS_PRM_LEFTID &&
+           (base.fKind == JS_PRM_OBJECT || base.fKind == JS_PRM_NULL || IsText(base));
+}
+
+// A value where a reference is stored to: a ReferenceError, as storing to
+// any value that is no reference is.
+bool NotAReference(TJSThread* thr)
+{
+    TJSThread_ThrowInternalError(thr, kTJSError_Reference);
+    return false;
+}
+
 bool ReferenceAt(TJSThread* thr, int32_t i, TJSObject* base, TJSFixed* name)
 {
+    if (!IsReferenceAt(thr, i))
+        return NotAReference(thr);
     // A member of a string value gets its wrapper when it is first used
     // other than as a built-in String method's callee.
     TJSValue text = At(thr, i);
@@ -868,7 +892,9 @@ void OpAssign(TJSThread* thr)
     const int32_t i = n - 4;
     TJSObject base;
     TJSFixed name;
-    if (n < 4 || !ReferenceAt(thr, i, &base, &name))
+    if (n < 4)
+        return (void)NotAReference(thr);
+    if (!ReferenceAt(thr, i, &base, &name))
         return;
     const TJSObject target = base ? base : Global(thr);
     const TJSValue value = At(thr, n - 1);
@@ -888,7 +914,7 @@ void OpCompoundAssign(TJSThread* thr, int32_t op)
     const int32_t n = Length(thr);
     const int32_t i = n - 4;
     if (n < 4)
-        return (void)Memory(thr);
+        return (void)NotAReference(thr);
     TJSObject base;
     TJSFixed name;
     if (!ReadReferenceOnce(thr, i, &base, &name))
@@ -931,7 +957,9 @@ bool CallTextMethod(TJSThread* thr, int32_t start, int32_t argc)
 void OpCall(TJSThread* thr, const TJSCode& code, bool construct)
 {
     const int32_t argc = code.fValue.fWords.fWord2;
-    const bool ref = (code.fValue.fWords.fWord3 & 1) != 0;
+    // A callee that a short cut left as a value is called as a value is:
+    // with the global object for this.
+    const bool ref = (code.fValue.fWords.fWord3 & 1) != 0 && IsReferenceAt(thr, Length(thr) - argc - 3);
     const int32_t refsize = ref ? 3 : 1;
     const int32_t start = Length(thr) - argc - refsize;
     if (start < 0)
@@ -983,7 +1011,7 @@ void OpTypeOf(TJSThread* thr, const TJSCode& code)
     int32_t replaced = 1;
     TJSValue v;
     TJSValue_SetUndefined(&v);
-    if (code.fValue.fWord1 == 1) {
+    if (code.fValue.fWord1 == 1 && IsReferenceAt(thr, Length(thr) - 3)) {
         TJSObject base;
         TJSFixed name;
         if (!ReferenceAt(thr, Length(thr) - 3, &base, &name))
@@ -1014,7 +1042,7 @@ void OpTypeOf(TJSThread* thr, const TJSCode& code)
 void OpDelete(TJSThread* thr, const TJSCode& code)
 {
     TJSValue result;
-    if (code.fValue.fWord1 != 1) {
+    if (code.fValue.fWord1 != 1 || !IsReferenceAt(thr, Length(thr) - 3)) {
         TJSValue_SetBool(&result, true);
         if (ReplaceOwned(thr, 1, &result))
             Advance(thr);
@@ -1143,8 +1171,10 @@ void OpForIn(TJSThread* thr)
     const int32_t n = Length(thr);
     TJSObject base;
     TJSFixed name;
-    if (n < 4 || !ReferenceAt(thr, n - 4, &base, &name))
-        return (void)Memory(thr);
+    if (n < 4)
+        return (void)NotAReference(thr);
+    if (!ReferenceAt(thr, n - 4, &base, &name))
+        return;
     const TJSValue v = At(thr, n - 1);
     const TJSObject obj = TJSObject_ToObject(thr, TOVA_JSGC_GEN_TEMPORARY, &v);
     if (!obj)

@@ -141,6 +141,38 @@ TEST_F(InterpTest, RunTimeErrorsCarryTheirTexts)
         EXPECT_EQ(Run(c.source), c.result) << c.source;
 }
 
+TEST_F(InterpTest, AShortCutOfALogicalOrConditionalOperatorIsAValueNotAReference)
+{
+    // "&&", "||" and "?:" give their last operand's reference, but a short cut
+    // gives the first operand's value: storing to it is a ReferenceError (it
+    // hung the page or stopped its scripts as out of memory), reading, calling
+    // and deleting it take it as the value it is.
+    const struct {
+        const char* source;
+        const char* result;
+    } cases[] = {
+        {"var o; (0 && o) = 5", "throw ReferenceError: "},
+        {"var o = 1; (o ? o : o) = 5", "throw ReferenceError: "},
+        {"var o; var r = (0 && o) = 5", "throw ReferenceError: "},
+        {"var o = 0; (0 && o)++", "throw ReferenceError: "},
+        {"var o = 0; --(0 && o)", "throw ReferenceError: "},
+        {"var o = 0; (0 && o) += 1", "throw ReferenceError: "},
+        {"var o, x = {a: 1}; for ((0 && o) in x);", "throw ReferenceError: "},
+        {"var o; try { (0 && o) = 5 } catch (e) { e.name }", "ReferenceError"},
+        {"var o; typeof (0 && o)", "number"},
+        {"var o; delete (0 && o)", "true"},
+        {"var f = function () { return 7 }, g; (f || g)()", "7"},
+        {"var f = function () { return this }, g; (f || g)() === this", "true"},
+        {"var o; (0 && o)()", "throw TypeError: number is not a function."},
+        // Where the last operand is taken, it stays the reference it is.
+        {"var o; (1 && o) = 5; o", "5"},
+        {"var o = {m: function () { return this }}, g; (g || o.m)() === o", "true"},
+        {"var o = 's'; typeof (1 && o)", "string"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(c.source), c.result) << c.source;
+}
+
 TEST_F(InterpTest, ConversionsCallValueOfAndToStringInHintOrder)
 {
     const struct {
