@@ -964,16 +964,18 @@ void CSK3CNTView::ApplyFontSizeTable()
     for (const Row& r : kRows)
         if (r.font == font)
             row = r;
-    using Size = int32_t (CSK3StdSkin::*)() const;
-    static constexpr Size kOwn[7] = {&CSK3StdSkin::GetPrefFontSize1, &CSK3StdSkin::GetPrefFontSize2,
-                                     &CSK3StdSkin::GetPrefFontSize3, &CSK3StdSkin::GetPrefFontSize4,
-                                     &CSK3StdSkin::GetPrefFontSize5, &CSK3StdSkin::GetPrefFontSize6,
-                                     &CSK3StdSkin::GetPrefFontSize7};
     const CSK3StdSkin* skin = m_TerminalList.GetCurrentSkin();
+    const int32_t owns[7] = {skin ? skin->GetPrefFontSize1() : kStock.small,
+                             skin ? skin->GetPrefFontSize2() : kStock.small,
+                             skin ? skin->GetPrefFontSize3() : kStock.small,
+                             skin ? skin->GetPrefFontSize4() : kStock.medium,
+                             skin ? skin->GetPrefFontSize5() : kStock.large,
+                             skin ? skin->GetPrefFontSize6() : kStock.large,
+                             skin ? skin->GetPrefFontSize7() : kStock.large};
     for (int n = 1; n <= 7; ++n) {
         const int32_t to = n <= 3 ? row.small : n == 4 ? row.medium : row.large;
         const int32_t from = n <= 3 ? kStock.small : n == 4 ? kStock.medium : kStock.large;
-        const int32_t own = skin ? (skin->*kOwn[n - 1])() : from;
+        const int32_t own = owns[n - 1];
         // Rounded to the nearest size; the setter keeps it within 1 to 99.
         s->SetFontSize(n, static_cast<int32_t>((int64_t{own} * to + from / 2) / from));
     }
