@@ -223,9 +223,9 @@ tova_bool PlaceGroupCells(TPageEditor* e, tova_pix table, tova_pix group, TTable
         for (tova_pix cell = First(e, row); cell; cell = Next(e, cell)) {
             if (TypeOf(e, cell) != TOVA_EDITOR_TYPEID_TCELL) continue;
             while (s->fCurCol < info->fCols && s->fCurRow < s->fColumns[s->fCurCol].fOccupiedUntil) ++s->fCurCol;
-            TOVA_ASSERT_MSG(s->fCurCol >= 0 && s->fCurCol < info->fCols,
-                            "in_state->fCurCol >= 0 && in_state->fCurCol < in_state->fTableInfo->fCols");
-            // A cell the count left no column for gets no slot.
+            // A cell the count left no column for gets no slot: the count bounds
+            // a hostile span, so the cells after one may have none, and that is
+            // no broken invariant.
             if (s->fCurCol >= info->fCols) break;
             const int32_t index = s->fCurRow * info->fCols + s->fCurCol;
             s->fCurCell = &s->fCells[index];

@@ -194,6 +194,9 @@ TEST_F(EditorTableTest, ARowSpanOfZeroEndsWithItsGroupAndAHostileColumnSpanIsBou
     const tova_pix row0 = Row(body);
     const tova_pix tall = Cell(row0, 0, 1);
     Cell(row0, 1, 2000000000);
+    // The bounded span leaves the cell after it no column: it is dropped, and
+    // that is not reported as a broken check.
+    Cell(row0, 1, 1);
     Cell(Row(body));
     const tova_pix next = Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP);
     const tova_pix below = Cell(Row(next));
