@@ -100,8 +100,9 @@ void ShareSpec(TContentSpecList* list, TContentSpec* spec)
 {
     void* data = TTree_LockItem(&list->fTree, spec->fPix);
     // The key holds its own reference to the form's data: a redirect that
-    // turns the load into a GET drops the spec's data while the spec is
-    // still listed under it, and a look-up would compare against freed data.
+    // turns the load into a GET drops the content request's form data while
+    // the request is still listed under it, and a look-up would compare
+    // against freed data.
     const TContentSpecListKey key{spec->fURL, spec->fMethod, spec->fPostData ? TPostData_Ref(spec->fPostData) : nullptr};
     memcpy(static_cast<uint8_t*>(data) + offsetof(TContentSpecItem, fKey), &key, sizeof(key));
     int32_t bucket = 0;
