@@ -484,13 +484,16 @@ TEST_F(ResolverTest, RecordsThatNameNoHostAreRefused)
 // A name server's TCP side on the port of the test server's UDP side.
 class TcpNameServer {
 public:
-    explicit TcpNameServer(int port)
+    // Without `listening` the port is only held, so that a connection to it
+    // is refused and no other program's socket can take the number meanwhile.
+    TcpNameServer(int port, bool listening)
     {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
         int on = 1;
         setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         sockaddr_in address = nettest::LoopbackAddress(port);
-        bound_ = bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd_, 4) == 0;
+        bound_ = bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                 (!listening || listen(fd_, 4) == 0);
     }
     ~TcpNameServer()
     {
@@ -541,8 +544,6 @@ private:
 TEST_F(ResolverTest, LongAndTruncatedAnswers)
 {
     nettest::FakeTick tick;
-    UdpEndpoint server;
-    UseServer(server.port());
     // 40 records of 16 bytes: more than a datagram of 512 bytes holds.
     std::vector<Record> many;
     for (int i = 0; i < 40; ++i)
@@ -573,21 +574,27 @@ TEST_F(ResolverTest, LongAndTruncatedAnswers)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        // A free UDP port's number may be taken for TCP by another suite's
+        // connection: take numbers until both bind.
+        std::optional<UdpEndpoint> server;
         std::optional<TcpNameServer> tcp;
-        if (row.tcp != Tcp::kNone) {
-            tcp.emplace(server.port());
-            ASSERT_TRUE(tcp->bound());
+        for (int attempt = 0; attempt < 20 && !(tcp && tcp->bound()); ++attempt) {
+            tcp.reset();
+            server.emplace();
+            tcp.emplace(server->port(), row.tcp != Tcp::kNone);
         }
+        ASSERT_TRUE(tcp->bound());
+        UseServer(server->port());
         const int32_t request = tovaDNSRequestResolvePeer(fResolver, "big.test", 8);
         sockaddr_in from{};
-        const Query q = SendAndCatch(request, server, &from);
+        const Query q = SendAndCatch(request, *server, &from);
         const Bytes full = Answer(q, 0x8180, row.records);
         ASSERT_GT(full.size(), 512u);
         Bytes udp = Answer(q, row.truncated ? 0x8380 : 0x8180, row.records);
         if (row.truncated)
             udp.resize(512);
-        server.SendTo(udp, from);
-        if (tcp) {
+        server->SendTo(udp, from);
+        if (row.tcp != Tcp::kNone) {
             Query overTcp = tcp->Catch(fResolver, request);
             EXPECT_EQ(overTcp.name, "big.test");
             EXPECT_EQ(overTcp.type, 1u);
