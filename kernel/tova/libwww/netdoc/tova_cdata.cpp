@@ -172,8 +172,10 @@ int32_t FormatRun(TCDataFormatter* self, char* out, const char* text, int32_t le
                 if ((flags & TOVA_CDATA_FOLD_SPACE) && self->fWhiteSpace)
                     break;
                 self->fWhiteSpace = 1;
+                // Converted as the text around it is: a text of no known set is
+                // copied, its white space too.
                 const char b = char(ReplaceSpaceByte(uint8_t(text[k]), flags));
-                const int32_t n = ConvertRun(out + written, &b, 1, charset, TOVA_CHARSET_US_ASCII);
+                const int32_t n = ConvertRun(out + written, &b, 1, charset, text_charset);
                 if (n < 0)
                     return n;
                 written += n;
