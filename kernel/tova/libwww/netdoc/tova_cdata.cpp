@@ -155,13 +155,18 @@ bool ByteWise(int32_t charset)
 }
 
 // A text run with the white-space rules; returns the bytes written or a negative code.
+// Measuring (out nil) cuts the run as writing does but folds nothing: a
+// conversion may drop a control byte or add an escape sequence at a cut, so
+// converting the run whole could measure less than its pieces write.
 int32_t FormatRun(TCDataFormatter* self, char* out, const char* text, int32_t length, int32_t text_charset,
                   int32_t charset, uint32_t flags)
 {
-    if (!out || !(flags & (TOVA_CDATA_NEWLINE_TO_SPACE | TOVA_CDATA_CONTROL_TO_SPACE | TOVA_CDATA_FOLD_SPACE)) ||
+    if (!(flags & (TOVA_CDATA_NEWLINE_TO_SPACE | TOVA_CDATA_CONTROL_TO_SPACE | TOVA_CDATA_FOLD_SPACE)) ||
         !ByteWise(text_charset))
         return ConvertRun(out, text, length, charset, text_charset);
+    const bool fold = out && (flags & TOVA_CDATA_FOLD_SPACE);
     int32_t written = 0;
+    const auto at = [&] { return out ? out + written : nullptr; };
     int32_t i = 0;
     while (i < length) {
         int32_t j = i;
@@ -169,11 +174,13 @@ int32_t FormatRun(TCDataFormatter* self, char* out, const char* text, int32_t le
             while (j < length && IsSpaceOrControl(uint8_t(text[j])))
                 ++j;
             for (int32_t k = i; k < j; ++k) {
-                if ((flags & TOVA_CDATA_FOLD_SPACE) && self->fWhiteSpace)
+                if (fold && self->fWhiteSpace)
                     break;
                 self->fWhiteSpace = 1;
+                // Converted as the text around it is: a text of no known set is
+                // copied, its white space too.
                 const char b = char(ReplaceSpaceByte(uint8_t(text[k]), flags));
-                const int32_t n = ConvertRun(out + written, &b, 1, charset, TOVA_CHARSET_US_ASCII);
+                const int32_t n = ConvertRun(at(), &b, 1, charset, text_charset);
                 if (n < 0)
                     return n;
                 written += n;
@@ -182,7 +189,7 @@ int32_t FormatRun(TCDataFormatter* self, char* out, const char* text, int32_t le
             while (j < length && !IsSpaceOrControl(uint8_t(text[j])))
                 ++j;
             self->fWhiteSpace = 0;
-            const int32_t n = ConvertRun(out + written, text + i, j - i, charset, text_charset);
+            const int32_t n = ConvertRun(at(), text + i, j - i, charset, text_charset);
             if (n < 0)
                 return n;
             written += n;

@@ -198,10 +198,14 @@ TokenizeOutcome Tokenize(std::string_view text, const TokenizeOptions& options)
 
 std::vector<std::string> MergeText(const std::vector<std::string>& tokens, bool stop_after_error)
 {
-    // A text line is text"X" or, in the compare form, text"X"|X (its name is its whole).
+    // A text line is text"X" or, in the compare form, text"X"|X (its name is its
+    // whole); X may itself end in a quote, so the form is told by the two halves.
     const auto body = [](const std::string& line) {
-        const bool compare_form = line.back() != '"';
-        const size_t len = compare_form ? (line.size() - 7) / 2 : line.size() - 6;
+        const size_t half = line.size() >= 7 ? (line.size() - 7) / 2 : 0;
+        const bool compare_form = line.size() >= 7 && (line.size() - 7) % 2 == 0 &&
+                                  line.compare(5 + half, 2, "\"|") == 0 &&
+                                  line.compare(5, half, line, 7 + half, half) == 0;
+        const size_t len = compare_form ? half : line.size() - 6;
         return std::make_pair(line.substr(5, len), compare_form);
     };
     std::vector<std::string> out;

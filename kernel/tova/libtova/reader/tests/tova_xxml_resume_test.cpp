@@ -31,6 +31,7 @@ const LongTokenRow kLongTokenRows[] = {
     {"TextOfLines", Markup::Html, "<p>" + Times("ab cd\nef\r\ngh\rij ", 4) + "</p>"},
     {"TextOneLine", Markup::Html, "<p>" + Times("words of a line ", 6) + "&amp;x"},
     {"TextCrAtEveryCut", Markup::Html, "a" + Times("\r\r\n\n", 5) + "b"},
+    {"TextEndingInQuotes", Markup::Html, "<p>" + Times("say \"x\"\n", 3) + "\"y\""},
     {"AttributeValue", Markup::Html, "<a href=\"" + Times("x/y?z=1&w=2 ", 5) + "\" title='t' b=c d>x</a>"},
     {"AttributeValueLong", Markup::Html, "<a href=\"" + Times("x/y?z=1&w=2 ", 10) + "\">x</a>", true},
     {"AttributeValueXml", Markup::Xml, "<a href=\"" + Times("x/y?z=1&amp;w ", 4) + "\" t='u'/>"},

@@ -264,6 +264,10 @@ TEST_F(CDataFormatterTest, FormatText)
         {"astral reference into UTF-16", "&#x1F600;", 0x200, false, kASCII, kUTF16BE,
          std::string("\xD8\x3D\xDE\x00", 4)},
         {"empty text", "", 0x248, false, kASCII, kASCII, ""},
+        // A text of no known set is copied, its white space too.
+        {"white space of an unknown set is copied", "a\nb", 0x48, false, TOVA_CHARSET_UNKNOWN, kUTF16BE, "a b"},
+        // Converted whole, the text would lose the escape byte the pieces keep as a space.
+        {"a control the conversion drops", "a\x1b" "b", 0x10, false, kUTF8, TOVA_CHARSET_ISO_2022_JP, "a b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fName);
