@@ -577,10 +577,13 @@ bool RenderLayer(Layer& l, uint8_t busMode, int32_t* bus)
         const int32_t in = a + (b - a) * int32_t(frac) / 4096;
         int32_t out = in;
         if (l.filterType) {
-            l.low += cutoff * l.band / 16384;
-            const int32_t high = in - l.damping * l.band / 16384 - l.low;
-            l.band += cutoff * high / 16384;
-            l.low = std::clamp(l.low, -1 << 20, 1 << 20), l.band = std::clamp(l.band, -1 << 20, 1 << 20);
+            // Near the top cutoff the filter rings up to its state limits,
+            // where the high-pass term outgrows 32-bit products.
+            const int64_t low = l.low + int64_t(cutoff) * l.band / 16384;
+            const int32_t high = int32_t(in - int64_t(l.damping) * l.band / 16384 - low);
+            const int64_t band = l.band + int64_t(cutoff) * high / 16384;
+            l.low = int32_t(std::clamp<int64_t>(low, -1 << 20, 1 << 20));
+            l.band = int32_t(std::clamp<int64_t>(band, -1 << 20, 1 << 20));
             out = l.filterType == 1 ? l.low : l.filterType == 2 ? high : l.band;
         }
         const int32_t gl = l.shownLeft + (left - l.shownLeft) * f / 128;

@@ -106,6 +106,21 @@ TEST_F(TonegenTest, MelodyRendersAtItsPitches)
     EXPECT_EQ(Sounding(), 0) << "a drum sound ends without a note-off";
 }
 
+// The highest and lowest keys at full velocity drive each filtered tone to
+// the ends of its cutoff range, where the filter's products grow largest.
+TEST_F(TonegenTest, TheFilterKeepsItsArithmeticAtTheEndsOfTheKeyboard)
+{
+    for (int program = 0; program < 128; ++program) {
+        SCOPED_TRACE(testing::Message() << "program " << program);
+        m.api->SynthProgram(h, 0, 0, 121, 0, program, 0);
+        m.api->SynthNoteOn(h, 0, 0, 127, 127);
+        m.api->SynthNoteOn(h, 0, 0, 0, 127);
+        Left(20);
+        m.api->SynthSoundOff(h, 0, 0);
+        Left(2);
+    }
+}
+
 TEST_F(TonegenTest, BendAndTuningMoveTheSoundingNote)
 {
     m.api->SynthProgram(h, 0, 0, 121, 0, 16, 0);
