@@ -159,6 +159,14 @@ TEST_F(DlsTest, TwentyRegionsConvertTheFirstSixteen)
     EXPECT_EQ(In().user.records[15 * 32 + tg::region::kSample], 192 + 15);
 }
 
+// A bank of many small instruments, as a drum kit of one region a key
+// brings: the parse tree of 48 regions fits the work area.
+TEST_F(DlsTest, ABankOfManyRegionsConvertsItsFirstSixteen)
+{
+    EXPECT_EQ(Load(Collection({{0, 1, 16, {}}, {0, 2, 16, {}}, {0, 3, 16, {}}}, {Sine()})), -16);
+    EXPECT_EQ(In().user.dlsCount[0], 1);
+}
+
 TEST_F(DlsTest, SampleFormats)
 {
     // 16-bit data keeps the high byte; 8-bit data loses its offset of 128.
