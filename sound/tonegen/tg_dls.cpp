@@ -454,7 +454,7 @@ void Convert(Instance& in, int part, const Tree& t, const Instrument& ins, const
     }
     const bool looped = w.loops && w.loopLength && w.loopStart < length;
     const uint32_t loopStart = looped ? w.loopStart : length;
-    const uint32_t loopEnd = looped ? std::min(length, w.loopStart + w.loopLength) : length;
+    const uint32_t loopEnd = looped ? uint32_t(std::min<uint64_t>(length, uint64_t(w.loopStart) + w.loopLength)) : length;
 
     const uint8_t* source = t.data + r.data;
     auto sample = [&](uint32_t i) {

@@ -38,6 +38,7 @@ struct Wave {
     Bytes data;
     uint16_t unity = 69;
     bool loop = true;
+    uint32_t loopStart = 0, loopLength = 0;  // 0: the whole wave
 };
 
 // A 32-sample sine cycle, looped whole.
@@ -60,7 +61,7 @@ Bytes Wsmp(const Wave& w, uint32_t frames)
     Bytes b;
     Put32(b, 20), Put16(b, w.unity), Put16(b, 0), Put32(b, 0), Put32(b, 0), Put32(b, w.loop ? 1 : 0);
     if (w.loop)
-        Put32(b, 16), Put32(b, 0), Put32(b, 0), Put32(b, frames);
+        Put32(b, 16), Put32(b, 0), Put32(b, w.loopStart), Put32(b, w.loopLength ? w.loopLength : frames);
     return Chunk("wsmp", b);
 }
 
@@ -185,6 +186,20 @@ TEST_F(DlsTest, SampleFormats)
     odd.rate = 22050;
     odd.bits = 24;
     EXPECT_EQ(Load(Collection({{0, 0, 1, {}}}, {odd})), 0);
+}
+
+// A loop whose length runs past the wave, however far, ends with it.
+TEST_F(DlsTest, ALoopRunningPastTheWaveEndsAtItsLastSample)
+{
+    for (const uint32_t loopLength : {100u, 0xFFFFFFFCu}) {
+        SCOPED_TRACE(loopLength);
+        Wave w = Sine();
+        w.loopStart = 8, w.loopLength = loopLength;
+        ASSERT_EQ(Load(Collection({{0, 0, 1, {}}}, {w})), 1);
+        const uint8_t* header = In().user.headers;
+        EXPECT_EQ(header[2] | header[3] << 8, 8);
+        EXPECT_EQ(header[4] | header[5] << 8, 32);
+    }
 }
 
 TEST_F(DlsTest, SampleAreaOverflowSkipsRegions)
