@@ -8,6 +8,8 @@
 // a bounded number of fills, and nothing reads outside the data.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "sound/tonelib5zq/dls_handler.h"
 #include "sound/tonelib5zq/engine_messages.h"
@@ -17,6 +19,7 @@
 #include "sound/tonelib5zq/midi_state.h"
 #include "sound/tonelib5zq/qto_format.h"
 #include "sound/tonelib5zq/qto_sequencer.h"
+#include "sound/tonelib5zq/sample_manager.h"
 #include "sound/tonelib5zq/smf_sequencer.h"
 
 // Stand-ins for the engine the sequencers reach beyond the channel state:
@@ -40,6 +43,25 @@ void Drain(MidiRing& ring)
 {
     uint8_t sink[kMidiRingSize];
     while (MidiRing_Take(ring, sink, sizeof sink) != 0) {
+    }
+}
+
+// The melody data, for the sample sink to hold the samples it is sent to.
+const uint8_t* gData;
+size_t gSize;
+
+bool Inside(const uint8_t* p) { return !p || (p >= gData && p <= gData + gSize); }
+
+// The stream player's side: every sample it is asked to start lies in the
+// melody.
+void SampleSink(void*, int32_t message, const void* payload)
+{
+    if (message != kStreamStart && message != kStreamContinue)
+        return;
+    const auto& r = *static_cast<const SampleStartRecord*>(payload);
+    if (!Inside(r.left) || !Inside(r.right)) {
+        std::fprintf(stderr, "a sample starts outside the melody\n");
+        std::abort();
     }
 }
 
@@ -83,6 +105,8 @@ void PlayQto(const uint8_t* data, uint32_t size, int32_t cueMode)
     static MidiState state;
     static DlsHandler dls;
     static MidiInstrumentBlock block;
+    static SampleManager samples;
+    static MidiEncoder voices[2];
     melody = {};
     if (Qto_Parse(data, size, &melody, nullptr) != 1)
         return;
@@ -95,6 +119,12 @@ void PlayQto(const uint8_t* data, uint32_t size, int32_t cueMode)
     MidiInstr_Init(block, 0);
     MidiInstr_SetHandler(block, &dls);
     context.instruments = &block;
+    SampleMgr_Init(samples, SampleSink, nullptr);
+    context.samples = &samples;
+    for (MidiEncoder& voice : voices) {
+        MidiEnc_Init(voice);
+        Qto_SetVoice(context, &voice);
+    }
     Qto_Load(context, melody);
     Qto_Prepare(context, cueMode);
     Run(encoder, [] { return Qto_SetupScan(context); });
@@ -104,6 +134,8 @@ void PlayQto(const uint8_t* data, uint32_t size, int32_t cueMode)
         Run(encoder, [] {
             const int32_t status = Qto_Fill(context);
             Dls_SendWaves(dls);
+            for (MidiEncoder& voice : voices)
+                Drain(voice.ring);
             return status;
         });
         Qto_Rewind(context);
@@ -117,6 +149,7 @@ extern "C" uint32_t tovaGetTickCountPeer() { return 0; }
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const uint32_t length = uint32_t(size);
+    gData = data, gSize = size;
     for (int32_t cueMode = 0; cueMode < 2; ++cueMode) {
         PlaySmf(data, length, cueMode);
         PlayQto(data, length, cueMode);
