@@ -2,6 +2,7 @@
 // chunk by chunk.
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "sound/modules/tests/peak_frequency.h"
 #include "sound/tonegen/tests/tonegen_fixture.h"
@@ -39,6 +40,7 @@ struct Wave {
     uint16_t unity = 69;
     bool loop = true;
     uint32_t loopStart = 0, loopLength = 0;  // 0: the whole wave
+    int32_t attenuation = 0;                  // centibels x 65536
 };
 
 // A 32-sample sine cycle, looped whole.
@@ -59,7 +61,7 @@ Wave Sine(uint16_t bits = 8)
 Bytes Wsmp(const Wave& w, uint32_t frames)
 {
     Bytes b;
-    Put32(b, 20), Put16(b, w.unity), Put16(b, 0), Put32(b, 0), Put32(b, 0), Put32(b, w.loop ? 1 : 0);
+    Put32(b, 20), Put16(b, w.unity), Put16(b, 0), Put32(b, uint32_t(w.attenuation)), Put32(b, 0), Put32(b, w.loop ? 1 : 0);
     if (w.loop)
         Put32(b, 16), Put32(b, 0), Put32(b, w.loopStart), Put32(b, w.loopLength ? w.loopLength : frames);
     return Chunk("wsmp", b);
@@ -199,6 +201,18 @@ TEST_F(DlsTest, ALoopRunningPastTheWaveEndsAtItsLastSample)
         const uint8_t* header = In().user.headers;
         EXPECT_EQ(header[2] | header[3] << 8, 8);
         EXPECT_EQ(header[4] | header[5] << 8, 32);
+    }
+}
+
+// The wave's attenuation becomes the region's gain: 6 dB halves it.
+TEST_F(DlsTest, TheWavesAttenuationBecomesTheRegionsGain)
+{
+    for (const auto& [centibels, gain] : {std::pair{0, 127}, std::pair{60, 64}}) {
+        SCOPED_TRACE(centibels);
+        Wave w = Sine();
+        w.attenuation = centibels * 65536;
+        ASSERT_EQ(Load(Collection({{0, 0, 1, {}}}, {w})), 1);
+        EXPECT_EQ(In().user.records[tg::region::kGain], gain);
     }
 }
 
