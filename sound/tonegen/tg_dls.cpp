@@ -95,7 +95,8 @@ struct Wsmp {
     uint16_t unity;
     int16_t fine;
     int32_t attenuation;
-    uint32_t loops, loopType, loopStart, loopLength;
+    bool hasLoop;
+    uint32_t loopType, loopStart, loopLength;
 };
 
 struct Articulation {
@@ -182,7 +183,7 @@ Wsmp ReadWsmp(const uint8_t* data, uint32_t at, uint32_t loop)
     w.fine = int16_t(U16(p + 6));
     w.attenuation = int32_t(U32(p + 8));
     if (loop) {
-        w.loops = U32(p + 16);
+        w.hasLoop = true;
         w.loopType = U32(data + loop + 4);
         w.loopStart = U32(data + loop + 8);
         w.loopLength = U32(data + loop + 12);
@@ -452,7 +453,7 @@ void Convert(Instance& in, int part, const Tree& t, const Instrument& ins, const
         o.skipped = true;
         return;
     }
-    const bool looped = w.loops && w.loopLength && w.loopStart < length;
+    const bool looped = w.hasLoop && w.loopLength && w.loopStart < length;
     const uint32_t loopStart = looped ? w.loopStart : length;
     const uint32_t loopEnd = looped ? uint32_t(std::min<uint64_t>(length, uint64_t(w.loopStart) + w.loopLength)) : length;
 
