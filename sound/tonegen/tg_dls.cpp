@@ -441,8 +441,9 @@ void Convert(Instance& in, int part, const Tree& t, const Instrument& ins, const
         o.skipped = true;
         return;
     }
-    const Articulation regionArt = ArticulationAt(t.data, r.art);
-    const Scales s = Articulate(t, regionArt.count ? regionArt : ArticulationAt(t.data, ins.art));
+    // A region with an articulation of its own keeps it, also one that
+    // leaves it at the defaults.
+    const Scales s = Articulate(t, ArticulationAt(t.data, r.art ? r.art : ins.art));
     const uint8_t* fmt = t.data + r.fmt;
     const uint16_t formatTag = U16(fmt), channels = U16(fmt + 2);
     const uint32_t rate = U32(fmt + 4), byteRate = U32(fmt + 8);

@@ -81,6 +81,7 @@ struct Instrument {
     uint32_t bank, program;
     int regions;
     Bytes articulation;  // an "art1" chunk for the instrument, or none
+    Bytes regionArticulation = {};  // one for each of its regions, or none
 };
 
 Bytes Art1(uint16_t destination, int32_t scale)
@@ -104,7 +105,10 @@ Bytes Collection(const std::vector<Instrument>& instruments, const std::vector<W
             Bytes rgnh, wlnk;
             Put16(rgnh, 0), Put16(rgnh, 127), Put16(rgnh, 0), Put16(rgnh, 127), Put16(rgnh, 0), Put16(rgnh, 0);
             Put16(wlnk, 0), Put16(wlnk, 0), Put32(wlnk, 1), Put32(wlnk, uint32_t(link % waves.size()));
-            regions.push_back(List("LIST", "rgn ", {Chunk("rgnh", rgnh), Chunk("wlnk", wlnk)}));
+            std::vector<Bytes> chunks = {Chunk("rgnh", rgnh), Chunk("wlnk", wlnk)};
+            if (!i.regionArticulation.empty())
+                chunks.push_back(List("LIST", "lart", {i.regionArticulation}));
+            regions.push_back(List("LIST", "rgn ", chunks));
         }
         std::vector<Bytes> children = {Chunk("insh", insh), List("LIST", "lrgn", regions)};
         if (!i.articulation.empty())
@@ -235,6 +239,23 @@ TEST_F(DlsTest, InstrumentArticulationShapesTheRecord)
     ASSERT_EQ(Load(Collection({{0, 0, 1, Art1(0x209, halfSecond)}}, {Sine()})), 1);
     EXPECT_GT(In().user.records[tg::region::kReleaseRate], slow);
     EXPECT_LT(In().user.records[tg::region::kReleaseRate], defaultRelease);
+}
+
+// A region's own articulation wins over its instrument's, even one without
+// connections, which leaves the region at the defaults.
+TEST_F(DlsTest, ARegionsOwnArticulationWinsOverItsInstruments)
+{
+    ASSERT_EQ(Load(Collection({{0, 0, 1, {}}}, {Sine()})), 1);
+    const uint8_t defaultRelease = In().user.records[tg::region::kReleaseRate];
+    const Bytes slow = Art1(0x209, 0), fast = Art1(0x209, -1200 * 65536);
+    Bytes none;
+    Put32(none, 8), Put32(none, 0);
+    ASSERT_EQ(Load(Collection({{0, 0, 1, slow, fast}}, {Sine()})), 1);
+    const uint8_t regions = In().user.records[tg::region::kReleaseRate];
+    ASSERT_EQ(Load(Collection({{0, 0, 1, fast}}, {Sine()})), 1);
+    EXPECT_EQ(regions, In().user.records[tg::region::kReleaseRate]);
+    ASSERT_EQ(Load(Collection({{0, 0, 1, slow, Chunk("art1", none)}}, {Sine()})), 1);
+    EXPECT_EQ(In().user.records[tg::region::kReleaseRate], defaultRelease);
 }
 
 TEST_F(DlsTest, MalformedCollectionsFailWhole)
