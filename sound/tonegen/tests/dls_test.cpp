@@ -194,17 +194,24 @@ TEST_F(DlsTest, SampleFormats)
     EXPECT_EQ(Load(Collection({{0, 0, 1, {}}}, {odd})), 0);
 }
 
-// A loop whose length runs past the wave, however far, ends with it.
+// A loop whose length runs past the wave, however far, ends with it; one
+// that starts at the wave's end leaves the wave one-shot.
 TEST_F(DlsTest, ALoopRunningPastTheWaveEndsAtItsLastSample)
 {
-    for (const uint32_t loopLength : {100u, 0xFFFFFFFCu}) {
-        SCOPED_TRACE(loopLength);
+    struct Row {
+        uint32_t loopStart, loopLength, start, end;
+    } rows[] = {{8, 100, 8, 32}, {8, 0xFFFFFFFC, 8, 32}, {32, 4, 32, 32}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.loopStart << " " << row.loopLength);
         Wave w = Sine();
-        w.loopStart = 8, w.loopLength = loopLength;
+        w.loopStart = row.loopStart, w.loopLength = row.loopLength;
         ASSERT_EQ(Load(Collection({{0, 0, 1, {}}}, {w})), 1);
         const uint8_t* header = In().user.headers;
-        EXPECT_EQ(header[2] | header[3] << 8, 8);
-        EXPECT_EQ(header[4] | header[5] << 8, 32);
+        EXPECT_EQ(uint32_t(header[2] | header[3] << 8), row.start);
+        EXPECT_EQ(uint32_t(header[4] | header[5] << 8), row.end);
+        // The guard bytes repeat the loop start, or the last sample.
+        const int8_t guard = row.start < 32 ? In().user.samples[row.start] : In().user.samples[31];
+        EXPECT_EQ(In().user.samples[32], guard);
     }
 }
 
