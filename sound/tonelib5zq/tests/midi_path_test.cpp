@@ -779,6 +779,23 @@ TEST(QtoSequencerTest, InTrackSamplesRegisterStartChainAndPlay)
     }
 }
 
+// A sample message too short for its fields, the last bytes of the data,
+// is passed over without a look past its end.
+TEST(QtoSequencerTest, AShortSampleMessageAtTheDatasEndIsPassedOver)
+{
+    for (const uint8_t identifier : {0x83, 0x84}) {
+        SCOPED_TRACE(int(identifier));
+        QtoRun run;
+        ASSERT_TRUE(run.Load(Qto({Exclusive(0, {0x71, identifier, 0x40 | 2})})));
+        bool sent = false;
+        SampleManager samples;
+        SampleMgr_Init(samples, [](void* user, int32_t, const void*) { *static_cast<bool*>(user) = true; }, &sent);
+        run.context.samples = &samples;
+        run.Run(Qto_Fill);
+        EXPECT_FALSE(sent);
+    }
+}
+
 // The reset event puts the sample channels back to their defaults, as the
 // tone channels: full volume, centred.
 TEST(QtoSequencerTest, TheResetEventResetsTheSampleChannels)
