@@ -21,6 +21,8 @@
 #include "sound/tonelib5zq/qto_sequencer.h"
 #include "sound/tonelib5zq/sample_manager.h"
 #include "sound/tonelib5zq/smf_sequencer.h"
+#include "sound/tonelib5zq/tests/midi_stream.h"
+#include "sound/tonelib5zq/tests/qto_playback.h"
 
 // Stand-ins for the engine the sequencers reach beyond the channel state:
 // here the state writes into a bare encoder and no component exists.
@@ -81,11 +83,7 @@ void PlaySmf(const uint8_t* data, uint32_t size, int32_t cueMode)
     static SmfPlayContext context;
     static MidiEncoder encoder;
     static MidiState state;
-    MidiEnc_Init(encoder);
-    MidiState_Init(state, 2, &encoder);
-    context = {};
-    context.channelState = &state;
-    context.output = &encoder.ring;
+    PlayIntoEncoder(context, state, encoder, 2);
     if (!Smf_Load(context, data, size))
         return;
     Smf_Prepare(context, cueMode);
@@ -99,46 +97,31 @@ void PlaySmf(const uint8_t* data, uint32_t size, int32_t cueMode)
 
 void PlayQto(const uint8_t* data, uint32_t size, int32_t cueMode)
 {
-    static QtoMelody melody;
-    static QtoPlayContext context;
-    static MidiEncoder encoder;
-    static MidiState state;
-    static DlsHandler dls;
-    static MidiInstrumentBlock block;
+    static QtoPlayback p;
     static SampleManager samples;
     static MidiEncoder voices[2];
-    melody = {};
-    if (Qto_Parse(data, size, &melody, nullptr) != 1)
+    if (!p.Open(data, size, true))
         return;
-    MidiEnc_Init(encoder);
-    MidiState_Init(state, kMidiTypeMelody, &encoder);
-    context = {};
-    context.channelState = &state;
-    context.output = &encoder.ring;
-    Dls_Open(dls, &encoder, 0);
-    MidiInstr_Init(block, 0);
-    MidiInstr_SetHandler(block, &dls);
-    context.instruments = &block;
     SampleMgr_Init(samples, SampleSink, nullptr);
-    context.samples = &samples;
+    p.context.samples = &samples;
     for (MidiEncoder& voice : voices) {
         MidiEnc_Init(voice);
-        Qto_SetVoice(context, &voice);
+        Qto_SetVoice(p.context, &voice);
     }
-    Qto_Load(context, melody);
-    Qto_Prepare(context, cueMode);
-    Run(encoder, [] { return Qto_SetupScan(context); });
-    Run(encoder, [] { return Qto_CueScan(context); });
-    Qto_Rewind(context);
+    Qto_Load(p.context, p.melody);
+    Qto_Prepare(p.context, cueMode);
+    Run(p.encoder, [] { return Qto_SetupScan(p.context); });
+    Run(p.encoder, [] { return Qto_CueScan(p.context); });
+    Qto_Rewind(p.context);
     for (int pass = 0; pass < 2; ++pass) {
-        Run(encoder, [] {
-            const int32_t status = Qto_Fill(context);
-            Dls_SendWaves(dls);
+        Run(p.encoder, [] {
+            const int32_t status = Qto_Fill(p.context);
+            Dls_SendWaves(p.dls);
             for (MidiEncoder& voice : voices)
                 Drain(voice.ring);
             return status;
         });
-        Qto_Rewind(context);
+        Qto_Rewind(p.context);
     }
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <tuple>
 #include <vector>
 
@@ -289,11 +288,7 @@ struct MidiPath {
     void Start(const Bytes& data, int32_t type)
     {
         file = data;
-        MidiEnc_Init(encoder);
-        MidiState_Init(state, type, &encoder);
-        std::memset(&context, 0, sizeof context);
-        context.channelState = &state;
-        context.output = &encoder.ring;
+        PlayIntoEncoder(context, state, encoder, type);
     }
 };
 
