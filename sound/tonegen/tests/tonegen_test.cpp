@@ -121,6 +121,29 @@ TEST_F(TonegenTest, TheFilterKeepsItsArithmeticAtTheEndsOfTheKeyboard)
     }
 }
 
+// A note-off ends the note its note-on started, also when the part's key
+// shift or the drum-kit map made it sound on another key.
+TEST_F(TonegenTest, ANoteOffEndsTheNoteWhateverKeyItSoundsOn)
+{
+    struct Row {
+        const char* name;
+        int keyShift, msb, program;
+    } rows[] = {{"key shift", 12, 121, 16}, {"bank 17 through the drum-kit map", 0, 17, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const SynthExtendedRecord shift{10, row.keyShift, 0, nullptr, 0};
+        ASSERT_EQ(m.api->SynthExtended(h, 0, &shift), 0);
+        m.api->SynthProgram(h, 0, 0, row.msb, 0, row.program, 0);
+        m.api->SynthNoteOn(h, 0, 0, 60, 110);
+        Left(10);
+        ASSERT_GT(Sounding(), 0);
+        m.api->SynthNoteOff(h, 0, 0, 60);
+        Left(300);
+        EXPECT_EQ(Sounding(), 0) << "the released note ended";
+        m.api->SynthSoundOff(h, 0, 0);
+    }
+}
+
 TEST_F(TonegenTest, BendAndTuningMoveTheSoundingNote)
 {
     m.api->SynthProgram(h, 0, 0, 121, 0, 16, 0);
