@@ -121,6 +121,25 @@ TEST_F(TonegenTest, TheFilterKeepsItsArithmeticAtTheEndsOfTheKeyboard)
     }
 }
 
+// The part's key shift moves the keys of melodic channels, within the
+// keyboard, and leaves the drum channel's keys alone.
+TEST_F(TonegenTest, TheKeyShiftMovesMelodicKeysOnly)
+{
+    const SynthExtendedRecord shift{10, 12, 0, nullptr, 0};
+    ASSERT_EQ(m.api->SynthExtended(h, 0, &shift), 0);
+    m.api->SynthProgram(h, 0, 0, 121, 0, 16, 0);
+    struct Row {
+        int channel, key, sounds;
+    } rows[] = {{0, 60, 72}, {0, 120, 127}, {9, 38, 38}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "channel " << row.channel << " key " << row.key);
+        m.api->SynthNoteOn(h, 0, row.channel, row.key, 110);
+        EXPECT_EQ(Sounding(row.sounds), 1);
+        m.api->SynthSoundOff(h, 0, row.channel);
+        Left(4);
+    }
+}
+
 // A note-off ends the note its note-on started, also when the part's key
 // shift or the drum-kit map made it sound on another key.
 TEST_F(TonegenTest, ANoteOffEndsTheNoteWhateverKeyItSoundsOn)
