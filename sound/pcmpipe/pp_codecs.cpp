@@ -168,7 +168,14 @@ struct ImaStream {
     }
 };
 
-int32_t ImaFramesPerBlock(int32_t block, int channels) { return 1 + (block - 4 * channels) * 2 / channels; }
+// Stereo data come in groups of 4 bytes a channel: a block cut inside a
+// group holds only the frames of its whole groups.
+int32_t ImaFramesPerBlock(int32_t block, int channels)
+{
+    if (channels == 2)
+        return 1 + (block - 8) / 8 * 8;
+    return 1 + (block - 4) * 2;
+}
 
 int32_t ImaFrames(const Format& f, int32_t length)
 {

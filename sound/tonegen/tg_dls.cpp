@@ -95,7 +95,8 @@ struct Wsmp {
     uint16_t unity;
     int16_t fine;
     int32_t attenuation;
-    uint32_t loops, loopType, loopStart, loopLength;
+    bool hasLoop;
+    uint32_t loopType, loopStart, loopLength;
 };
 
 struct Articulation {
@@ -103,21 +104,26 @@ struct Articulation {
     uint32_t count;
 };
 
+// A region keeps where its chunks lie, not what they say: a bank of many
+// small regions, a drum kit of one a key, must fit the work area.
+// Offsets are of chunk data in the collection; 0 stands for none.
 struct Region {
-    bool hasRange, hasLink, hasPool, hasFormat, hasData;
-    uint16_t keyLow, keyHigh;
-    uint32_t link, pool;
-    Articulation art;
-    Wsmp own, wave;
-    uint16_t formatTag, channels;
-    uint32_t rate, byteRate;
-    uint32_t dataStart, dataSize;
+    uint32_t rgnh;
+    uint32_t wave;  // the wave link; once pooled, the wave's offset in the pool
+    uint32_t wsmp, loop;  // the region's own sample record and its first loop
+    uint32_t waveWsmp, waveLoop;
+    uint32_t fmt;
+    uint32_t data;  // its byte count precedes it
+    uint32_t art;
     int16_t next;
+    uint8_t flags;
 };
+enum : uint8_t { kLinked = 1, kPooled = 2 };
+static_assert(sizeof(Region) <= 40, "the size a region takes in the work area");
 
 struct Instrument {
     uint32_t bank, number;
-    Articulation art;
+    uint32_t art;
     int16_t firstRegion, lastRegion, next;
 };
 
@@ -153,25 +159,45 @@ struct Context {
     bool wave = false;
 };
 
-bool ReadWsmp(const uint8_t* p, uint32_t size, Wsmp* w)
+// Places a sample record at `at` (its data, `size` bytes) and its first
+// loop when the chunk holds one.
+bool PlaceWsmp(const uint8_t* data, uint32_t at, uint32_t size, uint32_t* wsmp, uint32_t* loop)
 {
     if (size < 20)
         return false;
+    const uint8_t* p = data + at;
     const uint32_t header = U32(p);
-    w->present = true;
-    w->unity = U16(p + 4);
-    w->fine = int16_t(U16(p + 6));
-    w->attenuation = int32_t(U32(p + 8));
-    w->loops = U32(p + 16);
-    w->loopType = w->loopStart = w->loopLength = 0;
-    if (w->loops && header <= size && size - header >= 16) {
-        w->loopType = U32(p + header + 4);
-        w->loopStart = U32(p + header + 8);
-        w->loopLength = U32(p + header + 12);
-    } else {
-        w->loops = 0;
-    }
+    *wsmp = at;
+    *loop = U32(p + 16) && header <= size && size - header >= 16 ? at + header : 0;
     return true;
+}
+
+Wsmp ReadWsmp(const uint8_t* data, uint32_t at, uint32_t loop)
+{
+    Wsmp w{};
+    if (!at)
+        return w;
+    const uint8_t* p = data + at;
+    w.present = true;
+    w.unity = U16(p + 4);
+    w.fine = int16_t(U16(p + 6));
+    w.attenuation = int32_t(U32(p + 8));
+    if (loop) {
+        w.hasLoop = true;
+        w.loopType = U32(data + loop + 4);
+        w.loopStart = U32(data + loop + 8);
+        w.loopLength = U32(data + loop + 12);
+    }
+    return w;
+}
+
+// The connection blocks of an articulation chunk whose data lies at `at`,
+// its sizes checked when it was read.
+Articulation ArticulationAt(const uint8_t* data, uint32_t at)
+{
+    if (!at)
+        return {};
+    return {at + U32(data + at), U32(data + at + 4)};
 }
 
 bool Walk(Tree& t, uint32_t from, uint32_t end, int depth, Context ctx);
@@ -229,12 +255,11 @@ bool Chunk(Tree& t, uint32_t at, uint32_t size, int depth, Context& ctx)
         if (Is(id, "fmt ")) {
             if (size < 16)
                 return false;
-            r->formatTag = U16(p), r->channels = U16(p + 2), r->rate = U32(p + 4), r->byteRate = U32(p + 8);
-            r->hasFormat = true;
+            r->fmt = at + 8;
         } else if (Is(id, "data")) {
-            r->dataStart = at + 8, r->dataSize = size, r->hasData = true;
+            r->data = at + 8;
         } else if (Is(id, "wsmp")) {
-            return ReadWsmp(p, size, &r->wave);
+            return PlaceWsmp(t.data, at + 8, size, &r->waveWsmp, &r->waveLoop);
         }
         return true;
     }
@@ -246,25 +271,25 @@ bool Chunk(Tree& t, uint32_t at, uint32_t size, int depth, Context& ctx)
     } else if (Is(id, "rgnh")) {
         if (size < 4 || !r)
             return false;
-        r->keyLow = U16(p), r->keyHigh = U16(p + 2), r->hasRange = true;
+        r->rgnh = at + 8;
     } else if (Is(id, "wlnk")) {
         if (size < 12 || !r)
             return false;
-        r->link = U32(p + 8), r->hasLink = true;
+        r->wave = U32(p + 8), r->flags |= kLinked;
     } else if (Is(id, "art1") || Is(id, "art2")) {
         if (size < 8)
             return false;
         const uint32_t header = U32(p), count = U32(p + 4);
         if (header < 8 || header > size || count > (size - header) / 12)
             return false;
-        Articulation* art = r ? &r->art : ctx.instrument >= 0 ? &t.Node<Instrument>(size_t(ctx.instrument))->art : nullptr;
-        if (art && !art->offset)
-            *art = {at + 8 + header, count};
+        uint32_t* art = r ? &r->art : ctx.instrument >= 0 ? &t.Node<Instrument>(size_t(ctx.instrument))->art : nullptr;
+        if (art && !*art)
+            *art = at + 8;
     } else if (Is(id, "wsmp")) {
         if (size < 20)
             return false;
         if (r)
-            ReadWsmp(p, size, &r->own);
+            PlaceWsmp(t.data, at + 8, size, &r->wsmp, &r->loop);
     } else if (Is(id, "ptbl")) {
         if (size < 8)
             return false;
@@ -272,12 +297,12 @@ bool Chunk(Tree& t, uint32_t at, uint32_t size, int depth, Context& ctx)
         for (int16_t i = t.firstInstrument; i >= 0; i = t.Node<Instrument>(size_t(i))->next)
             for (int16_t j = t.Node<Instrument>(size_t(i))->firstRegion; j >= 0; j = t.Node<Region>(size_t(j))->next) {
                 Region* rg = t.Node<Region>(size_t(j));
-                if (!rg->hasLink)
+                if (!(rg->flags & kLinked))
                     continue;
-                const uint64_t entry = uint64_t(header) + uint64_t(rg->link) * 4;
+                const uint64_t entry = uint64_t(header) + uint64_t(rg->wave) * 4;
                 if (entry + 4 > size)
                     return false;
-                rg->pool = U32(p + entry), rg->hasPool = true;
+                rg->wave = U32(p + entry), rg->flags = uint8_t((rg->flags & ~kLinked) | kPooled);
             }
     }
     return true;
@@ -304,9 +329,9 @@ bool Walk(Tree& t, uint32_t from, uint32_t end, int depth, Context ctx)
 bool ParseWave(Tree& t, int16_t region)
 {
     Region* r = t.Node<Region>(size_t(region));
-    if (!t.hasPool || !r->hasPool)
+    if (!t.hasPool || !(r->flags & kPooled))
         return true;
-    const uint64_t at = uint64_t(t.pool) + r->pool;
+    const uint64_t at = uint64_t(t.pool) + r->wave;
     if (at + 12 > t.size)
         return false;
     const uint32_t size = U32(t.data + at + 4);
@@ -411,24 +436,29 @@ struct Output {
 
 void Convert(Instance& in, int part, const Tree& t, const Instrument& ins, const Region& r, uint32_t flags, Output& o)
 {
-    const Wsmp& w = r.own.present ? r.own : r.wave;
-    if (o.converted >= kUserSamples || !r.hasData || !r.hasFormat || !w.present || !r.hasRange) {
+    const Wsmp w = r.wsmp ? ReadWsmp(t.data, r.wsmp, r.loop) : ReadWsmp(t.data, r.waveWsmp, r.waveLoop);
+    if (o.converted >= kUserSamples || !r.data || !r.fmt || !w.present || !r.rgnh) {
         o.skipped = true;
         return;
     }
-    const Scales s = Articulate(t, r.art.count ? r.art : ins.art);
-    const uint32_t width = r.byteRate == r.channels * r.rate ? 1 : r.byteRate == 2 * r.channels * r.rate ? 2 : 0;
-    const uint32_t length = width ? r.dataSize / width : 0;
-    if (r.formatTag != 1 || r.channels != 1 || !width || length == 0 || length > kMaxSamples ||
+    // A region with an articulation of its own keeps it, also one that
+    // leaves it at the defaults.
+    const Scales s = Articulate(t, ArticulationAt(t.data, r.art ? r.art : ins.art));
+    const uint8_t* fmt = t.data + r.fmt;
+    const uint16_t formatTag = U16(fmt), channels = U16(fmt + 2);
+    const uint32_t rate = U32(fmt + 4), byteRate = U32(fmt + 8);
+    const uint32_t width = byteRate == channels * rate ? 1 : byteRate == 2 * channels * rate ? 2 : 0;
+    const uint32_t length = width ? U32(t.data + r.data - 4) / width : 0;
+    if (formatTag != 1 || channels != 1 || !width || length == 0 || length > kMaxSamples ||
         o.position + length + 3 >= uint32_t(kUserSampleBytes)) {
         o.skipped = true;
         return;
     }
-    const bool looped = w.loops && w.loopLength && w.loopStart < length;
+    const bool looped = w.hasLoop && w.loopLength && w.loopStart < length;
     const uint32_t loopStart = looped ? w.loopStart : length;
-    const uint32_t loopEnd = looped ? std::min(length, w.loopStart + w.loopLength) : length;
+    const uint32_t loopEnd = looped ? uint32_t(std::min<uint64_t>(length, uint64_t(w.loopStart) + w.loopLength)) : length;
 
-    const uint8_t* source = t.data + r.dataStart;
+    const uint8_t* source = t.data + r.data;
     auto sample = [&](uint32_t i) {
         return width == 1 ? int8_t(source[i] - 128) : int8_t(source[2 * i + 1]);
     };
@@ -442,7 +472,7 @@ void Convert(Instance& in, int part, const Tree& t, const Instrument& ins, const
 
     const int index = o.converted;
     const uint16_t words[5] = {uint16_t(o.position / 4), uint16_t(loopStart), uint16_t(loopEnd),
-                               uint16_t(r.rate >> 16), uint16_t(r.rate)};
+                               uint16_t(rate >> 16), uint16_t(rate)};
     uint8_t header[10];
     for (int i = 0; i < 5; ++i)
         header[2 * i] = uint8_t(words[i] >> 8), header[2 * i + 1] = uint8_t(words[i]);
@@ -450,9 +480,10 @@ void Convert(Instance& in, int part, const Tree& t, const Instrument& ins, const
     MakeRecord(in.user.records + index * kRegionBytes, s, w, index, !looped);
     in.user.usable[index] = true;
     const auto msb = uint8_t(flags & kDlsForceMelodicBank ? 121 : (ins.bank >> 8) & 127);
+    const uint16_t keyLow = U16(t.data + r.rgnh), keyHigh = U16(t.data + r.rgnh + 2);
     AddDlsEntry(in, part,
-                {msb, uint8_t(ins.bank & 127), uint8_t(ins.number & 127), uint8_t(std::min<uint16_t>(r.keyLow, 127)),
-                 uint8_t(std::min<uint16_t>(r.keyHigh, 127)), uint8_t(index)});
+                {msb, uint8_t(ins.bank & 127), uint8_t(ins.number & 127), uint8_t(std::min<uint16_t>(keyLow, 127)),
+                 uint8_t(std::min<uint16_t>(keyHigh, 127)), uint8_t(index)});
     ++o.converted;
     o.position = (o.position + length + 6) & ~3u;
 }

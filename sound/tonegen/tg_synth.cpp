@@ -396,6 +396,29 @@ void Program(Instance& in, int part, int channel, int msb, int lsb, int program)
     TakePending(in.parts[part]);
 }
 
+namespace {
+
+// What a note of the channel plays: the drum-kit map's entry for the notes
+// it takes, and for melodic channels the key moved by the part's key shift.
+struct NoteTarget {
+    int msb, lsb, program, key;
+};
+
+NoteTarget TargetOf(Instance& in, int part, int channel, int key)
+{
+    const Channel& c = ChannelOf(in, part, channel);
+    NoteTarget t{c.bankMsb, c.bankLsb, c.program, key};
+    if (t.msb == 17 || InUserTones(in, t.msb, t.program, key)) {
+        const DrumKit& kit = DrumKitMap()[channel];
+        t = {kit.bank, kit.lsb, kit.program, kit.key};
+    }
+    if (!c.drum)
+        t.key = std::clamp(t.key + in.parts[part].keyShift, 0, 127);
+    return t;
+}
+
+}  // namespace
+
 void NoteOn(Instance& in, int part, int channel, int key, int velocity)
 {
     if (velocity == 0) {
@@ -405,14 +428,10 @@ void NoteOn(Instance& in, int part, int channel, int key, int velocity)
     Part& p = in.parts[part];
     const Channel& c = ChannelOf(in, part, channel);
     TakePending(p);
-    int msb = c.bankMsb, lsb = c.bankLsb, program = c.program;
-    if (msb == 17 || InUserTones(in, msb, program, key)) {
-        const DrumKit& kit = DrumKitMap()[channel];
-        msb = kit.bank, lsb = kit.lsb, program = kit.program, key = kit.key;
-    }
+    const NoteTarget t = TargetOf(in, part, channel, key);
+    const int msb = t.msb, lsb = t.lsb, program = t.program;
+    key = t.key;
     const bool drum = c.drum;
-    if (!drum)
-        key = std::clamp(key + p.keyShift, 0, 127);
     if (drum)
         for (Voice& v : in.voices)
             if (v.flags && v.drum && v.part == part && Cuts(key, v.key))
@@ -458,7 +477,11 @@ void ReleaseKeys(Instance& in, int part, int channel, int key)
 
 }  // namespace
 
-void NoteOff(Instance& in, int part, int channel, int key) { ReleaseKeys(in, part, channel, key); }
+// The note ends on the key its note-on sounded.
+void NoteOff(Instance& in, int part, int channel, int key)
+{
+    ReleaseKeys(in, part, channel, TargetOf(in, part, channel, key).key);
+}
 
 void NotesOff(Instance& in, int part, int channel) { ReleaseKeys(in, part, channel, -1); }
 
@@ -577,10 +600,13 @@ bool RenderLayer(Layer& l, uint8_t busMode, int32_t* bus)
         const int32_t in = a + (b - a) * int32_t(frac) / 4096;
         int32_t out = in;
         if (l.filterType) {
-            l.low += cutoff * l.band / 16384;
-            const int32_t high = in - l.damping * l.band / 16384 - l.low;
-            l.band += cutoff * high / 16384;
-            l.low = std::clamp(l.low, -1 << 20, 1 << 20), l.band = std::clamp(l.band, -1 << 20, 1 << 20);
+            // Near the top cutoff the filter rings up to its state limits,
+            // where the high-pass term outgrows 32-bit products.
+            const int64_t low = l.low + int64_t(cutoff) * l.band / 16384;
+            const int32_t high = int32_t(in - int64_t(l.damping) * l.band / 16384 - low);
+            const int64_t band = l.band + int64_t(cutoff) * high / 16384;
+            l.low = int32_t(std::clamp<int64_t>(low, -1 << 20, 1 << 20));
+            l.band = int32_t(std::clamp<int64_t>(band, -1 << 20, 1 << 20));
             out = l.filterType == 1 ? l.low : l.filterType == 2 ? high : l.band;
         }
         const int32_t gl = l.shownLeft + (left - l.shownLeft) * f / 128;

@@ -526,10 +526,12 @@ uint32_t Be32At(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1])
 void InTrackSample(QtoPlayContext& c, const uint8_t* m, uint32_t n)
 {
     const bool positioned = m[1] == 0x84;
+    if (n < (positioned ? 9u : 4u))
+        return;
     const int32_t slot = m[2] & 0x3F;
     const int32_t channel = m[2] >> 6;
     const int32_t sampleMode = m[3] >> 6;
-    if (n < (positioned ? 9u : 4u) || slot >= kQtoInTrackSlots || sampleMode == 3)
+    if (slot >= kQtoInTrackSlots || sampleMode == 3)
         return;
     if (!positioned && sampleMode != 2 && n < 5)
         return;

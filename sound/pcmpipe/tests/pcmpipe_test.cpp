@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "platform/sys/library.h"
@@ -180,6 +181,32 @@ TEST(PcmpipeCodecs, ImaBlocksByRate)
     ASSERT_EQ(c.decode(h, &in, &o), 0);
     EXPECT_EQ(out[0], 16 << 8);
     EXPECT_EQ(out[1], (16 + 7 / 8 + 7 + 7 / 2 + 7 / 4) << 8);
+    c.close(h);
+}
+
+// A stereo stream cut inside a group of 4 bytes a channel gives the frames
+// of its whole groups: the rest of the group is not in the data.
+TEST(PcmpipeCodecs, ImaStereoStreamCutInsideAGroupKeepsItsWholeGroups)
+{
+    const pp::Codec& c = pp::ImaAdpcmCodec();
+    pp::CodecHandle h = nullptr;
+    ASSERT_EQ(c.open(&h), 0);
+    const pp::Format stereo{8000, 4, 2, 1};
+    ASSERT_EQ(c.setFormat(h, &stereo), 0);
+    for (const int32_t length : {8 + 8 + 5, 8 + 5, 8 + 8}) {
+        SCOPED_TRACE(length);
+        // Held apart from other data, so that a read past it is seen.
+        const std::unique_ptr<uint8_t[]> data(new uint8_t[size_t(length)]());
+        data[0] = 0x10, data[4] = 0x20;  // predictors 16 and 32
+        const pp::Input in{data.get(), length};
+        const int32_t frames = c.decode(h, &in, nullptr);
+        EXPECT_EQ(frames, 1 + (length - 8) / 8 * 8);
+        std::vector<int32_t> out(size_t(frames) * 2);
+        const pp::Output o{out.data(), int32_t(out.size() * 4)};
+        ASSERT_EQ(c.decode(h, &in, &o), 0);
+        EXPECT_EQ(out[0], 16 << 8);
+        EXPECT_EQ(out[1], 32 << 8);
+    }
     c.close(h);
 }
 

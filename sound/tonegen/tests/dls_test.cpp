@@ -2,6 +2,7 @@
 // chunk by chunk.
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "sound/modules/tests/peak_frequency.h"
 #include "sound/tonegen/tests/tonegen_fixture.h"
@@ -38,6 +39,8 @@ struct Wave {
     Bytes data;
     uint16_t unity = 69;
     bool loop = true;
+    uint32_t loopStart = 0, loopLength = 0;  // 0: the whole wave
+    int32_t attenuation = 0;                  // centibels x 65536
 };
 
 // A 32-sample sine cycle, looped whole.
@@ -58,9 +61,9 @@ Wave Sine(uint16_t bits = 8)
 Bytes Wsmp(const Wave& w, uint32_t frames)
 {
     Bytes b;
-    Put32(b, 20), Put16(b, w.unity), Put16(b, 0), Put32(b, 0), Put32(b, 0), Put32(b, w.loop ? 1 : 0);
+    Put32(b, 20), Put16(b, w.unity), Put16(b, 0), Put32(b, uint32_t(w.attenuation)), Put32(b, 0), Put32(b, w.loop ? 1 : 0);
     if (w.loop)
-        Put32(b, 16), Put32(b, 0), Put32(b, 0), Put32(b, frames);
+        Put32(b, 16), Put32(b, 0), Put32(b, w.loopStart), Put32(b, w.loopLength ? w.loopLength : frames);
     return Chunk("wsmp", b);
 }
 
@@ -78,6 +81,7 @@ struct Instrument {
     uint32_t bank, program;
     int regions;
     Bytes articulation;  // an "art1" chunk for the instrument, or none
+    Bytes regionArticulation = {};  // one for each of its regions, or none
 };
 
 Bytes Art1(uint16_t destination, int32_t scale)
@@ -101,7 +105,10 @@ Bytes Collection(const std::vector<Instrument>& instruments, const std::vector<W
             Bytes rgnh, wlnk;
             Put16(rgnh, 0), Put16(rgnh, 127), Put16(rgnh, 0), Put16(rgnh, 127), Put16(rgnh, 0), Put16(rgnh, 0);
             Put16(wlnk, 0), Put16(wlnk, 0), Put32(wlnk, 1), Put32(wlnk, uint32_t(link % waves.size()));
-            regions.push_back(List("LIST", "rgn ", {Chunk("rgnh", rgnh), Chunk("wlnk", wlnk)}));
+            std::vector<Bytes> chunks = {Chunk("rgnh", rgnh), Chunk("wlnk", wlnk)};
+            if (!i.regionArticulation.empty())
+                chunks.push_back(List("LIST", "lart", {i.regionArticulation}));
+            regions.push_back(List("LIST", "rgn ", chunks));
         }
         std::vector<Bytes> children = {Chunk("insh", insh), List("LIST", "lrgn", regions)};
         if (!i.articulation.empty())
@@ -159,6 +166,14 @@ TEST_F(DlsTest, TwentyRegionsConvertTheFirstSixteen)
     EXPECT_EQ(In().user.records[15 * 32 + tg::region::kSample], 192 + 15);
 }
 
+// A bank of many small instruments, as a drum kit of one region a key
+// brings: the parse tree of 48 regions fits the work area.
+TEST_F(DlsTest, ABankOfManyRegionsConvertsItsFirstSixteen)
+{
+    EXPECT_EQ(Load(Collection({{0, 1, 16, {}}, {0, 2, 16, {}}, {0, 3, 16, {}}}, {Sine()})), -16);
+    EXPECT_EQ(In().user.dlsCount[0], 1);
+}
+
 TEST_F(DlsTest, SampleFormats)
 {
     // 16-bit data keeps the high byte; 8-bit data loses its offset of 128.
@@ -177,6 +192,39 @@ TEST_F(DlsTest, SampleFormats)
     odd.rate = 22050;
     odd.bits = 24;
     EXPECT_EQ(Load(Collection({{0, 0, 1, {}}}, {odd})), 0);
+}
+
+// A loop whose length runs past the wave, however far, ends with it; one
+// that starts at the wave's end leaves the wave one-shot.
+TEST_F(DlsTest, ALoopRunningPastTheWaveEndsAtItsLastSample)
+{
+    struct Row {
+        uint32_t loopStart, loopLength, start, end;
+    } rows[] = {{8, 100, 8, 32}, {8, 0xFFFFFFFC, 8, 32}, {32, 4, 32, 32}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.loopStart << " " << row.loopLength);
+        Wave w = Sine();
+        w.loopStart = row.loopStart, w.loopLength = row.loopLength;
+        ASSERT_EQ(Load(Collection({{0, 0, 1, {}}}, {w})), 1);
+        const uint8_t* header = In().user.headers;
+        EXPECT_EQ(uint32_t(header[2] | header[3] << 8), row.start);
+        EXPECT_EQ(uint32_t(header[4] | header[5] << 8), row.end);
+        // The guard bytes repeat the loop start, or the last sample.
+        const int8_t guard = row.start < 32 ? In().user.samples[row.start] : In().user.samples[31];
+        EXPECT_EQ(In().user.samples[32], guard);
+    }
+}
+
+// The wave's attenuation becomes the region's gain: 6 dB halves it.
+TEST_F(DlsTest, TheWavesAttenuationBecomesTheRegionsGain)
+{
+    for (const auto& [centibels, gain] : {std::pair{0, 127}, std::pair{60, 64}}) {
+        SCOPED_TRACE(centibels);
+        Wave w = Sine();
+        w.attenuation = centibels * 65536;
+        ASSERT_EQ(Load(Collection({{0, 0, 1, {}}}, {w})), 1);
+        EXPECT_EQ(In().user.records[tg::region::kGain], gain);
+    }
 }
 
 TEST_F(DlsTest, SampleAreaOverflowSkipsRegions)
@@ -198,6 +246,23 @@ TEST_F(DlsTest, InstrumentArticulationShapesTheRecord)
     ASSERT_EQ(Load(Collection({{0, 0, 1, Art1(0x209, halfSecond)}}, {Sine()})), 1);
     EXPECT_GT(In().user.records[tg::region::kReleaseRate], slow);
     EXPECT_LT(In().user.records[tg::region::kReleaseRate], defaultRelease);
+}
+
+// A region's own articulation wins over its instrument's, even one without
+// connections, which leaves the region at the defaults.
+TEST_F(DlsTest, ARegionsOwnArticulationWinsOverItsInstruments)
+{
+    ASSERT_EQ(Load(Collection({{0, 0, 1, {}}}, {Sine()})), 1);
+    const uint8_t defaultRelease = In().user.records[tg::region::kReleaseRate];
+    const Bytes slow = Art1(0x209, 0), fast = Art1(0x209, -1200 * 65536);
+    Bytes none;
+    Put32(none, 8), Put32(none, 0);
+    ASSERT_EQ(Load(Collection({{0, 0, 1, slow, fast}}, {Sine()})), 1);
+    const uint8_t regions = In().user.records[tg::region::kReleaseRate];
+    ASSERT_EQ(Load(Collection({{0, 0, 1, fast}}, {Sine()})), 1);
+    EXPECT_EQ(regions, In().user.records[tg::region::kReleaseRate]);
+    ASSERT_EQ(Load(Collection({{0, 0, 1, slow, Chunk("art1", none)}}, {Sine()})), 1);
+    EXPECT_EQ(In().user.records[tg::region::kReleaseRate], defaultRelease);
 }
 
 TEST_F(DlsTest, MalformedCollectionsFailWhole)

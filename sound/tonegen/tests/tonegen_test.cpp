@@ -106,6 +106,63 @@ TEST_F(TonegenTest, MelodyRendersAtItsPitches)
     EXPECT_EQ(Sounding(), 0) << "a drum sound ends without a note-off";
 }
 
+// The highest and lowest keys at full velocity drive each filtered tone to
+// the ends of its cutoff range, where the filter's products grow largest.
+TEST_F(TonegenTest, TheFilterKeepsItsArithmeticAtTheEndsOfTheKeyboard)
+{
+    for (int program = 0; program < 128; ++program) {
+        SCOPED_TRACE(testing::Message() << "program " << program);
+        m.api->SynthProgram(h, 0, 0, 121, 0, program, 0);
+        m.api->SynthNoteOn(h, 0, 0, 127, 127);
+        m.api->SynthNoteOn(h, 0, 0, 0, 127);
+        Left(20);
+        m.api->SynthSoundOff(h, 0, 0);
+        Left(2);
+    }
+}
+
+// The part's key shift moves the keys of melodic channels, within the
+// keyboard, and leaves the drum channel's keys alone.
+TEST_F(TonegenTest, TheKeyShiftMovesMelodicKeysOnly)
+{
+    const SynthExtendedRecord shift{10, 12, 0, nullptr, 0};
+    ASSERT_EQ(m.api->SynthExtended(h, 0, &shift), 0);
+    m.api->SynthProgram(h, 0, 0, 121, 0, 16, 0);
+    struct Row {
+        int channel, key, sounds;
+    } rows[] = {{0, 60, 72}, {0, 120, 127}, {9, 38, 38}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "channel " << row.channel << " key " << row.key);
+        m.api->SynthNoteOn(h, 0, row.channel, row.key, 110);
+        EXPECT_EQ(Sounding(row.sounds), 1);
+        m.api->SynthSoundOff(h, 0, row.channel);
+        Left(4);
+    }
+}
+
+// A note-off ends the note its note-on started, also when the part's key
+// shift or the drum-kit map made it sound on another key.
+TEST_F(TonegenTest, ANoteOffEndsTheNoteWhateverKeyItSoundsOn)
+{
+    struct Row {
+        const char* name;
+        int keyShift, msb, program;
+    } rows[] = {{"key shift", 12, 121, 16}, {"bank 17 through the drum-kit map", 0, 17, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const SynthExtendedRecord shift{10, row.keyShift, 0, nullptr, 0};
+        ASSERT_EQ(m.api->SynthExtended(h, 0, &shift), 0);
+        m.api->SynthProgram(h, 0, 0, row.msb, 0, row.program, 0);
+        m.api->SynthNoteOn(h, 0, 0, 60, 110);
+        Left(10);
+        ASSERT_GT(Sounding(), 0);
+        m.api->SynthNoteOff(h, 0, 0, 60);
+        Left(300);
+        EXPECT_EQ(Sounding(), 0) << "the released note ended";
+        m.api->SynthSoundOff(h, 0, 0);
+    }
+}
+
 TEST_F(TonegenTest, BendAndTuningMoveTheSoundingNote)
 {
     m.api->SynthProgram(h, 0, 0, 121, 0, 16, 0);

@@ -18,6 +18,7 @@
 #include "sound/tonelib5zq/tests/melody_expect.h"
 #include "sound/tonelib5zq/tests/melody_render.h"
 #include "sound/tonelib5zq/tests/midi_stream.h"
+#include "sound/tonelib5zq/tests/qto_playback.h"
 #include "sound/tonelib5zq/zap_driver.h"
 
 namespace {
@@ -58,34 +59,17 @@ std::vector<uint8_t> ReadFile(const char* path)
 // into the same ring, and the setup scan reads them first.
 std::vector<uint8_t> QtoFileStream(const std::vector<uint8_t>& file, bool instruments = false)
 {
-    static QtoMelody melody;
-    static QtoPlayContext context;
-    static MidiEncoder encoder;
-    static MidiState state;
-    static DlsHandler dls;
-    static MidiInstrumentBlock block;
-    melody = {};
-    if (Qto_Parse(file.data(), uint32_t(file.size()), &melody, nullptr) != 1)
+    static QtoPlayback p;
+    if (!p.Open(file.data(), uint32_t(file.size()), instruments))
         return {};
-    MidiEnc_Init(encoder);
-    encoder.longDlsParameter = EmuState().profile->longDlsParameter;
-    MidiState_Init(state, kMidiTypeMelody, &encoder);
-    context = {};
-    context.channelState = &state;
-    context.output = &encoder.ring;
-    if (instruments) {
-        Dls_Open(dls, &encoder, 0);
-        MidiInstr_Init(block, 0);
-        MidiInstr_SetHandler(block, &dls);
-        context.instruments = &block;
-    }
-    Qto_Load(context, melody);
-    Qto_Prepare(context, 0);
+    p.encoder.longDlsParameter = EmuState().profile->longDlsParameter;
+    Qto_Load(p.context, p.melody);
+    Qto_Prepare(p.context, 0);
     int32_t status = 0;
-    std::vector<uint8_t> stream = RunToEnd(encoder, [] { return Qto_SetupScan(context); }, &status);
+    std::vector<uint8_t> stream = RunToEnd(p.encoder, [] { return Qto_SetupScan(p.context); }, &status);
     if (status != kQtoDone)
         return {};
-    const std::vector<uint8_t> played = RunToEnd(encoder, [] { return Qto_Fill(context); }, &status);
+    const std::vector<uint8_t> played = RunToEnd(p.encoder, [] { return Qto_Fill(p.context); }, &status);
     stream.insert(stream.end(), played.begin(), played.end());
     return status == kQtoEnded ? stream : std::vector<uint8_t>{};
 }
@@ -95,11 +79,7 @@ std::vector<uint8_t> SmfStream(const std::vector<uint8_t>& file)
     static SmfPlayContext context;
     static MidiEncoder encoder;
     static MidiState state;
-    MidiEnc_Init(encoder);
-    MidiState_Init(state, 2, &encoder);
-    context = {};
-    context.channelState = &state;
-    context.output = &encoder.ring;
+    PlayIntoEncoder(context, state, encoder, 2);
     if (!Smf_Load(context, file.data(), uint32_t(file.size())))
         return {};
     Smf_Prepare(context, 0);

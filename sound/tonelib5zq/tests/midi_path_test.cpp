@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <tuple>
 #include <vector>
 
@@ -289,11 +288,7 @@ struct MidiPath {
     void Start(const Bytes& data, int32_t type)
     {
         file = data;
-        MidiEnc_Init(encoder);
-        MidiState_Init(state, type, &encoder);
-        std::memset(&context, 0, sizeof context);
-        context.channelState = &state;
-        context.output = &encoder.ring;
+        PlayIntoEncoder(context, state, encoder, type);
     }
 };
 
@@ -776,6 +771,23 @@ TEST(QtoSequencerTest, InTrackSamplesRegisterStartChainAndPlay)
         sent.clear();
         run.Run(Qto_Fill);
         EXPECT_EQ(sent.size(), version == '4' ? 0u : 1u) << version;
+    }
+}
+
+// A sample message too short for its fields, the last bytes of the data,
+// is passed over without a look past its end.
+TEST(QtoSequencerTest, AShortSampleMessageAtTheDatasEndIsPassedOver)
+{
+    for (const uint8_t identifier : {0x83, 0x84}) {
+        SCOPED_TRACE(int(identifier));
+        QtoRun run;
+        ASSERT_TRUE(run.Load(Qto({Exclusive(0, {0x71, identifier, 0x40 | 2})})));
+        bool sent = false;
+        SampleManager samples;
+        SampleMgr_Init(samples, [](void* user, int32_t, const void*) { *static_cast<bool*>(user) = true; }, &sent);
+        run.context.samples = &samples;
+        run.Run(Qto_Fill);
+        EXPECT_FALSE(sent);
     }
 }
 

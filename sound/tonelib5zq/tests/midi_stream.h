@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sound/tonelib5zq/midi_encoding.h"
+#include "sound/tonelib5zq/midi_state.h"
 
 struct StreamCommand {
     uint32_t tick;  // absolute, the sum of the deltas before it
@@ -139,6 +140,18 @@ inline std::vector<uint8_t> SmfFile(uint16_t format, uint16_t division, const st
     for (const std::vector<uint8_t>& t : tracks)
         PutChunk(f, "MTrk", t);
     return f;
+}
+
+// A sequencer's context that plays through the channel state `state` of
+// MIDI type `type` into the bare encoder's ring.
+template <typename Context>
+void PlayIntoEncoder(Context& context, MidiState& state, MidiEncoder& encoder, int32_t type)
+{
+    MidiEnc_Init(encoder);
+    MidiState_Init(state, type, &encoder);
+    context = {};
+    context.channelState = &state;
+    context.output = &encoder.ring;
 }
 
 inline std::vector<uint8_t> DrainRing(MidiRing& ring)
