@@ -114,7 +114,7 @@ void SendToPage(TBrowser* browser, TBrowserPane* pane, TPageEvent* event, uintpt
     // A pane whose page is not laid out yet still lets its page hear the event.
     TPageLayout* layout = TBrowserPane_PageLayout(pane);
     if (layout && layout->fEditor.fPane == pane) {
-        (void)TPageEditor_HandleEvent(&layout->fEditor, event, element);
+        (void)TPageLayout_HandleEditorEvent(layout, event, element);
     } else {
         TPageEventBag bag{pane};
         (void)TPageDepot_CallDefaultAction(&bag, event, element, 0);

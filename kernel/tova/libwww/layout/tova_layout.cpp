@@ -10,6 +10,7 @@
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_browser_winembed.h"
 #include "tova/libwww/browser/tova_browser_winquery.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/depot/tova_depot_event.h"
@@ -993,4 +994,15 @@ void TPageLayout_Paint(TPageLayout* layout, void* dc, const TRect* rect)
     const int32_t elapsed = int32_t(tovaGetTickCountPeer() - started);
     if (TBrowser* browser = TBrowserPane_Browser(pane); browser && elapsed > browser->fLongestPaint)
         browser->fLongestPaint = elapsed;
+}
+
+int32_t TPageLayout_HandleEditorEvent(TPageLayout* layout, TPageEvent* event, uintptr_t element)
+{
+    TBrowserPane* pane = layout->fEditor.fPane;
+    if (!pane) return 0;
+    TBrowserPane_HoldPaint(pane, 1);
+    const int32_t answer = TPageEditor_HandleEvent(&layout->fEditor, event, element);
+    TBrowserPane_HoldPaint(pane, -1);
+    TBrowserPane_UpdateDisplay(pane);
+    return answer;
 }

@@ -207,6 +207,12 @@ int32_t TPageLayout_Step(TPageLayout* layout);
 // with no root context yet shows an empty view.
 void TPageLayout_Paint(TPageLayout* layout, void* dc, const TRect* rect);
 
+// A host event for the pane's page: painting is held while the page handles
+// it, so that what it invalidates is painted once afterwards. The page's
+// answer; the element is the event's target when the event says so.
+struct TPageEvent;
+int32_t TPageLayout_HandleEditorEvent(TPageLayout* layout, TPageEvent* event, uintptr_t element);
+
 // The whole view painted again: through the display when it has one, else
 // through the pane's host.
 void TPageLayout_RedrawView(TPageLayout* layout);

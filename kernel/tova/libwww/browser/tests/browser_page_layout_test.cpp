@@ -367,6 +367,47 @@ TEST_F(BrowserPageTest, APaintRaisesTheBrowsersLongestPaint)
     EXPECT_EQ(fBrowser.fLongestPaint, longest) << "a quicker paint keeps it";
 }
 
+// An event handed to the page layout is handled with the pane's painting
+// held: whatever the page marks for painting meanwhile is painted once,
+// after it.
+int32_t gUpdates = 0;
+int32_t gHeldDuringEvent = -1;
+int32_t RepaintTwice(void*, TPageEventBag* bag, TPageEvent*, uintptr_t, uintptr_t)
+{
+    gHeldDuringEvent = bag->fPane->fPaintHoldCount;
+    for (int i = 0; i < 2; ++i) {
+        TBrowserPane_ChangeFlags(bag->fPane, TOVA_PANE_NEEDS_UPDATE, 0);
+        TBrowserPane_UpdateDisplay(bag->fPane);
+    }
+    return 0;
+}
+
+TEST_F(BrowserPageTest, AnEventHandedToTheLayoutIsPaintedOnceAfterIt)
+{
+    ASSERT_TRUE(Load("<p>text</p>"));
+    RunWindow();
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_NE(layout, nullptr);
+    TAWSInterface panes{};
+    panes.fWords[kAWSSlot_Update] = reinterpret_cast<void*>(+[](void*) { ++gUpdates; });
+    const TAWSInterface* was_panes = fBrowser.fAWSDisplay[0];
+    fBrowser.fAWSDisplay[0] = &panes;
+    TBrowser_SetPageEventHook(&fBrowser, RepaintTwice, nullptr);
+    gUpdates = 0;
+    gHeldDuringEvent = -1;
+    TPageEvent event{};
+    event.fType = TPageEvent_PointerTypeOf(3);
+    event.fX = 3;
+    event.fY = 4;
+    event.fOptionIndex = -1;
+    (void)TPageLayout_HandleEditorEvent(layout, &event, 0);
+    TBrowser_SetPageEventHook(&fBrowser, nullptr, nullptr);
+    fBrowser.fAWSDisplay[0] = was_panes;
+    EXPECT_EQ(gHeldDuringEvent, 1);
+    EXPECT_EQ(gUpdates, 1);
+    EXPECT_EQ(fRoot->fPaintHoldCount, 0);
+}
+
 // A scroll of the pane's page shows the page at its new place.
 TEST_F(BrowserPageTest, AScrollOfThePanesPageRedrawsItsView)
 {
