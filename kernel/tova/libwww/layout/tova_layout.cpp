@@ -965,6 +965,13 @@ void PaintView(TPageLayout* layout, TBrowserPane* pane, void* dc, const TRect* r
         TBrowser_PanePaint(TBrowserPane_Browser(pane), window->fSelectedPane, dc, rect ? rect : &whole);
         return;
     }
+    // A frameset's page shows nothing of its own: its frames and borders
+    // stand where it would draw.
+    if (TBrowserPane_Flags(pane) & (TOVA_PANE_FRAMESET | TOVA_PANE_FRAMESET_NEST)) {
+        const TRect whole{0, 0, layout->fHostWidth, layout->fHostHeight};
+        if (!rect || !TRect_IsEmpty(rect)) (void)TBrowserPane_ToolkitPaintFrameSet(pane, dc, rect ? rect : &whole);
+        return;
+    }
     // Drawing reads the boxes in view and their lines, page after page.
     const TTreeHold hold(&editor->fTree);
     // The browser moves the pane's view; the drawing walk reads the layout's.

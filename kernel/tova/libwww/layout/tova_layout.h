@@ -204,7 +204,8 @@ int32_t TPageLayout_Step(TPageLayout* layout);
 
 // Paints the rectangle of the view (nil: the whole view) into a drawing
 // context the caller holds open: the editor draws the formatted page; a page
-// with no root context yet shows an empty view.
+// with no root context yet shows an empty view. A frameset's pane is painted
+// by its toolkit pane, which paints each frame and the borders.
 void TPageLayout_Paint(TPageLayout* layout, void* dc, const TRect* rect);
 
 // A host event for the pane's page: painting is held while the page handles
