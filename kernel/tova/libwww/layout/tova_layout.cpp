@@ -405,6 +405,14 @@ int32_t TPageLayout_ScrollBy(TPageLayout* layout, int32_t dx, int32_t dy, tova_b
     int32_t x = 0, y = 0;
     TPageLayout_ClampScrollBy(layout, dx, dy, &x, &y);
     if (x == layout->fScrollX && y == layout->fScrollY) return 0;
+    // What waits to be painted belongs to the view before the move: it is
+    // painted now, held or not, or the move would carry it off its place.
+    if (TBrowserPane* pane = layout->fEditor.fPane) {
+        const int32_t held = pane->fPaintHoldCount;
+        pane->fPaintHoldCount = 0;
+        TBrowserPane_UpdateDisplay(pane);
+        pane->fPaintHoldCount = held;
+    }
     const int32_t mx = x - layout->fScrollX, my = y - layout->fScrollY;
     layout->fScrollX = x;
     layout->fScrollY = y;

@@ -515,3 +515,35 @@ TEST_F(BrowserPageTest, AMagnifiedViewIsRedrawnWholeWhenItScrolls)
     }
     layout->fDisplay = saved;
 }
+
+// What waits to be painted is painted before the view's pixels are copied
+// to their new place, even while painting is held: painted after the copy
+// it would land where the move no longer shows it.
+TEST_F(BrowserPageTest, AScrollPaintsWhatWaitsBeforeItCopiesTheView)
+{
+    ASSERT_TRUE(Load("<div style='height:1000px'>tall</div>"));
+    RunWindow();
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_NE(layout, nullptr);
+    static std::string log;
+    TPageLayoutDisplay display{};
+    display.fScrollCopy = [](void*, int32_t, int32_t) -> tova_bool {
+        log += "copy ";
+        return tova_true;
+    };
+    const TPageLayoutDisplay* saved = layout->fDisplay;
+    layout->fDisplay = &display;
+    TAWSInterface panes{};
+    panes.fWords[kAWSSlot_Update] = reinterpret_cast<void*>(+[](void*) { log += "update "; });
+    const TAWSInterface* was_panes = fBrowser.fAWSDisplay[0];
+    fBrowser.fAWSDisplay[0] = &panes;
+    log.clear();
+    TBrowserPane_HoldPaint(fRoot, 1);
+    TBrowserPane_ChangeFlags(fRoot, TOVA_PANE_NEEDS_UPDATE, 0);
+    ASSERT_EQ(TPageLayout_ScrollBy(layout, 0, 20, tova_true), 1);
+    EXPECT_EQ(log, "update copy ");
+    EXPECT_EQ(fRoot->fPaintHoldCount, 1) << "the hold stands again after the scroll";
+    TBrowserPane_HoldPaint(fRoot, -1);
+    fBrowser.fAWSDisplay[0] = was_panes;
+    layout->fDisplay = saved;
+}
