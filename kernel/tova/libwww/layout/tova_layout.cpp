@@ -348,7 +348,8 @@ void TPageLayout_SetHostSize(TPageLayout* layout, int32_t width, int32_t height)
     }
     layout->fViewWidth = layout->fContentWidth = view_w;
     layout->fViewHeight = layout->fContentHeight = view_h;
-    layout->fFormatWidth = view_w;
+    const int32_t fixed = layout->fClass ? layout->fClass->fFixedPageWidth : 0;
+    layout->fFormatWidth = fixed > 0 ? fixed : view_w;
 }
 
 void TPageLayout_SetPaneScrolling(TPageLayout* layout, int32_t mode)

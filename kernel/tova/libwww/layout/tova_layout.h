@@ -58,6 +58,8 @@ struct TPageLayoutClass {
     uint32_t fFlags;
     // Told when a part of a multi-part content has been formatted; nil none.
     void (*fPartFormattedProc)(TPageLayout* layout);
+    // > 0: pages are formatted at this width, whatever the view's.
+    int32_t fFixedPageWidth;
 };
 enum : uint32_t {
     TOVA_LAYOUTCLASS_KEEP_FOCUS = 0x01,  // the fragment's target does not take the focus

@@ -547,3 +547,29 @@ TEST_F(BrowserPageTest, AScrollPaintsWhatWaitsBeforeItCopiesTheView)
     fBrowser.fAWSDisplay[0] = was_panes;
     layout->fDisplay = saved;
 }
+
+// A layout class with a fixed page width formats its pages at that width,
+// whatever the view: the page is wider than a narrow view.
+TEST_F(BrowserPageTest, AFixedPageWidthOfTheLayoutClassIsTheWidthPagesAreFormattedAt)
+{
+    TBrowserPageParts* parts = nullptr;
+    ASSERT_TRUE(Load("<p>text</p>"));
+    RunWindow();
+    parts = TBrowserPane_PageParts(fRoot);
+    ASSERT_NE(parts, nullptr);
+    TPageLayout* layout = &parts->fLayout;
+    const int32_t width = layout->fHostWidth, height = layout->fHostHeight;
+    const TPageLayoutClass* was = layout->fClass;
+    ASSERT_NE(was, nullptr);
+    TPageLayoutClass fixed = *was;
+    fixed.fFixedPageWidth = width + 300;
+    layout->fClass = &fixed;
+    EXPECT_EQ(TPageLayout_Resize(layout, width - 10, height), 1);
+    EXPECT_EQ(layout->fFormatWidth, width + 300);
+    for (int32_t i = 0; i < 200 && TPageLayout_Step(layout) == 0; ++i) {
+    }
+    EXPECT_GE(layout->fCanvasWidth, width + 300);
+    layout->fClass = was;
+    EXPECT_EQ(TPageLayout_Resize(layout, width, height), 1);
+    EXPECT_LE(layout->fFormatWidth, width);
+}
