@@ -796,7 +796,12 @@ int32_t TPageLayout_Resize(TPageLayout* layout, int32_t width, int32_t height)
                               layout->fFormatWidth == old_format;
     const bool same_view = layout->fViewWidth == old_view_w && layout->fViewHeight == old_view_h;
     TBrowserPane* pane = editor->fPane;
-    if (same_content && (layout->fFixedPosLayers == 0 || same_view)) {
+    // A class that asks for whole-page re-layouts has every resize format
+    // the page anew, reusing nothing laid out before.
+    const bool whole_page = editor->fClass && (editor->fClass->fFlags & TOVA_EDITORCLASS_FLAG_FULL_RELAYOUT);
+    if (whole_page) {
+        editor->fEditorFlag |= TOVA_EDITOR_FULL_RELAYOUT;
+    } else if (same_content && (layout->fFixedPosLayers == 0 || same_view)) {
         // Nothing the page depends on changed: its formatting stands. A
         // page with nothing formatted yet only tells its frame its size.
         if (!editor->fContextRoot) {
@@ -817,6 +822,8 @@ int32_t TPageLayout_Resize(TPageLayout* layout, int32_t width, int32_t height)
         (void)TPageLayout_KeepPosition(layout, tova_true);
         if (TPageDepot* depot = editor->fPageDepot) TPageDepot_UpdateAfterFormat(depot);
         return 0;
+    } else {
+        editor->fEditorFlag &= ~TOVA_EDITOR_FULL_RELAYOUT;
     }
     // Framesets shown as tables share the new view among their cells, and
     // inline frames sized by their content are measured again.

@@ -573,3 +573,27 @@ TEST_F(BrowserPageTest, AFixedPageWidthOfTheLayoutClassIsTheWidthPagesAreFormatt
     EXPECT_EQ(TPageLayout_Resize(layout, width, height), 1);
     EXPECT_LE(layout->fFormatWidth, width);
 }
+
+// An editor class that asks for whole-page re-layouts has even a resize
+// that changes nothing format the page anew, reusing nothing.
+TEST_F(BrowserPageTest, AResizeReformatsTheWholePageForAClassThatAsksForIt)
+{
+    ASSERT_TRUE(Load("<p>text</p>"));
+    RunWindow();
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_NE(layout, nullptr);
+    TPageEditor* editor = &layout->fEditor;
+    const TPageEditorClass* was = editor->fClass;
+    TPageEditorClass whole = was ? *was : TPageEditorClass{};
+    whole.fFlags |= TOVA_EDITORCLASS_FLAG_FULL_RELAYOUT;
+    for (const bool asks : {false, true}) {
+        SCOPED_TRACE(asks);
+        editor->fClass = asks ? &whole : was;
+        EXPECT_EQ(TPageLayout_Resize(layout, layout->fHostWidth, layout->fHostHeight), asks ? 1 : 0);
+        EXPECT_EQ((editor->fEditorFlag & TOVA_EDITOR_FULL_RELAYOUT) != 0, asks);
+        for (int32_t i = 0; i < 200 && TPageLayout_Step(layout) == 0; ++i) {
+        }
+    }
+    editor->fClass = was;
+    editor->fEditorFlag &= ~TOVA_EDITOR_FULL_RELAYOUT;
+}
