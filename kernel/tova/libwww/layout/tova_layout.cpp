@@ -383,12 +383,13 @@ tova_bool TPageLayout_ScrollbarsStale(const TPageLayout* layout)
 {
     const int32_t mode = TPageLayout_EffectiveMode(layout);
     if (mode == TOVA_LAYOUT_MODE_ALWAYS) return tova_false;
-    if (layout->fFlags & TOVA_LAYOUT_VBAR_SHOWN)
-        return mode == TOVA_LAYOUT_MODE_NEVER || mode == TOVA_LAYOUT_MODE_NONE || layout->fViewHeight >= layout->fCanvasHeight
-                   ? tova_true
-                   : tova_false;
-    if (layout->fFlags & TOVA_LAYOUT_HBAR_SHOWN)
-        return mode != TOVA_LAYOUT_MODE_AUTO || layout->fViewWidth >= layout->fCanvasWidth ? tova_true : tova_false;
+    // A needed vertical bar says nothing of the horizontal one.
+    if ((layout->fFlags & TOVA_LAYOUT_VBAR_SHOWN) &&
+        (mode == TOVA_LAYOUT_MODE_NEVER || mode == TOVA_LAYOUT_MODE_NONE || layout->fViewHeight >= layout->fCanvasHeight))
+        return tova_true;
+    if ((layout->fFlags & TOVA_LAYOUT_HBAR_SHOWN) &&
+        (mode != TOVA_LAYOUT_MODE_AUTO || layout->fViewWidth >= layout->fCanvasWidth))
+        return tova_true;
     return tova_false;
 }
 
