@@ -710,6 +710,9 @@ TEST_F(LivePDFTest, TheHostIsAskedWhereAnExtensionFilesDocumentIs)
         tova_bool invalid = tova_false;
         ASSERT_EQ(TDDExtTree_ParseFile(&aux->fTree, body.data(), int32_t(body.size()), tova_true, &invalid), 0);
         aux->fDDFileURL = FixedString_NewCS(("file://" + ddf).c_str());
+        // A reference of the test's own: the only one left once nothing waits.
+        const TURLString file_url = aux->fDDFileURL;
+        TFixedString_AddRefCount(file_url, 1);
         host.Clear();
         host.answers[43] = local ? 1 : 0;
         if (local)
@@ -726,6 +729,10 @@ TEST_F(LivePDFTest, TheHostIsAskedWhereAnExtensionFilesDocumentIs)
         ASSERT_NE(aux, nullptr);
         EXPECT_EQ(aux->fDDFileURL, TURLString{}) << "nothing waits for the host any more";
         EXPECT_EQ((aux->fFlags & TOVA_BREKPDF_OPENED_BY_FILE_NAME) != 0, local);
+        EXPECT_EQ(TFixedString_AddRefCount(file_url, 0), 1) << "the viewer and the glue let theirs go";
+        TFixedString_AddRefCount(file_url, -1);
+        TURLString none_file{}, none_document{};
+        EXPECT_EQ(TPDFUtil_BREK_CheckedDDFile(fLive, &none_file, &none_document), -1) << "no file waits";
     }
     host.answers.erase(43);
     host.texts.erase(43);
