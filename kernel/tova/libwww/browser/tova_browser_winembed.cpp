@@ -127,6 +127,16 @@ int32_t TPageEditor_HandleEvent(TPageEditor* editor, TPageEvent* event, uintptr_
     return key_waits ? 0 : TPageDepot_CallDefaultAction(&bag, event, element, 0);
 }
 
+int32_t TBrowserPane_SendPageEvent(TBrowserPane* pane, TPageEvent* event, uintptr_t element)
+{
+    // A pane whose page is not laid out yet still lets its page hear the event.
+    TPageLayout* layout = TBrowserPane_PageLayout(pane);
+    if (layout && layout->fEditor.fPane == pane)
+        return TPageLayout_HandleEditorEvent(layout, event, element);
+    TPageEventBag bag{pane};
+    return TPageDepot_CallDefaultAction(&bag, event, element, 0);
+}
+
 // ---- Events of embedded objects --------------------------------------------------------
 
 namespace {
