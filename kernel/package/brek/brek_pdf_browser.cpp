@@ -1,9 +1,13 @@
 // Operator glue: the browser's PDF viewer plug-in, as the host layer's PDF
 // commands reach it.
+#include <strings.h>
+
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "application/win32/sk3atx/display/sk3atx_EmbedWindowWnd.h"
+#include "application/win32/sk3atx/services/sk3atx_PDF.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "package/brek/brek_operator_glue.h"
 #include "package/brek/brek_pdf.h"
@@ -11,6 +15,7 @@
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
+#include "tova/noredist/pdf/nppdf/tova_pdf_brek.h"
 #include "tova/noredist/pdf/nppdf/tova_pdfutil.h"
 #include "tova/noredist/pdf/nppdf/tova_scatter_content.h"
 #include "platform/gfx/gfx.h"
@@ -87,6 +92,49 @@ void AskPassword(TPDFUtil* viewer)
     else
         TPDFUtil_GiveUpPassword(viewer);
     KernelText_Free(&password);
+}
+
+constexpr int32_t kDDFileRead = 51;  // an extension file was read: the host checks it
+
+// A URL's text; the reference is let go.
+std::string TakeURLText(TURLString url)
+{
+    if (!url)
+        return std::string();
+    std::string text;
+    {
+        TovaLocked<const char, TFixedString> locked(url);
+        text.assign(locked.get() + TOVA_FIXEDSTRING_TEXT, size_t(TFixedString_Length(url)));
+    }
+    TFixedString_AddRefCount(url, -1);
+    return text;
+}
+
+// An extension file the viewer read names a document: the host is asked
+// where it is. Left to the viewer, it is fetched from the address the file
+// gives; a local file the user chose opens in its place.
+void AskWhereTheDocumentIs(TPDFUtil* viewer)
+{
+    TURLString file_url{}, document_url{};
+    if (TPDFUtil_BREK_CheckedDDFile(viewer, &file_url, &document_url) != 0) {
+        (void)TPDFUtil_BREK_ReplyCheckDDFile(viewer, tova_false);
+        return;
+    }
+    const std::string file = TakeURLText(file_url), document = TakeURLText(document_url);
+    // A local extension file is named to the host by its path.
+    const bool local = file.size() >= 5 && strncasecmp(file.c_str(), "file:", 5) == 0;
+    TKernelText path{};
+    if (!KernelText_Set(&path, document.c_str(), static_cast<int32_t>(document.size()))) {
+        (void)TPDFUtil_BREK_ReplyCheckDDFile(viewer, tova_false);
+        return;
+    }
+    const bool chosen = CBrowserWnd_NotifyPDFLoadLocalDDF(local ? PDF_LocalPath(file.c_str()) : file.c_str(), &path) != 0;
+    const std::string location = std::string("file://") + KernelText_Get(&path);
+    KernelText_Free(&path);
+    (void)TPDFUtil_BREK_ReplyCheckDDFile(viewer, chosen ? tova_false : tova_true);
+    COperatorGlue* glue = OperatorGlue_Get();
+    if (chosen && glue)
+        PDFService_LoadLocal(&glue->fBase, location.c_str());
 }
 
 // The splash shows over the first viewer made after the host asked for it,
@@ -191,6 +239,9 @@ void PDFUI_HandleCommand(void* viewer, int32_t code, const void* data, int32_t l
     case TOVA_PDFMES_REQUEST_PASSWORD:
     case TOVA_PDFMES_REQUEST_PASSWORD_AGAIN:
         AskPassword(static_cast<TPDFUtil*>(viewer));
+        break;
+    case kDDFileRead:
+        AskWhereTheDocumentIs(static_cast<TPDFUtil*>(viewer));
         break;
     case TOVA_PDFMES_ERROR_NO_RANGE:
         GiveUp(static_cast<TPDFUtil*>(viewer), kGlueText_NoRangeServer, 0x1);

@@ -65,6 +65,7 @@ constexpr TBrowserWindowToolkitProcs kWindowProcs = {
     .fNewWindow = NewBrowserWindow,
     .fDeleteWindow = DeleteBrowserWindow,
     .fPaneStateWord = TPLPane_StateWord,
+    .fPaintFrameSet = TPLPane_PaintFrameSet,
 };
 
 tova_bool NewContextOnly(TBrowserWindow* window, void*, void*, int32_t device, TPL** outContext, tova_handle*,

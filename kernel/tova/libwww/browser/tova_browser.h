@@ -872,6 +872,8 @@ struct TBrowserWindowToolkitProcs {
                             tova_handle* outPanePlate, tova_handle* outFramePlate);
     void (*fDeleteWindow)(TBrowserWindow* window, TPL* context, tova_handle panePlate, tova_handle framePlate);
     int32_t (*fPaneStateWord)(tova_handle panePlate);  // the toolkit pane's state word; none: 0
+    // Paints a frameset's toolkit pane within its rectangle: its frames and borders.
+    void (*fPaintFrameSet)(tova_handle panePlate, void* dc, const TRect* rect);
 };
 
 // ---- The browser ---------------------------------------------------------------------

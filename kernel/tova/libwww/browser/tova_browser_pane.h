@@ -325,6 +325,17 @@ inline int32_t TBrowserPane_ToolkitStateWord(const TBrowserPane* pane)
     const TBrowserWindowToolkitProcs* toolkit = browser ? browser->fWindowToolkitProcs : nullptr;
     return toolkit && toolkit->fPaneStateWord && pane->fPlate ? toolkit->fPaneStateWord(pane->fPlate) : 0;
 }
+// Has the pane's toolkit pane paint its frameset (frames and borders) within
+// the rectangle; false when the toolkit has no pane for it.
+inline tova_bool TBrowserPane_ToolkitPaintFrameSet(const TBrowserPane* pane, void* dc, const TRect* rect)
+{
+    const TBrowser* browser = pane ? TBrowserWindow_Browser(pane->fWindow) : nullptr;
+    const TBrowserWindowToolkitProcs* toolkit = browser ? browser->fWindowToolkitProcs : nullptr;
+    if (!toolkit || !toolkit->fPaintFrameSet || !pane->fPlate)
+        return tova_false;
+    toolkit->fPaintFrameSet(pane->fPlate, dc, rect);
+    return tova_true;
+}
 // Sets and clears bits of the pane's flags (TBrowserPane_Flags).
 inline void TBrowserPane_ChangeFlags(TBrowserPane* pane, uint32_t set, uint32_t clear)
 {

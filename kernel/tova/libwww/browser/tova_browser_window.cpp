@@ -1,5 +1,6 @@
 // Browser windows: display settings, the ring, frames, focus and the page view of panes.
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_browser_winembed.h"
 
 #include <climits>
 #include <cstring>
@@ -135,8 +136,8 @@ void TBrowserWindow_NotifyKeyRelease(TBrowserWindow* window, const TPageEvent* k
         return;
     TPageEvent event = *key;
     event.fType = TOVA_PAGEEVENT_KEYUP;
-    TPageEventBag bag{pane};
-    (void)TPageDepot_CallDefaultAction(&bag, &event, 0, 0);
+    // The page's listeners hear the release before the browser acts on it.
+    (void)TBrowserPane_SendPageEvent(pane, &event, 0);
 }
 
 namespace {

@@ -117,7 +117,6 @@ int32_t TPageEditor_HandleEvent(TPageEditor* editor, TPageEvent* event, uintptr_
         (browser->fBrowserFlag & TOVA_BROWSER_IN_SCRIPTPROGRESS))
         return 0;
     TPageEventBag bag{pane};
-    TBrowserPane_HoldPaint(pane, 1);
     // A press or drag on a scroll box's bar is the bar's.
     const bool on_bar = !(event->fFlags & kPageEvent_ElementIsTarget) &&
                         TBrowserPane_ScrollBoxPointer(pane, event->fType, event->fX, event->fY, event->fModifiers);
@@ -125,10 +124,17 @@ int32_t TPageEditor_HandleEvent(TPageEditor* editor, TPageEvent* event, uintptr_
     // A key the page's listeners hear is the browser's once they had it.
     const bool key_waits = TPageEditor_SendKeyEvents(editor, event, element) != 0;
     ClickInput(pane, event, element);
-    const int32_t answer = key_waits ? 0 : TPageDepot_CallDefaultAction(&bag, event, element, 0);
-    TBrowserPane_HoldPaint(pane, -1);
-    TBrowserPane_UpdateDisplay(pane);
-    return answer;
+    return key_waits ? 0 : TPageDepot_CallDefaultAction(&bag, event, element, 0);
+}
+
+int32_t TBrowserPane_SendPageEvent(TBrowserPane* pane, TPageEvent* event, uintptr_t element)
+{
+    // A pane whose page is not laid out yet still lets its page hear the event.
+    TPageLayout* layout = TBrowserPane_PageLayout(pane);
+    if (layout && layout->fEditor.fPane == pane)
+        return TPageLayout_HandleEditorEvent(layout, event, element);
+    TPageEventBag bag{pane};
+    return TPageDepot_CallDefaultAction(&bag, event, element, 0);
 }
 
 // ---- Events of embedded objects --------------------------------------------------------

@@ -17,10 +17,13 @@ struct TPageEditor;
 struct TPageEvent;
 
 // ---- The page's editor events
-// The host's event handed to the editor's page (paint held around it, so
-// that what it invalidates is painted once afterwards); the page's answer.
-// The element is the event's target when the event says so (0: none).
+// The host's event handed to the editor's page; the page's answer. The
+// element is the event's target when the event says so (0: none). Hosts
+// hand events through the page layout, which holds painting around them.
 int32_t TPageEditor_HandleEvent(TPageEditor* editor, TPageEvent* event, uintptr_t element);
+// A host event for the pane's page: through its page layout once the page
+// is laid out, else to the page's default action; the page's answer.
+int32_t TBrowserPane_SendPageEvent(TBrowserPane* pane, TPageEvent* event, uintptr_t element);
 
 // ---- Events of embedded objects
 // Key kinds 1 and 2, mouse kinds 3 to 9 (count b is the click count); other

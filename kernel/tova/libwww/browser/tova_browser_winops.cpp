@@ -111,14 +111,7 @@ bool MousePageEvent(TPageEvent* event, int32_t kind, int32_t x, int32_t y, int32
 
 void SendToPage(TBrowser* browser, TBrowserPane* pane, TPageEvent* event, uintptr_t element)
 {
-    // A pane whose page is not laid out yet still lets its page hear the event.
-    TPageLayout* layout = TBrowserPane_PageLayout(pane);
-    if (layout && layout->fEditor.fPane == pane) {
-        (void)TPageEditor_HandleEvent(&layout->fEditor, event, element);
-    } else {
-        TPageEventBag bag{pane};
-        (void)TPageDepot_CallDefaultAction(&bag, event, element, 0);
-    }
+    (void)TBrowserPane_SendPageEvent(pane, event, element);
     Wake(browser);
 }
 

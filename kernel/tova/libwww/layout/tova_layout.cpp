@@ -10,6 +10,7 @@
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_browser_winembed.h"
 #include "tova/libwww/browser/tova_browser_winquery.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/depot/tova_depot_event.h"
@@ -347,7 +348,8 @@ void TPageLayout_SetHostSize(TPageLayout* layout, int32_t width, int32_t height)
     }
     layout->fViewWidth = layout->fContentWidth = view_w;
     layout->fViewHeight = layout->fContentHeight = view_h;
-    layout->fFormatWidth = view_w;
+    const int32_t fixed = layout->fClass ? layout->fClass->fFixedPageWidth : 0;
+    layout->fFormatWidth = fixed > 0 ? fixed : view_w;
 }
 
 void TPageLayout_SetPaneScrolling(TPageLayout* layout, int32_t mode)
@@ -381,12 +383,13 @@ tova_bool TPageLayout_ScrollbarsStale(const TPageLayout* layout)
 {
     const int32_t mode = TPageLayout_EffectiveMode(layout);
     if (mode == TOVA_LAYOUT_MODE_ALWAYS) return tova_false;
-    if (layout->fFlags & TOVA_LAYOUT_VBAR_SHOWN)
-        return mode == TOVA_LAYOUT_MODE_NEVER || mode == TOVA_LAYOUT_MODE_NONE || layout->fViewHeight >= layout->fCanvasHeight
-                   ? tova_true
-                   : tova_false;
-    if (layout->fFlags & TOVA_LAYOUT_HBAR_SHOWN)
-        return mode != TOVA_LAYOUT_MODE_AUTO || layout->fViewWidth >= layout->fCanvasWidth ? tova_true : tova_false;
+    // A needed vertical bar says nothing of the horizontal one.
+    if ((layout->fFlags & TOVA_LAYOUT_VBAR_SHOWN) &&
+        (mode == TOVA_LAYOUT_MODE_NEVER || mode == TOVA_LAYOUT_MODE_NONE || layout->fViewHeight >= layout->fCanvasHeight))
+        return tova_true;
+    if ((layout->fFlags & TOVA_LAYOUT_HBAR_SHOWN) &&
+        (mode != TOVA_LAYOUT_MODE_AUTO || layout->fViewWidth >= layout->fCanvasWidth))
+        return tova_true;
     return tova_false;
 }
 
@@ -404,6 +407,14 @@ int32_t TPageLayout_ScrollBy(TPageLayout* layout, int32_t dx, int32_t dy, tova_b
     int32_t x = 0, y = 0;
     TPageLayout_ClampScrollBy(layout, dx, dy, &x, &y);
     if (x == layout->fScrollX && y == layout->fScrollY) return 0;
+    // What waits to be painted belongs to the view before the move: it is
+    // painted now, held or not, or the move would carry it off its place.
+    if (TBrowserPane* pane = layout->fEditor.fPane) {
+        const int32_t held = pane->fPaintHoldCount;
+        pane->fPaintHoldCount = 0;
+        TBrowserPane_UpdateDisplay(pane);
+        pane->fPaintHoldCount = held;
+    }
     const int32_t mx = x - layout->fScrollX, my = y - layout->fScrollY;
     layout->fScrollX = x;
     layout->fScrollY = y;
@@ -786,7 +797,12 @@ int32_t TPageLayout_Resize(TPageLayout* layout, int32_t width, int32_t height)
                               layout->fFormatWidth == old_format;
     const bool same_view = layout->fViewWidth == old_view_w && layout->fViewHeight == old_view_h;
     TBrowserPane* pane = editor->fPane;
-    if (same_content && (layout->fFixedPosLayers == 0 || same_view)) {
+    // A class that asks for whole-page re-layouts has every resize format
+    // the page anew, reusing nothing laid out before.
+    const bool whole_page = editor->fClass && (editor->fClass->fFlags & TOVA_EDITORCLASS_FLAG_FULL_RELAYOUT);
+    if (whole_page) {
+        editor->fEditorFlag |= TOVA_EDITOR_FULL_RELAYOUT;
+    } else if (same_content && (layout->fFixedPosLayers == 0 || same_view)) {
         // Nothing the page depends on changed: its formatting stands. A
         // page with nothing formatted yet only tells its frame its size.
         if (!editor->fContextRoot) {
@@ -807,6 +823,8 @@ int32_t TPageLayout_Resize(TPageLayout* layout, int32_t width, int32_t height)
         (void)TPageLayout_KeepPosition(layout, tova_true);
         if (TPageDepot* depot = editor->fPageDepot) TPageDepot_UpdateAfterFormat(depot);
         return 0;
+    } else {
+        editor->fEditorFlag &= ~TOVA_EDITOR_FULL_RELAYOUT;
     }
     // Framesets shown as tables share the new view among their cells, and
     // inline frames sized by their content are measured again.
@@ -964,6 +982,13 @@ void PaintView(TPageLayout* layout, TBrowserPane* pane, void* dc, const TRect* r
         TBrowser_PanePaint(TBrowserPane_Browser(pane), window->fSelectedPane, dc, rect ? rect : &whole);
         return;
     }
+    // A frameset's page shows nothing of its own: its frames and borders
+    // stand where it would draw.
+    if (TBrowserPane_Flags(pane) & (TOVA_PANE_FRAMESET | TOVA_PANE_FRAMESET_NEST)) {
+        const TRect whole{0, 0, layout->fHostWidth, layout->fHostHeight};
+        if (!rect || !TRect_IsEmpty(rect)) (void)TBrowserPane_ToolkitPaintFrameSet(pane, dc, rect ? rect : &whole);
+        return;
+    }
     // Drawing reads the boxes in view and their lines, page after page.
     const TTreeHold hold(&editor->fTree);
     // The browser moves the pane's view; the drawing walk reads the layout's.
@@ -993,4 +1018,15 @@ void TPageLayout_Paint(TPageLayout* layout, void* dc, const TRect* rect)
     const int32_t elapsed = int32_t(tovaGetTickCountPeer() - started);
     if (TBrowser* browser = TBrowserPane_Browser(pane); browser && elapsed > browser->fLongestPaint)
         browser->fLongestPaint = elapsed;
+}
+
+int32_t TPageLayout_HandleEditorEvent(TPageLayout* layout, TPageEvent* event, uintptr_t element)
+{
+    TBrowserPane* pane = layout->fEditor.fPane;
+    if (!pane) return 0;
+    TBrowserPane_HoldPaint(pane, 1);
+    const int32_t answer = TPageEditor_HandleEvent(&layout->fEditor, event, element);
+    TBrowserPane_HoldPaint(pane, -1);
+    TBrowserPane_UpdateDisplay(pane);
+    return answer;
 }

@@ -58,6 +58,8 @@ struct TPageLayoutClass {
     uint32_t fFlags;
     // Told when a part of a multi-part content has been formatted; nil none.
     void (*fPartFormattedProc)(TPageLayout* layout);
+    // > 0: pages are formatted at this width, whatever the view's.
+    int32_t fFixedPageWidth;
 };
 enum : uint32_t {
     TOVA_LAYOUTCLASS_KEEP_FOCUS = 0x01,  // the fragment's target does not take the focus
@@ -204,8 +206,15 @@ int32_t TPageLayout_Step(TPageLayout* layout);
 
 // Paints the rectangle of the view (nil: the whole view) into a drawing
 // context the caller holds open: the editor draws the formatted page; a page
-// with no root context yet shows an empty view.
+// with no root context yet shows an empty view. A frameset's pane is painted
+// by its toolkit pane, which paints each frame and the borders.
 void TPageLayout_Paint(TPageLayout* layout, void* dc, const TRect* rect);
+
+// A host event for the pane's page: painting is held while the page handles
+// it, so that what it invalidates is painted once afterwards. The page's
+// answer; the element is the event's target when the event says so.
+struct TPageEvent;
+int32_t TPageLayout_HandleEditorEvent(TPageLayout* layout, TPageEvent* event, uintptr_t element);
 
 // The whole view painted again: through the display when it has one, else
 // through the pane's host.

@@ -923,6 +923,52 @@ TEST_F(BrowserPageTest, FrameRecordsFollowTheDocumentOrderOfTheirElementsWhateve
 
 namespace {
 
+// A frameset's pane is painted by its toolkit pane, which draws the frames
+// and their borders: its own page draws nothing over them. A frame's pane
+// paints its page as any pane does.
+std::vector<std::pair<uint32_t, TRect>> gFrameSetPaints;
+int32_t gPageFills = 0;
+TEST_F(FramesetPageTest, AFramesetsPaneIsPaintedByItsToolkitPane)
+{
+    Write("pair.html", "<html><frameset cols='*,*'><frame name=l src=one.html><frame name=r src=two.html>"
+                       "</frameset></html>");
+    Open("pair.html");
+    ASSERT_TRUE(TBrowserPane_Flags(fRoot) & TOVA_PANE_FRAMESET);
+    TBrowserPane* frame = fRoot->fFirstChild;
+    ASSERT_NE(frame, nullptr);
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    TPageLayout* frame_layout = TBrowserPane_PageLayout(frame);
+    ASSERT_NE(layout, nullptr);
+    ASSERT_NE(frame_layout, nullptr);
+    static const TBrowserWindowToolkitProcs toolkit{
+        nullptr, nullptr, nullptr,
+        [](tova_handle plate, void*, const TRect* rect) { gFrameSetPaints.emplace_back(plate.fId, *rect); }};
+    const TBrowserWindowToolkitProcs* was_toolkit = fBrowser.fWindowToolkitProcs;
+    const tova_handle was_plates[2] = {fRoot->fPlate, frame->fPlate};
+    fBrowser.fWindowToolkitProcs = &toolkit;
+    fRoot->fPlate = tova_handle{7};
+    frame->fPlate = tova_handle{8};
+    fPanes.fWords[kAWSSlot_FillRect] = reinterpret_cast<void*>(+[](void*, void*, const TRect*, uint32_t) { ++gPageFills; });
+    gFrameSetPaints.clear();
+    gPageFills = 0;
+    int32_t dc = 0;
+    const TRect part{5, 6, 30, 20};
+    TPageLayout_Paint(layout, &dc, &part);
+    TPageLayout_Paint(layout, &dc, nullptr);
+    const TRect whole{0, 0, layout->fHostWidth, layout->fHostHeight};
+    ASSERT_EQ(gFrameSetPaints.size(), 2u);
+    EXPECT_EQ(gFrameSetPaints[0].first, 7u);
+    EXPECT_TRUE(TRect_IsEqual(&gFrameSetPaints[0].second, &part));
+    EXPECT_TRUE(TRect_IsEqual(&gFrameSetPaints[1].second, &whole));
+    EXPECT_EQ(gPageFills, 0) << "nothing of the frameset's own page is drawn over its frames";
+    TPageLayout_Paint(frame_layout, &dc, &part);
+    EXPECT_EQ(gFrameSetPaints.size(), 2u) << "a frame paints its own page";
+    fPanes.fWords[kAWSSlot_FillRect] = nullptr;
+    fRoot->fPlate = was_plates[0];
+    frame->fPlate = was_plates[1];
+    fBrowser.fWindowToolkitProcs = was_toolkit;
+}
+
 // A nested frameset's pane tells the host that it started showing frames:
 // the notice of a started document, then of a selection for a sub-pane.
 TEST_F(FramesetPageTest, ANestedFramesetsPaneTellsTheHostItShowsFrames)

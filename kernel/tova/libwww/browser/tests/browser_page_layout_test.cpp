@@ -367,6 +367,47 @@ TEST_F(BrowserPageTest, APaintRaisesTheBrowsersLongestPaint)
     EXPECT_EQ(fBrowser.fLongestPaint, longest) << "a quicker paint keeps it";
 }
 
+// An event handed to the page layout is handled with the pane's painting
+// held: whatever the page marks for painting meanwhile is painted once,
+// after it.
+int32_t gUpdates = 0;
+int32_t gHeldDuringEvent = -1;
+int32_t RepaintTwice(void*, TPageEventBag* bag, TPageEvent*, uintptr_t, uintptr_t)
+{
+    gHeldDuringEvent = bag->fPane->fPaintHoldCount;
+    for (int i = 0; i < 2; ++i) {
+        TBrowserPane_ChangeFlags(bag->fPane, TOVA_PANE_NEEDS_UPDATE, 0);
+        TBrowserPane_UpdateDisplay(bag->fPane);
+    }
+    return 0;
+}
+
+TEST_F(BrowserPageTest, AnEventHandedToTheLayoutIsPaintedOnceAfterIt)
+{
+    ASSERT_TRUE(Load("<p>text</p>"));
+    RunWindow();
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_NE(layout, nullptr);
+    TAWSInterface panes{};
+    panes.fWords[kAWSSlot_Update] = reinterpret_cast<void*>(+[](void*) { ++gUpdates; });
+    const TAWSInterface* was_panes = fBrowser.fAWSDisplay[0];
+    fBrowser.fAWSDisplay[0] = &panes;
+    TBrowser_SetPageEventHook(&fBrowser, RepaintTwice, nullptr);
+    gUpdates = 0;
+    gHeldDuringEvent = -1;
+    TPageEvent event{};
+    event.fType = TPageEvent_PointerTypeOf(3);
+    event.fX = 3;
+    event.fY = 4;
+    event.fOptionIndex = -1;
+    (void)TPageLayout_HandleEditorEvent(layout, &event, 0);
+    TBrowser_SetPageEventHook(&fBrowser, nullptr, nullptr);
+    fBrowser.fAWSDisplay[0] = was_panes;
+    EXPECT_EQ(gHeldDuringEvent, 1);
+    EXPECT_EQ(gUpdates, 1);
+    EXPECT_EQ(fRoot->fPaintHoldCount, 0);
+}
+
 // A scroll of the pane's page shows the page at its new place.
 TEST_F(BrowserPageTest, AScrollOfThePanesPageRedrawsItsView)
 {
@@ -473,4 +514,86 @@ TEST_F(BrowserPageTest, AMagnifiedViewIsRedrawnWholeWhenItScrolls)
         EXPECT_EQ(log.redraws, magnification == 256 ? 0 : 1);
     }
     layout->fDisplay = saved;
+}
+
+// What waits to be painted is painted before the view's pixels are copied
+// to their new place, even while painting is held: painted after the copy
+// it would land where the move no longer shows it.
+TEST_F(BrowserPageTest, AScrollPaintsWhatWaitsBeforeItCopiesTheView)
+{
+    ASSERT_TRUE(Load("<div style='height:1000px'>tall</div>"));
+    RunWindow();
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_NE(layout, nullptr);
+    static std::string log;
+    TPageLayoutDisplay display{};
+    display.fScrollCopy = [](void*, int32_t, int32_t) -> tova_bool {
+        log += "copy ";
+        return tova_true;
+    };
+    const TPageLayoutDisplay* saved = layout->fDisplay;
+    layout->fDisplay = &display;
+    TAWSInterface panes{};
+    panes.fWords[kAWSSlot_Update] = reinterpret_cast<void*>(+[](void*) { log += "update "; });
+    const TAWSInterface* was_panes = fBrowser.fAWSDisplay[0];
+    fBrowser.fAWSDisplay[0] = &panes;
+    log.clear();
+    TBrowserPane_HoldPaint(fRoot, 1);
+    TBrowserPane_ChangeFlags(fRoot, TOVA_PANE_NEEDS_UPDATE, 0);
+    ASSERT_EQ(TPageLayout_ScrollBy(layout, 0, 20, tova_true), 1);
+    EXPECT_EQ(log, "update copy ");
+    EXPECT_EQ(fRoot->fPaintHoldCount, 1) << "the hold stands again after the scroll";
+    TBrowserPane_HoldPaint(fRoot, -1);
+    fBrowser.fAWSDisplay[0] = was_panes;
+    layout->fDisplay = saved;
+}
+
+// A layout class with a fixed page width formats its pages at that width,
+// whatever the view: the page is wider than a narrow view.
+TEST_F(BrowserPageTest, AFixedPageWidthOfTheLayoutClassIsTheWidthPagesAreFormattedAt)
+{
+    TBrowserPageParts* parts = nullptr;
+    ASSERT_TRUE(Load("<p>text</p>"));
+    RunWindow();
+    parts = TBrowserPane_PageParts(fRoot);
+    ASSERT_NE(parts, nullptr);
+    TPageLayout* layout = &parts->fLayout;
+    const int32_t width = layout->fHostWidth, height = layout->fHostHeight;
+    const TPageLayoutClass* was = layout->fClass;
+    ASSERT_NE(was, nullptr);
+    TPageLayoutClass fixed = *was;
+    fixed.fFixedPageWidth = width + 300;
+    layout->fClass = &fixed;
+    EXPECT_EQ(TPageLayout_Resize(layout, width - 10, height), 1);
+    EXPECT_EQ(layout->fFormatWidth, width + 300);
+    for (int32_t i = 0; i < 200 && TPageLayout_Step(layout) == 0; ++i) {
+    }
+    EXPECT_GE(layout->fCanvasWidth, width + 300);
+    layout->fClass = was;
+    EXPECT_EQ(TPageLayout_Resize(layout, width, height), 1);
+    EXPECT_LE(layout->fFormatWidth, width);
+}
+
+// An editor class that asks for whole-page re-layouts has even a resize
+// that changes nothing format the page anew, reusing nothing.
+TEST_F(BrowserPageTest, AResizeReformatsTheWholePageForAClassThatAsksForIt)
+{
+    ASSERT_TRUE(Load("<p>text</p>"));
+    RunWindow();
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_NE(layout, nullptr);
+    TPageEditor* editor = &layout->fEditor;
+    const TPageEditorClass* was = editor->fClass;
+    TPageEditorClass whole = was ? *was : TPageEditorClass{};
+    whole.fFlags |= TOVA_EDITORCLASS_FLAG_FULL_RELAYOUT;
+    for (const bool asks : {false, true}) {
+        SCOPED_TRACE(asks);
+        editor->fClass = asks ? &whole : was;
+        EXPECT_EQ(TPageLayout_Resize(layout, layout->fHostWidth, layout->fHostHeight), asks ? 1 : 0);
+        EXPECT_EQ((editor->fEditorFlag & TOVA_EDITOR_FULL_RELAYOUT) != 0, asks);
+        for (int32_t i = 0; i < 200 && TPageLayout_Step(layout) == 0; ++i) {
+        }
+    }
+    editor->fClass = was;
+    editor->fEditorFlag &= ~TOVA_EDITOR_FULL_RELAYOUT;
 }

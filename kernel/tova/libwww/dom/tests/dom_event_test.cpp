@@ -7,6 +7,7 @@
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_depot_scripthost.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
+#include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -209,6 +210,26 @@ TEST_F(DOMEventTest, AKeyEventTellsTheTranslatedKeyAndItsModifiers)
         SCOPED_TRACE(row.fSeen);
         EXPECT_EQ(Deliver("p", Event(row.fType, {row.fKey, row.fCharacter, row.fModifiers})), row.fSeen);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The window's keys reach the page's listeners as the page layout hands
+// them on: a release is heard as "keyup" as a press is as "keydown".
+TEST_F(DOMEventTest, AWindowsKeyReleaseIsHeardByThePagesKeyUpListeners)
+{
+    Open("http://a.example/u.html",
+         "<script>var seen = '';"
+         "document.addEventListener('keydown', function (e) { seen += 'down '; }, false);"
+         "document.addEventListener('keyup', function (e) { seen += 'up'; }, false);</script><p>p</p>");
+    Run("seen = ''");
+    TBrowser_WindowNotifyKeyPress(&fBrowser, fWindow, 0x26, 0xFFFF, 0, nullptr);
+    RunWindow();
+    TBrowser_WindowNotifyKeyRelease(&fBrowser, fWindow, 0x26, 0xFFFF, 0, nullptr);
+    RunWindow();
+    EXPECT_EQ(Run("seen"), "down up");
 }
 
 }  // namespace

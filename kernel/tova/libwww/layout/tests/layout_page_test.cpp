@@ -203,3 +203,32 @@ TEST_F(PageLayoutTest, APendingPositionDeeperThanTheCanvasWaitsForIt)
 }
 
 }  // namespace
+
+namespace {
+
+// Bars are stale when any shown one is no longer needed, or shown where
+// its mode shows none: a needed vertical bar does not hide a horizontal
+// one the page no longer needs.
+TEST_F(PageLayoutTest, ABarIsStaleWhenAnyShownOneIsNoLongerNeeded)
+{
+    constexpr uint32_t kV = TOVA_LAYOUT_VBAR_SHOWN, kH = TOVA_LAYOUT_HBAR_SHOWN;
+    struct Row {
+        uint32_t fOverride, fShown;
+        int32_t fCanvasWidth, fCanvasHeight;
+        bool fStale;
+    } rows[] = {
+        {0x08, kV | kH, 500, 1000, false}, {0x08, kV | kH, 100, 1000, true}, {0x08, kV | kH, 500, 50, true},
+        {0x08, kH, 500, 1000, false},      {0x08, kV, 100, 1000, false},     {0x10, kV | kH, 10, 10, false},
+        {0x18, kV, 10, 1000, true},        {0x18, kH, 500, 10, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.fOverride << " " << r.fShown << " " << r.fCanvasWidth << "x"
+                                        << r.fCanvasHeight);
+        fLayout.fFlags = TOVA_LAYOUT_STARTED | r.fOverride | r.fShown;
+        fLayout.fCanvasWidth = r.fCanvasWidth;
+        fLayout.fCanvasHeight = r.fCanvasHeight;
+        EXPECT_EQ(TPageLayout_ScrollbarsStale(&fLayout) != 0, r.fStale);
+    }
+}
+
+}  // namespace

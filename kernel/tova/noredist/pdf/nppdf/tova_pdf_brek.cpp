@@ -294,20 +294,53 @@ int32_t TPDFUtil_BREK2_ReadDDExtContent(TPDFUtil* self, TContent* content)
     return 0;
 }
 
+namespace {
+
+// The document the waiting extension file names: its object URI made
+// absolute against the file's own address.
+int32_t DDFileDocumentURL(TPDFUtil* self, BREKPDFAux* aux, TURLString* out)
+{
+    *out = TURLString{};
+    TString uri{};
+    int32_t result = TDDExtTree_ChildText(&aux->fTree, TDDExtTree_Media(&aux->fTree), TOVA_PDEELEM_OBJECTURI, &uri);
+    if (result == TOVA_E_OK) {
+        TovaLocked<const char, TString> text(uri);
+        result = TPDFUtil_MakeURL(self, text.get(), TString_Length(uri), aux->fDDFileURL, out);
+    }
+    if (uri) tova_std_vhandle_free(uri);
+    return result;
+}
+
+}  // namespace
+
+int32_t TPDFUtil_BREK_CheckedDDFile(TPDFUtil* self, TURLString* out_file, TURLString* out_document)
+{
+    *out_file = *out_document = TURLString{};
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK_CheckedDDFile");
+    if (!aux || !aux->fDDFileURL) return -1;
+    if (DDFileDocumentURL(self, aux, out_document) != TOVA_E_OK) {
+        // Not to be made absolute here: the address as the file gives it.
+        TString uri{};
+        const int32_t result =
+            TDDExtTree_ChildText(&aux->fTree, TDDExtTree_Media(&aux->fTree), TOVA_PDEELEM_OBJECTURI, &uri);
+        if (result != TOVA_E_OK) return result;
+        *out_document = FixedString_NewTS(uri);
+        tova_std_vhandle_free(uri);
+        if (!*out_document) return TOVA_E_NOMEM;
+    }
+    TFixedString_AddRefCount(aux->fDDFileURL, 1);
+    *out_file = aux->fDDFileURL;
+    return TOVA_E_OK;
+}
+
 int32_t TPDFUtil_BREK_ReplyCheckDDFile(TPDFUtil* self, tova_bool accept)
 {
     BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK_ReplyCheckDDFile");
     if (!aux || !aux->fDDFileURL) return -1;
     int32_t result = TOVA_E_OK;
     if (accept) {
-        TString uri{};
-        result = TDDExtTree_ChildText(&aux->fTree, TDDExtTree_Media(&aux->fTree), TOVA_PDEELEM_OBJECTURI, &uri);
         TURLString url{};
-        if (result == TOVA_E_OK) {
-            TovaLocked<const char, TString> text(uri);
-            result = TPDFUtil_MakeURL(self, text.get(), TString_Length(uri), aux->fDDFileURL, &url);
-        }
-        if (uri) tova_std_vhandle_free(uri);
+        result = DDFileDocumentURL(self, aux, &url);
         if (result == TOVA_E_OK) {
             {
                 TovaLocked<const char, TFixedString> text(url);

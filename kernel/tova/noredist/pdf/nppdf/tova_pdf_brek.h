@@ -123,6 +123,11 @@ int32_t TPDFUtil_BREK2_ReadDDExtContent(TPDFUtil* self, TContent* content);
 // against the file's own address; refused, the file is dropped. 0, -1 with
 // no file waiting, or the open's error.
 int32_t TPDFUtil_BREK_ReplyCheckDDFile(TPDFUtil* self, tova_bool accept);
+// The address of the extension file waiting for the host's check and of the
+// document it names (made absolute against the file's where the viewer's
+// page allows, else as the file gives it), each a reference the caller lets
+// go: 0, -1 with no file waiting, or the error of a file naming no document.
+int32_t TPDFUtil_BREK_CheckedDDFile(TPDFUtil* self, TURLString* out_file, TURLString* out_document);
 
 // Bookmarks and marks of the shown document (TDDExtTree_*); adding or
 // removing a mark redraws the view. -1 without a record.

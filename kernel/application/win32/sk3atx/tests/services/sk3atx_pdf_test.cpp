@@ -688,6 +688,60 @@ TEST_F(LivePDFTest, ALocalPDFOpensInTheShownViewerWithItsExtensionFile)
     unlink(ddf.c_str());
 }
 
+// An extension file the viewer read names its document: the host is asked
+// where that is, with the file's path and the document's address. Left to
+// the viewer the file is let go for the address; a local PDF the user chose
+// opens in the viewer by its name.
+TEST_F(LivePDFTest, TheHostIsAskedWhereAnExtensionFilesDocumentIs)
+{
+    OperatorGlue_SetPDFViewer(nullptr);
+    const std::string ddf = std::string(fPath, std::strlen(fPath) - 4) + ".ddf";
+    int32_t checksum = 10;
+    for (unsigned char c : std::string("a.pdfhttp://h/a.pdf"))
+        checksum += c;
+    const std::string body = "<media><Name>a.pdf</Name><size>10</size><objectURI>http://h/a.pdf</objectURI>"
+                             "<type>application/pdf</type><extension><checksum>" +
+                             std::to_string(checksum) + "</checksum></extension></media>";
+    std::u16string chosen(fPath, fPath + std::strlen(fPath));
+    for (const bool local : {false, true}) {
+        SCOPED_TRACE(local);
+        BREKPDFAux* aux = TPDFUtil_BREK_Aux(fLive, "test");
+        ASSERT_NE(aux, nullptr);
+        tova_bool invalid = tova_false;
+        ASSERT_EQ(TDDExtTree_ParseFile(&aux->fTree, body.data(), int32_t(body.size()), tova_true, &invalid), 0);
+        aux->fDDFileURL = FixedString_NewCS(("file://" + ddf).c_str());
+        // A reference of the test's own: the only one left once nothing waits.
+        const TURLString file_url = aux->fDDFileURL;
+        TFixedString_AddRefCount(file_url, 1);
+        host.Clear();
+        host.answers[43] = local ? 1 : 0;
+        if (local)
+            host.texts[43] = chosen;
+        const TPDFUtilMessage read{51, 0, 0};
+        (void)OperatorGlue_PDFMessage(fBrowser, fLive, &read);
+        (void)OperatorGlue_HandlePDFMessages();
+        const std::vector<HostCall> asked = host.Of(43);
+        ASSERT_EQ(asked.size(), 1u);
+        ASSERT_EQ(asked[0].args.size(), 2u);
+        EXPECT_EQ(asked[0].args[0], ddf) << "a local file is named by its path";
+        EXPECT_EQ(asked[0].args[1], "&bstr=http://h/a.pdf");
+        aux = TPDFUtil_BREK_Aux(fLive, "test");
+        ASSERT_NE(aux, nullptr);
+        EXPECT_EQ(aux->fDDFileURL, TURLString{}) << "nothing waits for the host any more";
+        EXPECT_EQ((aux->fFlags & TOVA_BREKPDF_OPENED_BY_FILE_NAME) != 0, local);
+        EXPECT_EQ(TFixedString_AddRefCount(file_url, 0), 1) << "the viewer and the glue let theirs go";
+        TFixedString_AddRefCount(file_url, -1);
+        TURLString none_file{}, none_document{};
+        EXPECT_EQ(TPDFUtil_BREK_CheckedDDFile(fLive, &none_file, &none_document), -1) << "no file waits";
+    }
+    host.answers.erase(43);
+    host.texts.erase(43);
+    TPDFUtil_LayoutComponents(fLive);
+    for (int round = 0; round < 50 && fLive->fState != TOVA_PDFSTATE_DONE; ++round)
+        (void)TPDFUtil_Step(fLive);
+    EXPECT_EQ(TPDFUtil_NumPages(fLive), 3) << "the chosen file is shown";
+}
+
 // A document from elsewhere is marked when the first 1024 bytes the viewer
 // holds of it say so; until they have come it is not known, and asked again.
 TEST_F(LivePDFTest, TheMarkingOfADocumentFromElsewhereIsReadFromItsStart)
