@@ -188,6 +188,15 @@ int main(int argc, char** argv)
     sk3::StartDebugLog(capture.verbose);
     // A picture is taken of the window in memory unless a display was asked for.
     plat::DisplaySetDefault(capture.path.empty() ? "sdl" : "headless");
+    // A window in memory that nobody asked for shows nothing and waits for a
+    // close that never comes.
+    const char* asked = std::getenv("NEXASIM_DISPLAY");
+    if (capture.path.empty() && !(asked && *asked) && plat::Display().name() == "headless") {
+        std::fprintf(stderr, "nexasim: no display to show the window on (DISPLAY is not set, or its server cannot be "
+                             "reached); take a picture with --capture FILE.png, or run it without a window with "
+                             "NEXASIM_DISPLAY=headless\n");
+        return 1;
+    }
     // Without a screen nobody can answer a box: its default answers, and the terminal hears what it said.
     if (plat::Display().name() == "headless")
         sk3::AnswerMessageBoxesOnTerminal();
