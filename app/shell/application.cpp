@@ -246,7 +246,8 @@ void CSK3CNTApp::HandOver()
     if (simulationMode == 0)
         simulationMode = settings->GetSimulationMode();
     SendToRunningInstance(kSkinMessage, commandLine.skin);
-    PostURLToRunningInstance(kSendURLMessage, commandLine.url, previewFlag, simulationMode, flashMode);
+    PostURLToRunningInstance(kSendURLMessage, HandOverLocation(commandLine.url), previewFlag, simulationMode,
+                             flashMode);
 }
 
 void CSK3CNTApp::ShowVersionInfo()

@@ -118,6 +118,12 @@ public:
         failed_ = true;
         return false;
     }
+    std::string HandOverLocation(const std::string& url) override
+    {
+        // A page named from this copy's folder, as a shell user names a file.
+        std::string path = sk3::AbsoluteFilePath(url);
+        return path.empty() ? url : path;
+    }
     void OnHandedOver() override
     {
         std::fprintf(stderr, "nexasim: another copy is running; it shows the page and handset of this command\n");

@@ -7,7 +7,8 @@ Both copies run headless as the same user with the same private runtime
 folder. The first shows a handset; the second, started with /url: and start
 values, must end by itself with 0 while the first reports the hand-over:
 the URL (hint 3) and the start values in the bits of the URL message. A
-third copy with a URL too long for an atom hands over the start values only.
+third copy with a URL too long for an atom hands over the start values only;
+a fourth names the page from its own folder.
 """
 import os
 import signal
@@ -68,12 +69,19 @@ def main():
         if third.returncode != 0:
             first.kill()
             fail("the third copy ended with %d" % third.returncode)
+        # A page named from the current folder reaches the running copy by its whole path.
+        fourth = subprocess.run([program, os.path.basename(page)], env=env, cwd=os.path.dirname(page),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+        if fourth.returncode != 0:
+            first.kill()
+            fail("the fourth copy ended with %d" % fourth.returncode)
 
         # The first copy's browser runs in the handed mode from then on: the
         # third copy, given none, hands over the stored mode 3.
         want = ['nexasim: hand-over: URL "%s"' % url,
                 "nexasim: hand-over: start values 0x%08X" % url_bits(len(url), 1, 3, 0),
-                "nexasim: hand-over: start values 0x%08X" % url_bits(len(long_url), 0, 3, -1)]
+                "nexasim: hand-over: start values 0x%08X" % url_bits(len(long_url), 0, 3, -1),
+                'nexasim: hand-over: URL "%s"' % os.path.abspath(page)]
         deadline = time.time() + 10
         while time.time() < deadline and not all(w in lines for w in want):
             time.sleep(0.1)
@@ -86,7 +94,7 @@ def main():
         for w in want:
             if w not in lines:
                 fail("the first copy did not report %r; it said:\n%s" % (w, "\n".join(l for l in lines if l.startswith("nexasim"))))
-        if sum(1 for l in lines if l.startswith("nexasim: hand-over: URL")) != 1:
+        if sum(1 for l in lines if l.startswith("nexasim: hand-over: URL")) != 2:
             fail("a URL too long for an atom was handed over")
         if code != 0:
             fail("the first copy ended with %d" % code)
