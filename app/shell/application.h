@@ -101,6 +101,9 @@ public:
     std::string fontLetter;
     // What the command line gave, for the hand-over and the view.
     CSK3CNTCommandLineInfo commandLine;
+    // The hand-over's URL reached the running copy (none given counts too):
+    // one too long for an atom is left behind.
+    bool urlHandedOver = true;
 
 private:
     // Steps 13 to 19 of a copy that is not the first: the start values go to the running copy.

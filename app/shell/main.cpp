@@ -72,6 +72,9 @@ void CloseOnSignals()
     }).detach();
 }
 
+// The longest text a hand-over carries to the running copy.
+constexpr size_t kLongestHandedAddress = 255;
+
 // The program, with the unattended picture when it was asked for.
 class CNexaSimApp : public sk3::CSK3CNTApp {
 public:
@@ -126,6 +129,17 @@ public:
     }
     void OnHandedOver() override
     {
+        if (!urlHandedOver) {
+            const size_t length = HandOverLocation(commandLine.url).size();
+            if (length > kLongestHandedAddress)
+                std::fprintf(stderr, "nexasim: another copy is running; the address is too long to hand over (%zu "
+                                     "bytes, at most %zu); type it into that copy's URL bar\n",
+                             length, kLongestHandedAddress);
+            else
+                std::fprintf(stderr, "nexasim: another copy is running but did not take the address; type it into "
+                                     "that copy's URL bar\n");
+            return;
+        }
         std::fprintf(stderr, "nexasim: another copy is running; it shows the page and handset of this command\n");
     }
     bool OnStartLocation(const std::string& given, std::string& location, bool accepted) override

@@ -7,8 +7,8 @@ Both copies run headless as the same user with the same private runtime
 folder. The first shows a handset; the second, started with /url: and start
 values, must end by itself with 0 while the first reports the hand-over:
 the URL (hint 3) and the start values in the bits of the URL message. A
-third copy with a URL too long for an atom hands over the start values only;
-a fourth names the page from its own folder.
+third copy with a URL too long for an atom hands over the start values only
+and says so; a fourth names the page from its own folder.
 """
 import os
 import signal
@@ -64,11 +64,14 @@ def main():
         while time.time() < deadline and sum(1 for l in lines if l.startswith("nexasim: NX901 started")) < 2:
             time.sleep(0.1)
         long_url = "http://example.invalid/" + "x" * 300
-        third = subprocess.run([program, long_url], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                               timeout=30)
+        third = subprocess.run([program, long_url], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                               text=True, errors="replace", timeout=30)
         if third.returncode != 0:
             first.kill()
             fail("the third copy ended with %d" % third.returncode)
+        if not third.stderr.startswith("nexasim: another copy is running; the address is too long to hand over"):
+            first.kill()
+            fail("the third copy did not say that its address could not be handed over: %r" % third.stderr)
         # A page named from the current folder reaches the running copy by its whole path.
         fourth = subprocess.run([program, os.path.basename(page)], env=env, cwd=os.path.dirname(page),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
