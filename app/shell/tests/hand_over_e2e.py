@@ -63,7 +63,8 @@ def main():
         deadline = time.time() + 30
         while time.time() < deadline and sum(1 for l in lines if l.startswith("nexasim: NX901 started")) < 2:
             time.sleep(0.1)
-        long_url = "http://example.invalid/" + "x" * 300
+        # One byte more than an atom holds.
+        long_url = "http://example.invalid/" + "x" * (256 - len("http://example.invalid/"))
         third = subprocess.run([program, long_url], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                text=True, errors="replace", timeout=30)
         if third.returncode != 0:
@@ -72,6 +73,12 @@ def main():
         if not third.stderr.startswith("nexasim: another copy is running; the address is too long to hand over"):
             first.kill()
             fail("the third copy did not say that its address could not be handed over: %r" % third.stderr)
+        # Without a URL there is nothing to leave behind.
+        fifth = subprocess.run([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                               errors="replace", timeout=30)
+        if fifth.returncode != 0 or not fifth.stderr.startswith("nexasim: another copy is running; it shows"):
+            first.kill()
+            fail("a copy without a URL ended with %d, saying %r" % (fifth.returncode, fifth.stderr))
         # A page named from the current folder reaches the running copy by its whole path.
         fourth = subprocess.run([program, os.path.basename(page)], env=env, cwd=os.path.dirname(page),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
