@@ -247,7 +247,7 @@ void CSK3CNTApp::HandOver()
     }
     if (simulationMode == 0)
         simulationMode = settings->GetSimulationMode();
-    SendToRunningInstance(kSkinMessage, commandLine.skin);
+    SendToRunningInstance(kSkinMessage, HandOverLocation(commandLine.skin));
     PostURLToRunningInstance(kSendURLMessage, HandOverLocation(commandLine.url), previewFlag, simulationMode,
                              flashMode);
 }

@@ -86,8 +86,8 @@ public:
     // `location` is what the location check made of it and `accepted` its
     // verdict (a refused one gives way to the home page). False ends the program.
     virtual bool OnStartLocation(const std::string& given, std::string& location, bool accepted);
-    // The command line's URL as this copy hands it over: the running copy
-    // reads it in its own folder.
+    // The command line's URL or skin file as this copy hands it over: the
+    // running copy reads it in its own folder.
     [[nodiscard]] virtual std::string HandOverLocation(const std::string& url) { return url; }
     // A copy that is not the first has handed its start values over.
     virtual void OnHandedOver() {}

@@ -123,7 +123,7 @@ public:
     }
     std::string HandOverLocation(const std::string& url) override
     {
-        // A page named from this copy's folder, as a shell user names a file.
+        // A page or skin file named from this copy's folder, as a shell user names a file.
         std::string path = sk3::AbsoluteFilePath(url);
         return path.empty() ? url : path;
     }

@@ -8,7 +8,7 @@ folder. The first shows a handset; the second, started with /url: and start
 values, must end by itself with 0 while the first reports the hand-over:
 the URL (hint 3) and the start values in the bits of the URL message. A
 third copy with a URL too long for an atom hands over the start values only
-and says so; a fourth names the page from its own folder.
+and says so; a fourth names the page, another a skin file, from its own folder.
 """
 import os
 import signal
@@ -85,13 +85,23 @@ def main():
         if fourth.returncode != 0:
             first.kill()
             fail("the fourth copy ended with %d" % fourth.returncode)
+        # Last, since a new skin restarts the browser: a skin file named from
+        # the current folder reaches the running copy by its whole path.
+        skin = os.path.join(os.path.dirname(program), "Terminals", "NX702", "specification.dat")
+        sixth = subprocess.run([program, "/skin:" + os.path.relpath(skin, os.path.dirname(program))], env=env,
+                               cwd=os.path.dirname(program), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               timeout=30)
+        if sixth.returncode != 0:
+            first.kill()
+            fail("the copy with a skin ended with %d" % sixth.returncode)
 
         # The first copy's browser runs in the handed mode from then on: the
         # third copy, given none, hands over the stored mode 3.
         want = ['nexasim: hand-over: URL "%s"' % url,
                 "nexasim: hand-over: start values 0x%08X" % url_bits(len(url), 1, 3, 0),
                 "nexasim: hand-over: start values 0x%08X" % url_bits(len(long_url), 0, 3, -1),
-                'nexasim: hand-over: URL "%s"' % os.path.abspath(page)]
+                'nexasim: hand-over: URL "%s"' % os.path.abspath(page),
+                'nexasim: hand-over: skin "%s"' % os.path.abspath(skin)]
         deadline = time.time() + 10
         while time.time() < deadline and not all(w in lines for w in want):
             time.sleep(0.1)
