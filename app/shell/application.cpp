@@ -128,8 +128,10 @@ void CSK3CNTApp::PostURLToRunningInstance(std::string_view messageName, std::str
     // A URL that cannot be an atom (longer than 255 bytes) still carries the start values.
     const plat::GlobalAtom atom = url.empty() ? 0 : plat::GlobalAtomAdd(url);
     const uint32_t bits = MakeURLMessageParam(url.size(), preview, mode, flash);
-    if (!plat::GlobalWindowPost(runningFrame, messageName, atom, static_cast<plat::LParam>(bits)) && atom != 0)
+    const bool posted = plat::GlobalWindowPost(runningFrame, messageName, atom, static_cast<plat::LParam>(bits));
+    if (!posted && atom != 0)
         plat::GlobalAtomDelete(atom);
+    urlHandedOver = url.empty() || (posted && atom != 0);
     plat::GlobalWindowToForeground(runningFrame);
 }
 
@@ -245,8 +247,9 @@ void CSK3CNTApp::HandOver()
     }
     if (simulationMode == 0)
         simulationMode = settings->GetSimulationMode();
-    SendToRunningInstance(kSkinMessage, commandLine.skin);
-    PostURLToRunningInstance(kSendURLMessage, commandLine.url, previewFlag, simulationMode, flashMode);
+    SendToRunningInstance(kSkinMessage, HandOverLocation(commandLine.skin));
+    PostURLToRunningInstance(kSendURLMessage, HandOverLocation(commandLine.url), previewFlag, simulationMode,
+                             flashMode);
 }
 
 void CSK3CNTApp::ShowVersionInfo()

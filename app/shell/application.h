@@ -86,6 +86,9 @@ public:
     // `location` is what the location check made of it and `accepted` its
     // verdict (a refused one gives way to the home page). False ends the program.
     virtual bool OnStartLocation(const std::string& given, std::string& location, bool accepted);
+    // The command line's URL or skin file as this copy hands it over: the
+    // running copy reads it in its own folder.
+    [[nodiscard]] virtual std::string HandOverLocation(const std::string& url) { return url; }
     // A copy that is not the first has handed its start values over.
     virtual void OnHandedOver() {}
     // The version dialog once the frame is up ("info" on the command line).
@@ -98,6 +101,9 @@ public:
     std::string fontLetter;
     // What the command line gave, for the hand-over and the view.
     CSK3CNTCommandLineInfo commandLine;
+    // The hand-over's URL reached the running copy (none given counts too):
+    // one too long for an atom is left behind.
+    bool urlHandedOver = true;
 
 private:
     // Steps 13 to 19 of a copy that is not the first: the start values go to the running copy.

@@ -258,7 +258,7 @@ std::string UsageText()
            "  --verbose               also write the debug output of the program and the browser\n"
            "                          to the terminal (it always goes to the log file)\n"
            "  -h, --help              print this text and end\n"
-           "  /url:URL /skin:FILE     the page; a handset skin file or folder to open\n"
+           "  /url:URL /skin:FILE     the page; a handset skin key file or skin archive to open\n"
            "  /mode:N /flmode:N       simulation mode (1-8) and vector-animation display mode\n"
            "  /size:W:H /font:S|M|L|X screen size in dots and font size for this start\n"
            "  /button /info /preview  show the buttons' ranges; the version box; preview start\n"

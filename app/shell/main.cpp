@@ -72,6 +72,9 @@ void CloseOnSignals()
     }).detach();
 }
 
+// The longest text a hand-over carries to the running copy.
+constexpr size_t kLongestHandedAddress = 255;
+
 // The program, with the unattended picture when it was asked for.
 class CNexaSimApp : public sk3::CSK3CNTApp {
 public:
@@ -118,8 +121,25 @@ public:
         failed_ = true;
         return false;
     }
+    std::string HandOverLocation(const std::string& url) override
+    {
+        // A page or skin file named from this copy's folder, as a shell user names a file.
+        std::string path = sk3::AbsoluteFilePath(url);
+        return path.empty() ? url : path;
+    }
     void OnHandedOver() override
     {
+        if (!urlHandedOver) {
+            const size_t length = HandOverLocation(commandLine.url).size();
+            if (length > kLongestHandedAddress)
+                std::fprintf(stderr, "nexasim: another copy is running; the address is too long to hand over (%zu "
+                                     "bytes, at most %zu); type it into that copy's URL bar\n",
+                             length, kLongestHandedAddress);
+            else
+                std::fprintf(stderr, "nexasim: another copy is running but did not take the address; type it into "
+                                     "that copy's URL bar\n");
+            return;
+        }
         std::fprintf(stderr, "nexasim: another copy is running; it shows the page and handset of this command\n");
     }
     bool OnStartLocation(const std::string& given, std::string& location, bool accepted) override
@@ -188,6 +208,15 @@ int main(int argc, char** argv)
     sk3::StartDebugLog(capture.verbose);
     // A picture is taken of the window in memory unless a display was asked for.
     plat::DisplaySetDefault(capture.path.empty() ? "sdl" : "headless");
+    // A window in memory that nobody asked for shows nothing and waits for a
+    // close that never comes.
+    const char* asked = std::getenv("NEXASIM_DISPLAY");
+    if (capture.path.empty() && !(asked && *asked) && plat::Display().name() == "headless") {
+        std::fprintf(stderr, "nexasim: no display to show the window on (DISPLAY is not set, or its server cannot be "
+                             "reached); take a picture with --capture FILE.png, or run it without a window with "
+                             "NEXASIM_DISPLAY=headless\n");
+        return 1;
+    }
     // Without a screen nobody can answer a box: its default answers, and the terminal hears what it said.
     if (plat::Display().name() == "headless")
         sk3::AnswerMessageBoxesOnTerminal();

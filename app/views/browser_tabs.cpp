@@ -2,6 +2,7 @@
 #include "app/views/browser_tabs.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "app/dialogs/mode_bars.h"
 #include "app/dialogs/window_dialogs.h"
@@ -77,13 +78,22 @@ std::string FitTabCaption(const std::string& text, int width, const plat::text::
 {
     if (ui::TextWidth(font, text) <= width)
         return text;
-    std::string kept = text;
-    std::string candidate;
-    do {
-        kept.resize(ui::CharPrev(kept, kept.size()));
-        candidate = kept + "...";
-    } while (!kept.empty() && ui::TextWidth(font, candidate) > width);
-    return candidate;
+    // Whole characters go from the end until the rest and the dots fit. A
+    // longer rest is never narrower, so the cut is looked for by halves: a
+    // URL of megabytes would take hours cut a character at a time.
+    std::vector<size_t> ends;
+    for (size_t at = ui::CharNext(text, 0); at < text.size(); at = ui::CharNext(text, at))
+        ends.push_back(at);
+    const auto fits = [&](size_t end) { return ui::TextWidth(font, text.substr(0, end) + "...") <= width; };
+    size_t low = 0, high = ends.size();  // ends[0, low) fit; ends[high, size) do not
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (fits(ends[middle]))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return text.substr(0, low == 0 ? 0 : ends[low - 1]) + "...";
 }
 
 // ---- the tab list and row ----------------------------------------------------------------------

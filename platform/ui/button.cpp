@@ -98,7 +98,8 @@ void PaintFace(WindowHandle w, ButtonState& s)
     const Rect client = WindowClientRect(w);
     const bool enabled = WindowIsEnabled(w);
     const text::Font* font = ControlFont(w);
-    const std::string caption = WindowGetText(w);
+    // The access key's mark is no part of what the user reads.
+    const std::string caption = WithoutMnemonics(WindowGetText(w));
     const gfx::ColorRef ink = SystemColor(enabled ? SysColor::ButtonText : SysColor::GrayText);
     const int32_t th = TextHeight(font);
     const int32_t tw = TextWidth(font, caption);

@@ -124,6 +124,15 @@ def main():
         proc = run([program, "--no-such-option"], home)
         check("unknown option", proc.returncode == 2 and "unknown option --no-such-option" in proc.stderr,
               "exit %d" % proc.returncode, proc.stderr)
+        # No display and none asked for: a window nobody sees would wait for ever.
+        try:
+            proc = subprocess.run([program, page], env=scratch_env(home, drop=("NEXASIM_DISPLAY",)), timeout=60,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, errors="replace")
+            check("no display", proc.returncode == 1 and proc.stderr.startswith("nexasim: no display")
+                  and "--capture" in proc.stderr and len(proc.stderr.splitlines()) == 1,
+                  "exit %d" % proc.returncode, proc.stderr)
+        except subprocess.TimeoutExpired:
+            check("no display", False, "without a display the program never ended")
 
     with tempfile.TemporaryDirectory() as home:
         # A fresh user: the newest handset draws the page; nothing but the picture comes out.

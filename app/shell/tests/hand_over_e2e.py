@@ -7,7 +7,8 @@ Both copies run headless as the same user with the same private runtime
 folder. The first shows a handset; the second, started with /url: and start
 values, must end by itself with 0 while the first reports the hand-over:
 the URL (hint 3) and the start values in the bits of the URL message. A
-third copy with a URL too long for an atom hands over the start values only.
+third copy with a URL too long for an atom hands over the start values only
+and says so; a fourth names the page, another a skin file, from its own folder.
 """
 import os
 import signal
@@ -62,18 +63,45 @@ def main():
         deadline = time.time() + 30
         while time.time() < deadline and sum(1 for l in lines if l.startswith("nexasim: NX901 started")) < 2:
             time.sleep(0.1)
-        long_url = "http://example.invalid/" + "x" * 300
-        third = subprocess.run([program, long_url], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                               timeout=30)
+        # One byte more than an atom holds.
+        long_url = "http://example.invalid/" + "x" * (256 - len("http://example.invalid/"))
+        third = subprocess.run([program, long_url], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                               text=True, errors="replace", timeout=30)
         if third.returncode != 0:
             first.kill()
             fail("the third copy ended with %d" % third.returncode)
+        if not third.stderr.startswith("nexasim: another copy is running; the address is too long to hand over"):
+            first.kill()
+            fail("the third copy did not say that its address could not be handed over: %r" % third.stderr)
+        # Without a URL there is nothing to leave behind.
+        fifth = subprocess.run([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                               errors="replace", timeout=30)
+        if fifth.returncode != 0 or not fifth.stderr.startswith("nexasim: another copy is running; it shows"):
+            first.kill()
+            fail("a copy without a URL ended with %d, saying %r" % (fifth.returncode, fifth.stderr))
+        # A page named from the current folder reaches the running copy by its whole path.
+        fourth = subprocess.run([program, os.path.basename(page)], env=env, cwd=os.path.dirname(page),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+        if fourth.returncode != 0:
+            first.kill()
+            fail("the fourth copy ended with %d" % fourth.returncode)
+        # Last, since a new skin restarts the browser: a skin file named from
+        # the current folder reaches the running copy by its whole path.
+        skin = os.path.join(os.path.dirname(program), "Terminals", "NX702", "specification.dat")
+        sixth = subprocess.run([program, "/skin:" + os.path.relpath(skin, os.path.dirname(program))], env=env,
+                               cwd=os.path.dirname(program), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               timeout=30)
+        if sixth.returncode != 0:
+            first.kill()
+            fail("the copy with a skin ended with %d" % sixth.returncode)
 
         # The first copy's browser runs in the handed mode from then on: the
         # third copy, given none, hands over the stored mode 3.
         want = ['nexasim: hand-over: URL "%s"' % url,
                 "nexasim: hand-over: start values 0x%08X" % url_bits(len(url), 1, 3, 0),
-                "nexasim: hand-over: start values 0x%08X" % url_bits(len(long_url), 0, 3, -1)]
+                "nexasim: hand-over: start values 0x%08X" % url_bits(len(long_url), 0, 3, -1),
+                'nexasim: hand-over: URL "%s"' % os.path.abspath(page),
+                'nexasim: hand-over: skin "%s"' % os.path.abspath(skin)]
         deadline = time.time() + 10
         while time.time() < deadline and not all(w in lines for w in want):
             time.sleep(0.1)
@@ -86,7 +114,7 @@ def main():
         for w in want:
             if w not in lines:
                 fail("the first copy did not report %r; it said:\n%s" % (w, "\n".join(l for l in lines if l.startswith("nexasim"))))
-        if sum(1 for l in lines if l.startswith("nexasim: hand-over: URL")) != 1:
+        if sum(1 for l in lines if l.startswith("nexasim: hand-over: URL")) != 2:
             fail("a URL too long for an atom was handed over")
         if code != 0:
             fail("the first copy ended with %d" % code)

@@ -33,6 +33,13 @@ TEST(FitTabCaption, WholeCharactersGoFromTheEndUntilTheTextAndTheDotsFit)
     EXPECT_EQ(sk3::FitTabCaption("abcdef", 10, nullptr), "...") << "nothing of the text fits beside the dots";
 }
 
+// A page may name a URL of megabytes: its caption is cut as a short one is, at once.
+TEST(FitTabCaption, AURLOfMegabytesIsCutAsAShortOne)
+{
+    const std::string url = "http://a.jp/" + std::string(4'000'000, 'x') + "\x82\xa0";
+    EXPECT_EQ(sk3::FitTabCaption(url, 102, nullptr), "http://a....");
+}
+
 class TabRowTest : public ViewTest {
 protected:
     void SetUp() override

@@ -70,6 +70,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, ButtonTest, ::testing::ValuesIn(kButtonCases),
 
 class ControlTest : public UiTest {};
 
+// The ampersand marks a button's access key: it is not drawn, and "&&" draws one.
+TEST_F(ControlTest, ButtonCaptionsAreDrawnWithoutTheirAccessKeyMarks)
+{
+    const struct {
+        const char* marked;
+        const char* other;
+        bool same;
+    } captions[] = {{"&Save", "Save", true}, {"C&lear", "Clear", true}, {"R&&D", "RD", false}};
+    for (const uint32_t style : {bs::PushButton, bs::AutoCheckBox}) {
+        for (const auto& c : captions) {
+            SCOPED_TRACE(std::string(c.marked) + (style == bs::PushButton ? " push" : " check"));
+            const auto marked = make(ui::kButtonClass, style, {0, 0, 120, 24}, c.marked, 1);
+            const auto shown = make(ui::kButtonClass, style, {0, 30, 120, 54}, c.other, 2);
+            plat::LoopRunUntilIdle(100);
+            const plat::gfx::Surface* a = plat::gfx::WindowSurface(marked);
+            const plat::gfx::Surface* b = plat::gfx::WindowSurface(shown);
+            ASSERT_TRUE(a && b);
+            const plat::Rect ra = plat::gfx::WindowSurfaceRect(marked), rb = plat::gfx::WindowSurfaceRect(shown);
+            int32_t differing = 0;
+            for (int32_t y = 0; y < 24; ++y)
+                for (int32_t x = 0; x < 120; ++x)
+                    differing += a->pixel(ra.left + x, ra.top + y) != b->pixel(rb.left + x, rb.top + y);
+            EXPECT_EQ(differing == 0, c.same) << differing << " pixels differ from " << c.other;
+            plat::WindowDestroy(marked);
+            plat::WindowDestroy(shown);
+        }
+    }
+}
+
 TEST_F(ControlTest, AutoRadioTakesTheMarkFromItsSiblings)
 {
     const auto a = make(ui::kButtonClass, bs::AutoRadioButton, {10, 10, 110, 30}, "A", 1);
