@@ -155,8 +155,10 @@ bool CommandLineInfo::IsFlag(std::string_view param)
         return false;
     if (param.front() == '-')
         return true;
+    // On this system a path from the root also begins with '/': option names
+    // are words, so a name holding a '/' or a '.' ("/page.html") is a path.
     const std::string_view name = param.substr(1, param.find(':') - 1);
-    return name.find('/') == std::string_view::npos;
+    return name.find_first_of("/.") == std::string_view::npos;
 }
 
 void Application::ParseCommandLine(CommandLineInfo& info) const

@@ -39,6 +39,8 @@ TEST(CommandLine, TheFirstURLAndSkinWin)
         {{"-url:x"}, "x", ""},
         // A path from the root is the URL, not an option; an option's value may hold a path.
         {{"/work/pages/a.html"}, "/work/pages/a.html", ""},
+        {{"/a.html"}, "/a.html", ""},
+        {{"/skin:a.zip", "/b.html"}, "/b.html", "a.zip"},
         {{"/skin:/work/skins/a", "/w/b.html"}, "/w/b.html", "/work/skins/a"},
     };
     for (const auto& c : cases) {
