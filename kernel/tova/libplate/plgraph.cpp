@@ -1,6 +1,8 @@
 // Widget toolkit: graphics of the components: fills, pixel maps, skins by drawing type, discs, colour rules.
 #include "tova/libplate/plgraph.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "tova/libplate/plpws.h"
@@ -325,19 +327,47 @@ void PLPlate_TilePixelMap(TPLPlate plate, void* dc, const TWWWPixelMap* pixmap, 
     PWS_TilePixelMap(plate, dc, pixmap, rect, originX, originY, repeatX, repeatY);
 }
 
+namespace {
+
+// The cells of `size` laid from `start` over `length` that can meet the
+// span [from, to): where the first one starts and where the last one may
+// start before. Counted in 64 bits: a rectangle near the end of the
+// coordinates would wrap round and tile for ever.
+void CellSpan(int32_t start, int32_t length, int32_t size, int64_t from, int64_t to, int64_t* first, int64_t* end)
+{
+    *first = start;
+    *end = std::min<int64_t>(int64_t{start} + length, INT32_MAX);
+    if (from > start)
+        *first = start + (from - start) / size * size;
+    *end = std::min(*end, to);
+}
+
+}  // namespace
+
 void PLPlate_TileSourceRect(TPLPlate plate, void* dc, const TWWWPixelMap* pixmap, const TRect* dest,
                             const TRect* source, tova_bool repeatX, tova_bool repeatY)
 {
     TOVA_ASSERT(pixmap && pixmap->fWidth > 0 && pixmap->fHeight > 0);
     if (!pixmap || HasNoPixels(dest) || HasNoPixels(source))
         return;
-    for (int32_t y = dest->fY; y < dest->fY + dest->fHeight; y += source->fHeight) {
-        for (int32_t x = dest->fX; x < dest->fX + dest->fWidth; x += source->fWidth) {
-            const TRect cell = {x, y, source->fWidth, source->fHeight};
-            TRect clipped;
-            if (TRect_IntersectRect(&cell, dest, &clipped)) {
-                TOVA_ASSERT(clipped.fX == cell.fX && clipped.fY == cell.fY);
-                Blit(plate, dc, pixmap, clipped, source->fX, source->fY);
+    // Only the cells the clip can show are laid: a control a page made
+    // millions of pixels tall or wide would cost a cell for each of them at
+    // every paint. A host that gives no clip gets every cell.
+    TRect clip;
+    PWS_GetClip(plate, dc, &clip);
+    const bool clipped = !HasNoPixels(&clip);
+    const int64_t fromX = clipped ? clip.fX : INT32_MIN, toX = clipped ? int64_t{clip.fX} + clip.fWidth : INT32_MAX;
+    const int64_t fromY = clipped ? clip.fY : INT32_MIN, toY = clipped ? int64_t{clip.fY} + clip.fHeight : INT32_MAX;
+    int64_t top, bottom, left, right;
+    CellSpan(dest->fY, dest->fHeight, source->fHeight, repeatY ? fromY : INT32_MIN, toY, &top, &bottom);
+    CellSpan(dest->fX, dest->fWidth, source->fWidth, repeatX ? fromX : INT32_MIN, toX, &left, &right);
+    for (int64_t y = top; y < bottom; y += source->fHeight) {
+        for (int64_t x = left; x < right; x += source->fWidth) {
+            const TRect cell = {int32_t(x), int32_t(y), source->fWidth, source->fHeight};
+            TRect clippedCell;
+            if (TRect_IntersectRect(&cell, dest, &clippedCell)) {
+                TOVA_ASSERT(clippedCell.fX == cell.fX && clippedCell.fY == cell.fY);
+                Blit(plate, dc, pixmap, clippedCell, source->fX, source->fY);
             }
             if (!repeatX)
                 break;

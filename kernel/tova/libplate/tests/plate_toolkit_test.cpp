@@ -249,6 +249,46 @@ TEST_F(ToolkitTest, NinePartSkinsKeepTheirCornersAndDropTheMiddleWhenThereIsNoRo
     EXPECT_EQ(Bounds(3, 4, 3, 22), Box(3, 4, 3, 22));  // the right edge from x + 3
 }
 
+// A control the page sized far beyond the screen is drawn in what the clip
+// shows, each of those pixels once, and its tiling neither wraps round at
+// the end of the coordinates nor lays the cells nobody sees. The clip ends
+// where a row and a column of the 18-pixel centre cells would start.
+TEST_F(ToolkitTest, ASkinFarLargerThanTheClipTilesOnlyWhatTheClipShows)
+{
+    TPLSkin* skin = Register(PLATE_CLASSID_BUTTON, 0, 0, 0, 0, NewMap(26, 26));
+    ASSERT_TRUE(TPLSkin_SetSeparate(skin, 4, 4, 4, 4));
+    void* dc = reinterpret_cast<void*>(uintptr_t{0xDC});
+    const TRect kept = gRecorder.fClip;
+    gRecorder.fClip = {0, 0, 94, 40};
+    const struct {
+        const char* name;
+        TRect rect;
+    } rows[] = {
+        {"tall", {0, 0, 100, 2000000000}},
+        {"to the end of the coordinates", {0, 0, INT32_MAX, INT32_MAX}},
+        {"from far above and left of the clip", {-1000000007, -1000000003, 2000000000, 2000000000}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        gRecorder.Clear();
+        PLPlate_DrawSeparateSkin(fRoot, dc, skin, &row.rect);
+        const std::vector<const HostCall*> draws = gRecorder.Slot(kAWSSlot_DrawPixelMap);
+        EXPECT_LT(draws.size(), 100u);
+        int64_t shown = 0;
+        int32_t unseen = 0;
+        for (const HostCall* c : draws) {
+            TRect seen;
+            if (TRect_IntersectRect(&c->fRect, &gRecorder.fClip, &seen))
+                shown += int64_t{seen.fWidth} * seen.fHeight;
+            else
+                ++unseen;
+        }
+        EXPECT_EQ(shown, 94 * 40) << "every pixel the clip shows, once";
+        EXPECT_LE(unseen, 4) << "only corners, which are drawn whole, may lie outside the clip";
+    }
+    gRecorder.fClip = kept;
+}
+
 TEST_F(ToolkitTest, MarginsThatCrossInThePictureTileNothingOfTheirNegativeParts)
 {
     // 20 + 20 on a 26-wide picture: the top, bottom and centre parts are

@@ -591,11 +591,15 @@ void TPageDepot_SubmitFormToPane(TPageDepot* depot, tova_pix form, tova_pix subm
         const int32_t length = TFixedString_Length(name);
         TovaMemoryFromScope scope(TOVA_MEMFROM_TPAGEDEPOT);
         target = static_cast<char*>(tova_std_memory_alloc(length + 1));
-        if (target) {
-            std::memcpy(target, static_cast<const char*>(tova_std_handle_lock(name)) + TOVA_FIXEDSTRING_TEXT, size_t(length));
-            tova_std_handle_unlock(name);
-            target[length] = 0;
+        // Without the name the form would land in its own pane, which the
+        // page did not ask for: the shortage stops the submission.
+        if (!target) {
+            TContentRequest_Tidy(&request);
+            return;
         }
+        std::memcpy(target, static_cast<const char*>(tova_std_handle_lock(name)) + TOVA_FIXEDSTRING_TEXT, size_t(length));
+        tova_std_handle_unlock(name);
+        target[length] = 0;
     }
     if (!target) {
         (void)TBrowserPane_RequestLocation(pane, pane, &request, event_data, origin);
