@@ -255,6 +255,10 @@ struct TTextHTMLParser {
     int32_t fOpenAhead;
     // The step stopped at a text that may go on in bytes still to come.
     tova_bool fTextWaited;
+    // The text item last given a lone CR at its end where line breaks are
+    // kept: an LF that comes next into it (a reference, a later piece) is the
+    // same line break, as it is when the two arrive together.
+    tova_pix fCRTextPix;
     // A page in a set whose bytes are no ASCII (UTF-16, UCS-2, UCS-4) is
     // taken in as UTF-8, and its content offsets count that text: the bytes
     // of a character not whole yet wait in fWideHeld, and a read again from

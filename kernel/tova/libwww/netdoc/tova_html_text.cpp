@@ -137,10 +137,25 @@ tova_bool InsertArchetypeText(TTextHTMLParser* parser, const char* text, int32_t
         TextHTMLParser_WillChange(parser);
         item = TPageOutline_AddShyText(outline, parser->fWriterPix, nullptr, 0, serial);
     } else {
-        if (ExtendLastText(parser, text, length, flags))
+        const bool keepsBreaks = (flags & TOVA_OUTLINE_STORE_KEEPSPACE) != 0;
+        if (keepsBreaks && parser->fCRTextPix != tova_pix_nil && text[0] == '\n' &&
+            TTree_LastChild(&outline->fTree, parser->fWriterPix) == parser->fCRTextPix) {
+            ++text;
+            --length;
+        }
+        parser->fCRTextPix = tova_pix_nil;
+        if (length <= 0)
             return tova_true;
+        const bool endsInCR = keepsBreaks && text[length - 1] == '\r';
+        if (ExtendLastText(parser, text, length, flags)) {
+            if (endsInCR)
+                parser->fCRTextPix = TTree_LastChild(&outline->fTree, parser->fWriterPix);
+            return tova_true;
+        }
         TextHTMLParser_WillChange(parser);
         item = TPageOutline_AddText(outline, parser->fWriterPix, text, length, flags, serial);
+        if (endsInCR)
+            parser->fCRTextPix = item;
     }
     if (item == tova_pix_nil)
         return tova_false;

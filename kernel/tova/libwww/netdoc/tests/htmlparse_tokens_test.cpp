@@ -41,6 +41,11 @@ TEST_F(HTMLTokensTest, TextAndReferences)
         {"pre drops its first line break", "<pre>\nx\n</pre>", "pre(\"x\\n\")"},
         {"and only one", "<pre>\r\n\nx</pre>", "pre(\"\\nx\")"},
         {"textarea too", "<textarea>\nx</textarea>", "textarea(\"x\")"},
+        // A CR and an LF are one line break though references give them apart.
+        {"CR LF references are one break", "<textarea>m1&#13;&#10;m2</textarea>", "textarea(\"m1\\nm2\")"},
+        {"a CR reference before a raw LF too", "<pre>a&#13;\nb\r&#10;c</pre>", "pre(\"a\\nb\\nc\")"},
+        {"two LF references stay two", "<pre>a&#10;&#10;b</pre>", "pre(\"a\\n\\nb\")"},
+        {"an element between keeps both", "<pre>a&#13;<b></b>&#10;c</pre>", "pre(\"a\\n\",b,\"\\nc\")"},
         {"first id wins", "<p id=a id=b class=c>x", "p[id=a,class=c](\"x\")"},
         {"unknown names repeat", "<p foo=1 FOO=2>x", "p[foo=1,FOO=2](\"x\")"},
         {"unknown elements keep their name", "<blah x=1>y</blah>z", "blah[x=1](\"y\"),\"z\""},
