@@ -253,6 +253,37 @@ TEST_F(DOMListenerTest, AnEventsObjectIsCollectedOnceNothingHoldsIt)
     }
 }
 
+// A listener added while its event is heard at its place waits for the
+// event's next time there, so that one that adds another each time it
+// runs still lets its event end.
+TEST_F(DOMListenerTest, AListenerAddedWhileItsEventIsHeardWaitsForTheNextTime)
+{
+    const struct {
+        const char* fLink;
+        const char* fSetUp;
+        int32_t fRuns[2];  // the count after the first click and after the second
+    } rows[] = {
+        {"onclick=\"return false\"",
+         "function add() { n++; if (n < 100) a.addEventListener('click', function () { add() }, false) }"
+         "a.addEventListener('click', add, false)",
+         {1, 3}},
+        {"onclick=\"a.addEventListener('click', function () { n++ }, false); return false\"", "", {0, 1}},
+        {"onclick=\"return false\"",
+         "function down() { n++; if (n < 100) document.addEventListener('click', function () { down() }, true) }"
+         "document.addEventListener('click', down, true)",
+         {1, 3}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fSetUp[0] ? row.fSetUp : row.fLink);
+        OpenWithLink(row.fLink);
+        Run((std::string("var a = document.getElementById('a'); var n = 0;") + row.fSetUp).c_str());
+        for (const int32_t runs : row.fRuns) {
+            Click();
+            EXPECT_EQ(Run("n"), std::to_string(runs));
+        }
+    }
+}
+
 // A handler text that does not compile is reported to the first script
 // that reads it and not compiled again until its text changes.
 TEST_F(DOMListenerTest, AHandlerThatDoesNotCompileIsTriedOnceForItsText)
