@@ -234,10 +234,11 @@ TEST_F(DOMTimerDialogTest, TimersOfASuspendedPaneDoNotCountDown)
 
 // What a timer writes into its page after the page has loaded replaces
 // the page a moment later, in a host that sleeps between the browser's
-// steps as long as the browser asks it to.
+// steps as long as the browser asks it to; a window that shows pages only
+// once complete then rests while the written page waits to be closed.
 TEST_F(DOMTimerDialogTest, ATimersWriteAfterTheLoadShowsInAHostThatSleepsAsAsked)
 {
-    for (const bool progressive : {true}) {
+    for (const bool progressive : {true, false}) {
         SCOPED_TRACE(progressive);
         Open("setTimeout(\"document.write('<p>a</p><p>b</p><p>c</p>')\", 300);");
         TBrowser_WindowSetProgressiveDisplayMode(&fBrowser, fWindow, progressive ? 1 : 0);
