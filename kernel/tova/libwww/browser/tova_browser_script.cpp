@@ -297,7 +297,9 @@ namespace {
 // listeners) and is done there, a handler runs on (its thread may be
 // stopped before it answers), the attribute's handler of the place had its
 // turn (its DOM listeners follow, the event's listener cursor on the last
-// one run), a handler stopped the event at the place it stands.
+// one run), a handler stopped the event at the place it stands, the place
+// is done, the place's listeners are bounded by those it had when its turn
+// began.
 // (0x4 is the click's toggle note, tova_page_depot_input.h.)
 constexpr uint32_t kHandlersBegun = 0x400;
 constexpr uint32_t kHandlersPrevent = 0x8;
@@ -306,6 +308,8 @@ constexpr uint32_t kHandlerRunsOn = 0x20;
 constexpr uint32_t kHandlerOfPlaceRan = 0x40;
 constexpr uint32_t kHandlersStopped = 0x80;
 constexpr uint32_t kHandlersDocumentDone = 0x100;
+// The place's last listener is noted (in the event's fLastListener).
+constexpr uint32_t kListenersBounded = 0x1000;
 constexpr uint32_t kHandlersCapturing = TOVA_PAGEEVENT_QUEUE_CAPTURING;
 
 TPageScriptContext* ContextOf(TPageDepot* depot)
@@ -348,6 +352,7 @@ uintptr_t ChildTowards(const TPageEventTree* tree, uintptr_t node, uintptr_t tar
 void MoveDown(const TPageEventTree* tree, TPageEventRecord* event)
 {
     event->fCurrentListener = tova_pix_nil;
+    event->fQueueFlags &= ~kListenersBounded;
     if (event->fScriptNode == event->fTarget) {
         event->fQueueFlags &= ~kHandlersCapturing;
     } else if (event->fQueueFlags & kHandlersStopped) {
@@ -380,6 +385,7 @@ void MoveOn(const TPageEventTree* tree, TPageEventRecord* event)
 {
     event->fQueueFlags &= ~kHandlerOfPlaceRan;
     event->fCurrentListener = tova_pix_nil;
+    event->fQueueFlags &= ~kListenersBounded;
     const bool stopped = (event->fQueueFlags & kHandlersStopped) != 0;
     if (event->fScriptNode) {
         event->fScriptNode = stopped ? 0 : NextNode(tree, *event, event->fScriptNode);
@@ -404,7 +410,7 @@ int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry)
     const int32_t type = event.fEventType->fID;
     if (!(event.fQueueFlags & kHandlersBegun)) {
         event.fQueueFlags |= kHandlersBegun;
-        event.fQueueFlags &= ~(kHandlerOfPlaceRan | kHandlersStopped | kHandlersDocumentDone);
+        event.fQueueFlags &= ~(kHandlerOfPlaceRan | kHandlersStopped | kHandlersDocumentDone | kListenersBounded);
         event.fScriptNode = event.fTarget;
         event.fCurrentListener = tova_pix_nil;
         // Capturing listeners hear it first, from the document down.
@@ -450,7 +456,7 @@ int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry)
                 break;
             // The body's handlers are the document's, and so are the window's listeners.
             event.fQueueFlags |= kHandlersAtDocument;
-            event.fQueueFlags &= ~kHandlerOfPlaceRan;
+            event.fQueueFlags &= ~(kHandlerOfPlaceRan | kListenersBounded);
             event.fCurrentListener = tova_pix_nil;
             TTree_WriteItem(&depot->fTree, entry, event);
             continue;
@@ -461,6 +467,14 @@ int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry)
         }
         // The listeners scripts registered are kept by the element's item.
         const tova_pix target = element ? TPageDepot_ItemEventTarget(depot, element, tova_false) : tova_pix_nil;
+        if (!(event.fQueueFlags & kListenersBounded)) {
+            // A listener added from here on waits for the event's next time:
+            // one that added another each time it ran would keep its event
+            // going for ever.
+            event.fLastListener = target ? TTree_LastChild(&depot->fTree, target) : tova_pix_nil;
+            event.fQueueFlags |= kListenersBounded;
+            TTree_WriteItem(&depot->fTree, entry, event);
+        }
         // A handler may change the page: the context is looked up again.
         TPageScriptContext* now = ContextOf(depot);
         const TPageEventRecord before = event;
@@ -474,7 +488,8 @@ int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry)
         } else {
             // A listener that stopped the event still leaves the others of its place their turn.
             const tova_pix next = now && element ? TPageDepot_NextDOMListener(depot, target, event.fCurrentListener,
-                                                                             type, event.fEventTypeName, capturing)
+                                                                             event.fLastListener, type,
+                                                                             event.fEventTypeName, capturing)
                                                  : tova_pix_nil;
             if (!next) {
                 if (capturing)

@@ -25,13 +25,13 @@ tova_pix TPageDepot_ItemEventTarget(TPageDepot* depot, uintptr_t outline_item, t
     return pix;
 }
 
-tova_pix TPageDepot_NextDOMListener(TPageDepot* depot, tova_pix target, tova_pix after, int32_t type,
+tova_pix TPageDepot_NextDOMListener(TPageDepot* depot, tova_pix target, tova_pix after, tova_pix last, int32_t type,
                                     TFixedString name, tova_bool capture)
 {
-    if (!depot || !target)
+    if (!depot || !target || !last || after == last)
         return tova_pix_nil;
     for (tova_pix p = after ? TTree_Next(&depot->fTree, after) : TTree_FirstChild(&depot->fTree, target); p;
-         p = TTree_Next(&depot->fTree, p)) {
+         p = p == last ? tova_pix_nil : TTree_Next(&depot->fTree, p)) {
         const TPageListener l = TPageDepot_ReadListener(depot, p);
         if (l.fEventListenerType != TOVA_PAGEEVENT_LISTENER_TYPE_DOM || (l.fFlags & TOVA_PAGELISTENER_REMOVED) ||
             !l.fValue2 || l.fAcceptEventType != type ||

@@ -70,6 +70,7 @@ struct TOVA_DEPOT_RECORD TPageEventRecord {
     uint32_t fFlags;
     uintptr_t fCurrentNode;       // 0 once dispatch is over
     tova_pix fCurrentListener;    // the last listener run at the current node
+    tova_pix fLastListener;       // the current node's last listener when its turn began
     int32_t fPhase;
     tova_pix fParamHolderPix;
     int32_t fPositions[8];  // window, item, page and screen x/y pairs
@@ -390,10 +391,11 @@ tova_pix TPageDepot_ItemEventTarget(TPageDepot* depot, uintptr_t outline_item, t
 // Every DOM listener lets its function go (the script engine's context
 // goes): it hears nothing from now on.
 void TPageDepot_LetGoDOMListeners(TPageDepot* depot);
-// The DOM listener after `after` (nil: from the first) of the target that
-// hears the event's type (and name, for user events) in the phase asked
-// for and has a function; nil when none is left.
-tova_pix TPageDepot_NextDOMListener(TPageDepot* depot, tova_pix target, tova_pix after, int32_t type,
+// The DOM listener after `after` (nil: from the first) and up to `last`
+// (nil: none) of the target that hears the event's type (and name, for
+// user events) in the phase asked for and has a function; nil when none is
+// left.
+tova_pix TPageDepot_NextDOMListener(TPageDepot* depot, tova_pix target, tova_pix after, tova_pix last, int32_t type,
                                     TFixedString name, tova_bool capture);
 
 // The bounds of every focusable target from the layout, and the focus orders

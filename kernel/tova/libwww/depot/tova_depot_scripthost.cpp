@@ -623,8 +623,8 @@ uint32_t TPageDepot_ScriptMakeEventObject(TJSThread* thr, int32_t kind)
     const TJSObject object = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_TEMPORARY);
     if (!object)
         return 0;
+    // The one lock a new object comes with is the one the answer gives back.
     TJSObject_SetClass(thr->fClass, object, &kEventClass);
-    TJSObject_AddGCLock(thr->fClass, object, 1);
     TJSNativeData data{};
     data.fWord1 = uintptr_t(kind);
     TJSObject_SetNativeData(thr->fClass, object, &data);
@@ -650,8 +650,8 @@ uint32_t TPageDepot_ScriptNewEventObject(TPageScriptContext* context, const TPag
     const TJSObject object = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_TEMPORARY);
     if (!object)
         return 0;
+    // The one lock a new object comes with is the depot's until the event goes.
     TJSObject_SetClass(thr->fClass, object, &kEventClass);
-    TJSObject_AddGCLock(thr->fClass, object, 1);
     const int32_t type = event->fEventType->fID;
     TJSNativeData data{};
     uint32_t target = TPageDepot_ScriptFindElement(context, event->fTarget);

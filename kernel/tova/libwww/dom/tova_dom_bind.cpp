@@ -689,8 +689,9 @@ void TDOMBind_FreeEntryOfObject(TJSClass* engine, TJSObject object)
         return;
     Event(bind, TOVA_DOM_EVENT_ENTRY_REMOVED, reinterpret_cast<uintptr_t>(entry));
     const bool drops_window = entry->fKey.fType != TOVA_DOM_BIND_TYPE_METHOD;
-    TDOMBind_ReleaseEntry(entry, bind);
+    // Out of the table first: its bucket is found by the key that releasing clears.
     TDOMBind_RemoveEntryFromHash(bind, entry);
+    TDOMBind_ReleaseEntry(entry, bind);
     tova_std_memory_free(entry);
     --bind->fEntryCount;
     TJSObject_SetUserWord(engine, object, TOVA_DOMOBJ_WORD_BIND_PIX, 0);

@@ -881,7 +881,11 @@ int32_t Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
     TJSObject_SetClass(thr->fClass, obj, bind->fClass->fXMLHttpRequest->fClass);
     TJSObject_SetUserWord(thr->fClass, obj, kInfoWord, reinterpret_cast<uintptr_t>(info));
     TJSObject_SetPrototype(thr->fClass, obj, prototype);
-    return TJSThread_ResultObject(thr, obj) ? 0 : -1;
+    // The lock it was made with goes once the answer holds it: what holds
+    // the request from then on (the script, a send in flight) keeps it.
+    const bool answered = TJSThread_ResultObject(thr, obj);
+    TJSObject_AddGCLock(thr->fClass, obj, -1);
+    return answered ? 0 : -1;
 }
 
 }  // namespace

@@ -370,6 +370,10 @@ int32_t TPageEditor_FormatSlice(TPageEditor* editor)
 
 tova_bool TPageEditor_IsFormatPending(TPageEditor* editor)
 {
+    // A page shown only whole has nothing a slice could format before it
+    // is finished: its finishing, not the layout, brings the next step.
+    if ((WindowFlags(editor) & kBrowserWindow_NoProgressiveDisplay) && !(editor->fEditorFlag & TOVA_EDITOR_PAGEFINISHED))
+        return tova_false;
     if (editor->fFormatCtx.fWalk.fPix) return tova_true;
     bool pending = false;
     ForEachContext(editor, editor->fContextRoot, [&](tova_pix context) {

@@ -870,6 +870,12 @@ int32_t TNetDoc_DocumentWrite(TNetDoc* doc, const char* text, int32_t length, in
         }
         doc->fFlag |= TOVA_NETDOC_WRITE_PENDING;
         doc->fWriteDeadline = tovaGetTickCountPeer() + TOVA_NETDOC_WRITE_DELAY_MS;
+        // A write from a timer or a handler comes after the document's step
+        // of this round: the next round takes the deadline, else a host
+        // that sleeps until asked never loads what was written.
+        if (TBrowserPane* pane = TNetDoc_Pane(doc))
+            if (TBrowser* browser = TBrowserPane_Browser(pane))
+                browser->fBrowserFlag |= TOVA_BROWSER_RUN_AGAIN;
         return TOVA_E_OK;
     }
     TOVA_ASSERT(index == doc->fScriptDepth - 1);

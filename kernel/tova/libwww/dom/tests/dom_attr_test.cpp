@@ -119,6 +119,28 @@ TEST_F(DOMAttrTest, SetNamedItemKeepsThePlaceAndFreesTheOldNode)
     EXPECT_EQ(TDOMAttr_FindByNS(thr, map, "urn:x", 5, "title", 5, &item, &before), 0u);
 }
 
+// An attribute node that nothing holds any more is collected and leaves
+// its binding's table, where a later look-up would meet it freed (the
+// table's own checks fail, then the tank's).
+TEST_F(DOMAttrTest, AnAttributeNodeNothingHoldsLeavesItsBinding)
+{
+    const char* rows[] = {
+        "document.createAttribute('zz')",
+        "var n = document.createAttribute('zz'); p.setAttributeNode(n); p.removeAttributeNode(n); n = null",
+        "p.attributes.length; p.removeAttribute('title')",
+    };
+    for (const char* row : rows) {
+        SCOPED_TRACE(row);
+        Open("http://a.example/d/p.html", "<p title=T lang=en>x</p>");
+        ASSERT_NE(Element("p", "p"), 0u);
+        for (int32_t round = 0; round < 2; ++round) {
+            Run(row);
+            TJSGC_Collect(fScripts->fEngine, TOVA_JSGC_GEN_PERMANENT);
+        }
+        EXPECT_EQ(Run("p.getAttributeNode('lang').value + document.createAttribute('zz').name"), "enzz");
+    }
+}
+
 TEST_F(DOMAttrTest, TypedAccessorsReadColoursURLsAndPresence)
 {
     Open("http://a.example/d/p.html",

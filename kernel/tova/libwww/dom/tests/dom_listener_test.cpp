@@ -4,6 +4,8 @@
 // what bubbles up; on-handler properties read and replace the handler.
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 
+#include "script/tjs_gc.h"
+
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/dom/tova_dom_listener.h"
@@ -208,6 +210,78 @@ TEST_F(DOMListenerTest, AHandlerSeesItsElementItsFormItsDocumentAndTheWindow)
               "object undefined")
         << "only a control sees its form";
     EXPECT_EQ(Run("x.getAttribute('id')"), "x1");
+}
+
+// An event's object goes with its dispatch, and a script's own event with
+// the last reference to it: a page that hears event after event (clicks,
+// the events it sends itself) keeps no object of them and so does not run
+// out of script memory.
+TEST_F(DOMListenerTest, AnEventsObjectIsCollectedOnceNothingHoldsIt)
+{
+    const struct {
+        const char* fLink;
+        const char* fSetUp;
+        const char* fEach;  // nil: a click on the link
+    } rows[] = {
+        {"onclick=\"return false\"", "", nullptr},
+        {"", "a.addEventListener('click', function (e) { e.preventDefault() }, false)", nullptr},
+        {"", "", "document.createEvent('Events')"},
+        {"", "a.addEventListener('x', function () {}, false)",
+         "var e = document.createEvent('Events'); e.initEvent('x', true, true); a.dispatchEvent(e)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.fLink) + row.fSetUp + (row.fEach ? row.fEach : ""));
+        OpenWithLink(row.fLink);
+        Run((std::string("var a = document.getElementById('a');") + row.fSetUp).c_str());
+        auto round = [&] {
+            if (!row.fEach) {
+                Click();
+                return;
+            }
+            Run(row.fEach);
+            RunWindow();
+        };
+        auto objects = [&] {
+            TJSGC_Collect(fScripts->fEngine, TOVA_JSGC_GEN_PERMANENT);
+            return fScripts->fEngine->fObjectCount;
+        };
+        round();
+        const int32_t after_one = objects();
+        for (int32_t i = 0; i < 20; ++i)
+            round();
+        EXPECT_EQ(objects(), after_one);
+    }
+}
+
+// A listener added while its event is heard at its place waits for the
+// event's next time there, so that one that adds another each time it
+// runs still lets its event end.
+TEST_F(DOMListenerTest, AListenerAddedWhileItsEventIsHeardWaitsForTheNextTime)
+{
+    const struct {
+        const char* fLink;
+        const char* fSetUp;
+        int32_t fRuns[2];  // the count after the first click and after the second
+    } rows[] = {
+        {"onclick=\"return false\"",
+         "function add() { n++; if (n < 100) a.addEventListener('click', function () { add() }, false) }"
+         "a.addEventListener('click', add, false)",
+         {1, 3}},
+        {"onclick=\"a.addEventListener('click', function () { n++ }, false); return false\"", "", {0, 1}},
+        {"onclick=\"return false\"",
+         "function down() { n++; if (n < 100) document.addEventListener('click', function () { down() }, true) }"
+         "document.addEventListener('click', down, true)",
+         {1, 3}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fSetUp[0] ? row.fSetUp : row.fLink);
+        OpenWithLink(row.fLink);
+        Run((std::string("var a = document.getElementById('a'); var n = 0;") + row.fSetUp).c_str());
+        for (const int32_t runs : row.fRuns) {
+            Click();
+            EXPECT_EQ(Run("n"), std::to_string(runs));
+        }
+    }
 }
 
 // A handler text that does not compile is reported to the first script

@@ -232,6 +232,39 @@ TEST_F(DOMTimerDialogTest, TimersOfASuspendedPaneDoNotCountDown)
     EXPECT_EQ(Eval("ran"), "1");
 }
 
+// What a timer writes into its page after the page has loaded replaces
+// the page a moment later, in a host that sleeps between the browser's
+// steps as long as the browser asks it to; a window that shows pages only
+// once complete then rests while the written page waits to be closed.
+TEST_F(DOMTimerDialogTest, ATimersWriteAfterTheLoadShowsInAHostThatSleepsAsAsked)
+{
+    for (const bool progressive : {true, false}) {
+        SCOPED_TRACE(progressive);
+        Open("setTimeout(\"document.write('<p>a</p><p>b</p><p>c</p>')\", 300);");
+        TBrowser_WindowSetProgressiveDisplayMode(&fBrowser, fWindow, progressive ? 1 : 0);
+        ASSERT_EQ(Paragraphs(), 1);
+        const TContent* loaded = fRoot->fPageContent;
+        int32_t slept = 0;
+        bool rests = false;
+        for (int32_t step = 0; step < 1000 && slept < 10000; ++step) {
+            const int32_t wait = TBrowser_AllProgress(&fBrowser);
+            while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr))
+                TBrowser_CommandDrop(&fBrowser, command);
+            // Nothing would wake the host again.
+            rests = wait == INT_MAX;
+            if (rests)
+                break;
+            TovaTestClock::Advance(uint32_t(wait));
+            slept += wait;
+        }
+        EXPECT_TRUE(rests);
+        EXPECT_NE(fRoot->fPageContent, loaded) << "the written page took the loaded one's place";
+        if (progressive) {
+            EXPECT_EQ(Paragraphs(), 3);
+        }
+    }
+}
+
 // A second alert waits for the first answer; a timer due meanwhile waits
 // behind the script that waits for the host.
 TEST_F(DOMTimerDialogTest, ASecondAlertAndATimerWaitForTheFirstAnswer)

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "script/tjs_gc.h"
 #include "tova/libwww/browser/tests/browser_page_support.h"
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/dom/tests/dom_page_support.h"
@@ -108,6 +109,28 @@ TEST_F(DOMXHRTest, ASynchronousGetPassesEveryStateAndGivesTheTextInTheScriptsSet
     EXPECT_EQ(Run("r.getResponseHeader('content-type') + '|' + r.getResponseHeader('X-None') + '|' +"
                   " (r.getAllResponseHeaders().indexOf('HTTP/') < 0)"),
               "text/plain; charset=utf-8||true");
+}
+
+// A request that nothing holds any more, made, opened or done, is
+// collected: a page that makes one request after another keeps none.
+TEST_F(DOMXHRTest, ARequestNothingHoldsIsCollected)
+{
+    const char* rows[] = {
+        "new XMLHttpRequest()",
+        "var r = new XMLHttpRequest(); r.open('GET', 'utf8.txt', true); r = null",
+        "var r = new XMLHttpRequest(); r.open('GET', 'utf8.txt', false); r.send(null); r = null",
+    };
+    TJSClass* engine = fRoot->fScriptContext->fEngine;
+    for (const char* row : rows) {
+        SCOPED_TRACE(row);
+        Run(row);
+        TJSGC_Collect(engine, TOVA_JSGC_GEN_PERMANENT);
+        const int32_t after_one = engine->fObjectCount;
+        for (int32_t i = 0; i < 5; ++i)
+            Run(row);
+        TJSGC_Collect(engine, TOVA_JSGC_GEN_PERMANENT);
+        EXPECT_EQ(engine->fObjectCount, after_one);
+    }
 }
 
 // A response that names no character set is read as its bytes show: as the
