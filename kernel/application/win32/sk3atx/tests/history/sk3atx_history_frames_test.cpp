@@ -217,6 +217,37 @@ TEST_F(HistoryFramesTest, AMoveOfSeveralStepsLandsOnTheFramesetAsItWas)
     }
 }
 
+// A frameset whose frame followed a link comes back so after a restart of
+// the browser, and a step back from there asks only for the frame's page.
+TEST_F(HistoryFramesTest, AFramesetComesBackWithItsChangedFrameAfterARestart)
+{
+    TovaTestPageServer site(SessionPages());
+    site.NeverCache();
+    ASSERT_TRUE(Open(site, "/a"));
+    ASSERT_TRUE(Open(site, "/f"));
+    ASSERT_TRUE(OpenInFrame(site, Frame(1), "/r2"));
+    ScrollTo(Frame(1), 70);
+    EndBrowser();
+    fStarted = StartRecordedBrowser() == 0;
+    ASSERT_TRUE(fStarted && Settle());
+    size_t seen = 0;
+    (void)NewPaths(site, &seen);
+    int32_t back = 0, forward = 0;
+    GetHistoryCount(&back, &forward);
+    EXPECT_EQ(back, 2);
+    EXPECT_EQ(forward, 0);
+    EXPECT_EQ(Shown(Root()), "/f");
+    EXPECT_EQ(Shown(Frame(0)), "/l");
+    EXPECT_EQ(Shown(Frame(1)), "/r2");
+    ASSERT_TRUE(Step(-1));
+    EXPECT_EQ(NewPaths(site, &seen), std::vector<std::string>{"/r1"});
+    EXPECT_EQ(Shown(Frame(1)), "/r1");
+    ASSERT_TRUE(Step(1));
+    EXPECT_EQ(NewPaths(site, &seen), std::vector<std::string>{"/r2"});
+    EXPECT_EQ(Shown(Frame(1)), "/r2");
+    EXPECT_EQ(ScrollY(Frame(1)), 70);
+}
+
 // The history's records are reached only while pinned: with the tank
 // compacting before every allocation, records left unpinned move at once,
 // and the session comes back the same.
