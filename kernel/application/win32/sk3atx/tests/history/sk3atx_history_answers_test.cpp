@@ -10,22 +10,6 @@ namespace {
 
 class HistoryAnswersTest : public HistoryStoreTest {
 protected:
-    static std::string Steps()
-    {
-        int32_t back = 0, forward = 0;
-        GetHistoryCount(&back, &forward);
-        std::string steps = std::to_string(back) + "/" + std::to_string(forward) + ":";
-        for (int32_t offset = -back; offset <= forward; ++offset) {
-            TAbiVariant url{}, title{};
-            if (GetHistory(offset, &url, &title) != 0)
-                return steps + " (missing)";
-            const std::string text = VariantText(url);
-            (void)VariantText(title);
-            const std::string path = text.substr(text.find('/', text.find("//") + 2));
-            steps += offset == 0 ? " [" + path + "]" : " " + path;
-        }
-        return steps;
-    }
     bool Jump(int32_t offset) { return JumpHistory(offset) == 0 && Settle(); }
     // The requests the site read since the last look, as "METHOD path body".
     std::vector<std::string> NewRequests()
