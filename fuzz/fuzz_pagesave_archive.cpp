@@ -1,8 +1,9 @@
 // Fuzz target of the saved-page archive's reader: any bytes as an archive,
 // offered in pieces of a size the first byte picks (bodies kept or passed
 // over as its top bit says). What the reader takes whole must write out
-// again, read back and write out to the same bytes; every run must leave the
-// tank as it was. A failed check aborts.
+// again, read back and write out to the same bytes; the first addresses of
+// each item read must be walked to an end; every run must leave the tank as
+// it was. A failed check aborts.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -85,6 +86,20 @@ void Archive(const uint8_t* data, size_t size)
     Start(&first, &aliases);
     first.fSkipData = skip ? tova_true : tova_false;
     const int32_t read = Read(&first, bytes, piece);
+    // The walk over an item's first addresses that serves the item under each
+    // ends: none of them is the item's own address.
+    for (int32_t i = 0; i < first.fItems && i < first.fCtx.fCurItem; ++i) {
+        const TFixedString url = first.fItem[i].fURL;
+        int32_t steps = 0;
+        for (TFixedString name = url; name; ++steps) {
+            int32_t type = TOVA_ALIAS_URL_TYPE_ALL;
+            name = TAliasURLTable_FindAlias(&first.fAliases, url, name.fId == url.fId ? tova_handle_nil : name, &type);
+            if (name && name.fId == url.fId)
+                abort();
+            if (steps > int32_t(bytes.size()))
+                abort();  // more names than the archive has bytes
+        }
+    }
     // Only a whole archive whose bodies were kept can be written again.
     if (read == 0 && !skip) {
         std::string once, twice;

@@ -737,6 +737,10 @@ tova_bool TAliasURLTable_Add(TAliasURLTable* table, TFixedString url, TFixedStri
     TOVA_ASSERT_MSG(type != TOVA_ALIAS_URL_TYPE_ALL, "in_type != TOVA_ALIAS_URL_TYPE_ALL");
     if (!url || !alias || type == TOVA_ALIAS_URL_TYPE_ALL)
         return tova_false;
+    // An address is no other address of itself; listed, it would lead the
+    // walks over a URL's aliases, which start again at the URL, round for ever.
+    if (alias.fId == url.fId)
+        return tova_true;
     TTree* tree = table->fTree;
     TovaMemoryFromScope from(kMemoryFrom_Browser);
     if (table->fRootPix == tova_pix_nil && (table->fRootPix = TTree_NewZeroItem(tree, int32_t(sizeof(int32_t)))) == tova_pix_nil)

@@ -1,6 +1,7 @@
 // Saved pages read back into a window: which first items the window refuses.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "served_page_support.h"
 #include "tova/libinet/content/tova_contentloadcore.h"
@@ -58,6 +59,49 @@ TEST_F(PageSaveReadTest, AnArchiveWhosePageHasNoBodyIsRefused)
         Run();
     EXPECT_EQ(fRoot->fPageContent, shown);
     EXPECT_EQ(TBrowser_WindowSavedPageType(&fBrowser, fWindow), 0);
+}
+
+// An archive names each item's first address itself: one that names the
+// item's own address, alone or after another, is no other address, and the
+// page opens once under its own.
+TEST_F(PageSaveReadTest, AnItemThatNamesItsOwnAddressAsItsFirstOpensOnce)
+{
+    auto word = [](std::string& to, int32_t value) {
+        for (int i = 0; i < 4; ++i)
+            to.push_back(char(uint32_t(value) >> (8 * i)));
+    };
+    const std::string url = "http://h/saved", body = "<html><body>saved</body></html>";
+    const struct {
+        const char* name;
+        std::vector<std::string> aliases;  // an item each, its URL the same
+    } rows[] = {
+        {"its own address", {url}},
+        {"another, then its own", {"http://h/asked", url}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string archive = "SK32PS00";
+        word(archive, int32_t(row.aliases.size()));
+        for (const std::string& alias : row.aliases) {
+            for (const int32_t w : {int32_t(TOVA_MIMEID_TEXT_HTML), int32_t(url.size()), int32_t(alias.size()), 0,
+                                    int32_t(body.size()), -1, 0, 1, 0, 0, 0, 0, 0})
+                word(archive, w);
+            archive += url + alias + body;
+        }
+        TBrowserPageSaveInfo info;
+        TBrowser_InitializePageSaveInfo(&fBrowser, &info);
+        ASSERT_EQ(TBrowserPageSaveInfo_Deserialize(&info, kPageSave_Part, archive.data(), int32_t(archive.size())),
+                  int32_t(archive.size()));
+        ASSERT_EQ(TBrowserPageSaveInfo_Deserialize(&info, kPageSave_Part, nullptr, 0), 0);
+        EXPECT_EQ(TBrowser_WindowReadPageSaveInfo(&fBrowser, fWindow, &info), TOVA_E_OK);
+        TBrowser_FinalizePageSaveInfo(&fBrowser, &info);
+        for (int i = 0; i < 20; ++i)
+            Run();
+        ASSERT_NE(fRoot->fPageContent, nullptr);
+        EXPECT_EQ(TBrowser_WindowSavedPageType(&fBrowser, fWindow), 2);
+        TURLStringText shown(TContent_URL(fRoot->fPageContent));
+        EXPECT_EQ(std::string(shown.Text(), size_t(shown.Length())), url);
+    }
 }
 
 // With the certificates flag a page keeps its server's chain in the

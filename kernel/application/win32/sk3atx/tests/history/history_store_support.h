@@ -35,6 +35,23 @@ protected:
         (void)TFixedString_Delete(url);
         return found;
     }
+    // The history as "back/forward: URL of each step" from the oldest, the current one in brackets.
+    static std::string Steps()
+    {
+        int32_t back = 0, forward = 0;
+        GetHistoryCount(&back, &forward);
+        std::string steps = std::to_string(back) + "/" + std::to_string(forward) + ":";
+        for (int32_t offset = -back; offset <= forward; ++offset) {
+            TAbiVariant url{}, title{};
+            if (GetHistory(offset, &url, &title) != 0)
+                return back || forward ? steps + " (missing)" : steps;
+            const std::string text = VariantText(url);
+            (void)VariantText(title);
+            const std::string path = text.substr(text.find('/', text.find("//") + 2));
+            steps += offset == 0 ? " [" + path + "]" : " " + path;
+        }
+        return steps;
+    }
     // The three pages opened, the window back on the middle one.
     void VisitThreeAndStepBack()
     {

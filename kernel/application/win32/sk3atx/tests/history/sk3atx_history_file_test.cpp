@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,8 @@
 #include "platform/sys/debug.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libwww/browser/tova_browser_history.h"
 
 namespace {
 
@@ -85,6 +88,50 @@ protected:
         std::ofstream out(fFile, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), std::streamsize(bytes.size()));
     }
+    // A text in its set, as UTF-8; "(none)" without one, "(not converted)" when it cannot be.
+    static std::string InUTF8(const char* text, int32_t length, int32_t charset)
+    {
+        if (!text)
+            return "(none)";
+        const TString string = String_NewSSCase(nullptr, 0, tova_false);
+        TStringCookie cookie;
+        TStringCookie_Open(string, &cookie);
+        const bool ok = TStringCookie_AppendConvertedSS(string, &cookie, text, length, TOVA_CHARSET_UTF_8, charset,
+                                                        nullptr) != 0;
+        TStringCookie_Close(string, &cookie);
+        std::string utf8 = "(not converted)";
+        if (ok) {
+            TovaLocked<const char, TString> bytes(string);
+            utf8.assign(bytes.get(), size_t(TString_Length(string)));
+        }
+        tova_std_vhandle_free(string);
+        return utf8;
+    }
+    // The titles of the window's history, oldest first, and of the visits of `urls`.
+    static std::string Titles(const std::vector<std::string>& urls)
+    {
+        TBrowserHistory& history = GetGlueBrowserWindow()->fCoreWindow->fHistory;
+        (void)TBrowserHistory_RecordCurrent(&history);  // the shown page's title is taken when it is left
+        std::string titles;
+        for (tova_pix e = history.fHeadEntry; e; e = iTBrowserHistory_NextEntry(&history, e)) {
+            const THistoryEntryPin entry{&history, e};
+            titles += InUTF8(entry->fTitle, entry->fTitle ? int32_t(std::strlen(entry->fTitle)) : 0,
+                             entry->fTitleCharSet) + "|";
+        }
+        for (const std::string& url : urls) {
+            const TFixedString fixed = FixedString_NewSS(url.data(), int32_t(url.size()));
+            const TBrowserVisitRecord* visit =
+                TBrowserVisit_Find(&GetGlueBrowser()->fBrowserWindowClass.fVisits, fixed);
+            (void)TFixedString_Delete(fixed);
+            if (!visit || !visit->fTitle) {
+                titles += visit ? " (untitled)" : " (not visited)";
+                continue;
+            }
+            TovaLocked<const char, TString> text(visit->fTitle);
+            titles += " " + InUTF8(text.get(), TString_Length(visit->fTitle), visit->fTitleCharset);
+        }
+        return titles;
+    }
     std::string fFolder, fFile, fLog;
     plat::DebugSink fOldSink;
 };
@@ -105,6 +152,34 @@ TEST_F(HistoryFileTest, TheNextRunOfTheProgramFindsHistoryAndVisitsInTheFile)
     ASSERT_TRUE(NewRun());
     EXPECT_EQ(HistoryPart(FileBytes()), first);
     EXPECT_EQ(Counts(), "1/1");
+}
+
+TEST_F(HistoryFileTest, JapaneseTitlesAndAddressesComeBackTheSameInTheNextRun)
+{
+    // 日本語の表示 and ソフト: two of the Shift_JIS letters end in the byte of a backslash.
+    const std::string title = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE8\xA1\xA8\xE7\xA4\xBA "
+                              "\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88";
+    const std::string sjis = "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x95\x5C\x8E\xA6 \x83\x5C\x83\x74\x83\x67";
+    auto answer = [](const std::string& charset, const std::string& text) {
+        return "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=" + charset + "\r\nCache-Control: no-store\r\n\r\n" +
+               "<html><head><title>" + text + "</title></head><body><p>" + text + "</p></body></html>";
+    };
+    // The second address as the page's link would give it: its path in UTF-8, escaped.
+    const std::string path = "/%E6%97%A5%E6%9C%AC?q=%E8%AA%9E";
+    TovaTestPageServer server{{{"/sjis", answer("Shift_JIS", sjis)}, {path, answer("UTF-8", title)}}};
+    const std::vector<std::string> urls = {server.URL("/sjis"), server.URL(path)};
+    for (const std::string& url : urls) {
+        SetLocation(url.c_str());
+        ASSERT_TRUE(Settle());
+    }
+    const std::string expected = title + "|" + title + "| " + title + " " + title;
+    ASSERT_EQ(Titles(urls), expected) << "as shown";
+    ASSERT_TRUE(NewRun());
+    EXPECT_EQ(Counts(), "1/0");
+    EXPECT_EQ(Titles(urls), expected) << "read back from the file";
+    EXPECT_EQ(fLog.find("damaged"), std::string::npos) << fLog;
+    ASSERT_TRUE(NewRun());
+    EXPECT_EQ(Titles(urls), expected) << "written from what was read and read again";
 }
 
 TEST_F(HistoryFileTest, ACutOrChangedFileIsRefusedWithALogLineAndNothingOfItIsRead)

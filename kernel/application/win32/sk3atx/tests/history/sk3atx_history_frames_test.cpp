@@ -78,27 +78,29 @@ protected:
         return opened == 1 && Settle();
     }
     static bool Step(int32_t offset) { return JumpHistory(offset) == 0 && Settle(); }
+    static TovaTestPageServer::Pages SessionPages()
+    {
+        return {
+            {"/a", TallPage("a", 300)},
+            {"/f", "<html><head><title>f</title></head><frameset rows=\"50%,50%\">"
+                   "<frame name=\"L\" src=\"/l\"><frame name=\"R\" src=\"/r1\"></frameset></html>"},
+            {"/l", TallPage("l", 300)},
+            {"/r1", TallPage("r1", 300)},
+            {"/r2", TallPage("r2", 300)},
+            {"/b", TallPage("b", 300)},
+            {"/c", TallPage("c", 10)},
+        };
+    }
+    void BuildSession(TovaTestPageServer& site);
     void FiveStepSession();
 };
 
-// Five steps there and back, each page and frame where it was left, only
-// what changed asked for again.
-void HistoryFramesTest::FiveStepSession()
+// Five steps: a scrolled page, a frameset with both frames scrolled, the
+// same frameset after its second frame followed a link (and was scrolled
+// there), a page whose second link has the focus, a last page.
+void HistoryFramesTest::BuildSession(TovaTestPageServer& site)
 {
-    TovaTestPageServer site({
-        {"/a", TallPage("a", 300)},
-        {"/f", "<html><head><title>f</title></head><frameset rows=\"50%,50%\">"
-               "<frame name=\"L\" src=\"/l\"><frame name=\"R\" src=\"/r1\"></frameset></html>"},
-        {"/l", TallPage("l", 300)},
-        {"/r1", TallPage("r1", 300)},
-        {"/r2", TallPage("r2", 300)},
-        {"/b", TallPage("b", 300)},
-        {"/c", TallPage("c", 10)},
-    });
     site.NeverCache();
-    // Five steps: a scrolled page, a frameset with both frames scrolled, the
-    // same frameset after its second frame followed a link (and was scrolled
-    // there), a page whose second link has the focus, a last page.
     ASSERT_TRUE(Open(site, "/a"));
     ScrollTo(Root(), 120);
     ASSERT_EQ(ScrollY(Root()), 120);
@@ -118,6 +120,14 @@ void HistoryFramesTest::FiveStepSession()
     int32_t back = 0, forward = 0;
     GetHistoryCount(&back, &forward);
     ASSERT_EQ(back, 4);
+}
+
+// Five steps there and back, each page and frame where it was left, only
+// what changed asked for again.
+void HistoryFramesTest::FiveStepSession()
+{
+    TovaTestPageServer site(SessionPages());
+    BuildSession(site);
     size_t seen = 0;
     (void)NewPaths(site, &seen);
 
@@ -168,6 +178,74 @@ void HistoryFramesTest::FiveStepSession()
 TEST_F(HistoryFramesTest, BackAndForwardRestoreEachPageAndFrameAndLoadOnlyTheChangedFrame)
 {
     FiveStepSession();
+}
+
+// Steps of several entries at once land on the frameset as it was then.
+TEST_F(HistoryFramesTest, AMoveOfSeveralStepsLandsOnTheFramesetAsItWas)
+{
+    TovaTestPageServer site(SessionPages());
+    BuildSession(site);
+    size_t seen = 0;
+    (void)NewPaths(site, &seen);
+    const struct {
+        const char* name;
+        int32_t offset;
+        std::vector<std::string> asked;
+        std::string root, left, right;
+        int32_t rightY;
+    } steps[] = {
+        {"from the last page back to the changed frameset", -2, {"/f", "/l", "/r2"}, "/f", "/l", "/r2", 70},
+        {"to the first page", -2, {"/a"}, "/a", "", "", 0},
+        {"over the frameset's first state to its second", 2, {"/f", "/l", "/r2"}, "/f", "/l", "/r2", 70},
+        {"to the last page", 2, {"/c"}, "/c", "", "", 0},
+        {"back to the frameset's first state", -3, {"/f", "/l", "/r1"}, "/f", "/l", "/r1", 50},
+        {"to the last page again", 3, {"/c"}, "/c", "", "", 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(Step(step.offset));
+        EXPECT_EQ(NewPaths(site, &seen), step.asked);
+        EXPECT_EQ(Shown(Root()), step.root);
+        if (step.left.empty()) {
+            EXPECT_EQ(Root()->fFirstChild, nullptr);
+            continue;
+        }
+        EXPECT_EQ(Shown(Frame(0)), step.left);
+        EXPECT_EQ(ScrollY(Frame(0)), 30);
+        EXPECT_EQ(Shown(Frame(1)), step.right);
+        EXPECT_EQ(ScrollY(Frame(1)), step.rightY);
+    }
+}
+
+// A frameset whose frame followed a link comes back so after a restart of
+// the browser, and a step back from there asks only for the frame's page.
+TEST_F(HistoryFramesTest, AFramesetComesBackWithItsChangedFrameAfterARestart)
+{
+    TovaTestPageServer site(SessionPages());
+    site.NeverCache();
+    ASSERT_TRUE(Open(site, "/a"));
+    ASSERT_TRUE(Open(site, "/f"));
+    ASSERT_TRUE(OpenInFrame(site, Frame(1), "/r2"));
+    ScrollTo(Frame(1), 70);
+    EndBrowser();
+    fStarted = StartRecordedBrowser() == 0;
+    ASSERT_TRUE(fStarted && Settle());
+    size_t seen = 0;
+    (void)NewPaths(site, &seen);
+    int32_t back = 0, forward = 0;
+    GetHistoryCount(&back, &forward);
+    EXPECT_EQ(back, 2);
+    EXPECT_EQ(forward, 0);
+    EXPECT_EQ(Shown(Root()), "/f");
+    EXPECT_EQ(Shown(Frame(0)), "/l");
+    EXPECT_EQ(Shown(Frame(1)), "/r2");
+    ASSERT_TRUE(Step(-1));
+    EXPECT_EQ(NewPaths(site, &seen), std::vector<std::string>{"/r1"});
+    EXPECT_EQ(Shown(Frame(1)), "/r1");
+    ASSERT_TRUE(Step(1));
+    EXPECT_EQ(NewPaths(site, &seen), std::vector<std::string>{"/r2"});
+    EXPECT_EQ(Shown(Frame(1)), "/r2");
+    EXPECT_EQ(ScrollY(Frame(1)), 70);
 }
 
 // The history's records are reached only while pinned: with the tank

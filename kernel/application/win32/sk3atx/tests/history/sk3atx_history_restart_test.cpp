@@ -1,6 +1,7 @@
 // History and visited links across a restart of the browser: the host layer
 // keeps both stores when the browser ends and gives them to the next one; a
 // kept block that is cut or damaged is refused without losing the other.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,23 +20,6 @@ protected:
         EndBrowser();
         fStarted = StartRecordedBrowser() == 0;
         return fStarted && Settle();
-    }
-    // The history as "back/forward: URL of each step" from the oldest, the current one in brackets.
-    static std::string Steps()
-    {
-        int32_t back = 0, forward = 0;
-        GetHistoryCount(&back, &forward);
-        std::string steps = std::to_string(back) + "/" + std::to_string(forward) + ":";
-        for (int32_t offset = -back; offset <= forward; ++offset) {
-            TAbiVariant url{}, title{};
-            if (GetHistory(offset, &url, &title) != 0)
-                return back || forward ? steps + " (missing)" : steps;
-            const std::string text = VariantText(url);
-            (void)VariantText(title);
-            const std::string path = text.substr(text.find('/', text.find("//") + 2));
-            steps += offset == 0 ? " [" + path + "]" : " " + path;
-        }
-        return steps;
     }
     // Three pages, the window back on the middle one.
     void Visit()
@@ -125,3 +109,34 @@ TEST_F(HistoryRestartTest, ACutOrDamagedBlockIsRefusedAndTheOtherStoreComesBack)
 }
 
 }  // namespace
+
+TEST_F(HistoryRestartTest, AShortHistoryKeepsItsLastStepsAndRefusesStepsPastItsEnds)
+{
+    const int32_t three = 3;
+    SetPrefMaxHistories(&three);
+    for (const char* path : {"/p1", "/p2", "/p3", "/p1", "/p2"})
+        ASSERT_TRUE(Open(path));
+    ASSERT_EQ(Steps(), "2/0: /p3 /p1 [/p2]");
+    ASSERT_EQ(JumpHistory(-1), 0);
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(Steps(), "1/1: /p3 [/p1] /p2");
+    for (const int32_t offset : {-2, 2, -3, 3, -1000, 1000, INT32_MIN, INT32_MIN + 1, INT32_MAX}) {
+        SCOPED_TRACE(offset);
+        EXPECT_NE(JumpHistory(offset), 0);
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(Steps(), "1/1: /p3 [/p1] /p2");
+    }
+    // A new page drops the step ahead; the oldest goes at the limit.
+    ASSERT_TRUE(Open("/p3"));
+    EXPECT_EQ(Steps(), "2/0: /p3 /p1 [/p3]");
+    ASSERT_TRUE(Open("/p2"));
+    EXPECT_EQ(Steps(), "2/0: /p1 /p3 [/p2]");
+
+    // Kept across a restart, and cut to a lower limit after it.
+    ASSERT_TRUE(Restart());
+    EXPECT_EQ(Steps(), "2/0: /p1 /p3 [/p2]");
+    const int32_t two = 2;
+    SetPrefMaxHistories(&two);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Steps(), "1/0: /p3 [/p2]");
+}
