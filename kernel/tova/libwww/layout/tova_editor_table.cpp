@@ -35,6 +35,23 @@ bool IsAnonymous(TPageEditor* e, tova_pix pix)
 // A span word as the page left it, cut to what the grid can hold.
 int32_t Bounded(int32_t span, int32_t limit) { return span < 0 ? 0 : (span > limit ? limit : span); }
 
+int32_t CellsOfRow(TPageEditor* e, tova_pix row)
+{
+    int32_t n = 0;
+    for (tova_pix cell = First(e, row); cell; cell = Next(e, cell))
+        if (TypeOf(e, cell) == TOVA_EDITOR_TYPEID_TCELL) ++n;
+    return n;
+}
+
+// A cell's column span cut to the grid's columns, leaving each of the
+// `cells_after` cells after it in its row a column of its own: a span as
+// wide as the grid would otherwise leave them none, and they were lost.
+int32_t ColumnSpanOf(TPageEditor* e, tova_pix cell, int32_t column, int32_t cells_after)
+{
+    const int32_t span = Bounded(TPageEditor_CellWord(e, cell, TOVA_EDITOR_TCELL_COLSPAN), TOVA_TABLE_MAX_COLSPAN);
+    return span <= 1 ? span : Min(span, Max(TOVA_TABLE_MAX_COLSPAN - column - cells_after, 1));
+}
+
 template <typename Record>
 Record* Lock(TPageEditor* e, tova_pix pix)
 {
@@ -97,13 +114,14 @@ bool CountGrid(TPageEditor* e, tova_pix table, int32_t* out_rows, int32_t* out_c
                 TOVA_ASSERT_MSG(false, "tova_false");
                 continue;
             }
-            int32_t c = 0;
+            int32_t c = 0, cells_after = CellsOfRow(e, row);
             for (tova_pix cell = First(e, row); cell; cell = Next(e, cell)) {
                 if (TypeOf(e, cell) != TOVA_EDITOR_TYPEID_TCELL) continue;
+                --cells_after;
                 while (c < occupancy.fCount && occupancy.fEnds[c] > r) ++c;
                 // Cells past the last column the grid may have get no slot.
                 if (c >= TOVA_TABLE_MAX_COLSPAN) break;
-                int32_t colspan = Bounded(TPageEditor_CellWord(e, cell, TOVA_EDITOR_TCELL_COLSPAN), TOVA_TABLE_MAX_COLSPAN);
+                int32_t colspan = ColumnSpanOf(e, cell, c, cells_after);
                 if (colspan == 0) colspan = 1;
                 const int32_t end =
                     EndRow(r, Bounded(TPageEditor_CellWord(e, cell, TOVA_EDITOR_TCELL_ROWSPAN), TOVA_TABLE_MAX_ROWSPAN));
@@ -220,12 +238,14 @@ tova_bool PlaceGroupCells(TPageEditor* e, tova_pix table, tova_pix group, TTable
         if (s->fCurRow >= info->fRows) break;
         s->fRows[s->fCurRow].fRow = row;
         s->fCurCol = 0;
+        int32_t cells_after = CellsOfRow(e, row);
         for (tova_pix cell = First(e, row); cell; cell = Next(e, cell)) {
             if (TypeOf(e, cell) != TOVA_EDITOR_TYPEID_TCELL) continue;
+            --cells_after;
             while (s->fCurCol < info->fCols && s->fCurRow < s->fColumns[s->fCurCol].fOccupiedUntil) ++s->fCurCol;
-            // A cell the count left no column for gets no slot: the count bounds
-            // a hostile span, so the cells after one may have none, and that is
-            // no broken invariant.
+            // A cell the count left no column for gets no slot: a row of more
+            // cells than the grid has columns ends there, and that is no broken
+            // invariant.
             if (s->fCurCol >= info->fCols) break;
             const int32_t index = s->fCurRow * info->fCols + s->fCurCol;
             s->fCurCell = &s->fCells[index];
@@ -235,7 +255,7 @@ tova_bool PlaceGroupCells(TPageEditor* e, tova_pix table, tova_pix group, TTable
             ci->fFlags |= TOVA_TABLECELL_ORIGIN;
             ci->fCell = cell;
             const int32_t left = info->fCols - s->fCurCol;
-            const int32_t colspan = Bounded(TPageEditor_CellWord(e, cell, TOVA_EDITOR_TCELL_COLSPAN), TOVA_TABLE_MAX_COLSPAN);
+            const int32_t colspan = ColumnSpanOf(e, cell, s->fCurCol, cells_after);
             // A span of 0 reaches to the last column but occupies one.
             ci->fColSpan = colspan == 0 ? left : Min(colspan, left);
             const int32_t occupied = colspan == 0 ? 1 : ci->fColSpan;
