@@ -971,8 +971,8 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
         }
         if (i == last) break;
     }
-    w->fHangAbove = ink_top == INT_MAX ? 0 : Max(0, w->fLineY - ink_top);
-    w->fHangBelow = ink_bottom == INT_MIN ? 0 : Max(0, ink_bottom - (w->fLineY + box.fExtent));
+    w->fHangAbove = ink_top == INT_MAX ? 0 : Max(0, Saturated(int64_t(w->fLineY) - ink_top));
+    w->fHangBelow = ink_bottom == INT_MIN ? 0 : Max(0, Saturated(int64_t(ink_bottom) - w->fLineY - box.fExtent));
     PlaceInlineBackgrounds(w, first, end, &box);
     // The line's box begins where its indent leaves it; its baseline stands below its top by the ink above the root.
     TEditorLineRecord record{dx + w->fIndent, w->fLineY, width - w->fIndent, w->fLineHeight, -box.fInkTop, first,
@@ -1418,9 +1418,10 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
             ok = false;
             break;
         }
-        request->fTop = Min(request->fTop, paragraph_y + w.fLineY - w.fHangAbove);
-        request->fBottom = Max(request->fBottom, paragraph_y + w.fLineY + w.fLineHeight + w.fHangBelow);
-        w.fLineY += w.fLineHeight;
+        request->fTop = Min(request->fTop, Saturated(int64_t(paragraph_y) + w.fLineY - w.fHangAbove));
+        request->fBottom =
+            Max(request->fBottom, Saturated(int64_t(paragraph_y) + w.fLineY + w.fLineHeight + w.fHangBelow));
+        w.fLineY = Saturated(int64_t(w.fLineY) + w.fLineHeight);
         // A line break that clears floats moves the next line below them.
         if (w.fBase && TypeOf(editor, w.fBreakItem) == TOVA_EDITOR_TYPEID_LINEBREAK) {
             const int32_t clear = TPageEditor_Read(editor, w.fBreakItem, &TEditorLineBreak::fClear);
