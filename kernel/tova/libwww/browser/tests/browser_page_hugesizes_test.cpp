@@ -76,4 +76,20 @@ TEST_F(HugeSizesTest, ALineOfHugeBoxesKeepsItsHeight)
     }
 }
 
+// Huge spacing and padding of a table are laid out to the largest sizes
+// without wrapping round.
+TEST_F(HugeSizesTest, HugeTableSpacingAndPaddingAreLaidOut)
+{
+    for (const char* html : {
+             "<html><body><table cellpadding=2147483647 cellspacing=2147483647 border=1><tr><td>a<td>b"
+             "<tr><td>c<td>d</table></body></html>",
+             "<html><body><table cellpadding=2147483647><tr><td rowspan=2>a<td>b<tr><td>c</table></body></html>",
+         }) {
+        SCOPED_TRACE(html);
+        const tova_pix box = BoxOfTheOne(html, TOVA_HTML_TAG_BODY);
+        ASSERT_EQ(TPageEditor_ItemTypeID(fEditor, box), TOVA_EDITOR_TYPEID_BLOCK);
+        EXPECT_GE(TPageEditor_CopyOf<TEditorBlock>(fEditor, box).fHeight, 0);
+    }
+}
+
 }  // namespace
