@@ -881,9 +881,11 @@ tova_bool TPageEditor_MeasureTable(TPageEditor* editor, tova_pix table)
                                      ~uint32_t(TOVA_TABLE_FOLDED | TOVA_TABLE_IMAGEGRID | TOVA_TABLE_SMALLIMAGEGRID)));
     int32_t rows = 0, cols = 0, captions = 0;
     if (!CountGrid(editor, table, &rows, &cols, &captions)) return tova_false;
-    // Cells are addressed row by row; a grid larger than the tank could hold is refused whole.
+    // Cells are addressed row by row. A grid of more cells than the tank may
+    // give it keeps the rows that fit, as a page cut short does: they and the
+    // page after the table are shown, where refusing the table left nothing.
+    if (int64_t(rows) * cols > TOVA_TABLE_MAX_CELLS) rows = int32_t(TOVA_TABLE_MAX_CELLS / cols);
     const int64_t cells = int64_t(rows) * cols;
-    if (cells > TOVA_TABLE_MAX_CELLS) return tova_false;
     auto alloc = [&](int64_t count, int32_t size) -> tova_handle {
         return count > 0 ? tova_std_handle_zeroalloc(int32_t(count * size)) : tova_handle_nil;
     };

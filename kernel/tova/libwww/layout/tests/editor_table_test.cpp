@@ -244,6 +244,26 @@ TEST_F(EditorTableTest, AHostileColumnSpanLeavesTheCellsAfterItTheirColumns)
     });
 }
 
+// A grid of more cells than the tank may hold for it keeps its first rows,
+// as a page cut short does, instead of leaving the whole table unshown.
+TEST_F(EditorTableTest, AGridTooLargeToHoldKeepsItsFirstRows)
+{
+    Table();
+    const tova_pix body = Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP);
+    const tova_pix row0 = Row(body);
+    const tova_pix wide = Cell(row0, 1, TOVA_TABLE_MAX_COLSPAN - 1);
+    Cell(row0);
+    const int32_t rows = int32_t(TOVA_TABLE_MAX_CELLS / TOVA_TABLE_MAX_COLSPAN) + 20;
+    for (int32_t r = 1; r < rows; ++r) Cell(Row(body));
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    WithGrid([&](TTableGridState& s) {
+        EXPECT_EQ(s.fTableInfo->fCols, TOVA_TABLE_MAX_COLSPAN);
+        EXPECT_GT(s.fTableInfo->fRows, 0);
+        EXPECT_LE(int64_t(s.fTableInfo->fRows) * s.fTableInfo->fCols, TOVA_TABLE_MAX_CELLS);
+        EXPECT_EQ(s.fCells[0].fCell, CellOf(wide));
+    });
+}
+
 // A span cut to its group covers nothing of the next one: that group's
 // cells start in the first column and no empty column is added for them.
 TEST_F(EditorTableTest, ARowSpanCutToItsGroupLeavesTheNextGroupItsColumns)
