@@ -701,6 +701,31 @@ TEST_F(EditorWrapTest, TheFirstLineOfABlockStartsAtItsTextIndent)
     }
 }
 
+// An indent near the largest length a page may give: the pen stops at the
+// largest width instead of wrapping round, and every word is still on a line.
+TEST_F(EditorWrapTest, AnIndentNearTheLargestLengthKeepsEveryWord)
+{
+    for (const int32_t indent : {INT32_MAX, INT32_MAX - 10}) {
+        SCOPED_TRACE(indent);
+        Restart();
+        TEditorBlockBoxStyle box;
+        tova_pix field = tova_pix_nil;
+        TPageEditor_CopyStyleEx(&fEditor, field, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+        box.fTextIndent = indent;
+        ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &box));
+        Change<TEditorBlock>(fBlock, [&](TEditorBlock* b) { b->fBoxStyle = field; });
+        SetWidth(50);
+        AddText("aa bb cc");
+        Close();
+        Wrap();
+        std::string words = Texts();
+        for (char& c : words)
+            if (c == '|') c = ' ';
+        EXPECT_EQ(words, "aa bb cc");
+        EXPECT_EQ(Lines()[0].fX, indent);
+    }
+}
+
 TEST_F(EditorWrapTest, TextInANowrapInlineKeepsTogetherWhileTheRestWraps)
 {
     SetWidth(50);
