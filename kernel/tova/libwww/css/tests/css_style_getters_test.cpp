@@ -223,6 +223,15 @@ TEST_F(StyleStoreTest, GettersApplyTheirRules)
              return k.fSize * 100000 + fraction;
          },
          1312500},
+        {"the largest float font size rounds without overflow",
+         {{TOVA_STYLE_NAME_FONT_SIZE, TOVA_STYLE_TUPLE_FLOAT, 0, 207, INT32_MAX}}, 128,
+         [](auto r) {
+             TFixedString f;
+             TStyleFontKey k;
+             TStyleReader_Font(r, &f, &k, nullptr);
+             return k.fSize;
+         },
+         2147484},
         {"font key of an oblique bold small-caps style",
          {Enum(TOVA_STYLE_NAME_FONT_STYLE, TOVA_STYLE_ENUM_OBLIQUE), Enum(TOVA_STYLE_NAME_FONT_VARIANT, TOVA_STYLE_ENUM_SMALL_CAPS),
           Enum(TOVA_STYLE_NAME_FONT_WEIGHT, 6)},
