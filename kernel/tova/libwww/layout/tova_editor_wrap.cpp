@@ -988,7 +988,7 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
             TPageEditor_EditAs<TEditorLineBGMark>(e, i, [&](TEditorLineBGMark* m) { m->fWords[0] = int32_t(line); });
     const tova_pix root = TPageEditor_Read(e, w->fParagraph, &TEditorParagraph::fLineRoot);
     TTree_ChainChildBefore(&e->fTree, root, tova_pix_nil, line);
-    w->fWidestLine = Max(w->fWidestLine, w->fLeft + Max(pen, 0));
+    w->fWidestLine = Max(w->fWidestLine, Saturated(int64_t(w->fLeft) + Max(pen, 0)));
     *out_next = next;
     return true;
 }
@@ -1429,7 +1429,7 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
         // A line break that clears floats moves the next line below them.
         if (w.fBase && TypeOf(editor, w.fBreakItem) == TOVA_EDITOR_TYPEID_LINEBREAK) {
             const int32_t clear = TPageEditor_Read(editor, w.fBreakItem, &TEditorLineBreak::fClear);
-            w.fLineY += TPageEditor_Clearance(editor, w.fBase, w.fOriginY + w.fLineY, clear);
+            w.fLineY = Saturated(int64_t(w.fLineY) + TPageEditor_Clearance(editor, w.fBase, Saturated(int64_t(w.fOriginY) + w.fLineY), clear));
         }
         if (exhausted || !next) break;
         w.fItem = next;
@@ -1441,10 +1441,11 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
     }
     // A paragraph wrapped whole ends, under float clearing, below all floats.
     if (ok && w.fFloatClearing && w.fBase && !request->fSuspended)
-        w.fLineY += TPageEditor_Clearance(editor, w.fBase, w.fOriginY + w.fLineY, TOVA_STYLE_ENUM_BOTH);
+        w.fLineY = Saturated(int64_t(w.fLineY) +
+                             TPageEditor_Clearance(editor, w.fBase, Saturated(int64_t(w.fOriginY) + w.fLineY), TOVA_STYLE_ENUM_BOTH));
     const int32_t x = TPageEditor_Read(editor, paragraph, &TEditorParagraph::fX);
-    request->fLeft = x + (smallest_left == INT_MAX ? 0 : smallest_left);
-    request->fRight = x + w.fWidestLine;
+    request->fLeft = Saturated(int64_t(x) + (smallest_left == INT_MAX ? 0 : smallest_left));
+    request->fRight = Saturated(int64_t(x) + w.fWidestLine);
     TPageEditor_EditAs<TEditorParagraph>(editor, paragraph, [&](TEditorParagraph* p) {
         p->fHeight = w.fLineY;
         if (own_width < 0) p->fWidth = Max(w.fWidestLine, w.fFloatRight);

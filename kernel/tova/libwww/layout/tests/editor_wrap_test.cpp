@@ -717,12 +717,15 @@ TEST_F(EditorWrapTest, AnIndentNearTheLargestLengthKeepsEveryWord)
         SetWidth(50);
         AddText("aa bb cc");
         Close();
-        Wrap();
+        // The paragraph stands inside its block: its lines' reach adds its x.
+        Change<TEditorParagraph>(fParagraph, [](TEditorParagraph* p) { p->fX = 10; });
+        const TPageEditorWrapRequest request = Wrap();
         std::string words = Texts();
         for (char& c : words)
             if (c == '|') c = ' ';
         EXPECT_EQ(words, "aa bb cc");
         EXPECT_EQ(Lines()[0].fX, indent);
+        EXPECT_EQ(request.fRight, INT32_MAX);
     }
 }
 
