@@ -221,6 +221,10 @@ TEST_F(EditorTableTest, AHostileColumnSpanLeavesTheCellsAfterItTheirColumns)
     const tova_pix wide = Cell(row0, 1, TOVA_TABLE_MAX_COLSPAN), b = Cell(row0), c = Cell(row0);
     const tova_pix row1 = Row(body);
     const tova_pix d = Cell(row1), huge = Cell(row1, 1, 2000000000), f = Cell(row1);
+    // A small span near the end is cut as well, for the two cells after it.
+    const tova_pix row2 = Row(body);
+    Cell(row2, 1, TOVA_TABLE_MAX_COLSPAN - 3);
+    const tova_pix two = Cell(row2, 1, 2), g = Cell(row2), h = Cell(row2);
     ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
     const int32_t last = TOVA_TABLE_MAX_COLSPAN - 1;
     struct Case {
@@ -230,6 +234,8 @@ TEST_F(EditorTableTest, AHostileColumnSpanLeavesTheCellsAfterItTheirColumns)
     } cases[] = {
         {"span of the grid's width", wide, 0, 0, last - 1}, {"after it", b, 0, last - 1, 1}, {"last", c, 0, last, 1},
         {"before a huge span", d, 1, 0, 1}, {"huge span", huge, 1, 1, last - 1}, {"after the huge span", f, 1, last, 1},
+        {"span of 2 near the end", two, 2, last - 2, 1}, {"after it, first", g, 2, last - 1, 1},
+        {"after it, last", h, 2, last, 1},
     };
     WithGrid([&](TTableGridState& s) {
         ASSERT_EQ(s.fTableInfo->fCols, TOVA_TABLE_MAX_COLSPAN);
