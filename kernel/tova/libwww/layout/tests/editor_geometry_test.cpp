@@ -265,6 +265,8 @@ TEST_F(EditorGeometryTest, HugeBordersAndPaddingsStopAtTheLargestWidth)
         s->fBorderWidth[TOVA_EDITOR_SIDE_RIGHT] = s->fPadding[TOVA_EDITOR_SIDE_RIGHT] = INT32_MAX;
     });
     Change<TEditorBlock>(block, [](TEditorBlock* b) { b->fSpecifiedWidth = INT32_MAX; });
+    TPageEditor_InitBlockGeometry(&fEditor, block);
+    EXPECT_EQ(Get<TEditorBlock>(block).fWidth, INT32_MAX);
     ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, block));
     EXPECT_EQ(Get<TEditorBlock>(block).fWidth, INT32_MAX);
     const tova_pix inner = Block(block, 0, 0, false, 10);
