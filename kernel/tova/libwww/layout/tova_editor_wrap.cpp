@@ -979,7 +979,8 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
     w->fHangBelow = ink_bottom == INT_MIN ? 0 : Max(0, Saturated(int64_t(ink_bottom) - w->fLineY - box.fExtent));
     PlaceInlineBackgrounds(w, first, end, &box);
     // The line's box begins where its indent leaves it; its baseline stands below its top by the ink above the root.
-    TEditorLineRecord record{dx + w->fIndent, w->fLineY, width - w->fIndent, w->fLineHeight, -box.fInkTop, first,
+    TEditorLineRecord record{Saturated(int64_t(dx) + w->fIndent), w->fLineY, Saturated(int64_t(width) - w->fIndent),
+                             w->fLineHeight, Saturated(-int64_t(box.fInkTop)), first,
                              last ? last : w->fStart, w->fForced ? uint32_t(TOVA_EDITOR_LINE_FORCED) : 0u};
     const tova_pix line = w->fNoRoom ? tova_pix_nil : TEditorItem_NewLine(e, &record);
     if (!line) return false;
@@ -1033,10 +1034,11 @@ void PlaceBlankTail(Wrap* w, tova_pix first)
 void LineSpace(Wrap* w)
 {
     int32_t left = INT_MIN, right = INT_MAX;
-    if (w->fBase) TPageEditor_BandEdgesAt(w->fEditor, w->fBase, w->fOriginY + w->fLineY, &left, &right);
-    w->fLeft = left == INT_MIN ? 0 : Max(0, left - w->fOriginX);
-    const int32_t limit = right == INT_MAX ? w->fWidth : Min(right - w->fOriginX, w->fWidth);
-    w->fAvailable = Max(0, limit - w->fLeft);
+    if (w->fBase)
+        TPageEditor_BandEdgesAt(w->fEditor, w->fBase, Saturated(int64_t(w->fOriginY) + w->fLineY), &left, &right);
+    w->fLeft = left == INT_MIN ? 0 : Max(0, Saturated(int64_t(left) - w->fOriginX));
+    const int32_t limit = right == INT_MAX ? w->fWidth : Min(Saturated(int64_t(right) - w->fOriginX), w->fWidth);
+    w->fAvailable = Max(0, Saturated(int64_t(limit) - w->fLeft));
 }
 
 bool SetUp(TPageEditor* e, tova_pix paragraph, Wrap* w, bool measure)

@@ -357,6 +357,20 @@ TEST(EditorCharacterLength, MalformedBytesAreOneByteAndACutOffCharacterNone)
     }
 }
 
+// A paragraph standing near the largest distance left of a float: the room
+// beside the float stops at the largest width instead of wrapping round.
+TEST_F(EditorWrapTest, AParagraphFarFromAFloatKeepsItsWords)
+{
+    const TRect floated{0, 0, 60, 20};
+    ASSERT_TRUE(TPageEditor_AddFloat(&fEditor, fBase, &floated, TOVA_EDITOR_FLOAT_SIDE_LEFT));
+    SetWidth(100);
+    AddText("ab cd");
+    Close();
+    Change<TEditorParagraph>(fParagraph, [](TEditorParagraph* p) { p->fX = -INT32_MAX; });
+    Wrap();
+    EXPECT_EQ(Texts(), "ab cd");
+}
+
 TEST_F(EditorWrapTest, ALineBesideAFloatMovesDownWhenItDoesNotFit)
 {
     const TRect floated{0, 0, 60, 20};
@@ -705,7 +719,15 @@ TEST_F(EditorWrapTest, TheFirstLineOfABlockStartsAtItsTextIndent)
 // largest width instead of wrapping round, and every word is still on a line.
 TEST_F(EditorWrapTest, AnIndentNearTheLargestLengthKeepsEveryWord)
 {
-    for (const int32_t indent : {INT32_MAX, INT32_MAX - 10}) {
+    struct Row {
+        int32_t fIndent, fFirstX, fRight;
+    } const rows[] = {
+        {INT32_MAX, INT32_MAX, INT32_MAX},
+        {INT32_MAX - 10, INT32_MAX - 10, INT32_MAX},
+        {INT32_MIN, -INT32_MAX, 10},  // the line stands off to the left at the most negative x
+    };
+    for (const Row& row : rows) {
+        const int32_t indent = row.fIndent;
         SCOPED_TRACE(indent);
         Restart();
         TEditorBlockBoxStyle box;
@@ -724,8 +746,8 @@ TEST_F(EditorWrapTest, AnIndentNearTheLargestLengthKeepsEveryWord)
         for (char& c : words)
             if (c == '|') c = ' ';
         EXPECT_EQ(words, "aa bb cc");
-        EXPECT_EQ(Lines()[0].fX, indent);
-        EXPECT_EQ(request.fRight, INT32_MAX);
+        EXPECT_EQ(Lines()[0].fX, row.fFirstX);
+        EXPECT_EQ(request.fRight, row.fRight);
     }
 }
 
