@@ -7,7 +7,9 @@
 
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libwww/layout/tests/editor_test_support.h"
+#include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_floatband.h"
+#include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_geometry.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 
@@ -369,6 +371,28 @@ TEST_F(EditorWrapTest, AParagraphFarFromAFloatKeepsItsWords)
     Change<TEditorParagraph>(fParagraph, [](TEditorParagraph* p) { p->fX = -INT32_MAX; });
     Wrap();
     EXPECT_EQ(Texts(), "ab cd");
+}
+
+// A float on a line near the bottom of the largest page, with margins near
+// the largest length: its spot stays inside the range instead of wrapping round.
+TEST_F(EditorWrapTest, AFloatSpotNearTheLargestPositionStaysInRange)
+{
+    const tova_pix context = TPageEditor_NewContext(&fEditor, tova_pix_nil, 0, 0, tova_pix_nil, tova_true);
+    const tova_pix floated_base = TPageEditor_NewFloatBase(&fEditor, context, TOVA_EDITOR_FLOATBASE_ISABSOLUTE);
+    const tova_pix floated = TPageEditor_NewBlock(&fEditor, floated_base, tova_pix_nil, 0x10);
+    ASSERT_NE(floated, tova_pix_nil);
+    Change<TEditorBlock>(floated, [](TEditorBlock* b) {
+        b->fWidth = b->fHeight = INT32_MAX;
+        for (int32_t side = 0; side < 4; ++side) b->fMargin[side] = INT32_MAX;
+    });
+    SetWidth(100);
+    Change<TEditorParagraph>(fParagraph, [](TEditorParagraph* p) { p->fY = INT32_MAX; });
+    TRect spot{};
+    int32_t side = 0;
+    ASSERT_TRUE(TPageEditor_FloatSpot(&fEditor, fParagraph, floated_base, INT32_MAX, &spot, &side));
+    EXPECT_EQ(spot.fY, INT32_MAX);
+    EXPECT_EQ(spot.fWidth, INT32_MAX);
+    EXPECT_EQ(spot.fHeight, INT32_MAX);
 }
 
 TEST_F(EditorWrapTest, ALineBesideAFloatMovesDownWhenItDoesNotFit)
