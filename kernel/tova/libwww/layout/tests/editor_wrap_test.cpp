@@ -110,6 +110,15 @@ protected:
         for (const Line& l : Lines()) out += (out.empty() ? "" : "|") + l.fText;
         return out;
     }
+    // A paragraph 100 px wide of `text`, beside a left float 60 px wide and 20 high.
+    void TextBesideALeftFloat(const char* text)
+    {
+        const TRect floated{0, 0, 60, 20};
+        ASSERT_TRUE(TPageEditor_AddFloat(&fEditor, fBase, &floated, TOVA_EDITOR_FLOAT_SIDE_LEFT));
+        SetWidth(100);
+        AddText(text);
+        Close();
+    }
     TPageEditorWrapRequest Wrap(int32_t budget = -1)
     {
         TPageEditorWrapRequest request{0, 0, budget, tova_false};
@@ -363,11 +372,7 @@ TEST(EditorCharacterLength, MalformedBytesAreOneByteAndACutOffCharacterNone)
 // beside the float stops at the largest width instead of wrapping round.
 TEST_F(EditorWrapTest, AParagraphFarFromAFloatKeepsItsWords)
 {
-    const TRect floated{0, 0, 60, 20};
-    ASSERT_TRUE(TPageEditor_AddFloat(&fEditor, fBase, &floated, TOVA_EDITOR_FLOAT_SIDE_LEFT));
-    SetWidth(100);
-    AddText("ab cd");
-    Close();
+    TextBesideALeftFloat("ab cd");
     Change<TEditorParagraph>(fParagraph, [](TEditorParagraph* p) { p->fX = -INT32_MAX; });
     Wrap();
     EXPECT_EQ(Texts(), "ab cd");
@@ -397,11 +402,7 @@ TEST_F(EditorWrapTest, AFloatSpotNearTheLargestPositionStaysInRange)
 
 TEST_F(EditorWrapTest, ALineBesideAFloatMovesDownWhenItDoesNotFit)
 {
-    const TRect floated{0, 0, 60, 20};
-    ASSERT_TRUE(TPageEditor_AddFloat(&fEditor, fBase, &floated, TOVA_EDITOR_FLOAT_SIDE_LEFT));
-    SetWidth(100);
-    AddText("abcdefgh ij");
-    Close();
+    TextBesideALeftFloat("abcdefgh ij");
     Wrap();
     const std::vector<Line> lines = Lines();
     ASSERT_EQ(lines.size(), 2u);
