@@ -223,6 +223,15 @@ TEST_F(StyleStoreTest, GettersApplyTheirRules)
              return k.fSize * 100000 + fraction;
          },
          1312500},
+        {"float font size just under the half rounds down",
+         {{TOVA_STYLE_NAME_FONT_SIZE, TOVA_STYLE_TUPLE_FLOAT, 0, 207, 12499}}, 128,
+         [](auto r) {
+             TFixedString f;
+             TStyleFontKey k;
+             TStyleReader_Font(r, &f, &k, nullptr);
+             return k.fSize;
+         },
+         12},
         {"the largest float font size rounds without overflow",
          {{TOVA_STYLE_NAME_FONT_SIZE, TOVA_STYLE_TUPLE_FLOAT, 0, 207, INT32_MAX}}, 128,
          [](auto r) {
