@@ -1012,6 +1012,32 @@ TEST_F(EditorWrapTest, AnInlineStandsAboveOrBelowTheBaselineByItsVerticalAlignme
     }
 }
 
+// A vertical-align length near the largest: the baseline's offset stops at
+// the largest distance instead of wrapping round to the other side.
+TEST_F(EditorWrapTest, AHugeVerticalAlignLengthStopsAtTheLargestOffset)
+{
+    // The parent's own baseline stands off the root's by as much again, the other way.
+    const struct {
+        int32_t fLength, fParentOffset;
+    } rows[] = {{INT32_MAX, -5}, {-INT32_MAX, 5}};
+    for (const auto& row : rows) {
+        const int32_t length = row.fLength;
+        SCOPED_TRACE(length);
+        Restart();
+        StyleInline(fInline, [&](TEditorInlineStyle* p) {
+            TwelvePixelFont(p);
+            p->fBaselineOffset = row.fParentOffset;
+        });
+        const tova_pix span = TPageEditor_NewInline(&fEditor, fInline, tova_pix_nil);
+        TEditorInlineStyle s{};
+        TwelvePixelFont(&s);
+        s.fVerticalAlign = TOVA_STYLE_ENUM_ANON;
+        s.fVerticalAlignLength = length;
+        TPageEditor_ReplacedVerticalAlign(&fEditor, span, fInline, &s);
+        EXPECT_EQ(s.fBaselineOffset, length > 0 ? -INT32_MAX : INT32_MAX);
+    }
+}
+
 TEST_F(EditorWrapTest, NestedInlinesAddTheirVerticalAlignmentsUpTheChain)
 {
     // Three spans one inside the other, each with a letter, in the font of the
