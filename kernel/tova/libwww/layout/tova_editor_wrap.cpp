@@ -1386,10 +1386,11 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
         if (!exhausted || w.fBreakPen > w.fAvailable) {
             int32_t l = 0, r = 0;
             const int32_t down = w.fBase && w.fBreakPen > w.fAvailable && moved < 64
-                                     ? TPageEditor_NextBandChange(editor, w.fBase, w.fOriginY + w.fLineY, 0, INT_MAX, &l, &r)
+                                     ? TPageEditor_NextBandChange(editor, w.fBase, Saturated(int64_t(w.fOriginY) + w.fLineY), 0,
+                                                                  INT_MAX, &l, &r)
                                      : 0;
             if (down > 0) {
-                w.fLineY += down;
+                w.fLineY = Saturated(int64_t(w.fLineY) + down);
                 w.fItem = line_start;
                 ++moved;
                 continue;
@@ -1404,9 +1405,10 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
         }
         // Under float clearing a line with text stands below every float beside it.
         if (w.fFloatClearing && w.fHasText && w.fBase) {
-            const int32_t down = TPageEditor_Clearance(editor, w.fBase, w.fOriginY + w.fLineY, TOVA_STYLE_ENUM_BOTH);
+            const int32_t down =
+                TPageEditor_Clearance(editor, w.fBase, Saturated(int64_t(w.fOriginY) + w.fLineY), TOVA_STYLE_ENUM_BOTH);
             if (down > 0) {
-                w.fLineY += down;
+                w.fLineY = Saturated(int64_t(w.fLineY) + down);
                 w.fItem = line_start;
                 continue;
             }

@@ -400,6 +400,19 @@ TEST_F(EditorWrapTest, AFloatSpotNearTheLargestPositionStaysInRange)
     EXPECT_EQ(spot.fHeight, INT32_MAX);
 }
 
+// A paragraph near the bottom of the largest page whose second line holds a
+// word wider than the line: the look for room below floats keeps to the range.
+TEST_F(EditorWrapTest, AnOverlongWordNearTheLargestPositionKeepsToTheRange)
+{
+    TextBesideALeftFloat("aa bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb");
+    Change<TEditorParagraph>(fParagraph, [](TEditorParagraph* p) { p->fY = INT32_MAX; });
+    Wrap();
+    std::string words = Texts();
+    for (char& c : words)
+        if (c == '|') c = ' ';
+    EXPECT_EQ(words, "aa bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb");
+}
+
 TEST_F(EditorWrapTest, ALineBesideAFloatMovesDownWhenItDoesNotFit)
 {
     TextBesideALeftFloat("abcdefgh ij");
