@@ -720,9 +720,10 @@ Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip, tova_pix si
         const int32_t y = wrapped.fY == INT_MIN ? 0 : wrapped.fY;
         const bool wrapped_here = e->fTextSource != nullptr;
         const int32_t top = wrapped_here && request.fTop < y ? request.fTop : TOVA_EDITOR_REACH_NONE_LEFT;
-        const int32_t bottom =
-            wrapped_here && request.fBottom > y + wrapped.fHeight ? request.fBottom : TOVA_EDITOR_REACH_NONE_RIGHT;
-        if (!TPageEditor_PropagateOverhang(e, pix, wrapped.fHeight - old + 1, TOVA_EDITOR_REACH_NONE_LEFT,
+        const int32_t bottom = wrapped_here && request.fBottom > int64_t(y) + wrapped.fHeight
+                                   ? request.fBottom
+                                   : TOVA_EDITOR_REACH_NONE_RIGHT;
+        if (!TPageEditor_PropagateOverhang(e, pix, Clamp32(int64_t(wrapped.fHeight) - old + 1), TOVA_EDITOR_REACH_NONE_LEFT,
                                            TOVA_EDITOR_REACH_NONE_RIGHT, 0, top, bottom) ||
             !whole)
             return Step::kFailed;

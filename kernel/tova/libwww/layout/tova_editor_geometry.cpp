@@ -656,15 +656,19 @@ tova_bool TPageEditor_PropagateOverhang(TPageEditor* editor, tova_pix item, int3
         const TEditorBlockBoxStyle box = BoxOf(editor, item);
         const int32_t inset = VerticalInset(box);
         Edit<TEditorBlock>(editor, item, [&](TEditorBlock* b) {
-            if (box.fMaxHeight != INT_MAX && b->fHeight > box.fMaxHeight + inset) b->fHeight = box.fMaxHeight + inset;
-            if (b->fHeight < box.fMinHeight + inset) b->fHeight = box.fMinHeight + inset;
+            const int32_t most = Saturated(int64_t(box.fMaxHeight) + inset);
+            const int32_t least = Saturated(int64_t(box.fMinHeight) + inset);
+            if (box.fMaxHeight != INT_MAX && b->fHeight > most) b->fHeight = most;
+            if (b->fHeight < least) b->fHeight = least;
         });
     } else if (id == TOVA_EDITOR_TYPEID_PARAGRAPH) {
         const TEditorParagraph p = Copy<TEditorParagraph>(editor, item);
         const int32_t y = Placed(p.fY);
-        if (!TPageEditor_SetParagraphOverhangWidth(editor, item, Max(0, right - p.fX - p.fWidth), nullptr) ||
+        if (!TPageEditor_SetParagraphOverhangWidth(editor, item, Max(0, Saturated(int64_t(right) - p.fX - p.fWidth)),
+                                                   nullptr) ||
             !TPageEditor_SetParagraphUnderhangWidth(editor, item, ReachBefore(p.fX, left), nullptr) ||
-            !TPageEditor_SetParagraphOverhangHeight(editor, item, Max(0, bottom - y - p.fHeight), nullptr) ||
+            !TPageEditor_SetParagraphOverhangHeight(editor, item, Max(0, Saturated(int64_t(bottom) - y - p.fHeight)),
+                                                    nullptr) ||
             !TPageEditor_SetParagraphUnderhangHeight(editor, item, ReachBefore(y, top), nullptr))
             return tova_false;
     }
@@ -686,11 +690,13 @@ tova_bool TPageEditor_PropagateOverhang(TPageEditor* editor, tova_pix item, int3
         } else if (changed) {
             const int32_t top_inset = Inset(box, TOVA_EDITOR_SIDE_TOP);
             int32_t content = TPageEditor_ContentBottom(editor, block, child);
-            if (box.fMaxHeight != INT_MAX && content > box.fMaxHeight + top_inset) content = box.fMaxHeight + top_inset;
-            if (content < box.fMinHeight + top_inset) content = box.fMinHeight + top_inset;
+            const int32_t most = Saturated(int64_t(box.fMaxHeight) + top_inset);
+            const int32_t least = Saturated(int64_t(box.fMinHeight) + top_inset);
+            if (box.fMaxHeight != INT_MAX && content > most) content = most;
+            if (content < least) content = least;
             const int32_t height = Saturated(int64_t(content) + Inset(box, TOVA_EDITOR_SIDE_BOTTOM));
             const int32_t old = TPageEditor_Read(editor, block, &TEditorBlock::fHeight);
-            changed = height - old;
+            changed = Saturated(int64_t(height) - old);
             if (changed) {
                 Edit<TEditorBlock>(editor, block, [&](TEditorBlock* b) { b->fHeight = height; });
                 if (!TPageEditor_UpdateBlockBottomOverhang(editor, block, changed)) return tova_false;

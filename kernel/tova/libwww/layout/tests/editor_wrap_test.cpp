@@ -789,6 +789,27 @@ TEST_F(EditorWrapTest, AnIndentNearTheLargestLengthKeepsEveryWord)
     }
 }
 
+// A paragraph below a top padding near the largest length, formatted in its
+// block: the reach of its lines is reckoned without wrapping round.
+TEST_F(EditorWrapTest, AParagraphBelowAHugePaddingIsFormatted)
+{
+    TEditorBlockBoxStyle box;
+    tova_pix field = tova_pix_nil;
+    TPageEditor_CopyStyleEx(&fEditor, field, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+    box.fPadding[TOVA_EDITOR_SIDE_TOP] = INT32_MAX;
+    ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &box));
+    Change<TEditorBlock>(fBlock, [&](TEditorBlock* b) { b->fBoxStyle = field; });
+    SetWidth(50);
+    AddText("aa bb cc");
+    Close();
+    ASSERT_TRUE(TPageEditor_FormatSubtreeNow(&fEditor, fBase));
+    std::string words = Texts();
+    for (char& c : words)
+        if (c == '|') c = ' ';
+    EXPECT_EQ(words, "aa bb cc");
+    EXPECT_GE(Get<TEditorParagraph>(fParagraph).fHeight, 0);
+}
+
 TEST_F(EditorWrapTest, TextInANowrapInlineKeepsTogetherWhileTheRestWraps)
 {
     SetWidth(50);
