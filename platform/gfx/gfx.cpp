@@ -361,7 +361,9 @@ void Polygon(DrawContext& dc, const Point* points, int32_t count)
                 const int64_t ay = 2 * int64_t{a.y}, by = 2 * int64_t{b.y};
                 if ((ay <= cy && by > cy) || (by <= cy && ay > cy)) {
                     // x at the centre line, doubled; a pixel x is inside when 2x+1 < crossing.
-                    const int64_t num = (2 * int64_t{a.x}) * (by - ay) + (cy - ay) * (2 * int64_t{b.x} - 2 * int64_t{a.x});
+                    // Products of two doubled coordinates reach past 64 bits at the ends of their range.
+                    __extension__ typedef __int128 Wide;
+                    const Wide num = Wide{2 * int64_t{a.x}} * (by - ay) + Wide{cy - ay} * (2 * int64_t{b.x} - 2 * int64_t{a.x});
                     const int64_t den = by - ay;
                     const double xc = static_cast<double>(num) / static_cast<double>(den);
                     // First pixel whose centre lies at or right of the crossing.

@@ -131,6 +131,22 @@ TEST(GfxPrimitives, PolygonLineEllipseAndFocusFrame)
     EXPECT_EQ(Count(*s, 0xFFFFFF, {30, 0, 36, 4}), 24);
 }
 
+// A polygon whose corners lie at the ends of the coordinate range, as the
+// bevelled border of a page's huge box has, fills the pixels it covers.
+TEST(GfxPrimitives, APolygonOfCornersAtTheEndsOfTheRangeIsFilled)
+{
+    auto s = White(40, 40);
+    DrawContext dc(s.get(), {}, s->bounds());
+    dc.pen.reset();
+    dc.brush = 0x000000;
+    // Below the diagonal x = y: each row y is filled from the left up to column y.
+    const Point triangle[] = {{-INT_MAX, -INT_MAX}, {INT_MAX, INT_MAX}, {-INT_MAX, INT_MAX}};
+    Polygon(dc, triangle, 3);
+    EXPECT_EQ(Count(*s, 0x000000, s->bounds()), 40 * 39 / 2);
+    EXPECT_EQ(s->pixel(0, 1), 0u);
+    EXPECT_EQ(s->pixel(1, 1), 0xFFFFFFu);
+}
+
 struct StraightLineRow {
     const char* name;
     int32_t x0, y0, x1, y1;

@@ -579,7 +579,7 @@ void TStyleReader_Font(const TStyleReader* r, TFixedString* out_family, TStyleFo
     if (t && t->fEnum == TOVA_STYLE_ENUM_ANON) {
         if (t->fType == TOVA_STYLE_TUPLE_FLOAT) {
             fraction = TStyleTuple_Word(t, 0);
-            size = (fraction + 500) / 1000;
+            size = int32_t((int64_t(fraction) + 500) / 1000);
         } else if (t->fType == TOVA_STYLE_TUPLE_INTEGER) {
             size = TStyleTuple_Word(t, 0);
         }

@@ -37,6 +37,9 @@ TEditorInlineStyle InlineStyleOf(TPageEditor* e, tova_pix inline_item)
     return TPageEditor_DrawStyleOf(e, inline_item, TPageEditor_LocateInlineStyle, TPageEditor_UnlocateInlineStyle);
 }
 
+// A page's huge sizes put together stop at the largest a position holds.
+int32_t Saturated(int64_t v) { return v > INT_MAX ? INT_MAX : v < -INT_MAX ? -INT_MAX : int32_t(v); }
+
 TRect Inset(TRect r, const int32_t sides[4])
 {
     TRect_InsetEdges(&r, sides[TOVA_EDITOR_SIDE_TOP], sides[TOVA_EDITOR_SIDE_RIGHT], sides[TOVA_EDITOR_SIDE_BOTTOM],
@@ -179,7 +182,8 @@ int32_t CollectReplaced(TPageEditor* e, tova_pix item, TPageEditorBoundsCollecto
         return 0;
     // The item's place holds its margins; its box is what they leave.
     const TEditorInlineStyle is = InlineStyleOf(e, r.fInline);
-    const TRect place{px + r.fRect.fX, py + r.fRect.fY, r.fRect.fWidth, r.fRect.fHeight};
+    const TRect place{Saturated(int64_t(px) + r.fRect.fX), Saturated(int64_t(py) + r.fRect.fY), r.fRect.fWidth,
+                      r.fRect.fHeight};
     const TRect rect = Inset(place, is.fMargin);
     if (type == TOVA_EDITOR_TYPEID_IMAGE) {
         // Too small for its mark inside: the ring goes round it instead.
@@ -188,7 +192,7 @@ int32_t CollectReplaced(TPageEditor* e, tova_pix item, TPageEditorBoundsCollecto
         const TRect inner = Inset(rect, is.fPadding);
         if (inner.fWidth < 2 * ring || inner.fHeight < 2 * ring) c->fFound |= TOVA_BOUNDS_FOUND_SMALLIMAGE;
     }
-    return Count(c, rect, rect.fX, place.fY + is.fAscent, flags, visible_only, true);
+    return Count(c, rect, rect.fX, Saturated(int64_t(place.fY) + is.fAscent), flags, visible_only, true);
 }
 
 int32_t CollectBlock(TPageEditor* e, tova_pix block, TPageEditorBoundsCollector* c, bool visible_only)

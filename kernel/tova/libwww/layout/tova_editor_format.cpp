@@ -1,6 +1,8 @@
 // Formatting contexts: context states, the formatted-everything report and initial block geometry (least form).
 #include "tova/libwww/layout/tova_editor_format.h"
 
+#include <climits>
+
 #include "tova/libwww/depot/tova_depot_image_view.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 
@@ -53,12 +55,14 @@ void TPageEditor_InitBlockGeometry(TPageEditor* editor, tova_pix block)
     auto* b = TPageEditor_LockAs<TEditorBlock>(editor, block);
     b->fX = b->fMargin[TOVA_EDITOR_SIDE_LEFT];
     b->fY = b->fMargin[TOVA_EDITOR_SIDE_TOP];
-    b->fWidth = style.fBorderWidth[TOVA_EDITOR_SIDE_LEFT] + style.fBorderWidth[TOVA_EDITOR_SIDE_RIGHT] +
-                style.fPadding[TOVA_EDITOR_SIDE_LEFT] + style.fPadding[TOVA_EDITOR_SIDE_RIGHT] +
-                (b->fSpecifiedWidth >= 0 ? b->fSpecifiedWidth : 0);
-    b->fHeight = style.fBorderWidth[TOVA_EDITOR_SIDE_TOP] + style.fBorderWidth[TOVA_EDITOR_SIDE_BOTTOM] +
-                 style.fPadding[TOVA_EDITOR_SIDE_TOP] + style.fPadding[TOVA_EDITOR_SIDE_BOTTOM] +
-                 (style.fHeight >= 0 ? style.fHeight : 0);
+    // Each length may be near the largest: the sums stop there.
+    auto fit = [](int64_t v) { return int32_t(v > INT_MAX ? INT_MAX : v < -INT_MAX ? -INT_MAX : v); };
+    b->fWidth = fit(int64_t(style.fBorderWidth[TOVA_EDITOR_SIDE_LEFT]) + style.fBorderWidth[TOVA_EDITOR_SIDE_RIGHT] +
+                    style.fPadding[TOVA_EDITOR_SIDE_LEFT] + style.fPadding[TOVA_EDITOR_SIDE_RIGHT] +
+                    (b->fSpecifiedWidth >= 0 ? b->fSpecifiedWidth : 0));
+    b->fHeight = fit(int64_t(style.fBorderWidth[TOVA_EDITOR_SIDE_TOP]) + style.fBorderWidth[TOVA_EDITOR_SIDE_BOTTOM] +
+                     style.fPadding[TOVA_EDITOR_SIDE_TOP] + style.fPadding[TOVA_EDITOR_SIDE_BOTTOM] +
+                     (style.fHeight >= 0 ? style.fHeight : 0));
     TPageEditor_Unlock(editor, block);
 }
 

@@ -79,13 +79,17 @@ bool FloatSpot(TPageEditor* e, tova_pix paragraph, tova_pix c, int32_t y, TRect*
     int32_t bx = 0;
     TPageEditor_OffsetInFloatBase(e, block, &bx, nullptr);
     const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(e, block);
-    const int32_t left = bx + box->fBorderWidth[TOVA_EDITOR_SIDE_LEFT] + box->fPadding[TOVA_EDITOR_SIDE_LEFT];
-    const int32_t right = bx + TPageEditor_Read(e, block, &TEditorBlock::fWidth) -
-                          box->fBorderWidth[TOVA_EDITOR_SIDE_RIGHT] - box->fPadding[TOVA_EDITOR_SIDE_RIGHT];
+    // Wide: a page's edges and margins may each be near the largest length.
+    const int32_t left =
+        Clamp32(int64_t(bx) + box->fBorderWidth[TOVA_EDITOR_SIDE_LEFT] + box->fPadding[TOVA_EDITOR_SIDE_LEFT]);
+    const int32_t right = Clamp32(int64_t(bx) + TPageEditor_Read(e, block, &TEditorBlock::fWidth) -
+                                  box->fBorderWidth[TOVA_EDITOR_SIDE_RIGHT] - box->fPadding[TOVA_EDITOR_SIDE_RIGHT]);
     TPageEditor_UnlocateBlockBoxStyle(e, block);
     const TEditorBlock fb = TPageEditor_CopyOf<TEditorBlock>(e, floated);
-    const int32_t outer_w = fb.fWidth + fb.fMargin[TOVA_EDITOR_SIDE_LEFT] + fb.fMargin[TOVA_EDITOR_SIDE_RIGHT];
-    const int32_t outer_h = fb.fHeight + fb.fMargin[TOVA_EDITOR_SIDE_TOP] + fb.fMargin[TOVA_EDITOR_SIDE_BOTTOM];
+    const int32_t outer_w =
+        Clamp32(int64_t(fb.fWidth) + fb.fMargin[TOVA_EDITOR_SIDE_LEFT] + fb.fMargin[TOVA_EDITOR_SIDE_RIGHT]);
+    const int32_t outer_h =
+        Clamp32(int64_t(fb.fHeight) + fb.fMargin[TOVA_EDITOR_SIDE_TOP] + fb.fMargin[TOVA_EDITOR_SIDE_BOTTOM]);
     *out_side = (fb.fBlockType & TOVA_EDITOR_BOX_FLOATMASK) == TOVA_EDITOR_BOX_FLOAT_LEFT ? 2 : 3;
     const TEditorBlockBoxStyle* fbox = TPageEditor_LocateBlockBoxStyle(e, floated);
     const int32_t clear = fbox->fClear;
@@ -716,9 +720,10 @@ Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip, tova_pix si
         const int32_t y = wrapped.fY == INT_MIN ? 0 : wrapped.fY;
         const bool wrapped_here = e->fTextSource != nullptr;
         const int32_t top = wrapped_here && request.fTop < y ? request.fTop : TOVA_EDITOR_REACH_NONE_LEFT;
-        const int32_t bottom =
-            wrapped_here && request.fBottom > y + wrapped.fHeight ? request.fBottom : TOVA_EDITOR_REACH_NONE_RIGHT;
-        if (!TPageEditor_PropagateOverhang(e, pix, wrapped.fHeight - old + 1, TOVA_EDITOR_REACH_NONE_LEFT,
+        const int32_t bottom = wrapped_here && request.fBottom > int64_t(y) + wrapped.fHeight
+                                   ? request.fBottom
+                                   : TOVA_EDITOR_REACH_NONE_RIGHT;
+        if (!TPageEditor_PropagateOverhang(e, pix, Clamp32(int64_t(wrapped.fHeight) - old + 1), TOVA_EDITOR_REACH_NONE_LEFT,
                                            TOVA_EDITOR_REACH_NONE_RIGHT, 0, top, bottom) ||
             !whole)
             return Step::kFailed;
@@ -1415,7 +1420,8 @@ tova_bool TPageEditor_FloatSpot(TPageEditor* editor, tova_pix paragraph, tova_pi
 {
     int32_t py = 0;
     TPageEditor_OffsetInFloatBase(editor, paragraph, nullptr, &py);
-    return FloatSpot(editor, paragraph, float_base, py + line_y, out_rect, out_side) ? tova_true : tova_false;
+    return FloatSpot(editor, paragraph, float_base, Clamp32(int64_t(py) + line_y), out_rect, out_side) ? tova_true
+                                                                                                       : tova_false;
 }
 
 tova_bool TPageEditor_PlaceFloat(TPageEditor* editor, tova_pix paragraph, tova_pix float_base, const TRect* rect,

@@ -43,14 +43,19 @@ TEditorBlockBoxStyle BoxOf(TPageEditor* e, tova_pix block)
     return copy;
 }
 
-int32_t Inset(const TEditorBlockBoxStyle& box, int32_t side) { return box.fBorderWidth[side] + box.fPadding[side]; }
+// A border and a padding may each be near the largest length: their sums
+// stop at the largest.
+int32_t Inset(const TEditorBlockBoxStyle& box, int32_t side)
+{
+    return Saturated(int64_t(box.fBorderWidth[side]) + box.fPadding[side]);
+}
 int32_t VerticalInset(const TEditorBlockBoxStyle& box)
 {
-    return Inset(box, TOVA_EDITOR_SIDE_TOP) + Inset(box, TOVA_EDITOR_SIDE_BOTTOM);
+    return Saturated(int64_t(Inset(box, TOVA_EDITOR_SIDE_TOP)) + Inset(box, TOVA_EDITOR_SIDE_BOTTOM));
 }
 int32_t HorizontalInset(const TEditorBlockBoxStyle& box)
 {
-    return Inset(box, TOVA_EDITOR_SIDE_LEFT) + Inset(box, TOVA_EDITOR_SIDE_RIGHT);
+    return Saturated(int64_t(Inset(box, TOVA_EDITOR_SIDE_LEFT)) + Inset(box, TOVA_EDITOR_SIDE_RIGHT));
 }
 
 bool HasBottomEdge(const TEditorBlockBoxStyle& box)
@@ -298,7 +303,8 @@ tova_bool ApplyExtents(TPageEditor* e, tova_pix block, tova_pix child, int32_t m
     if (x->fRight > 0) {
         if ((b.fBlockFlag & TOVA_EDITOR_BLOCK_AUTOWIDTH) && TypeOf(e, child) == TOVA_EDITOR_TYPEID_PARAGRAPH) {
             const TEditorParagraph p = Copy<TEditorParagraph>(e, child);
-            const int32_t wanted = p.fX + p.fWidth + margin_right + Inset(box, TOVA_EDITOR_SIDE_RIGHT);
+            const int32_t wanted =
+                Saturated(int64_t(p.fX) + p.fWidth + margin_right + Inset(box, TOVA_EDITOR_SIDE_RIGHT));
             if (wanted > b.fWidth) {
                 b.fWidth = wanted;
                 Edit<TEditorBlock>(e, block, [&](TEditorBlock* r) { r->fWidth = wanted; });
@@ -443,8 +449,8 @@ tova_bool TPageEditor_PlaceBlock(TPageEditor* editor, tova_pix block)
     const TEditorBlockBoxStyle box = BoxOf(editor, block);
     TEditorBlock b = Copy<TEditorBlock>(editor, block);
 
-    b.fX = (parent ? Inset(parent_box, TOVA_EDITOR_SIDE_LEFT) : 0) + b.fMargin[TOVA_EDITOR_SIDE_LEFT];
-    b.fWidth = HorizontalInset(box) + (b.fSpecifiedWidth >= 0 ? b.fSpecifiedWidth : 0);
+    b.fX = Saturated(int64_t(parent ? Inset(parent_box, TOVA_EDITOR_SIDE_LEFT) : 0) + b.fMargin[TOVA_EDITOR_SIDE_LEFT]);
+    b.fWidth = Saturated(int64_t(HorizontalInset(box)) + (b.fSpecifiedWidth >= 0 ? b.fSpecifiedWidth : 0));
     const int32_t old_height = b.fHeight;
     // A height near the largest a size holds stays there with its edges
     // added, instead of wrapping round to a negative one.
@@ -490,7 +496,8 @@ tova_bool TPageEditor_PlaceBlockBesideFloats(TPageEditor* editor, tova_pix block
 {
     const tova_pix parent = ParentBlock(editor, block);
     const TEditorBlock b = Copy<TEditorBlock>(editor, block);
-    const int32_t x = (parent ? Inset(BoxOf(editor, parent), TOVA_EDITOR_SIDE_LEFT) : 0) + b.fMargin[TOVA_EDITOR_SIDE_LEFT];
+    const int32_t x = Saturated(int64_t(parent ? Inset(BoxOf(editor, parent), TOVA_EDITOR_SIDE_LEFT) : 0) +
+                                b.fMargin[TOVA_EDITOR_SIDE_LEFT]);
     int32_t y = 0;
     const bool cleared = TPageEditor_BlockTopWithClearance(editor, block, parent, BoxOf(editor, block).fClear, &y);
     Edit<TEditorBlock>(editor, block, [&](TEditorBlock* r) {
@@ -536,7 +543,7 @@ tova_bool TPageEditor_PlaceParagraph(TPageEditor* editor, tova_pix paragraph)
     const int32_t y = has_previous ? PreviousBottom(editor, paragraph, true) : Inset(box, TOVA_EDITOR_SIDE_TOP);
     Edit<TEditorParagraph>(editor, paragraph, [&](TEditorParagraph* p) {
         p->fX = Inset(box, TOVA_EDITOR_SIDE_LEFT);
-        p->fWidth = (b.fBlockFlag & TOVA_EDITOR_BLOCK_AUTOWIDTH) ? -1 : b.fWidth - HorizontalInset(box);
+        p->fWidth = (b.fBlockFlag & TOVA_EDITOR_BLOCK_AUTOWIDTH) ? -1 : Saturated(int64_t(b.fWidth) - HorizontalInset(box));
         p->fY = y;
         p->fHeight = 0;
     });
@@ -570,7 +577,7 @@ int32_t TPageEditor_ContentBottom(TPageEditor* editor, tova_pix block, tova_pix 
             const tova_pix base = TTree_FirstChild(&editor->fTree, c);
             const tova_pix inner = base ? TTree_FirstChild(&editor->fTree, base) : tova_pix_nil;
             if (TypeOf(editor, inner) != TOVA_EDITOR_TYPEID_BLOCK) return 0;
-            return Inset(BoxOf(editor, block), TOVA_EDITOR_SIDE_TOP) + ItemHeight(editor, inner);
+            return Saturated(int64_t(Inset(BoxOf(editor, block), TOVA_EDITOR_SIDE_TOP)) + ItemHeight(editor, inner));
         }
         default: return 0;
         }
@@ -649,15 +656,19 @@ tova_bool TPageEditor_PropagateOverhang(TPageEditor* editor, tova_pix item, int3
         const TEditorBlockBoxStyle box = BoxOf(editor, item);
         const int32_t inset = VerticalInset(box);
         Edit<TEditorBlock>(editor, item, [&](TEditorBlock* b) {
-            if (box.fMaxHeight != INT_MAX && b->fHeight > box.fMaxHeight + inset) b->fHeight = box.fMaxHeight + inset;
-            if (b->fHeight < box.fMinHeight + inset) b->fHeight = box.fMinHeight + inset;
+            const int32_t most = Saturated(int64_t(box.fMaxHeight) + inset);
+            const int32_t least = Saturated(int64_t(box.fMinHeight) + inset);
+            if (box.fMaxHeight != INT_MAX && b->fHeight > most) b->fHeight = most;
+            if (b->fHeight < least) b->fHeight = least;
         });
     } else if (id == TOVA_EDITOR_TYPEID_PARAGRAPH) {
         const TEditorParagraph p = Copy<TEditorParagraph>(editor, item);
         const int32_t y = Placed(p.fY);
-        if (!TPageEditor_SetParagraphOverhangWidth(editor, item, Max(0, right - p.fX - p.fWidth), nullptr) ||
+        if (!TPageEditor_SetParagraphOverhangWidth(editor, item, Max(0, Saturated(int64_t(right) - p.fX - p.fWidth)),
+                                                   nullptr) ||
             !TPageEditor_SetParagraphUnderhangWidth(editor, item, ReachBefore(p.fX, left), nullptr) ||
-            !TPageEditor_SetParagraphOverhangHeight(editor, item, Max(0, bottom - y - p.fHeight), nullptr) ||
+            !TPageEditor_SetParagraphOverhangHeight(editor, item, Max(0, Saturated(int64_t(bottom) - y - p.fHeight)),
+                                                    nullptr) ||
             !TPageEditor_SetParagraphUnderhangHeight(editor, item, ReachBefore(y, top), nullptr))
             return tova_false;
     }
@@ -679,11 +690,13 @@ tova_bool TPageEditor_PropagateOverhang(TPageEditor* editor, tova_pix item, int3
         } else if (changed) {
             const int32_t top_inset = Inset(box, TOVA_EDITOR_SIDE_TOP);
             int32_t content = TPageEditor_ContentBottom(editor, block, child);
-            if (box.fMaxHeight != INT_MAX && content > box.fMaxHeight + top_inset) content = box.fMaxHeight + top_inset;
-            if (content < box.fMinHeight + top_inset) content = box.fMinHeight + top_inset;
+            const int32_t most = Saturated(int64_t(box.fMaxHeight) + top_inset);
+            const int32_t least = Saturated(int64_t(box.fMinHeight) + top_inset);
+            if (box.fMaxHeight != INT_MAX && content > most) content = most;
+            if (content < least) content = least;
             const int32_t height = Saturated(int64_t(content) + Inset(box, TOVA_EDITOR_SIDE_BOTTOM));
             const int32_t old = TPageEditor_Read(editor, block, &TEditorBlock::fHeight);
-            changed = height - old;
+            changed = Saturated(int64_t(height) - old);
             if (changed) {
                 Edit<TEditorBlock>(editor, block, [&](TEditorBlock* b) { b->fHeight = height; });
                 if (!TPageEditor_UpdateBlockBottomOverhang(editor, block, changed)) return tova_false;
@@ -812,7 +825,7 @@ void TPageEditor_PlaceTableInWrapper(TPageEditor* editor, tova_pix wrapper)
     const tova_pix parent = ParentBlock(editor, wrapper);
     const TEditorBlockBoxStyle parent_box = parent ? BoxOf(editor, parent) : TEditorBlockBoxStyle{};
     const int32_t outer = table_width + w.fMargin[TOVA_EDITOR_SIDE_LEFT] + w.fMargin[TOVA_EDITOR_SIDE_RIGHT];
-    const int32_t start = Inset(parent_box, TOVA_EDITOR_SIDE_LEFT) + w.fMargin[TOVA_EDITOR_SIDE_LEFT];
+    const int32_t start = Saturated(int64_t(Inset(parent_box, TOVA_EDITOR_SIDE_LEFT)) + w.fMargin[TOVA_EDITOR_SIDE_LEFT]);
     const tova_pix element = w.fElement;
     const int32_t bind = element ? TPageEditor_ElementBindType(editor, element) : 0;
 
@@ -823,7 +836,7 @@ void TPageEditor_PlaceTableInWrapper(TPageEditor* editor, tova_pix wrapper)
         });
         Edit<TEditorBlock>(editor, parent, [&](TEditorBlock* b) {
             b->fSpecifiedWidth = outer;
-            b->fWidth = outer + HorizontalInset(parent_box);
+            b->fWidth = Saturated(int64_t(outer) + HorizontalInset(parent_box));
         });
         return;
     }

@@ -150,16 +150,18 @@ int32_t TPageEditor_ResolveBlockWidth(TPageEditor* editor, int32_t W, int32_t al
     TPageEditorBoxValue& w = Slot(d, TOVA_EDITOR_BOXDESC_WIDTH);
     const bool left_auto = ml.fAuto, right_auto = mr.fAuto, width_auto = w.fAuto || w.fValue == -1;
     if (width_auto && out_width_was_auto) *out_width_was_auto = tova_true;
-    const int32_t bp = Slot(d, TOVA_EDITOR_BOXDESC_BORDER + kSideLeft).fValue +
+    // Wide: a page's margins, borders and paddings may each be near the
+    // largest length, and their sums must not wrap round.
+    const int64_t bp = int64_t(Slot(d, TOVA_EDITOR_BOXDESC_BORDER + kSideLeft).fValue) +
                        Slot(d, TOVA_EDITOR_BOXDESC_BORDER + kSideRight).fValue +
                        Slot(d, TOVA_EDITOR_BOXDESC_PADDING + kSideLeft).fValue +
                        Slot(d, TOVA_EDITOR_BOXDESC_PADDING + kSideRight).fValue;
-    const int32_t available = d->fBorderBox ? W : W - bp;
-    int32_t left = left_auto ? 0 : ml.fValue, right = right_auto ? 0 : mr.fValue, width = width_auto ? 0 : w.fValue;
+    const int64_t available = d->fBorderBox ? W : W - bp;
+    int64_t left = left_auto ? 0 : ml.fValue, right = right_auto ? 0 : mr.fValue, width = width_auto ? 0 : w.fValue;
     const int32_t autos = int32_t(left_auto) + int32_t(right_auto) + int32_t(width_auto);
 
     if (autos == 0) {
-        const int32_t rest = available - (width + left + right);
+        const int64_t rest = available - (width + left + right);
         int32_t side = TOVA_STYLE_ENUM_LEFT;
         if (rest >= 0) {
             if (align == TOVA_STYLE_ENUM_X_CENTER)
@@ -186,16 +188,17 @@ int32_t TPageEditor_ResolveBlockWidth(TPageEditor* editor, int32_t W, int32_t al
     } else if (width_auto) {
         width = available - left - right;
     } else {
-        const int32_t rest = available - width;
-        left = Max(rest / 2, 0);
-        right = Max(rest - rest / 2, 0);
+        const int64_t rest = available - width;
+        left = rest > 0 ? rest / 2 : 0;
+        right = rest > 0 ? rest - rest / 2 : 0;
     }
     if (d->fBorderBox) width -= bp;
     if (width < 0) width = 0;
-    ml = Px(left);
-    mr = Px(right);
-    w = Px(width);
-    return width;
+    auto fit = [](int64_t v) { return int32_t(v > INT_MAX ? INT_MAX : v < -INT_MAX ? -INT_MAX : v); };
+    ml = Px(fit(left));
+    mr = Px(fit(right));
+    w = Px(fit(width));
+    return fit(width);
 }
 
 int32_t TPageEditor_ShrinkBoxSpacing(TPageEditor* editor, int32_t W, tova_bool width_is_auto, int32_t wanted,

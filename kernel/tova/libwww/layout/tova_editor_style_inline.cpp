@@ -352,20 +352,22 @@ void TPageEditor_ReplacedVerticalAlign(TPageEditor* editor, tova_pix inline_item
     const RecordMetrics own = MetricsOfRecord(*io_style), p = MetricsOfInline(editor, parent);
     const int32_t a = own.fAscent, d = own.fDescent, h = own.fHeight;
     const int32_t f = p.fAscent + p.fDescent, l = (p.fHeight - f) / 2, e = (h - a - d) / 2, pt = p.fTop;
-    int32_t top = pt;
+    // Wide: a vertical-align length may be near the largest, and the parent's
+    // baseline off the root's the other way; the offset stops at the largest.
+    int64_t top = pt;
     switch (io_style->fVerticalAlign) {
-    case TOVA_STYLE_ENUM_BASELINE: top = pt + p.fAscent + l - a - e; break;
-    case TOVA_STYLE_ENUM_MIDDLE: top = pt + p.fAscent + l - f / 4 - h / 2; break;
-    case TOVA_STYLE_ENUM_SUB: top = pt + l + f * 3 / 5 - e; break;
-    case TOVA_STYLE_ENUM_SUPER: top = pt + l + f * 3 / 5 - a - d - e; break;
-    case TOVA_STYLE_ENUM_TEXT_BOTTOM: top = pt + f + l - h; break;
-    case TOVA_STYLE_ENUM_TEXT_TOP: top = pt + l; break;
-    case TOVA_STYLE_ENUM_ANON: top = pt + p.fAscent + l - a - e - io_style->fVerticalAlignLength; break;
+    case TOVA_STYLE_ENUM_BASELINE: top = int64_t(pt) + p.fAscent + l - a - e; break;
+    case TOVA_STYLE_ENUM_MIDDLE: top = int64_t(pt) + p.fAscent + l - f / 4 - h / 2; break;
+    case TOVA_STYLE_ENUM_SUB: top = int64_t(pt) + l + f * 3 / 5 - e; break;
+    case TOVA_STYLE_ENUM_SUPER: top = int64_t(pt) + l + f * 3 / 5 - a - d - e; break;
+    case TOVA_STYLE_ENUM_TEXT_BOTTOM: top = int64_t(pt) + f + l - h; break;
+    case TOVA_STYLE_ENUM_TEXT_TOP: top = int64_t(pt) + l; break;
+    case TOVA_STYLE_ENUM_ANON: top = int64_t(pt) + p.fAscent + l - a - e - io_style->fVerticalAlignLength; break;
     case TOVA_STYLE_ENUM_TOP:
     case TOVA_STYLE_ENUM_BOTTOM: break;
     default: TOVA_ASSERT_MSG(false, "a vertical-align of no known kind"); break;
     }
-    io_style->fBaselineOffset = top;
+    io_style->fBaselineOffset = int32_t(top > INT_MAX ? INT_MAX : top < -INT_MAX ? -INT_MAX : top);
 }
 
 TEditorAlignedBaseline TPageEditor_AlignedBaseline(TPageEditor* editor, tova_pix inline_item)

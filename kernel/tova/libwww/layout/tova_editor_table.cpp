@@ -35,6 +35,23 @@ bool IsAnonymous(TPageEditor* e, tova_pix pix)
 // A span word as the page left it, cut to what the grid can hold.
 int32_t Bounded(int32_t span, int32_t limit) { return span < 0 ? 0 : (span > limit ? limit : span); }
 
+int32_t CellsOfRow(TPageEditor* e, tova_pix row)
+{
+    int32_t n = 0;
+    for (tova_pix cell = First(e, row); cell; cell = Next(e, cell))
+        if (TypeOf(e, cell) == TOVA_EDITOR_TYPEID_TCELL) ++n;
+    return n;
+}
+
+// A cell's column span cut to the grid's columns, leaving each of the
+// `cells_after` cells after it in its row a column of its own: a span as
+// wide as the grid would otherwise leave them none, and they were lost.
+int32_t ColumnSpanOf(TPageEditor* e, tova_pix cell, int32_t column, int32_t cells_after)
+{
+    const int32_t span = Bounded(TPageEditor_CellWord(e, cell, TOVA_EDITOR_TCELL_COLSPAN), TOVA_TABLE_MAX_COLSPAN);
+    return span <= 1 ? span : Min(span, Max(TOVA_TABLE_MAX_COLSPAN - column - cells_after, 1));
+}
+
 template <typename Record>
 Record* Lock(TPageEditor* e, tova_pix pix)
 {
@@ -97,13 +114,14 @@ bool CountGrid(TPageEditor* e, tova_pix table, int32_t* out_rows, int32_t* out_c
                 TOVA_ASSERT_MSG(false, "tova_false");
                 continue;
             }
-            int32_t c = 0;
+            int32_t c = 0, cells_after = CellsOfRow(e, row);
             for (tova_pix cell = First(e, row); cell; cell = Next(e, cell)) {
                 if (TypeOf(e, cell) != TOVA_EDITOR_TYPEID_TCELL) continue;
+                --cells_after;
                 while (c < occupancy.fCount && occupancy.fEnds[c] > r) ++c;
                 // Cells past the last column the grid may have get no slot.
                 if (c >= TOVA_TABLE_MAX_COLSPAN) break;
-                int32_t colspan = Bounded(TPageEditor_CellWord(e, cell, TOVA_EDITOR_TCELL_COLSPAN), TOVA_TABLE_MAX_COLSPAN);
+                int32_t colspan = ColumnSpanOf(e, cell, c, cells_after);
                 if (colspan == 0) colspan = 1;
                 const int32_t end =
                     EndRow(r, Bounded(TPageEditor_CellWord(e, cell, TOVA_EDITOR_TCELL_ROWSPAN), TOVA_TABLE_MAX_ROWSPAN));
@@ -220,12 +238,14 @@ tova_bool PlaceGroupCells(TPageEditor* e, tova_pix table, tova_pix group, TTable
         if (s->fCurRow >= info->fRows) break;
         s->fRows[s->fCurRow].fRow = row;
         s->fCurCol = 0;
+        int32_t cells_after = CellsOfRow(e, row);
         for (tova_pix cell = First(e, row); cell; cell = Next(e, cell)) {
             if (TypeOf(e, cell) != TOVA_EDITOR_TYPEID_TCELL) continue;
+            --cells_after;
             while (s->fCurCol < info->fCols && s->fCurRow < s->fColumns[s->fCurCol].fOccupiedUntil) ++s->fCurCol;
-            // A cell the count left no column for gets no slot: the count bounds
-            // a hostile span, so the cells after one may have none, and that is
-            // no broken invariant.
+            // A cell the count left no column for gets no slot: a row of more
+            // cells than the grid has columns ends there, and that is no broken
+            // invariant.
             if (s->fCurCol >= info->fCols) break;
             const int32_t index = s->fCurRow * info->fCols + s->fCurCol;
             s->fCurCell = &s->fCells[index];
@@ -235,7 +255,7 @@ tova_bool PlaceGroupCells(TPageEditor* e, tova_pix table, tova_pix group, TTable
             ci->fFlags |= TOVA_TABLECELL_ORIGIN;
             ci->fCell = cell;
             const int32_t left = info->fCols - s->fCurCol;
-            const int32_t colspan = Bounded(TPageEditor_CellWord(e, cell, TOVA_EDITOR_TCELL_COLSPAN), TOVA_TABLE_MAX_COLSPAN);
+            const int32_t colspan = ColumnSpanOf(e, cell, s->fCurCol, cells_after);
             // A span of 0 reaches to the last column but occupies one.
             ci->fColSpan = colspan == 0 ? left : Min(colspan, left);
             const int32_t occupied = colspan == 0 ? 1 : ci->fColSpan;
@@ -861,9 +881,11 @@ tova_bool TPageEditor_MeasureTable(TPageEditor* editor, tova_pix table)
                                      ~uint32_t(TOVA_TABLE_FOLDED | TOVA_TABLE_IMAGEGRID | TOVA_TABLE_SMALLIMAGEGRID)));
     int32_t rows = 0, cols = 0, captions = 0;
     if (!CountGrid(editor, table, &rows, &cols, &captions)) return tova_false;
-    // Cells are addressed row by row; a grid larger than the tank could hold is refused whole.
+    // Cells are addressed row by row. A grid of more cells than the tank may
+    // give it keeps the rows that fit, as a page cut short does: they and the
+    // page after the table are shown, where refusing the table left nothing.
+    if (int64_t(rows) * cols > TOVA_TABLE_MAX_CELLS) rows = int32_t(TOVA_TABLE_MAX_CELLS / cols);
     const int64_t cells = int64_t(rows) * cols;
-    if (cells > TOVA_TABLE_MAX_CELLS) return tova_false;
     auto alloc = [&](int64_t count, int32_t size) -> tova_handle {
         return count > 0 ? tova_std_handle_zeroalloc(int32_t(count * size)) : tova_handle_nil;
     };

@@ -131,8 +131,9 @@ enum : uint32_t {
 // grid exhaust memory.
 inline constexpr int32_t TOVA_TABLE_MAX_COLSPAN = 1000;
 inline constexpr int32_t TOVA_TABLE_MAX_ROWSPAN = 65534;
-// The grid's cell records are at most this many.
-inline constexpr int64_t TOVA_TABLE_MAX_CELLS = 1 << 18;
+// The grid's cell records are at most this many: a few megabytes of the
+// kernel's ten, where a quarter of a million records were more than all of it.
+inline constexpr int64_t TOVA_TABLE_MAX_CELLS = 1 << 15;
 
 // Pane settings the table layout reads (option words of the pane).
 // The table display mode: 1 no table layout, 2 folding (its own word: the fifth holds the ink-extent switch).

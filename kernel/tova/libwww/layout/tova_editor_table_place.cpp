@@ -29,7 +29,8 @@ struct CellBox {
     int32_t fValign;
     int32_t fBorder[4];
     int32_t fPadding[4];
-    int32_t Inset(int32_t side) const { return fBorder[side] + fPadding[side]; }
+    // Wide: a page's padding and border may each be near the largest size.
+    int64_t Inset(int32_t side) const { return int64_t(fBorder[side]) + fPadding[side]; }
 };
 CellBox CellBoxOf(TPageEditor* e, tova_pix cell)
 {
@@ -138,8 +139,8 @@ bool PlaceAcross(TPageEditor* e, tova_pix table, TTableGridState* s, Field F, in
     const bool folded = flags & TOVA_TABLE_FOLDED;
     const int32_t hs = TPageEditor_TableWord(e, table, TOVA_EDITOR_TABLE_HSPACING);
     const int32_t vs = TPageEditor_TableWord(e, table, TOVA_EDITOR_TABLE_VSPACING);
-    Placement p{e, table, s, F, hs, t->fOuter[TOVA_EDITOR_SIDE_LEFT] + hs,
-                W - (t->fOuter[TOVA_EDITOR_SIDE_RIGHT] + hs),
+    Placement p{e, table, s, F, hs, Clamp(int64_t(t->fOuter[TOVA_EDITOR_SIDE_LEFT]) + hs),
+                Clamp(int64_t(W) - t->fOuter[TOVA_EDITOR_SIDE_RIGHT] - hs),
                 TPageEditor_TableWord(e, table, TOVA_EDITOR_TABLE_COLLAPSE) != TOVA_STYLE_ENUM_COLLAPSE,
                 (flags & TOVA_TABLE_IMAGEGRID) != 0};
     int64_t y = int64_t(t->fOuter[TOVA_EDITOR_SIDE_TOP]) + vs;
@@ -369,7 +370,7 @@ tova_bool TPageEditor_LayoutTableHeight(TPageEditor* editor, tova_pix table)
         each_origin([&](int32_t r, int32_t, TTableCellInfo& ci) {
             const CellBox box = CellBoxOf(editor, ci.fCell);
             if (box.fValign != TOVA_STYLE_ENUM_BASELINE) return;
-            ci.fBaseline = TPageEditor_CellBaseline(editor, ci.fCell) + box.Inset(TOVA_EDITOR_SIDE_TOP);
+            ci.fBaseline = Clamp(TPageEditor_CellBaseline(editor, ci.fCell) + box.Inset(TOVA_EDITOR_SIDE_TOP));
             s.fRows[r].fBaseline = Max(s.fRows[r].fBaseline, ci.fBaseline);
         });
         // What each cell needs.
@@ -475,7 +476,7 @@ tova_bool TPageEditor_LayoutTableHeight(TPageEditor* editor, tova_pix table)
                 }
                 if (EdgeClasses(editor, cell, TOVA_EDITOR_SIDE_BOTTOM) & TOVA_TABLEEDGE_NORULE) h += vs;
                 if (folded) {
-                    SetBaseOffset(editor, cell, 0, box.Inset(TOVA_EDITOR_SIDE_TOP), false, true);
+                    SetBaseOffset(editor, cell, 0, Clamp(box.Inset(TOVA_EDITOR_SIDE_TOP)), false, true);
                     TPageEditor_SetCellWord(editor, cell, TOVA_EDITOR_TCELL_Y, ci.fFoldedY);
                     TPageEditor_SetCellWord(editor, cell, TOVA_EDITOR_TCELL_HEIGHT, previous);
                     if (int64_t(ci.fFoldedY) + previous > lowest) lowest = int64_t(ci.fFoldedY) + previous;

@@ -592,7 +592,8 @@ tova_bool TPageEditor_SizeCellContent(TPageEditor* editor, tova_pix cell)
         }
     }
     const int32_t content = Clamp64(width);
-    TPageEditor_EditAs<TEditorFloatBase>(editor, base, [&](TEditorFloatBase* f) { f->fX = box.fBorderWidth[L] + box.fPadding[L]; });
+    const int32_t inside = Clamp64(int64_t(box.fBorderWidth[L]) + box.fPadding[L]);
+    TPageEditor_EditAs<TEditorFloatBase>(editor, base, [&](TEditorFloatBase* f) { f->fX = inside; });
     TPageEditor_EditAs<TEditorBlock>(editor, block, [&](TEditorBlock* b) {
         b->fSpecifiedWidth = content;
         b->fWidth = content;

@@ -62,6 +62,10 @@ int32_t TPageEditor_SpacingWidth(TPageEditorSpacing spacing, int32_t charset, co
 
 namespace linewrap {
 
+// Where the pen stands with what waits to be placed and `more` after it,
+// kept inside 32 bits: a page's huge lengths stop at the largest.
+int32_t Ahead(const Wrap* w, int64_t more = 0) { return Saturated(int64_t(w->fPen) + w->fPending + more); }
+
 void RecordBreak(Wrap* w, tova_pix item, int32_t offset, int32_t kind, int32_t pen)
 {
     w->fBreakItem = item;
@@ -88,7 +92,7 @@ int32_t NextLineOffset(const Wrap* w, int32_t length)
 void FlushWord(Wrap* w, int32_t end)
 {
     if (!w->fWordItem) return;
-    w->fPending += Measure(w, w->fText + w->fWordStart, end - w->fWordStart);
+    w->fPending = Saturated(int64_t(w->fPending) + Measure(w, w->fText + w->fWordStart, end - w->fWordStart));
     w->fWordItem = tova_pix_nil;
     // The word follows the last space: that space is no longer trailing.
     w->fSpaceItem = tova_pix_nil;
@@ -105,16 +109,16 @@ bool BreakBefore(Wrap* w, tova_pix fragment, int32_t fragment_start, int32_t at,
     const int32_t kind = word ? kBreakInside : kBreakAtSeparator;
     if (!w->fRules.fNowrap && int64_t(w->fPen) + w->fPending > w->fAvailable) {
         // What came since the last break does not fit: an overlong word keeps a line of its own.
-        if (!w->fBreakItem) RecordBreak(w, fragment, at - fragment_start, kind, w->fPen + w->fPending);
+        if (!w->fBreakItem) RecordBreak(w, fragment, at - fragment_start, kind, Ahead(w));
         return true;
     }
     w->fLongestWord = Max(w->fLongestWord, w->fPending);
-    RecordBreak(w, fragment, at - fragment_start, kind, w->fPen + w->fPending);
-    w->fPen += w->fPending;
+    RecordBreak(w, fragment, at - fragment_start, kind, Ahead(w));
+    w->fPen = Ahead(w);
     w->fPending = 0;
     if (!w->fRules.fNowrap && int64_t(w->fPen) + separator >= w->fAvailable) return true;
     // A separator is paid for only when more content follows it on the line.
-    if (w->fMeasure) w->fPen += separator;
+    if (w->fMeasure) w->fPen = Saturated(int64_t(w->fPen) + separator);
     else w->fPending = separator;
     return false;
 }
@@ -139,7 +143,7 @@ bool ScanFragment(Wrap* w, tova_pix fragment)
     TEditorTextFragment f = TPageEditor_CopyOf<TEditorTextFragment>(w->fEditor, fragment);
     const int32_t first = f.fStart + (fragment == w->fStart ? w->fResumeOffset : 0);
     const int32_t end = f.fStart + f.fLength;
-    const int32_t x = w->fPen + w->fPending;
+    const int32_t x = Ahead(w);
     if (w->fSpaceItem) w->fTextHead = true;
     w->fWordItem = tova_pix_nil;
     bool ended = false;
@@ -156,13 +160,13 @@ bool ScanFragment(Wrap* w, tova_pix fragment)
                                                             [&](TEditorTextFragment* r) { r->fLength = at - f.fStart; });
                 break;
             }
-            if (!w->fBreakItem) RecordBreak(w, fragment, at - f.fStart, kBreakBeforeCutOff, w->fPen + w->fPending);
+            if (!w->fBreakItem) RecordBreak(w, fragment, at - f.fStart, kBreakBeforeCutOff, Ahead(w));
             ended = true;
             break;
         }
         if (length == 1 && bytes[0] == '\n' && !w->fRules.fNoBreakText) {
             FlushWord(w, at);
-            RecordBreak(w, fragment, at - f.fStart, kBreakAtSeparator, w->fPen + w->fPending);
+            RecordBreak(w, fragment, at - f.fStart, kBreakAtSeparator, Ahead(w));
             w->fForced = true;
             ended = true;
             break;
@@ -172,13 +176,13 @@ bool ScanFragment(Wrap* w, tova_pix fragment)
             const int32_t shown = Measure(w, w->fText + at, length);
             const int32_t after = at + length - f.fStart;
             if (!w->fRules.fNowrap && int64_t(w->fPen) + w->fPending + shown > w->fAvailable) {
-                if (!w->fBreakItem) RecordBreak(w, fragment, after, kBreakInside, w->fPen + w->fPending + shown);
+                if (!w->fBreakItem) RecordBreak(w, fragment, after, kBreakInside, Ahead(w, shown));
                 ended = true;
                 break;
             }
             w->fLongestWord = Max(w->fLongestWord, w->fPending);
-            RecordBreak(w, fragment, after, kBreakInside, w->fPen + w->fPending);
-            w->fPen += w->fPending;
+            RecordBreak(w, fragment, after, kBreakInside, Ahead(w));
+            w->fPen = Ahead(w);
             w->fPending = 0;
             w->fTextHead = false;
             w->fSpaceItem = tova_pix_nil;
@@ -200,7 +204,7 @@ bool ScanFragment(Wrap* w, tova_pix fragment)
                 }
             } else {
                 FlushWord(w, at);
-                w->fPending += w->fSpaceW;  // the space belongs to the word after it
+                w->fPending = Saturated(int64_t(w->fPending) + w->fSpaceW);  // the space belongs to the word after it
             }
             w->fSpaceItem = fragment;
             w->fSpaceOffset = at - f.fStart;
@@ -251,12 +255,12 @@ bool ScanFragment(Wrap* w, tova_pix fragment)
         if (!w->fRules.fNowrap && w->fBreakItem && int64_t(w->fPen) + w->fPending - w->fSpaceWidth > w->fAvailable)
             ended = true;
     } else if (!w->fBreakItem) {
-        RecordBreak(w, fragment, at - f.fStart, kBreakInside, w->fPen + w->fPending);
+        RecordBreak(w, fragment, at - f.fStart, kBreakInside, Ahead(w));
     }
     if (!w->fMeasure)
         TPageEditor_EditAs<TEditorTextFragment>(w->fEditor, fragment, [&](TEditorTextFragment* r) {
             r->fWord = x;
-            r->fWidth = Max(0, (ended ? w->fBreakPen : w->fPen + w->fPending) - x);
+            r->fWidth = Max(0, (ended ? w->fBreakPen : Ahead(w)) - x);
         });
     return ended;
 }
@@ -266,8 +270,8 @@ bool ScanFragment(Wrap* w, tova_pix fragment)
 void TakeAtomic(Wrap* w, tova_pix item, int32_t width, int32_t height)
 {
     w->fLineHeight = Max(w->fLineHeight, height);
-    RecordBreak(w, item, 0, kBreakAfter, w->fPen + w->fPending + width);
-    w->fPen += w->fPending + width;
+    RecordBreak(w, item, 0, kBreakAfter, Ahead(w, width));
+    w->fPen = Ahead(w, width);
     w->fPending = 0;
     w->fTextHead = false;
     w->fSpaceItem = tova_pix_nil;
@@ -281,7 +285,7 @@ bool BreaksBeforeAtomic(Wrap* w, tova_pix item, int32_t width)
     w->fLongestWord = Max(w->fLongestWord, w->fPending);
     if (w->fRules.fNowrap || item == w->fStart) return false;
     if (int64_t(w->fPen) + w->fPending + width <= w->fAvailable) return false;
-    if (!w->fBreakItem) RecordBreak(w, item, 0, kBreakBefore, w->fPen + w->fPending);
+    if (!w->fBreakItem) RecordBreak(w, item, 0, kBreakBefore, Ahead(w));
     return true;
 }
 
@@ -303,7 +307,7 @@ bool PlaceAtomic(Wrap* w, tova_pix item)
     if (BreaksBeforeAtomic(w, item, width)) return true;
     if (!w->fMeasure)
         TPageEditor_EditAs<TEditorReplaced>(w->fEditor, item, [&](TEditorReplaced* r) {
-            r->fRect.fX = w->fPen + w->fPending;
+            r->fRect.fX = Ahead(w);
             r->fRect.fWidth = width;
             r->fRect.fHeight = height;
         });
@@ -366,7 +370,7 @@ bool PlaceInlineBlock(Wrap* w, tova_pix mark)
     if (BreaksBeforeAtomic(w, mark, size.fWidth)) return true;
     const tova_pix base = TPageEditor_Read(w->fEditor, mark, &TEditorInlineBlockMark::fFloatBase);
     if (!w->fMeasure && base)
-        TPageEditor_EditAs<TEditorFloatBase>(w->fEditor, base, [&](TEditorFloatBase* f) { f->fX = w->fPen + w->fPending; });
+        TPageEditor_EditAs<TEditorFloatBase>(w->fEditor, base, [&](TEditorFloatBase* f) { f->fX = Ahead(w); });
     w->fLongestWord = Max(w->fLongestWord, narrowest);
     TakeAtomic(w, mark, size.fWidth, size.fHeight);
     return false;
@@ -384,7 +388,7 @@ bool PlaceEdge(Wrap* w, tova_pix mark, bool open)
     if (edge > 0 && !w->fRules.fNowrap && w->fBreakItem &&
         int64_t(w->fPen) + w->fPending + edge - w->fSpaceWidth > w->fAvailable)
         return true;
-    const int32_t x = w->fPen + w->fPending;
+    const int32_t x = Ahead(w);
     if (!w->fMeasure) {
         if (open) TPageEditor_EditAs<TEditorOpenInline>(e, mark, [&](TEditorOpenInline* m) { m->fRect.fX = x; });
         else TPageEditor_EditAs<TEditorCloseInline>(e, mark, [&](TEditorCloseInline* m) { m->fRect.fX = x; });
@@ -397,10 +401,10 @@ bool PlaceEdge(Wrap* w, tova_pix mark, bool open)
                               previous == TOVA_EDITOR_BREAKCLASS_WIDE_NOEND;
     if (open) {
         if (glued_before || w->fRules.fNowrap) {
-            w->fPending += edge;
+            w->fPending = Saturated(int64_t(w->fPending) + edge);
         } else {
-            RecordBreak(w, mark, 0, kBreakBefore, w->fPen + w->fPending);
-            w->fPen += w->fPending;
+            RecordBreak(w, mark, 0, kBreakBefore, Ahead(w));
+            w->fPen = Ahead(w);
             w->fPending = edge;
         }
         // Nothing may break between the start edge and the content it opens.
@@ -408,13 +412,13 @@ bool PlaceEdge(Wrap* w, tova_pix mark, bool open)
         return false;
     }
     if ((glued_before && previous != TOVA_EDITOR_BREAKCLASS_START) || w->fRules.fNowrap) {
-        w->fPending += edge;
+        w->fPending = Saturated(int64_t(w->fPending) + edge);
         w->fPrevClass = TOVA_EDITOR_BREAKCLASS_NARROW_NOSTART;
         return false;
     }
     w->fLongestWord = Max(w->fLongestWord, w->fPending + edge);
-    RecordBreak(w, mark, 0, kBreakAfter, w->fPen + w->fPending + edge);
-    w->fPen += w->fPending + edge;
+    RecordBreak(w, mark, 0, kBreakAfter, Ahead(w, edge));
+    w->fPen = Ahead(w, edge);
     w->fPending = 0;
     w->fPrevClass = TOVA_EDITOR_BREAKCLASS_ATOMIC;
     return false;
@@ -444,7 +448,7 @@ void PlaceMarker(Wrap* w, tova_pix marker)
     int32_t width = 0, height = 0;
     (void)TPageEditor_MarkerSize(e, marker, w->fSource, &width, &height);
     const bool inside = (m.fWord & 1u) != 0;
-    const int32_t x = inside ? w->fPen + w->fPending : w->fPen - width - (width > 0 ? MarkerGap(e) : 0);
+    const int32_t x = inside ? Ahead(w) : w->fPen - width - (width > 0 ? MarkerGap(e) : 0);
     if (!w->fMeasure)
         TPageEditor_EditAs<TEditorMarker>(e, marker, [&](TEditorMarker* r) {
             r->fRect.fX = x;
@@ -504,8 +508,8 @@ bool PlaceFloatMark(Wrap* w, tova_pix mark)
         // Only a break opportunity after the mark: the float stands beside the lines, not on them.
         if (mark != w->fStart) {
             w->fLongestWord = Max(w->fLongestWord, w->fPending);
-            RecordBreak(w, mark, 0, kBreakAfter, w->fPen + w->fPending);
-            w->fPen += w->fPending;
+            RecordBreak(w, mark, 0, kBreakAfter, Ahead(w));
+            w->fPen = Ahead(w);
             w->fPending = 0;
             w->fSpaceItem = tova_pix_nil;
             w->fPrevClass = TOVA_EDITOR_BREAKCLASS_ATOMIC;
@@ -522,13 +526,13 @@ bool PlaceFloatMark(Wrap* w, tova_pix mark)
     }
     if (!w->fBase || !m.fFloatBase) return false;
     if (w->fFloatClearing && w->fHasText) {
-        RecordBreak(w, mark, 0, kBreakBefore, w->fPen + w->fPending);
+        RecordBreak(w, mark, 0, kBreakBefore, Ahead(w));
         return true;
     }
     TRect spot;
     int32_t side = 0;
     if (!TPageEditor_FloatSpot(e, w->fParagraph, m.fFloatBase, w->fLineY, &spot, &side)) return false;
-    const int32_t content = w->fPen + w->fPending;
+    const int32_t content = Ahead(w);
     if (mark != w->fStart && content > 0 && spot.fY == w->fOriginY + w->fLineY && !w->fRules.fNowrap) {
         int32_t left = w->fLeft, right = w->fLeft + w->fAvailable;
         if (side == TOVA_EDITOR_FLOAT_SIDE_LEFT) left = Max(left, spot.fX + spot.fWidth - w->fOriginX);
@@ -591,7 +595,7 @@ bool FillLine(Wrap* w, int32_t indent)
                 w->fLineHeight = w->fSource->fTextHeight(w->fSource->fUser, break_inline);
             }
             w->fLongestWord = Max(w->fLongestWord, w->fPending);
-            RecordBreak(w, item, 0, kBreakAfter, w->fPen + w->fPending);
+            RecordBreak(w, item, 0, kBreakAfter, Ahead(w));
             w->fForced = true;
             ends = true;
             break;
@@ -615,7 +619,7 @@ bool FillLine(Wrap* w, int32_t indent)
             // A positioned box takes no room on the line; where it would have stood is its static place.
             if (!w->fMeasure)
                 TPageEditor_EditAs<TEditorAbsoluteMark>(w->fEditor, item, [&](TEditorAbsoluteMark* m) {
-                    m->fFormat[TOVA_EDITOR_ABSMARK_STATICX] = w->fPen + w->fPending;
+                    m->fFormat[TOVA_EDITOR_ABSMARK_STATICX] = Ahead(w);
                     m->fFormat[TOVA_EDITOR_ABSMARK_STATICY] = w->fLineY;
                 });
             break;
@@ -627,7 +631,7 @@ bool FillLine(Wrap* w, int32_t indent)
     w->fLongestWord = Max(w->fLongestWord, w->fPending);
     if (!w->fRules.fNowrap && w->fBreakItem && int64_t(w->fPen) + w->fPending - w->fSpaceWidth > w->fAvailable)
         return false;
-    w->fPen += w->fPending;
+    w->fPen = Ahead(w);
     w->fPending = 0;
     if (last) {
         const bool fragment = TypeOf(w->fEditor, last) == TOVA_EDITOR_TYPEID_TEXTFRAGMENT;
@@ -971,11 +975,12 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
         }
         if (i == last) break;
     }
-    w->fHangAbove = ink_top == INT_MAX ? 0 : Max(0, w->fLineY - ink_top);
-    w->fHangBelow = ink_bottom == INT_MIN ? 0 : Max(0, ink_bottom - (w->fLineY + box.fExtent));
+    w->fHangAbove = ink_top == INT_MAX ? 0 : Max(0, Saturated(int64_t(w->fLineY) - ink_top));
+    w->fHangBelow = ink_bottom == INT_MIN ? 0 : Max(0, Saturated(int64_t(ink_bottom) - w->fLineY - box.fExtent));
     PlaceInlineBackgrounds(w, first, end, &box);
     // The line's box begins where its indent leaves it; its baseline stands below its top by the ink above the root.
-    TEditorLineRecord record{dx + w->fIndent, w->fLineY, width - w->fIndent, w->fLineHeight, -box.fInkTop, first,
+    TEditorLineRecord record{Saturated(int64_t(dx) + w->fIndent), w->fLineY, Saturated(int64_t(width) - w->fIndent),
+                             w->fLineHeight, Saturated(-int64_t(box.fInkTop)), first,
                              last ? last : w->fStart, w->fForced ? uint32_t(TOVA_EDITOR_LINE_FORCED) : 0u};
     const tova_pix line = w->fNoRoom ? tova_pix_nil : TEditorItem_NewLine(e, &record);
     if (!line) return false;
@@ -984,7 +989,7 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
             TPageEditor_EditAs<TEditorLineBGMark>(e, i, [&](TEditorLineBGMark* m) { m->fWords[0] = int32_t(line); });
     const tova_pix root = TPageEditor_Read(e, w->fParagraph, &TEditorParagraph::fLineRoot);
     TTree_ChainChildBefore(&e->fTree, root, tova_pix_nil, line);
-    w->fWidestLine = Max(w->fWidestLine, w->fLeft + Max(pen, 0));
+    w->fWidestLine = Max(w->fWidestLine, Saturated(int64_t(w->fLeft) + Max(pen, 0)));
     *out_next = next;
     return true;
 }
@@ -1029,10 +1034,11 @@ void PlaceBlankTail(Wrap* w, tova_pix first)
 void LineSpace(Wrap* w)
 {
     int32_t left = INT_MIN, right = INT_MAX;
-    if (w->fBase) TPageEditor_BandEdgesAt(w->fEditor, w->fBase, w->fOriginY + w->fLineY, &left, &right);
-    w->fLeft = left == INT_MIN ? 0 : Max(0, left - w->fOriginX);
-    const int32_t limit = right == INT_MAX ? w->fWidth : Min(right - w->fOriginX, w->fWidth);
-    w->fAvailable = Max(0, limit - w->fLeft);
+    if (w->fBase)
+        TPageEditor_BandEdgesAt(w->fEditor, w->fBase, Saturated(int64_t(w->fOriginY) + w->fLineY), &left, &right);
+    w->fLeft = left == INT_MIN ? 0 : Max(0, Saturated(int64_t(left) - w->fOriginX));
+    const int32_t limit = right == INT_MAX ? w->fWidth : Min(Saturated(int64_t(right) - w->fOriginX), w->fWidth);
+    w->fAvailable = Max(0, Saturated(int64_t(limit) - w->fLeft));
 }
 
 bool SetUp(TPageEditor* e, tova_pix paragraph, Wrap* w, bool measure)
@@ -1380,10 +1386,11 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
         if (!exhausted || w.fBreakPen > w.fAvailable) {
             int32_t l = 0, r = 0;
             const int32_t down = w.fBase && w.fBreakPen > w.fAvailable && moved < 64
-                                     ? TPageEditor_NextBandChange(editor, w.fBase, w.fOriginY + w.fLineY, 0, INT_MAX, &l, &r)
+                                     ? TPageEditor_NextBandChange(editor, w.fBase, Saturated(int64_t(w.fOriginY) + w.fLineY), 0,
+                                                                  INT_MAX, &l, &r)
                                      : 0;
             if (down > 0) {
-                w.fLineY += down;
+                w.fLineY = Saturated(int64_t(w.fLineY) + down);
                 w.fItem = line_start;
                 ++moved;
                 continue;
@@ -1398,9 +1405,10 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
         }
         // Under float clearing a line with text stands below every float beside it.
         if (w.fFloatClearing && w.fHasText && w.fBase) {
-            const int32_t down = TPageEditor_Clearance(editor, w.fBase, w.fOriginY + w.fLineY, TOVA_STYLE_ENUM_BOTH);
+            const int32_t down =
+                TPageEditor_Clearance(editor, w.fBase, Saturated(int64_t(w.fOriginY) + w.fLineY), TOVA_STYLE_ENUM_BOTH);
             if (down > 0) {
-                w.fLineY += down;
+                w.fLineY = Saturated(int64_t(w.fLineY) + down);
                 w.fItem = line_start;
                 continue;
             }
@@ -1418,13 +1426,14 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
             ok = false;
             break;
         }
-        request->fTop = Min(request->fTop, paragraph_y + w.fLineY - w.fHangAbove);
-        request->fBottom = Max(request->fBottom, paragraph_y + w.fLineY + w.fLineHeight + w.fHangBelow);
-        w.fLineY += w.fLineHeight;
+        request->fTop = Min(request->fTop, Saturated(int64_t(paragraph_y) + w.fLineY - w.fHangAbove));
+        request->fBottom =
+            Max(request->fBottom, Saturated(int64_t(paragraph_y) + w.fLineY + w.fLineHeight + w.fHangBelow));
+        w.fLineY = Saturated(int64_t(w.fLineY) + w.fLineHeight);
         // A line break that clears floats moves the next line below them.
         if (w.fBase && TypeOf(editor, w.fBreakItem) == TOVA_EDITOR_TYPEID_LINEBREAK) {
             const int32_t clear = TPageEditor_Read(editor, w.fBreakItem, &TEditorLineBreak::fClear);
-            w.fLineY += TPageEditor_Clearance(editor, w.fBase, w.fOriginY + w.fLineY, clear);
+            w.fLineY = Saturated(int64_t(w.fLineY) + TPageEditor_Clearance(editor, w.fBase, Saturated(int64_t(w.fOriginY) + w.fLineY), clear));
         }
         if (exhausted || !next) break;
         w.fItem = next;
@@ -1436,10 +1445,11 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
     }
     // A paragraph wrapped whole ends, under float clearing, below all floats.
     if (ok && w.fFloatClearing && w.fBase && !request->fSuspended)
-        w.fLineY += TPageEditor_Clearance(editor, w.fBase, w.fOriginY + w.fLineY, TOVA_STYLE_ENUM_BOTH);
+        w.fLineY = Saturated(int64_t(w.fLineY) +
+                             TPageEditor_Clearance(editor, w.fBase, Saturated(int64_t(w.fOriginY) + w.fLineY), TOVA_STYLE_ENUM_BOTH));
     const int32_t x = TPageEditor_Read(editor, paragraph, &TEditorParagraph::fX);
-    request->fLeft = x + (smallest_left == INT_MAX ? 0 : smallest_left);
-    request->fRight = x + w.fWidestLine;
+    request->fLeft = Saturated(int64_t(x) + (smallest_left == INT_MAX ? 0 : smallest_left));
+    request->fRight = Saturated(int64_t(x) + w.fWidestLine);
     TPageEditor_EditAs<TEditorParagraph>(editor, paragraph, [&](TEditorParagraph* p) {
         p->fHeight = w.fLineY;
         if (own_width < 0) p->fWidth = Max(w.fWidestLine, w.fFloatRight);

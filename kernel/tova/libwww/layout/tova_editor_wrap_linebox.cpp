@@ -218,12 +218,13 @@ ItemBox AtomicBox(Wrap* w, tova_pix item)
         TPageEditor_UnlocateInlineStyle(e, own);
     }
     const tova_pix around = InlineOf(e, item);
-    b.fTop = BaselineOf(w, around);
+    int64_t top = BaselineOf(w, around);
     // A replaced object is all ascent: its baseline is its bottom.
-    if (!IsEdgeAligned(align)) b.fTop += ShiftFromParent(e, own, around) - h;
-    const int32_t outline = OutlineOf(e, own);
-    b.fInkTop = b.fTop - Max(0, outline - margin_top);
-    b.fInkBottom = b.fTop + h + Max(0, outline - margin_bottom);
+    if (!IsEdgeAligned(align)) top += int64_t(ShiftFromParent(e, own, around)) - h;
+    const int64_t outline = OutlineOf(e, own);
+    b.fTop = Saturated(top);
+    b.fInkTop = Saturated(top - Max(0, Saturated(outline - margin_top)));
+    b.fInkBottom = Saturated(top + h + Max(0, Saturated(outline - margin_bottom)));
     return b;
 }
 
@@ -242,7 +243,17 @@ ItemBox TextItemBox(Wrap* w, tova_pix inline_item)
     return b;
 }
 
-ItemBox BoxOfItem(Wrap* w, tova_pix item)
+ItemBox WithinReach(ItemBox b)
+{
+    const int32_t bottom = WithinReach(Saturated(int64_t(b.fTop) + b.fHeight));
+    b.fTop = WithinReach(b.fTop);
+    b.fHeight = bottom - b.fTop;
+    b.fInkTop = WithinReach(b.fInkTop);
+    b.fInkBottom = WithinReach(b.fInkBottom);
+    return b;
+}
+
+ItemBox UnreachedBoxOfItem(Wrap* w, tova_pix item)
 {
     TPageEditor* e = w->fEditor;
     const int32_t type = TypeOf(e, item);
@@ -256,6 +267,8 @@ ItemBox BoxOfItem(Wrap* w, tova_pix item)
     }
     return {false, tova_pix_nil, 0, 0, 0, 0};
 }
+
+ItemBox BoxOfItem(Wrap* w, tova_pix item) { return WithinReach(UnreachedBoxOfItem(w, item)); }
 
 LineLevel* LevelOf(LineBox* box, tova_pix inline_item)
 {
@@ -279,12 +292,12 @@ LineLevel* OpenLevel(Wrap* w, LineBox* box, tova_pix inline_item)
 // baseline, in the subtree `inline_item` (nil: the root).
 int32_t LineYOf(Wrap* w, LineBox* box, tova_pix inline_item, int32_t top)
 {
-    const int32_t line_box_top = w->fLineY + box->fTop - box->fInkTop;
+    const int64_t line_box_top = int64_t(w->fLineY) + box->fTop - box->fInkTop;
     const LineLevel* level = LevelOf(box, inline_item);
-    if (!level->fInline) return line_box_top + top - box->fTop;
-    const int32_t own = top - level->fBaseline;
-    if (level->fAlign == TOVA_STYLE_ENUM_BOTTOM) return line_box_top + box->fHeight - (level->fBottom - own);
-    return line_box_top + own - level->fTop;
+    if (!level->fInline) return Saturated(line_box_top + top - box->fTop);
+    const int64_t own = int64_t(top) - level->fBaseline;
+    if (level->fAlign == TOVA_STYLE_ENUM_BOTTOM) return Saturated(line_box_top + box->fHeight - (level->fBottom - own));
+    return Saturated(line_box_top + own - level->fTop);
 }
 
 void MeasureLineBox(Wrap* w, tova_pix first, tova_pix last, LineBox* box)
@@ -312,8 +325,8 @@ void MeasureLineBox(Wrap* w, tova_pix first, tova_pix last, LineBox* box)
         // one of nothing but marks keeps the height its text would have.
         TextBox b{-w->fLineHeight, w->fLineHeight};
         if (lone_break) b = TextBoxOf(w, TPageEditor_Read(e, lone_break, &TEditorLineBreak::fInline));
-        root.fTop = root.fInkTop = b.fTop;
-        root.fBottom = root.fInkBottom = b.fTop + b.fHeight;
+        root.fTop = root.fInkTop = WithinReach(b.fTop);
+        root.fBottom = root.fInkBottom = WithinReach(Saturated(int64_t(b.fTop) + b.fHeight));
     }
     int32_t tallest = root.fBottom - root.fTop;
     for (int32_t i = 1; i < box->fCount; ++i) tallest = Max(tallest, box->fLevels[i].fBottom - box->fLevels[i].fTop);

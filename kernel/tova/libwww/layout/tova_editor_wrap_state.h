@@ -14,6 +14,14 @@ namespace linewrap {
 inline int32_t TypeOf(TPageEditor* e, tova_pix pix) { return pix ? TPageEditor_ItemTypeID(e, pix) : -1; }
 inline int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
 inline int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
+// A sum of sizes and positions kept inside 32 bits: huge sizes a page gives
+// stop at the largest instead of wrapping round.
+inline int32_t Saturated(int64_t v) { return v > INT_MAX ? INT_MAX : v < -INT_MAX ? -INT_MAX : int32_t(v); }
+// How far a box on a line may reach from the line's baseline: a picture or
+// margin near the largest size is cut to it, so that the line's heights and
+// the distances between its boxes stay inside 32 bits.
+inline constexpr int32_t kLineReach = 1 << 29;
+inline int32_t WithinReach(int32_t v) { return v > kLineReach ? kLineReach : v < -kLineReach ? -kLineReach : v; }
 
 // The resume record of the paragraph that a budget stopped, in the editor's
 // wrapping words: the paragraph, the item the next line starts at, its y, the

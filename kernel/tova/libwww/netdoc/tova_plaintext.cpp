@@ -3,6 +3,7 @@
 
 #include "tova/libtova/i18n/tova_i18n_japanese.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -230,9 +231,7 @@ void Release(TPlainTextParser* p)
     if (p->fSource)
         tova_std_vhandle_free(p->fSource);
     p->fSource = tova_vhandle_nil;
-    if (p->fText)
-        tova_std_vhandle_free(p->fText);
-    p->fText = tova_vhandle_nil;
+    p->fSourceLength = 0;
     p->fBound = tova_false;
 }
 
@@ -245,15 +244,13 @@ tova_bool ClassStart(TContentParser* self, const TContentParserClass* base, TCon
     p->fLinks = 0;
     p->fParent = p->fPre = tova_pix_nil;
     p->fWideHeldLength = 0;
-    p->fSource = String_NewSS(nullptr, 0);
-    p->fText = String_NewSS(nullptr, 0);
-    p->fTokenizer = p->fSource && p->fText ? TTokenizer_New(&cls->fTokenizerClass.fBase.fBase) : nullptr;
+    p->fSource = tova_std_vhandle_alloc(kChunk);
+    p->fSourceLength = 0;
+    p->fTokenizer = p->fSource ? TTokenizer_New(&cls->fTokenizerClass.fBase.fBase) : nullptr;
     if (!p->fTokenizer) {
         if (p->fSource)
             tova_std_vhandle_free(p->fSource);
-        if (p->fText)
-            tova_std_vhandle_free(p->fText);
-        p->fSource = p->fText = tova_vhandle_nil;
+        p->fSource = tova_vhandle_nil;
         return tova_false;
     }
     TReaderHandler_Init(&p->fHandler, &kHandlerClass);
@@ -289,6 +286,27 @@ int32_t ClassParse(TContentParser* self, const char* data, int32_t length, int32
     }
 }
 
+// Bytes added at the end of the content read so far; false when memory runs out.
+bool TakeBytes(TPlainTextParser* p, const char* data, int32_t length)
+{
+    if (length <= 0)
+        return true;
+    const int64_t needed = int64_t(p->fSourceLength) + length;
+    if (needed > INT32_MAX)
+        return false;
+    const int32_t room = tova_std_vhandle_size(p->fSource);
+    if (needed > room) {
+        const int64_t grown = std::max<int64_t>(needed, int64_t(room) * 2);
+        if (!tova_std_vhandle_realloc(p->fSource, int32_t(std::min<int64_t>(grown, INT32_MAX))))
+            return false;
+    }
+    auto* bytes = static_cast<char*>(tova_std_vhandle_lock(p->fSource));
+    memcpy(bytes + p->fSourceLength, data, size_t(length));
+    tova_std_vhandle_unlock(p->fSource);
+    p->fSourceLength = int32_t(needed);
+    return true;
+}
+
 // A piece of a wide set's content made UTF-8 at the end of the text; false
 // when memory runs out. A unit cut by the end of the piece waits for its
 // other bytes; one the content ends in is never shown.
@@ -313,7 +331,7 @@ bool TakeWide(TPlainTextParser* p, const char* data, int32_t length)
             return false;
         span = {raw, got};
         const int32_t written = CharSet_ConvertSS(made, &span, TOVA_CHARSET_UTF_8, charset);
-        const bool ok = written >= 0 && TString_AppendSS(p->fText, made, written);
+        const bool ok = written >= 0 && TakeBytes(p, made, written);
         tova_std_memory_free(made);
         if (!ok)
             return false;
@@ -341,27 +359,25 @@ int32_t ClassProgress(TContentParser* self)
     if (!content)
         return 3;
     const bool ended = ContentEnded(content);
-    // The text is read in one set, decided before its first byte is read: a
-    // wide set's bytes hold zeros, which the source string cannot.
+    // The text is read in one set, decided before its first byte is read.
     if (!TContentParser_SniffCharSet(self, ended ? tova_true : tova_false))
         return ended ? 0 : 2;
     const bool wide = ContentParser_IsWideCharSet(p->fBase.fCharSetState.fCharSet);
     char chunk[kChunk];
     int32_t got = 0;
     while ((got = TContentReader_Read(&self->fContentReader, chunk, kChunk)) > 0)
-        if (!(wide ? TakeWide(p, chunk, got) : TString_AppendSS(p->fSource, chunk, got))) {
+        if (!(wide ? TakeWide(p, chunk, got) : TakeBytes(p, chunk, got))) {
             p->fFlags |= TOVA_PLAINTEXT_NOMEM;
             return 3;
         }
     // Asked again: reading may be what ended the content (a local file's last piece).
     const bool complete =
         ContentEnded(content) && self->fContentReader.fInput.fReadPosition >= TContent_CurrentLength(content);
-    const TString text = wide ? p->fText : p->fSource;
     int32_t consumed = 0;
-    const auto* source = static_cast<const char*>(tova_std_vhandle_lock(text));
-    const int32_t result = TContentParser_Parse(self, source, TString_Length(text), source, TokenCharSet(p),
+    const auto* source = static_cast<const char*>(tova_std_vhandle_lock(p->fSource));
+    const int32_t result = TContentParser_Parse(self, source, p->fSourceLength, source, TokenCharSet(p),
                                                 complete ? tova_true : tova_false, &consumed);
-    tova_std_vhandle_unlock(text);
+    tova_std_vhandle_unlock(p->fSource);
     if (consumed < 0)
         return 3;
     if (result == TOVA_E_EOF) {

@@ -63,8 +63,10 @@ struct TPlainTextParser {
     TReaderInput fInput;
     tova_pix fParent;
     tova_pix fPre;
-    TString fSource;  // the content read so far, which the tokens point into
-    TString fText;    // a wide set's content made UTF-8, which the tokens then point into
+    // The content read so far (a wide set's made UTF-8), which the tokens
+    // point into: bytes with their count, since a text file may hold zeros.
+    tova_vhandle fSource;
+    int32_t fSourceLength;
     char fWideHeld[4];  // the bytes of a wide set's unit cut by the end of a read
     int32_t fWideHeldLength;
     tova_bool fBound;

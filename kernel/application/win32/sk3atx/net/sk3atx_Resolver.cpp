@@ -4,6 +4,7 @@
 #include "application/win32/sk3atx/net/sk3atx_NetArea.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "platform/net/net.h"
 #include "platform/sys/codepage.h"
+#include "platform/sys/debug.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
 #include "tova/libcrypt/tova_random.h"
@@ -523,12 +525,12 @@ void tovaDNSRequestCancelPeer(TDNSPeerService* resolver, int32_t request)
 
 void CHostsFile_Construct(CHostsFile* self) { std::memset(self, 0, sizeof *self); }
 
+// The table takes the host's memory, not the kernel's: a hosts file of
+// several megabytes is more than the kernel's memory holds at once.
 void CHostsFile_Destruct(CHostsFile* self)
 {
-    if (self->fText)
-        tova_std_memory_free(self->fText);
-    if (self->fEntries)
-        tova_std_memory_free(self->fEntries);
+    std::free(self->fText);
+    std::free(self->fEntries);
     std::memset(self, 0, sizeof *self);
 }
 
@@ -561,7 +563,7 @@ bool AppendEntry(CHostsFile* self, const char* name, const int32_t octets[4])
 {
     if (self->fCount == self->fCapacity) {
         const int32_t capacity = self->fCapacity ? self->fCapacity * 2 : 16;
-        void* grown = tova_std_memory_realloc(self->fEntries, capacity * static_cast<int32_t>(sizeof(CHostsEntry)));
+        void* grown = std::realloc(self->fEntries, static_cast<size_t>(capacity) * sizeof(CHostsEntry));
         if (!grown)
             return false;
         self->fEntries = static_cast<CHostsEntry*>(grown);
@@ -618,13 +620,12 @@ bool CHostsFile_Parse(CHostsFile* self, const char* text, int32_t length)
 {
     if (length < 0)
         return false;
-    char* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    char* copy = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
     if (!copy)
         return false;
     std::memcpy(copy, text, static_cast<size_t>(length));
     copy[length] = 0;
-    if (self->fText)
-        tova_std_memory_free(self->fText);
+    std::free(self->fText);
     self->fText = copy;
     char* p = copy;
     char* end = copy + length;
@@ -644,38 +645,45 @@ bool CHostsFile_Parse(CHostsFile* self, const char* text, int32_t length)
     return true;
 }
 
+namespace {
+
+// A hosts file in use that gives no names leaves every name to the name
+// servers: the log says why, so that the user can mend the file or the path.
+bool HostsFileUnread(const std::string& path, const char* why)
+{
+    plat::DebugPrintf("The hosts file %s %s; names are asked of the name servers instead.\n", path.c_str(), why);
+    return false;
+}
+
+}  // namespace
+
 bool CHostsFile_Load(CHostsFile* self, const char* path)
 {
     constexpr char kSystem[] = "&System&";
     const size_t systemLength = sizeof kSystem - 1;
     std::strncpy(self->fPath, path, sizeof self->fPath - 1);
     self->fPath[sizeof self->fPath - 1] = 0;
-    char systemPath[520];
-    if (std::strncmp(path, kSystem, systemLength) == 0) {
-        const std::string folder = plat::SystemFolder();
-        const int written = std::snprintf(systemPath, sizeof systemPath, "%s\\%s", folder.c_str(), path + systemLength);
-        if (written < 0 || static_cast<size_t>(written) >= sizeof systemPath)
-            return false;
-    } else {
-        if (std::strlen(path) >= sizeof systemPath)
-            return false;
-        std::strcpy(systemPath, path);
-    }
-    const plat::FileHandle file = plat::FileOpen(systemPath, plat::FileAccess::Read, plat::FileCreation::OpenExisting,
-                                                 plat::FileShare::Read);
+    // A path of any length: the system maps it, however deep the folder.
+    const std::string systemPath = std::strncmp(path, kSystem, systemLength) == 0
+                                       ? plat::SystemFolder() + "\\" + (path + systemLength)
+                                       : std::string(path);
+    const plat::FileHandle file = plat::FileOpen(systemPath.c_str(), plat::FileAccess::Read,
+                                                 plat::FileCreation::OpenExisting, plat::FileShare::Read);
     if (file == plat::kNoFile)
-        return false;
+        return HostsFileUnread(systemPath, "could not be opened");
     const int64_t size = plat::FileSize(file);
     char* bytes = nullptr;
     if (size >= 0 && size <= 0x7FFFFFF0)
-        bytes = static_cast<char*>(tova_std_memory_alloc(static_cast<int32_t>(size) + 1));
+        bytes = static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1));
     const bool whole = bytes && plat::FileRead(file, bytes, static_cast<size_t>(size)) == size;
     (void)plat::FileClose(file);
-    if (!bytes)
-        return false;
-    const bool parsed = whole && CHostsFile_Parse(self, bytes, static_cast<int32_t>(size));
-    tova_std_memory_free(bytes);
-    return parsed;
+    if (!whole) {
+        std::free(bytes);
+        return HostsFileUnread(systemPath, bytes ? "could not be read whole" : "is too large to be read");
+    }
+    const bool parsed = CHostsFile_Parse(self, bytes, static_cast<int32_t>(size));
+    std::free(bytes);
+    return parsed || HostsFileUnread(systemPath, "is too large to be read");
 }
 
 bool CHostsFile_Lookup(const CHostsFile* self, const char* name, int32_t octets[4])

@@ -52,4 +52,44 @@ TEST_F(HugeSizesTest, ACellOfHugePaddingIsGivenTheLargestWidth)
     EXPECT_GT(TPageEditor_CellWord(fEditor, cell, TOVA_EDITOR_TCELL_WIDTH), 1000000);
 }
 
+// Lines whose boxes reach near the largest number a size holds: the line
+// and the body keep a height at least as large as the tallest picture's,
+// instead of wrapping round to a negative one.
+TEST_F(HugeSizesTest, ALineOfHugeBoxesKeepsItsHeight)
+{
+    for (const char* html : {
+             "<html><body>a<img vspace=2147483600 width=10 height=10>b</body></html>",
+             "<html><body>a<img vspace=1073741824 hspace=2147483600 width=10 height=10>b</body></html>",
+             "<html><body>a<img width=10 height=2147483000>b<br>c</body></html>",
+             "<html><body>a<img width=10 height=2147483647 style=\"vertical-align:middle\">b"
+             "<img height=2147483647 style=\"vertical-align:top\"><img height=2147483647 "
+             "style=\"vertical-align:bottom\"></body></html>",
+             "<html><body>a<img width=10 height=2147483647 style=\"vertical-align:text-bottom\">"
+             "<img width=10 height=2147483647 style=\"vertical-align:text-top\">"
+             "<span style=\"vertical-align:2147483647px\">up</span>"
+             "<span style=\"vertical-align:-2147483647px\">down</span></body></html>",
+         }) {
+        SCOPED_TRACE(html);
+        const tova_pix box = BoxOfTheOne(html, TOVA_HTML_TAG_BODY);
+        ASSERT_EQ(TPageEditor_ItemTypeID(fEditor, box), TOVA_EDITOR_TYPEID_BLOCK);
+        EXPECT_GT(TPageEditor_CopyOf<TEditorBlock>(fEditor, box).fHeight, 1000000);
+    }
+}
+
+// Huge spacing and padding of a table are laid out to the largest sizes
+// without wrapping round.
+TEST_F(HugeSizesTest, HugeTableSpacingAndPaddingAreLaidOut)
+{
+    for (const char* html : {
+             "<html><body><table cellpadding=2147483647 cellspacing=2147483647 border=1><tr><td>a<td>b"
+             "<tr><td>c<td>d</table></body></html>",
+             "<html><body><table cellpadding=2147483647><tr><td rowspan=2>a<td>b<tr><td>c</table></body></html>",
+         }) {
+        SCOPED_TRACE(html);
+        const tova_pix box = BoxOfTheOne(html, TOVA_HTML_TAG_BODY);
+        ASSERT_EQ(TPageEditor_ItemTypeID(fEditor, box), TOVA_EDITOR_TYPEID_BLOCK);
+        EXPECT_GE(TPageEditor_CopyOf<TEditorBlock>(fEditor, box).fHeight, 0);
+    }
+}
+
 }  // namespace

@@ -18,6 +18,15 @@ int64_t FontKeyBytes(const TStyleReader* r)
     return key.fStyle * 100 + key.fSmallCaps * 10 + key.fWeight;
 }
 
+// The size of the font key.
+int64_t FontSizeOf(const TStyleReader* r)
+{
+    TFixedString family;
+    TStyleFontKey key;
+    TStyleReader_Font(r, &family, &key, nullptr);
+    return key.fSize;
+}
+
 int64_t Unit(const std::function<int32_t(int32_t*)>& f, bool want_unit)
 {
     int32_t unit = -1;
@@ -223,6 +232,14 @@ TEST_F(StyleStoreTest, GettersApplyTheirRules)
              return k.fSize * 100000 + fraction;
          },
          1312500},
+        {"float font size just under the half rounds down",
+         {{TOVA_STYLE_NAME_FONT_SIZE, TOVA_STYLE_TUPLE_FLOAT, 0, 207, 12499}}, 128,
+         FontSizeOf,
+         12},
+        {"the largest float font size rounds without overflow",
+         {{TOVA_STYLE_NAME_FONT_SIZE, TOVA_STYLE_TUPLE_FLOAT, 0, 207, INT32_MAX}}, 128,
+         FontSizeOf,
+         2147484},
         {"font key of an oblique bold small-caps style",
          {Enum(TOVA_STYLE_NAME_FONT_STYLE, TOVA_STYLE_ENUM_OBLIQUE), Enum(TOVA_STYLE_NAME_FONT_VARIANT, TOVA_STYLE_ENUM_SMALL_CAPS),
           Enum(TOVA_STYLE_NAME_FONT_WEIGHT, 6)},

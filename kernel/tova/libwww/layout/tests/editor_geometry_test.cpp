@@ -255,6 +255,26 @@ TEST_F(EditorGeometryTest, AdjacentMarginsCollapse)
     }
 }
 
+// Borders and paddings near the largest length: the block's width and x
+// stop at the largest instead of wrapping round to negative ones.
+TEST_F(EditorGeometryTest, HugeBordersAndPaddingsStopAtTheLargestWidth)
+{
+    const tova_pix block = Block(fRoot, 0, 0, false, 10);
+    SetBox(block, [](TEditorBlockBoxStyle* s) {
+        s->fBorderWidth[TOVA_EDITOR_SIDE_LEFT] = s->fPadding[TOVA_EDITOR_SIDE_LEFT] = INT32_MAX;
+        s->fBorderWidth[TOVA_EDITOR_SIDE_RIGHT] = s->fPadding[TOVA_EDITOR_SIDE_RIGHT] = INT32_MAX;
+    });
+    Change<TEditorBlock>(block, [](TEditorBlock* b) { b->fSpecifiedWidth = INT32_MAX; });
+    TPageEditor_InitBlockGeometry(&fEditor, block);
+    EXPECT_EQ(Get<TEditorBlock>(block).fWidth, INT32_MAX);
+    ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, block));
+    EXPECT_EQ(Get<TEditorBlock>(block).fWidth, INT32_MAX);
+    const tova_pix inner = Block(block, 0, 0, false, 10);
+    Change<TEditorBlock>(inner, [](TEditorBlock* b) { b->fMargin[TOVA_EDITOR_SIDE_LEFT] = INT32_MAX; });
+    ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, inner));
+    EXPECT_EQ(Get<TEditorBlock>(inner).fX, INT32_MAX);
+}
+
 TEST_F(EditorGeometryTest, EdgesStopCollapsingAndEmptyBoxesPassItOn)
 {
     // A parent with a top border keeps its child's margin inside.

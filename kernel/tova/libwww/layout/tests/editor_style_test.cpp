@@ -417,6 +417,15 @@ TEST_F(EditorStyleTest, BlockWidthsFillTheirContainer)
         {"one auto margin", Box(100, -1, 50), TOVA_STYLE_ENUM_LEFT, 100, 150, 50, false},
         {"border box", Box(100, 0, 0, 10, 2, true), TOVA_STYLE_ENUM_X_CENTER, 88, 100, 100, false},
         {"margins wider than the box", Box(-1, 200, 200), TOVA_STYLE_ENUM_LEFT, 0, 200, 200, true},
+        // Lengths near the largest: sums stop at the largest instead of wrapping round.
+        {"huge width and margins", Box(INT32_MAX, INT32_MAX, INT32_MAX), TOVA_STYLE_ENUM_LEFT, INT32_MAX, INT32_MAX,
+         -INT32_MAX, false},
+        {"auto width beside huge margins", Box(-1, INT32_MAX, INT32_MAX), TOVA_STYLE_ENUM_LEFT, 0, INT32_MAX,
+         INT32_MAX, true},
+        {"auto width inside huge padding and border", Box(-1, 0, 0, INT32_MAX, INT32_MAX), TOVA_STYLE_ENUM_LEFT, 0, 0,
+         0, true},
+        {"border box of huge padding and border", Box(100, 0, 0, INT32_MAX, INT32_MAX, true),
+         TOVA_STYLE_ENUM_X_CENTER, 0, 100, 100, false},
     };
     for (Row& r : rows) {
         SCOPED_TRACE(r.fName);

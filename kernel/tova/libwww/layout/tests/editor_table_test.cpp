@@ -194,8 +194,8 @@ TEST_F(EditorTableTest, ARowSpanOfZeroEndsWithItsGroupAndAHostileColumnSpanIsBou
     const tova_pix row0 = Row(body);
     const tova_pix tall = Cell(row0, 0, 1);
     Cell(row0, 1, 2000000000);
-    // The bounded span leaves the cell after it no column: it is dropped, and
-    // that is not reported as a broken check.
+    // The bounded span leaves the cell after it a column, and nothing is
+    // reported as a broken check.
     Cell(row0, 1, 1);
     Cell(Row(body));
     const tova_pix next = Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP);
@@ -209,6 +209,65 @@ TEST_F(EditorTableTest, ARowSpanOfZeroEndsWithItsGroupAndAHostileColumnSpanIsBou
     (void)tall;
     // The next group starts in the first column again.
     EXPECT_EQ(CellWord(below, TOVA_EDITOR_TCELL_COLUMN), 0);
+}
+
+// A span as wide as the grid may be is cut so that the cells after it in
+// its row keep a column each, instead of being lost.
+TEST_F(EditorTableTest, AHostileColumnSpanLeavesTheCellsAfterItTheirColumns)
+{
+    Table();
+    const tova_pix body = Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP);
+    const tova_pix row0 = Row(body);
+    const tova_pix wide = Cell(row0, 1, TOVA_TABLE_MAX_COLSPAN), b = Cell(row0), c = Cell(row0);
+    const tova_pix row1 = Row(body);
+    const tova_pix d = Cell(row1), huge = Cell(row1, 1, 2000000000), f = Cell(row1);
+    // A small span near the end is cut as well, for the two cells after it.
+    const tova_pix row2 = Row(body);
+    Cell(row2, 1, TOVA_TABLE_MAX_COLSPAN - 3);
+    const tova_pix two = Cell(row2, 1, 2), g = Cell(row2), h = Cell(row2);
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    const int32_t last = TOVA_TABLE_MAX_COLSPAN - 1;
+    struct Case {
+        const char* fName;
+        tova_pix fCell;
+        int32_t fRow, fColumn, fColSpan;
+    } cases[] = {
+        {"span of the grid's width", wide, 0, 0, last - 1}, {"after it", b, 0, last - 1, 1}, {"last", c, 0, last, 1},
+        {"before a huge span", d, 1, 0, 1}, {"huge span", huge, 1, 1, last - 1}, {"after the huge span", f, 1, last, 1},
+        {"span of 2 near the end", two, 2, last - 2, 1}, {"after it, first", g, 2, last - 1, 1},
+        {"after it, last", h, 2, last, 1},
+    };
+    WithGrid([&](TTableGridState& s) {
+        ASSERT_EQ(s.fTableInfo->fCols, TOVA_TABLE_MAX_COLSPAN);
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.fName);
+            EXPECT_EQ(CellWord(k.fCell, TOVA_EDITOR_TCELL_ROW), k.fRow);
+            EXPECT_EQ(CellWord(k.fCell, TOVA_EDITOR_TCELL_COLUMN), k.fColumn);
+            const TTableCellInfo& ci = s.fCells[k.fRow * TOVA_TABLE_MAX_COLSPAN + k.fColumn];
+            EXPECT_EQ(ci.fCell, CellOf(k.fCell));
+            EXPECT_EQ(ci.fColSpan, k.fColSpan);
+        }
+    });
+}
+
+// A grid of more cells than the tank may hold for it keeps its first rows,
+// as a page cut short does, instead of leaving the whole table unshown.
+TEST_F(EditorTableTest, AGridTooLargeToHoldKeepsItsFirstRows)
+{
+    Table();
+    const tova_pix body = Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP);
+    const tova_pix row0 = Row(body);
+    const tova_pix wide = Cell(row0, 1, TOVA_TABLE_MAX_COLSPAN - 1);
+    Cell(row0);
+    const int32_t rows = int32_t(TOVA_TABLE_MAX_CELLS / TOVA_TABLE_MAX_COLSPAN) + 20;
+    for (int32_t r = 1; r < rows; ++r) Cell(Row(body));
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    WithGrid([&](TTableGridState& s) {
+        EXPECT_EQ(s.fTableInfo->fCols, TOVA_TABLE_MAX_COLSPAN);
+        EXPECT_GT(s.fTableInfo->fRows, 0);
+        EXPECT_LE(int64_t(s.fTableInfo->fRows) * s.fTableInfo->fCols, TOVA_TABLE_MAX_CELLS);
+        EXPECT_EQ(s.fCells[0].fCell, CellOf(wide));
+    });
 }
 
 // A span cut to its group covers nothing of the next one: that group's

@@ -7,7 +7,9 @@
 
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libwww/layout/tests/editor_test_support.h"
+#include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_floatband.h"
+#include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_geometry.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 
@@ -107,6 +109,15 @@ protected:
         std::string out;
         for (const Line& l : Lines()) out += (out.empty() ? "" : "|") + l.fText;
         return out;
+    }
+    // A paragraph 100 px wide of `text`, beside a left float 60 px wide and 20 high.
+    void TextBesideALeftFloat(const char* text)
+    {
+        const TRect floated{0, 0, 60, 20};
+        ASSERT_TRUE(TPageEditor_AddFloat(&fEditor, fBase, &floated, TOVA_EDITOR_FLOAT_SIDE_LEFT));
+        SetWidth(100);
+        AddText(text);
+        Close();
     }
     TPageEditorWrapRequest Wrap(int32_t budget = -1)
     {
@@ -357,13 +368,54 @@ TEST(EditorCharacterLength, MalformedBytesAreOneByteAndACutOffCharacterNone)
     }
 }
 
+// A paragraph standing near the largest distance left of a float: the room
+// beside the float stops at the largest width instead of wrapping round.
+TEST_F(EditorWrapTest, AParagraphFarFromAFloatKeepsItsWords)
+{
+    TextBesideALeftFloat("ab cd");
+    Change<TEditorParagraph>(fParagraph, [](TEditorParagraph* p) { p->fX = -INT32_MAX; });
+    Wrap();
+    EXPECT_EQ(Texts(), "ab cd");
+}
+
+// A float on a line near the bottom of the largest page, with margins near
+// the largest length: its spot stays inside the range instead of wrapping round.
+TEST_F(EditorWrapTest, AFloatSpotNearTheLargestPositionStaysInRange)
+{
+    const tova_pix context = TPageEditor_NewContext(&fEditor, tova_pix_nil, 0, 0, tova_pix_nil, tova_true);
+    const tova_pix floated_base = TPageEditor_NewFloatBase(&fEditor, context, TOVA_EDITOR_FLOATBASE_ISABSOLUTE);
+    const tova_pix floated = TPageEditor_NewBlock(&fEditor, floated_base, tova_pix_nil, 0x10);
+    ASSERT_NE(floated, tova_pix_nil);
+    Change<TEditorBlock>(floated, [](TEditorBlock* b) {
+        b->fWidth = b->fHeight = INT32_MAX;
+        for (int32_t side = 0; side < 4; ++side) b->fMargin[side] = INT32_MAX;
+    });
+    SetWidth(100);
+    Change<TEditorParagraph>(fParagraph, [](TEditorParagraph* p) { p->fY = INT32_MAX; });
+    TRect spot{};
+    int32_t side = 0;
+    ASSERT_TRUE(TPageEditor_FloatSpot(&fEditor, fParagraph, floated_base, INT32_MAX, &spot, &side));
+    EXPECT_EQ(spot.fY, INT32_MAX);
+    EXPECT_EQ(spot.fWidth, INT32_MAX);
+    EXPECT_EQ(spot.fHeight, INT32_MAX);
+}
+
+// A paragraph near the bottom of the largest page whose second line holds a
+// word wider than the line: the look for room below floats keeps to the range.
+TEST_F(EditorWrapTest, AnOverlongWordNearTheLargestPositionKeepsToTheRange)
+{
+    TextBesideALeftFloat("aa bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb");
+    Change<TEditorParagraph>(fParagraph, [](TEditorParagraph* p) { p->fY = INT32_MAX; });
+    Wrap();
+    std::string words = Texts();
+    for (char& c : words)
+        if (c == '|') c = ' ';
+    EXPECT_EQ(words, "aa bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb");
+}
+
 TEST_F(EditorWrapTest, ALineBesideAFloatMovesDownWhenItDoesNotFit)
 {
-    const TRect floated{0, 0, 60, 20};
-    ASSERT_TRUE(TPageEditor_AddFloat(&fEditor, fBase, &floated, TOVA_EDITOR_FLOAT_SIDE_LEFT));
-    SetWidth(100);
-    AddText("abcdefgh ij");
-    Close();
+    TextBesideALeftFloat("abcdefgh ij");
     Wrap();
     const std::vector<Line> lines = Lines();
     ASSERT_EQ(lines.size(), 2u);
@@ -701,6 +753,63 @@ TEST_F(EditorWrapTest, TheFirstLineOfABlockStartsAtItsTextIndent)
     }
 }
 
+// An indent near the largest length a page may give: the pen stops at the
+// largest width instead of wrapping round, and every word is still on a line.
+TEST_F(EditorWrapTest, AnIndentNearTheLargestLengthKeepsEveryWord)
+{
+    struct Row {
+        int32_t fIndent, fFirstX, fRight;
+    } const rows[] = {
+        {INT32_MAX, INT32_MAX, INT32_MAX},
+        {INT32_MAX - 10, INT32_MAX - 10, INT32_MAX},
+        {INT32_MIN, -INT32_MAX, 10},  // the line stands off to the left at the most negative x
+    };
+    for (const Row& row : rows) {
+        const int32_t indent = row.fIndent;
+        SCOPED_TRACE(indent);
+        Restart();
+        TEditorBlockBoxStyle box;
+        tova_pix field = tova_pix_nil;
+        TPageEditor_CopyStyleEx(&fEditor, field, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+        box.fTextIndent = indent;
+        ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &box));
+        Change<TEditorBlock>(fBlock, [&](TEditorBlock* b) { b->fBoxStyle = field; });
+        SetWidth(50);
+        AddText("aa bb cc");
+        Close();
+        // The paragraph stands inside its block: its lines' reach adds its x.
+        Change<TEditorParagraph>(fParagraph, [](TEditorParagraph* p) { p->fX = 10; });
+        const TPageEditorWrapRequest request = Wrap();
+        std::string words = Texts();
+        for (char& c : words)
+            if (c == '|') c = ' ';
+        EXPECT_EQ(words, "aa bb cc");
+        EXPECT_EQ(Lines()[0].fX, row.fFirstX);
+        EXPECT_EQ(request.fRight, row.fRight);
+    }
+}
+
+// A paragraph below a top padding near the largest length, formatted in its
+// block: the reach of its lines is reckoned without wrapping round.
+TEST_F(EditorWrapTest, AParagraphBelowAHugePaddingIsFormatted)
+{
+    TEditorBlockBoxStyle box;
+    tova_pix field = tova_pix_nil;
+    TPageEditor_CopyStyleEx(&fEditor, field, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+    box.fPadding[TOVA_EDITOR_SIDE_TOP] = INT32_MAX;
+    ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &box));
+    Change<TEditorBlock>(fBlock, [&](TEditorBlock* b) { b->fBoxStyle = field; });
+    SetWidth(50);
+    AddText("aa bb cc");
+    Close();
+    ASSERT_TRUE(TPageEditor_FormatSubtreeNow(&fEditor, fBase));
+    std::string words = Texts();
+    for (char& c : words)
+        if (c == '|') c = ' ';
+    EXPECT_EQ(words, "aa bb cc");
+    EXPECT_GE(Get<TEditorParagraph>(fParagraph).fHeight, 0);
+}
+
 TEST_F(EditorWrapTest, TextInANowrapInlineKeepsTogetherWhileTheRestWraps)
 {
     SetWidth(50);
@@ -934,6 +1043,32 @@ TEST_F(EditorWrapTest, AnInlineStandsAboveOrBelowTheBaselineByItsVerticalAlignme
         EXPECT_EQ(Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, root_text)).fLineY, row.fRootY);
         const tova_pix span_text = TTree_Next(&fEditor.fTree, open);
         EXPECT_EQ(Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, span_text)).fLineY, row.fSpanY);
+    }
+}
+
+// A vertical-align length near the largest: the baseline's offset stops at
+// the largest distance instead of wrapping round to the other side.
+TEST_F(EditorWrapTest, AHugeVerticalAlignLengthStopsAtTheLargestOffset)
+{
+    // The parent's own baseline stands off the root's by as much again, the other way.
+    const struct {
+        int32_t fLength, fParentOffset;
+    } rows[] = {{INT32_MAX, -5}, {-INT32_MAX, 5}};
+    for (const auto& row : rows) {
+        const int32_t length = row.fLength;
+        SCOPED_TRACE(length);
+        Restart();
+        StyleInline(fInline, [&](TEditorInlineStyle* p) {
+            TwelvePixelFont(p);
+            p->fBaselineOffset = row.fParentOffset;
+        });
+        const tova_pix span = TPageEditor_NewInline(&fEditor, fInline, tova_pix_nil);
+        TEditorInlineStyle s{};
+        TwelvePixelFont(&s);
+        s.fVerticalAlign = TOVA_STYLE_ENUM_ANON;
+        s.fVerticalAlignLength = length;
+        TPageEditor_ReplacedVerticalAlign(&fEditor, span, fInline, &s);
+        EXPECT_EQ(s.fBaselineOffset, length > 0 ? -INT32_MAX : INT32_MAX);
     }
 }
 

@@ -262,4 +262,20 @@ TEST_F(PlainTextTest, TheEndOfThePageIsReadableOnlyOnceTheTextEnded)
     TContent_Delete(content);
 }
 
+// A text file may hold zero bytes: the text after one is shown, with its
+// links, however the content arrives.
+TEST_F(PlainTextTest, AZeroByteLeavesTheTextAfterIt)
+{
+    const std::string text("ab\0cd http://nexa.jp/ ef\n", 25);
+    int32_t state = 0;
+    for (const char* charset : {"ISO-8859-1", "Shift_JIS", ""})
+        for (int32_t piece : {0, 1}) {
+            SCOPED_TRACE(std::string(charset) + " piece " + std::to_string(piece));
+            const std::string tree = Parse(text, piece, &state, charset);
+            EXPECT_EQ(state, 1);
+            EXPECT_NE(tree.find("#href=http://nexa.jp/>"), std::string::npos) << tree;
+            EXPECT_NE(tree.find(" ef\n"), std::string::npos) << tree;
+        }
+}
+
 }  // namespace

@@ -1,10 +1,14 @@
 // Name resolver peers against a stand-in name server on loopback (and a
 // real one, dnsmasq, when it is installed), and the hosts file.
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <optional>
 
 #include "application/win32/sk3atx/net/sk3atx_Resolver.h"
 #include "application/win32/sk3atx/tests/net/sk3atx_Socket_test_support.h"
+#include "platform/sys/debug.h"
 #include "tova/libtova/testing/tova_test_dnsmasq.h"
 #include "tova/libtova/testing/tova_testing.h"
 
@@ -732,6 +736,59 @@ TEST_F(ResolverTest, HostsFileAnswersWithoutAnyServer)
         [] {});
     std::remove(native.c_str());
     rmdir(folder);
+}
+
+// A hosts file of several megabytes, and one whose path is longer than a
+// Windows path may be, still answer; one that cannot be read says so in the
+// log instead of being passed over in silence.
+TEST_F(ResolverTest, LargeHostsFilesAndLongPathsAreReadAndFailuresLogged)
+{
+    char folder[] = "/tmp/sk3atx_hosts_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string deep = folder;
+    for (int i = 0; i < 6; ++i) {
+        deep += "/" + std::string(100, char('a' + i));
+        ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+    }
+    std::string big;
+    for (int i = 0; big.size() < 6u * 1024 * 1024; ++i) big += "10.0.0.1 filler" + std::to_string(i) + ".example\n";
+    big += "10.9.8.7 last.example\n";
+    const std::string bigFile = std::string(folder) + "/hosts", longFile = deep + "/hosts";
+    std::ofstream(bigFile, std::ios::binary) << big;
+    std::ofstream(longFile, std::ios::binary) << "10.9.8.6 deep.example\n";
+    std::string log;
+    const plat::DebugSink old = plat::SetDebugSink([&](std::string_view text) { log += std::string(text); });
+    struct Row {
+        std::string path;
+        const char* name;
+        int32_t last;  // -1: not loaded, and the log names the file
+    } rows[] = {
+        {"C:" + bigFile, "last.example", 7},
+        {"C:" + longFile, "deep.example", 6},
+        {"C:" + std::string(folder) + "/missing", "last.example", -1},
+    };
+    for (Row& row : rows) {
+        for (char& c : row.path)
+            if (c == '/') c = '\\';
+        SCOPED_TRACE(row.path.substr(0, 60));
+        log.clear();
+        CHostsFile hosts;
+        CHostsFile_Construct(&hosts);
+        int32_t octets[4] = {0, 0, 0, 0};
+        const bool loaded = CHostsFile_Load(&hosts, row.path.c_str());
+        EXPECT_EQ(loaded, row.last >= 0);
+        if (loaded) {
+            EXPECT_TRUE(CHostsFile_Lookup(&hosts, row.name, octets));
+            EXPECT_EQ(octets[3], row.last);
+            EXPECT_EQ(log, "");
+        } else {
+            EXPECT_NE(log.find("hosts file"), std::string::npos) << log;
+            EXPECT_NE(log.find("missing"), std::string::npos) << log;
+        }
+        CHostsFile_Destruct(&hosts);
+    }
+    plat::SetDebugSink(old);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ResolverTest, DefaultHostsPathFindsThisMachinesHostsFile)
