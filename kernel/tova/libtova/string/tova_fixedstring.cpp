@@ -387,6 +387,8 @@ void FixedString_Initialize()
 
 void FixedString_Finalize() {}
 
+tova_bool FixedString_IsIndexed() { return gIndex.fOn ? tova_true : tova_false; }
+
 TFixedString FixedString_NewSSCase(const char* text, int32_t length, tova_bool lower)
 {
     TOVA_ASSERT(length >= 0);

@@ -171,6 +171,43 @@ TEST_F(TovaStringTest, LongChainsKeepTheirOrderThroughReleases)
     check("made again");
     for (const Made& m : chain)
         EXPECT_EQ(TFixedString_Delete(m.fixed), 0) << m.text;
+    EXPECT_TRUE(FixedString_IsIndexed());
+}
+
+// Thousands of strings over every bucket, released and made again in rounds:
+// each text keeps finding its one string, and the index stays in use.
+TEST_F(TovaStringTest, ThousandsOfStringsKeepFindingThemselves)
+{
+    EXPECT_TRUE(FixedString_IsIndexed());
+    const int kCount = 3000;
+    std::vector<TFixedString> made(kCount);
+    const auto text = [](int i) { return "name" + std::to_string(i); };
+    for (int i = 0; i < kCount; ++i)
+        made[size_t(i)] = New(text(i));
+    for (int round = 1; round <= 3; ++round) {
+        // Release a scrambled share, then make those texts again.
+        const auto chosen = [round](int i) { return (i * 7919 + round) % 5 < 2; };
+        for (int i = 0; i < kCount; ++i) {
+            if (chosen(i)) {
+                ASSERT_EQ(TFixedString_Delete(made[size_t(i)]), 0) << text(i);
+            }
+        }
+        for (int i = 0; i < kCount; ++i) {
+            if (chosen(i)) {
+                made[size_t(i)] = New(text(i));
+                ASSERT_EQ(RefCount(made[size_t(i)]), 1) << text(i);
+            }
+        }
+        for (int i = 0; i < kCount; ++i) {
+            ASSERT_EQ(New(text(i)), made[size_t(i)]) << "round " << round << ": " << text(i);
+            ASSERT_EQ(TFixedString_Delete(made[size_t(i)]), 1);
+        }
+    }
+    EXPECT_TRUE(FixedString_IsIndexed());
+    const TTankUsage before = TovaTankUsage();
+    for (TFixedString fixed : made)
+        EXPECT_EQ(TFixedString_Delete(fixed), 0);
+    EXPECT_LT(TovaTankUsage().fHandles, before.fHandles);
 }
 
 TEST_F(TovaStringTest, ReleasingBelowZeroIsReported)
