@@ -343,6 +343,32 @@ TEST_F(SmallHandleTest, AHoldKeepsTheMutexAndItsLocksCountAsPlainOnes)
     tova_std_handle_free(h);
 }
 
+// A thread that holds the mutex does not enter it again for the tank's own
+// calls: the plain forms inside a hold go by the hold's one entry, and the
+// mutex is entered for each call again once the hold ends.
+TEST_F(SmallHandleTest, CallsInsideAHoldEnterTheMutexOnce)
+{
+    const uint64_t before = TovaMemoryMutexEntries();
+    tova_std_memory_hold();
+    tova_std_memory_hold();
+    tova_handle h = tova_std_handle_zeroalloc(64);
+    ASSERT_TRUE(h);
+    ASSERT_NE(tova_std_handle_lock(h), nullptr);
+    tova_std_handle_unlock(h);
+    void* p = tova_std_memory_alloc(32);
+    ASSERT_NE(p, nullptr);
+    tova_std_memory_free(p);
+    tova_std_memory_unhold();
+    EXPECT_FALSE(TovaMemoryMutexIsFree());
+    tova_std_handle_free(h);
+    tova_std_memory_unhold();
+    EXPECT_TRUE(TovaMemoryMutexIsFree());
+    EXPECT_EQ(TovaMemoryMutexEntries() - before, 1u);
+    h = tova_std_handle_alloc(64);
+    tova_std_handle_free(h);
+    EXPECT_EQ(TovaMemoryMutexEntries() - before, 3u);
+}
+
 TEST_F(SmallHandleTest, HandleBasics)
 {
     tova_handle z = tova_std_handle_zeroalloc(700);
