@@ -876,8 +876,8 @@ void tova_std_memory_hold()
 
 void tova_std_memory_unhold()
 {
-    // Without a hold there is no entry of the mutex to leave.
-    TOVA_ASSERT(gTankHolds > 0);
+    // Without a hold of this thread's there is no entry of the mutex to leave.
+    TOVA_ASSERT(gTankHolds > 0 && tTankHoldsHere > 0);
     if (gTankHolds <= 0 || tTankHoldsHere <= 0)
         return;
     --gTankHolds;

@@ -1,6 +1,8 @@
 // Handles and vhandles: master pointers, locks, locate, compaction, moves between tanks.
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <thread>
 #include <vector>
 
 #include "tova/libtova/tank/tova_memory_debug.h"
@@ -367,6 +369,33 @@ TEST_F(SmallHandleTest, CallsInsideAHoldEnterTheMutexOnce)
     h = tova_std_handle_alloc(64);
     tova_std_handle_free(h);
     EXPECT_EQ(TovaMemoryMutexEntries() - before, 3u);
+}
+
+// Ending a hold that another thread took is reported and changes nothing:
+// the other thread keeps the mutex, and this one enters it for its calls.
+TEST_F(SmallHandleTest, EndingAnotherThreadsHoldIsRefused)
+{
+    std::promise<void> held, go;
+    std::thread other([&] {
+        tova_std_memory_hold();
+        held.set_value();
+        go.get_future().wait();
+        tova_std_memory_unhold();
+    });
+    held.get_future().wait();
+    {
+        TovaExpectAsserts asserts;
+        tova_std_memory_unhold();
+        EXPECT_TRUE(asserts.Saw("gTankHolds > 0"));
+    }
+    EXPECT_FALSE(TovaMemoryMutexIsFree());
+    go.set_value();
+    other.join();
+    EXPECT_TRUE(TovaMemoryMutexIsFree());
+    const uint64_t before = TovaMemoryMutexEntries();
+    tova_handle h = tova_std_handle_alloc(64);
+    tova_std_handle_free(h);
+    EXPECT_EQ(TovaMemoryMutexEntries() - before, 2u);
 }
 
 TEST_F(SmallHandleTest, HandleBasics)
