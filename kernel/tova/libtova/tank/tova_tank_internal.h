@@ -343,7 +343,7 @@ inline TTank* Tank_MainKnown() { return &gTank.fMainTank; }
 // This thread's holds (tova_std_memory_hold) not yet left. While it has one
 // it owns the mutex, so the tank's calls it makes run under the mutex as
 // they are: only the outermost hold enters and leaves the peer.
-extern thread_local int32_t tTankHoldsHere TOVA_TANK_OWN;
+[[gnu::tls_model("initial-exec")]] extern thread_local int32_t tTankHoldsHere TOVA_TANK_OWN;
 inline void Tank_Lock()
 {
     if (tTankHoldsHere == 0)
