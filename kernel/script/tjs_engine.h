@@ -242,6 +242,7 @@ struct TJSClass {
     uint32_t fKeyMask;     // slots - 1, a power of two less one
     uint32_t fKeyCount;    // full slots
     bool fKeysRefused;     // the table could not be made or grown: the chains answer alone
+    bool fIndexDropped;    // every object is going: records leave the emptied index unlinked
     TJSHitEntry fHit[kTJSHitEntries];
     TJSMissEntry fMiss[kTJSMissEntries];
     // By a hash of the owner, the miss slots noted for owners of that group

@@ -37,3 +37,8 @@ struct TJSPropertyRecord {
 
 // Releases every property of an object and empties the caches of it.
 void TJSObject_ReleaseProperties(TJSClass* cls, TJSObject obj);
+// Before every object of the instance is destroyed: the property index and
+// its hit cache are emptied at once, and the records go without being
+// unlinked one by one. The index is in use again after TJSObject_EndDropAll.
+void TJSObject_DropIndex(TJSClass* cls);
+void TJSObject_EndDropAll(TJSClass* cls);

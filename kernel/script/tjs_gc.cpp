@@ -321,8 +321,10 @@ void TJSGC_FreeAll(TJSClass* cls)
     // A finaliser gives back the locks its object held on others (a compiled
     // function's literals), which were already cleared above.
     EachObject(cls, [](TJSObject, TJSObjectRecord* o) { o->fGCLockCount = 0; });
+    TJSObject_DropIndex(cls);
     while (const TJSObject obj = cls->fFirstObject)
         TJSObject_Destroy(cls, obj);
+    TJSObject_EndDropAll(cls);
     cls->fCollecting = false;
     cls->fSurvivors = 0;
 }

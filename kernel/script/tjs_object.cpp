@@ -572,17 +572,33 @@ void TJSObject_ReleaseProperties(TJSClass* cls, TJSObject obj)
             name = record->fName;
             value = record->fValue;
         }
-        const uint32_t key_hash = PeekNameHash(cls, name) ^ (obj >> 6);
-        TJSHitEntry& hit = cls->fHit[key_hash & (kTJSHitEntries - 1)];
-        if (hit.fProperty == p)
-            hit = TJSHitEntry{};
-        UnlinkFromIndex(cls, p, chain, chain_prev, obj, name, key_hash);
+        if (!cls->fIndexDropped) {
+            const uint32_t key_hash = PeekNameHash(cls, name) ^ (obj >> 6);
+            TJSHitEntry& hit = cls->fHit[key_hash & (kTJSHitEntries - 1)];
+            if (hit.fProperty == p)
+                hit = TJSHitEntry{};
+            UnlinkFromIndex(cls, p, chain, chain_prev, obj, name, key_hash);
+        }
         TJSValue_Release(&value);
         TJSCore_FixedRelease(name);
         TJSCore_BlockFree(p);
         p = next;
     }
 }
+
+void TJSObject_DropIndex(TJSClass* cls)
+{
+    memset(TJSCore_VBlockLock(cls->fIndex), 0, size_t(kTJSIndexBuckets) * sizeof(TJSBlock));
+    TJSCore_VBlockUnlock(cls->fIndex);
+    if (cls->fKeys)
+        memset(cls->fKeys, 0, (size_t(cls->fKeyMask) + 1) * sizeof(TJSKeySlot));
+    cls->fKeyCount = 0;
+    for (TJSHitEntry& hit : cls->fHit)
+        hit = TJSHitEntry{};
+    cls->fIndexDropped = true;
+}
+
+void TJSObject_EndDropAll(TJSClass* cls) { cls->fIndexDropped = false; }
 
 namespace {
 

@@ -352,6 +352,40 @@ TEST_F(ObjectTest, MadeWithClassAndPrototypeAtOnce)
         TJSObject_AddGCLock(Engine(), o, -1);
 }
 
+// A reset destroys every object at once without unlinking their records one
+// by one; the index it leaves is empty and in use again: a record made after
+// it is found, and leaves the index with its object.
+TEST_F(ObjectTest, AResetEmptiesTheIndexThatLaterObjectsUse)
+{
+    ASSERT_NE(Engine(), nullptr);
+    for (int i = 0; i < 40; ++i) {
+        const TJSObject o = NewPlain();
+        PutInt(o, "a", i);
+        PutInt(o, ("n" + std::to_string(i)).c_str(), i);
+        EXPECT_EQ(GetInt(o, "a"), i);
+        TJSObject_AddGCLock(Engine(), o, -1);
+    }
+    ASSERT_GT(Engine()->fKeyCount, 0u);
+    EXPECT_EQ(TJSClass_Reset(Engine()), Engine());
+    EXPECT_EQ(TJSClass_ObjectCount(Engine()), 0);
+    EXPECT_EQ(Engine()->fKeyCount, 0u);
+    for (const TJSHitEntry& hit : Engine()->fHit)
+        EXPECT_EQ(hit.fProperty, 0u);
+
+    const TJSObject o = NewPlain();
+    PutInt(o, "a", 7);
+    PutInt(o, "b", 8);
+    EXPECT_EQ(Engine()->fKeyCount, 2u);
+    EXPECT_EQ(GetInt(o, "a"), 7);
+    EXPECT_EQ(GetInt(o, "b"), 8);
+    TJSObject_AddGCLock(Engine(), o, -1);
+    TJSObject_Free(Engine(), o);
+    EXPECT_EQ(Engine()->fKeyCount, 0u);
+    const TJSObject next = NewPlain();
+    EXPECT_EQ(GetInt(next, "a"), -1);
+    TJSObject_AddGCLock(Engine(), next, -1);
+}
+
 TEST_F(ObjectTest, CachesFollowWritesAndDestroyedOwners)
 {
     ASSERT_NE(Engine(), nullptr);

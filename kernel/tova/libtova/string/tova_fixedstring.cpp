@@ -1,6 +1,8 @@
 // Fixed strings: the interning table, reference counts and the debug dump.
 #include "tova/libtova/string/tova_fixedstring.h"
 
+#include <cstdlib>
+
 #include "tova/libtova/clib/tova_clib_ctype.h"
 #include "tova/libtova/clib/tova_clib_cstring.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
@@ -57,6 +59,145 @@ private:
     char* fBlock;
 };
 
+// The simulator's own index over the table, kept in the host's memory (the
+// handset's tank holds only the strings and the bucket heads): the strings of
+// each full hash with the string before each in its chain, and per bucket and
+// length the last string of that length. A look-up of a new text and a
+// release then walk no chain, which over thousands of strings is a walk of
+// dozens of locks each. The chains stay exactly as without it. It is off,
+// and the chains walked, until FixedString_Initialize empties the table, and
+// again from the first index that cannot grow or entry that disagrees with a
+// block.
+struct TNameEntry {
+    uint32_t fId;  // 0: empty
+    int32_t fHash;
+    int32_t fLength;
+    uint32_t fPrev;  // the string before it in its chain; 0 at the head
+    bool Used() const { return fId != 0; }
+    uint32_t Home() const { return Mix(uint32_t(fHash)); }
+    static uint32_t Mix(uint32_t x)
+    {
+        x = (x ^ (x >> 16)) * 0x45D9F3Bu;
+        return x ^ (x >> 16);
+    }
+};
+
+struct TRunEntry {
+    uint32_t fTail;  // 0: empty
+    int32_t fBucket;
+    int32_t fLength;
+    int32_t fCount;
+    bool Used() const { return fTail != 0; }
+    uint32_t Home() const { return HomeOf(fBucket, fLength); }
+    static uint32_t HomeOf(int32_t bucket, int32_t length)
+    {
+        return TNameEntry::Mix(uint32_t(bucket) * 2654435761u ^ uint32_t(length) * 2246822519u);
+    }
+};
+
+// An open-addressed table, at most half full, whose removals move the later
+// entries of a run back so that no search stops early at a hole.
+template <typename Entry>
+class TOpenTable {
+public:
+    void Drop()
+    {
+        std::free(fSlots);
+        fSlots = nullptr;
+        fMask = 0;
+        fCount = 0;
+    }
+    // The first entry from `home` on that `match` accepts, or nullptr.
+    template <typename Match>
+    Entry* Find(uint32_t home, Match match) const
+    {
+        if (!fSlots)
+            return nullptr;
+        for (uint32_t i = home & fMask;; i = (i + 1) & fMask) {
+            Entry& slot = fSlots[i];
+            if (!slot.Used())
+                return nullptr;
+            if (match(slot))
+                return &slot;
+        }
+    }
+    bool Add(const Entry& entry)
+    {
+        if (2 * (fCount + 1) > (fSlots ? fMask + 1 : 0) && !Grow())
+            return false;
+        Place(entry);
+        return true;
+    }
+    void Remove(Entry* found)
+    {
+        uint32_t hole = uint32_t(found - fSlots);
+        for (uint32_t j = (hole + 1) & fMask; fSlots[j].Used(); j = (j + 1) & fMask) {
+            const uint32_t home = fSlots[j].Home() & fMask;
+            const bool between = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+            if (!between) {
+                fSlots[hole] = fSlots[j];
+                hole = j;
+            }
+        }
+        fSlots[hole] = Entry{};
+        --fCount;
+    }
+
+private:
+    void Place(const Entry& entry)
+    {
+        uint32_t i = entry.Home() & fMask;
+        while (fSlots[i].Used())
+            i = (i + 1) & fMask;
+        fSlots[i] = entry;
+        ++fCount;
+    }
+    bool Grow()
+    {
+        const uint32_t slots = fSlots ? fMask + 1 : 0;
+        const uint32_t grown = slots ? 2 * slots : 512;
+        auto* fresh = static_cast<Entry*>(std::calloc(grown, sizeof(Entry)));
+        if (!fresh)
+            return false;
+        Entry* old = fSlots;
+        fSlots = fresh;
+        fMask = grown - 1;
+        fCount = 0;
+        for (uint32_t i = 0; i < slots; ++i)
+            if (old[i].Used())
+                Place(old[i]);
+        std::free(old);
+        return true;
+    }
+
+    Entry* fSlots = nullptr;
+    uint32_t fMask = 0;
+    uint32_t fCount = 0;
+};
+
+struct TIndex {
+    bool fOn = false;
+    TOpenTable<TNameEntry> fNames;
+    TOpenTable<TRunEntry> fRuns;
+
+    void Off()
+    {
+        fOn = false;
+        fNames.Drop();
+        fRuns.Drop();
+    }
+    TNameEntry* Name(uint32_t id, int32_t hash)
+    {
+        return fNames.Find(TNameEntry::Mix(uint32_t(hash)), [id](const TNameEntry& e) { return e.fId == id; });
+    }
+    TRunEntry* Run(int32_t bucket, int32_t length)
+    {
+        return fRuns.Find(TRunEntry::HomeOf(bucket, length),
+                          [bucket, length](const TRunEntry& e) { return e.fBucket == bucket && e.fLength == length; });
+    }
+};
+TIndex gIndex;
+
 bool SameText(const char* stored, const char* text, int32_t length, bool lower)
 {
     if (!text) {
@@ -96,6 +237,135 @@ void NoteHolder(const Locked& block)
         tova_std_memory_debug_set_from(address, extended);
 }
 
+
+// The chain's own look-up: the string of that text, or nil with *last the
+// string a new one goes after (nil: the bucket's head).
+TFixedString Walk(TFixedString head, const char* text, int32_t length, bool lower, int32_t h, TFixedString* last)
+{
+    for (TFixedString cur = head; cur;) {
+        TWalkedFixed block(cur);
+        if (!block.Ok())
+            break;
+        const TFixedStringHeader* header = block.Header();
+        if (header->fLength > length)
+            break;
+        if (header->fHash == h && header->fLength == length && SameText(block.Text(), text, length, lower))
+            return cur;
+        *last = cur;
+        cur = header->fNext;
+    }
+    return tova_handle_nil;
+}
+
+// The same answer from the index. A bucket with no string of that length
+// yet is walked once to place it.
+TFixedString IndexFind(TFixedString head, const char* text, int32_t length, bool lower, int32_t h, TFixedString* last)
+{
+    bool agrees = true;
+    const TNameEntry* entry = gIndex.fNames.Find(TNameEntry::Mix(uint32_t(h)), [&](const TNameEntry& e) {
+        if (e.fHash != h || e.fLength != length)
+            return false;
+        TWalkedFixed block(TFixedString{e.fId});
+        agrees = block.Ok() && block.Header()->fHash == h && block.Header()->fLength == length;
+        return !agrees || SameText(block.Text(), text, length, lower);
+    });
+    if (!agrees) {
+        gIndex.Off();
+        return Walk(head, text, length, lower, h, last);
+    }
+    if (entry)
+        return TFixedString{entry->fId};
+    const TRunEntry* run = gIndex.Run(BucketOf(h), length);
+    if (!run)
+        return Walk(head, text, length, lower, h, last);
+    *last = TFixedString{run->fTail};
+    return tova_handle_nil;
+}
+
+int32_t HashOf(TFixedString fixed)
+{
+    TWalkedFixed block(fixed);
+    return block.Ok() ? block.Header()->fHash : 0;
+}
+
+// A new string linked after `last` (nil: at the head), before `next`.
+void IndexAdd(TFixedString fixed, int32_t hash, int32_t length, TFixedString last, TFixedString next)
+{
+    TChainWalk walk;
+    if (!gIndex.fNames.Add(TNameEntry{fixed.fId, hash, length, last.fId}))
+        return gIndex.Off();
+    if (next) {
+        TNameEntry* after = gIndex.Name(next.fId, HashOf(next));
+        if (!after)
+            return gIndex.Off();
+        after->fPrev = fixed.fId;
+    }
+    // It goes after every string of its length: the run's new last.
+    if (TRunEntry* run = gIndex.Run(BucketOf(hash), length)) {
+        run->fTail = fixed.fId;
+        ++run->fCount;
+    } else if (!gIndex.fRuns.Add(TRunEntry{fixed.fId, BucketOf(hash), length, 1})) {
+        gIndex.Off();
+    }
+}
+
+// Unlinks a released string by the index; false (the index off) when the
+// index is off, does not know it or disagrees with the chain.
+bool IndexUnlink(TFixedString fixed, int32_t hash, int32_t length, TFixedString next, tova_handle* link)
+{
+    if (!gIndex.fOn)
+        return false;
+    TChainWalk walk;
+    TNameEntry* entry = gIndex.Name(fixed.fId, hash);
+    if (!entry)
+        return gIndex.Off(), false;
+    const TFixedString prev{entry->fPrev};
+    if (!prev) {
+        if (!(*link == fixed))
+            return gIndex.Off(), false;
+        *link = next;
+    } else {
+        TWalkedFixed block(prev);
+        if (!block.Ok() || !(block.Header()->fNext == fixed))
+            return gIndex.Off(), false;
+        block.Header()->fNext = next;
+    }
+    gIndex.fNames.Remove(entry);
+    TNameEntry* after = next ? gIndex.Name(next.fId, HashOf(next)) : nullptr;
+    if (after)
+        after->fPrev = prev.fId;
+    TRunEntry* run = gIndex.Run(BucketOf(hash), length);
+    if ((next && !after) || !run) {
+        gIndex.Off();
+    } else if (--run->fCount == 0) {
+        gIndex.fRuns.Remove(run);
+    } else if (run->fTail == fixed.fId) {
+        run->fTail = prev.fId;
+    }
+    return true;
+}
+
+// Unlinks a released string by walking its chain from the head; false when
+// it is not there.
+bool WalkUnlink(TFixedString fixed, TFixedString next, tova_handle* link)
+{
+    if (*link == fixed) {
+        *link = next;
+        return true;
+    }
+    TChainWalk walk;
+    for (TFixedString cur = *link; cur;) {
+        TWalkedFixed block(cur);
+        if (block.Header()->fNext == fixed) {
+            block.Header()->fNext = next;
+            return true;
+        }
+        cur = block.Header()->fNext;
+    }
+    // Not in its chain: freeing it would leave whoever links it dangling.
+    TOVA_ASSERT(tova_false);
+    return false;
+}
 }  // namespace
 
 uint32_t FixedString_ExtendFrom(uint32_t word, uint32_t id)
@@ -111,9 +381,13 @@ void FixedString_Initialize()
 {
     for (tova_handle& head : gFixedStringTable)
         head = tova_handle_nil;
+    gIndex.Off();
+    gIndex.fOn = true;
 }
 
 void FixedString_Finalize() {}
+
+tova_bool FixedString_IsIndexed() { return gIndex.fOn ? tova_true : tova_false; }
 
 TFixedString FixedString_NewSSCase(const char* text, int32_t length, tova_bool lower)
 {
@@ -127,20 +401,13 @@ TFixedString FixedString_NewSSCase(const char* text, int32_t length, tova_bool l
     TFixedString last = tova_handle_nil;
     {
         TChainWalk walk;
-        for (TFixedString cur = *head; cur;) {
-            TWalkedFixed block(cur);
-            if (!block.Ok())
-                break;
-            const TFixedStringHeader* header = block.Header();
-            if (header->fLength > length)
-                break;
-            if (header->fHash == h && header->fLength == length && SameText(block.Text(), text, length, lower != 0)) {
-                NoteHolder(block);
-                block.Header()->fRefCount += 1;
-                return cur;
-            }
-            last = cur;
-            cur = header->fNext;
+        const TFixedString found = gIndex.fOn ? IndexFind(*head, text, length, lower != 0, h, &last)
+                                              : Walk(*head, text, length, lower != 0, h, &last);
+        if (found) {
+            TWalkedFixed block(found);
+            NoteHolder(block);
+            block.Header()->fRefCount += 1;
+            return found;
         }
     }
 
@@ -149,6 +416,7 @@ TFixedString FixedString_NewSSCase(const char* text, int32_t length, tova_bool l
     tova_memory_pop_from();
     if (!fixed)
         return tova_handle_nil;
+    TFixedString next;
     {
         TLockedFixed block(fixed);
         TFixedStringHeader* header = block.Header();
@@ -160,6 +428,7 @@ TFixedString FixedString_NewSSCase(const char* text, int32_t length, tova_bool l
             header->fNext = *head;
             *head = fixed;
         }
+        next = header->fNext;
         header->fRefCount = 1;
         header->fLength = length;
         header->fHash = h;
@@ -173,6 +442,8 @@ TFixedString FixedString_NewSSCase(const char* text, int32_t length, tova_bool l
             tova_memcpy(stored, text, length);
         stored[length] = 0;
     }
+    if (gIndex.fOn)
+        IndexAdd(fixed, h, length, last, next);
     return fixed;
 }
 
@@ -207,6 +478,7 @@ int32_t TFixedString_AddRefCount(TFixedString fixed, int32_t amount)
 {
     int32_t in_count;
     int32_t hash;
+    int32_t length;
     TFixedString next;
     {
         TLockedFixed block(fixed);
@@ -217,6 +489,7 @@ int32_t TFixedString_AddRefCount(TFixedString fixed, int32_t amount)
         header->fRefCount += amount;
         in_count = header->fRefCount;
         hash = header->fHash;
+        length = header->fLength;
         next = header->fNext;
     }
     if (in_count > 0)
@@ -224,25 +497,8 @@ int32_t TFixedString_AddRefCount(TFixedString fixed, int32_t amount)
     TOVA_ASSERT(in_count == 0);
 
     tova_handle* link = &gFixedStringTable[BucketOf(hash)];
-    if (*link == fixed) {
-        *link = next;
-    } else {
-        TChainWalk walk;
-        TFixedString cur = *link;
-        while (cur) {
-            TWalkedFixed block(cur);
-            if (block.Header()->fNext == fixed) {
-                block.Header()->fNext = next;
-                break;
-            }
-            cur = block.Header()->fNext;
-        }
-        if (!cur) {
-            // Not in its chain: freeing it would leave whoever links it dangling.
-            TOVA_ASSERT(tova_false);
-            return in_count;
-        }
-    }
+    if (!IndexUnlink(fixed, hash, length, next, link) && !WalkUnlink(fixed, next, link))
+        return in_count;
     tova_std_handle_free(fixed);
     return in_count;
 }

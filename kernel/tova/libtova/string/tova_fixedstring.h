@@ -25,6 +25,10 @@ inline constexpr int32_t TOVA_FIXEDSTRING_TEXT = 16;
 void FixedString_Initialize();
 // Nothing to release: strings still referenced go with the tank.
 void FixedString_Finalize();
+// Whether look-ups and releases go by the simulator's index of the table
+// (from FixedString_Initialize on, until an index cannot grow or disagrees
+// with a block); without it they walk the chains.
+tova_bool FixedString_IsIndexed();
 
 // nil when memory runs out (no reference is taken then). With `lower` the
 // text is looked up and stored in ASCII lower case. A nil text stands for

@@ -865,20 +865,23 @@ void Tank_CompactAll()
 
 // ---- Handles --------------------------------------------------------------------------------
 int32_t gTankHolds = 0;
+[[gnu::tls_model("initial-exec")]] thread_local int32_t tTankHoldsHere = 0;
 
 void tova_std_memory_hold()
 {
     Tank_Lock();
     ++gTankHolds;
+    ++tTankHoldsHere;
 }
 
 void tova_std_memory_unhold()
 {
-    // Without a hold there is no entry of the mutex to leave.
-    TOVA_ASSERT(gTankHolds > 0);
-    if (gTankHolds <= 0)
+    // Without a hold of this thread's there is no entry of the mutex to leave.
+    TOVA_ASSERT(gTankHolds > 0 && tTankHoldsHere > 0);
+    if (gTankHolds <= 0 || tTankHoldsHere <= 0)
         return;
     --gTankHolds;
+    --tTankHoldsHere;
     Tank_Unlock();
 }
 

@@ -864,18 +864,19 @@ void Tank_ReleasePendingSubTanks()
 tova_bool Tank_CallNewHandlers(int32_t size)
 {
     tova_bool freed = tova_false;
-    // An allocation inside a hold leaves the hold's entries too, so that the
-    // handlers run with the mutex free as always.
-    const int32_t holds = gTankHolds;
-    for (int32_t i = 0; i <= holds; ++i)
-        Tank_Unlock();
+    // An allocation inside a hold leaves the hold's entry too (the thread's
+    // only entry of the peer then), so that the handlers run with the mutex
+    // free as always, and their own calls enter it.
+    const int32_t holds = tTankHoldsHere;
+    tTankHoldsHere = 0;
+    Tank_Unlock();
     for (int32_t i = 0; i < TOVA_TANK_MEMORY_MAX_NEW_HANDLERS; ++i) {
         TTankNewHandler handler = gTank.fNewHandlers[i];
         if (handler.fProc && handler.fProc(handler.fArgument, size))
             freed = tova_true;
     }
-    for (int32_t i = 0; i <= holds; ++i)
-        Tank_Lock();
+    Tank_Lock();
+    tTankHoldsHere = holds;
     return freed;
 }
 

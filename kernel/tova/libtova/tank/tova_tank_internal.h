@@ -340,8 +340,20 @@ inline TTank* Tank_Main() { return gTank.fInitialized ? &gTank.fMainTank : nullp
 // whether the library is started.
 inline TTank* Tank_MainKnown() { return &gTank.fMainTank; }
 
-inline void Tank_Lock() { tovaMemoryMutexLockPeer(gTankKept.fMutex); }
-inline void Tank_Unlock() { tovaMemoryMutexUnlockPeer(gTankKept.fMutex); }
+// This thread's holds (tova_std_memory_hold) not yet left. While it has one
+// it owns the mutex, so the tank's calls it makes run under the mutex as
+// they are: only the outermost hold enters and leaves the peer.
+[[gnu::tls_model("initial-exec")]] extern thread_local int32_t tTankHoldsHere TOVA_TANK_OWN;
+inline void Tank_Lock()
+{
+    if (tTankHoldsHere == 0)
+        tovaMemoryMutexLockPeer(gTankKept.fMutex);
+}
+inline void Tank_Unlock()
+{
+    if (tTankHoldsHere == 0)
+        tovaMemoryMutexUnlockPeer(gTankKept.fMutex);
+}
 // Entries of the mutex taken through tova_std_memory_hold and not yet left;
 // changed only with the mutex held, so they are the holding thread's.
 extern int32_t gTankHolds TOVA_TANK_OWN;

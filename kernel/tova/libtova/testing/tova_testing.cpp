@@ -84,7 +84,18 @@ extern "C" __attribute__((weak)) tova_file tovaFileOpenPeer(const char*, int32_t
 extern "C" __attribute__((weak)) int32_t tovaFileClosePeer(tova_file) { return 0; }
 extern "C" __attribute__((weak)) int32_t tovaFileReadPeer(tova_file, void*, int32_t) { return -1; }
 
-extern "C" void tovaMemoryMutexLockPeer(void*) { gTestMemoryMutex.enter(); }
+namespace {
+// Counted under the mutex it counts.
+uint64_t gTestMemoryMutexEntries = 0;
+}  // namespace
+
+extern "C" void tovaMemoryMutexLockPeer(void*)
+{
+    gTestMemoryMutex.enter();
+    ++gTestMemoryMutexEntries;
+}
+
+uint64_t TovaMemoryMutexEntries() { return gTestMemoryMutexEntries; }
 
 extern "C" int32_t tovaMemoryMutexUnlockPeer(void*)
 {

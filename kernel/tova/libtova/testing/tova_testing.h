@@ -82,6 +82,8 @@ void TovaClearDebugText();
 
 // True when another thread could take the memory mutex now (no call left it held).
 bool TovaMemoryMutexIsFree();
+// Entries of the memory mutex through its peer since the process started.
+uint64_t TovaMemoryMutexEntries();
 
 // ---- Test switches ---------------------------------------------------------------------
 // True when TOVA_TEST_COMPACT_EVERY_ALLOC=1 is set.

@@ -1,6 +1,7 @@
 // Fixed strings: interning, reference counts, chain order and the dump.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,93 @@ TEST_F(TovaStringTest, ChainsAreOrderedByLength)
     EXPECT_EQ(New(fourAgain), s4b);
     EXPECT_EQ(RefCount(s4b), 2);
     TFixedString_AddRefCount(s4b, -2);
+}
+
+// Hundreds of strings of one bucket made and released in a scrambled order:
+// the chain is always ordered by length, oldest first within a length, and
+// every text still finds its own string.
+TEST_F(TovaStringTest, LongChainsKeepTheirOrderThroughReleases)
+{
+    const int32_t bucket = 0x33;
+    struct Made {
+        std::string text;
+        TFixedString fixed;
+    };
+    std::vector<Made> chain;  // in the order the chain must hold
+    const auto make = [&](const std::string& text) {
+        const TFixedString fixed = New(text);
+        ASSERT_TRUE(fixed);
+        ASSERT_EQ(RefCount(fixed), 1) << text;
+        size_t at = 0;
+        while (at < chain.size() && chain[at].text.size() <= text.size())
+            ++at;
+        chain.insert(chain.begin() + std::ptrdiff_t(at), Made{text, fixed});
+    };
+    const auto check = [&](const char* when) {
+        for (size_t i = 0; i < chain.size(); ++i) {
+            const TFixedString next = i + 1 < chain.size() ? chain[i + 1].fixed : tova_handle_nil;
+            ASSERT_EQ(Next(chain[i].fixed), next) << when << ": after " << chain[i].text;
+            ASSERT_EQ(New(chain[i].text), chain[i].fixed) << when << ": " << chain[i].text;
+            ASSERT_EQ(TFixedString_Delete(chain[i].fixed), 1);
+        }
+    };
+    std::vector<std::string> texts;
+    for (int skip = 0; skip < 75; ++skip)
+        for (int32_t length : {5, 4, 7, 6})
+            texts.push_back(TextInBucket(length, bucket, skip));
+    for (const std::string& text : texts)
+        make(text);
+    check("made");
+    // Release every third, heads, ends and middles of the runs among them.
+    for (size_t i = 0; i < texts.size(); i += 3) {
+        const auto it = std::find_if(chain.begin(), chain.end(), [&](const Made& m) { return m.text == texts[i]; });
+        ASSERT_NE(it, chain.end());
+        EXPECT_EQ(TFixedString_Delete(it->fixed), 0);
+        chain.erase(it);
+    }
+    check("released");
+    for (size_t i = 0; i < texts.size(); i += 3)
+        make(texts[i]);
+    check("made again");
+    for (const Made& m : chain)
+        EXPECT_EQ(TFixedString_Delete(m.fixed), 0) << m.text;
+    EXPECT_TRUE(FixedString_IsIndexed());
+}
+
+// Thousands of strings over every bucket, released and made again in rounds:
+// each text keeps finding its one string, and the index stays in use.
+TEST_F(TovaStringTest, ThousandsOfStringsKeepFindingThemselves)
+{
+    EXPECT_TRUE(FixedString_IsIndexed());
+    const int kCount = 3000;
+    std::vector<TFixedString> made(kCount);
+    const auto text = [](int i) { return "name" + std::to_string(i); };
+    for (int i = 0; i < kCount; ++i)
+        made[size_t(i)] = New(text(i));
+    for (int round = 1; round <= 3; ++round) {
+        // Release a scrambled share, then make those texts again.
+        const auto chosen = [round](int i) { return (i * 7919 + round) % 5 < 2; };
+        for (int i = 0; i < kCount; ++i) {
+            if (chosen(i)) {
+                ASSERT_EQ(TFixedString_Delete(made[size_t(i)]), 0) << text(i);
+            }
+        }
+        for (int i = 0; i < kCount; ++i) {
+            if (chosen(i)) {
+                made[size_t(i)] = New(text(i));
+                ASSERT_EQ(RefCount(made[size_t(i)]), 1) << text(i);
+            }
+        }
+        for (int i = 0; i < kCount; ++i) {
+            ASSERT_EQ(New(text(i)), made[size_t(i)]) << "round " << round << ": " << text(i);
+            ASSERT_EQ(TFixedString_Delete(made[size_t(i)]), 1);
+        }
+    }
+    EXPECT_TRUE(FixedString_IsIndexed());
+    const TTankUsage before = TovaTankUsage();
+    for (TFixedString fixed : made)
+        EXPECT_EQ(TFixedString_Delete(fixed), 0);
+    EXPECT_LT(TovaTankUsage().fHandles, before.fHandles);
 }
 
 TEST_F(TovaStringTest, ReleasingBelowZeroIsReported)

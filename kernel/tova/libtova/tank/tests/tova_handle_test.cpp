@@ -1,6 +1,8 @@
 // Handles and vhandles: master pointers, locks, locate, compaction, moves between tanks.
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <thread>
 #include <vector>
 
 #include "tova/libtova/tank/tova_memory_debug.h"
@@ -341,6 +343,59 @@ TEST_F(SmallHandleTest, AHoldKeepsTheMutexAndItsLocksCountAsPlainOnes)
     EXPECT_EQ(LockCountOf(h.fId), 0);
     tova_std_vhandle_free(v);
     tova_std_handle_free(h);
+}
+
+// A thread that holds the mutex does not enter it again for the tank's own
+// calls: the plain forms inside a hold go by the hold's one entry, and the
+// mutex is entered for each call again once the hold ends.
+TEST_F(SmallHandleTest, CallsInsideAHoldEnterTheMutexOnce)
+{
+    const uint64_t before = TovaMemoryMutexEntries();
+    tova_std_memory_hold();
+    tova_std_memory_hold();
+    tova_handle h = tova_std_handle_zeroalloc(64);
+    ASSERT_TRUE(h);
+    ASSERT_NE(tova_std_handle_lock(h), nullptr);
+    tova_std_handle_unlock(h);
+    void* p = tova_std_memory_alloc(32);
+    ASSERT_NE(p, nullptr);
+    tova_std_memory_free(p);
+    tova_std_memory_unhold();
+    EXPECT_FALSE(TovaMemoryMutexIsFree());
+    tova_std_handle_free(h);
+    tova_std_memory_unhold();
+    EXPECT_TRUE(TovaMemoryMutexIsFree());
+    EXPECT_EQ(TovaMemoryMutexEntries() - before, 1u);
+    h = tova_std_handle_alloc(64);
+    tova_std_handle_free(h);
+    EXPECT_EQ(TovaMemoryMutexEntries() - before, 3u);
+}
+
+// Ending a hold that another thread took is reported and changes nothing:
+// the other thread keeps the mutex, and this one enters it for its calls.
+TEST_F(SmallHandleTest, EndingAnotherThreadsHoldIsRefused)
+{
+    std::promise<void> held, go;
+    std::thread other([&] {
+        tova_std_memory_hold();
+        held.set_value();
+        go.get_future().wait();
+        tova_std_memory_unhold();
+    });
+    held.get_future().wait();
+    {
+        TovaExpectAsserts asserts;
+        tova_std_memory_unhold();
+        EXPECT_TRUE(asserts.Saw("gTankHolds > 0"));
+    }
+    EXPECT_FALSE(TovaMemoryMutexIsFree());
+    go.set_value();
+    other.join();
+    EXPECT_TRUE(TovaMemoryMutexIsFree());
+    const uint64_t before = TovaMemoryMutexEntries();
+    tova_handle h = tova_std_handle_alloc(64);
+    tova_std_handle_free(h);
+    EXPECT_EQ(TovaMemoryMutexEntries() - before, 2u);
 }
 
 TEST_F(SmallHandleTest, HandleBasics)
