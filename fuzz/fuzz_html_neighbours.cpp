@@ -138,6 +138,7 @@ void TPageLayout_Paint(TPageLayout*, void*, const TRect*) {}
 int32_t TPageEditor_ItemTypeID(TPageEditor*, tova_pix) { return -1; }
 // Nor does a key reach any of its elements.
 tova_bool TPageEditor_SendKeyEvents(TPageEditor*, const TPageEvent*, uintptr_t) { return tova_false; }
+int32_t TPageLayout_HandleEditorEvent(TPageLayout*, TPageEvent*, uintptr_t) { return 0; }
 int32_t TPageEditor_SendTypedEvent(TPageEditor*, tova_pix, int32_t) { return 0; }
 int32_t TPageLayout_ScrollToElement(TPageLayout*, tova_pix, tova_bool) { return 0; }
 int32_t TPageLayout_PositionAtFragment(TPageLayout*, tova_bool) { return 0; }
