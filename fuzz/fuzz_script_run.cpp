@@ -41,6 +41,8 @@ extern "C" uint32_t tovaGetTickCountPeer() { return ++gTicks; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const bool filtered = (FuzzSetAssertFilter(FuzzIsRegExpCountAboveMax), true);
+    (void)filtered;
     return FuzzScriptRunOnce(gArea, int32_t(sizeof gArea), data, size, [](FuzzScriptRun& run) {
         if (!MakeGlobal(run, ((run.fSource[0] ^ '/') & 0x10) != 0)) {
             TJSThread_ClearError(&run.fThread);
