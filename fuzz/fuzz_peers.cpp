@@ -21,6 +21,8 @@ uint32_t FuzzNowMs()
 
 void FuzzSetAssertFilter(FuzzAssertFilter filter) { gFilter = filter; }
 
+bool FuzzIsRegExpCountAboveMax(const char* expression) { return strcmp(expression, "q->fMin <= q->fMax") == 0; }
+
 extern "C" void tovaDebugAssertFailPeer(const char* expression, const char* file, int line, void*, const char* message)
 {
     if (gFilter && gFilter(expression))

@@ -29,6 +29,10 @@ uint32_t FuzzNowMs();
 using FuzzAssertFilter = bool (*)(const char* expression);
 void FuzzSetAssertFilter(FuzzAssertFilter filter);
 
+// The matcher's report of a counted quantifier whose minimum exceeds its
+// maximum (the parser accepts `a{3,2}` by design).
+bool FuzzIsRegExpCountAboveMax(const char* expression);
+
 // The tank's usage now, and an abort (with a line saying so) when it is no
 // longer what it was before a run: the run leaked or kept something.
 TTankUsage FuzzTankUsage();

@@ -38,7 +38,7 @@ bool gCountAboveMax = false;
 // A count whose minimum exceeds its maximum is reported by design.
 bool CountAboveMax(const char* expression)
 {
-    if (strcmp(expression, "q->fMin <= q->fMax") != 0)
+    if (!FuzzIsRegExpCountAboveMax(expression))
         return false;
     gCountAboveMax = true;
     return true;

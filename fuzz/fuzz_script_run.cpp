@@ -1,9 +1,12 @@
 // Fuzz target of the interpreter: any source that compiles runs in a state
-// over a bare global (Object.prototype, the Function objects) for a small
-// budget of instructions, then the state is stopped. Whatever the script does
+// over the engine's whole global (its constructors, Math, the global
+// functions) or, when bit 4 of the option byte is set, over a bare one
+// (Object.prototype, the Function objects), for a small budget of
+// instructions, then the state is stopped. Whatever the script does
 // (throws, loops, nests calls, converts objects), the run ends with the state
 // empty and, once the engine instance is gone, the tank as it was.
 #include "fuzz/fuzz_script_source.h"
+#include "script/tjs_engine_global.h"
 #include "script/tjs_interp.h"
 
 namespace {
@@ -16,8 +19,10 @@ uint32_t gTicks = 0;
 constexpr int32_t kSliceTicks = 64;
 constexpr int32_t kSlices = 40;
 
-bool MakeGlobal(FuzzScriptRun& run)
+bool MakeGlobal(FuzzScriptRun& run, bool bare)
 {
+    if (!bare)
+        return TJSGlobal_Create(&run.fContext, &run.fThread) != 0;
     TJSClass* cls = run.fThread.fClass;
     const TJSObject proto = TJSObject_New(cls, &run.fContext, TOVA_JSGC_GEN_PERMANENT);
     if (!proto)
@@ -36,8 +41,10 @@ extern "C" uint32_t tovaGetTickCountPeer() { return ++gTicks; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const bool filtered = (FuzzSetAssertFilter(FuzzIsRegExpCountAboveMax), true);
+    (void)filtered;
     return FuzzScriptRunOnce(gArea, int32_t(sizeof gArea), data, size, [](FuzzScriptRun& run) {
-        if (!MakeGlobal(run)) {
+        if (!MakeGlobal(run, ((run.fSource[0] ^ '/') & 0x10) != 0)) {
             TJSThread_ClearError(&run.fThread);
             return;
         }

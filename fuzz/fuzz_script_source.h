@@ -11,7 +11,8 @@
 
 // Input: the source. Its first byte, taken exclusive-or "/", also gives the
 // options (bits 0-1 the source's character set: UTF-8, Shift_JIS, EUC-JP;
-// bit 2 extended mode; bit 3 integer-only numbers), so that a source that
+// bit 2 extended mode; bit 3 integer-only numbers; the interpreter target
+// reads bit 4 as a bare global), so that a source that
 // starts with a comment, as the conformance tests do, runs with none.
 struct FuzzScriptRun {
     TJSContext fContext{};

@@ -366,14 +366,25 @@ namespace {
 // a port) holding one after an empty user part came after an '@' of its
 // own: left out, the made URL read again would take what stands before the
 // later '@' for the user and name the host after it. Where the scheme has
-// no user part, the '@' is the host's.
-bool EmptyUserKeepsItsAt(const URLSchemeInfo* registry, const TURLRange* p, bool port_written)
+// no user part, the '@' is the host's. The host is the one written: a host
+// converted to ASCII may have lost the '@' (the second byte of a Shift_JIS
+// character that converts to nothing) or gained one.
+bool EmptyUserKeepsItsAt(const URLSchemeInfo* registry, const TURLRange* p, TString converted_host, bool port_written)
 {
-    const auto holds_at = [](const TURLRange& r) {
-        return r.fLength > 0 && std::memchr(r.fText, '@', size_t(r.fLength)) != nullptr;
+    const auto holds_at = [](const char* text, int32_t length) {
+        return length > 0 && std::memchr(text, '@', size_t(length)) != nullptr;
     };
-    if (p[TOVA_URLPART_USER].fLength > 0 ||
-        !(holds_at(p[TOVA_URLPART_HOST]) || (port_written && holds_at(p[TOVA_URLPART_PORT]))))
+    if (p[TOVA_URLPART_USER].fLength > 0)
+        return false;
+    bool host_at;
+    if (converted_host) {
+        host_at = holds_at(static_cast<const char*>(tova_std_vhandle_lock(converted_host)),
+                           TString_Length(converted_host));
+        tova_std_vhandle_unlock(converted_host);
+    } else {
+        host_at = holds_at(p[TOVA_URLPART_HOST].fText, p[TOVA_URLPART_HOST].fLength);
+    }
+    if (!(host_at || (port_written && holds_at(p[TOVA_URLPART_PORT].fText, p[TOVA_URLPART_PORT].fLength))))
         return false;
     uint32_t properties = TOVA_URLPROP_GENERAL;
     const TURLRange& scheme = p[TOVA_URLPART_SCHEME];
@@ -422,7 +433,7 @@ TString URLString_WriteParts(const URLSchemeInfo* registry, const TURLStringPart
     if (ok && p[TOVA_URLPART_AUTHORITY].fLength > 0 && !all_out) {
         ok = TStringCookie_AppendSS(string, &cookie, "//", 2);
         const bool port_written = !(flags[kPort] & TOVA_URLWRITE_OMIT);
-        if (ok && (p[TOVA_URLPART_USER].fLength > 0 || EmptyUserKeepsItsAt(registry, p, port_written)) &&
+        if (ok && (p[TOVA_URLPART_USER].fLength > 0 || EmptyUserKeepsItsAt(registry, p, converted, port_written)) &&
             !(flags[kUser] & TOVA_URLWRITE_OMIT)) {
             ok = AppendPart(string, &cookie, p[TOVA_URLPART_USER], flags[kUser], charset) &&
                  TStringCookie_AppendChar(string, &cookie, '@');

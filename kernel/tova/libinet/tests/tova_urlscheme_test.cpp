@@ -189,6 +189,7 @@ TEST_F(URLSchemeTest, AnEmptyUserPartKeepsItsAtBeforeAHostHoldingOne)
         const char* text;
         uint32_t mode;
         const char* out;
+        int32_t charset = 0;
     } rows[] = {
         {"http://@evil@good/x", 0, "http://@evil@good/x"},
         {"http://@@@nt", 0, "http://@@@nt/"},
@@ -200,18 +201,23 @@ TEST_F(URLSchemeTest, AnEmptyUserPartKeepsItsAtBeforeAHostHoldingOne)
         // the defaults' removal drops.
         {"http://@:p@good/x", 0, "http:///x"},
         {"http://@:p@good/x", TOVA_URLMAKE_KEEP_DEFAULTS, "http://@:p@good/x"},
+        // The host as written decides: converted to ASCII, a Shift_JIS
+        // character whose second byte is '@' and that converts to nothing
+        // leaves no '@' in it.
+        {"http://@x\xF6@/", TOVA_URLMAKE_IDN, "http://x/", TOVA_CHARSET_SHIFT_JIS},
+        {"http://@x\x81@.y/", TOVA_URLMAKE_IDN, "http://x.y/", TOVA_CHARSET_SHIFT_JIS},
     };
-    const auto make = [this](const std::string& text, uint32_t mode) {
+    const auto make = [this](const std::string& text, uint32_t mode, int32_t charset) {
         TURLString url = tova_handle_nil;
-        if (URLString_MakeAbsoluteURLX(&fRegistry, tova_handle_nil, text.data(), int32_t(text.size()), 0, 0, 0x0E,
-                                       mode, &url, nullptr, nullptr) != TOVA_E_OK)
+        if (URLString_MakeAbsoluteURLX(&fRegistry, tova_handle_nil, text.data(), int32_t(text.size()), charset,
+                                       charset, 0x0E, mode, &url, nullptr, nullptr) != TOVA_E_OK)
             return std::string("error");
         return Take(url);
     };
     for (const auto& r : rows) {
-        const std::string made = make(r.text, r.mode);
+        const std::string made = make(r.text, r.mode, r.charset);
         EXPECT_EQ(made, r.out) << r.text;
-        EXPECT_EQ(make(made, r.mode), made) << r.text;
+        EXPECT_EQ(make(made, r.mode, r.charset), made) << r.text;
     }
 }
 

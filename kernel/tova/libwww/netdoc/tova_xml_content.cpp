@@ -790,11 +790,14 @@ bool Append(TXMLContentParser* parser, const char* bytes, int32_t length)
 
 // The encoding the first bytes show: a byte-order mark (its length out), or
 // the first "<" in UTF-16; -1 while they are too few to tell, the parser's
-// own set when they show none.
+// own set when they show none. A "<" alone may be the start of "<?" in
+// UTF-16 little-endian.
 int32_t SniffEncoding(TXMLContentParser* parser, const uint8_t* b, int32_t n, bool eof, int32_t* out_mark)
 {
     *out_mark = 0;
-    if (n < 4 && !eof && (n == 0 || b[0] == 0xFE || b[0] == 0xFF || b[0] == 0xEF || b[0] == 0 || (n >= 2 && b[1] == 0)))
+    if (n < 4 && !eof &&
+        (n == 0 || b[0] == 0xFE || b[0] == 0xFF || b[0] == 0xEF || b[0] == 0 || (n == 1 && b[0] == '<') ||
+         (n >= 2 && b[1] == 0)))
         return -1;
     if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF)
         return *out_mark = 2, TOVA_CHARSET_UTF_16BE;

@@ -144,4 +144,23 @@ TEST_F(XMLEncodingTest, UTF16HeldBytesAndLongPiecesMeet)
     EXPECT_EQ(parse.Dump(), "<a >\n  \"" + std::string(5000, 'x') + "\"\n");
 }
 
+TEST_F(XMLEncodingTest, UnmarkedUTF16IsToldFromItsFirstBytesInAnyPieces)
+{
+    // "<?" in UTF-16 tells the set without a byte-order mark, also when the
+    // content arrives a byte at a time and the first piece is "<" alone.
+    static const char kLE[] = "<\0?\0x\0?\0>\0<\0a\0>\0x\0<\0/\0a\0>\0";
+    const std::string le(kLE, sizeof kLE - 1);
+    std::string be = le;
+    for (size_t i = 0; i + 1 < be.size(); i += 2)
+        std::swap(be[i], be[i + 1]);
+    for (const std::string& text : {le, be}) {
+        for (const int32_t piece : {0, 1, 2, 3}) {
+            XMLParse parse;
+            ASSERT_TRUE(parse.Started());
+            EXPECT_EQ(parse.Parse(text, piece), TOVA_E_EOF) << piece;
+            EXPECT_EQ(parse.Dump(), "<a >\n  \"x\"\n") << piece;
+        }
+    }
+}
+
 }  // namespace
