@@ -176,6 +176,14 @@ bool AddReceivedBlock(TScatterContent* self, tova_pix req, int32_t off, int32_t 
     return true;
 }
 
+// What an answer's range puts in the store: no more than arrived. The range is
+// counted wide, as a server may name the last byte the offsets can hold.
+int32_t StoredLength(int32_t first, int32_t last, int32_t arrived)
+{
+    const int64_t named = int64_t(last) - first + 1;
+    return named < arrived ? int32_t(named) : arrived;
+}
+
 bool IsWantedOffset(TScatterContent* self, tova_pix req, int32_t off)
 {
     for (tova_pix w = TTree_FirstChild(&self->fTree, req); w; w = TTree_Next(&self->fTree, w))
@@ -470,7 +478,7 @@ int32_t WriteMultipart(TScatterContent* self, tova_pix req, TContent* content, c
         const bool wanted = first >= 0 && IsWantedOffset(self, req, first);
         const bool good = wanted && last >= first && (total == 0 || last < total);
         if (good) {
-            const int32_t len = last - first + 1 < part_bytes ? last - first + 1 : part_bytes;
+            const int32_t len = StoredLength(first, last, part_bytes);
             if (!AddReceivedBlock(self, req, first, len, int32_t(part_body - body.fBytes))) return TOVA_E_NOMEM;
             taken++;
             const int32_t rest = part_bytes - len;
@@ -551,7 +559,7 @@ int32_t WriteRangeData(TScatterContent* self, tova_pix req)
             last < first || (total != 0 && last >= total))
             return FailRequest(self, req, content);
         const int32_t received = TContent_CurrentLength(content);
-        const int32_t len = last - first + 1 < received ? last - first + 1 : received;
+        const int32_t len = StoredLength(first, last, received);
         if (!AddReceivedBlock(self, req, first, len, 0)) {
             iTScatterContent_CloseRequest(self, req);
             return TOVA_E_NOMEM;

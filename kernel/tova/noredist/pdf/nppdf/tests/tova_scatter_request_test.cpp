@@ -125,6 +125,15 @@ TEST_F(ScatterRequestTest, SingleRangeAnswersAreCheckedAgainstTheWantedRange)
     }
 }
 
+TEST_F(ScatterRequestTest, AnAnswerNamingTheLastPossibleByteStoresWhatArrived)
+{
+    ASSERT_TRUE(TScatterContent_AddRange(store, 0, 100, tova_false));
+    const std::string body(100, 'q');
+    EXPECT_EQ(Answer(206, "Content-Range: bytes 0-2147483647/*\r\n", body), 0);
+    EXPECT_EQ(TScatterContent_CurrentLength(store), 100);
+    EXPECT_EQ(BlockBytes(0), body);
+}
+
 TEST_F(ScatterRequestTest, MultipartPartsPointIntoTheOneBody)
 {
     ASSERT_TRUE(TScatterContent_AddRange(store, 0, 4, tova_false));
