@@ -478,8 +478,15 @@ int32_t WriteMultipart(TScatterContent* self, tova_pix req, TContent* content, c
         const bool wanted = first >= 0 && IsWantedOffset(self, req, first);
         const bool good = wanted && last >= first && (total == 0 || last < total);
         if (good) {
-            const int32_t len = StoredLength(first, last, part_bytes);
-            if (!AddReceivedBlock(self, req, first, len, int32_t(part_body - body.fBytes))) return TOVA_E_NOMEM;
+            int32_t len = StoredLength(first, last, part_bytes);
+            // The line break before a boundary line belongs to the boundary: a
+            // part shorter than its range must not store it as the document's.
+            if (len == part_bytes && !(reader.fFlag & 1) && len >= 1 && part_body[len - 1] == '\n') {
+                len--;
+                if (len >= 1 && part_body[len - 1] == '\r') len--;
+            }
+            if (len > 0 && !AddReceivedBlock(self, req, first, len, int32_t(part_body - body.fBytes)))
+                return TOVA_E_NOMEM;
             taken++;
             const int32_t rest = part_bytes - len;
             if ((reader.fFlag & 1) && rest >= 2 && part_body[len] == '-' && part_body[len + 1] == '-') {

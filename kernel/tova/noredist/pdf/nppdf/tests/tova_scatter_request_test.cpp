@@ -158,6 +158,31 @@ TEST_F(ScatterRequestTest, MultipartPartsPointIntoTheOneBody)
     EXPECT_EQ(TScatterContent_Purge(store), 0);
 }
 
+TEST_F(ScatterRequestTest, APartShorterThanItsRangeStoresNoneOfItsBoundary)
+{
+    struct Case {
+        std::string body;
+        const char* range;
+        const char* line_break;
+    };
+    std::vector<Case> cases;
+    for (const std::string& body : {std::string(100, 'q'), std::string()})
+        for (const char* range : {"bytes 0-199/9000", "bytes 0-2147483647/*"})
+            for (const char* line_break : {"\r\n", "\n"}) cases.push_back(Case{body, range, line_break});
+    for (const Case& c : cases) {
+        TScatterContent_Delete(store);
+        store = TScatterContent_New(&fClass, nullptr);
+        TScatterContent_SetURL(store, URL("http://pdf.test/doc.pdf"));
+        TScatterContent_SetContentLength(store, 10000);
+        ASSERT_TRUE(TScatterContent_AddRange(store, 0, 200, tova_false));
+        const std::string answer = std::string("--b1") + c.line_break + "Content-Range: " + c.range + c.line_break +
+                                   c.line_break + c.body + c.line_break + "--b1--" + c.line_break;
+        EXPECT_EQ(Answer(206, "Content-Type: multipart/byteranges; boundary=b1\r\n", answer), 0) << c.range;
+        EXPECT_EQ(TScatterContent_CurrentLength(store), int32_t(c.body.size())) << c.range;
+        EXPECT_EQ(BlockBytes(0), c.body.empty() ? "<none>" : c.body) << c.range;
+    }
+}
+
 TEST_F(ScatterRequestTest, AMultipartPartForAnOffsetNeverAskedFailsTheRequest)
 {
     ASSERT_TRUE(TScatterContent_AddRange(store, 0, 4, tova_false));
