@@ -244,6 +244,8 @@ int32_t TScatterDeserializer_Read(TScatterDeserializer* self, const uint8_t** io
             if (*io_length < 8) return TOVA_E_WOULDBLOCK;
             const int32_t off = iTScatterContent_GetWord(*io_data);
             const int32_t len = iTScatterContent_GetWord(*io_data + 4);
+            // A damaged file: no document has bytes there.
+            if (off < 0 || len < 0 || len > INT32_MAX - off) return TOVA_E_GENERIC;
             const tova_pix block = TScatterContent_AddBlock(store, off, len, nullptr, 0);
             if (!block) return TOVA_E_NOMEM;
             *io_data += 8;

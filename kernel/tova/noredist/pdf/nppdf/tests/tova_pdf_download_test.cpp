@@ -128,4 +128,22 @@ TEST_F(ScatterSerializeTest, ATruncatedFileDropsTheHalfReadBlock)
     EXPECT_EQ(TScatterContent_CurrentLength(copy), 5000);
 }
 
+TEST_F(ScatterSerializeTest, ABlockOutsideTheDocumentsOffsetsRefusesTheFile)
+{
+    Fill();
+    const std::string good = Serialise(0, 1024);
+    const size_t first_block = good.size() - (8 + 5000 + 8 + 100);
+    auto word = [](int32_t v) {
+        const uint32_t u = uint32_t(v);
+        return std::string{char(u >> 24), char(u >> 16), char(u >> 8), char(u)};
+    };
+    for (auto [off, len] : {std::pair{-100, 50}, std::pair{INT32_MAX - 10, 100}, std::pair{0, -1}}) {
+        TScatterContent_Delete(copy);
+        copy = TScatterContent_New(nullptr, nullptr);
+        const std::string damaged = good.substr(0, first_block) + word(off) + word(len) + std::string(200, 'd');
+        EXPECT_EQ(Deserialise(damaged, 1024), TOVA_E_GENERIC) << off << " " << len;
+        EXPECT_TRUE(Blocks(copy).empty()) << off << " " << len;
+    }
+}
+
 }  // namespace
