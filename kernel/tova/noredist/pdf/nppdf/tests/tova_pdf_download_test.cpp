@@ -144,6 +144,12 @@ TEST_F(ScatterSerializeTest, ABlockOutsideTheDocumentsOffsetsRefusesTheFile)
         EXPECT_EQ(Deserialise(damaged, 1024), TOVA_E_GENERIC) << off << " " << len;
         EXPECT_TRUE(Blocks(copy).empty()) << off << " " << len;
     }
+    // The edges themselves are offsets a document has.
+    TScatterContent_Delete(copy);
+    copy = TScatterContent_New(nullptr, nullptr);
+    const std::string edges = good.substr(0, first_block) + word(0) + word(0) + word(INT32_MAX - 5) + word(5) + "edge!";
+    EXPECT_EQ(Deserialise(edges, 1024), TOVA_E_WOULDBLOCK);
+    EXPECT_EQ(Blocks(copy), (std::vector<std::string>{"0:", std::to_string(INT32_MAX - 5) + ":edge!"}));
 }
 
 }  // namespace
