@@ -227,6 +227,30 @@ TEST_F(DownloaderTest, TheRangeReachedCountsTheStoredOffsetAndStopsAtTheSize)
     TBK2DLCont_Delete(plain);
 }
 
+// A stored offset near the top of the 32-bit range, with an entity of
+// unknown size (-1, which bounds nothing), plus what arrived must not wrap
+// to a place before the start.
+TEST_F(DownloaderTest, TheRangeReachedNearTheLargestOffsetDoesNotWrap)
+{
+    fScripted.fBody.assign(100, 'b');
+    fScripted.fHeader = "HTTP/1.1 206 Partial\r\nContent-Range: bytes 2147483637-2147483646/*\r\n\r\n";
+    TRangeInfo range;
+    TRangeInfo_Clear(&range);
+    range.fURL = URL("http://h/f");
+    range.fOffset = INT32_MAX - 10;
+    range.fSize = -1;
+    Heard heard;
+    TBK2DLCont* container = OpenOne(&heard, &range);
+    ASSERT_NE(container, nullptr);
+    (void)Run();
+    TRangeInfo reached;
+    ASSERT_EQ(TBK2DLCont_GetRangeInfo(container, &reached), TOVA_E_OK);
+    EXPECT_EQ(reached.fOffset, INT32_MAX);
+    TRangeInfo_Finalize(&reached);
+    TBK2DLCont_Delete(container);
+    TRangeInfo_Finalize(&range);
+}
+
 TEST_F(DownloaderTest, PartialAnswersAreCheckedAgainstTheRangeAsked)
 {
     TRangeInfo range;
