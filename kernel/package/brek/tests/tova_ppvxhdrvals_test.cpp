@@ -150,4 +150,34 @@ TEST_F(PPVValuesTest, TheResumeRecordKeepsTheValuesBesideTheRange)
     TPPVResumeInfo_Finalize(&loaded);
 }
 
+// The values go back out as header lines; a stored record is a file anyone
+// may have changed, and a line break in a value would add lines of its own.
+TEST_F(PPVValuesTest, AStoredValueWithALineBreakIsNotEchoed)
+{
+    TPPVResumeInfo info;
+    TPPVResumeInfo_Initialize(&info);
+    info.fRangeInfo.fURL = FixedString_NewCS("http://127.0.0.1/paid");
+    info.fRangeInfo.fType = String_NewCS("video/3gpp");
+    info.fRangeInfo.fSize = 1000;
+    ASSERT_TRUE(TPPVXHdrVals_Set(&info.fValues, TOVA_BK2PPVXHDR_ETRESULT, "OK", 2));
+    ASSERT_TRUE(TPPVXHdrVals_Set(&info.fValues, TOVA_BK2PPVXHDR_ETDATE, "20090601", 8));
+    int32_t length = 0;
+    ASSERT_EQ(TPPVResumeInfo_Save(&info, nullptr, 0, &length), TOVA_E_OK);
+    std::string text(size_t(length), '\0');
+    ASSERT_EQ(TPPVResumeInfo_Save(&info, text.data(), length, &length), TOVA_E_OK);
+    TPPVResumeInfo_Finalize(&info);
+    const size_t at = text.find("20090601");
+    ASSERT_NE(at, std::string::npos);
+    for (const char* breaking : {"\r\nX-Evil: 1", "\nX-Evil: 1", "\rX-Evil: 1", "&#13;&#10;X-Evil: 1"}) {
+        std::string changed = text;
+        changed.insert(at + 8, breaking);
+        TPPVResumeInfo loaded;
+        TPPVResumeInfo_Initialize(&loaded);
+        ASSERT_EQ(TPPVResumeInfo_Load(&loaded, changed.data(), int32_t(changed.size())), TOVA_E_OK) << breaking;
+        TPPVXHdrVals_Copy(&fBlock, &loaded.fValues);
+        EXPECT_EQ(Echoed(), "X-ETRESULT: OK\r\n") << breaking;
+        TPPVResumeInfo_Finalize(&loaded);
+    }
+}
+
 }  // namespace
