@@ -776,7 +776,11 @@ int32_t TBK2DLCont_GetRangeInfo(TBK2DLCont* self, TRangeInfo* out_info)
         const int32_t announced = TBK2DLCont_ContentLength(self);
         if (self->fRangeInfo->fSize == 0 && announced > 0)
             self->fRangeInfo->fSize = out_info->fSize = announced;
-        out_info->fOffset = self->fReceived + self->fRangeInfo->fOffset;
+        // Counted in 64 bits: an offset near the top of the range with more
+        // arriving would wrap to a place before the start; no 32-bit offset
+        // lies past the largest.
+        const int64_t reached = int64_t(self->fReceived) + self->fRangeInfo->fOffset;
+        out_info->fOffset = reached > INT32_MAX ? INT32_MAX : int32_t(reached);
         if (out_info->fSize > 0 && out_info->fOffset > out_info->fSize)
             out_info->fOffset = out_info->fSize;
         return TOVA_E_OK;

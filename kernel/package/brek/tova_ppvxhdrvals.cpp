@@ -213,8 +213,12 @@ int32_t TPPVResumeInfo_Load(TPPVResumeInfo* self, const char* text, int32_t leng
             TovaLocked<const char, TString> name_text(name);
             TovaLocked<const char, TString> value_text(value);
             const int32_t index = TPPVXHdr_Index(name_text.get(), TString_Length(name));
-            // An unknown name, or a value that no longer fits, is passed over.
-            if (index >= 0)
+            // An unknown name, or a value that no longer fits, is passed over;
+            // so is one with a line break, which echoed would add header lines.
+            const int32_t value_length = TString_Length(value);
+            const bool breaks = memchr(value_text.get(), '\r', size_t(value_length)) ||
+                                memchr(value_text.get(), '\n', size_t(value_length));
+            if (index >= 0 && !breaks)
                 (void)TPPVXHdrVals_Set(&self->fValues, index, value_text.get(), TString_Length(value));
         }
         if (name)

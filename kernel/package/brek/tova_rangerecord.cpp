@@ -256,8 +256,9 @@ int32_t TRangeRecord_ReadHeader(TDDFTree* descriptor, TRangeInfo* out_info)
     if (extracted != TOVA_E_OK)
         return TOVA_E_NOTFOUND;
     // The writer never stores an offset below 0 or past the entity's end;
-    // one read back would start the next request at no byte of it.
-    if (record.fOffset < 0 || (record.fSize > 0 && record.fOffset > record.fSize)) {
+    // one read back would start the next request at no byte of it. Nor a
+    // size below -1, its unknown size: the rest reckoned from one wraps.
+    if (record.fOffset < 0 || record.fSize < -1 || (record.fSize > 0 && record.fOffset > record.fSize)) {
         TDDFRecord_Tidy(&record);
         return TOVA_E_INVAL;
     }

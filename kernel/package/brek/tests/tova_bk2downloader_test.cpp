@@ -170,28 +170,42 @@ TEST_F(DownloaderTest, OpeningWithoutMemoryLeavesNoContainer)
 
 TEST_F(DownloaderTest, TheRangeReachedCountsTheStoredOffsetAndStopsAtTheSize)
 {
-    for (const auto& [received, expected] : {std::pair{600, 1000}, std::pair{700, 1000}, std::pair{100, 500}}) {
-        SCOPED_TRACE(received);
-        fScripted.fBody.assign(size_t(received), 'b');
-        fScripted.fHeader = "HTTP/1.1 206 Partial\r\nContent-Range: bytes 400-999/1000\r\n\r\n";
+    const std::string whole = "HTTP/1.1 206 Partial\r\nContent-Range: bytes 400-999/1000\r\n\r\n";
+    // A stored offset near the top of the 32-bit range, with an entity of
+    // unknown size (-1, which bounds nothing), plus what arrived must not
+    // wrap to a place before the start.
+    const std::string top = "HTTP/1.1 206 Partial\r\nContent-Range: bytes 2147483637-2147483646/*\r\n\r\n";
+    const struct {
+        const std::string* header;
+        int32_t offset, size, received, expected;
+    } rows[] = {{&whole, 400, 1000, 600, 1000},
+                {&whole, 400, 1000, 700, 1000},
+                {&whole, 400, 1000, 100, 500},
+                {&top, INT32_MAX - 10, -1, 100, INT32_MAX}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.received);
+        fScripted.fBody.assign(size_t(row.received), 'b');
+        fScripted.fHeader = *row.header;
         TRangeInfo range;
         TRangeInfo_Clear(&range);
         range.fURL = URL("http://h/f");
-        range.fOffset = 400;
-        range.fSize = 1000;
+        range.fOffset = row.offset;
+        range.fSize = row.size;
         Heard heard;
         TBK2DLCont* container = OpenOne(&heard, &range);
         ASSERT_NE(container, nullptr);
         (void)Run();
         TRangeInfo reached;
         ASSERT_EQ(TBK2DLCont_GetRangeInfo(container, &reached), TOVA_E_OK);
-        EXPECT_EQ(reached.fOffset, expected);
-        EXPECT_EQ(reached.fSize, 1000);
+        EXPECT_EQ(reached.fOffset, row.expected);
+        EXPECT_EQ(reached.fSize, row.size);
         EXPECT_EQ(Text(reached.fURL), "http://h/f");
         TRangeInfo_Finalize(&reached);
         int32_t remaining = 0;
         EXPECT_EQ(TBK2DLCont_RangeRemaining(container, &remaining), TOVA_E_OK);
-        EXPECT_EQ(remaining, 600);
+        if (row.size > 0) {
+            EXPECT_EQ(remaining, row.size - row.offset);
+        }
         TBK2DLCont_Delete(container);
         TRangeInfo_Finalize(&range);
     }

@@ -39,6 +39,25 @@ protected:
         tova_std_vhandle_free(text);
         return out;
     }
+    // A paid record of a 1000-byte entity with a result and a date.
+    static void Fill(TPPVResumeInfo* info, int32_t offset)
+    {
+        TPPVResumeInfo_Initialize(info);
+        info->fRangeInfo.fURL = FixedString_NewCS("http://127.0.0.1/paid");
+        info->fRangeInfo.fType = String_NewCS("video/3gpp");
+        info->fRangeInfo.fSize = 1000;
+        info->fRangeInfo.fOffset = offset;
+        EXPECT_TRUE(TPPVXHdrVals_Set(&info->fValues, TOVA_BK2PPVXHDR_ETRESULT, "OK", 2));
+        EXPECT_TRUE(TPPVXHdrVals_Set(&info->fValues, TOVA_BK2PPVXHDR_ETDATE, "20090601", 8));
+    }
+    static std::string Saved(const TPPVResumeInfo* info)
+    {
+        int32_t length = 0;
+        EXPECT_EQ(TPPVResumeInfo_Save(info, nullptr, 0, &length), TOVA_E_OK);
+        std::string text(size_t(length), '\0');
+        EXPECT_EQ(TPPVResumeInfo_Save(info, text.data(), length, &length), TOVA_E_OK);
+        return text;
+    }
     TBK2PPVXHdrVals fBlock;
 };
 
@@ -118,17 +137,8 @@ TEST_F(PPVValuesTest, TheBlockNeverOverflowsItsBuffer)
 TEST_F(PPVValuesTest, TheResumeRecordKeepsTheValuesBesideTheRange)
 {
     TPPVResumeInfo info;
-    TPPVResumeInfo_Initialize(&info);
-    info.fRangeInfo.fURL = FixedString_NewCS("http://127.0.0.1/paid");
-    info.fRangeInfo.fType = String_NewCS("video/3gpp");
-    info.fRangeInfo.fSize = 1000;
-    info.fRangeInfo.fOffset = 300;
-    ASSERT_TRUE(TPPVXHdrVals_Set(&info.fValues, TOVA_BK2PPVXHDR_ETRESULT, "OK", 2));
-    ASSERT_TRUE(TPPVXHdrVals_Set(&info.fValues, TOVA_BK2PPVXHDR_ETDATE, "20090601", 8));
-    int32_t length = 0;
-    ASSERT_EQ(TPPVResumeInfo_Save(&info, nullptr, 0, &length), TOVA_E_OK);
-    std::string text(size_t(length), '\0');
-    ASSERT_EQ(TPPVResumeInfo_Save(&info, text.data(), length, &length), TOVA_E_OK);
+    Fill(&info, 300);
+    std::string text = Saved(&info);
     EXPECT_NE(text.find("<Name>PPVRange_Downlord</Name>"), std::string::npos);
     EXPECT_NE(text.find("<xheader><number>2</number><paramname>X-ETDATE</paramname><value>20090601</value>"),
               std::string::npos)
@@ -148,6 +158,28 @@ TEST_F(PPVValuesTest, TheResumeRecordKeepsTheValuesBesideTheRange)
     EXPECT_EQ(loaded.fRangeInfo.fOffset, 300);
     EXPECT_EQ(TPPVResumeInfo_Load(&loaded, "<media>", 7), TOVA_E_INVAL);
     TPPVResumeInfo_Finalize(&loaded);
+}
+
+// The values go back out as header lines; a stored record is a file anyone
+// may have changed, and a line break in a value would add lines of its own.
+TEST_F(PPVValuesTest, AStoredValueWithALineBreakIsNotEchoed)
+{
+    TPPVResumeInfo info;
+    Fill(&info, 0);
+    const std::string text = Saved(&info);
+    TPPVResumeInfo_Finalize(&info);
+    const size_t at = text.find("20090601");
+    ASSERT_NE(at, std::string::npos);
+    for (const char* breaking : {"\r\nX-Evil: 1", "\nX-Evil: 1", "\rX-Evil: 1", "&#13;&#10;X-Evil: 1"}) {
+        std::string changed = text;
+        changed.insert(at + 8, breaking);
+        TPPVResumeInfo loaded;
+        TPPVResumeInfo_Initialize(&loaded);
+        ASSERT_EQ(TPPVResumeInfo_Load(&loaded, changed.data(), int32_t(changed.size())), TOVA_E_OK) << breaking;
+        TPPVXHdrVals_Copy(&fBlock, &loaded.fValues);
+        EXPECT_EQ(Echoed(), "X-ETRESULT: OK\r\n") << breaking;
+        TPPVResumeInfo_Finalize(&loaded);
+    }
 }
 
 }  // namespace

@@ -146,6 +146,27 @@ TEST_F(RangeRecordTest, AStoredOffsetOutsideTheEntityIsRefused)
     TRangeRecord_Finalize(&read);
 }
 
+// Only -1 stands for an unknown size; a size further below is damage, and the
+// rest of the range reckoned from it (size - offset) would wrap.
+TEST_F(RangeRecordTest, AStoredSizeBelowTheUnknownOneIsRefused)
+{
+    const struct {
+        int32_t size;
+        int32_t result;
+    } rows[] = {{-1, TOVA_E_OK}, {0, TOVA_E_OK}, {-2, TOVA_E_INVAL}, {INT32_MIN, TOVA_E_INVAL}};
+    for (const auto& row : rows) {
+        fRecord.fRangeInfo.fSize = row.size;
+        const std::string text = Written(&fRecord);
+        TRangeRecord read;
+        TRangeRecord_Initialize(&read);
+        EXPECT_EQ(TRangeRecord_Read(&read, text.data(), int32_t(text.size())), row.result) << row.size;
+        if (row.result == TOVA_E_OK) {
+            EXPECT_EQ(read.fRangeInfo.fSize, row.size);
+        }
+        TRangeRecord_Finalize(&read);
+    }
+}
+
 TEST_F(RangeRecordTest, WhatCannotBeWrittenOrRead)
 {
     tova_std_vhandle_free(fRecord.fRangeInfo.fType);
