@@ -838,8 +838,20 @@ void TMIMETree_UnrefBodyByPart(MIMEData* self, tova_pix part, int32_t mode)
 int32_t TMIMETree_CountChildren(MIMEData* self, tova_pix item, tova_bool deep)
 {
     int32_t n = 0;
-    for (tova_pix c = TTree_FirstChild(&self->fTree, item); c; c = TTree_Next(&self->fTree, c))
-        n += 1 + (deep ? TMIMETree_CountChildren(self, c, deep) : 0);
+    if (!deep) {
+        for (tova_pix c = TTree_FirstChild(&self->fTree, item); c; c = TTree_Next(&self->fTree, c)) ++n;
+        return n;
+    }
+    // A walk, not a recursion: a hostile message nests parts as deep as its size allows.
+    TTreeTraverse t;
+    TTreeTraverse_Initialize(&t, item, TOVA_DOWN);
+    while (!TTreeTraverse_IsDone(&t, item, TOVA_UP)) {
+        tova_pix c = tova_pix_nil;
+        int32_t dir = TOVA_DOWN;
+        TTreeTraverse_Next(&t, &self->fTree, &c, &dir);
+        if (!c) break;
+        if (dir == TOVA_DOWN && c != item) ++n;
+    }
     return n;
 }
 
@@ -892,10 +904,8 @@ void TMIMETree_RemoveHeaderRoot(MIMEData* self, tova_pix header_root)
 
 namespace {
 
-void ReleasePartItems(MIMEData* self, tova_pix part)
+void ReleaseOwnItems(MIMEData* self, tova_pix part)
 {
-    for (tova_pix c = TTree_FirstChild(&self->fTree, part); c; c = TTree_Next(&self->fTree, c))
-        ReleasePartItems(self, c);
     TMIMEPart p = TMIMETree_ReadItem<TMIMEPart>(self, part);
     TMIMETree_RemoveHeaderRoot(self, p.fHeaderRoot);
     if (p.fBody) {
@@ -904,6 +914,21 @@ void ReleasePartItems(MIMEData* self, tova_pix part)
         TTree_Remove(&self->fTree, p.fBody);
     }
     TMIMETree_WriteItem(self, part, TMIMEPart{});
+}
+
+// Each part's headers and body go once its inner parts' have, in a walk
+// rather than a recursion, however deep a message nests its parts.
+void ReleasePartItems(MIMEData* self, tova_pix top)
+{
+    TTreeTraverse t;
+    TTreeTraverse_Initialize(&t, top, TOVA_DOWN);
+    while (!TTreeTraverse_IsDone(&t, top, TOVA_UP)) {
+        tova_pix part = tova_pix_nil;
+        int32_t dir = TOVA_DOWN;
+        TTreeTraverse_Next(&t, &self->fTree, &part, &dir);
+        if (!part) break;
+        if (dir == TOVA_UP) ReleaseOwnItems(self, part);
+    }
 }
 
 }  // namespace
