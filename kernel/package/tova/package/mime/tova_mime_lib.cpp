@@ -835,6 +835,31 @@ void TMIMETree_UnrefBodyByPart(MIMEData* self, tova_pix part, int32_t mode)
     TMIMEBody_Unref(&b, mode);
 }
 
+namespace {
+
+// Calls `proc` for `top` and every item under it, on the way down or up as
+// `direction` says: a walk, not a recursion, since a hostile message nests
+// parts as deep as its size allows.
+template <typename Proc>
+void EachItemBelow(MIMEData* self, tova_pix top, int32_t direction, Proc proc)
+{
+    if (!top) return;  // the walk would start at the tree's root
+    struct Call {
+        int32_t fDirection;
+        Proc* fProc;
+    } call{direction, &proc};
+    TTree_Walk(
+        &self->fTree, TOVA_TREE_WALK_NODATA, top,
+        [](TTree*, tova_pix item, int32_t dir, void*, void* user) -> int32_t {
+            auto* c = static_cast<Call*>(user);
+            if (dir == c->fDirection) (*c->fProc)(item);
+            return 0;
+        },
+        &call, nullptr);
+}
+
+}  // namespace
+
 int32_t TMIMETree_CountChildren(MIMEData* self, tova_pix item, tova_bool deep)
 {
     int32_t n = 0;
@@ -842,16 +867,7 @@ int32_t TMIMETree_CountChildren(MIMEData* self, tova_pix item, tova_bool deep)
         for (tova_pix c = TTree_FirstChild(&self->fTree, item); c; c = TTree_Next(&self->fTree, c)) ++n;
         return n;
     }
-    // A walk, not a recursion: a hostile message nests parts as deep as its size allows.
-    TTreeTraverse t;
-    TTreeTraverse_Initialize(&t, item, TOVA_DOWN);
-    while (!TTreeTraverse_IsDone(&t, item, TOVA_UP)) {
-        tova_pix c = tova_pix_nil;
-        int32_t dir = TOVA_DOWN;
-        TTreeTraverse_Next(&t, &self->fTree, &c, &dir);
-        if (!c) break;
-        if (dir == TOVA_DOWN && c != item) ++n;
-    }
+    EachItemBelow(self, item, TOVA_DOWN, [&](tova_pix c) { n += c != item; });
     return n;
 }
 
@@ -916,19 +932,10 @@ void ReleaseOwnItems(MIMEData* self, tova_pix part)
     TMIMETree_WriteItem(self, part, TMIMEPart{});
 }
 
-// Each part's headers and body go once its inner parts' have, in a walk
-// rather than a recursion, however deep a message nests its parts.
+// Each part's headers and body go once its inner parts' have.
 void ReleasePartItems(MIMEData* self, tova_pix top)
 {
-    TTreeTraverse t;
-    TTreeTraverse_Initialize(&t, top, TOVA_DOWN);
-    while (!TTreeTraverse_IsDone(&t, top, TOVA_UP)) {
-        tova_pix part = tova_pix_nil;
-        int32_t dir = TOVA_DOWN;
-        TTreeTraverse_Next(&t, &self->fTree, &part, &dir);
-        if (!part) break;
-        if (dir == TOVA_UP) ReleaseOwnItems(self, part);
-    }
+    EachItemBelow(self, top, TOVA_UP, [&](tova_pix part) { ReleaseOwnItems(self, part); });
 }
 
 }  // namespace
