@@ -837,25 +837,19 @@ void TMIMETree_UnrefBodyByPart(MIMEData* self, tova_pix part, int32_t mode)
 
 namespace {
 
-// Calls `proc` for `top` and every item under it, on the way down or up as
-// `direction` says: a walk, not a recursion, since a hostile message nests
-// parts as deep as its size allows.
+// Calls `proc` once for `top` and for every item under it: a walk, not a
+// recursion, since a hostile message nests parts as deep as its size allows.
 template <typename Proc>
-void EachItemBelow(MIMEData* self, tova_pix top, int32_t direction, Proc proc)
+void EachItemBelow(MIMEData* self, tova_pix top, Proc proc)
 {
     if (!top) return;  // the walk would start at the tree's root
-    struct Call {
-        int32_t fDirection;
-        Proc* fProc;
-    } call{direction, &proc};
     TTree_Walk(
         &self->fTree, TOVA_TREE_WALK_NODATA, top,
         [](TTree*, tova_pix item, int32_t dir, void*, void* user) -> int32_t {
-            auto* c = static_cast<Call*>(user);
-            if (dir == c->fDirection) (*c->fProc)(item);
+            if (dir == TOVA_DOWN) (*static_cast<Proc*>(user))(item);
             return 0;
         },
-        &call, nullptr);
+        &proc, nullptr);
 }
 
 }  // namespace
@@ -867,7 +861,7 @@ int32_t TMIMETree_CountChildren(MIMEData* self, tova_pix item, tova_bool deep)
         for (tova_pix c = TTree_FirstChild(&self->fTree, item); c; c = TTree_Next(&self->fTree, c)) ++n;
         return n;
     }
-    EachItemBelow(self, item, TOVA_DOWN, [&](tova_pix c) { n += c != item; });
+    EachItemBelow(self, item, [&](tova_pix c) { n += c != item; });
     return n;
 }
 
@@ -932,10 +926,10 @@ void ReleaseOwnItems(MIMEData* self, tova_pix part)
     TMIMETree_WriteItem(self, part, TMIMEPart{});
 }
 
-// Each part's headers and body go once its inner parts' have.
+// A part's links stay as its items go, so the walk goes on below it.
 void ReleasePartItems(MIMEData* self, tova_pix top)
 {
-    EachItemBelow(self, top, TOVA_UP, [&](tova_pix part) { ReleaseOwnItems(self, part); });
+    EachItemBelow(self, top, [&](tova_pix part) { ReleaseOwnItems(self, part); });
 }
 
 }  // namespace
