@@ -1,6 +1,8 @@
 // Test support of the kernel: the test peers, the test tank and fault injection.
 #include "tova/libtova/testing/tova_testing.h"
 
+#include <pthread.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -311,4 +313,19 @@ std::string TovaUTF16Bytes(std::u16string_view units, bool big_endian, bool mark
         out += big_endian ? std::string{high, low} : std::string{low, high};
     }
     return out;
+}
+
+void RunOnSmallStack(const std::function<void()>& body)
+{
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    pthread_t thread;
+    auto run = [](void* arg) -> void* {
+        (*static_cast<const std::function<void()>*>(arg))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&body)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
 }

@@ -123,6 +123,10 @@ int TovaFailEachAllocation(const std::function<bool()>& op, const std::function<
 int TovaFailEachAllocationAndClear(const std::function<bool()>& op, const std::function<void()>& onFailure,
                                    const std::function<void()>& clear);
 
+// Runs `body` on a thread with a 256 KB stack, the room a worker thread may
+// have, and waits for it: work whose stack grows with its input shows there.
+void RunOnSmallStack(const std::function<void()>& body);
+
 // ---- A tank over a test area -----------------------------------------------------------
 // Starts the memory tank over a static test area of `bytes` bytes (at most the
 // real 10,551,296), with the test failure procedure installed and compaction on

@@ -835,11 +835,33 @@ void TMIMETree_UnrefBodyByPart(MIMEData* self, tova_pix part, int32_t mode)
     TMIMEBody_Unref(&b, mode);
 }
 
+namespace {
+
+// Calls `proc` once for `top` and for every item under it: a walk, not a
+// recursion, since a hostile message nests parts as deep as its size allows.
+template <typename Proc>
+void EachItemBelow(MIMEData* self, tova_pix top, Proc proc)
+{
+    if (!top) return;  // the walk would start at the tree's root
+    TTree_Walk(
+        &self->fTree, TOVA_TREE_WALK_NODATA, top,
+        [](TTree*, tova_pix item, int32_t dir, void*, void* user) -> int32_t {
+            if (dir == TOVA_DOWN) (*static_cast<Proc*>(user))(item);
+            return 0;
+        },
+        &proc, nullptr);
+}
+
+}  // namespace
+
 int32_t TMIMETree_CountChildren(MIMEData* self, tova_pix item, tova_bool deep)
 {
     int32_t n = 0;
-    for (tova_pix c = TTree_FirstChild(&self->fTree, item); c; c = TTree_Next(&self->fTree, c))
-        n += 1 + (deep ? TMIMETree_CountChildren(self, c, deep) : 0);
+    if (!deep) {
+        for (tova_pix c = TTree_FirstChild(&self->fTree, item); c; c = TTree_Next(&self->fTree, c)) ++n;
+        return n;
+    }
+    EachItemBelow(self, item, [&](tova_pix c) { n += c != item; });
     return n;
 }
 
@@ -892,10 +914,8 @@ void TMIMETree_RemoveHeaderRoot(MIMEData* self, tova_pix header_root)
 
 namespace {
 
-void ReleasePartItems(MIMEData* self, tova_pix part)
+void ReleaseOwnItems(MIMEData* self, tova_pix part)
 {
-    for (tova_pix c = TTree_FirstChild(&self->fTree, part); c; c = TTree_Next(&self->fTree, c))
-        ReleasePartItems(self, c);
     TMIMEPart p = TMIMETree_ReadItem<TMIMEPart>(self, part);
     TMIMETree_RemoveHeaderRoot(self, p.fHeaderRoot);
     if (p.fBody) {
@@ -904,6 +924,12 @@ void ReleasePartItems(MIMEData* self, tova_pix part)
         TTree_Remove(&self->fTree, p.fBody);
     }
     TMIMETree_WriteItem(self, part, TMIMEPart{});
+}
+
+// A part's links stay as its items go, so the walk goes on below it.
+void ReleasePartItems(MIMEData* self, tova_pix top)
+{
+    EachItemBelow(self, top, [&](tova_pix part) { ReleaseOwnItems(self, part); });
 }
 
 }  // namespace

@@ -1,24 +1,7 @@
 // Regular-expression tests: fixture, tick peer and tree dump.
 #include "regexp_test_support.h"
 
-#include <pthread.h>
-
 #include <cstdio>
-
-void RunOnSmallStack(const std::function<void()>& body)
-{
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 256 * 1024);
-    pthread_t thread;
-    auto run = [](void* arg) -> void* {
-        (*static_cast<const std::function<void()>*>(arg))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&body)), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
-}
 
 void RegExpTest::SetUp()
 {

@@ -15,9 +15,6 @@
 // The tick of these tests: it advances by the set step at every read.
 using RegExpTestClock = TovaTestClock;
 
-// Runs `body` on a thread with a 256 KB stack and waits for it.
-void RunOnSmallStack(const std::function<void()>& body);
-
 // A group that did not take part.
 inline constexpr std::string_view kUnset{};
 

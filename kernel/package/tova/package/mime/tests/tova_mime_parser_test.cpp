@@ -285,3 +285,33 @@ TEST_F(MimeParserTest, OutOfMemoryFailsCleanly)
 }
 
 }  // namespace
+
+namespace {
+
+// A message nesting `depth` multiparts, each inside the one before, with one
+// text part at the bottom.
+std::string NestedMultiparts(int depth)
+{
+    std::string head, tail;
+    for (int i = 0; i < depth; ++i) {
+        const std::string b = "b" + std::to_string(i);
+        head += "Content-Type: multipart/mixed; boundary=" + b + "\r\n\r\n--" + b + "\r\n";
+        tail = "--" + b + "--\r\n" + tail;
+    }
+    return head + "\r\nleaf\r\n" + tail;
+}
+
+TEST_F(MimeParserTest, DeeplyNestedMultipartsParseAndGoOnASmallStack)
+{
+    const std::string bytes = NestedMultiparts(20000);
+    RunOnSmallStack([&] {
+        mimetest::ParseResult r = mimetest::Parse(&tree, bytes, Feed::kPush, 0);
+        ASSERT_EQ(r.fResult, 0);
+        ASSERT_TRUE(r.fMessage);
+        MIMEData* t = TMIMEData_MIMETree(r.fMessage);
+        EXPECT_EQ(TMIMETree_CountChildren(t, TMIMEData_Root(r.fMessage), tova_true), 20001);
+        TMIMEData_Delete(r.fMessage);
+    });
+}
+
+}  // namespace
