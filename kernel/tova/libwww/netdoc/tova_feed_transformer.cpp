@@ -180,31 +180,42 @@ int32_t MakeURL(TFeedTransformer* t, const char* text, int32_t length, TString* 
 }
 
 // Appends the texts below the item, in document order; false without memory.
+// The walk keeps no stack of its own: a feed may nest elements deeper than
+// the thread's stack would hold frames.
 bool AppendSubtreeText(TPageOutline* tree, tova_pix item, TString string, TStringCookie* cookie)
 {
-    for (tova_pix child = TTree_FirstChild(&tree->fTree, item); child; child = TTree_Next(&tree->fTree, child)) {
+    TTree* nodes = &tree->fTree;
+    tova_pix child = TTree_FirstChild(nodes, item);
+    while (child) {
         const int32_t id = TPageOutline_ItemTypeID(tree, child);
-        if (id == TOVA_OUTLINE_TYPEID_ELEMENT) {
-            if (!AppendSubtreeText(tree, child, string, cookie))
-                return false;
+        if (id == TOVA_OUTLINE_TYPEID_TEXT || id == TOVA_OUTLINE_TYPEID_CDATASECTION) {
+            const TOutlineItem text = TPageOutline_CopyItem(tree, child);
+            const int32_t length = text.uText.fLength;
+            if (length > 0) {
+                // The piece is copied out first: the append may move the content string.
+                char* piece = static_cast<char*>(tova_std_memory_alloc(length));
+                if (!piece)
+                    return false;
+                std::memcpy(piece, TPageOutline_LockContent(tree) + text.uText.fOffset, size_t(length));
+                TPageOutline_UnlockContent(tree);
+                const bool appended = TStringCookie_AppendSS(string, cookie, piece, length);
+                tova_std_memory_free(piece);
+                if (!appended)
+                    return false;
+            }
+        }
+        const tova_pix first = id == TOVA_OUTLINE_TYPEID_ELEMENT ? TTree_FirstChild(nodes, child) : tova_pix_nil;
+        if (first) {
+            child = first;
             continue;
         }
-        if (id != TOVA_OUTLINE_TYPEID_TEXT && id != TOVA_OUTLINE_TYPEID_CDATASECTION)
-            continue;
-        const TOutlineItem text = TPageOutline_CopyItem(tree, child);
-        const int32_t length = text.uText.fLength;
-        if (length <= 0)
-            continue;
-        // The piece is copied out first: the append may move the content string.
-        char* piece = static_cast<char*>(tova_std_memory_alloc(length));
-        if (!piece)
-            return false;
-        std::memcpy(piece, TPageOutline_LockContent(tree) + text.uText.fOffset, size_t(length));
-        TPageOutline_UnlockContent(tree);
-        const bool appended = TStringCookie_AppendSS(string, cookie, piece, length);
-        tova_std_memory_free(piece);
-        if (!appended)
-            return false;
+        while (child && !TTree_Next(nodes, child)) {
+            child = TTree_Parent(nodes, child);
+            if (child == item)
+                child = tova_pix_nil;
+        }
+        if (child)
+            child = TTree_Next(nodes, child);
     }
     return true;
 }

@@ -35,7 +35,7 @@ void ParserSettingsTest::ReadFeed(int32_t feed, const char* url, const std::stri
     TXMLContentParser parser{};
     ASSERT_TRUE(TContentParser_Bind(&parser.fBase, &cls.fBase.fBase, content, nullptr, outline));
     int32_t state = 0;
-    for (int32_t i = 0; i < 100 && state == 0; ++i)
+    for (int32_t i = 0; i < 100000 && state == 0; ++i)
         state = TContentParser_Progress(&parser.fBase);
     EXPECT_EQ(state, 1);
     TContentParser_Unbind(&parser.fBase);

@@ -45,7 +45,7 @@ protected:
         fClass.fMediaMask = media;
         EXPECT_TRUE(FeedTransformer_StartOver(&fTransformer, &fClass, &fSource, &fDest, fBase));
         int32_t state = 0;
-        for (int32_t i = 0; i < 10 && state == 0; ++i)
+        for (int32_t i = 0; i < 100000 && state == 0; ++i)
             state = FeedTransformer_Progress(&fTransformer);
         EXPECT_EQ(state, 1);
         std::string out;
@@ -264,6 +264,26 @@ TEST_F(TransformerTest, AGrowingSourceIsTransformedUpToItsReadableLimit)
     EXPECT_EQ(whole, part + "  TEXT 1 Two\n  HEADER\n    \"Two\"\n");
     TPageOutline_LastReadable(&fDest, &limit, &direction);
     EXPECT_EQ(limit, TPageOutline_Root(&fDest));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TransformerTest, ATitleNestedDeeperThanTheStackHoldsGivesItsText)
+{
+    // Deep enough that a frame per element overruns the thread's stack.
+    constexpr int kDepth = 100000;
+    std::string nested;
+    for (int i = 0; i < kDepth; ++i)
+        nested += "<b>";
+    nested += "deep<i/>est";
+    for (int i = 0; i < kDepth; ++i)
+        nested += "</b>";
+    Parse(TOVA_FEED_RSS, "<rss version='2.0'><channel><title>F</title><item><title>a" + nested +
+                             "z</title></item></channel></rss>");
+    const std::string meta = Transform(TOVA_TRANSFORMER_RSS);
+    EXPECT_NE(meta.find("ITEM kind 0\n  TEXT 1 adeepestz\n"), std::string::npos) << meta.substr(0, 300);
 }
 
 }  // namespace
