@@ -1,6 +1,6 @@
 // Fuzz target of tonegen's reader of downloadable sound collections over
-// data a page or a melody brings: the collection is read into part 0's user
-// instruments, and every instrument it gave is played and rendered, so that
+// data a page or a melody brings: the collection is read into melody part 0's
+// user instruments, and every instrument it gave is played and rendered, so that
 // hostile loops, sample headers and articulation reach the voices too.
 //
 // Input: the collection. The reader answers a count or its refusal and

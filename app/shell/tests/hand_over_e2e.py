@@ -10,6 +10,7 @@ the URL (hint 3) and the start values in the bits of the URL message. A
 third copy with a URL too long for an atom hands over the start values only
 and says so; a fourth names the page, another a skin file, from its own folder.
 """
+import glob
 import os
 import signal
 import subprocess
@@ -87,7 +88,11 @@ def main():
             fail("the fourth copy ended with %d" % fourth.returncode)
         # Last, since a new skin restarts the browser: a skin file named from
         # the current folder reaches the running copy by its whole path.
-        skin = os.path.join(os.path.dirname(program), "Terminals", "NX702", "specification.dat")
+        key_files = glob.glob(os.path.join(os.path.dirname(program), "Terminals", "NX702", "*.dat"))
+        if len(key_files) != 1:
+            first.kill()
+            fail("the installed NX702 has %d key files, not one" % len(key_files))
+        skin = key_files[0]
         sixth = subprocess.run([program, "/skin:" + os.path.relpath(skin, os.path.dirname(program))], env=env,
                                cwd=os.path.dirname(program), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                timeout=30)
