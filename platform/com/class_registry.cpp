@@ -1,13 +1,17 @@
 // The class registry: a key tree in memory and its file.
 #include "platform/com/class_registry.h"
 
+#include "platform/sys/debug.h"
 #include "platform/sys/ipc.h"
 #include "platform/sys/path.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -323,6 +327,15 @@ RegistryTree ReadFile(const std::string& path, std::string_view magic)
     return tree ? std::move(*tree) : RegistryTree();
 }
 
+// A lost write would otherwise go unseen, so the log says which file and why.
+bool WriteFailed(const std::string& path, int error)
+{
+    DebugPrintf("Could not write %s (%s): the changes to it are lost.\n", path.c_str(), std::strerror(error));
+    return false;
+}
+
+// Written beside the file and renamed over it, so a reader sees the old file
+// or the new one whole; a half-written copy is removed, not left beside it.
 bool WriteFile(const std::string& path, const std::string& text)
 {
     std::error_code ec;
@@ -330,19 +343,21 @@ bool WriteFile(const std::string& path, const std::string& text)
     if (target.has_parent_path())
         std::filesystem::create_directories(target.parent_path(), ec);
     const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out << text;
-        out.flush();
-        if (!out)
-            return false;
+    FILE* out = std::fopen(temp.c_str(), "wb");
+    if (!out)
+        return WriteFailed(path, errno);
+    int error = 0;
+    if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0)
+        error = errno;
+    if (std::fclose(out) != 0 && error == 0)
+        error = errno;
+    if (error == 0) {
+        std::filesystem::rename(temp, target, ec);
+        error = ec.value();
     }
-    std::filesystem::rename(temp, target, ec);
-    if (ec) {
+    if (error != 0) {
         std::filesystem::remove(temp, ec);
-        return false;
+        return WriteFailed(path, error);
     }
     return true;
 }

@@ -3,13 +3,19 @@
 #include "platform/com/connection.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/server.h"
+#include "platform/sys/debug.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat {
@@ -200,6 +206,38 @@ TEST(ClassRegistry, UpdatesReachTheFileAndCreationReadsIt)
     EXPECT_EQ(CreateInstance(kClass, IID_IUnknown, &out), REGDB_E_CLASSNOTREG);
 
     SetClassRegistryPath({});
+    std::filesystem::remove_all(dir);
+}
+
+// A write the file system refuses (here: past the process's file size limit,
+// as on a full disk) is logged with the file's name and leaves no copy behind.
+TEST(RegistryFile, AWriteThatFailsIsLoggedAndLeavesNoHalfWrittenCopy)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("plat_com_full_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "settings.reg").string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string logged;
+        SetDebugSink([&](std::string_view text) { logged += text; });
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1024, 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const bool written = RegistryFileUpdate(path, "NEXASIM TEST 1", "nexasim.test.full", [](RegistryTree& t) {
+            return t.setValue("Big", "v", std::string(64 * 1024, 'x'));
+        });
+        int code = written ? 1 : 0;
+        if (std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()) != 0)
+            code |= 2;
+        if (logged.find(path) == std::string::npos)
+            code |= 4;
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported written, 2: a copy was left, 4: nothing logged";
     std::filesystem::remove_all(dir);
 }
 
