@@ -2,6 +2,7 @@
 // primitives, element items, box kinds and the root and body boxes.
 #include "tova/libwww/layout/tova_editor_append.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -88,10 +89,9 @@ bool PushRunElement(TPageEditor* e, int32_t count, tova_pix element, tova_pix in
     if (2 * (count + 1) > e->fContainerPathCapacity) {
         const int32_t capacity = e->fContainerPathCapacity ? e->fContainerPathCapacity * 2 : 64;
         if (capacity > INT32_MAX / int32_t(sizeof(tova_pix)) / 2) return false;
-        auto* path = static_cast<tova_pix*>(tova_std_memory_alloc(capacity * int32_t(sizeof(tova_pix))));
+        // Host memory, as the pix tables the walk fills (see there).
+        auto* path = static_cast<tova_pix*>(std::realloc(e->fContainerPath, size_t(capacity) * sizeof(tova_pix)));
         if (!path) return false;
-        for (int32_t i = 0; i < 2 * count; ++i) path[i] = e->fContainerPath[i];
-        if (e->fContainerPath) tova_std_memory_free(e->fContainerPath);
         e->fContainerPath = path;
         e->fContainerPathCapacity = capacity;
     }
@@ -119,7 +119,7 @@ void TPageEditor_ForgetContainerRuns(TPageEditor* editor)
     TPixTable_Free(&editor->fInlineBlocks);
     TPageEditor_ForgetBlockElements(editor);
     TPixTable_Free(&editor->fContentBottoms);
-    if (editor->fContainerPath) tova_std_memory_free(editor->fContainerPath);
+    std::free(editor->fContainerPath);
     editor->fContainerPath = nullptr;
     editor->fContainerPathCapacity = 0;
 }

@@ -2,8 +2,7 @@
 #include "tova/libwww/layout/tova_editor_pixtable.h"
 
 #include <climits>
-
-#include "tova/libtova/tank/tova_memory.h"
+#include <cstdlib>
 
 namespace {
 
@@ -35,7 +34,7 @@ TPixSlot* TPixTable_Put(TPixTable* table, tova_pix key)
     if ((table->fCount + 1) * 2 > table->fCapacity) {
         const int32_t capacity = table->fCapacity ? table->fCapacity * 2 : 64;
         if (capacity > INT32_MAX / int32_t(sizeof(TPixSlot)) / 2) return nullptr;
-        auto* slots = static_cast<TPixSlot*>(tova_std_memory_zeroalloc(capacity * int32_t(sizeof(TPixSlot))));
+        auto* slots = static_cast<TPixSlot*>(std::calloc(size_t(capacity), sizeof(TPixSlot)));
         if (!slots) return nullptr;
         TPixTable grown{slots, capacity, 0, 1};
         for (int32_t i = 0; i < table->fCapacity; ++i) {
@@ -45,7 +44,7 @@ TPixSlot* TPixTable_Put(TPixTable* table, tova_pix key)
             moved->fA = old.fA;
             moved->fB = old.fB;
         }
-        if (table->fSlots) tova_std_memory_free(table->fSlots);
+        std::free(table->fSlots);
         *table = grown;
     }
     const uint32_t mask = uint32_t(table->fCapacity - 1);
@@ -68,6 +67,6 @@ void TPixTable_Clear(TPixTable* table)
 
 void TPixTable_Free(TPixTable* table)
 {
-    if (table->fSlots) tova_std_memory_free(table->fSlots);
+    std::free(table->fSlots);
     *table = TPixTable{};
 }

@@ -1,6 +1,8 @@
-// Pix tables: small open-addressed tables in the tank from an item to two
-// words, for what the layout code learns once by walking the tree and looks
-// up again.
+// Pix tables: small open-addressed tables from an item to two words, for
+// what the layout code learns once by walking the tree and looks up again.
+// They are the simulator's own look-ups, not records of the handset's, so
+// they take the host's memory: a page that fills the tank keeps them, where
+// losing them would turn every look-up into a walk of the tree.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
@@ -22,7 +24,7 @@ struct TPixTable {
 // The slot of `key`, nil when the table has none.
 TPixSlot* TPixTable_Find(TPixTable* table, tova_pix key);
 // The slot of `key`, a new one with both words 0 when the table had none;
-// nil when the tank has no room for a larger table (the table is unchanged).
+// nil when there is no memory for a larger table (the table is unchanged).
 TPixSlot* TPixTable_Put(TPixTable* table, tova_pix key);
 void TPixTable_Clear(TPixTable* table);
 // Empties the table and gives its memory back.

@@ -1,5 +1,7 @@
 // Layout tree building: containers and contexts of items, box kinds, root and body boxes, insertion points
 // with their anonymous table objects.
+#include <vector>
+
 #include "tova/libwww/layout/tests/editor_test_support.h"
 #include "tova/libwww/layout/tova_editor_mutation.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -120,6 +122,35 @@ TEST_F(EditorAppendTest, ContainerWalksFollowElementsBoundAfterTheyWereWalked)
     TPageEditor_BindElementInline(&fEditor, late, TOVA_EDITOR_BIND_INLINE, late_inline);
     EXPECT_EQ(TPageEditor_FindContainerBlock(&fEditor, child, &found), fBodyBlock);
     EXPECT_EQ(found, Get<TEditorElement>(child).fBox);
+}
+
+TEST_F(EditorAppendTest, WalksAreLearnedAlsoWhenThePageFilledTheTank)
+{
+    // A page that fills the tank must still keep what the walks learn, or
+    // each of thousands of nested inlines walks the whole chain above it.
+    MakePage();
+    tova_pix element = fBody, parent_inline = Get<TEditorBlock>(fBodyBlock).fInline;
+    tova_pix run[3], inlines[3];
+    for (int i = 0; i < 3; ++i) {
+        run[i] = element = Element(element);
+        inlines[i] = parent_inline = TPageEditor_NewInline(&fEditor, parent_inline, tova_pix_nil);
+        TPageEditor_BindElementInline(&fEditor, run[i], TOVA_EDITOR_BIND_INLINE, parent_inline);
+    }
+    std::vector<void*> taken;
+    for (int32_t size = 4096; size >= 8; size /= 2)
+        while (void* p = tova_std_memory_alloc(size)) taken.push_back(p);
+    // The chain hangs from the block's root inline, which hangs from no item.
+    EXPECT_EQ(TPageEditor_BlockAboveInline(&fEditor, inlines[2]), tova_pix_nil);
+    tova_pix found = tova_pix_nil;
+    EXPECT_EQ(TPageEditor_FindContainerBlock(&fEditor, run[2], &found), fBodyBlock);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const TPixSlot* block = TPixTable_Find(&fEditor.fInlineBlocks, inlines[i]);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(tova_pix(block->fA), tova_pix_nil);
+        EXPECT_NE(TPixTable_Find(&fEditor.fContainerRuns, run[i]), nullptr);
+    }
+    for (void* p : taken) tova_std_memory_free(p);
 }
 
 TEST_F(EditorAppendTest, ContainerWalksForgetARunWhoseElementLostItsBox)
