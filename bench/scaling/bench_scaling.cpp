@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -156,6 +157,11 @@ bool Started()
         if (std::system(("mkdir -p " + Directory() + " && cp " NX_SOURCE_DIR "/tests/pages/pictures/green.png " +
                          Directory()).c_str()) != 0)
             return false;
+        // Its pages run to megabytes: a run leaves none of them behind.
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(Directory(), ec);
+        });
         // The preferences of the handset whose page limit is 1 MB, as the
         // main program gives them: the font sizes decide how many lines, and
         // so how many records, a page makes (a kernel given none measures
