@@ -490,6 +490,8 @@ int32_t TPageDepot_AllInclusionsLoaded(TPageDepot* depot)
 tova_bool TPageDepot_SubresourcesLoading(TPageDepot* depot)
 {
     if (!IsStarted(depot)) return tova_false;
+    // Asked at every step of the pane, over every picture already in.
+    const TTreeHold hold(&depot->fTree);
     for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix; pix = TTree_Next(&depot->fTree, pix)) {
         const int32_t type = TPageDepot_InclusionType(depot, pix);
         if (type == TOVA_PAGEINCL_TYPE_NPSTREAM && !TNSPlugin_StreamFinished(depot, pix)) return tova_true;
