@@ -155,11 +155,15 @@ struct TXMLAttributeEntry {
     int32_t fValueLength;
 };
 
+struct TXMLAttributeIndex;
 struct TXMLAttributes {
     TFastArray fEntries;
     int32_t fCount;
     TString fBuffer;
     const char* fLocked;  // the buffer's address between StartRead and EndRead, nil otherwise
+    // The simulator's own index of the entries by namespace and local name,
+    // in the host's memory, made once a tag has many attributes (nil before).
+    TXMLAttributeIndex* fIndex;
 };
 
 enum : int32_t {

@@ -1,4 +1,5 @@
 // SAX exchange records: handlers, attribute list, reader input, locator and parse exception.
+#include <cstdlib>
 #include <cstring>
 
 #include "tova/libtova/clib/tova_clib_slice.h"
@@ -79,12 +80,119 @@ bool SameText(const char* buffer, int32_t offset, int32_t length, const char* te
     return length == text_length && std::memcmp(buffer + offset, text, size_t(length)) == 0;
 }
 
+// The buffer's length: what the last entry ends with (the names and values
+// are appended in order), read without walking the text for its end.
+int32_t BufferLength(TXMLAttributes* self)
+{
+    if (self->fCount == 0)
+        return 0;
+    const TXMLAttributeEntry last = EntryAt(self, self->fCount - 1);
+    return last.fValueOffset + last.fValueLength;
+}
+
+// Appends at a known length, the buffer's room doubled as it fills (the
+// string functions find the end by the text and shrink the block to fit,
+// so a tag of thousands of attributes would copy its whole text at each).
+bool AppendAt(TString buffer, int32_t at, const char* text, int32_t length)
+{
+    if (length <= 0)
+        return true;
+    if (at > INT32_MAX - 1 - length)
+        return false;
+    const int32_t needed = at + length + 1;
+    const int32_t room = tova_std_vhandle_size(buffer);
+    if (room < needed) {
+        const int32_t grown = room > INT32_MAX / 2 ? INT32_MAX : room * 2;
+        if (!tova_std_vhandle_realloc(buffer, grown > needed ? grown : needed))
+            return false;
+    }
+    char* t = static_cast<char*>(tova_std_vhandle_lock(buffer));
+    std::memcpy(t + at, text, size_t(length));
+    t[at + length] = 0;
+    tova_std_vhandle_unlock(buffer);
+    return true;
+}
+
+// Fewer entries than this are compared one by one.
+constexpr int32_t kIndexFrom = 16;
+
+uint32_t HashOf(TFixedString uri, const char* name, int32_t length)
+{
+    uint32_t h = 2166136261u ^ uri.fId;
+    for (int32_t i = 0; i < length; ++i)
+        h = (h ^ uint8_t(name[i])) * 16777619u;
+    return h;
+}
+
+}  // namespace
+
+// Open addressing over entry numbers plus one (0 an empty slot), at most half full.
+struct TXMLAttributeIndex {
+    size_t fSize;     // a power of two
+    int32_t* fSlots;  // right after the record, in the same block
+};
+
+namespace {
+
+void IndexPut(TXMLAttributeIndex* index, uint32_t hash, int32_t entry)
+{
+    const size_t mask = index->fSize - 1;
+    size_t at = hash & mask;
+    while (index->fSlots[at] != 0)
+        at = (at + 1) & mask;
+    index->fSlots[at] = entry + 1;
+}
+
+void DropIndex(TXMLAttributes* self)
+{
+    std::free(self->fIndex);
+    self->fIndex = nullptr;
+}
+
+// Makes the index for the entries when there is none or it is too small;
+// false (and no index) when the host has no memory for it, the entries then
+// compared one by one.
+bool IndexFor(TXMLAttributes* self, const char* buffer)
+{
+    if (self->fIndex && self->fIndex->fSize >= size_t(self->fCount) * 2)
+        return true;
+    DropIndex(self);
+    size_t size = 64;
+    while (size < size_t(self->fCount) * 4)
+        size *= 2;
+    auto* index = static_cast<TXMLAttributeIndex*>(std::calloc(1, sizeof(TXMLAttributeIndex) + size * sizeof(int32_t)));
+    if (!index)
+        return false;
+    index->fSize = size;
+    index->fSlots = reinterpret_cast<int32_t*>(index + 1);
+    for (int32_t i = 0; i < self->fCount; ++i) {
+        const TXMLAttributeEntry e = EntryAt(self, i);
+        IndexPut(index, HashOf(e.fURI, buffer + e.fLocalOffset, e.fLocalLength), i);
+    }
+    self->fIndex = index;
+    return true;
+}
+
+// The entry of the URI and local name through the index, -1 when none.
+int32_t IndexFind(TXMLAttributes* self, const char* buffer, TFixedString uri, const char* name, int32_t length)
+{
+    const size_t mask = self->fIndex->fSize - 1;
+    for (size_t at = HashOf(uri, name, length) & mask; self->fIndex->fSlots[at] != 0; at = (at + 1) & mask) {
+        const int32_t i = self->fIndex->fSlots[at] - 1;
+        const TXMLAttributeEntry e = EntryAt(self, i);
+        if (e.fURI == uri && SameText(buffer, e.fLocalOffset, e.fLocalLength, name, length))
+            return i;
+    }
+    return -1;
+}
+
 }  // namespace
 
 tova_bool TXMLAttributes_Init(TXMLAttributes* self)
 {
     self->fCount = 0;
     self->fLocked = nullptr;
+    self->fIndex = nullptr;
     self->fBuffer = String_NewSS(nullptr, 0);
     if (!self->fBuffer)
         return tova_false;
@@ -108,6 +216,7 @@ void TXMLAttributes_Tidy(TXMLAttributes* self)
     }
     self->fBuffer = tova_vhandle_nil;
     self->fCount = 0;
+    DropIndex(self);
 }
 
 int32_t TXMLAttributes_Add(TXMLAttributes* self, TFixedString uri, const char* local, int32_t local_length,
@@ -132,9 +241,9 @@ int32_t TXMLAttributes_Add(TXMLAttributes* self, TFixedString uri, const char* l
         return TOVA_XMLATTRS_NONAME;
     if (TXMLAttributes_GetIndexByX(self, uri, local, local_length, tova_false) >= 0)
         return TOVA_XMLATTRS_DUPLICATE;
-    const int32_t old_length = TString_Length(self->fBuffer);
-    if (!TString_AppendSS(self->fBuffer, qname, qname_length) ||
-        (value_length > 0 && !TString_AppendSS(self->fBuffer, value, value_length))) {
+    const int32_t old_length = BufferLength(self);
+    if (!AppendAt(self->fBuffer, old_length, qname, qname_length) ||
+        !AppendAt(self->fBuffer, old_length + qname_length, value, value_length)) {
         TString_Delete(self->fBuffer, old_length, TString_Length(self->fBuffer) - old_length);
         return TOVA_XMLATTRS_NOMEM;
     }
@@ -150,6 +259,12 @@ int32_t TXMLAttributes_Add(TXMLAttributes* self, TFixedString uri, const char* l
             TFixedString_Delete(entry.fURI);
         TString_Delete(self->fBuffer, old_length, TString_Length(self->fBuffer) - old_length);
         return TOVA_XMLATTRS_NOMEM;
+    }
+    if (self->fIndex) {
+        if (self->fIndex->fSize >= size_t(self->fCount + 1) * 2)
+            IndexPut(self->fIndex, HashOf(entry.fURI, local, local_length), self->fCount);
+        else
+            DropIndex(self);  // made again, twice the size, at the next look-up
     }
     return self->fCount++;
 }
@@ -202,6 +317,12 @@ int32_t TXMLAttributes_GetIndexByX(TXMLAttributes* self, TFixedString uri, const
     const bool locked = self->fLocked != nullptr;
     const char* buffer = locked ? self->fLocked : static_cast<const char*>(tova_std_vhandle_lock(self->fBuffer));
     int32_t found = -1;
+    if (!by_qname && self->fCount >= kIndexFrom && IndexFor(self, buffer)) {
+        found = IndexFind(self, buffer, uri, name, length);
+        if (!locked)
+            tova_std_vhandle_unlock(self->fBuffer);
+        return found;
+    }
     for (int32_t i = 0; i < self->fCount && found < 0; ++i) {
         const TXMLAttributeEntry entry = EntryAt(self, i);
         if (by_qname ? SameText(buffer, entry.fQNameOffset, entry.fQNameLength, name, length)

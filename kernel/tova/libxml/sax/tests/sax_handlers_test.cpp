@@ -70,6 +70,58 @@ TEST_F(SaxHandlersTest, TheAttributeListKeepsOneEntryPerNamespaceAndLocalName)
     TFixedString_Delete(other);
 }
 
+// A tag of thousands of attributes is checked for duplicates as a short one
+// is; a value holding a zero byte (WBXML's opaque data) keeps the places of
+// the entries after it.
+TEST_F(SaxHandlersTest, LongListsAndZeroBytesKeepEveryEntryInItsPlace)
+{
+    const TFixedString uri = FixedString_NewCS("urn:u");
+    const TFixedString other = FixedString_NewCS("urn:o");
+    ASSERT_TRUE(uri && other);
+    const std::string zero("a\0b", 3);
+    for (const int32_t before : {0, 40, 5000}) {
+        SCOPED_TRACE(before);
+        TXMLAttributes list;
+        ASSERT_TRUE(TXMLAttributes_Init(&list));
+        auto name = [](int32_t i) { return "n" + std::to_string(i); };
+        for (int32_t i = 0; i < before; ++i) {
+            const std::string n = name(i), v = "v" + std::to_string(i);
+            ASSERT_EQ(TXMLAttributes_Add(&list, tova_handle_nil, n.data(), int32_t(n.size()), nullptr, 0, v.data(),
+                                         int32_t(v.size())),
+                      i);
+        }
+        EXPECT_EQ(TXMLAttributes_Add(&list, uri, "k", 1, "p:k", 3, zero.data(), 3), before);
+        EXPECT_EQ(TXMLAttributes_Add(&list, uri, "k", 1, "q:k", 3, "2", 1), TOVA_XMLATTRS_DUPLICATE);
+        EXPECT_EQ(TXMLAttributes_Add(&list, other, "k", 1, "r:k", 3, "3", 1), before + 1);
+        EXPECT_EQ(TXMLAttributes_Add(&list, tova_handle_nil, "k", 1, "k", 1, "x", 1), before + 2);
+        EXPECT_EQ(TXMLAttributes_Add(&list, tova_handle_nil, "k", 1, "k", 1, "y", 1), TOVA_XMLATTRS_DUPLICATE);
+        for (const int32_t i : {0, before / 2, before - 1}) {
+            if (i < 0 || i >= before)
+                continue;
+            const std::string n = name(i);
+            EXPECT_EQ(TXMLAttributes_Add(&list, tova_handle_nil, n.data(), int32_t(n.size()), nullptr, 0, "z", 1),
+                      TOVA_XMLATTRS_DUPLICATE)
+                << n;
+            EXPECT_EQ(TXMLAttributes_GetIndexByX(&list, tova_handle_nil, n.data(), int32_t(n.size()), tova_false), i);
+            EXPECT_EQ(TXMLAttributes_GetIndexByX(&list, uri, n.data(), int32_t(n.size()), tova_false), -1);
+        }
+        EXPECT_EQ(TXMLAttributes_GetLength(&list), before + 3);
+        ASSERT_TRUE(TXMLAttributes_StartRead(&list));
+        EXPECT_EQ(Get(&list, before, TOVA_XMLATTRS_VALUE), zero);
+        EXPECT_EQ(Get(&list, before + 1, TOVA_XMLATTRS_QNAME), "r:k");
+        EXPECT_EQ(Get(&list, before + 1, TOVA_XMLATTRS_VALUE), "3");
+        EXPECT_EQ(Get(&list, before + 2, TOVA_XMLATTRS_VALUE), "x");
+        if (before > 0) {
+            EXPECT_EQ(Get(&list, before - 1, TOVA_XMLATTRS_LOCAL), name(before - 1));
+            EXPECT_EQ(Get(&list, before - 1, TOVA_XMLATTRS_VALUE), "v" + std::to_string(before - 1));
+        }
+        TXMLAttributes_EndRead(&list);
+        TXMLAttributes_Tidy(&list);
+    }
+    TFixedString_Delete(uri);
+    TFixedString_Delete(other);
+}
+
 TEST_F(SaxHandlersTest, TheLocatorCountsLinesAndCharacters)
 {
     TXMLLocator locator;
