@@ -24,18 +24,35 @@ struct TOffScreen {
 
 namespace {
 
-// Scaling of a logical coordinate, in thousandths.
-int32_t Ratio(int32_t pixel, int32_t logical) { return logical > 0 ? static_cast<int32_t>(int64_t{pixel} * 1000 / logical) : 0; }
-int32_t Down(int64_t v, int32_t r) { return static_cast<int32_t>(v * r / 1000); }
-int32_t Up(int64_t v, int32_t r) { return static_cast<int32_t>((v * r + 999) / 1000); }
+// Scaling of a logical coordinate, in thousandths. A ratio past the largest
+// 32-bit one keeps that one, so that an edge times a ratio fits in 64 bits.
+int64_t Ratio(int32_t pixel, int32_t logical)
+{
+    return logical > 0 ? std::min<int64_t>(int64_t{pixel} * 1000 / logical, INT32_MAX) : 0;
+}
+int64_t Down(int64_t v, int64_t r) { return v * r / 1000; }
+int64_t Up(int64_t v, int64_t r) { return (v * r + 999) / 1000; }
+
+// Pixel edges are kept this near the origin: every buffer lies inside (it
+// holds fewer than 2^31 bytes of at least two a pixel), and the width between
+// any two such edges is still a 32-bit number. A far edge past the largest
+// coordinate would otherwise wrap and leave nothing of a rectangle.
+constexpr int64_t kFarEdge = INT32_MAX / 2;
+
+int32_t Edge(int64_t v) { return static_cast<int32_t>(std::clamp(v, -kFarEdge, kFarEdge)); }
+
+TRect Between(int64_t left, int64_t top, int64_t right, int64_t bottom)
+{
+    const int32_t l = Edge(left), t = Edge(top);
+    return TRect{l, t, Edge(right) - l, Edge(bottom) - t};
+}
 
 TRect Convert(const TOffScreen* o, const TRect& r, bool nearUp, bool farUp)
 {
-    const int32_t rx = Ratio(o->fPixelWidth, o->fLogicalWidth), ry = Ratio(o->fPixelHeight, o->fLogicalHeight);
+    const int64_t rx = Ratio(o->fPixelWidth, o->fLogicalWidth), ry = Ratio(o->fPixelHeight, o->fLogicalHeight);
     const int64_t x1 = int64_t{r.fX} + r.fWidth, y1 = int64_t{r.fY} + r.fHeight;
-    const int32_t l = nearUp ? Up(r.fX, rx) : Down(r.fX, rx), t = nearUp ? Up(r.fY, ry) : Down(r.fY, ry);
-    const int32_t rt = farUp ? Up(x1, rx) : Down(x1, rx), b = farUp ? Up(y1, ry) : Down(y1, ry);
-    return TRect{l, t, rt - l, b - t};
+    return Between(nearUp ? Up(r.fX, rx) : Down(r.fX, rx), nearUp ? Up(r.fY, ry) : Down(r.fY, ry),
+                   farUp ? Up(x1, rx) : Down(x1, rx), farUp ? Up(y1, ry) : Down(y1, ry));
 }
 
 bool Drawable(const TOffScreen* o) { return o && o->fLogicalWidth > 0 && o->fLogicalHeight > 0; }
@@ -278,12 +295,13 @@ void Frame(TOffScreen* o, const TRect* rect, uint32_t color, int32_t thickness)
     if (!Drawable(o) || !rect)
         return;
     const TRect r = Convert(o, *rect, false, true);
-    const int32_t tx = Down(thickness, Ratio(o->fPixelWidth, o->fLogicalWidth));
-    const int32_t ty = Down(thickness, Ratio(o->fPixelHeight, o->fLogicalHeight));
-    FillPixels(o, TRect{r.fX - tx, r.fY - ty, r.fWidth + 2 * tx, ty}, color);
-    FillPixels(o, TRect{r.fX - tx, r.fY + r.fHeight, r.fWidth + 2 * tx, ty}, color);
-    FillPixels(o, TRect{r.fX - tx, r.fY, tx, r.fHeight}, color);
-    FillPixels(o, TRect{r.fX + r.fWidth, r.fY, tx, r.fHeight}, color);
+    const int64_t tx = Edge(Down(thickness, Ratio(o->fPixelWidth, o->fLogicalWidth)));
+    const int64_t ty = Edge(Down(thickness, Ratio(o->fPixelHeight, o->fLogicalHeight)));
+    const int64_t l = r.fX, t = r.fY, rt = int64_t{r.fX} + r.fWidth, b = int64_t{r.fY} + r.fHeight;
+    FillPixels(o, Between(l - tx, t - ty, rt + tx, t), color);
+    FillPixels(o, Between(l - tx, b, rt + tx, b + ty), color);
+    FillPixels(o, Between(l - tx, t, l, b), color);
+    FillPixels(o, Between(rt, t, rt + tx, b), color);
 }
 
 void Border(TOffScreen* o, const TRect* outer, const TRect* inner, const uint32_t colors[4])

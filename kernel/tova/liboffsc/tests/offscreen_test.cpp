@@ -399,4 +399,42 @@ TEST_F(OffScreenTest, ClassesExistForThreeColourTypes)
     OffScreen_Finalize(&g);
 }
 
+// Rectangles whose far edges lie past the largest 32-bit coordinate (a clip
+// meaning "everything", a frame as thick as can be) still cover what of them
+// falls in the buffer, at one and two pixels a logical unit.
+TEST_F(OffScreenTest, RectanglesReachingPastTheLargestCoordinateDrawWhatFallsInTheBuffer)
+{
+    struct Row {
+        const char* name;
+        int32_t logical;  // on 8 x 4 pixels
+        int32_t op;       // 0 fill, 1 clip then fill, 2 frame
+        TRect rect;
+        std::vector<std::string> want;
+    } rows[] = {
+        {"fill to the far edge, ratio 1", 8, 0, {3, 1, INT32_MAX, INT32_MAX}, {"........", "...RRRRR", "...RRRRR", "...RRRRR"}},
+        {"fill to the far edge, ratio 2", 4, 0, {1, 1, INT32_MAX, INT32_MAX}, {"........", "........", "..RRRRRR", "..RRRRRR"}},
+        {"clip of everything, ratio 1", 8, 1, {0, 0, INT32_MAX, INT32_MAX}, {"RRRRRRRR", "RRRRRRRR", "RRRRRRRR", "RRRRRRRR"}},
+        {"clip of everything, ratio 2", 4, 1, {0, 0, INT32_MAX, INT32_MAX}, {"RRRRRRRR", "RRRRRRRR", "RRRRRRRR", "RRRRRRRR"}},
+        {"clip from the middle on, ratio 2", 4, 1, {2, 1, INT32_MAX, INT32_MAX}, {"........", "........", "....RRRR", "....RRRR"}},
+        {"frame of any thickness, ratio 1", 8, 2, {2, 1, 3, 2}, {"RRRRRRRR", "RR...RRR", "RR...RRR", "RRRRRRRR"}},
+        {"frame of any thickness, ratio 2", 4, 2, {1, 0, 1, 1}, {"RR..RRRR", "RR..RRRR", "RRRRRRRR", "RRRRRRRR"}},
+    };
+    for (const Depth& d : kDepths)
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(d.name) + ", " + r.name);
+            TOffScreen* o = Make(d.type, r.logical, r.logical / 2, 8, 4);
+            const TRect all = {0, 0, r.logical, r.logical / 2};
+            if (r.op == 0) {
+                fClass.fFillProc(o, &r.rect, kRed, TOVA_OFFSCREEN_STRETCH_EDGE);
+            } else if (r.op == 1) {
+                fClass.fSetLogicalClipProc(o, &r.rect);
+                fClass.fFillProc(o, &all, kRed, TOVA_OFFSCREEN_STRETCH_EDGE);
+            } else {
+                fClass.fFrameProc(o, &r.rect, kRed, INT32_MAX);
+            }
+            ExpectPicture(o, r.want, "R", {kRed});
+        }
+}
+
 }  // namespace
+
