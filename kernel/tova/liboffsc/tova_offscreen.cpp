@@ -418,7 +418,13 @@ void TOffScreen_BeginRectAccess(TOffScreen* self, const TRect* rect, TOffScreenA
     access->fBytesPerPixel = self->fBytesPerPixel;
     access->fBytesPerLine = self->fBytesPerLine;
     access->fLinesPerPage = self->fLinesPerPage;
-    access->fRect = rect ? *rect : TRect{0, 0, self->fPixelWidth, self->fPixelHeight};
+    // Only the part of the rectangle inside the buffer is lent: a reader
+    // walking its rows would otherwise read and write past the page.
+    const TRect buffer = {0, 0, self->fPixelWidth, self->fPixelHeight};
+    if (!rect)
+        access->fRect = buffer;
+    else if (TRect_IsEmpty(rect) || !TRect_IntersectRect(rect, &buffer, &access->fRect))
+        access->fRect = TRect{};
     access->fNextRow = access->fRect.fY;
     access->fPageIndex = 0;
     access->fPageAddress = static_cast<uint8_t*>(tova_std_handle_lock(self->fPage));
@@ -437,7 +443,7 @@ void TOffScreen_EndRectAccess(TOffScreen* self, TOffScreenAccess* access) { TOff
 
 void* TOffScreenAccess_PixelAddress(TOffScreenAccess* access, int32_t x, int32_t y)
 {
-    if (!access->fPageAddress)
+    if (!access->fPageAddress || x < 0 || y < 0 || x >= access->fRect.fWidth || y >= access->fRect.fHeight)
         return nullptr;
     // One page holds every row here, so the locked page is always the right one.
     const int32_t row = access->fRect.fY + y, column = access->fRect.fX + x;

@@ -436,5 +436,48 @@ TEST_F(OffScreenTest, RectanglesReachingPastTheLargestCoordinateDrawWhatFallsInT
         }
 }
 
+// A row access lends only addresses inside the buffer: a rectangle reaching
+// past it is walked over the part inside, and a pixel outside has no address.
+TEST_F(OffScreenTest, RowAccessLendsNothingOutsideTheBuffer)
+{
+    struct Row {
+        const char* name;
+        TRect rect;
+        int32_t x, y, width, height;  // the part inside the 8 x 6 buffer, 0 x 0 for none
+    } rows[] = {
+        {"over the top-left corner", {-2, -1, 4, 3}, 0, 0, 2, 2},
+        {"over the bottom-right corner", {6, 4, 5, 5}, 6, 4, 2, 2},
+        {"wider than the buffer", {-100, 2, 1000, 1}, 0, 2, 8, 1},
+        {"wholly outside", {20, 20, 3, 3}, 0, 0, 0, 0},
+        {"of a negative size", {2, 2, -3, -3}, 0, 0, 0, 0},
+    };
+    for (const Depth& d : kDepths)
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(d.name) + ", " + r.name);
+            TOffScreen* o = Make(d.type, 8, 6, 8, 6);
+            const int32_t bpp = d.type == TOVA_WWWPIXMAP_RGB16 ? 2 : 4;
+            TOffScreenAccess a;
+            TOffScreen_BeginRectAccess(o, &r.rect, &a);
+            const uint8_t* origin = a.fPageAddress;
+            for (int32_t row = 0; row < r.height; ++row) {
+                auto* p = static_cast<uint8_t*>(TOffScreenAccess_NextRow(&a));
+                EXPECT_EQ(p - origin, ((r.y + row) * 8 + r.x) * bpp) << row;
+            }
+            EXPECT_EQ(TOffScreenAccess_NextRow(&a), nullptr);
+            for (const auto& [x, y] : {std::pair{-1, 0}, std::pair{0, -1}, std::pair{r.width, 0}, std::pair{0, r.height}})
+                EXPECT_EQ(TOffScreenAccess_PixelAddress(&a, x, y), nullptr) << x << "," << y;
+            TOffScreen_EndRectAccess(o, &a);
+            TOffScreen_BeginRectAccess(o, &r.rect, &a);
+            int32_t runRows = 0, pixels = 0;
+            void* run = TOffScreenAccess_NextRun(&a, &runRows, &pixels);
+            EXPECT_EQ(run != nullptr, r.height > 0);
+            if (run) {
+                EXPECT_EQ(runRows, r.height);
+                EXPECT_EQ(pixels, r.width);
+            }
+            TOffScreen_EndRectAccess(o, &a);
+        }
+}
+
 }  // namespace
 
