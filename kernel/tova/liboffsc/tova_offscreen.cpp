@@ -269,14 +269,15 @@ void Blit(TOffScreen* o, int32_t x, int32_t y, const TWWWPixelMap* map, const TR
         const bool same = s->fWidth == D.fWidth && s->fHeight == D.fHeight;
         const int64_t f = D.fHeight > 0 ? int64_t{s->fHeight} * 1000 / D.fHeight : 0;
         for (int32_t j = oy; j < oy + C.fHeight; ++j) {
-            const int32_t sy = same ? s->fY + j : s->fY + static_cast<int32_t>((f * j + 500) / 1000);
+            const int64_t sy = int64_t{s->fY} + (same ? j : (f * j + 500) / 1000);
             if (sy < 0 || sy >= map->fHeight)
                 continue;
             uint8_t* drow = base + static_cast<size_t>(D.fY + j) * o->fBytesPerLine;
             for (int32_t i = ox; i < ox + C.fWidth; ++i) {
-                const int32_t sx = same ? s->fX + i : s->fX + static_cast<int32_t>(int64_t{i} * s->fWidth / D.fWidth);
+                const int64_t sx = int64_t{s->fX} + (same ? i : int64_t{i} * s->fWidth / D.fWidth);
                 uint32_t pixel = 0;
-                if (sx < 0 || sx >= map->fWidth || !SourcePixel(o, map, src, mask, opaque, sx, sy, &pixel))
+                if (sx < 0 || sx >= map->fWidth ||
+                    !SourcePixel(o, map, src, mask, opaque, int32_t(sx), int32_t(sy), &pixel))
                     continue;
                 if (Is16(o))
                     reinterpret_cast<uint16_t*>(drow)[D.fX + i] = static_cast<uint16_t>(pixel);
