@@ -123,7 +123,7 @@ TOffScreen* Create(TOffScreenClass* cls, int32_t lw, int32_t lh, int32_t pw, int
 {
     const int32_t bpp = BytesPerPixel(cls->fColorType);
     const int64_t bytes = int64_t{pw} * bpp * ph;
-    if (bytes <= 0 || bytes > INT32_MAX)
+    if (pw <= 0 || ph <= 0 || bytes > INT32_MAX)
         return nullptr;
     auto* o = static_cast<TOffScreen*>(tova_std_memory_zeroalloc(sizeof(TOffScreen)));
     if (!o)

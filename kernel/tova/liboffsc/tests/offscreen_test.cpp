@@ -393,6 +393,9 @@ TEST_F(OffScreenTest, ClassesExistForThreeColourTypes)
     EXPECT_NE(TovaDebugText().find("Illigal Color Type!: 0x1f"), std::string::npos);
     ASSERT_TRUE(TOffScreenClass_Initialize(&cls, 0, TOVA_WWWPIXMAP_RGB16));
     EXPECT_EQ(cls.fCreateProc(&cls, 0, 0, 0, 5), nullptr);
+    // Two negative sizes multiply to a positive count of bytes, but give no buffer either.
+    EXPECT_EQ(cls.fCreateProc(&cls, 5, 5, -5, -5), nullptr);
+    EXPECT_EQ(cls.fCreateProc(&cls, 5, 5, -5, 5), nullptr);
     TOffScreenGlobals g{};
     OffScreen_Initialize(&g);
     EXPECT_EQ(g.fWord1, -1);
