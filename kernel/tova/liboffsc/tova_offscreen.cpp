@@ -55,7 +55,19 @@ TRect Convert(const TOffScreen* o, const TRect& r, bool nearUp, bool farUp)
                    farUp ? Up(x1, rx) : Down(x1, rx), farUp ? Up(y1, ry) : Down(y1, ry));
 }
 
-bool Drawable(const TOffScreen* o) { return o && o->fLogicalWidth > 0 && o->fLogicalHeight > 0; }
+// The procedures' argument checks: a missing one is reported and the call does nothing.
+bool Given(const TOffScreen* o)
+{
+    TOVA_ASSERT_MSG(o != nullptr, "self != tova_nil");
+    return o != nullptr;
+}
+bool Given(const TRect* r, const char* name)
+{
+    TOVA_ASSERT_MSG(r != nullptr, name);
+    return r != nullptr;
+}
+
+bool Drawable(const TOffScreen* o) { return Given(o) && o->fLogicalWidth > 0 && o->fLogicalHeight > 0; }
 
 int32_t BytesPerPixel(int32_t type) { return type >= 1 && type <= 3 ? 4 : type >= 4 && type <= 13 ? 2 : 1; }
 
@@ -159,8 +171,7 @@ void Dispose(TOffScreen* o)
 
 void SetLogicalClip(TOffScreen* o, const TRect* rect)
 {
-    TOVA_ASSERT(rect != nullptr);
-    if (!o || !rect)
+    if (!Given(o) || !Given(rect, "in_clip_r != tova_nil"))
         return;
     o->fLogicalClip = *rect;
     const TRect pixel = Convert(o, *rect, false, true);
@@ -169,10 +180,16 @@ void SetLogicalClip(TOffScreen* o, const TRect* rect)
         o->fPixelClip = TRect{};
 }
 
-void GetLogicalClip(TOffScreen* o, TRect* out) { *out = o ? o->fLogicalClip : TRect{}; }
+void GetLogicalClip(TOffScreen* o, TRect* out)
+{
+    if (Given(out, "out_clip_r != tova_nil"))
+        *out = Given(o) ? o->fLogicalClip : TRect{};
+}
 
 void SetLogicalSize(TOffScreen* o, int32_t width, int32_t height)
 {
+    if (!Given(o))
+        return;
     o->fLogicalWidth = width;
     o->fLogicalHeight = height;
     const TRect clip = {0, 0, width, height};
@@ -181,6 +198,8 @@ void SetLogicalSize(TOffScreen* o, int32_t width, int32_t height)
 
 void GetLogicalSize(TOffScreen* o, int32_t* w, int32_t* h)
 {
+    if (!Given(o))
+        return;
     if (w)
         *w = o->fLogicalWidth;
     if (h)
@@ -189,6 +208,8 @@ void GetLogicalSize(TOffScreen* o, int32_t* w, int32_t* h)
 
 void GetPixelSize(TOffScreen* o, int32_t* w, int32_t* h)
 {
+    if (!Given(o))
+        return;
     if (w)
         *w = o->fPixelWidth;
     if (h)
@@ -197,7 +218,7 @@ void GetPixelSize(TOffScreen* o, int32_t* w, int32_t* h)
 
 void Fill(TOffScreen* o, const TRect* rect, uint32_t color, int32_t edge)
 {
-    if (!Drawable(o) || !rect)
+    if (!Drawable(o) || !Given(rect, "in_r != tova_nil"))
         return;
     if (edge != TOVA_OFFSCREEN_REDUCE_EDGE && edge != TOVA_OFFSCREEN_STRETCH_EDGE) {
         TOVA_ASSERT(edge == TOVA_OFFSCREEN_REDUCE_EDGE || edge == TOVA_OFFSCREEN_STRETCH_EDGE);
@@ -293,7 +314,7 @@ void Blit(TOffScreen* o, int32_t x, int32_t y, const TWWWPixelMap* map, const TR
 
 void Frame(TOffScreen* o, const TRect* rect, uint32_t color, int32_t thickness)
 {
-    if (!Drawable(o) || !rect)
+    if (!Drawable(o) || !Given(rect, "in_r != tova_nil"))
         return;
     const TRect r = Convert(o, *rect, false, true);
     const int64_t tx = Edge(Down(thickness, Ratio(o->fPixelWidth, o->fLogicalWidth)));
@@ -307,9 +328,7 @@ void Frame(TOffScreen* o, const TRect* rect, uint32_t color, int32_t thickness)
 
 void Border(TOffScreen* o, const TRect* outer, const TRect* inner, const uint32_t colors[4])
 {
-    TOVA_ASSERT(outer != nullptr);
-    TOVA_ASSERT(inner != nullptr);
-    if (!Drawable(o) || !outer || !inner)
+    if (!Drawable(o) || !Given(outer, "in_outer_r != tova_nil") || !Given(inner, "in_inner_r != tova_nil"))
         return;
     // The 32-bit back end turns every edge down; the 16-bit one turns the near edges up and the far ones down.
     const bool up = Is16(o);
@@ -336,7 +355,7 @@ void DrawThrough(TOffScreen* o, TWWWPixelMapModule* module, intptr_t v0, intptr_
                  intptr_t v4, intptr_t v5, intptr_t v6, intptr_t v7, intptr_t v8, intptr_t v9, intptr_t v10,
                  intptr_t v11)
 {
-    if (!o)
+    if (!Given(o))
         return;
     auto proc = reinterpret_cast<TOffScreenDrawThrough>(o->fClass->fData);
     TOVA_ASSERT(proc != nullptr);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "tova/libcodec/tova_wwwpixmap.h"
 #include "tova/liboffsc/tova_offscreen.h"
@@ -480,6 +482,49 @@ TEST_F(OffScreenTest, RowAccessLendsNothingOutsideTheBuffer)
             }
             TOffScreen_EndRectAccess(o, &a);
         }
+}
+
+// Every procedure given no off-screen reports it and does nothing, as the
+// drawing ones do for no rectangle.
+TEST_F(OffScreenTest, NoOffScreenOrRectangleIsReportedAndDoesNothing)
+{
+    ASSERT_TRUE(TOffScreenClass_Initialize(&fClass, 0, TOVA_WWWPIXMAP_ARGB32));
+    const TRect r = {0, 0, 2, 2};
+    const uint32_t colours[4] = {kRed, kRed, kRed, kRed};
+    int32_t w = 7, h = 7;
+    TRect clip{};
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"set logical size", [&] { fClass.fSetLogicalSizeProc(nullptr, 4, 4); }},
+        {"get logical size", [&] { fClass.fGetLogicalSizeProc(nullptr, &w, &h); }},
+        {"get pixel size", [&] { fClass.fGetPixelSizeProc(nullptr, &w, &h); }},
+        {"fill", [&] { fClass.fFillProc(nullptr, &r, kRed, TOVA_OFFSCREEN_REDUCE_EDGE); }},
+        {"frame", [&] { fClass.fFrameProc(nullptr, &r, kRed, 1); }},
+        {"border", [&] { fClass.fBorderProc(nullptr, &r, &r, colours); }},
+        {"set clip", [&] { fClass.fSetLogicalClipProc(nullptr, &r); }},
+        {"get clip", [&] { fClass.fGetLogicalClipProc(nullptr, &clip); }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        TovaExpectAsserts asserts;
+        call();
+        EXPECT_TRUE(asserts.Saw("self != tova_nil"));
+    }
+    TOffScreen* o = Make(TOVA_WWWPIXMAP_ARGB32, 4, 4, 4, 4);
+    const std::pair<const char*, std::function<void()>> nils[] = {
+        {"fill", [&] { fClass.fFillProc(o, nullptr, kRed, TOVA_OFFSCREEN_REDUCE_EDGE); }},
+        {"frame", [&] { fClass.fFrameProc(o, nullptr, kRed, 1); }},
+        {"border without the outer", [&] { fClass.fBorderProc(o, nullptr, &r, colours); }},
+        {"border without the inner", [&] { fClass.fBorderProc(o, &r, nullptr, colours); }},
+        {"set clip", [&] { fClass.fSetLogicalClipProc(o, nullptr); }},
+        {"get clip", [&] { fClass.fGetLogicalClipProc(o, nullptr); }},
+    };
+    for (const auto& [name, call] : nils) {
+        SCOPED_TRACE(name);
+        TovaExpectAsserts asserts;
+        call();
+        EXPECT_GE(asserts.Count(), 1u);
+    }
+    ExpectPicture(o, {}, "", {});
 }
 
 }  // namespace
