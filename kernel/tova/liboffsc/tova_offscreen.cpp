@@ -366,6 +366,10 @@ void DrawThrough(TOffScreen* o, TWWWPixelMapModule* module, intptr_t v0, intptr_
     TWWWPixelMap_Initialize(&map, module);
     TWWWPixelMap_SetType(&map, o->fColorType);
     TWWWPixelMap_SetSize(&map, o->fPixelWidth, o->fPixelHeight);
+    // A map's rows are padded to whole words, the page's follow each other
+    // directly: the map describes the page as it lies (a 16-bit page of an
+    // odd width would otherwise be drawn askew and past its last row).
+    map.fRowBytes = o->fBytesPerLine;
     TOVA_ASSERT(o->fBytesPerLine == map.fRowBytes);
     void* pixels = tova_std_handle_lock(o->fPage);
     TWWWPixelMap_SetStaticPixels(&map, pixels, nullptr, nullptr);

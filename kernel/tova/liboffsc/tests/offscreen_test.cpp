@@ -527,5 +527,75 @@ TEST_F(OffScreenTest, NoOffScreenOrRectangleIsReportedAndDoesNothing)
     ExpectPicture(o, {}, "", {});
 }
 
+// What a draw-through procedure was handed, and its drawing: every pixel of
+// the map it is given, found through the map's own row bytes.
+struct DrawnThrough {
+    int32_t calls = 0;
+    intptr_t values[12] = {};
+    int32_t type = 0, width = 0, height = 0;
+    TRect clip{};
+};
+DrawnThrough gThrough;
+
+void PaintThrough(intptr_t v0, TWWWPixelMap* map, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5,
+                  intptr_t v6, intptr_t v7, intptr_t v8, intptr_t v9, intptr_t v10, intptr_t v11, const TRect* clip)
+{
+    ++gThrough.calls;
+    const intptr_t values[12] = {v0, v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11};
+    std::copy(std::begin(values), std::end(values), gThrough.values);
+    gThrough.type = map->fPixelMapType;
+    gThrough.width = map->fWidth;
+    gThrough.height = map->fHeight;
+    gThrough.clip = *clip;
+    auto* base = static_cast<uint8_t*>(TWWWPixelMap_LockPixel(map, nullptr, nullptr));
+    for (int32_t y = 0; y < map->fHeight; ++y)
+        for (int32_t x = 0; x < map->fWidth; ++x) {
+            uint8_t* row = base + size_t(y) * size_t(map->fRowBytes);
+            if (map->fPixelMapType == TOVA_WWWPIXMAP_RGB16)
+                reinterpret_cast<uint16_t*>(row)[x] = uint16_t(W565(kRed));
+            else
+                reinterpret_cast<uint32_t*>(row)[x] = kRed;
+        }
+    TWWWPixelMap_UnlockPixel(map);
+}
+
+// The procedure draws into the page itself, laid out as the off-screen lays
+// it out, whatever its width; it gets the values and the pixel clip.
+TEST_F(OffScreenTest, DrawingThroughHandsTheProcedureThePageAsItIsLaidOut)
+{
+    for (const Depth& d : kDepths)
+        for (int32_t width : {4, 3}) {
+            SCOPED_TRACE(std::string(d.name) + ", width " + std::to_string(width));
+            ASSERT_TRUE(TOffScreenClass_Initialize(&fClass, reinterpret_cast<intptr_t>(PaintThrough), d.type));
+            fType = d.type;
+            TOffScreen* o = fClass.fCreateProc(&fClass, width, 3, width, 3);
+            ASSERT_NE(o, nullptr);
+            fMade.push_back(o);
+            const TRect clip = {1, 1, 2, 1};
+            fClass.fSetLogicalClipProc(o, &clip);
+            gThrough = {};
+            {
+                TovaExpectAsserts asserts;
+                fClass.fDrawThroughProc(o, &fModule, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21);
+                EXPECT_EQ(asserts.Count(), 0u);
+            }
+            EXPECT_EQ(gThrough.calls, 1);
+            for (int32_t k = 0; k < 12; ++k)
+                EXPECT_EQ(gThrough.values[k], 10 + k) << k;
+            EXPECT_EQ(gThrough.type, d.type);
+            EXPECT_EQ(gThrough.width, width);
+            EXPECT_EQ(gThrough.height, 3);
+            EXPECT_TRUE(TRect_IsEqual(&gThrough.clip, &clip));
+            ExpectPicture(o, std::vector<std::string>(3, std::string(size_t(width), 'R')), "R", {kRed});
+        }
+    // Without a procedure the call is reported and draws nothing.
+    ASSERT_TRUE(TOffScreenClass_Initialize(&fClass, 0, TOVA_WWWPIXMAP_ARGB32));
+    TOffScreen* o = Make(TOVA_WWWPIXMAP_ARGB32, 2, 2, 2, 2);
+    TovaExpectAsserts asserts;
+    fClass.fDrawThroughProc(o, &fModule, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(asserts.Count(), 1u);
+    ExpectPicture(o, {}, "", {});
+}
+
 }  // namespace
 
