@@ -5,10 +5,11 @@
 // (1-32 each), then operations of one byte and four 32-bit values each (little
 // endian): fill in either edge mode, frame, border, clip, a new logical size,
 // a pixel map drawn from any source rectangle, a row access over any
-// rectangle. The first logical size is the first operation's values.
+// rectangle, a drawing through the class's procedure into the page. The first logical size is the first operation's values.
 // Drawing must stay inside the buffer (the sanitizers and the tank's own
-// checks watch), every address a row access lends must lie in the buffer, and
-// the tank must be left as it was; else the target aborts.
+// checks watch), every address a row access lends must lie in the buffer, the
+// map a drawing through is given must lie in the page, and the tank must be
+// left as it was; else the target aborts.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,6 +72,23 @@ void Access(TOffScreen* o, const TRect& r, int32_t pw, int32_t ph, int32_t x, in
     TOffScreen_EndRectAccess(o, &a);
 }
 
+// The bytes of the page the off-screen was made with.
+int32_t gPageBytes = 0;
+
+// Writes every pixel of the map it is given, row by row as the map says.
+void DrawThrough(intptr_t, TWWWPixelMap* map, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
+                 intptr_t, intptr_t, intptr_t, intptr_t, const TRect*)
+{
+    const int32_t bpp = map->fPixelMapType == TOVA_WWWPIXMAP_RGB16 ? 2 : 4;
+    if (map->fHeight > 0 &&
+        int64_t{map->fRowBytes} * (map->fHeight - 1) + int64_t{map->fWidth} * bpp > gPageBytes)
+        Fail("the map drawn through reaches past the page");
+    auto* base = static_cast<uint8_t*>(TWWWPixelMap_LockPixel(map, nullptr, nullptr));
+    for (int32_t y = 0; y < map->fHeight; ++y)
+        std::memset(base + size_t(y) * size_t(map->fRowBytes), 0x5A, size_t(map->fWidth) * size_t(bpp));
+    TWWWPixelMap_UnlockPixel(map);
+}
+
 }  // namespace
 
 // Nothing here waits on the clock.
@@ -92,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TWWWPixelMapModule module{};
         WWWPixelMap_Initialize(&module);
         TOffScreenClass cls;
-        if (!TOffScreenClass_Initialize(&cls, 0, sixteen ? TOVA_WWWPIXMAP_RGB16 : TOVA_WWWPIXMAP_ARGB32))
+        if (!TOffScreenClass_Initialize(&cls, reinterpret_cast<intptr_t>(DrawThrough),
+                                        sixteen ? TOVA_WWWPIXMAP_RGB16 : TOVA_WWWPIXMAP_ARGB32))
             Fail("no class");
         in.Byte();
         const int32_t lw = in.Word(), lh = in.Word();
@@ -101,6 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TOffScreen* o = cls.fCreateProc(&cls, lw, lh, pw, ph);
         if (!o)
             Fail("no off-screen");
+        gPageBytes = pw * ph * (sixteen ? 2 : 4);
         // A 3 x 3 source map of the back end's own kind, with a mask byte for
         // each pixel; rows as long as the map's row bytes say.
         TWWWPixelMap map;
@@ -121,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const uint8_t op = in.Byte();
             const TRect r = {in.Word(), in.Word(), in.Word(), in.Word()};
             const uint32_t color = 0x00112233u ^ (uint32_t(op) << 24 & 0x7F000000u);
-            switch (op % 8) {
+            switch (op % 9) {
             case 0: cls.fFillProc(o, &r, color, TOVA_OFFSCREEN_REDUCE_EDGE); break;
             case 1: cls.fFillProc(o, &r, color, TOVA_OFFSCREEN_STRETCH_EDGE); break;
             case 2: cls.fFrameProc(o, &r, color, r.fX ^ r.fHeight); break;
@@ -140,7 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 cls.fBlitProc(o, r.fX, r.fY, &map, &source);
                 break;
             }
-            default: Access(o, r, pw, ph, r.fX, r.fY); break;
+            case 7: Access(o, r, pw, ph, r.fX, r.fY); break;
+            default: cls.fDrawThroughProc(o, &module, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0); break;
             }
         }
         TWWWPixelMap_Finalize(&map);
