@@ -18,7 +18,27 @@ static_assert(kComposerTokenizerFlags == 0x6C0);
 constexpr uint32_t kSkipFlags = TOVA_COMPOSER_SKIP_SPACE_START | TOVA_COMPOSER_SKIP_SPACE_END |
                                 TOVA_COMPOSER_SKIP_NEWLINE;
 
-bool PlainText(const TComposerParser* parser) { return (parser->fTokenizer.fFlags & TOVA_XXML_F_RAW_MASK) != 0; }
+// The plain-text mode the class's user sets. The tokenizer's own switch into
+// the text content of a style or script (it then names the element) is no
+// plain text: that element's end tag still ends it.
+bool PlainText(const TComposerParser* parser)
+{
+    return (parser->fTokenizer.fFlags & TOVA_XXML_F_RAW_MASK) != 0 && !parser->fTokenizer.fRawName;
+}
+
+// The tokenizer shares the resolver: with one it knows the elements whose
+// content is text, so that a style's or a script's markup is no markup. An
+// element left open by the last input ends with it.
+void ShareResolver(TComposerParser* parser)
+{
+    TXXMLTokenizer* tz = &parser->fTokenizer;
+    if (tz->fRawName) {
+        tz->fFlags &= ~uint32_t(TOVA_XXML_F_RAW_MASK);
+        tz->fRawName = nullptr;
+    }
+    tz->fPending = tova_false;
+    tz->fRawDetect = parser->fResolver && !PlainText(parser) ? 1 : 0;
+}
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
@@ -491,6 +511,7 @@ int32_t TComposerParser_Run(TComposerParser* parser)
             return -1;
         if (cls->fBeforeInput)
             cls->fBeforeInput(parser);
+        ShareResolver(parser);
         auto* text = static_cast<char*>(tova_std_handle_lock(parser->fText));
         if (PlainText(parser))
             PreparePlainText(parser, text);

@@ -306,6 +306,35 @@ TEST_F(ComposerTest, SelectorTakesANewResolver)
     Drop(parser);
 }
 
+// With a resolver the tokenizer knows the elements whose content is text:
+// markup inside a style or script reaches the text procedure as written, up
+// to the element's own end tag; without one nothing is an element.
+TEST_F(ComposerTest, TheContentOfTextElementsIsTextAsWritten)
+{
+    struct Case {
+        const char* fText;
+        const char* fLog;
+    } const cases[] = {
+        // (the log puts no bar after a text ending in '>')
+        {"<style>p<img src='s'>q</style>r", "<style>p|<img src='s'>q</style>r"},
+        {"<script>if(a<b&&c>d)</i></script><i>x</i>", "<script>if(a|<b&&c>d)|</i></script><i>x</i>"},
+        {"<xmp><b>bold</b></xmp>", "<xmp><b>bold|</b></xmp>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Parse(c.fText), c.fLog) << c.fText;
+    // A style left open ends with its input: the next input is markup again.
+    fRecorder = Recorder{};
+    TComposerParser* parser = Make();
+    for (const char* text : {"<style>a<b>", "<i>x</i>"}) {
+        ASSERT_TRUE(TComposerParser_SetText(parser, text, int32_t(strlen(text)), TOVA_CHARSET_UTF_8));
+        EXPECT_GT(Run(parser), 0);
+    }
+    EXPECT_EQ(fRecorder.fLog, "<style>a|<b><i>x</i>");
+    Drop(parser);
+    fClass.fResolver = nullptr;
+    EXPECT_EQ(Parse("<style>p<img src='s'>q</style>r"), "p|q|r");
+}
+
 TEST_F(ComposerTest, DerivedSlotsReplaceTheStandardHandling)
 {
     static std::string log;
