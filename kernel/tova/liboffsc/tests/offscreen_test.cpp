@@ -597,5 +597,43 @@ TEST_F(OffScreenTest, DrawingThroughHandsTheProcedureThePageAsItIsLaidOut)
     ExpectPicture(o, {}, "", {});
 }
 
+// Far from the origin the edges still convert exactly: 2000 pixels in, at
+// ratios 2 and 666 thousandths.
+TEST_F(OffScreenTest, FarCoordinatesConvertByTheSameRounding)
+{
+    struct Row {
+        const char* name;
+        int32_t logical, edge, x, width, from, to;  // pixels from..to filled
+    } rows[] = {
+        {"ratio 2, reduce", 1050, TOVA_OFFSCREEN_REDUCE_EDGE, 1000, 5, 2000, 2009},
+        {"ratio 2, stretch", 1050, TOVA_OFFSCREEN_STRETCH_EDGE, 1000, 5, 2000, 2009},
+        {"ratio 666, reduce", 3150, TOVA_OFFSCREEN_REDUCE_EDGE, 3000, 4, 1998, 1999},
+        {"ratio 666, stretch", 3150, TOVA_OFFSCREEN_STRETCH_EDGE, 3000, 4, 1998, 2000},
+    };
+    for (const Depth& d : kDepths)
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(d.name) + ", " + r.name);
+            TOffScreen* o = Make(d.type, r.logical, 1, 2100, 1);
+            const TRect rect = {r.x, 0, r.width, 1};
+            fClass.fFillProc(o, &rect, kRed, r.edge);
+            std::string row(2100, '.');
+            row.replace(size_t(r.from), size_t(r.to - r.from + 1), size_t(r.to - r.from + 1), 'R');
+            ExpectPicture(o, {row}, "R", {kRed});
+        }
+}
+
+// A source rectangle past the map's right edge takes none of the bytes that
+// follow a row (the next row's first pixel here).
+TEST_F(OffScreenTest, ASourcePastTheMapsRightEdgeTakesNothingAfterItsRows)
+{
+    TOffScreen* o = Make(TOVA_WWWPIXMAP_ARGB32, 4, 2, 4, 2);
+    uint32_t pixels[4] = {kRed, kGreen, kBlue, kGrey};  // two rows of two
+    Source two(&fModule, TOVA_WWWPIXMAP_ARGB32, 2, 2, pixels);
+    ASSERT_EQ(two.map.fRowBytes, 8);
+    const TRect past = {1, 0, 3, 1};
+    fClass.fBlitProc(o, 0, 0, &two.map, &past);
+    ExpectPicture(o, {"G"}, "G", {kGreen});
+}
+
 }  // namespace
 
