@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tova/libsk/sk_parser_xxhtml.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -359,6 +360,36 @@ TEST_F(ComposerTest, DerivedSlotsReplaceTheStandardHandling)
     // Plain text: an end tag is text, as written.
     EXPECT_EQ(Parse("a</b>", TOVA_CHARSET_UTF_8, TOVA_XXML_F_RAW_SCRIPT), "a|</b>");
     EXPECT_EQ(log, "DPCSbEb");
+}
+
+// A procedure of the class that sets new text while a step reads the old one
+// is refused: the step's text stays whole under it. Once the run has ended,
+// the end procedure may set the next text.
+TEST_F(ComposerTest, NewTextIsTakenOnlyOutsideAStep)
+{
+    static TComposerParser* current = nullptr;
+    static std::vector<int> answers;
+    answers.clear();
+    fClass.fTextOut = [](TComposerParser* parser, const TXXMLToken* token) -> tova_bool {
+        if (answers.empty())
+            answers.push_back(TComposerParser_SetText(parser, "<i>z</i>", 8, TOVA_CHARSET_UTF_8));
+        return TextOut(parser, token);
+    };
+    fClass.fAtEnd = [](TComposerParser* parser) {
+        if (answers.size() == 1)
+            answers.push_back(TComposerParser_SetText(current, "<u>n</u>", 8, TOVA_CHARSET_UTF_8));
+        AtEnd(parser);
+    };
+    fRecorder = Recorder{};
+    current = Make();
+    const std::string text = "<p>a</p>b<b>c</b>";
+    ASSERT_TRUE(TComposerParser_SetText(current, text.data(), int32_t(text.size()), TOVA_CHARSET_UTF_8));
+    EXPECT_GT(Run(current), 0);
+    EXPECT_EQ(fRecorder.fLog, "<p>a</p>b<b>c</b>");
+    EXPECT_GT(Run(current), 0);
+    EXPECT_EQ(fRecorder.fLog, "<p>a</p>b<b>c</b><u>n</u>");
+    EXPECT_EQ(answers, (std::vector<int>{0, 1}));
+    Drop(current);
 }
 
 TEST_F(ComposerTest, FailuresEndTheRun)
