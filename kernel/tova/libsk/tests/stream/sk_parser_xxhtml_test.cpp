@@ -392,6 +392,20 @@ TEST_F(ComposerTest, NewTextIsTakenOnlyOutsideAStep)
     Drop(current);
 }
 
+// A handle of no bytes is an input all the same: a run over nothing ends.
+TEST_F(ComposerTest, AHandleOfNoBytesIsAnInputOfNothing)
+{
+    fRecorder = Recorder{};
+    TComposerParser* parser = Make();
+    const tova_handle h = tova_std_handle_alloc(4);
+    ASSERT_TRUE(TComposerParser_SetTextHandle(parser, h, 0, TOVA_CHARSET_UTF_8));
+    EXPECT_GT(Run(parser), 0);
+    EXPECT_EQ(fRecorder.fLog, "");
+    EXPECT_EQ(fRecorder.fAtEnd, 1);
+    EXPECT_FALSE(TComposerParser_SetTextHandle(parser, h, -1, TOVA_CHARSET_UTF_8));
+    Drop(parser);
+}
+
 TEST_F(ComposerTest, FailuresEndTheRun)
 {
     // A text procedure that fails stops the run, which then keeps its answer.
