@@ -320,6 +320,8 @@ TEST_F(ComposerTest, TheContentOfTextElementsIsTextAsWritten)
         {"<style>p<img src='s'>q</style>r", "<style>p|<img src='s'>q</style>r"},
         {"<script>if(a<b&&c>d)</i></script><i>x</i>", "<script>if(a|<b&&c>d)|</i></script><i>x</i>"},
         {"<xmp><b>bold</b></xmp>", "<xmp><b>bold|</b></xmp>"},
+        // a title's and a text area's references are still characters
+        {"<title>a &amp; b<i></title><textarea>x&lt;y</textarea>", "<title>a |&| b|<i></title><textarea>x|<|y</textarea>"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Parse(c.fText), c.fLog) << c.fText;
