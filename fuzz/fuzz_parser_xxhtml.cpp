@@ -5,8 +5,9 @@
 // charset (UTF-8, none, Shift_JIS, ISO-8859-1), bit 3 a notify procedure that
 // refuses every other element, bit 4 the mail selector (10) for the resolver.
 // Both runs must give the same calls with the same bytes, every text must lie
-// in the input or be an encoded character, a run must end within a bounded
-// number of steps, and the tank must be left as it was; else the target aborts.
+// in the input or be an encoded character, no new text may be taken while a
+// step reads, a run must end within a bounded number of steps, and the tank
+// must be left as it was; else the target aborts.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,6 +83,9 @@ tova_bool Notify(TComposerParser* parser, const THTMLElementInfo* element, const
 tova_bool TextOut(TComposerParser* parser, const TXXMLToken* token)
 {
     CheckText(parser, token);
+    // The step reads the input: new text must wait for its end.
+    if (TComposerParser_SetText(parser, "x", 1, TOVA_CHARSET_UTF_8))
+        Fail("new text taken during a step");
     Log* log = LogOf(parser);
     log->fCalls += '[';
     log->fCalls.append(token->fName.s, size_t(token->fName.len));

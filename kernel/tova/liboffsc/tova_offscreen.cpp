@@ -24,21 +24,50 @@ struct TOffScreen {
 
 namespace {
 
-// Scaling of a logical coordinate, in thousandths.
-int32_t Ratio(int32_t pixel, int32_t logical) { return logical > 0 ? static_cast<int32_t>(int64_t{pixel} * 1000 / logical) : 0; }
-int32_t Down(int64_t v, int32_t r) { return static_cast<int32_t>(v * r / 1000); }
-int32_t Up(int64_t v, int32_t r) { return static_cast<int32_t>((v * r + 999) / 1000); }
+// Scaling of a logical coordinate, in thousandths. A ratio past the largest
+// 32-bit one keeps that one, so that an edge times a ratio fits in 64 bits.
+int64_t Ratio(int32_t pixel, int32_t logical)
+{
+    return logical > 0 ? std::min<int64_t>(int64_t{pixel} * 1000 / logical, INT32_MAX) : 0;
+}
+int64_t Down(int64_t v, int64_t r) { return v * r / 1000; }
+int64_t Up(int64_t v, int64_t r) { return (v * r + 999) / 1000; }
+
+// Pixel edges are kept this near the origin: every buffer lies inside (it
+// holds fewer than 2^31 bytes of at least two a pixel), and the width between
+// any two such edges is still a 32-bit number. A far edge past the largest
+// coordinate would otherwise wrap and leave nothing of a rectangle.
+constexpr int64_t kFarEdge = INT32_MAX / 2;
+
+int32_t Edge(int64_t v) { return static_cast<int32_t>(std::clamp(v, -kFarEdge, kFarEdge)); }
+
+TRect Between(int64_t left, int64_t top, int64_t right, int64_t bottom)
+{
+    const int32_t l = Edge(left), t = Edge(top);
+    return TRect{l, t, Edge(right) - l, Edge(bottom) - t};
+}
 
 TRect Convert(const TOffScreen* o, const TRect& r, bool nearUp, bool farUp)
 {
-    const int32_t rx = Ratio(o->fPixelWidth, o->fLogicalWidth), ry = Ratio(o->fPixelHeight, o->fLogicalHeight);
+    const int64_t rx = Ratio(o->fPixelWidth, o->fLogicalWidth), ry = Ratio(o->fPixelHeight, o->fLogicalHeight);
     const int64_t x1 = int64_t{r.fX} + r.fWidth, y1 = int64_t{r.fY} + r.fHeight;
-    const int32_t l = nearUp ? Up(r.fX, rx) : Down(r.fX, rx), t = nearUp ? Up(r.fY, ry) : Down(r.fY, ry);
-    const int32_t rt = farUp ? Up(x1, rx) : Down(x1, rx), b = farUp ? Up(y1, ry) : Down(y1, ry);
-    return TRect{l, t, rt - l, b - t};
+    return Between(nearUp ? Up(r.fX, rx) : Down(r.fX, rx), nearUp ? Up(r.fY, ry) : Down(r.fY, ry),
+                   farUp ? Up(x1, rx) : Down(x1, rx), farUp ? Up(y1, ry) : Down(y1, ry));
 }
 
-bool Drawable(const TOffScreen* o) { return o && o->fLogicalWidth > 0 && o->fLogicalHeight > 0; }
+// The procedures' argument checks: a missing one is reported and the call does nothing.
+bool Given(const TOffScreen* o)
+{
+    TOVA_ASSERT_MSG(o != nullptr, "self != tova_nil");
+    return o != nullptr;
+}
+bool Given(const TRect* r, const char* name)
+{
+    TOVA_ASSERT_MSG(r != nullptr, name);
+    return r != nullptr;
+}
+
+bool Drawable(const TOffScreen* o) { return Given(o) && o->fLogicalWidth > 0 && o->fLogicalHeight > 0; }
 
 int32_t BytesPerPixel(int32_t type) { return type >= 1 && type <= 3 ? 4 : type >= 4 && type <= 13 ? 2 : 1; }
 
@@ -106,7 +135,7 @@ TOffScreen* Create(TOffScreenClass* cls, int32_t lw, int32_t lh, int32_t pw, int
 {
     const int32_t bpp = BytesPerPixel(cls->fColorType);
     const int64_t bytes = int64_t{pw} * bpp * ph;
-    if (bytes <= 0 || bytes > INT32_MAX)
+    if (pw <= 0 || ph <= 0 || bytes > INT32_MAX)
         return nullptr;
     auto* o = static_cast<TOffScreen*>(tova_std_memory_zeroalloc(sizeof(TOffScreen)));
     if (!o)
@@ -142,8 +171,7 @@ void Dispose(TOffScreen* o)
 
 void SetLogicalClip(TOffScreen* o, const TRect* rect)
 {
-    TOVA_ASSERT(rect != nullptr);
-    if (!o || !rect)
+    if (!Given(o) || !Given(rect, "in_clip_r != tova_nil"))
         return;
     o->fLogicalClip = *rect;
     const TRect pixel = Convert(o, *rect, false, true);
@@ -152,10 +180,16 @@ void SetLogicalClip(TOffScreen* o, const TRect* rect)
         o->fPixelClip = TRect{};
 }
 
-void GetLogicalClip(TOffScreen* o, TRect* out) { *out = o ? o->fLogicalClip : TRect{}; }
+void GetLogicalClip(TOffScreen* o, TRect* out)
+{
+    if (Given(out, "out_clip_r != tova_nil"))
+        *out = Given(o) ? o->fLogicalClip : TRect{};
+}
 
 void SetLogicalSize(TOffScreen* o, int32_t width, int32_t height)
 {
+    if (!Given(o))
+        return;
     o->fLogicalWidth = width;
     o->fLogicalHeight = height;
     const TRect clip = {0, 0, width, height};
@@ -164,6 +198,8 @@ void SetLogicalSize(TOffScreen* o, int32_t width, int32_t height)
 
 void GetLogicalSize(TOffScreen* o, int32_t* w, int32_t* h)
 {
+    if (!Given(o))
+        return;
     if (w)
         *w = o->fLogicalWidth;
     if (h)
@@ -172,6 +208,8 @@ void GetLogicalSize(TOffScreen* o, int32_t* w, int32_t* h)
 
 void GetPixelSize(TOffScreen* o, int32_t* w, int32_t* h)
 {
+    if (!Given(o))
+        return;
     if (w)
         *w = o->fPixelWidth;
     if (h)
@@ -180,7 +218,7 @@ void GetPixelSize(TOffScreen* o, int32_t* w, int32_t* h)
 
 void Fill(TOffScreen* o, const TRect* rect, uint32_t color, int32_t edge)
 {
-    if (!Drawable(o) || !rect)
+    if (!Drawable(o) || !Given(rect, "in_r != tova_nil"))
         return;
     if (edge != TOVA_OFFSCREEN_REDUCE_EDGE && edge != TOVA_OFFSCREEN_STRETCH_EDGE) {
         TOVA_ASSERT(edge == TOVA_OFFSCREEN_REDUCE_EDGE || edge == TOVA_OFFSCREEN_STRETCH_EDGE);
@@ -252,14 +290,15 @@ void Blit(TOffScreen* o, int32_t x, int32_t y, const TWWWPixelMap* map, const TR
         const bool same = s->fWidth == D.fWidth && s->fHeight == D.fHeight;
         const int64_t f = D.fHeight > 0 ? int64_t{s->fHeight} * 1000 / D.fHeight : 0;
         for (int32_t j = oy; j < oy + C.fHeight; ++j) {
-            const int32_t sy = same ? s->fY + j : s->fY + static_cast<int32_t>((f * j + 500) / 1000);
+            const int64_t sy = int64_t{s->fY} + (same ? j : (f * j + 500) / 1000);
             if (sy < 0 || sy >= map->fHeight)
                 continue;
             uint8_t* drow = base + static_cast<size_t>(D.fY + j) * o->fBytesPerLine;
             for (int32_t i = ox; i < ox + C.fWidth; ++i) {
-                const int32_t sx = same ? s->fX + i : s->fX + static_cast<int32_t>(int64_t{i} * s->fWidth / D.fWidth);
+                const int64_t sx = int64_t{s->fX} + (same ? i : int64_t{i} * s->fWidth / D.fWidth);
                 uint32_t pixel = 0;
-                if (sx < 0 || sx >= map->fWidth || !SourcePixel(o, map, src, mask, opaque, sx, sy, &pixel))
+                if (sx < 0 || sx >= map->fWidth ||
+                    !SourcePixel(o, map, src, mask, opaque, int32_t(sx), int32_t(sy), &pixel))
                     continue;
                 if (Is16(o))
                     reinterpret_cast<uint16_t*>(drow)[D.fX + i] = static_cast<uint16_t>(pixel);
@@ -275,22 +314,21 @@ void Blit(TOffScreen* o, int32_t x, int32_t y, const TWWWPixelMap* map, const TR
 
 void Frame(TOffScreen* o, const TRect* rect, uint32_t color, int32_t thickness)
 {
-    if (!Drawable(o) || !rect)
+    if (!Drawable(o) || !Given(rect, "in_r != tova_nil"))
         return;
     const TRect r = Convert(o, *rect, false, true);
-    const int32_t tx = Down(thickness, Ratio(o->fPixelWidth, o->fLogicalWidth));
-    const int32_t ty = Down(thickness, Ratio(o->fPixelHeight, o->fLogicalHeight));
-    FillPixels(o, TRect{r.fX - tx, r.fY - ty, r.fWidth + 2 * tx, ty}, color);
-    FillPixels(o, TRect{r.fX - tx, r.fY + r.fHeight, r.fWidth + 2 * tx, ty}, color);
-    FillPixels(o, TRect{r.fX - tx, r.fY, tx, r.fHeight}, color);
-    FillPixels(o, TRect{r.fX + r.fWidth, r.fY, tx, r.fHeight}, color);
+    const int64_t tx = Edge(Down(thickness, Ratio(o->fPixelWidth, o->fLogicalWidth)));
+    const int64_t ty = Edge(Down(thickness, Ratio(o->fPixelHeight, o->fLogicalHeight)));
+    const int64_t l = r.fX, t = r.fY, rt = int64_t{r.fX} + r.fWidth, b = int64_t{r.fY} + r.fHeight;
+    FillPixels(o, Between(l - tx, t - ty, rt + tx, t), color);
+    FillPixels(o, Between(l - tx, b, rt + tx, b + ty), color);
+    FillPixels(o, Between(l - tx, t, l, b), color);
+    FillPixels(o, Between(rt, t, rt + tx, b), color);
 }
 
 void Border(TOffScreen* o, const TRect* outer, const TRect* inner, const uint32_t colors[4])
 {
-    TOVA_ASSERT(outer != nullptr);
-    TOVA_ASSERT(inner != nullptr);
-    if (!Drawable(o) || !outer || !inner)
+    if (!Drawable(o) || !Given(outer, "in_outer_r != tova_nil") || !Given(inner, "in_inner_r != tova_nil"))
         return;
     // The 32-bit back end turns every edge down; the 16-bit one turns the near edges up and the far ones down.
     const bool up = Is16(o);
@@ -317,7 +355,7 @@ void DrawThrough(TOffScreen* o, TWWWPixelMapModule* module, intptr_t v0, intptr_
                  intptr_t v4, intptr_t v5, intptr_t v6, intptr_t v7, intptr_t v8, intptr_t v9, intptr_t v10,
                  intptr_t v11)
 {
-    if (!o)
+    if (!Given(o))
         return;
     auto proc = reinterpret_cast<TOffScreenDrawThrough>(o->fClass->fData);
     TOVA_ASSERT(proc != nullptr);
@@ -328,6 +366,10 @@ void DrawThrough(TOffScreen* o, TWWWPixelMapModule* module, intptr_t v0, intptr_
     TWWWPixelMap_Initialize(&map, module);
     TWWWPixelMap_SetType(&map, o->fColorType);
     TWWWPixelMap_SetSize(&map, o->fPixelWidth, o->fPixelHeight);
+    // A map's rows are padded to whole words, the page's follow each other
+    // directly: the map describes the page as it lies (a 16-bit page of an
+    // odd width would otherwise be drawn askew and past its last row).
+    map.fRowBytes = o->fBytesPerLine;
     TOVA_ASSERT(o->fBytesPerLine == map.fRowBytes);
     void* pixels = tova_std_handle_lock(o->fPage);
     TWWWPixelMap_SetStaticPixels(&map, pixels, nullptr, nullptr);
@@ -400,7 +442,13 @@ void TOffScreen_BeginRectAccess(TOffScreen* self, const TRect* rect, TOffScreenA
     access->fBytesPerPixel = self->fBytesPerPixel;
     access->fBytesPerLine = self->fBytesPerLine;
     access->fLinesPerPage = self->fLinesPerPage;
-    access->fRect = rect ? *rect : TRect{0, 0, self->fPixelWidth, self->fPixelHeight};
+    // Only the part of the rectangle inside the buffer is lent: a reader
+    // walking its rows would otherwise read and write past the page.
+    const TRect buffer = {0, 0, self->fPixelWidth, self->fPixelHeight};
+    if (!rect)
+        access->fRect = buffer;
+    else if (TRect_IsEmpty(rect) || !TRect_IntersectRect(rect, &buffer, &access->fRect))
+        access->fRect = TRect{};
     access->fNextRow = access->fRect.fY;
     access->fPageIndex = 0;
     access->fPageAddress = static_cast<uint8_t*>(tova_std_handle_lock(self->fPage));
@@ -419,7 +467,7 @@ void TOffScreen_EndRectAccess(TOffScreen* self, TOffScreenAccess* access) { TOff
 
 void* TOffScreenAccess_PixelAddress(TOffScreenAccess* access, int32_t x, int32_t y)
 {
-    if (!access->fPageAddress)
+    if (!access->fPageAddress || x < 0 || y < 0 || x >= access->fRect.fWidth || y >= access->fRect.fHeight)
         return nullptr;
     // One page holds every row here, so the locked page is always the right one.
     const int32_t row = access->fRect.fY + y, column = access->fRect.fX + x;

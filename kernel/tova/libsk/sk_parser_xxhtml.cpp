@@ -18,7 +18,27 @@ static_assert(kComposerTokenizerFlags == 0x6C0);
 constexpr uint32_t kSkipFlags = TOVA_COMPOSER_SKIP_SPACE_START | TOVA_COMPOSER_SKIP_SPACE_END |
                                 TOVA_COMPOSER_SKIP_NEWLINE;
 
-bool PlainText(const TComposerParser* parser) { return (parser->fTokenizer.fFlags & TOVA_XXML_F_RAW_MASK) != 0; }
+// The plain-text mode the class's user sets. The tokenizer's own switch into
+// the text content of a style or script (it then names the element) is no
+// plain text: that element's end tag still ends it.
+bool PlainText(const TComposerParser* parser)
+{
+    return (parser->fTokenizer.fFlags & TOVA_XXML_F_RAW_MASK) != 0 && !parser->fTokenizer.fRawName;
+}
+
+// The tokenizer shares the resolver: with one it knows the elements whose
+// content is text, so that a style's or a script's markup is no markup. An
+// element left open by the last input ends with it.
+void ShareResolver(TComposerParser* parser)
+{
+    TXXMLTokenizer* tz = &parser->fTokenizer;
+    if (tz->fRawName) {
+        tz->fFlags &= ~uint32_t(TOVA_XXML_F_RAW_MASK);
+        tz->fRawName = nullptr;
+    }
+    tz->fPending = tova_false;
+    tz->fRawDetect = parser->fResolver && !PlainText(parser) ? 1 : 0;
+}
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
@@ -343,6 +363,7 @@ tova_bool TComposerParser_Initialize(TComposerParser* parser, void* user)
     TReader_Init(&parser->fReader, &parser->fTokenizer.fBase, &parser->fHandler.fBase, parser);
     TReaderInput_Initialize(&parser->fInput, "", 0, TOVA_CHARSET_UNKNOWN, tova_false);
     parser->fUser = user;
+    parser->fReading = tova_false;
     parser->fText = tova_handle_nil;
     ClearInput(parser);
     parser->fSelector = -1;
@@ -365,6 +386,9 @@ void TComposerParser_Tidy(TComposerParser* parser)
 
 tova_bool TComposerParser_SetText(TComposerParser* parser, const char* text, int32_t length, int32_t charset)
 {
+    // The reader is inside the input: freeing it now would pull it from under the step.
+    if (parser->fReading)
+        return tova_false;
     if (!text || length < 0)
         length = 0;
     if (length > INT32_MAX - 3)
@@ -383,7 +407,7 @@ tova_bool TComposerParser_SetText(TComposerParser* parser, const char* text, int
 
 tova_bool TComposerParser_SetTextHandle(TComposerParser* parser, tova_handle text, int32_t length, int32_t charset)
 {
-    if (!text || length < 0 || tova_std_handle_size(text) < length)
+    if (parser->fReading || !text || length < 0 || tova_std_handle_size(text) < length)
         return tova_false;
     SetInput(parser, text, length, charset);
     return tova_true;
@@ -491,6 +515,7 @@ int32_t TComposerParser_Run(TComposerParser* parser)
             return -1;
         if (cls->fBeforeInput)
             cls->fBeforeInput(parser);
+        ShareResolver(parser);
         auto* text = static_cast<char*>(tova_std_handle_lock(parser->fText));
         if (PlainText(parser))
             PreparePlainText(parser, text);
@@ -510,6 +535,7 @@ int32_t TComposerParser_Run(TComposerParser* parser)
         // The tank may have moved the text since the last step.
         auto* text = static_cast<char*>(tova_std_handle_lock(parser->fText));
         TReaderInput_Update(&parser->fInput, text, parser->fFed, AtEnd(parser));
+        parser->fReading = tova_true;
         const int32_t answer = TReader_Parse(&parser->fReader, &parser->fInput, parser->fTimeSlice);
         int32_t result = -2;
         if (answer == TOVA_READER_NEEDMORE) {
@@ -530,6 +556,7 @@ int32_t TComposerParser_Run(TComposerParser* parser)
             result = -1;
         }
         tova_std_handle_unlock(parser->fText);
+        parser->fReading = tova_false;
         return result;
     }
     case TOVA_COMPOSER_STATE_ENDED:

@@ -111,6 +111,7 @@ struct TComposerParser {
     int32_t fResult;    // the answer of a failed run
     int32_t fTimeSlice;
     const TxxMLSchemaEntry* fResolver;
+    tova_bool fReading;  // a step has the input locked and the reader in it
 };
 
 void TComposerParserClass_Initialize(TComposerParserClass* cls);
@@ -124,10 +125,11 @@ void TComposerParser_Finish(TComposerParser* parser);
 // 0 when done, -2 to be called again, another negative code on failure.
 int32_t TComposerParser_Step(TComposerParser* parser);
 
-// A copy of the text (nil: none) becomes the input; false when memory is out.
+// A copy of the text (nil: none) becomes the input; false when memory is out,
+// and while a step reads the input (a procedure of the class called from it).
 tova_bool TComposerParser_SetText(TComposerParser* parser, const char* text, int32_t length, int32_t charset);
 // The handle becomes the input and the parser's to free; false for a nil
-// handle or one too small for `length`.
+// handle or one too small for `length`, and while a step reads the input.
 tova_bool TComposerParser_SetTextHandle(TComposerParser* parser, tova_handle text, int32_t length, int32_t charset);
 void TComposerParser_SetSelector(TComposerParser* parser, int32_t selector);
 

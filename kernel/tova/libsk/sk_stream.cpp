@@ -787,6 +787,12 @@ int32_t PumpTurn(TStreamPump* self, bool direct, int32_t budget)
                                 : tova_false;
     const int32_t code = sink && sink->fProc ? sink->fProc(sink, buffer, length, atEnd, budget, &consumed)
                                              : TOVA_STREAM_E_FAILED;
+    // A sink that finalised the pump took the buffer away with it: nothing is
+    // kept, and nothing is written where the buffer was.
+    if (!TStreamBuffer_IsReadBufferLocked(&self->fBuffer)) {
+        self->fPending = 0;
+        return code;
+    }
     consumed = std::clamp(consumed, 0, length);
     self->fPending = length - consumed;
     if (consumed > 0 && self->fPending > 0)

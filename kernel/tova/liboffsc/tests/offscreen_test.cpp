@@ -5,6 +5,8 @@
 #include <vector>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "tova/libcodec/tova_wwwpixmap.h"
 #include "tova/liboffsc/tova_offscreen.h"
@@ -393,10 +395,245 @@ TEST_F(OffScreenTest, ClassesExistForThreeColourTypes)
     EXPECT_NE(TovaDebugText().find("Illigal Color Type!: 0x1f"), std::string::npos);
     ASSERT_TRUE(TOffScreenClass_Initialize(&cls, 0, TOVA_WWWPIXMAP_RGB16));
     EXPECT_EQ(cls.fCreateProc(&cls, 0, 0, 0, 5), nullptr);
+    // Two negative sizes multiply to a positive count of bytes, but give no buffer either.
+    EXPECT_EQ(cls.fCreateProc(&cls, 5, 5, -5, -5), nullptr);
+    EXPECT_EQ(cls.fCreateProc(&cls, 5, 5, -5, 5), nullptr);
     TOffScreenGlobals g{};
     OffScreen_Initialize(&g);
     EXPECT_EQ(g.fWord1, -1);
     OffScreen_Finalize(&g);
 }
 
+// Rectangles whose far edges lie past the largest 32-bit coordinate (a clip
+// meaning "everything", a frame as thick as can be) still cover what of them
+// falls in the buffer, at one and two pixels a logical unit.
+TEST_F(OffScreenTest, RectanglesReachingPastTheLargestCoordinateDrawWhatFallsInTheBuffer)
+{
+    struct Row {
+        const char* name;
+        int32_t logical;  // on 8 x 4 pixels
+        int32_t op;       // 0 fill, 1 clip then fill, 2 frame
+        TRect rect;
+        std::vector<std::string> want;
+    } rows[] = {
+        {"fill to the far edge, ratio 1", 8, 0, {3, 1, INT32_MAX, INT32_MAX}, {"........", "...RRRRR", "...RRRRR", "...RRRRR"}},
+        {"fill to the far edge, ratio 2", 4, 0, {1, 1, INT32_MAX, INT32_MAX}, {"........", "........", "..RRRRRR", "..RRRRRR"}},
+        {"clip of everything, ratio 1", 8, 1, {0, 0, INT32_MAX, INT32_MAX}, {"RRRRRRRR", "RRRRRRRR", "RRRRRRRR", "RRRRRRRR"}},
+        {"clip of everything, ratio 2", 4, 1, {0, 0, INT32_MAX, INT32_MAX}, {"RRRRRRRR", "RRRRRRRR", "RRRRRRRR", "RRRRRRRR"}},
+        {"clip from the middle on, ratio 2", 4, 1, {2, 1, INT32_MAX, INT32_MAX}, {"........", "........", "....RRRR", "....RRRR"}},
+        {"frame of any thickness, ratio 1", 8, 2, {2, 1, 3, 2}, {"RRRRRRRR", "RR...RRR", "RR...RRR", "RRRRRRRR"}},
+        {"frame of any thickness, ratio 2", 4, 2, {1, 0, 1, 1}, {"RR..RRRR", "RR..RRRR", "RRRRRRRR", "RRRRRRRR"}},
+    };
+    for (const Depth& d : kDepths)
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(d.name) + ", " + r.name);
+            TOffScreen* o = Make(d.type, r.logical, r.logical / 2, 8, 4);
+            const TRect all = {0, 0, r.logical, r.logical / 2};
+            if (r.op == 0) {
+                fClass.fFillProc(o, &r.rect, kRed, TOVA_OFFSCREEN_STRETCH_EDGE);
+            } else if (r.op == 1) {
+                fClass.fSetLogicalClipProc(o, &r.rect);
+                fClass.fFillProc(o, &all, kRed, TOVA_OFFSCREEN_STRETCH_EDGE);
+            } else {
+                fClass.fFrameProc(o, &r.rect, kRed, INT32_MAX);
+            }
+            ExpectPicture(o, r.want, "R", {kRed});
+        }
+}
+
+// A row access lends only addresses inside the buffer: a rectangle reaching
+// past it is walked over the part inside, and a pixel outside has no address.
+TEST_F(OffScreenTest, RowAccessLendsNothingOutsideTheBuffer)
+{
+    struct Row {
+        const char* name;
+        TRect rect;
+        int32_t x, y, width, height;  // the part inside the 8 x 6 buffer, 0 x 0 for none
+    } rows[] = {
+        {"over the top-left corner", {-2, -1, 4, 3}, 0, 0, 2, 2},
+        {"over the bottom-right corner", {6, 4, 5, 5}, 6, 4, 2, 2},
+        {"wider than the buffer", {-100, 2, 1000, 1}, 0, 2, 8, 1},
+        {"wholly outside", {20, 20, 3, 3}, 0, 0, 0, 0},
+        {"of a negative size", {2, 2, -3, -3}, 0, 0, 0, 0},
+    };
+    for (const Depth& d : kDepths)
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(d.name) + ", " + r.name);
+            TOffScreen* o = Make(d.type, 8, 6, 8, 6);
+            const int32_t bpp = d.type == TOVA_WWWPIXMAP_RGB16 ? 2 : 4;
+            TOffScreenAccess a;
+            TOffScreen_BeginRectAccess(o, &r.rect, &a);
+            const uint8_t* origin = a.fPageAddress;
+            for (int32_t row = 0; row < r.height; ++row) {
+                auto* p = static_cast<uint8_t*>(TOffScreenAccess_NextRow(&a));
+                EXPECT_EQ(p - origin, ((r.y + row) * 8 + r.x) * bpp) << row;
+            }
+            EXPECT_EQ(TOffScreenAccess_NextRow(&a), nullptr);
+            for (const auto& [x, y] : {std::pair{-1, 0}, std::pair{0, -1}, std::pair{r.width, 0}, std::pair{0, r.height}})
+                EXPECT_EQ(TOffScreenAccess_PixelAddress(&a, x, y), nullptr) << x << "," << y;
+            TOffScreen_EndRectAccess(o, &a);
+            TOffScreen_BeginRectAccess(o, &r.rect, &a);
+            int32_t runRows = 0, pixels = 0;
+            void* run = TOffScreenAccess_NextRun(&a, &runRows, &pixels);
+            EXPECT_EQ(run != nullptr, r.height > 0);
+            if (run) {
+                EXPECT_EQ(runRows, r.height);
+                EXPECT_EQ(pixels, r.width);
+            }
+            TOffScreen_EndRectAccess(o, &a);
+        }
+}
+
+// Every procedure given no off-screen reports it and does nothing, as the
+// drawing ones do for no rectangle.
+TEST_F(OffScreenTest, NoOffScreenOrRectangleIsReportedAndDoesNothing)
+{
+    ASSERT_TRUE(TOffScreenClass_Initialize(&fClass, 0, TOVA_WWWPIXMAP_ARGB32));
+    const TRect r = {0, 0, 2, 2};
+    const uint32_t colours[4] = {kRed, kRed, kRed, kRed};
+    int32_t w = 7, h = 7;
+    TRect clip{};
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"set logical size", [&] { fClass.fSetLogicalSizeProc(nullptr, 4, 4); }},
+        {"get logical size", [&] { fClass.fGetLogicalSizeProc(nullptr, &w, &h); }},
+        {"get pixel size", [&] { fClass.fGetPixelSizeProc(nullptr, &w, &h); }},
+        {"fill", [&] { fClass.fFillProc(nullptr, &r, kRed, TOVA_OFFSCREEN_REDUCE_EDGE); }},
+        {"frame", [&] { fClass.fFrameProc(nullptr, &r, kRed, 1); }},
+        {"border", [&] { fClass.fBorderProc(nullptr, &r, &r, colours); }},
+        {"set clip", [&] { fClass.fSetLogicalClipProc(nullptr, &r); }},
+        {"get clip", [&] { fClass.fGetLogicalClipProc(nullptr, &clip); }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        TovaExpectAsserts asserts;
+        call();
+        EXPECT_TRUE(asserts.Saw("self != tova_nil"));
+    }
+    TOffScreen* o = Make(TOVA_WWWPIXMAP_ARGB32, 4, 4, 4, 4);
+    const std::pair<const char*, std::function<void()>> nils[] = {
+        {"fill", [&] { fClass.fFillProc(o, nullptr, kRed, TOVA_OFFSCREEN_REDUCE_EDGE); }},
+        {"frame", [&] { fClass.fFrameProc(o, nullptr, kRed, 1); }},
+        {"border without the outer", [&] { fClass.fBorderProc(o, nullptr, &r, colours); }},
+        {"border without the inner", [&] { fClass.fBorderProc(o, &r, nullptr, colours); }},
+        {"set clip", [&] { fClass.fSetLogicalClipProc(o, nullptr); }},
+        {"get clip", [&] { fClass.fGetLogicalClipProc(o, nullptr); }},
+    };
+    for (const auto& [name, call] : nils) {
+        SCOPED_TRACE(name);
+        TovaExpectAsserts asserts;
+        call();
+        EXPECT_GE(asserts.Count(), 1u);
+    }
+    ExpectPicture(o, {}, "", {});
+}
+
+// What a draw-through procedure was handed, and its drawing: every pixel of
+// the map it is given, found through the map's own row bytes.
+struct DrawnThrough {
+    int32_t calls = 0;
+    intptr_t values[12] = {};
+    int32_t type = 0, width = 0, height = 0;
+    TRect clip{};
+};
+DrawnThrough gThrough;
+
+void PaintThrough(intptr_t v0, TWWWPixelMap* map, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5,
+                  intptr_t v6, intptr_t v7, intptr_t v8, intptr_t v9, intptr_t v10, intptr_t v11, const TRect* clip)
+{
+    ++gThrough.calls;
+    const intptr_t values[12] = {v0, v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11};
+    std::copy(std::begin(values), std::end(values), gThrough.values);
+    gThrough.type = map->fPixelMapType;
+    gThrough.width = map->fWidth;
+    gThrough.height = map->fHeight;
+    gThrough.clip = *clip;
+    auto* base = static_cast<uint8_t*>(TWWWPixelMap_LockPixel(map, nullptr, nullptr));
+    for (int32_t y = 0; y < map->fHeight; ++y)
+        for (int32_t x = 0; x < map->fWidth; ++x) {
+            uint8_t* row = base + size_t(y) * size_t(map->fRowBytes);
+            if (map->fPixelMapType == TOVA_WWWPIXMAP_RGB16)
+                reinterpret_cast<uint16_t*>(row)[x] = uint16_t(W565(kRed));
+            else
+                reinterpret_cast<uint32_t*>(row)[x] = kRed;
+        }
+    TWWWPixelMap_UnlockPixel(map);
+}
+
+// The procedure draws into the page itself, laid out as the off-screen lays
+// it out, whatever its width; it gets the values and the pixel clip.
+TEST_F(OffScreenTest, DrawingThroughHandsTheProcedureThePageAsItIsLaidOut)
+{
+    for (const Depth& d : kDepths)
+        for (int32_t width : {4, 3}) {
+            SCOPED_TRACE(std::string(d.name) + ", width " + std::to_string(width));
+            ASSERT_TRUE(TOffScreenClass_Initialize(&fClass, reinterpret_cast<intptr_t>(PaintThrough), d.type));
+            fType = d.type;
+            TOffScreen* o = fClass.fCreateProc(&fClass, width, 3, width, 3);
+            ASSERT_NE(o, nullptr);
+            fMade.push_back(o);
+            const TRect clip = {1, 1, 2, 1};
+            fClass.fSetLogicalClipProc(o, &clip);
+            gThrough = {};
+            {
+                TovaExpectAsserts asserts;
+                fClass.fDrawThroughProc(o, &fModule, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21);
+                EXPECT_EQ(asserts.Count(), 0u);
+            }
+            EXPECT_EQ(gThrough.calls, 1);
+            for (int32_t k = 0; k < 12; ++k)
+                EXPECT_EQ(gThrough.values[k], 10 + k) << k;
+            EXPECT_EQ(gThrough.type, d.type);
+            EXPECT_EQ(gThrough.width, width);
+            EXPECT_EQ(gThrough.height, 3);
+            EXPECT_TRUE(TRect_IsEqual(&gThrough.clip, &clip));
+            ExpectPicture(o, std::vector<std::string>(3, std::string(size_t(width), 'R')), "R", {kRed});
+        }
+    // Without a procedure the call is reported and draws nothing.
+    ASSERT_TRUE(TOffScreenClass_Initialize(&fClass, 0, TOVA_WWWPIXMAP_ARGB32));
+    TOffScreen* o = Make(TOVA_WWWPIXMAP_ARGB32, 2, 2, 2, 2);
+    TovaExpectAsserts asserts;
+    fClass.fDrawThroughProc(o, &fModule, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(asserts.Count(), 1u);
+    ExpectPicture(o, {}, "", {});
+}
+
+// Far from the origin the edges still convert exactly: 2000 pixels in, at
+// ratios 2 and 666 thousandths.
+TEST_F(OffScreenTest, FarCoordinatesConvertByTheSameRounding)
+{
+    struct Row {
+        const char* name;
+        int32_t logical, edge, x, width, from, to;  // pixels from..to filled
+    } rows[] = {
+        {"ratio 2, reduce", 1050, TOVA_OFFSCREEN_REDUCE_EDGE, 1000, 5, 2000, 2009},
+        {"ratio 2, stretch", 1050, TOVA_OFFSCREEN_STRETCH_EDGE, 1000, 5, 2000, 2009},
+        {"ratio 666, reduce", 3150, TOVA_OFFSCREEN_REDUCE_EDGE, 3000, 4, 1998, 1999},
+        {"ratio 666, stretch", 3150, TOVA_OFFSCREEN_STRETCH_EDGE, 3000, 4, 1998, 2000},
+    };
+    for (const Depth& d : kDepths)
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(d.name) + ", " + r.name);
+            TOffScreen* o = Make(d.type, r.logical, 1, 2100, 1);
+            const TRect rect = {r.x, 0, r.width, 1};
+            fClass.fFillProc(o, &rect, kRed, r.edge);
+            std::string row(2100, '.');
+            row.replace(size_t(r.from), size_t(r.to - r.from + 1), size_t(r.to - r.from + 1), 'R');
+            ExpectPicture(o, {row}, "R", {kRed});
+        }
+}
+
+// A source rectangle past the map's right edge takes none of the bytes that
+// follow a row (the next row's first pixel here).
+TEST_F(OffScreenTest, ASourcePastTheMapsRightEdgeTakesNothingAfterItsRows)
+{
+    TOffScreen* o = Make(TOVA_WWWPIXMAP_ARGB32, 4, 2, 4, 2);
+    uint32_t pixels[4] = {kRed, kGreen, kBlue, kGrey};  // two rows of two
+    Source two(&fModule, TOVA_WWWPIXMAP_ARGB32, 2, 2, pixels);
+    ASSERT_EQ(two.map.fRowBytes, 8);
+    const TRect past = {1, 0, 3, 1};
+    fClass.fBlitProc(o, 0, 0, &two.map, &past);
+    ExpectPicture(o, {"G"}, "G", {kGreen});
+}
+
 }  // namespace
+

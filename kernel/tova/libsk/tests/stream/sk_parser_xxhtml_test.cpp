@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tova/libsk/sk_parser_xxhtml.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -306,6 +307,37 @@ TEST_F(ComposerTest, SelectorTakesANewResolver)
     Drop(parser);
 }
 
+// With a resolver the tokenizer knows the elements whose content is text:
+// markup inside a style or script reaches the text procedure as written, up
+// to the element's own end tag; without one nothing is an element.
+TEST_F(ComposerTest, TheContentOfTextElementsIsTextAsWritten)
+{
+    struct Case {
+        const char* fText;
+        const char* fLog;
+    } const cases[] = {
+        // (the log puts no bar after a text ending in '>')
+        {"<style>p<img src='s'>q</style>r", "<style>p|<img src='s'>q</style>r"},
+        {"<script>if(a<b&&c>d)</i></script><i>x</i>", "<script>if(a|<b&&c>d)|</i></script><i>x</i>"},
+        {"<xmp><b>bold</b></xmp>", "<xmp><b>bold|</b></xmp>"},
+        // a title's and a text area's references are still characters
+        {"<title>a &amp; b<i></title><textarea>x&lt;y</textarea>", "<title>a |&| b|<i></title><textarea>x|<|y</textarea>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Parse(c.fText), c.fLog) << c.fText;
+    // A style left open ends with its input: the next input is markup again.
+    fRecorder = Recorder{};
+    TComposerParser* parser = Make();
+    for (const char* text : {"<style>a<b>", "<i>x</i>"}) {
+        ASSERT_TRUE(TComposerParser_SetText(parser, text, int32_t(strlen(text)), TOVA_CHARSET_UTF_8));
+        EXPECT_GT(Run(parser), 0);
+    }
+    EXPECT_EQ(fRecorder.fLog, "<style>a|<b><i>x</i>");
+    Drop(parser);
+    fClass.fResolver = nullptr;
+    EXPECT_EQ(Parse("<style>p<img src='s'>q</style>r"), "p|q|r");
+}
+
 TEST_F(ComposerTest, DerivedSlotsReplaceTheStandardHandling)
 {
     static std::string log;
@@ -330,6 +362,50 @@ TEST_F(ComposerTest, DerivedSlotsReplaceTheStandardHandling)
     // Plain text: an end tag is text, as written.
     EXPECT_EQ(Parse("a</b>", TOVA_CHARSET_UTF_8, TOVA_XXML_F_RAW_SCRIPT), "a|</b>");
     EXPECT_EQ(log, "DPCSbEb");
+}
+
+// A procedure of the class that sets new text while a step reads the old one
+// is refused: the step's text stays whole under it. Once the run has ended,
+// the end procedure may set the next text.
+TEST_F(ComposerTest, NewTextIsTakenOnlyOutsideAStep)
+{
+    static TComposerParser* current = nullptr;
+    static std::vector<int> answers;
+    answers.clear();
+    fClass.fTextOut = [](TComposerParser* parser, const TXXMLToken* token) -> tova_bool {
+        if (answers.empty())
+            answers.push_back(TComposerParser_SetText(parser, "<i>z</i>", 8, TOVA_CHARSET_UTF_8));
+        return TextOut(parser, token);
+    };
+    fClass.fAtEnd = [](TComposerParser* parser) {
+        if (answers.size() == 1)
+            answers.push_back(TComposerParser_SetText(current, "<u>n</u>", 8, TOVA_CHARSET_UTF_8));
+        AtEnd(parser);
+    };
+    fRecorder = Recorder{};
+    current = Make();
+    const std::string text = "<p>a</p>b<b>c</b>";
+    ASSERT_TRUE(TComposerParser_SetText(current, text.data(), int32_t(text.size()), TOVA_CHARSET_UTF_8));
+    EXPECT_GT(Run(current), 0);
+    EXPECT_EQ(fRecorder.fLog, "<p>a</p>b<b>c</b>");
+    EXPECT_GT(Run(current), 0);
+    EXPECT_EQ(fRecorder.fLog, "<p>a</p>b<b>c</b><u>n</u>");
+    EXPECT_EQ(answers, (std::vector<int>{0, 1}));
+    Drop(current);
+}
+
+// A handle of no bytes is an input all the same: a run over nothing ends.
+TEST_F(ComposerTest, AHandleOfNoBytesIsAnInputOfNothing)
+{
+    fRecorder = Recorder{};
+    TComposerParser* parser = Make();
+    const tova_handle h = tova_std_handle_alloc(4);
+    ASSERT_TRUE(TComposerParser_SetTextHandle(parser, h, 0, TOVA_CHARSET_UTF_8));
+    EXPECT_GT(Run(parser), 0);
+    EXPECT_EQ(fRecorder.fLog, "");
+    EXPECT_EQ(fRecorder.fAtEnd, 1);
+    EXPECT_FALSE(TComposerParser_SetTextHandle(parser, h, -1, TOVA_CHARSET_UTF_8));
+    Drop(parser);
 }
 
 TEST_F(ComposerTest, FailuresEndTheRun)

@@ -971,6 +971,36 @@ TEST_F(StreamTest, PumpOverAFileEndsAndThenAnswersEndAtOnce)
     THStream_Delete(file);
 }
 
+// A sink that finalises its own pump (its owner going away at what it was
+// given) is told off, and the run touches nothing the pump has let go.
+TEST_F(StreamTest, ASinkFinalisingItsPumpLeavesTheRunNothingToTouch)
+{
+    ASSERT_TRUE(plat::WriteWholeFile(Native("ten.bin"), Bytes(10)));
+    const THStream file = OpenFile("ten.bin", TOVA_STREAMFILE_READ);
+    TStreamPump pump;
+    TStreamPump_Initialize(&pump);
+    ASSERT_TRUE(TStreamPump_SetSource(&pump, file));
+    TStreamSink sink;
+    TStreamSink_Initialize(
+        &sink,
+        [](TStreamSink* self, const void*, int32_t length, tova_bool, int32_t, int32_t* consumed) -> int32_t {
+            TStreamPump_Finalize(static_cast<TStreamPump*>(self->fOwner));
+            *consumed = length / 2;  // and leaves some, which the pump would keep
+            return TOVA_STREAM_E_PARTIAL;
+        },
+        &pump);
+    TStreamPump_Connect(&pump, &sink);
+    {
+        TovaExpectAsserts asserts;
+        EXPECT_EQ(TStreamPump_Run(&pump, -1), TOVA_STREAM_E_PARTIAL);
+        EXPECT_TRUE(asserts.Saw("!TStreamBuffer_IsReadBufferLocked(self)"));
+    }
+    EXPECT_EQ(pump.fPending, 0);
+    EXPECT_EQ(TStreamBuffer_Size(&pump.fBuffer, TOVA_STREAM_READ_SIDE), 0);
+    TStreamPump_Finalize(&pump);
+    THStream_Delete(file);
+}
+
 TEST_F(StreamTest, APumpOverAnEmptyFileTellsItsSinkTheEnd)
 {
     // The sink's answer to the empty last piece is the run's, as for any piece.
