@@ -1212,12 +1212,14 @@ void OpGetProp(TJSThread* thr, const TJSCode& code)
         Jump(thr, code.fValue.fWord1, code.fValue.fWords.fWord2);
         return;
     }
+    // The name's own length: a name may hold a NUL, where the text's would end.
+    const int32_t length = TJSCore_FixedLength(next);
     const TJSString s = TJSString_NewFromFixedString(next);
     TJSCore_FixedRelease(next);
     if (!s)
         return (void)Memory(thr);
     TJSValue v;
-    TJSValue_SetString(&v, s, TJSList_Length(s));
+    TJSValue_SetString(&v, s, length);
     const bool ok = PutMember(thr, d.fBase, d.fName, &v);
     TJSValue_Release(&v);
     if (ok)
