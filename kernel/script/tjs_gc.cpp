@@ -365,5 +365,6 @@ void TJSObject_Dispose(TJSClass* cls, TJSObject obj)
     if (cls->fCollecting && mark == kFinalized)
         return;
     TJSObject_Neutralize(cls, obj);
-    TJSObject_ReleaseProperties(cls, obj);
+    // A live object may stand in a for-in cursor: its records stay.
+    TJSObject_DeleteProperties(cls, obj);
 }

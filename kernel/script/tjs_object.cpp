@@ -586,6 +586,26 @@ void TJSObject_ReleaseProperties(TJSClass* cls, TJSObject obj)
     }
 }
 
+void TJSObject_DeleteProperties(TJSClass* cls, TJSObject obj)
+{
+    TJSValue undefined;
+    TJSValue_SetUndefined(&undefined);
+    for (TJSBlock p = LockedObject(obj)->fFirstProperty, next; p; p = next) {
+        TJSValue old;
+        bool live;
+        {
+            LockedProperty record(p);
+            next = record->fNext;
+            live = !(record->fAttributes & JS_ATTR_DELETED);
+            old = record->fValue;
+        }
+        if (!live)
+            continue;
+        StoreValue(cls, p, &undefined, JS_ATTR_DELETED);
+        TJSValue_Release(&old);
+    }
+}
+
 void TJSObject_DropIndex(TJSClass* cls)
 {
     memset(TJSCore_VBlockLock(cls->fIndex), 0, size_t(kTJSIndexBuckets) * sizeof(TJSBlock));

@@ -18,6 +18,17 @@ protected:
         TJSGC_Collect(thr->fClass, TOVA_JSGC_GEN_TEMPORARY);
         return TJSThread_ResultUndefined(thr) ? 0 : -1;
     }
+
+    // The host lets go of the global "victim" now, as the DOM does with the
+    // objects of a removed subtree.
+    static int32_t DisposeVictim(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
+    {
+        TJSValue v;
+        TJSObject_GetCS(thr, thr->fContext->fGlobal, "victim", &v);
+        if (v.fKind == JS_PRM_OBJECT)
+            TJSObject_Dispose(thr->fClass, TJSObject(v.fWord1));
+        return TJSThread_ResultUndefined(thr) ? 0 : -1;
+    }
 };
 
 TEST_F(GCRunTest, ReachableObjectsSurviveCollectionsDuringARun)
@@ -154,6 +165,30 @@ TEST_F(GCRunTest, APrimitiveThisOfCallAndApplySurvivesTheCallsSetUp)
         {"function f(a) { return this + a; } var bad = 0;"
          " for (var i = 0; i < 3000; i++) { if (f.apply('s', [i]) != 's' + i) bad++; } bad",
          "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(c.source), c.result) << c.source;
+}
+
+// A for-in over an object that the host disposes of on the way ends with the
+// names it gave; it reads nothing of the records the object had, whatever
+// took their memory since.
+TEST_F(GCRunTest, AForInOverAnObjectDisposedOnTheWayEnds)
+{
+    DefineNative("dispose", DisposeVictim);
+    const Case cases[] = {
+        {"var victim = {a: 1, b: 2, c: 3}; var seen = '';"
+         " for (var k in victim) { seen += k; dispose(); var junk = {x: 1, y: 2, z: 3, w: 4}; }"
+         " seen + ':' + victim.a + ':' + ('b' in victim)",
+         "a:undefined:false"},
+        // Its prototype's names come as before.
+        {"function F() { this.own = 1; } F.prototype.inherited = 2; var victim = new F(); var seen = '';"
+         " for (var k in victim) { seen += k; dispose(); } seen",
+         "own"},
+        // Names put on it again afterwards are its own once more.
+        {"var victim = {a: 1, b: 2}; dispose(); victim.b = 5; var seen = '';"
+         " for (var k in victim) seen += k + victim[k]; seen",
+         "b5"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(c.source), c.result) << c.source;
