@@ -1192,8 +1192,7 @@ void OpForIn(TJSThread* thr)
     d.fBase = base;
     TJSObject_AddGCLock(thr->fClass, base, 1);
     d.fName = kept;
-    d.fCursor.fObject = obj;
-    d.fCursor.fLast = 0;
+    d.fCursor = TJSEnumCursor{obj, 0, nullptr};
     TJSCompoArray_Clear(&Regs(thr)->fWindow);
     Advance(thr);
 }

@@ -1350,7 +1350,12 @@ TJSFixed TJSObject_NextEnumName(TJSThread* thr, TJSObject start, TJSEnumCursor* 
 {
     while (cursor->fObject) {
         const TJSClassOps* ops = OpsOf(thr->fClass, cursor->fObject);
-        const TJSFixed name = ops->fEnumNextOwn ? ops->fEnumNextOwn(thr, cursor->fObject, cursor) : 0;
+        // An object whose class changed on the way (the host disposed of it)
+        // has no names left: its place in the cursor was the old class's.
+        const bool changed = cursor->fLast && cursor->fOps != ops;
+        cursor->fOps = ops;
+        const TJSFixed name =
+            ops->fEnumNextOwn && !changed ? ops->fEnumNextOwn(thr, cursor->fObject, cursor) : 0;
         if (!name) {
             cursor->fObject = TJSObject_Prototype(thr->fClass, cursor->fObject);
             cursor->fLast = 0;

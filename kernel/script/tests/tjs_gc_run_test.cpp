@@ -194,6 +194,41 @@ TEST_F(GCRunTest, AForInOverAnObjectDisposedOnTheWayEnds)
         EXPECT_EQ(Run(c.source), c.result) << c.source;
 }
 
+// A host class that keeps its own place in the cursor, as the DOM's do: its
+// names come by number, the number in the cursor's last word.
+constexpr TJSBlock kCountedNames = 0x40000000;
+TJSFixed CountedEnumNext(TJSThread*, TJSObject, TJSEnumCursor* cursor)
+{
+    const TJSBlock i = cursor->fLast & ~kCountedNames;
+    if (i >= 3)
+        return 0;
+    cursor->fLast = kCountedNames | (i + 1);
+    const char name[2] = {char('p' + i), 0};
+    return TJSCore_FixedNew(name, 1, kTJSCategory_JS);
+}
+const TJSClassOps kCountedClass = [] {
+    TJSClassOps ops = kTJSPlainObjectClass;
+    ops.fClassName = "Counted";
+    ops.fEnumNextOwn = CountedEnumNext;
+    return ops;
+}();
+
+// Disposed of on the way, a host object is a plain one of no properties: its
+// class's place in the cursor is no property of it to go on from.
+TEST_F(GCRunTest, AForInOverAHostObjectDisposedOnTheWayEnds)
+{
+    DefineNative("dispose", DisposeVictim);
+    const TJSObject host = TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_TEMPORARY);
+    ASSERT_NE(host, 0u);
+    TJSObject_SetClass(Engine(), host, &kCountedClass);
+    TJSValue v;
+    TJSValue_SetObject(&v, Engine(), host);
+    ASSERT_TRUE(TJSObject_SetPropertyCS(&fThread, fContext.fGlobal, "victim", &v));
+    TJSObject_AddGCLock(Engine(), host, -1);
+    EXPECT_EQ(Run("var seen = ''; for (var k in victim) seen += k; seen"), "pqr");
+    EXPECT_EQ(Run("seen = ''; for (var k in victim) { seen += k; dispose(); } seen"), "p");
+}
+
 // Two states share the scheduler's budget and both run to their ends.
 TEST_F(GCRunTest, SchedulerRunsTwoStatesToTheirEnds)
 {
