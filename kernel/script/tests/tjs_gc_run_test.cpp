@@ -176,6 +176,7 @@ TEST_F(GCRunTest, APrimitiveThisOfCallAndApplySurvivesTheCallsSetUp)
 TEST_F(GCRunTest, AForInOverAnObjectDisposedOnTheWayEnds)
 {
     DefineNative("dispose", DisposeVictim);
+    DefineNative("collect", Collect);
     const Case cases[] = {
         {"var victim = {a: 1, b: 2, c: 3}; var seen = '';"
          " for (var k in victim) { seen += k; dispose(); var junk = {x: 1, y: 2, z: 3, w: 4}; }"
@@ -185,6 +186,11 @@ TEST_F(GCRunTest, AForInOverAnObjectDisposedOnTheWayEnds)
         {"function F() { this.own = 1; } F.prototype.inherited = 2; var victim = new F(); var seen = '';"
          " for (var k in victim) { seen += k; dispose(); } seen",
          "own"},
+        // The prototype it stood on lost its last other reference: the walk
+        // holds it, through collections, to its end.
+        {"function F() {} F.prototype = {x: 1, y: 2}; var victim = new F(); F.prototype = {}; var seen = '';"
+         " for (var k in victim) { seen += k; dispose(); collect(); var junk = {p: 1, q: 2, r: 3}; } seen",
+         "xy"},
         // Names put on it again afterwards are its own once more.
         {"var victim = {a: 1, b: 2}; dispose(); victim.b = 5; var seen = '';"
          " for (var k in victim) seen += k + victim[k]; seen",
