@@ -118,28 +118,33 @@ int32_t IsFinite(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
                     : TJSBuiltin_AnswerBool(thr, kind != JS_PRM_NAN && kind != JS_PRM_PINF && kind != JS_PRM_NINF);
 }
 
-int32_t ReturnMadeString(TJSThread* thr, TJSString s)
+// A coder's string of `length` bytes, NULs among them.
+int32_t ReturnMadeString(TJSThread* thr, TJSString s, int32_t length)
 {
     if (!s) {
         TJSThread_SetMemoryError(thr);
         return -1;
     }
     TJSValue v;
-    TJSValue_SetString(&v, s, TJSList_Length(s));
+    TJSValue_SetString(&v, s, length);
     return TJSBuiltin_Answer(thr, &v);
 }
 
 int32_t Escape(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     return WithArgText(thr, regs, [&](const char* text, int32_t n) {
-        return ReturnMadeString(thr, JSUtil_Escape(text, n, CharSetOf(thr)));
+        int32_t length = 0;
+        const TJSString s = JSUtil_Escape(text, n, CharSetOf(thr), &length);
+        return ReturnMadeString(thr, s, length);
     });
 }
 
 int32_t Unescape(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     return WithArgText(thr, regs, [&](const char* text, int32_t n) {
-        return ReturnMadeString(thr, JSUtil_Unescape(text, n, CharSetOf(thr)));
+        int32_t length = 0;
+        const TJSString s = JSUtil_Unescape(text, n, CharSetOf(thr), &length);
+        return ReturnMadeString(thr, s, length);
     });
 }
 
@@ -150,10 +155,10 @@ bool ReservedInURI(uint8_t c) { return c && strchr(";/?:@&=+$,#", c); }
 bool NoneReserved(uint8_t) { return false; }
 
 // The answer of a URI coder; a malformed text raises URIError, with `message` when given.
-int32_t URIAnswer(TJSThread* thr, int32_t status, TJSString s, const char* message)
+int32_t URIAnswer(TJSThread* thr, int32_t status, TJSString s, int32_t length, const char* message)
 {
     if (status == kJSUtil_URIOk)
-        return ReturnMadeString(thr, s);
+        return ReturnMadeString(thr, s, length);
     if (status == kJSUtil_URIMalformed) {
         if (message)
             TJSThread_RaiseErrorMessage(thr, kTJSError_URI, message, 0);
@@ -170,8 +175,9 @@ int32_t Encode(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     return WithArgText(thr, regs, [&](const char* text, int32_t n) {
         TJSString s = 0;
-        const int32_t status = JSUtil_EncodeURI(text, n, CharSetOf(thr), Keep, &s);
-        return URIAnswer(thr, status, s, nullptr);
+        int32_t length = 0;
+        const int32_t status = JSUtil_EncodeURI(text, n, CharSetOf(thr), Keep, &s, &length);
+        return URIAnswer(thr, status, s, length, nullptr);
     });
 }
 
@@ -180,8 +186,9 @@ int32_t Decode(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     return WithArgText(thr, regs, [&](const char* text, int32_t n) {
         TJSString s = 0;
-        const int32_t status = JSUtil_DecodeURI(text, n, CharSetOf(thr), Reserved, &s);
-        return URIAnswer(thr, status, s, TJSCore_Message(kTJSMessage_BadURI));
+        int32_t length = 0;
+        const int32_t status = JSUtil_DecodeURI(text, n, CharSetOf(thr), Reserved, &s, &length);
+        return URIAnswer(thr, status, s, length, TJSCore_Message(kTJSMessage_BadURI));
     });
 }
 

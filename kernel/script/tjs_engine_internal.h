@@ -37,6 +37,10 @@ struct TJSPropertyRecord {
 
 // Releases every property of an object and empties the caches of it.
 void TJSObject_ReleaseProperties(TJSClass* cls, TJSObject obj);
+// Deletes every property of a live object, don't-delete ones too: their
+// values go, their records stay as deleted ones do, so that a for-in
+// standing on one of them goes on past it.
+void TJSObject_DeleteProperties(TJSClass* cls, TJSObject obj);
 // Before every object of the instance is destroyed: the property index and
 // its hit cache are emptied at once, and the records go without being
 // unlinked one by one. The index is in use again after TJSObject_EndDropAll.

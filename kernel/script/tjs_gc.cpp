@@ -134,11 +134,15 @@ void Drain(TJSClass* cls)
 }
 
 // A return's or throw's value that waits while a finally block runs lies in
-// no register: its try frame is the only thing that holds it.
+// no register: its try frame is the only thing that holds it. A for-in walk
+// stands on an object of the enumerated one's chain, which the host may have
+// cut on the way: the walk holds that object itself.
 void MarkFrame(TJSClass* cls, const TJSFrame& f)
 {
     if (f.fFCType == JS_F_TRY || f.fFCType == JS_F_CATCH || f.fFCType == JS_F_FINALLY)
         MarkValue(cls, &f.fTry.fPendingValue);
+    if (f.fFCType == JS_F_FORIN)
+        TJSObject_Mark(cls, f.fForIn.fCursor.fObject);
 }
 
 void MarkRoots(TJSClass* cls, uint16_t gen)
@@ -365,5 +369,6 @@ void TJSObject_Dispose(TJSClass* cls, TJSObject obj)
     if (cls->fCollecting && mark == kFinalized)
         return;
     TJSObject_Neutralize(cls, obj);
-    TJSObject_ReleaseProperties(cls, obj);
+    // A live object may stand in a for-in cursor: its records stay.
+    TJSObject_DeleteProperties(cls, obj);
 }

@@ -1192,8 +1192,7 @@ void OpForIn(TJSThread* thr)
     d.fBase = base;
     TJSObject_AddGCLock(thr->fClass, base, 1);
     d.fName = kept;
-    d.fCursor.fObject = obj;
-    d.fCursor.fLast = 0;
+    d.fCursor = TJSEnumCursor{obj, 0, nullptr};
     TJSCompoArray_Clear(&Regs(thr)->fWindow);
     Advance(thr);
 }
@@ -1212,12 +1211,14 @@ void OpGetProp(TJSThread* thr, const TJSCode& code)
         Jump(thr, code.fValue.fWord1, code.fValue.fWords.fWord2);
         return;
     }
+    // The name's own length: a name may hold a NUL, where the text's would end.
+    const int32_t length = TJSCore_FixedLength(next);
     const TJSString s = TJSString_NewFromFixedString(next);
     TJSCore_FixedRelease(next);
     if (!s)
         return (void)Memory(thr);
     TJSValue v;
-    TJSValue_SetString(&v, s, TJSList_Length(s));
+    TJSValue_SetString(&v, s, length);
     const bool ok = PutMember(thr, d.fBase, d.fName, &v);
     TJSValue_Release(&v);
     if (ok)

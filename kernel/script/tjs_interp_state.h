@@ -9,10 +9,13 @@
 #include "script/tjs_scope.h"
 
 struct TJSFunction;
+struct TJSClassOps;
 
 struct TJSEnumCursor {
     TJSObject fObject;
     TJSBlock fLast;  // last property visited, nil before the first
+    // The class that filled fLast: a class may keep its own place there.
+    const TJSClassOps* fOps;
 };
 
 // A native routine: a class's call and construct slots, and what a native

@@ -586,6 +586,26 @@ void TJSObject_ReleaseProperties(TJSClass* cls, TJSObject obj)
     }
 }
 
+void TJSObject_DeleteProperties(TJSClass* cls, TJSObject obj)
+{
+    TJSValue undefined;
+    TJSValue_SetUndefined(&undefined);
+    for (TJSBlock p = LockedObject(obj)->fFirstProperty, next; p; p = next) {
+        TJSValue old;
+        bool live;
+        {
+            LockedProperty record(p);
+            next = record->fNext;
+            live = !(record->fAttributes & JS_ATTR_DELETED);
+            old = record->fValue;
+        }
+        if (!live)
+            continue;
+        StoreValue(cls, p, &undefined, JS_ATTR_DELETED);
+        TJSValue_Release(&old);
+    }
+}
+
 void TJSObject_DropIndex(TJSClass* cls)
 {
     memset(TJSCore_VBlockLock(cls->fIndex), 0, size_t(kTJSIndexBuckets) * sizeof(TJSBlock));
@@ -1330,7 +1350,12 @@ TJSFixed TJSObject_NextEnumName(TJSThread* thr, TJSObject start, TJSEnumCursor* 
 {
     while (cursor->fObject) {
         const TJSClassOps* ops = OpsOf(thr->fClass, cursor->fObject);
-        const TJSFixed name = ops->fEnumNextOwn ? ops->fEnumNextOwn(thr, cursor->fObject, cursor) : 0;
+        // An object whose class changed on the way (the host disposed of it)
+        // has no names left: its place in the cursor was the old class's.
+        const bool changed = cursor->fLast && cursor->fOps != ops;
+        cursor->fOps = ops;
+        const TJSFixed name =
+            ops->fEnumNextOwn && !changed ? ops->fEnumNextOwn(thr, cursor->fObject, cursor) : 0;
         if (!name) {
             cursor->fObject = TJSObject_Prototype(thr->fClass, cursor->fObject);
             cursor->fLast = 0;

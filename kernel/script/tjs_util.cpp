@@ -163,9 +163,9 @@ int32_t HexByte(const char* p, int32_t available)
 }
 
 // A builder pass over a new string: `step` appends and answers false when
-// memory ran out; the string, nil then.
+// memory ran out; the string (its length into *out_length when asked), nil then.
 template <typename Step>
-TJSString Build(Step step)
+TJSString Build(Step step, int32_t* out_length)
 {
     const TJSString s = TJSString_New(nullptr, 0);
     if (!s)
@@ -173,9 +173,12 @@ TJSString Build(Step step)
     TJSStringCursor c;
     TJSString_BeginEdit(s, &c);
     const bool ok = step(s, &c);
-    TJSString_EndEdit(s, &c);
-    if (ok)
+    const int32_t length = TJSString_EndEdit(s, &c);
+    if (ok) {
+        if (out_length)
+            *out_length = length;
         return s;
+    }
     TJSString_Release(s, -1);
     return 0;
 }
@@ -207,7 +210,7 @@ int32_t Conclude(TJSString s, int32_t result, TJSString* out)
 
 }  // namespace
 
-TJSString JSUtil_Escape(const char* text, int32_t length, int32_t charset)
+TJSString JSUtil_Escape(const char* text, int32_t length, int32_t charset, int32_t* out_length)
 {
     return Build([&](TJSString s, TJSStringCursor* c) {
         for (int32_t i = 0; i < length;) {
@@ -225,10 +228,10 @@ TJSString JSUtil_Escape(const char* text, int32_t length, int32_t charset)
             i += n;
         }
         return true;
-    });
+    }, out_length);
 }
 
-TJSString JSUtil_Unescape(const char* text, int32_t length, int32_t charset)
+TJSString JSUtil_Unescape(const char* text, int32_t length, int32_t charset, int32_t* out_length)
 {
     return Build([&](TJSString s, TJSStringCursor* c) {
         for (int32_t i = 0; i < length;) {
@@ -254,10 +257,11 @@ TJSString JSUtil_Unescape(const char* text, int32_t length, int32_t charset)
             ++i;
         }
         return true;
-    });
+    }, out_length);
 }
 
-int32_t JSUtil_EncodeURI(const char* text, int32_t length, int32_t charset, JSUtil_URIKeep keep, TJSString* out)
+int32_t JSUtil_EncodeURI(const char* text, int32_t length, int32_t charset, JSUtil_URIKeep keep, TJSString* out,
+                         int32_t* out_length)
 {
     *out = 0;
     int32_t result = kJSUtil_URIOk;
@@ -283,11 +287,12 @@ int32_t JSUtil_EncodeURI(const char* text, int32_t length, int32_t charset, JSUt
             i += n;
         }
         return true;
-    });
+    }, out_length);
     return Conclude(s, result, out);
 }
 
-int32_t JSUtil_DecodeURI(const char* text, int32_t length, int32_t charset, JSUtil_URIKeep reserved, TJSString* out)
+int32_t JSUtil_DecodeURI(const char* text, int32_t length, int32_t charset, JSUtil_URIKeep reserved, TJSString* out,
+                         int32_t* out_length)
 {
     *out = 0;
     int32_t result = kJSUtil_URIOk;
@@ -329,6 +334,6 @@ int32_t JSUtil_DecodeURI(const char* text, int32_t length, int32_t charset, JSUt
             i += 3 * n;
         }
         return true;
-    });
+    }, out_length);
     return Conclude(s, result, out);
 }

@@ -29,12 +29,16 @@ int32_t JSUtil_CharCode(const char* text, int32_t length, int32_t charset, uint3
 int32_t JSUtil_FormatMessage(char* buffer, int32_t size, const char* format, uintptr_t argument);
 
 // escape and unescape of a text in its character set: a new script string, nil when short.
-TJSString JSUtil_Escape(const char* text, int32_t length, int32_t charset);
-TJSString JSUtil_Unescape(const char* text, int32_t length, int32_t charset);
+// The coders' strings may hold NUL bytes (unescape of "%00"): their length
+// comes back in *out_length, when asked, and not from the text.
+TJSString JSUtil_Escape(const char* text, int32_t length, int32_t charset, int32_t* out_length = nullptr);
+TJSString JSUtil_Unescape(const char* text, int32_t length, int32_t charset, int32_t* out_length = nullptr);
 
 // Which single-byte characters the URI coders keep as they are.
 using JSUtil_URIKeep = bool (*)(uint8_t c);
 enum : int32_t { kJSUtil_URIOk = 0, kJSUtil_URINoMemory = -6, kJSUtil_URIMalformed = -8 };
 // Into *out a new script string (only with kJSUtil_URIOk).
-int32_t JSUtil_EncodeURI(const char* text, int32_t length, int32_t charset, JSUtil_URIKeep keep, TJSString* out);
-int32_t JSUtil_DecodeURI(const char* text, int32_t length, int32_t charset, JSUtil_URIKeep reserved, TJSString* out);
+int32_t JSUtil_EncodeURI(const char* text, int32_t length, int32_t charset, JSUtil_URIKeep keep, TJSString* out,
+                         int32_t* out_length = nullptr);
+int32_t JSUtil_DecodeURI(const char* text, int32_t length, int32_t charset, JSUtil_URIKeep reserved, TJSString* out,
+                         int32_t* out_length = nullptr);

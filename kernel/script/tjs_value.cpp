@@ -747,10 +747,13 @@ void TJSValue_Mod(const TJSValue* a0, const TJSValue* b0, const TJSContext* ctx,
             TJSValue_SetNumber(out, JS_PRM_DOUBLE, r);
     } else if (IsZero(&a)) {
         *out = a;
-    } else if (b.fWord1 == -1) {
-        TJSValue_SetInt(out, 0);  // INT32_MIN % -1 would trap
     } else {
-        TJSValue_SetInt(out, a.fWord1 % b.fWord1);
+        // INT32_MIN % -1 would trap; a zero remainder keeps the dividend's sign.
+        const int32_t r = b.fWord1 == -1 ? 0 : a.fWord1 % b.fWord1;
+        if (r == 0)
+            SetZero(out, a.fWord1 < 0);
+        else
+            TJSValue_SetInt(out, r);
     }
 }
 

@@ -188,6 +188,8 @@ inline bool TJSValue_IntegerOp(int32_t code, int32_t a, int32_t b, TJSValue* out
         if (a == 0 || b == 0 || b == -1)
             return false;
         r = a % b;
+        if (r == 0 && a < 0)
+            return false;  // minus zero
         break;
     case 55: case 57: r = a & b; break;
     case 93: case 94: r = a ^ b; break;

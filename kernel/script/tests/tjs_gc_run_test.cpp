@@ -18,6 +18,17 @@ protected:
         TJSGC_Collect(thr->fClass, TOVA_JSGC_GEN_TEMPORARY);
         return TJSThread_ResultUndefined(thr) ? 0 : -1;
     }
+
+    // The host lets go of the global "victim" now, as the DOM does with the
+    // objects of a removed subtree.
+    static int32_t DisposeVictim(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
+    {
+        TJSValue v;
+        TJSObject_GetCS(thr, thr->fContext->fGlobal, "victim", &v);
+        if (v.fKind == JS_PRM_OBJECT)
+            TJSObject_Dispose(thr->fClass, TJSObject(v.fWord1));
+        return TJSThread_ResultUndefined(thr) ? 0 : -1;
+    }
 };
 
 TEST_F(GCRunTest, ReachableObjectsSurviveCollectionsDuringARun)
@@ -157,6 +168,71 @@ TEST_F(GCRunTest, APrimitiveThisOfCallAndApplySurvivesTheCallsSetUp)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(c.source), c.result) << c.source;
+}
+
+// A for-in over an object that the host disposes of on the way ends with the
+// names it gave; it reads nothing of the records the object had, whatever
+// took their memory since.
+TEST_F(GCRunTest, AForInOverAnObjectDisposedOnTheWayEnds)
+{
+    DefineNative("dispose", DisposeVictim);
+    DefineNative("collect", Collect);
+    const Case cases[] = {
+        {"var victim = {a: 1, b: 2, c: 3}; var seen = '';"
+         " for (var k in victim) { seen += k; dispose(); var junk = {x: 1, y: 2, z: 3, w: 4}; }"
+         " seen + ':' + victim.a + ':' + ('b' in victim)",
+         "a:undefined:false"},
+        // Its prototype's names come as before.
+        {"function F() { this.own = 1; } F.prototype.inherited = 2; var victim = new F(); var seen = '';"
+         " for (var k in victim) { seen += k; dispose(); } seen",
+         "own"},
+        // The prototype it stood on lost its last other reference: the walk
+        // holds it, through collections, to its end.
+        {"function F() {} F.prototype = {x: 1, y: 2}; var victim = new F(); F.prototype = {}; var seen = '';"
+         " for (var k in victim) { seen += k; dispose(); collect(); var junk = {p: 1, q: 2, r: 3}; } seen",
+         "xy"},
+        // Names put on it again afterwards are its own once more.
+        {"var victim = {a: 1, b: 2}; dispose(); victim.b = 5; var seen = '';"
+         " for (var k in victim) seen += k + victim[k]; seen",
+         "b5"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(c.source), c.result) << c.source;
+}
+
+// A host class that keeps its own place in the cursor, as the DOM's do: its
+// names come by number, the number in the cursor's last word.
+constexpr TJSBlock kCountedNames = 0x40000000;
+TJSFixed CountedEnumNext(TJSThread*, TJSObject, TJSEnumCursor* cursor)
+{
+    const TJSBlock i = cursor->fLast & ~kCountedNames;
+    if (i >= 3)
+        return 0;
+    cursor->fLast = kCountedNames | (i + 1);
+    const char name[2] = {char('p' + i), 0};
+    return TJSCore_FixedNew(name, 1, kTJSCategory_JS);
+}
+const TJSClassOps kCountedClass = [] {
+    TJSClassOps ops = kTJSPlainObjectClass;
+    ops.fClassName = "Counted";
+    ops.fEnumNextOwn = CountedEnumNext;
+    return ops;
+}();
+
+// Disposed of on the way, a host object is a plain one of no properties: its
+// class's place in the cursor is no property of it to go on from.
+TEST_F(GCRunTest, AForInOverAHostObjectDisposedOnTheWayEnds)
+{
+    DefineNative("dispose", DisposeVictim);
+    const TJSObject host = TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_TEMPORARY);
+    ASSERT_NE(host, 0u);
+    TJSObject_SetClass(Engine(), host, &kCountedClass);
+    TJSValue v;
+    TJSValue_SetObject(&v, Engine(), host);
+    ASSERT_TRUE(TJSObject_SetPropertyCS(&fThread, fContext.fGlobal, "victim", &v));
+    TJSObject_AddGCLock(Engine(), host, -1);
+    EXPECT_EQ(Run("var seen = ''; for (var k in victim) seen += k; seen"), "pqr");
+    EXPECT_EQ(Run("seen = ''; for (var k in victim) { seen += k; dispose(); } seen"), "p");
 }
 
 // Two states share the scheduler's budget and both run to their ends.

@@ -88,6 +88,10 @@ TEST_F(GlobalTest, GlobalFunctions)
         {"decodeURIComponent('%E3%81')", "throw URIError: URI string is invalid."},
         {"decodeURI('%zz')", "throw URIError: URI string is invalid."},
         {"encodeURIComponent('a\xff')", "throw URIError: "},  // a byte that is no UTF-8 character
+        // A decoded NUL is a character like any other: the text after it stays.
+        {"escape(unescape('a%00b%u0000c'))", "a%00b%00c"},
+        {"encodeURIComponent(decodeURIComponent('a%00b'))", "a%00b"},
+        {"decodeURI('%00/').length", "2"},
         // Objects are converted by their own toString.
         {"parseInt({toString: function () { return '7'; }})", "7"},
     };

@@ -58,6 +58,8 @@ TEST_F(InterpTest, OperationsGiveTheirValues)
         {"var s = ''; for (var k in {a: 1, b: 2}) s += k; s", "ab"},
         {"var s = ''; for (var k in {a: 1, b: 2, c: 3}) { if (k == 'b') break; s += k } s", "a"},
         {"var s = ''; for (var k in {a: 1, b: 2, c: 3}) { if (k == 'b') continue; s += k } s", "ac"},
+        // A name holding a NUL is the whole name, so it reads its own property back.
+        {"var o = {}; o['a\\0b'] = 7; var s = ''; for (var k in o) s += k.length + ':' + o[k]; s", "3:7"},
         {"var o = {}; for (o.k in {z: 1}); o.k", "z"},
         {"var r; switch (2) { case 1: r = 'a'; break; case 2: r = 'b'; break; default: r = 'c' } r", "b"},
         {"var r = ''; switch (3) { case 1: r += 'a'; default: r += 'd'; case 2: r += 'b' } r", "db"},
