@@ -350,6 +350,34 @@ TEST_F(DrawingPaneTest, FrameSetsLayOutTheirChildrenAndBarsStopAtOnePixel)
     CPane_Delete(parent);
 }
 
+// A page may give its frameset a border as wide as a number holds: the
+// columns then get nothing, and the frame and bar after that border are
+// placed past the view's edge, not wrapped round to its far side.
+TEST_F(DrawingPaneTest, AFramesetBorderOfTheLargestWidthPlacesNothingBeforeItsStart)
+{
+    CPane* parent = NewPane(100, 50);
+    CPane* left = NewPane(10, 10);
+    CPane* right = NewPane(10, 10);
+    ASSERT_TRUE(parent && left && right);
+    left->fKind = right->fKind = kPaneKind_Top;
+    TwoPartFrameSet schema = TwoEqualParts(2, 1, INT32_MAX, 1);
+    CPane* children[2] = {left, right};
+    ASSERT_EQ(CPane_ApplyFrameSetSchema(parent, &schema.header, children), 1);
+    CPane_LayoutFrames(parent, 100, 50, 1);
+    const plat::Rect l = plat::WindowGetRect(left->fWindow), r = plat::WindowGetRect(right->fWindow);
+    EXPECT_EQ(l.left, 0);
+    EXPECT_GE(r.left, 100) << "the right frame comes after the border";
+    EXPECT_GE(r.width(), 0);
+    ASSERT_NE(left->fRightBar, nullptr);
+    const plat::Rect bar = plat::WindowGetRect(left->fRightBar->fWindow);
+    EXPECT_EQ(bar.left, 0);
+    EXPECT_GE(bar.height(), 50) << "the bar runs down the whole row";
+    CPane_CancelFrameSetSchema(parent);
+    CPane_Delete(right);
+    CPane_Delete(left);
+    CPane_Delete(parent);
+}
+
 // A drawn pane compared with the committed image, pixel for pixel.
 TEST_F(DrawingPaneTest, DrawnPaneMatchesTheReferenceImage)
 {
