@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 
 namespace {
@@ -60,6 +61,23 @@ TEST_F(HugeSizesTest, AnInlineFrameOfHugeSidesTakesTheLargestSideOfAReplacedItem
     const std::string largest = rect_of("width=16777216 height=16777216");
     EXPECT_EQ(rect_of("width=2147483647 height=2147483647"), largest);
     EXPECT_EQ(rect_of("width=40000000 height=16777216"), largest);
+}
+
+// A block whose margins above and below are each as large as a number holds
+// (a frame's marginheight, a body's topmargin) is the containing block of
+// what it holds: its height is the one it was given, its margins add up
+// without wrapping round.
+TEST_F(HugeSizesTest, TheBlockOfHugeMarginsAboveAndBelowIsAContainingBlock)
+{
+    for (const char* html :
+         {"<html><body topmargin=2147483647 bottommargin=2147483647><p style='height:30px'>x</p></body></html>",
+          "<html><body marginheight=2147483647><p style='height:30px'>x</p></body></html>"}) {
+        SCOPED_TRACE(html);
+        ASSERT_NE(BoxOfTheOne(html, TOVA_HTML_TAG_P), tova_pix_nil);
+        int32_t width = -1, height = -1;
+        ASSERT_TRUE(TPageEditor_ContainingBlockSize(fEditor, ItemsOf(TOVA_HTML_TAG_P)[0], &width, &height, nullptr));
+        EXPECT_EQ(height, -1) << "the body's height is its content's";
+    }
 }
 
 TEST_F(HugeSizesTest, ACellOfHugePaddingIsGivenTheLargestWidth)
