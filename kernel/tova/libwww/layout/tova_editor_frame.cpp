@@ -1,6 +1,7 @@
 // Frame layout: frame panes of a frameset page, the sharing of their space and their loading.
 #include "tova/libwww/layout/tova_editor_frame.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "tova/libinet/content/tova_content.h"
@@ -13,6 +14,7 @@
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
@@ -447,7 +449,9 @@ uint32_t EntryColor(const TFrameSetSchemaEntry* entry)
 void CellSides(const TFrameSetSchema* schema, int32_t r, int32_t j, int32_t arrangement, Side out[4])
 {
     const int32_t W = schema->fBorder;
-    const int32_t b = W / 2, c = W - b;
+    // Each side keeps to the largest length a style sheet can give a border,
+    // which leaves the table's sums of them room in its numbers.
+    const int32_t b = std::min(W / 2, TOVA_CSS_LARGEST_NUMBER), c = std::min(W - W / 2, TOVA_CSS_LARGEST_NUMBER);
     const auto* entries = TFrameSetSchema_Entries(const_cast<TFrameSetSchema*>(schema));
     const int32_t cols = schema->fCols, rows = schema->fRows;
     auto column = [&](int32_t i) { return i >= 0 && i < cols ? &entries[i] : nullptr; };
