@@ -431,9 +431,9 @@ TEST_F(FramesInlineTest, ANestedFramesetSharesTheCellThatHoldsIt)
 TEST_F(FramesInlineTest, AResizeSharesEachNestedFramesetsNewCell)
 {
     ASSERT_TRUE(LoadShown("<html><frameset cols='60,*' border=0><frame src=about:a>"
-                          "<frameset rows='*,*' border=0><frame src=about:b>"
+                          "<frameset rows='*,*' border=0>"
                           "<frameset cols='*,3*' border=0><frame src=about:c><frame src=about:d></frameset>"
-                          "</frameset></frameset></html>"));
+                          "<frame src=about:b></frameset></frameset></html>"));
     TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
     ASSERT_NE(layout, nullptr);
     ASSERT_EQ(TPageLayout_Resize(layout, 300, 200), 1);
@@ -467,9 +467,34 @@ TEST_F(FramesInlineTest, AResizeSharesEachNestedFramesetsNewCell)
     const std::vector<tova_pix> rows = Cells(middle);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(sizes(rows), "240x100/240x100 240x100/240x100 ");
-    const tova_pix inner = nested_in(rows[1]);
+    const tova_pix inner = nested_in(rows[0]);
     ASSERT_NE(inner, tova_pix_nil);
     EXPECT_EQ(sizes(Cells(inner)), "60x100/60x100 180x100/180x100 ");
+}
+
+// The table of one frameset shares the view again on its own: each cell of
+// new sizes has its style made again from them.
+TEST_F(FramesInlineTest, AFramesetsTableAloneSharesANewView)
+{
+    ASSERT_TRUE(LoadShown("<html><frameset cols='100,*,2*' rows='*,40' border=6><frame src=about:a>"
+                          "<frame src=about:b><frame src=about:c></frameset></html>"));
+    TPageEditor* e = Editor();
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_NE(layout, nullptr);
+    layout->fViewWidth = 300;
+    layout->fViewHeight = 200;
+    const tova_pix record = TTree_FirstChild(&e->fPageDepot->fTree, e->fPageDepot->fFrameRoot);
+    ASSERT_TRUE(TPageEditor_ResizeFrameSetTable(e, record, tova_pix_nil));
+    std::string widths;
+    for (const tova_pix cell : Cells(Body())) {
+        int32_t unit = 0;
+        const TElementStyleRef computed = TPageEditor_Read(e, cell, &TEditorElement::fComputedStyle);
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &computed, TPageEditor_StyleStore(e));
+        widths += std::to_string(TStyleReader_WidthValue(&reader, &unit)) + " ";
+        TStyleReader_Close(&reader);
+    }
+    EXPECT_EQ(widths, "100 63 125 100 63 125 ");
 }
 
 }  // namespace
