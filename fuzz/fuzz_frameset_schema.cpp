@@ -128,12 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static bool started = tova_std_memory_initialize(gArea, sizeof gArea);
     if (!started || size < 16 || size > 4096)
         return 0;
-    TTankUsage before;
-    tova_std_memory_debug_usage(&before);
+    const TTankUsage before = FuzzTankUsage();
     Run(data, size);
-    TTankUsage after;
-    tova_std_memory_debug_usage(&after);
-    if (memcmp(&before, &after, sizeof before) != 0)
-        abort();
+    FuzzAbortUnlessTankUsage(before);
     return 0;
 }
