@@ -374,6 +374,7 @@ TEST_F(DrawingPaneTest, AFramesetBorderOfTheLargestWidthPlacesNothingBeforeItsSt
     ASSERT_TRUE(parent && left && right);
     const plat::Rect l = plat::WindowGetRect(left->fWindow), r = plat::WindowGetRect(right->fWindow);
     EXPECT_EQ(l.left, 0);
+    EXPECT_EQ(l.width(), 1) << "a column of nothing keeps a frame of one pixel";
     EXPECT_GE(r.left, 100) << "the right frame comes after the border";
     EXPECT_GE(r.width(), 0);
     ASSERT_NE(left->fRightBar, nullptr);
