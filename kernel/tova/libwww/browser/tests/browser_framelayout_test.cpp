@@ -470,6 +470,15 @@ TEST_F(FramesInlineTest, AResizeSharesEachNestedFramesetsNewCell)
     const tova_pix inner = nested_in(rows[0]);
     ASSERT_NE(inner, tova_pix_nil);
     EXPECT_EQ(sizes(Cells(inner)), "60x100/60x100 180x100/180x100 ");
+    // Formatted again, each frame's box fills its new cell.
+    for (int32_t i = 0; i < 200 && TBrowser_WindowProgress(&fBrowser, fWindow) == 0; ++i) {
+    }
+    TPageDepot* depot = e->fPageDepot;
+    std::string boxes;
+    for (tova_pix at = TPageDepot_NextFrame(depot, tova_pix_nil); at; at = TPageDepot_NextFrame(depot, at))
+        if (const TPageFrame record = TPageDepot_ReadFrame(depot, at); !(record.fFrameFlag & TOVA_PAGEFRAME_FLAG_FRAMESET))
+            boxes += std::to_string(record.fBoxWidth) + "x" + std::to_string(record.fBoxHeight) + " ";
+    EXPECT_EQ(boxes, "60x200 60x100 180x100 240x100 ");
 }
 
 // The table of one frameset shares the view again on its own: each cell of
