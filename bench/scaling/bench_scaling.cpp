@@ -52,9 +52,10 @@ namespace {
 // Pictures "unsized" come without width and height: each one's box is known
 // only once it has arrived. "nested" is one text inside inline elements each
 // in the one before; "rules" one paragraph under a style sheet of rules that
-// all end in the same compound.
-enum Kind : int64_t { kText, kTable, kLinks, kImages, kUnsized, kNested, kRules, kKinds };
-const char* const kKindNames[kKinds] = {"text", "table", "links", "images", "unsized", "nested", "rules"};
+// all end in the same compound; "framesets" framesets each in the one
+// before, beside a frame of its own.
+enum Kind : int64_t { kText, kTable, kLinks, kImages, kUnsized, kNested, kRules, kFramesets, kKinds };
+const char* const kKindNames[kKinds] = {"text", "table", "links", "images", "unsized", "nested", "rules", "framesets"};
 constexpr double kSecondsPerPage = 60;
 // The generation whose page limit is the 1 MB pages measured here.
 constexpr const char* kHandset = "NX901";
@@ -78,6 +79,15 @@ std::string MakePage(int64_t kind, int64_t bytes, int64_t* elements, int64_t* te
         *elements += depth;
         *text = 6;
         return page + "</p></body></html>";
+    }
+    if (kind == kFramesets) {
+        const std::string open = "<frameset rows=\"*,*\"><frame>", close = "</frameset>";
+        const int64_t depth = (bytes - 40) / int64_t(open.size() + close.size());
+        std::string page = "<html>";
+        for (int64_t i = 0; i < depth; ++i) page += open;
+        for (int64_t i = 0; i < depth; ++i) page += close;
+        *elements = 2 * depth;
+        return page + "</html>";
     }
     if (kind == kRules) {
         std::string page = "<html><head><style>";
@@ -327,7 +337,7 @@ void BM_Scaling(benchmark::State& state)
 }
 // Each kind's pages in growing size: the growth of a page is against the one before it.
 BENCHMARK(BM_Scaling)
-    ->ArgsProduct({{kText, kTable, kLinks, kImages, kUnsized, kNested, kRules}, {10000, 100000, 1000000}})
+    ->ArgsProduct({{kText, kTable, kLinks, kImages, kUnsized, kNested, kRules, kFramesets}, {10000, 100000, 1000000}})
     ->ArgNames({"kind", "bytes"})
     ->UseManualTime()
     ->Iterations(1)

@@ -118,7 +118,7 @@ void PlaceBorders(TPLPlate self, const TFrameSetSchema* schema, int32_t first, b
     TPLPlate_GetBounds(self, &bounds);
     int32_t at = 0;
     for (int32_t i = 0; i + 1 < count; ++i) {
-        at += entries[i].fSize;
+        at = TFrameSetSchema_Advance(at, entries[i].fSize, 0);
         if (schema->fBorder <= 0)
             continue;
         const TPLPlate border = TPLPane_ChildAtIndex(self, first + i);
@@ -133,7 +133,7 @@ void PlaceBorders(TPLPlate self, const TFrameSetSchema* schema, int32_t first, b
                                     entries[i].fNoResize || entries[i + 1].fNoResize, i);
         TPLPlate_Show(border, tova_true);
         TPLPane_AddInvalRect(self, PLATE_INVAL_PLATE, border, &place);
-        at += schema->fBorder;
+        at = TFrameSetSchema_Advance(at, 0, schema->fBorder);
     }
 }
 
@@ -233,9 +233,9 @@ void TPLPane_LayoutFrameSet(TPLPlate self, int32_t width, int32_t height)
                     TPLPane_SetVirtualSize(frame, c.fVirtualSize, r.fVirtualSize);
                     TPLPane_LayoutFrameSet(frame, c.fSize, r.fSize);
                 }
-                x += c.fSize + schema->fBorder;
+                x = TFrameSetSchema_Advance(x, c.fSize, schema->fBorder);
             }
-            y += r.fSize + schema->fBorder;
+            y = TFrameSetSchema_Advance(y, r.fSize, schema->fBorder);
         }
         tova_std_handle_unlock(place.fSchema);
     } else if (TPLPane_IsFrameSet(self)) {

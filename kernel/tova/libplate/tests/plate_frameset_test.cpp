@@ -97,6 +97,9 @@ TEST_F(PlateFrameSetTest, ALayoutPlacesTheFramesAndTheBordersBetweenThem)
         {"one column and three rows: two horizontal borders", "*", "20,*,20", 5,
          {"10,20 300x20", "10,45 300x50", "10,100 300x20"},
          {"0,20 300x5", "0,75 300x5"}, {0x0, 0x0}},
+        {"a border of the largest width leaves the columns nothing and ends at the largest place", "*,*,*", "*",
+         2147483647, {"10,20 0x100", "2147483647,20 0x100", "2147483647,20 0x100"},
+         {"0,0 2147483647x100", "2147483647,0 2147483647x100"}, {0x1, 0x1}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

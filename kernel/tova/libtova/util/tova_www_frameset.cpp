@@ -251,6 +251,12 @@ int32_t TFrameSetSchema_SizeFor(int32_t rows, int32_t cols)
     return size > kMaxInt ? 0 : static_cast<int32_t>(size);
 }
 
+int32_t TFrameSetSchema_Advance(int32_t at, int32_t size, int32_t gap)
+{
+    const int64_t place = int64_t(at) + size + gap;
+    return place > kMaxInt ? kMaxInt : place < INT32_MIN ? INT32_MIN : int32_t(place);
+}
+
 int32_t TFrameSetSchema_StructSize(const TFrameSetSchema* schema)
 {
     return TFrameSetSchema_SizeFor(schema->fRows, schema->fCols);

@@ -62,6 +62,9 @@ tova_bool TFrameSetSpec_Copy(TFrameSetSpec* target, const TFrameSetSpec* source)
 // 0 for counts that are negative or too large for one block.
 int32_t TFrameSetSchema_SizeFor(int32_t rows, int32_t cols);
 int32_t TFrameSetSchema_StructSize(const TFrameSetSchema* schema);
+// The place `size` and then `gap` after `at`, held at the largest place: a
+// page's border width may be as large as a number holds.
+int32_t TFrameSetSchema_Advance(int32_t at, int32_t size, int32_t gap);
 // A new layout record (free it with tova_std_memory_free), nil when memory runs out.
 [[nodiscard]] TFrameSetSchema* TFrameSetSchema_New(const TFrameSetSpec* spec);
 void TFrameSetSchema_ToPixelSizeX(TFrameSetSchema* schema, int32_t width, int32_t height, int32_t virtual_width,

@@ -1,6 +1,7 @@
 // Frame layout: frame panes of a frameset page, the sharing of their space and their loading.
 #include "tova/libwww/layout/tova_editor_frame.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "tova/libinet/content/tova_content.h"
@@ -13,6 +14,7 @@
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
@@ -447,7 +449,9 @@ uint32_t EntryColor(const TFrameSetSchemaEntry* entry)
 void CellSides(const TFrameSetSchema* schema, int32_t r, int32_t j, int32_t arrangement, Side out[4])
 {
     const int32_t W = schema->fBorder;
-    const int32_t b = W / 2, c = W - b;
+    // Each side keeps to the largest length a style sheet can give a border,
+    // which leaves the table's sums of them room in its numbers.
+    const int32_t b = std::min(W / 2, TOVA_CSS_LARGEST_NUMBER), c = std::min(W - W / 2, TOVA_CSS_LARGEST_NUMBER);
     const auto* entries = TFrameSetSchema_Entries(const_cast<TFrameSetSchema*>(schema));
     const int32_t cols = schema->fCols, rows = schema->fRows;
     auto column = [&](int32_t i) { return i >= 0 && i < cols ? &entries[i] : nullptr; };
@@ -551,13 +555,22 @@ tova_pix TPageEditor_FrameSetCellElement(TPageEditor* editor, tova_pix frameset_
     return NthBound(editor, row, TOVA_EDITOR_BIND_TCELL, n % spec.fCols);
 }
 
+namespace {
+
+// The record's schema sharing `width` by `height`; nil without memory.
+TFrameSetSchema* SchemaOfSize(TPageEditor* editor, tova_pix record, int32_t width, int32_t height)
+{
+    const TPageFrame set = TPageDepot_ReadFrame(editor->fPageDepot, record);
+    TFrameSetSchema* schema = TFrameSetSchema_New(&set.fFrameSet);
+    if (schema)
+        TFrameSetSchema_ToPixelSizeX(schema, width, height, width, height);
+    return schema;
+}
+
+}  // namespace
+
 TFrameSetSchema* TPageEditor_NewFrameSetSchema(TPageEditor* editor, tova_pix record, tova_pix parent_element)
 {
-    TPageDepot* depot = editor->fPageDepot;
-    const TPageFrame set = TPageDepot_ReadFrame(depot, record);
-    TFrameSetSchema* schema = TFrameSetSchema_New(&set.fFrameSet);
-    if (!schema)
-        return nullptr;
     int32_t width = 0, height = 0;
     if (parent_element) {
         if (const tova_pix cell = TPageEditor_FrameSetCellElement(editor, parent_element, record)) {
@@ -569,8 +582,7 @@ TFrameSetSchema* TPageEditor_NewFrameSetSchema(TPageEditor* editor, tova_pix rec
         width = layout->fViewWidth;
         height = layout->fViewHeight;
     }
-    TFrameSetSchema_ToPixelSizeX(schema, width, height, width, height);
-    return schema;
+    return SchemaOfSize(editor, record, width, height);
 }
 
 tova_bool TPageEditor_BuildFrameSetTable(TPageEditor* editor, tova_pix element, tova_pix record,
@@ -713,24 +725,27 @@ tova_pix LayoutElementOfRecord(TPageEditor* editor, tova_pix record)
     });
 }
 
-// The cell's declared width and height become the sizes given, only those that differ.
-bool ResizeCell(TPageEditor* editor, tova_pix cell, int32_t width, int32_t height)
+enum class Rewrite { kFailed, kSame, kChanged };
+
+// The cell's declared width and height become the sizes given, only those
+// that differ; its style is not made again here.
+Rewrite RewriteCellSize(TPageEditor* editor, tova_pix cell, int32_t width, int32_t height)
 {
     int32_t w = -1, h = -1;
     PixelSize(editor, cell, &w, &h);
     if (w == width && h == height)
-        return true;
+        return Rewrite::kSame;
     TElementStyleStore* store = TPageEditor_StyleStore(editor);
     // A reference of our own to the cell's style, which the writer trades for the new one.
     const TElementStyleRef declared = TPageEditor_Read(editor, cell, &TEditorElement::fDeclaredStyle);
     TElementStyleRef style = 0;
     if (!TElementStyleRef_Assign(&style, &declared, store))
-        return false;
+        return Rewrite::kFailed;
     const TElementStyleRef none = 0;
     TStyleWriter writer;
     if (!TStyleWriter_Begin(&writer, store, &style, &none, TOVA_STYLE_ORIGIN_CODE)) {
         TElementStyleRef_Release(&style, store);
-        return false;
+        return Rewrite::kFailed;
     }
     if (w != width)
         SetPx(&writer, TOVA_STYLE_NAME_WIDTH, width);
@@ -738,17 +753,100 @@ bool ResizeCell(TPageEditor* editor, tova_pix cell, int32_t width, int32_t heigh
         SetPx(&writer, TOVA_STYLE_NAME_HEIGHT, height);
     if (!TStyleWriter_End(&writer)) {
         TElementStyleRef_Release(&style, store);
-        return false;
+        return Rewrite::kFailed;
     }
     TPageEditor_EditAs<TEditorElement>(editor, cell, [&](TEditorElement* e) {
         TElementStyleRef_Assign(&e->fDeclaredStyle, &style, store);
     });
     TElementStyleRef_Release(&style, store);
+    return Rewrite::kChanged;
+}
+
+// A cell of new sizes: its style and what it holds are made again, and its box formatted again.
+bool RestyleCell(TPageEditor* editor, tova_pix cell)
+{
     if (!TPageEditor_RestyleSubtree(editor, cell, nullptr))
         return false;
     if (const tova_pix box = TPageEditor_ElementBoxPix(editor, cell))
         TPageEditor_MarkDirty(editor, box, 0);
     return true;
+}
+
+// Gives the cells of the record's table (its layout element `element`) the
+// schema's sizes, row after row. For each cell, with the index of the child
+// record it holds, `done(cell, index, column, row, changed)` decides what
+// follows; its false stops.
+template <typename Done>
+bool RewriteCells(TPageEditor* editor, tova_pix element, const TFrameSetSchema* schema, Done done)
+{
+    const TFrameSetSchemaEntry* entries = TFrameSetSchema_Entries(const_cast<TFrameSetSchema*>(schema));
+    for (int32_t i = 0; i < schema->fRows; ++i) {
+        const tova_pix row = NthBound(editor, element, TOVA_EDITOR_BIND_TROW, i);
+        for (int32_t j = 0; row && j < schema->fCols; ++j) {
+            const tova_pix cell = NthBound(editor, row, TOVA_EDITOR_BIND_TCELL, j);
+            if (!cell)
+                continue;
+            const Rewrite rewritten = RewriteCellSize(editor, cell, entries[j].fSize, entries[schema->fCols + i].fSize);
+            if (rewritten == Rewrite::kFailed ||
+                !done(cell, int64_t(i) * schema->fCols + j, entries[j], entries[schema->fCols + i],
+                      rewritten == Rewrite::kChanged))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The layout element of the record's document element among the cell's children, nil when none.
+tova_pix FrameSetElementInCell(TPageEditor* editor, tova_pix cell, tova_pix record)
+{
+    const tova_pix doc = TPageDepot_ReadFrame(editor->fPageDepot, record).fFrameElement;
+    for (tova_pix at = TTree_FirstChild(&editor->fTree, cell); at && doc; at = TTree_Next(&editor->fTree, at))
+        if (TPageEditor_ItemTypeID(editor, at) == TOVA_EDITOR_TYPEID_ELEMENT &&
+            TPageEditor_Read(editor, at, &TEditorElement::fDocNode) == doc)
+            return at;
+    return tova_pix_nil;
+}
+
+bool IsCompleteFrameSet(const TPageFrame& set)
+{
+    return IsFrameSet(set) && (set.fFrameFlag & TOVA_PAGEFRAME_FLAG_COMPLETE);
+}
+
+// Shares `width` by `height` among the cells of the record's table (its
+// layout element `element`), then among the cells of each nested frameset
+// the size of the cell that holds it. A cell of new sizes is made again
+// once what it holds has its sizes too, and only when no cell around it is
+// made again (`inside`), which makes it again with everything it holds: a
+// restyle of each level would go over the levels below it again and again.
+bool ResizeNested(TPageEditor* editor, tova_pix record, tova_pix element, int32_t width, int32_t height, bool inside)
+{
+    TFrameSetSchema* schema = SchemaOfSize(editor, record, width, height);
+    if (!schema)
+        return false;
+    TTree* records = &editor->fPageDepot->fTree;
+    tova_pix child = TTree_FirstChild(records, record);
+    int64_t at = 0;
+    const bool ok = RewriteCells(
+        editor, element, schema,
+        [&](tova_pix cell, int64_t index, const TFrameSetSchemaEntry& column, const TFrameSetSchemaEntry& row,
+            bool changed) {
+            for (; child && at < index; ++at)
+                child = TTree_Next(records, child);
+            if (child && at == index && IsCompleteFrameSet(TPageDepot_ReadFrame(editor->fPageDepot, child)))
+                if (const tova_pix nested = FrameSetElementInCell(editor, cell, child))
+                    if (!ResizeNested(editor, child, nested, column.fSize, row.fSize, inside || changed))
+                        return false;
+            if (!changed)
+                return true;
+            if (inside) {
+                if (const tova_pix box = TPageEditor_ElementBoxPix(editor, cell))
+                    TPageEditor_MarkDirty(editor, box, 0);
+                return true;
+            }
+            return RestyleCell(editor, cell);
+        });
+    tova_std_memory_free(schema);
+    return ok;
 }
 
 }  // namespace
@@ -765,14 +863,9 @@ tova_bool TPageEditor_ResizeFrameSetTable(TPageEditor* editor, tova_pix record, 
         TPageEditor_NewFrameSetSchema(editor, record, LayoutElementOfRecord(editor, parent_record));
     if (!schema)
         return tova_false;
-    const TFrameSetSchemaEntry* entries = TFrameSetSchema_Entries(schema);
-    bool ok = true;
-    for (int32_t i = 0; ok && i < schema->fRows; ++i) {
-        const tova_pix row = NthBound(editor, element, TOVA_EDITOR_BIND_TROW, i);
-        for (int32_t j = 0; ok && row && j < schema->fCols; ++j)
-            if (const tova_pix cell = NthBound(editor, row, TOVA_EDITOR_BIND_TCELL, j))
-                ok = ResizeCell(editor, cell, entries[j].fSize, entries[schema->fCols + i].fSize);
-    }
+    const bool ok = RewriteCells(editor, element, schema,
+                                 [&](tova_pix cell, int64_t, const TFrameSetSchemaEntry&, const TFrameSetSchemaEntry&,
+                                     bool changed) { return !changed || RestyleCell(editor, cell); });
     tova_std_memory_free(schema);
     return ok ? tova_true : tova_false;
 }
@@ -782,14 +875,24 @@ tova_bool TPageEditor_ResizeFrameSets(TPageEditor* editor)
     TPageDepot* depot = editor->fPageDepot;
     if (!depot || !depot->fFrameRoot || !TPageEditor_FramesInline(editor->fPane))
         return tova_true;
-    // The outermost framesets first: a nested one shares the cell its parent just sized.
+    // The outermost framesets first: a nested one shares the cell its parent
+    // just sized. One laid out as a table takes its nested ones with it.
+    const TPageLayout* layout = editor->fPageLayout;
     bool ok = true;
     for (tova_pix at = TTree_FirstChild(&depot->fTree, depot->fFrameRoot); at && ok;
          at = TTree_Next(&depot->fTree, at))
         ok = VisitDown(depot, at, [&](tova_pix record, bool* io_ok) {
-            if (!IsFrameSet(TPageDepot_ReadFrame(depot, record)))
+            const TPageFrame set = TPageDepot_ReadFrame(depot, record);
+            if (!IsFrameSet(set))
                 return false;
             const tova_pix parent = TTree_Parent(&depot->fTree, record);
+            const tova_pix element =
+                layout && parent == depot->fFrameRoot && IsCompleteFrameSet(set) ? LayoutElementOfRecord(editor, record)
+                                                                                 : tova_pix_nil;
+            if (element) {
+                *io_ok = ResizeNested(editor, record, element, layout->fViewWidth, layout->fViewHeight, false);
+                return false;
+            }
             *io_ok = TPageEditor_ResizeFrameSetTable(editor, record, parent == depot->fFrameRoot ? tova_pix_nil
                                                                                                    : parent) != 0;
             return *io_ok;

@@ -371,12 +371,15 @@ tova_bool TPageEditor_ContainingBlockSize(TPageEditor* editor, tova_pix element,
     *out_width = b.fSpecifiedWidth < 0 ? -1 : b.fSpecifiedWidth;
     const TEditorBlockBoxStyle* pbox = TPageEditor_LocateBlockBoxStyle(editor, block);
     *out_height = pbox->fHeight;
-    const int32_t edges = b.fMargin[TOVA_EDITOR_SIDE_TOP] + b.fMargin[TOVA_EDITOR_SIDE_BOTTOM] +
+    // A page's margins may each be as large as a number holds.
+    const int64_t edges = int64_t(b.fMargin[TOVA_EDITOR_SIDE_TOP]) + b.fMargin[TOVA_EDITOR_SIDE_BOTTOM] +
                           pbox->fBorderWidth[TOVA_EDITOR_SIDE_TOP] + pbox->fBorderWidth[TOVA_EDITOR_SIDE_BOTTOM];
     TPageEditor_UnlocateBlockBoxStyle(editor, block);
     // The block that spans the pane is as high as the view.
-    if ((b.fBlockType & TOVA_EDITOR_BOX_DISPLAYMASK) == TOVA_EDITOR_BOX_DISPLAY_ROOT && editor->fPageLayout)
-        *out_height = Max(editor->fPageLayout->fViewHeight - edges, 0);
+    if ((b.fBlockType & TOVA_EDITOR_BOX_DISPLAYMASK) == TOVA_EDITOR_BOX_DISPLAY_ROOT && editor->fPageLayout) {
+        const int64_t height = int64_t(editor->fPageLayout->fViewHeight) - edges;
+        *out_height = height <= 0 ? 0 : height >= INT32_MAX ? INT32_MAX : int32_t(height);
+    }
     return tova_true;
 }
 

@@ -475,6 +475,10 @@ tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_wid
         // stands for the frame's own.
         if (frame.fGrowWidth >= 0) frame.fFrameWidth = frame.fGrowWidth;
         if (frame.fGrowHeight >= 0) frame.fFrameHeight = frame.fGrowHeight;
+        // Its own size stands in for the one its style gave, and keeps to the
+        // same largest side.
+        frame.fFrameWidth = Min(frame.fFrameWidth, kMaxReplacedSide);
+        frame.fFrameHeight = Min(frame.fFrameHeight, kMaxReplacedSide);
         if (FrameHasOwnPane(editor, frame)) {
             if (frame.fFrameWidth >= 0) width = frame.fFrameWidth;
             if (frame.fFrameHeight >= 0) height = frame.fFrameHeight;

@@ -250,13 +250,15 @@ void FramesChanged(THTMLPageMaker* self)
         e->fEditorFlag |= TOVA_EDITOR_FRAMESCHANGED;
 }
 
-// The record of the nearest enclosing frameset, nil outside any.
-tova_pix THTMLPageMaker_ParentPageFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
+// The record of the nearest enclosing frameset, nil outside any. The
+// frameset keeps it in its element: a search of the depot's records for
+// every frame would make a page of many frames take time in their square.
+tova_pix THTMLPageMaker_ParentPageFrame(THTMLPageMaker* self, TPageDepot*, tova_pix item)
 {
     TTree* tree = Tree(self);
     for (tova_pix at = TTree_Parent(tree, item); at != tova_pix_nil; at = TTree_Parent(tree, at))
         if (Token(self, at) == TOVA_HTML_TAG_FRAMESET)
-            return TPageDepot_FindFrameOfElement(depot, at);
+            return tova_pix(THTMLPageMaker_ElementWord(self, at, TOVA_HTML_WORD(uFrameElement.fPageFrame)));
     return tova_pix_nil;
 }
 

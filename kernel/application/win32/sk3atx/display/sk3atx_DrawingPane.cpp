@@ -825,7 +825,7 @@ void DeleteBar(CFrameBar** slot)
 
 void MoveBar(CFrameBar* bar, int32_t x, int32_t y, int32_t w, int32_t h)
 {
-    const THostRect r{x, y, x + w, y + h};
+    const THostRect r{x, y, TFrameSetSchema_Advance(x, w, 0), TFrameSetSchema_Advance(y, h, 0)};
     HostWnd_SetRect(bar->fWindow, &r);
     PaintBar(bar);
 }
@@ -908,7 +908,8 @@ void CPane_LayoutFrames(CPane* pane, int32_t width, int32_t height, int32_t full
                 if (move) {
                     // A frame that would start just past the edge is kept one pixel inside.
                     const int32_t cx = x == width ? x - 1 : x, cy = y == height ? y - 1 : y;
-                    const THostRect r{cx, cy, cx + (colWidth > 1 ? colWidth : 1), cy + (rowHeight > 1 ? rowHeight : 1)};
+                    const THostRect r{cx, cy, TFrameSetSchema_Advance(cx, colWidth > 1 ? colWidth : 1, 0),
+                                      TFrameSetSchema_Advance(cy, rowHeight > 1 ? rowHeight : 1, 0)};
                     if (child->fKind == kPaneKind_TopInFrame && child->fOwner) {
                         HostWnd_SetRect(child->fOwner, &r);
                         const THostRect inner{0, 0, r.fRight - r.fLeft, r.fBottom - r.fTop};
@@ -921,20 +922,21 @@ void CPane_LayoutFrames(CPane* pane, int32_t width, int32_t height, int32_t full
                     if (!child->fRightBar)
                         child->fRightBar = NewBar(container, pane, true, col, EntryOf(pane, true, col), EntryOf(pane, true, col + 1));
                     if (child->fRightBar)
-                        MoveBar(child->fRightBar, x + colWidth, y, border, rowHeight + border);
+                        MoveBar(child->fRightBar, TFrameSetSchema_Advance(x, colWidth, 0), y, border,
+                                TFrameSetSchema_Advance(rowHeight, border, 0));
                 }
                 if (border > 0 && row + 1 < schema->fRows) {
                     if (!child->fLowerBar)
                         child->fLowerBar = NewBar(container, pane, false, row, EntryOf(pane, false, row), EntryOf(pane, false, row + 1));
                     if (child->fLowerBar)
-                        MoveBar(child->fLowerBar, x, y + rowHeight, colWidth, border);
+                        MoveBar(child->fLowerBar, x, TFrameSetSchema_Advance(y, rowHeight, 0), colWidth, border);
                 }
                 if (move)
                     CPane_LayoutFrames(child, colWidth, rowHeight, full);
             }
-            x += colWidth + border;
+            x = TFrameSetSchema_Advance(x, colWidth, border);
         }
-        y += rowHeight + border;
+        y = TFrameSetSchema_Advance(y, rowHeight, border);
     }
 }
 

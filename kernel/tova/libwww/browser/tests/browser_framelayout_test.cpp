@@ -425,6 +425,87 @@ TEST_F(FramesInlineTest, ANestedFramesetSharesTheCellThatHoldsIt)
     }
 }
 
+// A resize shares the view again down the nested framesets: each nested
+// table shares its cell's new size, and every cell's style is made again
+// from its new sizes, the frames in it inheriting them.
+TEST_F(FramesInlineTest, AResizeSharesEachNestedFramesetsNewCell)
+{
+    ASSERT_TRUE(LoadShown("<html><frameset cols='60,*' border=0><frame src=about:a>"
+                          "<frameset rows='*,*' border=0>"
+                          "<frameset cols='*,3*' border=0><frame src=about:c><frame src=about:d></frameset>"
+                          "<frame src=about:b></frameset></frameset></html>"));
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_NE(layout, nullptr);
+    ASSERT_EQ(TPageLayout_Resize(layout, 300, 200), 1);
+    TPageEditor* e = Editor();
+    const auto nested_in = [&](tova_pix cell) {
+        return TPageEditor_WalkDown(e, cell, [&](tova_pix at) {
+            return at != cell && TPageEditor_ElementBindType(e, at) == TOVA_EDITOR_BIND_TABLE ? 1 : 0;
+        });
+    };
+    // Each cell as declared width x height / computed width x height.
+    const auto sizes = [&](const std::vector<tova_pix>& cells) {
+        std::string text;
+        for (const tova_pix cell : cells) {
+            int32_t unit = 0;
+            const TElementStyleRef computed = TPageEditor_Read(e, cell, &TEditorElement::fComputedStyle);
+            TStyleReader reader;
+            TStyleReader_Open(&reader, &computed, TPageEditor_StyleStore(e));
+            const int32_t w = TStyleReader_WidthValue(&reader, &unit), h = TStyleReader_HeightValue(&reader, &unit);
+            TStyleReader_Close(&reader);
+            text += std::to_string(Declared(cell, TOVA_STYLE_NAME_WIDTH)) + "x" +
+                    std::to_string(Declared(cell, TOVA_STYLE_NAME_HEIGHT)) + "/" + std::to_string(w) + "x" +
+                    std::to_string(h) + " ";
+        }
+        return text;
+    };
+    const std::vector<tova_pix> outer = Cells(Body());
+    ASSERT_EQ(outer.size(), 2u);
+    EXPECT_EQ(sizes(outer), "60x200/60x200 240x200/240x200 ");
+    const tova_pix middle = nested_in(outer[1]);
+    ASSERT_NE(middle, tova_pix_nil);
+    const std::vector<tova_pix> rows = Cells(middle);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(sizes(rows), "240x100/240x100 240x100/240x100 ");
+    const tova_pix inner = nested_in(rows[0]);
+    ASSERT_NE(inner, tova_pix_nil);
+    EXPECT_EQ(sizes(Cells(inner)), "60x100/60x100 180x100/180x100 ");
+    // Formatted again, each frame's box fills its new cell.
+    for (int32_t i = 0; i < 200 && TBrowser_WindowProgress(&fBrowser, fWindow) == 0; ++i) {
+    }
+    TPageDepot* depot = e->fPageDepot;
+    std::string boxes;
+    for (tova_pix at = TPageDepot_NextFrame(depot, tova_pix_nil); at; at = TPageDepot_NextFrame(depot, at))
+        if (const TPageFrame record = TPageDepot_ReadFrame(depot, at); !(record.fFrameFlag & TOVA_PAGEFRAME_FLAG_FRAMESET))
+            boxes += std::to_string(record.fBoxWidth) + "x" + std::to_string(record.fBoxHeight) + " ";
+    EXPECT_EQ(boxes, "60x200 60x100 180x100 240x100 ");
+}
+
+// The table of one frameset shares the view again on its own: each cell of
+// new sizes has its style made again from them.
+TEST_F(FramesInlineTest, AFramesetsTableAloneSharesANewView)
+{
+    ASSERT_TRUE(LoadShown("<html><frameset cols='100,*,2*' rows='*,40' border=6><frame src=about:a>"
+                          "<frame src=about:b><frame src=about:c></frameset></html>"));
+    TPageEditor* e = Editor();
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_NE(layout, nullptr);
+    layout->fViewWidth = 300;
+    layout->fViewHeight = 200;
+    const tova_pix record = TTree_FirstChild(&e->fPageDepot->fTree, e->fPageDepot->fFrameRoot);
+    ASSERT_TRUE(TPageEditor_ResizeFrameSetTable(e, record, tova_pix_nil));
+    std::string widths;
+    for (const tova_pix cell : Cells(Body())) {
+        int32_t unit = 0;
+        const TElementStyleRef computed = TPageEditor_Read(e, cell, &TEditorElement::fComputedStyle);
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &computed, TPageEditor_StyleStore(e));
+        widths += std::to_string(TStyleReader_WidthValue(&reader, &unit)) + " ";
+        TStyleReader_Close(&reader);
+    }
+    EXPECT_EQ(widths, "100 63 125 100 63 125 ");
+}
+
 }  // namespace
 
 namespace {

@@ -8,6 +8,7 @@
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/layout/tova_editor.h"
+#include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_frame.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/netdoc/tova_html_parser.h"
@@ -85,6 +86,35 @@ TEST_F(FramesInlineOptionTest, EachInlineFrameFillsItsCell)
         sizes += std::to_string(record.fBoxWidth) + "x" + std::to_string(record.fBoxHeight) + " ";
     }
     EXPECT_EQ(sizes, "70x320 164x320 ");
+    TBrowser_SetFrameOptions(&fBrowser, 0);
+}
+
+// A frameset's border may be as large as a number holds. In frames-inline
+// mode the cells' borders keep to the largest length a style sheet can
+// give, so the table that holds them adds up within its numbers instead of
+// running to their end.
+TEST_F(FramesInlineOptionTest, AHugeFramesetBorderKeepsTheTableWithinItsNumbers)
+{
+    TBrowser_SetFrameOptions(&fBrowser, TOVA_BROWSER_FRAMES_INLINE);
+    ASSERT_TRUE(LoadShown("<html><frameset border=2147483647 cols='*,*,*' rows='*,*'>"
+                          "<frame src=about:a><frame src=about:b><frame src=about:c><frame src=about:d>"
+                          "</frameset></html>"));
+    TPageEditor* e = Editor();
+    tova_pix frameset = tova_pix_nil;
+    (void)TPageEditor_WalkDown(e, e->fElementRoot, [&](tova_pix at) {
+        if (!frameset && TPageEditor_ItemTypeID(e, at) == TOVA_EDITOR_TYPEID_ELEMENT &&
+            TPageEditor_ElementBindType(e, at) == TOVA_EDITOR_BIND_TABLE)
+            frameset = at;
+        return 0;
+    });
+    ASSERT_NE(frameset, tova_pix_nil);
+    TRect bounds{};
+    int32_t first_x = 0, top_line = 0;
+    ASSERT_EQ(TPageEditor_ElementBoundsRect(e, frameset, &bounds, &first_x, &top_line, tova_true), 1);
+    EXPECT_GT(bounds.fWidth, 0);
+    EXPECT_LT(bounds.fWidth, INT32_MAX);
+    EXPECT_LT(bounds.fHeight, INT32_MAX);
+    EXPECT_NE(DrawView(), 0);
     TBrowser_SetFrameOptions(&fBrowser, 0);
 }
 

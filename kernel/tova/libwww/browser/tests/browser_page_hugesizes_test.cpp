@@ -1,6 +1,9 @@
 // Pages that give sizes near the largest number a size can hold: what is laid
 // out keeps to that largest size instead of wrapping round to a negative one.
+#include <string>
+
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 
 namespace {
@@ -40,6 +43,41 @@ TEST_F(HugeSizesTest, APictureOfHugeMarginsTakesTheLargestWidthOnItsLine)
     const tova_pix item = TPageEditor_Read(fEditor, box, &TEditorInline::fContent);
     ASSERT_EQ(TPageEditor_ItemTypeID(fEditor, item), TOVA_EDITOR_TYPEID_IMAGE);
     EXPECT_EQ(TPageEditor_CopyOf<TEditorReplaced>(fEditor, item).fRect.fWidth, INT32_MAX);
+}
+
+// An inline frame whose own size is near the largest number is held to the
+// largest side any replaced item takes, as a picture of that size is: the
+// lines and bounds that add its side up stay in range.
+TEST_F(HugeSizesTest, AnInlineFrameOfHugeSidesTakesTheLargestSideOfAReplacedItem)
+{
+    const auto rect_of = [&](const std::string& sides) {
+        const std::string html = "<html><body>a<iframe " + sides + "></iframe>b</body></html>";
+        const tova_pix box = BoxOfTheOne(html.c_str(), TOVA_HTML_TAG_IFRAME);
+        const tova_pix item = box ? TPageEditor_Read(fEditor, box, &TEditorInline::fContent) : tova_pix_nil;
+        EXPECT_EQ(item ? TPageEditor_ItemTypeID(fEditor, item) : -1, TOVA_EDITOR_TYPEID_IFRAME) << sides;
+        const TRect r = item ? TPageEditor_CopyOf<TEditorReplaced>(fEditor, item).fRect : TRect{};
+        return std::to_string(r.fWidth) + "x" + std::to_string(r.fHeight);
+    };
+    const std::string largest = rect_of("width=16777216 height=16777216");
+    EXPECT_EQ(rect_of("width=2147483647 height=2147483647"), largest);
+    EXPECT_EQ(rect_of("width=40000000 height=16777216"), largest);
+}
+
+// A block whose margins above and below are each as large as a number holds
+// (a frame's marginheight, a body's topmargin) is the containing block of
+// what it holds: its height is the one it was given, its margins add up
+// without wrapping round.
+TEST_F(HugeSizesTest, TheBlockOfHugeMarginsAboveAndBelowIsAContainingBlock)
+{
+    for (const char* html :
+         {"<html><body topmargin=2147483647 bottommargin=2147483647><p style='height:30px'>x</p></body></html>",
+          "<html><body marginheight=2147483647><p style='height:30px'>x</p></body></html>"}) {
+        SCOPED_TRACE(html);
+        ASSERT_NE(BoxOfTheOne(html, TOVA_HTML_TAG_P), tova_pix_nil);
+        int32_t width = -1, height = -1;
+        ASSERT_TRUE(TPageEditor_ContainingBlockSize(fEditor, ItemsOf(TOVA_HTML_TAG_P)[0], &width, &height, nullptr));
+        EXPECT_EQ(height, -1) << "the body's height is its content's";
+    }
 }
 
 TEST_F(HugeSizesTest, ACellOfHugePaddingIsGivenTheLargestWidth)

@@ -82,6 +82,26 @@ protected:
         CPane_SetCoreProcs(previous_);
         PaneTest::TearDown();
     }
+    // A pane of 100 by 50 holding two frames side by side (two relative
+    // columns, one row) `border` pixels apart, laid out once.
+    struct TwoFrames {
+        CPane* fParent = nullptr;
+        CPane* fLeft = nullptr;
+        CPane* fRight = nullptr;
+    };
+    TwoFrames LaidOutTwoFrames(int32_t border)
+    {
+        TwoFrames two{NewPane(100, 50), NewPane(10, 10), NewPane(10, 10)};
+        if (!two.fParent || !two.fLeft || !two.fRight)
+            return TwoFrames{};
+        two.fLeft->fKind = two.fRight->fKind = kPaneKind_Top;
+        TwoPartFrameSet schema = TwoEqualParts(2, 1, border, 1);
+        CPane* children[2] = {two.fLeft, two.fRight};
+        if (CPane_ApplyFrameSetSchema(two.fParent, &schema.header, children) != 1)
+            return TwoFrames{};
+        CPane_LayoutFrames(two.fParent, 100, 50, 1);
+        return two;
+    }
     static intptr_t Send(CPane* pane, uint32_t message, uintptr_t wParam, intptr_t lParam)
     {
         return CPane_WindowProc(pane->fWindow, message, wParam, lParam);
@@ -309,16 +329,10 @@ TEST_F(DrawingPaneTest, WhatAPaintInvalidatesIsPaintedByTheSameFlush)
 
 TEST_F(DrawingPaneTest, FrameSetsLayOutTheirChildrenAndBarsStopAtOnePixel)
 {
-    CPane* parent = NewPane(100, 50);
-    CPane* left = NewPane(10, 10);
-    CPane* right = NewPane(10, 10);
-    ASSERT_TRUE(parent && left && right);
-    left->fKind = right->fKind = kPaneKind_Top;
     // Two relative columns and one row, with a 4-pixel border.
-    TwoPartFrameSet schema = TwoEqualParts(2, 1, 4, 1);
-    CPane* children[2] = {left, right};
-    ASSERT_EQ(CPane_ApplyFrameSetSchema(parent, &schema.header, children), 1);
-    CPane_LayoutFrames(parent, 100, 50, 1);
+    const TwoFrames two = LaidOutTwoFrames(4);
+    CPane *parent = two.fParent, *left = two.fLeft, *right = two.fRight;
+    ASSERT_TRUE(parent && left && right);
     const plat::Rect l = plat::WindowGetRect(left->fWindow), r = plat::WindowGetRect(right->fWindow);
     EXPECT_EQ(l.left, 0);
     EXPECT_EQ(r.left, l.width() + 4);
@@ -346,6 +360,29 @@ TEST_F(DrawingPaneTest, FrameSetsLayOutTheirChildrenAndBarsStopAtOnePixel)
     CPane_CancelFrameSetSchema(parent);
     EXPECT_EQ(left->fRightBar, nullptr);
     EXPECT_EQ(parent->fFrameCount, 0);
+    CPane_Delete(left);
+    CPane_Delete(parent);
+}
+
+// A page may give its frameset a border as wide as a number holds: the
+// columns then get nothing, and the frame and bar after that border are
+// placed past the view's edge, not wrapped round to its far side.
+TEST_F(DrawingPaneTest, AFramesetBorderOfTheLargestWidthPlacesNothingBeforeItsStart)
+{
+    const TwoFrames two = LaidOutTwoFrames(INT32_MAX);
+    CPane *parent = two.fParent, *left = two.fLeft, *right = two.fRight;
+    ASSERT_TRUE(parent && left && right);
+    const plat::Rect l = plat::WindowGetRect(left->fWindow), r = plat::WindowGetRect(right->fWindow);
+    EXPECT_EQ(l.left, 0);
+    EXPECT_EQ(l.width(), 1) << "a column of nothing keeps a frame of one pixel";
+    EXPECT_GE(r.left, 100) << "the right frame comes after the border";
+    EXPECT_GE(r.width(), 0);
+    ASSERT_NE(left->fRightBar, nullptr);
+    const plat::Rect bar = plat::WindowGetRect(left->fRightBar->fWindow);
+    EXPECT_EQ(bar.left, 0);
+    EXPECT_GE(bar.height(), 50) << "the bar runs down the whole row";
+    CPane_CancelFrameSetSchema(parent);
+    CPane_Delete(right);
     CPane_Delete(left);
     CPane_Delete(parent);
 }
