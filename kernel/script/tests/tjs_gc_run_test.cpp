@@ -93,6 +93,18 @@ TEST_F(GCRunTest, ActivationsGoWithTheirCallsUnlessKept)
     EXPECT_EQ(Run("k() + ':' + a[0] + ':' + closure(6)()"), "5:7:6");
 }
 
+// An arguments object that outlives its call is all that holds the call's
+// activation, which its aliases read and write: a collection must keep it.
+TEST_F(GCRunTest, AnArgumentsObjectKeepsItsReturnedCallsFormals)
+{
+    EXPECT_EQ(Run("function m(a, b) { return arguments; } var x = m(1, 2); 0"), "0");
+    for (int32_t i = 0; i < 3; ++i)
+        TJSGC_Collect(Engine(), TOVA_JSGC_GEN_TEMPORARY);
+    EXPECT_EQ(Run("x[0] = 5; '' + x[0] + x[1] + x.length"), "522");
+    TJSGC_Collect(Engine(), TOVA_JSGC_GEN_TEMPORARY);
+    EXPECT_EQ(Run("'' + x[0] + x[1]"), "52");
+}
+
 // A return's or throw's value waits in the try frame while the finally
 // block runs; no register holds it then, so a collection in the finally
 // block (also from a call it makes) must keep it through the frame.
