@@ -199,9 +199,21 @@ Flow UnwindWith(TJSThread* thr, int32_t t)
     }
 }
 
+// A throw cuts the expression it came from short: what that expression (and
+// a conversion in it) left in the registers above the try's own goes, so that
+// no part of it (a name, a base) is taken for a statement's value.
+void DropCutRegisters(TJSThread* thr, int32_t registers)
+{
+    TJSRegArray_EndConversion(Regs(thr), thr->fClass);
+    Regs(thr)->fConversion = 0;
+    PopTo(thr, registers);
+}
+
 Flow UnwindTry(TJSThread* thr, int32_t* t)
 {
     TJSFrame& f = thr->fFrame;
+    if (*t == JS_C_THROW)
+        DropCutRegisters(thr, f.fTry.fRegisters);
     if (f.fFCType == JS_F_TRY && *t == JS_C_THROW && f.fTry.fCatch != -1) {
         f.fPC = f.fTry.fCatch;
         f.fTry.fPendingType = JS_C_NORMAL;
@@ -1124,6 +1136,7 @@ void OpTry(TJSThread* thr, const TJSCode& code)
     t.fFinally = code.fValue.fWords.fWord2;
     t.fPendingType = JS_C_NORMAL;
     TJSValue_SetUndefined(&t.fPendingValue);
+    t.fRegisters = Length(thr);
     Advance(thr);
 }
 

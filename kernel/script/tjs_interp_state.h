@@ -69,6 +69,7 @@ struct TJSTryData {
     int32_t fPendingTarget;
     int32_t fPendingDepth;
     TJSObject fCatchObject;  // locked while the catch block runs, nil otherwise
+    int32_t fRegisters;      // the window's length when the try began
 };
 
 struct TJSForInData {
