@@ -133,12 +133,15 @@ void Drain(TJSClass* cls)
     }
 }
 
-// A return's or throw's value that waits while a finally block runs lies in
-// no register: its try frame is the only thing that holds it.
+// A return's or throw's value that waits while a finally block runs, and the
+// value a caught throw gives back, lie in no register: their try frame is the
+// only thing that holds them.
 void MarkFrame(TJSClass* cls, const TJSFrame& f)
 {
-    if (f.fFCType == JS_F_TRY || f.fFCType == JS_F_CATCH || f.fFCType == JS_F_FINALLY)
+    if (f.fFCType == JS_F_TRY || f.fFCType == JS_F_CATCH || f.fFCType == JS_F_FINALLY) {
         MarkValue(cls, &f.fTry.fPendingValue);
+        MarkValue(cls, &f.fTry.fBefore);
+    }
 }
 
 void MarkRoots(TJSClass* cls, uint16_t gen)

@@ -69,7 +69,10 @@ struct TJSTryData {
     int32_t fPendingTarget;
     int32_t fPendingDepth;
     TJSObject fCatchObject;  // locked while the catch block runs, nil otherwise
-    int32_t fRegisters;      // the window's length when the try began
+    // Code whose completion value counts: the value that stood when the try
+    // began (a duplicate), which a caught throw leaves standing again.
+    TJSValue fBefore;
+    bool fHasBefore;
 };
 
 struct TJSForInData {

@@ -47,6 +47,9 @@ TEST_F(CompletionValueTest, ACaughtThrowLeavesNothingOfItsExpression)
         {"8; try { try { 1 + null.x; } finally { } } catch (e) { }", "8"},
         {"try { 1 + null.x; } catch (e) { 6; }", "6"},
         {"var o = {}; with (o) { 9; try { o.a.b; } catch (e) { } }", "9"},
+        {"var o = {a: 1}; 10; try { for (var k in o) { o.q(nope); } } catch (e) { }", "10"},
+        {"var o = {a: 1}; 11; try { for (var i = 0; i < 2; i++) { 12; } o.q(nope); } catch (e) { }", "11"},
+        {"var o = {}; 13; try { try { null.x; } catch (e) { o.q(nope); } finally { } } catch (e) { }", "13"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Run(c.fSource), c.fResult) << c.fSource;

@@ -122,6 +122,8 @@ TEST_F(GCRunTest, AValueWaitingForItsFinallyBlockSurvivesCollections)
         {"function f() { try { throw {v: 'from catch'}; } catch (e) { throw {v: e.v + ' again'}; }"
          " finally { collect(); } } var r; try { f(); } catch (e) { r = e.v; } r",
          "from catch again"},
+        {"eval(\"({v: 'before the try'}); try { for (var k in {a: 1}) { collect(); null.x; } } catch (e) { }\").v",
+         "before the try"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(c.source), c.result) << c.source;
