@@ -2,11 +2,13 @@
 // over the engine's whole global (its constructors, Math, the global
 // functions) or, when bit 4 of the option byte is set, over a bare one
 // (Object.prototype, the Function objects), for a small budget of
-// instructions, then the state is stopped. Whatever the script does
-// (throws, loops, nests calls, converts objects), the run ends with the state
-// empty and, once the engine instance is gone, the tank as it was.
+// instructions with a collection after each slice, then the state is
+// stopped. Whatever the script does (throws, loops, nests calls, converts
+// objects), the run ends with the state empty and, once the engine instance
+// is gone, the tank as it was.
 #include "fuzz/fuzz_script_source.h"
 #include "script/tjs_engine_global.h"
+#include "script/tjs_gc.h"
 #include "script/tjs_interp.h"
 
 namespace {
@@ -58,8 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 TJSThread_CallFunction(thr, 0, fobj);
                 TJSObject_AddGCLock(run.fThread.fClass, fobj, -1);
                 int32_t r = kTJSSlice_WouldBlock;
-                for (int32_t i = 0; i < kSlices && (r == kTJSSlice_WouldBlock || r == kTJSSlice_IOSleep); ++i)
+                // A collection between slices, as another state or the host
+                // may start: what a stopped slice still reaches must survive it.
+                for (int32_t i = 0; i < kSlices && (r == kTJSSlice_WouldBlock || r == kTJSSlice_IOSleep); ++i) {
                     r = TJSThread_RunSlice(thr, kSliceTicks);
+                    TJSGC_Collect(run.fThread.fClass, TOVA_JSGC_GEN_TEMPORARY);
+                }
                 if (r == 0 && TJSThread_IsActive(thr))
                     FuzzScriptRun::Fail("a state that answered 0 while still in progress");
             }

@@ -412,7 +412,8 @@ TJSObject NewArguments(TJSThread* thr, TJSObject activation, TJSObject fobj, TJS
     TJSValue own;
     TJSValue_SetObject(&own, cls, activation);
     TJSObject_SetValue(cls, args, &own);
-    TJSObject_SetFlags(cls, args, uint8_t(kTJSObject_ValueIsObject));
+    // The collector follows the own value by the object flag word.
+    TJSObject_SetObjectFlags(cls, args, TJSObject_ObjectFlags(cls, args) | kTJSObject_ValueIsObject);
     const int32_t argc = caller->fArgc;
     const int32_t formals = TJSCore_ArrayLength(code->fParams);
     TJSValue v;

@@ -133,14 +133,17 @@ void Drain(TJSClass* cls)
     }
 }
 
-// A return's or throw's value that waits while a finally block runs lies in
-// no register: its try frame is the only thing that holds it. A for-in walk
-// stands on an object of the enumerated one's chain, which the host may have
-// cut on the way: the walk holds that object itself.
+// A return's or throw's value that waits while a finally block runs, and the
+// value a caught throw gives back, lie in no register: their try frame is the
+// only thing that holds them. A for-in walk stands on an object of the
+// enumerated one's chain, which the host may have cut on the way: the walk
+// holds that object itself.
 void MarkFrame(TJSClass* cls, const TJSFrame& f)
 {
-    if (f.fFCType == JS_F_TRY || f.fFCType == JS_F_CATCH || f.fFCType == JS_F_FINALLY)
+    if (f.fFCType == JS_F_TRY || f.fFCType == JS_F_CATCH || f.fFCType == JS_F_FINALLY) {
         MarkValue(cls, &f.fTry.fPendingValue);
+        MarkValue(cls, &f.fTry.fBefore);
+    }
     if (f.fFCType == JS_F_FORIN)
         TJSObject_Mark(cls, f.fForIn.fCursor.fObject);
 }

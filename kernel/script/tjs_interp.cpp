@@ -199,9 +199,25 @@ Flow UnwindWith(TJSThread* thr, int32_t t)
     }
 }
 
+// A throw cuts the expression it came from short: none of what it (or a
+// conversion in it) left in the registers is a statement's value, nor a part
+// of it (a name, a base) anything a script may see. The value that stood when
+// the try began stands again.
+void DropCutRegisters(TJSThread* thr)
+{
+    TJSTryData& t = thr->fFrame.fTry;
+    TJSRegArray_EndConversion(Regs(thr), thr->fClass);
+    Regs(thr)->fConversion = 0;
+    TJSCompoArray_Clear(&Regs(thr)->fWindow);
+    if (t.fHasBefore)
+        Push(thr, &t.fBefore);
+}
+
 Flow UnwindTry(TJSThread* thr, int32_t* t)
 {
     TJSFrame& f = thr->fFrame;
+    if (*t == JS_C_THROW)
+        DropCutRegisters(thr);
     if (f.fFCType == JS_F_TRY && *t == JS_C_THROW && f.fTry.fCatch != -1) {
         f.fPC = f.fTry.fCatch;
         f.fTry.fPendingType = JS_C_NORMAL;
@@ -253,6 +269,7 @@ Flow UnwindFinally(TJSThread* thr, int32_t* t)
         // A return, throw or jump out of the finally block wins over what was pending.
         TJSValue_Release(&f.fTry.fPendingValue);
     }
+    TJSValue_Release(&f.fTry.fBefore);
     PopBlockFrame(thr);
     if (*t == JS_C_NORMAL) {
         Advance(thr);
@@ -1124,6 +1141,15 @@ void OpTry(TJSThread* thr, const TJSCode& code)
     t.fFinally = code.fValue.fWords.fWord2;
     t.fPendingType = JS_C_NORMAL;
     TJSValue_SetUndefined(&t.fPendingValue);
+    TJSValue_SetUndefined(&t.fBefore);
+    const TJSFunction* running = thr->fFrame.fTJSFunction;
+    if (Length(thr) > 0 && running &&
+        (running->fCodeKind == JS_CODETYPE_EVAL || running->fCodeKind == JS_CODETYPE_THISCODE)) {
+        const TJSValue top = Top(thr);
+        if (!TJSValue_Copy(&top, &t.fBefore))
+            return (void)Memory(thr);
+        t.fHasBefore = true;
+    }
     Advance(thr);
 }
 

@@ -72,6 +72,10 @@ struct TJSTryData {
     int32_t fPendingTarget;
     int32_t fPendingDepth;
     TJSObject fCatchObject;  // locked while the catch block runs, nil otherwise
+    // Code whose completion value counts: the value that stood when the try
+    // began (a duplicate), which a caught throw leaves standing again.
+    TJSValue fBefore;
+    bool fHasBefore;
 };
 
 struct TJSForInData {

@@ -240,6 +240,7 @@ void TJSThread_Finish(TJSThread* thr)
             if (kind == JS_F_CATCH)
                 DropCatchScope(thr);
             TJSValue_Release(&thr->fFrame.fTry.fPendingValue);
+            TJSValue_Release(&thr->fFrame.fTry.fBefore);
             PopBlockFrame(thr);
         }
     }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -107,8 +108,18 @@ FrontMatter ReadFrontMatter(const std::string& source)
     return fm;
 }
 
+bool IsDirectory(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
+
+// A directory opens as a stream too, and reads as an empty text, which would
+// run as a script that passes.
 bool ReadFile(const std::string& path, std::string* out)
 {
+    if (IsDirectory(path))
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
@@ -296,7 +307,7 @@ std::string RunFile(const std::string& path, const std::string& harness, uint32_
 {
     std::string source;
     if (!ReadFile(path, &source))
-        return "cannot read the file";
+        return IsDirectory(path) ? "a directory, not a script file" : "cannot read the file";
     const FrontMatter fm = ReadFrontMatter(source);
     std::vector<std::string> prelude;
     if (!harness.empty() && !fm.fRaw) {

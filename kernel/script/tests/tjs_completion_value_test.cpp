@@ -31,4 +31,28 @@ TEST_F(CompletionValueTest, LoopsKeepTheLastStatementValue)
         EXPECT_EQ(Run(c.fSource), c.fResult) << c.fSource;
 }
 
+// A throw that a catch takes cuts the expression it came from short: what the
+// expression had in its registers (a name, a base, a call's parts) is no
+// statement's value and goes with it.
+TEST_F(CompletionValueTest, ACaughtThrowLeavesNothingOfItsExpression)
+{
+    const struct {
+        const char* fSource;
+        const char* fResult;
+    } cases[] = {
+        {"5; try { null.x; } catch (e) { }", "5"},
+        {"try { [1, 2, null.x]; } catch (e) { }", "undefined"},
+        {"String(eval('try { null.toString(); } catch (e) { }'))", "undefined"},
+        {"function t() { throw 1; } 7; try { 1 + t(); } catch (e) { }", "7"},
+        {"8; try { try { 1 + null.x; } finally { } } catch (e) { }", "8"},
+        {"try { 1 + null.x; } catch (e) { 6; }", "6"},
+        {"var o = {}; with (o) { 9; try { o.a.b; } catch (e) { } }", "9"},
+        {"var o = {a: 1}; 10; try { for (var k in o) { o.q(nope); } } catch (e) { }", "10"},
+        {"var o = {a: 1}; 11; try { for (var i = 0; i < 2; i++) { 12; } o.q(nope); } catch (e) { }", "11"},
+        {"var o = {}; 13; try { try { null.x; } catch (e) { o.q(nope); } finally { } } catch (e) { }", "13"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(c.fSource), c.fResult) << c.fSource;
+}
+
 }  // namespace

@@ -104,6 +104,18 @@ TEST_F(GCRunTest, ActivationsGoWithTheirCallsUnlessKept)
     EXPECT_EQ(Run("k() + ':' + a[0] + ':' + closure(6)()"), "5:7:6");
 }
 
+// An arguments object that outlives its call is all that holds the call's
+// activation, which its aliases read and write: a collection must keep it.
+TEST_F(GCRunTest, AnArgumentsObjectKeepsItsReturnedCallsFormals)
+{
+    EXPECT_EQ(Run("function m(a, b) { return arguments; } var x = m(1, 2); 0"), "0");
+    for (int32_t i = 0; i < 3; ++i)
+        TJSGC_Collect(Engine(), TOVA_JSGC_GEN_TEMPORARY);
+    EXPECT_EQ(Run("x[0] = 5; '' + x[0] + x[1] + x.length"), "522");
+    TJSGC_Collect(Engine(), TOVA_JSGC_GEN_TEMPORARY);
+    EXPECT_EQ(Run("'' + x[0] + x[1]"), "52");
+}
+
 // A return's or throw's value waits in the try frame while the finally
 // block runs; no register holds it then, so a collection in the finally
 // block (also from a call it makes) must keep it through the frame.
@@ -121,6 +133,8 @@ TEST_F(GCRunTest, AValueWaitingForItsFinallyBlockSurvivesCollections)
         {"function f() { try { throw {v: 'from catch'}; } catch (e) { throw {v: e.v + ' again'}; }"
          " finally { collect(); } } var r; try { f(); } catch (e) { r = e.v; } r",
          "from catch again"},
+        {"eval(\"({v: 'before the try'}); try { for (var k in {a: 1}) { collect(); null.x; } } catch (e) { }\").v",
+         "before the try"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(c.source), c.result) << c.source;

@@ -93,6 +93,8 @@ TEST_F(HoldTest, CompletionValueByCodeType)
     EXPECT_EQ(RunAs("var mine = 5; mine * 2", JS_CODETYPE_THISCODE), "10");
     EXPECT_EQ(Member(Held(), "mine"), "5");
     EXPECT_EQ(Run("typeof mine"), "undefined");
+    // After a caught throw the value before the try stands, in this-code too.
+    EXPECT_EQ(RunAs("7; try { null.x; } catch (e) { }", JS_CODETYPE_THISCODE), "7");
 }
 
 // A host class that answers every conversion by its hint (and starts no call).
