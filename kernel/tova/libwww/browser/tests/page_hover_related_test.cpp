@@ -101,4 +101,35 @@ TEST_F(PageHoverRelatedTest, TheElementLeftInAnotherPaneHearsItsMouseOut)
     EXPECT_EQ(gHeard, expected);
 }
 
+// A frame that goes while the pointer is over it leaves the window no
+// hover in it: the pane is no longer there to be told of the move.
+TEST_F(PageHoverRelatedTest, AFrameThatWentHoldsTheHoverNoLonger)
+{
+    ASSERT_TRUE(Load("<html><body><p id=a>outside</p><iframe width=100 height=50></iframe></body></html>"));
+    Settle();
+    TBrowserPane* frame = fRoot->fFirstChild;
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(LoadPageText(frame, "<html><body><p>inside</p></body></html>"));
+    Proceed();
+    TPageLayout* layout = TBrowserPane_PageLayout(frame);
+    ASSERT_NE(layout, nullptr);
+    TPageEditor* inner = &layout->fEditor;
+    tova_pix in = tova_pix_nil;
+    for (tova_pix at = inner->fElementRoot; at; at = TTree_FirstChild(&inner->fTree, at))
+        if (TPageEditor_ItemTypeID(inner, at) == TOVA_EDITOR_TYPEID_ELEMENT) in = at;
+    ASSERT_NE(in, tova_pix_nil);
+    TPageEditor_Hover(inner, in);
+    ASSERT_EQ(fWindow->fHoverPane, frame);
+    ASSERT_TRUE(Load("<html><body><p id=a>no frame now</p></body></html>"));
+    Settle();
+    ASSERT_EQ(fRoot->fFirstChild, nullptr);
+    EXPECT_EQ(fWindow->fHoverPane, nullptr);
+    Listen(TargetOf("a"));
+    gHeard.clear();
+    TPageEditor_Hover(Editor(), LayoutOf("a"));
+    Proceed();
+    const std::vector<Heard> expected = {{LayoutOf("a"), TOVA_PAGEEVENT_TYPEID_MOUSEOVER, tova_pix_nil, Depot()}};
+    EXPECT_EQ(gHeard, expected);
+}
+
 }  // namespace

@@ -799,6 +799,14 @@ TEST_F(PageStylePropertyTest, AValueThatWouldSpillIntoOtherDeclarationsChangesNo
         EXPECT_EQ(StyleText(a), "margin-left:4px; margin-right: 7px");
         EXPECT_EQ(Dump(fRoot), FreshDump(Page("<div id=a style=\"margin-left:4px; margin-right: 7px\">one</div>")));
     }
+    // Quotes and brackets that close keep what they hold, semicolons too.
+    ASSERT_TRUE(Load(Page("<div id=a style=\"margin-left:4px\">one</div>")));
+    Settle();
+    const tova_pix a = ById("a");
+    ASSERT_EQ(THTMLPageMaker_SetStyleProperty(Maker(fRoot), a, "background-image", 16, "url('a;(b.gif')", 15, tova_false, 0),
+              0);
+    ASSERT_EQ(THTMLPageMaker_SetStyleProperty(Maker(fRoot), a, "font-family", 11, "\"x;\\\"y\"", 8, tova_false, 0), 0);
+    EXPECT_EQ(StyleText(a), "margin-left:4px; background-image: url('a;(b.gif'); font-family: \"x;\\\"y\"");
 }
 
 }  // namespace
