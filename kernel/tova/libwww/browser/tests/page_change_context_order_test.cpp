@@ -46,6 +46,15 @@ public:
         }
         *out += " ";
     }
+    // The shown page's contexts are those of its document made from scratch.
+    void ExpectTheContextsOfAFreshMake()
+    {
+        const std::string changed = Contexts(fRoot);
+        const std::string markup = Markup(TPageOutline_Root(Outline()));
+        ASSERT_TRUE(LoadPageText(fFresh, markup.c_str()));
+        Settle(fFreshWindow, fFresh);
+        EXPECT_EQ(changed, Contexts(fFresh));
+    }
     int32_t MoveBefore(const char* id, const char* before)
     {
         const tova_pix x = ById(id);
@@ -88,11 +97,7 @@ TEST_F(PageChangeContextOrderTest, MovedBoxesTakeThePaintOrderOfAFreshMake)
         Settle();
         ASSERT_EQ(MoveBefore("m", c.fBefore), 0);
         Settle();
-        const std::string changed = Contexts(fRoot);
-        const std::string markup = Markup(TPageOutline_Root(Outline()));
-        ASSERT_TRUE(LoadPageText(fFresh, markup.c_str()));
-        Settle(fFreshWindow, fFresh);
-        EXPECT_EQ(changed, Contexts(fFresh));
+        ExpectTheContextsOfAFreshMake();
     }
 }
 
@@ -127,11 +132,7 @@ TEST_F(PageChangeContextOrderTest, ManyBoxesAreMadeAgainWithoutComparingEverySib
         ASSERT_EQ(MoveBefore("x", nullptr), 0);
         Settle();
         EXPECT_LE(EditorOf(fRoot)->fContextOrderCompares, uint32_t(2 * count));
-        const std::string changed = Contexts(fRoot);
-        const std::string markup = Markup(TPageOutline_Root(Outline()));
-        ASSERT_TRUE(LoadPageText(fFresh, markup.c_str()));
-        Settle(fFreshWindow, fFresh);
-        EXPECT_EQ(changed, Contexts(fFresh));
+        ExpectTheContextsOfAFreshMake();
     }
 }
 

@@ -41,6 +41,27 @@ protected:
             TPageDepot_AddListener(depot, target, listener);
         }
     }
+    // A page of the paragraph a and a frame whose page holds one paragraph:
+    // the frame's pane and the paragraph's element.
+    void LoadFrame(TBrowserPane** out_frame, tova_pix* out_paragraph)
+    {
+        ASSERT_TRUE(Load("<html><body><p id=a>outside</p><iframe width=100 height=50></iframe></body></html>"));
+        Settle();
+        TBrowserPane* frame = fRoot->fFirstChild;
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(LoadPageText(frame, "<html><body><p>inside</p></body></html>"));
+        Proceed();
+        TPageLayout* layout = TBrowserPane_PageLayout(frame);
+        ASSERT_NE(layout, nullptr);
+        TPageEditor* inner = &layout->fEditor;
+        // The frame's one paragraph is its body's first element.
+        tova_pix in = tova_pix_nil;
+        for (tova_pix at = inner->fElementRoot; at; at = TTree_FirstChild(&inner->fTree, at))
+            if (TPageEditor_ItemTypeID(inner, at) == TOVA_EDITOR_TYPEID_ELEMENT) in = at;
+        ASSERT_NE(in, tova_pix_nil);
+        *out_frame = frame;
+        *out_paragraph = in;
+    }
 };
 
 TEST_F(PageHoverRelatedTest, EachHoverEventNamesTheOtherElement)
@@ -67,23 +88,13 @@ TEST_F(PageHoverRelatedTest, EachHoverEventNamesTheOtherElement)
 // names the other, which lies in another page.
 TEST_F(PageHoverRelatedTest, TheElementLeftInAnotherPaneHearsItsMouseOut)
 {
-    ASSERT_TRUE(Load("<html><body><p id=a>outside</p><iframe width=100 height=50></iframe></body></html>"));
-    Settle();
-    TBrowserPane* frame = fRoot->fFirstChild;
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(LoadPageText(frame, "<html><body><p id=in>inside</p></body></html>"));
-    Proceed();
-    TPageLayout* layout = TBrowserPane_PageLayout(frame);
-    ASSERT_NE(layout, nullptr);
-    TPageEditor* inner = &layout->fEditor;
+    TBrowserPane* frame = nullptr;
+    tova_pix in = tova_pix_nil;
+    ASSERT_NO_FATAL_FAILURE(LoadFrame(&frame, &in));
+    TPageEditor* inner = &TBrowserPane_PageLayout(frame)->fEditor;
     TPageDepot* frame_depot = TBrowserPane_PageDepot(frame);
     ASSERT_NE(frame_depot, nullptr);
     const tova_pix a = LayoutOf("a");
-    // The frame's one paragraph is its body's first element.
-    tova_pix in = tova_pix_nil;
-    for (tova_pix at = inner->fElementRoot; at; at = TTree_FirstChild(&inner->fTree, at))
-        if (TPageEditor_ItemTypeID(inner, at) == TOVA_EDITOR_TYPEID_ELEMENT) in = at;
-    ASSERT_NE(in, tova_pix_nil);
     Listen(TargetOf("a"));
     const tova_pix in_target = TPageEditor_ElementEventTarget(inner, in, TPageEditor_Read(inner, in, &TEditorElement::fDocNode));
     ASSERT_NE(in_target, tova_pix_nil);
@@ -105,20 +116,10 @@ TEST_F(PageHoverRelatedTest, TheElementLeftInAnotherPaneHearsItsMouseOut)
 // hover in it: the pane is no longer there to be told of the move.
 TEST_F(PageHoverRelatedTest, AFrameThatWentHoldsTheHoverNoLonger)
 {
-    ASSERT_TRUE(Load("<html><body><p id=a>outside</p><iframe width=100 height=50></iframe></body></html>"));
-    Settle();
-    TBrowserPane* frame = fRoot->fFirstChild;
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(LoadPageText(frame, "<html><body><p>inside</p></body></html>"));
-    Proceed();
-    TPageLayout* layout = TBrowserPane_PageLayout(frame);
-    ASSERT_NE(layout, nullptr);
-    TPageEditor* inner = &layout->fEditor;
+    TBrowserPane* frame = nullptr;
     tova_pix in = tova_pix_nil;
-    for (tova_pix at = inner->fElementRoot; at; at = TTree_FirstChild(&inner->fTree, at))
-        if (TPageEditor_ItemTypeID(inner, at) == TOVA_EDITOR_TYPEID_ELEMENT) in = at;
-    ASSERT_NE(in, tova_pix_nil);
-    TPageEditor_Hover(inner, in);
+    ASSERT_NO_FATAL_FAILURE(LoadFrame(&frame, &in));
+    TPageEditor_Hover(&TBrowserPane_PageLayout(frame)->fEditor, in);
     ASSERT_EQ(fWindow->fHoverPane, frame);
     ASSERT_TRUE(Load("<html><body><p id=a>no frame now</p></body></html>"));
     Settle();
