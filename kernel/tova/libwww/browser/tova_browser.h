@@ -413,6 +413,9 @@ struct TBrowserWindow {
     TBrowserPane* fSelectingPane;
     // The pane whose editor holds the text input the pointer or cursor is over.
     TBrowserPane* fTextInputPane;
+    // The pane whose page holds the element the pointer is over (its
+    // editor's pointer element), nil before the pointer came onto a page.
+    TBrowserPane* fHoverPane;
     // The pane selected before the selection went, the pane the focus starts
     // in and the top pane (tova_browser_panelife.h).
     TBrowserPane* fPrevSelectedPane;

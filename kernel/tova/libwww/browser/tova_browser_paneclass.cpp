@@ -214,6 +214,8 @@ void TBrowserPane_ForgetInWindow(TBrowserPane* pane)
         window->fSelectingPane = nullptr;
     if (window->fTextInputPane == pane)
         window->fTextInputPane = nullptr;
+    if (window->fHoverPane == pane)
+        window->fHoverPane = nullptr;
     if (window->fFirstFocusPane == pane)
         window->fFirstFocusPane = nullptr;
     if (window->fTopPane == pane)

@@ -233,6 +233,9 @@ struct TPageEditor {
     // Content measures taken under the same number still stand; every start
     // of a formatting walk takes a new one. 0 is never a pass.
     uint32_t fMeasurePass;
+    // Document-order comparisons made to place contexts among their
+    // siblings: each costs the depth of the elements' nesting.
+    uint32_t fContextOrderCompares;
     // The runs of inline-level elements that container walks went up, while
     // the page is made: element -> where its run stops, its first inline
     // (TPageEditor_FindContainerBlock). fContainerPath holds a walk's run.

@@ -74,7 +74,9 @@ void LinkBlock(TPageEditor* e, tova_pix parent, tova_pix before, tova_pix block)
 // The element's document order against another element: true when `a` comes before `b`.
 bool Precedes(TPageEditor* e, tova_pix a, tova_pix b)
 {
-    return a && b && TTree_CompareOrder(&e->fTree, a, 1, b, 1) == TOVA_TREE_ORDER_FIRST;
+    if (!a || !b) return false;
+    ++e->fContextOrderCompares;
+    return TTree_CompareOrder(&e->fTree, a, 1, b, 1) == TOVA_TREE_ORDER_FIRST;
 }
 
 }  // namespace
@@ -500,36 +502,35 @@ void TPageEditor_ChainContext(TPageEditor* editor, tova_pix parent, tova_pix con
         return;
     }
     if (z < 0) {
-        tova_pix before = tova_pix_nil;
-        for (tova_pix c = TTree_FirstChild(tree, parent); c; c = TTree_Next(tree, c)) {
-            if (is_base(c)) {
-                before = c;
-                break;
-            }
-            const TEditorContextHead h = ContextHead(editor, c);
-            if (h.fZIndex > z || (!append && h.fZIndex == z && Precedes(editor, self.fElement, h.fElement))) {
-                before = c;
-                break;
-            }
+        // From the end, past everything that paints above it (see below).
+        tova_pix after = TTree_LastChild(tree, parent);
+        for (; after; after = TTree_Prev(tree, after)) {
+            if (is_base(after)) continue;
+            const TEditorContextHead h = ContextHead(editor, after);
+            if (h.fZIndex < z || (h.fZIndex == z && (append || !Precedes(editor, self.fElement, h.fElement)))) break;
         }
-        TTree_ChainChildBefore(tree, parent, before, context);
+        TTree_ChainChildAfter(tree, parent, after, context);
         return;
     }
-    // z = 0: past the negative ones and the float base, then past the equals.
-    tova_pix c = TTree_FirstChild(tree, parent);
-    while (c && !is_base(c) && ContextHead(editor, c).fZIndex < 0) c = TTree_Next(tree, c);
-    if (c && is_base(c)) c = TTree_Next(tree, c);
-    for (; c && !is_base(c); c = TTree_Next(tree, c)) {
+    // z = 0: after the negative ones and the float base, the floats and then
+    // the others, each run in document order. The place is sought from the
+    // end: contexts are mostly made again in document order, so the one
+    // before which a context goes is nearly always the last, and a walk from
+    // the front would compare the document order of every sibling, at a cost
+    // of the nesting's depth each time (a page of deeply nested positioned
+    // boxes froze the view for minutes when a script moved it).
+    const bool floated = self.fZKind == TOVA_EDITOR_ZKIND_FLOAT;
+    tova_pix c = TTree_LastChild(tree, parent);
+    while (c && !is_base(c) && ContextHead(editor, c).fZIndex > 0) c = TTree_Prev(tree, c);
+    for (; c && !is_base(c); c = TTree_Prev(tree, c)) {
         const TEditorContextHead h = ContextHead(editor, c);
-        if (h.fZIndex > 0) break;
-        if (self.fZKind == TOVA_EDITOR_ZKIND_FLOAT) {
-            if (h.fZKind != TOVA_EDITOR_ZKIND_FLOAT) break;
-            if (!append && Precedes(editor, self.fElement, h.fElement)) break;
-        } else if (!append && h.fZKind != TOVA_EDITOR_ZKIND_FLOAT && Precedes(editor, self.fElement, h.fElement)) {
-            break;
-        }
+        if (h.fZIndex < 0) break;
+        const bool other_floated = h.fZKind == TOVA_EDITOR_ZKIND_FLOAT;
+        if (floated && !other_floated) continue;
+        if (!floated && other_floated) break;
+        if (append || !Precedes(editor, self.fElement, h.fElement)) break;
     }
-    TTree_ChainChildBefore(tree, parent, c, context);
+    TTree_ChainChildAfter(tree, parent, c, context);
 }
 
 namespace {

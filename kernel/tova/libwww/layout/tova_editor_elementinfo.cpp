@@ -403,7 +403,10 @@ void TPageEditor_TrackPointerElement(TPageEditor* editor, int32_t x, int32_t y)
     TPageEditor_Hover(editor, at.fElement);
 }
 
-void TPageEditor_Hover(TPageEditor* editor, tova_pix element)
+namespace {
+
+// The hover moving within one page: each event names the other element.
+void MoveHover(TPageEditor* editor, tova_pix element)
 {
     const tova_pix was = editor->fPointerElement;
     if (element == was || !editor->fPageDepot)
@@ -425,6 +428,24 @@ void TPageEditor_Hover(TPageEditor* editor, tova_pix element)
         send(was, TOVA_PAGEEVENT_TYPEID_MOUSEOUT, is_element ? element : tova_pix_nil);
     if (is_element)
         send(element, TOVA_PAGEEVENT_TYPEID_MOUSEOVER, was_element ? was : tova_pix_nil);
+}
+
+}  // namespace
+
+void TPageEditor_Hover(TPageEditor* editor, tova_pix element)
+{
+    if (!editor->fPageDepot)
+        return;
+    // Coming from another pane of the window, the element left there hears
+    // its "mouseout" in its own page, naming none: it would never hear it
+    // while the pointer stays out of that pane.
+    TBrowserWindow* window = TBrowserPane_Window(editor->fPane);
+    TBrowserPane* other = window && window->fHoverPane != editor->fPane ? window->fHoverPane : nullptr;
+    if (window)
+        window->fHoverPane = editor->fPane;
+    if (TPageLayout* layout = other ? TBrowserPane_PageLayout(other) : nullptr)
+        MoveHover(&layout->fEditor, tova_pix_nil);
+    MoveHover(editor, element);
 }
 
 int32_t TPageEditor_ElementInfoAt(TPageEditor* editor, TPageFocusTarget* target, int32_t x, int32_t y,

@@ -959,10 +959,12 @@ tova_bool TPageEditor_MeasureTable(TPageEditor* editor, tova_pix table)
         // the same measure cannot add them twice).
         if (TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_COLLAPSE) != TOVA_STYLE_ENUM_COLLAPSE) {
             for (int32_t side = 0; side < 4; ++side)
-                t->fOuter[side] = t->fInner[side] = TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_BORDER + side) +
-                                                    TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_PADDING + side);
-            const int32_t pads = TPageEditor_TableWord(editor, table, int32_t(TOVA_EDITOR_TABLE_PADDING) + TOVA_EDITOR_SIDE_LEFT) +
-                                 TPageEditor_TableWord(editor, table, int32_t(TOVA_EDITOR_TABLE_PADDING) + TOVA_EDITOR_SIDE_RIGHT);
+                t->fOuter[side] = t->fInner[side] =
+                    Clamp(int64_t(TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_BORDER + side)) +
+                          TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_PADDING + side));
+            const int64_t pads =
+                int64_t(TPageEditor_TableWord(editor, table, int32_t(TOVA_EDITOR_TABLE_PADDING) + TOVA_EDITOR_SIDE_LEFT)) +
+                TPageEditor_TableWord(editor, table, int32_t(TOVA_EDITOR_TABLE_PADDING) + TOVA_EDITOR_SIDE_RIGHT);
             t->fMinWidth = Clamp(int64_t(t->fMinWidth) + pads);
             t->fMaxWidth = Clamp(int64_t(t->fMaxWidth) + pads);
         }

@@ -637,7 +637,8 @@ Field TPageEditor_TableColumnWidths(TPageEditor* editor, tova_pix table, TTableG
         }
         if (mode == 2 && !image_grid_alone) {
             const int32_t base = TPageEditor_FoldedPercentBase(
-                editor, table, s, W - t->fInner[TOVA_EDITOR_SIDE_LEFT] - t->fInner[TOVA_EDITOR_SIDE_RIGHT], Clamp(A));
+                editor, table, s,
+                Clamp(int64_t(W) - t->fInner[TOVA_EDITOR_SIDE_LEFT] - t->fInner[TOVA_EDITOR_SIDE_RIGHT]), Clamp(A));
             for (int32_t k = 0; k < C; ++k) {
                 TTableColumnInfo& c = cols[k];
                 if (c.fAutoWeight > 0) continue;
@@ -692,7 +693,8 @@ Field TPageEditor_TableColumnWidths(TPageEditor* editor, tova_pix table, TTableG
     // The widths, by the first case that applies.
     if (mode == 2 && !image_grid_alone && smax > int64_t(W) - H) {
         TPageEditor_FoldTableColumns(editor, table, s,
-                                     W - t->fInner[TOVA_EDITOR_SIDE_LEFT] - t->fInner[TOVA_EDITOR_SIDE_RIGHT]);
+                                     Clamp(int64_t(W) - t->fInner[TOVA_EDITOR_SIDE_LEFT] -
+                                           t->fInner[TOVA_EDITOR_SIDE_RIGHT]));
         *out_width = W;
         return &TTableColumnInfo::fMinWidth;
     }

@@ -652,6 +652,51 @@ bool Declares(const char* text, int32_t from, int32_t to, const char* property, 
     return true;
 }
 
+// Whether a property's name is a name alone: one with a colon or a
+// semicolon in it would be written out as declarations of other properties.
+bool IsPropertyName(const char* text, int32_t length)
+{
+    for (int32_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+              c >= 0x80))
+            return false;
+    }
+    return length > 0;
+}
+
+// Whether a value stays within its own declaration once written into the
+// element's style text: no semicolon or brace outside quotes and brackets
+// (the parser would read the rest as other declarations), and no quote,
+// bracket or escape left open (it would swallow the declarations written
+// after it).
+bool StaysInItsDeclaration(const char* text, int32_t length)
+{
+    char quote = 0;
+    int32_t depth = 0;
+    for (int32_t i = 0; i < length; ++i) {
+        const char c = text[i];
+        if (c == '\\') {
+            if (i + 1 == length || (!quote && text[i + 1] == ';'))
+                return false;
+            ++i;
+        } else if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (--depth < 0)
+                return false;
+        } else if (depth == 0 && (c == ';' || c == '{' || c == '}')) {
+            return false;
+        }
+    }
+    return quote == 0 && depth == 0;
+}
+
 // Whether the page's style parser takes the value for the property as a
 // style attribute's declaration; false too without memory to ask.
 bool ValueTaken(THTMLPageMaker* self, TNetDoc* doc, tova_pix element, const char* property, int32_t length,
@@ -724,6 +769,8 @@ int32_t THTMLPageMaker_SetStyleProperty(THTMLPageMaker* self, tova_pix element, 
         return TOVA_E_INVAL;
     // A value the property's parser refuses changes nothing.
     const bool set = value != nullptr && value_length > 0;
+    if (!IsPropertyName(property, length) || (set && !StaysInItsDeclaration(value, value_length)))
+        return TOVA_E_OK;
     bool no_memory = false;
     if (set && !ValueTaken(self, doc, element, property, length, value, value_length, important, &no_memory))
         return no_memory ? TOVA_E_NOMEM : TOVA_E_OK;

@@ -114,14 +114,17 @@ TEST_F(HugeSizesTest, ALineOfHugeBoxesKeepsItsHeight)
     }
 }
 
-// Huge spacing and padding of a table are laid out to the largest sizes
-// without wrapping round.
+// Huge spacing, padding and borders of a table are laid out to the largest
+// sizes without wrapping round.
 TEST_F(HugeSizesTest, HugeTableSpacingAndPaddingAreLaidOut)
 {
     for (const char* html : {
              "<html><body><table cellpadding=2147483647 cellspacing=2147483647 border=1><tr><td>a<td>b"
              "<tr><td>c<td>d</table></body></html>",
              "<html><body><table cellpadding=2147483647><tr><td rowspan=2>a<td>b<tr><td>c</table></body></html>",
+             "<html><body><table border=2147483647><tr><td>a</table></body></html>",
+             "<html><body><table border=2147483647 cellpadding=2147483647 width=100><tr><td>a<td>b</table></body></html>",
+             "<html><body><table style=\"border:2147483647px solid;padding:2147483647px\"><tr><td>a</table></body></html>",
          }) {
         SCOPED_TRACE(html);
         const tova_pix box = BoxOfTheOne(html, TOVA_HTML_TAG_BODY);

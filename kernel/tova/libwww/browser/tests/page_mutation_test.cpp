@@ -767,4 +767,46 @@ TEST_F(PageOptionChangeTest, AScriptsNewTextAreaHasItsControlAtOnce)
     EXPECT_EQ(THTMLPageMaker_ElementWord(Maker(fRoot), area, TOVA_HTML_WORD(uControlElement.fPageInput)), uintptr_t(record)) << "the same record";
 }
 
+// A value or a name that would end its declaration and begin others, or
+// leave a quote or a bracket open across the declarations set after it, is
+// no value of the one property: nothing changes, and a property set later
+// still takes effect.
+TEST_F(PageStylePropertyTest, AValueThatWouldSpillIntoOtherDeclarationsChangesNothing)
+{
+    const struct {
+        const char* fProperty;
+        const char* fValue;
+    } rows[] = {
+        {"width", "10px;width:50px"},
+        {"width", "10px; margin-top: 30px"},
+        {"width:50px;x", "1"},
+        {"margin-top:30px;width", "10px"},
+        {"font-family", "'abc"},
+        {"font-family", "\"abc"},
+        {"font-family", "abc\\"},
+        {"background-image", "url('x.gif'"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.fProperty) + " " + row.fValue);
+        ASSERT_TRUE(Load(Page("<div id=a style=\"margin-left:4px\">one</div>")));
+        Settle();
+        const tova_pix a = ById("a");
+        ASSERT_EQ(THTMLPageMaker_SetStyleProperty(Maker(fRoot), a, row.fProperty, int32_t(strlen(row.fProperty)),
+                                                  row.fValue, int32_t(strlen(row.fValue)), tova_false, 0),
+                  0);
+        ASSERT_EQ(THTMLPageMaker_SetStyleProperty(Maker(fRoot), a, "margin-right", 12, "7px", 3, tova_false, 0), 0);
+        Settle();
+        EXPECT_EQ(StyleText(a), "margin-left:4px; margin-right: 7px");
+        EXPECT_EQ(Dump(fRoot), FreshDump(Page("<div id=a style=\"margin-left:4px; margin-right: 7px\">one</div>")));
+    }
+    // Quotes and brackets that close keep what they hold, semicolons too.
+    ASSERT_TRUE(Load(Page("<div id=a style=\"margin-left:4px\">one</div>")));
+    Settle();
+    const tova_pix a = ById("a");
+    ASSERT_EQ(THTMLPageMaker_SetStyleProperty(Maker(fRoot), a, "background-image", 16, "url('a;(b.gif')", 15, tova_false, 0),
+              0);
+    ASSERT_EQ(THTMLPageMaker_SetStyleProperty(Maker(fRoot), a, "font-family", 11, "\"x;\\\"y\"", 8, tova_false, 0), 0);
+    EXPECT_EQ(StyleText(a), "margin-left:4px; background-image: url('a;(b.gif'); font-family: \"x;\\\"y\"");
+}
+
 }  // namespace
