@@ -207,3 +207,42 @@ TEST_F(PlateInputTest, AnEmbedWindowIsAPaneThatTakesTheFocusAndThePointer)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlateInputTest, ACaptureToGiveBackGoesWithThePlateThatHeldIt)
+{
+    // A press on an embed window takes the pointer; a choice opened by its
+    // key then takes it over, to give it back when it closes.
+    TAWSEmbedInterface* embed = TPWSGlobalContext_EmbedInterface(&fGlobal, 0);
+    auto create = reinterpret_cast<void* (*)(void*, int32_t, int32_t, TAWSEmbedInterface*, intptr_t, TPLPlate*)>(
+        embed->fWords[kAWSEmbed_CreateWindow]);
+    TPLPlate record = kPLPlate_Nil;
+    const TPLPlate window = PWS_WordPlate(create(PWS_PlateWord(fRoot), 60, 40, embed, 0x51, &record));
+    ASSERT_TRUE(window);
+    TPLPlate_SetPix(window, 0x999);
+    TPWS_MoveEmbedWindow(fRoot, window, 10, 10);
+    TPLPlate_Show(window, tova_true);
+    (void)TPWS_DeliverPointerDown(&fRootListener, 20, 20, 0, 16, 1, 0);
+    ASSERT_EQ(TPL_GetCapturing(fPL), window);
+
+    const TPLPlate choice = NewControl(11, {100, 100, 60, 20});
+    const TPWSHostOption option = {"one", tova_false, 0x500, tova_false, tova_pix_nil};
+    auto add = Slot<intptr_t (*)(void*, intptr_t, intptr_t, intptr_t)>(kAWSSlot_Option46);
+    ASSERT_EQ(add(PWS_PlateWord(choice), reinterpret_cast<intptr_t>(&option), -1, 0), 1);
+    TPLChoice_SetEditing(choice, tova_true);
+    ASSERT_EQ(TPL_GetCapturing(fPL), TPLChoice_GetDropDownList(choice));
+
+    // The page takes the embed window away while the list is open: closing
+    // the list gives the pointer to no one, not to the window gone.
+    TPLPane_RemoveChild(fRoot, window);
+    TPLPlate_Delete(window);
+    TPLChoice_SetEditing(choice, tova_false);
+    EXPECT_EQ(TPL_GetCapturing(fPL), kPLPlate_Nil);
+    gRecorder.Clear();
+    (void)TPWS_DeliverPointerDown(&fRootListener, 200, 200, 0, 16, 1, 0);
+    (void)TPWS_DeliverPointerUp(&fRootListener, 200, 200, 0, 16, 1, 0);
+    EXPECT_FALSE(gRecorder.fCore.empty()) << "the page hears the pointer again";
+}
+
+}  // namespace
