@@ -233,6 +233,16 @@ TEST_F(PlateInputTest, ACaptureToGiveBackGoesWithThePlateThatHeldIt)
     TPLChoice_SetEditing(choice, tova_true);
     ASSERT_EQ(TPL_GetCapturing(fPL), TPLChoice_GetDropDownList(choice));
 
+    // Another plate going changes nothing: the window gets the pointer back.
+    const TPLPlate other = Probe({0, 200, 10, 10});
+    fMade.pop_back();
+    TPLPane_RemoveChild(fRoot, other);
+    TPLPlate_Delete(other);
+    TPLChoice_SetEditing(choice, tova_false);
+    EXPECT_EQ(TPL_GetCapturing(fPL), window);
+    TPLChoice_SetEditing(choice, tova_true);
+    ASSERT_EQ(TPL_GetCapturing(fPL), TPLChoice_GetDropDownList(choice));
+
     // The page takes the embed window away while the list is open: closing
     // the list gives the pointer to no one, not to the window gone.
     TPLPane_RemoveChild(fRoot, window);
