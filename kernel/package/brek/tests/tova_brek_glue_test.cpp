@@ -247,6 +247,7 @@ TEST_F(BrekLaunchLink, AnAnchorThePageTookAwayLaunchesNothing)
     char text[512];
     EXPECT_EQ(OperatorLink_LaunchText(outline, anchor, 0, text, int32_t(sizeof text)), kBrekAnchor_LaunchJam);
     EXPECT_NE(std::strstr(text, "app.jam"), nullptr);
+    EXPECT_EQ(OperatorLink_LaunchText(outline, anchor, 0, text, 0), -1) << "no room for the text";
 
     // A click's script empties the form before the link's request is read:
     // the request still names the anchor, which the document no longer holds.
