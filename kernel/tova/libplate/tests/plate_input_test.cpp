@@ -47,6 +47,20 @@ protected:
         return plate;
     }
     std::string Id(TPLPlate p) { return std::to_string(p.fId); }
+    // An embed window of the root pane, shown at (10, 10); the window record the host was given in outRecord.
+    TPLPlate EmbedWindow(TPLPlate* outRecord)
+    {
+        TAWSEmbedInterface* embed = TPWSGlobalContext_EmbedInterface(&fGlobal, 0);
+        auto create = reinterpret_cast<void* (*)(void*, int32_t, int32_t, TAWSEmbedInterface*, intptr_t, TPLPlate*)>(
+            embed->fWords[kAWSEmbed_CreateWindow]);
+        const TPLPlate window = PWS_WordPlate(create(PWS_PlateWord(fRoot), 60, 40, embed, 0x51, outRecord));
+        if (!window)
+            return window;
+        TPLPlate_SetPix(window, 0x999);
+        TPWS_MoveEmbedWindow(fRoot, window, 10, 10);
+        TPLPlate_Show(window, tova_true);
+        return window;
+    }
     TPLClass* fProbeClass = nullptr;
 };
 
@@ -183,18 +197,12 @@ TEST_F(PlateInputTest, EnterAndLeaveCauseNoRepaintButAHandledPressDoes)
 
 TEST_F(PlateInputTest, AnEmbedWindowIsAPaneThatTakesTheFocusAndThePointer)
 {
-    TAWSEmbedInterface* embed = TPWSGlobalContext_EmbedInterface(&fGlobal, 0);
-    auto create = reinterpret_cast<void* (*)(void*, int32_t, int32_t, TAWSEmbedInterface*, intptr_t, TPLPlate*)>(
-        embed->fWords[kAWSEmbed_CreateWindow]);
     TPLPlate record = kPLPlate_Nil;
-    const TPLPlate window = PWS_WordPlate(create(PWS_PlateWord(fRoot), 60, 40, embed, 0x51, &record));
+    const TPLPlate window = EmbedWindow(&record);
     ASSERT_TRUE(window);
     EXPECT_EQ(record, window);
     EXPECT_EQ(TPLPane_GetType(window), PLATE_PANETYPE_EMBED);
     fMade.push_back(window);
-    TPLPlate_SetPix(window, 0x999);
-    TPWS_MoveEmbedWindow(fRoot, window, 10, 10);
-    TPLPlate_Show(window, tova_true);
     (void)TPWS_DeliverPointerDown(&fRootListener, 20, 20, 0, 16, 1, 0);
     EXPECT_EQ(TPL_GetFocusedCompo(fPL), window);
     EXPECT_EQ(TPL_GetCapturing(fPL), window);
@@ -214,15 +222,9 @@ TEST_F(PlateInputTest, ACaptureToGiveBackGoesWithThePlateThatHeldIt)
 {
     // A press on an embed window takes the pointer; a choice opened by its
     // key then takes it over, to give it back when it closes.
-    TAWSEmbedInterface* embed = TPWSGlobalContext_EmbedInterface(&fGlobal, 0);
-    auto create = reinterpret_cast<void* (*)(void*, int32_t, int32_t, TAWSEmbedInterface*, intptr_t, TPLPlate*)>(
-        embed->fWords[kAWSEmbed_CreateWindow]);
     TPLPlate record = kPLPlate_Nil;
-    const TPLPlate window = PWS_WordPlate(create(PWS_PlateWord(fRoot), 60, 40, embed, 0x51, &record));
+    const TPLPlate window = EmbedWindow(&record);
     ASSERT_TRUE(window);
-    TPLPlate_SetPix(window, 0x999);
-    TPWS_MoveEmbedWindow(fRoot, window, 10, 10);
-    TPLPlate_Show(window, tova_true);
     (void)TPWS_DeliverPointerDown(&fRootListener, 20, 20, 0, 16, 1, 0);
     ASSERT_EQ(TPL_GetCapturing(fPL), window);
 
