@@ -51,9 +51,10 @@ namespace {
 // Pictures "unsized" come without width and height: each one's box is known
 // only once it has arrived. "nested" is one text inside inline elements each
 // in the one before; "rules" one paragraph under a style sheet of rules that
-// all end in the same compound.
-enum Kind : int64_t { kText, kTable, kLinks, kImages, kUnsized, kNested, kRules, kKinds };
-const char* const kKindNames[kKinds] = {"text", "table", "links", "images", "unsized", "nested", "rules"};
+// all end in the same compound; "textarea" one form's text area holding the
+// page's lines as its value.
+enum Kind : int64_t { kText, kTable, kLinks, kImages, kUnsized, kNested, kRules, kArea, kKinds };
+const char* const kKindNames[kKinds] = {"text", "table", "links", "images", "unsized", "nested", "rules", "textarea"};
 constexpr double kSecondsPerPage = 60;
 // The generation whose page limit is the 1 MB pages measured here.
 constexpr const char* kHandset = "NX901";
@@ -77,6 +78,14 @@ std::string MakePage(int64_t kind, int64_t bytes, int64_t* elements, int64_t* te
         *elements += depth;
         *text = 6;
         return page + "</p></body></html>";
+    }
+    if (kind == kArea) {
+        std::string page = "<html><body><form><textarea rows=5 cols=20>";
+        const std::string tail = "</textarea></form></body></html>";
+        for (int64_t i = 0; int64_t(page.size() + tail.size()) < bytes; ++i)
+            page += "Line " + std::to_string(i) + " of the text area\n";
+        *elements = 3;  // the body, the form and the text area
+        return page + tail;
     }
     if (kind == kRules) {
         std::string page = "<html><head><style>";
@@ -321,7 +330,7 @@ void BM_Scaling(benchmark::State& state)
 }
 // Each kind's pages in growing size: the growth of a page is against the one before it.
 BENCHMARK(BM_Scaling)
-    ->ArgsProduct({{kText, kTable, kLinks, kImages, kUnsized, kNested, kRules}, {10000, 100000, 1000000}})
+    ->ArgsProduct({{kText, kTable, kLinks, kImages, kUnsized, kNested, kRules, kArea}, {10000, 100000, 1000000}})
     ->ArgNames({"kind", "bytes"})
     ->UseManualTime()
     ->Iterations(1)
