@@ -61,6 +61,15 @@ constexpr const char* kHandset = "NX901";
 
 std::string Directory() { return "/tmp/bench_scaling_" + std::to_string(getpid()); }
 
+// The head, then the lines made for 0, 1, 2 ... until the page with the tail is `bytes` long, then the tail.
+template <typename Line>
+std::string Filled(std::string page, const std::string& tail, int64_t bytes, Line line)
+{
+    for (int64_t i = 0; int64_t(page.size() + tail.size()) < bytes; ++i)
+        page += line(i);
+    return page + tail;
+}
+
 // The page of the kind, at least `bytes` long; its pieces grow with the page
 // so that no two lines or URLs are the same. `elements` counts the elements
 // it is made of, `text` the bytes of its texts other than the spaces between
@@ -80,20 +89,14 @@ std::string MakePage(int64_t kind, int64_t bytes, int64_t* elements, int64_t* te
         return page + "</p></body></html>";
     }
     if (kind == kArea) {
-        std::string page = "<html><body><form><textarea rows=5 cols=20>";
-        const std::string tail = "</textarea></form></body></html>";
-        for (int64_t i = 0; int64_t(page.size() + tail.size()) < bytes; ++i)
-            page += "Line " + std::to_string(i) + " of the text area\n";
         *elements = 3;  // the body, the form and the text area
-        return page + tail;
+        return Filled("<html><body><form><textarea rows=5 cols=20>", "</textarea></form></body></html>", bytes,
+                      [](int64_t i) { return "Line " + std::to_string(i) + " of the text area\n"; });
     }
     if (kind == kRules) {
-        std::string page = "<html><head><style>";
-        const std::string tail = "</style></head><body><p>styled</p></body></html>";
-        for (int64_t i = 0; int64_t(page.size() + tail.size()) < bytes; ++i)
-            page += ".r" + std::to_string(i) + " p { color: red }\n";
         *text = 6;
-        return page + tail;
+        return Filled("<html><head><style>", "</style></head><body><p>styled</p></body></html>", bytes,
+                      [](int64_t i) { return ".r" + std::to_string(i) + " p { color: red }\n"; });
     }
     std::string page = "<html><body>";
     if (kind == kTable) page += "<table border=1>";
