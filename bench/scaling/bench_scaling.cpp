@@ -53,14 +53,25 @@ namespace {
 // only once it has arrived. "nested" is one text inside inline elements each
 // in the one before; "rules" one paragraph under a style sheet of rules that
 // all end in the same compound; "framesets" framesets each in the one
-// before, beside a frame of its own.
-enum Kind : int64_t { kText, kTable, kLinks, kImages, kUnsized, kNested, kRules, kFramesets, kKinds };
-const char* const kKindNames[kKinds] = {"text", "table", "links", "images", "unsized", "nested", "rules", "framesets"};
+// before, beside a frame of its own; "textarea" one form's text area holding
+// the page's lines as its value.
+enum Kind : int64_t { kText, kTable, kLinks, kImages, kUnsized, kNested, kRules, kFramesets, kArea, kKinds };
+const char* const kKindNames[kKinds] = {"text",   "table", "links",     "images",  "unsized",
+                                        "nested", "rules", "framesets", "textarea"};
 constexpr double kSecondsPerPage = 60;
 // The generation whose page limit is the 1 MB pages measured here.
 constexpr const char* kHandset = "NX901";
 
 std::string Directory() { return "/tmp/bench_scaling_" + std::to_string(getpid()); }
+
+// The head, then the lines made for 0, 1, 2 ... until the page with the tail is `bytes` long, then the tail.
+template <typename Line>
+std::string Filled(std::string page, const std::string& tail, int64_t bytes, Line line)
+{
+    for (int64_t i = 0; int64_t(page.size() + tail.size()) < bytes; ++i)
+        page += line(i);
+    return page + tail;
+}
 
 // The page of the kind, at least `bytes` long; its pieces grow with the page
 // so that no two lines or URLs are the same. `elements` counts the elements
@@ -89,13 +100,15 @@ std::string MakePage(int64_t kind, int64_t bytes, int64_t* elements, int64_t* te
         *elements = 2 * depth;
         return page + "</html>";
     }
+    if (kind == kArea) {
+        *elements = 3;  // the body, the form and the text area
+        return Filled("<html><body><form><textarea rows=5 cols=20>", "</textarea></form></body></html>", bytes,
+                      [](int64_t i) { return "Line " + std::to_string(i) + " of the text area\n"; });
+    }
     if (kind == kRules) {
-        std::string page = "<html><head><style>";
-        const std::string tail = "</style></head><body><p>styled</p></body></html>";
-        for (int64_t i = 0; int64_t(page.size() + tail.size()) < bytes; ++i)
-            page += ".r" + std::to_string(i) + " p { color: red }\n";
         *text = 6;
-        return page + tail;
+        return Filled("<html><head><style>", "</style></head><body><p>styled</p></body></html>", bytes,
+                      [](int64_t i) { return ".r" + std::to_string(i) + " p { color: red }\n"; });
     }
     std::string page = "<html><body>";
     if (kind == kTable) page += "<table border=1>";
@@ -337,7 +350,8 @@ void BM_Scaling(benchmark::State& state)
 }
 // Each kind's pages in growing size: the growth of a page is against the one before it.
 BENCHMARK(BM_Scaling)
-    ->ArgsProduct({{kText, kTable, kLinks, kImages, kUnsized, kNested, kRules, kFramesets}, {10000, 100000, 1000000}})
+    ->ArgsProduct({{kText, kTable, kLinks, kImages, kUnsized, kNested, kRules, kFramesets, kArea},
+                   {10000, 100000, 1000000}})
     ->ArgNames({"kind", "bytes"})
     ->UseManualTime()
     ->Iterations(1)

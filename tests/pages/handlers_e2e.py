@@ -10,6 +10,11 @@ kernel's "EVENT: script invoked" lines), the link must not be followed (no
 load of the missing page), and the picture must equal
 REFERENCE_DIR/handlers.click.png (with NEXASIM_UPDATE_REFERENCE=1 it becomes
 the reference).
+
+Then it loads handlersclear.html, whose link's click handler empties the form
+that holds the link and lets it be followed: the keys focus the link and
+press it twice, and the kernel must take the link's request, whose anchor is
+no longer in the document, without failing.
 """
 import os
 import subprocess
@@ -41,11 +46,22 @@ def main():
             print(text[-3000:])
             fail("the handler %r did not run" % handler)
     reference = os.path.join(reference_dir, "handlers.click.png")
-    if written_as_reference(out, reference):
-        return
-    if differs_from_reference(out, reference):
+    if not written_as_reference(out, reference) and differs_from_reference(out, reference):
         fail("%s differs from %s" % (out, reference))
     print("PASS: the handlers ran and the click was cancelled")
+
+    page = os.path.join(pages, "handlersclear.html")
+    command = [kernelhost, kernel, "--direct", "--url", "file:///C:" + page, "--keys", "15,12,12"]
+    proc = subprocess.run(command, env=env, timeout=120, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    text = proc.stdout.decode("utf-8", "replace")
+    if proc.returncode != 0:
+        print(text[-3000:])
+        fail("kernelhost exit code %d after the link emptied its form" % proc.returncode)
+    for bad in ("ASSERT", "Try to free invalid memory", "script error"):
+        if bad in text:
+            print(text[-3000:])
+            fail("kernelhost reported: " + bad)
+    print("PASS: a link that emptied its own form was followed")
 
 
 if __name__ == "__main__":

@@ -88,7 +88,7 @@ struct TTextOut {
 
 int32_t OperatorLink_LaunchText(TPageOutline* outline, tova_pix anchor, int32_t language, char* out, int32_t capacity)
 {
-    if (!outline || !anchor || capacity <= 0)
+    if (!TPageOutline_HoldsItem(outline, anchor) || capacity <= 0)
         return -1;
     char value[kAttrText_Capacity];
     char data[kAttrText_Capacity];
@@ -164,7 +164,11 @@ int32_t OperatorClient_OnLoadRequest(CBrowserClient* client, TBrowserCommand* co
     TBrowserPane* holder = command->fRequester
                                ? command->fRequester
                                : command->fWindow ? TBrowserWindow_FocusedPane(command->fWindow) : nullptr;
+    // The click that made the request ran the page's scripts, which may have
+    // taken the anchor out of the document since.
     TPageOutline* outline = anchor && holder ? TBrowserPane_Outline(holder) : nullptr;
+    if (!TPageOutline_HoldsItem(outline, anchor))
+        outline = nullptr;
     const int32_t launch = OperatorLink_LaunchText(outline, anchor, language, text, kAnchorText_Capacity);
     if (launch >= 0) {
         CBrowserWnd_NotifyAnchorEvent(page, launch, text);

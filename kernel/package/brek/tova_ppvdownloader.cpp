@@ -21,6 +21,7 @@
 #include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
+#include "tova/libwww/netdoc/tova_outline.h"
 
 namespace {
 
@@ -1161,7 +1162,10 @@ bool LinkOf(const TBrowserCommand* command, TBrowserPane** out_pane, tova_pix* o
         command->fOrigin.fKind != TOVA_ORIGIN_ANCHOR || !command->fOrigin.fItem)
         return false;
     *out_pane = command->fRequester ? command->fRequester : command->fPane;
-    *out_element = command->fOrigin.fItem;
+    // The link's click may have run a script that took the anchor away.
+    *out_element = *out_pane && TPageOutline_HoldsItem(TBrowserPane_Outline(*out_pane), command->fOrigin.fItem)
+                       ? command->fOrigin.fItem
+                       : tova_pix_nil;
     *out_request = &command->u.fLoad.fRequest;
     return *out_pane != nullptr;
 }

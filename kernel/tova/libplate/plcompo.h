@@ -1,10 +1,8 @@
 // Widget toolkit: the form components the toolkit registers (border, button, check box, text, list, choice, file select).
 //
-// These are the least forms the toolkit base needs: each class registers
-// with its context, kind, control type and forwarders, and the components
-// that take keys keep their editing state and ask the host's hooks to enter
-// and leave it. Each component's own issue fills in the rest of its
-// behaviour behind these names.
+// Each class registers with its context, kind, control type and forwarders;
+// the components that take keys keep their editing state and ask the host's
+// hooks to enter and leave it.
 #pragma once
 
 #include "tova/libplate/plcompo_choice.h"

@@ -424,7 +424,7 @@ tova_bool SelectGetAttribute(TPLPlate self, TPWSAttribute* a)
         if (TPLButton_GetLabel(f.fButton)) {
             int32_t bw = 0, bh = 0;
             TPLButton_MeasureRequest(f.fButton, reinterpret_cast<const TPWSControlDesc*>(a->fValue[0]), &bw, &bh);
-            width += bw;
+            width = PLCompo_Length(int64_t{width} + bw);
             height = bh > height ? bh : height;
         }
         a->fValue[1] = width;

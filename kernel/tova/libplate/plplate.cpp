@@ -110,6 +110,10 @@ void TPLPlate_Delete(TPLPlate self)
             pl->fPointedCompo = kPLPlate_Nil;
         if (pl->fCapturing == self)
             TPL_ReleaseCapture(pl);
+        // A plate that took the pointer over from this one would give it
+        // back to a plate gone.
+        if (pl->fPreCapturing == self)
+            pl->fPreCapturing = kPLPlate_Nil;
         if (pl->fFocusedCompo == self)
             pl->fFocusedCompo = kPLPlate_Nil;
         if (pl->fFocusedPane == self)

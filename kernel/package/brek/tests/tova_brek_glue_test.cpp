@@ -13,9 +13,12 @@
 #include "package/brek/brek_pdf.h"
 #include "package/brek/tova_browser_brek.h"
 #include "brek_fake_soundlib.h"
+#include "htmlparse_support.h"
+#include "sk3atx_host_test.h"
 #include "sound/tonelib5zq/tl_api.h"
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/netdoc/tova_outline.h"
 
 namespace {
 
@@ -210,6 +213,50 @@ TEST(BrekSoundLibLoad, TheKernelsNameFindsTheLibraryUnderTheCurrentFolder)
     EXPECT_FALSE(SoundLib_Load(1)) << "not under this folder";
     std::filesystem::current_path(before);
     SoundLib_Unload();
+}
+
+}  // namespace
+
+namespace {
+
+// The document's first anchor.
+tova_pix FirstAnchor(TPageOutline* outline)
+{
+    tova_pix found = tova_pix_nil;
+    (void)TTree_Walk(
+        &outline->fTree, TOVA_TREE_WALK_NODATA, TPageOutline_Root(outline),
+        [](TTree*, tova_pix at, int32_t, void*, void* user) {
+            return TPageOutline_HTMLToken(static_cast<TPageOutline*>(user), at) == TOVA_HTML_TAG_A ? 1 : 0;
+        },
+        outline, &found);
+    return found;
+}
+
+// A document parsed on the started kernel's tank.
+class BrekLaunchLink : public BrowserTest {};
+
+TEST_F(BrekLaunchLink, AnAnchorThePageTookAwayLaunchesNothing)
+{
+    HTMLParseHarness harness;
+    ASSERT_TRUE(harness.Parse("<html><body><form><a nxjam=\"#app\" href=\"x.html\">go</a></form>"
+                              "<object id=\"app\" data=\"app.jam\"><param name=\"n\" value=\"v\"></object>"
+                              "</body></html>"));
+    TPageOutline* outline = &harness.Doc()->fOutline;
+    const tova_pix anchor = FirstAnchor(outline);
+    ASSERT_NE(anchor, tova_pix_nil);
+    char text[512];
+    EXPECT_EQ(OperatorLink_LaunchText(outline, anchor, 0, text, int32_t(sizeof text)), kBrekAnchor_LaunchJam);
+    EXPECT_NE(std::strstr(text, "app.jam"), nullptr);
+    EXPECT_EQ(OperatorLink_LaunchText(outline, anchor, 0, text, 0), -1) << "no room for the text";
+
+    // A click's script empties the form before the link's request is read:
+    // the request still names the anchor, which the document no longer holds.
+    const tova_pix form = TTree_Parent(&outline->fTree, anchor);
+    TTree* tree = &outline->fTree;
+    for (tova_pix child = TTree_FirstChild(tree, form); child; child = TTree_FirstChild(tree, form))
+        TPageOutline_DeleteItem(outline, child);
+    ASSERT_EQ(FirstAnchor(outline), tova_pix_nil);
+    EXPECT_EQ(OperatorLink_LaunchText(outline, anchor, 0, text, int32_t(sizeof text)), -1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Tests of the choice and the file select: opening and closing, keys, placing the drop-down list, drawing; hooks and layout.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -540,6 +541,11 @@ TEST_F(ChoiceTest, AFileSelectLaysItsFieldAndButtonSideBySide)
     int32_t mw = 0, mh = 0;
     TPLButton_MeasureRequest(f.fButton, &request, &mw, &mh);
     EXPECT_EQ(measure.fValue[1], fieldMeasure.fValue[1] + mw);
+
+    // A page's size at the largest number gives the largest width, not a wrapped one.
+    request.fSize = INT32_MAX;
+    ASSERT_EQ(TPLPlate_GetProperty(select, &measure), 1);
+    EXPECT_EQ(measure.fValue[1], INT32_MAX);
 }
 
 TEST_F(ChoiceTest, AFocusedFileSelectDrawsEachChildFocusedAndKeepsTheFocus)

@@ -47,6 +47,20 @@ protected:
         return plate;
     }
     std::string Id(TPLPlate p) { return std::to_string(p.fId); }
+    // An embed window of the root pane, shown at (10, 10); the window record the host was given in outRecord.
+    TPLPlate EmbedWindow(TPLPlate* outRecord)
+    {
+        TAWSEmbedInterface* embed = TPWSGlobalContext_EmbedInterface(&fGlobal, 0);
+        auto create = reinterpret_cast<void* (*)(void*, int32_t, int32_t, TAWSEmbedInterface*, intptr_t, TPLPlate*)>(
+            embed->fWords[kAWSEmbed_CreateWindow]);
+        const TPLPlate window = PWS_WordPlate(create(PWS_PlateWord(fRoot), 60, 40, embed, 0x51, outRecord));
+        if (!window)
+            return window;
+        TPLPlate_SetPix(window, 0x999);
+        TPWS_MoveEmbedWindow(fRoot, window, 10, 10);
+        TPLPlate_Show(window, tova_true);
+        return window;
+    }
     TPLClass* fProbeClass = nullptr;
 };
 
@@ -183,18 +197,12 @@ TEST_F(PlateInputTest, EnterAndLeaveCauseNoRepaintButAHandledPressDoes)
 
 TEST_F(PlateInputTest, AnEmbedWindowIsAPaneThatTakesTheFocusAndThePointer)
 {
-    TAWSEmbedInterface* embed = TPWSGlobalContext_EmbedInterface(&fGlobal, 0);
-    auto create = reinterpret_cast<void* (*)(void*, int32_t, int32_t, TAWSEmbedInterface*, intptr_t, TPLPlate*)>(
-        embed->fWords[kAWSEmbed_CreateWindow]);
     TPLPlate record = kPLPlate_Nil;
-    const TPLPlate window = PWS_WordPlate(create(PWS_PlateWord(fRoot), 60, 40, embed, 0x51, &record));
+    const TPLPlate window = EmbedWindow(&record);
     ASSERT_TRUE(window);
     EXPECT_EQ(record, window);
     EXPECT_EQ(TPLPane_GetType(window), PLATE_PANETYPE_EMBED);
     fMade.push_back(window);
-    TPLPlate_SetPix(window, 0x999);
-    TPWS_MoveEmbedWindow(fRoot, window, 10, 10);
-    TPLPlate_Show(window, tova_true);
     (void)TPWS_DeliverPointerDown(&fRootListener, 20, 20, 0, 16, 1, 0);
     EXPECT_EQ(TPL_GetFocusedCompo(fPL), window);
     EXPECT_EQ(TPL_GetCapturing(fPL), window);
@@ -204,6 +212,49 @@ TEST_F(PlateInputTest, AnEmbedWindowIsAPaneThatTakesTheFocusAndThePointer)
     (void)TPWS_DeliverKeyPress(&fWindowListener, 0x10041, 0xFFFF, 0, 0);
     ASSERT_EQ(gRecorder.fCore.size(), 1u);
     EXPECT_EQ(gRecorder.fCore[0].fWhat, "embed");  // the focused embed window's own listener
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlateInputTest, ACaptureToGiveBackGoesWithThePlateThatHeldIt)
+{
+    // A press on an embed window takes the pointer; a choice opened by its
+    // key then takes it over, to give it back when it closes.
+    TPLPlate record = kPLPlate_Nil;
+    const TPLPlate window = EmbedWindow(&record);
+    ASSERT_TRUE(window);
+    (void)TPWS_DeliverPointerDown(&fRootListener, 20, 20, 0, 16, 1, 0);
+    ASSERT_EQ(TPL_GetCapturing(fPL), window);
+
+    const TPLPlate choice = NewControl(11, {100, 100, 60, 20});
+    const TPWSHostOption option = {"one", tova_false, 0x500, tova_false, tova_pix_nil};
+    auto add = Slot<intptr_t (*)(void*, intptr_t, intptr_t, intptr_t)>(kAWSSlot_Option46);
+    ASSERT_EQ(add(PWS_PlateWord(choice), reinterpret_cast<intptr_t>(&option), -1, 0), 1);
+    TPLChoice_SetEditing(choice, tova_true);
+    ASSERT_EQ(TPL_GetCapturing(fPL), TPLChoice_GetDropDownList(choice));
+
+    // Another plate going changes nothing: the window gets the pointer back.
+    const TPLPlate other = Probe({0, 200, 10, 10});
+    fMade.pop_back();
+    TPLPane_RemoveChild(fRoot, other);
+    TPLPlate_Delete(other);
+    TPLChoice_SetEditing(choice, tova_false);
+    EXPECT_EQ(TPL_GetCapturing(fPL), window);
+    TPLChoice_SetEditing(choice, tova_true);
+    ASSERT_EQ(TPL_GetCapturing(fPL), TPLChoice_GetDropDownList(choice));
+
+    // The page takes the embed window away while the list is open: closing
+    // the list gives the pointer to no one, not to the window gone.
+    TPLPane_RemoveChild(fRoot, window);
+    TPLPlate_Delete(window);
+    TPLChoice_SetEditing(choice, tova_false);
+    EXPECT_EQ(TPL_GetCapturing(fPL), kPLPlate_Nil);
+    gRecorder.Clear();
+    (void)TPWS_DeliverPointerDown(&fRootListener, 200, 200, 0, 16, 1, 0);
+    (void)TPWS_DeliverPointerUp(&fRootListener, 200, 200, 0, 16, 1, 0);
+    EXPECT_FALSE(gRecorder.fCore.empty()) << "the page hears the pointer again";
 }
 
 }  // namespace

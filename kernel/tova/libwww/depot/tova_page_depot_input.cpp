@@ -693,31 +693,31 @@ TString TPageDepot_ConvertInputText(TPageDepot* depot, int32_t type, const char*
     if (type != TOVA_PAGEINPUT_TEXTAREA) return Decode(text, length, from, to, IsCaptionMode(type) ? 2 : 3);
     TString out = NewText("", 0);
     if (!out) return out;
-    // Every line end (CR, LF or CR LF) becomes one LF; pieces are decoded at most 1 KB at a time.
+    // Every line end (CR, LF or CR LF) becomes one LF; pieces are decoded at
+    // most 1 KB at a time. One cookie stays open over the whole text: opening
+    // one for each piece measures all the text before it again.
+    TStringCookie cookie;
+    TStringCookie_Open(out, &cookie);
+    bool ok = true;
     int32_t start = 0;
-    for (int32_t i = 0; i <= length; ++i) {
+    for (int32_t i = 0; ok && i <= length; ++i) {
         const bool end = i == length;
         const bool cut = !end && (text[i] == '\r' || text[i] == '\n');
         if (!end && !cut && i - start < 1024) continue;
         if (i > start) {
             TString piece = Decode(text + start, i - start, from, to, 2);
-            const bool appended = piece && TString_AppendTS(out, piece);
+            ok = piece && TStringCookie_AppendTS(out, &cookie, piece);
             FreeText(&piece);
-            if (!appended) {
-                FreeText(&out);
-                return out;
-            }
         }
         start = i;
-        if (cut) {
-            if (!TString_AppendSS(out, "\n", 1)) {
-                FreeText(&out);
-                return out;
-            }
+        if (ok && cut) {
+            ok = TStringCookie_AppendChar(out, &cookie, '\n');
             if (text[i] == '\r' && i + 1 < length && text[i + 1] == '\n') ++i;
             start = i + 1;
         }
     }
+    (void)TStringCookie_Close(out, &cookie);
+    if (!ok) FreeText(&out);
     return out;
 }
 

@@ -383,6 +383,9 @@ tova_pix TPageOutline_NewRawText(TPageOutline* self, const char* text, int32_t l
 tova_pix TPageOutline_AddRawText(TPageOutline* self, tova_pix parent, const char* text, int32_t length);
 
 // ---- Reading and changing items --------------------------------------------------------------
+// Whether the item is in the document: what keeps an item's handle past the
+// page's scripts (a request naming the anchor it came from) asks before reading it.
+tova_bool TPageOutline_HoldsItem(TPageOutline* self, tova_pix item);
 int32_t TPageOutline_ItemTypeID(TPageOutline* self, tova_pix item);
 tova_bool TPageOutline_IsLeaf(TPageOutline* self, tova_pix item);
 tova_pix TPageOutline_AttrListPix(TPageOutline* self, tova_pix element);

@@ -10,6 +10,19 @@
 using namespace outline_detail;
 
 // ---- Reading and changing items --------------------------------------------------------------
+tova_bool TPageOutline_HoldsItem(TPageOutline* self, tova_pix item)
+{
+    if (!self || item == tova_pix_nil || TPageOutline_Root(self) == tova_pix_nil)
+        return tova_false;
+    // The walk reads only the items the tree holds: a freed one's block may be gone.
+    tova_pix found = tova_pix_nil;
+    (void)TTree_Walk(
+        &self->fTree, TOVA_TREE_WALK_NODATA, TPageOutline_Root(self),
+        [](TTree*, tova_pix at, int32_t, void*, void* user) { return at == *static_cast<tova_pix*>(user) ? 1 : 0; },
+        &item, &found);
+    return found == item ? tova_true : tova_false;
+}
+
 int32_t TPageOutline_ItemTypeID(TPageOutline* self, tova_pix item)
 {
     TOVA_ASSERT(item != tova_pix_nil);
