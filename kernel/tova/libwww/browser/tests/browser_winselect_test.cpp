@@ -96,6 +96,29 @@ TEST_F(BrowserWinSelectTest, SelectAllGivesThePagesTextAndClearingEmptiesIt)
     EXPECT_EQ(Selected(), "<none>");
 }
 
+// The copy of a select-all holds the text of boxes laid out apart from the
+// flow (positioned or floated) where the document has it, between the texts
+// around it; what a selection between two texts holds follows the document too.
+TEST_F(BrowserWinSelectTest, TheCopyOfASelectAllHoldsTheTextOfBoxesOutOfTheFlowInDocumentOrder)
+{
+    const struct {
+        const char* fBody;
+        const char* fText;
+    } rows[] = {
+        {"<p>before</p><div style=\"position:absolute;top:50px\">apart</div><p>after</p>", "before\napart\nafter"},
+        {"before<div style=\"position:absolute\">apart</div>after", "before\napart\nafter"},
+        {"<div style=\"position:absolute\">only</div>", "only"},
+        {"<p>one</p><div style=\"position:fixed;top:0\">fixed <b>bold</b></div><p>two</p>", "one\nfixed bold\ntwo"},
+        {"<p>before<span style=\"float:left\">apart</span>after</p>", "before\napart\nafter"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fBody);
+        ASSERT_TRUE(Load(std::string("<html><body>") + row.fBody + "</body></html>"));
+        ASSERT_EQ(TBrowser_WindowSelectAllText(&fBrowser, fWindow), 1);
+        EXPECT_EQ(Selected(), row.fText);
+    }
+}
+
 // A rectangle of the view selects from the character under its left edge in
 // the first text it meets to the one under its right edge in the last.
 TEST_F(BrowserWinSelectTest, ARectangleSelectsTheCharactersItMeets)
