@@ -1,6 +1,7 @@
 // Pages that give sizes near the largest number a size can hold: what is laid
 // out keeps to that largest size instead of wrapping round to a negative one.
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/layout/tova_editor_selection.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 
 namespace {
@@ -89,6 +90,26 @@ TEST_F(HugeSizesTest, HugeTableSpacingAndPaddingAreLaidOut)
         const tova_pix box = BoxOfTheOne(html, TOVA_HTML_TAG_BODY);
         ASSERT_EQ(TPageEditor_ItemTypeID(fEditor, box), TOVA_EDITOR_TYPEID_BLOCK);
         EXPECT_GE(TPageEditor_CopyOf<TEditorBlock>(fEditor, box).fHeight, 0);
+    }
+}
+
+// A point over a page whose boxes stand past the largest coordinate finds the
+// text at the point, the far boxes' places adding up without wrapping round.
+TEST_F(HugeSizesTest, APointOverAPageOfFarBoxesGivesTheTextThere)
+{
+    for (const char* html : {
+             "<html><body>top<table cellspacing=2147483647><tr><td>a<td>b<td>c</table></body></html>",
+             "<html><body>top<table cellpadding=2147483647 cellspacing=2147483647><tr><td>a<td>b"
+             "<tr><td>c<td>d</table></body></html>",
+         }) {
+        SCOPED_TRACE(html);
+        fEditor = LaidOut(html);
+        ASSERT_NE(fEditor, nullptr);
+        for (int32_t y : {0, 20, 200}) {
+            TPageEditorSelectionEnd at{};
+            TPageEditor_PositionAt(fEditor, 12, y, &at);
+            EXPECT_NE(at.fItem, tova_pix_nil) << "at " << y;
+        }
     }
 }
 
