@@ -43,6 +43,27 @@ TEST_F(HugeSizesTest, APictureOfHugeMarginsTakesTheLargestWidthOnItsLine)
     EXPECT_EQ(TPageEditor_CopyOf<TEditorReplaced>(fEditor, item).fRect.fWidth, INT32_MAX);
 }
 
+// A picture or an inline frame of the largest sizes is a box the focus
+// moves over like any other, its edges held at the largest coordinate.
+TEST_F(HugeSizesTest, ReplacedItemsOfTheLargestSizesAreLaidOutWhole)
+{
+    const struct {
+        const char* fHtml;
+        int32_t fTag;
+    } rows[] = {
+        {"<html><body><img src=x width=2147483647 height=2147483647 border=2147483647></body></html>", TOVA_HTML_TAG_IMG},
+        {"<html><body><iframe width=2147483647 height=2147483647></iframe></body></html>", TOVA_HTML_TAG_IFRAME},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fHtml);
+        const tova_pix box = BoxOfTheOne(row.fHtml, row.fTag);
+        ASSERT_NE(box, tova_pix_nil);
+        const tova_pix item = TPageEditor_Read(fEditor, box, &TEditorInline::fContent);
+        ASSERT_NE(item, tova_pix_nil);
+        EXPECT_GT(TPageEditor_CopyOf<TEditorReplaced>(fEditor, item).fRect.fWidth, 1000000);
+    }
+}
+
 TEST_F(HugeSizesTest, ACellOfHugePaddingIsGivenTheLargestWidth)
 {
     const tova_pix box = BoxOfTheOne(
