@@ -448,6 +448,29 @@ TEST_F(BrowserWinSelectTest, ASearchFallsBackAcrossPartsAndFindsOverlappingMatch
 
 // Positions of document nodes (an element before or after it, a text node
 // at an offset) stand for their boxes when a selection is set or compared.
+// Ends that are text boxes, not document nodes (a page laid out without
+// them), select the text between them in page order, either way round.
+TEST_F(BrowserWinSelectTest, TextBoxEndsSelectTheTextBetweenThem)
+{
+    ASSERT_TRUE(Load("<p>ab</p><p>cd</p><p>ef</p>"));
+    TPageEditor* editor = Editor();
+    std::vector<tova_pix> texts;
+    (void)TPageEditor_WalkDown(editor, editor->fContextRoot, [&](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(editor, pix) == TOVA_EDITOR_TYPEID_TEXT) texts.push_back(pix);
+        return 0;
+    });
+    ASSERT_EQ(texts.size(), 3u);
+    auto inside = [&](tova_pix text) {
+        return TPageEditorSelectionEnd{text, {TOVA_DOWN, TPageEditor_CopyOf<TEditorText>(editor, text).fStart + 1}};
+    };
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "focus first" : "anchor first");
+        editor->fSelection[reversed ? 1 : 0] = inside(texts[0]);
+        editor->fSelection[reversed ? 0 : 1] = inside(texts[1]);
+        EXPECT_EQ(Selected(), "b\nc");
+    }
+}
+
 TEST_F(BrowserWinSelectTest, ElementAndTextNodePositionsSelectTheirBoxes)
 {
     ASSERT_TRUE(Load("<p>ab<b>cd</b>ef</p><p>gh</p>"));

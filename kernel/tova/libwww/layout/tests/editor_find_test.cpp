@@ -123,6 +123,8 @@ TEST_F(EditorFindTest, MatchesFallBackAndCarryAcrossRuns)
         {"after a malformed sequence, ignoring case", "\xE3\x81\x82", {"\xE3\x53\x82 \xE3\x81\x82"},
          TOVA_EDITOR_FIND_IGNORECASE, kUtf8, {TOVA_MATCH_FOUND, 0, 7, 3}},
         {"inside a malformed sequence", "S", {"\xE3S"}, 0, kUtf8, {TOVA_MATCH_FOUND, 0, 2, 1}},
+        // A character cut off at the run's end cannot be read: the search ends there.
+        {"a character cut off", "x", {"a\xE3\x81"}, 0, kUtf8, {TOVA_MATCH_ERROR, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fName);
