@@ -307,6 +307,18 @@ struct Finder {
 
 bool IsWordByte(uint8_t b) { return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
 
+// Whether the character that ends at `at` in the run is an ASCII letter or
+// digit: the last byte alone may be the second byte of a two-byte character.
+bool WordCharBefore(const Finder& f, const Run& run, int32_t at)
+{
+    int32_t start = run.fStart, last = -1;
+    while (start < at) {
+        last = start;
+        start += CharLength(f.fText + start, run.fEnd - start, f.fCharset);
+    }
+    return last >= 0 && start == at && at - last == 1 && IsWordByte(uint8_t(f.fText[last]));
+}
+
 // Hands every match from a place on, in page order, to `found` until it
 // answers false; false when the pattern cannot be prepared (no memory) or a
 // character cannot be read. Each text is one run of the failure-table
@@ -385,7 +397,7 @@ bool Scan(const Finder& f, tova_pix from_text, int32_t from_offset, Found found)
             cursor_start = 0;
         }
         if (at < run.fStart) at = run.fStart;
-        if (text == from_text && at > run.fStart && at <= run.fEnd && IsWordByte(uint8_t(f.fText[at - 1])))
+        if (text == from_text && at > run.fStart && at <= run.fEnd && WordCharBefore(f, run, at))
             match.fMatchFlag |= TOVA_EDITOR_MATCH_FLAG_AFTER_WORD;
         if (text == cursor && at > cursor_start) cursor_start = at;
         const bool waiting = (match.fMatchFlag & TOVA_EDITOR_MATCH_FLAG_WORD_CHECK) != 0;

@@ -322,6 +322,33 @@ TEST_F(BrowserWinSelectTest, ASearchMatchesCharactersNotBytes)
 
 // A match outside the view is scrolled into it, and a pane search makes the
 // pane the one the window's text operations use.
+// A whole-word search that goes on after the selected character reads that
+// character whole: a Shift_JIS one's second byte may be an ASCII letter's
+// code (katakana a is 0x83 0x41), yet it is no letter before the word; an
+// ASCII letter is one, in the same text or at the end of the one before.
+TEST_F(BrowserWinSelectTest, AWholeWordSearchAfterTheSelectionReadsTheCharacterBeforeIt)
+{
+    const struct {
+        const char* fBody;
+        const char* fSelect;  // the first match of this is selected first
+        const char* fFound;   // what the whole-word search for "cat" selects, case ignored
+    } rows[] = {
+        {"<p>\x83\x41" "cat dog</p>", "\x83\x41", "cat"},
+        {"<p>xcat CAT</p>", "x", "CAT"},
+        {"<p>ab<b>cat</b> CAT</p>", "b", "CAT"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fBody);
+        ASSERT_TRUE(Load(row.fBody));
+        ASSERT_EQ(TBrowser_WindowSearchText(&fBrowser, fWindow, row.fSelect, -1, -1, 0), 1);
+        EXPECT_EQ(Selected(), row.fSelect);
+        EXPECT_EQ(TBrowser_WindowSearchText(&fBrowser, fWindow, "cat", -1, -1,
+                                            TOVA_EDITOR_FIND_WHOLEWORD | TOVA_EDITOR_FIND_IGNORECASE),
+                  1);
+        EXPECT_EQ(Selected(), row.fFound);
+    }
+}
+
 TEST_F(BrowserWinSelectTest, ASearchBringsTheMatchIntoView)
 {
     std::string html = "<html><body>";
