@@ -1,5 +1,6 @@
 // Page depot: the focus targets of a made page, taken from the depot's
 // event targets for the key navigation, and the select key on a focused link.
+#include <climits>
 #include <cstring>
 
 #include "tova/libinet/tova_urlstring.h"
@@ -206,7 +207,8 @@ tova_bool TPageDepot_TakeFocusTargets(TBrowserPane* pane, TPageDepot* depot)
                                                                 &place, &ring, tova_false)) {
                 m->fRect = place;
                 m->fAnchorX = place.fX;
-                m->fAnchorY = place.fY + place.fHeight;
+                const int64_t bottom = int64_t(place.fY) + place.fHeight;
+                m->fAnchorY = bottom > INT_MAX ? INT_MAX : int32_t(bottom);
             }
         }
     TPageDepot_ForgetPageImages(&images);

@@ -40,6 +40,9 @@ TEditorInlineStyle InlineStyleOf(TPageEditor* e, tova_pix inline_item)
 // A page's huge sizes put together stop at the largest a position holds.
 int32_t Saturated(int64_t v) { return v > INT_MAX ? INT_MAX : v < -INT_MAX ? -INT_MAX : int32_t(v); }
 
+// The bottom edge of a box, held at the largest a position holds.
+int32_t BottomOf(const TRect& r) { return Saturated(int64_t(r.fY) + r.fHeight); }
+
 TRect Inset(TRect r, const int32_t sides[4])
 {
     TRect_InsetEdges(&r, sides[TOVA_EDITOR_SIDE_TOP], sides[TOVA_EDITOR_SIDE_RIGHT], sides[TOVA_EDITOR_SIDE_BOTTOM],
@@ -70,7 +73,7 @@ int32_t Count(TPageEditorBoundsCollector* c, const TRect& r, int32_t first_x, in
     if (r.fWidth <= 0 || r.fHeight <= 0)
         return 0;
     // Boxes wholly above or left of the page show nothing the keys could reach.
-    if (visible_only && (r.fX + r.fWidth <= 0 || r.fY + r.fHeight <= 0))
+    if (visible_only && (int64_t(r.fX) + r.fWidth <= 0 || int64_t(r.fY) + r.fHeight <= 0))
         return 0;
     Unite(&c->fRect, r);
     // A box in a fixed-position box stays in the view while the page scrolls.
@@ -151,7 +154,7 @@ int32_t CollectText(TPageEditor* e, tova_pix text, TPageEditorBoundsCollector* c
                 return true;
             if (first_x == INT_MIN)
                 first_x = r.fX;
-            line = std::min(line, r.fY + r.fHeight);
+            line = std::min(line, BottomOf(r));
             Unite(&all, r);
             if ((c->fMode & TOVA_BOUNDS_MODE_REGION) && c->fRegion && !TRegion_AddRect(c->fRegion, &r)) {
                 result = TOVA_E_NOMEM;
@@ -244,7 +247,7 @@ int32_t CollectOpenInline(TPageEditor* e, tova_pix open, TPageEditorBoundsCollec
     const int32_t start = o.fRect.fX + is.fMargin[TOVA_EDITOR_SIDE_LEFT];
     const int32_t end = o.fBackgroundEnd != INT_MIN ? o.fBackgroundEnd : o.fRect.fX + o.fRect.fWidth;
     const TRect open_part{px + start, py + o.fRect.fY, end - start, o.fRect.fHeight};
-    if (const int32_t counted = Count(c, open_part, open_part.fX, open_part.fY + open_part.fHeight, flags,
+    if (const int32_t counted = Count(c, open_part, open_part.fX, BottomOf(open_part), flags,
                                       visible_only, true))
         return counted;
     int32_t close_flags = 0;
@@ -420,7 +423,7 @@ int32_t TreeElementBounds(void* user, uintptr_t element, TRect* out_rect, int32_
     const int32_t result = TPageEditor_ElementBoundsRect(EditorOf(user), tova_pix(element), out_rect, &first_x,
                                                          &top_line, tova_true, out_found);
     *out_start_x = first_x;
-    *out_start_y = top_line == INT_MAX ? out_rect->fY + out_rect->fHeight : top_line;
+    *out_start_y = top_line == INT_MAX ? BottomOf(*out_rect) : top_line;
     return result;
 }
 

@@ -184,6 +184,14 @@ void WalkBackwards(TPageEditor* e, tova_pix root, int32_t* io_x, int32_t* io_y, 
 {
     TTreeTraverse walk;
     TTreeTraverse_Initialize(&walk, root, TOVA_DOWN);
+    // Offsets near the largest a size holds add up past it: the origin is
+    // kept wide and handed on at the nearest value a coordinate holds.
+    int64_t ox = *io_x, oy = *io_y;
+    auto held = [](int64_t v) { return int32_t(v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : v); };
+    auto origin = [&]() {
+        *io_x = held(ox);
+        *io_y = held(oy);
+    };
     while (!TTreeTraverse_IsDone(&walk, root, TOVA_UP)) {
         BackStep step{};
         int32_t direction = TOVA_DOWN;
@@ -191,15 +199,15 @@ void WalkBackwards(TPageEditor* e, tova_pix root, int32_t* io_x, int32_t* io_y, 
         if (!step.fItem) break;
         step.fEntered = direction == TOVA_DOWN;
         step.fType = TypeOf(e, step.fItem);
-        const int32_t sign = step.fEntered ? 1 : -1;
+        const int64_t sign = step.fEntered ? 1 : -1;
         int32_t x = 0, y = 0;
         bool stop = false;
         switch (step.fType) {
         case TOVA_EDITOR_TYPEID_FLOATBASE:
             if (IsNormalFlow(e, step.fItem)) {
                 OwnOffsets(e, step.fItem, &x, &y);
-                *io_x += sign * x;
-                *io_y += sign * y;
+                ox += sign * x;
+                oy += sign * y;
             } else if (step.fEntered) {
                 TTreeTraverse_SkipChildren(&walk);
             }
@@ -208,14 +216,15 @@ void WalkBackwards(TPageEditor* e, tova_pix root, int32_t* io_x, int32_t* io_y, 
             step.fBlock = TPageEditor_CopyOf<TEditorBlock>(e, step.fItem);
             BlockOffsets(e, step.fItem, &step.fBlock, &x, &y);
             if (!step.fEntered) {
-                *io_x -= x;
-                *io_y -= y;
+                ox -= x;
+                oy -= y;
             }
-            step.fBox = TRect{*io_x + x, *io_y + y, step.fBlock.fWidth, step.fBlock.fHeight};
+            step.fBox = TRect{held(ox + x), held(oy + y), step.fBlock.fWidth, step.fBlock.fHeight};
             if (step.fEntered) {
-                *io_x += x;
-                *io_y += y;
+                ox += x;
+                oy += y;
             }
+            origin();
             stop = visit(step, &walk, *io_x, *io_y);
             break;
         case TOVA_EDITOR_TYPEID_TABLE:
@@ -224,31 +233,37 @@ void WalkBackwards(TPageEditor* e, tova_pix root, int32_t* io_x, int32_t* io_y, 
             OwnOffsets(e, step.fItem, &x, &y);
             const bool placed = CellPlaced(e, step.fItem);
             if (step.fEntered) {
-                *io_x += x;
-                *io_y += y;
+                ox += x;
+                oy += y;
                 if (!placed) TTreeTraverse_SkipChildren(&walk);
             } else {
                 if (step.fType == TOVA_EDITOR_TYPEID_TCELL && placed) {
+                    origin();
                     step.fBox = TRect{*io_x, *io_y, TPageEditor_CellWord(e, step.fItem, TOVA_EDITOR_TCELL_WIDTH),
                                       TPageEditor_CellWord(e, step.fItem, TOVA_EDITOR_TCELL_HEIGHT)};
                     stop = visit(step, &walk, *io_x, *io_y);
                 }
-                *io_x -= x;
-                *io_y -= y;
+                ox -= x;
+                oy -= y;
             }
             break;
         }
         case TOVA_EDITOR_TYPEID_PARAGRAPH:
             if (step.fEntered) {
                 TTreeTraverse_SkipChildren(&walk);
+                origin();
                 stop = visit(step, &walk, *io_x, *io_y);
             }
             break;
-        case TOVA_EDITOR_TYPEID_MARQUEE: stop = visit(step, &walk, *io_x, *io_y); break;
+        case TOVA_EDITOR_TYPEID_MARQUEE:
+            origin();
+            stop = visit(step, &walk, *io_x, *io_y);
+            break;
         default: break;
         }
         if (stop) return;
     }
+    origin();
 }
 
 TRect GrownByOverhangs(TPageEditor* e, tova_pix block, TRect r)

@@ -11,13 +11,15 @@ namespace {
 bool IsWordByte(uint8_t b) { return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
 bool IsWordChar(const char* c, int32_t n) { return n == 1 && IsWordByte(uint8_t(c[0])); }
 
-// Bytes of the character at the text's start; 0 when it cannot be read.
+// Bytes of the character at the text's start; 0 when it cannot be read. A
+// malformed sequence is read as its lead byte alone, as text positions step
+// over it: the bytes after it may start characters of their own.
 int32_t CharBytes(const char* text, int32_t available, int32_t charset)
 {
     if (available <= 0) return 0;
     if (charset < 0) return 1;
     const int32_t n = CharSet_CharByteLength(text, available, charset);
-    return n > available ? 0 : n;
+    return n < 0 ? 1 : n > available ? 0 : n;
 }
 
 // Apart from case (when the find ignores it), characters must be the same

@@ -159,6 +159,10 @@ tova_bool TPageEditor_UpdateCanvasSize(TPageEditor* editor);
 // more to do, -1 failed (memory): the walk is ended and the tables of the
 // float base are reset.
 int32_t TPageEditor_SizeSubtree(TPageEditor* editor, TTreeTraverse* io_walk, tova_pix float_base, int32_t limit_ms);
+// Whether an inline block's width is measured from its content where its
+// line is measured (its width is automatic): a width pass that meets its
+// float base leaves it to the paragraph that holds its mark.
+tova_bool TPageEditor_InlineBlockMeasuredOnItsLine(TPageEditor* editor, tova_pix float_base);
 // Drops the column data of every table in the subtree (a pass that failed
 // half-way leaves grids that no longer match) and forgets the row marks.
 // Paragraphs are passed over. `io_visited`, when given, counts the items seen.

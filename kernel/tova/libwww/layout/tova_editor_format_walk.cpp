@@ -1097,6 +1097,17 @@ void TPageEditor_ResetTableState(TPageEditor* editor, tova_pix pix, int32_t* io_
     s.fRowMarks[0] = s.fRowMarks[1] = -1;
 }
 
+tova_bool TPageEditor_InlineBlockMeasuredOnItsLine(TPageEditor* editor, tova_pix float_base)
+{
+    if (TypeOf(editor, float_base) != TOVA_EDITOR_TYPEID_FLOATBASE ||
+        KindOf(editor, float_base) != TOVA_EDITOR_FLOATBASE_ISINLINEBLOCK)
+        return tova_false;
+    const tova_pix block = TTree_FirstChild(&editor->fTree, float_base);
+    return TypeOf(editor, block) == TOVA_EDITOR_TYPEID_BLOCK && TPageEditor_StyledBlockWidth(editor, block) < 0
+               ? tova_true
+               : tova_false;
+}
+
 int32_t TPageEditor_SizeSubtree(TPageEditor* editor, TTreeTraverse* io_walk, tova_pix float_base, int32_t limit_ms)
 {
     const uint32_t started = tovaGetTickCountPeer();
@@ -1121,6 +1132,11 @@ int32_t TPageEditor_SizeSubtree(TPageEditor* editor, TTreeTraverse* io_walk, tov
                 } else if (holder_base) {
                     // The holder's measure passes over floats and positioned boxes in it.
                     skip = kind != TOVA_EDITOR_FLOATBASE_ISMARQUEE && kind != TOVA_EDITOR_FLOATBASE_ISSCROLL;
+                } else if (pix != float_base && TPageEditor_InlineBlockMeasuredOnItsLine(editor, pix)) {
+                    // Measured again in its line, which holds the next one
+                    // nested in it: counted here too, every level of nesting
+                    // would double the measure.
+                    skip = true;
                 } else {
                     TPageEditor_EditAs<TEditorFloatBase>(editor, pix, [](TEditorFloatBase* f) { f->fFlag |= 0x80; });
                     EditMarkWidths(editor, pix, [](int32_t* w) { w[0] = w[1] = 0; });
@@ -1151,7 +1167,7 @@ int32_t TPageEditor_SizeSubtree(TPageEditor* editor, TTreeTraverse* io_walk, tov
                 if (IsHolderKind(KindOf(editor, pix))) {
                     if (!(TypeOf(editor, holder) == TOVA_EDITOR_TYPEID_TCELL && InFixedTable(editor, holder)))
                         ok = TPageEditor_MeasureHolderContent(editor, holder) != 0;
-                } else if (!holder_base) {
+                } else if (!holder_base && !TPageEditor_InlineBlockMeasuredOnItsLine(editor, pix)) {
                     // A nested float's widths count for the one around it.
                     int32_t minimum = 0, maximum = 0;
                     if (TPageEditor_FloatBoxWidths(editor, pix, &minimum, &maximum))

@@ -307,6 +307,18 @@ struct Finder {
 
 bool IsWordByte(uint8_t b) { return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
 
+// Whether the character that ends at `at` in the run is an ASCII letter or
+// digit: the last byte alone may be the second byte of a two-byte character.
+bool WordCharBefore(const Finder& f, const Run& run, int32_t at)
+{
+    int32_t start = run.fStart, last = -1;
+    while (start < at) {
+        last = start;
+        start += CharLength(f.fText + start, run.fEnd - start, f.fCharset);
+    }
+    return last >= 0 && start == at && at - last == 1 && IsWordByte(uint8_t(f.fText[last]));
+}
+
 // Hands every match from a place on, in page order, to `found` until it
 // answers false; false when the pattern cannot be prepared (no memory) or a
 // character cannot be read. Each text is one run of the failure-table
@@ -385,7 +397,7 @@ bool Scan(const Finder& f, tova_pix from_text, int32_t from_offset, Found found)
             cursor_start = 0;
         }
         if (at < run.fStart) at = run.fStart;
-        if (text == from_text && at > run.fStart && at <= run.fEnd && IsWordByte(uint8_t(f.fText[at - 1])))
+        if (text == from_text && at > run.fStart && at <= run.fEnd && WordCharBefore(f, run, at))
             match.fMatchFlag |= TOVA_EDITOR_MATCH_FLAG_AFTER_WORD;
         if (text == cursor && at > cursor_start) cursor_start = at;
         const bool waiting = (match.fMatchFlag & TOVA_EDITOR_MATCH_FLAG_WORD_CHECK) != 0;
@@ -540,6 +552,41 @@ End TextPosOf(TPageEditor* e, const End& pos)
     return last ? TextEnd(last, RunOf(e, last).fEnd) : End{};
 }
 
+// The document node after `node` in document order, into its children
+// with `into`; nil past the document's last.
+tova_pix NextNode(TPageEditor* e, tova_pix node, bool into)
+{
+    TTree* tree = &e->fTree;
+    if (into)
+        if (const tova_pix child = TTree_FirstChild(tree, node)) return child;
+    for (tova_pix p = node; p && IsNode(e, p); p = TTree_Parent(tree, p))
+        if (const tova_pix next = TTree_Next(tree, p)) return IsNode(e, next) ? next : tova_pix_nil;
+    return tova_pix_nil;
+}
+
+// The document nodes a selection of two node ends holds: from `*out_first`
+// up to, not including, `*out_stop` (nil: to the document's end); the ends'
+// nodes in document order. False when an end is not a document node (a page
+// laid out without them).
+bool DocumentRange(TPageEditor* e, tova_pix* out_first, tova_pix* out_stop, tova_pix* out_first_end,
+                   tova_pix* out_last_end)
+{
+    const End* ends = e->fSelection;
+    if (!IsNode(e, ends[0].fItem) || !IsNode(e, ends[1].fItem)) return false;
+    const bool reversed = TPageEditor_ComparePos(e, &ends[0], &ends[1]) != 0;
+    const End& a = ends[reversed ? 1 : 0];
+    const End& b = ends[reversed ? 0 : 1];
+    auto after = [](const End& end) { return end.fOffsets[0] != TOVA_DOWN; };
+    const bool element_a = TypeOf(e, a.fItem) == TOVA_EDITOR_TYPEID_ELEMENT;
+    const bool element_b = TypeOf(e, b.fItem) == TOVA_EDITOR_TYPEID_ELEMENT;
+    // After an element is past its subtree; a text node stops after itself.
+    *out_first = element_a && after(a) ? NextNode(e, a.fItem, false) : a.fItem;
+    *out_stop = !element_b ? NextNode(e, b.fItem, true) : after(b) ? NextNode(e, b.fItem, false) : b.fItem;
+    *out_first_end = a.fItem;
+    *out_last_end = b.fItem;
+    return true;
+}
+
 }  // namespace
 
 void TPageEditor_PosToBox(TPageEditor* editor, const TPageEditorSelectionEnd* pos, tova_pix* out_box,
@@ -683,27 +730,48 @@ TString TPageEditor_SelectionText(TPageEditor* editor, const char* separator, in
     const int32_t separator_length = Length(separator);
     tova_pix before = tova_pix_nil;
     bool line_break = false;
-    for (tova_pix item = first.fPix; item && !w.fDone; item = NextItem(e, item)) {
-        const int32_t type = TypeOf(e, item);
-        if (type == TOVA_EDITOR_TYPEID_LINEBREAK && before) line_break = true;
-        if (type == TOVA_EDITOR_TYPEID_TEXT) {
-            const Run run = RunOf(e, item);
-            auto inside = [&](int32_t offset) { return offset < run.fStart ? run.fStart : offset > run.fEnd ? run.fEnd : offset; };
-            const int32_t from = item == first.fPix ? inside(first.fOffset) : run.fStart;
-            const int32_t to = item == last.fPix ? inside(last.fOffset) : run.fEnd;
-            const char* gap = before ? Between(e, before, item, line_break, sep) : nullptr;
-            int32_t start = from;
-            // A line of the text starts at its first character.
-            if ((!gap || gap == sep) && !KeepsSpaces(e, item))
-                while (start < to && store.fText[start] == ' ') ++start;
-            if (to > start) {
-                if (gap) Append(&w, gap, gap == sep ? separator_length : Length(gap));
-                Append(&w, store.fText + start, to - start);
-                before = item;
-                line_break = false;
-            }
+    // One text from `from` to `to` (both within it), after the gap its place calls for.
+    auto emit = [&](tova_pix item, int32_t from, int32_t to) {
+        const Run run = RunOf(e, item);
+        auto inside = [&](int32_t offset) { return offset < run.fStart ? run.fStart : offset > run.fEnd ? run.fEnd : offset; };
+        from = inside(from);
+        to = inside(to);
+        const char* gap = before ? Between(e, before, item, line_break, sep) : nullptr;
+        int32_t start = from;
+        // A line of the text starts at its first character.
+        if ((!gap || gap == sep) && !KeepsSpaces(e, item))
+            while (start < to && store.fText[start] == ' ') ++start;
+        if (to > start) {
+            if (gap) Append(&w, gap, gap == sep ? separator_length : Length(gap));
+            Append(&w, store.fText + start, to - start);
+            before = item;
+            line_break = false;
         }
-        if (item == last.fPix) break;
+    };
+    tova_pix node = tova_pix_nil, stop = tova_pix_nil, first_node = tova_pix_nil, last_node = tova_pix_nil;
+    if (DocumentRange(e, &node, &stop, &first_node, &last_node)) {
+        // The document's own order: a box laid out apart from the flow (a
+        // positioned or floated one) gives its text where the document has it.
+        for (; node && node != stop && !w.fDone; node = NextNode(e, node, true)) {
+            const tova_pix box = TypeOf(e, node) == TOVA_EDITOR_TYPEID_TEXTNODE
+                                     ? TPageEditor_Read(e, node, &TEditorTextNode::fBox)
+                                     : TPageEditor_Read(e, node, &TEditorElement::fBox);
+            const int32_t type = TypeOf(e, box);
+            if (type == TOVA_EDITOR_TYPEID_LINEBREAK && before) line_break = true;
+            if (type != TOVA_EDITOR_TYPEID_TEXT || TypeOf(e, node) != TOVA_EDITOR_TYPEID_TEXTNODE) continue;
+            const Run run = RunOf(e, box);
+            emit(box, node == first_node ? first.fOffset : run.fStart, node == last_node ? last.fOffset : run.fEnd);
+        }
+    } else {
+        for (tova_pix item = first.fPix; item && !w.fDone; item = NextItem(e, item)) {
+            const int32_t type = TypeOf(e, item);
+            if (type == TOVA_EDITOR_TYPEID_LINEBREAK && before) line_break = true;
+            if (type == TOVA_EDITOR_TYPEID_TEXT) {
+                const Run run = RunOf(e, item);
+                emit(item, item == first.fPix ? first.fOffset : run.fStart, item == last.fPix ? last.fOffset : run.fEnd);
+            }
+            if (item == last.fPix) break;
+        }
     }
     // A cut copy would be pasted as if it were the whole selection.
     if (w.fFailed) {

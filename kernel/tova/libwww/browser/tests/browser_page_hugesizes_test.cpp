@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/layout/tova_editor_selection.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 
@@ -80,6 +81,27 @@ TEST_F(HugeSizesTest, TheBlockOfHugeMarginsAboveAndBelowIsAContainingBlock)
     }
 }
 
+// A picture or an inline frame of the largest sizes is a box the focus
+// moves over like any other, its edges held at the largest coordinate.
+TEST_F(HugeSizesTest, ReplacedItemsOfTheLargestSizesAreLaidOutWhole)
+{
+    const struct {
+        const char* fHtml;
+        int32_t fTag;
+    } rows[] = {
+        {"<html><body><img src=x width=2147483647 height=2147483647 border=2147483647></body></html>", TOVA_HTML_TAG_IMG},
+        {"<html><body><iframe width=2147483647 height=2147483647></iframe></body></html>", TOVA_HTML_TAG_IFRAME},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fHtml);
+        const tova_pix box = BoxOfTheOne(row.fHtml, row.fTag);
+        ASSERT_NE(box, tova_pix_nil);
+        const tova_pix item = TPageEditor_Read(fEditor, box, &TEditorInline::fContent);
+        ASSERT_NE(item, tova_pix_nil);
+        EXPECT_GT(TPageEditor_CopyOf<TEditorReplaced>(fEditor, item).fRect.fWidth, 1000000);
+    }
+}
+
 TEST_F(HugeSizesTest, ACellOfHugePaddingIsGivenTheLargestWidth)
 {
     const tova_pix box = BoxOfTheOne(
@@ -130,6 +152,26 @@ TEST_F(HugeSizesTest, HugeTableSpacingAndPaddingAreLaidOut)
         const tova_pix box = BoxOfTheOne(html, TOVA_HTML_TAG_BODY);
         ASSERT_EQ(TPageEditor_ItemTypeID(fEditor, box), TOVA_EDITOR_TYPEID_BLOCK);
         EXPECT_GE(TPageEditor_CopyOf<TEditorBlock>(fEditor, box).fHeight, 0);
+    }
+}
+
+// A point over a page whose boxes stand past the largest coordinate finds the
+// text at the point, the far boxes' places adding up without wrapping round.
+TEST_F(HugeSizesTest, APointOverAPageOfFarBoxesGivesTheTextThere)
+{
+    for (const char* html : {
+             "<html><body>top<table cellspacing=2147483647><tr><td>a<td>b<td>c</table></body></html>",
+             "<html><body>top<table cellpadding=2147483647 cellspacing=2147483647><tr><td>a<td>b"
+             "<tr><td>c<td>d</table></body></html>",
+         }) {
+        SCOPED_TRACE(html);
+        fEditor = LaidOut(html);
+        ASSERT_NE(fEditor, nullptr);
+        for (int32_t y : {0, 20, 200}) {
+            TPageEditorSelectionEnd at{};
+            TPageEditor_PositionAt(fEditor, 12, y, &at);
+            EXPECT_NE(at.fItem, tova_pix_nil) << "at " << y;
+        }
     }
 }
 

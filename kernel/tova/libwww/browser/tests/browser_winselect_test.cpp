@@ -96,6 +96,29 @@ TEST_F(BrowserWinSelectTest, SelectAllGivesThePagesTextAndClearingEmptiesIt)
     EXPECT_EQ(Selected(), "<none>");
 }
 
+// The copy of a select-all holds the text of boxes laid out apart from the
+// flow (positioned or floated) where the document has it, between the texts
+// around it; what a selection between two texts holds follows the document too.
+TEST_F(BrowserWinSelectTest, TheCopyOfASelectAllHoldsTheTextOfBoxesOutOfTheFlowInDocumentOrder)
+{
+    const struct {
+        const char* fBody;
+        const char* fText;
+    } rows[] = {
+        {"<p>before</p><div style=\"position:absolute;top:50px\">apart</div><p>after</p>", "before\napart\nafter"},
+        {"before<div style=\"position:absolute\">apart</div>after", "before\napart\nafter"},
+        {"<div style=\"position:absolute\">only</div>", "only"},
+        {"<p>one</p><div style=\"position:fixed;top:0\">fixed <b>bold</b></div><p>two</p>", "one\nfixed bold\ntwo"},
+        {"<p>before<span style=\"float:left\">apart</span>after</p>", "before\napart\nafter"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fBody);
+        ASSERT_TRUE(Load(std::string("<html><body>") + row.fBody + "</body></html>"));
+        ASSERT_EQ(TBrowser_WindowSelectAllText(&fBrowser, fWindow), 1);
+        EXPECT_EQ(Selected(), row.fText);
+    }
+}
+
 // A rectangle of the view selects from the character under its left edge in
 // the first text it meets to the one under its right edge in the last.
 TEST_F(BrowserWinSelectTest, ARectangleSelectsTheCharactersItMeets)
@@ -299,6 +322,33 @@ TEST_F(BrowserWinSelectTest, ASearchMatchesCharactersNotBytes)
 
 // A match outside the view is scrolled into it, and a pane search makes the
 // pane the one the window's text operations use.
+// A whole-word search that goes on after the selected character reads that
+// character whole: a Shift_JIS one's second byte may be an ASCII letter's
+// code (katakana a is 0x83 0x41), yet it is no letter before the word; an
+// ASCII letter is one, in the same text or at the end of the one before.
+TEST_F(BrowserWinSelectTest, AWholeWordSearchAfterTheSelectionReadsTheCharacterBeforeIt)
+{
+    const struct {
+        const char* fBody;
+        const char* fSelect;  // the first match of this is selected first
+        const char* fFound;   // what the whole-word search for "cat" selects, case ignored
+    } rows[] = {
+        {"<p>\x83\x41" "cat dog</p>", "\x83\x41", "cat"},
+        {"<p>xcat CAT</p>", "x", "CAT"},
+        {"<p>ab<b>cat</b> CAT</p>", "b", "CAT"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fBody);
+        ASSERT_TRUE(Load(row.fBody));
+        ASSERT_EQ(TBrowser_WindowSearchText(&fBrowser, fWindow, row.fSelect, -1, -1, 0), 1);
+        EXPECT_EQ(Selected(), row.fSelect);
+        EXPECT_EQ(TBrowser_WindowSearchText(&fBrowser, fWindow, "cat", -1, -1,
+                                            TOVA_EDITOR_FIND_WHOLEWORD | TOVA_EDITOR_FIND_IGNORECASE),
+                  1);
+        EXPECT_EQ(Selected(), row.fFound);
+    }
+}
+
 TEST_F(BrowserWinSelectTest, ASearchBringsTheMatchIntoView)
 {
     std::string html = "<html><body>";
@@ -425,6 +475,29 @@ TEST_F(BrowserWinSelectTest, ASearchFallsBackAcrossPartsAndFindsOverlappingMatch
 
 // Positions of document nodes (an element before or after it, a text node
 // at an offset) stand for their boxes when a selection is set or compared.
+// Ends that are text boxes, not document nodes (a page laid out without
+// them), select the text between them in page order, either way round.
+TEST_F(BrowserWinSelectTest, TextBoxEndsSelectTheTextBetweenThem)
+{
+    ASSERT_TRUE(Load("<p>ab</p><p>cd</p><p>ef</p>"));
+    TPageEditor* editor = Editor();
+    std::vector<tova_pix> texts;
+    (void)TPageEditor_WalkDown(editor, editor->fContextRoot, [&](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(editor, pix) == TOVA_EDITOR_TYPEID_TEXT) texts.push_back(pix);
+        return 0;
+    });
+    ASSERT_EQ(texts.size(), 3u);
+    auto inside = [&](tova_pix text) {
+        return TPageEditorSelectionEnd{text, {TOVA_DOWN, TPageEditor_CopyOf<TEditorText>(editor, text).fStart + 1}};
+    };
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "focus first" : "anchor first");
+        editor->fSelection[reversed ? 1 : 0] = inside(texts[0]);
+        editor->fSelection[reversed ? 0 : 1] = inside(texts[1]);
+        EXPECT_EQ(Selected(), "b\nc");
+    }
+}
+
 TEST_F(BrowserWinSelectTest, ElementAndTextNodePositionsSelectTheirBoxes)
 {
     ASSERT_TRUE(Load("<p>ab<b>cd</b>ef</p><p>gh</p>"));

@@ -118,6 +118,13 @@ TEST_F(EditorFindTest, MatchesFallBackAndCarryAcrossRuns)
         {"word start after a run", "cat", {"bob", "cat x"}, TOVA_EDITOR_FIND_WHOLEWORD, -1,
          {TOVA_MATCH_NOT_YET, 1, 0, 0}},
         {"word restart", "a ab", {"a a ab "}, TOVA_EDITOR_FIND_WHOLEWORD, -1, {TOVA_MATCH_FOUND, 0, 6, 4}},
+        // A malformed sequence is read as its lead byte alone; the bytes after it are characters of their own.
+        {"after a malformed sequence", "\xE3\x81\x82", {"\xE3\x53\x82 \xE3\x81\x82"}, 0, kUtf8, {TOVA_MATCH_FOUND, 0, 7, 3}},
+        {"after a malformed sequence, ignoring case", "\xE3\x81\x82", {"\xE3\x53\x82 \xE3\x81\x82"},
+         TOVA_EDITOR_FIND_IGNORECASE, kUtf8, {TOVA_MATCH_FOUND, 0, 7, 3}},
+        {"inside a malformed sequence", "S", {"\xE3S"}, 0, kUtf8, {TOVA_MATCH_FOUND, 0, 2, 1}},
+        // A character cut off at the run's end cannot be read: the search ends there.
+        {"a character cut off", "x", {"a\xE3\x81"}, 0, kUtf8, {TOVA_MATCH_ERROR, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fName);
