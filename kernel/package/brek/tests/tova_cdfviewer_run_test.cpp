@@ -424,3 +424,32 @@ TEST_F(CDFViewerRunTest, AnAuthorityPagePostsItsResultsWhenTheHostAgrees)
 }
 
 }  // namespace
+
+namespace {
+
+// A secure page that sends the viewer on to a page over plain HTTP leaves
+// that page without the secure connection its element needs.
+TEST_F(CDFViewerRunTest, AnElementOnAPageMovedToPlainHTTPFails)
+{
+    TovaTestPageServer plain({{"/start", "<html><body>start</body></html>"},
+                              {"/ca", "<html><body><x-tvxca action=/post>Certcacherfrsh(n3);</x-tvxca></body></html>"}});
+    TlsTestServer::Options options;
+    options.fAnswer = "HTTP/1.1 302 Found\r\nLocation: " + plain.URL("/ca") +
+                      "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    TlsTestServer secure(options);
+    ASSERT_EQ(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTPS, TBrowser_HTTPChannel(&fBrowser)), 1);
+    ASSERT_TRUE(TBrowser_EnableServerCertConfirmDialog(&fBrowser));
+    Start(plain.URL("/start"));
+    Run();
+    ASSERT_TRUE(fResults.empty());
+    ASSERT_EQ(Navigate("https://127.0.0.1:" + std::to_string(secure.Port()) + "/moved"), 1);
+    Run();
+    const std::vector<std::string> asked = plain.Requests();
+    EXPECT_TRUE(std::any_of(asked.begin(), asked.end(),
+                            [](const std::string& r) { return r.rfind("GET /ca ", 0) == 0; }))
+        << "the move is followed";
+    EXPECT_EQ(Count(kCDFCommand_CertCacheRefresh), 0);
+    EXPECT_EQ(fResults, std::vector<int32_t>{TOVA_E_GENERIC});
+}
+
+}  // namespace
