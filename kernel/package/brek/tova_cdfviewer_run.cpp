@@ -286,7 +286,12 @@ int32_t StepChecking(TCDFViewer* viewer)
     const bool hasElement = (content->fFlag & kCDFContent_SawElement) != 0;
     int32_t result = 0;
     if (viewer->fFlag & TOVA_CDF_FLAG_VISIT_START_PAGE) {
-        if (error == 0 && hasElement) {
+        if (error == 0 && hasElement && !TCDFViewerContent_XtvxcaAction(content)) {
+            // An element the page never closed has had no end to refuse it
+            // for want of an action: the card is not asked for answers that
+            // could go nowhere.
+            result = TOVA_E_GENERIC;
+        } else if (error == 0 && hasElement) {
             viewer->fStep = 4;
         } else if (error == 0) {
             viewer->fStep = 0;

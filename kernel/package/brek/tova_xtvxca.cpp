@@ -269,7 +269,10 @@ int32_t TCDFParser_ElementStart(TCDFViewerContent* content, const char* name, in
                 return Stop(content, TOVA_XTVXCA_E_ILLEGAL_FORMAT);
             sawAction = true;
             const char* value = a.fValue ? a.fValue : "";
-            const int32_t valueLength = a.fValue ? a.fValueLength : 0;
+            // The kept text ends at a NUL byte: the rule is checked on what is kept.
+            const int32_t given = a.fValue ? a.fValueLength : 0;
+            const void* nul = given > 0 ? std::memchr(value, 0, size_t(given)) : nullptr;
+            const int32_t valueLength = nul ? int32_t(static_cast<const char*>(nul) - value) : given;
             if (!TXtvxca_IsAcceptedAction(value, valueLength))
                 return Stop(content, TOVA_E_GENERIC);
             if (!Keep(&content->fXtvxcaInfo.fAction, value, valueLength)) {

@@ -347,10 +347,12 @@ TEST_F(CDFViewerRunTest, AnAuthorityPagePostsItsResultsWhenTheHostAgrees)
         bool agree;
         const char* posted;  // nullptr: nothing posted
         bool hold;           // the host has not answered when the viewer ends
+        const char* cut = nullptr;  // the page is only this: its end never comes
     } rows[] = {{1, true, "n3=Normal", false},
                 {1, false, nullptr, false},
                 {2, true, "HTMLERR=$Tag_repeated", false},
-                {1, true, nullptr, true}};
+                {1, true, nullptr, true},
+                {1, true, nullptr, false, "<html><body><x-tvxca>Certcacherfrsh(n3);"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.elements) + (row.agree ? " agreed" : " refused"));
         TovaTestPageServer plain(TovaTestPageServer::Pages{{"/start", "<html><body>start</body></html>"}});
@@ -358,6 +360,8 @@ TEST_F(CDFViewerRunTest, AnAuthorityPagePostsItsResultsWhenTheHostAgrees)
         for (int32_t i = 0; i < row.elements; ++i)
             page += "<x-tvxca action=" + plain.URL("/post") + ">Certcacherfrsh(n3);</x-tvxca>";
         page += "</body></html>";
+        if (row.cut)
+            page = row.cut;
         TlsTestServer::Options options;
         options.fAnswer = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
                           std::to_string(page.size()) + "\r\nConnection: close\r\n\r\n" + page;
@@ -376,6 +380,15 @@ TEST_F(CDFViewerRunTest, AnAuthorityPagePostsItsResultsWhenTheHostAgrees)
         ASSERT_EQ(Navigate("https://127.0.0.1:" + std::to_string(secure.Port()) + "/ca"), 1);
         Run();
         EXPECT_TRUE(fServerBits & TOVA_CERT_VERIFY_FAILED) << "not the operator's authority";
+        if (row.cut) {
+            // Without an action the card is never asked: there is nowhere
+            // its answers could go.
+            EXPECT_EQ(Count(kCDFCommand_CertCacheRefresh), 0);
+            EXPECT_EQ(Count(TOVA_BRCOMMAND_QUERY_CDF_POST_RESULTS), 0);
+            EXPECT_EQ(fResults, std::vector<int32_t>{TOVA_E_GENERIC});
+            TCDFViewer_Stop(&fViewer);
+            continue;
+        }
         // Told by the viewer while the page loads, then by the window showing
         // it, whose page reads as secure by the chain the viewer kept.
         const std::string secureURL = "1 https://127.0.0.1:" + std::to_string(secure.Port()) + "/ca";
@@ -408,6 +421,35 @@ TEST_F(CDFViewerRunTest, AnAuthorityPagePostsItsResultsWhenTheHostAgrees)
         }
         TCDFViewer_Stop(&fViewer);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A secure page that sends the viewer on to a page over plain HTTP leaves
+// that page without the secure connection its element needs.
+TEST_F(CDFViewerRunTest, AnElementOnAPageMovedToPlainHTTPFails)
+{
+    TovaTestPageServer plain({{"/start", "<html><body>start</body></html>"},
+                              {"/ca", "<html><body><x-tvxca action=/post>Certcacherfrsh(n3);</x-tvxca></body></html>"}});
+    TlsTestServer::Options options;
+    options.fAnswer = "HTTP/1.1 302 Found\r\nLocation: " + plain.URL("/ca") +
+                      "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    TlsTestServer secure(options);
+    ASSERT_EQ(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTPS, TBrowser_HTTPChannel(&fBrowser)), 1);
+    ASSERT_TRUE(TBrowser_EnableServerCertConfirmDialog(&fBrowser));
+    Start(plain.URL("/start"));
+    Run();
+    ASSERT_TRUE(fResults.empty());
+    ASSERT_EQ(Navigate("https://127.0.0.1:" + std::to_string(secure.Port()) + "/moved"), 1);
+    Run();
+    const std::vector<std::string> asked = plain.Requests();
+    EXPECT_TRUE(std::any_of(asked.begin(), asked.end(),
+                            [](const std::string& r) { return r.rfind("GET /ca ", 0) == 0; }))
+        << "the move is followed";
+    EXPECT_EQ(Count(kCDFCommand_CertCacheRefresh), 0);
+    EXPECT_EQ(fResults, std::vector<int32_t>{TOVA_E_GENERIC});
 }
 
 }  // namespace

@@ -249,6 +249,13 @@ TEST_F(XtvxcaTest, PagesBreakingTheRulesStopWithTheirCode)
         const std::string action = "a;jsessionid=" + std::string(72, '1');
         return p.Start("x-tvxca", action.c_str());
     };
+    // The action is kept as text, which ends at a NUL byte: what lies beyond
+    // it cannot make the kept part acceptable.
+    const auto sessionBehindNul = [](Page& p) {
+        static constexpr char kAction[] = "a;\0jsessionid=1";
+        TCDFAttribute a{"action", 6, kAction, int32_t(sizeof(kAction) - 1)};
+        return TCDFParser_ElementStart(&p.content, "x-tvxca", 7, &a, 1, Page::Kept, &p);
+    };
     const auto otherAttribute = [](Page& p) {
         TCDFAttribute a{"method", 6, "post", 4};
         return TCDFParser_ElementStart(&p.content, "x-tvxca", 7, &a, 1, Page::Kept, &p);
@@ -280,6 +287,7 @@ TEST_F(XtvxcaTest, PagesBreakingTheRulesStopWithTheirCode)
         {"form after", formAfter, TOVA_XTVXCA_E_FORM_USED},
         {"not secure", notSecure, TOVA_E_GENERIC},
         {"long session id", longSession, TOVA_E_GENERIC},
+        {"session id behind a NUL byte", sessionBehindNul, TOVA_E_GENERIC},
         {"other attribute", otherAttribute, TOVA_XTVXCA_E_ILLEGAL_FORMAT},
         {"element inside", elementInside, TOVA_XTVXCA_E_ILLEGAL_FORMAT},
         {"end inside without action", endInsideWithoutAction, TOVA_E_GENERIC},
