@@ -705,7 +705,7 @@ namespace {
 // A movie in the folder whose first frame asks for files of the given size,
 // loaded with the animations' limit set: the limit is that of what one
 // movie's requests bring. The user is told once when the sum goes over it.
-void PullIn(const fs::path& folder, int32_t limit, int32_t files, int32_t bytes)
+void PullIn(const fs::path& folder, int32_t limit, int32_t files, int32_t bytes, bool over = true)
 {
     TBrowser_SetContentSizeLimit(GetBrowserGlue()->fBrowser, kFlashLite_MIMEType, limit);
     fs::create_directories(folder);
@@ -724,14 +724,21 @@ void PullIn(const fs::path& folder, int32_t limit, int32_t files, int32_t bytes)
     const TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->fSizeLimit, limit);
-    EXPECT_EQ(record->fSizeInfoDone, 1) << "the sum went over the limit";
-    EXPECT_EQ(RecordingHost::Get().Of(10).size(), 1u) << "the user is told once";
+    EXPECT_EQ(record->fSizeInfoDone, over ? 1 : 0) << "the sum went over the limit, or not";
+    EXPECT_EQ(RecordingHost::Get().Of(10).size(), over ? 1u : 0u) << "the user is told once, or not";
     OperatorGlue_ApplyFlashDispMode(GetBrowserGlue());
 }
 
 TEST_F(FlashHostTest, AMovieThatPullsInMoreThanItsLimitLosesItsRequests) { PullIn(fFolder / "big", 150, 1, 400); }
 
 TEST_F(FlashHostTest, ThreeAnswersOverTheLimitTogetherTellTheUserOnce) { PullIn(fFolder / "big", 100000, 3, 40000); }
+
+// Answers that together stay within the limit keep loading, untold: each
+// counts once however often its bytes arrive (120,000 of 125,000).
+TEST_F(FlashHostTest, AnswersTogetherWithinTheLimitKeepLoadingUntold)
+{
+    PullIn(fFolder / "within", 125000, 3, 40000, false);
+}
 
 // The movie's own stream ends: one that waits to start in view asks the
 // host to start it when it is there, else is marked to restart there.

@@ -186,12 +186,22 @@ tova_pix FirstDescription(TFLMetadataTree* tree)
     return rdf ? TFLMetadata_FindChild(tree, rdf, TOVA_FLMETA_DESCRIPTION) : tova_pix_nil;
 }
 
-void FreeTexts(TFLMetadataTree* tree, tova_pix pix)
+// Walked without recursion: a movie may nest its elements as deep as its
+// metadata's length allows.
+void FreeTexts(TFLMetadataTree* tree, tova_pix top)
 {
-    for (tova_pix child = TTree_FirstChild(&tree->fTree, pix); child; child = TTree_Next(&tree->fTree, child))
-        FreeTexts(tree, child);
-    const TFLMetadataItem item = Item(tree, pix);
-    if (item.fKind == TOVA_FLMETA_TEXT && item.fText) tova_std_memory_free(item.fText);
+    tova_pix at = top;
+    for (;;) {
+        const TFLMetadataItem item = Item(tree, at);
+        if (item.fKind == TOVA_FLMETA_TEXT && item.fText) tova_std_memory_free(item.fText);
+        if (tova_pix child = TTree_FirstChild(&tree->fTree, at)) {
+            at = child;
+            continue;
+        }
+        while (at != top && !TTree_Next(&tree->fTree, at)) at = TTree_Parent(&tree->fTree, at);
+        if (at == top) return;
+        at = TTree_Next(&tree->fTree, at);
+    }
 }
 
 // Walks the children of each description (entering type and Bag elements for

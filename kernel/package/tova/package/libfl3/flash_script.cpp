@@ -462,9 +462,15 @@ tova_bool TFlashLitePlugin_Zoom(TFlashLitePlugin* self, int32_t percent, tova_bo
     if (int32_t(factor) >= 32) factor = 32;
     if (int32_t(factor) <= 0) factor = 1;
     self->fZoom = factor;
+    // A box far down a long page lies beyond the player's 16.16 range: the
+    // centre goes as far as it goes, not wrapped round to the other side.
+    const auto Fixed = [](int32_t v) {
+        const int64_t f = int64_t(v) * 65536;
+        return int32_t(f > INT32_MAX ? INT32_MAX : f < INT32_MIN ? INT32_MIN : f);
+    };
     const int32_t cx = ((self->fWindow.fWidth / 2) & ~1) + self->fWindow.fX;
     const int32_t cy = ((self->fWindow.fHeight / 2) & ~1) + self->fWindow.fY;
-    Ops(self).fZoom(self->fPlayer, int32_t(factor * 65536), cx * 65536, cy * 65536);
+    Ops(self).fZoom(self->fPlayer, int32_t(factor * 65536), Fixed(cx), Fixed(cy));
     if (redraw) TFlashLitePlugin_Invalidate(self);
     return 1;
 }

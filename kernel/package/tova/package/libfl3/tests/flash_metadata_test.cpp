@@ -74,4 +74,28 @@ TEST_F(FlashMetadataTest, ADocumentOfAnotherRootOrAMismatchedCloseAnswersNothing
     EXPECT_EQ(TFLMetadata_Lookup("http://purl.org/dc/elements/1.1/", 32, "li", 2), -1) << "li is an RDF name";
 }
 
+TEST_F(FlashMetadataTest, AMovieNestingItsElementsDeeplyIsReadOrRefusedAndFreed)
+{
+    // A movie's metadata is the movie maker's text: nesting as deep as its
+    // length allows must not run the reader or the tree's release out of
+    // stack; deeper than memory allows, the read says so.
+    const struct {
+        int depth;
+        int32_t result;
+    } cases[] = {{50000, TOVA_E_OK}, {200000, TOVA_E_NOMEM}};
+    const std::string small = std::string(kOpen) + "<rdf:Description><dc:title>small</dc:title></rdf:Description></rdf:RDF>";
+    for (const auto& c : cases) {
+        std::string text = std::string(kOpen) + "<rdf:Description>";
+        for (int i = 0; i < c.depth; ++i) text += "<rdf:Seq>t";
+        for (int i = 0; i < c.depth; ++i) text += "</rdf:Seq>";
+        text += "<dc:title>after</dc:title></rdf:Description></rdf:RDF>";
+        ASSERT_EQ(Read(text), c.result) << c.depth;
+        if (c.result == TOVA_E_OK) {
+            EXPECT_EQ(Get(46, 0), "after");
+        }
+        ASSERT_EQ(Read(small), TOVA_E_OK) << "the next read frees what the last left, " << c.depth;
+        EXPECT_EQ(Get(46, 0), "small");
+    }
+}
+
 }  // namespace

@@ -730,6 +730,25 @@ TEST_F(FlashPageTest, ACancelledStreamHeldForTheHostsAnswerIsNeverSent)
     fClass.fNetworkAskProc = nullptr;
 }
 
+// A page may set a movie far down a long page: the centre a zoom is about
+// lies beyond the player's 16.16 range there, and goes as far as it goes.
+TEST_F(FlashPageTest, AZoomFarDownALongPageIsAboutTheFurthestCentreThePlayerTakes)
+{
+    LoadMovie(RedGreenBlue(), false, "", "<div style='height:40000px'></div>");
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_NE(layout, nullptr);
+    const TRect view{0, 40000, 240, 320};
+    ASSERT_NE(TPageEditor_Draw(&layout->fEditor, &view), 0);
+    ASSERT_NE(record->fPlayer, nullptr);
+    ASSERT_GT(record->fWindow.fY, 32767) << "the box's place on the page";
+    SpyPlayer spy(record->fPlayer);
+    ASSERT_FALSE(Call(record, "Zoom", {"50"}).Threw());
+    EXPECT_EQ(SpyPlayer::sZoomX, (30 + record->fWindow.fX) << 16);
+    EXPECT_EQ(SpyPlayer::sZoomY, INT32_MAX);
+}
+
 TEST_F(FlashPageTest, WhatThePointerIsOverPicksTheClassesCursorAndAPaintKeepsTheZoom)
 {
     LoadMovie(RedGreenBlue(), false);
