@@ -105,4 +105,23 @@ TEST_F(DOMTreeTest, CharacterDataIsEditedByCharacters)
     ExpectScripts(rows);
 }
 
+// A text of the page's set (Shift_JIS here) that ends in a character cut
+// off after its first byte: scripts count that byte as a character, and the
+// offsets of the edits count it as they do.
+TEST_F(DOMTreeTest, ACharacterCutOffAtATextsEndCountsAsOne)
+{
+    Open("http://a.example/t.html", "<p id=p>ab\x82\xA0" "c\x82</p><p id=q>\x93\xFA\x96</p>");
+    Run("var t = document.getElementById('p').firstChild, u = document.getElementById('q').firstChild;");
+    const ScriptRow rows[] = {
+        {"t.length + ',' + u.length", "5,2"},
+        {"t.substringData(5, 1).length + ',' + t.substringData(3, 1).length + ',' + t.substringData(4, 9).length",
+         "0,1,1"},
+        {"u.substringData(2, 0).length + ',' + u.substringData(1, 1).length", "0,1"},
+        {"t.insertData(5, '!'); t.length + ',' + t.substringData(5, 1)", "6,!"},
+        {"var r = u.splitText(2); r.length + ',' + u.length", "0,2"},
+        {"try { t.substringData(7, 0) } catch (e) { e.code }", "1"},
+    };
+    ExpectScripts(rows);
+}
+
 }  // namespace
