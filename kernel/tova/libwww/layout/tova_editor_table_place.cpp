@@ -353,7 +353,7 @@ tova_bool TPageEditor_LayoutTableHeight(TPageEditor* editor, tova_pix table)
     const int32_t Ht = TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_SPECHEIGHT);
     const bool folded = uint32_t(TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_FLAGWORD)) & TOVA_TABLE_FOLDED;
     const bool stretch = TPageEditor_TableHeightsStretch(editor, table, tova_pix_nil) != 0;
-    const int32_t inner_v = t->fInner[TOVA_EDITOR_SIDE_TOP] + t->fInner[TOVA_EDITOR_SIDE_BOTTOM];
+    const int64_t inner_v = int64_t(t->fInner[TOVA_EDITOR_SIDE_TOP]) + t->fInner[TOVA_EDITOR_SIDE_BOTTOM];
     int64_t G = 0;
     auto each_origin = [&](auto visit) {
         for (int32_t r = 0; r < R; ++r)

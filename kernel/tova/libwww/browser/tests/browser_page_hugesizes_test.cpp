@@ -84,6 +84,8 @@ TEST_F(HugeSizesTest, HugeTableSpacingAndPaddingAreLaidOut)
              "<html><body><table cellpadding=2147483647 cellspacing=2147483647 border=1><tr><td>a<td>b"
              "<tr><td>c<td>d</table></body></html>",
              "<html><body><table cellpadding=2147483647><tr><td rowspan=2>a<td>b<tr><td>c</table></body></html>",
+             "<html><body><table border=2147483647 cellpadding=2147483647 cellspacing=2147483647><tr><td>a<td>b"
+             "<tr><td>c<td>d</table></body></html>",
          }) {
         SCOPED_TRACE(html);
         const tova_pix box = BoxOfTheOne(html, TOVA_HTML_TAG_BODY);
