@@ -477,7 +477,7 @@ int32_t TNetDoc_ImportNode(TNetDoc* doc, TNetDoc* source, tova_pix item, tova_bo
             tova_pix copy = tova_pix_nil;
             const int32_t cloned = TPageOutline_CloneItem(outline, from, at, &copy);
             if (cloned == TOVA_E_NOMEM) {
-                TPageOutline_DeleteItem(outline, top);
+                TPageOutline_DeleteSubtree(outline, top);
                 return TOVA_E_NOMEM;
             }
             // An item that cannot be copied is left out with its subtree.
