@@ -308,6 +308,11 @@ TEST_F(DOMXHRTest, AHandlersChangeToThePageIsThereForItsNextStatement)
         " var x = document.getElementById('x'); seen = x ? x.firstChild.data : 'none' };"
         " r.open('GET', 'plain.txt', true); r.send()");
     EXPECT_EQ(WaitFor("seen != ''", "seen"), "bare");
+    // One that waits on the way (for a request of its own) goes on to its end.
+    Run("seen = ''; var a = new XMLHttpRequest(); a.onreadystatechange = function () {"
+        " if (a.readyState != 4) return; var s = new XMLHttpRequest(); s.open('GET', 'plain.txt', false); s.send();"
+        " seen = a.responseText.length + ',' + s.responseText }; a.open('GET', 'utf8.txt', true); a.send()");
+    EXPECT_EQ(WaitFor("seen != ''", "seen"), "2,bare");
 }
 
 TEST_F(DOMXHRTest, AnAbortedRequestGoesBackToItsStartAndTellsNothing)
