@@ -105,6 +105,22 @@ TEST_F(DOMTreeTest, CharacterDataIsEditedByCharacters)
     ExpectScripts(rows);
 }
 
+// An option put in the page out of any list lays its text out as its
+// parent's; taken out again, the text goes from the page with it.
+TEST_F(DOMTreeTest, AnOptionOutOfAnyListTakesItsTextAlongWhenItGoes)
+{
+    Open("http://a.example/t.html", "<p id=p>p</p>");
+    const ScriptRow rows[] = {
+        {"var h = document.body.offsetHeight; var o = document.createElement('option'); document.body.appendChild(o);"
+         " o.appendChild(document.createTextNode('gone')); 1",
+         "1"},
+        {"document.body.offsetHeight > h", "true"},
+        {"document.body.removeChild(o) === o", "true"},
+        {"document.body.offsetHeight == h", "true"},
+    };
+    ExpectScripts(rows);
+}
+
 // A text of the page's set (Shift_JIS here) that ends in a character cut
 // off after its first byte: scripts count that byte as a character, and the
 // offsets of the edits count it as they do.
