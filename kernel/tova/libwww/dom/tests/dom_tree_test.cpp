@@ -105,6 +105,20 @@ TEST_F(DOMTreeTest, CharacterDataIsEditedByCharacters)
     ExpectScripts(rows);
 }
 
+// A child replaced by the sibling right after it (or before it): the
+// sibling takes its place, and nothing else of the parent goes.
+TEST_F(DOMTreeTest, AChildReplacedByItsOwnNeighbourLeavesTheNeighbourInItsPlace)
+{
+    Open("http://a.example/t.html", "<div id=d><i>1</i><b>2</b><u>3</u></div><div id=e><i>1</i><b>2</b></div>");
+    const ScriptRow rows[] = {
+        {"var d = document.getElementById('d'); d.replaceChild(d.firstChild.nextSibling, d.firstChild).nodeName", "I"},
+        {"d.innerHTML", "<b>2</b><u>3</u>"},
+        {"var e = document.getElementById('e'); e.replaceChild(e.firstChild, e.lastChild).nodeName", "B"},
+        {"e.innerHTML", "<i>1</i>"},
+    };
+    ExpectScripts(rows);
+}
+
 // An option put in the page out of any list lays its text out as its
 // parent's; taken out again, the text goes from the page with it.
 TEST_F(DOMTreeTest, AnOptionOutOfAnyListTakesItsTextAlongWhenItGoes)
