@@ -497,9 +497,12 @@ int32_t DOM1_RWAttr_long_nth(TJSThread* thr, TDOMBind* bind, TJSObject obj, int3
         TDOMWindowEntry* window = TDOMObj_GetWindowPix(thr->fClass, obj);
         TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, window);
         const tova_pix item = TDOMObj_GetItem(thr->fClass, obj);
-        const tova_pix parent = doc && item ? TTree_Parent(&doc->fOutline.fTree, item) : tova_pix_nil;
-        if (parent && parent != TPageOutline_Root(&doc->fOutline) &&
-            !TDOMBind_CreateNodeObj(klass, thr, window, parent, tova_false, -1, &owner))
+        TPageOutline* outline = doc ? &doc->fOutline : nullptr;
+        const tova_pix parent = outline && item ? TTree_Parent(&outline->fTree, item) : tova_pix_nil;
+        // The holders of the nodes out of the page are nobody's parent.
+        const bool none = !parent || parent == TPageOutline_Root(outline) || parent == outline->fUnchainRoot ||
+                          parent == outline->fDeleteRoot;
+        if (!none && !TDOMBind_CreateNodeObj(klass, thr, window, parent, tova_false, -1, &owner))
             return 0;
     }
     if (owner.fKind != JS_PRM_OBJECT) {

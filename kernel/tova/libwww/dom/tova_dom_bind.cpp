@@ -285,9 +285,11 @@ void TDOMBindClass_OutlineWillChange(TDOMBindClass* klass, TNetDoc* document, to
 {
     if (second == item)
         second = tova_pix_nil;
+    // A document of no pane (a response's, a parsed text's) has lists of its
+    // own, which go stale as a pane's would.
     for (TDOMWindowEntry* window = klass->fWindowList; window; window = window->fNext)
-        if (TDOMBind* bind = OpenBindingOf(window, document))
-            TDOMList_InvalidateLists(bind, &document->fOutline, item, second);
+        if (window->fDocument == document && window->fBind && !(window->fFlags & TOVA_DOM_WINDOW_INVALID))
+            TDOMList_InvalidateLists(window->fBind, &document->fOutline, item, second);
 }
 
 // ---- Window entries ---------------------------------------------------------------------

@@ -268,13 +268,26 @@ void Unpoll(TXMLHttpReqInfo* info)
     TJSObject_AddGCLock(info->fBind->fScriptEngineClass, info->fObject, -1);
 }
 
+// A slice of the handler run as the page's script threads run theirs: the
+// page follows each change it makes before its next statement.
+bool RunHandlerSlice(TXMLHttpReqInfo* info, TJSThread* handler)
+{
+    TBrowser* browser = info->fPane ? TBrowserPane_Browser(info->fPane) : nullptr;
+    const bool nested = browser && (browser->fBrowserFlag & TOVA_BROWSER_IN_SCRIPTPROGRESS);
+    if (browser && !nested)
+        browser->fBrowserFlag |= TOVA_BROWSER_IN_SCRIPTPROGRESS;
+    const bool ran = TJSThread_RunSlice(handler, kHandlerSliceMs) != kTJSSlice_NoMemory;
+    if (browser && !nested)
+        browser->fBrowserFlag &= ~uint32_t(TOVA_BROWSER_IN_SCRIPTPROGRESS);
+    return ran;
+}
+
 // One step of a polled request: its running handler first, then the
 // response. False when the request is done with.
 bool StepPolled(TXMLHttpReqInfo* info)
 {
     if (TJSThread* handler = info->fHandler) {
-        if (TJSThread_IsActive(handler) && TJSThread_RunSlice(handler, kHandlerSliceMs) != kTJSSlice_NoMemory &&
-            TJSThread_IsActive(handler))
+        if (TJSThread_IsActive(handler) && RunHandlerSlice(info, handler) && TJSThread_IsActive(handler))
             return true;
         TJSThread_Finalize(handler);
         info->fHandler = nullptr;

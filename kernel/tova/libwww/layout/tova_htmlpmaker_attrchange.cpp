@@ -634,6 +634,52 @@ int32_t DeclarationEnd(const char* text, int32_t length, int32_t at)
 
 bool Space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 
+// A declaration kept as it stands, but what the style parser would close at
+// the text's end closed here (a string, a comment, brackets; an escape of
+// nothing dropped): left open, it would take in the declarations after it.
+bool AppendClosed(TString text, const char* declaration, int32_t length)
+{
+    char quote = 0;
+    bool comment = false;
+    int32_t depth = 0;
+    int32_t kept = length;
+    for (int32_t i = 0; i < length; ++i) {
+        const char c = declaration[i];
+        if (comment) {
+            if (c == '*' && i + 1 < length && declaration[i + 1] == '/') {
+                comment = false;
+                ++i;
+            }
+        } else if (c == '\\') {
+            if (i + 1 == length)
+                kept = i;
+            ++i;
+        } else if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '/' && i + 1 < length && declaration[i + 1] == '*') {
+            comment = true;
+            ++i;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && depth > 0) {
+            --depth;
+        }
+    }
+    if (!TString_AppendSS(text, declaration, kept))
+        return false;
+    if (comment)
+        return TString_AppendSS(text, "*/", 2);
+    if (quote && !TString_AppendSS(text, &quote, 1))
+        return false;
+    for (; depth > 0; --depth)
+        if (!TString_AppendSS(text, ")", 1))
+            return false;
+    return true;
+}
+
 // Whether the declaration text names the property (ignoring case and spaces before its colon).
 bool Declares(const char* text, int32_t from, int32_t to, const char* property, int32_t length)
 {
@@ -796,7 +842,7 @@ int32_t THTMLPageMaker_SetStyleProperty(THTMLPageMaker* self, tova_pix element, 
             while (from < end && Space(old[from]))
                 ++from;
             if (from < end && !Declares(old, from, end, property, length)) {
-                ok = TString_AppendSS(text, old + from, end - from) && TString_AppendSS(text, "; ", 2);
+                ok = AppendClosed(text, old + from, end - from) && TString_AppendSS(text, "; ", 2);
             }
             at = end + 1;
         }

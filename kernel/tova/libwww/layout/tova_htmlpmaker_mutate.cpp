@@ -572,6 +572,10 @@ int32_t Apply(THTMLPageMaker* self, THTMLMutateItem* item, Position* out_at)
         ResetLeaving(self, item->fOldStartPix, item->fOldEndPix);
         if (item->fBeforeThisPix == item->fOldStartPix && item->fOldEndPix != tova_pix_nil)
             item->fBeforeThisPix = TTree_Next(tree, item->fOldEndPix);
+        // A new run that follows the old one at once is already in its place:
+        // it stays before what follows it, not before itself.
+        if (item->fBeforeThisPix != tova_pix_nil && item->fBeforeThisPix == item->fChildStartPix)
+            item->fBeforeThisPix = TTree_Next(tree, item->fChildEndPix);
         result = TNetDoc_ReplaceRange(doc, item->fParentPix, item->fBeforeThisPix, item->fChildStartPix,
                                       item->fChildEndPix, item->fOldStartPix, item->fOldEndPix);
         break;

@@ -493,8 +493,13 @@ void THTMLPageMaker_UnformatText(THTMLPageMaker* self, tova_pix item)
     THTMLPageMaker_SetElementWord(self, item, 0, 0);
     if (editor == nullptr || node == tova_pix_nil || TPageEditor_ItemTypeID(editor, node) != TOVA_EDITOR_TYPEID_TEXTNODE)
         return;
-    // Only the text's own node: it stands under its element's item.
-    const tova_pix owner = THTMLPageMaker_LayoutItemOf(self, TTree_Parent(Doc(self), item));
+    // Only the text's own node: it stands under its element's item, or, for
+    // an element laid out without one (an option out of any list), under
+    // the item of the nearest element that has one.
+    tova_pix owner = tova_pix_nil;
+    for (tova_pix up = TTree_Parent(Doc(self), item); up != tova_pix_nil && owner == tova_pix_nil;
+         up = TTree_Parent(Doc(self), up))
+        owner = THTMLPageMaker_LayoutItemOf(self, up);
     if (owner == tova_pix_nil || TTree_Parent(&editor->fTree, node) != owner) {
         TOVA_ASSERT_MSG(false, "a text's layout word names another text's node");
         return;

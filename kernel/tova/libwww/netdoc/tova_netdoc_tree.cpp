@@ -477,7 +477,7 @@ int32_t TNetDoc_ImportNode(TNetDoc* doc, TNetDoc* source, tova_pix item, tova_bo
             tova_pix copy = tova_pix_nil;
             const int32_t cloned = TPageOutline_CloneItem(outline, from, at, &copy);
             if (cloned == TOVA_E_NOMEM) {
-                TPageOutline_DeleteItem(outline, top);
+                TPageOutline_DeleteSubtree(outline, top);
                 return TOVA_E_NOMEM;
             }
             // An item that cannot be copied is left out with its subtree.
@@ -1044,6 +1044,12 @@ int32_t TNetDoc_CharOffsetToBytes(TNetDoc*, const char* text, int32_t length, in
     TCharSetScan_Initialize(&scan, text, length, charset);
     int32_t chars = 0, bytes = 0;
     (void)TCharSetScan_Measure(&scan, char_offset, &chars, &bytes, tova_true);
+    // The measure stops before a character cut off at the text's end, which
+    // scripts count as one: the offset past it is the text's end.
+    if (chars + 1 == char_offset && bytes < length) {
+        chars = char_offset;
+        bytes = length;
+    }
     if (chars < char_offset)
         return TOVA_E_INVAL;
     *out_bytes = bytes;
@@ -1070,12 +1076,10 @@ int32_t TNetDoc_TextRangeBytes(TNetDoc* doc, tova_pix item, int32_t char_start, 
     TPageOutline_UnlockContent(outline);
     int32_t start = 0, count = 0;
     int32_t result = TNetDoc_CharOffsetToBytes(doc, copy, length, TextCharSet(outline), char_start, &start);
-    if (result == 0) {
-        if (CharSet_CountChars(copy + start, length - start, TextCharSet(outline)) <= char_count)
-            count = length - start;
-        else
-            result = TNetDoc_CharOffsetToBytes(doc, copy + start, length - start, TextCharSet(outline), char_count, &count);
-    }
+    // A count that runs past the end stops there.
+    if (result == 0 &&
+        TNetDoc_CharOffsetToBytes(doc, copy + start, length - start, TextCharSet(outline), char_count, &count) != 0)
+        count = length - start;
     tova_std_memory_free(copy);
     if (result != 0)
         return result;

@@ -401,6 +401,9 @@ void TPageOutline_SetTextRange(TPageOutline* self, tova_pix item, int32_t offset
 int32_t TPageOutline_GetText(TPageOutline* self, tova_pix item, TString* out_string, uint32_t flags);
 void TPageOutline_MergeTexts(TPageOutline* self, tova_pix item);
 void TPageOutline_DeleteItem(TPageOutline* self, tova_pix item);
+// Deletes an item with its whole subtree, leaves first, so that each item
+// gives back its texts and attributes; a chained top is unchained first.
+void TPageOutline_DeleteSubtree(TPageOutline* self, tova_pix top);
 int32_t TPageOutline_CloneItem(TPageOutline* dest, TPageOutline* source, tova_pix item, tova_pix* out_new);
 
 // ---- Relations -------------------------------------------------------------------------------

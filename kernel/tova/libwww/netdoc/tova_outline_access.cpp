@@ -227,6 +227,26 @@ void TPageOutline_DeleteItem(TPageOutline* self, tova_pix pix)
     TTree_Remove(&self->fTree, pix);
 }
 
+void TPageOutline_DeleteSubtree(TPageOutline* self, tova_pix top)
+{
+    TTree* tree = &self->fTree;
+    if (TTree_IsChained(tree, top))
+        TTree_Unchain(tree, top);
+    tova_pix at = top;
+    while (at != tova_pix_nil) {
+        const tova_pix child = TTree_FirstChild(tree, at);
+        if (child != tova_pix_nil) {
+            at = child;
+            continue;
+        }
+        const tova_pix parent = at == top ? tova_pix_nil : TTree_Parent(tree, at);
+        if (parent != tova_pix_nil)
+            TTree_Unchain(tree, at);
+        TPageOutline_DeleteItem(self, at);
+        at = parent;
+    }
+}
+
 int32_t TPageOutline_CloneItem(TPageOutline* dest, TPageOutline* source, tova_pix pix, tova_pix* out_new)
 {
     *out_new = tova_pix_nil;

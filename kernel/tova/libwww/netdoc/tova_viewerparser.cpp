@@ -38,27 +38,6 @@ void AppendChild(TTree* tree, tova_pix parent, tova_pix item)
     TTree_ChainChildAfter(tree, parent, TTree_LastChild(tree, parent), item);
 }
 
-// Items of a subtree deleted leaves first, so that each gives back its texts and attributes.
-void DeleteSubtree(TPageOutline* outline, tova_pix top)
-{
-    TTree* tree = &outline->fTree;
-    if (TTree_IsChained(tree, top))
-        TTree_Unchain(tree, top);
-    tova_pix at = top;
-    while (at != tova_pix_nil) {
-        const tova_pix child = TTree_FirstChild(tree, at);
-        if (child != tova_pix_nil) {
-            at = child;
-            continue;
-        }
-        const tova_pix parent = at == top ? tova_pix_nil : TTree_Parent(tree, at);
-        if (parent != tova_pix_nil)
-            TTree_Unchain(tree, at);
-        TPageOutline_DeleteItem(outline, at);
-        at = parent;
-    }
-}
-
 // Attributes of (token, value) pairs; false without memory.
 bool MakeAttrs(TPageOutline* outline, const THTMLAttrInfo* const* attrs, const char* const* values, int32_t count,
                tova_pix* out_first)
@@ -166,7 +145,7 @@ bool StartItem(TViewerContentParser* p)
     }
     memset(static_cast<void*>(p->fSub), 0, size_t(cls->fMaxSubParserSize));
     if (!TContentParser_Bind(p->fSub, sub_class, content, p->fBase.fNetDoc, p->fBase.fOutline)) {
-        DeleteSubtree(p->fBase.fOutline, p->fContainer);
+        TPageOutline_DeleteSubtree(p->fBase.fOutline, p->fContainer);
         p->fContainer = tova_pix_nil;
         DropItemContent(p);
         return false;
@@ -193,7 +172,7 @@ void TakeTitles(TViewerContentParser* p, tova_pix sub_head)
     for (tova_pix at = TTree_FirstChild(tree, sub_head); at != tova_pix_nil;) {
         const tova_pix next = TTree_Next(tree, at);
         if (TPageOutline_HTMLToken(outline, at) != TOVA_HTML_TAG_TITLE)
-            DeleteSubtree(outline, at);
+            TPageOutline_DeleteSubtree(outline, at);
         at = next;
     }
     const tova_pix head = ChildOf(outline, p->fRoot, TOVA_HTML_TAG_HEAD);
@@ -239,9 +218,9 @@ void FinishItem(TViewerContentParser* p)
     if (sub_head != tova_pix_nil && (flags & TOVA_VIEWERITEM_TITLE))
         TakeTitles(p, sub_head);
     else if (sub_head != tova_pix_nil)
-        DeleteSubtree(outline, sub_head);
+        TPageOutline_DeleteSubtree(outline, sub_head);
     if (html != tova_pix_nil)
-        DeleteSubtree(outline, html);
+        TPageOutline_DeleteSubtree(outline, html);
 }
 
 void FinishDocument(TViewerContentParser* p)
@@ -265,7 +244,7 @@ void FinishDocument(TViewerContentParser* p)
                 TTree_Unchain(tree, part);
                 AppendChild(tree, html, part);
             }
-        DeleteSubtree(outline, p->fRoot);
+        TPageOutline_DeleteSubtree(outline, p->fRoot);
         p->fRoot = tova_pix_nil;
     }
     if (p->fBase.fCharSetState.fCharSet < 0)
@@ -335,7 +314,7 @@ tova_bool ClassStart(TContentParser* self, const TContentParserClass* base, TCon
         AppendChild(&outline->fTree, p->fRoot, head);
     if (body == tova_pix_nil) {
         if (p->fRoot)
-            DeleteSubtree(outline, p->fRoot);
+            TPageOutline_DeleteSubtree(outline, p->fRoot);
         p->fRoot = tova_pix_nil;
         tova_std_memory_free(p->fSub);
         p->fSub = nullptr;

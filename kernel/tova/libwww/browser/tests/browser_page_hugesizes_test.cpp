@@ -147,6 +147,8 @@ TEST_F(HugeSizesTest, HugeTableSpacingAndPaddingAreLaidOut)
              "<html><body><table border=2147483647><tr><td>a</table></body></html>",
              "<html><body><table border=2147483647 cellpadding=2147483647 width=100><tr><td>a<td>b</table></body></html>",
              "<html><body><table style=\"border:2147483647px solid;padding:2147483647px\"><tr><td>a</table></body></html>",
+             "<html><body><table border=2147483647 cellpadding=2147483647 cellspacing=2147483647><tr><td>a<td>b"
+             "<tr><td>c<td>d</table></body></html>",
          }) {
         SCOPED_TRACE(html);
         const tova_pix box = BoxOfTheOne(html, TOVA_HTML_TAG_BODY);

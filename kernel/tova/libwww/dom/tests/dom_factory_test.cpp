@@ -112,6 +112,32 @@ TEST_F(DOMFactoryTest, AParsedTextIsADocumentWhoseAttributesGoByNamespace)
     ExpectScripts(rows);
 }
 
+// A document of no pane keeps its live lists in step with its tree, as the
+// page's own does: a list read before a change never gives a node gone.
+TEST_F(DOMFactoryTest, ListsOfADocumentOfItsOwnFollowItsChanges)
+{
+    Open("http://a.example/l.html");
+    const struct {
+        const char* fMade;
+    } documents[] = {{"new DOMParser().parseFromString('<r><a/><b/></r>', 'text/xml')"},
+                     {"(function () { var d = document.implementation.createDocument(null, 'r', null);"
+                      " d.documentElement.appendChild(d.createElement('a'));"
+                      " d.documentElement.appendChild(d.createElement('b')); return d })()"}};
+    for (const auto& document : documents) {
+        SCOPED_TRACE(document.fMade);
+        Run((std::string("var x = ") + document.fMade +
+             "; var r = x.documentElement; var kids = r.childNodes; var all = x.getElementsByTagName('*');")
+                .c_str());
+        const ScriptRow rows[] = {
+            {"kids.length + ',' + all.length", "2,3"},
+            {"r.appendChild(x.createElement('c')); kids.length + ',' + all.length + ',' + kids[2].nodeName", "3,4,c"},
+            {"r.removeChild(r.firstChild); kids.length + ',' + all.length + ',' + kids[0].nodeName", "2,3,b"},
+            {"r.insertBefore(x.createElement('z'), r.firstChild); kids[0].nodeName + ',' + all[1].nodeName", "z,z"},
+        };
+        ExpectScripts(rows);
+    }
+}
+
 TEST_F(DOMFactoryTest, AttributeNodesAndMapsKeepTheElementInStep)
 {
     Open("http://a.example/m.html", "<p id=p title=t>x</p><a id=a href='/z'>l</a><a id=n>n</a>");

@@ -185,6 +185,21 @@ TEST_F(DOMReflectTest, TablePartsPlacesAndTheDocumentsObjects)
     ExpectScripts(rows);
 }
 
+// A row or cell that is in no table, made or taken out of the page, has no
+// place: the other nodes out of the page are not its section or row.
+TEST_F(DOMReflectTest, ARowOrCellOutOfThePageHasNoPlace)
+{
+    Open("http://a.example/t.html", "<table><tbody><tr id=r><td>a</td></tr><tr><td>b</td></tr></tbody></table>");
+    const ScriptRow rows[] = {
+        {"var made = document.createElement('tr'), cell = document.createElement('td'); made.appendChild(cell);"
+         "var lone = document.createElement('td'); var r = document.getElementById('r');"
+         "r.parentNode.removeChild(r); [typeof r.rowIndex, typeof r.sectionRowIndex, typeof made.sectionRowIndex,"
+         " typeof lone.cellIndex, cell.cellIndex, r.cells[0].cellIndex].join()",
+         "undefined,undefined,undefined,undefined,0,0"},
+    };
+    ExpectScripts(rows);
+}
+
 // A URL written to the document's location takes its window there.
 TEST_F(DOMReflectTest, WritingTheDocumentsLocationNavigates)
 {

@@ -104,6 +104,28 @@ TEST_F(DOMStyleTest, AStyleObjectReadsAndChangesTheElementsOwnDeclarations)
     ExpectScripts(rows);
 }
 
+// A style attribute that ends inside a string, a comment, brackets or an
+// escape, as a page may cut it: a property the script sets after it is still
+// the element's, not taken into what was left open.
+TEST_F(DOMStyleTest, APropertySetAfterADeclarationLeftOpenIsStillSet)
+{
+    Open("http://a.example/t.html", "<p id=p>p</p>");
+    Run("var p = document.getElementById('p');");
+    const char* kept[] = {"color: \"abc", "color: 'a\\", "color: red; /* open", "color: rgb(1, 2",
+                          "color: red \\", "background: url(x.png", "color: red"};
+    for (const char* style : kept) {
+        SCOPED_TRACE(style);
+        std::string literal;
+        for (const char* c = style; *c; ++c)
+            literal += *c == '\\' || *c == '\'' ? std::string("\\") + *c : std::string(1, *c);
+        const std::string set = "p.setAttribute('style', '" + literal +
+                                "'); p.style.width = '12px'; p.style.width + ',' + p.currentStyle.width";
+        EXPECT_EQ(Run(set.c_str()), "12px,12px");
+        RunWindow();
+    }
+    EXPECT_EQ(Run("p.style.color"), "red");
+}
+
 TEST_F(DOMStyleTest, NodesSupportTheFeaturesOfTheTableInAnyCase)
 {
     Open("http://a.example/t.html", "<p id=p>p</p>");

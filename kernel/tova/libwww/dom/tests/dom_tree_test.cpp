@@ -105,4 +105,53 @@ TEST_F(DOMTreeTest, CharacterDataIsEditedByCharacters)
     ExpectScripts(rows);
 }
 
+// A child replaced by the sibling right after it (or before it): the
+// sibling takes its place, and nothing else of the parent goes.
+TEST_F(DOMTreeTest, AChildReplacedByItsOwnNeighbourLeavesTheNeighbourInItsPlace)
+{
+    Open("http://a.example/t.html", "<div id=d><i>1</i><b>2</b><u>3</u></div><div id=e><i>1</i><b>2</b></div>");
+    const ScriptRow rows[] = {
+        {"var d = document.getElementById('d'); d.replaceChild(d.firstChild.nextSibling, d.firstChild).nodeName", "I"},
+        {"d.innerHTML", "<b>2</b><u>3</u>"},
+        {"var e = document.getElementById('e'); e.replaceChild(e.firstChild, e.lastChild).nodeName", "B"},
+        {"e.innerHTML", "<i>1</i>"},
+    };
+    ExpectScripts(rows);
+}
+
+// An option put in the page out of any list lays its text out as its
+// parent's; taken out again, the text goes from the page with it.
+TEST_F(DOMTreeTest, AnOptionOutOfAnyListTakesItsTextAlongWhenItGoes)
+{
+    Open("http://a.example/t.html", "<p id=p>p</p>");
+    const ScriptRow rows[] = {
+        {"var h = document.body.offsetHeight; var o = document.createElement('option'); document.body.appendChild(o);"
+         " o.appendChild(document.createTextNode('gone')); 1",
+         "1"},
+        {"document.body.offsetHeight > h", "true"},
+        {"document.body.removeChild(o) === o", "true"},
+        {"document.body.offsetHeight == h", "true"},
+    };
+    ExpectScripts(rows);
+}
+
+// A text of the page's set (Shift_JIS here) that ends in a character cut
+// off after its first byte: scripts count that byte as a character, and the
+// offsets of the edits count it as they do.
+TEST_F(DOMTreeTest, ACharacterCutOffAtATextsEndCountsAsOne)
+{
+    Open("http://a.example/t.html", "<p id=p>ab\x82\xA0" "c\x82</p><p id=q>\x93\xFA\x96</p>");
+    Run("var t = document.getElementById('p').firstChild, u = document.getElementById('q').firstChild;");
+    const ScriptRow rows[] = {
+        {"t.length + ',' + u.length", "5,2"},
+        {"t.substringData(5, 1).length + ',' + t.substringData(3, 1).length + ',' + t.substringData(4, 9).length",
+         "0,1,1"},
+        {"u.substringData(2, 0).length + ',' + u.substringData(1, 1).length", "0,1"},
+        {"t.insertData(5, '!'); t.length + ',' + t.substringData(5, 1)", "6,!"},
+        {"var r = u.splitText(2); r.length + ',' + u.length", "0,2"},
+        {"try { t.substringData(7, 0) } catch (e) { e.code }", "1"},
+    };
+    ExpectScripts(rows);
+}
+
 }  // namespace

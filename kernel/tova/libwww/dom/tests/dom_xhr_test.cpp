@@ -299,6 +299,22 @@ TEST_F(DOMXHRTest, AnAsynchronousRequestAdvancesWithTheBrowser)
     EXPECT_EQ(WaitFor("m.readyState == 4", "log.join() + ';' + m.responseText.length"), "1,2,3,4;524288");
 }
 
+// A handler of an asynchronous request runs as the page's scripts do: what
+// it writes into the page is there for its next statement.
+TEST_F(DOMXHRTest, AHandlersChangeToThePageIsThereForItsNextStatement)
+{
+    Run("var seen = ''; var r = new XMLHttpRequest(); r.onreadystatechange = function () {"
+        " if (r.readyState != 4) return; document.body.innerHTML = '<b id=x>' + r.responseText + '</b>';"
+        " var x = document.getElementById('x'); seen = x ? x.firstChild.data : 'none' };"
+        " r.open('GET', 'plain.txt', true); r.send()");
+    EXPECT_EQ(WaitFor("seen != ''", "seen"), "bare");
+    // One that waits on the way (for a request of its own) goes on to its end.
+    Run("seen = ''; var a = new XMLHttpRequest(); a.onreadystatechange = function () {"
+        " if (a.readyState != 4) return; var s = new XMLHttpRequest(); s.open('GET', 'plain.txt', false); s.send();"
+        " seen = a.responseText.length + ',' + s.responseText }; a.open('GET', 'utf8.txt', true); a.send()");
+    EXPECT_EQ(WaitFor("seen != ''", "seen"), "2,bare");
+}
+
 TEST_F(DOMXHRTest, AnAbortedRequestGoesBackToItsStartAndTellsNothing)
 {
     Run(kLogged);
@@ -404,3 +420,4 @@ TEST_F(DOMXHRTest, AnXMLResponseIsADocumentOfItsOwn)
     // Opened again, the request lets its document go.
     EXPECT_EQ(Run("r.open('GET', 'doc.xml', false); r.responseXML + ',' + r.readyState"), "null,1");
 }
+

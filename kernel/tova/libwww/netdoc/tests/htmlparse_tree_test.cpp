@@ -319,6 +319,21 @@ TEST_F(NetDocTreeTest, ImportCopiesASubtreeUnderTheKeptItems)
     EXPECT_EQ(fPage.DumpItem(copy), "div[id=s]");
 }
 
+// A deep copy that runs out of memory half way gives back all it had made,
+// the items under its top with their names, attributes and texts too.
+TEST_F(NetDocTreeTest, AnImportOutOfMemoryGivesBackEveryItemItMade)
+{
+    Parse("<div id=s title=t><b class=c>x</b><i lang=en>y<u>z</u></i>w<!--c--></div>");
+    const tova_pix div = Child(Body(), 0);
+    tova_pix copy = tova_pix_nil;
+    // A first copy, given back, leaves the stores grown to what a copy takes.
+    ASSERT_EQ(TNetDoc_ImportNode(Doc(), Doc(), div, tova_true, &copy), 0);
+    TPageOutline_DeleteSubtree(Outline(), copy);
+    TovaFailEachAllocation([&] { return TNetDoc_ImportNode(Doc(), Doc(), div, tova_true, &copy) == 0; }, nullptr,
+                           [&] { TPageOutline_DeleteSubtree(Outline(), copy); });
+    EXPECT_EQ(fPage.DumpItem(copy), "div[id=s,title=t](b[class=c](\"x\"),i[lang=en](\"y\",u(\"z\")),\"w\",<!--c-->)");
+}
+
 
 // Event targets live in the pane's depot and hang off the layout items of the
 // elements; the pane here has a layout tree and a depot with only its tree
