@@ -46,6 +46,26 @@ bool AppendFS(TString string, TFixedString fixed)
     return Append(string, text.text(), text.length());
 }
 
+// The path and query as the request line's target: a blank or a control
+// byte there (a page's URL may carry them) would end the target early or
+// start a line of its own, so each goes as its %XX escape; every other byte,
+// Shift_JIS too, goes as it stands.
+bool AppendTarget(TString string, const char* text, int32_t length)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    int32_t from = 0;
+    for (int32_t i = 0; i < length; ++i) {
+        const uint8_t c = uint8_t(text[i]);
+        if (c > 0x20 && c != 0x7F)
+            continue;
+        const char escape[3] = {'%', kHex[c >> 4], kHex[c & 15]};
+        if (!Append(string, text + from, i - from) || !Append(string, escape, 3))
+            return false;
+        from = i + 1;
+    }
+    return Append(string, text + from, length - from);
+}
+
 // The end of the request line within the head (its line end included).
 int32_t RequestLineEnd(const char* text, int32_t length)
 {
@@ -380,7 +400,7 @@ int32_t THTTPStream_CreateSimpleRequest(THTTPStream* stream, int32_t method, TFi
         if (stream->fPathLen == 0 || uri[0] != '/')
             ok = Append(req, "/", 1);
         if (ok && stream->fPathLen > 0)
-            ok = Append(req, uri, stream->fPathLen);
+            ok = AppendTarget(req, uri, stream->fPathLen);
     }
     ok = ok && Append(req, " ", 1) && Append(req, kVersions[version].fText, kVersions[version].fLength) &&
          Append(req, "\r\n", 2);

@@ -190,6 +190,11 @@ TEST_F(HTTPStreamTest, RequestHeadsReachTheServerByteForByte)
         {"direct, port named", false, Local(server.fPort, "/a/b?q=1#frag"), 0,
          "GET /a/b?q=1 HTTP/1.1\r\n" + kAccept + "Host: 127.0.0.1:" + port + "\r\n" + kAgent +
              "Connection: Keep-Alive\r\nAccept-Encoding: deflate, gzip\r\n\r\n"},
+        // Blanks and control bytes a page's URL carries cannot end the target
+        // or start a header line of their own.
+        {"direct, blanks and control bytes", false, Local(server.fPort, "/a b\t\x7f" "c?q=1\r\nX-Injected: 1"), 0,
+         "GET /a%20b%09%7Fc?q=1%0D%0AX-Injected:%201 HTTP/1.1\r\n" + kAccept + "Host: 127.0.0.1:" + port + "\r\n" +
+             kAgent + "Connection: Keep-Alive\r\nAccept-Encoding: deflate, gzip\r\n\r\n"},
         {"direct, revalidating", false, Local(server.fPort, "/"), 1,
          "GET / HTTP/1.1\r\n" + kAccept + "Host: 127.0.0.1:" + port + "\r\n" + kAgent +
              "Cache-Control: max-age=0\r\nConnection: Keep-Alive\r\nAccept-Encoding: deflate, gzip\r\n\r\n"},
