@@ -143,9 +143,9 @@ void TBrowserWindow_ProgressInfo(TBrowserWindow* window, TBrowserProgress* progr
     std::memset(&figures.fSendTotal, 0, sizeof(figures) - sizeof(figures.fFlags));
     bool counted = false;
     EachCountedPane(window, [&](TBrowserPane* pane) { counted = CountPaneContent(&figures, pane) || counted; });
-    if (window->fBrowser)
-        TContentClass_ResetCounted(&window->fBrowser->fContentClass);
-    // Contents written on the spot are no loads of the class: their marks go here.
+    // Only the walk above marks specs, and this one passes every content it
+    // passed: clearing here leaves no mark, without a walk over every load
+    // the class holds at each step.
     EachCountedPane(window, [](TBrowserPane* pane) {
         auto clear = [](TContent* content) {
             if (content && content->fContentSpec)

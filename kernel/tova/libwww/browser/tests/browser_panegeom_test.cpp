@@ -417,6 +417,40 @@ TEST_F(PaneGeometryTest, AnIncludedSheetCountsInTheSourceAndInTheWindowsProgress
     EXPECT_EQ(again.fUnannouncedReceived, after.fUnannouncedReceived) << "counted again the next time";
 }
 
+TEST_F(PaneGeometryTest, ALoadTwoInclusionsShareCountsOnceAtEveryCountAndLeavesNoMark)
+{
+    ASSERT_TRUE(Load("<p>Hi</p>"));
+    TBrowserProgress before{};
+    TBrowserWindow_ProgressInfo(fWindow, &before);
+
+    const TFixedString url = FixedString_NewCS("http://h/s.css");
+    TContent* content = nullptr;
+    ASSERT_EQ(Content_NewForWriting(&fBrowser.fContentClass, url, 10, -1, 0, &content), TOVA_E_OK);
+    ASSERT_TRUE(TContent_WriteData(content, "b{}", 3));
+    TContent* clone = TContent_Clone(content);
+    ASSERT_NE(clone, nullptr);
+    ASSERT_EQ(clone->fContentSpec, content->fContentSpec);
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    tova_pix sheets[2] = {tova_pix_nil, tova_pix_nil};
+    ASSERT_EQ(TPageDepot_NewInclusion(depot, TOVA_PAGEINCL_TYPE_STYLE, -1, url, content, 0, &sheets[0]), 0);
+    ASSERT_EQ(TPageDepot_NewInclusion(depot, TOVA_PAGEINCL_TYPE_STYLE, -1, url, clone, 0, &sheets[1]), 0);
+    (void)TFixedString_Delete(url);
+    for (TContent* each : {content, clone})
+        TBrowserWindow_CountDocumentProgress(fWindow, 1, fRoot, each, 0x1);  // as their requests do
+
+    const TContentSpec* specs[2] = {fRoot->fPageContent->fContentSpec, content->fContentSpec};
+    for (int32_t round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        TBrowserProgress figures{};
+        TBrowserWindow_ProgressInfo(fWindow, &figures);
+        EXPECT_EQ(figures.fAnnouncedCount + figures.fUnannouncedCount,
+                  before.fAnnouncedCount + before.fUnannouncedCount + 1) << "one load for both inclusions";
+        EXPECT_EQ(figures.fUnannouncedReceived, before.fUnannouncedReceived + 3);
+        for (const TContentSpec* spec : specs)
+            EXPECT_FALSE(spec->fAttrFlag & TOVA_CONTENTSPEC_ATTR_COUNTED) << "a mark left would hide it next time";
+    }
+}
+
 TEST_F(PaneGeometryTest, AMultiPartContentOrAViewerWindowShowsItsPartsAsOne)
 {
     EXPECT_EQ(TBrowserPane_ShowsMultiContent(fRoot), 0) << "no content";
