@@ -201,9 +201,11 @@ tova_bool TPageDepot_ReserveStepList(TPageDepot* depot);
 // inclusion then no longer waits.
 tova_bool TPageDepot_WaitEnded(TPageDepot* depot, int32_t entry);
 // Calls visit(pix) for each inclusion of the step list (every inclusion when
-// the list was lost), those that join meanwhile included.
+// the list was lost), those that join meanwhile included. Not asking the
+// waiting ones leaves them waiting: for a walk right after one that asked,
+// with nothing between that feeds a content.
 template <typename Visit>
-void TPageDepot_EachSteppingInclusion(TPageDepot* depot, Visit visit)
+void TPageDepot_EachSteppingInclusion(TPageDepot* depot, Visit visit, bool ask_waiting = true)
 {
     if (depot->fStepList.fLost) {
         for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix; pix = TTree_Next(&depot->fTree, pix))
@@ -212,7 +214,7 @@ void TPageDepot_EachSteppingInclusion(TPageDepot* depot, Visit visit)
     }
     for (int32_t i = 0; i < depot->fStepList.fCount; ++i) {
         const TPageDepotStepEntry entry = depot->fStepList.fItems[i];
-        if (entry.fPix && (!entry.fWaitingFor || TPageDepot_WaitEnded(depot, i))) visit(entry.fPix);
+        if (entry.fPix && (!entry.fWaitingFor || (ask_waiting && TPageDepot_WaitEnded(depot, i)))) visit(entry.fPix);
     }
 }
 // Inclusions the steps find settled leave the step list: nothing but a write
