@@ -415,37 +415,22 @@ TEST_F(PaneGeometryTest, AnIncludedSheetCountsInTheSourceAndInTheWindowsProgress
     TBrowserProgress again{};
     TBrowserWindow_ProgressInfo(fWindow, &again);
     EXPECT_EQ(again.fUnannouncedReceived, after.fUnannouncedReceived) << "counted again the next time";
-}
 
-TEST_F(PaneGeometryTest, ALoadTwoInclusionsShareCountsOnceAtEveryCount)
-{
-    ASSERT_TRUE(Load("<p>Hi</p>"));
-    TBrowserProgress before{};
-    TBrowserWindow_ProgressInfo(fWindow, &before);
-
-    const TFixedString url = FixedString_NewCS("http://h/s.css");
-    TContent* content = nullptr;
-    ASSERT_EQ(Content_NewForWriting(&fBrowser.fContentClass, url, 10, -1, 0, &content), TOVA_E_OK);
-    ASSERT_TRUE(TContent_WriteData(content, "b{}", 3));
+    // A second inclusion of the same load counts with it, at every count.
     TContent* clone = TContent_Clone(content);
     ASSERT_NE(clone, nullptr);
     ASSERT_EQ(clone->fContentSpec, content->fContentSpec);
-    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
-    tova_pix sheets[2] = {tova_pix_nil, tova_pix_nil};
-    ASSERT_EQ(TPageDepot_NewInclusion(depot, TOVA_PAGEINCL_TYPE_STYLE, -1, url, content, 0, &sheets[0]), 0);
-    ASSERT_EQ(TPageDepot_NewInclusion(depot, TOVA_PAGEINCL_TYPE_STYLE, -1, url, clone, 0, &sheets[1]), 0);
-    (void)TFixedString_Delete(url);
-    for (TContent* each : {content, clone})
-        TBrowserWindow_CountDocumentProgress(fWindow, 1, fRoot, each, 0x1);  // as their requests do
-
+    const TFixedString same = FixedString_NewCS("http://h/s.css");
+    tova_pix second = tova_pix_nil;
+    ASSERT_EQ(TPageDepot_NewInclusion(depot, TOVA_PAGEINCL_TYPE_STYLE, -1, same, clone, 0, &second), 0);
+    (void)TFixedString_Delete(same);
+    TBrowserWindow_CountDocumentProgress(fWindow, 1, fRoot, clone, 0x1);
     for (int32_t round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         TBrowserProgress figures{};
         TBrowserWindow_ProgressInfo(fWindow, &figures);
-        EXPECT_EQ(figures.fAnnouncedCount + figures.fUnannouncedCount,
-                  before.fAnnouncedCount + before.fUnannouncedCount + 1) << "one load for both inclusions";
-        EXPECT_EQ(figures.fUnannouncedReceived, before.fUnannouncedReceived + 3);
-        EXPECT_EQ(figures.fUnannouncedCount, before.fUnannouncedCount + 1);
+        EXPECT_EQ(figures.fAnnouncedCount + figures.fUnannouncedCount, after.fAnnouncedCount + after.fUnannouncedCount);
+        EXPECT_EQ(figures.fUnannouncedReceived, after.fUnannouncedReceived);
     }
 }
 
