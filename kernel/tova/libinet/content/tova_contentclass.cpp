@@ -694,16 +694,6 @@ void TContentClass_ClearHighPriority(TContentClass* self)
     list->fHighPriorityItems = 0;
 }
 
-void TContentClass_ResetCounted(TContentClass* self)
-{
-    TContentSpecList* list = &self->fContentSpecList;
-    // After every count of a window's progress, over every load of the page.
-    const TTreeHold hold(&list->fTree);
-    for (const tova_pix root : {list->fRoot, list->fParkedRoot})
-        for (tova_pix item = TTree_FirstChild(&list->fTree, root); item; item = TTree_Next(&list->fTree, item))
-            SpecOf(list, item)->fAttrFlag &= ~uint32_t(TOVA_CONTENTSPEC_ATTR_COUNTED);
-}
-
 TURLString TContentClass_DefaultReferer(TContentClass*, TURLString url, TURLString referer, uint32_t)
 {
     if (!referer)

@@ -162,7 +162,6 @@ TContentSpec* TContentClass_FindSharedSpec(TContentClass* self, const TContentRe
                                            tova_bool* out_sharable, uint32_t* out_mode);
 int32_t TContentClass_NewSpec(TContentClass* self, TContentRequest* request, TContentSpec** out_spec);
 void TContentClass_ClearHighPriority(TContentClass* self);
-void TContentClass_ResetCounted(TContentClass* self);
 TURLString TContentClass_DefaultReferer(TContentClass* self, TURLString url, TURLString referer, uint32_t by_flags);
 // The cache mode a request is opened with (0x100 and 0 resolved, a class
 // default of 0x600 forcing cache-only).

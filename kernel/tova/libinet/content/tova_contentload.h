@@ -33,7 +33,6 @@ enum : uint32_t {
 enum : uint32_t {
     TOVA_CONTENTSPEC_ATTR_NETWORK = 0x1,
     TOVA_CONTENTSPEC_ATTR_HIGHPRIORITY = 0x10,
-    TOVA_CONTENTSPEC_ATTR_COUNTED = 0x20,
     TOVA_CONTENTSPEC_ATTR_SHARABLE = 0x40,
     TOVA_CONTENTSPEC_ATTR_REDIRECT = 0x80,
     TOVA_CONTENTSPEC_ATTR_NOEMPTYCHECK = 0x100,
@@ -108,6 +107,7 @@ struct TContentSpec {
     TCredentialRecord* fServerAuth;
     TCredentialRecord* fProxyAuth;
     int32_t fRequestID;
+    uint32_t fCountedIn;  // the count of a window's progress figures that last took it in
     const void* fRequester;  // of the request that made this load record; compared, never followed
 };
 

@@ -15,6 +15,11 @@
 
 namespace {
 
+// The count of figures under way: a spec it has taken in is not taken again
+// (a load several inclusions share counts once). A new spec has taken part
+// in none.
+uint32_t gCount = 1;
+
 void Assert(bool condition, const char* text, int line)
 {
     if (!condition)
@@ -98,9 +103,9 @@ void TBrowserWindow_ResetProgress(TBrowserProgress* progress)
 
 void TBrowserWindow_CountSpec(TBrowserProgress* progress, TContentSpec* spec)
 {
-    if (!spec || (spec->fAttrFlag & TOVA_CONTENTSPEC_ATTR_COUNTED))
+    if (!spec || spec->fCountedIn == gCount)
         return;
-    spec->fAttrFlag |= TOVA_CONTENTSPEC_ATTR_COUNTED;
+    spec->fCountedIn = gCount;
     AddSaturated(&progress->fSendTotal, spec->fSendTotal);
     AddSaturated(&progress->fSentBytes, spec->fSentBytes);
     const int32_t current = spec->fCoreSpec ? spec->fCoreSpec->fCurrentLength : 0;
@@ -141,20 +146,12 @@ void TBrowserWindow_ProgressInfo(TBrowserWindow* window, TBrowserProgress* progr
     TBrowserProgress figures;
     TBrowserWindow_ResetProgress(&figures);
     std::memset(&figures.fSendTotal, 0, sizeof(figures) - sizeof(figures.fFlags));
+    // A count of its own: what the last one took in counts again, with no
+    // walk to clear it at every step.
+    if (++gCount == 0)
+        gCount = 1;
     bool counted = false;
     EachCountedPane(window, [&](TBrowserPane* pane) { counted = CountPaneContent(&figures, pane) || counted; });
-    if (window->fBrowser)
-        TContentClass_ResetCounted(&window->fBrowser->fContentClass);
-    // Contents written on the spot are no loads of the class: their marks go here.
-    EachCountedPane(window, [](TBrowserPane* pane) {
-        auto clear = [](TContent* content) {
-            if (content && content->fContentSpec)
-                content->fContentSpec->fAttrFlag &= ~uint32_t(TOVA_CONTENTSPEC_ATTR_COUNTED);
-        };
-        clear(pane->fNextContent);
-        clear(pane->fPageContent);
-        EachInclusionContent(pane, clear);
-    });
     if (!counted)
         return;
     figures.fPercentage = TBrowserWindow_ProgressPercentage(&figures);

@@ -980,6 +980,11 @@ int32_t TPageDepot_StepImages(TPageDepot* depot)
     const int32_t budget = depot->fClass ? depot->fClass->fImageDecodeBudget : 0;
     const uint32_t deadline = tovaGetTickCountPeer() + uint32_t(budget);
     bool progressed = false;
+    // The pictures waiting for their contents' first bytes are asked once:
+    // decoding and animating feed no content (their events are queued, run
+    // later), and a page of many pictures arriving one by one would ask all
+    // those still to come at every pass.
+    bool ask_waiting = true;
     do {
         progressed = false;
         result = INT_MAX;
@@ -991,14 +996,15 @@ int32_t TPageDepot_StepImages(TPageDepot* depot)
             const int32_t d = TPageDepot_ImageDecodeStep(depot, pix, &step_progressed);
             if (d < result) result = d;
             progressed = progressed || step_progressed;
-        });
+        }, ask_waiting);
+        ask_waiting = false;
     } while (progressed && int32_t(tovaGetTickCountPeer() - deadline) < 0);
     TPageDepot_EachSteppingInclusion(depot, [&](tova_pix pix) {
         const TPageInclusionImage r = Read(depot, pix);
         if (!IsImage(r) || !r.fImage.fImage) return;
         const int32_t a = TPageDepot_ImageAnimationStep(depot, pix);
         if (a < result) result = a;
-    });
+    }, false);
     TPageDepot_PruneStepList(depot);
     return result;
 }

@@ -367,6 +367,11 @@ struct TPageDepotStepList {
     int32_t fCount;
     int32_t fCapacity;
     tova_bool fLost;
+    // The last of the page's first inclusions found loading nothing (each
+    // marked so): none of them can load again before its record is written or
+    // it goes, which forgets the mark's run. Nil: none known. The question
+    // whether sub-resources load, asked at every step, starts after it.
+    tova_pix fNotLoadingTo;
 };
 
 // How many records of a kind hold each key (a URL's handle, an element's

@@ -490,19 +490,36 @@ int32_t TPageDepot_AllInclusionsLoaded(TPageDepot* depot)
 tova_bool TPageDepot_SubresourcesLoading(TPageDepot* depot)
 {
     if (!IsStarted(depot)) return tova_false;
-    // Asked at every step of the pane, over every picture already in.
+    // Asked at every step of the pane: a page of pictures arriving one by one
+    // would walk all those already in each time.
     const TTreeHold hold(&depot->fTree);
-    for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix; pix = TTree_Next(&depot->fTree, pix)) {
+    TPageDepotStepList& list = depot->fStepList;
+    // A stream or a decoding picture found done stays out of the run: a
+    // content's end can be lifted without a write of the record.
+    bool run = true;
+    for (tova_pix pix = list.fNotLoadingTo ? TTree_Next(&depot->fTree, list.fNotLoadingTo)
+                                           : TTree_FirstChild(&depot->fTree, depot->fInclusionRoot);
+         pix; pix = TTree_Next(&depot->fTree, pix)) {
         const int32_t type = TPageDepot_InclusionType(depot, pix);
-        if (type == TOVA_PAGEINCL_TYPE_NPSTREAM && !TNSPlugin_StreamFinished(depot, pix)) return tova_true;
-        if (type != TOVA_PAGEINCL_TYPE_IMAGE) continue;
-        // Asked for and not yet decoding; or decoding what has not all come.
-        // An animation goes on decoding its frames long after its data came.
-        const int32_t state = TPageDepot_ImageLoadState(depot, pix);
-        if (state == TOVA_IMAGEINC_OPEN || state == TOVA_IMAGEINC_HEADER || state == TOVA_IMAGEINC_READY) return tova_true;
-        TContent* content = Read(depot, pix).fContent;
-        if (state == TOVA_IMAGEINC_DECODING && content && !(TContent_CheckDone(content) & TOVA_CONTENT_DONE))
-            return tova_true;
+        if (type == TOVA_PAGEINCL_TYPE_NPSTREAM) {
+            if (!TNSPlugin_StreamFinished(depot, pix)) return tova_true;
+            run = false;
+        } else if (type == TOVA_PAGEINCL_TYPE_IMAGE) {
+            // Asked for and not yet decoding; or decoding what has not all come.
+            // An animation goes on decoding its frames long after its data came.
+            const int32_t state = TPageDepot_ImageLoadState(depot, pix);
+            if (state == TOVA_IMAGEINC_OPEN || state == TOVA_IMAGEINC_HEADER || state == TOVA_IMAGEINC_READY)
+                return tova_true;
+            TContent* content = Read(depot, pix).fContent;
+            if (state == TOVA_IMAGEINC_DECODING && content && !(TContent_CheckDone(content) & TOVA_CONTENT_DONE))
+                return tova_true;
+            if (state == TOVA_IMAGEINC_DECODING) run = false;
+        }
+        if (!run) continue;
+        TPageInclusion* r = Lock(depot, pix);
+        r->fInclusionFlag |= TOVA_PAGEINCL_FLAG_NOT_LOADING;
+        Unlock(depot, pix);
+        list.fNotLoadingTo = pix;
     }
     return tova_false;
 }
@@ -557,6 +574,7 @@ void TPageDepot_TidyInclusionPix(TPageDepot* depot, tova_pix pix)
     TPageDepotStepList& list = depot->fStepList;
     for (int32_t i = 0; i < list.fCount; ++i)
         if (list.fItems[i].fPix == pix) list.fItems[i] = TPageDepotStepEntry{};
+    list.fNotLoadingTo = tova_pix_nil;
     TFixedString url = tova_handle_nil;
     TVirusChecker* checker = nullptr;
     TPageInclusion* r = Lock(depot, pix);
@@ -908,6 +926,21 @@ int32_t TPageDepot_FinishPageVirusCheck(TPageDepot* depot)
 
 // ---- Progress -------------------------------------------------------------------------------------
 
+namespace {
+
+// Whether the record, as written, keeps its inclusion in the run of those
+// loading nothing: no stream, and no picture asked for or decoding.
+bool StaysUnloading(const TPageInclusion* r)
+{
+    if (r->fInclusionType == TOVA_PAGEINCL_TYPE_NPSTREAM) return false;
+    if (r->fInclusionType != TOVA_PAGEINCL_TYPE_IMAGE || r->fAllocKind != TOVA_PAGEINCL_TYPE_IMAGE) return true;
+    const int32_t state = reinterpret_cast<const TPageInclusionImage*>(r)->fImage.fState;
+    return state != TOVA_IMAGEINC_OPEN && state != TOVA_IMAGEINC_HEADER && state != TOVA_IMAGEINC_READY &&
+           state != TOVA_IMAGEINC_DECODING;
+}
+
+}  // namespace
+
 tova_bool TPageDepot_ReserveStepList(TPageDepot* depot)
 {
     TPageDepotStepList& list = depot->fStepList;
@@ -930,6 +963,11 @@ void TPageDepot_WakeInclusion(TPageDepot* depot, tova_pix pix, TPageInclusion* l
 {
     if (!locked) return;
     TPageDepotStepList& list = depot->fStepList;
+    if ((locked->fInclusionFlag & TOVA_PAGEINCL_FLAG_NOT_LOADING) && !StaysUnloading(locked)) {
+        // It loads again: the run it was in is asked again from the start.
+        locked->fInclusionFlag &= ~TOVA_PAGEINCL_FLAG_NOT_LOADING;
+        list.fNotLoadingTo = tova_pix_nil;
+    }
     if (locked->fInclusionFlag & TOVA_PAGEINCL_FLAG_WAITING) {
         // Its content may have changed or gone: it is stepped again.
         locked->fInclusionFlag &= ~TOVA_PAGEINCL_FLAG_WAITING;

@@ -34,6 +34,7 @@ enum : uint32_t {
     TOVA_PAGEINCL_FLAG_RELEASED = 0x40,
     TOVA_PAGEINCL_FLAG_STEPPING = 0x80,  // on the depot's step list
     TOVA_PAGEINCL_FLAG_WAITING = 0x100,  // ... waiting there for its content's first bytes
+    TOVA_PAGEINCL_FLAG_NOT_LOADING = 0x200,  // passed by the question whether sub-resources load
 };
 
 enum : uint32_t {
@@ -200,9 +201,11 @@ tova_bool TPageDepot_ReserveStepList(TPageDepot* depot);
 // inclusion then no longer waits.
 tova_bool TPageDepot_WaitEnded(TPageDepot* depot, int32_t entry);
 // Calls visit(pix) for each inclusion of the step list (every inclusion when
-// the list was lost), those that join meanwhile included.
+// the list was lost), those that join meanwhile included. Not asking the
+// waiting ones leaves them waiting: for a walk right after one that asked,
+// with nothing between that feeds a content.
 template <typename Visit>
-void TPageDepot_EachSteppingInclusion(TPageDepot* depot, Visit visit)
+void TPageDepot_EachSteppingInclusion(TPageDepot* depot, Visit visit, bool ask_waiting = true)
 {
     if (depot->fStepList.fLost) {
         for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix; pix = TTree_Next(&depot->fTree, pix))
@@ -211,7 +214,7 @@ void TPageDepot_EachSteppingInclusion(TPageDepot* depot, Visit visit)
     }
     for (int32_t i = 0; i < depot->fStepList.fCount; ++i) {
         const TPageDepotStepEntry entry = depot->fStepList.fItems[i];
-        if (entry.fPix && (!entry.fWaitingFor || TPageDepot_WaitEnded(depot, i))) visit(entry.fPix);
+        if (entry.fPix && (!entry.fWaitingFor || (ask_waiting && TPageDepot_WaitEnded(depot, i)))) visit(entry.fPix);
     }
 }
 // Inclusions the steps find settled leave the step list: nothing but a write

@@ -682,6 +682,39 @@ TEST_F(BrowserPageTest, APictureOnItsOwnIsShownInAPageMadeForIt)
     EXPECT_EQ(ItemsOf(TOVA_HTML_TAG_IMG).size(), 1u);
 }
 
+// The question is asked at every step: the pictures found loading nothing
+// are not asked about again, yet any of them asked for again, wherever it
+// stands, loads once more.
+TEST_F(BrowserPageTest, APictureAskedForAgainLoadsWhereverItStands)
+{
+    ASSERT_TRUE(LoadFilePage("again.gif", Gif(8, 4, 1, 0), "again.html",
+                             "<html><body><p><img src=again.gif?1><img src=again.gif?2><img src=again.gif?3>"
+                             "</p></body></html>"));
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_TRUE(depot);
+    std::vector<tova_pix> pictures;
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); p; p = TTree_Next(&depot->fTree, p))
+        if (TPageDepot_InclusionType(depot, p) == TOVA_PAGEINCL_TYPE_IMAGE &&
+            TPageDepot_ImageLoadState(depot, p) == TOVA_IMAGEINC_NONE)
+            pictures.push_back(p);
+    ASSERT_GE(pictures.size(), 3u);
+    pictures = {pictures.front(), pictures[pictures.size() / 2], pictures.back()};
+    const struct {
+        size_t fPicture;
+        int32_t fState;
+        bool fLoading;
+    } rows[] = {{0, TOVA_IMAGEINC_OPEN, true},      {1, TOVA_IMAGEINC_READY, true},    {2, TOVA_IMAGEINC_HEADER, true},
+                {0, TOVA_IMAGEINC_DECODING, false}, {1, TOVA_IMAGEINC_NEEDOPEN, false}, {0, TOVA_IMAGEINC_NONE, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.fPicture << " " << row.fState);
+        EXPECT_FALSE(TPageDepot_SubresourcesLoading(depot));
+        TPageDepot_SetImageLoadState(depot, pictures[row.fPicture], row.fState);
+        EXPECT_EQ(TPageDepot_SubresourcesLoading(depot) != 0, row.fLoading);
+        EXPECT_EQ(TPageDepot_SubresourcesLoading(depot) != 0, row.fLoading) << "asked again";
+        TPageDepot_SetImageLoadState(depot, pictures[row.fPicture], TOVA_IMAGEINC_NONE);
+    }
+}
+
 // Positioning is not finished while a picture the page asked for is still
 // on its way, which may yet move what the view shows; one left to be
 // fetched when it comes into view holds nothing back, nor an animation

@@ -415,6 +415,23 @@ TEST_F(PaneGeometryTest, AnIncludedSheetCountsInTheSourceAndInTheWindowsProgress
     TBrowserProgress again{};
     TBrowserWindow_ProgressInfo(fWindow, &again);
     EXPECT_EQ(again.fUnannouncedReceived, after.fUnannouncedReceived) << "counted again the next time";
+
+    // A second inclusion of the same load counts with it, at every count.
+    TContent* clone = TContent_Clone(content);
+    ASSERT_NE(clone, nullptr);
+    ASSERT_EQ(clone->fContentSpec, content->fContentSpec);
+    const TFixedString same = FixedString_NewCS("http://h/s.css");
+    tova_pix second = tova_pix_nil;
+    ASSERT_EQ(TPageDepot_NewInclusion(depot, TOVA_PAGEINCL_TYPE_STYLE, -1, same, clone, 0, &second), 0);
+    (void)TFixedString_Delete(same);
+    TBrowserWindow_CountDocumentProgress(fWindow, 1, fRoot, clone, 0x1);
+    for (int32_t round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        TBrowserProgress figures{};
+        TBrowserWindow_ProgressInfo(fWindow, &figures);
+        EXPECT_EQ(figures.fAnnouncedCount + figures.fUnannouncedCount, after.fAnnouncedCount + after.fUnannouncedCount);
+        EXPECT_EQ(figures.fUnannouncedReceived, after.fUnannouncedReceived);
+    }
 }
 
 TEST_F(PaneGeometryTest, AMultiPartContentOrAViewerWindowShowsItsPartsAsOne)

@@ -640,6 +640,32 @@ TEST_F(DepotStepListTest, WithoutRoomForTheListEveryInclusionIsStepped)
     EXPECT_EQ(fDepot.fStepList.fCount, 0);
 }
 
+// The image step asks the waiting pictures itself, whatever step ran before
+// it: bytes that came since the last step end the wait there.
+TEST_F(DepotStepListTest, AnImageStepEndsTheWaitOfAPictureWhoseBytesCame)
+{
+    const tova_pix coming = Image("http://example.test/coming.gif", Bytes{}, false);
+    const tova_pix still = Image("http://example.test/still.gif", Bytes{}, false);
+    Steps();
+    const TPageDepotStepList& list = fDepot.fStepList;
+    auto waits = [&list](tova_pix pix) {
+        return std::any_of(list.fItems, list.fItems + list.fCount,
+                           [pix](const TPageDepotStepEntry& e) { return e.fPix == pix && e.fWaitingFor; });
+    };
+    ASSERT_TRUE(waits(coming) && waits(still));
+    const Bytes gif = Gif(4, 2, 1, 1);
+    TContent* content = Inclusion(coming).fContent;
+    ASSERT_TRUE(TContent_WriteData(content, gif.data(), int32_t(gif.size())));
+    (void)TPageDepot_StepImages(&fDepot);
+    EXPECT_FALSE(waits(coming));
+    EXPECT_FALSE(Inclusion(coming).fInclusionFlag & TOVA_PAGEINCL_FLAG_WAITING);
+    EXPECT_TRUE(waits(still)) << "nothing came for it";
+    TContent_EndWrite(content);
+    (void)TPageDepot_DecodeRemainingImages(&fDepot);
+    Steps();
+    EXPECT_TRUE(Part(coming).fFlag & TOVA_IMAGEINC_HASFRAME);
+}
+
 TEST_F(DepotStepListTest, APictureWithoutBytesWaitsOnItsEntryUntilTheyComeOrItsRecordChanges)
 {
     auto waiting_for = [this](tova_pix pix) {
