@@ -889,8 +889,14 @@ int32_t TNetDoc_SplitText(TNetDoc* doc, tova_pix item, int32_t char_offset, tova
         return TOVA_E_NOMEM;
     if (split < length) {
         // The item keeps the part before the offset; its tail block stays in
-        // place until the item's text is replaced or freed.
+        // place until the item's text is replaced or freed. The page shows
+        // the item's new text as it shows any text set on it.
         TPageOutline_SetTextRange(outline, item, offset, split, nullptr, nullptr);
+        if (TPageMaker* page_maker = attached ? PaneMaker(doc) : nullptr) {
+            const int32_t told = TPageMaker_TextReplaced(page_maker, item, offset, split, 0, origin);
+            if (told != 0)
+                return told;
+        }
     }
     if (attached) {
         const int32_t inserted =

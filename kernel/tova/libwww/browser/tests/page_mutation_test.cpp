@@ -169,6 +169,13 @@ TEST_F(PageChangeTableTest, EachChangeLaysThePageOutAsAFreshMakeByItsOwnPath)
              return TNetDoc_SetText(t->Doc(), text, "x.", 2, 0);
          },
          "<p id=a>x<br>onea few more words that wrap<!---->x.</p>", "reformat"},
+        {"a text split in two", "<div id=a>Hello World</div><div>two</div>",
+         [](PageMutationTest* t) {
+             const tova_pix text = TTree_FirstChild(&t->Outline()->fTree, t->ById("a"));
+             tova_pix made = tova_pix_nil;
+             return TNetDoc_SplitText(t->Doc(), text, 5, &made, 0);
+         },
+         "<div id=a>Hello<!----> World</div><div>two</div>", "reformat remake"},
     };
     for (const ChangeCase& c : cases) {
         SCOPED_TRACE(c.fName);
