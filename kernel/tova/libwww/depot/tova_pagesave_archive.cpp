@@ -226,21 +226,36 @@ int32_t Write(TBrowserPageSaveInfo* info, uint8_t* buffer, int32_t length)
 
 // ---- Reading ------------------------------------------------------------------------------
 
+// The length a block gathering `need` bytes holds once `have` bytes are
+// there: what has come, at least doubled, never past the block. A length
+// word of a damaged archive asks for no more memory than its bytes bring.
+int32_t GatherLength(int32_t held, int32_t have, int32_t need)
+{
+    const int64_t doubled = int64_t(held) * 2;
+    const int64_t wanted = have > doubled ? have : doubled;
+    return wanted < need ? int32_t(wanted) : need;
+}
+
 // Gathers `need` bytes of a block into the item's content handle across
 // pieces; true once all are there. False with *out_err set when no memory.
 bool Gather(TBrowserPageSaveInfo* info, TBrowserPageSaveItem* item, int32_t need, const uint8_t* data, int32_t length,
             int32_t* inout_used, bool keep, int32_t* out_err)
 {
     TBrowserPageSaveCtx& ctx = info->fCtx;
-    if (keep && !item->fContent && need > 0) {
-        TovaMemoryFromScope from(kMemoryFrom_Browser);
-        item->fContent = tova_std_vhandle_alloc(need);
-        if (!item->fContent) {
-            *out_err = TOVA_E_NOMEM;
-            return false;
+    const int32_t n = need - ctx.fCurOff < length - *inout_used ? need - ctx.fCurOff : length - *inout_used;
+    if (keep && need > 0 && n > 0) {
+        const int32_t held = item->fContent ? tova_std_vhandle_size(item->fContent) : 0;
+        if (ctx.fCurOff + n > held) {
+            TovaMemoryFromScope from(kMemoryFrom_Browser);
+            const int32_t size = GatherLength(held, ctx.fCurOff + n, need);
+            const bool grown = item->fContent ? tova_std_vhandle_realloc(item->fContent, size) != tova_false
+                                              : (item->fContent = tova_std_vhandle_alloc(size)) != tova_vhandle_nil;
+            if (!grown) {
+                *out_err = TOVA_E_NOMEM;
+                return false;
+            }
         }
     }
-    const int32_t n = need - ctx.fCurOff < length - *inout_used ? need - ctx.fCurOff : length - *inout_used;
     if (n > 0 && keep) {
         TovaLocked<uint8_t, tova_vhandle> to(item->fContent);
         std::memcpy(to.get() + ctx.fCurOff, data + *inout_used, size_t(n));
@@ -248,6 +263,50 @@ bool Gather(TBrowserPageSaveInfo* info, TBrowserPageSaveItem* item, int32_t need
     ctx.fCurOff += n > 0 ? n : 0;
     *inout_used += n > 0 ? n : 0;
     return ctx.fCurOff >= need;
+}
+
+// Makes room for `have` bytes of the item's certificate block (a handle
+// does not grow in place: the bytes so far move to a larger one).
+bool GrowCerts(TBrowserPageSaveItem* item, int32_t have)
+{
+    const int32_t held = item->fCerts ? tova_std_handle_size(item->fCerts) : 0;
+    if (have <= held)
+        return true;
+    TovaMemoryFromScope from(kMemoryFrom_Browser);
+    const tova_handle grown = tova_std_handle_alloc(GatherLength(held, have, item->fCertLength));
+    if (!grown)
+        return false;
+    if (item->fCerts) {
+        TovaLocked<const uint8_t, tova_handle> from_bytes(item->fCerts);
+        TovaLocked<uint8_t, tova_handle> to(grown);
+        std::memcpy(to.get(), from_bytes.get(), size_t(held));
+    }
+    if (item->fCerts)
+        tova_std_handle_free(item->fCerts);
+    item->fCerts = grown;
+    return true;
+}
+
+// Makes room for the record of item `index`: the items are made as their
+// records come, so that a damaged count asks for no more than the archive holds.
+bool HaveItem(TBrowserPageSaveInfo* info, int32_t index)
+{
+    if (index < info->fItems)
+        return true;
+    const int32_t count = GatherLength(info->fItems, index + 1, info->fCtx.fDeclaredItems);
+    const int64_t bytes = int64_t(sizeof(TBrowserPageSaveItem)) * count;
+    if (bytes > 0x7FFFFFFF)
+        return false;
+    TovaMemoryFromScope from(kMemoryFrom_Browser);
+    void* grown = info->fItem ? tova_std_memory_realloc(info->fItem, int32_t(bytes))
+                              : tova_std_memory_alloc(int32_t(bytes));
+    if (!grown)
+        return false;
+    info->fItem = static_cast<TBrowserPageSaveItem*>(grown);
+    for (int32_t i = info->fItems; i < count; ++i)
+        TBrowserPageSaveItem_Tidy(&info->fItem[i], tova_false, tova_true);
+    info->fItems = count;
+    return true;
 }
 
 // The gathered block as a new fixed string or string; the gathering handle goes.
@@ -395,18 +454,11 @@ int32_t Read(TBrowserPageSaveInfo* info, const uint8_t* data, int32_t length)
         const int32_t count = GetWord(data + kMagicBytes);
         if (count <= 0)
             return TOVA_E_NOTFOUND;
-        // The count comes from outside: an array it names that no 32-bit
-        // size can hold is refused as memory that cannot be had.
-        const int64_t bytes = int64_t(sizeof(TBrowserPageSaveItem)) * count;
-        if (bytes <= 0x7FFFFFFF) {
-            TovaMemoryFromScope from(kMemoryFrom_Browser);
-            info->fItem = static_cast<TBrowserPageSaveItem*>(tova_std_memory_zeroalloc(int32_t(bytes)));
-        }
-        if (!info->fItem)
-            return TOVA_E_NOMEM;
-        info->fItems = count;
-        for (int32_t i = 0; i < count; ++i)
-            TBrowserPageSaveItem_Tidy(&info->fItem[i], tova_false, tova_true);
+        // The count comes from outside: more items than a 32-bit archive has
+        // room for records is no archive.
+        if (count > (0x7FFFFFFF - kPageSave_HeaderBytes) / RecordBytes(info))
+            return -1;
+        ctx.fDeclaredItems = count;
         info->fItemsOwned = tova_true;
         ctx.fCurItem = 0;
         used = kPageSave_HeaderBytes;
@@ -414,6 +466,8 @@ int32_t Read(TBrowserPageSaveInfo* info, const uint8_t* data, int32_t length)
     }
     int32_t err = TOVA_E_OK;
     while (ctx.fState != kEnd) {
+        if (ctx.fState == kRecord && !HaveItem(info, ctx.fCurItem))
+            return stop(TOVA_E_NOMEM);
         TBrowserPageSaveItem* item = &info->fItem[ctx.fCurItem];
         if (ctx.fState == kRecord) {
             if (ctx.fCurOff == 0)
@@ -469,13 +523,10 @@ int32_t Read(TBrowserPageSaveInfo* info, const uint8_t* data, int32_t length)
         }
         if (ctx.fState == kCerts) {
             if (item && item->fCertLength > 0) {
-                if (!info->fSkipData && !item->fCerts) {
-                    TovaMemoryFromScope from(kMemoryFrom_Browser);
-                    if (!(item->fCerts = tova_std_handle_alloc(item->fCertLength)))
-                        return stop(TOVA_E_NOMEM);
-                }
                 const int32_t n =
                     item->fCertLength - ctx.fCurOff < length - used ? item->fCertLength - ctx.fCurOff : length - used;
+                if (n > 0 && !info->fSkipData && !GrowCerts(item, ctx.fCurOff + n))
+                    return stop(TOVA_E_NOMEM);
                 if (n > 0 && !info->fSkipData) {
                     TovaLocked<uint8_t, tova_handle> to(item->fCerts);
                     std::memcpy(to.get() + ctx.fCurOff, data + used, size_t(n));
@@ -488,7 +539,7 @@ int32_t Read(TBrowserPageSaveInfo* info, const uint8_t* data, int32_t length)
             ctx.fItemEnd = ctx.fPosition + used;
             NotifyItem(info, &info->fItem[ctx.fCurItem]);
             ++ctx.fCurItem;
-            if (ctx.fCurItem < info->fItems) {
+            if (ctx.fCurItem < ctx.fDeclaredItems) {
                 SetState(info, kRecord);
                 continue;
             }

@@ -64,6 +64,7 @@ struct TBrowserPageSaveCtx {
     int32_t fItemEnd;
     int32_t fAliasLength;
     int32_t fMode;  // 1 writing, 2 reading
+    int32_t fDeclaredItems;  // the count a read archive gives; its items are made as their records come
 };
 
 // The other URLs an item's resource goes by: for each primary URL its aliases,

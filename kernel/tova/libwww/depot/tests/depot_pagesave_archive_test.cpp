@@ -132,10 +132,12 @@ TEST_F(PageSaveArchiveTest, BadArchivesAreRefused)
         {"a time at the day's last millisecond", with_words({{32, 86399999}}), 0},
         {"an expiry at the day's first millisecond", with_words({{40, 1}, {48, 0}}), 0},
         {"the expiry words of an item that does not expire", with_words({{40, 0}, {48, -5}}), 0},
-        // Items no 32-bit size can hold: refused before anything is made for them.
-        {"more items than memory can hold", Bytes("SK32PS00") + Word(0x7FFFFFFF), TOVA_E_NOMEM},
+        // More records than a 32-bit archive has room for is no archive; a
+        // count it could hold takes nothing before its records come, so that
+        // a damaged count is not mistaken for a want of memory.
+        {"more items than an archive can hold", Bytes("SK32PS00") + Word(0x7FFFFFFF), -1},
         {"items whose array size wraps", Bytes("SK32PS00") + Word(int32_t(0x80000000u / sizeof(TBrowserPageSaveItem) + 1)),
-         TOVA_E_NOMEM},
+         kPageSave_HeaderBytes},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -155,6 +155,14 @@ TEST_F(SavedPageFileTest, AFramesetOpensFromItsFileWithItsFramesWithTheNetworkOf
     EXPECT_EQ(server.Requests().size(), asked) << "nothing asked of the network";
 }
 
+// The bytes with the little-endian word at `at` replaced.
+std::string WithWord(std::string bytes, size_t at, uint32_t word)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + size_t(i)] = char((word >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
 TEST_F(SavedPageFileTest, AFileCutShortOrLongerThanItsArchiveIsRefused)
 {
     SaveAndLeave("/clean");
@@ -170,6 +178,13 @@ TEST_F(SavedPageFileTest, AFileCutShortOrLongerThanItsArchiveIsRefused)
         {"with bytes after its end", whole + "tail", kSavedPageFile_Damaged},
         {"not an archive", "plain text, no saved page", kSavedPageFile_Damaged},
         {"empty", "", kSavedPageFile_Damaged},
+        // A length word gone wrong is damage, not a want of memory.
+        {"a huge item count", WithWord(whole, 8, 0x7FFFFFF0), kSavedPageFile_Damaged},
+        {"a million items", WithWord(whole, 8, 1000000), kSavedPageFile_Damaged},
+        {"a huge URL length", WithWord(whole, 16, 0x7FFFFFF0), kSavedPageFile_Damaged},
+        {"a huge header length", WithWord(whole, 24, 0x7FFFFFF0), kSavedPageFile_Damaged},
+        {"a huge body length", WithWord(whole, 28, 0x7FFFFFF0), kSavedPageFile_Damaged},
+        {"a huge certificate length", WithWord(whole, 36, 0x7FFFFFF0), kSavedPageFile_Damaged},
     };
     const std::string other = fFile + ".other";
     for (const auto& row : rows) {
