@@ -387,19 +387,20 @@ namespace {
 // whole text each time.
 class OpenText {
 public:
-    explicit OpenText(TJSString s) : fString(s) { TJSString_BeginEdit(s, &fCursor); }
-    ~OpenText() { TJSString_EndEdit(fString, &fCursor); }
+    OpenText(TJSString s, int32_t* length) : fString(s), fLength(length)
+    {
+        TJSString_BeginEditOf(s, &fCursor, *length);
+    }
+    ~OpenText() { *fLength = TJSString_EndEdit(fString, &fCursor); }
     OpenText(const OpenText&) = delete;
     OpenText& operator=(const OpenText&) = delete;
-    bool Append(const TJSValue* v)
-    {
-        return v->fKind == JS_PRM_STRING ? TJSString_AppendString(fString, &fCursor, TJSString(v->fWord1))
-                                         : TJSString_AppendValue(fString, &fCursor, v);
-    }
-    bool AppendString(TJSString other) { return TJSString_AppendString(fString, &fCursor, other); }
+    // A string value counts by its own length, NUL bytes in it too.
+    bool Append(const TJSValue* v) { return TJSString_AppendValue(fString, &fCursor, v); }
+    bool AppendString(TJSString other, int32_t n) { return TJSString_AppendStringOf(fString, &fCursor, other, n); }
 
 private:
     TJSString fString;
+    int32_t* fLength;
     TJSStringCursor fCursor;
 };
 
@@ -415,7 +416,7 @@ int32_t JSArray_JoinStep(TJSThread* thr, TJSObject obj, TJSArrayJoin* join, cons
                          TJSValue* operand)
 {
     join->fStarted = TJSCore_Ticks();
-    OpenText text(join->fText);
+    OpenText text(join->fText, &join->fTextLength);
     if (join->fWaiting) {
         join->fWaiting = false;
         if (answer && !text.Append(answer))
@@ -423,7 +424,7 @@ int32_t JSArray_JoinStep(TJSThread* thr, TJSObject obj, TJSArrayJoin* join, cons
         ++join->fNext;
     }
     while (join->fNext < join->fLength) {
-        if (join->fNext > 0 && !text.AppendString(join->fSeparator))
+        if (join->fNext > 0 && !text.AppendString(join->fSeparator, join->fSeparatorLength))
             return Failed(thr);
         TJSValue element;
         if (!GetIndex(thr, obj, join->fNext, &element))
@@ -649,10 +650,11 @@ int32_t ReturnUint(TJSThread* thr, uint32_t u)
 }
 
 // The register of a routine's progress words.
-enum : int32_t { kProgress = 0, kState = 1, kSortState = 2 };
+enum : int32_t { kProgress = 0, kState = 1, kSortState = 2, kJoinLength = 2 };
 
-// join keeps its position in word 0 and its state in word 1 (0 first entry,
-// 1 running, 2 waiting for an element's text); the separator is register 0,
+// join keeps its position in word 0, its state in word 1 (0 first entry,
+// 1 running, 2 waiting for an element's text) and the text's length so far
+// in word 2; the separator is register 0,
 // the text so far register 1 and the element being converted register 2.
 int32_t JoinWith(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, bool with_separator)
 {
@@ -676,8 +678,10 @@ int32_t JoinWith(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, bool w
     TJSValue v;
     TJSRegArray_Get(regs, 0, &v);
     join.fSeparator = TJSString(v.fWord1);
+    join.fSeparatorLength = v.fWords.fWord2;
     TJSRegArray_Get(regs, 1, &v);
     join.fText = TJSString(v.fWord1);
+    join.fTextLength = int32_t(TJSThread_FrameUserData(thr, kJoinLength));
     const TJSValue* answer = nullptr;
     TJSValue text;
     if (state == 2) {
@@ -693,11 +697,11 @@ int32_t JoinWith(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, bool w
         return -1;
     TJSThread_SetFrameUserData(thr, kProgress, join.fNext);
     TJSThread_SetFrameUserData(thr, kState, 1);
+    TJSThread_SetFrameUserData(thr, kJoinLength, uintptr_t(join.fTextLength));
     switch (step) {
     case kJSArray_Done: {
-        // The text grew in place: its length is read anew.
         TJSValue result;
-        TJSValue_SetString(&result, join.fText, TJSList_Length(join.fText));
+        TJSValue_SetString(&result, join.fText, join.fTextLength);
         return TJSThread_ResultValue(thr, &result) ? 0 : -1;
     }
     case kJSArray_Yield: TJSThread_RequestBreak(thr); return 0;

@@ -36,6 +36,10 @@ struct TJSArrayJoin {
     uint32_t fStarted;  // tick count at the start of this entry
     TJSString fSeparator;
     TJSString fText;
+    // The texts' own lengths: a block is measured up to its first NUL, and
+    // an element or separator may hold NUL bytes.
+    int32_t fSeparatorLength;
+    int32_t fTextLength;
     bool fWaiting;  // the element at fNext waits for its text
 };
 // Goes on from fNext; `answer` is the text of the element asked for (nil

@@ -219,9 +219,11 @@ int32_t TJSString_Print(char* buf, TJSString s)
 }
 
 // ---- Builder ----------------------------------------------------------------------------
-void TJSString_BeginEdit(TJSString s, TJSStringCursor* c)
+void TJSString_BeginEdit(TJSString s, TJSStringCursor* c) { TJSString_BeginEditOf(s, c, TJSList_Length(s)); }
+
+void TJSString_BeginEditOf(TJSString s, TJSStringCursor* c, int32_t length)
 {
-    c->fLength = TJSList_Length(s);
+    c->fLength = length;
     c->fBlockSize = TJSCore_VBlockSize(s);
     c->fText = static_cast<char*>(TJSCore_VBlockLock(s)) + kHeader;
     c->fStep = kTJSString_GrowStep;

@@ -58,6 +58,8 @@ inline constexpr int32_t kTJSString_GrowStep = 2040;
 // Every append returns false when the block cannot grow; the text then keeps
 // what was written before.
 void TJSString_BeginEdit(TJSString s, TJSStringCursor* c);
+// The same for a text of a known length (which may pass NUL bytes in it).
+void TJSString_BeginEditOf(TJSString s, TJSStringCursor* c, int32_t length);
 bool TJSString_Reserve(TJSString s, TJSStringCursor* c, int32_t n);
 bool TJSString_AppendByte(TJSString s, TJSStringCursor* c, uint8_t b);
 bool TJSString_AppendChar(TJSString s, TJSStringCursor* c, uint32_t code);

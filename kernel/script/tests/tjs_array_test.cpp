@@ -198,6 +198,21 @@ TEST_F(ArrayTest, Methods)
         EXPECT_EQ(Run(std::string(kShow) + c.source), c.expected) << c.source;
 }
 
+// A join keeps the NUL bytes of its elements and its separator, also when
+// an object's conversion has the join entered again over a text holding one.
+TEST_F(ArrayTest, AJoinKeepsTheNulBytesOfItsTexts)
+{
+    const Case cases[] = {
+        {"escape(['x\\u0000y', 'z'].join('-'))", "x%00y-z"},
+        {"escape(['a', 'b'].join('\\u0000'))", "a%00b"},
+        {"escape(['\\u0000', '\\u0000'].toString())", "%00%2C%00"},
+        {"escape([{toString: function () { return 'o\\u0000p'; }}, 'q'].join())", "o%00p%2Cq"},
+        {"escape(['b\\u0000c', {toString: function () { return 'd'; }}, 'e'].join('\\u0000'))", "b%00c%00d%00e"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(c.source), c.expected) << c.source;
+}
+
 // A method whose new length would pass the largest array length refuses
 // with the length's RangeError and leaves the array as it was; computed in
 // 32 bits the length came round to a small number, and setting it deleted
@@ -364,6 +379,7 @@ TEST_F(ArrayTest, JoinStepYieldsAfterItsTime)
     TJSArrayJoin join{};
     join.fLength = 4;
     join.fSeparator = TJSString_NewCS("+");
+    join.fSeparatorLength = 1;
     join.fText = TJSString_NewCS("");
     TJSValue operand;
     TovaTestClock::Set(100);  // every tick read is 100 ms later
