@@ -257,8 +257,12 @@ TFixedString Walk(TFixedString head, const char* text, int32_t length, bool lowe
     return tova_handle_nil;
 }
 
-// The same answer from the index. A bucket with no string of that length
-// yet is walked once to place it.
+// Past this length a new length's place is found by walking its chain; up
+// to it, by asking the index for each shorter length, which costs no lock.
+constexpr int32_t kLongestLengthLookedUp = 64;
+
+// The same answer from the index. A string of a length its bucket does not
+// hold yet goes after the last of the longest shorter length there.
 TFixedString IndexFind(TFixedString head, const char* text, int32_t length, bool lower, int32_t h, TFixedString* last)
 {
     bool agrees = true;
@@ -276,9 +280,14 @@ TFixedString IndexFind(TFixedString head, const char* text, int32_t length, bool
     if (entry)
         return TFixedString{entry->fId};
     const TRunEntry* run = gIndex.Run(BucketOf(h), length);
-    if (!run)
+    if (!run && length > kLongestLengthLookedUp)
         return Walk(head, text, length, lower, h, last);
-    *last = TFixedString{run->fTail};
+    // Names made and released one after another (a script's array indices)
+    // keep meeting a length their bucket holds none of: walking the chain
+    // each time cost a lock of every shorter string in it.
+    for (int32_t shorter = length - 1; !run && shorter >= 0; --shorter)
+        run = gIndex.Run(BucketOf(h), shorter);
+    *last = run ? TFixedString{run->fTail} : tova_handle_nil;
     return tova_handle_nil;
 }
 
