@@ -121,6 +121,15 @@ TEST_F(TovaStringTest, ChainsAreOrderedByLength)
     EXPECT_EQ(New(fourAgain), s4b);
     EXPECT_EQ(RefCount(s4b), 2);
     TFixedString_AddRefCount(s4b, -2);
+
+    // The empty text is the shortest of its bucket: a first string of
+    // another length there goes after it.
+    const int32_t empty_bucket = tova_ss_hash("", 0) & 0xFF;
+    const TFixedString empty = New("");
+    const TFixedString two = New(TextInBucket(2, empty_bucket));
+    EXPECT_EQ(Next(empty), two);
+    EXPECT_EQ(TFixedString_Delete(two), 0);
+    EXPECT_EQ(TFixedString_Delete(empty), 0);
 }
 
 // Hundreds of strings of one bucket made and released in a scrambled order:
