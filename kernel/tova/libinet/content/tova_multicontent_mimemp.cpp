@@ -643,6 +643,7 @@ int32_t iTMIMEMPContent_DeliverBody(TMIMEMPContent* self, tova_pix pix, TContent
     const bool complete = (item.fFlag & TOVA_MIMEMPCONTITEM_FLAG_COMPLETE) != 0;
     const uint32_t encoding = item.fFlag & TOVA_MIMEMPCONTITEM_ENCODING_MASK;
     int32_t produced = 0;
+    bool cramped = false;  // bytes ready to go found no room
     {
         // The write buffer is locked already; locking the source moves nothing.
         TovaLocked<const char, tova_vhandle> text(TContent_Content(self->fSrcContent));
@@ -655,6 +656,7 @@ int32_t iTMIMEMPContent_DeliverBody(TMIMEMPContent* self, tova_pix pix, TContent
             produced = wanted < room ? wanted : room;
             memcpy(buffer, source, size_t(produced));
             item.fDelivered += produced;
+            cramped = produced < wanted;
         } else if (encoding == TOVA_MIMEMPCONTITEM_ENCODING_BASE64 || encoding == TOVA_MIMEMPCONTITEM_ENCODING_QP) {
             int32_t usable = wanted;
             if (!complete) {
@@ -710,10 +712,16 @@ int32_t iTMIMEMPContent_DeliverBody(TMIMEMPContent* self, tova_pix pix, TContent
                 produced += made < left ? made : left;
             }
             item.fDelivered += used;
+            cramped = used < usable;
         }
     }
     TContentSpec_CommitWrite(spec, produced);
     WriteItem(self, pix, item);
+    // Without a reader's window, room runs short only at the most a content
+    // may keep in the tank; nothing would ask for the rest, so the load ends
+    // here with what came, as a channel's does.
+    if (cramped && spec->fWindowSize < 0)
+        return TOVA_E_NOMEM;
     return TOVA_E_OK;
 }
 

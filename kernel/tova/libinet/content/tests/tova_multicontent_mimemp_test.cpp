@@ -655,4 +655,67 @@ TEST_F(MIMEMPTest, APendingPartWithoutMemoryLeavesNothingBehind)
     RunUntilIdle();
 }
 
+// A part larger than a content may keep in the tank, decoded or not: as
+// with a channel's load, its load ends with the memory error and keeps what came.
+TEST_F(MIMEMPTest, APartPastTheStoreLimitEndsWithTheMemoryError)
+{
+    std::string plain;
+    for (int i = 0; i < 300; ++i)
+        plain += char('a' + i % 26);
+    std::string base64;
+    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (size_t i = 0; i < plain.size(); i += 3) {
+        const uint32_t v = uint32_t(uint8_t(plain[i])) << 16 | uint32_t(uint8_t(plain[i + 1])) << 8 |
+                           uint8_t(plain[i + 2]);
+        for (int k = 18; k >= 0; k -= 6)
+            base64 += kDigits[(v >> k) & 63];
+        if (i % 57 == 54)
+            base64 += "\r\n";
+    }
+    std::string qp;
+    for (size_t i = 0; i < plain.size(); i += 70)
+        qp += plain.substr(i, 70) + "=\r\n";
+    struct Row {
+        const char* encoding;
+        const std::string& body;
+        int32_t limit;
+    } rows[] = {
+        {"base64", base64, 101},
+        {"base64", base64, 100},
+        {"quoted-printable", qp, 101},
+        {"quoted-printable", qp, 30},
+        {"7bit", plain, 101},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.encoding) + " " + std::to_string(r.limit));
+        const std::string doc = "--b\r\nContent-Transfer-Encoding: " + std::string(r.encoding) +
+                                "\r\nContent-Type: text/plain\r\n\r\n" + r.body + "\r\n--b--\r\n";
+        // Asked for before it came, the part's load ends with the error.
+        TContent* source = Source("Content-Type: multipart/mixed; boundary=b\r\n");
+        TMultiContent* multi = New(source);
+        TContent* part = nullptr;
+        (void)PartBody(multi, source, 0, -1, nullptr, &part);
+        ASSERT_NE(part, nullptr);
+        Write(source, doc);
+        TContent_EndWrite(source);
+        TContentClass_SetStoreLimit(&fClass, r.limit);
+        RunUntilIdle(50);
+        EXPECT_TRUE(TContent_CheckDone(part) & TOVA_CONTENT_DONE) << "a load that never ends";
+        EXPECT_EQ(TContent_ErrorCode(part), TOVA_E_NOMEM);
+        EXPECT_LE(TContent_CurrentLength(part), r.limit);
+        EXPECT_EQ(Body(part), plain.substr(0, Body(part).size()));
+        TContent_Delete(part);
+        TMultiContent_Delete(multi);
+        // Asked for once it is there, opening it answers the error; the
+        // whole part opens without the limit.
+        for (const int32_t limit : {r.limit, 0}) {
+            TContentClass_SetStoreLimit(&fClass, limit);
+            multi = New(source);
+            EXPECT_EQ(PartBody(multi, source, 0, -1, nullptr), limit ? "<code -6>" : plain);
+            TMultiContent_Delete(multi);
+        }
+        TContent_Delete(source);
+    }
+}
+
 }  // namespace
