@@ -173,15 +173,41 @@ void iTMIMEMPContent_FinishLastItem(TMIMEMPContent* self, int32_t end)
     }
 }
 
+// The first item from `from` backwards that is not complete, or nil. Parts
+// complete for good, so the walk leaves each one it passed a link to what it
+// found: a document nesting thousands of multiparts is closed in time linear
+// in its parts, not in their square.
+tova_pix OpenItemFrom(TMIMEMPContent* self, tova_pix from)
+{
+    TTree* tree = TreeOf(self);
+    tova_pix at = from;
+    while (at) {
+        const TMIMEMPContentItem item = ReadItem(self, at);
+        if (!(item.fFlag & TOVA_MIMEMPCONTITEM_FLAG_COMPLETE))
+            break;
+        at = item.fOpenBefore ? item.fOpenBefore : TTree_Prev(tree, at);
+    }
+    if (!at)
+        return tova_pix_nil;
+    for (tova_pix passed = from; passed != at;) {
+        TMIMEMPContentItem item = ReadItem(self, passed);
+        const tova_pix next = item.fOpenBefore ? item.fOpenBefore : TTree_Prev(tree, passed);
+        if (item.fOpenBefore != at) {
+            item.fOpenBefore = at;
+            WriteItem(self, passed, item);
+        }
+        passed = next;
+    }
+    return at;
+}
+
 tova_pix iTMIMEMPContent_CloseContainers(TMIMEMPContent* self, tova_pix from, int32_t end)
 {
     if (!self->fContainerPix)
         return tova_pix_nil;
     TTree* tree = TreeOf(self);
-    for (tova_pix at = from; at; at = TTree_Prev(tree, at)) {
+    if (const tova_pix at = OpenItemFrom(self, from)) {
         TMIMEMPContentItem item = ReadItem(self, at);
-        if (item.fFlag & TOVA_MIMEMPCONTITEM_FLAG_COMPLETE)
-            continue;
         if (item.fBody.off < 0) {
             item.fBody.off = end;
             item.fFlag |= TOVA_MIMEMPCONTITEM_FLAG_BODY;

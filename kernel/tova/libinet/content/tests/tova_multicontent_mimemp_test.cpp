@@ -367,6 +367,45 @@ TEST_F(MIMEMPTest, NestedPartsKeepTheirLevelsAndTheContainerSpansThem)
     TContent_Delete(source);
 }
 
+// Multiparts nested level in level, each between parts of its own level,
+// all closed: every container spans its inner multipart and every part
+// between them keeps its own body, however deep the closing runs.
+TEST_F(MIMEMPTest, ClosedMultipartsNestedDeepBetweenPartsKeepTheirBodies)
+{
+    constexpr int kDepth = 300;
+    auto boundary = [](int i) { return "b" + std::to_string(i); };
+    std::string inner = "--" + boundary(kDepth) + "\r\nContent-Type: text/plain\r\n\r\ndeep\r\n--" + boundary(kDepth) +
+                        "--\r\n";
+    for (int i = kDepth - 1; i >= 0; --i)
+        inner = "--" + boundary(i) + "\r\nContent-Type: text/plain\r\n\r\nt" + std::to_string(i) + "\r\n--" +
+                boundary(i) + "\r\nContent-Type: multipart/mixed; boundary=" + boundary(i + 1) + "\r\n\r\n" + inner +
+                "--" + boundary(i) + "\r\nContent-Type: text/plain\r\n\r\nafter" + std::to_string(i) + "\r\n--" +
+                boundary(i) + "--\r\n";
+    TContent* source = Complete("Content-Type: multipart/mixed; boundary=b0\r\n", inner);
+    TMultiContent* multi = New(source);
+    ASSERT_EQ(TMIMEMPContent_Progress(multi), TOVA_MIMEMPCONT_STATE_FINISHED);
+    const std::vector<TMIMEMPContentItem> items = Items(multi);
+    ASSERT_EQ(items.size(), size_t(3 * kDepth + 1));
+    auto body = [&](size_t n) {
+        const TMIMEMPContentItem& item = items[n];
+        EXPECT_TRUE(item.fFlag & TOVA_MIMEMPCONTITEM_FLAG_COMPLETE);
+        return inner.substr(size_t(item.fBody.off), size_t(item.fBody.len));
+    };
+    for (int i = 0; i < kDepth; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(body(size_t(2 * i)), "t" + std::to_string(i));
+        const std::string open = "\r\n--" + boundary(i + 1) + "\r\n";
+        const std::string close = "--" + boundary(i + 1) + "--";
+        const size_t from = inner.find(open);
+        EXPECT_EQ(body(size_t(2 * i + 1)), inner.substr(from, inner.find(close) + close.size() - from));
+        EXPECT_EQ(items[size_t(2 * i + 1)].fLevel, i + 1);
+        EXPECT_EQ(body(size_t(3 * kDepth - i)), "after" + std::to_string(i));
+    }
+    EXPECT_EQ(body(size_t(2 * kDepth)), "deep");
+    TMultiContent_Delete(multi);
+    TContent_Delete(source);
+}
+
 TEST_F(MIMEMPTest, AMessageWithItsOwnHeaderIsItsFirstItem)
 {
     const std::string message = "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=out\r\n\r\n" + kMixed;
