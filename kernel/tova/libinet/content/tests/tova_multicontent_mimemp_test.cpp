@@ -5,6 +5,7 @@
 
 #include "tova/libinet/content/tests/tova_content_test_support.h"
 #include "tova/libinet/content/tova_multicontent_mimemp.h"
+#include "tova/libinet/util/tova_inet_util.h"
 #include "tova/libtova/string/tova_string.h"
 
 namespace {
@@ -701,16 +702,11 @@ TEST_F(MIMEMPTest, APartPastTheStoreLimitEndsWithTheMemoryError)
     std::string plain;
     for (int i = 0; i < 300; ++i)
         plain += char('a' + i % 26);
-    std::string base64;
-    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (size_t i = 0; i < plain.size(); i += 3) {
-        const uint32_t v = uint32_t(uint8_t(plain[i])) << 16 | uint32_t(uint8_t(plain[i + 1])) << 8 |
-                           uint8_t(plain[i + 2]);
-        for (int k = 18; k >= 0; k -= 6)
-            base64 += kDigits[(v >> k) & 63];
-        if (i % 57 == 54)
-            base64 += "\r\n";
-    }
+    std::string base64(size_t(tova_format_base64(nullptr, plain.data(), int32_t(plain.size()), tova_base64_alphabet,
+                                                 76, "\r\n")),
+                       '\0');
+    base64.resize(size_t(tova_format_base64(base64.data(), plain.data(), int32_t(plain.size()), tova_base64_alphabet,
+                                            76, "\r\n")));
     std::string qp;
     for (size_t i = 0; i < plain.size(); i += 70)
         qp += plain.substr(i, 70) + "=\r\n";
