@@ -3,8 +3,10 @@
 // HTTP channel reads them; a Basic or Digest challenge with a realm is stored
 // in the authentication cache, credentials are made for a request, the line
 // is taken again as an Authentication-Info value, and the cache's saved block
-// is written and read back. Every parameter must lie within its line, every
-// saved block must read back, and every run must give back all it took.
+// is written and read back. The input is also read as a saved block of its
+// own, as a damaged file would hand it over. Every parameter must lie within
+// its line, every saved block must read back, and every run must give back
+// all it took.
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -76,6 +78,33 @@ void OneChallenge(THTTPAuthCache* cache, TFixedString host, TFixedString url, co
     Drop(THTTPAuthCache_MakeCredentials(cache, info, node, "POST", url));
 }
 
+// A block as it stands on disk: what reads from it must save and read back.
+void OneBlock(const uint8_t* data, size_t size)
+{
+    std::string block = "SK30PWDB";
+    block.append(reinterpret_cast<const char*>(data), size);
+    THTTPAuthCache cache{};
+    if (!THTTPAuthCache_Initialize(&cache, 4))
+        FuzzHTTPFail("no cache");
+    const int32_t read = THTTPAuthCache_Deserialize(&cache, reinterpret_cast<const uint8_t*>(block.data()),
+                                                    int32_t(block.size()));
+    if (read != 0 && read != TOVA_E_GENERIC && read != TOVA_E_NOMEM && read != TOVA_E_INVAL)
+        FuzzHTTPFail("a block read with an unknown result");
+    const int32_t need = THTTPAuthCache_Serialize(&cache, nullptr, 0);
+    std::string again(size_t(need > 0 ? need : 0), '\0');
+    if (need > 0 && THTTPAuthCache_Serialize(&cache, reinterpret_cast<uint8_t*>(again.data()), need) != need)
+        FuzzHTTPFail("saved block not of its size");
+    THTTPAuthCache_Finalize(&cache);
+    if (need <= 0)
+        return;
+    THTTPAuthCache copy{};
+    if (!THTTPAuthCache_Initialize(&copy, 4))
+        FuzzHTTPFail("no cache");
+    if (THTTPAuthCache_Deserialize(&copy, reinterpret_cast<const uint8_t*>(again.data()), need) != 0)
+        FuzzHTTPFail("a block written from a read one does not read back");
+    THTTPAuthCache_Finalize(&copy);
+}
+
 }  // namespace
 
 extern "C" uint32_t tovaGetTickCountPeer() { return 1000; }
@@ -117,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TFixedString_Delete(url);
         TFixedString_Delete(host);
         THTTPAuthCache_Finalize(&cache);
+        OneBlock(data, size);
     }
     FuzzAbortUnlessTankUsage(before);
     return 0;

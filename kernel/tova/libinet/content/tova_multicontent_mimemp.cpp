@@ -173,15 +173,41 @@ void iTMIMEMPContent_FinishLastItem(TMIMEMPContent* self, int32_t end)
     }
 }
 
+// The first item from `from` backwards that is not complete, or nil. Parts
+// complete for good, so the walk leaves each one it passed a link to what it
+// found: a document nesting thousands of multiparts is closed in time linear
+// in its parts, not in their square.
+tova_pix OpenItemFrom(TMIMEMPContent* self, tova_pix from)
+{
+    TTree* tree = TreeOf(self);
+    tova_pix at = from;
+    while (at) {
+        const TMIMEMPContentItem item = ReadItem(self, at);
+        if (!(item.fFlag & TOVA_MIMEMPCONTITEM_FLAG_COMPLETE))
+            break;
+        at = item.fOpenBefore ? item.fOpenBefore : TTree_Prev(tree, at);
+    }
+    if (!at)
+        return tova_pix_nil;
+    for (tova_pix passed = from; passed != at;) {
+        TMIMEMPContentItem item = ReadItem(self, passed);
+        const tova_pix next = item.fOpenBefore ? item.fOpenBefore : TTree_Prev(tree, passed);
+        if (item.fOpenBefore != at) {
+            item.fOpenBefore = at;
+            WriteItem(self, passed, item);
+        }
+        passed = next;
+    }
+    return at;
+}
+
 tova_pix iTMIMEMPContent_CloseContainers(TMIMEMPContent* self, tova_pix from, int32_t end)
 {
     if (!self->fContainerPix)
         return tova_pix_nil;
     TTree* tree = TreeOf(self);
-    for (tova_pix at = from; at; at = TTree_Prev(tree, at)) {
+    if (const tova_pix at = OpenItemFrom(self, from)) {
         TMIMEMPContentItem item = ReadItem(self, at);
-        if (item.fFlag & TOVA_MIMEMPCONTITEM_FLAG_COMPLETE)
-            continue;
         if (item.fBody.off < 0) {
             item.fBody.off = end;
             item.fFlag |= TOVA_MIMEMPCONTITEM_FLAG_BODY;
@@ -643,6 +669,7 @@ int32_t iTMIMEMPContent_DeliverBody(TMIMEMPContent* self, tova_pix pix, TContent
     const bool complete = (item.fFlag & TOVA_MIMEMPCONTITEM_FLAG_COMPLETE) != 0;
     const uint32_t encoding = item.fFlag & TOVA_MIMEMPCONTITEM_ENCODING_MASK;
     int32_t produced = 0;
+    bool cramped = false;  // bytes ready to go found no room
     {
         // The write buffer is locked already; locking the source moves nothing.
         TovaLocked<const char, tova_vhandle> text(TContent_Content(self->fSrcContent));
@@ -655,6 +682,7 @@ int32_t iTMIMEMPContent_DeliverBody(TMIMEMPContent* self, tova_pix pix, TContent
             produced = wanted < room ? wanted : room;
             memcpy(buffer, source, size_t(produced));
             item.fDelivered += produced;
+            cramped = produced < wanted;
         } else if (encoding == TOVA_MIMEMPCONTITEM_ENCODING_BASE64 || encoding == TOVA_MIMEMPCONTITEM_ENCODING_QP) {
             int32_t usable = wanted;
             if (!complete) {
@@ -710,10 +738,16 @@ int32_t iTMIMEMPContent_DeliverBody(TMIMEMPContent* self, tova_pix pix, TContent
                 produced += made < left ? made : left;
             }
             item.fDelivered += used;
+            cramped = used < usable;
         }
     }
     TContentSpec_CommitWrite(spec, produced);
     WriteItem(self, pix, item);
+    // Without a reader's window, room runs short only at the most a content
+    // may keep in the tank; nothing would ask for the rest, so the load ends
+    // here with what came, as a channel's does.
+    if (cramped && spec->fWindowSize < 0)
+        return TOVA_E_NOMEM;
     return TOVA_E_OK;
 }
 

@@ -88,6 +88,10 @@ struct TMIMEMPContentItem {
     TMIMEMPRange fBody;
     uint32_t fFlag;
     int32_t fDelivered;  // body bytes already given to the load record
+    // For a complete part: an earlier item with only complete parts between
+    // (nil: the one before it), so that the walk back to the innermost open
+    // container passes each closed part about once.
+    tova_pix fOpenBefore;
 };
 
 struct TMIMEMPPendingItem {

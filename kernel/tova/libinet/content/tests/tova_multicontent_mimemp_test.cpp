@@ -5,6 +5,7 @@
 
 #include "tova/libinet/content/tests/tova_content_test_support.h"
 #include "tova/libinet/content/tova_multicontent_mimemp.h"
+#include "tova/libinet/util/tova_inet_util.h"
 #include "tova/libtova/string/tova_string.h"
 
 namespace {
@@ -367,6 +368,45 @@ TEST_F(MIMEMPTest, NestedPartsKeepTheirLevelsAndTheContainerSpansThem)
     TContent_Delete(source);
 }
 
+// Multiparts nested level in level, each between parts of its own level,
+// all closed: every container spans its inner multipart and every part
+// between them keeps its own body, however deep the closing runs.
+TEST_F(MIMEMPTest, ClosedMultipartsNestedDeepBetweenPartsKeepTheirBodies)
+{
+    constexpr int kDepth = 300;
+    auto boundary = [](int i) { return "b" + std::to_string(i); };
+    std::string inner = "--" + boundary(kDepth) + "\r\nContent-Type: text/plain\r\n\r\ndeep\r\n--" + boundary(kDepth) +
+                        "--\r\n";
+    for (int i = kDepth - 1; i >= 0; --i)
+        inner = "--" + boundary(i) + "\r\nContent-Type: text/plain\r\n\r\nt" + std::to_string(i) + "\r\n--" +
+                boundary(i) + "\r\nContent-Type: multipart/mixed; boundary=" + boundary(i + 1) + "\r\n\r\n" + inner +
+                "--" + boundary(i) + "\r\nContent-Type: text/plain\r\n\r\nafter" + std::to_string(i) + "\r\n--" +
+                boundary(i) + "--\r\n";
+    TContent* source = Complete("Content-Type: multipart/mixed; boundary=b0\r\n", inner);
+    TMultiContent* multi = New(source);
+    ASSERT_EQ(TMIMEMPContent_Progress(multi), TOVA_MIMEMPCONT_STATE_FINISHED);
+    const std::vector<TMIMEMPContentItem> items = Items(multi);
+    ASSERT_EQ(items.size(), size_t(3 * kDepth + 1));
+    auto body = [&](size_t n) {
+        const TMIMEMPContentItem& item = items[n];
+        EXPECT_TRUE(item.fFlag & TOVA_MIMEMPCONTITEM_FLAG_COMPLETE);
+        return inner.substr(size_t(item.fBody.off), size_t(item.fBody.len));
+    };
+    for (int i = 0; i < kDepth; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(body(size_t(2 * i)), "t" + std::to_string(i));
+        const std::string open = "\r\n--" + boundary(i + 1) + "\r\n";
+        const std::string close = "--" + boundary(i + 1) + "--";
+        const size_t from = inner.find(open);
+        EXPECT_EQ(body(size_t(2 * i + 1)), inner.substr(from, inner.find(close) + close.size() - from));
+        EXPECT_EQ(items[size_t(2 * i + 1)].fLevel, i + 1);
+        EXPECT_EQ(body(size_t(3 * kDepth - i)), "after" + std::to_string(i));
+    }
+    EXPECT_EQ(body(size_t(2 * kDepth)), "deep");
+    TMultiContent_Delete(multi);
+    TContent_Delete(source);
+}
+
 TEST_F(MIMEMPTest, AMessageWithItsOwnHeaderIsItsFirstItem)
 {
     const std::string message = "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=out\r\n\r\n" + kMixed;
@@ -653,6 +693,64 @@ TEST_F(MIMEMPTest, APendingPartWithoutMemoryLeavesNothingBehind)
     TContent_EndWrite(source);
     TContent_Delete(source);
     RunUntilIdle();
+}
+
+// A part larger than a content may keep in the tank, decoded or not: as
+// with a channel's load, its load ends with the memory error and keeps what came.
+TEST_F(MIMEMPTest, APartPastTheStoreLimitEndsWithTheMemoryError)
+{
+    std::string plain;
+    for (int i = 0; i < 300; ++i)
+        plain += char('a' + i % 26);
+    std::string base64(size_t(tova_format_base64(nullptr, plain.data(), int32_t(plain.size()), tova_base64_alphabet,
+                                                 76, "\r\n")),
+                       '\0');
+    base64.resize(size_t(tova_format_base64(base64.data(), plain.data(), int32_t(plain.size()), tova_base64_alphabet,
+                                            76, "\r\n")));
+    std::string qp;
+    for (size_t i = 0; i < plain.size(); i += 70)
+        qp += plain.substr(i, 70) + "=\r\n";
+    struct Row {
+        const char* encoding;
+        const std::string& body;
+        int32_t limit;
+    } rows[] = {
+        {"base64", base64, 101},
+        {"base64", base64, 100},
+        {"quoted-printable", qp, 101},
+        {"quoted-printable", qp, 30},
+        {"7bit", plain, 101},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.encoding) + " " + std::to_string(r.limit));
+        const std::string doc = "--b\r\nContent-Transfer-Encoding: " + std::string(r.encoding) +
+                                "\r\nContent-Type: text/plain\r\n\r\n" + r.body + "\r\n--b--\r\n";
+        // Asked for before it came, the part's load ends with the error.
+        TContent* source = Source("Content-Type: multipart/mixed; boundary=b\r\n");
+        TMultiContent* multi = New(source);
+        TContent* part = nullptr;
+        (void)PartBody(multi, source, 0, -1, nullptr, &part);
+        ASSERT_NE(part, nullptr);
+        Write(source, doc);
+        TContent_EndWrite(source);
+        TContentClass_SetStoreLimit(&fClass, r.limit);
+        RunUntilIdle(50);
+        EXPECT_TRUE(TContent_CheckDone(part) & TOVA_CONTENT_DONE) << "a load that never ends";
+        EXPECT_EQ(TContent_ErrorCode(part), TOVA_E_NOMEM);
+        EXPECT_LE(TContent_CurrentLength(part), r.limit);
+        EXPECT_EQ(Body(part), plain.substr(0, Body(part).size()));
+        TContent_Delete(part);
+        TMultiContent_Delete(multi);
+        // Asked for once it is there, opening it answers the error; the
+        // whole part opens without the limit.
+        for (const int32_t limit : {r.limit, 0}) {
+            TContentClass_SetStoreLimit(&fClass, limit);
+            multi = New(source);
+            EXPECT_EQ(PartBody(multi, source, 0, -1, nullptr), limit ? "<code -6>" : plain);
+            TMultiContent_Delete(multi);
+        }
+        TContent_Delete(source);
+    }
 }
 
 }  // namespace
