@@ -188,12 +188,16 @@ Picture CheckPicture(int part, int state)
 }
 
 // A list row: state bits 1 disabled, 2 focused (the caret), 4 active (selected).
+// The rows' text takes the list block's colours, white on the caret: the
+// caret's face must be dark enough for it, selected or not.
 Picture ListRowPicture(int state)
 {
     const bool disabled = state & 1, caret = state & 2, selected = state & 4;
     uint32_t face = 0xFFFFFF;
     if (selected)
         face = disabled ? 0xB8C6D6 : (caret ? 0x2F6CBA : kFocus);
+    else if (caret && !disabled)
+        face = 0x2A5793;
     else if (disabled)
         face = 0xF2F2F2;
     Picture p(80, 25, face);
