@@ -29,7 +29,33 @@ struct XXMLScan {
     int32_t error;
     Memo memo;     // where the loops of an earlier call for this token stopped
     bool ranOut;   // a text ran to the end of the bytes (and may go on in more)
+    TXXMLTokenizer* owner;  // nil in a look-ahead: it keeps nothing
+    int32_t base;           // stream offset of s
 };
+
+// True when no '>' follows `from` in data that the end flag makes final. The
+// answer is kept in the tokenizer, so markup that never closes costs one scan
+// of the data rather than one per construct.
+bool NoCloseAfter(const XXMLScan& sc, const char* from)
+{
+    TXXMLTokenizer* tz = sc.owner;
+    if (!sc.eof || tz == nullptr)
+        return false;
+    const int32_t end = sc.base + int32_t(sc.e - sc.s);
+    if (tz->fNoCloseEnd != end || tz->fNoCloseFrom > end) {
+        tz->fNoCloseEnd = end;
+        tz->fNoCloseFrom = end;
+        tz->fNoCloseExact = tova_false;
+    }
+    if (!tz->fNoCloseExact && sc.base < tz->fNoCloseFrom) {
+        const char* p = sc.s + (tz->fNoCloseFrom - sc.base);
+        while (p > sc.s && p[-1] != '>')
+            --p;
+        tz->fNoCloseExact = p > sc.s ? tova_true : tova_false;
+        tz->fNoCloseFrom = sc.base + int32_t(p - sc.s);
+    }
+    return sc.base + int32_t(from - sc.s) >= tz->fNoCloseFrom;
+}
 
 bool Strict(const XXMLScan& sc) { return (sc.flags & TOVA_XXML_F_STRICT) != 0; }
 bool StrictErrors(const XXMLScan& sc) { return (sc.flags & (TOVA_XXML_F_STRICT | TOVA_XXML_F_ERRORS)) == 0x6; }
@@ -211,6 +237,10 @@ int32_t ScanTag(XXMLScan& sc, bool declaration)
         return ScanText(sc);
     const int32_t code = end_tag ? TOVA_XXML_ERR_ETAG : TOVA_XXML_ERR_STAG;
     const char* name = s + ((end_tag || declaration) ? 2 : 1);
+    // Without a '>' every way through the tag below ends in the error rule,
+    // which in this mode reads the same text whatever the code and place.
+    if (!StrictErrors(sc) && !(sc.flags & TOVA_XXML_F_ERR_TAG) && NoCloseAfter(sc, name))
+        return ErrorRule(sc, TOVA_XXML_F_ERR_TAG, code, e);
 
     // The name runs to white space or '>'; a '/' right before '>' starts "/>".
     const char* q = FindWordEndKept(sc.memo, kLoopTagName, name, e, false);
@@ -357,6 +387,11 @@ int32_t ScanComment(XXMLScan& sc)
     const char* s = sc.s;
     const char* e = sc.e;
     const char* body = s + 4;
+    if (NoCloseAfter(sc, body)) {
+        if (!StrictErrors(sc) && (raw & TOVA_XXML_F_RAW_SCRIPT))
+            return ScanText(sc);
+        return ErrorRule(sc, TOVA_XXML_F_ERR_COMMENT, TOVA_XXML_ERR_COMMENT, e);
+    }
     if (const char* q = FindPattern(sc.memo, kLoopComment, body, e, "-->", 3)) {
         sc.tok->fName = Range(body, q);
         return Complete(sc, TOVA_XXML_TOKEN_COMMENT, q + 3);
@@ -421,6 +456,9 @@ int32_t ScanDoctype(XXMLScan& sc)
         return ScanText(sc);
     const char* e = sc.e;
     TXXMLToken* tok = sc.tok;
+    // Only a '>' ends the declaration; every other way out is the error rule.
+    if (!StrictErrors(sc) && !(sc.flags & TOVA_XXML_F_ERR_DOCTYPE) && NoCloseAfter(sc, sc.s + 9))
+        return ErrorRule(sc, TOVA_XXML_F_ERR_DOCTYPE, TOVA_XXML_ERR_DOCTYPEDECL, e);
     const char* p = SkipWhiteKept(sc.memo, kLoopDoctypeLead, sc.s + 9, e);
     const char* name = p;
     p = FindWordEndKept(sc.memo, kLoopDoctypeName, p, e, false);
@@ -633,11 +671,14 @@ int32_t RunScan(TXXMLTokenizer* tz, TReaderInput* input, TXXMLToken* token, bool
     const bool eof = TReaderInput_HasEOF(input) != 0;
     TXXMLResume* record = keep_state ? ResumeRecord(tz, input) : nullptr;
     const bool first = record && !record->fValid;
-    XXMLScan sc{s, s + n, eof, tz->fFlags, token, 0, false, 0, Memo{first ? nullptr : record, s, s + n}, false};
+    TXXMLTokenizer* owner = keep_state ? tz : nullptr;
+    const int32_t base = StreamOffset(input);
+    XXMLScan sc{s,     s + n, eof, tz->fFlags, token, 0, false, 0, Memo{first ? nullptr : record, s, s + n},
+                false, owner, base};
     int32_t result = ScanToken(sc);
     if (first && !eof && (result == TOVA_TKNZ_E_TOOSHORT || sc.ranOut)) {
         ClearToken(token, s);
-        sc = XXMLScan{s, s + n, eof, tz->fFlags, token, 0, false, 0, Memo{record, s, s + n}, false};
+        sc = XXMLScan{s, s + n, eof, tz->fFlags, token, 0, false, 0, Memo{record, s, s + n}, false, owner, base};
         result = ScanToken(sc);
     }
     if (keep_state && sc.statusTouched) {
@@ -738,6 +779,9 @@ void XXMLTokenizer_Forget(TXXMLTokenizer* tz)
 {
     tz->fResume.fStart = -1;
     tz->fResume.fValid = 0;
+    tz->fNoCloseFrom = -1;
+    tz->fNoCloseEnd = -1;
+    tz->fNoCloseExact = tova_false;
 }
 
 tova_bool XXMLTokenizer_OpenStops(const TXXMLTokenizer* tz, int32_t start, const char* token, int32_t scanned,

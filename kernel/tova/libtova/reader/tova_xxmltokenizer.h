@@ -111,6 +111,13 @@ struct TXXMLTokenizer {
     // tokenizer has read (text written by a script, another input) must call
     // XXMLTokenizer_Forget first.
     TXXMLResume fResume;
+    // With the end flag set, the stream offsets [fNoCloseFrom, fNoCloseEnd)
+    // hold no '>' (fNoCloseExact: the byte before them is one). Markup that
+    // needs a '>' there runs out, which is then known without scanning the
+    // rest of the data again for every '<' of it. Forgotten with fResume.
+    int32_t fNoCloseFrom;
+    int32_t fNoCloseEnd;
+    tova_bool fNoCloseExact;
 };
 
 struct TXXMLTokenizerClass {
