@@ -33,29 +33,40 @@ struct XXMLScan {
     int32_t base;           // stream offset of s
 };
 
-// True when no '>' follows `from` in data that the end flag makes final. The
-// answer is kept in the tokenizer, so markup that never closes costs one scan
-// of the data rather than one per construct.
-bool NoCloseAfter(const XXMLScan& sc, const char* from)
+// True when `pattern` (absence record `which` of the tokenizer) does not
+// start at or after `from` in data that the end flag makes final. The answer
+// is kept, so markup that never closes costs one scan of the data rather than
+// one per construct.
+bool AbsentAfter(const XXMLScan& sc, int32_t which, const char* pattern, int32_t length, const char* from)
 {
-    TXXMLTokenizer* tz = sc.owner;
-    if (!sc.eof || tz == nullptr)
+    if (!sc.eof || sc.owner == nullptr)
         return false;
+    TXXMLAbsence& kept = sc.owner->fAbsent[which];
     const int32_t end = sc.base + int32_t(sc.e - sc.s);
-    if (tz->fNoCloseEnd != end || tz->fNoCloseFrom > end) {
-        tz->fNoCloseEnd = end;
-        tz->fNoCloseFrom = end;
-        tz->fNoCloseExact = tova_false;
+    if (kept.fEnd != end || kept.fFrom > end) {
+        kept.fEnd = end;
+        kept.fFrom = end;
+        kept.fExact = tova_false;
     }
-    if (!tz->fNoCloseExact && sc.base < tz->fNoCloseFrom) {
-        const char* p = sc.s + (tz->fNoCloseFrom - sc.base);
-        while (p > sc.s && p[-1] != '>')
+    if (!kept.fExact && sc.base < kept.fFrom) {
+        // Backwards from where the record stops to the last place the pattern starts.
+        const char* p = sc.s + (kept.fFrom - sc.base);
+        for (;;) {
+            if (p == sc.s)
+                break;
             --p;
-        tz->fNoCloseExact = p > sc.s ? tova_true : tova_false;
-        tz->fNoCloseFrom = sc.base + int32_t(p - sc.s);
+            if (sc.e - p >= length && memcmp(p, pattern, size_t(length)) == 0) {
+                ++p;
+                kept.fExact = tova_true;
+                break;
+            }
+        }
+        kept.fFrom = sc.base + int32_t(p - sc.s);
     }
-    return sc.base + int32_t(from - sc.s) >= tz->fNoCloseFrom;
+    return sc.base + int32_t(from - sc.s) >= kept.fFrom;
 }
+
+bool NoCloseAfter(const XXMLScan& sc, const char* from) { return AbsentAfter(sc, 0, ">", 1, from); }
 
 bool Strict(const XXMLScan& sc) { return (sc.flags & TOVA_XXML_F_STRICT) != 0; }
 bool StrictErrors(const XXMLScan& sc) { return (sc.flags & (TOVA_XXML_F_STRICT | TOVA_XXML_F_ERRORS)) == 0x6; }
@@ -387,12 +398,8 @@ int32_t ScanComment(XXMLScan& sc)
     const char* s = sc.s;
     const char* e = sc.e;
     const char* body = s + 4;
-    if (NoCloseAfter(sc, body)) {
-        if (!StrictErrors(sc) && (raw & TOVA_XXML_F_RAW_SCRIPT))
-            return ScanText(sc);
-        return ErrorRule(sc, TOVA_XXML_F_ERR_COMMENT, TOVA_XXML_ERR_COMMENT, e);
-    }
-    if (const char* q = FindPattern(sc.memo, kLoopComment, body, e, "-->", 3)) {
+    const char* q = AbsentAfter(sc, 1, "-->", 3, body) ? nullptr : FindPattern(sc.memo, kLoopComment, body, e, "-->", 3);
+    if (q != nullptr) {
         sc.tok->fName = Range(body, q);
         return Complete(sc, TOVA_XXML_TOKEN_COMMENT, q + 3);
     }
@@ -401,10 +408,10 @@ int32_t ScanComment(XXMLScan& sc)
     if (!StrictErrors(sc)) {
         if (raw & TOVA_XXML_F_RAW_SCRIPT)
             return ScanText(sc);
-        for (const char* q = body; q < e; ++q)
-            if (*q == '>') {
-                sc.tok->fName = Range(body, q);
-                return Complete(sc, TOVA_XXML_TOKEN_COMMENT, q + 1);
+        for (const char* r = NoCloseAfter(sc, body) ? e : body; r < e; ++r)
+            if (*r == '>') {
+                sc.tok->fName = Range(body, r);
+                return Complete(sc, TOVA_XXML_TOKEN_COMMENT, r + 1);
             }
     }
     return ErrorRule(sc, TOVA_XXML_F_ERR_COMMENT, TOVA_XXML_ERR_COMMENT, e);
@@ -779,9 +786,8 @@ void XXMLTokenizer_Forget(TXXMLTokenizer* tz)
 {
     tz->fResume.fStart = -1;
     tz->fResume.fValid = 0;
-    tz->fNoCloseFrom = -1;
-    tz->fNoCloseEnd = -1;
-    tz->fNoCloseExact = tova_false;
+    for (TXXMLAbsence& absent : tz->fAbsent)
+        absent = TXXMLAbsence{-1, -1, tova_false};
 }
 
 tova_bool XXMLTokenizer_OpenStops(const TXXMLTokenizer* tz, int32_t start, const char* token, int32_t scanned,
