@@ -44,6 +44,7 @@ struct Run {
     std::vector<Token> fTokens;
     const char* fBase = nullptr;
     TTokenizerNextTokenProc fInner = nullptr;
+    bool fPlainScan = false;  // the class adds nothing to the scan (no raw-text switches)
 };
 
 struct FuzzTokenizer {
@@ -82,9 +83,14 @@ int32_t FuzzNextToken(TTokenizer* tokenizer, TReaderInput* input)
     TXXMLToken ahead;
     const uint32_t flags = self->fTokenizer.fFlags;
     const int32_t error = self->fTokenizer.fError;
-    XXMLTokenizer_Tokenize(tokenizer, input, &ahead);
+    const int32_t ahead_result = XXMLTokenizer_Tokenize(tokenizer, input, &ahead);
     if (self->fTokenizer.fFlags != flags || self->fTokenizer.fError != error)
         Fail("a look-ahead changed the tokenizer");
+    // A look-ahead keeps nothing and scans the token afresh from its first
+    // byte: what the tokenizer kept from earlier calls must not change it.
+    if (run.fPlainScan &&
+        !(TokenOf(run, ahead, ahead_result, 0) == TokenOf(run, self->fTokenizer.fToken, result, 0)))
+        Fail("a look-ahead cut another token than the tokenizer");
     return result;
 }
 
@@ -104,6 +110,7 @@ Run Tokenize(const char* doc, size_t size, bool html, uint32_t extra, bool raw_d
     else
         XMLTokenizer_Initialize(&markup);
     run.fInner = markup.fBase.fNextToken;
+    run.fPlainScan = !html || !raw_detect;
     TXXMLTokenizerClass cls = markup;
     cls.fBase.fObjectSize = int32_t(sizeof(FuzzTokenizer));
     cls.fBase.fNextToken = FuzzNextToken;

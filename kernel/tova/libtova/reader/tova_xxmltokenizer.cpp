@@ -29,7 +29,44 @@ struct XXMLScan {
     int32_t error;
     Memo memo;     // where the loops of an earlier call for this token stopped
     bool ranOut;   // a text ran to the end of the bytes (and may go on in more)
+    TXXMLTokenizer* owner;  // nil in a look-ahead: it keeps nothing
+    int32_t base;           // stream offset of s
 };
+
+// True when `pattern` (absence record `which` of the tokenizer) does not
+// start at or after `from` in data that the end flag makes final. The answer
+// is kept, so markup that never closes costs one scan of the data rather than
+// one per construct.
+bool AbsentAfter(const XXMLScan& sc, int32_t which, const char* pattern, int32_t length, const char* from)
+{
+    if (!sc.eof || sc.owner == nullptr)
+        return false;
+    TXXMLAbsence& kept = sc.owner->fAbsent[which];
+    const int32_t end = sc.base + int32_t(sc.e - sc.s);
+    if (kept.fEnd != end || kept.fFrom > end) {
+        kept.fEnd = end;
+        kept.fFrom = end;
+        kept.fExact = tova_false;
+    }
+    if (!kept.fExact && sc.base < kept.fFrom) {
+        // Backwards from where the record stops to the last place the pattern starts.
+        const char* p = sc.s + (kept.fFrom - sc.base);
+        for (;;) {
+            if (p == sc.s)
+                break;
+            --p;
+            if (sc.e - p >= length && memcmp(p, pattern, size_t(length)) == 0) {
+                ++p;
+                kept.fExact = tova_true;
+                break;
+            }
+        }
+        kept.fFrom = sc.base + int32_t(p - sc.s);
+    }
+    return sc.base + int32_t(from - sc.s) >= kept.fFrom;
+}
+
+bool NoCloseAfter(const XXMLScan& sc, const char* from) { return AbsentAfter(sc, 0, ">", 1, from); }
 
 bool Strict(const XXMLScan& sc) { return (sc.flags & TOVA_XXML_F_STRICT) != 0; }
 bool StrictErrors(const XXMLScan& sc) { return (sc.flags & (TOVA_XXML_F_STRICT | TOVA_XXML_F_ERRORS)) == 0x6; }
@@ -211,6 +248,10 @@ int32_t ScanTag(XXMLScan& sc, bool declaration)
         return ScanText(sc);
     const int32_t code = end_tag ? TOVA_XXML_ERR_ETAG : TOVA_XXML_ERR_STAG;
     const char* name = s + ((end_tag || declaration) ? 2 : 1);
+    // Without a '>' every way through the tag below ends in the error rule,
+    // which in this mode reads the same text whatever the code and place.
+    if (!StrictErrors(sc) && !(sc.flags & TOVA_XXML_F_ERR_TAG) && NoCloseAfter(sc, name))
+        return ErrorRule(sc, TOVA_XXML_F_ERR_TAG, code, e);
 
     // The name runs to white space or '>'; a '/' right before '>' starts "/>".
     const char* q = FindWordEndKept(sc.memo, kLoopTagName, name, e, false);
@@ -357,7 +398,8 @@ int32_t ScanComment(XXMLScan& sc)
     const char* s = sc.s;
     const char* e = sc.e;
     const char* body = s + 4;
-    if (const char* q = FindPattern(sc.memo, kLoopComment, body, e, "-->", 3)) {
+    const char* q = AbsentAfter(sc, 1, "-->", 3, body) ? nullptr : FindPattern(sc.memo, kLoopComment, body, e, "-->", 3);
+    if (q != nullptr) {
         sc.tok->fName = Range(body, q);
         return Complete(sc, TOVA_XXML_TOKEN_COMMENT, q + 3);
     }
@@ -366,10 +408,10 @@ int32_t ScanComment(XXMLScan& sc)
     if (!StrictErrors(sc)) {
         if (raw & TOVA_XXML_F_RAW_SCRIPT)
             return ScanText(sc);
-        for (const char* q = body; q < e; ++q)
-            if (*q == '>') {
-                sc.tok->fName = Range(body, q);
-                return Complete(sc, TOVA_XXML_TOKEN_COMMENT, q + 1);
+        for (const char* r = NoCloseAfter(sc, body) ? e : body; r < e; ++r)
+            if (*r == '>') {
+                sc.tok->fName = Range(body, r);
+                return Complete(sc, TOVA_XXML_TOKEN_COMMENT, r + 1);
             }
     }
     return ErrorRule(sc, TOVA_XXML_F_ERR_COMMENT, TOVA_XXML_ERR_COMMENT, e);
@@ -421,6 +463,9 @@ int32_t ScanDoctype(XXMLScan& sc)
         return ScanText(sc);
     const char* e = sc.e;
     TXXMLToken* tok = sc.tok;
+    // Only a '>' ends the declaration; every other way out is the error rule.
+    if (!StrictErrors(sc) && !(sc.flags & TOVA_XXML_F_ERR_DOCTYPE) && NoCloseAfter(sc, sc.s + 9))
+        return ErrorRule(sc, TOVA_XXML_F_ERR_DOCTYPE, TOVA_XXML_ERR_DOCTYPEDECL, e);
     const char* p = SkipWhiteKept(sc.memo, kLoopDoctypeLead, sc.s + 9, e);
     const char* name = p;
     p = FindWordEndKept(sc.memo, kLoopDoctypeName, p, e, false);
@@ -633,11 +678,14 @@ int32_t RunScan(TXXMLTokenizer* tz, TReaderInput* input, TXXMLToken* token, bool
     const bool eof = TReaderInput_HasEOF(input) != 0;
     TXXMLResume* record = keep_state ? ResumeRecord(tz, input) : nullptr;
     const bool first = record && !record->fValid;
-    XXMLScan sc{s, s + n, eof, tz->fFlags, token, 0, false, 0, Memo{first ? nullptr : record, s, s + n}, false};
+    TXXMLTokenizer* owner = keep_state ? tz : nullptr;
+    const int32_t base = StreamOffset(input);
+    XXMLScan sc{s,     s + n, eof, tz->fFlags, token, 0, false, 0, Memo{first ? nullptr : record, s, s + n},
+                false, owner, base};
     int32_t result = ScanToken(sc);
     if (first && !eof && (result == TOVA_TKNZ_E_TOOSHORT || sc.ranOut)) {
         ClearToken(token, s);
-        sc = XXMLScan{s, s + n, eof, tz->fFlags, token, 0, false, 0, Memo{record, s, s + n}, false};
+        sc = XXMLScan{s, s + n, eof, tz->fFlags, token, 0, false, 0, Memo{record, s, s + n}, false, owner, base};
         result = ScanToken(sc);
     }
     if (keep_state && sc.statusTouched) {
@@ -738,6 +786,8 @@ void XXMLTokenizer_Forget(TXXMLTokenizer* tz)
 {
     tz->fResume.fStart = -1;
     tz->fResume.fValid = 0;
+    for (TXXMLAbsence& absent : tz->fAbsent)
+        absent = TXXMLAbsence{-1, -1, tova_false};
 }
 
 tova_bool XXMLTokenizer_OpenStops(const TXXMLTokenizer* tz, int32_t start, const char* token, int32_t scanned,

@@ -91,6 +91,12 @@ struct TXXMLResume {
     TXXMLResumeLoop fLoops[TOVA_XXML_RESUME_LOOPS];
 };
 
+struct TXXMLAbsence {
+    int32_t fFrom;
+    int32_t fEnd;
+    tova_bool fExact;
+};
+
 struct TXXMLTokenizer {
     TTokenizer fBase;
     uint32_t fFlags;  // mode bits and the status bit
@@ -111,6 +117,12 @@ struct TXXMLTokenizer {
     // tokenizer has read (text written by a script, another input) must call
     // XXMLTokenizer_Forget first.
     TXXMLResume fResume;
+    // With the end flag set, the stream offsets [fFrom, fEnd) hold no '>'
+    // (first record) and no "-->" (second); fExact: one ends right before
+    // them. Markup that needs its end there runs out, which is then known
+    // without scanning the rest of the data again for every '<' of it.
+    // Forgotten with fResume.
+    TXXMLAbsence fAbsent[2];
 };
 
 struct TXXMLTokenizerClass {

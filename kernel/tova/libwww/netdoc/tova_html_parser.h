@@ -204,8 +204,10 @@ struct TTextHTMLParser {
     tova_pix fWriterPix;
     tova_pix fPartialRoot;
     int16_t fRawTextToken;
-    int16_t fTableNests;
-    int16_t fPreNests;
+    // Counts of open elements, 32-bit: markup nested deeper than 16 bits count
+    // would wrap them negative, and no end tag would bring them back.
+    int32_t fTableNests;
+    int32_t fPreNests;
     tova_pix fFormPix;
     TXXMLTokenizer fTokenizer;
     THTMLReaderHandler fHandler;

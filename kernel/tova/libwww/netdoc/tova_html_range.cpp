@@ -25,7 +25,8 @@ void SaveState(TTextHTMLParser* parser, THTMLSavedState* out)
     out->fWriterPix = parser->fWriterPix;
     out->fRawKind = TextHTMLParser_RawKind(parser);
     out->fRawTextToken = parser->fRawTextToken;
-    out->fTableNests = parser->fTableNests;
+    // The record keeps 16 bits: a deeper count is kept as the deepest it holds.
+    out->fTableNests = int16_t(parser->fTableNests < INT16_MAX ? parser->fTableNests : INT16_MAX);
     out->fPreNests = parser->fPreNests;
     out->fFormPix = parser->fFormPix;
     out->fRewindOffset = parser->fRewindOffset;

@@ -206,6 +206,35 @@ TEST(XXMLTokenizer, StatusBitAndLookAhead)
     EXPECT_EQ(tz.fFlags & TOVA_XXML_F_STATUS, 0u);
 }
 
+// A page of markup that never closes (no '>' after it) reads as text; every
+// '<' starts a construct that runs out at the end, and each is found out
+// without scanning the rest of the page for it again.
+TEST(XXMLTokenizer, UnclosedMarkupToTheEndReadsAsTextOnce)
+{
+    const char* units[] = {"<!--", "<a ", "<a b='", "<!DOCTYPE ", "<!x ", "</a "};
+    for (const char* unit : units) {
+        SCOPED_TRACE(unit);
+        std::string page;
+        while (page.size() < 1000000)
+            page += unit;
+        const TokenizeOutcome out = Tokenize(page, TokenizeOptions{});
+        EXPECT_EQ(out.fLastResult, TOVA_READER_DONE);
+        EXPECT_TRUE(out.fWholes == page);
+        for (const std::string& token : out.fTokens)
+            if (token.rfind("text", 0) != 0) {
+                ADD_FAILURE() << token.substr(0, 40);
+                break;
+            }
+    }
+    // Inside a script, comment openings are its text alike.
+    std::string script = "<script>";
+    while (script.size() < 1000000)
+        script += "<!--";
+    const TokenizeOutcome out = Tokenize(script, TokenizeOptions{});
+    EXPECT_EQ(out.fLastResult, TOVA_READER_DONE);
+    EXPECT_TRUE(out.fWholes == script);
+}
+
 // ---- Direct scanners ---------------------------------------------------------------------------
 struct AttributeRow {
     const char* fName;

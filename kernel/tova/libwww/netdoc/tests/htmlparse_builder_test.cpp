@@ -167,4 +167,40 @@ TEST_F(HTMLBuilderTest, EveryFailedAllocationLeavesNothingBehind)
     EXPECT_GT(failures, 20);
 }
 
+
+// The counts of open tables and pre elements are 16-bit: markup nested deeper
+// than they count leaves the elements after it as they would be without it.
+TEST_F(HTMLBuilderTest, NestingDeeperThanTheCountsLeavesLaterElementsAsUsual)
+{
+    struct Row {
+        const char* fOpen;
+        const char* fClose;
+        const char* fAfter;
+        const char* fTree;
+    };
+    const Row rows[] = {
+        {"<pre>", "</pre>", "<pre>a  b</pre>", "pre(\"a  b\")"},
+        {"<table><td>", "</td></table>", "<table>t</table>", "table(_x_caption(\"t\"))"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fOpen);
+        std::string html;
+        for (int i = 0; i < 33000; ++i)
+            html += row.fOpen;
+        for (int i = 0; i < 33000; ++i)
+            html += row.fClose;
+        html += row.fAfter;
+        HTMLParseOptions options;
+        options.fCharSet = TOVA_CHARSET_UTF_8;
+        // Tens of thousands of items: compacting before each would take the run's time.
+        tova_std_memory_debug_set_compact_every_alloc(tova_false);
+        const bool parsed = fPage.Parse(html, options);
+        tova_std_memory_debug_set_compact_every_alloc(TovaCompactEveryAllocRequested() ? tova_true : tova_false);
+        ASSERT_TRUE(parsed);
+        TPageOutline* outline = &fPage.Doc()->fOutline;
+        const tova_pix last = TTree_LastChild(&outline->fTree, TPageOutline_BodyElement(outline));
+        EXPECT_EQ(fPage.DumpItem(last, false), row.fTree);
+    }
+}
+
 }  // namespace

@@ -385,6 +385,22 @@ TEST_F(HTMLTokensTest, AUTF16PageIsTheSamePageAsInUTF8)
     }
 }
 
+
+// Comment openings that never close are a script's text, tags between them
+// too; a large script of them is read in one pass, not one pass over the rest
+// of it per opening.
+TEST_F(HTMLTokensTest, AScriptOfUnclosedCommentsIsItsText)
+{
+    std::string source;
+    while (source.size() < 1000000)
+        source += "a<!--<b>";
+    HTMLParseOptions options;
+    options.fCharSet = TOVA_CHARSET_UTF_8;
+    ASSERT_TRUE(fPage.Parse("<script>" + source, options));
+    const std::string tree = fPage.Dump(false);
+    EXPECT_EQ(tree.find("script(\"" + source + "\")"), tree.find("script(")) << tree.substr(0, 80);
+}
+
 }  // namespace
 
 // The parser takes a large page in read steps: its own copy of the input
