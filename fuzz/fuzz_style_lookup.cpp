@@ -14,11 +14,8 @@
 #include <string>
 #include <vector>
 
-#include <cstdio>
-
-#include "tova/libtova/i18n/tova_charset.h"
+#include "fuzz/fuzz_css_common.h"
 #include "tova/libtova/tank/tova_memory.h"
-#include "tova/libtova/tank/tova_memory_debug.h"
 #include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/css/tova_css_lookup.h"
 #include "tova/libwww/css/tova_csstext.h"
@@ -26,38 +23,7 @@
 
 namespace {
 
-alignas(16) uint8_t gArea[8 * 1024 * 1024];
-
-void Check(bool ok, const char* what)
-{
-    if (ok) return;
-    fprintf(stderr, "css lookup: %s\n", what);
-    abort();
-}
-
-bool Start()
-{
-    static const bool started = [] {
-        if (!tova_std_memory_initialize(gArea, sizeof gArea)) return false;
-        FixedString_Initialize();
-        return true;
-    }();
-    return started;
-}
-
-TTankUsage Usage()
-{
-    TTankUsage usage;
-    tova_std_memory_debug_usage(&usage);
-    return usage;
-}
-
-int32_t CharSet(uint8_t options)
-{
-    static constexpr int32_t kCharSets[] = {TOVA_CHARSET_US_ASCII, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_UTF_8,
-                                            TOVA_CHARSET_US_ASCII};
-    return kCharSets[options >> 6];
-}
+void Check(bool ok, const char* what) { CSSFuzz_Check(ok, "css lookup", what); }
 
 constexpr const char* kTags[] = {"div", "p", "a", "span", "ul", "li", "body", "em"};
 constexpr int32_t kMaxElements = 64;
@@ -158,14 +124,14 @@ extern "C" uint32_t tovaGetTickCountPeer() { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (!Start() || size < 1 || size > 16384) return 0;
+    if (!CSSFuzz_Start() || size < 1 || size > 16384) return 0;
     const char* text = reinterpret_cast<const char*>(data + 1);
     const size_t length = size - 1;
-    const int32_t charset = CharSet(data[0]);
+    const int32_t charset = CSSFuzz_CharSet(data[0]);
     size_t sheet_length = 0;
     while (sheet_length < length && text[sheet_length] != 0) ++sheet_length;
 
-    const TTankUsage before = Usage();
+    const TTankUsage before = CSSFuzz_Usage();
     {
         Page page;
         Check(page.Start((data[0] & 2) != 0), "tree");
@@ -176,15 +142,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             i = end + 1;
         }
         static TCSSParserClass klass;
-        TCSSParserClass_InitializeForDepot(&klass, nullptr);
         TCSSParserOwner owner{};
-        owner.fMediaTypes = 1u << 7;
-        owner.fMediaGroups = CSSMedia_GroupsOfTypes(owner.fMediaTypes);
-        owner.fDocumentCharset = charset;
         static TCSSParser parser;
-        owner.fOwnParser = &parser;
-        Check(TCSSParser_Initialize(&parser, &klass, &owner), "parser");
-        TCSSParser_SelectLeniency(&parser, (data[0] & 1) ? tova_true : tova_false);
+        Check(CSSFuzz_StartParser(&parser, &klass, &owner, charset, (data[0] & 1) != 0), "parser");
         parser.fCharset = charset;
         TCSSSheetSource sheet{};
         sheet.fText = text;
@@ -220,7 +180,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TCSSParser_Finalize(&parser);
         page.End();
     }
-    const TTankUsage after = Usage();
-    Check(memcmp(&before, &after, sizeof before) == 0, "the tank is not as it was");
+    CSSFuzz_CheckUsage(before);
     return 0;
 }
