@@ -4,8 +4,10 @@
 set(css ${PROJECT_SOURCE_DIR}/kernel/tova/libwww/css)
 file(GLOB css_lex_core_sources CONFIGURE_DEPENDS ${libtova}/clib/*.cpp ${libtova}/string/*.cpp ${libtova}/coll/*.cpp
   ${libtova}/i18n/*.cpp)
-# fuzz_css_common.cpp holds what both style-sheet targets share.
-set(css_lex_sources ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_css_common.cpp ${css}/tova_css_lex.cpp
+# fuzz_css_common.cpp holds what the style-sheet targets share, fuzz_css_standins.cpp
+# the markup utilities these two targets do without.
+set(css_lex_sources ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_css_common.cpp ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_css_standins.cpp
+  ${css}/tova_css_lex.cpp
   ${css}/tova_css_keywords.cpp ${css}/tova_cssprops.cpp ${css}/tova_cssparser_scan.cpp ${css}/tova_style_colors.cpp ${css}/tova_cssdict.cpp ${css}/tova_style_names.cpp
   ${libtova}/util/tova_www_util.cpp)
 nx_fuzz_target(fuzz_css_lex fuzz_css_lex.cpp ${css_lex_sources} ${css_lex_core_sources})

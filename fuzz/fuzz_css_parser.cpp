@@ -97,16 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const TTankUsage before = CSSFuzz_Usage();
     {
         static TCSSParserClass klass;
-        TCSSParserClass_InitializeForDepot(&klass, nullptr);
         TCSSParserOwner owner{};
-        owner.fMediaTypes = 1u << 7;
-        owner.fMediaGroups = CSSMedia_GroupsOfTypes(owner.fMediaTypes);
-        owner.fDocumentCharset = charset;
         owner.fRequestImport = Import;
         static TCSSParser parser;
-        owner.fOwnParser = &parser;
-        Check(TCSSParser_Initialize(&parser, &klass, &owner), "parser");
-        TCSSParser_SelectLeniency(&parser, (data[0] & 1) ? tova_true : tova_false);
+        Check(CSSFuzz_StartParser(&parser, &klass, &owner, charset, (data[0] & 1) != 0), "parser");
 
         TCSSSheetSource sheet{};
         sheet.fText = text;

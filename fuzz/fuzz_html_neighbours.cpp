@@ -93,8 +93,11 @@ TNSPlugin_Class TNSPlugin_ReadClass(TNSPlugin*, tova_pix) { return TNSPlugin_Cla
 TNSPlugin_MIMEEntry TNSPlugin_ReadMIMEEntry(TNSPlugin*, tova_pix) { return TNSPlugin_MIMEEntry{}; }
 // Without a depot class nobody keeps lists to reset.
 void TPageDepotClass_OutlineWillChange(TPageDepotClass*, TNetDoc*, tova_pix, tova_pix) {}
+// The style sheets stand in here unless a target brings their own sources.
+#ifndef FUZZ_WITH_STYLE_SHEETS
 // Page styles are read on the strict scale.
 tova_bool TCSSParser_LenientFontScale(const TCSSParser*) { return tova_false; }
+#endif
 
 // Nor does it reach the network: the browser's HTTP channel is made, but no
 // connection opens and no name resolves.
@@ -362,6 +365,7 @@ int32_t TPageDepot_StylePropertyText(TPageDepot*, TPageOutline*, TURLString, tov
     *out = String_NewSS(nullptr, 0);
     return *out ? TOVA_E_OK : TOVA_E_NOMEM;
 }
+#ifndef FUZZ_WITH_STYLE_SHEETS
 const TCSSPropertyEntry* CSSToken_FindProperty(const char*, int32_t) { return nullptr; }
 TString TCSSDict_TupleText(const TStyleTuple*, tova_bool) { return String_NewSS(nullptr, 0); }
 tova_bool TElementStyle_InitialValue(TElementStyleStore*, int32_t, TStyleTuple*) { return tova_false; }
@@ -369,3 +373,4 @@ void TStyleReader_Open(TStyleReader* reader, const TElementStyleRef*, TElementSt
 void TStyleReader_Close(TStyleReader*) {}
 const TStyleTuple* TStyleReader_FindTuple(const TStyleReader*, int32_t) { return nullptr; }
 const uint8_t cTova_Style_TupleSizeTable[TOVA_STYLE_TUPLE_TYPES] = {};
+#endif

@@ -312,43 +312,54 @@ bool MatchCompound(const Match& m, const TCSSPreciseSelector& c, tova_pix elemen
     return true;
 }
 
-// How a chain failed at an element. A descendant step that found no ancestor
-// for the rest of the chain fails completely: every element further up has
-// only fewer ancestors to offer (a sibling has the same ones), so the
-// descendant steps to its right stop trying higher elements. Without this a
-// chain of many descendant steps on a deep tree tries every way of placing
-// its compounds on the ancestors.
-enum class Chain { kMatches, kFailsHere, kFailsAbove };
-
-Chain MatchChainAt(const Match& m, tova_pix compound, tova_pix element, bool subject)
-{
-    TCSSPreciseSelector c;
-    TCSSDict_Read(m.fDict, compound, &c, int32_t(sizeof(c)));
-    if (!MatchCompound(m, c, element, subject)) return Chain::kFailsHere;
-    if (!c.fNextPrecSel) return Chain::kMatches;
-    TCSSPreciseSelector left;
-    TCSSDict_Read(m.fDict, c.fNextPrecSel, &left, int32_t(sizeof(left)));
-    switch (left.fCombinator) {
-    case TOVA_CSS_COMBINATOR_SIBLING: {
-        const tova_pix previous = PreviousElement(m.fTree, element);
-        return previous ? MatchChainAt(m, c.fNextPrecSel, previous, false) : Chain::kFailsHere;
-    }
-    case TOVA_CSS_COMBINATOR_CHILD: {
-        const tova_pix parent = ParentElement(m.fTree, element);
-        return parent ? MatchChainAt(m, c.fNextPrecSel, parent, false) : Chain::kFailsAbove;
-    }
-    default:
-        for (tova_pix a = ParentElement(m.fTree, element); a; a = ParentElement(m.fTree, a)) {
-            const Chain r = MatchChainAt(m, c.fNextPrecSel, a, false);
-            if (r != Chain::kFailsHere) return r;
-        }
-        return Chain::kFailsAbove;
-    }
-}
-
+// A chain is matched right to left without recursion, so that no length of
+// selector and no number of siblings can exhaust the stack. Only the latest
+// descendant step is ever retried one ancestor higher: when a descendant step
+// finds no ancestor for the rest of the chain, every element further up has
+// only fewer ancestors to offer (a sibling has the same ones), so the steps to
+// its right need not try higher elements. Without this a chain of many
+// descendant steps on a deep tree tries every way of placing its compounds on
+// the ancestors.
 bool MatchChain(const Match& m, tova_pix compound, tova_pix element, bool subject)
 {
-    return MatchChainAt(m, compound, element, subject) == Chain::kMatches;
+    tova_pix retry_compound = 0;  // the compound of the latest descendant step
+    tova_pix retry_element = 0;   // the ancestor it was tried on last
+    for (;;) {
+        TCSSPreciseSelector c;
+        TCSSDict_Read(m.fDict, compound, &c, int32_t(sizeof(c)));
+        tova_pix next = 0;
+        if (MatchCompound(m, c, element, subject)) {
+            if (!c.fNextPrecSel) return true;
+            TCSSPreciseSelector left;
+            TCSSDict_Read(m.fDict, c.fNextPrecSel, &left, int32_t(sizeof(left)));
+            switch (left.fCombinator) {
+            case TOVA_CSS_COMBINATOR_SIBLING:
+                next = PreviousElement(m.fTree, element);
+                break;
+            case TOVA_CSS_COMBINATOR_CHILD:
+                next = ParentElement(m.fTree, element);
+                if (!next) return false;  // nothing above can offer a parent either
+                break;
+            default:
+                next = ParentElement(m.fTree, element);
+                if (!next) return false;
+                retry_compound = c.fNextPrecSel;
+                retry_element = next;
+                break;
+            }
+        }
+        if (next) {
+            compound = c.fNextPrecSel;
+            element = next;
+        } else {
+            if (!retry_compound) return false;
+            retry_element = ParentElement(m.fTree, retry_element);
+            if (!retry_element) return false;
+            compound = retry_compound;
+            element = retry_element;
+        }
+        subject = false;
+    }
 }
 
 // The id/class index: every id or class that a compound left of the subject

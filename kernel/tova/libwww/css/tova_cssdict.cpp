@@ -407,12 +407,15 @@ void PlaceIndexed(TCSSSelectorSlot* slots, int32_t capacity, const TCSSSelectorS
 }
 
 // Whether the index has room for one more selector: made once the table holds
-// kIndexedFrom, grown when three quarters full (a large sheet fills much of
-// the tank, and the index must fit beside it); once the tank has no room it
-// is given up, and the selector table alone finds equal selectors from then on.
+// kIndexedFrom selectors or the dictionary that many rules, grown when three
+// quarters full (a large sheet fills much of the tank, and the index must fit
+// beside it); once the tank has no room it is given up, and the selector table
+// alone finds equal selectors from then on.
 bool SelectorIndexRoom(TCSSDict* dict)
 {
-    if (dict->fSelectorsUnindexed || (!dict->fSelectorIndex && dict->fSelectorCount < kIndexedFrom)) return false;
+    if (dict->fSelectorsUnindexed ||
+        (!dict->fSelectorIndex && dict->fSelectorCount < kIndexedFrom && dict->fRuleCount < kIndexedFrom))
+        return false;
     if (int64_t(dict->fSelectorCount + 1) * 4 <= int64_t(dict->fSelectorIndexCapacity) * 3) return true;
     // One doubling makes room: the index starts with twice as many slots as selectors.
     const int32_t capacity = dict->fSelectorIndexCapacity ? dict->fSelectorIndexCapacity * 2 : 2 * kIndexedFrom;
@@ -549,6 +552,7 @@ void TCSSDict_Clear(TCSSDict* dict)
     }
     FreeSelectorIndex(dict);
     dict->fSelectorCount = 0;
+    dict->fRuleCount = 0;
     dict->fSelectorsUnindexed = tova_false;
     dict->fDictFlags &= ~TOVA_CSS_DICT_HAS_ANCESTORS;
 }
@@ -775,6 +779,7 @@ tova_bool TCSSDict_AddRule(TCSSDict* dict, tova_pix selector, tova_pix decls, to
         ++dict->fSelectorCount;
     }
     if (sel.fPedigree) dict->fDictFlags |= TOVA_CSS_DICT_HAS_ANCESTORS;
+    if (dict->fRuleCount < INT32_MAX) ++dict->fRuleCount;
     *out_list = list;
     return tova_true;
 }

@@ -182,6 +182,9 @@ struct TCSSDict {
     TCSSSelectorSlot* fSelectorIndex;
     int32_t fSelectorIndexCapacity;  // a power of two
     int32_t fSelectorCount;          // in the selector table
+    // Rules entered: a few selectors of many rules each are indexed too, so
+    // that a rule finds the end of its selector's list without walking it.
+    int32_t fRuleCount;
     tova_bool fSelectorsUnindexed;
     int32_t fWorkEntries;  // n of the work arrays
     tova_vhandle fCascade;

@@ -188,6 +188,32 @@ TEST_F(CssDictTest, ManyRulesOfOneKeyCompoundKeepTheirSelectorsApartAndTheirList
     EXPECT_EQ(SelectorCount(), kSelectors);
 }
 
+TEST_F(CssDictTest, ManyRulesOfAFewSelectorsAreChainedInTheirOrder)
+{
+    // Two selectors, each written again and again, as a generated sheet or a
+    // page of many presentational attributes has them.
+    constexpr int32_t kRules = 200;
+    const char* const names[2] = {"a", "b"};
+    tova_pix first[2] = {0, 0};
+    std::vector<tova_pix> lists[2];
+    for (int32_t i = 0; i < kRules; ++i) {
+        const int32_t which = i % 2;
+        const tova_pix sel = Selector(kTokenP, {{TOVA_CSS_SEL_CLASS, names[which]}}, 0x02000101);
+        tova_pix list = 0;
+        ASSERT_TRUE(TCSSDict_AddRule(&fDict, sel, Decl(0, Value(TOVA_STYLE_COLOR_HEX6, 207, i), 0x02000101), 0,
+                                     &list));
+        if (!first[which]) first[which] = sel;
+        lists[which].push_back(list);
+    }
+    EXPECT_EQ(SelectorCount(), 2);
+    for (int32_t which = 0; which < 2; ++which) {
+        std::vector<tova_pix> chained;
+        for (tova_pix l = Get<TCSSSelector>(first[which]).fDeclList; l; l = Get<TCSSDeclList>(l).fNextDeclList)
+            chained.push_back(l);
+        EXPECT_EQ(chained, lists[which]) << names[which];
+    }
+}
+
 TEST_F(CssDictTest, PseudoClassSelectorsDifferByTheirSecondWord)
 {
     // A pseudo-class simple selector: its token record and the word beside it.

@@ -343,6 +343,35 @@ TEST_F(CSSLookupTest, LongDescendantChainsOnADeepTree)
     }
 }
 
+TEST_F(CSSLookupTest, AChainAsLongAsThePageIsMatchedWithoutExhaustingTheStack)
+{
+    // A hostile page: sixty thousand elements in a row, as many nested in the
+    // last, and selectors of as many compounds that hold along all of them.
+    constexpr int kCount = 60000;
+    const tova_pix body = El(0, "body");
+    tova_pix last_sibling = 0;
+    for (int i = 0; i < kCount; ++i) last_sibling = El(body, "div");
+    tova_pix innermost = last_sibling;
+    for (int i = 1; i < kCount; ++i) innermost = El(innermost, "div");
+    struct Row {
+        const char* name;
+        const char* step;
+        tova_pix subject;
+    } rows[] = {
+        {"adjacent siblings", "+", last_sibling},
+        {"children", ">", innermost},
+        {"descendants", " ", innermost},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(TCSSParser_Restart(&fParser));
+        std::string selector;
+        for (int i = 1; i < kCount; ++i) selector += std::string("div") + r.step;
+        Sheet(selector + "div { color: red }");
+        EXPECT_EQ(ApplyColor(Result(r.subject)).fCount, 1);
+    }
+}
+
 TEST_F(CSSLookupTest, OriginFiltersOfTheRunningLookup)
 {
     const tova_pix p = El(0, "p", {{"style", "color: blue"}});
