@@ -21,6 +21,7 @@
 #include "sound/tonelib5zq/tl_error_texts.h"
 #include "sound/tonelib5zq/tl_player.h"
 #include "sound/tonelib5zq/zap_command.h"
+#include "sound/tonelib5zq/zap_slots.h"
 
 namespace {
 
@@ -225,6 +226,80 @@ bool WaitLastEvent(const Events& events, int32_t code, int32_t ms)
             return false;
         plat::SleepMs(10);
     }
+}
+
+// A callback that frees the player it tells of, once, on the event it waits
+// for; the player's events go on being counted.
+struct FreeOnEvent {
+    const SoundLibraryQto5API* api;
+    TlHandle player;
+    int32_t code;
+    std::atomic<bool> asked{false};
+    std::atomic<int32_t> result{-99};
+    std::atomic<bool> freed{false};  // after the free returned
+    Events events;
+};
+
+void FreeOn(int32_t code, intptr_t user)
+{
+    auto* f = reinterpret_cast<FreeOnEvent*>(user);
+    OnEvent(code, reinterpret_cast<intptr_t>(&f->events));
+    if (code == f->code && !f->asked.exchange(true)) {
+        f->result = f->api->player.Free(f->player);
+        f->freed = true;
+    }
+}
+
+TEST_F(TlPlayerTest, APlayerItsOwnCallbackFreesGoesOnceTheCallThatToldItReturns)
+{
+    const std::vector<uint8_t> tune = Tune();
+    TlHandle melody = api.mediaResource.CreateFromMemory(tune.data(), int32_t(tune.size()));
+    TlHandle empty = api.mediaResource.CreateBuffer(1000);
+    ASSERT_NE(melody, nullptr);
+    ASSERT_NE(empty, nullptr);
+    const std::vector<uint8_t> block = PlayerBlock();
+    struct Row {
+        TlHandle media;
+        int32_t code;  // the event whose callback frees the player
+        int32_t events;  // what the callback hears before the player goes
+    } rows[] = {
+        {empty, 1, 1},   // inside the play call, before the empty playback ends
+        {empty, 3, 2},   // inside the play call, at its end
+        {melody, 1, 1},  // inside the play call, as the slot starts
+        {melody, 3, 2},  // on the engine's own thread, at the melody's end
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << (row.media == empty ? "empty" : "melody") << " code " << row.code);
+        FreeOnEvent f;
+        f.api = &api;
+        f.code = row.code;
+        f.player = api.player.Create(block.data(), 0);
+        ASSERT_NE(f.player, nullptr);
+        const uint8_t taken = Tl_PlayerSlot(static_cast<TlPlayer*>(f.player));
+        const TlEventRecord record{12, FreeOn, reinterpret_cast<intptr_t>(&f)};
+        ASSERT_EQ(api.player.SetEventCallback(f.player, &record), 0);
+        ASSERT_EQ(api.player.SetMediaResource(f.player, row.media), 0);
+        EXPECT_EQ(api.player.Play(f.player), 0);
+        for (int32_t waited = 0; !f.freed && waited < 3000; waited += 10)
+            plat::SleepMs(10);
+        ASSERT_TRUE(f.freed);
+        EXPECT_EQ(f.result.load(), 0);
+        const ZapSlot& slot = *zap_CommandSlot(taken);
+        for (int32_t waited = 0; slot.machine.state != kSlotFree && waited < 3000; waited += 10)
+            plat::SleepMs(10);
+        EXPECT_EQ(slot.machine.state, kSlotFree) << "the slot is released";
+        EXPECT_EQ(f.events.count.load(), row.events) << "a freed player tells nothing more";
+    }
+    // Every slot came back: nine players can be made again.
+    std::vector<TlHandle> players;
+    for (int32_t i = 0; i < 9; ++i) {
+        players.push_back(api.player.Create(block.data(), 0));
+        EXPECT_NE(players.back(), nullptr) << "player " << i;
+    }
+    for (TlHandle player : players)
+        EXPECT_EQ(api.player.Free(player), 0);
+    EXPECT_EQ(api.mediaResource.Free(melody), 0);
+    EXPECT_EQ(api.mediaResource.Free(empty), 0);
 }
 
 TEST_F(TlPlayerTest, MelodyPlaysToItsEndAndPlaysAgainAfterASeek)
