@@ -39,9 +39,10 @@ namespace {
 
 // Fills each drain the ring whole: a melody that loops without end is cut
 // off here, not by the sequencer. A silent loop fills the ring only with
-// its merged waits, hours of melody a fill, so a pass also ends after an
-// hour of played time.
+// its merged waits, hours of melody a fill: the melody's ring counts as
+// full after a few of them, and a pass ends after an hour of played time.
 constexpr int kFills = 2000;
+constexpr uint32_t kFillBytes = 64;
 constexpr uint64_t kPassUs = 3600ull * 1000000;
 
 void Drain(MidiRing& ring)
@@ -105,6 +106,7 @@ void PlayQto(const uint8_t* data, uint32_t size, int32_t cueMode)
     static MidiEncoder voices[2];
     if (!p.Open(data, size, true))
         return;
+    MidiRing_Init(p.encoder.ring, kMidiRingSize, kMidiRingSize - kFillBytes);
     SampleMgr_Init(samples, SampleSink, nullptr);
     p.context.samples = &samples;
     for (MidiEncoder& voice : voices) {
