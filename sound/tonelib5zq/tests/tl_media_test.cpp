@@ -296,6 +296,41 @@ TEST(PluginTest, StatesSeeksAndTheMelodyEnd)
     PlayerFree(player);
 }
 
+// A host whose sync event frees the player that struck it.
+struct FreeOnSync {
+    PluginPlayer* player;
+    int32_t calls = 0;
+    int32_t result = -99;
+};
+
+void FreeOnSyncEvent(int32_t, void* user)
+{
+    auto* f = static_cast<FreeOnSync*>(user);
+    if (f->calls++ == 0)
+        f->result = PlayerFree(f->player);
+}
+
+TEST(PluginTest, APlayerItsSyncEventFreesGoesOnceItsFrameIsRendered)
+{
+    const PortCreateRecord record{16, 128, 0, nullptr};
+    FreeOnSync f;
+    f.player = PlayerCreate(nullptr, 0, &record);
+    ASSERT_NE(f.player, nullptr);
+    const Bytes tune = LongSmf(1000);
+    ASSERT_EQ(PlayerSetData(f.player, tune.data(), int32_t(tune.size()), nullptr, nullptr, nullptr, nullptr), 0);
+    const PluginEventRecord events{kPluginEventRecordSize, 0, FreeOnSyncEvent, &f};
+    const PluginSyncRecord sync{12, 0, 60};
+    ASSERT_EQ(PlayerSetSyncEventCallback(f.player, &events, &sync), 0);
+    ASSERT_EQ(PlayerPlay(f.player), 0);
+    int32_t storage[10][128];
+    int32_t* buffers[10];
+    for (int b = 0; b < 10; ++b)
+        buffers[b] = storage[b];
+    EXPECT_EQ(PlayerGetFrame(f.player, buffers, 128), 0) << "the note at 0 ms strikes in the first frame";
+    EXPECT_EQ(f.calls, 1);
+    EXPECT_EQ(f.result, 0);
+}
+
 void CountSync(int32_t event, intptr_t user)
 {
     if (event == 4)
