@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
+#include "fuzz/fuzz_input.h"
 #include "sound/tonelib5zq/emu.h"
 #include "sound/tonelib5zq/engine_3d.h"
 
@@ -25,22 +27,6 @@ const ThreeDRegisterMap& ThreeD_RegisterMap(int32_t)
 }
 
 namespace {
-
-struct Input {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    bool More() const { return at < size; }
-    uint8_t Byte() { return at < size ? data[at++] : 0; }
-    const uint8_t* Bytes(uint32_t most, uint32_t* length)
-    {
-        const size_t n = std::min<size_t>(size - at, most);
-        const uint8_t* p = data + at;
-        at += n;
-        *length = uint32_t(n);
-        return p;
-    }
-};
 
 int32_t buffers[kEmuBuffers][kEmuBufferSamples];
 
@@ -62,7 +48,7 @@ extern "C" uint32_t tovaGetTickCountPeer() { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Input in{data, size};
+    FuzzInput in{data, size};
     Emu_SelectProfile(in.Byte() % 16);
     Emu_SetupSynthOutput(SynthModuleEntry());
     Emu_WriteRegister(1, 0x80);
@@ -84,16 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 1: (void)Emu_ReadRegister(in.Byte()); break;
         case 2: {
             const uint8_t port = kPorts[(op / 5) % std::size(kPorts)];
-            uint32_t length = 0;
-            const uint8_t* bytes = in.Bytes(in.Byte() + 1u, &length);
-            Emu_WriteFifo(port, bytes, length);
+            int32_t length = 0;
+            const uint8_t* bytes = in.Bytes(in.Byte() + 1, &length);
+            Emu_WriteFifo(port, bytes, uint32_t(length));
             break;
         }
         case 3: Render(1 + op / 5 % 8); break;
         default: {
-            uint32_t length = 0;
+            int32_t length = 0;
             const uint8_t* bytes = in.Bytes(32, &length);
-            (void)Emu_Command(in.Byte() % 4, in.Byte() % 24, bytes, int32_t(length));
+            (void)Emu_Command(in.Byte() % 4, in.Byte() % 24, bytes, length);
             (void)Emu_Poll();
             break;
         }
