@@ -675,6 +675,15 @@ uint8_t Tl_PlayerSlot(const TlPlayer* player) { return player ? player->slot : 0
 
 bool Tl_PlayerRouting3D(const TlPlayer* player) { return player && player->routing3D; }
 
+void Tl_PlayerForget3D(TlPlayer* player)
+{
+    if (!player)
+        return;
+    plat::CriticalSectionLock hold(player->lock);
+    player->audio3d = nullptr;
+    player->routing3D = false;
+}
+
 bool Tl_PlayerWaitSlotStatus(const TlPlayer* player, int32_t status)
 {
     return player && WaitStatus(player, [status](int32_t s) { return s == status; });

@@ -202,6 +202,30 @@ TEST_F(TlPlayerTest, ThreeDObjectRoutesAPlayersSound)
     EXPECT_EQ(audio.Free(spot), 0);
 }
 
+TEST_F(TlPlayerTest, AThreeDObjectFreedBeforeItsPlayerLeavesThePlayerWithoutIt)
+{
+    const Audio3DAPI& audio = SoundLibraryQto5Entry()->audio3d;
+    const std::vector<uint8_t> block = PlayerBlock();
+    TlHandle player = api.player.Create(block.data(), 0);
+    TlHandle spot = audio.Create();
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(spot, nullptr);
+    ASSERT_EQ(audio.Enable(spot, 2, 2), 0);
+    ASSERT_EQ(api.player.Attach3D(player, spot), 0);
+    ASSERT_TRUE(Tl_PlayerRouting3D(static_cast<TlPlayer*>(player)));
+    EXPECT_EQ(api.player.Detach3D(player), 0);
+    EXPECT_EQ(audio.Free(spot), 0);
+    EXPECT_EQ(audio.GetFreeSources(), 7);
+    // Another object routes the player's sound from the start.
+    TlHandle other = audio.Create();
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(audio.Enable(other, 2, 1), 0);
+    ASSERT_EQ(api.player.Attach3D(player, other), 0);
+    EXPECT_TRUE(Tl_PlayerRouting3D(static_cast<TlPlayer*>(player)));
+    EXPECT_EQ(audio.Free(other), 0);
+    EXPECT_EQ(api.player.Free(player), 0);
+}
+
 // Waits up to `ms` for the player's state to become `state`.
 bool WaitState(const SoundLibraryQto5API& api, TlHandle player, int32_t state, int32_t ms)
 {
