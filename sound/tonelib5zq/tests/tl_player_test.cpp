@@ -62,6 +62,18 @@ std::vector<uint8_t> PlayerBlock(int32_t size = 168)
 class TlPlayerTest : public AttachedLibraryTest {
 protected:
     const SoundLibraryQto5API& api = *SoundLibraryQto5Entry();
+    const Audio3DAPI& audio = SoundLibraryQto5Entry()->audio3d;
+
+    // A new player and a 3D object enabled with two sources of kind 2.
+    void MakePlayerAndSpot(TlHandle& player, TlHandle& spot)
+    {
+        const std::vector<uint8_t> block = PlayerBlock();
+        player = api.player.Create(block.data(), 0);
+        spot = audio.Create();
+        ASSERT_NE(player, nullptr);
+        ASSERT_NE(spot, nullptr);
+        ASSERT_EQ(audio.Enable(spot, 2, 2), 0);
+    }
 };
 
 TEST_F(TlPlayerTest, CreationChecksTheBlockAndTheIndex)
@@ -173,13 +185,10 @@ TEST_F(TlPlayerTest, EmptyMediaStartsAndEndsAtOnce)
 
 TEST_F(TlPlayerTest, ThreeDObjectRoutesAPlayersSound)
 {
-    const Audio3DAPI& audio = SoundLibraryQto5Entry()->audio3d;
-    const std::vector<uint8_t> block = PlayerBlock();
-    TlHandle player = api.player.Create(block.data(), 0);
-    TlHandle spot = audio.Create();
-    ASSERT_NE(player, nullptr);
-    ASSERT_NE(spot, nullptr);
-    ASSERT_EQ(audio.Enable(spot, 2, 2), 0);
+    TlHandle player, spot;
+    MakePlayerAndSpot(player, spot);
+    if (HasFatalFailure())
+        return;
     std::vector<uint8_t> place(52, 0);
     const int32_t size = 52, mode = 1, form = 1;
     const double xyz[3] = {1, 0, -1};
@@ -204,13 +213,10 @@ TEST_F(TlPlayerTest, ThreeDObjectRoutesAPlayersSound)
 
 TEST_F(TlPlayerTest, AThreeDObjectFreedBeforeItsPlayerLeavesThePlayerWithoutIt)
 {
-    const Audio3DAPI& audio = SoundLibraryQto5Entry()->audio3d;
-    const std::vector<uint8_t> block = PlayerBlock();
-    TlHandle player = api.player.Create(block.data(), 0);
-    TlHandle spot = audio.Create();
-    ASSERT_NE(player, nullptr);
-    ASSERT_NE(spot, nullptr);
-    ASSERT_EQ(audio.Enable(spot, 2, 2), 0);
+    TlHandle player, spot;
+    MakePlayerAndSpot(player, spot);
+    if (HasFatalFailure())
+        return;
     ASSERT_EQ(api.player.Attach3D(player, spot), 0);
     ASSERT_TRUE(Tl_PlayerRouting3D(static_cast<TlPlayer*>(player)));
     EXPECT_EQ(api.player.Detach3D(player), 0);
