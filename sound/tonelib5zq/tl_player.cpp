@@ -103,6 +103,8 @@ struct TlPlayer {
     // and a free that a callback asked for inside one of them.
     int32_t calls = 0;
     bool freeWanted = false;
+    // Waiting in the list the service thread's rounds release (under its lock).
+    bool releaseLater = false;
 };
 
 namespace {
@@ -155,8 +157,8 @@ bool WaitEngine(const TlPlayer* p, Wanted wanted)
 // released there, as its slot is in the middle of the step that told it.
 thread_local int32_t telling = 0;
 
-// Players freed inside a callback outside their own calls, released by the
-// service thread's next round.
+// Players freed inside a callback outside their own calls, or while another
+// thread was in one of their calls, released by the service thread's rounds.
 plat::CriticalSection laterLock;
 std::vector<TlPlayer*> releaseLater;
 
@@ -196,6 +198,17 @@ void EngineHandler(int32_t slot, int32_t number, int32_t)
 
 void Release(TlPlayer* p);
 
+// Hands the player to the service thread's rounds, once.
+void ReleaseLater(TlPlayer* p)
+{
+    plat::CriticalSectionLock hold(laterLock);
+    if (!p->releaseLater)
+        releaseLater.push_back(p);
+    p->releaseLater = true;
+}
+
+// A player another thread is still in a call of waits for a later round:
+// the call may be waiting for what this thread's rounds do.
 void ReleaseLaterAll()
 {
     std::vector<TlPlayer*> players;
@@ -203,8 +216,18 @@ void ReleaseLaterAll()
         plat::CriticalSectionLock hold(laterLock);
         players.swap(releaseLater);
     }
-    for (TlPlayer* p : players)
+    std::vector<TlPlayer*> busy;
+    for (TlPlayer* p : players) {
+        if (!p->lock.tryEnter()) {
+            busy.push_back(p);
+            continue;
+        }
+        p->freeWanted = true;
+        p->lock.leave();
         Release(p);
+    }
+    plat::CriticalSectionLock hold(laterLock);
+    releaseLater.insert(releaseLater.end(), busy.begin(), busy.end());
 }
 
 // Re-applies a key shift set while the slot was not yet playing.
@@ -283,12 +306,15 @@ void Release(TlPlayer* p)
 
 void ReleaseOnceFree(TlPlayer* p)
 {
-    if (telling == 0) {
-        Release(p);
-        return;
+    {
+        plat::CriticalSectionLock hold(laterLock);
+        if (p->releaseLater)
+            return;
     }
-    plat::CriticalSectionLock hold(laterLock);
-    releaseLater.push_back(p);
+    if (telling == 0)
+        Release(p);
+    else
+        ReleaseLater(p);
 }
 
 // One call of a player under its lock. A callback inside the call may free
@@ -368,19 +394,21 @@ int32_t Player_Free(TlHandle handle)
     if (!handle)
         return -2;
     auto* p = static_cast<TlPlayer*>(handle);
-    {
-        // Calls in progress can only be this thread's own: it holds the lock.
-        plat::CriticalSectionLock hold(p->lock);
-        if (p->freeWanted)
-            return 0;
-        // A freed player tells its caller nothing more.
-        Shadow(p).callback = nullptr;
-        p->freeWanted = true;
-        // The call in progress releases it as it ends.
-        if (p->calls > 0)
-            return 0;
+    // A freed player tells its caller nothing more.
+    Shadow(p).callback = nullptr;
+    if (!p->lock.tryEnter()) {
+        // Another thread is in a call of the player: waiting for it here could
+        // hold up what that call waits for (a callback on the engine's thread).
+        ReleaseLater(p);
+        return 0;
     }
-    ReleaseOnceFree(p);
+    const bool freed = p->freeWanted;
+    p->freeWanted = true;
+    // Calls in progress are this thread's own: the last one releases it.
+    const bool inCall = p->calls > 0;
+    p->lock.leave();
+    if (!freed && !inCall)
+        ReleaseOnceFree(p);
     return 0;
 }
 

@@ -211,6 +211,62 @@ TEST_F(TlPlayerTest, ThreeDObjectRoutesAPlayersSound)
     EXPECT_EQ(audio.Free(spot), 0);
 }
 
+// A callback on the engine's thread that frees its player while another
+// thread is in a call of that player, waiting for the command layer the
+// engine's thread holds.
+struct FreeWhileCalled {
+    const SoundLibraryQto5API* api;
+    TlHandle player;
+    plat::Thread caller;
+    std::atomic<bool> asked{false};
+    std::atomic<bool> calling{false};
+    std::atomic<int32_t> result{-99};
+    std::atomic<bool> freed{false};
+};
+
+void FreeWhileAnotherThreadCalls(int32_t code, intptr_t user)
+{
+    auto* f = reinterpret_cast<FreeWhileCalled*>(user);
+    if (code != 3 || f->asked.exchange(true))
+        return;
+    const bool started = f->caller.start([f] {
+        f->calling = true;
+        (void)f->api->player.GetCurrentTime(f->player);
+    });
+    while (started && !f->calling)
+        plat::SleepMs(1);
+    plat::SleepMs(50);
+    f->result = f->api->player.Free(f->player);
+    f->freed = true;
+}
+
+TEST_F(TlPlayerTest, APlayerFreedOnTheEnginesThreadWhileAnotherThreadCallsItGoesAfterTheCall)
+{
+    const std::vector<uint8_t> tune = Tune();
+    TlHandle media = api.mediaResource.CreateFromMemory(tune.data(), int32_t(tune.size()));
+    ASSERT_NE(media, nullptr);
+    const std::vector<uint8_t> block = PlayerBlock();
+    FreeWhileCalled f;
+    f.api = &api;
+    f.player = api.player.Create(block.data(), 0);
+    ASSERT_NE(f.player, nullptr);
+    const uint8_t taken = Tl_PlayerSlot(static_cast<TlPlayer*>(f.player));
+    const TlEventRecord record{12, FreeWhileAnotherThreadCalls, reinterpret_cast<intptr_t>(&f)};
+    ASSERT_EQ(api.player.SetEventCallback(f.player, &record), 0);
+    ASSERT_EQ(api.player.SetMediaResource(f.player, media), 0);
+    ASSERT_EQ(api.player.Play(f.player), 0);
+    for (int32_t waited = 0; !f.freed && waited < 5000; waited += 10)
+        plat::SleepMs(10);
+    ASSERT_TRUE(f.freed) << "the free came back";
+    EXPECT_EQ(f.result.load(), 0);
+    f.caller.join();
+    const ZapSlot& slot = *zap_CommandSlot(taken);
+    for (int32_t waited = 0; slot.machine.state != kSlotFree && waited < 3000; waited += 10)
+        plat::SleepMs(10);
+    EXPECT_EQ(slot.machine.state, kSlotFree) << "released once the other call ended";
+    EXPECT_EQ(api.mediaResource.Free(media), 0);
+}
+
 TEST_F(TlPlayerTest, AThreeDObjectFreedBeforeItsPlayerLeavesThePlayerWithoutIt)
 {
     TlHandle player, spot;
