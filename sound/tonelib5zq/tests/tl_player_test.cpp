@@ -20,6 +20,7 @@
 #include "sound/tonelib5zq/tl_api.h"
 #include "sound/tonelib5zq/tl_error_texts.h"
 #include "sound/tonelib5zq/tl_player.h"
+#include "sound/tonelib5zq/tl_service.h"
 #include "sound/tonelib5zq/zap_command.h"
 #include "sound/tonelib5zq/zap_slots.h"
 
@@ -386,6 +387,30 @@ TEST_F(TlPlayerTest, APlayerItsOwnCallbackFreesGoesOnceTheCallThatToldItReturns)
         EXPECT_EQ(api.player.Free(player), 0);
     EXPECT_EQ(api.mediaResource.Free(melody), 0);
     EXPECT_EQ(api.mediaResource.Free(empty), 0);
+}
+
+TEST_F(TlPlayerTest, APlayerFreedByACallbackIsReleasedWhenTheServiceStops)
+{
+    const std::vector<uint8_t> block = PlayerBlock();
+    FreeOnEvent f;
+    f.api = &api;
+    f.code = 3;
+    f.player = api.player.Create(block.data(), 0);
+    ASSERT_NE(f.player, nullptr);
+    const uint8_t taken = Tl_PlayerSlot(static_cast<TlPlayer*>(f.player));
+    const TlEventRecord record{12, FreeOn, reinterpret_cast<intptr_t>(&f)};
+    ASSERT_EQ(api.player.SetEventCallback(f.player, &record), 0);
+    // The slot's end told on this thread, outside any call of the player: the
+    // free goes to the service's rounds, and the service stops at once.
+    zap_ReportEvent(taken, 35, 0);
+    ASSERT_TRUE(f.freed);
+    Tl_ServiceStop();
+    EXPECT_EQ(zap_CommandSlot(taken)->machine.state, kSlotFree) << "no free is left for a later service";
+    // The next player starts the service again.
+    TlHandle next = api.player.Create(block.data(), 0);
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(Tl_ServiceRunning());
+    EXPECT_EQ(api.player.Free(next), 0);
 }
 
 TEST_F(TlPlayerTest, MelodyPlaysToItsEndAndPlaysAgainAfterASeek)
