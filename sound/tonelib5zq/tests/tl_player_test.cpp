@@ -66,14 +66,12 @@ protected:
     const Audio3DAPI& audio = SoundLibraryQto5Entry()->audio3d;
 
     // A new player and a 3D object enabled with two sources of kind 2.
-    void MakePlayerAndSpot(TlHandle& player, TlHandle& spot)
+    bool MakePlayerAndSpot(TlHandle& player, TlHandle& spot)
     {
         const std::vector<uint8_t> block = PlayerBlock();
         player = api.player.Create(block.data(), 0);
         spot = audio.Create();
-        ASSERT_NE(player, nullptr);
-        ASSERT_NE(spot, nullptr);
-        ASSERT_EQ(audio.Enable(spot, 2, 2), 0);
+        return player && spot && audio.Enable(spot, 2, 2) == 0;
     }
 };
 
@@ -187,9 +185,7 @@ TEST_F(TlPlayerTest, EmptyMediaStartsAndEndsAtOnce)
 TEST_F(TlPlayerTest, ThreeDObjectRoutesAPlayersSound)
 {
     TlHandle player, spot;
-    MakePlayerAndSpot(player, spot);
-    if (HasFatalFailure())
-        return;
+    ASSERT_TRUE(MakePlayerAndSpot(player, spot));
     std::vector<uint8_t> place(52, 0);
     const int32_t size = 52, mode = 1, form = 1;
     const double xyz[3] = {1, 0, -1};
@@ -271,9 +267,7 @@ TEST_F(TlPlayerTest, APlayerFreedOnTheEnginesThreadWhileAnotherThreadCallsItGoes
 TEST_F(TlPlayerTest, AThreeDObjectFreedBeforeItsPlayerLeavesThePlayerWithoutIt)
 {
     TlHandle player, spot;
-    MakePlayerAndSpot(player, spot);
-    if (HasFatalFailure())
-        return;
+    ASSERT_TRUE(MakePlayerAndSpot(player, spot));
     ASSERT_EQ(api.player.Attach3D(player, spot), 0);
     ASSERT_TRUE(Tl_PlayerRouting3D(static_cast<TlPlayer*>(player)));
     EXPECT_EQ(api.player.Detach3D(player), 0);
