@@ -38,8 +38,12 @@ int32_t Send_3DOperation(ComponentInstance*, int32_t, void*) { return 0; }
 namespace {
 
 // Fills each drain the ring whole: a melody that loops without end is cut
-// off here, not by the sequencer.
+// off here, not by the sequencer. A silent loop fills the ring only with
+// its merged waits, hours of melody a fill: the melody's ring counts as
+// full after a few of them, and a pass ends after an hour of played time.
 constexpr int kFills = 2000;
+constexpr uint32_t kFillBytes = 64;
+constexpr uint64_t kPassUs = 3600ull * 1000000;
 
 void Drain(MidiRing& ring)
 {
@@ -102,6 +106,7 @@ void PlayQto(const uint8_t* data, uint32_t size, int32_t cueMode)
     static MidiEncoder voices[2];
     if (!p.Open(data, size, true))
         return;
+    MidiRing_Init(p.encoder.ring, kMidiRingSize, kMidiRingSize - kFillBytes);
     SampleMgr_Init(samples, SampleSink, nullptr);
     p.context.samples = &samples;
     for (MidiEncoder& voice : voices) {
@@ -113,8 +118,12 @@ void PlayQto(const uint8_t* data, uint32_t size, int32_t cueMode)
     Run(p.encoder, [] { return Qto_SetupScan(p.context); });
     Run(p.encoder, [] { return Qto_CueScan(p.context); });
     Qto_Rewind(p.context);
+    static uint64_t passStart;
     for (int pass = 0; pass < 2; ++pass) {
+        passStart = p.state.elapsedUs;
         Run(p.encoder, [] {
+            if (p.state.elapsedUs - passStart > kPassUs)
+                return int32_t(kQtoEnded);
             const int32_t status = Qto_Fill(p.context);
             Dls_SendWaves(p.dls);
             for (MidiEncoder& voice : voices)

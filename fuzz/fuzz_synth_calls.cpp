@@ -11,29 +11,14 @@
 #include <cstdint>
 #include <iterator>
 
+#include "fuzz/fuzz_input.h"
 #include "sound/modules/synth_module_api.h"
 
 extern "C" const SynthModuleAPI* SynthModuleEntry();
 
 namespace {
 
-struct Input {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    bool More() const { return at < size; }
-    uint8_t Byte() { return at < size ? data[at++] : 0; }
-    int32_t Word() { return Byte() | Byte() << 8; }
-    // Up to `most` bytes of the input, which stay where they are.
-    const uint8_t* Bytes(int32_t most, int32_t* length)
-    {
-        const size_t n = std::min<size_t>(size - at, size_t(most < 0 ? 0 : most));
-        const uint8_t* p = data + at;
-        at += n;
-        *length = int32_t(n);
-        return p;
-    }
-};
+using Input = FuzzInput;
 
 int32_t buffers[kSynthBufferCount][kSynthBufferSamples + 8];
 

@@ -47,10 +47,10 @@ void RenderThirtySeconds(benchmark::State& state)
 }
 BENCHMARK(RenderThirtySeconds)->Unit(benchmark::kMillisecond);
 
-// Loading a media resource measures its playing time with one seek from the
-// start per minute of music: a melody of N minutes costs about N²/2 minutes
-// of events stepped. Notes every 250 ms on one channel; "minutes" is the
-// melody's length.
+// Loading a media resource measures its playing time with a seek from the
+// start to its first minute and one to the last minute of a day: a melody
+// of N minutes costs one pass of its events. Notes every 250 ms on one
+// channel; "minutes" is the melody's length.
 void MeasureMinutes(benchmark::State& state)
 {
     const int32_t minutes = int32_t(state.range(0));

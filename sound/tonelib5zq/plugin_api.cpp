@@ -75,6 +75,10 @@ struct PluginPlayer {
     int32_t state;
     const uint8_t* data;
     int32_t length;
+    // A host's event told while a frame renders may free the player; the
+    // render still walks it, so it goes when the frame is done.
+    bool rendering;
+    bool freeWanted;
 };
 
 namespace {
@@ -229,6 +233,14 @@ int32_t PlayerFree(PluginPlayer* p)
     plat::CriticalSectionLock hold(plugin.lock);
     if (!p)
         return Error("PlayerFree: illigal handle");
+    if (p->rendering) {
+        // A freed player tells its host nothing more.
+        p->freeWanted = true;
+        p->callback = nullptr;
+        p->events = PluginEventRecord{};
+        Port_3DCallback(p->engine, 0, nullptr, nullptr);
+        return 0;
+    }
     Port_Clear(p->engine, 0);
     Port_Close(p->engine);
     delete p;
@@ -383,7 +395,14 @@ int32_t PlayerGetFrame(PluginPlayer* p, int32_t* const* buffers, int32_t samples
     if (samples != p->frameSize)
         return Error("PlayerGetFrame: illigal parameter: nsample");
     int32_t ended = 0;
-    if (Port_Render(p->engine, buffers, &ended, samples) != 0)
+    p->rendering = true;
+    const int32_t rendered = Port_Render(p->engine, buffers, &ended, samples);
+    p->rendering = false;
+    if (p->freeWanted) {
+        (void)PlayerFree(p);
+        return 0;
+    }
+    if (rendered != 0)
         return Error("PlayerGetFrame: VELUNAR_PROC");
     if (Port_Status(p->engine, 0) == kPortEnded) {
         p->state = kEnded;

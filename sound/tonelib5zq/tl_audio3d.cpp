@@ -138,6 +138,8 @@ int32_t Audio3D_Free(TlHandle handle)
             return zap_DeleteNode(a->node);
         });
     }
+    // A player still holding the object (a detached one keeps it) lets go.
+    Tl_PlayerForget3D(a->player);
     // An enabled object's sources go back to the pool with it.
     Tl_EnterLock();
     freeSources += a->sources;

@@ -18,7 +18,8 @@ namespace {
 constexpr int32_t kTextBytes = 256;
 constexpr int32_t kInfo3DSources = 7;
 constexpr int32_t kStepMs = 60000;
-constexpr int32_t kDayMs = 86400000;
+// The last whole minute before 24 hours.
+constexpr int32_t kLastStepMs = 86400000 - kStepMs;
 constexpr int32_t kFormatSmf = 1;
 
 enum : int32_t { kCodeNoMemory = 2, kCodeFile = 3, kCodeShort = 4, kCodeInformation = 14 };
@@ -89,7 +90,12 @@ int32_t Measure(const uint8_t* data, int32_t length)
     if (PlayerSetData(player, data, length, nullptr, nullptr, nullptr, nullptr) != 0) {
         result = 0;
     } else {
-        for (int32_t position = kStepMs; position < kDayMs; position += kStepMs) {
+        // Every seek plays the melody from its start, and whether it loops
+        // without end is known from its data: the seeks minute by minute
+        // would find no more than the first minute's and the last one's,
+        // and a melody of many events looped for hours would cost one pass
+        // a minute.
+        for (const int32_t position : {kStepMs, kLastStepMs}) {
             if (PlayerSeek(player, position) != 0) {
                 result = -1;
                 break;

@@ -2,6 +2,7 @@
 // the waits for the slot's status, over the command layer.
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 #include "platform/sys/sync.h"
 #include "platform/sys/thread.h"
@@ -98,6 +99,12 @@ struct TlPlayer {
     const char* errorText = "";
     ZapOutputParameters output{};
     plat::CriticalSection lock;
+    // Calls of this player in progress on the thread that holds its lock,
+    // and a free that a callback asked for inside one of them.
+    int32_t calls = 0;
+    bool freeWanted = false;
+    // Waiting in the list the service thread's rounds release (under its lock).
+    bool releaseLater = false;
 };
 
 namespace {
@@ -146,11 +153,23 @@ bool WaitEngine(const TlPlayer* p, Wanted wanted)
     }
 }
 
+// Callbacks being told on this thread: a player freed inside one cannot be
+// released there, as its slot is in the middle of the step that told it.
+thread_local int32_t telling = 0;
+
+// Players freed inside a callback outside their own calls, or while another
+// thread was in one of their calls, released by the service thread's rounds.
+plat::CriticalSection laterLock;
+std::vector<TlPlayer*> releaseLater;
+
 void Callback(int32_t slot, int32_t code)
 {
     ShadowRecord& r = shadows[slot];
-    if (TlEventCallback callback = r.callback.load())
+    if (TlEventCallback callback = r.callback.load()) {
+        ++telling;
         callback(code, r.user.load());
+        --telling;
+    }
 }
 
 // The command layer's notifications for the players' slots.
@@ -177,9 +196,44 @@ void EngineHandler(int32_t slot, int32_t number, int32_t)
     }
 }
 
+void Release(TlPlayer* p);
+
+// Hands the player to the service thread's rounds, once.
+void ReleaseLater(TlPlayer* p)
+{
+    plat::CriticalSectionLock hold(laterLock);
+    if (!p->releaseLater)
+        releaseLater.push_back(p);
+    p->releaseLater = true;
+}
+
+// A player another thread is still in a call of waits for a later round:
+// the call may be waiting for what this thread's rounds do.
+void ReleaseLaterAll()
+{
+    std::vector<TlPlayer*> players;
+    {
+        plat::CriticalSectionLock hold(laterLock);
+        players.swap(releaseLater);
+    }
+    std::vector<TlPlayer*> busy;
+    for (TlPlayer* p : players) {
+        if (!p->lock.tryEnter()) {
+            busy.push_back(p);
+            continue;
+        }
+        p->freeWanted = true;
+        p->lock.leave();
+        Release(p);
+    }
+    plat::CriticalSectionLock hold(laterLock);
+    releaseLater.insert(releaseLater.end(), busy.begin(), busy.end());
+}
+
 // Re-applies a key shift set while the slot was not yet playing.
 void ServiceRound()
 {
+    ReleaseLaterAll();
     const int32_t slot = latestSlot.load();
     if (slot < 1 || slot > 9)
         return;
@@ -250,6 +304,42 @@ void Release(TlPlayer* p)
     delete p;
 }
 
+void ReleaseOnceFree(TlPlayer* p)
+{
+    {
+        plat::CriticalSectionLock hold(laterLock);
+        if (p->releaseLater)
+            return;
+    }
+    if (telling == 0)
+        Release(p);
+    else
+        ReleaseLater(p);
+}
+
+// One call of a player under its lock. A callback inside the call may free
+// the player; the call still has it in hand, so it goes when the call ends.
+class PlayerCall {
+public:
+    explicit PlayerCall(TlPlayer* p) : p_(p)
+    {
+        p_->lock.enter();
+        ++p_->calls;
+    }
+    ~PlayerCall()
+    {
+        const bool release = --p_->calls == 0 && p_->freeWanted;
+        p_->lock.leave();
+        if (release)
+            ReleaseOnceFree(p_);
+    }
+    PlayerCall(const PlayerCall&) = delete;
+    PlayerCall& operator=(const PlayerCall&) = delete;
+
+private:
+    TlPlayer* p_;
+};
+
 int32_t StopLocked(TlPlayer* p)
 {
     int32_t status = 0;
@@ -303,7 +393,22 @@ int32_t Player_Free(TlHandle handle)
 {
     if (!handle)
         return -2;
-    Release(static_cast<TlPlayer*>(handle));
+    auto* p = static_cast<TlPlayer*>(handle);
+    // A freed player tells its caller nothing more.
+    Shadow(p).callback = nullptr;
+    if (!p->lock.tryEnter()) {
+        // Another thread is in a call of the player: waiting for it here could
+        // hold up what that call waits for (a callback on the engine's thread).
+        ReleaseLater(p);
+        return 0;
+    }
+    const bool freed = p->freeWanted;
+    p->freeWanted = true;
+    // Calls in progress are this thread's own: the last one releases it.
+    const bool inCall = p->calls > 0;
+    p->lock.leave();
+    if (!freed && !inCall)
+        ReleaseOnceFree(p);
     return 0;
 }
 
@@ -312,7 +417,7 @@ int32_t Player_SetProperty(TlHandle handle, int32_t type, int32_t value)
     if (!handle)
         return -2;
     auto* p = static_cast<TlPlayer*>(handle);
-    plat::CriticalSectionLock hold(p->lock);
+    const PlayerCall call(p);
     const bool playing = Shadow(p).playerState.load() == kStatePlaying;
     switch (type) {
     case 1:
@@ -370,7 +475,7 @@ int32_t Player_GetProperty(TlHandle handle, int32_t type, int32_t* out)
     if (!handle)
         return -2;
     auto* p = static_cast<TlPlayer*>(handle);
-    plat::CriticalSectionLock hold(p->lock);
+    const PlayerCall call(p);
     if (!out)
         return Fail(p, kCodeParameter);
     const int32_t values[] = {p->property1, p->property2, p->keyShift, p->volume, p->tempo, p->loopCount};
@@ -387,7 +492,7 @@ int32_t Player_SetMediaResource(TlHandle handle, TlHandle media)
     auto* p = static_cast<TlPlayer*>(handle);
     if (Shadow(p).playerState.load() == kStatePlaying)
         return Fail(p, kCodeCondition);
-    plat::CriticalSectionLock hold(p->lock);
+    const PlayerCall call(p);
     if (!media) {
         Shadow(p).playerState = kStateNoData;
         p->dataPending = false;
@@ -411,9 +516,10 @@ int32_t Player_Play(TlHandle handle)
     auto* p = static_cast<TlPlayer*>(handle);
     if (Shadow(p).playerState.load() != kStateReady)
         return Fail(p, kCodeCondition);
+    // Held across the stop too: a callback the stop raises may free the player.
+    const PlayerCall call(p);
     if (const int32_t stopped = Player_Stop(p); stopped != 0)
         return stopped;
-    plat::CriticalSectionLock hold(p->lock);
     if (p->dataPending && !p->emptyMedia) {
         int32_t status = 0;
         if (SlotStatus(p, &status) != 0 || status == 5)
@@ -453,7 +559,7 @@ int32_t Player_Stop(TlHandle handle)
     if (!handle)
         return -2;
     auto* p = static_cast<TlPlayer*>(handle);
-    plat::CriticalSectionLock hold(p->lock);
+    const PlayerCall call(p);
     return StopLocked(p);
 }
 
@@ -465,7 +571,7 @@ int32_t Player_Seek(TlHandle handle, int32_t position)
     const int32_t state = Shadow(p).playerState.load();
     if (state != kStateReady && state != kStateEnded)
         return Fail(p, kCodeCondition);
-    plat::CriticalSectionLock hold(p->lock);
+    const PlayerCall call(p);
     if (!p->emptyMedia) {
         if (state == kStateEnded && !WaitStatus(p, [](int32_t s) { return s == 4; }))
             return Fail(p, kCodeOther);
@@ -491,7 +597,7 @@ int32_t Player_GetCurrentTime(TlHandle handle)
         Tl_SetErrorText(&p->errorText, kCodeCondition);
         return 0;
     }
-    plat::CriticalSectionLock hold(p->lock);
+    const PlayerCall call(p);
     uint32_t position = 0;
     if (ZapApiCall([&] { return zap_CurrentTime(p->slot, &position); }) != 0) {
         Tl_SetErrorText(&p->errorText, kCodeCondition);
@@ -511,7 +617,7 @@ int32_t Player_SetEventCallback(TlHandle handle, const void* record)
     auto* p = static_cast<TlPlayer*>(handle);
     if (record && Load32(record, 0) != kRecordSize)
         return Fail(p, kCodeParameter);
-    plat::CriticalSectionLock hold(p->lock);
+    const PlayerCall call(p);
     if (!record) {
         Shadow(p).callback = nullptr;
         return 0;
@@ -532,7 +638,7 @@ int32_t Player_SetSyncEvent(TlHandle handle, const void* record)
     auto* p = static_cast<TlPlayer*>(handle);
     if (!record || Load32(record, 0) != kRecordSize)
         return Fail(p, kCodeParameter);
-    plat::CriticalSectionLock hold(p->lock);
+    const PlayerCall call(p);
     const uint8_t entry[4] = {uint8_t(p->property2), 0, uint8_t(Load32(record, 4)), uint8_t(Load32(record, 8))};
     if (Load32(record, 4) < 0 || Load32(record, 4) > 15 || Load32(record, 8) < 0 || Load32(record, 8) > 127)
         return Fail(p, kCodeOther);
@@ -548,7 +654,7 @@ int32_t Player_Attach3D(TlHandle handle, TlHandle audio3d)
     auto* p = static_cast<TlPlayer*>(handle);
     if (!audio3d)
         return Fail(p, kCode3D);
-    plat::CriticalSectionLock hold(p->lock);
+    const PlayerCall call(p);
     if (p->audio3d)
         Tl_Audio3DSetPlayer(p->audio3d, nullptr);
     p->audio3d = static_cast<TlAudio3D*>(audio3d);
@@ -578,7 +684,7 @@ int32_t Player_Detach3D(TlHandle handle)
     if (!handle)
         return -2;
     auto* p = static_cast<TlPlayer*>(handle);
-    plat::CriticalSectionLock hold(p->lock);
+    const PlayerCall call(p);
     if (p->audio3d && Tl_Audio3DNode(p->audio3d) && Shadow(p).playerState.load() == kStatePlaying)
         (void)WaitEngine(p, [](int32_t s) { return s == 2 || s == 5; });
     p->routing3D = false;
@@ -596,6 +702,15 @@ void Tl_PlayerSetState(TlPlayer* player, int32_t state)
 uint8_t Tl_PlayerSlot(const TlPlayer* player) { return player ? player->slot : 0; }
 
 bool Tl_PlayerRouting3D(const TlPlayer* player) { return player && player->routing3D; }
+
+void Tl_PlayerForget3D(TlPlayer* player)
+{
+    if (!player)
+        return;
+    plat::CriticalSectionLock hold(player->lock);
+    player->audio3d = nullptr;
+    player->routing3D = false;
+}
 
 bool Tl_PlayerWaitSlotStatus(const TlPlayer* player, int32_t status)
 {

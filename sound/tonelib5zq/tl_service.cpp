@@ -73,6 +73,10 @@ void Tl_ServiceStop()
     service.stop = true;
     service.thread.join();
     service.started = false;
+    // Work handed to the rounds is done now: a later service (after another
+    // attach) would do it on a command layer that no longer knows it.
+    if (void (*work)() = service.work.load())
+        work();
 }
 
 bool Tl_ServiceRunning() { return TheService().started; }

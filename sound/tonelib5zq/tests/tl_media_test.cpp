@@ -82,7 +82,7 @@ TEST_F(TlMediaTest, MeasuresPlayingTimeByMinuteSeeks)
     struct Row {
         uint32_t ms;
         int32_t measured;
-    } rows[] = {{90000, 90000}, {59000, 59000}, {125000, 125000}};
+    } rows[] = {{90000, 90000}, {59000, 59000}, {125000, 125000}, {120000, 120000}};
     for (const Row& row : rows) {
         const Bytes file = LongSmf(row.ms);
         TlHandle m = media.CreateFromMemory(file.data(), int32_t(file.size()));
@@ -92,6 +92,40 @@ TEST_F(TlMediaTest, MeasuresPlayingTimeByMinuteSeeks)
         media.Free(m);
     }
     EXPECT_EQ(media.GetDuration(nullptr), -2);
+}
+
+// A section looped 15 times in each of four nested loops: 50,625 passes of
+// `ticks` ticks (10 ms each at the reader's first tempo), ended by a loop
+// end of `count` repeats.
+Bytes LoopedForHours(uint8_t ticks, uint8_t high, uint8_t count)
+{
+    Bytes track;
+    for (uint8_t level = 0; level < 4; ++level)
+        track.insert(track.end(), {0, 0xFF, 0xDD, level});
+    track.insert(track.end(), {0, 0xFF, 0xDC, high, ticks, 0xFF, 0xB0, 100});
+    for (int32_t level = 3; level >= 1; --level)
+        track.insert(track.end(), {0, 0xFF, 0xDD, uint8_t(0x7C | level)});
+    track.insert(track.end(), {0, 0xFF, 0xDD, uint8_t(0x40 | count << 2), 0, 0xFF, 0xDF, 0});
+    return Melo({}, {track});
+}
+
+TEST_F(TlMediaTest, MelodiesOfHoursAreMeasuredToTheirEndAndPastADayAreEndless)
+{
+    struct Row {
+        const char* what;
+        Bytes file;
+        int32_t measured;
+    } rows[] = {
+        {"1.42 s looped 50,625 times", LoopedForHours(142, 0, 15), 71887500},
+        {"3.98 s looped 50,625 times: past a day", LoopedForHours(142, 1, 15), -1},
+        {"a loop without end", LoopedForHours(142, 0, 0), -1},
+    };
+    for (const Row& row : rows) {
+        TlHandle m = media.CreateFromMemory(row.file.data(), int32_t(row.file.size()));
+        ASSERT_NE(m, nullptr) << row.what;
+        EXPECT_EQ(media.GetDuration(m), row.measured) << row.what;
+        media.Free(m);
+    }
 }
 
 TEST_F(TlMediaTest, MemoryLoadsKeepWhatTheHeaderAnnouncesWithinTheGivenData)
@@ -294,6 +328,41 @@ TEST(PluginTest, StatesSeeksAndTheMelodyEnd)
     EXPECT_EQ(PlayerGetState(player), 4) << "the melody's end reached by rendering";
     EXPECT_EQ(PlayerStop(player), -1);
     PlayerFree(player);
+}
+
+// A host whose sync event frees the player that struck it.
+struct FreeOnSync {
+    PluginPlayer* player;
+    int32_t calls = 0;
+    int32_t result = -99;
+};
+
+void FreeOnSyncEvent(int32_t, void* user)
+{
+    auto* f = static_cast<FreeOnSync*>(user);
+    if (f->calls++ == 0)
+        f->result = PlayerFree(f->player);
+}
+
+TEST(PluginTest, APlayerItsSyncEventFreesGoesOnceItsFrameIsRendered)
+{
+    const PortCreateRecord record{16, 128, 0, nullptr};
+    FreeOnSync f;
+    f.player = PlayerCreate(nullptr, 0, &record);
+    ASSERT_NE(f.player, nullptr);
+    const Bytes tune = LongSmf(1000);
+    ASSERT_EQ(PlayerSetData(f.player, tune.data(), int32_t(tune.size()), nullptr, nullptr, nullptr, nullptr), 0);
+    const PluginEventRecord events{kPluginEventRecordSize, 0, FreeOnSyncEvent, &f};
+    const PluginSyncRecord sync{12, 0, 60};
+    ASSERT_EQ(PlayerSetSyncEventCallback(f.player, &events, &sync), 0);
+    ASSERT_EQ(PlayerPlay(f.player), 0);
+    int32_t storage[10][128];
+    int32_t* buffers[10];
+    for (int b = 0; b < 10; ++b)
+        buffers[b] = storage[b];
+    EXPECT_EQ(PlayerGetFrame(f.player, buffers, 128), 0) << "the note at 0 ms strikes in the first frame";
+    EXPECT_EQ(f.calls, 1);
+    EXPECT_EQ(f.result, 0);
 }
 
 void CountSync(int32_t event, intptr_t user)

@@ -20,7 +20,9 @@
 #include "sound/tonelib5zq/tl_api.h"
 #include "sound/tonelib5zq/tl_error_texts.h"
 #include "sound/tonelib5zq/tl_player.h"
+#include "sound/tonelib5zq/tl_service.h"
 #include "sound/tonelib5zq/zap_command.h"
+#include "sound/tonelib5zq/zap_slots.h"
 
 namespace {
 
@@ -61,6 +63,16 @@ std::vector<uint8_t> PlayerBlock(int32_t size = 168)
 class TlPlayerTest : public AttachedLibraryTest {
 protected:
     const SoundLibraryQto5API& api = *SoundLibraryQto5Entry();
+    const Audio3DAPI& audio = SoundLibraryQto5Entry()->audio3d;
+
+    // A new player and a 3D object enabled with two sources of kind 2.
+    bool MakePlayerAndSpot(TlHandle& player, TlHandle& spot)
+    {
+        const std::vector<uint8_t> block = PlayerBlock();
+        player = api.player.Create(block.data(), 0);
+        spot = audio.Create();
+        return player && spot && audio.Enable(spot, 2, 2) == 0;
+    }
 };
 
 TEST_F(TlPlayerTest, CreationChecksTheBlockAndTheIndex)
@@ -172,13 +184,8 @@ TEST_F(TlPlayerTest, EmptyMediaStartsAndEndsAtOnce)
 
 TEST_F(TlPlayerTest, ThreeDObjectRoutesAPlayersSound)
 {
-    const Audio3DAPI& audio = SoundLibraryQto5Entry()->audio3d;
-    const std::vector<uint8_t> block = PlayerBlock();
-    TlHandle player = api.player.Create(block.data(), 0);
-    TlHandle spot = audio.Create();
-    ASSERT_NE(player, nullptr);
-    ASSERT_NE(spot, nullptr);
-    ASSERT_EQ(audio.Enable(spot, 2, 2), 0);
+    TlHandle player, spot;
+    ASSERT_TRUE(MakePlayerAndSpot(player, spot));
     std::vector<uint8_t> place(52, 0);
     const int32_t size = 52, mode = 1, form = 1;
     const double xyz[3] = {1, 0, -1};
@@ -199,6 +206,81 @@ TEST_F(TlPlayerTest, ThreeDObjectRoutesAPlayersSound)
     EXPECT_EQ(audio.Enable(spot, 2, 1), 0) << "the freed player no longer holds the object";
     EXPECT_EQ(audio.Disable(spot), 0);
     EXPECT_EQ(audio.Free(spot), 0);
+}
+
+// A callback on the engine's thread that frees its player while another
+// thread is in a call of that player, waiting for the command layer the
+// engine's thread holds.
+struct FreeWhileCalled {
+    const SoundLibraryQto5API* api;
+    TlHandle player;
+    plat::Thread caller;
+    std::atomic<bool> asked{false};
+    std::atomic<bool> calling{false};
+    std::atomic<int32_t> result{-99};
+    std::atomic<bool> freed{false};
+};
+
+void FreeWhileAnotherThreadCalls(int32_t code, intptr_t user)
+{
+    auto* f = reinterpret_cast<FreeWhileCalled*>(user);
+    if (code != 3 || f->asked.exchange(true))
+        return;
+    const bool started = f->caller.start([f] {
+        f->calling = true;
+        (void)f->api->player.GetCurrentTime(f->player);
+    });
+    while (started && !f->calling)
+        plat::SleepMs(1);
+    plat::SleepMs(50);
+    f->result = f->api->player.Free(f->player);
+    f->freed = true;
+}
+
+TEST_F(TlPlayerTest, APlayerFreedOnTheEnginesThreadWhileAnotherThreadCallsItGoesAfterTheCall)
+{
+    const std::vector<uint8_t> tune = Tune();
+    TlHandle media = api.mediaResource.CreateFromMemory(tune.data(), int32_t(tune.size()));
+    ASSERT_NE(media, nullptr);
+    const std::vector<uint8_t> block = PlayerBlock();
+    FreeWhileCalled f;
+    f.api = &api;
+    f.player = api.player.Create(block.data(), 0);
+    ASSERT_NE(f.player, nullptr);
+    const uint8_t taken = Tl_PlayerSlot(static_cast<TlPlayer*>(f.player));
+    const TlEventRecord record{12, FreeWhileAnotherThreadCalls, reinterpret_cast<intptr_t>(&f)};
+    ASSERT_EQ(api.player.SetEventCallback(f.player, &record), 0);
+    ASSERT_EQ(api.player.SetMediaResource(f.player, media), 0);
+    ASSERT_EQ(api.player.Play(f.player), 0);
+    for (int32_t waited = 0; !f.freed && waited < 5000; waited += 10)
+        plat::SleepMs(10);
+    ASSERT_TRUE(f.freed) << "the free came back";
+    EXPECT_EQ(f.result.load(), 0);
+    f.caller.join();
+    const ZapSlot& slot = *zap_CommandSlot(taken);
+    for (int32_t waited = 0; slot.machine.state != kSlotFree && waited < 3000; waited += 10)
+        plat::SleepMs(10);
+    EXPECT_EQ(slot.machine.state, kSlotFree) << "released once the other call ended";
+    EXPECT_EQ(api.mediaResource.Free(media), 0);
+}
+
+TEST_F(TlPlayerTest, AThreeDObjectFreedBeforeItsPlayerLeavesThePlayerWithoutIt)
+{
+    TlHandle player, spot;
+    ASSERT_TRUE(MakePlayerAndSpot(player, spot));
+    ASSERT_EQ(api.player.Attach3D(player, spot), 0);
+    ASSERT_TRUE(Tl_PlayerRouting3D(static_cast<TlPlayer*>(player)));
+    EXPECT_EQ(api.player.Detach3D(player), 0);
+    EXPECT_EQ(audio.Free(spot), 0);
+    EXPECT_EQ(audio.GetFreeSources(), 7);
+    // Another object routes the player's sound from the start.
+    TlHandle other = audio.Create();
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(audio.Enable(other, 2, 1), 0);
+    ASSERT_EQ(api.player.Attach3D(player, other), 0);
+    EXPECT_TRUE(Tl_PlayerRouting3D(static_cast<TlPlayer*>(player)));
+    EXPECT_EQ(audio.Free(other), 0);
+    EXPECT_EQ(api.player.Free(player), 0);
 }
 
 // Waits up to `ms` for the player's state to become `state`.
@@ -225,6 +307,104 @@ bool WaitLastEvent(const Events& events, int32_t code, int32_t ms)
             return false;
         plat::SleepMs(10);
     }
+}
+
+// A callback that frees the player it tells of, once, on the event it waits
+// for; the player's events go on being counted.
+struct FreeOnEvent {
+    const SoundLibraryQto5API* api;
+    TlHandle player;
+    int32_t code;
+    std::atomic<bool> asked{false};
+    std::atomic<int32_t> result{-99};
+    std::atomic<bool> freed{false};  // after the free returned
+    Events events;
+};
+
+void FreeOn(int32_t code, intptr_t user)
+{
+    auto* f = reinterpret_cast<FreeOnEvent*>(user);
+    OnEvent(code, reinterpret_cast<intptr_t>(&f->events));
+    if (code == f->code && !f->asked.exchange(true)) {
+        f->result = f->api->player.Free(f->player);
+        f->freed = true;
+    }
+}
+
+TEST_F(TlPlayerTest, APlayerItsOwnCallbackFreesGoesOnceTheCallThatToldItReturns)
+{
+    const std::vector<uint8_t> tune = Tune();
+    TlHandle melody = api.mediaResource.CreateFromMemory(tune.data(), int32_t(tune.size()));
+    TlHandle empty = api.mediaResource.CreateBuffer(1000);
+    ASSERT_NE(melody, nullptr);
+    ASSERT_NE(empty, nullptr);
+    const std::vector<uint8_t> block = PlayerBlock();
+    struct Row {
+        TlHandle media;
+        int32_t code;  // the event whose callback frees the player
+        int32_t events;  // what the callback hears before the player goes
+    } rows[] = {
+        {empty, 1, 1},   // inside the play call, before the empty playback ends
+        {empty, 3, 2},   // inside the play call, at its end
+        {melody, 1, 1},  // inside the play call, as the slot starts
+        {melody, 3, 2},  // on the engine's own thread, at the melody's end
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << (row.media == empty ? "empty" : "melody") << " code " << row.code);
+        FreeOnEvent f;
+        f.api = &api;
+        f.code = row.code;
+        f.player = api.player.Create(block.data(), 0);
+        ASSERT_NE(f.player, nullptr);
+        const uint8_t taken = Tl_PlayerSlot(static_cast<TlPlayer*>(f.player));
+        const TlEventRecord record{12, FreeOn, reinterpret_cast<intptr_t>(&f)};
+        ASSERT_EQ(api.player.SetEventCallback(f.player, &record), 0);
+        ASSERT_EQ(api.player.SetMediaResource(f.player, row.media), 0);
+        EXPECT_EQ(api.player.Play(f.player), 0);
+        for (int32_t waited = 0; !f.freed && waited < 3000; waited += 10)
+            plat::SleepMs(10);
+        ASSERT_TRUE(f.freed);
+        EXPECT_EQ(f.result.load(), 0);
+        const ZapSlot& slot = *zap_CommandSlot(taken);
+        for (int32_t waited = 0; slot.machine.state != kSlotFree && waited < 3000; waited += 10)
+            plat::SleepMs(10);
+        EXPECT_EQ(slot.machine.state, kSlotFree) << "the slot is released";
+        EXPECT_EQ(f.events.count.load(), row.events) << "a freed player tells nothing more";
+    }
+    // Every slot came back: nine players can be made again.
+    std::vector<TlHandle> players;
+    for (int32_t i = 0; i < 9; ++i) {
+        players.push_back(api.player.Create(block.data(), 0));
+        EXPECT_NE(players.back(), nullptr) << "player " << i;
+    }
+    for (TlHandle player : players)
+        EXPECT_EQ(api.player.Free(player), 0);
+    EXPECT_EQ(api.mediaResource.Free(melody), 0);
+    EXPECT_EQ(api.mediaResource.Free(empty), 0);
+}
+
+TEST_F(TlPlayerTest, APlayerFreedByACallbackIsReleasedWhenTheServiceStops)
+{
+    const std::vector<uint8_t> block = PlayerBlock();
+    FreeOnEvent f;
+    f.api = &api;
+    f.code = 3;
+    f.player = api.player.Create(block.data(), 0);
+    ASSERT_NE(f.player, nullptr);
+    const uint8_t taken = Tl_PlayerSlot(static_cast<TlPlayer*>(f.player));
+    const TlEventRecord record{12, FreeOn, reinterpret_cast<intptr_t>(&f)};
+    ASSERT_EQ(api.player.SetEventCallback(f.player, &record), 0);
+    // The slot's end told on this thread, outside any call of the player: the
+    // free goes to the service's rounds, and the service stops at once.
+    zap_ReportEvent(taken, 35, 0);
+    ASSERT_TRUE(f.freed);
+    Tl_ServiceStop();
+    EXPECT_EQ(zap_CommandSlot(taken)->machine.state, kSlotFree) << "no free is left for a later service";
+    // The next player starts the service again.
+    TlHandle next = api.player.Create(block.data(), 0);
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(Tl_ServiceRunning());
+    EXPECT_EQ(api.player.Free(next), 0);
 }
 
 TEST_F(TlPlayerTest, MelodyPlaysToItsEndAndPlaysAgainAfterASeek)
