@@ -284,6 +284,15 @@ void UCS2Char_ToUCS4BE(const TCharSetChar* in, TCharSetChar* out) { UCS2Char_ToU
 void UCS2Char_ToUCS4LE(const TCharSetChar* in, TCharSetChar* out) { UCS2Char_ToUCS4(in, out, tova_false); }
 void UCS4Char_ToUCS2BE(const TCharSetChar* in, TCharSetChar* out) { UCS4Char_ToUCS2(in, out); }
 
+void UCS4LEChar_ToUCS2BE(const TCharSetChar* in, TCharSetChar* out)
+{
+    // The little-endian decoder labels its records 37, the big-endian id:
+    // read by that label, every character would be a value past U+FFFF.
+    TCharSetChar le = *in;
+    le.fCharSet = TOVA_CHARSET_UCS_4_LE;
+    UCS4Char_ToUCS2(&le, out);
+}
+
 int32_t Unicode_ConvertSS(char* buffer, TTextSlice* span, int32_t target_id, int32_t source_id)
 {
     TOVA_ASSERT_MSG(CharSetInfo_GetLangSet(source_id) == TOVA_I18N_LANGSET_UNIVERSAL,
@@ -933,7 +942,7 @@ constexpr TUCSConverter kUCSConverters[TOVA_CHARSET_COUNT] = {
     {UCS2Char_ToUCS2BE, UCS2Char_ToUCS2BE, 35, 35},    // 35
     {UCS2Char_ToUCS2BE, UCS2Char_ToUCS2LE, 36, 36},    // 36
     {UCS4Char_ToUCS2BE, UCS2Char_ToUCS4BE, 37, 37},    // 37
-    {UCS4Char_ToUCS2BE, UCS2Char_ToUCS4LE, 38, 38},    // 38
+    {UCS4LEChar_ToUCS2BE, UCS2Char_ToUCS4LE, 38, 38},  // 38
 };
 
 }  // namespace

@@ -157,6 +157,9 @@ TEST_F(UnicodeConvertTest, EdgesOfTheUnicodeConversions)
         {"astral_to_ucs4le", "\xF0\x9F\x98\x80", 32, 38, std::string("\x00\xF6\x01\x00", 4)},
         {"ucs4le_to_utf16le", std::string("\x00\xF6\x01\x00", 4), 38, 34, std::string("\x3D\xD8\x00\xDE", 4)},
         {"ucs4be_to_ucs4le", std::string("\x00\x00\x30\x42", 4), 37, 38, std::string("\x42\x30\x00\x00", 4)},
+        // The little-endian decoder labels its records 37: its bytes still read low byte first.
+        {"ucs4le_to_sjis", std::string("\x42\x30\x00\x00" "A\x00\x00\x00", 8), 38, 1, "\x82\xA0" "A"},
+        {"ucs4le_to_latin1", std::string("\xE9\x00\x00\x00", 4), 38, 4, "\xE9"},
         {"astral_dropped_by_ucs2", "\xF0\x9F\x98\x80" "A", 32, 35, std::string("\x00\x41", 2)},
         {"bom_not_written", std::string("\xFE\xFF\x00\x41", 4), 33, 32, "A"},
         {"ucs2le_to_utf8", std::string("\x42\x30", 2), 36, 32, "\xE3\x81\x82"},
