@@ -489,19 +489,75 @@ void CharSetChar_ChangeCase(TCharSetChar* io_ch, tova_bool upper)
     CharSetChar_ChangeCaseUnicode(io_ch, upper);
 }
 
+namespace {
+
+// A character of a shifted ISO-2022 run holds its bytes without the escape
+// that shifted it, and would read as ASCII on its own: its text is spelt
+// with that escape and the return to ASCII around it.
+int32_t SpellISO2022(const TCharSetChar* ch, char* out)
+{
+    const int32_t n = ch->fBytes < 8 ? ch->fBytes : 8;
+    int32_t set = TOVA_ISO2022_ASCII;
+    if (ch->fKind == TOVA_CHARKIND_JIS_X0208) set = TOVA_ISO2022_JISX0208;
+    else if (ch->fKind == TOVA_CHARKIND_JIS_KANA) set = TOVA_ISO2022_JIS_KANA;
+    if (set == TOVA_ISO2022_ASCII) {
+        std::memcpy(out, ch->fData, size_t(n));
+        return n;
+    }
+    TCharSetChar esc = {};
+    esc.fKind = TOVA_CHARKIND_DESIGNATION;
+    esc.fExtra = set;
+    ISO2022_MakeEscape(&esc);
+    int32_t at = esc.fBytes;
+    std::memcpy(out, esc.fData, size_t(at));
+    std::memcpy(out + at, ch->fData, size_t(n));
+    at += n;
+    esc.fExtra = TOVA_ISO2022_ASCII;
+    ISO2022_MakeEscape(&esc);
+    std::memcpy(out + at, esc.fData, size_t(esc.fBytes));
+    return at + esc.fBytes;
+}
+
+// The first character of an ISO-2022 text, read past the designations
+// before it in one shift state; fBytes 0 when there is none.
+void DecodeFirstISO2022(TCharSetChar* out, const char* text, int32_t length)
+{
+    TISO2022State state;
+    TISO2022State_Initialize(&state, TOVA_CHARSET_ISO_2022_JP);
+    for (int32_t at = 0; at < length; at += out->fBytes) {
+        ISO2022JP_DecodeChar(text + at, length - at, out, &state);
+        if (out->fBytes <= 0 || out->fKind != TOVA_CHARKIND_DESIGNATION) return;
+    }
+    out->fBytes = 0;
+}
+
+}  // namespace
+
 tova_bool CharSetChar_Convert(TCharSetChar* io_ch, int32_t target_id)
 {
     if (io_ch->fCharSet == target_id) return tova_true;
     if (io_ch->fBytes <= 0) return tova_false;
+    const bool from_iso2022 = TCharSetInfo_DoesUseISO2022(CharSetInfo_IDToInfo(io_ch->fCharSet));
+    const bool to_iso2022 = TCharSetInfo_DoesUseISO2022(CharSetInfo_IDToInfo(target_id));
+    char in[24];
+    TTextSlice text = {reinterpret_cast<const char*>(io_ch->fData), io_ch->fBytes};
+    if (from_iso2022) text = {in, SpellISO2022(io_ch, in)};
     char out[16];
-    TTextSlice span = {reinterpret_cast<const char*>(io_ch->fData), io_ch->fBytes};
+    TTextSlice span = text;
     const int32_t need = CharSet_ConvertSS(nullptr, &span, target_id, io_ch->fCharSet);
     int32_t n = 0;
     if (need > 0 && need <= int32_t(sizeof(out))) {
-        span = {reinterpret_cast<const char*>(io_ch->fData), io_ch->fBytes};
+        span = text;
         n = CharSet_ConvertSS(out, &span, target_id, io_ch->fCharSet);
     }
-    if (n > 0) {
+    if (n > 0 && to_iso2022) {
+        TCharSetChar first;
+        DecodeFirstISO2022(&first, out, n);
+        if (first.fBytes > 0) {
+            *io_ch = first;
+            return tova_true;
+        }
+    } else if (n > 0) {
         CharSet_DecodeChar(io_ch, out, n, target_id);
         return tova_true;
     }
