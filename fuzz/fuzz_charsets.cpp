@@ -5,8 +5,8 @@
 // Input: a byte choosing the text's set, a byte choosing the other set, a byte
 // of options, then the text. Every operation must stay inside the text and
 // inside the buffer its own size query asked for, report a consumed length
-// inside the text, give the same answer to a guess fed one byte at a time as
-// to the whole text, and leave the tank as it found it.
+// inside the text, give the same answer to a guess fed piece by piece as to
+// the whole text, and leave the tank as it found it.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -133,7 +133,7 @@ void Narrow(const char* text, int32_t length, int32_t id)
         SJIS_LineBreakClass(text + at, length - at >= 2 ? 2 : 1);
 }
 
-void Guess(const char* text, int32_t length, bool weak)
+void Guess(const char* text, int32_t length, bool weak, int32_t piece)
 {
     for (int32_t langset : {-1, 0, 1, 3, 4, 15}) {
         int32_t confidence = -1;
@@ -149,12 +149,12 @@ void Guess(const char* text, int32_t length, bool weak)
     const int32_t whole = OpGuess_Japanese(text, length, weak, &whole_confidence);
     TCharSetGuesser guesser;
     TCharSetGuesser_Initialize(&guesser);
-    for (int32_t at = 0; at < length; ++at)
-        TCharSetGuesser_Feed(&guesser, text + at, 1);
+    for (int32_t at = 0; at < length; at += piece)
+        TCharSetGuesser_Feed(&guesser, text + at, length - at < piece ? length - at : piece);
     int32_t fed_confidence = -1;
     const int32_t fed = TCharSetGuesser_Finish(&guesser, weak, &fed_confidence);
     if (fed != whole || (whole >= 0 && fed_confidence != whole_confidence))
-        Fail("a guess fed byte by byte differs from the whole text's", fed, whole);
+        Fail("a guess fed piece by piece differs from the whole text's", fed, whole);
 }
 
 void CheckCursor(const TSplitCursor& c, const char* text, int32_t length)
@@ -255,7 +255,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Convert(text, length, id, other);
     CopyAndCase(text, length, id, (options & 0x80) != 0);
     Narrow(text, length, id);
-    Guess(text, length, (options & 0x80) != 0);
+    Guess(text, length, (options & 0x80) != 0, 1 + (options >> 2) % 11);
     Split(text, length, id, other, options);
     Compare(text, length, id, other, options);
     Wide(text, length, id);
