@@ -304,6 +304,11 @@ TEST_F(CharSetConvertTest, CharCompareAndConvert)
     CharSet_DecodeChar(&a, "\x82\xA0", 2, 1);
     EXPECT_TRUE(CharSetChar_Convert(&a, 3));
     EXPECT_EQ(a.fCharSet, 3);
+    // Nothing comes out: only an ASCII record may still be read as the target.
+    CharSet_DecodeChar(&a, "\xE9", 1, 4);
+    EXPECT_FALSE(CharSetChar_Convert(&a, 7));
+    CharSet_DecodeChar(&a, "\x81\x40", 2, 10);
+    EXPECT_FALSE(CharSetChar_Convert(&a, 12));
 }
 
 // An ISO-2022-JP character of a shifted run holds its JIS bytes without the

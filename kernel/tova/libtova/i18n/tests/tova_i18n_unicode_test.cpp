@@ -160,6 +160,7 @@ TEST_F(UnicodeConvertTest, EdgesOfTheUnicodeConversions)
         // The little-endian decoder labels its records 37: its bytes still read low byte first.
         {"ucs4le_to_sjis", std::string("\x42\x30\x00\x00" "A\x00\x00\x00", 8), 38, 1, "\x82\xA0" "A"},
         {"ucs4le_to_latin1", std::string("\xE9\x00\x00\x00", 4), 38, 4, "\xE9"},
+        {"sjis_to_ucs4le", "\x82\xA0", 1, 38, std::string("\x42\x30\x00\x00", 4)},
         {"astral_dropped_by_ucs2", "\xF0\x9F\x98\x80" "A", 32, 35, std::string("\x00\x41", 2)},
         {"bom_not_written", std::string("\xFE\xFF\x00\x41", 4), 33, 32, "A"},
         {"ucs2le_to_utf8", std::string("\x42\x30", 2), 36, 32, "\xE3\x81\x82"},
