@@ -78,6 +78,32 @@ void Convert(const char* text, int32_t length, int32_t target, int32_t source)
         Fail("the plain runs convert otherwise than the characters one by one", fast.fConsumed, plain.fConsumed);
 }
 
+std::vector<char> Japanese(const char* text, int32_t length, int32_t target, int32_t source)
+{
+    TTextSlice probe = {text, length};
+    Exact out(Japanese_ConvertSS(nullptr, &probe, target, source));
+    TTextSlice span = {text, length};
+    out.fBytes.resize(size_t(Japanese_ConvertSS(out.data(), &span, target, source)));
+    return out.fBytes;
+}
+
+// Shift_JIS through ISO-2022-JP and back is Shift_JIS through EUC-JP and
+// back, but for the shift controls, which never reach ISO-2022-JP: the
+// escapes written must read back as the characters they were written for.
+void JapaneseRoundTrip(const char* text, int32_t length)
+{
+    const std::vector<char> jis = Japanese(text, length, TOVA_CHARSET_ISO_2022_JP, TOVA_CHARSET_SHIFT_JIS);
+    const std::vector<char> via_jis = Japanese(jis.data(), int32_t(jis.size()), TOVA_CHARSET_SHIFT_JIS,
+                                               TOVA_CHARSET_ISO_2022_JP);
+    const std::vector<char> euc = Japanese(text, length, TOVA_CHARSET_EUC_JP, TOVA_CHARSET_SHIFT_JIS);
+    std::vector<char> via_euc = Japanese(euc.data(), int32_t(euc.size()), TOVA_CHARSET_SHIFT_JIS,
+                                         TOVA_CHARSET_EUC_JP);
+    std::erase_if(via_euc, [](char c) { return c == 0x1B || c == 0x0E || c == 0x0F; });
+    if (via_jis != via_euc)
+        Fail("Shift_JIS through ISO-2022-JP differs from Shift_JIS through EUC-JP", int32_t(via_jis.size()),
+             int32_t(via_euc.size()));
+}
+
 void CopyAndCase(const char* text, int32_t length, int32_t id, bool upper)
 {
     TCharSetScan scan;
@@ -254,6 +280,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Convert(text, length, other, id);
     Convert(text, length, id, other);
     CopyAndCase(text, length, id, (options & 0x80) != 0);
+    JapaneseRoundTrip(text, length);
     Narrow(text, length, id);
     Guess(text, length, (options & 0x80) != 0, 1 + (options >> 2) % 11);
     Split(text, length, id, other, options);
