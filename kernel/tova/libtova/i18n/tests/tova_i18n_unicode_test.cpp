@@ -294,6 +294,12 @@ TEST_F(UnicodeConvertTest, CaseOfCharactersThroughUnicode)
         {"latin1", "\xE9", 4, true, "\xC9"},
         {"ucs2le", std::string("\xE9\x00", 2), 36, true, std::string("\xC9\x00", 2)},
         {"hiragana_unchanged", "\x82\xA0", 1, true, "\x82\xA0"},
+        // A partner the set cannot hold leaves the character as it is,
+        // never a stand-in for it.
+        {"cp1252_micro_has_no_capital", "\xB5", 6, true, "\xB5"},
+        {"latin9_micro_has_no_capital", "\xB5", 5, true, "\xB5"},
+        {"sjis_angstrom_has_no_small", "\x81\xF0", 1, false, "\x81\xF0"},
+        {"cp1252_y_diaeresis", "\xFF", 6, true, "\x9F"},
     };
     for (const auto& r : rows) {
         std::vector<char> buf(size_t(CharSet_CopyChangeCase(r.in.data(), Len(r.in), nullptr, r.id, r.upper)) + 1);
