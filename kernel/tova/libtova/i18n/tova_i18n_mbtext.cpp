@@ -533,10 +533,56 @@ void DecodeFirstISO2022(TCharSetChar* out, const char* text, int32_t length)
 
 }  // namespace
 
+namespace {
+
+bool ConvertRecord(TCharSetChar* io_ch, int32_t target_id);
+
+// True when `converted` is only the mark the target writes for a character
+// it lacks (Shift_JIS writes an ideographic space by itself, a replacement
+// is written for the others), not the character itself.
+bool IsStandIn(const TCharSetChar& original, const TCharSetChar& converted, int32_t target_id)
+{
+    char mark[4];
+    char* at = mark;
+    int32_t length = 0;
+    const bool iso2022 = TCharSetInfo_DoesUseISO2022(CharSetInfo_IDToInfo(target_id));
+    if (iso2022) {
+        // Shift_JIS's ideographic space, as a character of a shifted run.
+        mark[0] = mark[1] = 0x21;
+        length = 2;
+    } else {
+        CharSet_PutReplacement(&at, &length, target_id);
+    }
+    // The mark's own character.
+    int32_t marked = 0x20;
+    if (iso2022 || target_id == TOVA_CHARSET_SHIFT_JIS || target_id == TOVA_CHARSET_EUC_JP) marked = 0x3000;
+    else if (target_id == TOVA_CHARSET_UTF_8) marked = 0xFFFD;
+    if (converted.fBytes != length || std::memcmp(converted.fData, mark, size_t(length)) != 0) return false;
+    TCharSetChar unit = original;
+    if (!ConvertRecord(&unit, TOVA_CHARSET_UCS_2) || unit.fBytes != 2) return false;  // cannot tell
+    return (unit.fData[0] << 8 | unit.fData[1]) != marked;
+}
+
+}  // namespace
+
 tova_bool CharSetChar_Convert(TCharSetChar* io_ch, int32_t target_id)
 {
     if (io_ch->fCharSet == target_id) return tova_true;
-    if (io_ch->fBytes <= 0) return tova_false;
+    const TCharSetChar original = *io_ch;
+    if (!ConvertRecord(io_ch, target_id)) return tova_false;
+    if (IsStandIn(original, *io_ch, target_id)) {
+        *io_ch = original;
+        return tova_false;
+    }
+    return tova_true;
+}
+
+namespace {
+
+bool ConvertRecord(TCharSetChar* io_ch, int32_t target_id)
+{
+    if (io_ch->fCharSet == target_id) return true;
+    if (io_ch->fBytes <= 0) return false;
     const bool from_iso2022 = TCharSetInfo_DoesUseISO2022(CharSetInfo_IDToInfo(io_ch->fCharSet));
     const bool to_iso2022 = TCharSetInfo_DoesUseISO2022(CharSetInfo_IDToInfo(target_id));
     char in[24];
@@ -555,18 +601,20 @@ tova_bool CharSetChar_Convert(TCharSetChar* io_ch, int32_t target_id)
         DecodeFirstISO2022(&first, out, n);
         if (first.fBytes > 0) {
             *io_ch = first;
-            return tova_true;
+            return true;
         }
     } else if (n > 0) {
         CharSet_DecodeChar(io_ch, out, n, target_id);
-        return tova_true;
+        return true;
     }
     if (io_ch->fCharSet == 0 || io_ch->fKind == TOVA_CHARKIND_ASCII) {
         const char first = char(io_ch->fData[0]);
         return CharSet_DecodeChar(io_ch, &first, 1, target_id) > 0 && io_ch->fBytes > 0;
     }
-    return tova_false;
+    return false;
 }
+
+}  // namespace
 
 int32_t CharSetChar_Compare(const TCharSetChar* in_a, const TCharSetChar* in_b, int32_t flags)
 {

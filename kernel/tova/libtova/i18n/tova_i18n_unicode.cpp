@@ -646,14 +646,9 @@ void CharSetChar_ChangeCaseUnicode(TCharSetChar* io_ch, tova_bool upper)
     PutUCS2(&one_ch, TOVA_CHARSET_UCS_2, uint32_t(changed), UnitKind(uint32_t(changed)));
     if (!CharSetChar_Convert(&one_ch, io_ch->fCharSet)) return;
     TOVA_ASSERT_MSG(one_ch.fBytes > 0, "one_ch.fBytes > 0");
-    if (one_ch.fBytes <= 0) return;
-    // A set that lacks the partner writes a stand-in for it (an ideographic
-    // space, a space): the character then keeps its own case.
-    TCharSetChar check = one_ch;
-    if (!CharSetChar_Convert(&check, TOVA_CHARSET_UCS_2) || check.fBytes != 2 ||
-        int32_t(UnitOf(&check)) != changed)
-        return;
-    *io_ch = one_ch;
+    // A set that lacks the partner has no conversion for it: the character
+    // keeps its own case rather than the stand-in the set writes.
+    if (one_ch.fBytes > 0) *io_ch = one_ch;
 }
 
 // ---- Runs of plain characters ------------------------------------------------------------

@@ -178,6 +178,10 @@ TEST_F(CharSetSplitTankTest, CutsAtCharactersStringsSetsAndClasses)
         {"sjis_kana_delimiter", kChar, "\x82\xA0" "a\x82\xA2" "b", 1, "\xA4\xA4", 2, 1, true, "\x82\xA0" "a", "b", 2},
         {"incomplete_stays", kChar, "AB\x82", 1, "\x82\xA2", 1, 1, false, "AB", "\x82", 2},
         {"incomplete_eaten", kChar, "AB\x82", 1, "\x82\xA2", 1, 0x21, false, "AB\x82", "", 2},
+        // A character the text's set lacks is not its stand-in there.
+        {"latin1_lacks_the_char", kChar, "a b", 4, "\xE3\x81\x82", 32, 1, false, "a b", "", 3},
+        {"sjis_lacks_the_char", kChar, "A\x81\x40" "B", 1, "\xE4\xB8\x82", 32, 1, false, "A\x81\x40" "B", "", 3},
+        {"sjis_ideographic_space", kChar, "A\x81\x40" "B", 1, "\xE3\x80\x80", 32, 1, true, "A", "B", 1},
         {"ignore_case_fullwidth", kChar, "\x82\x81\x82\x60", 1, "\x82\x81", 1, 0x11, true, "", "\x82\x60", 0},
         {"utf8_pattern_from_sjis", kString, "x\xE3\x81\x82y", 32, "\x82\xA0", 1, 1, true, "x", "y", 1},
         {"sjis_string", kString, "\x82\xA0\x82\xA0\x82\xA2z", 1, "\x82\xA0\x82\xA2", 1, 2, true,

@@ -309,6 +309,17 @@ TEST_F(CharSetConvertTest, CharCompareAndConvert)
     EXPECT_FALSE(CharSetChar_Convert(&a, 7));
     CharSet_DecodeChar(&a, "\x81\x40", 2, 10);
     EXPECT_FALSE(CharSetChar_Convert(&a, 12));
+    // Nor is a stand-in the target writes for a character it lacks a conversion.
+    CharSet_DecodeChar(&a, "\xE4\xB8\x82", 3, 32);
+    EXPECT_FALSE(CharSetChar_Convert(&a, 1));
+    EXPECT_EQ(a.fCharSet, 32);
+    CharSet_DecodeChar(&a, "\xE3\x81\x82", 3, 32);
+    EXPECT_FALSE(CharSetChar_Convert(&a, 6));
+    CharSet_DecodeChar(&a, "\xE4\xB8\x82", 3, 32);
+    EXPECT_FALSE(CharSetChar_Convert(&a, 3));
+    CharSet_DecodeChar(&a, "\xE3\x80\x80", 3, 32);
+    EXPECT_TRUE(CharSetChar_Convert(&a, 1));
+    EXPECT_NE(CharSet_CompareSS("\x81\x40", 2, 1, "\xE4\xB8\x82", 3, 32, nullptr, 0), 0);
 }
 
 // An ISO-2022-JP character of a shifted run holds its JIS bytes without the
