@@ -191,6 +191,13 @@ TEST_F(CharSetSplitTankTest, CutsAtCharactersStringsSetsAndClasses)
         {"nocase_match_spelt_longer", kString, "a\xC4\xB0x!", 32, "ix", 32, 0x11, true, "a", "!", 1},
         {"nocase_miss_steps_whole_char", kString, "a\xC4\xB0y", 32, "ix", 32, 0x11, false, "a\xC4\xB0y", "", 3},
         {"string_absent", kString, "\x82\xA0" "ab", 1, "\x82\xA0" "c", 1, 1, false, "\x82\xA0" "ab", "", 3},
+        // A pattern holding a character the text's set lacks occurs nowhere in
+        // the text, and a set's member the text's set lacks is no member there.
+        {"cp1252_lacks_the_string", kString, "a  b", 6, "\xE3\x81\x82\xE3\x81\x84", 32, 1, false, "a  b", "", 4},
+        {"latin1_lacks_a_middle_char", kString, "ab", 4, "a\xE3\x81\x82" "b", 32, 1, false, "ab", "", 2},
+        {"sjis_lacks_the_string", kString, "A\x81\x40\x81\x40", 1, "\xE4\xB8\x82\xE4\xB8\x82", 32, 1, false,
+         "A\x81\x40\x81\x40", "", 3},
+        {"cp1252_set_member_it_lacks", kSet, "aa b", 6, "a\xE3\x81\x82", 32, 0, true, "aa", " b", 2},
         {"ascii_fast_path_nocase", kString, "one TWO three", 4, "two", 0, 0x11, true, "one ", " three", 4},
         {"set_sjis_walk", kSet, "\x82\xA0\x82\xA2" "x", 1, "\x82\xA2\x82\xA0", 1, 0, true, "\x82\xA0\x82\xA2",
          "x", 2},
