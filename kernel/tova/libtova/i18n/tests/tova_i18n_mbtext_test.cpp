@@ -304,21 +304,28 @@ TEST_F(CharSetConvertTest, CharCompareAndConvert)
     CharSet_DecodeChar(&a, "\x82\xA0", 2, 1);
     EXPECT_TRUE(CharSetChar_Convert(&a, 3));
     EXPECT_EQ(a.fCharSet, 3);
-    // Nothing comes out: only an ASCII record may still be read as the target.
-    CharSet_DecodeChar(&a, "\xE9", 1, 4);
-    EXPECT_FALSE(CharSetChar_Convert(&a, 7));
-    CharSet_DecodeChar(&a, "\x81\x40", 2, 10);
-    EXPECT_FALSE(CharSetChar_Convert(&a, 12));
-    // Nor is a stand-in the target writes for a character it lacks a conversion.
-    CharSet_DecodeChar(&a, "\xE4\xB8\x82", 3, 32);
-    EXPECT_FALSE(CharSetChar_Convert(&a, 1));
-    EXPECT_EQ(a.fCharSet, 32);
-    CharSet_DecodeChar(&a, "\xE3\x81\x82", 3, 32);
-    EXPECT_FALSE(CharSetChar_Convert(&a, 6));
-    CharSet_DecodeChar(&a, "\xE4\xB8\x82", 3, 32);
-    EXPECT_FALSE(CharSetChar_Convert(&a, 3));
-    CharSet_DecodeChar(&a, "\xE3\x80\x80", 3, 32);
-    EXPECT_TRUE(CharSetChar_Convert(&a, 1));
+    // When nothing comes out only an ASCII record may still be read as the
+    // target, and the stand-in a target writes for a character it lacks is
+    // no conversion either; a failed conversion leaves the record as it was.
+    const struct {
+        const char* name;
+        std::string in;
+        int32_t from, to;
+        bool converts;
+    } rows[] = {
+        {"no_route", "\xE9", 4, 7, false},
+        {"dropped_by_big5", "\x81\x40", 10, 12, false},
+        {"sjis_stand_in", "\xE4\xB8\x82", 32, 1, false},
+        {"cp1252_replacement", "\xE3\x81\x82", 32, 6, false},
+        {"iso2022jp_stand_in", "\xE4\xB8\x82", 32, 3, false},
+        {"the_ideographic_space_itself", "\xE3\x80\x80", 32, 1, true},
+    };
+    for (const auto& r : rows) {
+        CharSet_DecodeChar(&a, r.in.data(), Len(r.in), r.from);
+        const int32_t before = a.fCharSet;
+        EXPECT_EQ(CharSetChar_Convert(&a, r.to) != tova_false, r.converts) << r.name;
+        EXPECT_EQ(a.fCharSet, r.converts ? r.to : before) << r.name;
+    }
     EXPECT_NE(CharSet_CompareSS("\x81\x40", 2, 1, "\xE4\xB8\x82", 3, 32, nullptr, 0), 0);
 }
 
