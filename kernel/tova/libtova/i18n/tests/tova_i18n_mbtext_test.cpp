@@ -319,6 +319,7 @@ TEST_F(CharSetConvertTest, CharCompareAndConvert)
         {"cp1252_replacement", "\xE3\x81\x82", 32, 6, false},
         {"iso2022jp_stand_in", "\xE4\xB8\x82", 32, 3, false},
         {"the_ideographic_space_itself", "\xE3\x80\x80", 32, 1, true},
+        {"the_ideographic_space_into_iso2022jp", "\xE3\x80\x80", 32, 3, true},
     };
     for (const auto& r : rows) {
         CharSet_DecodeChar(&a, r.in.data(), Len(r.in), r.from);
