@@ -197,6 +197,7 @@ TEST_F(CharSetSplitTankTest, CutsAtCharactersStringsSetsAndClasses)
         {"latin1_lacks_a_middle_char", kString, "ab", 4, "a\xE3\x81\x82" "b", 32, 1, false, "ab", "", 2},
         {"sjis_lacks_the_string", kString, "A\x81\x40\x81\x40", 1, "\xE4\xB8\x82\xE4\xB8\x82", 32, 1, false,
          "A\x81\x40\x81\x40", "", 3},
+        {"pattern_with_no_route", kString, std::string("\0a", 2), 33, "a", 7, 1, false, std::string("\0a", 2), "", 1},
         {"pattern_cut_off_at_its_end", kString, "x\xE3\x81\x82y", 32, "\x82\xA0\x82", 1, 1, true, "x", "y", 1},
         {"cp1252_set_member_it_lacks", kSet, "aa b", 6, "a\xE3\x81\x82", 32, 0, true, "aa", " b", 2},
         {"ascii_fast_path_nocase", kString, "one TWO three", 4, "two", 0, 0x11, true, "one ", " three", 4},
