@@ -66,11 +66,33 @@ Result ConvertOnce(const char* text, int32_t length, int32_t target, int32_t sou
     return {out.fBytes, span.len};
 }
 
+// A text that arrives in two pieces, the first piece's untaken tail put
+// before the second, converts as the whole text does. (ISO-2022-JP is left
+// out: a piece read cannot know the designations before it, and a piece
+// written returns to ASCII at its end.)
+void ConvertInPieces(const char* text, int32_t length, int32_t target, int32_t source, int32_t cut,
+                     const Result& whole)
+{
+    if (whole.fConsumed < 0 || IsISO2022(source) || IsISO2022(target) || cut > length)
+        return;
+    const Result first = ConvertOnce(text, cut, target, source);
+    if (first.fConsumed < 0)
+        return;
+    const Result second = ConvertOnce(text + first.fConsumed, length - first.fConsumed, target, source);
+    if (second.fConsumed < 0)
+        return;
+    std::vector<char> joined = first.fBytes;
+    joined.insert(joined.end(), second.fBytes.begin(), second.fBytes.end());
+    if (joined != whole.fBytes || first.fConsumed + second.fConsumed != whole.fConsumed)
+        Fail("a text converted in two pieces differs from the whole", cut, first.fConsumed);
+}
+
 // The runs of plain characters are a shortcut: with them and without them
 // a conversion gives the same bytes and takes the same input.
-void Convert(const char* text, int32_t length, int32_t target, int32_t source)
+void Convert(const char* text, int32_t length, int32_t target, int32_t source, int32_t cut)
 {
     const Result fast = ConvertOnce(text, length, target, source);
+    ConvertInPieces(text, length, target, source, cut, fast);
     UCSConv_SetPlainRuns(tova_false);
     const Result plain = ConvertOnce(text, length, target, source);
     UCSConv_SetPlainRuns(tova_true);
@@ -277,8 +299,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t length = int32_t(body.size());
     const TTankUsage before = FuzzTankUsage();
 
-    Convert(text, length, other, id);
-    Convert(text, length, id, other);
+    const int32_t cut = length > 0 ? int32_t(data[size - 1]) % (length + 1) : 0;
+    Convert(text, length, other, id, cut);
+    Convert(text, length, id, other, cut);
     CopyAndCase(text, length, id, (options & 0x80) != 0);
     JapaneseRoundTrip(text, length);
     Narrow(text, length, id);
