@@ -231,7 +231,7 @@ void Split(const char* text, int32_t length, int32_t id, int32_t other, uint8_t 
     const char* subject = text + half;
     const int32_t subject_length = length - half;
     const int32_t flags = options & 0x3F;
-    for (int32_t op = 0; op < 6; ++op) {
+    for (int32_t op = 0; op < 7; ++op) {
         TSplitCursor c = {};
         c.fRest = {subject, subject_length};
         int32_t count = 0;
@@ -244,6 +244,7 @@ void Split(const char* text, int32_t length, int32_t id, int32_t other, uint8_t 
             break;
         case 3: CharSet_SplitAtClass(&c, id, IsLetterOrDigit, &count, flags); break;
         case 4: CharSet_SplitNChars(&c, pattern_length + 1, id); break;
+        case 5: CharSet_SplitBytes(&c, pattern_length + 1, id); break;
         default:
             if (pattern_length > 0)
                 CharSet_SplitAtStringCS(&c, pattern.data(), id, 1 + options % 3, (options & 0x10) != 0);
