@@ -531,11 +531,40 @@ void DecodeFirstISO2022(TCharSetChar* out, const char* text, int32_t length)
     out->fBytes = 0;
 }
 
-}  // namespace
-
-namespace {
-
-bool ConvertRecord(TCharSetChar* io_ch, int32_t target_id);
+bool ConvertRecord(TCharSetChar* io_ch, int32_t target_id)
+{
+    if (io_ch->fCharSet == target_id) return true;
+    if (io_ch->fBytes <= 0) return false;
+    const bool from_iso2022 = TCharSetInfo_DoesUseISO2022(CharSetInfo_IDToInfo(io_ch->fCharSet));
+    const bool to_iso2022 = TCharSetInfo_DoesUseISO2022(CharSetInfo_IDToInfo(target_id));
+    char in[24];
+    TTextSlice text = {reinterpret_cast<const char*>(io_ch->fData), io_ch->fBytes};
+    if (from_iso2022) text = {in, SpellISO2022(io_ch, in)};
+    char out[16];
+    TTextSlice span = text;
+    const int32_t need = CharSet_ConvertSS(nullptr, &span, target_id, io_ch->fCharSet);
+    int32_t n = 0;
+    if (need > 0 && need <= int32_t(sizeof(out))) {
+        span = text;
+        n = CharSet_ConvertSS(out, &span, target_id, io_ch->fCharSet);
+    }
+    if (n > 0 && to_iso2022) {
+        TCharSetChar first;
+        DecodeFirstISO2022(&first, out, n);
+        if (first.fBytes > 0) {
+            *io_ch = first;
+            return true;
+        }
+    } else if (n > 0) {
+        CharSet_DecodeChar(io_ch, out, n, target_id);
+        return true;
+    }
+    if (io_ch->fCharSet == 0 || io_ch->fKind == TOVA_CHARKIND_ASCII) {
+        const char first = char(io_ch->fData[0]);
+        return CharSet_DecodeChar(io_ch, &first, 1, target_id) > 0 && io_ch->fBytes > 0;
+    }
+    return false;
+}
 
 // True when `converted` is only the mark the target writes for a character
 // it lacks (Shift_JIS writes an ideographic space by itself, a replacement
@@ -576,45 +605,6 @@ tova_bool CharSetChar_Convert(TCharSetChar* io_ch, int32_t target_id)
     }
     return tova_true;
 }
-
-namespace {
-
-bool ConvertRecord(TCharSetChar* io_ch, int32_t target_id)
-{
-    if (io_ch->fCharSet == target_id) return true;
-    if (io_ch->fBytes <= 0) return false;
-    const bool from_iso2022 = TCharSetInfo_DoesUseISO2022(CharSetInfo_IDToInfo(io_ch->fCharSet));
-    const bool to_iso2022 = TCharSetInfo_DoesUseISO2022(CharSetInfo_IDToInfo(target_id));
-    char in[24];
-    TTextSlice text = {reinterpret_cast<const char*>(io_ch->fData), io_ch->fBytes};
-    if (from_iso2022) text = {in, SpellISO2022(io_ch, in)};
-    char out[16];
-    TTextSlice span = text;
-    const int32_t need = CharSet_ConvertSS(nullptr, &span, target_id, io_ch->fCharSet);
-    int32_t n = 0;
-    if (need > 0 && need <= int32_t(sizeof(out))) {
-        span = text;
-        n = CharSet_ConvertSS(out, &span, target_id, io_ch->fCharSet);
-    }
-    if (n > 0 && to_iso2022) {
-        TCharSetChar first;
-        DecodeFirstISO2022(&first, out, n);
-        if (first.fBytes > 0) {
-            *io_ch = first;
-            return true;
-        }
-    } else if (n > 0) {
-        CharSet_DecodeChar(io_ch, out, n, target_id);
-        return true;
-    }
-    if (io_ch->fCharSet == 0 || io_ch->fKind == TOVA_CHARKIND_ASCII) {
-        const char first = char(io_ch->fData[0]);
-        return CharSet_DecodeChar(io_ch, &first, 1, target_id) > 0 && io_ch->fBytes > 0;
-    }
-    return false;
-}
-
-}  // namespace
 
 int32_t CharSetChar_Compare(const TCharSetChar* in_a, const TCharSetChar* in_b, int32_t flags)
 {
