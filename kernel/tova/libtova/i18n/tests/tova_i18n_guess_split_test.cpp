@@ -290,4 +290,21 @@ TEST_F(CharSetSplitTankTest, ConvertedPatternsAreFreed)
     EXPECT_EQ(span.len, 3);
 }
 
+// A set that loses a member the text lacks is copied before it is converted:
+// running out of memory at either block leaves nothing behind.
+TEST_F(CharSetSplitTankTest, SetLosingAMemberRunsOutOfMemoryCleanly)
+{
+    const std::string text = "aa b";
+    TSplitCursor c;
+    const int runs = TovaFailEachAllocation(
+        [&] {
+            c = {{text.data(), Len(text)}, {nullptr, 0}};
+            int32_t chars = 0;
+            return CharSet_SplitAtCharSet(&c, 6, "a\xE3\x81\x82", 4, 32, nullptr, &chars, 0) != tova_false;
+        },
+        [&] { EXPECT_EQ(c.fRest.len, 0); });
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(std::string(c.fToken.s, size_t(c.fToken.len)), "aa");
+}
+
 }  // namespace
