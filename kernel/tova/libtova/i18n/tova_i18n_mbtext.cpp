@@ -733,16 +733,26 @@ TCharSetChar UCS2Char(int32_t ucs2)
     return ch;
 }
 
+// A UCS-2 value's character in the set as a big-endian value, -1 for none.
+// The stand-in a set writes for a character it lacks (Shift_JIS's
+// ideographic space) counts as the character only where asked: a text
+// converted into the set holds it, but it is no case partner.
+int32_t FromUnicode(int32_t ucs2, int32_t id, bool take_stand_in)
+{
+    TCharSetChar ch = UCS2Char(ucs2);
+    const bool converted = take_stand_in ? ConvertRecord(&ch, id) : CharSetChar_Convert(&ch, id) != tova_false;
+    if (!converted || ch.fBytes <= 0 || ch.fBytes > 3) return -1;
+    int32_t v = 0;
+    for (int32_t i = 0; i < ch.fBytes; ++i) v = v << 8 | ch.fData[i];
+    return v;
+}
+
 }  // namespace
 
 int32_t WChar_FromUnicode(int32_t ucs2, int32_t id)
 {
     TOVA_ASSERT_MSG(ucs2 >= 0x80, "in_uc >= 0x80");
-    TCharSetChar ch = UCS2Char(ucs2);
-    if (!CharSetChar_Convert(&ch, id) || ch.fBytes <= 0 || ch.fBytes > 3) return -1;
-    int32_t v = 0;
-    for (int32_t i = 0; i < ch.fBytes; ++i) v = v << 8 | ch.fData[i];
-    return v;
+    return FromUnicode(ucs2, id, true);
 }
 
 int32_t WChar_ChangeCaseUnicode(int32_t ucs2, tova_bool upper)
@@ -765,7 +775,7 @@ int32_t WChar_ChangeCase(int32_t value, tova_bool upper, int32_t id)
     }
     const int32_t v = WChar_ChangeCaseUnicode(u, upper);
     if (v >= 0x80) {
-        const int32_t back = WChar_FromUnicode(v, id);
+        const int32_t back = FromUnicode(v, id, false);
         return back < 0 ? value : back;
     }
     return v;

@@ -309,6 +309,10 @@ TEST_F(UnicodeConvertTest, CaseOfCharactersThroughUnicode)
     EXPECT_EQ(WChar_ChangeCase(0x8281, tova_true, 1), 0x8260);
     EXPECT_EQ(WChar_ToUnicode(0x889F, 1), 0x4E9C);
     EXPECT_EQ(WChar_FromUnicode(0x4E9C, 2), 0xB0A1);
+    // A character the set lacks is its stand-in in a text, never a case partner.
+    EXPECT_EQ(WChar_FromUnicode(0x4E02, 1), 0x8140);
+    EXPECT_EQ(WChar_ChangeCase(0x81F0, tova_false, 1), 0x81F0);
+    EXPECT_EQ(WChar_ChangeCase(0xB5, tova_true, 6), 0xB5);
     // Comparing through Unicode: the same character in two sets.
     EXPECT_EQ(CharSet_CompareSS("\x88\x9F", 2, 1, "\xE4\xBA\x9C", 3, 32, nullptr, TOVA_CHARSET_COMPARE_UNICODE), 0);
 }
