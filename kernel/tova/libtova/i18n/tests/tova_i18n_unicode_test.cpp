@@ -311,6 +311,9 @@ TEST_F(UnicodeConvertTest, CaseOfCharactersThroughUnicode)
     EXPECT_EQ(WChar_FromUnicode(0x4E9C, 2), 0xB0A1);
     // A character the set lacks is its stand-in in a text, never a case partner.
     EXPECT_EQ(WChar_FromUnicode(0x4E02, 1), 0x8140);
+    // A value holds at most three bytes.
+    EXPECT_EQ(WChar_FromUnicode(0x3042, 32), 0xE38182);
+    EXPECT_EQ(WChar_FromUnicode(0x3042, 37), -1);
     EXPECT_EQ(WChar_ChangeCase(0x81F0, tova_false, 1), 0x81F0);
     EXPECT_EQ(WChar_ChangeCase(0xB5, tova_true, 6), 0xB5);
     // Comparing through Unicode: the same character in two sets.
