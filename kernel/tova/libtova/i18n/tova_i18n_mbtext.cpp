@@ -489,27 +489,121 @@ void CharSetChar_ChangeCase(TCharSetChar* io_ch, tova_bool upper)
     CharSetChar_ChangeCaseUnicode(io_ch, upper);
 }
 
-tova_bool CharSetChar_Convert(TCharSetChar* io_ch, int32_t target_id)
+namespace {
+
+// A character of a shifted ISO-2022 run holds its bytes without the escape
+// that shifted it, and would read as ASCII on its own: its text is spelt
+// with that escape and the return to ASCII around it.
+int32_t SpellISO2022(const TCharSetChar* ch, char* out)
 {
-    if (io_ch->fCharSet == target_id) return tova_true;
-    if (io_ch->fBytes <= 0) return tova_false;
+    const int32_t n = ch->fBytes < 8 ? ch->fBytes : 8;
+    int32_t set = TOVA_ISO2022_ASCII;
+    if (ch->fKind == TOVA_CHARKIND_JIS_X0208) set = TOVA_ISO2022_JISX0208;
+    else if (ch->fKind == TOVA_CHARKIND_JIS_KANA) set = TOVA_ISO2022_JIS_KANA;
+    if (set == TOVA_ISO2022_ASCII) {
+        std::memcpy(out, ch->fData, size_t(n));
+        return n;
+    }
+    TCharSetChar esc = {};
+    esc.fKind = TOVA_CHARKIND_DESIGNATION;
+    esc.fExtra = set;
+    ISO2022_MakeEscape(&esc);
+    int32_t at = esc.fBytes;
+    std::memcpy(out, esc.fData, size_t(at));
+    std::memcpy(out + at, ch->fData, size_t(n));
+    at += n;
+    esc.fExtra = TOVA_ISO2022_ASCII;
+    ISO2022_MakeEscape(&esc);
+    std::memcpy(out + at, esc.fData, size_t(esc.fBytes));
+    return at + esc.fBytes;
+}
+
+// The first character of an ISO-2022 text, read past the designations
+// before it in one shift state; fBytes 0 when there is none.
+void DecodeFirstISO2022(TCharSetChar* out, const char* text, int32_t length)
+{
+    TISO2022State state;
+    TISO2022State_Initialize(&state, TOVA_CHARSET_ISO_2022_JP);
+    for (int32_t at = 0; at < length; at += out->fBytes) {
+        ISO2022JP_DecodeChar(text + at, length - at, out, &state);
+        if (out->fBytes <= 0 || out->fKind != TOVA_CHARKIND_DESIGNATION) return;
+    }
+    out->fBytes = 0;
+}
+
+bool ConvertRecord(TCharSetChar* io_ch, int32_t target_id)
+{
+    if (io_ch->fCharSet == target_id) return true;
+    if (io_ch->fBytes <= 0) return false;
+    const bool from_iso2022 = TCharSetInfo_DoesUseISO2022(CharSetInfo_IDToInfo(io_ch->fCharSet));
+    const bool to_iso2022 = TCharSetInfo_DoesUseISO2022(CharSetInfo_IDToInfo(target_id));
+    char in[24];
+    TTextSlice text = {reinterpret_cast<const char*>(io_ch->fData), io_ch->fBytes};
+    if (from_iso2022) text = {in, SpellISO2022(io_ch, in)};
     char out[16];
-    TTextSlice span = {reinterpret_cast<const char*>(io_ch->fData), io_ch->fBytes};
+    TTextSlice span = text;
     const int32_t need = CharSet_ConvertSS(nullptr, &span, target_id, io_ch->fCharSet);
     int32_t n = 0;
     if (need > 0 && need <= int32_t(sizeof(out))) {
-        span = {reinterpret_cast<const char*>(io_ch->fData), io_ch->fBytes};
+        span = text;
         n = CharSet_ConvertSS(out, &span, target_id, io_ch->fCharSet);
     }
-    if (n > 0) {
+    if (n > 0 && to_iso2022) {
+        TCharSetChar first;
+        DecodeFirstISO2022(&first, out, n);
+        if (first.fBytes > 0) {
+            *io_ch = first;
+            return true;
+        }
+    } else if (n > 0) {
         CharSet_DecodeChar(io_ch, out, n, target_id);
-        return tova_true;
+        return true;
     }
     if (io_ch->fCharSet == 0 || io_ch->fKind == TOVA_CHARKIND_ASCII) {
         const char first = char(io_ch->fData[0]);
         return CharSet_DecodeChar(io_ch, &first, 1, target_id) > 0 && io_ch->fBytes > 0;
     }
-    return tova_false;
+    return false;
+}
+
+// True when `converted` is only the mark the target writes for a character
+// it lacks (Shift_JIS writes an ideographic space by itself, a replacement
+// is written for the others), not the character itself.
+bool IsStandIn(const TCharSetChar& original, const TCharSetChar& converted, int32_t target_id)
+{
+    char mark[4];
+    char* at = mark;
+    int32_t length = 0;
+    const bool iso2022 = TCharSetInfo_DoesUseISO2022(CharSetInfo_IDToInfo(target_id));
+    if (iso2022) {
+        // Shift_JIS's ideographic space, as a character of a shifted run.
+        mark[0] = mark[1] = 0x21;
+        length = 2;
+    } else {
+        CharSet_PutReplacement(&at, &length, target_id);
+    }
+    // The mark's own character.
+    int32_t marked = 0x20;
+    if (iso2022 || target_id == TOVA_CHARSET_SHIFT_JIS || target_id == TOVA_CHARSET_EUC_JP) marked = 0x3000;
+    else if (target_id == TOVA_CHARSET_UTF_8) marked = 0xFFFD;
+    if (converted.fBytes != length || std::memcmp(converted.fData, mark, size_t(length)) != 0) return false;
+    TCharSetChar unit = original;
+    if (!ConvertRecord(&unit, TOVA_CHARSET_UCS_2) || unit.fBytes != 2) return false;  // cannot tell
+    return (unit.fData[0] << 8 | unit.fData[1]) != marked;
+}
+
+}  // namespace
+
+tova_bool CharSetChar_Convert(TCharSetChar* io_ch, int32_t target_id)
+{
+    if (io_ch->fCharSet == target_id) return tova_true;
+    const TCharSetChar original = *io_ch;
+    if (!ConvertRecord(io_ch, target_id)) return tova_false;
+    if (IsStandIn(original, *io_ch, target_id)) {
+        *io_ch = original;
+        return tova_false;
+    }
+    return tova_true;
 }
 
 int32_t CharSetChar_Compare(const TCharSetChar* in_a, const TCharSetChar* in_b, int32_t flags)
@@ -639,16 +733,26 @@ TCharSetChar UCS2Char(int32_t ucs2)
     return ch;
 }
 
+// A UCS-2 value's character in the set as a big-endian value, -1 for none.
+// The stand-in a set writes for a character it lacks (Shift_JIS's
+// ideographic space) counts as the character only where asked: a text
+// converted into the set holds it, but it is no case partner.
+int32_t FromUnicode(int32_t ucs2, int32_t id, bool take_stand_in)
+{
+    TCharSetChar ch = UCS2Char(ucs2);
+    const bool converted = take_stand_in ? ConvertRecord(&ch, id) : CharSetChar_Convert(&ch, id) != tova_false;
+    if (!converted || ch.fBytes <= 0 || ch.fBytes > 3) return -1;
+    int32_t v = 0;
+    for (int32_t i = 0; i < ch.fBytes; ++i) v = v << 8 | ch.fData[i];
+    return v;
+}
+
 }  // namespace
 
 int32_t WChar_FromUnicode(int32_t ucs2, int32_t id)
 {
     TOVA_ASSERT_MSG(ucs2 >= 0x80, "in_uc >= 0x80");
-    TCharSetChar ch = UCS2Char(ucs2);
-    if (!CharSetChar_Convert(&ch, id) || ch.fBytes <= 0 || ch.fBytes > 3) return -1;
-    int32_t v = 0;
-    for (int32_t i = 0; i < ch.fBytes; ++i) v = v << 8 | ch.fData[i];
-    return v;
+    return FromUnicode(ucs2, id, true);
 }
 
 int32_t WChar_ChangeCaseUnicode(int32_t ucs2, tova_bool upper)
@@ -671,7 +775,7 @@ int32_t WChar_ChangeCase(int32_t value, tova_bool upper, int32_t id)
     }
     const int32_t v = WChar_ChangeCaseUnicode(u, upper);
     if (v >= 0x80) {
-        const int32_t back = WChar_FromUnicode(v, id);
+        const int32_t back = FromUnicode(v, id, false);
         return back < 0 ? value : back;
     }
     return v;

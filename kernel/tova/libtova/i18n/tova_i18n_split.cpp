@@ -141,8 +141,34 @@ int32_t CharSet_SplitAtCharValue(TSplitCursor* cursor, int32_t value, int32_t id
     return CharSet_SplitAtChar(cursor, id, bytes, n, id, &chars, flags) ? chars : -1;
 }
 
-tova_bool CharSet_PatternToCharSet(TTextSlice* out_span, const char* pattern, int32_t length, int32_t text_id,
-                                   int32_t pattern_id, void** out_block)
+namespace {
+
+// Copies to `out` (when given) the characters of the pattern that the
+// text's set holds, with its invalid sequences and a cut-off last character;
+// answers the bytes kept. Converted whole, a character the set lacks would
+// turn into the set's stand-in (a space, an ideographic space) or vanish,
+// and the pattern would match what is not there.
+int32_t KeepCharactersOf(const char* pattern, int32_t length, int32_t pattern_id, int32_t text_id, char* out)
+{
+    int32_t kept = 0;
+    for (int32_t at = 0; at < length;) {
+        TCharSetChar ch;
+        const int32_t n = CharSet_DecodeChar(&ch, pattern + at, length - at, pattern_id);
+        const int32_t step = n > 0 ? n : length - at;
+        TCharSetChar converted = ch;
+        if (ch.fBytes <= 0 || CharSetChar_Convert(&converted, text_id)) {
+            if (out != nullptr) std::memcpy(out + kept, pattern + at, size_t(step));
+            kept += step;
+        }
+        at += step;
+    }
+    return kept;
+}
+
+// The pattern in the text's set. A character the set lacks empties a
+// pattern that must match whole; a set of members just loses it.
+tova_bool PatternInCharSet(TTextSlice* out_span, const char* pattern, int32_t length, int32_t text_id,
+                           int32_t pattern_id, bool members, void** out_block)
 {
     *out_block = nullptr;
     if (pattern == nullptr || length < 0) length = 0;
@@ -150,16 +176,33 @@ tova_bool CharSet_PatternToCharSet(TTextSlice* out_span, const char* pattern, in
     if (text_id == pattern_id) return tova_true;
     const bool text_not_ascii_safe = (CharSetInfo_IDToInfo(text_id)->fFlags & TOVA_CHARSET_FLAG_NOT_ASCII_SAFE) != 0;
     if (!text_not_ascii_safe && (pattern_id == 0 || IsPrintableAscii(pattern, length, pattern_id))) return tova_true;
+    const int32_t kept = KeepCharactersOf(pattern, length, pattern_id, text_id, nullptr);
+    char* filtered = nullptr;
+    if (kept < length) {
+        if (!members || kept == 0) {
+            *out_span = {pattern, 0};
+            return tova_true;
+        }
+        filtered = static_cast<char*>(tova_std_memory_alloc(kept));
+        if (filtered == nullptr) return tova_false;
+        KeepCharactersOf(pattern, length, pattern_id, text_id, filtered);
+        pattern = filtered;
+        length = kept;
+    }
     TTextSlice span = {pattern, length};
     const int32_t size = CharSet_ConvertSS(nullptr, &span, text_id, pattern_id);
+    char* block = size > 0 ? static_cast<char*>(tova_std_memory_alloc(size)) : nullptr;
+    int32_t n = size;
+    if (block != nullptr) {
+        span = {pattern, length};
+        n = CharSet_ConvertSS(block, &span, text_id, pattern_id);
+    }
+    if (filtered != nullptr) tova_std_memory_free(filtered);
     if (size <= 0) {
-        *out_span = {pattern, 0};
+        *out_span = {out_span->s, 0};
         return size < 0 ? tova_false : tova_true;
     }
-    char* block = static_cast<char*>(tova_std_memory_alloc(size));
     if (block == nullptr) return tova_false;
-    span = {pattern, length};
-    const int32_t n = CharSet_ConvertSS(block, &span, text_id, pattern_id);
     if (n < 0) {
         tova_std_memory_free(block);
         return tova_false;
@@ -167,6 +210,14 @@ tova_bool CharSet_PatternToCharSet(TTextSlice* out_span, const char* pattern, in
     *out_block = block;
     *out_span = {block, n};
     return tova_true;
+}
+
+}  // namespace
+
+tova_bool CharSet_PatternToCharSet(TTextSlice* out_span, const char* pattern, int32_t length, int32_t text_id,
+                                   int32_t pattern_id, void** out_block)
+{
+    return PatternInCharSet(out_span, pattern, length, text_id, pattern_id, false, out_block);
 }
 
 tova_bool CharSet_SplitAtString(TSplitCursor* cursor, int32_t text_id, const char* pattern, int32_t pattern_length,
@@ -271,7 +322,7 @@ tova_bool CharSet_SplitAtCharSet(TSplitCursor* cursor, int32_t text_id, const ch
     }
     TTextSlice members;
     void* block = nullptr;
-    if (!CharSet_PatternToCharSet(&members, set, set_length, text_id, set_id, &block) || members.len <= 0) {
+    if (!PatternInCharSet(&members, set, set_length, text_id, set_id, true, &block) || members.len <= 0) {
         if (block != nullptr) tova_std_memory_free(block);
         return CharSet_SplitRest(cursor, text_id, mode, out_chars);
     }

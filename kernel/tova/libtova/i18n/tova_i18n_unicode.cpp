@@ -284,6 +284,15 @@ void UCS2Char_ToUCS4BE(const TCharSetChar* in, TCharSetChar* out) { UCS2Char_ToU
 void UCS2Char_ToUCS4LE(const TCharSetChar* in, TCharSetChar* out) { UCS2Char_ToUCS4(in, out, tova_false); }
 void UCS4Char_ToUCS2BE(const TCharSetChar* in, TCharSetChar* out) { UCS4Char_ToUCS2(in, out); }
 
+void UCS4LEChar_ToUCS2BE(const TCharSetChar* in, TCharSetChar* out)
+{
+    // The little-endian decoder labels its records 37, the big-endian id:
+    // read by that label, every character would be a value past U+FFFF.
+    TCharSetChar le = *in;
+    le.fCharSet = TOVA_CHARSET_UCS_4_LE;
+    UCS4Char_ToUCS2(&le, out);
+}
+
 int32_t Unicode_ConvertSS(char* buffer, TTextSlice* span, int32_t target_id, int32_t source_id)
 {
     TOVA_ASSERT_MSG(CharSetInfo_GetLangSet(source_id) == TOVA_I18N_LANGSET_UNIVERSAL,
@@ -637,6 +646,8 @@ void CharSetChar_ChangeCaseUnicode(TCharSetChar* io_ch, tova_bool upper)
     PutUCS2(&one_ch, TOVA_CHARSET_UCS_2, uint32_t(changed), UnitKind(uint32_t(changed)));
     if (!CharSetChar_Convert(&one_ch, io_ch->fCharSet)) return;
     TOVA_ASSERT_MSG(one_ch.fBytes > 0, "one_ch.fBytes > 0");
+    // A set that lacks the partner has no conversion for it: the character
+    // keeps its own case rather than the stand-in the set writes.
     if (one_ch.fBytes > 0) *io_ch = one_ch;
 }
 
@@ -933,7 +944,7 @@ constexpr TUCSConverter kUCSConverters[TOVA_CHARSET_COUNT] = {
     {UCS2Char_ToUCS2BE, UCS2Char_ToUCS2BE, 35, 35},    // 35
     {UCS2Char_ToUCS2BE, UCS2Char_ToUCS2LE, 36, 36},    // 36
     {UCS4Char_ToUCS2BE, UCS2Char_ToUCS4BE, 37, 37},    // 37
-    {UCS4Char_ToUCS2BE, UCS2Char_ToUCS4LE, 38, 38},    // 38
+    {UCS4LEChar_ToUCS2BE, UCS2Char_ToUCS4LE, 38, 38},  // 38
 };
 
 }  // namespace

@@ -38,6 +38,7 @@ void UCS2Char_ToUCS2LE(const TCharSetChar* in, TCharSetChar* out);
 void UCS2Char_ToUCS4BE(const TCharSetChar* in, TCharSetChar* out);
 void UCS2Char_ToUCS4LE(const TCharSetChar* in, TCharSetChar* out);
 void UCS4Char_ToUCS2BE(const TCharSetChar* in, TCharSetChar* out);
+void UCS4LEChar_ToUCS2BE(const TCharSetChar* in, TCharSetChar* out);
 
 // Converts a whole text between two Unicode encodings through UCS-4 records;
 // returns the bytes written (or needed, with a nil buffer) and rewrites the

@@ -178,6 +178,10 @@ TEST_F(CharSetSplitTankTest, CutsAtCharactersStringsSetsAndClasses)
         {"sjis_kana_delimiter", kChar, "\x82\xA0" "a\x82\xA2" "b", 1, "\xA4\xA4", 2, 1, true, "\x82\xA0" "a", "b", 2},
         {"incomplete_stays", kChar, "AB\x82", 1, "\x82\xA2", 1, 1, false, "AB", "\x82", 2},
         {"incomplete_eaten", kChar, "AB\x82", 1, "\x82\xA2", 1, 0x21, false, "AB\x82", "", 2},
+        // A character the text's set lacks is not its stand-in there.
+        {"latin1_lacks_the_char", kChar, "a b", 4, "\xE3\x81\x82", 32, 1, false, "a b", "", 3},
+        {"sjis_lacks_the_char", kChar, "A\x81\x40" "B", 1, "\xE4\xB8\x82", 32, 1, false, "A\x81\x40" "B", "", 3},
+        {"sjis_ideographic_space", kChar, "A\x81\x40" "B", 1, "\xE3\x80\x80", 32, 1, true, "A", "B", 1},
         {"ignore_case_fullwidth", kChar, "\x82\x81\x82\x60", 1, "\x82\x81", 1, 0x11, true, "", "\x82\x60", 0},
         {"utf8_pattern_from_sjis", kString, "x\xE3\x81\x82y", 32, "\x82\xA0", 1, 1, true, "x", "y", 1},
         {"sjis_string", kString, "\x82\xA0\x82\xA0\x82\xA2z", 1, "\x82\xA0\x82\xA2", 1, 2, true,
@@ -187,6 +191,15 @@ TEST_F(CharSetSplitTankTest, CutsAtCharactersStringsSetsAndClasses)
         {"nocase_match_spelt_longer", kString, "a\xC4\xB0x!", 32, "ix", 32, 0x11, true, "a", "!", 1},
         {"nocase_miss_steps_whole_char", kString, "a\xC4\xB0y", 32, "ix", 32, 0x11, false, "a\xC4\xB0y", "", 3},
         {"string_absent", kString, "\x82\xA0" "ab", 1, "\x82\xA0" "c", 1, 1, false, "\x82\xA0" "ab", "", 3},
+        // A pattern holding a character the text's set lacks occurs nowhere in
+        // the text, and a set's member the text's set lacks is no member there.
+        {"cp1252_lacks_the_string", kString, "a  b", 6, "\xE3\x81\x82\xE3\x81\x84", 32, 1, false, "a  b", "", 4},
+        {"latin1_lacks_a_middle_char", kString, "ab", 4, "a\xE3\x81\x82" "b", 32, 1, false, "ab", "", 2},
+        {"sjis_lacks_the_string", kString, "A\x81\x40\x81\x40", 1, "\xE4\xB8\x82\xE4\xB8\x82", 32, 1, false,
+         "A\x81\x40\x81\x40", "", 3},
+        {"pattern_with_no_route", kString, std::string("\0a", 2), 33, "a", 7, 1, false, std::string("\0a", 2), "", 1},
+        {"pattern_cut_off_at_its_end", kString, "x\xE3\x81\x82y", 32, "\x82\xA0\x82", 1, 1, true, "x", "y", 1},
+        {"cp1252_set_member_it_lacks", kSet, "aa b", 6, "a\xE3\x81\x82", 32, 0, true, "aa", " b", 2},
         {"ascii_fast_path_nocase", kString, "one TWO three", 4, "two", 0, 0x11, true, "one ", " three", 4},
         {"set_sjis_walk", kSet, "\x82\xA0\x82\xA2" "x", 1, "\x82\xA2\x82\xA0", 1, 0, true, "\x82\xA0\x82\xA2",
          "x", 2},
@@ -275,6 +288,23 @@ TEST_F(CharSetSplitTankTest, ConvertedPatternsAreFreed)
     EXPECT_TRUE(CharSet_PatternToCharSet(&span, "abc", 3, 32, 4, &block));
     EXPECT_EQ(block, nullptr);
     EXPECT_EQ(span.len, 3);
+}
+
+// A set that loses a member the text lacks is copied before it is converted:
+// running out of memory at either block leaves nothing behind.
+TEST_F(CharSetSplitTankTest, SetLosingAMemberRunsOutOfMemoryCleanly)
+{
+    const std::string text = "aa b";
+    TSplitCursor c;
+    const int runs = TovaFailEachAllocation(
+        [&] {
+            c = {{text.data(), Len(text)}, {nullptr, 0}};
+            int32_t chars = 0;
+            return CharSet_SplitAtCharSet(&c, 6, "a\xE3\x81\x82", 4, 32, nullptr, &chars, 0) != tova_false;
+        },
+        [&] { EXPECT_EQ(c.fRest.len, 0); });
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(std::string(c.fToken.s, size_t(c.fToken.len)), "aa");
 }
 
 }  // namespace

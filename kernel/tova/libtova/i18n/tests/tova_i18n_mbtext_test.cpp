@@ -304,6 +304,82 @@ TEST_F(CharSetConvertTest, CharCompareAndConvert)
     CharSet_DecodeChar(&a, "\x82\xA0", 2, 1);
     EXPECT_TRUE(CharSetChar_Convert(&a, 3));
     EXPECT_EQ(a.fCharSet, 3);
+    // When nothing comes out only an ASCII record may still be read as the
+    // target, and the stand-in a target writes for a character it lacks is
+    // no conversion either; a failed conversion leaves the record as it was.
+    const struct {
+        const char* name;
+        std::string in;
+        int32_t from, to;
+        bool converts;
+    } rows[] = {
+        {"no_route", "\xE9", 4, 7, false},
+        {"dropped_by_big5", "\x81\x40", 10, 12, false},
+        {"sjis_stand_in", "\xE4\xB8\x82", 32, 1, false},
+        {"cp1252_replacement", "\xE3\x81\x82", 32, 6, false},
+        {"iso2022jp_stand_in", "\xE4\xB8\x82", 32, 3, false},
+        {"the_ideographic_space_itself", "\xE3\x80\x80", 32, 1, true},
+        {"the_ideographic_space_into_iso2022jp", "\xE3\x80\x80", 32, 3, true},
+    };
+    for (const auto& r : rows) {
+        CharSet_DecodeChar(&a, r.in.data(), Len(r.in), r.from);
+        const int32_t before = a.fCharSet;
+        EXPECT_EQ(CharSetChar_Convert(&a, r.to) != tova_false, r.converts) << r.name;
+        EXPECT_EQ(a.fCharSet, r.converts ? r.to : before) << r.name;
+    }
+    EXPECT_NE(CharSet_CompareSS("\x81\x40", 2, 1, "\xE4\xB8\x82", 3, 32, nullptr, 0), 0);
+}
+
+// An ISO-2022-JP character of a shifted run holds its JIS bytes without the
+// escape that shifted it: as a text of its own it is read in that run's set.
+TEST_F(CharSetConvertTest, ShiftedISO2022JPCharactersKeepTheirSet)
+{
+    const struct {
+        const char* name;
+        std::string in;
+        int32_t in_id;
+        int32_t to;
+        int32_t kind;
+        std::string bytes;
+    } rows[] = {
+        {"kanji_to_sjis", "\x30\x21", 3, 1, TOVA_CHARKIND_JIS_X0208, "\x88\x9F"},
+        {"kanji_to_utf8", "\x30\x21", 3, 32, TOVA_CHARKIND_UTF8, "\xE4\xBA\x9C"},
+        {"kana_to_sjis", "\x31", 3, 1, TOVA_CHARKIND_JIS_KANA, "\xB1"},
+        {"sjis_kanji_in", "\x88\x9F", 1, 3, TOVA_CHARKIND_JIS_X0208, "\x30\x21"},
+        {"sjis_kana_in", "\xB1", 1, 3, TOVA_CHARKIND_JIS_KANA, "\x31"},
+        {"utf8_fullwidth_in", "\xEF\xBC\xA1", 32, 3, TOVA_CHARKIND_JIS_X0208, "\x23\x41"},
+    };
+    for (const auto& r : rows) {
+        TCharSetChar ch;
+        if (r.in_id == 3) {
+            TISO2022State state;
+            TISO2022State_Initialize(&state, 3);
+            state.fInUse = r.kind == TOVA_CHARKIND_JIS_KANA ? TOVA_ISO2022_JIS_KANA : TOVA_ISO2022_JISX0208;
+            ISO2022JP_DecodeChar(r.in.data(), Len(r.in), &ch, &state);
+        } else {
+            CharSet_DecodeChar(&ch, r.in.data(), Len(r.in), r.in_id);
+        }
+        ASSERT_GT(ch.fBytes, 0) << r.name;
+        ASSERT_TRUE(CharSetChar_Convert(&ch, r.to)) << r.name;
+        EXPECT_EQ(ch.fCharSet, r.to) << r.name;
+        EXPECT_EQ(ch.fKind, r.kind) << r.name;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(ch.fData), size_t(std::max(ch.fBytes, 0))), r.bytes)
+            << r.name;
+    }
+    const struct {
+        const char* name;
+        std::string in;
+        bool upper;
+        std::string out;
+    } cases[] = {
+        {"kanji_not_read_as_ascii", "\x1B\x24\x42\x61\x62\x1B\x28\x42", true, "\x1B\x24\x42\x61\x62\x1B\x28\x42"},
+        {"fullwidth_letter", "\x1B\x24\x42\x23\x61\x1B\x28\x42", true, "\x1B\x24\x42\x23\x41\x1B\x28\x42"},
+    };
+    for (const auto& c : cases) {
+        std::vector<char> buf(c.in.size() * 4 + 1);
+        const int32_t n = CharSet_CopyChangeCase(c.in.data(), Len(c.in), buf.data(), 3, c.upper);
+        EXPECT_EQ(std::string(buf.data(), size_t(std::max(n, 0))), c.out) << c.name;
+    }
 }
 
 TEST(CharSetText, ForEachChar)

@@ -157,6 +157,10 @@ TEST_F(UnicodeConvertTest, EdgesOfTheUnicodeConversions)
         {"astral_to_ucs4le", "\xF0\x9F\x98\x80", 32, 38, std::string("\x00\xF6\x01\x00", 4)},
         {"ucs4le_to_utf16le", std::string("\x00\xF6\x01\x00", 4), 38, 34, std::string("\x3D\xD8\x00\xDE", 4)},
         {"ucs4be_to_ucs4le", std::string("\x00\x00\x30\x42", 4), 37, 38, std::string("\x42\x30\x00\x00", 4)},
+        // The little-endian decoder labels its records 37: its bytes still read low byte first.
+        {"ucs4le_to_sjis", std::string("\x42\x30\x00\x00" "A\x00\x00\x00", 8), 38, 1, "\x82\xA0" "A"},
+        {"ucs4le_to_latin1", std::string("\xE9\x00\x00\x00", 4), 38, 4, "\xE9"},
+        {"sjis_to_ucs4le", "\x82\xA0", 1, 38, std::string("\x42\x30\x00\x00", 4)},
         {"astral_dropped_by_ucs2", "\xF0\x9F\x98\x80" "A", 32, 35, std::string("\x00\x41", 2)},
         {"bom_not_written", std::string("\xFE\xFF\x00\x41", 4), 33, 32, "A"},
         {"ucs2le_to_utf8", std::string("\x42\x30", 2), 36, 32, "\xE3\x81\x82"},
@@ -290,6 +294,12 @@ TEST_F(UnicodeConvertTest, CaseOfCharactersThroughUnicode)
         {"latin1", "\xE9", 4, true, "\xC9"},
         {"ucs2le", std::string("\xE9\x00", 2), 36, true, std::string("\xC9\x00", 2)},
         {"hiragana_unchanged", "\x82\xA0", 1, true, "\x82\xA0"},
+        // A partner the set cannot hold leaves the character as it is,
+        // never a stand-in for it.
+        {"cp1252_micro_has_no_capital", "\xB5", 6, true, "\xB5"},
+        {"latin9_micro_has_no_capital", "\xB5", 5, true, "\xB5"},
+        {"sjis_angstrom_has_no_small", "\x81\xF0", 1, false, "\x81\xF0"},
+        {"cp1252_y_diaeresis", "\xFF", 6, true, "\x9F"},
     };
     for (const auto& r : rows) {
         std::vector<char> buf(size_t(CharSet_CopyChangeCase(r.in.data(), Len(r.in), nullptr, r.id, r.upper)) + 1);
@@ -299,6 +309,13 @@ TEST_F(UnicodeConvertTest, CaseOfCharactersThroughUnicode)
     EXPECT_EQ(WChar_ChangeCase(0x8281, tova_true, 1), 0x8260);
     EXPECT_EQ(WChar_ToUnicode(0x889F, 1), 0x4E9C);
     EXPECT_EQ(WChar_FromUnicode(0x4E9C, 2), 0xB0A1);
+    // A character the set lacks is its stand-in in a text, never a case partner.
+    EXPECT_EQ(WChar_FromUnicode(0x4E02, 1), 0x8140);
+    // A value holds at most three bytes.
+    EXPECT_EQ(WChar_FromUnicode(0x3042, 32), 0xE38182);
+    EXPECT_EQ(WChar_FromUnicode(0x3042, 37), -1);
+    EXPECT_EQ(WChar_ChangeCase(0x81F0, tova_false, 1), 0x81F0);
+    EXPECT_EQ(WChar_ChangeCase(0xB5, tova_true, 6), 0xB5);
     // Comparing through Unicode: the same character in two sets.
     EXPECT_EQ(CharSet_CompareSS("\x88\x9F", 2, 1, "\xE4\xBA\x9C", 3, 32, nullptr, TOVA_CHARSET_COMPARE_UNICODE), 0);
 }
