@@ -295,6 +295,29 @@ struct ShortDataCase {
     int32_t validRows;
 };
 
+TEST_F(PNGDecoderTest, BandHoldsEveryRowWrittenSinceTheConsumerLooked)
+{
+    std::vector<Bytes> rows;
+    for (uint32_t y = 0; y < 24; ++y) {
+        Bytes r;
+        for (uint32_t x = 0; x < 20; ++x)
+            r.insert(r.end(), {static_cast<uint8_t>(x * 12), static_cast<uint8_t>(y * 10), static_cast<uint8_t>(x ^ y)});
+        rows.push_back(r);
+    }
+    for (int32_t interlace : {PNG_INTERLACE_NONE, PNG_INTERLACE_ADAM7})
+        for (int32_t side : {-1, 10})
+            for (bool take : {true, false})
+                for (int32_t step : {23, 97}) {
+                    SCOPED_TRACE(std::string(interlace ? "interlaced" : "plain") + " side " + std::to_string(side) +
+                                 (take ? " band taken" : " band kept") + " step " + std::to_string(step));
+                    const Bytes png = MakePng(PngLayout{20, 24, PNG_COLOR_TYPE_RGB, 8, interlace}, rows);
+                    int32_t faults = 0;
+                    const Decoded d = Run(&fClass, png, step, side, side, -2, BandWatcher(&faults, take));
+                    EXPECT_EQ(d.code, TOVA_POLL_DONE | TOVA_POLL_FRAME);
+                    EXPECT_EQ(faults, 0);
+                }
+}
+
 TEST_F(PNGDecoderTest, ImageDataEndingBeforeTheLastRowFails)
 {
     const std::vector<Bytes> rows(4, Bytes{10, 20, 30, 40});
