@@ -7,8 +7,9 @@
 // option 3 a clip rectangle (GIF). After every call each frame's valid rows
 // and update band must lie inside its map; the decoder must finish once
 // everything is given and known; a picture that decodes must come out the
-// same when its content is given whole at once; a failed check, a leak or a
-// pixel read past the map aborts.
+// same when its content is given whole at once (a JPEG libjpeg decoded
+// without a warning), and at the size the size probe gave for the same
+// pieces; a failed check, a leak or a pixel read past the map aborts.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,6 +90,38 @@ void CheckFrames(TWWWImage image)
     }
 }
 
+// The size probe over the same pieces: it reads only the bytes given, its
+// answer is one of its three codes, and once it knows the size it keeps
+// knowing the same one; a picture that decodes has the size it announced.
+struct SizeProbe {
+    int32_t fWidth = 0, fHeight = 0;
+    bool fKnown = false;
+    void Ask(TImageDecoderClass* cls, const uint8_t* data, int32_t avail, int32_t total, int32_t side)
+    {
+        int32_t w = -7, h = -7;
+        const int32_t answer = ImageDecoder_GetSize(cls, data, avail, total, side, side, &w, &h);
+        if (answer != TOVA_IMAGESIZE_KNOWN && answer != TOVA_IMAGESIZE_NEEDDATA && answer != TOVA_IMAGESIZE_BAD)
+            Fail("size probe code", answer, avail);
+        if (fKnown && (answer != TOVA_IMAGESIZE_KNOWN || w != fWidth || h != fHeight))
+            Fail("size probe changes its mind", w, fWidth);
+        if (answer == TOVA_IMAGESIZE_KNOWN && !fKnown) {
+            fKnown = true;
+            fWidth = w;
+            fHeight = h;
+        }
+    }
+    void CheckFrame(TWWWImage image) const
+    {
+        if (!fKnown)
+            return;
+        const TWWWPixelMap* map = TWWWImage_LockPixelMap(image, 0);
+        const int32_t w = map->fWidth, h = map->fHeight;
+        TWWWImage_UnlockPixelMap(image, 0);
+        if (w != fWidth || h != fHeight)
+            Fail("frame size differs from the probe's", w, fWidth);
+    }
+};
+
 // A small deterministic generator for the piece sizes.
 struct Pieces {
     uint32_t fState;
@@ -106,7 +139,7 @@ struct Pieces {
 
 // A picture that decoded in pieces against the same content given whole at once.
 void CheckSameAsWhole(TImageDecoderClass* cls, TWWWImage image, const uint8_t* data, int32_t length, int32_t outSide,
-                      const TRect* clipRect, int32_t limit)
+                      const TRect* clipRect, int32_t limit, int32_t printsBefore)
 {
     const TWWWImage whole = WWWImage_New(&gImages);
     const TImageDecoder again = ImageDecoder_New(cls);
@@ -119,7 +152,15 @@ void CheckSameAsWhole(TImageDecoderClass* cls, TWWWImage image, const uint8_t* d
     int32_t code = 0;
     for (int32_t i = 0; i < limit && !(code & TOVA_POLL_DONE); ++i)
         code = TImageDecoder_Progress(again, whole, copy.get(), length, length, outSide, outSide);
-    if (!(code & TOVA_POLL_ERROR)) {
+    // libjpeg decodes damaged data (which it warns about) by how much of it
+    // it holds at once: only data it takes without a word must come out the same.
+#if defined(FUZZ_DECODER_JPEG)
+    const bool compare = FuzzDebugPrints() == printsBefore;
+#else
+    const bool compare = true;
+    (void)printsBefore;
+#endif
+    if (!(code & TOVA_POLL_ERROR) && compare) {
         if (TWWWImage_Frames(whole) != TWWWImage_Frames(image))
             Fail("frames differ whole", TWWWImage_Frames(whole), TWWWImage_Frames(image));
         for (int32_t i = 0; i < TWWWImage_Frames(whole); ++i) {
@@ -192,11 +233,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int32_t code = 0;
     int32_t calls = 0;
     int32_t waitsAtEnd = 0;
+    SizeProbe probe;
+    const int32_t printsBefore = FuzzDebugPrints();
     const int32_t limit = 8 * length + 20000;
     for (; calls < limit; ++calls) {
         const int32_t total = untilDone ? -1 : (knownAtEnd && avail < length) ? 0 : length;
         std::unique_ptr<uint8_t[]> copy(new uint8_t[size_t(avail > 0 ? avail : 1)]);
         memcpy(copy.get(), image_data, size_t(avail));
+        probe.Ask(cls, copy.get(), avail, total, outSide);
         code = TImageDecoder_Progress(decoder, image, copy.get(), avail, total, outSide, outSide);
         if (code < 0 || (code & ~(TOVA_POLL_DONE | TOVA_POLL_ERROR | TOVA_POLL_WAIT | TOVA_POLL_FRAME)) != 0)
             Fail("progress code", code, calls);
@@ -218,8 +262,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (calls == limit)
         Fail("never ends", length, calls);
     TImageDecoder_Delete(decoder);
+    if (!(code & TOVA_POLL_ERROR) && TWWWImage_Frames(image) > 0 && !(clip & 0x80))
+        probe.CheckFrame(image);
     if (code == (TOVA_POLL_DONE | TOVA_POLL_FRAME) || code == TOVA_POLL_DONE)
-        CheckSameAsWhole(cls, image, image_data, length, outSide, (clip & 0x80) ? &clipRect : nullptr, limit);
+        CheckSameAsWhole(cls, image, image_data, length, outSide, (clip & 0x80) ? &clipRect : nullptr, limit,
+                         printsBefore);
     TWWWImage_Delete(image);
     TTankUsage after;
     tova_std_memory_debug_usage(&after);

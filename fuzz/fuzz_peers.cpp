@@ -11,7 +11,10 @@
 
 namespace {
 FuzzAssertFilter gFilter = nullptr;
+int32_t gDebugPrints = 0;
 }  // namespace
+
+int32_t FuzzDebugPrints() { return gDebugPrints; }
 
 uint32_t FuzzNowMs()
 {
@@ -30,8 +33,16 @@ extern "C" void tovaDebugAssertFailPeer(const char* expression, const char* file
     fprintf(stderr, "%s(%d): %s -- assertion failed.\n\t%s\n", file, line, expression, message ? message : "");
     abort();
 }
-extern "C" int tovaDebugPrintfPeer(const char*, ...) { return 0; }
-extern "C" int tovaDebugPrintfWPeer(const char*, ...) { return 0; }
+extern "C" int tovaDebugPrintfPeer(const char*, ...)
+{
+    ++gDebugPrints;
+    return 0;
+}
+extern "C" int tovaDebugPrintfWPeer(const char*, ...)
+{
+    ++gDebugPrints;
+    return 0;
+}
 extern "C" void tovaMemoryMutexLockPeer(void*) {}
 extern "C" int32_t tovaMemoryMutexUnlockPeer(void*) { return 1; }
 // A fixed "now", so that every run of an input reads the same date.

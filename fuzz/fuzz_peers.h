@@ -1,7 +1,7 @@
 // Fuzz targets: the kernel peers they all share.
 //
 // fuzz_peers.cpp defines the assertion report (a failed check aborts), the
-// debug prints (silent), the memory mutex (one thread, nothing to lock), the
+// debug prints (silent, counted), the memory mutex (one thread, nothing to lock), the
 // date and the time zone (fixed). Each target defines its own tick,
 // tovaGetTickCountPeer: the stepping test clock where a time limit is under
 // test (so the limit comes after a fixed amount of work), a fixed one where a
@@ -20,6 +20,10 @@ struct FuzzDate {
     int32_t year, month0, day, hour, minute, second;
 };
 inline constexpr FuzzDate kFuzzDate{2009, 3, 1, 12, 0, 0};
+
+// Debug prints made so far (their texts are dropped): a target can tell that
+// the code it runs reported something, a library's warning for instance.
+int32_t FuzzDebugPrints();
 
 // Milliseconds of a monotonic clock.
 uint32_t FuzzNowMs();

@@ -103,6 +103,8 @@ TEST_F(BMPDecoderTest, PixelFormatsAndHeaderSizes)
          {0xFFFFFF, 0}},
         {"16-bit 5-5-5", {40, 3, 1, 16, 0, {}, {}, 0}, {{0xFF, 0x7F, 0x1F, 0x00, 0x00, 0x7C}},
          {0xFFFFFF, 0x0000FF, 0xFF0000}},
+        {"16-bit 5-5-5 by masks", {40, 3, 1, 16, 3, {0x7C00, 0x03E0, 0x001F}, {}, 0},
+         {{0xFF, 0x7F, 0x1F, 0x00, 0x00, 0x7C}}, {0xFFFFFF, 0x0000FF, 0xFF0000}},
         {"4-bit after a 108-byte header", {108, 3, 1, 4, 0, {}, four, 4}, {{0x12, 0x30}}, {four[1], four[2], four[3]}},
         {"8-bit after a 124-byte header", {124, 2, 1, 8, 0, {}, four, 4}, {{3, 1}}, {four[3], four[1]}},
         {"8-bit after a 12-byte header", {12, 2, 1, 8, 0, {}, std::vector<uint32_t>(256, 0x445566), 0}, {{0, 255}},

@@ -79,11 +79,38 @@ TEST_F(WWWImageTest, KindsMapToTypes)
     TovaExpectAsserts asserts;
     EXPECT_EQ(WWWImage_PixelMapTypeOfKind(7), 0);
     EXPECT_EQ(asserts.Count(), 1u);
-    EXPECT_EQ(fImages.fNativePixelMapType[TOVA_WWWPIXMAP_RGB32], TOVA_WWWPIXMAP_RGB16);
-    EXPECT_EQ(fImages.fNativePixelMapType[TOVA_WWWPIXMAP_ARGB32], TOVA_WWWPIXMAP_RGB16MASK);
-    EXPECT_EQ(fImages.fNativePixelMapType[TOVA_WWWPIXMAP_ARGB16_RE], TOVA_WWWPIXMAP_RGB16MASK_RE);
-    EXPECT_EQ(fImages.fNativePixelMapType[12], 12);
-    EXPECT_EQ(fImages.fNativePixelMapType[TOVA_WWWPIXMAP_CLUTINDEX], 0);
+}
+
+TEST_F(WWWImageTest, NativeTypesStartAsTabledAndStayInTheirTable)
+{
+    // Pixel type -> the type its frames are optimised to; 0 for the rest.
+    int32_t expected[TOVA_WWWPIXMAP_TYPES] = {};
+    for (int32_t type : {1, 4, 14, 17})
+        expected[type] = TOVA_WWWPIXMAP_RGB16;
+    for (int32_t type : {2, 3, 6, 8, 15, 16, 18, 19})
+        expected[type] = TOVA_WWWPIXMAP_RGB16MASK;
+    expected[5] = 5;
+    expected[7] = expected[9] = TOVA_WWWPIXMAP_RGB16MASK_RE;
+    for (int32_t type : {10, 11, 12, 13})
+        expected[type] = type;
+    for (int32_t type = 0; type < TOVA_WWWPIXMAP_TYPES; ++type)
+        EXPECT_EQ(fImages.fNativePixelMapType[type], expected[type]) << type;
+    EXPECT_EQ(fImages.fMaxLoops, -1);
+
+    WWWImage_SetNativePixelMapType(&fImages, TOVA_WWWPIXMAP_CLUTINDEX, TOVA_WWWPIXMAP_RGB16);
+    EXPECT_EQ(fImages.fNativePixelMapType[TOVA_WWWPIXMAP_CLUTINDEX], TOVA_WWWPIXMAP_RGB16);
+    // Ids outside the table are reported and write nothing, not even the
+    // field behind the table.
+    const struct {
+        int32_t from, to;
+    } outside[] = {{TOVA_WWWPIXMAP_TYPES, 4}, {-1, 4}, {4, TOVA_WWWPIXMAP_TYPES}, {4, -1}};
+    for (const auto& c : outside) {
+        TovaExpectAsserts asserts;
+        WWWImage_SetNativePixelMapType(&fImages, c.from, c.to);
+        EXPECT_EQ(asserts.Count(), 1u) << c.from << " -> " << c.to;
+    }
+    EXPECT_EQ(fImages.fMaxLoops, -1);
+    EXPECT_EQ(fImages.fNativePixelMapType[4], TOVA_WWWPIXMAP_RGB16);
 }
 
 TEST_F(WWWImageTest, TilingRepeatsTheCurrentFrame)

@@ -377,6 +377,7 @@ TEST(LZWDecoder, RefusesWideMinimumAndNeedsWholeBlocks)
 {
     static TLZWState state;
     EXPECT_FALSE(LZWDecoder_Initialize(&state, 12));
+    EXPECT_TRUE(LZWDecoder_Initialize(&state, 11));
     ASSERT_TRUE(LZWDecoder_Initialize(&state, 2));
     // One sub-block of one byte: clear (4) then 1, in 3-bit codes: 0b001'100.
     const uint8_t data[] = {1, 0x0C, 0};
@@ -390,6 +391,27 @@ TEST(LZWDecoder, RefusesWideMinimumAndNeedsWholeBlocks)
     EXPECT_EQ(out[0], 1);
     EXPECT_EQ(head, data + 2);
     EXPECT_EQ(LZWDecoder_StateSize(), static_cast<int32_t>(sizeof(TLZWState)));
+}
+
+// Clear, 1, 2, 6 ("1 2", which fills code 7 and widens the codes to 4 bits),
+// then 8, the next code: "1 2" followed by its own first byte; then the end.
+TEST(LZWDecoder, NextCodeRepeatsTheFirstByteOfALongerStringAfterWidening)
+{
+    static TLZWState state;
+    ASSERT_TRUE(LZWDecoder_Initialize(&state, 2));
+    const uint8_t data[] = {3, 0x8C, 0x8C, 0x05, 0};
+    const uint8_t* head = data;
+    const std::vector<std::vector<uint8_t>> strings = {{1}, {2}, {1, 2}, {1, 2, 1}};
+    uint8_t out[TOVA_LZW_CODES];
+    for (const std::vector<uint8_t>& expected : strings) {
+        int32_t count = 0;
+        ASSERT_EQ(LZWDecoder_Decode(&state, &head, data + sizeof data, out, &count, tova_true), TOVA_LZW_CODE);
+        // The buffer holds the string last byte first.
+        const std::vector<uint8_t> got(std::make_reverse_iterator(out + count), std::make_reverse_iterator(out));
+        EXPECT_EQ(got, expected);
+    }
+    int32_t count = 0;
+    EXPECT_EQ(LZWDecoder_Decode(&state, &head, data + sizeof data, out, &count, tova_true), TOVA_LZW_END);
 }
 
 }  // namespace

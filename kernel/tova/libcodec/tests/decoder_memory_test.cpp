@@ -1,6 +1,7 @@
 // Every decoder under memory shortage: each allocation in turn fails, and
 // nothing is left behind.
 #include "decoder_test_support.h"
+#include "libjpeg_support.h"
 
 #include "tova/libcodec/tova_decoder_bmp.h"
 #include "tova/libcodec/tova_decoder_gif.h"
@@ -42,23 +43,31 @@ TEST_F(DecoderMemoryTest, EveryAllocationMayFail)
     LIBPNGDecoder_Initialize(&png);
     TIJGJPEGDecoderClass jpeg{};
     IJGJPEGDecoder_Initialize(&jpeg);
-    struct Case {
-        const char* name;
-        TImageDecoderClass* cls;
-        const char* file;
-    };
-    const Case cases[] = {
-        {"GIF", &gif.fBase, nullptr},
-        {"BMP", &bmp, "pngsuite-bmp24/basn3p04-pal.bmp"},
-        {"PNG", &png, "pngsuite/basi3p08.png"},
-        {"JPEG", &jpeg.fBase, "jpeg/testimgint.jpg"},
-    };
     // Two frames, the second composed from the first.
     const Bytes twoFrames = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF,
                              0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0,
                              0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0, 0x3B};
+    // Given whole, a progressive picture is decoded in one pass; running
+    // short of memory there is final, not a reason to start over.
+    const Bytes progressive = CompressJpeg(48, 32, true, [](int32_t y, JSAMPLE* row) {
+        for (int32_t x = 0; x < 48 * 3; ++x)
+            row[x] = static_cast<JSAMPLE>(x * 5 + y * 7);
+    });
+    struct Case {
+        const char* name;
+        TImageDecoderClass* cls;
+        const char* file;
+        const Bytes* made;
+    };
+    const Case cases[] = {
+        {"GIF", &gif.fBase, nullptr, &twoFrames},
+        {"BMP", &bmp, "pngsuite-bmp24/basn3p04-pal.bmp", nullptr},
+        {"PNG", &png, "pngsuite/basi3p08.png", nullptr},
+        {"JPEG", &jpeg.fBase, "jpeg/testimgint.jpg", nullptr},
+        {"progressive JPEG", &jpeg.fBase, nullptr, &progressive},
+    };
     for (const Case& c : cases) {
-        Bytes data = twoFrames;
+        Bytes data = c.made ? *c.made : Bytes{};
         TOVA_SKIP_WITHOUT_DATA(c.file && !ReadFile(CorpusDir() + "/" + c.file, &data), c.file);
         const int runs = TovaFailEachAllocation([&] { return DecodeOnce(c.cls, data); }, [] {});
         EXPECT_GT(runs, 0) << c.name;

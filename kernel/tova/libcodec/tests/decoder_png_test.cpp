@@ -116,6 +116,19 @@ std::vector<std::string> FilesIn(const std::string& dir, const std::string& suff
     return names;
 }
 
+// RGB rows: red grows along a row, green down the rows, blue is x ^ y.
+std::vector<Bytes> GradientRows(uint32_t w, uint32_t h, uint32_t xStep, uint32_t yStep)
+{
+    std::vector<Bytes> rows;
+    for (uint32_t y = 0; y < h; ++y) {
+        Bytes r;
+        for (uint32_t x = 0; x < w; ++x)
+            r.insert(r.end(), {static_cast<uint8_t>(x * xStep), static_cast<uint8_t>(y * yStep), static_cast<uint8_t>(x ^ y)});
+        rows.push_back(r);
+    }
+    return rows;
+}
+
 class PNGDecoderTest : public DecoderTest {
 protected:
     void SetUp() override
@@ -222,13 +235,7 @@ TEST_F(PNGDecoderTest, PaletteIndexMode)
 TEST_F(PNGDecoderTest, TruncatedAndInterlaced)
 {
     PngLayout layout{16, 16, PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_ADAM7};
-    std::vector<Bytes> rows;
-    for (uint32_t y = 0; y < 16; ++y) {
-        Bytes r;
-        for (uint32_t x = 0; x < 16; ++x)
-            r.insert(r.end(), {static_cast<uint8_t>(x * 16), static_cast<uint8_t>(y * 16), static_cast<uint8_t>(x ^ y)});
-        rows.push_back(r);
-    }
+    const std::vector<Bytes> rows = GradientRows(16, 16, 16, 16);
     const Bytes png = MakePng(layout, rows);
     bool fullBeforeEnd = false;
     const Decoded d = Run(&fClass, png, 1, -1, -1, -2, [&](TWWWImage image, int32_t code) {
@@ -294,6 +301,23 @@ struct ShortDataCase {
     int32_t code;
     int32_t validRows;
 };
+
+TEST_F(PNGDecoderTest, BandHoldsEveryRowWrittenSinceTheConsumerLooked)
+{
+    const std::vector<Bytes> rows = GradientRows(20, 24, 12, 10);
+    for (int32_t interlace : {PNG_INTERLACE_NONE, PNG_INTERLACE_ADAM7})
+        for (int32_t side : {-1, 10})
+            for (bool take : {true, false})
+                for (int32_t step : {23, 97}) {
+                    SCOPED_TRACE(std::string(interlace ? "interlaced" : "plain") + " side " + std::to_string(side) +
+                                 (take ? " band taken" : " band kept") + " step " + std::to_string(step));
+                    const Bytes png = MakePng(PngLayout{20, 24, PNG_COLOR_TYPE_RGB, 8, interlace}, rows);
+                    int32_t faults = 0;
+                    const Decoded d = Run(&fClass, png, step, side, side, -2, BandWatcher(&faults, take));
+                    EXPECT_EQ(d.code, TOVA_POLL_DONE | TOVA_POLL_FRAME);
+                    EXPECT_EQ(faults, 0);
+                }
+}
 
 TEST_F(PNGDecoderTest, ImageDataEndingBeforeTheLastRowFails)
 {

@@ -104,6 +104,21 @@ TEST_F(PixmapOps, PackedIndexRowsArePaddedToFourBytes)
     EXPECT_EQ(WWWPixelMap_IndexRowBytes(3, 4), 4);
     EXPECT_EQ(WWWPixelMap_IndexRowBytes(9, 2), 4);
     EXPECT_EQ(WWWPixelMap_IndexRowBytes(5, 8), 8);
+    // A map of a packed type lays its rows out by its own width, not by the
+    // four bytes a pixel of the record that sizes it.
+    const struct {
+        int32_t type, rowBytes;
+    } maps[] = {
+        {TOVA_WWWPIXMAP_CLUT1, 8},       {TOVA_WWWPIXMAP_CLUT2, 12}, {TOVA_WWWPIXMAP_CLUT4, 20},
+        {TOVA_WWWPIXMAP_ARGB16_RE, 68}, {TOVA_WWWPIXMAP_CLUT8, 36}, {TOVA_WWWPIXMAP_ARGB32, 132},
+    };
+    for (const auto& m : maps) {
+        TWWWPixelMap map;
+        TWWWPixelMap_Initialize(&map, &fModule);
+        TWWWPixelMap_SetType(&map, m.type);
+        TWWWPixelMap_SetSize(&map, 33, 2);
+        EXPECT_EQ(TWWWPixelMap_DataRowBytes(&map), m.rowBytes) << m.type;
+    }
 }
 
 TEST_F(PixmapOps, PaletteTypeOfAnOpaqueTypeMarksTheMap)
