@@ -933,6 +933,52 @@ TEST_F(HTTPStreamTest, BodiesAreReadWholeOrFail)
     }
 }
 
+// A body that runs past what 32 bits count (a long download to the close, a
+// chunked stream) still ends as a whole body: its counts stop at the largest
+// value instead of turning negative.
+TEST_F(HTTPStreamTest, ABodyPastTheLargest32BitCountEndsWhole)
+{
+    struct Row {
+        const char* name;
+        std::string head;
+        std::string body;
+        int32_t received;  // as the progress tells it
+    };
+    const Row rows[] = {
+        {"to the close", "HTTP/1.1 200 OK\r\n\r\n", "tail", INT32_MAX},
+        {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", "4\r\ntail\r\n0\r\n\r\n", -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PlainServer server;
+        THTTPStream* s = Sent(Local(server.fPort));
+        const int fd = server.Accept();
+        server.ReadUntil(fd, "\r\n\r\n");
+        server.Send(fd, row.head);
+        int32_t r = Until([&] {
+            int32_t n = 0;
+            const int32_t step = THTTPStream_ReceiveResponse(s, nullptr, 0, &n, nullptr);
+            return THTTPStream_IsHeaderReceived(s) ? int32_t(TOVA_E_OK) : step;
+        });
+        ASSERT_EQ(r, TOVA_E_OK);
+        // As if two gigabytes had come already.
+        s->fEntityLen = INT32_MAX - 1;
+        if (s->fBytesRecv >= 0)
+            s->fBytesRecv = INT32_MAX - 1;
+        server.Send(fd, row.body);
+        server.Hangup(fd);
+        std::string body;
+        EXPECT_EQ(Receive(s, &body), TOVA_E_OK);
+        EXPECT_EQ(body, "tail");
+        EXPECT_EQ(THTTPStream_GetEntityLength(s), INT32_MAX);
+        EXPECT_EQ(THTTPStream_GetContentLength(s), INT32_MAX);
+        int32_t total = 0, received = 0;
+        THTTPStream_GetReceiveProgress(s, &total, &received);
+        EXPECT_EQ(received, row.received);
+        Drop(s);
+    }
+}
+
 // A zero byte in a value does not end the header: the lines after it count.
 TEST_F(HTTPStreamTest, ZeroByteInAHeaderValueKeepsTheLinesAfterIt)
 {
