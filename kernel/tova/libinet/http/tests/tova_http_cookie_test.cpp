@@ -190,6 +190,32 @@ TEST_F(CookieTest, LimitsEvictTheLeastRecentlyUsed)
     EXPECT_EQ(Count(), 1);
 }
 
+// The entry procedure hears of every cookie as it comes and goes (replaced,
+// deleted by an expired twin, evicted, cleared) and reads it through a pin.
+TEST_F(CookieTest, TheEntryProcedureHearsOfEachCookieAddedAndRemoved)
+{
+    struct Heard {
+        THTTPCookieStore* fStore;
+        std::string fLog;
+    } heard{&fStore, ""};
+    THTTPCookieStore_SetEntryProc(&fStore, [](THTTPCookieEntry* entry, int32_t removed, void* user) {
+        auto* h = static_cast<Heard*>(user);
+        const THTTPCookieEntry* e = THTTPCookieStore_LockEntry(h->fStore, entry);
+        h->fLog += std::string(removed ? "-" : "+") + e->fName + "=" + e->fValue + " ";
+        THTTPCookieStore_UnlockEntry(h->fStore, entry);
+    }, &heard);
+    THTTPCookieStore_SetLimits(&fStore, 2, 20, 4096);
+    Set("http://h.com/", "a=1");
+    Set("http://h.com/", "a=2");
+    Set("http://h.com/", "a=x; expires=Thu, 01-Jan-2004 00:00:00 GMT");
+    Set("http://h.com/", "b=1");
+    Set("http://g.com/", "c=1");
+    Set("http://f.com/", "d=1");
+    THTTPCookieStore_ClearEntries(&fStore);
+    EXPECT_EQ(heard.fLog, "+a=1 -a=1 +a=2 -a=2 +b=1 +c=1 -b=1 +d=1 -c=1 -d=1 ");
+    THTTPCookieStore_SetEntryProc(&fStore, nullptr, nullptr);
+}
+
 TEST_F(CookieTest, SavedLinesLoadBackAndKeepTheirTail)
 {
     Set("http://h.com/p/q", "kept=yes; expires=Tue, 05-Jan-2010 11:03:44 GMT");
