@@ -926,6 +926,16 @@ TCertList* THTTPStream_MakeCertList(THTTPStream* stream)
     return ssl ? TSSL_MakeServerCertList(ssl) : nullptr;
 }
 
+tova_bool THTTPStream_GetSSLVersion(THTTPStream* stream, uint16_t out_version[2])
+{
+    return THTTPStreamPool_SSLVersion(&stream->fClass->fPool, stream->fDesc, &out_version[0], &out_version[1]);
+}
+
+tova_bool THTTPStream_GetCipherSuite(THTTPStream* stream, int32_t* out_suite)
+{
+    return THTTPStreamPool_SSLCipherSuite(&stream->fClass->fPool, stream->fDesc, out_suite);
+}
+
 void THTTPStream_DebugInfo(THTTPStream* stream, tova_bool full)
 {
     const HTTPStreamClass* self = stream->fClass;

@@ -1280,9 +1280,25 @@ TEST_F(HTTPStreamTest, SecureRequestsGoOverTLSDirectAndThroughTheProxy)
         EXPECT_NE(echoed.find("Connection: Keep-Alive\r\n"), std::string::npos);
         uint16_t major = 0, minor = 0;
         EXPECT_TRUE(THTTPStreamPool_SSLVersion(&fClass.fPool, s->fDesc, &major, &minor));
+        // The stream tells its owner what its connection is secured with.
+        uint16_t version[2] = {0, 0};
+        int32_t suite = -1;
+        EXPECT_TRUE(THTTPStream_GetSSLVersion(s, version));
+        EXPECT_EQ(version[0], 3);
+        EXPECT_EQ(version[0], major);
+        EXPECT_EQ(version[1], minor);
+        EXPECT_TRUE(THTTPStream_GetCipherSuite(s, &suite));
+        EXPECT_GT(suite, 0);
         Drop(s);
         HTTPStream_CloseAllKeepAlive(&fClass);
     }
+    uint16_t version[2] = {0, 0};
+    int32_t suite = -1;
+    fClass.fFlags &= ~TOVA_HTTP_CLASS_USE_PROXY;
+    PlainServer server;
+    THTTPStream* plain = Sent(Local(server.fPort));
+    EXPECT_FALSE(THTTPStream_GetSSLVersion(plain, version));
+    EXPECT_FALSE(THTTPStream_GetCipherSuite(plain, &suite));
     fClass.fPool.fSSLClass = nullptr;
     SSL_Finalize(&ssl);
 }
