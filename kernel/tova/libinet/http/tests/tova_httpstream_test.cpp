@@ -126,13 +126,21 @@ protected:
     }
     // The pool's connection behind the stream.
     const THTTPTCPStream* Connection(THTTPStream* s) { return fClass.fPool.fEntries[s->fDesc].fPStream; }
+    // A GET sent on a fresh connection, read by the server: the server's
+    // socket of it.
+    int Accepted(PlainServer& server, THTTPStream** out_stream)
+    {
+        *out_stream = Sent(Local(server.fPort));
+        const int fd = server.Accept();
+        server.ReadUntil(fd, "\r\n\r\n");
+        return fd;
+    }
     // One GET answered on a fresh connection that both sides keep: the
     // server's socket of it.
     int KeptConnection(PlainServer& server)
     {
-        THTTPStream* s = Sent(Local(server.fPort));
-        const int fd = server.Accept();
-        server.ReadUntil(fd, "\r\n\r\n");
+        THTTPStream* s = nullptr;
+        const int fd = Accepted(server, &s);
         server.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\na");
         std::string body;
         EXPECT_EQ(Receive(s, &body), TOVA_E_OK);
@@ -776,9 +784,8 @@ TEST_F(HTTPStreamTest, CodedBodyWaitsForTheRestOfItsFraming)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         PlainServer server;
-        THTTPStream* s = Sent(Local(server.fPort));
-        const int fd = server.Accept();
-        server.ReadUntil(fd, "\r\n\r\n");
+        THTTPStream* s = nullptr;
+        const int fd = Accepted(server, &s);
         server.Send(fd, row.sent);
         std::string got;
         char buffer[4096];
@@ -951,9 +958,8 @@ TEST_F(HTTPStreamTest, ABodyPastTheLargest32BitCountEndsWhole)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         PlainServer server;
-        THTTPStream* s = Sent(Local(server.fPort));
-        const int fd = server.Accept();
-        server.ReadUntil(fd, "\r\n\r\n");
+        THTTPStream* s = nullptr;
+        const int fd = Accepted(server, &s);
         server.Send(fd, row.head);
         int32_t r = Until([&] {
             int32_t n = 0;
