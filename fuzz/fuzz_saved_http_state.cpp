@@ -46,19 +46,6 @@ std::string Saved(THTTPCookieStore* store)
     return text;
 }
 
-void CheckStore(const THTTPCookieStore* store)
-{
-    int32_t count = 0;
-    for (const THTTPCookieEntry* e = store->fHead; e; e = e->fNext) {
-        if (++count > kMaxTotal)
-            FuzzHTTPFail("more cookies than the store holds");
-        if (e->fNameLen < 0 || e->fValueLen < 0 || e->fNameLen + e->fValueLen > kMaxLength)
-            FuzzHTTPFail("cookie longer than its limit");
-        if (e->fNext && e->fNext->fPrev != e)
-            FuzzHTTPFail("store links broken");
-    }
-}
-
 void Cookies(const char* text, int32_t length, tova_bool secure)
 {
     PublicDomainTable table{};
@@ -69,7 +56,7 @@ void Cookies(const char* text, int32_t length, tova_bool secure)
         !THTTPCookieStore_Initialize(&again, kMaxTotal, kMaxPerDomain, kMaxLength, &table))
         FuzzHTTPFail("no store");
     (void)THTTPCookieStore_LoadEntries(&store, text, length);
-    CheckStore(&store);
+    FuzzHTTPCheckCookieStore(&store, kMaxTotal, kMaxLength);
     for (const char* url : {"http://www.example.co.jp/a/b/c.html", "http://127.0.0.1/", "http://a/"}) {
         int32_t made = -1;
         TString value = THTTPCookieStore_MakeCookiesString(&store, url, Length(url), secure, &made);
@@ -86,7 +73,7 @@ void Cookies(const char* text, int32_t length, tova_bool secure)
     const std::string first = Saved(&store);
     if (!THTTPCookieStore_LoadEntries(&again, first.data(), int32_t(first.size())))
         FuzzHTTPFail("saved lines do not read back");
-    CheckStore(&again);
+    FuzzHTTPCheckCookieStore(&again, kMaxTotal, kMaxLength);
     if (Saved(&again) != first)
         FuzzHTTPFail("saved lines read back as other lines");
     THTTPCookieStore_Finalize(&again);
