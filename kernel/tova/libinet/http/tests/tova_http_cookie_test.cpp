@@ -98,6 +98,21 @@ TEST_F(CookieTest, PublicDomainsCannotCarryCookies)
         SCOPED_TRACE(row.domain);
         EXPECT_EQ(PublicDomainTable_IsCookieDomain(&fTable, row.domain, int32_t(strlen(row.domain))), row.expect);
     }
+    // The public test itself, which the script bindings ask as well: 1 public, 0 not.
+    struct Public {
+        const char* domain;
+        const char* top;
+        int32_t expect;
+    };
+    const Public publics[] = {{"example.de", "de", 1}, {"co.jp", "jp", 1},          {"x.tokyo.jp", "jp", 1},
+                              {"tokyo.jp", "jp", 1},   {"metro.tokyo.jp", "jp", 0}, {"example.com", "com", 0},
+                              {"jp", "jp", 0},         {"", "", 1}};
+    for (const Public& row : publics) {
+        SCOPED_TRACE(row.domain);
+        EXPECT_EQ(PublicDomainTable_IsPublic(&fTable, row.domain, int32_t(strlen(row.domain)), row.top,
+                      int32_t(strlen(row.top))),
+            row.expect);
+    }
     EXPECT_EQ(PublicDomainTable_Add(&fTable, "co.jp", 5, TOVA_PUBLICDOMAIN_EXACT), 0) << "a duplicate is kept once";
     EXPECT_EQ(PublicDomainTable_Add(&fTable, "x.jp", 4, 4), TOVA_E_INVAL);
 }
