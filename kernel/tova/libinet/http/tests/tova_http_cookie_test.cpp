@@ -139,6 +139,8 @@ TEST_F(CookieTest, WhatIsStoredFromASetCookieValue)
         {"Expires with the weekday written out", "http://h.com/", "a=1; expires=Friday, 31-Dec-2037 23:59:59 GMT", "a",
          "1", "h.com", "/", 0},
         {"no equals sign", "http://h.com/", "abc", "", "abc", "h.com", "/", 0},
+        {"blanks around name and value", "http://h.com/", " n = v ; path=/", "n", "v", "h.com", "/",
+         TOVA_HTTPCOOKIE_PATH},
         {"version-0 Path is not compared", "http://h.com/y/z", "p=1; path=/x", "p", "1", "h.com", "/x",
          TOVA_HTTPCOOKIE_PATH},
         {"default path", "http://h.com/y/z", "q=1", "q", "1", "h.com", "/y/", 0},
@@ -203,6 +205,10 @@ TEST_F(CookieTest, LimitsEvictTheLeastRecentlyUsed)
     EXPECT_EQ(fStore.fTotalCookiesLen, 12);
     THTTPCookieStore_SetMaxTotalLen(&fStore, 6);
     EXPECT_EQ(Count(), 1);
+    THTTPCookieStore_SetMaxTotalLen(&fStore, 0);
+    EXPECT_EQ(Count(), 0);
+    EXPECT_EQ(Set("http://b.com/", "n=1"), 0);
+    EXPECT_EQ(Count(), 0) << "a total length of 0 holds no cookie";
 }
 
 // The entry procedure hears of every cookie as it comes and goes (replaced,
@@ -255,6 +261,7 @@ TEST_F(CookieTest, SavedLinesLoadBackAndKeepTheirTail)
     const char* p = text.data();
     int32_t n = int32_t(text.size());
     EXPECT_FALSE(HTTPCookie_KeepTail(-1, &p, &n));
+    EXPECT_FALSE(HTTPCookie_KeepTail(int32_t(text.size()), &p, &n)) << "a text that fits is not cut";
     EXPECT_TRUE(HTTPCookie_KeepTail(int32_t(text.size()) - 1, &p, &n));
     EXPECT_EQ(std::string(p, size_t(n)), "h.com\t/x\t9\t06 Jan 2010 00:00:00 GMT\tpaths\t1\n");
     EXPECT_TRUE(HTTPCookie_KeepTail(0, &p, &n));
