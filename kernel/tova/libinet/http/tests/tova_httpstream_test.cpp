@@ -464,6 +464,25 @@ TEST_F(HTTPStreamTest, KeepAliveItemsAndBodiesToTheEnd)
         }
         Drop(e.fStream);
     }
+    // A proxy's Proxy-Connection counts only where the class listens to it;
+    // its items follow in the same value, separated by blanks.
+    for (const bool listened : {true, false}) {
+        SCOPED_TRACE(listened ? "Proxy-Connection listened to" : "Proxy-Connection ignored");
+        if (listened)
+            fClass.fFlags |= TOVA_HTTP_CLASS_PROXY_CONNECTION;
+        else
+            fClass.fFlags &= ~TOVA_HTTP_CLASS_PROXY_CONNECTION;
+        const Exchange e = Scripted(
+            "HTTP/1.0 200 OK\r\nProxy-Connection: Keep-Alive timeout=15 maxreq=100\r\nContent-Length: 2\r\n\r\nok");
+        EXPECT_EQ(e.fResult, TOVA_E_OK);
+        const THTTPTCPStream* c = Connection(e.fStream);
+        EXPECT_EQ((c->fFlags & TOVA_HTTP_TCPSTREAM_KEEPALIVE) != 0, listened);
+        if (listened) {
+            EXPECT_EQ(c->fKeepAliveTimeout, 14500);
+            EXPECT_EQ(c->fKeepAliveMax, 100);
+        }
+        Drop(e.fStream);
+    }
 }
 
 TEST_F(HTTPStreamTest, ChunkedBodiesInterimResponsesAndTrailers)
@@ -481,6 +500,7 @@ TEST_F(HTTPStreamTest, ChunkedBodiesInterimResponsesAndTrailers)
         int32_t offset = 0, length = 0;
         EXPECT_TRUE(THTTPStream_GetHeaderSSWithOffset(e.fStream, TOVA_HPHDR_CONTENT_LENGTH, 0, &offset, &length));
         EXPECT_EQ(header.substr(size_t(offset), size_t(length)), "99");
+        EXPECT_EQ(THTTPStream_GetContentLength(e.fStream), 11) << "the length beside chunks counts for nothing";
         Drop(e.fStream);
     }
     {
@@ -543,6 +563,11 @@ TEST_F(HTTPStreamTest, MalformedAndEndlessRepliesFailWithinBounds)
          TOVA_E_GENERIC},
         {"chunk size not a number", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false,
          TOVA_E_GENERIC},
+        // Neither is the last chunk's size: a body that ends there would be cut short unseen.
+        {"chunk size of blanks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n  \r\n\r\n", false,
+         TOVA_E_GENERIC},
+        {"chunk size of an extension alone", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n;x=1\r\n\r\n",
+         false, TOVA_E_GENERIC},
         {"status line cut short", " http/1.", true, TOVA_E_HTTP_TCP_READ},
         {"body cut short", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", true, TOVA_E_HTTP_TCP_READ},
         {"chunk cut short", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n9\r\nabc", true, TOVA_E_HTTP_TCP_READ},
