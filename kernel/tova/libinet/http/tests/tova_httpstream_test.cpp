@@ -839,6 +839,38 @@ TEST_F(HTTPStreamTest, CodedBodyWaitsForTheRestOfItsFraming)
     }
 }
 
+// Compressed data that comes in two parts with a pause between: the calls
+// made while the rest is on its way find the decoder out of input, and wait.
+TEST_F(HTTPStreamTest, ACodedBodyWaitsOutAPauseInItsData)
+{
+    std::string text;
+    for (int i = 0; i < 400; ++i)
+        text += "line " + std::to_string(i) + " of a body that comes slowly\n";
+    const std::string gz = Gzipped(text, 0, "");
+    const size_t half = gz.size() / 2;
+    PlainServer server;
+    THTTPStream* s = nullptr;
+    const int fd = Accepted(server, &s);
+    server.Send(fd, "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " + std::to_string(gz.size()) +
+                        "\r\n\r\n" + gz.substr(0, half));
+    std::string body;
+    char buffer[512];
+    for (int idle = 0; idle < 50;) {
+        int32_t n = 0;
+        const int32_t r = THTTPStream_ReceiveResponse(s, buffer, int32_t(sizeof(buffer)), &n, nullptr);
+        ASSERT_TRUE(r == TOVA_E_WOULDBLOCK || r == TOVA_E_IOSLEEP) << r;
+        body.append(buffer, size_t(n));
+        idle = n > 0 ? 0 : idle + 1;
+        if (n == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_LT(body.size(), text.size());
+    server.Send(fd, gz.substr(half));
+    EXPECT_EQ(Receive(s, &body), TOVA_E_OK);
+    EXPECT_EQ(body, text);
+    Drop(s);
+}
+
 TEST_F(HTTPStreamTest, GzipHeaderSplitAcrossReadsAndUndecodedBodies)
 {
     const std::string text = "split across two reads";
