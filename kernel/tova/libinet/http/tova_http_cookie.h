@@ -113,8 +113,8 @@ TString THTTPCookieStore_SaveEntries(THTTPCookieStore* store, int32_t* out_lengt
 tova_bool THTTPCookieStore_LoadEntries(THTTPCookieStore* store, const char* text, int32_t length);
 void THTTPCookieStore_DeleteEntry(THTTPCookieStore* store, THTTPCookieEntry* entry);
 void THTTPCookieStore_SetEntryProc(THTTPCookieStore* store, THTTPCookieEntryProc proc, void* user);
-// Pins an entry for an entry procedure and gives its record; entries never
-// move, so the pin only marks the use.
+// Pins an entry for an entry procedure and gives its record. Entries are
+// plain blocks that never move, so pinning holds nothing in place.
 THTTPCookieEntry* THTTPCookieStore_LockEntry(THTTPCookieStore* store, THTTPCookieEntry* entry);
 void THTTPCookieStore_UnlockEntry(THTTPCookieStore* store, THTTPCookieEntry* entry);
 
