@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tova/libinet/http/tova_http_cookie.h"
 #include "tova/libinet/http/tova_httpstream.h"
 #include "tova/libtova/tank/tova_memory.h"
 
@@ -26,6 +27,19 @@ void FuzzHTTPStart(uint8_t* area, size_t size)
         FuzzHTTPFail("no tank");
     FixedString_Initialize();
     started = true;
+}
+
+void FuzzHTTPCheckCookieStore(const THTTPCookieStore* store, int32_t max_total, int32_t max_length)
+{
+    int32_t count = 0;
+    for (const THTTPCookieEntry* e = store->fHead; e; e = e->fNext) {
+        if (++count > max_total)
+            FuzzHTTPFail("more cookies than the store holds");
+        if (e->fNameLen < 0 || e->fValueLen < 0 || e->fNameLen + e->fValueLen > max_length)
+            FuzzHTTPFail("cookie longer than its limit");
+        if (e->fNext && e->fNext->fPrev != e)
+            FuzzHTTPFail("store links broken");
+    }
 }
 
 struct TDNSPeerService {

@@ -27,19 +27,6 @@ constexpr int32_t kMaxLength = 256;
 
 int32_t Length(const char* text) { return int32_t(strlen(text)); }
 
-void CheckStore(const THTTPCookieStore* store)
-{
-    int32_t count = 0;
-    for (const THTTPCookieEntry* e = store->fHead; e; e = e->fNext) {
-        if (++count > kMaxTotal)
-            FuzzHTTPFail("more cookies than the store holds");
-        if (e->fNameLen < 0 || e->fValueLen < 0 || e->fNameLen + e->fValueLen > kMaxLength)
-            FuzzHTTPFail("cookie longer than its limit");
-        if (e->fNext && e->fNext->fPrev != e)
-            FuzzHTTPFail("store links broken");
-    }
-}
-
 void MakeCookies(THTTPCookieStore* store, tova_bool secure)
 {
     for (const char* url : kURLs) {
@@ -88,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const void* lf = memchr(text + at, '\n', length - at);
             const size_t end = lf ? size_t(static_cast<const char*>(lf) - text) : length;
             (void)THTTPCookieStore_HandleSetCookie(&store, url, Length(url), text + at, int32_t(end - at));
-            CheckStore(&store);
+            FuzzHTTPCheckCookieStore(&store, kMaxTotal, kMaxLength);
             at = end + 1;
         }
         MakeCookies(&store, (options & 4) ? tova_true : tova_false);
@@ -102,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 TovaLocked<const char, TString> lines(saved);
                 (void)THTTPCookieStore_LoadEntries(&again, lines.get(), saved_length);
             }
-            CheckStore(&again);
+            FuzzHTTPCheckCookieStore(&again, kMaxTotal, kMaxLength);
             MakeCookies(&again, tova_true);
             THTTPCookieStore_Finalize(&again);
             tova_std_vhandle_free(saved);

@@ -16,8 +16,12 @@ file(GLOB http_response_sources CONFIGURE_DEPENDS ${libtova}/clib/*.cpp ${libtov
 # The authentication challenges and Set-Cookie values, over the same library:
 #   build-fuzz/fuzz/fuzz_http_auth -max_len=2048 fuzz/corpus/http_auth
 #   build-fuzz/fuzz/fuzz_set_cookie -max_len=2048 fuzz/corpus/set_cookie
-# The three link fuzz_http_peers.cpp for the network and file peers.
-foreach(target IN ITEMS http_response http_auth set_cookie)
+# The saved cookie lines and credentials block read back from disk:
+#   build-fuzz/fuzz/fuzz_saved_http_state -max_len=4096 fuzz/corpus/saved_http_state
+# The certificate lists kept with cached pages, read back and decoded:
+#   build-fuzz/fuzz/fuzz_cert_list -max_len=8192 fuzz/corpus/cert_list
+# The five link fuzz_http_peers.cpp for the network and file peers.
+foreach(target IN ITEMS http_response http_auth set_cookie saved_http_state cert_list)
   nx_fuzz_target(fuzz_${target} fuzz_${target}.cpp fuzz_http_peers.cpp ${http_response_sources})
   target_link_libraries(fuzz_${target} PRIVATE ZLIB::ZLIB OpenSSL::SSL OpenSSL::Crypto)
 endforeach()

@@ -258,9 +258,11 @@ tova_bool TCertList_ImportAll(TCertList* list, tova_handle serialised)
         if (!ok)
             break;
         const uint32_t length = GetLE32(copy + at);
+        // A length past the bytes ends the reading before it moves the place.
         ok = length > 0 && length <= uint32_t(size - at - 12) &&
              TCertList_AddDER(list, copy + at + 12, int32_t(length), GetLE32(copy + at + 4)) == TOVA_E_OK;
-        at += 12 + int32_t(length);
+        if (ok)
+            at += 12 + int32_t(length);
     }
     tova_std_memory_free(copy);
     return ok ? tova_true : tova_false;

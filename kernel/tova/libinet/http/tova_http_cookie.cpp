@@ -552,6 +552,14 @@ void THTTPCookieStore_SetEntryProc(THTTPCookieStore* store, THTTPCookieEntryProc
     store->fEntryUser = user;
 }
 
+THTTPCookieEntry* THTTPCookieStore_LockEntry(THTTPCookieStore*, THTTPCookieEntry* entry)
+{
+    TOVA_ASSERT(entry);
+    return entry;
+}
+
+void THTTPCookieStore_UnlockEntry(THTTPCookieStore*, THTTPCookieEntry* entry) { TOVA_ASSERT(entry); }
+
 int32_t THTTPCookieStore_HandleSetCookie(THTTPCookieStore* store, const char* url, int32_t url_length,
                                          const char* value, int32_t length)
 {

@@ -113,6 +113,10 @@ TString THTTPCookieStore_SaveEntries(THTTPCookieStore* store, int32_t* out_lengt
 tova_bool THTTPCookieStore_LoadEntries(THTTPCookieStore* store, const char* text, int32_t length);
 void THTTPCookieStore_DeleteEntry(THTTPCookieStore* store, THTTPCookieEntry* entry);
 void THTTPCookieStore_SetEntryProc(THTTPCookieStore* store, THTTPCookieEntryProc proc, void* user);
+// Pins an entry for an entry procedure and gives its record. Entries are
+// plain blocks that never move, so pinning holds nothing in place.
+THTTPCookieEntry* THTTPCookieStore_LockEntry(THTTPCookieStore* store, THTTPCookieEntry* entry);
+void THTTPCookieStore_UnlockEntry(THTTPCookieStore* store, THTTPCookieEntry* entry);
 
 tova_bool HTTPCookie_KeepTail(int32_t limit, const char** io_text, int32_t* io_length);
 tova_bool HTTPCookie_DomainMatch(const char* domain, int32_t domain_length, const char* host, int32_t host_length,

@@ -484,6 +484,10 @@ tova_bool THTTPStream_GetHeaderSSWithOffset(THTTPStream* stream, int32_t token, 
 void THTTPStream_DebugInfo(THTTPStream* stream, tova_bool full);
 // The server's certificate chain of a stream over TLS (the caller owns it), or nil.
 TCertList* THTTPStream_MakeCertList(THTTPStream* stream);
+// The protocol version (major, minor) and cipher suite of a stream's secure
+// connection; false when the stream has none.
+tova_bool THTTPStream_GetSSLVersion(THTTPStream* stream, uint16_t out_version[2]);
+tova_bool THTTPStream_GetCipherSuite(THTTPStream* stream, int32_t* out_suite);
 
 // The body reader beneath the content decoder (plain or chunked framing).
 int32_t THTTPStream_ReadBody(THTTPStream* stream, void* buffer, int32_t length, int32_t* out_count);

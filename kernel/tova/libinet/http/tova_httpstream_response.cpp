@@ -631,6 +631,10 @@ int32_t ReceiveStep(THTTPStream* stream, void* buffer, int32_t length, int32_t* 
 
 bool UnderWay(int32_t r) { return r == TOVA_E_OK || r == TOVA_E_WOULDBLOCK || r == TOVA_E_IOSLEEP; }
 
+// A body may run past what 32 bits count (a long download to the close): the
+// count stops at the largest value, as a negative one would read as unknown.
+void Count(int32_t* io_count, int32_t n) { *io_count = *io_count > INT32_MAX - n ? INT32_MAX : *io_count + n; }
+
 void BodyComplete(THTTPStream* stream) { THTTPStream_SetState(stream, TOVA_HTTP_STREAM_ST_RSP_ENTITY_RECEIVED); }
 
 int32_t ReadPlain(THTTPStream* stream, void* buffer, int32_t length, int32_t* out_count)
@@ -663,8 +667,8 @@ int32_t ReadPlain(THTTPStream* stream, void* buffer, int32_t length, int32_t* ou
     }
     if (n < 0)
         return n;
-    stream->fBytesRecv += n;
-    stream->fEntityLen += n;
+    Count(&stream->fBytesRecv, n);
+    Count(&stream->fEntityLen, n);
     *out_count = n;
     if (!(stream->fFlags & (TOVA_HTTP_STREAM_GZIP | TOVA_HTTP_STREAM_DEFLATE)) && stream->fContentLength >= 0 &&
         stream->fEntityLen >= stream->fContentLength)
@@ -777,7 +781,7 @@ int32_t ReadChunked(THTTPStream* stream, void* buffer, int32_t length, int32_t* 
             if (n > 0) {
                 position += n;
                 if (!(stream->fFlags & (TOVA_HTTP_STREAM_GZIP | TOVA_HTTP_STREAM_DEFLATE)))
-                    stream->fEntityLen += n;
+                    Count(&stream->fEntityLen, n);
             }
         }
         if (n == 0)
@@ -920,6 +924,16 @@ TCertList* THTTPStream_MakeCertList(THTTPStream* stream)
         return nullptr;
     TSSL* ssl = THTTPStreamPool_SSLOf(&stream->fClass->fPool, stream->fDesc);
     return ssl ? TSSL_MakeServerCertList(ssl) : nullptr;
+}
+
+tova_bool THTTPStream_GetSSLVersion(THTTPStream* stream, uint16_t out_version[2])
+{
+    return THTTPStreamPool_SSLVersion(&stream->fClass->fPool, stream->fDesc, &out_version[0], &out_version[1]);
+}
+
+tova_bool THTTPStream_GetCipherSuite(THTTPStream* stream, int32_t* out_suite)
+{
+    return THTTPStreamPool_SSLCipherSuite(&stream->fClass->fPool, stream->fDesc, out_suite);
 }
 
 void THTTPStream_DebugInfo(THTTPStream* stream, tova_bool full)

@@ -646,6 +646,21 @@ TEST_F(SSLTest, CertificateListsAndTheSessionStore)
     }
     TCertList* bad = CertList_New(1);
     EXPECT_FALSE(TCertList_ImportAll(bad, exported));
+    // So is one whose first length is past any that 32 bits count (a cache
+    // file is the kernel's to read, not to trust); the second certificate,
+    // whole, is not taken for the first.
+    for (const uint32_t length : {0x7FFFFFFFu, 0x7FFFFFF4u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(length);
+        {
+            TovaLocked<uint8_t, tova_handle> bytes(exported);
+            for (int i = 0; i < 4; ++i)
+                bytes[4 + i] = uint8_t(length >> (8 * i));
+        }
+        TCertList* overlong = CertList_New(1);
+        EXPECT_FALSE(TCertList_ImportAll(overlong, exported));
+        EXPECT_EQ(TCertList_Length(overlong), 0);
+        TCertList_Delete(overlong);
+    }
     tova_std_handle_free(exported);
     for (TCertList* l : {list, clone, bad})
         TCertList_Delete(l);

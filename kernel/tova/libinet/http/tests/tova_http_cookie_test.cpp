@@ -98,6 +98,21 @@ TEST_F(CookieTest, PublicDomainsCannotCarryCookies)
         SCOPED_TRACE(row.domain);
         EXPECT_EQ(PublicDomainTable_IsCookieDomain(&fTable, row.domain, int32_t(strlen(row.domain))), row.expect);
     }
+    // The public test itself, which the script bindings ask as well: 1 public, 0 not.
+    struct Public {
+        const char* domain;
+        const char* top;
+        int32_t expect;
+    };
+    const Public publics[] = {{"example.de", "de", 1}, {"co.jp", "jp", 1},          {"x.tokyo.jp", "jp", 1},
+                              {"tokyo.jp", "jp", 1},   {"metro.tokyo.jp", "jp", 0}, {"example.com", "com", 0},
+                              {"jp", "jp", 0},         {"", "", 1}};
+    for (const Public& row : publics) {
+        SCOPED_TRACE(row.domain);
+        EXPECT_EQ(PublicDomainTable_IsPublic(&fTable, row.domain, int32_t(strlen(row.domain)), row.top,
+                      int32_t(strlen(row.top))),
+            row.expect);
+    }
     EXPECT_EQ(PublicDomainTable_Add(&fTable, "co.jp", 5, TOVA_PUBLICDOMAIN_EXACT), 0) << "a duplicate is kept once";
     EXPECT_EQ(PublicDomainTable_Add(&fTable, "x.jp", 4, 4), TOVA_E_INVAL);
 }
@@ -124,6 +139,8 @@ TEST_F(CookieTest, WhatIsStoredFromASetCookieValue)
         {"Expires with the weekday written out", "http://h.com/", "a=1; expires=Friday, 31-Dec-2037 23:59:59 GMT", "a",
          "1", "h.com", "/", 0},
         {"no equals sign", "http://h.com/", "abc", "", "abc", "h.com", "/", 0},
+        {"blanks around name and value", "http://h.com/", " n = v ; path=/", "n", "v", "h.com", "/",
+         TOVA_HTTPCOOKIE_PATH},
         {"version-0 Path is not compared", "http://h.com/y/z", "p=1; path=/x", "p", "1", "h.com", "/x",
          TOVA_HTTPCOOKIE_PATH},
         {"default path", "http://h.com/y/z", "q=1", "q", "1", "h.com", "/y/", 0},
@@ -188,6 +205,36 @@ TEST_F(CookieTest, LimitsEvictTheLeastRecentlyUsed)
     EXPECT_EQ(fStore.fTotalCookiesLen, 12);
     THTTPCookieStore_SetMaxTotalLen(&fStore, 6);
     EXPECT_EQ(Count(), 1);
+    THTTPCookieStore_SetMaxTotalLen(&fStore, 0);
+    EXPECT_EQ(Count(), 0);
+    EXPECT_EQ(Set("http://b.com/", "n=1"), 0);
+    EXPECT_EQ(Count(), 0) << "a total length of 0 holds no cookie";
+}
+
+// The entry procedure hears of every cookie as it comes and goes (replaced,
+// deleted by an expired twin, evicted, cleared) and reads it through a pin.
+TEST_F(CookieTest, TheEntryProcedureHearsOfEachCookieAddedAndRemoved)
+{
+    struct Heard {
+        THTTPCookieStore* fStore;
+        std::string fLog;
+    } heard{&fStore, ""};
+    THTTPCookieStore_SetEntryProc(&fStore, [](THTTPCookieEntry* entry, int32_t removed, void* user) {
+        auto* h = static_cast<Heard*>(user);
+        const THTTPCookieEntry* e = THTTPCookieStore_LockEntry(h->fStore, entry);
+        h->fLog += std::string(removed ? "-" : "+") + e->fName + "=" + e->fValue + " ";
+        THTTPCookieStore_UnlockEntry(h->fStore, entry);
+    }, &heard);
+    THTTPCookieStore_SetLimits(&fStore, 2, 20, 4096);
+    Set("http://h.com/", "a=1");
+    Set("http://h.com/", "a=2");
+    Set("http://h.com/", "a=x; expires=Thu, 01-Jan-2004 00:00:00 GMT");
+    Set("http://h.com/", "b=1");
+    Set("http://g.com/", "c=1");
+    Set("http://f.com/", "d=1");
+    THTTPCookieStore_ClearEntries(&fStore);
+    EXPECT_EQ(heard.fLog, "+a=1 -a=1 +a=2 -a=2 +b=1 +c=1 -b=1 +d=1 -c=1 -d=1 ");
+    THTTPCookieStore_SetEntryProc(&fStore, nullptr, nullptr);
 }
 
 TEST_F(CookieTest, SavedLinesLoadBackAndKeepTheirTail)
@@ -214,6 +261,7 @@ TEST_F(CookieTest, SavedLinesLoadBackAndKeepTheirTail)
     const char* p = text.data();
     int32_t n = int32_t(text.size());
     EXPECT_FALSE(HTTPCookie_KeepTail(-1, &p, &n));
+    EXPECT_FALSE(HTTPCookie_KeepTail(int32_t(text.size()), &p, &n)) << "a text that fits is not cut";
     EXPECT_TRUE(HTTPCookie_KeepTail(int32_t(text.size()) - 1, &p, &n));
     EXPECT_EQ(std::string(p, size_t(n)), "h.com\t/x\t9\t06 Jan 2010 00:00:00 GMT\tpaths\t1\n");
     EXPECT_TRUE(HTTPCookie_KeepTail(0, &p, &n));

@@ -126,13 +126,21 @@ protected:
     }
     // The pool's connection behind the stream.
     const THTTPTCPStream* Connection(THTTPStream* s) { return fClass.fPool.fEntries[s->fDesc].fPStream; }
+    // A GET sent on a fresh connection, read by the server: the server's
+    // socket of it.
+    int Accepted(PlainServer& server, THTTPStream** out_stream)
+    {
+        *out_stream = Sent(Local(server.fPort));
+        const int fd = server.Accept();
+        server.ReadUntil(fd, "\r\n\r\n");
+        return fd;
+    }
     // One GET answered on a fresh connection that both sides keep: the
     // server's socket of it.
     int KeptConnection(PlainServer& server)
     {
-        THTTPStream* s = Sent(Local(server.fPort));
-        const int fd = server.Accept();
-        server.ReadUntil(fd, "\r\n\r\n");
+        THTTPStream* s = nullptr;
+        const int fd = Accepted(server, &s);
         server.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\na");
         std::string body;
         EXPECT_EQ(Receive(s, &body), TOVA_E_OK);
@@ -456,6 +464,25 @@ TEST_F(HTTPStreamTest, KeepAliveItemsAndBodiesToTheEnd)
         }
         Drop(e.fStream);
     }
+    // A proxy's Proxy-Connection counts only where the class listens to it;
+    // its items follow in the same value, separated by blanks.
+    for (const bool listened : {true, false}) {
+        SCOPED_TRACE(listened ? "Proxy-Connection listened to" : "Proxy-Connection ignored");
+        if (listened)
+            fClass.fFlags |= TOVA_HTTP_CLASS_PROXY_CONNECTION;
+        else
+            fClass.fFlags &= ~TOVA_HTTP_CLASS_PROXY_CONNECTION;
+        const Exchange e = Scripted(
+            "HTTP/1.0 200 OK\r\nProxy-Connection: Keep-Alive timeout=15 maxreq=100\r\nContent-Length: 2\r\n\r\nok");
+        EXPECT_EQ(e.fResult, TOVA_E_OK);
+        const THTTPTCPStream* c = Connection(e.fStream);
+        EXPECT_EQ((c->fFlags & TOVA_HTTP_TCPSTREAM_KEEPALIVE) != 0, listened);
+        if (listened) {
+            EXPECT_EQ(c->fKeepAliveTimeout, 14500);
+            EXPECT_EQ(c->fKeepAliveMax, 100);
+        }
+        Drop(e.fStream);
+    }
 }
 
 TEST_F(HTTPStreamTest, ChunkedBodiesInterimResponsesAndTrailers)
@@ -473,6 +500,7 @@ TEST_F(HTTPStreamTest, ChunkedBodiesInterimResponsesAndTrailers)
         int32_t offset = 0, length = 0;
         EXPECT_TRUE(THTTPStream_GetHeaderSSWithOffset(e.fStream, TOVA_HPHDR_CONTENT_LENGTH, 0, &offset, &length));
         EXPECT_EQ(header.substr(size_t(offset), size_t(length)), "99");
+        EXPECT_EQ(THTTPStream_GetContentLength(e.fStream), 11) << "the length beside chunks counts for nothing";
         Drop(e.fStream);
     }
     {
@@ -535,6 +563,11 @@ TEST_F(HTTPStreamTest, MalformedAndEndlessRepliesFailWithinBounds)
          TOVA_E_GENERIC},
         {"chunk size not a number", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false,
          TOVA_E_GENERIC},
+        // Neither is the last chunk's size: a body that ends there would be cut short unseen.
+        {"chunk size of blanks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n  \r\n\r\n", false,
+         TOVA_E_GENERIC},
+        {"chunk size of an extension alone", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n;x=1\r\n\r\n",
+         false, TOVA_E_GENERIC},
         {"status line cut short", " http/1.", true, TOVA_E_HTTP_TCP_READ},
         {"body cut short", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", true, TOVA_E_HTTP_TCP_READ},
         {"chunk cut short", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n9\r\nabc", true, TOVA_E_HTTP_TCP_READ},
@@ -776,9 +809,8 @@ TEST_F(HTTPStreamTest, CodedBodyWaitsForTheRestOfItsFraming)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         PlainServer server;
-        THTTPStream* s = Sent(Local(server.fPort));
-        const int fd = server.Accept();
-        server.ReadUntil(fd, "\r\n\r\n");
+        THTTPStream* s = nullptr;
+        const int fd = Accepted(server, &s);
         server.Send(fd, row.sent);
         std::string got;
         char buffer[4096];
@@ -805,6 +837,38 @@ TEST_F(HTTPStreamTest, CodedBodyWaitsForTheRestOfItsFraming)
         Drop(s);
         HTTPStream_CloseAllKeepAlive(&fClass);
     }
+}
+
+// Compressed data that comes in two parts with a pause between: the calls
+// made while the rest is on its way find the decoder out of input, and wait.
+TEST_F(HTTPStreamTest, ACodedBodyWaitsOutAPauseInItsData)
+{
+    std::string text;
+    for (int i = 0; i < 400; ++i)
+        text += "line " + std::to_string(i) + " of a body that comes slowly\n";
+    const std::string gz = Gzipped(text, 0, "");
+    const size_t half = gz.size() / 2;
+    PlainServer server;
+    THTTPStream* s = nullptr;
+    const int fd = Accepted(server, &s);
+    server.Send(fd, "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " + std::to_string(gz.size()) +
+                        "\r\n\r\n" + gz.substr(0, half));
+    std::string body;
+    char buffer[512];
+    for (int idle = 0; idle < 50;) {
+        int32_t n = 0;
+        const int32_t r = THTTPStream_ReceiveResponse(s, buffer, int32_t(sizeof(buffer)), &n, nullptr);
+        ASSERT_TRUE(r == TOVA_E_WOULDBLOCK || r == TOVA_E_IOSLEEP) << r;
+        body.append(buffer, size_t(n));
+        idle = n > 0 ? 0 : idle + 1;
+        if (n == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_LT(body.size(), text.size());
+    server.Send(fd, gz.substr(half));
+    EXPECT_EQ(Receive(s, &body), TOVA_E_OK);
+    EXPECT_EQ(body, text);
+    Drop(s);
 }
 
 TEST_F(HTTPStreamTest, GzipHeaderSplitAcrossReadsAndUndecodedBodies)
@@ -930,6 +994,51 @@ TEST_F(HTTPStreamTest, BodiesAreReadWholeOrFail)
         EXPECT_EQ(e.fResult, row.expect);
         EXPECT_EQ(e.fBody, text);
         Drop(e.fStream);
+    }
+}
+
+// A body that runs past what 32 bits count (a long download to the close, a
+// chunked stream) still ends as a whole body: its counts stop at the largest
+// value instead of turning negative.
+TEST_F(HTTPStreamTest, ABodyPastTheLargest32BitCountEndsWhole)
+{
+    struct Row {
+        const char* name;
+        std::string head;
+        std::string body;
+        int32_t received;  // as the progress tells it
+    };
+    const Row rows[] = {
+        {"to the close", "HTTP/1.1 200 OK\r\n\r\n", "tail", INT32_MAX},
+        {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", "4\r\ntail\r\n0\r\n\r\n", -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PlainServer server;
+        THTTPStream* s = nullptr;
+        const int fd = Accepted(server, &s);
+        server.Send(fd, row.head);
+        int32_t r = Until([&] {
+            int32_t n = 0;
+            const int32_t step = THTTPStream_ReceiveResponse(s, nullptr, 0, &n, nullptr);
+            return THTTPStream_IsHeaderReceived(s) ? int32_t(TOVA_E_OK) : step;
+        });
+        ASSERT_EQ(r, TOVA_E_OK);
+        // As if two gigabytes had come already.
+        s->fEntityLen = INT32_MAX - 1;
+        if (s->fBytesRecv >= 0)
+            s->fBytesRecv = INT32_MAX - 1;
+        server.Send(fd, row.body);
+        server.Hangup(fd);
+        std::string body;
+        EXPECT_EQ(Receive(s, &body), TOVA_E_OK);
+        EXPECT_EQ(body, "tail");
+        EXPECT_EQ(THTTPStream_GetEntityLength(s), INT32_MAX);
+        EXPECT_EQ(THTTPStream_GetContentLength(s), INT32_MAX);
+        int32_t total = 0, received = 0;
+        THTTPStream_GetReceiveProgress(s, &total, &received);
+        EXPECT_EQ(received, row.received);
+        Drop(s);
     }
 }
 
@@ -1234,9 +1343,25 @@ TEST_F(HTTPStreamTest, SecureRequestsGoOverTLSDirectAndThroughTheProxy)
         EXPECT_NE(echoed.find("Connection: Keep-Alive\r\n"), std::string::npos);
         uint16_t major = 0, minor = 0;
         EXPECT_TRUE(THTTPStreamPool_SSLVersion(&fClass.fPool, s->fDesc, &major, &minor));
+        // The stream tells its owner what its connection is secured with.
+        uint16_t version[2] = {0, 0};
+        int32_t suite = -1;
+        EXPECT_TRUE(THTTPStream_GetSSLVersion(s, version));
+        EXPECT_EQ(version[0], 3);
+        EXPECT_EQ(version[0], major);
+        EXPECT_EQ(version[1], minor);
+        EXPECT_TRUE(THTTPStream_GetCipherSuite(s, &suite));
+        EXPECT_GT(suite, 0);
         Drop(s);
         HTTPStream_CloseAllKeepAlive(&fClass);
     }
+    uint16_t version[2] = {0, 0};
+    int32_t suite = -1;
+    fClass.fFlags &= ~TOVA_HTTP_CLASS_USE_PROXY;
+    PlainServer server;
+    THTTPStream* plain = Sent(Local(server.fPort));
+    EXPECT_FALSE(THTTPStream_GetSSLVersion(plain, version));
+    EXPECT_FALSE(THTTPStream_GetCipherSuite(plain, &suite));
     fClass.fPool.fSSLClass = nullptr;
     SSL_Finalize(&ssl);
 }

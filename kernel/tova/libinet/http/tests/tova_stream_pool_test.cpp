@@ -498,6 +498,21 @@ TEST_F(TunnelTest, HTTPSThroughTheTunnelAndDirect)
     }
 }
 
+// A server's close-notify after the handshake ends the data as a socket's
+// end does: the read answers 0 bytes, not a TLS failure.
+TEST_F(TunnelTest, ACloseNotifyReadsAsTheEndOfTheData)
+{
+    TlsTestServer::Options options;
+    options.fMode = TlsTestServer::Mode::CloseNotify;
+    TlsTestServer server(options);
+    ASSERT_EQ(SSL_AddTrustPaths(&fSSL, server.CertFile().c_str(), nullptr), TOVA_E_OK);
+    const int32_t desc = SecuredEntry(server, false);
+    char* data = nullptr;
+    EXPECT_EQ(Until([&] { return THTTPStreamPool_Read(&fPool, desc, reinterpret_cast<void**>(&data), 16, 0); }), 0);
+    EXPECT_TRUE(THTTPStreamPool_StreamHasFlags(&fPool, desc, TOVA_HTTP_TCPSTREAM_CLOSED_BY_SERVER));
+    THTTPStreamPool_Close(&fPool, desc);
+}
+
 // A kept-alive secure connection was verified for one host name: another
 // name at the same address and port gets a handshake of its own, through a
 // proxy as well as direct.
