@@ -509,6 +509,62 @@ TEST_F(PaneGeometryTest, TheWindowsProgressFollowsInclusionsAsTheyEndAndGo)
     check({"the page's own load included counts once", 0, 0, 0, 1, 3});
 }
 
+// A load that two windows' pages share counts once in each window at every
+// count, whichever window counted it last.
+TEST_F(PaneGeometryTest, ALoadTwoWindowsShareCountsOnceInEach)
+{
+    ASSERT_TRUE(Load("<p>Hi</p>"));
+    TBrowserWindow* other = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    TBrowserPane* other_root = TBrowser_WindowRootPane(&fBrowser, other);
+    ASSERT_TRUE(LoadPageText(other_root, "<p>Ho</p>"));
+    for (int32_t i = 0; i < 200 && TBrowser_WindowProgress(&fBrowser, other) == 0; ++i) {
+    }
+    TBrowserProgress pages[2]{};
+    TBrowserWindow_ProgressInfo(fWindow, &pages[0]);
+    TBrowserWindow_ProgressInfo(other, &pages[1]);
+    auto include = [&](TBrowserWindow* window, TBrowserPane* pane, const char* name, TContent* content) {
+        const TFixedString url = FixedString_NewCS(name);
+        tova_pix pix = tova_pix_nil;
+        EXPECT_EQ(TPageDepot_NewInclusion(TBrowserPane_PageDepot(pane), TOVA_PAGEINCL_TYPE_STYLE, -1, url, content, 0, &pix), 0);
+        (void)TFixedString_Delete(url);
+        TBrowserWindow_CountDocumentProgress(window, 1, pane, content, 0x1);
+    };
+    auto make = [&](const char* name, const char* bytes) {
+        const TFixedString url = FixedString_NewCS(name);
+        TContent* content = nullptr;
+        EXPECT_EQ(Content_NewForWriting(&fBrowser.fContentClass, url, 10, -1, 0, &content), TOVA_E_OK);
+        (void)TFixedString_Delete(url);
+        if (content) {
+            EXPECT_TRUE(TContent_WriteData(content, bytes, int32_t(std::strlen(bytes))));
+        }
+        return content;
+    };
+    // This window: the shared load, one still coming, the shared load again.
+    TContent* shared = make("http://h/shared.css", "abcd");
+    TContent* coming = make("http://h/coming.css", "x");
+    ASSERT_TRUE(shared && coming);
+    TContent_EndWrite(shared);
+    include(fWindow, fRoot, "http://h/shared.css", shared);
+    include(fWindow, fRoot, "http://h/coming.css", coming);
+    include(fWindow, fRoot, "http://h/shared.css", TContent_Clone(shared));
+    include(other, other_root, "http://h/shared.css", TContent_Clone(shared));
+    for (int32_t round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const int32_t first = round % 2;  // which window counts first
+        TBrowserWindow* windows[2] = {fWindow, other};
+        for (int32_t k = 0; k < 2; ++k) {
+            const int32_t w = (first + k) % 2;
+            (void)TPageDepot_StepInclusions(TBrowserPane_PageDepot(w ? other_root : fRoot), 1);
+            TBrowserProgress figures{};
+            TBrowserWindow_ProgressInfo(windows[w], &figures);
+            EXPECT_EQ(figures.fUnannouncedCount, pages[w].fUnannouncedCount + (w ? 1 : 2)) << w;
+            EXPECT_EQ(figures.fUnannouncedReceived, pages[w].fUnannouncedReceived + (w ? 4 : 5)) << w;
+        }
+    }
+    TBrowser_WindowDelete(&fBrowser, other);
+}
+
 TEST_F(PaneGeometryTest, AMultiPartContentOrAViewerWindowShowsItsPartsAsOne)
 {
     EXPECT_EQ(TBrowserPane_ShowsMultiContent(fRoot), 0) << "no content";
