@@ -507,6 +507,9 @@ TEST_F(PaneGeometryTest, TheWindowsProgressFollowsInclusionsAsTheyEndAndGo)
     (void)TFixedString_Delete(own_url);
     ASSERT_TRUE(TPageDepot_TakePaneContentClone(depot, own));
     check({"the page's own load included counts once", 0, 0, 0, 1, 3});
+    // Opened again, here with nothing to open it from, the second lets its old load go.
+    (void)TPageDepot_OpenInclusion(depot, nullptr, second, 0);
+    check({"the second opened again", 0, 0, 0, 0, 0});
 }
 
 // A load that two windows' pages share counts once in each window at every
