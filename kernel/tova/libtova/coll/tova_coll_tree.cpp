@@ -326,6 +326,21 @@ int32_t TTree_CompareOrder(TTree* self, tova_pix in_pix1, int32_t in_dir1, tova_
     TOVA_ASSERT(in_pix1 != tova_pix_nil || in_pix2 != tova_pix_nil);
     if (in_pix1 == in_pix2 && in_dir1 == in_dir2) return TOVA_TREE_ORDER_SAME;
     if (!in_pix1 || !in_pix2) return TOVA_TREE_ORDER_NONE;
+    // Siblings, as a record placed among those made before it asks, are
+    // ordered by a walk out from the first both ways at once: it ends at the
+    // nearer of them, where the depths of a deeply nested pair would each
+    // walk up to the root.
+    if (const tova_pix parent = Get(self, in_pix1, Link::Parent);
+        in_pix1 != in_pix2 && parent && parent == Get(self, in_pix2, Link::Parent)) {
+        const tova_pix first = Get(self, parent, Link::FirstChild);
+        tova_pix ahead = in_pix1, back = in_pix1;
+        while (ahead || back) {
+            if (ahead && (ahead = Get(self, ahead, Link::Next)) == in_pix2) return TOVA_TREE_ORDER_FIRST;
+            if (back && (back = back == first ? tova_pix_nil : Get(self, back, Link::Prev)) == in_pix2)
+                return TOVA_TREE_ORDER_SECOND;
+        }
+        return TOVA_TREE_ORDER_SECOND;
+    }
     const int32_t d1 = TTree_Depth(self, in_pix1);
     const int32_t d2 = TTree_Depth(self, in_pix2);
     tova_pix a1 = in_pix1;

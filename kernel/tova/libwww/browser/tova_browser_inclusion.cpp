@@ -91,6 +91,9 @@ int32_t TBrowser_AnswerInclusionRequest(TBrowser* browser, TBrowserCommand* comm
     const bool share = (r->fInclusionFlag & TOVA_PAGEINCL_FLAG_WAIT_SHARE) != 0;
     r->fContent = content;
     r->fInclusionFlag &= ~uint32_t(TOVA_PAGEINCL_FLAG_QUEUED | TOVA_PAGEINCL_FLAG_WAIT_SHARE);
+    // Without a content it may have joined the progress figures' run.
+    if (r->fInclusionFlag & TOVA_PAGEINCL_FLAG_COUNTED_RUN)
+        TBrowserWindow_ForgetCountedRun(depot);
     TPageDepot_WakeInclusion(depot, pix, r);
     TTree_UnlockItem(&depot->fTree, pix);
     // The plug-in layer streams what arrived for an embedded object, or ends

@@ -17,8 +17,79 @@ namespace {
 
 // The count of figures under way: a spec it has taken in is not taken again
 // (a load several inclusions share counts once). A new spec has taken part
-// in none.
+// in none. Counts keep below kRunMark: a mark with it names a run.
+constexpr uint32_t kRunMark = 0x80000000u;
 uint32_t gCount = 1;
+
+// The runs of pages' first inclusions whose figures are kept summed
+// (TPageDepotCountedRun), each in a slot its mark names: a load it holds is
+// marked with its token, and counts of that run's figures pass it by. A run
+// holds what it marked while its slot's epoch is the current one: a load
+// counted where no run stands in for it (another window's count, a page
+// not counted this time) can no longer be left to the run, and the epoch
+// moves on, making every run learn its page again.
+constexpr uint32_t kRunSlots = 64;
+struct RunSlot {
+    uint32_t fToken;      // 0: free
+    uint32_t fEpoch;
+    uint32_t fCountedIn;  // the count that took the run's sums in
+};
+RunSlot gRuns[kRunSlots];
+uint32_t gEpoch = 1;
+uint32_t gRunSerial = 0;
+
+RunSlot& SlotOf(uint32_t token) { return gRuns[token % kRunSlots]; }
+
+// Whether a run that takes part in the count under way holds the load.
+bool CountedByRun(uint32_t mark)
+{
+    return (mark & kRunMark) && SlotOf(mark).fToken == mark && SlotOf(mark).fCountedIn == gCount;
+}
+
+// Whether a run still standing holds the load.
+bool HeldByRun(uint32_t mark)
+{
+    return (mark & kRunMark) && SlotOf(mark).fToken == mark && SlotOf(mark).fEpoch == gEpoch;
+}
+
+bool RunStands(const TPageDepot* depot)
+{
+    const TPageDepotCountedRun& run = depot->fCountedRun;
+    return run.fToken && HeldByRun(run.fToken) && run.fRoot == depot->fInclusionRoot;
+}
+
+// A run for the depot in a free slot (or one of a run no longer standing
+// and not in the count under way, whose sums it has taken in); false when
+// there is none.
+bool StartRun(TPageDepot* depot)
+{
+    for (uint32_t i = 0; i < kRunSlots; ++i) {
+        RunSlot& slot = gRuns[i];
+        if (slot.fToken && (slot.fEpoch == gEpoch || slot.fCountedIn == gCount))
+            continue;
+        // The serial in the token tells a slot's runs apart; once it wraps
+        // an old mark could name a new run, and the runs start over.
+        if (++gRunSerial >= (kRunMark / kRunSlots)) {
+            gRunSerial = 1;
+            ++gEpoch;
+        }
+        slot = RunSlot{kRunMark | (gRunSerial * kRunSlots) | i, gEpoch, gCount};
+        depot->fCountedRun = TPageDepotCountedRun{};
+        depot->fCountedRun.fRoot = depot->fInclusionRoot;
+        depot->fCountedRun.fToken = slot.fToken;
+        return true;
+    }
+    return false;
+}
+
+// The figures are 32-bit words of the progress notice: sums of large pages stop at the largest.
+void AddSaturated(int32_t* sum, int32_t value)
+{
+    const int64_t total = int64_t(*sum) + value;
+    *sum = total > INT32_MAX ? INT32_MAX : total < INT32_MIN ? INT32_MIN : int32_t(total);
+}
+
+int32_t Clamped(int64_t value) { return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int32_t(value); }
 
 void Assert(bool condition, const char* text, int line)
 {
@@ -32,22 +103,101 @@ int32_t PostProgress(TBrowser* browser, TBrowserWindow* window)
     return TBrowser_PostProgressInfo(browser, window);
 }
 
-// The contents of the inclusions of the pane's page (its style sheets, scripts, images and objects).
-template <typename Visit>
-void EachInclusionContent(TBrowserPane* pane, Visit visit)
+// Adds figures summed elsewhere (a run's, or one load's) to the figures.
+template <typename Sums>
+void AddFigures(TBrowserProgress* progress, const Sums& sums)
 {
+    AddSaturated(&progress->fSendTotal, Clamped(sums.fSendTotal));
+    AddSaturated(&progress->fSentBytes, Clamped(sums.fSentBytes));
+    AddSaturated(&progress->fAnnouncedCount, sums.fAnnouncedCount);
+    AddSaturated(&progress->fAnnouncedReceived, Clamped(sums.fAnnouncedReceived));
+    AddSaturated(&progress->fAnnouncedLength, Clamped(sums.fAnnouncedLength));
+    AddSaturated(&progress->fUnannouncedCount, sums.fUnannouncedCount);
+    AddSaturated(&progress->fUnannouncedReceived, Clamped(sums.fUnannouncedReceived));
+}
+
+// The pane's page counts its inclusions this time.
+TPageDepot* CountedDepot(TBrowserPane* pane)
+{
+    if (pane->fNextContent || !pane->fPageContent || !pane->fPageContent->fContentSpec)
+        return nullptr;
     TPageDepot* depot = TBrowserPane_PageDepot(pane);
-    if (!depot || !depot->fInclusionRoot)
+    return depot && depot->fInclusionRoot ? depot : nullptr;
+}
+
+// The standing run of the pane's page takes part in the count; one no longer
+// standing is forgotten.
+void CountRun(TBrowserProgress* progress, TBrowserPane* pane)
+{
+    TPageDepot* depot = CountedDepot(pane);
+    if (!depot || !depot->fCountedRun.fToken)
         return;
-    // Every step of the window counts every picture of the page: the walk
-    // locks each page of the tree once, not once for each move.
+    if (!RunStands(depot)) {
+        TBrowserWindow_ForgetCountedRun(depot);
+        return;
+    }
+    SlotOf(depot->fCountedRun.fToken).fCountedIn = gCount;
+    AddFigures(progress, depot->fCountedRun);
+}
+
+// Takes a load of an inclusion that joins the run into it: counted already
+// (this time, not by a run) it joins the run's sums alone.
+void TakeIntoRun(TBrowserProgress* progress, TPageDepotCountedRun* run, TContentSpec* spec)
+{
+    if (CountedByRun(spec->fCountedIn))
+        return;
+    const bool counted = spec->fCountedIn == gCount;
+    TBrowserProgress alone;
+    std::memset(&alone, 0, sizeof(alone));
+    spec->fCountedIn = 0;
+    TBrowserWindow_CountSpec(&alone, spec);
+    if (!counted)
+        AddFigures(progress, alone);
+    spec->fCountedIn = run->fToken;
+    run->fSendTotal += alone.fSendTotal;
+    run->fSentBytes += alone.fSentBytes;
+    run->fAnnouncedCount += alone.fAnnouncedCount;
+    run->fAnnouncedReceived += alone.fAnnouncedReceived;
+    run->fAnnouncedLength += alone.fAnnouncedLength;
+    run->fUnannouncedCount += alone.fUnannouncedCount;
+    run->fUnannouncedReceived += alone.fUnannouncedReceived;
+}
+
+// Counts the loads of the inclusions of the pane's page (its style sheets,
+// scripts, images and objects) past its run, and takes those whose figures
+// can no longer change into the run as long as they follow it unbroken.
+void CountInclusions(TBrowserProgress* progress, TBrowserPane* pane)
+{
+    TPageDepot* depot = CountedDepot(pane);
+    if (!depot)
+        return;
+    TPageDepotCountedRun* run = &depot->fCountedRun;
+    const bool counted = run->fToken && CountedByRun(run->fToken);
+    if (!counted && run->fToken)
+        TBrowserWindow_ForgetCountedRun(depot);
+    // The walk locks each page of the tree once, not once for each move.
     const TTreeHold hold(&depot->fTree);
-    for (tova_pix at = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); at; at = TTree_Next(&depot->fTree, at)) {
-        const TPageInclusion* record = static_cast<const TPageInclusion*>(TTree_LockItem(&depot->fTree, at));
+    TTree* tree = &depot->fTree;
+    bool joining = true;
+    for (tova_pix at = counted ? TTree_Next(tree, run->fLast) : TTree_FirstChild(tree, depot->fInclusionRoot); at;
+         at = TTree_Next(tree, at)) {
+        auto* record = static_cast<TPageInclusion*>(TTree_LockItem(tree, at));
         TContent* content = record->fInclusionFlag & TOVA_PAGEINCL_FLAG_NOT_COUNTED ? nullptr : record->fContent;
-        TTree_UnlockItem(&depot->fTree, at);
-        if (content)
-            visit(content);
+        TContentSpec* spec = content ? content->fContentSpec : nullptr;
+        // A load whose end was counted off keeps its figures; one that another
+        // run still standing holds is left to that one.
+        joining = joining && (!content || (spec && (record->fInclusionFlag & TOVA_PAGEINCL_FLAG_DONE))) &&
+                  !(spec && !CountedByRun(spec->fCountedIn) && HeldByRun(spec->fCountedIn)) &&
+                  (run->fToken || StartRun(depot));
+        if (joining) {
+            record->fInclusionFlag |= TOVA_PAGEINCL_FLAG_COUNTED_RUN;
+            run->fLast = at;
+        }
+        TTree_UnlockItem(tree, at);
+        if (joining && spec)
+            TakeIntoRun(progress, run, spec);
+        else if (!joining && content)
+            TBrowserWindow_CountSpec(progress, spec);
     }
 }
 
@@ -69,9 +219,7 @@ bool CountPaneContent(TBrowserProgress* progress, TBrowserPane* pane)
         progress->fFlags &= ~0x2;
     TBrowserWindow_CountSpec(progress, content->fContentSpec);
     // What the page includes loads for the window too; a content shared by several counts once.
-    EachInclusionContent(pane, [progress](TContent* inclusion) {
-        TBrowserWindow_CountSpec(progress, inclusion->fContentSpec);
-    });
+    CountInclusions(progress, pane);
     return true;
 }
 
@@ -85,13 +233,6 @@ void EachCountedPane(TBrowserWindow* window, Visit visit)
     });
 }
 
-// The figures are 32-bit words of the progress notice: sums of large pages stop at the largest.
-void AddSaturated(int32_t* sum, int32_t value)
-{
-    const int64_t total = int64_t(*sum) + value;
-    *sum = total > INT32_MAX ? INT32_MAX : total < INT32_MIN ? INT32_MIN : int32_t(total);
-}
-
 }  // namespace
 
 void TBrowserWindow_ResetProgress(TBrowserProgress* progress)
@@ -103,8 +244,11 @@ void TBrowserWindow_ResetProgress(TBrowserProgress* progress)
 
 void TBrowserWindow_CountSpec(TBrowserProgress* progress, TContentSpec* spec)
 {
-    if (!spec || spec->fCountedIn == gCount)
+    if (!spec || spec->fCountedIn == gCount || CountedByRun(spec->fCountedIn))
         return;
+    // Counted here, a load cannot be left to the run that holds it.
+    if (HeldByRun(spec->fCountedIn))
+        ++gEpoch;
     spec->fCountedIn = gCount;
     AddSaturated(&progress->fSendTotal, spec->fSendTotal);
     AddSaturated(&progress->fSentBytes, spec->fSentBytes);
@@ -148,8 +292,10 @@ void TBrowserWindow_ProgressInfo(TBrowserWindow* window, TBrowserProgress* progr
     std::memset(&figures.fSendTotal, 0, sizeof(figures) - sizeof(figures.fFlags));
     // A count of its own: what the last one took in counts again, with no
     // walk to clear it at every step.
-    if (++gCount == 0)
+    if (++gCount >= kRunMark)
         gCount = 1;
+    // The runs first: a load one of them holds is passed by wherever else it is met.
+    EachCountedPane(window, [&](TBrowserPane* pane) { CountRun(&figures, pane); });
     bool counted = false;
     EachCountedPane(window, [&](TBrowserPane* pane) { counted = CountPaneContent(&figures, pane) || counted; });
     if (!counted)
@@ -305,6 +451,19 @@ void TBrowserWindow_CountDocumentProgress(TBrowserWindow* window, int32_t delta,
     Assert(window->fDocumentProgress >= 0, "self->fDocumentProgressCount >= 0", __LINE__);
     if (window->fDocumentProgress < 0)
         window->fDocumentProgress = 0;
+}
+
+void TBrowserWindow_ForgetCountedRun(TPageDepot* depot)
+{
+    TPageDepotCountedRun& run = depot->fCountedRun;
+    if (!run.fToken)
+        return;
+    // Other runs may have left to it loads they share with it.
+    if (HeldByRun(run.fToken))
+        ++gEpoch;
+    if (SlotOf(run.fToken).fToken == run.fToken)
+        SlotOf(run.fToken).fToken = 0;
+    run = TPageDepotCountedRun{};
 }
 
 int32_t TBrowserWindow_DocumentProgressCount(const TBrowserWindow* window)

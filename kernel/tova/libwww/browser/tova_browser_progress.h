@@ -27,5 +27,9 @@ void TBrowserWindow_CountSpec(TBrowserProgress* progress, TContentSpec* spec);
 int32_t TBrowserWindow_ProgressPercentage(const TBrowserProgress* progress);
 // Fills the figures from the window's panes.
 void TBrowserWindow_ProgressInfo(TBrowserWindow* window, TBrowserProgress* progress);
+// Forgets what the figures learnt of the depot's first inclusions: for an
+// inclusion of its run (TOVA_PAGEINCL_FLAG_COUNTED_RUN) whose content is let
+// go or replaced, or which goes, and for the depot's inclusions going.
+void TBrowserWindow_ForgetCountedRun(struct TPageDepot* depot);
 // Posts new figures when the host asked to hear of them and they changed.
 tova_bool TBrowserWindow_UpdateProgress(TBrowserWindow* window);

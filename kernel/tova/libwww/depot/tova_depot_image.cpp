@@ -972,7 +972,9 @@ int32_t TPageDepot_ImageAnimationStep(TPageDepot* depot, tova_pix inclusion)
     return result;
 }
 
-int32_t TPageDepot_StepImages(TPageDepot* depot)
+int32_t TPageDepot_StepImages(TPageDepot* depot) { return TPageDepot_StepImagesAsked(depot, tova_false); }
+
+int32_t TPageDepot_StepImagesAsked(TPageDepot* depot, tova_bool waits_asked)
 {
     int32_t result = INT_MAX;
     if (!depot->fInclusionRoot) return result;
@@ -984,7 +986,7 @@ int32_t TPageDepot_StepImages(TPageDepot* depot)
     // decoding and animating feed no content (their events are queued, run
     // later), and a page of many pictures arriving one by one would ask all
     // those still to come at every pass.
-    bool ask_waiting = true;
+    bool ask_waiting = !waits_asked;
     do {
         progressed = false;
         result = INT_MAX;

@@ -183,6 +183,12 @@ int32_t TPageDepot_ImageAnimationStep(TPageDepot* depot, tova_pix inclusion);
 // The decoding passes of the page's images within the class's budget, then
 // every image's animation step; the shortest delay.
 int32_t TPageDepot_StepImages(TPageDepot* depot);
+// The same right after a walk of the step list that asked the pictures
+// waiting for their contents' first bytes (the inclusion step), nothing
+// between having fed a content: they are not asked again. A picture whose
+// wait ended only then would still be opening, and no decoding pass takes
+// it before the next inclusion step.
+int32_t TPageDepot_StepImagesAsked(TPageDepot* depot, tova_bool waits_asked);
 // The header step of an image inclusion still reading its size; its delay.
 int32_t TPageDepot_StepImageHeader(TPageDepot* depot, tova_pix inclusion);
 

@@ -437,7 +437,7 @@ int32_t TPageDepot_Progress(TPageDepot* depot, int32_t quick)
     }
     lower(TPageDepot_StepInclusions(depot, quick));
     // Pictures decode and animate in a quick step too: only the page's own work waits.
-    lower(TPageDepot_StepImages(depot));
+    lower(TPageDepot_StepImagesAsked(depot, tova_true));
     depot->fDecodeCount = 0;
     if (!quick) lower(TPageDepot_ExtensionProgress(depot, nullptr));
     if (!quick) TPageDepot_SendOwedImageEvents(depot);

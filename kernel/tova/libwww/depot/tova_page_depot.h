@@ -374,6 +374,27 @@ struct TPageDepotStepList {
     tova_pix fNotLoadingTo;
 };
 
+// What the window's progress figures learnt of the page's first inclusions:
+// the run of them from the first up to fLast, each without a content or with
+// one whose end was counted off, their loads' figures summed with a load
+// they share counted once (each such load marked fToken). None of those
+// figures changes before an inclusion of the run has its content let go or
+// replaced, or goes, which forgets the run (TBrowserWindow_ForgetCountedRun):
+// a page of many pictures that arrive one by one is not counted over whole
+// at every step. fToken 0: no run.
+struct TPageDepotCountedRun {
+    tova_pix fRoot;  // the inclusion root it was learnt under
+    tova_pix fLast;
+    uint32_t fToken;
+    int32_t fAnnouncedCount;
+    int32_t fUnannouncedCount;
+    int64_t fSendTotal;
+    int64_t fSentBytes;
+    int64_t fAnnouncedReceived;
+    int64_t fAnnouncedLength;
+    int64_t fUnannouncedReceived;
+};
+
 // How many records of a kind hold each key (a URL's handle, an element's
 // key), so that a question for a key none holds needs no walk. A record
 // whose key finds no room in the tally is not made.
@@ -405,6 +426,7 @@ struct TPageDepot {
     tova_pix fFontRoot;
     tova_pix fInclusionRoot;  // kept across a restart
     TPageDepotStepList fStepList;  // kept with the inclusions
+    TPageDepotCountedRun fCountedRun;  // forgotten with the step list
     TPageDepotTally fInclusionURLs;  // the inclusions by URL, kept with them
     tova_pix fFocusTargetRoot;
     tova_pix fLabelRoot;

@@ -12,6 +12,7 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_inclusion.h"
+#include "tova/libwww/browser/tova_browser_progress.h"
 #include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_npstream.h"
@@ -34,11 +35,27 @@ TPageInclusion Read(TPageDepot* depot, tova_pix pix)
     return copy;
 }
 
+// The load an inclusion counts for in the window's progress figures.
+const TContent* CountedContent(const TPageInclusion* r)
+{
+    return r->fInclusionFlag & TOVA_PAGEINCL_FLAG_NOT_COUNTED ? nullptr : r->fContent;
+}
+
+// An inclusion of the figures' run that counts for another load than before
+// leaves the run's sums wrong.
+void Recounted(TPageDepot* depot, const TPageInclusion* r, const TContent* before)
+{
+    if ((r->fInclusionFlag & TOVA_PAGEINCL_FLAG_COUNTED_RUN) && CountedContent(r) != before)
+        TBrowserWindow_ForgetCountedRun(depot);
+}
+
 template <typename Change>
 void Update(TPageDepot* depot, tova_pix pix, Change change)
 {
     TPageInclusion* r = Lock(depot, pix);
+    const TContent* before = CountedContent(r);
     change(r);
+    Recounted(depot, r, before);
     TPageDepot_WakeInclusion(depot, pix, r);
     Unlock(depot, pix);
 }
@@ -106,8 +123,10 @@ int32_t MatchBuiltIn(TPageDepot* depot, tova_pix pix, TPageInclusion* r, void* u
         // to take it, and a pinned page does not move.
         TContent* clone = TContent_Clone(m->fContent);
         if (!clone) return 1;  // the walk reports the item that could not be served
+        const TContent* before = CountedContent(r);
         r->fContent = clone;
         r->fInclusionFlag &= ~TOVA_PAGEINCL_FLAG_WAIT_SHARE;
+        Recounted(depot, r, before);
         TPageDepot_WakeInclusion(depot, pix, r);
         CountProgress(depot, +1, clone);
         return 0;
@@ -568,6 +587,7 @@ void TPageDepot_ReleaseInclusionContent(TPageDepot* depot, tova_pix pix)
 
 void TPageDepot_TidyInclusionPix(TPageDepot* depot, tova_pix pix)
 {
+    if (Read(depot, pix).fInclusionFlag & TOVA_PAGEINCL_FLAG_COUNTED_RUN) TBrowserWindow_ForgetCountedRun(depot);
     TPageDepot_ReleaseInclusionContent(depot, pix);
     // The item may go after this: the list must not name it. Anything that
     // writes the record again puts it back.
@@ -1083,6 +1103,7 @@ void TPageDepot_PruneStepList(TPageDepot* depot)
 
 void TPageDepot_FreeStepList(TPageDepot* depot)
 {
+    TBrowserWindow_ForgetCountedRun(depot);
     if (depot->fStepList.fItems) tova_std_memory_free(depot->fStepList.fItems);
     depot->fStepList = TPageDepotStepList{};
 }

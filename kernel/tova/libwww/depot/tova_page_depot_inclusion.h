@@ -35,6 +35,7 @@ enum : uint32_t {
     TOVA_PAGEINCL_FLAG_STEPPING = 0x80,  // on the depot's step list
     TOVA_PAGEINCL_FLAG_WAITING = 0x100,  // ... waiting there for its content's first bytes
     TOVA_PAGEINCL_FLAG_NOT_LOADING = 0x200,  // passed by the question whether sub-resources load
+    TOVA_PAGEINCL_FLAG_COUNTED_RUN = 0x400,  // taken into the progress figures' run (TPageDepotCountedRun)
 };
 
 enum : uint32_t {

@@ -270,7 +270,7 @@ TEST_F(TreeTest, TraversalReportsEveryItemOnTheWayDownAndUp)
 
 TEST_F(TreeTest, CompareOrderOfPositions)
 {
-    Build("R(A(C) B)");
+    Build("R(A(C) B D E)");
     const tova_pix other = Build("Z(Y)");  // a second root
     (void)other;
     TTree_SetRoot(&tree, pixOf["R"]);
@@ -287,6 +287,9 @@ TEST_F(TreeTest, CompareOrderOfPositions)
         {"A", TOVA_UP, "C", TOVA_DOWN, 1},   {"A", TOVA_DOWN, "B", TOVA_DOWN, 0}, {"B", TOVA_DOWN, "C", TOVA_UP, 1},
         {"C", TOVA_DOWN, "B", TOVA_UP, 0},   {"C", TOVA_DOWN, "Y", TOVA_DOWN, 3}, {"R", TOVA_DOWN, "Z", TOVA_DOWN, 3},
         {"A", TOVA_DOWN, "", TOVA_DOWN, 3},
+        // Siblings apart, either way round, the first and the last among them.
+        {"A", TOVA_DOWN, "E", TOVA_DOWN, 0}, {"E", TOVA_DOWN, "A", TOVA_UP, 1},   {"D", TOVA_UP, "B", TOVA_DOWN, 1},
+        {"B", TOVA_UP, "E", TOVA_DOWN, 0},   {"E", TOVA_DOWN, "D", TOVA_DOWN, 1}, {"D", TOVA_DOWN, "E", TOVA_UP, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.x1 << row.d1 << " vs " << row.x2 << row.d2);

@@ -434,6 +434,140 @@ TEST_F(PaneGeometryTest, AnIncludedSheetCountsInTheSourceAndInTheWindowsProgress
     }
 }
 
+// Loads that ended are not counted over at every count: the figures must
+// still follow inclusions as their loads end, are let go, or go.
+TEST_F(PaneGeometryTest, TheWindowsProgressFollowsInclusionsAsTheyEndAndGo)
+{
+    ASSERT_TRUE(Load("<p>Hi</p>"));
+    TBrowserProgress page{};
+    TBrowserWindow_ProgressInfo(fWindow, &page);
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    auto include = [&](const char* name, const char* bytes, int32_t announced, TContent** out) {
+        const TFixedString url = FixedString_NewCS(name);
+        TContent* content = nullptr;
+        EXPECT_EQ(Content_NewForWriting(&fBrowser.fContentClass, url, 10, -1, 0, &content), TOVA_E_OK);
+        if (!content) return tova_pix_nil;
+        if (announced >= 0) content->fContentSpec->fCoreSpec->fEntityLength = announced;
+        EXPECT_TRUE(TContent_WriteData(content, bytes, int32_t(std::strlen(bytes))));
+        tova_pix pix = tova_pix_nil;
+        EXPECT_EQ(TPageDepot_NewInclusion(depot, TOVA_PAGEINCL_TYPE_STYLE, -1, url, content, 0, &pix), 0);
+        (void)TFixedString_Delete(url);
+        TBrowserWindow_CountDocumentProgress(fWindow, 1, fRoot, content, 0x1);
+        *out = content;
+        return pix;
+    };
+    TContent *a = nullptr, *b = nullptr, *c = nullptr;
+    const tova_pix first = include("http://h/a.css", "a{}", 10, &a);
+    // A second inclusion of the first one's load, then two loads of their own.
+    TContent* clone = TContent_Clone(a);
+    ASSERT_NE(clone, nullptr);
+    tova_pix shared = tova_pix_nil;
+    const TFixedString url = FixedString_NewCS("http://h/a.css");
+    ASSERT_EQ(TPageDepot_NewInclusion(depot, TOVA_PAGEINCL_TYPE_STYLE, -1, url, clone, 0, &shared), 0);
+    (void)TFixedString_Delete(url);
+    TBrowserWindow_CountDocumentProgress(fWindow, 1, fRoot, clone, 0x1);
+    const tova_pix second = include("http://h/b.css", "b", -1, &b);
+    const tova_pix third = include("http://h/c.css", "c{ }", -1, &c);
+    ASSERT_TRUE(first && shared && second && third);
+    TContent_EndWrite(a);
+    TContent_EndWrite(c);
+    struct Row {
+        const char* step;
+        int32_t announced, announced_bytes, announced_length, unannounced, unannounced_bytes;
+    };
+    auto check = [&](const Row& row) {
+        SCOPED_TRACE(row.step);
+        (void)TPageDepot_StepInclusions(depot, 1);
+        for (int32_t round = 0; round < 3; ++round) {
+            TBrowserProgress figures{};
+            TBrowserWindow_ProgressInfo(fWindow, &figures);
+            EXPECT_EQ(figures.fAnnouncedCount, page.fAnnouncedCount + row.announced) << round;
+            EXPECT_EQ(figures.fAnnouncedReceived, page.fAnnouncedReceived + row.announced_bytes) << round;
+            EXPECT_EQ(figures.fAnnouncedLength, page.fAnnouncedLength + row.announced_length) << round;
+            EXPECT_EQ(figures.fUnannouncedCount, page.fUnannouncedCount + row.unannounced) << round;
+            EXPECT_EQ(figures.fUnannouncedReceived, page.fUnannouncedReceived + row.unannounced_bytes) << round;
+        }
+    };
+    check({"the first and the third ended", 1, 3, 10, 2, 5});
+    ASSERT_TRUE(TContent_WriteData(b, "{}", 2));
+    check({"the second still coming", 1, 3, 10, 2, 7});
+    TContent_EndWrite(b);
+    check({"all ended", 1, 3, 10, 2, 7});
+    TPageDepot_TidyInclusionPix(depot, shared);
+    TTree_Remove(&depot->fTree, shared);
+    check({"the shared inclusion gone, its load still counts", 1, 3, 10, 2, 7});
+    TPageDepot_TidyInclusionPix(depot, first);
+    TTree_Remove(&depot->fTree, first);
+    check({"the first gone", 0, 0, 0, 2, 7});
+    TPageDepot_ReleaseInclusionContent(depot, third);
+    check({"the third's load let go", 0, 0, 0, 1, 3});
+    const TFixedString own_url = FixedString_NewCS("http://h/own");
+    tova_pix own = tova_pix_nil;
+    ASSERT_EQ(TPageDepot_NewInclusion(depot, TOVA_PAGEINCL_TYPE_STYLE, -1, own_url, nullptr, 0, &own), 0);
+    (void)TFixedString_Delete(own_url);
+    ASSERT_TRUE(TPageDepot_TakePaneContentClone(depot, own));
+    check({"the page's own load included counts once", 0, 0, 0, 1, 3});
+    // Opened again, here with nothing to open it from, the second lets its old load go.
+    (void)TPageDepot_OpenInclusion(depot, nullptr, second, 0);
+    check({"the second opened again", 0, 0, 0, 0, 0});
+}
+
+// A load that two windows' pages share counts once in each window at every
+// count, whichever window counted it last.
+TEST_F(PaneGeometryTest, ALoadTwoWindowsShareCountsOnceInEach)
+{
+    ASSERT_TRUE(Load("<p>Hi</p>"));
+    TBrowserWindow* other = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    TBrowserPane* other_root = TBrowser_WindowRootPane(&fBrowser, other);
+    ASSERT_TRUE(LoadPageText(other_root, "<p>Ho</p>"));
+    for (int32_t i = 0; i < 200 && TBrowser_WindowProgress(&fBrowser, other) == 0; ++i) {
+    }
+    TBrowserProgress pages[2]{};
+    TBrowserWindow_ProgressInfo(fWindow, &pages[0]);
+    TBrowserWindow_ProgressInfo(other, &pages[1]);
+    auto include = [&](TBrowserWindow* window, TBrowserPane* pane, const char* name, TContent* content) {
+        const TFixedString url = FixedString_NewCS(name);
+        tova_pix pix = tova_pix_nil;
+        EXPECT_EQ(TPageDepot_NewInclusion(TBrowserPane_PageDepot(pane), TOVA_PAGEINCL_TYPE_STYLE, -1, url, content, 0, &pix), 0);
+        (void)TFixedString_Delete(url);
+        TBrowserWindow_CountDocumentProgress(window, 1, pane, content, 0x1);
+    };
+    auto make = [&](const char* name, const char* bytes) {
+        const TFixedString url = FixedString_NewCS(name);
+        TContent* content = nullptr;
+        EXPECT_EQ(Content_NewForWriting(&fBrowser.fContentClass, url, 10, -1, 0, &content), TOVA_E_OK);
+        (void)TFixedString_Delete(url);
+        if (content) {
+            EXPECT_TRUE(TContent_WriteData(content, bytes, int32_t(std::strlen(bytes))));
+        }
+        return content;
+    };
+    // This window: the shared load, one still coming, the shared load again.
+    TContent* shared = make("http://h/shared.css", "abcd");
+    TContent* coming = make("http://h/coming.css", "x");
+    ASSERT_TRUE(shared && coming);
+    TContent_EndWrite(shared);
+    include(fWindow, fRoot, "http://h/shared.css", shared);
+    include(fWindow, fRoot, "http://h/coming.css", coming);
+    include(fWindow, fRoot, "http://h/shared.css", TContent_Clone(shared));
+    include(other, other_root, "http://h/shared.css", TContent_Clone(shared));
+    for (int32_t round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const int32_t first = round % 2;  // which window counts first
+        TBrowserWindow* windows[2] = {fWindow, other};
+        for (int32_t k = 0; k < 2; ++k) {
+            const int32_t w = (first + k) % 2;
+            (void)TPageDepot_StepInclusions(TBrowserPane_PageDepot(w ? other_root : fRoot), 1);
+            TBrowserProgress figures{};
+            TBrowserWindow_ProgressInfo(windows[w], &figures);
+            EXPECT_EQ(figures.fUnannouncedCount, pages[w].fUnannouncedCount + (w ? 1 : 2)) << w;
+            EXPECT_EQ(figures.fUnannouncedReceived, pages[w].fUnannouncedReceived + (w ? 4 : 5)) << w;
+        }
+    }
+    TBrowser_WindowDelete(&fBrowser, other);
+}
+
 TEST_F(PaneGeometryTest, AMultiPartContentOrAViewerWindowShowsItsPartsAsOne)
 {
     EXPECT_EQ(TBrowserPane_ShowsMultiContent(fRoot), 0) << "no content";

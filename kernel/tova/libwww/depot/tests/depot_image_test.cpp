@@ -666,6 +666,31 @@ TEST_F(DepotStepListTest, AnImageStepEndsTheWaitOfAPictureWhoseBytesCame)
     EXPECT_TRUE(Part(coming).fFlag & TOVA_IMAGEINC_HASFRAME);
 }
 
+// The depot's step asks the waiting pictures once, in its inclusion step: a
+// picture whose bytes came since the last step has its header read and is
+// decoded within the step, as one whose bytes were there from the start.
+TEST_F(DepotStepListTest, ADepotStepTakesAPictureWhoseBytesCameSinceTheLastOne)
+{
+    const Bytes gif = Gif(4, 2, 1, 1);
+    const tova_pix coming = Image("http://example.test/coming.gif", Bytes{}, false);
+    const tova_pix still = Image("http://example.test/still.gif", Bytes{}, false);
+    const tova_pix there = Image("http://example.test/there.gif", gif, true);
+    fDepot.fFlag |= TOVA_DEPOT_STARTED;
+    (void)TPageDepot_Progress(&fDepot, 1);
+    ASSERT_TRUE(Inclusion(coming).fInclusionFlag & TOVA_PAGEINCL_FLAG_WAITING);
+    TContent* content = Inclusion(coming).fContent;
+    ASSERT_TRUE(TContent_WriteData(content, gif.data(), int32_t(gif.size())));
+    TContent_EndWrite(content);
+    (void)TPageDepot_Progress(&fDepot, 1);
+    EXPECT_FALSE(Inclusion(coming).fInclusionFlag & TOVA_PAGEINCL_FLAG_WAITING);
+    const int32_t state = Part(coming).fState;
+    EXPECT_TRUE(state == TOVA_IMAGEINC_DECODING || state == TOVA_IMAGEINC_NONE) << "its header read: " << state;
+    EXPECT_TRUE(Inclusion(still).fInclusionFlag & TOVA_PAGEINCL_FLAG_WAITING) << "nothing came for it";
+    (void)TPageDepot_Progress(&fDepot, 1);
+    EXPECT_EQ(Part(coming).fState, Part(there).fState);
+    EXPECT_TRUE(Part(coming).fFlag & Part(there).fFlag & TOVA_IMAGEINC_HASFRAME);
+}
+
 TEST_F(DepotStepListTest, APictureWithoutBytesWaitsOnItsEntryUntilTheyComeOrItsRecordChanges)
 {
     auto waiting_for = [this](tova_pix pix) {
