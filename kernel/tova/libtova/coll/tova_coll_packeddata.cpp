@@ -533,8 +533,9 @@ int32_t R_NextItem(PackedDataReader* r)
     const ItemHeader h = ItemHeader_Read(raw);
     const int32_t data_off = pd->fEndOff + TOVA_PACKEDDATA_ITEM_HEADER_LEN;
     // A stored length is outside data: it must neither be negative nor carry
-    // the end offset past what an int32 holds.
-    if (h.fLength < 0 || h.fLength > INT32_MAX - data_off) return TOVA_E_INVAL;
+    // the end offset so far that the next item's header is past what an int32
+    // holds (no real data comes near: the fill would overflow asking for it).
+    if (h.fLength < 0 || h.fLength > INT32_MAX - data_off - TOVA_PACKEDDATA_ITEM_HEADER_LEN) return TOVA_E_INVAL;
     pd->fStartOff = pd->fEndOff;
     pd->fCurOff = data_off;
     pd->fEndOff = data_off + h.fLength;

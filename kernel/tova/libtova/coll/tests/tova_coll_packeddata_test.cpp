@@ -619,6 +619,36 @@ TEST_F(PackedDataTest, ChangedDataByteIsRejectedWhenTheItemIsRead)
     EXPECT_EQ(Restore(Bytes(good.begin(), good.end() - 2), sink), TOVA_E_GENERIC);
 }
 
+// An item whose stored length carries its end to the top of the offsets
+// leaves no room for the header that would follow it: the data is corrupt.
+// Arriving just after the version item, the item is read at the front of the
+// reader's buffer, and the fill asking for the next header would overflow.
+TEST_F(PackedDataTest, AnItemEndingAtTheOffsetLimitIsRejected)
+{
+    Bytes ver;
+    for (uint32_t v : {1u, 0u, 0u, 4u}) Put32(ver, v);
+    ver.insert(ver.end(), {'T', 'e', 's', 't'});
+    Bytes head = FileHeader();
+    PutItem(head, TOVA_PACKEDDATA_ITEM_VERINFO | TOVA_PACKEDDATA_ITEM_START | TOVA_PACKEDDATA_ITEM_END, ver);
+    Bytes one;
+    Put32(one, 7);
+    for (uint32_t length : {uint32_t(INT32_MAX) - 16, uint32_t(INT32_MAX) - 31}) {
+        for (size_t chunk : {size_t(0), head.size() + 2}) {
+            SCOPED_TRACE(testing::Message() << "length " << length << ", chunk " << chunk);
+            Bytes bytes = head;
+            Put32(bytes, TOVA_PACKEDDATA_ITEM_UNIT);  // a continuation: the reader passes over it
+            Put32(bytes, length);
+            Put32(bytes, 1);
+            Put32(bytes, 0);
+            for (int i = 0; i < 10; ++i)
+                PutItem(bytes, TOVA_PACKEDDATA_ITEM_UNIT | TOVA_PACKEDDATA_ITEM_START | TOVA_PACKEDDATA_ITEM_END, one);
+            TestSink sink("i");
+            EXPECT_EQ(Restore(bytes, sink, chunk), TOVA_E_GENERIC);
+            EXPECT_TRUE(sink.log.empty());
+        }
+    }
+}
+
 // ---- Texts in other character sets ----------------------------------------------------------------
 
 TEST_F(PackedDataTest, TextsInOtherSetsAreStoredInUtf8)
