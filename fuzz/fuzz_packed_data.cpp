@@ -8,8 +8,6 @@
 // then the stored bytes. Every value handed out must lie inside what the
 // reader holds; the run must end (no endless would-block) and the tank must
 // be left as it was. Else the target aborts.
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "fuzz/fuzz_peers.h"
@@ -18,12 +16,6 @@
 namespace {
 
 alignas(16) uint8_t gArea[2 * 1024 * 1024];
-
-[[noreturn]] void Fail(const char* why)
-{
-    fprintf(stderr, "%s\n", why);
-    abort();
-}
 
 struct Input {
     const uint8_t* fData;
@@ -60,7 +52,7 @@ struct Sink {
     void Touch(const void* p, int32_t n)
     {
         if (n < 0 || (n > 0 && p == nullptr))
-            Fail("a value outside the reader's bytes");
+            FuzzFail("a value outside the reader's bytes");
         const uint8_t* b = static_cast<const uint8_t*>(p);
         for (int32_t i = 0; i < n; ++i)
             fSum += b[i];
@@ -100,7 +92,7 @@ struct Sink {
                     int32_t n = -1;
                     err = r->fReadStream(r, chunk, int32_t(sizeof chunk), &n);
                     if (n < 0 || n > int32_t(sizeof chunk))
-                        Fail("a stream read out of its buffer");
+                        FuzzFail("a stream read out of its buffer");
                     Touch(chunk, n);
                     if (err != TOVA_E_OK)
                         break;
@@ -153,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Input in{data + 3, size - 3, 0, piece ? 0 : SIZE_MAX};
         PackedDataReader reader;
         if (!PackedDataReader_Initialize(&reader, ReadInput, &in))
-            Fail("no reader");
+            FuzzFail("no reader");
         TPackedDataReaderOps ops;
         PackedDataReader_GetOps(&reader, &ops);
         TDeserializer des;
@@ -168,13 +160,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             err = TDeserializer_Run(&des, -1);
         } while (err == TOVA_E_WOULDBLOCK && ++runs <= most);
         if (err == TOVA_E_WOULDBLOCK)
-            Fail("the reader still waits after all input arrived");
+            FuzzFail("the reader still waits after all input arrived");
         if (err != TOVA_E_OK && err != TOVA_E_GENERIC && err != TOVA_E_NOMEM && err != TOVA_E_INVAL)
-            Fail("an unexpected result");
+            FuzzFail("an unexpected result");
         TSrlzVerInfo info;
         ops.fGetVerInfo(&ops, &info);
         if (strlen(info.fModuleName) > TOVA_SRLZVERINFO_MAX_MODULE_LEN)
-            Fail("a module name longer than its buffer");
+            FuzzFail("a module name longer than its buffer");
         TDeserializer_Finalize(&des);
         PackedDataReader_Finalize(&reader);
     }

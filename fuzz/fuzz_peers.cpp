@@ -24,6 +24,12 @@ uint32_t FuzzNowMs()
 
 void FuzzSetAssertFilter(FuzzAssertFilter filter) { gFilter = filter; }
 
+void FuzzFail(const char* why)
+{
+    fprintf(stderr, "%s\n", why);
+    abort();
+}
+
 bool FuzzIsRegExpCountAboveMax(const char* expression) { return strcmp(expression, "q->fMin <= q->fMax") == 0; }
 
 extern "C" void tovaDebugAssertFailPeer(const char* expression, const char* file, int line, void*, const char* message)

@@ -25,6 +25,10 @@ inline constexpr FuzzDate kFuzzDate{2009, 3, 1, 12, 0, 0};
 // the code it runs reported something, a library's warning for instance.
 int32_t FuzzDebugPrints();
 
+// Stops the run with the reason on a line of its own: what a target's own
+// check found wrong.
+[[noreturn]] void FuzzFail(const char* why);
+
 // Milliseconds of a monotonic clock.
 uint32_t FuzzNowMs();
 
