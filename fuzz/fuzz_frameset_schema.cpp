@@ -17,8 +17,6 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/util/tova_www_frameset.h"
 #include "tova/libtova/util/tova_www_util.h"
-#include "tova/libwww/netdoc/tova_netdoc_decode.h"
-#include "tova/libxml/tova_xml_tokenizer.h"
 
 namespace {
 
@@ -116,10 +114,6 @@ void Run(const uint8_t* data, size_t size)
 }
 
 }  // namespace
-
-// The utilities' attribute and text readers, which the sharing never reaches.
-int32_t XMLTokenizer_ReadAttr(TXMLAttrCursor*, tova_bool, int32_t, int32_t*, int32_t*) { abort(); }
-int32_t TContentParser_DecodeText(void*, char*, const char*, int32_t, int32_t, int32_t, int32_t) { abort(); }
 
 extern "C" uint32_t tovaGetTickCountPeer() { return 0; }
 
