@@ -4,6 +4,9 @@
 // text. Options: bits 0-5 the mode word of the builder, bit 6 the registry's
 // UTF-8 flag, bit 7 a Shift_JIS source in place of UTF-8.
 // Any part outside its text, unexpected result, failed check or leak aborts.
+// The text is also made in ISO-2022-JP (whose writer escapes by scanning)
+// and from UTF-16, and escaped and normalized into buffers of exactly the
+// size their counting answered.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,6 +95,39 @@ void CheckHostRoundTrip(TString ascii)
     Release(unicode);
 }
 
+// A made URL and the result code agree; the URL is released.
+void MakeOnce(const URLSchemeInfo* registry, TURLString base, const char* text, int32_t length, int32_t source,
+              int32_t dest, uint32_t mode)
+{
+    TURLString url = tova_handle_nil;
+    const int32_t r =
+        URLString_MakeAbsoluteURLX(registry, base, text, length, source, dest, 0x0E, mode, &url, nullptr, nullptr);
+    if ((r != TOVA_E_OK && r != TOVA_E_INVAL && r != TOVA_E_NOMEM) || (r == TOVA_E_OK) != bool(url))
+        abort();
+    if (url)
+        TFixedString_AddRefCount(url, -1);
+}
+
+// Escaping and normalizing write no more than their counts; the buffers are
+// exactly that large, so the sanitizer sees any byte beyond.
+void CheckWritersStayInTheirCount(const char* text, int32_t length, uint32_t flags)
+{
+    for (const int32_t charset : {TOVA_CHARSET_UTF_8, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_ISO_2022_JP}) {
+        const int32_t room = tova_url_format_escape_ss(nullptr, text, length, charset);
+        char* out = static_cast<char*>(malloc(size_t(room > 0 ? room : 1)));
+        const int32_t n = tova_url_format_escape_ss(out, text, length, charset);
+        free(out);
+        if (n < 0 || n > room)
+            abort();
+    }
+    const int32_t need = tova_url_format_normalize_ss(nullptr, text, length, flags);
+    char* out = static_cast<char*>(malloc(size_t(need > 0 ? need : 1)));
+    const int32_t n = tova_url_format_normalize_ss(out, text, length, flags);
+    free(out);
+    if (n != need)
+        abort();
+}
+
 }  // namespace
 
 // ---- Peers -----------------------------------------------------------------------------
@@ -145,6 +181,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 TFixedString_AddRefCount(stripped, -1);
             TFixedString_AddRefCount(url, -1);
         }
+
+        MakeOnce(&registry, b, text, length, TOVA_CHARSET_ISO_2022_JP, TOVA_CHARSET_ISO_2022_JP, options & 0x3F);
+        MakeOnce(&registry, b, text, length, TOVA_CHARSET_UTF_16LE, TOVA_CHARSET_UTF_16LE, options & 0x3F);
+        CheckWritersStayInTheirCount(text, length, (uint32_t(options) << 4) | options);
         if (b)
             TFixedString_AddRefCount(b, -1);
 

@@ -265,7 +265,13 @@ int32_t TContent_GuessTypeFromData(TContent* self)
     if (!self)
         return TOVA_E_GENERIC;
     const tova_vhandle body = TContent_Content(self);
-    const int32_t length = TContent_CurrentLength(self);
+    int32_t length = TContent_CurrentLength(self);
+    // A stream's reader takes what it consumed out of the body.
+    if (const TContentCoreSpec* core = Core(self)) {
+        const int32_t held = core->fCurrentLength - self->fContentSpec->fConsumedLength;
+        if (length > held)
+            length = held;
+    }
     const char* data = body && length > 0 ? static_cast<const char*>(tova_std_vhandle_lock(body)) : nullptr;
     const int32_t guessed = data ? MIMEInfo_GuessIDByData(data, length) : -2;
     if (data)

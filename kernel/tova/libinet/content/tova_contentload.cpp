@@ -634,7 +634,7 @@ void TContentSpec_SniffType(TContentSpec* self)
         int32_t guess;
         {
             TovaLocked<const char, tova_vhandle> body(core->fContent);
-            guess = MIMEInfo_GuessID(body.get(), core->fCurrentLength, self->fFlag, declared);
+            guess = MIMEInfo_GuessID(body.get(), HeldBytes(self), self->fFlag, declared);
         }
         if (guess >= 0 || complete) {
             core->fContentType = guess < 0 ? -1 : guess;

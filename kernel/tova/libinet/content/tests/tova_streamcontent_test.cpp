@@ -79,6 +79,32 @@ TEST_F(StreamContentTest, TheTypeReadFromTheDataBecomesTheContentsOwn)
     EXPECT_EQ(TContent_GuessTypeFromData(nullptr), TOVA_E_GENERIC);
 }
 
+// A stream's reader takes the bytes it consumed out of the body: a guess of
+// the type reads only the twelve bytes still held, too few to tell a movie by
+// its atom, never as many bytes as were received.
+TEST_F(StreamContentTest, AGuessAfterConsumingReadsOnlyTheBytesStillHeld)
+{
+    for (const bool through_the_spec : {false, true}) {
+        SCOPED_TRACE(through_the_spec ? "the spec's sniffing" : "the content's guess");
+        TContent* content = nullptr;
+        ASSERT_EQ(Content_NewForWriting(&fClass, tova_handle_nil, through_the_spec ? -1 : 12, -2, 0, &content),
+                  TOVA_E_OK);
+        ASSERT_TRUE(TContent_WriteData(content, "01234567890123456789abcdmoovefgh", 32));
+        TStreamContent* stream = nullptr;
+        ASSERT_EQ(TContent_NewStreamContent(&fClass, content, &stream), TOVA_E_OK);
+        ASSERT_EQ(TStreamContent_Consume(stream, 20), 20);
+        if (through_the_spec) {
+            TContentSpec_SniffType(content->fContentSpec);
+            EXPECT_FALSE(content->fContentSpec->fFlag & TOVA_CONTENTSPEC_FLAG_TYPE);
+        } else {
+            EXPECT_EQ(TContent_GuessTypeFromData(content), TOVA_E_WOULDBLOCK);
+            EXPECT_EQ(TContent_ContentType(content), 12);
+        }
+        TStreamContent_Delete(stream);
+        TContent_Delete(content);
+    }
+}
+
 struct Collected {
     std::string fText;
     int32_t fTake = -1;    // take at most this much per call (-1: all)
