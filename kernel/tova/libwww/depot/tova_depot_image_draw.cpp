@@ -111,15 +111,19 @@ int32_t TileSpans(int32_t area_start, int32_t area_length, int32_t origin, int32
     return 2;
 }
 
+// The start of the tile (origin plus whole steps) at or before `start`.
+int64_t TileAtOrBefore(int64_t origin, int64_t start, int32_t step)
+{
+    const int64_t d = start - origin;
+    return origin + (d >= 0 ? d / step : -((-d + step - 1) / step)) * step;
+}
+
 // The origin of the tiles as one that lies near the painted span: a
 // repeating direction keeps its phase (the tile at or before the span's
 // start), a single tile out of reach stays out of it.
 int32_t NearOrigin(int64_t origin, int32_t start, int32_t length, int32_t step, bool repeat)
 {
-    if (repeat && step > 0) {
-        const int64_t d = int64_t(start) - origin;
-        origin += (d >= 0 ? d / step : -((-d + step - 1) / step)) * step;
-    }
+    if (repeat && step > 0) origin = TileAtOrBefore(origin, start, step);
     const int64_t lo = int64_t(start) - (step > 0 ? step : 0), hi = int64_t(start) + (length > 0 ? length : 0);
     return int32_t(origin < lo ? lo : origin > hi ? hi : origin);
 }
@@ -305,10 +309,7 @@ int32_t TPageDepot_ClipBackgroundTiles(const TPageDrawContext* context, int32_t 
     TRect area;
     if (step_w <= 0 || step_h <= 0 || !Meet(*io_area, context->fClip, &area)) return 0;
     auto align = [](int32_t origin, int32_t start, int32_t step) {
-        // The first tile at or before the start of the area.
-        int64_t d = int64_t(start) - origin;
-        int64_t k = d >= 0 ? d / step : -((-d + step - 1) / step);
-        return int32_t(origin + k * step);
+        return int32_t(TileAtOrBefore(origin, start, step));
     };
     auto single = [](int32_t origin, int32_t step, int32_t* start, int32_t* length) {
         const int64_t from = *start > origin ? *start : origin;
