@@ -178,6 +178,7 @@ TEST_F(DepotImageDrawTest, AFarOffPositionKeepsTheTilesWhereTheyBelong)
     const Case cases[] = {
         {"far right, repeating", INT32_MAX - 10, TOVA_BGREPEAT_X},
         {"far left, repeating", INT32_MIN + 5, TOVA_BGREPEAT_X},
+        {"a pixel right of the box, repeating", 1, TOVA_BGREPEAT_X},
         {"far right, one tile", INT32_MAX, TOVA_BGREPEAT_NONE},
         {"far left, one tile", INT32_MIN, TOVA_BGREPEAT_NONE},
     };
