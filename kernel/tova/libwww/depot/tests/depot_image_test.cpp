@@ -235,6 +235,22 @@ TEST_F(DepotImageTest, DecoderCountsSharedByTwoDepotsComeBackToZero)
     EXPECT_EQ(fClass.fActiveAnimeDecoders, 0);
 }
 
+// An animation holding its decoder for the frames to come counts as one: the
+// limit on still-image decoders lets a still picture decode beside it.
+TEST_F(DepotImageTest, ARunningAnimationLeavesTheStillPicturesDecoderFree)
+{
+    fClass.fImageValues[TOVA_DEPOTCLASS_IMAGE_MAXDECODERS] = 1;
+    const tova_pix anim = Image("http://example.test/anim.gif", Gif(4, 2, 3, 1));
+    Steps();
+    ASSERT_EQ(Part(anim).fState, TOVA_IMAGEINC_DECODING);
+    const tova_pix still = Image("http://example.test/still.gif", Gif(2, 2, 1, -1));
+    Steps();
+    EXPECT_EQ(Part(still).fState, TOVA_IMAGEINC_NONE);
+    EXPECT_TRUE(Part(still).fFlag & TOVA_IMAGEINC_HASFRAME);
+    EXPECT_EQ(fClass.fActiveAnimeDecoders, 1);
+    EXPECT_EQ(fClass.fActiveDecoders, 0);
+}
+
 TEST_F(DepotImageTest, LoadEventWaitsForThePageAndComesAgainAfterASourceChange)
 {
     gEvents = &fEvents;
