@@ -735,47 +735,62 @@ int32_t TPageDepot_ImageDecodeStep(TPageDepot* depot, tova_pix inclusion, tova_b
     if (r.fImage.fState == TOVA_IMAGEINC_DECODING) {
         if (r.fImage.fFramesAhead >= r.fImage.fFramesWanted) return INT_MAX;
         const TWWWImage image = r.fImage.fImage;
-        if ((depot->fFlag & TOVA_DEPOT_ANIMATIONS_PAUSED) && TWWWImage_Frames(image) > 1) {
-            Update(depot, inclusion, [](TPageInclusionImage* i) {
-                i->fImage.fNextFrameTime = int32_t(Now() + 1000);
-                i->fImage.fFlag |= TOVA_IMAGEINC_PAUSED;
-            });
-            return INT_MAX;
-        }
-        int32_t answer;
-        {
-            const TPageDepotImageUse use(depot);
-            const ContentBytes bytes(content);
-            TOVA_ASSERT_MSG(bytes.fTotal < 0 || bytes.fTotal >= bytes.fLength, "announced length below the data");
-            answer = TImageDecoder_Progress(r.fImage.fDecoder, image, bytes.fData, bytes.fLength, bytes.fTotal,
-                                            r.fImage.fWidth, r.fImage.fHeight);
-        }
-        const int32_t frames = TWWWImage_Frames(image);
-        if (depot->fImageSettings.fFirstFrameOnly) {
-            if ((answer & TOVA_POLL_FRAME) && frames == 1) answer |= TOVA_POLL_DONE;
-        } else if ((answer & (TOVA_POLL_DONE | TOVA_POLL_FRAME)) && frames > 1 &&
-                   !(r.fImage.fFlag & TOVA_IMAGEINC_ANIMEDECODER)) {
-            CountDecoder(depot, false, -1);
-            CountDecoder(depot, true, +1);
-            SetFlags(depot, inclusion, TOVA_IMAGEINC_ANIMEDECODER);
-        }
+        int32_t answer = 0;
+        int32_t frames = 0;
         bool finish = false;
-        if (answer & TOVA_POLL_FRAME) {
-            const uint32_t now = Now();
-            Update(depot, inclusion, [&](TPageInclusionImage* i) {
-                i->fImage.fFlag |= TOVA_IMAGEINC_HASFRAME;
-                ++i->fImage.fFramesAhead;
-                if ((i->fImage.fFlag & TOVA_IMAGEINC_FRAMESDETERMINED) && i->fImage.fFramesAhead >= frames &&
-                    frames > 0) {
-                    i->fImage.fAnimationFrame = 0;
-                    finish = true;
-                }
-                if (i->fImage.fFlag & TOVA_IMAGEINC_PAUSED) {
-                    i->fImage.fFlag &= ~TOVA_IMAGEINC_PAUSED;
-                    i->fImage.fNextFrameTime = int32_t(now);
-                }
-            });
-            due_event = TOVA_IMAGEEVENT_LOAD;
+        const int32_t budget = depot->fClass->fImageDecodeBudget;
+        const uint32_t deadline = Now() + uint32_t(budget > 0 ? budget : 0);
+        for (;;) {
+            if ((depot->fFlag & TOVA_DEPOT_ANIMATIONS_PAUSED) && TWWWImage_Frames(image) > 1) {
+                Update(depot, inclusion, [](TPageInclusionImage* i) {
+                    i->fImage.fNextFrameTime = int32_t(Now() + 1000);
+                    i->fImage.fFlag |= TOVA_IMAGEINC_PAUSED;
+                });
+                if (due_event) TPageDepot_SendImageEvent(depot, inclusion, due_event);
+                return INT_MAX;
+            }
+            {
+                const TPageDepotImageUse use(depot);
+                const ContentBytes bytes(content);
+                TOVA_ASSERT_MSG(bytes.fTotal < 0 || bytes.fTotal >= bytes.fLength, "announced length below the data");
+                answer = TImageDecoder_Progress(r.fImage.fDecoder, image, bytes.fData, bytes.fLength, bytes.fTotal,
+                                                r.fImage.fWidth, r.fImage.fHeight);
+            }
+            frames = TWWWImage_Frames(image);
+            if (depot->fImageSettings.fFirstFrameOnly) {
+                if ((answer & TOVA_POLL_FRAME) && frames == 1) answer |= TOVA_POLL_DONE;
+            } else if ((answer & (TOVA_POLL_DONE | TOVA_POLL_FRAME)) && frames > 1 &&
+                       !(r.fImage.fFlag & TOVA_IMAGEINC_ANIMEDECODER)) {
+                CountDecoder(depot, false, -1);
+                CountDecoder(depot, true, +1);
+                SetFlags(depot, inclusion, TOVA_IMAGEINC_ANIMEDECODER);
+            }
+            if (answer & TOVA_POLL_FRAME) {
+                const uint32_t now = Now();
+                Update(depot, inclusion, [&](TPageInclusionImage* i) {
+                    i->fImage.fFlag |= TOVA_IMAGEINC_HASFRAME;
+                    ++i->fImage.fFramesAhead;
+                    if ((i->fImage.fFlag & TOVA_IMAGEINC_FRAMESDETERMINED) && i->fImage.fFramesAhead >= frames &&
+                        frames > 0) {
+                        i->fImage.fAnimationFrame = 0;
+                        finish = true;
+                    }
+                    if (i->fImage.fFlag & TOVA_IMAGEINC_PAUSED) {
+                        i->fImage.fFlag &= ~TOVA_IMAGEINC_PAUSED;
+                        i->fImage.fNextFrameTime = int32_t(now);
+                    }
+                });
+                due_event = TOVA_IMAGEEVENT_LOAD;
+            }
+            r = Read(depot, inclusion);
+            // A decoder whose bytes have all come is fed on until it ends or
+            // its lead is full: the pass would otherwise start the next
+            // picture's decoder first, and a page of many whole pictures would
+            // hold a decoder for each of them at once.
+            if ((answer & TOVA_POLL_DONE) || finish || !ContentFinished(content) ||
+                (answer != TOVA_POLL_CONTINUE && answer != TOVA_POLL_FRAME) ||
+                r.fImage.fFramesAhead >= r.fImage.fFramesWanted || int32_t(Now() - deadline) >= 0)
+                break;
         }
         if ((answer & TOVA_POLL_DONE) || finish) {
             const bool error = (answer & TOVA_POLL_ERROR) != 0;

@@ -3,6 +3,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/layout/tova_layout.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -108,6 +109,23 @@ int32_t TileSpans(int32_t area_start, int32_t area_length, int32_t origin, int32
     out[1][0] = 0;
     out[1][1] = int32_t(int64_t(from) + area_length - step);
     return 2;
+}
+
+// The start of the tile (origin plus whole steps) at or before `start`.
+int64_t TileAtOrBefore(int64_t origin, int64_t start, int32_t step)
+{
+    const int64_t d = start - origin;
+    return origin + (d >= 0 ? d / step : -((-d + step - 1) / step)) * step;
+}
+
+// The origin of the tiles as one that lies near the painted span: a
+// repeating direction keeps its phase (the tile at or before the span's
+// start), a single tile out of reach stays out of it.
+int32_t NearOrigin(int64_t origin, int32_t start, int32_t length, int32_t step, bool repeat)
+{
+    if (repeat && step > 0) origin = TileAtOrBefore(origin, start, step);
+    const int64_t lo = int64_t(start) - (step > 0 ? step : 0), hi = int64_t(start) + (length > 0 ? length : 0);
+    return int32_t(origin < lo ? lo : origin > hi ? hi : origin);
 }
 
 }  // namespace
@@ -291,17 +309,14 @@ int32_t TPageDepot_ClipBackgroundTiles(const TPageDrawContext* context, int32_t 
     TRect area;
     if (step_w <= 0 || step_h <= 0 || !Meet(*io_area, context->fClip, &area)) return 0;
     auto align = [](int32_t origin, int32_t start, int32_t step) {
-        // The first tile at or before the start of the area.
-        int64_t d = int64_t(start) - origin;
-        int64_t k = d >= 0 ? d / step : -((-d + step - 1) / step);
-        return int32_t(origin + k * step);
+        return int32_t(TileAtOrBefore(origin, start, step));
     };
     auto single = [](int32_t origin, int32_t step, int32_t* start, int32_t* length) {
-        const int32_t from = *start > origin ? *start : origin;
-        const int32_t end = *start + *length < origin + step ? *start + *length : origin + step;
+        const int64_t from = *start > origin ? *start : origin;
+        const int64_t end = std::min(int64_t(*start) + *length, int64_t(origin) + step);
         if (end <= from) return false;
-        *start = from;
-        *length = end - from;
+        *start = int32_t(from);
+        *length = int32_t(end - from);
         return true;
     };
     if (repeat_x)
@@ -348,9 +363,13 @@ void TPageDepot_DrawBackgroundImage(TPageDepot* depot, TPageDrawContext* context
     (void)TPageDepot_UpdateScaledImage(depot, page_image, style, tova_false);
     int32_t w = inc.fImage.fNaturalWidth, h = inc.fImage.fNaturalHeight;
     TPageDepot_ScaleImageSize(depot, &w, &h);
-    int32_t origin_x = area.fX, origin_y = area.fY;
-    origin_x += style->fXUnit == TOVA_BGUNIT_PERCENT ? WWWUtil_MulDiv(style->fX, area.fWidth - w, 100000) : style->fX;
-    origin_y += style->fYUnit == TOVA_BGUNIT_PERCENT ? WWWUtil_MulDiv(style->fY, area.fHeight - h, 100000) : style->fY;
+    // In 64 bits: a style may place the image anywhere in the 32-bit range.
+    const int64_t far_x = int64_t(area.fX) + (style->fXUnit == TOVA_BGUNIT_PERCENT
+                                                  ? WWWUtil_MulDiv(style->fX, area.fWidth - w, 100000)
+                                                  : style->fX);
+    const int64_t far_y = int64_t(area.fY) + (style->fYUnit == TOVA_BGUNIT_PERCENT
+                                                  ? WWWUtil_MulDiv(style->fY, area.fHeight - h, 100000)
+                                                  : style->fY);
 
     // The tile: the copy (pre-tiled or scaled) when there is one, else the frame.
     TPageImage image = TPageDepot_ReadPageImage(depot, page_image);
@@ -387,6 +406,8 @@ void TPageDepot_DrawBackgroundImage(TPageDepot* depot, TPageDrawContext* context
         if (bh > 0 && ch / bh > 0) step_h = h * (ch / bh);
     }
     TRect clipped = *paint;
+    int32_t origin_x = NearOrigin(far_x, paint->fX, paint->fWidth, step_w, repeat_x);
+    int32_t origin_y = NearOrigin(far_y, paint->fY, paint->fHeight, step_h, repeat_y);
     if (!TPageDepot_ClipBackgroundTiles(context, step_w, step_h, repeat_x ? tova_true : tova_false,
                                         repeat_y ? tova_true : tova_false, &origin_x, &origin_y, &clipped)) {
         depot->fImageSettings.fImageStep = was_step;

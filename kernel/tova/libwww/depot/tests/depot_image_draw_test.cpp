@@ -166,6 +166,44 @@ TEST_F(DepotImageDrawTest, PositionPlacesTheImageInItsBoxAndFixedInTheView)
     }
 }
 
+// A position far outside the coordinates (a hostile style) places the tiles
+// as exact arithmetic would: it wrapped round and shifted a repeating image.
+TEST_F(DepotImageDrawTest, AFarOffPositionKeepsTheTilesWhereTheyBelong)
+{
+    struct Case {
+        const char* name;
+        int32_t x;
+        int32_t repeat;
+    };
+    const Case cases[] = {
+        {"far right, repeating", INT32_MAX - 10, TOVA_BGREPEAT_X},
+        {"far left, repeating", INT32_MIN + 5, TOVA_BGREPEAT_X},
+        {"a pixel right of the box, repeating", 1, TOVA_BGREPEAT_X},
+        {"far right, one tile", INT32_MAX, TOVA_BGREPEAT_NONE},
+        {"far left, one tile", INT32_MIN, TOVA_BGREPEAT_NONE},
+    };
+    const TRect box{20, 30, 200, 100};
+    const tova_pix page_image = Decoded(50, 50, true, "http://example.test/far.gif");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TPageBackgroundStyle style{tova_false, page_image, c.x, 0, TOVA_BGUNIT_PIXELS, TOVA_BGUNIT_PIXELS,
+                                         c.repeat};
+        fBlits.clear();
+        TPageDepot_DrawBackgroundImage(&fDepot, &fContext, &box, &box, &style);
+        if (c.repeat == TOVA_BGREPEAT_NONE) {
+            EXPECT_TRUE(fBlits.empty());
+            continue;
+        }
+        const int64_t origin = int64_t(box.fX) + c.x;
+        int64_t covered = 0;
+        for (const Blit& b : fBlits) {
+            EXPECT_EQ(((int64_t(b.x) - b.sx - origin) % 50 + 50) % 50, 0) << "a tile starts at " << b.x - b.sx;
+            covered += b.w;
+        }
+        EXPECT_EQ(covered, box.fWidth);
+    }
+}
+
 // A background tile larger than the budget is scaled in bands, and only where
 // the pane shows it: a tile far larger than the pane scaled every row of it,
 // each row wider than the budget.

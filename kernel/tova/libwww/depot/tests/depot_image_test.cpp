@@ -235,6 +235,22 @@ TEST_F(DepotImageTest, DecoderCountsSharedByTwoDepotsComeBackToZero)
     EXPECT_EQ(fClass.fActiveAnimeDecoders, 0);
 }
 
+// An animation holding its decoder for the frames to come counts as one: the
+// limit on still-image decoders lets a still picture decode beside it.
+TEST_F(DepotImageTest, ARunningAnimationLeavesTheStillPicturesDecoderFree)
+{
+    fClass.fImageValues[TOVA_DEPOTCLASS_IMAGE_MAXDECODERS] = 1;
+    const tova_pix anim = Image("http://example.test/anim.gif", Gif(4, 2, 3, 1));
+    Steps();
+    ASSERT_EQ(Part(anim).fState, TOVA_IMAGEINC_DECODING);
+    const tova_pix still = Image("http://example.test/still.gif", Gif(2, 2, 1, -1));
+    Steps();
+    EXPECT_EQ(Part(still).fState, TOVA_IMAGEINC_NONE);
+    EXPECT_TRUE(Part(still).fFlag & TOVA_IMAGEINC_HASFRAME);
+    EXPECT_EQ(fClass.fActiveAnimeDecoders, 1);
+    EXPECT_EQ(fClass.fActiveDecoders, 0);
+}
+
 TEST_F(DepotImageTest, LoadEventWaitsForThePageAndComesAgainAfterASourceChange)
 {
     gEvents = &fEvents;
@@ -285,6 +301,34 @@ TEST_F(DepotImageTest, RemainingImagesDecodeOnceThePageHasLoaded)
     EXPECT_EQ(Part(pix).fState, TOVA_IMAGEINC_NONE);
     EXPECT_TRUE(Part(pix).fFlag & TOVA_IMAGEINC_HASFRAME);
     EXPECT_EQ(TPageDepot_DecodeRemainingImages(&fDepot), 0);
+}
+
+// Pictures whose bytes all came at once (the parts of one saved page) each
+// end their decoder before the next one starts: a decoder for every one of
+// them at once ran the tank out and left the last pictures broken.
+class DepotSmallTankImageTest : public DepotImageTest {
+protected:
+    int32_t TankBytes() const override { return 2 * 1024 * 1024; }
+};
+
+TEST_F(DepotSmallTankImageTest, WholePicturesAllDecodeWithoutADecoderEachAtOnce)
+{
+    const Bytes still = Gif(1, 1, 1, -1);
+    std::vector<tova_pix> pictures;
+    for (int i = 0; i < 150; ++i)
+        pictures.push_back(Image(("http://example.test/p" + std::to_string(i) + ".gif").c_str(), still));
+    for (int i = 0; i < 5 && TPageDepot_StepInclusions(&fDepot, 1) != INT_MAX; ++i) {}  // every header read
+    (void)TPageDepot_StepImages(&fDepot);
+    EXPECT_EQ(fClass.fActiveDecoders, 0) << "one decoding pass ends every whole picture";
+    Steps();
+    int broken = 0;
+    for (tova_pix pix : pictures) {
+        const TPageInclusionImagePart p = Part(pix);
+        if ((p.fFlag & TOVA_IMAGEINC_FAILED) || !(p.fFlag & TOVA_IMAGEINC_HASFRAME) || p.fState != TOVA_IMAGEINC_NONE)
+            ++broken;
+    }
+    EXPECT_EQ(broken, 0);
+    EXPECT_EQ(fClass.fActiveDecoders, 0);
 }
 
 class DepotImageRequestTest : public DepotImageTest {
