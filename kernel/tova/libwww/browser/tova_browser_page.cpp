@@ -895,9 +895,7 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
         }
     }
     clock.Next(kStage_PageMaker);
-    browser->fBrowserFlag |= TOVA_BROWSER_IN_PMAKERPROGRESS;
     const int32_t made = TPageMaker_Progress(&parts->fPageMaker.fBase);
-    browser->fBrowserFlag &= ~TOVA_BROWSER_IN_PMAKERPROGRESS;
     // A restyle that changes a box's display needs a new make, which ends
     // these parts: nothing of them is touched after it. A content still
     // arriving cannot be made again yet: the wish stays for a later step.

@@ -30,7 +30,7 @@ namespace {
 
 // ---- Presentational attributes ------------------------------------------------------------------
 
-constexpr int32_t kMaxAttrs = 32;
+constexpr int32_t kFirstAttrs = 32;
 constexpr int32_t kShortValue = 256;
 
 struct Attr {
@@ -44,7 +44,9 @@ struct Attr {
 
 // The element's HTML attributes in document order, values copied whole.
 struct Attrs {
-    Attr fList[kMaxAttrs];
+    Attr fFirst[kFirstAttrs];
+    Attr* fList = fFirst;  // fFirst, or a block of its own once an element has more
+    int32_t fCapacity = kFirstAttrs;
     int32_t fCount = 0;
     Attrs() = default;
     Attrs(const Attrs&) = delete;
@@ -54,6 +56,30 @@ struct Attrs {
         for (int32_t i = 0; i < fCount; ++i)
             if (fList[i].fLong)
                 tova_std_memory_free(fList[i].fLong);
+        if (fList != fFirst)
+            tova_std_memory_free(fList);
+    }
+    // Room for one more; false when there is no memory for it.
+    bool MakeRoom()
+    {
+        if (fCount < fCapacity)
+            return true;
+        if (fCapacity > INT32_MAX / 2 / int32_t(sizeof(Attr)))
+            return false;
+        const int32_t capacity = fCapacity * 2;
+        auto* list = static_cast<Attr*>(tova_std_memory_alloc(capacity * int32_t(sizeof(Attr))));
+        if (list == nullptr)
+            return false;
+        memcpy(list, fList, size_t(fCount) * sizeof(Attr));
+        // A short value lives inside its entry: it moved with it.
+        for (int32_t i = 0; i < fCount; ++i)
+            if (list[i].fLong == nullptr)
+                list[i].fValue = list[i].fShort;
+        if (fList != fFirst)
+            tova_std_memory_free(fList);
+        fList = list;
+        fCapacity = capacity;
+        return true;
     }
     // False when a long value found no memory.
     bool Read(TPageOutline* outline, tova_pix element)
@@ -65,10 +91,14 @@ struct Attrs {
         const char* value = nullptr;
         int32_t length = 0;
         bool read = true;
-        while (fCount < kMaxAttrs && TOutlineAttrIter_Next(&iter, &entry, &value, &length)) {
+        while (TOutlineAttrIter_Next(&iter, &entry, &value, &length)) {
             const THTMLAttrInfo* info = TOutlineAttr_GetHTMLAttrInfo(entry);
             if (info == nullptr || info->fToken.fID < 0)
                 continue;
+            if (!MakeRoom()) {
+                read = false;
+                break;
+            }
             Attr& a = fList[fCount];
             a.fToken = info->fToken.fID;
             a.fHasValue = value != nullptr;

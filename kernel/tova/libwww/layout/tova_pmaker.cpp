@@ -5,6 +5,8 @@
 
 #include "tova/libtova/clib/tova_clib_ctype.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
 namespace {
@@ -104,11 +106,19 @@ int32_t TPageMaker_Progress(TPageMaker* self)
 {
     if (self->fClass == nullptr || self->fClass->fProgress == nullptr)
         return 1;
-    // A progress step may re-enter through a script or a mutation; the inner call waits.
-    if (self->fState & TOVA_PAGEMAKER_IN_PROGRESS)
+    // A progress step may re-enter through a script or a mutation, also one of
+    // another pane of the browser (a frame's document changed by a script):
+    // the inner call waits for a step of its own.
+    TBrowser* browser = TBrowserPane_Browser(static_cast<const TBrowserPane*>(self->fPane));
+    if ((self->fState & TOVA_PAGEMAKER_IN_PROGRESS) ||
+        (browser && (browser->fBrowserFlag & TOVA_BROWSER_IN_PMAKERPROGRESS)))
         return 0;
     self->fState |= TOVA_PAGEMAKER_IN_PROGRESS;
+    if (browser)
+        browser->fBrowserFlag |= TOVA_BROWSER_IN_PMAKERPROGRESS;
     const int32_t result = self->fClass->fProgress(self);
+    if (browser)
+        browser->fBrowserFlag &= ~uint32_t(TOVA_BROWSER_IN_PMAKERPROGRESS);
     self->fState &= ~uint32_t(TOVA_PAGEMAKER_IN_PROGRESS);
     const auto* doc = static_cast<const TNetDoc*>(self->fNetDoc);
     if (!(result & 1) && doc && TNetDoc_State(doc) == TOVA_NETDOC_STATE_FAILED)

@@ -396,6 +396,25 @@ TEST_F(HTMLPageMakerTest, FontSizesAreSizeStepsFromTheBaseFont)
     }
 }
 
+// Generated pages load elements with handlers and ids: what comes after them still counts.
+TEST_F(HTMLPageMakerTest, APresentationalAttributeAfterManyOthersIsStillRead)
+{
+    std::string page = "<font";
+    for (const char* name : {"id", "class", "title", "lang", "dir", "onclick", "ondblclick", "onmousedown",
+                             "onmouseup", "onmouseover", "onmousemove", "onmouseout", "onkeypress", "onkeydown",
+                             "onkeyup", "onfocus", "onblur", "onload", "onunload", "onabort", "onerror", "onchange",
+                             "onselect", "onsubmit", "onreset", "oncontextmenu", "onmousewheel", "accesskey",
+                             "tabindex", "name", "align", "valign", "hidden", "label"})
+        page += std::string(" ") + name + "=v";
+    page += " size=7 color=#FF0000>x</font>";
+    ASSERT_EQ(Make(page.c_str()), 1);
+    const TElementStyleRef font = StyleNamed("font");
+    EXPECT_EQ(Read(font, TOVA_STYLE_NAME_FONT_SIZE).fValue, -1);
+    const Value color = Read(font, TOVA_STYLE_NAME_COLOR);
+    EXPECT_TRUE(color.fFound);
+    EXPECT_EQ(uint32_t(color.fValue), 0xFF0000u);
+}
+
 // A snippet card's tables show the card's ground through them; a page's do not.
 TEST_F(HTMLPageMakerTest, TablesOfACardInheritTheirBackground)
 {

@@ -262,4 +262,50 @@ TEST_F(PageMakerMetaTest, ProgressGuards)
     fPage.Doc()->fFlag = kept;
 }
 
+// A script run by one pane's step may change a frame's document: that frame's
+// page maker waits for a step of its own instead of running inside the first.
+TPageMaker* gOtherMaker = nullptr;
+int32_t gOtherRuns = 0;
+
+int32_t CountedProgress(TPageMaker*)
+{
+    ++gOtherRuns;
+    return 1;
+}
+
+int32_t ProgressThatStepsAnother(TPageMaker*)
+{
+    gInnerProgress = TPageMaker_Progress(gOtherMaker);
+    return 1;
+}
+
+TEST_F(PageMakerMetaTest, NoPageMakerOfTheBrowserStepsInsideAnothersStep)
+{
+    Load("");
+    std::unique_ptr<uint8_t[]> window_space(new uint8_t[sizeof(TBrowserWindow)]());
+    auto* window = reinterpret_cast<TBrowserWindow*>(window_space.get());
+    window->fBrowser = fPage.Browser();
+    fPage.Pane()->fWindow = window;
+    TPageMakerClass outer_class, inner_class;
+    PageMaker_Initialize(&outer_class);
+    PageMaker_Initialize(&inner_class);
+    outer_class.fProgress = ProgressThatStepsAnother;
+    inner_class.fProgress = CountedProgress;
+    TPageMaker outer{}, inner{};
+    outer.fClass = &outer_class;
+    inner.fClass = &inner_class;
+    outer.fPane = inner.fPane = fPage.Pane();
+    gOtherMaker = &inner;
+    gOtherRuns = 0;
+    gInnerProgress = -1;
+    EXPECT_EQ(TPageMaker_Progress(&outer), 1);
+    EXPECT_EQ(gInnerProgress, 0);
+    EXPECT_EQ(gOtherRuns, 0);
+    EXPECT_EQ(fPage.Browser()->fBrowserFlag & TOVA_BROWSER_IN_PMAKERPROGRESS, 0u);
+    // Its own step, later, runs.
+    EXPECT_EQ(TPageMaker_Progress(&inner), 1);
+    EXPECT_EQ(gOtherRuns, 1);
+    fPage.Pane()->fWindow = nullptr;
+}
+
 }  // namespace

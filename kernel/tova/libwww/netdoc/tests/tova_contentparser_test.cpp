@@ -11,6 +11,7 @@
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/netdoc/tova_contentparser.h"
+#include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/layout/tova_pmaker.h"
 
 extern "C" uint32_t tovaGetTickCountPeer() { return 0; }
@@ -351,7 +352,9 @@ TEST_F(ContentParserTest, SecondHTMLKindStartsThePanesPageMakerOnItsClass)
     EXPECT_EQ(kind.fItemSizeProc, &THTMLPageMaker_ItemDataSize);
 
     int netdoc = 0;
-    int pane = 0;
+    // The step looks through the pane for its browser: a pane of no window has none.
+    std::vector<uint8_t> pane_space(sizeof(TBrowserPane));
+    TBrowserPane& pane = *reinterpret_cast<TBrowserPane*>(pane_space.data());
     TPageMaker maker{};
     gPageMakerStarts = gPageMakerResets = 0;
     ASSERT_TRUE(kind.fStartProc(&kind, &netdoc, &maker, &pane));
