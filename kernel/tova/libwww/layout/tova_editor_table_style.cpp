@@ -712,9 +712,18 @@ tova_bool TPageEditor_LeaveTable(TPageEditor* editor, tova_pix table)
     // Always a change: the wrapper is measured again from the table, whatever
     // it held (a re-format lowers it; a table may come out a pixel lower than
     // its last layout), and the walk goes up only as far as heights change.
-    return TPageEditor_PropagateOverhang(editor, table, 1, TOVA_EDITOR_REACH_NONE_LEFT,
-                                         TOVA_EDITOR_REACH_NONE_RIGHT, 0, TOVA_EDITOR_REACH_NONE_LEFT,
-                                         TOVA_EDITOR_REACH_NONE_RIGHT);
+    // The table's own reach goes up with it: the wrapper took the table's
+    // width after it was placed, so a table wider than its parent would
+    // otherwise leave the canvas as narrow as the view.
+    const TEditorTable t = TPageEditor_CopyOf<TEditorTable>(editor, table);
+    TPageEditorBlockInfoEx hangs;
+    TPageEditor_ItemOverhangs(editor, table, &hangs);
+    const int64_t x = TEditorTable_Word(&t, TOVA_EDITOR_TABLE_X), y = TEditorTable_Word(&t, TOVA_EDITOR_TABLE_Y);
+    const int64_t right = x + TEditorTable_Word(&t, TOVA_EDITOR_TABLE_WIDTH) + hangs.fOverhangWidth;
+    const int64_t bottom = y + TEditorTable_Word(&t, TOVA_EDITOR_TABLE_HEIGHT) + hangs.fOverhangHeight;
+    auto held = [](int64_t v) { return int32_t(v > INT_MAX ? INT_MAX : (v < -INT_MAX ? -INT_MAX : v)); };
+    return TPageEditor_PropagateOverhang(editor, table, 1, held(x - hangs.fUnderhangWidth), held(right), 0,
+                                         held(y - hangs.fUnderhangHeight), held(bottom));
 }
 
 tova_bool TPageEditor_TableRowsWalked(TPageEditor* editor, tova_pix table)

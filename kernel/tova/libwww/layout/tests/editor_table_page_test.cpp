@@ -845,3 +845,22 @@ TEST_F(EditorTablePageTest, ABaselineCellWhoseTextIsInANestedCaptionLinesUpWithI
 }
 
 }  // namespace
+
+// A table wider than the page, at the top level or inside a block, widens the
+// canvas to its right edge: the columns past the view can be scrolled to.
+TEST_F(EditorTablePageTest, ATableWiderThanThePageWidensTheCanvasToItsRightEdge)
+{
+    const std::string word(60, 'w');
+    for (const std::string& html : {"<html><body><table><tr><td>" + word + "</td><td>b</td></tr></table></body></html>",
+                                    "<html><body><div><p>x</p><table><tr><td>" + word + "</td></tr></table></div></body></html>"}) {
+        SCOPED_TRACE(html);
+        const tova_pix table = FormattedTable(html);
+        ASSERT_NE(table, tova_pix_nil);
+        const tova_pix wrapper = TTree_Parent(&fEditor.fTree, table);
+        int32_t x = 0, y = 0;
+        (void)TPageEditor_ItemPosition(&fEditor, wrapper, &x, &y);
+        const int32_t width = TPageEditor_TableWord(&fEditor, table, TOVA_EDITOR_TABLE_WIDTH);
+        ASSERT_GT(width, 60 * 8);
+        EXPECT_EQ(fLayout.fCanvasWidth, x + width);
+    }
+}
