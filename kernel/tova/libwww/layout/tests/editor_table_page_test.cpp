@@ -864,3 +864,28 @@ TEST_F(EditorTablePageTest, ATableWiderThanThePageWidensTheCanvasToItsRightEdge)
         EXPECT_EQ(fLayout.fCanvasWidth, x + width);
     }
 }
+
+// A floated or inline table in a marquee or a scroll box takes its room from
+// the box's content, as a table in the flow there does: it is not squeezed to
+// its longest word for want of a block around it.
+TEST_F(EditorTablePageTest, AFloatedOrInlineTableInAMarqueeOrScrollBoxTakesTheBoxsRoom)
+{
+    const std::vector<std::pair<int32_t, int32_t>> boxes = {
+        {TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_WAP_MARQUEE}, {TOVA_STYLE_NAME_OVERFLOW, TOVA_STYLE_ENUM_SCROLL}};
+    const std::vector<std::pair<int32_t, int32_t>> tables = {
+        {TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE_TABLE}, {TOVA_STYLE_NAME_FLOAT, TOVA_STYLE_ENUM_LEFT}};
+    for (const auto& box : boxes)
+        for (const auto& table_style : tables) {
+            SCOPED_TRACE(testing::Message() << box.second << " " << table_style.second);
+            fOwnSheet["section"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}};
+            if (box.first == TOVA_STYLE_NAME_OVERFLOW) fOwnSheet["section"].push_back(box);
+            else fOwnSheet["section"] = {box};
+            fOwnSheet["table"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_TABLE}};
+            if (table_style.first == TOVA_STYLE_NAME_FLOAT) fOwnSheet["table"].push_back(table_style);
+            else fOwnSheet["table"] = {table_style};
+            const tova_pix table =
+                FormattedTable("<html><body><section><table><tr><td>ab cd ef</td></tr></table></section></body></html>");
+            ASSERT_NE(table, tova_pix_nil);
+            EXPECT_GE(TPageEditor_TableWord(&fEditor, table, TOVA_EDITOR_TABLE_WIDTH), 8 * 8) << "one line of the cell";
+        }
+}
