@@ -311,6 +311,16 @@ tova_bool SolveTableWidth(TPageEditor* editor, tova_pix element, int32_t room)
     }
     if (TPageEditor_FitToWidth(editor))
         w32 = TPageEditor_CompactTable(editor, W, width_auto, w32, borders, paddings, margins);
+    // A relatively positioned table moves by its offsets, which its wrapper carries.
+    tova_bool offsets_stored = tova_true;
+    if (TPageEditor_Read(editor, wrapper, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_RELATIVE) {
+        TEditorBlockBoxStyle box;
+        tova_pix field = TPageEditor_Read(editor, wrapper, &TEditorBlock::fBoxStyle);
+        TPageEditor_CopyStyleEx(editor, field, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+        TPageEditor_BlockRelativeOffsets(editor, wrapper, &s.fDesc, W, H, &box);
+        offsets_stored = TPageEditor_StoreStyleEx(editor, &field, &box);
+        TPageEditor_EditAs<TEditorBlock>(editor, wrapper, [&](TEditorBlock* b) { b->fBoxStyle = field; });
+    }
     TPageEditor_EditAs<TEditorBlock>(editor, wrapper, [&](TEditorBlock* b) {
         for (int32_t side = 0; side < 4; ++side) b->fMargin[side] = margins[side];
         b->fSpecifiedWidth = w32;
@@ -324,7 +334,7 @@ tova_bool SolveTableWidth(TPageEditor* editor, tova_pix element, int32_t room)
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_SHRINK, width_auto ? 1 : 0);
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_SPECHEIGHT, height);
     });
-    return tova_true;
+    return offsets_stored;
 }
 
 }  // namespace
