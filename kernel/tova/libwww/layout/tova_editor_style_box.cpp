@@ -335,6 +335,12 @@ void ContainingSize(TPageEditor* e, tova_pix block, int32_t* out_width, int32_t*
 
 }  // namespace
 
+void TPageEditor_BlockRelativeOffsets(TPageEditor* editor, tova_pix block, const TPageEditorBoxDesc* desc, int32_t W,
+                                      int32_t H, TEditorBlockBoxStyle* io_box)
+{
+    RelativeOffsets(editor, block, *desc, W, H, io_box);
+}
+
 tova_bool TPageEditor_ContainingBlockSize(TPageEditor* editor, tova_pix element, int32_t* out_width,
                                           int32_t* out_height, tova_pix* out_block)
 {

@@ -48,6 +48,11 @@ void TPageEditor_ReadBoxDescription(const TStyleReader* reader, int32_t medium, 
 // largest length a sheet can write, as a length in pixels is: a huge share
 // of a wide block keeps its side, and the sums of lengths stay in 32 bits.
 int32_t TPageEditor_PercentOf(int32_t base, int32_t thousandths);
+// A block's relative offsets (`left` else `right`, `top` else `bottom`,
+// percentages of the containing width W and height H) into its box style;
+// zeros unless the block is relatively positioned.
+void TPageEditor_BlockRelativeOffsets(TPageEditor* editor, tova_pix block, const TPageEditorBoxDesc* desc, int32_t W,
+                                      int32_t H, TEditorBlockBoxStyle* io_box);
 // Percentage margins, paddings and limits of the containing width W and
 // height H; border widths of "none" and "hidden" sides become 0. True when a
 // percentage was resolved.

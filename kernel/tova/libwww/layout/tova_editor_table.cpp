@@ -750,17 +750,26 @@ int32_t TPageEditor_FloatTablePercentWidth(TPageEditor* editor, tova_pix wrapper
     return Max(WWWUtil_MulDiv(room, w, 100000), 0);
 }
 
-tova_pix TPageEditor_FloatTableHolder(TPageEditor* editor, tova_pix wrapper)
+tova_pix TPageEditor_TableRoomBlock(TPageEditor* editor, tova_pix from)
 {
-    const tova_pix base = TPageEditor_AncestorOfType(editor, wrapper, TOVA_EDITOR_TYPEID_FLOATBASE);
-    tova_pix p = base ? TTree_Parent(&editor->fTree, base) : tova_pix_nil;
+    tova_pix p = from, inner = tova_pix_nil;
     // Out of the inner blocks of marquees and scroll boxes.
     while (TypeOf(editor, p) == TOVA_EDITOR_TYPEID_BLOCK) {
         const int32_t display = TPageEditor_Read(editor, p, &TEditorBlock::fBlockType) & TOVA_EDITOR_BOX_DISPLAYMASK;
         if (display != TOVA_EDITOR_BOX_DISPLAY_MARQUEE_INNER && display != TOVA_EDITOR_BOX_DISPLAY_SCROLL_INNER) return p;
+        inner = p;
         p = TTree_Parent(&editor->fTree, p);
     }
-    return tova_pix_nil;
+    // A table straight in a marquee's or scroll box's content takes that
+    // content's room: the box's own item stands between it and any block
+    // around, and without it the table had no room at all.
+    return inner;
+}
+
+tova_pix TPageEditor_FloatTableHolder(TPageEditor* editor, tova_pix wrapper)
+{
+    const tova_pix base = TPageEditor_AncestorOfType(editor, wrapper, TOVA_EDITOR_TYPEID_FLOATBASE);
+    return TPageEditor_TableRoomBlock(editor, base ? TTree_Parent(&editor->fTree, base) : tova_pix_nil);
 }
 
 tova_pix TPageEditor_TableInfoOf(TPageEditor* editor, tova_pix table)

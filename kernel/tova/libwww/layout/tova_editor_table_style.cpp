@@ -121,19 +121,7 @@ tova_pix TableOfElement(TPageEditor* e, tova_pix element, tova_pix* out_wrapper)
 }
 
 // The block whose content width contains the wrapper (out of marquee and scroll inner blocks).
-tova_pix ContainingBlock(TPageEditor* e, tova_pix wrapper)
-{
-    tova_pix p = Parent(e, wrapper), inner = tova_pix_nil;
-    while (TypeOf(e, p) == TOVA_EDITOR_TYPEID_BLOCK) {
-        const int32_t display = TPageEditor_Read(e, p, &TEditorBlock::fBlockType) & TOVA_EDITOR_BOX_DISPLAYMASK;
-        if (display != TOVA_EDITOR_BOX_DISPLAY_MARQUEE_INNER && display != TOVA_EDITOR_BOX_DISPLAY_SCROLL_INNER) return p;
-        inner = p;
-        p = Parent(e, p);
-    }
-    // A table straight in a marquee's or scroll box's content: that content
-    // block, whose float base stands between it and the box around.
-    return inner;
-}
+tova_pix ContainingBlock(TPageEditor* e, tova_pix wrapper) { return TPageEditor_TableRoomBlock(e, Parent(e, wrapper)); }
 
 tova_pix ContentBlockOfElement(TPageEditor* e, tova_pix element)
 {
@@ -323,6 +311,16 @@ tova_bool SolveTableWidth(TPageEditor* editor, tova_pix element, int32_t room)
     }
     if (TPageEditor_FitToWidth(editor))
         w32 = TPageEditor_CompactTable(editor, W, width_auto, w32, borders, paddings, margins);
+    // A relatively positioned table moves by its offsets, which its wrapper carries.
+    tova_bool offsets_stored = tova_true;
+    if (TPageEditor_Read(editor, wrapper, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_RELATIVE) {
+        TEditorBlockBoxStyle box;
+        tova_pix field = TPageEditor_Read(editor, wrapper, &TEditorBlock::fBoxStyle);
+        TPageEditor_CopyStyleEx(editor, field, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+        TPageEditor_BlockRelativeOffsets(editor, wrapper, &s.fDesc, W, H, &box);
+        offsets_stored = TPageEditor_StoreStyleEx(editor, &field, &box);
+        TPageEditor_EditAs<TEditorBlock>(editor, wrapper, [&](TEditorBlock* b) { b->fBoxStyle = field; });
+    }
     TPageEditor_EditAs<TEditorBlock>(editor, wrapper, [&](TEditorBlock* b) {
         for (int32_t side = 0; side < 4; ++side) b->fMargin[side] = margins[side];
         b->fSpecifiedWidth = w32;
@@ -336,7 +334,7 @@ tova_bool SolveTableWidth(TPageEditor* editor, tova_pix element, int32_t room)
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_SHRINK, width_auto ? 1 : 0);
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_SPECHEIGHT, height);
     });
-    return tova_true;
+    return offsets_stored;
 }
 
 }  // namespace
@@ -712,9 +710,18 @@ tova_bool TPageEditor_LeaveTable(TPageEditor* editor, tova_pix table)
     // Always a change: the wrapper is measured again from the table, whatever
     // it held (a re-format lowers it; a table may come out a pixel lower than
     // its last layout), and the walk goes up only as far as heights change.
-    return TPageEditor_PropagateOverhang(editor, table, 1, TOVA_EDITOR_REACH_NONE_LEFT,
-                                         TOVA_EDITOR_REACH_NONE_RIGHT, 0, TOVA_EDITOR_REACH_NONE_LEFT,
-                                         TOVA_EDITOR_REACH_NONE_RIGHT);
+    // The table's own reach goes up with it: the wrapper took the table's
+    // width after it was placed, so a table wider than its parent would
+    // otherwise leave the canvas as narrow as the view.
+    const TEditorTable t = TPageEditor_CopyOf<TEditorTable>(editor, table);
+    TPageEditorBlockInfoEx hangs;
+    TPageEditor_ItemOverhangs(editor, table, &hangs);
+    const int64_t x = TEditorTable_Word(&t, TOVA_EDITOR_TABLE_X), y = TEditorTable_Word(&t, TOVA_EDITOR_TABLE_Y);
+    const int64_t right = x + TEditorTable_Word(&t, TOVA_EDITOR_TABLE_WIDTH) + hangs.fOverhangWidth;
+    const int64_t bottom = y + TEditorTable_Word(&t, TOVA_EDITOR_TABLE_HEIGHT) + hangs.fOverhangHeight;
+    auto held = [](int64_t v) { return int32_t(v > INT_MAX ? INT_MAX : (v < -INT_MAX ? -INT_MAX : v)); };
+    return TPageEditor_PropagateOverhang(editor, table, 1, held(x - hangs.fUnderhangWidth), held(right), 0,
+                                         held(y - hangs.fUnderhangHeight), held(bottom));
 }
 
 tova_bool TPageEditor_TableRowsWalked(TPageEditor* editor, tova_pix table)

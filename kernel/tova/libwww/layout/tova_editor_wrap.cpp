@@ -627,8 +627,9 @@ bool FillLine(Wrap* w, int32_t indent)
         }
         if (ends) return false;
     }
-    // The end of the flow.
-    w->fLongestWord = Max(w->fLongestWord, w->fPending);
+    // The end of the flow. A space still waiting has no word after it to
+    // belong to: it trails, and the run is as wide as its line without it.
+    w->fLongestWord = Max(w->fLongestWord, w->fSpaceItem ? Saturated(int64_t(w->fPending) - w->fSpaceWidth) : w->fPending);
     if (!w->fRules.fNowrap && w->fBreakItem && int64_t(w->fPen) + w->fPending - w->fSpaceWidth > w->fAvailable)
         return false;
     w->fPen = Ahead(w);

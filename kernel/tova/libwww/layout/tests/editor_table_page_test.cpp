@@ -845,3 +845,47 @@ TEST_F(EditorTablePageTest, ABaselineCellWhoseTextIsInANestedCaptionLinesUpWithI
 }
 
 }  // namespace
+
+// A table wider than the page, at the top level or inside a block, widens the
+// canvas to its right edge: the columns past the view can be scrolled to.
+TEST_F(EditorTablePageTest, ATableWiderThanThePageWidensTheCanvasToItsRightEdge)
+{
+    const std::string word(60, 'w');
+    for (const std::string& html : {"<html><body><table><tr><td>" + word + "</td><td>b</td></tr></table></body></html>",
+                                    "<html><body><div><p>x</p><table><tr><td>" + word + "</td></tr></table></div></body></html>"}) {
+        SCOPED_TRACE(html);
+        const tova_pix table = FormattedTable(html);
+        ASSERT_NE(table, tova_pix_nil);
+        const tova_pix wrapper = TTree_Parent(&fEditor.fTree, table);
+        int32_t x = 0, y = 0;
+        (void)TPageEditor_ItemPosition(&fEditor, wrapper, &x, &y);
+        const int32_t width = TPageEditor_TableWord(&fEditor, table, TOVA_EDITOR_TABLE_WIDTH);
+        ASSERT_GT(width, 60 * 8);
+        EXPECT_EQ(fLayout.fCanvasWidth, x + width);
+    }
+}
+
+// A floated or inline table in a marquee or a scroll box takes its room from
+// the box's content, as a table in the flow there does: it is not squeezed to
+// its longest word for want of a block around it.
+TEST_F(EditorTablePageTest, AFloatedOrInlineTableInAMarqueeOrScrollBoxTakesTheBoxsRoom)
+{
+    const std::vector<std::pair<int32_t, int32_t>> boxes = {
+        {TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_WAP_MARQUEE}, {TOVA_STYLE_NAME_OVERFLOW, TOVA_STYLE_ENUM_SCROLL}};
+    const std::vector<std::pair<int32_t, int32_t>> tables = {
+        {TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE_TABLE}, {TOVA_STYLE_NAME_FLOAT, TOVA_STYLE_ENUM_LEFT}};
+    for (const auto& box : boxes)
+        for (const auto& table_style : tables) {
+            SCOPED_TRACE(testing::Message() << box.second << " " << table_style.second);
+            fOwnSheet["section"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}};
+            if (box.first == TOVA_STYLE_NAME_OVERFLOW) fOwnSheet["section"].push_back(box);
+            else fOwnSheet["section"] = {box};
+            fOwnSheet["table"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_TABLE}};
+            if (table_style.first == TOVA_STYLE_NAME_FLOAT) fOwnSheet["table"].push_back(table_style);
+            else fOwnSheet["table"] = {table_style};
+            const tova_pix table =
+                FormattedTable("<html><body><section><table><tr><td>ab cd ef</td></tr></table></section></body></html>");
+            ASSERT_NE(table, tova_pix_nil);
+            EXPECT_GE(TPageEditor_TableWord(&fEditor, table, TOVA_EDITOR_TABLE_WIDTH), 8 * 8) << "one line of the cell";
+        }
+}

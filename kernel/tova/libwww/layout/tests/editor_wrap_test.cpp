@@ -1225,6 +1225,24 @@ TEST_F(EditorWrapTest, UnderNowrapTheLineOverflows)
     EXPECT_EQ(lines[0].fWidth, 80);
 }
 
+// A nowrap run is as wide as the line it makes: the space that ends it is
+// no more in its width than in the line's (a cell measured wider than its
+// widest line was laid out a space too wide).
+TEST_F(EditorWrapTest, UnderNowrapATextEndingInASpaceMeasuresAsWideAsItsLine)
+{
+    for (const char* text : {"aa bb ", "aa bb  ", "aa bb"}) {
+        SCOPED_TRACE(text);
+        Restart();
+        StyleInline(fInline, [](TEditorInlineStyle* s) { s->fWhiteSpace = TOVA_STYLE_ENUM_NOWRAP; });
+        AddText(text);
+        Close();
+        int32_t minimum = 0, maximum = 0;
+        ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, nullptr, &minimum, &maximum, nullptr));
+        EXPECT_EQ(maximum, 50);
+        EXPECT_EQ(minimum, 50);
+    }
+}
+
 TEST_F(EditorWrapTest, NoLineBeginsWithAFullStop)
 {
     // Hiragana a, i and the ideographic full stop, 20 px each: the stop does

@@ -961,3 +961,28 @@ TEST(HTMLPageMakerAccessKeyTest, OneSingleByteCharacterIsAKey)
 }
 
 }  // namespace
+
+// A relatively positioned table is drawn moved by its offsets, as any
+// relatively positioned block is: its wrapper carries them.
+TEST_F(HTMLPageMakerLinkColourTest, ARelativelyPositionedTableIsMovedByItsOffsets)
+{
+    Sheet(".a { position: relative; left: 50px; top: 30px } .b { position: relative; right: 20px; bottom: 10px }"
+          ".c { position: relative; left: 10% } .d { left: 50px; top: 30px }");
+    ASSERT_EQ(MakeStyled("<table class=a><tr><td>a</td></tr></table><table class=b><tr><td>b</td></tr></table>"
+                         "<table class=c><tr><td>c</td></tr></table><table class=d><tr><td>d</td></tr></table>"),
+              1);
+    fLayout.fFlags |= TOVA_LAYOUT_STARTED;
+    TPageLayout_SetHostSize(&fLayout, 240, 160);
+    ASSERT_TRUE(FormatWithFixedText());
+    const int32_t offsets[][2] = {{50, 30}, {-20, -10}, {24, 0}, {0, 0}};
+    for (int32_t n = 0; n < 4; ++n) {
+        SCOPED_TRACE(n);
+        const tova_pix wrapper = TPageEditor_ElementBoxPix(&fEditor, LayoutOf(Nth("table", n)));
+        ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, TTree_LastChild(&fEditor.fTree, wrapper)), TOVA_EDITOR_TYPEID_TABLE);
+        const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(&fEditor, wrapper);
+        const int32_t x = box->fOffsetX, y = box->fOffsetY;
+        TPageEditor_UnlocateBlockBoxStyle(&fEditor, wrapper);
+        EXPECT_EQ(x, offsets[n][0]);
+        EXPECT_EQ(y, offsets[n][1]);
+    }
+}
