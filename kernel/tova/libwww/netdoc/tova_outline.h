@@ -279,6 +279,9 @@ struct TPageOutline {
     tova_pix fUnchainRoot;
     tova_pix fDeleteRoot;
     tova_pix fNamespaceList;
+    // Namespace items by the hash of their pair: a document may declare a
+    // namespace per element, and each is looked for before it is made.
+    tova_pix fNamespaceBuckets[TOVA_OUTLINE_HASH_BUCKETS];
     tova_pix fIdList;
     TOutlineHashTable fIdTableNoCase;
     TOutlineHashTable fIdTable;

@@ -684,3 +684,49 @@ TEST_F(OutlineTest, EveryFailedAllocationLeavesNothingBehind)
 
 }  // namespace
 
+// A document may declare a namespace on every element: each is found or made
+// among its bucket's share of the document's namespaces, not after all of
+// them (the tank's lock is taken once per item read), and every pair stays
+// apart from the others.
+TEST_F(OutlineTest, NamespacesAreFoundWithoutWalkingEveryOther)
+{
+    struct Pair {
+        const char* uri;
+        const char* prefix;
+    };
+    const Pair pairs[] = {{"urn:a", "p"}, {"urn:a", nullptr}, {"urn:a", ""}, {"", nullptr}, {"", "p"}, {"urn:b", "p"}};
+    const auto ask = [&](const Pair& pair) {
+        return TPageOutline_Namespace(&outline, pair.uri, int32_t(strlen(pair.uri)), pair.prefix,
+                                      pair.prefix ? int32_t(strlen(pair.prefix)) : 0);
+    };
+    std::vector<tova_pix> made;
+    for (const Pair& pair : pairs) {
+        made.push_back(ask(pair));
+        ASSERT_NE(made.back(), tova_pix_nil);
+    }
+    for (size_t i = 0; i < made.size(); ++i) {
+        EXPECT_EQ(ask(pairs[i]), made[i]) << i;
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(made[i], made[j]) << i << " " << j;
+    }
+    constexpr int kMany = 2000;
+    std::vector<std::string> uris;
+    for (int i = 0; i < kMany; ++i)
+        uris.push_back("urn:x:" + std::to_string(i));
+    uint64_t most = 0;
+    std::vector<tova_pix> many;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < kMany; ++i) {
+            const uint64_t before = TovaMemoryMutexEntries();
+            const tova_pix ns = TPageOutline_Namespace(&outline, uris[i].data(), int32_t(uris[i].size()), "x", 1);
+            most = std::max(most, TovaMemoryMutexEntries() - before);
+            ASSERT_NE(ns, tova_pix_nil);
+            if (round == 0)
+                many.push_back(ns);
+            else
+                EXPECT_EQ(ns, many[i]) << uris[i];
+        }
+    }
+    EXPECT_EQ(ask(pairs[0]), made[0]);
+    EXPECT_LT(most, uint64_t(kMany / 10));
+}
