@@ -694,7 +694,12 @@ TEST_F(OutlineTest, NamespacesAreFoundWithoutWalkingEveryOther)
         const char* uri;
         const char* prefix;
     };
-    const Pair pairs[] = {{"urn:a", "p"}, {"urn:a", nullptr}, {"urn:a", ""}, {"", nullptr}, {"", "p"}, {"urn:b", "p"}};
+    // "urn:15817" and "urn:19910" have one string hash: as URIs and as prefixes.
+    const Pair pairs[] = {{"urn:a", "p"},         {"urn:a", nullptr},        {"urn:a", ""},
+                          {"", nullptr},          {"", "p"},                 {"urn:b", "p"},
+                          {"urn:15817", "p"},     {"urn:19910", "p"},        {"urn:a", "urn:15817"},
+                          {"urn:a", "urn:19910"}};
+    ASSERT_EQ(tova_ss_hash("urn:15817", 9), tova_ss_hash("urn:19910", 9));
     const auto ask = [&](const Pair& pair) {
         return TPageOutline_Namespace(&outline, pair.uri, int32_t(strlen(pair.uri)), pair.prefix,
                                       pair.prefix ? int32_t(strlen(pair.prefix)) : 0);
