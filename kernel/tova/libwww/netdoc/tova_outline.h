@@ -310,6 +310,10 @@ struct TOutlineNodeList {
     int32_t fCount;
     tova_pix fHead;
     TPageOutline* fOutline;
+    // The entry last read and its index (nil for none): lists are read in
+    // order, and each read goes on from the one before.
+    tova_pix fAtEntry;
+    int32_t fAtIndex;
 };
 
 // ---- Lifecycle -------------------------------------------------------------------------------

@@ -553,6 +553,37 @@ TEST_F(OutlineTest, NodeListCountsFromZero)
     TOutlineNodeList_Delete(list);
 }
 
+// A list read from its first entry to its last (an object's params, a
+// script's loop over a tag's elements): each read goes on from the one
+// before, so it costs the same however long the list (the tank's lock is
+// taken once per item read); a read further back starts again.
+TEST_F(OutlineTest, NodeListsReadInOrderWithoutWalkingFromTheStart)
+{
+    constexpr int kItems = 2000;
+    TOutlineNodeList* list = TOutlineNodeList_New(&outline);
+    ASSERT_NE(list, nullptr);
+    std::vector<tova_pix> items;
+    for (int i = 0; i < kItems; ++i) {
+        items.push_back(Element(root, "param"));
+        ASSERT_TRUE(TOutlineNodeList_Append(list, items.back()));
+    }
+    uint64_t most = 0;
+    for (int i = 0; i < kItems; ++i) {
+        const uint64_t before = TovaMemoryMutexEntries();
+        const tova_pix item = TOutlineNodeList_NthNode(list, i);
+        most = std::max(most, TovaMemoryMutexEntries() - before);
+        ASSERT_EQ(item, items[i]) << i;
+    }
+    EXPECT_LT(most, uint64_t(kItems / 100));
+    for (const int i : {kItems / 2, 3, 0, kItems - 1, kItems - 1, 7})
+        EXPECT_EQ(TOutlineNodeList_NthNode(list, i), items[i]) << i;
+    EXPECT_EQ(TOutlineNodeList_NthNode(list, kItems), tova_pix_nil);
+    const tova_pix more = Element(root, "param");
+    ASSERT_TRUE(TOutlineNodeList_Append(list, more));
+    EXPECT_EQ(TOutlineNodeList_NthNode(list, kItems), more);
+    TOutlineNodeList_Delete(list);
+}
+
 TEST_F(OutlineTest, InsertionChecksRefuseCycles)
 {
     const tova_pix a = Element(root, "a");
