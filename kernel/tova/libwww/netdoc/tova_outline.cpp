@@ -4,9 +4,11 @@
 #include "tova/libwww/netdoc/tova_outline_item.h"
 #include "tova/libwww/netdoc/tova_outline_private.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libtova/clib/tova_clib_slice.h"
 
 namespace outline_detail {
 
@@ -416,6 +418,8 @@ tova_bool TPageOutline_Initialize(TPageOutline* self, TOutlineItemSizeProc item_
     }
     TTree_SetRoot(&self->fTree, root);
     iTPageOutline_InitIndexTables(self);
+    for (tova_pix& bucket : self->fNamespaceBuckets)
+        bucket = tova_pix_nil;
     return tova_true;
 }
 
@@ -1006,20 +1010,48 @@ tova_pix TPageOutline_NewSimpleElement(TPageOutline* self, const TMarkupName* na
     return NewNamed(self, TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT, name, attrs, serial, &kSimpleElement);
 }
 
+namespace {
+
+// What a namespace item keeps behind its pair: the next item of its bucket and
+// the pair's hash.
+struct NamespaceLink {
+    tova_pix fNext;
+    uint32_t fHash;
+};
+
+uint32_t NamespaceHash(const char* uri, int32_t uri_length, const char* prefix, int32_t prefix_length)
+{
+    // An empty prefix and none are different pairs, and so hash apart.
+    const uint32_t uri_hash = uri_length > 0 ? uint32_t(tova_ss_hash(uri, uri_length)) : 0;
+    const uint32_t prefix_hash = prefix ? uint32_t(tova_ss_hash(prefix, prefix_length > 0 ? prefix_length : 0)) + 1 : 0;
+    return uri_hash * 31u + prefix_hash;
+}
+
+}  // namespace
+
 tova_pix TPageOutline_Namespace(TPageOutline* self, const char* uri, int32_t uri_length, const char* prefix,
                                 int32_t prefix_length)
 {
-    for (tova_pix ns = TTree_FirstChild(&self->fTree, self->fNamespaceList); ns != tova_pix_nil;
-         ns = TTree_Next(&self->fTree, ns)) {
-        TOutlineNamespace copy;
+    const uint32_t hash = NamespaceHash(uri, uri_length, prefix, prefix_length);
+    tova_pix& bucket = self->fNamespaceBuckets[hash % uint32_t(TOVA_OUTLINE_HASH_BUCKETS)];
+    for (tova_pix ns = bucket; ns != tova_pix_nil;) {
+        struct {
+            TOutlineNamespace fPair;
+            NamespaceLink fLink;
+        } copy;
+        static_assert(offsetof(decltype(copy), fLink) == sizeof(TOutlineNamespace));
         TVarBag_CopyOut(&self->fTree.fBag, ns, 0, sizeof(copy), &copy);
-        const bool uri_same = copy.fURI ? uri_length > 0 && TFixedString_IsEqualSS(copy.fURI, uri, uri_length)
-                                        : uri_length <= 0;
-        const bool prefix_same = copy.fPrefix ? prefix != nullptr &&
-                                                    TFixedString_IsEqualSS(copy.fPrefix, prefix, prefix_length)
-                                              : prefix == nullptr;
-        if (uri_same && prefix_same)
-            return ns;
+        if (copy.fLink.fHash == hash) {
+            const bool uri_same = copy.fPair.fURI ? uri_length > 0 &&
+                                                        TFixedString_IsEqualSS(copy.fPair.fURI, uri, uri_length)
+                                                  : uri_length <= 0;
+            const bool prefix_same =
+                copy.fPair.fPrefix ? prefix != nullptr && TFixedString_IsEqualSS(copy.fPair.fPrefix, prefix, prefix_length)
+                                   : prefix == nullptr;
+            if (uri_same && prefix_same)
+                return ns;
+        }
+        ns = copy.fLink.fNext;
     }
     TOutlineNamespace made = {tova_handle_nil, tova_handle_nil};
     if (uri_length > 0) {
@@ -1036,7 +1068,7 @@ tova_pix TPageOutline_Namespace(TPageOutline* self, const char* uri, int32_t uri
         }
     }
     tova_memory_push_from(TOVA_MEMFROM_TDOCTREE);
-    const tova_pix ns = TTree_NewZeroItem(&self->fTree, sizeof(TOutlineNamespace));
+    const tova_pix ns = TTree_NewZeroItem(&self->fTree, int32_t(sizeof(TOutlineNamespace) + sizeof(NamespaceLink)));
     tova_memory_pop_from();
     if (ns == tova_pix_nil) {
         if (made.fURI)
@@ -1045,8 +1077,11 @@ tova_pix TPageOutline_Namespace(TPageOutline* self, const char* uri, int32_t uri
             TFixedString_AddRefCount(made.fPrefix, -1);
         return ns;
     }
+    const NamespaceLink link = {bucket, hash};
     TVarBag_CopyIn(&self->fTree.fBag, ns, 0, sizeof(made), &made);
+    TVarBag_CopyIn(&self->fTree.fBag, ns, int32_t(sizeof(made)), sizeof(link), &link);
     TTree_ChainChildBefore(&self->fTree, self->fNamespaceList, tova_pix_nil, ns);
+    bucket = ns;
     return ns;
 }
 

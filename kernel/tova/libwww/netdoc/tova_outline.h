@@ -279,6 +279,9 @@ struct TPageOutline {
     tova_pix fUnchainRoot;
     tova_pix fDeleteRoot;
     tova_pix fNamespaceList;
+    // Namespace items by the hash of their pair: a document may declare a
+    // namespace per element, and each is looked for before it is made.
+    tova_pix fNamespaceBuckets[TOVA_OUTLINE_HASH_BUCKETS];
     tova_pix fIdList;
     TOutlineHashTable fIdTableNoCase;
     TOutlineHashTable fIdTable;
@@ -307,6 +310,10 @@ struct TOutlineNodeList {
     int32_t fCount;
     tova_pix fHead;
     TPageOutline* fOutline;
+    // The entry last read and its index (nil for none): lists are read in
+    // order, and each read goes on from the one before.
+    tova_pix fAtEntry;
+    int32_t fAtIndex;
 };
 
 // ---- Lifecycle -------------------------------------------------------------------------------

@@ -255,12 +255,17 @@ bool Precedes(TPageOutline* self, const IndexUse& a, const IndexUse& b)
     return cmp == TOVA_TREE_ORDER_FIRST;
 }
 
+bool SameUse(const IndexUse& a, const IndexUse& b)
+{
+    return a.fElement == b.fElement && a.fAttrList == b.fAttrList && a.fEntry == b.fEntry;
+}
+
 bool AddUse(TPageOutline* self, tova_pix value, const IndexUse& use)
 {
     tova_pix after = tova_pix_nil;
     for (tova_pix at = TTree_LastChild(&self->fTree, value); at != tova_pix_nil; at = TTree_Prev(&self->fTree, at)) {
         const IndexUse old = ReadUse(self, at);
-        if (old.fElement == use.fElement && old.fAttrList == use.fAttrList && old.fEntry == use.fEntry)
+        if (SameUse(old, use))
             return true;
         // Uses are in document order: from the first one before the new use on,
         // every earlier one is before it too and none can be the same.
@@ -299,20 +304,37 @@ void RemoveUse(TPageOutline* self, const IndexSet& set, const char* text, int32_
     const tova_pix value = tova_pix(THashTable_Find(&set.fExact->fTable, &key, nullptr));
     if (value == tova_pix_nil)
         return;
-    for (tova_pix at = TTree_FirstChild(&self->fTree, value); at != tova_pix_nil; at = TTree_Next(&self->fTree, at)) {
-        const IndexUse old = ReadUse(self, at);
-        if (old.fElement != use.fElement || old.fAttrList != use.fAttrList || old.fEntry != use.fEntry)
-            continue;
-        const tova_pix group = TTree_Parent(&self->fTree, value);
-        TTree_Remove(&self->fTree, at);
-        AddUses(self, value, -1);
-        AddUses(self, group, -1);
-        if (TTree_FirstChild(&self->fTree, value) == tova_pix_nil) {
-            RemoveList(self, set.fExact, value);
-            if (TTree_FirstChild(&self->fTree, group) == tova_pix_nil)
-                RemoveList(self, set.fNoCase, group);
+    // Pages take elements out from the end as often as from the start (a list
+    // emptied from its last item, a rewind): the use is looked for from both
+    // ends at once, by equality alone, so that an order that no longer holds
+    // cannot leave a use of a removed element behind.
+    tova_pix at = tova_pix_nil;
+    for (tova_pix front = TTree_FirstChild(&self->fTree, value), back = TTree_LastChild(&self->fTree, value);
+         back != tova_pix_nil; front = TTree_Next(&self->fTree, front), back = TTree_Prev(&self->fTree, back)) {
+        if (SameUse(ReadUse(self, back), use)) {
+            at = back;
+            break;
         }
+        if (back == front || TTree_Prev(&self->fTree, back) == front) {
+            if (back != front && SameUse(ReadUse(self, front), use))
+                at = front;
+            break;
+        }
+        if (SameUse(ReadUse(self, front), use)) {
+            at = front;
+            break;
+        }
+    }
+    if (at == tova_pix_nil)
         return;
+    const tova_pix group = TTree_Parent(&self->fTree, value);
+    TTree_Remove(&self->fTree, at);
+    AddUses(self, value, -1);
+    AddUses(self, group, -1);
+    if (TTree_FirstChild(&self->fTree, value) == tova_pix_nil) {
+        RemoveList(self, set.fExact, value);
+        if (TTree_FirstChild(&self->fTree, group) == tova_pix_nil)
+            RemoveList(self, set.fNoCase, group);
     }
 }
 

@@ -242,11 +242,14 @@ tova_pix TOutlineNodeList_NthNode(TOutlineNodeList* list, int32_t n)
     if (n < 0 || n >= list->fCount)
         return tova_pix_nil;
     TTree* tree = &list->fOutline->fTree;
-    tova_pix entry = TTree_FirstChild(tree, list->fHead);
-    for (int32_t i = 0; i < n && entry != tova_pix_nil; ++i)
+    const bool resume = list->fAtEntry != tova_pix_nil && list->fAtIndex <= n;
+    tova_pix entry = resume ? list->fAtEntry : TTree_FirstChild(tree, list->fHead);
+    for (int32_t i = resume ? list->fAtIndex : 0; i < n && entry != tova_pix_nil; ++i)
         entry = TTree_Next(tree, entry);
     if (entry == tova_pix_nil)
         return tova_pix_nil;
+    list->fAtEntry = entry;
+    list->fAtIndex = n;
     tova_pix item = tova_pix_nil;
     TVarBag_CopyOut(&tree->fBag, entry, 0, sizeof(item), &item);
     return item;

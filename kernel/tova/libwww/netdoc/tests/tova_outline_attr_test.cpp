@@ -1,4 +1,5 @@
 // Document tree: attribute chains, name matching and the id/class index.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -358,3 +359,37 @@ TEST_F(OutlineAttrTest, EveryFailedAllocationLeavesNothingBehind)
 }
 
 }  // namespace
+
+// A list emptied from its last item, as scripts do and a rewind does: each
+// use is found at the end of its value's list, so a removal costs the same
+// however many elements share the value (the tank's lock is taken once per
+// item read).
+TEST_F(OutlineAttrTest, UsesAreTakenOutFromTheEndWithoutWalkingTheList)
+{
+    constexpr int kElements = 1000;
+    std::vector<tova_pix> els;
+    for (int i = 0; i < kElements; ++i) {
+        els.push_back(WithAttrs(root, "li", {{"class", "c"}, {"id", "x"}}));
+        ASSERT_TRUE(TPageOutline_IndexIdClass(&outline, nullptr, els.back(), 7));
+    }
+    // One from the middle and from each end: every use is found, the rest stay in order.
+    for (const int i : {kElements / 2, kElements / 2 + 1, 0, kElements - 1}) {
+        ASSERT_TRUE(TPageOutline_UnindexIdClass(&outline, nullptr, els[i], 7));
+        std::vector<tova_pix> rest = els;
+        rest.erase(rest.begin() + i);
+        EXPECT_EQ(Walk(Find(outline.fClassTable, "c"), true), rest) << i;
+        EXPECT_EQ(Uses(Find(outline.fClassTableNoCase, "c")), kElements - 1) << i;
+        ASSERT_TRUE(TPageOutline_IndexIdClass(&outline, nullptr, els[i], 7));
+    }
+    EXPECT_EQ(Walk(Find(outline.fClassTable, "c"), true), els);
+    EXPECT_EQ(Uses(Find(outline.fIdTable, "x")), kElements);
+    uint64_t most = 0;
+    for (int i = kElements - 1; i >= 0; --i) {
+        const uint64_t before = TovaMemoryMutexEntries();
+        ASSERT_TRUE(TPageOutline_UnindexIdClass(&outline, nullptr, els[i], 7));
+        most = std::max(most, TovaMemoryMutexEntries() - before);
+    }
+    EXPECT_EQ(Find(outline.fClassTableNoCase, "c"), tova_pix_nil);
+    EXPECT_EQ(Find(outline.fIdTableNoCase, "x"), tova_pix_nil);
+    EXPECT_LT(most, uint64_t(kElements / 4));
+}

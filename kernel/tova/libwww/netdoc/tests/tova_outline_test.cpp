@@ -553,6 +553,37 @@ TEST_F(OutlineTest, NodeListCountsFromZero)
     TOutlineNodeList_Delete(list);
 }
 
+// A list read from its first entry to its last (an object's params, a
+// script's loop over a tag's elements): each read goes on from the one
+// before, so it costs the same however long the list (the tank's lock is
+// taken once per item read); a read further back starts again.
+TEST_F(OutlineTest, NodeListsReadInOrderWithoutWalkingFromTheStart)
+{
+    constexpr int kItems = 2000;
+    TOutlineNodeList* list = TOutlineNodeList_New(&outline);
+    ASSERT_NE(list, nullptr);
+    std::vector<tova_pix> items;
+    for (int i = 0; i < kItems; ++i) {
+        items.push_back(Element(root, "param"));
+        ASSERT_TRUE(TOutlineNodeList_Append(list, items.back()));
+    }
+    uint64_t most = 0;
+    for (int i = 0; i < kItems; ++i) {
+        const uint64_t before = TovaMemoryMutexEntries();
+        const tova_pix item = TOutlineNodeList_NthNode(list, i);
+        most = std::max(most, TovaMemoryMutexEntries() - before);
+        ASSERT_EQ(item, items[i]) << i;
+    }
+    EXPECT_LT(most, uint64_t(kItems / 100));
+    for (const int i : {kItems / 2, 3, 0, kItems - 1, kItems - 1, 7})
+        EXPECT_EQ(TOutlineNodeList_NthNode(list, i), items[i]) << i;
+    EXPECT_EQ(TOutlineNodeList_NthNode(list, kItems), tova_pix_nil);
+    const tova_pix more = Element(root, "param");
+    ASSERT_TRUE(TOutlineNodeList_Append(list, more));
+    EXPECT_EQ(TOutlineNodeList_NthNode(list, kItems), more);
+    TOutlineNodeList_Delete(list);
+}
+
 TEST_F(OutlineTest, InsertionChecksRefuseCycles)
 {
     const tova_pix a = Element(root, "a");
@@ -684,3 +715,54 @@ TEST_F(OutlineTest, EveryFailedAllocationLeavesNothingBehind)
 
 }  // namespace
 
+// A document may declare a namespace on every element: each is found or made
+// among its bucket's share of the document's namespaces, not after all of
+// them (the tank's lock is taken once per item read), and every pair stays
+// apart from the others.
+TEST_F(OutlineTest, NamespacesAreFoundWithoutWalkingEveryOther)
+{
+    struct Pair {
+        const char* uri;
+        const char* prefix;
+    };
+    // "urn:15817" and "urn:19910" have one string hash: as URIs and as prefixes.
+    const Pair pairs[] = {{"urn:a", "p"},         {"urn:a", nullptr},        {"urn:a", ""},
+                          {"", nullptr},          {"", "p"},                 {"urn:b", "p"},
+                          {"urn:15817", "p"},     {"urn:19910", "p"},        {"urn:a", "urn:15817"},
+                          {"urn:a", "urn:19910"}};
+    ASSERT_EQ(tova_ss_hash("urn:15817", 9), tova_ss_hash("urn:19910", 9));
+    const auto ask = [&](const Pair& pair) {
+        return TPageOutline_Namespace(&outline, pair.uri, int32_t(strlen(pair.uri)), pair.prefix,
+                                      pair.prefix ? int32_t(strlen(pair.prefix)) : 0);
+    };
+    std::vector<tova_pix> made;
+    for (const Pair& pair : pairs) {
+        made.push_back(ask(pair));
+        ASSERT_NE(made.back(), tova_pix_nil);
+    }
+    for (size_t i = 0; i < made.size(); ++i) {
+        EXPECT_EQ(ask(pairs[i]), made[i]) << i;
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(made[i], made[j]) << i << " " << j;
+    }
+    constexpr int kMany = 2000;
+    std::vector<std::string> uris;
+    for (int i = 0; i < kMany; ++i)
+        uris.push_back("urn:x:" + std::to_string(i));
+    uint64_t most = 0;
+    std::vector<tova_pix> many;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < kMany; ++i) {
+            const uint64_t before = TovaMemoryMutexEntries();
+            const tova_pix ns = TPageOutline_Namespace(&outline, uris[i].data(), int32_t(uris[i].size()), "x", 1);
+            most = std::max(most, TovaMemoryMutexEntries() - before);
+            ASSERT_NE(ns, tova_pix_nil);
+            if (round == 0)
+                many.push_back(ns);
+            else
+                EXPECT_EQ(ns, many[i]) << uris[i];
+        }
+    }
+    EXPECT_EQ(ask(pairs[0]), made[0]);
+    EXPECT_LT(most, uint64_t(kMany / 10));
+}
