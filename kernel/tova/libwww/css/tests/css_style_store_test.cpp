@@ -303,6 +303,30 @@ TEST_F(StyleStoreTest, InheritanceAndMerging)
     for (TElementStyleRef* ref : {&parent, &specified, &computed, &second}) TElementStyleRef_Release(ref, &fStore);
 }
 
+// An element's own keyword takes the place of an inherited value of another
+// form, as a form control's "no family" does under a parent's family name.
+TEST_F(StyleStoreTest, AnOwnValueReplacesAnInheritedOneOfAnotherSize)
+{
+    TElementStyleRef parent = 0, specified = 0, computed = 0;
+    ASSERT_TRUE(Write(&parent, {Color(kColor, 0x123456), Enum(TOVA_STYLE_NAME_TEXT_ALIGN, 25)}));
+    ASSERT_TRUE(Write(&specified, {Enum(kColor, TOVA_STYLE_ENUM_NONE)}));
+    TStyleWriter w;
+    ASSERT_TRUE(TStyleWriter_Begin(&w, &fStore, &computed, &parent, TOVA_STYLE_ORIGIN_CODE));
+    TStyleWriter_InheritAll(&w);
+    TStyleWriter_MergeStyle(&w, &specified);
+    ASSERT_TRUE(TStyleWriter_End(&w));
+    {
+        ScopedReader r(&computed, &fStore);
+        const TStyleTuple* color = TStyleReader_FindTuple(r.get(), kColor);
+        ASSERT_NE(color, nullptr);
+        EXPECT_EQ(color->fType, TOVA_STYLE_TUPLE_ENUM);
+        EXPECT_EQ(color->fEnum, TOVA_STYLE_ENUM_NONE);
+        EXPECT_EQ(color->fFlag & TOVA_STYLE_FLAG_INHERITED, 0);
+        EXPECT_EQ(TStyleReader_TextAlign(r.get()), 25);  // the tuples after it are whole
+    }
+    for (TElementStyleRef* ref : {&parent, &specified, &computed}) TElementStyleRef_Release(ref, &fStore);
+}
+
 TEST_F(StyleStoreTest, CopyInheritedRefusesATupleWithoutAName)
 {
     TElementStyleRef ref = 0;
