@@ -102,10 +102,11 @@ void FlushWord(Wrap* w, int32_t end)
 }
 
 // The word that ends a line: a space it still holds trails the line, which
-// drops it, so the word is no wider than the line it ends.
+// drops it, so the word is no wider than the line it ends. A space that
+// spacing made negative gives nothing back: it may stand on the pen already.
 void NoteLastWord(Wrap* w)
 {
-    w->fLongestWord = Max(w->fLongestWord, Max(0, Saturated(int64_t(w->fPending) - w->fSpaceWidth)));
+    w->fLongestWord = Max(w->fLongestWord, Max(0, Saturated(int64_t(w->fPending) - Max(0, w->fSpaceWidth))));
 }
 
 // A break opportunity before the character at `at` (a new word, or a

@@ -857,6 +857,14 @@ TEST_F(EditorWrapTest, ANowrapRunsClosingSpaceCountsInNeitherMeasure)
         EXPECT_EQ(minimum, row.minimum);
         EXPECT_EQ(maximum, row.maximum);
     }
+    // A space that letter-spacing makes narrower than nothing gives no width back.
+    Restart();
+    StyleInline(fInline, [](TEditorInlineStyle* s) { s->fLetterSpacing = -15; });
+    AddText("ab ");
+    Close();
+    int32_t minimum = -1, maximum = -1;
+    ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, nullptr, &minimum, &maximum, nullptr));
+    EXPECT_EQ(std::make_pair(minimum, maximum), std::make_pair(0, 0));
 }
 
 TEST_F(EditorWrapTest, ListMarkersStandOutsideOrTakeTheirRoomInside)
