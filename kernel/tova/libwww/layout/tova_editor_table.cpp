@@ -750,17 +750,24 @@ int32_t TPageEditor_FloatTablePercentWidth(TPageEditor* editor, tova_pix wrapper
     return Max(WWWUtil_MulDiv(room, w, 100000), 0);
 }
 
-tova_pix TPageEditor_FloatTableHolder(TPageEditor* editor, tova_pix wrapper)
+tova_pix TPageEditor_BlockAboveTable(TPageEditor* editor, tova_pix item)
 {
-    const tova_pix base = TPageEditor_AncestorOfType(editor, wrapper, TOVA_EDITOR_TYPEID_FLOATBASE);
-    tova_pix p = base ? TTree_Parent(&editor->fTree, base) : tova_pix_nil;
+    tova_pix p = item ? TTree_Parent(&editor->fTree, item) : tova_pix_nil, inner = tova_pix_nil;
     // Out of the inner blocks of marquees and scroll boxes.
     while (TypeOf(editor, p) == TOVA_EDITOR_TYPEID_BLOCK) {
         const int32_t display = TPageEditor_Read(editor, p, &TEditorBlock::fBlockType) & TOVA_EDITOR_BOX_DISPLAYMASK;
         if (display != TOVA_EDITOR_BOX_DISPLAY_MARQUEE_INNER && display != TOVA_EDITOR_BOX_DISPLAY_SCROLL_INNER) return p;
+        inner = p;
         p = TTree_Parent(&editor->fTree, p);
     }
-    return tova_pix_nil;
+    // Straight in a marquee's or scroll box's content: that content block,
+    // whose float base stands between it and the box around.
+    return inner;
+}
+
+tova_pix TPageEditor_FloatTableHolder(TPageEditor* editor, tova_pix wrapper)
+{
+    return TPageEditor_BlockAboveTable(editor, TPageEditor_AncestorOfType(editor, wrapper, TOVA_EDITOR_TYPEID_FLOATBASE));
 }
 
 tova_pix TPageEditor_TableInfoOf(TPageEditor* editor, tova_pix table)

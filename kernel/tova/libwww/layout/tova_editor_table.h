@@ -168,8 +168,11 @@ int32_t TPageEditor_StyledBlockWidth(TPageEditor* editor, tova_pix block);
 // An inline or floated table's percentage width of the block that holds its
 // float base, in px; -1 for other tables and other widths.
 int32_t TPageEditor_FloatTablePercentWidth(TPageEditor* editor, tova_pix wrapper);
-// The block that holds the float base of an inline or floated table (out of
-// marquee and scroll inner blocks); nil when there is none.
+// The block above `item` that a table there takes its width from: out of
+// marquee and scroll inner blocks, or the content block of one that holds
+// the table straight; nil when there is none.
+tova_pix TPageEditor_BlockAboveTable(TPageEditor* editor, tova_pix item);
+// The block that holds the float base of an inline or floated table, as above.
 tova_pix TPageEditor_FloatTableHolder(TPageEditor* editor, tova_pix wrapper);
 // The content block of a cell or caption (holder, float base, block); nil
 // where the holder has none of those.

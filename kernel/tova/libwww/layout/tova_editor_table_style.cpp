@@ -121,19 +121,7 @@ tova_pix TableOfElement(TPageEditor* e, tova_pix element, tova_pix* out_wrapper)
 }
 
 // The block whose content width contains the wrapper (out of marquee and scroll inner blocks).
-tova_pix ContainingBlock(TPageEditor* e, tova_pix wrapper)
-{
-    tova_pix p = Parent(e, wrapper), inner = tova_pix_nil;
-    while (TypeOf(e, p) == TOVA_EDITOR_TYPEID_BLOCK) {
-        const int32_t display = TPageEditor_Read(e, p, &TEditorBlock::fBlockType) & TOVA_EDITOR_BOX_DISPLAYMASK;
-        if (display != TOVA_EDITOR_BOX_DISPLAY_MARQUEE_INNER && display != TOVA_EDITOR_BOX_DISPLAY_SCROLL_INNER) return p;
-        inner = p;
-        p = Parent(e, p);
-    }
-    // A table straight in a marquee's or scroll box's content: that content
-    // block, whose float base stands between it and the box around.
-    return inner;
-}
+tova_pix ContainingBlock(TPageEditor* e, tova_pix wrapper) { return TPageEditor_BlockAboveTable(e, wrapper); }
 
 tova_pix ContentBlockOfElement(TPageEditor* e, tova_pix element)
 {
