@@ -723,6 +723,11 @@ void TStyleWriter_MergeStyle(TStyleWriter* writer, const TElementStyleRef* speci
                 if (!held || (held->fFlag & TOVA_STYLE_ORIGINMASK) == TOVA_STYLE_ORIGIN_CODE)
                     TStyleWriter_CopyTuple(writer, t, TOVA_STYLE_ORIGIN_CODE);
             } else {
+                // The element's own value replaces an inherited one even in
+                // another form (a keyword over a parent's family name).
+                const TStyleTuple* held = TStyleWriter_FindTuple(writer, t->fName);
+                if (held && (held->fFlag & TOVA_STYLE_FLAG_INHERITED) && SizeOfType(held->fType) != size)
+                    TStyleWriter_RemoveTuple(writer, t->fName);
                 TStyleWriter_CopyTuple(writer, t, origin);
             }
             at += size;

@@ -458,7 +458,10 @@ tova_bool TPageEditor_RaiseMarkerMetrics(TPageEditor* editor, tova_pix marker_in
     tova_pix field = TPageEditor_Read(editor, marker_inline, &TEditorInline::fInlineStyle);
     TEditorInlineStyle s;
     TPageEditor_CopyStyleEx(editor, field, &s, TOVA_EDITOR_STYLEEX_INLINE);
-    TOVA_ASSERT_MSG(s.fVerticalAlign != TOVA_STYLE_ENUM_ANON, "p_style_ex->fVerticalAlignEnum != TOVA_STYLE_ENUM_ANON");
+    // The item's own vertical-align length is the item's, not its marker's:
+    // the marker's length is its ascent, which a length token would read as
+    // an offset.
+    if (s.fVerticalAlign == TOVA_STYLE_ENUM_ANON) s.fVerticalAlign = TOVA_STYLE_ENUM_BASELINE;
     const int32_t ascent = std::max(picture ? height : 0, s.fAscent), descent = std::max(0, s.fDescent);
     s.fVerticalAlignLength = ascent;
     s.fLineHeight = std::max(s.fLineHeight, ascent + descent);

@@ -101,6 +101,14 @@ void FlushWord(Wrap* w, int32_t end)
     w->fTallestText = Max(w->fTallestText, w->fTextHeight);
 }
 
+// The word that ends a line: a space it still holds trails the line, which
+// drops it, so the word is no wider than the line it ends. A space that
+// spacing made negative gives nothing back: it may stand on the pen already.
+void NoteLastWord(Wrap* w)
+{
+    w->fLongestWord = Max(w->fLongestWord, Max(0, Saturated(int64_t(w->fPending) - Max(0, w->fSpaceWidth))));
+}
+
 // A break opportunity before the character at `at` (a new word, or a
 // separator of `separator` width); true when the line ends.
 bool BreakBefore(Wrap* w, tova_pix fragment, int32_t fragment_start, int32_t at, bool word, int32_t separator)
@@ -594,7 +602,7 @@ bool FillLine(Wrap* w, int32_t indent)
                 const tova_pix break_inline = TPageEditor_Read(w->fEditor, item, &TEditorLineBreak::fInline);
                 w->fLineHeight = w->fSource->fTextHeight(w->fSource->fUser, break_inline);
             }
-            w->fLongestWord = Max(w->fLongestWord, w->fPending);
+            NoteLastWord(w);
             RecordBreak(w, item, 0, kBreakAfter, Ahead(w));
             w->fForced = true;
             ends = true;
@@ -627,9 +635,8 @@ bool FillLine(Wrap* w, int32_t indent)
         }
         if (ends) return false;
     }
-    // The end of the flow. A space still waiting has no word after it to
-    // belong to: it trails, and the run is as wide as its line without it.
-    w->fLongestWord = Max(w->fLongestWord, w->fSpaceItem ? Saturated(int64_t(w->fPending) - w->fSpaceWidth) : w->fPending);
+    // The end of the flow.
+    NoteLastWord(w);
     if (!w->fRules.fNowrap && w->fBreakItem && int64_t(w->fPen) + w->fPending - w->fSpaceWidth > w->fAvailable)
         return false;
     w->fPen = Ahead(w);

@@ -567,3 +567,31 @@ TEST_F(BrowserInlineStepsTest, TheHostsSystemColoursAreThePagesOwn)
 }
 
 }  // namespace
+
+// A list item's own vertical-align, a length or a percentage too, does not
+// lift its marker: the marker stands on the line as an unaligned item's would.
+TEST_F(BrowserInlineStepsTest, AListItemsVerticalAlignLengthLeavesItsMarkerOnTheLine)
+{
+    ASSERT_TRUE(Load("<ul><li>a</li><li style='vertical-align:3px'>b</li><li style='vertical-align:50%'>c</li>"
+                     "<li style='vertical-align:-3em'>d</li></ul>"));
+    std::vector<int32_t> tops;
+    for (tova_pix item : Elements(TOVA_EDITOR_BIND_BLOCK)) {
+        const tova_pix block = TPageEditor_ElementBoxPix(Editor(), item);
+        tova_pix marker_inline = tova_pix_nil;
+        const tova_pix marker = TPageEditor_ListItemMarker(Editor(), block, &marker_inline);
+        if (!marker) continue;
+        TEditorInlineStyle s;
+        TPageEditor_CopyStyleEx(Editor(), TPageEditor_Read(Editor(), marker_inline, &TEditorInline::fInlineStyle), &s,
+                                TOVA_EDITOR_STYLEEX_INLINE);
+        EXPECT_NE(s.fVerticalAlign, TOVA_STYLE_ENUM_ANON) << tops.size();
+        // Each marker's bottom against its item's first baseline.
+        const tova_pix paragraph = TTree_Parent(&Editor()->fTree, marker);
+        const tova_pix line = TTree_FirstChild(&Editor()->fTree, TPageEditor_Read(Editor(), paragraph, &TEditorParagraph::fLineRoot));
+        ASSERT_NE(line, tova_pix_nil);
+        const TEditorLineRecord l = TPageEditor_Read(Editor(), line, &TEditorLine::fLine);
+        const TRect r = TPageEditor_Read(Editor(), marker, &TEditorMarker::fRect);
+        tops.push_back(r.fY + r.fHeight - (l.fY + l.fBaseline));
+    }
+    ASSERT_EQ(tops.size(), 4u);
+    for (size_t i = 1; i < tops.size(); ++i) EXPECT_EQ(tops[i], tops[0]) << i;
+}

@@ -74,6 +74,29 @@ TEST_F(BrowserMarqueeBoxTest, TheContentBlockTakesTheWidthOfWhatScrollsAcrossOrO
     }
 }
 
+// A table in a scroll box's content takes its percentage of that content's
+// width whether it stands in the flow, inline or floated.
+TEST_F(BrowserMarqueeBoxTest, ATableInTheContentTakesItsPercentageOfTheContentsWidth)
+{
+    const struct {
+        const char* name;
+        const char* style;
+    } rows[] = {
+        {"in the flow", ""},
+        {"inline", "display:inline-table;"},
+        {"floated", "float:left;"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string html = std::string("<div style='overflow:hidden; width:120px; height:30px'><table style='") +
+                                 row.style + "width:50%'><tr><td>a</td></tr></table></div>";
+        ASSERT_TRUE(Load(html.c_str()));
+        const tova_pix wrapper = FirstBlock(TOVA_EDITOR_BOX_DISPLAY_TABLE);
+        ASSERT_NE(wrapper, tova_pix_nil);
+        EXPECT_EQ(TPageEditor_Read(Editor(), wrapper, &TEditorBlock::fSpecifiedWidth), 60);
+    }
+}
+
 TEST_F(BrowserMarqueeBoxTest, TheContentBlockKeepsTheIndentButNoneOfTheEdgesOrHeightLimits)
 {
     ASSERT_TRUE(Load("<marquee direction=up style='width:150px; max-height:120px; min-height:40px; "

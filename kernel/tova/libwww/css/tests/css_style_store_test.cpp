@@ -264,6 +264,18 @@ TEST_F(StyleStoreTest, ReferencesCountAndReleaseUnhashes)
     TElementStyleRef_Release(&a, &fStore);
 }
 
+// A box style computed as the layout computes it: the parent's inherited
+// values, then the element's specified style merged over them.
+bool ComputeStyle(TElementStyleStore* store, TElementStyleRef* out, const TElementStyleRef* parent,
+                  const TElementStyleRef* specified)
+{
+    TStyleWriter w;
+    if (!TStyleWriter_Begin(&w, store, out, parent, TOVA_STYLE_ORIGIN_CODE)) return false;
+    TStyleWriter_InheritAll(&w);
+    TStyleWriter_MergeStyle(&w, specified);
+    return TStyleWriter_End(&w) != tova_false;
+}
+
 TEST_F(StyleStoreTest, InheritanceAndMerging)
 {
     TElementStyleRef parent = 0, specified = 0, computed = 0;
@@ -271,11 +283,7 @@ TEST_F(StyleStoreTest, InheritanceAndMerging)
     // Specified: display from a weak element default, width inherit, text-align author.
     ASSERT_TRUE(Write(&specified, {Enum(kDisplay, 17), Enum(kWidth, TOVA_STYLE_ENUM_INHERIT)}, nullptr,
                       TOVA_STYLE_ORIGIN_WEAK_DEFAULT));
-    TStyleWriter w;
-    ASSERT_TRUE(TStyleWriter_Begin(&w, &fStore, &computed, &parent, TOVA_STYLE_ORIGIN_CODE));
-    TStyleWriter_InheritAll(&w);
-    TStyleWriter_MergeStyle(&w, &specified);
-    ASSERT_TRUE(TStyleWriter_End(&w));
+    ASSERT_TRUE(ComputeStyle(&fStore, &computed, &parent, &specified));
     {
         ScopedReader r(&computed, &fStore);
         const TStyleTuple* color = TStyleReader_FindTuple(r.get(), kColor);
@@ -293,6 +301,7 @@ TEST_F(StyleStoreTest, InheritanceAndMerging)
     // A weak default does not override a value that a sheet set.
     TElementStyleRef second = 0;
     ASSERT_TRUE(Write(&second, {Enum(kDisplay, 137)}));
+    TStyleWriter w;
     ASSERT_TRUE(TStyleWriter_Begin(&w, &fStore, &second, &parent, TOVA_STYLE_ORIGIN_CODE));
     TStyleWriter_MergeStyle(&w, &specified);
     ASSERT_TRUE(TStyleWriter_End(&w));
@@ -301,6 +310,26 @@ TEST_F(StyleStoreTest, InheritanceAndMerging)
         EXPECT_EQ(TStyleReader_Display(r.get()), 137);
     }
     for (TElementStyleRef* ref : {&parent, &specified, &computed, &second}) TElementStyleRef_Release(ref, &fStore);
+}
+
+// An element's own keyword takes the place of an inherited value of another
+// form, as a form control's "no family" does under a parent's family name.
+TEST_F(StyleStoreTest, AnOwnValueReplacesAnInheritedOneOfAnotherSize)
+{
+    TElementStyleRef parent = 0, specified = 0, computed = 0;
+    ASSERT_TRUE(Write(&parent, {Color(kColor, 0x123456), Enum(TOVA_STYLE_NAME_TEXT_ALIGN, 25)}));
+    ASSERT_TRUE(Write(&specified, {Enum(kColor, TOVA_STYLE_ENUM_NONE)}));
+    ASSERT_TRUE(ComputeStyle(&fStore, &computed, &parent, &specified));
+    {
+        ScopedReader r(&computed, &fStore);
+        const TStyleTuple* color = TStyleReader_FindTuple(r.get(), kColor);
+        ASSERT_NE(color, nullptr);
+        EXPECT_EQ(color->fType, TOVA_STYLE_TUPLE_ENUM);
+        EXPECT_EQ(color->fEnum, TOVA_STYLE_ENUM_NONE);
+        EXPECT_EQ(color->fFlag & TOVA_STYLE_FLAG_INHERITED, 0);
+        EXPECT_EQ(TStyleReader_TextAlign(r.get()), 25);  // the tuples after it are whole
+    }
+    for (TElementStyleRef* ref : {&parent, &specified, &computed}) TElementStyleRef_Release(ref, &fStore);
 }
 
 TEST_F(StyleStoreTest, CopyInheritedRefusesATupleWithoutAName)

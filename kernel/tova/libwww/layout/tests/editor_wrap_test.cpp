@@ -824,6 +824,49 @@ TEST_F(EditorWrapTest, TextInANowrapInlineKeepsTogetherWhileTheRestWraps)
     EXPECT_EQ(Texts(), "aa|bb cc dd|ee ff");
 }
 
+// A space that ends a nowrap run and its line trails the line: it counts in
+// neither the narrowest nor the widest width.
+TEST_F(EditorWrapTest, ANowrapRunsClosingSpaceCountsInNeitherMeasure)
+{
+    const struct {
+        const char* name;
+        const char* span;
+        const char* after;
+        int32_t minimum, maximum;
+    } rows[] = {
+        {"space at the run's end, nothing after", "x y z ", "", 50, 50},
+        {"space at the run's end, a word after", "x y z ", "ab", 80, 80},
+        {"space at the run's end, a line break after", "x y z ", "<br>", 50, 50},
+        {"no space", "x y z", "", 50, 50},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Restart();
+        const tova_pix span = TPageEditor_NewInline(&fEditor, fInline, tova_pix_nil);
+        StyleInline(span, [](TEditorInlineStyle* s) { s->fWhiteSpace = TOVA_STYLE_ENUM_NOWRAP; });
+        tova_pix open = tova_pix_nil, close = tova_pix_nil;
+        AddSpan(span, row.span, &open, &close);
+        if (std::string(row.after) == "<br>")
+            ASSERT_NE(TPageEditor_NewLineBreak(&fEditor, fParagraph, tova_pix_nil, fInline, TOVA_STYLE_ENUM_NONE),
+                      tova_pix_nil);
+        else if (*row.after)
+            AddText(row.after);
+        Close();
+        int32_t minimum = 0, maximum = 0;
+        ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, nullptr, &minimum, &maximum, nullptr));
+        EXPECT_EQ(minimum, row.minimum);
+        EXPECT_EQ(maximum, row.maximum);
+    }
+    // A space that letter-spacing makes narrower than nothing gives no width back.
+    Restart();
+    StyleInline(fInline, [](TEditorInlineStyle* s) { s->fLetterSpacing = -15; });
+    AddText("ab ");
+    Close();
+    int32_t minimum = -1, maximum = -1;
+    ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, nullptr, &minimum, &maximum, nullptr));
+    EXPECT_EQ(std::make_pair(minimum, maximum), std::make_pair(0, 0));
+}
+
 TEST_F(EditorWrapTest, ListMarkersStandOutsideOrTakeTheirRoomInside)
 {
     SetWidth(100);
