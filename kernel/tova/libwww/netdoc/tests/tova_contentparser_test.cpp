@@ -11,6 +11,7 @@
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/netdoc/tova_contentparser.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/layout/tova_pmaker.h"
 
@@ -351,8 +352,10 @@ TEST_F(ContentParserTest, SecondHTMLKindStartsThePanesPageMakerOnItsClass)
     HTMLPageMakerKind_Init(&kind, &cls);
     EXPECT_EQ(kind.fItemSizeProc, &THTMLPageMaker_ItemDataSize);
 
-    int netdoc = 0;
-    // The step looks through the pane for its browser: a pane of no window has none.
+    // The step reads its document's state and looks through the pane for its
+    // browser: a zeroed document is still going, a pane of no window has none.
+    std::vector<uint8_t> netdoc_space(sizeof(TNetDoc));
+    TNetDoc& netdoc = *reinterpret_cast<TNetDoc*>(netdoc_space.data());
     std::vector<uint8_t> pane_space(sizeof(TBrowserPane));
     TBrowserPane& pane = *reinterpret_cast<TBrowserPane*>(pane_space.data());
     TPageMaker maker{};
