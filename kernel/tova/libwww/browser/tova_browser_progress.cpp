@@ -15,9 +15,9 @@
 
 namespace {
 
-// The count of figures under way: a spec it has taken in is not taken again
-// (a load several inclusions share counts once). A new spec has taken part
-// in none. Counts keep below kRunMark: a mark with it names a run.
+// The count of figures under way: a load's content spec it has taken in
+// is not taken again (a load several inclusions share counts once). A new
+// content spec has taken part in none. Counts keep below kRunMark: a mark with it names a run.
 constexpr uint32_t kRunMark = 0x80000000u;
 uint32_t gCount = 1;
 

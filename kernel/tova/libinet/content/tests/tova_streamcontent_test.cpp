@@ -84,16 +84,16 @@ TEST_F(StreamContentTest, TheTypeReadFromTheDataBecomesTheContentsOwn)
 // its atom, never as many bytes as were received.
 TEST_F(StreamContentTest, AGuessAfterConsumingReadsOnlyTheBytesStillHeld)
 {
-    for (const bool through_the_spec : {false, true}) {
-        SCOPED_TRACE(through_the_spec ? "the spec's sniffing" : "the content's guess");
+    for (const bool by_the_request : {false, true}) {
+        SCOPED_TRACE(by_the_request ? "the request's sniffing" : "the content's guess");
         TContent* content = nullptr;
-        ASSERT_EQ(Content_NewForWriting(&fClass, tova_handle_nil, through_the_spec ? -1 : 12, -2, 0, &content),
+        ASSERT_EQ(Content_NewForWriting(&fClass, tova_handle_nil, by_the_request ? -1 : 12, -2, 0, &content),
                   TOVA_E_OK);
         ASSERT_TRUE(TContent_WriteData(content, "01234567890123456789abcdmoovefgh", 32));
         TStreamContent* stream = nullptr;
         ASSERT_EQ(TContent_NewStreamContent(&fClass, content, &stream), TOVA_E_OK);
         ASSERT_EQ(TStreamContent_Consume(stream, 20), 20);
-        if (through_the_spec) {
+        if (by_the_request) {
             TContentSpec_SniffType(content->fContentSpec);
             EXPECT_FALSE(content->fContentSpec->fFlag & TOVA_CONTENTSPEC_FLAG_TYPE);
         } else {
