@@ -28,7 +28,7 @@ void Record(void* user, int32_t index)
 
 std::vector<int32_t> WaitFor(Played& played, size_t count)
 {
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         {
             std::lock_guard<std::mutex> hold(played.lock);
             if (played.order.size() >= count) return played.order;
@@ -44,10 +44,13 @@ TEST(WaveOut, BuffersPlayInOrderAndTheirSamplesReachTheSink)
     const std::string path = ::testing::TempDir() + "wave_out_test.wav";
     setenv("NEXASIM_AUDIO", ("wav:" + path).c_str(), 1);
     Played played;
+    constexpr size_t kHalfSecond = 8000;
     {
         auto out = plat::OpenWaveOut(8000, 2, Record, &played);
         ASSERT_TRUE(out);
-        std::vector<int16_t> first(512, 1000), second(512, -1000);
+        // Half a second each, so a loaded machine's sink cannot finish the
+        // first before the test asks whether its index is still queued.
+        std::vector<int16_t> first(kHalfSecond, 1000), second(kHalfSecond, -1000);
         ASSERT_TRUE(out->write(3, first.data(), first.size() * 2));
         EXPECT_FALSE(out->write(3, first.data(), first.size() * 2)) << "an index still queued";
         ASSERT_TRUE(out->write(4, second.data(), second.size() * 2));
@@ -70,11 +73,18 @@ TEST(WaveOut, BuffersPlayInOrderAndTheirSamplesReachTheSink)
     unsetenv("NEXASIM_AUDIO");
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GE(bytes.size(), 44u + 2048u);
+    // The sink may pull silence before the first write lands.
+    size_t at = 44;
     int16_t sample = 0;
-    std::memcpy(&sample, bytes.data() + 44, 2);
+    for (; at + 2 <= bytes.size(); at += 2) {
+        std::memcpy(&sample, bytes.data() + at, 2);
+        if (sample != 0) break;
+    }
+    ASSERT_GE(bytes.size(), at + 4 * kHalfSecond);
     EXPECT_EQ(sample, 1000) << "the first buffer's samples come first";
-    std::memcpy(&sample, bytes.data() + 44 + 1024, 2);
+    std::memcpy(&sample, bytes.data() + at + 2 * kHalfSecond - 2, 2);
+    EXPECT_EQ(sample, 1000);
+    std::memcpy(&sample, bytes.data() + at + 2 * kHalfSecond, 2);
     EXPECT_EQ(sample, -1000);
 }
 
