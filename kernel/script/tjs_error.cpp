@@ -58,14 +58,19 @@ int32_t ErrorToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* re
     const TJSString message_text = name_text ? TJSRegArray_GetResolved(thr, regs, 1) : 0;
     if (!message_text)
         return TJSBuiltin_Pending(thr);
+    // The resolved registers are string values: their own lengths keep NUL bytes.
+    TJSValue name_value, message_value;
+    TJSRegArray_Get(regs, 0, &name_value);
+    TJSRegArray_Get(regs, 1, &message_value);
     const TJSString s = TJSString_New(nullptr, 0);
     bool ok = s != 0;
+    int32_t length = 0;
     if (ok) {
         TJSStringCursor c;
         TJSString_BeginEdit(s, &c);
-        ok = TJSString_AppendString(s, &c, name_text) && TJSString_AppendCS(s, &c, ": ") &&
-             TJSString_AppendString(s, &c, message_text);
-        TJSString_EndEdit(s, &c);
+        ok = TJSString_AppendValue(s, &c, &name_value) && TJSString_AppendCS(s, &c, ": ") &&
+             TJSString_AppendValue(s, &c, &message_value);
+        length = TJSString_EndEdit(s, &c);
     }
     if (!ok) {
         if (s)
@@ -74,7 +79,7 @@ int32_t ErrorToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* re
         return -1;
     }
     TJSValue v;
-    TJSValue_SetString(&v, s, TJSList_Length(s));
+    TJSValue_SetString(&v, s, length);
     return TJSBuiltin_Answer(thr, &v);
 }
 

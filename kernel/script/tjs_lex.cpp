@@ -343,7 +343,7 @@ struct Lexer {
             TJSCore_RegExpRelease(cls->fRegExps, re);
             return MemoryError();
         }
-        const TJSObject obj = TJSRegExp_NewObject(fThread, re, source);
+        const TJSObject obj = TJSRegExp_NewObject(fThread, re, source, source_length);
         if (!obj)
             return MemoryError();
         Advance(int32_t(rest - fCursor));

@@ -44,10 +44,10 @@ bool PutKnown(TJSThread* thr, TJSObject obj, TJSKnownName which, const TJSValue*
 }
 
 // source, global, ignoreCase, multiline and lastIndex 0 of the pattern the object holds.
-bool PutMembers(TJSThread* thr, TJSObject obj, TJSString source, int32_t flags)
+bool PutMembers(TJSThread* thr, TJSObject obj, TJSString source, int32_t length, int32_t flags)
 {
     TJSValue v;
-    TJSValue_SetString(&v, TJSString_Retain(source), TJSList_Length(source));
+    TJSValue_SetString(&v, TJSString_Retain(source), length);
     bool ok = TJSBuiltin_PutMember(thr, obj, "source", &v, kFixedMember);
     TJSValue_Release(&v);
     TJSValue_SetBool(&v, (flags & kTJSRegExp_Global) != 0);
@@ -105,7 +105,7 @@ const TJSClassOps kTJSRegExpClass = {
     nullptr, 6, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
 };
 
-TJSObject TJSRegExp_NewObject(TJSThread* thr, TJSCoreRegExp* re, TJSString source)
+TJSObject TJSRegExp_NewObject(TJSThread* thr, TJSCoreRegExp* re, TJSString source, int32_t length)
 {
     TJSClass* cls = thr->fClass;
     const TJSObject obj = TJSObject_New(cls, thr->fContext, TOVA_JSGC_GEN_TEMPORARY);
@@ -123,7 +123,7 @@ TJSObject TJSRegExp_NewObject(TJSThread* thr, TJSCoreRegExp* re, TJSString sourc
     own.fWord1 = int32_t(source);
     own.fPointer = re;
     TJSObject_SetValue(cls, obj, &own);
-    if (!PutMembers(thr, obj, source, TJSCore_RegExpFlags(cls->fRegExps, re))) {
+    if (!PutMembers(thr, obj, source, length, TJSCore_RegExpFlags(cls->fRegExps, re))) {
         TJSObject_AddGCLock(cls, obj, -1);
         TJSObject_Free(cls, obj);
         return 0;
@@ -143,7 +143,7 @@ TJSObject TJSRegExp_FromText(TJSThread* thr, const char* pattern, int32_t length
         TJSThread_SetMemoryError(thr);
         return 0;
     }
-    return TJSRegExp_NewObject(thr, re, source);
+    return TJSRegExp_NewObject(thr, re, source, length);
 }
 
 TJSObject TJSRegExp_Of(const TJSValue* v) { return TJSBuiltin_ThisOf(v, &kTJSRegExpClass); }
@@ -337,6 +337,17 @@ TJSString SourceOf(TJSThread* thr, TJSObject re)
     return TJSString(own.fWord1);
 }
 
+// The pattern's length, NUL bytes counted: the object's own value has no
+// room for it, but its fixed "source" member holds the text with its length.
+int32_t SourceLengthOf(TJSThread* thr, TJSObject re)
+{
+    TJSValue member;
+    TJSObject_GetCS(thr, re, "source", &member);
+    const int32_t n = member.fKind == JS_PRM_STRING ? member.fWords.fWord2 : TJSList_Length(SourceOf(thr, re));
+    TJSValue_Release(&member);
+    return n;
+}
+
 int32_t ToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     const TJSObject re = ThisRegExp(thr, self);
@@ -350,7 +361,7 @@ int32_t ToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     }
     TJSStringCursor c;
     TJSString_BeginEdit(out, &c);
-    bool ok = TJSString_AppendByte(out, &c, '/') && TJSString_AppendString(out, &c, SourceOf(thr, re)) &&
+    bool ok = TJSString_AppendByte(out, &c, '/') && TJSString_AppendStringOf(out, &c, SourceOf(thr, re), SourceLengthOf(thr, re)) &&
               TJSString_AppendByte(out, &c, '/');
     if (flags & kTJSRegExp_Global)
         ok = ok && TJSString_AppendByte(out, &c, 'g');
@@ -444,6 +455,7 @@ int32_t Compile(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     TJSClass* cls = thr->fClass;
     TJSCoreRegExp* re = nullptr;
     TJSString source = 0;
+    int32_t source_length = 0;
     if (const TJSObject from = TJSRegExp_Of(&pattern_arg)) {
         if (TJSBuiltin_HasArg(thr, 1)) {
             TJSValue flags;
@@ -456,11 +468,13 @@ int32_t Compile(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         re = PatternOf(thr, from);
         TJSCore_RegExpRetain(cls->fRegExps, re);
         source = TJSString_Retain(SourceOf(thr, from));
+        source_length = SourceLengthOf(thr, from);
     } else {
         PatternTexts texts;
         if (!texts.Read(thr, regs) || !(re = texts.Compile(thr)))
             return -1;
         source = texts.Source();
+        source_length = texts.fPatternLength;
     }
     if (!source) {
         TJSCore_RegExpRelease(cls->fRegExps, re);
@@ -473,7 +487,7 @@ int32_t Compile(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     own.fWord1 = int32_t(source);
     own.fPointer = re;
     TJSObject_SetValue(cls, obj, &own);
-    if (!PutMembers(thr, obj, source, TJSCore_RegExpFlags(cls->fRegExps, re)))
+    if (!PutMembers(thr, obj, source, source_length, TJSCore_RegExpFlags(cls->fRegExps, re)))
         return -1;
     return TJSThread_ResultValue(thr, self) ? 0 : -1;
 }
@@ -519,7 +533,8 @@ int32_t TJSRegExp_Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* r
             return TJSThread_ResultValue(thr, &pattern_arg) ? 0 : -1;
         TJSCoreRegExp* re = PatternOf(thr, from);
         TJSCore_RegExpRetain(cls->fRegExps, re);
-        const TJSObject copy = TJSRegExp_NewObject(thr, re, TJSString_Retain(SourceOf(thr, from)));
+        const TJSObject copy =
+            TJSRegExp_NewObject(thr, re, TJSString_Retain(SourceOf(thr, from)), SourceLengthOf(thr, from));
         return copy ? TJSBuiltin_AnswerObject(thr, copy) : -1;
     }
     PatternTexts texts;
@@ -532,7 +547,7 @@ int32_t TJSRegExp_Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* r
         TJSThread_SetMemoryError(thr);
         return -1;
     }
-    const TJSObject obj = TJSRegExp_NewObject(thr, re, source);
+    const TJSObject obj = TJSRegExp_NewObject(thr, re, source, texts.fPatternLength);
     return obj ? TJSBuiltin_AnswerObject(thr, obj) : -1;
 }
 

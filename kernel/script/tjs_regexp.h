@@ -18,7 +18,7 @@ enum : int32_t { kTJSRegExp_Multiline = 1, kTJSRegExp_IgnoreCase = 2, kTJSRegExp
 // string over): the context's RegExp prototype, source, global, ignoreCase,
 // multiline (attribute 7) and lastIndex 0 (attribute 6). One lock for the
 // caller; nil with the memory error (the pattern and source released).
-TJSObject TJSRegExp_NewObject(TJSThread* thr, TJSCoreRegExp* re, TJSString source);
+TJSObject TJSRegExp_NewObject(TJSThread* thr, TJSCoreRegExp* re, TJSString source, int32_t length);
 // Compiles a pattern and a flags text into a new RegExp object: nil with a
 // SyntaxError (no message) for a bad pattern or flag, or the memory error.
 TJSObject TJSRegExp_FromText(TJSThread* thr, const char* pattern, int32_t length, const char* flags,

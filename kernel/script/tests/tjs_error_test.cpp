@@ -49,6 +49,7 @@ TEST_F(ErrorTest, MessageAndToString)
         {"new SyntaxError('m') instanceof Error", "true"},
         {"try { throw new URIError('u'); } catch (e) { e.name + '/' + e.message }", "URIError/u"},
         {"Error('a', 'b').message", "a"},
+        {"var e = new Error('a\\u0000b'); e.name = 'N\\u0000'; escape(e.toString())", "N%00%3A%20a%00b"},
         // name and message are converted as strings, an object's through its toString.
         {"Error.prototype.toString.call({name: {toString: function () { return 'N'; }}, message: ['m', 1]})",
          "N: m,1"},
