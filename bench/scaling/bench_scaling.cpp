@@ -54,10 +54,11 @@ namespace {
 // in the one before; "rules" one paragraph under a style sheet of rules that
 // all end in the same compound; "framesets" framesets each in the one
 // before, beside a frame of its own; "textarea" one form's text area holding
-// the page's lines as its value.
-enum Kind : int64_t { kText, kTable, kLinks, kImages, kUnsized, kNested, kRules, kFramesets, kArea, kKinds };
-const char* const kKindNames[kKinds] = {"text",   "table", "links",     "images",  "unsized",
-                                        "nested", "rules", "framesets", "textarea"};
+// the page's lines as its value; "titles" paragraphs each followed by a title
+// that never ends, which the page reads again as markup from its start tag.
+enum Kind : int64_t { kText, kTable, kLinks, kImages, kUnsized, kNested, kRules, kFramesets, kArea, kTitles, kKinds };
+const char* const kKindNames[kKinds] = {"text",   "table", "links",     "images",   "unsized",
+                                        "nested", "rules", "framesets", "textarea", "titles"};
 constexpr double kSecondsPerPage = 60;
 // The generation whose page limit is the 1 MB pages measured here.
 constexpr const char* kHandset = "NX901";
@@ -104,6 +105,15 @@ std::string MakePage(int64_t kind, int64_t bytes, int64_t* elements, int64_t* te
         *elements = 3;  // the body, the form and the text area
         return Filled("<html><body><form><textarea rows=5 cols=20>", "</textarea></form></body></html>", bytes,
                       [](int64_t i) { return "Line " + std::to_string(i) + " of the text area\n"; });
+    }
+    if (kind == kTitles) {
+        *elements = 1;  // the body; each line's paragraph counts itself
+        return Filled("<html><body>", "</body></html>", bytes, [elements, text](int64_t i) {
+            const std::string line = "Paragraph " + std::to_string(i) + " before a title";
+            ++*elements;
+            *text += int64_t(line.size());
+            return "<p>" + line + "<title>";
+        });
     }
     if (kind == kRules) {
         *text = 6;
@@ -350,7 +360,7 @@ void BM_Scaling(benchmark::State& state)
 }
 // Each kind's pages in growing size: the growth of a page is against the one before it.
 BENCHMARK(BM_Scaling)
-    ->ArgsProduct({{kText, kTable, kLinks, kImages, kUnsized, kNested, kRules, kFramesets, kArea},
+    ->ArgsProduct({{kText, kTable, kLinks, kImages, kUnsized, kNested, kRules, kFramesets, kArea, kTitles},
                    {10000, 100000, 1000000}})
     ->ArgNames({"kind", "bytes"})
     ->UseManualTime()

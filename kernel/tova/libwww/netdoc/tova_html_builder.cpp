@@ -629,8 +629,18 @@ bool StartTitle(const StartTagRead& tag)
     TTextHTMLParser* parser = tag.parser;
     if (!StartRaw(tag, TOVA_HTML_RAW_RCDATA, true))
         return false;
-    if (!XHTML(parser) && parser->fTagEndOffset >= 0)
-        parser->fRewindOffset = parser->fTagEndOffset;
+    if (XHTML(parser) || parser->fTagEndOffset < 0)
+        return true;
+    // Past an unterminated title the page's own text has no title end tag: a
+    // later title ends empty here, as its rewind would leave it, and the rest
+    // of the page is not read once more per title.
+    if (parser->fBase.fExternalParsingContents == 0 && parser->fTitleEndAbsentFrom >= 0 &&
+        parser->fTagEndOffset >= parser->fTitleEndAbsentFrom) {
+        HTMLHead_TitleEnd(parser, parser->fWriterPix);
+        TTextHTMLParser_Close(parser, 1);
+        return true;
+    }
+    parser->fRewindOffset = parser->fTagEndOffset;
     return true;
 }
 

@@ -832,6 +832,7 @@ bool StartDocument(TTextHTMLParser* parser)
     parser->fStartedScripts = 0;
     parser->fLineBase = 0;
     parser->fRewindOffset = -1;
+    parser->fTitleEndAbsentFrom = -1;
     parser->fFlag &= ~TOVA_HTML_PARSER_FLAG_TREEREADY;
     return true;
 }
@@ -1027,6 +1028,7 @@ int32_t ClassRewind(TContentParser* self)
     // is read again as markup.
     const int32_t offset = parser->fRewindOffset;
     parser->fRewindOffset = -1;
+    parser->fTitleEndAbsentFrom = offset;
     tovaDebugPrintfPeer("[Trace] %s:%d\n", "tova_html_parser", __LINE__);
     const tova_pix title = parser->fWriterPix;
     TOVA_ASSERT(TPageOutline_HTMLToken(outline, title) == TOVA_HTML_TAG_TITLE);

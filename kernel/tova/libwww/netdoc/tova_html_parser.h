@@ -216,6 +216,9 @@ struct TTextHTMLParser {
     TMarkupTag fTag;
     int32_t fLineBase;
     int32_t fRewindOffset;
+    // From this offset on the input holds no title end tag (an unterminated
+    // title's rewind found none); -1 until one is found.
+    int32_t fTitleEndAbsentFrom;
     THTMLNamespaceDecl* fNamespaces;
     const TxxMLInfo* fCurrentMLInfo;
     int32_t fStartedScripts;

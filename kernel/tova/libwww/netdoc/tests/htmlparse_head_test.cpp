@@ -225,6 +225,11 @@ TEST_F(HTMLHeadTest, TheFirstTitleNamesThePane)
     EXPECT_EQ(fPage.Dump(), "html(head(title),body(\"Lost\",p(\"shown\")))");
     ASSERT_NE(fPage.Pane()->fTitle, nullptr);
     EXPECT_EQ(std::string(fPage.Pane()->fTitle), "");
+    // Every later unterminated title ends the same way, each read as markup
+    // from its start tag on.
+    Parse("<title>A<p>a<title>B<p>b<TITLE>C<b>c</b><p>d");
+    EXPECT_EQ(fPage.Dump(), "html(head(title),body(\"A\",p(\"a\",title,\"B\"),p(\"b\",title,\"C\",b(\"c\")),p(\"d\")))");
+    EXPECT_EQ(std::string(fPage.Pane()->fTitle), "");
 }
 
 TEST_F(HTMLHeadTest, AMetaInTheBodyChangesNothing)
