@@ -226,8 +226,15 @@ TEST_F(HTMLHeadTest, TheFirstTitleNamesThePane)
     ASSERT_NE(fPage.Pane()->fTitle, nullptr);
     EXPECT_EQ(std::string(fPage.Pane()->fTitle), "");
     // Every later unterminated title ends the same way, each read as markup
-    // from its start tag on.
+    // from its start tag on, the page read again only once.
+    TovaClearDebugText();
     Parse("<title>A<p>a<title>B<p>b<TITLE>C<b>c</b><p>d");
+    const std::string trace = TovaDebugText();
+    int32_t rewinds = 0;
+    for (size_t at = trace.find("[Trace] tova_html_parser:"); at != std::string::npos;
+         at = trace.find("[Trace] tova_html_parser:", at + 1))
+        ++rewinds;
+    EXPECT_EQ(rewinds, 1);
     EXPECT_EQ(fPage.Dump(), "html(head(title),body(\"A\",p(\"a\",title,\"B\"),p(\"b\",title,\"C\",b(\"c\")),p(\"d\")))");
     EXPECT_EQ(std::string(fPage.Pane()->fTitle), "");
 }
