@@ -676,6 +676,34 @@ TEST_F(BrowserPageTest, AMultipartContentShowsItsRootPart)
     }
 }
 
+// A related content's start parameter is looked for among its own parts
+// only: one naming no part (a file or a server's address) fails the load
+// and fetches nothing, as a saved page takes nothing from outside itself.
+TEST_F(BrowserPageTest, ARelatedContentsStartNamingNoPartFetchesNothing)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    const std::string outside = "file://" + WriteTempFile("related_outside.html", "<title>Outside</title>");
+    const std::string folder = outside.substr(0, outside.rfind('/') + 1);
+    for (const std::string& start : {outside, std::string("<none@x>")}) {
+        SCOPED_TRACE(start);
+        const std::string saved = "Content-Type: multipart/related; boundary=b; start=\"" + start +
+                                  "\"\r\n\r\n--b\r\nContent-Type: text/html\r\n"
+                                  "Content-Location: http://x.test/saved.html\r\n\r\n<title>Saved</title>\r\n--b--\r\n";
+        const TFixedString url = FixedString_NewCS((folder + "saved.mht").c_str());
+        const TString text = String_NewSS(saved.data(), int32_t(saved.size()));
+        ASSERT_TRUE(TBrowserPane_LoadString(fRoot, url, TOVA_MIMEID_RFC822, text, -1, 0));
+        (void)TFixedString_Delete(url);
+        tova_std_vhandle_free(text);
+        TContent* written = TBrowserPane_NextContent(fRoot);
+        TContentCoreSpec_SetHeader(written->fContentSpec->fCoreSpec, String_NewCS("Content-Type: message/rfc822\r\n"));
+        TContent_EndWrite(written);
+        const std::vector<int32_t> codes = RunBrowser();
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOADERROR), 1);
+        EXPECT_STRNE(TBrowser_WindowRootPaneTitle(&fBrowser, fWindow), "Outside");
+        EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
+    }
+}
+
 // A saved page's images come from the saved file itself: by their Content-ID
 // (cid:) or their Content-Location; nothing goes to the network for them.
 TEST_F(BrowserPageTest, ASavedPagesImagesComeFromItsOwnParts)
