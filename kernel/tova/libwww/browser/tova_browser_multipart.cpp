@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_multicontent.h"
 #include "tova/libinet/util/tova_inet_util.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/string/tova_fixedstring.h"
@@ -56,7 +57,8 @@ int32_t OpenPartByURL(TMultiContent* multi, TContent* content, TURLString url, T
 }
 
 // A related content names its root by the start parameter: the part of
-// that Content-ID (or location), else whatever that URL is.
+// that Content-ID (or location), else the part the container finds for
+// that URL.
 int32_t OpenStart(TBrowser* browser, TMultiContent* multi, TContent* content, const char* start, TContent** part)
 {
     int32_t length = int32_t(std::strlen(start));
@@ -86,8 +88,10 @@ int32_t OpenStart(TBrowser* browser, TMultiContent* multi, TContent* content, co
         result = TContentRequest_InitWithURL(&request, &browser->fContentClass, content->fRequestFlag & 0xFFF000u,
                                              TOVA_CONTENT_METHOD_GET, tova_handle_nil, by_location, TOVA_CHARSET_UTF_8,
                                              content);
+        // The container answers the request from its own parts: a start
+        // naming none of them reaches no channel of the browser.
         if (result == TOVA_E_OK) {
-            result = TContent_OpenRequest(&browser->fContentClass, &request, part);
+            result = TMultiContent_OpenContent(multi, &request, tova_pix_nil, part);
             TContentRequest_Tidy(&request);
         }
     }

@@ -622,6 +622,26 @@ TEST_F(BrowserPageTest, ThePageMakerMayTurnDownALoadTheHostAllowed)
     gLoader = nullptr;
 }
 
+// A saved file's text as the pane's next content, ended, with the response
+// header its channel gave it; false when it could not be made.
+bool WriteSavedContent(TBrowserPane* pane, const char* address, int32_t type, const std::string& text,
+                       const char* header)
+{
+    const TFixedString url = FixedString_NewCS(address);
+    const TString written = String_NewSS(text.data(), int32_t(text.size()));
+    const bool loaded = url && written && TBrowserPane_LoadString(pane, url, type, written, -1, 0);
+    if (url)
+        (void)TFixedString_Delete(url);
+    if (written)
+        tova_std_vhandle_free(written);
+    TContent* content = loaded ? TBrowserPane_NextContent(pane) : nullptr;
+    if (!content)
+        return false;
+    TContentCoreSpec_SetHeader(content->fContentSpec->fCoreSpec, String_NewCS(header));
+    TContent_EndWrite(content);
+    return true;
+}
+
 // A saved page shows the part its start parameter names, made into a page
 // under that part's location; a related content whose type parameter is no
 // known type fails with -596.
@@ -650,14 +670,7 @@ TEST_F(BrowserPageTest, AMultipartContentShowsItsRootPart)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const TFixedString url = FixedString_NewCS("about:parts");
-        const TString text = String_NewCS(c.text);
-        ASSERT_TRUE(TBrowserPane_LoadString(fRoot, url, c.type, text, -1, 0));
-        (void)TFixedString_Delete(url);
-        tova_std_vhandle_free(text);
-        TContent* written = TBrowserPane_NextContent(fRoot);
-        TContentCoreSpec_SetHeader(written->fContentSpec->fCoreSpec, String_NewCS(c.header));
-        TContent_EndWrite(written);
+        ASSERT_TRUE(WriteSavedContent(fRoot, "about:parts", c.type, c.text, c.header));
         const std::vector<int32_t> codes = RunBrowser();
         ASSERT_NE(fRoot->fPageContent, nullptr);
         EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
@@ -673,6 +686,28 @@ TEST_F(BrowserPageTest, AMultipartContentShowsItsRootPart)
         EXPECT_EQ(TContent_ContentType(fRoot->fPageContent), TOVA_MIMEID_TEXT_HTML);
         EXPECT_NE(TBrowserPane_PageParts(fRoot), nullptr) << "the part is made into a page";
         EXPECT_STREQ(TBrowser_WindowRootPaneTitle(&fBrowser, fWindow), c.title);
+    }
+}
+
+// A related content's start parameter is looked for among its own parts
+// only: one naming no part (a file or a server's address) fails the load
+// and fetches nothing, as a saved page takes nothing from outside itself.
+TEST_F(BrowserPageTest, ARelatedContentsStartNamingNoPartFetchesNothing)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    const std::string outside = "file://" + WriteTempFile("related_outside.html", "<title>Outside</title>");
+    const std::string folder = outside.substr(0, outside.rfind('/') + 1);
+    for (const std::string& start : {outside, std::string("<none@x>")}) {
+        SCOPED_TRACE(start);
+        const std::string saved = "Content-Type: multipart/related; boundary=b; start=\"" + start +
+                                  "\"\r\n\r\n--b\r\nContent-Type: text/html\r\n"
+                                  "Content-Location: http://x.test/saved.html\r\n\r\n<title>Saved</title>\r\n--b--\r\n";
+        ASSERT_TRUE(WriteSavedContent(fRoot, (folder + "saved.mht").c_str(), TOVA_MIMEID_RFC822, saved,
+                                      "Content-Type: message/rfc822\r\n"));
+        const std::vector<int32_t> codes = RunBrowser();
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOADERROR), 1);
+        EXPECT_STRNE(TBrowser_WindowRootPaneTitle(&fBrowser, fWindow), "Outside");
+        EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
     }
 }
 
@@ -695,15 +730,9 @@ TEST_F(BrowserPageTest, ASavedPagesImagesComeFromItsOwnParts)
         "--b\r\nContent-Type: image/gif\r\nContent-ID: <pic@x>\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n" +
         quoted + "\r\n--b\r\nContent-Type: image/gif\r\nContent-Location: http://x.test/two.gif\r\n"
         "Content-Transfer-Encoding: quoted-printable\r\n\r\n" + quoted + "\r\n--b--\r\n";
-    const TFixedString url = FixedString_NewCS("file:///saved.mht");
-    const TString text = String_NewSS(saved.data(), int32_t(saved.size()));
-    ASSERT_TRUE(TBrowserPane_LoadString(fRoot, url, TOVA_MIMEID_RFC822, text, -1, 0));
-    (void)TFixedString_Delete(url);
-    tova_std_vhandle_free(text);
     // The header the file channel gives a saved file.
-    TContent* written = TBrowserPane_NextContent(fRoot);
-    TContentCoreSpec_SetHeader(written->fContentSpec->fCoreSpec, String_NewCS("Content-Type: message/rfc822\r\n"));
-    TContent_EndWrite(written);
+    ASSERT_TRUE(WriteSavedContent(fRoot, "file:///saved.mht", TOVA_MIMEID_RFC822, saved,
+                                  "Content-Type: message/rfc822\r\n"));
     const std::vector<int32_t> codes = RunBrowser();
     EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOADERROR), 0);
     ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
