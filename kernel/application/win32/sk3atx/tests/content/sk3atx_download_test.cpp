@@ -6,6 +6,7 @@
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
 #include "application/win32/sk3atx/net/sk3atx_CommLog.h"
 #include "package/brek/brek_viewers.h"
+#include "tova/libinet/content/tova_contentload.h"
 
 #include <cstring>
 #include <cstdio>
@@ -93,6 +94,25 @@ TEST_F(DownloadTest, SavedWithProgressThenOpened)
     host.Clear();
     Step();
     EXPECT_TRUE(host.calls.empty());
+}
+
+// A server that announces no length ends the transfer by closing: what came
+// is the whole card, saved and shown.
+TEST_F(DownloadTest, ACardOfNoAnnouncedLengthIsSavedWhole)
+{
+    const std::string path = (fDir / "n.bin").string();
+    host.texts[19] = std::u16string(path.begin(), path.end());
+    const std::string first = "Clipa\r\nVersion: 1.0\r\n";
+    const std::string second = "Type: SNIP\r\n\r\nCat: \r\n\r\n";
+    const int32_t stream = Start("http://cards.test/n.bin", 0, first.c_str());
+    THelperApp_StreamContent(GetGlueBrowser(), stream)->fContentSpec->fCoreSpec->fEntityLength = -1;
+    Step();
+    Receive(stream, second.c_str(), true);
+    Step();
+    EXPECT_EQ(Args(21), (Calls{{"n.bin", "0"}}));
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), first + second);
+    EXPECT_TRUE(ClipaViewer_HoldsCard(&GetBrowserGlue()->fClipaViewer));
 }
 
 // Every way a download ends other than saved: what the host hears.
