@@ -97,22 +97,34 @@ TEST_F(DownloadTest, SavedWithProgressThenOpened)
 }
 
 // A server that announces no length ends the transfer by closing: what came
-// is the whole card, saved and shown.
+// is the whole card, saved and shown. One that announced a length and sent
+// more is not trusted, even when it announced none of it.
 TEST_F(DownloadTest, ACardOfNoAnnouncedLengthIsSavedWhole)
 {
-    const std::string path = (fDir / "n.bin").string();
-    host.texts[19] = std::u16string(path.begin(), path.end());
+    struct Row {
+        const char* name;
+        int32_t announced;
+        const char* state;
+    };
+    const Row rows[] = {{"more than the 0 bytes announced", 0, "1"}, {"no length announced", -1, "0"}};
     const std::string first = "Clipa\r\nVersion: 1.0\r\n";
     const std::string second = "Type: SNIP\r\n\r\nCat: \r\n\r\n";
-    const int32_t stream = Start("http://cards.test/n.bin", 0, first.c_str());
-    THelperApp_StreamContent(GetGlueBrowser(), stream)->fContentSpec->fCoreSpec->fEntityLength = -1;
-    Step();
-    Receive(stream, second.c_str(), true);
-    Step();
-    EXPECT_EQ(Args(21), (Calls{{"n.bin", "0"}}));
-    std::ifstream file(path, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), first + second);
-    EXPECT_TRUE(ClipaViewer_HoldsCard(&GetBrowserGlue()->fClipaViewer));
+    for (const Row& row : rows) {
+        host.Clear();
+        const std::string path = (fDir / "n.bin").string();
+        fs::remove(path);
+        host.texts[19] = std::u16string(path.begin(), path.end());
+        const int32_t stream = Start("http://cards.test/n.bin", 0, first.c_str());
+        THelperApp_StreamContent(GetGlueBrowser(), stream)->fContentSpec->fCoreSpec->fEntityLength = row.announced;
+        Step();
+        Receive(stream, second.c_str(), true);
+        Step();
+        EXPECT_EQ(Args(21), (Calls{{"n.bin", row.state}})) << row.name;
+        std::ifstream file(path, std::ios::binary);
+        const bool saved = row.state == std::string("0");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), saved ? first + second : "") << row.name;
+        EXPECT_EQ(ClipaViewer_HoldsCard(&GetBrowserGlue()->fClipaViewer), saved) << row.name;
+    }
 }
 
 // Every way a download ends other than saved: what the host hears.
