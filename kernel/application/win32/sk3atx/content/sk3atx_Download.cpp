@@ -224,9 +224,13 @@ void DownloadToFile_Step(TDownloadRecord* state)
     }
     const char* name = ReportedName(state->fPath.fText);
     const int32_t done = TStreamContent_CurrentLength(content);
-    const int32_t total = TStreamContent_EntityLength(content);
+    const bool finished = TStreamContent_CheckDone(content);
+    // A server that announces no length ends its transfer by closing: once
+    // it has, what came is the whole of it, not a transfer cut short.
+    const int32_t announced = TStreamContent_EntityLength(content);
+    const int32_t total = finished && announced < 0 ? done : announced;
     CBrowserWnd_NotifyFileDownloadStatus(name, done, total);
-    if (!TStreamContent_CheckDone(content)) {
+    if (!finished) {
         state->fDone = done;
         state->fTotal = total;
         return;

@@ -6,6 +6,7 @@
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
 #include "application/win32/sk3atx/net/sk3atx_CommLog.h"
 #include "package/brek/brek_viewers.h"
+#include "tova/libinet/content/tova_contentload.h"
 
 #include <cstring>
 #include <cstdio>
@@ -93,6 +94,37 @@ TEST_F(DownloadTest, SavedWithProgressThenOpened)
     host.Clear();
     Step();
     EXPECT_TRUE(host.calls.empty());
+}
+
+// A server that announces no length ends the transfer by closing: what came
+// is the whole card, saved and shown. One that announced a length and sent
+// more is not trusted, even when it announced none of it.
+TEST_F(DownloadTest, ACardOfNoAnnouncedLengthIsSavedWhole)
+{
+    struct Row {
+        const char* name;
+        int32_t announced;
+        const char* state;
+    };
+    const Row rows[] = {{"more than the 0 bytes announced", 0, "1"}, {"no length announced", -1, "0"}};
+    const std::string first = "Clipa\r\nVersion: 1.0\r\n";
+    const std::string second = "Type: SNIP\r\n\r\nCat: \r\n\r\n";
+    for (const Row& row : rows) {
+        host.Clear();
+        const std::string path = (fDir / "n.bin").string();
+        fs::remove(path);
+        host.texts[19] = std::u16string(path.begin(), path.end());
+        const int32_t stream = Start("http://cards.test/n.bin", 0, first.c_str());
+        THelperApp_StreamContent(GetGlueBrowser(), stream)->fContentSpec->fCoreSpec->fEntityLength = row.announced;
+        Step();
+        Receive(stream, second.c_str(), true);
+        Step();
+        EXPECT_EQ(Args(21), (Calls{{"n.bin", row.state}})) << row.name;
+        std::ifstream file(path, std::ios::binary);
+        const bool saved = row.state == std::string("0");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), saved ? first + second : "") << row.name;
+        EXPECT_EQ(ClipaViewer_HoldsCard(&GetBrowserGlue()->fClipaViewer), saved) << row.name;
+    }
 }
 
 // Every way a download ends other than saved: what the host hears.
