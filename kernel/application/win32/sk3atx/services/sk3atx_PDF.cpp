@@ -993,7 +993,9 @@ void ClearState(CBrowserGlue* glue)
 
 // The extension file's reference in the download page: its name after the
 // folder part of the object URI (unless that is "ext:" or has no folder),
-// with "%", "#" and "'" escaped.
+// with "%", "#" and "'" escaped, and the quote and angle brackets too: the
+// URI comes from the document's extension file, and a quote in it would end
+// the attribute and let its text be read as markup of the local page.
 bool DownloadReference(const char* objectURI, const char* extName, char* out, size_t size)
 {
     char raw[2048];
@@ -1006,7 +1008,13 @@ bool DownloadReference(const char* objectURI, const char* extName, char* out, si
         return false;
     size_t k = 0;
     for (const char* p = raw; *p; ++p) {
-        const char* escaped = *p == '%' ? "%25" : *p == '#' ? "%23" : *p == '\'' ? "%27" : nullptr;
+        const char* escaped = *p == '%'    ? "%25"
+                              : *p == '#'  ? "%23"
+                              : *p == '\'' ? "%27"
+                              : *p == '"'  ? "%22"
+                              : *p == '<'  ? "%3C"
+                              : *p == '>'  ? "%3E"
+                                           : nullptr;
         const size_t need = escaped ? 3 : 1;
         if (k + need >= size)
             return false;

@@ -142,6 +142,18 @@ TEST_F(PDFFileTest, SavedBesideThePDFAndReadAgain)
     EXPECT_STREQ(fViewer.fObjectURI, "http://docs.test/pdf/doc.pdf");
 }
 
+// An object URI from a hostile extension file cannot end the download page's
+// attribute: its quote and brackets are escaped, its folder kept.
+TEST_F(PDFFileTest, TheDownloadPageEscapesAnObjectURIsMarkup)
+{
+    ASSERT_EQ(PDF_SetObjectURI("http://docs.test/a\"><script>x()</script>/doc.pdf"), 0);
+    ASSERT_EQ(PDF_SaveData(2 | 4), 0);
+    const std::string page = FileBytes(fDir / "doc.html");
+    EXPECT_EQ(page.find("<script>"), std::string::npos) << page;
+    EXPECT_NE(page.find("data=\"http://docs.test/a%22%3E%3Cscript%3Ex()%3C/script%3E/doc.ddf\""), std::string::npos)
+        << page;
+}
+
 // A title whose escaped form does not fit its field is cut, never saved raw:
 // its quotes could not then end the attribute and forge the page.
 TEST_F(PDFFileTest, ATitleTooLongToEscapeIsCutNotSavedRaw)
