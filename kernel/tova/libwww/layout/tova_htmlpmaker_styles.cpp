@@ -296,7 +296,9 @@ tova_bool FormControlFont(THTMLPageMaker*, tova_pix, TStyleWriter* w)
     Enum(w, TOVA_STYLE_NAME_FONT_STYLE, TOVA_STYLE_ENUM_NORMAL);
     Enum(w, TOVA_STYLE_NAME_FONT_WEIGHT, TOVA_STYLE_ENUM_400);
     Enum(w, TOVA_STYLE_NAME_FONT_VARIANT, TOVA_STYLE_ENUM_NORMAL);
-    Enum(w, TOVA_STYLE_NAME_FONT_FAMILY, TOVA_STYLE_ENUM_NONE);
+    // A string tuple with the keyword, so that a family of the page's sheets
+    // replaces it in place: a tuple of another size could not be overwritten.
+    TStyleWriter_SetString(w, TOVA_STYLE_NAME_FONT_FAMILY, 0, TOVA_STYLE_ENUM_NONE, tova_handle_nil);
     return tova_true;
 }
 

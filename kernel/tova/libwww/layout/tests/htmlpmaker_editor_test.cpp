@@ -700,6 +700,34 @@ TEST_F(HTMLPageMakerLinkColourTest, DefaultsAndPageStylesReachTheLayoutItemsBoxe
     EXPECT_EQ(font(Nth("span")).fSize, 28);
 }
 
+// The built-in look of an element gives way to the page's sheets: its
+// keyword values keep the tuple types of the page's own values.
+TEST_F(HTMLPageMakerLinkColourTest, ThePagesSheetsReplaceTheBuiltInKeywordsOfElements)
+{
+    Sheet("input { font-family: serif }");
+    ASSERT_EQ(MakeStyled("<form><input name=a></form>"), 1);
+    struct Row {
+        const char* fTag;
+        int32_t fName;
+        int32_t fType;
+    } const rows[] = {
+        {"input", TOVA_STYLE_NAME_FONT_FAMILY, TOVA_STYLE_TUPLE_STRING},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fTag);
+        TElementStyleRef ref = Get<TEditorElement>(LayoutOf(Nth(row.fTag))).fDeclaredStyle;
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &ref, fMaker.fStore);
+        const TStyleTuple* tuple = TStyleReader_FindTuple(&reader, row.fName);
+        ASSERT_NE(tuple, nullptr);
+        EXPECT_EQ(tuple->fType, row.fType);
+        EXPECT_EQ(tuple->fEnum, TOVA_STYLE_ENUM_ANON) << "the sheet's value, not the built-in keyword";
+        EXPECT_EQ(tuple->fFlag & TOVA_STYLE_ORIGINMASK, TOVA_STYLE_ORIGIN_AUTHOR);
+        TStyleReader_Close(&reader);
+    }
+    TPageDepot_TidyForms(&fDepot);
+}
+
 TEST_F(HTMLPageMakerLinkColourTest, WithABackgroundOfItsOwnOnHtmlTheBodysBoxKeepsTheBodys)
 {
     Sheet("html { background-color: #0000ff }");
