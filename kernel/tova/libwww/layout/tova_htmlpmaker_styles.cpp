@@ -464,7 +464,8 @@ tova_bool Col(THTMLPageMaker*, tova_pix, TStyleWriter* w)
 {
     Display(w, "table_column");
     Keyword(w, TOVA_STYLE_NAME_VERTICAL_ALIGN, TOVA_STYLE_ENUM_INHERIT);
-    Inherit(w, TOVA_STYLE_NAME_BACKGROUND_COLOR);
+    // The colour's own tuple type, as in InheritBackground: a colour of the page replaces it.
+    TStyleWriter_SetColor(w, TOVA_STYLE_NAME_BACKGROUND_COLOR, 0, TOVA_STYLE_ENUM_INHERIT, 0);
     return tova_true;
 }
 

@@ -704,14 +704,15 @@ TEST_F(HTMLPageMakerLinkColourTest, DefaultsAndPageStylesReachTheLayoutItemsBoxe
 // keyword values keep the tuple types of the page's own values.
 TEST_F(HTMLPageMakerLinkColourTest, ThePagesSheetsReplaceTheBuiltInKeywordsOfElements)
 {
-    Sheet("input { font-family: serif }");
-    ASSERT_EQ(MakeStyled("<form><input name=a></form>"), 1);
+    Sheet("input { font-family: serif } col { background-color: #ff0000 }");
+    ASSERT_EQ(MakeStyled("<table><col><tr><td>x</td></tr></table><form><input name=a></form>"), 1);
     struct Row {
         const char* fTag;
         int32_t fName;
         int32_t fType;
     } const rows[] = {
         {"input", TOVA_STYLE_NAME_FONT_FAMILY, TOVA_STYLE_TUPLE_STRING},
+        {"col", TOVA_STYLE_NAME_BACKGROUND_COLOR, TOVA_STYLE_TUPLE_COLOR},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fTag);
