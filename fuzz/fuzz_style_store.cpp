@@ -11,14 +11,12 @@
 // gone.
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
 #include "fuzz/fuzz_css_common.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/css/tova_css_lex.h"
-#include "tova/libwww/css/tova_csstext.h"
 #include "tova/libwww/css/tova_style.h"
 
 namespace {
@@ -36,24 +34,6 @@ int Print(const char* format, ...)
     return n;
 }
 
-tova_pix ReadAttribute(TCSSParser* p, const char* text, int32_t length)
-{
-    TCSSParser_SetText(p, text, length, p->fCharset);
-    p->fOrigin = TOVA_CSS_STYLE_TYPE_STYLEATTR;
-    p->fCurSpecificity = 0x03010000u;
-    tova_pix list = 0;
-    while (p->fRest > 0) {
-        const int32_t rest = p->fRest;
-        const uint8_t c = uint8_t(p->fCursor[0]);
-        if (c == ';' || c == '}' || (tova_ctype_table[c] & TOVA_CTYPE_SPACE))
-            TCSSParser_Advance(p, 1);
-        else
-            TCSSParser_ParseDeclaration(p, &list);
-        if (p->fRest == rest) TCSSParser_Advance(p, 1);
-    }
-    TCSSParser_SetText(p, nullptr, 0, p->fCharset);
-    return list;
-}
 
 // The declarations' values written in turn, with the origins a page maker
 // uses, into the style of `out` over `parent`.
@@ -168,16 +148,6 @@ void ReadStyle(TElementStyleStore* store, const TElementStyleRef* ref)
 
 }  // namespace
 
-// The style lookup reads attributes of a document tree, which this target has none of.
-void TCSSLookupContext_Initialize(TCSSLookupContext*, TCSSDict*) { abort(); }
-void TCSSLookupContext_Tidy(TCSSLookupContext*) { abort(); }
-int32_t TCSSLookup_AddDeclarations(TCSSLookupContext*, tova_pix, uint32_t, int32_t, TPageOutline*, tova_pix) { abort(); }
-void TCSSLookup_SortEntries(TCSSLookupContext*) { abort(); }
-tova_bool TCSSLookup_ReadStyleAttribute(TCSSParser*, TPageOutline*, TURLString, tova_pix, TCSSLookupContext*,
-                                        tova_pix*, int32_t*, int32_t)
-{
-    abort();
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -196,9 +166,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(CSSFuzz_StartParser(&parser, &klass, &owner, charset, (data[0] & 1) != 0), "parser");
         parser.fBaseURL = FixedString_NewCS("http://h/s/");
         Check(parser.fBaseURL != tova_handle_nil, "base URL");
-        const tova_pix parent_list = ReadAttribute(&parser, text, first);
+        const tova_pix parent_list = CSSFuzz_ReadAttribute(&parser, text, first);
         const tova_pix child_list =
-            first < length ? ReadAttribute(&parser, text + first + 1, length - first - 1) : tova_pix_nil;
+            first < length ? CSSFuzz_ReadAttribute(&parser, text + first + 1, length - first - 1) : tova_pix_nil;
 
         static TElementStyleStore store;
         Check(ElementStyle_InitializeStore(&store, &parser, nullptr) != 0, "store");
