@@ -20,6 +20,10 @@ void CSSFuzz_Check(bool ok, const char* target, const char* what);
 TTankUsage CSSFuzz_Usage();
 // Aborts when the tank is not as it was: something leaked or was freed twice.
 void CSSFuzz_CheckUsage(const TTankUsage& before);
+// The declarations of a style attribute read from the text, as the style
+// lookup reads them (fuzz_css_attribute.cpp); aborts when the reading leaves
+// the text.
+tova_pix CSSFuzz_ReadAttribute(TCSSParser* parser, const char* text, int32_t length);
 // Initialises a parser of the page depot's class for a screen document whose
 // owner reads in `charset`, strict or lenient; false when it cannot start.
 // Inline: the lexer's target has no parser to start.

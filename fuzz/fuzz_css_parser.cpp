@@ -21,26 +21,6 @@ void Check(bool ok, const char* what) { CSSFuzz_Check(ok, "css parser", what); }
 
 int32_t Import(TCSSParserOwner*, int32_t, void*, TURLString, uint32_t, uint32_t) { return 0; }
 
-// The declarations of a style attribute: what the style lookup reads.
-tova_pix ReadAttribute(TCSSParser* p, const char* text, int32_t length)
-{
-    TCSSParser_SetText(p, text, length, p->fCharset);
-    p->fOrigin = TOVA_CSS_STYLE_TYPE_STYLEATTR;
-    p->fCurSpecificity = 0x03010000u;
-    tova_pix list = 0;
-    while (p->fRest > 0) {
-        const int32_t rest = p->fRest;
-        const uint8_t c = uint8_t(p->fCursor[0]);
-        if (c == ';' || c == '}' || (tova_ctype_table[c] & TOVA_CTYPE_SPACE))
-            TCSSParser_Advance(p, 1);
-        else
-            TCSSParser_ParseDeclaration(p, &list);
-        Check(p->fRest >= 0 && p->fCursor + p->fRest == text + length, "cursor left the text");
-        if (p->fRest == rest) TCSSParser_Advance(p, 1);
-    }
-    TCSSParser_SetText(p, nullptr, 0, p->fCharset);
-    return list;
-}
 
 void CheckText(TString text)
 {
@@ -76,16 +56,6 @@ void WriteBack(TCSSParser* p, tova_pix list)
 
 }  // namespace
 
-// The style lookup reads attributes of a document tree, which this target has none of.
-void TCSSLookupContext_Initialize(TCSSLookupContext*, TCSSDict*) { abort(); }
-void TCSSLookupContext_Tidy(TCSSLookupContext*) { abort(); }
-int32_t TCSSLookup_AddDeclarations(TCSSLookupContext*, tova_pix, uint32_t, int32_t, TPageOutline*, tova_pix) { abort(); }
-void TCSSLookup_SortEntries(TCSSLookupContext*) { abort(); }
-tova_bool TCSSLookup_ReadStyleAttribute(TCSSParser*, TPageOutline*, TURLString, tova_pix, TCSSLookupContext*,
-                                        tova_pix*, int32_t*, int32_t)
-{
-    abort();
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -113,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(parser.fRest == 0 && parser.fCursor == nullptr, "the sheet's text is let go");
 
         parser.fBaseURL = sheet.fBaseURL;
-        const tova_pix list = ReadAttribute(&parser, text, length);
+        const tova_pix list = CSSFuzz_ReadAttribute(&parser, text, length);
         WriteBack(&parser, list);
         TCSSParser_FreeDeclList(&parser, list);
         parser.fBaseURL = tova_handle_nil;

@@ -927,6 +927,10 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
     const int32_t depot_wait = TPageDepot_Progress(&parts->fDepot, 0);
     if (depot_wait < wait)
         wait = depot_wait;
+    // What the page's URL check held back is named to the user, one notice at
+    // a time; once every notice is through the page's check ends with its log.
+    (void)TPageDepot_PostVirusNotices(&parts->fDepot);
+    (void)TPageDepot_FinishPageVirusCheck(&parts->fDepot);
     clock.Next(kStage_Layout);
     SetHostSize(pane, &parts->fLayout);
     if (TPageLayout_Step(&parts->fLayout))

@@ -207,6 +207,9 @@ tova_bool THTMLPageMaker_Done(THTMLPageMaker* self)
         return tova_true;
     state->fStateFlag |= TOVA_HTMLSTATE_DONE;
     self->fDoneOnce = tova_true;
+    // The refresh that the page's meta elements and its header stored waits from the page's end.
+    if (depot)
+        TPageDepot_StartRefresh(depot);
     // Nothing more is appended: the editor may finish formatting the page.
     if (TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self))
         TPageEditor_FinishPage(editor);

@@ -296,7 +296,9 @@ tova_bool FormControlFont(THTMLPageMaker*, tova_pix, TStyleWriter* w)
     Enum(w, TOVA_STYLE_NAME_FONT_STYLE, TOVA_STYLE_ENUM_NORMAL);
     Enum(w, TOVA_STYLE_NAME_FONT_WEIGHT, TOVA_STYLE_ENUM_400);
     Enum(w, TOVA_STYLE_NAME_FONT_VARIANT, TOVA_STYLE_ENUM_NORMAL);
-    Enum(w, TOVA_STYLE_NAME_FONT_FAMILY, TOVA_STYLE_ENUM_NONE);
+    // A string tuple with the keyword, so that a family of the page's sheets
+    // replaces it in place: a tuple of another size could not be overwritten.
+    TStyleWriter_SetString(w, TOVA_STYLE_NAME_FONT_FAMILY, 0, TOVA_STYLE_ENUM_NONE, tova_handle_nil);
     return tova_true;
 }
 
@@ -462,7 +464,8 @@ tova_bool Col(THTMLPageMaker*, tova_pix, TStyleWriter* w)
 {
     Display(w, "table_column");
     Keyword(w, TOVA_STYLE_NAME_VERTICAL_ALIGN, TOVA_STYLE_ENUM_INHERIT);
-    Inherit(w, TOVA_STYLE_NAME_BACKGROUND_COLOR);
+    // The colour's own tuple type, as in InheritBackground: a colour of the page replaces it.
+    TStyleWriter_SetColor(w, TOVA_STYLE_NAME_BACKGROUND_COLOR, 0, TOVA_STYLE_ENUM_INHERIT, 0);
     return tova_true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "tova/libinet/content/tova_contentload.h"
 #include "tova/libtova/string/tova_string.h"
+#include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/browser/tests/gif_writer_support.h"
 #include "tova/libwww/browser/tests/page_load_support.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
@@ -301,6 +302,38 @@ TEST_F(LoadEventTest, AFrameOfANestedFramesetLoadsThroughTheOuterFrameset)
     Release("http://x.test/d.html");
     EXPECT_EQ(Heard(), (std::vector<std::string>{"load page/1/0/0", "load page/1/0.frame0", "load page/1/0",
                                                  "load page.frame1", "load page"}));
+}
+
+}  // namespace
+
+namespace {
+
+using PageRefreshTest = BrowserWithShownPageTest;
+
+// A page's own refresh (its meta element) waits from the page's end for its
+// delay, then asks for its page.
+TEST_F(PageRefreshTest, APageThatAsksForARefreshAsksForItsURLOnceItsDelayHasPassed)
+{
+    TovaTestClock::Set(0);
+    ASSERT_TRUE(LoadShown("<meta http-equiv=refresh content='1; url=http://h/next.html'><p>x</p>"));
+    const TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(depot, nullptr);
+    ASSERT_EQ(depot->fRefreshDelay, 1000);
+    EXPECT_NE(depot->fFlag & TOVA_DEPOT_REFRESH_ARMED, 0u) << "the finished page arms its refresh";
+    auto loads = [&] {
+        int32_t count = 0;
+        TBrowserCommand command;
+        while (TBrowser_CommandTake(&fBrowser, nullptr, &command)) {
+            count += command.fType == TOVA_BROWSER_CMD_LOAD && command.fPane == fRoot ? 1 : 0;
+            TBrowserCommand_Tidy(&command);
+        }
+        return count;
+    };
+    EXPECT_EQ(loads(), 0);
+    TovaTestClock::Advance(1001);
+    (void)TBrowser_WindowProgress(&fBrowser, fWindow);
+    EXPECT_EQ(loads(), 1) << "the refresh asked for its page";
+    EXPECT_EQ(depot->fFlag & TOVA_DEPOT_REFRESH_ARMED, 0u);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Browser pages and their pictures: requested, decoded, laid out and drawn
 // through the depot, deferred until in view and given back when far from it.
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libinet/content/tova_viruschecker.h"
+#include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_format.h"
@@ -110,6 +112,56 @@ TEST_F(BrowserPageTest, TheImagesOfAFilePageAreLoadedDecodedAndLaidOutAtTheirSiz
     EXPECT_EQ(depot->fRedrawWanted, 0);
     std::remove((BrowserTestDir() + "road_images.html").c_str());
     std::remove((BrowserTestDir() + "road_image.gif").c_str());
+}
+
+int32_t gPictureURLLevel = 0;
+// The virus level of a URL: pictures have the one set, the page itself none.
+int32_t PictureURLLevel(TVirusChecker*, const char* url, int32_t length, int32_t)
+{
+    return length > 4 && std::string(url + length - 4, 4) == ".gif" ? gPictureURLLevel : 0;
+}
+// The page's own data is clean: all of it is cleared.
+int32_t CleanData(TVirusChecker*, const void*, int32_t length, tova_bool, int32_t* cleared)
+{
+    *cleared = length;
+    return 0;
+}
+
+// A picture that the page's URL check holds back is named to the user, and
+// the user's answer (the host's default, to load it) lets it load.
+TEST_F(BrowserPageTest, APictureHeldForItsURLsVirusLevelIsNamedToTheUserAndLoadsOnceAnswered)
+{
+    TVirusCheckLogClass log_class{};
+    TVirusCheckLogClass_Initialize(&log_class, 0);
+    TVirusCheckerClass url_class{};
+    TVirusCheckerClass_Initialize(&url_class, TOVA_VIRUSCHECKER_URL, &log_class);
+    url_class.fCheckURLProc = PictureURLLevel;
+    TVirusCheckerClass data_class{};
+    TVirusCheckerClass_Initialize(&data_class, TOVA_VIRUSCHECKER_DATA, &log_class);
+    data_class.fCheckProc = CleanData;
+    TVirusCheckerFactory factory{};
+    TVirusCheckerFactory_Initialize(&factory, &data_class, &url_class);
+    TBrowser_SetVirusCheckerFactory(&fBrowser, &factory);
+    gPictureURLLevel = 3;
+    const bool loaded = LoadFilePage("held_image.gif", Gif(8, 4, 1, 0), "held_images.html",
+                                     "<html><body><p>a<img src=held_image.gif>b</p></body></html>");
+    ASSERT_TRUE(loaded);
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    ASSERT_NE(parts, nullptr);
+    TPageDepot* depot = &parts->fDepot;
+    const std::vector<TEditorImage> images = ImageRecords(&parts->fLayout.fEditor);
+    ASSERT_EQ(images.size(), 1u);
+    const tova_pix inclusion = TTree_Parent(&depot->fTree, images[0].fPageImage);
+    const uint32_t virus = TTree_ReadItem<TPageInclusion>(&depot->fTree, inclusion).fVirusFlag;
+    EXPECT_EQ(virus & TOVA_PAGEINCL_VIRUS_LEVEL, 3u);
+    EXPECT_NE(virus & TOVA_PAGEINCL_POSTED_DETECTVIRUS, 0u) << "the user was told";
+    EXPECT_NE(virus & TOVA_PAGEINCL_VIRUS_ANSWERED, 0u);
+    EXPECT_EQ(images[0].fItem.fRect.fWidth, 8) << "the answer let the picture load";
+    EXPECT_NE(depot->fVirusCheckFlag & TOVA_DEPOT_VIRUS_CHECK_ENDED, 0u) << "the page's check ended";
+    TBrowserPane_EndPage(fRoot);
+    TBrowser_SetVirusCheckerFactory(&fBrowser, nullptr);
+    std::remove((BrowserTestDir() + "held_images.html").c_str());
+    std::remove((BrowserTestDir() + "held_image.gif").c_str());
 }
 
 // A picture not requested while the page was made is fetched once it lies in

@@ -4,6 +4,7 @@
 // reached first keeps its item, and text the page does not show gets none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -698,6 +699,63 @@ TEST_F(HTMLPageMakerLinkColourTest, DefaultsAndPageStylesReachTheLayoutItemsBoxe
     // A percentage of a paragraph sized by the page's size step -5 (14 px in the
     // editor's own table) is twice those pixels, not twice the step.
     EXPECT_EQ(font(Nth("span")).fSize, 28);
+}
+
+// The built-in look of an element gives way to the page's sheets: its
+// keyword values keep the tuple types of the page's own values.
+TEST_F(HTMLPageMakerLinkColourTest, ThePagesSheetsReplaceTheBuiltInKeywordsOfElements)
+{
+    Sheet("input { font-family: serif } col { background-color: #ff0000 }");
+    ASSERT_EQ(MakeStyled("<table><col><tr><td>x</td></tr></table><form><input name=a></form>"), 1);
+    struct Row {
+        const char* fTag;
+        int32_t fName;
+        int32_t fType;
+    } const rows[] = {
+        {"input", TOVA_STYLE_NAME_FONT_FAMILY, TOVA_STYLE_TUPLE_STRING},
+        {"col", TOVA_STYLE_NAME_BACKGROUND_COLOR, TOVA_STYLE_TUPLE_COLOR},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fTag);
+        TElementStyleRef ref = Get<TEditorElement>(LayoutOf(Nth(row.fTag))).fDeclaredStyle;
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &ref, fMaker.fStore);
+        const TStyleTuple* tuple = TStyleReader_FindTuple(&reader, row.fName);
+        ASSERT_NE(tuple, nullptr);
+        EXPECT_EQ(tuple->fType, row.fType);
+        EXPECT_EQ(tuple->fEnum, TOVA_STYLE_ENUM_ANON) << "the sheet's value, not the built-in keyword";
+        EXPECT_EQ(tuple->fFlag & TOVA_STYLE_ORIGINMASK, TOVA_STYLE_ORIGIN_AUTHOR);
+        TStyleReader_Close(&reader);
+    }
+    TPageDepot_TidyForms(&fDepot);
+}
+
+// Every property of the page's sheets can be written over what any element's
+// built-in look and its attributes wrote first: a value that could not be
+// (a tuple of another size) fails a check.
+TEST_F(HTMLPageMakerLinkColourTest, EveryPropertyOfThePagesSheetsReachesEveryElement)
+{
+    std::string sheet = "* {";
+    for (int32_t id = 0; id < TOVA_CSS_PROPERTY_COUNT; ++id)
+        sheet += std::string(" ") + CSSToken_PropertyName(CSSToken_PropertyById(id)) + ": inherit;";
+    Sheet(sheet + " }");
+    // The elements that would end the body or make a frameset page stay out.
+    const std::vector<std::string> skipped = {"html", "head", "body", "frameset", "frame", "noframes",
+                                              "plaintext", "script", "style", "title", "xmp"};
+    const char* attributes = " align=center valign=top width=10 height=10 bgcolor=red color=red text=red face=a"
+                             " size=2 border=1 background=b.png clear=all nowrap hspace=1 vspace=1"
+                             " cellpadding=1 cellspacing=1 type=a start=2 value=1 dir=rtl";
+    std::string page = "<body>";
+    for (int32_t token = 0; token <= TOVA_HTML_TAG_XMP; ++token) {
+        const char* name = nullptr;
+        int32_t length = 0;
+        if (!HTMLElement_TokenName(token, &name, &length)) continue;
+        const std::string tag(name, size_t(length));
+        if (std::find(skipped.begin(), skipped.end(), tag) != skipped.end()) continue;
+        page += "<" + tag + attributes + ">x</" + tag + ">";
+    }
+    ASSERT_EQ(MakeStyled(page), 1);
+    TPageDepot_TidyForms(&fDepot);
 }
 
 TEST_F(HTMLPageMakerLinkColourTest, WithABackgroundOfItsOwnOnHtmlTheBodysBoxKeepsTheBodys)
