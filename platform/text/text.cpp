@@ -442,24 +442,40 @@ std::string PictogramFontFile()
     return lib.pictogramFile;
 }
 
-std::u16string DecodeAnsi(const char* text, size_t length)
+namespace {
+
+// Text to UTF-16 through `converter`; what does not convert becomes one
+// `unknownUnit`, `skip` saying how many bytes it takes.
+std::u16string DecodeWith(CodeConverter& converter, const char* text, size_t length, char16_t unknownUnit,
+                          CodeConverter::SkipProc skip)
 {
     if (!text)
         return {};
-    thread_local CodeConverter converter("UTF-16LE", "CP932");
-    const char16_t unknownUnit = u'?';
     char unknown[2];
     std::memcpy(unknown, &unknownUnit, 2);
-    // A character that does not convert shows as one '?': a lead byte takes
-    // whatever byte follows it along.
-    const std::string bytes = converter.convertWithFallback(
-        std::string_view(text, length), std::string_view(unknown, 2),
-        [](const char* p, size_t left) -> size_t {
-            return IsAnsiLeadByte(static_cast<unsigned char>(p[0])) && left >= 2 ? 2 : 1;
-        });
+    const std::string bytes =
+        converter.convertWithFallback(std::string_view(text, length), std::string_view(unknown, 2), skip);
     std::u16string out(bytes.size() / 2, u'\0');
     std::memcpy(out.data(), bytes.data(), out.size() * 2);
     return out;
+}
+
+}  // namespace
+
+std::u16string DecodeAnsi(const char* text, size_t length)
+{
+    thread_local CodeConverter converter("UTF-16LE", "CP932");
+    // A character that does not convert shows as one '?': a lead byte takes
+    // whatever byte follows it along.
+    return DecodeWith(converter, text, length, u'?', [](const char* p, size_t left) -> size_t {
+        return IsAnsiLeadByte(static_cast<unsigned char>(p[0])) && left >= 2 ? 2 : 1;
+    });
+}
+
+std::u16string DecodeUtf8(const char* text, size_t length)
+{
+    thread_local CodeConverter converter("UTF-16LE", "UTF-8");
+    return DecodeWith(converter, text, length, u'\uFFFD', [](const char*, size_t) -> size_t { return 1; });
 }
 
 std::vector<FaceInfo> EnumerateFaces()
