@@ -2,6 +2,7 @@
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
 #include "application/win32/sk3atx/display/sk3atx_Display.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -850,11 +851,14 @@ int32_t CPane_ApplyFrameSetSchema(CPane* pane, const TFrameSetSchema* schema, CP
     if (!pane || !schema)
         return 0;
     const int32_t size = TFrameSetSchema_StructSize(schema);
-    const int32_t count = schema->fCols * schema->fRows;
-    if (size <= 0 || count <= 0)
+    // Wide: a table the host's 32-bit sizes cannot give is as good as no memory.
+    const int64_t cells = int64_t{schema->fCols} * schema->fRows;
+    const int64_t tableBytes = cells * static_cast<int64_t>(sizeof(CPane*));
+    if (size <= 0 || cells <= 0 || tableBytes > INT32_MAX)
         return 0;
+    const auto count = static_cast<int32_t>(cells);
     auto* copy = static_cast<TFrameSetSchema*>(HostMem_Alloc(size));
-    auto** frames = static_cast<CPane**>(HostMem_Alloc(count * static_cast<int32_t>(sizeof(CPane*))));
+    auto** frames = static_cast<CPane**>(HostMem_Alloc(static_cast<int32_t>(tableBytes)));
     if (!copy || !frames) {
         HostMem_Free(copy);
         HostMem_Free(frames);

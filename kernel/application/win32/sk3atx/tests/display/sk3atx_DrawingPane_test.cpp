@@ -387,6 +387,33 @@ TEST_F(DrawingPaneTest, AFramesetBorderOfTheLargestWidthPlacesNothingBeforeItsSt
     CPane_Delete(parent);
 }
 
+// A schema whose cells would not fit a table of pane pointers in the host's
+// 32-bit sizes is refused, not copied into a table of the wrapped size.
+TEST_F(DrawingPaneTest, AFramesetOfMoreCellsThanThirtyTwoBitsAddressIsRefused)
+{
+    const struct {
+        const char* name;
+        int32_t cols, rows;
+    } rows[] = {
+        {"the table's bytes pass 32 bits", 32768, 16385},
+        {"the cell count passes 32 bits", 65537, 32769},
+    };
+    CPane* pane = NewPane(100, 50);
+    ASSERT_NE(pane, nullptr);
+    for (const auto& row : rows) {
+        const int32_t size = TFrameSetSchema_SizeFor(row.rows, row.cols);
+        ASSERT_GT(size, 0) << row.name;
+        std::vector<uint8_t> block(static_cast<size_t>(size), 0);
+        auto* schema = reinterpret_cast<TFrameSetSchema*>(block.data());
+        schema->fCols = row.cols;
+        schema->fRows = row.rows;
+        EXPECT_EQ(CPane_ApplyFrameSetSchema(pane, schema, nullptr), 0) << row.name;
+        EXPECT_EQ(pane->fSchema, nullptr) << row.name;
+        EXPECT_EQ(pane->fFrameCount, 0) << row.name;
+    }
+    CPane_Delete(pane);
+}
+
 // A drawn pane compared with the committed image, pixel for pixel.
 TEST_F(DrawingPaneTest, DrawnPaneMatchesTheReferenceImage)
 {
