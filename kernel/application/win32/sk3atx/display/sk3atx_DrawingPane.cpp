@@ -368,9 +368,10 @@ void OnButtonDown(CPane* pane, uintptr_t keys, int32_t x, int32_t y)
     (void)plat::PointerCaptureSet(pane->fWindow);
     if ((keys & kMK_Control) && CtrlClick(pane, x, y))
         return;
-    gCore->fPaneEvent(pane, kPaneEvent_MouseDown, x, y, 0, Modifiers(keys), 1);
+    // Remembered first: the page may take the pane away as it handles the press.
     pane->fDownX = x;
     pane->fDownY = y;
+    gCore->fPaneEvent(pane, kPaneEvent_MouseDown, x, y, 0, Modifiers(keys), 1);
 }
 
 void OnButtonUp(CPane* pane, uintptr_t keys, int32_t x, int32_t y)
@@ -381,9 +382,13 @@ void OnButtonUp(CPane* pane, uintptr_t keys, int32_t x, int32_t y)
         pane->fDoubleClick = 0;  // the button-up of a double click is swallowed
         return;
     }
+    const int64_t dx = int64_t{x} - pane->fDownX, dy = int64_t{y} - pane->fDownY;
+    const bool click = dx * dx + dy * dy < kClickDistanceSquared;
+    // The release may take the pane away (a click that replaces its frame
+    // set): a pane that went gets no click.
+    const THostWindow window = pane->fWindow;
     gCore->fPaneEvent(pane, kPaneEvent_MouseUp, x, y, 0, Modifiers(keys), 1);
-    const int64_t dx = x - pane->fDownX, dy = y - pane->fDownY;
-    if (dx * dx + dy * dy < kClickDistanceSquared)
+    if (click && CPane_FromWindow(window) == pane)
         gCore->fPaneEvent(pane, kPaneEvent_Click, x, y, 0, Modifiers(keys), 1);
 }
 
@@ -702,9 +707,9 @@ intptr_t CPane_WindowProc(THostWindow window, uint32_t message, uintptr_t wParam
     case plat::msg::LButtonDoubleClick: pane->fDoubleClick = 1; return 0;
     case plat::msg::MouseMove:
         if (x != pane->fLastMoveX || y != pane->fLastMoveY) {
-            gCore->fPaneEvent(pane, kPaneEvent_MouseMove, x, y, 0, Modifiers(wParam), 0);
             pane->fLastMoveX = x;
             pane->fLastMoveY = y;
+            gCore->fPaneEvent(pane, kPaneEvent_MouseMove, x, y, 0, Modifiers(wParam), 0);
         }
         return 0;
     case plat::msg::Destroy:

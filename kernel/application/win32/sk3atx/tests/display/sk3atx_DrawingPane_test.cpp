@@ -230,6 +230,59 @@ TEST_F(DrawingPaneTest, ClicksNeedLessThanTenPixelsOfTravel)
     CPane_Delete(pane);
 }
 
+// The page under a press may take its pane away in the handler of the press
+// itself (a frame set replaced by a click): the pane then sends nothing more
+// and touches nothing of itself.
+int32_t gDeleteOnKind;
+const TPaneCoreProcs kDeletingCore = {
+    .fPaint = kRecordingCore.fPaint,
+    .fScrollBy = kRecordingCore.fScrollBy,
+    .fScrollTo = kRecordingCore.fScrollTo,
+    .fScrollPosition = kRecordingCore.fScrollPosition,
+    .fPaneEvent =
+        [](CPane* pane, int32_t kind, int32_t x, int32_t y, int32_t button, int32_t modifiers, int32_t clicks) {
+            kRecordingCore.fPaneEvent(pane, kind, x, y, button, modifiers, clicks);
+            if (kind == gDeleteOnKind)
+                CPane_Delete(pane);
+        },
+    .fInputPick = kRecordingCore.fInputPick,
+    .fInputMouse = kRecordingCore.fInputMouse,
+};
+
+TEST_F(DrawingPaneTest, APaneTakenAwayByItsOwnMouseEventSendsNothingMore)
+{
+    const struct {
+        const char* name;
+        int32_t deleteOn;
+        std::vector<std::string> expect;
+    } rows[] = {
+        {"taken by the press", kPaneEvent_MouseDown, {"down"}},
+        {"taken by the release", kPaneEvent_MouseUp, {"down", "up"}},
+        {"taken by a move", kPaneEvent_MouseMove, {"down", "up", "click", "move"}},
+    };
+    const TPaneCoreProcs* recording = CPane_SetCoreProcs(&kDeletingCore);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CPane* pane = NewPane(100, 100);
+        ASSERT_NE(pane, nullptr);
+        const THostWindow window = pane->fWindow;
+        gCalls.clear();
+        gDeleteOnKind = row.deleteOn;
+        const uint32_t messages[] = {plat::msg::LButtonDown, 0x0202, 0x0200};
+        for (uint32_t message : messages)
+            if (CPane_FromWindow(window) == pane)
+                CPane_WindowProc(window, message, message == plat::msg::LButtonDown ? uintptr_t{kMK_LButton} : 0, At(20, 20));
+        std::vector<std::string> got;
+        for (const CoreCall& c : gCalls)
+            got.push_back(c.what);
+        EXPECT_EQ(got, row.expect);
+        if (CPane_FromWindow(window) == pane)
+            CPane_Delete(pane);
+    }
+    gDeleteOnKind = 0;
+    CPane_SetCoreProcs(recording);
+}
+
 struct CommandRow {
     const char* name;
     uint32_t code;
