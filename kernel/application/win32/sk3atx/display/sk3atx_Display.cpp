@@ -801,7 +801,8 @@ void Win32GUI_GetTextOffsets(CPane* pane, void* ignored, void* ignored2, int32_t
     const auto* page = pane ? static_cast<const TBrowserPane*>(pane->fPageWindow) : nullptr;
     const int32_t magnification =
         glue && glue->fBrowser && page ? TBrowser_WindowMagnification(glue->fBrowser, page->fWindow) : 256;
-    const int32_t s = (glue ? glue->fPrefs.fFontSize[3] : 0) * magnification / 256;
+    // Wide: a large size preference, magnified, passes 32 bits before the division.
+    const int32_t s = Saturate(int64_t{glue ? glue->fPrefs.fFontSize[3] : 0} * magnification / 256);
     const int32_t a = s / 3, c = -(s / 4);
     if (first)
         *first = a;
