@@ -2,6 +2,7 @@
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
 #include "application/win32/sk3atx/display/sk3atx_Display.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -188,8 +189,10 @@ const TPaneCoreProcs* gCore = &kCoreProcs;
 
 TRect EmptyRect() { return TRect{0, 0, 0, 0}; }
 
-// The bounding union, an empty side ignored.
-void Unite(TRect* into, const TRect* r)
+// The bounding union, an empty side ignored. Drawings far apart on a long
+// page may span more than 32 bits: the union is then cut to the canvas, the
+// only place where any of it shows.
+void Unite(const CPane* pane, TRect* into, const TRect* r)
 {
     if (TRect_IsEmpty(r))
         return;
@@ -197,9 +200,18 @@ void Unite(TRect* into, const TRect* r)
         *into = *r;
         return;
     }
-    TRect united;
-    TRect_BoundRect(into, r, &united);
-    *into = united;
+    int64_t left = std::min<int64_t>(into->fX, r->fX), top = std::min<int64_t>(into->fY, r->fY);
+    int64_t right = std::max(int64_t{into->fX} + into->fWidth, int64_t{r->fX} + r->fWidth);
+    int64_t bottom = std::max(int64_t{into->fY} + into->fHeight, int64_t{r->fY} + r->fHeight);
+    if (right - left > INT32_MAX || bottom - top > INT32_MAX) {
+        const plat::Rect canvas = pane->fDIB ? pane->fDIB->bounds() : plat::Rect{0, 0, pane->fClientWidth, pane->fClientHeight};
+        left = std::max<int64_t>(left, canvas.left);
+        top = std::max<int64_t>(top, canvas.top);
+        right = std::max(left, std::min<int64_t>(right, canvas.right));
+        bottom = std::max(top, std::min<int64_t>(bottom, canvas.bottom));
+    }
+    TRect_SetXYWH(into, static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right - left),
+                  static_cast<int32_t>(bottom - top));
 }
 
 
@@ -555,8 +567,8 @@ void CPane_AddDrawnRect(CPane* pane, const TRect* rect)
 {
     if (!pane || !rect || pane->fHold || pane->fRepainting)
         return;
-    Unite(&pane->fDirty, rect);
-    Unite(&pane->fDrawn, rect);
+    Unite(pane, &pane->fDirty, rect);
+    Unite(pane, &pane->fDrawn, rect);
 }
 
 void CPane_Invalidate(CPane* pane, const TRect* rect)
@@ -570,7 +582,7 @@ void CPane_Invalidate(CPane* pane, const TRect* rect)
         TRegion_Delete(pane->fInvalid);
         pane->fInvalid = tova_handle_nil;
     }
-    Unite(&pane->fDirty, rect);
+    Unite(pane, &pane->fDirty, rect);
 }
 
 void CPane_Flush(CPane* pane)

@@ -261,6 +261,37 @@ TEST_F(DisplayTest, DrawingGrowsTheDirtyRectangleAndReleaseShowsExactlyIt)
     CPane_Delete(pane);
 }
 
+// Drawings far apart on a long page (one just above the view, one at the
+// page's far end) span more than 32 bits: what shows of them still reaches
+// the window.
+TEST_F(DisplayTest, DrawingsMoreThanThirtyTwoBitsApartStillShow)
+{
+    const struct {
+        const char* name;
+        TRect far;
+    } rows[] = {
+        {"far to the right", {INT32_MAX - 10, 2, 50, 4}},
+        {"far below", {2, INT32_MAX - 10, 4, 50}},
+        {"far to the left and above", {INT32_MIN, INT32_MIN, 10, 10}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CPane* pane = NewPane(60, 40);
+        ASSERT_NE(pane, nullptr);
+        gfx::Surface* screen = gfx::WindowSurface(pane->fWindow);
+        ASSERT_NE(screen, nullptr);
+        const plat::Rect at = gfx::WindowSurfaceRect(pane->fWindow);
+        screen->setPixel(at.left + 5, at.top + 5, 0xFFFFFF);
+        gfx::DrawContext* dc = Win32GUI_GetDC(pane);
+        const TRect seen{-20, -20, 30, 30};
+        Win32GUI_FillRect(pane, dc, &seen, 0xFF0000);
+        Win32GUI_FillRect(pane, dc, &row.far, 0x0000FF);
+        Win32GUI_ReleaseDC(pane, dc);
+        EXPECT_EQ(screen->pixel(at.left + 5, at.top + 5), 0xFF0000u);
+        CPane_Delete(pane);
+    }
+}
+
 // Drawing straight into the window: an invalidated rectangle waits for the
 // window's own paint, with or without the core's update.
 TEST_F(DisplayTest, DirectModeInvalidatesInTheWindow)
