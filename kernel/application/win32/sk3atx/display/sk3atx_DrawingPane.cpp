@@ -52,6 +52,8 @@ bool TableAdd(THostWindow window, CPane* pane)
 
 // A pane that goes takes itself out of every frame list that holds it, so
 // that no layout walks a freed pane; an emptied list frees its schema.
+void DropOwnedBars(CPane* owner);
+
 void UnlinkFromFrameLists(CPane* pane)
 {
     if (pane->fNotInFrameList)
@@ -461,6 +463,7 @@ void CPane_Delete(CPane* pane)
         if (pane->fWindow) {
             UnlinkFromFrameLists(pane);
             UnlinkFromInlineList(pane);
+            DropOwnedBars(pane);
             TBrowserPane_ForgetHostPane(PageOf(pane), pane);
             TableRemove(window);
             pane->fWindow = 0;
@@ -729,6 +732,7 @@ intptr_t CPane_WindowProc(THostWindow window, uint32_t message, uintptr_t wParam
             plat::PointerCaptureRelease();
         UnlinkFromFrameLists(pane);
         UnlinkFromInlineList(pane);
+        DropOwnedBars(pane);
         TBrowserPane_ForgetHostPane(PageOf(pane), pane);
         FreeDIB(pane);
         if (pane->fInvalid) {
@@ -839,6 +843,20 @@ void DeleteBar(CFrameBar** slot)
     HostWnd_Destroy(bar->fWindow);
     HostMem_Free(bar);
     *slot = nullptr;
+}
+
+// The bars of the frames a pane lays out are its own: a pane that goes with
+// its frame set still applied takes them along (also those of frames a later
+// frame set left out), as nothing could drag them.
+void DropOwnedBars(CPane* owner)
+{
+    for (TPaneSlot& s : Area().fPanes)
+        if (CPane* frame = s.fPane) {
+            if (frame->fRightBar && frame->fRightBar->fOwner == owner)
+                DeleteBar(&frame->fRightBar);
+            if (frame->fLowerBar && frame->fLowerBar->fOwner == owner)
+                DeleteBar(&frame->fLowerBar);
+        }
 }
 
 void MoveBar(CFrameBar* bar, int32_t x, int32_t y, int32_t w, int32_t h)

@@ -417,6 +417,26 @@ TEST_F(DrawingPaneTest, FrameSetsLayOutTheirChildrenAndBarsStopAtOnePixel)
     CPane_Delete(parent);
 }
 
+// A frameset pane that goes without its frame set being ended first takes the
+// bars it owns with it: a drag on one of them would reach the freed pane.
+TEST_F(DrawingPaneTest, AFramesetPaneThatGoesTakesItsBarsAlong)
+{
+    const TwoFrames two = LaidOutTwoFrames(4);
+    ASSERT_TRUE(two.fParent && two.fLeft && two.fRight);
+    ASSERT_NE(two.fLeft->fRightBar, nullptr);
+    const THostWindow bar = two.fLeft->fRightBar->fWindow;
+    CPane_Delete(two.fParent);
+    EXPECT_EQ(two.fLeft->fRightBar, nullptr);
+    EXPECT_FALSE(plat::WindowExists(bar));
+    const int32_t width = plat::WindowGetRect(two.fLeft->fWindow).width();
+    CFrameBar_WindowProc(bar, plat::msg::LButtonDown, kMK_LButton, At(0, 0));
+    CFrameBar_WindowProc(bar, 0x0200, kMK_LButton, At(-5, 0));
+    CFrameBar_WindowProc(bar, 0x0202, 0, At(-5, 0));
+    EXPECT_EQ(plat::WindowGetRect(two.fLeft->fWindow).width(), width);
+    CPane_Delete(two.fRight);
+    CPane_Delete(two.fLeft);
+}
+
 // A page may give its frameset a border as wide as a number holds: the
 // columns then get nothing, and the frame and bar after that border are
 // placed past the view's edge, not wrapped round to its far side.
