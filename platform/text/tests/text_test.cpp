@@ -80,6 +80,8 @@ TEST(TextDecode, AnsiTextToUtf16)
         {"half-width katakana", "\xb1", u"\uff71"},
         {"a lone lead byte at the end", "x\x88", u"x?"},
         {"a lead byte before a byte that ends no pair", "x\x88\x20y", u"x?y"},
+        {"the same at the end", "x\x88\x20", u"x?"},
+        {"a byte that opens nothing", "x\x80y", u"x?y"},
         {"an embedded zero", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
         {"nothing", "", u""},
     };

@@ -290,6 +290,14 @@ TEST_F(DisplayTest, DrawingsMoreThanThirtyTwoBitsApartStillShow)
         EXPECT_EQ(screen->pixel(at.left + 5, at.top + 5), 0xFF0000u);
         CPane_Delete(pane);
     }
+    // A union that just fits 32 bits stays whole.
+    CPane* pane = NewPane(60, 40);
+    ASSERT_NE(pane, nullptr);
+    const TRect first{0, 0, 1, 1}, last{INT32_MAX - 1, 0, 1, 1}, both{0, 0, INT32_MAX, 1};
+    CPane_AddDrawnRect(pane, &first);
+    CPane_AddDrawnRect(pane, &last);
+    EXPECT_TRUE(TRect_IsEqual(&pane->fDirty, &both));
+    CPane_Delete(pane);
 }
 
 // Drawing straight into the window: an invalidated rectangle waits for the
