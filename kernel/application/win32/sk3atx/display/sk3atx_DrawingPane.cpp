@@ -709,7 +709,9 @@ intptr_t CPane_WindowProc(THostWindow window, uint32_t message, uintptr_t wParam
         if (control && code == 0) {
             if (input) {
                 gCore->fInputMouse(pane, input, 1);
-                gCore->fInputMouse(pane, input, 0);
+                // The press may take the pane away (a submit that replaces the page).
+                if (CPane_FromWindow(window) == pane)
+                    gCore->fInputMouse(pane, input, 0);
             }
             return 1;  // handled, with or without an object
         }

@@ -234,6 +234,7 @@ TEST_F(DrawingPaneTest, ClicksNeedLessThanTenPixelsOfTravel)
 // itself (a frame set replaced by a click): the pane then sends nothing more
 // and touches nothing of itself.
 int32_t gDeleteOnKind;
+constexpr int32_t kDeleteOnInputDown = -1;  // a form control's press (a submit that replaces the page)
 const TPaneCoreProcs kDeletingCore = {
     .fPaint = kRecordingCore.fPaint,
     .fScrollBy = kRecordingCore.fScrollBy,
@@ -246,7 +247,12 @@ const TPaneCoreProcs kDeletingCore = {
                 CPane_Delete(pane);
         },
     .fInputPick = kRecordingCore.fInputPick,
-    .fInputMouse = kRecordingCore.fInputMouse,
+    .fInputMouse =
+        [](CPane* pane, uintptr_t input, int32_t down) {
+            kRecordingCore.fInputMouse(pane, input, down);
+            if (down && gDeleteOnKind == kDeleteOnInputDown)
+                CPane_Delete(pane);
+        },
 };
 
 TEST_F(DrawingPaneTest, APaneTakenAwayByItsOwnMouseEventSendsNothingMore)
@@ -279,6 +285,17 @@ TEST_F(DrawingPaneTest, APaneTakenAwayByItsOwnMouseEventSendsNothingMore)
         if (CPane_FromWindow(window) == pane)
             CPane_Delete(pane);
     }
+    // A form control's click whose press takes the pane away sends no release.
+    CPane* pane = NewPane(50, 50);
+    CPane* control = NewPane(10, 10);
+    ASSERT_TRUE(pane && control);
+    HostWnd_SetUserData(control->fWindow, 7);
+    gCalls.clear();
+    gDeleteOnKind = kDeleteOnInputDown;
+    CPane_WindowProc(pane->fWindow, 0x0111, 42, static_cast<intptr_t>(control->fWindow));
+    ASSERT_EQ(gCalls.size(), 1u);
+    EXPECT_EQ(gCalls[0].what, "input down");
+    CPane_Delete(control);
     gDeleteOnKind = 0;
     CPane_SetCoreProcs(recording);
 }
