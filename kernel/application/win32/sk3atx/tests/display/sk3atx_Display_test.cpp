@@ -8,6 +8,7 @@
 #include <climits>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform/gfx/gfx.h"
 #include "sk3atx_host_test.h"
@@ -161,6 +162,40 @@ TEST(DisplayDrawing, RectanglesReachingTheLargestPositionDrawWhatShows)
         auto& [s, dc] = c;
         row.draw(&dc);
         EXPECT_NE(s->pixel(row.x, row.y), 0xFFFFFFu);
+    }
+}
+
+// Markers sit 2 pixels up and left of their item's centre: a circle's outline,
+// a disc and a square of 5 pixels. Items at the ends of the 32-bit range draw
+// nothing in view and compute their corners without wrapping round.
+TEST(DisplayDrawing, ListMarkersByKind)
+{
+    const TRect item{10, 10, 20, 20};  // corner (18, 18)
+    const struct {
+        const char* name;
+        int32_t kind;
+        std::vector<std::pair<int32_t, int32_t>> ink, blank;
+    } rows[] = {
+        {"square", 7, {{18, 18}, {22, 22}}, {{17, 18}, {23, 22}, {18, 23}}},
+        {"disc", 42, {{20, 20}, {20, 18}, {18, 20}}, {{18, 18}, {23, 20}, {20, 23}}},
+        {"circle", 26, {{20, 17}, {17, 20}, {22, 20}}, {{20, 20}, {17, 17}, {24, 20}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WhiteCanvas c(40, 40);
+        auto& [s, dc] = c;
+        Win32GUI_DrawListMarker(nullptr, &dc, nullptr, row.kind, &item, 0x0000FF);
+        for (const auto& [x, y] : row.ink)
+            EXPECT_EQ(s->pixel(x, y), 0x0000FFu) << x << "," << y;
+        for (const auto& [x, y] : row.blank)
+            EXPECT_EQ(s->pixel(x, y), 0xFFFFFFu) << x << "," << y;
+        for (const TRect far : {TRect{INT32_MAX - 3, INT32_MAX - 3, 4, 4}, TRect{INT32_MIN, INT32_MIN, 2, 2}}) {
+            WhiteCanvas e(8, 8);
+            Win32GUI_DrawListMarker(nullptr, &e.dc, nullptr, row.kind, &far, 0x0000FF);
+            for (int32_t y = 0; y < 8; ++y)
+                for (int32_t x = 0; x < 8; ++x)
+                    EXPECT_EQ(e.s->pixel(x, y), 0xFFFFFFu) << far.fX << ": " << x << "," << y;
+        }
     }
 }
 
