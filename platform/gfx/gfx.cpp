@@ -394,17 +394,19 @@ void Ellipse(DrawContext& dc, const Rect& r)
     // Pixel (x, y) is inside when its centre lies in the ellipse; it is on the
     // edge when a 4-neighbour lies outside.
     const double cx = r.left + w / 2.0, cy = r.top + h / 2.0, ax = w / 2.0, ay = h / 2.0;
-    auto inside = [&](int32_t x, int32_t y) {
+    // Wide: the neighbours of a pixel at the ends of the range lie past 32 bits.
+    auto inside = [&](int64_t x, int64_t y) {
         if (x < r.left || x >= r.right || y < r.top || y >= r.bottom)
             return false;
-        const double nx = (x + 0.5 - cx) / ax, ny = (y + 0.5 - cy) / ay;
+        const double nx = (static_cast<double>(x) + 0.5 - cx) / ax, ny = (static_cast<double>(y) + 0.5 - cy) / ay;
         return nx * nx + ny * ny <= 1.0;
     };
     for (int32_t y = r.top; y < r.bottom; ++y)
         for (int32_t x = r.left; x < r.right; ++x) {
             if (!inside(x, y))
                 continue;
-            const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+            const int64_t wx = x, wy = y;
+            const bool edge = !inside(wx - 1, wy) || !inside(wx + 1, wy) || !inside(wx, wy - 1) || !inside(wx, wy + 1);
             if (edge && dc.pen)
                 dc.plot(x, y, RgbFromColorRef(*dc.pen));
             else if (dc.brush)

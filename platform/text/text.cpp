@@ -145,6 +145,11 @@ struct Glyph {
 
 int32_t Ceil26(FT_Long v) { return static_cast<int32_t>((v + 63) >> 6); }
 
+int32_t Saturate(int64_t v)
+{
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
+
 class FaceFont final : public Font {
 public:
     ~FaceFont() override
@@ -199,9 +204,9 @@ public:
 
     int32_t extentUtf16(const char16_t* text, size_t length) const override
     {
-        int32_t width = 0;
+        int64_t width = 0;
         forEachChar(text, length, [&](char32_t c) { width += glyph(c).advance; });
-        return width;
+        return Saturate(width);
     }
     int32_t extentAnsi(const char* text, size_t length) const override
     {
@@ -213,17 +218,25 @@ public:
                       gfx::ColorRef color) const override
     {
         const gfx::Rgb rgb = gfx::RgbFromColorRef(color);
-        const int32_t baseline = y + metrics_.ascent;
-        int32_t pen = x;
+        // Wide: a long run in a large size passes the 32-bit range, and its
+        // pen must not come round into the view again.
+        const int64_t baseline = int64_t{y} + metrics_.ascent;
+        int64_t pen = x;
+        // Only the pixels of each glyph that lie in the clip are walked: an
+        // unbroken run may be millions of pixels longer than the view.
+        const plat::Rect clip = dc.clipBox();
         forEachChar(text, length, [&](char32_t c) {
             const Glyph& g = glyph(c);
-            for (int32_t j = 0; j < g.rows; ++j)
-                for (int32_t i = 0; i < g.width; ++i)
-                    dc.blendPlot(pen + g.left + i, baseline - g.top + j, rgb,
-                                 g.coverage[static_cast<size_t>(j) * g.width + i]);
+            const int64_t left = pen + g.left, top = baseline - g.top;
+            const int64_t i0 = std::max<int64_t>(0, clip.left - left), i1 = std::min<int64_t>(g.width, clip.right - left);
+            const int64_t j0 = std::max<int64_t>(0, clip.top - top), j1 = std::min<int64_t>(g.rows, clip.bottom - top);
+            for (int64_t j = j0; j < j1; ++j)
+                for (int64_t i = i0; i < i1; ++i)
+                    dc.blendPlot(static_cast<int32_t>(left + i), static_cast<int32_t>(top + j), rgb,
+                                 g.coverage[static_cast<size_t>(j * g.width + i)]);
             pen += g.advance;
         });
-        return pen - x;
+        return Saturate(pen - x);
     }
     int32_t drawAnsi(gfx::DrawContext& dc, int32_t x, int32_t y, const char* text, size_t length,
                      gfx::ColorRef color) const override
@@ -442,24 +455,40 @@ std::string PictogramFontFile()
     return lib.pictogramFile;
 }
 
-std::u16string DecodeAnsi(const char* text, size_t length)
+namespace {
+
+// Text to UTF-16 through `converter`; what does not convert becomes one
+// `unknownUnit`, `skip` saying how many bytes it takes.
+std::u16string DecodeWith(CodeConverter& converter, const char* text, size_t length, char16_t unknownUnit,
+                          CodeConverter::SkipProc skip)
 {
     if (!text)
         return {};
-    thread_local CodeConverter converter("UTF-16LE", "CP932");
-    const char16_t unknownUnit = u'?';
     char unknown[2];
     std::memcpy(unknown, &unknownUnit, 2);
-    // A character that does not convert shows as one '?': a lead byte takes
-    // whatever byte follows it along.
-    const std::string bytes = converter.convertWithFallback(
-        std::string_view(text, length), std::string_view(unknown, 2),
-        [](const char* p, size_t left) -> size_t {
-            return IsAnsiLeadByte(static_cast<unsigned char>(p[0])) && left >= 2 ? 2 : 1;
-        });
+    const std::string bytes =
+        converter.convertWithFallback(std::string_view(text, length), std::string_view(unknown, 2), skip);
     std::u16string out(bytes.size() / 2, u'\0');
     std::memcpy(out.data(), bytes.data(), out.size() * 2);
     return out;
+}
+
+}  // namespace
+
+std::u16string DecodeAnsi(const char* text, size_t length)
+{
+    thread_local CodeConverter converter("UTF-16LE", "CP932");
+    // A character that does not convert shows as one '?': a lead byte takes
+    // whatever byte follows it along.
+    return DecodeWith(converter, text, length, u'?', [](const char* p, size_t left) -> size_t {
+        return IsAnsiLeadByte(static_cast<unsigned char>(p[0])) && left >= 2 ? 2 : 1;
+    });
+}
+
+std::u16string DecodeUtf8(const char* text, size_t length)
+{
+    thread_local CodeConverter converter("UTF-16LE", "UTF-8");
+    return DecodeWith(converter, text, length, u'\uFFFD', [](const char*, size_t) -> size_t { return 1; });
 }
 
 std::vector<FaceInfo> EnumerateFaces()

@@ -109,5 +109,8 @@ void SetPictogramFontFile(const std::string& path);
 
 // CP932 to UTF-16 for drawing, one unit per byte that does not decode ('?').
 [[nodiscard]] std::u16string DecodeAnsi(const char* text, size_t length);
+// UTF-8 to UTF-16 for drawing: a byte that opens no well-formed character
+// becomes one U+FFFD and takes nothing after it along.
+[[nodiscard]] std::u16string DecodeUtf8(const char* text, size_t length);
 
 }  // namespace plat::text

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -80,6 +82,8 @@ TEST(TextDecode, AnsiTextToUtf16)
         {"half-width katakana", "\xb1", u"\uff71"},
         {"a lone lead byte at the end", "x\x88", u"x?"},
         {"a lead byte before a byte that ends no pair", "x\x88\x20y", u"x?y"},
+        {"the same at the end", "x\x88\x20", u"x?"},
+        {"a byte that opens nothing", "x\x80y", u"x?y"},
         {"an embedded zero", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
         {"nothing", "", u""},
     };
@@ -111,6 +115,49 @@ TEST(TextFont, DrawsTextAndPictogramsInTheGivenColour)
         for (int32_t y = 0; y < 20; ++y)
             pictogramInk |= s->pixel(x, y) == 0xFF0000;
     EXPECT_TRUE(pictogramInk);
+}
+
+// A run far longer than the view (an unbroken word of a hostile page in a
+// large size) costs only what shows, and a pen that passes the 32-bit range
+// goes on to the right instead of coming round into the view again.
+TEST(TextFont, ALongRunDrawsOnlyWhatShowsAndNeverWrapsRound)
+{
+    auto font = Font::Create({.face = "MS Gothic", .height = -1024});
+    ASSERT_TRUE(font);
+    const std::u16string one = u"\u5168";  // full width: one em
+    const int32_t advance = font->extentUtf16(one.data(), one.size());
+    ASSERT_EQ(advance, 1024);
+    auto draw = [&](int32_t x, size_t count, int32_t* advanced) {
+        auto s = gfx::Surface::Create(64, 64, 32);
+        gfx::DrawContext dc(s.get(), {}, s->bounds());
+        gfx::FillRect(dc, s->bounds(), 0xFFFFFF);
+        const std::u16string run(count, one[0]);
+        *advanced = font->drawUtf16(dc, x, -400, run.data(), run.size(), 0x000000);
+        EXPECT_EQ(*advanced, font->extentUtf16(run.data(), run.size()));
+        std::vector<gfx::Rgb> pixels;
+        for (int32_t y = 0; y < 64; ++y)
+            for (int32_t i = 0; i < 64; ++i)
+                pixels.push_back(s->pixel(i, y));
+        return pixels;
+    };
+    int32_t advanced = 0;
+    constexpr int32_t kAt = -480;  // the middle of the character in view
+    const std::vector<gfx::Rgb> alone = draw(kAt, 1, &advanced);
+    ASSERT_NE(std::count(alone.begin(), alone.end(), 0xFFFFFFu), 64 * 64) << "the character shows";
+    const struct {
+        const char* name;
+        int32_t x;
+        size_t count;
+        int32_t advanced;
+    } rows[] = {
+        {"two million characters from the view on", kAt, 2000000, 2000000 * 1024},
+        {"two million ending in the view", kAt - 1999999 * 1024, 2000000, 2000000 * 1024},
+        {"a pen passing the 32-bit range", kAt, 4300000, INT32_MAX},
+    };
+    for (const auto& row : rows) {
+        EXPECT_TRUE(draw(row.x, row.count, &advanced) == alone) << row.name;
+        EXPECT_EQ(advanced, row.advanced) << row.name;
+    }
 }
 
 // The Japanese face asks, in its own size table, for no smoothing from 9 to

@@ -801,7 +801,8 @@ void Win32GUI_GetTextOffsets(CPane* pane, void* ignored, void* ignored2, int32_t
     const auto* page = pane ? static_cast<const TBrowserPane*>(pane->fPageWindow) : nullptr;
     const int32_t magnification =
         glue && glue->fBrowser && page ? TBrowser_WindowMagnification(glue->fBrowser, page->fWindow) : 256;
-    const int32_t s = (glue ? glue->fPrefs.fFontSize[3] : 0) * magnification / 256;
+    // Wide: a large size preference, magnified, passes 32 bits before the division.
+    const int32_t s = Saturate(int64_t{glue ? glue->fPrefs.fFontSize[3] : 0} * magnification / 256);
     const int32_t a = s / 3, c = -(s / 4);
     if (first)
         *first = a;
@@ -817,19 +818,23 @@ void Win32GUI_DrawListMarker(CPane* pane, DrawContext* dc, void* ignored, int32_
     (void)ignored;
     if (!dc || !rect)
         return;
-    const int32_t x0 = rect->fX + rect->fWidth / 2 - 2, y0 = rect->fY + rect->fHeight / 2 - 2;
+    // Wide: an item at the ends of the page's range puts the marker's corners past 32 bits.
+    const int64_t x0 = int64_t{rect->fX} + rect->fWidth / 2 - 2, y0 = int64_t{rect->fY} + rect->fHeight / 2 - 2;
+    auto box = [&](int64_t grow) {
+        return plat::Rect{Saturate(x0 - grow), Saturate(y0 - grow), Saturate(x0 + 5), Saturate(y0 + 5)};
+    };
     const auto pen = dc->pen;
     const auto brush = dc->brush;
     if (kind == 26) {
         dc->pen = GdiColor(color);
         dc->brush.reset();
-        plat::gfx::Ellipse(*dc, {x0 - 1, y0 - 1, x0 + 5, y0 + 5});
+        plat::gfx::Ellipse(*dc, box(1));
     } else if (kind == 42) {
         dc->pen = GdiColor(color);
         dc->brush = GdiColor(color);
-        plat::gfx::Ellipse(*dc, {x0, y0, x0 + 5, y0 + 5});
+        plat::gfx::Ellipse(*dc, box(0));
     } else {
-        plat::gfx::FillRect(*dc, {x0, y0, x0 + 5, y0 + 5}, GdiColor(color));
+        plat::gfx::FillRect(*dc, box(0), GdiColor(color));
     }
     dc->pen = pen;
     dc->brush = brush;

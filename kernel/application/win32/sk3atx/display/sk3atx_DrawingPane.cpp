@@ -2,6 +2,8 @@
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
 #include "application/win32/sk3atx/display/sk3atx_Display.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -50,6 +52,8 @@ bool TableAdd(THostWindow window, CPane* pane)
 
 // A pane that goes takes itself out of every frame list that holds it, so
 // that no layout walks a freed pane; an emptied list frees its schema.
+void DropOwnedBars(CPane* owner);
+
 void UnlinkFromFrameLists(CPane* pane)
 {
     if (pane->fNotInFrameList)
@@ -187,8 +191,10 @@ const TPaneCoreProcs* gCore = &kCoreProcs;
 
 TRect EmptyRect() { return TRect{0, 0, 0, 0}; }
 
-// The bounding union, an empty side ignored.
-void Unite(TRect* into, const TRect* r)
+// The bounding union, an empty side ignored. Drawings far apart on a long
+// page may span more than 32 bits: the union is then cut to the canvas, the
+// only place where any of it shows.
+void Unite(const CPane* pane, TRect* into, const TRect* r)
 {
     if (TRect_IsEmpty(r))
         return;
@@ -196,9 +202,18 @@ void Unite(TRect* into, const TRect* r)
         *into = *r;
         return;
     }
-    TRect united;
-    TRect_BoundRect(into, r, &united);
-    *into = united;
+    int64_t left = std::min<int64_t>(into->fX, r->fX), top = std::min<int64_t>(into->fY, r->fY);
+    int64_t right = std::max(int64_t{into->fX} + into->fWidth, int64_t{r->fX} + r->fWidth);
+    int64_t bottom = std::max(int64_t{into->fY} + into->fHeight, int64_t{r->fY} + r->fHeight);
+    if (right - left > INT32_MAX || bottom - top > INT32_MAX) {
+        const plat::Rect canvas = pane->fDIB ? pane->fDIB->bounds() : plat::Rect{0, 0, pane->fClientWidth, pane->fClientHeight};
+        left = std::max<int64_t>(left, canvas.left);
+        top = std::max<int64_t>(top, canvas.top);
+        right = std::max(left, std::min<int64_t>(right, canvas.right));
+        bottom = std::max(top, std::min<int64_t>(bottom, canvas.bottom));
+    }
+    TRect_SetXYWH(into, static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right - left),
+                  static_cast<int32_t>(bottom - top));
 }
 
 
@@ -367,9 +382,10 @@ void OnButtonDown(CPane* pane, uintptr_t keys, int32_t x, int32_t y)
     (void)plat::PointerCaptureSet(pane->fWindow);
     if ((keys & kMK_Control) && CtrlClick(pane, x, y))
         return;
-    gCore->fPaneEvent(pane, kPaneEvent_MouseDown, x, y, 0, Modifiers(keys), 1);
+    // Remembered first: the page may take the pane away as it handles the press.
     pane->fDownX = x;
     pane->fDownY = y;
+    gCore->fPaneEvent(pane, kPaneEvent_MouseDown, x, y, 0, Modifiers(keys), 1);
 }
 
 void OnButtonUp(CPane* pane, uintptr_t keys, int32_t x, int32_t y)
@@ -380,9 +396,13 @@ void OnButtonUp(CPane* pane, uintptr_t keys, int32_t x, int32_t y)
         pane->fDoubleClick = 0;  // the button-up of a double click is swallowed
         return;
     }
+    const int64_t dx = int64_t{x} - pane->fDownX, dy = int64_t{y} - pane->fDownY;
+    const bool click = dx * dx + dy * dy < kClickDistanceSquared;
+    // The release may take the pane away (a click that replaces its frame
+    // set): a pane that went gets no click.
+    const THostWindow window = pane->fWindow;
     gCore->fPaneEvent(pane, kPaneEvent_MouseUp, x, y, 0, Modifiers(keys), 1);
-    const int64_t dx = x - pane->fDownX, dy = y - pane->fDownY;
-    if (dx * dx + dy * dy < kClickDistanceSquared)
+    if (click && CPane_FromWindow(window) == pane)
         gCore->fPaneEvent(pane, kPaneEvent_Click, x, y, 0, Modifiers(keys), 1);
 }
 
@@ -443,6 +463,7 @@ void CPane_Delete(CPane* pane)
         if (pane->fWindow) {
             UnlinkFromFrameLists(pane);
             UnlinkFromInlineList(pane);
+            DropOwnedBars(pane);
             TBrowserPane_ForgetHostPane(PageOf(pane), pane);
             TableRemove(window);
             pane->fWindow = 0;
@@ -549,8 +570,8 @@ void CPane_AddDrawnRect(CPane* pane, const TRect* rect)
 {
     if (!pane || !rect || pane->fHold || pane->fRepainting)
         return;
-    Unite(&pane->fDirty, rect);
-    Unite(&pane->fDrawn, rect);
+    Unite(pane, &pane->fDirty, rect);
+    Unite(pane, &pane->fDrawn, rect);
 }
 
 void CPane_Invalidate(CPane* pane, const TRect* rect)
@@ -564,7 +585,7 @@ void CPane_Invalidate(CPane* pane, const TRect* rect)
         TRegion_Delete(pane->fInvalid);
         pane->fInvalid = tova_handle_nil;
     }
-    Unite(&pane->fDirty, rect);
+    Unite(pane, &pane->fDirty, rect);
 }
 
 void CPane_Flush(CPane* pane)
@@ -688,7 +709,9 @@ intptr_t CPane_WindowProc(THostWindow window, uint32_t message, uintptr_t wParam
         if (control && code == 0) {
             if (input) {
                 gCore->fInputMouse(pane, input, 1);
-                gCore->fInputMouse(pane, input, 0);
+                // The press may take the pane away (a submit that replaces the page).
+                if (CPane_FromWindow(window) == pane)
+                    gCore->fInputMouse(pane, input, 0);
             }
             return 1;  // handled, with or without an object
         }
@@ -701,9 +724,9 @@ intptr_t CPane_WindowProc(THostWindow window, uint32_t message, uintptr_t wParam
     case plat::msg::LButtonDoubleClick: pane->fDoubleClick = 1; return 0;
     case plat::msg::MouseMove:
         if (x != pane->fLastMoveX || y != pane->fLastMoveY) {
-            gCore->fPaneEvent(pane, kPaneEvent_MouseMove, x, y, 0, Modifiers(wParam), 0);
             pane->fLastMoveX = x;
             pane->fLastMoveY = y;
+            gCore->fPaneEvent(pane, kPaneEvent_MouseMove, x, y, 0, Modifiers(wParam), 0);
         }
         return 0;
     case plat::msg::Destroy:
@@ -711,6 +734,7 @@ intptr_t CPane_WindowProc(THostWindow window, uint32_t message, uintptr_t wParam
             plat::PointerCaptureRelease();
         UnlinkFromFrameLists(pane);
         UnlinkFromInlineList(pane);
+        DropOwnedBars(pane);
         TBrowserPane_ForgetHostPane(PageOf(pane), pane);
         FreeDIB(pane);
         if (pane->fInvalid) {
@@ -823,6 +847,20 @@ void DeleteBar(CFrameBar** slot)
     *slot = nullptr;
 }
 
+// The bars of the frames a pane lays out are its own: a pane that goes with
+// its frame set still applied takes them along (also those of frames a later
+// frame set left out), as nothing could drag them.
+void DropOwnedBars(CPane* owner)
+{
+    for (TPaneSlot& s : Area().fPanes)
+        if (CPane* frame = s.fPane) {
+            if (frame->fRightBar && frame->fRightBar->fOwner == owner)
+                DeleteBar(&frame->fRightBar);
+            if (frame->fLowerBar && frame->fLowerBar->fOwner == owner)
+                DeleteBar(&frame->fLowerBar);
+        }
+}
+
 void MoveBar(CFrameBar* bar, int32_t x, int32_t y, int32_t w, int32_t h)
 {
     const THostRect r{x, y, TFrameSetSchema_Advance(x, w, 0), TFrameSetSchema_Advance(y, h, 0)};
@@ -850,11 +888,14 @@ int32_t CPane_ApplyFrameSetSchema(CPane* pane, const TFrameSetSchema* schema, CP
     if (!pane || !schema)
         return 0;
     const int32_t size = TFrameSetSchema_StructSize(schema);
-    const int32_t count = schema->fCols * schema->fRows;
-    if (size <= 0 || count <= 0)
+    // Wide: a table the host's 32-bit sizes cannot give is as good as no memory.
+    const int64_t cells = int64_t{schema->fCols} * schema->fRows;
+    const int64_t tableBytes = cells * static_cast<int64_t>(sizeof(CPane*));
+    if (size <= 0 || cells <= 0 || tableBytes > INT32_MAX)
         return 0;
+    const auto count = static_cast<int32_t>(cells);
     auto* copy = static_cast<TFrameSetSchema*>(HostMem_Alloc(size));
-    auto** frames = static_cast<CPane**>(HostMem_Alloc(count * static_cast<int32_t>(sizeof(CPane*))));
+    auto** frames = static_cast<CPane**>(HostMem_Alloc(static_cast<int32_t>(tableBytes)));
     if (!copy || !frames) {
         HostMem_Free(copy);
         HostMem_Free(frames);

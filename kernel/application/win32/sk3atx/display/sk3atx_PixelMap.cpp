@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/gfx/gfx.h"
 #include "platform/text/text.h"
@@ -406,40 +407,9 @@ void Win32GUI_DrawTextIntoPixelMap(DrawContext* dc, TWWWPixelMap* map, CSK3Font*
         dib.fContext->setClip(plat::Rect{0, 0, r.fWidth, r.fHeight});
         if (charsetId == 32) {
             // UTF-8 text is drawn as UTF-16 of at most 2,048 units; a longer text draws nothing.
-            char16_t wide[2048];
-            int32_t count = 0;
-            bool fits = true;
-            for (int32_t k = 0; k < n && fits;) {
-                const auto b = static_cast<uint8_t>(text[k]);
-                uint32_t cp = 0xFFFD;
-                int32_t len = 1;
-                if (b < 0x80)
-                    cp = b;
-                else if ((b & 0xE0) == 0xC0 && k + 1 < n)
-                    cp = (b & 0x1F) << 6 | (text[k + 1] & 0x3F), len = 2;
-                else if ((b & 0xF0) == 0xE0 && k + 2 < n)
-                    cp = (b & 0x0F) << 12 | (text[k + 1] & 0x3F) << 6 | (text[k + 2] & 0x3F), len = 3;
-                else if ((b & 0xF8) == 0xF0 && k + 3 < n)
-                    cp = (b & 0x07) << 18 | (text[k + 1] & 0x3F) << 12 | (text[k + 2] & 0x3F) << 6 | (text[k + 3] & 0x3F),
-                    len = 4;
-                k += len;
-                if (cp >= 0x10000) {
-                    if (count + 2 > 2048) {
-                        fits = false;
-                        break;
-                    }
-                    wide[count++] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-                    wide[count++] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-                } else {
-                    if (count + 1 > 2048) {
-                        fits = false;
-                        break;
-                    }
-                    wide[count++] = static_cast<char16_t>(cp);
-                }
-            }
-            if (fits)
-                f->drawUtf16(*dib.fContext, x - r.fX, y - r.fY, wide, static_cast<size_t>(count), ref);
+            const std::u16string wide = plat::text::DecodeUtf8(text, static_cast<size_t>(n));
+            if (wide.size() <= 2048)
+                f->drawUtf16(*dib.fContext, x - r.fX, y - r.fY, wide.data(), wide.size(), ref);
         } else {
             f->drawAnsi(*dib.fContext, x - r.fX, y - r.fY, text, static_cast<size_t>(n), ref);
         }

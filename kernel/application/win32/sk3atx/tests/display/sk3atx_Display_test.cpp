@@ -8,6 +8,7 @@
 #include <climits>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform/gfx/gfx.h"
 #include "sk3atx_host_test.h"
@@ -164,6 +165,40 @@ TEST(DisplayDrawing, RectanglesReachingTheLargestPositionDrawWhatShows)
     }
 }
 
+// Markers sit 2 pixels up and left of their item's centre: a circle's outline,
+// a disc and a square of 5 pixels. Items at the ends of the 32-bit range draw
+// nothing in view and compute their corners without wrapping round.
+TEST(DisplayDrawing, ListMarkersByKind)
+{
+    const TRect item{10, 10, 20, 20};  // corner (18, 18)
+    const struct {
+        const char* name;
+        int32_t kind;
+        std::vector<std::pair<int32_t, int32_t>> ink, blank;
+    } rows[] = {
+        {"square", 7, {{18, 18}, {22, 22}}, {{17, 18}, {23, 22}, {18, 23}}},
+        {"disc", 42, {{20, 20}, {20, 18}, {18, 20}}, {{18, 18}, {23, 20}, {20, 23}}},
+        {"circle", 26, {{20, 17}, {17, 20}, {22, 20}}, {{20, 20}, {17, 17}, {24, 20}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WhiteCanvas c(40, 40);
+        auto& [s, dc] = c;
+        Win32GUI_DrawListMarker(nullptr, &dc, nullptr, row.kind, &item, 0x0000FF);
+        for (const auto& [x, y] : row.ink)
+            EXPECT_EQ(s->pixel(x, y), 0x0000FFu) << x << "," << y;
+        for (const auto& [x, y] : row.blank)
+            EXPECT_EQ(s->pixel(x, y), 0xFFFFFFu) << x << "," << y;
+        for (const TRect far : {TRect{INT32_MAX - 3, INT32_MAX - 3, 4, 4}, TRect{INT32_MIN, INT32_MIN, 2, 2}}) {
+            WhiteCanvas e(8, 8);
+            Win32GUI_DrawListMarker(nullptr, &e.dc, nullptr, row.kind, &far, 0x0000FF);
+            for (int32_t y = 0; y < 8; ++y)
+                for (int32_t x = 0; x < 8; ++x)
+                    EXPECT_EQ(e.s->pixel(x, y), 0xFFFFFFu) << far.fX << ": " << x << "," << y;
+        }
+    }
+}
+
 TEST(DisplayDrawing, FocusFramesSurroundTheRectangleByOnePixel)
 {
     WhiteCanvas c(8, 8);
@@ -258,6 +293,45 @@ TEST_F(DisplayTest, DrawingGrowsTheDirtyRectangleAndReleaseShowsExactlyIt)
     EXPECT_EQ(screen->pixel(at.left + 14, at.top + 13), 0x0000FFu);
     EXPECT_NE(screen->pixel(at.left + 40, at.top + 30), 0x00FF00u);
     EXPECT_TRUE(TRect_IsEmpty(&pane->fDirty));
+    CPane_Delete(pane);
+}
+
+// Drawings far apart on a long page (one just above the view, one at the
+// page's far end) span more than 32 bits: what shows of them still reaches
+// the window.
+TEST_F(DisplayTest, DrawingsMoreThanThirtyTwoBitsApartStillShow)
+{
+    const struct {
+        const char* name;
+        TRect far;
+    } rows[] = {
+        {"far to the right", {INT32_MAX - 10, 2, 50, 4}},
+        {"far below", {2, INT32_MAX - 10, 4, 50}},
+        {"far to the left and above", {INT32_MIN, INT32_MIN, 10, 10}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CPane* pane = NewPane(60, 40);
+        ASSERT_NE(pane, nullptr);
+        gfx::Surface* screen = gfx::WindowSurface(pane->fWindow);
+        ASSERT_NE(screen, nullptr);
+        const plat::Rect at = gfx::WindowSurfaceRect(pane->fWindow);
+        screen->setPixel(at.left + 5, at.top + 5, 0xFFFFFF);
+        gfx::DrawContext* dc = Win32GUI_GetDC(pane);
+        const TRect seen{-20, -20, 30, 30};
+        Win32GUI_FillRect(pane, dc, &seen, 0xFF0000);
+        Win32GUI_FillRect(pane, dc, &row.far, 0x0000FF);
+        Win32GUI_ReleaseDC(pane, dc);
+        EXPECT_EQ(screen->pixel(at.left + 5, at.top + 5), 0xFF0000u);
+        CPane_Delete(pane);
+    }
+    // A union that just fits 32 bits stays whole.
+    CPane* pane = NewPane(60, 40);
+    ASSERT_NE(pane, nullptr);
+    const TRect first{0, 0, 1, 1}, last{INT32_MAX - 1, 0, 1, 1}, both{0, 0, INT32_MAX, 1};
+    CPane_AddDrawnRect(pane, &first);
+    CPane_AddDrawnRect(pane, &last);
+    EXPECT_TRUE(TRect_IsEqual(&pane->fDirty, &both));
     CPane_Delete(pane);
 }
 

@@ -230,6 +230,76 @@ TEST_F(DrawingPaneTest, ClicksNeedLessThanTenPixelsOfTravel)
     CPane_Delete(pane);
 }
 
+// The page under a press may take its pane away in the handler of the press
+// itself (a frame set replaced by a click): the pane then sends nothing more
+// and touches nothing of itself.
+int32_t gDeleteOnKind;
+constexpr int32_t kDeleteOnInputDown = -1;  // a form control's press (a submit that replaces the page)
+const TPaneCoreProcs kDeletingCore = {
+    .fPaint = kRecordingCore.fPaint,
+    .fScrollBy = kRecordingCore.fScrollBy,
+    .fScrollTo = kRecordingCore.fScrollTo,
+    .fScrollPosition = kRecordingCore.fScrollPosition,
+    .fPaneEvent =
+        [](CPane* pane, int32_t kind, int32_t x, int32_t y, int32_t button, int32_t modifiers, int32_t clicks) {
+            kRecordingCore.fPaneEvent(pane, kind, x, y, button, modifiers, clicks);
+            if (kind == gDeleteOnKind)
+                CPane_Delete(pane);
+        },
+    .fInputPick = kRecordingCore.fInputPick,
+    .fInputMouse =
+        [](CPane* pane, uintptr_t input, int32_t down) {
+            kRecordingCore.fInputMouse(pane, input, down);
+            if (down && gDeleteOnKind == kDeleteOnInputDown)
+                CPane_Delete(pane);
+        },
+};
+
+TEST_F(DrawingPaneTest, APaneTakenAwayByItsOwnMouseEventSendsNothingMore)
+{
+    const struct {
+        const char* name;
+        int32_t deleteOn;
+        std::vector<std::string> expect;
+    } rows[] = {
+        {"taken by the press", kPaneEvent_MouseDown, {"down"}},
+        {"taken by the release", kPaneEvent_MouseUp, {"down", "up"}},
+        {"taken by a move", kPaneEvent_MouseMove, {"down", "up", "click", "move"}},
+    };
+    const TPaneCoreProcs* recording = CPane_SetCoreProcs(&kDeletingCore);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CPane* pane = NewPane(100, 100);
+        ASSERT_NE(pane, nullptr);
+        const THostWindow window = pane->fWindow;
+        gCalls.clear();
+        gDeleteOnKind = row.deleteOn;
+        const uint32_t messages[] = {plat::msg::LButtonDown, 0x0202, 0x0200};
+        for (uint32_t message : messages)
+            if (CPane_FromWindow(window) == pane)
+                CPane_WindowProc(window, message, message == plat::msg::LButtonDown ? uintptr_t{kMK_LButton} : 0, At(20, 20));
+        std::vector<std::string> got;
+        for (const CoreCall& c : gCalls)
+            got.push_back(c.what);
+        EXPECT_EQ(got, row.expect);
+        if (CPane_FromWindow(window) == pane)
+            CPane_Delete(pane);
+    }
+    // A form control's click whose press takes the pane away sends no release.
+    CPane* pane = NewPane(50, 50);
+    CPane* control = NewPane(10, 10);
+    ASSERT_TRUE(pane && control);
+    HostWnd_SetUserData(control->fWindow, 7);
+    gCalls.clear();
+    gDeleteOnKind = kDeleteOnInputDown;
+    CPane_WindowProc(pane->fWindow, 0x0111, 42, static_cast<intptr_t>(control->fWindow));
+    ASSERT_EQ(gCalls.size(), 1u);
+    EXPECT_EQ(gCalls[0].what, "input down");
+    CPane_Delete(control);
+    gDeleteOnKind = 0;
+    CPane_SetCoreProcs(recording);
+}
+
 struct CommandRow {
     const char* name;
     uint32_t code;
@@ -364,6 +434,26 @@ TEST_F(DrawingPaneTest, FrameSetsLayOutTheirChildrenAndBarsStopAtOnePixel)
     CPane_Delete(parent);
 }
 
+// A frameset pane that goes without its frame set being ended first takes the
+// bars it owns with it: a drag on one of them would reach the freed pane.
+TEST_F(DrawingPaneTest, AFramesetPaneThatGoesTakesItsBarsAlong)
+{
+    const TwoFrames two = LaidOutTwoFrames(4);
+    ASSERT_TRUE(two.fParent && two.fLeft && two.fRight);
+    ASSERT_NE(two.fLeft->fRightBar, nullptr);
+    const THostWindow bar = two.fLeft->fRightBar->fWindow;
+    CPane_Delete(two.fParent);
+    EXPECT_EQ(two.fLeft->fRightBar, nullptr);
+    EXPECT_FALSE(plat::WindowExists(bar));
+    const int32_t width = plat::WindowGetRect(two.fLeft->fWindow).width();
+    CFrameBar_WindowProc(bar, plat::msg::LButtonDown, kMK_LButton, At(0, 0));
+    CFrameBar_WindowProc(bar, 0x0200, kMK_LButton, At(-5, 0));
+    CFrameBar_WindowProc(bar, 0x0202, 0, At(-5, 0));
+    EXPECT_EQ(plat::WindowGetRect(two.fLeft->fWindow).width(), width);
+    CPane_Delete(two.fRight);
+    CPane_Delete(two.fLeft);
+}
+
 // A page may give its frameset a border as wide as a number holds: the
 // columns then get nothing, and the frame and bar after that border are
 // placed past the view's edge, not wrapped round to its far side.
@@ -385,6 +475,33 @@ TEST_F(DrawingPaneTest, AFramesetBorderOfTheLargestWidthPlacesNothingBeforeItsSt
     CPane_Delete(right);
     CPane_Delete(left);
     CPane_Delete(parent);
+}
+
+// A schema whose cells would not fit a table of pane pointers in the host's
+// 32-bit sizes is refused, not copied into a table of the wrapped size.
+TEST_F(DrawingPaneTest, AFramesetOfMoreCellsThanThirtyTwoBitsAddressIsRefused)
+{
+    const struct {
+        const char* name;
+        int32_t cols, rows;
+    } rows[] = {
+        {"the table's bytes pass 32 bits", 32768, 16385},
+        {"the cell count passes 32 bits", 65537, 32769},
+    };
+    CPane* pane = NewPane(100, 50);
+    ASSERT_NE(pane, nullptr);
+    for (const auto& row : rows) {
+        const int32_t size = TFrameSetSchema_SizeFor(row.rows, row.cols);
+        ASSERT_GT(size, 0) << row.name;
+        std::vector<uint8_t> block(static_cast<size_t>(size), 0);
+        auto* schema = reinterpret_cast<TFrameSetSchema*>(block.data());
+        schema->fCols = row.cols;
+        schema->fRows = row.rows;
+        EXPECT_EQ(CPane_ApplyFrameSetSchema(pane, schema, nullptr), 0) << row.name;
+        EXPECT_EQ(pane->fSchema, nullptr) << row.name;
+        EXPECT_EQ(pane->fFrameCount, 0) << row.name;
+    }
+    CPane_Delete(pane);
 }
 
 // A drawn pane compared with the committed image, pixel for pixel.

@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/gfx.h"
@@ -294,3 +295,67 @@ TEST(PixelMapText, TextIntoAnArgb16MapMakesItsAreaOpaque)
 }
 
 }  // namespace
+
+// UTF-8 text: a byte that does not open a well-formed character draws as one
+// replacement character and takes nothing after it along.
+TEST(PixelMapText, MalformedUtf8DrawsAsReplacementCharacters)
+{
+#define REPLACEMENT "\xEF\xBF\xBD"
+    const struct {
+        const char* name;
+        std::string text;
+        std::string same;  // well-formed UTF-8 of the same picture
+    } rows[] = {
+        {"lead byte before ASCII", "\xC3" "AB", REPLACEMENT "AB"},
+        {"stray continuation byte", "A\x80" "B", "A" REPLACEMENT "B"},
+        {"past the last code point", "\xF7\xBF\xBF\xBF", REPLACEMENT REPLACEMENT REPLACEMENT REPLACEMENT},
+        {"encoded surrogate", "\xED\xA0\x80" "A", REPLACEMENT REPLACEMENT REPLACEMENT "A"},
+    };
+#undef REPLACEMENT
+    auto draw = [](const std::string& text) {
+        TestMap m(TOVA_WWWPIXMAP_RGB32, 96, 20);
+        for (int32_t y = 0; y < 20; ++y)
+            for (int32_t x = 0; x < 96; ++x)
+                m.Set32(x, y, 0xFFFFFF);
+        const TRect clip{0, 0, 96, 20};
+        Win32GUI_DrawTextIntoPixelMap(nullptr, &m.map, nullptr, text.data(), static_cast<int32_t>(text.size()), 32, 0,
+                                      0, 96, 20, 0x000000, 0, &clip);
+        return m.pixels;
+    };
+    for (const auto& row : rows) {
+        const std::vector<uint8_t> expected = draw(row.same);
+        EXPECT_TRUE(expected != draw("")) << row.name << ": the picture has ink";
+        EXPECT_TRUE(draw(row.text) == expected) << row.name;
+    }
+}
+
+TEST(PixelMapText, Utf8TextOfMoreThan2048UnitsDrawsNothing)
+{
+    std::string pairs;  // characters outside the first plane take two units each
+    for (int32_t i = 0; i < 1024; ++i)
+        pairs += "\xF0\x9F\x98\x80";
+    const struct {
+        const char* name;
+        std::string text;
+        bool ink;
+    } rows[] = {
+        {"2048 one-unit characters", std::string(2048, 'W'), true},
+        {"2049 one-unit characters", std::string(2049, 'W'), false},
+        {"2048 units with two-unit characters", "WW" + pairs.substr(4), true},
+        {"2049 units with two-unit characters", "W" + pairs, false},
+    };
+    for (const auto& row : rows) {
+        TestMap m(TOVA_WWWPIXMAP_RGB32, 16, 20);
+        for (int32_t y = 0; y < 20; ++y)
+            for (int32_t x = 0; x < 16; ++x)
+                m.Set32(x, y, 0xFFFFFF);
+        const TRect clip{0, 0, 16, 20};
+        Win32GUI_DrawTextIntoPixelMap(nullptr, &m.map, nullptr, row.text.data(), static_cast<int32_t>(row.text.size()),
+                                      32, 0, 0, 16, 20, 0x000000, 0, &clip);
+        bool ink = false;
+        for (int32_t y = 0; y < 20; ++y)
+            for (int32_t x = 0; x < 16; ++x)
+                ink = ink || (m.pixels[(static_cast<size_t>(y) * 16 + x) * 4] != 0xFF);
+        EXPECT_EQ(ink, row.ink) << row.name;
+    }
+}

@@ -289,11 +289,14 @@ TEST_F(DisplayPathTest, ViewSizeAndTextOffsetsFollowTheOwningWindow)
     EXPECT_EQ(h, 600);
     TBrowserWindow_SetViewFlags(core_, 0);
 
-    GetBrowserGlue()->fPrefs.fFontSize[3] = 12;
     struct Row {
-        int32_t magnification, first, second, third;
+        int32_t fontSize, magnification, first, second, third;
     };
-    for (const Row& row : {Row{256, 4, 7, -3}, Row{512, 8, 14, -6}}) {
+    // A size preference whose magnified value passes 32 bits in between still
+    // gives the offsets of its size.
+    for (const Row& row : {Row{12, 256, 4, 7, -3}, Row{12, 512, 8, 14, -6},
+                           Row{30000000, 256, 10000000, 17500000, -7500000}}) {
+        GetBrowserGlue()->fPrefs.fFontSize[3] = row.fontSize;
         SetMagnification(row.magnification);
         int32_t first = 0, second = 0, third = 0;
         Win32GUI_GetTextOffsets(pane_, nullptr, nullptr, &first, &second, &third);
