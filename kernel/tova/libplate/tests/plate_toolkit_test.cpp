@@ -583,6 +583,36 @@ TEST_F(ToolkitTest, AFifthInvalidationFoldsThePendingOnesIntoOneContentRecord)
     EXPECT_EQ(TPLPane_GetInvalRectNum(fRoot), 2);
 }
 
+// What is invalidated while the pending records are painted (a scroll bar
+// whose range the painting changed) waits for the next repaint.
+TEST_F(ToolkitTest, ARectangleInvalidatedWhileThePaneRepaintsIsKeptForTheNext)
+{
+    static TPLPlate gPane;
+    static int32_t gFills;
+    gPane = fRoot;
+    gFills = 0;
+    fHost.fWords[kAWSSlot_FillRect] = reinterpret_cast<void*>(+[](void*, void*, const TRect*, uint32_t) {
+        if (gFills++ == 0) {
+            const TRect late = {0, 200, 5, 5};
+            TPLPane_AddInvalRect(gPane, PLATE_INVAL_CONTENT, kPLPlate_Nil, &late);
+        }
+    });
+    // The browser paints the root pane's page background through the plate.
+    fBrowser.fCoreDisplay = Plate()->fWords;
+    fWindow.fRootPane.fHostPane = PWS_PlateWord(fRoot);
+    const TRect first = {0, 0, 5, 5};
+    TPLPane_AddInvalRect(fRoot, PLATE_INVAL_CONTENT, kPLPlate_Nil, &first);
+    TPLPane_Update(fRoot);
+    ASSERT_EQ(gFills, 1);
+    ASSERT_EQ(TPLPane_GetInvalRectNum(fRoot), 1);
+    TPLInvalRecord kept;
+    TPLPane_GetInvalRecord(fRoot, 0, &kept);
+    EXPECT_EQ(BoxOf(kept.fRect), Box(0, 200, 5, 5));
+    TPLPane_Update(fRoot);
+    EXPECT_EQ(gFills, 2);
+    EXPECT_EQ(TPLPane_GetInvalRectNum(fRoot), 0);
+}
+
 TEST_F(ToolkitTest, MirrorTilesStartFromTheOriginAndAreCutToTheRectangle)
 {
     TPLOffScreenMirror* mirror = TPLMirror_New(fGlobal, 240, 20);
