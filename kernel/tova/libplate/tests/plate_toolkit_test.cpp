@@ -637,6 +637,51 @@ TEST_F(ToolkitTest, MirrorTilesStartFromTheOriginAndAreCutToTheRectangle)
     PLPixelMap_Delete(map);
 }
 
+// A page can tile a small picture over an element far larger than any
+// mirror: the mirror takes the cells it shows, the same as for a rectangle
+// of its own size, and the tiling ends.
+TEST_F(ToolkitTest, TilingAMirrorOverAHugeRectangleLaysOnlyTheCellsItShows)
+{
+    TPLOffScreenMirror* mirror = TPLMirror_New(fGlobal, 240, 20);
+    ASSERT_NE(mirror, nullptr);
+    TPLMirror_SetEnabled(mirror, tova_true);
+    TPLToolkit_AddMirror(fGlobal, mirror);
+    // A 3 × 2 picture with one red pixel, so that a misplaced cell shows.
+    TWWWPixelMap* map = NewMap(3, 2, 0xFF000000);
+    const uint32_t red = 0xFFFF0000;
+    std::memcpy(static_cast<uint8_t*>(TWWWPixelMap_LockPixel(map, nullptr, nullptr)) + map->fRowBytes + 4, &red, 4);
+    TWWWPixelMap_UnlockPixel(map);
+    TOffScreen* surface = TPLMirror_OffScreen(mirror);
+    auto picture = [&](const TRect& rect, int32_t ox, int32_t oy) {
+        TPLMirror_Clear(mirror, 0x0000FF);
+        TPLToolkit_MirrorTilePixelMap(fGlobal, map, &rect, ox, oy, tova_true, tova_true);
+        std::vector<uint32_t> pixels;
+        for (int32_t y = 0; y < 20; ++y)
+            for (int32_t x = 0; x < 240; ++x)
+                pixels.push_back(TOffScreen_PixelAt(surface, x, y) & 0xFFFFFF);
+        return pixels;
+    };
+    const struct {
+        const char* name;
+        TRect huge, own;
+        int32_t ox, oy;
+    } rows[] = {
+        {"from the origin", {0, 0, 2000000000, 2000000000}, {0, 0, 240, 20}, 0, 0},
+        {"to the end of the coordinates", {5, 4, INT32_MAX, INT32_MAX}, {5, 4, 235, 16}, 7, 5},
+        // Both rectangles start on the same cells: -999,999,999 is a multiple of 3, -10^9 of 2.
+        {"from far above and left", {-999999999, -1000000000, 2000000000, 2000000000}, {0, 0, 240, 20}, 1, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<uint32_t> own = picture(row.own, row.ox, row.oy);
+        EXPECT_EQ(picture(row.huge, row.ox, row.oy), own);
+        EXPECT_NE(std::count(own.begin(), own.end(), 0xFF0000u), 0);
+    }
+    TPLToolkit_RemoveMirror(fGlobal, mirror);
+    TPLMirror_Delete(mirror);
+    PLPixelMap_Delete(map);
+}
+
 TEST_F(ToolkitTest, ATiledSkinIsOneTiledDrawOverItsWholeRectangle)
 {
     // The host repeats the 10 × 6 picture; it is asked once, for the whole rectangle.
