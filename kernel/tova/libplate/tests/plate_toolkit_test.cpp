@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <numeric>
 #include <set>
 #include <string>
 #include <tuple>
@@ -487,6 +488,26 @@ TEST_F(ToolkitTest, IntegerRootsAndDiscRows)
     const auto centre = std::find_if(rows.begin(), rows.end(), [](const HostCall* c) { return c->fRect.fY == 50; });
     ASSERT_NE(centre, rows.end());
     EXPECT_EQ(BoxOf((*centre)->fRect), Box(50 - 60000, 50, 120000, 1));
+
+    // Of a disc far larger than the clip only the rows the clip shows are
+    // filled, each across the whole clip; the rows above it are passed over
+    // at once, not one by one.
+    const TRect kept = gRecorder.fClip;
+    gRecorder.fClip = {0, 0, 240, 320};
+    for (const int32_t radius : {1073741823, INT32_MAX}) {
+        SCOPED_TRACE(radius);
+        gRecorder.Clear();
+        PLPlate_FillDisc(fRoot, reinterpret_cast<void*>(uintptr_t{0xDC}), 120, 160, radius, 1, 0xFF0000);
+        std::vector<int32_t> across;  // the rows filled across the whole clip
+        for (const HostCall* c : gRecorder.Slot(kAWSSlot_FillRect))
+            if (c->fRect.fX <= 0 && int64_t{c->fRect.fX} + c->fRect.fWidth >= 240 && c->fRect.fHeight == 1)
+                across.push_back(c->fRect.fY);
+        std::vector<int32_t> shown(320);
+        std::iota(shown.begin(), shown.end(), 0);
+        EXPECT_EQ(across, shown);
+        EXPECT_LE(gRecorder.Slot(kAWSSlot_FillRect).size(), 321u);
+    }
+    gRecorder.fClip = kept;
 }
 
 // ---- The scroll bar ------------------------------------------------------------------------------------------
