@@ -698,6 +698,9 @@ TEST_F(ToolkitTest, TilingAMirrorOverAHugeRectangleLaysOnlyTheCellsItShows)
         EXPECT_EQ(picture(row.huge, row.ox, row.oy), own);
         EXPECT_NE(std::count(own.begin(), own.end(), 0xFF0000u), 0);
     }
+    // The least origin lies on the same cells as 1, 0 (-2^31 is 1 more than a multiple of 3, and even).
+    const TRect own = {0, 0, 240, 20};
+    EXPECT_EQ(picture(own, INT32_MIN, INT32_MIN), picture(own, 1, 0));
     TPLToolkit_RemoveMirror(fGlobal, mirror);
     TPLMirror_Delete(mirror);
     PLPixelMap_Delete(map);
