@@ -412,15 +412,30 @@ void PLPlate_FillDisc(TPLPlate plate, void* dc, int32_t centerX, int32_t centerY
         return;
     TRect clip;
     PWS_GetClip(plate, dc, &clip);
-    for (int32_t dy = -radius; dy < radius; dy += rowHeight) {
-        const TRect strip = {centerX - radius, centerY + dy, 2 * radius, rowHeight};
-        if (clip.fY + clip.fHeight < centerY + dy)
+    const int64_t clipLeft = clip.fX, clipTop = clip.fY;
+    const int64_t clipRight = clipLeft + clip.fWidth, clipBottom = clipTop + clip.fHeight;
+    const int64_t r = radius, cx = centerX, cy = centerY;
+    // A page can make a radio button far taller than the screen: the rows
+    // that end above the clip are passed over at once.
+    int64_t dy = -r;
+    if (cy + dy + rowHeight <= clipTop)
+        dy += ((clipTop - (cy + dy + rowHeight)) / rowHeight + 1) * rowHeight;
+    for (; dy < r; dy += rowHeight) {
+        const int64_t y = cy + dy;
+        if (clipBottom < y)
             break;
-        TRect unused;
-        if (!TRect_IntersectRect(&strip, &clip, &unused))
+        const bool meets = y < clipBottom && y + rowHeight > clipTop && cx - r < clipRight && cx + r > clipLeft;
+        if (!meets || clip.fWidth <= 0 || clip.fHeight <= 0)
             continue;
-        const auto s = static_cast<int32_t>(Root(int64_t{radius} * radius - int64_t{dy} * dy));
-        const TRect row = {centerX - s, centerY + dy, 2 * s, rowHeight};
+        const int64_t half = Root(r * r - dy * dy);
+        int64_t left = cx - half, right = cx + half;
+        // A row wider than the coordinates reach is cut to the clip, which
+        // is all of it that shows.
+        if (left < INT32_MIN || right > INT32_MAX) {
+            left = std::max(left, clipLeft);
+            right = std::min(right, clipRight);
+        }
+        const TRect row = {int32_t(left), int32_t(y), int32_t(right - left), rowHeight};
         PLPlate_FillRect(plate, dc, &row, color);
     }
 }

@@ -1,6 +1,7 @@
 // Widget toolkit: off-screen mirrors of the toolkit's drawing, their broadcasts, and the window plate.
 #include "tova/libplate/ploffscreen.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "tova/libplate/plpws.h"
@@ -30,10 +31,35 @@ void EachEnabled(TPLToolkit* toolkit, F f)
 // The origin brought into (-size, 0].
 int32_t TileOrigin(int32_t origin, int32_t size)
 {
-    int32_t o = origin >= 0 ? origin % size : size - ((-origin) % size);
+    int32_t o = origin >= 0 ? origin % size : size - static_cast<int32_t>((-int64_t{origin}) % size);
     if (o != 0)
         o -= size;
     return o;
+}
+
+// The logical span of a mirror's axis that its pixels can show, with a
+// margin of more than one pixel on either side (see the tiling below).
+struct Reach {
+    int64_t fFrom, fTo;
+};
+
+Reach ReachOf(TPLOffScreenMirror* m, bool horizontal)
+{
+    int32_t lw = 0, lh = 0, pw = 0, ph = 0;
+    TPLMirror_GetLogicalSize(m, &lw, &lh);
+    TPLMirror_GetPixelSize(m, &pw, &ph);
+    const int64_t logical = horizontal ? lw : lh, pixels = horizontal ? pw : ph;
+    const int64_t margin = (pixels > 0 ? logical / pixels : logical) + 2;
+    return Reach{-margin, logical + margin};
+}
+
+// The first cell of a row laid from `start` in steps of `size` that ends
+// after `from`.
+int64_t FirstCell(int64_t start, int32_t size, int64_t from)
+{
+    if (from <= start)
+        return start;
+    return start + (from - start) / size * size;
 }
 
 // The font request of a size: size, 0, then the bytes 4, 0, 0, 3.
@@ -210,16 +236,29 @@ void TPLToolkit_MirrorTilePixelMap(TPLToolkit* toolkit, const TWWWPixelMap* pixm
     if (!pixmap || pixmap->fWidth <= 0 || pixmap->fHeight <= 0)
         return;
     const int32_t w = pixmap->fWidth, h = pixmap->fHeight;
-    const int32_t ox = repeatX ? TileOrigin(originX, w) : originX;
-    const int32_t oy = repeatY ? TileOrigin(originY, h) : originY;
+    const int64_t left = rect->fX, top = rect->fY;
+    const int64_t right = left + rect->fWidth, bottom = top + rect->fHeight;
+    const int64_t startX = left + (repeatX ? TileOrigin(originX, w) : originX);
+    const int64_t startY = top + (repeatY ? TileOrigin(originY, h) : originY);
     EachEnabled(toolkit, [&](TPLOffScreenMirror* m) {
-        for (int32_t cy = rect->fY + oy; cy < rect->fY + rect->fHeight; cy += h) {
-            for (int32_t cx = rect->fX + ox; cx < rect->fX + rect->fWidth; cx += w) {
-                const TRect cell = {cx, cy, w, h};
-                TRect part;
-                if (TRect_IntersectRect(&cell, rect, &part)) {
-                    const TRect source = {part.fX - cx, part.fY - cy, part.fWidth, part.fHeight};
-                    TPLMirror_Blit(m, pixmap, part.fX, part.fY, &source);
+        // A page may tile a small picture over an element far larger than the
+        // mirror: only the cells that can reach the mirror's pixels are laid.
+        // The reach is the logical area widened by a pixel's worth (and more),
+        // since the rounding to pixels lets a cell just outside show a pixel.
+        const Reach x = ReachOf(m, true), y = ReachOf(m, false);
+        const int64_t fromX = std::max(left, x.fFrom), toX = std::min(right, x.fTo);
+        const int64_t fromY = std::max(top, y.fFrom), toY = std::min(bottom, y.fTo);
+        if (fromX >= toX || fromY >= toY)
+            return;
+        const int64_t firstX = repeatX ? FirstCell(startX, w, fromX) : startX;
+        const int64_t firstY = repeatY ? FirstCell(startY, h, fromY) : startY;
+        for (int64_t cy = firstY; cy < toY; cy += h) {
+            for (int64_t cx = firstX; cx < toX; cx += w) {
+                const int64_t l = std::max(cx, left), t = std::max(cy, top);
+                const int64_t r = std::min(cx + w, right), b = std::min(cy + h, bottom);
+                if (l < r && t < b) {
+                    const TRect source = {int32_t(l - cx), int32_t(t - cy), int32_t(r - l), int32_t(b - t)};
+                    TPLMirror_Blit(m, pixmap, int32_t(l), int32_t(t), &source);
                 }
                 if (!repeatX)
                     break;

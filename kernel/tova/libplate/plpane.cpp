@@ -617,7 +617,14 @@ void TPLPane_InvalidatePlate(TPLPlate self, TPLPlate plate, const TRect* rect)
 
 void TPLPane_Update(TPLPlate self)
 {
+    // The pending records are taken before painting: what the painting
+    // invalidates meanwhile is kept for the next repaint.
     const TPLPaneRec rec = Snapshot(self);
+    {
+        LockedPane p(self);
+        if (p)
+            p->fInvalRectNum = 0;
+    }
     for (int32_t i = 0; i < rec.fInvalRectNum; ++i) {
         const TPLInvalRecord& r = rec.fInvalRect[i];
         if (r.fInvalKind == PLATE_INVAL_ROOT) {
@@ -663,9 +670,6 @@ void TPLPane_Update(TPLPlate self)
         PWS_RestoreClip(self, dc, &saved);
         TPLPane_EndDraw(self, dc);
     }
-    LockedPane p(self);
-    if (p)
-        p->fInvalRectNum = 0;
 }
 
 void TPLPane_DrawChrome(TPLPlate self, void* dc)

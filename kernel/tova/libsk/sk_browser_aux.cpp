@@ -57,6 +57,23 @@ int32_t KillTimer(TBrowserMain* self)
     return result;
 }
 
+// The item asked after this one: the next child, the root after the last.
+tova_pix NextInLine(TBrowserMain* self, tova_pix item)
+{
+    if (item == self->fRoot)
+        return tova_pix_nil;
+    const tova_pix next = TTree_Next(self->fTree, item);
+    return next ? next : self->fRoot;
+}
+
+// An item leaves its place in line: a dispatch that would ask it next asks
+// the one after it instead.
+void LeaveLine(TBrowserMain* self, tova_pix item)
+{
+    if (self->fVisitNext == item)
+        self->fVisitNext = NextInLine(self, item);
+}
+
 // The one search behind dispatching and the registry: the children of the
 // root from the newest, then the root itself.
 tova_pix VisitHandlers(TBrowserMain* self, VisitMode mode, void* arg, TBrowserCommandHandler** outHandler)
@@ -67,17 +84,20 @@ tova_pix VisitHandlers(TBrowserMain* self, VisitMode mode, void* arg, TBrowserCo
             TTree_Remove(tree, child);
         TTree_Remove(tree, self->fRoot);
         self->fRoot = tova_pix_nil;
+        self->fVisitNext = tova_pix_nil;
         return tova_pix_nil;
     }
     TBrowserCommandHandler* last = nullptr;
     tova_pix item = TTree_FirstChild(tree, self->fRoot);
     if (!item)
         item = self->fRoot;
+    // A handler asked may take registrations out, its own or the next one's:
+    // the next item is kept where the registry can move it on.
+    const tova_pix outerNext = self->fVisitNext;
     while (item) {
-        // The next item is taken first: a handler may take its own registration out.
-        const tova_pix next = item == self->fRoot ? tova_pix_nil
-                              : TTree_Next(tree, item) ? TTree_Next(tree, item)
-                                                       : self->fRoot;
+        tova_pix next = NextInLine(self, item);
+        if (mode == kVisit_Dispatch)
+            self->fVisitNext = next;
         const HandlerItem data = ReadItem(self, item);
         last = data.fHandler;
         bool answer = false;
@@ -88,6 +108,8 @@ tova_pix VisitHandlers(TBrowserMain* self, VisitMode mode, void* arg, TBrowserCo
                 dispatch->fResult = TBrowserCommandHandler_HandleCommand(data.fHandler, dispatch->fCommand);
                 answer = TBrowserCommand_IsTidied(dispatch->fCommand);
             }
+            next = self->fVisitNext;
+            self->fVisitNext = outerNext;
             break;
         }
         case kVisit_ByHandler:
@@ -339,6 +361,7 @@ tova_bool TBrowserMain_AddCommandHandler(TBrowserMain* self, TBrowserCommandHand
     if (item == self->fRoot)
         item = tova_pix_nil;
     if (item) {
+        LeaveLine(self, item);
         TTree_Unchain(self->fTree, item);
     } else {
         previous = nullptr;
@@ -367,6 +390,7 @@ tova_bool TBrowserMain_RemoveCommandHandler(TBrowserMain* self, TBrowserCommandH
         if (item == self->fRoot) {
             (void)TBrowserMain_SetDefaultCommandHandler(self, nullptr);
         } else {
+            LeaveLine(self, item);
             TTree_Remove(self->fTree, item);
         }
         removed = tova_true;

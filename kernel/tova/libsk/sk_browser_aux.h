@@ -41,6 +41,9 @@ struct TBrowserMain {
     TBrowserMainRecoverMemoryProc fRecoverMemoryProc;
     TBrowserMainProgressProc fPreProgressProc;
     TBrowserMainProgressProc fPostProgressProc;
+    // The item a dispatch asks after the present one; a handler that takes
+    // that item out (or moves it to the front) moves this on first.
+    tova_pix fVisitNext;
 };
 
 // 1, or 0 when the root item cannot be made. The loop starts stopped.

@@ -89,13 +89,14 @@ int32_t DeliverToToolkit(TAWSEventListener* target, const TUIEvent& e)
 
 int32_t Dispatch(TUIEventHandler* self, TAWSEventListener* target, TUIEvent* event)
 {
+    // A pending parameter set applies to exactly one event: it is taken
+    // before delivery, so that the events a handler runs meanwhile (a modal
+    // dialog's loop) and the set it makes for the next event are not this one's.
     const tova_pix holder = self->fNextEventParamHolderPix;
+    self->fNextEventParamHolderPix = tova_pix_nil;
     const int32_t result = ToToolkit(self, event) ? DeliverToToolkit(target, *event) : DeliverToBrowser(self, event);
-    if (holder) {
-        // A pending parameter set applies to exactly one event.
+    if (holder)
         TBrowser_ReleaseParamHolder(self->fBrowser, holder);
-        self->fNextEventParamHolderPix = tova_pix_nil;
-    }
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <numeric>
 #include <set>
 #include <string>
 #include <tuple>
@@ -487,6 +488,26 @@ TEST_F(ToolkitTest, IntegerRootsAndDiscRows)
     const auto centre = std::find_if(rows.begin(), rows.end(), [](const HostCall* c) { return c->fRect.fY == 50; });
     ASSERT_NE(centre, rows.end());
     EXPECT_EQ(BoxOf((*centre)->fRect), Box(50 - 60000, 50, 120000, 1));
+
+    // Of a disc far larger than the clip only the rows the clip shows are
+    // filled, each across the whole clip; the rows above it are passed over
+    // at once, not one by one.
+    const TRect kept = gRecorder.fClip;
+    gRecorder.fClip = {0, 0, 240, 320};
+    for (const int32_t radius : {1073741823, INT32_MAX}) {
+        SCOPED_TRACE(radius);
+        gRecorder.Clear();
+        PLPlate_FillDisc(fRoot, reinterpret_cast<void*>(uintptr_t{0xDC}), 120, 160, radius, 1, 0xFF0000);
+        std::vector<int32_t> across;  // the rows filled across the whole clip
+        for (const HostCall* c : gRecorder.Slot(kAWSSlot_FillRect))
+            if (c->fRect.fX <= 0 && int64_t{c->fRect.fX} + c->fRect.fWidth >= 240 && c->fRect.fHeight == 1)
+                across.push_back(c->fRect.fY);
+        std::vector<int32_t> shown(320);
+        std::iota(shown.begin(), shown.end(), 0);
+        EXPECT_EQ(across, shown);
+        EXPECT_LE(gRecorder.Slot(kAWSSlot_FillRect).size(), 321u);
+    }
+    gRecorder.fClip = kept;
 }
 
 // ---- The scroll bar ------------------------------------------------------------------------------------------
@@ -583,6 +604,36 @@ TEST_F(ToolkitTest, AFifthInvalidationFoldsThePendingOnesIntoOneContentRecord)
     EXPECT_EQ(TPLPane_GetInvalRectNum(fRoot), 2);
 }
 
+// What is invalidated while the pending records are painted (a scroll bar
+// whose range the painting changed) waits for the next repaint.
+TEST_F(ToolkitTest, ARectangleInvalidatedWhileThePaneRepaintsIsKeptForTheNext)
+{
+    static TPLPlate gPane;
+    static int32_t gFills;
+    gPane = fRoot;
+    gFills = 0;
+    fHost.fWords[kAWSSlot_FillRect] = reinterpret_cast<void*>(+[](void*, void*, const TRect*, uint32_t) {
+        if (gFills++ == 0) {
+            const TRect late = {0, 200, 5, 5};
+            TPLPane_AddInvalRect(gPane, PLATE_INVAL_CONTENT, kPLPlate_Nil, &late);
+        }
+    });
+    // The browser paints the root pane's page background through the plate.
+    fBrowser.fCoreDisplay = Plate()->fWords;
+    fWindow.fRootPane.fHostPane = PWS_PlateWord(fRoot);
+    const TRect first = {0, 0, 5, 5};
+    TPLPane_AddInvalRect(fRoot, PLATE_INVAL_CONTENT, kPLPlate_Nil, &first);
+    TPLPane_Update(fRoot);
+    ASSERT_EQ(gFills, 1);
+    ASSERT_EQ(TPLPane_GetInvalRectNum(fRoot), 1);
+    TPLInvalRecord kept;
+    TPLPane_GetInvalRecord(fRoot, 0, &kept);
+    EXPECT_EQ(BoxOf(kept.fRect), Box(0, 200, 5, 5));
+    TPLPane_Update(fRoot);
+    EXPECT_EQ(gFills, 2);
+    EXPECT_EQ(TPLPane_GetInvalRectNum(fRoot), 0);
+}
+
 TEST_F(ToolkitTest, MirrorTilesStartFromTheOriginAndAreCutToTheRectangle)
 {
     TPLOffScreenMirror* mirror = TPLMirror_New(fGlobal, 240, 20);
@@ -602,6 +653,54 @@ TEST_F(ToolkitTest, MirrorTilesStartFromTheOriginAndAreCutToTheRectangle)
         EXPECT_EQ(TOffScreen_PixelAt(surface, x, 0) & 0xFFFFFF, 0xFF0000u) << x;
     for (int32_t x : {99, 100, 102, 104, 130})
         EXPECT_EQ(TOffScreen_PixelAt(surface, x, 0) & 0xFFFFFF, 0u) << x;
+    TPLToolkit_RemoveMirror(fGlobal, mirror);
+    TPLMirror_Delete(mirror);
+    PLPixelMap_Delete(map);
+}
+
+// A page can tile a small picture over an element far larger than any
+// mirror: the mirror takes the cells it shows, the same as for a rectangle
+// of its own size, and the tiling ends.
+TEST_F(ToolkitTest, TilingAMirrorOverAHugeRectangleLaysOnlyTheCellsItShows)
+{
+    TPLOffScreenMirror* mirror = TPLMirror_New(fGlobal, 240, 20);
+    ASSERT_NE(mirror, nullptr);
+    TPLMirror_SetEnabled(mirror, tova_true);
+    TPLToolkit_AddMirror(fGlobal, mirror);
+    // A 3 × 2 picture with one red pixel, so that a misplaced cell shows.
+    TWWWPixelMap* map = NewMap(3, 2, 0xFF000000);
+    const uint32_t red = 0xFFFF0000;
+    std::memcpy(static_cast<uint8_t*>(TWWWPixelMap_LockPixel(map, nullptr, nullptr)) + map->fRowBytes + 4, &red, 4);
+    TWWWPixelMap_UnlockPixel(map);
+    TOffScreen* surface = TPLMirror_OffScreen(mirror);
+    auto picture = [&](const TRect& rect, int32_t ox, int32_t oy) {
+        TPLMirror_Clear(mirror, 0x0000FF);
+        TPLToolkit_MirrorTilePixelMap(fGlobal, map, &rect, ox, oy, tova_true, tova_true);
+        std::vector<uint32_t> pixels;
+        for (int32_t y = 0; y < 20; ++y)
+            for (int32_t x = 0; x < 240; ++x)
+                pixels.push_back(TOffScreen_PixelAt(surface, x, y) & 0xFFFFFF);
+        return pixels;
+    };
+    const struct {
+        const char* name;
+        TRect huge, own;
+        int32_t ox, oy;
+    } rows[] = {
+        {"from the origin", {0, 0, 2000000000, 2000000000}, {0, 0, 240, 20}, 0, 0},
+        {"to the end of the coordinates", {5, 4, INT32_MAX, INT32_MAX}, {5, 4, 235, 16}, 7, 5},
+        // Both rectangles start on the same cells: -999,999,999 is a multiple of 3, -10^9 of 2.
+        {"from far above and left", {-999999999, -1000000000, 2000000000, 2000000000}, {0, 0, 240, 20}, 1, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<uint32_t> own = picture(row.own, row.ox, row.oy);
+        EXPECT_EQ(picture(row.huge, row.ox, row.oy), own);
+        EXPECT_NE(std::count(own.begin(), own.end(), 0xFF0000u), 0);
+    }
+    // The least origin lies on the same cells as 1, 0 (-2^31 is 1 more than a multiple of 3, and even).
+    const TRect own = {0, 0, 240, 20};
+    EXPECT_EQ(picture(own, INT32_MIN, INT32_MIN), picture(own, 1, 0));
     TPLToolkit_RemoveMirror(fGlobal, mirror);
     TPLMirror_Delete(mirror);
     PLPixelMap_Delete(map);

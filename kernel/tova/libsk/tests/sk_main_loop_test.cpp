@@ -361,3 +361,55 @@ TEST_F(MainLoopTest, RegistrationNeedsAHandlerAndAMatcherOfAKind)
 }
 
 }  // namespace
+
+// A handler may take registrations out while it is asked, its own or the
+// one that would be asked next; the command goes on to the handlers left.
+struct Remover {
+    TBrowserCommandHandler fHandler;
+    TBrowserMain* fMain;
+    TBrowserCommandHandler* fRemove;
+    Seen* fSeen;
+};
+
+int32_t RemoveAndPassOn(TBrowserCommandHandler* handler, TBrowserCommand* command, TBrowserAnswer*)
+{
+    auto* self = static_cast<Remover*>(handler->fParam);
+    self->fSeen->fCodes.push_back(command->fType);
+    self->fSeen->fBy.push_back("remover");
+    (void)TBrowserMain_RemoveCommandHandler(self->fMain, self->fRemove);
+    return 0;
+}
+
+TEST_F(MainLoopTest, AHandlerThatTakesOutTheNextOneInLineLeavesTheCommandToTheRest)
+{
+    const TBrowserCommandMatcher codeThree{6, 3, reinterpret_cast<uintptr_t>(CodeIs), 0};
+    const TBrowserCommandMatcher belowTen{6, 10, reinterpret_cast<uintptr_t>(CodeBelow), 0};
+    const TBrowserCommandMatcher belowNine{6, 9, reinterpret_cast<uintptr_t>(CodeBelow), 0};
+    struct Case {
+        const char* fName;
+        bool fRemoveSelf;
+    };
+    for (const Case& c : {Case{"the next one", false}, Case{"itself", true}}) {
+        SCOPED_TRACE(c.fName);
+        fSeen = {};
+        Named victim{{}, "victim", &fSeen}, older{{}, "older", &fSeen};
+        ASSERT_TRUE(TBrowserCommandHandler_Initialize(&victim.fHandler, &fBrowser, NamedHandle, &victim));
+        ASSERT_TRUE(TBrowserCommandHandler_Initialize(&older.fHandler, &fBrowser, NamedHandle, &older));
+        Remover remover{{}, &fMain, nullptr, &fSeen};
+        ASSERT_TRUE(TBrowserCommandHandler_Initialize(&remover.fHandler, &fBrowser, RemoveAndPassOn, &remover));
+        remover.fRemove = c.fRemoveSelf ? &remover.fHandler : &victim.fHandler;
+        ASSERT_TRUE(TBrowserMain_AddCommandHandler(&fMain, &older.fHandler, &belowNine, nullptr));
+        ASSERT_TRUE(TBrowserMain_AddCommandHandler(&fMain, &victim.fHandler, &belowTen, nullptr));
+        ASSERT_TRUE(TBrowserMain_AddCommandHandler(&fMain, &remover.fHandler, &codeThree, nullptr));
+
+        ASSERT_TRUE(TBrowserMain_Run(&fMain));
+        Post(3);
+        fTimer.Fire();
+        const char* second = c.fRemoveSelf ? "victim" : "older";
+        EXPECT_EQ(fSeen.fBy, (std::vector<std::string>{"remover", second}));
+        EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);
+        for (TBrowserCommandHandler* h : {&remover.fHandler, &victim.fHandler, &older.fHandler})
+            (void)TBrowserMain_RemoveCommandHandler(&fMain, h);
+        TBrowserMain_Stop(&fMain);
+    }
+}

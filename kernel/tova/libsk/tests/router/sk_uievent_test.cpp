@@ -199,3 +199,47 @@ TEST_F(RouterTest, AParameterReachesTheNextEventOnlyAndTheLastValueWins)
 }
 
 }  // namespace
+
+// A handle procedure may run further events (a modal dialog's loop) or set
+// the parameters of the event after its own; the pending set stays the one
+// event's it was taken for.
+TEST_F(RouterTest, EventsInsideAHandlerLeaveTheOuterEventsParametersToIt)
+{
+    static int32_t (*gDuring)(TUIEventHandler*);
+    struct Case {
+        const char* fName;
+        int32_t (*fDuring)(TUIEventHandler*);
+        std::vector<intptr_t> fNavi;  // what each handled event saw, in order handled
+    };
+    const Case cases[] = {
+        {"a nested event", [](TUIEventHandler* router) { return TUIEventHandler_KeyUp(router, nullptr, 0x10028, 0); },
+         {0, 9, 0}},
+        {"the next event's parameter set",
+         [](TUIEventHandler* router) { return int32_t{TUIEventHandler_SetNaviParam(router, 5)}; }, {9, 5}},
+    };
+    ASSERT_TRUE(TUIEventHandler_SetAcceptHandleProcs(&fRouter, kUIEvent_KeyDown, TUIEventHandler_DefaultAccept,
+                                                     [](TUIEventHandler* router, TUIEvent* e) {
+                                                         if (auto during = gDuring) {
+                                                             gDuring = nullptr;
+                                                             (void)during(router);
+                                                         }
+                                                         return Record(router, e);
+                                                     }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        gHandled.clear();
+        gReleased.clear();
+        gDuring = c.fDuring;
+        ASSERT_TRUE(TUIEventHandler_SetNaviParam(&fRouter, 9));
+        ASSERT_TRUE(TUIEventHandler_SetNextEventParam(&fRouter, "extra", 5, 42,
+                                                      [](TUIEventHandler*, intptr_t value) { gReleased.push_back(value); }));
+        (void)TUIEventHandler_KeyDown(&fRouter, nullptr, 0x10028, 0);
+        EXPECT_EQ(gReleased, (std::vector<intptr_t>{42})) << "released once, after its event";
+        (void)TUIEventHandler_KeyDown(&fRouter, nullptr, 0x10028, 0);
+        std::vector<intptr_t> navi;
+        for (const Handled& h : gHandled)
+            navi.push_back(h.fNavi);
+        EXPECT_EQ(navi, c.fNavi);
+        EXPECT_EQ(fRouter.fNextEventParamHolderPix, tova_pix_nil);
+    }
+}
