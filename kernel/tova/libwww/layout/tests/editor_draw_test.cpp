@@ -1,5 +1,7 @@
 // Layout drawing against a recording display: the stacking order of a context, clips restored after
 // their blocks, decoration geometry, text contrast and selected text.
+#include <pthread.h>
+
 #include <cstdio>
 
 #include "tova/libwww/layout/tests/editor_draw_support.h"
@@ -11,6 +13,23 @@ std::string Hex(uint32_t color)
     char buffer[16];
     std::snprintf(buffer, sizeof(buffer), "%06X", color);
     return buffer;
+}
+
+// Runs the work on a thread of a 512 KB stack, and waits for it.
+template <typename Work>
+void OnSmallStack(Work work)
+{
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 512 * 1024), 0);
+    pthread_t thread;
+    const auto run = [](void* user) -> void* {
+        (*static_cast<Work*>(user))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, run, &work), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
 }
 
 bool Same(const TRect& a, const TRect& b) { return TRect_IsEqual(&a, &b) != tova_false; }
@@ -322,6 +341,29 @@ TEST_F(DrawOrderTest, AContextDeeperThanTheCommonChainIsPaintedWhereItLies)
     const auto fills = fDisplay.Of("fill");
     ASSERT_EQ(fills.size(), 1u);
     EXPECT_TRUE(Same(fills[0].fRect, TRect{0, 300, 10, 10})) << Show(fills[0].fRect);
+}
+
+TEST_F(DrawOrderTest, FloatLayersNestedFarDeeperThanAPageNeedsArePaintedInOrder)
+{
+    // Each float's layer inside the last one's: a hostile page's nest, far
+    // deeper than a handset's small stack would hold one frame a level.
+    constexpr int32_t kDepth = 4000;
+    tova_pix context = fContext;
+    for (int32_t i = 0; i < kDepth; ++i) {
+        const tova_pix layer =
+            TPageEditor_NewFloatContext(&fEditor, context, 0, TOVA_EDITOR_ZKIND_FLOAT, tova_pix_nil, tova_true);
+        const tova_pix base = TPageEditor_NewFloatBase(&fEditor, layer, TOVA_EDITOR_FLOATBASE_ISFLOAT);
+        const tova_pix mark = TEditorItem_NewFloatMark(&fEditor, 2);
+        ASSERT_TRUE(layer && base && mark) << i;
+        Change<TEditorFloatMark>(mark, [&](TEditorFloatMark* m) { m->fWord = TOVA_EDITOR_FLOATMARK_ADDED; });
+        Change<TEditorFloatBase>(base, [&](TEditorFloatBase* f) { f->fMark = mark; });
+        const tova_pix block = Block(base, TRect{0, 0, 20, 20});
+        if (i == 0 || i == kDepth / 2 || i == kDepth - 1)
+            Background(block, i == 0 ? 0x111111 : i == kDepth / 2 ? 0x222222 : 0x333333);
+        context = layer;
+    }
+    OnSmallStack([&] { Draw(); });
+    EXPECT_EQ(Painted(fDisplay), (std::vector<std::string>{"fill 111111", "fill 222222", "fill 333333"}));
 }
 
 TEST_F(DrawOrderTest, OutOfMemoryLeavesOutWhatNeedsItAndKeepsNothing)
