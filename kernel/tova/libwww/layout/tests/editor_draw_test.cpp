@@ -1,7 +1,5 @@
 // Layout drawing against a recording display: the stacking order of a context, clips restored after
 // their blocks, decoration geometry, text contrast and selected text.
-#include <pthread.h>
-
 #include <cstdio>
 
 #include "tova/libwww/layout/tests/editor_draw_support.h"
@@ -13,23 +11,6 @@ std::string Hex(uint32_t color)
     char buffer[16];
     std::snprintf(buffer, sizeof(buffer), "%06X", color);
     return buffer;
-}
-
-// Runs the work on a thread of a 512 KB stack, and waits for it.
-template <typename Work>
-void OnSmallStack(Work work)
-{
-    pthread_attr_t attr;
-    ASSERT_EQ(pthread_attr_init(&attr), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attr, 512 * 1024), 0);
-    pthread_t thread;
-    const auto run = [](void* user) -> void* {
-        (*static_cast<Work*>(user))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attr, run, &work), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
 }
 
 bool Same(const TRect& a, const TRect& b) { return TRect_IsEqual(&a, &b) != tova_false; }
@@ -346,7 +327,7 @@ TEST_F(DrawOrderTest, AContextDeeperThanTheCommonChainIsPaintedWhereItLies)
 TEST_F(DrawOrderTest, FloatLayersNestedFarDeeperThanAPageNeedsArePaintedInOrder)
 {
     // Each float's layer inside the last one's: a hostile page's nest, far
-    // deeper than a handset's small stack would hold one frame a level.
+    // deeper than a small stack would hold one frame a level.
     constexpr int32_t kDepth = 4000;
     tova_pix context = fContext;
     for (int32_t i = 0; i < kDepth; ++i) {
