@@ -324,27 +324,45 @@ TEST_F(DrawOrderTest, AContextDeeperThanTheCommonChainIsPaintedWhereItLies)
     EXPECT_TRUE(Same(fills[0].fRect, TRect{0, 300, 10, 10})) << Show(fills[0].fRect);
 }
 
-TEST_F(DrawOrderTest, FloatLayersNestedFarDeeperThanAPageNeedsArePaintedInOrder)
-{
-    // Each float's layer inside the last one's: a hostile page's nest, far
-    // deeper than a small stack would hold one frame a level.
-    constexpr int32_t kDepth = 4000;
-    tova_pix context = fContext;
-    for (int32_t i = 0; i < kDepth; ++i) {
-        const tova_pix layer =
-            TPageEditor_NewFloatContext(&fEditor, context, 0, TOVA_EDITOR_ZKIND_FLOAT, tova_pix_nil, tova_true);
-        const tova_pix base = TPageEditor_NewFloatBase(&fEditor, layer, TOVA_EDITOR_FLOATBASE_ISFLOAT);
-        const tova_pix mark = TEditorItem_NewFloatMark(&fEditor, 2);
-        ASSERT_TRUE(layer && base && mark) << i;
-        Change<TEditorFloatMark>(mark, [&](TEditorFloatMark* m) { m->fWord = TOVA_EDITOR_FLOATMARK_ADDED; });
-        Change<TEditorFloatBase>(base, [&](TEditorFloatBase* f) { f->fMark = mark; });
-        const tova_pix block = Block(base, TRect{0, 0, 20, 20});
-        if (i == 0 || i == kDepth / 2 || i == kDepth - 1)
-            Background(block, i == 0 ? 0x111111 : i == kDepth / 2 ? 0x222222 : 0x333333);
-        context = layer;
+// Each float's layer inside the last one's, all at the page's corner: a
+// hostile page's nest, far deeper than a small stack would hold one frame a
+// level. The blocks from the outermost.
+class DeepLayersTest : public DrawOrderTest {
+protected:
+    static constexpr int32_t kDepth = 4000;
+    void SetUp() override
+    {
+        DrawOrderTest::SetUp();
+        tova_pix context = fContext;
+        for (int32_t i = 0; i < kDepth; ++i) {
+            const tova_pix layer =
+                TPageEditor_NewFloatContext(&fEditor, context, 0, TOVA_EDITOR_ZKIND_FLOAT, tova_pix_nil, tova_true);
+            const tova_pix base = TPageEditor_NewFloatBase(&fEditor, layer, TOVA_EDITOR_FLOATBASE_ISFLOAT);
+            const tova_pix mark = TEditorItem_NewFloatMark(&fEditor, 2);
+            ASSERT_TRUE(layer && base && mark) << i;
+            Change<TEditorFloatMark>(mark, [&](TEditorFloatMark* m) { m->fWord = TOVA_EDITOR_FLOATMARK_ADDED; });
+            Change<TEditorFloatBase>(base, [&](TEditorFloatBase* f) { f->fMark = mark; });
+            fBlocks.push_back(Block(base, TRect{0, 0, 20, 20}));
+            context = layer;
+        }
     }
+    std::vector<tova_pix> fBlocks;
+};
+
+TEST_F(DeepLayersTest, AreAllPaintedInOrder)
+{
+    Background(fBlocks[0], 0x111111);
+    Background(fBlocks[kDepth / 2], 0x222222);
+    Background(fBlocks[kDepth - 1], 0x333333);
     OnSmallStack([&] { Draw(); });
     EXPECT_EQ(Painted(fDisplay), (std::vector<std::string>{"fill 111111", "fill 222222", "fill 333333"}));
+}
+
+TEST_F(DeepLayersTest, TheTopmostIsFoundUnderThePoint)
+{
+    tova_pix found = tova_pix_nil;
+    OnSmallStack([&] { found = TPageEditor_FindItemAt(&fEditor, 5, 5, nullptr); });
+    EXPECT_EQ(found, fBlocks.back());
 }
 
 TEST_F(DrawOrderTest, OutOfMemoryLeavesOutWhatNeedsItAndKeepsNothing)
