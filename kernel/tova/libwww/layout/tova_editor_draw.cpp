@@ -64,6 +64,13 @@ uint32_t FloatBaseKind(TPageEditor* e, tova_pix base)
     return TPageEditor_Read(e, base, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_KINDMASK;
 }
 
+// A float layer of an inline block's, painted over its parent's content.
+bool IsInlineBlockLayer(TPageEditor* e, tova_pix layer)
+{
+    const tova_pix base = TPageEditor_Read(e, layer, &TEditorFloatContext::fFloatBase);
+    return FloatBaseKind(e, base) == TOVA_EDITOR_FLOATBASE_ISINLINEBLOCK;
+}
+
 bool UnplacedFloat(TPageEditor* e, tova_pix base)
 {
     if (!base || FloatBaseKind(e, base) != TOVA_EDITOR_FLOATBASE_ISFLOAT) return false;
@@ -557,12 +564,6 @@ struct DrawFrame {
 };
 
 enum : int32_t { kLowerContexts, kFloatLayers, kInlineBlockLayers, kUpperContexts };
-
-bool IsInlineBlockLayer(TPageEditor* e, tova_pix layer)
-{
-    const tova_pix base = TPageEditor_Read(e, layer, &TEditorFloatContext::fFloatBase);
-    return FloatBaseKind(e, base) == TOVA_EDITOR_FLOATBASE_ISINLINEBLOCK;
-}
 
 // The frame of a context to paint; nil when it shows nothing or memory ran out.
 DrawFrame* OpenDrawFrame(TPageEditor* e, tova_pix context, void* handle, DrawFrame* outer)

@@ -507,12 +507,6 @@ struct FindFrame {
 
 enum : int32_t { kUpperContexts, kInlineBlockLayers, kFloatLayers, kLowerContexts };
 
-bool IsInlineBlockLayer(TPageEditor* e, tova_pix layer)
-{
-    const tova_pix base = TPageEditor_Read(e, layer, &TEditorFloatContext::fFloatBase);
-    return FloatBaseKind(e, base) == TOVA_EDITOR_FLOATBASE_ISINLINEBLOCK;
-}
-
 // The frame of a context to search; nil when it holds nothing to find or memory ran out.
 FindFrame* OpenFindFrame(TPageEditor* e, tova_pix context, FindFrame* outer)
 {
