@@ -67,6 +67,7 @@ TEST_F(DrawOrderTest, AContextPaintsItsBoxLowerContextsBlocksFloatsTextInlineBlo
     Background(fRoot, 0x111111);
     // Made out of painting order: the tree keeps contexts in painting order, the walk the rest.
     ContextBlock(1, {0, 110, 100, 20}, 0x666666);
+    ContextBlock(0, {0, 140, 100, 20}, 0x888888);
     Layer(TOVA_EDITOR_FLOATBASE_ISINLINEBLOCK, {150, 40, 50, 20}, 0x555555);
     Background(Block(fRoot, {0, 50, 100, 20}), 0x333333);
     Layer(TOVA_EDITOR_FLOATBASE_ISFLOAT, {150, 0, 50, 20}, 0x444444);
@@ -76,7 +77,7 @@ TEST_F(DrawOrderTest, AContextPaintsItsBoxLowerContextsBlocksFloatsTextInlineBlo
 
     EXPECT_NE(Draw(), 0);
     const std::vector<std::string> expected = {"fill 111111", "fill 222222", "fill 333333", "fill 444444",
-                                               "text ab",     "fill 555555", "fill 666666"};
+                                               "text ab",     "fill 555555", "fill 888888", "fill 666666"};
     EXPECT_EQ(Painted(fDisplay), expected) << "a float not yet placed by the line wrapper is not painted";
     ASSERT_FALSE(fDisplay.fCalls.empty());
     EXPECT_EQ(fDisplay.fCalls.back().fWhat, "after") << "the display's hook comes last";
@@ -322,6 +323,28 @@ TEST_F(DrawOrderTest, AContextDeeperThanTheCommonChainIsPaintedWhereItLies)
     const auto fills = fDisplay.Of("fill");
     ASSERT_EQ(fills.size(), 1u);
     EXPECT_TRUE(Same(fills[0].fRect, TRect{0, 300, 10, 10})) << Show(fills[0].fRect);
+}
+
+// With no float layer between them, a context of z-index 0 still stands
+// over the flow's blocks, not under them.
+TEST_F(DrawOrderTest, AContextOfZIndexZeroIsPaintedOverTheFlowWithoutFloats)
+{
+    Background(fRoot, 0x111111);
+    ContextBlock(0, {0, 50, 100, 20}, 0x888888);
+    Background(Block(fRoot, {0, 50, 100, 20}), 0x333333);
+    Draw();
+    EXPECT_EQ(Painted(fDisplay), (std::vector<std::string>{"fill 111111", "fill 333333", "fill 888888"}));
+}
+
+// Where only a context below the normal flow lies under the point, the
+// search reaches it; one above the flow is found before the flow's blocks.
+TEST_F(DrawOrderTest, APointFindsTheContextsBelowAndAboveTheFlow)
+{
+    const tova_pix below = ContextBlock(-1, {0, 210, 100, 20}, 0x222222);
+    const tova_pix above = ContextBlock(1, {0, 50, 100, 20}, 0x666666);
+    Block(fRoot, {0, 50, 100, 20});
+    EXPECT_EQ(TPageEditor_FindItemAt(&fEditor, 10, 215, nullptr), below);
+    EXPECT_EQ(TPageEditor_FindItemAt(&fEditor, 10, 55, nullptr), above);
 }
 
 // Each float's layer inside the last one's, all at the page's corner: a

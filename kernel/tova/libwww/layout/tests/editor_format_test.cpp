@@ -114,7 +114,8 @@ TEST_F(EditorFormatTest, AnInvalidatedContextStartsAgainAtItsFloatBase)
 }
 
 // A hostile page's nest of stacking contexts, far deeper than a small stack
-// holds one frame a level, is marked, reset, formatted and measured.
+// holds one frame a level, is marked, reset, formatted and measured to its
+// deepest context.
 TEST_F(EditorFormatTest, ContextsNestedFarDeeperThanAPageNeedsAreWalkedWithoutRunningTheStackOut)
 {
     Lay(kPage);
@@ -128,6 +129,11 @@ TEST_F(EditorFormatTest, ContextsNestedFarDeeperThanAPageNeedsAreWalkedWithoutRu
         context = TPageEditor_NewBlockContext(&fEditor, context, 1, TOVA_EDITOR_ZKIND_INDEX, tova_pix_nil, tova_true, block);
         ASSERT_NE(context, tova_pix_nil) << i;
     }
+    // At the bottom of the nest, a relative inline's area reaching below the page.
+    const tova_pix inline_context = TPageEditor_NewInlineContext(&fEditor, context, 0, TOVA_EDITOR_ZKIND_INDEX, tova_pix_nil,
+                                                                 tova_true, block, TEditorItem_NewInline(&fEditor));
+    ASSERT_NE(inline_context, tova_pix_nil);
+    Change<TEditorInlineContext>(inline_context, [&](TEditorInlineContext* c) { c->fArea = TRect{0, height, 10, 30}; });
     fLayout.fFlags |= TOVA_LAYOUT_CANVAS_PENDING;
     OnSmallStack([&] {
         TPageEditor_InvalidateContextTree(&fEditor, RootContext());
@@ -137,7 +143,7 @@ TEST_F(EditorFormatTest, ContextsNestedFarDeeperThanAPageNeedsAreWalkedWithoutRu
     });
     EXPECT_EQ(Geometry(), whole);
     EXPECT_EQ(fLayout.fCanvasWidth, width);
-    EXPECT_EQ(fLayout.fCanvasHeight, height);
+    EXPECT_EQ(fLayout.fCanvasHeight, height + 30);
 }
 
 // A walk that stood halfway and appended content still waiting: after the
