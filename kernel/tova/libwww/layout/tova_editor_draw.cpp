@@ -64,6 +64,13 @@ uint32_t FloatBaseKind(TPageEditor* e, tova_pix base)
     return TPageEditor_Read(e, base, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_KINDMASK;
 }
 
+// A float layer of an inline block's, painted over its parent's content.
+bool IsInlineBlockLayer(TPageEditor* e, tova_pix layer)
+{
+    const tova_pix base = TPageEditor_Read(e, layer, &TEditorFloatContext::fFloatBase);
+    return FloatBaseKind(e, base) == TOVA_EDITOR_FLOATBASE_ISINLINEBLOCK;
+}
+
 bool UnplacedFloat(TPageEditor* e, tova_pix base)
 {
     if (!base || FloatBaseKind(e, base) != TOVA_EDITOR_FLOATBASE_ISFLOAT) return false;
@@ -355,25 +362,6 @@ void DescendChain(TPageEditor* e, const Chain& chain, TEditorDrawCookie* c, bool
     }
 }
 
-// ---- Float layers -------------------------------------------------------------------------------------
-
-// Paints the run of float layers from `first` that belong to the group;
-// the first layer of the other group goes out when asked. The first child
-// after the run, or nil.
-tova_pix DrawFloatLayers(TPageEditor* e, tova_pix first, void* handle, const TRect* rect, bool inline_blocks,
-                         tova_pix* out_other)
-{
-    if (out_other) *out_other = tova_pix_nil;
-    tova_pix child = first;
-    for (; child && IsFloatLayer(e, child); child = TTree_Next(&e->fTree, child)) {
-        const tova_pix base = TPageEditor_Read(e, child, &TEditorFloatContext::fFloatBase);
-        const bool inline_block = FloatBaseKind(e, base) == TOVA_EDITOR_FLOATBASE_ISINLINEBLOCK;
-        if (inline_block == inline_blocks) TPageEditor_DrawContext(e, child, handle, rect);
-        else if (out_other && !*out_other) *out_other = child;
-    }
-    return child;
-}
-
 // The walk over a block subtree: origin, clips and the passes' boxes.
 void EnterBlock(TPageEditor* e, const TRect* rect, TTreeTraverse* walk, tova_pix block, const TEditorBlock* b,
                 TEditorDrawCookie* c, bool* out_skipped)
@@ -559,59 +547,137 @@ void TPageEditor_DrawAfterHook(TPageEditor* editor, void* handle, const TRect* r
     TBrowserPane_CallAfterDraw(PaneOf(editor), handle, rect);
 }
 
-void TPageEditor_DrawContext(TPageEditor* editor, tova_pix context, void* handle, const TRect* rect)
+namespace {
+
+// A context being painted and how far its paint has come. Nested contexts
+// are painted from a chain of these rather than by the call stack, which a
+// page's nest of positioned boxes would overrun.
+struct DrawFrame {
+    DrawFrame* fOuter;
+    tova_pix fBase, fBlock, fInlineContext;
+    tova_pix fChild;         // the next child context to look at
+    tova_pix fLayer;         // the next inline-block layer to look at
+    tova_pix fInlineBlocks;  // the first inline-block layer, painted over the content
+    int32_t fPhase;
+    bool fOwnBox, fContextBoxDone;
+    TEditorDrawCookie fCookie;
+};
+
+enum : int32_t { kLowerContexts, kFloatLayers, kInlineBlockLayers, kUpperContexts };
+
+// The frame of a context to paint; nil when it shows nothing or memory ran out.
+DrawFrame* OpenDrawFrame(TPageEditor* e, tova_pix context, void* handle, DrawFrame* outer)
 {
-    TPageEditor* e = editor;
     const int32_t type = TypeOf(e, context);
     const ContextParts parts = PartsOf(e, type, context);
     if (!parts.known) {
         Report(false, "tova_false", __LINE__);
-        return;
+        return nullptr;
     }
     tova_pix base = parts.base, block = parts.block;
-    const tova_pix inline_context = parts.inline_context;
     if (type == TOVA_EDITOR_TYPEID_CONTEXT || type == TOVA_EDITOR_TYPEID_FLOATCONTEXT)
         Report(base != tova_pix_nil, "floatbase_pix != tova_pix_nil", __LINE__);
-    if (type == TOVA_EDITOR_TYPEID_FLOATCONTEXT && UnplacedFloat(e, base)) return;
+    if (type == TOVA_EDITOR_TYPEID_FLOATCONTEXT && UnplacedFloat(e, base)) return nullptr;
     if (base) block = TTree_FirstChild(&e->fTree, base);
-    if (!block || !SourceOf(e) || !SourceOf(e)->fLockText) return;
-
+    if (!block || !SourceOf(e) || !SourceOf(e)->fLockText) return nullptr;
+    auto* f = static_cast<DrawFrame*>(tova_std_memory_alloc(int32_t(sizeof(DrawFrame))));
+    if (!f) return nullptr;
+    std::memset(f, 0, sizeof(*f));
     const bool chain = type == TOVA_EDITOR_TYPEID_BLOCKCONTEXT || type == TOVA_EDITOR_TYPEID_INLINECONTEXT;
-    TEditorDrawCookie cookie;
-    if (!TPageEditor_BeginDrawCookie(e, chain ? block : base, handle, chain, inline_context, &cookie)) return;
-    const bool own_box = type != TOVA_EDITOR_TYPEID_INLINECONTEXT;
+    if (!TPageEditor_BeginDrawCookie(e, chain ? block : base, handle, chain, parts.inline_context, &f->fCookie)) {
+        tova_std_memory_free(f);
+        return nullptr;
+    }
+    f->fOuter = outer;
+    f->fBase = base;
+    f->fBlock = block;
+    f->fInlineContext = parts.inline_context;
+    f->fOwnBox = type != TOVA_EDITOR_TYPEID_INLINECONTEXT;
+    f->fChild = TTree_FirstChild(&e->fTree, context);
+    f->fPhase = kLowerContexts;
+    return f;
+}
 
-    // Child contexts below this one, after the root block's own box.
-    bool context_box_done = false;
-    tova_pix child = TTree_FirstChild(&e->fTree, context);
-    for (; child; child = TTree_Next(&e->fTree, child)) {
-        if (child == base || !IsContext(TypeOf(e, child))) continue;
-        if (IsFloatLayer(e, child) || StackingLevel(e, child) >= 0) break;
-        if (!context_box_done && own_box) {
-            cookie.fDrawFlag |= TOVA_EDITORDRAW_FLAG_PASS_CONTEXTBOX;
-            TPageEditor_DrawBlockTree(e, block, rect, &cookie);
-            cookie.fDrawFlag &= ~uint32_t(TOVA_EDITORDRAW_FLAG_PASS_CONTEXTBOX);
-            context_box_done = true;
+// Paints the frame's context until a child context is due (returned) or the
+// context is done (nil).
+tova_pix StepDrawFrame(TPageEditor* e, DrawFrame* f, const TRect* rect)
+{
+    TEditorDrawCookie* cookie = &f->fCookie;
+    const auto next = [e](tova_pix pix) { return TTree_Next(&e->fTree, pix); };
+    switch (f->fPhase) {
+    case kLowerContexts:
+        // Child contexts below this one, after the root block's own box.
+        for (; f->fChild; f->fChild = next(f->fChild)) {
+            const tova_pix child = f->fChild;
+            if (child == f->fBase || !IsContext(TypeOf(e, child))) continue;
+            if (IsFloatLayer(e, child) || StackingLevel(e, child) >= 0) break;
+            if (!f->fContextBoxDone && f->fOwnBox) {
+                cookie->fDrawFlag |= TOVA_EDITORDRAW_FLAG_PASS_CONTEXTBOX;
+                TPageEditor_DrawBlockTree(e, f->fBlock, rect, cookie);
+                cookie->fDrawFlag &= ~uint32_t(TOVA_EDITORDRAW_FLAG_PASS_CONTEXTBOX);
+                f->fContextBoxDone = true;
+            }
+            f->fChild = next(child);
+            return child;
         }
-        TPageEditor_DrawContext(e, child, handle, rect);
+        if (f->fOwnBox) {
+            cookie->fDrawFlag |=
+                TOVA_EDITORDRAW_FLAG_PASS_BLOCKBOX | (f->fContextBoxDone ? 0u : TOVA_EDITORDRAW_FLAG_PASS_CONTEXTBOX);
+            TPageEditor_DrawBlockTree(e, f->fBlock, rect, cookie);
+            cookie->fDrawFlag &= ~uint32_t(TOVA_EDITORDRAW_FLAG_PASS_BLOCKBOX | TOVA_EDITORDRAW_FLAG_PASS_CONTEXTBOX);
+        }
+        f->fPhase = kFloatLayers;
+        [[fallthrough]];
+    case kFloatLayers:
+        // The floats' layers; the inline blocks' wait for the content.
+        while (f->fChild && IsFloatLayer(e, f->fChild)) {
+            const tova_pix layer = f->fChild;
+            f->fChild = next(layer);
+            if (!IsInlineBlockLayer(e, layer)) return layer;
+            if (!f->fInlineBlocks) f->fInlineBlocks = layer;
+        }
+        cookie->fDrawFlag |= TOVA_EDITORDRAW_FLAG_PASS_CONTENT;
+        if (f->fInlineContext) TPageEditor_DrawInlineContext(e, f->fBlock, f->fInlineContext, rect, cookie);
+        else TPageEditor_DrawBlockTree(e, f->fBlock, rect, cookie);
+        cookie->fDrawFlag &= ~uint32_t(TOVA_EDITORDRAW_FLAG_PASS_CONTENT);
+        f->fLayer = f->fInlineBlocks;
+        f->fPhase = kInlineBlockLayers;
+        [[fallthrough]];
+    case kInlineBlockLayers:
+        while (f->fLayer && IsFloatLayer(e, f->fLayer)) {
+            const tova_pix layer = f->fLayer;
+            f->fLayer = next(layer);
+            if (IsInlineBlockLayer(e, layer)) return layer;
+        }
+        f->fPhase = kUpperContexts;
+        [[fallthrough]];
+    default:
+        for (; f->fChild; f->fChild = next(f->fChild)) {
+            const tova_pix child = f->fChild;
+            if (child != f->fBase && IsContext(TypeOf(e, child))) {
+                f->fChild = next(child);
+                return child;
+            }
+        }
+        return tova_pix_nil;
     }
-    if (own_box) {
-        cookie.fDrawFlag |= TOVA_EDITORDRAW_FLAG_PASS_BLOCKBOX | (context_box_done ? 0u : TOVA_EDITORDRAW_FLAG_PASS_CONTEXTBOX);
-        TPageEditor_DrawBlockTree(e, block, rect, &cookie);
-        cookie.fDrawFlag &= ~uint32_t(TOVA_EDITORDRAW_FLAG_PASS_BLOCKBOX | TOVA_EDITORDRAW_FLAG_PASS_CONTEXTBOX);
+}
+
+}  // namespace
+
+void TPageEditor_DrawContext(TPageEditor* editor, tova_pix context, void* handle, const TRect* rect)
+{
+    TPageEditor* e = editor;
+    for (DrawFrame* top = OpenDrawFrame(e, context, handle, nullptr); top;) {
+        if (const tova_pix child = StepDrawFrame(e, top, rect)) {
+            if (DrawFrame* inner = OpenDrawFrame(e, child, handle, top)) top = inner;
+            continue;
+        }
+        DrawFrame* outer = top->fOuter;
+        TPageEditor_EndDrawCookie(e, &top->fCookie);
+        tova_std_memory_free(top);
+        top = outer;
     }
-    tova_pix inline_blocks = tova_pix_nil;
-    if (child && IsFloatLayer(e, child)) child = DrawFloatLayers(e, child, handle, rect, false, &inline_blocks);
-
-    cookie.fDrawFlag |= TOVA_EDITORDRAW_FLAG_PASS_CONTENT;
-    if (inline_context) TPageEditor_DrawInlineContext(e, block, inline_context, rect, &cookie);
-    else TPageEditor_DrawBlockTree(e, block, rect, &cookie);
-    cookie.fDrawFlag &= ~uint32_t(TOVA_EDITORDRAW_FLAG_PASS_CONTENT);
-
-    if (inline_blocks) (void)DrawFloatLayers(e, inline_blocks, handle, rect, true, nullptr);
-    for (; child; child = TTree_Next(&e->fTree, child))
-        if (child != base && IsContext(TypeOf(e, child))) TPageEditor_DrawContext(e, child, handle, rect);
-    TPageEditor_EndDrawCookie(e, &cookie);
 }
 
 // ---- Cookies ------------------------------------------------------------------------------------------

@@ -147,6 +147,7 @@ bool IsContext(int32_t type);
 int32_t StackingLevel(TPageEditor* e, tova_pix context);
 bool IsFloatLayer(TPageEditor* e, tova_pix context);
 uint32_t FloatBaseKind(TPageEditor* e, tova_pix base);
+bool IsInlineBlockLayer(TPageEditor* e, tova_pix layer);
 // A float whose mark the line wrapper has not placed yet: it has no place to
 // be painted at, so none to be found at.
 bool UnplacedFloat(TPageEditor* e, tova_pix base);

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstring>
 
+#include "tova/libtova/tank/tova_memory.h"
+
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_format.h"
@@ -425,28 +427,6 @@ tova_pix TPageEditor_FindBlockInFloatBase(Search& s, tova_pix base)
     return TPageEditor_FindInFloatBase(s, base, TOVA_EDITOR_FIND_TYPE_BLOCK);
 }
 
-tova_pix TPageEditor_FindInContext(Search& s, tova_pix context);
-
-// From `from` backwards: the float layers of one group (inline blocks or the
-// other floats); the first layer of the other group met goes out when asked.
-tova_pix TPageEditor_FindInFloatLayers(Search& s, tova_pix context, tova_pix from, bool inline_blocks,
-                                       tova_pix* out_other)
-{
-    TPageEditor* e = s.fEditor;
-    (void)context;
-    for (tova_pix child = from; child; child = TTree_Prev(&e->fTree, child)) {
-        if (!IsFloatLayer(e, child)) continue;
-        const tova_pix base = TPageEditor_Read(e, child, &TEditorFloatContext::fFloatBase);
-        const bool inline_block = FloatBaseKind(e, base) == TOVA_EDITOR_FLOATBASE_ISINLINEBLOCK;
-        if (inline_block != inline_blocks) {
-            if (out_other && !*out_other) *out_other = child;
-            continue;
-        }
-        if (const tova_pix found = TPageEditor_FindInContext(s, child)) return found;
-    }
-    return tova_pix_nil;
-}
-
 // ---- The context's own block -------------------------------------------------------------------------
 
 // Where a pass places the block's box, overhangs included.
@@ -512,53 +492,134 @@ tova_pix TPageEditor_FindContextBlock(Search& s, tova_pix context)
 
 // ---- Contexts ----------------------------------------------------------------------------------------
 
-// The reverse of a pass over a context: child contexts above it, inline-block
-// layers, the content, float layers, the blocks, child contexts below it and
-// its own block.
-tova_pix TPageEditor_FindInContext(Search& s, tova_pix context)
+// A context being searched and how far the search has come. Nested contexts
+// are searched from a chain of these rather than by the call stack, which a
+// page's nest of positioned boxes would overrun.
+struct FindFrame {
+    FindFrame* fOuter;
+    tova_pix fContext, fBase, fBlock, fInlineContext;
+    tova_pix fChild;  // the next child context to look at, backwards
+    tova_pix fBelow;  // the first child context painted below the content
+    tova_pix fOther;  // the first float layer that is no inline block's
+    int32_t fPhase;
+    bool fFloats;
+};
+
+enum : int32_t { kUpperContexts, kInlineBlockLayers, kFloatLayers, kLowerContexts };
+
+// The frame of a context to search; nil when it holds nothing to find or memory ran out.
+FindFrame* OpenFindFrame(TPageEditor* e, tova_pix context, FindFrame* outer)
 {
-    TPageEditor* e = s.fEditor;
     const int32_t type = TypeOf(e, context);
     const ContextParts parts = PartsOf(e, type, context);
     if (!parts.known) {
         Report(false, "tova_false", __LINE__);
-        return tova_pix_nil;
+        return nullptr;
     }
-    const tova_pix base = parts.base, block = parts.block, inline_context = parts.inline_context;
-    if (type == TOVA_EDITOR_TYPEID_FLOATCONTEXT && UnplacedFloat(e, base)) return tova_pix_nil;
+    if (type == TOVA_EDITOR_TYPEID_FLOATCONTEXT && UnplacedFloat(e, parts.base)) return nullptr;
     const bool floats = type == TOVA_EDITOR_TYPEID_CONTEXT || type == TOVA_EDITOR_TYPEID_FLOATCONTEXT;
-    if (floats && !base) return tova_pix_nil;
+    if (floats && !parts.base) return nullptr;
+    auto* f = static_cast<FindFrame*>(tova_std_memory_alloc(int32_t(sizeof(FindFrame))));
+    if (!f) return nullptr;
+    *f = FindFrame{outer,        context, parts.base, parts.block, parts.inline_context, TTree_LastChild(&e->fTree, context),
+                   tova_pix_nil, tova_pix_nil, kUpperContexts, floats};
+    return f;
+}
 
-    // Child contexts above this one, the last painted first.
-    tova_pix child = TTree_LastChild(&e->fTree, context);
-    for (; child; child = TTree_Prev(&e->fTree, child)) {
-        if (child == base) {
-            child = TTree_Prev(&e->fTree, child);
-            break;
+// The reverse of a pass over a context: child contexts above it, inline-block
+// layers, the content, float layers, the blocks, child contexts below it and
+// its own block. Searches the frame's context until a child context is due
+// (out_child) or the search of the context ends (its find, or nil).
+tova_pix StepFindFrame(Search& s, FindFrame* f, tova_pix* out_child)
+{
+    TPageEditor* e = s.fEditor;
+    const auto prev = [e](tova_pix pix) { return TTree_Prev(&e->fTree, pix); };
+    *out_child = tova_pix_nil;
+    tova_pix found = tova_pix_nil;
+    switch (f->fPhase) {
+    case kUpperContexts:
+        // Child contexts above this one, the last painted first.
+        for (; f->fChild; f->fChild = prev(f->fChild)) {
+            const tova_pix child = f->fChild;
+            if (child == f->fBase) {
+                f->fChild = prev(child);
+                break;
+            }
+            if (!IsContext(TypeOf(e, child))) continue;
+            if (StackingLevel(e, child) < 0) break;
+            if (IsFloatLayer(e, child)) continue;
+            f->fChild = prev(child);
+            *out_child = child;
+            return tova_pix_nil;
         }
-        if (!IsContext(TypeOf(e, child))) continue;
-        if (StackingLevel(e, child) < 0) break;
-        if (IsFloatLayer(e, child)) continue;
-        if (const tova_pix found = TPageEditor_FindInContext(s, child)) return found;
+        f->fBelow = f->fChild;
+        f->fChild = TTree_LastChild(&e->fTree, f->fContext);
+        f->fPhase = kInlineBlockLayers;
+        [[fallthrough]];
+    case kInlineBlockLayers:
+        for (; f->fChild; f->fChild = prev(f->fChild)) {
+            const tova_pix child = f->fChild;
+            if (!IsFloatLayer(e, child)) continue;
+            if (!IsInlineBlockLayer(e, child)) {
+                if (!f->fOther) f->fOther = child;
+                continue;
+            }
+            f->fChild = prev(child);
+            *out_child = child;
+            return tova_pix_nil;
+        }
+        if (f->fFloats) found = TPageEditor_FindInFloatBase(s, f->fBase, TOVA_EDITOR_FIND_TYPE_ITEM);
+        else if (f->fBlock) found = TPageEditor_FindInBlock(s, f->fBlock, f->fInlineContext, TOVA_EDITOR_FIND_TYPE_ITEM);
+        if (found) return found;
+        f->fChild = f->fOther;
+        f->fPhase = kFloatLayers;
+        [[fallthrough]];
+    case kFloatLayers:
+        for (; f->fChild; f->fChild = prev(f->fChild)) {
+            const tova_pix child = f->fChild;
+            if (!IsFloatLayer(e, child) || IsInlineBlockLayer(e, child)) continue;
+            f->fChild = prev(child);
+            *out_child = child;
+            return tova_pix_nil;
+        }
+        if (f->fFloats) found = TPageEditor_FindBlockInFloatBase(s, f->fBase);
+        else if (f->fBlock && !f->fInlineContext) found = TPageEditor_FindBlockIn(s, f->fBlock, TOVA_EDITOR_FIND_TYPE_BLOCK);
+        if (found) return found;
+        f->fChild = f->fBelow;
+        f->fPhase = kLowerContexts;
+        [[fallthrough]];
+    default:
+        for (; f->fChild; f->fChild = prev(f->fChild)) {
+            const tova_pix child = f->fChild;
+            if (child == f->fBase || !IsContext(TypeOf(e, child)) || IsFloatLayer(e, child)) continue;
+            f->fChild = prev(child);
+            *out_child = child;
+            return tova_pix_nil;
+        }
+        return TPageEditor_FindContextBlock(s, f->fContext);
     }
-    const tova_pix below = child;
+}
 
-    tova_pix other = tova_pix_nil;
-    tova_pix found =
-        TPageEditor_FindInFloatLayers(s, context, TTree_LastChild(&e->fTree, context), true, &other);
-    if (!found) {
-        if (floats) found = TPageEditor_FindInFloatBase(s, base, TOVA_EDITOR_FIND_TYPE_ITEM);
-        else if (block) found = TPageEditor_FindInBlock(s, block, inline_context, TOVA_EDITOR_FIND_TYPE_ITEM);
+// The item under the search's point in the context tree; a find in a child
+// context ends the search of every context around it.
+tova_pix TPageEditor_FindInContext(Search& s, tova_pix context)
+{
+    TPageEditor* e = s.fEditor;
+    tova_pix found = tova_pix_nil;
+    for (FindFrame* top = OpenFindFrame(e, context, nullptr); top;) {
+        tova_pix child = tova_pix_nil;
+        found = StepFindFrame(s, top, &child);
+        if (child && !found) {
+            if (FindFrame* inner = OpenFindFrame(e, child, top)) top = inner;
+            continue;
+        }
+        // Done with this context: a find ends the search of those around it too.
+        do {
+            FindFrame* outer = top->fOuter;
+            tova_std_memory_free(top);
+            top = outer;
+        } while (top && found);
     }
-    if (!found && other) found = TPageEditor_FindInFloatLayers(s, context, other, false, nullptr);
-    if (!found) {
-        if (floats) found = TPageEditor_FindBlockInFloatBase(s, base);
-        else if (block && !inline_context) found = TPageEditor_FindBlockIn(s, block, TOVA_EDITOR_FIND_TYPE_BLOCK);
-    }
-    for (child = below; !found && child; child = TTree_Prev(&e->fTree, child))
-        if (child != base && IsContext(TypeOf(e, child)) && !IsFloatLayer(e, child))
-            found = TPageEditor_FindInContext(s, child);
-    if (!found) found = TPageEditor_FindContextBlock(s, context);
     return found;
 }
 

@@ -6,16 +6,10 @@
 #include "tova/libwww/depot/tova_depot_image_view.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 
-void TPageEditor_ResetContextStates(TPageEditor* editor, tova_pix context)
+namespace {
+
+void ResetContextState(TPageEditor* editor, tova_pix context)
 {
-    if (!context) return;
-    // A walk over the context tree only: float bases hold no contexts of their own here.
-    for (tova_pix child = TTree_FirstChild(&editor->fTree, context); child; child = TTree_Next(&editor->fTree, child)) {
-        const int32_t id = TPageEditor_ItemTypeID(editor, child);
-        if (id >= TOVA_EDITOR_TYPEID_CONTEXT && id <= TOVA_EDITOR_TYPEID_INLINECONTEXT)
-            TPageEditor_ResetContextStates(editor, child);
-    }
-    if (TPageEditor_ItemTypeID(editor, context) != TOVA_EDITOR_TYPEID_CONTEXT) return;
     TPageEditorFormatCtx state = TPageEditor_Read(editor, context, &TEditorContext::fFormatCtx);
     // A table sized in slices gives back what its width pass made.
     if (state.fTopTablePix) {
@@ -29,6 +23,16 @@ void TPageEditor_ResetContextStates(TPageEditor* editor, tova_pix context)
     reset.fFlag = state.fFlag & marks;
     reset.fDirtyFromY = state.fDirtyFromY;
     TPageEditor_EditAs<TEditorContext>(editor, context, [&](TEditorContext* c) { c->fFormatCtx = reset; });
+}
+
+}  // namespace
+
+void TPageEditor_ResetContextStates(TPageEditor* editor, tova_pix context)
+{
+    TPageEditor_ForEachContextItem(editor, context, [editor](tova_pix c, int32_t id) {
+        if (id == TOVA_EDITOR_TYPEID_CONTEXT) ResetContextState(editor, c);
+        return true;
+    });
 }
 
 void TPageEditor_ResetElementContexts(TPageEditor* editor, tova_pix element)

@@ -92,18 +92,14 @@ enum : int32_t { kStepFinished = 1, kStepTimeUsed = 2, kStepFailed = 3 };
 
 // The CONTEXTs in document order while the visit answers true; false when it stopped.
 template <typename Visit>
-bool ForEachContext(TPageEditor* e, tova_pix context, Visit& visit)
-{
-    if (!context) return true;
-    if (TypeOf(e, context) == TOVA_EDITOR_TYPEID_CONTEXT && !visit(context)) return false;
-    for (tova_pix c = TTree_FirstChild(&e->fTree, context); c; c = TTree_Next(&e->fTree, c))
-        if (IsContext(TypeOf(e, c)) && !ForEachContext(e, c, visit)) return false;
-    return true;
-}
-template <typename Visit>
 bool ForEachContext(TPageEditor* e, tova_pix context, Visit&& visit)
 {
-    return ForEachContext(e, context, visit);
+    bool stopped = false;
+    TPageEditor_ForEachContextItem(e, context, [&](tova_pix c, int32_t id) {
+        stopped = id == TOVA_EDITOR_TYPEID_CONTEXT && !visit(c);
+        return !stopped;
+    });
+    return !stopped;
 }
 
 // Runs the walk of the context begun until it ends or the deadline passes;

@@ -92,15 +92,6 @@ int32_t TPageEditor_ItemPosition(TPageEditor* editor, tova_pix pix, int32_t* io_
 
 namespace {
 
-// Every context item of the context tree in document order, of all four types.
-template <typename Visit>
-void ForEachContextItem(TPageEditor* e, tova_pix context, Visit& visit)
-{
-    visit(context, TypeOf(e, context));
-    for (tova_pix c = TTree_FirstChild(&e->fTree, context); c; c = TTree_Next(&e->fTree, c))
-        if (IsContext(TypeOf(e, c))) ForEachContextItem(e, c, visit);
-}
-
 // The extent of a context's block on the page, and its position flags; false
 // when the context has no block yet.
 bool ContextExtent(TPageEditor* e, tova_pix context, int32_t id, int64_t* out_right, int64_t* out_bottom, int32_t* out_flags)
@@ -153,8 +144,8 @@ tova_bool TPageEditor_UpdateCanvasSize(TPageEditor* editor)
     auto visit = [&](tova_pix context, int32_t id) {
         int64_t right = 0, bottom = 0;
         int32_t flags = 0;
-        if (!ContextExtent(editor, context, id, &right, &bottom, &flags)) return;
-        if (flags & TOVA_EDITOR_POSITION_OUTOFFLOW) return;
+        if (!ContextExtent(editor, context, id, &right, &bottom, &flags)) return true;
+        if (flags & TOVA_EDITOR_POSITION_OUTOFFLOW) return true;
         if (flags & TOVA_EDITOR_POSITION_FIXED) {
             // A fixed box never widens the canvas past what the view shows.
             const int64_t view_w = Min(layout->fViewWidth, layout->fContentWidth);
@@ -166,8 +157,9 @@ tova_bool TPageEditor_UpdateCanvasSize(TPageEditor* editor)
         }
         width = Max(width, Clamp32(right));
         height = Max(height, Clamp32(bottom));
+        return true;
     };
-    ForEachContextItem(editor, editor->fContextRoot, visit);
+    TPageEditor_ForEachContextItem(editor, editor->fContextRoot, visit);
     const bool changed = (layout->fFlags & TOVA_LAYOUT_CANVAS_PENDING) || width != layout->fCanvasWidth ||
                          height != layout->fCanvasHeight;
     layout->fFlags &= ~TOVA_LAYOUT_CANVAS_PENDING;

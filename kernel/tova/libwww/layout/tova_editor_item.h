@@ -739,6 +739,20 @@ void TPageEditor_SetElementLabel(TPageEditor* editor, tova_pix element, const ch
 
 tova_bool TPageEditor_IsReplacedBindType(int32_t bind_type);
 
+// Visits the context items of a context tree (all four types, the root
+// first) in document order while the visit (pix, type id) answers true;
+// float bases and what they hold are not entered. Without recursion, so a
+// page's nest of positioned boxes cannot run the stack out.
+template <typename Visit>
+void TPageEditor_ForEachContextItem(TPageEditor* editor, tova_pix root, Visit visit)
+{
+    (void)TPageEditor_WalkDown(editor, root, [&](tova_pix pix) -> int32_t {
+        const int32_t id = TPageEditor_ItemTypeID(editor, pix);
+        if (id < TOVA_EDITOR_TYPEID_CONTEXT || id > TOVA_EDITOR_TYPEID_INLINECONTEXT) return pix == root ? 0 : 2;
+        return visit(pix, id) ? 0 : 1;
+    });
+}
+
 // The descriptor of a type and variant; nil when there is none.
 const TEditorItemType* TEditorItem_Type(int32_t type_id, uint32_t variant_flag);
 // A descriptor's number in an item header and back (0 and nil: none).

@@ -67,6 +67,7 @@ TEST_F(DrawOrderTest, AContextPaintsItsBoxLowerContextsBlocksFloatsTextInlineBlo
     Background(fRoot, 0x111111);
     // Made out of painting order: the tree keeps contexts in painting order, the walk the rest.
     ContextBlock(1, {0, 110, 100, 20}, 0x666666);
+    ContextBlock(0, {0, 140, 100, 20}, 0x888888);
     Layer(TOVA_EDITOR_FLOATBASE_ISINLINEBLOCK, {150, 40, 50, 20}, 0x555555);
     Background(Block(fRoot, {0, 50, 100, 20}), 0x333333);
     Layer(TOVA_EDITOR_FLOATBASE_ISFLOAT, {150, 0, 50, 20}, 0x444444);
@@ -76,7 +77,7 @@ TEST_F(DrawOrderTest, AContextPaintsItsBoxLowerContextsBlocksFloatsTextInlineBlo
 
     EXPECT_NE(Draw(), 0);
     const std::vector<std::string> expected = {"fill 111111", "fill 222222", "fill 333333", "fill 444444",
-                                               "text ab",     "fill 555555", "fill 666666"};
+                                               "text ab",     "fill 555555", "fill 888888", "fill 666666"};
     EXPECT_EQ(Painted(fDisplay), expected) << "a float not yet placed by the line wrapper is not painted";
     ASSERT_FALSE(fDisplay.fCalls.empty());
     EXPECT_EQ(fDisplay.fCalls.back().fWhat, "after") << "the display's hook comes last";
@@ -322,6 +323,69 @@ TEST_F(DrawOrderTest, AContextDeeperThanTheCommonChainIsPaintedWhereItLies)
     const auto fills = fDisplay.Of("fill");
     ASSERT_EQ(fills.size(), 1u);
     EXPECT_TRUE(Same(fills[0].fRect, TRect{0, 300, 10, 10})) << Show(fills[0].fRect);
+}
+
+// With no float layer between them, a context of z-index 0 still stands
+// over the flow's blocks, not under them.
+TEST_F(DrawOrderTest, AContextOfZIndexZeroIsPaintedOverTheFlowWithoutFloats)
+{
+    Background(fRoot, 0x111111);
+    ContextBlock(0, {0, 50, 100, 20}, 0x888888);
+    Background(Block(fRoot, {0, 50, 100, 20}), 0x333333);
+    Draw();
+    EXPECT_EQ(Painted(fDisplay), (std::vector<std::string>{"fill 111111", "fill 333333", "fill 888888"}));
+}
+
+// Where only a context below the normal flow lies under the point, the
+// search reaches it; one above the flow is found before the flow's blocks.
+TEST_F(DrawOrderTest, APointFindsTheContextsBelowAndAboveTheFlow)
+{
+    const tova_pix below = ContextBlock(-1, {0, 210, 100, 20}, 0x222222);
+    const tova_pix above = ContextBlock(1, {0, 50, 100, 20}, 0x666666);
+    Block(fRoot, {0, 50, 100, 20});
+    EXPECT_EQ(TPageEditor_FindItemAt(&fEditor, 10, 215, nullptr), below);
+    EXPECT_EQ(TPageEditor_FindItemAt(&fEditor, 10, 55, nullptr), above);
+}
+
+// Each float's layer inside the last one's, all at the page's corner: a
+// hostile page's nest, far deeper than a small stack would hold one frame a
+// level. The blocks from the outermost.
+class DeepLayersTest : public DrawOrderTest {
+protected:
+    static constexpr int32_t kDepth = 4000;
+    void SetUp() override
+    {
+        DrawOrderTest::SetUp();
+        tova_pix context = fContext;
+        for (int32_t i = 0; i < kDepth; ++i) {
+            const tova_pix layer =
+                TPageEditor_NewFloatContext(&fEditor, context, 0, TOVA_EDITOR_ZKIND_FLOAT, tova_pix_nil, tova_true);
+            const tova_pix base = TPageEditor_NewFloatBase(&fEditor, layer, TOVA_EDITOR_FLOATBASE_ISFLOAT);
+            const tova_pix mark = TEditorItem_NewFloatMark(&fEditor, 2);
+            ASSERT_TRUE(layer && base && mark) << i;
+            Change<TEditorFloatMark>(mark, [&](TEditorFloatMark* m) { m->fWord = TOVA_EDITOR_FLOATMARK_ADDED; });
+            Change<TEditorFloatBase>(base, [&](TEditorFloatBase* f) { f->fMark = mark; });
+            fBlocks.push_back(Block(base, TRect{0, 0, 20, 20}));
+            context = layer;
+        }
+    }
+    std::vector<tova_pix> fBlocks;
+};
+
+TEST_F(DeepLayersTest, AreAllPaintedInOrder)
+{
+    Background(fBlocks[0], 0x111111);
+    Background(fBlocks[kDepth / 2], 0x222222);
+    Background(fBlocks[kDepth - 1], 0x333333);
+    OnSmallStack([&] { Draw(); });
+    EXPECT_EQ(Painted(fDisplay), (std::vector<std::string>{"fill 111111", "fill 222222", "fill 333333"}));
+}
+
+TEST_F(DeepLayersTest, TheTopmostIsFoundUnderThePoint)
+{
+    tova_pix found = tova_pix_nil;
+    OnSmallStack([&] { found = TPageEditor_FindItemAt(&fEditor, 5, 5, nullptr); });
+    EXPECT_EQ(found, fBlocks.back());
 }
 
 TEST_F(DrawOrderTest, OutOfMemoryLeavesOutWhatNeedsItAndKeepsNothing)

@@ -113,6 +113,39 @@ TEST_F(EditorFormatTest, AnInvalidatedContextStartsAgainAtItsFloatBase)
     EXPECT_FALSE(StateOf(RootContext()).fFlag & TOVA_EDITOR_FORMATCTX_NEEDFORMAT);
 }
 
+// A hostile page's nest of stacking contexts, far deeper than a small stack
+// holds one frame a level, is marked, reset, formatted and measured to its
+// deepest context.
+TEST_F(EditorFormatTest, ContextsNestedFarDeeperThanAPageNeedsAreWalkedWithoutRunningTheStackOut)
+{
+    Lay(kPage);
+    Finish();
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const std::string whole = Geometry();
+    const int32_t width = fLayout.fCanvasWidth, height = fLayout.fCanvasHeight;
+    const tova_pix block = Get<TEditorElement>(fEditor.fElementRoot).fBox;
+    tova_pix context = RootContext();
+    for (int32_t i = 0; i < 8000; ++i) {
+        context = TPageEditor_NewBlockContext(&fEditor, context, 1, TOVA_EDITOR_ZKIND_INDEX, tova_pix_nil, tova_true, block);
+        ASSERT_NE(context, tova_pix_nil) << i;
+    }
+    // At the bottom of the nest, a relative inline's area reaching below the page.
+    const tova_pix inline_context = TPageEditor_NewInlineContext(&fEditor, context, 0, TOVA_EDITOR_ZKIND_INDEX, tova_pix_nil,
+                                                                 tova_true, block, TEditorItem_NewInline(&fEditor));
+    ASSERT_NE(inline_context, tova_pix_nil);
+    Change<TEditorInlineContext>(inline_context, [&](TEditorInlineContext* c) { c->fArea = TRect{0, height, 10, 30}; });
+    fLayout.fFlags |= TOVA_LAYOUT_CANVAS_PENDING;
+    OnSmallStack([&] {
+        TPageEditor_InvalidateContextTree(&fEditor, RootContext());
+        EXPECT_TRUE(StateOf(RootContext()).fFlag & TOVA_EDITOR_FORMATCTX_NEEDFORMAT);
+        TPageEditor_ResetContextStates(&fEditor, RootContext());
+        EXPECT_TRUE(TPageEditor_FormatAll(&fEditor));
+    });
+    EXPECT_EQ(Geometry(), whole);
+    EXPECT_EQ(fLayout.fCanvasWidth, width);
+    EXPECT_EQ(fLayout.fCanvasHeight, height + 30);
+}
+
 // A walk that stood halfway and appended content still waiting: after the
 // reset the state holds no item, the waiting count is given back, and the
 // next slice starts again at the float base and formats the page whole.

@@ -2,6 +2,8 @@
 // a pane, and an editor initialised on a page whose depot has a style store.
 #pragma once
 
+#include <pthread.h>
+
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -140,3 +142,20 @@ protected:
     TPageLayout fLayout{};
     tova_pix fHtml = tova_pix_nil, fRootBlock = tova_pix_nil, fBody = tova_pix_nil, fBodyBlock = tova_pix_nil;
 };
+
+// Runs the work on a thread of a small stack, as a handset's, and waits for it.
+template <typename Work>
+void OnSmallStack(Work work, size_t stack_bytes = 256 * 1024)
+{
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, stack_bytes), 0);
+    pthread_t thread;
+    const auto run = [](void* user) -> void* {
+        (*static_cast<Work*>(user))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, run, &work), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
