@@ -6,20 +6,30 @@
 // page arrives (whole, or in pieces of 1, 7 or 61 bytes with steps of the
 // window between them), bit 4 a window that does not wrap words, bit 5 a
 // second drawing scrolled half a view down and right, bits 6-7 the type (HTML,
-// the handset XHTML type, XHTML, plain text).
+// HTML whose frames the browser shows as inline frames, the handset XHTML
+// type, XHTML).
 //
-// The window is stepped a bounded number of times, every question the browser
-// asks its host is answered as a host that asks its user nothing answers it,
-// the page is drawn into an off-screen map of the pane's size through a
-// display whose procedures check what they are given, and the elements under
-// points of the view are asked for and the pointer moved over them. The tank
-// must be left as it was; a failed check aborts. The tick moves on by one at every read,
-// so that scripts and timers run out after a fixed amount of work.
+// The page is written to the window's root pane under the address of a
+// handset file, so that what it names comes from the handset's files: two
+// small pictures and, for every frame, the page itself again (see
+// tovaFileOpenPeer below). The window is stepped a bounded number of times,
+// every question the browser asks its host is answered as a host that asks
+// its user nothing answers it, the page is drawn into an off-screen map of the
+// pane's size through a display whose procedures check what they are given,
+// and the elements under points of the view are asked for and the pointer
+// moved over them. The tank must be left as it was; a failed check aborts.
+// The tick moves on by one at every read, so that scripts and timers run out
+// after a fixed amount of work.
+#include <dlfcn.h>
+#include <openssl/ssl.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <strings.h>
 
 #include "fuzz/fuzz_peers.h"
 #include "tova/libcodec/tova_wwwpixmap.h"
@@ -29,13 +39,19 @@
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_font.h"
+#include "tova/libinet/tova_urlscheme.h"
 #include "tova/libwww/layout/tova_editor_elementinfo.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/netdoc/tova_html_parser.h"
+
+// Of the page parts, whose header's records clash with the depot's.
+TPageDepotClass* TBrowser_PageDepotClass(TBrowser* browser);
 
 namespace {
 
@@ -45,7 +61,7 @@ uint32_t gTick = 0;
 
 constexpr int32_t kWidths[] = {240, 176, 480, 96};
 constexpr size_t kPieces[] = {0, 1, 7, 61};
-constexpr int32_t kTypes[] = {TOVA_MIMEID_TEXT_HTML, TOVA_MIMEID_WAP_XHTML, TOVA_MIMEID_XHTML, TOVA_MIMEID_TEXT_PLAIN};
+constexpr int32_t kTypes[] = {TOVA_MIMEID_TEXT_HTML, TOVA_MIMEID_TEXT_HTML, TOVA_MIMEID_WAP_XHTML, TOVA_MIMEID_XHTML};
 // Steps of the browser the whole page may take, and between two pieces.
 constexpr int32_t kSteps = 400, kPieceSteps = 4;
 
@@ -60,6 +76,32 @@ struct OffScreen {
     int32_t fOpen = 0;  // drawing handles not given back
 };
 OffScreen gScreen;
+
+// The handset's files, which the page is loaded from: every picture it names
+// ends in ".gif" or ".png" and is one of two small ones, every page it names
+// (a frame's, an inline frame's) ends in ".htm" or ".html" and is the page
+// itself; any other file is missing. Nothing is written.
+constexpr uint8_t kGif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0x00,
+                            0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2C,
+                            0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x01, 0x44, 0x00, 0x3B};
+constexpr uint8_t kPng[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+                            0x44, 0x52, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06, 0x00, 0x00,
+                            0x00, 0x9D, 0x74, 0x66, 0x1A, 0x00, 0x00, 0x00, 0x14, 0x49, 0x44, 0x41, 0x54, 0x78,
+                            0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xD0, 0xC0, 0xF0, 0x1F, 0x08, 0xA1, 0x08, 0xCE, 0x01,
+                            0x00, 0x77, 0x32, 0x08, 0xF9, 0xAC, 0xFA, 0xC6, 0x50, 0x00, 0x00, 0x00, 0x00, 0x49,
+                            0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+struct OpenFile {
+    const uint8_t* fData = nullptr;
+    int32_t fSize = 0, fAt = 0;
+};
+OpenFile gFiles[16];
+const std::string* gPage = nullptr;
+
+bool EndsWith(const char* path, const char* end)
+{
+    const size_t n = strlen(path), m = strlen(end);
+    return n >= m && strcasecmp(path + n - m, end) == 0;
+}
 
 void PaneSize(void*, int32_t* width, int32_t* height)
 {
@@ -326,10 +368,16 @@ void ShowPage(uint8_t options, const std::string& body)
     TBrowserPane_AttachHostPane(&browser, root, &host.fPane);
     if (options & 0x10)
         TBrowser_WindowSetWordWrap(&browser, window, 0);
+    if ((options >> 6) == 1)
+        TBrowser_SetFrameOptions(&browser, TOVA_BROWSER_FRAMES_INLINE);
+    // The page's pictures and frames come from the handset's files.
+    if (!TBrowser_RegisterChannel(&browser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&browser)))
+        Fail("the browser took no file channel");
+    TBrowser_PageDepotClass(&browser)->fOperatorDepotFlags |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
 
     const size_t piece = kPieces[(options >> 2) & 3];
     const size_t first = piece ? std::min(piece, body.size()) : body.size();
-    const TFixedString url = FixedString_NewCS("about:page");
+    const TFixedString url = FixedString_NewCS("file:///C|/pages/page.html");
     const TString text = String_NewCS("");
     if (!url || !text)
         Fail("no room for the page's address");
@@ -362,11 +410,72 @@ void ShowPage(uint8_t options, const std::string& body)
     TBrowserPane_ForgetHostPane(root, &host.fPane);
     TBrowser_SetAWSInterfaceX(&browser, 0, nullptr, nullptr);
     TBrowser_StandardFinalize(&browser);
+    for (const OpenFile& file : gFiles)
+        if (file.fData)
+            Fail("a file was left open");
 }
 
 }  // namespace
 
 extern "C" uint32_t tovaGetTickCountPeer() { return ++gTick; }
+
+// The browser's secure-connection context is made once a process and kept
+// over every run, and reads no trust store: making one and reading the
+// store were most of a run's time, and no page reaches a server. The
+// library's own procedure is found behind these.
+extern "C" SSL_CTX* SSL_CTX_new(const SSL_METHOD* method)
+{
+    static SSL_CTX* kept = [method] {
+        using New = SSL_CTX* (*)(const SSL_METHOD*);
+        const auto make = reinterpret_cast<New>(dlsym(RTLD_NEXT, "SSL_CTX_new"));
+        return make ? make(method) : nullptr;
+    }();
+    return kept;
+}
+extern "C" void SSL_CTX_free(SSL_CTX*) {}
+extern "C" int SSL_CTX_set_default_verify_paths(SSL_CTX*) { return 1; }
+
+extern "C" tova_file tovaFileOpenPeer(const char* path, int32_t mode)
+{
+    if (!path || (mode & ~TOVA_FILE_MODE_READ) != 0)
+        return tova_file_nil;
+    OpenFile file;
+    if (EndsWith(path, ".gif"))
+        file = {kGif, int32_t(sizeof kGif)};
+    else if (EndsWith(path, ".png"))
+        file = {kPng, int32_t(sizeof kPng)};
+    else if ((EndsWith(path, ".html") || EndsWith(path, ".htm")) && gPage)
+        file = {reinterpret_cast<const uint8_t*>(gPage->data()), int32_t(gPage->size())};
+    else
+        return tova_file_nil;
+    for (int32_t i = 0; i < int32_t(std::size(gFiles)); ++i)
+        if (!gFiles[i].fData) {
+            gFiles[i] = file;
+            return i;
+        }
+    return tova_file_nil;
+}
+
+extern "C" int32_t tovaFileClosePeer(tova_file file)
+{
+    if (file < 0 || file >= int32_t(std::size(gFiles)) || !gFiles[file].fData)
+        FuzzFail("a file closed that was not open");
+    gFiles[file] = OpenFile{};
+    return 1;
+}
+
+extern "C" int32_t tovaFileReadPeer(tova_file file, void* buffer, int32_t count)
+{
+    if (file < 0 || file >= int32_t(std::size(gFiles)) || !gFiles[file].fData)
+        FuzzFail("a file read that was not open");
+    OpenFile& f = gFiles[file];
+    const int32_t n = std::min(count, f.fSize - f.fAt);
+    if (n <= 0)
+        return 0;
+    memcpy(buffer, f.fData + f.fAt, size_t(n));
+    f.fAt += n;
+    return n;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -382,7 +491,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Fail("the tank did not start");
     const TTankUsage before = FuzzTankUsage();
     FixedString_Initialize();
+    gPage = &body;
     ShowPage(options, body);
+    gPage = nullptr;
     FixedString_Finalize();
     FuzzAbortUnlessTankUsage(before);
     tova_std_memory_finalize();
