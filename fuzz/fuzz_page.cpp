@@ -5,7 +5,8 @@
 // (240, 176, 480 or 96 pixels; the height is 4/3 of it), bits 2-3 how the
 // page arrives (whole, or in pieces of 1, 7 or 61 bytes with steps of the
 // window between them), bit 4 a window that does not wrap words, bit 5 a
-// second drawing scrolled half a view down and right, bits 6-7 the type (HTML,
+// handset turned after the first drawing (the pane's width and height
+// swapped) and a second drawing scrolled half a view down and right, bits 6-7 the type (HTML,
 // HTML whose frames the browser shows as inline frames, the handset XHTML
 // type, XHTML).
 //
@@ -16,8 +17,8 @@
 // every question the browser asks its host is answered as a host that asks
 // its user nothing answers it, the page is drawn into an off-screen map of the
 // pane's size through a display whose procedures check what they are given,
-// and the elements under points of the view are asked for and the pointer
-// moved over them. The tank must be left as it was; a failed check aborts.
+// the elements under points of the view are asked for and the pointer
+// moved over them, and the handset's keys move the focus and press it. The tank must be left as it was; a failed check aborts.
 // The tick moves on by one at every read, so that scripts and timers run out
 // after a fixed amount of work.
 #include <dlfcn.h>
@@ -401,7 +402,17 @@ void ShowPage(uint8_t options, const std::string& body)
     Draw(&browser, root);
     Point(&browser, root);
     Run(&browser, kPieceSteps);
+    // Down, down, right and enter: the focus moves over the page's links and
+    // controls, and what it lands on is pressed (a link followed, a form sent).
+    for (const int32_t key : {0x28, 0x28, 0x27, 0x0D}) {
+        TBrowser_WindowNotifyKeyPress(&browser, window, key, 0xFFFF, 0, nullptr);
+        TBrowser_WindowNotifyKeyRelease(&browser, window, key, 0xFFFF, 0, nullptr);
+        Run(&browser, kPieceSteps);
+    }
     if (options & 0x20) {
+        std::swap(gScreen.fWidth, gScreen.fHeight);
+        TBrowser_PaneResize(&browser, root);
+        Run(&browser, kPieceSteps);
         TBrowser_PaneScrollTo(&browser, root, gScreen.fWidth / 2, gScreen.fHeight / 2);
         Run(&browser, kPieceSteps);
         Draw(&browser, root);
