@@ -753,6 +753,33 @@ TEST_F(EditorWrapTest, TheFirstLineOfABlockStartsAtItsTextIndent)
     }
 }
 
+// An indent widens the widest a paragraph may be; a negative one narrows it,
+// but never below its longest word, so that a table cell of the text is never
+// asked to be wider at its narrowest than at its widest.
+TEST_F(EditorWrapTest, ANegativeIndentMeasuresNoParagraphNarrowerThanItsLongestWord)
+{
+    struct Row {
+        int32_t fIndent, fMinimum, fMaximum;
+    } const rows[] = {
+        {20, 40, 90}, {0, 40, 70}, {-30, 40, 40}, {-48, 40, 40}, {INT32_MIN, 40, 40},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fIndent);
+        Restart();
+        TEditorBlockBoxStyle box;
+        tova_pix field = tova_pix_nil;
+        TPageEditor_CopyStyleEx(&fEditor, field, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+        box.fTextIndent = row.fIndent;
+        ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &box));
+        Change<TEditorBlock>(fBlock, [&](TEditorBlock* b) { b->fBoxStyle = field; });
+        AddText("ab cdef");
+        Close();
+        int32_t minimum = -1, maximum = -1;
+        ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, nullptr, &minimum, &maximum, nullptr));
+        EXPECT_EQ(std::make_pair(minimum, maximum), std::make_pair(row.fMinimum, row.fMaximum));
+    }
+}
+
 // An indent near the largest length a page may give: the pen stops at the
 // largest width instead of wrapping round, and every word is still on a line.
 TEST_F(EditorWrapTest, AnIndentNearTheLargestLengthKeepsEveryWord)
