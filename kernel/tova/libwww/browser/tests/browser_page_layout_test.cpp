@@ -481,6 +481,30 @@ TEST_F(BrowserPageTest, BoxesNestedFarRightAndDownNeverWrapRoundToBeforeThePage)
     EXPECT_GT(blocks, 20);
 }
 
+// Boxes nested at their static place down and placed across: each box is one
+// pixel right of the one it is in. Every box's place follows two others, which
+// meet again a level up; each is found once, so that sixty levels are placed
+// at once rather than after 2^60 walks.
+TEST_F(BrowserPageTest, BoxesNestedAtTheirStaticPlaceOnOneAxisArePlacedOnceEach)
+{
+    std::string html;
+    for (int i = 0; i < 60; ++i) html += "<div style='position:absolute;left:1px'>a";
+    ASSERT_TRUE(Load(html.c_str()));
+    RunWindow();
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_NE(layout, nullptr);
+    TPageEditor* e = &layout->fEditor;
+    const std::vector<tova_pix> divs = ItemsOf(TOVA_HTML_TAG_DIV);
+    ASSERT_EQ(divs.size(), 60u);
+    std::vector<int32_t> lefts;
+    for (tova_pix div : divs) {
+        int32_t x = 0, y = 0;
+        (void)TPageEditor_ItemPosition(e, TPageEditor_ElementBoxPix(e, div), &x, &y);
+        lefts.push_back(x);
+    }
+    for (size_t i = 1; i < lefts.size(); ++i) EXPECT_EQ(lefts[i], lefts[i - 1] + 1) << "box " << i;
+}
+
 // Pixels copied by the move stand where the move puts them only when the
 // view is not magnified: a magnified view is drawn again as a whole.
 TEST_F(BrowserPageTest, AMagnifiedViewIsRedrawnWholeWhenItScrolls)
