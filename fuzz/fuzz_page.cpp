@@ -12,7 +12,7 @@
 //
 // The page is written to the window's root pane under the address of a
 // handset file, so that what it names comes from the handset's files: two
-// small pictures and, for every frame, the page itself again (see
+// small pictures and, for the first frames, the page itself again (see
 // tovaFileOpenPeer below). The window is stepped a bounded number of times,
 // every question the browser asks its host is answered as a host that asks
 // its user nothing answers it, the page is drawn into an off-screen map of the
@@ -97,6 +97,10 @@ struct OpenFile {
 };
 OpenFile gFiles[16];
 const std::string* gPage = nullptr;
+// Frames in frames of the page itself multiply with every level: after a few
+// the page's file is missing, so that a run stays short.
+constexpr int32_t kPagesRead = 12;
+int32_t gPagesRead = 0;
 
 bool EndsWith(const char* path, const char* end)
 {
@@ -129,13 +133,20 @@ bool Cut(const TRect* r, TRect* out)
     return true;
 }
 
+// The pixels are the target's own, cut to the map above: filling them needs
+// neither the sanitizers' checks nor the fuzzer's coverage, and a page drawn
+// afresh after every step of its layout would otherwise spend its run here.
+__attribute__((no_sanitize("address", "undefined", "coverage"))) void Fill(const TRect& cut, uint32_t color)
+{
+    for (int32_t y = cut.fY; y < cut.fY + cut.fHeight; ++y)
+        std::fill_n(gScreen.fPixels + y * gScreen.fWidth + cut.fX, cut.fWidth, color);
+}
+
 void Paint(const TRect* r, uint32_t color)
 {
     TRect cut;
-    if (!Cut(r, &cut))
-        return;
-    for (int32_t y = cut.fY; y < cut.fY + cut.fHeight; ++y)
-        for (int32_t x = cut.fX; x < cut.fX + cut.fWidth; ++x) gScreen.fPixels[y * gScreen.fWidth + x] = color;
+    if (Cut(r, &cut))
+        Fill(cut, color);
 }
 
 void* CheckDC(void* dc)
@@ -455,8 +466,10 @@ extern "C" tova_file tovaFileOpenPeer(const char* path, int32_t mode)
         file = {kGif, int32_t(sizeof kGif)};
     else if (EndsWith(path, ".png"))
         file = {kPng, int32_t(sizeof kPng)};
-    else if ((EndsWith(path, ".html") || EndsWith(path, ".htm")) && gPage)
+    else if ((EndsWith(path, ".html") || EndsWith(path, ".htm")) && gPage && gPagesRead < kPagesRead) {
         file = {reinterpret_cast<const uint8_t*>(gPage->data()), int32_t(gPage->size())};
+        ++gPagesRead;
+    }
     else
         return tova_file_nil;
     for (int32_t i = 0; i < int32_t(std::size(gFiles)); ++i)
@@ -503,6 +516,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const TTankUsage before = FuzzTankUsage();
     FixedString_Initialize();
     gPage = &body;
+    gPagesRead = 0;
     ShowPage(options, body);
     gPage = nullptr;
     FixedString_Finalize();
