@@ -75,6 +75,17 @@ protected:
         ASSERT_NE(TPageEditor_NewText(&fEditor, fParagraph, tova_pix_nil, span, start, int32_t(text.size())), tova_pix_nil);
         *out_close = TPageEditor_NewCloseInline(&fEditor, fParagraph, tova_pix_nil, span);
     }
+    // The block's first line indented by `indent` pixels; false when its style could not be stored.
+    bool IndentBlock(int32_t indent)
+    {
+        TEditorBlockBoxStyle box;
+        tova_pix field = tova_pix_nil;
+        TPageEditor_CopyStyleEx(&fEditor, field, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+        box.fTextIndent = indent;
+        if (!TPageEditor_StoreStyleEx(&fEditor, &field, &box)) return false;
+        Change<TEditorBlock>(fBlock, [&](TEditorBlock* b) { b->fBoxStyle = field; });
+        return true;
+    }
     void Close()
     {
         Change<TEditorParagraph>(fParagraph, [](TEditorParagraph* p) { p->fParaFlag |= TOVA_EDITOR_PARA_CLOSED; });
@@ -734,12 +745,7 @@ TEST_F(EditorWrapTest, TheFirstLineOfABlockStartsAtItsTextIndent)
         SCOPED_TRACE(row.fName);
         Restart();
         fPane.fOptionWords[1] = row.fNoNegative ? uint32_t(TOVA_EDITOR_WRAP_NONEGATIVEINDENT) : 0u;
-        TEditorBlockBoxStyle box;
-        tova_pix field = tova_pix_nil;
-        TPageEditor_CopyStyleEx(&fEditor, field, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
-        box.fTextIndent = row.fIndent;
-        ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &box));
-        Change<TEditorBlock>(fBlock, [&](TEditorBlock* b) { b->fBoxStyle = field; });
+        ASSERT_TRUE(IndentBlock(row.fIndent));
         if (row.fSecondParagraph) {
             const tova_pix before = TPageEditor_NewParagraph(&fEditor, fBlock, fParagraph);
             ASSERT_NE(before, tova_pix_nil);
@@ -766,12 +772,7 @@ TEST_F(EditorWrapTest, ANegativeIndentMeasuresNoParagraphNarrowerThanItsLongestW
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fIndent);
         Restart();
-        TEditorBlockBoxStyle box;
-        tova_pix field = tova_pix_nil;
-        TPageEditor_CopyStyleEx(&fEditor, field, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
-        box.fTextIndent = row.fIndent;
-        ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &box));
-        Change<TEditorBlock>(fBlock, [&](TEditorBlock* b) { b->fBoxStyle = field; });
+        ASSERT_TRUE(IndentBlock(row.fIndent));
         AddText("ab cdef");
         Close();
         int32_t minimum = -1, maximum = -1;
@@ -795,12 +796,7 @@ TEST_F(EditorWrapTest, AnIndentNearTheLargestLengthKeepsEveryWord)
         const int32_t indent = row.fIndent;
         SCOPED_TRACE(indent);
         Restart();
-        TEditorBlockBoxStyle box;
-        tova_pix field = tova_pix_nil;
-        TPageEditor_CopyStyleEx(&fEditor, field, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
-        box.fTextIndent = indent;
-        ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &box));
-        Change<TEditorBlock>(fBlock, [&](TEditorBlock* b) { b->fBoxStyle = field; });
+        ASSERT_TRUE(IndentBlock(indent));
         SetWidth(50);
         AddText("aa bb cc");
         Close();
