@@ -366,14 +366,14 @@ TFixedString TPageDepot_FocusTargetLinkURL(TBrowserPane* pane, const TPageFocusT
 {
     TPageDepot* depot = nullptr;
     const tova_pix link = LinkListener(pane, target, &depot);
-    return link ? TFixedString(TPageDepot_ReadListener(depot, link).fValue) : tova_handle_nil;
+    return link ? TFixedString{uint32_t(TPageDepot_ReadListener(depot, link).fValue)} : tova_handle_nil;
 }
 
 TFixedString TPageDepot_FocusTargetLinkTarget(TBrowserPane* pane, const TPageFocusTarget* target)
 {
     TPageDepot* depot = nullptr;
     const tova_pix link = LinkListener(pane, target, &depot);
-    return link ? TFixedString(TPageDepot_ReadListener(depot, link).fValue2) : tova_handle_nil;
+    return link ? TFixedString{uint32_t(TPageDepot_ReadListener(depot, link).fValue2)} : tova_handle_nil;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // primitives, element items, box kinds and the root and body boxes.
 #include "tova/libwww/layout/tova_editor_append.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -437,6 +438,14 @@ tova_pix TPageEditor_ElementContext(TPageEditor* editor, tova_pix element, int32
     return BlockOwnContext(editor, p);
 }
 
+namespace {
+
+// Offsets nested deeper than 32 bits hold their sum stop at the largest
+// instead of wrapping round to the other side.
+int32_t HeldPosition(int64_t v) { return int32_t(v > INT_MAX ? INT_MAX : v < -INT_MAX ? -INT_MAX : v); }
+
+}  // namespace
+
 void TPageEditor_InlineOffsets(TPageEditor* editor, tova_pix item, int32_t* out_dx, int32_t* out_dy)
 {
     int64_t dx = 0, dy = 0;
@@ -450,8 +459,16 @@ void TPageEditor_InlineOffsets(TPageEditor* editor, tova_pix item, int32_t* out_
         dy += style->fOffsetY;
         TPageEditor_UnlocateInlineStyle(editor, p);
     }
-    *out_dx = int32_t(dx);
-    *out_dy = int32_t(dy);
+    *out_dx = HeldPosition(dx);
+    *out_dy = HeldPosition(dy);
+}
+
+void TPageEditor_MoveByInlines(TPageEditor* editor, tova_pix item, int32_t* io_x, int32_t* io_y)
+{
+    int32_t dx = 0, dy = 0;
+    TPageEditor_InlineOffsets(editor, item, &dx, &dy);
+    *io_x = HeldPosition(int64_t(*io_x) + dx);
+    *io_y = HeldPosition(int64_t(*io_y) + dy);
 }
 
 TRect TPageEditor_InlineContextArea(TPageEditor* editor, tova_pix inline_context)

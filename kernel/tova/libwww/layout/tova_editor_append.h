@@ -31,6 +31,9 @@ tova_pix TPageEditor_StackingContextOf(TPageEditor* editor, tova_pix item);
 tova_pix TPageEditor_ParagraphStackingContext(TPageEditor* editor, tova_pix paragraph, tova_pix* out_containing);
 tova_pix TPageEditor_ElementContext(TPageEditor* editor, tova_pix element, int32_t bind_type, int32_t* out_skip);
 void TPageEditor_InlineOffsets(TPageEditor* editor, tova_pix item, int32_t* out_dx, int32_t* out_dy);
+// A position moved by the offsets of the relative inlines the item lies in;
+// offsets that would take it past what a position holds stop at the edge.
+void TPageEditor_MoveByInlines(TPageEditor* editor, tova_pix item, int32_t* io_x, int32_t* io_y);
 void TPageEditor_OffsetByInlines(TPageEditor* editor, tova_pix item, TRect* rect);
 // Where a relative inline's context lies in its block, before the inline offsets.
 TRect TPageEditor_InlineContextArea(TPageEditor* editor, tova_pix inline_context);

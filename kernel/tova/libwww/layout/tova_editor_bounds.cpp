@@ -103,10 +103,7 @@ tova_bool TPageEditor_LineItemOrigin(TPageEditor* editor, tova_pix item, int32_t
     const int32_t flags = TPageEditor_ItemPosition(e, p, out_x, out_y);
     if (out_position_flags)
         *out_position_flags = flags;
-    int32_t dx = 0, dy = 0;
-    TPageEditor_InlineOffsets(e, item, &dx, &dy);
-    *out_x += dx;
-    *out_y += dy;
+    TPageEditor_MoveByInlines(e, item, out_x, out_y);
     return tova_true;
 }
 

@@ -1095,10 +1095,8 @@ void TPageEditor_DrawInlineContext(TPageEditor* editor, tova_pix block, tova_pix
 {
     TPageEditor* e = editor;
     const TEditorInlineContext ctx = TPageEditor_CopyOf<TEditorInlineContext>(e, inline_context);
-    int32_t ox = 0, oy = 0;
-    TPageEditor_InlineOffsets(e, ctx.fInline, &ox, &oy);
-    ox += cookie->fOriginX;
-    oy += cookie->fOriginY;
+    int32_t ox = cookie->fOriginX, oy = cookie->fOriginY;
+    TPageEditor_MoveByInlines(e, ctx.fInline, &ox, &oy);
     TRect area = TPageEditor_InlineContextArea(e, inline_context);
     TRect_Offset(&area, ox, oy);
     if (!Meets(area, rect)) return;

@@ -361,10 +361,8 @@ tova_pix TPageEditor_FindInInlineContext(Search& s, tova_pix block, tova_pix inl
     TEditorDrawCookie c;
     if (!TPageEditor_ChainOrigin(e, block, inline_context, &c)) return tova_pix_nil;
     const TEditorInlineContext ctx = TPageEditor_CopyOf<TEditorInlineContext>(e, inline_context);
-    int32_t ox = 0, oy = 0;
-    TPageEditor_InlineOffsets(e, ctx.fInline, &ox, &oy);
-    ox += c.fOriginX;
-    oy += c.fOriginY;
+    int32_t ox = c.fOriginX, oy = c.fOriginY;
+    TPageEditor_MoveByInlines(e, ctx.fInline, &ox, &oy);
     TRect area = TPageEditor_InlineContextArea(e, inline_context);
     TRect_Offset(&area, ox, oy);
     if (!Holds(area, s.fX, s.fY)) return tova_pix_nil;
@@ -719,9 +717,9 @@ bool PositionBox(TPageEditor* e, tova_pix item, int32_t type, int32_t line_heigh
 // moved by the offsets of the relative inlines it lies in.
 TRect PlacedBox(TPageEditor* e, tova_pix item, int32_t type, TRect r, int32_t para_x, int32_t para_y)
 {
-    int32_t dx = 0, dy = 0;
-    TPageEditor_InlineOffsets(e, type == TOVA_EDITOR_TYPEID_TEXTFRAGMENT ? Parent(e, item) : item, &dx, &dy);
-    TRect_Offset(&r, para_x + dx, para_y + dy);
+    int32_t x = para_x, y = para_y;
+    TPageEditor_MoveByInlines(e, type == TOVA_EDITOR_TYPEID_TEXTFRAGMENT ? Parent(e, item) : item, &x, &y);
+    TRect_Offset(&r, x, y);
     return r;
 }
 

@@ -38,7 +38,7 @@
 
 tova_pix TPageEditor_LabelControl(TPageEditor* editor, TPageDepot* depot, tova_pix label)
 {
-    const TFixedString id = TFixedString(TPageDepot_ReadListener(depot, label).fValue);
+    const TFixedString id = TFixedString{uint32_t(TPageDepot_ReadListener(depot, label).fValue)};
     if (!id || !editor->fPane) return tova_pix_nil;
     const char* text = static_cast<const char*>(tova_std_handle_lock(id)) + TOVA_FIXEDSTRING_TEXT;
     const tova_pix node = TBrowserPane_GetElementById(editor->fPane, text, TFixedString_Length(id), nullptr);

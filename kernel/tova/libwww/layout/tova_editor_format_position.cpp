@@ -25,7 +25,40 @@
 
 using namespace formatwalk;
 
-int32_t TPageEditor_ItemPosition(TPageEditor* editor, tova_pix pix, int32_t* io_x, int32_t* io_y)
+namespace {
+
+// The positions of the items a walk followed a reference to, the latest few:
+// boxes nested at their static place on one axis only refer to two items each,
+// whose walks meet again at every level above, and each is walked once.
+struct PositionMemo {
+    static constexpr int32_t kSize = 8;
+    tova_pix fPix[kSize] = {};
+    int32_t fX[kSize] = {}, fY[kSize] = {}, fFlags[kSize] = {};
+    int32_t fNext = 0;
+};
+
+int32_t Position(TPageEditor* editor, tova_pix pix, int32_t* io_x, int32_t* io_y, PositionMemo* memo);
+
+int32_t ReferencedPosition(TPageEditor* editor, tova_pix ref, int32_t* out_x, int32_t* out_y, PositionMemo* memo)
+{
+    for (int32_t k = 0; k < PositionMemo::kSize; ++k)
+        if (memo->fPix[k] == ref) {
+            *out_x = memo->fX[k];
+            *out_y = memo->fY[k];
+            return memo->fFlags[k];
+        }
+    *out_x = *out_y = 0;
+    const int32_t flags = Position(editor, ref, out_x, out_y, memo);
+    const int32_t k = memo->fNext;
+    memo->fPix[k] = ref;
+    memo->fX[k] = *out_x;
+    memo->fY[k] = *out_y;
+    memo->fFlags[k] = flags;
+    memo->fNext = (k + 1) % PositionMemo::kSize;
+    return flags;
+}
+
+int32_t Position(TPageEditor* editor, tova_pix pix, int32_t* io_x, int32_t* io_y, PositionMemo* memo)
 {
     int32_t flags = 0;
     int64_t x = 0, y = 0;
@@ -58,8 +91,8 @@ int32_t TPageEditor_ItemPosition(TPageEditor* editor, tova_pix pix, int32_t* io_
             if (ref_x != ref_y) {
                 // A box at its static place on one axis only: each axis follows its own reference.
                 int32_t ax = 0, ay = 0, unused = 0;
-                if (ref_x) flags |= TPageEditor_ItemPosition(editor, ref_x, &ax, &unused) & ~TOVA_EDITOR_POSITION_SCROLLMASK;
-                if (ref_y) flags |= TPageEditor_ItemPosition(editor, ref_y, &unused, &ay) & ~TOVA_EDITOR_POSITION_SCROLLMASK;
+                if (ref_x) flags |= ReferencedPosition(editor, ref_x, &ax, &unused, memo) & ~TOVA_EDITOR_POSITION_SCROLLMASK;
+                if (ref_y) flags |= ReferencedPosition(editor, ref_y, &unused, &ay, memo) & ~TOVA_EDITOR_POSITION_SCROLLMASK;
                 x += ax;
                 y += ay;
                 break;
@@ -88,6 +121,14 @@ int32_t TPageEditor_ItemPosition(TPageEditor* editor, tova_pix pix, int32_t* io_
     *io_x = Clamp32(int64_t(*io_x) + x);
     *io_y = Clamp32(int64_t(*io_y) + y);
     return flags;
+}
+
+}  // namespace
+
+int32_t TPageEditor_ItemPosition(TPageEditor* editor, tova_pix pix, int32_t* io_x, int32_t* io_y)
+{
+    PositionMemo memo;
+    return Position(editor, pix, io_x, io_y, &memo);
 }
 
 namespace {

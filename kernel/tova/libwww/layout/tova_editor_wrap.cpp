@@ -1499,8 +1499,10 @@ tova_bool TPageEditor_MeasureParagraphWidths(TPageEditor* editor, tova_pix parag
         }
     }
     // Floats stand beside the lines: the narrowest takes the widest float, the widest all of them.
+    // A negative indent draws the first line back, but no line is narrower than its longest word.
     const int32_t minimum = Max(w.fLongestWord, w.fWidestFloat);
-    const int64_t maximum = int64_t(w.fWidestLine) + w.fFloatSum, sum = w.fLineSum + w.fFloatSum;
+    const int64_t widest = int64_t(w.fWidestLine) + w.fFloatSum, maximum = widest > minimum ? widest : minimum;
+    const int64_t sum = w.fLineSum + w.fFloatSum;
     if (out_smallest) *out_smallest = Min(w.fTallestText, minimum);
     if (out_minimum) *out_minimum = minimum;
     if (out_maximum) *out_maximum = int32_t(maximum > INT32_MAX ? INT32_MAX : maximum);

@@ -553,7 +553,7 @@ int32_t TPageLayout_ScrollToFragment(TPageLayout* layout, tova_bool* out_resolve
     *out_resolved = tova_false;
     if (out_target) *out_target = tova_pix_nil;
     TBrowserPane* pane = layout->fEditor.fPane;
-    const TString fragment = pane && pane->fPageContent ? TContent_Fragment(pane->fPageContent) : TString(0);
+    const TString fragment = pane && pane->fPageContent ? TContent_Fragment(pane->fPageContent) : TString{};
     if (!(layout->fFlags & TOVA_LAYOUT_STARTED) || !fragment ||
         !(layout->fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE))
         return 0;

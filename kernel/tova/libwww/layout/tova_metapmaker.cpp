@@ -223,7 +223,7 @@ tova_bool LoadFrameContent(TPageEditor*, tova_pix record, void* user)
     if (!text)
         return tova_false;
     const tova_bool loaded =
-        TBrowserPane_LoadString(pane, TFixedString(TBrowserPane_DocURL(page)), data.fMIMEType,
+        TBrowserPane_LoadString(pane, TFixedString{TBrowserPane_DocURL(page)}, data.fMIMEType,
                                 text, TPageDepot_DocumentCharset(depot, 1), kFrameContentFlags);
     tova_std_vhandle_free(text);
     if (loaded)

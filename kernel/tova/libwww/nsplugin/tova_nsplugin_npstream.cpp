@@ -179,7 +179,7 @@ int32_t CreateTmpFile(TPageDepot* depot, tova_pix pix)
         return TOVA_E_NOMEM;
     const auto name_proc = TAWSEmbedInterface_Slot<TempNameProc>(EmbedInterfaceOf(depot), kAWSEmbed_Word15);
     char* name = name_proc ? name_proc(HostDataOf(depot)) : nullptr;
-    TString path = name ? String_NewCS(name) : tova_vhandle(0);
+    TString path = name ? String_NewCS(name) : tova_vhandle_nil;
     int32_t result = name && path ? TOVA_E_OK : TOVA_E_NOMEM;
     tova_file fd = tova_file_nil;
     if (result == TOVA_E_OK) {
@@ -434,7 +434,7 @@ int32_t Deliver(TNSPlugin* registry, TPageDepot* depot, tova_pix pix)
     }
     int32_t taken = 0;
     if (count > 0) {
-        const tova_vhandle body = streamContent ? tova_vhandle(0) : TContent_Content(content);
+        const tova_vhandle body = streamContent ? tova_vhandle_nil : TContent_Content(content);
         auto* data = streamContent ? const_cast<char*>(TStreamContent_LockData(streamContent))
                      : body        ? static_cast<char*>(tova_std_vhandle_lock(body))
                                    : nullptr;

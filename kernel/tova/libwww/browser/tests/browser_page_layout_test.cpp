@@ -481,6 +481,40 @@ TEST_F(BrowserPageTest, BoxesNestedFarRightAndDownNeverWrapRoundToBeforeThePage)
     EXPECT_GT(blocks, 20);
 }
 
+// Boxes nested at their static place on one axis and placed on the other: each
+// box is one pixel on from the one it is in, and on the other axis it steps as
+// the first does from the one it is in. Every box's place follows two others,
+// which meet again a level up; each is found once, so that sixty levels are
+// placed at once rather than after 2^60 walks.
+TEST_F(BrowserPageTest, BoxesNestedAtTheirStaticPlaceOnOneAxisArePlacedOnceEach)
+{
+    for (const bool across : {true, false}) {
+        SCOPED_TRACE(across ? "placed across" : "placed down");
+        std::string html;
+        for (int i = 0; i < 60; ++i)
+            html += across ? "<div style='position:absolute;left:1px'>a" : "<div style='position:absolute;top:1px'>a";
+        ASSERT_TRUE(Load(html.c_str()));
+        RunWindow();
+        TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+        ASSERT_NE(layout, nullptr);
+        TPageEditor* e = &layout->fEditor;
+        const std::vector<tova_pix> divs = ItemsOf(TOVA_HTML_TAG_DIV);
+        ASSERT_EQ(divs.size(), 60u);
+        std::vector<std::pair<int32_t, int32_t>> places;
+        for (tova_pix div : divs) {
+            int32_t x = 0, y = 0;
+            (void)TPageEditor_ItemPosition(e, TPageEditor_ElementBoxPix(e, div), &x, &y);
+            places.emplace_back(x, y);
+        }
+        // On its other axis each stands where it would in the flow: after the text of the box it is in.
+        const std::pair<int32_t, int32_t> first_step{places[1].first - places[0].first, places[1].second - places[0].second};
+        for (size_t i = 1; i < places.size(); ++i) {
+            EXPECT_EQ(places[i].first - places[i - 1].first, across ? 1 : first_step.first) << "box " << i;
+            EXPECT_EQ(places[i].second - places[i - 1].second, across ? first_step.second : 1) << "box " << i;
+        }
+    }
+}
+
 // Pixels copied by the move stand where the move puts them only when the
 // view is not magnified: a magnified view is drawn again as a whole.
 TEST_F(BrowserPageTest, AMagnifiedViewIsRedrawnWholeWhenItScrolls)

@@ -1,7 +1,9 @@
 // Layout tree building: containers and contexts of items, box kinds, root and body boxes, insertion points
 // with their anonymous table objects.
+#include <climits>
 #include <vector>
 
+#include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/layout/tests/editor_test_support.h"
 #include "tova/libwww/layout/tova_editor_mutation.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -251,6 +253,38 @@ TEST_F(EditorAppendTest, OffsetsOfNestedRelativeInlinesAddUp)
     EXPECT_EQ(rect.fX, 6);
     EXPECT_EQ(rect.fY, -2);
     for (tova_pix item : {outer, inner})
+        Change<TEditorInline>(item, [&](TEditorInline* i) { TPageEditorStyleEx_Release(&fEditor.fStyleEx, &i->fInlineStyle); });
+}
+
+// Offsets near the largest length a style gives, nested deeper than 32 bits
+// hold their sum: the inline stands at the edge of what a position holds, on
+// the side its offsets push it to, instead of wrapping round to the other.
+TEST_F(EditorAppendTest, OffsetsOfDeeplyNestedRelativeInlinesStopAtTheLargestLength)
+{
+    MakePage();
+    std::vector<tova_pix> inlines;
+    for (int32_t depth = 0; depth < 17; ++depth) {
+        const tova_pix item =
+            TPageEditor_NewRelativeInline(&fEditor, inlines.empty() ? tova_pix_nil : inlines.back(), tova_pix_nil);
+        ASSERT_NE(item, tova_pix_nil);
+        TEditorInlineStyle style;
+        TPageEditor_CopyStyleEx(&fEditor, tova_pix_nil, &style, TOVA_EDITOR_STYLEEX_INLINE);
+        style.fOffsetX = TOVA_CSS_LARGEST_NUMBER;
+        style.fOffsetY = -TOVA_CSS_LARGEST_NUMBER;
+        tova_pix field = tova_pix_nil;
+        ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &style));
+        Change<TEditorInline>(item, [&](TEditorInline* i) { i->fInlineStyle = field; });
+        inlines.push_back(item);
+    }
+    int32_t dx = 0, dy = 0;
+    TPageEditor_InlineOffsets(&fEditor, inlines.back(), &dx, &dy);
+    EXPECT_EQ(dx, INT_MAX);
+    EXPECT_EQ(dy, -INT_MAX);
+    // And from any origin: a position moved by them stays at the edge.
+    int32_t x = 100, y = -100;
+    TPageEditor_MoveByInlines(&fEditor, inlines.back(), &x, &y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(INT_MAX, -INT_MAX));
+    for (tova_pix item : inlines)
         Change<TEditorInline>(item, [&](TEditorInline* i) { TPageEditorStyleEx_Release(&fEditor.fStyleEx, &i->fInlineStyle); });
 }
 

@@ -75,6 +75,17 @@ protected:
         ASSERT_NE(TPageEditor_NewText(&fEditor, fParagraph, tova_pix_nil, span, start, int32_t(text.size())), tova_pix_nil);
         *out_close = TPageEditor_NewCloseInline(&fEditor, fParagraph, tova_pix_nil, span);
     }
+    // The block's first line indented by `indent` pixels; false when its style could not be stored.
+    bool IndentBlock(int32_t indent)
+    {
+        TEditorBlockBoxStyle box;
+        tova_pix field = tova_pix_nil;
+        TPageEditor_CopyStyleEx(&fEditor, field, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+        box.fTextIndent = indent;
+        if (!TPageEditor_StoreStyleEx(&fEditor, &field, &box)) return false;
+        Change<TEditorBlock>(fBlock, [&](TEditorBlock* b) { b->fBoxStyle = field; });
+        return true;
+    }
     void Close()
     {
         Change<TEditorParagraph>(fParagraph, [](TEditorParagraph* p) { p->fParaFlag |= TOVA_EDITOR_PARA_CLOSED; });
@@ -734,12 +745,7 @@ TEST_F(EditorWrapTest, TheFirstLineOfABlockStartsAtItsTextIndent)
         SCOPED_TRACE(row.fName);
         Restart();
         fPane.fOptionWords[1] = row.fNoNegative ? uint32_t(TOVA_EDITOR_WRAP_NONEGATIVEINDENT) : 0u;
-        TEditorBlockBoxStyle box;
-        tova_pix field = tova_pix_nil;
-        TPageEditor_CopyStyleEx(&fEditor, field, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
-        box.fTextIndent = row.fIndent;
-        ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &box));
-        Change<TEditorBlock>(fBlock, [&](TEditorBlock* b) { b->fBoxStyle = field; });
+        ASSERT_TRUE(IndentBlock(row.fIndent));
         if (row.fSecondParagraph) {
             const tova_pix before = TPageEditor_NewParagraph(&fEditor, fBlock, fParagraph);
             ASSERT_NE(before, tova_pix_nil);
@@ -750,6 +756,28 @@ TEST_F(EditorWrapTest, TheFirstLineOfABlockStartsAtItsTextIndent)
         Wrap();
         EXPECT_EQ(Texts(), row.fLines);
         EXPECT_EQ(Lines()[0].fX, row.fFirstX);
+    }
+}
+
+// An indent widens the widest a paragraph may be; a negative one narrows it,
+// but never below its longest word, so that a table cell of the text is never
+// asked to be wider at its narrowest than at its widest.
+TEST_F(EditorWrapTest, ANegativeIndentMeasuresNoParagraphNarrowerThanItsLongestWord)
+{
+    struct Row {
+        int32_t fIndent, fMinimum, fMaximum;
+    } const rows[] = {
+        {20, 40, 90}, {0, 40, 70}, {-30, 40, 40}, {-48, 40, 40}, {INT32_MIN, 40, 40},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fIndent);
+        Restart();
+        ASSERT_TRUE(IndentBlock(row.fIndent));
+        AddText("ab cdef");
+        Close();
+        int32_t minimum = -1, maximum = -1;
+        ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, nullptr, &minimum, &maximum, nullptr));
+        EXPECT_EQ(std::make_pair(minimum, maximum), std::make_pair(row.fMinimum, row.fMaximum));
     }
 }
 
@@ -768,12 +796,7 @@ TEST_F(EditorWrapTest, AnIndentNearTheLargestLengthKeepsEveryWord)
         const int32_t indent = row.fIndent;
         SCOPED_TRACE(indent);
         Restart();
-        TEditorBlockBoxStyle box;
-        tova_pix field = tova_pix_nil;
-        TPageEditor_CopyStyleEx(&fEditor, field, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
-        box.fTextIndent = indent;
-        ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &box));
-        Change<TEditorBlock>(fBlock, [&](TEditorBlock* b) { b->fBoxStyle = field; });
+        ASSERT_TRUE(IndentBlock(indent));
         SetWidth(50);
         AddText("aa bb cc");
         Close();
