@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -26,6 +27,18 @@ void CountingPull(void* user, int16_t* samples, int frames)
     counter->frames += frames;
 }
 
+// A loaded machine may keep a sink's thread from running for a long while.
+bool WaitForFrames(const Counter& counter, int frames)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (counter.frames.load() < frames) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 TEST(AudioOutput, WavSinkWritesWhatWasPulledBehindAHeader)
 {
     const std::string path = ::testing::TempDir() + "audio_output_test.wav";
@@ -34,7 +47,8 @@ TEST(AudioOutput, WavSinkWritesWhatWasPulledBehindAHeader)
         auto output = plat::OpenWavAudioOutput({8000, 2, 80}, &CountingPull, &counter, path);
         ASSERT_TRUE(output);
         ASSERT_TRUE(output->start());
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        // A stop before the sink's thread has run pulls nothing at all.
+        ASSERT_TRUE(WaitForFrames(counter, 80));
         output->stop();
     }
     std::ifstream in(path, std::ios::binary);
