@@ -69,13 +69,17 @@ TEST(AudioOutput, NullSinkPullsAtTheRealTimePace)
     Counter counter;
     auto output = plat::OpenNullAudioOutput({8000, 2, 80}, &CountingPull, &counter);
     ASSERT_TRUE(output);
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(output->start());
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(WaitForFrames(counter, 1600));
     output->stop();
+    const auto ran = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
     const int after = counter.frames.load();
-    // 200 ms at 8000 Hz is 1600 frames: far fewer than a free-running loop.
-    EXPECT_GT(after, 0);
-    EXPECT_LT(after, 8000);
+    // The first pull comes at once and each next one a 10 ms period later,
+    // however long the machine kept this thread from looking: never more
+    // than the time that really passed allows, where a free-running loop
+    // would have the 1600 frames in far less than their 200 ms.
+    EXPECT_LE(after, 80 + int(ran.count() * 8000 / 1000000));
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(counter.frames.load(), after) << "a pull ran after stop";
 }
