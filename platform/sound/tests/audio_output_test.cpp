@@ -98,10 +98,8 @@ TEST(AudioOutput, SdlDummyDriverPulls)
     auto output = plat::OpenSdlAudioOutput({32000, 2, 512}, &CountingPull, &counter);
     ASSERT_TRUE(output);
     ASSERT_TRUE(output->start());
-    for (int i = 0; i < 100 && counter.frames.load() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(WaitForFrames(counter, 1));
     output->stop();
-    EXPECT_GT(counter.frames.load(), 0);
 }
 
 }  // namespace
