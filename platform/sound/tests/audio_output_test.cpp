@@ -5,12 +5,13 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <thread>
 #include <vector>
+
+#include "platform/sys/tests/scratch_folder.h"
 
 namespace {
 
@@ -41,7 +42,10 @@ bool WaitForFrames(const Counter& counter, int frames)
 
 TEST(AudioOutput, WavSinkWritesWhatWasPulledBehindAHeader)
 {
-    const std::string path = ::testing::TempDir() + "audio_output_test.wav";
+    // A folder of its own: the same test may run at once from another build.
+    const plat::test::ScratchFolder scratch("audio_output_test");
+    ASSERT_FALSE(scratch.native().empty());
+    const std::string path = scratch.native() + "/out.wav";
     Counter counter;
     {
         auto output = plat::OpenWavAudioOutput({8000, 2, 80}, &CountingPull, &counter, path);
@@ -61,7 +65,6 @@ TEST(AudioOutput, WavSinkWritesWhatWasPulledBehindAHeader)
     ASSERT_GE(dataBytes, 4u);
     EXPECT_EQ(bytes[44] | bytes[45] << 8, 0);
     EXPECT_EQ(bytes[46] | bytes[47] << 8, 1);
-    std::remove(path.c_str());
 }
 
 TEST(AudioOutput, NullSinkPullsAtTheRealTimePace)
