@@ -48,7 +48,7 @@ TEST_F(StartLocationTest, SaysWhatIsWrongWithThePage)
 
 TEST_F(StartLocationTest, APlainArgumentThatIsAFileBecomesItsAbsolutePath)
 {
-    const auto folder = std::filesystem::temp_directory_path() / "start-location-folder";
+    const auto folder = std::filesystem::path(native_) / "start-location-folder";
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "page.html") << "<p>x";
     const auto before = std::filesystem::current_path();
