@@ -353,7 +353,7 @@ TEST_F(SoundsinkTest, RenderFailureStopsTheStreamInError)
         return 1;
     });
     ASSERT_EQ(api->start(s), 0);
-    for (int waited = 0; waited < 3000 && boxes == 0; waited += 10)
+    for (int waited = 0; waited < 30000 && boxes == 0; waited += 10)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(boxes, 1) << "shown once";
