@@ -1190,10 +1190,12 @@ TEST_F(FlashHostTest, AMoviesScriptCallRunsInItsPageAsWritten)
 
 namespace {
 
-// The requests a test server heard since `from`, once it heard `count`.
+// The requests a test server heard since `from`, once it heard `count`
+// (or half a minute passed: a loaded machine may hold the server's thread
+// back for seconds).
 std::vector<std::string> Heard(TovaTestPageServer& server, size_t from, size_t count)
 {
-    for (int32_t round = 0; round < 200 && server.Requests().size() < from + count; ++round) {
+    for (int32_t round = 0; round < 6000 && server.Requests().size() < from + count; ++round) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         BrowserTest_RunUntilIdle();
     }
