@@ -57,8 +57,10 @@ function(nx_kernel_module name)
   set_property(GLOBAL APPEND PROPERTY NX_KERNEL_${A_LINE}_MODULES ${name})
 endfunction()
 
-# nx_unit_test(NAME SOURCES ... [LIBS ...] [LABELS ...])
+# nx_unit_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT seconds])
 # A GoogleTest program; every test in it is one CTest test labelled "unit".
+# TIMEOUT, for a program with a test that takes minutes by design, replaces
+# the run's time-out for its tests.
 # The network peers of the test kit, for test programs that link the browser
 # (whose HTTP channel reaches the network) but no host layer.
 set(NX_TEST_NET_PEERS ${PROJECT_SOURCE_DIR}/kernel/tova/libtova/testing/tova_test_tcp.cpp
@@ -69,7 +71,7 @@ set(NX_TEST_NET_PEERS ${PROJECT_SOURCE_DIR}/kernel/tova/libtova/testing/tova_tes
 set(NX_TEST_BROWSER_PEERS ${PROJECT_SOURCE_DIR}/kernel/tova/libcodec/tests/pixmap_peer_fake.cpp ${NX_TEST_NET_PEERS})
 
 function(nx_unit_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   nx_own_code(${name})
   # The C++ library right after the test framework: the framework's string
@@ -77,11 +79,15 @@ function(nx_unit_test name)
   # to hold a copy and would bring its whole module (and its peers) along.
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main stdc++)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(timeout)
+  if(A_TIMEOUT)
+    set(timeout TIMEOUT ${A_TIMEOUT})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${name}."
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES LABELS "unit;${A_LABELS}")
+    PROPERTIES LABELS "unit;${A_LABELS}" ${timeout})
 endfunction()
 
 # nx_kernel_deliverable(NAME LINE first|second GENERATION dir)

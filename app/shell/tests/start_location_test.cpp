@@ -14,9 +14,10 @@ class StartLocationTest : public shelltest::ShellTest {};
 
 TEST_F(StartLocationTest, SaysWhatIsWrongWithThePage)
 {
-    const std::string page = std::filesystem::temp_directory_path() / "start-location-page.html";
+    // The test's own folder: the same test may run at once from another build.
+    const std::string folder = native_;
+    const std::string page = folder + "/start-location-page.html";
     std::ofstream(page) << "<p>x";
-    const std::string folder = std::filesystem::temp_directory_path();
     const char* schemes = "http:// https:// file://";
     struct Row {
         const char* name;
@@ -47,7 +48,7 @@ TEST_F(StartLocationTest, SaysWhatIsWrongWithThePage)
 
 TEST_F(StartLocationTest, APlainArgumentThatIsAFileBecomesItsAbsolutePath)
 {
-    const auto folder = std::filesystem::temp_directory_path() / "start-location-folder";
+    const auto folder = std::filesystem::path(native_) / "start-location-folder";
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "page.html") << "<p>x";
     const auto before = std::filesystem::current_path();

@@ -146,13 +146,18 @@ class FileDialogAnswer {
 public:
     explicit FileDialogAnswer(std::string name)
         : m_thread([this, name] {
+              // The dialog's window comes before its controls, and its opener
+              // may offer a name after showing it: only once the dialog's own
+              // loop takes a sent message is it ready, however long a loaded
+              // machine takes to get there.
               plat::WindowHandle dialog = plat::kNoWindow;
-              for (int i = 0; i < 2000 && dialog == plat::kNoWindow; ++i) {
+              for (int i = 0; i < 2000; ++i) {
                   dialog = plat::WindowFind("NxOpenFileDialog", "");
-                  if (dialog == plat::kNoWindow)
-                      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                  if (dialog != plat::kNoWindow && plat::WindowIsVisible(dialog))
+                      break;
+                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
               }
-              std::this_thread::sleep_for(std::chrono::milliseconds(100));
+              plat::MessageSend(dialog, plat::msg::Null, 0, 0);
               for (plat::WindowHandle child : plat::WindowChildren(dialog)) {
                   if (plat::WindowClassOf(child) != plat::ui::kEditClass)
                       continue;

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <thread>
 #include <vector>
+
+#include "platform/sys/tests/scratch_folder.h"
 
 namespace {
 
@@ -26,15 +28,31 @@ void CountingPull(void* user, int16_t* samples, int frames)
     counter->frames += frames;
 }
 
+// A loaded machine may keep a sink's thread from running for a long while.
+bool WaitForFrames(const Counter& counter, int frames)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (counter.frames.load() < frames) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 TEST(AudioOutput, WavSinkWritesWhatWasPulledBehindAHeader)
 {
-    const std::string path = ::testing::TempDir() + "audio_output_test.wav";
+    // A folder of its own: the same test may run at once from another build.
+    const plat::test::ScratchFolder scratch("audio_output_test");
+    ASSERT_FALSE(scratch.native().empty());
+    const std::string path = scratch.native() + "/out.wav";
     Counter counter;
     {
         auto output = plat::OpenWavAudioOutput({8000, 2, 80}, &CountingPull, &counter, path);
         ASSERT_TRUE(output);
         ASSERT_TRUE(output->start());
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        // A stop before the sink's thread has run pulls nothing at all.
+        ASSERT_TRUE(WaitForFrames(counter, 80));
         output->stop();
     }
     std::ifstream in(path, std::ios::binary);
@@ -47,7 +65,6 @@ TEST(AudioOutput, WavSinkWritesWhatWasPulledBehindAHeader)
     ASSERT_GE(dataBytes, 4u);
     EXPECT_EQ(bytes[44] | bytes[45] << 8, 0);
     EXPECT_EQ(bytes[46] | bytes[47] << 8, 1);
-    std::remove(path.c_str());
 }
 
 TEST(AudioOutput, NullSinkPullsAtTheRealTimePace)
@@ -55,13 +72,17 @@ TEST(AudioOutput, NullSinkPullsAtTheRealTimePace)
     Counter counter;
     auto output = plat::OpenNullAudioOutput({8000, 2, 80}, &CountingPull, &counter);
     ASSERT_TRUE(output);
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(output->start());
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(WaitForFrames(counter, 1600));
     output->stop();
+    const auto ran = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
     const int after = counter.frames.load();
-    // 200 ms at 8000 Hz is 1600 frames: far fewer than a free-running loop.
-    EXPECT_GT(after, 0);
-    EXPECT_LT(after, 8000);
+    // The first pull comes at once and each next one a 10 ms period later,
+    // however long the machine kept this thread from looking: never more
+    // than the time that really passed allows, where a free-running loop
+    // would have the 1600 frames in far less than their 200 ms.
+    EXPECT_LE(after, 80 + int(ran.count() * 8000 / 1000000));
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(counter.frames.load(), after) << "a pull ran after stop";
 }
@@ -80,10 +101,8 @@ TEST(AudioOutput, SdlDummyDriverPulls)
     auto output = plat::OpenSdlAudioOutput({32000, 2, 512}, &CountingPull, &counter);
     ASSERT_TRUE(output);
     ASSERT_TRUE(output->start());
-    for (int i = 0; i < 100 && counter.frames.load() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(WaitForFrames(counter, 1));
     output->stop();
-    EXPECT_GT(counter.frames.load(), 0);
 }
 
 }  // namespace

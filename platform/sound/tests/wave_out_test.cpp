@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sys/tests/scratch_folder.h"
+
 namespace {
 
 struct Played {
@@ -41,7 +43,10 @@ std::vector<int32_t> WaitFor(Played& played, size_t count)
 
 TEST(WaveOut, BuffersPlayInOrderAndTheirSamplesReachTheSink)
 {
-    const std::string path = ::testing::TempDir() + "wave_out_test.wav";
+    // A folder of its own: the same test may run at once from another build.
+    const plat::test::ScratchFolder scratch("wave_out_test");
+    ASSERT_FALSE(scratch.native().empty());
+    const std::string path = scratch.native() + "/out.wav";
     setenv("NEXASIM_AUDIO", ("wav:" + path).c_str(), 1);
     Played played;
     constexpr size_t kHalfSecond = 8000;

@@ -84,8 +84,12 @@ TEST_F(TimeZoneTest, LocalTimeFollowsTheZone)
                now.dayOfWeek == expected.tm_wday;
     };
     // time() reads a coarse clock that may lag the precise one by a tick,
-    // so the second after it is also a right answer.
-    EXPECT_TRUE(matches(before) || matches(after) || matches(after + 1));
+    // so the second after it is also a right answer; a thread kept waiting
+    // between the reads may see any second between them.
+    bool matched = false;
+    for (time_t t = before; t <= after + 1 && !matched; ++t)
+        matched = matches(t);
+    EXPECT_TRUE(matched);
     EXPECT_GE(now.millisecond, 0);
     EXPECT_LT(now.millisecond, 1000);
 }

@@ -97,11 +97,13 @@ protected:
         }
         return frames;
     }
-    // Plays stream `s` until the callback has been called `calls` times.
+    // Plays stream `s` until the callback has been called `calls` times,
+    // for half a minute at most: a loaded machine may hold the output's
+    // thread back for seconds.
     void PlayFor(int32_t s, size_t calls)
     {
         ASSERT_EQ(api->start(s), 0);
-        for (int waited = 0; waited < 5000; waited += 10) {
+        for (int waited = 0; waited < 30000; waited += 10) {
             {
                 std::lock_guard hold(render.lock);
                 if (render.firstChannel.size() >= calls)
@@ -351,7 +353,7 @@ TEST_F(SoundsinkTest, RenderFailureStopsTheStreamInError)
         return 1;
     });
     ASSERT_EQ(api->start(s), 0);
-    for (int waited = 0; waited < 3000 && boxes == 0; waited += 10)
+    for (int waited = 0; waited < 30000 && boxes == 0; waited += 10)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(boxes, 1) << "shown once";

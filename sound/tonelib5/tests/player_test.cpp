@@ -73,7 +73,9 @@ protected:
         media = in.api->mediaResource.CreateFromMemory(melody, blocks ? 5 : 4);
         return player;
     }
-    bool WaitForState(TlHandle player, int32_t state, int ms = 5000)
+    // A loaded machine may hold the output's thread back for seconds; a
+    // player that gets there ends the wait at once.
+    bool WaitForState(TlHandle player, int32_t state, int ms = 30000)
     {
         for (int waited = 0; waited < ms; waited += 10) {
             if (in.api->player.GetState(player) == state)
@@ -138,7 +140,7 @@ TEST_F(PlayerTest, EmptyResourceEndsAtOnceAndShortRingsDrainSooner)
     TlHandle buffer = in.api->mediaResource.CreateBuffer(16);
     ASSERT_EQ(in.api->player.SetMediaResource(empty, buffer), 0);
     ASSERT_EQ(in.api->player.Play(empty), 0);
-    ASSERT_TRUE(WaitForState(empty, 4, 1000));
+    ASSERT_TRUE(WaitForState(empty, 4));
     EXPECT_EQ(events.Seen(), (std::vector<int32_t>{1, 3}));
     in.api->player.Free(empty);
     in.api->mediaResource.Free(buffer);

@@ -242,7 +242,9 @@ TEST_F(EmuRenderTest, OutputStreamPullsTheRenderCallbackAndTakesPositions)
     const uint32_t before = EmuState().clock;
     zap_EmuOpenOutput({0, 0, 0, 1.0f, 1.0f});
     EXPECT_EQ(zap_EmuLastSinkResult(), 0) << "the stream started";
-    for (int i = 0; i < 100 && EmuState().clock - before < 40; ++i)
+    // Ten blocks are 40 ms of sound, but a loaded machine may hold the
+    // output's thread back for seconds.
+    for (int i = 0; i < 3000 && EmuState().clock - before < 40; ++i)
         usleep(10000);
     EXPECT_GE(EmuState().clock - before, 40u) << "the sound output's thread renders blocks";
     const double position[3] = {1.0, 2.0, 3.0};

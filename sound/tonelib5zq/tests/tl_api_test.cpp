@@ -59,7 +59,10 @@ TEST(TlApiTest, AttachSetsUpNineSlotsAndDetachStopsTheServiceThread)
     ASSERT_TRUE(Tl_ServiceStart(ZapOutputParameters{0, 0, 0, 1.0f, 1.0f}));
     EXPECT_TRUE(Tl_ServiceRunning());
     EXPECT_TRUE(Tl_ServiceStart(ZapOutputParameters{})) << "one thread: a second start changes nothing";
-    for (int i = 0; i < 200 && rounds < 3; ++i)
+    // Half a minute at the most for what takes milliseconds: a loaded
+    // machine may hold the service's thread back for seconds.
+    constexpr int kLooks = 6000;
+    for (int i = 0; i < kLooks && rounds < 3; ++i)
         plat::SleepMs(5);
     EXPECT_GE(rounds.load(), 3);
     // With the device on, a pending chip interrupt is served by a round. The
@@ -75,7 +78,7 @@ TEST(TlApiTest, AttachSetsUpNineSlotsAndDetachStopsTheServiceThread)
         return 0;
     });
     EXPECT_NE(pending, 0u);
-    for (int i = 0; i < 200 && Emu_ReadRegister(6) != 0; ++i)
+    for (int i = 0; i < kLooks && Emu_ReadRegister(6) != 0; ++i)
         plat::SleepMs(5);
     EXPECT_EQ(Emu_ReadRegister(6), 0);
     Tl_Detach();

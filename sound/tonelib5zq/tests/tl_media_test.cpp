@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/tests/scratch_folder.h"
 #include "sound/tonelib5zq/plugin_api.h"
 #include "sound/tonelib5zq/port_engine.h"
 #include "sound/tonelib5zq/port_smf_reader.h"
@@ -203,7 +204,10 @@ TEST_F(TlMediaTest, FilesBuffersAndTheLastError)
     EXPECT_FALSE(Tl_MediaViewOf(buffer).empty);
     EXPECT_NEAR(media.GetDuration(buffer), 3000, 2);
 
-    const std::string path = ::testing::TempDir() + "/tl_media_tune.mid";
+    // A folder of its own: the same test may run at once from another build.
+    const plat::test::ScratchFolder scratch("tl_media_test");
+    ASSERT_FALSE(scratch.native().empty());
+    const std::string path = scratch.native() + "/tune.mid";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(tune.data(), 1, tune.size(), f);

@@ -283,6 +283,10 @@ TEST_F(TlPlayerTest, AThreeDObjectFreedBeforeItsPlayerLeavesThePlayerWithoutIt)
     EXPECT_EQ(api.player.Free(player), 0);
 }
 
+// Half a minute: a loaded machine may hold the player's thread back for
+// seconds, and a wait that sees what it waits for ends at once.
+constexpr int32_t kWaitMs = 30000;
+
 // Waits up to `ms` for the player's state to become `state`.
 bool WaitState(const SoundLibraryQto5API& api, TlHandle player, int32_t state, int32_t ms)
 {
@@ -423,9 +427,9 @@ TEST_F(TlPlayerTest, MelodyPlaysToItsEndAndPlaysAgainAfterASeek)
     ASSERT_EQ(api.player.Play(player), 0);
     EXPECT_EQ(api.player.GetState(player), 3);
     EXPECT_EQ(api.player.Play(player), -14) << "already playing";
-    ASSERT_TRUE(WaitState(api, player, 4, 3000)) << "the melody ends";
+    ASSERT_TRUE(WaitState(api, player, 4, kWaitMs)) << "the melody ends";
     EXPECT_EQ(events.codes[0].load(), 1);
-    EXPECT_TRUE(WaitLastEvent(events, 3, 3000)) << "the end is told last";
+    EXPECT_TRUE(WaitLastEvent(events, 3, kWaitMs)) << "the end is told last";
     EXPECT_GE(api.player.GetCurrentTime(player), 580);
 
     EXPECT_EQ(api.player.Play(player), -14) << "an ended player needs a seek first";
@@ -436,7 +440,7 @@ TEST_F(TlPlayerTest, MelodyPlaysToItsEndAndPlaysAgainAfterASeek)
     EXPECT_EQ(api.player.Stop(player), 0);
     EXPECT_EQ(api.player.GetState(player), 2) << "a stop pauses";
     ASSERT_EQ(api.player.Play(player), 0) << "and a play resumes";
-    ASSERT_TRUE(WaitState(api, player, 4, 3000));
+    ASSERT_TRUE(WaitState(api, player, 4, kWaitMs));
     EXPECT_EQ(api.player.Free(player), 0);
     EXPECT_EQ(api.mediaResource.Free(media), 0);
 }

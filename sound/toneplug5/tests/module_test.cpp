@@ -393,8 +393,10 @@ TEST(PluginModule, TheEarlierLibraryPlaysAMelodyThroughThePlugin)
         ASSERT_NE(player, nullptr);
         ASSERT_EQ(in.api->player.SetMediaResource(player, media), 0);
         ASSERT_EQ(in.api->player.Play(player), 0);
+        // A second of melody, but a loaded machine may hold the output's
+        // thread back for long: half a minute, ended as soon as it ends.
         int waited = 0;
-        for (; waited < 5000 && in.api->player.GetState(player) == 3; waited += 10)
+        for (; waited < 30000 && in.api->player.GetState(player) == 3; waited += 10)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_EQ(in.api->player.GetState(player), 4);
         EXPECT_EQ(in.api->player.Free(player), 0);

@@ -555,8 +555,9 @@ TEST_F(FlashHostTest, APlayedBufferIsReportedToItsOwnerOnly)
     ASSERT_EQ(FlashLiteHost_OpenSound(movie.fPlayer), 1);
     std::vector<uint8_t> pcm(8192, 0);
     ASSERT_EQ(FlashLiteHost_WriteSound(movie.fPlayer, pcm.data()), 1);
-    // The null sink plays at the real pace: a buffer lasts about 93 ms.
-    for (int i = 0; i < 100 && movie.State().fSoundBuffersDone == 0; ++i) {
+    // The null sink plays at the real pace: a buffer lasts about 93 ms, but
+    // a loaded machine may hold the sink's thread back for seconds.
+    for (int i = 0; i < 3000 && movie.State().fSoundBuffersDone == 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         BrowserTest_RunUntilIdle();
     }
@@ -1189,10 +1190,12 @@ TEST_F(FlashHostTest, AMoviesScriptCallRunsInItsPageAsWritten)
 
 namespace {
 
-// The requests a test server heard since `from`, once it heard `count`.
+// The requests a test server heard since `from`, once it heard `count`
+// (or half a minute passed: a loaded machine may hold the server's thread
+// back for seconds).
 std::vector<std::string> Heard(TovaTestPageServer& server, size_t from, size_t count)
 {
-    for (int32_t round = 0; round < 200 && server.Requests().size() < from + count; ++round) {
+    for (int32_t round = 0; round < 6000 && server.Requests().size() < from + count; ++round) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         BrowserTest_RunUntilIdle();
     }

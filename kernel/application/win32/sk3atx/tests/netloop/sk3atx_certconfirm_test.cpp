@@ -151,7 +151,8 @@ TEST_F(CertConfirmTest, AnAcceptedCertificateHoldsForTheSession)
     EXPECT_FALSE(host.Heard(kSlotTitle, "Secure"));
 
     // The same certificate under another name is another server's.
-    static const std::string hosts = ::testing::TempDir() + "certconfirm_hosts";
+    // A name of this process's own: the same test may run at once from another build.
+    static const std::string hosts = ::testing::TempDir() + TempName("certconfirm_hosts");
     {
         FILE* file = std::fopen(hosts.c_str(), "w");
         ASSERT_NE(file, nullptr);
@@ -165,6 +166,7 @@ TEST_F(CertConfirmTest, AnAcceptedCertificateHoldsForTheSession)
     host.Clear();
     (void)LoadFrom(*server, &refuse, "other.test");
     DNSPeer_SetHostsFileSettingsProc(nullptr);
+    std::remove(hosts.c_str());
     EXPECT_EQ(host.Of(kSlotConfirm).size(), 1u) << "the acceptance spread to another host name";
     EXPECT_FALSE(host.Heard(kSlotTitle, "Secure"));
 

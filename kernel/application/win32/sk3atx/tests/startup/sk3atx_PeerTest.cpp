@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -215,12 +216,18 @@ TEST_F(PeerTest, TickFollowsThePlatformAndWraps)
 TEST_F(PeerTest, LocalDateIsZeroBasedMonth)
 {
     int32_t f[7] = {-1, -1, -1, -1, -1, -1, -1};
+    const time_t before = time(nullptr);
     EXPECT_EQ(tovaGetCurrentDatePeer(&f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6]), 0);
-    time_t t = time(nullptr);
-    struct tm local;
-    localtime_r(&t, &local);
-    EXPECT_EQ(f[0], local.tm_year + 1900);
-    EXPECT_EQ(f[1], local.tm_mon);
+    const time_t after = time(nullptr);
+    // The month may turn between the reads, and time() reads a coarse clock
+    // that may lag the precise one by a tick: either side of it is right.
+    const auto month = [](time_t t) {
+        struct tm local;
+        localtime_r(&t, &local);
+        return std::make_pair(local.tm_year + 1900, local.tm_mon);
+    };
+    const std::pair<int32_t, int32_t> read(f[0], f[1]);
+    EXPECT_TRUE(read == month(before) || read == month(after) || read == month(after + 1)) << f[0] << "-" << f[1];
     EXPECT_EQ(f[6], 0);
     EXPECT_EQ(tovaGetCurrentDatePeer(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
 }

@@ -1,8 +1,10 @@
 // MIME generator: the bytes written for built messages, the room-limited
 // stream that must be drained, body encodings, and write-parse-write.
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include "mime_test_util.h"
 #include "package/tova/package/mime/tova_mime_asm.h"
@@ -227,13 +229,16 @@ TEST_F(MimeGenTest, CorpusWrittenParsedAndWrittenAgainIsTheSame)
         ASSERT_EQ(second.fResult, 0);
         EXPECT_EQ(Write(second.fMessage), text);
         // Another reader reads the written text as this library does.
-        const std::string base = testing::TempDir() + "/written-" + name;
+        // Named after the process: the same test may run at once from another build.
+        const std::string base = testing::TempDir() + "/written-" + std::to_string(::getpid()) + "-" + name;
         std::ofstream(base, std::ios::binary) << text;
         std::ofstream(base + ".json") << mimetest::Json(second.fMessage);
         TMIMEData_Delete(second.fMessage);
         const std::string command =
             std::string("/usr/bin/python3 ") + MIME_TESTS_DIR + "/mime_agree.py " + base + " " + base + ".json";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        std::remove(base.c_str());
+        std::remove((base + ".json").c_str());
     }
 }
 

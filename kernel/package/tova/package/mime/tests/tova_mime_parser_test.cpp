@@ -1,10 +1,12 @@
 // Stream parser: the corpus read whole and in chunks, its agreement with
 // another reader, and the line, header, parameter and boundary rules.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "mime_test_util.h"
 #include "package/tova/package/mime/tova_mime_nparser.h"
@@ -63,12 +65,14 @@ TEST_F(MimeParserTest, AnotherReaderAgreesOnStructureAndBodies)
         SCOPED_TRACE(name);
         mimetest::ParseResult r = mimetest::Parse(&tree, Corpus(name), Feed::kPush, 0);
         ASSERT_EQ(r.fResult, 0);
-        const std::string json_path = dir + "/" + name + ".json";
+        // Named after the process: the same test may run at once from another build.
+        const std::string json_path = dir + "/" + std::to_string(::getpid()) + "-" + name + ".json";
         std::ofstream(json_path) << mimetest::Json(r.fMessage);
         TMIMEData_Delete(r.fMessage);
         const std::string command = std::string("/usr/bin/python3 ") + MIME_TESTS_DIR + "/mime_agree.py " +
                                     MIME_CORPUS_DIR + "/" + name + " " + json_path;
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        std::remove(json_path.c_str());
     }
 }
 

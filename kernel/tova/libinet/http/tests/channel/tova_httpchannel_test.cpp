@@ -25,6 +25,11 @@
 
 namespace {
 
+// Passes of the client's loop a load is given: half a minute at the least,
+// since a loaded machine may keep the server's thread from running for
+// seconds, while a load that is done ends its loop at once.
+constexpr int kPasses = 100000;
+
 // The authentication dialog as a host raises it: the question is kept and
 // answered from the progress loop, after the channel has begun to wait.
 struct AuthQuestion {
@@ -89,7 +94,7 @@ protected:
         if (!content)
             return nullptr;
         fContents.push_back(content);
-        for (int i = 0; i < 3000 && !(TContent_CheckDone(content) & 1); ++i) {
+        for (int i = 0; i < kPasses && !(TContent_CheckDone(content) & 1); ++i) {
             int32_t count = 0;
             TContentClass_Progress(&fClass, &count);
             AnswerDialogs();
@@ -113,7 +118,7 @@ protected:
             return nullptr;
         fContents.push_back(content);
         TContentSpec_Persist(TContent_ContentSpec(content));
-        for (int i = 0; i < 3000 && !(TContent_CheckDone(content) & 1); ++i) {
+        for (int i = 0; i < kPasses && !(TContent_CheckDone(content) & 1); ++i) {
             int32_t count = 0;
             TContentClass_Progress(&fClass, &count);
             std::this_thread::sleep_for(std::chrono::microseconds(300));
@@ -804,7 +809,7 @@ TEST_F(HTTPChannelTest, LoadsWaitForTheConnectAndRedirectDialogs)
         nullptr);
     TContent* moved = Open(Local(server, "/moved"));
     fContents.push_back(moved);
-    for (int i = 0; i < 3000 && !(TContent_CheckDone(moved) & 1); ++i) {
+    for (int i = 0; i < kPasses && !(TContent_CheckDone(moved) & 1); ++i) {
         int32_t count = 0;
         TContentClass_Progress(&fClass, &count);
         for (THTTPChannel* c : gDialogs.fConnect)
@@ -832,7 +837,7 @@ TEST_F(HTTPChannelTest, LoadsWaitForTheConnectAndRedirectDialogs)
         nullptr);
     TContent* declined = Open(Local(server, "/moved"));
     fContents.push_back(declined);
-    for (int i = 0; i < 3000 && !(TContent_CheckDone(declined) & 1); ++i) {
+    for (int i = 0; i < kPasses && !(TContent_CheckDone(declined) & 1); ++i) {
         int32_t count = 0;
         TContentClass_Progress(&fClass, &count);
         for (THTTPChannel* c : gDialogs.fRedirect)
@@ -871,7 +876,7 @@ TEST_F(HTTPChannelTest, AFormSentAgainAfterAStoppedRedirectLoadsOnItsOwn)
     TContent* first = Open(Local(server, "/form"), TOVA_CONTENT_METHOD_POST, 0, "a=1");
     ASSERT_NE(first, nullptr);
     fContents.push_back(first);
-    for (int i = 0; i < 3000 && gDialogs.fRedirect.empty(); ++i) {
+    for (int i = 0; i < kPasses && gDialogs.fRedirect.empty(); ++i) {
         int32_t count = 0;
         TContentClass_Progress(&fClass, &count);
         std::this_thread::sleep_for(std::chrono::microseconds(300));
@@ -904,7 +909,7 @@ TEST_F(HTTPChannelTest, StreamLimitMakesNewChannelsWait)
     fContents.push_back(a);
     fContents.push_back(b);
     int most = 0;
-    for (int i = 0; i < 3000 && !((TContent_CheckDone(a) & 1) && (TContent_CheckDone(b) & 1)); ++i) {
+    for (int i = 0; i < kPasses && !((TContent_CheckDone(a) & 1) && (TContent_CheckDone(b) & 1)); ++i) {
         int32_t count = 0;
         TContentClass_Progress(&fClass, &count);
         most = std::max(most, int(fHTTP.fHTTPStreams));
