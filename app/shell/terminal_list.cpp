@@ -2,6 +2,7 @@
 #include "app/shell/terminal_list.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -312,20 +313,24 @@ void CSK3StdTerminalList::RefreshPictures()
 
     if (CanScroll()) {
         const int32_t top = s->GetSkinScrollTop();
+        // The scroll position is the key file's, up to the end of an int:
+        // what lies below it is placed wide and kept inside an int.
+        const auto below = [top](int64_t by) { return static_cast<int32_t>(std::min<int64_t>(top + by, INT32_MAX)); };
         if (m_bScrolled) {
             const auto moved = Copy(*m_pSkinPicture, size.cx, size.cy);
             const gfx::DrawContext from(moved.get(), {}, moved->bounds());
-            gfx::BitBlt(dc, 0, top, size.cx, visibleHeight - top, from, 0, size.cy + top - visibleHeight);
+            if (top < visibleHeight)
+                gfx::BitBlt(dc, 0, top, size.cx, visibleHeight - top, from, 0, size.cy + top - visibleHeight);
             gfx::FillRect(dc, {0, top - 2, size.cx, top}, static_cast<gfx::ColorRef>(s->GetSkinSplitLineColor()));
         }
         const int32_t tw = m_pToggle->width(), th = m_pToggle->height() / 2;
-        m_rcToggle = {size.cx - tw - kDialogFrameWidth, top, size.cx, top + th};
+        m_rcToggle = {size.cx - tw - kDialogFrameWidth, top, size.cx, below(th)};
         const gfx::DrawContext toggle(m_pToggle.get(), {}, m_pToggle->bounds());
         gfx::BitBlt(dc, m_rcToggle.left, m_rcToggle.top, tw, th, toggle, 0, m_bScrolled ? th : 0);
         if (m_bHover && m_pLabel) {
             const int32_t lw = m_pLabel->width(), lh = m_pLabel->height();
-            const int32_t left = size.cx - lw - kDialogFrameWidth - 8, labelTop = top + th + 12;
-            m_rcLabel = {left, labelTop, left + lw, labelTop + lh};
+            const int32_t left = size.cx - lw - kDialogFrameWidth - 8, labelTop = below(int64_t{th} + 12);
+            m_rcLabel = {left, labelTop, left + lw, below(int64_t{th} + 12 + lh)};
             const gfx::DrawContext label(m_pLabel.get(), {}, m_pLabel->bounds());
             gfx::BitBlt(dc, left, labelTop, lw, lh, label, 0, 0);
         }

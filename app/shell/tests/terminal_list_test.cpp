@@ -1,6 +1,7 @@
 // The terminal list: building and order, choosing, the composed picture and scrolling, locations, pictogram fonts.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -210,6 +211,35 @@ TEST_F(TerminalListTest, ATallHandsetScrollsItsLowerPart)
     EXPECT_TRUE(list.TrackScrollHover(toggle.left + 1, toggle.top + 1, rect));
     EXPECT_FALSE(list.TrackScrollHover(toggle.left + 2, toggle.top + 1, rect));
     EXPECT_TRUE(list.TrackScrollHover(0, 0, rect));
+}
+
+// The scroll position comes from the key file as it stands: one at the end of
+// an int still gives a toggle that can be reached and a scroll that draws.
+TEST_F(TerminalListTest, AScrollPositionAtTheEndOfAnIntKeepsItsToggle)
+{
+    for (const int32_t top : {INT32_MAX, INT32_MAX - 20}) {
+        const std::string name = "far" + std::to_string(top);
+        Terminal(name, [&](CSK3SettingsFile& f) {
+            f.SetSize("Property", "SkinSize", 256, 600);
+            f.SetInt("Property", "SkinScrollTop", top);
+        });
+        sk3::CSK3CNTTerminalList list;
+        ASSERT_TRUE(list.Build(plat::kNoWindow, 0)) << list.GetErrorText();
+        ASSERT_TRUE(list.SelectByName(name));
+        list.visibleHeight = 400;
+        ASSERT_TRUE(list.CanScroll());
+        list.RefreshPictures();
+        const CRect toggle = list.GetToggleRect();
+        EXPECT_EQ(toggle.top, top);
+        EXPECT_GE(toggle.bottom, toggle.top) << top;
+        if (toggle.bottom == toggle.top)
+            continue;  // no row of the toggle lies inside an int
+        CRect rect;
+        ASSERT_TRUE(list.ToggleScroll(toggle.left + 1, toggle.top, rect)) << top;
+        EXPECT_EQ(rect, (CRect{0, top - 2, 256, 600}));
+        EXPECT_TRUE(list.TrackScrollHover(toggle.left + 1, toggle.top, rect));
+        EXPECT_GE(rect.bottom, rect.top);
+    }
 }
 
 TEST_F(TerminalListTest, TheFrameAroundTheScreenAndThePressedKey)
