@@ -406,8 +406,10 @@ bool CSK3StdTerminalList::HitTestButton(int32_t x, int32_t y, int32_t& action, i
         return false;
     const int32_t shift = SkinY(y) - y;
     const bool hit = s->HitTestButton(x, y + shift, action, longAction, rect);
+    // The key's rectangle is the key file's, to the ends of an int.
+    const auto up = [shift](int32_t v) { return static_cast<int32_t>(std::max<int64_t>(int64_t{v} - shift, INT32_MIN)); };
     if (hit)
-        rect = {rect.left, rect.top - shift, rect.right, rect.bottom - shift};
+        rect = {rect.left, up(rect.top), rect.right, up(rect.bottom)};
     RefreshPictures();
     return hit;
 }

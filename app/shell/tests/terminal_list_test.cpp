@@ -242,6 +242,32 @@ TEST_F(TerminalListTest, AScrollPositionAtTheEndOfAnIntKeepsItsToggle)
     }
 }
 
+// A key's picture rectangle is kept as the key file gives it; moved into
+// view coordinates of a scrolled handset it stays a rectangle.
+TEST_F(TerminalListTest, AScrolledKeyAtTheTopOfAnIntKeepsItsRectangle)
+{
+    Terminal("tallkey", [](CSK3SettingsFile& f) {
+        f.SetSize("Property", "SkinSize", 256, 600);
+        f.SetInt("Property", "SkinScrollTop", 300);
+        f.SetInt("Property", "ButtonCount", 1);
+        f.SetInt("Button00", "Action", 5);
+        f.SetInt("Button00", "RangeCount", 1);
+        f.SetRect("Button00", "Range00", 0, 540, 50, 560);
+        f.SetRect("Button00", "Image", 0, INT32_MIN, 50, 560);
+    });
+    sk3::CSK3CNTTerminalList list;
+    ASSERT_TRUE(list.Build(plat::kNoWindow, 0)) << list.GetErrorText();
+    ASSERT_TRUE(list.SelectByName("tallkey"));
+    list.visibleHeight = 400;
+    list.RefreshPictures();
+    CRect rect;
+    const CRect toggle = list.GetToggleRect();
+    ASSERT_TRUE(list.ToggleScroll(toggle.left + 1, toggle.top + 1, rect));
+    int32_t action = 0, longAction = 0;
+    ASSERT_TRUE(list.HitTestButton(10, 350, action, longAction, rect));
+    EXPECT_EQ(rect, (CRect{0, INT32_MIN, 50, 360}));
+}
+
 TEST_F(TerminalListTest, TheFrameAroundTheScreenAndThePressedKey)
 {
     Terminal("framed", [](CSK3SettingsFile& f) {
