@@ -209,6 +209,8 @@ TEST_F(TerminalListTest, ATallHandsetScrollsItsLowerPart)
     EXPECT_EQ(rect, (CRect{0, 340, 50, 360}));
     // The hover label comes and goes with the pointer over the toggle.
     EXPECT_TRUE(list.TrackScrollHover(toggle.left + 1, toggle.top + 1, rect));
+    EXPECT_EQ(rect.right, 256 - 3 - 8) << "the label keeps from the dialog frame";
+    EXPECT_EQ(rect.top, toggle.bottom + 12) << "the label stands below the toggle";
     EXPECT_FALSE(list.TrackScrollHover(toggle.left + 2, toggle.top + 1, rect));
     EXPECT_TRUE(list.TrackScrollHover(0, 0, rect));
 }
