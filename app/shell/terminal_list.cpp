@@ -329,8 +329,9 @@ void CSK3StdTerminalList::RefreshPictures()
         gfx::BitBlt(dc, m_rcToggle.left, m_rcToggle.top, tw, th, toggle, 0, m_bScrolled ? th : 0);
         if (m_bHover && m_pLabel) {
             const int32_t lw = m_pLabel->width(), lh = m_pLabel->height();
-            const int32_t left = size.cx - lw - kDialogFrameWidth - 8, labelTop = below(int64_t{th} + 12);
-            m_rcLabel = {left, labelTop, left + lw, below(int64_t{th} + 12 + lh)};
+            const int64_t labelBelow = int64_t{th} + 12;
+            const int32_t left = size.cx - lw - kDialogFrameWidth - 8, labelTop = below(labelBelow);
+            m_rcLabel = {left, labelTop, left + lw, below(labelBelow + lh)};
             const gfx::DrawContext label(m_pLabel.get(), {}, m_pLabel->bounds());
             gfx::BitBlt(dc, left, labelTop, lw, lh, label, 0, 0);
         }
