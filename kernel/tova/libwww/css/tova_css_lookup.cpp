@@ -803,13 +803,13 @@ namespace {
 
 // A shorthand's left-out part asks for the name's initial value, so it stands in
 // for whatever the element held: a built-in value of another tuple size too,
-// which the writer would refuse to overwrite in place.
+// which the writer would refuse to overwrite in place. A final value stays.
 void ApplyValue(TStyleWriter* writer, const TStyleTuple* tuple, uint8_t origin)
 {
-    if (tuple->fEnum == TOVA_STYLE_ENUM_UNDEFINED) {
-        const TStyleTuple* held = TStyleWriter_FindTuple(writer, tuple->fName);
-        if (held && !(held->fFlag & TOVA_STYLE_FLAG_FINAL) && TStyleTuple_Size(held) != TStyleTuple_Size(tuple))
-            TStyleWriter_RemoveTuple(writer, tuple->fName);
+    const TStyleTuple* held = TStyleWriter_FindTuple(writer, tuple->fName);
+    if (held && tuple->fEnum == TOVA_STYLE_ENUM_UNDEFINED && TStyleTuple_Size(held) != TStyleTuple_Size(tuple)) {
+        if (held->fFlag & TOVA_STYLE_FLAG_FINAL) return;
+        TStyleWriter_RemoveTuple(writer, tuple->fName);
     }
     (void)TStyleWriter_CopyTuple(writer, tuple, origin);
 }
