@@ -799,6 +799,23 @@ void TCSSLookup_End(TCSSLookup* lookup)
     lookup->fLocated = nullptr;
 }
 
+namespace {
+
+// A shorthand's left-out part asks for the name's initial value, so it stands in
+// for whatever the element held: a built-in value of another tuple size too,
+// which the writer would refuse to overwrite in place. A final value stays.
+void ApplyValue(TStyleWriter* writer, const TStyleTuple* tuple, uint8_t origin)
+{
+    const TStyleTuple* held = TStyleWriter_FindTuple(writer, tuple->fName);
+    if (held && tuple->fEnum == TOVA_STYLE_ENUM_UNDEFINED && TStyleTuple_Size(held) != TStyleTuple_Size(tuple)) {
+        if (held->fFlag & TOVA_STYLE_FLAG_FINAL) return;
+        TStyleWriter_RemoveTuple(writer, tuple->fName);
+    }
+    (void)TStyleWriter_CopyTuple(writer, tuple, origin);
+}
+
+}  // namespace
+
 void TCSSLookup_ApplyInRange(TCSSDict* dict, tova_pix result, uint32_t state, TStyleWriter* writer, int32_t low,
                              int32_t high)
 {
@@ -809,7 +826,7 @@ void TCSSLookup_ApplyInRange(TCSSDict* dict, tova_pix result, uint32_t state, TS
     while (const TStyleTuple* tuple = TCSSLookup_NextDeclarationInRange(&lookup, low, high, &origin)) {
         TOVA_ASSERT_MSG(origin >= 0 && origin < 4, "a sheet origin of the origin table");
         if (tuple->fName != TOVA_STYLE_NAME_ANON && origin >= 0 && origin < 4)
-            (void)TStyleWriter_CopyTuple(writer, tuple, cTova_CSSOriginToElementStyleOrigin[origin]);
+            ApplyValue(writer, tuple, cTova_CSSOriginToElementStyleOrigin[origin]);
     }
     TCSSLookup_End(&lookup);
 }
@@ -820,7 +837,7 @@ void TCSSLookup_ApplyOrigin(TCSSDict* dict, tova_pix result, uint32_t state, TSt
     TCSSLookup lookup;
     TCSSLookup_Begin(dict, result, state, &lookup);
     while (const TStyleTuple* tuple = TCSSLookup_NextDeclaration(&lookup, tova_true, origin))
-        if (tuple->fName != TOVA_STYLE_NAME_ANON) (void)TStyleWriter_CopyTuple(writer, tuple, writer->fOrigin);
+        if (tuple->fName != TOVA_STYLE_NAME_ANON) ApplyValue(writer, tuple, writer->fOrigin);
     TCSSLookup_End(&lookup);
 }
 

@@ -510,6 +510,46 @@ TEST_F(CSSLookupContextTest, StyleNamesOutsideTheTableAreNeverCollected)
 
 namespace {
 
+// The parts a shorthand leaves out take the place of what the element held
+// in another tuple size, unless that value is final.
+TEST_F(CSSLookupTest, AShorthandsLeftOutPartsReplaceHeldValuesUnlessFinal)
+{
+    const tova_pix p = El(El(0, "body"), "p");
+    Sheet("p { border-top: 1px }");
+    const tova_pix result = Result(p);
+    ASSERT_NE(result, 0u);
+    TElementStyleStore store;
+    ASSERT_TRUE(ElementStyle_InitializeStore(&store, nullptr, nullptr));
+    struct Row {
+        uint8_t fHeldFlag;
+        int32_t fType;
+    } const rows[] = {
+        {0, TOVA_STYLE_TUPLE_ENUM},
+        {TOVA_STYLE_FLAG_FINAL, TOVA_STYLE_TUPLE_COLOR},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fHeldFlag);
+        TElementStyleRef ref = 0;
+        const TElementStyleRef none = 0;
+        TStyleWriter writer;
+        ASSERT_TRUE(TStyleWriter_Begin(&writer, &store, &ref, &none, TOVA_STYLE_ORIGIN_DEFAULT));
+        TStyleWriter_SetColor(&writer, TOVA_STYLE_NAME_BORDER_TOP_COLOR, row.fHeldFlag, TOVA_STYLE_ENUM_ANON, 0xC0C0C0);
+        TStyleWriter_SetColor(&writer, TOVA_STYLE_NAME_BORDER_RIGHT_COLOR, 0, TOVA_STYLE_ENUM_ANON, 0xC0C0C0);
+        TCSSLookup_ApplyOrigin(&fParser.fDict, result, 0, &writer, -1);
+        const TStyleTuple* top = TStyleWriter_FindTuple(&writer, TOVA_STYLE_NAME_BORDER_TOP_COLOR);
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(top->fType, row.fType);
+        EXPECT_EQ(top->fEnum, row.fType == TOVA_STYLE_TUPLE_ENUM ? TOVA_STYLE_ENUM_UNDEFINED : TOVA_STYLE_ENUM_ANON);
+        EXPECT_EQ(TStyleWriter_FindTuple(&writer, TOVA_STYLE_NAME_BORDER_RIGHT_COLOR)->fType, TOVA_STYLE_TUPLE_COLOR)
+            << "a side the shorthand does not name keeps its value";
+        const TStyleTuple* width = TStyleWriter_FindTuple(&writer, TOVA_STYLE_NAME_BORDER_TOP_WIDTH);
+        ASSERT_NE(width, nullptr);
+        EXPECT_EQ(TStyleTuple_Word(width, 0), 1);
+        TStyleWriter_Abort(&writer);
+    }
+    ElementStyle_FinalizeStore(&store);
+}
+
 TEST_F(CSSLookupTest, AppliedDeclarationsCarryTheOriginOfTheirSheet)
 {
     const tova_pix body = El(0, "body");

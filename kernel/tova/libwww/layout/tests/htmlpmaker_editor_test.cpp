@@ -758,6 +758,41 @@ TEST_F(HTMLPageMakerLinkColourTest, EveryPropertyOfThePagesSheetsReachesEveryEle
     TPageDepot_TidyForms(&fDepot);
 }
 
+// The built-in borders of rules, field sets and inline frames give way to a
+// border shorthand of the page's sheets, the parts it leaves out included.
+TEST_F(HTMLPageMakerLinkColourTest, ABorderShorthandReplacesTheBuiltInBordersOfElements)
+{
+    Sheet(".top { border-top: 1px } .none { border: none } .zero { border: 0 }"
+          " .long { border-top-width: thick; border-top-style: dotted; border-top-color: red }");
+    const char* const tags[] = {"hr", "fieldset", "iframe"};
+    const char* const classes[] = {"top", "long", "none", "zero"};
+    std::string page;
+    for (const char* tag : tags)
+        for (const char* cls : classes)
+            page += std::string("<") + tag + " class=" + cls + "></" + tag + ">";
+    ASSERT_EQ(MakeStyled(page), 1);
+    for (int32_t t = 0; t < 3; ++t) {
+        for (int32_t c = 0; c < 4; ++c) {
+            SCOPED_TRACE(std::string(tags[t]) + "." + classes[c]);
+            TElementStyleRef ref = Get<TEditorElement>(LayoutOf(Nth(tags[t], c))).fDeclaredStyle;
+            TStyleReader reader;
+            TStyleReader_Open(&reader, &ref, fMaker.fStore);
+            const int32_t sides = c < 2 ? 1 : 4;
+            for (int32_t side = 0; side < sides; ++side) {
+                for (const int32_t first : {TOVA_STYLE_NAME_BORDER_TOP_WIDTH, TOVA_STYLE_NAME_BORDER_TOP_STYLE,
+                                            TOVA_STYLE_NAME_BORDER_TOP_COLOR}) {
+                    const int32_t name = first + side;
+                    SCOPED_TRACE(name);
+                    const TStyleTuple* tuple = TStyleReader_FindTuple(&reader, name);
+                    ASSERT_NE(tuple, nullptr);
+                    EXPECT_EQ(tuple->fFlag & TOVA_STYLE_ORIGINMASK, TOVA_STYLE_ORIGIN_AUTHOR);
+                }
+            }
+            TStyleReader_Close(&reader);
+        }
+    }
+}
+
 TEST_F(HTMLPageMakerLinkColourTest, WithABackgroundOfItsOwnOnHtmlTheBodysBoxKeepsTheBodys)
 {
     Sheet("html { background-color: #0000ff }");
