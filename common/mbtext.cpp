@@ -1,6 +1,7 @@
 // Text and path functions for the double-byte ANSI code page, shared by the main program and the control.
 #include "common/mbtext.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -496,7 +497,10 @@ const char* MbsMidPadded(char* dst, size_t dstSize, const char* src, ptrdiff_t s
         out += tail.substr(0, used);
         rest = used >= tail.size() ? nullptr : src + start + used;
     }
-    out.resize(width, ' ');
+    // The padding never needs to pass the destination: a count far beyond
+    // it must not ask for that much memory.
+    if (out.size() < width)
+        out.resize(std::min(width, std::max(out.size(), dstSize)), ' ');
     Store(dst, dstSize, out);
     return rest;
 }
