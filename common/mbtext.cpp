@@ -1024,19 +1024,23 @@ bool ParseDecimal(std::string_view text, double& out)
 
 std::string IntToString(int32_t n) { return std::to_string(n); }
 
-std::string IntToStringWidth(int32_t n, int width)
+namespace {
+// The width is the caller's: the text is as long as the format makes it.
+std::string FormatWidth(const char* format, int32_t n, int width)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%*d", width, n);
+    const int length = std::snprintf(nullptr, 0, format, width, n);
+    if (length <= 0)
+        return {};
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, width, n);
+    text.resize(static_cast<size_t>(length));
     return text;
 }
+}  // namespace
 
-std::string IntToStringZero(int32_t n, int width)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%0*d", width, n);
-    return text;
-}
+std::string IntToStringWidth(int32_t n, int width) { return FormatWidth("%*d", n, width); }
+
+std::string IntToStringZero(int32_t n, int width) { return FormatWidth("%0*d", n, width); }
 
 namespace {
 bool SameNoCase(std::string_view a, std::string_view b)

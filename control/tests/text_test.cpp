@@ -200,6 +200,8 @@ TEST(Numbers, ParseAndFormat)
 
     EXPECT_EQ(IntToStringWidth(42, 5), "   42");
     EXPECT_EQ(IntToStringZero(42, 5), "00042");
+    EXPECT_EQ(IntToStringWidth(-42, 100), std::string(97, ' ') + "-42") << "wider than any fixed buffer";
+    EXPECT_EQ(IntToStringZero(42, 100), std::string(98, '0') + "42");
     EXPECT_EQ(FindLastChar("abcb", 'b'), 3);
     EXPECT_EQ(FindLastChar("abc", 'z'), -1);
     EXPECT_EQ(FindLast("abab", "ab"), 2);
