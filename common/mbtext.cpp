@@ -1,6 +1,7 @@
 // Text and path functions for the double-byte ANSI code page, shared by the main program and the control.
 #include "common/mbtext.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -496,7 +497,10 @@ const char* MbsMidPadded(char* dst, size_t dstSize, const char* src, ptrdiff_t s
         out += tail.substr(0, used);
         rest = used >= tail.size() ? nullptr : src + start + used;
     }
-    out.resize(width, ' ');
+    // The padding never needs to pass the destination: a count far beyond
+    // it must not ask for that much memory.
+    if (out.size() < width)
+        out.resize(std::min(width, std::max(out.size(), dstSize)), ' ');
     Store(dst, dstSize, out);
     return rest;
 }
@@ -1020,19 +1024,23 @@ bool ParseDecimal(std::string_view text, double& out)
 
 std::string IntToString(int32_t n) { return std::to_string(n); }
 
-std::string IntToStringWidth(int32_t n, int width)
+namespace {
+// The width is the caller's: the text is as long as the format makes it.
+std::string FormatWidth(const char* format, int32_t n, int width)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%*d", width, n);
+    const int length = std::snprintf(nullptr, 0, format, width, n);
+    if (length <= 0)
+        return {};
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, width, n);
+    text.resize(static_cast<size_t>(length));
     return text;
 }
+}  // namespace
 
-std::string IntToStringZero(int32_t n, int width)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%0*d", width, n);
-    return text;
-}
+std::string IntToStringWidth(int32_t n, int width) { return FormatWidth("%*d", n, width); }
+
+std::string IntToStringZero(int32_t n, int width) { return FormatWidth("%0*d", n, width); }
 
 namespace {
 bool SameNoCase(std::string_view a, std::string_view b)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -146,6 +147,11 @@ TEST(ByteStrings, TokensAndPieces)
     EXPECT_STREQ(cut, "cd");
     MbsMidPadded(cut, sizeof cut, s.c_str(), 3, 4);
     EXPECT_STREQ(cut, " cd ");
+    char padded[6];
+    for (const ptrdiff_t n : {ptrdiff_t{5}, ptrdiff_t{1} << 40, PTRDIFF_MAX}) {
+        EXPECT_EQ(MbsMidPadded(padded, sizeof padded, "abc", 1, n), nullptr) << n;
+        EXPECT_STREQ(padded, "bc   ") << "a count past the destination fills it, n = " << n;
+    }
     EXPECT_EQ(MbsCopyN(cut, sizeof cut, s.c_str(), 3), s.c_str() + 2) << "a character is never split";
     EXPECT_STREQ(cut, "ab");
     char tiny[3];
@@ -194,6 +200,8 @@ TEST(Numbers, ParseAndFormat)
 
     EXPECT_EQ(IntToStringWidth(42, 5), "   42");
     EXPECT_EQ(IntToStringZero(42, 5), "00042");
+    EXPECT_EQ(IntToStringWidth(-42, 100), std::string(97, ' ') + "-42") << "wider than any fixed buffer";
+    EXPECT_EQ(IntToStringZero(42, 100), std::string(98, '0') + "42");
     EXPECT_EQ(FindLastChar("abcb", 'b'), 3);
     EXPECT_EQ(FindLastChar("abc", 'z'), -1);
     EXPECT_EQ(FindLast("abab", "ab"), 2);

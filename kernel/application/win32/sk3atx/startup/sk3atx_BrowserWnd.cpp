@@ -214,30 +214,39 @@ void CBrowserWnd_SetCallbackProcs(const TCallbackProcs* procs, TCallbackUser use
 int32_t CBrowserWnd_StartBrowser(THostWindow hostWindow)
 {
     CBrowserWnd& wnd = Wnd();
-    if (wnd.fRunning)
+    // A host that starts again from a callback of the start would build a
+    // second core over the one being built: it is already starting.
+    if (wnd.fRunning || wnd.fStarting)
         return 0;
     bool glueStarted = false;
     // A card shown before an earlier end is not shown in this browser.
     wnd.fCardShownFlag = 0;
+    wnd.fStarting = 1;
+    wnd.fEndRequested = 0;
     int32_t result = CBrowserWnd_Start(wnd, hostWindow, &glueStarted);
     if (result == 0)
         result = CBrowserWnd_Run(wnd);
+    wnd.fStarting = 0;
     if (result != 0) {
         // A host does not end a browser that did not start: undo here what
         // the start set up, so that nothing leaks and a new start is clean.
+        wnd.fEndRequested = 0;
         UndoStart(wnd, glueStarted);
         return result;
     }
     wnd.fRunning = 1;
+    // An end asked for by a callback of the start waited for the start.
+    if (wnd.fEndRequested)
+        CBrowserWnd_EndBrowser();
     return 0;
 }
 
 void CBrowserWnd_EndBrowser()
 {
     CBrowserWnd& wnd = Wnd();
-    if (!wnd.fRunning)
+    if (!wnd.fRunning && !wnd.fStarting)
         return;
-    if (wnd.fCoreTimerDepth > 0) {
+    if (wnd.fCoreTimerDepth > 0 || wnd.fStarting) {
         // A host that ends the browser from a callback inside a core step
         // would pull the core from under that step: end once it returns.
         wnd.fEndRequested = 1;

@@ -64,7 +64,8 @@ struct CBrowserWnd {
     THostWindow fWindow;
     int32_t fRunning;  // StartBrowser returned 0 and EndBrowser has not run
     int32_t fCoreTimerDepth;  // core timer procedures running now
-    int32_t fEndRequested;    // EndBrowser came from inside one of them
+    int32_t fEndRequested;    // EndBrowser came from inside one of them, or from the start
+    int32_t fStarting;        // StartBrowser has not returned yet
     TCoreTimerEntry fCoreTimers[kCoreTimer_Count];
     void (*fSplashEnd)();  // run once by the splash timer
 };

@@ -368,3 +368,36 @@ TEST(Exports, TheLivenessQueryIsExportedFromTheEighthToTheSixthGeneration)
 }
 
 }  // namespace
+
+// A host that answers a start-up callback by starting or ending the browser
+// again must not start a second core over the first, nor lose its end.
+TEST_F(StartTest, ANestedStartOrEndFromAStartUpCallback)
+{
+    struct Case {
+        int slot;
+        bool end;
+    };
+    for (const Case c : {Case{29, false}, Case{31, false}, Case{23, false}, Case{29, true}, Case{23, true}}) {
+        SCOPED_TRACE(testing::Message() << "slot " << c.slot << (c.end ? " end" : " start"));
+        int32_t nested = -1;
+        host.onCall = [&](int slot) {
+            if (slot != c.slot || nested != -1)
+                return;
+            if (c.end) {
+                nested = 0;
+                EndBrowser();
+            } else {
+                nested = StartRecordedBrowser();
+            }
+        };
+        const int32_t result = StartRecordedBrowser();
+        host.onCall = nullptr;
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(GetBrowserWnd()->fRunning, c.end ? 0 : 1);
+        EXPECT_EQ(GetBrowserGlue()->fStarted, c.end ? 0 : 1);
+        EndBrowser();
+        EXPECT_EQ(GetBrowserGlue()->fCoreHeap, nullptr);
+        ASSERT_EQ(StartRecordedBrowser(), 0) << "and a later start is clean";
+        EndBrowser();
+    }
+}
