@@ -813,6 +813,20 @@ TEST_F(ResolverTest, LargeHostsFilesAndLongPathsAreReadAndFailuresLogged)
         }
         CHostsFile_Destruct(&hosts);
     }
+    // An empty hosts file is read, names none and is no failure to log.
+    const std::string emptyFile = std::string(folder) + "/empty";
+    std::ofstream(emptyFile, std::ios::binary).flush();
+    std::string emptyPath = "C:" + emptyFile;
+    for (char& c : emptyPath)
+        if (c == '/') c = '\\';
+    log.clear();
+    CHostsFile empty;
+    CHostsFile_Construct(&empty);
+    int32_t octets[4];
+    EXPECT_TRUE(CHostsFile_Load(&empty, emptyPath.c_str()));
+    EXPECT_FALSE(CHostsFile_Lookup(&empty, "last.example", octets));
+    EXPECT_EQ(log, "");
+    CHostsFile_Destruct(&empty);
     plat::SetDebugSink(old);
     std::filesystem::remove_all(folder);
 }
