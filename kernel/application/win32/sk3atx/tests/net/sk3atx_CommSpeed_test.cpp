@@ -80,6 +80,37 @@ TEST_F(CommSpeedTest, DelayMakesTheWholeTransferTakeItsBitsOverTheRate)
     EXPECT_EQ(CommOverload_ReadDelayMs(0), 0u);
 }
 
+// A stream's owed time: rounded sleeps, time owed back that outweighs a read,
+// and a sleep too long to express.
+TEST_F(CommSpeedTest, CarriedDelayKeepsWhatASleepCannotTake)
+{
+    struct Row {
+        double byteDelay;
+        int32_t bytes;
+        double carry;
+        uint32_t expectSleep;
+        double expectCarry;
+    };
+    const Row rows[] = {
+        {1.0, 10, 0.0, 10, 0.0},
+        {0.4, 1, 0.0, 0, 0.4},
+        {0.4, 1, 0.3, 1, -0.3},
+        // Slept too long before: this read sleeps nothing and still owes the rest.
+        {1.0, 10, -50.0, 0, -40.0},
+        {1.0, 0, -5.0, 0, -5.0},
+        // Without a delay nothing is owed either way.
+        {0.0, 10, -5.0, 0, 0.0},
+        {1e9, 10240, 0.0, 0xFFFFFFFFu, 0.0},
+    };
+    for (const Row& row : rows) {
+        CommOverload_SetByteDelay(row.byteDelay);
+        double carry = row.carry;
+        EXPECT_EQ(CommOverload_ReadDelayMsCarried(row.bytes, &carry), row.expectSleep)
+            << row.byteDelay << " x " << row.bytes << " + " << row.carry;
+        EXPECT_NEAR(carry, row.expectCarry, 1e-9) << row.byteDelay << " x " << row.bytes << " + " << row.carry;
+    }
+}
+
 TEST_F(CommSpeedTest, SuccessfulAdjustmentSetsTheDelayAndUnlocksTheMode)
 {
     int32_t mode = -1;

@@ -194,6 +194,32 @@ TEST(DNSMessageTest, NamesAreReadAndWrittenToTheirLimits)
     EXPECT_EQ(std::memcmp(out, message.data() + 12, size_t(wire)), 0);
 }
 
+// Stepping over a name never reads outside the message's length, even where
+// the buffer holds more: the byte after each message below is a terminator.
+TEST(DNSMessageTest, SkippingANameStaysInsideTheMessage)
+{
+    struct Row {
+        Bytes bytes;
+        int32_t length;
+        int32_t offset;
+        int32_t expect;
+    };
+    const Row rows[] = {
+        {{1, 'a', 0}, 3, 0, 3},
+        {{1, 'a', 0, 0}, 3, 3, -1},
+        {{0}, 0, 0, -1},
+        {{1, 'a', 0}, 3, -1, -1},
+        {{0xC0, 0x0C}, 2, 0, 2},
+        {{0xC0, 0}, 1, 0, -1},
+        {{3, 'a', 'b', 0}, 3, 0, -1},
+        {{0x40, 0}, 2, 0, -1},
+        {{0x80, 0}, 2, 0, -1},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(DNSPeer_SkipName(row.bytes.data(), row.length, row.offset), row.expect)
+            << "length " << row.length << ", offset " << row.offset;
+}
+
 TEST(DNSMessageTest, TimesToLiveAreReadWhole)
 {
     // One A record with a time to live above 16 bits.
@@ -787,6 +813,20 @@ TEST_F(ResolverTest, LargeHostsFilesAndLongPathsAreReadAndFailuresLogged)
         }
         CHostsFile_Destruct(&hosts);
     }
+    // An empty hosts file is read, names none and is no failure to log.
+    const std::string emptyFile = std::string(folder) + "/empty";
+    std::ofstream(emptyFile, std::ios::binary).flush();
+    std::string emptyPath = "C:" + emptyFile;
+    for (char& c : emptyPath)
+        if (c == '/') c = '\\';
+    log.clear();
+    CHostsFile empty;
+    CHostsFile_Construct(&empty);
+    int32_t octets[4];
+    EXPECT_TRUE(CHostsFile_Load(&empty, emptyPath.c_str()));
+    EXPECT_FALSE(CHostsFile_Lookup(&empty, "last.example", octets));
+    EXPECT_EQ(log, "");
+    CHostsFile_Destruct(&empty);
     plat::SetDebugSink(old);
     std::filesystem::remove_all(folder);
 }
