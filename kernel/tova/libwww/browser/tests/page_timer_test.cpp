@@ -254,6 +254,22 @@ TEST_F(PageTimerTest, DrawingANestOfMarqueesUpdatesEachOnce)
                 EXPECT_FALSE(m.fFlags & TOVA_MARQUEE_DRAWN);
             }
         }
+        // A strip of the outermost marquee that none inside it meets: those
+        // move with it all the same.
+        const TRect outer = Box(marquees[0]).fRect;
+        bool found = false;
+        for (int32_t x = outer.fX; x < outer.fX + outer.fWidth && !found; ++x) {
+            const TRect strip{x, outer.fY, 1, outer.fHeight};
+            found = true;
+            for (size_t i = 1; i < marquees.size(); ++i) {
+                const TRect inner = Box(marquees[i]).fRect;
+                if (TRect_IntersectRect(&strip, &inner, nullptr)) found = false;
+            }
+            if (found) {
+                EXPECT_EQ(TPageDepot_DrawMarquees(fDepot, TOVA_MARQUEE_UPDATE_DRAW, &strip), depth);
+            }
+        }
+        EXPECT_TRUE(found);
     }
 }
 
