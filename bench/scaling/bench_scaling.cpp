@@ -55,10 +55,11 @@ namespace {
 // all end in the same compound; "framesets" framesets each in the one
 // before, beside a frame of its own; "textarea" one form's text area holding
 // the page's lines as its value; "titles" paragraphs each followed by a title
-// that never ends, which the page reads again as markup from its start tag.
-enum Kind : int64_t { kText, kTable, kLinks, kImages, kUnsized, kNested, kRules, kFramesets, kArea, kTitles, kKinds };
+// that never ends, which the page reads again as markup from its start tag;
+// "marquees" one text inside marquees each in the one before.
+enum Kind : int64_t { kText, kTable, kLinks, kImages, kUnsized, kNested, kRules, kFramesets, kArea, kTitles, kMarquees, kKinds };
 const char* const kKindNames[kKinds] = {"text",   "table", "links",     "images",   "unsized",
-                                        "nested", "rules", "framesets", "textarea", "titles"};
+                                        "nested", "rules", "framesets", "textarea", "titles", "marquees"};
 constexpr double kSecondsPerPage = 60;
 // The generation whose page limit is the 1 MB pages measured here.
 constexpr const char* kHandset = "NX901";
@@ -82,12 +83,13 @@ std::string MakePage(int64_t kind, int64_t bytes, int64_t* elements, int64_t* te
 {
     *elements = 2;  // the body, and the table or the first paragraph
     *text = 0;
-    if (kind == kNested) {
-        const int64_t depth = (bytes - 40) / 13;
+    if (kind == kNested || kind == kMarquees) {
+        const std::string tag = kind == kNested ? "span" : "marquee";
+        const int64_t depth = (bytes - 40) / int64_t(2 * tag.size() + 5);
         std::string page = "<html><body><p>";
-        for (int64_t i = 0; i < depth; ++i) page += "<span>";
+        for (int64_t i = 0; i < depth; ++i) page += "<" + tag + ">";
         page += "nested";
-        for (int64_t i = 0; i < depth; ++i) page += "</span>";
+        for (int64_t i = 0; i < depth; ++i) page += "</" + tag + ">";
         *elements += depth;
         *text = 6;
         return page + "</p></body></html>";
@@ -360,7 +362,7 @@ void BM_Scaling(benchmark::State& state)
 }
 // Each kind's pages in growing size: the growth of a page is against the one before it.
 BENCHMARK(BM_Scaling)
-    ->ArgsProduct({{kText, kTable, kLinks, kImages, kUnsized, kNested, kRules, kFramesets, kArea, kTitles},
+    ->ArgsProduct({{kText, kTable, kLinks, kImages, kUnsized, kNested, kRules, kFramesets, kArea, kTitles, kMarquees},
                    {10000, 100000, 1000000}})
     ->ArgNames({"kind", "bytes"})
     ->UseManualTime()

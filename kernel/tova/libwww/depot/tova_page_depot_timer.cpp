@@ -662,25 +662,44 @@ void TPageDepot_UpdateMarquees(TPageDepot* depot)
         DropTargets(depot, p);
 }
 
-void TPageDepot_DrawMarquees(TPageDepot* depot, int32_t mode, const TRect* rect)
+int32_t TPageDepot_DrawMarquees(TPageDepot* depot, int32_t mode, const TRect* rect)
 {
-    if (!Started(depot) || !depot->fMarqueeRoot) return;
+    if (!Started(depot) || !depot->fMarqueeRoot) return 0;
     TPageEditor* editor = EditorOf(depot);
+    int32_t updated = 0;
+    // Once per marquee: a marquee nested in one that moved was updated with
+    // it, and so were those nested in it, its ancestor's targets holding theirs.
+    auto update = [&](tova_pix record) {
+        TPageMarquee m = Load<TPageMarquee>(depot, record);
+        if (m.fFlags & TOVA_MARQUEE_DRAWN) return false;
+        m.fFlags |= TOVA_MARQUEE_DRAWN;
+        Store(depot, record, m);
+        TPageDepot_UpdateMarquee(depot, record, mode);
+        ++updated;
+        return true;
+    };
     for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fMarqueeRoot); p; p = TTree_Next(&depot->fTree, p)) {
         const TPageMarquee m = Load<TPageMarquee>(depot, p);
         if (m.fFlags & TOVA_MARQUEE_STOPPED) continue;
-        if (!CollectTargets(depot, p)) return;
+        if (!CollectTargets(depot, p)) break;
         TPageEditorMarqueeBox box;
         if (!MarqueeBoxOf(depot, m, &box)) continue;
         if (rect && !Meets(box.fRect, *rect)) continue;
-        TPageDepot_UpdateMarquee(depot, p, mode);
+        if (!update(p)) continue;
         // Marquees inside this one move with it.
         for (tova_pix c = TTree_FirstChild(&depot->fTree, p); c; c = TTree_Next(&depot->fTree, c)) {
             const TPageEventTarget target = TPageDepot_ReadEventTarget(depot, Load<tova_pix>(depot, c));
             const tova_pix nested = editor ? TPageEditor_MarqueeRecord(editor, tova_pix(target.fLayoutElement)) : tova_pix_nil;
-            if (nested && nested != p) TPageDepot_UpdateMarquee(depot, nested, mode);
+            if (nested && nested != p) (void)update(nested);
         }
     }
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fMarqueeRoot); p; p = TTree_Next(&depot->fTree, p)) {
+        TPageMarquee m = Load<TPageMarquee>(depot, p);
+        if (!(m.fFlags & TOVA_MARQUEE_DRAWN)) continue;
+        m.fFlags &= ~TOVA_MARQUEE_DRAWN;
+        Store(depot, p, m);
+    }
+    return updated;
 }
 
 void TPageDepot_RebindMarquees(TPageDepot* depot)

@@ -105,6 +105,8 @@ enum : uint32_t {
     TOVA_MARQUEE_TARGETS_COLLECTED = 0x4,
     // The element's end tag was read: its content is all there.
     TOVA_MARQUEE_COMPLETE = 0x8,
+    // Updated by the drawing under way (TPageDepot_DrawMarquees).
+    TOVA_MARQUEE_DRAWN = 0x10,
 };
 
 struct TPageMarquee {
@@ -135,8 +137,9 @@ void TPageDepot_CompleteMarquee(TPageDepot* depot, tova_pix record);
 void TPageDepot_UpdateMarquee(TPageDepot* depot, tova_pix record, int32_t mode);
 // Drops the collected targets of every marquee: the layout changed under them.
 void TPageDepot_UpdateMarquees(TPageDepot* depot);
-// Updates every running marquee that meets the rectangle (page coordinates; nil: all).
-void TPageDepot_DrawMarquees(TPageDepot* depot, int32_t mode, const TRect* rect);
+// Updates every running marquee that meets the rectangle (page coordinates;
+// nil: all) and the marquees inside it, each once; returns how many it updated.
+int32_t TPageDepot_DrawMarquees(TPageDepot* depot, int32_t mode, const TRect* rect);
 void TPageDepot_RebindMarquees(TPageDepot* depot);
 // Puts the content at (x, y); the event targets inside move with it.
 void TPageDepot_ScrollMarquee(TPageDepot* depot, tova_pix record, int32_t x, int32_t y);

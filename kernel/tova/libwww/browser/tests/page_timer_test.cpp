@@ -232,6 +232,47 @@ TEST_F(PageTimerTest, AMarqueeMovesByItsAmountEachDelayInItsDirectionAndTheLinks
     }
 }
 
+// A nest of marquees is drawn with each marquee updated once, not once more
+// for each marquee around it, and every one of them runs.
+TEST_F(PageTimerTest, DrawingANestOfMarqueesUpdatesEachOnce)
+{
+    for (const int32_t depth : {1, 2, 12}) {
+        SCOPED_TRACE(depth);
+        std::string html = "<html><body>";
+        for (int32_t i = 0; i < depth; ++i) html += "<marquee>";
+        html += "news <a href=\"x\">link</a>";
+        for (int32_t i = 0; i < depth; ++i) html += "</marquee>";
+        ASSERT_NE(Show((html + "</body></html>").c_str()), nullptr);
+        const std::vector<tova_pix> marquees = Marquees();
+        ASSERT_EQ(marquees.size(), size_t(depth));
+        const TRect everywhere{-100000, -100000, 200000, 200000};
+        for (const TRect* rect : {static_cast<const TRect*>(nullptr), &everywhere}) {
+            EXPECT_EQ(TPageDepot_DrawMarquees(fDepot, TOVA_MARQUEE_UPDATE_DRAW, rect), depth);
+            for (const tova_pix marquee : marquees) {
+                const TPageMarquee m = TPageDepot_Marquee(fDepot, TPageEditor_MarqueeRecord(fEditor, marquee));
+                EXPECT_TRUE(TPageDepot_IsTimerScheduled(fDepot, m.fTimer));
+                EXPECT_FALSE(m.fFlags & TOVA_MARQUEE_DRAWN);
+            }
+        }
+        // A strip of the outermost marquee that none inside it meets: those
+        // move with it all the same.
+        const TRect outer = Box(marquees[0]).fRect;
+        bool found = false;
+        for (int32_t x = outer.fX; x < outer.fX + outer.fWidth && !found; ++x) {
+            const TRect strip{x, outer.fY, 1, outer.fHeight};
+            found = true;
+            for (size_t i = 1; i < marquees.size(); ++i) {
+                const TRect inner = Box(marquees[i]).fRect;
+                if (TRect_IntersectRect(&strip, &inner, nullptr)) found = false;
+            }
+            if (found) {
+                EXPECT_EQ(TPageDepot_DrawMarquees(fDepot, TOVA_MARQUEE_UPDATE_DRAW, &strip), depth);
+            }
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
 // The depot's marquee hears when its element's content is complete; a
 // marquee made again is not, until its end comes again.
 TEST_F(PageTimerTest, AMarqueeIsCompleteOnceItsElementEnds)
