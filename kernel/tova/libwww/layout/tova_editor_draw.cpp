@@ -979,6 +979,12 @@ tova_bool TPageEditor_CellPlaced(TPageEditor* editor, tova_pix cell)
     return (flags & TOVA_EDITOR_TCELL_FLAG_PLACED) ? tova_true : tova_false;
 }
 
+tova_bool TPageEditor_CellEndsBody(TPageEditor* editor, tova_pix cell)
+{
+    const uint32_t flags = uint32_t(TPageEditor_CellWord(editor, cell, TOVA_EDITOR_TCELL_FLAGWORD));
+    return (flags & (TOVA_EDITOR_TCELL_FLAG_PLACED | TOVA_EDITOR_TCELL_FLAG_NOSLOT)) ? tova_false : tova_true;
+}
+
 void TPageEditor_LeaveTableBody(TPageEditor* editor, TTreeTraverse* walk, tova_pix cell, int32_t* io_x,
                                 int32_t* io_y)
 {
@@ -1066,6 +1072,11 @@ void TPageEditor_DrawBlockTree(TPageEditor* editor, tova_pix block, const TRect*
         }
         case TOVA_EDITOR_TYPEID_TCAPTION:
         case TOVA_EDITOR_TYPEID_TCELL: {
+            if (TypeOf(e, item) == TOVA_EDITOR_TYPEID_TCELL && !TPageEditor_CellPlaced(e, item) &&
+                !TPageEditor_CellEndsBody(e, item)) {
+                if (entered) TTreeTraverse_SkipChildren(&walk);
+                break;
+            }
             int32_t x, y;
             OwnOffsets(e, item, &x, &y);
             MoveOrigin(c, x, y, entered ? 1 : -1);

@@ -232,6 +232,9 @@ void TPageEditor_ApplyBlockClip(TRect* io_rect, const TEditorBlock* block, const
 // ---- Walks ---------------------------------------------------------------------------------------
 // True when the cell has been placed (its rows are laid out up to it).
 tova_bool TPageEditor_CellPlaced(TPageEditor* editor, tova_pix cell);
+// A cell not placed yet ends its table body for painting, unless it never
+// will be: one the grid had no column for is skipped alone.
+tova_bool TPageEditor_CellEndsBody(TPageEditor* editor, tova_pix cell);
 // After a cell not yet placed (its later rows are not laid out either): the
 // walk goes on as if it had just left the cell's table body, with the
 // origin taken back by the offsets of what lies between.

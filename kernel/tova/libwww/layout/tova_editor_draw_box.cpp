@@ -311,7 +311,7 @@ void WalkTable(TPageEditor* e, tova_pix table, TEditorDrawCookie* c, TableStep t
                  cell = TTree_Next(&e->fTree, cell)) {
                 if (TPageEditor_ItemTypeID(e, cell) != TOVA_EDITOR_TYPEID_TCELL) continue;
                 cell_step(e, c, cell);
-                body_left = !TPageEditor_CellPlaced(e, cell);
+                body_left = TPageEditor_CellEndsBody(e, cell);
             }
     }
     c->fOriginX = x;

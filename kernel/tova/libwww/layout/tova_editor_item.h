@@ -460,6 +460,7 @@ enum : uint32_t {
     TOVA_EDITOR_TCELL_FLAG_IMAGE = 0x200,
     TOVA_EDITOR_TCELL_FLAG_LARGEIMAGE = 0x400,
     TOVA_EDITOR_TCELL_FLAG_FRAME = 0x800,
+    TOVA_EDITOR_TCELL_FLAG_NOSLOT = 0x1000,  // its row had more cells than the grid has columns
 };
 inline int32_t TEditorTCell_Word(const TEditorTCell* c, int32_t n) { return c->fWords[n - 1]; }
 inline void TEditorTCell_SetWord(TEditorTCell* c, int32_t n, int32_t value) { c->fWords[n - 1] = value; }

@@ -226,6 +226,15 @@ int32_t RowsOfGroup(TPageEditor* e, tova_pix group)
     return n;
 }
 
+// Painting passes a cell with no slot over: it is never placed, and waiting
+// for it would leave the rows after it unpainted.
+void MarkNoSlot(TPageEditor* e, tova_pix cell, bool none)
+{
+    const uint32_t flags = uint32_t(TPageEditor_CellWord(e, cell, TOVA_EDITOR_TCELL_FLAGWORD));
+    const uint32_t mark = TOVA_EDITOR_TCELL_FLAG_NOSLOT;
+    TPageEditor_SetCellWord(e, cell, TOVA_EDITOR_TCELL_FLAGWORD, int32_t(none ? flags | mark : flags & ~mark));
+}
+
 tova_bool PlaceGroupCells(TPageEditor* e, tova_pix table, tova_pix group, TTableGridState* s)
 {
     TTableInfo* info = s->fTableInfo;
@@ -246,7 +255,12 @@ tova_bool PlaceGroupCells(TPageEditor* e, tova_pix table, tova_pix group, TTable
             // A cell the count left no column for gets no slot: a row of more
             // cells than the grid has columns ends there, and that is no broken
             // invariant.
-            if (s->fCurCol >= info->fCols) break;
+            if (s->fCurCol >= info->fCols) {
+                for (tova_pix rest = cell; rest; rest = Next(e, rest))
+                    if (TypeOf(e, rest) == TOVA_EDITOR_TYPEID_TCELL) MarkNoSlot(e, rest, true);
+                break;
+            }
+            MarkNoSlot(e, cell, false);
             const int32_t index = s->fCurRow * info->fCols + s->fCurCol;
             s->fCurCell = &s->fCells[index];
             TPageEditor_SetCellWord(e, cell, TOVA_EDITOR_TCELL_ROW, s->fCurRow);

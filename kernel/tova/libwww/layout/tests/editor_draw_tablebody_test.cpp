@@ -19,6 +19,18 @@ protected:
         for (const auto& w : words) TPageEditor_SetCellWord(&fEditor, c, w[0], w[1]);
         Background(Block(c, {2, 2, 30, 10}), color);
     }
+    // A table of 100 x height with the background colour 0x660000.
+    tova_pix Table(tova_pix wrapper, int32_t height)
+    {
+        const tova_pix table = TPageEditor_NewTable(&fEditor, wrapper, tova_pix_nil, 0);
+        if (!table) return table;
+        const int32_t words[][2] = {{TOVA_EDITOR_TABLE_WIDTH, 100},      {TOVA_EDITOR_TABLE_HEIGHT, height},
+                                    {TOVA_EDITOR_TABLE_DRAWNWIDTH, 100}, {TOVA_EDITOR_TABLE_DRAWNHEIGHT, height},
+                                    {TOVA_EDITOR_TABLE_BGCOLOR, 0x660000},
+                                    {TOVA_EDITOR_TABLE_VISIBILITY, TOVA_STYLE_ENUM_VISIBLE}};
+        for (const auto& w : words) TPageEditor_SetTableWord(&fEditor, table, w[0], w[1]);
+        return table;
+    }
     std::vector<uint32_t> FillColours()
     {
         std::vector<uint32_t> out;
@@ -30,13 +42,8 @@ protected:
 TEST_F(EditorDrawTableBodyTest, TheRowsAfterAnUnplacedCellAreNotPainted)
 {
     const tova_pix wrapper = Block(fRoot, {0, 0, 200, 150}, TOVA_EDITOR_BOX_DISPLAY_BLOCK);
-    const tova_pix table = TPageEditor_NewTable(&fEditor, wrapper, tova_pix_nil, 0);
+    const tova_pix table = Table(wrapper, 90);
     ASSERT_NE(table, tova_pix_nil);
-    const int32_t words[][2] = {{TOVA_EDITOR_TABLE_WIDTH, 100},      {TOVA_EDITOR_TABLE_HEIGHT, 90},
-                                {TOVA_EDITOR_TABLE_DRAWNWIDTH, 100}, {TOVA_EDITOR_TABLE_DRAWNHEIGHT, 90},
-                                {TOVA_EDITOR_TABLE_BGCOLOR, 0x660000},
-                                {TOVA_EDITOR_TABLE_VISIBILITY, TOVA_STYLE_ENUM_VISIBLE}};
-    for (const auto& w : words) TPageEditor_SetTableWord(&fEditor, table, w[0], w[1]);
     const tova_pix body = TPageEditor_NewTableBody(&fEditor, table, tova_pix_nil, 0);
     const tova_pix first = TPageEditor_NewTableRow(&fEditor, body, tova_pix_nil, 0);
     const tova_pix second = TPageEditor_NewTableRow(&fEditor, body, tova_pix_nil, 0);
@@ -60,6 +67,31 @@ TEST_F(EditorDrawTableBodyTest, TheRowsAfterAnUnplacedCellAreNotPainted)
             EXPECT_TRUE(TRect_IsEqual(&call.fRect, &at));
         }
     EXPECT_TRUE(found);
+}
+
+// A cell its row's grid had no column for is never placed: it is passed
+// over alone, and the rows after it are painted.
+TEST_F(EditorDrawTableBodyTest, ACellWithoutAColumnIsPassedOverAndTheRowsAfterItArePainted)
+{
+    const tova_pix wrapper = Block(fRoot, {0, 0, 200, 150}, TOVA_EDITOR_BOX_DISPLAY_BLOCK);
+    const tova_pix table = Table(wrapper, 60);
+    ASSERT_NE(table, tova_pix_nil);
+    const tova_pix body = TPageEditor_NewTableBody(&fEditor, table, tova_pix_nil, 0);
+    const tova_pix first = TPageEditor_NewTableRow(&fEditor, body, tova_pix_nil, 0);
+    const tova_pix second = TPageEditor_NewTableRow(&fEditor, body, tova_pix_nil, 0);
+    Cell(first, 0, 0, TOVA_EDITOR_TCELL_FLAG_PLACED, 0x110000);
+    Cell(first, 0, 0, TOVA_EDITOR_TCELL_FLAG_NOSLOT, 0x220000);
+    Cell(second, 0, 30, TOVA_EDITOR_TCELL_FLAG_PLACED, 0x330000);
+    Background(Block(wrapper, {0, 100, 100, 20}), 0x550000);
+    Draw();
+
+    const std::vector<uint32_t> want{0x660000, 0x110000, 0x330000, 0x550000};
+    EXPECT_EQ(FillColours(), want);
+    for (const DrawCall& call : fDisplay.Of("fill"))
+        if (call.fColor == 0x330000) {
+            const TRect at{2, 32, 30, 10};
+            EXPECT_TRUE(TRect_IsEqual(&call.fRect, &at));
+        }
 }
 
 }  // namespace

@@ -211,6 +211,25 @@ TEST_F(EditorTableTest, ARowSpanOfZeroEndsWithItsGroupAndAHostileColumnSpanIsBou
     EXPECT_EQ(CellWord(below, TOVA_EDITOR_TCELL_COLUMN), 0);
 }
 
+// A row of more cells than the grid may have columns: those past the last
+// column are marked as having none, so the painting passes them over instead
+// of waiting for them to be placed; a cell that has a column again loses the mark.
+TEST_F(EditorTableTest, CellsPastTheLastColumnAreMarkedAsHavingNone)
+{
+    Table();
+    const tova_pix row = Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP));
+    for (int32_t k = 0; k < TOVA_TABLE_MAX_COLSPAN - 1; ++k) Cell(row);
+    const tova_pix last = Cell(row), past = Cell(row), further = Cell(row);
+    TPageEditor_SetCellWord(&fEditor, last, TOVA_EDITOR_TCELL_FLAGWORD, int32_t(TOVA_EDITOR_TCELL_FLAG_NOSLOT));
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    const auto marked = [&](tova_pix cell) {
+        return (uint32_t(CellWord(cell, TOVA_EDITOR_TCELL_FLAGWORD)) & TOVA_EDITOR_TCELL_FLAG_NOSLOT) != 0;
+    };
+    EXPECT_FALSE(marked(last));
+    EXPECT_TRUE(marked(past));
+    EXPECT_TRUE(marked(further));
+}
+
 // A span as wide as the grid may be is cut so that the cells after it in
 // its row keep a column each, instead of being lost.
 TEST_F(EditorTableTest, AHostileColumnSpanLeavesTheCellsAfterItTheirColumns)
