@@ -44,6 +44,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
+#include "tova/libwww/browser/tests/page_fonts.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_font.h"
 #include "tova/libinet/tova_urlscheme.h"
@@ -270,22 +271,12 @@ int32_t Measure(void*, uintptr_t font, const char* text, int32_t length, int32_t
 }
 
 struct Host {
-    TPageFontEntry fEntry{};
-    TPageFontDatabase fDatabase{};
-    TBrowserFontProcs fFonts{};
+    PageFonts fFonts;
     TAWSInterface fDisplay{};
     int fPane = 0;  // the host pane the root pane shows in
 
     Host()
     {
-        fEntry = {TOVA_CHARSET_SHIFT_JIS, nullptr, 0, 0, -1, -1, nullptr, 0, nullptr, 0, 0, nullptr, nullptr};
-        const int32_t sizes[8] = {24, 24, 20, 16, 14, 12, 10, 8};
-        for (int32_t i = 0; i < 8; ++i) fDatabase.fSizes[i] = sizes[i];
-        fDatabase.fEntries = &fEntry;
-        fDatabase.fEntryCount = 1;
-        fDatabase.fFallbacks = &fEntry;
-        fDatabase.fFallbackCount = 1;
-        fFonts = {&fDatabase, MakeFont, ReleaseFont, Metrics, NoWidthTable, Measure, nullptr};
         TAWSInterface_Init(&fDisplay);
         void** w = fDisplay.fWords;
         w[kCoreAWS_GetPaneSize] = reinterpret_cast<void*>(PaneSize);
@@ -375,7 +366,7 @@ void ShowPage(uint8_t options, const std::string& body)
     if (!window)
         Fail("the browser made no window");
     TBrowserPane* root = TBrowser_WindowRootPane(&browser, window);
-    TBrowser_SetFontProcs(&browser, &host.fFonts);
+    host.fFonts.Install(&browser, {nullptr, MakeFont, ReleaseFont, Metrics, NoWidthTable, Measure, nullptr});
     TBrowser_SetAWSInterfaceX(&browser, 0, &host.fDisplay, nullptr);
     TBrowserPane_AttachHostPane(&browser, root, &host.fPane);
     if (options & 0x10)
