@@ -8,6 +8,7 @@
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_multipart.h"
+#include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_helperapp.h"
@@ -126,6 +127,11 @@ int32_t TBrowserPane_AcceptContent(TBrowserPane* pane, TContent* content, uintpt
 {
     if (!pane || !content || pane->fNextContent != content)
         return TOVA_E_INVAL;
+    // A type the pages cannot show (a style sheet, an XML document of no kind
+    // the browser reads) is unsupported rather than accepted into a blank page.
+    const int32_t type = TContent_ContentType(content);
+    if (word1 == TOVA_MIMEDOC_OWN && type != TOVA_MIME_UNCERTAIN && !TBrowserPane_BuildsPageOf(pane, word1, type))
+        return TOVA_E_NOTFOUND;
     pane->fNextDocument = word1;
     return TOVA_E_OK;
 }

@@ -667,7 +667,43 @@ const TContentHandler* TBrowser_DetachedDocumentHandler(TBrowser* browser)
 
 // ---- A pane's page ----------------------------------------------------------------------------
 
+namespace {
+
+// What a pane builds of a content: the MIME handler table named the document;
+// a pane switched without it, or handed the browser's own kind, builds by the
+// type, and a type that is no page and no media document builds nothing.
+struct PageKind {
+    bool fPlain;
+    const TContentHandler* fFeed;
+    const TContentHandler* fViewer;
+    bool fMedia;
+    bool fNone;
+};
+
+PageKind KindOfPage(TBrowserPageClasses* classes, TBrowser* browser, uintptr_t document, int32_t type)
+{
+    PageKind kind{};
+    const bool byType = document == 0 || document == TOVA_MIMEDOC_OWN;
+    kind.fPlain = document == TOVA_MIMEDOC_TEXT || (byType && type == TOVA_MIMEID_TEXT_PLAIN);
+    kind.fFeed = FeedHandler(classes, document, byType, type);
+    // A viewer content's root document gathers the content's text items.
+    const bool viewer_root = document == TOVA_MIMEDOC_VIEWERROOT || (byType && type == TOVA_VIEWERCONTENT_ROOT_TYPE);
+    kind.fViewer = viewer_root ? &classes->fViewerHandler : nullptr;
+    kind.fMedia = !kind.fPlain && !kind.fFeed && !kind.fViewer &&
+                  (byType ? !IsMarkup(type) : document != TOVA_MIMEDOC_MARKUP);
+    kind.fNone = kind.fMedia && !IsMediaDocument(classes, browser, type);
+    return kind;
+}
+
+}  // namespace
+
 TBrowserPageParts* TBrowserPane_PageParts(const TBrowserPane* pane) { return pane ? pane->fParts : nullptr; }
+
+tova_bool TBrowserPane_BuildsPageOf(TBrowserPane* pane, uintptr_t document, int32_t type)
+{
+    TBrowserPageClasses* classes = ClassesOf(pane);
+    return classes && !KindOfPage(classes, TBrowserPane_Browser(pane), document, type).fNone ? tova_true : tova_false;
+}
 
 int32_t TBrowserPane_StartPage(TBrowserPane* pane)
 {
@@ -680,18 +716,13 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
         return 0;
     TBrowser* browser = TBrowserPane_Browser(pane);
     const int32_t type = TContent_ContentType(content);
-    // The MIME handler table named the document to build; a pane switched
-    // without it builds by the type.
-    const uintptr_t document = pane->fDocument;
-    const bool byType = document == 0 || document == TOVA_MIMEDOC_OWN;
-    const bool plain = document == TOVA_MIMEDOC_TEXT || (byType && type == TOVA_MIMEID_TEXT_PLAIN);
-    const TContentHandler* feed = FeedHandler(classes, document, byType, type);
-    // A viewer content's root document gathers the content's text items.
-    const bool viewer_root = document == TOVA_MIMEDOC_VIEWERROOT || (byType && type == TOVA_VIEWERCONTENT_ROOT_TYPE);
-    const TContentHandler* viewer = viewer_root ? &classes->fViewerHandler : nullptr;
-    const bool media = !plain && !feed && !viewer && (byType ? !IsMarkup(type) : document != TOVA_MIMEDOC_MARKUP);
-    if (media && !IsMediaDocument(classes, browser, type))
+    const PageKind kind = KindOfPage(classes, browser, pane->fDocument, type);
+    if (kind.fNone)
         return 0;
+    const bool plain = kind.fPlain;
+    const TContentHandler* feed = kind.fFeed;
+    const TContentHandler* viewer = kind.fViewer;
+    const bool media = kind.fMedia;
     TBrowserPageParts* parts = pane->fSpareParts;
     pane->fSpareParts = nullptr;
     if (parts) {

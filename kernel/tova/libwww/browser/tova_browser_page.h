@@ -204,6 +204,11 @@ TContent* TBrowser_PaneGetBGSoundContent(TBrowser* browser, TBrowserPane* pane, 
 // content is not one the pages are made of (nothing made), -1 a part could not
 // be made (nothing is left made then).
 int32_t TBrowserPane_StartPage(TBrowserPane* pane);
+// Whether the pane's page machinery makes a page of a content of this type
+// handed over as this document kind (TOVA_MIMEDOC_*): false where the start
+// would make nothing, such as the browser's own kind for a type that is no
+// page and no picture or plug-in document.
+tova_bool TBrowserPane_BuildsPageOf(TBrowserPane* pane, uintptr_t document, int32_t type);
 // One step of the page machinery. `outWait` takes the smallest wait; the
 // result has bit 0x1 when the network documents are through, 0x2 when the
 // page maker is, 0x4 when the layout is idle.

@@ -37,17 +37,31 @@ protected:
     std::vector<int32_t> fCodes;
 };
 
+// A binary type has no handler; a style sheet or an XML document that is no
+// feed is the browser's own type but no page: neither may leave a blank page.
 TEST_F(MIMEDispatchTest, ALoadOfATypeNothingTakesIsRefusedAndThePageBeforeStays)
 {
-    Open("first.html", "<p>first</p>");
-    ASSERT_EQ(ShownType(), 10);
-    const TContent* shown = fRoot->fPageContent;
-    Open("archive.bin", std::string("\x7f" "ELF binary", 11));
-    EXPECT_EQ(fRoot->fPageContent, shown) << "the page before is still shown";
-    EXPECT_EQ(fRoot->fNextContent, nullptr) << "the refused load ended";
-    EXPECT_EQ(std::count(fNoticeKinds.begin(), fNoticeKinds.end(), 6), 1) << "the user hears of the type";
-    EXPECT_EQ(Count(TOVA_BROWSER_CMD_LOADERROR), 1);
-    EXPECT_EQ(TBrowser_HelperAppStreamNum(&fBrowser), 0);
+    struct Row {
+        const char* fName;
+        std::string fBody;
+    } rows[] = {
+        {"archive.bin", std::string("\x7f" "ELF binary", 11)},
+        {"style.css", "p { color: red }"},
+        {"feed.xml", "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>t</title></channel></rss>"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        fNoticeKinds.clear();
+        Open("first.html", "<p>first</p>");
+        ASSERT_EQ(ShownType(), 10);
+        const TContent* shown = fRoot->fPageContent;
+        Open(row.fName, row.fBody);
+        EXPECT_EQ(fRoot->fPageContent, shown) << "the page before is still shown";
+        EXPECT_EQ(fRoot->fNextContent, nullptr) << "the refused load ended";
+        EXPECT_EQ(std::count(fNoticeKinds.begin(), fNoticeKinds.end(), 6), 1) << "the user hears of the type";
+        EXPECT_EQ(Count(TOVA_BROWSER_CMD_LOADERROR), 1);
+        EXPECT_EQ(TBrowser_HelperAppStreamNum(&fBrowser), 0);
+    }
 }
 
 TEST_F(MIMEDispatchTest, AHelperRegisteredForAShownTypeTakesItsLoads)
