@@ -110,7 +110,10 @@ TPLPlate HostPanePlate(TPLToolkit* toolkit, TBrowserPane* pane)
     TPLPane_SetType(plate, PLATE_PANETYPE_ROOT);
     TPLPane_SetDisplay(plate, pane->fWindow->fDisplayDevice);
     TPLPane_SetBrowserPane(plate, pane);
-    if (pane == &pane->fWindow->fRootPane)
+    // The components measure and realise their fonts on the context's root
+    // pane: in a frame set only the frames hold controls, so a frame's pane
+    // serves until the window's own root pane has one.
+    if (pane == &pane->fWindow->fRootPane || !TPL_GetRootPane(pl))
         TPL_SetRootPane(pl, plate);
     FitToHostPane(plate);
     TPLPlate_Show(plate, tova_true);
@@ -118,13 +121,18 @@ TPLPlate HostPanePlate(TPLToolkit* toolkit, TBrowserPane* pane)
     return plate;
 }
 
-void ReleaseHostPane(TPLHostPane* row)
+void ReleaseHostPane(TPLToolkit* toolkit, TPLHostPane* row)
 {
     if (--row->fControls > 0)
         return;
     TPL* pl = TPLPlate_GetPL(row->fPlate);
-    if (pl && TPL_GetRootPane(pl) == row->fPlate)
-        TPL_SetRootPane(pl, kPLPlate_Nil);
+    if (pl && TPL_GetRootPane(pl) == row->fPlate) {
+        TPLPlate next = kPLPlate_Nil;
+        for (const TPLHostPane& other : toolkit->fHostPanes)
+            if (&other != row && other.fPlate && TPLPlate_GetPL(other.fPlate) == pl && !next)
+                next = other.fPlate;
+        TPL_SetRootPane(pl, next);
+    }
     TPLPlate_Delete(row->fPlate);
     *row = TPLHostPane{};
 }
@@ -145,7 +153,7 @@ void* CreateControl(void* hostPane, const TPWSControlDesc* desc, int32_t)
     ++row->fControls;
     void* control = PlateWord<PlateCreate>(toolkit, kAWSSlot_CreateControl)(&placed);
     if (!control)
-        ReleaseHostPane(row);
+        ReleaseHostPane(toolkit, row);
     return control;
 }
 
@@ -178,7 +186,7 @@ void DestroyControl(void*, void* controlWord, int32_t kind)
     const TPLPlate pane = TPLPlate_GetParent(control);
     PlateWord<PlateDestroy>(toolkit, kAWSSlot_DestroyControl)(PWS_PlateWord(pane), controlWord, kind);
     if (TPLHostPane* row = RowOfPlate(toolkit, pane))
-        ReleaseHostPane(row);
+        ReleaseHostPane(toolkit, row);
 }
 
 // A control redrawn where it shows in its pane: one laid out of sight (or

@@ -142,6 +142,43 @@ TEST_F(HostControlsTest, AComponentDrawsWithinTheSizeItMeasures)
     }
 }
 
+// In a frame set only the frames hold controls: a button there measures its
+// label as one in the window's root pane does, not as an empty one.
+TEST_F(HostControlsTest, AControlOfAFrameMeasuresItsLabelWithNoControlInTheRootPane)
+{
+    ASSERT_EQ(TPWSGlobalContext_SetDefaultStyle(&fGlobal), 1);
+    // A host keeping its own panes gives the context no root pane plate.
+    const TPLPlate root = TPL_GetRootPane(fPL);
+    TPL_SetRootPane(fPL, kPLPlate_Nil);
+    TBrowserPane frame{};
+    frame.fWindow = &fWindow;
+    frame.fHostPane = reinterpret_cast<void*>(uintptr_t{0x7003});
+    frame.fPage.fParent = &fWindow.fRootPane;
+    fWindow.fRootPane.fFirstChild = &frame;
+    auto measured = [&](void* hostPane) {
+        TPWSControlDesc desc{};
+        desc.fKind = 4;
+        desc.fPix = 0x420;
+        desc.fWindow = &fWindow;
+        desc.fValue = "Search";
+        desc.fValueLength = 6;
+        desc.fFont = reinterpret_cast<void*>(uintptr_t{0x90010});
+        void* control = Core<CoreCreate>(kAWSSlot_CreateControl)(hostPane, &desc, 12);
+        EXPECT_NE(control, nullptr);
+        TPWSAttribute measure{PWS_ATTR_MEASURE, {reinterpret_cast<intptr_t>(&desc)}};
+        EXPECT_EQ(Core<CoreProperty>(kAWSSlot_GetControlProperty)(control, &measure), 1);
+        Core<CoreDestroy>(kAWSSlot_DestroyControl)(hostPane, control, 4);
+        return measure.fValue[1];
+    };
+    const intptr_t in_frame = measured(frame.fHostPane);
+    const intptr_t in_root = measured(HostPane());
+    EXPECT_GT(in_root, 12) << "the label takes room";
+    EXPECT_EQ(in_frame, in_root);
+    EXPECT_EQ(TPL_GetRootPane(fPL), kPLPlate_Nil) << "the last control's pane took its place along";
+    fWindow.fRootPane.fFirstChild = nullptr;
+    TPL_SetRootPane(fPL, root);
+}
+
 // A select of several rows or several choices is a list box, as the host's
 // own; a one-row single select is a choice. The options reach either.
 TEST_F(HostControlsTest, ASelectOfSeveralRowsOrChoicesIsAListBox)
