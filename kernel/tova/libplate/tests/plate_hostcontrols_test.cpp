@@ -179,6 +179,45 @@ TEST_F(HostControlsTest, AControlOfAFrameMeasuresItsLabelWithNoControlInTheRootP
     TPL_SetRootPane(fPL, root);
 }
 
+// The measuring pane is the window's root pane's while it holds controls;
+// when its last control goes, another pane still holding some takes over.
+TEST_F(HostControlsTest, TheMeasuringPanePassesToAPaneStillHoldingControls)
+{
+    const TPLPlate root = TPL_GetRootPane(fPL);
+    TPL_SetRootPane(fPL, kPLPlate_Nil);
+    TBrowserPane first{}, second{};
+    for (TBrowserPane* frame : {&first, &second}) {
+        frame->fWindow = &fWindow;
+        frame->fPage.fParent = &fWindow.fRootPane;
+    }
+    first.fHostPane = reinterpret_cast<void*>(uintptr_t{0x7004});
+    second.fHostPane = reinterpret_cast<void*>(uintptr_t{0x7005});
+    fWindow.fRootPane.fFirstChild = &first;
+    first.fNextSibling = &second;
+    auto make = [&](void* hostPane) {
+        TPWSControlDesc desc{};
+        desc.fKind = 4;
+        desc.fPix = 0x430;
+        desc.fWindow = &fWindow;
+        return Core<CoreCreate>(kAWSSlot_CreateControl)(hostPane, &desc, 12);
+    };
+    void* a = make(first.fHostPane);
+    void* b = make(second.fHostPane);
+    void* r = make(HostPane());
+    ASSERT_TRUE(a && b && r);
+    const TPLPlate plate_b = TPLPlate_GetParent(PWS_WordPlate(b));
+    const TPLPlate plate_r = TPLPlate_GetParent(PWS_WordPlate(r));
+    EXPECT_EQ(TPL_GetRootPane(fPL), plate_r) << "the window's root pane takes the place";
+    Core<CoreDestroy>(kAWSSlot_DestroyControl)(first.fHostPane, a, 4);
+    EXPECT_EQ(TPL_GetRootPane(fPL), plate_r) << "a frame's pane going leaves it";
+    Core<CoreDestroy>(kAWSSlot_DestroyControl)(HostPane(), r, 4);
+    EXPECT_EQ(TPL_GetRootPane(fPL), plate_b) << "the pane still holding a control takes over";
+    Core<CoreDestroy>(kAWSSlot_DestroyControl)(second.fHostPane, b, 4);
+    EXPECT_EQ(TPL_GetRootPane(fPL), kPLPlate_Nil);
+    fWindow.fRootPane.fFirstChild = nullptr;
+    TPL_SetRootPane(fPL, root);
+}
+
 // A select of several rows or several choices is a list box, as the host's
 // own; a one-row single select is a choice. The options reach either.
 TEST_F(HostControlsTest, ASelectOfSeveralRowsOrChoicesIsAListBox)
