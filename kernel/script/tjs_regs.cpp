@@ -235,6 +235,11 @@ bool TJSRegArray_ToPrimitive(TJSThread* thr, TJSRegArray* reg, int32_t i, int32_
     return false;
 }
 
+bool TJSRegArray_IsConverting(const TJSRegArray* reg, int32_t i)
+{
+    return reg->fConversion >= 3 * i + 1 && reg->fConversion < 3 * i + 4;
+}
+
 void TJSRegArray_EndConversionOf(TJSRegArray* reg, TJSClass* cls, int32_t i)
 {
     if (reg->fConversion < 3 * i + 1 || reg->fConversion >= 3 * i + 4)

@@ -79,6 +79,9 @@ void TJSRegArray_UnlockWrite(TJSRegArray* reg, int32_t i, TJSCoreVisit* visit);
 // Ends the conversion of register i if one is on, so that the conversion of
 // a lower register can start next (registers otherwise convert in order).
 void TJSRegArray_EndConversionOf(TJSRegArray* reg, TJSClass* cls, int32_t i);
+// Whether register i is between the calls of its conversion to a primitive:
+// it holds what a conversion method gave back, not yet the value converted.
+bool TJSRegArray_IsConverting(const TJSRegArray* reg, int32_t i);
 bool TJSRegArray_ToPrimitive(TJSThread* thr, TJSRegArray* reg, int32_t i, int32_t hint);
 // Register i as a string (extending up to it): other primitives are replaced
 // by their text; an object starts its conversion and gives nil (as does an

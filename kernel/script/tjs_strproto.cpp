@@ -1053,8 +1053,11 @@ int32_t Replace(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     TJSValue replace_fn;
     TJSBuiltin_Arg(thr, regs, 1, &replace_fn);
-    if (const TJSObject function = TJSValue_ToFunctionObject(&replace_fn))
-        return ReplaceByFunction(thr, self, regs, function);
+    // A replacement object whose toString gave back a function is still being
+    // converted to its text: that function is no replacement function.
+    if (!TJSRegArray_IsConverting(regs, 1))
+        if (const TJSObject function = TJSValue_ToFunctionObject(&replace_fn))
+            return ReplaceByFunction(thr, self, regs, function);
     Text s, replacement;
     if (!ThisText(thr, self, regs, &s))
         return -1;

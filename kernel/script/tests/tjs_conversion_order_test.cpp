@@ -102,6 +102,13 @@ TEST_F(ConversionOrderTest, StringMembersConvertThisFirstAndPositionsAsNumbers)
     EXPECT_EQ(Run("'ABBAB'.indexOf({toString: function() { return 'AB'; }}, "
                   "{valueOf: function() { return 1; }, toString: function() { return 'x'; }})"),
               "3");
+    // A replacement whose conversion gives back only objects is no text: a
+    // function its toString returns is not called as the replacement.
+    EXPECT_EQ(Run("var r; try { r = 'a77b'.replace(/77/, {toString: function() { return function() { return 'f'; }; }}); }"
+                  " catch (e) { r = e.name; } r"),
+              "TypeError");
+    EXPECT_EQ(Run("'a77b'.replace('77', {toString: function() { return 'x'; }})"), "axb");
+    EXPECT_EQ(Run("'a77b'.replace(/7/g, function(m) { return m + m; })"), "a7777b");
 }
 
 }  // namespace
