@@ -136,6 +136,34 @@ TEST_F(ViewTest, ASkinSwitchRestartsTheBrowserOnTheCurrentPage)
     EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, "http://example.test/page.html");
 }
 
+// A box the kernel waits on runs its own loop, and a hand-over can come
+// through it: the kernel is not ended or unloaded under the callback that
+// waits on the box. The restart follows once the box is gone.
+TEST_F(ViewTest, ARestartAskedWhileAKernelBoxIsUpWaitsForTheBox)
+{
+    AddHandset("OTHER", "fake_kernel_172.dll", 172, 0);
+    Start({"http://example.test/page.html"});
+    FakeKernel().calls.clear();
+    std::string file = SystemPath(std::string("install/Terminals/OTHER/") + sk3::kKeyFileName);
+    int endedInBox = -1, loadedInBox = -1;
+    plat::ui::MessageBoxSetHook([&](const plat::ui::MessageBoxRequest&) -> std::optional<int> {
+        app->mainWindow->GetActiveDocument()->UpdateAllViews(nullptr, sk3::kHintHandOverSkin, &file);
+        plat::LoopRunUntilIdle(5000);
+        endedInBox = FakeKernel().Count("EndBrowser");
+        loadedInBox = FakeKernel().Count("GetActiveXVersion");
+        return plat::ui::IDOK;
+    });
+    EXPECT_EQ(Procs().NotifyShowMessageBox(User(), "Wait", "", 0), 0);
+    EXPECT_EQ(endedInBox, 0);
+    EXPECT_EQ(loadedInBox, 0);
+    EXPECT_TRUE(View().IsIdle());
+    Run();
+    EXPECT_EQ(FakeKernel().Count("EndBrowser"), 1);
+    EXPECT_EQ(FakeKernel().Count("StartBrowser"), 1);
+    EXPECT_EQ(View().GetTerminalList().GetCurrentSkin()->GetSkinName(), "OTHER");
+    EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, "http://example.test/page.html");
+}
+
 TEST_F(ViewTest, CommunicationLogLinesReachTheLogStore)
 {
     Start({});
