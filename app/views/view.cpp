@@ -515,17 +515,16 @@ bool CSK3StdView::CreateBrowser()
 
 // ---- the start sequence ----------------------------------------------------------------------------
 
-void CSK3StdView::SetModalState(bool modal)
+void CSK3StdView::OnKernelEventEnd()
 {
-    m_bInputEnabled = !modal;
-    // From the loop: the callback that waited on the box has returned by then.
-    if (!modal && m_bRestartDeferred)
+    // From the loop: the kernel's callback has returned by then.
+    if (--m_nKernelEventDepth == 0 && m_bRestartDeferred)
         PostCommand(IDC_DEFERRED_RESTART);
 }
 
 bool CSK3StdView::DeferRestart(const std::string& url)
 {
-    if (m_bInputEnabled)
+    if (m_nKernelEventDepth == 0)
         return false;
     m_bRestartDeferred = true;
     m_strDeferredRestartURL = url;
@@ -537,13 +536,15 @@ void CSK3StdView::OnDeferredRestart()
     if (!m_bRestartDeferred)
         return;
     m_bRestartDeferred = false;
-    RestartBrowser(m_strDeferredRestartURL);
+    // What a derived view does before the restart was done when it was asked for.
+    CSK3StdView::RestartBrowser(m_strDeferredRestartURL);
 }
 
 void CSK3StdView::RestartBrowser(const std::string& url)
 {
     if (DeferRestart(url))
         return;
+    m_bRestartDeferred = false;
     KillTimer(5);
     if (CSK3StdMainFrame* frame = GetMainFrame())
         frame->SetStatusMark(false);

@@ -137,7 +137,11 @@ public:
     {
         return IsBrowserActive() && IsBrowserRunning() && !m_bCapturing && m_bInputEnabled;
     }
-    virtual void SetModalState(bool modal);
+    virtual void SetModalState(bool modal) { m_bInputEnabled = !modal; }
+    // The sink brackets each event of the kernel: until the last one ends,
+    // the kernel is inside its callback.
+    void OnKernelEventBegin() { ++m_nKernelEventDepth; }
+    void OnKernelEventEnd();
     virtual void SetInputLock(bool locked) { m_bInputLocked = locked; }
     [[nodiscard]] virtual bool IsInputLocked() const { return m_bInputLocked; }
     // A bookmark added is heard.
@@ -170,9 +174,10 @@ public:
     virtual void LoadRootCertificates();
     static bool ReadFileData(const std::string& path, std::string& buffer);
     virtual void RefreshView();
-    // While a box the kernel waits on is up, the kernel is inside its
-    // callback: a restart then waits for the box (true), so that the kernel
-    // is not ended or unloaded under the callback.
+    // While an event of the kernel is handled, the kernel is inside its
+    // callback: the browser's end and new start then wait for the event's
+    // end (true), so that the kernel is not ended or unloaded under the
+    // callback.
     bool DeferRestart(const std::string& url);
     void OnDeferredRestart();
 
@@ -457,6 +462,7 @@ protected:
     std::string m_strCurrentURL;
     std::string m_strPageTitle;
     std::string m_strPendingURL;
+    int m_nKernelEventDepth = 0;
     bool m_bRestartDeferred = false;
     std::string m_strDeferredRestartURL;
     std::string m_strSkinFile;

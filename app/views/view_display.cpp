@@ -132,8 +132,6 @@ void CSK3CNTView::OnUpdateSizeItem(ui::CmdUI& cmd) { cmd.Enable(IsBrowserUsable(
 
 void CSK3CNTView::RestartBrowser(const std::string& url)
 {
-    if (DeferRestart(url))
-        return;
     CSK3CNTSettings* s = GetSettings();
     if (!s) {
         CSK3StdView::RestartBrowser(url);
