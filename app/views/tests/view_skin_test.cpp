@@ -85,6 +85,30 @@ TEST_F(ViewTest, TheFrameRefusesToCloseWhileABoxForTheKernelIsUp)
     View().SetModalState(false);
 }
 
+// A close request (a termination signal) that comes through the loop of a
+// dialog the view runs would take the view down under the dialog's caller.
+TEST_F(ViewTest, TheFrameRefusesToCloseWhileADialogOfTheViewIsUp)
+{
+    Start({});
+    for (const uint32_t command : {sk3::ID_OPTIONS, plat::ui::ID_APP_ABOUT}) {
+        SCOPED_TRACE(command);
+        bool shown = false;
+        (void)plat::ui::DialogSetShownHook([&](plat::ui::Dialog& dialog) {
+            shown = true;
+            (void)plat::MessagePost(Frame().GetSafeHandle(), plat::msg::Close, 0, 0);
+            (void)plat::MessagePost(dialog.GetSafeHandle(), plat::msg::Command, plat::ui::IDCANCEL, 0);
+        });
+        View().SendCommand(command);
+        (void)plat::ui::DialogSetShownHook(nullptr);
+        EXPECT_TRUE(shown);
+        ASSERT_NE(Frame().GetSafeHandle(), plat::kNoWindow);
+    }
+    // Once the dialogs are gone the window closes.
+    const plat::WindowHandle frame = Frame().GetSafeHandle();
+    Frame().Send(plat::msg::Close);
+    EXPECT_FALSE(plat::WindowExists(frame));
+}
+
 TEST_F(ViewTest, TheFrameTakesHandOversAsHints)
 {
     Start({"http://example.test/first.html"});
