@@ -5,6 +5,8 @@
 
 #include "app/shell/bars.h"
 #include "app/shell/settings.h"
+#include "platform/ui/dialog.h"
+#include "app/shell/strings.h"
 #include "platform/loop/cross_process.h"
 #include "platform/ui/ui.h"
 
@@ -107,6 +109,34 @@ TEST_F(ViewTest, TheFrameRefusesToCloseWhileADialogOfTheViewIsUp)
     const plat::WindowHandle frame = Frame().GetSafeHandle();
     Frame().Send(plat::msg::Close);
     EXPECT_FALSE(plat::WindowExists(frame));
+}
+
+// A box over a floating browser window leaves the main window's bars open
+// to the user: the program finds the box by its titles, and closes it.
+TEST_F(ViewTest, ABoxOverTheBrowserWindowIsFoundAndClosed)
+{
+    AddHandset("FLOAT", "fake_kernel_172.dll", 172, 5);
+    Start({}, "FLOAT");
+    sk3::CSK3StdBrowserWnd& screen = View().GetBrowserWnd();
+    ASSERT_EQ(screen.GetText(), sk3::LoadResString(sk3::ids::kBrowserWindowTitle));
+    const std::string title = sk3::LoadResString(sk3::ids::kMessageBoxTitle);
+    EXPECT_FALSE(app->HasForeignDialogs());
+    plat::ui::Dialog other({0, title, 120, 60, {}}, &Frame());
+    ASSERT_TRUE(other.Create(&Frame(), true));
+    EXPECT_FALSE(app->HasForeignDialogs()) << "a box of another window";
+    bool found = false, closed = false;
+    (void)plat::ui::DialogSetShownHook([&](plat::ui::Dialog&) {
+        found = app->HasForeignDialogs();
+        closed = app->CloseForeignDialogs(false);
+    });
+    plat::ui::Dialog box({0, title, 120, 60, {}}, &screen);
+    EXPECT_EQ(box.DoModal(), plat::ui::IDCANCEL);
+    (void)plat::ui::DialogSetShownHook(nullptr);
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(other.IsVisible());
+    EXPECT_FALSE(app->HasForeignDialogs());
+    other.DestroyWindow();
 }
 
 TEST_F(ViewTest, TheFrameTakesHandOversAsHints)
