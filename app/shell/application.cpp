@@ -12,6 +12,7 @@
 #include "app/views/view.h"
 #include "platform/loop/loop.h"
 #include "platform/sys/thread.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/resources.h"
 
 namespace sk3 {
@@ -117,8 +118,47 @@ int32_t CSK3CNTApp::AdjustSimulationMode(int32_t mode, int32_t flash) const
     }
 }
 
-bool CSK3CNTApp::CloseForeignDialogs(bool) { return false; }
-bool CSK3CNTApp::HasForeignDialogs() { return false; }
+namespace {
+
+enum class ForeignDialogs { Find, Close, Destroy };
+
+bool WalkForeignDialogs(ForeignDialogs what)
+{
+    const std::string mainTitle = LoadResString(ids::kApplicationTitle);
+    const std::string boxTitle = LoadResString(ids::kMessageBoxTitle);
+    const std::pair<std::string, std::string> pairs[] = {
+        {LoadResStringIn(ids::kClipaCaption, false), mainTitle},
+        {LoadResStringIn(ids::kClipaCaption, true), mainTitle},
+        {boxTitle, LoadResStringIn(ids::kBrowserWindowTitle, false)},
+        {boxTitle, LoadResStringIn(ids::kBrowserWindowTitle, true)},
+    };
+    bool found = false;
+    for (const auto& [dialogTitle, ownerTitle] : pairs) {
+        const plat::WindowHandle owner = plat::WindowFind("", ownerTitle);
+        if (owner == plat::kNoWindow)
+            continue;
+        for (const plat::WindowHandle dialog : plat::WindowChildren(plat::kNoWindow)) {
+            const auto* d = dynamic_cast<const ui::Dialog*>(ui::Window::FromHandle(dialog));
+            if (!d || d->OwnerHandle() != owner || plat::WindowGetText(dialog) != dialogTitle)
+                continue;
+            found = true;
+            if (what == ForeignDialogs::Destroy)
+                plat::WindowDestroy(dialog);
+            else if (what == ForeignDialogs::Close)
+                plat::MessageSend(dialog, plat::msg::Close, 0, 0);
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+bool CSK3CNTApp::CloseForeignDialogs(bool destroy)
+{
+    return WalkForeignDialogs(destroy ? ForeignDialogs::Destroy : ForeignDialogs::Close);
+}
+
+bool CSK3CNTApp::HasForeignDialogs() { return WalkForeignDialogs(ForeignDialogs::Find); }
 
 bool CSK3CNTApp::OnStartLocation(const std::string&, std::string&, bool) { return true; }
 

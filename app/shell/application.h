@@ -71,9 +71,11 @@ public:
     // True when n names an entry of the Flash-mode list (n read unsigned).
     [[nodiscard]] bool IsValidFlashMode(int32_t n) const;
     [[nodiscard]] int32_t AdjustSimulationMode(int32_t mode, int32_t flashMode) const;
-    // Dialogs of another copy's windows (a snippet card's, a box of the
-    // browser window) are closed or pushed down; none exist in this
-    // desktop build, which has no foreign top-level dialogs to find.
+    // The dialogs that stand between the user and the browser: the snippet
+    // card's over the main window, a box over the browser window, found by
+    // their titles as the program's resources give them. They are closed
+    // (destroyed when asked), or only looked for; both answer whether one
+    // was there. Windows of another copy are out of this copy's reach.
     bool CloseForeignDialogs(bool destroy);
     [[nodiscard]] virtual bool HasForeignDialogs();
 

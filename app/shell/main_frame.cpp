@@ -423,6 +423,11 @@ void CSK3StdMainFrame::PrepareClose()
 
 void CSK3StdMainFrame::OnClose()
 {
+    // A modal dialog holds the window (a close can only come from outside,
+    // a signal): its caller is waiting on it and would go on in a view that
+    // had been taken down.
+    if (!ui::WindowIsEnabled(GetSafeHandle()))
+        return;
     if (CSK3StdView* view = AppView()) {
         // A close asked for while the kernel starts, or while input is
         // locked, would tear the browser down under its own call.

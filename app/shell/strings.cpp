@@ -313,4 +313,10 @@ std::string LoadResString(uint32_t id)
     return plat::ui::LoadString(id);
 }
 
+std::string LoadResStringIn(uint32_t id, bool japanese)
+{
+    RegisterStringTable();
+    return plat::ui::LoadStringIn(id, japanese);
+}
+
 }  // namespace sk3

@@ -11,6 +11,8 @@ void RegisterStringTable();
 
 // The text of a string resource in the interface language (ANSI); empty when missing.
 [[nodiscard]] std::string LoadResString(uint32_t id);
+// The text in the language asked for.
+[[nodiscard]] std::string LoadResStringIn(uint32_t id, bool japanese);
 
 namespace ids {
 inline constexpr uint32_t kHelpFile = 50002;

@@ -77,6 +77,22 @@ void WriteTextThrough(long id, const std::string& ansi) { StoreAnswer(id, plat::
 
 void PostToView(CSK3StdView& view, uint32_t command) { view.PostCommand(command); }
 
+// The view hears when an event begins and ends; a view gone meanwhile hears nothing.
+class EventScope {
+public:
+    explicit EventScope(CSK3StdView& view) : m_view(view) { m_view.OnKernelEventBegin(); }
+    ~EventScope()
+    {
+        if (GetBrowserView() == &m_view)
+            m_view.OnKernelEventEnd();
+    }
+    EventScope(const EventScope&) = delete;
+    EventScope& operator=(const EventScope&) = delete;
+
+private:
+    CSK3StdView& m_view;
+};
+
 }  // namespace
 
 std::string GetTemporaryPDFFolder() { return GetWorkFolderPath(); }
@@ -108,6 +124,7 @@ plat::HResult CSK3ATXSink::Invoke(plat::DispId id, const plat::Guid&, uint32_t, 
     CSK3StdView* view = GetBrowserView();
     if (!view)
         return plat::S_OK;
+    const EventScope scope(*view);
     const EventArgs a(params);
     switch (id) {
     case 1: AnswerLong(result, view->OnShowMessageBox(a.Text(0), a.Text(1), a.Long(2))); break;

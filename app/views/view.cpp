@@ -404,6 +404,7 @@ const ui::MessageMap* CSK3StdView::ThisMap()
         ui::MapCommand<CSK3StdView, &CSK3StdView::OnStartBrowser2>(IDC_START_BROWSER2),
         ui::MapCommand<CSK3StdView, &CSK3StdView::OnStartBrowser3>(IDC_START_BROWSER3),
         ui::MapCommand<CSK3StdView, &CSK3StdView::OnAbortLoading>(IDC_ABORT_LOADING),
+        ui::MapCommand<CSK3StdView, &CSK3StdView::OnDeferredRestart>(IDC_DEFERRED_RESTART),
         ui::MapCommand<CSK3StdView, &CSK3StdView::OnActiveXInfo>(IDM_ACTIVEXINFO),
         ui::MapMessage<CSK3StdView, &CSK3StdView::OnTimerMessage>(plat::msg::Timer),
         ui::MapMessage<CSK3StdView, &CSK3StdView::OnKeyDownMessage>(plat::msg::KeyDown),
@@ -514,8 +515,36 @@ bool CSK3StdView::CreateBrowser()
 
 // ---- the start sequence ----------------------------------------------------------------------------
 
+void CSK3StdView::OnKernelEventEnd()
+{
+    // From the loop: the kernel's callback has returned by then.
+    if (--m_nKernelEventDepth == 0 && m_bRestartDeferred)
+        PostCommand(IDC_DEFERRED_RESTART);
+}
+
+bool CSK3StdView::DeferRestart(const std::string& url)
+{
+    if (m_nKernelEventDepth == 0)
+        return false;
+    m_bRestartDeferred = true;
+    m_strDeferredRestartURL = url;
+    return true;
+}
+
+void CSK3StdView::OnDeferredRestart()
+{
+    if (!m_bRestartDeferred)
+        return;
+    m_bRestartDeferred = false;
+    // What a derived view does before the restart was done when it was asked for.
+    CSK3StdView::RestartBrowser(m_strDeferredRestartURL);
+}
+
 void CSK3StdView::RestartBrowser(const std::string& url)
 {
+    if (DeferRestart(url))
+        return;
+    m_bRestartDeferred = false;
     KillTimer(5);
     if (CSK3StdMainFrame* frame = GetMainFrame())
         frame->SetStatusMark(false);
@@ -633,6 +662,7 @@ void CSK3StdView::ShutDownBrowser()
     m_bSetUp = false;
     m_bStartIdle = false;
     m_bEnded = true;
+    m_bRestartDeferred = false;
     SaveBookmarks(m_BookmarkList);
     KillTimer(1);
     KillTimer(3);

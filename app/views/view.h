@@ -46,6 +46,8 @@ inline constexpr uint32_t IDC_START_BROWSER2 = 32828;
 inline constexpr uint32_t IDC_START_BROWSER3 = 32803;
 inline constexpr uint32_t IDC_ABORT_LOADING = 32831;
 inline constexpr uint32_t IDC_NOTIFY_START_BROWSER = 32901;
+// A restart asked for while a box the kernel waits on was up.
+inline constexpr uint32_t IDC_DEFERRED_RESTART = 32950;
 inline constexpr uint32_t IDM_ACTIVEXINFO = 32;
 // Menu, tool-bar and skin-button commands of the view.
 inline constexpr uint32_t ID_LOG_SCREEN = 32771;
@@ -136,6 +138,10 @@ public:
         return IsBrowserActive() && IsBrowserRunning() && !m_bCapturing && m_bInputEnabled;
     }
     virtual void SetModalState(bool modal) { m_bInputEnabled = !modal; }
+    // The sink brackets each event of the kernel: until the last one ends,
+    // the kernel is inside its callback.
+    void OnKernelEventBegin() { ++m_nKernelEventDepth; }
+    void OnKernelEventEnd();
     virtual void SetInputLock(bool locked) { m_bInputLocked = locked; }
     [[nodiscard]] virtual bool IsInputLocked() const { return m_bInputLocked; }
     // A bookmark added is heard.
@@ -168,6 +174,12 @@ public:
     virtual void LoadRootCertificates();
     static bool ReadFileData(const std::string& path, std::string& buffer);
     virtual void RefreshView();
+    // While an event of the kernel is handled, the kernel is inside its
+    // callback: the browser's end and new start then wait for the event's
+    // end (true), so that the kernel is not ended or unloaded under the
+    // callback.
+    bool DeferRestart(const std::string& url);
+    void OnDeferredRestart();
 
     // ---- skin set-up -----------------------------------------------------------------------
     virtual void SetUpSkin(const std::string& url);
@@ -450,6 +462,9 @@ protected:
     std::string m_strCurrentURL;
     std::string m_strPageTitle;
     std::string m_strPendingURL;
+    int m_nKernelEventDepth = 0;
+    bool m_bRestartDeferred = false;
+    std::string m_strDeferredRestartURL;
     std::string m_strSkinFile;
     bool m_bStartIdle = true;
     bool m_bInitialised = false;

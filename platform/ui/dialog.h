@@ -66,6 +66,8 @@ public:
     [[nodiscard]] bool IsModal() const { return modal_; }
     // An owner that is not a framework window (used when there is no parent object).
     void SetOwnerHandle(WindowHandle owner) { ownerHandle_ = owner; }
+    // The window the dialog belongs to (a top-level dialog has no parent window).
+    [[nodiscard]] WindowHandle OwnerHandle() const { return parent_ ? parent_->GetSafeHandle() : ownerHandle_; }
 
     virtual bool OnInitDialog() { return true; }
     virtual void OnOK() { EndDialog(static_cast<int>(IDOK)); }
@@ -92,7 +94,6 @@ private:
     void PressDefaultButton();
 
     DialogTemplate template_;
-    [[nodiscard]] WindowHandle OwnerHandle() const { return parent_ ? parent_->GetSafeHandle() : ownerHandle_; }
 
     Window* parent_;
     WindowHandle ownerHandle_ = kNoWindow;

@@ -90,7 +90,9 @@ void StringResourcesAdd(std::span<const StringResource> table)
         t.strings[s.id] = s;
 }
 
-std::string LoadString(uint32_t id)
+std::string LoadString(uint32_t id) { return LoadStringIn(id, UiLanguageIsJapanese()); }
+
+std::string LoadStringIn(uint32_t id, bool japanese)
 {
     std::optional<StringResource> found;
     {
@@ -101,7 +103,7 @@ std::string LoadString(uint32_t id)
     }
     if (!found)
         return {};
-    const char* utf8 = UiLanguageIsJapanese() && found->japanese ? found->japanese : found->english;
+    const char* utf8 = japanese && found->japanese ? found->japanese : found->english;
     return Utf8ToAnsi(utf8 ? utf8 : "").value_or("");
 }
 

@@ -31,6 +31,8 @@ void StringResourcesAdd(std::span<const StringResource> table);
 // The text of a string resource in the interface language, as ANSI bytes;
 // empty when there is none.
 [[nodiscard]] std::string LoadString(uint32_t id);
+// The same in the language asked for, whatever the interface's.
+[[nodiscard]] std::string LoadStringIn(uint32_t id, bool japanese);
 // True when a string resource of that id exists.
 [[nodiscard]] bool HasString(uint32_t id);
 

@@ -55,7 +55,7 @@ public:
     std::string handset;
     // A dialog of the browser window stands open.
     bool foreignDialog = false;
-    bool HasForeignDialogs() override { return foreignDialog; }
+    bool HasForeignDialogs() override { return foreignDialog || sk3::CSK3CNTApp::HasForeignDialogs(); }
 
 protected:
     void OnSettingsLoaded() override { settings->skinName = handset; }

@@ -5,6 +5,8 @@
 
 #include "app/shell/bars.h"
 #include "app/shell/settings.h"
+#include "platform/ui/dialog.h"
+#include "app/shell/strings.h"
 #include "platform/loop/cross_process.h"
 #include "platform/ui/ui.h"
 
@@ -83,6 +85,58 @@ TEST_F(ViewTest, TheFrameRefusesToCloseWhileABoxForTheKernelIsUp)
     Frame().Send(plat::msg::Close);
     EXPECT_NE(Frame().GetSafeHandle(), plat::kNoWindow);
     View().SetModalState(false);
+}
+
+// A close request (a termination signal) that comes through the loop of a
+// dialog the view runs would take the view down under the dialog's caller.
+TEST_F(ViewTest, TheFrameRefusesToCloseWhileADialogOfTheViewIsUp)
+{
+    Start({});
+    for (const uint32_t command : {sk3::ID_OPTIONS, plat::ui::ID_APP_ABOUT}) {
+        SCOPED_TRACE(command);
+        bool shown = false;
+        (void)plat::ui::DialogSetShownHook([&](plat::ui::Dialog& dialog) {
+            shown = true;
+            (void)plat::MessagePost(Frame().GetSafeHandle(), plat::msg::Close, 0, 0);
+            (void)plat::MessagePost(dialog.GetSafeHandle(), plat::msg::Command, plat::ui::IDCANCEL, 0);
+        });
+        View().SendCommand(command);
+        (void)plat::ui::DialogSetShownHook(nullptr);
+        EXPECT_TRUE(shown);
+        ASSERT_NE(Frame().GetSafeHandle(), plat::kNoWindow);
+    }
+    // Once the dialogs are gone the window closes.
+    const plat::WindowHandle frame = Frame().GetSafeHandle();
+    Frame().Send(plat::msg::Close);
+    EXPECT_FALSE(plat::WindowExists(frame));
+}
+
+// A box over a floating browser window leaves the main window's bars open
+// to the user: the program finds the box by its titles, and closes it.
+TEST_F(ViewTest, ABoxOverTheBrowserWindowIsFoundAndClosed)
+{
+    AddHandset("FLOAT", "fake_kernel_172.dll", 172, 5);
+    Start({}, "FLOAT");
+    sk3::CSK3StdBrowserWnd& screen = View().GetBrowserWnd();
+    ASSERT_EQ(screen.GetText(), sk3::LoadResString(sk3::ids::kBrowserWindowTitle));
+    const std::string title = sk3::LoadResString(sk3::ids::kMessageBoxTitle);
+    EXPECT_FALSE(app->HasForeignDialogs());
+    plat::ui::Dialog other({0, title, 120, 60, {}}, &Frame());
+    ASSERT_TRUE(other.Create(&Frame(), true));
+    EXPECT_FALSE(app->HasForeignDialogs()) << "a box of another window";
+    bool found = false, closed = false;
+    (void)plat::ui::DialogSetShownHook([&](plat::ui::Dialog&) {
+        found = app->HasForeignDialogs();
+        closed = app->CloseForeignDialogs(false);
+    });
+    plat::ui::Dialog box({0, title, 120, 60, {}}, &screen);
+    EXPECT_EQ(box.DoModal(), plat::ui::IDCANCEL);
+    (void)plat::ui::DialogSetShownHook(nullptr);
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(other.IsVisible());
+    EXPECT_FALSE(app->HasForeignDialogs());
+    other.DestroyWindow();
 }
 
 TEST_F(ViewTest, TheFrameTakesHandOversAsHints)

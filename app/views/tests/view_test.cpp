@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+
 namespace viewtest {
 namespace {
 
@@ -134,6 +136,47 @@ TEST_F(ViewTest, ASkinSwitchRestartsTheBrowserOnTheCurrentPage)
     EXPECT_EQ(FakeKernel().Count("EndBrowser"), 1);
     EXPECT_EQ(FakeKernel().Count("StartBrowser"), 1);
     EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, "http://example.test/page.html");
+}
+
+// The kernel is not ended or unloaded under a callback of its own: a
+// restart asked for while one of its events is handled (the event itself, or
+// a hand-over that comes through the loop of a box the event opened) follows
+// once the event is over.
+TEST_F(ViewTest, ARestartAskedDuringAKernelEventWaitsForItsEnd)
+{
+    AddHandset("OTHER", "fake_kernel_172.dll", 172, 0);
+    Start({"http://example.test/page.html"});
+    std::string file = SystemPath(std::string("install/Terminals/OTHER/") + sk3::kKeyFileName);
+    const struct {
+        const char* name;
+        std::function<void()> event;
+        const char* skin;
+    } cases[] = {
+        {"a hand-over while a box is up",
+         [&] {
+             plat::ui::MessageBoxSetHook([&](const plat::ui::MessageBoxRequest&) -> std::optional<int> {
+                 app->mainWindow->GetActiveDocument()->UpdateAllViews(nullptr, sk3::kHintHandOverSkin, &file);
+                 plat::LoopRunUntilIdle(5000);
+                 return plat::ui::IDOK;
+             });
+             EXPECT_EQ(Procs().NotifyShowMessageBox(User(), "Wait", "", 0), 0);
+             plat::ui::MessageBoxSetHook(nullptr);
+         },
+         "OTHER"},
+        {"the default display", [] { Procs().NXHTMLExt_NotifyDefaultWindow(User()); }, "OTHER"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeKernel().calls.clear();
+        c.event();
+        EXPECT_EQ(FakeKernel().Count("EndBrowser"), 0);
+        EXPECT_EQ(FakeKernel().Count("GetActiveXVersion"), 0);
+        Run();
+        EXPECT_EQ(FakeKernel().Count("EndBrowser"), 1);
+        EXPECT_EQ(FakeKernel().Count("StartBrowser"), 1);
+        EXPECT_EQ(View().GetTerminalList().GetCurrentSkin()->GetSkinName(), c.skin);
+        EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, "http://example.test/page.html");
+    }
 }
 
 TEST_F(ViewTest, CommunicationLogLinesReachTheLogStore)
