@@ -22,7 +22,10 @@
 // tank's statistics by category of record (through the debug print peer), 2
 // the layout's items by type (count, bytes with their tree links, bytes each),
 // 3 the tank's map block by block with each run's lock count and categories
-// (a large locked run that grows with the page shows there and nowhere else).
+// (a large locked run that grows with the page shows there and nowhere else),
+// 5 the page's blocks by category beside the empty page's: their count, the
+// bytes asked for and the bytes they take in the tank (with the fragments'
+// headers and their rounding up to a class), from every allocation seen.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -31,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <unistd.h>
 
@@ -182,6 +186,107 @@ int32_t HandsetPref(const std::string& name)
     return -1;
 }
 
+// The blocks in use as the tank's notifications tell them, for
+// BENCH_SCALING_TANK=5: what each asked for and what it takes.
+struct TBlockUse {
+    int64_t fAsked;
+    int64_t fTaken;
+    uint32_t fFrom;
+};
+struct TBlockUses {
+    std::unordered_map<uint64_t, TBlockUse> fLive;  // by address (fixed) or by kind and id (handles)
+    int64_t fMptrBlocks = 0;
+};
+TBlockUses gUses;
+
+// A fragment takes its class with its header; a run its whole blocks.
+int64_t Taken(int32_t usable)
+{
+    const int32_t frag = usable + 8;
+    return frag <= 512 && (frag & (frag - 1)) == 0 ? frag : usable;
+}
+
+void NoteTankEvent(int32_t event, uintptr_t handle, void* block, intptr_t size, int32_t usable, uint32_t from,
+                   TTank*, TTank*)
+{
+    constexpr uint64_t kHandle = uint64_t(1) << 62, kVHandle = uint64_t(2) << 62;
+    auto note = [](uint64_t key, intptr_t asked, int32_t granted, uint32_t word) {
+        gUses.fLive[key] = {int64_t(asked), Taken(granted), word};
+    };
+    switch (event) {
+    case TOVA_MEMORY_EV_MPTR_BLOCK_MADE: ++gUses.fMptrBlocks; break;
+    case TOVA_MEMORY_EV_MPTR_BLOCK_FREED: --gUses.fMptrBlocks; break;
+    case TOVA_MEMORY_EV_ALLOC:
+        if (block) note(uint64_t(uintptr_t(block)), size, usable, from);
+        break;
+    case TOVA_MEMORY_EV_FREE: gUses.fLive.erase(uint64_t(uintptr_t(block))); break;
+    case TOVA_MEMORY_EV_REALLOC:
+        if (block) {
+            const auto old = gUses.fLive.find(uint64_t(handle));
+            const uint32_t word = old == gUses.fLive.end() ? 0 : old->second.fFrom;
+            if (old != gUses.fLive.end()) gUses.fLive.erase(old);
+            note(uint64_t(uintptr_t(block)), size, usable, word);
+        }
+        break;
+    case TOVA_MEMORY_EV_HANDLE_ALLOC:
+        if (handle) note(kHandle | handle, size, usable, from);
+        break;
+    case TOVA_MEMORY_EV_HANDLE_FREE: gUses.fLive.erase(kHandle | handle); break;
+    case TOVA_MEMORY_EV_VHANDLE_ALLOC:
+        if (handle) note(kVHandle | handle, size, usable, from);
+        break;
+    case TOVA_MEMORY_EV_VHANDLE_FREE: gUses.fLive.erase(kVHandle | handle); break;
+    case TOVA_MEMORY_EV_VHANDLE_REALLOC:
+        if (handle) {
+            const auto old = gUses.fLive.find(kVHandle | handle);
+            note(kVHandle | handle, size, usable, old == gUses.fLive.end() ? 0 : old->second.fFrom);
+        }
+        break;
+    default: break;
+    }
+}
+
+// Count, bytes asked for and bytes taken by category names.
+struct TUseSum {
+    int64_t fCount = 0, fAsked = 0, fTaken = 0;
+};
+std::map<std::string, TUseSum> SumUses()
+{
+    std::map<std::string, TUseSum> sums;
+    for (const auto& [key, use] : gUses.fLive) {
+        TUseSum& sum = sums[tova_std_memory_debug_category_names(use.fFrom)];
+        ++sum.fCount;
+        sum.fAsked += use.fAsked;
+        sum.fTaken += use.fTaken;
+    }
+    sums["(master pointer blocks)"] = {gUses.fMptrBlocks, 0, gUses.fMptrBlocks * TOVA_MEMORY_BSIZE};
+    return sums;
+}
+
+std::map<std::string, TUseSum> gEmptyUses;
+
+void PrintUses()
+{
+    TUseSum total;
+    std::printf("  %-56s %8s %10s %10s\n", "category (innermost first)", "blocks", "asked", "taken");
+    for (const auto& [name, sum] : SumUses()) {
+        const TUseSum empty = gEmptyUses.count(name) ? gEmptyUses.at(name) : TUseSum();
+        const TUseSum page = {sum.fCount - empty.fCount, sum.fAsked - empty.fAsked, sum.fTaken - empty.fTaken};
+        if (page.fCount == 0 && page.fTaken == 0) continue;
+        std::printf("  %-56s %8lld %10lld %10lld\n", name.c_str(), (long long)page.fCount, (long long)page.fAsked,
+                    (long long)page.fTaken);
+        total = {total.fCount + page.fCount, total.fAsked + page.fAsked, total.fTaken + page.fTaken};
+    }
+    std::printf("  %-56s %8lld %10lld %10lld\n", "(the page, less the empty page)", (long long)total.fCount,
+                (long long)total.fAsked, (long long)total.fTaken);
+}
+
+bool TrackingUses()
+{
+    const char* dump = std::getenv("BENCH_SCALING_TANK");
+    return dump && dump[0] == '5';
+}
+
 void (*const kFontSizeSetters[7])(const int32_t*) = {SetPrefFontSize1, SetPrefFontSize2, SetPrefFontSize3,
                                                       SetPrefFontSize4, SetPrefFontSize5, SetPrefFontSize6,
                                                       SetPrefFontSize7};
@@ -213,6 +318,7 @@ bool Started()
         // The main program's zoom, 100 %: the kernel's own default lays a
         // page out at another scale.
         SetZoomRate(3);
+        if (TrackingUses()) tova_std_memory_debug_set_notify_proc(NoteTankEvent);
         if (StartRecordedBrowser() != 0) return false;
         BrowserTest_RunUntilIdle();
         return true;
@@ -298,6 +404,7 @@ int64_t EmptyPageTank()
         const std::string url = WritePage("empty", "<html><body></body></html>");
         if (url.empty() || Load(url) < 0) return int64_t(-1);
         BrowserTest_RunUntilIdle();
+        if (TrackingUses()) gEmptyUses = SumUses();
         return TankBytes();
     }();
     return bytes;
@@ -332,6 +439,7 @@ void BM_Scaling(benchmark::State& state)
         if (dump && dump[0] == '1') tova_std_memory_debug_dump_statistics();
         if (dump && dump[0] == '2' && Layout()) PrintLayoutItems();
         if (dump && dump[0] == '3') tova_std_memory_debug_dump_map(tova_true);
+        if (TrackingUses()) PrintUses();
         if (dump && dump[0] == '4' && Layout()) {
             static char tree[20000];
             TPageEditor_DumpLayout(&const_cast<TPageLayout*>(Layout())->fEditor, nullptr, tree, sizeof tree);

@@ -32,12 +32,13 @@ enum : uint32_t {
 inline constexpr uint32_t kPageInputFlag_Disabled = 0x10;
 
 // A page keeps one of these for every focusable element and picture: the
-// words come after the addresses and the yes/no fields are bytes, so that
-// none of it is padding in a 64-bit build (104 bytes rather than 120).
+// words come after the addresses, the page item is a pix and the yes/no
+// fields are bytes, so that none of it is padding in a 64-bit build (96
+// bytes rather than 120).
 struct TPageFocusTarget {
     TPageFocusTarget* fNeighbor[4];
-    void* fControl;   // a page input's host control, none
-    uintptr_t fItem;  // the page item behind it
+    void* fControl;  // a page input's host control, none
+    tova_pix fItem;  // the page item behind it
     uint32_t fStateFlags;
     TRect fRect;       // page coordinates
     int32_t fAnchorX;  // the left of its first box
@@ -54,7 +55,7 @@ struct TPageFocusTarget {
     // For an image input or an area: whether its image can be picked now.
     uint8_t fSelectable;
 };
-static_assert(sizeof(void*) != 8 || sizeof(TPageFocusTarget) == 104, "a focus target without padding");
+static_assert(sizeof(void*) != 8 || sizeof(TPageFocusTarget) == 96, "a focus target without padding");
 
 // What a pane's depot keeps of its focus targets: the head of each order,
 // the focused target and the last one focused, a target reserved for the

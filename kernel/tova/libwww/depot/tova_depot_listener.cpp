@@ -277,7 +277,7 @@ int32_t TPageEventType_Find(const char* name, int32_t length)
 
 // ---- Event targets --------------------------------------------------------------------------
 
-tova_pix TPageDepot_NewEventTarget(TPageDepot* depot, uintptr_t layout_element, uintptr_t outline_element,
+tova_pix TPageDepot_NewEventTarget(TPageDepot* depot, tova_pix layout_element, tova_pix outline_element,
                                    uint32_t flags)
 {
     if (!depot->fFocusTargetRoot) return tova_pix_nil;

@@ -120,11 +120,14 @@ enum : uint32_t {
     TOVA_EVENTTARGET_SMALLIMAGE = 0x10000000,
     TOVA_EVENTTARGET_FOCUSMASK = 0x1020003,
 };
+// One per focusable or pointed-at element of a page, so a page of links
+// holds thousands: the elements are named by their pix, a word each on any
+// build, as on the handset.
 struct TOVA_DEPOT_RECORD TPageEventTarget {
     int32_t fType;  // TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET
-    uintptr_t fOutlineElement;
+    tova_pix fOutlineElement;
     uint32_t fFlag;
-    uintptr_t fLayoutElement;
+    tova_pix fLayoutElement;
     int32_t fReserved;
     int32_t fTabIndex;
     TRect fBoundRect;
@@ -132,8 +135,9 @@ struct TOVA_DEPOT_RECORD TPageEventTarget {
     int32_t fRefY;
     tova_pix fNeighbor[4];  // TOVA_EVT_PREV_ALT, NEXT_ALT, PREV, NEXT
 };
+static_assert(sizeof(TPageEventTarget) == 64, "an event target of 32-bit words");
 
-tova_pix TPageDepot_NewEventTarget(TPageDepot* depot, uintptr_t layout_element, uintptr_t outline_element,
+tova_pix TPageDepot_NewEventTarget(TPageDepot* depot, tova_pix layout_element, tova_pix outline_element,
                                    uint32_t flags);
 void TPageDepot_RemoveEventTarget(TPageDepot* depot, tova_pix target);
 TPageEventTarget TPageDepot_ReadEventTarget(TPageDepot* depot, tova_pix target);

@@ -174,10 +174,6 @@ void TPageDepotClass_NetDocChanged(TPageDepotClass* klass, void* net_document, t
 {
     if (Enabled(klass) && klass->fExtension.fProcs->fNetDocChanged)
         klass->fExtension.fProcs->fNetDocChanged(net_document, item, argument);
-    // The page changed under its marquees: their targets are collected again.
-    TBrowserPane* pane = net_document ? TNetDoc_Pane(static_cast<const TNetDoc*>(net_document)) : nullptr;
-    TPageDepot* depot = TBrowserPane_PageDepot(pane);
-    if (depot && (depot->fFlag & TOVA_DEPOT_STARTED)) TPageDepot_UpdateMarquees(depot);
 }
 
 void TPageDepotClass_OutlineWillChange(TPageDepotClass* klass, TNetDoc* document, tova_pix item, tova_pix second)

@@ -181,48 +181,22 @@ tova_bool MarqueeBoxOf(TPageDepot* depot, const TPageMarquee& m, TPageEditorMarq
 }
 
 
-void DropTargets(TPageDepot* depot, tova_pix record)
+// Calls visit(target) for the event target of every element inside the
+// marquee, those of the marquees nested in it too: they all move with its
+// content. Walked at each use rather than kept with the marquee, as a nest
+// of marquees would keep each target once for every marquee around it, a
+// tank's worth for a page of a few thousand.
+template <typename Visit>
+void EachTarget(TPageDepot* depot, const TPageMarquee& m, Visit visit)
 {
-    tova_pix child;
-    while ((child = TTree_FirstChild(&depot->fTree, record))) TTree_Remove(&depot->fTree, child);
-    TPageMarquee m = Load<TPageMarquee>(depot, record);
-    m.fFlags &= ~TOVA_MARQUEE_TARGETS_COLLECTED;
-    Store(depot, record, m);
-}
-
-// Once per layout: the event targets of the elements inside the marquee,
-// which move with its content. False without memory (none are kept then).
-bool CollectTargets(TPageDepot* depot, tova_pix record)
-{
-    TPageMarquee m = Load<TPageMarquee>(depot, record);
-    if (m.fFlags & TOVA_MARQUEE_TARGETS_COLLECTED) return true;
     TPageEditor* editor = EditorOf(depot);
-    if (editor && m.fLayoutElement) {
-        bool failed = false;
-        TPageEditor_WalkDown(editor, m.fLayoutElement, [&](tova_pix pix) -> int32_t {
-            if (failed) return 1;
-            if (TPageEditor_ItemTypeID(editor, pix) != TOVA_EDITOR_TYPEID_ELEMENT) return 2;
-            const tova_pix target = pix == m.fLayoutElement ? tova_pix_nil
-                                                              : TPageEditor_Read(editor, pix, &TEditorElement::fEventTarget);
-            if (!target) return 0;
-            const tova_pix child = NewItem(depot, int32_t(sizeof(tova_pix)));
-            if (!child) {
-                failed = true;
-                return 1;
-            }
-            Store(depot, child, target);
-            TTree_ChainChildBefore(&depot->fTree, record, tova_pix_nil, child);
-            return 0;
-        });
-        if (failed) {
-            DropTargets(depot, record);
-            return false;
-        }
-    }
-    m = Load<TPageMarquee>(depot, record);
-    m.fFlags |= TOVA_MARQUEE_TARGETS_COLLECTED;
-    Store(depot, record, m);
-    return true;
+    if (!editor || !m.fLayoutElement) return;
+    (void)TPageEditor_WalkDown(editor, m.fLayoutElement, [&](tova_pix pix) -> int32_t {
+        if (TPageEditor_ItemTypeID(editor, pix) != TOVA_EDITOR_TYPEID_ELEMENT) return 2;
+        if (pix == m.fLayoutElement) return 0;
+        if (const tova_pix target = TPageEditor_Read(editor, pix, &TEditorElement::fEventTarget)) visit(target);
+        return 0;
+    });
 }
 
 int32_t DelayOf(const TPageEditorMarqueeBox& box) { return box.fDelay > 0 ? box.fDelay : TOVA_MARQUEE_SPEED_NORMAL; }
@@ -235,7 +209,7 @@ void RemoveMarquee(TPageDepot* depot, tova_pix record)
                         "a marquee's timer of another type");
         TTree_Remove(&depot->fTree, m.fTimer);
     }
-    TTree_Remove(&depot->fTree, record);  // its targets with it
+    TTree_Remove(&depot->fTree, record);
 }
 
 }  // namespace
@@ -484,7 +458,6 @@ void TPageDepot_StopMarquee(TPageDepot* depot, tova_pix record)
     m.fFlags |= TOVA_MARQUEE_STOPPED;
     Store(depot, record, m);
     TPageDepot_UnscheduleTimer(depot, m.fTimer);
-    DropTargets(depot, record);
 }
 
 void TPageDepot_CompleteMarquee(TPageDepot* depot, tova_pix record)
@@ -497,7 +470,7 @@ void TPageDepot_CompleteMarquee(TPageDepot* depot, tova_pix record)
 
 void TPageDepot_ScrollMarquee(TPageDepot* depot, tova_pix record, int32_t x, int32_t y)
 {
-    if (!record || !CollectTargets(depot, record)) return;
+    if (!record) return;
     const TPageMarquee m = Load<TPageMarquee>(depot, record);
     TPageEditorMarqueeBox box;
     if (!MarqueeBoxOf(depot, m, &box)) return;
@@ -506,9 +479,7 @@ void TPageDepot_ScrollMarquee(TPageDepot* depot, tova_pix record, int32_t x, int
     // at it: the focus bounds that follow the format place them.
     const bool parked = box.fX == TOVA_MARQUEE_CONTENT_PARKED_X;
     const int32_t dx = parked ? 0 : x - box.fX, dy = parked ? 0 : y - box.fY;
-    if (dx || dy)
-        for (tova_pix c = TTree_FirstChild(&depot->fTree, record); c; c = TTree_Next(&depot->fTree, c))
-            TPageDepot_OffsetTargetBounds(depot, Load<tova_pix>(depot, c), dx, dy);
+    if (dx || dy) EachTarget(depot, m, [&](tova_pix target) { TPageDepot_OffsetTargetBounds(depot, target, dx, dy); });
     TPageMarqueeTimer t = Load<TPageMarqueeTimer>(depot, m.fTimer);
     t.fScrollX = x;
     t.fScrollY = y;
@@ -655,13 +626,6 @@ void MarqueeStep(TPageDepot* depot, tova_pix timer)
 
 }  // namespace
 
-void TPageDepot_UpdateMarquees(TPageDepot* depot)
-{
-    if (!Started(depot) || !depot->fMarqueeRoot) return;
-    for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fMarqueeRoot); p; p = TTree_Next(&depot->fTree, p))
-        DropTargets(depot, p);
-}
-
 int32_t TPageDepot_DrawMarquees(TPageDepot* depot, int32_t mode, const TRect* rect)
 {
     if (!Started(depot) || !depot->fMarqueeRoot) return 0;
@@ -681,17 +645,16 @@ int32_t TPageDepot_DrawMarquees(TPageDepot* depot, int32_t mode, const TRect* re
     for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fMarqueeRoot); p; p = TTree_Next(&depot->fTree, p)) {
         const TPageMarquee m = Load<TPageMarquee>(depot, p);
         if (m.fFlags & TOVA_MARQUEE_STOPPED) continue;
-        if (!CollectTargets(depot, p)) break;
         TPageEditorMarqueeBox box;
         if (!MarqueeBoxOf(depot, m, &box)) continue;
         if (rect && !Meets(box.fRect, *rect)) continue;
         if (!update(p)) continue;
         // Marquees inside this one move with it.
-        for (tova_pix c = TTree_FirstChild(&depot->fTree, p); c; c = TTree_Next(&depot->fTree, c)) {
-            const TPageEventTarget target = TPageDepot_ReadEventTarget(depot, Load<tova_pix>(depot, c));
+        EachTarget(depot, m, [&](tova_pix c) {
+            const TPageEventTarget target = TPageDepot_ReadEventTarget(depot, c);
             const tova_pix nested = editor ? TPageEditor_MarqueeRecord(editor, tova_pix(target.fLayoutElement)) : tova_pix_nil;
             if (nested && nested != p) (void)update(nested);
-        }
+        });
     }
     for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fMarqueeRoot); p; p = TTree_Next(&depot->fTree, p)) {
         TPageMarquee m = Load<TPageMarquee>(depot, p);

@@ -102,7 +102,6 @@ inline constexpr int32_t TOVA_MARQUEE_CONTENT_PARKED_X = 0x7fff;
 enum : uint32_t {
     TOVA_MARQUEE_START_PENDING = 0x1,  // until first drawn
     TOVA_MARQUEE_STOPPED = 0x2,
-    TOVA_MARQUEE_TARGETS_COLLECTED = 0x4,
     // The element's end tag was read: its content is all there.
     TOVA_MARQUEE_COMPLETE = 0x8,
     // Updated by the drawing under way (TPageDepot_DrawMarquees).
@@ -135,8 +134,6 @@ void TPageDepot_StopMarquee(TPageDepot* depot, tova_pix record);
 // content made again) takes the mark back.
 void TPageDepot_CompleteMarquee(TPageDepot* depot, tova_pix record);
 void TPageDepot_UpdateMarquee(TPageDepot* depot, tova_pix record, int32_t mode);
-// Drops the collected targets of every marquee: the layout changed under them.
-void TPageDepot_UpdateMarquees(TPageDepot* depot);
 // Updates every running marquee that meets the rectangle (page coordinates;
 // nil: all) and the marquees inside it, each once; returns how many it updated.
 int32_t TPageDepot_DrawMarquees(TPageDepot* depot, int32_t mode, const TRect* rect);

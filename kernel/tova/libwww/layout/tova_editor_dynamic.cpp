@@ -410,7 +410,6 @@ int32_t TPageEditor_ActOnStyleChange(TPageEditor* editor, tova_pix doc_element, 
             TPageDepot_UpdateAllBounds(depot);
             TPageDepot_RebindPageTimers(depot);
             TPageDepot_RebindMarquees(depot);
-            TPageDepot_UpdateMarquees(depot);
         }
         if (canvas) {
             TPageLayout_UpdateScrollbarsV(layout, tova_true);

@@ -168,7 +168,6 @@ void FollowFormat(TPageEditor* e)
         TPageDepot_UpdateAllBounds(depot);
         TPageDepot_RebindPageTimers(depot);
         TPageDepot_RebindMarquees(depot);
-        TPageDepot_UpdateMarquees(depot);
     }
     if (e->fPageLayout) (void)TPageLayout_KeepPosition(e->fPageLayout, tova_false);
 }

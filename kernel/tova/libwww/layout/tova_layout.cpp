@@ -818,7 +818,6 @@ int32_t TPageLayout_Resize(TPageLayout* layout, int32_t width, int32_t height)
         if (TPageDepot* depot = editor->fPageDepot) {
             TPageDepot_RebindPageTimers(depot);
             TPageDepot_RebindMarquees(depot);
-            TPageDepot_UpdateMarquees(depot);
         }
         (void)TPageLayout_KeepPosition(layout, tova_true);
         if (TPageDepot* depot = editor->fPageDepot) TPageDepot_UpdateAfterFormat(depot);
@@ -918,7 +917,6 @@ int32_t TPageLayout_Step(TPageLayout* layout)
         if (TPageDepot* depot = layout->fEditor.fPageDepot) {
             TPageDepot_RebindPageTimers(depot);
             TPageDepot_RebindMarquees(depot);
-            TPageDepot_UpdateMarquees(depot);
         }
         TPageLayout_RefreshVisible(layout);
     }

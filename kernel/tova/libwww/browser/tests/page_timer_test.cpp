@@ -273,6 +273,23 @@ TEST_F(PageTimerTest, DrawingANestOfMarqueesUpdatesEachOnce)
     }
 }
 
+// A nest of marquees keeps records in step with its depth: no marquee keeps
+// a list of the targets inside it, which would hold each target once for
+// every marquee around it.
+TEST_F(PageTimerTest, ANestOfMarqueesKeepsRecordsInStepWithItsDepth)
+{
+    auto records = [&](int32_t depth) {
+        std::string html = "<html><body>";
+        for (int32_t i = 0; i < depth; ++i) html += "<marquee><a href=\"x\">link</a>";
+        for (int32_t i = 0; i < depth; ++i) html += "</marquee>";
+        EXPECT_NE(Show((html + "</body></html>").c_str()), nullptr);
+        EXPECT_EQ(TPageDepot_DrawMarquees(fDepot, TOVA_MARQUEE_UPDATE_DRAW, nullptr), depth);
+        return int64_t(fDepot->fTree.fBag.fItems);
+    };
+    const int64_t none = records(0), some = records(16), twice = records(32);
+    EXPECT_LE(twice - some, some - none + 8) << none << " " << some << " " << twice;
+}
+
 // The depot's marquee hears when its element's content is complete; a
 // marquee made again is not, until its end comes again.
 TEST_F(PageTimerTest, AMarqueeIsCompleteOnceItsElementEnds)
