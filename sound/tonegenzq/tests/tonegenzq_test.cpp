@@ -38,6 +38,23 @@ protected:
             m.api->SynthRender(h, b.pointers);
         }
     }
+    // The pitch a note on `channel` sounds at once its attack is over; the
+    // channel is silenced again after it.
+    double PlayedPitch(int32_t channel, int32_t key)
+    {
+        m.api->SynthNoteOn(h, 0, channel, key, 120);
+        std::vector<int32_t> left;
+        Buses b;
+        for (int block = 0; block < 60; ++block) {
+            Render(b);
+            if (block >= 10)
+                for (int i = 0; i < kSynthBlockFrames; ++i)
+                    left.push_back(b.data[0][2 * i]);
+        }
+        m.api->SynthSoundOff(h, 0, channel);
+        Render(b, 40);
+        return sound_test::PeakFrequency(left, 0, left.size(), 32000.0);
+    }
     zq::Instance& In() { return *static_cast<zq::Instance*>(h); }
     Module m;
     SynthInstance h = nullptr;
@@ -99,24 +116,11 @@ TEST_F(TonegenzqTest, ClosedPartIgnoresChannelCalls)
     EXPECT_EQ(m.api->SynthNoteOn(h, 0, 16, 60, 100), -1) << "channels are 0..15";
 }
 
-double Peak(const std::vector<int32_t>& left) { return sound_test::PeakFrequency(left, 0, left.size(), 32000.0); }
-
 TEST_F(TonegenzqTest, NotesSoundAtTheirPitchAndBendMovesThem)
 {
     auto play = [&](int bend) {
         m.api->SynthPitchBend(h, 0, 0, bend);
-        m.api->SynthNoteOn(h, 0, 0, 69, 120);
-        std::vector<int32_t> left;
-        Buses b;
-        for (int block = 0; block < 60; ++block) {
-            Render(b);
-            if (block >= 10)
-                for (int i = 0; i < kSynthBlockFrames; ++i)
-                    left.push_back(b.data[0][2 * i]);
-        }
-        m.api->SynthSoundOff(h, 0, 0);
-        Render(b, 40);
-        return Peak(left);
+        return PlayedPitch(0, 69);
     };
     EXPECT_NEAR(12 * std::log2(play(8192) / 440.0), 0.0, 0.3);
     // Full bend at the default range of two semitones.
@@ -143,20 +147,7 @@ TEST_F(TonegenzqTest, AChannelsWavePlaysAtItsRootStepUntilTakenBack)
     EXPECT_EQ(give(&wave, 16), -1) << "a channel past the sixteenth";
     const SynthExtendedRecord shortRecord{kSynthChannelWave, 2, 0, reinterpret_cast<const uint8_t*>(&wave), 4};
     EXPECT_EQ(m.api->SynthExtended(h, 0, &shortRecord), -1) << "a record of the wrong size";
-    auto play = [&](int key) {
-        m.api->SynthNoteOn(h, 0, 2, key, 120);
-        std::vector<int32_t> left;
-        Buses b;
-        for (int block = 0; block < 60; ++block) {
-            Render(b);
-            if (block >= 10)
-                for (int i = 0; i < kSynthBlockFrames; ++i)
-                    left.push_back(b.data[0][2 * i]);
-        }
-        m.api->SynthSoundOff(h, 0, 2);
-        Render(b, 40);
-        return Peak(left);
-    };
+    auto play = [&](int key) { return PlayedPitch(2, key); };
     EXPECT_NEAR(12 * std::log2(play(60) / 1000.0), 0.0, 0.2) << "one sample a frame at the root";
     EXPECT_NEAR(12 * std::log2(play(67) / 1000.0), 7.0, 0.2);
     ASSERT_EQ(give(nullptr, 2), 0);
