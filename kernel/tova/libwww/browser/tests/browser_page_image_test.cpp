@@ -290,9 +290,8 @@ TEST_F(BrowserPageTest, AnImgWithBothSizesGivenIsLaidOutAtThemWithoutItsPictures
                              "<html><body><p><img src=sized_broken.gif width=80 height=40>"
                              "<img src=sized_good.gif width=80 height=40><img src=sized_good.gif></p></body></html>"));
     RunWindow();
-    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
-    ASSERT_NE(parts, nullptr);
-    TPageEditor* editor = &parts->fLayout.fEditor;
+    TPageEditor* editor = RootEditor();
+    ASSERT_NE(editor, nullptr);
     std::vector<TRect> boxes;
     for (tova_pix item : ImageItems(editor)) boxes.push_back(TTree_ReadItem<TEditorImage>(&editor->fTree, item).fItem.fRect);
     struct Case {
@@ -321,9 +320,8 @@ TEST_F(BrowserPageTest, AnUnsizedImgWhosePictureNeverComesGetsItsPlaceholdersBox
                              "<img src=unsized_broken.png alt=\"no picture\"><img src=unsized_missing.png>"
                              "</p></body></html>"));
     RunWindow();
-    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
-    ASSERT_NE(parts, nullptr);
-    TPageEditor* editor = &parts->fLayout.fEditor;
+    TPageEditor* editor = RootEditor();
+    ASSERT_NE(editor, nullptr);
     const std::vector<tova_pix> items = ImageItems(editor);
     constexpr uint32_t kShowsText = 0x20;
     struct Case {
