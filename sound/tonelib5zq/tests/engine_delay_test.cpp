@@ -19,12 +19,7 @@ void OpenWritingTo(MidiEncoder& encoder, DelayVoice& voice, int32_t argument)
 // A record that echoes `source` after `delay` ticks at `factor` / 127 of its volume.
 DelayRecord EchoOf(uint8_t source, uint32_t delay, uint8_t factor)
 {
-    DelayRecord record{};
-    record.active = true;
-    record.delay = delay;
-    record.sourceChannel = source;
-    record.volumeFactor = factor;
-    return record;
+    return DelayRecord{.active = true, .delay = delay, .sourceChannel = source, .volumeFactor = factor};
 }
 
 TEST(DelayVoiceTest, BendVolumeAndOffsetsAreTransformed)
