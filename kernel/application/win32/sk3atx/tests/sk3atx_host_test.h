@@ -119,6 +119,11 @@ private:
     int32_t fSavedDDFLoaded = 0;
 };
 
+// The viewer shown in the PDF panel of the root pane, the panel's mode on,
+// and the host's record of calls cleared.
+struct TPDFViewer;
+void ShowPDFViewer(TPDFViewer* viewer);
+
 // A browser test with a folder of its own in the temporary folder, named by
 // `prefix` and the process, made before each test and removed with what it
 // holds after it.

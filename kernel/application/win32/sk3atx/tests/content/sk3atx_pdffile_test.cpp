@@ -35,10 +35,7 @@ protected:
         *OperatorGlue_PDFState() = TOperatorPDFState{};
         fViewer = TPDFViewer{};
         ASSERT_EQ(TPDFUtil_BREK_OpenDocByFilename(&fViewer, fPath.c_str(), '\\', 1), 0);
-        OperatorGlue_SetPDFViewer(&fViewer);
-        TBrowserPane_SetContentType(GetGlueBrowserRootPane(), TOVA_MIME_PDF);
-        (void)PDF_SetPDFMode(1);
-        host.Clear();
+        ShowPDFViewer(&fViewer);
     }
     void TearDown() override
     {
