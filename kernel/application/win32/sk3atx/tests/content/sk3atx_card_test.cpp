@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -24,8 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Data1 "line one", Data2 "ab\ncd\nef", Data3 "Head".
 constexpr char kSnip[] = "Clipa\r\nVersion: 1.1\r\nType: SNIP\r\n\r\nURL: HTTP://cards.test/d\r\n"

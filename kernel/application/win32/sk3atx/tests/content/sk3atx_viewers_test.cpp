@@ -11,15 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <unistd.h>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class ViewersTest : public FolderBrowserTest {
 protected:
