@@ -5,6 +5,7 @@ Each run gets a home of its own, so that no settings, window places or class
 registrations of another run (or of the developer's own sessions) reach it.
 """
 import os
+import subprocess
 import sys
 
 
@@ -14,6 +15,18 @@ def fail(text, output=""):
         print(output)
     print("FAIL: " + text)
     sys.exit(1)
+
+
+def headless_output(command, after=""):
+    """What the kernelhost COMMAND printed, run with a headless display; the
+    script fails, with the end of it, unless it exits 0 (AFTER ends the message)."""
+    env = dict(os.environ, NEXASIM_DISPLAY="headless")
+    proc = subprocess.run(command, env=env, timeout=120, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    text = proc.stdout.decode("utf-8", "replace")
+    if proc.returncode != 0:
+        print(text[-3000:])
+        fail("kernelhost exit code %d%s" % (proc.returncode, after))
+    return text
 
 
 def end_cases(failures, cases):

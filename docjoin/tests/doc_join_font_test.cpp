@@ -186,8 +186,7 @@ TEST(DocJoinFont, TheHostsCMapIsTakenOverTheEnginesOwn) {
     host.fResourceFiles["UniJIS-UCS2-H"] = path;
     TDocJoin* h = host.NewHandle();
     FakeScatter content;
-    content.fSource = ReadFile(Fixture("japanese.pdf"));
-    content.fLength = static_cast<int32_t>(content.fSource.size());
+    content.Hold(ReadFile(Fixture("japanese.pdf")));
     TDocJoin_SetDeviceSize(h, 240, 320);
     ASSERT_EQ(TDocJoin_NewDocFilename(h, &content, Fixture("japanese.pdf").c_str(), 1 << 20), 0);
     host.Pump(&content);

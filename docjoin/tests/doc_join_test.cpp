@@ -19,8 +19,7 @@ TEST(DocJoinInterface, AllocatesOnlyThroughTheMemoryPeerAndFreesEverything) {
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(TDocJoin_Flag(h) & 0x80000000u, 0x80000000u);
     FakeScatter content;
-    content.fSource = ReadFile(Fixture("basic.pdf"));
-    content.fLength = static_cast<int32_t>(content.fSource.size());
+    content.Hold(ReadFile(Fixture("basic.pdf")));
     TDocJoin_SetDeviceSize(h, 240, 320);
     ASSERT_EQ(TDocJoin_NewDocFilename(h, &content, Fixture("basic.pdf").c_str(), 1 << 20), 0);
     host.Pump(&content);
@@ -260,8 +259,7 @@ TEST(DocJoinDocument, PasswordGivenUpThenGiven) {
     TDocJoin* h = host.NewHandle();
     host.fOnPassword = GiveUp;
     FakeScatter content;
-    content.fSource = ReadFile(Fixture("password.pdf"));
-    content.fLength = static_cast<int32_t>(content.fSource.size());
+    content.Hold(ReadFile(Fixture("password.pdf")));
     ASSERT_EQ(TDocJoin_NewDocFilename(h, &content, Fixture("password.pdf").c_str(), 1 << 20), 0);
     host.Pump(&content);
     ASSERT_EQ(host.Kind(12).size(), 1u);
@@ -308,8 +306,7 @@ TEST(DocJoinDocument, SavedViewStateAnsweredAtOpenGivesTheInitialViewOnce) {
         host.fViewStateAnswer = &state;
         TDocJoin* h = host.NewHandle();
         FakeScatter content;
-        content.fSource = ReadFile(Fixture("basic.pdf"));
-        content.fLength = static_cast<int32_t>(content.fSource.size());
+        content.Hold(ReadFile(Fixture("basic.pdf")));
         ASSERT_EQ(TDocJoin_NewDocFilename(h, &content, Fixture("basic.pdf").c_str(), 1 << 20), 0);
         host.Pump(&content);
         EXPECT_EQ(state.fFlags, row.after);
@@ -378,8 +375,7 @@ TEST(DocJoinDocument, ProgressiveReadsOfDamagedLinearisedFilesEndAndGiveAllMemor
         host.Install();
         TDocJoin* h = host.NewHandle();
         FakeScatter content;
-        content.fSource = ReadFile(std::string(DOCJOIN_TEST_DATA) + "/" + name);
-        content.fLength = static_cast<int32_t>(content.fSource.size());
+        content.Hold(ReadFile(std::string(DOCJOIN_TEST_DATA) + "/" + name));
         // Nothing held at first: the bytes come as the reader asks for them, progressively.
         TDocJoin_SetDeviceSize(h, 120, 160);
         ASSERT_EQ(TDocJoin_NewDocScatterContent(h, &content), 0);
@@ -401,8 +397,7 @@ TEST(DocJoinDataStore, HttpStoreAsksOnlyWhileIdleAndNotForHeldBytes) {
     TDocJoin* h = host.NewHandle();
     KitContext* kit = DocJoin_Context(h);
     FakeScatter content;
-    content.fSource.assign(20000, 'x');
-    content.fLength = 20000;
+    content.Hold(std::vector<uint8_t>(20000, 'x'));
     content.Receive(0);
     CPDFHttpDataStore* store = CPDFHttpDataStore_New(kit, &content, h, h->fDoc);
     KitRange held = {10, 100};
@@ -426,8 +421,7 @@ TEST(DocJoinDataStore, HttpStoreAsksOncePerWaitAndNotWhileAborted) {
     TDocJoin* h = host.NewHandle();
     KitContext* kit = DocJoin_Context(h);
     FakeScatter content;
-    content.fSource.assign(20000, 'z');
-    content.fLength = 20000;
+    content.Hold(std::vector<uint8_t>(20000, 'z'));
     CPDFHttpDataStore* store = CPDFHttpDataStore_New(kit, &content, h, h->fDoc);
     auto get = [&](int64_t offset) {
         fz_context* ctx = kit->fFz;
@@ -466,8 +460,7 @@ TEST(DocJoinDataStore, DeleteRequestDropsTheHostLocks) {
     TDocJoin* h = host.NewHandle();
     KitContext* kit = DocJoin_Context(h);
     FakeScatter content;
-    content.fSource.assign(5000, 'y');
-    content.fLength = 5000;
+    content.Hold(std::vector<uint8_t>(5000, 'y'));
     content.Receive(4096);
     void* id = host.fProcs.fScatterFindBlock(&content, 4500);
     CPDFDataBlock* block = CPDFDataBlock_New(kit, &content, id, 4500);
@@ -621,8 +614,7 @@ TEST(DocJoinDocument, ADocumentThatCannotBeShownFailsTheOpen) {
         host.Install();
         TDocJoin* h = host.NewHandle();
         FakeScatter content;
-        content.fSource = c.source;
-        content.fLength = static_cast<int32_t>(c.source.size());
+        content.Hold(c.source);
         if (c.held) {
             content.ReceiveAll();
         }

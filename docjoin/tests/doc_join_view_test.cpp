@@ -230,8 +230,7 @@ TEST(DocJoinView, PageViewStateSavedAndRestoredOnAttach) {
     FakeDocument view(nullptr);
     state.fPlacement = 1;  // the point at the aperture's top-left corner
     EXPECT_EQ(TDocJoin_RestorePageViewState(view.h, &state, 1), 0);
-    view.content.fSource = ReadFile(Fixture("basic.pdf"));
-    view.content.fLength = static_cast<int32_t>(view.content.fSource.size());
+    view.content.Hold(ReadFile(Fixture("basic.pdf")));
     ASSERT_EQ(TDocJoin_NewDocFilename(view.h, &view.content, Fixture("basic.pdf").c_str(), 1 << 20), 0);
     view.Pump();
     EXPECT_EQ(TDocJoin_CurrentPage(view.h), 2);

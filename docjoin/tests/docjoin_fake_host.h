@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct FakeBlock {
@@ -26,6 +27,12 @@ struct FakeScatter {
     bool fIdle = true;
 
     ~FakeScatter();
+    // The whole document, its length said in full; nothing received yet.
+    void Hold(std::vector<uint8_t> document)
+    {
+        fSource = std::move(document);
+        fLength = static_cast<int32_t>(fSource.size());
+    }
     // Receives the 4096-byte page holding the offset.
     void Receive(int32_t offset);
     void ReceiveAll();

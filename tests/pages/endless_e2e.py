@@ -19,7 +19,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from references import differs_from_reference, written_as_reference  # noqa: E402
-from scratch_user import fail  # noqa: E402
+from scratch_user import fail, headless_output  # noqa: E402
 
 
 def main():
@@ -29,12 +29,7 @@ def main():
     layout = os.path.join(out_dir, "endless-%s.layout" % kernel)
     command = [kernelhost, kernel, "--direct", "--url", "file:///C:" + page, "--keys", ",".join(["15"] * 8),
                "--capture", out, "--dump-layout", layout]
-    env = dict(os.environ, NEXASIM_DISPLAY="headless")
-    proc = subprocess.run(command, env=env, timeout=120, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    text = proc.stdout.decode("utf-8", "replace")
-    if proc.returncode != 0:
-        print(text[-3000:])
-        fail("kernelhost exit code %d" % proc.returncode)
+    text = headless_output(command)
     for bad in ("ASSERT", "Try to free invalid memory"):
         if bad in text:
             fail("kernelhost reported: " + bad)
@@ -50,8 +45,9 @@ def main():
         return
     if differs_from_reference(out, reference):
         fail("%s differs from %s" % (out, reference))
-    ended = subprocess.run([kernelhost, kernel, "--direct", "--url", "file:///C:" + page, "--run-ms", "50"], env=env,
-                           timeout=120, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    ended = subprocess.run([kernelhost, kernel, "--direct", "--url", "file:///C:" + page, "--run-ms", "50"],
+                           env=dict(os.environ, NEXASIM_DISPLAY="headless"), timeout=120, stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT)
     text = ended.stdout.decode("utf-8", "replace")
     if "ASSERT" in text:
         print(text[-3000:])

@@ -17,12 +17,11 @@ press it twice, and the kernel must take the link's request, whose anchor is
 no longer in the document, without failing.
 """
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from references import differs_from_reference, written_as_reference  # noqa: E402
-from scratch_user import fail  # noqa: E402
+from scratch_user import fail, headless_output  # noqa: E402
 
 
 def main():
@@ -31,12 +30,7 @@ def main():
     out = os.path.join(out_dir, "handlers-%s.png" % kernel)
     command = [kernelhost, kernel, "--direct", "--url", "file:///C:" + page, "--drag", "20,41,20,41",
                "--capture", out]
-    env = dict(os.environ, NEXASIM_DISPLAY="headless")
-    proc = subprocess.run(command, env=env, timeout=120, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    text = proc.stdout.decode("utf-8", "replace")
-    if proc.returncode != 0:
-        print(text[-3000:])
-        fail("kernelhost exit code %d" % proc.returncode)
+    text = headless_output(command)
     for bad in ("ASSERT", "Try to free invalid memory", "script error", "missing.html", "load ended with an error"):
         if bad in text:
             print(text[-3000:])
@@ -52,11 +46,7 @@ def main():
 
     page = os.path.join(pages, "handlersclear.html")
     command = [kernelhost, kernel, "--direct", "--url", "file:///C:" + page, "--keys", "15,12,12"]
-    proc = subprocess.run(command, env=env, timeout=120, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    text = proc.stdout.decode("utf-8", "replace")
-    if proc.returncode != 0:
-        print(text[-3000:])
-        fail("kernelhost exit code %d after the link emptied its form" % proc.returncode)
+    text = headless_output(command, " after the link emptied its form")
     for bad in ("ASSERT", "Try to free invalid memory", "script error"):
         if bad in text:
             print(text[-3000:])

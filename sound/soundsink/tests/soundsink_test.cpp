@@ -113,6 +113,33 @@ protected:
         }
         EXPECT_EQ(api->stop(s), 0);
     }
+    // Plays a stream rendering a dry 1000, a placed 1000 and unplaced 150s,
+    // put by `source` at x = 150 hundredths, then unloads the module and gives
+    // the frame the output holds most often.
+    void PlayPlacedAtRight(int32_t source, std::pair<int16_t, int16_t>* most)
+    {
+        int32_t s = -1;
+        ASSERT_EQ(api->createStream(&s), 0);
+        ASSERT_EQ(api->enable3D(s, source, source), 0);
+        SoundsinkPositionRecord p{};
+        p.size = sizeof p, p.source = source, p.mode = 1, p.x = 150;
+        ASSERT_EQ(api->set3DPosition(s, &p), 0);
+        {
+            std::lock_guard hold(render.lock);
+            render.dryLeft = 1000, render.placed = 1000, render.unplaced = 150;
+        }
+        PlayFor(s, 32 * 6);
+        ASSERT_EQ(api->terminate(), 0);
+        module.unload();
+        api = nullptr;
+        std::map<std::pair<int16_t, int16_t>, int> seen;
+        for (const auto& frame : Frames())
+            ++seen[frame];
+        const auto commonest = std::max_element(seen.begin(), seen.end(),
+                                                [](const auto& a, const auto& b) { return a.second < b.second; });
+        ASSERT_NE(commonest, seen.end());
+        *most = commonest->first;
+    }
     fs::path root = fs::temp_directory_path() / ("soundsink_" + std::to_string(::getpid()));
     sound_test::FrontWindow front;
     plat::Library module;
@@ -280,29 +307,11 @@ TEST_F(SoundsinkTest, PlacedChannelsAreHeardFromTheirSource)
 {
     const SoundsinkInitRecord r = Record(1);
     ASSERT_EQ(api->initialise(&r), 0);
-    int32_t s = -1;
-    ASSERT_EQ(api->createStream(&s), 0);
-    ASSERT_EQ(api->enable3D(s, 1, 1), 0);
-    SoundsinkPositionRecord p{};
-    p.size = sizeof p, p.source = 1, p.mode = 1, p.x = 150;
-    ASSERT_EQ(api->set3DPosition(s, &p), 0);
-    {
-        std::lock_guard hold(render.lock);
-        render.dryLeft = 1000, render.placed = 1000, render.unplaced = 150;
-    }
-    PlayFor(s, 32 * 6);
-    ASSERT_EQ(api->terminate(), 0);
-    module.unload();
-    api = nullptr;
-    std::map<std::pair<int16_t, int16_t>, int> seen;
-    for (const auto& frame : Frames())
-        ++seen[frame];
-    const auto most = std::max_element(seen.begin(), seen.end(),
-                                       [](const auto& a, const auto& b) { return a.second < b.second; });
-    ASSERT_NE(most, seen.end());
+    std::pair<int16_t, int16_t> most;
+    ASSERT_NO_FATAL_FAILURE(PlayPlacedAtRight(1, &most));
     // Left: the dry 1000 and seven channels of 150 each side. Right: those
     // 7 × 150, and the source's 2000 at 0.6 / (0.6 + 1.5 - 0.6) of full level.
-    EXPECT_EQ(most->first, std::make_pair(int16_t(2050), int16_t(1050 + 800)));
+    EXPECT_EQ(most, std::make_pair(int16_t(2050), int16_t(1050 + 800)));
 }
 
 // Placed by the application, the whole output is heard from source 1 at
@@ -312,28 +321,10 @@ TEST_F(SoundsinkTest, ApplicationPlacementMixesAllIntoTheFirstSource)
     SoundsinkInitRecord r = Record(1);
     r.gainA = 0.5f;
     ASSERT_EQ(api->initialise(&r), 0);
-    int32_t s = -1;
-    ASSERT_EQ(api->createStream(&s), 0);
-    ASSERT_EQ(api->enable3D(s, 2, 2), 0);
-    SoundsinkPositionRecord p{};
-    p.size = sizeof p, p.source = 2, p.mode = 1, p.x = 150;
-    ASSERT_EQ(api->set3DPosition(s, &p), 0) << "source 2 is to the right, and silent";
-    {
-        std::lock_guard hold(render.lock);
-        render.dryLeft = 1000, render.placed = 1000, render.unplaced = 150;
-    }
-    PlayFor(s, 32 * 6);
-    ASSERT_EQ(api->terminate(), 0);
-    module.unload();
-    api = nullptr;
-    std::map<std::pair<int16_t, int16_t>, int> seen;
-    for (const auto& frame : Frames())
-        ++seen[frame];
-    const auto most = std::max_element(seen.begin(), seen.end(),
-                                       [](const auto& a, const auto& b) { return a.second < b.second; });
-    ASSERT_NE(most, seen.end());
+    std::pair<int16_t, int16_t> most;
+    ASSERT_NO_FATAL_FAILURE(PlayPlacedAtRight(2, &most)) << "source 2 is to the right, and silent";
     // (1000 dry + 2 × 1000 + 7 × 2 × 150) × 0.5 at the listener: 0.7071 a side.
-    EXPECT_EQ(most->first, std::make_pair(int16_t(1803), int16_t(1803)));
+    EXPECT_EQ(most, std::make_pair(int16_t(1803), int16_t(1803)));
 }
 
 TEST_F(SoundsinkTest, RenderFailureStopsTheStreamInError)

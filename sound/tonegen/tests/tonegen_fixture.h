@@ -9,28 +9,11 @@
 #include "sound/modules/tests/synth_host.h"
 #include "sound/tonegen/tg_synth.h"
 
-struct TonegenModule : sound_test::SynthModule {
-    TonegenModule() : sound_test::SynthModule(NX_BIN_DIR "/Conf/tonegen.so") {}
-};
-
 using TgBuses = sound_test::Buses;
 
-class TonegenTest : public ::testing::Test {
+class TonegenTest : public sound_test::SynthInstanceTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NE(m.api, nullptr) << m.library.error();
-        ASSERT_EQ(m.api->SynthCreate(&h), 0);
-        ASSERT_EQ(m.api->SynthOpenPart(h, 0, 0), 0);
-    }
-    void TearDown() override { m.api->SynthDestroy(h); }
-    void Render(TgBuses& b, int blocks = 1)
-    {
-        for (int i = 0; i < blocks; ++i) {
-            b.Clear();
-            m.api->SynthRender(h, b.pointers);
-        }
-    }
+    TonegenTest() : SynthInstanceTest(NX_BIN_DIR "/Conf/tonegen.so", 0) {}
     // Left samples of bus 0 over `blocks` blocks.
     std::vector<int32_t> Left(int blocks)
     {
@@ -51,6 +34,4 @@ protected:
             n += v.flags && (key < 0 || v.key == key);
         return n;
     }
-    TonegenModule m;
-    SynthInstance h = nullptr;
 };

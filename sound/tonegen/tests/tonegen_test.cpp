@@ -65,16 +65,7 @@ TEST(TonegenInstruments, NumberFromBankProgramAndKey)
     }
 }
 
-TEST_F(TonegenTest, RenderWithoutVoicesLeavesTheBuffersAlone)
-{
-    TgBuses b;
-    for (int i = 0; i < kSynthBufferSamples; ++i)
-        b.data[2][i] = i;
-    m.api->SynthRender(h, b.pointers);
-    for (int i = 0; i < kSynthBufferSamples; ++i)
-        ASSERT_EQ(b.data[2][i], i);
-    EXPECT_EQ(b.Energy(0), 0);
-}
+TEST_F(TonegenTest, RenderWithoutVoicesLeavesTheBuffersAlone) { ExpectSilentRenderKeeps(2); }
 
 // A melody on a melodic and on the drum channel: every note sounds at its
 // key's pitch while it is held, and the part falls silent after the last
@@ -246,18 +237,7 @@ TEST_F(TonegenTest, MonoBusTakes128ValuesStereoBus256)
 {
     const SynthGlobalRecord mono{0, kSynthBusMono, 4};
     ASSERT_EQ(m.api->SynthSetGlobal(h, &mono), 0);
-    const SynthExtendedRecord toMono{0, 1, 4, nullptr, 0}, toStereo{0, 2, 5, nullptr, 0};
-    ASSERT_EQ(m.api->SynthExtended(h, 0, &toMono), 0);
-    ASSERT_EQ(m.api->SynthExtended(h, 0, &toStereo), 0);
-    m.api->SynthNoteOn(h, 0, 1, 60, 127);
-    m.api->SynthNoteOn(h, 0, 2, 60, 127);
-    TgBuses b;
-    Render(b, 8);
-    EXPECT_GT(b.Energy(4, 0, 128), 0);
-    EXPECT_EQ(b.Energy(4, 128, kSynthBufferSamples + 8), 0);
-    EXPECT_GT(b.Energy(5, 128, 256), 0);
-    EXPECT_EQ(b.Energy(5, 256, kSynthBufferSamples + 8), 0);
-    EXPECT_EQ(b.Energy(0), 0);
+    ASSERT_NO_FATAL_FAILURE(ExpectMonoAndStereoBusLengths());
     const SynthExtendedRecord outside{0, 1, 10, nullptr, 0};
     EXPECT_EQ(m.api->SynthExtended(h, 0, &outside), kRefused);
     const SynthGlobalRecord outsideMode{0, 1, 10};

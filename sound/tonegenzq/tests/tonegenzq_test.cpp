@@ -15,32 +15,29 @@
 
 namespace {
 
-struct Module : sound_test::SynthModule {
-    Module() : sound_test::SynthModule(NX_BIN_DIR "/Conf/tonegenzq.so") {}
-};
-
 using sound_test::Buses;
 
-class TonegenzqTest : public ::testing::Test {
+class TonegenzqTest : public sound_test::SynthInstanceTest {
 protected:
-    void SetUp() override
+    TonegenzqTest() : SynthInstanceTest(NX_BIN_DIR "/Conf/tonegenzq.so", 100) {}
+    // The pitch a note on `channel` sounds at once its attack is over; the
+    // channel is silenced again after it.
+    double PlayedPitch(int32_t channel, int32_t key)
     {
-        ASSERT_NE(m.api, nullptr) << m.library.error();
-        ASSERT_EQ(m.api->SynthCreate(&h), 0);
-        ASSERT_EQ(m.api->SynthOpenPart(h, 0, 100), 0);
-    }
-    void TearDown() override { m.api->SynthDestroy(h); }
-    // Renders `blocks` blocks into fresh buffers and returns the last.
-    void Render(Buses& b, int blocks = 1)
-    {
-        for (int i = 0; i < blocks; ++i) {
-            b.Clear();
-            m.api->SynthRender(h, b.pointers);
+        m.api->SynthNoteOn(h, 0, channel, key, 120);
+        std::vector<int32_t> left;
+        Buses b;
+        for (int block = 0; block < 60; ++block) {
+            Render(b);
+            if (block >= 10)
+                for (int i = 0; i < kSynthBlockFrames; ++i)
+                    left.push_back(b.data[0][2 * i]);
         }
+        m.api->SynthSoundOff(h, 0, channel);
+        Render(b, 40);
+        return sound_test::PeakFrequency(left, 0, left.size(), 32000.0);
     }
     zq::Instance& In() { return *static_cast<zq::Instance*>(h); }
-    Module m;
-    SynthInstance h = nullptr;
 };
 
 TEST_F(TonegenzqTest, EntryBlockIsOneTableOf128BytesWhoseSpareSlotsDoNothing)
@@ -58,34 +55,14 @@ TEST_F(TonegenzqTest, EntryBlockIsOneTableOf128BytesWhoseSpareSlotsDoNothing)
     EXPECT_GT(after.Energy(0), 0) << "the note still sounds";
 }
 
-TEST_F(TonegenzqTest, RenderAddsIntoTheCallersBuffersAndNeverClearsThem)
-{
-    Buses b;
-    for (int i = 0; i < kSynthBufferSamples; ++i)
-        b.data[3][i] = i;
-    m.api->SynthRender(h, b.pointers);
-    for (int i = 0; i < kSynthBufferSamples; ++i)
-        ASSERT_EQ(b.data[3][i], i);
-    EXPECT_EQ(b.Energy(0), 0);
-}
+TEST_F(TonegenzqTest, RenderAddsIntoTheCallersBuffersAndNeverClearsThem) { ExpectSilentRenderKeeps(3); }
 
 TEST_F(TonegenzqTest, MonoBusTakes128ValuesStereoBus256)
 {
     // Channel 1 on bus 4 in mono mode, channel 2 on bus 5 left stereo.
     const SynthGlobalRecord mono{0, 4 | kSynthBusMono << 8, 0};
     ASSERT_EQ(m.api->SynthSetGlobal(h, &mono), 0);
-    const SynthExtendedRecord toMono{0, 1, 4, nullptr, 0}, toStereo{0, 2, 5, nullptr, 0};
-    m.api->SynthExtended(h, 0, &toMono);
-    m.api->SynthExtended(h, 0, &toStereo);
-    m.api->SynthNoteOn(h, 0, 1, 60, 127);
-    m.api->SynthNoteOn(h, 0, 2, 60, 127);
-    Buses b;
-    Render(b, 8);
-    EXPECT_GT(b.Energy(4, 0, 128), 0);
-    EXPECT_EQ(b.Energy(4, 128, kSynthBufferSamples + 8), 0);
-    EXPECT_GT(b.Energy(5, 128, 256), 0);
-    EXPECT_EQ(b.Energy(5, 256, kSynthBufferSamples + 8), 0);
-    EXPECT_EQ(b.Energy(0), 0);
+    ASSERT_NO_FATAL_FAILURE(ExpectMonoAndStereoBusLengths());
     const SynthExtendedRecord outside{0, 1, 10, nullptr, 0};
     EXPECT_EQ(m.api->SynthExtended(h, 0, &outside), -1) << "there are ten buses";
 }
@@ -99,24 +76,11 @@ TEST_F(TonegenzqTest, ClosedPartIgnoresChannelCalls)
     EXPECT_EQ(m.api->SynthNoteOn(h, 0, 16, 60, 100), -1) << "channels are 0..15";
 }
 
-double Peak(const std::vector<int32_t>& left) { return sound_test::PeakFrequency(left, 0, left.size(), 32000.0); }
-
 TEST_F(TonegenzqTest, NotesSoundAtTheirPitchAndBendMovesThem)
 {
     auto play = [&](int bend) {
         m.api->SynthPitchBend(h, 0, 0, bend);
-        m.api->SynthNoteOn(h, 0, 0, 69, 120);
-        std::vector<int32_t> left;
-        Buses b;
-        for (int block = 0; block < 60; ++block) {
-            Render(b);
-            if (block >= 10)
-                for (int i = 0; i < kSynthBlockFrames; ++i)
-                    left.push_back(b.data[0][2 * i]);
-        }
-        m.api->SynthSoundOff(h, 0, 0);
-        Render(b, 40);
-        return Peak(left);
+        return PlayedPitch(0, 69);
     };
     EXPECT_NEAR(12 * std::log2(play(8192) / 440.0), 0.0, 0.3);
     // Full bend at the default range of two semitones.
@@ -143,20 +107,7 @@ TEST_F(TonegenzqTest, AChannelsWavePlaysAtItsRootStepUntilTakenBack)
     EXPECT_EQ(give(&wave, 16), -1) << "a channel past the sixteenth";
     const SynthExtendedRecord shortRecord{kSynthChannelWave, 2, 0, reinterpret_cast<const uint8_t*>(&wave), 4};
     EXPECT_EQ(m.api->SynthExtended(h, 0, &shortRecord), -1) << "a record of the wrong size";
-    auto play = [&](int key) {
-        m.api->SynthNoteOn(h, 0, 2, key, 120);
-        std::vector<int32_t> left;
-        Buses b;
-        for (int block = 0; block < 60; ++block) {
-            Render(b);
-            if (block >= 10)
-                for (int i = 0; i < kSynthBlockFrames; ++i)
-                    left.push_back(b.data[0][2 * i]);
-        }
-        m.api->SynthSoundOff(h, 0, 2);
-        Render(b, 40);
-        return Peak(left);
-    };
+    auto play = [&](int key) { return PlayedPitch(2, key); };
     EXPECT_NEAR(12 * std::log2(play(60) / 1000.0), 0.0, 0.2) << "one sample a frame at the root";
     EXPECT_NEAR(12 * std::log2(play(67) / 1000.0), 7.0, 0.2);
     ASSERT_EQ(give(nullptr, 2), 0);

@@ -13,6 +13,7 @@
 #include "sound/tonelib5zq/midi_handler.h"
 #include "sound/tonelib5zq/zap_driver.h"
 #include "sound/tonelib5zq/zap_register.h"
+#include "sound/tonelib5zq/tests/engine_fixture.h"
 
 namespace {
 
@@ -20,10 +21,7 @@ class DlsKindTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        zap_DriverSelect(kZapDriverTable, 0, 900, true);
-        EngineConfig_Reset();
-        Engine_Configuration().timeSource = 1;
-        ASSERT_EQ(Engine_Start(1, 0), 1);
+        ASSERT_NO_FATAL_FAILURE(StartEmulatedEngine(1));
         ASSERT_EQ(Component_Open(nullptr, 2, nullptr, &player), 1);
         int32_t type = kMidiHandlerMelody;
         ASSERT_EQ(Component_Open(player, 3, &type, &midi), 1);

@@ -13,6 +13,7 @@
 #include "sound/tonelib5zq/engine_graph.h"
 #include "sound/tonelib5zq/engine_services.h"
 #include "sound/tonelib5zq/zap_driver.h"
+#include "sound/tonelib5zq/tests/engine_fixture.h"
 
 namespace {
 
@@ -68,10 +69,7 @@ class ThreeDKindTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        zap_DriverSelect(kZapDriverTable, 0, 900, true);
-        EngineConfig_Reset();
-        Engine_Configuration().timeSource = 1;
-        ASSERT_EQ(Engine_Start(2, 0), 1);
+        ASSERT_NO_FATAL_FAILURE(StartEmulatedEngine(2));
         ASSERT_EQ(Component_Open(nullptr, 2, nullptr, &player), 1);
     }
     void TearDown() override { Engine_Stop(); }

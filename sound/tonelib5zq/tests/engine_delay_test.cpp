@@ -9,6 +9,19 @@
 
 namespace {
 
+// A delay voice opened with `argument`, writing into a fresh encoder.
+void OpenWritingTo(MidiEncoder& encoder, DelayVoice& voice, int32_t argument)
+{
+    MidiEnc_Init(encoder);
+    Delay_Open(voice, argument, &encoder);
+}
+
+// A record that echoes `source` after `delay` ticks at `factor` / 127 of its volume.
+DelayRecord EchoOf(uint8_t source, uint32_t delay, uint8_t factor)
+{
+    return DelayRecord{.active = true, .delay = delay, .sourceChannel = source, .volumeFactor = factor};
+}
+
 TEST(DelayVoiceTest, BendVolumeAndOffsetsAreTransformed)
 {
     struct Row {
@@ -27,14 +40,9 @@ TEST(DelayVoiceTest, BendVolumeAndOffsetsAreTransformed)
 TEST(DelayVoiceTest, SourceEventsAreEchoedOnTheOutputChannelAfterTheDelay)
 {
     MidiEncoder encoder;
-    MidiEnc_Init(encoder);
     DelayVoice voice;
-    Delay_Open(voice, 3, &encoder);
-    DelayRecord record{};
-    record.active = true;
-    record.delay = 100;
-    record.sourceChannel = 2;
-    record.volumeFactor = 64;
+    OpenWritingTo(encoder, voice, 3);
+    DelayRecord record = EchoOf(2, 100, 64);
     record.sourceRange = 2;
     EXPECT_EQ(Delay_Set(voice, record), 0x13);
     const std::vector<StreamCommand> set = ParseStream(DrainRing(encoder.ring), 0);
@@ -98,14 +106,9 @@ TEST(DelayVoiceTest, SourceEventsAreEchoedOnTheOutputChannelAfterTheDelay)
 TEST(DelayVoiceTest, AFullQueueDropsTheNewestEcho)
 {
     MidiEncoder encoder;
-    MidiEnc_Init(encoder);
     DelayVoice voice;
-    Delay_Open(voice, 0, &encoder);
-    DelayRecord record{};
-    record.active = true;
-    record.delay = 1000;
-    record.sourceChannel = 0;
-    record.volumeFactor = 127;
+    OpenWritingTo(encoder, voice, 0);
+    const DelayRecord record = EchoOf(0, 1000, 127);
     Delay_Set(voice, record);
     DrainRing(encoder.ring);
     for (int32_t i = 0; i < kDelayEchoes + 1; ++i) {

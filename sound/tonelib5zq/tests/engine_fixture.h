@@ -8,6 +8,17 @@
 #include "sound/tonelib5zq/engine_services.h"
 #include "sound/tonelib5zq/zap_driver.h"
 
+// The engine over the emulated driver's device, started for `players`
+// players; with `clocked` its time is the test clock's.
+inline void StartEmulatedEngine(int32_t players, bool clocked = true)
+{
+    zap_DriverSelect(kZapDriverTable, 0, 900, true);
+    EngineConfig_Reset();
+    if (clocked)
+        Engine_Configuration().timeSource = 1;
+    ASSERT_EQ(Engine_Start(players, 0), 1);
+}
+
 class EmulatedEngineTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -15,6 +15,7 @@
 #include "sound/tonelib5zq/midi_handler.h"
 #include "sound/tonelib5zq/output_mixer.h"
 #include "sound/tonelib5zq/zap_driver.h"
+#include "sound/tonelib5zq/tests/engine_fixture.h"
 
 namespace {
 
@@ -315,10 +316,7 @@ TEST(GraphKindTest, TheEnginesGraphIsOpenWithItsRoot)
 
 TEST(GraphKindTest, NodesDriveTheirInstancesAndRoutesReachTheRoutingService)
 {
-    zap_DriverSelect(kZapDriverTable, 0, 900, true);
-    EngineConfig_Reset();
-    Engine_Configuration().timeSource = 1;
-    ASSERT_EQ(Engine_Start(2, 0), 1);
+    ASSERT_NO_FATAL_FAILURE(StartEmulatedEngine(2));
     auto& graph = *static_cast<SoundGraph*>(Component_DataOfKind(17));
     ComponentInstance* player = nullptr;
     ComponentInstance* midi = nullptr;
@@ -427,10 +425,7 @@ TEST(GraphKindTest, NodesDriveTheirInstancesAndRoutesReachTheRoutingService)
 // the effect registers, which their kind writes through the indirect pair.
 TEST(GraphKindTest, RoutesReachThePlayersHandlerAndTheMixerStartsWithTheDevice)
 {
-    zap_DriverSelect(kZapDriverTable, 0, 900, true);
-    EngineConfig_Reset();
-    Engine_Configuration().timeSource = 1;
-    ASSERT_EQ(Engine_Start(2, 0), 1);
+    ASSERT_NO_FATAL_FAILURE(StartEmulatedEngine(2));
     ASSERT_NE(EmuState().registers[116], 15);
     ComponentInstance* player = nullptr;
     ComponentInstance* midi = nullptr;

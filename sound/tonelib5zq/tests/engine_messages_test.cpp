@@ -9,6 +9,7 @@
 #include "sound/tonelib5zq/engine_messages.h"
 #include "sound/tonelib5zq/engine_services.h"
 #include "sound/tonelib5zq/zap_driver.h"
+#include "sound/tonelib5zq/tests/engine_fixture.h"
 
 namespace {
 
@@ -47,9 +48,7 @@ TEST(EngineMessagesTest, SendersPackTheReceiversPayloads)
     Engine_OverrideDescriptor(6, &kDls);
     Engine_OverrideDescriptor(5, &kPcm);
     Engine_OverrideDescriptor(13, &kSync);
-    zap_DriverSelect(kZapDriverTable, 0, 900, true);
-    EngineConfig_Reset();
-    ASSERT_EQ(Engine_Start(1, 0), 1);
+    ASSERT_NO_FATAL_FAILURE(StartEmulatedEngine(1, false));
     ComponentInstance* player = nullptr;
     ComponentInstance* midi = nullptr;
     ComponentInstance* stream = nullptr;

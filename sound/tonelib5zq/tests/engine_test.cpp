@@ -8,6 +8,7 @@
 #include "sound/tonelib5zq/engine.h"
 #include "sound/tonelib5zq/engine_services.h"
 #include "sound/tonelib5zq/zap_driver.h"
+#include "sound/tonelib5zq/tests/engine_fixture.h"
 
 namespace {
 
@@ -379,9 +380,7 @@ TEST(EngineKindsTest, OwnChildListsAndDeferredCloses)
     Engine_OverrideDescriptor(2, &kOwnChildrenKind);
     Engine_OverrideDescriptor(3, &kDeferringKind);
     Engine_OverrideDescriptor(8, &kAnswering3DKind);
-    zap_DriverSelect(kZapDriverTable, 0, 900, true);
-    EngineConfig_Reset();
-    ASSERT_EQ(Engine_Start(2, 0), 1);
+    ASSERT_NO_FATAL_FAILURE(StartEmulatedEngine(2, false));
     ComponentInstance* player = nullptr;
     ComponentInstance* midi = nullptr;
     ASSERT_EQ(Component_Open(nullptr, 2, nullptr, &player), 1);

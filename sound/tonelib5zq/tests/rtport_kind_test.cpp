@@ -9,6 +9,7 @@
 #include "sound/tonelib5zq/engine_services.h"
 #include "sound/tonelib5zq/rtport_kind.h"
 #include "sound/tonelib5zq/zap_driver.h"
+#include "sound/tonelib5zq/tests/engine_fixture.h"
 
 namespace {
 
@@ -17,10 +18,7 @@ void Written(void*, intptr_t user) { written.push_back(user); }
 
 TEST(RealTimePortKindTest, PairsReachTheDeviceAndWaitForRoom)
 {
-    zap_DriverSelect(kZapDriverTable, 0, 900, true);
-    EngineConfig_Reset();
-    Engine_Configuration().timeSource = 1;
-    ASSERT_EQ(Engine_Start(1, 0), 1);
+    ASSERT_NO_FATAL_FAILURE(StartEmulatedEngine(1));
     ComponentInstance* player = nullptr;
     ASSERT_EQ(Component_Open(nullptr, 2, nullptr, &player), 1) << "the device switches on";
     ComponentInstance* port = Component_FindOpen(16, 0);

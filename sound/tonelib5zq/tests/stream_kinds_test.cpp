@@ -20,6 +20,12 @@
 
 namespace {
 
+bool FillQto(void* user)
+{
+    const int32_t status = Qto_Fill(*static_cast<QtoPlayContext*>(user));
+    return status == kQtoEnded || status == kQtoEndedOnce;
+}
+
 class StreamKindsTest : public EmulatedEngineTest {
 protected:
     void SetUp() override
@@ -48,6 +54,24 @@ protected:
         }
         return left;
     }
+    // Opens a melody handler on the player that the melody's decoder fills,
+    // and starts it.
+    void PlayMelody(const QtoMelody& melody)
+    {
+        int32_t type = kMidiHandlerMelody;
+        ASSERT_EQ(Component_Open(player, 3, &type, &midi), 1);
+        static MidiState state;
+        MidiState_Init(state, kMidiTypeMelody, midi);
+        static QtoPlayContext context;
+        context = {};
+        context.channelState = &state;
+        context.output = &MidiHandler_Data(midi)->encoder.ring;
+        context.samples = &samples;
+        Qto_Load(context, melody);
+        Qto_Prepare(context, 0);
+        MidiHandler_SetSource(midi, {FillQto, &context});
+        Component_CallMethod(midi, 15, nullptr);
+    }
     int32_t Handlers() const
     {
         int32_t n = 0;
@@ -69,6 +93,19 @@ std::vector<uint8_t> Noise(size_t bytes, uint32_t seed)
         b = uint8_t(seed >> 16);
     }
     return data;
+}
+
+// A version 4 melody of the one track, which must outlive its playing; the
+// melody is the same record each call.
+QtoMelody& OneTrackMelody(const std::vector<uint8_t>& track)
+{
+    static QtoMelody melody;
+    melody = {};
+    melody.majorVersion = 4;
+    melody.extensionA = 1;
+    melody.trackCount = 1;
+    melody.tracks[0] = {track.data(), uint32_t(track.size())};
+    return melody;
 }
 
 int32_t Peak(const std::vector<int16_t>& pcm, int32_t fromMs, int32_t toMs)
@@ -180,12 +217,6 @@ TEST_F(StreamKindsTest, SamplesSoundingTogetherTakeChannelsOfTheirOwnInTheirForm
     EXPECT_EQ(inUse, 4);
 }
 
-bool FillQto(void* user)
-{
-    const int32_t status = Qto_Fill(*static_cast<QtoPlayContext*>(user));
-    return status == kQtoEnded || status == kQtoEndedOnce;
-}
-
 TEST_F(StreamKindsTest, ASampleOnlyMelodySoundsItsSampleThroughThePlayer)
 {
     // 8000 bytes at 4 bits and 8 kHz: two seconds.
@@ -195,19 +226,7 @@ TEST_F(StreamKindsTest, ASampleOnlyMelodySoundsItsSampleThroughThePlayer)
     melody.sampleOnly = true;
     melody.samples[0] = {true, false, data.data(), 8000, 8, 4, false, 0, 2000000};
     melody.contentDurationUs = 2000000;
-    int32_t type = kMidiHandlerMelody;
-    ASSERT_EQ(Component_Open(player, 3, &type, &midi), 1);
-    static MidiState state;
-    MidiState_Init(state, kMidiTypeMelody, midi);
-    static QtoPlayContext context;
-    context = {};
-    context.channelState = &state;
-    context.output = &MidiHandler_Data(midi)->encoder.ring;
-    context.samples = &samples;
-    Qto_Load(context, melody);
-    Qto_Prepare(context, 0);
-    MidiHandler_SetSource(midi, {FillQto, &context});
-    Component_CallMethod(midi, 15, nullptr);
+    ASSERT_NO_FATAL_FAILURE(PlayMelody(melody));
     const std::vector<int16_t> pcm = Render(2600);
     EXPECT_GT(Peak(pcm, 50, 1900), 300);
     EXPECT_EQ(Peak(pcm, 2150, 2600), 0);
@@ -229,26 +248,9 @@ TEST_F(StreamKindsTest, AMelodysSampleEventsSoundAtTheirTimeInTheStream)
                                                0,  0x7F, 0x00, 0x7F,        // slot 63: none
                                                70, 0x7F, 0x01, 0x41,        // stop it
                                                80, 0xFF, 0xDF, 0x00};
-    static QtoMelody melody;
-    melody = {};
-    melody.majorVersion = 4;
-    melody.extensionA = 1;
-    melody.trackCount = 1;
-    melody.tracks[0] = {track.data(), uint32_t(track.size())};
+    QtoMelody& melody = OneTrackMelody(track);
     melody.samples[1] = {true, false, data.data(), 4000, 8, 4, false, 0, 1000000};
-    int32_t type = kMidiHandlerMelody;
-    ASSERT_EQ(Component_Open(player, 3, &type, &midi), 1);
-    static MidiState state;
-    MidiState_Init(state, kMidiTypeMelody, midi);
-    static QtoPlayContext context;
-    context = {};
-    context.channelState = &state;
-    context.output = &MidiHandler_Data(midi)->encoder.ring;
-    context.samples = &samples;
-    Qto_Load(context, melody);
-    Qto_Prepare(context, 0);
-    MidiHandler_SetSource(midi, {FillQto, &context});
-    Component_CallMethod(midi, 15, nullptr);
+    ASSERT_NO_FATAL_FAILURE(PlayMelody(melody));
     EXPECT_TRUE(MidiHandler_Data(midi)->dataEnded) << "the whole melody was decoded at the start";
     EXPECT_EQ(Handlers(), 0) << "the sample waits for its time";
     EXPECT_EQ(samples.channelVolume[1], 40);
@@ -296,25 +298,8 @@ TEST_F(StreamKindsTest, TheDecoderWaitsWhileTheStreamPlayerHoldsTooMuch)
     for (uint8_t i = 0; i < 40; ++i)
         track.insert(track.end(), {2, 0x7F, 0x80, uint8_t(0x40 | (i + 1))});  // channel 1 volume 2 x (i + 1)
     track.insert(track.end(), {0, 0xFF, 0xDF, 0x00});
-    static QtoMelody melody;
-    melody = {};
-    melody.majorVersion = 4;
-    melody.extensionA = 1;
-    melody.trackCount = 1;
-    melody.tracks[0] = {track.data(), uint32_t(track.size())};
-    int32_t type = kMidiHandlerMelody;
-    ASSERT_EQ(Component_Open(player, 3, &type, &midi), 1);
-    static MidiState state;
-    MidiState_Init(state, kMidiTypeMelody, midi);
-    static QtoPlayContext context;
-    context = {};
-    context.channelState = &state;
-    context.output = &MidiHandler_Data(midi)->encoder.ring;
-    context.samples = &samples;
-    Qto_Load(context, melody);
-    Qto_Prepare(context, 0);
-    MidiHandler_SetSource(midi, {FillQto, &context});
-    Component_CallMethod(midi, 15, nullptr);
+    QtoMelody& melody = OneTrackMelody(track);
+    ASSERT_NO_FATAL_FAILURE(PlayMelody(melody));
     EXPECT_FALSE(MidiHandler_Data(midi)->dataEnded);
     EXPECT_EQ(StreamPlayer_Scheduled(stream), kStreamScheduled - 3);
     EXPECT_EQ(Component_SendMessage(midi, 1028, nullptr), 3);

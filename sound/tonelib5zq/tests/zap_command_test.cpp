@@ -8,37 +8,14 @@
 #include "sound/tonelib5zq/emu.h"
 #include "sound/tonelib5zq/engine.h"
 #include "sound/tonelib5zq/engine_services.h"
+#include "sound/tonelib5zq/tests/engine_notices.h"
 #include "sound/tonelib5zq/zap_command.h"
 #include "sound/tonelib5zq/zap_driver.h"
 #include "sound/tonelib5zq/zap_pool.h"
 
 namespace {
 
-std::vector<std::string>& Notices()
-{
-    static std::vector<std::string> notices;
-    return notices;
-}
-
-void RecordNotice(int32_t slot, int32_t number, int32_t value)
-{
-    Notices().push_back(std::to_string(slot) + "/" + std::to_string(number) + "/" + std::to_string(value));
-}
-
-class ZapCommandTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        zap_DriverSelect(kZapDriverTable, 0, 900, true);
-        zap_SetEngineHandler(RecordNotice);
-        Notices().clear();
-    }
-    void TearDown() override
-    {
-        zap_CommandFinalise();
-        zap_SetEngineHandler(nullptr);
-    }
-};
+using ZapCommandTest = ZapNoticeTest;
 
 TEST_F(ZapCommandTest, InitialiseBuildsNineFreeSlotsTheEngineAndTheDefaults)
 {

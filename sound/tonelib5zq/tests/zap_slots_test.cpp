@@ -23,47 +23,25 @@
 #include "sound/tonelib5zq/engine_3d.h"
 #include "sound/tonelib5zq/engine_graph.h"
 #include "sound/tonelib5zq/engine_services.h"
+#include "sound/tonelib5zq/tests/engine_notices.h"
 #include "sound/tonelib5zq/zap_melody.h"
 #include "sound/tonelib5zq/zap_slots.h"
 
 namespace {
-
-std::vector<std::string>& Notices()
-{
-    static std::vector<std::string> notices;
-    return notices;
-}
-
-void RecordNotice(int32_t slot, int32_t number, int32_t value)
-{
-    Notices().push_back(std::to_string(slot) + "/" + std::to_string(number) + "/" + std::to_string(value));
-}
-
-bool Noticed(const std::string& notice)
-{
-    return std::find(Notices().begin(), Notices().end(), notice) != Notices().end();
-}
 
 // At 500 ticks a quarter note and 120 beats a minute a tick lasts 1 ms.
 std::vector<uint8_t> SmfOf(const std::vector<MelodyNote>& notes) { return SmfFile(0, 500, {SmfTrackOf(notes)}); }
 
 const std::vector<MelodyNote> kTwoNotes = {{0, 69, 20, 150}, {0, 76, 220, 150}};
 
-class ZapSlotsTest : public ::testing::Test {
+class ZapSlotsTest : public ZapNoticeTest {
 protected:
     void SetUp() override
     {
-        zap_DriverSelect(kZapDriverTable, 0, 900, true);
-        zap_SetEngineHandler(RecordNotice);
-        Notices().clear();
+        ZapNoticeTest::SetUp();
         ASSERT_EQ(zap_CommandInitialise(9), 0);
         file = SmfOf(kTwoNotes);
         data = ZapDataDescriptor{file.data(), uint32_t(file.size())};
-    }
-    void TearDown() override
-    {
-        zap_CommandFinalise();
-        zap_SetEngineHandler(nullptr);
     }
     uint8_t State(int32_t slot) { return zap_CommandSlot(slot)->machine.state; }
     uint8_t Allocate()

@@ -405,12 +405,8 @@ TEST_F(ChoiceTest, AClosedChoiceDrawsItsBoxButtonArrowAndSelectedText)
     EXPECT_EQ(gRecorder.Slot(kAWSSlot_DrawText).size(), 1u);
 
     // With a margin its own skin goes over the whole bounds first.
-    TWWWPixelMap* margin = PLPixelMap_New();
-    TWWWPixelMap_Initialize(margin, &fModule);
-    TWWWPixelMap_SetType(margin, TPLToolkit_GetNativePixelType(fGlobal, 1));
-    TWWWPixelMap_SetSize(margin, 5, 5);
-    ASSERT_TRUE(TWWWPixelMap_AllocPixels(margin));
-    margin->fValidRows = 5;
+    TWWWPixelMap* margin = NewMap(5, 5);
+    ASSERT_NE(margin, nullptr);
     TPLSkin* skin =
         TPLToolkit_RegisterSkin(fGlobal, TPLToolkit_GetClass(fGlobal, PLATE_CLASSID_CHOICE), 0, 3, 0, 0, margin);
     ASSERT_NE(skin, nullptr);

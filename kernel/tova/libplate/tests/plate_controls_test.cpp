@@ -309,12 +309,8 @@ TEST_F(ControlsTest, TheBuiltInStyleDrawsChecksFromTheirSkinsAndEmptyClientsDraw
 
     // With a margin the frame skin, chosen without the checked flag, goes over the bounds first.
     TPLClass* cls = TPLToolkit_GetClass(fGlobal, PLATE_CLASSID_CHECK);
-    TWWWPixelMap* frame = PLPixelMap_New();
-    TWWWPixelMap_Initialize(frame, &fModule);
-    TWWWPixelMap_SetType(frame, TPLToolkit_GetNativePixelType(fGlobal, 1));
-    TWWWPixelMap_SetSize(frame, 7, 7);
-    ASSERT_TRUE(TWWWPixelMap_AllocPixels(frame));
-    frame->fValidRows = 7;
+    TWWWPixelMap* frame = NewMap(7, 7);
+    ASSERT_NE(frame, nullptr);
     TPLSkin* skin = TPLToolkit_RegisterSkin(fGlobal, cls, PWS_STATEFLAG_NORMAL, 1, 0, 0, frame);
     ASSERT_NE(skin, nullptr);
     TPLSkin_SetPixelMapReleaseProc(skin, PLPixelMap_Delete);

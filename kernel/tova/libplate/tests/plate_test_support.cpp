@@ -7,6 +7,7 @@
 
 #include "tova/libplate/plcompo.h"
 #include "tova/libplate/plevent.h"
+#include "tova/libplate/plskin.h"
 
 Recorder gRecorder;
 
@@ -262,6 +263,27 @@ void PlateTest::TearDown()
     TAWSEventListener_SetBrowserProcs(nullptr);
     TBrowser_FinalizeItems(&fBrowser);
     TovaTankTest::TearDown();
+}
+
+TWWWPixelMap* PlateTest::NewMap(int32_t width, int32_t height, uint32_t color)
+{
+    TWWWPixelMap* map = PLPixelMap_New();
+    TWWWPixelMap_Initialize(map, &fModule);
+    TWWWPixelMap_SetType(map, TPLToolkit_GetNativePixelType(fGlobal, 1));
+    TWWWPixelMap_SetSize(map, width, height);
+    const bool allocated = TWWWPixelMap_AllocPixels(map);
+    EXPECT_TRUE(allocated);
+    if (!allocated) {
+        PLPixelMap_Delete(map);
+        return nullptr;
+    }
+    map->fValidRows = height;
+    auto* pixels = static_cast<uint8_t*>(TWWWPixelMap_LockPixel(map, nullptr, nullptr));
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            std::memcpy(pixels + y * map->fRowBytes + 4 * x, &color, 4);
+    TWWWPixelMap_UnlockPixel(map);
+    return map;
 }
 
 TPLPlate PlateTest::NewFramePane(const TRect& r, TBrowserPane* browserPane)

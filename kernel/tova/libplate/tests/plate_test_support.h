@@ -90,6 +90,9 @@ protected:
     static tova_bool Key(TPLPlate target, int32_t key, bool release = false);
     // The page's pick notifications, as option indexes.
     static std::vector<uintptr_t> Picks();
+    // A picture of the toolkit's first native type, every pixel `color`, all
+    // its rows valid; nil when its pixels cannot be had.
+    TWWWPixelMap* NewMap(int32_t width, int32_t height, uint32_t color = 0xFF808080);
     TAWSInterface* Plate() { return TPWSGlobalContext_DisplayInterface(&fGlobal, 0); }
     template <typename F>
     F Slot(int32_t slot)

@@ -37,22 +37,6 @@ protected:
         }
         PlateTest::TearDown();
     }
-    // A picture of the toolkit's first native type, every pixel `color`.
-    TWWWPixelMap* NewMap(int32_t width, int32_t height, uint32_t color = 0xFF808080)
-    {
-        TWWWPixelMap* map = PLPixelMap_New();
-        TWWWPixelMap_Initialize(map, &fModule);
-        TWWWPixelMap_SetType(map, TPLToolkit_GetNativePixelType(fGlobal, 1));
-        TWWWPixelMap_SetSize(map, width, height);
-        EXPECT_TRUE(TWWWPixelMap_AllocPixels(map));
-        map->fValidRows = height;
-        auto* pixels = static_cast<uint8_t*>(TWWWPixelMap_LockPixel(map, nullptr, nullptr));
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x)
-                std::memcpy(pixels + y * map->fRowBytes + 4 * x, &color, 4);
-        TWWWPixelMap_UnlockPixel(map);
-        return map;
-    }
     TPLSkin* Register(int32_t classId, int32_t state, int32_t part, int32_t smallest, int32_t largest,
                       TWWWPixelMap* map)
     {

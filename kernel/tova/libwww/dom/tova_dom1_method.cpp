@@ -892,6 +892,14 @@ bool OwnDocument(TJSThread* thr, TJSValue* out)
                                   out) != 0;
 }
 
+// `Method` of the document node as the plain document object offers it.
+template <TJSNative Method>
+int32_t OnOwnDocument(TJSThread* thread, TJSValue*, TJSObject function, TJSRegArray* regs)
+{
+    TJSValue document;
+    return OwnDocument(thread, &document) ? Method(thread, &document, function, regs) : -1;
+}
+
 }  // namespace
 
 const TDOMIfModule kTDOM1Module = {MethodLookup, AttrLookup, DOMNameTable_TestBit, kInfo.data(), kInterfaces, kNames};
@@ -907,26 +915,7 @@ void TDOM1_InstallModules(TDOMBindClass* klass)
     klass->fModule[2] = &kTDOM2Module;
 }
 
-int32_t TDOM1_DocumentCreateElement(TJSThread* thread, TJSValue*, TJSObject function, TJSRegArray* regs)
-{
-    TJSValue document;
-    return OwnDocument(thread, &document) ? DOM1_createElement(thread, &document, function, regs) : -1;
-}
-
-int32_t TDOM1_DocumentCreateTextNode(TJSThread* thread, TJSValue*, TJSObject function, TJSRegArray* regs)
-{
-    TJSValue document;
-    return OwnDocument(thread, &document) ? CreateTextNode(thread, &document, function, regs) : -1;
-}
-
-int32_t TDOM1_DocumentGetElementById(TJSThread* thread, TJSValue*, TJSObject function, TJSRegArray* regs)
-{
-    TJSValue document;
-    return OwnDocument(thread, &document) ? GetElementById(thread, &document, function, regs) : -1;
-}
-
-int32_t TDOM1_DocumentGetElementsByTagName(TJSThread* thread, TJSValue*, TJSObject function, TJSRegArray* regs)
-{
-    TJSValue document;
-    return OwnDocument(thread, &document) ? GetElementsByTagName(thread, &document, function, regs) : -1;
-}
+const TJSNative TDOM1_DocumentCreateElement = OnOwnDocument<DOM1_createElement>;
+const TJSNative TDOM1_DocumentCreateTextNode = OnOwnDocument<CreateTextNode>;
+const TJSNative TDOM1_DocumentGetElementById = OnOwnDocument<GetElementById>;
+const TJSNative TDOM1_DocumentGetElementsByTagName = OnOwnDocument<GetElementsByTagName>;

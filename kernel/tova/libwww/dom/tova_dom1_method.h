@@ -17,11 +17,10 @@ void TDOM1_InstallModules(TDOMBindClass* klass);
 
 // The document's factories and search as the plain document object offers
 // them: `this` is its binding's document node.
-int32_t TDOM1_DocumentCreateElement(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
-int32_t TDOM1_DocumentCreateTextNode(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
-int32_t TDOM1_DocumentGetElementById(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
-int32_t TDOM1_DocumentGetElementsByTagName(TJSThread* thread, TJSValue* self, TJSObject function,
-                                           TJSRegArray* regs);
+extern const TJSNative TDOM1_DocumentCreateElement;
+extern const TJSNative TDOM1_DocumentCreateTextNode;
+extern const TJSNative TDOM1_DocumentGetElementById;
+extern const TJSNative TDOM1_DocumentGetElementsByTagName;
 
 // The families of an element's attribute map, the document's
 // implementation and document type, an element's style objects and its

@@ -19,7 +19,9 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "package/brek/brek_pdf.h"
 #include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
@@ -378,4 +380,12 @@ std::string FileBytes(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+void ShowPDFViewer(TPDFViewer* viewer)
+{
+    OperatorGlue_SetPDFViewer(viewer);
+    TBrowserPane_SetContentType(GetGlueBrowserRootPane(), TOVA_MIME_PDF);
+    (void)PDF_SetPDFMode(1);
+    RecordingHost::Get().Clear();
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -116,6 +117,33 @@ private:
     TGluePrefs fSavedPrefs{};
     int32_t fSavedLanguage = 0;
     int32_t fSavedDDFLoaded = 0;
+};
+
+// The viewer shown in the PDF panel of the root pane, the panel's mode on,
+// and the host's record of calls cleared.
+struct TPDFViewer;
+void ShowPDFViewer(TPDFViewer* viewer);
+
+// A browser test with a folder of its own in the temporary folder, named by
+// `prefix` and the process, made before each test and removed with what it
+// holds after it.
+class FolderBrowserTest : public BrowserTest {
+protected:
+    explicit FolderBrowserTest(const char* prefix) : fDir(std::filesystem::temp_directory_path() / TempName(prefix))
+    {
+    }
+    void SetUp() override
+    {
+        BrowserTest::SetUp();
+        std::filesystem::create_directories(fDir);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(fDir, ignored);
+        BrowserTest::TearDown();
+    }
+    const std::filesystem::path fDir;
 };
 
 // A browser whose page controls are the host's own windows (the toolkit's

@@ -118,6 +118,26 @@ protected:
     std::vector<std::string> fMade;
 };
 
+// A seek of the read side (side 1) or the write side (0) and what it must
+// answer, with the position it must leave.
+struct SeekRow {
+    const char* name;
+    int32_t side, offset, whence, result, position;
+};
+
+template <size_t N>
+void ExpectSeeks(THStream h, const SeekRow (&rows)[N])
+{
+    for (const SeekRow& r : rows) {
+        SCOPED_TRACE(r.name);
+        int32_t at = -1;
+        const int32_t code = r.side ? THStream_SeekRead(h, r.offset, r.whence, &at)
+                                    : THStream_SeekWrite(h, r.offset, r.whence, &at);
+        EXPECT_EQ(code, r.result);
+        EXPECT_EQ(at, r.position);
+    }
+}
+
 std::string Bytes(int32_t n)
 {
     std::string s(size_t(n), '\0');
@@ -209,10 +229,7 @@ TEST_F(StreamTest, PipeSeekCases)
     ASSERT_TRUE(h);
     int32_t n = 0;
     THStream_Write(h, "abcd", 4, tova_false, &n);
-    struct Row {
-        const char* name;
-        int32_t side, offset, whence, result, position;
-    } rows[] = {
+    const SeekRow rows[] = {
         {"read side by 0", 1, 0, 1, TOVA_STREAM_E_OK, 0},
         {"read side from the start", 1, 2, 0, TOVA_STREAM_E_NOTSUPPORTED, 0},
         {"read side from the end", 1, 2, 2, TOVA_STREAM_E_NOTSUPPORTED, 0},
@@ -221,14 +238,7 @@ TEST_F(StreamTest, PipeSeekCases)
         {"write side by 5", 0, 5, 1, TOVA_STREAM_E_OK, 9},
         {"write side past the capacity", 0, 20, 1, TOVA_STREAM_E_PARTIAL, 19},
     };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        int32_t at = -1;
-        const int32_t code = r.side ? THStream_SeekRead(h, r.offset, r.whence, &at)
-                                    : THStream_SeekWrite(h, r.offset, r.whence, &at);
-        EXPECT_EQ(code, r.result);
-        EXPECT_EQ(at, r.position);
-    }
+    ExpectSeeks(h, rows);
     TovaClearDebugText();
     int32_t at = 0;
     EXPECT_EQ(THStream_SeekRead(h, 1, 3, &at), TOVA_STREAM_E_FAILED);
@@ -337,10 +347,7 @@ TEST_F(StreamTest, GrowableMemoryGrowsInWholeStepsAndClampsSeeks)
     EXPECT_GE(capacity, 1008);
     EXPECT_LT(capacity, 1512);
 
-    struct Row {
-        const char* name;
-        int32_t side, offset, whence, result, position;
-    } rows[] = {
+    const SeekRow rows[] = {
         {"read from the start", 1, 100, 0, TOVA_STREAM_E_OK, 100},
         {"read onwards", 1, 50, 1, TOVA_STREAM_E_OK, 150},
         {"read from the written end", 1, -10, 2, TOVA_STREAM_E_OK, 590},
@@ -350,14 +357,7 @@ TEST_F(StreamTest, GrowableMemoryGrowsInWholeStepsAndClampsSeeks)
         {"write back", 0, 600 - capacity, 1, TOVA_STREAM_E_OK, 600},
         {"write before the start", 0, -700, 2, TOVA_STREAM_E_FAILED, 600},
     };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        int32_t at = -1;
-        const int32_t code = r.side ? THStream_SeekRead(h, r.offset, r.whence, &at)
-                                    : THStream_SeekWrite(h, r.offset, r.whence, &at);
-        EXPECT_EQ(code, r.result);
-        EXPECT_EQ(at, r.position);
-    }
+    ExpectSeeks(h, rows);
     char out[8];
     THStream_SeekRead(h, 5, 0, nullptr);
     EXPECT_EQ(THStream_Read(h, out, 8, &n), TOVA_STREAM_E_OK);

@@ -3,12 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "tova/libtova/reader/tova_inetmsg.h"
+#include "inetmsg_test_support.h"
 #include "tova/libtova/testing/tova_testing.h"
 
 namespace {
-
-std::string S(TTextSlice s) { return s.s ? std::string(s.s, size_t(s.len)) : std::string(); }
 
 // Records every token as "type|name|value|whole" (delimiter lines with the
 // boundary depth seen by the handler); stops once at token `fStopAt`.
@@ -80,31 +78,9 @@ protected:
     // The whole message, or growing one byte per call; returns the last result.
     int32_t Run(const RedeliverCase& c, bool bytewise, TStopper* out)
     {
-        TInetMsgTokenizer tokenizer{};
-        if (!TTokenizer_Init(&tokenizer.fBase, &fClass.fBase)) return -1;
-        if (!c.pushed.empty()) {
-            EXPECT_TRUE(TInetMsgTokenizer_PushBoundary(&tokenizer, c.pushed.data(), int32_t(c.pushed.size())));
-            TInetMsgTokenizer_StartBody(&tokenizer);
-        }
-        TReaderHandler_Init(&out->fBase, &fHandlerClass);
-        out->fTokenizer = &tokenizer;
-        TReader reader;
-        TReader_Init(&reader, &tokenizer.fBase, &out->fBase, out);
-        TReaderInput input;
-        const int32_t n = int32_t(c.message.size());
-        TReaderInput_Initialize(&input, c.message.data(), bytewise ? 0 : n, -1, !bytewise);
-        int32_t result = TOVA_READER_DONE;
-        for (int32_t k = bytewise ? 1 : n; k <= n; ++k) {
-            if (bytewise) TReaderInput_Update(&input, c.message.data(), k, k == n);
-            do {
-                result = TReader_Parse(&reader, &input, -1);
-            } while (result == TOVA_READER_CONTINUE);
-            if (result != TOVA_READER_NEEDMORE && result != TOVA_READER_DONE) break;
-        }
-        out->fLines.push_back("depth " + std::to_string(TInetMsgTokenizer_BoundaryDepth(&tokenizer)));
-        TReaderInput_Finalize(&input);
-        TTokenizer_Tidy(&tokenizer.fBase);
-        return result;
+        return FeedInetMsg(fClass, fHandlerClass, c.message, bytewise, c.pushed, out, [out](TInetMsgTokenizer* t) {
+            out->fLines.push_back("depth " + std::to_string(TInetMsgTokenizer_BoundaryDepth(t)));
+        });
     }
 
     TInetMsgTokenizerClass fClass;

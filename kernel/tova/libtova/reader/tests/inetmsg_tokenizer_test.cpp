@@ -5,13 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "tova/libtova/reader/tova_inetmsg.h"
+#include "inetmsg_test_support.h"
 #include "tova/libtova/testing/tova_testing.h"
 
-
 namespace {
-
-std::string S(TTextSlice s) { return s.s ? std::string(s.s, size_t(s.len)) : std::string(); }
 
 // Tokens as "type|name|value" lines; pieces of one text (types 2, 4 and 6)
 // that arrive in several tokens are joined, so that feeding in pieces and
@@ -64,35 +61,10 @@ protected:
     // Runs the whole message; with `bytewise` the input grows one byte per call.
     int32_t Run(const std::string& message, bool bytewise, TCollector* out, const std::string& pushed = "")
     {
-        TInetMsgTokenizer tokenizer{};
-        if (!TTokenizer_Init(&tokenizer.fBase, &fClass.fBase)) return -1;
-        int32_t result = TOVA_READER_DONE;
-        if (!pushed.empty()) {
-            if (!TInetMsgTokenizer_PushBoundary(&tokenizer, pushed.data(), int32_t(pushed.size()))) {
-                TTokenizer_Tidy(&tokenizer.fBase);
-                return TOVA_READER_NOMEM;
-            }
-            TInetMsgTokenizer_StartBody(&tokenizer);
-        }
-        TReaderHandler_Init(&out->fBase, &fHandlerClass);
-        out->fTokenizer = &tokenizer;
-        TReader reader;
-        TReader_Init(&reader, &tokenizer.fBase, &out->fBase, out);
-        TReaderInput input;
-        const int32_t n = int32_t(message.size());
-        TReaderInput_Initialize(&input, message.data(), bytewise ? 0 : n, -1, !bytewise);
-        for (int32_t k = bytewise ? 1 : n; k <= n; ++k) {
-            if (bytewise) TReaderInput_Update(&input, message.data(), k, k == n);
-            do {
-                result = TReader_Parse(&reader, &input, -1);
-            } while (result == TOVA_READER_CONTINUE);
-            if (result != TOVA_READER_NEEDMORE && result != TOVA_READER_DONE) break;
-        }
-        out->Flush();
-        out->fDepths.push_back(TInetMsgTokenizer_BoundaryDepth(&tokenizer));
-        TReaderInput_Finalize(&input);
-        TTokenizer_Tidy(&tokenizer.fBase);
-        return result;
+        return FeedInetMsg(fClass, fHandlerClass, message, bytewise, pushed, out, [out](TInetMsgTokenizer* t) {
+            out->Flush();
+            out->fDepths.push_back(TInetMsgTokenizer_BoundaryDepth(t));
+        });
     }
 
     TInetMsgTokenizerClass fClass;

@@ -227,6 +227,9 @@ std::string WriteGifFile(const std::string& name)
     return WriteTempFile(name, std::string(gif.begin(), gif.end()));
 }
 
+// A page image's load state once its picture is decoded.
+constexpr int32_t kDecoded = 0;
+
 // A page with one picture at its top and one 3000 pixels below, both loaded
 // with the view by the lower one (the image-load margin at the view); the
 // pictures' page images in document order, none when the load failed.
@@ -249,6 +252,7 @@ protected:
         TPageEditor* editor = &parts->fLayout.fEditor;
         std::vector<tova_pix> images;
         for (tova_pix item : ImageItems(editor)) images.push_back(TTree_ReadItem<TEditorImage>(&editor->fTree, item).fPageImage);
+        fImages = images;
         return images;
     }
     // The same page with the view moved down by the lower picture once both
@@ -269,9 +273,12 @@ protected:
         BrowserPageTest::TearDown();
     }
     int32_t State(tova_pix image) { return TPageDepot_ImageLoadState(fDepot, TTree_Parent(&fDepot->fTree, image)); }
+    // The load state of the loaded page's picture `i`, in document order.
+    int32_t StateOf(size_t i) { return State(fImages.at(i)); }
 
     std::string fStem;
     TPageDepot* fDepot = nullptr;
+    std::vector<tova_pix> fImages;
 };
 
 // An img whose page gives both sides is laid out at them whether or not its
@@ -283,9 +290,8 @@ TEST_F(BrowserPageTest, AnImgWithBothSizesGivenIsLaidOutAtThemWithoutItsPictures
                              "<html><body><p><img src=sized_broken.gif width=80 height=40>"
                              "<img src=sized_good.gif width=80 height=40><img src=sized_good.gif></p></body></html>"));
     RunWindow();
-    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
-    ASSERT_NE(parts, nullptr);
-    TPageEditor* editor = &parts->fLayout.fEditor;
+    TPageEditor* editor = RootEditor();
+    ASSERT_NE(editor, nullptr);
     std::vector<TRect> boxes;
     for (tova_pix item : ImageItems(editor)) boxes.push_back(TTree_ReadItem<TEditorImage>(&editor->fTree, item).fItem.fRect);
     struct Case {
@@ -314,9 +320,8 @@ TEST_F(BrowserPageTest, AnUnsizedImgWhosePictureNeverComesGetsItsPlaceholdersBox
                              "<img src=unsized_broken.png alt=\"no picture\"><img src=unsized_missing.png>"
                              "</p></body></html>"));
     RunWindow();
-    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
-    ASSERT_NE(parts, nullptr);
-    TPageEditor* editor = &parts->fLayout.fEditor;
+    TPageEditor* editor = RootEditor();
+    ASSERT_NE(editor, nullptr);
     const std::vector<tova_pix> items = ImageItems(editor);
     constexpr uint32_t kShowsText = 0x20;
     struct Case {
@@ -468,16 +473,14 @@ TEST_F(FarPicturesTest, ThePaneLoadsPicturesNearItsViewAndGivesBackTheFramesOfTh
 {
     const std::vector<tova_pix> images = LoadFarPictures("view");
     ASSERT_EQ(images.size(), 2u);
-    auto state = [&](size_t i) { return State(images[i]); };
     TRect far{};
     ASSERT_TRUE(TPageDepot_ImageEntryRect(fDepot, images[1], &far));
     ASSERT_GT(far.fY, 1000);
-    constexpr int32_t kDecoded = 0;
-    EXPECT_EQ(state(0), kDecoded) << "the picture in view was fetched and decoded";
-    EXPECT_EQ(state(1), kImageNotRequested) << "the one far below waits";
+    EXPECT_EQ(StateOf(0), kDecoded) << "the picture in view was fetched and decoded";
+    EXPECT_EQ(StateOf(1), kImageNotRequested) << "the one far below waits";
     ASSERT_EQ(TBrowserPane_ScrollTo(fRoot, 0, far.fY - 100), 1);
     (void)RunBrowser();
-    EXPECT_EQ(state(1), kDecoded) << "once the view is near it";
+    EXPECT_EQ(StateOf(1), kDecoded) << "once the view is near it";
 
     // The view stays down there; the first picture lies far above it.
     struct Case {
@@ -497,8 +500,8 @@ TEST_F(FarPicturesTest, ThePaneLoadsPicturesNearItsViewAndGivesBackTheFramesOfTh
         fWindow->fSettings.fDispensableImageBound = c.bound;
         TBrowser_WindowSetValueC(&fBrowser, fWindow, c.third_value);
         TBrowserPane_RefreshImagesInView(fRoot, tova_pix_nil, c.whole_page);
-        EXPECT_EQ(state(0) != kDecoded, c.dropped);
-        EXPECT_EQ(state(1), kDecoded) << "the picture in view keeps its frames";
+        EXPECT_EQ(StateOf(0) != kDecoded, c.dropped);
+        EXPECT_EQ(StateOf(1), kDecoded) << "the picture in view keeps its frames";
     }
 }
 
@@ -511,30 +514,28 @@ TEST_F(FarPicturesTest, AScrollAsksForThePicturesItBringsNearAndHoldsThoseItLeav
 {
     const std::vector<tova_pix> images = LoadFarPictures("scroll");
     ASSERT_EQ(images.size(), 2u);
-    auto state = [&](size_t i) { return State(images[i]); };
-    constexpr int32_t kDecoded = 0;
     TRect far{};
     ASSERT_TRUE(TPageDepot_ImageEntryRect(fDepot, images[1], &far));
-    ASSERT_EQ(state(0), kDecoded);
-    ASSERT_EQ(state(1), kImageNotRequested);
+    ASSERT_EQ(StateOf(0), kDecoded);
+    ASSERT_EQ(StateOf(1), kImageNotRequested);
     ASSERT_LT(fWindow->fSettings.fDispensableImageBound, 0);
     ASSERT_NE(fWindow->fSettings.fDispensableImageBound, INT_MIN);
 
     ASSERT_EQ(TBrowserPane_ScrollTo(fRoot, 0, far.fY - 100), 1);
-    EXPECT_NE(state(1), kImageNotRequested) << "asked for by the scroll itself";
+    EXPECT_NE(StateOf(1), kImageNotRequested) << "asked for by the scroll itself";
     (void)RunBrowser();
-    ASSERT_EQ(state(1), kDecoded);
+    ASSERT_EQ(StateOf(1), kDecoded);
     ASSERT_EQ(TBrowserPane_ScrollTo(fRoot, 0, 0), 1);
-    EXPECT_EQ(state(1), kDecoded) << "a negative bound keeps the pictures out of view";
+    EXPECT_EQ(StateOf(1), kDecoded) << "a negative bound keeps the pictures out of view";
 
     fWindow->fSettings.fDispensableImageBound = 0;
     ASSERT_EQ(TBrowserPane_ScrollTo(fRoot, 0, far.fY - 100), 1);
-    EXPECT_NE(state(0), kDecoded) << "the picture the view left gave back its frames";
-    EXPECT_EQ(state(1), kDecoded) << "the one in view keeps them";
+    EXPECT_NE(StateOf(0), kDecoded) << "the picture the view left gave back its frames";
+    EXPECT_EQ(StateOf(1), kDecoded) << "the one in view keeps them";
     ASSERT_EQ(TBrowserPane_ScrollTo(fRoot, 0, 0), 1);
     (void)RunBrowser();
-    EXPECT_EQ(state(0), kDecoded) << "back in view, it is decoded again";
-    EXPECT_NE(state(1), kDecoded);
+    EXPECT_EQ(StateOf(0), kDecoded) << "back in view, it is decoded again";
+    EXPECT_NE(StateOf(1), kDecoded);
 }
 
 // The window's operation holds the root page's pictures against the new
@@ -544,10 +545,8 @@ TEST_F(FarPicturesTest, AWindowsDispensableBoundHoldsItsPagesPicturesAgainstTheV
 {
     const std::vector<tova_pix> images = LoadFarPicturesViewedFromBelow("bound");
     ASSERT_EQ(images.size(), 2u);
-    auto state = [&](size_t i) { return State(images[i]); };
-    constexpr int32_t kDecoded = 0;
-    ASSERT_EQ(state(0), kDecoded);
-    ASSERT_EQ(state(1), kDecoded);
+    ASSERT_EQ(StateOf(0), kDecoded);
+    ASSERT_EQ(StateOf(1), kDecoded);
 
     // The view stays by the second picture; the first lies far above it.
     // The one dropping row comes last: a dropped picture stays dropped.
@@ -569,8 +568,8 @@ TEST_F(FarPicturesTest, AWindowsDispensableBoundHoldsItsPagesPicturesAgainstTheV
         TBrowser_WindowSetValueC(&fBrowser, fWindow, c.third_value);
         TBrowser_WindowDeleteDispensableImage(&fBrowser, fWindow, c.bound);
         EXPECT_EQ(fWindow->fSettings.fDispensableImageBound, c.bound);
-        EXPECT_EQ(state(0) != kDecoded, c.dropped);
-        EXPECT_EQ(state(1), kDecoded) << "the picture in view keeps its frames";
+        EXPECT_EQ(StateOf(0) != kDecoded, c.dropped);
+        EXPECT_EQ(StateOf(1), kDecoded) << "the picture in view keeps its frames";
     }
 }
 
@@ -581,10 +580,8 @@ TEST_F(FarPicturesTest, AMemoryShortageFreesThePicturesOutOfViewUnlessThePrefere
 {
     const std::vector<tova_pix> images = LoadFarPicturesViewedFromBelow("shortage");
     ASSERT_EQ(images.size(), 2u);
-    auto state = [&](size_t i) { return State(images[i]); };
-    constexpr int32_t kDecoded = 0;
-    ASSERT_EQ(state(0), kDecoded);
-    ASSERT_EQ(state(1), kDecoded);
+    ASSERT_EQ(StateOf(0), kDecoded);
+    ASSERT_EQ(StateOf(1), kDecoded);
     fBrowser.fPrefs[18] = 0;  // the memory cache gives nothing back
     struct Case {
         const char* name;
@@ -601,8 +598,8 @@ TEST_F(FarPicturesTest, AMemoryShortageFreesThePicturesOutOfViewUnlessThePrefere
         const int32_t saved = TBrowser_SetImageUseGuard(&fBrowser, c.guard);
         EXPECT_EQ(tova_std_handle_alloc(0x40000000), tova_handle_nil);
         (void)TBrowser_SetImageUseGuard(&fBrowser, saved);
-        EXPECT_EQ(state(0) != kDecoded, c.dropped);
-        EXPECT_EQ(state(1), kDecoded) << "the picture in view keeps its frames";
+        EXPECT_EQ(StateOf(0) != kDecoded, c.dropped);
+        EXPECT_EQ(StateOf(1), kDecoded) << "the picture in view keeps its frames";
         TakeNotices();
     }
 }
@@ -644,7 +641,6 @@ TEST_F(BrowserPageTest, APrunedPictureIsHeldAgainstTheViewAgain)
     auto page_image = [&](size_t i) { return TTree_ReadItem<TEditorImage>(&editor->fTree, items[i]).fPageImage; };
     const tova_pix shared = TTree_Parent(&depot->fTree, page_image(1));
     ASSERT_EQ(TTree_Parent(&depot->fTree, page_image(0)), shared);
-    constexpr int32_t kDecoded = 0;
     ASSERT_EQ(TPageDepot_ImageLoadState(depot, shared), kDecoded);
     // Far below the pictures, the first img takes another source.
     ASSERT_EQ(TBrowserPane_ScrollTo(fRoot, 0, 2000), 1);

@@ -98,9 +98,8 @@ TEST_F(BrowserPageTest, AnInlineMeasuresAndDrawsInItsOwnPageFont)
 {
     ASSERT_TRUE(Load("<html><body><p>ab<font size=\"7\">cd</font></p></body></html>"));
     RunWindow();
-    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
-    ASSERT_NE(parts, nullptr);
-    TPageEditor* editor = &parts->fLayout.fEditor;
+    TPageEditor* editor = RootEditor();
+    ASSERT_NE(editor, nullptr);
     // Every INLINE of the page with its style record.
     std::vector<std::pair<tova_pix, TEditorInlineStyle>> inlines;
     // Each element's INLINE: its own, or its block's.
@@ -188,9 +187,8 @@ TEST_F(BrowserPageTest, WhitespaceBetweenBlocksTakesNoRoomAndListMarkersStandInT
     ASSERT_TRUE(Load("<html><body>\n<h1>Head</h1>\n<p>Text</p>\n<ul>\n<li style=\"font-size: 30px\">Big</li>\n</ul>\n"
                      "</body></html>"));
     RunWindow();
-    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
-    ASSERT_NE(parts, nullptr);
-    TPageEditor* editor = &parts->fLayout.fEditor;
+    TPageEditor* editor = RootEditor();
+    ASSERT_NE(editor, nullptr);
     auto block_of = [&](int32_t tag) {
         const std::vector<tova_pix> items = ItemsOf(tag);
         EXPECT_EQ(items.size(), 1u);

@@ -175,6 +175,12 @@ protected:
         TNetDoc* doc = parts->fNetDocs.fCurrent;
         return MadePage{parts, doc, &doc->fOutline, &parts->fPageMaker, &parts->fLayout.fEditor};
     }
+    // The editor of the root pane's page; nil while the pane has no page parts.
+    TPageEditor* RootEditor()
+    {
+        TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+        return parts ? &parts->fLayout.fEditor : nullptr;
+    }
     // A page and its one picture written as files and loaded from file: as
     // the operator set-up allows, the page fetches its picture.
     bool LoadFilePage(const char* image_name, const Bytes& image, const char* page_name, const char* html)

@@ -48,10 +48,7 @@ protected:
         fMaker.fStyles = styles;
         if (!TPageMaker_Initialize(&fMaker.fBase, &fClass.fBase, fPage.Doc(), fPage.Pane()))
             return -1;
-        int32_t answer = 0;
-        for (int32_t steps = 0; steps < 100 && !(answer & 1); ++steps)
-            answer = TPageMaker_Progress(&fMaker.fBase);
-        return answer;
+        return ProgressPageMaker(&fMaker.fBase);
     }
     int32_t Make(const std::string& html)
     {

@@ -64,9 +64,7 @@ TEST_F(HTMLPageMakerEditorTest, HeldFrontiersAreLetGoAtTheDocumentsEnd)
     ASSERT_TRUE(TPageMaker_Initialize(&fMaker.fBase, &fClass.fBase, fPage.Doc(), fPage.Pane()));
     THTMLPageMaker_HoldScanFrontier(&fMaker, tova_true);
     THTMLPageMaker_HoldStyleFrontier(&fMaker, tova_true);
-    int32_t answer = 0;
-    for (int32_t steps = 0; steps < 100 && !(answer & 1); ++steps)
-        answer = TPageMaker_Progress(&fMaker.fBase);
+    const int32_t answer = ProgressPageMaker(&fMaker.fBase);
     EXPECT_EQ(answer, 1);
     EXPECT_EQ(fMaker.fPrimaryState.fScanHold, 0);
     EXPECT_EQ(fMaker.fPrimaryState.fStyleHold, 0);
@@ -106,9 +104,7 @@ TEST_F(HTMLPageMakerEditorTest, TheDoneStepFinishesTheFramesOfAFramesetPageOnce)
         ASSERT_TRUE(TPageMaker_Initialize(&fMaker.fBase, &fClass.fBase, fPage.Doc(), fPage.Pane()));
         fEditor.fEditorFlag |= TOVA_EDITOR_FRAMESCHANGED;
         fLayout.fScrollY = 500;
-        int32_t answer = 0;
-        for (int32_t steps = 0; steps < 100 && !(answer & 1); ++steps)
-            answer = TPageMaker_Progress(&fMaker.fBase);
+        const int32_t answer = ProgressPageMaker(&fMaker.fBase);
         ASSERT_EQ(answer, 1);
         EXPECT_FALSE(fEditor.fEditorFlag & TOVA_EDITOR_FRAMESCHANGED);
         EXPECT_EQ(fLayout.fScrollY, row.fFinished ? 0 : 500);
@@ -461,8 +457,7 @@ TEST_F(HTMLPageMakerEditorTest, WhatFollowsALinkOrStyleElementWaitsUntilItsSheet
     EXPECT_NE(LayoutOf(Nth("p", 0)), tova_pix_nil);
     EXPECT_EQ(LayoutOf(Nth("p", 1)), tova_pix_nil) << "laid out before its sheet was read";
     sReady = true;
-    int32_t answer = 0;
-    for (int32_t steps = 0; steps < 100 && !(answer & 1); ++steps) answer = TPageMaker_Progress(&fMaker.fBase);
+    const int32_t answer = ProgressPageMaker(&fMaker.fBase);
     EXPECT_EQ(answer, 1);
     EXPECT_NE(LayoutOf(Nth("p", 1)), tova_pix_nil);
     ASSERT_FALSE(sAsked.empty());

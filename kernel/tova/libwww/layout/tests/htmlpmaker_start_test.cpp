@@ -21,9 +21,7 @@ TEST_F(HTMLPageMakerEditorTest, AStartMakesTheElementRootThatTheRootBoxGoesTo)
     EXPECT_EQ(TPageEditor_ItemTypeID(&fEditor, root), TOVA_EDITOR_TYPEID_ELEMENT);
     EXPECT_EQ(TTree_Parent(&fEditor.fTree, root), TTree_Root(&fEditor.fTree));
     EXPECT_EQ(TPageEditor_Read(&fEditor, root, &TEditorElement::fBox), tova_pix_nil) << "its box comes with its style";
-    int32_t answer = 0;
-    for (int32_t steps = 0; steps < 100 && !(answer & 1); ++steps)
-        answer = TPageMaker_Progress(&fMaker.fBase);
+    const int32_t answer = ProgressPageMaker(&fMaker.fBase);
     ASSERT_EQ(answer, 1);
     EXPECT_EQ(fEditor.fElementRoot, root) << "the html element's box goes to the item made at the start";
     const tova_pix box = TPageEditor_Read(&fEditor, root, &TEditorElement::fBox);

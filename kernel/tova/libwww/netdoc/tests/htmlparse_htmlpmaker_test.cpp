@@ -182,10 +182,7 @@ protected:
         fMaker.fStore = &fStore;
         if (!TPageMaker_Initialize(&fMaker.fBase, &fClass.fBase, fPage.Doc(), fPage.Pane()))
             return -1;
-        int32_t answer = 0;
-        for (int32_t steps = 0; steps < 100 && !(answer & 1); ++steps)
-            answer = TPageMaker_Progress(&fMaker.fBase);
-        return answer;
+        return ProgressPageMaker(&fMaker.fBase);
     }
     // The style of the nth element of that name that was laid out.
     TElementStyleRef StyleNamed(const std::string& name, int32_t nth = 0)
@@ -274,9 +271,7 @@ TEST_F(HTMLPageMakerTest, TitleScriptAndTextAfterTheBodyAreNotLaidOut)
     fRecording.Release();
     fRecording.fLog.clear();
     THTMLPageMaker_InitState(&fMaker, &fMaker.fPrimaryState);
-    int32_t answer = 0;
-    for (int32_t steps = 0; steps < 100 && !(answer & 1); ++steps)
-        answer = TPageMaker_Progress(&fMaker.fBase);
+    (void)ProgressPageMaker(&fMaker.fBase);
     EXPECT_EQ(Laid("\""), std::vector<std::string>({"\"x\"", "\"y\"", "\"z\""}));
 }
 

@@ -14,6 +14,7 @@
 #include "tova/libwww/depot/tova_depot_netdoc.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/depot/tova_depot_style.h"
+#include "tova/libwww/layout/tova_pmaker.h"
 #include "tova/libwww/netdoc/tova_html_parser.h"
 #include "tova/libtova/testing/tova_testing.h"
 
@@ -90,6 +91,16 @@ private:
     TContent* fContent = nullptr;
     int32_t fSlices = 0;
 };
+
+// Steps a page maker until it answers that it is done (the answer's low bit)
+// or 100 steps have run; the last answer.
+inline int32_t ProgressPageMaker(TPageMaker* maker)
+{
+    int32_t answer = 0;
+    for (int32_t steps = 0; steps < 100 && !(answer & 1); ++steps)
+        answer = TPageMaker_Progress(maker);
+    return answer;
+}
 
 // A test over one harness in a checked tank: the page is cleared before the
 // tank is checked.

@@ -17,6 +17,7 @@
 #include "tova/libwww/depot/tova_depot_netdoc.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
+#include "written_content.h"
 
 namespace {
 
@@ -202,16 +203,9 @@ protected:
 
     TContent* NewContent(int32_t type, const std::string& body, bool complete = true)
     {
-        const TURLString url = FixedString_NewCS("http://h/page");
-        TContent* c = nullptr;
-        EXPECT_EQ(Content_NewForWriting(nullptr, url, type, -2, 0, &c), TOVA_E_OK);
-        TFixedString_Delete(url);
         const std::string header =
             std::string("Content-Type: ") + MIMEInfo_IDToCS(nullptr, type) + "; charset=Shift_JIS\r\n\r\n";
-        TContentCoreSpec_SetHeader(c->fContentSpec->fCoreSpec, String_NewSS(header.data(), int32_t(header.size())));
-        TContent_WriteData(c, body.data(), int32_t(body.size()));
-        if (complete)
-            TContent_EndWrite(c);
+        TContent* c = NewWrittenContent("http://h/page", type, header, body, complete);
         fContents.push_back(c);
         return c;
     }

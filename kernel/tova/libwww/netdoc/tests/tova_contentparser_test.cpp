@@ -14,6 +14,7 @@
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/layout/tova_pmaker.h"
+#include "written_content.h"
 
 extern "C" uint32_t tovaGetTickCountPeer() { return 0; }
 
@@ -81,18 +82,11 @@ protected:
     }
     TContent* NewContent(int32_t type, int32_t header_charset, const std::string& body, bool complete = true)
     {
-        const TURLString url = FixedString_NewCS("http://h/");
-        TContent* c = nullptr;
-        EXPECT_EQ(Content_NewForWriting(nullptr, url, type, -2, 0, &c), TOVA_E_OK);
-        TFixedString_Delete(url);
         std::string header = std::string("Content-Type: ") + MIMEInfo_IDToCS(nullptr, type);
         if (header_charset >= 0)
             header += std::string("; charset=") + TCharSetInfo_Name(CharSetInfo_IDToInfo(header_charset));
         header += "\r\n\r\n";
-        TContentCoreSpec_SetHeader(c->fContentSpec->fCoreSpec, String_NewSS(header.data(), int32_t(header.size())));
-        TContent_WriteData(c, body.data(), int32_t(body.size()));
-        if (complete)
-            TContent_EndWrite(c);
+        TContent* c = NewWrittenContent("http://h/", type, header, body, complete);
         fContents.push_back(c);
         return c;
     }

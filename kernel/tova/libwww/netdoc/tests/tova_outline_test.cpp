@@ -490,15 +490,19 @@ TEST_F(OutlineTest, FirstUnreadableAndLastReadableStepAroundTheStoredPosition)
         {"leaving the root", false, root, TOVA_UP, tova_pix_nil, TOVA_UP},
         {"held", true, a, TOVA_UP, a, TOVA_UP},
     };
-    for (const Case& c : first) {
-        SCOPED_TRACE(c.name);
-        SetPosition(c.hold, c.pix, c.dir);
-        tova_pix pix = 1;
-        int32_t dir = -1;
-        TPageOutline_FirstUnreadable(&outline, &pix, &dir);
-        EXPECT_EQ(pix, c.want_pix);
-        EXPECT_EQ(dir, c.want_dir);
-    }
+    // Each case's position asked of `find`, which must give the wanted one.
+    const auto check = [&](const std::vector<Case>& cases, void (*find)(TPageOutline*, tova_pix*, int32_t*)) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SetPosition(c.hold, c.pix, c.dir);
+            tova_pix pix = 1;
+            int32_t dir = -1;
+            find(&outline, &pix, &dir);
+            EXPECT_EQ(pix, c.want_pix);
+            EXPECT_EQ(dir, c.want_dir);
+        }
+    };
+    check(first, TPageOutline_FirstUnreadable);
     const std::vector<Case> last = {
         {"before a later sibling", true, b, TOVA_DOWN, a, TOVA_UP},
         {"before the first child", true, a1, TOVA_DOWN, a, TOVA_DOWN},
@@ -507,15 +511,7 @@ TEST_F(OutlineTest, FirstUnreadableAndLastReadableStepAroundTheStoredPosition)
         {"after the end", true, tova_pix_nil, TOVA_UP, root, TOVA_UP},
         {"not held", false, a, TOVA_DOWN, a, TOVA_DOWN},
     };
-    for (const Case& c : last) {
-        SCOPED_TRACE(c.name);
-        SetPosition(c.hold, c.pix, c.dir);
-        tova_pix pix = 1;
-        int32_t dir = -1;
-        TPageOutline_LastReadable(&outline, &pix, &dir);
-        EXPECT_EQ(pix, c.want_pix);
-        EXPECT_EQ(dir, c.want_dir);
-    }
+    check(last, TPageOutline_LastReadable);
 }
 
 TEST_F(OutlineTest, ScriptsSeeOnlyItemsBelowTheReadableLimit)

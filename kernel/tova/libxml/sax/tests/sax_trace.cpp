@@ -96,11 +96,7 @@ TXMLErrorHandlerProcs ErrorProcs()
     XMLErrorHandler_Initialize(&p);
     p.fFatalError = [](TXMLErrorHandler* h, const TSAXParseException* e) {
         SaxTrace& trace = Of(h->fUserData);
-        std::string id = e && e->fMessage ? static_cast<const char*>(tova_std_vhandle_lock(e->fMessage)) : "";
-        if (e && e->fMessage)
-            tova_std_vhandle_unlock(e->fMessage);
-        const std::string prefix = TOVA_SAX_EXCEPTION "xml/";
-        trace.fError = id.rfind(prefix, 0) == 0 ? id.substr(prefix.size()) : id;
+        trace.fError = SaxErrorId(e);
         trace.fLine = e ? e->fLocator.fLine : 0;
         trace.fColumn = e ? e->fLocator.fColumn : 0;
         trace.fEvents += "fatal " + trace.fError + "\n";

@@ -25,5 +25,15 @@ struct SaxOptions {
     TXMLReaderCallbacks* fCallbacks = nullptr;
 };
 
+// A fatal error's identifier without the common prefix of the XML reader's.
+inline std::string SaxErrorId(const TSAXParseException* e)
+{
+    std::string id = e && e->fMessage ? static_cast<const char*>(tova_std_vhandle_lock(e->fMessage)) : "";
+    if (e && e->fMessage)
+        tova_std_vhandle_unlock(e->fMessage);
+    const std::string prefix = TOVA_SAX_EXCEPTION "xml/";
+    return id.rfind(prefix, 0) == 0 ? id.substr(prefix.size()) : id;
+}
+
 // Parses the text whole (piece 0) or in pieces of `piece` bytes.
 SaxTrace SaxParse(const std::string& text, int32_t piece = 0, const SaxOptions& options = {});

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "sax_trace.h"
 #include "tova/libtova/reader/tova_xxmltokenizer.h"
 #include "tova/libtova/tova_charset_ids.h"
 
@@ -79,11 +80,7 @@ TXMLErrorHandlerProcs ErrorProcs()
     TXMLErrorHandlerProcs p;
     XMLErrorHandler_Initialize(&p);
     p.fFatalError = [](TXMLErrorHandler* h, const TSAXParseException* e) {
-        std::string id = e && e->fMessage ? static_cast<const char*>(tova_std_vhandle_lock(e->fMessage)) : "";
-        if (e && e->fMessage)
-            tova_std_vhandle_unlock(e->fMessage);
-        const std::string prefix = TOVA_SAX_EXCEPTION "xml/";
-        Of(h->fUserData).fError = id.rfind(prefix, 0) == 0 ? id.substr(prefix.size()) : id;
+        Of(h->fUserData).fError = SaxErrorId(e);
         return 0;
     };
     return p;

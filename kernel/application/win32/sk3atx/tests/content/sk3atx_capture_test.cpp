@@ -310,9 +310,7 @@ TEST_F(CaptureTest, EachContentKindHasItsCapture)
 // index never leave that folder.
 TEST_F(CaptureTest, AnHTMLMailIsLoadedFromItsFolder)
 {
-    char name[64];
-    std::snprintf(name, sizeof name, "sk3atx_capture_%d", static_cast<int>(::getpid()));
-    const fs::path documents = fs::temp_directory_path() / name;
+    const fs::path documents = fs::temp_directory_path() / TempName("sk3atx_capture_");
     setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
     CHTMLMailBox* box = &GetBrowserGlue()->fMailBox;
     std::snprintf(box->fFolderName, sizeof box->fFolderName, "mail001");
@@ -370,9 +368,7 @@ TEST_F(CaptureTest, AnHTMLMailIsLoadedFromItsFolder)
 // shows its body and pictures; names that would leave the folder stay in it.
 TEST_F(CaptureTest, ADownloadedMailIsUnpackedForItsCapture)
 {
-    char name[64];
-    std::snprintf(name, sizeof name, "sk3atx_unpack_%d", static_cast<int>(::getpid()));
-    const fs::path documents = fs::temp_directory_path() / name;
+    const fs::path documents = fs::temp_directory_path() / TempName("sk3atx_unpack_");
     setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
     const fs::path saved = documents / "saved.eml";
     fs::create_directories(documents);

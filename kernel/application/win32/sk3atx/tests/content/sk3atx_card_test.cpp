@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -24,8 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Data1 "line one", Data2 "ab\ncd\nef", Data3 "Head".
 constexpr char kSnip[] = "Clipa\r\nVersion: 1.1\r\nType: SNIP\r\n\r\nURL: HTTP://cards.test/d\r\n"
@@ -37,25 +34,16 @@ constexpr char kCard[] = "Clipa\r\nVersion: 1.0\r\nType: CARD\r\n\r\nURL: http:/
                          "Content-Type: image/gif\r\nContent-Transfer-Encoding: 8bit\r\n"
                          "Content-ID: <img1>\r\nContent-Disposition: inline; filename=a.gif\r\n\r\nGIF\r\n--B--\r\n";
 
-class CardTest : public BrowserTest {
+class CardTest : public FolderBrowserTest {
 protected:
-    void SetUp() override
-    {
-        BrowserTest::SetUp();
-        char name[64];
-        std::snprintf(name, sizeof name, "sk3atx_card_%d", static_cast<int>(::getpid()));
-        fDir = fs::temp_directory_path() / name;
-        fs::create_directories(fDir);
-    }
+    CardTest() : FolderBrowserTest("sk3atx_card_") {}
     void TearDown() override
     {
         TAbiVariant none{};
         (void)StartCapture(&none);
         if (fHost)
             (void)plat::WindowDestroy(fHost);
-        std::error_code ignored;
-        fs::remove_all(fDir, ignored);
-        BrowserTest::TearDown();
+        FolderBrowserTest::TearDown();
     }
     void Show(const char* text) { ShowDownloadedCard(fDir.string(), text); }
     int32_t Capture()
@@ -70,7 +58,6 @@ protected:
         request.fLong = static_cast<int32_t>(fHost);
         return StartCapture(&request);
     }
-    fs::path fDir;
     THostWindow fHost = 0;
 };
 

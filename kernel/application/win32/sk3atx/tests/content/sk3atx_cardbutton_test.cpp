@@ -61,15 +61,12 @@ std::vector<uint32_t> PixelsOf(const plat::gfx::Surface* s)
     return pixels;
 }
 
-class CardButtonTest : public BrowserTest {
+class CardButtonTest : public FolderBrowserTest {
 protected:
+    CardButtonTest() : FolderBrowserTest("sk3atx_cardbutton_") {}
     void SetUp() override
     {
-        BrowserTest::SetUp();
-        char name[64];
-        std::snprintf(name, sizeof name, "sk3atx_cardbutton_%d", static_cast<int>(::getpid()));
-        fDir = fs::temp_directory_path() / name;
-        fs::create_directories(fDir);
+        FolderBrowserTest::SetUp();
         // The host's working folder, where the button's file is written.
         host.texts[42] = fDir.u16string();
     }
@@ -77,13 +74,10 @@ protected:
     {
         host.texts.erase(42);
         TBrowserPane_SetContentType(GetGlueBrowserRootPane(), 0);
-        std::error_code ignored;
-        fs::remove_all(fDir, ignored);
-        BrowserTest::TearDown();
+        FolderBrowserTest::TearDown();
     }
     CClipaViewer* Viewer() { return &GetBrowserGlue()->fClipaViewer; }
     void Show(const char* text) { ShowDownloadedCard(fDir.string(), text); }
-    fs::path fDir;
 };
 
 enum class Ending { None, View, Viewer };

@@ -21,21 +21,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DownloadTest : public BrowserTest {
+class DownloadTest : public FolderBrowserTest {
 public:
+    DownloadTest() : FolderBrowserTest("sk3atx_download_") {}
     void SetUp() override
     {
-        BrowserTest::SetUp();
-        fDir = fs::temp_directory_path() / TempName("sk3atx_download_");
-        fs::create_directories(fDir);
+        FolderBrowserTest::SetUp();
         host.Clear();
     }
     void TearDown() override
     {
         DownloadToFile_SetCheck(10015, nullptr);
-        std::error_code ignored;
-        fs::remove_all(fDir, ignored);
-        BrowserTest::TearDown();
+        FolderBrowserTest::TearDown();
     }
     // A card's first bytes arrive: the core opens a helper stream and, once
     // it steps, tells the host layer.
@@ -64,7 +61,6 @@ public:
             all.push_back(call.args);
         return all;
     }
-    fs::path fDir;
 };
 
 using Calls = std::vector<std::vector<std::string>>;

@@ -104,9 +104,7 @@ TEST_F(MailReadTest, BodyPartsAndNames)
 // leave the box stays inside its template folder.
 TEST_F(MailReadTest, ReadThenSaved)
 {
-    char name[64];
-    std::snprintf(name, sizeof name, "sk3atx_mailread_%d", static_cast<int>(::getpid()));
-    const fs::path box = fs::temp_directory_path() / name;
+    const fs::path box = fs::temp_directory_path() / TempName("sk3atx_mailread_");
     fs::remove_all(box);
     ASSERT_EQ(Parse(Message("1.0", "multipart/related", kImageHeaders, "R0lGODlh")), 1);
     int32_t entries = -1;

@@ -24,35 +24,26 @@ namespace fs = std::filesystem;
 constexpr char kPDF[] = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj << /Type /Pages /Count 2 >> endobj\n"
                         "2 0 obj << /Type /Page >> endobj\n3 0 obj << /Type /Page >> endobj\n%%EOF\n";
 
-class PDFFileTest : public BrowserTest {
+class PDFFileTest : public FolderBrowserTest {
 protected:
+    PDFFileTest() : FolderBrowserTest("sk3atx_pdffile_") {}
     void SetUp() override
     {
-        BrowserTest::SetUp();
-        char name[64];
-        std::snprintf(name, sizeof name, "sk3atx_pdffile_%d", static_cast<int>(::getpid()));
-        fDir = fs::temp_directory_path() / name;
-        fs::create_directories(fDir);
+        FolderBrowserTest::SetUp();
         fPath = (fDir / "doc.pdf").string();
         std::ofstream(fPath, std::ios::binary) << kPDF;
         *OperatorGlue_PDFState() = TOperatorPDFState{};
         fViewer = TPDFViewer{};
         ASSERT_EQ(TPDFUtil_BREK_OpenDocByFilename(&fViewer, fPath.c_str(), '\\', 1), 0);
-        OperatorGlue_SetPDFViewer(&fViewer);
-        TBrowserPane_SetContentType(GetGlueBrowserRootPane(), TOVA_MIME_PDF);
-        (void)PDF_SetPDFMode(1);
-        host.Clear();
+        ShowPDFViewer(&fViewer);
     }
     void TearDown() override
     {
         OperatorGlue_SetPDFViewer(nullptr);
         *OperatorGlue_PDFState() = TOperatorPDFState{};
         (void)PDF_SetPDFMode(0);
-        std::error_code ignored;
-        fs::remove_all(fDir, ignored);
-        BrowserTest::TearDown();
+        FolderBrowserTest::TearDown();
     }
-    fs::path fDir;
     std::string fPath;
     TPDFViewer fViewer{};
 };

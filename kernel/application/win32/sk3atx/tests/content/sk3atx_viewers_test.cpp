@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -19,17 +18,12 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class ViewersTest : public BrowserTest {
+class ViewersTest : public FolderBrowserTest {
 protected:
+    ViewersTest() : FolderBrowserTest("sk3atx_viewers_") {}
     void SetUp() override
     {
-        BrowserTest::SetUp();
-        char name[64];
-        std::snprintf(name, sizeof name, "sk3atx_viewers_%d", static_cast<int>(::getpid()));
-        fDir = fs::temp_directory_path() / name;
-        fs::create_directories(fDir);
+        FolderBrowserTest::SetUp();
         // Shown mails are unpacked into the documents folder: the test's own.
         setenv("XDG_DOCUMENTS_DIR", fDir.c_str(), 1);
     }
@@ -37,9 +31,7 @@ protected:
     {
         unsetenv("XDG_DOCUMENTS_DIR");
         (void)TBrowserPane_SetSource(GetGlueBrowserRootPane(), nullptr);
-        std::error_code ignored;
-        fs::remove_all(fDir, ignored);
-        BrowserTest::TearDown();
+        FolderBrowserTest::TearDown();
     }
     // A download of `type` saved as `name` in the test's folder.
     void Download(int32_t type, const char* url, const char* name)
@@ -56,7 +48,6 @@ protected:
         BrowserTest_RunUntilIdle();
         CBrowserWnd_OnTimer(kBrowserTimer_Download);
     }
-    fs::path fDir;
 };
 
 TEST_F(ViewersTest, SourceTextOfTheShownPage)

@@ -15,6 +15,7 @@
 #include "platform/loop/window.h"
 #include "platform/ui/ui.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "controls_test_support.h"
 #include "sk3atx_FormControl_test_tank.h"
 
 namespace ui = plat::ui;
@@ -37,13 +38,7 @@ protected:
     {
         ASSERT_TRUE(tank_.Started());
         gLog = Log{};
-        static const bool registered = plat::WindowClassAdd("InlineEditWndHost", plat::WindowDefaultProcedure);
-        (void)registered;
-        plat::CreateInfo info;
-        info.className = "InlineEditWndHost";
-        info.rect = {0, 0, 240, 200};
-        info.visible = true;
-        host_ = plat::WindowCreate(info);
+        host_ = controls::TestPane("InlineEditWndHost", 240, 200);
         hooks_.focusBrowser = [](void*) { ++gLog.browserFocus; };
         hooks_.setValue = [](void*, const void*, const char* text, int32_t length) {
             gLog.values.emplace_back(text, static_cast<size_t>(length));

@@ -11,22 +11,11 @@
 #include <vector>
 
 #include "platform/gfx/gfx.h"
-#include "sk3atx_host_test.h"
+#include "sk3atx_display_test.h"
 
 namespace {
 
 namespace gfx = plat::gfx;
-
-// A white 32-bit surface with a memory context drawing into it.
-struct WhiteCanvas {
-    std::unique_ptr<gfx::Surface> s;
-    gfx::DrawContext dc;
-    WhiteCanvas(int32_t width, int32_t height) : s(gfx::Surface::Create(width, height, 32))
-    {
-        dc.select(s.get());
-        gfx::FillRect(dc, s->bounds(), 0xFFFFFF);
-    }
-};
 
 struct CursorRow {
     const char* name;
@@ -194,7 +183,7 @@ TEST(DisplayDrawing, ListMarkersByKind)
             Win32GUI_DrawListMarker(nullptr, &e.dc, nullptr, row.kind, &far, 0x0000FF);
             for (int32_t y = 0; y < 8; ++y)
                 for (int32_t x = 0; x < 8; ++x)
-                    EXPECT_EQ(e.s->pixel(x, y), 0xFFFFFFu) << far.fX << ": " << x << "," << y;
+                    EXPECT_EQ(e.surface->pixel(x, y), 0xFFFFFFu) << far.fX << ": " << x << "," << y;
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "platform/ui/ui.h"
+#include "controls/controls_test_support.h"
 #include "controls/sk3atx_FormControl_test_tank.h"
 
 namespace ui = plat::ui;
@@ -79,13 +80,7 @@ protected:
     {
         ASSERT_TRUE(tank_.Started());
         gEmbed = EmbedLog{};
-        static const bool registered = plat::WindowClassAdd("EmbedWindowWndHost", plat::WindowDefaultProcedure);
-        (void)registered;
-        plat::CreateInfo info;
-        info.className = "EmbedWindowWndHost";
-        info.rect = {0, 0, 240, 200};
-        info.visible = true;
-        parent_ = plat::WindowCreate(info);
+        parent_ = controls::TestPane("EmbedWindowWndHost", 240, 200);
         host_ = MakeHost();
         EmbedWnd_SetHost(&host_);
         TEmbedWindowRequest request{};

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/gfx/gfx.h"
+#include "sk3atx_display_test.h"
 
 namespace {
 
@@ -47,17 +48,6 @@ struct TestMap {
     {
         const size_t at = static_cast<size_t>(y) * map.fRowBytes + static_cast<size_t>(x) * 2;
         return static_cast<uint16_t>(pixels[at] | pixels[at + 1] << 8);
-    }
-};
-
-// A white canvas of a depth with a memory context.
-struct Canvas {
-    std::unique_ptr<gfx::Surface> surface;
-    gfx::DrawContext dc;
-    Canvas(int32_t width, int32_t height, int32_t bits) : surface(gfx::Surface::Create(width, height, bits))
-    {
-        dc.select(surface.get());
-        gfx::FillRect(dc, surface->bounds(), 0xFFFFFF);
     }
 };
 
@@ -104,7 +94,7 @@ TEST(PixelMapDraw, OnePixelAtEveryDepth)
             m.Set16(0, 0, static_cast<uint16_t>(row.pixel));
         if (!m.mask.empty())
             m.mask[0] = row.mask;
-        Canvas c(3, 3, row.canvasBits);
+        WhiteCanvas c(3, 3, row.canvasBits);
         const TRect r{1, 1, 1, 1};
         row.draw(nullptr, &c.dc, &m.map, &r, 0, 0);
         EXPECT_EQ(c.surface->pixel(1, 1), row.expect);
@@ -136,7 +126,7 @@ TEST(PixelMapDraw, SixteenBitTargetsReadNothingOfTypesTheyDoNotDraw)
         const size_t bytes = static_cast<size_t>(map.fRowBytes) * 2;
         std::memset(guarded.last(bytes), 0, bytes);
         TWWWPixelMap_SetStaticPixels(&map, guarded.last(bytes), nullptr, nullptr);
-        Canvas c(64, 2, 16);
+        WhiteCanvas c(64, 2, 16);
         const TRect r{0, 0, 64, 2};
         draw(nullptr, &c.dc, &map, &r, 0, 0);
         EXPECT_EQ(c.surface->pixel(63, 1), 0xFFFFFFu);  // the background stays
@@ -154,7 +144,7 @@ TEST(PixelMapDraw, SourcePointsAtTheEndsOfTheRangeDrawNothingOfTheMap)
         for (int32_t y = 0; y < 2; ++y)
             for (int32_t x = 0; x < 2; ++x)
                 k < 2 ? m.Set32(x, y, 0xFF0000) : m.Set16(x, y, 0xF800);  // opaque red
-        Canvas c(4, 4, 32);
+        WhiteCanvas c(4, 4, 32);
         const TRect r{0, 0, 4, 4};
         procs[k](nullptr, &c.dc, &m.map, &r, INT32_MAX, INT32_MAX);
         for (int32_t y = 0; y < 4; ++y)
@@ -176,7 +166,7 @@ TEST(PixelMapDraw, NothingPastTheMapsLastColumnOrRowIsRead)
             for (int32_t x = 0; x < 2; ++x)
                 k == 0 ? m.Set32(x, y, 0xFF0000) : m.Set16(x, y, 0xF800);
         TWWWPixelMap_SetSize(&m.map, 2, 2);
-        Canvas c(4, 4, k == 0 ? 32 : 16);
+        WhiteCanvas c(4, 4, k == 0 ? 32 : 16);
         const TRect r{0, 0, 4, 4};
         procs[k](nullptr, &c.dc, &m.map, &r, 0, 0);
         for (int32_t y = 0; y < 4; ++y)
@@ -232,7 +222,7 @@ TEST(PixelMapTile, OffsetsAreBroughtIntoOneTile)
         TestMap m(TOVA_WWWPIXMAP_RGB32, 10, 1);
         for (int32_t x = 0; x < 10; ++x)
             m.Set32(x, 0, static_cast<uint32_t>(x + 1));  // column x reads x + 1
-        Canvas c(40, 1, 32);
+        WhiteCanvas c(40, 1, 32);
         const TRect r{0, 0, 30, 1};
         Win32GUI_TilePixelMap(nullptr, &c.dc, &m.map, &r, row.offsetX, 0, row.repeatX, 0);
         // The canvas column where map column 0 appears first.
@@ -255,7 +245,7 @@ TEST(PixelMapTile, APageLongRectangleDrawsOnlyWhatShows)
     Display_SetMode(1, 32);
     TestMap m(TOVA_WWWPIXMAP_RGB32, 1, 1);
     m.Set32(0, 0, 0x123456);
-    Canvas c(4, 4, 32);
+    WhiteCanvas c(4, 4, 32);
     const TRect r{0, -1000, 3, INT32_MAX};
     Win32GUI_TilePixelMap(nullptr, &c.dc, &m.map, &r, 0, 0, 1, 1);
     for (int32_t y = 0; y < 4; ++y) {
@@ -272,7 +262,7 @@ TEST(PixelMapTile, WithoutRepeatTheOneRowStaysWhereItsOffsetPutsIt)
     TestMap m(TOVA_WWWPIXMAP_RGB32, 1, 2);
     m.Set32(0, 0, 0x123456);
     m.Set32(0, 1, 0x123456);
-    Canvas c(2, 8, 32);
+    WhiteCanvas c(2, 8, 32);
     const TRect r{0, 0, 1, 8};
     Win32GUI_TilePixelMap(nullptr, &c.dc, &m.map, &r, 0, -5, 1, 0);
     for (int32_t y = 0; y < 8; ++y)

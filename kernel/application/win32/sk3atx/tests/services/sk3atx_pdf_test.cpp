@@ -39,10 +39,7 @@ protected:
         fViewer.fScale = 100;
         fViewer.fFullyLoaded = 1;
         std::strcpy(fViewer.fPath, "/docs/a.pdf");
-        OperatorGlue_SetPDFViewer(&fViewer);
-        TBrowserPane_SetContentType(GetGlueBrowserRootPane(), TOVA_MIME_PDF);
-        (void)PDF_SetPDFMode(1);
-        host.Clear();
+        ShowPDFViewer(&fViewer);
     }
     void TearDown() override
     {

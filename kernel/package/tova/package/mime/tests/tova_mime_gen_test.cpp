@@ -2,6 +2,7 @@
 // stream that must be drained, body encodings, and write-parse-write.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -53,6 +54,16 @@ protected:
         TMIMEParts_GetMIMEHeaders(&parts, i, &h);
         return h;
     }
+    // The top part a multipart/mixed with the boundary; its parts, none yet.
+    void MakeTopMultipart(const char* boundary, TMIMEParts* out_children)
+    {
+        TMIMEHeaders h = HeadersOf(top, 0);
+        ASSERT_EQ(TMIMEHeaders_AddHeaderII(&h, 2, 1, 3, 25), 0);
+        TMIMEHeaders params{};
+        TMIMEHeaders_GetMIMEParams(&h, 0, &params);
+        ASSERT_EQ(TMIMEHeaders_AddHeaderIS(&params, 2, 11, boundary, int32_t(std::strlen(boundary)), -1), 0);
+        TMIMEParts_GetMIMEParts(&top, 0, out_children);
+    }
     TStreamClass pipeClass{};
 };
 
@@ -71,13 +82,8 @@ TEST_F(MimeGenTest, OnePartMessage)
 
 TEST_F(MimeGenTest, TwoPartMessageHasOneDelimiterPerPart)
 {
-    TMIMEHeaders h = HeadersOf(top, 0);
-    ASSERT_EQ(TMIMEHeaders_AddHeaderII(&h, 2, 1, 3, 25), 0);
-    TMIMEHeaders params{};
-    TMIMEHeaders_GetMIMEParams(&h, 0, &params);
-    ASSERT_EQ(TMIMEHeaders_AddHeaderIS(&params, 2, 11, "b1", 2, -1), 0);
     TMIMEParts children{};
-    TMIMEParts_GetMIMEParts(&top, 0, &children);
+    ASSERT_NO_FATAL_FAILURE(MakeTopMultipart("b1", &children));
     for (int i = 0; i < 2; ++i) {
         ASSERT_EQ(TMIMEParts_AddPart(&children), i);
         TMIMEHeaders ch = HeadersOf(children, i);
@@ -111,13 +117,8 @@ TEST_F(MimeGenTest, EmptyMultipartAndMissingContentType)
 
 TEST_F(MimeGenTest, SecondTopPartAfterAMultipartHasNoBoundaryToClose)
 {
-    TMIMEHeaders h = HeadersOf(top, 0);
-    ASSERT_EQ(TMIMEHeaders_AddHeaderII(&h, 2, 1, 3, 25), 0);
-    TMIMEHeaders params{};
-    TMIMEHeaders_GetMIMEParams(&h, 0, &params);
-    ASSERT_EQ(TMIMEHeaders_AddHeaderIS(&params, 2, 11, "b", 1, -1), 0);
     TMIMEParts children{};
-    TMIMEParts_GetMIMEParts(&top, 0, &children);
+    ASSERT_NO_FATAL_FAILURE(MakeTopMultipart("b", &children));
     ASSERT_EQ(TMIMEParts_AddPart(&children), 0);
     TMIMEHeaders ch = HeadersOf(children, 0);
     ASSERT_EQ(TMIMEHeaders_AddHeaderII(&ch, 2, 1, 3, 12), 0);
