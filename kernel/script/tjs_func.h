@@ -90,6 +90,14 @@ bool TJSFunction_HasInstance(TJSThread* thr, TJSObject fobj, const TJSValue* v);
 // Declares code's variables (undefined where varobj lacks them) and its named
 // inner function declarations (closures over scope) on varobj.
 bool TJSFunction_DeclareVariables(TJSThread* thr, TJSObject varobj, TJSScope scope, TJSFunction* code);
+// At the return of a call of code whose activation only the frame locks:
+// keeps it for the next call of code when it holds code's declarations alone
+// (its values then undefined, the frame's lock passed to the keeping); false
+// when the caller is to free it.
+bool TJSFunction_KeepActivation(TJSClass* cls, TJSFunction* code, TJSObject activation);
+// Frees the activations kept (for code alone); outside a collection.
+void TJSFunction_DropSpareActivations(TJSClass* cls);
+void TJSFunction_ForgetSpareActivation(TJSClass* cls, TJSFunction* code);
 
 // Function.prototype (a script function of an empty body whose prototype is
 // Object.prototype, with toString, call and apply) into the context's slot,

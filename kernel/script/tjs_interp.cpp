@@ -168,9 +168,11 @@ void ReleaseCallFrame(TJSThread* thr)
     for (TJSObject obj : {f.fFObj, f.fThis, f.fArguments})
         if (obj)
             TJSObject_AddGCLock(cls, obj, -1);
+    const bool kept = activation && TJSFunction_KeepActivation(cls, f.fTJSFunction, activation);
     if (f.fTJSFunction)
         TJSFunction_AddRef(f.fTJSFunction, -1);
-    TJSObject_Unlock(cls, f.fVariables, activation && !cls->fCollecting);
+    if (!kept)
+        TJSObject_Unlock(cls, f.fVariables, activation && !cls->fCollecting);
     TJSRegArray_EndConversion(&f.fReg, cls);
     TJSCompoArray_Clear(&f.fReg.fWindow);
 }

@@ -606,6 +606,43 @@ void TJSObject_DeleteProperties(TJSClass* cls, TJSObject obj)
     }
 }
 
+int32_t TJSObject_EmptyForReuse(TJSClass* cls, TJSObject obj, int32_t records, TJSRecordTest keep,
+                                const void* arg)
+{
+    TJSCoreHeld held;
+    TJSBlock first;
+    {
+        LockedObject o(obj);
+        if (o->fGCLockCount != 1)
+            return -1;
+        first = o->fFirstProperty;
+    }
+    int32_t count = 0;
+    for (TJSBlock p = first; p; ++count) {
+        LockedProperty record(p);
+        if (records < 0 ? !keep(arg, record->fName, record->fAttributes) : count == records)
+            return -1;
+        p = record->fNext;
+    }
+    if (records >= 0 && count != records)
+        return -1;
+    for (TJSBlock p = first; p;) {
+        TJSValue old;
+        TJSFixed name;
+        {
+            LockedProperty record(p);
+            old = record->fValue;
+            TJSValue_SetUndefined(&record->fValue);
+            name = record->fName;
+        }
+        // The hit entry copies the value, so it follows the record.
+        RefreshHit(cls, p, obj, name);
+        TJSValue_Release(&old);
+        p = LockedProperty(p)->fNext;
+    }
+    return count;
+}
+
 void TJSObject_DropIndex(TJSClass* cls)
 {
     memset(TJSCore_VBlockLock(cls->fIndex), 0, size_t(kTJSIndexBuckets) * sizeof(TJSBlock));
