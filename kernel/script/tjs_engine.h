@@ -235,10 +235,14 @@ struct TJSCharMemo {
 inline constexpr int32_t kTJSCharMemos = 2;
 
 struct TJSFunction;
+// A recursion's calls return one after another: a code keeps a few.
+inline constexpr int32_t kTJSSparesOfACode = 8;
 struct TJSSpareActivation {
-    TJSFunction* fCode;     // nil: the slot is free
-    TJSObject fActivation;  // nil while a call has it
-    int32_t fRecords;       // the records of a call of fCode, every one of its declarations
+    TJSFunction* fCode;  // nil: the slot is free
+    int32_t fRecords;    // the records of a call of fCode, every one of its declarations
+    int32_t fKept;       // activations below, the latest last
+    TJSObject fActivations[kTJSSparesOfACode];
+    TJSScope fScopes[kTJSSparesOfACode];  // each activation's scope cell (one reference)
 };
 inline constexpr int32_t kTJSSpareActivations = 16;
 

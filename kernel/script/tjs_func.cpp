@@ -594,14 +594,21 @@ bool DeclaredBy(const void* arg, TJSFixed name, uint32_t attributes)
     return false;
 }
 
-// The activation kept for code, given to a new call of argc arguments; nil when none is.
-TJSObject TakeSpareActivation(TJSClass* cls, TJSFunction* code, int32_t argc)
+// The activation kept for code, given to a new call of argc arguments, with
+// its scope cell in *scope when the cell's chain goes on with closure (else
+// nil); nil when none is kept.
+TJSObject TakeSpareActivation(TJSClass* cls, TJSFunction* code, int32_t argc, TJSScope closure, TJSScope* scope)
 {
+    *scope = 0;
     TJSSpareActivation& slot = SpareSlot(cls, code);
-    if (slot.fCode != code || !slot.fActivation)
+    if (slot.fCode != code || slot.fKept == 0)
         return 0;
-    const TJSObject activation = slot.fActivation;
-    slot.fActivation = 0;
+    const int32_t at = --slot.fKept;
+    const TJSObject activation = slot.fActivations[at];
+    if (TJSScope_Cdr(slot.fScopes[at]) == closure)
+        *scope = slot.fScopes[at];
+    else
+        TJSScope_AddRef(slot.fScopes[at], -1);
     ++cls->fObjectCount;
     TJSObject_SetUserWord(cls, activation, 0, uintptr_t(argc));
     return activation;
@@ -611,23 +618,23 @@ void DropSpare(TJSClass* cls, TJSSpareActivation& slot)
 {
     const TJSSpareActivation was = slot;
     slot = TJSSpareActivation{};
-    if (was.fActivation) {
+    for (int32_t i = 0; i < was.fKept; ++i) {
+        TJSScope_AddRef(was.fScopes[i], -1);
         ++cls->fObjectCount;
-        TJSObject_Unlock(cls, was.fActivation, true);
+        TJSObject_Unlock(cls, was.fActivations[i], true);
     }
     TJSFunction_AddRef(was.fCode, -1);
 }
 
 }  // namespace
 
-bool TJSFunction_KeepActivation(TJSClass* cls, TJSFunction* code, TJSObject activation)
+bool TJSFunction_KeepActivation(TJSClass* cls, TJSFunction* code, TJSObject activation, TJSScope scope)
 {
-    if (!code || cls->fCollecting)
+    if (!code || !scope || cls->fCollecting)
         return false;
     TJSSpareActivation& slot = SpareSlot(cls, code);
     if (slot.fCode == code) {
-        // A recursion's deeper call kept one already.
-        if (slot.fActivation)
+        if (slot.fKept == kTJSSparesOfACode)
             return false;
         // Records are only ever added to an activation: the count tells
         // whether something beside the call's declarations added one.
@@ -645,9 +652,12 @@ bool TJSFunction_KeepActivation(TJSClass* cls, TJSFunction* code, TJSObject acti
         if (slot.fCode)
             DropSpare(cls, slot);
         TJSFunction_AddRef(code, 1);
-        slot = TJSSpareActivation{code, 0, records};
+        slot.fCode = code;
+        slot.fRecords = records;
     }
-    slot.fActivation = activation;
+    slot.fActivations[slot.fKept] = activation;
+    slot.fScopes[slot.fKept] = scope;
+    ++slot.fKept;
     // Out of every script's reach as it was freed, it is not counted as live.
     --cls->fObjectCount;
     return true;
@@ -704,7 +714,8 @@ int32_t TJSFunction_CallScript(TJSThread* thr, TJSValue* self, TJSObject fobj, T
         // Its first user word holds the count of arguments passed.
         const int32_t argc = caller->fArgc < 0 ? 0 : caller->fArgc;
         const int32_t first = TJSRegArray_Length(caller) - argc;
-        TJSObject activation = TakeSpareActivation(cls, code, argc);
+        TJSScope kept_scope;
+        TJSObject activation = TakeSpareActivation(cls, code, argc, closure, &kept_scope);
         if (!activation)
             activation = TJSObject_NewOf(cls, TOVA_JSGC_GEN_TEMPORARY, &kTJSActivationClass, 0, uintptr_t(argc));
         if (!activation)
@@ -722,7 +733,9 @@ int32_t TJSFunction_CallScript(TJSThread* thr, TJSValue* self, TJSObject fobj, T
                 TJSValue_SetUndefined(&v);
             ok = TJSObjObj_Put(thr, activation, names[i], &v, JS_ATTR_DONTDELETE);
         }
-        f.fScope = ok ? TJSScope_NewNoted(cls->fScopeMemos, activation, closure) : 0;
+        if (!ok && kept_scope)
+            TJSScope_AddRef(kept_scope, -1);
+        f.fScope = !ok ? 0 : kept_scope ? kept_scope : TJSScope_NewNoted(cls->fScopeMemos, activation, closure);
         if (!f.fScope) {
             ReleaseFrame(thr, &f);
             return Memory(thr), -1;

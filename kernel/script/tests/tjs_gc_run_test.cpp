@@ -117,6 +117,11 @@ TEST_F(GCRunTest, ACallSeesNothingOfTheCallsBeforeIt)
         {"function f(a, b) { return typeof b } f(1, 2) + ':' + f(1)", "number:undefined"},
         {"function f(a, a) { return a } f(1, 2) + ':' + f(3)", "2:undefined"},
         {"function f(n) { var v = n; if (n) f(n - 1); return v } f(3) + ':' + f(0)", "3:0"},
+        {"function f(n) { var v = n; return n ? f(n - 1) + v : 0 } f(20) + ':' + f(20)", "210:210"},
+        // The same code closing over other scopes: each call sees its own.
+        {"var a = [], s = ''; for (var i = 0; i < 3; i++) a[i] = (function (n) { return function () { var m = n;"
+         " return m } })(i); for (i = 0; i < 6; i++) s += a[i % 3](); s",
+         "012012"},
         {"function f(a) { if (a) return arguments.length; return 0 } f(0, 0, 0) + ':' + f(1)", "0:1"},
         // A variable named "arguments" is the arguments object until stored to.
         {"function f(s) { var arguments; if (s) { arguments = 3; return 0 } return typeof arguments } f(1) + f(0)",
