@@ -114,6 +114,18 @@ TEST_F(DateBuiltinTest, Getters)
     EXPECT_EQ(T(Call(Obj(fContext.fDatePrototype), "getTime")), "NaN");
 }
 
+TEST_F(DateBuiltinTest, GettersOfDatesAskedInTurnAnswerEachItsOwn)
+{
+    const TJSValue a = Date({D(946684800000.0 + 3723004)});  // Sat 2000-01-01 01:02:03.004 UTC
+    const TJSValue b = Date({D(946684800000.0 - 1)});        // Fri 1999-12-31 23:59:59.999 UTC
+    const char* const names[] = {"getUTCFullYear", "getUTCMonth", "getUTCDate", "getUTCDay", "getUTCHours",
+                                 "getUTCMilliseconds"};
+    std::string seen;
+    for (const char* name : names)
+        seen += T(Call(a, name)) + "/" + T(Call(b, name)) + " ";
+    EXPECT_EQ(seen, "2000/1999 0/11 1/31 6/5 1/23 4/999 ");
+}
+
 TEST_F(DateBuiltinTest, SettersRebuildTheDate)
 {
     const TJSValue d = Date({I(2000), I(0), I(31), I(10), I(20), I(30), I(400)});
