@@ -320,9 +320,14 @@ namespace {
         *value = hit.fValue;
         return p;
     }
-    ClearMiss(miss);
+    // Owners made one after another share a slot for a name (a recursion's
+    // activations asked for a global's name): the entry's reference to the
+    // name then stays as it is.
+    if (miss.fName != name) {
+        ClearMiss(miss);
+        miss.fName = TJSCore_FixedRetain(name);
+    }
     miss.fOwner = owner;
-    miss.fName = TJSCore_FixedRetain(name);
     MissSlotsOf(cls, owner) |= uint64_t(1) << (&miss - cls->fMiss);
     return 0;
 }
