@@ -45,7 +45,8 @@ void TJSObject_DeleteProperties(TJSClass* cls, TJSObject obj);
 // object made again as it stands: only when the caller's lock is the only one
 // and the object has `records` records (any count when negative) that
 // keep(arg, name, attributes) accepts (asked only when records is negative).
-// Gives the count of records, or -1 with nothing changed.
+// Gives the count of records, or -1: the object is then the caller's to free
+// (some of its values may be emptied already).
 using TJSRecordTest = bool (*)(const void* arg, TJSFixed name, uint32_t attributes);
 int32_t TJSObject_EmptyForReuse(TJSClass* cls, TJSObject obj, int32_t records, TJSRecordTest keep,
                                 const void* arg);

@@ -615,37 +615,37 @@ int32_t TJSObject_EmptyForReuse(TJSClass* cls, TJSObject obj, int32_t records, T
                                 const void* arg)
 {
     TJSCoreHeld held;
-    TJSBlock first;
+    TJSBlock p;
     {
         LockedObject o(obj);
         if (o->fGCLockCount != 1)
             return -1;
-        first = o->fFirstProperty;
+        p = o->fFirstProperty;
     }
+    // One look at each record: a record found wrong on the way leaves the
+    // ones before it emptied, which the caller frees with the object.
     int32_t count = 0;
-    for (TJSBlock p = first; p; ++count) {
-        LockedProperty record(p);
-        if (records < 0 ? !keep(arg, record->fName, record->fAttributes) : count == records)
-            return -1;
-        p = record->fNext;
-    }
-    if (records >= 0 && count != records)
-        return -1;
-    for (TJSBlock p = first; p;) {
+    for (; p; ++count) {
         TJSValue old;
         TJSFixed name;
+        TJSBlock next;
         {
             LockedProperty record(p);
+            if (records < 0 ? !keep(arg, record->fName, record->fAttributes) : count == records)
+                return -1;
             old = record->fValue;
             TJSValue_SetUndefined(&record->fValue);
             name = record->fName;
+            next = record->fNext;
         }
         // The hit entry copies the value, so it follows the record.
-        RefreshHit(cls, p, obj, name);
+        TJSHitEntry& hit = HitEntry(cls, obj, name);
+        if (hit.fProperty == p)
+            TJSValue_SetUndefined(&hit.fValue);
         TJSValue_Release(&old);
-        p = LockedProperty(p)->fNext;
+        p = next;
     }
-    return count;
+    return records < 0 || count == records ? count : -1;
 }
 
 void TJSObject_DropIndex(TJSClass* cls)
