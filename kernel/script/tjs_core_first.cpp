@@ -432,8 +432,28 @@ TDate FromCoreDate(const TJSCoreDate* date)
 
 }  // namespace
 
+namespace {
+
+// A date's getters ask for the fields of one time value one after another.
+// The universal fields are the time's alone; the local ones follow the zone,
+// which may change between two asks, so they are not noted.
+struct UTCDateMemo {
+    bool fFull;
+    int32_t fDay;
+    int32_t fMsec;
+    TJSCoreDate fDate;
+};
+thread_local UTCDateMemo tUTCDateMemo;
+
+}  // namespace
+
 void TJSCore_DateOf(int32_t day, int32_t msec, bool utc, TJSCoreDate* out)
 {
+    UTCDateMemo& memo = tUTCDateMemo;
+    if (utc && memo.fFull && memo.fDay == day && memo.fMsec == msec) {
+        *out = memo.fDate;
+        return;
+    }
     const TTime time{day, msec};
     TDate d{};
     if (utc)
@@ -441,6 +461,8 @@ void TJSCore_DateOf(int32_t day, int32_t msec, bool utc, TJSCoreDate* out)
     else
         tova_time_regiondate(&time, &d);
     ToCoreDate(d, out);
+    if (utc)
+        memo = UTCDateMemo{true, day, msec, *out};
 }
 
 void TJSCore_TimeOf(const TJSCoreDate* date, bool utc, int32_t* day, int32_t* msec)

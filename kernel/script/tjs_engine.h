@@ -234,6 +234,18 @@ struct TJSCharMemo {
 };
 inline constexpr int32_t kTJSCharMemos = 2;
 
+struct TJSFunction;
+// A recursion's calls return one after another: a code keeps a few.
+inline constexpr int32_t kTJSSparesOfACode = 8;
+struct TJSSpareActivation {
+    TJSFunction* fCode;  // nil: the slot is free
+    int32_t fRecords;    // the records of a call of fCode, every one of its declarations
+    int32_t fKept;       // activations below, the latest last
+    TJSObject fActivations[kTJSSparesOfACode];
+    TJSScope fScopes[kTJSSparesOfACode];  // each activation's scope cell (one reference)
+};
+inline constexpr int32_t kTJSSpareActivations = 16;
+
 struct TJSClass {
     TJSThread* fThreadFirst;   // interpreter states, most recently created first
     TJSThread* fResumeThread;  // where the time-sliced runner starts its next slice; nil: the head
@@ -283,6 +295,12 @@ struct TJSClass {
     // milliseconds of one slice and its binding class (nil none).
     int32_t fTimeSlice;
     void* fBindClass;
+    // Activations of returned calls that nothing else held, kept with their
+    // records for the next call of the same code (a slot holds a reference to
+    // its code): that call makes no object and no property record. Emptied
+    // before every collection and at teardown; not among the live objects
+    // counted.
+    TJSSpareActivation fSpareActivations[kTJSSpareActivations];
 };
 
 // Creates an engine instance (its property index and caches in the tank, the

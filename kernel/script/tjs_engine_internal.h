@@ -41,6 +41,15 @@ void TJSObject_ReleaseProperties(TJSClass* cls, TJSObject obj);
 // values go, their records stay as deleted ones do, so that a for-in
 // standing on one of them goes on past it.
 void TJSObject_DeleteProperties(TJSClass* cls, TJSObject obj);
+// Makes every value of an object undefined and keeps its records, for an
+// object made again as it stands: only when the caller's lock is the only one
+// and the object has `records` records (any count when negative) that
+// keep(arg, name, attributes) accepts (asked only when records is negative).
+// Gives the count of records, or -1: the object is then the caller's to free
+// (some of its values may be emptied already).
+using TJSRecordTest = bool (*)(const void* arg, TJSFixed name, uint32_t attributes);
+int32_t TJSObject_EmptyForReuse(TJSClass* cls, TJSObject obj, int32_t records, TJSRecordTest keep,
+                                const void* arg);
 // Before every object of the instance is destroyed: the property index and
 // its hit cache are emptied at once, and the records go without being
 // unlinked one by one. The index is in use again after TJSObject_EndDropAll.

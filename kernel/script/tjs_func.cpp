@@ -337,6 +337,8 @@ bool TJSFunction_SetParameters(TJSThread* thr, TJSObject fobj, const char* text,
     if (!code)
         return false;
     TJSFunction_DropFlatParams(code);
+    // An activation kept for code holds the old formals.
+    TJSFunction_ForgetSpareActivation(thr->fClass, code);
     while (TJSCore_ArrayLength(code->fParams) > 0) {
         TJSFixed name = 0;
         TJSCore_ArrayGet(code->fParams, TJSCore_ArrayLength(code->fParams) - 1, &name);
@@ -541,6 +543,141 @@ bool TJSFunction_Construct(TJSThread* thr, TJSObject self, TJSObject fobj, TJSRe
     return Invoke(thr, self, fobj, reg, JS_F_CONSTRUCT);
 }
 
+namespace {
+
+// A code's names past this many are not worth the test of every record at its returns.
+constexpr int32_t kSpareNamesAtMost = 32;
+
+TJSSpareActivation& SpareSlot(TJSClass* cls, const TJSFunction* code)
+{
+    const auto bits = reinterpret_cast<uintptr_t>(code);
+    return cls->fSpareActivations[((bits >> 4) ^ (bits >> 12)) % kTJSSpareActivations];
+}
+
+bool NameIn(TJSCoreArray* names, TJSFixed name)
+{
+    for (int32_t i = 0; i < TJSCore_ArrayLength(names); ++i) {
+        TJSFixed at = 0;
+        TJSCore_ArrayGet(names, i, &at);
+        if (at == name)
+            return true;
+    }
+    return false;
+}
+
+// What a call of code declares on its activation; arguments is the known name.
+struct Declared {
+    TJSFunction* fCode;
+    TJSFixed fArguments;
+};
+
+// A record a call of code makes (don't-delete, as every one of them is) for
+// one of its formals, variables or function declarations. Every such name has
+// a record once the call is set up, but for a variable named "arguments"
+// (which the activation answers without one), and a store keeps a record's
+// attributes: an activation whose records all pass holds exactly what a new
+// one would.
+bool DeclaredBy(const void* arg, TJSFixed name, uint32_t attributes)
+{
+    const auto* declared = static_cast<const Declared*>(arg);
+    TJSFunction* code = declared->fCode;
+    if (attributes != JS_ATTR_DONTDELETE)
+        return false;
+    if (NameIn(code->fParams, name) || (name != declared->fArguments && NameIn(code->fVars, name)))
+        return true;
+    for (int32_t i = 0; i < TJSCore_ArrayLength(code->fChildren); ++i) {
+        TJSFunction* child = nullptr;
+        TJSCore_ArrayGet(code->fChildren, i, &child);
+        if (child->fCodeKind == JS_CODETYPE_DECLARATION && child->fName == name)
+            return true;
+    }
+    return false;
+}
+
+// The activation kept for code, given to a new call of argc arguments, with
+// its scope cell in *scope when the cell's chain goes on with closure (else
+// nil); nil when none is kept.
+TJSObject TakeSpareActivation(TJSClass* cls, TJSFunction* code, int32_t argc, TJSScope closure, TJSScope* scope)
+{
+    *scope = 0;
+    TJSSpareActivation& slot = SpareSlot(cls, code);
+    if (slot.fCode != code || slot.fKept == 0)
+        return 0;
+    const int32_t at = --slot.fKept;
+    const TJSObject activation = slot.fActivations[at];
+    if (TJSScope_Cdr(slot.fScopes[at]) == closure)
+        *scope = slot.fScopes[at];
+    else
+        TJSScope_AddRef(slot.fScopes[at], -1);
+    ++cls->fObjectCount;
+    TJSObject_SetUserWord(cls, activation, 0, uintptr_t(argc));
+    return activation;
+}
+
+void DropSpare(TJSClass* cls, TJSSpareActivation& slot)
+{
+    const TJSSpareActivation was = slot;
+    slot = TJSSpareActivation{};
+    for (int32_t i = 0; i < was.fKept; ++i) {
+        TJSScope_AddRef(was.fScopes[i], -1);
+        ++cls->fObjectCount;
+        TJSObject_Unlock(cls, was.fActivations[i], true);
+    }
+    TJSFunction_AddRef(was.fCode, -1);
+}
+
+}  // namespace
+
+bool TJSFunction_KeepActivation(TJSClass* cls, TJSFunction* code, TJSObject activation, TJSScope scope)
+{
+    if (!code || !scope || cls->fCollecting)
+        return false;
+    TJSSpareActivation& slot = SpareSlot(cls, code);
+    if (slot.fCode == code) {
+        if (slot.fKept == kTJSSparesOfACode)
+            return false;
+        // Records are only ever added to an activation: the count tells
+        // whether something beside the call's declarations added one.
+        if (TJSObject_EmptyForReuse(cls, activation, slot.fRecords, nullptr, nullptr) < 0)
+            return false;
+    } else {
+        const int32_t names = TJSCore_ArrayLength(code->fParams) + TJSCore_ArrayLength(code->fVars) +
+                              TJSCore_ArrayLength(code->fChildren);
+        const Declared declared{code, TJSClass_KnownName(cls, kTJSName_Arguments)};
+        if (names > kSpareNamesAtMost || !declared.fArguments)
+            return false;
+        const int32_t records = TJSObject_EmptyForReuse(cls, activation, -1, DeclaredBy, &declared);
+        if (records < 0)
+            return false;
+        if (slot.fCode)
+            DropSpare(cls, slot);
+        TJSFunction_AddRef(code, 1);
+        slot.fCode = code;
+        slot.fRecords = records;
+    }
+    slot.fActivations[slot.fKept] = activation;
+    slot.fScopes[slot.fKept] = scope;
+    ++slot.fKept;
+    // Out of every script's reach as it was freed, it is not counted as live.
+    --cls->fObjectCount;
+    return true;
+}
+
+void TJSFunction_ForgetSpareActivation(TJSClass* cls, TJSFunction* code)
+{
+    TJSSpareActivation& slot = SpareSlot(cls, code);
+    if (slot.fCode == code)
+        DropSpare(cls, slot);
+}
+
+void TJSFunction_DropSpareActivations(TJSClass* cls)
+{
+    TJS_ASSERT(!cls->fCollecting);
+    for (TJSSpareActivation& slot : cls->fSpareActivations)
+        if (slot.fCode)
+            DropSpare(cls, slot);
+}
+
 int32_t TJSFunction_CallScript(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArray* caller)
 {
     TJSClass* cls = thr->fClass;
@@ -577,8 +714,10 @@ int32_t TJSFunction_CallScript(TJSThread* thr, TJSValue* self, TJSObject fobj, T
         // Its first user word holds the count of arguments passed.
         const int32_t argc = caller->fArgc < 0 ? 0 : caller->fArgc;
         const int32_t first = TJSRegArray_Length(caller) - argc;
-        const TJSObject activation =
-            TJSObject_NewOf(cls, TOVA_JSGC_GEN_TEMPORARY, &kTJSActivationClass, 0, uintptr_t(argc));
+        TJSScope kept_scope;
+        TJSObject activation = TakeSpareActivation(cls, code, argc, closure, &kept_scope);
+        if (!activation)
+            activation = TJSObject_NewOf(cls, TOVA_JSGC_GEN_TEMPORARY, &kTJSActivationClass, 0, uintptr_t(argc));
         if (!activation)
             return Memory(thr), -1;
         f.fVariables = activation;
@@ -594,7 +733,9 @@ int32_t TJSFunction_CallScript(TJSThread* thr, TJSValue* self, TJSObject fobj, T
                 TJSValue_SetUndefined(&v);
             ok = TJSObjObj_Put(thr, activation, names[i], &v, JS_ATTR_DONTDELETE);
         }
-        f.fScope = ok ? TJSScope_NewNoted(cls->fScopeMemos, activation, closure) : 0;
+        if (!ok && kept_scope)
+            TJSScope_AddRef(kept_scope, -1);
+        f.fScope = !ok ? 0 : kept_scope ? kept_scope : TJSScope_NewNoted(cls->fScopeMemos, activation, closure);
         if (!f.fScope) {
             ReleaseFrame(thr, &f);
             return Memory(thr), -1;

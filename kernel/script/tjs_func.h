@@ -90,6 +90,15 @@ bool TJSFunction_HasInstance(TJSThread* thr, TJSObject fobj, const TJSValue* v);
 // Declares code's variables (undefined where varobj lacks them) and its named
 // inner function declarations (closures over scope) on varobj.
 bool TJSFunction_DeclareVariables(TJSThread* thr, TJSObject varobj, TJSScope scope, TJSFunction* code);
+// At the return of a call of code whose activation only the frame locks and
+// only the frame's scope cell holds: keeps both for the next call of code when
+// the activation holds code's declarations alone (its values then undefined,
+// the frame's lock and the cell's reference passed to the keeping); false when
+// the caller is to free them.
+bool TJSFunction_KeepActivation(TJSClass* cls, TJSFunction* code, TJSObject activation, TJSScope scope);
+// Frees the activations kept (for code alone); outside a collection.
+void TJSFunction_DropSpareActivations(TJSClass* cls);
+void TJSFunction_ForgetSpareActivation(TJSClass* cls, TJSFunction* code);
 
 // Function.prototype (a script function of an empty body whose prototype is
 // Object.prototype, with toString, call and apply) into the context's slot,

@@ -2,6 +2,7 @@
 
 #include "script/tjs_builtin.h"
 #include "script/tjs_engine_internal.h"
+#include "script/tjs_func.h"
 
 namespace {
 
@@ -294,6 +295,8 @@ void TJSGC_Collect(TJSClass* cls, uint16_t gen)
     // Finalisers and the classes' marking and keep-alive hooks are binding
     // code: only the engine's own walks run under a hold.
     TJSCoreUnheld unheld;
+    // A kept activation is garbage a collection would have freed.
+    TJSFunction_DropSpareActivations(cls);
     cls->fCollecting = true;
     cls->fMarkOverflow = false;
     // A noted character position would keep its string past its last use.
@@ -319,6 +322,7 @@ void TJSGC_Collect(TJSClass* cls, uint16_t gen)
 void TJSGC_FreeAll(TJSClass* cls)
 {
     TJSBuiltin_ForgetCharOffset(cls);
+    TJSFunction_DropSpareActivations(cls);
     cls->fCollecting = true;
     EachObject(cls, [](TJSObject, TJSObjectRecord* o) {
         o->fGCLockCount = 0;

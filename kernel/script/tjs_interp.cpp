@@ -160,7 +160,7 @@ void ReleaseCallFrame(TJSThread* thr)
     // script's reach once the frame goes: freed now, it costs the collector
     // nothing, and most calls leave no other garbage.
     TJSObject car = 0;
-    const int32_t scope_count = f.fScope ? TJSScope_Release(f.fScope, &car) : 0;
+    const int32_t scope_count = f.fScope ? TJSScope_ReleaseUnlessLast(f.fScope, &car) : 0;
     const TJSObject activation = f.fVariables && !f.fArguments && scope_count == 1 && car == f.fVariables &&
                                          TJSObject_Class(cls, f.fVariables) == &kTJSActivationClass
                                      ? f.fVariables
@@ -168,9 +168,14 @@ void ReleaseCallFrame(TJSThread* thr)
     for (TJSObject obj : {f.fFObj, f.fThis, f.fArguments})
         if (obj)
             TJSObject_AddGCLock(cls, obj, -1);
+    // The activation is kept with its scope cell, which then holds it as car.
+    const bool kept = activation && TJSFunction_KeepActivation(cls, f.fTJSFunction, activation, f.fScope);
+    if (scope_count == 1 && !kept)
+        TJSScope_AddRef(f.fScope, -1);
     if (f.fTJSFunction)
         TJSFunction_AddRef(f.fTJSFunction, -1);
-    TJSObject_Unlock(cls, f.fVariables, activation && !cls->fCollecting);
+    if (!kept)
+        TJSObject_Unlock(cls, f.fVariables, activation && !cls->fCollecting);
     TJSRegArray_EndConversion(&f.fReg, cls);
     TJSCompoArray_Clear(&f.fReg.fWindow);
 }

@@ -320,9 +320,14 @@ namespace {
         *value = hit.fValue;
         return p;
     }
-    ClearMiss(miss);
+    // Owners made one after another share a slot for a name (a recursion's
+    // activations asked for a global's name): the entry's reference to the
+    // name then stays as it is.
+    if (miss.fName != name) {
+        ClearMiss(miss);
+        miss.fName = TJSCore_FixedRetain(name);
+    }
     miss.fOwner = owner;
-    miss.fName = TJSCore_FixedRetain(name);
     MissSlotsOf(cls, owner) |= uint64_t(1) << (&miss - cls->fMiss);
     return 0;
 }
@@ -604,6 +609,43 @@ void TJSObject_DeleteProperties(TJSClass* cls, TJSObject obj)
         StoreValue(cls, p, &undefined, JS_ATTR_DELETED);
         TJSValue_Release(&old);
     }
+}
+
+int32_t TJSObject_EmptyForReuse(TJSClass* cls, TJSObject obj, int32_t records, TJSRecordTest keep,
+                                const void* arg)
+{
+    TJSCoreHeld held;
+    TJSBlock p;
+    {
+        LockedObject o(obj);
+        if (o->fGCLockCount != 1)
+            return -1;
+        p = o->fFirstProperty;
+    }
+    // One look at each record: a record found wrong on the way leaves the
+    // ones before it emptied, which the caller frees with the object.
+    int32_t count = 0;
+    for (; p; ++count) {
+        TJSValue old;
+        TJSFixed name;
+        TJSBlock next;
+        {
+            LockedProperty record(p);
+            if (records < 0 ? !keep(arg, record->fName, record->fAttributes) : count == records)
+                return -1;
+            old = record->fValue;
+            TJSValue_SetUndefined(&record->fValue);
+            name = record->fName;
+            next = record->fNext;
+        }
+        // The hit entry copies the value, so it follows the record.
+        TJSHitEntry& hit = HitEntry(cls, obj, name);
+        if (hit.fProperty == p)
+            TJSValue_SetUndefined(&hit.fValue);
+        TJSValue_Release(&old);
+        p = next;
+    }
+    return records < 0 || count == records ? count : -1;
 }
 
 void TJSObject_DropIndex(TJSClass* cls)

@@ -125,3 +125,14 @@ int32_t TJSScope_Release(TJSScope cell, TJSObject* car)
         TJSScope_AddRef(next, -1);
     return was;
 }
+
+int32_t TJSScope_ReleaseUnlessLast(TJSScope cell, TJSObject* car)
+{
+    LockedCell c(cell);
+    *car = c->fCar;
+    const int32_t was = c->fCount;
+    TJS_ASSERT(was > 0);
+    if (was > 1)
+        c->fCount = was - 1;
+    return was;
+}

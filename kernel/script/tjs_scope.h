@@ -51,6 +51,9 @@ void TJSScope_SplitAndNote(TJSScopeMemo* memo, TJSScope cell, uint64_t changes, 
 // TJSScope_AddRef(cell, -1) that also gives the cell's car and the count it
 // had (1: the cell went), in the one look at the cell.
 int32_t TJSScope_Release(TJSScope cell, TJSObject* car);
+// As TJSScope_Release, but a cell whose count is 1 stays as it is, for the
+// caller to keep or let go with TJSScope_AddRef(cell, -1).
+int32_t TJSScope_ReleaseUnlessLast(TJSScope cell, TJSObject* car);
 // Count + delta; a cell dropping to 0 is freed and its cdr loses one reference,
 // down the chain. Returns the last count, -1 when the chain was freed to its end.
 int32_t TJSScope_AddRef(TJSScope cell, int32_t delta);

@@ -114,6 +114,31 @@ TEST_F(DateBuiltinTest, Getters)
     EXPECT_EQ(T(Call(Obj(fContext.fDatePrototype), "getTime")), "NaN");
 }
 
+TEST_F(DateBuiltinTest, GettersOfDatesAskedInTurnAnswerEachItsOwn)
+{
+    const TJSValue a = Date({D(946684800000.0 + 3723004)});  // Sat 2000-01-01 01:02:03.004 UTC
+    const TJSValue b = Date({D(946684800000.0 - 1)});        // Fri 1999-12-31 23:59:59.999 UTC
+    const char* const names[] = {"getUTCFullYear", "getUTCMonth", "getUTCDate", "getUTCDay", "getUTCHours",
+                                 "getUTCMilliseconds"};
+    std::string seen;
+    for (const char* name : names)
+        seen += T(Call(a, name)) + "/" + T(Call(b, name)) + " ";
+    EXPECT_EQ(seen, "2000/1999 0/11 1/31 6/5 1/23 4/999 ");
+}
+
+// Local fields follow the zone, universal ones do not, whichever was asked first.
+TEST_F(DateBuiltinTest, LocalAndUniversalFieldsOfOneDateStayApart)
+{
+    const TJSValue d = Date({D(946684800000.0 + 3723004)});  // Sat 2000-01-01 01:02:03.004 UTC
+    TovaTestDate::SetZoneBias(-540);
+    const std::string local = T(Call(d, "getHours")) + ":" + T(Call(d, "getUTCHours"));
+    const std::string universal = T(Call(d, "getUTCHours")) + ":" + T(Call(d, "getHours"));
+    TovaTestDate::SetZoneBias(0);
+    EXPECT_EQ(local, "10:1");
+    EXPECT_EQ(universal, "1:10");
+    EXPECT_EQ(T(Call(d, "getHours")) + ":" + T(Call(d, "getUTCHours")), "1:1");
+}
+
 TEST_F(DateBuiltinTest, SettersRebuildTheDate)
 {
     const TJSValue d = Date({I(2000), I(0), I(31), I(10), I(20), I(30), I(400)});

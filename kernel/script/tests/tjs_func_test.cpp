@@ -198,6 +198,11 @@ TEST_F(NativeFunctionTest, SetParametersReplacesTheFormals)
     // New formals after the function ran: the next call binds them, not the old ones.
     ASSERT_TRUE(TJSFunction_SetParameters(&fThread, handler, "x, event", 8));
     EXPECT_EQ(Run("handler(1, 5) + ':' + handler.length"), "6:2");
+    // A formal left out after a call is no name of the next call's.
+    ASSERT_TRUE(TJSFunction_SetParameters(&fThread, handler, "event", 5));
+    EXPECT_EQ(Run("handler(2)"), "3");
+    ASSERT_TRUE(TJSFunction_SetParameters(&fThread, handler, "x", 1));
+    EXPECT_EQ(Run("var event = 10; handler(1)"), "11");
     EXPECT_FALSE(TJSFunction_SetParameters(&fThread, handler, "a,", 2));
     EXPECT_EQ(fThread.fErrorType, kTJSError_Syntax);
     TJSThread_ClearError(&fThread);

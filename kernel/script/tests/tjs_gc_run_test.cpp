@@ -104,6 +104,40 @@ TEST_F(GCRunTest, ActivationsGoWithTheirCallsUnlessKept)
     EXPECT_EQ(Run("k() + ':' + a[0] + ':' + closure(6)()"), "5:7:6");
 }
 
+// Each call of a function starts from the declarations alone, whatever an
+// earlier call of it did to its variables.
+TEST_F(GCRunTest, ACallSeesNothingOfTheCallsBeforeIt)
+{
+    DefineNative("collect", Collect);
+    const struct {
+        const char* source;
+        const char* result;
+    } cases[] = {
+        {"function f(x) { var y, r = y; y = x; return r } f(1) + ':' + f(2)", "undefined:undefined"},
+        {"function f(a, b) { return typeof b } f(1, 2) + ':' + f(1)", "number:undefined"},
+        {"function f(a, a) { return a } f(1, 2) + ':' + f(3)", "2:undefined"},
+        {"function f(n) { var v = n; if (n) f(n - 1); return v } f(3) + ':' + f(0)", "3:0"},
+        {"function f(n) { var v = n; return n ? f(n - 1) + v : 0 } f(20) + ':' + f(20)", "210:210"},
+        // The same code closing over other scopes: each call sees its own.
+        {"var a = [], s = ''; for (var i = 0; i < 3; i++) a[i] = (function (n) { return function () { var m = n;"
+         " return m } })(i); for (i = 0; i < 6; i++) s += a[i % 3](); s",
+         "012012"},
+        {"function f(a) { if (a) return arguments.length; return 0 } f(0, 0, 0) + ':' + f(1)", "0:1"},
+        // A variable named "arguments" is the arguments object until stored to.
+        {"function f(s) { var arguments; if (s) { arguments = 3; return 0 } return typeof arguments } f(1) + f(0)",
+         "0object"},
+        // What an eval declared in one call is not the next call's.
+        {"var e = 's'; function f(d) { if (d) eval('var e = 1'); return typeof e } f(1) + ':' + f(0)", "number:string"},
+        {"function f() { var t = typeof g; function g() {} g = 1; return t } f() + ':' + f()", "function:function"},
+        {"function f(x) { var o = {v: x}; return o } var a = f(1), b = f(2); a.v + ':' + b.v + ':' + (a === b)",
+         "1:2:false"},
+        {"function f(x) { return function () { return x } } var g = f(1); f(2); g()", "1"},
+        {"function f(x) { var o = {v: x}; collect(); return o.v } f(1) + ':' + f(2) + ':' + f(3)", "1:2:3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(c.source), c.result) << c.source;
+}
+
 // An arguments object that outlives its call is all that holds the call's
 // activation, which its aliases read and write: a collection must keep it.
 TEST_F(GCRunTest, AnArgumentsObjectKeepsItsReturnedCallsFormals)

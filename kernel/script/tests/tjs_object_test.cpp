@@ -462,6 +462,41 @@ TEST_F(ObjectTest, MissesGoWithTheirOwnersWhoeverSharesTheirSlots)
     TJSObject_AddGCLock(Engine(), again, -1);
 }
 
+// Owners made one after another note their misses of a name in one slot:
+// the slot holds one reference to the name whoever noted it last, and each
+// owner answers for itself.
+TEST_F(ObjectTest, OwnersSharingAMissSlotKeepOneReferenceToTheName)
+{
+    ASSERT_NE(Engine(), nullptr);
+    Name x("x");
+    std::vector<TJSObject> objects;
+    for (int i = 0; i < 8; ++i) {
+        objects.push_back(NewPlain());
+        ASSERT_NE(objects.back(), 0u);
+    }
+    int32_t held = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (const TJSObject o : objects)
+            EXPECT_FALSE(TJSObjObj_Has(&fThread, o, x));
+        if (round == 0)
+            held = TJSCore_FixedRefCount(x);
+        EXPECT_EQ(TJSCore_FixedRefCount(x), held) << round;
+    }
+    PutInt(objects[3], "x", 3);
+    for (size_t i = 0; i < objects.size(); ++i)
+        EXPECT_EQ(GetInt(objects[i], "x"), i == 3 ? 3 : -1) << i;
+    for (const TJSObject o : objects) {
+        TJSObject_AddGCLock(Engine(), o, -1);
+        TJSObject_Free(Engine(), o);
+    }
+    for (const TJSMissEntry& miss : Engine()->fMiss) {
+        if (miss.fName == x) {
+            EXPECT_EQ(std::count(objects.begin(), objects.end(), miss.fOwner), 0);
+        }
+    }
+    EXPECT_LE(TJSCore_FixedRefCount(x), held);
+}
+
 TEST_F(ObjectTest, SwappedPropertiesExchangeValuesAndAttributesNotPlaces)
 {
     ASSERT_NE(Engine(), nullptr);

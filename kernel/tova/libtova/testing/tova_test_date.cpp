@@ -6,7 +6,10 @@
 
 namespace {
 int gDate[6] = {2009, 4, 1, 12, 0, 0};
+int gZoneBias = 0;
 }  // namespace
+
+void TovaTestDate::SetZoneBias(int minutes) { gZoneBias = minutes; }
 
 void TovaTestDate::Set(int year, int month0, int day, int hour, int minute, int second)
 {
@@ -18,7 +21,7 @@ void TovaTestDate::Set(int year, int month0, int day, int hour, int minute, int 
     gDate[5] = second;
 }
 
-extern "C" int32_t tovaGetTZOffsetPeer() { return 0; }
+extern "C" int32_t tovaGetTZOffsetPeer() { return gZoneBias; }
 
 extern "C" int32_t tovaGetCurrentDatePeer(int32_t* year, int32_t* month, int32_t* day, int32_t* hour,
                                           int32_t* minute, int32_t* second, int32_t* subsecond)

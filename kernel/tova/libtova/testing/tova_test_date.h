@@ -5,4 +5,6 @@
 namespace TovaTestDate {
 // month0 counts from 0, as the date peer answers it.
 void Set(int year, int month0, int day, int hour, int minute, int second);
+// The zone's bias in minutes (UTC minus local time), 0 until set.
+void SetZoneBias(int minutes);
 }  // namespace TovaTestDate
