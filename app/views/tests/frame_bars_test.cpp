@@ -245,6 +245,28 @@ TEST_F(FrameTest, TheCommunicationSpeedDialogMeasuresAndSwitchesTheSpeed)
     EXPECT_EQ(FakeKernel().Last("SetCommOverloadMode")->args[0].value, 1);
 }
 
+// A rate the settings' 32 bits cannot hold is refused as any other bad one,
+// not stored and measured cut to another number.
+TEST_F(FrameTest, ABitRatePastThirtyTwoBitsStartsNothingAndKeepsTheSetting)
+{
+    Start({});
+    ASSERT_TRUE(Settings().SetBitRate(9600));
+    sk3::CDlgCommSpeed dialog(&View());
+    ASSERT_TRUE(dialog.Create(&View(), false));
+    dialog.SetItemText(sk3::IDC_SPEED_URL, "http://example.test/big.html");
+    for (const char* rate : {"2147483648", "4294967296", "4294977296", "99999999999999999999", "-1"}) {
+        dialog.SetItemText(sk3::IDC_SPEED_BITRATE, rate);
+        dialog.SendCommand(sk3::IDC_SPEED_START);
+        EXPECT_EQ(FirstCall("AdjustCommOverload"), -1) << rate;
+        EXPECT_EQ(Settings().GetBitRate(), 9600) << rate;
+        EXPECT_EQ(dialog.GetItemText(sk3::IDC_SPEED_STATE), sk3::LoadResString(sk3::ids::kSpeedGiveValues)) << rate;
+    }
+    dialog.SetItemText(sk3::IDC_SPEED_BITRATE, "2147483647");
+    dialog.SendCommand(sk3::IDC_SPEED_START);
+    ASSERT_NE(FakeKernel().Last("AdjustCommOverload"), nullptr);
+    EXPECT_EQ(FakeKernel().Last("AdjustCommOverload")->args[1].value, 2147483647);
+}
+
 TEST_F(FrameTest, TheScrollBarsScrollThePageByTheChangeOfTheirPosition)
 {
     Start({});
