@@ -1,7 +1,14 @@
 // The View Log window.
 #include "app/dialogs/view_log.h"
 
+#include "app/shell/message_boxes.h"
+#include "app/shell/settings.h"
+#include "app/shell/strings.h"
+#include "common/mbtext.h"
 #include "platform/loop/loop.h"
+#include "platform/sys/files.h"
+#include "platform/sys/path.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/ui.h"
 
 namespace sk3 {
@@ -29,6 +36,7 @@ const ui::MessageMap* CDlgViewLog::ThisMap()
 {
     static constexpr ui::MessageEntry kEntries[] = {
         ui::MapCommand<CDlgViewLog, &CDlgViewLog::OnClear>(IDC_LOG_CLEAR),
+        ui::MapCommand<CDlgViewLog, &CDlgViewLog::OnSave>(IDC_LOG_SAVE),
     };
     static const ui::MessageMap map{ui::Dialog::ThisMap(), kEntries};
     return &map;
@@ -63,6 +71,41 @@ void CDlgViewLog::OnClear()
 {
     m_Store.Clear();
     RefreshLogList();
+}
+
+void CDlgViewLog::OnSave()
+{
+    if (m_Store.GetCount() == 0)
+        return;
+    CSK3CNTSettings* settings = GetSettings();
+    // Character by character: in a double-byte folder name a trail byte may
+    // be the backslash's.
+    std::string folder = settings ? settings->GetLogFilePath() : std::string();
+    while (!folder.empty() && (mbtext::StrLastChar(folder) == '\\' || mbtext::StrLastChar(folder) == '/'))
+        (void)mbtext::StrPopLastChar(folder);
+    ui::OpenFileRequest request;
+    request.owner = GetSafeHandle();
+    request.title = LoadResString(ids::kLogSaveTitle);
+    request.filter = LoadResString(ids::kLogSaveFilter);
+    request.directory = plat::NativePath(folder).value_or(std::string());
+    request.save = true;
+    request.defaultExtension = ".txt";
+    ui::OpenFileDialog dialog(request);
+    const std::optional<std::string> chosen = dialog.run();
+    const std::optional<std::string> file = chosen ? plat::SystemPathFromNative(*chosen) : std::nullopt;
+    if (!file)
+        return;
+    if (settings) {
+        const size_t nameStart = static_cast<size_t>(mbtext::MbsGetFileName(file->c_str()) - file->c_str());
+        (void)settings->SetLogFilePath(file->substr(0, nameStart));
+    }
+    // The lines as they stand when the user has chosen: more may have come
+    // while the dialog was open. Each ends as the messages logged end theirs.
+    std::string text;
+    for (const CHTTPLogLine& line : m_Store.Lines())
+        text += line.text + "\r\n";
+    if (!plat::WriteWholeFile(*file, text))
+        (void)SK3WarningBox(this, ids::kLogSaveFailed);
 }
 
 }  // namespace sk3

@@ -27,6 +27,8 @@ public:
 
 protected:
     void OnClear();
+    // Writes the store's lines to a file the user names, in the folder of the last save.
+    void OnSave();
 
 private:
     CHTTPLogStore& m_Store;

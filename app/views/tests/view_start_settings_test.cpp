@@ -1,6 +1,9 @@
 // What the application view hands the kernel around a start: the handset's
 // terminal state, the operator extension's values and the preferences of the
 // simulation mode, and the font sizes it works out from the display font.
+#include <fstream>
+#include <iterator>
+
 #include "app/dialogs/info_dialogs.h"
 #include "app/dialogs/view_log.h"
 #include "app/shell/settings.h"
@@ -297,6 +300,39 @@ TEST_F(LogTitleTest, APreviewStartLeavesTheLogWindowHidden)
     Start({"/preview"});
     ASSERT_NE(View().GetLogWindow(), nullptr);
     EXPECT_FALSE(View().GetLogWindow()->IsVisible());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace viewtest;
+
+class LogSaveTest : public ViewTest {};
+
+// Save writes the lines the window lists, in their order, where the user
+// names the file; the folder is where the next save opens.
+TEST_F(LogSaveTest, SaveWritesTheListedLinesWhereTheUserNamesTheFile)
+{
+    Start({});
+    sk3::CDlgViewLog* log = View().GetLogWindow();
+    ASSERT_NE(log, nullptr);
+    log->SendCommand(sk3::IDC_LOG_CLEAR);
+    View().OnAddLog({}, "GET / HTTP/1.1\r\nHost: page.example\r\n\r\n\x93\xfa\x96\x7b");
+    ASSERT_EQ(log->GetShownCount(), 4u);
+    std::filesystem::create_directories(native_ + "/logs");
+    ASSERT_TRUE(sk3::GetSettings()->SetLogFilePath(SystemPath("logs") + "\\"));
+    {
+        FileDialogAnswer answer("http");
+        log->SendCommand(sk3::IDC_LOG_SAVE);
+        (void)answer.Offered();
+    }
+    std::ifstream in(native_ + "/logs/http.txt", std::ios::binary);
+    ASSERT_TRUE(in) << "the default extension is added";
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(saved, "GET / HTTP/1.1\r\nHost: page.example\r\n\r\n\x93\xfa\x96\x7b\r\n");
+    EXPECT_EQ(sk3::GetSettings()->GetLogFilePath(), SystemPath("logs") + "\\");
+    EXPECT_TRUE(shown.empty());
 }
 
 }  // namespace
