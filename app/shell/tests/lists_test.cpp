@@ -74,7 +74,18 @@ TEST_F(ListsTest, TheBookmarkFileKeepsTitlesAndURLsInOrder)
         sk3::CSK3StdBookmarkList list;
         EXPECT_EQ(list.GetCount(), 0);
         EXPECT_EQ(list.titles.size(), list.urls.size());
+        // The end's save does not write over what could not be read: the
+        // user finds it beside the new file.
+        list.AddBookmark("new", "http://new/");
+        sk3::SaveBookmarks(list);
+        EXPECT_EQ(plat::ReadWholeFile(sk3::BookmarkFilePath() + ".damaged"), damaged);
+        EXPECT_EQ(sk3::CSK3StdBookmarkList().GetCount(), 1);
+        ASSERT_TRUE(plat::FileDelete(sk3::BookmarkFilePath() + ".damaged"));
     }
+    // A file that reads (even empty) is simply replaced.
+    sk3::SaveBookmarks(sk3::CSK3StdBookmarkList());
+    sk3::SaveBookmarks(sk3::CSK3StdBookmarkList());
+    EXPECT_FALSE(plat::ReadWholeFile(sk3::BookmarkFilePath() + ".damaged"));
 }
 
 TEST_F(ListsTest, FilesThatCannotBeWrittenWholeKeepTheOnesBefore)
