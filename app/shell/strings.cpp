@@ -252,6 +252,8 @@ constexpr plat::ui::StringResource kStrings[] = {
     {ids::kLogSaveFilter, "Text|*.txt|", "テキスト|*.txt|"},
     {ids::kLogSaveFailed, "The log file cannot be written.\nChoose a folder that exists and can be written to, and save again.",
      "ログファイルを書き込めません。\n書き込める既存のフォルダを選んで、もう一度保存してください。"},
+    {ids::kDisplayTooTall, "The screen is too tall for the browser.\nSet a height of 10000 dots or less.",
+     "画面が縦に長すぎます。\n高さを10000ドット以下にしてください。"},
     {ids::kClipaCaption, "Clipa Information", "Clipa情報"},
     {ids::kClipaURL, "URL:", "URL:"},
     {ids::kClipaVersion, "Version:", "バージョン:"},

@@ -183,6 +183,8 @@ inline constexpr uint32_t kPrintBadFile = 51094;
 inline constexpr uint32_t kLogSaveTitle = 51110;
 inline constexpr uint32_t kLogSaveFilter = 51111;
 inline constexpr uint32_t kLogSaveFailed = 51112;
+// A display taller than the browser lays out.
+inline constexpr uint32_t kDisplayTooTall = 51113;
 // The snippet card's information.
 inline constexpr uint32_t kClipaCaption = 51030;
 inline constexpr uint32_t kClipaURL = 51031;
