@@ -210,6 +210,13 @@ TEST_F(ListsTest, DamagedTemplateFilesGiveAnEmptyListAndAMessage)
         } else {
             EXPECT_TRUE(boxes_.empty());
         }
+        // A template added then is written to a new file; what could not be
+        // read is kept beside it, not lost under it.
+        ASSERT_TRUE(list.AddTemplate({"new", 1, 10, 20, 20}));
+        list.WriteTemplateFile();
+        EXPECT_EQ(sk3::CSK3StdDispTemplateList().GetTemplateCount(), 1);
+        EXPECT_EQ(plat::ReadWholeFile(path + ".damaged"), row.message ? std::optional(row.bytes) : std::nullopt);
+        (void)plat::FileDelete(path + ".damaged");
     }
     std::string many = "Template" + count(150);
     for (int i = 0; i < 150; ++i)
