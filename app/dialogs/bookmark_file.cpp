@@ -9,7 +9,6 @@
 #include "app/shell/bookmarks.h"
 #include "app/shell/settings.h"
 #include "common/mbtext.h"
-#include "platform/sys/debug.h"
 #include "platform/sys/files.h"
 
 namespace sk3 {
@@ -120,15 +119,9 @@ void SaveBookmarks(const CSK3StdBookmarkList& list)
     CreateFolderTree(mbtext::GetFolderPart(path));
     // The list was read as empty from a file that is not a whole bookmark
     // file: what the user had in it is kept beside the new one.
-    if (const auto before = plat::ReadWholeFile(path); before && !before->empty() && !ReadBookmarkFile(*before)) {
-        const std::string kept = path + ".damaged";
-        if (!plat::FileRename(path, kept)) {
-            plat::DebugPrintf("nexasim: %s could not be read nor kept aside; the bookmarks are not saved\n",
-                              path.c_str());
-            return;
-        }
-        plat::DebugPrintf("nexasim: %s could not be read and is kept as %s\n", path.c_str(), kept.c_str());
-    }
+    if (const auto before = plat::ReadWholeFile(path);
+        before && !before->empty() && !ReadBookmarkFile(*before) && !KeepDamagedFile(path))
+        return;
     std::string text(kMagic);
     text += '\n';
     for (size_t i = 0; i < list.titles.size() && i < list.urls.size(); ++i)

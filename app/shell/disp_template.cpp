@@ -9,7 +9,6 @@
 #include "app/shell/settings.h"
 #include "app/shell/strings.h"
 #include "common/mbtext.h"
-#include "platform/sys/debug.h"
 #include "platform/sys/files.h"
 
 namespace sk3 {
@@ -80,13 +79,11 @@ void CSK3StdDispTemplateList::WriteTemplateFile()
         CreateFolderTree(settings->GetUserDataFolder());
     // The list holds none of what the unread file had: the user finds it beside the new one.
     if (m_bFileDamaged && !path.empty() && plat::FileExists(path)) {
-        const std::string kept = path + ".damaged";
-        if (!plat::FileRename(path, kept)) {
+        if (!KeepDamagedFile(path)) {
             SK3CaptionBox(nullptr, LoadResString(ids::kTemplateSaveFailed) + "\n\"" + path + "\"", SK3MessageBoxTitle(),
                           0x30);
             return;
         }
-        plat::DebugPrintf("nexasim: %s could not be read and is kept as %s\n", path.c_str(), kept.c_str());
         m_bFileDamaged = false;
     }
     const bool written = !path.empty() && ReplaceFile(path, [this](const std::string& to) {
