@@ -161,13 +161,15 @@ TEST_F(SizeMenuTest, ADisplayOverTenThousandDotsTallIsRefusedForTheLargeDefault)
         EXPECT_EQ(Settings().GetDispDotSize().cy, 640);
         EXPECT_TRUE(View().IsBrowserRunning());
     }
-    // As tall as may be, it is kept.
-    ASSERT_TRUE(Settings().SetDispDotSize({480, 10000}));
-    ASSERT_TRUE(Settings().SetDispFontSize(20));
-    shown.clear();
-    Restart();
-    EXPECT_TRUE(ShownTexts().empty());
-    EXPECT_EQ(Settings().GetDispDotSize().cy, 10000);
+    // As tall or as wide as may be, it is kept.
+    for (const sk3::CSize largest : {sk3::CSize{480, 10000}, sk3::CSize{10000, 640}}) {
+        ASSERT_TRUE(Settings().SetDispDotSize(largest));
+        ASSERT_TRUE(Settings().SetDispFontSize(20));
+        shown.clear();
+        Restart();
+        EXPECT_TRUE(ShownTexts().empty());
+        EXPECT_EQ(Settings().GetDispDotSize(), largest);
+    }
 }
 
 TEST_F(SizeMenuTest, TheStartsFontLetterSetsTheFontOnce)
