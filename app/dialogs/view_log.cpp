@@ -11,6 +11,8 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/ui.h"
 
+#include <algorithm>
+
 namespace sk3 {
 
 namespace ui = plat::ui;
@@ -58,9 +60,21 @@ void CDlgViewLog::RefreshLogList()
     if (lines.size() < m_nShown) {
         plat::MessageSend(list, ui::msg::LbResetContent, 0, 0);
         m_nShown = 0;
+        m_nExtent = 0;
     }
-    for (; m_nShown < lines.size(); ++m_nShown)
-        plat::MessageSend(list, ui::msg::LbAddString, 0, reinterpret_cast<plat::LParam>(lines[m_nShown].text.c_str()));
+    // The list scrolls sideways as far as its widest line reaches (the
+    // item's own margin on both sides), so that a long header can be read.
+    const auto* font = ui::ControlFont(list);
+    const int32_t before = m_nExtent;
+    for (; m_nShown < lines.size(); ++m_nShown) {
+        const std::string& text = lines[m_nShown].text;
+        plat::MessageSend(list, ui::msg::LbAddString, 0, reinterpret_cast<plat::LParam>(text.c_str()));
+        m_nExtent = std::max(m_nExtent, ui::TextWidth(font, text) + 4);
+    }
+    if (m_nShown == 0)
+        m_nExtent = 0;
+    if (m_nExtent != before || m_nShown == 0)
+        plat::MessageSend(list, ui::msg::LbSetHorizontalExtent, static_cast<plat::WParam>(m_nExtent), 0);
     if (IsButtonChecked(IDC_LOG_LATEST) && m_nShown > 0)
         plat::MessageSend(list, ui::msg::LbSetCurSel, m_nShown - 1, 0);
     ui::WindowEnable(GetItem(IDC_LOG_SAVE), m_nShown > 0);

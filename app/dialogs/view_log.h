@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "app/dialogs/log_store.h"
 #include "platform/ui/dialog.h"
@@ -33,6 +34,7 @@ protected:
 private:
     CHTTPLogStore& m_Store;
     size_t m_nShown = 0;
+    int32_t m_nExtent = 0;  // the widest line shown, in dots
 };
 
 }  // namespace sk3

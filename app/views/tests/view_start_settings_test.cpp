@@ -310,6 +310,29 @@ using namespace viewtest;
 
 class LogSaveTest : public ViewTest {};
 
+// The list is as wide as its widest line, so that a long header can be
+// scrolled to; it starts again from nothing with the lines.
+TEST_F(LogSaveTest, TheListIsAsWideAsItsWidestLine)
+{
+    Start({});
+    sk3::CDlgViewLog* log = View().GetLogWindow();
+    ASSERT_NE(log, nullptr);
+    log->SendCommand(sk3::IDC_LOG_CLEAR);
+    const plat::WindowHandle list = log->GetItem(sk3::IDC_LOG_LIST);
+    const auto extent = [list] { return plat::MessageSend(list, plat::ui::msg::LbGetHorizontalExtent, 0, 0); };
+    EXPECT_EQ(extent(), 0);
+    const std::string wide = "User-Agent: " + std::string(200, 'W');
+    View().OnAddLog({}, "short\r\n" + wide + "\r\nshort again");
+    const int32_t widest = plat::ui::TextWidth(plat::ui::ControlFont(list), wide);
+    EXPECT_GE(extent(), widest);
+    EXPECT_LE(extent(), widest + 8);
+    EXPECT_GT(extent(), plat::WindowClientRect(list).width()) << "wider than the list";
+    View().OnAddLog({}, "x");
+    EXPECT_GE(extent(), widest) << "a shorter line keeps it";
+    log->SendCommand(sk3::IDC_LOG_CLEAR);
+    EXPECT_EQ(extent(), 0);
+}
+
 // Save writes the lines the window lists, in their order, where the user
 // names the file; the folder is where the next save opens.
 TEST_F(LogSaveTest, SaveWritesTheListedLinesWhereTheUserNamesTheFile)
