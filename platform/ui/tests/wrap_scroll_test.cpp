@@ -123,6 +123,16 @@ TEST_F(WrapScrollTest, AListWiderThanItselfScrollsSidewaysByItsBar)
     ui::Invalidate(plain);
     ASSERT_FALSE(Log().draws.empty());
     EXPECT_EQ(Log().draws.front().rect.right, plat::WindowClientRect(plain).right) << "without the style, no sideways scroll";
+
+    // With both bars, where they meet has their face, not the items' ground.
+    auto both = make(ui::kListBoxClass, ui::lbs::HasStrings | ui::ws::HScroll | ui::ws::VScroll, {0, 0, 100, 84});
+    send(both, ui::msg::LbAddString, 0, reinterpret_cast<plat::LParam>("a"));
+    send(both, ui::msg::LbSetHorizontalExtent, 250);
+    ui::Invalidate(both);
+    const plat::gfx::Surface* shown = plat::gfx::WindowSurface(both);
+    ASSERT_NE(shown, nullptr);
+    const plat::Rect at = plat::gfx::WindowSurfaceRect(both);
+    EXPECT_EQ(shown->pixel(at.right - 2, at.bottom - 2), plat::gfx::RgbFromColorRef(ui::SystemColor(ui::SysColor::ButtonFace)));
 }
 
 TEST_F(WrapScrollTest, AClickOnTheOpenListsBarPagesWithoutPicking)
