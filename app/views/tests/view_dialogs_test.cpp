@@ -195,6 +195,24 @@ TEST_F(ViewDialogsTest, ThePrintImageDialogGivesAPrinterOnlyForAFileItCanWrite)
     }
 }
 
+// A viewer that answers while it is still being asked leaves the dialog
+// waiting for nothing.
+TEST_F(ViewDialogsTest, AnAnswerDuringTheSearchCallEndsTheWait)
+{
+    sk3::CDlgSearchPDF dialog(View().GetControl(), nullptr);
+    Show(dialog);
+    FakeKernel().handlers["PDF_Search"] = [&dialog](FakeKernelCall&) {
+        dialog.OnPDFSearchResult(1);
+        return 0;
+    };
+    dialog.SetItemText(sk3::IDC_PDF_SEARCH_TEXT, "needle");
+    Press(dialog, ui::IDOK);
+    FakeKernel().handlers.erase("PDF_Search");
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{"No matching text could be found."});
+    EXPECT_FALSE(dialog.IsSearching());
+    plat::WindowDestroy(dialog.GetSafeHandle());
+}
+
 // Find Next asks the viewer for the text; the viewer's answers: nothing
 // found is told, the end of the file asks whether to go on from the start
 // (Yes clears the search and ends the dialog with OK, No with Cancel).
