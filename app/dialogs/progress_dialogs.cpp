@@ -156,9 +156,16 @@ void CDlgCommSpeed::OnStart()
         settings->SetOverloadAddress(url);
         settings->SetBitRate(static_cast<int32_t>(rate));
     }
-    m_bAdjusting = m_pView && m_pView->StartCommOverloadAdjust(url, static_cast<int>(rate));
-    SetItemText(IDC_SPEED_STATE, LoadResString(m_bAdjusting ? ids::kSpeedMeasuring : ids::kSpeedNotStarted));
+    // The end may be told before the start returns (OnAdjustEnd): the
+    // dialog measures from before it asks.
+    m_bAdjusting = true;
+    SetItemText(IDC_SPEED_STATE, LoadResString(ids::kSpeedMeasuring));
     UpdateButtons();
+    if (!m_pView || !m_pView->StartCommOverloadAdjust(url, static_cast<int>(rate))) {
+        m_bAdjusting = false;
+        SetItemText(IDC_SPEED_STATE, LoadResString(ids::kSpeedNotStarted));
+        UpdateButtons();
+    }
 }
 
 void CDlgCommSpeed::OnAbort()

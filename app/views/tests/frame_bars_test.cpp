@@ -267,6 +267,29 @@ TEST_F(FrameTest, ABitRatePastThirtyTwoBitsStartsNothingAndKeepsTheSetting)
     EXPECT_EQ(FakeKernel().Last("AdjustCommOverload")->args[1].value, 2147483647);
 }
 
+// A measurement that ends while it is being started (the kernel answers at
+// once) is over: the dialog says so and nothing is left to abort.
+TEST_F(FrameTest, AMeasurementEndedWhileItStartsIsOver)
+{
+    Start({});
+    sk3::CDlgCommSpeed dialog(&View());
+    ASSERT_TRUE(dialog.Create(&View(), false));
+    FakeKernel().handlers["AdjustCommOverload"] = [&](FakeKernelCall&) {
+        View().OnAdjustCommOverloadEnd(0);
+        dialog.OnAdjustEnd(0);
+        return 0;
+    };
+    dialog.SetItemText(sk3::IDC_SPEED_URL, "http://example.test/big.html");
+    dialog.SetItemText(sk3::IDC_SPEED_BITRATE, "9600");
+    dialog.SendCommand(sk3::IDC_SPEED_START);
+    FakeKernel().handlers.erase("AdjustCommOverload");
+    EXPECT_FALSE(dialog.IsAdjusting());
+    EXPECT_EQ(dialog.GetItemText(sk3::IDC_SPEED_STATE), sk3::LoadResString(sk3::ids::kSpeedMeasured));
+    EXPECT_FALSE(plat::ui::WindowIsEnabled(dialog.GetItem(sk3::IDC_SPEED_ABORT)));
+    View().AbortCommOverloadAdjust();
+    EXPECT_EQ(FakeKernel().Count("AbortAdjustCommOverload"), 0);
+}
+
 TEST_F(FrameTest, TheScrollBarsScrollThePageByTheChangeOfTheirPosition)
 {
     Start({});
