@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/dialogs/setup_pages.h"
 #include "app/shell/application.h"
 #include "app/shell/bars.h"
 #include "app/shell/disp_template.h"
@@ -224,7 +225,10 @@ void CSK3CNTView::RestartBrowser(const std::string& url)
     }
     // Handsets of mode 8 on have a larger screen: their pictures are the odd
     // ones of each colour, and they draw at twice the font size.
-    m_TerminalList.ShowSkinPicture(2 * s->GetSkinID() + (mode >= 8 ? 1 : 0));
+    // A kept colour outside the themes is the first, as the theme page shows it.
+    const int32_t colour = s->GetSkinID();
+    const int32_t theme = colour >= 0 && colour < CPageTheme::kThemeCount ? colour : 0;
+    m_TerminalList.ShowSkinPicture(2 * theme + (mode >= 8 ? 1 : 0));
     Invalidate();
     if (mode >= 8)
         font *= 2;

@@ -224,7 +224,9 @@ TEST_F(StartSettingsTest, TheBuiltInHandsetsPictureFollowsTheSkinIDAndTheMode)
         int32_t skinID, mode;
         std::vector<int> themes;  // the themes other than 0 among the handsets
     };
-    for (const Case& c : {Case{2, 1, {4}}, Case{3, 8, {7}}, Case{0, 8, {1}}, Case{0, 5, {}}}) {
+    // A kept value outside the colours shows the first, in the mode's own picture.
+    for (const Case& c : {Case{2, 1, {4}}, Case{3, 8, {7}}, Case{0, 8, {1}}, Case{0, 5, {}}, Case{4, 8, {1}},
+                          Case{-1, 8, {1}}, Case{1 << 30, 8, {1}}, Case{5, 1, {}}}) {
         SCOPED_TRACE(testing::Message() << c.skinID << " in mode " << c.mode);
         ASSERT_TRUE(Settings().SetSkinID(c.skinID));
         ASSERT_TRUE(Settings().SetSimulationMode(c.mode));
