@@ -4,6 +4,7 @@
 #include "app/shell/message_boxes.h"
 #include "app/shell/settings.h"
 #include "app/shell/strings.h"
+#include "app/views/view.h"
 #include "common/mbtext.h"
 #include "platform/loop/loop.h"
 #include "platform/sys/files.h"
@@ -105,7 +106,15 @@ void CDlgViewLog::OnSave()
     request.save = true;
     request.defaultExtension = ".txt";
     ui::OpenFileDialog dialog(request);
-    const std::optional<std::string> chosen = dialog.run();
+    std::optional<std::string> chosen;
+    {
+        // The program does not close under the dialog: this window and the
+        // store it lists are the view's.
+        std::optional<CModalHold> hold;
+        if (CSK3StdView* view = GetBrowserView())
+            hold.emplace(*view);
+        chosen = dialog.run();
+    }
     const std::optional<std::string> file = chosen ? plat::SystemPathFromNative(*chosen) : std::nullopt;
     if (!file)
         return;

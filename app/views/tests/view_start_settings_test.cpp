@@ -3,6 +3,7 @@
 // simulation mode, and the font sizes it works out from the display font.
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "app/dialogs/info_dialogs.h"
 #include "app/dialogs/view_log.h"
@@ -11,6 +12,7 @@
 #include "app/views/tests/view_fixture.h"
 #include "platform/loop/display.h"
 #include "platform/loop/loop.h"
+#include "platform/sys/files.h"
 #include "platform/ui/ui.h"
 
 namespace {
@@ -358,6 +360,38 @@ TEST_F(LogSaveTest, SaveWritesTheListedLinesWhereTheUserNamesTheFile)
     EXPECT_EQ(saved, "GET / HTTP/1.1\r\nHost: page.example\r\n\r\n\x93\xfa\x96\x7b\r\n");
     EXPECT_EQ(sk3::GetSettings()->GetLogFilePath(), SystemPath("logs") + "\\");
     EXPECT_TRUE(shown.empty());
+}
+
+// Asked to close while the save dialog is open, the program stays: the log
+// window and its lines are still there when the user has chosen the file.
+TEST_F(LogSaveTest, TheProgramDoesNotCloseUnderTheSaveDialog)
+{
+    Start({});
+    sk3::CDlgViewLog* log = View().GetLogWindow();
+    ASSERT_NE(log, nullptr);
+    View().OnAddLog({}, "kept");
+    std::filesystem::create_directories(native_ + "/logs");
+    ASSERT_TRUE(sk3::GetSettings()->SetLogFilePath(SystemPath("logs") + "\\"));
+    const plat::WindowHandle frame = Frame().GetSafeHandle();
+    std::thread closer([frame] {
+        plat::WindowHandle dialog = plat::kNoWindow;
+        for (int i = 0; i < 2000 && !(dialog != plat::kNoWindow && plat::WindowIsVisible(dialog)); ++i) {
+            dialog = plat::WindowFind("NxOpenFileDialog", "");
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        plat::MessageSend(frame, plat::msg::Close, 0, 0);
+        for (plat::WindowHandle child : plat::WindowChildren(dialog)) {
+            if (plat::WindowClassOf(child) == plat::ui::kEditClass)
+                plat::ui::ControlSetText(child, "after");
+        }
+        for (plat::WindowHandle child : plat::WindowChildren(dialog))
+            if (plat::WindowClassOf(child) == plat::ui::kButtonClass && plat::WindowGetText(child) == "OK")
+                plat::MessageSend(child, plat::ui::msg::BmClick, 0, 0);
+    });
+    log->SendCommand(sk3::IDC_LOG_SAVE);
+    closer.join();
+    EXPECT_TRUE(plat::WindowExists(frame));
+    EXPECT_TRUE(plat::ReadWholeFile(SystemPath("logs/after.txt")));
 }
 
 }  // namespace
