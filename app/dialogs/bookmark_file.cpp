@@ -61,16 +61,17 @@ std::string BookmarkFilePath()
     return mbtext::JoinPath(settings->GetBookmarkPath(), settings->GetBookmarkName());
 }
 
-void LoadBookmarks(CSK3StdBookmarkList& list)
+namespace {
+
+struct BookmarkFile {
+    std::vector<std::string> titles, urls;
+};
+
+// The file's pairs; nothing when it is not a whole bookmark file.
+std::optional<BookmarkFile> ReadBookmarkFile(std::string_view content)
 {
-    list.titles.clear();
-    list.urls.clear();
-    const std::string path = BookmarkFilePath();
-    const auto content = path.empty() ? std::nullopt : plat::ReadWholeFile(path);
-    if (!content)
-        return;
     std::vector<std::string> lines;
-    std::string_view rest = *content;
+    std::string_view rest = content;
     while (!rest.empty()) {
         const size_t eol = std::min(rest.find('\n'), rest.size());
         std::string_view line = rest.substr(0, eol);
@@ -82,17 +83,32 @@ void LoadBookmarks(CSK3StdBookmarkList& list)
         rest.remove_prefix(std::min(eol + 1, rest.size()));
     }
     if (lines.empty() || lines[0] != kMagic || lines.size() % 2 == 0)
-        return;
-    std::vector<std::string> titles, urls;
+        return std::nullopt;
+    BookmarkFile file;
     for (size_t i = 1; i + 1 < lines.size(); i += 2) {
         auto title = Unescape(lines[i]), url = Unescape(lines[i + 1]);
         if (!title || !url)
-            return;  // a damaged file counts as empty
-        titles.push_back(std::move(*title));
-        urls.push_back(std::move(*url));
+            return std::nullopt;
+        file.titles.push_back(std::move(*title));
+        file.urls.push_back(std::move(*url));
     }
-    list.titles = std::move(titles);
-    list.urls = std::move(urls);
+    return file;
+}
+
+}  // namespace
+
+void LoadBookmarks(CSK3StdBookmarkList& list)
+{
+    list.titles.clear();
+    list.urls.clear();
+    const std::string path = BookmarkFilePath();
+    const auto content = path.empty() ? std::nullopt : plat::ReadWholeFile(path);
+    // A damaged file counts as empty.
+    auto file = content ? ReadBookmarkFile(*content) : std::nullopt;
+    if (!file)
+        return;
+    list.titles = std::move(file->titles);
+    list.urls = std::move(file->urls);
 }
 
 void SaveBookmarks(const CSK3StdBookmarkList& list)
@@ -101,6 +117,11 @@ void SaveBookmarks(const CSK3StdBookmarkList& list)
     if (path.empty())
         return;
     CreateFolderTree(mbtext::GetFolderPart(path));
+    // The list was read as empty from a file that is not a whole bookmark
+    // file: what the user had in it is kept beside the new one.
+    if (const auto before = plat::ReadWholeFile(path);
+        before && !before->empty() && !ReadBookmarkFile(*before) && !KeepDamagedFile(path))
+        return;
     std::string text(kMagic);
     text += '\n';
     for (size_t i = 0; i < list.titles.size() && i < list.urls.size(); ++i)

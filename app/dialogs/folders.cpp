@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/mbtext.h"
+#include "platform/sys/debug.h"
 #include "platform/sys/files.h"
 #include "platform/sys/library.h"
 #include "platform/sys/path.h"
@@ -56,6 +57,17 @@ bool ReplaceFile(std::string_view path, const std::function<bool(const std::stri
         return true;
     (void)plat::FileDelete(beside);
     return false;
+}
+
+bool KeepDamagedFile(std::string_view path)
+{
+    const std::string from(path), kept = from + ".damaged";
+    if (!plat::FileRename(from, kept)) {
+        plat::DebugPrintf("nexasim: %s could not be read nor kept aside; it is not written over\n", from.c_str());
+        return false;
+    }
+    plat::DebugPrintf("nexasim: %s could not be read and is kept as %s\n", from.c_str(), kept.c_str());
+    return true;
 }
 
 bool CreateFolderTree(std::string_view path)

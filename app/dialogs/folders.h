@@ -39,6 +39,12 @@ bool CreateFolderTree(std::string_view path);
 // True when the file holds the new content.
 bool ReplaceFile(std::string_view path, const std::function<bool(const std::string&)>& write);
 
+// Renames a file that is there but could not be read to its name with
+// ".damaged" added, so that the write after it does not lose what the user
+// had in it; logged. False when it could not be moved (nothing should be
+// written over it then).
+bool KeepDamagedFile(std::string_view path);
+
 // The installation's system folder is this folder below the program's folder.
 inline constexpr std::string_view kSystemFolderName = "system";
 

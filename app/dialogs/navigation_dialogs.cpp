@@ -2,6 +2,7 @@
 #include "app/dialogs/navigation_dialogs.h"
 
 #include "app/shell/bookmarks.h"
+#include "app/shell/strings.h"
 #include "app/views/view.h"
 #include "platform/loop/loop.h"
 #include "platform/ui/ui.h"
@@ -17,9 +18,10 @@ ui::DialogControl List()
     return {ui::kListBoxClass, "", IDC_NAVIGATION_LIST, {10, 10, 290, 200},
             ui::ws::Border | ui::ws::VScroll | ui::lbs::Notify | ui::lbs::NoIntegralHeight | ui::ws::TabStop};
 }
-ui::DialogControl Button(const char* text, uint32_t id, int32_t left, int32_t top)
+ui::DialogControl Button(uint32_t id, int32_t left, int32_t top)
 {
-    return {ui::kButtonClass, text, id, {left, top, left + 80, top + 24},
+    return {ui::kButtonClass, LoadResString(id == ui::IDOK ? ids::kDialogOK : ids::kDialogCancel), id,
+            {left, top, left + 80, top + 24},
             ui::ws::TabStop | (id == ui::IDOK ? ui::bs::DefPushButton : ui::bs::PushButton)};
 }
 
@@ -32,11 +34,11 @@ void AddLine(plat::WindowHandle list, const std::string& text)
 
 CDlgInputURL::CDlgInputURL(CSK3StdView* view)
     : Dialog({130,
-              "Input URL",
+              LoadResString(ids::kInputURLCaption),
               300,
               90,
               {{ui::kEditClass, "", IDC_INPUT_URL, {10, 14, 290, 36}, ui::ws::Border | ui::ws::TabStop | ui::es::AutoHScroll},
-               Button("OK", ui::IDOK, 60, 52), Button("Cancel", ui::IDCANCEL, 160, 52)}},
+               Button(ui::IDOK, 60, 52), Button(ui::IDCANCEL, 160, 52)}},
              view),
       m_pView(view)
 {
@@ -57,7 +59,8 @@ void CDlgInputURL::OnOK()
 }
 
 CDlgBookmarks::CDlgBookmarks(CSK3StdBookmarkList& list, CSK3StdView* view)
-    : Dialog({203, "Bookmarks", 300, 250, {List(), Button("OK", ui::IDOK, 60, 214), Button("Cancel", ui::IDCANCEL, 160, 214)}},
+    : Dialog({203, LoadResString(ids::kBookmarksCaption), 300, 250,
+              {List(), Button(ui::IDOK, 60, 214), Button(ui::IDCANCEL, 160, 214)}},
              view),
       m_List(list)
 {
@@ -88,7 +91,8 @@ void CDlgBookmarks::OnOK()
 }
 
 CDlgHistory::CDlgHistory(CSK3StdBookmarkList&, CSK3StdView* view)
-    : Dialog({208, "History", 300, 250, {List(), Button("OK", ui::IDOK, 60, 214), Button("Cancel", ui::IDCANCEL, 160, 214)}},
+    : Dialog({208, LoadResString(ids::kHistoryCaption), 300, 250,
+              {List(), Button(ui::IDOK, 60, 214), Button(ui::IDCANCEL, 160, 214)}},
              view),
       m_pView(view)
 {

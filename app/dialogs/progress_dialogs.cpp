@@ -1,6 +1,7 @@
 // The view's download box and version dialog.
 #include "app/dialogs/progress_dialogs.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "app/dialogs/dialog_controls.h"
@@ -146,7 +147,8 @@ void CDlgCommSpeed::OnStart()
     const std::string rateText = GetItemText(IDC_SPEED_BITRATE);
     char* end = nullptr;
     const long rate = std::strtol(rateText.c_str(), &end, 10);
-    if (url.empty() || rate <= 0 || end == rateText.c_str() || *end != '\0') {
+    // The setting and the kernel take 32 bits: a longer number would arrive cut to another rate.
+    if (url.empty() || rate <= 0 || rate > INT32_MAX || end == rateText.c_str() || *end != '\0') {
         SetItemText(IDC_SPEED_STATE, LoadResString(ids::kSpeedGiveValues));
         return;
     }
@@ -154,9 +156,16 @@ void CDlgCommSpeed::OnStart()
         settings->SetOverloadAddress(url);
         settings->SetBitRate(static_cast<int32_t>(rate));
     }
-    m_bAdjusting = m_pView && m_pView->StartCommOverloadAdjust(url, static_cast<int>(rate));
-    SetItemText(IDC_SPEED_STATE, LoadResString(m_bAdjusting ? ids::kSpeedMeasuring : ids::kSpeedNotStarted));
+    // The end may be told before the start returns (OnAdjustEnd): the
+    // dialog measures from before it asks.
+    m_bAdjusting = true;
+    SetItemText(IDC_SPEED_STATE, LoadResString(ids::kSpeedMeasuring));
     UpdateButtons();
+    if (!m_pView || !m_pView->StartCommOverloadAdjust(url, static_cast<int>(rate))) {
+        m_bAdjusting = false;
+        SetItemText(IDC_SPEED_STATE, LoadResString(ids::kSpeedNotStarted));
+        UpdateButtons();
+    }
 }
 
 void CDlgCommSpeed::OnAbort()

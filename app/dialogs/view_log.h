@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "app/dialogs/log_store.h"
 #include "platform/ui/dialog.h"
@@ -27,10 +28,13 @@ public:
 
 protected:
     void OnClear();
+    // Writes the store's lines to a file the user names, in the folder of the last save.
+    void OnSave();
 
 private:
     CHTTPLogStore& m_Store;
     size_t m_nShown = 0;
+    int32_t m_nExtent = 0;  // the widest line shown, in dots
 };
 
 }  // namespace sk3

@@ -107,8 +107,11 @@ void CDlgSearchPDF::OnOK()
         ui::FocusSet(GetItem(IDC_PDF_SEARCH_TEXT));
         return;
     }
-    // A refused search is told by the viewer itself; only an accepted one waits for an answer.
-    m_bSearching = m_control.PDF_Search(text.c_str(), 0) == 0;
+    // A refused search is told by the viewer itself; only an accepted one
+    // waits for an answer, which may come before the call returns.
+    m_bSearching = true;
+    if (m_control.PDF_Search(text.c_str(), 0) != 0)
+        m_bSearching = false;
 }
 
 void CDlgSearchPDF::OnPDFSearchResult(long result)

@@ -41,6 +41,7 @@ std::string CSK3StdDispTemplateList::GetTemplateFilePath()
 void CSK3StdDispTemplateList::ReadTemplateFile()
 {
     m_Templates.clear();
+    m_bFileDamaged = false;
     const std::string path = GetTemplateFilePath();
     plat::File file;
     if (path.empty() || !file.open(path, plat::FileAccess::Read, plat::FileCreation::OpenExisting, plat::FileShare::Read)) {
@@ -65,6 +66,7 @@ void CSK3StdDispTemplateList::ReadTemplateFile()
     } catch (const plat::ui::ArchiveException&) {
         file.close();
         m_Templates.clear();
+        m_bFileDamaged = true;
         SK3CaptionBox(nullptr, LoadResString(ids::kTemplateReadFailed) + "\n\"" + path + "\"", SK3MessageBoxTitle(),
                       0x30);
     }
@@ -75,6 +77,15 @@ void CSK3StdDispTemplateList::WriteTemplateFile()
     const std::string path = GetTemplateFilePath();
     if (CSK3CNTSettings* settings = GetSettings())
         CreateFolderTree(settings->GetUserDataFolder());
+    // The list holds none of what the unread file had: the user finds it beside the new one.
+    if (m_bFileDamaged && !path.empty() && plat::FileExists(path)) {
+        if (!KeepDamagedFile(path)) {
+            SK3CaptionBox(nullptr, LoadResString(ids::kTemplateSaveFailed) + "\n\"" + path + "\"", SK3MessageBoxTitle(),
+                          0x30);
+            return;
+        }
+        m_bFileDamaged = false;
+    }
     const bool written = !path.empty() && ReplaceFile(path, [this](const std::string& to) {
         plat::File file;
         if (!file.open(to, plat::FileAccess::Write, plat::FileCreation::CreateAlways))

@@ -44,6 +44,8 @@ public:
 
 private:
     std::vector<CSK3StdDispTemplate> m_Templates;
+    // The file was there but could not be read: the next write keeps it aside.
+    bool m_bFileDamaged = false;
 };
 
 }  // namespace sk3

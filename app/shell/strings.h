@@ -181,6 +181,16 @@ inline constexpr uint32_t kPrintPrinter = 51091;
 inline constexpr uint32_t kPrintFile = 51092;
 inline constexpr uint32_t kPrintPictureSize = 51093;
 inline constexpr uint32_t kPrintBadFile = 51094;
+// The View Log window's save.
+inline constexpr uint32_t kLogSaveTitle = 51110;
+inline constexpr uint32_t kLogSaveFilter = 51111;
+inline constexpr uint32_t kLogSaveFailed = 51112;
+// A display taller than the browser lays out.
+inline constexpr uint32_t kDisplayTooTall = 51113;
+// The navigation dialogs.
+inline constexpr uint32_t kInputURLCaption = 51114;
+inline constexpr uint32_t kBookmarksCaption = 51115;
+inline constexpr uint32_t kHistoryCaption = 51116;
 // The snippet card's information.
 inline constexpr uint32_t kClipaCaption = 51030;
 inline constexpr uint32_t kClipaURL = 51031;

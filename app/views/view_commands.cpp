@@ -307,11 +307,14 @@ void CSK3StdView::SetCommOverload(int mode)
 
 bool CSK3StdView::StartCommOverloadAdjust(const std::string& url, int bitRate)
 {
-    m_bAdjusting = false;
     m_bOverloadAdjustable = false;
-    if (GetControl().AdjustCommOverload(url.c_str(), bitRate) != 0)
-        return false;
+    // The kernel may report the end before the call returns: the measuring
+    // counts from before it.
     m_bAdjusting = true;
+    if (GetControl().AdjustCommOverload(url.c_str(), bitRate) != 0) {
+        m_bAdjusting = false;
+        return false;
+    }
     return true;
 }
 

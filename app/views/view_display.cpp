@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/dialogs/setup_pages.h"
 #include "app/shell/application.h"
 #include "app/shell/bars.h"
 #include "app/shell/disp_template.h"
@@ -24,6 +25,9 @@ namespace {
 constexpr int kSizeMenuPosition = 4;
 // Wider than this no display is laid out: the box asks for a smaller one.
 constexpr int32_t kWidestDisplay = 10000;
+// Nor taller: the screen's sizes then stay far inside 32 bits, and the
+// browser can be made as tall.
+constexpr int32_t kTallestDisplay = 10000;
 constexpr CSize kFallbackDisplay{480, 640};
 
 // The command line's letter of a display font size.
@@ -206,8 +210,9 @@ void CSK3CNTView::RestartBrowser(const std::string& url)
         }
     }
 
-    // The font size the display is measured in.
-    int32_t font = s->GetDispFontSize();
+    // The font size the display is measured in: kept settings may give any
+    // 32-bit size, which doubled or multiplied must not wrap.
+    int64_t font = s->GetDispFontSize();
     if (letter != 0 && !fromSettings) {
         switch (std::toupper(static_cast<unsigned char>(letter))) {
         case 'S': font = 16; break;
@@ -216,24 +221,32 @@ void CSK3CNTView::RestartBrowser(const std::string& url)
         case 'X': font = mode >= 1 && mode <= 4 ? font : 30; break;
         default: break;
         }
-        s->SetDispFontSize(font);
+        s->SetDispFontSize(static_cast<int32_t>(font));
     }
     // Handsets of mode 8 on have a larger screen: their pictures are the odd
     // ones of each colour, and they draw at twice the font size.
-    m_TerminalList.ShowSkinPicture(2 * s->GetSkinID() + (mode >= 8 ? 1 : 0));
+    // A kept colour outside the themes is the first, as the theme page shows it.
+    const int32_t colour = s->GetSkinID();
+    const int32_t theme = colour >= 0 && colour < CPageTheme::kThemeCount ? colour : 0;
+    m_TerminalList.ShowSkinPicture(2 * theme + (mode >= 8 ? 1 : 0));
     Invalidate();
     if (mode >= 8)
         font *= 2;
 
-    const auto refuseWidth = [&] {
-        (void)SK3CaptionBox(GetParent(), ids::kDisplayTooWide, ids::kInputValueError, ui::mb::IconInformation);
+    const auto refuse = [&](uint32_t text) {
+        (void)SK3CaptionBox(GetParent(), text, ids::kInputValueError, ui::mb::IconInformation);
         s->SetDispMode(0);
         s->SetDispDotSize(kFallbackDisplay);
     };
+    const auto refuseOutsize = [&](int64_t across, int64_t down) {
+        if (across > kWidestDisplay)
+            refuse(ids::kDisplayTooWide);
+        else if (down > kTallestDisplay)
+            refuse(ids::kDisplayTooTall);
+    };
     if (s->GetDispMode() != 0) {
         const CSize chars = s->GetDispCharSize();
-        if (static_cast<int64_t>(chars.cx) * font > kWidestDisplay)
-            refuseWidth();
+        refuseOutsize(chars.cx * font, chars.cy * font);
         dmk = 0;
         ero = 1;
         m_bCustomSize = true;
@@ -242,8 +255,7 @@ void CSK3CNTView::RestartBrowser(const std::string& url)
         if (!fromSettings && sizeGiven && width >= 220 && width <= 1000 && height >= 240 && height <= 920)
             dots = {width, height};
         s->SetDispDotSize(dots);
-        if (dots.cx > kWidestDisplay)
-            refuseWidth();
+        refuseOutsize(dots.cx, dots.cy);
     }
 
     // The marks of the size menu.
@@ -297,8 +309,8 @@ void CSK3CNTView::RestartBrowser(const std::string& url)
     // with "Default", it is the handset's own, whose picture fits it.
     int32_t w = s->GetDispDotSize().cx, h = s->GetDispDotSize().cy;
     if (s->GetDispMode() != 0) {
-        w = s->GetDispCharSize().cx * font;
-        h = s->GetDispCharSize().cy * font;
+        w = static_cast<int32_t>(s->GetDispCharSize().cx * font);
+        h = static_cast<int32_t>(s->GetDispCharSize().cy * font);
     }
     ApplyScreenGeometry(dmk != 1 && (sizeGiven || dmk == 2 || m_bCustomSize || s->GetDispMode() != 0), w, h);
     s->SetUserAgent(HandsetUserAgent(*s, CSK3FileVersionInfo::FromOwnModule().GetFileVersionPart(1)));

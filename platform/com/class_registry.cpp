@@ -256,6 +256,10 @@ std::optional<RegistryTree> RegistryTree::parse(std::string_view text, std::stri
         const size_t eol = std::min(text.find('\n'), text.size());
         std::string_view line = text.substr(0, eol);
         text.remove_prefix(std::min(eol + 1, text.size()));
+        // A file a text editor saved with CR LF line ends is the same file:
+        // a carriage return of a value is written escaped, never raw.
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
         if (first) {
             if (line != magic)
                 return std::nullopt;
@@ -316,14 +320,21 @@ void SetClassRegistryPath(std::string path)
 
 namespace {
 
-RegistryTree ReadFile(const std::string& path, std::string_view magic)
+// `damaged` tells a file that is there but cannot be read from one that is
+// missing or empty: both read as an empty tree.
+RegistryTree ReadFile(const std::string& path, std::string_view magic, bool* damaged = nullptr)
 {
+    if (damaged)
+        *damaged = false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return {};
     std::ostringstream text;
     text << in.rdbuf();
-    auto tree = RegistryTree::parse(text.str(), magic);
+    const std::string content = text.str();
+    auto tree = RegistryTree::parse(content, magic);
+    if (!tree && damaged)
+        *damaged = !content.empty();
     return tree ? std::move(*tree) : RegistryTree();
 }
 
@@ -395,9 +406,21 @@ bool RegistryFileUpdate(const std::string& path, std::string_view magic, std::st
                         const std::function<bool(RegistryTree&)>& change)
 {
     FileLock lock(lockName);
-    RegistryTree tree = ReadFile(path, magic);
+    bool damaged = false;
+    RegistryTree tree = ReadFile(path, magic, &damaged);
     if (!change(tree))
         return false;
+    // The new file would hold only this change: what the user had there is
+    // kept beside it for them to take back, not written over.
+    if (damaged) {
+        const std::string kept = path + ".damaged";
+        std::error_code ec;
+        std::filesystem::rename(path, kept, ec);
+        if (ec)
+            return WriteFailed(path, ec.value());
+        DebugPrintf("%s could not be read and is kept as %s; a new file is written in its place.\n", path.c_str(),
+                    kept.c_str());
+    }
     return WriteFile(path, tree.serialize(magic));
 }
 

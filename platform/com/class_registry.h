@@ -59,7 +59,8 @@ private:
 // A tree kept in a file of its own: reading gives an empty tree for a missing
 // or malformed file; an update is a read-modify-write under the named lock
 // `lockName` (shared by every process of the user), and the file is replaced
-// atomically. False when the file could not be written (or `change` declined).
+// atomically; a malformed file is first renamed to its name with ".damaged"
+// added. False when the file could not be written (or `change` declined).
 [[nodiscard]] RegistryTree RegistryFileRead(const std::string& path, std::string_view magic);
 bool RegistryFileUpdate(const std::string& path, std::string_view magic, std::string_view lockName,
                         const std::function<bool(RegistryTree&)>& change);

@@ -1,5 +1,6 @@
 // Drawn controls: the list box and the drop-down list combo box, owner-drawn or not.
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,6 +93,8 @@ struct ListState {
     int32_t itemHeight = 16;
     bool focused = false;
     bool tracking = false;
+    int32_t extent = 0;  // the items' width in dots, set by the owner
+    int32_t left = 0;    // the first column of dots shown
 };
 
 StateTable<ListState>& Lists()
@@ -103,6 +106,13 @@ StateTable<ListState>& Lists()
 bool Multi(WindowHandle w) { return (WindowStyle(w) & lbs::MultipleSel) != 0; }
 bool Notifies(WindowHandle w) { return (WindowStyle(w) & lbs::Notify) != 0; }
 
+// Whether the items are wider than the area beside the vertical bar: a
+// list of the horizontal-scroll style then has a bar along its bottom.
+bool Across(WindowHandle w, const ListState& s, const Rect& beside)
+{
+    return (WindowStyle(w) & ws::HScroll) && s.extent > beside.width();
+}
+
 Rect ListArea(WindowHandle w)
 {
     Rect r = WindowClientRect(w);
@@ -110,6 +120,8 @@ Rect ListArea(WindowHandle w)
     r = Rect{r.left + f, r.top + f, r.right - f, r.bottom - f};
     if (WindowStyle(w) & ws::VScroll)
         r.right -= kVScrollWidth;
+    if (const ListState* s = Lists().find(w); s && Across(w, *s, r))
+        r.bottom -= kVScrollWidth;
     return r;
 }
 
@@ -174,10 +186,32 @@ VScrollBar ItemBar(WindowHandle w, const ListState& s)
     return VScrollBar{ListBar(w), static_cast<int32_t>(s.items.size()), VisibleCount(w, s), s.top};
 }
 
-// A click on the bar above or below the thumb scrolls by a page of items;
-// true when the click was on the bar.
+// The horizontal bar under the items, while they are wider than the list.
+std::optional<VScrollBar> ColumnBar(WindowHandle w, const ListState& s)
+{
+    const Rect area = ListArea(w);
+    if (!Across(w, s, area))
+        return std::nullopt;
+    return VScrollBar{Rect{area.left, area.bottom, area.right, area.bottom + kVScrollWidth}, s.extent, area.width(),
+                      s.left, true};
+}
+
+// The first column shown, kept inside the extent.
+void ClampLeft(WindowHandle w, ListState& s)
+{
+    const std::optional<VScrollBar> bar = ColumnBar(w, s);
+    s.left = bar ? std::clamp(s.left, 0, bar->count - bar->visible) : 0;
+}
+
+// A click on a bar beside the thumb scrolls by a page of items, or of the
+// list's width; true when the click was on a bar.
 bool ListClickBar(WindowHandle w, ListState& s, int32_t x, int32_t y)
 {
+    if (const std::optional<VScrollBar> columns = ColumnBar(w, s); columns && columns->contains(x, y)) {
+        s.left = columns->afterPageClick(x, std::max(1, columns->visible));
+        Invalidate(w);
+        return true;
+    }
     const VScrollBar bar = ItemBar(w, s);
     if (!(WindowStyle(w) & ws::VScroll) || !bar.contains(x, y))
         return false;
@@ -197,9 +231,17 @@ void ListPaint(WindowHandle w, ListState& s)
     const Rect client = WindowClientRect(w);
     gfx::FillRect(dc, client, SystemColor(SysColor::Window));
     DrawFrame(w, dc, client);
+    ClampLeft(w, s);  // the list may have been made wider since
     const Rect area = ListArea(w);
     if (WindowStyle(w) & ws::VScroll)
         ItemBar(w, s).paint(dc);
+    const std::optional<VScrollBar> columns = ColumnBar(w, s);
+    if (columns)
+        columns->paint(dc);
+    // Where the two bars meet is neither's: it has the bars' face.
+    if (columns && (WindowStyle(w) & ws::VScroll))
+        gfx::FillRect(dc, Rect{area.right, area.bottom, area.right + kVScrollWidth, area.bottom + kVScrollWidth},
+                      SystemColor(SysColor::ButtonFace));
     dc.intersectClip(area);
     const bool owner = OwnerDraws(WindowStyle(w));
     if (s.items.empty()) {
@@ -211,9 +253,12 @@ void ListPaint(WindowHandle w, ListState& s)
         return;
     }
     for (int32_t i = s.top; i < static_cast<int32_t>(s.items.size()); ++i) {
-        const Rect r = ItemRect(w, s, i);
+        Rect r = ItemRect(w, s, i);
         if (r.top >= area.bottom)
             break;
+        // Wider than the list, an item is drawn whole, moved by the columns scrolled away.
+        if (columns)
+            r = Rect{r.left - s.left, r.top, r.left + s.extent - s.left, r.bottom};
         uint32_t state = IsSelected(w, s, i) ? ods::Selected : 0;
         if (s.focused && i == s.caret)
             state |= ods::Focus;
@@ -438,6 +483,13 @@ LResult ListMessage(WindowHandle w, ListState& s, MessageId message, WParam wPar
         return SetItemHeight(w, s, index, lParam);
     case msg::LbGetItemHeight:
         return HeightOf(w, s, index);
+    case msg::LbGetHorizontalExtent:
+        return s.extent;
+    case msg::LbSetHorizontalExtent:
+        s.extent = static_cast<int32_t>(std::min<WParam>(wParam, INT32_MAX));
+        ClampLeft(w, s);
+        Invalidate(w);
+        return 0;
     default:
         handled = false;
         return 0;

@@ -261,19 +261,22 @@ std::optional<Rect> VScrollBar::thumb() const
 {
     if (count <= visible)
         return std::nullopt;
-    const int32_t height = std::max(8, bar.height() * visible / count);
-    const int32_t y = bar.top + TrackOffset(bar.height() - height, first, 0, count - visible);
-    return Rect{bar.left, y, bar.right, y + height};
+    const int32_t track = across ? bar.width() : bar.height();
+    const auto length = static_cast<int32_t>(std::max<int64_t>(8, int64_t{track} * visible / count));
+    const int32_t at = TrackOffset(track - length, first, 0, count - visible);
+    if (across)
+        return Rect{bar.left + at, bar.top, bar.left + at + length, bar.bottom};
+    return Rect{bar.left, bar.top + at, bar.right, bar.top + at + length};
 }
 
-int32_t VScrollBar::afterPageClick(int32_t y, int32_t page) const
+int32_t VScrollBar::afterPageClick(int32_t at, int32_t page) const
 {
     const auto t = thumb();
     if (!t)
         return first;
-    if (y < t->top)
+    if (at < (across ? t->left : t->top))
         return std::max(0, first - page);
-    if (y >= t->bottom)
+    if (at >= (across ? t->right : t->bottom))
         return std::min(std::max(0, count - page), first + page);
     return first;
 }

@@ -60,20 +60,22 @@ int32_t TrackOffset(int32_t length, int32_t value, int32_t first, int32_t last);
 int32_t TrackValue(int32_t length, int32_t offset, int32_t first, int32_t last);
 
 // The vertical scroll bar of a control over its rows (lines or items):
-// where it lies, its thumb and what a click on it does.
+// where it lies, its thumb and what a click on it does. Lying `across`, it
+// is the horizontal bar over a control's columns of dots, left to right.
 struct VScrollBar {
     Rect bar;
     int32_t count = 0;    // rows in all
     int32_t visible = 0;  // rows that show at once
     int32_t first = 0;    // the first row shown
+    bool across = false;
 
     [[nodiscard]] bool contains(int32_t x, int32_t y) const;
     // The thumb, while the rows do not all show.
     [[nodiscard]] std::optional<Rect> thumb() const;
-    // The first row after a click at `y` on the bar: a page of `page` rows
-    // up above the thumb, down below it (never past the last page), the same
-    // on the thumb or without one.
-    [[nodiscard]] int32_t afterPageClick(int32_t y, int32_t page) const;
+    // The first row after a click at `at` on the bar (y, or x across): a
+    // page of `page` rows back before the thumb, on after it (never past the
+    // last page), the same on the thumb or without one.
+    [[nodiscard]] int32_t afterPageClick(int32_t at, int32_t page) const;
     // The bar's face and the thumb's raised edge.
     void paint(gfx::DrawContext& dc) const;
 };

@@ -74,7 +74,18 @@ TEST_F(ListsTest, TheBookmarkFileKeepsTitlesAndURLsInOrder)
         sk3::CSK3StdBookmarkList list;
         EXPECT_EQ(list.GetCount(), 0);
         EXPECT_EQ(list.titles.size(), list.urls.size());
+        // The end's save does not write over what could not be read: the
+        // user finds it beside the new file.
+        list.AddBookmark("new", "http://new/");
+        sk3::SaveBookmarks(list);
+        EXPECT_EQ(plat::ReadWholeFile(sk3::BookmarkFilePath() + ".damaged"), damaged);
+        EXPECT_EQ(sk3::CSK3StdBookmarkList().GetCount(), 1);
+        ASSERT_TRUE(plat::FileDelete(sk3::BookmarkFilePath() + ".damaged"));
     }
+    // A file that reads (even empty) is simply replaced.
+    sk3::SaveBookmarks(sk3::CSK3StdBookmarkList());
+    sk3::SaveBookmarks(sk3::CSK3StdBookmarkList());
+    EXPECT_FALSE(plat::ReadWholeFile(sk3::BookmarkFilePath() + ".damaged"));
 }
 
 TEST_F(ListsTest, FilesThatCannotBeWrittenWholeKeepTheOnesBefore)
@@ -199,6 +210,13 @@ TEST_F(ListsTest, DamagedTemplateFilesGiveAnEmptyListAndAMessage)
         } else {
             EXPECT_TRUE(boxes_.empty());
         }
+        // A template added then is written to a new file; what could not be
+        // read is kept beside it, not lost under it.
+        ASSERT_TRUE(list.AddTemplate({"new", 1, 10, 20, 20}));
+        list.WriteTemplateFile();
+        EXPECT_EQ(sk3::CSK3StdDispTemplateList().GetTemplateCount(), 1);
+        EXPECT_EQ(plat::ReadWholeFile(path + ".damaged"), row.message ? std::optional(row.bytes) : std::nullopt);
+        (void)plat::FileDelete(path + ".damaged");
     }
     std::string many = "Template" + count(150);
     for (int i = 0; i < 150; ++i)

@@ -245,6 +245,51 @@ TEST_F(FrameTest, TheCommunicationSpeedDialogMeasuresAndSwitchesTheSpeed)
     EXPECT_EQ(FakeKernel().Last("SetCommOverloadMode")->args[0].value, 1);
 }
 
+// A rate the settings' 32 bits cannot hold is refused as any other bad one,
+// not stored and measured cut to another number.
+TEST_F(FrameTest, ABitRatePastThirtyTwoBitsStartsNothingAndKeepsTheSetting)
+{
+    Start({});
+    ASSERT_TRUE(Settings().SetBitRate(9600));
+    sk3::CDlgCommSpeed dialog(&View());
+    ASSERT_TRUE(dialog.Create(&View(), false));
+    dialog.SetItemText(sk3::IDC_SPEED_URL, "http://example.test/big.html");
+    for (const char* rate : {"2147483648", "4294967296", "4294977296", "99999999999999999999", "-1"}) {
+        dialog.SetItemText(sk3::IDC_SPEED_BITRATE, rate);
+        dialog.SendCommand(sk3::IDC_SPEED_START);
+        EXPECT_EQ(FirstCall("AdjustCommOverload"), -1) << rate;
+        EXPECT_EQ(Settings().GetBitRate(), 9600) << rate;
+        EXPECT_EQ(dialog.GetItemText(sk3::IDC_SPEED_STATE), sk3::LoadResString(sk3::ids::kSpeedGiveValues)) << rate;
+    }
+    dialog.SetItemText(sk3::IDC_SPEED_BITRATE, "2147483647");
+    dialog.SendCommand(sk3::IDC_SPEED_START);
+    ASSERT_NE(FakeKernel().Last("AdjustCommOverload"), nullptr);
+    EXPECT_EQ(FakeKernel().Last("AdjustCommOverload")->args[1].value, 2147483647);
+}
+
+// A measurement that ends while it is being started (the kernel answers at
+// once) is over: the dialog says so and nothing is left to abort.
+TEST_F(FrameTest, AMeasurementEndedWhileItStartsIsOver)
+{
+    Start({});
+    sk3::CDlgCommSpeed dialog(&View());
+    ASSERT_TRUE(dialog.Create(&View(), false));
+    FakeKernel().handlers["AdjustCommOverload"] = [&](FakeKernelCall&) {
+        View().OnAdjustCommOverloadEnd(0);
+        dialog.OnAdjustEnd(0);
+        return 0;
+    };
+    dialog.SetItemText(sk3::IDC_SPEED_URL, "http://example.test/big.html");
+    dialog.SetItemText(sk3::IDC_SPEED_BITRATE, "9600");
+    dialog.SendCommand(sk3::IDC_SPEED_START);
+    FakeKernel().handlers.erase("AdjustCommOverload");
+    EXPECT_FALSE(dialog.IsAdjusting());
+    EXPECT_EQ(dialog.GetItemText(sk3::IDC_SPEED_STATE), sk3::LoadResString(sk3::ids::kSpeedMeasured));
+    EXPECT_FALSE(plat::ui::WindowIsEnabled(dialog.GetItem(sk3::IDC_SPEED_ABORT)));
+    View().AbortCommOverloadAdjust();
+    EXPECT_EQ(FakeKernel().Count("AbortAdjustCommOverload"), 0);
+}
+
 TEST_F(FrameTest, TheScrollBarsScrollThePageByTheChangeOfTheirPosition)
 {
     Start({});

@@ -5,9 +5,11 @@
 
 #include "app/dialogs/info_dialogs.h"
 #include "app/dialogs/kernel_dialogs.h"
+#include "app/dialogs/navigation_dialogs.h"
 #include "app/dialogs/pdf_sheet.h"
 #include "app/dialogs/picture_dialogs.h"
 #include "app/dialogs/window_dialogs.h"
+#include "app/shell/bookmarks.h"
 #include "app/shell/containers.h"
 #include "app/views/tests/dialog_fixture.h"
 #include "app/views/event_sink.h"
@@ -26,6 +28,29 @@ constexpr int32_t kNoPDF = 30;
 
 class ViewDialogsTest : public DialogTest {
 protected:
+    // Each dialog, in either interface language: the caption is the English
+    // one only in English, and OK and Cancel read as the string table gives them.
+    struct LanguageCase {
+        std::function<std::unique_ptr<ui::Dialog>()> make;
+        const char* english;
+    };
+    static void ExpectBothLanguages(std::initializer_list<LanguageCase> cases)
+    {
+        for (const bool japanese : {false, true}) {
+            ui::UiLanguageSet(japanese);
+            for (const LanguageCase& c : cases) {
+                std::unique_ptr<ui::Dialog> dialog = c.make();
+                Show(*dialog);
+                const std::string caption = plat::WindowGetText(dialog->GetSafeHandle());
+                EXPECT_EQ(caption == c.english, !japanese) << caption;
+                EXPECT_EQ(dialog->GetItemText(ui::IDOK), sk3::LoadResString(sk3::ids::kDialogOK));
+                if (dialog->GetItem(ui::IDCANCEL) != plat::kNoWindow) {
+                    EXPECT_EQ(dialog->GetItemText(ui::IDCANCEL), sk3::LoadResString(sk3::ids::kDialogCancel));
+                }
+                plat::WindowDestroy(dialog->GetSafeHandle());
+            }
+        }
+    }
     [[nodiscard]] sk3::CSK3CNTView& CNT() const { return dynamic_cast<sk3::CSK3CNTView&>(View()); }
     // A document of `pages` pages at `current` and `scale` percent; pages 0 is none.
     static void PDFDocument(int32_t pages, int32_t current, int32_t scale)
@@ -193,6 +218,24 @@ TEST_F(ViewDialogsTest, ThePrintImageDialogGivesAPrinterOnlyForAFileItCanWrite)
         }
         plat::WindowDestroy(dialog.GetSafeHandle());
     }
+}
+
+// A viewer that answers while it is still being asked leaves the dialog
+// waiting for nothing.
+TEST_F(ViewDialogsTest, AnAnswerDuringTheSearchCallEndsTheWait)
+{
+    sk3::CDlgSearchPDF dialog(View().GetControl(), nullptr);
+    Show(dialog);
+    FakeKernel().handlers["PDF_Search"] = [&dialog](FakeKernelCall&) {
+        dialog.OnPDFSearchResult(1);
+        return 0;
+    };
+    dialog.SetItemText(sk3::IDC_PDF_SEARCH_TEXT, "needle");
+    Press(dialog, ui::IDOK);
+    FakeKernel().handlers.erase("PDF_Search");
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{"No matching text could be found."});
+    EXPECT_FALSE(dialog.IsSearching());
+    plat::WindowDestroy(dialog.GetSafeHandle());
 }
 
 // Find Next asks the viewer for the text; the viewer's answers: nothing
@@ -605,31 +648,24 @@ TEST_F(ViewDialogsTest, TheSmallBoxesTakeTheirTextsFromTheStringTable)
 // What a page or a player asks for reads in the interface language too.
 TEST_F(ViewDialogsTest, TheKernelsDialogsReadInTheInterfaceLanguage)
 {
-    struct Case {
-        std::function<std::unique_ptr<ui::Dialog>()> make;
-        const char* english;
-    };
-    const Case cases[] = {
+    ExpectBothLanguages({
         {[] { return std::make_unique<sk3::CDlgJavaScriptAlert>("a", nullptr); }, "JavaScript Alert"},
         {[] { return std::make_unique<sk3::CDlgJavaScriptConfirm>("c", nullptr); }, "JavaScript Confirm"},
         {[] { return std::make_unique<sk3::CDlgJavaScriptPrompt>("p", "", nullptr); }, "JavaScript Prompt"},
         {[] { return std::make_unique<sk3::CDlgFlashInputText>("", 8, 0, nullptr); }, "Text Input"},
         {[] { return std::make_unique<sk3::CDlgAuthentication>(nullptr); }, "Authentication"},
-    };
-    for (const bool japanese : {false, true}) {
-        ui::UiLanguageSet(japanese);
-        for (const Case& c : cases) {
-            std::unique_ptr<ui::Dialog> dialog = c.make();
-            Show(*dialog);
-            const std::string caption = plat::WindowGetText(dialog->GetSafeHandle());
-            EXPECT_EQ(caption == c.english, !japanese) << caption;
-            EXPECT_EQ(dialog->GetItemText(ui::IDOK), sk3::LoadResString(sk3::ids::kDialogOK));
-            if (dialog->GetItem(ui::IDCANCEL) != plat::kNoWindow) {
-                EXPECT_EQ(dialog->GetItemText(ui::IDCANCEL), sk3::LoadResString(sk3::ids::kDialogCancel));
-            }
-            plat::WindowDestroy(dialog->GetSafeHandle());
-        }
-    }
+    });
+}
+
+// The view's own navigation dialogs too.
+TEST_F(ViewDialogsTest, TheNavigationDialogsReadInTheInterfaceLanguage)
+{
+    sk3::CSK3StdBookmarkList bookmarks;
+    ExpectBothLanguages({
+        {[this] { return std::make_unique<sk3::CDlgInputURL>(&View()); }, "Input URL"},
+        {[&] { return std::make_unique<sk3::CDlgBookmarks>(bookmarks, &View()); }, "Bookmarks"},
+        {[&] { return std::make_unique<sk3::CDlgHistory>(bookmarks, &View()); }, "History"},
+    });
 }
 
 TEST_F(ViewDialogsTest, PicturesInBothLanguages)

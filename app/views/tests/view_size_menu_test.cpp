@@ -134,6 +134,44 @@ TEST_F(SizeMenuTest, ADisplayOverTenThousandDotsWideIsRefusedForTheLargeDefault)
     EXPECT_NE(UserAgent().find("W48H32"), std::string::npos) << UserAgent();
 }
 
+// A display taller than any the browser lays out, from the settings or a
+// template the file gave, is refused as a too-wide one is: its height in
+// dots would not fit 32 bits, or the browser could not be made that tall.
+TEST_F(SizeMenuTest, ADisplayOverTenThousandDotsTallIsRefusedForTheLargeDefault)
+{
+    struct Case {
+        int32_t mode;
+        sk3::CSize size;
+        int32_t font;
+    };
+    for (const Case c : {Case{1, {20, 1 << 28}, 20}, Case{1, {20, 600}, 20}, Case{0, {480, 2147483600}, 20},
+                         Case{0, {480, 10001}, 20}, Case{1, {20, 10}, 1 << 30}}) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.size.cx << " x " << c.size.cy << " font " << c.font);
+        ASSERT_TRUE(Settings().SetSimulationMode(8));
+        ASSERT_TRUE(Settings().SetExeRunOption(1));
+        ASSERT_TRUE(Settings().SetDefaultMKOption(0));
+        ASSERT_TRUE(Settings().SetDispMode(c.mode));
+        ASSERT_TRUE(c.mode ? Settings().SetDispCharSize(c.size) : Settings().SetDispDotSize(c.size));
+        ASSERT_TRUE(Settings().SetDispFontSize(c.font));
+        shown.clear();
+        Restart();
+        EXPECT_EQ(ShownTexts().size(), 1u);
+        EXPECT_EQ(Settings().GetDispMode(), 0);
+        EXPECT_EQ(Settings().GetDispDotSize().cx, 480);
+        EXPECT_EQ(Settings().GetDispDotSize().cy, 640);
+        EXPECT_TRUE(View().IsBrowserRunning());
+    }
+    // As tall or as wide as may be, it is kept.
+    for (const sk3::CSize largest : {sk3::CSize{480, 10000}, sk3::CSize{10000, 640}}) {
+        ASSERT_TRUE(Settings().SetDispDotSize(largest));
+        ASSERT_TRUE(Settings().SetDispFontSize(20));
+        shown.clear();
+        Restart();
+        EXPECT_TRUE(ShownTexts().empty());
+        EXPECT_EQ(Settings().GetDispDotSize(), largest);
+    }
+}
+
 TEST_F(SizeMenuTest, TheStartsFontLetterSetsTheFontOnce)
 {
     struct Case {

@@ -1,6 +1,10 @@
 // What the application view hands the kernel around a start: the handset's
 // terminal state, the operator extension's values and the preferences of the
 // simulation mode, and the font sizes it works out from the display font.
+#include <fstream>
+#include <iterator>
+#include <thread>
+
 #include "app/dialogs/info_dialogs.h"
 #include "app/dialogs/view_log.h"
 #include "app/shell/settings.h"
@@ -8,6 +12,7 @@
 #include "app/views/tests/view_fixture.h"
 #include "platform/loop/display.h"
 #include "platform/loop/loop.h"
+#include "platform/sys/files.h"
 #include "platform/ui/ui.h"
 
 namespace {
@@ -221,7 +226,9 @@ TEST_F(StartSettingsTest, TheBuiltInHandsetsPictureFollowsTheSkinIDAndTheMode)
         int32_t skinID, mode;
         std::vector<int> themes;  // the themes other than 0 among the handsets
     };
-    for (const Case& c : {Case{2, 1, {4}}, Case{3, 8, {7}}, Case{0, 8, {1}}, Case{0, 5, {}}}) {
+    // A kept value outside the colours shows the first, in the mode's own picture.
+    for (const Case& c : {Case{2, 1, {4}}, Case{3, 8, {7}}, Case{0, 8, {1}}, Case{0, 5, {}}, Case{4, 8, {1}},
+                          Case{-1, 8, {1}}, Case{1 << 30, 8, {1}}, Case{5, 1, {}}}) {
         SCOPED_TRACE(testing::Message() << c.skinID << " in mode " << c.mode);
         ASSERT_TRUE(Settings().SetSkinID(c.skinID));
         ASSERT_TRUE(Settings().SetSimulationMode(c.mode));
@@ -297,6 +304,94 @@ TEST_F(LogTitleTest, APreviewStartLeavesTheLogWindowHidden)
     Start({"/preview"});
     ASSERT_NE(View().GetLogWindow(), nullptr);
     EXPECT_FALSE(View().GetLogWindow()->IsVisible());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace viewtest;
+
+class LogSaveTest : public ViewTest {};
+
+// The list is as wide as its widest line, so that a long header can be
+// scrolled to; it starts again from nothing with the lines.
+TEST_F(LogSaveTest, TheListIsAsWideAsItsWidestLine)
+{
+    Start({});
+    sk3::CDlgViewLog* log = View().GetLogWindow();
+    ASSERT_NE(log, nullptr);
+    log->SendCommand(sk3::IDC_LOG_CLEAR);
+    const plat::WindowHandle list = log->GetItem(sk3::IDC_LOG_LIST);
+    const auto extent = [list] { return plat::MessageSend(list, plat::ui::msg::LbGetHorizontalExtent, 0, 0); };
+    EXPECT_EQ(extent(), 0);
+    const std::string wide = "User-Agent: " + std::string(200, 'W');
+    View().OnAddLog({}, "short\r\n" + wide + "\r\nshort again");
+    const int32_t widest = plat::ui::TextWidth(plat::ui::ControlFont(list), wide);
+    EXPECT_GE(extent(), widest);
+    EXPECT_LE(extent(), widest + 8);
+    EXPECT_GT(extent(), plat::WindowClientRect(list).width()) << "wider than the list";
+    View().OnAddLog({}, "x");
+    EXPECT_GE(extent(), widest) << "a shorter line keeps it";
+    log->SendCommand(sk3::IDC_LOG_CLEAR);
+    EXPECT_EQ(extent(), 0);
+}
+
+// Save writes the lines the window lists, in their order, where the user
+// names the file; the folder is where the next save opens.
+TEST_F(LogSaveTest, SaveWritesTheListedLinesWhereTheUserNamesTheFile)
+{
+    Start({});
+    sk3::CDlgViewLog* log = View().GetLogWindow();
+    ASSERT_NE(log, nullptr);
+    log->SendCommand(sk3::IDC_LOG_CLEAR);
+    View().OnAddLog({}, "GET / HTTP/1.1\r\nHost: page.example\r\n\r\n\x93\xfa\x96\x7b");
+    ASSERT_EQ(log->GetShownCount(), 4u);
+    std::filesystem::create_directories(native_ + "/logs");
+    ASSERT_TRUE(sk3::GetSettings()->SetLogFilePath(SystemPath("logs") + "\\"));
+    {
+        FileDialogAnswer answer("http");
+        log->SendCommand(sk3::IDC_LOG_SAVE);
+        (void)answer.Offered();
+    }
+    std::ifstream in(native_ + "/logs/http.txt", std::ios::binary);
+    ASSERT_TRUE(in) << "the default extension is added";
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(saved, "GET / HTTP/1.1\r\nHost: page.example\r\n\r\n\x93\xfa\x96\x7b\r\n");
+    EXPECT_EQ(sk3::GetSettings()->GetLogFilePath(), SystemPath("logs") + "\\");
+    EXPECT_TRUE(shown.empty());
+}
+
+// Asked to close while the save dialog is open, the program stays: the log
+// window and its lines are still there when the user has chosen the file.
+TEST_F(LogSaveTest, TheProgramDoesNotCloseUnderTheSaveDialog)
+{
+    Start({});
+    sk3::CDlgViewLog* log = View().GetLogWindow();
+    ASSERT_NE(log, nullptr);
+    View().OnAddLog({}, "kept");
+    std::filesystem::create_directories(native_ + "/logs");
+    ASSERT_TRUE(sk3::GetSettings()->SetLogFilePath(SystemPath("logs") + "\\"));
+    const plat::WindowHandle frame = Frame().GetSafeHandle();
+    std::thread closer([frame] {
+        plat::WindowHandle dialog = plat::kNoWindow;
+        for (int i = 0; i < 2000 && !(dialog != plat::kNoWindow && plat::WindowIsVisible(dialog)); ++i) {
+            dialog = plat::WindowFind("NxOpenFileDialog", "");
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        plat::MessageSend(frame, plat::msg::Close, 0, 0);
+        for (plat::WindowHandle child : plat::WindowChildren(dialog)) {
+            if (plat::WindowClassOf(child) == plat::ui::kEditClass)
+                plat::ui::ControlSetText(child, "after");
+        }
+        for (plat::WindowHandle child : plat::WindowChildren(dialog))
+            if (plat::WindowClassOf(child) == plat::ui::kButtonClass && plat::WindowGetText(child) == "OK")
+                plat::MessageSend(child, plat::ui::msg::BmClick, 0, 0);
+    });
+    log->SendCommand(sk3::IDC_LOG_SAVE);
+    closer.join();
+    EXPECT_TRUE(plat::WindowExists(frame));
+    EXPECT_TRUE(plat::ReadWholeFile(SystemPath("logs/after.txt")));
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <csignal>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -238,6 +240,47 @@ TEST(RegistryFile, AWriteThatFailsIsLoggedAndLeavesNoHalfWrittenCopy)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported written, 2: a copy was left, 4: nothing logged";
+    std::filesystem::remove_all(dir);
+}
+
+// An update writes over nothing the file held: lines a text editor ended
+// with CR LF are the same lines, and a file that cannot be read (cut short,
+// mistyped by hand) is kept beside the new one, not lost under it.
+TEST(RegistryFile, AnUpdateWritesOverNothingTheFileHeld)
+{
+    constexpr std::string_view kMagic = "NEXASIM TEST 1";
+    const auto dir = std::filesystem::temp_directory_path() / ("plat_com_keep_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "settings.reg").string();
+    const auto write = [&path](const std::string& text) { std::ofstream(path, std::ios::binary) << text; };
+    const auto read = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const auto update = [&] {
+        return RegistryFileUpdate(path, kMagic, "nexasim.test.keep",
+                                  [](RegistryTree& t) { return t.setValue("Section", "new", "1"); });
+    };
+
+    write("NEXASIM TEST 1\r\n[Section]\r\n\"own\"=\"kept\"\r\n");
+    EXPECT_EQ(RegistryFileRead(path, kMagic).value("Section", "own"), "kept");
+    ASSERT_TRUE(update());
+    EXPECT_EQ(RegistryFileRead(path, kMagic).value("Section", "own"), "kept");
+    EXPECT_EQ(RegistryFileRead(path, kMagic).value("Section", "new"), "1");
+    EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
+
+    for (const std::string damaged : {"NEXASIM TEST 1\n[Section]\n\"own\"=\"ke", "NEXASIM TEST 1\n[Section\n\"own\"=\"kept\"\n"}) {
+        write(damaged);
+        std::string logged;
+        const DebugSink before = SetDebugSink([&logged](std::string_view text) { logged += text; });
+        const bool written = update();
+        (void)SetDebugSink(before);
+        EXPECT_TRUE(written);
+        EXPECT_EQ(read(path + ".damaged"), damaged) << "the damaged file is kept whole";
+        EXPECT_EQ(RegistryFileRead(path, kMagic).value("Section", "new"), "1");
+        EXPECT_NE(logged.find(path + ".damaged"), std::string::npos) << logged;
+        std::filesystem::remove(path + ".damaged");
+    }
     std::filesystem::remove_all(dir);
 }
 

@@ -75,6 +75,66 @@ TEST_F(WrapScrollTest, ClicksOnTheBarPageTheListAndTheEdit)
     EXPECT_EQ(top(), before);
 }
 
+// A list given a horizontal extent wider than itself scrolls sideways: a bar
+// comes along its bottom, and a click on it beside the thumb moves the items
+// by the list's width, never past either end of the extent.
+TEST_F(WrapScrollTest, AListWiderThanItselfScrollsSidewaysByItsBar)
+{
+    auto list = make(ui::kListBoxClass, ui::lbs::OwnerDrawFixed | ui::lbs::HasStrings | ui::ws::HScroll, {0, 0, 100, 84});
+    for (int i = 0; i < 2; ++i)
+        send(list, ui::msg::LbAddString, 0, reinterpret_cast<plat::LParam>("a line wider than the list"));
+    const plat::Rect client = plat::WindowClientRect(list);
+    const auto firstDrawn = [&] {
+        Log().draws.clear();
+        ui::Invalidate(list);
+        return Log().draws.empty() ? plat::Rect{} : Log().draws.front().rect;
+    };
+    EXPECT_EQ(send(list, ui::msg::LbGetHorizontalExtent), 0);
+    EXPECT_EQ(firstDrawn(), (plat::Rect{client.left, client.top, client.right, client.top + 16})) << "no extent: no bar";
+
+    send(list, ui::msg::LbSetHorizontalExtent, 250);
+    EXPECT_EQ(send(list, ui::msg::LbGetHorizontalExtent), 250);
+    EXPECT_EQ(firstDrawn(), (plat::Rect{client.left, client.top, client.left + 250, client.top + 16}));
+    const int32_t barY = client.bottom - ui::kVScrollWidth / 2;
+    struct Step {
+        int32_t x;
+        int32_t left;  // where the items' left edge is drawn after the click
+    };
+    for (const Step step : {Step{client.right - 2, -100}, Step{client.right - 2, -150}, Step{client.right - 2, -150},
+                            Step{client.left + 2, -50}, Step{client.left + 2, 0}}) {
+        click(list, step.x, barY);
+        EXPECT_EQ(firstDrawn().left, step.left) << step.x;
+    }
+    EXPECT_EQ(send(list, ui::msg::LbGetCurSel), ui::kListError) << "a bar click picks nothing";
+    click(list, client.left + 2, client.top + 2);
+    EXPECT_EQ(send(list, ui::msg::LbGetCurSel), 0) << "the items above the bar are picked as before";
+
+    // The extent shrinking below the part scrolled away brings the items back.
+    click(list, client.right - 2, barY);
+    send(list, ui::msg::LbSetHorizontalExtent, 120);
+    EXPECT_EQ(firstDrawn().left, -20);
+    send(list, ui::msg::LbSetHorizontalExtent, 50);
+    EXPECT_EQ(firstDrawn(), (plat::Rect{client.left, client.top, client.right, client.top + 16})) << "it fits: no bar";
+
+    auto plain = make(ui::kListBoxClass, ui::lbs::OwnerDrawFixed | ui::lbs::HasStrings, {0, 0, 100, 84});
+    send(plain, ui::msg::LbAddString, 0, reinterpret_cast<plat::LParam>("a"));
+    send(plain, ui::msg::LbSetHorizontalExtent, 250);
+    Log().draws.clear();
+    ui::Invalidate(plain);
+    ASSERT_FALSE(Log().draws.empty());
+    EXPECT_EQ(Log().draws.front().rect.right, plat::WindowClientRect(plain).right) << "without the style, no sideways scroll";
+
+    // With both bars, where they meet has their face, not the items' ground.
+    auto both = make(ui::kListBoxClass, ui::lbs::HasStrings | ui::ws::HScroll | ui::ws::VScroll, {0, 0, 100, 84});
+    send(both, ui::msg::LbAddString, 0, reinterpret_cast<plat::LParam>("a"));
+    send(both, ui::msg::LbSetHorizontalExtent, 250);
+    ui::Invalidate(both);
+    const plat::gfx::Surface* shown = plat::gfx::WindowSurface(both);
+    ASSERT_NE(shown, nullptr);
+    const plat::Rect at = plat::gfx::WindowSurfaceRect(both);
+    EXPECT_EQ(shown->pixel(at.right - 2, at.bottom - 2), plat::gfx::RgbFromColorRef(ui::SystemColor(ui::SysColor::ButtonFace)));
+}
+
 TEST_F(WrapScrollTest, AClickOnTheOpenListsBarPagesWithoutPicking)
 {
     auto combo = make(ui::kComboBoxClass, ui::cbs::DropDownList | ui::cbs::HasStrings, {10, 10, 120, 90});
