@@ -133,7 +133,7 @@ TEST_F(ContentSpecTest, ARangeContinuingAPartialCopyAddsItsLength)
     struct Row {
         int32_t range;
         int32_t whole;
-    } rows[] = {{500, 1500}, {-1, -1}, {INT32_MAX - 1000, INT32_MAX}, {INT32_MAX - 999, -1}, {INT32_MAX, -1}};
+    } rows[] = {{500, 1500}, {0, 1000}, {-1, -1}, {INT32_MAX - 1000, INT32_MAX}, {INT32_MAX - 999, -1}, {INT32_MAX, -1}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.range);
         TContentCoreSpec* core = ContentCoreSpec_New();
