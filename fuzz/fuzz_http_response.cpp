@@ -1,6 +1,7 @@
 // Fuzz target of the HTTP response parser: a GET whose connection answers
 // with the input, cut into pieces, read through the stream to its end; while
-// the connection is kept alive, the next GETs read the answers after it.
+// the connection is kept alive, the next GETs (two at a time, pipelined)
+// read the answers after it.
 //
 // Input: one byte of options, one byte seeding the piece sizes, then the
 // bytes the server sends before it closes. Options: bits 0-1 the reading
@@ -74,23 +75,30 @@ void CloseNotify(THTTPSocketSlot*, int32_t) {}
 const THTTPTCPStreamClass kScripted = {nullptr, Open, Close, Connect, IsConnected, Read, Write, CanReadWrite,
                                        CheckClosed, CloseNotify, nullptr, nullptr, nullptr};
 
-// One request on the class's connection, its answer read to its end (or
-// to the size a page may reach): the last result.
-int32_t Exchange(HTTPStreamClass* http, uint8_t options, TFixedString url)
+// A request on the class's connection, sent; a pipelined one may have to
+// wait for its turn, which the reading of its answer gives it.
+THTTPStream* Ask(HTTPStreamClass* http, uint8_t options, TFixedString url, bool pipelined)
 {
     THTTPStream* stream = HTTPStream_New(http);
     if (!stream)
         FuzzHTTPFail("no stream");
     if (THTTPStream_CreateSimpleRequest(stream, TOVA_HTTP_METHOD_GET, url, tova_vhandle_nil, TOVA_HTTP_VERSION_1_1, 0,
-            tova_false, 0) != TOVA_E_OK)
+            pipelined ? tova_true : tova_false, 0) != TOVA_E_OK)
         FuzzHTTPFail("request not made");
     if (options & 0x04)
         THTTPStream_SetFlags(stream, TOVA_HTTP_STREAM_NO_DECODE, tova_true);
     int32_t r = TOVA_E_WOULDBLOCK;
     for (int i = 0; i < 100 && r != TOVA_E_OK; ++i)
         r = THTTPStream_SendRequest(stream, nullptr);
-    if (r != TOVA_E_OK)
+    if (r != TOVA_E_OK && !pipelined)
         FuzzHTTPFail("request not sent");
+    return stream;
+}
+
+// The answer to a request read to its end (or to the size a page may
+// reach), the stream deleted: the last result.
+int32_t Answer(HTTPStreamClass* http, THTTPStream* stream, uint8_t options)
+{
     static const int32_t kSizes[] = {1, 7, 64, 4096};
     const bool drop = (options & 0x83) == 0x83;
     const int32_t piece = kSizes[options & 3];
@@ -99,7 +107,7 @@ int32_t Exchange(HTTPStreamClass* http, uint8_t options, TFixedString url)
     int64_t delivered = 0;
     int idle = 0;
     uint64_t last = 0;
-    r = TOVA_E_WOULDBLOCK;
+    int32_t r = TOVA_E_WOULDBLOCK;
     while (r == TOVA_E_WOULDBLOCK || r == TOVA_E_IOSLEEP) {
         int32_t n = -1;
         if (THTTPStream_GetState(stream) < TOVA_HTTP_STREAM_ST_RSP_HEADER_WAITING) {
@@ -159,8 +167,9 @@ bool ConnectionKept(const HTTPStreamClass* http)
 extern "C" uint32_t tovaGetTickCountPeer() { return 1000; }
 
 // Answers a kept-alive connection carries after the first are read by the
-// next requests, as a page's pictures would be.
-constexpr int kMostExchanges = 4;
+// next requests, as a page's pictures would be: two at a time, the second
+// sent before the first is answered.
+constexpr int kMostRounds = 2;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -183,9 +192,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TFixedString url = FixedString_NewCS("http://127.0.0.1/fuzz");
         if (!url)
             FuzzHTTPFail("no URL");
-        for (int i = 0; i < kMostExchanges; ++i)
-            if (Exchange(&http, options, url) != TOVA_E_OK || !ConnectionKept(&http))
-                break;
+        bool kept = Answer(&http, Ask(&http, options, url, false), options) == TOVA_E_OK && ConnectionKept(&http);
+        for (int i = 0; i < kMostRounds && kept; ++i) {
+            THTTPStream* first = Ask(&http, options, url, true);
+            THTTPStream* second = Ask(&http, options, url, true);
+            const int32_t r = Answer(&http, first, options);
+            kept = Answer(&http, second, options) == TOVA_E_OK && r == TOVA_E_OK && ConnectionKept(&http);
+        }
         TFixedString_Delete(url);
         HTTPStream_Finalize(&http);
     }
