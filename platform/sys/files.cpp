@@ -52,12 +52,19 @@ FileHandle FileOpen(std::string_view path, FileAccess access, FileCreation creat
     // Cutting a file to length 0 needs the right to write it.
     if (Truncates(creation) && access == FileAccess::Read)
         return kNoFile;
+    // Opened without waiting: a pipe with no one at its other end would hold
+    // the open for ever. Reading and writing wait as they always have.
     int fd;
     do {
-        fd = ::open(native->c_str(), OpenFlags(access, creation), 0666);
+        fd = ::open(native->c_str(), OpenFlags(access, creation) | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return kNoFile;
+    const int status = fcntl(fd, F_GETFL);
+    if (status == -1 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+        ::close(fd);
+        return kNoFile;
+    }
     struct stat info {};
     if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
         ::close(fd);

@@ -166,6 +166,19 @@ TEST_F(FilesTest, NamesAndFolders)
         << "a name that is not CP932";
 }
 
+// Opening never waits for someone at a pipe's other end (a page's file: link
+// may name one): read, it is empty; written, there is no one to take it.
+TEST_F(FilesTest, APipeWithNoOneAtItsOtherEndIsOpenedWithoutWaiting)
+{
+    ASSERT_EQ(::mkfifo((native_ + "/pipe").c_str(), 0600), 0);
+    const plat::FileHandle read = plat::FileOpen(path("pipe"), plat::FileAccess::Read, plat::FileCreation::OpenExisting);
+    ASSERT_NE(read, plat::kNoFile);
+    char byte = 0;
+    EXPECT_EQ(plat::FileRead(read, &byte, 1), 0);
+    EXPECT_TRUE(plat::FileClose(read));
+    EXPECT_EQ(plat::FileOpen(path("pipe"), plat::FileAccess::Write, plat::FileCreation::OpenExisting), plat::kNoFile);
+}
+
 TEST_F(FilesTest, LengthOfOrdinaryFilesOnly)
 {
     put("seven.txt", "1234567");

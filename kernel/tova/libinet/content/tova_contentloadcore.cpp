@@ -2,6 +2,7 @@
 // end, and the cache values read from a response header.
 #include "tova/libinet/content/tova_contentloadcore.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "tova/libinet/util/tova_inet_util.h"
@@ -161,7 +162,8 @@ void TContentCoreSpec_BeginContent(TContentCoreSpec* self, int32_t length)
     }
     TOVA_ASSERT(self->fFlag & TOVA_CORESPEC_FLAG_PARTIAL);
     TOVA_ASSERT(self->fCurrentLength == self->fContentLength);
-    if (length < 0)
+    // The range's length is the server's word: a whole past 32 bits is unknown.
+    if (length < 0 || length > INT32_MAX - self->fContentLength)
         self->fContentLength = -1;
     else
         self->fContentLength += length;

@@ -35,6 +35,50 @@ constexpr uint32_t kAttrStaleAnswered = 0x02;
 constexpr char kSimpleResponseHeader[] = "HTTP/0.9 200 OK\r\n\r\n";
 
 
+// A text of the authentication exchange, with its NUL, as long as it came:
+// a server's challenge or realm, or what the user typed, has no length of
+// ours to fit. Wiped before it goes, as it may be a password.
+class AuthText {
+public:
+    AuthText() = default;
+    AuthText(const AuthText&) = delete;
+    AuthText& operator=(const AuthText&) = delete;
+    ~AuthText()
+    {
+        if (!fText)
+            return;
+        memset(fText, 0, size_t(fLength));
+        tova_std_memory_free(fText);
+    }
+    // False when there is no memory for it.
+    bool Set(const char* text, int32_t length)
+    {
+        TovaMemoryFromScope from(TOVA_MEMFROM_THTTPCHANNEL);
+        fText = static_cast<char*>(tova_std_memory_alloc(length + 1));
+        if (!fText)
+            return false;
+        if (length > 0)
+            memcpy(fText, text, size_t(length));
+        fText[length] = 0;
+        fLength = length;
+        return true;
+    }
+    // A string's text; none (and true) for none.
+    bool Set(TString s)
+    {
+        if (!s)
+            return true;
+        TovaLocked<const char, TString> t(s);
+        return Set(t.get(), TString_Length(s));
+    }
+    const char* get() const { return fText; }
+    int32_t length() const { return fLength; }
+
+private:
+    char* fText = nullptr;
+    int32_t fLength = 0;
+};
+
 void ReleaseURL(TFixedString url)
 {
     if (url)
@@ -478,22 +522,13 @@ bool StoreCredentials(THTTPChannel* c, const TCredentialRecord* record)
 {
     if (!record->fUser && !record->fPassword)
         return true;
-    auto text = [](TString s, char* buffer, int32_t size) -> const char* {
-        if (!s)
-            return nullptr;
-        const int32_t n = TString_Length(s);
-        if (n >= size)
-            return nullptr;
-        TovaLocked<const char, TString> t(s);
-        memcpy(buffer, t.get(), size_t(n));
-        buffer[n] = 0;
-        return buffer;
-    };
-    char challenge[1024], realm[256], user[256], password[256];
+    AuthText challenge, realm, user, password;
+    if (!challenge.Set(record->fChallenge) || !realm.Set(record->fRealm) || !user.Set(record->fUser) ||
+        !password.Set(record->fPassword))
+        return false;
     return HTTPStream_SetUserPassX(&c->fChannelClass->fStreamClass, record->fScheme,
-               record->fTarget == TOVA_HTTP_AUTH_TARGET_PROXY ? tova_true : tova_false,
-               text(record->fChallenge, challenge, sizeof(challenge)), text(record->fRealm, realm, sizeof(realm)),
-               text(record->fUser, user, sizeof(user)), text(record->fPassword, password, sizeof(password)), c->fURL,
+               record->fTarget == TOVA_HTTP_AUTH_TARGET_PROXY ? tova_true : tova_false, challenge.get(), realm.get(),
+               user.get(), password.get(), c->fURL,
                record->fProxyHost, record->fProxyPort, (record->fFlag & TOVA_CREDENTIAL_KEEP_USER) ? tova_true : tova_false,
                (record->fFlag & TOVA_CREDENTIAL_KEEP_PASSWORD) ? tova_true : tova_false) != tova_false;
 }
@@ -635,21 +670,10 @@ bool SetCredentials(THTTPChannel* c, int32_t scheme, int32_t target, const char*
                      &kept_password, &keep_u, &keep_p) != tova_false &&
                  kept_user && kept_password;
             if (ok) {
-                char u[256], p[256];
-                const int32_t nu = TString_Length(kept_user), np = TString_Length(kept_password);
-                ok = nu < int32_t(sizeof(u)) && np < int32_t(sizeof(p));
-                if (ok) {
-                    {
-                        TovaLocked<const char, TString> tu(kept_user), tp(kept_password);
-                        memcpy(u, tu.get(), size_t(nu));
-                        memcpy(p, tp.get(), size_t(np));
-                    }
-                    u[nu] = 0;
-                    p[np] = 0;
-                    ok = HTTPStream_SetUserPassX(streams, scheme, proxy ? tova_true : tova_false, challenge, realm, u,
-                             p, c->fURL, host, port, keep_u, keep_p) != tova_false;
-                    memset(p, 0, sizeof(p));
-                }
+                AuthText u, p;
+                ok = u.Set(kept_user) && p.Set(kept_password) &&
+                     HTTPStream_SetUserPassX(streams, scheme, proxy ? tova_true : tova_false, challenge, realm,
+                         u.get(), p.get(), c->fURL, host, port, keep_u, keep_p) != tova_false;
             }
             HTTPStream_ReleaseTS(&kept_user);
             HTTPStream_ReleaseTS(&kept_password);
@@ -688,10 +712,11 @@ bool HandleAuth(THTTPChannel* c)
         return true;
     }
     SetCoreFlag(c, TOVA_CORESPEC_FLAG_NOCACHE, true);
-    char challenge[1024], realm[256];
+    AuthText challenge_text, realm_text;
     int32_t scheme = -1;
     bool stale = false;
     bool has_realm = false;
+    bool stored = true;
     {
         TovaLocked<const char, TString> text(THTTPStream_GetResponseHeader(s));
         const char* rest = nullptr;
@@ -704,17 +729,13 @@ bool HandleAuth(THTTPChannel* c)
                 break;
             scheme = -1;
         }
-        if (scheme >= 0 && rest_length < int32_t(sizeof(challenge))) {
-            memcpy(challenge, rest, size_t(rest_length));
-            challenge[rest_length] = 0;
+        if (scheme >= 0) {
+            stored = challenge_text.Set(rest, rest_length);
             const char* value = nullptr;
             int32_t value_length = 0;
-            has_realm = THTTPAuth_FindParam(rest, rest_length, "realm=", &value, &value_length) &&
-                        value_length < int32_t(sizeof(realm));
-            if (has_realm) {
-                memcpy(realm, value, size_t(value_length));
-                realm[value_length] = 0;
-            }
+            has_realm = THTTPAuth_FindParam(rest, rest_length, "realm=", &value, &value_length);
+            if (has_realm)
+                stored = realm_text.Set(value, value_length) && stored;
             stale = THTTPAuth_FindParam(rest, rest_length, "stale=", &value, &value_length) &&
                     tova_ss_istreq_cs(value, value_length, "true");
         }
@@ -730,6 +751,12 @@ bool HandleAuth(THTTPChannel* c)
         Error(c, TOVA_E_HTTP_AUTH_FORMAT);
         return true;
     }
+    if (!stored) {
+        Error(c, TOVA_E_NOMEM);
+        return false;
+    }
+    const char* challenge = challenge_text.get();
+    const char* realm = realm_text.get();
     TFixedString host = tova_handle_nil;
     int32_t port = 0;
     if (target == TOVA_HTTP_AUTH_TARGET_PROXY) {
@@ -748,8 +775,8 @@ bool HandleAuth(THTTPChannel* c)
         // The requester filled in user and password before the load.
         if (target == TOVA_HTTP_AUTH_TARGET_PROXY)
             TCredentialRecord_SetHost(record, host, port);
-        if (!TCredentialRecord_SetRealm(record, realm, int32_t(strlen(realm))) ||
-            !TCredentialRecord_SetChallenge(record, challenge, int32_t(strlen(challenge)))) {
+        if (!TCredentialRecord_SetRealm(record, realm, realm_text.length()) ||
+            !TCredentialRecord_SetChallenge(record, challenge, challenge_text.length())) {
             Error(c, TOVA_E_NOMEM);
             return false;
         }

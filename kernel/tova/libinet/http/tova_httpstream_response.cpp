@@ -660,6 +660,9 @@ int32_t ReadPlain(THTTPStream* stream, void* buffer, int32_t length, int32_t* ou
             THTTPStreamPool_SkipReadBuf(pool, stream->fDesc, n);
     }
     if (n == 0) {
+        // The server has closed the connection: however the body turns out,
+        // the next request must not be sent on it.
+        KeepAliveOff(stream);
         if (stream->fEntityLen < stream->fContentLength)
             return TOVA_E_HTTP_TCP_READ;
         BodyComplete(stream);

@@ -126,6 +126,26 @@ TEST_F(ContentSpecTest, WriteProtocolReservesGrowsAndWaitsForTheWindow)
     TContentSpec_Unref(spec, tova_false);
 }
 
+// A range answer continues a partial copy: the whole's length is the copy's
+// plus the range's, and a sum past 32 bits (a server's word) is unknown.
+TEST_F(ContentSpecTest, ARangeContinuingAPartialCopyAddsItsLength)
+{
+    struct Row {
+        int32_t range;
+        int32_t whole;
+    } rows[] = {{500, 1500}, {0, 1000}, {-1, -1}, {INT32_MAX - 1000, INT32_MAX}, {INT32_MAX - 999, -1}, {INT32_MAX, -1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.range);
+        TContentCoreSpec* core = ContentCoreSpec_New();
+        TContentCoreSpec_SetFlag(core, TOVA_CORESPEC_FLAG_PARTIAL, tova_true);
+        core->fContentLength = 1000;
+        core->fCurrentLength = 1000;
+        TContentCoreSpec_BeginContent(core, r.range);
+        EXPECT_EQ(core->fContentLength, r.whole);
+        TContentCoreSpec_Unref(core);
+    }
+}
+
 // A server that rejects every answer cannot keep a load asking forever: without
 // a limit of their own the tries of each target are bounded as redirects are.
 TEST_F(ContentSpecTest, AuthTriesAreBounded)

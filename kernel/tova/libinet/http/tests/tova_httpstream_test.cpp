@@ -779,6 +779,9 @@ TEST_F(HTTPStreamTest, CodedBodyIsWholeAtItsEndMarkWhateverItsFraming)
         {"to the connection's end, kept open", "\r\n" + coded.body, false},
         {"chunked, closed before the last chunk", "Transfer-Encoding: chunked\r\n\r\n" + coded.chunk_line + coded.body,
          true},
+        // A connection the server closed is no connection to send the next request on.
+        {"with length, closed before its end",
+         "Content-Length: " + std::to_string(coded.body.size() + 10) + "\r\n\r\n" + coded.body, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -433,6 +433,34 @@ TEST_F(HTTPChannelTest, StaleDigestNonceIsAnsweredOnceWithoutAsking)
     }
 }
 
+// However long a challenge's texts, its realm is found and the user asked:
+// a long nonce or list of protected places, or a long realm, is no refusal.
+TEST_F(HTTPChannelTest, LongChallengesAreAnsweredThroughTheDialog)
+{
+    struct Row {
+        const char* what;
+        std::string realm;
+        std::string nonce;
+    } rows[] = {{"long nonce", "area", std::string(3000, 'n')}, {"long realm", std::string(600, 'r'), "n1"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        THTTPAuthCache_RemoveEntries(&fHTTP.fStreamClass.fAuthCache, tova_handle_nil, -1, 3);
+        fAnswered = 0;
+        ScriptServer server([&](const std::string& request) {
+            if (request.find("nonce=\"" + row.nonce + "\"") != std::string::npos &&
+                request.find("username=\"user\"") != std::string::npos)
+                return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nin");
+            return "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"" + row.realm + "\", nonce=\"" +
+                   row.nonce + "\"\r\nContent-Length: 0\r\n\r\n";
+        });
+        EnableAuthDialog("user", "secret");
+        TContent* content = Load(Local(server, "/private/"));
+        EXPECT_EQ(Body(content), "in");
+        EXPECT_EQ(TContent_StatusCode(content), 200);
+        EXPECT_EQ(fAnswered, 1);
+    }
+}
+
 // The saved authentication block holds a user name only when the user
 // said to keep it.
 TEST_F(HTTPChannelTest, SavedBlockFollowsTheUsersWordOnTheUserName)
