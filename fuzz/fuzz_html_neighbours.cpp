@@ -60,6 +60,7 @@ tova_pix TPageDepot_FocusTargetElement(TBrowserPane*, const TPageFocusTarget*) {
 void TPageDepot_DropFocusTargets(TBrowserPane*) {}
 void WWWImage_SetNativePixelMapType(TWWWImageModule*, int32_t, int32_t) {}
 int32_t TBrowserPane_StartPage(TBrowserPane*) { return 0; }
+tova_bool TBrowserPane_BuildsPageOf(TBrowserPane*, uintptr_t, int32_t) { return tova_false; }
 uint32_t TBrowserPane_StepPage(TBrowserPane*, int32_t* outWait)
 {
     *outWait = 0;
