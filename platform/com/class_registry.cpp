@@ -136,7 +136,7 @@ RegistryTree& RegistryTree::operator=(RegistryTree&&) noexcept = default;
 bool RegistryTree::createKey(std::string_view path)
 {
     const auto parts = SplitPath(path);
-    if (parts.empty())
+    if (parts.empty() || parts.size() > kRegistryKeyDepthLimit)
         return false;
     Key* k = root_.get();
     for (auto part : parts) {

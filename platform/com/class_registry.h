@@ -21,6 +21,10 @@
 namespace plat {
 
 inline constexpr std::string_view kClassRegistryMagic = "NEXASIM CLASS REGISTRY 1";
+// The deepest a key may lie, as the system registry allows: each key of a
+// file's path is written with its whole path, so the file grows with the
+// square of the depth.
+inline constexpr size_t kRegistryKeyDepthLimit = 512;
 
 // A tree of keys in memory.
 class RegistryTree {

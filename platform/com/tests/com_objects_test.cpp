@@ -184,6 +184,30 @@ TEST(RegistryTree, KeysAndValuesIgnoreCaseAndSurviveTheFileForm)
     EXPECT_FALSE(RegistryTree::parse("NEXASIM CLASS REGISTRY 1\n[a]\n\"x\"=\"unterminated\n"));
 }
 
+// A key file may come with a downloaded skin: a key nested without end
+// must neither exhaust the stack when the tree goes nor make a file that
+// grows with the square of its depth when it is written back.
+TEST(RegistryTree, KeysNestedBeyondTheDepthLimitAreRefused)
+{
+    const auto path = [](size_t depth) {
+        std::string p = "k";
+        for (size_t i = 1; i < depth; ++i)
+            p += "\\k";
+        return p;
+    };
+    RegistryTree t;
+    EXPECT_TRUE(t.setValue(path(kRegistryKeyDepthLimit), "v", "deepest"));
+    EXPECT_FALSE(t.createKey(path(kRegistryKeyDepthLimit + 1)));
+    EXPECT_FALSE(t.setValue(path(kRegistryKeyDepthLimit + 1), "v", "x"));
+    const auto back = RegistryTree::parse(t.serialize());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->value(path(kRegistryKeyDepthLimit), "v"), "deepest");
+
+    const std::string header = std::string(kClassRegistryMagic) + "\n[";
+    EXPECT_FALSE(RegistryTree::parse(header + path(kRegistryKeyDepthLimit + 1) + "]\n"));
+    EXPECT_FALSE(RegistryTree::parse(header + path(300000) + "]\n\"v\"=\"x\"\n"));
+}
+
 TEST(ClassRegistry, UpdatesReachTheFileAndCreationReadsIt)
 {
     const auto dir = std::filesystem::temp_directory_path() / ("plat_com_registry_" + std::to_string(::getpid()));
