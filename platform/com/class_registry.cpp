@@ -16,6 +16,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <unordered_map>
 #include <utility>
 
 namespace plat {
@@ -24,21 +25,67 @@ struct RegistryTree::Key {
     std::string name;
     std::vector<std::pair<std::string, std::string>> values;
     std::vector<std::unique_ptr<Key>> children;
+    // Positions in the lists by folded name: a file of many keys or values
+    // is read in time linear in its size.
+    std::unordered_map<std::string, size_t> valueAt, childAt;
+
+    static std::string Folded(std::string_view n)
+    {
+        std::string out(n);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
 
     Key* child(std::string_view n) const
     {
-        for (const auto& c : children)
-            if (SameName(c->name, n))
-                return c.get();
-        return nullptr;
+        const auto it = childAt.find(Folded(n));
+        return it == childAt.end() ? nullptr : children[it->second].get();
+    }
+    Key* addChild(std::string_view n)
+    {
+        childAt.emplace(Folded(n), children.size());
+        children.push_back(std::make_unique<Key>());
+        children.back()->name = std::string(n);
+        return children.back().get();
+    }
+    bool removeChild(std::string_view n)
+    {
+        const auto it = childAt.find(Folded(n));
+        if (it == childAt.end())
+            return false;
+        children.erase(children.begin() + static_cast<std::ptrdiff_t>(it->second));
+        childAt.clear();
+        for (size_t i = 0; i < children.size(); ++i)
+            childAt.emplace(Folded(children[i]->name), i);
+        return true;
     }
 
-    static bool SameName(std::string_view a, std::string_view b)
+    std::string* findValue(std::string_view n)
     {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                   auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-                   return lower(x) == lower(y);
-               });
+        const auto it = valueAt.find(Folded(n));
+        return it == valueAt.end() ? nullptr : &values[it->second].second;
+    }
+    void setValue(std::string_view n, std::string_view v)
+    {
+        if (std::string* there = findValue(n)) {
+            *there = std::string(v);
+            return;
+        }
+        valueAt.emplace(Folded(n), values.size());
+        values.emplace_back(std::string(n), std::string(v));
+    }
+    bool removeValue(std::string_view n)
+    {
+        const auto it = valueAt.find(Folded(n));
+        if (it == valueAt.end())
+            return false;
+        values.erase(values.begin() + static_cast<std::ptrdiff_t>(it->second));
+        valueAt.clear();
+        for (size_t i = 0; i < values.size(); ++i)
+            valueAt.emplace(Folded(values[i].first), i);
+        return true;
     }
 };
 
@@ -141,12 +188,7 @@ bool RegistryTree::createKey(std::string_view path)
     Key* k = root_.get();
     for (auto part : parts) {
         Key* next = k->child(part);
-        if (!next) {
-            k->children.push_back(std::make_unique<Key>());
-            next = k->children.back().get();
-            next->name = std::string(part);
-        }
-        k = next;
+        k = next ? next : k->addChild(part);
     }
     return true;
 }
@@ -182,51 +224,28 @@ bool RegistryTree::deleteTree(std::string_view path)
         if (!parent)
             return false;
     }
-    auto& list = parent->children;
-    const auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return Key::SameName(c->name, last); });
-    if (it == list.end())
-        return false;
-    list.erase(it);
-    return true;
+    return parent->removeChild(last);
 }
 
 bool RegistryTree::setValue(std::string_view path, std::string_view name, std::string_view value)
 {
     if (!createKey(path))
         return false;
-    Key* k = Find(root_.get(), path);
-    for (auto& [n, v] : k->values) {
-        if (Key::SameName(n, name)) {
-            v = std::string(value);
-            return true;
-        }
-    }
-    k->values.emplace_back(std::string(name), std::string(value));
+    Find(root_.get(), path)->setValue(name, value);
     return true;
 }
 
 std::optional<std::string> RegistryTree::value(std::string_view path, std::string_view name) const
 {
-    const Key* k = Find(root_.get(), path);
-    if (!k)
-        return std::nullopt;
-    for (const auto& [n, v] : k->values)
-        if (Key::SameName(n, name))
-            return v;
-    return std::nullopt;
+    Key* k = Find(root_.get(), path);
+    const std::string* v = k ? k->findValue(name) : nullptr;
+    return v ? std::optional<std::string>(*v) : std::nullopt;
 }
 
 bool RegistryTree::deleteValue(std::string_view path, std::string_view name)
 {
     Key* k = Find(root_.get(), path);
-    if (!k)
-        return false;
-    auto& list = k->values;
-    const auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return Key::SameName(p.first, name); });
-    if (it == list.end())
-        return false;
-    list.erase(it);
-    return true;
+    return k && k->removeValue(name);
 }
 
 std::vector<std::string> RegistryTree::subkeys(std::string_view path) const

@@ -208,6 +208,49 @@ TEST(RegistryTree, KeysNestedBeyondTheDepthLimitAreRefused)
     EXPECT_FALSE(RegistryTree::parse(header + path(300000) + "]\n\"v\"=\"x\"\n"));
 }
 
+// Names are found by their folded spelling, not by a walk of their
+// siblings: a file of a few megabytes was read in minutes before.
+TEST(RegistryTree, AFileOfManyKeysAndValuesIsReadWhole)
+{
+    constexpr int kCount = 300000;
+    std::string text = std::string(kClassRegistryMagic) + "\n[Wide]\n";
+    for (int i = 0; i < kCount; ++i)
+        text += "\"V" + std::to_string(i) + "\"=\"" + std::to_string(i) + "\"\n";
+    for (int i = 0; i < kCount; ++i)
+        text += "[Wide\\K" + std::to_string(i) + "]\n";
+    text += "\"v7\"=\"again\"\n";
+    const auto tree = RegistryTree::parse(text);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->value("wide", "v0"), "0");
+    EXPECT_EQ(tree->value("WIDE", "V299999"), "299999");
+    EXPECT_EQ(tree->value("Wide\\k299999", "v7"), "again");
+    EXPECT_EQ(tree->value("Wide", "V300000"), std::nullopt);
+    const std::vector<std::string> keys = tree->subkeys("Wide");
+    ASSERT_EQ(keys.size(), size_t{kCount});
+    EXPECT_EQ(keys.back(), "K299999");
+}
+
+// Removing a value or a key leaves every other one found under its name.
+TEST(RegistryTree, RemovalsKeepTheOthersFound)
+{
+    RegistryTree t;
+    for (const char* name : {"a", "B", "c"}) {
+        ASSERT_TRUE(t.setValue("K", name, name));
+        ASSERT_TRUE(t.createKey(std::string("K\\") + name));
+    }
+    EXPECT_TRUE(t.deleteValue("k", "b"));
+    EXPECT_FALSE(t.deleteValue("k", "b"));
+    EXPECT_EQ(t.value("K", "a"), "a");
+    EXPECT_EQ(t.value("K", "C"), "c");
+    EXPECT_TRUE(t.setValue("K", "b", "new"));
+    EXPECT_EQ(t.value("K", "B"), "new");
+    EXPECT_TRUE(t.deleteTree("K\\A"));
+    EXPECT_EQ(t.subkeys("K"), (std::vector<std::string>{"B", "c"}));
+    EXPECT_TRUE(t.keyExists("k\\C"));
+    EXPECT_TRUE(t.createKey("K\\a"));
+    EXPECT_EQ(t.subkeys("K"), (std::vector<std::string>{"B", "c", "a"}));
+}
+
 TEST(ClassRegistry, UpdatesReachTheFileAndCreationReadsIt)
 {
     const auto dir = std::filesystem::temp_directory_path() / ("plat_com_registry_" + std::to_string(::getpid()));
