@@ -201,6 +201,12 @@ bool TakeCaptureOption(std::vector<std::string>& arguments, CaptureOption& optio
             return false;
         }
         const std::string& value = arguments[++i];
+        // An empty file or handset name is as good as none, and a run
+        // without a picture would wait for a display instead.
+        if (value.empty() && (a == "--capture" || a == "--handset")) {
+            error = a + (a == "--capture" ? " needs a file name" : " needs the name of an installed handset");
+            return false;
+        }
         if (a == "--capture") {
             option.path = value;
             continue;

@@ -103,6 +103,9 @@ TEST(CaptureOptions, TheDesktopOptionsAreTakenOutBeforeTheCommandLine)
         {{"nexasim", "--press", "down"}, false, {}, {}},
         {{"nexasim", "--press", ""}, false, {}, {}},
         {{"nexasim", "--press"}, false, {}, {}},
+        // An empty name would make the run a windowed one that a display must show.
+        {{"nexasim", "--capture", "", "a.html"}, false, {}, {}},
+        {{"nexasim", "--handset", "", "a.html"}, false, {}, {}},
         {{"nexasim", "--help"}, true, {"nexasim"}, {}, true},
         {{"nexasim", "/url:a", "-h"}, true, {"nexasim", "/url:a"}, {}, true},
         {{"nexasim", "--verbose", "a.html"}, true, {"nexasim", "a.html"}, {}, false, true},
