@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "app/shell/bars.h"
+#include "app/shell/command_line.h"
 #include "app/shell/debug_log.h"
 #include "app/shell/main_frame.h"
 #include "app/dialogs/window_dialogs.h"
@@ -193,6 +194,9 @@ bool TakeCaptureOption(std::vector<std::string>& arguments, CaptureOption& optio
                 error = "unknown option " + a;
                 return false;
             }
+            if (i > 0 && plat::ui::CommandLineInfo::IsFlag(a) &&
+                !CSK3CNTCommandLineInfo::IsKnownOption(std::string_view(a).substr(1)))
+                option.unknownSwitches.push_back(a);
             kept.push_back(a);
             continue;
         }

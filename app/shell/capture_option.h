@@ -44,6 +44,9 @@ struct CaptureOption {
     std::vector<std::string> finds;
     bool verbose = false;        // --verbose: the debug output also on the terminal
     bool help = false;           // --help or -h
+    // The handset's own switches ("/name" or "-name") that name no option:
+    // the start ignores them, the user hears of each.
+    std::vector<std::string> unknownSwitches;
     // Not an option: how long past the time-out a run may stay inside one
     // step of the browser (a page whose work never lets the loop come round)
     // before it ends without a picture.

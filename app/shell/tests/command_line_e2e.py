@@ -107,6 +107,7 @@ def failure_cases(program, page, out):
          "nexasim: the browser of handset NX401 (nexasim_0401.dll) cannot start"),
         ("unknown handset", ["--handset", "NX999", page],
          "nexasim: no handset named NX999 is installed; choose one of NX401, "),
+        ("mistyped switch", ["/sise:240:320", page], "nexasim: /sise:240:320 is not an option; it is ignored"),
         ("page over the size limit", [big],
          "nexasim: the page is larger than the handset's page-size limit and was cut there"),
     ]
