@@ -337,12 +337,7 @@ namespace {
 
 RegistryTree ReadFile(const std::string& path, std::string_view magic)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto tree = RegistryTree::parse(text.str(), magic);
+    auto tree = RegistryFileParse(path, magic);
     return tree ? std::move(*tree) : RegistryTree();
 }
 
@@ -407,6 +402,20 @@ private:
 constexpr std::string_view kClassRegistryLock = "nexasim.class-registry";
 
 }  // namespace
+
+std::optional<RegistryTree> RegistryFileParse(const std::string& path, std::string_view magic)
+{
+    // A device or a pipe may never end; a store is a file.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return RegistryTree::parse(text.str(), magic);
+}
 
 RegistryTree RegistryFileRead(const std::string& path, std::string_view magic) { return ReadFile(path, magic); }
 

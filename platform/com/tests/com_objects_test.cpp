@@ -251,6 +251,13 @@ TEST(RegistryTree, RemovalsKeepTheOthersFound)
     EXPECT_EQ(t.subkeys("K"), (std::vector<std::string>{"B", "c", "a"}));
 }
 
+// A file that is no regular file (a device, a pipe) is no store: it reads
+// as a missing one, at once, instead of until the memory gives out.
+TEST(RegistryFile, WhatIsNoRegularFileReadsAsNone)
+{
+    EXPECT_TRUE(RegistryFileRead("/dev/zero", kClassRegistryMagic).subkeys("").empty());
+}
+
 TEST(ClassRegistry, UpdatesReachTheFileAndCreationReadsIt)
 {
     const auto dir = std::filesystem::temp_directory_path() / ("plat_com_registry_" + std::to_string(::getpid()));
