@@ -108,6 +108,8 @@ def failure_cases(program, page, out):
         ("unknown handset", ["--handset", "NX999", page],
          "nexasim: no handset named NX999 is installed; choose one of NX401, "),
         ("mistyped switch", ["/sise:240:320", page], "nexasim: /sise:240:320 is not an option; it is ignored"),
+        # The handset in use (here the newest) shows the page instead.
+        ("skin file that is not there", ["/skin:" + missing, page], "nexasim: box: kernelhost A skin file doesn't exist."),
         ("page over the size limit", [big],
          "nexasim: the page is larger than the handset's page-size limit and was cut there"),
     ]
@@ -171,8 +173,11 @@ def main():
             check(name, proc.returncode == 1 and any(l.startswith(line) for l in lines),
                   "exit %d; want a line %r" % (proc.returncode, line), proc.stderr)
             check(name, all(l.startswith("nexasim: ") for l in lines), "stray output", proc.stderr)
-            if name == "page over the size limit":
+            if name in ("page over the size limit", "skin file that is not there"):
                 check(name, shows_text(out), "what arrived of the page is not drawn in %s" % out, proc.stderr)
+            if name == "skin file that is not there":
+                check(name, "cannot start" not in proc.stderr, "the fall-back handset's browser cannot start",
+                      proc.stderr)
             if name == "refused port":
                 check(name, shows_text(out), "the error page is not drawn in %s" % out, proc.stderr)
                 check(name, "could not be loaded" not in proc.stderr, "a line belies the error page", proc.stderr)
