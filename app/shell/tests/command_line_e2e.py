@@ -148,6 +148,13 @@ def main():
         text = open(log, encoding="utf-8", errors="replace").read() if os.path.isfile(log) else ""
         check("debug log", "Given memory area" in text and "nexasim: NX901 started" in text,
               "the log %s lacks the kernel's and the program's debug lines" % log, text[:2000])
+        # A skin file named on the command line is the handset that starts, and stays so.
+        skin = os.path.join(os.path.dirname(program), "Terminals", "NX702", "specification.dat")
+        proc = run([program, "--capture", out, "/skin:" + skin, page], home)
+        text = open(log, encoding="utf-8", errors="replace").read() if os.path.isfile(log) else ""
+        started = [l for l in text.splitlines() if l.startswith("nexasim: NX") and " started" in l]
+        check("skin file", proc.returncode == 0 and started[-1:] == ["nexasim: NX702 started (nexasim_0702.dll)"],
+              "exit %d; handsets started: %s" % (proc.returncode, started), proc.stderr)
         # A page named from the current folder, as a shell user names it.
         os.remove(out)
         proc = run([program, "--capture", out, os.path.basename(page)], home, cwd=os.path.dirname(page))
