@@ -11,6 +11,7 @@ printed; a capture run never hands over to a copy that runs, while a plain
 second copy says that it did; SIGTERM ends a copy whatever it waits for.
 """
 import os
+import shutil
 import signal
 import socket
 import subprocess
@@ -159,6 +160,13 @@ def main():
         os.remove(out)
         proc = run([program, "--capture", out, os.path.basename(page)], home, cwd=os.path.dirname(page))
         check("relative path", proc.returncode == 0 and shows_text(out), "exit %d" % proc.returncode, proc.stderr)
+        # A file name with the characters that begin a query or a fragment is still that file.
+        odd = os.path.join(home, "q?x#1.html")
+        shutil.copyfile(page, odd)
+        odd_out = out.replace(".png", "-odd-name.png")
+        proc = run([program, "--capture", odd_out, odd], home)
+        check("query mark in a file name", proc.returncode == 0 and shows_text(odd_out), "exit %d" % proc.returncode,
+              proc.stderr)
         # A page whose timer is always due never lets the loop idle: it is still taken once it settles.
         busy = os.path.join(home, "busy.html")
         with open(busy, "w") as f:
