@@ -1,6 +1,7 @@
 // The view's download box and version dialog.
 #include "app/dialogs/progress_dialogs.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "app/dialogs/dialog_controls.h"
@@ -146,7 +147,8 @@ void CDlgCommSpeed::OnStart()
     const std::string rateText = GetItemText(IDC_SPEED_BITRATE);
     char* end = nullptr;
     const long rate = std::strtol(rateText.c_str(), &end, 10);
-    if (url.empty() || rate <= 0 || end == rateText.c_str() || *end != '\0') {
+    // The kernel takes a 32-bit rate: a larger one typed would arrive cut to another number.
+    if (url.empty() || rate <= 0 || rate > INT32_MAX || end == rateText.c_str() || *end != '\0') {
         SetItemText(IDC_SPEED_STATE, LoadResString(ids::kSpeedGiveValues));
         return;
     }
