@@ -338,7 +338,11 @@ bool PressOkOnTerminal(plat::ui::Dialog& dialog)
 
 }  // namespace
 
-void AnswerMessageBoxesOnTerminal() { plat::ui::MessageBoxSetHook(AnswerOnTerminal); }
+void AnswerMessageBoxesOnTerminal()
+{
+    plat::ui::MessageBoxSetHook(AnswerOnTerminal);
+    plat::ui::DialogSetShownHook([](plat::ui::Dialog& dialog) { (void)PressOkOnTerminal(dialog); });
+}
 
 CCaptureRun::CCaptureRun(CaptureOption option) : m_Option(std::move(option))
 {

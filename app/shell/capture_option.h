@@ -60,7 +60,8 @@ struct CaptureOption {
 bool TakeCaptureOption(std::vector<std::string>& arguments, CaptureOption& option, std::string& error);
 
 // Message boxes are answered with their default button while nobody can see
-// them; each box's text goes to standard error as one line.
+// them, and modal dialogs with their OK button; each one's text goes to
+// standard error as one line.
 void AnswerMessageBoxesOnTerminal();
 
 // Whether a box of this style tells of a failure (its warning or stop icon)

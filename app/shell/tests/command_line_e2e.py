@@ -206,6 +206,15 @@ def main():
         stuck = Copy([program, "--handset", "NX401", page], home)
         check("headless box", stuck.wait_for("nexasim: box: "), "no box line", "\n".join(stuck.lines))
         check("headless box", stuck.terminate() is not None, "SIGTERM did not end the copy")
+        # A page's dialog is answered as a box is: the page goes on.
+        asking = os.path.join(home, "asking.html")
+        with open(asking, "w") as f:
+            f.write('<html><body><script>var a = prompt("Your name?", "x");</script>asked</body></html>')
+        stuck = Copy([program, "--verbose", asking], home)
+        check("headless dialog", stuck.wait_for("nexasim: dialog: "), "no dialog line", "\n".join(stuck.lines))
+        check("headless dialog", stuck.wait_for("HTMLPageMaker Done."), "the page never went on",
+              "\n".join(stuck.lines))
+        check("headless dialog", stuck.terminate() == 0, "SIGTERM did not end the copy cleanly")
 
     with tempfile.TemporaryDirectory() as home:
         first = Copy([program, "--verbose", "--handset", "NX901", page], home)
