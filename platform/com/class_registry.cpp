@@ -52,14 +52,7 @@ struct RegistryTree::Key {
     }
     bool removeChild(std::string_view n)
     {
-        const auto it = childAt.find(Folded(n));
-        if (it == childAt.end())
-            return false;
-        children.erase(children.begin() + static_cast<std::ptrdiff_t>(it->second));
-        childAt.clear();
-        for (size_t i = 0; i < children.size(); ++i)
-            childAt.emplace(Folded(children[i]->name), i);
-        return true;
+        return Remove(children, childAt, n, [](const std::unique_ptr<Key>& c) -> const std::string& { return c->name; });
     }
 
     std::string* findValue(std::string_view n)
@@ -78,13 +71,20 @@ struct RegistryTree::Key {
     }
     bool removeValue(std::string_view n)
     {
-        const auto it = valueAt.find(Folded(n));
-        if (it == valueAt.end())
+        return Remove(values, valueAt, n, [](const auto& v) -> const std::string& { return v.first; });
+    }
+
+    // Takes the item of that name out of the list; the positions after it move up.
+    template <typename List, typename NameOf>
+    static bool Remove(List& list, std::unordered_map<std::string, size_t>& at, std::string_view n, NameOf nameOf)
+    {
+        const auto it = at.find(Folded(n));
+        if (it == at.end())
             return false;
-        values.erase(values.begin() + static_cast<std::ptrdiff_t>(it->second));
-        valueAt.clear();
-        for (size_t i = 0; i < values.size(); ++i)
-            valueAt.emplace(Folded(values[i].first), i);
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(it->second));
+        at.clear();
+        for (size_t i = 0; i < list.size(); ++i)
+            at.emplace(Folded(nameOf(list[i])), i);
         return true;
     }
 };
