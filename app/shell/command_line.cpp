@@ -83,9 +83,8 @@ void CSK3CNTCommandLineInfo::ParseOption(std::string_view name, const std::strin
 
 bool CSK3CNTCommandLineInfo::IsKnownOption(std::string_view param)
 {
-    static constexpr const char* kNames[] = {"url",     "skin", "nosplash", "noinstall", "button",
-                                             "abort",   "diserr", "info",   "preview",   "mode",
-                                             "flmode",  "size", "font"};
+    static constexpr const char* kNames[] = {"url",  "skin",    "nosplash", "noinstall", "button", "abort", "diserr",
+                                             "info", "preview", "mode",     "flmode",    "size",   "font"};
     std::string name, value;
     SplitOption(param, name, value);
     for (const char* known : kNames)
