@@ -245,6 +245,11 @@ TEST_F(FrameTest, TheCommunicationSpeedDialogMeasuresAndSwitchesTheSpeed)
     dialog.SendCommand(sk3::IDC_SPEED_OVERLOAD);
     EXPECT_EQ(View().GetOverloadMode(), 1);
     EXPECT_EQ(FakeKernel().Last("SetCommOverloadMode")->args[0].value, 1);
+
+    // The slowest rate there is still measures.
+    dialog.SetItemText(sk3::IDC_SPEED_BITRATE, "1");
+    dialog.SendCommand(sk3::IDC_SPEED_START);
+    EXPECT_EQ(FakeKernel().Last("AdjustCommOverload")->args[1].value, 1);
 }
 
 TEST_F(FrameTest, TheScrollBarsScrollThePageByTheChangeOfTheirPosition)
