@@ -145,23 +145,22 @@ void CDlgCommSpeed::OnStart()
 {
     const std::string url = GetItemText(IDC_SPEED_URL);
     const std::string rateText = GetItemText(IDC_SPEED_BITRATE);
-    char* end = nullptr;
-    const long rate = std::strtol(rateText.c_str(), &end, 10);
-    // The setting and the kernel take 32 bits: a longer number would arrive cut to another rate.
-    if (url.empty() || rate <= 0 || rate > INT32_MAX || end == rateText.c_str() || *end != '\0') {
+    // The kernel takes a 32-bit rate: a larger one typed would arrive cut to another number.
+    int32_t rate = 0;
+    if (url.empty() || !dlg::ParseNumber(rateText, 1, INT32_MAX, rate)) {
         SetItemText(IDC_SPEED_STATE, LoadResString(ids::kSpeedGiveValues));
         return;
     }
     if (CSK3CNTSettings* settings = GetSettings()) {
         settings->SetOverloadAddress(url);
-        settings->SetBitRate(static_cast<int32_t>(rate));
+        settings->SetBitRate(rate);
     }
     // The end may be told before the start returns (OnAdjustEnd): the
     // dialog measures from before it asks.
     m_bAdjusting = true;
     SetItemText(IDC_SPEED_STATE, LoadResString(ids::kSpeedMeasuring));
     UpdateButtons();
-    if (!m_pView || !m_pView->StartCommOverloadAdjust(url, static_cast<int>(rate))) {
+    if (!m_pView || !m_pView->StartCommOverloadAdjust(url, rate)) {
         m_bAdjusting = false;
         SetItemText(IDC_SPEED_STATE, LoadResString(ids::kSpeedNotStarted));
         UpdateButtons();

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "app/shell/bars.h"
+#include "app/shell/command_line.h"
 #include "app/shell/debug_log.h"
 #include "app/shell/main_frame.h"
 #include "app/dialogs/window_dialogs.h"
@@ -193,6 +194,9 @@ bool TakeCaptureOption(std::vector<std::string>& arguments, CaptureOption& optio
                 error = "unknown option " + a;
                 return false;
             }
+            if (i > 0 && plat::ui::CommandLineInfo::IsFlag(a) &&
+                !CSK3CNTCommandLineInfo::IsKnownOption(std::string_view(a).substr(1)))
+                option.unknownSwitches.push_back(a);
             kept.push_back(a);
             continue;
         }
@@ -201,6 +205,12 @@ bool TakeCaptureOption(std::vector<std::string>& arguments, CaptureOption& optio
             return false;
         }
         const std::string& value = arguments[++i];
+        // An empty file or handset name is as good as none, and a run
+        // without a picture would wait for a display instead.
+        if (value.empty() && (a == "--capture" || a == "--handset")) {
+            error = a + (a == "--capture" ? " needs a file name" : " needs the name of an installed handset");
+            return false;
+        }
         if (a == "--capture") {
             option.path = value;
             continue;
@@ -328,7 +338,11 @@ bool PressOkOnTerminal(plat::ui::Dialog& dialog)
 
 }  // namespace
 
-void AnswerMessageBoxesOnTerminal() { plat::ui::MessageBoxSetHook(AnswerOnTerminal); }
+void AnswerMessageBoxesOnTerminal()
+{
+    plat::ui::MessageBoxSetHook(AnswerOnTerminal);
+    plat::ui::DialogSetShownHook([](plat::ui::Dialog& dialog) { (void)PressOkOnTerminal(dialog); });
+}
 
 CCaptureRun::CCaptureRun(CaptureOption option) : m_Option(std::move(option))
 {

@@ -44,6 +44,9 @@ struct CaptureOption {
     std::vector<std::string> finds;
     bool verbose = false;        // --verbose: the debug output also on the terminal
     bool help = false;           // --help or -h
+    // The handset's own switches ("/name" or "-name") that name no option:
+    // the start ignores them, the user hears of each.
+    std::vector<std::string> unknownSwitches;
     // Not an option: how long past the time-out a run may stay inside one
     // step of the browser (a page whose work never lets the loop come round)
     // before it ends without a picture.
@@ -57,7 +60,8 @@ struct CaptureOption {
 bool TakeCaptureOption(std::vector<std::string>& arguments, CaptureOption& option, std::string& error);
 
 // Message boxes are answered with their default button while nobody can see
-// them; each box's text goes to standard error as one line.
+// them, and modal dialogs with their OK button; each one's text goes to
+// standard error as one line.
 void AnswerMessageBoxesOnTerminal();
 
 // Whether a box of this style tells of a failure (its warning or stop icon)

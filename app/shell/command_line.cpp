@@ -81,6 +81,18 @@ void CSK3CNTCommandLineInfo::ParseOption(std::string_view name, const std::strin
     }
 }
 
+bool CSK3CNTCommandLineInfo::IsKnownOption(std::string_view param)
+{
+    static constexpr const char* kNames[] = {"url",  "skin",    "nosplash", "noinstall", "button", "abort", "diserr",
+                                             "info", "preview", "mode",     "flmode",    "size",   "font"};
+    std::string name, value;
+    SplitOption(param, name, value);
+    for (const char* known : kNames)
+        if (Is(name, known))
+            return true;
+    return false;
+}
+
 void CSK3CNTCommandLineInfo::ParseSize(const std::string& value)
 {
     const size_t colon = value.find(':');

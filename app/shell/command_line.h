@@ -37,6 +37,9 @@ protected:
 class CSK3CNTCommandLineInfo : public CSK3StdCommandLineInfo {
 public:
     void ParseOption(std::string_view name, const std::string& value) override;
+    // Whether a flag argument (without its "/" or "-") names one of the
+    // options of either layer; any other is ignored by the parse.
+    static bool IsKnownOption(std::string_view param);
 
     int32_t preview = 0;
     int32_t simulationMode = 0;

@@ -80,7 +80,12 @@ class CNexaSimApp : public sk3::CSK3CNTApp {
 public:
     explicit CNexaSimApp(const sk3::CaptureOption& capture) : handset_(capture.handset)
     {
+        for (const std::string& ignored : capture.unknownSwitches)
+            std::fprintf(stderr, "nexasim: %s is not an option; it is ignored (nexasim --help lists the options)\n",
+                         ignored.c_str());
         if (!capture.path.empty()) {
+            // The picture would not be of the start that was asked for.
+            failed_ = !capture.unknownSwitches.empty();
             capture_ = std::make_unique<sk3::CCaptureRun>(capture);
             // A picture is of this copy's own window, whatever else runs.
             singleInstance = false;

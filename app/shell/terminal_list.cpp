@@ -484,6 +484,7 @@ bool CSK3StdTerminalList::CheckLocation(std::string& location)
     if (!drive && !rooted && location.compare(0, 2, "\\\\") != 0)
         return false;
     // Byte by byte: single-byte "%", "#" and "'" are escaped; double-byte characters pass whole.
+    // A file name here may also hold "?", which would begin a query.
     const std::string path = (rooted ? "file://" : "file:///") + location;
     std::string out;
     for (size_t i = 0; i < path.size(); ++i) {
@@ -496,6 +497,7 @@ bool CSK3StdTerminalList::CheckLocation(std::string& location)
         case '%': out += "%25"; break;
         case '#': out += "%23"; break;
         case '\'': out += "%27"; break;
+        case '?': out += "%3F"; break;
         default: out += path[i]; break;
         }
     }

@@ -855,7 +855,12 @@ void CSK3StdView::SetUpSkin(const std::string& url)
     // Without a handset of the user's own, the newest generation's, whose browser starts.
     if (name.empty())
         name = m_TerminalList.GetNewestTerminalName();
-    const bool applied = m_strSkinFile.empty() ? SelectTerminal(name, url, firstRun) : OpenSkinFile(m_strSkinFile, url);
+    bool applied = m_strSkinFile.empty() ? SelectTerminal(name, url, firstRun) : OpenSkinFile(m_strSkinFile, url);
+    // A skin file that cannot be read (its box has said so) leaves the
+    // handset in use, not whichever the list holds first, whose browser may
+    // not start.
+    if (!applied && !m_strSkinFile.empty())
+        applied = SelectTerminal(name, url, firstRun);
     if (CSK3StdMainFrame* frame = GetMainFrame())
         frame->GetToolBar().FillTerminalBox();
     SetTimer(1, kPollPeriod);

@@ -15,7 +15,6 @@
 #include <sys/stat.h>
 
 #include "platform/com/class_registry.h"
-#include "platform/sys/files.h"
 #include "platform/sys/path.h"
 
 namespace {
@@ -203,16 +202,16 @@ int32_t ProfStore_OpenFile(const char* path)
     store->path = *native;
     store->magic = kFileMagic;
     std::error_code ec;
-    if (std::filesystem::is_directory(store->path, ec))
+    const auto status = std::filesystem::status(store->path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
         return 0;
-    if (std::filesystem::exists(store->path, ec) && std::filesystem::file_size(store->path, ec) > 0) {
+    if (std::filesystem::exists(status) && std::filesystem::file_size(store->path, ec) > 0) {
         // A file that exists must be one of ours; anything else is not a
         // settings file. The tree read to tell is the one kept, stamped as
         // the file was before the read, so that a change while it is read
         // shows as a change at the next look.
         const auto stamp = StampOf(store->path);
-        const auto text = plat::ReadWholeFile(path);
-        auto tree = text ? plat::RegistryTree::parse(*text, kFileMagic) : std::nullopt;
+        auto tree = plat::RegistryFileParse(store->path, kFileMagic);
         if (!tree)
             return 0;
         store->tree = std::move(*tree);

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <unordered_map>
 #include <utility>
 
 namespace plat {
@@ -24,21 +25,67 @@ struct RegistryTree::Key {
     std::string name;
     std::vector<std::pair<std::string, std::string>> values;
     std::vector<std::unique_ptr<Key>> children;
+    // Positions in the lists by folded name: a file of many keys or values
+    // is read in time linear in its size.
+    std::unordered_map<std::string, size_t> valueAt, childAt;
+
+    static std::string Folded(std::string_view n)
+    {
+        std::string out(n);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
 
     Key* child(std::string_view n) const
     {
-        for (const auto& c : children)
-            if (SameName(c->name, n))
-                return c.get();
-        return nullptr;
+        const auto it = childAt.find(Folded(n));
+        return it == childAt.end() ? nullptr : children[it->second].get();
+    }
+    Key* addChild(std::string_view n)
+    {
+        childAt.emplace(Folded(n), children.size());
+        children.push_back(std::make_unique<Key>());
+        children.back()->name = std::string(n);
+        return children.back().get();
+    }
+    bool removeChild(std::string_view n)
+    {
+        return Remove(children, childAt, n, [](const std::unique_ptr<Key>& c) -> const std::string& { return c->name; });
     }
 
-    static bool SameName(std::string_view a, std::string_view b)
+    std::string* findValue(std::string_view n)
     {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                   auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-                   return lower(x) == lower(y);
-               });
+        const auto it = valueAt.find(Folded(n));
+        return it == valueAt.end() ? nullptr : &values[it->second].second;
+    }
+    void setValue(std::string_view n, std::string_view v)
+    {
+        if (std::string* there = findValue(n)) {
+            *there = std::string(v);
+            return;
+        }
+        valueAt.emplace(Folded(n), values.size());
+        values.emplace_back(std::string(n), std::string(v));
+    }
+    bool removeValue(std::string_view n)
+    {
+        return Remove(values, valueAt, n, [](const auto& v) -> const std::string& { return v.first; });
+    }
+
+    // Takes the item of that name out of the list; the positions after it move up.
+    template <typename List, typename NameOf>
+    static bool Remove(List& list, std::unordered_map<std::string, size_t>& at, std::string_view n, NameOf nameOf)
+    {
+        const auto it = at.find(Folded(n));
+        if (it == at.end())
+            return false;
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(it->second));
+        at.clear();
+        for (size_t i = 0; i < list.size(); ++i)
+            at.emplace(Folded(nameOf(list[i])), i);
+        return true;
     }
 };
 
@@ -136,17 +183,12 @@ RegistryTree& RegistryTree::operator=(RegistryTree&&) noexcept = default;
 bool RegistryTree::createKey(std::string_view path)
 {
     const auto parts = SplitPath(path);
-    if (parts.empty())
+    if (parts.empty() || parts.size() > kRegistryKeyDepthLimit)
         return false;
     Key* k = root_.get();
     for (auto part : parts) {
         Key* next = k->child(part);
-        if (!next) {
-            k->children.push_back(std::make_unique<Key>());
-            next = k->children.back().get();
-            next->name = std::string(part);
-        }
-        k = next;
+        k = next ? next : k->addChild(part);
     }
     return true;
 }
@@ -182,51 +224,28 @@ bool RegistryTree::deleteTree(std::string_view path)
         if (!parent)
             return false;
     }
-    auto& list = parent->children;
-    const auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return Key::SameName(c->name, last); });
-    if (it == list.end())
-        return false;
-    list.erase(it);
-    return true;
+    return parent->removeChild(last);
 }
 
 bool RegistryTree::setValue(std::string_view path, std::string_view name, std::string_view value)
 {
     if (!createKey(path))
         return false;
-    Key* k = Find(root_.get(), path);
-    for (auto& [n, v] : k->values) {
-        if (Key::SameName(n, name)) {
-            v = std::string(value);
-            return true;
-        }
-    }
-    k->values.emplace_back(std::string(name), std::string(value));
+    Find(root_.get(), path)->setValue(name, value);
     return true;
 }
 
 std::optional<std::string> RegistryTree::value(std::string_view path, std::string_view name) const
 {
-    const Key* k = Find(root_.get(), path);
-    if (!k)
-        return std::nullopt;
-    for (const auto& [n, v] : k->values)
-        if (Key::SameName(n, name))
-            return v;
-    return std::nullopt;
+    Key* k = Find(root_.get(), path);
+    const std::string* v = k ? k->findValue(name) : nullptr;
+    return v ? std::optional<std::string>(*v) : std::nullopt;
 }
 
 bool RegistryTree::deleteValue(std::string_view path, std::string_view name)
 {
     Key* k = Find(root_.get(), path);
-    if (!k)
-        return false;
-    auto& list = k->values;
-    const auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return Key::SameName(p.first, name); });
-    if (it == list.end())
-        return false;
-    list.erase(it);
-    return true;
+    return k && k->removeValue(name);
 }
 
 std::vector<std::string> RegistryTree::subkeys(std::string_view path) const
@@ -320,18 +339,31 @@ void SetClassRegistryPath(std::string path)
 
 namespace {
 
+// The bytes of a store; false for one that is missing or unreadable, or that
+// is no regular file (a device or a pipe may never end; a store is a file).
+bool ReadStoreText(const std::string& path, std::string* out)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    *out = text.str();
+    return true;
+}
+
 // `damaged` tells a file that is there but cannot be read from one that is
 // missing or empty: both read as an empty tree.
 RegistryTree ReadFile(const std::string& path, std::string_view magic, bool* damaged = nullptr)
 {
     if (damaged)
         *damaged = false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string content;
+    if (!ReadStoreText(path, &content))
         return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string content = text.str();
     auto tree = RegistryTree::parse(content, magic);
     if (!tree && damaged)
         *damaged = !content.empty();
@@ -399,6 +431,14 @@ private:
 constexpr std::string_view kClassRegistryLock = "nexasim.class-registry";
 
 }  // namespace
+
+std::optional<RegistryTree> RegistryFileParse(const std::string& path, std::string_view magic)
+{
+    std::string content;
+    if (!ReadStoreText(path, &content))
+        return std::nullopt;
+    return RegistryTree::parse(content, magic);
+}
 
 RegistryTree RegistryFileRead(const std::string& path, std::string_view magic) { return ReadFile(path, magic); }
 

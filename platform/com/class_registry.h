@@ -21,6 +21,10 @@
 namespace plat {
 
 inline constexpr std::string_view kClassRegistryMagic = "NEXASIM CLASS REGISTRY 1";
+// The deepest a key may lie, as the system registry allows: each key of a
+// file's path is written with its whole path, so the file grows with the
+// square of the depth.
+inline constexpr size_t kRegistryKeyDepthLimit = 512;
 
 // A tree of keys in memory.
 class RegistryTree {
@@ -62,6 +66,8 @@ private:
 // atomically; a malformed file is first renamed to its name with ".damaged"
 // added. False when the file could not be written (or `change` declined).
 [[nodiscard]] RegistryTree RegistryFileRead(const std::string& path, std::string_view magic);
+// The tree of the file, or nothing when it is missing, no regular file or malformed.
+[[nodiscard]] std::optional<RegistryTree> RegistryFileParse(const std::string& path, std::string_view magic);
 bool RegistryFileUpdate(const std::string& path, std::string_view magic, std::string_view lockName,
                         const std::function<bool(RegistryTree&)>& change);
 

@@ -26,6 +26,9 @@ namespace plat::detail {
 
 namespace {
 
+// The most wheel notches a message's 16-bit delta holds (120 a notch).
+constexpr int32_t kWheelNotchesHeld = 32767 / 120;
+
 // Virtual keys of the system for SDL's key symbols.
 struct KeyRow {
     SDL_Keycode sym;
@@ -410,7 +413,11 @@ private:
         case SDL_MOUSEWHEEL: {
             int x = 0, y = 0;
             SDL_GetMouseState(&x, &y);
-            const int32_t delta = (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y) * 120;
+            // The message carries a 16-bit delta: many notches at once are
+            // cut to the most it holds rather than wrapped to the other way.
+            const int32_t notches = std::clamp(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y,
+                                               -kWheelNotchesHeld, kWheelNotchesHeld);
+            const int32_t delta = notches * 120;
             mouse(e.wheel.windowID, x, y, msg::MouseWheel, static_cast<WParam>(static_cast<uint16_t>(delta)) << 16);
             return;
         }

@@ -11,6 +11,7 @@ printed; a capture run never hands over to a copy that runs, while a plain
 second copy says that it did; SIGTERM ends a copy whatever it waits for.
 """
 import os
+import shutil
 import signal
 import socket
 import subprocess
@@ -107,6 +108,9 @@ def failure_cases(program, page, out):
          "nexasim: the browser of handset NX401 (nexasim_0401.dll) cannot start"),
         ("unknown handset", ["--handset", "NX999", page],
          "nexasim: no handset named NX999 is installed; choose one of NX401, "),
+        ("mistyped switch", ["/sise:240:320", page], "nexasim: /sise:240:320 is not an option; it is ignored"),
+        # The handset in use (here the newest) shows the page instead.
+        ("skin file that is not there", ["/skin:" + missing, page], "nexasim: box: kernelhost A skin file doesn't exist."),
         ("page over the size limit", [big],
          "nexasim: the page is larger than the handset's page-size limit and was cut there"),
     ]
@@ -145,10 +149,24 @@ def main():
         text = open(log, encoding="utf-8", errors="replace").read() if os.path.isfile(log) else ""
         check("debug log", "Given memory area" in text and "nexasim: NX901 started" in text,
               "the log %s lacks the kernel's and the program's debug lines" % log, text[:2000])
+        # A skin file named on the command line is the handset that starts, and stays so.
+        skin = os.path.join(os.path.dirname(program), "Terminals", "NX702", "specification.dat")
+        proc = run([program, "--capture", out, "/skin:" + skin, page], home)
+        text = open(log, encoding="utf-8", errors="replace").read() if os.path.isfile(log) else ""
+        started = [l for l in text.splitlines() if l.startswith("nexasim: NX") and " started" in l]
+        check("skin file", proc.returncode == 0 and started[-1:] == ["nexasim: NX702 started (nexasim_0702.dll)"],
+              "exit %d; handsets started: %s" % (proc.returncode, started), proc.stderr)
         # A page named from the current folder, as a shell user names it.
         os.remove(out)
         proc = run([program, "--capture", out, os.path.basename(page)], home, cwd=os.path.dirname(page))
         check("relative path", proc.returncode == 0 and shows_text(out), "exit %d" % proc.returncode, proc.stderr)
+        # A file name with the characters that begin a query or a fragment is still that file.
+        odd = os.path.join(home, "q?x#1.html")
+        shutil.copyfile(page, odd)
+        odd_out = out.replace(".png", "-odd-name.png")
+        proc = run([program, "--capture", odd_out, odd], home)
+        check("query mark in a file name", proc.returncode == 0 and shows_text(odd_out), "exit %d" % proc.returncode,
+              proc.stderr)
         # A page whose timer is always due never lets the loop idle: it is still taken once it settles.
         busy = os.path.join(home, "busy.html")
         with open(busy, "w") as f:
@@ -170,8 +188,11 @@ def main():
             check(name, proc.returncode == 1 and any(l.startswith(line) for l in lines),
                   "exit %d; want a line %r" % (proc.returncode, line), proc.stderr)
             check(name, all(l.startswith("nexasim: ") for l in lines), "stray output", proc.stderr)
-            if name == "page over the size limit":
+            if name in ("page over the size limit", "skin file that is not there"):
                 check(name, shows_text(out), "what arrived of the page is not drawn in %s" % out, proc.stderr)
+            if name == "skin file that is not there":
+                check(name, "cannot start" not in proc.stderr, "the fall-back handset's browser cannot start",
+                      proc.stderr)
             if name == "refused port":
                 check(name, shows_text(out), "the error page is not drawn in %s" % out, proc.stderr)
                 check(name, "could not be loaded" not in proc.stderr, "a line belies the error page", proc.stderr)
@@ -185,6 +206,15 @@ def main():
         stuck = Copy([program, "--handset", "NX401", page], home)
         check("headless box", stuck.wait_for("nexasim: box: "), "no box line", "\n".join(stuck.lines))
         check("headless box", stuck.terminate() is not None, "SIGTERM did not end the copy")
+        # A page's dialog is answered as a box is: the page goes on.
+        asking = os.path.join(home, "asking.html")
+        with open(asking, "w") as f:
+            f.write('<html><body><script>var a = prompt("Your name?", "x");</script>asked</body></html>')
+        stuck = Copy([program, "--verbose", asking], home)
+        check("headless dialog", stuck.wait_for("nexasim: dialog: "), "no dialog line", "\n".join(stuck.lines))
+        check("headless dialog", stuck.wait_for("HTMLPageMaker Done."), "the page never went on",
+              "\n".join(stuck.lines))
+        check("headless dialog", stuck.terminate() == 0, "SIGTERM did not end the copy cleanly")
 
     with tempfile.TemporaryDirectory() as home:
         first = Copy([program, "--verbose", "--handset", "NX901", page], home)

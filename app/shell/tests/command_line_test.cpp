@@ -103,6 +103,9 @@ TEST(CaptureOptions, TheDesktopOptionsAreTakenOutBeforeTheCommandLine)
         {{"nexasim", "--press", "down"}, false, {}, {}},
         {{"nexasim", "--press", ""}, false, {}, {}},
         {{"nexasim", "--press"}, false, {}, {}},
+        // An empty name would make the run a windowed one that a display must show.
+        {{"nexasim", "--capture", "", "a.html"}, false, {}, {}},
+        {{"nexasim", "--handset", "", "a.html"}, false, {}, {}},
         {{"nexasim", "--help"}, true, {"nexasim"}, {}, true},
         {{"nexasim", "/url:a", "-h"}, true, {"nexasim", "/url:a"}, {}, true},
         {{"nexasim", "--verbose", "a.html"}, true, {"nexasim", "a.html"}, {}, false, true},
@@ -127,6 +130,30 @@ TEST(CaptureOptions, TheDesktopOptionsAreTakenOutBeforeTheCommandLine)
         EXPECT_EQ(option.help, row.help) << name;
         EXPECT_EQ(option.verbose, row.verbose) << name;
         EXPECT_EQ(option.pointer, row.pointer) << name;
+    }
+}
+
+// A mistyped switch of the handset is kept for the parse, which ignores it,
+// and named so that the user hears of it.
+TEST(CaptureOptions, SwitchesThatNameNoOptionAreNamed)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<std::string> unknown;
+    } rows[] = {
+        {{"nexasim", "/sise:240:320", "/SIZE:240:320", "-Mode:3", "/url:a"}, {"/sise:240:320"}},
+        {{"nexasim", "-x", "/nosplash", "-noinstall", "/abort:0", "/font:S", "/flmode:1"}, {"-x"}},
+        {{"nexasim", "/work/a.html", "/a.html", "/skin:/s/k", "-verbose"}, {"-verbose"}},
+        {{"nexasim", "/:url:a", "/url", "/preview", "/info", "/button", "/diserr"}, {}},
+        {{"/usr/bin/nexasim", "page.html"}, {}},
+    };
+    for (const auto& row : rows) {
+        std::vector<std::string> arguments = row.arguments;
+        sk3::CaptureOption option;
+        std::string error;
+        ASSERT_TRUE(sk3::TakeCaptureOption(arguments, option, error)) << row.arguments[1];
+        EXPECT_EQ(arguments, row.arguments) << row.arguments[1];
+        EXPECT_EQ(option.unknownSwitches, row.unknown) << row.arguments[1];
     }
 }
 

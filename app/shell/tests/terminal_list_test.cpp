@@ -324,6 +324,8 @@ TEST_F(TerminalListTest, LocationsTheHandsetAccepts)
         {"C:\\it's\\\x83\x5C.htm", true, "file:///C:\\it%27s\\\x83\x5C.htm"},
         {"pages\\a.html", false, "pages\\a.html"},
         {"/pages/a#1.html", true, "file:///pages/a%231.html"},
+        // This system's file names may hold a question mark, which would begin a query.
+        {"/pages/q?x.html", true, "file:///pages/q%3Fx.html"},
         {"a.url\\b", false, "a.url\\b"},
         {SystemPath("links/short.url"), true, "http://short/"},
         {SystemPath("links/base.URL"), true, "http://base/"},

@@ -217,12 +217,14 @@ TEST_F(FrameTest, TheCommunicationSpeedDialogMeasuresAndSwitchesTheSpeed)
     ASSERT_TRUE(dialog.Create(&View(), false));
     EXPECT_EQ(dialog.GetItemText(sk3::IDC_SPEED_BITRATE), std::to_string(Settings().GetBitRate()));
 
-    // A bit rate that is no number starts nothing.
+    // A bit rate that is no number, or none the kernel takes, starts nothing.
     dialog.SetItemText(sk3::IDC_SPEED_URL, "http://example.test/big.html");
-    dialog.SetItemText(sk3::IDC_SPEED_BITRATE, "fast");
-    dialog.SendCommand(sk3::IDC_SPEED_START);
-    EXPECT_EQ(FirstCall("AdjustCommOverload"), -1);
-    EXPECT_FALSE(dialog.IsAdjusting());
+    for (const char* rate : {"fast", "0", "-5", "2147483648", "4294967295", "99999999999"}) {
+        dialog.SetItemText(sk3::IDC_SPEED_BITRATE, rate);
+        dialog.SendCommand(sk3::IDC_SPEED_START);
+        EXPECT_EQ(FirstCall("AdjustCommOverload"), -1) << rate;
+        EXPECT_FALSE(dialog.IsAdjusting()) << rate;
+    }
 
     dialog.SetItemText(sk3::IDC_SPEED_BITRATE, "9600");
     dialog.SendCommand(sk3::IDC_SPEED_START);
@@ -243,6 +245,11 @@ TEST_F(FrameTest, TheCommunicationSpeedDialogMeasuresAndSwitchesTheSpeed)
     dialog.SendCommand(sk3::IDC_SPEED_OVERLOAD);
     EXPECT_EQ(View().GetOverloadMode(), 1);
     EXPECT_EQ(FakeKernel().Last("SetCommOverloadMode")->args[0].value, 1);
+
+    // The slowest rate there is still measures.
+    dialog.SetItemText(sk3::IDC_SPEED_BITRATE, "1");
+    dialog.SendCommand(sk3::IDC_SPEED_START);
+    EXPECT_EQ(FakeKernel().Last("AdjustCommOverload")->args[1].value, 1);
 }
 
 // A rate the settings' 32 bits cannot hold is refused as any other bad one,

@@ -136,6 +136,8 @@ TEST_F(ProfStoreTest, RefusesWhatIsNotAStore)
     ASSERT_TRUE(plat::WriteWholeFile(file_, "[Skin]\nVersion=2\n"));
     EXPECT_EQ(ProfStore_OpenFile(file_.c_str()), 0);
     EXPECT_EQ(ProfStore_OpenFile(plat::SystemPathFromNative(native_)->c_str()), 0) << "a folder";
+    // A device never ends: it was read until the memory gave out.
+    EXPECT_EQ(ProfStore_OpenFile(plat::SystemPathFromNative("/dev/zero")->c_str()), 0) << "a device";
     EXPECT_EQ(ProfStore_ByOrdinal(44), reinterpret_cast<void*>(&ProfStore_ReadText));
     EXPECT_EQ(ProfStore_ByOrdinal(20), nullptr);
 }

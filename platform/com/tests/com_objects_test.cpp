@@ -186,6 +186,80 @@ TEST(RegistryTree, KeysAndValuesIgnoreCaseAndSurviveTheFileForm)
     EXPECT_FALSE(RegistryTree::parse("NEXASIM CLASS REGISTRY 1\n[a]\n\"x\"=\"unterminated\n"));
 }
 
+// A key file may come with a downloaded skin: a key nested without end
+// must neither exhaust the stack when the tree goes nor make a file that
+// grows with the square of its depth when it is written back.
+TEST(RegistryTree, KeysNestedBeyondTheDepthLimitAreRefused)
+{
+    const auto path = [](size_t depth) {
+        std::string p = "k";
+        for (size_t i = 1; i < depth; ++i)
+            p += "\\k";
+        return p;
+    };
+    RegistryTree t;
+    EXPECT_TRUE(t.setValue(path(kRegistryKeyDepthLimit), "v", "deepest"));
+    EXPECT_FALSE(t.createKey(path(kRegistryKeyDepthLimit + 1)));
+    EXPECT_FALSE(t.setValue(path(kRegistryKeyDepthLimit + 1), "v", "x"));
+    const auto back = RegistryTree::parse(t.serialize());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->value(path(kRegistryKeyDepthLimit), "v"), "deepest");
+
+    const std::string header = std::string(kClassRegistryMagic) + "\n[";
+    EXPECT_FALSE(RegistryTree::parse(header + path(kRegistryKeyDepthLimit + 1) + "]\n"));
+    EXPECT_FALSE(RegistryTree::parse(header + path(300000) + "]\n\"v\"=\"x\"\n"));
+}
+
+// Names are found by their folded spelling, not by a walk of their
+// siblings: a file of a few megabytes was read in minutes before.
+TEST(RegistryTree, AFileOfManyKeysAndValuesIsReadWhole)
+{
+    constexpr int kCount = 300000;
+    std::string text = std::string(kClassRegistryMagic) + "\n[Wide]\n";
+    for (int i = 0; i < kCount; ++i)
+        text += "\"V" + std::to_string(i) + "\"=\"" + std::to_string(i) + "\"\n";
+    for (int i = 0; i < kCount; ++i)
+        text += "[Wide\\K" + std::to_string(i) + "]\n";
+    text += "\"v7\"=\"again\"\n";
+    const auto tree = RegistryTree::parse(text);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->value("wide", "v0"), "0");
+    EXPECT_EQ(tree->value("WIDE", "V299999"), "299999");
+    EXPECT_EQ(tree->value("Wide\\k299999", "v7"), "again");
+    EXPECT_EQ(tree->value("Wide", "V300000"), std::nullopt);
+    const std::vector<std::string> keys = tree->subkeys("Wide");
+    ASSERT_EQ(keys.size(), size_t{kCount});
+    EXPECT_EQ(keys.back(), "K299999");
+}
+
+// Removing a value or a key leaves every other one found under its name.
+TEST(RegistryTree, RemovalsKeepTheOthersFound)
+{
+    RegistryTree t;
+    for (const char* name : {"a", "B", "c"}) {
+        ASSERT_TRUE(t.setValue("K", name, name));
+        ASSERT_TRUE(t.createKey(std::string("K\\") + name));
+    }
+    EXPECT_TRUE(t.deleteValue("k", "b"));
+    EXPECT_FALSE(t.deleteValue("k", "b"));
+    EXPECT_EQ(t.value("K", "a"), "a");
+    EXPECT_EQ(t.value("K", "C"), "c");
+    EXPECT_TRUE(t.setValue("K", "b", "new"));
+    EXPECT_EQ(t.value("K", "B"), "new");
+    EXPECT_TRUE(t.deleteTree("K\\A"));
+    EXPECT_EQ(t.subkeys("K"), (std::vector<std::string>{"B", "c"}));
+    EXPECT_TRUE(t.keyExists("k\\C"));
+    EXPECT_TRUE(t.createKey("K\\a"));
+    EXPECT_EQ(t.subkeys("K"), (std::vector<std::string>{"B", "c", "a"}));
+}
+
+// A file that is no regular file (a device, a pipe) is no store: it reads
+// as a missing one, at once, instead of until the memory gives out.
+TEST(RegistryFile, WhatIsNoRegularFileReadsAsNone)
+{
+    EXPECT_TRUE(RegistryFileRead("/dev/zero", kClassRegistryMagic).subkeys("").empty());
+}
+
 TEST(ClassRegistry, UpdatesReachTheFileAndCreationReadsIt)
 {
     const auto dir = std::filesystem::temp_directory_path() / ("plat_com_registry_" + std::to_string(::getpid()));

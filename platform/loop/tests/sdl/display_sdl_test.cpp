@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -187,6 +188,26 @@ TEST_F(SdlDisplayTest, KeysTextAndWheelGoToTheFocus)
     EXPECT_EQ(wheels[0].window, child_);
     EXPECT_EQ(wheels[1].window, top_);
     EXPECT_EQ(plat::HighWord(wheels[0].wParam), -120);
+}
+
+// A fast wheel reports many notches at once: their sum must keep its sign
+// in the message's 16-bit word, not wrap to the other direction.
+TEST_F(SdlDisplayTest, AWheelOfManyNotchesAtOnceKeepsItsDirection)
+{
+    plat::WindowFocusSet(child_);
+    for (const int notches : {300, -300, 273, -274}) {
+        Log().clear();
+        SDL_Event wheel{};
+        wheel.type = SDL_MOUSEWHEEL;
+        wheel.wheel.windowID = SDL_GetWindowID(sdl_);
+        wheel.wheel.y = notches;
+        Push(wheel);
+        const auto wheels = Of(plat::msg::MouseWheel);
+        ASSERT_FALSE(wheels.empty()) << notches;
+        const int delta = plat::HighWord(wheels[0].wParam);
+        EXPECT_EQ(delta > 0, notches > 0) << notches;
+        EXPECT_GE(std::abs(delta), 120 * 273) << notches;
+    }
 }
 
 TEST_F(SdlDisplayTest, F10IsASystemKeyThatAsksTheTopLevelWindowForItsMenu)
