@@ -502,6 +502,7 @@ protected:
     ButtonState m_Button;
     bool m_bOverButton = false;
     bool m_bInKeyDown = false;
+    bool m_bInButtonAction = false;
     bool m_bSSLLogStarted = false;
     std::string m_strCtrlLetters;
     plat::ui::StringList m_TypedURLs;

@@ -81,6 +81,32 @@ TEST_F(InputTest, ACommandActionRunsTheCommandAndSendsItsCode)
     EXPECT_EQ(SentKeys(), (std::vector<int>{100004}));
 }
 
+TEST_F(InputTest, AHeldButtonWhoseCommandOpensADialogDoesNotActAgainUnderIt)
+{
+    // A repeating button that opens the history: the button timer keeps
+    // ticking in the dialog's loop, and the release may come there too.
+    const auto at = Button(15, -2);
+    sk3::CSK3StdSkin* skin = View().GetTerminalList().GetCurrentSkin();
+    for (int32_t i = 0; i < skin->GetButtonCount(); ++i)
+        if (skin->Buttons()[i].action == 15)
+            skin->Buttons()[i].action = 100009;
+    int shown = 0;
+    (void)plat::ui::DialogSetShownHook([&](plat::ui::Dialog& dialog) {
+        if (++shown < 5)
+            for (int t = 0; t < 3; ++t)
+                View().OnSkinButtonTick(50);
+        dialog.EndDialog(plat::ui::IDCANCEL);
+    });
+    ASSERT_TRUE(View().OnSkinButtonDown(at.x, at.y));
+    for (int t = 50; t <= 500; t += 50)
+        View().OnSkinButtonTick(50);
+    EXPECT_EQ(shown, 1);  // at the first repeat, and only there
+    View().OnSkinButtonUp();
+    (void)plat::ui::DialogSetShownHook(nullptr);
+    EXPECT_EQ(shown, 2);  // one more on release
+    EXPECT_EQ(View().GetButtonState().state, 0);
+}
+
 TEST_F(InputTest, DesktopKeysMapToHandsetKeys)
 {
     const struct {
