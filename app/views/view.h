@@ -11,6 +11,7 @@
 // that exists; the application keeps a pointer to it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -135,7 +136,13 @@ public:
     {
         return IsBrowserActive() && IsBrowserRunning() && !m_bCapturing && m_bInputEnabled;
     }
-    virtual void SetModalState(bool modal) { m_bInputEnabled = !modal; }
+    // Boxes for the kernel nest (the kernel may report more while one is
+    // up): the keys come back with the last one closed.
+    virtual void SetModalState(bool modal)
+    {
+        m_nModalDepth = modal ? m_nModalDepth + 1 : std::max(0, m_nModalDepth - 1);
+        m_bInputEnabled = m_nModalDepth == 0;
+    }
     virtual void SetInputLock(bool locked) { m_bInputLocked = locked; }
     [[nodiscard]] virtual bool IsInputLocked() const { return m_bInputLocked; }
     // A bookmark added is heard.
@@ -459,6 +466,7 @@ protected:
     bool m_bCanGoBack = false;
     bool m_bCompactSize = false;
     bool m_bInputEnabled = true;
+    int m_nModalDepth = 0;
     bool m_bInputLocked = false;
     std::string m_strKernelName;
     int m_nKernelVersion = 0;

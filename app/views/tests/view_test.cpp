@@ -187,6 +187,34 @@ TEST_F(ViewTest, KernelBoxesAreConvertedBothWays)
     }
 }
 
+TEST_F(ViewTest, AnInnerBoxClosingLeavesTheKernelsOuterBoxHoldingTheKeys)
+{
+    Start({});
+    const FakeKernelState& k = FakeKernel();
+    std::vector<int> keysUnderOuter{-1};
+    bool usableUnderOuter = true;
+    int boxes = 0;
+    (void)plat::ui::MessageBoxSetHook([&](const plat::ui::MessageBoxRequest&) -> std::optional<int> {
+        if (++boxes == 1) {
+            // The kernel has more to say while its first box waits.
+            k.procs.NotifyShowMessageBox(k.user, "inner", "", 0);
+            FakeKernel().calls.clear();
+            (void)View().CSK3StdView::TranslateChar('5');
+            keysUnderOuter = SentKeys();
+            usableUnderOuter = View().IsBrowserUsable();
+        }
+        return plat::ui::IDOK;
+    });
+    k.procs.NotifyShowMessageBox(k.user, "outer", "", 0);
+    EXPECT_EQ(boxes, 2);
+    EXPECT_TRUE(keysUnderOuter.empty());
+    EXPECT_FALSE(usableUnderOuter);
+    EXPECT_TRUE(View().IsBrowserUsable());
+    FakeKernel().calls.clear();
+    (void)View().CSK3StdView::TranslateChar('5');
+    EXPECT_EQ(SentKeys(), std::vector<int>{5});
+}
+
 TEST_F(ViewTest, ScriptAndAuthenticationDialogsAnswerTheKernel)
 {
     Start({});
