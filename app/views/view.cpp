@@ -2,6 +2,7 @@
 #include "app/views/view.h"
 
 #include <algorithm>
+#include <utility>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -401,6 +402,7 @@ const ui::MessageMap* CSK3StdView::ThisMap()
 {
     static constexpr ui::MessageEntry kEntries[] = {
         ui::MapCommand<CSK3StdView, &CSK3StdView::OnStartBrowser1>(IDC_START_BROWSER1),
+        ui::MapCommand<CSK3StdView, &CSK3StdView::OnDeferredRestart>(IDC_DEFERRED_RESTART),
         ui::MapCommand<CSK3StdView, &CSK3StdView::OnStartBrowser2>(IDC_START_BROWSER2),
         ui::MapCommand<CSK3StdView, &CSK3StdView::OnStartBrowser3>(IDC_START_BROWSER3),
         ui::MapCommand<CSK3StdView, &CSK3StdView::OnAbortLoading>(IDC_ABORT_LOADING),
@@ -514,8 +516,32 @@ bool CSK3StdView::CreateBrowser()
 
 // ---- the start sequence ----------------------------------------------------------------------------
 
+void CSK3StdView::SetModalState(bool modal)
+{
+    m_nModalDepth = modal ? m_nModalDepth + 1 : std::max(0, m_nModalDepth - 1);
+    m_bInputEnabled = m_nModalDepth == 0;
+    // Posted: the kernel's call that showed the box has yet to return.
+    if (m_nModalDepth == 0 && m_DeferredRestart)
+        PostCommand(IDC_DEFERRED_RESTART);
+}
+
+void CSK3StdView::OnDeferredRestart()
+{
+    if (!m_DeferredRestart || m_nModalDepth > 0)
+        return;
+    const std::string url = *std::exchange(m_DeferredRestart, std::nullopt);
+    CSK3StdView::RestartBrowser(url);
+}
+
 void CSK3StdView::RestartBrowser(const std::string& url)
 {
+    // Under a box for the kernel the kernel is inside its own call, waiting
+    // for the answer: ending it (and loading the next) there would pull it
+    // from under that call. The restart follows once the box is answered.
+    if (m_nModalDepth > 0) {
+        m_DeferredRestart = url;
+        return;
+    }
     KillTimer(5);
     if (CSK3StdMainFrame* frame = GetMainFrame())
         frame->SetStatusMark(false);

@@ -47,6 +47,7 @@ inline constexpr uint32_t IDC_START_BROWSER2 = 32828;
 inline constexpr uint32_t IDC_START_BROWSER3 = 32803;
 inline constexpr uint32_t IDC_ABORT_LOADING = 32831;
 inline constexpr uint32_t IDC_NOTIFY_START_BROWSER = 32901;
+inline constexpr uint32_t IDC_DEFERRED_RESTART = 32902;
 inline constexpr uint32_t IDM_ACTIVEXINFO = 32;
 // Menu, tool-bar and skin-button commands of the view.
 inline constexpr uint32_t ID_LOG_SCREEN = 32771;
@@ -138,11 +139,7 @@ public:
     }
     // Boxes for the kernel nest (the kernel may report more while one is
     // up): the keys come back with the last one closed.
-    virtual void SetModalState(bool modal)
-    {
-        m_nModalDepth = modal ? m_nModalDepth + 1 : std::max(0, m_nModalDepth - 1);
-        m_bInputEnabled = m_nModalDepth == 0;
-    }
+    virtual void SetModalState(bool modal);
     virtual void SetInputLock(bool locked) { m_bInputLocked = locked; }
     [[nodiscard]] virtual bool IsInputLocked() const { return m_bInputLocked; }
     // A bookmark added is heard.
@@ -434,6 +431,7 @@ protected:
     void OnUpdateLogScreen(plat::ui::CmdUI& cmd);
     void RefreshLogWindow();
     void OnStartBrowser1();
+    void OnDeferredRestart();
     void OnStartBrowser2();
     void OnStartBrowser3();
     void OnAbortLoading();
@@ -467,6 +465,8 @@ protected:
     bool m_bCompactSize = false;
     bool m_bInputEnabled = true;
     int m_nModalDepth = 0;
+    // A restart asked for while the kernel waited for a box: its URL.
+    std::optional<std::string> m_DeferredRestart;
     bool m_bInputLocked = false;
     std::string m_strKernelName;
     int m_nKernelVersion = 0;

@@ -215,6 +215,29 @@ TEST_F(ViewTest, AnInnerBoxClosingLeavesTheKernelsOuterBoxHoldingTheKeys)
     EXPECT_EQ(SentKeys(), std::vector<int>{5});
 }
 
+TEST_F(ViewTest, ARestartAskedForUnderAKernelsBoxWaitsUntilTheBoxCloses)
+{
+    // A hand-over's new start values (or skin) come while the page's box
+    // waits: the kernel that waits must not be ended under its own call.
+    Start({"http://example.test/page.html"});
+    const FakeKernelState& k = FakeKernel();
+    FakeKernel().calls.clear();
+    int endedUnderBox = -1;
+    (void)plat::ui::MessageBoxSetHook([&](const plat::ui::MessageBoxRequest&) -> std::optional<int> {
+        View().OnUpdate(nullptr, sk3::kHintStartValues, nullptr);
+        Run();
+        endedUnderBox = FakeKernel().Count("EndBrowser");
+        return plat::ui::IDOK;
+    });
+    k.procs.NotifyShowMessageBox(k.user, "wait", "", 0);
+    EXPECT_EQ(endedUnderBox, 0);
+    Run();
+    EXPECT_EQ(FakeKernel().Count("EndBrowser"), 1);
+    EXPECT_EQ(FakeKernel().Count("StartBrowser"), 1);
+    ASSERT_NE(FakeKernel().Last("SetLocation"), nullptr);
+    EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, "http://example.test/page.html");
+}
+
 TEST_F(ViewTest, ScriptAndAuthenticationDialogsAnswerTheKernel)
 {
     Start({});
