@@ -1,6 +1,9 @@
 // The main frame's tool bar and URL bar.
 #include "app/shell/bars.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "app/dialogs/mode_bars.h"
 #include "app/shell/application.h"
 #include "app/shell/main_frame.h"
@@ -46,9 +49,13 @@ void CSK3StdToolBar::SetTerminalBoxWidth(int width)
         return;
     m_nBoxWidth = width;
     if (width > 0) {
-        plat::WindowSetRect(m_hBox, {kBoxLeft, 0, kBoxLeft + width - 4, 200});
+        // A key file's width may lie at the end of the number range: summed wide, it does not wrap.
+        const auto edge = [width](int add) {
+            return static_cast<int>(std::min<int64_t>(INT32_MAX, int64_t{width} + add));
+        };
+        plat::WindowSetRect(m_hBox, {kBoxLeft, 0, edge(kBoxLeft - 4), 200});
         plat::WindowShow(m_hBox, true);
-        SetIndent(width + kBoxGap + kBoxLeft);
+        SetIndent(edge(kBoxGap + kBoxLeft));
     } else {
         plat::WindowShow(m_hBox, false);
         SetIndent(0);

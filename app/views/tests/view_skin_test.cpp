@@ -164,6 +164,11 @@ TEST_F(ViewTest, TheTerminalBoxListsTheHandsetsAndSwitchesToTheChosenOne)
     EXPECT_EQ(bar.GetIndent(), 0);
     bar.SetTerminalBoxWidth(120);
     EXPECT_EQ(bar.GetIndent(), 126);
+    // A key file's width at the end of the number range keeps the buttons after the box.
+    bar.SetTerminalBoxWidth(2147483647);
+    EXPECT_EQ(bar.GetIndent(), 2147483647);
+    EXPECT_EQ(plat::WindowGetRect(bar.GetTerminalBox()).left, 4);
+    bar.SetTerminalBoxWidth(120);
     std::string name;
     ASSERT_TRUE(bar.GetSelectedTerminal(name));
     EXPECT_EQ(name, "FAKE");
