@@ -85,7 +85,8 @@ def main():
         seventh = subprocess.run([program, "/skin:" + long_skin], env=env, stdout=subprocess.DEVNULL,
                                  stderr=subprocess.PIPE, text=True, errors="replace", timeout=30)
         if seventh.returncode != 0 or not seventh.stderr.startswith(
-                "nexasim: another copy is running; the skin file's name is too long to hand over"):
+                "nexasim: another copy is running; the skin file's name is too long to hand over") \
+                or "it shows the page" in seventh.stderr:
             first.kill()
             fail("a copy whose skin could not be handed over ended with %d, saying %r"
                  % (seventh.returncode, seventh.stderr))
