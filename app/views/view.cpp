@@ -659,6 +659,8 @@ void CSK3StdView::ShutDownBrowser()
     m_bSetUp = false;
     m_bStartIdle = false;
     m_bEnded = true;
+    // A restart that waited for a box would start the browser of a closing program.
+    m_DeferredRestart.reset();
     SaveBookmarks(m_BookmarkList);
     KillTimer(1);
     KillTimer(3);

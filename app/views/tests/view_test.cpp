@@ -236,6 +236,18 @@ TEST_F(ViewTest, ARestartAskedForUnderAKernelsBoxWaitsUntilTheBoxCloses)
     EXPECT_EQ(FakeKernel().Count("StartBrowser"), 1);
     ASSERT_NE(FakeKernel().Last("SetLocation"), nullptr);
     EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, "http://example.test/page.html");
+
+    // One still waiting when the program closes is dropped.
+    FakeKernel().calls.clear();
+    (void)plat::ui::MessageBoxSetHook([&](const plat::ui::MessageBoxRequest&) -> std::optional<int> {
+        View().OnUpdate(nullptr, sk3::kHintStartValues, nullptr);
+        Run();
+        return plat::ui::IDOK;
+    });
+    k.procs.NotifyShowMessageBox(k.user, "wait", "", 0);
+    View().ShutDownBrowser();
+    Run();
+    EXPECT_EQ(FakeKernel().Count("StartBrowser"), 0);
 }
 
 TEST_F(ViewTest, ScriptAndAuthenticationDialogsAnswerTheKernel)
