@@ -404,17 +404,7 @@ void CSK3StdView::OnFileDownloadEnd(const std::string& name, long state)
 
 std::string CSK3StdView::GetDownloadPath(const std::string& suggested)
 {
-    // Only the base name of what the server suggests: a name with folders in
-    // it ("..\..\x", "/etc/x") must not lead the file out of the work folder.
-    // The separators are looked for character by character: in a
-    // double-byte name a trail byte may be the backslash's.
-    std::string name = mbtext::MbsGetFileName(suggested.c_str());
-    // A drive prefix ("C:x") names another folder too.
-    if (name.size() >= 2 && name[1] == ':')
-        name = name.substr(2);
-    if (name.empty() || name == "." || name == "..")
-        name = "download";
-    return mbtext::JoinPath(GetWorkFolderPath(), name);
+    return mbtext::JoinPath(GetWorkFolderPath(), DownloadFileName(suggested));
 }
 
 // ---- key pictures ------------------------------------------------------------------------------
