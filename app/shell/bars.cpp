@@ -11,6 +11,7 @@
 #include "app/shell/settings.h"
 #include "app/shell/strings.h"
 #include "app/views/view.h"
+#include "common/mbtext.h"
 #include "platform/loop/loop.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/ui.h"
@@ -127,9 +128,28 @@ std::string CSK3StdURLDialog::GetURL()
     return view && view->GetTerminalList().IsAcceptedURL(m_strCurrent) ? m_strCurrent : std::string();
 }
 
+namespace {
+
+// An address as the box holds it: at most its limit, and no double-byte
+// character cut in two there.
+std::string FitAddress(std::string_view text)
+{
+    std::string rest(text);
+    return mbtext::StrLeftN(rest, static_cast<ptrdiff_t>(kAddressLimit));
+}
+
+}  // namespace
+
+bool CSK3StdURLDialog::OnInitDialog()
+{
+    // The box itself refuses what goes past the limit, typed or pasted.
+    (void)plat::MessageSend(GetItem(IDC_COMBO_URLBAR), ui::msg::EmSetLimitText, kAddressLimit, 0);
+    return Dialog::OnInitDialog();
+}
+
 void CSK3StdURLDialog::SetURL(std::string_view text)
 {
-    m_strCurrent = std::string(text.substr(0, kAddressLimit));
+    m_strCurrent = FitAddress(text);
     SetItemText(IDC_COMBO_URLBAR, m_strCurrent);
 }
 
@@ -168,7 +188,7 @@ void CSK3StdURLDialog::OnEditChange()
     std::string text = GetItemText(IDC_COMBO_URLBAR);
     // An address longer than the box takes is cut back.
     if (text.size() > kAddressLimit) {
-        text.resize(kAddressLimit);
+        text = FitAddress(text);
         SetItemText(IDC_COMBO_URLBAR, text);
     }
     m_strCurrent = text;

@@ -281,6 +281,30 @@ TEST_F(InputTest, EnterInTheURLBarOpensTheTypedAddress)
     EXPECT_EQ(FakeKernel().Count("SetLocation"), 1);
 }
 
+TEST_F(InputTest, TheURLBarTakesAtMost2048BytesAndCutsNoCharacterInTwo)
+{
+    sk3::CSK3StdURLDialog* box = Frame().GetURLBar().GetURLDialog();
+    ASSERT_NE(box, nullptr);
+    const plat::WindowHandle edit = box->GetItem(sk3::IDC_COMBO_URLBAR);
+    const std::string full = "http://example.test/" + std::string(2048 - 20, 'a');
+    const struct {
+        const char* name;
+        std::string given, kept;
+    } cases[] = {
+        {"one byte too many", full + "b", full},
+        {"a double-byte character across the limit", full.substr(0, 2047) + "\x82\xA0", full.substr(0, 2047)},
+    };
+    for (const auto& c : cases) {
+        // Pasted by the user, and shown as the page's address.
+        box->SetURL("");
+        plat::ui::ClipboardSet(c.given);
+        (void)plat::MessageSend(edit, plat::msg::Char, 0x16, 0);
+        EXPECT_EQ(box->GetItemText(sk3::IDC_COMBO_URLBAR), c.kept) << "pasted: " << c.name;
+        box->SetURL(c.given);
+        EXPECT_EQ(box->GetItemText(sk3::IDC_COMBO_URLBAR), c.kept) << "shown: " << c.name;
+    }
+}
+
 // While a box of the browser window waits for its answer, typing into the
 // URL bar asks the user to close that box and leaves the address as it was.
 TEST_F(InputTest, TheURLBarTakesNoTypingWhileADialogOfTheBrowserWindowIsOpen)
