@@ -328,7 +328,7 @@ TEST_F(ViewTest, TheSuggestedDownloadNameStaysInTheWorkFolder)
 {
     Start({});
     const std::string folder = sk3::GetWorkFolderPath();
-    for (const char* suggested : {"../../x", "..\\..\\x", "/etc/x", "C:x", "x"})
+    for (const char* suggested : {"../../x", "..\\..\\x", "/etc/x", "C:x", "/etc/C:x", "x"})
         EXPECT_EQ(View().GetDownloadPath(suggested), folder + "\\x") << suggested;
     EXPECT_EQ(View().GetDownloadPath(".."), folder + "\\download");
     // Double-byte names whose trail byte is the backslash's keep every character.
