@@ -109,6 +109,10 @@ void CSK3CNTView::OnSkinButtonTick(int elapsedMs)
 {
     if (!AdvanceButtonPress(elapsedMs))
         return;
+    // A box for the kernel is up (the button's own key may have raised it):
+    // the kernel waits inside its call and takes no repeats or long push.
+    if (!m_bInputEnabled)
+        return;
     CSK3StdSkin* skin = m_TerminalList.GetCurrentSkin();
     uint32_t vk = 0;
     if (m_Button.action != -1 && m_Button.longAction == -2) {
