@@ -255,8 +255,9 @@ void CSK3StdView::OnContentsProgressState(long state)
 
 void CSK3CNTView::OnViewTimer(uintptr_t id)
 {
-    // The base view's poll also keeps the PDF menu in step with the page.
-    if (id == 1)
+    // The base view's poll also keeps the PDF menu in step with the page;
+    // not while a box for the kernel is up: the kernel waits inside its call.
+    if (id == 1 && m_bInputEnabled)
         UpdatePDFMenu();
     if (id != CStatusIndicator::kProgressTimer) {
         CSK3StdView::OnViewTimer(id);
