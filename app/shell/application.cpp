@@ -54,13 +54,15 @@ bool CSK3StdApp::IsAnotherInstanceRunning()
 
 bool CSK3StdApp::SendToRunningInstance(std::string_view messageName, std::string_view text)
 {
+    bool handed = true;
     if (!text.empty()) {
         const plat::GlobalAtom atom = plat::GlobalAtomAdd(text);
-        if (atom != 0 && !plat::GlobalWindowPost(runningFrame, messageName, atom, static_cast<plat::LParam>(text.size())))
+        handed = atom != 0 && plat::GlobalWindowPost(runningFrame, messageName, atom, static_cast<plat::LParam>(text.size()));
+        if (atom != 0 && !handed)
             plat::GlobalAtomDelete(atom);
     }
     plat::GlobalWindowToForeground(runningFrame);
-    return true;
+    return handed;
 }
 
 void CSK3StdApp::SelectLanguage()
@@ -287,7 +289,7 @@ void CSK3CNTApp::HandOver()
     }
     if (simulationMode == 0)
         simulationMode = settings->GetSimulationMode();
-    SendToRunningInstance(kSkinMessage, HandOverLocation(commandLine.skin));
+    skinHandedOver = SendToRunningInstance(kSkinMessage, HandOverLocation(commandLine.skin));
     PostURLToRunningInstance(kSendURLMessage, HandOverLocation(commandLine.url), previewFlag, simulationMode,
                              flashMode);
 }

@@ -21,7 +21,9 @@ public:
 
     // Whether another copy of the program runs; it keeps that copy's frame.
     virtual bool IsAnotherInstanceRunning();
-    // Hands a text to the running copy in the registered message of that name.
+    // Hands a text to the running copy in the registered message of that name
+    // and brings that copy to the front; false when a text was given but did
+    // not go (one too long for an atom).
     virtual bool SendToRunningInstance(std::string_view messageName, std::string_view text);
     // The system's default language, upper-cased English name; Japanese flag.
     virtual void SelectLanguage();
@@ -103,9 +105,10 @@ public:
     std::string fontLetter;
     // What the command line gave, for the hand-over and the view.
     CSK3CNTCommandLineInfo commandLine;
-    // The hand-over's URL reached the running copy (none given counts too):
-    // one too long for an atom is left behind.
+    // The hand-over's URL and skin reached the running copy (none given
+    // counts too): one too long for an atom is left behind.
     bool urlHandedOver = true;
+    bool skinHandedOver = true;
 
 private:
     // Steps 13 to 19 of a copy that is not the first: the start values go to the running copy.

@@ -1,6 +1,9 @@
 // The main frame's tool bar and URL bar.
 #include "app/shell/bars.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "app/dialogs/mode_bars.h"
 #include "app/shell/application.h"
 #include "app/shell/main_frame.h"
@@ -8,6 +11,7 @@
 #include "app/shell/settings.h"
 #include "app/shell/strings.h"
 #include "app/views/view.h"
+#include "common/mbtext.h"
 #include "platform/loop/loop.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/ui.h"
@@ -46,9 +50,13 @@ void CSK3StdToolBar::SetTerminalBoxWidth(int width)
         return;
     m_nBoxWidth = width;
     if (width > 0) {
-        plat::WindowSetRect(m_hBox, {kBoxLeft, 0, kBoxLeft + width - 4, 200});
+        // A key file's width may lie at the end of the number range: summed wide, it does not wrap.
+        const auto edge = [width](int add) {
+            return static_cast<int>(std::min<int64_t>(INT32_MAX, int64_t{width} + add));
+        };
+        plat::WindowSetRect(m_hBox, {kBoxLeft, 0, edge(kBoxLeft - 4), 200});
         plat::WindowShow(m_hBox, true);
-        SetIndent(width + kBoxGap + kBoxLeft);
+        SetIndent(edge(kBoxGap + kBoxLeft));
     } else {
         plat::WindowShow(m_hBox, false);
         SetIndent(0);
@@ -120,9 +128,28 @@ std::string CSK3StdURLDialog::GetURL()
     return view && view->GetTerminalList().IsAcceptedURL(m_strCurrent) ? m_strCurrent : std::string();
 }
 
+namespace {
+
+// An address as the box holds it: at most its limit, and no double-byte
+// character cut in two there.
+std::string FitAddress(std::string_view text)
+{
+    std::string rest(text);
+    return mbtext::StrLeftN(rest, static_cast<ptrdiff_t>(kAddressLimit));
+}
+
+}  // namespace
+
+bool CSK3StdURLDialog::OnInitDialog()
+{
+    // The box itself refuses what goes past the limit, typed or pasted.
+    (void)plat::MessageSend(GetItem(IDC_COMBO_URLBAR), ui::msg::EmSetLimitText, kAddressLimit, 0);
+    return Dialog::OnInitDialog();
+}
+
 void CSK3StdURLDialog::SetURL(std::string_view text)
 {
-    m_strCurrent = std::string(text.substr(0, kAddressLimit));
+    m_strCurrent = FitAddress(text);
     SetItemText(IDC_COMBO_URLBAR, m_strCurrent);
 }
 
@@ -161,7 +188,7 @@ void CSK3StdURLDialog::OnEditChange()
     std::string text = GetItemText(IDC_COMBO_URLBAR);
     // An address longer than the box takes is cut back.
     if (text.size() > kAddressLimit) {
-        text.resize(kAddressLimit);
+        text = FitAddress(text);
         SetItemText(IDC_COMBO_URLBAR, text);
     }
     m_strCurrent = text;

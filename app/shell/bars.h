@@ -54,6 +54,7 @@ public:
     void OnCancel() override;
 
 protected:
+    bool OnInitDialog() override;
     void OnEditChange();
 
 private:

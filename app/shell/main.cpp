@@ -134,18 +134,22 @@ public:
     }
     void OnHandedOver() override
     {
-        if (!urlHandedOver) {
-            const size_t length = HandOverLocation(commandLine.url).size();
+        // What was left behind is said for each, so that the user knows what to do in the running copy.
+        const auto left = [this](const std::string& given, const char* what, const char* remedy) {
+            const size_t length = HandOverLocation(given).size();
             if (length > kLongestHandedAddress)
-                std::fprintf(stderr, "nexasim: another copy is running; the address is too long to hand over (%zu "
-                                     "bytes, at most %zu); type it into that copy's URL bar\n",
-                             length, kLongestHandedAddress);
+                std::fprintf(stderr, "nexasim: another copy is running; the %s is too long to hand over (%zu bytes, "
+                                     "at most %zu); %s\n",
+                             what, length, kLongestHandedAddress, remedy);
             else
-                std::fprintf(stderr, "nexasim: another copy is running but did not take the address; type it into "
-                                     "that copy's URL bar\n");
-            return;
-        }
-        std::fprintf(stderr, "nexasim: another copy is running; it shows the page and handset of this command\n");
+                std::fprintf(stderr, "nexasim: another copy is running but did not take the %s; %s\n", what, remedy);
+        };
+        if (!skinHandedOver)
+            left(commandLine.skin, "skin file's name", "name the file by a shorter path");
+        if (!urlHandedOver)
+            left(commandLine.url, "address", "type it into that copy's URL bar");
+        if (skinHandedOver && urlHandedOver)
+            std::fprintf(stderr, "nexasim: another copy is running; it shows the page and handset of this command\n");
     }
     bool OnStartLocation(const std::string& given, std::string& location, bool accepted) override
     {

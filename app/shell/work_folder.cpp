@@ -62,4 +62,19 @@ bool DeleteWorkFolder(std::string_view path)
     return std::filesystem::remove(*native, ec) && !ec;
 }
 
+std::string DownloadFileName(std::string_view suggested)
+{
+    // A name with folders in it ("..\..\x", "/etc/x") must not lead the file
+    // out of the work folder. The separators are looked for character by
+    // character: in a double-byte name a trail byte may be the backslash's.
+    const std::string text(suggested);
+    std::string name = mbtext::MbsGetFileName(text.c_str());
+    // A drive prefix ("C:x") names another folder too.
+    if (name.size() >= 2 && name[1] == ':')
+        name = name.substr(2);
+    if (name.empty() || name == "." || name == "..")
+        name = "download";
+    return name;
+}
+
 }  // namespace sk3

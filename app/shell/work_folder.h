@@ -13,5 +13,9 @@ namespace sk3 {
 bool CreateWorkFolder(std::string_view path);
 // Deletes the folder with everything in it; true when the folder itself went.
 bool DeleteWorkFolder(std::string_view path);
+// The name a download is saved under in the work folder: only the base name
+// of what the server suggests, never a path that leads out of it
+// ("download" when nothing is left). The text ends at a zero byte.
+[[nodiscard]] std::string DownloadFileName(std::string_view suggested);
 
 }  // namespace sk3

@@ -174,7 +174,9 @@ CPoint CSK3StdBrowserWnd::GetFloatingPosition()
             const plat::Rect screen = plat::Display().screenRect();
             const CSize size = skin->GetSkinBrowserWindowSize();
             // A place above the screen (a hand-edited file) would hide the caption the window is moved by.
-            if (stored.y >= 0 && stored.x + size.cx <= screen.width() && stored.y + size.cy <= screen.height())
+            // Summed wide: a number near the top of the range would wrap onto the screen.
+            if (stored.y >= 0 && int64_t{stored.x} + size.cx <= screen.width() &&
+                int64_t{stored.y} + size.cy <= screen.height())
                 return {stored.x, stored.y};
             return {0, 0};
         }

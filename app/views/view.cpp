@@ -2,6 +2,7 @@
 #include "app/views/view.h"
 
 #include <algorithm>
+#include <utility>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -515,36 +516,52 @@ bool CSK3StdView::CreateBrowser()
 
 // ---- the start sequence ----------------------------------------------------------------------------
 
+void CSK3StdView::SetModalState(bool modal)
+{
+    m_nModalDepth = modal ? m_nModalDepth + 1 : std::max(0, m_nModalDepth - 1);
+    m_bInputEnabled = m_nModalDepth == 0;
+    ResumeDeferredRestart();
+}
+
 void CSK3StdView::OnKernelEventEnd()
 {
-    // From the loop: the kernel's callback has returned by then.
-    if (--m_nKernelEventDepth == 0 && m_bRestartDeferred)
+    if (m_nKernelEventDepth > 0)
+        --m_nKernelEventDepth;
+    ResumeDeferredRestart();
+}
+
+void CSK3StdView::ResumeDeferredRestart()
+{
+    // Posted: the kernel's call that showed the box or sent the event has yet to return.
+    if (m_nKernelEventDepth == 0 && m_nModalDepth == 0 && m_DeferredRestart)
         PostCommand(IDC_DEFERRED_RESTART);
 }
 
 bool CSK3StdView::DeferRestart(const std::string& url)
 {
-    if (m_nKernelEventDepth == 0)
+    if (m_nKernelEventDepth == 0 && m_nModalDepth == 0)
         return false;
-    m_bRestartDeferred = true;
-    m_strDeferredRestartURL = url;
+    m_DeferredRestart = url;
     return true;
 }
 
 void CSK3StdView::OnDeferredRestart()
 {
-    if (!m_bRestartDeferred)
+    if (!m_DeferredRestart || m_nKernelEventDepth > 0 || m_nModalDepth > 0)
         return;
-    m_bRestartDeferred = false;
+    const std::string url = *std::exchange(m_DeferredRestart, std::nullopt);
     // What a derived view does before the restart was done when it was asked for.
-    CSK3StdView::RestartBrowser(m_strDeferredRestartURL);
+    CSK3StdView::RestartBrowser(url);
 }
 
 void CSK3StdView::RestartBrowser(const std::string& url)
 {
+    // Under a kernel event or a box for the kernel the kernel is inside its
+    // own call: ending it (and loading the next) there would pull it from
+    // under that call. The restart follows once both are over.
     if (DeferRestart(url))
         return;
-    m_bRestartDeferred = false;
+    m_DeferredRestart.reset();
     KillTimer(5);
     if (CSK3StdMainFrame* frame = GetMainFrame())
         frame->SetStatusMark(false);
@@ -662,7 +679,8 @@ void CSK3StdView::ShutDownBrowser()
     m_bSetUp = false;
     m_bStartIdle = false;
     m_bEnded = true;
-    m_bRestartDeferred = false;
+    // A restart that waited would start the browser of a closing program.
+    m_DeferredRestart.reset();
     SaveBookmarks(m_BookmarkList);
     KillTimer(1);
     KillTimer(3);

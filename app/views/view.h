@@ -11,6 +11,7 @@
 // that exists; the application keeps a pointer to it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -46,7 +47,7 @@ inline constexpr uint32_t IDC_START_BROWSER2 = 32828;
 inline constexpr uint32_t IDC_START_BROWSER3 = 32803;
 inline constexpr uint32_t IDC_ABORT_LOADING = 32831;
 inline constexpr uint32_t IDC_NOTIFY_START_BROWSER = 32901;
-// A restart asked for while a box the kernel waits on was up.
+// A restart asked for while the kernel was inside its callback or waited on a box.
 inline constexpr uint32_t IDC_DEFERRED_RESTART = 32950;
 inline constexpr uint32_t IDM_ACTIVEXINFO = 32;
 // Menu, tool-bar and skin-button commands of the view.
@@ -137,7 +138,9 @@ public:
     {
         return IsBrowserActive() && IsBrowserRunning() && !m_bCapturing && m_bInputEnabled;
     }
-    virtual void SetModalState(bool modal) { m_bInputEnabled = !modal; }
+    // Boxes for the kernel nest (the kernel may report more while one is
+    // up): the keys come back with the last one closed.
+    virtual void SetModalState(bool modal);
     // The sink brackets each event of the kernel: until the last one ends,
     // the kernel is inside its callback.
     void OnKernelEventBegin() { ++m_nKernelEventDepth; }
@@ -174,11 +177,13 @@ public:
     virtual void LoadRootCertificates();
     static bool ReadFileData(const std::string& path, std::string& buffer);
     virtual void RefreshView();
-    // While an event of the kernel is handled, the kernel is inside its
-    // callback: the browser's end and new start then wait for the event's
-    // end (true), so that the kernel is not ended or unloaded under the
-    // callback.
+    // While an event of the kernel is handled or a box for the kernel is up,
+    // the kernel is inside its callback: the browser's end and new start then
+    // wait for the event's end and the box's answer (true), so that the
+    // kernel is not ended or unloaded under the callback.
     bool DeferRestart(const std::string& url);
+    // Posts the restart that waited, once no event and no box holds the kernel.
+    void ResumeDeferredRestart();
     void OnDeferredRestart();
 
     // ---- skin set-up -----------------------------------------------------------------------
@@ -463,8 +468,6 @@ protected:
     std::string m_strPageTitle;
     std::string m_strPendingURL;
     int m_nKernelEventDepth = 0;
-    bool m_bRestartDeferred = false;
-    std::string m_strDeferredRestartURL;
     std::string m_strSkinFile;
     bool m_bStartIdle = true;
     bool m_bInitialised = false;
@@ -474,6 +477,9 @@ protected:
     bool m_bCanGoBack = false;
     bool m_bCompactSize = false;
     bool m_bInputEnabled = true;
+    int m_nModalDepth = 0;
+    // A restart asked for while the kernel waited for a box: its URL.
+    std::optional<std::string> m_DeferredRestart;
     bool m_bInputLocked = false;
     std::string m_strKernelName;
     int m_nKernelVersion = 0;
@@ -517,6 +523,7 @@ protected:
     ButtonState m_Button;
     bool m_bOverButton = false;
     bool m_bInKeyDown = false;
+    bool m_bInButtonAction = false;
     bool m_bSSLLogStarted = false;
     std::string m_strCtrlLetters;
     plat::ui::StringList m_TypedURLs;

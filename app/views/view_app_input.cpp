@@ -95,10 +95,11 @@ bool CSK3CNTView::OnSkinButtonDown(int x, int y)
     uint32_t vk = 0;
     auto* app = dynamic_cast<CSK3CNTApp*>(ui::Application::Get());
     if (app && app->HasForeignDialogs()) {
-        SK3WarningBox(this, ids::kCloseBrowserDialog);
-        // The press is over: its release, repeats and long push send nothing either.
+        // The press is over before the box asks: its release, repeats and
+        // long push send nothing, also while the box waits for the user.
         KillTimer(2);
         EndButtonPress();
+        SK3WarningBox(this, ids::kCloseBrowserDialog);
     } else if (HandsetCodeToVirtualKey(m_Button.action, vk))
         SendKeyToFirstChild(plat::msg::KeyDown, vk);
     return true;
@@ -107,6 +108,10 @@ bool CSK3CNTView::OnSkinButtonDown(int x, int y)
 void CSK3CNTView::OnSkinButtonTick(int elapsedMs)
 {
     if (!AdvanceButtonPress(elapsedMs))
+        return;
+    // A box for the kernel is up (the button's own key may have raised it):
+    // the kernel waits inside its call and takes no repeats or long push.
+    if (!m_bInputEnabled)
         return;
     CSK3StdSkin* skin = m_TerminalList.GetCurrentSkin();
     uint32_t vk = 0;

@@ -255,8 +255,9 @@ void CSK3StdView::OnContentsProgressState(long state)
 
 void CSK3CNTView::OnViewTimer(uintptr_t id)
 {
-    // The base view's poll also keeps the PDF menu in step with the page.
-    if (id == 1)
+    // The base view's poll also keeps the PDF menu in step with the page;
+    // not while a box for the kernel is up: the kernel waits inside its call.
+    if (id == 1 && m_bInputEnabled)
         UpdatePDFMenu();
     if (id != CStatusIndicator::kProgressTimer) {
         CSK3StdView::OnViewTimer(id);
@@ -404,17 +405,7 @@ void CSK3StdView::OnFileDownloadEnd(const std::string& name, long state)
 
 std::string CSK3StdView::GetDownloadPath(const std::string& suggested)
 {
-    // Only the base name of what the server suggests: a name with folders in
-    // it ("..\..\x", "/etc/x") must not lead the file out of the work folder.
-    // The separators are looked for character by character: in a
-    // double-byte name a trail byte may be the backslash's.
-    std::string name = mbtext::MbsGetFileName(suggested.c_str());
-    // A drive prefix ("C:x") names another folder too.
-    if (name.size() >= 2 && name[1] == ':')
-        name = name.substr(2);
-    if (name.empty() || name == "." || name == "..")
-        name = "download";
-    return mbtext::JoinPath(GetWorkFolderPath(), name);
+    return mbtext::JoinPath(GetWorkFolderPath(), DownloadFileName(suggested));
 }
 
 // ---- key pictures ------------------------------------------------------------------------------

@@ -285,8 +285,15 @@ void CSK3StdView::OnSkinMouseMove(int x, int y) { m_bOverButton = m_TerminalList
 
 void CSK3StdView::DoButtonAction(int code)
 {
+    // A command may open a dialog whose loop runs the button timer and takes
+    // the release: the held button must not act again under it, else each
+    // tick would open one more dialog inside the last.
+    if (m_bInButtonAction)
+        return;
+    m_bInButtonAction = true;
     DoCommandAction(code);
     SendHandsetKey(m_Button.action);
+    m_bInButtonAction = false;
 }
 
 int CSK3StdView::DoCommandAction(int code)

@@ -8,7 +8,7 @@ folder. The first shows a handset; the second, started with /url: and start
 values, must end by itself with 0 while the first reports the hand-over:
 the URL (hint 3) and the start values in the bits of the URL message. A
 third copy with a URL too long for an atom hands over the start values only
-and says so; a fourth names the page, another a skin file, from its own folder.
+and says so, as does one with a skin file's name too long; a fourth names the page, another a skin file, from its own folder.
 """
 import glob
 import os
@@ -80,6 +80,16 @@ def main():
         if fifth.returncode != 0 or not fifth.stderr.startswith("nexasim: another copy is running; it shows"):
             first.kill()
             fail("a copy without a URL ended with %d, saying %r" % (fifth.returncode, fifth.stderr))
+        # A skin file whose name no atom holds is left behind, and the copy says so.
+        long_skin = "/" + "d" * 300 + "/specification.dat"
+        seventh = subprocess.run([program, "/skin:" + long_skin], env=env, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.PIPE, text=True, errors="replace", timeout=30)
+        if seventh.returncode != 0 or not seventh.stderr.startswith(
+                "nexasim: another copy is running; the skin file's name is too long to hand over") \
+                or "it shows the page" in seventh.stderr:
+            first.kill()
+            fail("a copy whose skin could not be handed over ended with %d, saying %r"
+                 % (seventh.returncode, seventh.stderr))
         # A page named from the current folder reaches the running copy by its whole path.
         fourth = subprocess.run([program, os.path.basename(page)], env=env, cwd=os.path.dirname(page),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)

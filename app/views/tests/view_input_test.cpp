@@ -81,6 +81,32 @@ TEST_F(InputTest, ACommandActionRunsTheCommandAndSendsItsCode)
     EXPECT_EQ(SentKeys(), (std::vector<int>{100004}));
 }
 
+TEST_F(InputTest, AHeldButtonWhoseCommandOpensADialogDoesNotActAgainUnderIt)
+{
+    // A repeating button that opens the history: the button timer keeps
+    // ticking in the dialog's loop, and the release may come there too.
+    const auto at = Button(15, -2);
+    sk3::CSK3StdSkin* skin = View().GetTerminalList().GetCurrentSkin();
+    for (int32_t i = 0; i < skin->GetButtonCount(); ++i)
+        if (skin->Buttons()[i].action == 15)
+            skin->Buttons()[i].action = 100009;
+    int shown = 0;
+    (void)plat::ui::DialogSetShownHook([&](plat::ui::Dialog& dialog) {
+        if (++shown < 5)
+            for (int t = 0; t < 3; ++t)
+                View().OnSkinButtonTick(50);
+        dialog.EndDialog(plat::ui::IDCANCEL);
+    });
+    ASSERT_TRUE(View().OnSkinButtonDown(at.x, at.y));
+    for (int t = 50; t <= 500; t += 50)
+        View().OnSkinButtonTick(50);
+    EXPECT_EQ(shown, 1);  // at the first repeat, and only there
+    View().OnSkinButtonUp();
+    (void)plat::ui::DialogSetShownHook(nullptr);
+    EXPECT_EQ(shown, 2);  // one more on release
+    EXPECT_EQ(View().GetButtonState().state, 0);
+}
+
 TEST_F(InputTest, DesktopKeysMapToHandsetKeys)
 {
     const struct {
@@ -253,6 +279,30 @@ TEST_F(InputTest, EnterInTheURLBarOpensTheTypedAddress)
     box->SetURL("gopher://example.test/");
     plat::MessageSend(box->GetItem(sk3::IDC_COMBO_URLBAR), plat::msg::KeyDown, plat::ui::vk::Return, 0);
     EXPECT_EQ(FakeKernel().Count("SetLocation"), 1);
+}
+
+TEST_F(InputTest, TheURLBarTakesAtMost2048BytesAndCutsNoCharacterInTwo)
+{
+    sk3::CSK3StdURLDialog* box = Frame().GetURLBar().GetURLDialog();
+    ASSERT_NE(box, nullptr);
+    const plat::WindowHandle edit = box->GetItem(sk3::IDC_COMBO_URLBAR);
+    const std::string full = "http://example.test/" + std::string(2048 - 20, 'a');
+    const struct {
+        const char* name;
+        std::string given, kept;
+    } cases[] = {
+        {"one byte too many", full + "b", full},
+        {"a double-byte character across the limit", full.substr(0, 2047) + "\x82\xA0", full.substr(0, 2047)},
+    };
+    for (const auto& c : cases) {
+        // Pasted by the user, and shown as the page's address.
+        box->SetURL("");
+        plat::ui::ClipboardSet(c.given);
+        (void)plat::MessageSend(edit, plat::msg::Char, 0x16, 0);
+        EXPECT_EQ(box->GetItemText(sk3::IDC_COMBO_URLBAR), c.kept) << "pasted: " << c.name;
+        box->SetURL(c.given);
+        EXPECT_EQ(box->GetItemText(sk3::IDC_COMBO_URLBAR), c.kept) << "shown: " << c.name;
+    }
 }
 
 // While a box of the browser window waits for its answer, typing into the

@@ -155,6 +155,24 @@ TEST_F(PDFMenuTest, TheMenuFollowsThePageAndGreysOnANavigation)
     EXPECT_FALSE(Cnt().IsPDFMenuEnabled()) << "a handset without the viewer";
 }
 
+// The poll does not call into a kernel that waits inside its own call for a box.
+TEST_F(PDFMenuTest, ThePollAsksAKernelWaitingOnItsBoxNothing)
+{
+    const FakeKernelState& k = FakeKernel();
+    int asked = -1;
+    (void)plat::ui::MessageBoxSetHook([&](const plat::ui::MessageBoxRequest&) -> std::optional<int> {
+        FakeKernel().calls.clear();
+        View().Send(plat::msg::Timer, 1, 0);
+        asked = FakeKernel().Count("PDF_IsLoaded");
+        return plat::ui::IDOK;
+    });
+    k.procs.NotifyShowMessageBox(k.user, "wait", "", 0);
+    EXPECT_EQ(asked, 0);
+    FakeKernel().calls.clear();
+    View().Send(plat::msg::Timer, 1, 0);
+    EXPECT_EQ(FakeKernel().Count("PDF_IsLoaded"), 1);
+}
+
 TEST_F(PDFMenuTest, LinkModeIsKeptOnlyByHandsetsThatHaveIt)
 {
     ASSERT_TRUE(sk3::GetSettings()->SetSimulationMode(4));

@@ -164,6 +164,43 @@ TEST_F(SkinKeysTest, AButtonPressedOverTheBrowsersDialogOnlyAsksToCloseIt)
     EXPECT_EQ(KernelWindow::Keys(), (Keys{{kDown, '5'}, {kUp, '5'}}));
 }
 
+// A key of a held button makes the kernel ask with a box: the button's
+// repeats do not type into the kernel while it waits for the answer.
+TEST_F(SkinKeysTest, AButtonHeldIntoAKernelsBoxRepeatsNothingUnderIt)
+{
+    const FakeKernelState& k = FakeKernel();
+    const auto at = Button(5, -2);  // repeating
+    ASSERT_TRUE(View().OnSkinButtonDown(at.x, at.y));
+    size_t underBox = ~size_t{0};
+    (void)plat::ui::MessageBoxSetHook([&](const plat::ui::MessageBoxRequest&) -> std::optional<int> {
+        const size_t before = KernelWindow::Keys().size();
+        Hold(1000);
+        underBox = KernelWindow::Keys().size() - before;
+        return plat::ui::IDOK;
+    });
+    k.procs.NotifyShowMessageBox(k.user, "wait", "", 0);
+    EXPECT_EQ(underBox, 0u);
+    View().OnSkinButtonUp();
+    EXPECT_EQ(KernelWindow::Keys().back(), (KernelKey{kUp, '5'}));
+}
+
+// The button timer keeps running while the user reads that box: a held
+// repeating button must not type under it either.
+TEST_F(SkinKeysTest, TheButtonTimerUnderTheAskingBoxTypesNothing)
+{
+    app->foreignDialog = true;
+    const auto at = Button(5, -2);  // repeating
+    (void)plat::ui::MessageBoxSetHook([&](const plat::ui::MessageBoxRequest&) -> std::optional<int> {
+        Hold(1000);
+        return plat::ui::IDOK;
+    });
+    ASSERT_TRUE(View().OnSkinButtonDown(at.x, at.y));
+    View().OnSkinButtonUp();
+    EXPECT_TRUE(KernelWindow::Keys().empty());
+    EXPECT_TRUE(SentKeys().empty());
+    EXPECT_EQ(View().GetButtonState().state, 0);
+}
+
 TEST_F(SkinKeysTest, KeysGoToTheKernelsWindowAndCharactersNowhere)
 {
     View().Send(kDown, 0x41, 0);

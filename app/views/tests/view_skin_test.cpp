@@ -34,8 +34,11 @@ TEST_F(ViewTest, AFloatingScreenKeepsItsPlacePerSkinUnlessCtrlIsHeld)
     EXPECT_EQ(screen.GetFloatingPosition().y, first.top);
     plat::ui::KeyStateSet(plat::ui::vk::Control, false);
     // A stored place off the screen becomes the screen's corner (the file may
-    // have been edited by hand: a place above the screen hides the caption).
-    for (const sk3::CPoint stored : {sk3::CPoint{5000, 50}, sk3::CPoint{100, 5000}, sk3::CPoint{100, -4000}}) {
+    // have been edited by hand: a place above the screen hides the caption,
+    // and one at the end of the number range must not wrap onto the screen).
+    constexpr int32_t kFar = 2147483647;
+    for (const sk3::CPoint stored : {sk3::CPoint{5000, 50}, sk3::CPoint{100, 5000}, sk3::CPoint{100, -4000},
+                                     sk3::CPoint{kFar, 50}, sk3::CPoint{100, kFar}}) {
         sk3::GetSettings()->GetSettingsFile().SetPoint("System", "FLOAT-BrwPos", stored.x, stored.y);
         EXPECT_EQ(screen.GetFloatingPosition().x, 0) << stored.x << "," << stored.y;
         EXPECT_EQ(screen.GetFloatingPosition().y, 0) << stored.x << "," << stored.y;
@@ -215,6 +218,11 @@ TEST_F(ViewTest, TheTerminalBoxListsTheHandsetsAndSwitchesToTheChosenOne)
     EXPECT_EQ(bar.GetIndent(), 0);
     bar.SetTerminalBoxWidth(120);
     EXPECT_EQ(bar.GetIndent(), 126);
+    // A key file's width at the end of the number range keeps the buttons after the box.
+    bar.SetTerminalBoxWidth(2147483647);
+    EXPECT_EQ(bar.GetIndent(), 2147483647);
+    EXPECT_EQ(plat::WindowGetRect(bar.GetTerminalBox()).left, 4);
+    bar.SetTerminalBoxWidth(120);
     std::string name;
     ASSERT_TRUE(bar.GetSelectedTerminal(name));
     EXPECT_EQ(name, "FAKE");

@@ -230,6 +230,69 @@ TEST_F(ViewTest, KernelBoxesAreConvertedBothWays)
     }
 }
 
+TEST_F(ViewTest, AnInnerBoxClosingLeavesTheKernelsOuterBoxHoldingTheKeys)
+{
+    Start({});
+    const FakeKernelState& k = FakeKernel();
+    std::vector<int> keysUnderOuter{-1};
+    bool usableUnderOuter = true;
+    int boxes = 0;
+    (void)plat::ui::MessageBoxSetHook([&](const plat::ui::MessageBoxRequest&) -> std::optional<int> {
+        if (++boxes == 1) {
+            // The kernel has more to say while its first box waits.
+            k.procs.NotifyShowMessageBox(k.user, "inner", "", 0);
+            FakeKernel().calls.clear();
+            (void)View().CSK3StdView::TranslateChar('5');
+            keysUnderOuter = SentKeys();
+            usableUnderOuter = View().IsBrowserUsable();
+        }
+        return plat::ui::IDOK;
+    });
+    k.procs.NotifyShowMessageBox(k.user, "outer", "", 0);
+    EXPECT_EQ(boxes, 2);
+    EXPECT_TRUE(keysUnderOuter.empty());
+    EXPECT_FALSE(usableUnderOuter);
+    EXPECT_TRUE(View().IsBrowserUsable());
+    FakeKernel().calls.clear();
+    (void)View().CSK3StdView::TranslateChar('5');
+    EXPECT_EQ(SentKeys(), std::vector<int>{5});
+}
+
+TEST_F(ViewTest, ARestartAskedForUnderAKernelsBoxWaitsUntilTheBoxCloses)
+{
+    // A hand-over's new start values (or skin) come while the page's box
+    // waits: the kernel that waits must not be ended under its own call.
+    Start({"http://example.test/page.html"});
+    const FakeKernelState& k = FakeKernel();
+    FakeKernel().calls.clear();
+    int endedUnderBox = -1;
+    (void)plat::ui::MessageBoxSetHook([&](const plat::ui::MessageBoxRequest&) -> std::optional<int> {
+        View().OnUpdate(nullptr, sk3::kHintStartValues, nullptr);
+        Run();
+        endedUnderBox = FakeKernel().Count("EndBrowser");
+        return plat::ui::IDOK;
+    });
+    k.procs.NotifyShowMessageBox(k.user, "wait", "", 0);
+    EXPECT_EQ(endedUnderBox, 0);
+    Run();
+    EXPECT_EQ(FakeKernel().Count("EndBrowser"), 1);
+    EXPECT_EQ(FakeKernel().Count("StartBrowser"), 1);
+    ASSERT_NE(FakeKernel().Last("SetLocation"), nullptr);
+    EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, "http://example.test/page.html");
+
+    // One still waiting when the program closes is dropped.
+    FakeKernel().calls.clear();
+    (void)plat::ui::MessageBoxSetHook([&](const plat::ui::MessageBoxRequest&) -> std::optional<int> {
+        View().OnUpdate(nullptr, sk3::kHintStartValues, nullptr);
+        Run();
+        return plat::ui::IDOK;
+    });
+    k.procs.NotifyShowMessageBox(k.user, "wait", "", 0);
+    View().ShutDownBrowser();
+    Run();
+    EXPECT_EQ(FakeKernel().Count("StartBrowser"), 0);
+}
+
 TEST_F(ViewTest, ScriptAndAuthenticationDialogsAnswerTheKernel)
 {
     Start({});
@@ -308,7 +371,7 @@ TEST_F(ViewTest, TheSuggestedDownloadNameStaysInTheWorkFolder)
 {
     Start({});
     const std::string folder = sk3::GetWorkFolderPath();
-    for (const char* suggested : {"../../x", "..\\..\\x", "/etc/x", "C:x", "x"})
+    for (const char* suggested : {"../../x", "..\\..\\x", "/etc/x", "C:x", "/etc/C:x", "x"})
         EXPECT_EQ(View().GetDownloadPath(suggested), folder + "\\x") << suggested;
     EXPECT_EQ(View().GetDownloadPath(".."), folder + "\\download");
     // Double-byte names whose trail byte is the backslash's keep every character.
