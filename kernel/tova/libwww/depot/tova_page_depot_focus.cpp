@@ -11,6 +11,7 @@
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_target.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_browser_winselect.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
@@ -18,6 +19,7 @@
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/depot/tova_page_depot_map.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
+#include "tova/libwww/layout/tova_editor_event.h"
 #include "tova/libwww/layout/tova_editor_form.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/netdoc/tova_outline.h"
@@ -796,6 +798,24 @@ bool ActivateLinkByEvent(TBrowserPane* pane, const TPageFocusTarget* target)
     return TPageDepot_SendElementEvent(depot, t.fLayoutElement, TOVA_PAGEEVENT_TYPEID_DOMACTIVATE) == 1;
 }
 
+// A focused frame's element takes the keys into the frame's page, where
+// its own fields and links are; the editor's activation does the move.
+bool ActivateFrameTarget(TBrowserPane* pane, const TPageFocusTarget* target)
+{
+    TPageDepot* depot = TBrowserPane_PageDepot(pane);
+    TPageEditor* editor = TBrowserPane_StartedPageEditor(pane);
+    const tova_pix pix = depot && editor ? TPageDepot_TakenTargetPix(pane, target) : tova_pix_nil;
+    if (!pix)
+        return false;
+    const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, pix);
+    if (!(t.fFlag & TOVA_EVENTTARGET_FRAME) || !t.fLayoutElement)
+        return false;
+    TBrowserWindow* window = pane->fWindow;
+    TBrowserPane* before = window ? TBrowserWindow_FocusedPane(window) : nullptr;
+    TPageEditor_Activate(editor, tova_pix(t.fLayoutElement), tova_pix_nil, nullptr);
+    return window && TBrowserWindow_FocusedPane(window) != before;
+}
+
 }  // namespace
 
 int32_t TBrowser_WindowActivateFocus(TBrowser* browser, TBrowserWindow* window)
@@ -807,7 +827,10 @@ int32_t TBrowser_WindowActivateFocus(TBrowser* browser, TBrowserWindow* window)
     if (!browser)
         return 0;
     if (length <= 0)
-        return ActivateFocusedInput(pane, focused) || ActivateLinkByEvent(pane, focused) ? 1 : 0;
+        return ActivateFocusedInput(pane, focused) || ActivateLinkByEvent(pane, focused) ||
+                       ActivateFrameTarget(pane, focused)
+                   ? 1
+                   : 0;
     char* text = nullptr;
     {
         TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);

@@ -839,4 +839,21 @@ TEST_F(BrowserPageTest, ATabbableEmbedIsAFocusTargetWhereTheDepotClassAllowsIt)
     depots->fOperatorDepotFlags = operator_flags;
 }
 
+// The select key on a focused inline frame takes the keys into the frame's
+// page, as a frame's element activated does: the frame's own fields and
+// links are reached from there.
+TEST_F(BrowserPageTest, SelectOnAFocusedInlineFrameHandsTheFocusIntoIt)
+{
+    ASSERT_TRUE(Load("<html><body><p>a</p><iframe id=f width=100 height=50></iframe></body></html>"));
+    RunWindow();
+    TBrowserPane* frame = fRoot->fFirstChild;
+    ASSERT_NE(frame, nullptr);
+    const std::vector<TPageFocusTarget*> order = FocusOrder();
+    ASSERT_EQ(order.size(), 1u);
+    (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, order[0], 0, 0, 0);
+    ASSERT_EQ(TBrowserWindow_FocusedPane(fWindow), fRoot);
+    EXPECT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
+    EXPECT_EQ(TBrowserWindow_FocusedPane(fWindow), frame);
+}
+
 }  // namespace
