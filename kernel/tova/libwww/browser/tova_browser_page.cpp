@@ -331,11 +331,17 @@ int32_t ParseSheet(void*, TPageDepot* depot, tova_pix style, const char* text, i
     sheet.fCharset = charset;
     const bool whole = (record.fPageStyleFlag & TOVA_PAGESTYLE_SRC_MASK) == TOVA_PAGESTYLE_SRC_EMBEDDED &&
                        (record.fPageStyleFlag & TOVA_PAGESTYLE_COMPLETE);
-    sheet.fImportPass = first_part && !whole ? tova_true : tova_false;
+    sheet.fImportPass = first_part ? tova_true : tova_false;
     // The tree has its mode by now: a DOCTYPE is read before any sheet.
     TCSSLookup_FollowDocumentMode(&parts->fCSS, OutlineOf(parts));
     parts->fCSS.fOrigin = 2;
     TCSSParser_ParseDocumentSheet(&parts->fCSS, &sheet);
+    // A whole style element that imports nothing is read at once; one that
+    // imports waits for its second call, after what it imports.
+    if (whole && first_part && !TTree_FirstChild(&depot->fTree, style)) {
+        sheet.fImportPass = tova_false;
+        TCSSParser_ParseDocumentSheet(&parts->fCSS, &sheet);
+    }
     *out_rule_media = sheet.fMediaSeen;
     return 0;
 }

@@ -225,7 +225,10 @@ int32_t Parse(TPageDepot* depot, tova_pix pix, bool first_part)
     TPageStyle s = Read(depot, pix);
     if (!first_part)
         NoteChange(depot);
-    if (!first_part && (s.fPageStyleFlag & TOVA_PAGESTYLE_COMPLETE) && Source(s) == TOVA_PAGESTYLE_SRC_EMBEDDED) {
+    // A whole style element's first call read it all, unless it imports: its
+    // rules then come after the sheets it imports.
+    if (!first_part && (s.fPageStyleFlag & TOVA_PAGESTYLE_COMPLETE) && Source(s) == TOVA_PAGESTYLE_SRC_EMBEDDED &&
+        TTree_FirstChild(Tree(depot), pix) == tova_pix_nil) {
         s.fStyleState = TOVA_PAGESTYLE_STATE_DONE;
         Write(depot, pix, s);
         return 0;

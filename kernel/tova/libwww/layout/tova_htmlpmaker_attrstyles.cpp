@@ -353,13 +353,12 @@ tova_bool BreakAttrs(THTMLPageMaker*, const Attrs& attrs, TStyleWriter* w)
 
 tova_bool RuleAttrs(THTMLPageMaker*, const Attrs& attrs, TStyleWriter* w)
 {
-    bool left = false, right = false, aligned = false, shaded = false, has_color = false;
+    bool left = false, right = false, shaded = false, has_color = false;
     uint32_t rgb = kBorderGrey;
     for (int32_t i = 0; i < attrs.fCount; ++i) {
         const Attr& a = attrs.fList[i];
         switch (a.fToken) {
         case TOVA_HTML_ATTR_ALIGN:
-            aligned = true;
             left = left || Is(a, "left");
             right = right || Is(a, "right");
             break;
@@ -372,15 +371,14 @@ tova_bool RuleAttrs(THTMLPageMaker*, const Attrs& attrs, TStyleWriter* w)
         default: break;
         }
     }
-    if (aligned) {
-        if (left)
-            Keyword(w, TOVA_STYLE_NAME_MARGIN_RIGHT, TOVA_STYLE_ENUM_AUTO);
-        if (right)
-            Keyword(w, TOVA_STYLE_NAME_MARGIN_LEFT, TOVA_STYLE_ENUM_AUTO);
-        if (!left && !right) {
-            Keyword(w, TOVA_STYLE_NAME_MARGIN_LEFT, TOVA_STYLE_ENUM_AUTO);
-            Keyword(w, TOVA_STYLE_NAME_MARGIN_RIGHT, TOVA_STYLE_ENUM_AUTO);
-        }
+    // A rule with no side to keep to is centred, as a narrow one should be.
+    if (left)
+        Keyword(w, TOVA_STYLE_NAME_MARGIN_RIGHT, TOVA_STYLE_ENUM_AUTO);
+    if (right)
+        Keyword(w, TOVA_STYLE_NAME_MARGIN_LEFT, TOVA_STYLE_ENUM_AUTO);
+    if (!left && !right) {
+        Keyword(w, TOVA_STYLE_NAME_MARGIN_LEFT, TOVA_STYLE_ENUM_AUTO);
+        Keyword(w, TOVA_STYLE_NAME_MARGIN_RIGHT, TOVA_STYLE_ENUM_AUTO);
     }
     if (has_color || shaded) {
         Color(w, TOVA_STYLE_NAME_BACKGROUND_COLOR, rgb);

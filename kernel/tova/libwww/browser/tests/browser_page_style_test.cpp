@@ -376,6 +376,37 @@ TEST_F(BrowserPageTest, ALinkedSheetIsLoadedAndReadBeforeTheBodyIsMade)
     EXPECT_EQ(ColorOf(p[0]), 0x00FF00u);
 }
 
+// A sheet a style element or a linked sheet imports applies, and the importing
+// sheet's own rules still win over the imported ones where they meet.
+TEST_F(BrowserPageTest, ImportedSheetsApplyBeneathTheRulesOfTheSheetThatImportsThem)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    struct Case {
+        const char* head;
+        uint32_t first, second;
+    };
+    const Case cases[] = {
+        {"<style>@import \"i.css\";</style>", 0x0000FFu, 0x00FF00u},
+        {"<style>@import url(i.css);\n.b { color: #ff0000 }</style>", 0x0000FFu, 0xFF0000u},
+        {"<style>@import 'i.css' screen, handheld; .a { color: #ff00ff }</style>", 0xFF00FFu, 0x00FF00u},
+        {"<link rel=stylesheet href=j.css>", 0x0000FFu, 0xFF0000u},
+    };
+    PageServer server({{"/i.css", ".a { color: #0000ff } .b { color: #00ff00 }"},
+                       {"/j.css", "@import \"i.css\";\n.b { color: #ff0000 }"},
+                       {"/p0", std::string("<html><head>") + cases[0].head + "</head><body><p class=a>a<p class=b>b</body></html>"},
+                       {"/p1", std::string("<html><head>") + cases[1].head + "</head><body><p class=a>a<p class=b>b</body></html>"},
+                       {"/p2", std::string("<html><head>") + cases[2].head + "</head><body><p class=a>a<p class=b>b</body></html>"},
+                       {"/p3", std::string("<html><head>") + cases[3].head + "</head><body><p class=a>a<p class=b>b</body></html>"}});
+    for (int n = 0; n < 4; ++n) {
+        SCOPED_TRACE(cases[n].head);
+        ASSERT_TRUE(ShowPage(server, ("/p" + std::to_string(n)).c_str(), 1));
+        const std::vector<tova_pix> p = ItemsOf(TOVA_HTML_TAG_P);
+        ASSERT_EQ(p.size(), 2u);
+        EXPECT_EQ(ColorOf(p[0]), cases[n].first);
+        EXPECT_EQ(ColorOf(p[1]), cases[n].second);
+    }
+}
+
 // The html element is matched before the head's sheets are in: what they give
 // it (the canvas's background, the page's text colour) still reaches the page.
 TEST_F(BrowserPageTest, ALinkedSheetsRulesForTheHtmlElementReachTheCanvas)
