@@ -497,10 +497,11 @@ int32_t Open(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     return Undefined(thr);
 }
 
-// A byte outside a header token: controls, DEL and the separators.
+// A byte refused in a header's name or value: controls, DEL and the
+// separators. The slash is none of them, so that a bare media type passes.
 bool IsSeparator(uint8_t c)
 {
-    return c < 32 || c == 127 || std::strchr("()<>@,;:\\\"/[]?={} \t", c) != nullptr;
+    return c < 32 || c == 127 || std::strchr("()<>@,;:\\\"[]?={} \t", c) != nullptr;
 }
 
 bool IsToken(const char* text, int32_t length)

@@ -197,7 +197,8 @@ TEST_F(DOMXHRTest, HeadersOutsideTheRulesAreRefusedOrIgnored)
         {"try { r.setRequestHeader('X-A', 'b') } catch (e) { e.code }", "11"},
         {"r.open('GET', 'utf8.txt', false); r.setRequestHeader('X-A', 'b'); r.setRequestHeader('X-Empty', '');"
          " r.setRequestHeader('referer', 'r'); r.setRequestHeader('PROXY-Auth', 'p');"
-         " r.setRequestHeader('accept-language', 'ja'); r.readyState",
+         " r.setRequestHeader('accept-language', 'ja');"
+         " r.setRequestHeader('Content-Type', 'application/x-www-form-urlencoded'); r.readyState",
          "1"},
         {"try { r.setRequestHeader('X-B', 'text/plain; q=1') } catch (e) { e.code }", "12"},
         {"try { r.setRequestHeader('X B', 'c') } catch (e) { e.code }", "12"},
@@ -214,6 +215,8 @@ TEST_F(DOMXHRTest, HeadersOutsideTheRulesAreRefusedOrIgnored)
     EXPECT_NE(request.find("X-A: b\r\n"), std::string::npos) << request;
     // A header the network layer knows is written in its own spelling.
     EXPECT_NE(request.find("Accept-Language: ja\r\n"), std::string::npos) << request;
+    // A media type without parameters is a plain value: a form's own type goes out as given.
+    EXPECT_NE(request.find("Content-Type: application/x-www-form-urlencoded\r\n"), std::string::npos) << request;
     for (const char* absent : {"X-Empty", "Referer: r", "PROXY-Auth", "X-B"})
         EXPECT_EQ(request.find(absent), std::string::npos) << absent << " in " << request;
 }
