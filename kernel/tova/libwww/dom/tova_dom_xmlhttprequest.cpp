@@ -279,6 +279,10 @@ bool RunHandlerSlice(TXMLHttpReqInfo* info, TJSThread* handler)
     const bool ran = TJSThread_RunSlice(handler, kHandlerSliceMs) != kTJSSlice_NoMemory;
     if (browser && !nested)
         browser->fBrowserFlag &= ~uint32_t(TOVA_BROWSER_IN_SCRIPTPROGRESS);
+    // What the slice changed in the page is laid out and shown by the next
+    // step; after the last slice nothing else may wake the browser for it.
+    if (browser)
+        browser->fBrowserFlag |= TOVA_BROWSER_RUN_AGAIN;
     return ran;
 }
 

@@ -318,6 +318,33 @@ TEST_F(DOMXHRTest, AHandlersChangeToThePageIsThereForItsNextStatement)
     EXPECT_EQ(WaitFor("seen != ''", "seen"), "2,bare");
 }
 
+// A handler that changes the page after the page is done has the browser
+// step again at once, so that the change is laid out and shown then, not at
+// whatever next wakes the browser.
+TEST_F(DOMXHRTest, AHandlersChangeAfterThePageIsDoneAsksForTheNextStepAtOnce)
+{
+    // Run without stepping the browser, so that the steps below are the only ones.
+    const auto quiet = [this](const char* source) { return DOMPageRun(fRoot->fScriptContext, source); };
+    quiet("var done = false; var r = new XMLHttpRequest(); r.onreadystatechange = function () {"
+          " if (r.readyState == 4) { document.body.innerHTML = '<h1>' + r.responseText + '</h1>'; done = true } };"
+          " r.open('GET', 'plain.txt', true); r.send()");
+    int32_t wait = -1;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end && quiet("done") != "true") {
+        wait = TBrowser_AllProgress(&fBrowser);
+        // The host answers what the browser told it, as between its steps.
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+            TBrowserReply reply{};
+            TBrowserReply_Initialize(&reply, command);
+            (void)TBrowser_ReplyToCommand(&fBrowser, command, &reply);
+            TBrowser_CommandDrop(&fBrowser, command);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(quiet("done"), "true");
+    EXPECT_EQ(wait, 0);
+}
+
 TEST_F(DOMXHRTest, AnAbortedRequestGoesBackToItsStartAndTellsNothing)
 {
     Run(kLogged);
