@@ -517,7 +517,7 @@ int32_t CPane_ResizeDIB(CPane* pane, int32_t width, int32_t height)
         height = 16;
     // The same size is no new canvas: nothing would draw the picture again.
     if (pane->fDIB && pane->fMemoryDC && pane->fDIB->width() == width && pane->fDIB->height() == height &&
-        pane->fDIB->bitsPerPixel() == (pane->fDepth == 15 ? 16 : pane->fDepth))
+        pane->fDIB->bitsPerPixel() == pane->fDepth)
         return 1;
     pane->fDirty = EmptyRect();
     pane->fDrawn = EmptyRect();

@@ -134,21 +134,25 @@ TEST_F(DrawingPaneTest, CanvasesAreAtLeastSixteenPixelsAndStartWhite)
 // its canvas must keep the picture (it showed as a blank frame).
 TEST_F(DrawingPaneTest, AResizeToTheSameSizeKeepsTheCanvasPicture)
 {
-    CPane* pane = NewPane(30, 20);
-    ASSERT_NE(pane, nullptr);
-    gfx::DrawContext* dc = Win32GUI_GetDC(pane);
-    const TRect all{0, 0, 30, 20};
-    Win32GUI_FillRect(pane, dc, &all, 0x123456);
-    Win32GUI_ReleaseDC(pane, dc);
-    const uint32_t drawn = pane->fDIB->pixel(5, 5);
-    ASSERT_NE(drawn, 0xFFFFFFu);
-    EXPECT_EQ(CPane_ResizeDIB(pane, 30, 20), 1);
-    EXPECT_EQ(pane->fDIB->pixel(5, 5), drawn);
-    // Another size is a new canvas, white.
-    EXPECT_EQ(CPane_ResizeDIB(pane, 31, 20), 1);
-    EXPECT_EQ(pane->fDIB->width(), 31);
-    EXPECT_EQ(pane->fDIB->pixel(5, 5), 0xFFFFFFu);
-    CPane_Delete(pane);
+    for (const int32_t depth : {32, 16, 15}) {
+        SCOPED_TRACE(depth);
+        Display_SetMode(1, depth);
+        CPane* pane = NewPane(30, 20, depth);
+        ASSERT_NE(pane, nullptr);
+        gfx::DrawContext* dc = Win32GUI_GetDC(pane);
+        const TRect all{0, 0, 30, 20};
+        Win32GUI_FillRect(pane, dc, &all, 0x123456);
+        Win32GUI_ReleaseDC(pane, dc);
+        const uint32_t drawn = pane->fDIB->raw(5, 5);
+        EXPECT_EQ(CPane_ResizeDIB(pane, 30, 20), 1);
+        EXPECT_EQ(pane->fDIB->raw(5, 5), drawn);
+        // Another size is a new canvas, white.
+        EXPECT_EQ(CPane_ResizeDIB(pane, 31, 20), 1);
+        EXPECT_EQ(pane->fDIB->width(), 31);
+        EXPECT_NE(pane->fDIB->raw(5, 5), drawn);
+        CPane_Delete(pane);
+    }
+    Display_SetMode(1, 32);
 }
 
 TEST_F(DrawingPaneTest, AtFifteenBitsThePaneCanvasHasTheSixteenBitPixelsItsDrawingWrites)
