@@ -279,6 +279,10 @@ bool RunHandlerSlice(TXMLHttpReqInfo* info, TJSThread* handler)
     const bool ran = TJSThread_RunSlice(handler, kHandlerSliceMs) != kTJSSlice_NoMemory;
     if (browser && !nested)
         browser->fBrowserFlag &= ~uint32_t(TOVA_BROWSER_IN_SCRIPTPROGRESS);
+    // What the slice changed in the page is laid out and shown by the next
+    // step; after the last slice nothing else may wake the browser for it.
+    if (browser)
+        browser->fBrowserFlag |= TOVA_BROWSER_RUN_AGAIN;
     return ran;
 }
 
@@ -497,10 +501,11 @@ int32_t Open(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     return Undefined(thr);
 }
 
-// A byte outside a header token: controls, DEL and the separators.
+// A byte refused in a header's name or value: controls, DEL and the
+// separators. The slash is none of them, so that a bare media type passes.
 bool IsSeparator(uint8_t c)
 {
-    return c < 32 || c == 127 || std::strchr("()<>@,;:\\\"/[]?={} \t", c) != nullptr;
+    return c < 32 || c == 127 || std::strchr("()<>@,;:\\\"[]?={} \t", c) != nullptr;
 }
 
 bool IsToken(const char* text, int32_t length)

@@ -511,13 +511,17 @@ int32_t CPane_ResizeDIB(CPane* pane, int32_t width, int32_t height)
 {
     if (!pane->fDIBMode)
         return 1;
-    pane->fDirty = EmptyRect();
-    pane->fDrawn = EmptyRect();
-    FreeDIB(pane);
     if (width <= 0)
         width = 16;
     if (height <= 0)
         height = 16;
+    // The same size is no new canvas: nothing would draw the picture again.
+    if (pane->fDIB && pane->fMemoryDC && pane->fDIB->width() == width && pane->fDIB->height() == height &&
+        pane->fDIB->bitsPerPixel() == pane->fDepth)
+        return 1;
+    pane->fDirty = EmptyRect();
+    pane->fDrawn = EmptyRect();
+    FreeDIB(pane);
     plat::gfx::DibHeader header;
     header.width = width;
     header.height = -height;

@@ -197,7 +197,8 @@ TEST_F(DOMXHRTest, HeadersOutsideTheRulesAreRefusedOrIgnored)
         {"try { r.setRequestHeader('X-A', 'b') } catch (e) { e.code }", "11"},
         {"r.open('GET', 'utf8.txt', false); r.setRequestHeader('X-A', 'b'); r.setRequestHeader('X-Empty', '');"
          " r.setRequestHeader('referer', 'r'); r.setRequestHeader('PROXY-Auth', 'p');"
-         " r.setRequestHeader('accept-language', 'ja'); r.readyState",
+         " r.setRequestHeader('accept-language', 'ja');"
+         " r.setRequestHeader('Content-Type', 'application/x-www-form-urlencoded'); r.readyState",
          "1"},
         {"try { r.setRequestHeader('X-B', 'text/plain; q=1') } catch (e) { e.code }", "12"},
         {"try { r.setRequestHeader('X B', 'c') } catch (e) { e.code }", "12"},
@@ -214,6 +215,8 @@ TEST_F(DOMXHRTest, HeadersOutsideTheRulesAreRefusedOrIgnored)
     EXPECT_NE(request.find("X-A: b\r\n"), std::string::npos) << request;
     // A header the network layer knows is written in its own spelling.
     EXPECT_NE(request.find("Accept-Language: ja\r\n"), std::string::npos) << request;
+    // A media type without parameters is a plain value: a form's own type goes out as given.
+    EXPECT_NE(request.find("Content-Type: application/x-www-form-urlencoded\r\n"), std::string::npos) << request;
     for (const char* absent : {"X-Empty", "Referer: r", "PROXY-Auth", "X-B"})
         EXPECT_EQ(request.find(absent), std::string::npos) << absent << " in " << request;
 }
@@ -313,6 +316,33 @@ TEST_F(DOMXHRTest, AHandlersChangeToThePageIsThereForItsNextStatement)
         " if (a.readyState != 4) return; var s = new XMLHttpRequest(); s.open('GET', 'plain.txt', false); s.send();"
         " seen = a.responseText.length + ',' + s.responseText }; a.open('GET', 'utf8.txt', true); a.send()");
     EXPECT_EQ(WaitFor("seen != ''", "seen"), "2,bare");
+}
+
+// A handler that changes the page after the page is done has the browser
+// step again at once, so that the change is laid out and shown then, not at
+// whatever next wakes the browser.
+TEST_F(DOMXHRTest, AHandlersChangeAfterThePageIsDoneAsksForTheNextStepAtOnce)
+{
+    // Run without stepping the browser, so that the steps below are the only ones.
+    const auto quiet = [this](const char* source) { return DOMPageRun(fRoot->fScriptContext, source); };
+    quiet("var done = false; var r = new XMLHttpRequest(); r.onreadystatechange = function () {"
+          " if (r.readyState == 4) { document.body.innerHTML = '<h1>' + r.responseText + '</h1>'; done = true } };"
+          " r.open('GET', 'plain.txt', true); r.send()");
+    int32_t wait = -1;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end && quiet("done") != "true") {
+        wait = TBrowser_AllProgress(&fBrowser);
+        // The host answers what the browser told it, as between its steps.
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+            TBrowserReply reply{};
+            TBrowserReply_Initialize(&reply, command);
+            (void)TBrowser_ReplyToCommand(&fBrowser, command, &reply);
+            TBrowser_CommandDrop(&fBrowser, command);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(quiet("done"), "true");
+    EXPECT_EQ(wait, 0);
 }
 
 TEST_F(DOMXHRTest, AnAbortedRequestGoesBackToItsStartAndTellsNothing)

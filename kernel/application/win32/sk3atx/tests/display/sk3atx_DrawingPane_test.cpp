@@ -129,6 +129,32 @@ TEST_F(DrawingPaneTest, CanvasesAreAtLeastSixteenPixelsAndStartWhite)
     CPane_Delete(rgb16);
 }
 
+// An inline frame is resized to its box again whenever the page that holds
+// it is laid out anew; at an unchanged size its page is not drawn again, so
+// its canvas must keep the picture (it showed as a blank frame).
+TEST_F(DrawingPaneTest, AResizeToTheSameSizeKeepsTheCanvasPicture)
+{
+    for (const int32_t depth : {32, 16, 15}) {
+        SCOPED_TRACE(depth);
+        Display_SetMode(1, depth);
+        CPane* pane = NewPane(30, 20, depth);
+        ASSERT_NE(pane, nullptr);
+        gfx::DrawContext* dc = Win32GUI_GetDC(pane);
+        const TRect all{0, 0, 30, 20};
+        Win32GUI_FillRect(pane, dc, &all, 0x123456);
+        Win32GUI_ReleaseDC(pane, dc);
+        const uint32_t drawn = pane->fDIB->raw(5, 5);
+        EXPECT_EQ(CPane_ResizeDIB(pane, 30, 20), 1);
+        EXPECT_EQ(pane->fDIB->raw(5, 5), drawn);
+        // Another size is a new canvas, white.
+        EXPECT_EQ(CPane_ResizeDIB(pane, 31, 20), 1);
+        EXPECT_EQ(pane->fDIB->width(), 31);
+        EXPECT_NE(pane->fDIB->raw(5, 5), drawn);
+        CPane_Delete(pane);
+    }
+    Display_SetMode(1, 32);
+}
+
 TEST_F(DrawingPaneTest, AtFifteenBitsThePaneCanvasHasTheSixteenBitPixelsItsDrawingWrites)
 {
     // Fifteen-bit colour modes draw 5-6-5 pixels: a 32-bit canvas took the
