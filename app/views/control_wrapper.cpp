@@ -87,6 +87,18 @@ long CSK3ATXCtrl_NXHTML::CallMethod(int32_t dispid, std::initializer_list<plat::
     return result.lVal;
 }
 
+void CSK3ATXCtrl_NXHTML::CallVoidMethod(int32_t dispid, std::initializer_list<plat::Variant> args)
+{
+    if (!m_control)
+        return;
+    plat::DispatchArgs call(args);
+    plat::Variant result;
+    const plat::HResult hr = call.invokeMethod(m_control.get(), dispid, &result);
+    if (plat::Failed(hr))
+        plat::DebugPrintf("nexasim: control member %d failed (0x%08X)\n", dispid, static_cast<uint32_t>(hr));
+    plat::VariantClear(result);
+}
+
 void CSK3ATXCtrl_NXHTML::SetPref(Sk3MemberName property, long value)
 {
     if (!m_control)
@@ -372,7 +384,7 @@ long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetVPMode(long value) { return SK3_METHOD(NXH
 long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetMoviePlay(long value) { return SK3_METHOD(NXHTMLExt_SetMoviePlay, Long(value)); }
 void CSK3ATXCtrl_NXHTML::SetBrowserDataSaveDirectory(const char* path)
 {
-    (void)SK3_METHOD(SetBrowserDataSaveDirectory, Text(path));
+    CallVoidMethod(Sk3MemberName("SetBrowserDataSaveDirectory").fDispId, {Text(path)});
 }
 
 #undef SK3_METHOD

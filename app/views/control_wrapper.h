@@ -174,6 +174,9 @@ public:
     long CallMethod(int32_t dispid, std::initializer_list<plat::Variant> args);
 
 private:
+    // A method of the control that answers no value: only the call itself can fail.
+    void CallVoidMethod(int32_t dispid, std::initializer_list<plat::Variant> args);
+
     plat::ComPtr<plat::IDispatch> m_control;
     plat::WindowHandle m_window = plat::kNoWindow;
 };

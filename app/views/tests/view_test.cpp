@@ -7,6 +7,7 @@
 #include "common/operator_style_sheet.h"
 #include "platform/com/ansi.h"
 #include "platform/com/bstr.h"
+#include "platform/sys/debug.h"
 
 #include <sys/stat.h>
 
@@ -67,6 +68,16 @@ TEST_F(ViewTest, StartsTheSkinsKernelInThreeStepsAndOpensTheFirstPage)
     EXPECT_EQ(indicator.GetProgressFrame(), 1);
     k.procs.NotifyContentsProgressState(k.user, 1);
     EXPECT_EQ(indicator.GetProgressFrame(), 0);
+}
+
+TEST_F(ViewTest, AStartLogsNoFailureOfAMemberThatAnswersNothing)
+{
+    std::string debug;
+    plat::DebugSink before = plat::SetDebugSink([&debug](std::string_view text) { debug += text; });
+    Start({"http://example.test/"});
+    plat::SetDebugSink(std::move(before));
+    ASSERT_GE(FirstCall("SetBrowserDataSaveDirectory"), 0);
+    EXPECT_EQ(debug.find("failed"), std::string::npos) << debug;
 }
 
 TEST_F(ViewTest, TheBrowserWindowDocksIntoTheScreenAreaOfTheSkin)
