@@ -2,6 +2,7 @@
 // decoder counts, animation loops, and the load and error events of images.
 #include <cstring>
 #include <functional>
+#include "tova/libwww/browser/tests/document_charset_support.h"
 #include "tova/libwww/depot/tests/depot_image_support.h"
 #include "tova/libwww/depot/tova_depot_image_draw.h"
 
@@ -397,6 +398,29 @@ TEST_F(DepotImageRequestTest, AnAttributeURLHasItsCharacterReferencesDecoded)
                   tova_pix_nil)
             << r.text;
         EXPECT_EQ(fOpenLog.fURLs.back(), r.fetched) << r.text;
+    }
+}
+
+TEST_F(DepotImageRequestTest, AnAttributeURLIsReadInTheCharsetThePageArrivedIn)
+{
+    fDepot.fFlag |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+    const TURLString base{fPane->fPage.fDocURL};
+    const struct {
+        int32_t arrived;
+        const char* text;  // the picture's name in the page's own bytes
+        const char* fetched;
+    } rows[] = {
+        {TOVA_CHARSET_SHIFT_JIS, "\x89\xE6.gif", "http://example.test/%89%E6.gif"},
+        {TOVA_CHARSET_EUC_JP, "\xB2\xE8.gif", "http://example.test/%B2%E8.gif"},
+        {TOVA_CHARSET_UTF_8, "\xE7\x94\xBB.gif", "http://example.test/%E7%94%BB.gif"},
+    };
+    for (const auto& r : rows) {
+        const DocumentCharsets charsets(fPane, r.arrived, TOVA_CHARSET_SHIFT_JIS);
+        ASSERT_NE(TPageDepot_RequestImageText(&fDepot, base, r.text, int32_t(std::strlen(r.text)),
+                                              TOVA_DEPOT_REQIMG_NO_SHARE),
+                  tova_pix_nil)
+            << r.fetched;
+        EXPECT_EQ(fOpenLog.fURLs.back(), r.fetched);
     }
 }
 
