@@ -227,8 +227,15 @@ tova_pix TPageDepot_RequestImageText(TPageDepot* depot, TURLString base, const c
     } else {
         const int32_t internal = TPageDepot_DocumentCharset(depot, 1);
         const int32_t received = TPageDepot_DocumentCharset(depot, 0);
-        if (WWWUtil_MakeURL(&url, text, length, internal, received, base,
-                            TBrowser_URLSettings(TBrowserPane_Browser(depot->fPane)), &url_charset) != TOVA_E_OK)
+        const URLSchemeInfo* settings = TBrowser_URLSettings(TBrowserPane_Browser(depot->fPane));
+        // An attribute's text still carries its character references ("&amp;"
+        // in a query) and the bytes of the page as it arrived, as a link's
+        // does; only a URL made elsewhere arrives ready to resolve.
+        const int32_t made =
+            (flags & TOVA_DEPOT_REQIMG_RESOLVED)
+                ? WWWUtil_MakeURL(&url, text, length, internal, received, base, settings, &url_charset)
+                : WWWUtil_MakeURLFromText(&url, text, length, received, base, depot->fPane, settings, &url_charset);
+        if (made != TOVA_E_OK)
             url = TURLString{};
         if (!url) return tova_pix_nil;  // not a URL of this page
     }

@@ -1,6 +1,8 @@
 // Image inclusions: header and decode-size limits, decoding with the shared
 // decoder counts, animation loops, and the load and error events of images.
+#include <cstring>
 #include <functional>
+#include "tova/libwww/browser/tests/document_charset_support.h"
 #include "tova/libwww/depot/tests/depot_image_support.h"
 #include "tova/libwww/depot/tova_depot_image_draw.h"
 
@@ -374,6 +376,52 @@ TEST_F(DepotImageRequestTest, ImagesTurnedOffWaitAsOneInclusionPerURL)
     EXPECT_EQ(Request("http://example.test/c.gif", TOVA_DEPOT_REQIMG_SHARE), shared);
     EXPECT_NE(Request("http://example.test/c.gif", TOVA_DEPOT_REQIMG_NO_SHARE), shared);
     EXPECT_EQ(fOpenLog.fURLs.size(), 4u);
+}
+
+TEST_F(DepotImageRequestTest, AnAttributeURLHasItsCharacterReferencesDecoded)
+{
+    fDepot.fFlag |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+    const TURLString base{fPane->fPage.fDocURL};
+    const struct {
+        const char* text;
+        uint32_t flags;
+        const char* fetched;
+    } rows[] = {
+        {"a.gif?x=1&amp;y=2", TOVA_DEPOT_REQIMG_NO_SHARE, "http://example.test/a.gif?x=1&y=2"},
+        {"b.gif?x=&#49;", TOVA_DEPOT_REQIMG_NO_SHARE, "http://example.test/b.gif?x=1"},
+        // A URL already resolved elsewhere is taken as it stands.
+        {"c.gif?x=1&amp;y=2", TOVA_DEPOT_REQIMG_NO_SHARE | TOVA_DEPOT_REQIMG_RESOLVED,
+         "http://example.test/c.gif?x=1&amp;y=2"},
+    };
+    for (const auto& r : rows) {
+        ASSERT_NE(TPageDepot_RequestImageText(&fDepot, base, r.text, int32_t(std::strlen(r.text)), r.flags),
+                  tova_pix_nil)
+            << r.text;
+        EXPECT_EQ(fOpenLog.fURLs.back(), r.fetched) << r.text;
+    }
+}
+
+TEST_F(DepotImageRequestTest, AnAttributeURLIsReadInTheCharsetThePageArrivedIn)
+{
+    fDepot.fFlag |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+    const TURLString base{fPane->fPage.fDocURL};
+    const struct {
+        int32_t arrived;
+        const char* text;  // the picture's name in the page's own bytes
+        const char* fetched;
+    } rows[] = {
+        {TOVA_CHARSET_SHIFT_JIS, "\x89\xE6.gif", "http://example.test/%89%E6.gif"},
+        {TOVA_CHARSET_EUC_JP, "\xB2\xE8.gif", "http://example.test/%B2%E8.gif"},
+        {TOVA_CHARSET_UTF_8, "\xE7\x94\xBB.gif", "http://example.test/%E7%94%BB.gif"},
+    };
+    for (const auto& r : rows) {
+        const DocumentCharsets charsets(fPane, r.arrived, TOVA_CHARSET_SHIFT_JIS);
+        ASSERT_NE(TPageDepot_RequestImageText(&fDepot, base, r.text, int32_t(std::strlen(r.text)),
+                                              TOVA_DEPOT_REQIMG_NO_SHARE),
+                  tova_pix_nil)
+            << r.fetched;
+        EXPECT_EQ(fOpenLog.fURLs.back(), r.fetched);
+    }
 }
 
 TEST_F(DepotImageRequestTest, URLTextsResolveAgainstTheBaseAndASourceChangeMovesThePageImage)
