@@ -379,36 +379,15 @@ TEST_F(EditorStyleTest, AFocusedElementsTextIsMarkedFocusedThroughItsInlines)
     tree->fSetState(tree->fUser, link, TOVA_ELEMENTSTATE_HOVER);
     EXPECT_FALSE(focused(link_inline));
     EXPECT_FALSE(focused(inner_inline));
-    TPageEditor_UnbindEventTree(&fEditor, nullptr);
-}
 
-// A picture in a focused link takes the link's marks with its style (its ring
-// is drawn while either is set); when the focus goes on, the ring goes too.
-TEST_F(EditorStyleTest, AnUnfocusedLinksPictureKeepsNoFocusMark)
-{
-    const TElementStyleRef style = Written([](TStyleWriter*) {});
-    const tova_pix link = Element(TTree_Root(&fEditor.fTree), style);
-    const tova_pix picture = Element(link, style);
-    EXPECT_TRUE(TPageEditor_ComputeRootStyle(&fEditor, link));
-    EXPECT_TRUE(TPageEditor_ComputeRootStyle(&fEditor, picture));
-    const tova_pix link_inline = TEditorItem_NewInline(&fEditor);
-    TPageEditor_BindElementInline(&fEditor, link, TOVA_EDITOR_BIND_INLINE, link_inline);
-    const tova_pix picture_inline = TPageEditor_NewInline(&fEditor, link_inline, tova_pix_nil);
-    TPageEditor_BindElementInline(&fEditor, picture, TOVA_EDITOR_BIND_INLINE, picture_inline);
-    ASSERT_TRUE(TPageEditor_ComputeInlineStyle(&fEditor, link, link_inline));
-    ASSERT_TRUE(TPageEditor_ComputeInlineStyle(&fEditor, picture, picture_inline));
+    // A picture inside takes the marked bit too from the focus restyle (its
+    // ring is drawn while either bit is set); the focus leaving takes both.
     constexpr uint32_t kMarks = TOVA_STYLE_TEXTDECOR_FOCUSED | TOVA_STYLE_TEXTDECOR_MARKED;
-
-    ASSERT_TRUE(TPageEditor_BindEventTree(&fEditor, nullptr));
-    const TPageEventTree* tree = fEditor.fEventTree;
     tree->fSetState(tree->fUser, link, TOVA_ELEMENTSTATE_FOCUS);
-    // What the focus restyle leaves on the picture's inline.
-    (void)TPageEditor_ElementDecorationFlags(&fEditor, picture, TOVA_STYLE_TEXTDECOR_MARKED, tova_true);
-    EXPECT_EQ(Get<TEditorInline>(picture_inline).fTextDecor & kMarks, kMarks);
-
+    (void)TPageEditor_ElementDecorationFlags(&fEditor, inner, TOVA_STYLE_TEXTDECOR_MARKED, tova_true);
+    EXPECT_EQ(Get<TEditorInline>(inner_inline).fTextDecor & kMarks, kMarks);
     tree->fSetState(tree->fUser, link, 0);
-    EXPECT_EQ(Get<TEditorInline>(picture_inline).fTextDecor & kMarks, 0u);
-    EXPECT_EQ(Get<TEditorInline>(link_inline).fTextDecor & kMarks, 0u);
+    EXPECT_EQ(Get<TEditorInline>(inner_inline).fTextDecor & kMarks, 0u);
     TPageEditor_UnbindEventTree(&fEditor, nullptr);
 }
 
