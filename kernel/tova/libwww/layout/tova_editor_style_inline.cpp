@@ -519,6 +519,7 @@ void TPageEditor_MarkElementFocused(TPageEditor* editor, tova_pix element, tova_
 {
     const tova_pix root = ElementInline(editor, element);
     if (!root) return;
+    const bool leaving = focused == tova_false;
     // A focused link whose page rules restyled it for the focus shows their style, not the kernel's focus.
     if (focused) {
         TStyleReader reader;
@@ -527,10 +528,14 @@ void TPageEditor_MarkElementFocused(TPageEditor* editor, tova_pix element, tova_
         focused = (OwnDecoration(&reader, true) & TOVA_STYLE_TEXTDECOR_FOCUSED) ? tova_true : tova_false;
         TStyleReader_Close(&reader);
     }
-    // Inlines nest in the tree as their elements do.
+    // Inlines nest in the tree as their elements do. Leaving, the marked bit
+    // goes too: a picture took it from the focused link's restyle and draws
+    // its ring while it lasts (also where the page's rules show the focus).
+    const uint32_t bits = leaving ? uint32_t(TOVA_STYLE_TEXTDECOR_FOCUSED | TOVA_STYLE_TEXTDECOR_MARKED)
+                                  : uint32_t(TOVA_STYLE_TEXTDECOR_FOCUSED);
     TPageEditor_WalkDown(editor, root, [&](tova_pix pix) -> int32_t {
         if (TPageEditor_ItemTypeID(editor, pix) != TOVA_EDITOR_TYPEID_INLINE) return 2;
-        EditDecoration(editor, pix, TOVA_STYLE_TEXTDECOR_FOCUSED, focused != tova_false);
+        EditDecoration(editor, pix, bits, focused != tova_false);
         return 0;
     });
 }

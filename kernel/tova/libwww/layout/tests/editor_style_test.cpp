@@ -379,7 +379,40 @@ TEST_F(EditorStyleTest, AFocusedElementsTextIsMarkedFocusedThroughItsInlines)
     tree->fSetState(tree->fUser, link, TOVA_ELEMENTSTATE_HOVER);
     EXPECT_FALSE(focused(link_inline));
     EXPECT_FALSE(focused(inner_inline));
+
     TPageEditor_UnbindEventTree(&fEditor, nullptr);
+}
+
+// A picture in a focused link takes the link's marked bit with its style and
+// draws its ring while the bit lasts: kept while the link is focused, also
+// where the page's rules show the focus (no kernel focus bit), and gone with it.
+TEST_F(EditorStyleTest, APictureInAFocusedLinkKeepsItsRingOnlyWhileFocused)
+{
+    constexpr uint32_t kMarks = TOVA_STYLE_TEXTDECOR_FOCUSED | TOVA_STYLE_TEXTDECOR_MARKED;
+    for (const uint32_t text_state : {0u, uint32_t(TOVA_STYLE_TEXTDECOR_MARKED)}) {
+        SCOPED_TRACE(text_state);
+        const TElementStyleRef link_style = Written([&](TStyleWriter* w) {
+            if (text_state)
+                (void)TStyleWriter_SetBitFlagWord(w, TOVA_STYLE_NAME_X_TEXT_STATE, TOVA_STYLE_ORIGIN_CODE,
+                                                  TOVA_STYLE_ENUM_ANON, text_state);
+        });
+        const TElementStyleRef style = Written([](TStyleWriter*) {});
+        const tova_pix link = Element(TTree_Root(&fEditor.fTree), link_style);
+        const tova_pix picture = Element(link, style);
+        const tova_pix link_inline = TEditorItem_NewInline(&fEditor);
+        TPageEditor_BindElementInline(&fEditor, link, TOVA_EDITOR_BIND_INLINE, link_inline);
+        const tova_pix picture_inline = TPageEditor_NewInline(&fEditor, link_inline, tova_pix_nil);
+        TPageEditor_BindElementInline(&fEditor, picture, TOVA_EDITOR_BIND_INLINE, picture_inline);
+        ASSERT_TRUE(TPageEditor_BindEventTree(&fEditor, nullptr));
+        const TPageEventTree* tree = fEditor.fEventTree;
+        // What the focus restyle leaves on the picture's inline.
+        (void)TPageEditor_ElementDecorationFlags(&fEditor, picture, TOVA_STYLE_TEXTDECOR_MARKED, tova_true);
+        tree->fSetState(tree->fUser, link, TOVA_ELEMENTSTATE_FOCUS);
+        EXPECT_TRUE(Get<TEditorInline>(picture_inline).fTextDecor & TOVA_STYLE_TEXTDECOR_MARKED);
+        tree->fSetState(tree->fUser, link, 0);
+        EXPECT_EQ(Get<TEditorInline>(picture_inline).fTextDecor & kMarks, 0u);
+        TPageEditor_UnbindEventTree(&fEditor, nullptr);
+    }
 }
 
 // ---- Block widths --------------------------------------------------------------------------------
