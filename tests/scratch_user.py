@@ -4,6 +4,7 @@ the run's script ends on a failed check.
 Each run gets a home of its own, so that no settings, window places or class
 registrations of another run (or of the developer's own sessions) reach it.
 """
+import glob
 import os
 import subprocess
 import sys
@@ -27,6 +28,15 @@ def headless_output(command, after=""):
         print(text[-3000:])
         fail("kernelhost exit code %d%s" % (proc.returncode, after))
     return text
+
+
+def installed_key_file(program, handset):
+    """The key file of the HANDSET installed beside PROGRAM (the one `.dat` of
+    its terminal folder); the script fails unless there is exactly one."""
+    key_files = glob.glob(os.path.join(os.path.dirname(program), "Terminals", handset, "*.dat"))
+    if len(key_files) != 1:
+        fail("the installed %s has %d key files, not one" % (handset, len(key_files)))
+    return key_files[0]
 
 
 def end_cases(failures, cases):

@@ -21,7 +21,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests"))
-from scratch_user import scratch_env  # noqa: E402
+from scratch_user import installed_key_file, scratch_env  # noqa: E402
 
 # Where the sample page's first lines fall within the NX901 screen of the picture.
 TEXT_AREA = (10, 45, 245, 120)
@@ -150,7 +150,7 @@ def main():
         check("debug log", "Given memory area" in text and "nexasim: NX901 started" in text,
               "the log %s lacks the kernel's and the program's debug lines" % log, text[:2000])
         # A skin file named on the command line is the handset that starts, and stays so.
-        skin = os.path.join(os.path.dirname(program), "Terminals", "NX702", "specification.dat")
+        skin = installed_key_file(program, "NX702")
         proc = run([program, "--capture", out, "/skin:" + skin, page], home)
         text = open(log, encoding="utf-8", errors="replace").read() if os.path.isfile(log) else ""
         started = [l for l in text.splitlines() if l.startswith("nexasim: NX") and " started" in l]

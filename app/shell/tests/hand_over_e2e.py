@@ -10,7 +10,6 @@ the URL (hint 3) and the start values in the bits of the URL message. A
 third copy with a URL too long for an atom hands over the start values only
 and says so, as does one with a skin file's name too long; a fourth names the page, another a skin file, from its own folder.
 """
-import glob
 import os
 import signal
 import subprocess
@@ -21,7 +20,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests"))
-from scratch_user import fail, scratch_env  # noqa: E402
+from scratch_user import fail, installed_key_file, scratch_env  # noqa: E402
 
 
 def url_bits(length, preview, mode, flash):
@@ -37,6 +36,8 @@ def url_bits(length, preview, mode, flash):
 
 def main():
     program, page = sys.argv[1], sys.argv[2]
+    # Looked up before any copy runs: a failed look-up leaves none behind.
+    key_file = installed_key_file(program, "NX702")
     with tempfile.TemporaryDirectory() as home:
         env = scratch_env(home)
         first = subprocess.Popen([program, "--verbose", "--handset", "NX901", "about:blank"], env=env, stderr=subprocess.PIPE,
@@ -81,7 +82,7 @@ def main():
             first.kill()
             fail("a copy without a URL ended with %d, saying %r" % (fifth.returncode, fifth.stderr))
         # A skin file whose name no atom holds is left behind, and the copy says so.
-        long_skin = "/" + "d" * 300 + "/specification.dat"
+        long_skin = "/" + "d" * 300 + "/" + os.path.basename(key_file)
         seventh = subprocess.run([program, "/skin:" + long_skin], env=env, stdout=subprocess.DEVNULL,
                                  stderr=subprocess.PIPE, text=True, errors="replace", timeout=30)
         if seventh.returncode != 0 or not seventh.stderr.startswith(
@@ -98,11 +99,7 @@ def main():
             fail("the fourth copy ended with %d" % fourth.returncode)
         # Last, since a new skin restarts the browser: a skin file named from
         # the current folder reaches the running copy by its whole path.
-        key_files = glob.glob(os.path.join(os.path.dirname(program), "Terminals", "NX702", "*.dat"))
-        if len(key_files) != 1:
-            first.kill()
-            fail("the installed NX702 has %d key files, not one" % len(key_files))
-        skin = key_files[0]
+        skin = key_file
         sixth = subprocess.run([program, "/skin:" + os.path.relpath(skin, os.path.dirname(program))], env=env,
                                cwd=os.path.dirname(program), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                timeout=30)
