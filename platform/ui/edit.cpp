@@ -40,6 +40,11 @@ struct Line {
 };
 
 bool IsMultiline(WindowHandle w) { return (WindowStyle(w) & es::Multiline) != 0; }
+bool InComboBox(WindowHandle w)
+{
+    const WindowHandle parent = WindowParent(w);
+    return !IsMultiline(w) && parent != kNoWindow && WindowClassOf(parent) == kComboBoxClass;
+}
 bool IsPassword(WindowHandle w) { return (WindowStyle(w) & es::Password) != 0 && !IsMultiline(w); }
 bool IsReadOnly(WindowHandle w) { return (WindowStyle(w) & es::ReadOnly) != 0; }
 
@@ -549,7 +554,9 @@ LResult EditProcedure(WindowHandle w, MessageId message, WParam wParam, LParam l
             return 0;
         // Enter of a one-line edit, Escape and Tab are the owner's (its default
         // button, its cancel, the next control).
-        if ((wParam == vk::Return && !IsMultiline(w)) || wParam == vk::Escape || wParam == vk::Tab) {
+        // The arrows and F4 in a combo box's field are its list's.
+        if ((wParam == vk::Return && !IsMultiline(w)) || wParam == vk::Escape || wParam == vk::Tab ||
+            ((wParam == vk::Up || wParam == vk::Down || wParam == vk::F4) && InComboBox(w))) {
             if (const WindowHandle parent = WindowParent(w))
                 MessageSend(parent, m::KeyDown, wParam, lParam);
             return 0;

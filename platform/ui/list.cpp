@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/gfx.h"
@@ -506,6 +507,8 @@ struct ComboState : ListState {
     int32_t dropHeight = 100;
     int32_t droppedWidth = 0;
     WindowHandle list = kNoWindow;
+    WindowHandle edit = kNoWindow;  // the field of a cbs::DropDown box
+    bool pressOpened = false;       // the press that opened the list is not yet released
 };
 
 StateTable<ComboState>& Combos()
@@ -520,6 +523,36 @@ Rect FieldRect(WindowHandle w)
 {
     const Rect c = WindowClientRect(w);
     return Rect{c.left + 2, c.top + 2, c.right - 2 - kArrowWidth, c.bottom - 2};
+}
+
+constexpr uint32_t kEditFieldId = 1001;
+
+bool Editable(WindowHandle w) { return (WindowStyle(w) & cbs::DropDownList) == cbs::DropDown; }
+
+// The field's height is the selection field's, whether or not the window is
+// fitted to it yet (it is made as tall as the open list).
+Rect EditRect(WindowHandle w, const ComboState& s)
+{
+    const Rect c = WindowClientRect(w);
+    return Rect{c.left + 2, c.top + 2, c.right - 2 - kArrowWidth, c.top + 2 + s.fieldHeight + 2};
+}
+
+void PlaceEdit(WindowHandle w, const ComboState& s)
+{
+    if (s.edit != kNoWindow)
+        WindowSetRect(s.edit, EditRect(w, s));
+}
+
+// What is picked from the list stands in the edit field, all of it selected,
+// and is the box's text.
+void ShowPicked(WindowHandle w, const ComboState& s)
+{
+    if (s.edit == kNoWindow || !ValidItem(s, s.current))
+        return;
+    const std::string& text = s.items[static_cast<size_t>(s.current)].text;
+    WindowSetText(w, text);
+    ControlSetText(s.edit, text);
+    MessageSend(s.edit, msg::EmSetSel, 0, static_cast<LParam>(-1));
 }
 
 
@@ -541,6 +574,12 @@ void ComboPaint(WindowHandle w, ComboState& s)
     dc.pen = ink;
     for (int32_t i = 0; i < 4; ++i)
         gfx::Line(dc, cx - 3 + i, cy + i - 1, cx + 4 - i, cy + i - 1);
+    // Windows share their top-level surface: the field, drawn over now, draws
+    // itself again on top.
+    if (s.edit != kNoWindow) {
+        Invalidate(s.edit);
+        return;
+    }
     const Rect field = FieldRect(w);
     dc.intersectClip(field);
     const Item* item = s.current >= 0 ? &s.items[static_cast<size_t>(s.current)] : nullptr;
@@ -570,6 +609,7 @@ Rect ScreenRect(WindowHandle w)
 
 void ComboClose(WindowHandle w, ComboState& s, bool accept)
 {
+    s.pressOpened = false;
     if (s.list == kNoWindow)
         return;
     const WindowHandle list = s.list;
@@ -578,8 +618,10 @@ void ComboClose(WindowHandle w, ComboState& s, bool accept)
         CaptureRelease();
     WindowDestroy(list);
     const bool changed = accept && s.hot >= 0 && s.hot != s.current;
-    if (changed)
+    if (changed) {
         s.current = s.hot;
+        ShowPicked(w, s);
+    }
     Invalidate(w);
     Notify(w, cbn::CloseUp);
     if (changed)
@@ -615,6 +657,7 @@ void ComboOpen(WindowHandle w, ComboState& s)
     WindowSetUserData(s.list, w);
     WindowShow(s.list, true);
     CaptureSet(s.list);
+    Invalidate(s.list);  // nothing else paints a window that has just come up
     Invalidate(w);
 }
 
@@ -633,6 +676,7 @@ void ComboSetHot(WindowHandle w, ComboState& s, int32_t index)
     }
     if (index != s.current) {
         s.current = index;
+        ShowPicked(w, s);
         Invalidate(w);
         Notify(w, cbn::SelChange);
     }
@@ -779,6 +823,16 @@ LResult ComboBoxProcedure(WindowHandle w, MessageId message, WParam wParam, LPar
             // The height asked for is that of the whole control with its list open.
             if (info)
                 made.dropHeight = std::max(0, info->rect.height() - (made.fieldHeight + 6));
+            if (Editable(w)) {
+                ControlParams field;
+                field.className = kEditClass;
+                field.text = WindowGetText(w);
+                field.style = ws::Child | ws::Visible | es::AutoHScroll;
+                field.parent = w;
+                field.rect = EditRect(w, made);
+                field.id = kEditFieldId;
+                made.edit = ControlCreate(field);
+            }
         },
         [](ComboState& ending) {
             if (ending.list != kNoWindow)
@@ -795,6 +849,7 @@ LResult ComboBoxProcedure(WindowHandle w, MessageId message, WParam wParam, LPar
         // The first showing fits the window to its selection field.
         if (const Rect r = WindowGetRect(w); r.height() != s->fieldHeight + 6)
             WindowSetRect(w, Rect{r.left, r.top, r.right, r.top + s->fieldHeight + 6});
+        PlaceEdit(w, *s);
         if (wParam == 0)
             ComboClose(w, *s, false);
         Invalidate(w);
@@ -805,17 +860,56 @@ LResult ComboBoxProcedure(WindowHandle w, MessageId message, WParam wParam, LPar
     case m::Enable:
         if (wParam == 0)
             ComboClose(w, *s, false);
+        if (s->edit != kNoWindow)
+            WindowEnable(s->edit, wParam != 0);
         Invalidate(w);
         return 0;
     case m::Size:
+        PlaceEdit(w, *s);
         Invalidate(w);
         return 0;
+    case m::SetText:
+        if (s->edit != kNoWindow)
+            ControlSetText(s->edit, WindowGetText(w));
+        return 1;
+    case m::Command:
+        // The edit field's news are the box's.
+        if (s->edit != kNoWindow && static_cast<WindowHandle>(lParam) == s->edit) {
+            switch (static_cast<uint16_t>(wParam >> 16)) {
+            case en::Change:
+                WindowSetText(w, WindowGetText(s->edit));
+                Notify(w, cbn::EditChange);
+                break;
+            case en::SetFocus:
+                s->focused = true;
+                Notify(w, cbn::SetFocus);
+                break;
+            case en::KillFocus:
+                s->focused = false;
+                ComboClose(w, *s, false);
+                Notify(w, cbn::KillFocus);
+                break;
+            default: break;
+            }
+        }
+        return 0;
+    case m::Char:
+        if (s->edit != kNoWindow)
+            return MessageSend(s->edit, message, wParam, lParam);
+        return 0;
     case m::SetFocus:
+        // The field takes the keys; its focus news stand for the box's.
+        if (s->edit != kNoWindow) {
+            FocusSet(s->edit);
+            return 0;
+        }
         s->focused = true;
         Invalidate(w);
         Notify(w, cbn::SetFocus);
         return 0;
     case m::KillFocus:
+        if (s->edit != kNoWindow)
+            return 0;  // the field, which holds the focus, reports its loss
         s->focused = false;
         ComboClose(w, *s, false);
         Invalidate(w);
@@ -825,18 +919,25 @@ LResult ComboBoxProcedure(WindowHandle w, MessageId message, WParam wParam, LPar
     case m::LButtonDoubleClick:
         if (!WindowIsEnabled(w))
             return 0;
-        if (FocusGet() != w)
+        if (FocusGet() != w && (s->edit == kNoWindow || FocusGet() != s->edit))
             FocusSet(w);
-        if (s->list != kNoWindow)
+        if (s->list != kNoWindow) {
             ComboClose(w, *s, false);
-        else
+        } else {
             ComboOpen(w, *s);
+            s->pressOpened = s->list != kNoWindow;
+        }
         return 0;
     case m::KeyDown: {
         if (!WindowIsEnabled(w))
             return 0;
         const bool dropped = s->list != kNoWindow;
         const int32_t from = dropped ? s->hot : s->current;
+        // Besides the list's keys, a closed box's keys edit its field.
+        const bool listKey = wParam == vk::F4 || wParam == vk::Up || wParam == vk::Down || wParam == vk::Return ||
+                             wParam == vk::Escape || wParam == vk::Tab;
+        if (s->edit != kNoWindow && !dropped && !listKey)
+            return MessageSend(s->edit, message, wParam, lParam);
         switch (wParam) {
         case vk::F4:
             if (dropped)
@@ -874,6 +975,10 @@ LResult ComboBoxProcedure(WindowHandle w, MessageId message, WParam wParam, LPar
         return EraseItem(w, *s, index);
     case msg::CbResetContent:
         ClearItems(w, *s);
+        if (s->edit != kNoWindow) {
+            WindowSetText(w, "");
+            ControlSetText(s->edit, "");
+        }
         return 0;
     case msg::CbGetCount:
         return n;
@@ -881,6 +986,7 @@ LResult ComboBoxProcedure(WindowHandle w, MessageId message, WParam wParam, LPar
         return s->current;
     case msg::CbSetCurSel:
         s->current = valid(index) ? index : -1;
+        ShowPicked(w, *s);
         Invalidate(w);
         return valid(index) ? index : kListError;
     case msg::CbGetLbText:
@@ -900,6 +1006,7 @@ LResult ComboBoxProcedure(WindowHandle w, MessageId message, WParam wParam, LPar
         s->fieldHeight = static_cast<int32_t>(lParam);
         const Rect r = WindowGetRect(w);
         WindowSetRect(w, Rect{r.left, r.top, r.right, r.top + s->fieldHeight + 6});
+        PlaceEdit(w, *s);
         Invalidate(w);
         return 0;
     }
@@ -921,7 +1028,15 @@ LResult ComboBoxProcedure(WindowHandle w, MessageId message, WParam wParam, LPar
     case msg::CbInitStorage:
         s->items.reserve(s->items.size() + wParam);
         return static_cast<LResult>(s->items.capacity());
+    case msg::CbLimitText:
+        if (s->edit == kNoWindow)
+            return kListError;
+        MessageSend(s->edit, msg::EmSetLimitText, wParam, 0);
+        return 1;
     case msg::SetFont:
+        if (s->edit != kNoWindow)
+            MessageSend(s->edit, message, wParam, lParam);
+        return FontMessage(w, message, wParam, lParam);
     case msg::GetFont:
         return FontMessage(w, message, wParam, lParam);
     default:
@@ -1017,6 +1132,11 @@ LResult ComboListProcedure(WindowHandle w, MessageId message, WParam wParam, LPa
         if (onBar(x, y))
             return 0;
         const bool inside = x >= client.left && x < client.right && y >= client.top && y < client.bottom;
+        // The release of the press that opened the list, off the list, leaves
+        // it open for a pick; released over an item, that press picks it.
+        const bool opening = std::exchange(s->pressOpened, false);
+        if (!inside && opening)
+            return 0;
         if (inside && itemAt(y) >= 0)
             s->hot = itemAt(y);
         ComboClose(combo, *s, inside);

@@ -102,6 +102,9 @@ inline constexpr uint32_t HasStrings = 0x0040;
 inline constexpr uint32_t NoIntegralHeight = 0x0100;
 }  // namespace lbs
 namespace cbs {
+// An edit field over the selection field: the user types a text or picks one
+// from the list. The box's window text is the field's.
+inline constexpr uint32_t DropDown = 0x0002;
 inline constexpr uint32_t DropDownList = 0x0003;
 inline constexpr uint32_t OwnerDrawFixed = 0x0010;
 inline constexpr uint32_t OwnerDrawVariable = 0x0020;
@@ -170,6 +173,7 @@ inline constexpr MessageId LbGetCaretIndex = 0x019F;
 inline constexpr MessageId LbSetItemHeight = 0x01A0;
 inline constexpr MessageId LbGetItemHeight = 0x01A1;
 // Combo boxes.
+inline constexpr MessageId CbLimitText = 0x0141;  // the edit field's limit (cbs::DropDown)
 inline constexpr MessageId CbAddString = 0x0143;
 inline constexpr MessageId CbDeleteString = 0x0144;
 inline constexpr MessageId CbGetCount = 0x0146;
@@ -235,6 +239,7 @@ namespace cbn {
 inline constexpr uint16_t SelChange = 1;
 inline constexpr uint16_t SetFocus = 3;
 inline constexpr uint16_t KillFocus = 4;
+inline constexpr uint16_t EditChange = 5;  // the edit field's text changed (cbs::DropDown)
 inline constexpr uint16_t DropDown = 7;
 inline constexpr uint16_t CloseUp = 8;
 }  // namespace cbn

@@ -1,6 +1,8 @@
 // Buttons, list boxes and combo boxes: clicks, keys, selections, owner-draw and its reflection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/ui/ui.h"
 #include "ui_test_support.h"
 
@@ -223,11 +225,68 @@ TEST_F(ControlTest, ComboDropsPicksAndCancels)
     EXPECT_EQ(send(combo, ui::msg::CbGetCurSel), 1);
     EXPECT_FALSE(plat::WindowExists(items));
 
+    // The press that opens the list is released over the field, which the
+    // list's capture sees above it: the list stays open for a pick.
+    send(combo, plat::msg::LButtonDown, 1, plat::MakeLParam(5, 5));
+    const auto opened = plat::WindowFind(ui::kComboListClass, "");
+    ASSERT_NE(opened, plat::kNoWindow);
+    send(opened, plat::msg::LButtonUp, 0, plat::MakeLParam(5, -10));
+    EXPECT_EQ(send(combo, ui::msg::CbGetDroppedState), 1) << "released off the list";
+    send(opened, plat::msg::LButtonDown, 1, plat::MakeLParam(5, -10));
+    EXPECT_EQ(send(combo, ui::msg::CbGetDroppedState), 0) << "a second press off the list closes it";
+    EXPECT_EQ(send(combo, ui::msg::CbGetCurSel), 1);
+
     const std::vector<Note> expected = {
         {4, ui::cbn::SetFocus}, {4, ui::cbn::SelChange}, {4, ui::cbn::DropDown}, {4, ui::cbn::CloseUp},
         {4, ui::cbn::SelChange}, {4, ui::cbn::DropDown}, {4, ui::cbn::CloseUp},  {4, ui::cbn::DropDown},
-        {4, ui::cbn::CloseUp},  {4, ui::cbn::SelChange},
+        {4, ui::cbn::CloseUp},  {4, ui::cbn::SelChange}, {4, ui::cbn::DropDown}, {4, ui::cbn::CloseUp},
     };
+    EXPECT_EQ(Log().notes, expected);
+}
+
+// A box with an edit field: typed text and picks from the list are both its
+// text, the arrows and F4 in the field work the list, the field's news are
+// the box's.
+TEST_F(ControlTest, EditableComboTakesTypedTextAndPicks)
+{
+    const auto combo = make(ui::kComboBoxClass, ui::cbs::DropDown | ui::cbs::HasStrings, {10, 10, 150, 200}, "", 4);
+    for (const char* s : {"http://a.test/", "http://b.test/"})
+        send(combo, ui::msg::CbAddString, 0, reinterpret_cast<plat::LParam>(s));
+    const auto field = plat::WindowFind(ui::kEditClass, "");
+    ASSERT_NE(field, plat::kNoWindow);
+    EXPECT_EQ(plat::WindowParent(field), combo);
+    EXPECT_EQ(send(combo, ui::msg::CbLimitText, 12), 1);
+
+    ui::FocusSet(combo);
+    EXPECT_EQ(ui::FocusGet(), field) << "the field takes the keys";
+    type(combo, "http://c.test/long");  // keys given to the box reach its field
+    EXPECT_EQ(plat::WindowGetText(combo), "http://c.tes") << "typed, within the limit";
+    EXPECT_EQ(send(combo, ui::msg::CbGetCurSel), -1);
+
+    key(field, vk::Down);  // closed: the next item at once
+    EXPECT_EQ(send(combo, ui::msg::CbGetCurSel), 0);
+    EXPECT_EQ(plat::WindowGetText(combo), "http://a.test/");
+    EXPECT_EQ(plat::WindowGetText(field), "http://a.test/");
+    key(field, vk::F4);
+    ASSERT_EQ(send(combo, ui::msg::CbGetDroppedState), 1);
+    key(field, vk::Down);
+    key(field, vk::Return);
+    EXPECT_EQ(send(combo, ui::msg::CbGetDroppedState), 0);
+    EXPECT_EQ(plat::WindowGetText(combo), "http://b.test/");
+
+    ui::ControlSetText(combo, "http://d.test/");
+    EXPECT_EQ(plat::WindowGetText(field), "http://d.test/") << "the box's text is shown in its field";
+    send(combo, ui::msg::CbResetContent);
+    EXPECT_EQ(send(combo, ui::msg::CbGetCount), 0);
+    EXPECT_EQ(plat::WindowGetText(combo), "");
+    ui::FocusSet(plat::kNoWindow);
+
+    std::vector<Note> expected = {{4, ui::cbn::SetFocus}};
+    for (int i = 0; i < 12; ++i)
+        expected.push_back({4, ui::cbn::EditChange});
+    for (const Note& n : std::vector<Note>{{4, ui::cbn::SelChange}, {4, ui::cbn::DropDown}, {4, ui::cbn::CloseUp},
+                                           {4, ui::cbn::SelChange}, {4, ui::cbn::KillFocus}})
+        expected.push_back(n);
     EXPECT_EQ(Log().notes, expected);
 }
 
@@ -248,6 +307,13 @@ TEST_F(ControlTest, VariableComboMeasuresEachItemAndItsField)
     EXPECT_EQ(Log().draws.back().kind, ui::ItemKind::ComboBox);
     EXPECT_TRUE(Log().draws.back().state & ui::ods::ComboBoxEdit);
     EXPECT_EQ(Log().draws.back().itemData, 77u);
+
+    // The list draws its items as soon as it is open.
+    Log().draws.clear();
+    send(combo, ui::msg::CbShowDropDown, 1);
+    EXPECT_TRUE(std::any_of(Log().draws.begin(), Log().draws.end(), [](const ui::DrawItemInfo& d) {
+        return d.item == 0 && !(d.state & ui::ods::ComboBoxEdit);
+    })) << "an item of the open list";
 }
 
 }  // namespace
