@@ -106,7 +106,8 @@ CSK3StdURLDialog::CSK3StdURLDialog(ui::Window* parent)
               "",
               200,
               24,
-              {{ui::kEditClass, "", IDC_COMBO_URLBAR, {0, 0, 200, 22}, ui::ws::Border | ui::ws::TabStop | ui::es::AutoHScroll}},
+              {{ui::kComboBoxClass, "", IDC_COMBO_URLBAR, {0, 0, 200, 200},
+                ui::ws::TabStop | ui::ws::VScroll | ui::cbs::DropDown | ui::cbs::HasStrings}},
               true},
              parent)
 {
@@ -115,7 +116,8 @@ CSK3StdURLDialog::CSK3StdURLDialog(ui::Window* parent)
 const ui::MessageMap* CSK3StdURLDialog::ThisMap()
 {
     static constexpr ui::MessageEntry kEntries[] = {
-        ui::MapNotify<CSK3StdURLDialog, &CSK3StdURLDialog::OnEditChange>(ui::en::Change, IDC_COMBO_URLBAR),
+        ui::MapNotify<CSK3StdURLDialog, &CSK3StdURLDialog::OnEditChange>(ui::cbn::EditChange, IDC_COMBO_URLBAR),
+        ui::MapNotify<CSK3StdURLDialog, &CSK3StdURLDialog::OnSelChange>(ui::cbn::SelChange, IDC_COMBO_URLBAR),
     };
     static const ui::MessageMap map{ui::Dialog::ThisMap(), kEntries};
     return &map;
@@ -143,7 +145,7 @@ std::string FitAddress(std::string_view text)
 bool CSK3StdURLDialog::OnInitDialog()
 {
     // The box itself refuses what goes past the limit, typed or pasted.
-    (void)plat::MessageSend(GetItem(IDC_COMBO_URLBAR), ui::msg::EmSetLimitText, kAddressLimit, 0);
+    (void)plat::MessageSend(GetItem(IDC_COMBO_URLBAR), ui::msg::CbLimitText, kAddressLimit, 0);
     return Dialog::OnInitDialog();
 }
 
@@ -155,8 +157,24 @@ void CSK3StdURLDialog::SetURL(std::string_view text)
 
 void CSK3StdURLDialog::FillURLList()
 {
-    if (CSK3StdView* view = AppView())
-        SetURL(view->GetTypedURL(0));
+    CSK3StdView* view = AppView();
+    if (!view)
+        return;
+    const plat::WindowHandle box = GetItem(IDC_COMBO_URLBAR);
+    for (int i = 0;; ++i) {
+        const std::string url = view->GetTypedURL(i);
+        if (url.empty())
+            break;
+        const std::string shown = FitAddress(url);
+        (void)plat::MessageSend(box, ui::msg::CbAddString, 0, reinterpret_cast<plat::LParam>(shown.c_str()));
+    }
+    SetURL(view->GetTypedURL(0));
+}
+
+void CSK3StdURLDialog::ClearURLList()
+{
+    (void)plat::MessageSend(GetItem(IDC_COMBO_URLBAR), ui::msg::CbResetContent, 0, 0);
+    FillURLList();
 }
 
 void CSK3StdURLDialog::OnOK()
@@ -175,12 +193,35 @@ void CSK3StdURLDialog::OnCancel()
     }
 }
 
+namespace {
+
+// A box of the browser window waits for its answer: the user answers it
+// before typing or picking a new address.
+bool ForeignDialogIsUp()
+{
+    auto* app = dynamic_cast<CSK3CNTApp*>(ui::Application::Get());
+    return app && app->HasForeignDialogs();
+}
+
+}  // namespace
+
+void CSK3StdURLDialog::OnSelChange()
+{
+    const plat::WindowHandle box = GetItem(IDC_COMBO_URLBAR);
+    if (ForeignDialogIsUp()) {
+        SK3WarningBox(this, ids::kCloseBrowserDialog);
+        SetItemText(IDC_COMBO_URLBAR, m_strCurrent);
+        return;
+    }
+    const auto index = plat::MessageSend(box, ui::msg::CbGetCurSel, 0, 0);
+    if (index >= 0)
+        (void)plat::MessageSend(box, ui::msg::CbGetLbText, static_cast<plat::WParam>(index),
+                                reinterpret_cast<plat::LParam>(&m_strCurrent));
+}
+
 void CSK3StdURLDialog::OnEditChange()
 {
-    // A box of the browser window waits for its answer: the user answers it
-    // before typing a new address.
-    auto* app = dynamic_cast<CSK3CNTApp*>(ui::Application::Get());
-    if (app && app->HasForeignDialogs()) {
+    if (ForeignDialogIsUp()) {
         SK3WarningBox(this, ids::kCloseBrowserDialog);
         SetItemText(IDC_COMBO_URLBAR, m_strCurrent);
         return;

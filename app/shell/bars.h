@@ -48,14 +48,17 @@ public:
     // The box's text when the current handset accepts its scheme, else "".
     [[nodiscard]] std::string GetURL();
     void SetURL(std::string_view text);
-    // Shows the newest typed URL (the list of typed URLs is the view's).
+    // Lists the view's typed URLs, the newest first, and shows the newest.
     virtual void FillURLList();
+    // Empties the list and fills it again.
+    void ClearURLList();
     void OnOK() override;
     void OnCancel() override;
 
 protected:
     bool OnInitDialog() override;
     void OnEditChange();
+    void OnSelChange();
 
 private:
     std::string m_strCurrent;

@@ -360,6 +360,9 @@ void CSK3StdView::AddTypedURL(const std::string& url)
     m_TypedURLs.push_front(url);
     while (m_TypedURLs.size() > kTypedURLs)
         m_TypedURLs.pop_back();
+    if (CSK3StdMainFrame* frame = GetMainFrame())
+        if (CSK3StdURLDialog* bar = frame->GetURLBar().GetURLDialog())
+            bar->ClearURLList();
 }
 
 void CSK3StdView::LoadURLHistory()

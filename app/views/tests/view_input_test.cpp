@@ -305,6 +305,55 @@ TEST_F(InputTest, TheURLBarTakesAtMost2048BytesAndCutsNoCharacterInTwo)
     }
 }
 
+// The address box lists the typed addresses, the newest first and at most
+// ten; a pick from the list is the address the go button opens, unless a box
+// of the browser window still waits for its answer.
+TEST_F(InputTest, TheURLBarListsTheTypedAddressesAndOpensAPickedOne)
+{
+    sk3::CSK3StdURLDialog* box = Frame().GetURLBar().GetURLDialog();
+    ASSERT_NE(box, nullptr);
+    const plat::WindowHandle combo = box->GetItem(sk3::IDC_COMBO_URLBAR);
+    const auto listed = [&] {
+        std::vector<std::string> texts;
+        const auto n = plat::MessageSend(combo, plat::ui::msg::CbGetCount, 0, 0);
+        for (plat::LResult i = 0; i < n; ++i) {
+            std::string text;
+            plat::MessageSend(combo, plat::ui::msg::CbGetLbText, static_cast<plat::WParam>(i),
+                              reinterpret_cast<plat::LParam>(&text));
+            texts.push_back(text);
+        }
+        return texts;
+    };
+    for (int i = 0; i < 12; ++i)
+        View().AddTypedURL("http://example.test/" + std::to_string(i) + ".html");
+    View().AddTypedURL("http://example.test/5.html");  // again: moves to the front
+    const std::vector<std::string> texts = listed();
+    ASSERT_EQ(texts.size(), 10u);
+    EXPECT_EQ(texts[0], "http://example.test/5.html");
+    EXPECT_EQ(texts[1], "http://example.test/11.html");
+    EXPECT_EQ(texts[9], "http://example.test/2.html");
+    EXPECT_EQ(box->GetItemText(sk3::IDC_COMBO_URLBAR), "http://example.test/5.html") << "the newest is shown";
+
+    box->SetURL("http://example.test/page.html");
+    app->foreignDialog = true;
+    shown.clear();
+    plat::MessageSend(combo, plat::ui::msg::CbSetCurSel, 3, 0);
+    plat::ui::FocusSet(combo);
+    plat::MessageSend(plat::ui::FocusGet(), plat::msg::KeyDown, plat::ui::vk::Down, 0);
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{sk3::LoadResString(61518)});
+    EXPECT_EQ(box->GetURL(), "http://example.test/page.html") << "the pick is refused";
+
+    app->foreignDialog = false;
+    plat::MessageSend(plat::ui::FocusGet(), plat::msg::KeyDown, plat::ui::vk::Down, 0);
+    EXPECT_EQ(box->GetURL(), texts[5]);
+    FakeKernel().calls.clear();
+    plat::MessageSend(combo, plat::msg::KeyDown, plat::ui::vk::Return, 0);
+    ASSERT_EQ(FakeKernel().Count("SetLocation"), 1);
+    EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, texts[5]);
+    EXPECT_EQ(listed().front(), texts[5]) << "what was opened is typed again";
+    plat::ui::FocusSet(plat::kNoWindow);
+}
+
 // While a box of the browser window waits for its answer, typing into the
 // URL bar asks the user to close that box and leaves the address as it was.
 TEST_F(InputTest, TheURLBarTakesNoTypingWhileADialogOfTheBrowserWindowIsOpen)
