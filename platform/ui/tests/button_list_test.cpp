@@ -273,6 +273,18 @@ TEST_F(ControlTest, EditableComboTakesTypedTextAndPicks)
     key(field, vk::Return);
     EXPECT_EQ(send(combo, ui::msg::CbGetDroppedState), 0);
     EXPECT_EQ(plat::WindowGetText(combo), "http://b.test/");
+    key(field, vk::Up);
+    EXPECT_EQ(plat::WindowGetText(combo), "http://a.test/");
+
+    click(combo, 130, 5);  // the arrow: the field keeps the focus
+    EXPECT_EQ(send(combo, ui::msg::CbGetDroppedState), 1);
+    EXPECT_EQ(ui::FocusGet(), field);
+    key(field, vk::Escape);
+    EXPECT_EQ(send(combo, ui::msg::CbGetDroppedState), 0);
+    // Keys the list does not take edit the field.
+    key(combo, vk::Home);
+    key(combo, vk::Delete);
+    EXPECT_EQ(plat::WindowGetText(combo), "ttp://a.test/");
 
     ui::ControlSetText(combo, "http://d.test/");
     EXPECT_EQ(plat::WindowGetText(field), "http://d.test/") << "the box's text is shown in its field";
@@ -285,7 +297,8 @@ TEST_F(ControlTest, EditableComboTakesTypedTextAndPicks)
     for (int i = 0; i < 12; ++i)
         expected.push_back({4, ui::cbn::EditChange});
     for (const Note& n : std::vector<Note>{{4, ui::cbn::SelChange}, {4, ui::cbn::DropDown}, {4, ui::cbn::CloseUp},
-                                           {4, ui::cbn::SelChange}, {4, ui::cbn::KillFocus}})
+                                           {4, ui::cbn::SelChange}, {4, ui::cbn::SelChange}, {4, ui::cbn::DropDown},
+                                           {4, ui::cbn::CloseUp}, {4, ui::cbn::EditChange}, {4, ui::cbn::KillFocus}})
         expected.push_back(n);
     EXPECT_EQ(Log().notes, expected);
 }
