@@ -292,6 +292,10 @@ TEST_F(ControlTest, EditableComboTakesTypedTextAndPicks)
     EXPECT_EQ(send(combo, ui::msg::CbGetCount), 0);
     EXPECT_EQ(plat::WindowGetText(combo), "");
     ui::FocusSet(plat::kNoWindow);
+    ui::WindowEnable(combo, false);
+    EXPECT_FALSE(ui::WindowIsEnabled(field)) << "a disabled box takes no typing";
+    ui::WindowEnable(combo, true);
+    EXPECT_TRUE(ui::WindowIsEnabled(field));
 
     std::vector<Note> expected = {{4, ui::cbn::SetFocus}};
     for (int i = 0; i < 12; ++i)
