@@ -196,6 +196,17 @@ TEST_F(DOMTimerDialogTest, MethodsTheHandsetLacksTellTheHostAndAnswerAsDesktopPa
     TDOMBindClass_InstallDebugHooks(fKlass, nullptr, nullptr);
 }
 
+// A level-0 object's text carries the name the host gives its class whole,
+// however long the name.
+TEST_F(DOMTimerDialogTest, AnObjectsTextCarriesTheHostsClassNameWhole)
+{
+    Open("var t;");
+    static const std::string name(200, 'N');
+    fKlass->fClassNameHook = [](TJSClass*, uint32_t) -> const char* { return name.c_str(); };
+    EXPECT_EQ(Eval("String(navigator)"), "[object " + name + "]");
+    fKlass->fClassNameHook = nullptr;
+}
+
 TEST_F(DOMTimerDialogTest, CloseAsksTheBrowserToCloseTheWindowAsAScriptDoes)
 {
     Open("var t;");
