@@ -33,6 +33,9 @@ CASES = [
       "JavaScript Prompt: Your name? [taro]"]),
     # The timers' page writes what they did once the last one ran.
     ("timers", "script_timers.html", [], []),
+    # A frame's timer writes into the page that holds the frame: the page
+    # shows the new text, not only once something else wakes it.
+    ("frame-timer", "script_frame_timer.html", [], []),
     # A clock an interval moves on five times, then stops.
     ("clock", "script_clock.html", [], []),
     # The load handler changes a text where it stands: the page, which has

@@ -448,7 +448,7 @@ tova_bool TDOMBind_ReturnObjectText(TJSThread* thr, TJSValue* self, int32_t inte
     const char* name = klass && klass->fClassNameHook && obj ? klass->fClassNameHook(thr->fClass, obj) : nullptr;
     if (!name)
         name = DOMIF_Name(klass, interface_id);
-    char text[96];
-    const int32_t length = std::snprintf(text, sizeof text, "[object %s]", name ? name : "");
-    return TJSThread_ReturnText(thr, text, length) ? tova_true : tova_false;
+    // The host's name may be of any length.
+    const std::string text = std::string("[object ") + (name ? name : "") + "]";
+    return TJSThread_ReturnText(thr, text.data(), int32_t(text.size())) ? tova_true : tova_false;
 }

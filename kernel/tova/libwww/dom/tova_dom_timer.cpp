@@ -10,6 +10,7 @@
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/depot/tova_depot_scripthost.h"
@@ -151,6 +152,11 @@ void TimerDone(TPageScriptContext*, TJSThread*, void* data, TPageThread* thread,
     TOVA_ASSERT_MSG(timer->fPageThread == thread, "entry->fPageThread == thread");
     timer->fPageThread = nullptr;
     timer->fFlag |= TOVA_DOM_TIMER_DONE;
+    // The code may have written into another pane (a frame's parent), which
+    // this round has stepped already; the next round lays it out and shows it.
+    const TBrowserPane* pane = timer->fBind ? timer->fBind->fSelfPane : nullptr;
+    if (TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr)
+        browser->fBrowserFlag |= TOVA_BROWSER_RUN_AGAIN;
 }
 
 // A state that runs the timer's code: its function called with the

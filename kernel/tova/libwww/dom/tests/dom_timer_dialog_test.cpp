@@ -196,6 +196,17 @@ TEST_F(DOMTimerDialogTest, MethodsTheHandsetLacksTellTheHostAndAnswerAsDesktopPa
     TDOMBindClass_InstallDebugHooks(fKlass, nullptr, nullptr);
 }
 
+// A level-0 object's text carries the name the host gives its class whole,
+// however long the name.
+TEST_F(DOMTimerDialogTest, AnObjectsTextCarriesTheHostsClassNameWhole)
+{
+    Open("var t;");
+    static const std::string name(200, 'N');
+    fKlass->fClassNameHook = [](TJSClass*, uint32_t) -> const char* { return name.c_str(); };
+    EXPECT_EQ(Eval("String(navigator)"), "[object " + name + "]");
+    fKlass->fClassNameHook = nullptr;
+}
+
 TEST_F(DOMTimerDialogTest, CloseAsksTheBrowserToCloseTheWindowAsAScriptDoes)
 {
     Open("var t;");
@@ -263,6 +274,40 @@ TEST_F(DOMTimerDialogTest, ATimersWriteAfterTheLoadShowsInAHostThatSleepsAsAsked
             EXPECT_EQ(Paragraphs(), 3);
         }
     }
+}
+
+// A frame's timer that writes into the page holding the frame has that page
+// laid out again in a host that sleeps as long as the browser asks: the
+// write is shown before the host rests, not when something else wakes it.
+TEST_F(DOMTimerDialogTest, AFramesTimerWritingIntoItsParentShowsBeforeTheHostRests)
+{
+    ASSERT_TRUE(Load("<html><body><p>p</p><iframe></iframe></body></html>", nullptr, "http://a.example/page.html"));
+    RunWindow();
+    TBrowserPane* frame = fRoot->fFirstChild;
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(Load("<html><body><script>setTimeout(\"var d = parent.document;"
+                     " d.body.appendChild(d.createElement('p')).appendChild(d.createTextNode('new'))\", 300);"
+                     "</script></body></html>",
+                     frame, "http://a.example/frame.html"));
+    RunWindow();
+    const int32_t before = Paragraphs();
+    int32_t slept = 0;
+    bool rests = false;
+    for (int32_t step = 0; step < 1000 && slept < 10000 && !rests; ++step) {
+        const int32_t wait = TBrowser_AllProgress(&fBrowser);
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr))
+            TBrowser_CommandDrop(&fBrowser, command);
+        rests = wait == INT_MAX;
+        if (!rests) {
+            TovaTestClock::Advance(uint32_t(wait));
+            slept += wait;
+        }
+    }
+    EXPECT_TRUE(rests);
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    ASSERT_NE(parts, nullptr);
+    EXPECT_EQ(Paragraphs(), before + 1);
+    EXPECT_FALSE(TPageEditor_IsFormatPending(&parts->fLayout.fEditor)) << "the written paragraph waits unformatted";
 }
 
 // A second alert waits for the first answer; a timer due meanwhile waits
