@@ -74,10 +74,7 @@ int32_t Formatter(bool valid, double time, int32_t form, uintptr_t host_data, ch
 TEST_F(FirstLineDeltasTest, ContextDateFormatterWritesTheTexts)
 {
     TJSContext_SetDateFormatter(&fContext, Formatter, 42);
-    const struct {
-        const char* fSource;
-        const char* fText;
-    } cases[] = {
+    ExpectRuns({
         {"new Date(5).toString()", "0:1:5:42"},
         {"new Date(5).toDateString()", "1:1:5:42"},
         {"new Date(5).toTimeString()", "2:1:5:42"},
@@ -88,9 +85,7 @@ TEST_F(FirstLineDeltasTest, ContextDateFormatterWritesTheTexts)
         {"new Date(5).toGMTString()", "6:1:5:42"},
         {"new Date(0/0).toString()", "0:0:0:42"},
         {"typeof Date()", "string"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Run(c.fSource), c.fText) << c.fSource;
+    });
     TJSContext_SetDateFormatter(&fContext, Formatter, 1);
     EXPECT_EQ(Run("new Date(5).toString().length"), "0");
     // A formatter that declines leaves the engine's own text.

@@ -109,10 +109,7 @@ TEST_F(GCRunTest, ActivationsGoWithTheirCallsUnlessKept)
 TEST_F(GCRunTest, ACallSeesNothingOfTheCallsBeforeIt)
 {
     DefineNative("collect", Collect);
-    const struct {
-        const char* source;
-        const char* result;
-    } cases[] = {
+    ExpectRuns({
         {"function f(x) { var y, r = y; y = x; return r } f(1) + ':' + f(2)", "undefined:undefined"},
         {"function f(a, b) { return typeof b } f(1, 2) + ':' + f(1)", "number:undefined"},
         {"function f(a, a) { return a } f(1, 2) + ':' + f(3)", "2:undefined"},
@@ -133,9 +130,7 @@ TEST_F(GCRunTest, ACallSeesNothingOfTheCallsBeforeIt)
          "1:2:false"},
         {"function f(x) { return function () { return x } } var g = f(1); f(2); g()", "1"},
         {"function f(x) { var o = {v: x}; collect(); return o.v } f(1) + ':' + f(2) + ':' + f(3)", "1:2:3"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Run(c.source), c.result) << c.source;
+    });
 }
 
 // An arguments object that outlives its call is all that holds the call's

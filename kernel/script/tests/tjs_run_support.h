@@ -3,6 +3,7 @@
 // source through an interpreter state to its end and reports the outcome.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "script/tests/tjs_test_support.h"
@@ -139,6 +140,19 @@ protected:
             ++fSlices;
         } while (r == kTJSSlice_WouldBlock || r == kTJSSlice_IOSleep);
         return Finish(thr, r);
+    }
+
+    // A source and what Run says of it.
+    struct RunCase {
+        const char* source;
+        const char* result;
+    };
+
+    // Each source runs to its result; a failure names the source.
+    void ExpectRuns(std::initializer_list<RunCase> cases)
+    {
+        for (const RunCase& c : cases)
+            EXPECT_EQ(Run(c.source), c.result) << c.source;
     }
 
     static TJSValue StringValue(TJSString s)
