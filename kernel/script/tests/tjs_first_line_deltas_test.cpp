@@ -102,10 +102,7 @@ TEST_F(FirstLineDeltasTest, GettersAndSettersRunAsCalls)
         "o.__defineGetter__('x', function () { log += 'g'; return this.v * 2; });"
         "o.__defineSetter__('x', function (v) { log += 's'; this.v = v; return 99; });"
         "o.v = 5;";
-    const struct {
-        const char* fSource;
-        const char* fResult;
-    } cases[] = {
+    ExpectRuns({
         {"o.x", "10"},
         {"o['x'] + ':' + log", "10:g"},
         {"(o.x = 7) + ':' + o.v + ':' + log", "7:7:s"},  // the assignment's value, not the setter's
@@ -142,9 +139,7 @@ TEST_F(FirstLineDeltasTest, GettersAndSettersRunAsCalls)
         // Built-ins read through the property list see undefined, never the pair.
         {"var arr = [1]; arr.__defineGetter__('0', function () { return 5; }); arr.join('-')", ""},
         {"Object.prototype.__defineGetter__.length", "2"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Run(std::string(prelude) + c.fSource), c.fResult) << c.fSource;
+    }, prelude);
     // The pair keeps its functions alive through a collection.
     ASSERT_EQ(Run("var h = {}; h.__defineGetter__('k', function () { return 'kept'; });"
                   "h.__defineSetter__('k', function (v) { this.s = v; }); 1"),

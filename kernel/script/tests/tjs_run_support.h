@@ -148,11 +148,11 @@ protected:
         const char* result;
     };
 
-    // Each source runs to its result; a failure names the source.
-    void ExpectRuns(std::initializer_list<RunCase> cases)
+    // Each source, after the lead, runs to its result; a failure names the source.
+    void ExpectRuns(std::initializer_list<RunCase> cases, const std::string& lead = "")
     {
         for (const RunCase& c : cases)
-            EXPECT_EQ(Run(c.source), c.result) << c.source;
+            EXPECT_EQ(Run(lead + c.source), c.result) << c.source;
     }
 
     static TJSValue StringValue(TJSString s)
