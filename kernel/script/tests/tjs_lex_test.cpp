@@ -199,25 +199,15 @@ TEST_F(LexTest, LexicalErrorsAreSyntaxErrorsOnTheirLine)
 
 bool LexScenario(TJSContext* ctx, bool* memory_error)
 {
-    TJSThread thr{};
-    thr.fContext = ctx;
-    thr.fClass = TJSClass_New();
-    // Without a collector: with one, a refused allocation is retried and succeeds.
-    if (thr.fClass)
-        thr.fClass->fCollect = nullptr;
-    bool ok = false;
-    if (thr.fClass) {
+    return OnOwnEngine(ctx, memory_error, [](TJSThread& thr) {
         const std::string source = "var s = 'a string' + x_long_identifier_name_of_more_than_30_bytes / 2;\n"
                                    "r = /a+b/g; n = 1.5;";
         TJSLexArray lex;
-        ok = JSLex_Tokenize(&thr, &lex, source.data(), int32_t(source.size()), 1, kTJSCharSet_UTF8);
+        const bool ok = JSLex_Tokenize(&thr, &lex, source.data(), int32_t(source.size()), 1, kTJSCharSet_UTF8);
         if (ok)
             TJSLexArray_Finalize(&lex);
-    }
-    *memory_error = !thr.fClass || TJSThread_HasMemoryError(&thr);
-    TJSThread_ClearResults(&thr);
-    TJSClass_Delete(thr.fClass);
-    return ok;
+        return ok;
+    });
 }
 
 TEST_F(LexTest, EachFailedAllocationGivesTheMemoryErrorAndLeavesNothing)

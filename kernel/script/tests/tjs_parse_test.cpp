@@ -300,27 +300,17 @@ TEST_F(ParseTest, ParametersOfTheFunctionConstructor)
 
 bool ParseScenario(TJSContext* ctx, bool* memory_error)
 {
-    TJSThread thr{};
-    thr.fContext = ctx;
-    thr.fClass = TJSClass_New();
-    // Without a collector: with one, a refused allocation is retried and succeeds.
-    if (thr.fClass)
-        thr.fClass->fCollect = nullptr;
-    bool ok = false;
-    if (thr.fClass) {
+    return OnOwnEngine(ctx, memory_error, [](TJSThread& thr) {
         const char* source =
             "var s = 'a' + x, r = /a+/g;\n"
             "function f(a) { for (var i = 0; i < a; i++) { if (i) continue; s += i } return s }\n"
             "l: switch (f(3)) { case 1: break l; default: o = {k: [1, , 2]}; }\n"
             "try { throw new Error('e') } catch (e) { with (e) x = a ? b : c } finally { s = null }\n";
         TJSFunction* fn = JSParse_Compile(&thr, source, int32_t(strlen(source)), 1, JS_CODETYPE_GLOBAL);
-        ok = fn != nullptr;
+        const bool ok = fn != nullptr;
         TJSFunction_AddRef(fn, -1);
-    }
-    *memory_error = !thr.fClass || TJSThread_HasMemoryError(&thr);
-    TJSThread_ClearResults(&thr);
-    TJSClass_Delete(thr.fClass);
-    return ok;
+        return ok;
+    });
 }
 
 TEST_F(ParseTest, EachFailedAllocationGivesTheMemoryErrorAndLeavesNothing)

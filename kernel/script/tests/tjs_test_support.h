@@ -90,3 +90,25 @@ public:
 private:
     TJSFixed fName;
 };
+
+// Runs `step` on a state of an engine of its own, made without a collector
+// (with one, a refused allocation is retried and succeeds) and deleted after,
+// whatever happened. `memory_error` tells whether the engine ended in the
+// memory error or could not be made; what `step` gives is the answer, false
+// when there was no engine.
+template <class Step>
+bool OnOwnEngine(TJSContext* ctx, bool* memory_error, Step step)
+{
+    TJSThread thr{};
+    thr.fContext = ctx;
+    thr.fClass = TJSClass_New();
+    bool ok = false;
+    if (thr.fClass) {
+        thr.fClass->fCollect = nullptr;
+        ok = step(thr);
+    }
+    *memory_error = !thr.fClass || TJSThread_HasMemoryError(&thr);
+    TJSThread_ClearResults(&thr);
+    TJSClass_Delete(thr.fClass);
+    return ok;
+}
