@@ -6,11 +6,6 @@ namespace {
 
 class BoolNumTest : public BuiltinRunTest {};
 
-struct Case {
-    const char* source;
-    const char* expected;
-};
-
 TEST_F(BoolNumTest, BooleanCalledConvertsAndConstructedWraps)
 {
     ExpectRuns({
@@ -98,16 +93,14 @@ TEST_F(BoolNumTest, ConstantsByMode)
     EXPECT_EQ(v.fDouble, 5e-324);
 
     MakeGlobal(kTJSOption_IntegerOnly);
-    const Case integer_cases[] = {
+    ExpectRuns({
         {"Number.MAX_VALUE", "2147483647"},
         {"Number.MIN_VALUE", "1"},
         {"typeof Number.NaN", "number"},
         {"typeof Number.POSITIVE_INFINITY + typeof Number.NEGATIVE_INFINITY", "undefinedundefined"},
         {"[typeof (1).toFixed, typeof (1).toExponential, typeof (1).toPrecision, typeof (1).toString].join()",
          "undefined,undefined,undefined,function"},
-    };
-    for (const Case& c : integer_cases)
-        EXPECT_EQ(Run(c.source), c.expected) << c.source;
+    });
 }
 
 }  // namespace

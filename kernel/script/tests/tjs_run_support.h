@@ -3,7 +3,6 @@
 // source through an interpreter state to its end and reports the outcome.
 #pragma once
 
-#include <initializer_list>
 #include <string>
 
 #include "script/tests/tjs_test_support.h"
@@ -142,17 +141,10 @@ protected:
         return Finish(thr, r);
     }
 
-    // A source and what Run says of it.
-    struct RunCase {
-        const char* source;
-        const char* result;
-    };
-
-    // Each source, after the lead, runs to its result; a failure names the source.
-    void ExpectRuns(std::initializer_list<RunCase> cases, const std::string& lead = "")
+    // Each source, after the lead, runs to its text; a failure names the source.
+    void ExpectRuns(std::initializer_list<SourceCase> cases, const std::string& lead = "")
     {
-        for (const RunCase& c : cases)
-            EXPECT_EQ(Run(lead + c.source), c.result) << c.source;
+        ExpectEach(cases, [&](const char* source) { return Run(lead + source); });
     }
 
     static TJSValue StringValue(TJSString s)

@@ -2,6 +2,7 @@
 // instance, a context and an interpreter state.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "script/tjs_engine.h"
@@ -9,6 +10,20 @@
 #include "script/tjs_string.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/testing/tova_testing.h"
+
+// A source and the text a test's reading of it gives.
+struct SourceCase {
+    const char* source;
+    const char* expected;
+};
+
+// Each source, read, gives its text; a failure names the source.
+template <class Read>
+void ExpectEach(std::initializer_list<SourceCase> cases, Read read)
+{
+    for (const SourceCase& c : cases)
+        EXPECT_EQ(read(c.source), c.expected) << c.source;
+}
 
 class ScriptTest : public TovaTankTest {
 protected:
