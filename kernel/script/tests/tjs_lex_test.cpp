@@ -197,26 +197,20 @@ TEST_F(LexTest, LexicalErrorsAreSyntaxErrorsOnTheirLine)
     EXPECT_EQ(fThread.fErrorLine, 3);
 }
 
-bool LexScenario(TJSContext* ctx, bool* memory_error)
+bool LexScenario(TJSThread& thr)
 {
-    return OnOwnEngine(ctx, memory_error, [](TJSThread& thr) {
-        const std::string source = "var s = 'a string' + x_long_identifier_name_of_more_than_30_bytes / 2;\n"
-                                   "r = /a+b/g; n = 1.5;";
-        TJSLexArray lex;
-        const bool ok = JSLex_Tokenize(&thr, &lex, source.data(), int32_t(source.size()), 1, kTJSCharSet_UTF8);
-        if (ok)
-            TJSLexArray_Finalize(&lex);
-        return ok;
-    });
+    const std::string source = "var s = 'a string' + x_long_identifier_name_of_more_than_30_bytes / 2;\n"
+                               "r = /a+b/g; n = 1.5;";
+    TJSLexArray lex;
+    const bool ok = JSLex_Tokenize(&thr, &lex, source.data(), int32_t(source.size()), 1, kTJSCharSet_UTF8);
+    if (ok)
+        TJSLexArray_Finalize(&lex);
+    return ok;
 }
 
 TEST_F(LexTest, EachFailedAllocationGivesTheMemoryErrorAndLeavesNothing)
 {
-    bool memory_error = false;
-    ASSERT_TRUE(LexScenario(&fContext, &memory_error));
-    const int32_t runs = TovaFailEachAllocation([&] { return LexScenario(&fContext, &memory_error); },
-                                                [&] { EXPECT_TRUE(memory_error); });
-    EXPECT_GT(runs, 10);
+    EXPECT_GT(FailEachAllocationOnOwnEngine(&fContext, LexScenario), 10);
 }
 
 }  // namespace

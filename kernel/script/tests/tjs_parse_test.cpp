@@ -289,28 +289,22 @@ TEST_F(ParseTest, ParametersOfTheFunctionConstructor)
     TJSFunction_AddRef(fn, -1);
 }
 
-bool ParseScenario(TJSContext* ctx, bool* memory_error)
+bool ParseScenario(TJSThread& thr)
 {
-    return OnOwnEngine(ctx, memory_error, [](TJSThread& thr) {
-        const char* source =
-            "var s = 'a' + x, r = /a+/g;\n"
-            "function f(a) { for (var i = 0; i < a; i++) { if (i) continue; s += i } return s }\n"
-            "l: switch (f(3)) { case 1: break l; default: o = {k: [1, , 2]}; }\n"
-            "try { throw new Error('e') } catch (e) { with (e) x = a ? b : c } finally { s = null }\n";
-        TJSFunction* fn = JSParse_Compile(&thr, source, int32_t(strlen(source)), 1, JS_CODETYPE_GLOBAL);
-        const bool ok = fn != nullptr;
-        TJSFunction_AddRef(fn, -1);
-        return ok;
-    });
+    const char* source =
+        "var s = 'a' + x, r = /a+/g;\n"
+        "function f(a) { for (var i = 0; i < a; i++) { if (i) continue; s += i } return s }\n"
+        "l: switch (f(3)) { case 1: break l; default: o = {k: [1, , 2]}; }\n"
+        "try { throw new Error('e') } catch (e) { with (e) x = a ? b : c } finally { s = null }\n";
+    TJSFunction* fn = JSParse_Compile(&thr, source, int32_t(strlen(source)), 1, JS_CODETYPE_GLOBAL);
+    const bool ok = fn != nullptr;
+    TJSFunction_AddRef(fn, -1);
+    return ok;
 }
 
 TEST_F(ParseTest, EachFailedAllocationGivesTheMemoryErrorAndLeavesNothing)
 {
-    bool memory_error = false;
-    ASSERT_TRUE(ParseScenario(&fContext, &memory_error));
-    const int32_t runs = TovaFailEachAllocation([&] { return ParseScenario(&fContext, &memory_error); },
-                                                [&] { EXPECT_TRUE(memory_error); });
-    EXPECT_GT(runs, 50);
+    EXPECT_GT(FailEachAllocationOnOwnEngine(&fContext, ParseScenario), 50);
 }
 
 }  // namespace

@@ -127,3 +127,15 @@ bool OnOwnEngine(TJSContext* ctx, bool* memory_error, Step step)
     TJSClass_Delete(thr.fClass);
     return ok;
 }
+
+// Runs `step` once on an engine of its own, then again with each allocation
+// failing in turn, where each run that fails must end in the memory error;
+// the number of failed runs.
+template <class Step>
+int32_t FailEachAllocationOnOwnEngine(TJSContext* ctx, Step step)
+{
+    bool memory_error = false;
+    EXPECT_TRUE(OnOwnEngine(ctx, &memory_error, step));
+    return TovaFailEachAllocation([&] { return OnOwnEngine(ctx, &memory_error, step); },
+                                  [&] { EXPECT_TRUE(memory_error); });
+}
