@@ -13,11 +13,7 @@
 namespace sk3atx {
 namespace {
 
-using test::Call;
-using test::Get;
-using test::Long;
-using test::Put;
-using test::Text;
+using namespace test;
 
 constexpr char kLockName[] = "SK3ActiveXDllMutexKey_fake_kernel_172";
 

@@ -14,11 +14,7 @@
 namespace sk3atx {
 namespace {
 
-using test::Call;
-using test::Get;
-using test::Long;
-using test::Put;
-using test::Text;
+using namespace test;
 using Members = test::ControlTest;
 
 TEST_F(Members, GatesWithoutKernelAndWithoutBrowser)

@@ -12,10 +12,7 @@
 namespace sk3atx {
 namespace {
 
-using test::Call;
-using test::Long;
-using test::Put;
-using test::Text;
+using namespace test;
 
 struct GroupRow {
     int32_t id;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "script/tjs_builtin.h"
 #include "script/tjs_engine_internal.h"
 #include "script/tjs_string.h"
 #include "script/tjs_strproto.h"
@@ -131,13 +132,7 @@ bool TJSObjectProto_ToString(TJSThread* thr, const TJSValue* self, TJSValue* out
                                                             : "Object";
         char text[32];
         const int32_t n = snprintf(text, sizeof text, "[object %s]", name);
-        const TJSString s = TJSString_New(text, n);
-        if (!s) {
-            TJSThread_SetMemoryError(thr);
-            return false;
-        }
-        TJSValue_SetString(out, s, n);
-        return true;
+        return TJSBuiltin_TextValue(thr, text, n, out);
     }
     return TJSValue_ToStringValue(thr, &object, out);
 }

@@ -1,24 +1,9 @@
 #include "script/tjs_regs.h"
 
+#include "script/tjs_builtin.h"
 #include "script/tjs_engine.h"
 #include "script/tjs_object.h"
 #include "script/tjs_string.h"
-
-namespace {
-
-// A string value of a new string of the text (the value holds its reference).
-bool NewText(TJSThread* thr, const char* text, int32_t n, TJSValue* out)
-{
-    const TJSString s = TJSString_New(text, n);
-    if (!s) {
-        TJSThread_SetMemoryError(thr);
-        return false;
-    }
-    TJSValue_SetString(out, s, n);
-    return true;
-}
-
-}  // namespace
 
 void TJSRegArray_Init(TJSRegArray* reg, TJSListContainer* container)
 {
@@ -53,7 +38,7 @@ bool TJSRegArray_PushString(TJSThread* thr, TJSRegArray* reg, TJSString s)
 bool TJSRegArray_PushText(TJSThread* thr, TJSRegArray* reg, const char* text, int32_t n)
 {
     TJSValue v;
-    if (!NewText(thr, text, n, &v))
+    if (!TJSBuiltin_TextValue(thr, text, n, &v))
         return false;
     const bool ok = TJSRegArray_Push(thr, reg, &v);
     TJSValue_Release(&v);  // the register holds the string now, or nobody does
@@ -283,7 +268,7 @@ bool DefaultText(TJSThread* thr, TJSRegArray* reg, int32_t i, const char* text, 
     if (!missing())
         return true;
     TJSValue v;
-    if (!Extend(thr, reg, i) || !NewText(thr, text, n, &v))
+    if (!Extend(thr, reg, i) || !TJSBuiltin_TextValue(thr, text, n, &v))
         return false;
     Replace(reg, i, &v);
     return true;

@@ -8,19 +8,14 @@ class ArrayInfiniteBoundsTest : public BuiltinRunTest {};
 
 TEST_F(ArrayInfiniteBoundsTest, InfinitiesClampToTheEnds)
 {
-    const struct {
-        const char* fSource;
-        const char* fResult;
-    } cases[] = {
+    ExpectRuns({
         {"[0, 1, 2, 3, 4].slice(Infinity, 3).length", "0"},
         {"[0, 1, 2, 3, 4].slice(0, Infinity).join()", "0,1,2,3,4"},
         {"[0, 1, 2, 3, 4].slice(-Infinity, 2).join()", "0,1"},
         {"[0, 1, 2].slice(1, -Infinity).length", "0"},
         {"var a = [0, 1, 2, 3]; a.splice(Infinity, 3).length + ':' + a.join()", "0:0,1,2,3"},
         {"var a = [0, 1, 2, 3]; a.splice(-Infinity, 1).join() + ':' + a.join()", "0:1,2,3"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Run(c.fSource), c.fResult) << c.fSource;
+    });
 }
 
 }  // namespace

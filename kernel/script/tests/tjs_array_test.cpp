@@ -24,7 +24,7 @@ const char* const kShow =
 
 TEST_F(ArrayTest, ConstructorTakesALengthOrTheElements)
 {
-    const Case cases[] = {
+    ExpectRuns({
         {"show(new Array(3))", "_,_,_ (3)"},
         {"show(new Array('3'))", "3 (1)"},
         {"show(Array(1, 2))", "1,2 (2)"},
@@ -33,16 +33,14 @@ TEST_F(ArrayTest, ConstructorTakesALengthOrTheElements)
         {"new Array(1.5)", "throw RangeError: Array length is invalid."},
         {"[] instanceof Array && Array.prototype.length === 0 && [].constructor === Array", "true"},
         {"Object.prototype.toString.call([])", "[object Array]"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Run(std::string(kShow) + c.source), c.expected) << c.source;
+    }, kShow);
     EXPECT_EQ(TJSContext_StandardPrototype(&fContext, JS_CONTEXT_ARRAY_PROTOTYPE),
               GetObject(GetObject(fGlobal, "Array"), "prototype"));
 }
 
 TEST_F(ArrayTest, LengthFollowsIndicesAndCutsElements)
 {
-    const Case cases[] = {
+    ExpectRuns({
         {"var a = [1, 2, 3]; a.length = 1; show(a) + (1 in a)", "1 (1)false"},
         {"var a = []; a[9] = 0; a.length", "10"},
         {"var a = []; a['01'] = a['-1'] = a['4294967295'] = a['1.0'] = a.x = 7; a.length", "0"},
@@ -51,9 +49,7 @@ TEST_F(ArrayTest, LengthFollowsIndicesAndCutsElements)
         {"var a = [1]; var n = 0; for (var k in a) ++n; n", "1"},
         {"var a = [1]; a.length = 'x'", "throw RangeError: Array length is invalid."},
         {"var a = [1]; a.length = '2'; a.length", "2"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Run(std::string(kShow) + c.source), c.expected) << c.source;
+    }, kShow);
 }
 
 // The instance notes the names of indices from 4096 on; a collection gives
@@ -163,7 +159,7 @@ TEST_F(ArrayTest, IndexNamesAreCanonicalDecimals)
 
 TEST_F(ArrayTest, Methods)
 {
-    const Case cases[] = {
+    ExpectRuns({
         {"[1, null, undefined, 2].join()", "1,,,2"},
         {"[1, null, undefined, 2].join('-')", "1---2"},
         {"[1, 2].toString() + [1.5, 'x', true].toLocaleString()", "1,21.5,x,true"},
@@ -193,24 +189,20 @@ TEST_F(ArrayTest, Methods)
         {"show(Array.prototype.concat.call(1, 2))", "1,2 (2)"},
         {"Array.prototype.push.call(1, 1)", "1"},  // on the number's wrapper
         {"var o = {length: 1, 0: 'a'}; Array.prototype.push.call(o, 'b'); o.length + o[1]", "2b"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Run(std::string(kShow) + c.source), c.expected) << c.source;
+    }, kShow);
 }
 
 // A join keeps the NUL bytes of its elements and its separator, also when
 // an object's conversion has the join entered again over a text holding one.
 TEST_F(ArrayTest, AJoinKeepsTheNulBytesOfItsTexts)
 {
-    const Case cases[] = {
+    ExpectRuns({
         {"escape(['x\\u0000y', 'z'].join('-'))", "x%00y-z"},
         {"escape(['a', 'b'].join('\\u0000'))", "a%00b"},
         {"escape(['\\u0000', '\\u0000'].toString())", "%00%2C%00"},
         {"escape([{toString: function () { return 'o\\u0000p'; }}, 'q'].join())", "o%00p%2Cq"},
         {"escape(['b\\u0000c', {toString: function () { return 'd'; }}, 'e'].join('\\u0000'))", "b%00c%00d%00e"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Run(c.source), c.expected) << c.source;
+    });
 }
 
 // A method whose new length would pass the largest array length refuses
@@ -252,7 +244,7 @@ TEST_F(ArrayTest, ALengthPastTheLargestIsRefusedWithTheArrayUnchanged)
 
 TEST_F(ArrayTest, Sort)
 {
-    const Case cases[] = {
+    ExpectRuns({
         {"var a = [3, undefined, 1]; (a.sort() === a) + show(a)", "true1,3,undefined (3)"},
         {"show([10, 9, 'b', 'a', 1].sort())", "1,10,9,a,b (5)"},
         {"[1].sort(1)", "throw TypeError: number is not a function."},
@@ -273,9 +265,7 @@ TEST_F(ArrayTest, Sort)
         {"show([3, 1, 2].sort(function (x, y) { return new Number(y - x); }))", "3,2,1 (3)"},
         {"[2, 1].sort(function () { return {valueOf: function () { return {}; }, toString: function () { return {}; }}; })",
          "throw TypeError: "},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Run(std::string(kShow) + c.source), c.expected) << c.source;
+    }, kShow);
 }
 
 // A sparse array of the largest length costs its elements, not its length.
@@ -323,7 +313,7 @@ TEST_F(ArrayTest, ASparseArrayCostsItsElementsNotItsLength)
 TEST_F(ArrayTest, ReverseAndSortMoveHolesAndKeepPropertyOrder)
 {
     const char* const keys = "function keys(a) { var t = []; for (var k in a) t[t.length] = k; return t.join(); } ";
-    const Case cases[] = {
+    ExpectRuns({
         {"var a = [1, 2, , 4, , 6, 7]; a.x = 'x'; a.reverse(); show(a) + ' ' + keys(a)",
          "7,6,_,4,_,2,1 (7) 0,1,3,5,6,x"},
         {"var a = [1, 2, 3, , 5, 6]; a.reverse(); show(a) + ' ' + keys(a)", "6,5,_,3,2,1 (6) 0,1,4,5,3"},
@@ -333,9 +323,7 @@ TEST_F(ArrayTest, ReverseAndSortMoveHolesAndKeepPropertyOrder)
         {"var a = [5, , 3, , 1]; a.sort(); show(a) + ' ' + keys(a)", "1,3,5,_,_ (5) 0,2,1"},
         {"var a = [, 2, 1]; a.sort(function (x, y) { return x - y; }); show(a) + ' ' + keys(a)",
          "1,2,_ (3) 1,0"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Run(std::string(kShow) + keys + c.source), c.expected) << c.source;
+    }, std::string(kShow) + keys);
 }
 
 // Moving elements first copies what the prototype chain provides and shadows

@@ -6,14 +6,9 @@ namespace {
 
 class BoolNumTest : public BuiltinRunTest {};
 
-struct Case {
-    const char* source;
-    const char* expected;
-};
-
 TEST_F(BoolNumTest, BooleanCalledConvertsAndConstructedWraps)
 {
-    const Case cases[] = {
+    ExpectRuns({
         {"[Boolean('x'), Boolean(''), Boolean(), Boolean(0)].join()", "true,false,false,false"},
         {"var b = new Boolean(1); [typeof b, b.toString(), b.valueOf(), b instanceof Boolean].join()",
          "object,true,true,true"},
@@ -21,16 +16,14 @@ TEST_F(BoolNumTest, BooleanCalledConvertsAndConstructedWraps)
         {"true.toString() + false.valueOf()", "truefalse"},
         {"Boolean.prototype.valueOf.call({})", "throw TypeError: Object is used with an inappropriate method."},
         {"Object.prototype.toString.call(new Boolean(false))", "[object Boolean]"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Run(c.source), c.expected) << c.source;
+    });
     EXPECT_EQ(TJSContext_StandardPrototype(&fContext, JS_CONTEXT_BOOLEAN_PROTOTYPE),
               GetObject(GetObject(fGlobal, "Boolean"), "prototype"));
 }
 
 TEST_F(BoolNumTest, NumberCalledConvertsAndConstructedWraps)
 {
-    const Case cases[] = {
+    ExpectRuns({
         {"Number(' 12 ')", "12"},
         {"Number()", "0"},
         {"Number(undefined)", "NaN"},
@@ -38,14 +31,12 @@ TEST_F(BoolNumTest, NumberCalledConvertsAndConstructedWraps)
         {"Number.prototype.valueOf()", "0"},
         {"Number.prototype.toString.call({})", "throw TypeError: Object is used with an inappropriate method."},
         {"Number.prototype.valueOf.call('1')", "throw TypeError: String is used with an inappropriate method."},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Run(c.source), c.expected) << c.source;
+    });
 }
 
 TEST_F(BoolNumTest, NumberTexts)
 {
-    const Case cases[] = {
+    ExpectRuns({
         {"(255).toString(16)", "ff"},
         {"(-255).toString(2)", "-11111111"},
         {"(-0).toString()", "0"},
@@ -84,21 +75,17 @@ TEST_F(BoolNumTest, NumberTexts)
         {"(1).toExponential(20)", "1.00000000000000000000e+0"},
         {"(1).toPrecision(21)", "1.00000000000000000000"},
         {"(1).toString(36) + (35).toString(36)", "1z"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Run(c.source), c.expected) << c.source;
+    });
 }
 
 TEST_F(BoolNumTest, ConstantsByMode)
 {
-    const Case cases[] = {
+    ExpectRuns({
         {"Number.MAX_VALUE", "1.797693134862316e+308"},
         {"isNaN(Number.NaN)", "true"},
         {"Number.NEGATIVE_INFINITY == -Infinity && Number.POSITIVE_INFINITY == Infinity", "true"},
         {"Number.MAX_VALUE = 1; delete Number.MAX_VALUE; Number.MAX_VALUE > 1", "true"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Run(c.source), c.expected) << c.source;
+    });
     TJSValue v;
     TJSObject_GetCS(&fThread, GetObject(fGlobal, "Number"), "MAX_VALUE", &v);
     EXPECT_EQ(v.fDouble, 1.7976931348623157e308);
@@ -106,16 +93,14 @@ TEST_F(BoolNumTest, ConstantsByMode)
     EXPECT_EQ(v.fDouble, 5e-324);
 
     MakeGlobal(kTJSOption_IntegerOnly);
-    const Case integer_cases[] = {
+    ExpectRuns({
         {"Number.MAX_VALUE", "2147483647"},
         {"Number.MIN_VALUE", "1"},
         {"typeof Number.NaN", "number"},
         {"typeof Number.POSITIVE_INFINITY + typeof Number.NEGATIVE_INFINITY", "undefinedundefined"},
         {"[typeof (1).toFixed, typeof (1).toExponential, typeof (1).toPrecision, typeof (1).toString].join()",
          "undefined,undefined,undefined,function"},
-    };
-    for (const Case& c : integer_cases)
-        EXPECT_EQ(Run(c.source), c.expected) << c.source;
+    });
 }
 
 }  // namespace

@@ -152,6 +152,12 @@ protected:
     }
     std::string Show(const std::string& source) { return T(Eval(source)); }
 
+    // Each source ends normally in its value; a failure names the source.
+    void ExpectShows(std::initializer_list<SourceCase> cases)
+    {
+        ExpectEach(cases, [this](const char* source) { return Show(source); });
+    }
+
     // Calls `function` with this and the arguments through Function.prototype.call.
     TJSValue CallFunction(TJSObject function, TJSValue self, std::initializer_list<TJSValue> args, int32_t* status)
     {

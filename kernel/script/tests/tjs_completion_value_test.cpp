@@ -9,10 +9,7 @@ class CompletionValueTest : public BuiltinRunTest {};
 
 TEST_F(CompletionValueTest, LoopsKeepTheLastStatementValue)
 {
-    const struct {
-        const char* fSource;
-        const char* fResult;
-    } cases[] = {
+    ExpectRuns({
         {"while (1) { 1; break; 2; }", "1"},
         {"var c = 0; while (c < 5) c++;", "4"},
         {"1; while (false) {}", "1"},
@@ -26,9 +23,7 @@ TEST_F(CompletionValueTest, LoopsKeepTheLastStatementValue)
         {"if (false) 5; else 6;", "6"},
         {"3; if (false) 5;", "3"},
         {"eval('var c = 0; while (c < 3) eval(\"c++\");')", "2"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Run(c.fSource), c.fResult) << c.fSource;
+    });
 }
 
 // A throw that a catch takes cuts the expression it came from short: what the
@@ -36,10 +31,7 @@ TEST_F(CompletionValueTest, LoopsKeepTheLastStatementValue)
 // statement's value and goes with it.
 TEST_F(CompletionValueTest, ACaughtThrowLeavesNothingOfItsExpression)
 {
-    const struct {
-        const char* fSource;
-        const char* fResult;
-    } cases[] = {
+    ExpectRuns({
         {"5; try { null.x; } catch (e) { }", "5"},
         {"try { [1, 2, null.x]; } catch (e) { }", "undefined"},
         {"String(eval('try { null.toString(); } catch (e) { }'))", "undefined"},
@@ -50,9 +42,7 @@ TEST_F(CompletionValueTest, ACaughtThrowLeavesNothingOfItsExpression)
         {"var o = {a: 1}; 10; try { for (var k in o) { o.q(nope); } } catch (e) { }", "10"},
         {"var o = {a: 1}; 11; try { for (var i = 0; i < 2; i++) { 12; } o.q(nope); } catch (e) { }", "11"},
         {"var o = {}; 13; try { try { null.x; } catch (e) { o.q(nope); } finally { } } catch (e) { }", "13"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Run(c.fSource), c.fResult) << c.fSource;
+    });
 }
 
 }  // namespace

@@ -30,10 +30,7 @@ TEST_F(ConversionOrderTest, BaseWithoutPropertiesFailsBeforeTheName)
 
 TEST_F(ConversionOrderTest, ObjectResultFallsBackToTheOtherMethod)
 {
-    const struct {
-        const char* fSource;
-        const char* fResult;
-    } cases[] = {
+    ExpectRuns({
         // Built-ins whose first argument (register 0) is the object.
         {"String({valueOf: function() { return 0; }, toString: function() { return {}; }})", "0"},
         {"'x'.concat({valueOf: function() { return 5; }, toString: function() { return {}; }})", "x5"},
@@ -48,9 +45,7 @@ TEST_F(ConversionOrderTest, ObjectResultFallsBackToTheOtherMethod)
          "{toString: function() { return 'b'; }})", "x01b"},
         // The interpreter's own operands.
         {"({valueOf: function() { return {}; }, toString: function() { return 7; }}) * 2", "14"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Run(c.fSource), c.fResult) << c.fSource;
+    });
     // Both methods giving objects is the TypeError.
     EXPECT_EQ(Run("String({valueOf: function() { return {}; }, toString: function() { return {}; }})"),
               "throw TypeError: ");

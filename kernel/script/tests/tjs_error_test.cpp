@@ -7,11 +7,6 @@ namespace {
 
 class ErrorTest : public BuiltinRunTest {};
 
-struct Case {
-    const char* source;
-    const char* expected;
-};
-
 TEST_F(ErrorTest, ConstructorsMakeErrorsOfTheirTypeWithAnOwnMessage)
 {
     const char* names[] = {"Error", "EvalError", "RangeError", "ReferenceError", "SyntaxError", "TypeError",
@@ -39,7 +34,7 @@ TEST_F(ErrorTest, ConstructorsMakeErrorsOfTheirTypeWithAnOwnMessage)
 
 TEST_F(ErrorTest, MessageAndToString)
 {
-    const Case cases[] = {
+    ExpectRuns({
         {"new TypeError('x').toString()", "TypeError: x"},
         {"var e = Error(); [e.hasOwnProperty('message'), e.message === '', '' + e].join()", "true,true,Error: "},
         {"var e = Error('m'); delete e.message", "false"},
@@ -56,22 +51,18 @@ TEST_F(ErrorTest, MessageAndToString)
         {"var e = new Error('x'); e.name = {toString: function () { throw new TypeError('no name'); }};"
          " try { e.toString(); } catch (t) { t.message }",
          "no name"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Run(c.source), c.expected) << c.source;
+    });
 }
 
 // Errors the engine raises are error objects of their type.
 TEST_F(ErrorTest, EngineErrorsAreErrorObjects)
 {
-    const Case cases[] = {
+    ExpectRuns({
         {"try { undefined.x } catch (e) { [e instanceof TypeError, e.constructor === TypeError].join() }",
          "true,true"},
         {"try { nosuch } catch (e) { e instanceof ReferenceError && e.hasOwnProperty('message') }", "true"},
         {"try { new Array(-1) } catch (e) { e.toString() }", "RangeError: Array length is invalid."},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Run(c.source), c.expected) << c.source;
+    });
 }
 
 TEST_F(ErrorTest, ExtendedModeGivesThePrototypesTheirCodes)

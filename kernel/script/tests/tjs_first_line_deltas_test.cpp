@@ -74,10 +74,7 @@ int32_t Formatter(bool valid, double time, int32_t form, uintptr_t host_data, ch
 TEST_F(FirstLineDeltasTest, ContextDateFormatterWritesTheTexts)
 {
     TJSContext_SetDateFormatter(&fContext, Formatter, 42);
-    const struct {
-        const char* fSource;
-        const char* fText;
-    } cases[] = {
+    ExpectRuns({
         {"new Date(5).toString()", "0:1:5:42"},
         {"new Date(5).toDateString()", "1:1:5:42"},
         {"new Date(5).toTimeString()", "2:1:5:42"},
@@ -88,9 +85,7 @@ TEST_F(FirstLineDeltasTest, ContextDateFormatterWritesTheTexts)
         {"new Date(5).toGMTString()", "6:1:5:42"},
         {"new Date(0/0).toString()", "0:0:0:42"},
         {"typeof Date()", "string"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Run(c.fSource), c.fText) << c.fSource;
+    });
     TJSContext_SetDateFormatter(&fContext, Formatter, 1);
     EXPECT_EQ(Run("new Date(5).toString().length"), "0");
     // A formatter that declines leaves the engine's own text.
@@ -107,10 +102,7 @@ TEST_F(FirstLineDeltasTest, GettersAndSettersRunAsCalls)
         "o.__defineGetter__('x', function () { log += 'g'; return this.v * 2; });"
         "o.__defineSetter__('x', function (v) { log += 's'; this.v = v; return 99; });"
         "o.v = 5;";
-    const struct {
-        const char* fSource;
-        const char* fResult;
-    } cases[] = {
+    ExpectRuns({
         {"o.x", "10"},
         {"o['x'] + ':' + log", "10:g"},
         {"(o.x = 7) + ':' + o.v + ':' + log", "7:7:s"},  // the assignment's value, not the setter's
@@ -147,9 +139,7 @@ TEST_F(FirstLineDeltasTest, GettersAndSettersRunAsCalls)
         // Built-ins read through the property list see undefined, never the pair.
         {"var arr = [1]; arr.__defineGetter__('0', function () { return 5; }); arr.join('-')", ""},
         {"Object.prototype.__defineGetter__.length", "2"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Run(std::string(prelude) + c.fSource), c.fResult) << c.fSource;
+    }, prelude);
     // The pair keeps its functions alive through a collection.
     ASSERT_EQ(Run("var h = {}; h.__defineGetter__('k', function () { return 'kept'; });"
                   "h.__defineSetter__('k', function (v) { this.s = v; }); 1"),

@@ -16,10 +16,7 @@ protected:
 
 TEST_F(FunctionTest, CallsBuildActivationAndArguments)
 {
-    const struct {
-        const char* source;
-        const char* result;
-    } cases[] = {
+    ExpectRuns({
         {"function f(a, b) { return arguments.length + ':' + a + ':' + b } f(1)", "1:1:undefined"},
         {"function f(a) { arguments[0] = 5; return a } f(1)", "5"},
         {"function f(a) { a = 7; return arguments[0] } f(1)", "7"},
@@ -56,17 +53,12 @@ TEST_F(FunctionTest, CallsBuildActivationAndArguments)
         {"var self = this; function t() { return this } t() === self", "true"},
         {"var g = function fact(n) { return n ? n * fact(n - 1) : 1 }; g(5)", "120"},
         {"var g = function fact() { fact = 1; return typeof fact }; g()", "function"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Run(c.source), c.result) << c.source;
+    });
 }
 
 TEST_F(FunctionTest, FunctionPrototypeMethods)
 {
-    const struct {
-        const char* source;
-        const char* result;
-    } cases[] = {
+    ExpectRuns({
         {"function f(x) { return this.v + x } var o = {v: 1}; f.call(o, 2)", "3"},
         {"var self = this; function f() { return this === self } f.call(null) + ':' + f.call()", "true:true"},
         {"function f() { return typeof this } f.call(5)", "object"},
@@ -92,17 +84,12 @@ TEST_F(FunctionTest, FunctionPrototypeMethods)
         {"typeof Function.prototype + ':' + Function.prototype()", "function:undefined"},
         {"Object.prototype.isPrototypeOf(Function.prototype)", "true"},
         {"Function.prototype.constructor === Function", "true"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Run(c.source), c.result) << c.source;
+    });
 }
 
 TEST_F(FunctionTest, FunctionConstructorJoinsParametersAndBody)
 {
-    const struct {
-        const char* source;
-        const char* result;
-    } cases[] = {
+    ExpectRuns({
         {"new Function('a', 'b', 'return a + b')(2, 3)", "5"},
         {"Function('a, b', 'c', 'return a + b + c')(1, 2, 3)", "6"},
         {"Function()()", "undefined"},
@@ -111,9 +98,7 @@ TEST_F(FunctionTest, FunctionConstructorJoinsParametersAndBody)
         {"Function({toString: function () { return 'return 4' }})()", "4"},
         {"Function('a', 'return a').length", "1"},
         {"Function('return (')", "throw SyntaxError: Expression is missing."},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Run(c.source), c.result) << c.source;
+    });
 }
 
 }  // namespace

@@ -109,10 +109,7 @@ TEST_F(GCRunTest, ActivationsGoWithTheirCallsUnlessKept)
 TEST_F(GCRunTest, ACallSeesNothingOfTheCallsBeforeIt)
 {
     DefineNative("collect", Collect);
-    const struct {
-        const char* source;
-        const char* result;
-    } cases[] = {
+    ExpectRuns({
         {"function f(x) { var y, r = y; y = x; return r } f(1) + ':' + f(2)", "undefined:undefined"},
         {"function f(a, b) { return typeof b } f(1, 2) + ':' + f(1)", "number:undefined"},
         {"function f(a, a) { return a } f(1, 2) + ':' + f(3)", "2:undefined"},
@@ -133,9 +130,7 @@ TEST_F(GCRunTest, ACallSeesNothingOfTheCallsBeforeIt)
          "1:2:false"},
         {"function f(x) { return function () { return x } } var g = f(1); f(2); g()", "1"},
         {"function f(x) { var o = {v: x}; collect(); return o.v } f(1) + ':' + f(2) + ':' + f(3)", "1:2:3"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Run(c.source), c.result) << c.source;
+    });
 }
 
 // An arguments object that outlives its call is all that holds the call's
@@ -156,7 +151,7 @@ TEST_F(GCRunTest, AnArgumentsObjectKeepsItsReturnedCallsFormals)
 TEST_F(GCRunTest, AValueWaitingForItsFinallyBlockSurvivesCollections)
 {
     DefineNative("collect", Collect);
-    const Case cases[] = {
+    ExpectRuns({
         {"function f() { try { throw {v: 'thrown'}; } finally { collect(); } }"
          " var r; try { f(); } catch (e) { r = e.v; } r",
          "thrown"},
@@ -169,9 +164,7 @@ TEST_F(GCRunTest, AValueWaitingForItsFinallyBlockSurvivesCollections)
          "from catch again"},
         {"eval(\"({v: 'before the try'}); try { for (var k in {a: 1}) { collect(); null.x; } } catch (e) { }\").v",
          "before the try"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Run(c.source), c.result) << c.source;
+    });
 }
 
 // Between two slices the value can stand in a try frame that has not reached
@@ -206,16 +199,14 @@ TEST_F(GCRunTest, AValueWaitingBetweenSlicesSurvivesCollections)
 // activation and may collect. Many calls make a collection fall there.
 TEST_F(GCRunTest, APrimitiveThisOfCallAndApplySurvivesTheCallsSetUp)
 {
-    const Case cases[] = {
+    ExpectRuns({
         {"function f() { return this; } var bad = 0;"
          " for (var i = 0; i < 3000; i++) { var r = f.call(i); if (typeof r != 'object' || r != i) bad++; } bad",
          "0"},
         {"function f(a) { return this + a; } var bad = 0;"
          " for (var i = 0; i < 3000; i++) { if (f.apply('s', [i]) != 's' + i) bad++; } bad",
          "0"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Run(c.source), c.result) << c.source;
+    });
 }
 
 // A for-in over an object that the host disposes of on the way ends with the
@@ -225,7 +216,7 @@ TEST_F(GCRunTest, AForInOverAnObjectDisposedOnTheWayEnds)
 {
     DefineNative("dispose", DisposeVictim);
     DefineNative("collect", Collect);
-    const Case cases[] = {
+    ExpectRuns({
         {"var victim = {a: 1, b: 2, c: 3}; var seen = '';"
          " for (var k in victim) { seen += k; dispose(); var junk = {x: 1, y: 2, z: 3, w: 4}; }"
          " seen + ':' + victim.a + ':' + ('b' in victim)",
@@ -243,9 +234,7 @@ TEST_F(GCRunTest, AForInOverAnObjectDisposedOnTheWayEnds)
         {"var victim = {a: 1, b: 2}; dispose(); victim.b = 5; var seen = '';"
          " for (var k in victim) seen += k + victim[k]; seen",
          "b5"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Run(c.source), c.result) << c.source;
+    });
 }
 
 // A host class that keeps its own place in the cursor, as the DOM's do: its

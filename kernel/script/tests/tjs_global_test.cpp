@@ -17,11 +17,7 @@ TEST_F(GlobalTest, GlobalHoldsItsValuesPrototypesAndConstructors)
     EXPECT_EQ(TJSObject_Prototype(Engine(), object_proto), 0u);
     EXPECT_EQ(TJSObject_Prototype(Engine(), function_proto), object_proto);
     EXPECT_EQ(TJSObject_Generation(Engine(), fGlobal), TOVA_JSGC_GEN_PERMANENT);
-    struct Case {
-        const char* source;
-        const char* expected;
-    };
-    const Case cases[] = {
+    ExpectRuns({
         {"Object.prototype.constructor === Object", "true"},
         {"Function.prototype.constructor === Function", "true"},
         {"typeof Object.prototype.hasOwnProperty", "function"},
@@ -41,9 +37,7 @@ TEST_F(GlobalTest, GlobalHoldsItsValuesPrototypesAndConstructors)
         {"[Number.length, Boolean.length, Array.length, TypeError.length, parseInt.length, isNaN.length,"
          " [].push.length, [].slice.length, (1).toFixed.length].join()",
          "1,1,1,1,2,1,1,2,1"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Run(c.source), c.expected) << c.source;
+    });
 }
 
 TEST_F(GlobalTest, IntegerModeLeavesOutTheFloatingMembers)
@@ -58,11 +52,7 @@ TEST_F(GlobalTest, IntegerModeLeavesOutTheFloatingMembers)
 
 TEST_F(GlobalTest, GlobalFunctions)
 {
-    struct Case {
-        const char* source;
-        const char* expected;
-    };
-    const Case cases[] = {
+    ExpectRuns({
         {"parseInt('  42px')", "42"},
         {"parseInt('0x1F')", "31"},
         {"parseInt('017')", "15"},
@@ -94,20 +84,14 @@ TEST_F(GlobalTest, GlobalFunctions)
         {"decodeURI('%00/').length", "2"},
         // Objects are converted by their own toString.
         {"parseInt({toString: function () { return '7'; }})", "7"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Run(c.source), c.expected) << c.source;
+    });
 }
 
 // eval runs its text in the caller's frame: its declarations go into the
 // caller's variable object, and this, arguments and scope are the caller's.
 TEST_F(GlobalTest, EvalRunsInTheCallersFrame)
 {
-    struct Case {
-        const char* source;
-        const char* expected;
-    };
-    const Case cases[] = {
+    ExpectRuns({
         {"eval(5)", "5"},
         {"var o = {}; eval(o) === o", "true"},
         {"eval('1 + 2')", "3"},
@@ -121,9 +105,7 @@ TEST_F(GlobalTest, EvalRunsInTheCallersFrame)
         {"try { eval('1 +'); } catch (e) { e instanceof SyntaxError }", "true"},
         {"try { eval('\\n\\na b'); } catch (e) { e.lineNumber }", "3"},  // eval code starts at line 1
         {"eval(\"eval('6')\")", "6"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Run(c.source), c.expected) << c.source;
+    });
 }
 
 // eval reached through call or apply, or handed to a built-in, has a native
@@ -131,11 +113,7 @@ TEST_F(GlobalTest, EvalRunsInTheCallersFrame)
 // code (the variables of a function it is called from stay that function's).
 TEST_F(GlobalTest, EvalCalledFromABuiltInRunsAsGlobalCode)
 {
-    struct Case {
-        const char* source;
-        const char* expected;
-    };
-    const Case cases[] = {
+    ExpectRuns({
         {"eval.call(null, '1 + 1')", "2"},
         {"eval.call(null, 'var g1 = 1; g1') + ':' + g1", "1:1"},
         {"eval.apply({}, ['var g2 = this === window; g2']) + ':' + g2", "true:true"},
@@ -143,9 +121,7 @@ TEST_F(GlobalTest, EvalCalledFromABuiltInRunsAsGlobalCode)
          " f() + ':' + y",
          "global:own:global"},
         {"[2, 1].sort(eval).join()", "1,2"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Run(c.source), c.expected) << c.source;
+    });
 }
 
 // When a context ends while another remains, the permanent collection frees
@@ -206,18 +182,13 @@ TEST_F(GlobalTest, FailedBuildingDetachesTheGlobal)
 // keep the outer ones hidden; a name it does not have reads outside.
 TEST_F(GlobalTest, AnActivationsOwnNamesHideTheOuterOnes)
 {
-    const struct {
-        const char* source;
-        const char* result;
-    } cases[] = {
+    ExpectRuns({
         {"var x = 'outer'; function f() { eval('var x = \"own\"'); var a = x + x; var d = delete x; return a + ':' + d + ':' + x } f()",
          "ownown:false:own"},
         {"var x = 1; function f() { eval('var x = 2'); x; x = x + 1; delete x; x = 5; return x } f() + ':' + x", "5:1"},
         {"function f() { eval('var y = 2'); y; delete y; y = y + 1; return y + ':' + typeof z } f()", "3:undefined"},
         {"function f(a) { a; a = a + 1; return a + ':' + arguments[0] } f(1)", "2:2"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Run(c.source), c.result) << c.source;
+    });
 }
 
 }  // namespace

@@ -179,18 +179,13 @@ TEST_F(HostOperationsTest, AnArgumentAsAStringOfTheCallersOwn)
 {
     DefineNative("keep", KeepsItsArgument, 1);
     DefineObject();
-    const struct {
-        const char* fSource;
-        const char* fResult;
-    } cases[] = {
+    ExpectRuns({
         {"keep(42)", "42"},
         {"keep('text')", "text"},
         {"keep()", "undefined"},
         {"keep({toString: function() { return 'made' }})", "made"},
         {"var s = 'a' + 'b'; keep(s) + s", "abab"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Run(c.fSource), c.fResult) << c.fSource;
+    });
 }
 
 TEST_F(HostOperationsTest, TextAndLengthUnderOneLock)

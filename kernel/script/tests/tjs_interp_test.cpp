@@ -21,10 +21,7 @@ protected:
 
 TEST_F(InterpTest, OperationsGiveTheirValues)
 {
-    const struct {
-        const char* source;
-        const char* result;
-    } cases[] = {
+    ExpectRuns({
         {"var a = 1, b = 2; a + b * 3", "7"},
         {"var s = 'a'; s += 1; s += 2; s", "a12"},
         {"var i = 5; i++ + ':' + i + ':' + ++i + ':' + i-- + ':' + --i", "5:6:7:7:5"},
@@ -92,9 +89,7 @@ TEST_F(InterpTest, OperationsGiveTheirValues)
         {"var a = 'q'; a + typeof nowhereAtAll + typeof a", "qundefinedstring"},
         {"var x; function f() { x = 1; return; } typeof f()", "undefined"},
         {"var x; function f() { x = 1; return\n} typeof f()", "undefined"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Run(c.source), c.result) << c.source;
+    });
 }
 
 // Short of memory for the flat copy of the records at the first step: that
@@ -115,10 +110,7 @@ TEST_F(InterpTest, CodeWhoseFlatCopyCannotBeMadeRunsFromItsRecords)
 
 TEST_F(InterpTest, RunTimeErrorsCarryTheirTexts)
 {
-    const struct {
-        const char* source;
-        const char* result;
-    } cases[] = {
+    ExpectRuns({
         {"missing", "throw ReferenceError: missing is not defined."},
         {"missing()", "throw ReferenceError: missing is not defined."},
         {"var u; u.p", "throw TypeError: undefined cannot be converted to an object."},
@@ -138,9 +130,7 @@ TEST_F(InterpTest, RunTimeErrorsCarryTheirTexts)
          "ReferenceError/missing is not defined./undefined"},
         {"var o = {valueOf: function () { return {} }, toString: function () { return {} }}; o * 1",
          "throw TypeError: "},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Run(c.source), c.result) << c.source;
+    });
 }
 
 TEST_F(InterpTest, AShortCutOfALogicalOrConditionalOperatorIsAValueNotAReference)
@@ -149,10 +139,7 @@ TEST_F(InterpTest, AShortCutOfALogicalOrConditionalOperatorIsAValueNotAReference
     // gives the first operand's value: storing to it is a ReferenceError (it
     // hung the page or stopped its scripts as out of memory), reading, calling
     // and deleting it take it as the value it is.
-    const struct {
-        const char* source;
-        const char* result;
-    } cases[] = {
+    ExpectRuns({
         {"var o; (0 && o) = 5", "throw ReferenceError: "},
         {"var o = 1; (o ? o : o) = 5", "throw ReferenceError: "},
         {"var o; var r = (0 && o) = 5", "throw ReferenceError: "},
@@ -170,17 +157,12 @@ TEST_F(InterpTest, AShortCutOfALogicalOrConditionalOperatorIsAValueNotAReference
         {"var o; (1 && o) = 5; o", "5"},
         {"var o = {m: function () { return this }}, g; (g || o.m)() === o", "true"},
         {"var o = 's'; typeof (1 && o)", "string"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Run(c.source), c.result) << c.source;
+    });
 }
 
 TEST_F(InterpTest, ConversionsCallValueOfAndToStringInHintOrder)
 {
-    const struct {
-        const char* source;
-        const char* result;
-    } cases[] = {
+    ExpectRuns({
         {"({valueOf: function () { return 2 }}) * 3", "6"},
         // No hint: valueOf first; Object.prototype.valueOf gives the object, so toString follows.
         {"'' + {toString: function () { return 'T' }}", "T"},
@@ -201,17 +183,12 @@ TEST_F(InterpTest, ConversionsCallValueOfAndToStringInHintOrder)
         {"var o = {valueOf: function () { return {} }, toString: function () { return this === o }}; '' + o", "true"},
         {"var o = {valueOf: function () { throw 'inside' }}; try { o * 1 } catch (e) { 'caught ' + e }",
          "caught inside"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Run(c.source), c.result) << c.source;
+    });
 }
 
 TEST_F(InterpTest, FinallyBlocksOverrideAndResume)
 {
-    const struct {
-        const char* source;
-        const char* result;
-    } cases[] = {
+    ExpectRuns({
         {"function f() { try { return 1 } finally { return 2 } } f()", "2"},
         {"function f() { try { return 1 } finally { log = 'f' } } f() + log", "1f"},
         {"var s = ''; function f() { try { throw 'x' } finally { s += 'f' } }"
@@ -227,9 +204,7 @@ TEST_F(InterpTest, FinallyBlocksOverrideAndResume)
         {"function f() { try { throw 1 } catch (e) { return 'r' + e } finally { log2 = 1 } } f() + log2", "r11"},
         {"var s = ''; with ({}) { try { throw 1 } catch (e) { s += e } } s", "1"},
         {"function f() { for (var k in {a: 1}) { try { return k } finally { } } } f()", "a"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Run(c.source), c.result) << c.source;
+    });
 }
 
 // Never answers: each entry counts as a backward jump of its frame.

@@ -197,36 +197,20 @@ TEST_F(LexTest, LexicalErrorsAreSyntaxErrorsOnTheirLine)
     EXPECT_EQ(fThread.fErrorLine, 3);
 }
 
-bool LexScenario(TJSContext* ctx, bool* memory_error)
+bool LexScenario(TJSThread& thr)
 {
-    TJSThread thr{};
-    thr.fContext = ctx;
-    thr.fClass = TJSClass_New();
-    // Without a collector: with one, a refused allocation is retried and succeeds.
-    if (thr.fClass)
-        thr.fClass->fCollect = nullptr;
-    bool ok = false;
-    if (thr.fClass) {
-        const std::string source = "var s = 'a string' + x_long_identifier_name_of_more_than_30_bytes / 2;\n"
-                                   "r = /a+b/g; n = 1.5;";
-        TJSLexArray lex;
-        ok = JSLex_Tokenize(&thr, &lex, source.data(), int32_t(source.size()), 1, kTJSCharSet_UTF8);
-        if (ok)
-            TJSLexArray_Finalize(&lex);
-    }
-    *memory_error = !thr.fClass || TJSThread_HasMemoryError(&thr);
-    TJSThread_ClearResults(&thr);
-    TJSClass_Delete(thr.fClass);
+    const std::string source = "var s = 'a string' + x_long_identifier_name_of_more_than_30_bytes / 2;\n"
+                               "r = /a+b/g; n = 1.5;";
+    TJSLexArray lex;
+    const bool ok = JSLex_Tokenize(&thr, &lex, source.data(), int32_t(source.size()), 1, kTJSCharSet_UTF8);
+    if (ok)
+        TJSLexArray_Finalize(&lex);
     return ok;
 }
 
 TEST_F(LexTest, EachFailedAllocationGivesTheMemoryErrorAndLeavesNothing)
 {
-    bool memory_error = false;
-    ASSERT_TRUE(LexScenario(&fContext, &memory_error));
-    const int32_t runs = TovaFailEachAllocation([&] { return LexScenario(&fContext, &memory_error); },
-                                                [&] { EXPECT_TRUE(memory_error); });
-    EXPECT_GT(runs, 10);
+    EXPECT_GT(FailEachAllocationOnOwnEngine(&fContext, LexScenario), 10);
 }
 
 }  // namespace

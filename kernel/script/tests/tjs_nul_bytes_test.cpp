@@ -8,10 +8,7 @@ class NulBytesTest : public BuiltinRunTest {};
 
 TEST_F(NulBytesTest, ComparisonsSeeTheBytesAfterANul)
 {
-    const struct {
-        const char* fSource;
-        const char* fResult;
-    } cases[] = {
+    ExpectRuns({
         {"var a = 'a\\0a', b = 'a\\0'; (a > b) + ',' + (a < b)", "true,false"},
         {"var a = 'a\\0b', b = 'a\\0a'; (a > b) + ',' + (b < a) + ',' + (a <= b)", "true,true,false"},
         {"var a = 'x\\0a', b = 'x\\0b', c = 'x\\0c'; (a < b) && (b < c)", "true"},
@@ -21,9 +18,7 @@ TEST_F(NulBytesTest, ComparisonsSeeTheBytesAfterANul)
         {"var s = 'a\\0b'; s += 'c'; s.length + ',' + (s === 'a\\0bc')", "4,true"},
         {"('a\\0b' === 'a\\0c') + ',' + ('a\\0b' == 'a\\0c') + ',' + ('a\\0b' !== 'a\\0c')", "false,false,true"},
         {"var r; switch ('a\\0b') { case 'a\\0c': r = 'c'; break; case 'a\\0b': r = 'b'; } r", "b"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Run(c.fSource), c.fResult) << c.fSource;
+    });
 }
 
 // The global functions that read their argument as text read all of it.

@@ -795,52 +795,40 @@ TEST_F(ObjectTest, RefusedNewPropertyIsTheMemoryErrorAndKeepsNoReference)
 // Everything made is released again, whatever happened.
 bool Scenario(TJSContext* ctx, bool* memory_error)
 {
-    TJSThread thr{};
-    thr.fContext = ctx;
-    thr.fClass = TJSClass_New();
-    // Without a collector: with one, a refused allocation is retried and succeeds.
-    if (thr.fClass)
-        thr.fClass->fCollect = nullptr;
-    if (!thr.fClass)
-        return false;
-    bool ok = false;
-    do {
+    return OnOwnEngine(ctx, memory_error, [](TJSThread& thr) {
         const TJSObject proto = TJSObject_NewPlain(&thr, TOVA_JSGC_GEN_TEMPORARY);
         const TJSObject o = proto ? TJSObject_NewPlain(&thr, TOVA_JSGC_GEN_TEMPORARY) : 0;
         if (!o)
-            break;
+            return false;
         TJSObject_SetPrototype(thr.fClass, o, proto);
         if (!TJSObject_DefineMethods(&thr, proto, kMembers, 1))
-            break;
+            return false;
         TJSValue a, b, sum;
         TJSValue_SetInt(&a, 12);
         if (!TJSValue_ToStringValue(&thr, &a, &b))
-            break;
+            return false;
         const bool plus = TJSValue_Plus(&thr, &b, &a, &sum);
         TJSValue_Release(&b);
         if (!plus)
-            break;
+            return false;
         const bool put = TJSObject_SetPropertyCS(&thr, o, "text", &sum) && TJSObject_PutIndex(&thr, o, 3, &sum);
         TJSValue_Release(&sum);
         if (!put)
-            break;
+            return false;
         TJSValue method;
         if (!TJSObject_GetCS(&thr, o, "toString", &method))
-            break;
+            return false;
         const TJSScope scope = TJSScope_New(proto, 0);
         if (!scope)
-            break;
+            return false;
         TJSObject_SetScope(thr.fClass, o, scope);
         TJSEnumCursor cursor{o, 0};
         const TJSFixed name = TJSObject_NextEnumName(&thr, o, &cursor);
         TJSCore_FixedRelease(name);
         TJSObject_AddGCLock(thr.fClass, o, -1);
         TJSObject_AddGCLock(thr.fClass, proto, -1);
-        ok = true;
-    } while (false);
-    *memory_error = TJSThread_HasMemoryError(&thr);
-    TJSClass_Delete(thr.fClass);
-    return ok;
+        return true;
+    });
 }
 
 TEST_F(ObjectTest, EachFailedAllocationGivesTheMemoryErrorAndLeavesNothing)

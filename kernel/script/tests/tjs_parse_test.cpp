@@ -93,6 +93,12 @@ protected:
         TJSFunction_AddRef(fn, -1);
         return out;
     }
+
+    // Each source compiles to its code, or its error; a failure names the source.
+    void ExpectCompiles(std::initializer_list<SourceCase> cases)
+    {
+        ExpectEach(cases, [this](const char* source) { return Compile(source); });
+    }
 };
 
 TEST_F(ParseTest, PairTableHoldsEveryTransitionOnItsChain)
@@ -137,10 +143,7 @@ TEST_F(ParseTest, PairTableHoldsEveryTransitionOnItsChain)
 
 TEST_F(ParseTest, ExpressionsCompileToPostfixRecordsFoldingConstants)
 {
-    const struct {
-        const char* source;
-        const char* code;
-    } cases[] = {
+    ExpectCompiles({
         {"1 + 2 * 3", "7 end"},
         {"a + 2 * 3", "a 6 +<2> end"},
         {"(1 + 2) * 3", "9 end"},
@@ -167,17 +170,12 @@ TEST_F(ParseTest, ExpressionsCompileToPostfixRecordsFoldingConstants)
         {"this.x", "this &x . end"},
         {"1 < 2 == true", "true end"},
         {"a & b == c | d ^ e", "a b c == & d e ^ | end"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Compile(c.source), c.code) << c.source;
+    });
 }
 
 TEST_F(ParseTest, StatementsCompileToTheirShapes)
 {
-    const struct {
-        const char* source;
-        const char* code;
-    } cases[] = {
+    ExpectCompiles({
         {"if (a) b; else c;", "a JF>4 b JMP>5 c end"},
         {"if (a) ; else ;", "a JF>3 JMP>3 end"},
         {"while (a) b;", "a JF>4 b JMP>0 end"},
@@ -212,9 +210,7 @@ TEST_F(ParseTest, StatementsCompileToTheirShapes)
         {"while (1) { break\nbreak }", "1 JF>5 JMP>5 JMP>5 JMP>0 end"},
         // A statement after a try in the same block starts with no labels of the try's.
         {"{ try { a } catch (e) { } if (b) c; }", "try>2,3 a catch e PopFinally b JF>7 c end"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Compile(c.source), c.code) << c.source;
+    });
 }
 
 TEST_F(ParseTest, ReturnsInFunctionsEndByTheSemicolonRule)
@@ -237,10 +233,7 @@ TEST_F(ParseTest, ReturnsInFunctionsEndByTheSemicolonRule)
 
 TEST_F(ParseTest, SyntaxErrorsSayWhatWasMissingAndWhere)
 {
-    const struct {
-        const char* source;
-        const char* error;
-    } cases[] = {
+    ExpectCompiles({
         {"return 1", "error: There is an invalid return statement. @1"},
         {"3 = 4", "error: Assignment operator appears at an invalid position. @1"},
         {"f() = 1", "error: Assignment operator appears at an invalid position. @1"},
@@ -272,9 +265,7 @@ TEST_F(ParseTest, SyntaxErrorsSayWhatWasMissingAndWhere)
         {"x: {\n  continue x;\n}", "error: Undefined label has been used. @2"},
         {"while (1) {\n  break y;\n\n}", "error: Undefined label has been used. @2"},
         {"a = 1;\nreturn\n\nb", "error: There is an invalid return statement. @2"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Compile(c.source), c.error) << c.source;
+    });
 }
 
 TEST_F(ParseTest, ExtendedModeWantsEverySemicolon)
@@ -298,38 +289,22 @@ TEST_F(ParseTest, ParametersOfTheFunctionConstructor)
     TJSFunction_AddRef(fn, -1);
 }
 
-bool ParseScenario(TJSContext* ctx, bool* memory_error)
+bool ParseScenario(TJSThread& thr)
 {
-    TJSThread thr{};
-    thr.fContext = ctx;
-    thr.fClass = TJSClass_New();
-    // Without a collector: with one, a refused allocation is retried and succeeds.
-    if (thr.fClass)
-        thr.fClass->fCollect = nullptr;
-    bool ok = false;
-    if (thr.fClass) {
-        const char* source =
-            "var s = 'a' + x, r = /a+/g;\n"
-            "function f(a) { for (var i = 0; i < a; i++) { if (i) continue; s += i } return s }\n"
-            "l: switch (f(3)) { case 1: break l; default: o = {k: [1, , 2]}; }\n"
-            "try { throw new Error('e') } catch (e) { with (e) x = a ? b : c } finally { s = null }\n";
-        TJSFunction* fn = JSParse_Compile(&thr, source, int32_t(strlen(source)), 1, JS_CODETYPE_GLOBAL);
-        ok = fn != nullptr;
-        TJSFunction_AddRef(fn, -1);
-    }
-    *memory_error = !thr.fClass || TJSThread_HasMemoryError(&thr);
-    TJSThread_ClearResults(&thr);
-    TJSClass_Delete(thr.fClass);
+    const char* source =
+        "var s = 'a' + x, r = /a+/g;\n"
+        "function f(a) { for (var i = 0; i < a; i++) { if (i) continue; s += i } return s }\n"
+        "l: switch (f(3)) { case 1: break l; default: o = {k: [1, , 2]}; }\n"
+        "try { throw new Error('e') } catch (e) { with (e) x = a ? b : c } finally { s = null }\n";
+    TJSFunction* fn = JSParse_Compile(&thr, source, int32_t(strlen(source)), 1, JS_CODETYPE_GLOBAL);
+    const bool ok = fn != nullptr;
+    TJSFunction_AddRef(fn, -1);
     return ok;
 }
 
 TEST_F(ParseTest, EachFailedAllocationGivesTheMemoryErrorAndLeavesNothing)
 {
-    bool memory_error = false;
-    ASSERT_TRUE(ParseScenario(&fContext, &memory_error));
-    const int32_t runs = TovaFailEachAllocation([&] { return ParseScenario(&fContext, &memory_error); },
-                                                [&] { EXPECT_TRUE(memory_error); });
-    EXPECT_GT(runs, 50);
+    EXPECT_GT(FailEachAllocationOnOwnEngine(&fContext, ParseScenario), 50);
 }
 
 }  // namespace

@@ -141,6 +141,12 @@ protected:
         return Finish(thr, r);
     }
 
+    // Each source, after the lead, runs to its text; a failure names the source.
+    void ExpectRuns(std::initializer_list<SourceCase> cases, const std::string& lead = "")
+    {
+        ExpectEach(cases, [&](const char* source) { return Run(lead + source); });
+    }
+
     static TJSValue StringValue(TJSString s)
     {
         TJSValue v;

@@ -385,7 +385,7 @@ TEST_F(StringBuiltinTest, CaseAndWrappers)
 // this, also when it is entered again; everything else still meets a wrapper.
 TEST_F(StringBuiltinTest, MembersCalledOnStringValues)
 {
-    const char* const cases[][2] = {
+    ExpectShows({
         {"function c() {} c.toString = function () { return 'c'; }; 'abcabc'.indexOf(c, 3)", "5"},
         {"'aXbX'.replace(/X/g, function (m) { return '-' + m.length; })", "a-1b-1"},
         {"'abc'['charAt'](2) + 'abc'.substring(1).toUpperCase()", "cBC"},
@@ -397,9 +397,7 @@ TEST_F(StringBuiltinTest, MembersCalledOnStringValues)
         {"var f = 'abc'.slice; f.call('xyz', 1)", "yz"},
         {"var g; try { new 'ab'.charAt(0); g = 'made'; } catch (e) { g = e.name; } g", "TypeError"},
         {"String.prototype.charAt = function () { return 'own'; }; 'ab'.charAt(0)", "own"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Show(c[0]), c[1]) << c[0];
+    });
 }
 
 // Such calls make no wrapper; a member used otherwise gets one, which goes
@@ -455,10 +453,7 @@ TEST_F(StringBuiltinTest, ConstructorAndWrongThis)
 // character; outside the string, and for other names, its own value shows.
 TEST_F(StringBuiltinTest, CharactersAnswerBeforeOwnProperties)
 {
-    const struct {
-        const char* fSource;
-        const char* fValue;
-    } cases[] = {
+    ExpectShows({
         {"var s = new String('ab'); s[0] = 'z'; s[0]", "a"},
         {"var s = new String('ab'); s['1'] = 'z'; s[1] + s.charAt(1)", "bb"},
         {"var s = new String('ab'); s['-1'] = 9; s['-1']", "2"},
@@ -468,19 +463,14 @@ TEST_F(StringBuiltinTest, CharactersAnswerBeforeOwnProperties)
         {"var s = new String('ab'); s[0] = 'z'; s.hasOwnProperty('0')", "true"},
         // The test leaves the own property in the lookup caches; the character still answers.
         {"var s = new String('ab'); s[0] = 'z'; s.hasOwnProperty('0') + s[0]", "truea"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Show(c.fSource), c.fValue) << c.fSource;
+    });
 }
 
 // Positions beyond the 32-bit integers stand for "far on", never wrap round:
 // lastIndexOf then looks from the end as indexOf looks past it.
 TEST_F(StringBuiltinTest, PositionsBeyondTheIntegersDoNotWrap)
 {
-    const struct {
-        const char* fSource;
-        const char* fValue;
-    } cases[] = {
+    ExpectShows({
         {"'abcabc'.lastIndexOf('b', 2147483648)", "4"},
         {"'abcabc'.lastIndexOf('b', 3e9)", "4"},
         {"'abcabc'.lastIndexOf('b', 4294967297)", "4"},
@@ -489,9 +479,7 @@ TEST_F(StringBuiltinTest, PositionsBeyondTheIntegersDoNotWrap)
         {"'abcabc'.lastIndexOf('', 4294967297)", "6"},
         {"'abc'.indexOf('a', 4294967296)", "-1"},
         {"'abc'.substring(1, 4294967297)", "bc"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Show(c.fSource), c.fValue) << c.fSource;
+    });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // instance, a context and an interpreter state.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "script/tjs_engine.h"
@@ -9,6 +10,20 @@
 #include "script/tjs_string.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/testing/tova_testing.h"
+
+// A source and the text a test's reading of it gives.
+struct SourceCase {
+    const char* source;
+    const char* expected;
+};
+
+// Each source, read, gives its text; a failure names the source.
+template <class Read>
+void ExpectEach(std::initializer_list<SourceCase> cases, Read read)
+{
+    for (const SourceCase& c : cases)
+        EXPECT_EQ(read(c.source), c.expected) << c.source;
+}
 
 class ScriptTest : public TovaTankTest {
 protected:
@@ -90,3 +105,37 @@ public:
 private:
     TJSFixed fName;
 };
+
+// Runs `step` on a state of an engine of its own, made without a collector
+// (with one, a refused allocation is retried and succeeds) and deleted after,
+// whatever happened. `memory_error` tells whether the engine ended in the
+// memory error or could not be made; what `step` gives is the answer, false
+// when there was no engine.
+template <class Step>
+bool OnOwnEngine(TJSContext* ctx, bool* memory_error, Step step)
+{
+    TJSThread thr{};
+    thr.fContext = ctx;
+    thr.fClass = TJSClass_New();
+    bool ok = false;
+    if (thr.fClass) {
+        thr.fClass->fCollect = nullptr;
+        ok = step(thr);
+    }
+    *memory_error = !thr.fClass || TJSThread_HasMemoryError(&thr);
+    TJSThread_ClearResults(&thr);
+    TJSClass_Delete(thr.fClass);
+    return ok;
+}
+
+// Runs `step` once on an engine of its own, then again with each allocation
+// failing in turn, where each run that fails must end in the memory error;
+// the number of failed runs.
+template <class Step>
+int32_t FailEachAllocationOnOwnEngine(TJSContext* ctx, Step step)
+{
+    bool memory_error = false;
+    EXPECT_TRUE(OnOwnEngine(ctx, &memory_error, step));
+    return TovaFailEachAllocation([&] { return OnOwnEngine(ctx, &memory_error, step); },
+                                  [&] { EXPECT_TRUE(memory_error); });
+}

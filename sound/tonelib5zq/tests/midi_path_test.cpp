@@ -269,14 +269,6 @@ Bytes Smf(uint16_t format, uint16_t division, const std::vector<Bytes>& tracks, 
 
 const Bytes kEnd = {0, 0xFF, 0x2F, 0};
 
-Bytes Cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
 // A channel state forwarding into an encoder, and a sequencer's context
 // bound to both.
 template <typename Context>

@@ -3,10 +3,20 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "sound/tonelib5zq/midi_encoding.h"
 #include "sound/tonelib5zq/midi_state.h"
+
+// The parts' bytes one after another.
+inline std::vector<uint8_t> Cat(std::initializer_list<std::vector<uint8_t>> parts)
+{
+    std::vector<uint8_t> out;
+    for (const std::vector<uint8_t>& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
 
 struct StreamCommand {
     uint32_t tick;  // absolute, the sum of the deltas before it

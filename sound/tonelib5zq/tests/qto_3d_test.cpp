@@ -20,14 +20,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
 // A version-4 melody of one track whose "thrd" chunk is `thrd`.
 Bytes Melody(const Bytes& thrd, const Bytes& track, char major = '4') { return QtoFile({track}, major, thrd); }
 

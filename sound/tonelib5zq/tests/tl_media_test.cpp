@@ -33,14 +33,6 @@ Bytes Meta(uint8_t type, const std::string& text)
     return out;
 }
 
-Bytes Cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
 // One note held for `ms` at 1 ms a tick.
 Bytes LongSmf(uint32_t ms, Bytes head = {})
 {

@@ -142,3 +142,22 @@ std::string ContentTest::Body(const TContent* content)
     TovaLocked<const char, tova_vhandle> text(body);
     return std::string(text.get(), size_t(TContent_CurrentLength(content)));
 }
+
+std::string ContentTest::BodyWithin(TContent* parent, const std::string& url)
+{
+    TContentRequest request;
+    const TURLString name = URL(url);
+    std::string body = "<not opened>";
+    TContent* within = nullptr;
+    const int32_t made = TContentRequest_InitWithURL(&request, &fClass, 0, 1, tova_handle_nil, name, 0, parent);
+    EXPECT_EQ(made, TOVA_E_OK);
+    if (made == TOVA_E_OK) {
+        EXPECT_EQ(TContent_OpenRequest(&fClass, &request, &within), TOVA_E_OK);
+        if (within)
+            body = Body(within);
+        TContent_Delete(within);
+        TContentRequest_Tidy(&request);
+    }
+    TFixedString_Delete(name);
+    return body;
+}

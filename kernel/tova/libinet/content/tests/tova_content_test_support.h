@@ -53,6 +53,9 @@ protected:
     // Runs the progress loop until no load record is active or parked (at most `cycles` times).
     void RunUntilIdle(int cycles = 100);
     static std::string Body(const TContent* content);
+    // The body of what a request for the URL opens within `parent`;
+    // "<not opened>" where it opens nothing.
+    std::string BodyWithin(TContent* parent, const std::string& url);
 
     TTree fStore;
     URLSchemeInfo fSchemes;

@@ -428,16 +428,8 @@ TEST_F(MultiContentTest, UserContentsServeTheProgramsPieces)
     EXPECT_TRUE(TContent_IsComplete(content));
     EXPECT_EQ(TContent_CurrentLength(content), 0);
     EXPECT_EQ(TContent_ContentType(content), 14);
-    TContentRequest request;
-    const TURLString url = URL("http://v/a");
-    ASSERT_EQ(TContentRequest_InitWithURL(&request, &fClass, 0, 1, tova_handle_nil, url, 0, content), TOVA_E_OK);
-    TContent* within = nullptr;
-    ASSERT_EQ(TContent_OpenRequest(&fClass, &request, &within), TOVA_E_OK);
-    EXPECT_EQ(Body(within), "two");
+    EXPECT_EQ(BodyWithin(content, "http://v/a"), "two");
     EXPECT_EQ(fScripted.fOpens, 0);  // served from memory
-    TContentRequest_Tidy(&request);
-    TFixedString_Delete(url);
-    TContent_Delete(within);
     TContent_Delete(content);
     TUserContent_Close(user);
 }

@@ -138,15 +138,7 @@ TEST_F(ViewerContentTest, ARequestWithoutURLOpensTheRootDocument)
     ASSERT_EQ(TMultiContent_OpenContent(&fViewer->fBase.fBase, nullptr, tova_pix_nil, &content), TOVA_E_OK);
     EXPECT_EQ(Text(TContent_ContentSpec(content)->fURL), "http://v/root") << "not the first item";
     // A page opened within the viewer content finds its items by URL.
-    TContentRequest request;
-    const TURLString url = URL("http://v/a");
-    ASSERT_EQ(TContentRequest_InitWithURL(&request, &fClass, 0, 1, tova_handle_nil, url, 0, content), TOVA_E_OK);
-    TContent* within = nullptr;
-    ASSERT_EQ(TContent_OpenRequest(&fClass, &request, &within), TOVA_E_OK);
-    EXPECT_EQ(Body(within), "one");
-    TContent_Delete(within);
-    TContentRequest_Tidy(&request);
-    TFixedString_Delete(url);
+    EXPECT_EQ(BodyWithin(content, "http://v/a"), "one");
     TContent_Delete(content);
 
     ASSERT_EQ(TViewerContent_OpenItem(fViewer, 0, &content), TOVA_E_OK);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -121,10 +122,28 @@ protected:
         fRecorder = Recorder{};
         TComposerParser* parser = Make();
         parser->fTokenizer.fFlags |= raw;
+        return RunText(parser, text, charset);
+    }
+    // The log of the text run through the parser to its end; the parser is dropped.
+    std::string RunText(TComposerParser* parser, const std::string& text, int32_t charset = TOVA_CHARSET_UTF_8)
+    {
         EXPECT_TRUE(TComposerParser_SetText(parser, text.data(), int32_t(text.size()), charset));
         EXPECT_GT(Run(parser), 0) << text;
         Drop(parser);
         return fRecorder.fLog;
+    }
+
+    // A text and the log of its run.
+    struct ParseCase {
+        const char* fText;
+        const char* fLog;
+    };
+
+    // Each text, run with the tokenizer's `raw` flags, gives its log; a failure names the text.
+    void ExpectParses(std::initializer_list<ParseCase> cases, uint32_t raw = 0)
+    {
+        for (const ParseCase& c : cases)
+            EXPECT_EQ(Parse(c.fText, TOVA_CHARSET_UTF_8, raw), c.fLog) << c.fText;
     }
 
     TComposerParserClass fClass;
@@ -133,10 +152,7 @@ protected:
 
 TEST_F(ComposerTest, ElementsTextAndEntitiesReachTheProcedures)
 {
-    struct Case {
-        const char* fText;
-        const char* fLog;
-    } const cases[] = {
+    ExpectParses({
         {"<p class=x>Hi <b>there</b></p>", "<p class=x>Hi <b>there</b></p>"},
         {"<br/>a<img src='s.gif' alt>", "<br>a<img src=s.gif alt=->"},
         {"<foo>a</foo><x-y z=1>", "a"},  // no element record: the tags go nowhere
@@ -149,9 +165,7 @@ TEST_F(ComposerTest, ElementsTextAndEntitiesReachTheProcedures)
         {"&#1114112;", "\xEF\xBF\xBD"},        // beyond Unicode: the replacement character
         {"<!-- c --><?pi?><!DOCTYPE html>t", "t"},  // kinds 5, 6, 8 ignored by default
         {"a < b", "a |< b"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Parse(c.fText), c.fLog) << c.fText;
+    });
     // Without a charset no character can be encoded: references stay as written.
     EXPECT_EQ(Parse("&amp;&#65;&nbsp;", TOVA_CHARSET_UNKNOWN), "&amp;|&#65;| ");
 }
@@ -161,10 +175,7 @@ TEST_F(ComposerTest, SchemaFlagsDropWhiteSpaceAndOneLineBreak)
     ASSERT_TRUE(HTMLElement_Find("pre", 3)->fFlag & TOVA_HTELEM_PARSER_SKIPNEWLINE);
     ASSERT_TRUE(HTMLElement_Find("table", 5)->fFlag & TOVA_HTELEM_PARSER_SKIPSPACE_START);
     ASSERT_TRUE(HTMLElement_Find("caption", 7)->fFlag & TOVA_HTELEM_PARSER_SKIPSPACE_END);
-    struct Case {
-        const char* fText;
-        const char* fLog;
-    } const cases[] = {
+    ExpectParses({
         {"<pre>\r\n\r\nx</pre>", "<pre>\r\nx</pre>"},  // exactly one CR LF
         {"<pre>\n\nx", "<pre>\nx"},
         {"<pre>\rx", "<pre>x"},
@@ -174,36 +185,25 @@ TEST_F(ComposerTest, SchemaFlagsDropWhiteSpaceAndOneLineBreak)
         {"<table> \t y", "<table>y"},
         {"<caption></caption>  z", "<caption></caption>z"},
         {"<p>  z", "<p>  z"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Parse(c.fText), c.fLog) << c.fText;
+    });
 
     // A refused element leaves the flags of the last accepted one.
     fRecorder = Recorder{};
     TComposerParser* parser = Make();
     fRecorder.fRefuseB = true;
-    const std::string text = "<pre><b>\nq";
-    ASSERT_TRUE(TComposerParser_SetText(parser, text.data(), int32_t(text.size()), TOVA_CHARSET_UTF_8));
-    EXPECT_GT(Run(parser), 0);
-    EXPECT_EQ(fRecorder.fLog, "<pre>q");
-    Drop(parser);
+    EXPECT_EQ(RunText(parser, "<pre><b>\nq"), "<pre>q");
 }
 
 TEST_F(ComposerTest, PlainTextGoesLineByLineWithControlsAsSpaces)
 {
-    struct Case {
-        const char* fText;
-        const char* fLog;
-    } const cases[] = {
+    ExpectParses({
         {"a\tb", "a b"},
         {"one\ntwo\n", "one|\n|two|\n|\r\n"},  // each line, then its break
         {"one\r\n\r\ntwo", "one|\r\n|\r\ntwo"},
         {"x\ry\n", "x\ry|\n|\r\n"},
         {"<b>bold</b> &amp;\x01", "<b>bold</b> &amp; "},
         {"\n\n", "\n\n\r\n"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Parse(c.fText, TOVA_CHARSET_UTF_8, TOVA_XXML_F_RAW_PLAINTEXT), c.fLog) << c.fText;
+    }, TOVA_XXML_F_RAW_PLAINTEXT);
 
     // A handle of the caller's gets CR LF more only where it has the three spare bytes.
     for (const int spare : {3, 2}) {
@@ -300,11 +300,7 @@ TEST_F(ComposerTest, SelectorTakesANewResolver)
     EXPECT_EQ(parser->fResolver, nullptr);
     TComposerParser_SetSelector(parser, 10);
     EXPECT_EQ(seen, 10);
-    const std::string text = "<i>x</i>";
-    ASSERT_TRUE(TComposerParser_SetText(parser, text.data(), int32_t(text.size()), TOVA_CHARSET_UTF_8));
-    EXPECT_GT(Run(parser), 0);
-    EXPECT_EQ(fRecorder.fLog, "<i>x</i>");
-    Drop(parser);
+    EXPECT_EQ(RunText(parser, "<i>x</i>"), "<i>x</i>");
 }
 
 // With a resolver the tokenizer knows the elements whose content is text:
@@ -312,19 +308,14 @@ TEST_F(ComposerTest, SelectorTakesANewResolver)
 // to the element's own end tag; without one nothing is an element.
 TEST_F(ComposerTest, TheContentOfTextElementsIsTextAsWritten)
 {
-    struct Case {
-        const char* fText;
-        const char* fLog;
-    } const cases[] = {
+    ExpectParses({
         // (the log puts no bar after a text ending in '>')
         {"<style>p<img src='s'>q</style>r", "<style>p|<img src='s'>q</style>r"},
         {"<script>if(a<b&&c>d)</i></script><i>x</i>", "<script>if(a|<b&&c>d)|</i></script><i>x</i>"},
         {"<xmp><b>bold</b></xmp>", "<xmp><b>bold|</b></xmp>"},
         // a title's and a text area's references are still characters
         {"<title>a &amp; b<i></title><textarea>x&lt;y</textarea>", "<title>a |&| b|<i></title><textarea>x|<|y</textarea>"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Parse(c.fText), c.fLog) << c.fText;
+    });
     // A style left open ends with its input: the next input is markup again.
     fRecorder = Recorder{};
     TComposerParser* parser = Make();

@@ -93,20 +93,55 @@ int32_t AppendOutput(void* user, const void* data, int32_t len, int32_t* written
     return TOVA_E_OK;
 }
 
+// A serializer of the source's units over a packed-data writer to `output`;
+// both are finalized with it. made: both are ready.
+struct Saving {
+    Saving(TestSource& source, TPackedDataOutputProc output, void* user)
+    {
+        writerMade = PackedDataWriter_Initialize(&writer, output, user);
+        if (!writerMade)
+            return;
+        PackedDataWriter_GetOps(&writer, &ops);
+        made = TSerializer_Initialize(&ser, &source.ops, &ops);
+    }
+    ~Saving()
+    {
+        if (!writerMade)
+            return;
+        TSerializer_Finalize(&ser);
+        PackedDataWriter_Finalize(&writer);
+    }
+    Saving(const Saving&) = delete;
+    Saving& operator=(const Saving&) = delete;
+
+    PackedDataWriter writer;
+    TPackedDataWriterOps ops;
+    TSerializer ser;
+    bool writerMade = false;
+    bool made = false;
+};
+
 // Saves everything the source has; false when a step failed (the bytes are then partial).
 bool Save(TestSource& source, Bytes* out, int32_t* total = nullptr)
 {
-    PackedDataWriter writer;
-    if (!PackedDataWriter_Initialize(&writer, AppendOutput, out)) return false;
-    TPackedDataWriterOps ops;
-    PackedDataWriter_GetOps(&writer, &ops);
-    TSerializer ser;
-    bool ok = TSerializer_Initialize(&ser, &source.ops, &ops);
-    if (ok) ok = TSerializer_Run(&ser, -1) == TOVA_E_OK;
-    if (total) *total = PackedDataWriter_TotalLength(&writer);
-    TSerializer_Finalize(&ser);
-    PackedDataWriter_Finalize(&writer);
+    Saving saving(source, AppendOutput, out);
+    if (!saving.writerMade) return false;
+    const bool ok = saving.made && TSerializer_Run(&saving.ser, -1) == TOVA_E_OK;
+    if (total) *total = PackedDataWriter_TotalLength(&saving.writer);
     return ok;
+}
+
+// Saves the source again from its first unit with each allocation failing in
+// turn: a save that succeeds gives the bytes of `whole`.
+void SaveUnderEachFailure(TestSource& source, const Bytes& whole)
+{
+    TovaFailEachAllocation(
+        [&] {
+            source.next = 0;
+            Bytes again;
+            return Save(source, &again) && again == whole;
+        },
+        nullptr, [] {});
 }
 
 // ---- Input that arrives in chunks -----------------------------------------------------------
@@ -459,20 +494,16 @@ TEST_F(PackedDataTest, RunsThatWouldBlockProduceTheSameBytes)
         });
     }
     SlowOutput slow;
-    PackedDataWriter writer;
-    ASSERT_TRUE(PackedDataWriter_Initialize(&writer, SlowAppend, &slow));
-    TPackedDataWriterOps ops;
-    PackedDataWriter_GetOps(&writer, &ops);
-    TSerializer ser;
-    ASSERT_TRUE(TSerializer_Initialize(&ser, &source.ops, &ops));
-    int32_t err;
-    int blocks = 0;
-    while ((err = TSerializer_Run(&ser, -1)) == TOVA_E_WOULDBLOCK && blocks < 1000) ++blocks;
-    EXPECT_EQ(err, TOVA_E_OK);
-    EXPECT_GT(blocks, 10);
-    EXPECT_EQ(PackedDataWriter_TotalLength(&writer), int32_t(slow.out.size()));
-    TSerializer_Finalize(&ser);
-    PackedDataWriter_Finalize(&writer);
+    {
+        Saving saving(source, SlowAppend, &slow);
+        ASSERT_TRUE(saving.made);
+        int32_t err;
+        int blocks = 0;
+        while ((err = TSerializer_Run(&saving.ser, -1)) == TOVA_E_WOULDBLOCK && blocks < 1000) ++blocks;
+        EXPECT_EQ(err, TOVA_E_OK);
+        EXPECT_GT(blocks, 10);
+        EXPECT_EQ(PackedDataWriter_TotalLength(&saving.writer), int32_t(slow.out.size()));
+    }
 
     std::fill(asked.begin(), asked.end(), true);
     source.next = 0;
@@ -532,12 +563,9 @@ TEST_F(PackedDataTest, AFailedUnitIsAbandonedAndTheRestCanStillBeWritten)
         return TOVA_E_NOMEM;
     });
     Bytes out;
-    PackedDataWriter writer;
-    ASSERT_TRUE(PackedDataWriter_Initialize(&writer, AppendOutput, &out));
-    TPackedDataWriterOps ops;
-    PackedDataWriter_GetOps(&writer, &ops);
-    TSerializer ser;
-    ASSERT_TRUE(TSerializer_Initialize(&ser, &source.ops, &ops));
+    Saving saving(source, AppendOutput, &out);
+    ASSERT_TRUE(saving.made);
+    TSerializer& ser = saving.ser;
     EXPECT_EQ(TSerializer_Run(&ser, -1), TOVA_E_NOMEM);
     EXPECT_EQ(source.freed, 2);
     EXPECT_EQ(ser.fUnit, nullptr);
@@ -552,8 +580,6 @@ TEST_F(PackedDataTest, AFailedUnitIsAbandonedAndTheRestCanStillBeWritten)
         TSerializer_Terminate(&ser);
         EXPECT_TRUE(asserts.Saw("TSerializer_State(self) == TOVA_SERIALIZER_ST_DONE"));
     }
-    TSerializer_Finalize(&ser);
-    PackedDataWriter_Finalize(&writer);
 }
 
 // ---- Reader: format errors --------------------------------------------------------------------
@@ -670,13 +696,7 @@ TEST_F(PackedDataTest, TextsInOtherSetsAreStoredInUtf8)
     EXPECT_EQ(sink.log, (std::vector<std::string>{"text:caf\xC3\xA9", "text:", "text:h\xC3\xA9"}));
 
     // The temporary block of a conversion is given back whatever fails.
-    TovaFailEachAllocation(
-        [&] {
-            source.next = 0;
-            Bytes again;
-            return Save(source, &again) && again == out;
-        },
-        nullptr, [] {});
+    SaveUnderEachFailure(source, out);
 }
 
 // ---- Out of memory ------------------------------------------------------------------------------
@@ -694,13 +714,7 @@ TEST_F(PackedDataTest, SaveAndRestoreSurviveEveryFailedAllocation)
     Bytes saved;
     ASSERT_TRUE(Save(source, &saved));
 
-    TovaFailEachAllocation(
-        [&] {
-            source.next = 0;
-            Bytes out;
-            return Save(source, &out) && out == saved;
-        },
-        nullptr, [] {});
+    SaveUnderEachFailure(source, saved);
     TovaFailEachAllocation(
         [&] {
             TestSink sink("ts");

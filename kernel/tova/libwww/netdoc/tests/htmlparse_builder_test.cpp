@@ -10,26 +10,11 @@
 
 namespace {
 
-class HTMLBuilderTest : public HTMLParseTest {
-protected:
-    std::string Tree(const std::string& html, HTMLParseOptions options = {}, bool attributes = false)
-    {
-        options.fCharSet = TOVA_CHARSET_UTF_8;
-        EXPECT_TRUE(fPage.Parse(html, options));
-        return fPage.Dump(attributes);
-    }
-    static std::string Body(const std::string& children) { return "html(head,body(" + children + "))"; }
-};
-
-struct BodyRow {
-    const char* fName;
-    const char* fHTML;
-    const char* fBody;
-};
+class HTMLBuilderTest : public HTMLParseTest {};
 
 TEST_F(HTMLBuilderTest, BodyContent)
 {
-    const BodyRow rows[] = {
+    ExpectBodies({
         {"text in a table gets a caption", "<table>t</table>", "table(_x_caption(\"t\"))"},
         {"text in a tbody gets a row", "<table><tbody>t</table>", "table(tbody(_x_tr(\"t\")))"},
         {"text in a row gets a cell", "<table><tr>t</table>", "table(tbody(tr(_x_td(\"t\"))))"},
@@ -56,11 +41,7 @@ TEST_F(HTMLBuilderTest, BodyContent)
         {"list items close their siblings", "<ul><li>a<li>b</ul>", "ul(li(\"a\"),li(\"b\"))"},
         {"q gets quotation marks", "<q>x</q>", "q(\"\\\"x\\\"\")"},
         {"image is stored as img", "<image src=a>", "img"},
-    };
-    for (const BodyRow& row : rows) {
-        SCOPED_TRACE(row.fName);
-        EXPECT_EQ(Tree(row.fHTML), Body(row.fBody));
-    }
+    });
 }
 
 TEST_F(HTMLBuilderTest, ATableClosesAnOpenParagraphOnlyInStandardsMode)

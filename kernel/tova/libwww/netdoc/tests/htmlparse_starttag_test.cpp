@@ -9,26 +9,11 @@
 
 namespace {
 
-class HTMLStartTagTest : public HTMLParseTest {
-protected:
-    std::string Tree(const std::string& html)
-    {
-        HTMLParseOptions options;
-        options.fCharSet = TOVA_CHARSET_UTF_8;
-        EXPECT_TRUE(fPage.Parse(html, options));
-        return fPage.Dump(false);
-    }
-};
-
-struct StartTagRow {
-    const char* fName;
-    const char* fHTML;
-    const char* fTree;
-};
+class HTMLStartTagTest : public HTMLParseTest {};
 
 TEST_F(HTMLStartTagTest, EachGroupOpensWhereItsStepPutsIt)
 {
-    const StartTagRow rows[] = {
+    ExpectBodies({
         {"a legend in a fieldset opens there", "<fieldset><legend>l</legend>x</fieldset>",
          "fieldset(legend(\"l\"),\"x\")"},
         {"a legend outside a fieldset is dropped", "<legend>l</legend>", "\"l\""},
@@ -48,11 +33,7 @@ TEST_F(HTMLStartTagTest, EachGroupOpensWhereItsStepPutsIt)
          "table(colgroup(col,col),tbody(tr(td(\"c\"))))"},
         {"a caption takes its text", "<table><caption>c</caption><tr><td>d</table>",
          "table(caption(\"c\"),tbody(tr(td(\"d\"))))"},
-    };
-    for (const StartTagRow& row : rows) {
-        SCOPED_TRACE(row.fName);
-        EXPECT_EQ(Tree(row.fHTML), std::string("html(head,body(") + row.fTree + "))");
-    }
+    });
 }
 
 // In a frameset document only frames and framesets open, inside a frameset.

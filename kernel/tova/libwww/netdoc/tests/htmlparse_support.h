@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "tova/libtova/reader/tova_xxmltokenizer.h"
@@ -117,6 +118,31 @@ protected:
         options.fCharSet = TOVA_CHARSET_UTF_8;
         ASSERT_TRUE(fPage.Parse(html, options));
     }
+    // The tree of markup that arrives in UTF-8, with its attributes where asked.
+    std::string Tree(const std::string& html, HTMLParseOptions options = {}, bool attributes = false)
+    {
+        options.fCharSet = TOVA_CHARSET_UTF_8;
+        EXPECT_TRUE(fPage.Parse(html, options));
+        return fPage.Dump(attributes);
+    }
+    // The tree of a page whose body holds `children`.
+    static std::string Body(const std::string& children) { return "html(head,body(" + children + "))"; }
+
+    // A named piece of markup and the children its body gets.
+    struct BodyRow {
+        const char* fName;
+        const char* fHTML;
+        const char* fBody;
+    };
+    // Each piece of markup gives its body; a failure names the row.
+    void ExpectBodies(std::initializer_list<BodyRow> rows)
+    {
+        for (const BodyRow& row : rows) {
+            SCOPED_TRACE(row.fName);
+            EXPECT_EQ(Tree(row.fHTML), Body(row.fBody));
+        }
+    }
+
     TNetDoc* Doc() { return fPage.Doc(); }
     HTMLParseHarness fPage;
 };
