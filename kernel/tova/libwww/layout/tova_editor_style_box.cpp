@@ -205,23 +205,26 @@ int32_t TPageEditor_ShrinkBoxSpacing(TPageEditor* editor, int32_t W, tova_bool w
                                      int32_t allowed, int32_t borders[4], int32_t paddings[4], int32_t margins[4])
 {
     (void)editor;
-    int32_t s = Max(Min(W - wanted, allowed), 0);
-    auto split = [&](int32_t sides[4], int32_t total) {
-        const int32_t left = int32_t(int64_t(s) * sides[kSideLeft] / total);
-        sides[kSideLeft] = left;
-        sides[kSideRight] = s - left;
+    // Wide: each side may be near the largest length, and two of them must
+    // not wrap round.
+    const int64_t room = int64_t(W) - wanted;
+    int64_t s = room < allowed ? room : allowed;
+    if (s < 0) s = 0;
+    auto split = [&](int32_t sides[4], int64_t total) {
+        const int64_t left = s * sides[kSideLeft] / total;
+        sides[kSideLeft] = int32_t(left);
+        sides[kSideRight] = int32_t(s - left);
     };
     auto clear = [](int32_t sides[4]) { sides[kSideLeft] = sides[kSideRight] = 0; };
-    const int32_t b = borders[kSideLeft] + borders[kSideRight];
-    const int32_t p = paddings[kSideLeft] + paddings[kSideRight];
-    const int32_t m = margins[kSideLeft] + margins[kSideRight];
+    auto both = [](const int32_t sides[4]) { return int64_t(sides[kSideLeft]) + sides[kSideRight]; };
+    const int64_t b = both(borders), p = both(paddings), m = both(margins);
     if (b >= 1 && s < b) {
         // Each side keeps a border it had.
         if (s < 2) s = borders[kSideLeft] > 0 && borders[kSideRight] > 0 ? 2 : 1;
-        int32_t left = int32_t(int64_t(s) * borders[kSideLeft] / b);
+        int32_t left = int32_t(s * borders[kSideLeft] / b);
         if (left < 2 && borders[kSideLeft] > 0) left = Max(left, 1);
         borders[kSideLeft] = left;
-        borders[kSideRight] = s - left;
+        borders[kSideRight] = int32_t(s - left);
         clear(paddings);
         clear(margins);
     } else {
@@ -234,10 +237,9 @@ int32_t TPageEditor_ShrinkBoxSpacing(TPageEditor* editor, int32_t W, tova_bool w
             if (m >= 1 && s < m) split(margins, m);
         }
     }
-    const int32_t sides = borders[kSideLeft] + borders[kSideRight] + paddings[kSideLeft] + paddings[kSideRight] +
-                          margins[kSideLeft] + margins[kSideRight];
-    const int32_t width = W - sides;
-    return !width_is_auto && wanted < width ? wanted : width;
+    const int64_t width = int64_t(W) - (both(borders) + both(paddings) + both(margins));
+    const int32_t fitted = int32_t(width > INT_MAX ? INT_MAX : width < -INT_MAX ? -INT_MAX : width);
+    return !width_is_auto && wanted < fitted ? wanted : fitted;
 }
 
 void TPageEditor_ApplyWidthMode(int32_t mode, int32_t* io_width, int32_t* io_min_width, int32_t* io_max_width)

@@ -483,6 +483,9 @@ TEST_F(EditorStyleTest, CompactingShrinksBordersThenPaddingsThenMargins)
         {"paddings after whole borders", 80, 30, {2, 2}, {10, 10}, {4, 4}, 80, {2, 2}, {8, 8}, {0, 0}},
         {"margins last", 70, 40, {2, 2}, {4, 4}, {20, 20}, 70, {2, 2}, {4, 4}, {9, 9}},
         {"nothing to shrink", 50, 20, {2, 2}, {3, 3}, {4, 4}, 50, {2, 2}, {3, 3}, {4, 4}},
+        {"borders of the largest length", 90, 20, {INT32_MAX, INT32_MAX}, {0, 0}, {0, 0}, 90, {5, 5}, {0, 0}, {0, 0}},
+        {"paddings of the largest length", 90, 20, {0, 0}, {INT32_MAX, INT32_MAX}, {9, 9}, 90, {0, 0}, {5, 5}, {0, 0}},
+        {"margins of the largest length", 90, 20, {0, 0}, {0, 0}, {INT32_MAX, INT32_MAX}, 90, {0, 0}, {0, 0}, {5, 5}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.fName);
