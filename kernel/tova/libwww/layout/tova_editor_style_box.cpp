@@ -655,6 +655,35 @@ int32_t VerticalEdges(TPageEditor* e, tova_pix block, bool margins)
     return sum;
 }
 
+// Compact mode: a box too wide for its room W gives up its side spacing,
+// borders first, then paddings, then margins; an automatic width keeps at
+// least half the room. Answers the content width.
+int32_t CompactBlock(TPageEditor* editor, int32_t W, bool width_auto, int32_t width, int32_t max_w, TPageEditorBoxDesc* d)
+{
+    int32_t borders[4] = {}, paddings[4] = {}, margins[4] = {};
+    for (const int32_t side : {kSideLeft, kSideRight}) {
+        TPageEditorBoxValue& margin = Slot(d, TOVA_EDITOR_BOXDESC_MARGIN + side);
+        if (margin.fValue < 0) margin = Px(0);
+        borders[side] = Slot(d, TOVA_EDITOR_BOXDESC_BORDER + side).fValue;
+        paddings[side] = Slot(d, TOVA_EDITOR_BOXDESC_PADDING + side).fValue;
+        margins[side] = margin.fValue;
+    }
+    int64_t D = 0;
+    for (const int32_t side : {kSideLeft, kSideRight}) D += int64_t(borders[side]) + paddings[side] + margins[side];
+    if (!((W >= 0 && W < D + width) || (width_auto && W / 2 < D))) return width;
+    const int64_t allowed = width_auto ? (D < W / 2 ? D : W / 2) : D;
+    int32_t content = TPageEditor_ShrinkBoxSpacing(editor, W, width_auto ? tova_true : tova_false, width,
+                                                   int32_t(allowed > INT_MAX ? INT_MAX : allowed), borders, paddings,
+                                                   margins);
+    if (content > max_w) content = max_w;
+    for (const int32_t side : {kSideLeft, kSideRight}) {
+        Slot(d, TOVA_EDITOR_BOXDESC_BORDER + side) = Px(borders[side]);
+        Slot(d, TOVA_EDITOR_BOXDESC_PADDING + side) = Px(paddings[side]);
+        Slot(d, TOVA_EDITOR_BOXDESC_MARGIN + side) = Px(margins[side]);
+    }
+    return content;
+}
+
 tova_bool BlockWidth(TPageEditor* editor, tova_pix element, tova_pix block, bool floated, int32_t room)
 {
     TElementStyleStore* store = TPageEditor_StyleStore(editor);
@@ -731,6 +760,9 @@ tova_bool BlockWidth(TPageEditor* editor, tova_pix element, tova_pix block, bool
     }
     for (int32_t side : {TOVA_EDITOR_SIDE_TOP, TOVA_EDITOR_SIDE_BOTTOM})
         if (desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + side].fAuto) desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + side] = Px(0);
+    // A float's automatic width is only known from its content.
+    if (TPageEditor_FitToWidth(editor) && content >= 0)
+        content = CompactBlock(editor, W, was_auto != 0, content, max_w, &desc);
 
     TEditorBlockBoxStyle box;
     const tova_pix held = TPageEditor_ReadBlockBoxEdges(editor, block, &desc, &box);
