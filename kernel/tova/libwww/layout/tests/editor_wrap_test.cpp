@@ -773,6 +773,28 @@ TEST_F(EditorWrapTest, ScreenFitLinesWrapAParagraphWiderThanTheViewWithinTheScre
     fPane.fOptionWords[1] = 0;
 }
 
+// A word too long for a screen-fit line already a whole screen wide stays
+// where it is: below the float the line would be no wider.
+TEST_F(EditorWrapTest, AnOverlongWordOnAWholeScreenLineStaysBesideAFloat)
+{
+    TPageLayout layout{};
+    layout.fViewWidth = 100;
+    fEditor.fPageLayout = &layout;
+    fPane.fOptionWords[1] = TOVA_PANE_OPT1_SCREEN_FIT;
+    fEditor.fContextRoot = TTree_Parent(&fEditor.fTree, fBase);
+    const TRect floated{200, 0, 100, 20};
+    ASSERT_TRUE(TPageEditor_AddFloat(&fEditor, fBase, &floated, TOVA_EDITOR_FLOAT_SIDE_LEFT + 1));  // a right float
+    SetWidth(300);
+    AddText("aaaaaaaaaaaa");
+    Close();
+    Wrap();
+    ASSERT_EQ(Lines().size(), 1u);
+    EXPECT_EQ(Lines()[0].fY, 0);
+    fEditor.fContextRoot = tova_pix_nil;
+    fEditor.fPageLayout = nullptr;
+    fPane.fOptionWords[1] = 0;
+}
+
 TEST_F(EditorWrapTest, TheFirstLineOfABlockStartsAtItsTextIndent)
 {
     // Words of 20 px in lines of 50: "aa bb" fits a line, but not beside an indent of 20.
