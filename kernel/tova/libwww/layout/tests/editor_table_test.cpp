@@ -122,6 +122,14 @@ protected:
     tova_pix CellOf(tova_pix cell_element) { return Parent(Parent(Box(cell_element))); }
     int32_t CellWord(tova_pix cell_element, int32_t n) { return TPageEditor_CellWord(&fEditor, CellOf(cell_element), n); }
     int32_t TableWord(int32_t n) { return TPageEditor_TableWord(&fEditor, fTable, n); }
+    // The pane folds tables; this one is as wide as it may be in 240 px, 2 px between cells.
+    void FoldOn240Pixels()
+    {
+        fPane.fOptionWords[TOVA_PANE_TABLE_OPTION_WORD] = 2;
+        SetTableWord(TOVA_EDITOR_TABLE_AVAILWIDTH, 240);
+        SetTableWord(TOVA_EDITOR_TABLE_SHRINK, 1);
+        SetTableWord(TOVA_EDITOR_TABLE_HSPACING, 2);
+    }
     void SetTableWord(int32_t n, int32_t v) { TPageEditor_SetTableWord(&fEditor, fTable, n, v); }
     // The content block of a cell laid out this high, as the formatter would leave it.
     void ContentHeight(tova_pix cell_element, int32_t height)
@@ -423,10 +431,7 @@ TEST_F(EditorTableTest, SixColumnsOfAHundredFoldTwoALineOn240Pixels)
     const tova_pix row = Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP));
     tova_pix cells[6];
     for (tova_pix& c : cells) c = Cell(row);
-    fPane.fOptionWords[TOVA_PANE_TABLE_OPTION_WORD] = 2;
-    SetTableWord(TOVA_EDITOR_TABLE_AVAILWIDTH, 240);
-    SetTableWord(TOVA_EDITOR_TABLE_SHRINK, 1);
-    SetTableWord(TOVA_EDITOR_TABLE_HSPACING, 2);
+    FoldOn240Pixels();
     ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
     // What the cells' content measured: words that can break down to 10 px.
     WithGrid([&](TTableGridState& s) {
@@ -469,10 +474,7 @@ TEST_F(EditorTableTest, CellsOfPixelWidthsWiderThanTheScreenFold)
         c = Cell(row, 1, 1, {Px(TOVA_STYLE_NAME_WIDTH, 50)});
         HoldThreeWords(c);
     }
-    fPane.fOptionWords[TOVA_PANE_TABLE_OPTION_WORD] = 2;
-    SetTableWord(TOVA_EDITOR_TABLE_AVAILWIDTH, 240);
-    SetTableWord(TOVA_EDITOR_TABLE_SHRINK, 1);
-    SetTableWord(TOVA_EDITOR_TABLE_HSPACING, 2);
+    FoldOn240Pixels();
     ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
     WithGrid([&](TTableGridState& s) {
         for (int32_t k = 0; k < 6; ++k) {
