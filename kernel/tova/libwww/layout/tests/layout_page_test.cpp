@@ -61,6 +61,10 @@ TEST(PageLayoutFormatWidthTest, APaneFormatsNoWiderThanItsWindowsRootPane)
     }
     TPageLayout_SetHostSize(&root_layout, 400, 300);
     EXPECT_EQ(root_layout.fFormatWidth, 400);
+    // A pane of no window yet has only its own width.
+    frame.fWindow = nullptr;
+    TPageLayout_SetHostSize(&layout, 500, 100);
+    EXPECT_EQ(layout.fFormatWidth, 500);
 }
 
 TEST_F(PageLayoutTest, ScrollBarModesAlwaysAndNever)
