@@ -205,23 +205,26 @@ int32_t TPageEditor_ShrinkBoxSpacing(TPageEditor* editor, int32_t W, tova_bool w
                                      int32_t allowed, int32_t borders[4], int32_t paddings[4], int32_t margins[4])
 {
     (void)editor;
-    int32_t s = Max(Min(W - wanted, allowed), 0);
-    auto split = [&](int32_t sides[4], int32_t total) {
-        const int32_t left = int32_t(int64_t(s) * sides[kSideLeft] / total);
-        sides[kSideLeft] = left;
-        sides[kSideRight] = s - left;
+    // Wide: each side may be near the largest length, and two of them must
+    // not wrap round.
+    const int64_t room = int64_t(W) - wanted;
+    int64_t s = room < allowed ? room : allowed;
+    if (s < 0) s = 0;
+    auto split = [&](int32_t sides[4], int64_t total) {
+        const int64_t left = s * sides[kSideLeft] / total;
+        sides[kSideLeft] = int32_t(left);
+        sides[kSideRight] = int32_t(s - left);
     };
     auto clear = [](int32_t sides[4]) { sides[kSideLeft] = sides[kSideRight] = 0; };
-    const int32_t b = borders[kSideLeft] + borders[kSideRight];
-    const int32_t p = paddings[kSideLeft] + paddings[kSideRight];
-    const int32_t m = margins[kSideLeft] + margins[kSideRight];
+    auto both = [](const int32_t sides[4]) { return int64_t(sides[kSideLeft]) + sides[kSideRight]; };
+    const int64_t b = both(borders), p = both(paddings), m = both(margins);
     if (b >= 1 && s < b) {
         // Each side keeps a border it had.
         if (s < 2) s = borders[kSideLeft] > 0 && borders[kSideRight] > 0 ? 2 : 1;
-        int32_t left = int32_t(int64_t(s) * borders[kSideLeft] / b);
+        int32_t left = int32_t(s * borders[kSideLeft] / b);
         if (left < 2 && borders[kSideLeft] > 0) left = Max(left, 1);
         borders[kSideLeft] = left;
-        borders[kSideRight] = s - left;
+        borders[kSideRight] = int32_t(s - left);
         clear(paddings);
         clear(margins);
     } else {
@@ -234,10 +237,9 @@ int32_t TPageEditor_ShrinkBoxSpacing(TPageEditor* editor, int32_t W, tova_bool w
             if (m >= 1 && s < m) split(margins, m);
         }
     }
-    const int32_t sides = borders[kSideLeft] + borders[kSideRight] + paddings[kSideLeft] + paddings[kSideRight] +
-                          margins[kSideLeft] + margins[kSideRight];
-    const int32_t width = W - sides;
-    return !width_is_auto && wanted < width ? wanted : width;
+    const int64_t width = int64_t(W) - (both(borders) + both(paddings) + both(margins));
+    const int32_t fitted = int32_t(width > INT_MAX ? INT_MAX : width < -INT_MAX ? -INT_MAX : width);
+    return !width_is_auto && wanted < fitted ? wanted : fitted;
 }
 
 void TPageEditor_ApplyWidthMode(int32_t mode, int32_t* io_width, int32_t* io_min_width, int32_t* io_max_width)
@@ -653,6 +655,35 @@ int32_t VerticalEdges(TPageEditor* e, tova_pix block, bool margins)
     return sum;
 }
 
+// Compact mode: a box too wide for its room W gives up its side spacing,
+// borders first, then paddings, then margins; an automatic width keeps at
+// least half the room. Answers the content width.
+int32_t CompactBlock(TPageEditor* editor, int32_t W, bool width_auto, int32_t width, int32_t max_w, TPageEditorBoxDesc* d)
+{
+    int32_t borders[4] = {}, paddings[4] = {}, margins[4] = {};
+    for (const int32_t side : {kSideLeft, kSideRight}) {
+        TPageEditorBoxValue& margin = Slot(d, TOVA_EDITOR_BOXDESC_MARGIN + side);
+        if (margin.fValue < 0) margin = Px(0);
+        borders[side] = Slot(d, TOVA_EDITOR_BOXDESC_BORDER + side).fValue;
+        paddings[side] = Slot(d, TOVA_EDITOR_BOXDESC_PADDING + side).fValue;
+        margins[side] = margin.fValue;
+    }
+    int64_t D = 0;
+    for (const int32_t side : {kSideLeft, kSideRight}) D += int64_t(borders[side]) + paddings[side] + margins[side];
+    if (!((W >= 0 && W < D + width) || (width_auto && W / 2 < D))) return width;
+    const int64_t allowed = width_auto ? (D < W / 2 ? D : W / 2) : D;
+    int32_t content = TPageEditor_ShrinkBoxSpacing(editor, W, width_auto ? tova_true : tova_false, width,
+                                                   int32_t(allowed > INT_MAX ? INT_MAX : allowed), borders, paddings,
+                                                   margins);
+    if (content > max_w) content = max_w;
+    for (const int32_t side : {kSideLeft, kSideRight}) {
+        Slot(d, TOVA_EDITOR_BOXDESC_BORDER + side) = Px(borders[side]);
+        Slot(d, TOVA_EDITOR_BOXDESC_PADDING + side) = Px(paddings[side]);
+        Slot(d, TOVA_EDITOR_BOXDESC_MARGIN + side) = Px(margins[side]);
+    }
+    return content;
+}
+
 tova_bool BlockWidth(TPageEditor* editor, tova_pix element, tova_pix block, bool floated, int32_t room)
 {
     TElementStyleStore* store = TPageEditor_StyleStore(editor);
@@ -729,6 +760,9 @@ tova_bool BlockWidth(TPageEditor* editor, tova_pix element, tova_pix block, bool
     }
     for (int32_t side : {TOVA_EDITOR_SIDE_TOP, TOVA_EDITOR_SIDE_BOTTOM})
         if (desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + side].fAuto) desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + side] = Px(0);
+    // A float's automatic width is only known from its content.
+    if (TPageEditor_FitToWidth(editor) && content >= 0)
+        content = CompactBlock(editor, W, was_auto != 0, content, max_w, &desc);
 
     TEditorBlockBoxStyle box;
     const tova_pix held = TPageEditor_ReadBlockBoxEdges(editor, block, &desc, &box);

@@ -1016,6 +1016,7 @@ tova_bool TPageEditor_MeasureFloatBaseWidths(TPageEditor* editor, tova_pix float
 {
     TPageEditor_EditAs<TEditorFloatBase>(editor, float_base, [](TEditorFloatBase* f) { f->fFlag |= 0x40; });
     Measure m;
+    const bool in_cell = TypeOf(editor, Parent(editor, float_base)) == TOVA_EDITOR_TYPEID_TCELL;
     bool auto_after_first = false;
     int64_t x = 0;
     // An explicit walk: a stack of the boxes entered would need memory, so the
@@ -1040,7 +1041,11 @@ tova_bool TPageEditor_MeasureFloatBaseWidths(TPageEditor* editor, tova_pix float
                                 info.fPadding[TOVA_EDITOR_SIDE_LEFT] + info.fPadding[TOVA_EDITOR_SIDE_RIGHT];
             const int64_t margins = MeasuredMargins(editor, pix);
             x += margins + box;
-            const int32_t w = IsTableWrapper(editor, pix) ? -1 : widths.fWidth;
+            // A cell's own width is its table's to weigh (a px width raises
+            // the column's maximum, its minimum only with nowrap), not a width
+            // of what the cell holds.
+            const bool cell_block = in_cell && pix == First(editor, float_base);
+            const int32_t w = IsTableWrapper(editor, pix) || cell_block ? -1 : widths.fWidth;
             if (w < 0 && Parent(editor, pix) == float_base && pix != First(editor, float_base) &&
                 TPageEditor_Read(editor, pix, &TEditorBlock::fBlockType) == TOVA_EDITOR_BOX_DISPLAY_MARQUEE)
                 auto_after_first = true;

@@ -2,6 +2,7 @@
 // closing lines, resumption under a time budget, width measurement and unwrapping.
 #include "tova/libwww/layout/tova_editor_wrap.h"
 
+#include <algorithm>
 #include <climits>
 #include <initializer_list>
 
@@ -14,6 +15,7 @@
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_editor_floatband.h"
 #include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_editor_frame.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_linebreak.h"
@@ -22,6 +24,7 @@
 #include "tova/libwww/layout/tova_editor_table.h"
 
 #include "tova/libwww/layout/tova_editor_wrap_state.h"
+#include "tova/libwww/layout/tova_layout.h"
 
 using namespace linewrap;
 
@@ -1084,7 +1087,40 @@ bool SetUp(TPageEditor* e, tova_pix paragraph, Wrap* w, bool measure)
     TPageEditor_OffsetInFloatBase(e, paragraph, &w->fOriginX, &w->fOriginY);
     const int32_t width = TPageEditor_Read(e, paragraph, &TEditorParagraph::fWidth);
     w->fWidth = measure || width < 0 ? INT_MAX : width;
+    // A page laid out wider than the handset's screen still reads line by line
+    // within the screen, where its root context asks for it.
+    w->fScreenWidth = 0;
+    if (!measure && w->fWidth != INT_MAX && e->fPane && (e->fPane->fOptionWords[1] & TOVA_PANE_OPT1_SCREEN_FIT) &&
+        e->fPageLayout && e->fContextRoot &&
+        TPageEditor_AncestorOfType(e, paragraph, TOVA_EDITOR_TYPEID_CONTEXT) == e->fContextRoot &&
+        e->fPageLayout->fViewWidth < w->fWidth)
+        w->fScreenWidth = Max(e->fPageLayout->fViewWidth, 0);
     return true;
+}
+
+// A screen-fit line: the free interval cut to a screen's width at the
+// paragraph's left, middle or right, as its block aligns its text.
+void NarrowToScreen(Wrap* w)
+{
+    TPageEditor* e = w->fEditor;
+    const tova_pix block = TTree_Parent(&e->fTree, w->fParagraph);
+    const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(e, block);
+    const int32_t align = box->fTextAlign;
+    TPageEditor_UnlocateBlockBoxStyle(e, block);
+    const int64_t W = w->fScreenWidth, R = w->fWidth;
+    int64_t left = w->fLeft;
+    const int64_t right = left + w->fAvailable;
+    int64_t end = right;
+    if (align == TOVA_STYLE_ENUM_CENTER || align == TOVA_STYLE_ENUM_X_CENTER) {
+        left = std::max(left, (R - W) / 2);
+        end = std::min((W + R) / 2, right);
+    } else if (align == TOVA_STYLE_ENUM_RIGHT || align == TOVA_STYLE_ENUM_X_RIGHT) {
+        left = std::max(left, R - W);
+    } else {
+        end = std::min(W, right);
+    }
+    w->fLeft = Saturated(left);
+    w->fAvailable = Saturated(std::max<int64_t>(end - left, 0));
 }
 
 // The indent of the paragraph's first line: the block's text-indent when the
@@ -1365,6 +1401,7 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
     bool blank_tail = false;
     while (w.fItem) {
         LineSpace(&w);
+        if (w.fScreenWidth > 0) NarrowToScreen(&w);
         const tova_pix line_start = w.fItem;
         const bool exhausted = FillLine(&w, line_start == first_item ? first_indent : 0);
         if (w.fNoRoom) {
@@ -1393,7 +1430,9 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
         // A line too wide beside floats moves down to where they leave room.
         if (!exhausted || w.fBreakPen > w.fAvailable) {
             int32_t l = 0, r = 0;
-            const int32_t down = w.fBase && w.fBreakPen > w.fAvailable && moved < 64
+            // A line already a whole screen wide gains nothing lower down.
+            const bool whole_screen = w.fScreenWidth > 0 && w.fAvailable == w.fScreenWidth;
+            const int32_t down = w.fBase && w.fBreakPen > w.fAvailable && moved < 64 && !whole_screen
                                      ? TPageEditor_NextBandChange(editor, w.fBase, Saturated(int64_t(w.fOriginY) + w.fLineY), 0,
                                                                   INT_MAX, &l, &r)
                                      : 0;

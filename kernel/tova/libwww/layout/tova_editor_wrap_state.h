@@ -89,6 +89,7 @@ struct Wrap {
     int64_t fFloatSum;     // and their maximum widths laid end to end
     int32_t fFloatRight;   // the right edge of the floats placed, in the paragraph
     bool fFloatClearing;   // TOVA_EDITOR_WRAP_FLOATCLEARING
+    int32_t fScreenWidth;  // lines narrowed to a screen this wide; 0: the paragraph's own width
     bool fFit;           // fit-to-width: white-space never keeps a line from breaking
     bool fRootNowrap;    // the white-space of the block's own inline
     int32_t fIndent;     // where the line being filled starts

@@ -349,7 +349,15 @@ void TPageLayout_SetHostSize(TPageLayout* layout, int32_t width, int32_t height)
     layout->fViewWidth = layout->fContentWidth = view_w;
     layout->fViewHeight = layout->fContentHeight = view_h;
     const int32_t fixed = layout->fClass ? layout->fClass->fFixedPageWidth : 0;
-    layout->fFormatWidth = fixed > 0 ? fixed : view_w;
+    int32_t format = fixed > 0 ? fixed : view_w;
+    // A pane wider than its window's screen, an inline frame say, still lays
+    // its page out for the screen.
+    const TBrowserPane* pane = layout->fEditor.fPane;
+    const TBrowserPane* root = pane ? TBrowserWindow_RootPane(pane->fWindow) : nullptr;
+    const TPageLayout* screen = root && root != pane ? root->fPage.fPageLayout : nullptr;
+    if (fixed <= 0 && screen && screen != layout && screen->fViewWidth > 0 && screen->fViewWidth < format)
+        format = screen->fViewWidth;
+    layout->fFormatWidth = format;
 }
 
 void TPageLayout_SetPaneScrolling(TPageLayout* layout, int32_t mode)

@@ -8,6 +8,7 @@
 #include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
+#include "tova/libwww/layout/tova_editor_table.h"
 
 namespace {
 
@@ -483,6 +484,9 @@ TEST_F(EditorStyleTest, CompactingShrinksBordersThenPaddingsThenMargins)
         {"paddings after whole borders", 80, 30, {2, 2}, {10, 10}, {4, 4}, 80, {2, 2}, {8, 8}, {0, 0}},
         {"margins last", 70, 40, {2, 2}, {4, 4}, {20, 20}, 70, {2, 2}, {4, 4}, {9, 9}},
         {"nothing to shrink", 50, 20, {2, 2}, {3, 3}, {4, 4}, 50, {2, 2}, {3, 3}, {4, 4}},
+        {"borders of the largest length", 90, 20, {INT32_MAX, INT32_MAX}, {0, 0}, {0, 0}, 90, {5, 5}, {0, 0}, {0, 0}},
+        {"paddings of the largest length", 90, 20, {0, 0}, {INT32_MAX, INT32_MAX}, {9, 9}, 90, {0, 0}, {5, 5}, {0, 0}},
+        {"margins of the largest length", 90, 20, {0, 0}, {0, 0}, {INT32_MAX, INT32_MAX}, 90, {0, 0}, {0, 0}, {5, 5}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.fName);
@@ -567,6 +571,55 @@ TEST_F(EditorStyleTest, ABlockTakesItsWidthAndMarginsFromItsStyle)
     EXPECT_EQ(stored->fBorderWidth[TOVA_EDITOR_SIDE_RIGHT], 0);  // no border style: none
     EXPECT_EQ(stored->fPadding[TOVA_EDITOR_SIDE_RIGHT], 5);
     TPageEditor_UnlocateBlockBoxStyle(&fEditor, block);
+}
+
+// In compact mode a block too wide for its 100 px room gives up its side
+// borders, then paddings, then margins; one that fits keeps them.
+TEST_F(EditorStyleTest, InCompactModeABlockTooWideForItsRoomShrinksItsSideSpacing)
+{
+    tova_pix parent = tova_pix_nil;
+    const tova_pix parent_element = ContextBlockElement(&parent);
+    Change<TEditorBlock>(parent, [&](TEditorBlock* b) { b->fSpecifiedWidth = 100; });
+    struct Row {
+        const char* fName;
+        uint32_t fOptions;
+        int32_t fWidth;  // -1: auto
+        int32_t fBorder, fPadding, fMargin;  // each side, px
+        int32_t fNewWidth, fNewBorder, fNewPadding, fNewMargin;
+    } rows[] = {
+        {"borders 10 and 10 round 90", TOVA_PANE_FIT_TO_WIDTH, 90, 10, 0, 0, 90, 5, 0, 0},
+        {"without compact mode they stay", 0, 90, 10, 0, 0, 90, 10, 0, 0},
+        {"a block that fits keeps its borders", TOVA_PANE_FIT_TO_WIDTH, 50, 10, 0, 0, 50, 10, 0, 0},
+        {"an auto width keeps half its room", TOVA_PANE_FIT_TO_WIDTH, -1, 0, 30, 0, 50, 0, 25, 0},
+        {"margins after whole paddings", TOVA_PANE_FIT_TO_WIDTH, 90, 0, 2, 10, 90, 0, 2, 6},
+        {"borders of the largest length", TOVA_PANE_FIT_TO_WIDTH, 90, INT32_MAX, 0, 0, 90, 5, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fName);
+        fPane.fOptionWords[0] = r.fOptions;
+        const TElementStyleRef style = Written([&](TStyleWriter* w) {
+            if (r.fWidth >= 0) TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_WIDTH, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, r.fWidth);
+            for (const int32_t name : {TOVA_STYLE_NAME_BORDER_LEFT_WIDTH, TOVA_STYLE_NAME_BORDER_RIGHT_WIDTH})
+                TStyleWriter_SetInteger(w, name, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, r.fBorder);
+            for (const int32_t name : {TOVA_STYLE_NAME_BORDER_LEFT_STYLE, TOVA_STYLE_NAME_BORDER_RIGHT_STYLE})
+                TStyleWriter_SetEnum(w, name, 0, TOVA_STYLE_ENUM_SOLID);
+            for (const int32_t name : {TOVA_STYLE_NAME_PADDING_LEFT, TOVA_STYLE_NAME_PADDING_RIGHT})
+                TStyleWriter_SetInteger(w, name, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, r.fPadding);
+            for (const int32_t name : {TOVA_STYLE_NAME_MARGIN_LEFT, TOVA_STYLE_NAME_MARGIN_RIGHT})
+                TStyleWriter_SetInteger(w, name, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, r.fMargin);
+        });
+        const tova_pix block = StyledBlock(parent_element, parent, style);
+        const TEditorBlock b = Get<TEditorBlock>(block);
+        EXPECT_EQ(b.fSpecifiedWidth, r.fNewWidth);
+        EXPECT_EQ(b.fMargin[TOVA_EDITOR_SIDE_LEFT], r.fNewMargin);
+        const TEditorBlockBoxStyle* stored = TPageEditor_LocateBlockBoxStyle(&fEditor, block);
+        for (const int32_t side : {TOVA_EDITOR_SIDE_LEFT, TOVA_EDITOR_SIDE_RIGHT}) {
+            EXPECT_EQ(stored->fBorderWidth[side], r.fNewBorder) << side;
+            EXPECT_EQ(stored->fPadding[side], r.fNewPadding) << side;
+        }
+        TPageEditor_UnlocateBlockBoxStyle(&fEditor, block);
+    }
+    fPane.fOptionWords[0] = 0;
 }
 
 TEST_F(EditorStyleTest, SpacingLimitsBoundABlocksMarginsAndPaddingsUnderThePanesOptions)

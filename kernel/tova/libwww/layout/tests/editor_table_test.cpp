@@ -96,9 +96,10 @@ protected:
     tova_pix Group(int32_t display) { return Append({Enum(kDisplay, display)}, fTableElement); }
     tova_pix Row(tova_pix group) { return Append({Enum(kDisplay, TOVA_STYLE_ENUM_TABLE_ROW)}, group); }
     // A cell element under the row; its TCELL is CellOf.
-    tova_pix Cell(tova_pix row, int32_t rowspan = 1, int32_t colspan = 1, std::initializer_list<Value> values = {})
+    tova_pix Cell(tova_pix row, int32_t rowspan = 1, int32_t colspan = 1, std::initializer_list<Value> values = {},
+                  int32_t nowrap = 0)
     {
-        const TPageEditorCellParams spans{rowspan, colspan, 0};
+        const TPageEditorCellParams spans{rowspan, colspan, nowrap};
         TPageEditorBoxParams params{};
         params.fCell = &spans;
         std::vector<Value> all{Enum(kDisplay, TOVA_STYLE_ENUM_TABLE_CELL)};
@@ -121,6 +122,14 @@ protected:
     tova_pix CellOf(tova_pix cell_element) { return Parent(Parent(Box(cell_element))); }
     int32_t CellWord(tova_pix cell_element, int32_t n) { return TPageEditor_CellWord(&fEditor, CellOf(cell_element), n); }
     int32_t TableWord(int32_t n) { return TPageEditor_TableWord(&fEditor, fTable, n); }
+    // The pane folds tables; this one is as wide as it may be in 240 px, 2 px between cells.
+    void FoldOn240Pixels()
+    {
+        fPane.fOptionWords[TOVA_PANE_TABLE_OPTION_WORD] = 2;
+        SetTableWord(TOVA_EDITOR_TABLE_AVAILWIDTH, 240);
+        SetTableWord(TOVA_EDITOR_TABLE_SHRINK, 1);
+        SetTableWord(TOVA_EDITOR_TABLE_HSPACING, 2);
+    }
     void SetTableWord(int32_t n, int32_t v) { TPageEditor_SetTableWord(&fEditor, fTable, n, v); }
     // The content block of a cell laid out this high, as the formatter would leave it.
     void ContentHeight(tova_pix cell_element, int32_t height)
@@ -422,10 +431,7 @@ TEST_F(EditorTableTest, SixColumnsOfAHundredFoldTwoALineOn240Pixels)
     const tova_pix row = Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP));
     tova_pix cells[6];
     for (tova_pix& c : cells) c = Cell(row);
-    fPane.fOptionWords[TOVA_PANE_TABLE_OPTION_WORD] = 2;
-    SetTableWord(TOVA_EDITOR_TABLE_AVAILWIDTH, 240);
-    SetTableWord(TOVA_EDITOR_TABLE_SHRINK, 1);
-    SetTableWord(TOVA_EDITOR_TABLE_HSPACING, 2);
+    FoldOn240Pixels();
     ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
     // What the cells' content measured: words that can break down to 10 px.
     WithGrid([&](TTableGridState& s) {
@@ -453,6 +459,40 @@ TEST_F(EditorTableTest, SixColumnsOfAHundredFoldTwoALineOn240Pixels)
         EXPECT_EQ(CellWord(cells[k + 1], TOVA_EDITOR_TCELL_X), CellWord(cells[k], TOVA_EDITOR_TCELL_X) + 102);
         EXPECT_EQ(CellWord(cells[k], TOVA_EDITOR_TCELL_WIDTH), 100);
     }
+}
+
+// A cell's px width is the most its column wants, not the least: six
+// cells of 50 px, each holding words that can break down to 16 px, fold
+// into two lines of three on 240 pixels instead of making the table 314 wide.
+TEST_F(EditorTableTest, CellsOfPixelWidthsWiderThanTheScreenFold)
+{
+    UseThreeWords();
+    Table();
+    const tova_pix row = Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP));
+    tova_pix cells[6];
+    for (tova_pix& c : cells) {
+        c = Cell(row, 1, 1, {Px(TOVA_STYLE_NAME_WIDTH, 50)});
+        HoldThreeWords(c);
+    }
+    FoldOn240Pixels();
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    WithGrid([&](TTableGridState& s) {
+        for (int32_t k = 0; k < 6; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(s.fColumns[k].fMinWidth, 16);
+            EXPECT_EQ(s.fColumns[k].fMaxWidth, 50);
+        }
+    });
+    ASSERT_TRUE(TPageEditor_LayoutTableWidth(&fEditor, fTable));
+    EXPECT_TRUE(uint32_t(TableWord(TOVA_EDITOR_TABLE_FLAGWORD)) & TOVA_TABLE_FOLDED);
+    EXPECT_LE(TableWord(TOVA_EDITOR_TABLE_WIDTH), 240);
+    for (int32_t k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(CellWord(cells[k], TOVA_EDITOR_TCELL_X), CellWord(cells[k % 3], TOVA_EDITOR_TCELL_X));
+        EXPECT_EQ(CellWord(cells[k], TOVA_EDITOR_TCELL_WIDTH), 50);
+    }
+    EXPECT_EQ(CellWord(cells[1], TOVA_EDITOR_TCELL_X), CellWord(cells[0], TOVA_EDITOR_TCELL_X) + 52);
+    TPageEditor_SetTextSource(&fEditor, nullptr);
 }
 
 // A folded line's columns take the first level whose sum fits the room:
@@ -841,8 +881,8 @@ TEST_F(EditorTableTest, ANowrapCellWithAPixelWidthTakesItAsItsMinimum)
 {
     // Every cell holds the same three words: a word is 16 pixels wide, the
     // line 64. A cell of a fixed-layout table measures nothing of its own, so
-    // there the pixel width alone shows; in an automatic one a px width fixes
-    // the content measure at the width plus the paddings.
+    // there the pixel width alone shows; in an automatic one a nowrap cell's
+    // px width (with its paddings) raises both measures of its content.
     UseThreeWords();
     struct Case {
         const char* name;
@@ -853,7 +893,8 @@ TEST_F(EditorTableTest, ANowrapCellWithAPixelWidthTakesItAsItsMinimum)
     } cases[] = {
         {"wrapping: the widest word, the line", false, 0, 0, 0, 16, 64},
         {"nowrap: the line both ways", false, 1, 0, 0, 64, 64},
-        {"nowrap with a width below the content: the content", false, 1, 30, 10, 50, 50},
+        {"nowrap with a width below the line: the width, the line", false, 1, 30, 10, 50, 84},
+        {"nowrap with a width above the line: the width both ways", false, 1, 100, 0, 100, 100},
         {"fixed, wrapping, with a width: the width as its maximum only", true, 0, 80, 0, 0, 80},
         {"fixed, nowrap, without a width: nothing", true, 1, 0, 0, 0, 0},
         {"fixed, nowrap, with a width: the width both ways", true, 1, 80, 0, 80, 80},
@@ -918,7 +959,7 @@ TEST_F(EditorTableTest, AnAmountGoesToColumnsByTheirMaximaAndTheRestToTheLast)
 
 TEST_F(EditorTableTest, ACaptionWiderThanTheColumnsWidensThemByTheirMaxima)
 {
-    // Two cells fixed at 30 and 90 pixels; the caption's width, its margins
+    // Two nowrap cells fixed at 30 and 90 pixels; the caption's width, its margins
     // and its paddings decide whether and by how much the columns widen.
     struct Case {
         const char* name;
@@ -949,8 +990,8 @@ TEST_F(EditorTableTest, ACaptionWiderThanTheColumnsWidensThemByTheirMaxima)
         ASSERT_TRUE(TPageEditor_AppendElementBoxEx(&fEditor, fTableElement, nullptr, tova_pix_nil, &style, &element,
                                                    &params));
         const tova_pix row = Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP));
-        Cell(row, 1, 1, {Px(TOVA_STYLE_NAME_WIDTH, 30)});
-        Cell(row, 1, 1, {Px(TOVA_STYLE_NAME_WIDTH, 90)});
+        Cell(row, 1, 1, {Px(TOVA_STYLE_NAME_WIDTH, 30)}, 1);
+        Cell(row, 1, 1, {Px(TOVA_STYLE_NAME_WIDTH, 90)}, 1);
         ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
         WithGrid([&](TTableGridState& s) {
             ASSERT_EQ(s.fTableInfo->fCols, 2);
@@ -1160,7 +1201,7 @@ TEST_F(EditorTableTest, ATableInACellCountsWithItsMarginsUnlessItCollapsesAndAWi
 
 TEST_F(EditorTableTest, AFloatedTableOfAPercentWidthMeasuresThatShareOfTheBlockItFloatsIn)
 {
-    // The body is 300 pixels wide; the table's one cell asks for 40.
+    // The body is 300 pixels wide; the table's one nowrap cell asks for 40.
     const StyledWidths cases[] = {
         {"half of 300", {Enum(TOVA_STYLE_NAME_FLOAT, TOVA_STYLE_ENUM_LEFT), Percent(TOVA_STYLE_NAME_WIDTH, 50000)}, 150, 150},
         {"automatic: its cell", {Enum(TOVA_STYLE_NAME_FLOAT, TOVA_STYLE_ENUM_LEFT)}, 40, 40},
@@ -1170,7 +1211,7 @@ TEST_F(EditorTableTest, AFloatedTableOfAPercentWidthMeasuresThatShareOfTheBlockI
         SCOPED_TRACE(c.name);
         StyledTable(fBody, c.values);
         SetTableWord(TOVA_EDITOR_TABLE_HSPACING, 0);
-        Cell(Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP)), 1, 1, {Px(TOVA_STYLE_NAME_WIDTH, 40)});
+        Cell(Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP)), 1, 1, {Px(TOVA_STYLE_NAME_WIDTH, 40)}, 1);
         ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
         int32_t minimum = 0, maximum = 0;
         ASSERT_TRUE(TPageEditor_TableWidths(&fEditor, fTable, &minimum, &maximum));

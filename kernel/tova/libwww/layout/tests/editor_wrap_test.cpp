@@ -9,6 +9,7 @@
 #include "tova/libwww/layout/tests/editor_test_support.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_floatband.h"
+#include "tova/libwww/layout/tova_editor_frame.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_geometry.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
@@ -724,6 +725,74 @@ TEST_F(EditorWrapTest, LinesAlignByTheBlocksTextAlign)
         EXPECT_EQ(line.fX, r.fX);
         EXPECT_EQ(Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, text)).fWord, r.fX);
     }
+}
+
+// Under screen-fit lines a paragraph of the root context wider than the
+// view wraps within a screen's width, at its left, middle or right by its
+// text-align; other paragraphs keep their whole width.
+TEST_F(EditorWrapTest, ScreenFitLinesWrapAParagraphWiderThanTheViewWithinTheScreen)
+{
+    struct Row {
+        const char* fName;
+        int32_t fAlign;
+        uint32_t fOptions;
+        bool fRootContext;
+        const char* fTexts;
+        int32_t fX;  // of the first line
+    } rows[] = {
+        {"left", TOVA_STYLE_ENUM_LEFT, TOVA_PANE_OPT1_SCREEN_FIT, true, "aa bb cc|dd", 0},
+        {"centred on the paragraph", TOVA_STYLE_ENUM_CENTER, TOVA_PANE_OPT1_SCREEN_FIT, true, "aa bb cc|dd", 110},
+        {"at its right", TOVA_STYLE_ENUM_X_RIGHT, TOVA_PANE_OPT1_SCREEN_FIT, true, "aa bb cc|dd", 220},
+        {"without the option", TOVA_STYLE_ENUM_LEFT, 0, true, "aa bb cc dd", 0},
+        {"outside the root context", TOVA_STYLE_ENUM_LEFT, TOVA_PANE_OPT1_SCREEN_FIT, false, "aa bb cc dd", 0},
+    };
+    TPageLayout layout{};
+    layout.fViewWidth = 100;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fName);
+        Restart();
+        fEditor.fPageLayout = &layout;
+        fPane.fOptionWords[1] = r.fOptions;
+        fEditor.fContextRoot = r.fRootContext ? TTree_Parent(&fEditor.fTree, fBase) : tova_pix_nil;
+        TEditorBlockBoxStyle box;
+        tova_pix field = tova_pix_nil;
+        TPageEditor_CopyStyleEx(&fEditor, field, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+        box.fTextAlign = r.fAlign;
+        ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &box));
+        Change<TEditorBlock>(fBlock, [&](TEditorBlock* b) { b->fBoxStyle = field; });
+        SetWidth(300);
+        AddText("aa bb cc dd");
+        Close();
+        Wrap();
+        EXPECT_EQ(Texts(), r.fTexts);
+        ASSERT_FALSE(Lines().empty());
+        EXPECT_EQ(Lines()[0].fX, r.fX);
+        fEditor.fContextRoot = tova_pix_nil;
+        fEditor.fPageLayout = nullptr;
+    }
+    fPane.fOptionWords[1] = 0;
+}
+
+// A word too long for a screen-fit line already a whole screen wide stays
+// where it is: below the float the line would be no wider.
+TEST_F(EditorWrapTest, AnOverlongWordOnAWholeScreenLineStaysBesideAFloat)
+{
+    TPageLayout layout{};
+    layout.fViewWidth = 100;
+    fEditor.fPageLayout = &layout;
+    fPane.fOptionWords[1] = TOVA_PANE_OPT1_SCREEN_FIT;
+    fEditor.fContextRoot = TTree_Parent(&fEditor.fTree, fBase);
+    const TRect floated{200, 0, 100, 20};
+    ASSERT_TRUE(TPageEditor_AddFloat(&fEditor, fBase, &floated, TOVA_EDITOR_FLOAT_SIDE_LEFT + 1));  // a right float
+    SetWidth(300);
+    AddText("aaaaaaaaaaaa");
+    Close();
+    Wrap();
+    ASSERT_EQ(Lines().size(), 1u);
+    EXPECT_EQ(Lines()[0].fY, 0);
+    fEditor.fContextRoot = tova_pix_nil;
+    fEditor.fPageLayout = nullptr;
+    fPane.fOptionWords[1] = 0;
 }
 
 TEST_F(EditorWrapTest, TheFirstLineOfABlockStartsAtItsTextIndent)

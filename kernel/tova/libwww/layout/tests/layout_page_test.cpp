@@ -1,4 +1,6 @@
 // The pane page layout: scroll-bar modes, scrolling, fixed layers, fragments, steps and resizing.
+#include <memory>
+
 #include "tova/libwww/layout/tests/editor_format_support.h"
 
 namespace {
@@ -32,6 +34,38 @@ protected:
     TPageLayoutDisplay fDisplay{};
     TPageLayout fLayout{};
 };
+
+// A pane wider than its window's root pane, an inline frame wider than the
+// screen say, formats its page for the root pane's width; a narrower one
+// and the root pane itself format for their own.
+TEST(PageLayoutFormatWidthTest, APaneFormatsNoWiderThanItsWindowsRootPane)
+{
+    auto window = std::make_unique<TBrowserWindow>();
+    TPageLayout root_layout{};
+    window->fRootPane.fWindow = window.get();
+    window->fRootPane.fPage.fPageLayout = &root_layout;
+    root_layout.fEditor.fPane = &window->fRootPane;
+    TPageLayout_SetHostSize(&root_layout, 240, 300);
+    EXPECT_EQ(root_layout.fFormatWidth, 240);
+    TBrowserPane frame{};
+    frame.fWindow = window.get();
+    TPageLayout layout{};
+    frame.fPage.fPageLayout = &layout;
+    layout.fEditor.fPane = &frame;
+    const struct {
+        int32_t fWidth, fFormat;
+    } rows[] = {{300, 240}, {180, 180}};
+    for (const auto& r : rows) {
+        TPageLayout_SetHostSize(&layout, r.fWidth, 100);
+        EXPECT_EQ(layout.fFormatWidth, r.fFormat) << r.fWidth;
+    }
+    TPageLayout_SetHostSize(&root_layout, 400, 300);
+    EXPECT_EQ(root_layout.fFormatWidth, 400);
+    // A pane of no window yet has only its own width.
+    frame.fWindow = nullptr;
+    TPageLayout_SetHostSize(&layout, 500, 100);
+    EXPECT_EQ(layout.fFormatWidth, 500);
+}
 
 TEST_F(PageLayoutTest, ScrollBarModesAlwaysAndNever)
 {
