@@ -79,21 +79,28 @@ def make_handler(folder, requests, stalled):
 
 
 def address_box(picture):
-    """The address box of the URL bar: the lowest band of rows that are mostly the box's white (the keypad below it
-    has none, the page above it lies in the screen window)."""
+    """The address box of the URL bar: the lowest band of at least a text's height of rows that are mostly the
+    box's white (the keypad below it has none, the page above it lies in the screen window; the box's light edge
+    is a white row of its own below the band)."""
     width, height = picture.size
 
     def whites(y):
         return [x for x in range(width) if picture.getpixel((x, y)) == (255, 255, 255)]
 
-    bottom = next((y for y in range(height - 1, -1, -1) if len(whites(y)) > width // 2), None)
-    if bottom is None:
-        return None
-    top = bottom
-    while top > 0 and len(whites(top - 1)) > width // 2:
-        top -= 1
-    row = whites(bottom)
-    return (row[0], top, row[-1], bottom)
+    bottom = height - 1
+    while bottom >= 0:
+        while bottom >= 0 and len(whites(bottom)) <= width // 2:
+            bottom -= 1
+        if bottom < 0:
+            return None
+        top = bottom
+        while top > 0 and len(whites(top - 1)) > width // 2:
+            top -= 1
+        if bottom - top >= 8:
+            row = whites(bottom)
+            return (row[0], top, row[-1], bottom)
+        bottom = top - 1
+    return None
 
 
 def compare_outside_address(out, reference):
