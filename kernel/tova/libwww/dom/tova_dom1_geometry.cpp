@@ -258,6 +258,12 @@ int32_t DOM1_getBoxObjectFor(TJSThread* thr, TJSValue* self, TJSObject, TJSRegAr
         const bool placed = TBrowserPane_RelativePosition(laid.fPane, nullptr, 0, &px, &py);
         screen_x = at.fX + (placed ? px : 0);
         screen_y = at.fY + (placed ? py : 0);
+        // The page's own measures are in its pixels, as the offsets give them;
+        // the screen's stay the screen's.
+        at.fX = TBrowserPane_UnscaleByMag(laid.fPane, at.fX);
+        at.fY = TBrowserPane_UnscaleByMag(laid.fPane, at.fY);
+        size.fWidth = TBrowserPane_UnscaleByMag(laid.fPane, size.fWidth);
+        size.fHeight = TBrowserPane_UnscaleByMag(laid.fPane, size.fHeight);
     }
     TDOMBind* bind = TDOMObj_GetBind(thr->fClass, element);
     const TJSObject box = DOM_NewBoxObject(thr, bind ? TDOMBind_GlobalObject(bind) : 0, at.fX, at.fY, screen_x, screen_y,

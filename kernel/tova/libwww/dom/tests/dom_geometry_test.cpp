@@ -94,6 +94,10 @@ TEST_F(DOMGeometryTest, AMagnifiedPageAnswersInItsOwnPixels)
     EXPECT_EQ(Run("var a = document.getElementById('a'); a.offsetWidth + ',' + a.offsetHeight"), "100,50");
     EXPECT_EQ(Run("document.getElementById('p').clientWidth + ',' + document.getElementById('i').height"), "200,30");
     EXPECT_EQ(Run("document.width"), "246");
+    // A box object measures as the attributes do; only its screen place is the screen's.
+    EXPECT_EQ(Run("var box = document.getBoxObjectFor(a); [box.width, box.height, box.x === a.offsetLeft,"
+                  " box.y === a.offsetTop, box.screenX === 2 * box.x].join()"),
+              "100,50,true,true,true");
     fRoot->fPage.fMagFlags = 0;
     fRoot->fPage.fMagFactor[0] = 0;
 }
