@@ -1,4 +1,5 @@
 // Elements a page's scripts click.
+#include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tests/host_control_support.h"
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 #include "tova/libtova/testing/tova_test_clock.h"
@@ -53,6 +54,29 @@ TEST_F(DOMClickTest, AChainOfClicksEndsAtItsDepth)
               "undefined,undefined");
     RunWindow();
     EXPECT_EQ(Run("m"), "1");
+}
+
+// Clicks that a frame's handler and its parent page's handler send each
+// other are one chain: it ends at the same depth instead of going on for ever.
+TEST_F(DOMClickTest, AChainOfClicksBetweenAFrameAndItsPageEndsAtItsDepth)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    PageServer server(
+        {{"/top.html", "<html><body><script>var n = 0;</script><div id=p onclick=\"n++;"
+                       " document.getElementById('f').contentDocument.getElementById('q').click()\">p</div>"
+                       "<iframe id=f src=in.html></iframe></body></html>"},
+         {"/in.html", "<html><body><div id=q onclick=\"parent.document.getElementById('p').click()\">q</div>"
+                      "</body></html>"}});
+    ASSERT_TRUE(ShowPage(server, "/top.html", 2));
+    for (int i = 0; i < 50; ++i)
+        RunBrowser();
+    fScripts = fRoot->fScriptContext;
+    ASSERT_NE(fScripts, nullptr);
+    Run("document.getElementById('p').click(); 1");
+    for (int i = 0; i < 200; ++i)
+        RunBrowser();
+    // Eleven clicks deep, the parent's handler ran at the first, third ... eleventh.
+    EXPECT_EQ(Run("n"), "6");
 }
 
 // A form a script sends goes where its action says, with no submit event.
