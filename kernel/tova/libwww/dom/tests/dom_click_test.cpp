@@ -40,7 +40,8 @@ TEST_F(DOMClickTest, AChainOfClicksEndsAtItsDepth)
 {
     Open("http://a.example/c.html",
          "<script>var n = 0, m = 0;</script><div id=d onclick='n++; this.click()'>d</div>"
-         "<div id=e onclick='m++'>e</div><div id=gone style='display:none' onclick='m += 100'>g</div>");
+         "<div id=e onclick='m++'>e</div><div id=gone style='display:none' onclick='m += 100'>g</div>"
+         "<script>var up = 0;</script><div id=out onclick='up++; this.click()'><span id=in>i</span></div>");
     Run("document.getElementById('d').click(); 1");
     RunWindow();
     EXPECT_EQ(Run("n"), "11");
@@ -48,6 +49,11 @@ TEST_F(DOMClickTest, AChainOfClicksEndsAtItsDepth)
     Run("document.getElementById('d').click(); document.getElementById('e').click(); 1");
     RunWindow();
     EXPECT_EQ(Run("n + ',' + m"), "22,1");
+    // A click that goes up to an ancestor of what was hit is no deeper: the
+    // outer handler heard its inner element's click and then its own eleven.
+    Run("document.getElementById('in').click(); 1");
+    RunWindow();
+    EXPECT_EQ(Run("up"), "12");
     // What is not laid out is not clicked.
     EXPECT_EQ(Run("typeof document.getElementById('gone').click() + ',' + "
                   "typeof document.createElement('b').click()"),
