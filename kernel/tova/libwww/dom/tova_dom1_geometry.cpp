@@ -22,6 +22,7 @@
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
 namespace {
@@ -72,11 +73,14 @@ Found Locate(TJSThread* thr, TJSObject obj, Laid* out)
         // An element of the page the page maker has not come to yet will
         // have one, and so will one whose boxes a style change took down to
         // be made again (its item waits outside the layout tree).
+        // Only what lies in the page's root element is laid out: one a script
+        // put beside it would be waited for for ever.
         TBrowserPageParts* parts = out->fPane->fParts;
+        TPageOutline* outline = &out->fDoc->fOutline;
+        const tova_pix html = TPageOutline_HTMLElement(outline);
         const tova_pix held = parts ? THTMLPageMaker_LayoutItemOf(&parts->fPageMaker, item) : tova_pix_nil;
         const bool remade = held && held != out->fEditor->fElementRoot && !TTree_Parent(&out->fEditor->fTree, held);
-        const bool coming = parts && TPageOutline_IsAncestorOf(&out->fDoc->fOutline,
-                                                               TPageOutline_Root(&out->fDoc->fOutline), item) &&
+        const bool coming = parts && TPageOutline_IsAncestorOf(outline, html ? html : TPageOutline_Root(outline), item) &&
                             (remade || !THTMLPageMaker_LayoutPassed(&parts->fPageMaker, item));
         return coming ? Wait(thr, out->fPane) : Found::kNone;
     }

@@ -130,6 +130,11 @@ TEST_F(DOMGeometryTest, AStyleChangeThatShowsAnElementWaitsForItsLayout)
     EXPECT_EQ(run("var c = document.getElementById('c'); c.offsetWidth + ',' + c.offsetHeight"), "0,0");
     EXPECT_EQ(run("var hp = document.getElementById('hp'); hp.style.display = 'block'; c.offsetWidth > 0"), "true");
     EXPECT_EQ(run("hp.style.display = 'none'; c.offsetWidth + ',' + hp.offsetWidth"), "0,0");
+    // An element a script moves beside the page's root element is never laid
+    // out again: it measures nothing at once, and the script goes on.
+    EXPECT_EQ(run("var out = document.getElementById('a'); document.appendChild(out);"
+                  "[out.offsetWidth, out.offsetTop, out.clientHeight, out.offsetParent].join() + ',' + 'on'"),
+              "0,0,0,,on");
 }
 
 // A scroll box is measured by the box the page shows, its extent by what its
