@@ -57,6 +57,15 @@ TPageEventRecord RunningEvent(TPageDepot* depot)
     return depot->fRunningEvent ? TPageDepot_ReadEvent(depot, depot->fRunningEvent) : TPageEventRecord{};
 }
 
+// The page of the calling script, whose handler may run for another page's
+// element (a frame's, or its parent's); the receiver's page without one.
+TPageDepot* CallingDepot(TJSThread* thr, TPageDepot* receivers)
+{
+    const TPageScriptContext* calling = TDOMBind_PageScriptContext(thr);
+    TPageDepot* depot = calling && calling->fPane ? TBrowserPane_PageDepot(calling->fPane) : nullptr;
+    return depot ? depot : receivers;
+}
+
 bool IsFocusChange(const TPageEventRecord& event)
 {
     return event.fEventType && (event.fEventType->fID == TOVA_PAGEEVENT_TYPEID_FOCUS ||
@@ -121,7 +130,7 @@ int32_t DOM1_focus(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
         TBrowserPane_UpdateFocusTargets(receiver.fParts->fDepot.fPane);
         target = FocusTargetOf(thr, self, receiver);
     }
-    if (!target || PointerHoldsFocus(receiver.fParts, RunningEvent(&receiver.fParts->fDepot)))
+    if (!target || PointerHoldsFocus(receiver.fParts, RunningEvent(CallingDepot(thr, &receiver.fParts->fDepot))))
         return TDOM1_Undefined(thr);
     // A text field takes the focus ready for typing, unless the host keeps
     // scripts from starting input.
@@ -210,9 +219,8 @@ int32_t DOM1_click(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     // handler may be another page's (a frame's, or its parent's): its click
     // is the one handled, or two pages would click each other for ever.
     int32_t depth = 0;
-    const TPageScriptContext* calling = TDOMBind_PageScriptContext(thr);
-    TPageDepot* handling = calling && calling->fPane ? TBrowserPane_PageDepot(calling->fPane) : depot;
-    const TPageEventRecord running = RunningEvent(handling ? handling : depot);
+    TPageDepot* handling = CallingDepot(thr, depot);
+    const TPageEventRecord running = RunningEvent(handling);
     if (running.fEventType && running.fEventType->fID == TOVA_PAGEEVENT_TYPEID_CLICK) {
         const tova_pix hit = tova_pix(running.fTarget);
         const bool upward = handling == depot && hit != element && TPageEditor_IsAncestorOf(editor, element, hit);

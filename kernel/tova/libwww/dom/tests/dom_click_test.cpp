@@ -264,4 +264,38 @@ TEST_F(DOMClickTest, FocusHandlersLeaveThePointersFocusAlone)
     flags &= ~uint32_t(TOVA_EDITOR_POINTERFOCUS);
 }
 
+// A focus handler in a frame that moves the focus into its parent page (and
+// the parent's that moves it back) leaves the pointer's focus alone too.
+TEST_F(DOMClickTest, FocusHandlersOfAFrameAndItsPageLeaveThePointersFocusAlone)
+{
+    const HostControls controls(&fBrowser);
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    PageServer server(
+        {{"/top.html", "<html><body><script>var n = 0;</script><a id=p href=x.html onfocus=\"n++;"
+                       " document.getElementById('f').contentDocument.getElementById('q').focus()\">p</a>"
+                       "<a id=m href=z.html onblur=\"document.getElementById('f').contentDocument.getElementById('q')"
+                       ".focus()\">m</a><iframe id=f src=in.html></iframe></body></html>"},
+         {"/in.html", "<html><body><a id=q href=y.html onfocus=\"parent.n++; parent.document.getElementById('p').focus()\">q</a>"
+                      "</body></html>"}});
+    ASSERT_TRUE(ShowPage(server, "/top.html", 2));
+    for (int i = 0; i < 50; ++i)
+        RunBrowser();
+    fScripts = fRoot->fScriptContext;
+    ASSERT_NE(fScripts, nullptr);
+    ASSERT_NE(fRoot->fFirstChild, nullptr);
+    for (TBrowserPane* pane : {fRoot, fRoot->fFirstChild})
+        TBrowserPane_PageParts(pane)->fLayout.fEditor.fEditorFlag |= TOVA_EDITOR_POINTERFOCUS;
+    Run("document.getElementById('p').focus(); 1");
+    for (int i = 0; i < 100; ++i)
+        RunBrowser();
+    EXPECT_EQ(Run("n"), "1");
+    Run("document.getElementById('m').focus(); 1");
+    for (int i = 0; i < 20; ++i)
+        RunBrowser();
+    Run("document.getElementById('m').blur(); 1");
+    for (int i = 0; i < 20; ++i)
+        RunBrowser();
+    EXPECT_EQ(Run("n"), "1");
+}
+
 }  // namespace
