@@ -8,7 +8,20 @@
 
 namespace {
 
-using DOMClickTest = DOMScriptPageTest;
+class DOMClickTest : public DOMScriptPageTest {
+protected:
+    // The server's /top.html shown with the page of its frame; scripts run in the top page.
+    void ShowWithFrame(PageServer& server)
+    {
+        ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+        ASSERT_TRUE(ShowPage(server, "/top.html", 2));
+        for (int i = 0; i < 50; ++i)
+            RunBrowser();
+        fScripts = fRoot->fScriptContext;
+        ASSERT_NE(fScripts, nullptr);
+        ASSERT_NE(fRoot->fFirstChild, nullptr);
+    }
+};
 
 // The window shows form controls through the test's host for as long as this lives.
 class HostControls {
@@ -66,18 +79,15 @@ TEST_F(DOMClickTest, AChainOfClicksEndsAtItsDepth)
 // other are one chain: it ends at the same depth instead of going on for ever.
 TEST_F(DOMClickTest, AChainOfClicksBetweenAFrameAndItsPageEndsAtItsDepth)
 {
-    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
     PageServer server(
         {{"/top.html", "<html><body><script>var n = 0;</script><div id=p onclick=\"n++;"
                        " document.getElementById('f').contentDocument.getElementById('q').click()\">p</div>"
                        "<iframe id=f src=in.html></iframe></body></html>"},
          {"/in.html", "<html><body><div id=q onclick=\"parent.document.getElementById('p').click()\">q</div>"
                       "</body></html>"}});
-    ASSERT_TRUE(ShowPage(server, "/top.html", 2));
-    for (int i = 0; i < 50; ++i)
-        RunBrowser();
-    fScripts = fRoot->fScriptContext;
-    ASSERT_NE(fScripts, nullptr);
+    ShowWithFrame(server);
+    if (HasFatalFailure())
+        return;
     Run("document.getElementById('p').click(); 1");
     for (int i = 0; i < 200; ++i)
         RunBrowser();
@@ -269,7 +279,6 @@ TEST_F(DOMClickTest, FocusHandlersLeaveThePointersFocusAlone)
 TEST_F(DOMClickTest, FocusHandlersOfAFrameAndItsPageLeaveThePointersFocusAlone)
 {
     const HostControls controls(&fBrowser);
-    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
     PageServer server(
         {{"/top.html", "<html><body><script>var n = 0;</script><a id=p href=x.html onfocus=\"n++;"
                        " document.getElementById('f').contentDocument.getElementById('q').focus()\">p</a>"
@@ -277,12 +286,9 @@ TEST_F(DOMClickTest, FocusHandlersOfAFrameAndItsPageLeaveThePointersFocusAlone)
                        ".focus()\">m</a><iframe id=f src=in.html></iframe></body></html>"},
          {"/in.html", "<html><body><a id=q href=y.html onfocus=\"parent.n++; parent.document.getElementById('p').focus()\">q</a>"
                       "</body></html>"}});
-    ASSERT_TRUE(ShowPage(server, "/top.html", 2));
-    for (int i = 0; i < 50; ++i)
-        RunBrowser();
-    fScripts = fRoot->fScriptContext;
-    ASSERT_NE(fScripts, nullptr);
-    ASSERT_NE(fRoot->fFirstChild, nullptr);
+    ShowWithFrame(server);
+    if (HasFatalFailure())
+        return;
     for (TBrowserPane* pane : {fRoot, fRoot->fFirstChild})
         TBrowserPane_PageParts(pane)->fLayout.fEditor.fEditorFlag |= TOVA_EDITOR_POINTERFOCUS;
     Run("document.getElementById('p').focus(); 1");
