@@ -12,6 +12,7 @@
 #include "tova/libwww/dom/tova_dom1_geometry.h"
 #include "tova/libwww/dom/tova_dom1_node.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
+#include "tova/libwww/dom/tova_dom_window.h"
 #include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_item.h"
@@ -54,6 +55,15 @@ bool BreaksWhileBusy(TJSThread* thr, const Receiver& receiver)
 TPageEventRecord RunningEvent(TPageDepot* depot)
 {
     return depot->fRunningEvent ? TPageDepot_ReadEvent(depot, depot->fRunningEvent) : TPageEventRecord{};
+}
+
+// The page of the calling script, whose handler may run for another page's
+// element (a frame's, or its parent's); the receiver's page without one.
+TPageDepot* CallingDepot(TJSThread* thr, TPageDepot* receivers)
+{
+    const TPageScriptContext* calling = TDOMBind_PageScriptContext(thr);
+    TPageDepot* depot = calling && calling->fPane ? TBrowserPane_PageDepot(calling->fPane) : nullptr;
+    return depot ? depot : receivers;
 }
 
 bool IsFocusChange(const TPageEventRecord& event)
@@ -120,7 +130,7 @@ int32_t DOM1_focus(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
         TBrowserPane_UpdateFocusTargets(receiver.fParts->fDepot.fPane);
         target = FocusTargetOf(thr, self, receiver);
     }
-    if (!target || PointerHoldsFocus(receiver.fParts, RunningEvent(&receiver.fParts->fDepot)))
+    if (!target || PointerHoldsFocus(receiver.fParts, RunningEvent(CallingDepot(thr, &receiver.fParts->fDepot))))
         return TDOM1_Undefined(thr);
     // A text field takes the focus ready for typing, unless the host keeps
     // scripts from starting input.
@@ -205,12 +215,15 @@ int32_t DOM1_click(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     if (!element || !TPageEditor_ElementBoxPix(editor, element) || !TPageEditor_IsElementLaidOut(editor, element))
         return TDOM1_Undefined(thr);
     // A click sent from a click handler is one deeper than the click it
-    // handles, unless it goes up to an ancestor of what that click hit.
+    // handles, unless it goes up to an ancestor of what that click hit. The
+    // handler may be another page's (a frame's, or its parent's): its click
+    // is the one handled, or two pages would click each other for ever.
     int32_t depth = 0;
-    const TPageEventRecord running = RunningEvent(depot);
+    TPageDepot* handling = CallingDepot(thr, depot);
+    const TPageEventRecord running = RunningEvent(handling);
     if (running.fEventType && running.fEventType->fID == TOVA_PAGEEVENT_TYPEID_CLICK) {
         const tova_pix hit = tova_pix(running.fTarget);
-        const bool upward = hit != element && TPageEditor_IsAncestorOf(editor, element, hit);
+        const bool upward = handling == depot && hit != element && TPageEditor_IsAncestorOf(editor, element, hit);
         depth = running.fWords[kDepthWord] + (upward ? 0 : 1);
     }
     if (depth > TOVA_DOM_CLICK_DEPTH_LIMIT)

@@ -22,6 +22,7 @@
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
 namespace {
@@ -72,11 +73,14 @@ Found Locate(TJSThread* thr, TJSObject obj, Laid* out)
         // An element of the page the page maker has not come to yet will
         // have one, and so will one whose boxes a style change took down to
         // be made again (its item waits outside the layout tree).
+        // Only what lies in the page's root element is laid out: one a script
+        // put beside it would be waited for for ever.
         TBrowserPageParts* parts = out->fPane->fParts;
+        TPageOutline* outline = &out->fDoc->fOutline;
+        const tova_pix html = TPageOutline_HTMLElement(outline);
         const tova_pix held = parts ? THTMLPageMaker_LayoutItemOf(&parts->fPageMaker, item) : tova_pix_nil;
         const bool remade = held && held != out->fEditor->fElementRoot && !TTree_Parent(&out->fEditor->fTree, held);
-        const bool coming = parts && TPageOutline_IsAncestorOf(&out->fDoc->fOutline,
-                                                               TPageOutline_Root(&out->fDoc->fOutline), item) &&
+        const bool coming = parts && TPageOutline_IsAncestorOf(outline, html ? html : TPageOutline_Root(outline), item) &&
                             (remade || !THTMLPageMaker_LayoutPassed(&parts->fPageMaker, item));
         return coming ? Wait(thr, out->fPane) : Found::kNone;
     }
@@ -258,6 +262,12 @@ int32_t DOM1_getBoxObjectFor(TJSThread* thr, TJSValue* self, TJSObject, TJSRegAr
         const bool placed = TBrowserPane_RelativePosition(laid.fPane, nullptr, 0, &px, &py);
         screen_x = at.fX + (placed ? px : 0);
         screen_y = at.fY + (placed ? py : 0);
+        // The page's own measures are in its pixels, as the offsets give them;
+        // the screen's stay the screen's.
+        at.fX = TBrowserPane_UnscaleByMag(laid.fPane, at.fX);
+        at.fY = TBrowserPane_UnscaleByMag(laid.fPane, at.fY);
+        size.fWidth = TBrowserPane_UnscaleByMag(laid.fPane, size.fWidth);
+        size.fHeight = TBrowserPane_UnscaleByMag(laid.fPane, size.fHeight);
     }
     TDOMBind* bind = TDOMObj_GetBind(thr->fClass, element);
     const TJSObject box = DOM_NewBoxObject(thr, bind ? TDOMBind_GlobalObject(bind) : 0, at.fX, at.fY, screen_x, screen_y,

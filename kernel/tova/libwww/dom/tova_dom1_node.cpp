@@ -877,13 +877,15 @@ int32_t InsertPart(TJSThread* thr, TJSValue* self, TJSRegArray* regs, bool cell)
 
 int32_t DOM1_insertRow(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    TDOM1_MethodBegin(thr, self, "insertRow()", 1);
+    if (!TDOM1_MethodBegin(thr, self, "insertRow()", 1))
+        return Undefined(thr);
     return InsertPart(thr, self, regs, false);
 }
 
 int32_t DOM1_insertCell(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    TDOM1_MethodBegin(thr, self, "insertCell()", 1);
+    if (!TDOM1_MethodBegin(thr, self, "insertCell()", 1))
+        return Undefined(thr);
     return InsertPart(thr, self, regs, true);
 }
 
@@ -955,19 +957,22 @@ int32_t InsertAdjacentText(TJSThread* thr, TJSValue* self, TJSRegArray* regs, bo
 
 int32_t DOM1_insertAdjacentHTML(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    TDOM1_MethodBegin(thr, self, "insertAdjacentHTML()", 2);
+    if (!TDOM1_MethodBegin(thr, self, "insertAdjacentHTML()", 2))
+        return Undefined(thr);
     return InsertAdjacentText(thr, self, regs, false);
 }
 
 int32_t DOM1_insertAdjacentText(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    TDOM1_MethodBegin(thr, self, "insertAdjacentText()", 2);
+    if (!TDOM1_MethodBegin(thr, self, "insertAdjacentText()", 2))
+        return Undefined(thr);
     return InsertAdjacentText(thr, self, regs, true);
 }
 
 int32_t DOM1_insertAdjacentElement(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    TDOM1_MethodBegin(thr, self, "insertAdjacentElement()", 2);
+    if (!TDOM1_MethodBegin(thr, self, "insertAdjacentElement()", 2))
+        return Undefined(thr);
     TDOMArgText where;
     if (!where.Read(thr, regs, 0, false))
         return TJSBuiltin_Pending(thr);

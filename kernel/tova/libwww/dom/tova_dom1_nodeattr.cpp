@@ -775,6 +775,15 @@ int32_t DOM1_RWAttr_DOMString_data(TJSThread* thr, TDOMBind* bind, TJSObject obj
     Node node;
     const bool chardata = KindOf(thr, interface_id, kCharacterData) ||
                           DOMBind_GetNodeType(ClassOf(thr), interface_id) == 7;
+    if (!chardata && interface_id == TOVA_DOM1_IF_HTMLOBJECTELEMENT) {
+        // The plug-in is handed the text as the page wrote it, so it is not resolved here either.
+        if (mode != TOVA_DOM_MODE_READ)
+            return NotServed(bind, interface_id, record);
+        const int32_t err = TDOMAttr_StringByName(thr, obj, "data", v, tova_true, tova_false);
+        if (err == TOVA_E_NOMEM)
+            TJSThread_SetMemoryError(thr);
+        return err == TOVA_E_OK ? 1 : 0;
+    }
     if (!chardata)
         return mode == TOVA_DOM_MODE_READ ? Null(v) : 1;
     if (!NodeOf(thr, obj, &node))

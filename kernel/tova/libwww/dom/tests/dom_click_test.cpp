@@ -1,4 +1,5 @@
 // Elements a page's scripts click.
+#include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tests/host_control_support.h"
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 #include "tova/libtova/testing/tova_test_clock.h"
@@ -7,7 +8,20 @@
 
 namespace {
 
-using DOMClickTest = DOMScriptPageTest;
+class DOMClickTest : public DOMScriptPageTest {
+protected:
+    // The server's /top.html shown with the page of its frame; scripts run in the top page.
+    void ShowWithFrame(PageServer& server)
+    {
+        ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+        ASSERT_TRUE(ShowPage(server, "/top.html", 2));
+        for (int i = 0; i < 50; ++i)
+            RunBrowser();
+        fScripts = fRoot->fScriptContext;
+        ASSERT_NE(fScripts, nullptr);
+        ASSERT_NE(fRoot->fFirstChild, nullptr);
+    }
+};
 
 // The window shows form controls through the test's host for as long as this lives.
 class HostControls {
@@ -39,7 +53,8 @@ TEST_F(DOMClickTest, AChainOfClicksEndsAtItsDepth)
 {
     Open("http://a.example/c.html",
          "<script>var n = 0, m = 0;</script><div id=d onclick='n++; this.click()'>d</div>"
-         "<div id=e onclick='m++'>e</div><div id=gone style='display:none' onclick='m += 100'>g</div>");
+         "<div id=e onclick='m++'>e</div><div id=gone style='display:none' onclick='m += 100'>g</div>"
+         "<script>var up = 0;</script><div id=out onclick='up++; this.click()'><span id=in>i</span></div>");
     Run("document.getElementById('d').click(); 1");
     RunWindow();
     EXPECT_EQ(Run("n"), "11");
@@ -47,12 +62,37 @@ TEST_F(DOMClickTest, AChainOfClicksEndsAtItsDepth)
     Run("document.getElementById('d').click(); document.getElementById('e').click(); 1");
     RunWindow();
     EXPECT_EQ(Run("n + ',' + m"), "22,1");
+    // A click that goes up to an ancestor of what was hit is no deeper: the
+    // outer handler heard its inner element's click and then its own eleven.
+    Run("document.getElementById('in').click(); 1");
+    RunWindow();
+    EXPECT_EQ(Run("up"), "12");
     // What is not laid out is not clicked.
     EXPECT_EQ(Run("typeof document.getElementById('gone').click() + ',' + "
                   "typeof document.createElement('b').click()"),
               "undefined,undefined");
     RunWindow();
     EXPECT_EQ(Run("m"), "1");
+}
+
+// Clicks that a frame's handler and its parent page's handler send each
+// other are one chain: it ends at the same depth instead of going on for ever.
+TEST_F(DOMClickTest, AChainOfClicksBetweenAFrameAndItsPageEndsAtItsDepth)
+{
+    PageServer server(
+        {{"/top.html", "<html><body><script>var n = 0;</script><div id=p onclick=\"n++;"
+                       " document.getElementById('f').contentDocument.getElementById('q').click()\">p</div>"
+                       "<iframe id=f src=in.html></iframe></body></html>"},
+         {"/in.html", "<html><body><div id=q onclick=\"parent.document.getElementById('p').click()\">q</div>"
+                      "</body></html>"}});
+    ShowWithFrame(server);
+    if (HasFatalFailure())
+        return;
+    Run("document.getElementById('p').click(); 1");
+    for (int i = 0; i < 200; ++i)
+        RunBrowser();
+    // Eleven clicks deep, the parent's handler ran at the first, third ... eleventh.
+    EXPECT_EQ(Run("n"), "6");
 }
 
 // A form a script sends goes where its action says, with no submit event.
@@ -232,6 +272,36 @@ TEST_F(DOMClickTest, FocusHandlersLeaveThePointersFocusAlone)
         EXPECT_EQ(Run(kFocused), pointer ? "BODY" : "l");
     }
     flags &= ~uint32_t(TOVA_EDITOR_POINTERFOCUS);
+}
+
+// A focus handler in a frame that moves the focus into its parent page (and
+// the parent's that moves it back) leaves the pointer's focus alone too.
+TEST_F(DOMClickTest, FocusHandlersOfAFrameAndItsPageLeaveThePointersFocusAlone)
+{
+    const HostControls controls(&fBrowser);
+    PageServer server(
+        {{"/top.html", "<html><body><script>var n = 0;</script><a id=p href=x.html onfocus=\"n++;"
+                       " document.getElementById('f').contentDocument.getElementById('q').focus()\">p</a>"
+                       "<a id=m href=z.html onblur=\"document.getElementById('f').contentDocument.getElementById('q')"
+                       ".focus()\">m</a><iframe id=f src=in.html></iframe></body></html>"},
+         {"/in.html", "<html><body><a id=q href=y.html onfocus=\"parent.n++; parent.document.getElementById('p').focus()\">q</a>"
+                      "</body></html>"}});
+    ShowWithFrame(server);
+    if (HasFatalFailure())
+        return;
+    for (TBrowserPane* pane : {fRoot, fRoot->fFirstChild})
+        TBrowserPane_PageParts(pane)->fLayout.fEditor.fEditorFlag |= TOVA_EDITOR_POINTERFOCUS;
+    Run("document.getElementById('p').focus(); 1");
+    for (int i = 0; i < 100; ++i)
+        RunBrowser();
+    EXPECT_EQ(Run("n"), "1");
+    Run("document.getElementById('m').focus(); 1");
+    for (int i = 0; i < 20; ++i)
+        RunBrowser();
+    Run("document.getElementById('m').blur(); 1");
+    for (int i = 0; i < 20; ++i)
+        RunBrowser();
+    EXPECT_EQ(Run("n"), "1");
 }
 
 }  // namespace

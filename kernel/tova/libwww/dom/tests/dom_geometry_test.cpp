@@ -94,6 +94,10 @@ TEST_F(DOMGeometryTest, AMagnifiedPageAnswersInItsOwnPixels)
     EXPECT_EQ(Run("var a = document.getElementById('a'); a.offsetWidth + ',' + a.offsetHeight"), "100,50");
     EXPECT_EQ(Run("document.getElementById('p').clientWidth + ',' + document.getElementById('i').height"), "200,30");
     EXPECT_EQ(Run("document.width"), "246");
+    // A box object measures as the attributes do; only its screen place is the screen's.
+    EXPECT_EQ(Run("var box = document.getBoxObjectFor(a); [box.width, box.height, box.x === a.offsetLeft,"
+                  " box.y === a.offsetTop, box.screenX === 2 * box.x].join()"),
+              "100,50,true,true,true");
     fRoot->fPage.fMagFlags = 0;
     fRoot->fPage.fMagFactor[0] = 0;
 }
@@ -126,6 +130,11 @@ TEST_F(DOMGeometryTest, AStyleChangeThatShowsAnElementWaitsForItsLayout)
     EXPECT_EQ(run("var c = document.getElementById('c'); c.offsetWidth + ',' + c.offsetHeight"), "0,0");
     EXPECT_EQ(run("var hp = document.getElementById('hp'); hp.style.display = 'block'; c.offsetWidth > 0"), "true");
     EXPECT_EQ(run("hp.style.display = 'none'; c.offsetWidth + ',' + hp.offsetWidth"), "0,0");
+    // An element a script moves beside the page's root element is never laid
+    // out again: it measures nothing at once, and the script goes on.
+    EXPECT_EQ(run("var out = document.getElementById('a'); document.appendChild(out);"
+                  "[out.offsetWidth, out.offsetTop, out.clientHeight, out.offsetParent].join() + ',' + 'on'"),
+              "0,0,0,,on");
 }
 
 // A scroll box is measured by the box the page shows, its extent by what its

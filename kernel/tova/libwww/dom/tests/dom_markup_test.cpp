@@ -74,6 +74,21 @@ TEST_F(DOMMarkupTest, MarkupAndTextAreReadAndReplaced)
     }
 }
 
+// An object's data is its attribute's text as written, not resolved; a
+// script cannot change it through the property.
+TEST_F(DOMMarkupTest, AnObjectsDataIsItsAttributeAsWritten)
+{
+    Open("http://a.example/dir/o.html", "<object id=o data='clip.swf'></object>");
+    const ScriptRow rows[] = {
+        {"var o = document.getElementById('o'); o.data", "clip.swf"},
+        {"var made = document.createElement('object'); '[' + made.data + ']'", "[]"},
+        {"made.setAttribute('DATA', '../a b.swf'); made.data", "../a b.swf"},
+        {"o.data = 'other.swf'; o.getAttribute('data')", "clip.swf"},
+        {"document.createComment('c').data", "c"},
+    };
+    ExpectPageScripts(rows);
+}
+
 // Markup, text and nodes put beside an element or at either end of it.
 TEST_F(DOMMarkupTest, InsertionsGoWhereTheirKeywordSays)
 {

@@ -1,5 +1,6 @@
 // Rows and cells a page's scripts add to its tables.
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
+#include "tova/libwww/dom/tova_dom_bind.h"
 
 namespace {
 
@@ -53,6 +54,35 @@ TEST_F(DOMTableTest, OptionsAreAddedAndRemovedAtTheirPlace)
         {"s.remove(); names()", "z,m,b,e"},
     };
     ExpectScripts(rows);
+}
+
+int32_t gTooFew = 0;
+
+// A row, a cell or an insertion beside an element asked for without what it
+// needs is told to the host and changes nothing: no row at a guessed place,
+// no "undefined" written into the page.
+TEST_F(DOMTableTest, PartsAndInsertionsAskedWithTooFewArgumentsChangeNothing)
+{
+    Open("http://a.example/f.html", "<div id=d>x</div><table id=t><tr id=r><td>1</td></tr></table>");
+    TDOMBindClass* klass = fScripts->fDOMBind->fClass;
+    klass->fEventHook = [](TDOMBind*, int32_t code, uintptr_t, uintptr_t) {
+        if (code == TOVA_DOM_EVENT_TOO_FEW_ARGUMENTS)
+            ++gTooFew;
+    };
+    const ScriptRow rows[] = {
+        {"var d = document.getElementById('d'), t = document.getElementById('t'), r = document.getElementById('r');"
+         "function shape() { return [d.innerHTML, t.rows.length, r.cells.length].join(); }"
+         "typeof t.insertRow() + ',' + shape()",
+         "undefined,x,1,1"},
+        {"typeof r.insertCell() + ',' + shape()", "undefined,x,1,1"},
+        {"typeof d.insertAdjacentHTML('beforeEnd') + ',' + shape()", "undefined,x,1,1"},
+        {"typeof d.insertAdjacentText('afterBegin') + ',' + shape()", "undefined,x,1,1"},
+        {"typeof d.insertAdjacentElement('afterEnd') + ',' + shape()", "undefined,x,1,1"},
+    };
+    gTooFew = 0;
+    ExpectScripts(rows);
+    EXPECT_EQ(gTooFew, 5);
+    klass->fEventHook = nullptr;
 }
 
 }  // namespace
