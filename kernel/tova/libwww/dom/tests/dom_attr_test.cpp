@@ -266,4 +266,19 @@ TEST_F(DOMAttrTest, ARefusedAttributeGoesToTheElementsPropertyOfItsName)
     ExpectScripts(rows, Between::kNothing);
 }
 
+// An element of another namespace takes attributes whose names HTML knows as
+// it takes any other: as names of its own.
+TEST_F(DOMAttrTest, AnElementOfAnotherNamespaceTakesAttributesOfHTMLNames)
+{
+    Open("http://a.example/d/p.html", "<div id=d></div>");
+    Run("var e = document.createElementNS('http://s.example/', 'q:e'); 1");
+    const ScriptRow rows[] = {
+        {"e.setAttribute('id', 'ns'); e.setAttribute('title', 't'); e.getAttribute('id') + e.getAttribute('title')",
+         "nst"},
+        {"e.setAttribute('id', 'again'); e.getAttribute('id') + ',' + e.attributes.length", "again,2"},
+        {"document.getElementById('d').appendChild(e); e.setAttribute('lang', 'fr'); e.getAttribute('lang')", "fr"},
+    };
+    ExpectScripts(rows, Between::kNothing);
+}
+
 }  // namespace
