@@ -138,6 +138,9 @@ bool TDOMNode_CollectDetachedSubtree(TJSClass* engine, TJSObject object)
         --bind->fEntryCount;
         ++removed;
     }
+    // The subtree's items go too; the document's root is never detached.
+    if (top != TPageOutline_Root(outline))
+        TNetDoc_DeleteDetached(window->fDocument, top);
     for (int32_t i = 0; i < removed; ++i)
         TDOMBind_WindowEntryReference(bind->fClass, window, -1);
     return true;

@@ -325,6 +325,41 @@ TEST_F(DOMPageTest, ARemovedSubtreeLivesWhileOneOfItsObjectsIsHeld)
     EXPECT_EQ(removed, 4) << "the event hook heard of each";
 }
 
+// A subtree taken out of the document, or made and never put in, leaves the
+// outline once no script reaches it any more: a page that keeps replacing
+// its content does not fill the memory with what it replaced.
+TEST_F(DOMPageTest, ADetachedSubtreeNoScriptReachesLeavesTheOutline)
+{
+    const struct {
+        const char* fSource;
+        const char* fLeft;  // what the document keeps
+    } rows[] = {
+        {"var d = document.getElementById('d'); var gone = d.firstChild; d.removeChild(gone); 1", "<p>3</p>"},
+        {"var d = document.getElementById('d'); d.removeChild(d.firstChild).firstChild.nodeName", "<p>3</p>"},
+        {"var gone = document.createElement('div'); gone.appendChild(document.createTextNode('t')); 1",
+         "<p>1<b>2</b></p><p>3</p>"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        Open("<div id=d><p>1<b>2</b></p><p>3</p></div>", "http://a.example/detached.html");
+        const auto detached = [&] {
+            int32_t count = 0;
+            for (const tova_pix root : {fOutline->fUnchainRoot, fOutline->fDeleteRoot})
+                for (tova_pix at = TTree_FirstChild(&fOutline->fTree, root); at; at = TTree_Next(&fOutline->fTree, at))
+                    ++count;
+            return count;
+        };
+        Run(row.fSource);
+        RunWindow();
+        EXPECT_EQ(detached(), 1) << "held by its object, the subtree stays";
+        Run("gone = null; 1");
+        TJSGC_Collect(fScripts->fEngine, TOVA_JSGC_GEN_PERMANENT);
+        RunWindow();
+        EXPECT_EQ(detached(), 0);
+        EXPECT_EQ(Run("document.getElementById('d').innerHTML"), row.fLeft);
+    }
+}
+
 // A table's rows and a row's cells leave out those of a table nested in a cell.
 TEST_F(DOMPageTest, RowsAndCellsAreThoseOfTheirOwnTable)
 {
