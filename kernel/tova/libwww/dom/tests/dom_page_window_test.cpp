@@ -5,6 +5,7 @@
 
 #include "script/tjs_engine.h"
 #include "script/tjs_object.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "script/tjs_builtin.h"
 #include "script/tjs_gc.h"
@@ -358,6 +359,22 @@ TEST_F(DOMPageTest, ADetachedSubtreeNoScriptReachesLeavesTheOutline)
         EXPECT_EQ(detached(), 0);
         EXPECT_EQ(Run("document.getElementById('d').innerHTML"), row.fLeft);
     }
+}
+
+// The handlers a script gave an element go with the element's item: an item
+// made later in its place hears none of them.
+TEST_F(DOMPageTest, TheHandlersOfAnElementThatLeavesTheOutlineGoWithIt)
+{
+    Open("<div id=d><p id=p>x</p></div>", "http://a.example/handlers.html");
+    Run("var gone = document.getElementById('p'); gone.onclick = function () {};"
+        "gone.addEventListener('click', function () {}, false); 1");
+    const tova_pix item = TDOMObj_GetItem(fScripts->fEngine, Property(TJSContext_GlobalObject(fScripts->fJSContext), "gone"));
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(TPageDepot_ItemEventTarget(depot, uintptr_t(item), tova_false), tova_pix_nil);
+    Run("gone.parentNode.removeChild(gone); gone = null; 1");
+    TJSGC_Collect(fScripts->fEngine, TOVA_JSGC_GEN_PERMANENT);
+    RunWindow();
+    EXPECT_EQ(TPageDepot_ItemEventTarget(depot, uintptr_t(item), tova_false), tova_pix_nil);
 }
 
 // A table's rows and a row's cells leave out those of a table nested in a cell.
