@@ -45,6 +45,16 @@ tova_pix TPageDepot_NextDOMListener(TPageDepot* depot, tova_pix target, tova_pix
     return tova_pix_nil;
 }
 
+void TPageDepot_ForgetItemListeners(TPageDepot* depot, uintptr_t outline_item)
+{
+    const tova_pix target = TPageDepot_ItemEventTarget(depot, outline_item, tova_false);
+    if (!target)
+        return;
+    while (const tova_pix listener = TTree_FirstChild(&depot->fTree, target))
+        TPageDepot_RemoveListener(depot, listener);
+    TTree_Remove(&depot->fTree, target);
+}
+
 void TPageDepot_LetGoDOMListeners(TPageDepot* depot)
 {
     if (!depot || !depot->fListenerTargetRoot)

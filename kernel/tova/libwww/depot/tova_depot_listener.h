@@ -395,6 +395,9 @@ tova_pix TPageDepot_ItemEventTarget(TPageDepot* depot, uintptr_t outline_item, t
 // Every DOM listener lets its function go (the script engine's context
 // goes): it hears nothing from now on.
 void TPageDepot_LetGoDOMListeners(TPageDepot* depot);
+// The outline item goes: the target of the listeners scripts registered on
+// it goes with them, so that no item made later in its place hears them.
+void TPageDepot_ForgetItemListeners(TPageDepot* depot, uintptr_t outline_item);
 // The DOM listener after `after` (nil: from the first) and up to `last`
 // (nil: none) of the target that hears the event's type (and name, for
 // user events) in the phase asked for and has a function; nil when none is

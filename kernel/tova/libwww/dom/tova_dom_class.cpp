@@ -418,7 +418,10 @@ void DOMMark(TJSClass* engine, TJSObject obj)
     case TOVA_DOM_BIND_TYPE_COMPLEX_OBJECT:
     case TOVA_DOM_BIND_TYPE_INDEXED_OBJECT: TJSObject_Mark(engine, TJSObject(entry->fKey.fWords[0])); break;
     case TOVA_DOM_BIND_TYPE_ATTR_NODE: TJSObject_Mark(engine, TJSObject(entry->fKey.fWords[1])); break;
-    case TOVA_DOM_BIND_TYPE_NODE: TDOMNode_MarkDetachedNeighbour(engine, entry); break;
+    case TOVA_DOM_BIND_TYPE_NODE:
+        TDOMNode_MarkAttributeMap(engine, entry);
+        TDOMNode_MarkDetachedNeighbour(engine, entry);
+        break;
     default: break;
     }
 }

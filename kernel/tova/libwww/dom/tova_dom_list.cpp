@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <string>
 
 #include "script/tjs_engine.h"
 #include "script/tjs_gc.h"
@@ -15,6 +16,7 @@
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/dom/tova_dom_attr.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_named.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
@@ -96,19 +98,24 @@ tova_pix NextPastSubtree(TPageOutline* outline, tova_pix root, tova_pix at)
     return tova_pix_nil;
 }
 
-bool NameIs(TPageOutline* outline, tova_pix item, const char* name)
+bool NameIs(TPageOutline* outline, tova_pix item, const char* name, int32_t name_length)
 {
     const TOutlineItem copy = TPageOutline_CopyItem(outline, item);
     const char* own = nullptr;
     int32_t length = 0;
     if (TOutlineItem_GetHTMLElementInfo(&copy, &own, &length) != HTMLElementInfo_Unknown())
-        return int32_t(std::strlen(name)) == length && strncasecmp(own, name, size_t(length)) == 0;
+        return name_length == length && strncasecmp(own, name, size_t(length)) == 0;
     // A name of no known language (an XML document's) is matched as it is spelt.
     if (!TMarkupName_LockString(&copy.uSimpleElement.fName, TOVA_MARKUPNAME_ELEMENT, &own, &length))
         return false;
-    const bool same = own && int32_t(std::strlen(name)) == length && std::strncmp(own, name, size_t(length)) == 0;
+    const bool same = own && name_length == length && std::strncmp(own, name, size_t(length)) == 0;
     TMarkupName_UnlockString(&copy.uSimpleElement.fName, TOVA_MARKUPNAME_ELEMENT);
     return same;
+}
+
+bool NameIs(TPageOutline* outline, tova_pix item, const char* name)
+{
+    return NameIs(outline, item, name, int32_t(std::strlen(name)));
 }
 
 bool AttributeIs(TPageOutline* outline, tova_pix item, const char* attr, const char* text, int32_t length);
@@ -120,9 +127,8 @@ bool InNamespace(TPageOutline* outline, tova_pix item, TJSFixed uri)
     TPageOutline_ElementNamespace(outline, item, &own, &prefix);
     if (!uri || !own)
         return !uri && (!own || TFixedString_Length(own) == 0);
-    char text[256];
-    const int32_t n = TJSCore_FixedCopy(uri, text, int32_t(sizeof text));
-    return n < int32_t(sizeof text) && TFixedString_IsEqualSS(own, text, n);
+    const std::string text = TDOMAttr_FixedText(uri);
+    return TFixedString_IsEqualSS(own, text.data(), int32_t(text.size()));
 }
 
 // An element of a TAG list: the document's links (an a or area with an
@@ -235,10 +241,8 @@ tova_pix Step(TPageOutline* outline, TDOMBindEntry* list, tova_pix root)
             } else if (!list->fKey.fLocalName) {
                 return at;
             } else {
-                char name[64];
-                const int32_t n = TJSCore_FixedCopy(list->fKey.fLocalName, name, int32_t(sizeof name) - 1);
-                name[n < int32_t(sizeof name) - 1 ? n : int32_t(sizeof name) - 1] = 0;
-                if (NameIs(outline, at, name))
+                const std::string name = TDOMAttr_FixedText(list->fKey.fLocalName);
+                if (NameIs(outline, at, name.data(), int32_t(name.size())))
                     return at;
             }
         }

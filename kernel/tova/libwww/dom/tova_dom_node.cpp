@@ -5,6 +5,7 @@
 #include "script/tjs_gc.h"
 #include "script/tjs_object.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libwww/dom/tova_dom_attr.h"
 #include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_outline.h"
@@ -105,6 +106,19 @@ void TDOMNode_MarkDetachedNeighbour(TJSClass* engine, const TDOMBindEntry* entry
     }
 }
 
+void TDOMNode_MarkAttributeMap(TJSClass* engine, const TDOMBindEntry* entry)
+{
+    TDOMBind* bind = reinterpret_cast<TDOMBind*>(TJSObject_UserWord(engine, entry->fObj, TOVA_DOMOBJ_WORD_BIND));
+    if (!bind)
+        return;
+    TDOMBindKey key{};
+    key.fType = TOVA_DOM_BIND_TYPE_SIMPLE_LIST;
+    key.fWords[0] = uintptr_t(entry->fObj);
+    key.fWords[1] = uintptr_t(TOVA_TOKEN_DOM1A_attributes);
+    if (const TJSObject map = TDOMBind_FindEntry(bind, &key))
+        TJSObject_Mark(engine, map);
+}
+
 bool TDOMNode_CollectDetachedSubtree(TJSClass* engine, TJSObject object)
 {
     TDOMBind* bind = reinterpret_cast<TDOMBind*>(TJSObject_UserWord(engine, object, TOVA_DOMOBJ_WORD_BIND));
@@ -138,6 +152,9 @@ bool TDOMNode_CollectDetachedSubtree(TJSClass* engine, TJSObject object)
         --bind->fEntryCount;
         ++removed;
     }
+    // The subtree's items go too; the document's root is never detached.
+    if (top != TPageOutline_Root(outline))
+        TNetDoc_DeleteDetached(window->fDocument, top);
     for (int32_t i = 0; i < removed; ++i)
         TDOMBind_WindowEntryReference(bind->fClass, window, -1);
     return true;

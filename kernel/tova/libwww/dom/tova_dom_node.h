@@ -12,6 +12,9 @@
 bool TDOMNode_KeepAlive(TJSClass* engine, TJSObject object);
 // A node object marks the next node object of its detached subtree.
 void TDOMNode_MarkDetachedNeighbour(TJSClass* engine, const TDOMBindEntry* entry);
+// An element's object marks its attribute map, which may hold what the
+// outline does not.
+void TDOMNode_MarkAttributeMap(TJSClass* engine, const TDOMBindEntry* entry);
 // A dying node object: true when it took its detached subtree's objects and
 // entries with it (its own entry included); false leaves the entry to the
 // caller.

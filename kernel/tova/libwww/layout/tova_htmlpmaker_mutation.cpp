@@ -7,6 +7,7 @@
 // The layout side of a change is taken down before the change is applied
 // (tova_htmlpmaker_mutate.cpp): an element that leaves for good takes its
 // kept layout item, which no box holds any more, with it.
+#include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_depot_pagestyle.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/depot/tova_page_depot_form.h"
@@ -149,6 +150,8 @@ int32_t THTMLPageMaker_ReleaseItem(TPageMaker* base, tova_pix item)
     THTMLPageMaker* self = HTMLPageMaker_From(base);
     ReleaseFormControl(self, item);
     ReleaseInlineFrame(self, item);
+    if (TPageDepot* depot = THTMLPageMaker_Depot(self))
+        TPageDepot_ForgetItemListeners(depot, uintptr_t(item));
     if (TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self))
         if (const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, item))
             TPageEditor_RemoveElementItem(editor, layout);

@@ -1063,6 +1063,18 @@ void TNetDoc_PruneDetached(TNetDoc* doc)
     }
 }
 
+void TNetDoc_DeleteDetached(TNetDoc* doc, tova_pix top)
+{
+    TPageOutline* outline = &doc->fOutline;
+    if (!top || !outline->fDeleteRoot || TTree_Parent(Tree(doc), top) != outline->fUnchainRoot)
+        return;
+    // A markup range being parsed builds under a root of its own there.
+    if ((doc->fFlag & TOVA_NETDOC_PARTIALPARSE) && TPageOutline_ItemTypeID(outline, top) == TOVA_OUTLINE_TYPEID_ROOT)
+        return;
+    TTree_Unchain(Tree(doc), top);
+    TTree_ChainChildBefore(Tree(doc), outline->fDeleteRoot, tova_pix_nil, top);
+}
+
 // ---- Listener and notifications ---------------------------------------------------------------
 
 tova_bool TNetDoc_BeginMetainfo(TNetDoc* doc)

@@ -179,6 +179,10 @@ void TNetDoc_SetCharSet(TNetDoc* doc, const TCharSetState* state);
 // milliseconds until the document wants to run again.
 uint32_t TNetDoc_Progress(TNetDoc* doc, int32_t* io_wake);
 void TNetDoc_PruneDetached(TNetDoc* doc);
+// A detached subtree that no script reaches any more: the next prune deletes
+// it, once the release listeners let its items go. Nothing is told now, so a
+// collection of script objects may call this.
+void TNetDoc_DeleteDetached(TNetDoc* doc, tova_pix top);
 
 // ---- Scripts and document.write --------------------------------------------------------------
 int32_t TNetDoc_PushScript(TNetDoc* doc, tova_pix script);

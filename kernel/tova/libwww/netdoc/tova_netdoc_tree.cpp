@@ -584,8 +584,11 @@ int32_t ResolveName(TNetDoc* doc, tova_pix element, const char* ns, int32_t ns_l
     const TxxMLInfo* info = data.uSimpleElement.fName.fInfo;
     TContentParser* parser = TNetDoc_Parser(doc);
     if (ns == nullptr) {
-        const void* token = info ? KnownToken(TContentParser_AttributeInfo(parser, info, nullptr, 0, name, length))
-                                 : nullptr;
+        // An element whose names are texts (one of another namespace) keeps
+        // its attributes' names as texts too, those HTML knows included.
+        const void* token = info && !TxxMLInfo_DoesUseFS(info)
+                                ? KnownToken(TContentParser_AttributeInfo(parser, info, nullptr, 0, name, length))
+                                : nullptr;
         const bool named = token ? TMarkupName_Init(out, info, token)
                                  : TMarkupName_InitString(out, TxxMLSchema_Info(schema, TOVA_xxML_DEFAULT), name,
                                                           length);

@@ -266,4 +266,36 @@ TEST_F(DOMAttrTest, ARefusedAttributeGoesToTheElementsPropertyOfItsName)
     ExpectScripts(rows, Between::kNothing);
 }
 
+// An element of another namespace takes attributes whose names HTML knows as
+// it takes any other: as names of its own.
+TEST_F(DOMAttrTest, AnElementOfAnotherNamespaceTakesAttributesOfHTMLNames)
+{
+    Open("http://a.example/d/p.html", "<div id=d></div>");
+    Run("var e = document.createElementNS('http://s.example/', 'q:e'); 1");
+    const ScriptRow rows[] = {
+        {"e.setAttribute('id', 'ns'); e.setAttribute('title', 't'); e.getAttribute('id') + e.getAttribute('title')",
+         "nst"},
+        {"e.setAttribute('id', 'again'); e.getAttribute('id') + ',' + e.attributes.length", "again,2"},
+        {"document.getElementById('d').appendChild(e); e.setAttribute('lang', 'fr'); e.getAttribute('lang')", "fr"},
+    };
+    ExpectScripts(rows, Between::kNothing);
+}
+
+// An element outside the document keeps what its attribute map alone holds
+// (the names the document's outline leaves to the map) while the element
+// lives, through any collection.
+TEST_F(DOMAttrTest, AnElementOutsideTheDocumentKeepsItsAttributesThroughACollection)
+{
+    Open("http://a.example/d/p.html", "<p id=kept>k</p>");
+    Run("var made = document.createElement('div'); made.title = 'x'; made.setAttribute('lang', 'fr');"
+        "var out = document.getElementById('kept'); out.title = 'y'; out.parentNode.removeChild(out);"
+        "var map = made.attributes; map = null; 1");
+    TJSGC_Collect(fScripts->fEngine, TOVA_JSGC_GEN_PERMANENT);
+    const ScriptRow rows[] = {
+        {"made.title + ',' + made.getAttribute('lang') + ',' + made.attributes.length", "x,fr,2"},
+        {"out.title + ',' + out.getAttribute('title') + ',' + out.id", "y,y,kept"},
+    };
+    ExpectScripts(rows, Between::kNothing);
+}
+
 }  // namespace

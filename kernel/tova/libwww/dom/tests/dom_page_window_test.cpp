@@ -5,6 +5,7 @@
 
 #include "script/tjs_engine.h"
 #include "script/tjs_object.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "script/tjs_builtin.h"
 #include "script/tjs_gc.h"
@@ -323,6 +324,57 @@ TEST_F(DOMPageTest, ARemovedSubtreeLivesWhileOneOfItsObjectsIsHeld)
     bind->fClass->fEventHook = nullptr;
     EXPECT_EQ(bind->fEntryCount, live - 5) << "the div and its three paragraphs went together";
     EXPECT_EQ(removed, 4) << "the event hook heard of each";
+}
+
+// A subtree taken out of the document, or made and never put in, leaves the
+// outline once no script reaches it any more: a page that keeps replacing
+// its content does not fill the memory with what it replaced.
+TEST_F(DOMPageTest, ADetachedSubtreeNoScriptReachesLeavesTheOutline)
+{
+    const struct {
+        const char* fSource;
+        const char* fLeft;  // what the document keeps
+    } rows[] = {
+        {"var d = document.getElementById('d'); var gone = d.firstChild; d.removeChild(gone); 1", "<p>3</p>"},
+        {"var d = document.getElementById('d'); d.removeChild(d.firstChild).firstChild.nodeName", "<p>3</p>"},
+        {"var gone = document.createElement('div'); gone.appendChild(document.createTextNode('t')); 1",
+         "<p>1<b>2</b></p><p>3</p>"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        Open("<div id=d><p>1<b>2</b></p><p>3</p></div>", "http://a.example/detached.html");
+        const auto detached = [&] {
+            int32_t count = 0;
+            for (const tova_pix root : {fOutline->fUnchainRoot, fOutline->fDeleteRoot})
+                for (tova_pix at = TTree_FirstChild(&fOutline->fTree, root); at; at = TTree_Next(&fOutline->fTree, at))
+                    ++count;
+            return count;
+        };
+        Run(row.fSource);
+        RunWindow();
+        EXPECT_EQ(detached(), 1) << "held by its object, the subtree stays";
+        Run("gone = null; 1");
+        TJSGC_Collect(fScripts->fEngine, TOVA_JSGC_GEN_PERMANENT);
+        RunWindow();
+        EXPECT_EQ(detached(), 0);
+        EXPECT_EQ(Run("document.getElementById('d').innerHTML"), row.fLeft);
+    }
+}
+
+// The handlers a script gave an element go with the element's item: an item
+// made later in its place hears none of them.
+TEST_F(DOMPageTest, TheHandlersOfAnElementThatLeavesTheOutlineGoWithIt)
+{
+    Open("<div id=d><p id=p>x</p></div>", "http://a.example/handlers.html");
+    Run("var gone = document.getElementById('p'); gone.onclick = function () {};"
+        "gone.addEventListener('click', function () {}, false); 1");
+    const tova_pix item = TDOMObj_GetItem(fScripts->fEngine, Property(TJSContext_GlobalObject(fScripts->fJSContext), "gone"));
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(TPageDepot_ItemEventTarget(depot, uintptr_t(item), tova_false), tova_pix_nil);
+    Run("gone.parentNode.removeChild(gone); gone = null; 1");
+    TJSGC_Collect(fScripts->fEngine, TOVA_JSGC_GEN_PERMANENT);
+    RunWindow();
+    EXPECT_EQ(TPageDepot_ItemEventTarget(depot, uintptr_t(item), tova_false), tova_pix_nil);
 }
 
 // A table's rows and a row's cells leave out those of a table nested in a cell.

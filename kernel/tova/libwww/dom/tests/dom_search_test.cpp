@@ -68,6 +68,32 @@ TEST_F(DOMSearchTest, AnHTMLDocumentsTagListIsACollectionByIdNameOrPosition)
     ExpectScripts(rows);
 }
 
+// A tag-name list compares the whole name and namespace, however long: a
+// long name is no other element's shorter one.
+TEST_F(DOMSearchTest, ATagNameListMatchesTheWholeNameAndNamespaceAtAnyLength)
+{
+    const std::string n63(63, 'x'), n70(70, 'x'), uri = "http://e.example/" + std::string(300, 'n');
+    Open("http://a.example/t.html",
+         ("<div id=d><" + n63 + " id=short>a</" + n63 + "><" + n70 + " id=long>b</" + n70 + "></div>").c_str());
+    Run(("var d = document.getElementById('d'); var e = document.createElementNS('" + uri +
+         "', 'q:e'); e.setAttribute('id', 'ns'); d.appendChild(e); 1")
+            .c_str());
+    const struct {
+        std::string fSource;
+        const char* fResult;
+    } rows[] = {
+        {"var l = d.getElementsByTagName('" + n70 + "'); l.length + ',' + l[0].id", "1,long"},
+        {"var l = d.getElementsByTagName('" + n63 + "'); l.length + ',' + l[0].id", "1,short"},
+        {"d.getElementsByTagName('" + std::string(80, 'x') + "').length", "0"},
+        {"var l = d.getElementsByTagNameNS('" + uri + "', 'e'); l.length + ',' + l[0].getAttribute('id')", "1,ns"},
+        {"d.getElementsByTagNameNS('" + uri.substr(0, 255) + "', 'e').length", "0"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource.c_str()), row.fResult);
+    }
+}
+
 // A live list read while the page is still parsed finds what is there, and
 // the elements the parser adds later once they come. A timer reading the
 // page meanwhile does not wait for the parser: the page's next script could
