@@ -392,6 +392,24 @@ TEST_F(BrowserPageTest, BackgroundAttributesAreReadAsThePageMeansThem)
     }
 }
 
+// A style element's text is held in the page's inner set, but the URLs it
+// names go out in the bytes of the set the page arrived in, as the page's
+// attributes do.
+TEST_F(BrowserPageTest, AStyleElementsPicturesAreNamedInTheSetThePageArrivedIn)
+{
+    TContent* content = LoadArriving("http://h/d/p", 10,
+                                     "<html><head><style>p { background-image: url(\xB2\xE8.gif) }</style></head>"
+                                     "<body><p>p</p></body></html>",
+                                     TOVA_CHARSET_EUC_JP);
+    ASSERT_NE(content, nullptr);
+    TContent_EndWrite(content);
+    RunWindow();
+    ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    const std::vector<tova_pix> p = ItemsOf(TOVA_HTML_TAG_P);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(ImageOf(p[0]), "http://h/d/%B2%E8.gif");
+}
+
 TEST_F(BrowserPageTest, ALinkedSheetIsLoadedAndReadBeforeTheBodyIsMade)
 {
     ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
