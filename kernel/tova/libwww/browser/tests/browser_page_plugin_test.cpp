@@ -503,6 +503,21 @@ TEST_F(BrowserPageTest, AnUntypedObjectIsShownAsWhatItsDataTurnsOutToBe)
     EXPECT_TRUE(ItemsOf(TOVA_HTML_TAG_P).empty());
 }
 
+// An object's data is asked for as the page names it: its character
+// references decoded, as every URL of the page's attributes.
+TEST_F(BrowserPageTest, AnObjectsDataIsAskedForWithItsReferencesDecoded)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    PageServer server({{"/f.html", "<p>inside</p>"},
+                       {"/p", "<html><body><object data='f.html?x=1&amp;y=2'><p>fallback</p></object></body></html>"}});
+    ASSERT_TRUE(ShowPage(server, "/p", 3));
+    // Asked for once to learn its type, once more by the frame that shows it.
+    const std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    for (size_t i = 1; i < requests.size(); ++i)
+        EXPECT_EQ(requests[i].substr(0, requests[i].find('\r')), "GET /f.html?x=1&y=2 HTTP/1.1") << i;
+}
+
 // An object whose picture does not come (the server has none) shows its
 // fallback content, not a broken picture, and what that content holds (a
 // picture, an inline frame) is asked for and shown as if read so at once;
