@@ -329,8 +329,10 @@ int32_t ParseSheet(void*, TPageDepot* depot, tova_pix style, const char* text, i
     sheet.fText = text;
     sheet.fLength = length;
     sheet.fCharset = charset;
-    const bool whole = (record.fPageStyleFlag & TOVA_PAGESTYLE_SRC_MASK) == TOVA_PAGESTYLE_SRC_EMBEDDED &&
-                       (record.fPageStyleFlag & TOVA_PAGESTYLE_COMPLETE);
+    const bool embedded = (record.fPageStyleFlag & TOVA_PAGESTYLE_SRC_MASK) == TOVA_PAGESTYLE_SRC_EMBEDDED;
+    if (embedded)
+        sheet.fURLCharset = TPageDepot_DocumentCharset(depot, 0);
+    const bool whole = embedded && (record.fPageStyleFlag & TOVA_PAGESTYLE_COMPLETE);
     sheet.fImportPass = first_part ? tova_true : tova_false;
     // The tree has its mode by now: a DOCTYPE is read before any sheet.
     TCSSLookup_FollowDocumentMode(&parts->fCSS, OutlineOf(parts));

@@ -702,7 +702,8 @@ TURLString TCSSParser_LexURLValue(TCSSParser* parser, const TCSSToken* text)
     int32_t r;
     {
         TovaMemoryFromScope from(TOVA_MEMFROM_TCSSDICT);
-        r = WWWUtil_MakeURL(&url, plain.fText, plain.fLength, parser->fCharset, parser->fCharset, parser->fBaseURL,
+        const int32_t sent = parser->fURLCharset != TOVA_CHARSET_UNKNOWN ? parser->fURLCharset : parser->fCharset;
+        r = WWWUtil_MakeURL(&url, plain.fText, plain.fLength, parser->fCharset, sent, parser->fBaseURL,
                             owner ? owner->fSchemes : nullptr, &url_charset);
     }
     FreePlain(&plain);

@@ -826,10 +826,12 @@ void TCSSParser_ParseDocumentSheet(TCSSParser* parser, TCSSSheetSource* sheet)
 {
     Notify(parser, TOVA_CSS_NOTIFY_SHEET_BEGIN, uintptr_t(sheet->fText), uintptr_t(sheet->fLength));
     parser->fBaseURL = sheet->fBaseURL;
+    parser->fURLCharset = sheet->fURLCharset;
     TCSSParser_SetText(parser, sheet->fText, sheet->fLength, sheet->fCharset);
     parser->fOrigin = TOVA_CSS_STYLE_TYPE_AUTHOR;
     TCSSParser_ParseStyleSheet(parser, sheet);
     TCSSParser_SetText(parser, nullptr, 0, parser->fCharset);
+    parser->fURLCharset = TOVA_CHARSET_UNKNOWN;
     parser->fBaseURL = tova_handle_nil;
     TCSSDict_Dump(TCSSParser_Dict(parser), tova_false);
     Notify(parser, TOVA_CSS_NOTIFY_SHEET_END);
@@ -962,6 +964,7 @@ void TCSSParser_SelectLeniency(TCSSParser* parser, tova_bool lenient)
 tova_bool TCSSParser_Initialize(TCSSParser* parser, const TCSSParserClass* klass, TCSSParserOwner* owner)
 {
     memset(parser, 0, sizeof(*parser));
+    parser->fURLCharset = TOVA_CHARSET_UNKNOWN;
     parser->fClass = klass;
     parser->fOwner = owner;
     CopyClassParams(parser);

@@ -9,6 +9,7 @@
 
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/clib/tova_clib_ctype.h"
+#include "tova/libtova/tova_charset_ids.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/css/tova_cssdict.h"
 
@@ -142,6 +143,7 @@ struct TCSSParser {
     const char* fCursor;
     int32_t fRest;
     int32_t fCharset;
+    int32_t fURLCharset;  // the set a URL's bytes are sent in; TOVA_CHARSET_UNKNOWN: the text's own
     int32_t fOrigin;
     uint32_t fFlags;
     int32_t fDeclCount;
@@ -157,6 +159,9 @@ struct TCSSSheetSource {
     const char* fText;
     int32_t fLength;
     int32_t fCharset;
+    // A sheet written in the page's own text is held in the page's inner set,
+    // but its URLs are the page's: they go out in the set the page arrived in.
+    int32_t fURLCharset = TOVA_CHARSET_UNKNOWN;
     uint32_t fInclusionFlags;
     tova_bool fImportPass;
     uint32_t fMediaSeen;  // out: the media bits of every @media rule with a valid list

@@ -225,16 +225,14 @@ tova_pix TPageDepot_RequestImageText(TPageDepot* depot, TURLString base, const c
     if (length == 0) {
         url = FixedString_NewSS("", 0);
     } else {
-        const int32_t internal = TPageDepot_DocumentCharset(depot, 1);
-        const int32_t received = TPageDepot_DocumentCharset(depot, 0);
-        const URLSchemeInfo* settings = TBrowser_URLSettings(TBrowserPane_Browser(depot->fPane));
-        // An attribute's text still carries its character references ("&amp;"
-        // in a query) and the bytes of the page as it arrived, as a link's
-        // does; only a URL made elsewhere arrives ready to resolve.
+        // Only a URL made elsewhere arrives ready to resolve; an attribute's
+        // text is read as the page means it.
         const int32_t made =
             (flags & TOVA_DEPOT_REQIMG_RESOLVED)
-                ? WWWUtil_MakeURL(&url, text, length, internal, received, base, settings, &url_charset)
-                : WWWUtil_MakeURLFromText(&url, text, length, received, base, depot->fPane, settings, &url_charset);
+                ? WWWUtil_MakeURL(&url, text, length, TPageDepot_DocumentCharset(depot, 1),
+                                  TPageDepot_DocumentCharset(depot, 0),
+                                  base, TBrowser_URLSettings(TBrowserPane_Browser(depot->fPane)), &url_charset)
+                : TPageDepot_MakeAttributeURL(depot, base, text, length, &url, &url_charset);
         if (made != TOVA_E_OK)
             url = TURLString{};
         if (!url) return tova_pix_nil;  // not a URL of this page

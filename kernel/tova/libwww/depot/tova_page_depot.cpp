@@ -18,6 +18,7 @@
 #include "tova/libinet/tova_urlscheme.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libtova/util/tova_www_url.h"
 #include "tova/libwww/depot/tova_page_depot_font.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
@@ -563,19 +564,28 @@ TFixedString TPageDepot_KeepString(TPageDepot* depot, const char* text, int32_t 
     return string;
 }
 
+int32_t TPageDepot_MakeAttributeURL(TPageDepot* depot, TURLString base, const char* text, int32_t length,
+                                    TURLString* out_url, int32_t* out_charset)
+{
+    *out_url = tova_handle_nil;
+    TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
+    // An attribute's text still carries its character references ("&amp;" in
+    // a query) and the bytes of the page as it arrived, as a link's does.
+    const int32_t made =
+        WWWUtil_MakeURLFromText(out_url, text, length, TPageDepot_DocumentCharset(depot, 0), base, depot->fPane,
+                                TBrowser_URLSettings(TBrowserPane_Browser(depot->fPane)), out_charset);
+    if (made != TOVA_E_OK)
+        *out_url = tova_handle_nil;
+    return made;
+}
+
 int32_t TPageDepot_KeepResolvedURL(TPageDepot* depot, uint32_t base_url, const char* text, int32_t length,
                                    uint32_t* out_url)
 {
     *out_url = 0;
     TURLString url = tova_handle_nil;
-    int32_t result;
-    {
-        TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
-        const int32_t charset = TPageDepot_DocumentCharset(depot, 1);
-        result = URLString_MakeI18NAbsoluteURL(TURLString{base_url}, text, length, charset, charset,
-                                               TBrowser_URLSettings(TBrowserPane_Browser(depot->fPane)), &url,
-                                               nullptr);
-    }
+    int32_t charset = 0;
+    const int32_t result = TPageDepot_MakeAttributeURL(depot, TURLString{base_url}, text, length, &url, &charset);
     if (result != TOVA_E_OK) return result;
     if (!TPageDepot_KeepValue(depot, TOVA_DEPOT_POOL_URL, url.fId)) {
         TFixedString_AddRefCount(url, -1);

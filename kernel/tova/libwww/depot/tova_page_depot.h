@@ -541,6 +541,10 @@ void TPageDepot_AbortInclusions(TPageDepot* depot, uint32_t type_mask);
 void TPageDepot_AbortSubPaneLoads(TPageDepot* depot);
 int32_t TPageDepot_KeepValue(TPageDepot* depot, int32_t kind, uint32_t value);
 TFixedString TPageDepot_KeepString(TPageDepot* depot, const char* text, int32_t length);
+// An attribute's URL text made absolute against base as the page means it;
+// the URL's query character set in out_charset. Nil URL on failure.
+int32_t TPageDepot_MakeAttributeURL(TPageDepot* depot, TURLString base, const char* text, int32_t length,
+                                    TURLString* out_url, int32_t* out_charset);
 int32_t TPageDepot_KeepResolvedURL(TPageDepot* depot, uint32_t base_url, const char* text, int32_t length,
                                    uint32_t* out_url);
 void TPageDepot_StartRefresh(TPageDepot* depot);

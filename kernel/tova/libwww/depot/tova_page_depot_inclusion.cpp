@@ -724,13 +724,10 @@ int32_t TPageDepot_RequestObjectData(TPageDepot* depot, TFixedString base_url, c
 {
     *out_pix = tova_pix_nil;
     TURLString url = tova_handle_nil;
-    const int32_t charset = TPageDepot_DocumentCharset(depot, 1);
-    {
-        TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
-        const int32_t resolved = URLString_MakeI18NAbsoluteURL(base_url, text, length, charset, charset,
-                                                               TBrowser_URLSettings(Browser(depot)), &url, nullptr);
-        if (resolved != TOVA_E_OK) return resolved;
-    }
+    int32_t url_charset = 0;
+    if (const int32_t resolved = TPageDepot_MakeAttributeURL(depot, base_url, text, length, &url, &url_charset);
+        resolved != TOVA_E_OK)
+        return resolved;
     TContentRequest request;
     const int32_t made = TContentRequest_InitWithURL(&request, TBrowser_ContentClass(Browser(depot)),
                                                      TOVA_DEPOT_OBJECT_REQUEST_FLAGS,

@@ -314,6 +314,10 @@ tova_bool BodyAttrs(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter* w)
             break;
         case TOVA_HTML_ATTR_BGCOLOR: ColorAttr(w, TOVA_STYLE_NAME_BACKGROUND_COLOR, a); break;
         case TOVA_HTML_ATTR_TEXT: ColorAttr(w, TOVA_STYLE_NAME_COLOR, a); break;
+        case TOVA_HTML_ATTR_BGPROPERTIES:
+            if (Is(a, "fixed"))
+                Enum(w, TOVA_STYLE_NAME_BACKGROUND_ATTACHMENT, TOVA_STYLE_ENUM_FIXED);
+            break;
         case TOVA_HTML_ATTR_BOTTOMMARGIN: Margins(w, a, TOVA_STYLE_NAME_MARGIN_BOTTOM, TOVA_STYLE_NAME_MARGIN_BOTTOM); break;
         case TOVA_HTML_ATTR_TOPMARGIN: Margins(w, a, TOVA_STYLE_NAME_MARGIN_TOP, TOVA_STYLE_NAME_MARGIN_TOP); break;
         case TOVA_HTML_ATTR_LEFTMARGIN: Margins(w, a, TOVA_STYLE_NAME_MARGIN_LEFT, TOVA_STYLE_NAME_MARGIN_LEFT); break;

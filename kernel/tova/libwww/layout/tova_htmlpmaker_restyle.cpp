@@ -27,6 +27,7 @@
 #include "tova/libwww/browser/tova_browser_mimehandler.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
+#include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libwww/layout/tova_editor_append.h"
@@ -75,6 +76,55 @@ int32_t ListStyleImageReady(THTMLPageMaker* self, tova_pix item)
     if (asked != TOVA_E_OK || inclusion == tova_pix_nil)
         return 0;
     return TPageDepot_ImageDone(depot, inclusion) ? 0 : TOVA_E_WOULDBLOCK;
+}
+
+// The content of an object that the scan passed over while the object stood
+// for its picture is scanned now, as the scan would have, so that what it
+// asks for is asked for. 0, -2 while a nested element waits, or -6.
+int32_t ScanFallbackContent(THTMLPageMaker* self, tova_pix object)
+{
+    TTree* tree = Tree(self);
+    const THTMLHookTable* scan = &THTMLPageMaker_Class(self)->fScan;
+    TTreeTraverse walk;
+    TTreeTraverse_Initialize(&walk, object, TOVA_DOWN);
+    tova_pix at = tova_pix_nil;
+    int32_t direction = TOVA_DOWN;
+    (void)TTreeTraverse_Next(&walk, tree, &at, &direction);  // the object itself
+    for (;;) {
+        (void)TTreeTraverse_Next(&walk, tree, &at, &direction);
+        if (at == object || at == tova_pix_nil)
+            return 0;
+        // A nested element that waits has the walk begin again next time:
+        // the elements keep what the scan did for them. The skip a nested
+        // object set is not left behind for the page's own scan.
+        if (const int32_t answer = THTMLPageMaker_CallHook(self, scan, at, direction); answer != 0) {
+            Clear(self, TOVA_HTMLSTATE_SCAN_SKIP);
+            return answer;
+        }
+    }
+}
+
+// An object whose data came and turned out to be no picture (an error answer,
+// data no decoder reads) cannot be shown: it keeps its fallback content rather
+// than standing as a broken picture. One whose data is yet to come stays a
+// picture: the depot may load it later. 0, -2 while its content is scanned, -6.
+int32_t KeepFallbackOfFailedPicture(THTMLPageMaker* self, tova_pix item)
+{
+    TPageDepot* depot = Depot(self);
+    const tova_pix use = ImageUse(self, item, TOVA_HTML_WORD(uObjectElement.fPageEmbed));
+    if (depot == nullptr || use == tova_pix_nil)
+        return 0;
+    const tova_pix inclusion = TTree_Parent(&depot->fTree, use);
+    if (inclusion == tova_pix_nil || TPageDepot_InclusionContent(depot, inclusion) == nullptr ||
+        !(TPageDepot_ImageFlags(depot, inclusion) & TOVA_IMAGEINC_FAILED))
+        return 0;
+    if (const int32_t scanned = ScanFallbackContent(self, item); scanned != 0)
+        return scanned;
+    TPageDepot_RemovePageImage(depot, use);
+    THTMLPageMaker_SetElementWord(self, item, TOVA_HTML_WORD(uObjectElement.fPageEmbed), 0);
+    THTMLPageMaker_SetElementWord(self, item, TOVA_HTML_WORD(uObjectElement.fShownAs),
+                                  uintptr_t(TOVA_HTMLOBJECT_FALLBACK));
+    return 0;
 }
 
 }  // namespace
@@ -136,9 +186,12 @@ int32_t THTMLPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item)
     case TOVA_HTML_TAG_APPLET:
         if (token == TOVA_HTML_TAG_OBJECT &&
             int32_t(THTMLPageMaker_ElementWord(self, item, TOVA_HTML_WORD(uObjectElement.fShownAs))) ==
-                TOVA_HTMLOBJECT_IMAGE &&
-            !ImageSettled(self, item, TOVA_HTML_WORD(uObjectElement.fPageEmbed)))
-            return TOVA_E_WOULDBLOCK;
+                TOVA_HTMLOBJECT_IMAGE) {
+            if (!ImageSettled(self, item, TOVA_HTML_WORD(uObjectElement.fPageEmbed)))
+                return TOVA_E_WOULDBLOCK;
+            if (const int32_t kept = KeepFallbackOfFailedPicture(self, item); kept != 0)
+                return kept;
+        }
         if (ShownOtherwise(self, item, token))
             Set(self, TOVA_HTMLSTATE_STYLE_SKIP);
         return 0;

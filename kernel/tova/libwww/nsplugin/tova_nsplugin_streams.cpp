@@ -236,11 +236,19 @@ int32_t TNSPlugin_LoadEmbedSource(TPageDepot* depot, uint32_t baseURL, const cha
     (void)mimeTypeId;
     if (!browser || !text)
         return TOVA_E_INVAL;
+    TURLString url = tova_handle_nil;
+    int32_t url_charset = 0;
+    const int32_t resolved = TPageDepot_MakeAttributeURL(depot, TURLString{baseURL}, text, length, &url, &url_charset);
+    if (resolved != TOVA_E_OK)
+        return resolved == TOVA_E_NOMEM ? TOVA_E_NOMEM : TOVA_E_INVAL;
+    if (url_charset < 0)
+        url_charset = TPageDepot_RequestCharset(depot);
     TContentRequest request;
-    const int32_t made = TContentRequest_InitWithRelativeURL(
-        &request, TBrowser_ContentClass(browser), kPluginRequestFlags, TOVA_CONTENT_METHOD_GET,
-        TURLString{TBrowserPane_DocURL(depot->fPane)}, TURLString{baseURL}, text, length,
-        TPageDepot_RequestCharset(depot), TBrowser_PaneContent(browser, depot->fPane));
+    const int32_t made =
+        TContentRequest_InitWithURL(&request, TBrowser_ContentClass(browser), kPluginRequestFlags,
+                                    TOVA_CONTENT_METHOD_GET, TURLString{TBrowserPane_DocURL(depot->fPane)}, url,
+                                    url_charset, TBrowser_PaneContent(browser, depot->fPane));
+    TFixedString_AddRefCount(url, -1);
     if (made != TOVA_E_OK)
         return made == TOVA_E_NOMEM ? TOVA_E_NOMEM : TOVA_E_INVAL;
     const uint32_t page = TBrowserPane_DocURL(depot->fPane);

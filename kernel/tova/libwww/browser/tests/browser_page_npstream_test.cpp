@@ -160,6 +160,14 @@ TEST_F(BrowserNPStreamTest, TheEmbedsOwnDataComesInPiecesAndEndsOnce)
     EXPECT_EQ(gLog.fromStreamContent, 0) << "the class reads whole bodies";
 }
 
+// An embed's source is the one the page names, its character references decoded.
+TEST_F(BrowserNPStreamTest, AnEmbedsSourceIsAskedForWithItsReferencesDecoded)
+{
+    WriteTempFile("a&b.dcr", "0123");
+    Show("", "'a&amp;b.dcr'");
+    EXPECT_EQ(Of("a&b.dcr"), (Lines{"newstream a&b.dcr", "write a&b.dcr 4", "destroystream a&b.dcr 0"}));
+}
+
 // An embed that names neither a type nor a suffix the class knows is still
 // fetched: the type its data is served under picks the class.
 TEST_F(BrowserNPStreamTest, AnEmbedWhoseServedTypeAloneNamesTheClassStarts)

@@ -1,6 +1,7 @@
 // Browser pages and what they embed: plug-in classes and their streams,
 // objects, the host's questions about inclusions, background sounds.
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/browser/tests/gif_writer_support.h"
 #include "tova/libwww/browser/tests/browser_test_plugin.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
@@ -500,6 +501,62 @@ TEST_F(BrowserPageTest, AnUntypedObjectIsShownAsWhatItsDataTurnsOutToBe)
     ASSERT_NE(content, tova_pix_nil);
     EXPECT_EQ(TPageEditor_ItemTypeID(editor, content), TOVA_EDITOR_TYPEID_IFRAME);
     EXPECT_TRUE(ItemsOf(TOVA_HTML_TAG_P).empty());
+}
+
+// An object's data is asked for as the page names it: its character
+// references decoded, as every URL of the page's attributes.
+TEST_F(BrowserPageTest, AnObjectsDataIsAskedForWithItsReferencesDecoded)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    PageServer server({{"/f.html", "<p>inside</p>"},
+                       {"/p", "<html><body><object data='f.html?x=1&amp;y=2'><p>fallback</p></object></body></html>"}});
+    ASSERT_TRUE(ShowPage(server, "/p", 3));
+    // Asked for once to learn its type, once more by the frame that shows it.
+    const std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    for (size_t i = 1; i < requests.size(); ++i)
+        EXPECT_EQ(requests[i].substr(0, requests[i].find('\r')), "GET /f.html?x=1&y=2 HTTP/1.1") << i;
+}
+
+// An object whose picture does not come (the server has none) shows its
+// fallback content, not a broken picture, and what that content holds (a
+// picture, an inline frame) is asked for and shown as if read so at once;
+// the content of an object there that shows its own picture is not.
+TEST_F(BrowserPageTest, AnObjectWhosePictureIsMissingShowsItsFallbackContent)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    TBrowser_PageDepotClass(&fBrowser)->fOperatorDepotFlags |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+    const Bytes gif = Gif(5, 7, 1, -1);
+    PageServer server({{"/m.gif", "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: 9\r\n"
+                                  "Connection: close\r\n\r\nnot found"},
+                       {"/in.gif", std::string(gif.begin(), gif.end())},
+                       {"/f.html", "<p>inside</p>"},
+                       {"/p", "<html><body><object data=m.gif type=image/gif><p>fallback <img src=in.gif>"
+                              "<iframe src=f.html></iframe><object data=in.gif type=image/gif><img src=no.gif>"
+                              "</object></p></object></body></html>"}});
+    ASSERT_TRUE(ShowPage(server, "/p", 4));
+    TPageEditor* editor = &TBrowserPane_PageParts(fRoot)->fLayout.fEditor;
+    const std::vector<TEditorImage> images = ImageRecords(editor);
+    ASSERT_EQ(images.size(), 2u) << "the fallback's picture and its object's";
+    for (const TEditorImage& image : images)
+        EXPECT_NE(image.fPageImage, tova_pix_nil);
+    TPageDepot* depot = &TBrowserPane_PageParts(fRoot)->fDepot;
+    for (tova_pix at = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); at; at = TTree_Next(&depot->fTree, at)) {
+        const TURLStringText url(TTree_ReadItem<TPageInclusion>(&depot->fTree, at).fURL);
+        EXPECT_EQ(std::string(url.Text(), size_t(url.Length())).find("no.gif"), std::string::npos);
+    }
+    const tova_pix frame = TTree_FirstChild(&depot->fTree, depot->fFrameRoot);
+    ASSERT_NE(frame, tova_pix_nil);
+    EXPECT_TRUE(TPageDepot_ReadFrame(depot, frame).fFrameFlag & TOVA_PAGEFRAME_FLAG_COMPLETE)
+        << "the fallback's inline frame was read to its end";
+    const std::vector<tova_pix> objects = ItemsOf(TOVA_HTML_TAG_OBJECT);
+    ASSERT_EQ(objects.size(), 2u) << "the object and the one in its fallback";
+    const tova_pix box = TPageEditor_ElementBoxPix(editor, objects[0]);
+    ASSERT_EQ(TPageEditor_ItemTypeID(editor, box), TOVA_EDITOR_TYPEID_INLINE);
+    EXPECT_EQ(TPageEditor_ItemTypeID(editor, TPageEditor_CopyOf<TEditorInline>(editor, box).fContent),
+              TOVA_EDITOR_TYPEID_OPENINLINE)
+        << "an element box";
+    EXPECT_EQ(ItemsOf(TOVA_HTML_TAG_P).size(), 1u);
 }
 
 // A bgsound is fetched only once the browser has background sound on; the

@@ -365,6 +365,51 @@ TEST_F(BrowserPageTest, URLsOfStyleElementsAndStyleAttributesAreRelativeToTheDoc
     EXPECT_EQ(ImageOf(div[0]), "http://h/d/j.png");
 }
 
+// A background attribute names the picture as the page means it: its
+// character references decoded, its bytes those of the page's own set.
+TEST_F(BrowserPageTest, BackgroundAttributesAreReadAsThePageMeansThem)
+{
+    TContent* content = LoadArriving(
+        "http://h/d/p", 10,
+        "<html><body background='b.gif?x=1&amp;y=2'>"
+        "<table background='\xB2\xE8t.gif?x=1&amp;y=2'><tr><td background='c.gif?x=&#49;'>c</td></tr></table>"
+        "</body></html>",
+        TOVA_CHARSET_EUC_JP);
+    ASSERT_NE(content, nullptr);
+    TContent_EndWrite(content);
+    RunWindow();
+    ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    const struct {
+        int32_t fTag;
+        const char* fURL;
+    } rows[] = {{TOVA_HTML_TAG_BODY, "http://h/d/b.gif?x=1&y=2"},
+                {TOVA_HTML_TAG_TABLE, "http://h/d/%B2%E8t.gif?x=1&y=2"},
+                {TOVA_HTML_TAG_TD, "http://h/d/c.gif?x=1"}};
+    for (const auto& row : rows) {
+        const std::vector<tova_pix> items = ItemsOf(row.fTag);
+        ASSERT_EQ(items.size(), 1u) << row.fURL;
+        EXPECT_EQ(ImageOf(items[0]), row.fURL);
+    }
+}
+
+// A style element's text is held in the page's inner set, but the URLs it
+// names go out in the bytes of the set the page arrived in, as the page's
+// attributes do.
+TEST_F(BrowserPageTest, AStyleElementsPicturesAreNamedInTheSetThePageArrivedIn)
+{
+    TContent* content = LoadArriving("http://h/d/p", 10,
+                                     "<html><head><style>p { background-image: url(\xB2\xE8.gif) }</style></head>"
+                                     "<body><p>p</p></body></html>",
+                                     TOVA_CHARSET_EUC_JP);
+    ASSERT_NE(content, nullptr);
+    TContent_EndWrite(content);
+    RunWindow();
+    ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    const std::vector<tova_pix> p = ItemsOf(TOVA_HTML_TAG_P);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(ImageOf(p[0]), "http://h/d/%B2%E8.gif");
+}
+
 TEST_F(BrowserPageTest, ALinkedSheetIsLoadedAndReadBeforeTheBodyIsMade)
 {
     ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));

@@ -559,6 +559,10 @@ TEST_F(HTMLPageMakerTest, AttributesOfTablePartsFramesAndControls)
         {"marquee loop 0 writes nothing", "<marquee loop=0>m</marquee>", "marquee", 0,
          TOVA_STYLE_NAME_WAP_MARQUEE_LOOP, kAbsent, 0},
         {"list type A", "<ol type=A><li>a</ol>", "ol", 0, TOVA_STYLE_NAME_LIST_STYLE_TYPE, kEnum, E_UPPER_ALPHA},
+        {"a fixed body background", "<body bgproperties=FIXED>b</body>", "body", 0,
+         TOVA_STYLE_NAME_BACKGROUND_ATTACHMENT, kEnum, TOVA_STYLE_ENUM_FIXED},
+        {"bgproperties of another word", "<body bgproperties=scroll>b</body>", "body", 0,
+         TOVA_STYLE_NAME_BACKGROUND_ATTACHMENT, kAbsent, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fName);
