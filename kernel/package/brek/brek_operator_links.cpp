@@ -6,6 +6,7 @@
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/texts/sk3atx_Prefs.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
+#include "package/brek/brek_clipaviewer.h"
 #include "package/brek/brek_operator_glue.h"
 #include "package/brek/tova_browser_brek.h"
 #include "tova/libinet/content/tova_contentrequest.h"
@@ -137,6 +138,15 @@ int32_t OperatorClient_OnLoadRequest(CBrowserClient* client, TBrowserCommand* co
     int32_t kind = -1;
     if (const TURLString url = TContentRequest_URL(request)) {
         const TURLStringText given(url);
+        // The card viewer's pages send to schemes of its own (its Details
+        // button): it answers them before anything loads.
+        CClipaViewer* cards = &client->fGlue->fClipaViewer;
+        const CGlueWindow* shown = ClipaViewer_Window(cards);
+        if (shown && shown->fCoreWindow && command->fWindow == shown->fCoreWindow &&
+            ClipaViewer_HandleRequest(cards, given.Text())) {
+            answer->fAnswer = 0;
+            return CBrowserClient_BaseReply(client, command, answer);
+        }
         if (tova_ss_iprefix_cs(given.Text(), given.Length(), "pos:"))
             kind = kPosLink;
         else

@@ -7,10 +7,12 @@
 #include "tova/libinet/content/tova_contentload.h"
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "package/brek/brek_clipaviewer.h"
 #include "package/brek/brek_focus_move.h"
 #include "package/brek/brek_operator_glue.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
@@ -376,6 +378,34 @@ TEST_F(OperatorPackageTest, MailPhoneAndLaunchLinksGoToTheHostAndLoadNothing)
     }
     for (const std::string& request : server.Requests())
         EXPECT_EQ(request.find("/launch"), std::string::npos) << "a launch link loads nothing";
+}
+
+// The snip viewer's Details button asks for the full card: its form sends
+// to the viewer's own scheme, which the viewer answers before anything
+// loads; before, the press went nowhere and nothing was asked.
+TEST_F(OperatorPackageTest, TheSnipsDetailsButtonAsksTheUserForTheFullCard)
+{
+    const std::string folder = (std::filesystem::temp_directory_path() / TempName("brek_details_")).string();
+    std::filesystem::create_directories(folder);
+    ShowDownloadedCard(folder, "Clipa\r\nVersion: 1.0\r\nType: SNIP\r\n\r\nURL: http://cards.test/full\r\n"
+                               "Data1: bGluZSBvbmU=\r\nCat: \r\n\r\n");
+    CClipaViewer* viewer = &GetBrowserGlue()->fClipaViewer;
+    ASSERT_TRUE(ClipaViewer_HoldsCard(viewer));
+    for (int32_t round = 0; round < 20; ++round)
+        BrowserTest_RunUntilIdle();
+    host.Clear();
+    host.answers[kSlot_MessageBox] = kHost_No;
+    ASSERT_NO_FATAL_FAILURE(FollowNextLink());
+    host.answers.erase(kSlot_MessageBox);
+    const std::vector<HostCall> asked = host.Of(kSlot_MessageBox);
+    ASSERT_EQ(asked.size(), 1u);
+    TKernelText question{};
+    GetGlueText(132, &question);
+    EXPECT_EQ(asked[0].args, (std::vector<std::string>{KernelText_Get(&question), "", "2052"}));
+    KernelText_Free(&question);
+    EXPECT_TRUE(ClipaViewer_HoldsCard(viewer)) << "a no leaves the card shown";
+    EXPECT_EQ(ClipaViewer_DetailsWindow(viewer), nullptr);
+    std::filesystem::remove_all(folder);
 }
 
 // The handset's keys typed as characters: a digit, A for the asterisk and S
