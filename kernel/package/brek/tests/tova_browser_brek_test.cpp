@@ -380,6 +380,36 @@ TEST_F(OperatorPackageTest, MailPhoneAndLaunchLinksGoToTheHostAndLoadNothing)
         EXPECT_EQ(request.find("/launch"), std::string::npos) << "a launch link loads nothing";
 }
 
+// A server that names no type leaves it to the bytes: the operator's own
+// kinds are known by their magic as the built-in ones are, so a card is
+// saved for its viewer, where before it was refused as of no known type.
+TEST_F(OperatorPackageTest, AContentOfNoNamedTypeIsKnownByItsBytes)
+{
+    constexpr int kSlot_BrowserError = 10;
+    constexpr int kSlot_FileDownload = 19;
+    const std::string card = "Clipa\r\nVersion: 1.0\r\nType: SNIP\r\n\r\nURL: http://c.test/\r\nCat: \r\n\r\n";
+    TovaTestPageServer server(TovaTestPageServer::Pages{
+        {"/card", "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(card.size()) + "\r\n\r\n" + card},
+        {"/page", "HTTP/1.0 200 OK\r\n\r\n<html><body>page</body></html>"},
+        {"/words", "HTTP/1.0 200 OK\r\n\r\nwords that tell nothing"}});
+    const struct {
+        const char* path;
+        size_t downloads;
+        size_t errors;  // a text that tells nothing is of no type the browser shows
+    } rows[] = {{"/card", 1, 0}, {"/page", 0, 0}, {"/words", 0, 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        host.Clear();
+        SetLocation(server.URL(row.path).c_str());
+        for (int32_t round = 0; round < 50 && !Ended(); ++round)
+            BrowserTest_RunUntilIdle();
+        EXPECT_TRUE(Ended()) << "the load ends";
+        CBrowserWnd_OnTimer(kBrowserTimer_Download);
+        EXPECT_EQ(host.Of(kSlot_FileDownload).size(), row.downloads);
+        EXPECT_EQ(host.Of(kSlot_BrowserError).size(), row.errors);
+    }
+}
+
 // The snip viewer's Details button asks for the full card: its form sends
 // to the viewer's own scheme, which the viewer answers before anything
 // loads; before, the press went nowhere and nothing was asked.
