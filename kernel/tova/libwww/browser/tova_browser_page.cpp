@@ -638,8 +638,8 @@ void TBrowser_FinalizePageClasses(TBrowser* browser)
     HTMLTokenizer_Finalize(&classes->fTokenizer);
     CDataFormatterClass_Finalize(&classes->fFormatter);
     TOutlineEnv_Finalize(&classes->fOutlineEnv);
-    if (browser->fContentClass.fSniffer == &classes->fTypeSniffer.fHook)
-        browser->fContentClass.fSniffer = nullptr;
+    // The content module outlives the classes: it sniffs with nothing then.
+    browser->fContentClass.fSniffer = nullptr;
     TContentSnifferConfig_Tidy(&classes->fSniffer);
     tova_std_memory_free(classes);
     browser->fPageClasses = nullptr;
