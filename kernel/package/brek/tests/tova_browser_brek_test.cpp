@@ -438,6 +438,44 @@ TEST_F(OperatorPackageTest, TheSnipsDetailsButtonAsksTheUserForTheFullCard)
     std::filesystem::remove_all(folder);
 }
 
+// A card's own page is the viewer's content, which the core never takes
+// for the document a fragment link names: the viewer jumps to the place
+// itself. Before, the link asked for the bare root of the content and the
+// view stayed where it was.
+TEST_F(OperatorPackageTest, AFragmentLinkInACardsPageMovesWithinIt)
+{
+    const std::string folder = (std::filesystem::temp_directory_path() / TempName("brek_fragment_")).string();
+    std::filesystem::create_directories(folder);
+    std::string body = "<p><a href=\"#end\">to the end</a></p>";
+    // Longer than the test window is tall.
+    for (int i = 0; i < 300; ++i)
+        body += "<p>line</p>";
+    body += "<p><a name=\"end\">end</a></p>";
+    const std::string card = "Clipa\r\nVersion: 1.0\r\nType: CARD\r\n\r\nURL: http://cards.test/c\r\nCat: \r\n\r\n"
+                             "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=B\r\n\r\n--B\r\n"
+                             "Content-Type: text/html\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" +
+                             body + "\r\n--B--\r\n";
+    ShowDownloadedCard(folder, card.c_str());
+    CClipaViewer* viewer = &GetBrowserGlue()->fClipaViewer;
+    ASSERT_TRUE(ClipaViewer_HoldsCard(viewer));
+    for (int32_t round = 0; round < 20; ++round)
+        BrowserTest_RunUntilIdle();
+    TBrowserPane* pane = &ClipaViewer_Window(viewer)->fCoreWindow->fRootPane;
+    const TContent* shown = pane->fPageContent;
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NO_FATAL_FAILURE(FollowNextLink());
+    EXPECT_EQ(pane->fPageContent, shown) << "the card stays shown";
+    ASSERT_NE(TContent_Fragment(shown), tova_vhandle_nil);
+    EXPECT_TRUE(TString_IsEqualCS(TContent_Fragment(shown), "#end"));
+    for (int32_t round = 0; round < 20; ++round)
+        BrowserTest_RunUntilIdle();
+    const TPageLayout* layout = TBrowserPane_PageLayout(pane);
+    ASSERT_NE(layout, nullptr);
+    EXPECT_GT(layout->fScrollY, 0) << "the view went down to the named place";
+    EXPECT_TRUE(ClipaViewer_HoldsCard(viewer));
+    std::filesystem::remove_all(folder);
+}
+
 // The handset's keys typed as characters: a digit, A for the asterisk and S
 // for the hash key are the page's access keys; the first press focuses the
 // link bound to the key, a second one follows it. Any other character is
