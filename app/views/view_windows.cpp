@@ -435,6 +435,10 @@ void CSK3CNTView::OnDefaultWindow()
     // A taller screen than the default's least height stays as tall.
     if (current.cy > (mode >= 8 ? 479 : 239))
         size.cy = current.cy;
+    // The kernel asks again whenever it shows a card, and the restart loads
+    // the card again: a browser already on the default display is kept.
+    const bool alreadyDefault = s->GetDispMode() == 0 && s->GetDispFontSize() == kDefaultDisplayFontSize &&
+                                current.cx == size.cx && current.cy == size.cy;
     int defaultMark = 0;
     if (s->GetDispFontSize() == kDefaultDisplayFontSize && current.cx == size.cx && current.cy == size.cy) {
         defaultMark = IsDefaultSizeChecked() ? 1 : 0;
@@ -454,7 +458,8 @@ void CSK3CNTView::OnDefaultWindow()
     s->SetDefaultMKOption(defaultMark);
     s->SetSelectDispTemplateIndex(0);
     s->SetExeRunOption(1);
-    RestartBrowser(m_strCurrentURL);
+    if (!alreadyDefault)
+        RestartBrowser(m_strCurrentURL);
     UpdateLogWindowTitle();
 }
 

@@ -66,6 +66,31 @@ TEST_F(DisplayEventsTest, TheDefaultWindowIsTheModesStandardSizeAtZoom100AfterAR
     }
 }
 
+// A card the kernel shows asks for the default display each time it is
+// shown, and the restart loads the card again: a display that already is
+// the default is kept as it runs, or the card would be loaded for ever.
+TEST_F(DisplayEventsTest, TheDefaultWindowRestartsOnlyADisplayThatWasNotTheDefault)
+{
+    sk3::CSK3CNTSettings& s = *sk3::GetSettings();
+    s.SetSimulationMode(3);
+    s.SetDispMode(1);
+    s.SetDispDotSize({300, 200});
+    s.SetDispFontSize(24);
+    const int starts = FakeKernel().Count("StartBrowser");
+    Procs().NXHTMLExt_NotifyDefaultWindow(User());
+    plat::LoopRunUntilIdle(5000);
+    ASSERT_EQ(FakeKernel().Count("StartBrowser"), starts + 1);
+    for (int again = 0; again < 2; ++again) {
+        Procs().NXHTMLExt_NotifyDefaultWindow(User());
+        plat::LoopRunUntilIdle(5000);
+    }
+    EXPECT_EQ(FakeKernel().Count("StartBrowser"), starts + 1) << "the default display needs no restart";
+    EXPECT_EQ(s.GetDispDotSize().cx, 240);
+    EXPECT_EQ(s.GetDispDotSize().cy, 320);
+    ASSERT_NE(FakeKernel().Last("SetZoomRate"), nullptr);
+    EXPECT_EQ(FakeKernel().Last("SetZoomRate")->args[0].Int(), 3);
+}
+
 // The size menu's marks: a display that already is the default keeps the
 // "Default" mark as the option; any other loses every mark.
 TEST_F(DisplayEventsTest, TheDefaultWindowKeepsOrClearsTheSizeMenusMarks)

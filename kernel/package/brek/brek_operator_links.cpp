@@ -2,10 +2,12 @@
 // loading them (mail, phone, application launch) and the links that send
 // the terminal identification.
 #include <cstring>
+#include <string>
 
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/texts/sk3atx_Prefs.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
+#include "package/brek/brek_clipaviewer.h"
 #include "package/brek/brek_operator_glue.h"
 #include "package/brek/tova_browser_brek.h"
 #include "tova/libinet/content/tova_contentrequest.h"
@@ -84,6 +86,20 @@ struct TTextOut {
     }
 };
 
+// The core never takes the card viewer's content for the document that a
+// fragment link of its page names: the viewer moves to the place itself.
+bool ViewerFragmentJump(CClipaViewer* viewer, const TURLStringText& url, const TContentRequest* request)
+{
+    const TString fragment = request->fFragment;
+    const int32_t length = fragment ? TString_Length(fragment) : 0;
+    if (length <= 0)
+        return false;
+    std::string whole(url.Text(), size_t(url.Length()));
+    whole.append(static_cast<const char*>(tova_std_vhandle_lock(fragment)), size_t(length));
+    tova_std_vhandle_unlock(fragment);
+    return ClipaViewer_FragmentJump(viewer, whole.c_str()) != 0;
+}
+
 }  // namespace
 
 int32_t OperatorLink_LaunchText(TPageOutline* outline, tova_pix anchor, int32_t language, char* out, int32_t capacity)
@@ -137,6 +153,15 @@ int32_t OperatorClient_OnLoadRequest(CBrowserClient* client, TBrowserCommand* co
     int32_t kind = -1;
     if (const TURLString url = TContentRequest_URL(request)) {
         const TURLStringText given(url);
+        // The card viewer's pages send to schemes of its own (its Details
+        // button): it answers them before anything loads.
+        CClipaViewer* cards = &client->fGlue->fClipaViewer;
+        const CGlueWindow* shown = ClipaViewer_Window(cards);
+        if (shown && shown->fCoreWindow && command->fWindow == shown->fCoreWindow &&
+            (ClipaViewer_HandleRequest(cards, given.Text()) || ViewerFragmentJump(cards, given, request))) {
+            answer->fAnswer = 0;
+            return CBrowserClient_BaseReply(client, command, answer);
+        }
         if (tova_ss_iprefix_cs(given.Text(), given.Length(), "pos:"))
             kind = kPosLink;
         else

@@ -441,11 +441,13 @@ int32_t ClipaRecord_MakeHTML(TClipaRecord* record, const char** first, int32_t* 
     if (!procs || !procs->fAllocate || !procs->fFree || record->fMajor == 0 || !procs->fImageProc)
         return kClipa_Generic;
     TClipaImageResult images{};
-    if (procs->fImageProc(record, &images) != 0)
-        return kClipa_Generic;
+    const int32_t pictured = procs->fImageProc(record, &images);
+    // What the procedure gave is the renderer's to free, even when it failed.
     TFree words[5] = {{procs->fFree, images.fIconSource}, {procs->fFree, images.fFirstColour},
                       {procs->fFree, images.fFirstImage}, {procs->fFree, images.fSecondColour},
                       {procs->fFree, images.fSecondImage}};
+    if (pictured != 0)
+        return kClipa_Generic;
     int32_t status = record->fFirstPage.fText ? 0 : MakeFirstPage(record, images);
     const bool wantSecond = second && secondLength;
     if (status == 0 && wantSecond && !record->fSecondPage.fText)

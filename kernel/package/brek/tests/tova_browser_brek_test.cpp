@@ -7,10 +7,12 @@
 #include "tova/libinet/content/tova_contentload.h"
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "package/brek/brek_clipaviewer.h"
 #include "package/brek/brek_focus_move.h"
 #include "package/brek/brek_operator_glue.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
@@ -376,6 +378,102 @@ TEST_F(OperatorPackageTest, MailPhoneAndLaunchLinksGoToTheHostAndLoadNothing)
     }
     for (const std::string& request : server.Requests())
         EXPECT_EQ(request.find("/launch"), std::string::npos) << "a launch link loads nothing";
+}
+
+// A server that names no type leaves it to the bytes: the operator's own
+// kinds are known by their magic as the built-in ones are, so a card is
+// saved for its viewer, where before it was refused as of no known type.
+TEST_F(OperatorPackageTest, AContentOfNoNamedTypeIsKnownByItsBytes)
+{
+    constexpr int kSlot_BrowserError = 10;
+    constexpr int kSlot_FileDownload = 19;
+    const std::string card = "Clipa\r\nVersion: 1.0\r\nType: SNIP\r\n\r\nURL: http://c.test/\r\nCat: \r\n\r\n";
+    TovaTestPageServer server(TovaTestPageServer::Pages{
+        {"/card", "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(card.size()) + "\r\n\r\n" + card},
+        {"/page", "HTTP/1.0 200 OK\r\n\r\n<html><body>page</body></html>"},
+        {"/words", "HTTP/1.0 200 OK\r\n\r\nwords that tell nothing"}});
+    const struct {
+        const char* path;
+        size_t downloads;
+        size_t errors;  // a text that tells nothing is of no type the browser shows
+    } rows[] = {{"/card", 1, 0}, {"/page", 0, 0}, {"/words", 0, 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        host.Clear();
+        SetLocation(server.URL(row.path).c_str());
+        for (int32_t round = 0; round < 50 && !Ended(); ++round)
+            BrowserTest_RunUntilIdle();
+        EXPECT_TRUE(Ended()) << "the load ends";
+        CBrowserWnd_OnTimer(kBrowserTimer_Download);
+        EXPECT_EQ(host.Of(kSlot_FileDownload).size(), row.downloads);
+        EXPECT_EQ(host.Of(kSlot_BrowserError).size(), row.errors);
+    }
+}
+
+// The snip viewer's Details button asks for the full card: its form sends
+// to the viewer's own scheme, which the viewer answers before anything
+// loads; before, the press went nowhere and nothing was asked.
+TEST_F(OperatorPackageTest, TheSnipsDetailsButtonAsksTheUserForTheFullCard)
+{
+    const std::string folder = (std::filesystem::temp_directory_path() / TempName("brek_details_")).string();
+    std::filesystem::create_directories(folder);
+    ShowDownloadedCard(folder, "Clipa\r\nVersion: 1.0\r\nType: SNIP\r\n\r\nURL: http://cards.test/full\r\n"
+                               "Data1: bGluZSBvbmU=\r\nCat: \r\n\r\n");
+    CClipaViewer* viewer = &GetBrowserGlue()->fClipaViewer;
+    ASSERT_TRUE(ClipaViewer_HoldsCard(viewer));
+    for (int32_t round = 0; round < 20; ++round)
+        BrowserTest_RunUntilIdle();
+    host.Clear();
+    host.answers[kSlot_MessageBox] = kHost_No;
+    ASSERT_NO_FATAL_FAILURE(FollowNextLink());
+    host.answers.erase(kSlot_MessageBox);
+    const std::vector<HostCall> asked = host.Of(kSlot_MessageBox);
+    ASSERT_EQ(asked.size(), 1u);
+    TKernelText question{};
+    GetGlueText(132, &question);
+    EXPECT_EQ(asked[0].args, (std::vector<std::string>{KernelText_Get(&question), "", "2052"}));
+    KernelText_Free(&question);
+    EXPECT_TRUE(ClipaViewer_HoldsCard(viewer)) << "a no leaves the card shown";
+    EXPECT_EQ(ClipaViewer_DetailsWindow(viewer), nullptr);
+    std::filesystem::remove_all(folder);
+}
+
+// A card's own page is the viewer's content, which the core never takes
+// for the document a fragment link names: the viewer jumps to the place
+// itself. Before, the link asked for the bare root of the content and the
+// view stayed where it was.
+TEST_F(OperatorPackageTest, AFragmentLinkInACardsPageMovesWithinIt)
+{
+    const std::string folder = (std::filesystem::temp_directory_path() / TempName("brek_fragment_")).string();
+    std::filesystem::create_directories(folder);
+    std::string body = "<p><a href=\"#end\">to the end</a></p>";
+    // Longer than the test window is tall.
+    for (int i = 0; i < 300; ++i)
+        body += "<p>line</p>";
+    body += "<p><a name=\"end\">end</a></p>";
+    const std::string card = "Clipa\r\nVersion: 1.0\r\nType: CARD\r\n\r\nURL: http://cards.test/c\r\nCat: \r\n\r\n"
+                             "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=B\r\n\r\n--B\r\n"
+                             "Content-Type: text/html\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" +
+                             body + "\r\n--B--\r\n";
+    ShowDownloadedCard(folder, card.c_str());
+    CClipaViewer* viewer = &GetBrowserGlue()->fClipaViewer;
+    ASSERT_TRUE(ClipaViewer_HoldsCard(viewer));
+    for (int32_t round = 0; round < 20; ++round)
+        BrowserTest_RunUntilIdle();
+    TBrowserPane* pane = &ClipaViewer_Window(viewer)->fCoreWindow->fRootPane;
+    const TContent* shown = pane->fPageContent;
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NO_FATAL_FAILURE(FollowNextLink());
+    EXPECT_EQ(pane->fPageContent, shown) << "the card stays shown";
+    ASSERT_NE(TContent_Fragment(shown), tova_vhandle_nil);
+    EXPECT_TRUE(TString_IsEqualCS(TContent_Fragment(shown), "#end"));
+    for (int32_t round = 0; round < 20; ++round)
+        BrowserTest_RunUntilIdle();
+    const TPageLayout* layout = TBrowserPane_PageLayout(pane);
+    ASSERT_NE(layout, nullptr);
+    EXPECT_GT(layout->fScrollY, 0) << "the view went down to the named place";
+    EXPECT_TRUE(ClipaViewer_HoldsCard(viewer));
+    std::filesystem::remove_all(folder);
 }
 
 // The handset's keys typed as characters: a digit, A for the asterisk and S

@@ -1,6 +1,7 @@
 // The card's two pages and the links marked in its text.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -158,6 +159,35 @@ TEST_F(ClipaHTMLTest, PagesAreCachedUntilAFieldChanges)
     ASSERT_EQ(ClipaRecord_MakeHTML(fRecord, &again, &n, nullptr, nullptr), 0);
     EXPECT_NE(std::string(again, size_t(n)).find("<body bgcolor=\"#000080\" background=\"clipa-image:card_body.bmp\">"),
               std::string::npos);
+}
+
+// The pictures' texts belong to the renderer once the procedure has
+// answered, whatever it answered.
+TEST(ClipaHTMLImages, WhatAFailingImageProcedureGaveIsFreed)
+{
+    static int32_t live = 0;
+    TClipaProcs procs{};
+    ASSERT_EQ(ClipaProcs_Set(
+                  &procs, [](int32_t n) -> void* { return ++live, std::malloc(size_t(n)); },
+                  [](void* p) { --live, std::free(p); }),
+              1);
+    procs.fImageProc = [](const TClipaRecord* record, TClipaImageResult* result) -> int32_t {
+        *result = TClipaImageResult{};
+        for (char** word : {&result->fIconSource, &result->fFirstColour, &result->fSecondImage}) {
+            *word = static_cast<char*>(record->fProcs->fAllocate(2));
+            std::strcpy(*word, "x");
+        }
+        return -1;
+    };
+    TClipaRecord* record = ClipaRecord_New(&procs);
+    ASSERT_EQ(ClipaRecord_Parse(record, "Clipa\r\nVersion: 1.0\r\nType: SNIP\r\n\r\n", 34), 0);
+    const int32_t held = live;
+    const char* first = nullptr;
+    int32_t length = 0;
+    EXPECT_EQ(ClipaRecord_MakeHTML(record, &first, &length, nullptr, nullptr), kClipa_Generic);
+    EXPECT_EQ(live, held);
+    ClipaRecord_Delete(record);
+    EXPECT_EQ(live, 0);
 }
 
 TEST_F(ClipaHTMLTest, LinksInTheTextAreMarked)

@@ -622,6 +622,12 @@ void TContentSpec_SniffType(TContentSpec* self)
         TContent_ResetForSniffing(scratch, self);
         klass->fSniffer->fSniff(klass->fSniffer, scratch);
         TContent_ResetForSniffing(scratch, nullptr);
+        // What has come whole and told nothing stays of no type, as an
+        // unsniffed one does, rather than being sniffed at every step.
+        if (!(self->fFlag & TOVA_CONTENTSPEC_FLAG_TYPE) && (self->fFlag & TOVA_CONTENTSPEC_FLAG_COMPLETE)) {
+            self->fCoreSpec->fContentType = -1;
+            self->fFlag |= TOVA_CONTENTSPEC_FLAG_TYPE;
+        }
         return;
     }
     TContentCoreSpec* core = self->fCoreSpec;

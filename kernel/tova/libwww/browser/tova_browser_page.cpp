@@ -529,6 +529,18 @@ void UnbindPane(TBrowserPane* pane)
     pane->fStyleSheets = nullptr;
 }
 
+// Run once over a content whose type is not known: a decided type is
+// stored through the content; undecided, the next data tries again.
+void SniffUnnamedType(TContentSnifferHook* hook, TContent* content)
+{
+    const auto* self = reinterpret_cast<const TBrowserTypeSniffer*>(hook);
+    TContentSniffer sniffer;
+    TContentSniffer_Start(&sniffer, self->fConfig, content, nullptr);
+    TContentSniffer_SetTypeUnknown(&sniffer);
+    (void)TContentSniffer_Progress(&sniffer);
+    TContentSniffer_Reset(&sniffer);
+}
+
 }  // namespace
 
 // ---- Classes ----------------------------------------------------------------------------------
@@ -545,6 +557,8 @@ tova_bool TBrowser_InitPageClasses(TBrowser* browser)
     browser->fPageClasses = classes;
     TContentSnifferConfig_Init(&classes->fSniffer, &browser->fLanguageSet, &browser->fMIMEInfo);
     TContentSnifferConfig_InstallBrowserProcs(&classes->fSniffer);
+    classes->fTypeSniffer = TBrowserTypeSniffer{{SniffUnnamedType}, &classes->fSniffer};
+    browser->fContentClass.fSniffer = &classes->fTypeSniffer.fHook;
     TxxMLSchema_Initialize(&classes->fSchema);
     // HTML, the xml names, the meta document and the feed languages.
     if (!TxxMLSchema_RegisterBuiltins(&classes->fSchema))
@@ -626,6 +640,8 @@ void TBrowser_FinalizePageClasses(TBrowser* browser)
     HTMLTokenizer_Finalize(&classes->fTokenizer);
     CDataFormatterClass_Finalize(&classes->fFormatter);
     TOutlineEnv_Finalize(&classes->fOutlineEnv);
+    // The content module outlives the classes: it sniffs with nothing then.
+    browser->fContentClass.fSniffer = nullptr;
     TContentSnifferConfig_Tidy(&classes->fSniffer);
     tova_std_memory_free(classes);
     browser->fPageClasses = nullptr;

@@ -39,10 +39,18 @@ struct TFeedBinding {
 };
 static_assert(offsetof(TFeedBinding, fKind) == 0);
 
+// The content module's sniffer: what names no type of its own is settled
+// by the same rules (and the operator's procedures) as the pages' contents.
+struct TBrowserTypeSniffer {
+    TContentSnifferHook fHook;  // first: the content module hands this back
+    const TContentSnifferConfig* fConfig;
+};
+
 struct TBrowserPageClasses {
     TxxMLSchema fSchema;
     TOutlineEnv fOutlineEnv;
     TContentSnifferConfig fSniffer;
+    TBrowserTypeSniffer fTypeSniffer;
     TCDataFormatterClass fFormatter;
     TXXMLTokenizerClass fTokenizer;
     THTMLParserClass fHTMLParser;

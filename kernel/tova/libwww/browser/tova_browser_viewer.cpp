@@ -84,8 +84,11 @@ tova_bool TViewerWindow_DoI18NFragmentJump(TBrowserWindow* window, TURLString ur
         return tova_false;
     if (!TContent_SetFragmentSS(content, text.Text() + bare_length, text.Length() - bare_length, charset))
         return tova_false;
-    if (TPageLayout* layout = TBrowserPane_PageLayout(pane))
+    if (TPageLayout* layout = TBrowserPane_PageLayout(pane)) {
+        // The layout moves to a fragment only while it knows one waits.
+        TPageLayout_CheckFragment(layout);
         (void)TPageLayout_Reposition(layout, tova_true);
+    }
     return TBrowser_PostContentChanged(browser, pane, 1) != 0 ? tova_true : tova_false;
 }
 

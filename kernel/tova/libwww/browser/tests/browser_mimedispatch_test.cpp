@@ -47,7 +47,8 @@ TEST_F(MIMEDispatchTest, ALoadOfATypeNothingTakesIsRefusedAndThePageBeforeStays)
     } rows[] = {
         {"archive.bin", std::string("\x7f" "ELF binary", 11)},
         {"style.css", "p { color: red }"},
-        {"feed.xml", "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>t</title></channel></rss>"},
+        // Its bytes name no kind the browser reads (a feed's root would).
+        {"note.xml", "<?xml version=\"1.0\"?><note><to>t</to></note>"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fName);
