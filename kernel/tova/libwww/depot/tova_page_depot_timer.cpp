@@ -170,14 +170,18 @@ int32_t Reversed(int32_t direction)
     }
 }
 
-tova_bool MarqueeBoxOf(TPageDepot* depot, const TPageMarquee& m, TPageEditorMarqueeBox* out)
+// The box with its place on the page only when `placed`: the place is found
+// by climbing every box around the marquee, which a nest of marquees would
+// pay once per marquee at every update.
+tova_bool MarqueeBoxOf(TPageDepot* depot, const TPageMarquee& m, TPageEditorMarqueeBox* out, bool placed)
 {
     TPageEditor* editor = EditorOf(depot);
     if (!editor || !m.fLayoutElement) {
         *out = TPageEditorMarqueeBox{};
         return tova_false;
     }
-    return TPageEditor_MarqueeBox(editor, m.fLayoutElement, out);
+    return placed ? TPageEditor_MarqueeBox(editor, m.fLayoutElement, out)
+                  : TPageEditor_MarqueeBoxUnplaced(editor, m.fLayoutElement, out);
 }
 
 
@@ -473,7 +477,7 @@ void TPageDepot_ScrollMarquee(TPageDepot* depot, tova_pix record, int32_t x, int
     if (!record) return;
     const TPageMarquee m = Load<TPageMarquee>(depot, record);
     TPageEditorMarqueeBox box;
-    if (!MarqueeBoxOf(depot, m, &box)) return;
+    if (!MarqueeBoxOf(depot, m, &box, false)) return;
     TPageEditor_SetMarqueeOffset(EditorOf(depot), box.fContent, x, y);
     // Content the layout has just parked off the edge had no targets placed
     // at it: the focus bounds that follow the format place them.
@@ -492,7 +496,7 @@ void TPageDepot_UpdateMarquee(TPageDepot* depot, tova_pix record, int32_t mode)
     TPageMarquee m = Load<TPageMarquee>(depot, record);
     TOVA_ASSERT_MSG(m.fTimer != tova_pix_nil, "a marquee without its timer");
     TPageEditorMarqueeBox box;
-    if (!m.fTimer || !MarqueeBoxOf(depot, m, &box)) return;
+    if (!m.fTimer || !MarqueeBoxOf(depot, m, &box, false)) return;
     TPageEditor* editor = EditorOf(depot);
 
     // 1. A marquee that does not run shows its content at its natural place.
@@ -644,9 +648,10 @@ int32_t TPageDepot_DrawMarquees(TPageDepot* depot, int32_t mode, const TRect* re
     };
     for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fMarqueeRoot); p; p = TTree_Next(&depot->fTree, p)) {
         const TPageMarquee m = Load<TPageMarquee>(depot, p);
-        if (m.fFlags & TOVA_MARQUEE_STOPPED) continue;
+        // One the marquee around it has updated is not placed again.
+        if (m.fFlags & (TOVA_MARQUEE_STOPPED | TOVA_MARQUEE_DRAWN)) continue;
         TPageEditorMarqueeBox box;
-        if (!MarqueeBoxOf(depot, m, &box)) continue;
+        if (!MarqueeBoxOf(depot, m, &box, rect != nullptr)) continue;
         if (rect && !Meets(box.fRect, *rect)) continue;
         if (!update(p)) continue;
         // Marquees inside this one move with it.
