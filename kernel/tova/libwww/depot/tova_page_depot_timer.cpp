@@ -674,12 +674,34 @@ void TPageDepot_RebindMarquees(TPageDepot* depot)
 {
     if (!Started(depot) || !depot->fMarqueeRoot) return;
     TPageEditor* editor = EditorOf(depot);
-    for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fMarqueeRoot); p; p = TTree_Next(&depot->fTree, p)) {
-        const TPageMarquee m = Load<TPageMarquee>(depot, p);
+    // Last first: a marquee nested in another is registered after it, and
+    // the one around takes the inset found for it instead of walking it again.
+    struct Found {
+        TPageDepot* fDepot;
+        TPageEditor* fEditor;
+    } found{depot, editor};
+    auto known = [](void* user, tova_pix inner) -> int32_t {
+        const Found& f = *static_cast<Found*>(user);
+        const tova_pix record = TPageEditor_MarqueeRecord(f.fEditor, inner);
+        if (!record) return -1;
+        const TPageMarquee m = Load<TPageMarquee>(f.fDepot, record);
+        if (!(m.fFlags & TOVA_MARQUEE_INSET_FOUND) || m.fLayoutElement != inner) return -1;
+        return Load<TPageMarqueeTimer>(f.fDepot, m.fTimer).fInset;
+    };
+    for (tova_pix p = TTree_LastChild(&depot->fTree, depot->fMarqueeRoot); p; p = TTree_Prev(&depot->fTree, p)) {
+        TPageMarquee m = Load<TPageMarquee>(depot, p);
         if ((m.fFlags & TOVA_MARQUEE_STOPPED) || !m.fTimer) continue;
         TPageMarqueeTimer t = Load<TPageMarqueeTimer>(depot, m.fTimer);
-        t.fInset = editor && m.fLayoutElement ? TPageEditor_FocusRingExtent(editor, m.fLayoutElement) : 0;
+        t.fInset = editor && m.fLayoutElement ? TPageEditor_FocusRingExtentKnowing(editor, m.fLayoutElement, known, &found) : 0;
         Store(depot, m.fTimer, t);
+        m.fFlags |= TOVA_MARQUEE_INSET_FOUND;
+        Store(depot, p, m);
+    }
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fMarqueeRoot); p; p = TTree_Next(&depot->fTree, p)) {
+        TPageMarquee m = Load<TPageMarquee>(depot, p);
+        if (!(m.fFlags & TOVA_MARQUEE_INSET_FOUND)) continue;
+        m.fFlags &= ~uint32_t(TOVA_MARQUEE_INSET_FOUND);
+        Store(depot, p, m);
     }
 }
 

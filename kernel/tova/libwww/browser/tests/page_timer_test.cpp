@@ -273,6 +273,40 @@ TEST_F(PageTimerTest, DrawingANestOfMarqueesUpdatesEachOnce)
     }
 }
 
+// A marquee's redraw reaches as far as the focus rings of what it moves:
+// those of the marquees nested in it too, and none of those around it.
+TEST_F(PageTimerTest, ANestOfMarqueesRedrawsAsFarAsTheRingsInsideEach)
+{
+    struct Row {
+        const char* fName;
+        const char* fHTML;
+        std::vector<int32_t> fInsets;  // outermost first
+    };
+    const Row rows[] = {
+        {"no control", "<marquee>a<marquee>b<marquee>c</marquee></marquee></marquee>", {1, 1, 1}},
+        {"innermost", "<marquee>a<marquee>b<marquee><input></marquee></marquee></marquee>", {5, 5, 5}},
+        {"middle", "<marquee>a<marquee><input><marquee>c</marquee></marquee></marquee>", {5, 5, 1}},
+        {"after the nest", "<marquee><marquee>b<marquee>c</marquee></marquee><input></marquee>", {5, 1, 1}},
+        {"beside", "<marquee>a</marquee><marquee><input><marquee>c</marquee></marquee>", {1, 5, 1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        ASSERT_NE(Show((std::string("<html><body>") + row.fHTML + "</body></html>").c_str()), nullptr);
+        // A control's ring wider than the marquees' own.
+        ASSERT_NE(fDepot->fClass, nullptr);
+        int32_t& control_ring = fDepot->fClass->fFocusRingWidths[2];
+        const int32_t kept = control_ring;
+        control_ring = 5;
+        TPageDepot_RebindMarquees(fDepot);
+        control_ring = kept;
+        std::vector<int32_t> insets;
+        for (const tova_pix marquee : Marquees()) insets.push_back(TimerOf(marquee).fInset);
+        EXPECT_EQ(insets, row.fInsets);
+        for (const tova_pix marquee : Marquees())
+            EXPECT_EQ(TPageDepot_Marquee(fDepot, TPageEditor_MarqueeRecord(fEditor, marquee)).fFlags & TOVA_MARQUEE_INSET_FOUND, 0u);
+    }
+}
+
 // A nest of marquees keeps records in step with its depth: no marquee keeps
 // a list of the targets inside it, which would hold each target once for
 // every marquee around it.
