@@ -251,6 +251,9 @@ struct TPageEditor {
     // bottom of the content before that child (TPageEditor_ContentBottom),
     // while one formatting walk goes on without a dirty mark.
     TPixTable fContentBottoms;
+    // Marquee float base -> the widest line under it, found by the width pass
+    // of a marquee around it, while no mark or append changes what is under it.
+    TPixTable fMarqueeWidths;
     tova_pix* fContainerPath;  // element and inline box, two words each
     int32_t fContainerPathCapacity;
     // The parameters of the embed whose box is being appended, for its

@@ -285,16 +285,39 @@ bool MeasuresContent(TPageEditor* e, tova_pix base)
 // The width pass of a marquee's float base: the widest line of its
 // scrolling content, a paragraph a step, kept in the format state while the
 // walk goes on. 1 when the walk has finished, 0 when the limit stopped it, -1 on failure.
+// The pass also keeps the widest line under each marquee nested in this one
+// (in fMarqueeWidths: the width before it while the walk is inside it, then
+// its own), which that marquee's pass takes instead of walking its content
+// again: a nest of marquees is walked once, not once per level.
+constexpr uint32_t kWidthOpen = UINT32_MAX;
+
+bool IsMarqueeBase(TPageEditor* e, tova_pix pix)
+{
+    return TypeOf(e, pix) == TOVA_EDITOR_TYPEID_FLOATBASE && KindOf(e, pix) == TOVA_EDITOR_FLOATBASE_ISMARQUEE;
+}
+
 int32_t MarqueeWidthPass(TPageEditor* e, TTreeTraverse* io_walk, tova_pix base, int32_t limit_ms)
 {
     const uint32_t started = tovaGetTickCountPeer();
     if (!io_walk->fPix) {
+        const TPixSlot* found = TPixTable_Find(&e->fMarqueeWidths, base);
+        if (found && found->fA == kWidthOpen) {
+            e->fFormatCtx.fSizedWidth = int32_t(found->fB);
+            return 1;
+        }
         *io_walk = {base, kEnter, 0};
         e->fFormatCtx.fSizedWidth = 0;
     }
     while (io_walk->fPix) {
         const tova_pix pix = io_walk->fPix;
         if (io_walk->fDirection == kEnter) {
+            if (pix != base && IsMarqueeBase(e, pix)) {
+                if (TPixSlot* slot = TPixTable_Put(&e->fMarqueeWidths, pix)) {
+                    slot->fA = uint32_t(e->fFormatCtx.fSizedWidth);
+                    slot->fB = kWidthOpen;
+                    e->fFormatCtx.fSizedWidth = 0;
+                }
+            }
             const bool paragraph = TypeOf(e, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH;
             if (paragraph) {
                 TPageEditor_UnwrapForMeasure(e, pix);
@@ -311,6 +334,13 @@ int32_t MarqueeWidthPass(TPageEditor* e, TTreeTraverse* io_walk, tova_pix base, 
         } else if (pix == base) {
             *io_walk = {tova_pix_nil, kEnter, 0};
         } else {
+            TPixSlot* slot = IsMarqueeBase(e, pix) ? TPixTable_Find(&e->fMarqueeWidths, pix) : nullptr;
+            if (slot && slot->fB == kWidthOpen && slot->fA != kWidthOpen) {
+                const int32_t before = int32_t(slot->fA), inside = e->fFormatCtx.fSizedWidth;
+                slot->fA = kWidthOpen;
+                slot->fB = uint32_t(inside);
+                e->fFormatCtx.fSizedWidth = Max(before, inside);
+            }
             const tova_pix next = TTree_Next(&e->fTree, pix);
             *io_walk = next ? TTreeTraverse{next, kEnter, 0} : TTreeTraverse{Parent(e, pix), kLeave, 0};
         }
@@ -332,6 +362,7 @@ void NewMeasurePass(TPageEditor* e)
 {
     if (++e->fMeasurePass == 0) e->fMeasurePass = 1;
     TPixTable_Clear(&e->fContentBottoms);
+    TPixTable_Clear(&e->fMarqueeWidths);
 }
 
 void EndTopTable(TPageEditor* e)

@@ -273,6 +273,32 @@ TEST_F(PageTimerTest, DrawingANestOfMarqueesUpdatesEachOnce)
     }
 }
 
+// Each marquee of a nest scrolls content as wide as its widest line, those
+// of the marquees inside it counted, none of those around it or beside it.
+TEST_F(PageTimerTest, EachMarqueeOfANestIsAsWideAsTheWidestLineInsideIt)
+{
+    struct Row {
+        const char* fName;
+        const char* fHTML;
+        std::vector<int32_t> fWidths;  // outermost first, 7 px a letter
+    };
+    const Row rows[] = {
+        {"widest in the middle", "<marquee>aaaa<marquee>bbbbbbbbbb<marquee>cc</marquee></marquee></marquee>",
+         {70, 70, 14}},
+        {"widest outside", "<marquee>aaaaaaaaaaaa<marquee>bb<marquee>c</marquee></marquee></marquee>", {84, 14, 7}},
+        {"after the nest", "<marquee>a<marquee>bb<marquee>c</marquee>ccc</marquee>dddddd</marquee>", {42, 21, 7}},
+        {"beside", "<marquee>aaaaaaaa</marquee><marquee>a<marquee>bb</marquee></marquee><marquee>c</marquee>",
+         {56, 14, 14, 7}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        ASSERT_NE(Show((std::string("<html><body>") + row.fHTML + "</body></html>").c_str()), nullptr);
+        std::vector<int32_t> widths;
+        for (const tova_pix marquee : Marquees()) widths.push_back(Box(marquee).fContentWidth);
+        EXPECT_EQ(widths, row.fWidths);
+    }
+}
+
 // A marquee's redraw reaches as far as the focus rings of what it moves:
 // those of the marquees nested in it too, and none of those around it.
 TEST_F(PageTimerTest, ANestOfMarqueesRedrawsAsFarAsTheRingsInsideEach)
