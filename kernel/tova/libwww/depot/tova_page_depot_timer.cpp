@@ -114,20 +114,52 @@ bool Meets(const TRect& a, const TRect& b) { return TRect_IntersectRect(&a, &b, 
 
 // ---- The queue ---------------------------------------------------------------------------------
 
+bool Scheduled(TPageDepot* depot, tova_pix timer)
+{
+    return timer && (Load<TPageTimer>(depot, timer).fTimerFlag & TOVA_PAGETIMER_FLAG_SCHEDULED);
+}
+
+// The queue keeps its scheduled timers first, in the order they are due,
+// the others after them; `timer`, flagged scheduled where it stood, is
+// being moved. The last scheduled one but `timer`, where the depot's note
+// of it still holds (a scheduled timer of the queue with no scheduled one
+// after it), else the queue's last timer.
+tova_pix LastScheduledOrLast(TPageDepot* depot, tova_pix timer)
+{
+    TTree* tree = &depot->fTree;
+    const tova_pix last = depot->fLastScheduledTimer;
+    if (last && last != timer && TTree_Parent(tree, last) == depot->fTimerQueueRoot && Scheduled(depot, last)) {
+        tova_pix next = TTree_Next(tree, last);
+        if (next == timer) next = TTree_Next(tree, next);
+        if (!Scheduled(depot, next)) return last;
+    }
+    return TTree_LastChild(tree, depot->fTimerQueueRoot);
+}
+
 void ChainScheduled(TPageDepot* depot, tova_pix timer, uint32_t expiry)
 {
     TTree* tree = &depot->fTree;
-    // From the end: the last scheduled timer due no later, so that equal expiries keep their order.
+    // From the end: the last scheduled timer due no later, so that equal
+    // expiries keep their order. The unscheduled ones after the last
+    // scheduled are not walked: a page of a thousand marquees would walk
+    // them for each.
+    const tova_pix start = LastScheduledOrLast(depot, timer);
     tova_pix after = tova_pix_nil;
-    for (tova_pix p = TTree_LastChild(tree, depot->fTimerQueueRoot); p; p = TTree_Prev(tree, p)) {
+    bool past_last = false;  // whether a scheduled timer other than this one was met
+    for (tova_pix p = start; p; p = TTree_Prev(tree, p)) {
         if (p == timer) continue;
         const TPageTimer t = Load<TPageTimer>(depot, p);
         if (!(t.fTimerFlag & TOVA_PAGETIMER_FLAG_SCHEDULED)) continue;
+        if (!past_last) depot->fLastScheduledTimer = p;
+        past_last = true;
         if (TPageDepot_TickDiff(expiry, t.fExpiry) >= 0) {
             after = p;
             break;
         }
     }
+    // Due after every other: it is the last scheduled now.
+    if (after && after == depot->fLastScheduledTimer) depot->fLastScheduledTimer = timer;
+    else if (!past_last) depot->fLastScheduledTimer = timer;
     TTree_Unchain(tree, timer);
     TTree_ChainChildAfter(tree, depot->fTimerQueueRoot, after, timer);
 }
@@ -213,6 +245,7 @@ void RemoveMarquee(TPageDepot* depot, tova_pix record)
                         "a marquee's timer of another type");
         TTree_Remove(&depot->fTree, m.fTimer);
     }
+    TPageDepotTally_Remove(&depot->fMarqueeKeys, TPageDepotTally_KeyOf(m.fElement));
     TTree_Remove(&depot->fTree, record);
 }
 
@@ -419,6 +452,7 @@ TPageMarquee TPageDepot_Marquee(TPageDepot* depot, tova_pix record) { return Loa
 tova_pix TPageDepot_FindMarquee(TPageDepot* depot, uintptr_t element)
 {
     if (!Started(depot) || !depot->fMarqueeRoot) return tova_pix_nil;
+    if (!TPageDepotTally_MayHold(&depot->fMarqueeKeys, TPageDepotTally_KeyOf(element))) return tova_pix_nil;
     for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fMarqueeRoot); p; p = TTree_Next(&depot->fTree, p))
         if (Load<TPageMarquee>(depot, p).fElement == element) return p;
     return tova_pix_nil;
@@ -432,7 +466,8 @@ tova_pix TPageDepot_RegisterMarquee(TPageDepot* depot, uintptr_t element, tova_p
         const tova_pix timer = NewItem(depot, int32_t(sizeof(TPageMarqueeTimer)));
         if (!timer) return tova_pix_nil;
         record = NewItem(depot, int32_t(sizeof(TPageMarquee)));
-        if (!record) {
+        if (!record || !TPageDepotTally_Add(&depot->fMarqueeKeys, TPageDepotTally_KeyOf(element))) {
+            if (record) TTree_Remove(&depot->fTree, record);
             TTree_Remove(&depot->fTree, timer);
             return tova_pix_nil;
         }
