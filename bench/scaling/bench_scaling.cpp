@@ -60,10 +60,32 @@ namespace {
 // before, beside a frame of its own; "textarea" one form's text area holding
 // the page's lines as its value; "titles" paragraphs each followed by a title
 // that never ends, which the page reads again as markup from its start tag;
-// "marquees" one text inside marquees each in the one before.
-enum Kind : int64_t { kText, kTable, kLinks, kImages, kUnsized, kNested, kRules, kFramesets, kArea, kTitles, kMarquees, kKinds };
+// "marquees" one text inside marquees each in the one before; "divs",
+// "floats" and "cells" the same inside blocks, floated blocks and tables of
+// one cell, each a formatting context of its own but the blocks.
+enum Kind : int64_t {
+    kText, kTable, kLinks, kImages, kUnsized, kNested, kRules, kFramesets, kArea, kTitles, kMarquees,
+    kDivs, kFloats, kCells, kKinds
+};
 const char* const kKindNames[kKinds] = {"text",   "table", "links",     "images",   "unsized",
-                                        "nested", "rules", "framesets", "textarea", "titles", "marquees"};
+                                        "nested", "rules", "framesets", "textarea", "titles", "marquees",
+                                        "divs",   "floats", "cells"};
+
+// The tags that open and close one level of a nest, and the elements it makes.
+struct Level {
+    std::string fOpen, fClose;
+    int64_t fElements;
+};
+Level LevelOf(int64_t kind)
+{
+    switch (kind) {
+    case kNested: return {"<span>", "</span>", 1};
+    case kMarquees: return {"<marquee>", "</marquee>", 1};
+    case kDivs: return {"<div>", "</div>", 1};
+    case kFloats: return {"<div style=\"float:left\">", "</div>", 1};
+    default: return {"<table><tr><td>", "</td></tr></table>", 4};  // with the body the table is given
+    }
+}
 constexpr double kSecondsPerPage = 60;
 // The generation whose page limit is the 1 MB pages measured here.
 constexpr const char* kHandset = "NX901";
@@ -87,14 +109,14 @@ std::string MakePage(int64_t kind, int64_t bytes, int64_t* elements, int64_t* te
 {
     *elements = 2;  // the body, and the table or the first paragraph
     *text = 0;
-    if (kind == kNested || kind == kMarquees) {
-        const std::string tag = kind == kNested ? "span" : "marquee";
-        const int64_t depth = (bytes - 40) / int64_t(2 * tag.size() + 5);
+    if (kind == kNested || kind == kMarquees || kind == kDivs || kind == kFloats || kind == kCells) {
+        const Level level = LevelOf(kind);
+        const int64_t depth = (bytes - 40) / int64_t(level.fOpen.size() + level.fClose.size());
         std::string page = "<html><body><p>";
-        for (int64_t i = 0; i < depth; ++i) page += "<" + tag + ">";
+        for (int64_t i = 0; i < depth; ++i) page += level.fOpen;
         page += "nested";
-        for (int64_t i = 0; i < depth; ++i) page += "</" + tag + ">";
-        *elements += depth;
+        for (int64_t i = 0; i < depth; ++i) page += level.fClose;
+        *elements += depth * level.fElements;
         *text = 6;
         return page + "</p></body></html>";
     }
@@ -470,7 +492,8 @@ void BM_Scaling(benchmark::State& state)
 }
 // Each kind's pages in growing size: the growth of a page is against the one before it.
 BENCHMARK(BM_Scaling)
-    ->ArgsProduct({{kText, kTable, kLinks, kImages, kUnsized, kNested, kRules, kFramesets, kArea, kTitles, kMarquees},
+    ->ArgsProduct({{kText, kTable, kLinks, kImages, kUnsized, kNested, kRules, kFramesets, kArea, kTitles, kMarquees, kDivs,
+                    kFloats, kCells},
                    {10000, 100000, 1000000}})
     ->ArgNames({"kind", "bytes"})
     ->UseManualTime()
