@@ -244,7 +244,7 @@ void TPageEditor_MarkAppendDirty(TPageEditor* editor, tova_pix pix)
 {
     TOVA_ASSERT_MSG(!editor->fFormattingContext, "contexts marked dirty while a formatting pass runs");
     // The content under a marquee may have grown since its width was found.
-    TPixTable_Clear(&editor->fMarqueeWidths);
+    TPixTable_Clear(&editor->fNestMeasures);
     if (editor->fEditorFlag & (TOVA_EDITOR_CONTEXTINSERTED | TOVA_EDITOR_BLOCKINSERTED)) {
         bool found = false;
         for (tova_pix p = pix ? TTree_Parent(&editor->fTree, pix) : tova_pix_nil; p; p = TTree_Parent(&editor->fTree, p)) {

@@ -251,9 +251,10 @@ struct TPageEditor {
     // bottom of the content before that child (TPageEditor_ContentBottom),
     // while one formatting walk goes on without a dirty mark.
     TPixTable fContentBottoms;
-    // Marquee float base -> the widest line under it, found by the width pass
-    // of a marquee around it, while no mark or append changes what is under it.
-    TPixTable fMarqueeWidths;
+    // Float base -> what the width pass of a box around it found for it (a
+    // marquee's widest line, or that a float's mark holds its widths), while
+    // no mark or append changes what is under it.
+    TPixTable fNestMeasures;
     tova_pix* fContainerPath;  // element and inline box, two words each
     int32_t fContainerPathCapacity;
     // The parameters of the embed whose box is being appended, for its

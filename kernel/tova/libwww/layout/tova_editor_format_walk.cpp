@@ -286,10 +286,12 @@ bool MeasuresContent(TPageEditor* e, tova_pix base)
 // scrolling content, a paragraph a step, kept in the format state while the
 // walk goes on. 1 when the walk has finished, 0 when the limit stopped it, -1 on failure.
 // The pass also keeps the widest line under each marquee nested in this one
-// (in fMarqueeWidths: the width before it while the walk is inside it, then
+// (in fNestMeasures: the width before it while the walk is inside it, then
 // its own), which that marquee's pass takes instead of walking its content
 // again: a nest of marquees is walked once, not once per level.
 constexpr uint32_t kWidthOpen = UINT32_MAX;
+// A float's slot once its mark holds the widths the pass around it found.
+constexpr uint32_t kMeasured = UINT32_MAX;
 
 bool IsMarqueeBase(TPageEditor* e, tova_pix pix)
 {
@@ -300,7 +302,7 @@ int32_t MarqueeWidthPass(TPageEditor* e, TTreeTraverse* io_walk, tova_pix base, 
 {
     const uint32_t started = tovaGetTickCountPeer();
     if (!io_walk->fPix) {
-        const TPixSlot* found = TPixTable_Find(&e->fMarqueeWidths, base);
+        const TPixSlot* found = TPixTable_Find(&e->fNestMeasures, base);
         if (found && found->fA == kWidthOpen) {
             e->fFormatCtx.fSizedWidth = int32_t(found->fB);
             return 1;
@@ -312,7 +314,7 @@ int32_t MarqueeWidthPass(TPageEditor* e, TTreeTraverse* io_walk, tova_pix base, 
         const tova_pix pix = io_walk->fPix;
         if (io_walk->fDirection == kEnter) {
             if (pix != base && IsMarqueeBase(e, pix)) {
-                if (TPixSlot* slot = TPixTable_Put(&e->fMarqueeWidths, pix)) {
+                if (TPixSlot* slot = TPixTable_Put(&e->fNestMeasures, pix)) {
                     slot->fA = uint32_t(e->fFormatCtx.fSizedWidth);
                     slot->fB = kWidthOpen;
                     e->fFormatCtx.fSizedWidth = 0;
@@ -334,7 +336,7 @@ int32_t MarqueeWidthPass(TPageEditor* e, TTreeTraverse* io_walk, tova_pix base, 
         } else if (pix == base) {
             *io_walk = {tova_pix_nil, kEnter, 0};
         } else {
-            TPixSlot* slot = IsMarqueeBase(e, pix) ? TPixTable_Find(&e->fMarqueeWidths, pix) : nullptr;
+            TPixSlot* slot = IsMarqueeBase(e, pix) ? TPixTable_Find(&e->fNestMeasures, pix) : nullptr;
             if (slot && slot->fB == kWidthOpen && slot->fA != kWidthOpen) {
                 const int32_t before = int32_t(slot->fA), inside = e->fFormatCtx.fSizedWidth;
                 slot->fA = kWidthOpen;
@@ -362,7 +364,7 @@ void NewMeasurePass(TPageEditor* e)
 {
     if (++e->fMeasurePass == 0) e->fMeasurePass = 1;
     TPixTable_Clear(&e->fContentBottoms);
-    TPixTable_Clear(&e->fMarqueeWidths);
+    TPixTable_Clear(&e->fNestMeasures);
 }
 
 void EndTopTable(TPageEditor* e)
@@ -1142,7 +1144,13 @@ tova_bool TPageEditor_InlineBlockMeasuredOnItsLine(TPageEditor* editor, tova_pix
 int32_t TPageEditor_SizeSubtree(TPageEditor* editor, TTreeTraverse* io_walk, tova_pix float_base, int32_t limit_ms)
 {
     const uint32_t started = tovaGetTickCountPeer();
-    if (!io_walk->fPix) *io_walk = {float_base, kEnter, 0};
+    if (!io_walk->fPix) {
+        // A float the pass of a float around it measured keeps that measure
+        // in its mark: walking it again would walk a nest of floats once per level.
+        const TPixSlot* found = TPixTable_Find(&editor->fNestMeasures, float_base);
+        if (found && found->fA == kMeasured) return 1;
+        *io_walk = {float_base, kEnter, 0};
+    }
     bool ok = true;
     while (io_walk->fPix && ok) {
         const tova_pix pix = io_walk->fPix;
@@ -1201,6 +1209,7 @@ int32_t TPageEditor_SizeSubtree(TPageEditor* editor, TTreeTraverse* io_walk, tov
                 } else if (!holder_base && !TPageEditor_InlineBlockMeasuredOnItsLine(editor, pix)) {
                     // A nested float's widths count for the one around it.
                     int32_t minimum = 0, maximum = 0;
+                    if (TPixSlot* slot = TPixTable_Put(&editor->fNestMeasures, pix)) slot->fA = kMeasured;
                     if (TPageEditor_FloatBoxWidths(editor, pix, &minimum, &maximum))
                         RaiseMarkWidths(editor, TPageEditor_AncestorOfType(editor, pix, TOVA_EDITOR_TYPEID_FLOATBASE),
                                         minimum, maximum);
