@@ -894,6 +894,7 @@ void BeginContext(TPageEditor* e, tova_pix context)
 {
     TOVA_ASSERT_MSG(!e->fFormattingContext, "a second context begun");
     e->fFormattingContext = context;
+    ++e->fFormatsBegun;  // what the last append mark knew may change now
     e->fFormatCtx = TPageEditor_Read(e, context, &TEditorContext::fFormatCtx);
 }
 

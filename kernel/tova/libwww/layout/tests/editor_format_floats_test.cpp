@@ -68,6 +68,40 @@ TEST_F(EditorFormatTest, EachFloatOfANestIsAsWideAsWhatItHolds)
     }
 }
 
+// Content appended deep in a nest of floats drops the kept layout of every
+// float around it, the second time too when a format ran in between.
+TEST_F(EditorFormatTest, AnAppendDeepInANestOfFloatsDropsTheLayoutOfEveryFloatAroundIt)
+{
+    std::string html = "<html><body><div>";
+    for (int32_t i = 0; i < 6; ++i) html += "<aside>level ";
+    for (int32_t i = 0; i < 6; ++i) html += "</aside>";
+    Lay(html + "</div></body></html>");
+    Finish();
+    std::vector<tova_pix> floats;
+    TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_FLOATBASE &&
+            (Get<TEditorFloatBase>(pix).fFlag & TOVA_EDITOR_FLOATBASE_KINDMASK) == TOVA_EDITOR_FLOATBASE_ISFLOAT)
+            floats.push_back(pix);
+        return 0;
+    });
+    ASSERT_EQ(floats.size(), 6u);
+    // The deepest float's paragraph, and an item in it, where content comes in.
+    const tova_pix deepest = TTree_FirstChild(&fEditor.fTree, floats.back());
+    const tova_pix paragraph = TPageEditor_WalkDown(&fEditor, deepest, [&](tova_pix pix) {
+        return TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH ? 1 : 0;
+    });
+    ASSERT_NE(paragraph, tova_pix_nil);
+    const tova_pix inside = TTree_FirstChild(&fEditor.fTree, paragraph);
+    ASSERT_NE(inside, tova_pix_nil);
+    for (const tova_pix at : {paragraph, inside, paragraph, inside}) {
+        ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+        for (const tova_pix f : floats) ASSERT_NE(Get<TEditorFloatBase>(f).fFlag & TOVA_EDITOR_FLOATBASE_CACHED_LAYOUT, 0u);
+        fEditor.fEditorFlag |= TOVA_EDITOR_BLOCKINSERTED;
+        TPageEditor_MarkAppendDirty(&fEditor, at);
+        for (const tova_pix f : floats) EXPECT_EQ(Get<TEditorFloatBase>(f).fFlag & TOVA_EDITOR_FLOATBASE_CACHED_LAYOUT, 0u);
+    }
+}
+
 TEST_F(EditorFormatTest, AMarqueesContentWaitsOffItsEdgeUntilTheMarqueeIsUpdatedAndThenStandsAtItsStart)
 {
     Lay("<html><body><marquee>scrolling words</marquee><p>after</p></body></html>");
