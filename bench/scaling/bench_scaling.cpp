@@ -13,6 +13,8 @@
 //                  empty page
 //   tank_per_byte  tank_kb in bytes over the page's bytes
 //   limit_kb       the generation's tank
+//   hit_ms         the time the item under a point near the view's top left
+//                  takes to find, what a tap or a pointer asks
 //   whole          1 when the page was drawn whole: it ended, everything
 //                  appended was formatted and the layout holds an element for
 //                  every element the page was made of; 0 when it was cut or
@@ -47,6 +49,7 @@
 #include "sk3atx_host_test.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/tank/tova_memory_debug.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_dump.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -449,7 +452,7 @@ void BM_Scaling(benchmark::State& state)
         state.SkipWithError("the page could not be written");
         return;
     }
-    double seconds = -1, next = -1;
+    double seconds = -1, next = -1, hit = -1;
     int64_t tank = 0, laid_out = 0, text_laid_out = 0;
     bool formatted = false;
     for (auto _ : state) {
@@ -468,6 +471,12 @@ void BM_Scaling(benchmark::State& state)
             std::fputs(tree, stdout);
         }
         formatted = Layout() && !(Layout()->fFlags & TOVA_LAYOUT_FORMAT_PENDING);
+        if (Layout()) {
+            const auto started = std::chrono::steady_clock::now();
+            TEditorHit found{};
+            TPageEditor_FindHitAt(&const_cast<TPageLayout*>(Layout())->fEditor, 4, 4, tova_true, &found);
+            hit = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        }
         laid_out = Layout() ? LaidOutElements() : 0;
         text_laid_out = Layout() ? LaidOutText() : 0;
         // The next page starts from an empty one; its load tears this one down.
@@ -479,6 +488,7 @@ void BM_Scaling(benchmark::State& state)
     const auto smaller = gMeasured.find({kind, bytes / 10});
     state.counters["page_ms"] = seconds < 0 ? -1 : 1000 * seconds;
     state.counters["next_ms"] = next < 0 ? -1 : 1000 * next;
+    state.counters["hit_ms"] = hit < 0 ? -1 : 1000 * hit;
     state.counters["growth"] =
         smaller != gMeasured.end() && smaller->second > 0 && seconds > 0 ? seconds / smaller->second : 0;
     state.counters["tank_kb"] = double(tank) / 1024;
