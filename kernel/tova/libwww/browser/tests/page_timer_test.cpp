@@ -299,6 +299,24 @@ TEST_F(PageTimerTest, EachMarqueeOfANestIsAsWideAsTheWidestLineInsideIt)
     }
 }
 
+// A float inside a nest of marquees is as wide as its own text: the
+// marquees' measures of their content leave its own measure to it.
+TEST_F(PageTimerTest, AFloatInsideANestOfMarqueesIsAsWideAsItsText)
+{
+    ASSERT_NE(Show("<html><body><marquee>a<marquee>b<div style=\"float:left\">cccc</div></marquee></marquee>"
+                   "</body></html>"),
+              nullptr);
+    std::vector<int32_t> widths;
+    TPageEditor_WalkDown(fEditor, fEditor->fContextRoot, [&](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(fEditor, pix) == TOVA_EDITOR_TYPEID_FLOATBASE &&
+            (TPageEditor_Read(fEditor, pix, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_KINDMASK) ==
+                TOVA_EDITOR_FLOATBASE_ISFLOAT)
+            widths.push_back(TPageEditor_Read(fEditor, TTree_FirstChild(&fEditor->fTree, pix), &TEditorBlock::fWidth));
+        return 0;
+    });
+    EXPECT_EQ(widths, std::vector<int32_t>{28});
+}
+
 // A marquee's redraw reaches as far as the focus rings of what it moves:
 // those of the marquees nested in it too, and none of those around it.
 TEST_F(PageTimerTest, ANestOfMarqueesRedrawsAsFarAsTheRingsInsideEach)
