@@ -13,6 +13,8 @@
 //                  empty page
 //   tank_per_byte  tank_kb in bytes over the page's bytes
 //   limit_kb       the generation's tank
+//   hit_ms         the time the item under a point near the view's top left
+//                  takes to find, what a tap or a pointer asks
 //   whole          1 when the page was drawn whole: it ended, everything
 //                  appended was formatted and the layout holds an element for
 //                  every element the page was made of; 0 when it was cut or
@@ -47,6 +49,7 @@
 #include "sk3atx_host_test.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/tank/tova_memory_debug.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_dump.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -60,10 +63,32 @@ namespace {
 // before, beside a frame of its own; "textarea" one form's text area holding
 // the page's lines as its value; "titles" paragraphs each followed by a title
 // that never ends, which the page reads again as markup from its start tag;
-// "marquees" one text inside marquees each in the one before.
-enum Kind : int64_t { kText, kTable, kLinks, kImages, kUnsized, kNested, kRules, kFramesets, kArea, kTitles, kMarquees, kKinds };
+// "marquees" one text inside marquees each in the one before; "divs",
+// "floats" and "cells" the same inside blocks, floated blocks and tables of
+// one cell, each a formatting context of its own but the blocks.
+enum Kind : int64_t {
+    kText, kTable, kLinks, kImages, kUnsized, kNested, kRules, kFramesets, kArea, kTitles, kMarquees,
+    kDivs, kFloats, kCells, kKinds
+};
 const char* const kKindNames[kKinds] = {"text",   "table", "links",     "images",   "unsized",
-                                        "nested", "rules", "framesets", "textarea", "titles", "marquees"};
+                                        "nested", "rules", "framesets", "textarea", "titles", "marquees",
+                                        "divs",   "floats", "cells"};
+
+// The tags that open and close one level of a nest, and the elements it makes.
+struct Level {
+    std::string fOpen, fClose;
+    int64_t fElements;
+};
+Level LevelOf(int64_t kind)
+{
+    switch (kind) {
+    case kNested: return {"<span>", "</span>", 1};
+    case kMarquees: return {"<marquee>", "</marquee>", 1};
+    case kDivs: return {"<div>", "</div>", 1};
+    case kFloats: return {"<div style=\"float:left\">", "</div>", 1};
+    default: return {"<table><tr><td>", "</td></tr></table>", 4};  // with the body the table is given
+    }
+}
 constexpr double kSecondsPerPage = 60;
 // The generation whose page limit is the 1 MB pages measured here.
 constexpr const char* kHandset = "NX901";
@@ -87,14 +112,14 @@ std::string MakePage(int64_t kind, int64_t bytes, int64_t* elements, int64_t* te
 {
     *elements = 2;  // the body, and the table or the first paragraph
     *text = 0;
-    if (kind == kNested || kind == kMarquees) {
-        const std::string tag = kind == kNested ? "span" : "marquee";
-        const int64_t depth = (bytes - 40) / int64_t(2 * tag.size() + 5);
+    if (kind == kNested || kind == kMarquees || kind == kDivs || kind == kFloats || kind == kCells) {
+        const Level level = LevelOf(kind);
+        const int64_t depth = (bytes - 40) / int64_t(level.fOpen.size() + level.fClose.size());
         std::string page = "<html><body><p>";
-        for (int64_t i = 0; i < depth; ++i) page += "<" + tag + ">";
+        for (int64_t i = 0; i < depth; ++i) page += level.fOpen;
         page += "nested";
-        for (int64_t i = 0; i < depth; ++i) page += "</" + tag + ">";
-        *elements += depth;
+        for (int64_t i = 0; i < depth; ++i) page += level.fClose;
+        *elements += depth * level.fElements;
         *text = 6;
         return page + "</p></body></html>";
     }
@@ -427,7 +452,7 @@ void BM_Scaling(benchmark::State& state)
         state.SkipWithError("the page could not be written");
         return;
     }
-    double seconds = -1, next = -1;
+    double seconds = -1, next = -1, hit = -1;
     int64_t tank = 0, laid_out = 0, text_laid_out = 0;
     bool formatted = false;
     for (auto _ : state) {
@@ -446,6 +471,12 @@ void BM_Scaling(benchmark::State& state)
             std::fputs(tree, stdout);
         }
         formatted = Layout() && !(Layout()->fFlags & TOVA_LAYOUT_FORMAT_PENDING);
+        if (Layout()) {
+            const auto started = std::chrono::steady_clock::now();
+            TEditorHit found{};
+            TPageEditor_FindHitAt(&const_cast<TPageLayout*>(Layout())->fEditor, 4, 4, tova_true, &found);
+            hit = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        }
         laid_out = Layout() ? LaidOutElements() : 0;
         text_laid_out = Layout() ? LaidOutText() : 0;
         // The next page starts from an empty one; its load tears this one down.
@@ -457,6 +488,7 @@ void BM_Scaling(benchmark::State& state)
     const auto smaller = gMeasured.find({kind, bytes / 10});
     state.counters["page_ms"] = seconds < 0 ? -1 : 1000 * seconds;
     state.counters["next_ms"] = next < 0 ? -1 : 1000 * next;
+    state.counters["hit_ms"] = hit < 0 ? -1 : 1000 * hit;
     state.counters["growth"] =
         smaller != gMeasured.end() && smaller->second > 0 && seconds > 0 ? seconds / smaller->second : 0;
     state.counters["tank_kb"] = double(tank) / 1024;
@@ -470,7 +502,8 @@ void BM_Scaling(benchmark::State& state)
 }
 // Each kind's pages in growing size: the growth of a page is against the one before it.
 BENCHMARK(BM_Scaling)
-    ->ArgsProduct({{kText, kTable, kLinks, kImages, kUnsized, kNested, kRules, kFramesets, kArea, kTitles, kMarquees},
+    ->ArgsProduct({{kText, kTable, kLinks, kImages, kUnsized, kNested, kRules, kFramesets, kArea, kTitles, kMarquees, kDivs,
+                    kFloats, kCells},
                    {10000, 100000, 1000000}})
     ->ArgNames({"kind", "bytes"})
     ->UseManualTime()

@@ -209,6 +209,7 @@ void TTree_Unchain(TTree* self, tova_pix in_pix)
         if (in_pix == self->fRoot) self->fRoot = tova_pix_nil;
         return;
     }
+    ++self->fDetaches;
     const tova_pix prev = Get(self, in_pix, Link::Prev);
     const tova_pix next = Get(self, in_pix, Link::Next);
     if (Get(self, p, Link::FirstChild) == in_pix) Set(self, p, Link::FirstChild, next);

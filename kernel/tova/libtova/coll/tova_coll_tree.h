@@ -18,6 +18,9 @@ struct TTree {
     // Counts the changes of the tree's shape (chains, unchains, a new root):
     // what a caller worked out from positions holds while it stands.
     uint32_t fChanges;
+    // Counts the items taken from their parents (moved or removed): what a
+    // caller knows of an item's ancestors holds while it stands.
+    uint32_t fDetaches;
 };
 
 // A hold of the tree's pages for the scope it lives in (see TVarBagHold); an

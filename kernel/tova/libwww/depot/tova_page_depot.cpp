@@ -102,6 +102,7 @@ void FreeTallies(TPageDepot* depot)
 {
     TPageDepotTally_Free(&depot->fInclusionURLs);
     TPageDepotTally_Free(&depot->fImageEntryKeys);
+    TPageDepotTally_Free(&depot->fMarqueeKeys);
 }
 
 void ReleaseSubPanes(TPageDepot* depot)
@@ -350,8 +351,10 @@ void TPageDepot_Tidy(TPageDepot* depot, int32_t keep)
                 depot->*root = tova_pix_nil;
             }
             TPageDepotTally_Free(&depot->fImageEntryKeys);
+            TPageDepotTally_Free(&depot->fMarqueeKeys);
         }
         depot->fCurrentImageEntry = tova_pix_nil;
+        depot->fLastScheduledTimer = tova_pix_nil;
         if (!keep) memset(depot->fStockImages, 0, sizeof(depot->fStockImages));
         // The focus orders and the event queue went with their roots.
         memset(depot->fFocusEnds, 0, sizeof(depot->fFocusEnds));

@@ -442,9 +442,15 @@ struct TPageDepot {
     // picture and its key find their entry without a walk over all of them
     // (a page of pictures torn down cost pictures squared).
     TPageDepotTally fImageEntryKeys;
+    // The marquee records by element key: a marquee registered for the first
+    // time needs no walk over the others (a nest of marquees cost its depth squared).
+    TPageDepotTally fMarqueeKeys;
     tova_pix fEventQueueRoot;
     tova_pix fScriptRoot;
     tova_pix fTimerQueueRoot;
+    // The last scheduled timer of the queue when last known, the place a
+    // timer due after all the others goes (tova_page_depot_timer.cpp).
+    tova_pix fLastScheduledTimer;
     tova_pix fTimedTextRoot;
     tova_pix fMarqueeRoot;
     tova_pix fMapEntryRoot;  // the page's image maps (tova_page_depot_map.h)

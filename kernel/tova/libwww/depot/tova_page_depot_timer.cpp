@@ -114,20 +114,52 @@ bool Meets(const TRect& a, const TRect& b) { return TRect_IntersectRect(&a, &b, 
 
 // ---- The queue ---------------------------------------------------------------------------------
 
+bool Scheduled(TPageDepot* depot, tova_pix timer)
+{
+    return timer && (Load<TPageTimer>(depot, timer).fTimerFlag & TOVA_PAGETIMER_FLAG_SCHEDULED);
+}
+
+// The queue keeps its scheduled timers first, in the order they are due,
+// the others after them; `timer`, flagged scheduled where it stood, is
+// being moved. The last scheduled one but `timer`, where the depot's note
+// of it still holds (a scheduled timer of the queue with no scheduled one
+// after it), else the queue's last timer.
+tova_pix LastScheduledOrLast(TPageDepot* depot, tova_pix timer)
+{
+    TTree* tree = &depot->fTree;
+    const tova_pix last = depot->fLastScheduledTimer;
+    if (last && last != timer && TTree_Parent(tree, last) == depot->fTimerQueueRoot && Scheduled(depot, last)) {
+        tova_pix next = TTree_Next(tree, last);
+        if (next == timer) next = TTree_Next(tree, next);
+        if (!Scheduled(depot, next)) return last;
+    }
+    return TTree_LastChild(tree, depot->fTimerQueueRoot);
+}
+
 void ChainScheduled(TPageDepot* depot, tova_pix timer, uint32_t expiry)
 {
     TTree* tree = &depot->fTree;
-    // From the end: the last scheduled timer due no later, so that equal expiries keep their order.
+    // From the end: the last scheduled timer due no later, so that equal
+    // expiries keep their order. The unscheduled ones after the last
+    // scheduled are not walked: a page of a thousand marquees would walk
+    // them for each.
+    const tova_pix start = LastScheduledOrLast(depot, timer);
     tova_pix after = tova_pix_nil;
-    for (tova_pix p = TTree_LastChild(tree, depot->fTimerQueueRoot); p; p = TTree_Prev(tree, p)) {
+    bool past_last = false;  // whether a scheduled timer other than this one was met
+    for (tova_pix p = start; p; p = TTree_Prev(tree, p)) {
         if (p == timer) continue;
         const TPageTimer t = Load<TPageTimer>(depot, p);
         if (!(t.fTimerFlag & TOVA_PAGETIMER_FLAG_SCHEDULED)) continue;
+        if (!past_last) depot->fLastScheduledTimer = p;
+        past_last = true;
         if (TPageDepot_TickDiff(expiry, t.fExpiry) >= 0) {
             after = p;
             break;
         }
     }
+    // Due after every other: it is the last scheduled now.
+    if (after && after == depot->fLastScheduledTimer) depot->fLastScheduledTimer = timer;
+    else if (!past_last) depot->fLastScheduledTimer = timer;
     TTree_Unchain(tree, timer);
     TTree_ChainChildAfter(tree, depot->fTimerQueueRoot, after, timer);
 }
@@ -170,14 +202,18 @@ int32_t Reversed(int32_t direction)
     }
 }
 
-tova_bool MarqueeBoxOf(TPageDepot* depot, const TPageMarquee& m, TPageEditorMarqueeBox* out)
+// The box with its place on the page only when `placed`: the place is found
+// by climbing every box around the marquee, which a nest of marquees would
+// pay once per marquee at every update.
+tova_bool MarqueeBoxOf(TPageDepot* depot, const TPageMarquee& m, TPageEditorMarqueeBox* out, bool placed)
 {
     TPageEditor* editor = EditorOf(depot);
     if (!editor || !m.fLayoutElement) {
         *out = TPageEditorMarqueeBox{};
         return tova_false;
     }
-    return TPageEditor_MarqueeBox(editor, m.fLayoutElement, out);
+    return placed ? TPageEditor_MarqueeBox(editor, m.fLayoutElement, out)
+                  : TPageEditor_MarqueeBoxUnplaced(editor, m.fLayoutElement, out);
 }
 
 
@@ -209,6 +245,7 @@ void RemoveMarquee(TPageDepot* depot, tova_pix record)
                         "a marquee's timer of another type");
         TTree_Remove(&depot->fTree, m.fTimer);
     }
+    TPageDepotTally_Remove(&depot->fMarqueeKeys, TPageDepotTally_KeyOf(m.fElement));
     TTree_Remove(&depot->fTree, record);
 }
 
@@ -415,6 +452,7 @@ TPageMarquee TPageDepot_Marquee(TPageDepot* depot, tova_pix record) { return Loa
 tova_pix TPageDepot_FindMarquee(TPageDepot* depot, uintptr_t element)
 {
     if (!Started(depot) || !depot->fMarqueeRoot) return tova_pix_nil;
+    if (!TPageDepotTally_MayHold(&depot->fMarqueeKeys, TPageDepotTally_KeyOf(element))) return tova_pix_nil;
     for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fMarqueeRoot); p; p = TTree_Next(&depot->fTree, p))
         if (Load<TPageMarquee>(depot, p).fElement == element) return p;
     return tova_pix_nil;
@@ -428,7 +466,8 @@ tova_pix TPageDepot_RegisterMarquee(TPageDepot* depot, uintptr_t element, tova_p
         const tova_pix timer = NewItem(depot, int32_t(sizeof(TPageMarqueeTimer)));
         if (!timer) return tova_pix_nil;
         record = NewItem(depot, int32_t(sizeof(TPageMarquee)));
-        if (!record) {
+        if (!record || !TPageDepotTally_Add(&depot->fMarqueeKeys, TPageDepotTally_KeyOf(element))) {
+            if (record) TTree_Remove(&depot->fTree, record);
             TTree_Remove(&depot->fTree, timer);
             return tova_pix_nil;
         }
@@ -473,7 +512,7 @@ void TPageDepot_ScrollMarquee(TPageDepot* depot, tova_pix record, int32_t x, int
     if (!record) return;
     const TPageMarquee m = Load<TPageMarquee>(depot, record);
     TPageEditorMarqueeBox box;
-    if (!MarqueeBoxOf(depot, m, &box)) return;
+    if (!MarqueeBoxOf(depot, m, &box, false)) return;
     TPageEditor_SetMarqueeOffset(EditorOf(depot), box.fContent, x, y);
     // Content the layout has just parked off the edge had no targets placed
     // at it: the focus bounds that follow the format place them.
@@ -492,7 +531,7 @@ void TPageDepot_UpdateMarquee(TPageDepot* depot, tova_pix record, int32_t mode)
     TPageMarquee m = Load<TPageMarquee>(depot, record);
     TOVA_ASSERT_MSG(m.fTimer != tova_pix_nil, "a marquee without its timer");
     TPageEditorMarqueeBox box;
-    if (!m.fTimer || !MarqueeBoxOf(depot, m, &box)) return;
+    if (!m.fTimer || !MarqueeBoxOf(depot, m, &box, false)) return;
     TPageEditor* editor = EditorOf(depot);
 
     // 1. A marquee that does not run shows its content at its natural place.
@@ -644,9 +683,10 @@ int32_t TPageDepot_DrawMarquees(TPageDepot* depot, int32_t mode, const TRect* re
     };
     for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fMarqueeRoot); p; p = TTree_Next(&depot->fTree, p)) {
         const TPageMarquee m = Load<TPageMarquee>(depot, p);
-        if (m.fFlags & TOVA_MARQUEE_STOPPED) continue;
+        // One the marquee around it has updated is not placed again.
+        if (m.fFlags & (TOVA_MARQUEE_STOPPED | TOVA_MARQUEE_DRAWN)) continue;
         TPageEditorMarqueeBox box;
-        if (!MarqueeBoxOf(depot, m, &box)) continue;
+        if (!MarqueeBoxOf(depot, m, &box, rect != nullptr)) continue;
         if (rect && !Meets(box.fRect, *rect)) continue;
         if (!update(p)) continue;
         // Marquees inside this one move with it.
@@ -669,12 +709,34 @@ void TPageDepot_RebindMarquees(TPageDepot* depot)
 {
     if (!Started(depot) || !depot->fMarqueeRoot) return;
     TPageEditor* editor = EditorOf(depot);
-    for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fMarqueeRoot); p; p = TTree_Next(&depot->fTree, p)) {
-        const TPageMarquee m = Load<TPageMarquee>(depot, p);
+    // Last first: a marquee nested in another is registered after it, and
+    // the one around takes the inset found for it instead of walking it again.
+    struct Found {
+        TPageDepot* fDepot;
+        TPageEditor* fEditor;
+    } found{depot, editor};
+    auto known = [](void* user, tova_pix inner) -> int32_t {
+        const Found& f = *static_cast<Found*>(user);
+        const tova_pix record = TPageEditor_MarqueeRecord(f.fEditor, inner);
+        if (!record) return -1;
+        const TPageMarquee m = Load<TPageMarquee>(f.fDepot, record);
+        if (!(m.fFlags & TOVA_MARQUEE_INSET_FOUND) || m.fLayoutElement != inner) return -1;
+        return Load<TPageMarqueeTimer>(f.fDepot, m.fTimer).fInset;
+    };
+    for (tova_pix p = TTree_LastChild(&depot->fTree, depot->fMarqueeRoot); p; p = TTree_Prev(&depot->fTree, p)) {
+        TPageMarquee m = Load<TPageMarquee>(depot, p);
         if ((m.fFlags & TOVA_MARQUEE_STOPPED) || !m.fTimer) continue;
         TPageMarqueeTimer t = Load<TPageMarqueeTimer>(depot, m.fTimer);
-        t.fInset = editor && m.fLayoutElement ? TPageEditor_FocusRingExtent(editor, m.fLayoutElement) : 0;
+        t.fInset = editor && m.fLayoutElement ? TPageEditor_FocusRingExtentKnowing(editor, m.fLayoutElement, known, &found) : 0;
         Store(depot, m.fTimer, t);
+        m.fFlags |= TOVA_MARQUEE_INSET_FOUND;
+        Store(depot, p, m);
+    }
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fMarqueeRoot); p; p = TTree_Next(&depot->fTree, p)) {
+        TPageMarquee m = Load<TPageMarquee>(depot, p);
+        if (!(m.fFlags & TOVA_MARQUEE_INSET_FOUND)) continue;
+        m.fFlags &= ~uint32_t(TOVA_MARQUEE_INSET_FOUND);
+        Store(depot, p, m);
     }
 }
 

@@ -106,6 +106,8 @@ enum : uint32_t {
     TOVA_MARQUEE_COMPLETE = 0x8,
     // Updated by the drawing under way (TPageDepot_DrawMarquees).
     TOVA_MARQUEE_DRAWN = 0x10,
+    // Its timer's inset was found by the rebinding under way (TPageDepot_RebindMarquees).
+    TOVA_MARQUEE_INSET_FOUND = 0x20,
 };
 
 struct TPageMarquee {

@@ -106,6 +106,7 @@ void ResetPageState(TPageEditor* editor)
     editor->fFocusedPlugin = {};
     TPageEditor_ClearCursorPageInput(editor);
     editor->fFormattingContext = tova_pix_nil;
+    editor->fAppendMark = {};
     editor->fDirtyContexts = 0;
     editor->fFormatCtx.fWalk = TTreeTraverse{tova_pix_nil, 0, 0};
     editor->fFormatCtx.fNextPixInParagraph = tova_pix_nil;
@@ -219,14 +220,10 @@ tova_bool TPageEditor_IsElementLaidOut(TPageEditor* editor, tova_pix element)
 namespace {
 
 // Sets a context's appended flag, counting it once while it is set; an
-// append at `item` inside the box whose width pass runs (a table or a float
-// base) is flagged too, so that the pass measures again.
-void MarkContextAppended(TPageEditor* editor, tova_pix context, tova_pix item)
+// append inside the box whose width pass runs (a table or a float base,
+// `in_top_table`) is flagged too, so that the pass measures again.
+void MarkContextAppended(TPageEditor* editor, tova_pix context, bool in_top_table)
 {
-    const tova_pix top_table = TPageEditor_Read(editor, context, &TEditorContext::fFormatCtx).fTopTablePix;
-    bool in_top_table = false;
-    for (tova_pix p = item; top_table && p && p != context; p = TTree_Parent(&editor->fTree, p))
-        if (p == top_table) in_top_table = true;
     auto* c = TPageEditor_LockAs<TEditorContext>(editor, context);
     uint32_t flag = c->fFormatCtx.fFlag;
     if (!(flag & TOVA_EDITOR_FORMATCTX_APPENDED)) {
@@ -243,13 +240,23 @@ void MarkContextAppended(TPageEditor* editor, tova_pix context, tova_pix item)
 void TPageEditor_MarkAppendDirty(TPageEditor* editor, tova_pix pix)
 {
     TOVA_ASSERT_MSG(!editor->fFormattingContext, "contexts marked dirty while a formatting pass runs");
+    // The content under a marquee may have grown since its width was found.
+    TPixTable_Clear(&editor->fNestMeasures);
+    TTree* tree = &editor->fTree;
     if (editor->fEditorFlag & (TOVA_EDITOR_CONTEXTINSERTED | TOVA_EDITOR_BLOCKINSERTED)) {
-        bool found = false;
-        for (tova_pix p = pix ? TTree_Parent(&editor->fTree, pix) : tova_pix_nil; p; p = TTree_Parent(&editor->fTree, p)) {
+        const auto& mark = editor->fAppendMark;
+        const bool known = mark.fPix && mark.fFormats == editor->fFormatsBegun && mark.fDetaches == tree->fDetaches;
+        tova_pix context = tova_pix_nil;
+        bool at_mark = false;
+        for (tova_pix p = pix ? TTree_Parent(tree, pix) : tova_pix_nil; p; p = TTree_Parent(tree, p)) {
+            if (known && p == mark.fPix) {
+                context = mark.fContext;
+                at_mark = true;
+                break;
+            }
             const int32_t id = TPageEditor_ItemTypeID(editor, p);
             if (id == TOVA_EDITOR_TYPEID_CONTEXT) {
-                MarkContextAppended(editor, p, pix);
-                found = true;
+                context = p;
                 break;
             }
             if (id == TOVA_EDITOR_TYPEID_FLOATBASE) {
@@ -257,9 +264,28 @@ void TPageEditor_MarkAppendDirty(TPageEditor* editor, tova_pix pix)
                 TPageEditor_Unlock(editor, p);
             }
         }
-        TOVA_ASSERT_MSG(found, "an item is linked where no context formats it");
+        TOVA_ASSERT_MSG(context, "an item is linked where no context formats it");
+        if (context) {
+            const tova_pix top = TPageEditor_Read(editor, context, &TEditorContext::fFormatCtx).fTopTablePix;
+            // Whether the top table is the item or lies above it: below the
+            // mark only the path to it is climbed again.
+            const tova_pix stop = at_mark && top == mark.fTop ? mark.fPix : context;
+            bool in_top = at_mark && top == mark.fTop && mark.fInTop;
+            for (tova_pix p = pix; top && !in_top && p && p != stop; p = TTree_Parent(tree, p))
+                if (p == top) in_top = true;
+            MarkContextAppended(editor, context, in_top);
+            // Everything above the item's parent is done now.
+            const tova_pix parent = pix ? TTree_Parent(tree, pix) : tova_pix_nil;
+            const bool parent_in_top = in_top && pix != top;
+            editor->fAppendMark = {parent, context, top, parent_in_top, editor->fFormatsBegun, tree->fDetaches};
+        }
     } else if (editor->fContextRoot) {
-        MarkContextAppended(editor, editor->fContextRoot, pix);
+        const tova_pix context = editor->fContextRoot;
+        const tova_pix top = TPageEditor_Read(editor, context, &TEditorContext::fFormatCtx).fTopTablePix;
+        bool in_top = false;
+        for (tova_pix p = pix; top && p && p != context; p = TTree_Parent(tree, p))
+            if (p == top) in_top = true;
+        MarkContextAppended(editor, context, in_top);
     }
     editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_MARKDIRTYONAPPEND);
 }

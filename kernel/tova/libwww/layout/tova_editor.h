@@ -251,6 +251,23 @@ struct TPageEditor {
     // bottom of the content before that child (TPageEditor_ContentBottom),
     // while one formatting walk goes on without a dirty mark.
     TPixTable fContentBottoms;
+    // Float base -> what the width pass of a box around it found for it (a
+    // marquee's widest line, or that a float's mark holds its widths), while
+    // no mark or append changes what is under it.
+    TPixTable fNestMeasures;
+    // The last append marked (TPageEditor_MarkAppendDirty): every float base
+    // above fPix up to fContext, its context, had its cached layout dropped,
+    // and fContext is marked appended; fInTop tells whether fTop, the
+    // context's top table then, lies on that path. It holds while no
+    // formatting began (fFormats) and no item left its parent (fDetaches):
+    // the next append below fPix climbs no further, where each append of a
+    // deep nest would climb the whole nest.
+    struct {
+        tova_pix fPix, fContext, fTop;
+        bool fInTop;
+        uint32_t fFormats, fDetaches;
+    } fAppendMark;
+    uint32_t fFormatsBegun;
     tova_pix* fContainerPath;  // element and inline box, two words each
     int32_t fContainerPathCapacity;
     // The parameters of the embed whose box is being appended, for its

@@ -122,6 +122,7 @@ void TPageEditor_ForgetContainerRuns(TPageEditor* editor)
     TPixTable_Free(&editor->fInlineBlocks);
     TPageEditor_ForgetBlockElements(editor);
     TPixTable_Free(&editor->fContentBottoms);
+    TPixTable_Free(&editor->fNestMeasures);
     std::free(editor->fContainerPath);
     editor->fContainerPath = nullptr;
     editor->fContainerPathCapacity = 0;

@@ -1081,13 +1081,26 @@ tova_bool TPageEditor_ElementBlockBounds(TPageEditor* editor, tova_pix element, 
 
 int32_t TPageEditor_FocusRingExtent(TPageEditor* editor, tova_pix element)
 {
+    return TPageEditor_FocusRingExtentKnowing(editor, element, nullptr, nullptr);
+}
+
+int32_t TPageEditor_FocusRingExtentKnowing(TPageEditor* editor, tova_pix element,
+                                          int32_t (*known)(void* user, tova_pix inner), void* user)
+{
     TPageEditor* e = editor;
     TPageDepot* depot = e ? e->fPageDepot : nullptr;
     if (!depot || TypeOf(e, element) != TOVA_EDITOR_TYPEID_ELEMENT)
         return 0;
     const int32_t ring = depot->fClass ? depot->fClass->fFocusRingWidths[0] : 0;
     int32_t extent = 0;
-    for (tova_pix p = element; p; p = NextInSubtree(e, element, p, false)) {
+    bool skip = false;
+    for (tova_pix p = element; p; p = NextInSubtree(e, element, p, skip)) {
+        const int32_t inner = known && p != element ? known(user, p) : -1;
+        skip = inner >= 0;
+        if (skip) {
+            extent = std::max(extent, inner);
+            continue;
+        }
         const tova_pix target = TypeOf(e, p) == TOVA_EDITOR_TYPEID_ELEMENT
                                     ? TPageEditor_Read(e, p, &TEditorElement::fEventTarget)
                                     : tova_pix_nil;

@@ -74,6 +74,11 @@ tova_bool TPageEditor_ElementBlockBounds(TPageEditor* editor, tova_pix element, 
 // elements: a target's ring width, or for an image whose map areas take its
 // focus, how far the areas reach out of the image plus the ring width.
 int32_t TPageEditor_FocusRingExtent(TPageEditor* editor, tova_pix element);
+// The same, taking known(user, inner) for the extent of an element inside
+// without walking it, where that answers 0 or more: the extents of a nest
+// of marquees, found innermost first, cost one walk of the nest.
+int32_t TPageEditor_FocusRingExtentKnowing(TPageEditor* editor, tova_pix element,
+                                          int32_t (*known)(void* user, tova_pix inner), void* user);
 
 // The page position a paragraph's line item is placed from (its own x and
 // line y count from here): the paragraph's place and the offsets of the

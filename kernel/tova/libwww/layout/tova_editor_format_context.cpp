@@ -445,6 +445,7 @@ void TPageEditor_MarkDirty(TPageEditor* editor, tova_pix pix, int32_t y)
     TOVA_ASSERT_MSG(TypeOf(editor, pix) != TOVA_EDITOR_TYPEID_CONTEXT, "a context marked dirty itself");
     // What is formatted again may stand anywhere before the walk.
     TPixTable_Clear(&editor->fContentBottoms);
+    TPixTable_Clear(&editor->fNestMeasures);
     for (tova_pix p = pix; p; p = Parent(editor, p)) {
         const int32_t id = TypeOf(editor, p);
         if (id == TOVA_EDITOR_TYPEID_FLOATBASE) {

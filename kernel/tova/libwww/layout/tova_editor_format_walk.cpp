@@ -285,16 +285,41 @@ bool MeasuresContent(TPageEditor* e, tova_pix base)
 // The width pass of a marquee's float base: the widest line of its
 // scrolling content, a paragraph a step, kept in the format state while the
 // walk goes on. 1 when the walk has finished, 0 when the limit stopped it, -1 on failure.
+// The pass also keeps the widest line under each marquee nested in this one
+// (in fNestMeasures: the width before it while the walk is inside it, then
+// its own), which that marquee's pass takes instead of walking its content
+// again: a nest of marquees is walked once, not once per level.
+constexpr uint32_t kWidthOpen = UINT32_MAX;
+// A float's slot once its mark holds the widths the pass around it found.
+constexpr uint32_t kMeasured = UINT32_MAX;
+
+bool IsMarqueeBase(TPageEditor* e, tova_pix pix)
+{
+    return TypeOf(e, pix) == TOVA_EDITOR_TYPEID_FLOATBASE && KindOf(e, pix) == TOVA_EDITOR_FLOATBASE_ISMARQUEE;
+}
+
 int32_t MarqueeWidthPass(TPageEditor* e, TTreeTraverse* io_walk, tova_pix base, int32_t limit_ms)
 {
     const uint32_t started = tovaGetTickCountPeer();
     if (!io_walk->fPix) {
+        const TPixSlot* found = TPixTable_Find(&e->fNestMeasures, base);
+        if (found && found->fA == kWidthOpen) {
+            e->fFormatCtx.fSizedWidth = int32_t(found->fB);
+            return 1;
+        }
         *io_walk = {base, kEnter, 0};
         e->fFormatCtx.fSizedWidth = 0;
     }
     while (io_walk->fPix) {
         const tova_pix pix = io_walk->fPix;
         if (io_walk->fDirection == kEnter) {
+            if (pix != base && IsMarqueeBase(e, pix)) {
+                if (TPixSlot* slot = TPixTable_Put(&e->fNestMeasures, pix)) {
+                    slot->fA = uint32_t(e->fFormatCtx.fSizedWidth);
+                    slot->fB = kWidthOpen;
+                    e->fFormatCtx.fSizedWidth = 0;
+                }
+            }
             const bool paragraph = TypeOf(e, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH;
             if (paragraph) {
                 TPageEditor_UnwrapForMeasure(e, pix);
@@ -311,6 +336,13 @@ int32_t MarqueeWidthPass(TPageEditor* e, TTreeTraverse* io_walk, tova_pix base, 
         } else if (pix == base) {
             *io_walk = {tova_pix_nil, kEnter, 0};
         } else {
+            TPixSlot* slot = IsMarqueeBase(e, pix) ? TPixTable_Find(&e->fNestMeasures, pix) : nullptr;
+            if (slot && slot->fB == kWidthOpen && slot->fA != kWidthOpen) {
+                const int32_t before = int32_t(slot->fA), inside = e->fFormatCtx.fSizedWidth;
+                slot->fA = kWidthOpen;
+                slot->fB = uint32_t(inside);
+                e->fFormatCtx.fSizedWidth = Max(before, inside);
+            }
             const tova_pix next = TTree_Next(&e->fTree, pix);
             *io_walk = next ? TTreeTraverse{next, kEnter, 0} : TTreeTraverse{Parent(e, pix), kLeave, 0};
         }
@@ -332,6 +364,7 @@ void NewMeasurePass(TPageEditor* e)
 {
     if (++e->fMeasurePass == 0) e->fMeasurePass = 1;
     TPixTable_Clear(&e->fContentBottoms);
+    TPixTable_Clear(&e->fNestMeasures);
 }
 
 void EndTopTable(TPageEditor* e)
@@ -861,6 +894,7 @@ void BeginContext(TPageEditor* e, tova_pix context)
 {
     TOVA_ASSERT_MSG(!e->fFormattingContext, "a second context begun");
     e->fFormattingContext = context;
+    ++e->fFormatsBegun;  // what the last append mark knew may change now
     e->fFormatCtx = TPageEditor_Read(e, context, &TEditorContext::fFormatCtx);
 }
 
@@ -1111,7 +1145,13 @@ tova_bool TPageEditor_InlineBlockMeasuredOnItsLine(TPageEditor* editor, tova_pix
 int32_t TPageEditor_SizeSubtree(TPageEditor* editor, TTreeTraverse* io_walk, tova_pix float_base, int32_t limit_ms)
 {
     const uint32_t started = tovaGetTickCountPeer();
-    if (!io_walk->fPix) *io_walk = {float_base, kEnter, 0};
+    if (!io_walk->fPix) {
+        // A float the pass of a float around it measured keeps that measure
+        // in its mark: walking it again would walk a nest of floats once per level.
+        const TPixSlot* found = TPixTable_Find(&editor->fNestMeasures, float_base);
+        if (found && found->fA == kMeasured) return 1;
+        *io_walk = {float_base, kEnter, 0};
+    }
     bool ok = true;
     while (io_walk->fPix && ok) {
         const tova_pix pix = io_walk->fPix;
@@ -1170,6 +1210,7 @@ int32_t TPageEditor_SizeSubtree(TPageEditor* editor, TTreeTraverse* io_walk, tov
                 } else if (!holder_base && !TPageEditor_InlineBlockMeasuredOnItsLine(editor, pix)) {
                     // A nested float's widths count for the one around it.
                     int32_t minimum = 0, maximum = 0;
+                    if (TPixSlot* slot = TPixTable_Put(&editor->fNestMeasures, pix)) slot->fA = kMeasured;
                     if (TPageEditor_FloatBoxWidths(editor, pix, &minimum, &maximum))
                         RaiseMarkWidths(editor, TPageEditor_AncestorOfType(editor, pix, TOVA_EDITOR_TYPEID_FLOATBASE),
                                         minimum, maximum);

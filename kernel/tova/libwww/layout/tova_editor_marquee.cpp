@@ -49,6 +49,13 @@ void TPageEditor_CloseMarqueeOrScroll(TPageEditor* editor, tova_pix element)
 
 tova_bool TPageEditor_MarqueeBox(TPageEditor* editor, tova_pix element, TPageEditorMarqueeBox* out)
 {
+    if (!TPageEditor_MarqueeBoxUnplaced(editor, element, out)) return tova_false;
+    out->fRect = BlockRect(editor, out->fBlock);
+    return tova_true;
+}
+
+tova_bool TPageEditor_MarqueeBoxUnplaced(TPageEditor* editor, tova_pix element, TPageEditorMarqueeBox* out)
+{
     *out = TPageEditorMarqueeBox{};
     const tova_pix item = TPageEditor_ElementMarquee(editor, element);
     if (!item) return tova_false;
@@ -95,7 +102,6 @@ tova_bool TPageEditor_MarqueeBox(TPageEditor* editor, tova_pix element, TPageEdi
     out->fX = base.fX;
     out->fY = base.fY;
     out->fShown = visibility == TOVA_STYLE_ENUM_VISIBLE ? tova_true : tova_false;
-    out->fRect = BlockRect(editor, block);
     return tova_true;
 }
 

@@ -36,6 +36,9 @@ struct TPageEditorMarqueeBox {
 
 // False when the element's box is no marquee's inner block (or not laid out).
 tova_bool TPageEditor_MarqueeBox(TPageEditor* editor, tova_pix element, TPageEditorMarqueeBox* out);
+// The same with fRect left empty: finding the outer block on the page climbs
+// every box around it, which a nest of marquees pays once per marquee.
+tova_bool TPageEditor_MarqueeBoxUnplaced(TPageEditor* editor, tova_pix element, TPageEditorMarqueeBox* out);
 // Moves a marquee's content (the float base of TPageEditorMarqueeBox::fContent).
 void TPageEditor_SetMarqueeOffset(TPageEditor* editor, tova_pix content, int32_t x, int32_t y);
 // The MARQUEE item around the element's inner block, nil when none.

@@ -154,6 +154,7 @@ void TPageEditor_TakeDownLayout(TPageEditor* editor, const tova_pix* kept, int32
     editor->fSelection[0] = TPageEditorSelectionEnd{tova_pix_nil, {0, 0}};
     editor->fSelection[1] = TPageEditorSelectionEnd{tova_pix_nil, {0, 0}};
     editor->fFormattingContext = tova_pix_nil;
+    editor->fAppendMark = {};
     editor->fDirtyContexts = 0;
     editor->fFormatCtx = TPageEditorFormatCtx{};
     editor->fFormatCtx.fDirtyFromY = INT_MAX;

@@ -273,6 +273,84 @@ TEST_F(PageTimerTest, DrawingANestOfMarqueesUpdatesEachOnce)
     }
 }
 
+// Each marquee of a nest scrolls content as wide as its widest line, those
+// of the marquees inside it counted, none of those around it or beside it.
+TEST_F(PageTimerTest, EachMarqueeOfANestIsAsWideAsTheWidestLineInsideIt)
+{
+    struct Row {
+        const char* fName;
+        const char* fHTML;
+        std::vector<int32_t> fWidths;  // outermost first, 7 px a letter
+    };
+    const Row rows[] = {
+        {"widest in the middle", "<marquee>aaaa<marquee>bbbbbbbbbb<marquee>cc</marquee></marquee></marquee>",
+         {70, 70, 14}},
+        {"widest outside", "<marquee>aaaaaaaaaaaa<marquee>bb<marquee>c</marquee></marquee></marquee>", {84, 14, 7}},
+        {"after the nest", "<marquee>a<marquee>bb<marquee>c</marquee>ccc</marquee>dddddd</marquee>", {42, 21, 7}},
+        {"beside", "<marquee>aaaaaaaa</marquee><marquee>a<marquee>bb</marquee></marquee><marquee>c</marquee>",
+         {56, 14, 14, 7}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        ASSERT_NE(Show((std::string("<html><body>") + row.fHTML + "</body></html>").c_str()), nullptr);
+        std::vector<int32_t> widths;
+        for (const tova_pix marquee : Marquees()) widths.push_back(Box(marquee).fContentWidth);
+        EXPECT_EQ(widths, row.fWidths);
+    }
+}
+
+// A float inside a nest of marquees is as wide as its own text: the
+// marquees' measures of their content leave its own measure to it.
+TEST_F(PageTimerTest, AFloatInsideANestOfMarqueesIsAsWideAsItsText)
+{
+    ASSERT_NE(Show("<html><body><marquee>a<marquee>b<div style=\"float:left\">cccc</div></marquee></marquee>"
+                   "</body></html>"),
+              nullptr);
+    std::vector<int32_t> widths;
+    TPageEditor_WalkDown(fEditor, fEditor->fContextRoot, [&](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(fEditor, pix) == TOVA_EDITOR_TYPEID_FLOATBASE &&
+            (TPageEditor_Read(fEditor, pix, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_KINDMASK) ==
+                TOVA_EDITOR_FLOATBASE_ISFLOAT)
+            widths.push_back(TPageEditor_Read(fEditor, TTree_FirstChild(&fEditor->fTree, pix), &TEditorBlock::fWidth));
+        return 0;
+    });
+    EXPECT_EQ(widths, std::vector<int32_t>{28});
+}
+
+// A marquee's redraw reaches as far as the focus rings of what it moves:
+// those of the marquees nested in it too, and none of those around it.
+TEST_F(PageTimerTest, ANestOfMarqueesRedrawsAsFarAsTheRingsInsideEach)
+{
+    struct Row {
+        const char* fName;
+        const char* fHTML;
+        std::vector<int32_t> fInsets;  // outermost first
+    };
+    const Row rows[] = {
+        {"no control", "<marquee>a<marquee>b<marquee>c</marquee></marquee></marquee>", {1, 1, 1}},
+        {"innermost", "<marquee>a<marquee>b<marquee><input></marquee></marquee></marquee>", {5, 5, 5}},
+        {"middle", "<marquee>a<marquee><input><marquee>c</marquee></marquee></marquee>", {5, 5, 1}},
+        {"after the nest", "<marquee><marquee>b<marquee>c</marquee></marquee><input></marquee>", {5, 1, 1}},
+        {"beside", "<marquee>a</marquee><marquee><input><marquee>c</marquee></marquee>", {1, 5, 1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        ASSERT_NE(Show((std::string("<html><body>") + row.fHTML + "</body></html>").c_str()), nullptr);
+        // A control's ring wider than the marquees' own.
+        ASSERT_NE(fDepot->fClass, nullptr);
+        int32_t& control_ring = fDepot->fClass->fFocusRingWidths[2];
+        const int32_t kept = control_ring;
+        control_ring = 5;
+        TPageDepot_RebindMarquees(fDepot);
+        control_ring = kept;
+        std::vector<int32_t> insets;
+        for (const tova_pix marquee : Marquees()) insets.push_back(TimerOf(marquee).fInset);
+        EXPECT_EQ(insets, row.fInsets);
+        for (const tova_pix marquee : Marquees())
+            EXPECT_EQ(TPageDepot_Marquee(fDepot, TPageEditor_MarqueeRecord(fEditor, marquee)).fFlags & TOVA_MARQUEE_INSET_FOUND, 0u);
+    }
+}
+
 // A nest of marquees keeps records in step with its depth: no marquee keeps
 // a list of the targets inside it, which would hold each target once for
 // every marquee around it.

@@ -68,6 +68,65 @@ TEST_F(TimerQueueTest, TimersQueueByExpiryEqualOnesInTheOrderScheduledAndUnsched
     EXPECT_EQ(Queue().back(), late);
 }
 
+// Schedules, unschedules and removals in any order keep the queue as its
+// model: the scheduled timers first by expiry, equal ones in the order they
+// were scheduled, whichever of them the queue last had at its end.
+TEST_F(TimerQueueTest, TheQueueKeepsItsOrderThroughAnyRunOfChanges)
+{
+    Start();
+    enum Op { kSchedule, kUnschedule, kRemove };
+    struct Step {
+        Op fOp;
+        int32_t fTimer;
+        int32_t fTimeout;
+    };
+    const Step steps[] = {
+        {kSchedule, 0, 30}, {kSchedule, 1, 30}, {kSchedule, 2, 50}, {kSchedule, 3, 10},  // behind, last, first
+        {kSchedule, 2, 30}, {kSchedule, 4, 60}, {kUnschedule, 4, 0}, {kSchedule, 5, 40},  // the last goes
+        {kSchedule, 5, 30}, {kSchedule, 4, 30}, {kRemove, 4, 0},     {kSchedule, 0, 70},  // the last removed
+        {kSchedule, 6, 70}, {kUnschedule, 0, 0}, {kUnschedule, 6, 0}, {kSchedule, 7, 20},
+        {kSchedule, 6, 5},  {kSchedule, 3, 80}, {kSchedule, 3, 80},  {kSchedule, 1, 80},
+    };
+    std::vector<tova_pix> timers;
+    for (int32_t i = 0; i < 8; ++i) timers.push_back(NewTimer(7));
+    std::vector<std::pair<tova_pix, uint32_t>> model;  // the scheduled ones in queue order, with their expiries
+    auto drop = [&](tova_pix timer) {
+        for (auto it = model.begin(); it != model.end(); ++it)
+            if (it->first == timer) {
+                model.erase(it);
+                return;
+            }
+    };
+    int32_t n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(n++);
+        const tova_pix timer = timers[size_t(step.fTimer)];
+        drop(timer);
+        if (step.fOp == kSchedule) {
+            const uint32_t expiry = TPageDepot_ScheduleTimer(&fDepot, timer, step.fTimeout);
+            auto at = model.begin();
+            for (auto it = model.begin(); it != model.end(); ++it)
+                if (TPageDepot_TickDiff(expiry, it->second) >= 0) at = it + 1;
+            model.insert(at, {timer, expiry});
+        } else if (step.fOp == kUnschedule) {
+            TPageDepot_UnscheduleTimer(&fDepot, timer);
+        } else {
+            TTree_Remove(&fDepot.fTree, timer);
+        }
+        std::vector<tova_pix> scheduled, expected;
+        bool unscheduled_seen = false, in_order = true;
+        for (const tova_pix p : Queue()) {
+            const bool on = TPageDepot_IsTimerScheduled(&fDepot, p) != tova_false;
+            if (on) scheduled.push_back(p);
+            in_order = in_order && !(on && unscheduled_seen);
+            unscheduled_seen = unscheduled_seen || !on;
+        }
+        for (const auto& [p, expiry] : model) expected.push_back(p);
+        EXPECT_EQ(scheduled, expected);
+        EXPECT_TRUE(in_order);
+    }
+}
+
 TEST_F(TimerQueueTest, ForgettingAnElementDropsItsRecordsAndATidyKeepsNoneOfThem)
 {
     Start();

@@ -36,6 +36,72 @@ TEST_F(EditorFormatTest, AMarqueeScrollsContentWiderThanItsBoxAndIsAsHighAsIt)
     EXPECT_EQ(Get<TEditorBlock>(inner).fWidth, 43 * 8);
 }
 
+// A float as wide as its content counts the floats nested in it at their
+// own widths, however deep the nest and wherever in it the widest line is.
+TEST_F(EditorFormatTest, EachFloatOfANestIsAsWideAsWhatItHolds)
+{
+    struct Row {
+        const char* fName;
+        const char* fHTML;
+        std::vector<int32_t> fWidths;  // of the floats' blocks in page order, 8 px a letter
+    };
+    const Row rows[] = {
+        {"widest in the middle", "<aside>aaaa<aside>bbbbbbbbbb<aside>cc</aside></aside></aside>", {128, 96, 16}},
+        {"widest outside", "<aside>aaaaaaaaaaaa<aside>bb<aside>c</aside></aside></aside>", {120, 24, 8}},
+        {"after the nest", "<aside>a<aside>bb<aside>c</aside>ccc</aside>dddddd</aside>", {104, 48, 8}},
+        {"beside", "<aside>aaaaaaaa</aside><aside>a<aside>bb</aside></aside><aside>c</aside>", {64, 24, 16, 8}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        StartAgain();
+        Lay(std::string("<html><body><div>") + row.fHTML + "</div></body></html>");
+        Finish();
+        ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+        std::vector<int32_t> widths;
+        TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+            if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_FLOATBASE &&
+                (Get<TEditorFloatBase>(pix).fFlag & TOVA_EDITOR_FLOATBASE_KINDMASK) == TOVA_EDITOR_FLOATBASE_ISFLOAT)
+                widths.push_back(Get<TEditorBlock>(TTree_FirstChild(&fEditor.fTree, pix)).fWidth);
+            return 0;
+        });
+        EXPECT_EQ(widths, row.fWidths) << Geometry();
+    }
+}
+
+// Content appended deep in a nest of floats drops the kept layout of every
+// float around it, the second time too when a format ran in between.
+TEST_F(EditorFormatTest, AnAppendDeepInANestOfFloatsDropsTheLayoutOfEveryFloatAroundIt)
+{
+    std::string html = "<html><body><div>";
+    for (int32_t i = 0; i < 6; ++i) html += "<aside>level ";
+    for (int32_t i = 0; i < 6; ++i) html += "</aside>";
+    Lay(html + "</div></body></html>");
+    Finish();
+    std::vector<tova_pix> floats;
+    TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_FLOATBASE &&
+            (Get<TEditorFloatBase>(pix).fFlag & TOVA_EDITOR_FLOATBASE_KINDMASK) == TOVA_EDITOR_FLOATBASE_ISFLOAT)
+            floats.push_back(pix);
+        return 0;
+    });
+    ASSERT_EQ(floats.size(), 6u);
+    // The deepest float's paragraph, and an item in it, where content comes in.
+    const tova_pix deepest = TTree_FirstChild(&fEditor.fTree, floats.back());
+    const tova_pix paragraph = TPageEditor_WalkDown(&fEditor, deepest, [&](tova_pix pix) {
+        return TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH ? 1 : 0;
+    });
+    ASSERT_NE(paragraph, tova_pix_nil);
+    const tova_pix inside = TTree_FirstChild(&fEditor.fTree, paragraph);
+    ASSERT_NE(inside, tova_pix_nil);
+    for (const tova_pix at : {paragraph, inside, paragraph, inside}) {
+        ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+        for (const tova_pix f : floats) ASSERT_NE(Get<TEditorFloatBase>(f).fFlag & TOVA_EDITOR_FLOATBASE_CACHED_LAYOUT, 0u);
+        fEditor.fEditorFlag |= TOVA_EDITOR_BLOCKINSERTED;
+        TPageEditor_MarkAppendDirty(&fEditor, at);
+        for (const tova_pix f : floats) EXPECT_EQ(Get<TEditorFloatBase>(f).fFlag & TOVA_EDITOR_FLOATBASE_CACHED_LAYOUT, 0u);
+    }
+}
+
 TEST_F(EditorFormatTest, AMarqueesContentWaitsOffItsEdgeUntilTheMarqueeIsUpdatedAndThenStandsAtItsStart)
 {
     Lay("<html><body><marquee>scrolling words</marquee><p>after</p></body></html>");
