@@ -476,6 +476,41 @@ TEST_F(OperatorPackageTest, AFragmentLinkInACardsPageMovesWithinIt)
     std::filesystem::remove_all(folder);
 }
 
+// A plain link in a card's page leads out of the card: the card closes and
+// the window it was opened over shows the linked page, with or without a
+// fragment. Before, the card's window was asked to load it, which its page
+// turns down, and the link went nowhere.
+TEST_F(OperatorPackageTest, ALinkInACardsPageShowsTheLinkedPage)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{
+        {"/second", "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html><body>second page</body></html>"}});
+    for (const char* fragment : {"", "#part"}) {
+        SCOPED_TRACE(fragment);
+        const std::string folder = (std::filesystem::temp_directory_path() / TempName("brek_link_")).string();
+        std::filesystem::create_directories(folder);
+        const std::string card = "Clipa\r\nVersion: 1.0\r\nType: CARD\r\n\r\nURL: http://cards.test/c\r\nCat: \r\n\r\n"
+                                 "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=B\r\n\r\n--B\r\n"
+                                 "Content-Type: text/html\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+                                 "<p><a href=\"" +
+                                 server.URL("/second") + fragment + "\">on</a></p>\r\n--B--\r\n";
+        ShowDownloadedCard(folder, card.c_str());
+        CClipaViewer* viewer = &GetBrowserGlue()->fClipaViewer;
+        ASSERT_TRUE(ClipaViewer_HoldsCard(viewer));
+        for (int32_t round = 0; round < 20; ++round)
+            BrowserTest_RunUntilIdle();
+        ASSERT_NO_FATAL_FAILURE(FollowNextLink());
+        EXPECT_EQ(ClipaViewer_Window(viewer), nullptr) << "the card closed";
+        TBrowserPane* pane = &Window()->fRootPane;
+        for (int32_t round = 0; round < 50 && !(pane->fPageContent && TContent_IsComplete(pane->fPageContent));
+             ++round)
+            BrowserTest_RunUntilIdle();
+        ASSERT_NE(pane->fPageContent, nullptr);
+        const TURLStringText shown(TContent_URL(pane->fPageContent));
+        EXPECT_EQ(std::string(shown.Text(), size_t(shown.Length())), server.URL("/second"));
+        std::filesystem::remove_all(folder);
+    }
+}
+
 // The handset's keys typed as characters: a digit, A for the asterisk and S
 // for the hash key are the page's access keys; the first press focuses the
 // link bound to the key, a second one follows it. Any other character is
