@@ -507,6 +507,8 @@ TEST_F(OperatorPackageTest, ALinkInACardsPageShowsTheLinkedPage)
         ASSERT_NE(pane->fPageContent, nullptr);
         const TURLStringText shown(TContent_URL(pane->fPageContent));
         EXPECT_EQ(std::string(shown.Text(), size_t(shown.Length())), server.URL("/second"));
+        EXPECT_EQ(std::string(TBrowser_WindowRootPaneURL(Browser(), Window())), server.URL("/second") + fragment)
+            << "the window's history has the page";
         std::filesystem::remove_all(folder);
     }
 }
