@@ -933,7 +933,10 @@ int32_t ClipaViewer_FragmentJump(CClipaViewer* viewer, const char* url)
     TURLString made = FixedString_NewSS(url, int32_t(std::strlen(url)));
     if (!made)
         return 0;
-    const tova_bool jumped = TViewerWindow_DoI18NFragmentJump(viewer->fWindow->fCoreWindow, made, -1);
+    // The fragment is escaped in the character set of the card's own URL.
+    const TContent* shown = viewer->fWindow->fCoreWindow->fRootPane.fPageContent;
+    const int32_t charset = shown ? TContent_URLCharSet(shown) : int32_t(TOVA_CHARSET_SHIFT_JIS);
+    const tova_bool jumped = TViewerWindow_DoI18NFragmentJump(viewer->fWindow->fCoreWindow, made, charset);
     (void)TFixedString_Delete(made);
     return jumped ? 1 : 0;
 }

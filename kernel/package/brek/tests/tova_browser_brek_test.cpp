@@ -22,6 +22,7 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "package/tova/package/libfl3/flash_plugin.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
+#include "application/win32/sk3atx/startup/sk3atx_Peer.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libinet/content/tova_viruschecker.h"
@@ -463,7 +464,14 @@ TEST_F(OperatorPackageTest, AFragmentLinkInACardsPageMovesWithinIt)
     TBrowserPane* pane = &ClipaViewer_Window(viewer)->fCoreWindow->fRootPane;
     const TContent* shown = pane->fPageContent;
     ASSERT_NE(shown, nullptr);
+    // The kernel's reports come here while the link is followed (the next
+    // start puts the glue's back).
+    static std::string reports;
+    reports.clear();
+    tovaDebugLogDebugProc(nullptr, nullptr, [](const char* text) { reports += text; });
     ASSERT_NO_FATAL_FAILURE(FollowNextLink());
+    tovaDebugLogDebugProc(nullptr, nullptr, nullptr);
+    EXPECT_EQ(reports, "") << "the fragment is kept in the card's own character set";
     EXPECT_EQ(pane->fPageContent, shown) << "the card stays shown";
     ASSERT_NE(TContent_Fragment(shown), tova_vhandle_nil);
     EXPECT_TRUE(TString_IsEqualCS(TContent_Fragment(shown), "#end"));
