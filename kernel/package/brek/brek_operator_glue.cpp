@@ -154,6 +154,10 @@ void OperatorGlue_OnCoreTimer(CBrowserGlue* glue)
     if (self->fDownloaderMade)
         (void)TBK2Downloader_Progress(&self->fDownloader);
     BrekMelody_Step(glue->fBrowser);
+    // The card viewer's message viewer waits here for the pictures its page
+    // refers to (a step that returns at once unless it is loading).
+    if (TNuvoViewer* pictures = glue->fClipaViewer.fViewer; pictures && pictures->fItems.fBrowser)
+        (void)TNuvoViewer_Poll(pictures);
     OperatorGlue_StepCDFViewer(self);
     // The viewers' questions and notices, queued from their own work.
     (void)OperatorGlue_HandlePDFMessages();

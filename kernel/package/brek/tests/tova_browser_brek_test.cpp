@@ -15,6 +15,7 @@
 #include "package/brek/brek_clipaviewer.h"
 #include "package/brek/brek_focus_move.h"
 #include "package/brek/brek_operator_glue.h"
+#include "package/brek/package/tova_nuvoviewer.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "package/brek/tova_browser_brek.h"
 #include "package/brek/tova_cdfviewer.h"
@@ -519,6 +520,26 @@ TEST_F(OperatorPackageTest, ALinkInACardsPageShowsTheLinkedPage)
             << "the window's history has the page";
         std::filesystem::remove_all(folder);
     }
+}
+
+// The card viewer's message-service viewer, once told to wait for the
+// pictures its card refers to, is stepped with the operator's transfers:
+// with nothing pending it is done at the next step. Before, nothing stepped
+// it and the viewer stayed loading.
+TEST_F(OperatorPackageTest, TheCardViewersPictureWaitEndsOnTheNextStep)
+{
+    const std::string folder = (std::filesystem::temp_directory_path() / TempName("brek_wait_")).string();
+    std::filesystem::create_directories(folder);
+    ShowDownloadedCard(folder, "Clipa\r\nVersion: 1.0\r\nType: SNIP\r\n\r\nURL: http://cards.test/s\r\n"
+                               "Data1: bGluZSBvbmU=\r\nCat: \r\n\r\n");
+    CClipaViewer* viewer = &GetBrowserGlue()->fClipaViewer;
+    ASSERT_TRUE(ClipaViewer_HoldsCard(viewer));
+    TNuvoViewer* pictures = viewer->fViewer;
+    TNuvoViewer_StartLoading(pictures, -1);
+    GetBrowserGlue()->fClass->fOnCoreTimer(GetBrowserGlue());
+    EXPECT_EQ(pictures->fMode, TOVA_NUVO_MODE_NORMAL);
+    EXPECT_TRUE(ClipaViewer_HoldsCard(viewer));
+    std::filesystem::remove_all(folder);
 }
 
 // The handset's keys typed as characters: a digit, A for the asterisk and S
