@@ -933,9 +933,46 @@ int32_t ClipaViewer_FragmentJump(CClipaViewer* viewer, const char* url)
     TURLString made = FixedString_NewSS(url, int32_t(std::strlen(url)));
     if (!made)
         return 0;
-    const tova_bool jumped = TViewerWindow_DoI18NFragmentJump(viewer->fWindow->fCoreWindow, made, -1);
+    // The fragment is escaped in the character set of the card's own URL.
+    const TContent* shown = viewer->fWindow->fCoreWindow->fRootPane.fPageContent;
+    const int32_t charset = shown ? TContent_URLCharSet(shown) : int32_t(TOVA_CHARSET_SHIFT_JIS);
+    const tova_bool jumped = TViewerWindow_DoI18NFragmentJump(viewer->fWindow->fCoreWindow, made, charset);
     (void)TFixedString_Delete(made);
     return jumped ? 1 : 0;
+}
+
+int32_t ClipaViewer_TakeLocation(CClipaViewer* viewer, const TBrowserCommand* command, TViewerRequest* out)
+{
+    TViewerRequest_Initialize(out);
+    const CGlueWindow* shown = viewer->fWindow;
+    if (!shown || !shown->fCoreWindow || !command || command->fWindow != shown->fCoreWindow)
+        return 0;
+    TViewerRequest_FromCommand(out, command);
+    if (!out->fURL)
+        return 0;
+    const TURLStringText url(out->fURL);
+    const std::string text(url.Text(), size_t(url.Length()));
+    if (ClipaViewer_HandleRequest(viewer, text.c_str()) || ClipaViewer_FragmentJump(viewer, text.c_str())) {
+        TViewerRequest_Delete(out);
+        TViewerRequest_Initialize(out);
+        return 1;
+    }
+    // A pane's own deferred load names no method (0): it is a plain fetch.
+    if (out->fMethod != TOVA_CONTENT_METHOD_POST)
+        out->fMethod = TOVA_CONTENT_METHOD_GET;
+    return 0;
+}
+
+int32_t ClipaViewer_LeaveFor(CClipaViewer* viewer, TViewerRequest* request)
+{
+    if (!viewer->fWindow || !request || !request->fURL)
+        return 0;
+    CBrowserGlue* glue = GetBrowserGlue();
+    ClipaViewer_Close(viewer);
+    CGlueWindow* back = glue->fActiveWindow;
+    if (!back || !back->fCoreWindow)
+        return 0;
+    return TViewerRequest_Open(glue->fBrowser, back->fCoreWindow, request);
 }
 
 CGlueWindow* ClipaViewer_DetailsWindow(const CClipaViewer* viewer)

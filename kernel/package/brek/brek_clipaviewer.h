@@ -50,6 +50,14 @@ int32_t ClipaViewer_HandleRequest(CClipaViewer* viewer, const char* url);
 int32_t ClipaViewer_RequestDetails(TBrowser* browser, TBrowserWindow* window, const char* url);
 int32_t ClipaViewer_FragmentJump(CClipaViewer* viewer, const char* url);
 CGlueWindow* ClipaViewer_DetailsWindow(const CClipaViewer* viewer);
+// A deferred location of the viewer window's page (a followed link or a
+// sent form): 1 when the viewer answered it in place (its own schemes, a
+// fragment of the card), else 0 with `out` filled for ClipaViewer_LeaveFor.
+// Nothing is answered for another window's command (0, `out` left empty).
+int32_t ClipaViewer_TakeLocation(CClipaViewer* viewer, const TBrowserCommand* command, struct TViewerRequest* out);
+// The card's page leads away from the card: the card closes and the window
+// it was opened over loads the request. 1 when the load was asked for.
+int32_t ClipaViewer_LeaveFor(CClipaViewer* viewer, struct TViewerRequest* request);
 // The viewer window, nil while no card is shown.
 CGlueWindow* ClipaViewer_Window(const CClipaViewer* viewer);
 // 0 with a wide-text variant, 28 when the field is absent.

@@ -5,6 +5,7 @@
 #include "application/win32/sk3atx/startup/sk3atx_CorePeers.h"
 #include "application/win32/sk3atx/display/sk3atx_EmbedWindowWnd.h"
 #include "application/win32/sk3atx/net/sk3atx_SSLLog.h"
+#include "package/brek/brek_clipaviewer.h"
 #include "package/brek/brek_comm_log.h"
 #include "package/brek/brek_errorpages.h"
 #include "package/brek/brek_focus_move.h"
@@ -14,6 +15,7 @@
 #include "package/brek/tova_bk2dlwindow.h"
 #include "package/brek/tova_browser_brek.h"
 #include "package/brek/tova_cdfviewer.h"
+#include "package/brek/package/tova_nuvoviewer.h"
 #include "package/tova/package/libfl3/flash_host.h"
 #include "tova/noredist/pdf/nppdf/tova_pdfplugin.h"
 #include "tova/libinet/content/tova_content.h"
@@ -152,6 +154,10 @@ void OperatorGlue_OnCoreTimer(CBrowserGlue* glue)
     if (self->fDownloaderMade)
         (void)TBK2Downloader_Progress(&self->fDownloader);
     BrekMelody_Step(glue->fBrowser);
+    // The card viewer's message viewer waits here for the pictures its page
+    // refers to (a step that returns at once unless it is loading).
+    if (TNuvoViewer* pictures = glue->fClipaViewer.fViewer; pictures && pictures->fItems.fBrowser)
+        (void)TNuvoViewer_Poll(pictures);
     OperatorGlue_StepCDFViewer(self);
     // The viewers' questions and notices, queued from their own work.
     (void)OperatorGlue_HandlePDFMessages();
@@ -338,6 +344,17 @@ int32_t OnDeferredLocation(CBrowserClient* client, TBrowserCommand* command, TBr
     if (glue->fCDFViewer && command->fWindow == glue->fCDFViewer->fWindow) {
         (void)OperatorGlue_CDFViewerCommand(glue, command, answer);
         return CBrowserClient_BaseReply(client, command, answer);
+    }
+    // The card viewer's pane never loads: what its page asks for is the
+    // viewer's own, or leads out of the card. The command is answered
+    // before its window closes.
+    TViewerRequest away;
+    if (ClipaViewer_TakeLocation(&client->fGlue->fClipaViewer, command, &away) || away.fURL) {
+        const int32_t replied = CBrowserClient_BaseReply(client, command, answer);
+        if (away.fURL && !ClipaViewer_LeaveFor(&client->fGlue->fClipaViewer, &away))
+            tovaDebugPrintfPeer("card viewer: the linked page could not be asked for\n");
+        TViewerRequest_Delete(&away);
+        return replied;
     }
     return CBrowserClient_BaseDeferredLocation(client, command, answer);
 }

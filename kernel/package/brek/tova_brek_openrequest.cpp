@@ -112,7 +112,9 @@ int32_t TBrowser_BREK_OpenRequestProc(TBrowser* browser, TBrowserCommand* comman
     // The viewer's window may have closed while the host was asked.
     if (!record || !reply || reply->fAnswer == 0 || !WindowLives(browser, record->fWindow))
         return 0;
-    return TBrowserPane_RequestLocation(&record->fWindow->fRootPane, nullptr, record->fRequest, nullptr, nullptr) ==
+    // The window itself asks: the page it opens is a step of its history.
+    TBrowserPane* root = &record->fWindow->fRootPane;
+    return TBrowserPane_RequestLocation(root, root, record->fRequest, nullptr, nullptr) ==
                    TOVA_E_OK
                ? 1
                : 0;

@@ -15,6 +15,7 @@
 #include "package/brek/brek_clipaviewer.h"
 #include "package/brek/brek_focus_move.h"
 #include "package/brek/brek_operator_glue.h"
+#include "package/brek/package/tova_nuvoviewer.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "package/brek/tova_browser_brek.h"
 #include "package/brek/tova_cdfviewer.h"
@@ -22,6 +23,7 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "package/tova/package/libfl3/flash_plugin.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
+#include "application/win32/sk3atx/startup/sk3atx_Peer.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libinet/content/tova_viruschecker.h"
@@ -463,7 +465,14 @@ TEST_F(OperatorPackageTest, AFragmentLinkInACardsPageMovesWithinIt)
     TBrowserPane* pane = &ClipaViewer_Window(viewer)->fCoreWindow->fRootPane;
     const TContent* shown = pane->fPageContent;
     ASSERT_NE(shown, nullptr);
+    // The kernel's reports come here while the link is followed (the next
+    // start puts the glue's back).
+    static std::string reports;
+    reports.clear();
+    tovaDebugLogDebugProc(nullptr, nullptr, [](const char* text) { reports += text; });
     ASSERT_NO_FATAL_FAILURE(FollowNextLink());
+    tovaDebugLogDebugProc(nullptr, nullptr, nullptr);
+    EXPECT_EQ(reports, "") << "the fragment is kept in the card's own character set";
     EXPECT_EQ(pane->fPageContent, shown) << "the card stays shown";
     ASSERT_NE(TContent_Fragment(shown), tova_vhandle_nil);
     EXPECT_TRUE(TString_IsEqualCS(TContent_Fragment(shown), "#end"));
@@ -472,6 +481,63 @@ TEST_F(OperatorPackageTest, AFragmentLinkInACardsPageMovesWithinIt)
     const TPageLayout* layout = TBrowserPane_PageLayout(pane);
     ASSERT_NE(layout, nullptr);
     EXPECT_GT(layout->fScrollY, 0) << "the view went down to the named place";
+    EXPECT_TRUE(ClipaViewer_HoldsCard(viewer));
+    std::filesystem::remove_all(folder);
+}
+
+// A plain link in a card's page leads out of the card: the card closes and
+// the window it was opened over shows the linked page, with or without a
+// fragment. Before, the card's window was asked to load it, which its page
+// turns down, and the link went nowhere.
+TEST_F(OperatorPackageTest, ALinkInACardsPageShowsTheLinkedPage)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{
+        {"/second", "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html><body>second page</body></html>"}});
+    for (const char* fragment : {"", "#part"}) {
+        SCOPED_TRACE(fragment);
+        const std::string folder = (std::filesystem::temp_directory_path() / TempName("brek_link_")).string();
+        std::filesystem::create_directories(folder);
+        const std::string card = "Clipa\r\nVersion: 1.0\r\nType: CARD\r\n\r\nURL: http://cards.test/c\r\nCat: \r\n\r\n"
+                                 "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=B\r\n\r\n--B\r\n"
+                                 "Content-Type: text/html\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+                                 "<p><a href=\"" +
+                                 server.URL("/second") + fragment + "\">on</a></p>\r\n--B--\r\n";
+        ShowDownloadedCard(folder, card.c_str());
+        CClipaViewer* viewer = &GetBrowserGlue()->fClipaViewer;
+        ASSERT_TRUE(ClipaViewer_HoldsCard(viewer));
+        for (int32_t round = 0; round < 20; ++round)
+            BrowserTest_RunUntilIdle();
+        ASSERT_NO_FATAL_FAILURE(FollowNextLink());
+        EXPECT_EQ(ClipaViewer_Window(viewer), nullptr) << "the card closed";
+        TBrowserPane* pane = &Window()->fRootPane;
+        for (int32_t round = 0; round < 50 && !(pane->fPageContent && TContent_IsComplete(pane->fPageContent));
+             ++round)
+            BrowserTest_RunUntilIdle();
+        ASSERT_NE(pane->fPageContent, nullptr);
+        const TURLStringText shown(TContent_URL(pane->fPageContent));
+        EXPECT_EQ(std::string(shown.Text(), size_t(shown.Length())), server.URL("/second"));
+        EXPECT_EQ(std::string(TBrowser_WindowRootPaneURL(Browser(), Window())), server.URL("/second") + fragment)
+            << "the window's history has the page";
+        std::filesystem::remove_all(folder);
+    }
+}
+
+// The card viewer's message-service viewer, once told to wait for the
+// pictures its card refers to, is stepped with the operator's transfers:
+// with nothing pending it is done at the next step. Before, nothing stepped
+// it and the viewer stayed loading.
+TEST_F(OperatorPackageTest, TheCardViewersPictureWaitEndsOnTheNextStep)
+{
+    const std::string folder = (std::filesystem::temp_directory_path() / TempName("brek_wait_")).string();
+    std::filesystem::create_directories(folder);
+    ShowDownloadedCard(folder, "Clipa\r\nVersion: 1.0\r\nType: SNIP\r\n\r\nURL: http://cards.test/s\r\n"
+                               "Data1: bGluZSBvbmU=\r\nCat: \r\n\r\n");
+    CClipaViewer* viewer = &GetBrowserGlue()->fClipaViewer;
+    ASSERT_TRUE(ClipaViewer_HoldsCard(viewer));
+    TNuvoViewer* pictures = viewer->fViewer;
+    TNuvoViewer_StartLoading(pictures, -1);
+    GetBrowserGlue()->fClass->fOnCoreTimer(GetBrowserGlue());
+    EXPECT_EQ(pictures->fMode, TOVA_NUVO_MODE_NORMAL);
     EXPECT_TRUE(ClipaViewer_HoldsCard(viewer));
     std::filesystem::remove_all(folder);
 }

@@ -1,0 +1,81 @@
+#!/usr/bin/python3
+"""End-to-end: a link in a card's page followed with the handset's keys.
+
+    viewer_link_e2e.py KERNELHOST KERNEL
+
+A loopback server sends a first page, then a card (saved by kernelhost and
+shown in the card viewer's window) whose page links to a second page, with
+or without a fragment. Down and select follow the link: the card's window
+closes, the server is asked for the second page, the window the card was
+opened over shows it as its current page, and back returns to the first.
+"""
+import http.server
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from scratch_user import fail, scratch_env  # noqa: E402
+
+DOWN, SELECT = 15, 12
+CARD = ("Clipa\r\nVersion: 1.0\r\nType: CARD\r\n\r\nURL: http://cards.test/card\r\nCat: \r\n\r\n"
+        "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=B\r\n\r\n--B\r\n"
+        "Content-Type: text/html\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+        "<p><a href=\"%s\">on</a></p>\r\n--B--\r\n")
+
+
+def serve(fragment, asked):
+    class Handler(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            base = "http://127.0.0.1:%d" % self.server.server_address[1]
+            pages = {"/first": ("text/html", "<html><body>first page</body></html>"),
+                     "/card.clipa": ("application/x-clipa", CARD % (base + "/second" + fragment)),
+                     "/second": ("text/html", "<html><body>second page</body></html>")}
+            asked.append(self.path)
+            kind, text = pages.get(self.path, ("text/plain", "none"))
+            data = text.encode()
+            self.send_response(200 if self.path in pages else 404)
+            self.send_header("Content-Type", kind)
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data)
+
+        def log_message(self, *args):
+            pass
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def main():
+    kernelhost, kernel = sys.argv[1:3]
+    for fragment in ("", "#part"):
+        asked = []
+        server = serve(fragment, asked)
+        base = "http://127.0.0.1:%d" % server.server_address[1]
+        with tempfile.TemporaryDirectory() as home:
+            downloads = os.path.join(home, "downloads")
+            os.makedirs(downloads)
+            proc = subprocess.run([kernelhost, kernel, "--direct", "--url", base + "/first", "--url",
+                                   base + "/card.clipa", "--download-to", downloads, "--keys", "%d,%d" % (DOWN, SELECT),
+                                   "--then", "back", "--capture", os.path.join(home, "shown.png")],
+                                  env=scratch_env(home), stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        server.shutdown()
+        output = proc.stdout.decode("utf-8", "replace")
+        told = [line.split(" ", 3)[3] for line in output.splitlines() if line.startswith("slot 6 NotifyCurrentURL")]
+        if proc.returncode != 0 or "ASSERT" in output:
+            fail("kernelhost exit code %d" % proc.returncode, output)
+        if "NXHTMLExt_NotifyDeleteWindow 2" not in output:
+            fail("the card's window did not close (%s)" % fragment, output)
+        if asked.count("/second") != 1:
+            fail("the second page was asked for %d times (%s): %s" % (asked.count("/second"), fragment, asked), output)
+        want = ['"%s/second%s"' % (base, fragment), '"%s/first"' % base]
+        if told[-2:] != want:
+            fail("the window told %s, not %s (%s)" % (told[-2:], want, fragment), output)
+        print("%s: the card's link showed the second page, back the first" % (fragment or "plain"))
+
+
+if __name__ == "__main__":
+    main()
