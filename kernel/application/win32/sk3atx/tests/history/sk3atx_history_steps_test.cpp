@@ -74,4 +74,25 @@ TEST_F(HistoryStepsTest, AStepStoppedOnItsWayLeavesTheNextOneFree)
     EXPECT_EQ(ShownPath(), "/p2");
 }
 
+TEST_F(HistoryStepsTest, AStepAskedForBeforeTheRestoredPageCameIsRefused)
+{
+    for (const char* path : {"/p1", "/p2", "/p3"})
+        ASSERT_TRUE(Open(path));
+    ASSERT_EQ(JumpHistory(-1), 0);
+    ASSERT_TRUE(Settle());
+    EndBrowser();
+    fStarted = StartRecordedBrowser() == 0;
+    ASSERT_TRUE(fStarted);
+    fLog.clear();
+    ASSERT_EQ(JumpHistory(-1), 0);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Steps(), "1/1: /p1 [/p2] /p3");
+    EXPECT_EQ(ShownPath(), "/p2");
+    EXPECT_NE(fLog.find("History transition is already running"), std::string::npos) << fLog;
+    ASSERT_EQ(JumpHistory(-1), 0);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Steps(), "0/2: [/p1] /p2 /p3");
+    EXPECT_EQ(ShownPath(), "/p1");
+}
+
 }  // namespace
