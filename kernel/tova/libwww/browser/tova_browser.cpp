@@ -589,6 +589,14 @@ void iTBrowser_WindowHistoryGo(TBrowser* browser, TBrowserWindow* window, int32_
     // a step back first gives it up, and the window stays on the page it shows.
     if (steps < 0 && DropPendingSteps(browser, window) && ++steps == 0)
         return;
+    // A step whose page is on its way (or the page of a history read back)
+    // is the one asked for: a second step would count from the page still
+    // shown, and the first one's page, cut off, would leave the window
+    // showing a page its history is not on.
+    if (history->fPendingEntry) {
+        tovaDebugPrintfPeer("History transition is already running\n");
+        return;
+    }
     const tova_pix to = TBrowserHistory_EntryFromCurrent(history, steps);
     if (!to || to == history->fCurrentEntry)
         return;

@@ -14,6 +14,7 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/browser/tova_browser_historysave.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_visitsave.h"
@@ -245,11 +246,14 @@ void BrowserData_Load(CBrowserGlue* glue)
         if (result != TOVA_E_OK) {
             Refused("history", result);
         } else if (kept.fHistoryStep > 0 && kept.fHistoryStep < window->fHistory.fLength) {
-            // The history came back at its oldest step; the window goes on to
-            // the one it was on, whose page replaces the oldest one's load.
+            // The history came back at its oldest step; it is put on the one
+            // it was on at once, whose page replaces the oldest one's load. A
+            // step there would stay pending until that page arrived, and a
+            // start page asked for meanwhile would come after the oldest one.
             TBrowser_CancelPaneLoadsOfCode(browser, &window->fRootPane, TOVA_BROWSER_CMD_LOAD);
             window->fHistory.fPendingEntry = tova_pix_nil;
-            TBrowser_WindowHistoryBackForw(browser, window, kept.fHistoryStep);
+            (void)TBrowserHistory_MoveTo(&window->fHistory, kept.fHistoryStep);
+            (void)TBrowser_WindowLoadHistoryEntry(browser, window);
         }
     }
     BrowserData_Forget(glue);

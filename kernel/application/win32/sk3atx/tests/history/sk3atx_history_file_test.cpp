@@ -154,6 +154,50 @@ TEST_F(HistoryFileTest, TheNextRunOfTheProgramFindsHistoryAndVisitsInTheFile)
     EXPECT_EQ(Counts(), "1/1");
 }
 
+TEST_F(HistoryFileTest, AStartPageOfTheNextRunComesAfterThePageTheLastRunWasOn)
+{
+    // As the program starts: the start page is asked for as soon as the
+    // browser has started, before its loop ran once.
+    const struct {
+        const char* fName;
+        std::vector<const char*> fOpened;
+        int32_t fBack;           // steps back at the end of the first run
+        const char* fStartPage;  // none: the window shows the page it was on
+        const char* fSteps;
+    } cases[] = {
+        {"a new page", {"/p1", "/p2"}, 0, "/p3", "2/0: /p1 /p2 [/p3]"},
+        {"the oldest page again", {"/p1", "/p2", "/p3"}, 0, "/p1", "3/0: /p1 /p2 /p3 [/p1]"},
+        {"from a step back", {"/p1", "/p2", "/p3"}, 1, "/p1", "2/0: /p1 /p2 [/p1]"},
+        {"from the oldest step", {"/p1", "/p2"}, 1, "/p3", "1/0: /p1 [/p3]"},
+        {"no start page", {"/p1", "/p2", "/p3"}, 1, nullptr, "1/1: /p1 [/p2] /p3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        for (const char* path : c.fOpened)
+            ASSERT_TRUE(Open(path));
+        if (c.fBack) {
+            ASSERT_EQ(JumpHistory(-c.fBack), 0);
+            ASSERT_TRUE(Settle());
+        }
+        EndBrowser();
+        BrowserData_Forget(GetBrowserGlue());
+        fStarted = StartRecordedBrowser() == 0;
+        ASSERT_TRUE(fStarted);
+        if (c.fStartPage)
+            SetLocation(fServer.URL(c.fStartPage).c_str());
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(Steps(), c.fSteps);
+        const std::string steps = c.fSteps;
+        EXPECT_EQ(ShownPath(), steps.substr(steps.find('[') + 1, steps.find(']') - steps.find('[') - 1));
+        // The next case starts with nothing kept.
+        EndBrowser();
+        BrowserData_Forget(GetBrowserGlue());
+        std::remove(fFile.c_str());
+        fStarted = StartRecordedBrowser() == 0;
+        ASSERT_TRUE(fStarted && Settle());
+    }
+}
+
 TEST_F(HistoryFileTest, JapaneseTitlesAndAddressesComeBackTheSameInTheNextRun)
 {
     // 日本語の表示 and ソフト: two of the Shift_JIS letters end in the byte of a backslash.
