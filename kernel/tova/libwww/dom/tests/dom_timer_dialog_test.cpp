@@ -341,6 +341,15 @@ TEST_F(DOMTimerDialogTest, AFrameTakenOutOfThePageHoldsItsTimersUntilItIsBack)
     EXPECT_EQ(Eval("document.body.appendChild(f) === f"), "true");
     rounds(30);
     EXPECT_NE(Eval("ticks"), "0") << "put back, the frame's page goes on";
+    // Moved into an element out of the page, it is held the same way.
+    Eval("var d = document.createElement('div'); d.appendChild(f)");
+    rounds(5);
+    Eval("ticks = 0");
+    rounds(30);
+    EXPECT_EQ(Eval("ticks"), "0") << "a frame moved out of the page runs no timer";
+    Eval("document.body.appendChild(d)");
+    rounds(30);
+    EXPECT_NE(Eval("ticks"), "0");
 }
 
 // A second alert waits for the first answer; a timer due meanwhile waits
