@@ -130,6 +130,11 @@ TEST_F(DOMTreeTest, ADocumentTakesNoSecondElement)
         {"try { document.insertBefore(document.createElement('p'), document.documentElement); 'taken' }"
          " catch (e) { e.code }",
          "3"},
+        // An element anywhere in a fragment counts.
+        {"var g = document.createDocumentFragment(); g.appendChild(document.createComment('x'));"
+         " g.appendChild(document.createElement('p'));"
+         " try { document.appendChild(g); 'taken' } catch (e) { e.code + ',' + g.childNodes.length }",
+         "3,2"},
         {"document.appendChild(document.createComment('c')).nodeType + ',' + document.childNodes.length", "8,2"},
         {"try { document.replaceChild(document.createElement('p'), document.lastChild); 'taken' }"
          " catch (e) { e.code + ',' + document.lastChild.nodeType }",
