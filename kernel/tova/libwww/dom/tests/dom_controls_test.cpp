@@ -256,7 +256,8 @@ TEST_F(DOMControlsTest, OptionListsGrowShrinkAndTakeOptionsByIndex)
 TEST_F(DOMControlsTest, ASelectEditedOutOfThePageComesBackWithTheOptionsItHolds)
 {
     Open("http://a.example/f.html",
-         "<form id=f><select id=s><option>a<option>b<option>c</select><select id=t><option>t</select></form>");
+         "<form id=f><select id=s><option>a<option>b<option>c</select><select id=t><option>t</select>"
+         "<select id=g><optgroup label=x><option>1<option>2</optgroup><option>3</select></form>");
     const ScriptRow rows[] = {
         {"var s = document.getElementById('s'), t = document.getElementById('t'), f = s.parentNode;"
          " f.removeChild(s); s.remove(0); s.appendChild(new Option('d')); t.appendChild(s.options[0]);"
@@ -264,6 +265,13 @@ TEST_F(DOMControlsTest, ASelectEditedOutOfThePageComesBackWithTheOptionsItHolds)
          "2,c,d"},
         {"s.selectedIndex = 1; [s.options[1].selected, s.value, s.options[1].index].join()", "true,d,1"},
         {"t.selectedIndex = 1; [t.length, t.value, t.options[1].index].join()", "2,b,1"},
+        // Moved within the select, and gone with their group.
+        {"f.removeChild(s); s.insertBefore(s.options[1], s.options[0]); f.appendChild(s); s.selectedIndex = 0;"
+         " [s.value, s.options[0].index].join()",
+         "d,0"},
+        {"var g = document.getElementById('g'); f.removeChild(g); g.removeChild(g.firstChild); f.appendChild(g);"
+         " g.selectedIndex = 0; [g.length, g.value].join()",
+         "1,3"},
     };
     ExpectScripts(rows);
 }
