@@ -27,6 +27,9 @@ enum : uint32_t {
     TOVA_PAGEFRAME_FLAG_SHRINK_WIDTH = 0x800,
     TOVA_PAGEFRAME_FLAG_GROW_HEIGHT = 0x1000,
     TOVA_PAGEFRAME_FLAG_SHRINK_HEIGHT = 0x2000,
+    // An inline frame whose element is out of the document: its pane's
+    // scripts and timers are held until the element is back.
+    TOVA_PAGEFRAME_FLAG_HELD = 0x4000,
 };
 
 // Frames and framesets share one record; the frame words are unused (zero)

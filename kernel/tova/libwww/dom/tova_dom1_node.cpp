@@ -44,6 +44,7 @@ constexpr int32_t kNotFoundErr = 8;
 constexpr int32_t kTypeError = 5;
 
 constexpr int32_t kDocumentFragment = 257;
+constexpr int32_t kDocument = 258;
 constexpr int32_t kCharacterData = 262;
 constexpr int32_t kElement = 264;
 constexpr int32_t kText = 265;
@@ -126,6 +127,31 @@ int32_t Changed(TJSThread* thr, int32_t err, TJSObject result, const char* wait_
     }
 }
 
+// Whether putting the run first..last under the receiver (in place of
+// `replaced`, when given) leaves a document with two document elements:
+// the page's root would then no longer be the one element its scripts and
+// its layout take it for.
+bool MakesSecondRoot(TJSThread* thr, const Node& receiver, tova_pix first, tova_pix last,
+                     tova_pix replaced = tova_pix_nil)
+{
+    if (!KindOf(thr, receiver.fInterface, kDocument))
+        return false;
+    TPageOutline* outline = &receiver.fDoc->fOutline;
+    TTree* tree = &outline->fTree;
+    const auto is_element = [&](tova_pix at) {
+        return TPageOutline_ItemTypeID(outline, at) == TOVA_OUTLINE_TYPEID_ELEMENT;
+    };
+    // The run's elements join the document's, less those of the run or the
+    // replaced item that are its children now.
+    int32_t elements = replaced != tova_pix_nil && is_element(replaced) ? -1 : 0;
+    for (tova_pix at = TTree_FirstChild(tree, receiver.fItem); at != tova_pix_nil; at = TTree_Next(tree, at))
+        elements += is_element(at);
+    for (tova_pix at = first; at != tova_pix_nil; at = at == last ? tova_pix_nil : TTree_Next(tree, at))
+        if (is_element(at) && TTree_Parent(tree, at) != receiver.fItem)
+            ++elements;
+    return elements > 1;
+}
+
 int32_t NodeResult(TJSThread* thr, const Node& receiver, tova_pix item, int32_t interface_id = -1)
 {
     TJSValue v;
@@ -201,6 +227,8 @@ int32_t DOM1_appendChild(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*
         return Throw(thr, kWrongDocumentErr);
     if (!first)
         return TJSThread_ResultObject(thr, arg) ? 0 : -1;
+    if (MakesSecondRoot(thr, receiver, first, last))
+        return Throw(thr, kHierarchyRequestErr);
     return Changed(thr, TNetDoc_InsertNodes(receiver.fDoc, receiver.fItem, tova_pix_nil, first, last, 0), arg,
                    "wouldblock (%x).appendChild(%x-%x)\n", receiver.fItem, first, last);
 }
@@ -223,6 +251,8 @@ int32_t DOM1_insertBefore(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray
         return Throw(thr, kWrongDocumentErr);
     if (!first)
         return TJSThread_ResultObject(thr, arg) ? 0 : -1;
+    if (MakesSecondRoot(thr, receiver, first, last))
+        return Throw(thr, kHierarchyRequestErr);
     return Changed(thr, TNetDoc_InsertNodes(receiver.fDoc, receiver.fItem, reference.fItem, first, last, 0), arg,
                    "wouldblock (%x).insertBefore(%x-%x, %x)\n", receiver.fItem, first, last, reference.fItem);
 }
@@ -260,6 +290,8 @@ int32_t DOM1_replaceChild(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray
         return Throw(thr, kHierarchyRequestErr);
     if (child.fDoc != receiver.fDoc || replaced.fDoc != receiver.fDoc)
         return Throw(thr, kWrongDocumentErr);
+    if (first && MakesSecondRoot(thr, receiver, first, last, replaced.fItem))
+        return Throw(thr, kHierarchyRequestErr);
     return Changed(thr, TNetDoc_ReplaceNodes(receiver.fDoc, receiver.fItem, first, last, replaced.fItem, 0), old,
                    "wouldblock (%x).replaceChild(%x-%x, %x)\n", receiver.fItem, first, last, replaced.fItem);
 }
@@ -427,7 +459,6 @@ namespace {
 constexpr int32_t kInvalidCharacterErr = 5;
 constexpr int32_t kNotSupportedErr = 9;
 constexpr int32_t kNamespaceErr = 14;
-constexpr int32_t kDocument = 258;
 // Calls of the document's parser before a new document counts as failed.
 constexpr int32_t kDocumentSteps = 64;
 

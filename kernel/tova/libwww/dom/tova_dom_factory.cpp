@@ -184,8 +184,11 @@ int32_t TDOMFactory_WindowProperty(TJSThread* thread, TJSObject window, const ch
 int32_t TDOMFactory_OptionConstructor(TJSThread* thread, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     TDOMArgText text, value;
+    // A bare `new Option()` is an empty option a script fills in later, not
+    // one whose text is the name of the missing value.
+    const bool has_text = TJSBuiltin_Argc(thread) >= 1;
     const bool has_value = TJSBuiltin_Argc(thread) >= 2;
-    if (!text.Read(thread, regs, 0, false) || (has_value && !value.Read(thread, regs, 1, false)))
+    if ((has_text && !text.Read(thread, regs, 0, false)) || (has_value && !value.Read(thread, regs, 1, false)))
         return TJSBuiltin_Pending(thread);
     const bool default_selected = ArgBool(thread, regs, 2);
     const bool selected = ArgBool(thread, regs, 3);
@@ -233,7 +236,7 @@ int32_t TDOMFactory_OptionConstructor(TJSThread* thread, TJSValue*, TJSObject, T
     if (selected)
         record.fInputFlag |= TOVA_PAGEINPUT_FLAG_SELECTED;
     TPageDepot_WriteInput(depot, option, record);
-    if (!AppendText(doc, element, text.fText, text.fLength)) {
+    if (has_text && !AppendText(doc, element, text.fText, text.fLength)) {
         TJSThread_SetMemoryError(thread);
         return -1;
     }

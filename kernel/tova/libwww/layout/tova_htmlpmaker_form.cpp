@@ -758,17 +758,13 @@ void THTMLPageMaker_TakeOutControl(THTMLPageMaker* self, tova_pix element, tova_
         TPageDepot_UnchainPageInput(depot, record);
 }
 
-void THTMLPageMaker_TakeOutControls(THTMLPageMaker* self, tova_pix first, tova_pix last)
+namespace {
+
+// Children before their parents: an option finds its place in the select
+// through its group, and a select leaves its form with its options.
+void TakeOutRange(THTMLPageMaker* self, tova_pix first, tova_pix last, tova_bool select_stays)
 {
-    TPageOutline* outline = Outline(self);
     TTree* tree = Tree(self);
-    if (!Depot(self) || Ops(self) || !first || !last ||
-        !TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), first))
-        return;
-    const tova_bool select_stays =
-        THTMLPageMaker_EnclosingSelect(self, TTree_Parent(tree, first), nullptr) != tova_pix_nil ? tova_true : tova_false;
-    // Children before their parents: an option finds its place in the select
-    // through its group, and a select leaves its form with its options.
     for (tova_pix sibling = first; sibling; sibling = sibling == last ? tova_pix_nil : TTree_Next(tree, sibling)) {
         TTreeTraverse walk;
         TTreeTraverse_Initialize(&walk, sibling, TOVA_DOWN);
@@ -781,6 +777,31 @@ void THTMLPageMaker_TakeOutControls(THTMLPageMaker* self, tova_pix first, tova_p
             if (at == sibling && direction == TOVA_UP) break;
         }
     }
+}
+
+bool InTheDocument(THTMLPageMaker* self, tova_pix item)
+{
+    TPageOutline* outline = Outline(self);
+    return TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), item) != 0;
+}
+
+}  // namespace
+
+void THTMLPageMaker_TakeOutControls(THTMLPageMaker* self, tova_pix first, tova_pix last)
+{
+    if (!Depot(self) || Ops(self) || !first || !last || !InTheDocument(self, first))
+        return;
+    const tova_bool select_stays =
+        THTMLPageMaker_EnclosingSelect(self, TTree_Parent(Tree(self), first), nullptr) != tova_pix_nil ? tova_true : tova_false;
+    TakeOutRange(self, first, last, select_stays);
+}
+
+void THTMLPageMaker_TakeOutDetachedOptions(THTMLPageMaker* self, tova_pix first, tova_pix last)
+{
+    if (!Depot(self) || Ops(self) || !first || !last || InTheDocument(self, first) ||
+        !THTMLPageMaker_EnclosingSelect(self, TTree_Parent(Tree(self), first), nullptr))
+        return;
+    TakeOutRange(self, first, last, tova_true);
 }
 
 tova_bool THTMLPageMaker_SyncSelectAround(THTMLPageMaker* self, tova_pix item)

@@ -248,6 +248,10 @@ void THTMLPageMaker_TakeOutControl(THTMLPageMaker* self, tova_pix element, tova_
 // goes whole keeps its options. Laid out again, each joins the form or
 // select it then lies in, with the values it had.
 void THTMLPageMaker_TakeOutControls(THTMLPageMaker* self, tova_pix first, tova_pix last);
+// The options of the run leave the select out of the document that holds
+// them, as they leave one in it: the select, put back, has only the options
+// it holds. Nothing for a run in the document or outside any select.
+void THTMLPageMaker_TakeOutDetachedOptions(THTMLPageMaker* self, tova_pix first, tova_pix last);
 // From the item up: each option shows its text as it is now, and the first
 // select is measured again and laid out again when its size changed; false
 // without memory.

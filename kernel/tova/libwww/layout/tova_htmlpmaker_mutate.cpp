@@ -1111,6 +1111,12 @@ int32_t THTMLMutateManager_Step(THTMLPageMaker* self)
                            InDocument(self, item.fChildStartPix);
         // An item whose boxes are coming down in place goes on where the last step left it.
         const bool resumed = item.fStage > 0 && item.fStage < 4;
+        // Options leaving a select out of the document have no boxes to take
+        // down, but leave the select's records all the same.
+        if (item.fStage == 0) {
+            THTMLPageMaker_TakeOutDetachedOptions(self, item.fOldStartPix, item.fOldEndPix);
+            THTMLPageMaker_TakeOutDetachedOptions(self, item.fChildStartPix, item.fChildEndPix);
+        }
         if (resumed || (shown && earliest.fItem == tova_pix_nil && InPlace(self, item))) {
             bool partial = false;
             const int32_t applied = WorkOffInPlace(self, &item, &partial);

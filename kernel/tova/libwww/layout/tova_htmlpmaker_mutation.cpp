@@ -10,6 +10,7 @@
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_depot_pagestyle.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_page_depot_form.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
@@ -94,6 +95,42 @@ void ReleaseInlineFrame(THTMLPageMaker* self, tova_pix item)
     TPageDepot_RemoveInlineFrame(depot, record);
 }
 
+// An inline frame out of the document keeps its pane, to come back with its
+// element, but the page it shows is held while no one can see it: its
+// timers and scripts wait as those of a suspended pane do, and go on once
+// the element is back. Only a hold made here is lifted here; a pane whose
+// scripts were stopped already, or whose parent's are, stays stopped.
+void HoldInlineFrame(THTMLPageMaker* self, tova_pix element, bool hold)
+{
+    TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self);
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (depot == nullptr || outline == nullptr ||
+        TPageOutline_ItemTypeID(outline, element) != TOVA_OUTLINE_TYPEID_ELEMENT ||
+        TPageOutline_HTMLToken(outline, element) != TOVA_HTML_TAG_IFRAME)
+        return;
+    const tova_pix record = TPageDepot_FindFrameOfElement(depot, element);
+    if (record == tova_pix_nil)
+        return;
+    TPageFrame frame = TPageDepot_ReadFrame(depot, record);
+    TBrowserPane* pane = frame.fFramePane;
+    const bool held = (frame.fFrameFlag & TOVA_PAGEFRAME_FLAG_HELD) != 0;
+    if (!(frame.fFrameFlag & TOVA_PAGEFRAME_FLAG_IFRAME) || pane == nullptr || hold == held)
+        return;
+    if (hold && (pane->fPage.fFlags & TOVA_PANE_SCRIPTS_ABORTED))
+        return;
+    const TBrowserPane* parent = pane->fPage.fParent;
+    if (!hold && parent && (parent->fPage.fFlags & TOVA_PANE_SCRIPTS_ABORTED))
+        return;
+    TBrowserPane_EachDown(pane, [&](TBrowserPane* at) {
+        if (hold)
+            at->fPage.fFlags |= TOVA_PANE_SCRIPTS_ABORTED;
+        else
+            at->fPage.fFlags &= ~uint32_t(TOVA_PANE_SCRIPTS_ABORTED);
+    });
+    frame.fFrameFlag ^= TOVA_PAGEFRAME_FLAG_HELD;
+    TPageDepot_WriteFrame(depot, record, frame);
+}
+
 }  // namespace
 
 tova_pix THTMLPageMaker_NextInDocument(TTree* tree, tova_pix at, tova_pix root)
@@ -127,6 +164,8 @@ int32_t THTMLPageMaker_ChainChildNotice(TPageMaker* base, tova_pix parent, tova_
                 visit(style);
     };
     each_style([&](tova_pix style) { TPageDepot_LoosenPageStyle(depot, style); });
+    for (tova_pix at = item; at != tova_pix_nil; at = THTMLPageMaker_NextInDocument(tree, at, item))
+        HoldInlineFrame(self, at, !joins);
     if (!joins)
         return 0;
     // With the subtree's styles out of the order, the first style at or after
@@ -139,6 +178,7 @@ int32_t THTMLPageMaker_ChainChildNotice(TPageMaker* base, tova_pix parent, tova_
 
 int32_t THTMLPageMaker_DetachItem(TPageMaker* base, tova_pix item)
 {
+    HoldInlineFrame(HTMLPageMaker_From(base), item, true);
     return OnStyleOf(base, item, TPageDepot_LoosenPageStyle);
 }
 

@@ -250,6 +250,32 @@ TEST_F(DOMControlsTest, OptionListsGrowShrinkAndTakeOptionsByIndex)
     Check(rows, std::size(rows));
 }
 
+// Options a script takes out of a select, or moves, while the select is out
+// of the page are gone from it when it comes back: its indexes, its choice
+// and its value name the options it holds.
+TEST_F(DOMControlsTest, ASelectEditedOutOfThePageComesBackWithTheOptionsItHolds)
+{
+    Open("http://a.example/f.html",
+         "<form id=f><select id=s><option>a<option>b<option>c</select><select id=t><option>t</select>"
+         "<select id=g><optgroup label=x><option>1<option>2</optgroup><option>3</select></form>");
+    const ScriptRow rows[] = {
+        {"var s = document.getElementById('s'), t = document.getElementById('t'), f = s.parentNode;"
+         " f.removeChild(s); s.remove(0); s.appendChild(new Option('d')); t.appendChild(s.options[0]);"
+         " f.appendChild(s); [s.length, s.options[0].text, s.options[1].text].join()",
+         "2,c,d"},
+        {"s.selectedIndex = 1; [s.options[1].selected, s.value, s.options[1].index].join()", "true,d,1"},
+        {"t.selectedIndex = 1; [t.length, t.value, t.options[1].index].join()", "2,b,1"},
+        // Moved within the select, and gone with their group.
+        {"f.removeChild(s); s.insertBefore(s.options[1], s.options[0]); f.appendChild(s); s.selectedIndex = 0;"
+         " [s.value, s.options[0].index].join()",
+         "d,0"},
+        {"var g = document.getElementById('g'); f.removeChild(g); g.removeChild(g.firstChild); f.appendChild(g);"
+         " g.selectedIndex = 0; [g.length, g.value].join()",
+         "1,3"},
+    };
+    ExpectScripts(rows);
+}
+
 // A table's rows are one live collection, which a new row lengthens.
 TEST_F(DOMControlsTest, ATablesRowsAreALiveCollection)
 {

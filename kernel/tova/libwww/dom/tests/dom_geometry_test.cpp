@@ -131,8 +131,11 @@ TEST_F(DOMGeometryTest, AStyleChangeThatShowsAnElementWaitsForItsLayout)
     EXPECT_EQ(run("var hp = document.getElementById('hp'); hp.style.display = 'block'; c.offsetWidth > 0"), "true");
     EXPECT_EQ(run("hp.style.display = 'none'; c.offsetWidth + ',' + hp.offsetWidth"), "0,0");
     // An element a script moves beside the page's root element is never laid
-    // out again: it measures nothing at once, and the script goes on.
-    EXPECT_EQ(run("var out = document.getElementById('a'); document.appendChild(out);"
+    // out again: it measures nothing at once, and the script goes on. (The
+    // document's own appendChild refuses a second element; a neighbour of the
+    // root element does not.)
+    EXPECT_EQ(run("var out = document.getElementById('a');"
+                  " document.documentElement.insertAdjacentElement('afterEnd', out);"
                   "[out.offsetWidth, out.offsetTop, out.clientHeight, out.offsetParent].join() + ',' + 'on'"),
               "0,0,0,,on");
 }

@@ -654,4 +654,12 @@ TEST_F(DOMPageTest, TheOptionConstructorKeepsDefaultAndCurrentSelectionApart)
     }
 }
 
+// An option made without a text has none: a script fills it in later, and
+// a list built of such options shows nothing it did not put there.
+TEST_F(DOMPageTest, AnOptionMadeWithoutATextHasNone)
+{
+    Open("<p>p</p>", "http://a.example/option.html");
+    EXPECT_EQ(Run("var o = new Option(); [o.text.length, o.value.length, o.childNodes.length].join()"), "0,0,0");
+}
+
 }  // namespace

@@ -310,6 +310,48 @@ TEST_F(DOMTimerDialogTest, AFramesTimerWritingIntoItsParentShowsBeforeTheHostRes
     EXPECT_FALSE(TPageEditor_IsFormatPending(&parts->fLayout.fEditor)) << "the written paragraph waits unformatted";
 }
 
+// An inline frame a script takes out of the page keeps its page, since the
+// script may put it back, but the page's timers wait while it is out: an
+// interval of a frame no one sees would go on writing into its parent.
+TEST_F(DOMTimerDialogTest, AFrameTakenOutOfThePageHoldsItsTimersUntilItIsBack)
+{
+    ASSERT_TRUE(Load("<html><body><script>var ticks = 0;</script><iframe id=f></iframe></body></html>", nullptr,
+                     "http://a.example/page.html"));
+    RunWindow();
+    TBrowserPane* frame = fRoot->fFirstChild;
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(Load("<html><body><script>setInterval('parent.ticks++', 10);</script></body></html>", frame,
+                     "http://a.example/frame.html"));
+    RunWindow();
+    const auto rounds = [&](int32_t count) {
+        for (int32_t i = 0; i < count; ++i) {
+            (void)TBrowser_AllProgress(&fBrowser);
+            while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr))
+                TBrowser_CommandDrop(&fBrowser, command);
+            TovaTestClock::Advance(10);
+        }
+    };
+    rounds(20);
+    ASSERT_NE(Eval("ticks"), "0") << "the frame's interval runs while the frame is shown";
+    EXPECT_EQ(Eval("var f = document.getElementById('f'); document.body.removeChild(f) === f"), "true");
+    rounds(5);
+    Eval("ticks = 0");
+    rounds(30);
+    EXPECT_EQ(Eval("ticks"), "0") << "a frame out of the page runs no timer";
+    EXPECT_EQ(Eval("document.body.appendChild(f) === f"), "true");
+    rounds(30);
+    EXPECT_NE(Eval("ticks"), "0") << "put back, the frame's page goes on";
+    // Moved into an element out of the page, it is held the same way.
+    Eval("var d = document.createElement('div'); d.appendChild(f)");
+    rounds(5);
+    Eval("ticks = 0");
+    rounds(30);
+    EXPECT_EQ(Eval("ticks"), "0") << "a frame moved out of the page runs no timer";
+    Eval("document.body.appendChild(d)");
+    rounds(30);
+    EXPECT_NE(Eval("ticks"), "0");
+}
+
 // A second alert waits for the first answer; a timer due meanwhile waits
 // behind the script that waits for the host.
 TEST_F(DOMTimerDialogTest, ASecondAlertAndATimerWaitForTheFirstAnswer)

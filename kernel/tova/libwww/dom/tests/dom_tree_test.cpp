@@ -119,6 +119,37 @@ TEST_F(DOMTreeTest, AChildReplacedByItsOwnNeighbourLeavesTheNeighbourInItsPlace)
     ExpectScripts(rows);
 }
 
+// A document keeps one document element: a second is refused wherever a
+// script would put it, while other nodes and a replacement of the one it
+// has are taken.
+TEST_F(DOMTreeTest, ADocumentTakesNoSecondElement)
+{
+    Open("http://a.example/t.html");
+    const ScriptRow rows[] = {
+        {"try { document.appendChild(document.createElement('p')); 'taken' } catch (e) { e.code }", "3"},
+        {"try { document.insertBefore(document.createElement('p'), document.documentElement); 'taken' }"
+         " catch (e) { e.code }",
+         "3"},
+        // An element anywhere in a fragment counts.
+        {"var g = document.createDocumentFragment(); g.appendChild(document.createComment('x'));"
+         " g.appendChild(document.createElement('p'));"
+         " try { document.appendChild(g); 'taken' } catch (e) { e.code + ',' + g.childNodes.length }",
+         "3,2"},
+        {"document.appendChild(document.createComment('c')).nodeType + ',' + document.childNodes.length", "8,2"},
+        {"try { document.replaceChild(document.createElement('p'), document.lastChild); 'taken' }"
+         " catch (e) { e.code + ',' + document.lastChild.nodeType }",
+         "3,8"},
+        {"var x = document.implementation.createDocument('', 'r', null);"
+         " try { x.appendChild(x.createElement('s')); 'taken' } catch (e) { e.code + ',' + x.childNodes.length }",
+         "3,1"},
+        {"x.replaceChild(x.createElement('s'), x.documentElement); x.documentElement.nodeName", "s"},
+        {"x.removeChild(x.documentElement); x.appendChild(x.createElement('a'));"
+         " x.documentElement.nodeName + x.childNodes.length",
+         "a1"},
+    };
+    ExpectScripts(rows);
+}
+
 // An option put in the page out of any list lays its text out as its
 // parent's; taken out again, the text goes from the page with it.
 TEST_F(DOMTreeTest, AnOptionOutOfAnyListTakesItsTextAlongWhenItGoes)
