@@ -243,8 +243,10 @@ TString TCSSDict_TupleText(const TStyleTuple* tuple, tova_bool lenient_scale)
 TString TCSSDict_SinglePropertyText(TCSSDict* dict, const TCSSCascade* list, int32_t property,
                                     tova_bool lenient_scale)
 {
+    // A sorted cascade holds one entry of a property for each state its rules
+    // name (none, :link, ...), weakest first: the one that wins is the last.
     return Written([&](TString s, TStringCookie* c) {
-        for (int32_t i = 0; list && i < list->fCount; ++i) {
+        for (int32_t i = list ? list->fCount - 1 : -1; i >= 0; --i) {
             TCSSDecl decl;
             TStyleTuple tuple;
             if (ReadDecl(dict, list->fEntries[i].fDecl, &decl, &tuple) && int32_t(decl.fPropId) == property)

@@ -34,7 +34,7 @@ TString TCSSDict_DeclarationsText(TCSSDict* dict, const TCSSCascade* list);
 // are written on the scale given: that of the parser that read the
 // declarations, which a shared dictionary cannot tell by itself.
 TString TCSSDict_PropertyText(TCSSDict* dict, const TCSSCascade* list, int32_t property, tova_bool lenient_scale);
-// The value text of the first declaration of the property.
+// The value text of the property's declaration that wins in the cascade.
 TString TCSSDict_SinglePropertyText(TCSSDict* dict, const TCSSCascade* list, int32_t property,
                                     tova_bool lenient_scale);
 // Four sides (top, right, bottom, left) shortened to as few values as say them.

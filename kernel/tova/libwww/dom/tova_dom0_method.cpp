@@ -24,6 +24,7 @@
 #include "tova/libwww/dom/tova_dom0_module.h"
 #include "tova/libwww/dom/tova_dom1_node.h"
 #include "tova/libwww/dom/tova_dom_access.h"
+#include "tova/libwww/dom/tova_dom_attr.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_dialog.h"
@@ -249,7 +250,7 @@ int32_t SerializeToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray
     if (TDOMBind_BreakOnOpenItem(thr, doc, TPageOutline_Root(&doc->fOutline)))
         return 0;
     TString text = tova_vhandle_nil;
-    if (TPageOutline_WriteXML(&doc->fOutline, item, tova_pix_nil, TOVA_OUTLINEWRITE_OUTER, &text) != TOVA_E_OK) {
+    if (TDOMAttr_WriteMarkup(thr, doc, item, TOVA_OUTLINEWRITE_OUTER, tova_true, &text) != TOVA_E_OK) {
         TJSThread_SetMemoryError(thr);
         return -1;
     }

@@ -517,8 +517,7 @@ namespace {
 int32_t WrittenMarkup(TJSThread* thr, const Node& node, uint32_t flags, bool xml, TJSValue* v)
 {
     TString out = tova_vhandle_nil;
-    const int32_t err = xml ? TPageOutline_WriteXML(node.Outline(), node.fItem, tova_pix_nil, flags, &out)
-                            : TPageOutline_WriteHTML(node.Outline(), node.fItem, tova_pix_nil, flags, &out);
+    const int32_t err = TDOMAttr_WriteMarkup(thr, node.fDoc, node.fItem, flags, xml ? tova_true : tova_false, &out);
     if (err != TOVA_E_OK) {
         TJSThread_SetMemoryError(thr);
         TJSValue_SetUndefined(v);

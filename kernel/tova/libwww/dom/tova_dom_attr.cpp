@@ -19,6 +19,7 @@
 #include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_outline.h"
+#include "tova/libwww/netdoc/tova_outline_write.h"
 
 namespace {
 
@@ -346,6 +347,55 @@ int32_t TDOMAttr_BuildMap(TJSThread* thread, TDOMBindEntry* map)
     }
     TOutlineAttrIter_End(&iter);
     return err;
+}
+
+namespace {
+
+struct MarkupOf {
+    TJSThread* fThread;
+    TNetDoc* fDoc;
+};
+
+// What a script gave an element and the page maker refused lives in the
+// element's map alone: it is part of the element's markup all the same.
+tova_bool PutMapOnly(void* context, TPageOutline*, tova_pix item, TOutlineAttrSink* sink)
+{
+    const auto* of = static_cast<const MarkupOf*>(context);
+    TJSThread* thread = of->fThread;
+    TNetDoc* doc = of->fDoc;
+    TDOMBindClass* klass = TDOMBindClass_OfEngine(thread->fClass);
+    const TJSObject element = klass ? TDOMBindClass_FindNodeObject(klass, doc, item, nullptr) : 0;
+    const TJSObject map = element ? TDOMAttr_ExistingMap(thread, element) : 0;
+    const TDOMBindEntry* entry = map ? MapEntry(thread, map) : nullptr;
+    // A map not built yet holds nothing the outline does not.
+    if (!entry || entry->fDirection == 1)
+        return tova_true;
+    for (const TDOMListItem* at = entry->fFirstItem; at; at = at->fNext) {
+        const TDOMBindEntry* node = TDOMAttr_Entry(thread, at->fObj);
+        if (!node || node->fKey.fURI)
+            continue;
+        const std::string name = TDOMAttr_FixedText(node->fKey.fLocalName);
+        int32_t offset = 0, length = 0;
+        if (TPageOutline_GetAttribute(&doc->fOutline, item, name.data(), int32_t(name.size()), -1, &offset, &length))
+            continue;
+        const TJSString value = node->fKey.fValue;
+        const tova_bool put = TOutlineAttrSink_Put(sink, name.data(), int32_t(name.size()), TJSList_Lock(value),
+                                                   TJSList_Length(value));
+        TJSString_Unlock(value);
+        if (!put)
+            return tova_false;
+    }
+    return tova_true;
+}
+
+}  // namespace
+
+int32_t TDOMAttr_WriteMarkup(TJSThread* thread, TNetDoc* doc, tova_pix item, uint32_t flags, tova_bool xml,
+                             TString* out)
+{
+    MarkupOf of{thread, doc};
+    const TOutlineWriteExtras extras{PutMapOnly, &of};
+    return TPageOutline_WriteWith(&doc->fOutline, item, tova_pix_nil, flags, xml, &extras, out);
 }
 
 TJSObject TDOMAttr_FindByName(TJSThread* thread, TJSObject map, const char* name, int32_t length,

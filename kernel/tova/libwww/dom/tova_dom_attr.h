@@ -81,6 +81,13 @@ int32_t TDOMAttr_RemoveNamedItem(TJSThread* thread, TJSObject map, const char* n
 int32_t TDOMAttr_RemoveNamedItemNS(TJSThread* thread, TJSObject map, const char* uri, int32_t uri_length,
                                    const char* local, int32_t local_length, TJSObject* out_removed);
 
+// The item's markup as the outline's writers write it (`flags` theirs),
+// each element with the attributes its map holds that its outline lists do
+// not (the page maker refused them): TOVA_E_OK with a new string, or
+// TOVA_E_NOMEM.
+int32_t TDOMAttr_WriteMarkup(TJSThread* thread, TNetDoc* doc, tova_pix item, uint32_t flags, tova_bool xml,
+                             TString* out);
+
 // The element's attribute node of the name (its map made if needed).
 TJSObject TDOMAttr_NodeByName(TJSThread* thread, TJSObject element, const char* name);
 // Releases the strings.

@@ -207,6 +207,13 @@ int32_t TDOMFactory_OptionConstructor(TJSThread* thread, TJSValue*, TJSObject, T
         TJSThread_SetMemoryError(thread);
         return -1;
     }
+    // defaultSelected reads the content attribute, as on an option the page
+    // wrote: it is set before the option has a record for it to change.
+    if (default_selected &&
+        TNetDoc_SetAttribute(doc, element, nullptr, 0, nullptr, 0, "selected", 8, "", 0, 0) == TOVA_E_NOMEM) {
+        TJSThread_SetMemoryError(thread);
+        return -1;
+    }
     TPageInputInfo info;
     TPageInputInfo_Initialize(&info, tova_pix_nil, thread->fContext->fCharSet);
     info.fElement = element;

@@ -34,6 +34,7 @@ struct Writer {
     TStringCookie fCookie;
     uint32_t fFlags;
     TFastArray* fDeclared;  // the XML writer's open declarations; nil for HTML
+    const TOutlineWriteExtras* fExtras = nullptr;
 };
 
 // What a step tells the walk.
@@ -268,9 +269,23 @@ bool PutAttributeList(Writer& w, tova_pix element, tova_pix first)
     return ok;
 }
 
+}  // namespace
+
+struct TOutlineAttrSink {
+    Writer* fWriter;
+    bool fHTML;  // the element's names are HTML's, which the page's own are written in lower case
+};
+
+namespace {
+
 bool PutAttributes(Writer& w, tova_pix element)
 {
-    return PutAttributeList(w, element, TPageOutline_AttrListPix(w.fOutline, element));
+    if (!PutAttributeList(w, element, TPageOutline_AttrListPix(w.fOutline, element)))
+        return false;
+    if (!w.fExtras || !w.fExtras->fAttributes)
+        return true;
+    TOutlineAttrSink sink{&w, IsHTML(Item(w.fOutline, element).uElement.fName)};
+    return w.fExtras->fAttributes(w.fExtras->fContext, w.fOutline, element, &sink) != 0;
 }
 
 // The element token of an HTML element: its name's, or for a name held as
@@ -439,14 +454,15 @@ bool Walk(Writer& w, tova_pix first, tova_pix last)
     return true;
 }
 
-int32_t Write(TPageOutline* self, tova_pix first, tova_pix last, uint32_t flags, TFastArray* declared, TString* out)
+int32_t Write(TPageOutline* self, tova_pix first, tova_pix last, uint32_t flags, TFastArray* declared,
+              const TOutlineWriteExtras* extras, TString* out)
 {
     *out = tova_vhandle_nil;
     if (!last)
         last = TPageOutline_FormEndMarker(self, first);
     if (!last)
         last = first;
-    Writer w{self, String_NewSS(nullptr, 0), {}, flags, declared};
+    Writer w{self, String_NewSS(nullptr, 0), {}, flags, declared, extras};
     if (!w.fString)
         return TOVA_E_NOMEM;
     TStringCookie_Open(w.fString, &w.fCookie);
@@ -462,18 +478,41 @@ int32_t Write(TPageOutline* self, tova_pix first, tova_pix last, uint32_t flags,
 
 }  // namespace
 
+tova_bool TOutlineAttrSink_Put(TOutlineAttrSink* sink, const char* name, int32_t name_length, const char* value,
+                               int32_t value_length)
+{
+    Writer& w = *sink->fWriter;
+    if (!Put(w, " "))
+        return tova_false;
+    for (int32_t i = 0; i < name_length; ++i) {
+        const char c = name[i];
+        const char lower = sink->fHTML && c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+        if (!Put(w, &lower, 1))
+            return tova_false;
+    }
+    return PutValue(w, value ? value : "", value ? value_length : 0) ? tova_true : tova_false;
+}
+
 int32_t TPageOutline_WriteHTML(TPageOutline* self, tova_pix first, tova_pix last, uint32_t flags, TString* out)
 {
-    return Write(self, first, last, flags, nullptr, out);
+    return TPageOutline_WriteWith(self, first, last, flags, tova_false, nullptr, out);
 }
 
 int32_t TPageOutline_WriteXML(TPageOutline* self, tova_pix first, tova_pix last, uint32_t flags, TString* out)
 {
+    return TPageOutline_WriteWith(self, first, last, flags, tova_true, nullptr, out);
+}
+
+int32_t TPageOutline_WriteWith(TPageOutline* self, tova_pix first, tova_pix last, uint32_t flags, tova_bool xml,
+                               const TOutlineWriteExtras* extras, TString* out)
+{
+    if (!xml)
+        return Write(self, first, last, flags, nullptr, extras, out);
     *out = tova_vhandle_nil;
     TFastArray declared;
     if (!TFastArray_Initialize(&declared, int32_t(sizeof(Declared))))
         return TOVA_E_NOMEM;
-    const int32_t result = Write(self, first, last, flags, &declared, out);
+    const int32_t result = Write(self, first, last, flags, &declared, extras, out);
     TFastArray_Finalize(&declared);
     return result;
 }

@@ -19,6 +19,19 @@ enum : uint32_t {
     TOVA_OUTLINEWRITE_BARECDATA = 0x10,  // CDATA sections without their markers, and no processing instructions
 };
 
+// Attributes a caller keeps for elements beyond their outline lists (a
+// script's that the page maker would not take in): each start tag the
+// writers write gets the element's after its own, put through the sink.
+struct TOutlineAttrSink;
+struct TOutlineWriteExtras {
+    tova_bool (*fAttributes)(void* context, TPageOutline* outline, tova_pix element, TOutlineAttrSink* sink);
+    void* fContext;
+};
+// " name" and the value as the writer writes its own (on an HTML element
+// in lower case, as the page's are); false when an append failed.
+tova_bool TOutlineAttrSink_Put(TOutlineAttrSink* sink, const char* name, int32_t name_length, const char* value,
+                               int32_t value_length);
+
 // Writes the items from `first` (entered) to `last` (left) in document
 // order, `last` lying at or after `first`, into a new string. A nil `last`
 // is `first`, or for a form element its end marker (the form's content
@@ -27,6 +40,9 @@ enum : uint32_t {
 int32_t TPageOutline_WriteHTML(TPageOutline* self, tova_pix first, tova_pix last, uint32_t flags, TString* out);
 // The same in XML: an element whose name cannot be read is left out, its content is not.
 int32_t TPageOutline_WriteXML(TPageOutline* self, tova_pix first, tova_pix last, uint32_t flags, TString* out);
+// Either, each start tag with the caller's attributes after the outline's.
+int32_t TPageOutline_WriteWith(TPageOutline* self, tova_pix first, tova_pix last, uint32_t flags, tova_bool xml,
+                               const TOutlineWriteExtras* extras, TString* out);
 
 // The writers' pieces on a string the caller writes through its own cookie;
 // false when an append failed (the string keeps what was appended before).

@@ -246,6 +246,10 @@ TEST_F(DOMControlsTest, OptionListsGrowShrinkAndTakeOptionsByIndex)
         {"var g = document.getElementById('g'); g.length = 1; g.length + ',' + g.getElementsByTagName('optgroup').length",
          "1,1"},
         {"s.length = 0; s.length + ',' + s.selectedIndex", "0,-1"},
+        // A new option chosen by default but not now stays so in its select, and writes so.
+        {"var ds = new Option('d', 'dv', true, false); o[0] = new Option('x'); o[1] = ds;"
+         "[s.length, ds.defaultSelected, ds.selected, s.selectedIndex, ds.outerHTML].join()",
+         "2,true,false,-1,<option selected=\"\">d</option>"},
     };
     Check(rows, std::size(rows));
 }

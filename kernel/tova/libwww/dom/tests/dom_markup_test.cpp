@@ -186,3 +186,29 @@ TEST_F(DOMMarkupTest, AnElementStillParsedIsReadWholeOnceClosed)
 }
 
 }  // namespace
+
+namespace {
+
+// Attributes a script gives an element through its properties or
+// setAttribute are part of the element's markup, as those the page wrote
+// are, also those the page maker keeps no copy of.
+TEST_F(DOMMarkupTest, AttributesSetThroughPropertiesAreInTheMarkup)
+{
+    Open("http://a.example/p.html", "<div id=w><p id=p>p</p></div>");
+    const ScriptRow rows[] = {
+        {"var p = document.getElementById('p'); p.title = 'x'; p.lang = 'ja'; p.className = 'c';"
+         "p.title + p.lang + p.getAttribute('title') + p.getAttribute('lang')",
+         "xjaxja"},
+        {"p.outerHTML", "<p id=\"p\" class=\"c\" title=\"x\" lang=\"ja\">p</p>"},
+        {"document.getElementById('w').innerHTML", "<p id=\"p\" class=\"c\" title=\"x\" lang=\"ja\">p</p>"},
+        // A new value replaces the old one in the markup too.
+        {"p.title = 'y \"q\"'; p.outerHTML", "<p id=\"p\" class=\"c\" title='y \"q\"' lang=\"ja\">p</p>"},
+        {"var q = document.createElement('p'); q.setAttribute('TITLE', 't'); q.setAttribute('lang', 'l');"
+         "var a = document.createElement('a'); a.accessKey = 'k'; q.appendChild(a); q.outerHTML",
+         "<p title=\"t\" lang=\"l\"><a accesskey=\"k\"></a></p>"},
+        {"new XMLSerializer().serializeToString(q)", "<p title=\"t\" lang=\"l\"><a accesskey=\"k\" /></p>"},
+    };
+    ExpectPageScripts(rows);
+}
+
+}  // namespace

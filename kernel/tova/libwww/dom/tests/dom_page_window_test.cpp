@@ -642,6 +642,10 @@ TEST_F(DOMPageTest, TheOptionConstructorKeepsDefaultAndCurrentSelectionApart)
         EXPECT_EQ(record.fInputType, TOVA_PAGEINPUT_OPTION);
         EXPECT_EQ((record.fInputFlag & TOVA_PAGEINPUT_FLAG_DEFAULT_SELECTED) != 0, row.fDefaultSelected);
         EXPECT_EQ((record.fInputFlag & TOVA_PAGEINPUT_FLAG_SELECTED) != 0, row.fSelected);
+        // The script reads the two apart as the record keeps them.
+        const std::string both = std::string(row.fDefaultSelected ? "true" : "false") + "," +
+                                 (row.fSelected ? "true" : "false");
+        EXPECT_EQ(Run((name + ".defaultSelected + ',' + " + name + ".selected").c_str()), both);
         if (row.fValue) {
             ASSERT_NE(record.fValue, tova_vhandle_nil);
             EXPECT_EQ(std::string(static_cast<const char*>(tova_std_vhandle_lock(record.fValue)),

@@ -10,6 +10,8 @@
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/dom/tests/dom_page_support.h"
+#include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libtova/i18n/tova_charset.h"
 
 namespace {
@@ -139,10 +141,21 @@ TEST_F(DOMScriptInsertTest, ATextOrCharsetAScriptGivesItsScriptIsWhatRunsAndFetc
     EXPECT_EQ(LastScript()->fSourceCharset, TCharSetInfo_ID(utf8));
     EXPECT_EQ(Run("c.getAttribute('charset') + '|' + c.charset"), "utf-8|utf-8");
     // One the parser set up keeps refusing: what it would read was read.
+    // The page's outline keeps none; the element's attributes, which its
+    // markup shows, carry what the script gave.
     EXPECT_EQ(Run("(c.outerHTML.indexOf('charset') > 0) + '|' + (function () {"
                   " var p = document.getElementsByTagName('script')[0]; p.setAttribute('charset', 'utf-8');"
-                  " return p.outerHTML.indexOf('charset') < 0 })()"),
+                  " return p.outerHTML.indexOf('charset') > 0 })()"),
               "true|true");
+    TPageOutline* outline = &TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent->fOutline;
+    const tova_pix root = TPageOutline_Root(outline);
+    tova_pix parsed = root;
+    while (parsed && !(TPageOutline_ItemTypeID(outline, parsed) == TOVA_OUTLINE_TYPEID_ELEMENT &&
+                       TPageOutline_HTMLToken(outline, parsed) == TOVA_HTML_TAG_SCRIPT))
+        parsed = THTMLPageMaker_NextInDocument(&outline->fTree, parsed, root);
+    ASSERT_NE(parsed, tova_pix_nil);
+    int32_t offset = 0, length = 0;
+    EXPECT_FALSE(TPageOutline_GetAttribute(outline, parsed, "charset", 7, -1, &offset, &length));
 }
 
 TEST_F(DOMScriptInsertTest, ScriptsTheParserReadRunNoMoreNorThoseOfNoScriptLanguage)

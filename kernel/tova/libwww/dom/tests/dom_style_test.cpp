@@ -225,3 +225,31 @@ TEST_F(DOMStyleTest, FontSizeKeywordsReadBackOnThePagesScale)
 }
 
 }  // namespace
+
+namespace {
+
+// What a script writes into an element's own style reads back as written,
+// also where the element's default look sets the property: the element's
+// own declaration, and a page's rule, outweigh it as they do on the screen.
+TEST_F(DOMStyleTest, AnElementsOwnStyleOutweighsItsDefaultLook)
+{
+    Open("http://a.example/d.html",
+         "<style>.g { color: green }</style><a id=a href=#>link</a><a id=g class=g href=#>g</a>"
+         "<h1 id=h>h</h1><b id=b>b</b><font id=f color=green>f</font><span id=s>s</span>");
+    const ScriptRow rows[] = {
+        {"var a = document.getElementById('a'); a.style.color = 'red'; a.style.color", "red"},
+        {"a.style.textDecoration = 'none'; a.style.textDecoration", "none"},
+        {"document.getElementById('g').style.color", "green"},
+        {"var h = document.getElementById('h'); h.style.fontSize = '10px'; h.style.fontWeight = 'normal';"
+         "h.style.fontSize + ',' + h.style.fontWeight",
+         "10px,normal"},
+        {"var b = document.getElementById('b'); b.style.fontWeight = 'normal'; b.style.fontWeight", "normal"},
+        {"var f = document.getElementById('f'); f.style.color = 'blue'; f.style.color", "blue"},
+        {"var s = document.getElementById('s'); s.style.color = 'red'; s.style.color", "red"},
+        // What the element's own style leaves alone still reads its default.
+        {"document.getElementById('f').style.fontWeight + '|' + h.style.marginLeft", "|"},
+    };
+    ExpectScripts(rows);
+}
+
+}  // namespace
