@@ -561,6 +561,11 @@ void CSK3StdView::RestartBrowser(const std::string& url)
     // under that call. The restart follows once both are over.
     if (DeferRestart(url))
         return;
+    // A kernel serves the host's messages while its thread stops: a restart
+    // one of them asks for is this one (ending the kernel again from inside
+    // its end would wait on its call lock and fail).
+    if (m_bEndingBrowser)
+        return;
     m_DeferredRestart.reset();
     KillTimer(5);
     if (CSK3StdMainFrame* frame = GetMainFrame())
@@ -570,7 +575,9 @@ void CSK3StdView::RestartBrowser(const std::string& url)
     m_nOverloadMode = 0;
     m_bOverloadAdjustable = false;
     m_bAdjusting = false;
+    m_bEndingBrowser = true;
     m_BrowserWnd.EndBrowser();
+    m_bEndingBrowser = false;
     m_bCanGoBack = m_bCanGoForward = false;
     m_strKernelName.clear();
     m_nKernelVersion = 0;

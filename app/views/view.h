@@ -478,6 +478,7 @@ protected:
     bool m_bCompactSize = false;
     bool m_bInputEnabled = true;
     int m_nModalDepth = 0;
+    bool m_bEndingBrowser = false;  // a restart is ending the kernel
     // A restart asked for while the kernel waited for a box: its URL.
     std::optional<std::string> m_DeferredRestart;
     bool m_bInputLocked = false;

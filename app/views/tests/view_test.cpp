@@ -190,6 +190,26 @@ TEST_F(ViewTest, ARestartAskedDuringAKernelEventWaitsForItsEnd)
     }
 }
 
+// Ending a kernel serves the host's messages while the kernel's thread
+// stops: a restart they ask for (new start values handed over with a skin)
+// is the restart under way, which opens its own address.
+TEST_F(ViewTest, ARestartAskedWhileTheKernelEndsIsTheRestartUnderWay)
+{
+    Start({"http://example.test/page.html"});
+    FakeKernel().calls.clear();
+    FakeKernel().handlers["EndBrowser"] = [this](FakeKernelCall&) {
+        View().SendCommand(sk3::IDC_NOTIFY_START_BROWSER);
+        return 0;
+    };
+    View().RestartBrowser("http://example.test/next.html");
+    Run();
+    FakeKernel().handlers.erase("EndBrowser");
+    EXPECT_EQ(FakeKernel().Count("EndBrowser"), 1);
+    EXPECT_EQ(FakeKernel().Count("StartBrowser"), 1);
+    ASSERT_NE(FakeKernel().Last("SetLocation"), nullptr);
+    EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, "http://example.test/next.html");
+}
+
 TEST_F(ViewTest, CommunicationLogLinesReachTheLogStore)
 {
     Start({});
