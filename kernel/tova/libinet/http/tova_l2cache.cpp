@@ -1,6 +1,7 @@
 // File level of the HTTP cache: entries, content files, the index file.
 #include "tova/libinet/http/tova_l2cache.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -283,6 +284,9 @@ int32_t ParseRecord(THTTPL2Cache* l2, const uint8_t* at, int32_t left, THTTPL2Ca
         return TOVA_E_GENERIC;
     if (w[14] < 1 || w[14] >= TOVA_L2CACHE_NUMBER_LIMIT)
         return TOVA_E_GENERIC;
+    // No content file of this cache is larger than its block-rounded size can tell.
+    if (int64_t(w[7]) + w[20] + w[5] > int64_t(INT32_MAX) - (l2->fBlockSize - 1))
+        return TOVA_E_GENERIC;
     const uint8_t* text = at + TOVA_L2CACHE_RECORD_HEAD;
     e->fBase.fKey.fMethod = w[1];
     e->fBase.fKey.fRequestID = w[2];
@@ -326,6 +330,13 @@ int32_t ParseRecord(THTTPL2Cache* l2, const uint8_t* at, int32_t left, THTTPL2Ca
     return length;
 }
 
+// Whether the level's totals can count one more entry read from the index.
+bool TotalsHold(const THTTPL2Cache* l2, const THTTPL2CacheEntry* e)
+{
+    return int64_t(l2->fTotalFileSize) + FileSize(l2, e) <= INT32_MAX &&
+           int64_t(l2->fTotalContentSize) + e->fContentLength <= INT32_MAX;
+}
+
 int32_t ParseIndex(THTTPL2Cache* l2, const uint8_t* image, int32_t length)
 {
     if (length < TOVA_L2CACHE_INDEX_HEAD || memcmp(image, kMagic, 8) != 0)
@@ -342,7 +353,7 @@ int32_t ParseIndex(THTTPL2Cache* l2, const uint8_t* image, int32_t length)
         THTTPL2CacheEntry* e = THTTPL2Cache_Entry(item);
         TidyEntry(e, kResetOnly);
         const int32_t used = ParseRecord(l2, image + at, length - at, e);
-        if (used < 0 || THTTPCacheBase_Find(&l2->fBase, &e->fBase.fKey)) {
+        if (used < 0 || THTTPCacheBase_Find(&l2->fBase, &e->fBase.fKey) || !TotalsHold(l2, e)) {
             TidyEntry(e, kKeepFile);
             THTTPCacheBase_DeleteItem(&l2->fBase, item);
             return used < 0 ? used : TOVA_E_GENERIC;

@@ -221,6 +221,52 @@ TEST_F(L2CacheTest, DamagedOrForgedIndexStartsWithoutIt)
     }
 }
 
+// Sizes in an edited index that no file of this cache can have: the level
+// must not count them (its totals would wrap and its space checks with them).
+TEST_F(L2CacheTest, SizesPastTwoGigabytesInTheIndexAreRefused)
+{
+    ASSERT_TRUE(Write(Key("http://a.test/1"), "one"));
+    ASSERT_TRUE(Write(Key("http://a.test/2"), "two"));
+    Close();
+    const std::string good = Slurp(Index());
+    const size_t second = 24 + size_t(uint8_t(good[24])) + (size_t(uint8_t(good[25])) << 8);
+    struct Word {
+        size_t record;  // offset of the record in the index
+        size_t offset;  // of the word in the record
+        uint32_t value;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Word> words;
+        int32_t entries;
+    };
+    const Row rows[] = {
+        {"header and certificates past 2 GB", {{24, 28, 0x7FFFFFFFu}, {24, 80, 1}}, 0},
+        {"one file past 2 GB", {{24, 28, 0x7FFFFF00u}, {24, 20, 0x100}}, 0},
+        {"two files past 2 GB together", {{24, 20, 0x60000000u}, {second, 20, 0x60000000u}}, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string bytes = good;
+        for (const Word& w : row.words)
+            for (int i = 0; i < 4; ++i)
+                bytes[w.record + w.offset + size_t(i)] = char(uint8_t(w.value >> (8 * i)));
+        TMD5 md5;
+        TMD5_Initialize(&md5);
+        TMD5_Update(&md5, bytes.data() + 24, int32_t(bytes.size() - 24));
+        uint8_t digest[16];
+        TMD5_Finish(&md5, digest);
+        bytes.replace(8, 16, reinterpret_cast<const char*>(digest), 16);
+        Spit(Index(), bytes);
+        Open();
+        EXPECT_EQ(fL2.fBase.fCount, row.entries);
+        EXPECT_GE(THTTPL2Cache_GetTotalSize(&fL2, tova_false, tova_false), 0);
+        EXPECT_GE(THTTPL2Cache_GetTotalSize(&fL2, tova_true, tova_false), 0);
+        fL2.fDirty = 0;
+        Close();
+    }
+}
+
 TEST_F(L2CacheTest, StuckEntriesBlockOverwriteAndDirectoryChanges)
 {
     const THTTPCacheKey key = Key("http://a.test/held");
