@@ -284,8 +284,8 @@ int32_t ParseRecord(THTTPL2Cache* l2, const uint8_t* at, int32_t left, THTTPL2Ca
         return TOVA_E_GENERIC;
     if (w[14] < 1 || w[14] >= TOVA_L2CACHE_NUMBER_LIMIT)
         return TOVA_E_GENERIC;
-    // No content file of this cache is larger than its block-rounded size can tell.
-    if (int64_t(w[7]) + w[20] + w[5] > int64_t(INT32_MAX) - (l2->fBlockSize - 1))
+    // No content file of this cache is larger than its size can tell.
+    if (int64_t(w[7]) + w[20] + w[5] > INT32_MAX)
         return TOVA_E_GENERIC;
     const uint8_t* text = at + TOVA_L2CACHE_RECORD_HEAD;
     e->fBase.fKey.fMethod = w[1];
@@ -330,11 +330,16 @@ int32_t ParseRecord(THTTPL2Cache* l2, const uint8_t* at, int32_t left, THTTPL2Ca
     return length;
 }
 
-// Whether the level's totals can count one more entry read from the index.
+// Whether the level's total size, index and files, can count one more entry
+// read from the index (a file is never smaller than its content, so the
+// content total fits whenever this one does).
 bool TotalsHold(const THTTPL2Cache* l2, const THTTPL2CacheEntry* e)
 {
-    return int64_t(l2->fTotalFileSize) + FileSize(l2, e) <= INT32_MAX &&
-           int64_t(l2->fTotalContentSize) + e->fContentLength <= INT32_MAX;
+    const int64_t block = l2->fBlockSize;
+    const auto round_up = [block](int64_t n) { return (n + block - 1) / block * block; };
+    const int64_t index = round_up(int64_t(l2->fTotalEntrySize) + e->fRecordSize + TOVA_L2CACHE_INDEX_HEAD);
+    const int64_t file = round_up(int64_t(e->fFileDataSize) + e->fContentLength);
+    return index + l2->fTotalFileSize + file <= INT32_MAX;
 }
 
 int32_t ParseIndex(THTTPL2Cache* l2, const uint8_t* image, int32_t length)

@@ -243,6 +243,11 @@ TEST_F(L2CacheTest, SizesPastTwoGigabytesInTheIndexAreRefused)
     const Row rows[] = {
         {"header and certificates past 2 GB", {{24, 28, 0x7FFFFFFFu}, {24, 80, 1}}, 0},
         {"one file past 2 GB", {{24, 28, 0x7FFFFF00u}, {24, 20, 0x100}}, 0},
+        {"a content past 2 GB", {{24, 20, 0x7FFFFFF0u}}, 0},
+        // With the index's own block, the first record's file takes up to the
+        // last whole block below 2 GB; the second record's block is one too many.
+        {"a file of the largest size", {{24, 28, 0x7FFFF7FDu}}, 1},
+        {"a file one byte larger", {{24, 28, 0x7FFFF7FEu}}, 0},
         {"two files past 2 GB together", {{24, 20, 0x60000000u}, {second, 20, 0x60000000u}}, 1},
     };
     for (const Row& row : rows) {
