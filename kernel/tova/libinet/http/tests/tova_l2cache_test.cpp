@@ -35,6 +35,17 @@ void Spit(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// An edited index made to pass its digest check.
+void Redigest(std::string* index)
+{
+    TMD5 md5;
+    TMD5_Initialize(&md5);
+    TMD5_Update(&md5, index->data() + 24, int32_t(index->size() - 24));
+    uint8_t digest[16];
+    TMD5_Finish(&md5, digest);
+    index->replace(8, 16, reinterpret_cast<const char*>(digest), 16);
+}
+
 class L2CacheTest : public TovaTankTest {
 protected:
     void SetUp() override
@@ -199,12 +210,7 @@ TEST_F(L2CacheTest, DamagedOrForgedIndexStartsWithoutIt)
     const size_t at = forged.find(own);
     ASSERT_NE(at, std::string::npos);
     forged.replace(at + 1, 8, "../../ev");
-    TMD5 md5;
-    TMD5_Initialize(&md5);
-    TMD5_Update(&md5, forged.data() + 24, int32_t(forged.size() - 24));
-    uint8_t digest[16];
-    TMD5_Finish(&md5, digest);
-    forged.replace(8, 16, reinterpret_cast<const char*>(digest), 16);
+    Redigest(&forged);
     const Row rows[] = {
         {"intact", good, 2},
         {"a bit flipped after the head", flipped, 0},
@@ -256,12 +262,7 @@ TEST_F(L2CacheTest, SizesPastTwoGigabytesInTheIndexAreRefused)
         for (const Word& w : row.words)
             for (int i = 0; i < 4; ++i)
                 bytes[w.record + w.offset + size_t(i)] = char(uint8_t(w.value >> (8 * i)));
-        TMD5 md5;
-        TMD5_Initialize(&md5);
-        TMD5_Update(&md5, bytes.data() + 24, int32_t(bytes.size() - 24));
-        uint8_t digest[16];
-        TMD5_Finish(&md5, digest);
-        bytes.replace(8, 16, reinterpret_cast<const char*>(digest), 16);
+        Redigest(&bytes);
         Spit(Index(), bytes);
         Open();
         EXPECT_EQ(fL2.fBase.fCount, row.entries);
