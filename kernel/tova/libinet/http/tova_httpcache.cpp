@@ -178,7 +178,7 @@ void THTTPCache_GetInfo(THTTPCache* cache, int32_t type, THTTPCacheItem* item, T
     else if (type == TOVA_HTTP_CACHE_TYPE_L1)
         THTTPL1Cache_GetInfo(&cache->fL1, item, out_info);
     else if (type == TOVA_HTTP_CACHE_TYPE_L2)
-        *out_info = THTTPL2Cache_Entry(item)->fInfo.fCore;  // the texts stay the entry's
+        THTTPL2Cache_GetInfo(&cache->fL2, item, out_info);
 }
 
 tova_bool THTTPCache_Stick(THTTPCache* cache, THTTPCacheKey* key, int32_t delta, tova_bool use_alias)

@@ -774,19 +774,37 @@ tova_bool THTTPL2Cache_Sync(THTTPL2Cache* l2)
         if (Persisted(e) && at + e->fRecordSize <= capacity)
             at += PutRecord(image + at, l2, e);
     }
-    memcpy(image, kMagic, 8);
-    Digest(image + TOVA_L2CACHE_INDEX_HEAD, at - TOVA_L2CACHE_INDEX_HEAD, image + 8);
-    bool written = true;
-    if (l2->fIndexPath) {
-        const tova_file f = Open(l2->fIndexPath, kModeRewrite);
-        written = f != tova_file_nil && WriteAll(f, image, at);
-        if (f != tova_file_nil)
-            tovaFileClosePeer(f);
-        if (!written)
-            l2->fFileDeleteAllProc(l2);
-    }
+    iTHTTPL2Cache_StampIndex(l2, image + TOVA_L2CACHE_INDEX_HEAD, at - TOVA_L2CACHE_INDEX_HEAD, image);
+    const bool written = iTHTTPL2Cache_WriteIndexFile(l2, image, at) == TOVA_E_OK;
     tova_std_memory_free(image);
     return written ? tova_true : tova_false;
+}
+
+void iTHTTPL2Cache_StampIndex(THTTPL2Cache*, const uint8_t* records, int32_t length, uint8_t* image)
+{
+    if (length > 0 && records != image + TOVA_L2CACHE_INDEX_HEAD)
+        memmove(image + TOVA_L2CACHE_INDEX_HEAD, records, size_t(length));
+    memcpy(image, kMagic, 8);
+    Digest(image + TOVA_L2CACHE_INDEX_HEAD, length, image + 8);
+}
+
+int32_t iTHTTPL2Cache_WriteIndexFile(THTTPL2Cache* l2, const uint8_t* image, int32_t length)
+{
+    if (!l2->fIndexPath)
+        return TOVA_E_OK;
+    const tova_file f = Open(l2->fIndexPath, kModeRewrite);
+    const bool written = f != tova_file_nil && WriteAll(f, image, length);
+    if (f != tova_file_nil)
+        tovaFileClosePeer(f);
+    if (written)
+        return TOVA_E_OK;
+    l2->fFileDeleteAllProc(l2);
+    return TOVA_E_GENERIC;
+}
+
+void THTTPL2Cache_GetInfo(THTTPL2Cache*, THTTPCacheItem* item, TContentCoreSpecInfo* out_info)
+{
+    *out_info = THTTPL2Cache_Entry(item)->fInfo.fCore;
 }
 
 // ---- Purges ---------------------------------------------------------------------------------------------

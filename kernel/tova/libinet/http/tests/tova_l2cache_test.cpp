@@ -273,6 +273,35 @@ TEST_F(L2CacheTest, SizesPastTwoGigabytesInTheIndexAreRefused)
     }
 }
 
+// An index of a caller's own selection of records, stamped and written by the
+// level, reads back as that selection; the level's own info of an entry is
+// what it keeps for it.
+TEST_F(L2CacheTest, AnIndexOfChosenRecordsIsStampedAndWritten)
+{
+    ASSERT_TRUE(Write(Key("http://a.test/1"), "one"));
+    ASSERT_TRUE(Write(Key("http://a.test/2"), "two"));
+    TContentCoreSpecInfo info;
+    THTTPL2Cache_GetInfo(&fL2, fL2.fBase.fHead, &info);
+    EXPECT_EQ(info.fContentLength, 3);
+    EXPECT_EQ(info.fETag, THTTPL2Cache_Entry(fL2.fBase.fHead)->fInfo.fCore.fETag);
+    Close();
+    const std::string good = Slurp(Index());
+    const size_t first = size_t(uint8_t(good[24])) + (size_t(uint8_t(good[25])) << 8);
+    // Only the second record: the entry written first.
+    const std::string records = good.substr(24 + first);
+    Open();
+    std::vector<uint8_t> image(24 + records.size());
+    iTHTTPL2Cache_StampIndex(&fL2, reinterpret_cast<const uint8_t*>(records.data()), int32_t(records.size()),
+        image.data());
+    EXPECT_EQ(iTHTTPL2Cache_WriteIndexFile(&fL2, image.data(), int32_t(image.size())), TOVA_E_OK);
+    fL2.fDirty = 0;  // keep the file as written
+    Close();
+    std::string written = Slurp(Index());
+    EXPECT_EQ(written.substr(0, 8), good.substr(0, 8));
+    Open();
+    EXPECT_EQ(URLs(), std::vector<std::string>{"http://a.test/1"});
+}
+
 TEST_F(L2CacheTest, StuckEntriesBlockOverwriteAndDirectoryChanges)
 {
     const THTTPCacheKey key = Key("http://a.test/held");
