@@ -782,7 +782,7 @@ tova_bool THTTPL2Cache_Sync(THTTPL2Cache* l2)
 
 void iTHTTPL2Cache_StampIndex(THTTPL2Cache*, const uint8_t* records, int32_t length, uint8_t* image)
 {
-    if (length > 0 && records != image + TOVA_L2CACHE_INDEX_HEAD)
+    if (records != image + TOVA_L2CACHE_INDEX_HEAD)
         memmove(image + TOVA_L2CACHE_INDEX_HEAD, records, size_t(length));
     memcpy(image, kMagic, 8);
     Digest(image + TOVA_L2CACHE_INDEX_HEAD, length, image + 8);

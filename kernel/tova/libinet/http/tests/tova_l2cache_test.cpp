@@ -284,6 +284,8 @@ TEST_F(L2CacheTest, AnIndexOfChosenRecordsIsStampedAndWritten)
     THTTPL2Cache_GetInfo(&fL2, fL2.fBase.fHead, &info);
     EXPECT_EQ(info.fContentLength, 3);
     EXPECT_EQ(info.fETag, THTTPL2Cache_Entry(fL2.fBase.fHead)->fInfo.fCore.fETag);
+    EXPECT_TRUE(THTTPL2Cache_Sync(&fL2));
+    EXPECT_FALSE(THTTPL2Cache_Sync(&fL2));  // nothing changed since
     Close();
     const std::string good = Slurp(Index());
     const size_t first = size_t(uint8_t(good[24])) + (size_t(uint8_t(good[25])) << 8);
