@@ -1,6 +1,7 @@
 // The HTTP cache: levels, in-use table and aliases.
 #include "tova/libinet/http/tova_httpcache.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "tova/libinet/content/tova_contentload.h"
@@ -111,6 +112,26 @@ tova_bool THTTPCache_Initialize(THTTPCache* cache)
         return tova_false;
     }
     return tova_true;
+}
+
+namespace {
+
+// The in-use table tells its changes as a level does; the front's procedure
+// hears them with the cache that holds the table.
+void NotifyFront(THTTPCacheBase* bag, int32_t event, THTTPCacheItem* item)
+{
+    auto* cache = reinterpret_cast<THTTPCache*>(reinterpret_cast<char*>(bag) - offsetof(THTTPCache, fBag));
+    if (cache->fNotifyProc)
+        cache->fNotifyProc(cache, event, item);
+}
+
+}  // namespace
+
+void THTTPCache_SetProcs(THTTPCache* cache, THTTPCacheLogProc log_proc, THTTPCacheFrontNotifyProc notify_proc)
+{
+    cache->fLogProc = log_proc;
+    cache->fNotifyProc = notify_proc;
+    cache->fBag.fNotifyProc = notify_proc ? NotifyFront : nullptr;
 }
 
 void THTTPCache_Finalize(THTTPCache* cache)
