@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -177,12 +176,10 @@ std::vector<int32_t> gFrontEvents;
 
 void FrontLog(const char* format, ...)
 {
-    char line[256];
     va_list args;
     va_start(args, format);
-    vsnprintf(line, sizeof(line), format, args);
+    gFrontLines.push_back(TovaFormatV(format, args));
     va_end(args);
-    gFrontLines.emplace_back(line);
 }
 
 void FrontNotify(THTTPCache*, int32_t event, THTTPCacheItem*) { gFrontEvents.push_back(event); }
