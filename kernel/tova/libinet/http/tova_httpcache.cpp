@@ -1,6 +1,7 @@
 // The HTTP cache: levels, in-use table and aliases.
 #include "tova/libinet/http/tova_httpcache.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "tova/libinet/content/tova_contentload.h"
@@ -113,6 +114,26 @@ tova_bool THTTPCache_Initialize(THTTPCache* cache)
     return tova_true;
 }
 
+namespace {
+
+// The in-use table tells its changes as a level does; the front's procedure
+// hears them with the cache that holds the table.
+void NotifyFront(THTTPCacheBase* bag, int32_t event, THTTPCacheItem* item)
+{
+    auto* cache = reinterpret_cast<THTTPCache*>(reinterpret_cast<char*>(bag) - offsetof(THTTPCache, fBag));
+    if (cache->fNotifyProc)
+        cache->fNotifyProc(cache, event, item);
+}
+
+}  // namespace
+
+void THTTPCache_SetProcs(THTTPCache* cache, THTTPCacheLogProc log_proc, THTTPCacheFrontNotifyProc notify_proc)
+{
+    cache->fLogProc = log_proc;
+    cache->fNotifyProc = notify_proc;
+    cache->fBag.fNotifyProc = notify_proc ? NotifyFront : nullptr;
+}
+
 void THTTPCache_Finalize(THTTPCache* cache)
 {
     THTTPL1Cache_End(&cache->fL1);
@@ -178,7 +199,7 @@ void THTTPCache_GetInfo(THTTPCache* cache, int32_t type, THTTPCacheItem* item, T
     else if (type == TOVA_HTTP_CACHE_TYPE_L1)
         THTTPL1Cache_GetInfo(&cache->fL1, item, out_info);
     else if (type == TOVA_HTTP_CACHE_TYPE_L2)
-        *out_info = THTTPL2Cache_Entry(item)->fInfo.fCore;  // the texts stay the entry's
+        THTTPL2Cache_GetInfo(&cache->fL2, item, out_info);
 }
 
 tova_bool THTTPCache_Stick(THTTPCache* cache, THTTPCacheKey* key, int32_t delta, tova_bool use_alias)

@@ -34,12 +34,17 @@ struct THTTPCacheAlias {
     int32_t fLimit;
 };
 
+struct THTTPCache;
+// Told of every change of the in-use table: 0 added, 1 removed, 2 changed.
+using THTTPCacheFrontNotifyProc = void (*)(THTTPCache* cache, int32_t event, THTTPCacheItem* item);
+
 struct THTTPCache {
     THTTPL1Cache fL1;
     THTTPL2Cache fL2;
     THTTPCacheBase fBag;  // in use; several entries may share a key, the latest is found
     THTTPCacheAlias fAliases;
     THTTPCacheLogProc fLogProc;
+    THTTPCacheFrontNotifyProc fNotifyProc;
 };
 
 inline THTTPCacheMemEntry* THTTPCache_MemEntry(THTTPCacheItem* item)
@@ -48,6 +53,7 @@ inline THTTPCacheMemEntry* THTTPCache_MemEntry(THTTPCacheItem* item)
 }
 
 tova_bool THTTPCache_Initialize(THTTPCache* cache);
+void THTTPCache_SetProcs(THTTPCache* cache, THTTPCacheLogProc log_proc, THTTPCacheFrontNotifyProc notify_proc);
 void THTTPCache_Finalize(THTTPCache* cache);
 // Six limits; a negative one keeps the current limit and receives it.
 void THTTPCache_SetLimitSize(THTTPCache* cache, int32_t* l1_entries, int32_t* l1_total, int32_t* l1_content,

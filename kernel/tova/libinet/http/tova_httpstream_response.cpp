@@ -913,7 +913,18 @@ tova_bool THTTPStream_GetHeaderSSWithOffset(THTTPStream* stream, int32_t token, 
         offset >= stream->fHeaderBufLen)
         return tova_false;
     TovaLocked<const char, TString> block(stream->fHeader);
-    TInetHeaderScan scan{{block.get() + offset, stream->fHeaderBufLen - offset}, {}, {}};
+    // An offset just past a value stands before the end of that value's line,
+    // which the search would take for the empty line ending the header.
+    const char* text = block.get();
+    if (offset > 0 && text[offset - 1] != '\n') {
+        while (offset < stream->fHeaderBufLen && (text[offset] == ' ' || text[offset] == '\t'))
+            ++offset;
+        if (offset < stream->fHeaderBufLen && text[offset] == '\r')
+            ++offset;
+        if (offset < stream->fHeaderBufLen && text[offset] == '\n')
+            ++offset;
+    }
+    TInetHeaderScan scan{{text + offset, stream->fHeaderBufLen - offset}, {}, {}};
     if (!tova_inet_find_http_headerX(&scan, nullptr, token))
         return tova_false;
     *out_value_offset = int32_t(scan.fValue.s - block.get());

@@ -1,6 +1,7 @@
 // File level of the HTTP cache: entries, content files, the index file.
 #include "tova/libinet/http/tova_l2cache.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -283,6 +284,9 @@ int32_t ParseRecord(THTTPL2Cache* l2, const uint8_t* at, int32_t left, THTTPL2Ca
         return TOVA_E_GENERIC;
     if (w[14] < 1 || w[14] >= TOVA_L2CACHE_NUMBER_LIMIT)
         return TOVA_E_GENERIC;
+    // No content file of this cache is larger than its size can tell.
+    if (int64_t(w[7]) + w[20] + w[5] > INT32_MAX)
+        return TOVA_E_GENERIC;
     const uint8_t* text = at + TOVA_L2CACHE_RECORD_HEAD;
     e->fBase.fKey.fMethod = w[1];
     e->fBase.fKey.fRequestID = w[2];
@@ -326,6 +330,18 @@ int32_t ParseRecord(THTTPL2Cache* l2, const uint8_t* at, int32_t left, THTTPL2Ca
     return length;
 }
 
+// Whether the level's total size, index and files, can count one more entry
+// read from the index (a file is never smaller than its content, so the
+// content total fits whenever this one does).
+bool TotalsHold(const THTTPL2Cache* l2, const THTTPL2CacheEntry* e)
+{
+    const int64_t block = l2->fBlockSize;
+    const auto round_up = [block](int64_t n) { return (n + block - 1) / block * block; };
+    const int64_t index = round_up(int64_t(l2->fTotalEntrySize) + e->fRecordSize + TOVA_L2CACHE_INDEX_HEAD);
+    const int64_t file = round_up(int64_t(e->fFileDataSize) + e->fContentLength);
+    return index + l2->fTotalFileSize + file <= INT32_MAX;
+}
+
 int32_t ParseIndex(THTTPL2Cache* l2, const uint8_t* image, int32_t length)
 {
     if (length < TOVA_L2CACHE_INDEX_HEAD || memcmp(image, kMagic, 8) != 0)
@@ -342,7 +358,7 @@ int32_t ParseIndex(THTTPL2Cache* l2, const uint8_t* image, int32_t length)
         THTTPL2CacheEntry* e = THTTPL2Cache_Entry(item);
         TidyEntry(e, kResetOnly);
         const int32_t used = ParseRecord(l2, image + at, length - at, e);
-        if (used < 0 || THTTPCacheBase_Find(&l2->fBase, &e->fBase.fKey)) {
+        if (used < 0 || THTTPCacheBase_Find(&l2->fBase, &e->fBase.fKey) || !TotalsHold(l2, e)) {
             TidyEntry(e, kKeepFile);
             THTTPCacheBase_DeleteItem(&l2->fBase, item);
             return used < 0 ? used : TOVA_E_GENERIC;
@@ -758,19 +774,37 @@ tova_bool THTTPL2Cache_Sync(THTTPL2Cache* l2)
         if (Persisted(e) && at + e->fRecordSize <= capacity)
             at += PutRecord(image + at, l2, e);
     }
-    memcpy(image, kMagic, 8);
-    Digest(image + TOVA_L2CACHE_INDEX_HEAD, at - TOVA_L2CACHE_INDEX_HEAD, image + 8);
-    bool written = true;
-    if (l2->fIndexPath) {
-        const tova_file f = Open(l2->fIndexPath, kModeRewrite);
-        written = f != tova_file_nil && WriteAll(f, image, at);
-        if (f != tova_file_nil)
-            tovaFileClosePeer(f);
-        if (!written)
-            l2->fFileDeleteAllProc(l2);
-    }
+    iTHTTPL2Cache_StampIndex(l2, image + TOVA_L2CACHE_INDEX_HEAD, at - TOVA_L2CACHE_INDEX_HEAD, image);
+    const bool written = iTHTTPL2Cache_WriteIndexFile(l2, image, at) == TOVA_E_OK;
     tova_std_memory_free(image);
     return written ? tova_true : tova_false;
+}
+
+void iTHTTPL2Cache_StampIndex(THTTPL2Cache*, const uint8_t* records, int32_t length, uint8_t* image)
+{
+    if (records != image + TOVA_L2CACHE_INDEX_HEAD)
+        memmove(image + TOVA_L2CACHE_INDEX_HEAD, records, size_t(length));
+    memcpy(image, kMagic, 8);
+    Digest(image + TOVA_L2CACHE_INDEX_HEAD, length, image + 8);
+}
+
+int32_t iTHTTPL2Cache_WriteIndexFile(THTTPL2Cache* l2, const uint8_t* image, int32_t length)
+{
+    if (!l2->fIndexPath)
+        return TOVA_E_OK;
+    const tova_file f = Open(l2->fIndexPath, kModeRewrite);
+    const bool written = f != tova_file_nil && WriteAll(f, image, length);
+    if (f != tova_file_nil)
+        tovaFileClosePeer(f);
+    if (written)
+        return TOVA_E_OK;
+    l2->fFileDeleteAllProc(l2);
+    return TOVA_E_GENERIC;
+}
+
+void THTTPL2Cache_GetInfo(THTTPL2Cache*, THTTPCacheItem* item, TContentCoreSpecInfo* out_info)
+{
+    *out_info = THTTPL2Cache_Entry(item)->fInfo.fCore;
 }
 
 // ---- Purges ---------------------------------------------------------------------------------------------

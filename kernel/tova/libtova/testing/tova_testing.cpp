@@ -38,15 +38,21 @@ tova_bool TestFailProc()
 
 void AppendDebug(const char* format, va_list args)
 {
-    char buffer[32768];
-    vsnprintf(buffer, sizeof buffer, format, args);
+    const std::string text = TovaFormatV(format, args);
     std::lock_guard<std::mutex> guard(gReportLock);
-    gDebugText += buffer;
+    gDebugText += text;
 }
 
 alignas(1024) uint8_t gTestArea[ScopedTovaTank::kAreaBytes];
 
 }  // namespace
+
+std::string TovaFormatV(const char* format, va_list args)
+{
+    char buffer[32768];
+    vsnprintf(buffer, sizeof buffer, format, args);
+    return buffer;
+}
 
 // ---- Test peers ------------------------------------------------------------------------
 extern "C" void tovaDebugAssertFailPeer(const char* expression, const char* file, int line, void*, const char* message)

@@ -42,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -77,6 +78,9 @@ private:
 
 // ---- Debug prints ----------------------------------------------------------------------
 // What the core printed through both print peers, in order.
+// The text a printf-like format and its arguments make, for the tests'
+// stand-ins of the kernel's log procedures.
+std::string TovaFormatV(const char* format, va_list args);
 std::string TovaDebugText();
 void TovaClearDebugText();
 

@@ -20,12 +20,10 @@ int gChanges = 0;
 
 void CollectLog(const char* format, ...)
 {
-    char line[512];
     va_list args;
     va_start(args, format);
-    vsnprintf(line, sizeof(line), format, args);
+    gLog += TovaFormatV(format, args);
     va_end(args);
-    gLog += line;
 }
 
 void CountChange(THTTPAuthCache*) { ++gChanges; }

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -168,6 +169,39 @@ TEST_F(CacheTest, ContentsInUseLeaveTheMemoryLevelAndComeBack)
     EXPECT_EQ(THTTPCache_Use(&fCache, used, -1), 1);
     EXPECT_EQ(THTTPCache_Use(&fCache, used, -1), 0);
     EXPECT_NE(THTTPL1Cache_Find(&fCache.fL1, &key), nullptr) << "written back when the last use ended";
+}
+
+std::vector<std::string> gFrontLines;
+std::vector<int32_t> gFrontEvents;
+
+void FrontLog(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    gFrontLines.push_back(TovaFormatV(format, args));
+    va_end(args);
+}
+
+void FrontNotify(THTTPCache*, int32_t event, THTTPCacheItem*) { gFrontEvents.push_back(event); }
+
+// The front's own procedures hear its lines and the changes of the in-use table.
+TEST_F(CacheTest, TheFrontsProceduresHearItsLinesAndInUseChanges)
+{
+    gFrontLines.clear();
+    gFrontEvents.clear();
+    THTTPCacheKey key = Key("http://a.test/used");
+    ASSERT_TRUE(WriteL1(key, "x"));
+    THTTPCache_SetProcs(&fCache, FrontLog, FrontNotify);
+    THTTPCacheItem* item = THTTPCache_Acquire(&fCache, &key);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(THTTPCache_Use(&fCache, item, +1), 2);
+    EXPECT_EQ(THTTPCache_Use(&fCache, item, -1), 1);
+    EXPECT_EQ(THTTPCache_Use(&fCache, item, -1), 0);
+    EXPECT_EQ(gFrontEvents, (std::vector<int32_t>{0, 2, 2, 1}));
+    ASSERT_GE(gFrontLines.size(), 2u);
+    EXPECT_EQ(gFrontLines[0], "Find:");
+    EXPECT_EQ(gFrontLines[1], "\tURL = http://a.test/used");
+    THTTPCache_SetProcs(&fCache, nullptr, nullptr);
 }
 
 TEST_F(CacheTest, AliasesAndLimits)

@@ -35,6 +35,17 @@ void Spit(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// An edited index made to pass its digest check.
+void Redigest(std::string* index)
+{
+    TMD5 md5;
+    TMD5_Initialize(&md5);
+    TMD5_Update(&md5, index->data() + 24, int32_t(index->size() - 24));
+    uint8_t digest[16];
+    TMD5_Finish(&md5, digest);
+    index->replace(8, 16, reinterpret_cast<const char*>(digest), 16);
+}
+
 class L2CacheTest : public TovaTankTest {
 protected:
     void SetUp() override
@@ -199,12 +210,7 @@ TEST_F(L2CacheTest, DamagedOrForgedIndexStartsWithoutIt)
     const size_t at = forged.find(own);
     ASSERT_NE(at, std::string::npos);
     forged.replace(at + 1, 8, "../../ev");
-    TMD5 md5;
-    TMD5_Initialize(&md5);
-    TMD5_Update(&md5, forged.data() + 24, int32_t(forged.size() - 24));
-    uint8_t digest[16];
-    TMD5_Finish(&md5, digest);
-    forged.replace(8, 16, reinterpret_cast<const char*>(digest), 16);
+    Redigest(&forged);
     const Row rows[] = {
         {"intact", good, 2},
         {"a bit flipped after the head", flipped, 0},
@@ -219,6 +225,83 @@ TEST_F(L2CacheTest, DamagedOrForgedIndexStartsWithoutIt)
         fL2.fDirty = 0;  // leave the file as the row made it
         Close();
     }
+}
+
+// Sizes in an edited index that no file of this cache can have: the level
+// must not count them (its totals would wrap and its space checks with them).
+TEST_F(L2CacheTest, SizesPastTwoGigabytesInTheIndexAreRefused)
+{
+    ASSERT_TRUE(Write(Key("http://a.test/1"), "one"));
+    ASSERT_TRUE(Write(Key("http://a.test/2"), "two"));
+    Close();
+    const std::string good = Slurp(Index());
+    const size_t second = 24 + size_t(uint8_t(good[24])) + (size_t(uint8_t(good[25])) << 8);
+    struct Word {
+        size_t record;  // offset of the record in the index
+        size_t offset;  // of the word in the record
+        uint32_t value;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Word> words;
+        int32_t entries;
+    };
+    const Row rows[] = {
+        {"header and certificates past 2 GB", {{24, 28, 0x7FFFFFFFu}, {24, 80, 1}}, 0},
+        {"one file past 2 GB", {{24, 28, 0x7FFFFF00u}, {24, 20, 0x100}}, 0},
+        {"a content past 2 GB", {{24, 20, 0x7FFFFFF0u}}, 0},
+        // With the index's own block, the first record's file takes up to the
+        // last whole block below 2 GB; the second record's block is one too many.
+        {"a file of the largest size", {{24, 28, 0x7FFFF7FDu}}, 1},
+        {"a file one byte larger", {{24, 28, 0x7FFFF7FEu}}, 0},
+        {"two files past 2 GB together", {{24, 20, 0x60000000u}, {second, 20, 0x60000000u}}, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string bytes = good;
+        for (const Word& w : row.words)
+            for (int i = 0; i < 4; ++i)
+                bytes[w.record + w.offset + size_t(i)] = char(uint8_t(w.value >> (8 * i)));
+        Redigest(&bytes);
+        Spit(Index(), bytes);
+        Open();
+        EXPECT_EQ(fL2.fBase.fCount, row.entries);
+        EXPECT_GE(THTTPL2Cache_GetTotalSize(&fL2, tova_false, tova_false), 0);
+        EXPECT_GE(THTTPL2Cache_GetTotalSize(&fL2, tova_true, tova_false), 0);
+        fL2.fDirty = 0;
+        Close();
+    }
+}
+
+// An index of a caller's own selection of records, stamped and written by the
+// level, reads back as that selection; the level's own info of an entry is
+// what it keeps for it.
+TEST_F(L2CacheTest, AnIndexOfChosenRecordsIsStampedAndWritten)
+{
+    ASSERT_TRUE(Write(Key("http://a.test/1"), "one"));
+    ASSERT_TRUE(Write(Key("http://a.test/2"), "two"));
+    TContentCoreSpecInfo info;
+    THTTPL2Cache_GetInfo(&fL2, fL2.fBase.fHead, &info);
+    EXPECT_EQ(info.fContentLength, 3);
+    EXPECT_EQ(info.fETag, THTTPL2Cache_Entry(fL2.fBase.fHead)->fInfo.fCore.fETag);
+    EXPECT_TRUE(THTTPL2Cache_Sync(&fL2));
+    EXPECT_FALSE(THTTPL2Cache_Sync(&fL2));  // nothing changed since
+    Close();
+    const std::string good = Slurp(Index());
+    const size_t first = size_t(uint8_t(good[24])) + (size_t(uint8_t(good[25])) << 8);
+    // Only the second record: the entry written first.
+    const std::string records = good.substr(24 + first);
+    Open();
+    std::vector<uint8_t> image(24 + records.size());
+    iTHTTPL2Cache_StampIndex(&fL2, reinterpret_cast<const uint8_t*>(records.data()), int32_t(records.size()),
+        image.data());
+    EXPECT_EQ(iTHTTPL2Cache_WriteIndexFile(&fL2, image.data(), int32_t(image.size())), TOVA_E_OK);
+    fL2.fDirty = 0;  // keep the file as written
+    Close();
+    std::string written = Slurp(Index());
+    EXPECT_EQ(written.substr(0, 8), good.substr(0, 8));
+    Open();
+    EXPECT_EQ(URLs(), std::vector<std::string>{"http://a.test/1"});
 }
 
 TEST_F(L2CacheTest, StuckEntriesBlockOverwriteAndDirectoryChanges)

@@ -400,6 +400,23 @@ TEST_F(HTTPChannelTest, ChallengeAnsweredThroughTheDialog)
     EXPECT_EQ(fHTTP.fStatistics.fAuthRetry, 1);
 }
 
+// A server offering a scheme of its own first is answered through the Basic
+// or Digest challenge it gives after it.
+TEST_F(HTTPChannelTest, ABasicChallengeAfterAnotherSchemeIsAnswered)
+{
+    ScriptServer server([](const std::string& request) {
+        if (request.find("Authorization: Basic dXNlcjpzZWNyZXQ=\r\n") == std::string::npos)
+            return std::string("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Negotiate\r\n"
+                               "WWW-Authenticate: Basic realm=\"area\"\r\n"
+                               "Content-Type: text/plain\r\nContent-Length: 6\r\n\r\ndenied");
+        return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nin");
+    });
+    gAuthAnswer = 0;
+    EnableAuthDialog("user", "secret");
+    EXPECT_EQ(Body(Load(Local(server, "/private/"))), "in");
+    EXPECT_EQ(fAnswered, 1);
+}
+
 // A Digest nonce the server calls stale is answered once with the kept
 // credentials, without asking the user again; a second stale nonce of the
 // same load goes to the user.
