@@ -281,6 +281,26 @@ int32_t VScrollBar::afterPageClick(int32_t at, int32_t page) const
     return first;
 }
 
+std::optional<int32_t> VScrollBar::grabAt(int32_t at) const
+{
+    const auto t = thumb();
+    if (!t)
+        return std::nullopt;
+    const int32_t start = across ? t->left : t->top, end = across ? t->right : t->bottom;
+    if (at < start || at >= end)
+        return std::nullopt;
+    return at - start;
+}
+
+int32_t VScrollBar::firstWhileDragged(int32_t at, int32_t grab) const
+{
+    const auto t = thumb();
+    if (!t)
+        return first;
+    const int32_t travel = across ? bar.width() - t->width() : bar.height() - t->height();
+    return TrackValue(travel, at - grab - (across ? bar.left : bar.top), 0, count - visible);
+}
+
 void VScrollBar::paint(gfx::DrawContext& dc) const
 {
     gfx::FillRect(dc, bar, SystemColor(SysColor::ButtonFace));

@@ -1,6 +1,7 @@
 // Multi-line edits wrap their words; the scroll bars of edits and lists page when clicked; thumbs travel their track.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/ui/ui.h"
@@ -153,6 +154,78 @@ TEST_F(WrapScrollTest, AClickOnTheOpenListsBarPagesWithoutPicking)
     send(items, plat::msg::MouseMove, 0, plat::MakeLParam(5, 1 + h / 2));
     send(items, plat::msg::LButtonUp, 0, plat::MakeLParam(5, 1 + h / 2));
     EXPECT_GT(send(combo, ui::msg::CbGetCurSel), 0);
+}
+
+// A thumb dragged as the display sends it (a press on it, moves that the
+// capture holds even off the control, a release) takes the rows along:
+// to the end at the bar's end, back to the start past its start.
+TEST_F(WrapScrollTest, DraggingTheThumbScrollsTheListTheEditAndTheOpenList)
+{
+    auto list = make(ui::kListBoxClass, ui::lbs::HasStrings | ui::ws::VScroll, {0, 0, 100, 84});
+    for (int i = 0; i < 20; ++i)
+        send(list, ui::msg::LbAddString, 0, reinterpret_cast<plat::LParam>(std::to_string(i).c_str()));
+    auto edit = make(ui::kEditClass, ui::es::Multiline | ui::ws::VScroll, {0, 0, 120, 60});
+    std::string text;
+    for (int i = 0; i < 20; ++i)
+        text += std::to_string(i) + "\r\n";
+    ui::ControlSetText(edit, text);
+    auto combo = make(ui::kComboBoxClass, ui::cbs::DropDownList | ui::cbs::HasStrings, {10, 10, 120, 90});
+    for (int i = 0; i < 30; ++i)
+        send(combo, ui::msg::CbAddString, 0, reinterpret_cast<plat::LParam>(std::to_string(i).c_str()));
+    send(combo, ui::msg::CbSetCurSel, 0);
+
+    const auto listTop = [&] { return static_cast<int32_t>(send(list, ui::msg::LbGetTopIndex)); };
+    const auto firstLineY = [&] { return static_cast<int16_t>(static_cast<uint32_t>(send(edit, ui::msg::EmPosFromChar, 0)) >> 16); };
+    const int32_t unscrolled = firstLineY();
+    const auto editTop = [&] { return unscrolled - firstLineY(); };
+    struct Row {
+        const char* name;
+        plat::WindowHandle w;
+        std::function<int32_t()> top;  // how far the rows are scrolled
+    };
+    const auto drag = [&](const Row& row, int32_t to) {
+        const plat::Rect c = plat::WindowClientRect(row.w);
+        const int32_t x = c.right - ui::kVScrollWidth / 2;
+        send(row.w, plat::msg::LButtonDown, 1, plat::MakeLParam(x, c.top + 2));
+        send(row.w, plat::msg::MouseMove, 1, plat::MakeLParam(x, (c.top + to) / 2));
+        send(row.w, plat::msg::MouseMove, 1, plat::MakeLParam(x + 40, to));
+        send(row.w, plat::msg::LButtonUp, 0, plat::MakeLParam(x + 40, to));
+    };
+    for (const Row& row : {Row{"list", list, listTop}, Row{"edit", edit, editTop}}) {
+        const plat::Rect c = plat::WindowClientRect(row.w);
+        drag(row, c.bottom + 50);
+        const int32_t end = row.top();
+        EXPECT_GT(end, 0) << row.name;
+        click(row.w, c.right - ui::kVScrollWidth / 2, c.bottom - 2);
+        EXPECT_EQ(row.top(), end) << row.name << ": dragged to the last page";
+        EXPECT_EQ(ui::CaptureGet(), plat::kNoWindow) << row.name << ": the release lets the pointer go";
+    }
+    EXPECT_EQ(send(list, ui::msg::LbGetCurSel), ui::kListError) << "a drag of the thumb picks nothing";
+
+    click(combo, 5, 5);
+    const auto items = plat::WindowFind(ui::kComboListClass, "");
+    ASSERT_NE(items, plat::kNoWindow);
+    const plat::Rect ic = plat::WindowClientRect(items);
+    const int32_t x = ic.right - 1 - ui::kVScrollWidth / 2;
+    send(items, plat::msg::LButtonDown, 1, plat::MakeLParam(x, ic.top + 3));
+    send(items, plat::msg::MouseMove, 1, plat::MakeLParam(x + 30, ic.bottom + 200));
+    send(items, plat::msg::LButtonUp, 0, plat::MakeLParam(x + 30, ic.bottom + 200));
+    ASSERT_TRUE(plat::WindowExists(items)) << "the open list stays open after a drag of its thumb";
+    const int32_t h = static_cast<int32_t>(send(combo, ui::msg::CbGetItemHeight, 0));
+    send(items, plat::msg::MouseMove, 0, plat::MakeLParam(5, ic.top + 1 + h / 2));
+    send(items, plat::msg::LButtonUp, 0, plat::MakeLParam(5, ic.top + 1 + h / 2));
+    EXPECT_EQ(send(combo, ui::msg::CbGetCurSel), 30 - (ic.height() - 2) / h) << "dragged to the end: the last page shows";
+
+    // Back up: the thumb dragged past the bar's start shows the first rows.
+    for (const Row& row : {Row{"list", list, listTop}, Row{"edit", edit, editTop}}) {
+        const plat::Rect c = plat::WindowClientRect(row.w);
+        const int32_t x2 = c.right - ui::kVScrollWidth / 2;
+        const int32_t thumbY = c.bottom - 4;
+        send(row.w, plat::msg::LButtonDown, 1, plat::MakeLParam(x2, thumbY));
+        send(row.w, plat::msg::MouseMove, 1, plat::MakeLParam(x2, -60));
+        send(row.w, plat::msg::LButtonUp, 0, plat::MakeLParam(x2, -60));
+        EXPECT_EQ(row.top(), 0) << row.name;
+    }
 }
 
 TEST(ThumbTrack, ValuesAndOffsetsMapBothWays)
