@@ -617,6 +617,12 @@ LResult EditProcedure(WindowHandle w, MessageId message, WParam wParam, LParam l
         s->selecting = false;
         s->grab = -1;
         return 0;
+    case m::MouseWheel:
+        if (!IsMultiline(w))
+            return WindowDefaultProcedure(w, message, wParam, lParam);
+        s->topLine = static_cast<size_t>(LineBar(w, *s).afterWheel(HighWord(wParam)));
+        Invalidate(w);
+        return 0;
     case msg::SetFont:
     case msg::GetFont:
         return FontMessage(w, message, wParam, lParam);

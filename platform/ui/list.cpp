@@ -818,6 +818,12 @@ LResult ListBoxProcedure(WindowHandle w, MessageId message, WParam wParam, LPara
         s->tracking = false;
         s->grab = -1;
         return 0;
+    case m::MouseWheel:
+        if (!(WindowStyle(w) & ws::VScroll))
+            return WindowDefaultProcedure(w, message, wParam, lParam);
+        s->top = ItemBar(w, *s).afterWheel(HighWord(wParam));
+        Invalidate(w);
+        return 0;
     case msg::SetFont:
         FontRemember(w, reinterpret_cast<const text::Font*>(wParam));
         if (!OwnerDraws(WindowStyle(w)))
@@ -954,6 +960,11 @@ LResult ComboBoxProcedure(WindowHandle w, MessageId message, WParam wParam, LPar
             s->pressOpened = s->list != kNoWindow;
         }
         return 0;
+    case m::MouseWheel:
+        // The focus hears the wheel: while the list is open, it scrolls.
+        if (s->list != kNoWindow)
+            return MessageSend(s->list, message, wParam, lParam);
+        return WindowDefaultProcedure(w, message, wParam, lParam);
     case m::KeyDown: {
         if (!WindowIsEnabled(w))
             return 0;
@@ -1191,6 +1202,12 @@ LResult ComboListProcedure(WindowHandle w, MessageId message, WParam wParam, LPa
         }
         return 0;
     }
+    case m::MouseWheel:
+        if (scrolls) {
+            s->top = scrollBar().afterWheel(HighWord(wParam));
+            Invalidate(w);
+        }
+        return 0;
     case msg::CaptureChanged:
         return 0;
     default:

@@ -301,6 +301,14 @@ int32_t VScrollBar::firstWhileDragged(int32_t at, int32_t grab) const
     return TrackValue(travel, at - grab - (across ? bar.left : bar.top), 0, count - visible);
 }
 
+int32_t VScrollBar::afterWheel(int32_t delta) const
+{
+    constexpr int32_t kRowsPerNotch = 3;  // the desktop's own default
+    if (count <= visible)
+        return first;
+    return std::clamp(first - delta / 120 * kRowsPerNotch, 0, count - visible);
+}
+
 void VScrollBar::paint(gfx::DrawContext& dc) const
 {
     gfx::FillRect(dc, bar, SystemColor(SysColor::ButtonFace));

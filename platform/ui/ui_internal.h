@@ -81,6 +81,9 @@ struct VScrollBar {
     // The first row while the thumb, held `grab` into it, is dragged to `at`
     // (the capture brings points off the bar: they hold it to its ends).
     [[nodiscard]] int32_t firstWhileDragged(int32_t at, int32_t grab) const;
+    // The first row after the wheel turned by `delta` (120 a notch, up when
+    // positive), held to the first and the last page.
+    [[nodiscard]] int32_t afterWheel(int32_t delta) const;
     // The bar's face and the thumb's raised edge.
     void paint(gfx::DrawContext& dc) const;
 };

@@ -228,6 +228,76 @@ TEST_F(WrapScrollTest, DraggingTheThumbScrollsTheListTheEditAndTheOpenList)
     }
 }
 
+// The wheel, which the display sends to the focus, scrolls three rows a
+// notch, never past the first or the last page.
+TEST_F(WrapScrollTest, TheWheelScrollsTheListTheEditAndTheOpenList)
+{
+    auto list = make(ui::kListBoxClass, ui::lbs::HasStrings | ui::ws::VScroll, {0, 0, 100, 84});
+    for (int i = 0; i < 20; ++i)
+        send(list, ui::msg::LbAddString, 0, reinterpret_cast<plat::LParam>(std::to_string(i).c_str()));
+    auto edit = make(ui::kEditClass, ui::es::Multiline | ui::ws::VScroll, {0, 0, 120, 60});
+    std::string text;
+    for (int i = 0; i < 20; ++i)
+        text += std::to_string(i) + "\r\n";
+    ui::ControlSetText(edit, text);
+    auto combo = make(ui::kComboBoxClass, ui::cbs::DropDownList | ui::cbs::HasStrings, {10, 10, 120, 90});
+    for (int i = 0; i < 30; ++i)
+        send(combo, ui::msg::CbAddString, 0, reinterpret_cast<plat::LParam>(std::to_string(i).c_str()));
+    send(combo, ui::msg::CbSetCurSel, 0);
+    const int32_t h = static_cast<int32_t>(send(combo, ui::msg::CbGetItemHeight, 0));
+
+    const int32_t lineHeight = ui::TextHeight(ui::ControlFont(edit));
+    const auto firstLineY = [&] { return static_cast<int16_t>(static_cast<uint32_t>(send(edit, ui::msg::EmPosFromChar, 0)) >> 16); };
+    const int32_t unscrolled = firstLineY();
+    const auto listTop = [&] { return static_cast<int32_t>(send(list, ui::msg::LbGetTopIndex)); };
+    const auto editTop = [&] { return (unscrolled - firstLineY()) / lineHeight; };
+    // The open list's first item shown, as a pick at its top takes it.
+    const auto pickTop = [&](plat::WindowHandle items) {
+        send(items, plat::msg::MouseMove, 0, plat::MakeLParam(5, 1 + h / 2));
+        send(items, plat::msg::LButtonUp, 0, plat::MakeLParam(5, 1 + h / 2));
+        return static_cast<int32_t>(send(combo, ui::msg::CbGetCurSel));
+    };
+    const auto wheel = [&](plat::WindowHandle w, int32_t notches) {
+        send(w, plat::msg::MouseWheel, static_cast<plat::WParam>(static_cast<uint16_t>(notches * 120)) << 16,
+             plat::MakeLParam(5, 5));
+    };
+    struct Row {
+        const char* name;
+        plat::WindowHandle w;
+        std::function<int32_t()> top;
+    };
+    for (const Row& row : {Row{"list", list, listTop}, Row{"edit", edit, editTop}}) {
+        wheel(row.w, -1);
+        EXPECT_EQ(row.top(), 3) << row.name;
+        wheel(row.w, -2);
+        EXPECT_EQ(row.top(), 9) << row.name;
+        wheel(row.w, -50);
+        const int32_t last = row.top();
+        EXPECT_GT(last, 9) << row.name;
+        const plat::Rect c = plat::WindowClientRect(row.w);
+        click(row.w, c.right - ui::kVScrollWidth / 2, c.bottom - 2);
+        EXPECT_EQ(row.top(), last) << row.name << ": the wheel stopped at the last page";
+        wheel(row.w, 1);
+        EXPECT_EQ(row.top(), last - 3) << row.name;
+        wheel(row.w, 50);
+        EXPECT_EQ(row.top(), 0) << row.name;
+    }
+    const auto open = [&] {
+        click(combo, 5, 5);
+        return plat::WindowFind(ui::kComboListClass, "");
+    };
+    auto items = open();
+    ASSERT_NE(items, plat::kNoWindow);
+    const int32_t shown = (plat::WindowClientRect(items).height() - 2) / h;
+    wheel(combo, -2);  // the focus is the box; its open list scrolls
+    ASSERT_TRUE(plat::WindowExists(items));
+    EXPECT_EQ(pickTop(items), 6) << "the open list";
+    items = open();
+    ASSERT_NE(items, plat::kNoWindow);
+    wheel(combo, -50);
+    EXPECT_EQ(pickTop(items), 30 - shown) << "the open list's last page";
+}
+
 TEST(ThumbTrack, ValuesAndOffsetsMapBothWays)
 {
     using plat::ui::detail::TrackOffset;
