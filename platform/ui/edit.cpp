@@ -606,6 +606,9 @@ LResult EditProcedure(WindowHandle w, MessageId message, WParam wParam, LParam l
     case m::LButtonDoubleClick: {
         if (!WindowIsEnabled(w))
             return 0;
+        // On the bar, the second press of a quick pair is a press as the first was.
+        if (ClickScrollBar(w, *s, LowWord(lParam), HighWord(lParam)))
+            return 0;
         const std::string text = WindowGetText(w);
         const size_t at = OffsetAt(w, *s, text, LowWord(lParam), HighWord(lParam));
         s->anchor = IsPassword(w) ? 0 : WordStart(text, at);

@@ -76,6 +76,40 @@ TEST_F(WrapScrollTest, ClicksOnTheBarPageTheListAndTheEdit)
     EXPECT_EQ(top(), before);
 }
 
+// A quick second click on a bar comes as a double click: it pages again, as
+// the first did, and selects no word of the text or item of the list.
+TEST_F(WrapScrollTest, ADoubleClickOnTheBarPagesTwice)
+{
+    auto list = make(ui::kListBoxClass, ui::lbs::HasStrings | ui::lbs::Notify | ui::ws::VScroll, {0, 0, 100, 84});
+    for (int i = 0; i < 40; ++i)
+        send(list, ui::msg::LbAddString, 0, reinterpret_cast<plat::LParam>(std::to_string(i).c_str()));
+    auto edit = make(ui::kEditClass, ui::es::Multiline | ui::ws::VScroll, {0, 0, 120, 60});
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "word" + std::to_string(i) + "\r\n";
+    ui::ControlSetText(edit, text);
+    const auto firstLineY = [&] { return static_cast<int16_t>(static_cast<uint32_t>(send(edit, ui::msg::EmPosFromChar, 0)) >> 16); };
+    struct Row {
+        const char* name;
+        plat::WindowHandle w;
+        std::function<int32_t()> scrolled;
+    };
+    const int32_t unscrolled = firstLineY();
+    for (const Row& row : {Row{"list", list, [&] { return static_cast<int32_t>(send(list, ui::msg::LbGetTopIndex)); }},
+                           Row{"edit", edit, [&] { return unscrolled - firstLineY(); }}}) {
+        const plat::Rect c = plat::WindowClientRect(row.w);
+        const int32_t x = c.right - ui::kVScrollWidth / 2, y = c.bottom - 2;
+        click(row.w, x, y);
+        const int32_t page = row.scrolled();
+        ASSERT_GT(page, 0) << row.name;
+        click(row.w, x, y, plat::msg::LButtonDoubleClick);
+        EXPECT_EQ(row.scrolled(), 2 * page) << row.name;
+    }
+    EXPECT_EQ(send(edit, ui::msg::EmGetSel), 0) << "nothing selected";
+    EXPECT_EQ(send(list, ui::msg::LbGetCurSel), ui::kListError);
+    EXPECT_TRUE(Log().notes.empty() || Log().notes.back().code != ui::lbn::DoubleClick) << "no double click of an item";
+}
+
 // A list given a horizontal extent wider than itself scrolls sideways: a bar
 // comes along its bottom, and a click on it beside the thumb moves the items
 // by the list's width, never past either end of the extent.
