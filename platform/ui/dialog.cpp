@@ -59,7 +59,7 @@ bool Dialog::CreateDialogWindow(bool visible)
     if (OnInitDialog()) {
         for (WindowHandle child : WindowChildren(GetSafeHandle())) {
             if ((WindowStyle(child) & ws::TabStop) && WindowIsShown(child) && WindowIsEnabled(child)) {
-                FocusSet(child);
+                FocusTabStop(child);
                 break;
             }
         }

@@ -440,6 +440,14 @@ bool KeyIsDown(uint32_t virtualKey)
     return false;
 }
 
+void FocusTabStop(WindowHandle window)
+{
+    FocusSet(window);
+    // The field that took the focus may be a box's own (an editable combo's).
+    if (const WindowHandle focus = FocusGet(); focus != kNoWindow && WindowClassOf(focus) == kEditClass)
+        MessageSend(focus, msg::EmSetSel, 0, static_cast<LParam>(-1));
+}
+
 WindowHandle FocusNextTabStop(WindowHandle window, bool backwards)
 {
     const std::vector<WindowHandle> siblings = WindowChildren(WindowParent(window));
@@ -452,7 +460,7 @@ WindowHandle FocusNextTabStop(WindowHandle window, bool backwards)
         const size_t i = backwards ? (from + n - step) % n : (from + step) % n;
         const WindowHandle w = siblings[i];
         if ((WindowStyle(w) & ws::TabStop) && WindowIsVisible(w) && WindowIsEnabled(w)) {
-            FocusSet(w);
+            FocusTabStop(w);
             return w;
         }
     }
