@@ -430,6 +430,30 @@ TEST(PropertySheetTest, PagesSwitchAndApplyOnOk)
     two.DestroyWindow();
 }
 
+// Keys go to the page shown: a page left with the focus in one of its fields
+// takes the focus away with it, so nothing typed lands in a hidden field.
+TEST(PropertySheetTest, TheShownPageTakesTheKeys)
+{
+    RecordingPage first("first", false), second("second", false);
+    ui::PropertySheet sheet("Options", nullptr, 0);
+    sheet.AddPage(&first);
+    sheet.AddPage(&second);
+    ASSERT_TRUE(sheet.Create(nullptr));
+    const auto clickTab = [&](size_t i) {
+        const plat::Rect tab = sheet.GetTabRect(i);
+        plat::MessageSend(sheet.GetSafeHandle(), msg::LButtonDown, 1, plat::MakeLParam(tab.left + 3, tab.top + 3));
+        plat::MessageSend(sheet.GetSafeHandle(), msg::LButtonUp, 0, plat::MakeLParam(tab.left + 3, tab.top + 3));
+    };
+    for (const size_t shown : {1u, 0u, 1u}) {
+        clickTab(shown);
+        const plat::WindowHandle focus = ui::FocusGet();
+        ASSERT_NE(focus, plat::kNoWindow) << shown;
+        EXPECT_TRUE(plat::WindowIsVisible(focus)) << shown;
+        EXPECT_EQ(plat::WindowParent(focus), sheet.GetPage(shown)->GetSafeHandle()) << shown;
+    }
+    sheet.DestroyWindow();
+}
+
 // ---- Menus ---------------------------------------------------------------------------------
 
 TEST_F(FrameworkTest, PopupMenusShowTheUpdateStateAndReturnTheChoice)
