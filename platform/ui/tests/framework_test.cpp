@@ -188,6 +188,25 @@ TEST_F(FrameworkTest, BarsTakeTheirPlaceAndFollowTheHandlers)
     EXPECT_EQ(state.checked, 0);
 }
 
+// A bar shown or hidden moves the view: the frame is drawn again, the view
+// at its new place, without anyone asking for it.
+TEST_F(FrameworkTest, ABarShownOrHiddenRedrawsTheFrame)
+{
+    frame_->Move({0, 0, 300, 200});
+    frame_->Show(true);
+    frame_->GetActiveView()->background = 0x00FF00;
+    plat::LoopRunUntilIdle(1000);
+    const plat::gfx::Surface* surface = plat::gfx::WindowSurface(frame_->GetSafeHandle());
+    ASSERT_NE(surface, nullptr);
+    const plat::Rect status = frame_->statusBar.GetRect(), tool = frame_->toolBar.GetRect();
+    frame_->ShowControlBar(&frame_->statusBar, false);
+    frame_->ShowControlBar(&frame_->toolBar, false);
+    plat::LoopRunUntilIdle(1000);
+    EXPECT_EQ(surface->pixel(status.left + status.width() / 2, status.top + status.height() / 2), 0x00FF00u)
+        << "the view took the status bar's room";
+    EXPECT_EQ(surface->pixel(tool.right - 2, tool.top + tool.height() / 2), 0x00FF00u) << "and the tool bar's";
+}
+
 TEST_F(FrameworkTest, AHiddenBarPaintsNothingUntilItIsShownAgain)
 {
     frame_->Move({0, 0, 300, 200});
