@@ -190,28 +190,48 @@ TEST_F(WrapScrollTest, AClickOnTheOpenListsBarPagesWithoutPicking)
     EXPECT_GT(send(combo, ui::msg::CbGetCurSel), 0);
 }
 
+// A list of 20 items, an edit of 20 lines and a drop-down list of 30 items,
+// each more than it shows; how far the list and the edit are scrolled.
+class ScrollingTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        list = make(ui::kListBoxClass, ui::lbs::HasStrings | ui::ws::VScroll, {0, 0, 100, 84});
+        for (int i = 0; i < 20; ++i)
+            send(list, ui::msg::LbAddString, 0, reinterpret_cast<plat::LParam>(std::to_string(i).c_str()));
+        edit = make(ui::kEditClass, ui::es::Multiline | ui::ws::VScroll, {0, 0, 120, 60});
+        std::string text;
+        for (int i = 0; i < 20; ++i)
+            text += std::to_string(i) + "\r\n";
+        ui::ControlSetText(edit, text);
+        unscrolled_ = firstLineY();
+        combo = make(ui::kComboBoxClass, ui::cbs::DropDownList | ui::cbs::HasStrings, {10, 10, 120, 90});
+        for (int i = 0; i < 30; ++i)
+            send(combo, ui::msg::CbAddString, 0, reinterpret_cast<plat::LParam>(std::to_string(i).c_str()));
+        send(combo, ui::msg::CbSetCurSel, 0);
+    }
+    [[nodiscard]] int32_t listTop() const { return static_cast<int32_t>(send(list, ui::msg::LbGetTopIndex)); }
+    // In dots.
+    [[nodiscard]] int32_t editTop() const { return unscrolled_ - firstLineY(); }
+
+    plat::WindowHandle list = plat::kNoWindow, edit = plat::kNoWindow, combo = plat::kNoWindow;
+
+private:
+    [[nodiscard]] int16_t firstLineY() const
+    {
+        return static_cast<int16_t>(static_cast<uint32_t>(send(edit, ui::msg::EmPosFromChar, 0)) >> 16);
+    }
+    int32_t unscrolled_ = 0;
+};
+
 // A thumb dragged as the display sends it (a press on it, moves that the
 // capture holds even off the control, a release) takes the rows along:
 // to the end at the bar's end, back to the start past its start.
-TEST_F(WrapScrollTest, DraggingTheThumbScrollsTheListTheEditAndTheOpenList)
+TEST_F(ScrollingTest, DraggingTheThumbScrollsTheListTheEditAndTheOpenList)
 {
-    auto list = make(ui::kListBoxClass, ui::lbs::HasStrings | ui::ws::VScroll, {0, 0, 100, 84});
-    for (int i = 0; i < 20; ++i)
-        send(list, ui::msg::LbAddString, 0, reinterpret_cast<plat::LParam>(std::to_string(i).c_str()));
-    auto edit = make(ui::kEditClass, ui::es::Multiline | ui::ws::VScroll, {0, 0, 120, 60});
-    std::string text;
-    for (int i = 0; i < 20; ++i)
-        text += std::to_string(i) + "\r\n";
-    ui::ControlSetText(edit, text);
-    auto combo = make(ui::kComboBoxClass, ui::cbs::DropDownList | ui::cbs::HasStrings, {10, 10, 120, 90});
-    for (int i = 0; i < 30; ++i)
-        send(combo, ui::msg::CbAddString, 0, reinterpret_cast<plat::LParam>(std::to_string(i).c_str()));
-    send(combo, ui::msg::CbSetCurSel, 0);
-
-    const auto listTop = [&] { return static_cast<int32_t>(send(list, ui::msg::LbGetTopIndex)); };
-    const auto firstLineY = [&] { return static_cast<int16_t>(static_cast<uint32_t>(send(edit, ui::msg::EmPosFromChar, 0)) >> 16); };
-    const int32_t unscrolled = firstLineY();
-    const auto editTop = [&] { return unscrolled - firstLineY(); };
+    const auto listTop = [&] { return ScrollingTest::listTop(); };
+    const auto editTop = [&] { return ScrollingTest::editTop(); };
     struct Row {
         const char* name;
         plat::WindowHandle w;
@@ -264,27 +284,13 @@ TEST_F(WrapScrollTest, DraggingTheThumbScrollsTheListTheEditAndTheOpenList)
 
 // The wheel, which the display sends to the focus, scrolls three rows a
 // notch, never past the first or the last page.
-TEST_F(WrapScrollTest, TheWheelScrollsTheListTheEditAndTheOpenList)
+TEST_F(ScrollingTest, TheWheelScrollsTheListTheEditAndTheOpenList)
 {
-    auto list = make(ui::kListBoxClass, ui::lbs::HasStrings | ui::ws::VScroll, {0, 0, 100, 84});
-    for (int i = 0; i < 20; ++i)
-        send(list, ui::msg::LbAddString, 0, reinterpret_cast<plat::LParam>(std::to_string(i).c_str()));
-    auto edit = make(ui::kEditClass, ui::es::Multiline | ui::ws::VScroll, {0, 0, 120, 60});
-    std::string text;
-    for (int i = 0; i < 20; ++i)
-        text += std::to_string(i) + "\r\n";
-    ui::ControlSetText(edit, text);
-    auto combo = make(ui::kComboBoxClass, ui::cbs::DropDownList | ui::cbs::HasStrings, {10, 10, 120, 90});
-    for (int i = 0; i < 30; ++i)
-        send(combo, ui::msg::CbAddString, 0, reinterpret_cast<plat::LParam>(std::to_string(i).c_str()));
-    send(combo, ui::msg::CbSetCurSel, 0);
     const int32_t h = static_cast<int32_t>(send(combo, ui::msg::CbGetItemHeight, 0));
 
     const int32_t lineHeight = ui::TextHeight(ui::ControlFont(edit));
-    const auto firstLineY = [&] { return static_cast<int16_t>(static_cast<uint32_t>(send(edit, ui::msg::EmPosFromChar, 0)) >> 16); };
-    const int32_t unscrolled = firstLineY();
-    const auto listTop = [&] { return static_cast<int32_t>(send(list, ui::msg::LbGetTopIndex)); };
-    const auto editTop = [&] { return (unscrolled - firstLineY()) / lineHeight; };
+    const auto listTop = [&] { return ScrollingTest::listTop(); };
+    const auto editTop = [&] { return ScrollingTest::editTop() / lineHeight; };
     // The open list's first item shown, as a pick at its top takes it.
     const auto pickTop = [&](plat::WindowHandle items) {
         send(items, plat::msg::MouseMove, 0, plat::MakeLParam(5, 1 + h / 2));
