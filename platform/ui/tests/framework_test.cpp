@@ -471,6 +471,32 @@ TEST(PropertySheetTest, TheShownPageTakesTheKeys)
         EXPECT_EQ(plat::WindowParent(focus), sheet.GetPage(shown)->GetSafeHandle()) << shown;
     }
     sheet.DestroyWindow();
+
+    // A page that puts the focus on a field of its own as it is shown keeps it there.
+    struct Choosing : ui::PropertyPage {
+        Choosing()
+            : PropertyPage({0, "choosing", 160, 80,
+                            {{ui::kEditClass, "", 10, {8, 8, 100, 28}, ui::ws::TabStop},
+                             {ui::kEditClass, "", 11, {8, 40, 100, 60}, ui::ws::TabStop}}})
+        {
+        }
+        bool OnSetActive() override
+        {
+            ui::FocusSet(GetItem(11));
+            return true;
+        }
+    } choosing;
+    RecordingPage plain("plain", false);
+    ui::PropertySheet other("Options", nullptr, 0);
+    other.AddPage(&plain);
+    other.AddPage(&choosing);
+    ASSERT_TRUE(other.Create(nullptr));
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(other.SetActivePage(1));
+        EXPECT_EQ(ui::FocusGet(), choosing.GetItem(11)) << pass;
+        ASSERT_TRUE(other.SetActivePage(0));
+    }
+    other.DestroyWindow();
 }
 
 // ---- Menus ---------------------------------------------------------------------------------

@@ -240,7 +240,7 @@ TEST_F(ScrollingTest, DraggingTheThumbScrollsTheListTheEditAndTheOpenList)
     const auto drag = [&](const Row& row, int32_t to) {
         const plat::Rect c = plat::WindowClientRect(row.w);
         const int32_t x = c.right - ui::kVScrollWidth / 2;
-        send(row.w, plat::msg::LButtonDown, 1, plat::MakeLParam(x, c.top + 2));
+        send(row.w, plat::msg::LButtonDown, 1, plat::MakeLParam(x, c.top));  // the thumb's first dot
         send(row.w, plat::msg::MouseMove, 1, plat::MakeLParam(x, (c.top + to) / 2));
         send(row.w, plat::msg::MouseMove, 1, plat::MakeLParam(x + 40, to));
         send(row.w, plat::msg::LButtonUp, 0, plat::MakeLParam(x + 40, to));
@@ -261,7 +261,7 @@ TEST_F(ScrollingTest, DraggingTheThumbScrollsTheListTheEditAndTheOpenList)
     ASSERT_NE(items, plat::kNoWindow);
     const plat::Rect ic = plat::WindowClientRect(items);
     const int32_t x = ic.right - 1 - ui::kVScrollWidth / 2;
-    send(items, plat::msg::LButtonDown, 1, plat::MakeLParam(x, ic.top + 3));
+    send(items, plat::msg::LButtonDown, 1, plat::MakeLParam(x, ic.top + 1));  // inside the border: the thumb's first dot
     send(items, plat::msg::MouseMove, 1, plat::MakeLParam(x + 30, ic.bottom + 200));
     send(items, plat::msg::LButtonUp, 0, plat::MakeLParam(x + 30, ic.bottom + 200));
     ASSERT_TRUE(plat::WindowExists(items)) << "the open list stays open after a drag of its thumb";
