@@ -244,6 +244,7 @@ TEST_F(ScrollingTest, DraggingTheThumbScrollsTheListTheEditAndTheOpenList)
         send(row.w, plat::msg::MouseMove, 1, plat::MakeLParam(x, (c.top + to) / 2));
         send(row.w, plat::msg::MouseMove, 1, plat::MakeLParam(x + 40, to));
         send(row.w, plat::msg::LButtonUp, 0, plat::MakeLParam(x + 40, to));
+        EXPECT_EQ(ui::CaptureGet(), plat::kNoWindow) << row.name << ": the release lets the pointer go";
     };
     for (const Row& row : {Row{"list", list, listTop}, Row{"edit", edit, editTop}}) {
         const plat::Rect c = plat::WindowClientRect(row.w);
@@ -252,7 +253,6 @@ TEST_F(ScrollingTest, DraggingTheThumbScrollsTheListTheEditAndTheOpenList)
         EXPECT_GT(end, 0) << row.name;
         click(row.w, c.right - ui::kVScrollWidth / 2, c.bottom - 2);
         EXPECT_EQ(row.top(), end) << row.name << ": dragged to the last page";
-        EXPECT_EQ(ui::CaptureGet(), plat::kNoWindow) << row.name << ": the release lets the pointer go";
     }
     EXPECT_EQ(send(list, ui::msg::LbGetCurSel), ui::kListError) << "a drag of the thumb picks nothing";
 
