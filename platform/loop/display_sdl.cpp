@@ -356,6 +356,10 @@ private:
         // Keys that type a control character, as the system's key translation gives them.
         if (down && !alt && (key == vk::Back || key == vk::Tab || key == vk::Return || key == vk::Escape))
             MessagePost(target, msg::Char, key, info);
+        // Ctrl with a letter types its control character (Ctrl+A is 1): SDL
+        // sends no text for it, and the edit fields' copy and paste are these.
+        else if (down && !alt && (k.keysym.mod & KMOD_CTRL) && key >= 'A' && key <= 'Z')
+            MessagePost(target, msg::Char, key - 'A' + 1, info);
     }
 
     void text(const SDL_TextInputEvent& t)

@@ -27,6 +27,28 @@ const MessageMap* Dialog::ThisMap()
     return &map;
 }
 
+namespace {
+
+void FocusFirstTabStop(WindowHandle dialog)
+{
+    for (WindowHandle child : WindowChildren(dialog)) {
+        if ((WindowStyle(child) & ws::TabStop) && WindowIsShown(child) && WindowIsEnabled(child)) {
+            FocusTabStop(child);
+            return;
+        }
+    }
+}
+
+bool Within(WindowHandle window, WindowHandle ancestor)
+{
+    for (; window != kNoWindow; window = WindowParent(window))
+        if (window == ancestor)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 bool Dialog::CreateDialogWindow(bool visible)
 {
     Rect rect{0, 0, template_.width, template_.height};
@@ -56,14 +78,8 @@ bool Dialog::CreateDialogWindow(bool visible)
         params.id = c.id;
         (void)ControlCreate(params);
     }
-    if (OnInitDialog()) {
-        for (WindowHandle child : WindowChildren(GetSafeHandle())) {
-            if ((WindowStyle(child) & ws::TabStop) && WindowIsShown(child) && WindowIsEnabled(child)) {
-                FocusSet(child);
-                break;
-            }
-        }
-    }
+    if (OnInitDialog())
+        FocusFirstTabStop(GetSafeHandle());
     if (visible && GetSafeHandle() != kNoWindow) {
         Show(true);
         Invalidate();
@@ -309,6 +325,9 @@ bool PropertySheet::SetActivePage(size_t index)
     Layout();
     page->OnSetActive();
     page->Show(true);
+    // The keys go to the page shown, never to a field of one hidden.
+    if (!Within(FocusGet(), page->GetSafeHandle()))
+        FocusFirstTabStop(page->GetSafeHandle());
     Invalidate();
     return true;
 }

@@ -368,8 +368,18 @@ void FrameWindow::RecalcLayout()
         return;
     const Rect client = GetClientRect();
     int32_t top = 0, bottom = client.bottom;
+    // A part that moves leaves its old place and takes a new one, both drawn
+    // by no one else: the frame is drawn again, its parts over it.
+    bool moved = false;
+    const auto place = [&](Window& part, const Rect& r) {
+        const Rect was = part.GetRect();
+        if (was.left != r.left || was.top != r.top || was.right != r.right || was.bottom != r.bottom) {
+            part.Move(r);
+            moved = true;
+        }
+    };
     if (menuBar_ && menuBar_->GetSafeHandle() != kNoWindow) {
-        menuBar_->Move({0, 0, client.right, kMenuBarHeight});
+        place(*menuBar_, {0, 0, client.right, kMenuBarHeight});
         top = kMenuBarHeight;
     }
     for (ControlBar* bar : bars_) {
@@ -377,15 +387,17 @@ void FrameWindow::RecalcLayout()
             continue;
         const int32_t h = bar->CalcHeight(client.right);
         if (bar->GetDock() == ControlBar::Dock::Top) {
-            bar->Move({0, top, client.right, top + h});
+            place(*bar, {0, top, client.right, top + h});
             top += h;
         } else {
-            bar->Move({0, bottom - h, client.right, bottom});
+            place(*bar, {0, bottom - h, client.right, bottom});
             bottom -= h;
         }
     }
     if (view_ && view_->GetSafeHandle() != kNoWindow)
-        view_->Move({0, top, client.right, std::max(top, bottom)});
+        place(*view_, {0, top, client.right, std::max(top, bottom)});
+    if (moved)
+        Invalidate();
 }
 
 void FrameWindow::InitialUpdateFrame(bool makeVisible)

@@ -26,6 +26,7 @@ struct EditState {
     int16_t leadByte = -1;  // the first byte of a double-byte character typed in two Char messages
     bool selecting = false;
     bool focused = false;
+    int32_t grab = -1;  // where on the bar's thumb, being dragged, the press took it
 };
 
 StateTable<EditState>& States()
@@ -256,14 +257,18 @@ VScrollBar LineBar(WindowHandle w, const EditState& s)
     return VScrollBar{ScrollBar(w), lines, static_cast<int32_t>(VisibleLines(w)), static_cast<int32_t>(s.topLine)};
 }
 
-// A click on the bar above or below the thumb scrolls by a page of lines.
+// A click on the bar above or below the thumb scrolls by a page of lines;
+// on the thumb it takes hold of it for a drag.
 bool ClickScrollBar(WindowHandle w, EditState& s, int32_t x, int32_t y)
 {
     const VScrollBar bar = LineBar(w, s);
     if (!(WindowStyle(w) & ws::VScroll) || !bar.contains(x, y))
         return false;
-    if (!bar.thumb())
+    if (const std::optional<int32_t> grab = bar.grabAt(y)) {
+        s.grab = *grab;
+        CaptureSet(w);
         return true;
+    }
     s.topLine = static_cast<size_t>(bar.afterPageClick(y, bar.visible));
     Invalidate(w);
     return true;
@@ -582,20 +587,27 @@ LResult EditProcedure(WindowHandle w, MessageId message, WParam wParam, LParam l
         return 0;
     }
     case m::MouseMove:
-        if (s->selecting) {
+        if (s->grab >= 0) {
+            s->topLine = static_cast<size_t>(LineBar(w, *s).firstWhileDragged(HighWord(lParam), s->grab));
+            Invalidate(w);
+        } else if (s->selecting) {
             const std::string text = WindowGetText(w);
             MoveCaret(w, *s, OffsetAt(w, *s, text, LowWord(lParam), HighWord(lParam)), true);
         }
         return 0;
     case m::LButtonUp:
-        if (s->selecting) {
+        if (s->selecting || s->grab >= 0) {
             s->selecting = false;
+            s->grab = -1;
             if (CaptureGet() == w)
                 CaptureRelease();
         }
         return 0;
     case m::LButtonDoubleClick: {
         if (!WindowIsEnabled(w))
+            return 0;
+        // On the bar, the second press of a quick pair is a press as the first was.
+        if (ClickScrollBar(w, *s, LowWord(lParam), HighWord(lParam)))
             return 0;
         const std::string text = WindowGetText(w);
         const size_t at = OffsetAt(w, *s, text, LowWord(lParam), HighWord(lParam));
@@ -606,6 +618,13 @@ LResult EditProcedure(WindowHandle w, MessageId message, WParam wParam, LParam l
     }
     case msg::CaptureChanged:
         s->selecting = false;
+        s->grab = -1;
+        return 0;
+    case m::MouseWheel:
+        if (!IsMultiline(w))
+            return WindowDefaultProcedure(w, message, wParam, lParam);
+        s->topLine = static_cast<size_t>(LineBar(w, *s).afterWheel(HighWord(wParam)));
+        Invalidate(w);
         return 0;
     case msg::SetFont:
     case msg::GetFont:

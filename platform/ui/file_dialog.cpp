@@ -153,6 +153,7 @@ bool OpenFileDialog::open()
     }
     refill();
     WindowShow(window_, true);
+    Invalidate(window_);  // nothing else paints a window that has just come up
     FocusSet(name_);
     return true;
 }
@@ -286,7 +287,8 @@ LResult OpenFileDialog::Procedure(WindowHandle window, MessageId message, WParam
     case plat::msg::Paint:
         if (auto dc = gfx::WindowDrawContext(window))
             gfx::FillRect(*dc, WindowClientRect(window), SystemColor(SysColor::ButtonFace));
-        return 0;
+        // The parts lie in the dialog's pixels: the ground just drawn would hide them.
+        return WindowDefaultProcedure(window, message, wParam, lParam);
     case plat::msg::Close:
         if (self)
             self->finish(std::nullopt);

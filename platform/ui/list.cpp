@@ -96,6 +96,8 @@ struct ListState {
     bool tracking = false;
     int32_t extent = 0;  // the items' width in dots, set by the owner
     int32_t left = 0;    // the first column of dots shown
+    int32_t grab = -1;   // where on a thumb being dragged the press took it
+    bool grabAcross = false;  // the thumb dragged is the columns' one
 };
 
 StateTable<ListState>& Lists()
@@ -205,22 +207,41 @@ void ClampLeft(WindowHandle w, ListState& s)
 }
 
 // A click on a bar beside the thumb scrolls by a page of items, or of the
-// list's width; true when the click was on a bar.
+// list's width; on the thumb it takes hold of it for a drag. True when the
+// click was on a bar.
 bool ListClickBar(WindowHandle w, ListState& s, int32_t x, int32_t y)
 {
-    if (const std::optional<VScrollBar> columns = ColumnBar(w, s); columns && columns->contains(x, y)) {
-        s.left = columns->afterPageClick(x, std::max(1, columns->visible));
+    const auto press = [&](const VScrollBar& bar, int32_t at, int32_t& first) {
+        if (const std::optional<int32_t> grab = bar.grabAt(at)) {
+            s.grab = *grab;
+            s.grabAcross = bar.across;
+            CaptureSet(w);
+            return;
+        }
+        first = bar.afterPageClick(at, std::max(1, bar.visible));
         Invalidate(w);
+    };
+    if (const std::optional<VScrollBar> columns = ColumnBar(w, s); columns && columns->contains(x, y)) {
+        press(*columns, x, s.left);
         return true;
     }
     const VScrollBar bar = ItemBar(w, s);
     if (!(WindowStyle(w) & ws::VScroll) || !bar.contains(x, y))
         return false;
-    if (!bar.thumb())
-        return true;
-    s.top = bar.afterPageClick(y, std::max(1, bar.visible));
-    Invalidate(w);
+    press(bar, y, s.top);
     return true;
+}
+
+// The thumb held by a press follows the pointer.
+void ListDragThumb(WindowHandle w, ListState& s, int32_t x, int32_t y)
+{
+    if (s.grabAcross) {
+        if (const std::optional<VScrollBar> columns = ColumnBar(w, s))
+            s.left = columns->firstWhileDragged(x, s.grab);
+    } else {
+        s.top = ItemBar(w, s).firstWhileDragged(y, s.grab);
+    }
+    Invalidate(w);
 }
 
 void ListPaint(WindowHandle w, ListState& s)
@@ -640,6 +661,7 @@ void ComboOpen(WindowHandle w, ComboState& s)
         total += HeightOf(w, s, i);
     const int32_t height = std::clamp(total, s.itemHeight + 2, std::max(s.itemHeight + 2, s.dropHeight));
     s.hot = s.current;
+    s.grab = -1;
     // Start at the top unless the selected item would then be out of sight.
     s.top = 0;
     for (int32_t used = 2, i = 0; s.current >= 0 && i <= s.current; ++i) {
@@ -779,18 +801,28 @@ LResult ListBoxProcedure(WindowHandle w, MessageId message, WParam wParam, LPara
         return 0;
     }
     case m::MouseMove:
-        if (s->tracking)
+        if (s->grab >= 0)
+            ListDragThumb(w, *s, LowWord(lParam), HighWord(lParam));
+        else if (s->tracking)
             ListGoTo(w, *s, ItemAt(w, *s, HighWord(lParam)), true);
         return 0;
     case m::LButtonUp:
-        if (s->tracking) {
+        if (s->tracking || s->grab >= 0) {
             s->tracking = false;
+            s->grab = -1;
             if (CaptureGet() == w)
                 CaptureRelease();
         }
         return 0;
     case msg::CaptureChanged:
         s->tracking = false;
+        s->grab = -1;
+        return 0;
+    case m::MouseWheel:
+        if (!(WindowStyle(w) & ws::VScroll))
+            return WindowDefaultProcedure(w, message, wParam, lParam);
+        s->top = ItemBar(w, *s).afterWheel(HighWord(wParam));
+        Invalidate(w);
         return 0;
     case msg::SetFont:
         FontRemember(w, reinterpret_cast<const text::Font*>(wParam));
@@ -928,6 +960,11 @@ LResult ComboBoxProcedure(WindowHandle w, MessageId message, WParam wParam, LPar
             s->pressOpened = s->list != kNoWindow;
         }
         return 0;
+    case m::MouseWheel:
+        // The focus hears the wheel: while the list is open, it scrolls.
+        if (s->list != kNoWindow)
+            return MessageSend(s->list, message, wParam, lParam);
+        return WindowDefaultProcedure(w, message, wParam, lParam);
     case m::KeyDown: {
         if (!WindowIsEnabled(w))
             return 0;
@@ -1120,6 +1157,11 @@ LResult ComboListProcedure(WindowHandle w, MessageId message, WParam wParam, LPa
         return 0;
     }
     case m::MouseMove:
+        if (s->grab >= 0) {
+            s->top = scrollBar().firstWhileDragged(HighWord(lParam), s->grab);
+            Invalidate(w);
+            return 0;
+        }
         if (onBar(LowWord(lParam), HighWord(lParam)))
             return 0;
         if (const int32_t at = itemAt(HighWord(lParam)); at >= 0 && at != s->hot) {
@@ -1129,7 +1171,8 @@ LResult ComboListProcedure(WindowHandle w, MessageId message, WParam wParam, LPa
         return 0;
     case m::LButtonUp: {
         const int32_t x = LowWord(lParam), y = HighWord(lParam);
-        if (onBar(x, y))
+        // The release of a drag of the thumb, wherever it is, picks nothing.
+        if (std::exchange(s->grab, -1) >= 0 || onBar(x, y))
             return 0;
         const bool inside = x >= client.left && x < client.right && y >= client.top && y < client.bottom;
         // The release of the press that opened the list, off the list, leaves
@@ -1148,13 +1191,23 @@ LResult ComboListProcedure(WindowHandle w, MessageId message, WParam wParam, LPa
         if (x < client.left || x >= client.right || y < client.top || y >= client.bottom) {
             ComboClose(combo, *s, false);
         } else if (onBar(x, y)) {
-            // Above or below the thumb: a page of items up or down.
+            // Above or below the thumb: a page of items up or down; on it, a drag.
             const VScrollBar items = scrollBar();
+            if (const std::optional<int32_t> grab = items.grabAt(y)) {
+                s->grab = *grab;
+                return 0;
+            }
             s->top = items.afterPageClick(y, items.visible);
             Invalidate(w);
         }
         return 0;
     }
+    case m::MouseWheel:
+        if (scrolls) {
+            s->top = scrollBar().afterWheel(HighWord(wParam));
+            Invalidate(w);
+        }
+        return 0;
     case msg::CaptureChanged:
         return 0;
     default:

@@ -281,6 +281,34 @@ int32_t VScrollBar::afterPageClick(int32_t at, int32_t page) const
     return first;
 }
 
+std::optional<int32_t> VScrollBar::grabAt(int32_t at) const
+{
+    const auto t = thumb();
+    if (!t)
+        return std::nullopt;
+    const int32_t start = across ? t->left : t->top, end = across ? t->right : t->bottom;
+    if (at < start || at >= end)
+        return std::nullopt;
+    return at - start;
+}
+
+int32_t VScrollBar::firstWhileDragged(int32_t at, int32_t grab) const
+{
+    const auto t = thumb();
+    if (!t)
+        return first;
+    const int32_t travel = across ? bar.width() - t->width() : bar.height() - t->height();
+    return TrackValue(travel, at - grab - (across ? bar.left : bar.top), 0, count - visible);
+}
+
+int32_t VScrollBar::afterWheel(int32_t delta) const
+{
+    constexpr int32_t kRowsPerNotch = 3;  // the desktop's own default
+    if (count <= visible)
+        return first;
+    return std::clamp(first - delta / 120 * kRowsPerNotch, 0, count - visible);
+}
+
 void VScrollBar::paint(gfx::DrawContext& dc) const
 {
     gfx::FillRect(dc, bar, SystemColor(SysColor::ButtonFace));
@@ -412,6 +440,14 @@ bool KeyIsDown(uint32_t virtualKey)
     return false;
 }
 
+void FocusTabStop(WindowHandle window)
+{
+    FocusSet(window);
+    // The field that took the focus may be a box's own (an editable combo's).
+    if (const WindowHandle focus = FocusGet(); focus != kNoWindow && WindowClassOf(focus) == kEditClass)
+        MessageSend(focus, msg::EmSetSel, 0, static_cast<LParam>(-1));
+}
+
 WindowHandle FocusNextTabStop(WindowHandle window, bool backwards)
 {
     const std::vector<WindowHandle> siblings = WindowChildren(WindowParent(window));
@@ -424,7 +460,7 @@ WindowHandle FocusNextTabStop(WindowHandle window, bool backwards)
         const size_t i = backwards ? (from + n - step) % n : (from + step) % n;
         const WindowHandle w = siblings[i];
         if ((WindowStyle(w) & ws::TabStop) && WindowIsVisible(w) && WindowIsEnabled(w)) {
-            FocusSet(w);
+            FocusTabStop(w);
             return w;
         }
     }

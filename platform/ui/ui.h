@@ -355,6 +355,9 @@ void KeyStateSet(uint32_t virtualKey, bool down);
 // focus, kNoWindow when no other sibling takes it. Controls hand Tab, Enter
 // and Escape that they do not use to their parent, whose procedure may call this.
 WindowHandle FocusNextTabStop(WindowHandle window, bool backwards);
+// Gives the focus to a control as the dialog keys do: an edit field reached
+// so has all its text selected, for what is typed to replace it.
+void FocusTabStop(WindowHandle window);
 
 // The process's clipboard text (ANSI).
 void ClipboardSet(std::string_view text);

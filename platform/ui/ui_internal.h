@@ -76,6 +76,14 @@ struct VScrollBar {
     // page of `page` rows back before the thumb, on after it (never past the
     // last page), the same on the thumb or without one.
     [[nodiscard]] int32_t afterPageClick(int32_t at, int32_t page) const;
+    // Where on the thumb a press at `at` took hold of it, when it did.
+    [[nodiscard]] std::optional<int32_t> grabAt(int32_t at) const;
+    // The first row while the thumb, held `grab` into it, is dragged to `at`
+    // (the capture brings points off the bar: they hold it to its ends).
+    [[nodiscard]] int32_t firstWhileDragged(int32_t at, int32_t grab) const;
+    // The first row after the wheel turned by `delta` (120 a notch, up when
+    // positive), held to the first and the last page.
+    [[nodiscard]] int32_t afterWheel(int32_t delta) const;
     // The bar's face and the thumb's raised edge.
     void paint(gfx::DrawContext& dc) const;
 };

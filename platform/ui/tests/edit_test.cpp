@@ -169,4 +169,28 @@ TEST_F(EditMouseTest, NotifiesChangeFocusAndMaxText)
     EXPECT_EQ(Log().notes, expected);
 }
 
+// A field reached with Tab has all its text selected, so that what is typed
+// replaces it; a field of an editable combo box likewise. A click places the
+// caret instead.
+TEST_F(EditMouseTest, TabIntoAFieldSelectsAllOfIt)
+{
+    const auto first = make(ui::kButtonClass, ui::ws::TabStop, {10, 10, 60, 30}, "b", 1);
+    const auto field = make(ui::kEditClass, ui::ws::TabStop, {10, 40, 210, 60}, "384000", 2);
+    const auto combo = make(ui::kComboBoxClass, ui::cbs::DropDown | ui::cbs::HasStrings | ui::ws::TabStop,
+                            {10, 70, 210, 170}, "", 3);
+    plat::WindowSetText(combo, "http://a/");
+    ui::FocusSet(first);
+    EXPECT_EQ(ui::FocusNextTabStop(first, false), field);
+    type(field, "9600");
+    EXPECT_EQ(plat::WindowGetText(field), "9600");
+    EXPECT_EQ(ui::FocusNextTabStop(field, false), combo);
+    type(ui::FocusGet(), "x");
+    EXPECT_EQ(plat::WindowGetText(combo), "x");
+    EXPECT_EQ(ui::FocusNextTabStop(combo, true), field) << "backwards too";
+    EXPECT_EQ(send(field, ui::msg::EmGetSel), plat::LResult{4 << 16});
+    click(field, 3, 5);
+    type(field, "1");
+    EXPECT_EQ(plat::WindowGetText(field), "19600");
+}
+
 }  // namespace

@@ -116,6 +116,26 @@ TEST_F(FileDialogTest, ListsByFilterAndChoosesAFile)
     EXPECT_EQ(dialog.result(), (dir_ / "sub" / "inner.gif").string());
 }
 
+// The dialog comes up drawn, and drawn again its ground does not hide its parts.
+TEST_F(FileDialogTest, ComesUpDrawnWithItsParts)
+{
+    ui::OpenFileDialog dialog({parent_, "Open", "All|*.*|", 1, dir_.string()});
+    ASSERT_TRUE(dialog.open());
+    const auto colourAt = [&](plat::WindowHandle w, int32_t x, int32_t y) {
+        const plat::gfx::Surface* shown = plat::gfx::WindowSurface(w);
+        const plat::Rect at = plat::gfx::WindowSurfaceRect(w);
+        return shown ? shown->pixel(at.left + x, at.top + y) : 0u;
+    };
+    const auto face = plat::gfx::RgbFromColorRef(ui::SystemColor(ui::SysColor::ButtonFace));
+    const auto ground = plat::gfx::RgbFromColorRef(ui::SystemColor(ui::SysColor::Window));
+    for (const char* when : {"come up", "drawn again"}) {
+        EXPECT_EQ(colourAt(dialog.window(), 4, 4), face) << when;
+        const plat::Rect list = plat::WindowClientRect(dialog.fileList());
+        EXPECT_EQ(colourAt(dialog.fileList(), list.width() / 2, list.height() - 6), ground) << when;
+        ui::Invalidate(dialog.window());
+    }
+}
+
 // The list and the name are the system's code page; the desktop's names and
 // the chosen path its own: a Japanese name is listed readable, taken when
 // typed, and a new one is saved under its own name.

@@ -188,6 +188,25 @@ TEST_F(FrameworkTest, BarsTakeTheirPlaceAndFollowTheHandlers)
     EXPECT_EQ(state.checked, 0);
 }
 
+// A bar shown or hidden moves the view: the frame is drawn again, the view
+// at its new place, without anyone asking for it.
+TEST_F(FrameworkTest, ABarShownOrHiddenRedrawsTheFrame)
+{
+    frame_->Move({0, 0, 300, 200});
+    frame_->Show(true);
+    frame_->GetActiveView()->background = 0x00FF00;
+    plat::LoopRunUntilIdle(1000);
+    const plat::gfx::Surface* surface = plat::gfx::WindowSurface(frame_->GetSafeHandle());
+    ASSERT_NE(surface, nullptr);
+    const plat::Rect status = frame_->statusBar.GetRect(), tool = frame_->toolBar.GetRect();
+    frame_->ShowControlBar(&frame_->statusBar, false);
+    frame_->ShowControlBar(&frame_->toolBar, false);
+    plat::LoopRunUntilIdle(1000);
+    EXPECT_EQ(surface->pixel(status.left + status.width() / 2, status.top + status.height() / 2), 0x00FF00u)
+        << "the view took the status bar's room";
+    EXPECT_EQ(surface->pixel(tool.right - 2, tool.top + tool.height() / 2), 0x00FF00u) << "and the tool bar's";
+}
+
 TEST_F(FrameworkTest, AHiddenBarPaintsNothingUntilItIsShownAgain)
 {
     frame_->Move({0, 0, 300, 200});
@@ -428,6 +447,56 @@ TEST(PropertySheetTest, PagesSwitchAndApplyOnOk)
     EXPECT_EQ(Calls(), (std::vector<std::string>{"b shown", "a shown", "a applied", "b applied"}));
     EXPECT_FALSE(two.IsVisible()) << "a modeless sheet hides when it ends";
     two.DestroyWindow();
+}
+
+// Keys go to the page shown: a page left with the focus in one of its fields
+// takes the focus away with it, so nothing typed lands in a hidden field.
+TEST(PropertySheetTest, TheShownPageTakesTheKeys)
+{
+    RecordingPage first("first", false), second("second", false);
+    ui::PropertySheet sheet("Options", nullptr, 0);
+    sheet.AddPage(&first);
+    sheet.AddPage(&second);
+    ASSERT_TRUE(sheet.Create(nullptr));
+    const auto clickTab = [&](size_t i) {
+        const plat::Rect tab = sheet.GetTabRect(i);
+        plat::MessageSend(sheet.GetSafeHandle(), msg::LButtonDown, 1, plat::MakeLParam(tab.left + 3, tab.top + 3));
+        plat::MessageSend(sheet.GetSafeHandle(), msg::LButtonUp, 0, plat::MakeLParam(tab.left + 3, tab.top + 3));
+    };
+    for (const size_t shown : {1u, 0u, 1u}) {
+        clickTab(shown);
+        const plat::WindowHandle focus = ui::FocusGet();
+        ASSERT_NE(focus, plat::kNoWindow) << shown;
+        EXPECT_TRUE(plat::WindowIsVisible(focus)) << shown;
+        EXPECT_EQ(plat::WindowParent(focus), sheet.GetPage(shown)->GetSafeHandle()) << shown;
+    }
+    sheet.DestroyWindow();
+
+    // A page that puts the focus on a field of its own as it is shown keeps it there.
+    struct Choosing : ui::PropertyPage {
+        Choosing()
+            : PropertyPage({0, "choosing", 160, 80,
+                            {{ui::kEditClass, "", 10, {8, 8, 100, 28}, ui::ws::TabStop},
+                             {ui::kEditClass, "", 11, {8, 40, 100, 60}, ui::ws::TabStop}}})
+        {
+        }
+        bool OnSetActive() override
+        {
+            ui::FocusSet(GetItem(11));
+            return true;
+        }
+    } choosing;
+    RecordingPage plain("plain", false);
+    ui::PropertySheet other("Options", nullptr, 0);
+    other.AddPage(&plain);
+    other.AddPage(&choosing);
+    ASSERT_TRUE(other.Create(nullptr));
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(other.SetActivePage(1));
+        EXPECT_EQ(ui::FocusGet(), choosing.GetItem(11)) << pass;
+        ASSERT_TRUE(other.SetActivePage(0));
+    }
+    other.DestroyWindow();
 }
 
 // ---- Menus ---------------------------------------------------------------------------------

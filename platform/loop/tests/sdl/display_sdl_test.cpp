@@ -190,6 +190,36 @@ TEST_F(SdlDisplayTest, KeysTextAndWheelGoToTheFocus)
     EXPECT_EQ(plat::HighWord(wheels[0].wParam), -120);
 }
 
+// Ctrl with a letter types its control character, as the system's key
+// translation gives it: the edit fields' copy and paste keys live on it.
+TEST_F(SdlDisplayTest, CtrlWithALetterTypesItsControlCharacter)
+{
+    plat::WindowFocusSet(child_);
+    struct Case {
+        SDL_Keycode sym;
+        SDL_Scancode scancode;
+        Uint16 mod;
+        plat::WParam typed;  // 0: no character
+    };
+    for (const Case c : {Case{SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL, 0x01}, Case{SDLK_c, SDL_SCANCODE_C, KMOD_RCTRL, 0x03},
+                         Case{SDLK_v, SDL_SCANCODE_V, KMOD_LCTRL, 0x16}, Case{SDLK_z, SDL_SCANCODE_Z, KMOD_LCTRL, 0x1A},
+                         Case{SDLK_c, SDL_SCANCODE_C, KMOD_NONE, 0}, Case{SDLK_1, SDL_SCANCODE_1, KMOD_LCTRL, 0},
+                         Case{SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_LALT, 0}}) {
+        Log().clear();
+        SDL_Event key = KeyDown(c.sym, c.scancode);
+        key.key.keysym.mod = c.mod;
+        Push(key);
+        const auto chars = Of(plat::msg::Char);
+        if (c.typed == 0) {
+            EXPECT_TRUE(chars.empty()) << c.sym;
+            continue;
+        }
+        ASSERT_EQ(chars.size(), 1u) << c.sym;
+        EXPECT_EQ(chars[0].window, child_);
+        EXPECT_EQ(chars[0].wParam, c.typed);
+    }
+}
+
 // A fast wheel reports many notches at once: their sum must keep its sign
 // in the message's 16-bit word, not wrap to the other direction.
 TEST_F(SdlDisplayTest, AWheelOfManyNotchesAtOnceKeepsItsDirection)
