@@ -734,6 +734,12 @@ tova_bool TPageEditor_BeginDrawCookie(TPageEditor* editor, tova_pix start, void*
 
 tova_bool TPageEditor_ChainOrigin(TPageEditor* editor, tova_pix start, tova_pix inline_context, TEditorDrawCookie* cookie)
 {
+    return TPageEditor_ChainOriginFrom(editor, start, inline_context, nullptr, cookie);
+}
+
+tova_bool TPageEditor_ChainOriginFrom(TPageEditor* editor, tova_pix start, tova_pix inline_context,
+                                      const TEditorKnownPlace* known, TEditorDrawCookie* cookie)
+{
     TPageEditor* e = editor;
     TEditorDrawCookie* c = cookie;
     std::memset(c, 0, sizeof(*c));
@@ -745,7 +751,7 @@ tova_bool TPageEditor_ChainOrigin(TPageEditor* editor, tova_pix start, tova_pix 
     const tova_pix top = chain.fCount > 0 ? chain.fItems[chain.fCount - 1] : start;
     int32_t sx = 0, sy = 0, px = 0, py = 0;
     ScrollPosition(e, &sx, &sy);
-    (void)TPageEditor_ItemPosition(e, top, &px, &py);
+    (void)TPageEditor_ItemPositionFrom(e, top, known, nullptr, &px, &py);
     c->fOriginX = px - sx;
     c->fOriginY = py - sy;
     DescendChain(e, chain, c, false);
@@ -834,6 +840,12 @@ void TPageEditor_InitDrawSelection(TPageEditor* editor, tova_pix start, TEditorD
 
 tova_bool TPageEditor_AncestorClipRect(TPageEditor* editor, tova_pix pix, TRect* out_rect)
 {
+    return TPageEditor_AncestorClipRectFrom(editor, pix, nullptr, out_rect);
+}
+
+tova_bool TPageEditor_AncestorClipRectFrom(TPageEditor* editor, tova_pix pix, const TEditorKnownClip* known,
+                                           TRect* out_rect)
+{
     TPageEditor* e = editor;
     bool have_result = false, have_pending = false;
     TRect result{}, pending{};
@@ -850,11 +862,26 @@ tova_bool TPageEditor_AncestorClipRect(TPageEditor* editor, tova_pix pix, TRect*
             next = tova_pix_nil;
             break;
         case TOVA_EDITOR_TYPEID_FLOATBASE: {
+            const bool at_known = known && known->fPix && p == known->fPix;
             if (have_pending) {
                 int32_t x = 0, y = 0;
-                (void)TPageEditor_ItemPosition(e, p, &x, &y);
+                if (at_known) {
+                    x = known->fX;
+                    y = known->fY;
+                } else {
+                    (void)TPageEditor_ItemPosition(e, p, &x, &y);
+                }
                 TRect_Offset(&pending, x, y);
                 merge();
+            }
+            if (at_known) {
+                // The rest of the climb is what the known answer holds.
+                if (known->fClipped) {
+                    pending = known->fRect;
+                    merge();
+                }
+                next = tova_pix_nil;
+                break;
             }
             const uint32_t kind = FloatBaseKind(e, p);
             if (kind == TOVA_EDITOR_FLOATBASE_ISABSOLUTE) {

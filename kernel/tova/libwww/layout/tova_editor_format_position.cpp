@@ -37,14 +37,7 @@ struct PositionMemo {
     int32_t fNext = 0;
 };
 
-// A block whose page position a walk over many has just worked out: a climb
-// from below it stops there rather than going on to the root. The position is
-// kept as the climb sums it, before the scroll and the clamp.
-struct KnownPlace {
-    tova_pix fPix;
-    int64_t fX, fY;
-    int32_t fFlags;
-};
+using KnownPlace = TEditorKnownPlace;
 
 int32_t Position(TPageEditor* editor, tova_pix pix, int32_t* io_x, int32_t* io_y, PositionMemo* memo);
 
@@ -76,17 +69,19 @@ int32_t RawPosition(TPageEditor* editor, tova_pix pix, int64_t* out_x, int64_t* 
         const int32_t id = TypeOf(editor, p);
         tova_pix next = Parent(editor, p);
         if (id == TOVA_EDITOR_TYPEID_CONTEXT || id == TOVA_EDITOR_TYPEID_FLOATCONTEXT) break;
+        if (known && p == known->fPix) {
+            x += known->fX;
+            y += known->fY;
+            flags |= known->fFlags;
+            // A block climbed through rather than started from: its clip counts too.
+            if (p != pix && id == TOVA_EDITOR_TYPEID_BLOCK &&
+                (TPageEditor_CopyOf<TEditorBlock>(editor, p).fBlockFlag & TOVA_EDITOR_BLOCK_OVERFLOWMASK) ==
+                    TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED)
+                flags |= TOVA_EDITOR_POSITION_OUTOFFLOW;
+            break;
+        }
         if (id == TOVA_EDITOR_TYPEID_BLOCK) {
             const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(editor, p);
-            if (known && p == known->fPix && p != pix) {
-                // Climbed through rather than started from, its clip counts too.
-                x += known->fX;
-                y += known->fY;
-                flags |= known->fFlags;
-                if ((b.fBlockFlag & TOVA_EDITOR_BLOCK_OVERFLOWMASK) == TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED)
-                    flags |= TOVA_EDITOR_POSITION_OUTOFFLOW;
-                break;
-            }
             x += b.fX;
             y += b.fY == INT_MIN ? 0 : b.fY;
             if (b.fBlockFlag & TOVA_EDITOR_BLOCK_RELATIVE) {
@@ -162,6 +157,16 @@ int32_t TPageEditor_ItemPosition(TPageEditor* editor, tova_pix pix, int32_t* io_
 {
     PositionMemo memo;
     return Position(editor, pix, io_x, io_y, &memo);
+}
+
+int32_t TPageEditor_ItemPositionFrom(TPageEditor* editor, tova_pix pix, const TEditorKnownPlace* known,
+                                     TEditorKnownPlace* out_place, int32_t* io_x, int32_t* io_y)
+{
+    PositionMemo memo;
+    int64_t x = 0, y = 0;
+    const int32_t flags = RawPosition(editor, pix, &x, &y, &memo, known && known->fPix ? known : nullptr);
+    if (out_place) *out_place = TEditorKnownPlace{pix, x, y, flags};
+    return PlacedPosition(editor, x, y, flags, io_x, io_y);
 }
 
 namespace {

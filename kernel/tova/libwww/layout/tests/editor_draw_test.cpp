@@ -1,5 +1,6 @@
 // Layout drawing against a recording display: the stacking order of a context, clips restored after
 // their blocks, decoration geometry, text contrast and selected text.
+#include <algorithm>
 #include <cstdio>
 
 #include "tova/libwww/layout/tests/editor_draw_support.h"
@@ -386,6 +387,46 @@ TEST_F(DeepLayersTest, TheTopmostIsFoundUnderThePoint)
     tova_pix found = tova_pix_nil;
     OnSmallStack([&] { found = TPageEditor_FindItemAt(&fEditor, 5, 5, nullptr); });
     EXPECT_EQ(found, fBlocks.back());
+}
+
+// A nest of positioned boxes, each placed from a block of the one around
+// it and standing in from it, one of them clipping what overflows it: the
+// box under each point of a grid is the innermost whose box holds it,
+// unless a clipping box around it leaves the point out.
+TEST_F(DrawOrderTest, TheInnermostBoxOfANestUnderEachPointIsFoundWhereNoBoxAroundItClips)
+{
+    constexpr int32_t kDepth = 6, kStep = 10, kSize = 100, kClipping = 2;
+    std::vector<tova_pix> blocks;
+    tova_pix context = fContext, from = fRoot;
+    for (int32_t i = 0; i < kDepth; ++i) {
+        const tova_pix layer =
+            TPageEditor_NewFloatContext(&fEditor, context, 0, TOVA_EDITOR_ZKIND_FLOAT, tova_pix_nil, tova_true);
+        const tova_pix base = TPageEditor_NewFloatBase(&fEditor, layer, TOVA_EDITOR_FLOATBASE_ISABSOLUTE);
+        ASSERT_TRUE(layer && base) << i;
+        Change<TEditorFloatBase>(base, [&](TEditorFloatBase* f) { f->fCoordRelativeTo = from; });
+        // Each a box of its own formatting, as floats and positioned boxes are.
+        const uint32_t flags =
+            TOVA_EDITOR_BLOCK_BFCROOT | (i == kClipping ? uint32_t(TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED) : 0u);
+        from = Block(base, TRect{kStep, kStep, kSize, kSize}, TOVA_EDITOR_BOX_DISPLAY_BLOCK, flags);
+        blocks.push_back(from);
+        context = layer;
+    }
+    auto box = [&](int32_t i) { return TRect{kStep * (i + 1), kStep * (i + 1), kSize, kSize}; };
+    auto holds = [](const TRect& r, int32_t x, int32_t y) {
+        return x >= r.fX && x < r.fX + r.fWidth && y >= r.fY && y < r.fY + r.fHeight;
+    };
+    for (int32_t y = 0; y < 190; y += 15)
+        for (int32_t x = 0; x < 190; x += 15) {
+            int32_t expected = -1;
+            for (int32_t i = 0; i < kDepth; ++i) {
+                if (i > kClipping && !holds(box(kClipping), x, y)) break;
+                if (holds(box(i), x, y)) expected = i;
+            }
+            const tova_pix found = TPageEditor_FindItemAt(&fEditor, x, y, nullptr);
+            const auto at = std::find(blocks.begin(), blocks.end(), found);
+            const int32_t got = at == blocks.end() ? -1 : int32_t(at - blocks.begin());
+            EXPECT_EQ(got, expected) << "at " << x << "," << y;
+        }
 }
 
 TEST_F(DrawOrderTest, OutOfMemoryLeavesOutWhatNeedsItAndKeepsNothing)
