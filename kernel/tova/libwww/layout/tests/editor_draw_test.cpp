@@ -393,7 +393,8 @@ TEST_F(DeepLayersTest, TheTopmostIsFoundUnderThePoint)
 // and standing in from it, one of them clipping what overflows it.
 class PlacedNestTest : public DrawOrderTest {
 protected:
-    static constexpr int32_t kDepth = 6, kStep = 10, kSize = 100, kClipping = 2;
+    // kOwnFlow's box alone formats within the flow around it.
+    static constexpr int32_t kDepth = 6, kStep = 10, kSize = 100, kClipping = 2, kOwnFlow = 4;
     void SetUp() override
     {
         DrawOrderTest::SetUp();
@@ -404,9 +405,9 @@ protected:
             const tova_pix base = TPageEditor_NewFloatBase(&fEditor, layer, TOVA_EDITOR_FLOATBASE_ISABSOLUTE);
             ASSERT_TRUE(layer && base) << i;
             Change<TEditorFloatBase>(base, [&](TEditorFloatBase* f) { f->fCoordRelativeTo = from; });
-            // Each a box of its own formatting, as floats and positioned boxes are.
-            const uint32_t flags =
-                TOVA_EDITOR_BLOCK_BFCROOT | (i == kClipping ? uint32_t(TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED) : 0u);
+            // The others each a box of its own formatting, as floats and positioned boxes are.
+            const uint32_t flags = (i == kOwnFlow ? 0u : uint32_t(TOVA_EDITOR_BLOCK_BFCROOT)) |
+                                   (i == kClipping ? uint32_t(TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED) : 0u);
             from = Block(base, TRect{kStep, kStep, kSize, kSize}, TOVA_EDITOR_BOX_DISPLAY_BLOCK, flags);
             fBlocks.push_back(from);
             context = layer;
@@ -422,15 +423,16 @@ protected:
 };
 
 // The box under each point of a grid is the innermost whose box holds it,
-// unless the clipping box around it leaves the point out.
+// unless the clipping box around it leaves the point out; a box of the
+// flow around it is met by its own context past the clip.
 TEST_F(PlacedNestTest, TheInnermostBoxUnderEachPointIsFoundWhereNoBoxAroundItClips)
 {
     for (int32_t y = 0; y < 190; y += 15)
         for (int32_t x = 0; x < 190; x += 15) {
             int32_t expected = -1;
             for (int32_t i = 0; i < kDepth; ++i) {
-                if (i > kClipping && !Holds(Box(kClipping), x, y)) break;
-                if (Holds(Box(i), x, y)) expected = i;
+                const bool clipped = i > kClipping && i != kOwnFlow && !Holds(Box(kClipping), x, y);
+                if (!clipped && Holds(Box(i), x, y)) expected = i;
             }
             const tova_pix found = TPageEditor_FindItemAt(&fEditor, x, y, nullptr);
             const auto at = std::find(fBlocks.begin(), fBlocks.end(), found);
