@@ -549,6 +549,17 @@ void TPageEditor_DrawAfterHook(TPageEditor* editor, void* handle, const TRect* r
 
 namespace {
 
+// Where a cookie's top item stands and what clips it: an outer context's,
+// handed to the contexts inside it, ends their climbs, which each would
+// make to the root.
+struct Placed {
+    TEditorKnownPlace fPlace;
+    TEditorKnownClip fClip;
+};
+
+tova_bool BeginCookie(TPageEditor* editor, tova_pix start, void* handle, tova_bool with_ancestors, tova_pix inline_context,
+                      const Placed* known, Placed* out_placed, TEditorDrawCookie* cookie);
+
 // A context being painted and how far its paint has come. Nested contexts
 // are painted from a chain of these rather than by the call stack, which a
 // page's nest of positioned boxes would overrun.
@@ -561,6 +572,8 @@ struct DrawFrame {
     int32_t fPhase;
     bool fOwnBox, fContextBoxDone;
     TEditorDrawCookie fCookie;
+    Placed fPlaced;
+    const DrawFrame* fPlacedFrame;  // the nearest frame out to this one (itself included) placed
 };
 
 enum : int32_t { kLowerContexts, kFloatLayers, kInlineBlockLayers, kUpperContexts };
@@ -584,10 +597,13 @@ DrawFrame* OpenDrawFrame(TPageEditor* e, tova_pix context, void* handle, DrawFra
     if (!f) return nullptr;
     std::memset(f, 0, sizeof(*f));
     const bool chain = type == TOVA_EDITOR_TYPEID_BLOCKCONTEXT || type == TOVA_EDITOR_TYPEID_INLINECONTEXT;
-    if (!TPageEditor_BeginDrawCookie(e, chain ? block : base, handle, chain, parts.inline_context, &f->fCookie)) {
+    const DrawFrame* placed = outer ? outer->fPlacedFrame : nullptr;
+    if (!BeginCookie(e, chain ? block : base, handle, chain, parts.inline_context, placed ? &placed->fPlaced : nullptr,
+                     &f->fPlaced, &f->fCookie)) {
         tova_std_memory_free(f);
         return nullptr;
     }
+    f->fPlacedFrame = f;
     f->fOuter = outer;
     f->fBase = base;
     f->fBlock = block;
@@ -685,6 +701,14 @@ void TPageEditor_DrawContext(TPageEditor* editor, tova_pix context, void* handle
 tova_bool TPageEditor_BeginDrawCookie(TPageEditor* editor, tova_pix start, void* handle, tova_bool with_ancestors,
                                       tova_pix inline_context, TEditorDrawCookie* cookie)
 {
+    return BeginCookie(editor, start, handle, with_ancestors, inline_context, nullptr, nullptr, cookie);
+}
+
+namespace {
+
+tova_bool BeginCookie(TPageEditor* editor, tova_pix start, void* handle, tova_bool with_ancestors, tova_pix inline_context,
+                      const Placed* known, Placed* out_placed, TEditorDrawCookie* cookie)
+{
     TPageEditor* e = editor;
     TEditorDrawCookie* c = cookie;
     std::memset(c, 0, sizeof(*c));
@@ -709,13 +733,16 @@ tova_bool TPageEditor_BeginDrawCookie(TPageEditor* editor, tova_pix start, void*
     // A fixed box's page position already holds the scroll, so taking the
     // scroll off again leaves it where it stands in the view.
     int32_t px = 0, py = 0;
-    (void)TPageEditor_ItemPosition(e, top, &px, &py);
+    TEditorKnownPlace place{};
+    (void)TPageEditor_ItemPositionFrom(e, top, known ? &known->fPlace : nullptr, &place, &px, &py);
     c->fOriginX = px - sx;
     c->fOriginY = py - sy;
     TPageEditor_InitDrawSelection(e, start, c);
 
-    TRect clip;
-    if (TPageEditor_AncestorClipRect(e, top, &clip)) {
+    TRect clip{};
+    const tova_bool clipped = TPageEditor_AncestorClipRectFrom(e, top, known ? &known->fClip : nullptr, &clip);
+    if (out_placed) *out_placed = Placed{place, TEditorKnownClip{top, px, py, clipped, clip}};
+    if (clipped) {
         TRect_Offset(&clip, -sx, -sy);
         c->fSavedClip = PaneClip(e, c);
         SetPaneClip(e, c, Intersection(c->fSavedClip, clip));
@@ -732,7 +759,15 @@ tova_bool TPageEditor_BeginDrawCookie(TPageEditor* editor, tova_pix start, void*
     return tova_true;
 }
 
+}  // namespace
+
 tova_bool TPageEditor_ChainOrigin(TPageEditor* editor, tova_pix start, tova_pix inline_context, TEditorDrawCookie* cookie)
+{
+    return TPageEditor_ChainOriginFrom(editor, start, inline_context, nullptr, cookie);
+}
+
+tova_bool TPageEditor_ChainOriginFrom(TPageEditor* editor, tova_pix start, tova_pix inline_context,
+                                      const TEditorKnownPlace* known, TEditorDrawCookie* cookie)
 {
     TPageEditor* e = editor;
     TEditorDrawCookie* c = cookie;
@@ -745,7 +780,7 @@ tova_bool TPageEditor_ChainOrigin(TPageEditor* editor, tova_pix start, tova_pix 
     const tova_pix top = chain.fCount > 0 ? chain.fItems[chain.fCount - 1] : start;
     int32_t sx = 0, sy = 0, px = 0, py = 0;
     ScrollPosition(e, &sx, &sy);
-    (void)TPageEditor_ItemPosition(e, top, &px, &py);
+    (void)TPageEditor_ItemPositionFrom(e, top, known, nullptr, &px, &py);
     c->fOriginX = px - sx;
     c->fOriginY = py - sy;
     DescendChain(e, chain, c, false);
@@ -834,6 +869,12 @@ void TPageEditor_InitDrawSelection(TPageEditor* editor, tova_pix start, TEditorD
 
 tova_bool TPageEditor_AncestorClipRect(TPageEditor* editor, tova_pix pix, TRect* out_rect)
 {
+    return TPageEditor_AncestorClipRectFrom(editor, pix, nullptr, out_rect);
+}
+
+tova_bool TPageEditor_AncestorClipRectFrom(TPageEditor* editor, tova_pix pix, const TEditorKnownClip* known,
+                                           TRect* out_rect)
+{
     TPageEditor* e = editor;
     bool have_result = false, have_pending = false;
     TRect result{}, pending{};
@@ -850,11 +891,26 @@ tova_bool TPageEditor_AncestorClipRect(TPageEditor* editor, tova_pix pix, TRect*
             next = tova_pix_nil;
             break;
         case TOVA_EDITOR_TYPEID_FLOATBASE: {
+            const bool at_known = known && known->fPix && p == known->fPix;
             if (have_pending) {
                 int32_t x = 0, y = 0;
-                (void)TPageEditor_ItemPosition(e, p, &x, &y);
+                if (at_known) {
+                    x = known->fX;
+                    y = known->fY;
+                } else {
+                    (void)TPageEditor_ItemPosition(e, p, &x, &y);
+                }
                 TRect_Offset(&pending, x, y);
                 merge();
+            }
+            if (at_known) {
+                // The rest of the climb is what the known answer holds.
+                if (known->fClipped) {
+                    pending = known->fRect;
+                    merge();
+                }
+                next = tova_pix_nil;
+                break;
             }
             const uint32_t kind = FloatBaseKind(e, p);
             if (kind == TOVA_EDITOR_FLOATBASE_ISABSOLUTE) {

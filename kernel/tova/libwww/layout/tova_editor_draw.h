@@ -221,10 +221,25 @@ void TPageEditor_DrawContext(TPageEditor* editor, tova_pix context, void* handle
 // The cookie's origin for a block or inline context as a pass would set it, without clips or selection.
 [[nodiscard]] tova_bool TPageEditor_ChainOrigin(TPageEditor* editor, tova_pix start, tova_pix inline_context,
                                                 TEditorDrawCookie* cookie);
+struct TEditorKnownPlace;
+// The same, the position of the chain's top climbing no further than `known` (may be nil).
+[[nodiscard]] tova_bool TPageEditor_ChainOriginFrom(TPageEditor* editor, tova_pix start, tova_pix inline_context,
+                                                    const TEditorKnownPlace* known, TEditorDrawCookie* cookie);
 void TPageEditor_EndDrawCookie(TPageEditor* editor, TEditorDrawCookie* cookie);
 void TPageEditor_InitDrawSelection(TPageEditor* editor, tova_pix start, TEditorDrawCookie* cookie);
 // True when ancestor blocks clip the item; the rectangle is in page coordinates.
 tova_bool TPageEditor_AncestorClipRect(TPageEditor* editor, tova_pix pix, TRect* out_rect);
+// What TPageEditor_AncestorClipRect answers for a float base, with its page
+// position: a search over a nest carries an outer one's down.
+struct TEditorKnownClip {
+    tova_pix fPix;
+    int32_t fX, fY;
+    tova_bool fClipped;
+    TRect fRect;
+};
+// TPageEditor_AncestorClipRect climbing no further than `known` (may be nil).
+tova_bool TPageEditor_AncestorClipRectFrom(TPageEditor* editor, tova_pix pix, const TEditorKnownClip* known,
+                                           TRect* out_rect);
 // Narrows (or, initialising, sets) a rectangle in the block's own coordinates to its CSS clip.
 void TPageEditor_ApplyBlockClip(TRect* io_rect, const TEditorBlock* block, const TEditorBlockExStyle* style,
                                 tova_bool initialise);

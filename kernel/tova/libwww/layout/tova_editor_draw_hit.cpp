@@ -392,35 +392,57 @@ tova_pix TPageEditor_FindInBlock(Search& s, tova_pix block, tova_pix inline_cont
 
 // ---- Float bases -------------------------------------------------------------------------------------
 
+// Where a float base stands and what clips it: `known`, an outer base's,
+// ends the climbs of one inside it, which each would make to the root.
+struct BasePlace {
+    TEditorKnownPlace fPlace;
+    TEditorKnownClip fClip;
+};
+
+BasePlace PlaceOfBase(TPageEditor* e, tova_pix base, const BasePlace* known)
+{
+    BasePlace out{};
+    int32_t px = 0, py = 0;
+    (void)TPageEditor_ItemPositionFrom(e, base, known ? &known->fPlace : nullptr, &out.fPlace, &px, &py);
+    TRect clip{};
+    const tova_bool clipped = TPageEditor_AncestorClipRectFrom(e, base, known ? &known->fClip : nullptr, &clip);
+    out.fClip = TEditorKnownClip{base, px, py, clipped, clip};
+    return out;
+}
+
 // A float base's block, with the origin of its subtree in the view; nil
 // when an ancestor clips the point away or the base holds no block.
-tova_pix FloatBaseBlock(TPageEditor* e, tova_pix base, int32_t x, int32_t y, int32_t* out_x, int32_t* out_y)
+tova_pix FloatBaseBlockAt(TPageEditor* e, const TEditorKnownClip& base, int32_t x, int32_t y, int32_t* out_x,
+                          int32_t* out_y)
 {
     int32_t sx = 0, sy = 0;
     ScrollPosition(e, &sx, &sy);
-    TRect clip{};
-    if (TPageEditor_AncestorClipRect(e, base, &clip)) {
+    if (base.fClipped) {
+        TRect clip = base.fRect;
         TRect_Offset(&clip, -sx, -sy);
         if (!Holds(clip, x, y)) return tova_pix_nil;
     }
-    const tova_pix block = TTree_FirstChild(&e->fTree, base);
+    const tova_pix block = TTree_FirstChild(&e->fTree, base.fPix);
     if (TypeOf(e, block) != TOVA_EDITOR_TYPEID_BLOCK) return tova_pix_nil;
-    int32_t px = 0, py = 0;
-    (void)TPageEditor_ItemPosition(e, base, &px, &py);
-    *out_x = px - sx;
-    *out_y = py - sy;
+    *out_x = base.fX - sx;
+    *out_y = base.fY - sy;
     return block;
 }
 
-tova_pix TPageEditor_FindInFloatBase(Search& s, tova_pix base, int32_t kind)
+tova_pix FloatBaseBlock(TPageEditor* e, tova_pix base, int32_t x, int32_t y, int32_t* out_x, int32_t* out_y)
+{
+    return FloatBaseBlockAt(e, PlaceOfBase(e, base, nullptr).fClip, x, y, out_x, out_y);
+}
+
+tova_pix TPageEditor_FindInFloatBase(Search& s, const BasePlace& base, int32_t kind)
 {
     TEditorDrawCookie c;
     std::memset(&c, 0, sizeof(c));
-    const tova_pix block = FloatBaseBlock(s.fEditor, base, s.fX, s.fY, &c.fOriginX, &c.fOriginY);
+    const tova_pix block = FloatBaseBlockAt(s.fEditor, base.fClip, s.fX, s.fY, &c.fOriginX, &c.fOriginY);
     return block ? TPageEditor_FindInBlockTree(s, block, kind, &c) : tova_pix_nil;
 }
 
-tova_pix TPageEditor_FindBlockInFloatBase(Search& s, tova_pix base)
+tova_pix TPageEditor_FindBlockInFloatBase(Search& s, const BasePlace& base)
 {
     return TPageEditor_FindInFloatBase(s, base, TOVA_EDITOR_FIND_TYPE_BLOCK);
 }
@@ -428,10 +450,11 @@ tova_pix TPageEditor_FindBlockInFloatBase(Search& s, tova_pix base)
 // ---- The context's own block -------------------------------------------------------------------------
 
 // Where a pass places the block's box, overhangs included.
-TRect TPageEditor_BlockDrawOrigin(TPageEditor* e, tova_pix block, const TEditorBlock& b, bool* out_ok)
+TRect TPageEditor_BlockDrawOrigin(TPageEditor* e, tova_pix block, const TEditorBlock& b, const BasePlace* base,
+                                  bool* out_ok)
 {
     TEditorDrawCookie c;
-    *out_ok = TPageEditor_ChainOrigin(e, block, tova_pix_nil, &c) != tova_false;
+    *out_ok = TPageEditor_ChainOriginFrom(e, block, tova_pix_nil, base ? &base->fPlace : nullptr, &c) != tova_false;
     int32_t bx = 0, by = 0;
     BlockOffsets(e, block, &b, &bx, &by);
     TRect r{c.fOriginX + bx, c.fOriginY + by, b.fWidth, b.fHeight};
@@ -460,7 +483,8 @@ tova_pix TPageEditor_ContextBaseBlock(TPageEditor* e, tova_pix context)
     }
 }
 
-tova_pix TPageEditor_FindContextBlock(Search& s, tova_pix context)
+// `base`: the place of the context's float base (nil: none known).
+tova_pix TPageEditor_FindContextBlock(Search& s, tova_pix context, const BasePlace* base)
 {
     TPageEditor* e = s.fEditor;
     const tova_pix block = TPageEditor_ContextBaseBlock(e, context);
@@ -469,12 +493,21 @@ tova_pix TPageEditor_FindContextBlock(Search& s, tova_pix context)
     int32_t sx = 0, sy = 0;
     ScrollPosition(e, &sx, &sy);
     TRect clip{};
-    if ((b.fBlockFlag & TOVA_EDITOR_BLOCK_BFCROOT) && TPageEditor_AncestorClipRect(e, Parent(e, block), &clip)) {
+    if (base && base->fClip.fPix != Parent(e, block)) base = nullptr;
+    const bool bfc_root = (b.fBlockFlag & TOVA_EDITOR_BLOCK_BFCROOT) != 0;
+    bool clipped = false;
+    if (bfc_root && base) {
+        clipped = base->fClip.fClipped != tova_false;
+        clip = base->fClip.fRect;
+    } else if (bfc_root) {
+        clipped = TPageEditor_AncestorClipRect(e, Parent(e, block), &clip) != tova_false;
+    }
+    if (clipped) {
         TRect_Offset(&clip, -sx, -sy);
         if (!Holds(clip, s.fX, s.fY)) return tova_pix_nil;
     }
     bool ok = false;
-    const TRect r = TPageEditor_BlockDrawOrigin(e, block, b, &ok);
+    const TRect r = TPageEditor_BlockDrawOrigin(e, block, b, base, &ok);
     if (!ok) return tova_pix_nil;
     if (HasCSSClip(&b)) {
         TRect css{};
@@ -501,6 +534,8 @@ struct FindFrame {
     tova_pix fOther;  // the first float layer that is no inline block's
     int32_t fPhase;
     bool fFloats;
+    BasePlace fPlace;            // of fBase, when fPlaced is this frame
+    const FindFrame* fPlaced;    // the nearest frame out to this one with a base placed
 };
 
 enum : int32_t { kUpperContexts, kInlineBlockLayers, kFloatLayers, kLowerContexts };
@@ -520,7 +555,11 @@ FindFrame* OpenFindFrame(TPageEditor* e, tova_pix context, FindFrame* outer)
     auto* f = static_cast<FindFrame*>(tova_std_memory_alloc(int32_t(sizeof(FindFrame))));
     if (!f) return nullptr;
     *f = FindFrame{outer,        context, parts.base, parts.block, parts.inline_context, TTree_LastChild(&e->fTree, context),
-                   tova_pix_nil, tova_pix_nil, kUpperContexts, floats};
+                   tova_pix_nil, tova_pix_nil, kUpperContexts, floats, BasePlace{}, outer ? outer->fPlaced : nullptr};
+    if (floats) {
+        f->fPlace = PlaceOfBase(e, parts.base, f->fPlaced ? &f->fPlaced->fPlace : nullptr);
+        f->fPlaced = f;
+    }
     return f;
 }
 
@@ -566,7 +605,7 @@ tova_pix StepFindFrame(Search& s, FindFrame* f, tova_pix* out_child)
             *out_child = child;
             return tova_pix_nil;
         }
-        if (f->fFloats) found = TPageEditor_FindInFloatBase(s, f->fBase, TOVA_EDITOR_FIND_TYPE_ITEM);
+        if (f->fFloats) found = TPageEditor_FindInFloatBase(s, f->fPlace, TOVA_EDITOR_FIND_TYPE_ITEM);
         else if (f->fBlock) found = TPageEditor_FindInBlock(s, f->fBlock, f->fInlineContext, TOVA_EDITOR_FIND_TYPE_ITEM);
         if (found) return found;
         f->fChild = f->fOther;
@@ -580,7 +619,7 @@ tova_pix StepFindFrame(Search& s, FindFrame* f, tova_pix* out_child)
             *out_child = child;
             return tova_pix_nil;
         }
-        if (f->fFloats) found = TPageEditor_FindBlockInFloatBase(s, f->fBase);
+        if (f->fFloats) found = TPageEditor_FindBlockInFloatBase(s, f->fPlace);
         else if (f->fBlock && !f->fInlineContext) found = TPageEditor_FindBlockIn(s, f->fBlock, TOVA_EDITOR_FIND_TYPE_BLOCK);
         if (found) return found;
         f->fChild = f->fBelow;
@@ -594,7 +633,7 @@ tova_pix StepFindFrame(Search& s, FindFrame* f, tova_pix* out_child)
             *out_child = child;
             return tova_pix_nil;
         }
-        return TPageEditor_FindContextBlock(s, f->fContext);
+        return TPageEditor_FindContextBlock(s, f->fContext, f->fFloats ? &f->fPlace : nullptr);
     }
 }
 

@@ -149,6 +149,18 @@ void TPageEditor_ResetFloatBaseStatesFrom(TPageEditor* editor, tova_pix subtree,
 tova_bool TPageEditor_ClampScrollPosition(TPageEditor* editor, int32_t x, int32_t y);
 // Adds the item's page position; the position flags above.
 int32_t TPageEditor_ItemPosition(TPageEditor* editor, tova_pix pix, int32_t* io_x, int32_t* io_y);
+// An item's page position as the climb to the root sums it, before the scroll
+// and the clamp: a walk over a nest carries an outer box's down to the boxes
+// inside it, whose climbs then stop there.
+struct TEditorKnownPlace {
+    tova_pix fPix;
+    int64_t fX, fY;
+    int32_t fFlags;
+};
+// TPageEditor_ItemPosition climbing no further than `known` (may be nil);
+// `out_place` (may be nil) receives the item's own.
+int32_t TPageEditor_ItemPositionFrom(TPageEditor* editor, tova_pix pix, const TEditorKnownPlace* known,
+                                     TEditorKnownPlace* out_place, int32_t* io_x, int32_t* io_y);
 // The canvas of the formatted page into the page layout; true when it changed.
 tova_bool TPageEditor_UpdateCanvasSize(TPageEditor* editor);
 // The width pass of a float, inline block or self-sizing positioned box (a

@@ -37,6 +37,8 @@ struct PositionMemo {
     int32_t fNext = 0;
 };
 
+using KnownPlace = TEditorKnownPlace;
+
 int32_t Position(TPageEditor* editor, tova_pix pix, int32_t* io_x, int32_t* io_y, PositionMemo* memo);
 
 int32_t ReferencedPosition(TPageEditor* editor, tova_pix ref, int32_t* out_x, int32_t* out_y, PositionMemo* memo)
@@ -58,7 +60,8 @@ int32_t ReferencedPosition(TPageEditor* editor, tova_pix ref, int32_t* out_x, in
     return flags;
 }
 
-int32_t Position(TPageEditor* editor, tova_pix pix, int32_t* io_x, int32_t* io_y, PositionMemo* memo)
+int32_t RawPosition(TPageEditor* editor, tova_pix pix, int64_t* out_x, int64_t* out_y, PositionMemo* memo,
+                    const KnownPlace* known)
 {
     int32_t flags = 0;
     int64_t x = 0, y = 0;
@@ -66,6 +69,17 @@ int32_t Position(TPageEditor* editor, tova_pix pix, int32_t* io_x, int32_t* io_y
         const int32_t id = TypeOf(editor, p);
         tova_pix next = Parent(editor, p);
         if (id == TOVA_EDITOR_TYPEID_CONTEXT || id == TOVA_EDITOR_TYPEID_FLOATCONTEXT) break;
+        if (known && p == known->fPix) {
+            x += known->fX;
+            y += known->fY;
+            flags |= known->fFlags;
+            // A block climbed through rather than started from: its clip counts too.
+            if (p != pix && id == TOVA_EDITOR_TYPEID_BLOCK &&
+                (TPageEditor_CopyOf<TEditorBlock>(editor, p).fBlockFlag & TOVA_EDITOR_BLOCK_OVERFLOWMASK) ==
+                    TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED)
+                flags |= TOVA_EDITOR_POSITION_OUTOFFLOW;
+            break;
+        }
         if (id == TOVA_EDITOR_TYPEID_BLOCK) {
             const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(editor, p);
             x += b.fX;
@@ -113,6 +127,13 @@ int32_t Position(TPageEditor* editor, tova_pix pix, int32_t* io_x, int32_t* io_y
         }
         p = next;
     }
+    *out_x = x;
+    *out_y = y;
+    return flags;
+}
+
+int32_t PlacedPosition(TPageEditor* editor, int64_t x, int64_t y, int32_t flags, int32_t* io_x, int32_t* io_y)
+{
     const TPageLayout* layout = editor->fPageLayout;
     if (layout && (flags & TOVA_EDITOR_POSITION_SCROLLX)) x += layout->fScrollX;
     if (layout && (flags & TOVA_EDITOR_POSITION_SCROLLY)) y += layout->fScrollY;
@@ -123,6 +144,13 @@ int32_t Position(TPageEditor* editor, tova_pix pix, int32_t* io_x, int32_t* io_y
     return flags;
 }
 
+int32_t Position(TPageEditor* editor, tova_pix pix, int32_t* io_x, int32_t* io_y, PositionMemo* memo)
+{
+    int64_t x = 0, y = 0;
+    const int32_t flags = RawPosition(editor, pix, &x, &y, memo, nullptr);
+    return PlacedPosition(editor, x, y, flags, io_x, io_y);
+}
+
 }  // namespace
 
 int32_t TPageEditor_ItemPosition(TPageEditor* editor, tova_pix pix, int32_t* io_x, int32_t* io_y)
@@ -131,11 +159,24 @@ int32_t TPageEditor_ItemPosition(TPageEditor* editor, tova_pix pix, int32_t* io_
     return Position(editor, pix, io_x, io_y, &memo);
 }
 
+int32_t TPageEditor_ItemPositionFrom(TPageEditor* editor, tova_pix pix, const TEditorKnownPlace* known,
+                                     TEditorKnownPlace* out_place, int32_t* io_x, int32_t* io_y)
+{
+    PositionMemo memo;
+    int64_t x = 0, y = 0;
+    const int32_t flags = RawPosition(editor, pix, &x, &y, &memo, known && known->fPix ? known : nullptr);
+    if (out_place) *out_place = TEditorKnownPlace{pix, x, y, flags};
+    return PlacedPosition(editor, x, y, flags, io_x, io_y);
+}
+
 namespace {
 
 // The extent of a context's block on the page, and its position flags; false
 // when the context has no block yet.
-bool ContextExtent(TPageEditor* e, tova_pix context, int32_t id, int64_t* out_right, int64_t* out_bottom, int32_t* out_flags)
+// `io_known` is the block of the context before, whose place a context nested
+// in it climbs to; it becomes this context's block.
+bool ContextExtent(TPageEditor* e, tova_pix context, int32_t id, KnownPlace* io_known, int64_t* out_right,
+                   int64_t* out_bottom, int32_t* out_flags)
 {
     tova_pix block = tova_pix_nil;
     if (id == TOVA_EDITOR_TYPEID_CONTEXT || id == TOVA_EDITOR_TYPEID_FLOATCONTEXT) {
@@ -164,8 +205,12 @@ bool ContextExtent(TPageEditor* e, tova_pix context, int32_t id, int64_t* out_ri
         right = int64_t(b.fWidth) + hangs.fOverhangWidth;
         bottom = int64_t(b.fHeight) + hangs.fOverhangHeight;
     }
+    int64_t raw_x = 0, raw_y = 0;
+    PositionMemo memo;
+    const int32_t raw_flags = RawPosition(e, block, &raw_x, &raw_y, &memo, io_known->fPix ? io_known : nullptr);
+    *io_known = KnownPlace{block, raw_x, raw_y, raw_flags};
     int32_t x = 0, y = 0;
-    int32_t flags = TPageEditor_ItemPosition(e, block, &x, &y);
+    int32_t flags = PlacedPosition(e, raw_x, raw_y, raw_flags, &x, &y);
     if (id == TOVA_EDITOR_TYPEID_INLINECONTEXT &&
         (b.fBlockFlag & TOVA_EDITOR_BLOCK_OVERFLOWMASK) == TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED)
         flags |= TOVA_EDITOR_POSITION_OUTOFFLOW;
@@ -182,10 +227,11 @@ tova_bool TPageEditor_UpdateCanvasSize(TPageEditor* editor)
     TPageLayout* layout = editor->fPageLayout;
     if (!layout || !editor->fContextRoot) return tova_false;
     int32_t width = 0, height = 0;
+    KnownPlace known{};
     auto visit = [&](tova_pix context, int32_t id) {
         int64_t right = 0, bottom = 0;
         int32_t flags = 0;
-        if (!ContextExtent(editor, context, id, &right, &bottom, &flags)) return true;
+        if (!ContextExtent(editor, context, id, &known, &right, &bottom, &flags)) return true;
         if (flags & TOVA_EDITOR_POSITION_OUTOFFLOW) return true;
         if (flags & TOVA_EDITOR_POSITION_FIXED) {
             // A fixed box never widens the canvas past what the view shows.

@@ -54,14 +54,19 @@ protected:
         const auto own = fOwnSheet.find(tag);
         const auto it = sheet.find(tag);
         const DocumentStyles* styles = own != fOwnSheet.end() ? &own->second : it != sheet.end() ? &it->second : nullptr;
+        const auto lengths = fOwnLengths.find(tag);
         return Written([&](TStyleWriter* w) {
             if (styles)
                 for (const auto& v : *styles) TStyleWriter_SetEnum(w, v.first, 0, v.second);
+            if (lengths != fOwnLengths.end())
+                for (const auto& v : lengths->second)
+                    TStyleWriter_SetInteger(w, v.first, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, v.second);
         });
     }
 
-    // A test's own styles for tags, before the driver's sheet.
+    // A test's own styles for tags, before the driver's sheet; lengths in pixels.
     std::map<std::string, DocumentStyles> fOwnSheet;
+    std::map<std::string, DocumentStyles> fOwnLengths;
 
     std::string TagOf(TPageOutline* outline, tova_pix item)
     {

@@ -1,5 +1,6 @@
 // Layout drawing against a recording display: the stacking order of a context, clips restored after
 // their blocks, decoration geometry, text contrast and selected text.
+#include <algorithm>
 #include <cstdio>
 
 #include "tova/libwww/layout/tests/editor_draw_support.h"
@@ -386,6 +387,79 @@ TEST_F(DeepLayersTest, TheTopmostIsFoundUnderThePoint)
     tova_pix found = tova_pix_nil;
     OnSmallStack([&] { found = TPageEditor_FindItemAt(&fEditor, 5, 5, nullptr); });
     EXPECT_EQ(found, fBlocks.back());
+}
+
+// A nest of positioned boxes, each placed from a block of the one around it
+// and standing in from it, one of them clipping what overflows it.
+class PlacedNestTest : public DrawOrderTest {
+protected:
+    // kOwnFlow's box alone formats within the flow around it.
+    static constexpr int32_t kDepth = 6, kStep = 10, kSize = 100, kClipping = 2, kOwnFlow = 4;
+    void SetUp() override
+    {
+        DrawOrderTest::SetUp();
+        tova_pix context = fContext, from = fRoot;
+        for (int32_t i = 0; i < kDepth; ++i) {
+            const tova_pix layer =
+                TPageEditor_NewFloatContext(&fEditor, context, 0, TOVA_EDITOR_ZKIND_FLOAT, tova_pix_nil, tova_true);
+            const tova_pix base = TPageEditor_NewFloatBase(&fEditor, layer, TOVA_EDITOR_FLOATBASE_ISABSOLUTE);
+            ASSERT_TRUE(layer && base) << i;
+            Change<TEditorFloatBase>(base, [&](TEditorFloatBase* f) { f->fCoordRelativeTo = from; });
+            // The others each a box of its own formatting, as floats and positioned boxes are.
+            const uint32_t flags = (i == kOwnFlow ? 0u : uint32_t(TOVA_EDITOR_BLOCK_BFCROOT)) |
+                                   (i == kClipping ? uint32_t(TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED) : 0u);
+            from = Block(base, TRect{kStep, kStep, kSize, kSize}, TOVA_EDITOR_BOX_DISPLAY_BLOCK, flags);
+            fBlocks.push_back(from);
+            context = layer;
+        }
+    }
+    // Where a pass places the box of a level on the page.
+    static TRect Box(int32_t i) { return TRect{kStep * (i + 1), kStep * (i + 1), kSize, kSize}; }
+    static bool Holds(const TRect& r, int32_t x, int32_t y)
+    {
+        return x >= r.fX && x < r.fX + r.fWidth && y >= r.fY && y < r.fY + r.fHeight;
+    }
+    std::vector<tova_pix> fBlocks;
+};
+
+// The box under each point of a grid is the innermost whose box holds it,
+// unless the clipping box around it leaves the point out; a box of the
+// flow around it is met by its own context past the clip.
+TEST_F(PlacedNestTest, TheInnermostBoxUnderEachPointIsFoundWhereNoBoxAroundItClips)
+{
+    for (int32_t y = 0; y < 190; y += 15)
+        for (int32_t x = 0; x < 190; x += 15) {
+            int32_t expected = -1;
+            for (int32_t i = 0; i < kDepth; ++i) {
+                const bool clipped = i > kClipping && i != kOwnFlow && !Holds(Box(kClipping), x, y);
+                if (!clipped && Holds(Box(i), x, y)) expected = i;
+            }
+            const tova_pix found = TPageEditor_FindItemAt(&fEditor, x, y, nullptr);
+            const auto at = std::find(fBlocks.begin(), fBlocks.end(), found);
+            const int32_t got = at == fBlocks.end() ? -1 : int32_t(at - fBlocks.begin());
+            EXPECT_EQ(got, expected) << "at " << x << "," << y;
+        }
+}
+
+// Each box is painted where it stands, those inside the clipping box within it.
+TEST_F(PlacedNestTest, EachBoxIsPaintedWhereItStandsWithinTheClippingBoxAroundIt)
+{
+    for (int32_t i = 0; i < kDepth; ++i) Background(fBlocks[size_t(i)], 0x100000u * uint32_t(i + 1));
+    Draw();
+    const auto fills = fDisplay.Of("fill");
+    ASSERT_EQ(fills.size(), size_t(kDepth));
+    for (int32_t i = 0; i < kDepth; ++i) {
+        SCOPED_TRACE(i);
+        const auto& fill = fills[size_t(i)];
+        EXPECT_EQ(fill.fColor, 0x100000u * uint32_t(i + 1));
+        // Inside the clipping box only what lies within it is painted.
+        TRect expected = Box(i);
+        if (i > kClipping) {
+            const TRect clip = Box(kClipping), box = Box(i);
+            ASSERT_TRUE(TRect_IntersectRect(&clip, &box, &expected));
+        }
+        EXPECT_TRUE(Same(fill.fRect, expected)) << Show(fill.fRect);
+    }
 }
 
 TEST_F(DrawOrderTest, OutOfMemoryLeavesOutWhatNeedsItAndKeepsNothing)

@@ -305,6 +305,36 @@ TEST_F(EditorDynamicTest, ARelativeBoxMovedPastThePagesEdgeWidensTheCanvas)
     EXPECT_EQ(fLayout.fCanvasWidth, after.fX + after.fWidth);
 }
 
+// The canvas holds a box moved at the bottom of a nest of floats where it
+// stands, and leaves it out when a float around it clips what overflows it.
+class EditorDynamicNestTest : public EditorDynamicTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EditorDynamicNestTest, ARelativeBoxDeepInANestOfFloatsWidensTheCanvasUnlessAFloatAroundItClips)
+{
+    const bool clipped = GetParam();
+    fOwnSheet["aside"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}, {TOVA_STYLE_NAME_FLOAT, TOVA_STYLE_ENUM_LEFT}};
+    if (clipped) fOwnSheet["aside"].push_back({TOVA_STYLE_NAME_OVERFLOW, TOVA_STYLE_ENUM_HIDDEN});
+    fOwnSheet["section"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}, {TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_RELATIVE}};
+    fOwnLengths["section"] = {{TOVA_STYLE_NAME_LEFT, 300}, {TOVA_STYLE_NAME_TOP, 300}};
+    // Each float stands in from the one around it.
+    fOwnLengths["aside"] = {{TOVA_STYLE_NAME_MARGIN_LEFT, 7}};
+    Lay("<html><body><p>first</p><div><aside><p>a</p><aside><p>b</p><aside><p>c</p><section>moved</section>"
+        "</aside></aside></aside></div></body></html>");
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const tova_pix section = ElementOf("section");
+    TRect after{};
+    ASSERT_TRUE(TPageEditor_ElementArea(&fEditor, section, &after));
+    if (clipped) {
+        EXPECT_LT(fLayout.fCanvasWidth, after.fX);
+        EXPECT_LT(fLayout.fCanvasHeight, after.fY);
+    } else {
+        EXPECT_EQ(fLayout.fCanvasWidth, after.fX + after.fWidth);
+        EXPECT_EQ(fLayout.fCanvasHeight, after.fY + after.fHeight);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenAndClipping, EditorDynamicNestTest, ::testing::Bool());
+
 // A pane that never scrolls sideways keeps the canvas to its content area:
 // a box moved past the edge widens nothing, a fixed box still keeps to the view.
 TEST_F(EditorDynamicTest, APaneThatDoesNotScrollSidewaysCutsTheCanvasToItsContentWidth)
