@@ -146,6 +146,7 @@ int32_t TPageLayout_HandleEditorEvent(TPageLayout*, TPageEvent*, uintptr_t) { re
 int32_t TPageEditor_SendTypedEvent(TPageEditor*, tova_pix, int32_t) { return 0; }
 int32_t TPageLayout_ScrollToElement(TPageLayout*, tova_pix, tova_bool) { return 0; }
 int32_t TPageLayout_PositionAtFragment(TPageLayout*, tova_bool) { return 0; }
+void TPageLayout_CheckFragment(TPageLayout*) {}
 int32_t TPageLayout_Reposition(TPageLayout*, tova_bool) { return 0; }
 // Nor has it inclusions that wait for the host, streams for plug-ins or sharers.
 void TNSPlugin_InclusionAnswered(TPageDepot*, uint32_t, TContent*, int32_t) {}
@@ -177,6 +178,7 @@ int32_t TPageDepot_SecondProgress(TPageDepotClass*) { return INT32_MAX; }
 tova_bool TPageDepot_ReleaseImages(TPageDepot*, const TRect*, tova_bool) { return tova_false; }
 int32_t TPageDepot_ShareInclusionContent(TPageDepot*, tova_pix) { return 1; }
 void TPageDepot_AbortInclusions(TPageDepot*, uint32_t) {}
+void TPageDepot_RemoveListener(TPageDepot*, tova_pix) {}
 void TPageDepot_SetRequestOrigin(TPageDepot*, const TRequestOrigin*) {}
 void TPageDepot_Stop(TPageDepot*, uint32_t) {}
 void TPageDepot_NoteSettingsChanged(TPageDepot*, uint32_t) {}
