@@ -595,12 +595,8 @@ void ComboPaint(WindowHandle w, ComboState& s)
     dc.pen = ink;
     for (int32_t i = 0; i < 4; ++i)
         gfx::Line(dc, cx - 3 + i, cy + i - 1, cx + 4 - i, cy + i - 1);
-    // Windows share their top-level surface: the field, drawn over now, draws
-    // itself again on top.
-    if (s.edit != kNoWindow) {
-        Invalidate(s.edit);
-        return;
-    }
+    if (s.edit != kNoWindow)
+        return;  // the edit field draws the selection field
     const Rect field = FieldRect(w);
     dc.intersectClip(field);
     const Item* item = s.current >= 0 ? &s.items[static_cast<size_t>(s.current)] : nullptr;
@@ -888,7 +884,8 @@ LResult ComboBoxProcedure(WindowHandle w, MessageId message, WParam wParam, LPar
         return 0;
     case m::Paint:
         ComboPaint(w, *s);
-        return 0;
+        // The edit field lies in the box's pixels, just drawn over.
+        return WindowDefaultProcedure(w, message, wParam, lParam);
     case m::Enable:
         if (wParam == 0)
             ComboClose(w, *s, false);

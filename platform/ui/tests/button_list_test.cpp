@@ -288,6 +288,18 @@ TEST_F(ControlTest, EditableComboTakesTypedTextAndPicks)
 
     ui::ControlSetText(combo, "http://d.test/");
     EXPECT_EQ(plat::WindowGetText(field), "http://d.test/") << "the box's text is shown in its field";
+    // Drawn again, the box leaves its field's text on top.
+    ui::Invalidate(combo);
+    {
+        const plat::gfx::Surface* shown = plat::gfx::WindowSurface(field);
+        const plat::Rect at = plat::gfx::WindowSurfaceRect(field);
+        const auto ground = plat::gfx::RgbFromColorRef(ui::SystemColor(ui::SysColor::Window));
+        bool inked = false;
+        for (int32_t y = at.top; shown && y < at.bottom; ++y)
+            for (int32_t x = at.left; x < at.right; ++x)
+                inked = inked || shown->pixel(x, y) != ground;
+        EXPECT_TRUE(inked) << "the field's text shows over the box";
+    }
     send(combo, ui::msg::CbResetContent);
     EXPECT_EQ(send(combo, ui::msg::CbGetCount), 0);
     EXPECT_EQ(plat::WindowGetText(combo), "");
