@@ -2,6 +2,7 @@
 #include "platform/ui/menu.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "platform/ui/ui.h"
@@ -122,12 +123,16 @@ namespace {
 constexpr uint32_t kBack = 0xFFFFFFFF;  // a sub-menu was left with Left or Escape
 constexpr int32_t kCheckColumn = 20;
 constexpr int32_t kTextGap = 24;
+// A sub-menu opens after the pointer has rested this long on its row, as the
+// desktop's menus do, so that a pointer passing over the rows opens none.
+constexpr uint32_t kSubMenuDelayMs = 400;
+constexpr uintptr_t kSubMenuTimer = 1;
 
 WindowHandle gTracked = kNoWindow;
 
 class PopupWindow : public Window {
 public:
-    explicit PopupWindow(Menu& menu) : menu_(menu)
+    PopupWindow(Menu& menu, PopupWindow* parent) : menu_(menu), parent_(parent)
     {
         background = SystemColor(SysColor::Window);
         const text::Font* font = DefaultFont();
@@ -174,15 +179,29 @@ public:
     {
         switch (message) {
         case plat::msg::MouseMove:
-            SetHot(ItemAt(LowWord(lParam), HighWord(lParam)));
+            PointerAt(ToScreen(LowWord(lParam), HighWord(lParam)));
             return 0;
         case plat::msg::LButtonDown:
         case plat::msg::RButtonDown: {
             const int32_t x = LowWord(lParam), y = HighWord(lParam);
-            if (x < 0 || y < 0 || x >= Width() || y >= Height())
-                Finish(0);
+            if (x < 0 || y < 0 || x >= Width() || y >= Height()) {
+                // A press on a menu this one opened from goes back to it, which
+                // takes the release; anywhere else ends the whole menu.
+                const gfx::Point at = ToScreen(x, y);
+                if (AncestorHolds(at))
+                    LeaveFor(at);
+                else
+                    Finish(0);
+            }
             return 0;
         }
+        case plat::msg::Timer:
+            if (static_cast<uintptr_t>(wParam) == kSubMenuTimer) {
+                KillTimer(kSubMenuTimer);
+                if (hot_ >= 0 && (menu_.items[static_cast<size_t>(hot_)].flags & mf::Popup))
+                    Choose(hot_);
+            }
+            return 0;
         case plat::msg::LButtonUp:
         case plat::msg::RButtonUp: {
             const int32_t item = ItemAt(LowWord(lParam), HighWord(lParam));
@@ -251,6 +270,59 @@ public:
     }
 
 private:
+    [[nodiscard]] gfx::Point ToScreen(int32_t x, int32_t y) const
+    {
+        const Rect at = WindowGetRect(GetSafeHandle());
+        return {at.left + x, at.top + y};
+    }
+
+    [[nodiscard]] bool Holds(gfx::Point at) const
+    {
+        const Rect r = WindowGetRect(GetSafeHandle());
+        return at.x >= r.left && at.y >= r.top && at.x < r.right && at.y < r.bottom;
+    }
+
+    // The pointer over this menu lights its row and, resting on a sub-menu's
+    // row, opens it; over a menu this one opened from, on another row than
+    // the one that opened it, it closes this one and that menu takes over.
+    void PointerAt(gfx::Point at)
+    {
+        if (Holds(at)) {
+            const Rect r = WindowGetRect(GetSafeHandle());
+            SetHot(ItemAt(at.x - r.left, at.y - r.top));
+            if (hot_ >= 0 && Selectable(hot_) && (menu_.items[static_cast<size_t>(hot_)].flags & mf::Popup))
+                SetTimer(kSubMenuTimer, kSubMenuDelayMs);
+            else
+                KillTimer(kSubMenuTimer);
+            return;
+        }
+        // Over the row of the menu just above that opened this one, this one stays.
+        if (AncestorHolds(at) && !(parent_->Holds(at) && parent_->ItemAtScreen(at) == parent_->hot_))
+            LeaveFor(at);
+    }
+
+    [[nodiscard]] bool AncestorHolds(gfx::Point at) const
+    {
+        for (const PopupWindow* p = parent_; p; p = p->parent_)
+            if (p->Holds(at))
+                return true;
+        return false;
+    }
+
+    // Closes this menu and hands the point to the one above, which passes it
+    // on up until the menu under it takes it.
+    void LeaveFor(gfx::Point at)
+    {
+        parent_->pointer_ = at;
+        Finish(kBack);
+    }
+
+    [[nodiscard]] int32_t ItemAtScreen(gfx::Point at) const
+    {
+        const Rect r = WindowGetRect(GetSafeHandle());
+        return ItemAt(at.x - r.left, at.y - r.top);
+    }
+
     int32_t ItemAt(int32_t x, int32_t y) const
     {
         for (size_t i = 0; i < rows_.size(); ++i) {
@@ -314,6 +386,8 @@ private:
     }
 
     Menu& menu_;
+    PopupWindow* parent_;
+    std::optional<gfx::Point> pointer_;  // where the pointer left a sub-menu for this one
     std::vector<Rect> rows_;
     int32_t width_ = 0;
     int32_t height_ = 0;
@@ -323,11 +397,11 @@ private:
     ModalLoop loop_{0};
 };
 
-uint32_t TrackMenu(Menu& menu, int32_t x, int32_t y, CommandTarget* owner)
+uint32_t TrackMenu(Menu& menu, int32_t x, int32_t y, CommandTarget* owner, PopupWindow* parent = nullptr)
 {
     if (owner)
         UpdateMenuItems(menu, *owner, false);
-    PopupWindow popup(menu);
+    PopupWindow popup(menu, parent);
     return popup.Track(x, y);
 }
 
@@ -344,13 +418,18 @@ void PopupWindow::Choose(int32_t i)
     }
     if (!item.popup)
         return;
+    KillTimer(kSubMenuTimer);
     const Rect at = WindowGetRect(GetSafeHandle());
-    const uint32_t sub = TrackMenu(*item.popup, at.right - 2, at.top + rows_[static_cast<size_t>(i)].top, gOwner);
-    // Left or Escape in the sub-menu comes back here; anything else ends this menu too.
-    if (sub != kBack)
+    const uint32_t sub = TrackMenu(*item.popup, at.right - 2, at.top + rows_[static_cast<size_t>(i)].top, gOwner, this);
+    // Left or Escape in the sub-menu, or the pointer coming back to this menu,
+    // returns here; anything else ends this menu too.
+    if (sub != kBack) {
         Finish(sub);
-    else
-        CaptureSet(GetSafeHandle());
+        return;
+    }
+    CaptureSet(GetSafeHandle());
+    if (const std::optional<gfx::Point> back = std::exchange(pointer_, std::nullopt))
+        PointerAt(*back);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Application framework: command routing, update handlers, frames with bars, modal loops, menus, message boxes.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -545,6 +547,116 @@ TEST_F(FrameworkTest, PopupMenusShowTheUpdateStateAndReturnTheChoice)
     EXPECT_TRUE(radio.Remove(3));
     EXPECT_FALSE(radio.Remove(3));
     EXPECT_EQ(radio.Count(), 2u);
+}
+
+// The pointer alone drives sub-menus: resting on a sub-menu's row opens it,
+// passing over it opens nothing, and going back to another row of the menu
+// above closes the sub-menu for that menu, whose rows answer again.
+TEST_F(FrameworkTest, SubMenusOpenWhereThePointerRestsAndCloseWhenItGoesBack)
+{
+    auto deepest = std::make_unique<ui::Menu>();
+    deepest->Append(0, 300, "Deepest");
+    auto more = std::make_unique<ui::Menu>();
+    more->Append(0, 200, "Inner");
+    more->AppendPopup("Deeper", std::move(deepest));
+    ui::Menu menu;
+    menu.Append(0, 101, "Plain");
+    menu.AppendPopup("More", std::move(more));
+
+    // A point at row `row` of `menu`, in the client coordinates of the tracked menu.
+    const auto rowOf = [](plat::WindowHandle menuWindow, int row) {
+        const plat::Rect at = plat::WindowGetRect(menuWindow);
+        const plat::Rect tracked = plat::WindowGetRect(ui::TrackedPopupWindow());
+        return plat::MakeLParam(at.left + 20 - tracked.left, at.top + 2 + row * ui::kMenuItemHeight + 5 - tracked.top);
+    };
+    const auto send = [](plat::MessageId m, plat::LParam at) { plat::MessageSend(ui::TrackedPopupWindow(), m, 0, at); };
+    const auto click = [&send](plat::LParam at) {
+        send(msg::LButtonDown, at);
+        send(msg::LButtonUp, at);
+    };
+
+    struct Case {
+        const char* what;
+        uint32_t chosen;
+        // Steps run one a driver tick, longer apart than the sub-menu's delay;
+        // each sees the menus open so far, outermost first.
+        std::vector<std::function<void(std::vector<plat::WindowHandle>&)>> steps;
+    };
+    const std::vector<Case> cases = {
+        {"resting on More opens it; Inner is chosen there", 200,
+         {[&](auto& open) { send(msg::MouseMove, rowOf(open[0], 1)); },
+          [&](auto& open) {
+              EXPECT_EQ(open.size(), 2u) << "the sub-menu opened after the rest";
+              click(rowOf(open.back(), 0));
+          }}},
+        {"passing over More to Plain opens nothing", 101,
+         {[&](auto& open) {
+              send(msg::MouseMove, rowOf(open[0], 1));
+              send(msg::MouseMove, rowOf(open[0], 0));
+          },
+          [&](auto& open) {
+              EXPECT_EQ(open.size(), 1u);
+              click(rowOf(open[0], 0));
+          }}},
+        {"back over Plain closes More; Plain is chosen", 101,
+         {[&](auto& open) { send(msg::MouseMove, rowOf(open[0], 1)); },
+          [&](auto& open) {
+              ASSERT_EQ(open.size(), 2u);
+              send(msg::MouseMove, rowOf(open[0], 1));
+              EXPECT_EQ(ui::TrackedPopupWindow(), open[1]) << "over the row that opened it, the sub-menu stays";
+              send(msg::MouseMove, rowOf(open[0], 0));
+          },
+          [&](auto& open) {
+              EXPECT_EQ(open.size(), 1u) << "the sub-menu closed";
+              click(rowOf(open[0], 0));
+          }}},
+        {"two levels deep, a press on the outer menu's row chooses it", 101,
+         {[&](auto& open) { send(msg::MouseMove, rowOf(open[0], 1)); },
+          [&](auto& open) { send(msg::MouseMove, rowOf(open[1], 1)); },
+          [&](auto& open) {
+              ASSERT_EQ(open.size(), 3u);
+              send(msg::LButtonDown, rowOf(open[0], 0));
+          },
+          // The release comes as its own event, once the press has closed both sub-menus.
+          [&](auto& open) {
+              EXPECT_EQ(open.size(), 1u);
+              send(msg::LButtonUp, rowOf(open[0], 0));
+          }}},
+    };
+    static const std::vector<std::function<void(std::vector<plat::WindowHandle>&)>>* steps = nullptr;
+    static size_t next = 0;
+    static std::vector<plat::WindowHandle> open;
+    struct Driver {
+        static plat::LResult Procedure(plat::WindowHandle w, plat::MessageId m, plat::WParam wp, plat::LParam lp)
+        {
+            if (m == msg::Timer && next < steps->size()) {
+                // The menus open now are the chain of tracked windows; only the
+                // innermost is known, so each tick appends what opened since.
+                const plat::WindowHandle tracked = ui::TrackedPopupWindow();
+                while (!open.empty() && !plat::WindowExists(open.back()))
+                    open.pop_back();
+                if (open.empty() || open.back() != tracked)
+                    open.push_back(tracked);
+                (*steps)[next++](open);
+            }
+            return plat::WindowDefaultProcedure(w, m, wp, lp);
+        }
+    };
+    plat::WindowClassAdd("SubMenuTestDriver", &Driver::Procedure);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        steps = &c.steps;
+        next = 0;
+        open.clear();
+        plat::CreateInfo info;
+        info.className = "SubMenuTestDriver";
+        const plat::WindowHandle driver = plat::WindowCreate(info);
+        plat::WindowTimerSet(driver, 1, 700);
+        EXPECT_EQ(ui::TrackPopupMenu(menu, 10, 10, *frame_, ui::tpm::ReturnCmd), c.chosen);
+        EXPECT_EQ(next, c.steps.size());
+        plat::WindowDestroy(driver);
+    }
+    plat::WindowClassRemove("SubMenuTestDriver");
 }
 
 }  // namespace
