@@ -304,6 +304,16 @@ void Apply(TBrowser* browser, int32_t index)
             browser->fHTTPChannel->fSSLFlags = uint32_t(value);
         break;
     case kBrowserPref_Langset: browser->fLanguageSet = value; break;
+    // The encoding the user picked and the language set a page that names none is
+    // assumed to be in: the two words of the pages' sniffer.
+    case 68:
+        if (browser->fPageClasses)
+            browser->fPageClasses->fSniffer.fForcedCharSet = value;
+        break;
+    case 67:
+        if (browser->fPageClasses)
+            browser->fPageClasses->fSniffer.fDefaultLangSet = value;
+        break;
     case kBrowserPref_ScriptTimeSlice: TPageScriptEngineClass_SetTimeSlice(&browser->fScriptEngineClass, value); break;
     case 13:
     case 12:

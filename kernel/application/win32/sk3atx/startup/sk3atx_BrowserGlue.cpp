@@ -301,7 +301,12 @@ void CBrowserGlue_Construct(CBrowserGlue* glue, const TBrowserGlueClass* cls)
     glue->fClass = cls;
     glue->fBrowser = &glue->fOwnBrowser;
     glue->fOperatorFields[2] = -1;
+    // No encoding picked and no default yet: the pages' sniffer follows the
+    // browser's language set until the host picks one (a language set of 0
+    // would read every page that names no set as Western).
     glue->fSettings.fCharcodeSet = -1;
+    glue->fSettings.fDefaultCharset = -1;
+    glue->fSettings.fLangsetCore = -1;
     glue->fNextWindowId = 1;
 }
 

@@ -860,6 +860,47 @@ TEST_F(BrowserPageTest, ARenovatedPageIsMadeAgainFromItsContent)
     std::remove(path.c_str());
 }
 
+// The encoding the user picks, and the language set the host assumes for pages
+// that name none, reach the pages' sniffer: a page that declares nothing is
+// read in the picked set, or guessed within the assumed language set.
+TEST_F(BrowserPageTest, TheEncodingPreferencesDecideHowAnUndeclaredPageIsRead)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    // Japanese text in UTF-8 with no declaration, which the Japanese guess takes for another set.
+    const std::string path = WriteTempFile("undeclared_utf8.txt",
+                                           "<html><body><p>\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE"
+                                           "\xE3\x83\x9A\xE3\x83\xBC\xE3\x82\xB8\xE3\x81\xA7\xE3\x81\x99"
+                                           "</p></body></html>");
+    const struct {
+        const char* name;
+        int32_t forced;   // the picked encoding, -1 for automatic
+        int32_t langset;  // the language set assumed
+        int32_t read;
+    } cases[] = {
+        {"automatic, Japanese assumed", -1, TOVA_I18N_LANGSET_JAPANESE, TOVA_CHARSET_SHIFT_JIS},
+        {"UTF-8 picked", TOVA_CHARSET_UTF_8, TOVA_I18N_LANGSET_JAPANESE, TOVA_CHARSET_UTF_8},
+        {"EUC-JP picked", TOVA_CHARSET_EUC_JP, TOVA_I18N_LANGSET_JAPANESE, TOVA_CHARSET_EUC_JP},
+        {"automatic, Unicode assumed", -1, TOVA_I18N_LANGSET_UNIVERSAL, TOVA_CHARSET_UTF_8},
+        {"automatic, Western assumed", -1, TOVA_I18N_LANGSET_WESTERN, TOVA_CHARSET_ISO_8859_1},
+        {"automatic, none assumed: the browser's language set", -1, -1, TOVA_CHARSET_SHIFT_JIS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBrowserPrefSet set;
+        TBrowserPrefSet_Initialize(&set, 0);
+        (void)TBrowserPrefSet_SetInteger(&set, 68, c.forced);
+        (void)TBrowserPrefSet_SetInteger(&set, 67, c.langset);
+        TBrowser_SetPref(&fBrowser, &set);
+        TBrowserPrefSet_Finalize(&set);
+        ASSERT_TRUE(Visit("file://" + path + "?" + c.name));
+        TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+        ASSERT_NE(parts, nullptr);
+        ASSERT_NE(parts->fNetDocs.fCurrent, nullptr);
+        EXPECT_EQ(TNetDoc_Parser(parts->fNetDocs.fCurrent)->fSniffer.fCharSet, c.read);
+    }
+    std::remove(path.c_str());
+}
+
 // A done page's depot is told so, and the pane's stop bits reach it: any stop ends its refresh
 // timer, stopping the scripts stops the depot's steps, and only that does.
 TEST_F(BrowserPageTest, APanesStopReachesItsPagesDepot)

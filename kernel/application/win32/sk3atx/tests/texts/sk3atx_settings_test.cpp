@@ -167,6 +167,10 @@ TEST_F(PrefsTest, ConvertedValues)
         {"default from the language set", [](int32_t) { const int32_t v = 2; SetPrefLangset(&v); (void)SetCharcode(0); },
          67, 3},
     };
+    // Before the host picks an encoding the pages follow the browser's language
+    // set: no default language set of the host's (0 would be Western).
+    EXPECT_EQ(CoreInteger(68), -1);
+    EXPECT_EQ(CoreInteger(67), -1);
     for (const Row& row : rows) {
         row.set(0);
         // Settings of other exports reach the core with the next application.
