@@ -710,9 +710,7 @@ void TPageEditor_PrepareWindowEvent(TPageEditor* editor, tova_pix* out_item, con
         TPageDepot_InitPropagation(depot, event);
     switch (type) {
     case TOVA_PAGEEVENT_MOUSEDOWN:
-        // A native control's own press is the host control's: the page's focus stays.
-        if (!from_control)
-            FocusAtPress(editor, TPageEditor_FocusTargetAt(editor, hit.fItemElement, hit.fElement), window_event);
+        FocusAtPress(editor, TPageEditor_FocusTargetAt(editor, hit.fItemElement, hit.fElement), window_event);
         break;
     case TOVA_PAGEEVENT_MOUSEUP:
         if (clicks_on_release) {

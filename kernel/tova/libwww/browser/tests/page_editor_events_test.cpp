@@ -551,6 +551,25 @@ TEST_F(PageWindowEventsTest, APressFocusesTheFocusTargetItIsIn)
     EXPECT_EQ(TPageDepot_TakenTargetPix(fRoot, focused), TargetOf("l"));
 }
 
+// A press the form control itself reports focuses the control as a press on
+// the page does: the user clicks into a text field or text area to type in it.
+TEST_F(PageWindowEventsTest, APressOnAFormControlGivesItTheFocus)
+{
+    ASSERT_TRUE(Load("<html><body><form><p><input id=t type=text name=t value=one></p>"
+                     "<p><textarea id=a name=a>two</textarea></p></form></body></html>"));
+    Settle();
+    for (const char* id : {"t", "a", "t"}) {
+        SCOPED_TRACE(id);
+        const uintptr_t input = THTMLPageMaker_ElementWord(Maker(fRoot), ById(id), TOVA_HTML_WORD(uInputElement.fPageInput));
+        ASSERT_NE(input, 0u);
+        TBrowser_PageInputNotifyMouseDown(&fBrowser, fRoot, input, 3, 3, 1, 0, 0, 1, nullptr);
+        (void)TPageDepot_StepEvents(Depot());
+        const TPageFocusTarget* focused = TBrowserPane_FocusedTarget(fRoot);
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(TPageDepot_TakenTargetPix(fRoot, focused), TargetOf(id));
+    }
+}
+
 TEST_F(PageWindowEventsTest, WhereTheDepotClicksOnReleaseTheHostsClickIsNotSentAgain)
 {
     ASSERT_TRUE(Load("<html><body><p>Box <input id=c type=checkbox name=c></p>"
