@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/loop/display.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_internal.h"
 
@@ -157,9 +158,12 @@ public:
     [[nodiscard]] int32_t Width() const { return width_ + 4; }
     [[nodiscard]] int32_t Height() const { return height_; }
 
-    uint32_t Track(int32_t x, int32_t y)
+    // `opener`: the menu row's window a sub-menu opens beside, none for a menu
+    // opened at a point.
+    uint32_t Track(int32_t x, int32_t y, const Rect* opener)
     {
-        if (!CreateWindowed({kFrameworkClass, {}, ws::Popup, 0, {x, y, x + Width(), y + Height()}, kNoWindow, 0}))
+        const Rect at = PlaceOnScreen(x, y, opener);
+        if (!CreateWindowed({kFrameworkClass, {}, ws::Popup, 0, at, kNoWindow, 0}))
             return 0;
         const WindowHandle outerTracked = std::exchange(gTracked, GetSafeHandle());
         const WindowHandle oldCapture = CaptureSet(GetSafeHandle());
@@ -270,6 +274,22 @@ public:
     }
 
 private:
+    // A menu that would run off the screen opens the other way, as the
+    // desktop's do: a menu at a point to its left or above it, a sub-menu to
+    // the left of the menu it opens from and moved up to the screen's foot.
+    [[nodiscard]] Rect PlaceOnScreen(int32_t x, int32_t y, const Rect* opener) const
+    {
+        const Rect screen = Display().screenRect();
+        const int32_t w = Width(), h = Height();
+        if (x + w > screen.right)
+            x = opener ? opener->left - w + 2 : x - w;
+        if (y + h > screen.bottom)
+            y = opener ? screen.bottom - h : y - h;
+        x = std::max(x, screen.left);
+        y = std::max(y, screen.top);
+        return {x, y, x + w, y + h};
+    }
+
     [[nodiscard]] gfx::Point ToScreen(int32_t x, int32_t y) const
     {
         const Rect at = WindowGetRect(GetSafeHandle());
@@ -402,7 +422,10 @@ uint32_t TrackMenu(Menu& menu, int32_t x, int32_t y, CommandTarget* owner, Popup
     if (owner)
         UpdateMenuItems(menu, *owner, false);
     PopupWindow popup(menu, parent);
-    return popup.Track(x, y);
+    if (!parent)
+        return popup.Track(x, y, nullptr);
+    const Rect opener = WindowGetRect(parent->GetSafeHandle());
+    return popup.Track(x, y, &opener);
 }
 
 CommandTarget* gOwner = nullptr;  // the owner of the outermost tracked menu

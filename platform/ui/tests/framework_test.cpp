@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gfx/gfx.h"
+#include "platform/loop/display.h"
 #include "platform/loop/loop.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/dialog.h"
@@ -575,21 +576,27 @@ TEST_F(FrameworkTest, SubMenusOpenWhereThePointerRestsAndCloseWhenItGoesBack)
         send(msg::LButtonUp, at);
     };
 
+    const plat::Rect screen = plat::Display().screenRect();
+    const auto onScreen = [&screen](plat::WindowHandle w) {
+        const plat::Rect r = plat::WindowGetRect(w);
+        return r.left >= screen.left && r.top >= screen.top && r.right <= screen.right && r.bottom <= screen.bottom;
+    };
     struct Case {
         const char* what;
         uint32_t chosen;
+        plat::gfx::Point at;
         // Steps run one a driver tick, longer apart than the sub-menu's delay;
         // each sees the menus open so far, outermost first.
         std::vector<std::function<void(std::vector<plat::WindowHandle>&)>> steps;
     };
     const std::vector<Case> cases = {
-        {"resting on More opens it; Inner is chosen there", 200,
+        {"resting on More opens it; Inner is chosen there", 200, {10, 10},
          {[&](auto& open) { send(msg::MouseMove, rowOf(open[0], 1)); },
           [&](auto& open) {
               EXPECT_EQ(open.size(), 2u) << "the sub-menu opened after the rest";
               click(rowOf(open.back(), 0));
           }}},
-        {"passing over More to Plain opens nothing", 101,
+        {"passing over More to Plain opens nothing", 101, {10, 10},
          {[&](auto& open) {
               send(msg::MouseMove, rowOf(open[0], 1));
               send(msg::MouseMove, rowOf(open[0], 0));
@@ -598,7 +605,7 @@ TEST_F(FrameworkTest, SubMenusOpenWhereThePointerRestsAndCloseWhenItGoesBack)
               EXPECT_EQ(open.size(), 1u);
               click(rowOf(open[0], 0));
           }}},
-        {"back over Plain closes More; Plain is chosen", 101,
+        {"back over Plain closes More; Plain is chosen", 101, {10, 10},
          {[&](auto& open) { send(msg::MouseMove, rowOf(open[0], 1)); },
           [&](auto& open) {
               ASSERT_EQ(open.size(), 2u);
@@ -610,7 +617,19 @@ TEST_F(FrameworkTest, SubMenusOpenWhereThePointerRestsAndCloseWhenItGoesBack)
               EXPECT_EQ(open.size(), 1u) << "the sub-menu closed";
               click(rowOf(open[0], 0));
           }}},
-        {"two levels deep, a press on the outer menu's row chooses it", 101,
+        {"at the screen's corner the menus open inwards", 200, {screen.right - 5, screen.bottom - 5},
+         {[&](auto& open) {
+              EXPECT_TRUE(onScreen(open[0]));
+              send(msg::MouseMove, rowOf(open[0], 1));
+          },
+          [&](auto& open) {
+              ASSERT_EQ(open.size(), 2u);
+              EXPECT_TRUE(onScreen(open[1]));
+              EXPECT_LE(plat::WindowGetRect(open[1]).right, plat::WindowGetRect(open[0]).left + 2)
+                  << "the sub-menu opens to the left";
+              click(rowOf(open[1], 0));
+          }}},
+        {"two levels deep, a press on the outer menu's row chooses it", 101, {10, 10},
          {[&](auto& open) { send(msg::MouseMove, rowOf(open[0], 1)); },
           [&](auto& open) { send(msg::MouseMove, rowOf(open[1], 1)); },
           [&](auto& open) {
@@ -652,7 +671,7 @@ TEST_F(FrameworkTest, SubMenusOpenWhereThePointerRestsAndCloseWhenItGoesBack)
         info.className = "SubMenuTestDriver";
         const plat::WindowHandle driver = plat::WindowCreate(info);
         plat::WindowTimerSet(driver, 1, 700);
-        EXPECT_EQ(ui::TrackPopupMenu(menu, 10, 10, *frame_, ui::tpm::ReturnCmd), c.chosen);
+        EXPECT_EQ(ui::TrackPopupMenu(menu, c.at.x, c.at.y, *frame_, ui::tpm::ReturnCmd), c.chosen);
         EXPECT_EQ(next, c.steps.size());
         plat::WindowDestroy(driver);
     }
