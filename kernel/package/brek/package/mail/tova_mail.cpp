@@ -133,48 +133,48 @@ void TMail_Delete(TMail self)
     tova_std_handle_free(self);
 }
 
-TMailHeaders TMail_Headers(TMail self)
+namespace {
+
+// The mail's headers or body, read under the mail's lock; nil for no record.
+template <typename Part>
+Part MailPart(TMail self, Part TMailRecord::*member)
 {
     TOVA_ASSERT(self);
     TMailRecord* r = Lock<TMailRecord>(self);
     if (r == nullptr) return tova_handle_nil;
-    const TMailHeaders headers = r->fHeaders;
+    const Part part = r->*member;
     tova_std_handle_unlock(self);
-    return headers;
+    return part;
 }
 
-TMailBody TMail_Body(TMail self)
-{
-    TOVA_ASSERT(self);
-    TMailRecord* r = Lock<TMailRecord>(self);
-    if (r == nullptr) return tova_handle_nil;
-    const TMailBody body = r->fBody;
-    tova_std_handle_unlock(self);
-    return body;
-}
-
-tova_bool TMail_SetHeaders(TMail self, TMailHeaders headers)
+// The mail owns what it holds: the part it replaces is deleted, after the
+// unlock, unless it is the one set again.
+template <typename Part>
+tova_bool ReplaceMailPart(TMail self, Part TMailRecord::*member, Part part, void (*delete_part)(Part))
 {
     TOVA_ASSERT(self);
     TMailRecord* r = Lock<TMailRecord>(self);
     if (r == nullptr) return tova_false;
-    const TMailHeaders old = r->fHeaders;
-    r->fHeaders = headers;
+    const Part old = r->*member;
+    r->*member = part;
     tova_std_handle_unlock(self);
-    if (old && old != headers) TMailHeaders_Delete(old);
+    if (old && old != part) delete_part(old);
     return tova_true;
+}
+
+}  // namespace
+
+TMailHeaders TMail_Headers(TMail self) { return MailPart(self, &TMailRecord::fHeaders); }
+TMailBody TMail_Body(TMail self) { return MailPart(self, &TMailRecord::fBody); }
+
+tova_bool TMail_SetHeaders(TMail self, TMailHeaders headers)
+{
+    return ReplaceMailPart(self, &TMailRecord::fHeaders, headers, TMailHeaders_Delete);
 }
 
 tova_bool TMail_SetBody(TMail self, TMailBody body)
 {
-    TOVA_ASSERT(self);
-    TMailRecord* r = Lock<TMailRecord>(self);
-    if (r == nullptr) return tova_false;
-    const TMailBody old = r->fBody;
-    r->fBody = body;
-    tova_std_handle_unlock(self);
-    if (old && old != body) TMailBody_Delete(old);
-    return tova_true;
+    return ReplaceMailPart(self, &TMailRecord::fBody, body, TMailBody_Delete);
 }
 
 // ---- Header list ------------------------------------------------------------------
