@@ -502,14 +502,21 @@ int32_t ClipaText_SniffType(const char* data, int32_t length)
     return 2;
 }
 
-TClipaRecord* ClipaRecord_New(TClipaProcs* procs)
+void* ClipaProcs_AllocateZeroed(TClipaProcs* procs, int32_t size)
 {
     if (!procs || !procs->fAllocate)
         return nullptr;
-    auto* record = static_cast<TClipaRecord*>(procs->fAllocate(int32_t(sizeof(TClipaRecord))));
+    void* block = procs->fAllocate(size);
+    if (block)
+        std::memset(block, 0, size_t(size));
+    return block;
+}
+
+TClipaRecord* ClipaRecord_New(TClipaProcs* procs)
+{
+    auto* record = static_cast<TClipaRecord*>(ClipaProcs_AllocateZeroed(procs, int32_t(sizeof(TClipaRecord))));
     if (!record)
         return nullptr;
-    std::memset(static_cast<void*>(record), 0, sizeof *record);
     record->fProcs = procs;
     record->fType = kClipaType_Unknown;
     return record;

@@ -75,6 +75,8 @@ struct TClipaProcs {
     TClipaFreeProc fFree;
     TClipaImageProc fImageProc;
 };
+// Zeroed memory of the owner's allocate procedure; nil without one or memory.
+void* ClipaProcs_AllocateZeroed(TClipaProcs* procs, int32_t size);
 
 struct TClipaText {
     char* fText;  // NUL-terminated; nil: absent
