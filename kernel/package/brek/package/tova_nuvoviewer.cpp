@@ -130,6 +130,14 @@ tova_bool TViewerItems_GrowList(void** list, int32_t count, int32_t* capacity, i
     return tova_true;
 }
 
+void TViewerItems_FreeList(void** list, int32_t* capacity)
+{
+    if (*list)
+        tova_std_memory_free(*list);
+    *list = nullptr;
+    *capacity = 0;
+}
+
 tova_bool TViewerItems_Initialize(TViewerItems* items, TBrowser* browser, TViewerContentURLMatchProc match)
 {
     *items = TViewerItems{};
@@ -246,10 +254,7 @@ int32_t TNuvoViewer_Initialize(TNuvoViewer* viewer, TBrowser* browser)
 void TNuvoViewer_Finalize(TNuvoViewer* viewer)
 {
     DropPending(viewer);
-    if (viewer->fPending)
-        tova_std_memory_free(viewer->fPending);
-    viewer->fPending = nullptr;
-    viewer->fPendingCapacity = 0;
+    TViewerItems_FreeList(reinterpret_cast<void**>(&viewer->fPending), &viewer->fPendingCapacity);
     TViewerItems_Finalize(ItemsOf(viewer));
 }
 
