@@ -163,31 +163,34 @@ void TPPVResumeInfo_Finalize(TPPVResumeInfo* self)
     TPPVXHdrVals_Initialize(&self->fValues);
 }
 
-int32_t TPPVResumeInfo_Save(const TPPVResumeInfo* self, char* buffer, int32_t size, int32_t* out_length)
+namespace {
+
+// Items are numbered 1 to n in slot order: the reader drops the items after
+// a gap, and the load goes by the names.
+int32_t AddValues(TDDFTree* descriptor, const void* user)
 {
-    *out_length = 0;
-    TDDFTree descriptor;
-    if (!TDDFTree_Initialize(&descriptor))
-        return TOVA_E_NOMEM;
-    int32_t result = TRangeRecord_WriteDescriptor(&descriptor, &self->fRangeInfo, &self->fParams, kRecordName,
-                                                  int32_t(sizeof kRecordName - 1));
-    // Items are numbered 1 to n in slot order: the reader drops the items
-    // after a gap, and the load goes by the names.
+    const auto* values = static_cast<const TBK2PPVXHdrVals*>(user);
+    int32_t result = TOVA_E_OK;
     int32_t number = 0;
     for (int32_t i = 0; i < TOVA_BK2PPVXHDR_COUNT && result == TOVA_E_OK; ++i) {
         const char* value = nullptr;
         int32_t length = 0;
-        (void)TPPVXHdrVals_Get(&self->fValues, i, &value, &length);
+        (void)TPPVXHdrVals_Get(values, i, &value, &length);
         if (length <= 0)
             continue;
         const TDDFParam item{++number, kNames[i], int32_t(strlen(kNames[i])), value, length, nullptr, 0};
         tova_pix made = tova_pix_nil;
-        result = TDDFTree_AddXHeaderRecord(&descriptor, &item, &made);
+        result = TDDFTree_AddXHeaderRecord(descriptor, &item, &made);
     }
-    if (result == TOVA_E_OK)
-        result = TRangeRecord_Serialize(&descriptor, buffer, size, out_length);
-    TDDFTree_Finalize(&descriptor);
     return result;
+}
+
+}  // namespace
+
+int32_t TPPVResumeInfo_Save(const TPPVResumeInfo* self, char* buffer, int32_t size, int32_t* out_length)
+{
+    return TRangeRecord_WriteText(&self->fRangeInfo, &self->fParams, kRecordName, int32_t(sizeof kRecordName - 1),
+                                  AddValues, &self->fValues, buffer, size, out_length);
 }
 
 int32_t TPPVResumeInfo_Load(TPPVResumeInfo* self, const char* text, int32_t length)
