@@ -14,12 +14,9 @@ void FreeText(const TClipaItemList* list, TClipaText* text)
 
 bool CopyText(const TClipaItemList* list, const void* bytes, int32_t length, TClipaText* out)
 {
-    char* copy = static_cast<char*>(list->fProcs->fAllocate(length + 1));
+    char* copy = ClipaProcs_CopyText(list->fProcs, bytes, length);
     if (!copy)
         return false;
-    if (length > 0)
-        std::memcpy(copy, bytes, size_t(length));
-    copy[length] = 0;
     *out = TClipaText{copy, length};
     return true;
 }
