@@ -234,7 +234,7 @@ int32_t TRangeRecord_Serialize(TDDFTree* descriptor, char* buffer, int32_t size,
 }
 
 int32_t TRangeRecord_WriteText(const TRangeInfo* info, const TObjectParams* list, const char* name, int32_t length,
-                               TRangeRecordMoreProc more, const void* user, char* buffer, int32_t size,
+                               TRangeRecordWriteMoreProc more, const void* user, char* buffer, int32_t size,
                                int32_t* out_length)
 {
     *out_length = 0;
@@ -333,14 +333,22 @@ int32_t TRangeRecord_WriteDescriptor(TDDFTree* descriptor, const TRangeInfo* inf
     return result == TOVA_E_OK ? TRangeRecord_WriteParams(descriptor, list) : result;
 }
 
+int32_t TRangeRecord_ReadText(const char* text, int32_t length, TRangeInfo* out_info, TObjectParams* out_list,
+                              TRangeRecordReadMoreProc more, void* user)
+{
+    TDDFTree descriptor;
+    if (!TDDFTree_Initialize(&descriptor))
+        return TOVA_E_NOMEM;
+    int32_t result = TRangeRecord_ReadDescriptor(&descriptor, text, length, out_info, out_list);
+    if (result == TOVA_E_OK && more)
+        result = more(&descriptor, user);
+    TDDFTree_Finalize(&descriptor);
+    return result;
+}
+
 int32_t TRangeRecord_Read(TRangeRecord* self, const char* text, int32_t length)
 {
     TRangeRecord_Finalize(self);
     TRangeRecord_Initialize(self);
-    TDDFTree descriptor;
-    if (!TDDFTree_Initialize(&descriptor))
-        return TOVA_E_NOMEM;
-    const int32_t result = TRangeRecord_ReadDescriptor(&descriptor, text, length, &self->fRangeInfo, &self->fParams);
-    TDDFTree_Finalize(&descriptor);
-    return result;
+    return TRangeRecord_ReadText(text, length, &self->fRangeInfo, &self->fParams, nullptr, nullptr);
 }
