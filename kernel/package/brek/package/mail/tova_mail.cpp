@@ -94,6 +94,20 @@ tova_handle NewRecord(TMailClass* klass, int32_t size, int32_t generic, TMailIni
     return h;
 }
 
+// A record's end: its own parts let go by `release`, then the record wiped
+// and freed.
+template <typename Record, typename Release>
+void DeleteRecord(tova_handle self, Release release)
+{
+    TOVA_ASSERT(self);
+    Record* r = Lock<Record>(self);
+    if (r == nullptr) return;
+    release(r);
+    tova_memset(r, 0, tova_std_handle_size(self));
+    tova_std_handle_unlock(self);
+    tova_std_handle_free(self);
+}
+
 }  // namespace
 
 // ---- Class and mail ---------------------------------------------------------------
@@ -122,15 +136,11 @@ TMail TMail_New(TMailClass* klass)
 
 void TMail_Delete(TMail self)
 {
-    TOVA_ASSERT(self);
-    TMailRecord* r = Lock<TMailRecord>(self);
-    if (r == nullptr) return;
-    if (r->fClass && r->fClass->fDesc.fMailFinalize) r->fClass->fDesc.fMailFinalize(r);
-    if (r->fHeaders) TMailHeaders_Delete(r->fHeaders);
-    if (r->fBody) TMailBody_Delete(r->fBody);
-    tova_memset(r, 0, tova_std_handle_size(self));
-    tova_std_handle_unlock(self);
-    tova_std_handle_free(self);
+    DeleteRecord<TMailRecord>(self, [](TMailRecord* r) {
+        if (r->fClass && r->fClass->fDesc.fMailFinalize) r->fClass->fDesc.fMailFinalize(r);
+        if (r->fHeaders) TMailHeaders_Delete(r->fHeaders);
+        if (r->fBody) TMailBody_Delete(r->fBody);
+    });
 }
 
 namespace {
@@ -219,17 +229,12 @@ TMailHeaders TMailHeaders_New(TMailClass* klass)
 
 void TMailHeaders_Delete(TMailHeaders self)
 {
-    TOVA_ASSERT(self);
-    TMailHeadersRecord* r = Lock<TMailHeadersRecord>(self);
-    if (r == nullptr) return;
-    if (r->fClass) {
+    DeleteRecord<TMailHeadersRecord>(self, [](TMailHeadersRecord* r) {
+        if (!r->fClass) return;
         if (r->fClass->fDesc.fHeadersFinalize) r->fClass->fDesc.fHeadersFinalize(r);
         RemoveRecipientsRoot(TreeOf(r->fClass), r->fRecipientsRoot);
         if (r->fHeadersRoot) TMIMETree_RemoveHeaderRoot(&r->fClass->fTree, r->fHeadersRoot);
-    }
-    tova_memset(r, 0, tova_std_handle_size(self));
-    tova_std_handle_unlock(self);
-    tova_std_handle_free(self);
+    });
 }
 
 int32_t TMailHeaders_AddHeader(TMailHeaders self, const TMailHeader* entry)
@@ -391,15 +396,11 @@ TMailBody TMailBody_New(TMailClass* klass)
 
 void TMailBody_Delete(TMailBody self)
 {
-    TOVA_ASSERT(self);
-    TMailBodyRecord* r = Lock<TMailBodyRecord>(self);
-    if (r == nullptr) return;
-    if (r->fClass && r->fClass->fDesc.fBodyFinalize) r->fClass->fDesc.fBodyFinalize(r);
-    if ((r->fFlags & TOVA_MAILBODY_DATA) && r->fData) tova_std_vhandle_free(r->fData);
-    if ((r->fFlags & TOVA_MAILBODY_MESSAGE) && r->fMessage) TMIMEData_Delete(r->fMessage);
-    tova_memset(r, 0, tova_std_handle_size(self));
-    tova_std_handle_unlock(self);
-    tova_std_handle_free(self);
+    DeleteRecord<TMailBodyRecord>(self, [](TMailBodyRecord* r) {
+        if (r->fClass && r->fClass->fDesc.fBodyFinalize) r->fClass->fDesc.fBodyFinalize(r);
+        if ((r->fFlags & TOVA_MAILBODY_DATA) && r->fData) tova_std_vhandle_free(r->fData);
+        if ((r->fFlags & TOVA_MAILBODY_MESSAGE) && r->fMessage) TMIMEData_Delete(r->fMessage);
+    });
 }
 
 tova_bool TMailBody_SetData(TMailBody self, tova_vhandle data, int32_t length)
