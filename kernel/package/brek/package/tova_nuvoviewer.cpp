@@ -649,13 +649,6 @@ void TViewerRequest_Delete(TViewerRequest* request)
         (void)TFixedString_Delete(request->fURL);
     if (request->fPost)
         TPostData_Delete(request->fPost);
-    for (char* text : request->fTexts)
-        if (text)
-            tova_std_memory_free(text);
-    for (int32_t i = 0; request->fList && i < request->fListCount * 3; ++i)
-        if (request->fList[i])
-            tova_std_memory_free(request->fList[i]);
-    if (request->fList)
-        tova_std_memory_free(request->fList);
+    TBrowser_BREK_FreeViewerTexts(request->fTexts, request->fList, request->fListCount);
     TViewerRequest_Initialize(request);
 }
