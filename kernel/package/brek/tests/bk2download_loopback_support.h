@@ -47,6 +47,16 @@ namespace bk2loopback {
 
 inline constexpr char kLastModified[] = "Mon, 01 Jun 2009 10:00:00 GMT";
 
+// A movie of 4,000 letters from `first` on, `step` letters apart, so that a
+// byte out of its place shows in a comparison.
+inline std::string LetterMovie(char first, int step)
+{
+    std::string movie;
+    for (int i = 0; i < 4000; ++i)
+        movie += char(first + (i * step) % 26);
+    return movie;
+}
+
 // Serves /movie.dd (a descriptor naming /movie), and /movie: whole but cut
 // off after half its bytes the first time, then the range asked for when
 // the validator matches.

@@ -224,9 +224,7 @@ TEST_F(PaidDownloadTest, AServerThatRefusesRangesIsNeverResumed)
 
 TEST_F(PaidDownloadTest, AContentCutOffAtHalfIsResumedByItsRange)
 {
-    std::string movie;
-    for (int i = 0; i < 4000; ++i)
-        movie += char('A' + (i * 5) % 26);
+    const std::string movie = LetterMovie('A', 5);
     const struct {
         bool fConfirm;
         int32_t fRangeStart;  // handed in before the resumption, 0 for none
@@ -268,9 +266,7 @@ TEST_F(PaidDownloadTest, AContentCutOffAtHalfIsResumedByItsRange)
 // entity would leave a file longer than the entity: it is refused by size.
 TEST_F(PaidDownloadTest, AResumedAnswerLongerThanTheRestIsRefused)
 {
-    std::string movie;
-    for (int i = 0; i < 4000; ++i)
-        movie += char('A' + (i * 7) % 26);
+    const std::string movie = LetterMovie('A', 7);
     Server server(movie);
     server.fRangeMode = Server::kOverlong;
     TPPVSession* session = Start(server.Url("/movie"), false);
@@ -291,9 +287,7 @@ TEST_F(PaidDownloadTest, AResumedAnswerLongerThanTheRestIsRefused)
 
 TEST_F(PaidDownloadTest, AStoredResumeRecordStartsTheRestInALaterRun)
 {
-    std::string movie;
-    for (int i = 0; i < 4000; ++i)
-        movie += char('a' + (i * 3) % 26);
+    const std::string movie = LetterMovie('a', 3);
     Server server(movie);
     TPPVSession* session = Start(server.Url("/movie"), true);
     ASSERT_NE(session, nullptr);
@@ -618,9 +612,7 @@ TEST_F(PaidDownloadTest, AFailedSessionTakesItsPageOutOfTheWindowsHistory)
 // the validator given, or whole; only once it rests.
 TEST_F(PaidDownloadTest, ARestartAsksForTheURLAgainByItsRangeOrWhole)
 {
-    std::string movie;
-    for (int i = 0; i < 4000; ++i)
-        movie += char('a' + (i * 3) % 26);
+    const std::string movie = LetterMovie('a', 3);
     Server server(movie);
     const std::string url = server.Url("/movie");
     TPPVSession* session = Start(url, false);
