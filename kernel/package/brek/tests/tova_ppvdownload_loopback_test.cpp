@@ -528,11 +528,7 @@ TEST_F(LoopbackDownloadTest, AWindowOverAPageStillArrivingWaitsAndLetsItsContain
     Server server("");
     TContentRequest request;
     const std::string url = server.Url("/hold/5000/text/html");
-    const TURLString text = FixedString_NewSS(url.data(), int32_t(url.size()));
-    ASSERT_EQ(TContentRequest_InitWithURL(&request, TBrowser_ContentClass(&fBrowser), 0, TOVA_CONTENT_METHOD_GET,
-                                          tova_handle_nil, text, 0, nullptr),
-              TOVA_E_OK);
-    TFixedString_Delete(text);
+    ASSERT_EQ(InitGet(&request, url), TOVA_E_OK);
     TBK2DLRequest dl;
     Heard heard;
     const TBK2DLListener listener{&heard, Listen};
@@ -668,12 +664,8 @@ TEST_F(PaidDownloadTest, AMarkedLinkOfAChargedPageStartsAPaidDownload)
         ASSERT_EQ(result, TOVA_E_OK);
     };
     const std::string paid = server.Url("/paid/ok");
-    const TURLString paid_url = FixedString_NewSS(paid.data(), int32_t(paid.size()));
     TContentRequest request;
-    ASSERT_EQ(TContentRequest_InitWithURL(&request, TBrowser_ContentClass(&fBrowser), 0, TOVA_CONTENT_METHOD_GET,
-                                          tova_handle_nil, paid_url, 0, nullptr),
-              TOVA_E_OK);
-    TFixedString_Delete(paid_url);
+    ASSERT_EQ(InitGet(&request, paid), TOVA_E_OK);
 
     ASSERT_NO_FATAL_FAILURE(load("/free"));
     const tova_pix free_buy = TBrowserPane_GetElementById(pane, "buy", 3, nullptr);
