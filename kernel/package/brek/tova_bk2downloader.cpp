@@ -547,26 +547,32 @@ TBK2DLCont* TBK2Downloader_NthContainer(TBK2Downloader* self, const TBK2DLListen
     return nullptr;
 }
 
-void TBK2Downloader_StopContainers(TBK2Downloader* self, const TBK2DLListener* listener)
+namespace {
+
+// Each container a listener (not an empty one) carries; the serial is taken
+// before the visit, so that the visit may delete the container.
+template <typename Visit>
+void ForEachCarried(TBK2Downloader* self, const TBK2DLListener* listener, Visit visit)
 {
     if (!listener || (!listener->fProc && !listener->fUser))
         return;
     for (uint32_t serial = 0; TBK2DLCont* c = ContainerAfter(self, serial);) {
         serial = c->fSerial;
         if (Carries(self, c, listener))
-            (void)TBK2DLCont_Stop(c);
+            visit(c);
     }
+}
+
+}  // namespace
+
+void TBK2Downloader_StopContainers(TBK2Downloader* self, const TBK2DLListener* listener)
+{
+    ForEachCarried(self, listener, [](TBK2DLCont* c) { (void)TBK2DLCont_Stop(c); });
 }
 
 void TBK2Downloader_DeleteContainers(TBK2Downloader* self, const TBK2DLListener* listener)
 {
-    if (!listener || (!listener->fProc && !listener->fUser))
-        return;
-    for (uint32_t serial = 0; TBK2DLCont* c = ContainerAfter(self, serial);) {
-        serial = c->fSerial;
-        if (Carries(self, c, listener))
-            TBK2DLCont_Delete(c);
-    }
+    ForEachCarried(self, listener, TBK2DLCont_Delete);
 }
 
 // ---- Requests ----

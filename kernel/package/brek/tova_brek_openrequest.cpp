@@ -30,15 +30,7 @@ void FreeRecord(TBrekOpenRequest* record)
         TContentRequest_Tidy(record->fRequest);
         tova_std_memory_free(record->fRequest);
     }
-    // Absent texts are none: the tank refuses to free a nil block.
-    for (char* text : record->fTexts)
-        if (text)
-            tova_std_memory_free(text);
-    for (int32_t i = 0; record->fList && i < record->fListCount * 3; ++i)
-        if (record->fList[i])
-            tova_std_memory_free(record->fList[i]);
-    if (record->fList)
-        tova_std_memory_free(record->fList);
+    TBrowser_BREK_FreeViewerTexts(record->fTexts, record->fList, record->fListCount);
     tova_std_memory_free(record);
 }
 
@@ -77,6 +69,19 @@ bool WindowLives(TBrowser* browser, const TBrowserWindow* window)
 }
 
 }  // namespace
+
+void TBrowser_BREK_FreeViewerTexts(char* const texts[3], char** list, int32_t count)
+{
+    // Absent texts are none: the tank refuses to free a nil block.
+    for (int32_t i = 0; i < 3; ++i)
+        if (texts[i])
+            tova_std_memory_free(texts[i]);
+    for (int32_t i = 0; list && i < count * 3; ++i)
+        if (list[i])
+            tova_std_memory_free(list[i]);
+    if (list)
+        tova_std_memory_free(list);
+}
 
 int32_t TBrowser_BREK_PostOpenRequest(TBrowser* browser, TBrowserWindow* window, TContentRequest* request,
                                       const char* const texts[3], const char* const* list, int32_t listCount)

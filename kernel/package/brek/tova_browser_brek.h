@@ -412,6 +412,9 @@ struct TBrekOpenRequest {
     char** fList;
     int32_t fListCount;  // entries
 };
+// Frees a viewer's three texts and its list, three texts an entry, any of
+// them absent, as the command and the viewer's own request hold them.
+void TBrowser_BREK_FreeViewerTexts(char* const texts[3], char** list, int32_t count);
 // Posts the command; the request is moved into it (the caller's is left
 // empty) and the texts are copied. 1 when posted; 0 releases everything.
 int32_t TBrowser_BREK_PostOpenRequest(TBrowser* browser, TBrowserWindow* window, TContentRequest* request,

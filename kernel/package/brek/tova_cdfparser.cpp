@@ -37,60 +37,59 @@ TCDFViewerContent* PageOf(TTextHTMLParser* parser, bool* out_stopped)
 // A hook's answer as the parser's: memory running out fails the step.
 tova_bool Answer(int32_t result) { return result == kCDFParse_NoMemory ? tova_false : tova_true; }
 
-tova_bool StartTag(TTextHTMLParser* parser, TXXMLToken* token)
+// Each hook: a parse that is not the viewer's goes to the parser's own
+// procedure, a stopped page takes nothing, and the page takes the rest with
+// the parser's own procedure to pass the token on.
+template <typename Take>
+tova_bool Hook(TTextHTMLParser* parser, TXXMLToken* token, THTMLTokenProc TCDFParserClass::*kept, Take take)
 {
     bool stopped = false;
     TCDFViewerContent* content = PageOf(parser, &stopped);
-    const TCDFParserClass* cls = ClassOf(parser);
+    const THTMLTokenProc keptProc = ClassOf(parser)->*kept;
     if (!content)
-        return cls->fKeptStartTag(parser, token);
+        return keptProc(parser, token);
     if (stopped)
         return tova_true;
-    TCDFAttribute attributes[8];
-    int32_t count = 0;
-    TXXMLAttrScan scan;
-    scan.fCursor = token->fData;
-    while (scan.fCursor.len > 0) {
-        const int32_t before = scan.fCursor.len;
-        if (XXMLTokenizer_ScanAttribute(&scan, tova_true, TOVA_XXML_F_HTML, nullptr, nullptr) != TOVA_XXML_ATTR_OK ||
-            scan.fCursor.len >= before)
-            break;
-        if (scan.fName.len <= 0)
-            continue;
-        // More attributes than the element may have are a breach however many.
-        if (count == int32_t(sizeof(attributes) / sizeof(attributes[0])))
-            break;
-        attributes[count++] = {scan.fName.s, scan.fName.len, scan.fValue.s, scan.fValue.len};
-    }
-    TPassOn passOn{cls->fKeptStartTag, parser, token};
-    return Answer(TCDFParser_ElementStart(content, token->fName.s, token->fName.len, attributes, count, PassOn,
-                                          &passOn));
+    TPassOn passOn{keptProc, parser, token};
+    return Answer(take(content, &passOn));
+}
+
+tova_bool StartTag(TTextHTMLParser* parser, TXXMLToken* token)
+{
+    return Hook(parser, token, &TCDFParserClass::fKeptStartTag, [token](TCDFViewerContent* content, TPassOn* passOn) {
+        TCDFAttribute attributes[8];
+        int32_t count = 0;
+        TXXMLAttrScan scan;
+        scan.fCursor = token->fData;
+        while (scan.fCursor.len > 0) {
+            const int32_t before = scan.fCursor.len;
+            if (XXMLTokenizer_ScanAttribute(&scan, tova_true, TOVA_XXML_F_HTML, nullptr, nullptr) !=
+                    TOVA_XXML_ATTR_OK ||
+                scan.fCursor.len >= before)
+                break;
+            if (scan.fName.len <= 0)
+                continue;
+            // More attributes than the element may have are a breach however many.
+            if (count == int32_t(sizeof(attributes) / sizeof(attributes[0])))
+                break;
+            attributes[count++] = {scan.fName.s, scan.fName.len, scan.fValue.s, scan.fValue.len};
+        }
+        return TCDFParser_ElementStart(content, token->fName.s, token->fName.len, attributes, count, PassOn, passOn);
+    });
 }
 
 tova_bool Text(TTextHTMLParser* parser, TXXMLToken* token)
 {
-    bool stopped = false;
-    TCDFViewerContent* content = PageOf(parser, &stopped);
-    const TCDFParserClass* cls = ClassOf(parser);
-    if (!content)
-        return cls->fKeptText(parser, token);
-    if (stopped)
-        return tova_true;
-    TPassOn passOn{cls->fKeptText, parser, token};
-    return Answer(TCDFParser_Text(content, token->fName.s, token->fName.len, PassOn, &passOn));
+    return Hook(parser, token, &TCDFParserClass::fKeptText, [token](TCDFViewerContent* content, TPassOn* passOn) {
+        return TCDFParser_Text(content, token->fName.s, token->fName.len, PassOn, passOn);
+    });
 }
 
 tova_bool EndTag(TTextHTMLParser* parser, TXXMLToken* token)
 {
-    bool stopped = false;
-    TCDFViewerContent* content = PageOf(parser, &stopped);
-    const TCDFParserClass* cls = ClassOf(parser);
-    if (!content)
-        return cls->fKeptEndTag(parser, token);
-    if (stopped)
-        return tova_true;
-    TPassOn passOn{cls->fKeptEndTag, parser, token};
-    return Answer(TCDFParser_ElementEnd(content, token->fName.s, token->fName.len, PassOn, &passOn));
+    return Hook(parser, token, &TCDFParserClass::fKeptEndTag, [token](TCDFViewerContent* content, TPassOn* passOn) {
+        return TCDFParser_ElementEnd(content, token->fName.s, token->fName.len, PassOn, passOn);
+    });
 }
 
 }  // namespace

@@ -546,6 +546,25 @@ TBK2PPVXHdrVals* BlockOf(TPPVStartInfo* start, TPPVSession* session)
     return session ? &session->fValues : start ? start->fValues : nullptr;
 }
 
+// A session ended at once, as a done one, whatever it was doing.
+void EndAsDone(TPPVDownloader* self, TPPVSession* s)
+{
+    s->fState = TOVA_PPVSESSION_ST_DONE;
+    TPPVDownloader_EndSession(self, s);
+}
+
+// A send that failed ends its session; one that went has the application
+// woken to run it.
+int32_t SentOrEnded(TPPVDownloader* self, TPPVSession* s, int32_t result)
+{
+    if (result != TOVA_E_OK) {
+        EndAsDone(self, s);
+        return result;
+    }
+    TBrowser_WakeUpApplication(self->fBrowser);
+    return TOVA_E_OK;
+}
+
 }  // namespace
 
 int32_t TPPVDownloader_Initialize(TPPVDownloader* self, TBrowser* browser, TBK2Downloader* downloader)
@@ -559,10 +578,8 @@ void TPPVDownloader_Finalize(TPPVDownloader* self)
     if (self->fSession)
         TPPVDownloader_CancelAndEnd(self, self->fSession);
     // A session not in a state that ends is let go with its containers all the same.
-    if (TPPVSession* s = self->fSession) {
-        s->fState = TOVA_PPVSESSION_ST_DONE;
-        TPPVDownloader_EndSession(self, s);
-    }
+    if (TPPVSession* s = self->fSession)
+        EndAsDone(self, s);
     ReleaseReserve(self);
 }
 
@@ -613,14 +630,9 @@ int32_t TPPVDownloader_Start(TPPVDownloader* self, TPPVStartInfo* start, TPPVSes
         start->fRequestInitialized = false;
         result = Send(s, &start->fRequest, ranged ? &start->fRangeInfo : nullptr, true);
     }
-    if (result != TOVA_E_OK) {
-        s->fState = TOVA_PPVSESSION_ST_DONE;
-        TPPVDownloader_EndSession(self, s);
-        return result;
-    }
-    *out_session = s;
-    TBrowser_WakeUpApplication(self->fBrowser);
-    return TOVA_E_OK;
+    if (result == TOVA_E_OK)
+        *out_session = s;
+    return SentOrEnded(self, s, result);
 }
 
 void TPPVDownloader_EndSession(TPPVDownloader* self, TPPVSession* session)
@@ -873,14 +885,7 @@ int32_t SendAgain(TPPVDownloader* self, TPPVSession* session, TContentRequest* r
     session->fFlags &= TOVA_PPVSESSION_FLAG_UNCHARGED;
     const TBK2DLListener listener = ListenerOf(session);
     TBK2Downloader_DeleteContainers(self->fDownloader, &listener);
-    const int32_t result = Send(session, request, range, true);
-    if (result != TOVA_E_OK) {
-        session->fState = TOVA_PPVSESSION_ST_DONE;
-        TPPVDownloader_EndSession(self, session);
-        return result;
-    }
-    TBrowser_WakeUpApplication(self->fBrowser);
-    return TOVA_E_OK;
+    return SentOrEnded(self, session, Send(session, request, range, true));
 }
 
 // The range record of a restart: the URL from its start position on, under

@@ -163,50 +163,51 @@ void TPPVResumeInfo_Finalize(TPPVResumeInfo* self)
     TPPVXHdrVals_Initialize(&self->fValues);
 }
 
-int32_t TPPVResumeInfo_Save(const TPPVResumeInfo* self, char* buffer, int32_t size, int32_t* out_length)
+namespace {
+
+// Items are numbered 1 to n in slot order: the reader drops the items after
+// a gap, and the load goes by the names.
+int32_t AddValues(TDDFTree* descriptor, const void* user)
 {
-    *out_length = 0;
-    TDDFTree descriptor;
-    if (!TDDFTree_Initialize(&descriptor))
-        return TOVA_E_NOMEM;
-    int32_t result = TRangeRecord_WriteDescriptor(&descriptor, &self->fRangeInfo, &self->fParams, kRecordName,
-                                                  int32_t(sizeof kRecordName - 1));
-    // Items are numbered 1 to n in slot order: the reader drops the items
-    // after a gap, and the load goes by the names.
+    const auto* values = static_cast<const TBK2PPVXHdrVals*>(user);
+    int32_t result = TOVA_E_OK;
     int32_t number = 0;
     for (int32_t i = 0; i < TOVA_BK2PPVXHDR_COUNT && result == TOVA_E_OK; ++i) {
         const char* value = nullptr;
         int32_t length = 0;
-        (void)TPPVXHdrVals_Get(&self->fValues, i, &value, &length);
+        (void)TPPVXHdrVals_Get(values, i, &value, &length);
         if (length <= 0)
             continue;
         const TDDFParam item{++number, kNames[i], int32_t(strlen(kNames[i])), value, length, nullptr, 0};
         tova_pix made = tova_pix_nil;
-        result = TDDFTree_AddXHeaderRecord(&descriptor, &item, &made);
+        result = TDDFTree_AddXHeaderRecord(descriptor, &item, &made);
     }
-    if (result == TOVA_E_OK)
-        result = TRangeRecord_Serialize(&descriptor, buffer, size, out_length);
-    TDDFTree_Finalize(&descriptor);
     return result;
 }
 
-int32_t TPPVResumeInfo_Load(TPPVResumeInfo* self, const char* text, int32_t length)
+}  // namespace
+
+int32_t TPPVResumeInfo_Save(const TPPVResumeInfo* self, char* buffer, int32_t size, int32_t* out_length)
 {
-    TPPVResumeInfo_Finalize(self);
-    TPPVResumeInfo_Initialize(self);
-    TDDFTree descriptor;
-    if (!TDDFTree_Initialize(&descriptor))
-        return TOVA_E_NOMEM;
-    int32_t result = TRangeRecord_ReadDescriptor(&descriptor, text, length, &self->fRangeInfo, &self->fParams);
-    const int32_t count = result == TOVA_E_OK ? TDDFTree_HighestXHeaderNumber(&descriptor) : 0;
+    return TRangeRecord_WriteText(&self->fRangeInfo, &self->fParams, kRecordName, int32_t(sizeof kRecordName - 1),
+                                  AddValues, &self->fValues, buffer, size, out_length);
+}
+
+namespace {
+
+int32_t ReadValues(TDDFTree* descriptor, void* user)
+{
+    auto* values = static_cast<TBK2PPVXHdrVals*>(user);
+    int32_t result = TOVA_E_OK;
+    const int32_t count = TDDFTree_HighestXHeaderNumber(descriptor);
     for (int32_t n = 1; n <= count && result == TOVA_E_OK; ++n) {
-        const tova_pix item = TDDFTree_FindXHeaderRecord(&descriptor, n);
+        const tova_pix item = TDDFTree_FindXHeaderRecord(descriptor, n);
         if (!item)
             continue;
-        TString name = TDDFTree_ElementText(&descriptor, TDDFTree_FindChildElement(&descriptor, item,
-                                                                                  TOVA_PDEELEM_PARAMNAME));
-        TString value = TDDFTree_ElementText(&descriptor, TDDFTree_FindChildElement(&descriptor, item,
-                                                                                   TOVA_PDEELEM_VALUE));
+        TString name = TDDFTree_ElementText(descriptor, TDDFTree_FindChildElement(descriptor, item,
+                                                                                 TOVA_PDEELEM_PARAMNAME));
+        TString value = TDDFTree_ElementText(descriptor, TDDFTree_FindChildElement(descriptor, item,
+                                                                                  TOVA_PDEELEM_VALUE));
         if (!name || !value) {
             result = TOVA_E_NOMEM;
         } else {
@@ -219,15 +220,23 @@ int32_t TPPVResumeInfo_Load(TPPVResumeInfo* self, const char* text, int32_t leng
             const bool breaks = memchr(value_text.get(), '\r', size_t(value_length)) ||
                                 memchr(value_text.get(), '\n', size_t(value_length));
             if (index >= 0 && !breaks)
-                (void)TPPVXHdrVals_Set(&self->fValues, index, value_text.get(), TString_Length(value));
+                (void)TPPVXHdrVals_Set(values, index, value_text.get(), TString_Length(value));
         }
         if (name)
             tova_std_vhandle_free(name);
         if (value)
             tova_std_vhandle_free(value);
     }
-    TDDFTree_Finalize(&descriptor);
     return result;
+}
+
+}  // namespace
+
+int32_t TPPVResumeInfo_Load(TPPVResumeInfo* self, const char* text, int32_t length)
+{
+    TPPVResumeInfo_Finalize(self);
+    TPPVResumeInfo_Initialize(self);
+    return TRangeRecord_ReadText(text, length, &self->fRangeInfo, &self->fParams, ReadValues, &self->fValues);
 }
 
 int32_t TPPVResumeInfo_SetRangeValue(TPPVResumeInfo* self, int32_t value)

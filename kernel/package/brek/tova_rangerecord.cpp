@@ -233,18 +233,27 @@ int32_t TRangeRecord_Serialize(TDDFTree* descriptor, char* buffer, int32_t size,
     return TOVA_E_OK;
 }
 
-int32_t TRangeRecord_Write(const TRangeRecord* self, char* buffer, int32_t size, int32_t* out_length)
+int32_t TRangeRecord_WriteText(const TRangeInfo* info, const TObjectParams* list, const char* name, int32_t length,
+                               TRangeRecordWriteMoreProc more, const void* user, char* buffer, int32_t size,
+                               int32_t* out_length)
 {
     *out_length = 0;
     TDDFTree descriptor;
     if (!TDDFTree_Initialize(&descriptor))
         return TOVA_E_NOMEM;
-    int32_t result = TRangeRecord_WriteDescriptor(&descriptor, &self->fRangeInfo, &self->fParams, kRecordName,
-                                                  int32_t(sizeof kRecordName - 1));
+    int32_t result = TRangeRecord_WriteDescriptor(&descriptor, info, list, name, length);
+    if (result == TOVA_E_OK && more)
+        result = more(&descriptor, user);
     if (result == TOVA_E_OK)
         result = TRangeRecord_Serialize(&descriptor, buffer, size, out_length);
     TDDFTree_Finalize(&descriptor);
     return result;
+}
+
+int32_t TRangeRecord_Write(const TRangeRecord* self, char* buffer, int32_t size, int32_t* out_length)
+{
+    return TRangeRecord_WriteText(&self->fRangeInfo, &self->fParams, kRecordName, int32_t(sizeof kRecordName - 1),
+                                  nullptr, nullptr, buffer, size, out_length);
 }
 
 int32_t TRangeRecord_ReadHeader(TDDFTree* descriptor, TRangeInfo* out_info)
@@ -324,14 +333,22 @@ int32_t TRangeRecord_WriteDescriptor(TDDFTree* descriptor, const TRangeInfo* inf
     return result == TOVA_E_OK ? TRangeRecord_WriteParams(descriptor, list) : result;
 }
 
+int32_t TRangeRecord_ReadText(const char* text, int32_t length, TRangeInfo* out_info, TObjectParams* out_list,
+                              TRangeRecordReadMoreProc more, void* user)
+{
+    TDDFTree descriptor;
+    if (!TDDFTree_Initialize(&descriptor))
+        return TOVA_E_NOMEM;
+    int32_t result = TRangeRecord_ReadDescriptor(&descriptor, text, length, out_info, out_list);
+    if (result == TOVA_E_OK && more)
+        result = more(&descriptor, user);
+    TDDFTree_Finalize(&descriptor);
+    return result;
+}
+
 int32_t TRangeRecord_Read(TRangeRecord* self, const char* text, int32_t length)
 {
     TRangeRecord_Finalize(self);
     TRangeRecord_Initialize(self);
-    TDDFTree descriptor;
-    if (!TDDFTree_Initialize(&descriptor))
-        return TOVA_E_NOMEM;
-    const int32_t result = TRangeRecord_ReadDescriptor(&descriptor, text, length, &self->fRangeInfo, &self->fParams);
-    TDDFTree_Finalize(&descriptor);
-    return result;
+    return TRangeRecord_ReadText(text, length, &self->fRangeInfo, &self->fParams, nullptr, nullptr);
 }

@@ -41,6 +41,18 @@ int32_t TRangeRecord_Serialize(TDDFTree* descriptor, char* buffer, int32_t size,
 // descriptor, which may hold more than the record.
 int32_t TRangeRecord_WriteDescriptor(TDDFTree* descriptor, const TRangeInfo* info, const TObjectParams* list,
                                      const char* name, int32_t length);
+// The whole text of a record over a descriptor of its own: the range and
+// its parameters under the name, then what `more` adds (nil: nothing), as
+// TRangeRecord_Write copies or measures it.
+using TRangeRecordWriteMoreProc = int32_t (*)(TDDFTree* descriptor, const void* user);
+int32_t TRangeRecord_WriteText(const TRangeInfo* info, const TObjectParams* list, const char* name, int32_t length,
+                               TRangeRecordWriteMoreProc more, const void* user, char* buffer, int32_t size,
+                               int32_t* out_length);
+// The reverse: a record's text read over a descriptor of its own, then
+// `more` (nil: nothing) reads what else the descriptor holds.
+using TRangeRecordReadMoreProc = int32_t (*)(TDDFTree* descriptor, void* user);
+int32_t TRangeRecord_ReadText(const char* text, int32_t length, TRangeInfo* out_info, TObjectParams* out_list,
+                              TRangeRecordReadMoreProc more, void* user);
 int32_t TRangeRecord_ReadDescriptor(TDDFTree* descriptor, const char* text, int32_t length, TRangeInfo* out_info,
                                     TObjectParams* out_list);
 int32_t TRangeRecord_ReadHeader(TDDFTree* descriptor, TRangeInfo* out_info);

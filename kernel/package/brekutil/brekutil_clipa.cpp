@@ -32,20 +32,9 @@ void DropCaches(TClipaRecord* record)
     Drop(record, &record->fSecondPage);
 }
 
-char* Copy(TClipaAllocateProc allocate, const char* text, int32_t length)
-{
-    char* copy = static_cast<char*>(allocate(length + 1));
-    if (!copy)
-        return nullptr;
-    if (length > 0)
-        std::memcpy(copy, text, size_t(length));
-    copy[length] = 0;
-    return copy;
-}
-
 int32_t Store(TClipaRecord* record, TClipaText* field, const char* text, int32_t length)
 {
-    char* copy = Copy(record->fProcs->fAllocate, text, length);
+    char* copy = ClipaProcs_CopyText(record->fProcs, text, length);
     if (!copy)
         return kClipa_NoMemory;
     Drop(record, field);
@@ -502,14 +491,32 @@ int32_t ClipaText_SniffType(const char* data, int32_t length)
     return 2;
 }
 
-TClipaRecord* ClipaRecord_New(TClipaProcs* procs)
+char* ClipaProcs_CopyText(TClipaProcs* procs, const void* text, int32_t length)
+{
+    char* copy = static_cast<char*>(procs->fAllocate(length + 1));
+    if (!copy)
+        return nullptr;
+    if (length > 0)
+        std::memcpy(copy, text, size_t(length));
+    copy[length] = 0;
+    return copy;
+}
+
+void* ClipaProcs_AllocateZeroed(TClipaProcs* procs, int32_t size)
 {
     if (!procs || !procs->fAllocate)
         return nullptr;
-    auto* record = static_cast<TClipaRecord*>(procs->fAllocate(int32_t(sizeof(TClipaRecord))));
+    void* block = procs->fAllocate(size);
+    if (block)
+        std::memset(block, 0, size_t(size));
+    return block;
+}
+
+TClipaRecord* ClipaRecord_New(TClipaProcs* procs)
+{
+    auto* record = static_cast<TClipaRecord*>(ClipaProcs_AllocateZeroed(procs, int32_t(sizeof(TClipaRecord))));
     if (!record)
         return nullptr;
-    std::memset(static_cast<void*>(record), 0, sizeof *record);
     record->fProcs = procs;
     record->fType = kClipaType_Unknown;
     return record;
@@ -544,7 +551,7 @@ int32_t ClipaRecord_Parse(TClipaRecord* record, const char* data, int32_t length
     ClipaRecord_Clear(record);
     if (!HasProcs(record))
         return kClipa_Generic;
-    TClipaText copy{Copy(record->fProcs->fAllocate, data, length), length};
+    TClipaText copy{ClipaProcs_CopyText(record->fProcs, data, length), length};
     if (!copy.fText)
         return kClipa_NoMemory;
     const int32_t result = ParseCopy(record, copy.fText, length);
@@ -558,7 +565,7 @@ int32_t ClipaRecord_SetField(TClipaRecord* record, const char* value, int32_t le
 {
     if (!record || !HasBoth(record) || !value || length < 0 || index < 0 || index >= kClipaField_Count)
         return kClipa_BadArgument;
-    TClipaText scratch{Copy(record->fProcs->fAllocate, value, length), length};
+    TClipaText scratch{ClipaProcs_CopyText(record->fProcs, value, length), length};
     if (!scratch.fText)
         return kClipa_NoMemory;
     int32_t result = ClipaText_CheckField(scratch.fText, length, index);

@@ -75,6 +75,10 @@ struct TClipaProcs {
     TClipaFreeProc fFree;
     TClipaImageProc fImageProc;
 };
+// Zeroed memory of the owner's allocate procedure; nil without one or memory.
+void* ClipaProcs_AllocateZeroed(TClipaProcs* procs, int32_t size);
+// A NUL-terminated copy of the owner's memory; nil without memory.
+char* ClipaProcs_CopyText(TClipaProcs* procs, const void* text, int32_t length);
 
 struct TClipaText {
     char* fText;  // NUL-terminated; nil: absent

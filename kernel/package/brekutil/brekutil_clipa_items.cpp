@@ -14,12 +14,9 @@ void FreeText(const TClipaItemList* list, TClipaText* text)
 
 bool CopyText(const TClipaItemList* list, const void* bytes, int32_t length, TClipaText* out)
 {
-    char* copy = static_cast<char*>(list->fProcs->fAllocate(length + 1));
+    char* copy = ClipaProcs_CopyText(list->fProcs, bytes, length);
     if (!copy)
         return false;
-    if (length > 0)
-        std::memcpy(copy, bytes, size_t(length));
-    copy[length] = 0;
     *out = TClipaText{copy, length};
     return true;
 }
@@ -100,12 +97,9 @@ bool BadIndex(const TClipaItemList* list, int32_t index) { return !list || index
 
 TClipaItemList* ClipaItemList_New(TClipaProcs* procs)
 {
-    if (!procs || !procs->fAllocate)
-        return nullptr;
-    auto* list = static_cast<TClipaItemList*>(procs->fAllocate(int32_t(sizeof(TClipaItemList))));
+    auto* list = static_cast<TClipaItemList*>(ClipaProcs_AllocateZeroed(procs, int32_t(sizeof(TClipaItemList))));
     if (!list)
         return nullptr;
-    std::memset(static_cast<void*>(list), 0, sizeof *list);
     list->fProcs = procs;
     return list;
 }
@@ -326,10 +320,9 @@ int32_t ClipaItemList_ReadValues(TClipaItemList* list, const uint8_t* data, int3
             return kClipa_Format;
         FreeRead(list, &list->fRead[i]);
         const int32_t size = int32_t(sizeof(TClipaValueArray) + sizeof(TClipaText) * size_t(values > 0 ? values : 1));
-        auto* array = static_cast<TClipaValueArray*>(list->fProcs->fAllocate(size));
+        auto* array = static_cast<TClipaValueArray*>(ClipaProcs_AllocateZeroed(list->fProcs, size));
         if (!array)
             return kClipa_NoMemory;
-        std::memset(static_cast<void*>(array), 0, size_t(size));
         list->fRead[i] = array;
         for (int32_t v = 0; v < values; ++v) {
             if (!in.Length(&n) || !in.Bytes(n, &bytes))

@@ -29,49 +29,11 @@ tova_bool TBREKScriptor_QuoteParam(const char* name, int32_t name_length, const 
     return !(name_length == 7 && tova_memcmp(name, "charset", 7) == 0);
 }
 
-const TMIMEScriptorClass cTova_BREKScriptorClass = {
-    .fSize = int32_t(sizeof(TMIMEScriptorRecord)),
-    .fInitialize = iTNmlScriptor_Initialize,
-    .fFinalize = iTNmlScriptor_Finalize,
-    .fReciteVersion = iTNmlScriptor_ReciteVersion,
-    .fReciteHeaderII = iTNmlScriptor_ReciteHeaderII,
-    .fReciteHeaderIS = iTNmlScriptor_ReciteHeaderIS,
-    .fReciteHeaderSS = iTNmlScriptor_ReciteHeaderSS,
-    .fEndHeader = iTNmlScriptor_EndHeader,
-    .fReciteBody = iTNmlScriptor_Body,
-    .fReciteBoundary = iTNmlScriptor_ReciteBoundary,
-    .fParamSeparator = "; ",
-    .fNameSeparator = ": ",
-    .fValueSeparator = "=",
-    .fQuoteParam = TBREKScriptor_QuoteParam,
-};
+const TMIMEScriptorClass cTova_BREKScriptorClass = TNmlScriptorClass_With("; ", TBREKScriptor_QuoteParam);
 
-const TMIMEGeneratorClass cTova_BREKGeneratorClass = {
-    .fSize = int32_t(sizeof(TMIMEGeneratorRecord)),
-    .fInitialize = BREKGeneratorInitialize,
-    .fFinalize = iTNmlGenerator_Finalize,
-    .fRun = iTNmlGenerator_Run,
-    .fReciteVersion = iTNmlGenerator_ReciteVersion,
-    .fReciteHeaderII = iTmlGenerator_ReciteHeaderII,
-    .fReciteHeaderIS = iTmlGenerator_ReciteHeaderIS,
-    .fReciteHeaderSS = iTNmlGenerator_ReciteHeaderSS,
-    .fEndHeader = iTNmlGenerator_EndHeader,
-    .fReciteBody = iTNmlGenerator_ReciteBody,
-    .fReciteBoundary = iTNmlGenerator_ReciteBoundary,
-};
+const TMIMEGeneratorClass cTova_BREKGeneratorClass = TNmlGeneratorClass_With(BREKGeneratorInitialize);
 
 TMIMEGenerator TBREKGenerator_New() { return TMIMEGenerator_New(&cTova_BREKGeneratorClass); }
-void TBREKGenerator_Delete(TMIMEGenerator self) { TMIMEGenerator_Delete(self); }
-tova_bool TBREKGenerator_SetData(TMIMEGenerator self, TMIMEData message)
-{
-    return TMIMEGenerator_SetData(self, message);
-}
-tova_bool TBREKGenerator_SetStream(TMIMEGenerator self, THStream stream)
-{
-    return TMIMEGenerator_SetStream(self, stream);
-}
-int32_t TBREKGenerator_Total(TMIMEGenerator self) { return TMIMEGenerator_Total(self); }
-int32_t TBREKGenerator_Run(TMIMEGenerator self) { return TMIMEGenerator_Run(self); }
 
 int32_t TBREKGenerator_MakeText(TMIMEGenerator self, tova_vhandle* out_block, int32_t* out_length)
 {

@@ -10,11 +10,11 @@ extern const TMIMEScriptorClass cTova_BREKScriptorClass;
 extern const TMIMEGeneratorClass cTova_BREKGeneratorClass;
 
 [[nodiscard]] TMIMEGenerator TBREKGenerator_New();
-void TBREKGenerator_Delete(TMIMEGenerator self);
-tova_bool TBREKGenerator_SetData(TMIMEGenerator self, TMIMEData message);
-tova_bool TBREKGenerator_SetStream(TMIMEGenerator self, THStream stream);
-int32_t TBREKGenerator_Total(TMIMEGenerator self);
-int32_t TBREKGenerator_Run(TMIMEGenerator self);
+inline constexpr auto& TBREKGenerator_Delete = TMIMEGenerator_Delete;
+inline constexpr auto& TBREKGenerator_SetData = TMIMEGenerator_SetData;
+inline constexpr auto& TBREKGenerator_SetStream = TMIMEGenerator_SetStream;
+inline constexpr auto& TBREKGenerator_Total = TMIMEGenerator_Total;
+inline constexpr auto& TBREKGenerator_Run = TMIMEGenerator_Run;
 // The whole message in a new vhandle that the caller owns; the outputs are
 // written only on success.
 int32_t TBREKGenerator_MakeText(TMIMEGenerator self, tova_vhandle* out_block, int32_t* out_length);

@@ -13,11 +13,13 @@ extern const TMIMETokenizerClass cTova_BREKMIMETokenizerClass;
 extern const TMIMEParserClass cTova_BREKMIMEParserClass;
 
 [[nodiscard]] TMIMEParser TBREKMIMEParser_New(MIMEData* tree, uint32_t flags);
-void TBREKMIMEParser_SetNotify(TMIMEParser self, TNmlMIMENotifyProc proc, void* user);
-tova_bool TBREKMIMEParser_PushData(TMIMEParser self, const void* data, int32_t length, tova_bool end_of_data);
-tova_bool TBREKMIMEParser_SetSource(TMIMEParser self, const void* bytes, int32_t length, tova_bool end_of_data);
-int32_t TBREKMIMEParser_Step(TMIMEParser self, int32_t* out_room);
+// The buffer, the source, the step and the handle are the stream parser's;
+// only the reading of raw bytes takes the operator grammar.
+inline constexpr auto& TBREKMIMEParser_SetNotify = TNmlMIMEParser_SetNotify;
+inline constexpr auto& TBREKMIMEParser_PushData = TNmlMIMEParser_PushData;
+inline constexpr auto& TBREKMIMEParser_SetSource = TNmlMIMEParser_SetSource;
+inline constexpr auto& TBREKMIMEParser_Step = TNmlMIMEParser_Step;
 int32_t TBREKMIMEParser_ProgressData(TMIMEParser self, const char* data, int32_t length, tova_bool end_of_data,
                                      int32_t* out_consumed);
-TMIMEData TBREKMIMEParser_DetachMIMEData(TMIMEParser self);
-void TBREKMIMEParser_Delete(TMIMEParser self);
+inline constexpr auto& TBREKMIMEParser_DetachMIMEData = TMIMEParser_DetachMIMEData;
+inline constexpr auto& TBREKMIMEParser_Delete = TMIMEParser_Delete;

@@ -130,6 +130,14 @@ tova_bool TViewerItems_GrowList(void** list, int32_t count, int32_t* capacity, i
     return tova_true;
 }
 
+void TViewerItems_FreeList(void** list, int32_t* capacity)
+{
+    if (*list)
+        tova_std_memory_free(*list);
+    *list = nullptr;
+    *capacity = 0;
+}
+
 tova_bool TViewerItems_Initialize(TViewerItems* items, TBrowser* browser, TViewerContentURLMatchProc match)
 {
     *items = TViewerItems{};
@@ -246,10 +254,7 @@ int32_t TNuvoViewer_Initialize(TNuvoViewer* viewer, TBrowser* browser)
 void TNuvoViewer_Finalize(TNuvoViewer* viewer)
 {
     DropPending(viewer);
-    if (viewer->fPending)
-        tova_std_memory_free(viewer->fPending);
-    viewer->fPending = nullptr;
-    viewer->fPendingCapacity = 0;
+    TViewerItems_FreeList(reinterpret_cast<void**>(&viewer->fPending), &viewer->fPendingCapacity);
     TViewerItems_Finalize(ItemsOf(viewer));
 }
 
@@ -644,13 +649,6 @@ void TViewerRequest_Delete(TViewerRequest* request)
         (void)TFixedString_Delete(request->fURL);
     if (request->fPost)
         TPostData_Delete(request->fPost);
-    for (char* text : request->fTexts)
-        if (text)
-            tova_std_memory_free(text);
-    for (int32_t i = 0; request->fList && i < request->fListCount * 3; ++i)
-        if (request->fList[i])
-            tova_std_memory_free(request->fList[i]);
-    if (request->fList)
-        tova_std_memory_free(request->fList);
+    TBrowser_BREK_FreeViewerTexts(request->fTexts, request->fList, request->fListCount);
     TViewerRequest_Initialize(request);
 }

@@ -117,6 +117,8 @@ void TViewerRequest_Delete(TViewerRequest* request);
 // Makes room in a list of records for one more (the list doubles); false
 // without memory, the list as it was.
 tova_bool TViewerItems_GrowList(void** list, int32_t count, int32_t* capacity, int32_t size);
+// Frees a list that GrowList made, leaving it empty.
+void TViewerItems_FreeList(void** list, int32_t* capacity);
 tova_bool TViewerItems_Initialize(TViewerItems* items, TBrowser* browser, TViewerContentURLMatchProc match);
 void TViewerItems_Finalize(TViewerItems* items);
 void TViewerItems_Reset(TViewerItems* items);

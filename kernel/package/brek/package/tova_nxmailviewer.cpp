@@ -73,10 +73,7 @@ int32_t TNxMailViewer_Initialize(TNxMailViewer* viewer, TBrowser* browser)
 void TNxMailViewer_Finalize(TNxMailViewer* viewer)
 {
     FreeAnimations(viewer);
-    if (viewer->fAnimations)
-        tova_std_memory_free(viewer->fAnimations);
-    viewer->fAnimations = nullptr;
-    viewer->fAnimationCapacity = 0;
+    TViewerItems_FreeList(reinterpret_cast<void**>(&viewer->fAnimations), &viewer->fAnimationCapacity);
     TViewerItems_Finalize(&viewer->fItems);
 }
 

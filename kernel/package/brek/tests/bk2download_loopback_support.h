@@ -47,6 +47,16 @@ namespace bk2loopback {
 
 inline constexpr char kLastModified[] = "Mon, 01 Jun 2009 10:00:00 GMT";
 
+// A movie of 4,000 letters from `first` on, `step` letters apart, so that a
+// byte out of its place shows in a comparison.
+inline std::string LetterMovie(char first, int step)
+{
+    std::string movie;
+    for (int i = 0; i < 4000; ++i)
+        movie += char(first + (i * step) % 26);
+    return movie;
+}
+
 // Serves /movie.dd (a descriptor naming /movie), and /movie: whole but cut
 // off after half its bytes the first time, then the range asked for when
 // the validator matches.
@@ -261,24 +271,26 @@ protected:
         }
         return container;
     }
+    // A GET request of the browser's class for the URL; what the making answered.
+    int32_t InitGet(TContentRequest* request, const std::string& url)
+    {
+        const TURLString text = FixedString_NewSS(url.data(), int32_t(url.size()));
+        const int32_t made = TContentRequest_InitWithURL(request, TBrowser_ContentClass(&fBrowser), 0,
+                                                         TOVA_CONTENT_METHOD_GET, tova_handle_nil, text, 0, nullptr);
+        TFixedString_Delete(text);
+        return made;
+    }
     TBK2DLCont* FetchURL(const std::string& url, Heard* heard)
     {
         TContentRequest request;
-        const TURLString text = FixedString_NewSS(url.data(), int32_t(url.size()));
-        EXPECT_EQ(TContentRequest_InitWithURL(&request, TBrowser_ContentClass(&fBrowser), 0, TOVA_CONTENT_METHOD_GET,
-                                              tova_handle_nil, text, 0, nullptr),
-                  TOVA_E_OK);
-        TFixedString_Delete(text);
+        EXPECT_EQ(InitGet(&request, url), TOVA_E_OK);
         return Fetch(&request, nullptr, heard);
     }
     // A content of the browser's class for the URL, opened outside the downloader.
     TContent* OpenContent(const std::string& url)
     {
         TContentRequest request;
-        const TURLString text = FixedString_NewSS(url.data(), int32_t(url.size()));
-        const int32_t made = TContentRequest_InitWithURL(&request, TBrowser_ContentClass(&fBrowser), 0,
-                                                         TOVA_CONTENT_METHOD_GET, tova_handle_nil, text, 0, nullptr);
-        TFixedString_Delete(text);
+        const int32_t made = InitGet(&request, url);
         TContent* content = nullptr;
         if (made == TOVA_E_OK && TContent_OpenRequest(TBrowser_ContentClass(&fBrowser), &request, &content) != TOVA_E_OK)
             content = nullptr;
@@ -354,11 +366,7 @@ protected:
         TPPVStartInfo start;
         TPPVStartInfo_Initialize(&start, &fBrowser);
         start.fWindow = window;
-        const TURLString text = FixedString_NewSS(url.data(), int32_t(url.size()));
-        EXPECT_EQ(TContentRequest_InitWithURL(&start.fRequest, TBrowser_ContentClass(&fBrowser), 0,
-                                              TOVA_CONTENT_METHOD_GET, tova_handle_nil, text, 0, nullptr),
-                  TOVA_E_OK);
-        TFixedString_Delete(text);
+        EXPECT_EQ(InitGet(&start.fRequest, url), TOVA_E_OK);
         start.fRequestInitialized = true;
         if (charged) {
             start.fValues = static_cast<TBK2PPVXHdrVals*>(tova_std_memory_alloc(int32_t(sizeof(TBK2PPVXHdrVals))));

@@ -32,9 +32,7 @@ void ReadDescriptor(const std::string& descriptor, std::string* out_uri, int32_t
 
 TEST_F(LoopbackDownloadTest, ADescriptorLeadsToATransferThatResumesFromItsStoredRecord)
 {
-    std::string movie;
-    for (int i = 0; i < 4000; ++i)
-        movie += char('A' + (i * 7) % 26);
+    const std::string movie = LetterMovie('A', 7);
     Server server(movie);
 
     // The descriptor, read as the downloaders read one.
@@ -106,8 +104,7 @@ protected:
     {
         LoopbackDownloadTest::SetUp();
         ASSERT_EQ(TRangeDownloader_Initialize(&fRanged, &fBrowser, &fDownloader), TOVA_E_OK);
-        for (int i = 0; i < 4000; ++i)
-            fMovie += char('a' + (i * 11) % 26);
+        fMovie = LetterMovie('a', 11);
         // Transfers of any type up to a megabyte.
         ASSERT_TRUE(TContentClass_SetSizeLimit(TBrowser_ContentClass(&fBrowser), 68, 1 << 20));
     }

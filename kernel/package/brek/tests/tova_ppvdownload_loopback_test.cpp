@@ -224,9 +224,7 @@ TEST_F(PaidDownloadTest, AServerThatRefusesRangesIsNeverResumed)
 
 TEST_F(PaidDownloadTest, AContentCutOffAtHalfIsResumedByItsRange)
 {
-    std::string movie;
-    for (int i = 0; i < 4000; ++i)
-        movie += char('A' + (i * 5) % 26);
+    const std::string movie = LetterMovie('A', 5);
     const struct {
         bool fConfirm;
         int32_t fRangeStart;  // handed in before the resumption, 0 for none
@@ -268,9 +266,7 @@ TEST_F(PaidDownloadTest, AContentCutOffAtHalfIsResumedByItsRange)
 // entity would leave a file longer than the entity: it is refused by size.
 TEST_F(PaidDownloadTest, AResumedAnswerLongerThanTheRestIsRefused)
 {
-    std::string movie;
-    for (int i = 0; i < 4000; ++i)
-        movie += char('A' + (i * 7) % 26);
+    const std::string movie = LetterMovie('A', 7);
     Server server(movie);
     server.fRangeMode = Server::kOverlong;
     TPPVSession* session = Start(server.Url("/movie"), false);
@@ -291,9 +287,7 @@ TEST_F(PaidDownloadTest, AResumedAnswerLongerThanTheRestIsRefused)
 
 TEST_F(PaidDownloadTest, AStoredResumeRecordStartsTheRestInALaterRun)
 {
-    std::string movie;
-    for (int i = 0; i < 4000; ++i)
-        movie += char('a' + (i * 3) % 26);
+    const std::string movie = LetterMovie('a', 3);
     Server server(movie);
     TPPVSession* session = Start(server.Url("/movie"), true);
     ASSERT_NE(session, nullptr);
@@ -534,11 +528,7 @@ TEST_F(LoopbackDownloadTest, AWindowOverAPageStillArrivingWaitsAndLetsItsContain
     Server server("");
     TContentRequest request;
     const std::string url = server.Url("/hold/5000/text/html");
-    const TURLString text = FixedString_NewSS(url.data(), int32_t(url.size()));
-    ASSERT_EQ(TContentRequest_InitWithURL(&request, TBrowser_ContentClass(&fBrowser), 0, TOVA_CONTENT_METHOD_GET,
-                                          tova_handle_nil, text, 0, nullptr),
-              TOVA_E_OK);
-    TFixedString_Delete(text);
+    ASSERT_EQ(InitGet(&request, url), TOVA_E_OK);
     TBK2DLRequest dl;
     Heard heard;
     const TBK2DLListener listener{&heard, Listen};
@@ -618,9 +608,7 @@ TEST_F(PaidDownloadTest, AFailedSessionTakesItsPageOutOfTheWindowsHistory)
 // the validator given, or whole; only once it rests.
 TEST_F(PaidDownloadTest, ARestartAsksForTheURLAgainByItsRangeOrWhole)
 {
-    std::string movie;
-    for (int i = 0; i < 4000; ++i)
-        movie += char('a' + (i * 3) % 26);
+    const std::string movie = LetterMovie('a', 3);
     Server server(movie);
     const std::string url = server.Url("/movie");
     TPPVSession* session = Start(url, false);
@@ -676,12 +664,8 @@ TEST_F(PaidDownloadTest, AMarkedLinkOfAChargedPageStartsAPaidDownload)
         ASSERT_EQ(result, TOVA_E_OK);
     };
     const std::string paid = server.Url("/paid/ok");
-    const TURLString paid_url = FixedString_NewSS(paid.data(), int32_t(paid.size()));
     TContentRequest request;
-    ASSERT_EQ(TContentRequest_InitWithURL(&request, TBrowser_ContentClass(&fBrowser), 0, TOVA_CONTENT_METHOD_GET,
-                                          tova_handle_nil, paid_url, 0, nullptr),
-              TOVA_E_OK);
-    TFixedString_Delete(paid_url);
+    ASSERT_EQ(InitGet(&request, paid), TOVA_E_OK);
 
     ASSERT_NO_FATAL_FAILURE(load("/free"));
     const tova_pix free_buy = TBrowserPane_GetElementById(pane, "buy", 3, nullptr);

@@ -381,6 +381,24 @@ struct Card {
     std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)> key;
 };
 
+// The bytes of a hexadecimal text, two digits a byte.
+std::vector<uint8_t> FromHex(const std::string& hex)
+{
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+using X509Request = std::unique_ptr<X509_REQ, void (*)(X509_REQ*)>;
+
+// The certificate request the DER bytes start with; *out_end after it.
+X509Request ReadRequest(const std::vector<uint8_t>& der, const uint8_t** out_end)
+{
+    *out_end = der.data();
+    return X509Request(d2i_X509_REQ(nullptr, out_end, long(der.size())), X509_REQ_free);
+}
+
 class XtvxcaEngineTest : public XtvxcaTest {
 protected:
     void SetUp() override
@@ -463,13 +481,9 @@ TEST_F(XtvxcaEngineTest, ThreeMethodsWriteTheirPairsAndTheRequestVerifies)
     const std::string hex = body.substr(second + 4, third - second - 4);
     ASSERT_EQ(hex.find_first_not_of("0123456789ABCDEF"), std::string::npos) << "upper-case hexadecimal";
     EXPECT_EQ(neededSeen, std::vector<int32_t>({int32_t(4 + hex.size())})) << "'&n2=' and the request, asked once";
-    std::vector<uint8_t> der;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        der.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
-
-    const uint8_t* at = der.data();
-    std::unique_ptr<X509_REQ, void (*)(X509_REQ*)> request(d2i_X509_REQ(nullptr, &at, long(der.size())),
-                                                           X509_REQ_free);
+    const std::vector<uint8_t> der = FromHex(hex);
+    const uint8_t* at = nullptr;
+    const X509Request request = ReadRequest(der, &at);
     ASSERT_TRUE(request);
     EXPECT_EQ(at, der.data() + der.size()) << "nothing after the request";
     EXPECT_EQ(X509_REQ_verify(request.get(), card.key.get()), 1);
@@ -519,12 +533,9 @@ TEST_F(XtvxcaEngineTest, AnMD5RequestSignsAnMD5DigestInfo)
     kXtvxcaPKIProcs.fCreateP10SetSignature(host.p10, signature.data(), int32_t(signature.size()), 0);
     ASSERT_EQ(RunUntilWaitOrEnd(), 0);
     ASSERT_EQ(body.compare(0, 2, "k="), 0);
-    std::vector<uint8_t> der;
-    for (size_t i = 2; i + 1 < body.size(); i += 2)
-        der.push_back(uint8_t(std::stoi(body.substr(i, 2), nullptr, 16)));
-    const uint8_t* at = der.data();
-    std::unique_ptr<X509_REQ, void (*)(X509_REQ*)> request(d2i_X509_REQ(nullptr, &at, long(der.size())),
-                                                           X509_REQ_free);
+    const std::vector<uint8_t> der = FromHex(body.substr(2));
+    const uint8_t* at = nullptr;
+    const X509Request request = ReadRequest(der, &at);
     ASSERT_TRUE(request);
     EXPECT_EQ(X509_REQ_get_signature_nid(request.get()), NID_md5WithRSAEncryption);
     EXPECT_EQ(X509_REQ_verify(request.get(), card.key.get()), 1);

@@ -5,8 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "package/brek/brek_clipa.h"
-#include "sk3atx_host_test.h"
+#include "clipa_test_support.h"
 #include "tova/libinet/util/tova_inet_util.h"
 
 namespace {
@@ -50,21 +49,9 @@ std::string Between(const std::string& page, const std::string& open, const std:
     return page.substr(from + open.size(), to - from - open.size());
 }
 
-class ClipaHTMLTest : public BrowserTest {
+class ClipaHTMLTest : public ClipaRecordTest {
 protected:
-    void SetUp() override
-    {
-        BrowserTest::SetUp();
-        fProcs = *ClipaHost_Procs();
-        fProcs.fImageProc = Pictures;
-        fRecord = ClipaRecord_New(&fProcs);
-        ASSERT_NE(fRecord, nullptr);
-    }
-    void TearDown() override
-    {
-        ClipaRecord_Delete(fRecord);
-        BrowserTest::TearDown();
-    }
+    ClipaHTMLTest() : ClipaRecordTest(Pictures) {}
     // A snip with the fields given as plain bytes (nil: absent).
     void Snip(const char* data1, const char* data2, const char* data3)
     {
@@ -87,8 +74,6 @@ protected:
         *first = std::string(a, size_t(an));
         *second = std::string(b, size_t(bn));
     }
-    TClipaProcs fProcs{};
-    TClipaRecord* fRecord = nullptr;
 };
 
 TEST_F(ClipaHTMLTest, TheFirstPageIsTheCardFace)

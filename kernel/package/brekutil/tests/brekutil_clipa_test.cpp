@@ -6,29 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "package/brek/brek_clipa.h"
+#include "clipa_test_support.h"
 #include "package/brekutil/brekutil_pictograph.h"
-#include "sk3atx_host_test.h"
 
 namespace {
 
 std::string Text(const TClipaText& text) { return text.fText ? std::string(text.fText, size_t(text.fLength)) : "(nil)"; }
 
-class ClipaTest : public BrowserTest {
+class ClipaTest : public ClipaRecordTest {
 protected:
-    void SetUp() override
-    {
-        BrowserTest::SetUp();
-        fProcs = *ClipaHost_Procs();
-        fProcs.fImageProc = nullptr;
-        fRecord = ClipaRecord_New(&fProcs);
-        ASSERT_NE(fRecord, nullptr);
-    }
-    void TearDown() override
-    {
-        ClipaRecord_Delete(fRecord);
-        BrowserTest::TearDown();
-    }
+    ClipaTest() : ClipaRecordTest(nullptr) {}
     int32_t Parse(const std::string& text) { return ClipaRecord_Parse(fRecord, text.data(), int32_t(text.size())); }
     std::string Field(int32_t index)
     {
@@ -41,8 +28,6 @@ protected:
         const int32_t n = ClipaRecord_WriteText(fRecord, &text);
         return n >= 0 ? std::string(text, size_t(n)) : "(" + std::to_string(n) + ")";
     }
-    TClipaProcs fProcs{};
-    TClipaRecord* fRecord = nullptr;
 };
 
 const std::string kFullCard =

@@ -39,6 +39,16 @@ protected:
     {
         ASSERT_EQ(BREKMailUtil_AddRecipient(&c, kind, address, int32_t(std::char_traits<char>::length(address))), 0);
     }
+    // The composed mail parsed back: its body's text and kind.
+    void ParsedBody(std::string* text, int32_t* kind)
+    {
+        ASSERT_EQ(BREKMailUtil_ParseMail(&parsed, mail), 0);
+        int32_t length = 0, trailer_length = 0;
+        const char* body = nullptr;
+        const char* trailer = nullptr;
+        ASSERT_EQ(BREKMailUtil_GetBodyText(&parsed, kind, &body, &length, &trailer, &trailer_length), 0);
+        *text = std::string(body, size_t(length));
+    }
     TBREKMailComposition c{};
     TBREKParsedMail parsed{};
 };
@@ -62,12 +72,10 @@ TEST_F(MailComposeTest, PlainTextWithOneCopyRecipient)
     EXPECT_EQ(Value(BREK_MAIL_X_S), "Subj");
     EXPECT_EQ(Value(BREK_MAIL_X_MAIL_MODE), "<none>");
 
-    ASSERT_EQ(BREKMailUtil_ParseMail(&parsed, mail), 0);
-    int32_t kind = -1, length = 0, trailer_length = 0;
-    const char* text = nullptr;
-    const char* trailer = nullptr;
-    ASSERT_EQ(BREKMailUtil_GetBodyText(&parsed, &kind, &text, &length, &trailer, &trailer_length), 0);
-    EXPECT_EQ(std::string(text, size_t(length)), "Hello");
+    std::string text;
+    int32_t kind = -1;
+    ASSERT_NO_FATAL_FAILURE(ParsedBody(&text, &kind));
+    EXPECT_EQ(text, "Hello");
     EXPECT_EQ(kind, BREK_MAIL_KIND_TEXT_PLAIN);
 }
 
@@ -130,13 +138,12 @@ TEST_F(MailComposeTest, FlashBodyWithPlainTextAndSelectedHeaders)
     ASSERT_EQ(BREKMailUtil_ComposeMail(&c, mail), 0);
     EXPECT_EQ(Value(BREK_MAIL_X_MAIL_MODE), "multi");
 
-    ASSERT_EQ(BREKMailUtil_ParseMail(&parsed, mail), 0);
-    int32_t kind = -1, length = 0, trailer_length = 0;
-    const char* text = nullptr;
-    const char* trailer = nullptr;
-    ASSERT_EQ(BREKMailUtil_GetBodyText(&parsed, &kind, &text, &length, &trailer, &trailer_length), 0);
+    std::string text;
+    int32_t kind = -1;
+    ASSERT_NO_FATAL_FAILURE(ParsedBody(&text, &kind));
     EXPECT_EQ(kind, BREK_MAIL_KIND_FLASH);
-    EXPECT_EQ(std::string(text, size_t(length)), "FWS\x09");
+    EXPECT_EQ(text, "FWS\x09");
+    int32_t length = 0;
     const char* name = nullptr;
     ASSERT_EQ(BREKMailUtil_FlashName(&parsed, &name, &length, &kind), 0);
     EXPECT_EQ(std::string(name, size_t(length)), "m.swf");

@@ -338,6 +338,21 @@ int32_t SetWhileIdle(TMailSerialize self, int32_t length, TString head, tova_boo
     return 0;
 }
 
+// Form-encodes the next of the mail's body into room (nil: only measures)
+// and counts what it made; true once the whole body has been taken.
+bool FormEncodeBody(TMailSerializeRecord& b, char* room, int32_t free, int32_t* out_count)
+{
+    int32_t length = 0;
+    const char* body = TBREKMail_RefBody(b.fMail, 0, &length);
+    if (body && b.fPosition < length) {
+        int32_t consumed = 0;
+        *out_count = MailUtil_FormEncode(room, free, body + b.fPosition, length - b.fPosition, 0, tova_true, &consumed);
+        b.fPosition += consumed;
+    }
+    if (body) TBREKMail_UnrefBody(b.fMail, 0);
+    return body == nullptr || b.fPosition >= length;
+}
+
 // One step of the running serializer into the free space of the stream.
 int32_t SerializeStep(TBREKMailSerializeRecord* r, char* room, int32_t free, int32_t* written)
 {
@@ -360,16 +375,9 @@ int32_t SerializeStep(TBREKMailSerializeRecord* r, char* room, int32_t free, int
         b.fPosition = 0;
         return TOVA_E_WOULDBLOCK;
     case 2: {
-        int32_t length = 0;
-        const char* body = TBREKMail_RefBody(b.fMail, 0, &length);
-        if (body && b.fPosition < length) {
-            int32_t consumed = 0;
-            r->fLength += MailUtil_FormEncode(nullptr, kMeasureWindow, body + b.fPosition, length - b.fPosition, 0,
-                                              tova_true, &consumed);
-            b.fPosition += consumed;
-        }
-        if (body) TBREKMail_UnrefBody(b.fMail, 0);
-        if (body == nullptr || b.fPosition >= length) b.fLocalState = 3;
+        int32_t measured = 0;
+        if (FormEncodeBody(b, nullptr, kMeasureWindow, &measured)) b.fLocalState = 3;
+        r->fLength += measured;
         return TOVA_E_WOULDBLOCK;
     }
     case 3: {
@@ -397,20 +405,10 @@ int32_t SerializeStep(TBREKMailSerializeRecord* r, char* room, int32_t free, int
         }
         return TOVA_E_WOULDBLOCK;
     }
-    case 5: {
-        int32_t length = 0;
-        const char* body = TBREKMail_RefBody(b.fMail, 0, &length);
-        if (body && b.fPosition < length) {
-            int32_t consumed = 0;
-            *written = MailUtil_FormEncode(room, free, body + b.fPosition, length - b.fPosition, 0, tova_true,
-                                           &consumed);
-            b.fPosition += consumed;
-        }
-        if (body) TBREKMail_UnrefBody(b.fMail, 0);
-        if (body != nullptr && b.fPosition < length) return TOVA_E_WOULDBLOCK;
+    case 5:
+        if (!FormEncodeBody(b, room, free, written)) return TOVA_E_WOULDBLOCK;
         b.fState = TOVA_MAILPROC_DONE;
         return TOVA_E_OK;
-    }
     default:
         return TOVA_E_GENERIC;
     }

@@ -204,6 +204,37 @@ int32_t Move(Record* r, int32_t next)
     return TOVA_MAIL_CONTINUE;
 }
 
+// A step that is done moves on; one that is not waits as Sleeping says.
+int32_t MoveWhenDone(Record* r, int32_t code, int32_t next, int32_t* out_wait)
+{
+    return code == TOVA_E_OK ? Move(r, next) : Sleeping(code, out_wait);
+}
+
+// The write of a request starts, and each of its texts, at their first byte.
+int32_t StartWriteStep(Record* r, int32_t next, int32_t* out_wait)
+{
+    const int32_t code = TNetStream_StartWrite(r->fBase.fNetStream);
+    if (code != TOVA_E_OK) return Sleeping(code, out_wait);
+    r->fWritePosition = 0;
+    return Move(r, next);
+}
+int32_t WriteHeadStep(Record* r, int32_t next, int32_t* out_wait)
+{
+    const int32_t code = WriteText(r, r->fRequestHead);
+    if (code != TOVA_E_OK) return Sleeping(code, out_wait);
+    r->fWritePosition = 0;
+    return Move(r, next);
+}
+
+// An answer that refuses the exchange is read to its end before it fails.
+int32_t FailAfterRest(Record* r, uint32_t word, int32_t* out_wait)
+{
+    const int32_t code = ReadRest(r);
+    if (code != TOVA_E_OK) return Sleeping(code, out_wait);
+    FailExchange(r, word);
+    return TOVA_MAIL_E_FAILED;
+}
+
 // ---- Send ---------------------------------------------------------------------------
 
 int32_t SendStep(Record* r, int32_t* out_wait)
@@ -230,23 +261,15 @@ int32_t SendStep(Record* r, int32_t* out_wait)
         return code == TOVA_E_OK ? Move(r, 2) : code;
     }
     case 2:
-        code = Connect(r);
-        return code == TOVA_E_OK ? Move(r, 3) : Sleeping(code, out_wait);
+        return MoveWhenDone(r, Connect(r), 3, out_wait);
     case 3:
-        code = WaitConnected(r);
-        return code == TOVA_E_OK ? Move(r, 5) : Sleeping(code, out_wait);
+        return MoveWhenDone(r, WaitConnected(r), 5, out_wait);
     case 4:
         return Move(r, 6);
     case 5:
-        code = TNetStream_StartWrite(net);
-        if (code != TOVA_E_OK) return Sleeping(code, out_wait);
-        r->fWritePosition = 0;
-        return Move(r, 4);
+        return StartWriteStep(r, 4, out_wait);
     case 6:
-        code = WriteText(r, r->fRequestHead);
-        if (code != TOVA_E_OK) return Sleeping(code, out_wait);
-        r->fWritePosition = 0;
-        return Move(r, 7);
+        return WriteHeadStep(r, 7, out_wait);
     case 7: {
         const THStream data = r->fBase.fDataStream;
         void* address = nullptr;
@@ -279,10 +302,7 @@ int32_t SendStep(Record* r, int32_t* out_wait)
         }
         return Move(r, 10);
     case 10:
-        code = ReadRest(r);
-        if (code != TOVA_E_OK) return Sleeping(code, out_wait);
-        FailExchange(r, kSendFailed);
-        return TOVA_MAIL_E_FAILED;
+        return FailAfterRest(r, kSendFailed, out_wait);
     default:
         return TOVA_E_GENERIC;
     }
@@ -326,24 +346,15 @@ int32_t ReceiveStep(Record* r, int32_t* out_wait)
         return Move(r, 3);
     }
     case 3:
-        code = Connect(r);
-        return code == TOVA_E_OK ? Move(r, 4) : Sleeping(code, out_wait);
+        return MoveWhenDone(r, Connect(r), 4, out_wait);
     case 4:
-        code = WaitConnected(r);
-        return code == TOVA_E_OK ? Move(r, 5) : Sleeping(code, out_wait);
+        return MoveWhenDone(r, WaitConnected(r), 5, out_wait);
     case 5:
-        code = TNetStream_StartWrite(net);
-        if (code != TOVA_E_OK) return Sleeping(code, out_wait);
-        r->fWritePosition = 0;
-        return Move(r, 6);
+        return StartWriteStep(r, 6, out_wait);
     case 6:
-        code = WriteText(r, r->fRequestHead);
-        if (code != TOVA_E_OK) return Sleeping(code, out_wait);
-        r->fWritePosition = 0;
-        return Move(r, 7);
+        return WriteHeadStep(r, 7, out_wait);
     case 7:
-        code = WriteText(r, r->fRangeTrailer);
-        return code == TOVA_E_OK ? Move(r, 8) : Sleeping(code, out_wait);
+        return MoveWhenDone(r, WriteText(r, r->fRangeTrailer), 8, out_wait);
     case 8:
         code = TNetStream_StartRead(net);
         if (code != TOVA_E_OK) {
@@ -370,13 +381,9 @@ int32_t ReceiveStep(Record* r, int32_t* out_wait)
         }
     }
     case 10:
-        code = ReadTextBlock(r);
-        return code == TOVA_E_OK ? Move(r, 11) : Sleeping(code, out_wait);
+        return MoveWhenDone(r, ReadTextBlock(r), 11, out_wait);
     case 11:
-        code = ReadRest(r);
-        if (code != TOVA_E_OK) return Sleeping(code, out_wait);
-        FailExchange(r, kReceiveFailed);
-        return TOVA_MAIL_E_FAILED;
+        return FailAfterRest(r, kReceiveFailed, out_wait);
     case 14:
         code = CopyBody(r);
         if (code != TOVA_E_OK) return Sleeping(code, out_wait);
@@ -425,13 +432,9 @@ int32_t FetchStep(Record* r, int32_t* out_wait)
             return Move(r, 3);
         }
     case 3:
-        code = ReadRest(r);
-        if (code != TOVA_E_OK) return Sleeping(code, out_wait);
-        FailExchange(r, kReceiveFailed);
-        return TOVA_MAIL_E_FAILED;
+        return FailAfterRest(r, kReceiveFailed, out_wait);
     case 4:
-        code = ReadTextBlock(r);
-        return code == TOVA_E_OK ? Move(r, 5) : Sleeping(code, out_wait);
+        return MoveWhenDone(r, ReadTextBlock(r), 5, out_wait);
     case 5:
         return Sleeping(CopyBody(r), out_wait);
     default:
@@ -506,6 +509,15 @@ int32_t Finished(Record* r, int32_t result, uint32_t next)
     return result;
 }
 
+// An abort that has run its steps leaves the protocol idle in its word.
+int32_t Aborting(Record* r, int32_t* out_wait, tova_bool send, uint32_t aborted)
+{
+    const int32_t result = AbortStep(r, out_wait, send);
+    if (result != TOVA_E_OK) return result;
+    r->fBase.fState = aborted;
+    return TOVA_MAIL_IDLE;
+}
+
 int32_t iTBREKMailProtocol_Progress(TMailProtocolRecord* base, int32_t* out_wait, int32_t)
 {
     Record* r = reinterpret_cast<Record*>(base);
@@ -531,14 +543,8 @@ int32_t iTBREKMailProtocol_Progress(TMailProtocolRecord* base, int32_t* out_wait
     case kSendAbortRequested:
         base->fState = kSendAborting;
         [[fallthrough]];
-    case kSendAborting: {
-        const int32_t result = AbortStep(r, out_wait, tova_true);
-        if (result == TOVA_E_OK) {
-            base->fState = kSendAborted;
-            return TOVA_MAIL_IDLE;
-        }
-        return result;
-    }
+    case kSendAborting:
+        return Aborting(r, out_wait, tova_true, kSendAborted);
     case kReceiveReady:
         Release(&r->fRequestHead);
         base->fState = kReceiveRunning;
@@ -549,14 +555,8 @@ int32_t iTBREKMailProtocol_Progress(TMailProtocolRecord* base, int32_t* out_wait
     case kReceiveAbortRequested:
         base->fState = kReceiveAborting;
         [[fallthrough]];
-    case kReceiveAborting: {
-        const int32_t result = AbortStep(r, out_wait, tova_false);
-        if (result == TOVA_E_OK) {
-            base->fState = kReceiveAborted;
-            return TOVA_MAIL_IDLE;
-        }
-        return result;
-    }
+    case kReceiveAborting:
+        return Aborting(r, out_wait, tova_false, kReceiveAborted);
     case kFetchReady:
         base->fState = kFetchRunning;
         base->fLocalState = 0;

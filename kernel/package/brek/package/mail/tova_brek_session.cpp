@@ -197,19 +197,26 @@ int32_t SendPhase(Record* r, int32_t* out_wait)
     return result;
 }
 
+// A ready exchange runs from its first phase once the session has what it
+// needs; without that it waits for good.
+int32_t StartExchange(TMailSessionRecord* base, bool ready, uint32_t running, int32_t* out_wait)
+{
+    if (!ready) {
+        *out_wait = TOVA_MAIL_WAIT_FOREVER;
+        return TOVA_E_GENERIC;
+    }
+    base->fPhase = 0;
+    TMailSession_SetState(base, running);
+    *out_wait = 0;
+    return TOVA_MAIL_CONTINUE;
+}
+
 int32_t brek_SendOne(TMailSessionRecord* base, int32_t, int32_t* out_wait)
 {
     Record* r = reinterpret_cast<Record*>(base);
     switch (base->fState) {
     case kSendReady:
-        if (!base->fNetStream || !base->fProtocol || !base->fMail) {
-            *out_wait = TOVA_MAIL_WAIT_FOREVER;
-            return TOVA_E_GENERIC;
-        }
-        base->fPhase = 0;
-        TMailSession_SetState(base, kSendRunning);
-        *out_wait = 0;
-        return TOVA_MAIL_CONTINUE;
+        return StartExchange(base, base->fNetStream && base->fProtocol && base->fMail, kSendRunning, out_wait);
     case kSendRunning: {
         const int32_t result = SendPhase(r, out_wait);
         if (result == TOVA_E_OK) TMailSession_SetState(base, kSendDone);
@@ -365,14 +372,7 @@ int32_t brek_Recv(TMailSessionRecord* base, int32_t, int32_t* out_wait)
     Record* r = reinterpret_cast<Record*>(base);
     switch (base->fState) {
     case kReceiveReady:
-        if (!base->fNetStream || !base->fProtocol) {
-            *out_wait = TOVA_MAIL_WAIT_FOREVER;
-            return TOVA_E_GENERIC;
-        }
-        base->fPhase = 0;
-        TMailSession_SetState(base, kReceiveRunning);
-        *out_wait = 0;
-        return TOVA_MAIL_CONTINUE;
+        return StartExchange(base, base->fNetStream && base->fProtocol, kReceiveRunning, out_wait);
     case kReceiveRunning: {
         const int32_t result = RecvPhase(r, out_wait);
         if (result == TOVA_E_OK) TMailSession_SetState(base, kReceiveDone);

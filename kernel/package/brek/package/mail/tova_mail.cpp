@@ -94,6 +94,20 @@ tova_handle NewRecord(TMailClass* klass, int32_t size, int32_t generic, TMailIni
     return h;
 }
 
+// A record's end: its own parts let go by `release`, then the record wiped
+// and freed.
+template <typename Record, typename Release>
+void DeleteRecord(tova_handle self, Release release)
+{
+    TOVA_ASSERT(self);
+    Record* r = Lock<Record>(self);
+    if (r == nullptr) return;
+    release(r);
+    tova_memset(r, 0, tova_std_handle_size(self));
+    tova_std_handle_unlock(self);
+    tova_std_handle_free(self);
+}
+
 }  // namespace
 
 // ---- Class and mail ---------------------------------------------------------------
@@ -122,59 +136,55 @@ TMail TMail_New(TMailClass* klass)
 
 void TMail_Delete(TMail self)
 {
-    TOVA_ASSERT(self);
-    TMailRecord* r = Lock<TMailRecord>(self);
-    if (r == nullptr) return;
-    if (r->fClass && r->fClass->fDesc.fMailFinalize) r->fClass->fDesc.fMailFinalize(r);
-    if (r->fHeaders) TMailHeaders_Delete(r->fHeaders);
-    if (r->fBody) TMailBody_Delete(r->fBody);
-    tova_memset(r, 0, tova_std_handle_size(self));
-    tova_std_handle_unlock(self);
-    tova_std_handle_free(self);
+    DeleteRecord<TMailRecord>(self, [](TMailRecord* r) {
+        if (r->fClass && r->fClass->fDesc.fMailFinalize) r->fClass->fDesc.fMailFinalize(r);
+        if (r->fHeaders) TMailHeaders_Delete(r->fHeaders);
+        if (r->fBody) TMailBody_Delete(r->fBody);
+    });
 }
 
-TMailHeaders TMail_Headers(TMail self)
+namespace {
+
+// The mail's headers or body, read under the mail's lock; nil for no record.
+template <typename Part>
+Part MailPart(TMail self, Part TMailRecord::*member)
 {
     TOVA_ASSERT(self);
     TMailRecord* r = Lock<TMailRecord>(self);
     if (r == nullptr) return tova_handle_nil;
-    const TMailHeaders headers = r->fHeaders;
+    const Part part = r->*member;
     tova_std_handle_unlock(self);
-    return headers;
+    return part;
 }
 
-TMailBody TMail_Body(TMail self)
-{
-    TOVA_ASSERT(self);
-    TMailRecord* r = Lock<TMailRecord>(self);
-    if (r == nullptr) return tova_handle_nil;
-    const TMailBody body = r->fBody;
-    tova_std_handle_unlock(self);
-    return body;
-}
-
-tova_bool TMail_SetHeaders(TMail self, TMailHeaders headers)
+// The mail owns what it holds: the part it replaces is deleted, after the
+// unlock, unless it is the one set again.
+template <typename Part>
+tova_bool ReplaceMailPart(TMail self, Part TMailRecord::*member, Part part, void (*delete_part)(Part))
 {
     TOVA_ASSERT(self);
     TMailRecord* r = Lock<TMailRecord>(self);
     if (r == nullptr) return tova_false;
-    const TMailHeaders old = r->fHeaders;
-    r->fHeaders = headers;
+    const Part old = r->*member;
+    r->*member = part;
     tova_std_handle_unlock(self);
-    if (old && old != headers) TMailHeaders_Delete(old);
+    if (old && old != part) delete_part(old);
     return tova_true;
+}
+
+}  // namespace
+
+TMailHeaders TMail_Headers(TMail self) { return MailPart(self, &TMailRecord::fHeaders); }
+TMailBody TMail_Body(TMail self) { return MailPart(self, &TMailRecord::fBody); }
+
+tova_bool TMail_SetHeaders(TMail self, TMailHeaders headers)
+{
+    return ReplaceMailPart(self, &TMailRecord::fHeaders, headers, TMailHeaders_Delete);
 }
 
 tova_bool TMail_SetBody(TMail self, TMailBody body)
 {
-    TOVA_ASSERT(self);
-    TMailRecord* r = Lock<TMailRecord>(self);
-    if (r == nullptr) return tova_false;
-    const TMailBody old = r->fBody;
-    r->fBody = body;
-    tova_std_handle_unlock(self);
-    if (old && old != body) TMailBody_Delete(old);
-    return tova_true;
+    return ReplaceMailPart(self, &TMailRecord::fBody, body, TMailBody_Delete);
 }
 
 // ---- Header list ------------------------------------------------------------------
@@ -219,17 +229,12 @@ TMailHeaders TMailHeaders_New(TMailClass* klass)
 
 void TMailHeaders_Delete(TMailHeaders self)
 {
-    TOVA_ASSERT(self);
-    TMailHeadersRecord* r = Lock<TMailHeadersRecord>(self);
-    if (r == nullptr) return;
-    if (r->fClass) {
+    DeleteRecord<TMailHeadersRecord>(self, [](TMailHeadersRecord* r) {
+        if (!r->fClass) return;
         if (r->fClass->fDesc.fHeadersFinalize) r->fClass->fDesc.fHeadersFinalize(r);
         RemoveRecipientsRoot(TreeOf(r->fClass), r->fRecipientsRoot);
         if (r->fHeadersRoot) TMIMETree_RemoveHeaderRoot(&r->fClass->fTree, r->fHeadersRoot);
-    }
-    tova_memset(r, 0, tova_std_handle_size(self));
-    tova_std_handle_unlock(self);
-    tova_std_handle_free(self);
+    });
 }
 
 int32_t TMailHeaders_AddHeader(TMailHeaders self, const TMailHeader* entry)
@@ -391,15 +396,11 @@ TMailBody TMailBody_New(TMailClass* klass)
 
 void TMailBody_Delete(TMailBody self)
 {
-    TOVA_ASSERT(self);
-    TMailBodyRecord* r = Lock<TMailBodyRecord>(self);
-    if (r == nullptr) return;
-    if (r->fClass && r->fClass->fDesc.fBodyFinalize) r->fClass->fDesc.fBodyFinalize(r);
-    if ((r->fFlags & TOVA_MAILBODY_DATA) && r->fData) tova_std_vhandle_free(r->fData);
-    if ((r->fFlags & TOVA_MAILBODY_MESSAGE) && r->fMessage) TMIMEData_Delete(r->fMessage);
-    tova_memset(r, 0, tova_std_handle_size(self));
-    tova_std_handle_unlock(self);
-    tova_std_handle_free(self);
+    DeleteRecord<TMailBodyRecord>(self, [](TMailBodyRecord* r) {
+        if (r->fClass && r->fClass->fDesc.fBodyFinalize) r->fClass->fDesc.fBodyFinalize(r);
+        if ((r->fFlags & TOVA_MAILBODY_DATA) && r->fData) tova_std_vhandle_free(r->fData);
+        if ((r->fFlags & TOVA_MAILBODY_MESSAGE) && r->fMessage) TMIMEData_Delete(r->fMessage);
+    });
 }
 
 tova_bool TMailBody_SetData(TMailBody self, tova_vhandle data, int32_t length)

@@ -49,6 +49,9 @@ int32_t String(TFlashLiteScriptResult* out, const char* text)
     return TOVA_E_OK;
 }
 
+// A text the player has not got throws.
+int32_t StringOrThrow(TFlashLiteScriptResult* out, const char* text) { return text ? String(out, text) : Throw(out); }
+
 // The context of a scripting call into the player: the page's URL made
 // UTF-8 from Shift_JIS, in the plug-in's own memory for the call's length.
 class ScriptContext {
@@ -210,19 +213,24 @@ int32_t TCurrentFrame(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc
     return frame < 0 ? Throw(out) : Number(out, frame);
 }
 
+// The property of a target the arguments name, as the player's text.
+const char* PropertyText(TFlashLitePlugin* self, const char* const* argv)
+{
+    return Ops(self).fGetProperty(self->fPlayer, argv[0], int32_t(std::strtol(argv[1], nullptr, 10)));
+}
+
 int32_t TCurrentLabel(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const* argv,
                       TFlashLiteScriptResult* out)
 {
     ADMIT(1, Check::kClass);
-    const char* label = Ops(self).fCurrentLabel(self->fPlayer, argv[0]);
-    return label ? String(out, label) : Throw(out);
+    return StringOrThrow(out, Ops(self).fCurrentLabel(self->fPlayer, argv[0]));
 }
 
 int32_t TGetProperty(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const* argv,
                      TFlashLiteScriptResult* out)
 {
     ADMIT(2, Check::kClass);
-    const char* text = Ops(self).fGetProperty(self->fPlayer, argv[0], int32_t(std::strtol(argv[1], nullptr, 10)));
+    const char* text = PropertyText(self, argv);
     return String(out, text ? text : "");
 }
 
@@ -230,7 +238,7 @@ int32_t TGetPropertyNum(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t ar
                         TFlashLiteScriptResult* out)
 {
     ADMIT(2, Check::kClass);
-    const char* text = Ops(self).fGetProperty(self->fPlayer, argv[0], int32_t(std::strtol(argv[1], nullptr, 10)));
+    const char* text = PropertyText(self, argv);
     return Number(out, text ? double(std::strtol(text, nullptr, 10)) : 0);
 }
 
@@ -246,8 +254,7 @@ int32_t GetVariable(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, 
                     TFlashLiteScriptResult* out)
 {
     ADMIT(1, Check::kClass);
-    const char* value = Ops(self).fGetVariable(self->fPlayer, argv[0]);
-    return value ? String(out, value) : Throw(out);
+    return StringOrThrow(out, Ops(self).fGetVariable(self->fPlayer, argv[0]));
 }
 
 int32_t SetVariable(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const* argv,

@@ -43,6 +43,17 @@ void DeleteInstance(tova_handle h)
     tova_std_handle_free(h);
 }
 
+// A class procedure of a scriptor or generator: -1 without a record or a
+// class, 0 when the class has no such procedure.
+template <auto Field, typename R, typename... Args>
+int32_t ClassCall(R* self, Args... args)
+{
+    if (!self || !self->fClass) return -1;
+    const auto proc = self->fClass->*Field;
+    if (!proc) return 0;
+    return proc(self, args...);
+}
+
 }  // namespace
 
 // ---- Scriptor ---------------------------------------------------------------------
@@ -93,33 +104,26 @@ int32_t TMIMEScriptor_Prepare(TMIMEScriptorRecord* self)
     return TOVA_E_OK;
 }
 
-#define TOVA_MIME_SCRIPTOR_CALL(field, ...)                \
-    do {                                                   \
-        if (!self || !self->fClass) return -1;             \
-        if (!self->fClass->field) return 0;                \
-        return self->fClass->field(self, __VA_ARGS__);     \
-    } while (0)
-
 int32_t TMIMEScriptor_ReciteVersion(TMIMEScriptorRecord* self, int32_t reserved)
 {
-    TOVA_MIME_SCRIPTOR_CALL(fReciteVersion, reserved);
+    return ClassCall<&TMIMEScriptorClass::fReciteVersion>(self, reserved);
 }
 int32_t TMIMEScriptor_ReciteHeaderSS(TMIMEScriptorRecord* self, int32_t kind, const char* name, int32_t name_length,
                                      const char* value, int32_t value_length, int32_t charset)
 {
-    TOVA_MIME_SCRIPTOR_CALL(fReciteHeaderSS, kind, name, name_length, value, value_length, charset);
+    return ClassCall<&TMIMEScriptorClass::fReciteHeaderSS>(self, kind, name, name_length, value, value_length, charset);
 }
 int32_t TMIMEScriptor_EndHeader(TMIMEScriptorRecord* self, TMIMEHeaderEndRecord* record)
 {
-    TOVA_MIME_SCRIPTOR_CALL(fEndHeader, record);
+    return ClassCall<&TMIMEScriptorClass::fEndHeader>(self, record);
 }
 int32_t TMIMEScriptor_ReciteBody(TMIMEScriptorRecord* self, THStream body, int32_t offset, int32_t* out_consumed)
 {
-    TOVA_MIME_SCRIPTOR_CALL(fReciteBody, body, offset, out_consumed);
+    return ClassCall<&TMIMEScriptorClass::fReciteBody>(self, body, offset, out_consumed);
 }
 int32_t TMIMEScriptor_ReciteBoundary(TMIMEScriptorRecord* self, TMIMEBoundaryRecord* record)
 {
-    TOVA_MIME_SCRIPTOR_CALL(fReciteBoundary, record);
+    return ClassCall<&TMIMEScriptorClass::fReciteBoundary>(self, record);
 }
 
 // ---- Reciter ----------------------------------------------------------------------
@@ -327,41 +331,35 @@ int32_t TMIMEGenerator_Run(TMIMEGenerator self)
     return result;
 }
 
-#define TOVA_MIME_GENERATOR_CALL(field, ...)               \
-    do {                                                   \
-        if (!self || !self->fClass) return -1;             \
-        if (!self->fClass->field) return 0;                \
-        return self->fClass->field(self, __VA_ARGS__);     \
-    } while (0)
-
 int32_t TMIMEGenerator_ReciteVersion(TMIMEGeneratorRecord* self, int32_t reserved)
 {
-    TOVA_MIME_GENERATOR_CALL(fReciteVersion, reserved);
+    return ClassCall<&TMIMEGeneratorClass::fReciteVersion>(self, reserved);
 }
 int32_t TMIMEGenerator_ReciteHeaderII(TMIMEGeneratorRecord* self, int32_t kind, int32_t name_index,
                                       int32_t value_registry, int32_t value_index)
 {
-    TOVA_MIME_GENERATOR_CALL(fReciteHeaderII, kind, name_index, value_registry, value_index);
+    return ClassCall<&TMIMEGeneratorClass::fReciteHeaderII>(self, kind, name_index, value_registry, value_index);
 }
 int32_t TMIMEGenerator_ReciteHeaderIS(TMIMEGeneratorRecord* self, int32_t kind, int32_t name_index, const char* value,
                                       int32_t value_length, int32_t charset)
 {
-    TOVA_MIME_GENERATOR_CALL(fReciteHeaderIS, kind, name_index, value, value_length, charset);
+    return ClassCall<&TMIMEGeneratorClass::fReciteHeaderIS>(self, kind, name_index, value, value_length, charset);
 }
 int32_t TMIMEGenerator_ReciteHeaderSS(TMIMEGeneratorRecord* self, int32_t kind, const char* name, int32_t name_length,
                                       const char* value, int32_t value_length, int32_t charset)
 {
-    TOVA_MIME_GENERATOR_CALL(fReciteHeaderSS, kind, name, name_length, value, value_length, charset);
+    return ClassCall<&TMIMEGeneratorClass::fReciteHeaderSS>(self, kind, name, name_length, value, value_length,
+                                                            charset);
 }
 int32_t TMIMEGenerator_EndHeader(TMIMEGeneratorRecord* self, TMIMEHeaderEndRecord* record)
 {
-    TOVA_MIME_GENERATOR_CALL(fEndHeader, record);
+    return ClassCall<&TMIMEGeneratorClass::fEndHeader>(self, record);
 }
 int32_t TMIMEGenerator_ReciteBody(TMIMEGeneratorRecord* self, THStream body, int32_t offset, int32_t* out_consumed)
 {
-    TOVA_MIME_GENERATOR_CALL(fReciteBody, body, offset, out_consumed);
+    return ClassCall<&TMIMEGeneratorClass::fReciteBody>(self, body, offset, out_consumed);
 }
 int32_t TMIMEGenerator_ReciteBoundary(TMIMEGeneratorRecord* self, TMIMEBoundaryRecord* record)
 {
-    TOVA_MIME_GENERATOR_CALL(fReciteBoundary, record);
+    return ClassCall<&TMIMEGeneratorClass::fReciteBoundary>(self, record);
 }

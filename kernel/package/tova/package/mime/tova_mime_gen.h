@@ -176,11 +176,12 @@ extern const TMIMEGeneratorClass cTova_NmlGeneratorClass;
 
 void TNmlScriptor_SetLineLength(TMIMEScriptor self, int32_t length);
 [[nodiscard]] TMIMEGenerator TNmlGenerator_New();
-void TNmlGenerator_Delete(TMIMEGenerator self);
-tova_bool TNmlGenerator_SetData(TMIMEGenerator self, TMIMEData message);
-tova_bool TNmlGenerator_SetStream(TMIMEGenerator self, THStream stream);
-int32_t TNmlGenerator_Total(TMIMEGenerator self);
-int32_t TNmlGenerator_Run(TMIMEGenerator self);
+// A generator's handle operations do not depend on its class.
+inline constexpr auto& TNmlGenerator_Delete = TMIMEGenerator_Delete;
+inline constexpr auto& TNmlGenerator_SetData = TMIMEGenerator_SetData;
+inline constexpr auto& TNmlGenerator_SetStream = TMIMEGenerator_SetStream;
+inline constexpr auto& TNmlGenerator_Total = TMIMEGenerator_Total;
+inline constexpr auto& TNmlGenerator_Run = TMIMEGenerator_Run;
 
 // The standard procedures, for generator and scriptor classes built on them.
 tova_bool iTNmlGenerator_Initialize(TMIMEGeneratorRecord* self);
@@ -208,3 +209,42 @@ int32_t iTNmlScriptor_ReciteHeaderSS(TMIMEScriptorRecord* self, int32_t kind, co
 int32_t iTNmlScriptor_EndHeader(TMIMEScriptorRecord* self, TMIMEHeaderEndRecord* record);
 int32_t iTNmlScriptor_Body(TMIMEScriptorRecord* self, THStream body, int32_t offset, int32_t* out_consumed);
 int32_t iTNmlScriptor_ReciteBoundary(TMIMEScriptorRecord* self, TMIMEBoundaryRecord* record);
+
+// The standard classes with a dialect's differences: a generator class sets
+// its own scriptor and reciter classes up; a scriptor class separates and
+// quotes its parameters its own way.
+constexpr TMIMEGeneratorClass TNmlGeneratorClass_With(tova_bool (*initialize)(TMIMEGeneratorRecord* self))
+{
+    return {
+        .fSize = int32_t(sizeof(TMIMEGeneratorRecord)),
+        .fInitialize = initialize,
+        .fFinalize = iTNmlGenerator_Finalize,
+        .fRun = iTNmlGenerator_Run,
+        .fReciteVersion = iTNmlGenerator_ReciteVersion,
+        .fReciteHeaderII = iTmlGenerator_ReciteHeaderII,
+        .fReciteHeaderIS = iTmlGenerator_ReciteHeaderIS,
+        .fReciteHeaderSS = iTNmlGenerator_ReciteHeaderSS,
+        .fEndHeader = iTNmlGenerator_EndHeader,
+        .fReciteBody = iTNmlGenerator_ReciteBody,
+        .fReciteBoundary = iTNmlGenerator_ReciteBoundary,
+    };
+}
+constexpr TMIMEScriptorClass TNmlScriptorClass_With(const char* param_separator, TMIMEQuoteParamProc quote_param)
+{
+    return {
+        .fSize = int32_t(sizeof(TMIMEScriptorRecord)),
+        .fInitialize = iTNmlScriptor_Initialize,
+        .fFinalize = iTNmlScriptor_Finalize,
+        .fReciteVersion = iTNmlScriptor_ReciteVersion,
+        .fReciteHeaderII = iTNmlScriptor_ReciteHeaderII,
+        .fReciteHeaderIS = iTNmlScriptor_ReciteHeaderIS,
+        .fReciteHeaderSS = iTNmlScriptor_ReciteHeaderSS,
+        .fEndHeader = iTNmlScriptor_EndHeader,
+        .fReciteBody = iTNmlScriptor_Body,
+        .fReciteBoundary = iTNmlScriptor_ReciteBoundary,
+        .fParamSeparator = param_separator,
+        .fNameSeparator = ": ",
+        .fValueSeparator = "=",
+        .fQuoteParam = quote_param,
+    };
+}

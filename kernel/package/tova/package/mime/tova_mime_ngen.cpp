@@ -364,22 +364,7 @@ int32_t iTNmlScriptor_ReciteBoundary(TMIMEScriptorRecord* self, TMIMEBoundaryRec
     return TOVA_E_OK;
 }
 
-const TMIMEScriptorClass cTova_NmlScriptorClass = {
-    .fSize = int32_t(sizeof(TMIMEScriptorRecord)),
-    .fInitialize = iTNmlScriptor_Initialize,
-    .fFinalize = iTNmlScriptor_Finalize,
-    .fReciteVersion = iTNmlScriptor_ReciteVersion,
-    .fReciteHeaderII = iTNmlScriptor_ReciteHeaderII,
-    .fReciteHeaderIS = iTNmlScriptor_ReciteHeaderIS,
-    .fReciteHeaderSS = iTNmlScriptor_ReciteHeaderSS,
-    .fEndHeader = iTNmlScriptor_EndHeader,
-    .fReciteBody = iTNmlScriptor_Body,
-    .fReciteBoundary = iTNmlScriptor_ReciteBoundary,
-    .fParamSeparator = ";\r\n\t",
-    .fNameSeparator = ": ",
-    .fValueSeparator = "=",
-    .fQuoteParam = nullptr,
-};
+const TMIMEScriptorClass cTova_NmlScriptorClass = TNmlScriptorClass_With(";\r\n\t", nullptr);
 
 void TNmlScriptor_SetLineLength(TMIMEScriptor self, int32_t length)
 {
@@ -672,29 +657,6 @@ int32_t iTNmlGenerator_ReciteBoundary(TMIMEGeneratorRecord* self, TMIMEBoundaryR
     return TMIMEScriptor_ReciteBoundary(self->fScriptorRecord, record);
 }
 
-const TMIMEGeneratorClass cTova_NmlGeneratorClass = {
-    .fSize = int32_t(sizeof(TMIMEGeneratorRecord)),
-    .fInitialize = iTNmlGenerator_Initialize,
-    .fFinalize = iTNmlGenerator_Finalize,
-    .fRun = iTNmlGenerator_Run,
-    .fReciteVersion = iTNmlGenerator_ReciteVersion,
-    .fReciteHeaderII = iTmlGenerator_ReciteHeaderII,
-    .fReciteHeaderIS = iTmlGenerator_ReciteHeaderIS,
-    .fReciteHeaderSS = iTNmlGenerator_ReciteHeaderSS,
-    .fEndHeader = iTNmlGenerator_EndHeader,
-    .fReciteBody = iTNmlGenerator_ReciteBody,
-    .fReciteBoundary = iTNmlGenerator_ReciteBoundary,
-};
+const TMIMEGeneratorClass cTova_NmlGeneratorClass = TNmlGeneratorClass_With(iTNmlGenerator_Initialize);
 
 TMIMEGenerator TNmlGenerator_New() { return TMIMEGenerator_New(&cTova_NmlGeneratorClass); }
-void TNmlGenerator_Delete(TMIMEGenerator self) { TMIMEGenerator_Delete(self); }
-tova_bool TNmlGenerator_SetData(TMIMEGenerator self, TMIMEData message)
-{
-    return TMIMEGenerator_SetData(self, message);
-}
-tova_bool TNmlGenerator_SetStream(TMIMEGenerator self, THStream stream)
-{
-    return TMIMEGenerator_SetStream(self, stream);
-}
-int32_t TNmlGenerator_Total(TMIMEGenerator self) { return TMIMEGenerator_Total(self); }
-int32_t TNmlGenerator_Run(TMIMEGenerator self) { return TMIMEGenerator_Run(self); }

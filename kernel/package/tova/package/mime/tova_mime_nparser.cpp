@@ -575,35 +575,9 @@ int32_t iTMIMEGrammar_AppendContent(TMIMEMakerRecord* self, tova_pix body, const
     return total;
 }
 
-namespace {
-
-tova_pix iTNmlMIMEMaker_NewBody(TMIMEMakerRecord* self, tova_pix part, int32_t charset, int32_t codec)
-{
-    return iTMIMEGrammar_NewBody(self, part, charset, codec, &kTova_NmlMIMEGrammar);
-}
-tova_bool iTNmlMIMEMaker_SetHeaderSrcSpecID(TMIMEMakerRecord* self, tova_pix header, int32_t which, int16_t registry,
-                                            int16_t index)
-{
-    return iTMIMEGrammar_SetHeaderSrcSpecID(self, header, which, registry, index, &kTova_NmlMIMEGrammar);
-}
-
-}  // namespace
-
 const TMIMEGrammar kTova_NmlMIMEGrammar = {"iTNmlMIMEParser", "iTNmlMIMETokenizer", "iTNmlMIMEMaker", tova_false};
 
-const TMIMEMakerClass cTova_NmlMIMEMakerClass = {
-    .fSize = int32_t(sizeof(TMIMEMakerRecord)),
-    .fInitialize = nullptr,
-    .fFinalize = nullptr,
-    .fNewChildPart = iTMIMEGrammar_NewChildPart,
-    .fNewHeader = iTMIMEGrammar_NewHeaderItem,
-    .fNewSubHeader = iTMIMEGrammar_NewSubHeader,
-    .fNewBody = iTNmlMIMEMaker_NewBody,
-    .fSetHeaderSrcSS = iTMIMEGrammar_SetHeaderSrcSS,
-    .fSetHeaderSrcSpecID = iTNmlMIMEMaker_SetHeaderSrcSpecID,
-    .fAppendHeaderValue = iTMIMEGrammar_MakerAppendHeaderValue,
-    .fAppendContent = iTMIMEGrammar_AppendContent,
-};
+const TMIMEMakerClass cTova_NmlMIMEMakerClass = TMIMEGrammar_MakerClass<kTova_NmlMIMEGrammar>();
 
 // ---- Parser procedures ------------------------------------------------------------
 
@@ -1173,16 +1147,6 @@ int32_t iTMIMEGrammar_Read(TMIMETokenizerRecord* self, const TMIMEGrammar* g, in
     }
 }
 
-namespace {
-
-int32_t iTNmlMIMETokenizer_Read(TMIMETokenizerRecord* self, int32_t state, const char* data, int32_t length,
-                                tova_bool end_of_data)
-{
-    return iTMIMEGrammar_Read(self, &kTova_NmlMIMEGrammar, state, data, length, end_of_data);
-}
-
-}  // namespace
-
 tova_bool iTMIMEGrammar_InitializeTokenizer(TMIMETokenizerRecord* self)
 {
     auto* t = reinterpret_cast<TNmlMIMETokenizerRecord*>(self);
@@ -1198,12 +1162,7 @@ void iTMIMEGrammar_FinalizeTokenizer(TMIMETokenizerRecord* self)
     t->fBoundary = tova_vhandle_nil;
 }
 
-const TMIMETokenizerClass cTova_NmlMIMETokenizerClass = {
-    .fSize = int32_t(sizeof(TNmlMIMETokenizerRecord)),
-    .fInitialize = iTMIMEGrammar_InitializeTokenizer,
-    .fFinalize = iTMIMEGrammar_FinalizeTokenizer,
-    .fRead = iTNmlMIMETokenizer_Read,
-};
+const TMIMETokenizerClass cTova_NmlMIMETokenizerClass = TMIMEGrammar_TokenizerClass<kTova_NmlMIMEGrammar>();
 
 // ---- Stream parser ----------------------------------------------------------------
 
@@ -1318,59 +1277,8 @@ void iTMIMEGrammar_FinalizeParser(TMIMEParserRecord* self)
     TMIMEBuffer_Finalize(&p->fBuffer);
 }
 
-namespace {
-
-tova_bool iTNmlMIMEParser_Initialize(TMIMEParserRecord* self, MIMEData* tree)
-{
-    return iTMIMEGrammar_InitializeParser(self, tree, &cTova_NmlMIMEMakerClass, &cTova_NmlMIMETokenizerClass);
-}
-int32_t iTNmlMIMEParser_NewHeaderSS(TMIMEParserRecord* self, const char* name, int32_t name_length, const char* value,
-                       int32_t value_length)
-{
-    return iTMIMEGrammar_NewHeader(self, &kTova_NmlMIMEGrammar, name, name_length, 0, 0, value, value_length, 0, 0);
-}
-int32_t iTNmlMIMEParser_NewHeaderIS(TMIMEParserRecord* self, int16_t registry, int16_t index, const char* value,
-                       int32_t value_length)
-{
-    return iTMIMEGrammar_NewHeader(self, &kTova_NmlMIMEGrammar, nullptr, 0, registry, index, value, value_length, 0,
-                                   0);
-}
-int32_t iTNmlMIMEParser_NewHeaderII(TMIMEParserRecord* self, int16_t registry, int16_t index, int16_t value_registry,
-                       int16_t value_index)
-{
-    return iTMIMEGrammar_NewHeader(self, &kTova_NmlMIMEGrammar, nullptr, 0, registry, index, nullptr, 0,
-                                   value_registry, value_index);
-}
-int32_t iTNmlMIMEParser_EndHeader(TMIMEParserRecord* self, TMIMEHeaderEndInfo* info)
-{
-    return iTMIMEGrammar_EndHeader(self, info, &kTova_NmlMIMEGrammar);
-}
-int32_t iTNmlMIMEParser_fProgress(TMIMEParserRecord* self)
-{
-    return iTMIMEGrammar_Progress(self, &kTova_NmlMIMEGrammar);
-}
-
-}  // namespace
-
-const TMIMEParserClass cTova_NmlMIMEParserClass = {
-    .fSize = int32_t(sizeof(TNmlMIMEParserRecord)),
-    .fInitialize = iTNmlMIMEParser_Initialize,
-    .fFinalize = iTMIMEGrammar_FinalizeParser,
-    .fNotMIMEData = iTMIMEGrammar_NotMIMEData,
-    .fNotifyVersion = iTMIMEGrammar_NotifyVersion,
-    .fFoundHeader = iTMIMEGrammar_FoundHeader,
-    .fNewHeaderSS = iTNmlMIMEParser_NewHeaderSS,
-    .fNewHeaderIS = iTNmlMIMEParser_NewHeaderIS,
-    .fNewHeaderII = iTNmlMIMEParser_NewHeaderII,
-    .fAppendHeaderValue = iTMIMEGrammar_AppendHeaderValue,
-    .fEndCurrentHeader = iTMIMEGrammar_EndCurrentHeader,
-    .fEndHeader = iTNmlMIMEParser_EndHeader,
-    .fAppendBody = iTMIMEGrammar_AppendBody,
-    .fEndCurrentPart = iTMIMEGrammar_EndCurrentPart,
-    .fHookEndHeader = iTMIMEGrammar_Hook,
-    .fHookEndPart = iTMIMEGrammar_Hook,
-    .fProgress = iTNmlMIMEParser_fProgress,
-};
+const TMIMEParserClass cTova_NmlMIMEParserClass =
+    TMIMEGrammar_ParserClass<kTova_NmlMIMEGrammar, cTova_NmlMIMEMakerClass, cTova_NmlMIMETokenizerClass>();
 
 // ---- Handle operations ------------------------------------------------------------
 

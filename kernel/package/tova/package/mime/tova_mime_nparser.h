@@ -119,3 +119,100 @@ int32_t iTMIMEGrammar_MakerAppendHeaderValue(TMIMEMakerRecord* self, tova_pix ta
                                              int32_t length);
 int32_t iTMIMEGrammar_AppendContent(TMIMEMakerRecord* self, tova_pix body, const char* data, int32_t length,
                                     int32_t codec);
+
+// The class tables of a grammar. The class procedures take no grammar, so
+// each procedure here binds the one it is built for; the parser class names
+// the grammar's maker and tokenizer classes, which its records are made of.
+template <const TMIMEGrammar& G>
+struct TMIMEGrammarProcs {
+    static tova_pix NewBody(TMIMEMakerRecord* self, tova_pix part, int32_t charset, int32_t codec)
+    {
+        return iTMIMEGrammar_NewBody(self, part, charset, codec, &G);
+    }
+    static tova_bool SetHeaderSrcSpecID(TMIMEMakerRecord* self, tova_pix header, int32_t which, int16_t registry,
+                                        int16_t index)
+    {
+        return iTMIMEGrammar_SetHeaderSrcSpecID(self, header, which, registry, index, &G);
+    }
+    static int32_t Read(TMIMETokenizerRecord* self, int32_t state, const char* data, int32_t length,
+                        tova_bool end_of_data)
+    {
+        return iTMIMEGrammar_Read(self, &G, state, data, length, end_of_data);
+    }
+    static int32_t NewHeaderSS(TMIMEParserRecord* self, const char* name, int32_t name_length, const char* value,
+                               int32_t value_length)
+    {
+        return iTMIMEGrammar_NewHeader(self, &G, name, name_length, 0, 0, value, value_length, 0, 0);
+    }
+    static int32_t NewHeaderIS(TMIMEParserRecord* self, int16_t registry, int16_t index, const char* value,
+                               int32_t value_length)
+    {
+        return iTMIMEGrammar_NewHeader(self, &G, nullptr, 0, registry, index, value, value_length, 0, 0);
+    }
+    static int32_t NewHeaderII(TMIMEParserRecord* self, int16_t registry, int16_t index, int16_t value_registry,
+                               int16_t value_index)
+    {
+        return iTMIMEGrammar_NewHeader(self, &G, nullptr, 0, registry, index, nullptr, 0, value_registry,
+                                       value_index);
+    }
+    static int32_t EndHeader(TMIMEParserRecord* self, TMIMEHeaderEndInfo* info)
+    {
+        return iTMIMEGrammar_EndHeader(self, info, &G);
+    }
+    static int32_t Progress(TMIMEParserRecord* self) { return iTMIMEGrammar_Progress(self, &G); }
+};
+
+template <const TMIMEGrammar& G>
+constexpr TMIMEMakerClass TMIMEGrammar_MakerClass()
+{
+    return {
+        .fSize = int32_t(sizeof(TMIMEMakerRecord)),
+        .fInitialize = nullptr,
+        .fFinalize = nullptr,
+        .fNewChildPart = iTMIMEGrammar_NewChildPart,
+        .fNewHeader = iTMIMEGrammar_NewHeaderItem,
+        .fNewSubHeader = iTMIMEGrammar_NewSubHeader,
+        .fNewBody = TMIMEGrammarProcs<G>::NewBody,
+        .fSetHeaderSrcSS = iTMIMEGrammar_SetHeaderSrcSS,
+        .fSetHeaderSrcSpecID = TMIMEGrammarProcs<G>::SetHeaderSrcSpecID,
+        .fAppendHeaderValue = iTMIMEGrammar_MakerAppendHeaderValue,
+        .fAppendContent = iTMIMEGrammar_AppendContent,
+    };
+}
+
+template <const TMIMEGrammar& G>
+constexpr TMIMETokenizerClass TMIMEGrammar_TokenizerClass()
+{
+    return {
+        .fSize = int32_t(sizeof(TNmlMIMETokenizerRecord)),
+        .fInitialize = iTMIMEGrammar_InitializeTokenizer,
+        .fFinalize = iTMIMEGrammar_FinalizeTokenizer,
+        .fRead = TMIMEGrammarProcs<G>::Read,
+    };
+}
+
+template <const TMIMEGrammar& G, const TMIMEMakerClass& Maker, const TMIMETokenizerClass& Tokenizer>
+constexpr TMIMEParserClass TMIMEGrammar_ParserClass()
+{
+    return {
+        .fSize = int32_t(sizeof(TNmlMIMEParserRecord)),
+        .fInitialize = [](TMIMEParserRecord* self, MIMEData* tree) -> tova_bool {
+            return iTMIMEGrammar_InitializeParser(self, tree, &Maker, &Tokenizer);
+        },
+        .fFinalize = iTMIMEGrammar_FinalizeParser,
+        .fNotMIMEData = iTMIMEGrammar_NotMIMEData,
+        .fNotifyVersion = iTMIMEGrammar_NotifyVersion,
+        .fFoundHeader = iTMIMEGrammar_FoundHeader,
+        .fNewHeaderSS = TMIMEGrammarProcs<G>::NewHeaderSS,
+        .fNewHeaderIS = TMIMEGrammarProcs<G>::NewHeaderIS,
+        .fNewHeaderII = TMIMEGrammarProcs<G>::NewHeaderII,
+        .fAppendHeaderValue = iTMIMEGrammar_AppendHeaderValue,
+        .fEndCurrentHeader = iTMIMEGrammar_EndCurrentHeader,
+        .fEndHeader = TMIMEGrammarProcs<G>::EndHeader,
+        .fAppendBody = iTMIMEGrammar_AppendBody,
+        .fEndCurrentPart = iTMIMEGrammar_EndCurrentPart,
+        .fHookEndHeader = iTMIMEGrammar_Hook,
+        .fHookEndPart = iTMIMEGrammar_Hook,
+        .fProgress = TMIMEGrammarProcs<G>::Progress,
+    };
+}

@@ -243,4 +243,44 @@ TEST_F(MimeGenTest, CorpusWrittenParsedAndWrittenAgainIsTheSame)
     }
 }
 
+// A recite operation on no record fails; on a class without that procedure
+// it writes nothing and goes on; otherwise the class answers.
+TEST(MimeGenDispatch, ReciteOperationsAnswerByTheirRecordAndClass)
+{
+    const TMIMEScriptorClass bareScriptor{};
+    const TMIMEGeneratorClass bareGenerator{};
+    TMIMEScriptorClass scriptorClass{};
+    scriptorClass.fReciteVersion = [](TMIMEScriptorRecord*, int32_t reserved) { return reserved + 1; };
+    TMIMEGeneratorClass generatorClass{};
+    generatorClass.fReciteVersion = [](TMIMEGeneratorRecord*, int32_t reserved) { return reserved + 2; };
+    TMIMEScriptorRecord bare{};
+    bare.fClass = &bareScriptor;
+    TMIMEScriptorRecord scriptor{};
+    scriptor.fClass = &scriptorClass;
+    TMIMEGeneratorRecord bareG{};
+    bareG.fClass = &bareGenerator;
+    TMIMEGeneratorRecord generator{};
+    generator.fClass = &generatorClass;
+    TMIMEScriptorRecord classless{};
+    TMIMEGeneratorRecord classlessG{};
+    const struct {
+        const char* fName;
+        int32_t fGot;
+        int32_t fWant;
+    } rows[] = {
+        {"no scriptor", TMIMEScriptor_ReciteVersion(nullptr, 10), -1},
+        {"a scriptor without a class", TMIMEScriptor_ReciteVersion(&classless, 10), -1},
+        {"a scriptor class without the procedure", TMIMEScriptor_ReciteVersion(&bare, 10), 0},
+        {"a scriptor class with it", TMIMEScriptor_ReciteVersion(&scriptor, 10), 11},
+        {"no generator", TMIMEGenerator_ReciteVersion(nullptr, 10), -1},
+        {"a generator without a class", TMIMEGenerator_ReciteVersion(&classlessG, 10), -1},
+        {"a generator class without the procedure", TMIMEGenerator_ReciteVersion(&bareG, 10), 0},
+        {"a generator class with it", TMIMEGenerator_ReciteVersion(&generator, 10), 12},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        EXPECT_EQ(row.fGot, row.fWant);
+    }
+}
+
 }  // namespace
