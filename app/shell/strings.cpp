@@ -24,6 +24,8 @@ constexpr plat::ui::StringResource kStrings[] = {
     {ids::kNoSource, "A source can't be acquired.", "ソースが取得できません。"},
     {ids::kSkinFileUnreadable, "The skin file can't be read.", "端末情報ファイルが読めません。"},
     {ids::kSourceFileFailed, "A source file can't be formed.", "ソースファイルが生成できません。"},
+    {ids::kSourceNotOpened, "The page's source was saved, but no program was found to open it. Open this file yourself:",
+     "ソースを保存しましたが、開くプログラムが見つかりません。次のファイルを開いてください："},
     {ids::kControlUnknown, "ActiveX can't be recognized.", "ActiveX を認識できません。"},
     {ids::kScrollLabel, "Scroll", "ｽｸﾛｰﾙ"},
     {ids::kNoBitmapResource, "A bitmap resource doesn't exist.", "ビットマップリソースが存在しません。"},

@@ -6,6 +6,7 @@
 #include "common/mbtext.h"
 #include "platform/com/ansi.h"
 #include "platform/sys/files.h"
+#include "platform/sys/path.h"
 #include "platform/sys/shell.h"
 
 namespace sk3 {
@@ -44,7 +45,10 @@ void CSK3CNTView::OnViewSource()
         (void)SK3MessageBox(BoxOwner(), ids::kSourceFileFailed, kBoxOK);
         return;
     }
-    (void)plat::ShellOpenFile(file);
+    // Where nothing opens text files the user is told where the source is.
+    if (!plat::ShellOpenFile(file))
+        (void)SK3MessageBox(BoxOwner(), LoadResString(ids::kSourceNotOpened) + "\n" + plat::NativePath(file).value_or(file),
+                            kBoxOK);
 }
 
 void CSK3CNTView::OnRetry()

@@ -73,6 +73,16 @@ TEST_F(AppCommandsTest, ViewSourceWritesThePagesBytesAndOpensThem)
     EXPECT_EQ(Bytes(SourceFile()), "x");
 }
 
+TEST_F(AppCommandsTest, ASavedSourceNothingOpensIsToldWithItsPlace)
+{
+    plat::ShellOpenSetHook([](const std::string&) { return false; });
+    SourceIs(u"kept");
+    View().SendCommand(sk3::ID_VIEW_SOURCE);
+    EXPECT_EQ(Bytes(SourceFile()), "kept");
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{sk3::LoadResString(sk3::ids::kSourceNotOpened) + "\n" + SourceFile()})
+        << "the file named as this machine names it";
+}
+
 TEST_F(AppCommandsTest, ASourceTheKernelCannotGiveIsToldAndNothingOpens)
 {
     SourceIs(u"ignored", SK3ATX_ERROR_UNKNOWN);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
@@ -51,6 +52,28 @@ TEST_F(ShellTest, TheDesktopsOpenerGetsTheNativePath)
     std::string given;
     std::getline(in, given);
     EXPECT_EQ(given, scratch_.native() + "/page.txt");
+}
+
+// An opener that finds no program for the file says so by its exit, and
+// the caller hears it: the user can then be told where the file is.
+TEST_F(ShellTest, AnOpenerThatFindsNoProgramIsAFailure)
+{
+    ASSERT_TRUE(plat::WriteWholeFile(System("page.txt"), "x"));
+    const char* kept = getenv("PATH");
+    const std::string before = kept ? kept : "";
+    for (const auto& [exit, opened] : {std::pair{3, false}, std::pair{0, true}}) {
+        SCOPED_TRACE(exit);
+        const std::string folder = scratch_.native() + "/exit" + std::to_string(exit);
+        std::filesystem::create_directories(folder);
+        {
+            std::ofstream script(folder + "/xdg-open");
+            script << "#!/bin/sh\nexit " << exit << "\n";
+        }
+        std::filesystem::permissions(folder + "/xdg-open", std::filesystem::perms::owner_all);
+        setenv("PATH", (folder + ":" + before).c_str(), 1);
+        EXPECT_EQ(plat::ShellOpenFile(System("page.txt")), opened);
+    }
+    setenv("PATH", before.c_str(), 1);
 }
 
 TEST_F(ShellTest, AMissingFileIsNotOpenedAndTheHookStandsInForTheDesktop)
