@@ -629,18 +629,24 @@ bool StartTitle(const StartTagRead& tag)
     TTextHTMLParser* parser = tag.parser;
     if (!StartRaw(tag, TOVA_HTML_RAW_RCDATA, true))
         return false;
-    if (XHTML(parser) || parser->fTagEndOffset < 0)
+    if (XHTML(parser) || Has(parser, TOVA_HTML_PARSER_FLAG_PARTIAL))
+        return true;
+    // Text a script wrote has no offsets: the page's own text goes on where
+    // the script stood, the first content byte not yet taken.
+    const bool written = parser->fTagEndOffset < 0;
+    const int32_t rewind_to = written ? parser->fContentOffset : parser->fTagEndOffset;
+    if (rewind_to < 0)
         return true;
     // Past an unterminated title the page's own text has no title end tag: a
     // later title ends empty here, as its rewind would leave it, and the rest
-    // of the page is not read once more per title.
-    if (parser->fBase.fExternalParsingContents == 0 && parser->fTitleEndAbsentFrom >= 0 &&
-        parser->fTagEndOffset >= parser->fTitleEndAbsentFrom) {
+    // of the page is not read once more per title. What a script wrote may
+    // still end its own title.
+    if (!written && parser->fTitleEndAbsentFrom >= 0 && rewind_to >= parser->fTitleEndAbsentFrom) {
         HTMLHead_TitleEnd(parser, parser->fWriterPix);
         TTextHTMLParser_Close(parser, 1);
         return true;
     }
-    parser->fRewindOffset = parser->fTagEndOffset;
+    parser->fRewindOffset = rewind_to;
     return true;
 }
 
