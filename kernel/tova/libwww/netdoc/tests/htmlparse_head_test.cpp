@@ -288,6 +288,9 @@ TEST_F(HTMLHeadTest, AMetaInTheBodyChangesNothing)
 
 TEST_F(HTMLHeadTest, TheResponsesContentLanguageIsTheDocumentsUntilAMetaNamesAnother)
 {
+    static const std::string kDeclaredLate = "<!--" + std::string(5000, '-') +
+                                             "--><meta http-equiv=Content-Type content=\"text/html; charset=iso-8859-1\">"
+                                             "<p>x";
     struct Row {
         const char* fName;
         const char* fHeaderFields;
@@ -303,6 +306,9 @@ TEST_F(HTMLHeadTest, TheResponsesContentLanguageIsTheDocumentsUntilAMetaNamesAno
          "ja"},
         {"no header, no language", "", "<p>x", "(none)"},
         {"another header is no language", "Content-Location: ja\r\n", "<p>x", "(none)"},
+        // Past the sniffer's window, so that the parser reads the page again.
+        {"the header's stays when the page is read again in its declared charset", "Content-Language: ja\r\n",
+         kDeclaredLate.c_str(), "ja"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fName);
