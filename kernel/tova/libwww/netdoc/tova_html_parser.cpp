@@ -1022,11 +1022,13 @@ int32_t ClassRewind(TContentParser* self)
         TextHTMLParser_ReadAgainFrom(parser, 0);
         return 0;
     }
-    if (parser->fRewindOffset < 0) {
-        if (doc && (doc->fFlag & TOVA_NETDOC_SPECULATIVE_PARSE))
-            return TextHTMLParser_UndoSpeculation(parser);
+    // While speculating, a rewind is asked only to undo what was read past the
+    // started script (an open title's rewind waits for the speculation's end):
+    // a title the speculative part left open goes with the rest of that part.
+    if (doc && (doc->fFlag & TOVA_NETDOC_SPECULATIVE_PARSE))
+        return TextHTMLParser_UndoSpeculation(parser);
+    if (parser->fRewindOffset < 0)
         return TOVA_E_GENERIC;
-    }
     // An unterminated title: its text is dropped and what followed its start tag
     // is read again as markup.
     const int32_t offset = parser->fRewindOffset;

@@ -255,6 +255,20 @@ TEST_F(HTMLSpeculationTest, WrittenTextThatEndsInPlainTextStaysWhereTheScriptSto
     EXPECT_EQ(Tree(page, true), expected);
 }
 
+// A title left open after a passed-over script is part of what the script's
+// write undoes: the page read again from the script gives the plain tree,
+// whether the script wrote markup, a title of its own or an unended token.
+TEST_F(HTMLSpeculationTest, AWriteUndoesATitleLeftOpenAfterTheScript)
+{
+    for (const char* page : {"<script>w:<i>w</i></script><title>t", "<script>w:<title></script><p><title>",
+                             "<script>w:<table><tr><td></script><title>", "<script>w:<!--</script><title>",
+                             "<p>a<script>w:&am</script><title>b<b>c"}) {
+        SCOPED_TRACE(page);
+        const std::string plain = Tree(page, false);
+        EXPECT_EQ(Tree(page, true), plain);
+    }
+}
+
 // What a script writes comes before the content bytes the parser has taken
 // but not parsed: long tokens after the script arriving in pieces, with the
 // script passed over or not, give the tree of the whole page.
