@@ -787,6 +787,12 @@ int32_t HTMLHead_ScriptSource(TContentParser* base, void* script_record, TString
         const TContentCoreSpec* core = spec ? spec->fCoreSpec : nullptr;
         if (core == nullptr || !core->fContent)
             return TOVA_E_NOTFOUND;
+        // Only what came whole and without error is the script: a server's
+        // error page in its place is nothing to run.
+        const uint32_t done = TContent_CheckDone(content);
+        if (!(done & TOVA_CONTENT_DONE) || (done & TOVA_CONTENT_FAILED) || TContent_IsError(content) ||
+            TContent_IsAbort(content) || TContent_StatusCode(content) >= 400)
+            return TOVA_E_INVAL;
         const int32_t charset = TextHTMLParser_CharSet(parser);
         const char* text = static_cast<const char*>(tova_std_vhandle_lock(core->fContent));
         int32_t result;

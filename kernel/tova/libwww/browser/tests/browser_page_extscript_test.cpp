@@ -37,4 +37,20 @@ TEST_F(ExternalScriptTest, AnExternalScriptIsReadInTheCharacterSetItsElementName
     }
 }
 
+// A script whose fetch failed has nothing to run: the server's error page is
+// no script, and running it would only report an error the page never made.
+TEST_F(ExternalScriptTest, AScriptThatCouldNotBeFetchedRunsNothing)
+{
+    const std::string missing = "<html><body><h1>Not Found</h1></body></html>";
+    const std::string reply = "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: " +
+                              std::to_string(missing.size()) + "\r\nConnection: close\r\n\r\n" + missing;
+    TovaTestPageServer server(TovaTestPageServer::Pages{
+        {"/p", "<html><head><script src=\"/s.js\"></script></head><body><p>p</p></body></html>"}, {"/s.js", reply}});
+    ASSERT_TRUE(Show(server, "/p"));
+    const TPageScriptContext* scripts = fRoot->fScriptContext;
+    ASSERT_NE(scripts, nullptr);
+    EXPECT_EQ(scripts->fLastSource, nullptr);
+    EXPECT_EQ(scripts->fErrors, 0);
+}
+
 }  // namespace
