@@ -12,6 +12,10 @@ using ExternalScriptTest = ServedPageTest;
 // attribute says, and one without the attribute in the page's own.
 TEST_F(ExternalScriptTest, AnExternalScriptIsReadInTheCharacterSetItsElementNames)
 {
+    static const std::string kScript = "var t = '\xE3\x81\x82';";
+    static const std::string kSentAsUTF8 = "HTTP/1.1 200 OK\r\nContent-Type: application/x-javascript; charset=UTF-8\r\n"
+                                           "Content-Length: " + std::to_string(kScript.size()) +
+                                           "\r\nConnection: close\r\n\r\n" + kScript;
     struct Row {
         const char* fName;
         const char* fAttribute;
@@ -21,6 +25,8 @@ TEST_F(ExternalScriptTest, AnExternalScriptIsReadInTheCharacterSetItsElementName
         {"named UTF-8", " charset=\"UTF-8\"", "var t = '\xE3\x81\x82';", "var t = '\x82\xA0';"},
         {"the page's own", "", "var t = '\x82\xA0';", "var t = '\x82\xA0';"},
         {"a name nobody knows", " charset=\"no-such-set\"", "var t = '\x82\xA0';", "var t = '\x82\xA0';"},
+        {"UTF-8 told by its byte-order mark", "", "\xEF\xBB\xBFvar t = '\xE3\x81\x82';", "var t = '\x82\xA0';"},
+        {"UTF-8 told by its response", "", kSentAsUTF8.c_str(), "var t = '\x82\xA0';"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fName);
