@@ -277,26 +277,11 @@ TString FrameLabel(TTextHTMLParser* parser, tova_pix frame)
     return tova_vhandle_nil;
 }
 
-bool FlattenFrame(TTextHTMLParser* parser, const THTMLElementInfo* element, const char* attrs, int32_t attrs_length,
-                  int32_t offset)
+// A cell of the open flattened table for the next frame or frameset: the
+// current cell is left, and a new row begins unless the frameset's columns
+// still have room.
+bool OpenFlattenedCell(TTextHTMLParser* parser)
 {
-    const uint32_t options = TextHTMLParser_FrameOptions(parser);
-    const int32_t table_depth = SearchToken(parser, TOVA_HTML_SEARCH_EXACT, TOVA_HTML_TAG_TABLE);
-    if (element->fToken.fID == TOVA_HTML_TAG_FRAMESET) {
-        if (table_depth == 0) {
-            parser->fFlag |= TOVA_HTML_PARSER_FLAG_FRAME;
-            if (!OpenTag(parser, Record(TOVA_HTML_TAG_TABLE), nullptr, 0, attrs, attrs_length, offset) ||
-                !Open(parser, TOVA_HTML_TAG_TBODY) || !Open(parser, TOVA_HTML_TAG_TR))
-                return false;
-            ++parser->fTableNests;
-            parser->fFlag &= ~TOVA_HTML_PARSER_FLAG_INCELL;
-            parser->fFlag |= TOVA_HTML_PARSER_FLAG_SKIPSPACE_START;
-        }
-        return true;
-    }
-    if (table_depth == 0)
-        return true;
-    // Leave the current cell, then a new row unless the frameset's columns still have room.
     const int32_t cell_depth = SearchToken(parser, TOVA_HTML_SEARCH_EXACT_TABLE, TOVA_HTML_TAG_TD);
     CloseUpTo(parser, cell_depth);
     const int32_t row_depth = SearchToken(parser, TOVA_HTML_SEARCH_EXACT_TABLE, TOVA_HTML_TAG_TR);
@@ -304,7 +289,8 @@ bool FlattenFrame(TTextHTMLParser* parser, const THTMLElementInfo* element, cons
     tova_pix table = tova_pix_nil;
     TTextHTMLParser_Search(parser, TOVA_HTML_SEARCH_EXACT, Record(TOVA_HTML_TAG_TABLE), 0, &table_info, &table);
     const int32_t cells = row_depth > 0 ? CountChildren(parser, parser->fWriterPix) + 1 : 1;
-    if (row_depth == 0 || cells > FlattenedColumns(parser, table) || !(options & TOVA_BROWSER_FRAMES_BY_COLS)) {
+    if (row_depth == 0 || cells > FlattenedColumns(parser, table) ||
+        !(TextHTMLParser_FrameOptions(parser) & TOVA_BROWSER_FRAMES_BY_COLS)) {
         CloseUpTo(parser, row_depth);
         if (!Open(parser, TOVA_HTML_TAG_TR))
             return false;
@@ -312,6 +298,36 @@ bool FlattenFrame(TTextHTMLParser* parser, const THTMLElementInfo* element, cons
     if (!Open(parser, TOVA_HTML_TAG_TD))
         return false;
     parser->fFlag |= TOVA_HTML_PARSER_FLAG_INCELL;
+    return true;
+}
+
+bool FlattenFrame(TTextHTMLParser* parser, const THTMLElementInfo* element, const char* attrs, int32_t attrs_length,
+                  int32_t offset)
+{
+    const uint32_t options = TextHTMLParser_FrameOptions(parser);
+    const int32_t table_depth = SearchToken(parser, TOVA_HTML_SEARCH_EXACT, TOVA_HTML_TAG_TABLE);
+    if (element->fToken.fID == TOVA_HTML_TAG_FRAMESET) {
+        // A frameset inside another is a table in a cell of the outer one;
+        // inside a table of the page's own none is made.
+        if (Has(parser, TOVA_HTML_PARSER_FLAG_FRAME)) {
+            if (!OpenFlattenedCell(parser))
+                return false;
+        } else if (table_depth > 0) {
+            return true;
+        }
+        parser->fFlag |= TOVA_HTML_PARSER_FLAG_FRAME;
+        if (!OpenTag(parser, Record(TOVA_HTML_TAG_TABLE), nullptr, 0, attrs, attrs_length, offset) ||
+            !Open(parser, TOVA_HTML_TAG_TBODY) || !Open(parser, TOVA_HTML_TAG_TR))
+            return false;
+        ++parser->fTableNests;
+        parser->fFlag &= ~TOVA_HTML_PARSER_FLAG_INCELL;
+        parser->fFlag |= TOVA_HTML_PARSER_FLAG_SKIPSPACE_START;
+        return true;
+    }
+    if (table_depth == 0)
+        return true;
+    if (!OpenFlattenedCell(parser))
+        return false;
     if (options & TOVA_BROWSER_FRAMES_INLINE) {
         if (!OpenTag(parser, Record(TOVA_HTML_TAG_IFRAME), nullptr, 0, attrs, attrs_length, offset))
             return false;
@@ -1116,7 +1132,16 @@ tova_bool TTextHTMLParser_EndTag(TTextHTMLParser* parser, const THTMLElementInfo
             return tova_true;
         if (FlattenedFrameset(parser)) {
             CloseUpTo(parser, SearchToken(parser, TOVA_HTML_SEARCH_EXACT, TOVA_HTML_TAG_TABLE));
-            parser->fFlag &= ~TOVA_HTML_PARSER_FLAG_FRAME;
+            // The table of a frameset inside another ends with its cell (the
+            // outermost one stands in no table), and the outer frameset's
+            // frames go on; the outermost ends the frames.
+            if (SearchToken(parser, TOVA_HTML_SEARCH_EXACT, TOVA_HTML_TAG_TABLE) > 0) {
+                CloseUpTo(parser, SearchToken(parser, TOVA_HTML_SEARCH_EXACT_TABLE, TOVA_HTML_TAG_TD));
+                parser->fFlag &= ~TOVA_HTML_PARSER_FLAG_INCELL;
+                parser->fFlag |= TOVA_HTML_PARSER_FLAG_SKIPSPACE_END;
+            } else {
+                parser->fFlag &= ~TOVA_HTML_PARSER_FLAG_FRAME;
+            }
         } else if (Has(parser, TOVA_HTML_PARSER_FLAG_FRAME) && CurrentToken(parser) == TOVA_HTML_TAG_FRAMESET) {
             TTextHTMLParser_Close(parser, 1);
         }
