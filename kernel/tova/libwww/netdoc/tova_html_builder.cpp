@@ -97,6 +97,18 @@ int32_t SearchFlags(TTextHTMLParser* parser, int32_t mode, uint32_t flags, const
 
 // ---- Implied html, head and body ------------------------------------------------------------
 
+// Whether a tag that would change an element read before a passed-over script
+// must wait: an undo of the speculative part could not take the change back.
+// The tag is delivered again once the speculation has ended.
+bool WaitsForSpeculation(TTextHTMLParser* parser)
+{
+    const TNetDoc* doc = TextHTMLParser_NetDoc(parser);
+    if (doc == nullptr || !(doc->fFlag & TOVA_NETDOC_SPECULATIVE_PARSE))
+        return false;
+    parser->fFlag |= TOVA_HTML_PARSER_FLAG_BREAK;
+    return true;
+}
+
 // The attributes of a tag for an element that already exists.
 // html and head take no more attributes once the head is complete; body always does.
 bool MergeInto(TTextHTMLParser* parser, tova_pix element, const THTMLElementInfo* info, const char* attrs,
@@ -105,6 +117,8 @@ bool MergeInto(TTextHTMLParser* parser, tova_pix element, const THTMLElementInfo
     TPageOutline* outline = Outline(parser);
     if (attrs == nullptr ||
         (TextHTMLParser_TreeReady(parser) && info->fToken.fID != TOVA_HTML_TAG_BODY))
+        return true;
+    if (WaitsForSpeculation(parser))
         return true;
     if (!TextHTMLParser_CollectAttributes(parser, info, attrs, attrs_length))
         return false;
@@ -162,7 +176,7 @@ bool ImplyBody(TTextHTMLParser* parser, const char* attrs = nullptr, int32_t att
         return Open(parser, TOVA_HTML_TAG_BODY, attrs, attrs_length, attrs ? offset : -1);
     }
     const tova_pix body = TPageOutline_BodyElement(Outline(parser));
-    if (body == tova_pix_nil || attrs == nullptr)
+    if (body == tova_pix_nil || attrs == nullptr || WaitsForSpeculation(parser))
         return true;
     Outline(parser)->fFlag |= TOVA_OUTLINE_BODYATTRS;
     return MergeInto(parser, body, Record(TOVA_HTML_TAG_BODY), attrs, attrs_length);
@@ -208,6 +222,9 @@ bool BecomeFrameset(TTextHTMLParser* parser, const THTMLElementInfo* element, co
                     int32_t offset)
 {
     TOVA_ASSERT(!Has(parser, TOVA_HTML_PARSER_FLAG_WITHOUT_FRAME));
+    // A body read before a passed-over script becomes the frameset only once the script has run.
+    if (Has(parser, TOVA_HTML_PARSER_FLAG_INBODY) && WaitsForSpeculation(parser))
+        return true;
     parser->fFlag |= TOVA_HTML_PARSER_FLAG_FRAME;
     TPageOutline* outline = Outline(parser);
     outline->fFlag |= TOVA_OUTLINE_FRAMESET;
