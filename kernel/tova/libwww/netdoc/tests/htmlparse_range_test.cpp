@@ -273,6 +273,21 @@ TEST_F(HTMLSpeculationTest, AttributesForElementsBeforeTheScriptWaitForItsRun)
     }
 }
 
+// A frameset read after a passed-over script in the head marks the tree as a
+// frameset document; when the script's write turns it into text, the undo
+// takes the mark away with it, and a frameset that stays keeps it.
+TEST_F(HTMLSpeculationTest, AnUndoneFramesetLeavesNoFramesetMark)
+{
+    for (const char* page : {"<script>w:<b</script><frameset><frame src=f></frameset>",
+                             "<script>w:</script><frameset><frame src=f></frameset>"}) {
+        SCOPED_TRACE(page);
+        const std::string plain = Tree(page, false);
+        const uint32_t mark = fPage.Doc()->fOutline.fFlag & TOVA_OUTLINE_FRAMESET;
+        EXPECT_EQ(Tree(page, true), plain);
+        EXPECT_EQ(fPage.Doc()->fOutline.fFlag & TOVA_OUTLINE_FRAMESET, mark);
+    }
+}
+
 // A title left open after a passed-over script is part of what the script's
 // write undoes: the page read again from the script gives the plain tree,
 // whether the script wrote markup, a title of its own or an unended token.
