@@ -263,8 +263,9 @@ TEST_F(HTMLSpeculationTest, AttributesForElementsBeforeTheScriptWaitForItsRun)
 {
     for (const char* page : {"<p><script>w:<b</script><body onload=x() bgcolor=red>a", "<p><script>w:</script><body bgcolor=red>a",
                              "<script>w:<!--</script><html lang=fr><head id=h><p>a",
-                             "<span></span><script>w:<b</script><frameset><frame src=f></frameset>",
-                             "<span></span><script>w:x</script><frameset><frame src=f></frameset>"}) {
+                             "<span></span><script>w:<b</script><frameset rows=\"*,*\"><frame src=f></frameset>",
+                             "<span></span><script>w:x</script><frameset><frame src=f></frameset>",
+                             "<span></span><script>run()</script><frameset rows=\"*,*\"><frame src=f></frameset>"}) {
         SCOPED_TRACE(page);
         const std::string plain = Tree(page, false);
         const uint32_t merged = fPage.Doc()->fOutline.fFlag & TOVA_OUTLINE_BODYATTRS;
