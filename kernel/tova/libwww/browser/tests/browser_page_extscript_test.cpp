@@ -40,6 +40,10 @@ TEST_F(ExternalScriptTest, AnExternalScriptIsReadInTheCharacterSetItsElementName
         {"UTF-8 told by its response", "", kSentAsUTF8, "var t = '\x82\xA0';"},
         {"UTF-16LE told by its mark", "", kLittle, "var t = '\x82\xA0';"},
         {"UTF-16BE told by its mark", "", kBig, "var t = '\x82\xA0';"},
+        // An empty script saved with its mark.
+        {"a UTF-8 mark alone", "", "\xEF\xBB\xBF", ""},
+        {"a UTF-16LE mark alone", "", "\xFF\xFE", ""},
+        {"a UTF-16BE mark alone", "", "\xFE\xFF", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fName);
