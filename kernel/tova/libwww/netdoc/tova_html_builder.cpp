@@ -97,6 +97,18 @@ int32_t SearchFlags(TTextHTMLParser* parser, int32_t mode, uint32_t flags, const
 
 // ---- Implied html, head and body ------------------------------------------------------------
 
+// Whether a tag that would change an element read before a passed-over script
+// must wait: an undo of the speculative part could not take the change back.
+// The tag is delivered again once the speculation has ended.
+bool WaitsForSpeculation(TTextHTMLParser* parser)
+{
+    const TNetDoc* doc = TextHTMLParser_NetDoc(parser);
+    if (doc == nullptr || !(doc->fFlag & TOVA_NETDOC_SPECULATIVE_PARSE))
+        return false;
+    parser->fFlag |= TOVA_HTML_PARSER_FLAG_BREAK;
+    return true;
+}
+
 // The attributes of a tag for an element that already exists.
 // html and head take no more attributes once the head is complete; body always does.
 bool MergeInto(TTextHTMLParser* parser, tova_pix element, const THTMLElementInfo* info, const char* attrs,
@@ -105,6 +117,8 @@ bool MergeInto(TTextHTMLParser* parser, tova_pix element, const THTMLElementInfo
     TPageOutline* outline = Outline(parser);
     if (attrs == nullptr ||
         (TextHTMLParser_TreeReady(parser) && info->fToken.fID != TOVA_HTML_TAG_BODY))
+        return true;
+    if (WaitsForSpeculation(parser))
         return true;
     if (!TextHTMLParser_CollectAttributes(parser, info, attrs, attrs_length))
         return false;
@@ -162,7 +176,7 @@ bool ImplyBody(TTextHTMLParser* parser, const char* attrs = nullptr, int32_t att
         return Open(parser, TOVA_HTML_TAG_BODY, attrs, attrs_length, attrs ? offset : -1);
     }
     const tova_pix body = TPageOutline_BodyElement(Outline(parser));
-    if (body == tova_pix_nil || attrs == nullptr)
+    if (body == tova_pix_nil || attrs == nullptr || WaitsForSpeculation(parser))
         return true;
     Outline(parser)->fFlag |= TOVA_OUTLINE_BODYATTRS;
     return MergeInto(parser, body, Record(TOVA_HTML_TAG_BODY), attrs, attrs_length);
@@ -208,6 +222,9 @@ bool BecomeFrameset(TTextHTMLParser* parser, const THTMLElementInfo* element, co
                     int32_t offset)
 {
     TOVA_ASSERT(!Has(parser, TOVA_HTML_PARSER_FLAG_WITHOUT_FRAME));
+    // A body read before a passed-over script becomes the frameset only once the script has run.
+    if (Has(parser, TOVA_HTML_PARSER_FLAG_INBODY) && WaitsForSpeculation(parser))
+        return true;
     parser->fFlag |= TOVA_HTML_PARSER_FLAG_FRAME;
     TPageOutline* outline = Outline(parser);
     outline->fFlag |= TOVA_OUTLINE_FRAMESET;
@@ -277,26 +294,11 @@ TString FrameLabel(TTextHTMLParser* parser, tova_pix frame)
     return tova_vhandle_nil;
 }
 
-bool FlattenFrame(TTextHTMLParser* parser, const THTMLElementInfo* element, const char* attrs, int32_t attrs_length,
-                  int32_t offset)
+// A cell of the open flattened table for the next frame or frameset: the
+// current cell is left, and a new row begins unless the frameset's columns
+// still have room.
+bool OpenFlattenedCell(TTextHTMLParser* parser)
 {
-    const uint32_t options = TextHTMLParser_FrameOptions(parser);
-    const int32_t table_depth = SearchToken(parser, TOVA_HTML_SEARCH_EXACT, TOVA_HTML_TAG_TABLE);
-    if (element->fToken.fID == TOVA_HTML_TAG_FRAMESET) {
-        if (table_depth == 0) {
-            parser->fFlag |= TOVA_HTML_PARSER_FLAG_FRAME;
-            if (!OpenTag(parser, Record(TOVA_HTML_TAG_TABLE), nullptr, 0, attrs, attrs_length, offset) ||
-                !Open(parser, TOVA_HTML_TAG_TBODY) || !Open(parser, TOVA_HTML_TAG_TR))
-                return false;
-            ++parser->fTableNests;
-            parser->fFlag &= ~TOVA_HTML_PARSER_FLAG_INCELL;
-            parser->fFlag |= TOVA_HTML_PARSER_FLAG_SKIPSPACE_START;
-        }
-        return true;
-    }
-    if (table_depth == 0)
-        return true;
-    // Leave the current cell, then a new row unless the frameset's columns still have room.
     const int32_t cell_depth = SearchToken(parser, TOVA_HTML_SEARCH_EXACT_TABLE, TOVA_HTML_TAG_TD);
     CloseUpTo(parser, cell_depth);
     const int32_t row_depth = SearchToken(parser, TOVA_HTML_SEARCH_EXACT_TABLE, TOVA_HTML_TAG_TR);
@@ -304,7 +306,8 @@ bool FlattenFrame(TTextHTMLParser* parser, const THTMLElementInfo* element, cons
     tova_pix table = tova_pix_nil;
     TTextHTMLParser_Search(parser, TOVA_HTML_SEARCH_EXACT, Record(TOVA_HTML_TAG_TABLE), 0, &table_info, &table);
     const int32_t cells = row_depth > 0 ? CountChildren(parser, parser->fWriterPix) + 1 : 1;
-    if (row_depth == 0 || cells > FlattenedColumns(parser, table) || !(options & TOVA_BROWSER_FRAMES_BY_COLS)) {
+    if (row_depth == 0 || cells > FlattenedColumns(parser, table) ||
+        !(TextHTMLParser_FrameOptions(parser) & TOVA_BROWSER_FRAMES_BY_COLS)) {
         CloseUpTo(parser, row_depth);
         if (!Open(parser, TOVA_HTML_TAG_TR))
             return false;
@@ -312,6 +315,36 @@ bool FlattenFrame(TTextHTMLParser* parser, const THTMLElementInfo* element, cons
     if (!Open(parser, TOVA_HTML_TAG_TD))
         return false;
     parser->fFlag |= TOVA_HTML_PARSER_FLAG_INCELL;
+    return true;
+}
+
+bool FlattenFrame(TTextHTMLParser* parser, const THTMLElementInfo* element, const char* attrs, int32_t attrs_length,
+                  int32_t offset)
+{
+    const uint32_t options = TextHTMLParser_FrameOptions(parser);
+    const int32_t table_depth = SearchToken(parser, TOVA_HTML_SEARCH_EXACT, TOVA_HTML_TAG_TABLE);
+    if (element->fToken.fID == TOVA_HTML_TAG_FRAMESET) {
+        // A frameset inside another is a table in a cell of the outer one;
+        // inside a table of the page's own none is made.
+        if (Has(parser, TOVA_HTML_PARSER_FLAG_FRAME)) {
+            if (!OpenFlattenedCell(parser))
+                return false;
+        } else if (table_depth > 0) {
+            return true;
+        }
+        parser->fFlag |= TOVA_HTML_PARSER_FLAG_FRAME;
+        if (!OpenTag(parser, Record(TOVA_HTML_TAG_TABLE), nullptr, 0, attrs, attrs_length, offset) ||
+            !Open(parser, TOVA_HTML_TAG_TBODY) || !Open(parser, TOVA_HTML_TAG_TR))
+            return false;
+        ++parser->fTableNests;
+        parser->fFlag &= ~TOVA_HTML_PARSER_FLAG_INCELL;
+        parser->fFlag |= TOVA_HTML_PARSER_FLAG_SKIPSPACE_START;
+        return true;
+    }
+    if (table_depth == 0)
+        return true;
+    if (!OpenFlattenedCell(parser))
+        return false;
     if (options & TOVA_BROWSER_FRAMES_INLINE) {
         if (!OpenTag(parser, Record(TOVA_HTML_TAG_IFRAME), nullptr, 0, attrs, attrs_length, offset))
             return false;
@@ -629,18 +662,24 @@ bool StartTitle(const StartTagRead& tag)
     TTextHTMLParser* parser = tag.parser;
     if (!StartRaw(tag, TOVA_HTML_RAW_RCDATA, true))
         return false;
-    if (XHTML(parser) || parser->fTagEndOffset < 0)
+    if (XHTML(parser) || Has(parser, TOVA_HTML_PARSER_FLAG_PARTIAL))
+        return true;
+    // Text a script wrote has no offsets: the page's own text goes on where
+    // the script stood, the first content byte not yet taken.
+    const bool written = parser->fTagEndOffset < 0;
+    const int32_t rewind_to = written ? parser->fContentOffset : parser->fTagEndOffset;
+    if (rewind_to < 0)
         return true;
     // Past an unterminated title the page's own text has no title end tag: a
     // later title ends empty here, as its rewind would leave it, and the rest
-    // of the page is not read once more per title.
-    if (parser->fBase.fExternalParsingContents == 0 && parser->fTitleEndAbsentFrom >= 0 &&
-        parser->fTagEndOffset >= parser->fTitleEndAbsentFrom) {
+    // of the page is not read once more per title. What a script wrote may
+    // still end its own title.
+    if (!written && parser->fTitleEndAbsentFrom >= 0 && rewind_to >= parser->fTitleEndAbsentFrom) {
         HTMLHead_TitleEnd(parser, parser->fWriterPix);
         TTextHTMLParser_Close(parser, 1);
         return true;
     }
-    parser->fRewindOffset = parser->fTagEndOffset;
+    parser->fRewindOffset = rewind_to;
     return true;
 }
 
@@ -1110,7 +1149,16 @@ tova_bool TTextHTMLParser_EndTag(TTextHTMLParser* parser, const THTMLElementInfo
             return tova_true;
         if (FlattenedFrameset(parser)) {
             CloseUpTo(parser, SearchToken(parser, TOVA_HTML_SEARCH_EXACT, TOVA_HTML_TAG_TABLE));
-            parser->fFlag &= ~TOVA_HTML_PARSER_FLAG_FRAME;
+            // The table of a frameset inside another ends with its cell (the
+            // outermost one stands in no table), and the outer frameset's
+            // frames go on; the outermost ends the frames.
+            if (SearchToken(parser, TOVA_HTML_SEARCH_EXACT, TOVA_HTML_TAG_TABLE) > 0) {
+                CloseUpTo(parser, SearchToken(parser, TOVA_HTML_SEARCH_EXACT_TABLE, TOVA_HTML_TAG_TD));
+                parser->fFlag &= ~TOVA_HTML_PARSER_FLAG_INCELL;
+                parser->fFlag |= TOVA_HTML_PARSER_FLAG_SKIPSPACE_END;
+            } else {
+                parser->fFlag &= ~TOVA_HTML_PARSER_FLAG_FRAME;
+            }
         } else if (Has(parser, TOVA_HTML_PARSER_FLAG_FRAME) && CurrentToken(parser) == TOVA_HTML_TAG_FRAMESET) {
             TTextHTMLParser_Close(parser, 1);
         }

@@ -22,6 +22,7 @@
 #include "tova/libwww/depot/tova_depot_style.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/netdoc/tova_html_parser.h"
+#include "tova/libwww/netdoc/tova_sniffer.h"
 
 namespace {
 
@@ -759,6 +760,20 @@ int32_t RunConverted(TPageScriptContext* scripts, const char* text, int32_t leng
     return result;
 }
 
+// The bytes of a byte-order mark of the set at the start of a text: a mark
+// is no part of the script.
+int32_t MarkLength(const char* text, int32_t length, int32_t charset)
+{
+    const auto* b = reinterpret_cast<const uint8_t*>(text);
+    if (charset == TOVA_CHARSET_UTF_8)
+        return length >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF ? 3 : 0;
+    if (charset == TOVA_CHARSET_UTF_16LE)
+        return length >= 2 && b[0] == 0xFF && b[1] == 0xFE ? 2 : 0;
+    if (charset == TOVA_CHARSET_UTF_16BE)
+        return length >= 2 && b[0] == 0xFE && b[1] == 0xFF ? 2 : 0;
+    return 0;
+}
+
 }  // namespace
 
 int32_t HTMLHead_ScriptSource(TContentParser* base, void* script_record, TString* out_text, void** out_thread)
@@ -787,14 +802,30 @@ int32_t HTMLHead_ScriptSource(TContentParser* base, void* script_record, TString
         const TContentCoreSpec* core = spec ? spec->fCoreSpec : nullptr;
         if (core == nullptr || !core->fContent)
             return TOVA_E_NOTFOUND;
+        // Only what came whole and without error is the script: a server's
+        // error page in its place is nothing to run.
+        const uint32_t done = TContent_CheckDone(content);
+        if (!(done & TOVA_CONTENT_DONE) || (done & TOVA_CONTENT_FAILED) || TContent_IsError(content) ||
+            TContent_IsAbort(content) || TContent_StatusCode(content) >= 400)
+            return TOVA_E_INVAL;
         const int32_t charset = TextHTMLParser_CharSet(parser);
-        const char* text = static_cast<const char*>(tova_std_vhandle_lock(core->fContent));
+        // The script's own character set as its element names it, else as its
+        // response, its byte-order mark or its bytes tell, else the page's.
+        const int32_t source_charset =
+            script->fSourceCharset >= 0
+                ? script->fSourceCharset
+                : TContentSniffer_WholeContentCharSet(parser->fBase.fClass ? parser->fBase.fClass->fSnifferConfig
+                                                                           : nullptr,
+                                                      content, charset);
+        const char* locked = static_cast<const char*>(tova_std_vhandle_lock(core->fContent));
+        const int32_t mark = MarkLength(locked, core->fCurrentLength, source_charset);
+        const char* text = locked + mark;
+        const int32_t length = core->fCurrentLength - mark;
         int32_t result;
-        if (script->fSourceCharset >= 0 && script->fSourceCharset != charset && core->fCurrentLength > 0) {
-            // The script's own character set, as its element names it.
-            result = RunConverted(scripts, text, core->fCurrentLength, script->fSourceCharset, charset, state);
+        if (source_charset >= 0 && source_charset != charset && length > 0) {
+            result = RunConverted(scripts, text, length, source_charset, charset, state);
         } else {
-            result = TPageDepot_RunScriptSource(scripts, text, core->fCurrentLength, 2, charset, 1, state);
+            result = TPageDepot_RunScriptSource(scripts, text, length, 2, charset, 1, state);
         }
         tova_std_vhandle_unlock(core->fContent);
         return result;

@@ -819,9 +819,23 @@ void ResetFields(TTextHTMLParser* parser)
     parser->fWideSkip = 0;
 }
 
-// Steps of the start that a restart repeats: the tree's root and progress position.
-bool StartDocument(TTextHTMLParser* parser)
+// The response's Content-Language is the document's language until a meta element names another.
+bool TakeResponseLanguage(TTextHTMLParser* parser, TContent* content)
 {
+    TContentSpec* spec = content ? TContent_Spec(content) : nullptr;
+    int32_t offset = 0, length = 0;
+    if (!spec || !TContentSpec_FindHTTPHeader(spec, "Content-Language", 16, &offset, &length))
+        return true;
+    TovaLocked<const char, TString> header(spec->fCoreSpec->fHeader);
+    return HTMLHead_SetLanguage(Outline(parser), header.get() + offset, length) != tova_false;
+}
+
+// Steps of the start that a restart repeats: the document's language, the
+// tree's root and progress position.
+bool StartDocument(TTextHTMLParser* parser, TContent* content)
+{
+    if (!TakeResponseLanguage(parser, content))
+        return false;
     TPageOutline* outline = Outline(parser);
     const tova_pix root = TPageOutline_Reset(outline, 10);
     if (root == tova_pix_nil)
@@ -835,17 +849,6 @@ bool StartDocument(TTextHTMLParser* parser)
     parser->fTitleEndAbsentFrom = -1;
     parser->fFlag &= ~TOVA_HTML_PARSER_FLAG_TREEREADY;
     return true;
-}
-
-// The response's Content-Language is the document's language until a meta element names another.
-bool TakeResponseLanguage(TTextHTMLParser* parser, TContent* content)
-{
-    TContentSpec* spec = content ? TContent_Spec(content) : nullptr;
-    int32_t offset = 0, length = 0;
-    if (!spec || !TContentSpec_FindHTTPHeader(spec, "Content-Language", 16, &offset, &length))
-        return true;
-    TovaLocked<const char, TString> header(spec->fCoreSpec->fHeader);
-    return HTMLHead_SetLanguage(Outline(parser), header.get() + offset, length) != tova_false;
 }
 
 tova_bool ClassStart(TContentParser* self, const TContentParserClass* base_cls, TContent* content, void* netdoc,
@@ -909,7 +912,7 @@ tova_bool ClassStart(TContentParser* self, const TContentParserClass* base_cls, 
     if ((TextHTMLParser_PaneOption(parser, 2) & TOVA_PANE_OPT2_FRAMES_OFF) ||
         (TextHTMLParser_FrameOptions(parser) & TOVA_BROWSER_FRAMES_FLATTEN))
         parser->fFlag |= TOVA_HTML_PARSER_FLAG_WITHOUT_FRAME;
-    if (!TakeResponseLanguage(parser, content) || !StartDocument(parser)) {
+    if (!StartDocument(parser, content)) {
         TMarkupTag_Reset(&parser->fTag);
         return tova_false;
     }
@@ -1012,18 +1015,20 @@ int32_t ClassRewind(TContentParser* self)
         parser->fFlag = kept;
         TextHTMLParser_SetRawKind(parser, 0, -1);
         ApplyDocMode(parser, (kept & TOVA_HTML_PARSER_FLAG_IS_XHTML) ? 2 : 0);
-        if (!StartDocument(parser))
+        if (!StartDocument(parser, parser->fBase.fContent))
             return TOVA_E_NOMEM;
         if (TBrowserPane* pane = TextHTMLParser_Pane(parser))
             TBrowserPane_SetTitle(pane, nullptr, 0, -1);
         TextHTMLParser_ReadAgainFrom(parser, 0);
         return 0;
     }
-    if (parser->fRewindOffset < 0) {
-        if (doc && (doc->fFlag & TOVA_NETDOC_SPECULATIVE_PARSE))
-            return TextHTMLParser_UndoSpeculation(parser);
+    // While speculating, a rewind is asked only to undo what was read past the
+    // started script (an open title's rewind waits for the speculation's end):
+    // a title the speculative part left open goes with the rest of that part.
+    if (doc && (doc->fFlag & TOVA_NETDOC_SPECULATIVE_PARSE))
+        return TextHTMLParser_UndoSpeculation(parser);
+    if (parser->fRewindOffset < 0)
         return TOVA_E_GENERIC;
-    }
     // An unterminated title: its text is dropped and what followed its start tag
     // is read again as markup.
     const int32_t offset = parser->fRewindOffset;

@@ -536,7 +536,9 @@ int32_t TextHTMLParser_UndoSpeculation(TTextHTMLParser* parser)
     if ((parser->fFlag & TOVA_HTML_PARSER_FLAG_INBODY) && !(parser->fFlag & TOVA_HTML_PARSER_FLAG_VISUALCONTENT) &&
         TPageOutline_BodyElement(outline) == tova_pix_nil)
         TTextHTMLParser_RenameFramesetToBody(parser);
-    const uint32_t restored = TOVA_OUTLINE_DOCTREEREADY | TOVA_OUTLINE_BODYATTRS;
+    // The marks the undone part may have set: head complete, body attributes
+    // merged, a frameset document.
+    const uint32_t restored = TOVA_OUTLINE_DOCTREEREADY | TOVA_OUTLINE_BODYATTRS | TOVA_OUTLINE_FRAMESET;
     outline->fFlag = (outline->fFlag & ~restored) | (state.fTreeFlag & restored);
     outline->fUnreadablePix = parser->fWriterPix;
     outline->fUnreadableDir = TOVA_UP;

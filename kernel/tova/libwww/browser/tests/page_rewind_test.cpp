@@ -305,4 +305,18 @@ TEST_F(PageRewindTest, ASweepForChangedPluginsDropsTheEmbedRecords)
     EXPECT_EQ(THTMLPageMaker_ElementWord(maker, object, TOVA_HTML_WORD(uObjectElement.fPageEmbed)), picture);
 }
 
+// A charset declared past the sniffer's window makes the parser start the
+// page again from its first byte in that charset: the page shown is the page
+// read in it, as if the charset had been known from the start.
+TEST_F(PageRewindTest, APageReadAgainInTheCharsetItDeclaresIsLaidOutOnce)
+{
+    const std::string padding = "<!--" + std::string(6000, '-') + "-->";
+    const std::string body = "<p>one</p><p>two <b>three</b></p></body></html>";
+    LoadMade(("<html><head>" + padding +
+              "<meta http-equiv=Content-Type content=\"text/html; charset=iso-8859-1\"><title>t</title></head><body>" +
+              body).c_str());
+    EXPECT_EQ(TNetDoc_Parser(Doc())->fCharSetState.fCharSet, TOVA_CHARSET_ISO_8859_1) << "the page was read again";
+    EXPECT_EQ(Dump(fRoot), FreshDump("<html><head><title>t</title></head><body>" + body));
+}
+
 }  // namespace

@@ -107,6 +107,22 @@ TEST_F(HTMLBuilderTest, FlattenedFramesetsBecomeTablesOfLinks)
         options.fFrameOptions = row.fOptions;
         EXPECT_EQ(Tree(frames, options), Body(row.fBody));
     }
+    // A frameset inside another is a table in a cell of the outer one, and
+    // the outer one's frames after it keep their cells.
+    const std::string nested = "<frameset rows=\"*,*\"><frameset cols=\"*,*\"><frame name=a src=1><frame name=b src=2>"
+                               "</frameset><frame name=c src=3></frameset>";
+    const Row nested_rows[] = {
+        {"nested, by columns", TOVA_BROWSER_FRAMES_FLATTEN | TOVA_BROWSER_FRAMES_BY_COLS,
+         "table(tbody(tr(td(table(tbody(tr(td(a(\"a\")),td(a(\"b\"))))))),tr(td(a(\"c\")))))"},
+        {"nested, a row for each", TOVA_BROWSER_FRAMES_FLATTEN,
+         "table(tbody(tr,tr(td(table(tbody(tr,tr(td(a(\"a\"))),tr(td(a(\"b\"))))))),tr(td(a(\"c\")))))"},
+    };
+    for (const Row& row : nested_rows) {
+        SCOPED_TRACE(row.fName);
+        HTMLParseOptions options;
+        options.fFrameOptions = row.fOptions;
+        EXPECT_EQ(Tree(nested + "<p>after", options), Body(row.fBody + std::string(",p(\"after\")")));
+    }
     // The flattening attributes go after the frame's own, which win.
     HTMLParseOptions options;
     options.fFrameOptions = TOVA_BROWSER_FRAMES_FLATTEN;

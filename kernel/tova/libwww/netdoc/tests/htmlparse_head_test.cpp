@@ -239,6 +239,44 @@ TEST_F(HTMLHeadTest, TheFirstTitleNamesThePane)
     EXPECT_EQ(std::string(fPage.Pane()->fTitle), "");
 }
 
+// A title a script wrote and never ended has no place in the page's own text
+// to go back to: the page is read again as markup from where the script stood,
+// so that what follows the script shows instead of vanishing into the title.
+TEST_F(HTMLHeadTest, AnUnterminatedTitleAScriptWroteLeavesThePageAfterTheScriptShown)
+{
+    struct Row {
+        const char* fName;
+        const char* fHTML;
+        const char* fTree;
+    };
+    const Row rows[] = {
+        {"in the body", "<p>a<script>document.write('<title>')</script>after<b>bold</b>",
+         "html(head,body(p(\"a\",script(\"document.write('<title>')\"),title,\"after\",b(\"bold\"))))"},
+        {"in the head, with text", "<script>document.write('<title>t')</script><p>after",
+         "html(head(script(\"document.write('<title>t')\"),title),body(p(\"after\")))"},
+        {"one the script ends itself, past an unterminated one of the page",
+         "<title>A<p>a<script>document.write('<title>W</ti' + 'tle>')</script>b",
+         "html(head(title),body(\"A\",p(\"a\",script(\"document.write('<title>W</ti' + 'tle>')\"),title(\"W\"),"
+         "\"b\")))"},
+    };
+    for (const Row& row : rows) {
+        for (const bool speculative : {false, true}) {
+            for (const size_t piece : {size_t(0), size_t(1)}) {
+                SCOPED_TRACE(row.fName);
+                SCOPED_TRACE(speculative ? "speculative" : "plain");
+                SCOPED_TRACE(piece);
+                HTMLParseOptions options;
+                options.fSpeculative = speculative;
+                options.fPiece = piece;
+                Parse(row.fHTML, options);
+                EXPECT_EQ(fPage.Dump(false), row.fTree);
+                ASSERT_NE(fPage.Pane()->fTitle, nullptr);
+                EXPECT_EQ(std::string(fPage.Pane()->fTitle), "");
+            }
+        }
+    }
+}
+
 TEST_F(HTMLHeadTest, AMetaInTheBodyChangesNothing)
 {
     Parse("<p>x<meta http-equiv=content-language content=fr>");
@@ -250,6 +288,9 @@ TEST_F(HTMLHeadTest, AMetaInTheBodyChangesNothing)
 
 TEST_F(HTMLHeadTest, TheResponsesContentLanguageIsTheDocumentsUntilAMetaNamesAnother)
 {
+    static const std::string kDeclaredLate = "<!--" + std::string(5000, '-') +
+                                             "--><meta http-equiv=Content-Type content=\"text/html; charset=iso-8859-1\">"
+                                             "<p>x";
     struct Row {
         const char* fName;
         const char* fHeaderFields;
@@ -265,6 +306,9 @@ TEST_F(HTMLHeadTest, TheResponsesContentLanguageIsTheDocumentsUntilAMetaNamesAno
          "ja"},
         {"no header, no language", "", "<p>x", "(none)"},
         {"another header is no language", "Content-Location: ja\r\n", "<p>x", "(none)"},
+        // Past the sniffer's window, so that the parser reads the page again.
+        {"the header's stays when the page is read again in its declared charset", "Content-Language: ja\r\n",
+         kDeclaredLate.c_str(), "ja"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fName);

@@ -255,6 +255,54 @@ TEST_F(HTMLSpeculationTest, WrittenTextThatEndsInPlainTextStaysWhereTheScriptSto
     EXPECT_EQ(Tree(page, true), expected);
 }
 
+// A tag that gives attributes to the html, head or body element read before a
+// passed-over script, or turns its body into a frameset, waits for the
+// speculation to end: an undo could not take them back, and the page must be
+// the plain one whether the script's write turns the tag into text or not.
+TEST_F(HTMLSpeculationTest, AttributesForElementsBeforeTheScriptWaitForItsRun)
+{
+    for (const char* page : {"<p><script>w:<b</script><body onload=x() bgcolor=red>a", "<p><script>w:</script><body bgcolor=red>a",
+                             "<script>w:<!--</script><html lang=fr><head id=h><p>a",
+                             "<span></span><script>w:<b</script><frameset rows=\"*,*\"><frame src=f></frameset>",
+                             "<span></span><script>w:x</script><frameset><frame src=f></frameset>",
+                             "<span></span><script>run()</script><frameset rows=\"*,*\"><frame src=f></frameset>"}) {
+        SCOPED_TRACE(page);
+        const std::string plain = Tree(page, false);
+        const uint32_t merged = fPage.Doc()->fOutline.fFlag & TOVA_OUTLINE_BODYATTRS;
+        EXPECT_EQ(Tree(page, true), plain);
+        EXPECT_EQ(fPage.Doc()->fOutline.fFlag & TOVA_OUTLINE_BODYATTRS, merged);
+    }
+}
+
+// A frameset read after a passed-over script in the head marks the tree as a
+// frameset document; when the script's write turns it into text, the undo
+// takes the mark away with it, and a frameset that stays keeps it.
+TEST_F(HTMLSpeculationTest, AnUndoneFramesetLeavesNoFramesetMark)
+{
+    for (const char* page : {"<script>w:<b</script><frameset><frame src=f></frameset>",
+                             "<script>w:</script><frameset><frame src=f></frameset>"}) {
+        SCOPED_TRACE(page);
+        const std::string plain = Tree(page, false);
+        const uint32_t mark = fPage.Doc()->fOutline.fFlag & TOVA_OUTLINE_FRAMESET;
+        EXPECT_EQ(Tree(page, true), plain);
+        EXPECT_EQ(fPage.Doc()->fOutline.fFlag & TOVA_OUTLINE_FRAMESET, mark);
+    }
+}
+
+// A title left open after a passed-over script is part of what the script's
+// write undoes: the page read again from the script gives the plain tree,
+// whether the script wrote markup, a title of its own or an unended token.
+TEST_F(HTMLSpeculationTest, AWriteUndoesATitleLeftOpenAfterTheScript)
+{
+    for (const char* page : {"<script>w:<i>w</i></script><title>t", "<script>w:<title></script><p><title>",
+                             "<script>w:<table><tr><td></script><title>", "<script>w:<!--</script><title>",
+                             "<p>a<script>w:&am</script><title>b<b>c"}) {
+        SCOPED_TRACE(page);
+        const std::string plain = Tree(page, false);
+        EXPECT_EQ(Tree(page, true), plain);
+    }
+}
+
 // What a script writes comes before the content bytes the parser has taken
 // but not parsed: long tokens after the script arriving in pieces, with the
 // script passed over or not, give the tree of the whole page.
