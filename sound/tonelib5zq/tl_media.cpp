@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/sys/sync.h"
 #include "sound/tonelib5zq/plugin_api.h"
@@ -284,7 +285,10 @@ int32_t MediaResource_Free(TlHandle handle)
     return 0;
 }
 
-int32_t MediaResource_GetInfo(TlHandle handle, int32_t item, void* out)
+// The readers of a media's items: an out place, then a handle, then the item
+// copied under the media's lock where `item` answers it.
+template <typename Item>
+int32_t CopyItem(TlHandle handle, void* out, Item item)
 {
     if (!out)
         return -3;
@@ -292,24 +296,25 @@ int32_t MediaResource_GetInfo(TlHandle handle, int32_t item, void* out)
         return -2;
     auto* m = static_cast<TlMedia*>(handle);
     plat::CriticalSectionLock hold(m->lock);
-    if (item != kInfo3DSources)
+    const auto [from, bytes] = item(*m);
+    if (!from)
         return -3;
-    std::memcpy(out, &m->sources3D, 4);
+    std::memcpy(out, from, bytes);
     return 0;
+}
+
+int32_t MediaResource_GetInfo(TlHandle handle, int32_t item, void* out)
+{
+    return CopyItem(handle, out, [item](const TlMedia& m) {
+        return std::pair{item == kInfo3DSources ? &m.sources3D : nullptr, size_t(4)};
+    });
 }
 
 int32_t MediaResource_GetText(TlHandle handle, int32_t type, void* out)
 {
-    if (!out)
-        return -3;
-    if (!handle)
-        return -2;
-    auto* m = static_cast<TlMedia*>(handle);
-    plat::CriticalSectionLock hold(m->lock);
-    if (type < 1 || type > 6 || type == 5)
-        return -3;
-    std::memcpy(out, m->texts[type], kTextBytes);
-    return 0;
+    return CopyItem(handle, out, [type](const TlMedia& m) {
+        return std::pair{type < 1 || type > 6 || type == 5 ? nullptr : m.texts[type], size_t(kTextBytes)};
+    });
 }
 
 int32_t MediaResource_GetLastError() { return lastError.load(); }
