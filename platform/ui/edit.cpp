@@ -596,12 +596,7 @@ LResult EditProcedure(WindowHandle w, MessageId message, WParam wParam, LParam l
         }
         return 0;
     case m::LButtonUp:
-        if (s->selecting || s->grab >= 0) {
-            s->selecting = false;
-            s->grab = -1;
-            if (CaptureGet() == w)
-                CaptureRelease();
-        }
+        EndPress(w, s->selecting, s->grab);
         return 0;
     case m::LButtonDoubleClick: {
         if (!WindowIsEnabled(w))

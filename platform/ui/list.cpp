@@ -803,12 +803,7 @@ LResult ListBoxProcedure(WindowHandle w, MessageId message, WParam wParam, LPara
             ListGoTo(w, *s, ItemAt(w, *s, HighWord(lParam)), true);
         return 0;
     case m::LButtonUp:
-        if (s->tracking || s->grab >= 0) {
-            s->tracking = false;
-            s->grab = -1;
-            if (CaptureGet() == w)
-                CaptureRelease();
-        }
+        EndPress(w, s->tracking, s->grab);
         return 0;
     case msg::CaptureChanged:
         s->tracking = false;

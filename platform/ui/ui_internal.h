@@ -147,4 +147,17 @@ ControlStep<State> ControlPrologue(StateTable<State>& table, WindowHandle w, Mes
     return ControlPrologue(table, w, message, wParam, lParam, [](State&) {}, [](State&) {});
 }
 
+// The end of a press that was selecting or dragging the control's own bar:
+// both stop, and the capture the press took goes, unless another window
+// holds it by now.
+inline void EndPress(WindowHandle w, bool& selecting, int32_t& grab)
+{
+    if (!selecting && grab < 0)
+        return;
+    selecting = false;
+    grab = -1;
+    if (CaptureGet() == w)
+        CaptureRelease();
+}
+
 }  // namespace plat::ui::detail
