@@ -340,36 +340,37 @@ TlHandle MediaResource_CreateBuffer(int32_t capacity)
     return m;
 }
 
-int32_t MediaResource_LoadFile(TlHandle handle, const char* path)
+// A load into a buffer media, its arguments checked: the media drops what it
+// held and takes what `load` gives. `refused` is the loader's own code, for
+// a media without a buffer and for a failed load alike.
+template <typename Load>
+int32_t LoadIntoBuffer(TlHandle handle, int32_t refused, Load load)
 {
-    if (!path)
-        return -3;
     if (!handle)
         return -2;
     auto* m = static_cast<TlMedia*>(handle);
     plat::CriticalSectionLock hold(m->lock);
     if (m->capacity == 0)
-        return -23;
+        return refused;
     ClearInformation(*m);
     m->empty = true;
-    const int32_t code = LoadFile(*m, path, true);
+    const int32_t code = load(*m);
     Conclude(*m, code);
-    return code == 0 ? 0 : -23;
+    return code == 0 ? 0 : refused;
+}
+
+int32_t MediaResource_LoadFile(TlHandle handle, const char* path)
+{
+    if (!path)
+        return -3;
+    return LoadIntoBuffer(handle, -23, [path](TlMedia& m) { return LoadFile(m, path, true); });
 }
 
 int32_t MediaResource_LoadMemory(TlHandle handle, const void* data, int32_t length)
 {
     if (!data || length <= 0)
         return -3;
-    if (!handle)
-        return -2;
-    auto* m = static_cast<TlMedia*>(handle);
-    plat::CriticalSectionLock hold(m->lock);
-    if (m->capacity == 0)
-        return -22;
-    ClearInformation(*m);
-    m->empty = true;
-    const int32_t code = LoadMemory(*m, static_cast<const uint8_t*>(data), uint32_t(length), true);
-    Conclude(*m, code);
-    return code == 0 ? 0 : -22;
+    return LoadIntoBuffer(handle, -22, [data, length](TlMedia& m) {
+        return LoadMemory(m, static_cast<const uint8_t*>(data), uint32_t(length), true);
+    });
 }
