@@ -1,7 +1,10 @@
 // MIDI handler transport machines and patch upload.
 #include "sound/tonelib5zq/midi_transport.h"
 
+#include <cctype>
 #include <initializer_list>
+
+#include "sound/tonelib5zq/zap_pool.h"
 
 namespace {
 
@@ -59,16 +62,9 @@ void MoveOn(XportMachine& machine, const XportState* table, const XportTransitio
     Call(table[machine.current].entry, handler);
 }
 
-int32_t Hex(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
+// The pool's digit value, where a character that is no digit is -1: the
+// record's text ends at it.
+int32_t Hex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) ? Zap_HexDigit(c) : -1; }
 
 // The next 24-bit word of a record's text; false at its end or at a digit
 // that is not one.
