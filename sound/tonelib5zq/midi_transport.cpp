@@ -1,10 +1,9 @@
 // MIDI handler transport machines and patch upload.
 #include "sound/tonelib5zq/midi_transport.h"
 
-#include <cctype>
 #include <initializer_list>
 
-#include "sound/tonelib5zq/zap_pool.h"
+#include "platform/sys/hex.h"
 
 namespace {
 
@@ -62,17 +61,13 @@ void MoveOn(XportMachine& machine, const XportState* table, const XportTransitio
     Call(table[machine.current].entry, handler);
 }
 
-// The pool's digit value, where a character that is no digit is -1: the
-// record's text ends at it.
-int32_t Hex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) ? Zap_HexDigit(c) : -1; }
-
 // The next 24-bit word of a record's text; false at its end or at a digit
 // that is not one.
 bool NextWord(const char*& text, uint32_t& word)
 {
     word = 0;
     for (int32_t i = 0; i < 6; ++i) {
-        const int32_t digit = text[i] ? Hex(text[i]) : -1;
+        const int32_t digit = plat::HexDigitValue(text[i]);
         if (digit < 0)
             return false;
         word = word << 4 | uint32_t(digit);
