@@ -81,15 +81,7 @@ size_t LineOf(const std::vector<Line>& lines, size_t offset)
 // Snaps an offset from outside onto a character boundary at or before it.
 size_t Snap(const std::string& text, size_t offset)
 {
-    if (offset >= text.size())
-        return text.size();
-    size_t at = 0;
-    while (at < text.size()) {
-        const size_t next = CharNext(text, at);
-        if (next > offset)
-            break;
-        at = next;
-    }
+    size_t at = CharFit(text, offset);
     // "\r\n" is one step: never stand between its bytes.
     if (at > 0 && at < text.size() && text[at - 1] == '\r' && text[at] == '\n')
         --at;
