@@ -354,11 +354,7 @@ LResult EraseItem(WindowHandle w, ListState& s, int32_t index)
 {
     if (!ValidItem(s, index))
         return kListError;
-    s.items.erase(s.items.begin() + index);
-    if (s.current == index)
-        s.current = -1;
-    else if (s.current > index)
-        --s.current;
+    EraseKeepingSelection(s.items, index, s.current);
     Invalidate(w);
     return static_cast<LResult>(s.items.size());
 }

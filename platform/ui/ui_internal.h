@@ -147,6 +147,18 @@ ControlStep<State> ControlPrologue(StateTable<State>& table, WindowHandle w, Mes
     return ControlPrologue(table, w, message, wParam, lParam, [](State&) {}, [](State&) {});
 }
 
+// Takes item `index` out of a control's items; the selection stays with its
+// item, and a taken selected item leaves none.
+template <typename Items>
+void EraseKeepingSelection(Items& items, int32_t index, int32_t& selected)
+{
+    items.erase(items.begin() + index);
+    if (selected == index)
+        selected = -1;
+    else if (selected > index)
+        --selected;
+}
+
 // The end of a press that was selecting or dragging the control's own bar:
 // both stop, and the capture the press took goes, unless another window
 // holds it by now.
