@@ -464,12 +464,10 @@ size_t WordEnd(const std::string& text, size_t at)
 
 void Paint(WindowHandle w, EditState& s)
 {
-    auto dcOpt = gfx::WindowDrawContext(w);
-    if (!dcOpt)
+    auto canvas = CanvasOf(w);
+    if (!canvas)
         return;
-    gfx::DrawContext& dc = *dcOpt;
-    const Rect client = WindowClientRect(w);
-    const bool enabled = WindowIsEnabled(w);
+    auto& [dc, client, enabled] = *canvas;
     const bool plain = enabled && !IsReadOnly(w);
     gfx::FillRect(dc, client, SystemColor(plain ? SysColor::Window : SysColor::ButtonFace));
     DrawFrame(w, dc, client);

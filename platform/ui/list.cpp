@@ -575,12 +575,10 @@ void ShowPicked(WindowHandle w, const ComboState& s)
 
 void ComboPaint(WindowHandle w, ComboState& s)
 {
-    auto dcOpt = gfx::WindowDrawContext(w);
-    if (!dcOpt)
+    auto canvas = CanvasOf(w);
+    if (!canvas)
         return;
-    gfx::DrawContext& dc = *dcOpt;
-    const Rect client = WindowClientRect(w);
-    const bool enabled = WindowIsEnabled(w);
+    auto& [dc, client, enabled] = *canvas;
     gfx::FillRect(dc, client, SystemColor(enabled ? SysColor::Window : SysColor::ButtonFace));
     DrawSunkenEdge(dc, client);
     const Rect arrow{client.right - 2 - kArrowWidth, client.top + 2, client.right - 2, client.bottom - 2};

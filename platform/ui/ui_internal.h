@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/ui/ui.h"
 
@@ -145,6 +146,21 @@ ControlStep<State> ControlPrologue(StateTable<State>& table, WindowHandle w, Mes
                                    LParam lParam)
 {
     return ControlPrologue(table, w, message, wParam, lParam, [](State&) {}, [](State&) {});
+}
+
+// What a control's paint starts from: a context on its surface, its client
+// rectangle and whether it is enabled; none while it has no surface.
+struct Canvas {
+    gfx::DrawContext dc;
+    Rect client;
+    bool enabled;
+};
+inline std::optional<Canvas> CanvasOf(WindowHandle w)
+{
+    auto dc = gfx::WindowDrawContext(w);
+    if (!dc)
+        return std::nullopt;
+    return Canvas{std::move(*dc), WindowClientRect(w), WindowIsEnabled(w)};
 }
 
 // Takes item `index` out of a control's items; the selection stays with its
