@@ -2,6 +2,7 @@
 #include "platform/loop/cursor.h"
 
 #include <mutex>
+#include <utility>
 
 #include "platform/loop/window.h"
 
@@ -23,108 +24,94 @@ CursorState& State()
     return state;
 }
 
+// Every reader and writer of the cursor's state holds its lock for the one step.
+template <typename Step>
+auto Locked(Step step)
+{
+    CursorState& s = State();
+    std::lock_guard lock(s.mutex);
+    return step(s);
+}
+
 }  // namespace
 
 CursorId CursorSet(CursorId shape)
 {
-    CursorState& s = State();
-    std::lock_guard lock(s.mutex);
-    const CursorId previous = s.shape;
-    if (shape != kCursorNone)
-        s.shape = shape;
-    return previous;
+    return Locked([shape](CursorState& s) {
+        const CursorId previous = s.shape;
+        if (shape != kCursorNone)
+            s.shape = shape;
+        return previous;
+    });
 }
 
 CursorId CursorGet()
 {
-    CursorState& s = State();
-    std::lock_guard lock(s.mutex);
-    return s.shape;
+    return Locked([](CursorState& s) { return s.shape; });
 }
 
 bool CursorShow(bool show)
 {
-    CursorState& s = State();
-    std::lock_guard lock(s.mutex);
-    const bool was = s.shown;
-    s.shown = show;
-    return was;
+    return Locked([show](CursorState& s) { return std::exchange(s.shown, show); });
 }
 
 bool CursorIsShown()
 {
-    CursorState& s = State();
-    std::lock_guard lock(s.mutex);
-    return s.shown;
+    return Locked([](CursorState& s) { return s.shown; });
 }
 
 void CursorMoveTo(CursorPoint point)
 {
-    CursorState& s = State();
-    std::lock_guard lock(s.mutex);
-    s.position = point;
+    Locked([point](CursorState& s) { s.position = point; });
 }
 
 CursorPoint CursorPosition()
 {
-    CursorState& s = State();
-    std::lock_guard lock(s.mutex);
-    return s.position;
+    return Locked([](CursorState& s) { return s.position; });
 }
 
 WindowHandle PointerCaptureSet(WindowHandle window)
 {
     const bool alive = window == kNoWindow || WindowExists(window);
-    CursorState& s = State();
-    std::lock_guard lock(s.mutex);
-    const WindowHandle previous = s.capture;
-    if (alive)
-        s.capture = window;
-    return previous;
+    return Locked([window, alive](CursorState& s) {
+        const WindowHandle previous = s.capture;
+        if (alive)
+            s.capture = window;
+        return previous;
+    });
 }
 
 WindowHandle PointerCaptureGet()
 {
-    WindowHandle capture;
-    {
-        CursorState& s = State();
-        std::lock_guard lock(s.mutex);
-        capture = s.capture;
-    }
+    const WindowHandle capture = Locked([](CursorState& s) { return s.capture; });
     // A captured window that ended holds the capture no longer.
     return capture != kNoWindow && WindowExists(capture) ? capture : kNoWindow;
 }
 
 void PointerCaptureRelease()
 {
-    CursorState& s = State();
-    std::lock_guard lock(s.mutex);
-    s.capture = kNoWindow;
+    Locked([](CursorState& s) { s.capture = kNoWindow; });
 }
 
 void PointerButtonSet(uint32_t button, bool down)
 {
-    CursorState& s = State();
-    std::lock_guard lock(s.mutex);
-    s.buttons = down ? s.buttons | button : s.buttons & ~button;
+    Locked([button, down](CursorState& s) { s.buttons = down ? s.buttons | button : s.buttons & ~button; });
 }
 
 uint32_t PointerButtonsDown()
 {
-    CursorState& s = State();
-    std::lock_guard lock(s.mutex);
-    return s.buttons;
+    return Locked([](CursorState& s) { return s.buttons; });
 }
 
 void CursorReset()
 {
-    CursorState& s = State();
-    std::lock_guard lock(s.mutex);
-    s.shape = kCursorArrow;
-    s.shown = true;
-    s.position = {};
-    s.capture = kNoWindow;
-    s.buttons = 0;
+    Locked([](CursorState& s) {
+        s.shape = kCursorArrow;
+        s.shown = true;
+        s.position = {};
+        s.capture = kNoWindow;
+        s.buttons = 0;
+    });
 }
 
 }  // namespace plat

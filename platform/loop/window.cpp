@@ -395,10 +395,7 @@ bool WindowIsVisible(WindowHandle window)
 
 bool WindowIsShown(WindowHandle window)
 {
-    State& state = GlobalState();
-    std::lock_guard lock(state.mutex);
-    const WindowRecord* record = FindWindowRecord(state, window);
-    return record && record->visible;
+    return WithRecord(window, [](WindowRecord& r) { return r.visible; }, false);
 }
 
 WindowHandle WindowFocusSet(WindowHandle window)
@@ -593,52 +590,39 @@ bool WindowInvalidateRect(WindowHandle window, const Rect& rect)
 
 bool WindowValidate(WindowHandle window)
 {
-    State& state = GlobalState();
-    std::lock_guard lock(state.mutex);
-    WindowRecord* record = FindWindowRecord(state, window);
-    if (!record)
-        return false;
-    auto& invalid = record->queue->invalid;
-    invalid.erase(std::remove(invalid.begin(), invalid.end(), window), invalid.end());
-    record->invalidRects.clear();
-    return true;
+    return WithRecord(window, [window](WindowRecord& r) {
+        std::erase(r.queue->invalid, window);
+        r.invalidRects.clear();
+        return true;
+    }, false);
 }
 
 bool WindowValidateRect(WindowHandle window, const Rect& rect)
 {
-    State& state = GlobalState();
-    std::lock_guard lock(state.mutex);
-    WindowRecord* record = FindWindowRecord(state, window);
-    if (!record)
-        return false;
-    auto& invalid = record->queue->invalid;
-    if (Empty(rect) || std::find(invalid.begin(), invalid.end(), window) == invalid.end())
+    return WithRecord(window, [window, &rect](WindowRecord& r) {
+        auto& invalid = r.queue->invalid;
+        if (Empty(rect) || std::find(invalid.begin(), invalid.end(), window) == invalid.end())
+            return true;
+        RegionSubtract(r.invalidRects, rect);
+        if (r.invalidRects.empty())
+            std::erase(invalid, window);
         return true;
-    RegionSubtract(record->invalidRects, rect);
-    if (record->invalidRects.empty())
-        std::erase(invalid, window);
-    return true;
+    }, false);
 }
 
 std::vector<Rect> WindowInvalidRegion(WindowHandle window)
 {
-    State& state = GlobalState();
-    std::lock_guard lock(state.mutex);
-    const WindowRecord* record = FindWindowRecord(state, window);
-    if (!record)
-        return {};
-    const auto& invalid = record->queue->invalid;
-    if (std::find(invalid.begin(), invalid.end(), window) == invalid.end())
-        return {};
-    return record->invalidRects;
+    return WithRecord(window, [window](WindowRecord& r) {
+        const auto& invalid = r.queue->invalid;
+        if (std::find(invalid.begin(), invalid.end(), window) == invalid.end())
+            return std::vector<Rect>{};
+        return r.invalidRects;
+    }, std::vector<Rect>{});
 }
 
 std::vector<Rect> WindowPaintRegion(WindowHandle window)
 {
-    State& state = GlobalState();
-    std::lock_guard lock(state.mutex);
-    const WindowRecord* record = FindWindowRecord(state, window);
-    return record ? record->paintRects : std::vector<Rect>{};
+    return WithRecord(window, [](WindowRecord& r) { return r.paintRects; }, std::vector<Rect>{});
 }
 
 namespace {

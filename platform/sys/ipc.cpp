@@ -171,6 +171,15 @@ struct NamedMutex::State {
     bool claimed = false;  // a thread owns it or is taking it from other processes
     std::thread::id owner;
     uint32_t depth = 0;  // levels of ownership of `owner`; 0 while still taking it
+
+    // Gives the mutex up within this process and wakes one waiting thread;
+    // `mutex` held.
+    void unclaim()
+    {
+        claimed = false;
+        owner = {};
+        freed.notify_one();
+    }
 };
 
 namespace {
@@ -316,13 +325,10 @@ WaitResult NamedMutex::wait(uint32_t timeoutMs)
     }
 
     lock.lock();
-    if (result == WaitResult::Acquired || result == WaitResult::Abandoned) {
+    if (result == WaitResult::Acquired || result == WaitResult::Abandoned)
         state.depth = 1;
-    } else {
-        state.claimed = false;
-        state.owner = {};
-        state.freed.notify_one();
-    }
+    else
+        state.unclaim();
     return result;
 }
 
@@ -339,9 +345,7 @@ bool NamedMutex::release()
             WriteHeldMark(state.fd, false);
             LockByte(state.fd, F_UNLCK, kOwnerByte, false);
         }
-        state.claimed = false;
-        state.owner = {};
-        state.freed.notify_one();
+        state.unclaim();
     }
     return true;
 }

@@ -536,16 +536,8 @@ std::vector<FaceInfo> EnumerateFaces()
     for (const auto& m : kFaceMapping) {
         if (m.desktopFace == "monospace")
             continue;  // an alias the caller adds itself
-        const std::string name(m.desktopFace);
-        if (std::find(seen.begin(), seen.end(), name) != seen.end())
-            continue;
-        seen.push_back(name);
-        const auto ansi = Utf8ToAnsi(name);
-        if (!ansi)
-            continue;
         const bool fixed = m.installedFamily == "IPAGothic" || m.installedFamily == "IPAMincho";
-        faces.push_back({*ansi, kCharsetShiftJis, true, fixed});
-        faces.push_back({*ansi, kCharsetAnsi, true, fixed});
+        add(std::string(m.desktopFace), true, true, fixed);
     }
     return faces;
 }

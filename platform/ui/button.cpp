@@ -91,12 +91,10 @@ void Paint(WindowHandle w, ButtonState& s)
 
 void PaintFace(WindowHandle w, ButtonState& s)
 {
-    auto dcOpt = gfx::WindowDrawContext(w);
-    if (!dcOpt)
+    auto canvas = CanvasOf(w);
+    if (!canvas)
         return;
-    gfx::DrawContext& dc = *dcOpt;
-    const Rect client = WindowClientRect(w);
-    const bool enabled = WindowIsEnabled(w);
+    auto& [dc, client, enabled] = *canvas;
     const text::Font* font = ControlFont(w);
     // The access key's mark is no part of what the user reads.
     const std::string caption = WithoutMnemonics(WindowGetText(w));

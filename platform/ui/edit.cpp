@@ -81,15 +81,7 @@ size_t LineOf(const std::vector<Line>& lines, size_t offset)
 // Snaps an offset from outside onto a character boundary at or before it.
 size_t Snap(const std::string& text, size_t offset)
 {
-    if (offset >= text.size())
-        return text.size();
-    size_t at = 0;
-    while (at < text.size()) {
-        const size_t next = CharNext(text, at);
-        if (next > offset)
-            break;
-        at = next;
-    }
+    size_t at = CharFit(text, offset);
     // "\r\n" is one step: never stand between its bytes.
     if (at > 0 && at < text.size() && text[at - 1] == '\r' && text[at] == '\n')
         --at;
@@ -472,12 +464,10 @@ size_t WordEnd(const std::string& text, size_t at)
 
 void Paint(WindowHandle w, EditState& s)
 {
-    auto dcOpt = gfx::WindowDrawContext(w);
-    if (!dcOpt)
+    auto canvas = CanvasOf(w);
+    if (!canvas)
         return;
-    gfx::DrawContext& dc = *dcOpt;
-    const Rect client = WindowClientRect(w);
-    const bool enabled = WindowIsEnabled(w);
+    auto& [dc, client, enabled] = *canvas;
     const bool plain = enabled && !IsReadOnly(w);
     gfx::FillRect(dc, client, SystemColor(plain ? SysColor::Window : SysColor::ButtonFace));
     DrawFrame(w, dc, client);
@@ -596,12 +586,7 @@ LResult EditProcedure(WindowHandle w, MessageId message, WParam wParam, LParam l
         }
         return 0;
     case m::LButtonUp:
-        if (s->selecting || s->grab >= 0) {
-            s->selecting = false;
-            s->grab = -1;
-            if (CaptureGet() == w)
-                CaptureRelease();
-        }
+        EndPress(w, s->selecting, s->grab);
         return 0;
     case m::LButtonDoubleClick: {
         if (!WindowIsEnabled(w))

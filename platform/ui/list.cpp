@@ -354,11 +354,7 @@ LResult EraseItem(WindowHandle w, ListState& s, int32_t index)
 {
     if (!ValidItem(s, index))
         return kListError;
-    s.items.erase(s.items.begin() + index);
-    if (s.current == index)
-        s.current = -1;
-    else if (s.current > index)
-        --s.current;
+    EraseKeepingSelection(s.items, index, s.current);
     Invalidate(w);
     return static_cast<LResult>(s.items.size());
 }
@@ -579,12 +575,10 @@ void ShowPicked(WindowHandle w, const ComboState& s)
 
 void ComboPaint(WindowHandle w, ComboState& s)
 {
-    auto dcOpt = gfx::WindowDrawContext(w);
-    if (!dcOpt)
+    auto canvas = CanvasOf(w);
+    if (!canvas)
         return;
-    gfx::DrawContext& dc = *dcOpt;
-    const Rect client = WindowClientRect(w);
-    const bool enabled = WindowIsEnabled(w);
+    auto& [dc, client, enabled] = *canvas;
     gfx::FillRect(dc, client, SystemColor(enabled ? SysColor::Window : SysColor::ButtonFace));
     DrawSunkenEdge(dc, client);
     const Rect arrow{client.right - 2 - kArrowWidth, client.top + 2, client.right - 2, client.bottom - 2};
@@ -803,12 +797,7 @@ LResult ListBoxProcedure(WindowHandle w, MessageId message, WParam wParam, LPara
             ListGoTo(w, *s, ItemAt(w, *s, HighWord(lParam)), true);
         return 0;
     case m::LButtonUp:
-        if (s->tracking || s->grab >= 0) {
-            s->tracking = false;
-            s->grab = -1;
-            if (CaptureGet() == w)
-                CaptureRelease();
-        }
+        EndPress(w, s->tracking, s->grab);
         return 0;
     case msg::CaptureChanged:
         s->tracking = false;

@@ -170,12 +170,7 @@ LResult TabControlProcedure(WindowHandle w, MessageId message, WParam wParam, LP
     case msg::TcmDeleteItem:
         if (!inRange)
             return 0;
-        s.items.erase(s.items.begin() + index);
-        // The selection stays with its tab; a deleted selected tab leaves none.
-        if (s.selected == index)
-            s.selected = -1;
-        else if (s.selected > index)
-            --s.selected;
+        EraseKeepingSelection(s.items, index, s.selected);
         Invalidate(w);
         return 1;
     case msg::TcmDeleteAllItems:

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/ui/ui.h"
 
@@ -145,6 +146,46 @@ ControlStep<State> ControlPrologue(StateTable<State>& table, WindowHandle w, Mes
                                    LParam lParam)
 {
     return ControlPrologue(table, w, message, wParam, lParam, [](State&) {}, [](State&) {});
+}
+
+// What a control's paint starts from: a context on its surface, its client
+// rectangle and whether it is enabled; none while it has no surface.
+struct Canvas {
+    gfx::DrawContext dc;
+    Rect client;
+    bool enabled;
+};
+inline std::optional<Canvas> CanvasOf(WindowHandle w)
+{
+    auto dc = gfx::WindowDrawContext(w);
+    if (!dc)
+        return std::nullopt;
+    return Canvas{std::move(*dc), WindowClientRect(w), WindowIsEnabled(w)};
+}
+
+// Takes item `index` out of a control's items; the selection stays with its
+// item, and a taken selected item leaves none.
+template <typename Items>
+void EraseKeepingSelection(Items& items, int32_t index, int32_t& selected)
+{
+    items.erase(items.begin() + index);
+    if (selected == index)
+        selected = -1;
+    else if (selected > index)
+        --selected;
+}
+
+// The end of a press that was selecting or dragging the control's own bar:
+// both stop, and the capture the press took goes, unless another window
+// holds it by now.
+inline void EndPress(WindowHandle w, bool& selecting, int32_t& grab)
+{
+    if (!selecting && grab < 0)
+        return;
+    selecting = false;
+    grab = -1;
+    if (CaptureGet() == w)
+        CaptureRelease();
 }
 
 }  // namespace plat::ui::detail

@@ -52,46 +52,54 @@ inline constexpr uint8_t kSynthBusStereo = 2;
 
 using SynthInstance = void*;
 
-// The block: the size word, then the 31 slots in their order. The size word
-// keeps the module's own value (the slot count is (size - 4) / 4 on the
-// handset); the pointers themselves are of this machine's width.
+// The block: the size word, then the 31 slots in their order, each giving
+// an int32_t. The size word keeps the module's own value (the slot count is
+// (size - 4) / 4 on the handset); the pointers themselves are of this
+// machine's width.
+//
+// X(slot, parameter list)
+#define NX_SYNTH_MODULE_SLOTS(X)                                                                                    \
+    /*  1 */ X(SynthCreate, (SynthInstance* out))                                                                   \
+    /*  2 */ X(SynthDestroy, (SynthInstance instance))                                                              \
+    /*  3 */ X(SynthRender, (SynthInstance instance, int32_t* const* buffers))                                      \
+    /*  4 */ X(SynthSetGlobal, (SynthInstance instance, const SynthGlobalRecord* record))                           \
+    /*  5 */ X(SynthOpenPart, (SynthInstance instance, int32_t part, int32_t voiceLimit))                           \
+    /*  6 */ X(SynthClosePart, (SynthInstance instance, int32_t part))                                              \
+    /*  7 */ X(SynthExtended, (SynthInstance instance, int32_t part, const SynthExtendedRecord* record))            \
+    /*  8 */ X(SynthResetPart, (SynthInstance instance, int32_t part, int32_t value))                               \
+    /*  9 */ X(SynthNoteOn, (SynthInstance instance, int32_t part, int32_t channel, int32_t key, int32_t velocity)) \
+    /* 10 */ X(SynthNoteOff, (SynthInstance instance, int32_t part, int32_t channel, int32_t key))                  \
+    /* 11 */ X(SynthProgram, (SynthInstance instance, int32_t part, int32_t channel, int32_t bankMsb,               \
+                              int32_t bankLsb, int32_t program, int32_t ignored))                                   \
+    /* 12 */ X(SynthVolume, (SynthInstance instance, int32_t part, int32_t channel, int32_t value))                 \
+    /* 13 */ X(SynthPan, (SynthInstance instance, int32_t part, int32_t channel, int32_t value))                    \
+    /* 14 */ X(SynthExpression, (SynthInstance instance, int32_t part, int32_t channel, int32_t value))             \
+    /* 15 */ X(SynthPressure, (SynthInstance instance, int32_t part, int32_t channel, int32_t value))               \
+    /* 16 */ X(SynthFineTune, (SynthInstance instance, int32_t part, int32_t channel, int32_t value))               \
+    /* 17 */ X(SynthCoarseTune, (SynthInstance instance, int32_t part, int32_t channel, int32_t value))             \
+    /* 18 */ X(SynthSustain, (SynthInstance instance, int32_t part, int32_t channel, int32_t value))                \
+    /* 19 */ X(SynthPitchBend, (SynthInstance instance, int32_t part, int32_t channel, int32_t value))              \
+    /* 20 */ X(SynthBendRange, (SynthInstance instance, int32_t part, int32_t channel, int32_t value))              \
+    /* 21 */ X(SynthModulation, (SynthInstance instance, int32_t part, int32_t channel, int32_t value))             \
+    /* 22 */ X(SynthSoundOff, (SynthInstance instance, int32_t part, int32_t channel))                              \
+    /* 23 */ X(SynthNotesOff, (SynthInstance instance, int32_t part, int32_t channel))                              \
+    /* 24 */ X(SynthResetControllers, (SynthInstance instance, int32_t part, int32_t channel))                      \
+    /* 25 */ X(SynthMasterVolume, (SynthInstance instance, int32_t part, int32_t value))                            \
+    /* 26 */ X(SynthMasterPan, (SynthInstance instance, int32_t part, int32_t value))                               \
+    /* 27 */ X(SynthPartBalance, (SynthInstance instance, int32_t part, int32_t value))                             \
+    /* 28 */ X(SynthMasterCoarseTune, (SynthInstance instance, int32_t part, int32_t value))                        \
+    /* 29 */ X(SynthMasterFineTune, (SynthInstance instance, int32_t part, int32_t value))                          \
+    /* 30 */ X(SynthDrumMap, (SynthInstance instance, const void* table, int32_t count, const int32_t* channels))   \
+    /* System exclusive messages that no other slot carries; both modules */                                        \
+    /* take them and change nothing. */                                                                             \
+    /* 31 */ X(SynthReserved, (SynthInstance instance, int32_t part, const uint8_t* data, int32_t length))
+
+#define NX_SYNTH_MODULE_SLOT_FIELD(slot, params) int32_t(*slot) params;
 struct SynthModuleAPI {
     uint32_t size;  // 128
-    int32_t (*SynthCreate)(SynthInstance* out);                                                   // 1
-    int32_t (*SynthDestroy)(SynthInstance instance);                                              // 2
-    int32_t (*SynthRender)(SynthInstance instance, int32_t* const* buffers);                      // 3
-    int32_t (*SynthSetGlobal)(SynthInstance instance, const SynthGlobalRecord* record);           // 4
-    int32_t (*SynthOpenPart)(SynthInstance instance, int32_t part, int32_t voiceLimit);           // 5
-    int32_t (*SynthClosePart)(SynthInstance instance, int32_t part);                              // 6
-    int32_t (*SynthExtended)(SynthInstance instance, int32_t part, const SynthExtendedRecord* record);  // 7
-    int32_t (*SynthResetPart)(SynthInstance instance, int32_t part, int32_t value);               // 8
-    int32_t (*SynthNoteOn)(SynthInstance instance, int32_t part, int32_t channel, int32_t key, int32_t velocity);  // 9
-    int32_t (*SynthNoteOff)(SynthInstance instance, int32_t part, int32_t channel, int32_t key);  // 10
-    int32_t (*SynthProgram)(SynthInstance instance, int32_t part, int32_t channel, int32_t bankMsb, int32_t bankLsb,
-                            int32_t program, int32_t ignored);                                    // 11
-    int32_t (*SynthVolume)(SynthInstance instance, int32_t part, int32_t channel, int32_t value);      // 12
-    int32_t (*SynthPan)(SynthInstance instance, int32_t part, int32_t channel, int32_t value);         // 13
-    int32_t (*SynthExpression)(SynthInstance instance, int32_t part, int32_t channel, int32_t value);  // 14
-    int32_t (*SynthPressure)(SynthInstance instance, int32_t part, int32_t channel, int32_t value);    // 15
-    int32_t (*SynthFineTune)(SynthInstance instance, int32_t part, int32_t channel, int32_t value);    // 16
-    int32_t (*SynthCoarseTune)(SynthInstance instance, int32_t part, int32_t channel, int32_t value);  // 17
-    int32_t (*SynthSustain)(SynthInstance instance, int32_t part, int32_t channel, int32_t value);     // 18
-    int32_t (*SynthPitchBend)(SynthInstance instance, int32_t part, int32_t channel, int32_t value);   // 19
-    int32_t (*SynthBendRange)(SynthInstance instance, int32_t part, int32_t channel, int32_t value);   // 20
-    int32_t (*SynthModulation)(SynthInstance instance, int32_t part, int32_t channel, int32_t value);  // 21
-    int32_t (*SynthSoundOff)(SynthInstance instance, int32_t part, int32_t channel);                  // 22
-    int32_t (*SynthNotesOff)(SynthInstance instance, int32_t part, int32_t channel);                  // 23
-    int32_t (*SynthResetControllers)(SynthInstance instance, int32_t part, int32_t channel);          // 24
-    int32_t (*SynthMasterVolume)(SynthInstance instance, int32_t part, int32_t value);                // 25
-    int32_t (*SynthMasterPan)(SynthInstance instance, int32_t part, int32_t value);                   // 26
-    int32_t (*SynthPartBalance)(SynthInstance instance, int32_t part, int32_t value);                 // 27
-    int32_t (*SynthMasterCoarseTune)(SynthInstance instance, int32_t part, int32_t value);            // 28
-    int32_t (*SynthMasterFineTune)(SynthInstance instance, int32_t part, int32_t value);              // 29
-    int32_t (*SynthDrumMap)(SynthInstance instance, const void* table, int32_t count, const int32_t* channels);  // 30
-    // System exclusive messages that no other slot carries; both modules
-    // take them and change nothing.
-    int32_t (*SynthReserved)(SynthInstance instance, int32_t part, const uint8_t* data, int32_t length);  // 31
+    NX_SYNTH_MODULE_SLOTS(NX_SYNTH_MODULE_SLOT_FIELD)
 };
+#undef NX_SYNTH_MODULE_SLOT_FIELD
 
 inline constexpr uint32_t kSynthModuleApiSize = 128;
 static_assert((kSynthModuleApiSize - 4) / 4 == 31);
@@ -99,3 +107,7 @@ static_assert(sizeof(SynthModuleAPI) == sizeof(void*) * 32, "31 slots after the 
 
 using SynthModuleEntryProc = const SynthModuleAPI* (*)();
 }
+
+// A module's block of its own functions, each of its slot's name.
+#define NX_SYNTH_MODULE_SLOT_OWN(slot, params) .slot = slot,
+#define NX_SYNTH_MODULE_OWN_BLOCK {.size = kSynthModuleApiSize, NX_SYNTH_MODULE_SLOTS(NX_SYNTH_MODULE_SLOT_OWN)}

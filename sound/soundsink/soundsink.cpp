@@ -284,14 +284,7 @@ int32_t Stream::RenderBlock()
 
 void Stream::Thread()
 {
-    while (AwaitBlock()) {
-        std::lock_guard hold(lock_);
-        if (const int32_t code = RenderBlock(); code != 0) {
-            tl5::ShowRenderFailure();
-            SetError(code);
-            run_ = tl5::kRunError;
-        }
-    }
+    RenderWhileDue([this] { return RenderBlock(); }, [this](int32_t code) { SetError(code); });
     std::lock_guard hold(lock_);
     Teardown();
     state_ = run_ == tl5::kRunError ? kError : kStopped;

@@ -268,40 +268,7 @@ int32_t SynthDrumMap(SynthInstance handle, const void* table, int32_t count, con
 
 int32_t SynthReserved(SynthInstance, int32_t, const uint8_t*, int32_t) { return 0; }
 
-constexpr SynthModuleAPI kApi = {
-    .size = kSynthModuleApiSize,
-    .SynthCreate = SynthCreate,
-    .SynthDestroy = SynthDestroy,
-    .SynthRender = SynthRender,
-    .SynthSetGlobal = SynthSetGlobal,
-    .SynthOpenPart = SynthOpenPart,
-    .SynthClosePart = SynthClosePart,
-    .SynthExtended = SynthExtended,
-    .SynthResetPart = SynthResetPart,
-    .SynthNoteOn = SynthNoteOn,
-    .SynthNoteOff = SynthNoteOff,
-    .SynthProgram = SynthProgram,
-    .SynthVolume = SynthVolume,
-    .SynthPan = SynthPan,
-    .SynthExpression = SynthExpression,
-    .SynthPressure = SynthPressure,
-    .SynthFineTune = SynthFineTune,
-    .SynthCoarseTune = SynthCoarseTune,
-    .SynthSustain = SynthSustain,
-    .SynthPitchBend = SynthPitchBend,
-    .SynthBendRange = SynthBendRange,
-    .SynthModulation = SynthModulation,
-    .SynthSoundOff = SynthSoundOff,
-    .SynthNotesOff = SynthNotesOff,
-    .SynthResetControllers = SynthResetControllers,
-    .SynthMasterVolume = SynthMasterVolume,
-    .SynthMasterPan = SynthMasterPan,
-    .SynthPartBalance = SynthPartBalance,
-    .SynthMasterCoarseTune = SynthMasterCoarseTune,
-    .SynthMasterFineTune = SynthMasterFineTune,
-    .SynthDrumMap = SynthDrumMap,
-    .SynthReserved = SynthReserved,
-};
+constexpr SynthModuleAPI kApi = NX_SYNTH_MODULE_OWN_BLOCK;
 
 }  // namespace
 

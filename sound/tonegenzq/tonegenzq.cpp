@@ -180,44 +180,16 @@ int32_t Master(SynthInstance handle, int32_t part, int32_t value)
     return 0;
 }
 
+constexpr auto SynthMasterVolume = Master<zq::MasterVolume>;
+constexpr auto SynthMasterPan = Master<zq::MasterPan>;
+constexpr auto SynthMasterCoarseTune = Master<zq::MasterCoarseTune>;
+constexpr auto SynthMasterFineTune = Master<zq::MasterFineTune>;
+
 int32_t SynthPartBalance(SynthInstance, int32_t, int32_t) { return 0; }
 int32_t SynthDrumMap(SynthInstance, const void*, int32_t, const int32_t*) { return 0; }
 int32_t SynthReserved(SynthInstance, int32_t, const uint8_t*, int32_t) { return 0; }
 
-constexpr SynthModuleAPI kApi = {
-    .size = kSynthModuleApiSize,
-    .SynthCreate = SynthCreate,
-    .SynthDestroy = SynthDestroy,
-    .SynthRender = SynthRender,
-    .SynthSetGlobal = SynthSetGlobal,
-    .SynthOpenPart = SynthOpenPart,
-    .SynthClosePart = SynthClosePart,
-    .SynthExtended = SynthExtended,
-    .SynthResetPart = SynthResetPart,
-    .SynthNoteOn = SynthNoteOn,
-    .SynthNoteOff = SynthNoteOff,
-    .SynthProgram = SynthProgram,
-    .SynthVolume = SynthVolume,
-    .SynthPan = SynthPan,
-    .SynthExpression = SynthExpression,
-    .SynthPressure = SynthPressure,
-    .SynthFineTune = SynthFineTune,
-    .SynthCoarseTune = SynthCoarseTune,
-    .SynthSustain = SynthSustain,
-    .SynthPitchBend = SynthPitchBend,
-    .SynthBendRange = SynthBendRange,
-    .SynthModulation = SynthModulation,
-    .SynthSoundOff = SynthSoundOff,
-    .SynthNotesOff = SynthNotesOff,
-    .SynthResetControllers = SynthResetControllers,
-    .SynthMasterVolume = Master<zq::MasterVolume>,
-    .SynthMasterPan = Master<zq::MasterPan>,
-    .SynthPartBalance = SynthPartBalance,
-    .SynthMasterCoarseTune = Master<zq::MasterCoarseTune>,
-    .SynthMasterFineTune = Master<zq::MasterFineTune>,
-    .SynthDrumMap = SynthDrumMap,
-    .SynthReserved = SynthReserved,
-};
+constexpr SynthModuleAPI kApi = NX_SYNTH_MODULE_OWN_BLOCK;
 
 }  // namespace
 

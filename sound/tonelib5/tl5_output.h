@@ -155,6 +155,21 @@ protected:
     bool AwaitBlock();
     // Stops and gives back the output and the blocks of the last play.
     void ReleasePlaying(DeviceList& devices);
+    // The sound thread's loop: each block, as it comes due, is rendered
+    // under the lock; a failed block is shown once, handed to `failed` and
+    // ends the run as an error.
+    template <typename Render, typename Failed>
+    void RenderWhileDue(Render render, Failed failed)
+    {
+        while (AwaitBlock()) {
+            std::lock_guard hold(lock_);
+            if (const int32_t code = render(); code != 0) {
+                ShowRenderFailure();
+                failed(code);
+                run_ = kRunError;
+            }
+        }
+    }
 
     SoundDevice* device_ = nullptr;
     std::unique_ptr<StreamBuffers> buffers_;

@@ -315,14 +315,7 @@ int32_t StreamPlayer::RenderBlock()
 
 void StreamPlayer::Thread()
 {
-    while (AwaitBlock()) {
-        std::lock_guard hold(lock_);
-        if (const int32_t code = RenderBlock(); code != 0) {
-            ShowRenderFailure();
-            SetError(code);
-            run_ = kRunError;
-        }
-    }
+    RenderWhileDue([this] { return RenderBlock(); }, [this](int32_t code) { SetError(code); });
     std::lock_guard hold(lock_);
     Teardown();
     const int32_t run = run_;

@@ -77,6 +77,16 @@ void ClearSummaryBit(uint8_t bit)
         emu.registers[kRegisterBank] &= uint8_t(~kBankEventPending);
 }
 
+// A channel's events register reads once: it clears, and so does the
+// channel's bit of the summary.
+uint8_t TakeEvents(uint32_t reg, uint8_t summaryBit)
+{
+    const uint8_t events = emu.registers[reg];
+    emu.registers[reg] = 0;
+    ClearSummaryBit(summaryBit);
+    return events;
+}
+
 void TickTimers()
 {
     for (int i = 0; i < kEmuTimers; ++i) {
@@ -227,12 +237,7 @@ uint8_t ReadRegisterLocked(uint32_t reg)
     if (reg >= 16 && reg < 80) {
         const int32_t n = int32_t(reg - 16) / 16;
         switch ((reg - 16) % 16) {
-        case 0: {
-            const uint8_t events = emu.registers[reg];
-            emu.registers[reg] = 0;
-            ClearSummaryBit(uint8_t(0x10 << n));
-            return events;
-        }
+        case 0: return TakeEvents(reg, uint8_t(0x10 << n));
         case 5: return 0;
         case 7: {
             const uint8_t value = emu.registers[reg];
@@ -245,12 +250,7 @@ uint8_t ReadRegisterLocked(uint32_t reg)
     if (reg >= 80 && reg < 112) {
         const int32_t n = int32_t(reg - 80) / 8;
         switch ((reg - 80) % 8) {
-        case 0: {
-            const uint8_t events = emu.registers[reg];
-            emu.registers[reg] = 0;
-            ClearSummaryBit(uint8_t(1 << n));
-            return events;
-        }
+        case 0: return TakeEvents(reg, uint8_t(1 << n));
         case 5: return 0;
         case 7: return emu.streamBank[n][emu.registers[reg - 1] & 7];
         default: return emu.registers[reg];

@@ -3,6 +3,8 @@
 
 #include <initializer_list>
 
+#include "platform/sys/hex.h"
+
 namespace {
 
 // A table whose transitions only ever move on at once would never end a
@@ -59,24 +61,13 @@ void MoveOn(XportMachine& machine, const XportState* table, const XportTransitio
     Call(table[machine.current].entry, handler);
 }
 
-int32_t Hex(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // The next 24-bit word of a record's text; false at its end or at a digit
 // that is not one.
 bool NextWord(const char*& text, uint32_t& word)
 {
     word = 0;
     for (int32_t i = 0; i < 6; ++i) {
-        const int32_t digit = text[i] ? Hex(text[i]) : -1;
+        const int32_t digit = plat::HexDigitValue(text[i]);
         if (digit < 0)
             return false;
         word = word << 4 | uint32_t(digit);

@@ -293,30 +293,36 @@ int32_t PlayerSetData(PluginPlayer* p, const uint8_t* data, int32_t length, Plug
     return 0;
 }
 
-int32_t PlayerPlay(PluginPlayer* p)
+// Play and stop: from one state to the other through the engine's port, each
+// with its own texts.
+struct MoveTexts {
+    const char* handle;
+    const char* state;
+    const char* failed;
+};
+int32_t Move(PluginPlayer* p, const MoveTexts& texts, int32_t from, int32_t (*step)(PortEngine*, int32_t), int32_t to)
 {
     plat::CriticalSectionLock hold(ThePlugin().lock);
     if (!p)
-        return Error("PlayerPlay: illigal handle");
-    if (p->state != kReady)
-        return Error("PlayerPlay: illigal state");
-    if (Port_Play(p->engine, 0) != 0)
-        return Error("PlayerPlay: can not play");
-    p->state = kPlaying;
+        return Error(texts.handle);
+    if (p->state != from)
+        return Error(texts.state);
+    if (step(p->engine, 0) != 0)
+        return Error(texts.failed);
+    p->state = to;
     return 0;
+}
+
+int32_t PlayerPlay(PluginPlayer* p)
+{
+    return Move(p, {"PlayerPlay: illigal handle", "PlayerPlay: illigal state", "PlayerPlay: can not play"}, kReady,
+                Port_Play, kPlaying);
 }
 
 int32_t PlayerStop(PluginPlayer* p)
 {
-    plat::CriticalSectionLock hold(ThePlugin().lock);
-    if (!p)
-        return Error("PlayerStop: illigal handle");
-    if (p->state != kPlaying)
-        return Error("PlayerStop: illigal state");
-    if (Port_Stop(p->engine, 0) != 0)
-        return Error("PlayerPlay: can not play");
-    p->state = kReady;
-    return 0;
+    return Move(p, {"PlayerStop: illigal handle", "PlayerStop: illigal state", "PlayerPlay: can not play"}, kPlaying,
+                Port_Stop, kReady);
 }
 
 int32_t PlayerSeek(PluginPlayer* p, int32_t positionMs)

@@ -54,6 +54,15 @@ constexpr NodePosition kCentre{5, 1, 0, 0, 0, 1, {0, 0, 0}, 0};
 
 int16_t Truncate16(double v) { return int16_t(int32_t(v)); }
 
+// A caller's record opens with its size word; no record has none.
+int32_t SizeWord(const void* record)
+{
+    int32_t size = 0;
+    if (record)
+        std::memcpy(&size, record, 4);
+    return size;
+}
+
 }  // namespace
 
 struct TlAudio3D {
@@ -236,10 +245,7 @@ int32_t Audio3D_SetCallback(TlHandle handle, const void* record)
     if (!handle)
         return -2;
     auto* a = static_cast<TlAudio3D*>(handle);
-    int32_t size = 0;
-    if (record)
-        std::memcpy(&size, record, 4);
-    if (record && size != kRecordSize)
+    if (record && SizeWord(record) != kRecordSize)
         return Tl_Audio3DResult(kCodeParameter);
     plat::CriticalSectionLock hold(a->lock);
     if (!record) {
@@ -260,13 +266,10 @@ int32_t Audio3D_SetPosition(TlHandle handle, const void* record)
     if (!handle)
         return -2;
     auto* a = static_cast<TlAudio3D*>(handle);
-    int32_t size = 0, mode = 0;
-    if (record) {
-        std::memcpy(&size, record, 4);
-        std::memcpy(&mode, static_cast<const uint8_t*>(record) + 4, 4);
-    }
-    if (!record || size != kSetRecordSize)
+    if (!record || SizeWord(record) != kSetRecordSize)
         return Tl_Audio3DResult(kCodeParameter);
+    int32_t mode;
+    std::memcpy(&mode, static_cast<const uint8_t*>(record) + 4, 4);
     if (a->player && !Tl_PlayerRouting3D(a->player))
         return 0;
     if (!a->enabled)
@@ -284,10 +287,7 @@ int32_t Audio3D_GetPosition(TlHandle handle, void* record)
     if (!handle)
         return -2;
     auto* a = static_cast<TlAudio3D*>(handle);
-    int32_t size = 0;
-    if (record)
-        std::memcpy(&size, record, 4);
-    if (!record || size != kGetRecordSize)
+    if (!record || SizeWord(record) != kGetRecordSize)
         return Tl_Audio3DResult(kCodeParameter);
     if (!a->enabled)
         return Tl_Audio3DResult(kCodeCondition);

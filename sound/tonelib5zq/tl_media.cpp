@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/sys/sync.h"
 #include "sound/tonelib5zq/plugin_api.h"
@@ -284,7 +285,10 @@ int32_t MediaResource_Free(TlHandle handle)
     return 0;
 }
 
-int32_t MediaResource_GetInfo(TlHandle handle, int32_t item, void* out)
+// The readers of a media's items: an out place, then a handle, then the item
+// copied under the media's lock where `item` answers it.
+template <typename Item>
+int32_t CopyItem(TlHandle handle, void* out, Item item)
 {
     if (!out)
         return -3;
@@ -292,24 +296,25 @@ int32_t MediaResource_GetInfo(TlHandle handle, int32_t item, void* out)
         return -2;
     auto* m = static_cast<TlMedia*>(handle);
     plat::CriticalSectionLock hold(m->lock);
-    if (item != kInfo3DSources)
+    const auto [from, bytes] = item(*m);
+    if (!from)
         return -3;
-    std::memcpy(out, &m->sources3D, 4);
+    std::memcpy(out, from, bytes);
     return 0;
+}
+
+int32_t MediaResource_GetInfo(TlHandle handle, int32_t item, void* out)
+{
+    return CopyItem(handle, out, [item](const TlMedia& m) {
+        return std::pair{item == kInfo3DSources ? &m.sources3D : nullptr, size_t(4)};
+    });
 }
 
 int32_t MediaResource_GetText(TlHandle handle, int32_t type, void* out)
 {
-    if (!out)
-        return -3;
-    if (!handle)
-        return -2;
-    auto* m = static_cast<TlMedia*>(handle);
-    plat::CriticalSectionLock hold(m->lock);
-    if (type < 1 || type > 6 || type == 5)
-        return -3;
-    std::memcpy(out, m->texts[type], kTextBytes);
-    return 0;
+    return CopyItem(handle, out, [type](const TlMedia& m) {
+        return std::pair{type < 1 || type > 6 || type == 5 ? nullptr : m.texts[type], size_t(kTextBytes)};
+    });
 }
 
 int32_t MediaResource_GetLastError() { return lastError.load(); }
@@ -335,36 +340,37 @@ TlHandle MediaResource_CreateBuffer(int32_t capacity)
     return m;
 }
 
-int32_t MediaResource_LoadFile(TlHandle handle, const char* path)
+// A load into a buffer media, its arguments checked: the media drops what it
+// held and takes what `load` gives. `refused` is the loader's own code, for
+// a media without a buffer and for a failed load alike.
+template <typename Load>
+int32_t LoadIntoBuffer(TlHandle handle, int32_t refused, Load load)
 {
-    if (!path)
-        return -3;
     if (!handle)
         return -2;
     auto* m = static_cast<TlMedia*>(handle);
     plat::CriticalSectionLock hold(m->lock);
     if (m->capacity == 0)
-        return -23;
+        return refused;
     ClearInformation(*m);
     m->empty = true;
-    const int32_t code = LoadFile(*m, path, true);
+    const int32_t code = load(*m);
     Conclude(*m, code);
-    return code == 0 ? 0 : -23;
+    return code == 0 ? 0 : refused;
+}
+
+int32_t MediaResource_LoadFile(TlHandle handle, const char* path)
+{
+    if (!path)
+        return -3;
+    return LoadIntoBuffer(handle, -23, [path](TlMedia& m) { return LoadFile(m, path, true); });
 }
 
 int32_t MediaResource_LoadMemory(TlHandle handle, const void* data, int32_t length)
 {
     if (!data || length <= 0)
         return -3;
-    if (!handle)
-        return -2;
-    auto* m = static_cast<TlMedia*>(handle);
-    plat::CriticalSectionLock hold(m->lock);
-    if (m->capacity == 0)
-        return -22;
-    ClearInformation(*m);
-    m->empty = true;
-    const int32_t code = LoadMemory(*m, static_cast<const uint8_t*>(data), uint32_t(length), true);
-    Conclude(*m, code);
-    return code == 0 ? 0 : -22;
+    return LoadIntoBuffer(handle, -22, [data, length](TlMedia& m) {
+        return LoadMemory(m, static_cast<const uint8_t*>(data), uint32_t(length), true);
+    });
 }

@@ -2,8 +2,11 @@
 // pass into blocks on a free list sorted by size; fixed-item lists; helpers.
 #include "sound/tonelib5zq/zap_pool.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/sys/hex.h"
 
 namespace {
 
@@ -191,16 +194,8 @@ uint32_t Zap_TextLength(const char* text)
     return length;
 }
 
-int32_t Zap_HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;
-}
+// A character that is no digit counts as 0.
+int32_t Zap_HexDigit(char c) { return std::max(plat::HexDigitValue(c), 0); }
 
 int32_t Zap_Multiply16(int32_t value, int32_t factor, int32_t* remainder)
 {

@@ -24,6 +24,16 @@ std::unique_ptr<Surface> White(int32_t w, int32_t h, int32_t bits = 32)
     return s;
 }
 
+// A source whose every pixel says where it stands: 0x10 * y + x.
+std::unique_ptr<Surface> Numbered(int32_t w, int32_t h)
+{
+    auto s = White(w, h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            s->setPixel(x, y, static_cast<Rgb>(0x10 * y + x));
+    return s;
+}
+
 // Counts pixels of one colour in a rectangle.
 int32_t Count(const Surface& s, Rgb color, Rect r)
 {
@@ -285,10 +295,7 @@ TEST(GfxBlit, ARectangleFarLargerThanBothSurfacesCopiesOnlyWhereTheyMeet)
 {
     // Sizes and positions may come from a file: any int is met without
     // costing more than the surfaces' own pixels.
-    auto src = White(4, 4);
-    for (int32_t y = 0; y < 4; ++y)
-        for (int32_t x = 0; x < 4; ++x)
-            src->setPixel(x, y, static_cast<Rgb>(0x10 * y + x));
+    auto src = Numbered(4, 4);
     DrawContext ds(src.get(), {}, src->bounds());
     struct Row {
         const char* name;
@@ -316,10 +323,7 @@ TEST(GfxBlit, ARectangleFarLargerThanBothSurfacesCopiesOnlyWhereTheyMeet)
 
 TEST(GfxBlit, ACopyThroughARegionCopiesOnlyInsideItWhateverTheRectangle)
 {
-    auto src = White(8, 8);
-    for (int32_t y = 0; y < 8; ++y)
-        for (int32_t x = 0; x < 8; ++x)
-            src->setPixel(x, y, static_cast<Rgb>(0x10 * y + x));
+    auto src = Numbered(8, 8);
     DrawContext ds(src.get(), {}, src->bounds());
     const Region region = Region::FromRect({2, 2, 5, 5});
     struct Row {

@@ -358,10 +358,8 @@ TEST_F(UiTest, ABorderedListOrEditIsFramedOnePixelWideOnAllFourSides)
         const plat::WindowHandle w = make(cls, ui::ws::Border, {0, 0, 40, 30}, "");
         ASSERT_NE(w, plat::kNoWindow);
         plat::LoopRunUntilIdle(100);
-        const plat::gfx::Surface* shown = plat::gfx::WindowSurface(w);
-        ASSERT_NE(shown, nullptr);
-        const plat::Rect r = plat::gfx::WindowSurfaceRect(w);
-        const auto at = [&](int32_t x, int32_t y) { return shown->pixel(r.left + x, r.top + y); };
+        ASSERT_NE(plat::gfx::WindowSurface(w), nullptr);
+        const auto at = [w](int32_t x, int32_t y) { return ShownPixel(w, x, y); };
         const plat::gfx::Rgb ink = plat::gfx::RgbFromColorRef(ui::SystemColor(ui::SysColor::WindowText));
         for (const auto& [x, y] : {std::pair{0, 0}, {20, 0}, {39, 0}, {0, 15}, {39, 15}, {0, 29}, {20, 29}, {39, 29}})
             EXPECT_EQ(at(x, y), ink) << x << "," << y;

@@ -121,17 +121,12 @@ TEST_F(FileDialogTest, ComesUpDrawnWithItsParts)
 {
     ui::OpenFileDialog dialog({parent_, "Open", "All|*.*|", 1, dir_.string()});
     ASSERT_TRUE(dialog.open());
-    const auto colourAt = [&](plat::WindowHandle w, int32_t x, int32_t y) {
-        const plat::gfx::Surface* shown = plat::gfx::WindowSurface(w);
-        const plat::Rect at = plat::gfx::WindowSurfaceRect(w);
-        return shown ? shown->pixel(at.left + x, at.top + y) : 0u;
-    };
     const auto face = plat::gfx::RgbFromColorRef(ui::SystemColor(ui::SysColor::ButtonFace));
     const auto ground = plat::gfx::RgbFromColorRef(ui::SystemColor(ui::SysColor::Window));
     for (const char* when : {"come up", "drawn again"}) {
-        EXPECT_EQ(colourAt(dialog.window(), 4, 4), face) << when;
+        EXPECT_EQ(uitest::ShownPixel(dialog.window(), 4, 4), face) << when;
         const plat::Rect list = plat::WindowClientRect(dialog.fileList());
-        EXPECT_EQ(colourAt(dialog.fileList(), list.width() / 2, list.height() - 6), ground) << when;
+        EXPECT_EQ(uitest::ShownPixel(dialog.fileList(), list.width() / 2, list.height() - 6), ground) << when;
         ui::Invalidate(dialog.window());
     }
 }

@@ -11,21 +11,25 @@ using namespace uitest;
 
 constexpr plat::gfx::Rgb kInk = 0x3366CC;
 
+std::unique_ptr<plat::gfx::Surface> InkPicture(int32_t width, int32_t height)
+{
+    auto picture = plat::gfx::Surface::Create(width, height, 32);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            picture->setPixel(x, y, kInk);
+    return picture;
+}
+
 TEST_F(UiTest, APictureControlDrawsItsPictureCentredAndNoText)
 {
-    auto picture = plat::gfx::Surface::Create(10, 6, 32);
-    for (int32_t y = 0; y < 6; ++y)
-        for (int32_t x = 0; x < 10; ++x)
-            picture->setPixel(x, y, kInk);
+    auto picture = InkPicture(10, 6);
     const plat::WindowHandle w = make(ui::kStaticClass, ui::ss::Bitmap, {0, 0, 30, 20}, "not drawn");
     ASSERT_NE(w, plat::kNoWindow);
     EXPECT_EQ(send(w, ui::msg::StmSetImage, 0, reinterpret_cast<plat::LParam>(picture.get())), 0);
     EXPECT_EQ(send(w, ui::msg::StmGetImage), reinterpret_cast<plat::LResult>(picture.get()));
     plat::LoopRunUntilIdle(100);
-    const plat::gfx::Surface* shown = plat::gfx::WindowSurface(w);
-    ASSERT_NE(shown, nullptr);
-    const plat::Rect r = plat::gfx::WindowSurfaceRect(w);
-    const auto at = [&](int32_t x, int32_t y) { return shown->pixel(r.left + x, r.top + y); };
+    ASSERT_NE(plat::gfx::WindowSurface(w), nullptr);
+    const auto at = [w](int32_t x, int32_t y) { return ShownPixel(w, x, y); };
     // Centred: 10 from the left and 7 from the top of 30 x 20.
     EXPECT_EQ(at(10, 7), kInk);
     EXPECT_EQ(at(19, 12), kInk);
@@ -44,17 +48,12 @@ TEST_F(UiTest, APictureControlDrawsItsPictureCentredAndNoText)
 // A picture larger than a sunken control is cut inside its edge.
 TEST_F(UiTest, APictureLargerThanItsControlIsCutInsideTheEdge)
 {
-    auto picture = plat::gfx::Surface::Create(40, 40, 32);
-    for (int32_t y = 0; y < 40; ++y)
-        for (int32_t x = 0; x < 40; ++x)
-            picture->setPixel(x, y, kInk);
+    auto picture = InkPicture(40, 40);
     const plat::WindowHandle w = make(ui::kStaticClass, ui::ss::Bitmap | ui::ss::Sunken, {0, 0, 14, 12});
     (void)send(w, ui::msg::StmSetImage, 0, reinterpret_cast<plat::LParam>(picture.get()));
     plat::LoopRunUntilIdle(100);
-    const plat::gfx::Surface* shown = plat::gfx::WindowSurface(w);
-    ASSERT_NE(shown, nullptr);
-    const plat::Rect r = plat::gfx::WindowSurfaceRect(w);
-    const auto at = [&](int32_t x, int32_t y) { return shown->pixel(r.left + x, r.top + y); };
+    ASSERT_NE(plat::gfx::WindowSurface(w), nullptr);
+    const auto at = [w](int32_t x, int32_t y) { return ShownPixel(w, x, y); };
     EXPECT_EQ(at(2, 2), kInk);
     EXPECT_EQ(at(11, 9), kInk);
     for (const auto& [x, y] : {std::pair{12, 5}, {1, 5}, {5, 10}, {5, 1}})

@@ -106,11 +106,9 @@ TEST_F(TabTest, TheSelectedTabIsDrawnInFrontInTheWindowColour)
     const auto tabs = makeTabs(300, {"one", "two"});
     send(tabs, msg::TcmSetCurSel, 1);
     plat::MessageSend(tabs, plat::msg::Paint, 0, 0);
-    const plat::gfx::Surface* surface = plat::gfx::WindowSurface(tabs);
-    ASSERT_NE(surface, nullptr);
-    const plat::Rect at = plat::gfx::WindowSurfaceRect(tabs);
+    ASSERT_NE(plat::gfx::WindowSurface(tabs), nullptr);
     const plat::Rect one = rectOf(tabs, 0), two = rectOf(tabs, 1);
-    const auto pixel = [&](int32_t x, int32_t y) { return surface->pixel(at.left + x, at.top + y); };
+    const auto pixel = [tabs](int32_t x, int32_t y) { return ShownPixel(tabs, x, y); };
     const auto colour = [](ui::SysColor c) { return plat::gfx::RgbFromColorRef(ui::SystemColor(c)); };
     EXPECT_EQ(pixel(two.left + 3, two.bottom - 2), colour(ui::SysColor::Window));
     EXPECT_EQ(pixel(one.left + 3, one.bottom - 3), colour(ui::SysColor::ButtonFace));

@@ -35,6 +35,15 @@ struct ParentLog {
     bool reflect = false;       // hand owner-draw and commands back to the child
 };
 
+// The window's drawn pixel at (x, y) of its own area, 0 while it has no
+// surface; read again at each call, so it sees what the last paint drew.
+inline plat::gfx::Rgb ShownPixel(plat::WindowHandle w, int32_t x, int32_t y)
+{
+    const plat::gfx::Surface* shown = plat::gfx::WindowSurface(w);
+    const plat::Rect at = plat::gfx::WindowSurfaceRect(w);
+    return shown ? shown->pixel(at.left + x, at.top + y) : 0u;
+}
+
 inline ParentLog& Log()
 {
     static ParentLog log;

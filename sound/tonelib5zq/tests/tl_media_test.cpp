@@ -147,6 +147,9 @@ TEST_F(TlMediaTest, MemoryLoadsKeepWhatTheHeaderAnnouncesWithinTheGivenData)
     EXPECT_EQ(media.GetInfo(m, 7, &sources), 0);
     EXPECT_EQ(sources, 0);
     EXPECT_EQ(media.GetInfo(m, 6, &sources), -3);
+    int32_t words[2] = {-1, -1};
+    EXPECT_EQ(media.GetInfo(m, 7, words), 0);
+    EXPECT_EQ(words[1], -1) << "the item is one word";
     media.Free(m);
 
     // A header that announces more than was given keeps only what was given.

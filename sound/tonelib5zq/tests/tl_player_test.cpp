@@ -73,6 +73,14 @@ protected:
         spot = audio.Create();
         return player && spot && audio.Enable(spot, 2, 2) == 0;
     }
+
+    // Gives a player its event callback, then its media.
+    void Bind(TlHandle player, TlHandle media, TlEventCallback callback, intptr_t user)
+    {
+        const TlEventRecord record{12, callback, user};
+        ASSERT_EQ(api.player.SetEventCallback(player, &record), 0);
+        ASSERT_EQ(api.player.SetMediaResource(player, media), 0);
+    }
 };
 
 TEST_F(TlPlayerTest, CreationChecksTheBlockAndTheIndex)
@@ -169,9 +177,7 @@ TEST_F(TlPlayerTest, EmptyMediaStartsAndEndsAtOnce)
     ASSERT_NE(player, nullptr);
     ASSERT_NE(media, nullptr);
     Events events;
-    const TlEventRecord record{12, OnEvent, reinterpret_cast<intptr_t>(&events)};
-    ASSERT_EQ(api.player.SetEventCallback(player, &record), 0);
-    ASSERT_EQ(api.player.SetMediaResource(player, media), 0);
+    ASSERT_NO_FATAL_FAILURE(Bind(player, media, OnEvent, reinterpret_cast<intptr_t>(&events)));
     EXPECT_EQ(api.player.GetState(player), 2);
     EXPECT_EQ(api.player.Play(player), 0);
     ASSERT_EQ(events.count.load(), 2);
@@ -361,9 +367,7 @@ TEST_F(TlPlayerTest, APlayerItsOwnCallbackFreesGoesOnceTheCallThatToldItReturns)
         f.player = api.player.Create(block.data(), 0);
         ASSERT_NE(f.player, nullptr);
         const uint8_t taken = Tl_PlayerSlot(static_cast<TlPlayer*>(f.player));
-        const TlEventRecord record{12, FreeOn, reinterpret_cast<intptr_t>(&f)};
-        ASSERT_EQ(api.player.SetEventCallback(f.player, &record), 0);
-        ASSERT_EQ(api.player.SetMediaResource(f.player, row.media), 0);
+        ASSERT_NO_FATAL_FAILURE(Bind(f.player, row.media, FreeOn, reinterpret_cast<intptr_t>(&f)));
         EXPECT_EQ(api.player.Play(f.player), 0);
         for (int32_t waited = 0; !f.freed && waited < 3000; waited += 10)
             plat::SleepMs(10);
@@ -421,9 +425,7 @@ TEST_F(TlPlayerTest, MelodyPlaysToItsEndAndPlaysAgainAfterASeek)
     TlHandle player = api.player.Create(block.data(), 0);
     ASSERT_NE(player, nullptr);
     Events events;
-    const TlEventRecord record{12, OnEvent, reinterpret_cast<intptr_t>(&events)};
-    ASSERT_EQ(api.player.SetEventCallback(player, &record), 0);
-    ASSERT_EQ(api.player.SetMediaResource(player, media), 0);
+    ASSERT_NO_FATAL_FAILURE(Bind(player, media, OnEvent, reinterpret_cast<intptr_t>(&events)));
     ASSERT_EQ(api.player.Play(player), 0);
     EXPECT_EQ(api.player.GetState(player), 3);
     EXPECT_EQ(api.player.Play(player), -14) << "already playing";
