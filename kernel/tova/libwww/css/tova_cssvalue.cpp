@@ -521,16 +521,24 @@ tova_bool TCSSParser_AddPresentationalRule(TCSSParser* parser, uint32_t element,
     stored.fOrder = int16_t(stored.fOrder - 32767);
     TCSSDict_Write(dict, list, &stored, int32_t(sizeof(stored)));
 
+    // Each record of the rule is written as it is made; short of room, what
+    // was made so far goes with the declaration list.
+    const auto made = [dict](const auto& record) {
+        const tova_pix pix = TCSSDict_NewRecord(dict, int32_t(sizeof(record)));
+        if (pix) TCSSDict_Write(dict, pix, &record, int32_t(sizeof(record)));
+        return pix;
+    };
+    const auto short_of_room = [dict, parser, list](void (*free_made)(TCSSDict*, tova_pix), tova_pix made_so_far) {
+        free_made(dict, made_so_far);
+        TCSSParser_FreeDeclList(parser, list);
+        return tova_false;
+    };
     tova_pix info = 0;
     if (simple && simple->fType != TOVA_CSS_SEL_NONE) {
         TCSSPreciseSelectorInfo copy = *simple;
         copy.fNextPrecSelInfo = 0;
-        info = TCSSDict_NewRecord(dict, int32_t(sizeof(copy)));
-        if (!info) {
-            TCSSParser_FreeDeclList(parser, list);
-            return tova_false;
-        }
-        TCSSDict_Write(dict, info, &copy, int32_t(sizeof(copy)));
+        info = made(copy);
+        if (!info) return short_of_room(TCSSDict_FreePreciseInfos, 0);
     }
     TCSSPreciseSelector compound;
     TCSSPreciseSelector_Init(&compound);
@@ -539,32 +547,19 @@ tova_bool TCSSParser_AddPresentationalRule(TCSSParser* parser, uint32_t element,
     compound.fCompoundFlags = uint16_t(simple && simple->fType == TOVA_CSS_SEL_ID   ? 1
                                        : simple && simple->fType == TOVA_CSS_SEL_CLASS ? 2
                                                                                        : 0);
-    const tova_pix compound_pix = TCSSDict_NewRecord(dict, int32_t(sizeof(compound)));
-    if (!compound_pix) {
-        TCSSDict_FreePreciseInfos(dict, info);
-        TCSSParser_FreeDeclList(parser, list);
-        return tova_false;
-    }
-    TCSSDict_Write(dict, compound_pix, &compound, int32_t(sizeof(compound)));
+    const tova_pix compound_pix = made(compound);
+    if (!compound_pix) return short_of_room(TCSSDict_FreePreciseInfos, info);
     TCSSSelector selector;
     TCSSSelector_Init(&selector);
     selector.fSpecificity = word;
     selector.fPseudo = pseudo;
     selector.fSelFlags = compound.fCompoundFlags;
     selector.fPrecSel = compound_pix;
-    const tova_pix selector_pix = TCSSDict_NewRecord(dict, int32_t(sizeof(selector)));
-    if (!selector_pix) {
-        TCSSDict_FreePreciseSelectors(dict, compound_pix);
-        TCSSParser_FreeDeclList(parser, list);
-        return tova_false;
-    }
-    TCSSDict_Write(dict, selector_pix, &selector, int32_t(sizeof(selector)));
+    const tova_pix selector_pix = made(selector);
+    if (!selector_pix) return short_of_room(TCSSDict_FreePreciseSelectors, compound_pix);
     tova_pix rule = 0;
-    if (!TCSSDict_AddRule(dict, selector_pix, list, 0, &rule)) {
-        TCSSDict_FreeSelectors(dict, selector_pix);
-        TCSSParser_FreeDeclList(parser, list);
-        return tova_false;
-    }
+    if (!TCSSDict_AddRule(dict, selector_pix, list, 0, &rule))
+        return short_of_room(TCSSDict_FreeSelectors, selector_pix);
     if (parser->fClass && parser->fClass->Notify) parser->fClass->Notify(parser, TOVA_CSS_NOTIFY_SHEET_END, 0, 0);
     return tova_true;
 }
