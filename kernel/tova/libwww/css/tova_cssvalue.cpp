@@ -34,6 +34,13 @@ uint32_t FunctionBit(int32_t function)
 
 void SetWord(TStyleTuple* t, int32_t value) { TStyleTuple_SetWord(t, 0, value); }
 
+void SetPixels(TStyleTuple* t, int32_t px)
+{
+    t->fType = TOVA_STYLE_TUPLE_INTEGER;
+    t->fFlag = TOVA_STYLE_UNIT_PX;
+    SetWord(t, px);
+}
+
 // The size keywords of font-size as size steps, strict and lenient.
 bool FontSizeStep(int32_t keyword, bool strict, int32_t* out_step)
 {
@@ -66,10 +73,8 @@ bool TakeKeyword(TCSSParser* p, const TCSSValueKeyword* k, int32_t property, TCS
     int32_t step = 0;
     if (property == TOVA_TKID_CSSP_font_size) {
         if (FontSizeStep(id, !TCSSParser_LenientFontScale(p), &step)) {
-            t.fType = TOVA_STYLE_TUPLE_INTEGER;
             t.fEnum = TOVA_STYLE_ENUM_ANON;
-            t.fFlag = TOVA_STYLE_UNIT_PX;
-            SetWord(&t, step);
+            SetPixels(&t, step);
             return true;
         }
         t.fEnum = k->fEnum;
@@ -82,10 +87,8 @@ bool TakeKeyword(TCSSParser* p, const TCSSValueKeyword* k, int32_t property, TCS
         if (id == CSSKeyword_ValueId("medium", 6)) width = p->fMediumWidth;
         if (id == CSSKeyword_ValueId("thin", 4)) width = p->fThinWidth;
         if (width >= 0) {
-            t.fType = TOVA_STYLE_TUPLE_INTEGER;
             t.fEnum = TOVA_STYLE_ENUM_ANON;
-            t.fFlag = TOVA_STYLE_UNIT_PX;
-            SetWord(&t, width);
+            SetPixels(&t, width);
             return true;
         }
     }
@@ -265,9 +268,7 @@ void TCSSParser_MakeNumberValue(int32_t kind, int32_t unit, int32_t integer, int
         return;
     case TOVA_CSS_KIND_LENGTH:
         if (unit == TOVA_CSS_UNIT_PX) {
-            tuple->fType = TOVA_STYLE_TUPLE_INTEGER;
-            tuple->fFlag = TOVA_STYLE_UNIT_PX;
-            SetWord(tuple, integer);
+            SetPixels(tuple, integer);
             return;
         }
         tuple->fType = TOVA_STYLE_TUPLE_FLOAT;
