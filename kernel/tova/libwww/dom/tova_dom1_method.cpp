@@ -190,11 +190,16 @@ int32_t NodeAnswer(TJSThread* thr, const Target& target, tova_pix item)
     return node && TJSThread_ResultObject(thr, node) ? 0 : -1;
 }
 
-// `this` and argument 0's text; false with the routine's answer, that of
-// `absent` for a `this` of no document.
-bool TargetAndText(TJSThread* thr, TJSValue* self, TJSRegArray* regs, Target* target, TDOMArgText* text,
-                   int32_t* out_answer, int32_t (*absent)(TJSThread*))
+// The method's start, `this` and argument 0's text; false with the
+// routine's answer: undefined when too few arguments came, that of `absent`
+// for a `this` of no document.
+bool BeginWithText(TJSThread* thr, TJSValue* self, TJSRegArray* regs, const char* display, int32_t minimum,
+                   Target* target, TDOMArgText* text, int32_t* out_answer, int32_t (*absent)(TJSThread*))
 {
+    if (!TDOM1_MethodBegin(thr, self, display, minimum)) {
+        *out_answer = TDOM1_Undefined(thr);
+        return false;
+    }
     if (!TargetOf(thr, self, target)) {
         *out_answer = absent(thr);
         return false;
@@ -267,12 +272,10 @@ int32_t SetAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* reg
 // Absent attributes read null.
 int32_t GetAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    if (!TDOM1_MethodBegin(thr, self, "getAttribute()", 1))
-        return TDOM1_Undefined(thr);
     Target target;
     TDOMArgText name;
     int32_t answer;
-    if (!TargetAndText(thr, self, regs, &target, &name, &answer, TDOM1_Null))
+    if (!BeginWithText(thr, self, regs, "getAttribute()", 1, &target, &name, &answer, TDOM1_Null))
         return answer;
     TJSString s = 0;
     const int32_t err = TDOMAttr_ReadByName(thr, TJSObject(self->fWord1), name.fText, name.fLength, &s);
@@ -287,12 +290,10 @@ int32_t GetAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* reg
 
 int32_t GetAttributeNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    if (!TDOM1_MethodBegin(thr, self, "getAttributeNode()", 1))
-        return TDOM1_Undefined(thr);
     Target target;
     TDOMArgText name;
     int32_t answer;
-    if (!TargetAndText(thr, self, regs, &target, &name, &answer, TDOM1_Null))
+    if (!BeginWithText(thr, self, regs, "getAttributeNode()", 1, &target, &name, &answer, TDOM1_Null))
         return answer;
     const std::string text(name.fText, size_t(name.fLength));
     const TJSObject node = TDOMAttr_NodeByName(thr, TJSObject(self->fWord1), text.c_str());
@@ -304,12 +305,10 @@ int32_t GetAttributeNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*
 // ---- Document factories and search ----------------------------------------------------------
 int32_t CreateTextNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    if (!TDOM1_MethodBegin(thr, self, "createTextNode()", 0))
-        return TDOM1_Undefined(thr);
     Target target;
     TDOMArgText text;
     int32_t answer;
-    if (!TargetAndText(thr, self, regs, &target, &text, &answer, NoTarget))
+    if (!BeginWithText(thr, self, regs, "createTextNode()", 0, &target, &text, &answer, NoTarget))
         return answer;
     return NodeAnswer(thr, target, TNetDoc_CreateText(target.fDoc, text.fText, text.fLength, 0));
 }
@@ -327,16 +326,11 @@ int32_t ListInterfaceOf(TJSThread* thr, TJSObject owner)
 
 int32_t GetElementsByTagName(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    if (!TDOM1_MethodBegin(thr, self, "getElementsByTagName()", 1))
-        return TJSThread_ResultUndefined(thr) ? 0 : -1;
     // A node whose window has gone lists nothing.
-    const TJSObject self_obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
-    if (!self_obj || !TDOMObj_IsValidDOMObj(thr->fClass, self_obj))
-        return TJSThread_ResultUndefined(thr) ? 0 : -1;
     Target target;
     TDOMArgText name;
     int32_t answer;
-    if (!TargetAndText(thr, self, regs, &target, &name, &answer, TDOM1_Undefined))
+    if (!BeginWithText(thr, self, regs, "getElementsByTagName()", 1, &target, &name, &answer, TDOM1_Undefined))
         return answer;
     const std::string local(name.fText, size_t(name.fLength));
     const bool any = local == "*";
@@ -370,12 +364,10 @@ int32_t GetElementsByTagNameNS(TJSThread* thr, TJSValue* self, TJSObject, TJSReg
 // Null when no element has the id.
 int32_t GetElementById(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    if (!TDOM1_MethodBegin(thr, self, "getElementById()", 1))
-        return TDOM1_Undefined(thr);
     Target target;
     TDOMArgText id;
     int32_t answer;
-    if (!TargetAndText(thr, self, regs, &target, &id, &answer, TDOM1_Null))
+    if (!BeginWithText(thr, self, regs, "getElementById()", 1, &target, &id, &answer, TDOM1_Null))
         return answer;
     TJSValue v;
     const int32_t err =
@@ -391,12 +383,10 @@ int32_t GetElementById(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* r
 
 int32_t GetElementsByName(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    if (!TDOM1_MethodBegin(thr, self, "getElementsByName()", 1))
-        return TJSThread_ResultUndefined(thr) ? 0 : -1;
     Target target;
     TDOMArgText name;
     int32_t answer;
-    if (!TargetAndText(thr, self, regs, &target, &name, &answer, TDOM1_Undefined))
+    if (!BeginWithText(thr, self, regs, "getElementsByName()", 1, &target, &name, &answer, TDOM1_Undefined))
         return answer;
     TJSValue v;
     const TJSObject list =
