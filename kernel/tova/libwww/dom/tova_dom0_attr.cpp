@@ -33,8 +33,6 @@
 
 namespace {
 
-constexpr int32_t kDOMNotSupported = 9;
-
 TDOMBindClass* ClassOf(TJSThread* thr) { return TDOMBindClass_OfEngine(thr->fClass); }
 
 bool Is(const TDOMAttrRecord* record, const char* name) { return std::strcmp(record->fName, name) == 0; }
@@ -501,7 +499,7 @@ int32_t DOM0_ROAttr_HTMLElement(TJSThread* thr, TDOMBind*, TJSObject obj, int32_
     // cannot show.
     int32_t made = 0;
     if (!TDOMBind_DocumentOfWindow(klass, window))
-        DOM_ThrowDOMException(thr, kDOMNotSupported);
+        DOM_ThrowDOMException(thr, TOVA_DOM_NOT_SUPPORTED_ERR);
     else
         made = TDOMBind_CreateNodeObj(klass, thr, window, pane->fFrameElementPix, tova_false, -1, v) ? 1 : 0;
     // The node object holds the window entry itself.

@@ -112,7 +112,6 @@ TPageFocusTarget* FocusTargetOf(TJSThread* thr, TJSValue* self, const Receiver& 
 
 int32_t DOM1_focus(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
-    constexpr int32_t kTextArea = 291;
     TDOM1_MethodBegin(thr, self, "focus()", 0);
     Receiver receiver;
     const bool focusable = ReceiverOf(thr, self, &receiver) && IsFocusable(thr, self);
@@ -138,7 +137,7 @@ int32_t DOM1_focus(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     const TBrowser* browser = TBrowserPane_Browser(pane);
     const int32_t interface_id = TDOMObj_GetInterface(thr->fClass, TJSObject(self->fWord1));
     const bool text = !(browser && (browser->fScriptHost.fFlags & TOVA_SCRIPTHOST_NO_TEXT_INPUT)) &&
-                      (256 + DOMIF_GetIndex(interface_id) == kTextArea ||
+                      (256 + DOMIF_GetIndex(interface_id) == TOVA_DOM1_IF_HTMLTEXTAREAELEMENT ||
                        (interface_id == TOVA_DOM1_IF_HTMLINPUTELEMENT &&
                         (target->fInputType == 0 || target->fInputType == 1)));
     (void)TBrowserWindow_ChangeFocus(TBrowserPane_Window(pane), pane, target, 0, 0,

@@ -63,7 +63,6 @@ constexpr int32_t kTable = 322;
 constexpr int32_t kTableSection = 325;
 constexpr int32_t kFrameSet = 328;
 
-constexpr int32_t kIndexSizeErr = 1;
 // What a script's write asks of the depot: the live state, shown at once.
 constexpr int32_t kLiveShown = TOVA_INPUT_FLAG_VALUE | TOVA_INPUT_FLAG_UPDATE;
 // The key word of a table's rows list: the attribute's index in the vocabulary.
@@ -477,7 +476,7 @@ int32_t TDOMControl_SelectValue(TJSThread* thread, TJSObject select, tova_bool i
 int32_t TDOMControl_SetOptionsLength(TJSThread* thread, TJSObject options, int32_t length)
 {
     if (length > TOVA_DOM_MAX_OPTIONS) {
-        DOM_ThrowDOMException(thread, kIndexSizeErr);
+        DOM_ThrowDOMException(thread, TOVA_DOM_INDEX_SIZE_ERR);
         return -8;
     }
     const TJSObject select = SelectOf(thread, options);

@@ -21,13 +21,6 @@
 
 namespace {
 
-constexpr int32_t kTypeError = 5;
-constexpr int32_t kWrongDocumentErr = 4;
-constexpr int32_t kNotFoundErr = 8;
-constexpr int32_t kNamespaceErr = 14;
-constexpr int32_t kHTMLAnchorElement = 313;
-constexpr int32_t kHTMLAreaElement = 320;
-
 TJSObject SelfObject(const TJSValue* self)
 {
     return self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
@@ -62,7 +55,7 @@ constexpr auto Memory = TDOM1_Memory;
 
 int32_t TypeError(TJSThread* thr)
 {
-    DOM_ThrowInternalError(thr, kTypeError);
+    DOM_ThrowInternalError(thr, kTJSError_Type);
     return -1;
 }
 
@@ -227,7 +220,7 @@ int32_t DOM1_setAttributeNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArr
     const char* colon =
         name.fLength > 0 ? static_cast<const char*>(std::memchr(name.fText, ':', size_t(name.fLength))) : nullptr;
     if (colon && !uri.fText)
-        return Throw(thr, kNamespaceErr);
+        return Throw(thr, TOVA_DOM_NAMESPACE_ERR);
     const TJSObject element = SelfObject(self);
     if (!IsElement(thr, element))
         return Undefined(thr);
@@ -281,7 +274,7 @@ int32_t DOM1_removeAttributeNode(TJSThread* thr, TJSValue* self, TJSObject, TJSR
     if (!IsElement(thr, element) || !KindOf(thr, node, TOVA_DOM1_IF_ATTR) || !TDOMAttr_Entry(thr, node))
         return TypeError(thr);
     if (TDOMObj_GetWindowPix(thr->fClass, node) != TDOMObj_GetWindowPix(thr->fClass, element))
-        return Throw(thr, kWrongDocumentErr);
+        return Throw(thr, TOVA_DOM_WRONG_DOCUMENT_ERR);
     TJSValue v;
     const TJSObject map = TDOMAttr_ElementMap(thr, element, &v);
     if (!map)
@@ -290,7 +283,7 @@ int32_t DOM1_removeAttributeNode(TJSThread* thr, TJSValue* self, TJSObject, TJSR
     if (TDOMAttr_RemoveNamedItemByNode(thr, map, node, &removed) == TOVA_E_NOMEM)
         return Memory(thr);
     if (!removed)
-        return Throw(thr, kNotFoundErr);
+        return Throw(thr, TOVA_DOM_NOT_FOUND_ERR);
     if (RemovedFromOutline(thr, element, removed) == TOVA_E_NOMEM) {
         TJSObject_AddGCLock(thr->fClass, removed, -1);
         return Memory(thr);
@@ -367,7 +360,7 @@ int32_t RemoveNamedItem(TJSThread* thr, TJSValue* self, TJSRegArray* regs, bool 
     if (err == TOVA_E_NOMEM)
         return Memory(thr);
     if (!removed)
-        return Throw(thr, kNotFoundErr);
+        return Throw(thr, TOVA_DOM_NOT_FOUND_ERR);
     if (RemovedFromOutline(thr, owner, removed) == TOVA_E_NOMEM) {
         TJSObject_AddGCLock(thr->fClass, removed, -1);
         return Memory(thr);
@@ -397,7 +390,7 @@ int32_t DOM1_toString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     if (!Bound(thr, obj))
         return Undefined(thr);
     const int32_t interface_id = TDOMObj_GetInterface(thr->fClass, obj);
-    if (interface_id == kHTMLAnchorElement || interface_id == kHTMLAreaElement) {
+    if (interface_id == TOVA_DOM1_IF_HTMLANCHORELEMENT || interface_id == TOVA_DOM1_IF_HTMLAREAELEMENT) {
         TJSValue v;
         const int32_t err = TDOMAttr_URI(thr, obj, TOVA_HTML_ATTR_HREF, &v, tova_true, tova_false);
         if (err == TOVA_E_NOMEM)

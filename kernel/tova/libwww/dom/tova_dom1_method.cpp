@@ -39,18 +39,10 @@
 namespace {
 
 constexpr int32_t kInterfaces = 76;
-constexpr int32_t kNode = 259 - 256;
-constexpr int32_t kElement = 264 - 256;
-constexpr int32_t kDocument = 258 - 256;
-constexpr int32_t kHTMLElement = 276 - 256;
-constexpr int32_t TOVA_DOM1_IF_DOMIMPLEMENTATION = 256;
-constexpr int32_t kHTMLTableElement = 322;
-constexpr int32_t kHTMLTableSectionElement = 325;
-constexpr int32_t kHTMLTableRowElement = 326;
-constexpr int32_t kDOMHierarchyRequest = 3;
-constexpr int32_t kDOMNoModificationAllowed = 7;
-constexpr int32_t kDOMNotSupported = 9;
-constexpr int32_t kTypeError = 5;
+constexpr int32_t kNode = TOVA_DOM1_IF_NODE - 256;
+constexpr int32_t kElement = TOVA_DOM1_IF_ELEMENT - 256;
+constexpr int32_t kDocument = TOVA_DOM1_IF_DOCUMENT - 256;
+constexpr int32_t kHTMLElement = TOVA_DOM1_IF_HTMLELEMENT - 256;
 // The key word of the element lists getElementsByTagName makes.
 constexpr int32_t kTagNameListToken = 0x0300;
 // And of the name lists of getElementsByName.
@@ -155,7 +147,7 @@ bool TargetOf(TJSThread* thr, const TJSValue* self, Target* out)
 // What a method answers for a `this` of no document.
 int32_t NoTarget(TJSThread* thr)
 {
-    DOM_ThrowInternalError(thr, kTypeError);
+    DOM_ThrowInternalError(thr, kTJSError_Type);
     return -1;
 }
 
@@ -172,7 +164,7 @@ int32_t Changed(TJSThread* thr, int32_t err, TJSObject result)
         return -1;
     }
     if (err != TOVA_E_OK) {
-        DOM_ThrowDOMException(thr, kDOMHierarchyRequest);
+        DOM_ThrowDOMException(thr, TOVA_DOM_HIERARCHY_REQUEST_ERR);
         return -1;
     }
     return (result ? TJSThread_ResultObject(thr, result) : TJSThread_ResultUndefined(thr)) ? 0 : -1;
@@ -228,7 +220,7 @@ int32_t PutToProperty(TJSThread* thr, TJSObject element, const TDOMArgText& name
     if (!(attrs & JS_ATTR_FOUND)) {
         taken = 0;
     } else if (attrs & JS_ATTR_READONLY) {
-        DOM_ThrowDOMException(thr, kDOMNoModificationAllowed);
+        DOM_ThrowDOMException(thr, TOVA_DOM_NO_MODIFICATION_ALLOWED_ERR);
         taken = -1;
     } else {
         const TJSClassOps* ops = TJSObject_Class(thr->fClass, element);
@@ -562,12 +554,12 @@ constexpr Bits kOfAll = [] {
 }();
 constexpr Bits kOfHTMLDocumentOnly = Only({TOVA_DOM1_IF_HTMLDOCUMENT});
 constexpr Bits kOfHTMLElementOnly = kDerived[size_t(kHTMLElement)];
-constexpr Bits kOfTable = Only({kHTMLTableElement});
+constexpr Bits kOfTable = Only({TOVA_DOM1_IF_HTMLTABLEELEMENT});
 constexpr Bits kOfForm = Only({286});
 constexpr Bits kOfSelect = Only({287});
 constexpr Bits kOfTextControls = Only({TOVA_DOM1_IF_HTMLINPUTELEMENT, TOVA_DOM1_IF_HTMLTEXTAREAELEMENT});
-constexpr Bits kOfTableRow = Only({kHTMLTableRowElement});
-constexpr Bits kOfTableAndSection = Only({kHTMLTableElement, kHTMLTableSectionElement});
+constexpr Bits kOfTableRow = Only({TOVA_DOM1_IF_HTMLTABLEROWELEMENT});
+constexpr Bits kOfTableAndSection = Only({TOVA_DOM1_IF_HTMLTABLEELEMENT, TOVA_DOM1_IF_HTMLTABLESECTIONELEMENT});
 
 // Methods that write their trace line, tell the host they are not offered
 // (after the argument count) and give undefined, or throw when a script
@@ -583,7 +575,7 @@ int32_t Stub(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     TDOM1_MethodBegin(thr, self, Info.fDisplay, Info.fMinimum);
     TDOM1_NotOffered(thr, self, Info.fDisplay);
     if (Info.fThrows) {
-        DOM_ThrowDOMException(thr, kDOMNotSupported);
+        DOM_ThrowDOMException(thr, TOVA_DOM_NOT_SUPPORTED_ERR);
         return -1;
     }
     return TJSThread_ResultUndefined(thr) ? 0 : -1;
@@ -875,7 +867,7 @@ bool OwnDocument(TJSThread* thr, TJSValue* out)
     TDOMWindowEntry* window = bind ? bind->fSelfWindowPix : nullptr;
     TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, window);
     if (!doc) {
-        DOM_ThrowDOMException(thr, kDOMNotSupported);
+        DOM_ThrowDOMException(thr, TOVA_DOM_NOT_SUPPORTED_ERR);
         return false;
     }
     return TDOMBind_CreateNodeObj(bind->fClass, thr, window, TPageOutline_Root(&doc->fOutline), tova_false, -1,

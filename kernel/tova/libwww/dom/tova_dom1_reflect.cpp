@@ -32,11 +32,6 @@
 
 namespace {
 
-constexpr int32_t kAttr = 263;
-constexpr int32_t kDocumentType = 268;
-constexpr int32_t kHTMLDocument = 275;
-constexpr int32_t kImage = 314;
-constexpr int32_t kScript = 321;
 constexpr int32_t kNotServed = 3;
 constexpr uint32_t kOptionCompatibility = 0x4;
 
@@ -133,7 +128,7 @@ int32_t DOM1_RWAttr_DOMString_attr(TJSThread* thr, TDOMBind* bind, TJSObject obj
     if (!v)
         return 1;
     const bool read = mode == TOVA_DOM_MODE_READ;
-    if (InterfaceOf(interface_id) == kHTMLDocument)
+    if (InterfaceOf(interface_id) == TOVA_DOM1_IF_HTMLDOCUMENT)
         return OnBody(thr, bind, obj, interface_id, record, v, read);
     if (std::strcmp(record->fName, "coords") == 0 && !read) {
         const int32_t err = TDOMAttr_SetByTokenFromValue(thr, obj, TOVA_HTML_ATTR_COORDS, v);
@@ -223,7 +218,7 @@ int32_t DOM1_RWAttr_DOMString_htmlFor(TJSThread* thr, TDOMBind*, TJSObject obj, 
     if (!v)
         return 1;
     const bool read = mode == TOVA_DOM_MODE_READ;
-    if (InterfaceOf(interface_id) == kScript) {
+    if (InterfaceOf(interface_id) == TOVA_DOM1_IF_HTMLSCRIPTELEMENT) {
         return read ? DOM_SetStringResult(thr, v, "", 0) : 1;
     }
     return Apply(thr, obj, {TOVA_HTML_ATTR_FOR, "for", Via::kByName}, v, read);
@@ -235,7 +230,7 @@ int32_t DOM1_RWAttr_DOMString_title(TJSThread* thr, TDOMBind* bind, TJSObject ob
     if (!v)
         return 1;
     const bool read = mode == TOVA_DOM_MODE_READ;
-    if (InterfaceOf(interface_id) == kHTMLDocument) {
+    if (InterfaceOf(interface_id) == TOVA_DOM1_IF_HTMLDOCUMENT) {
         TDOMWindowEntry* window = TDOMObj_GetWindowPix(thr->fClass, obj);
         TBrowserPane* pane = window ? window->fPane : nullptr;
         return pane && TDOMAttr_DocumentTitle(bind, thr, pane, v, read ? tova_true : tova_false) == 0 ? 1 : 0;
@@ -284,9 +279,10 @@ int32_t DOM1_RWAttr_DOMString_uri(TJSThread* thr, TDOMBind*, TJSObject obj, int3
         return 1;
     const bool read = mode == TOVA_DOM_MODE_READ;
     const char* name = record->fName;
-    if (std::strcmp(name, "src") == 0)
-        return Apply(thr, obj, {TOVA_HTML_ATTR_SRC, nullptr, InterfaceOf(interface_id) == kScript ? Via::kString : Via::kURI},
-                     v, read);
+    if (std::strcmp(name, "src") == 0) {
+        const Via via = InterfaceOf(interface_id) == TOVA_DOM1_IF_HTMLSCRIPTELEMENT ? Via::kString : Via::kURI;
+        return Apply(thr, obj, {TOVA_HTML_ATTR_SRC, nullptr, via}, v, read);
+    }
     if (std::strcmp(name, "background") == 0)
         return Apply(thr, obj, {TOVA_HTML_ATTR_BACKGROUND, nullptr, Via::kURI}, v, read);
     if (std::strcmp(name, "action") == 0)
@@ -323,9 +319,9 @@ int32_t WidthOrHeight(TJSThread* thr, TJSObject obj, int32_t interface_id, TJSVa
     const bool read = mode == TOVA_DOM_MODE_READ;
     const int32_t token = width ? TOVA_HTML_ATTR_WIDTH : TOVA_HTML_ATTR_HEIGHT;
     const int32_t kind = InterfaceOf(interface_id);
-    if (kind == kHTMLDocument)
+    if (kind == TOVA_DOM1_IF_HTMLDOCUMENT)
         return read ? TDOM1_DocumentSize(thr, obj, width, v) : 0;
-    if (kind == kImage) {
+    if (kind == TOVA_DOM1_IF_HTMLIMAGEELEMENT) {
         if (!read)
             return Apply(thr, obj, {token, nullptr, Via::kInteger}, v, false);
         if (const int32_t laid = TDOM1_LaidOutSize(thr, obj, width, v); laid >= 0)
@@ -677,10 +673,10 @@ int32_t DOM1_MixAttr_DOMString_name(TJSThread* thr, TDOMBind* bind, TJSObject ob
 {
     const int32_t kind = InterfaceOf(interface_id);
     const bool read = mode == TOVA_DOM_MODE_READ;
-    if (kind == kAttr || kind == kDocumentType) {
+    if (kind == TOVA_DOM1_IF_ATTR || kind == TOVA_DOM1_IF_DOCUMENTTYPE) {
         if (!read || !v)
             return 0;
-        if (kind == kDocumentType) {
+        if (kind == TOVA_DOM1_IF_DOCUMENTTYPE) {
             if (bind && bind->fClass && bind->fClass->fEventHook)
                 bind->fClass->fEventHook(bind, kNotServed, uintptr_t(interface_id),
                                          reinterpret_cast<uintptr_t>(record->fName));

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int32_t kDOMNotSupported = 9;
 // The browser's script option that lets document.open() take its type.
 constexpr uint32_t kScriptOptionOpenTakesType = 0x4;
 
@@ -174,7 +173,7 @@ int32_t DOM1_createEvent(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*
         return TJSBuiltin_Pending(thr);
     const int32_t kind = TPageDepot_EventKindOfModule(module.fText, module.fLength);
     if (kind == TOVA_SCRIPTEVENT_KIND_NONE) {
-        DOM_ThrowDOMException(thr, kDOMNotSupported);
+        DOM_ThrowDOMException(thr, TOVA_DOM_NOT_SUPPORTED_ERR);
         return -1;
     }
     const TJSObject event = TPageDepot_ScriptMakeEventObject(thr, kind);
