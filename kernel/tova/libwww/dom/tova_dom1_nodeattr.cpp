@@ -285,6 +285,13 @@ void TDOMAttr_TraceFamily(TJSThread* thread, int32_t interface_id, const TDOMAtt
     Trace(thread, interface_id, record, family);
 }
 
+bool TDOMAttr_BeginRead(TJSThread* thread, int32_t interface_id, const TDOMAttrRecord* record, const char* family,
+                        const TJSValue* value, int32_t mode)
+{
+    Trace(thread, interface_id, record, family);
+    return mode == TOVA_DOM_MODE_READ && value;
+}
+
 int32_t TDOMAttr_NotServed(TDOMBind* bind, int32_t interface_id, const TDOMAttrRecord* record)
 {
     return NotServed(bind, interface_id, record);

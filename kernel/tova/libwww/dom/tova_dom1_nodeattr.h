@@ -46,6 +46,10 @@ int32_t DOM1_ROAttr_SimpleList_childNodes(TJSThread* thread, TDOMBind* bind, TJS
 
 // An attribute family's trace line, when the host prints them.
 void TDOMAttr_TraceFamily(TJSThread* thread, int32_t interface_id, const TDOMAttrRecord* record, const char* family);
+// A read-only family's start: its trace line, then true when the call reads
+// into a slot (the family answers 0 to any other).
+bool TDOMAttr_BeginRead(TJSThread* thread, int32_t interface_id, const TDOMAttrRecord* record, const char* family,
+                        const TJSValue* value, int32_t mode);
 // The host hears that the attribute is not served here (code 3); 0.
 int32_t TDOMAttr_NotServed(TDOMBind* bind, int32_t interface_id, const TDOMAttrRecord* record);
 
