@@ -140,11 +140,17 @@ int32_t RemovedFromOutline(TJSThread* thr, TJSObject element, TJSObject removed)
     return err == TOVA_E_NOMEM ? err : TOVA_E_OK;
 }
 
-// The namespace and local name of the call, then `this` as an element:
-// false with the routine's answer (`absent` when `this` is none).
-bool NamesOfElement(TJSThread* thr, TJSValue* self, TJSRegArray* regs, TDOMArgText* uri, TDOMArgText* local,
-                    TJSObject* out_element, int32_t (*absent)(TJSThread*), int32_t* out_answer)
+// The method's start, the namespace and local name of the call, then
+// `this` as an element: false with the routine's answer (undefined when too
+// few arguments came, `absent` when `this` is none).
+bool NamesOfElement(TJSThread* thr, TJSValue* self, TJSRegArray* regs, const char* display, int32_t minimum,
+                    TDOMArgText* uri, TDOMArgText* local, TJSObject* out_element, int32_t (*absent)(TJSThread*),
+                    int32_t* out_answer)
 {
+    if (!TDOM1_MethodBegin(thr, self, display, minimum)) {
+        *out_answer = Undefined(thr);
+        return false;
+    }
     *out_element = SelfObject(self);
     if (!ReadNames(thr, regs, uri, local)) {
         *out_answer = TJSBuiltin_Pending(thr);
@@ -161,11 +167,10 @@ bool NamesOfElement(TJSThread* thr, TJSValue* self, TJSRegArray* regs, TDOMArgTe
 // ---- Attributes by namespace -----------------------------------------------------------------
 int32_t DOM1_getAttributeNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    TDOM1_MethodBegin(thr, self, "getAttributeNS()", 0);
     TDOMArgText uri, local;
     TJSObject element = 0;
     int32_t answer = 0;
-    if (!NamesOfElement(thr, self, regs, &uri, &local, &element, Null, &answer))
+    if (!NamesOfElement(thr, self, regs, "getAttributeNS()", 0, &uri, &local, &element, Null, &answer))
         return answer;
     TJSString s = 0;
     const int32_t err = ReadNS(thr, element, uri, local, &s);
@@ -177,12 +182,10 @@ int32_t DOM1_getAttributeNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArr
 
 int32_t DOM1_getAttributeNodeNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    if (!TDOM1_MethodBegin(thr, self, "getAttributeNodeNS()", 2))
-        return Undefined(thr);
     TDOMArgText uri, local;
     TJSObject element = 0;
     int32_t answer = 0;
-    if (!NamesOfElement(thr, self, regs, &uri, &local, &element, Null, &answer))
+    if (!NamesOfElement(thr, self, regs, "getAttributeNodeNS()", 2, &uri, &local, &element, Null, &answer))
         return answer;
     TJSValue v;
     const TJSObject map = TDOMAttr_ElementMap(thr, element, &v);
@@ -243,11 +246,10 @@ int32_t DOM1_setAttributeNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArr
 // Only a map already made follows: none is made for this.
 int32_t DOM1_removeAttributeNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    TDOM1_MethodBegin(thr, self, "removeAttributeNS()", 0);
     TDOMArgText uri, local;
     TJSObject element = 0;
     int32_t answer = 0;
-    if (!NamesOfElement(thr, self, regs, &uri, &local, &element, Undefined, &answer))
+    if (!NamesOfElement(thr, self, regs, "removeAttributeNS()", 0, &uri, &local, &element, Undefined, &answer))
         return answer;
     const int32_t err = TNetDoc_RemoveAttribute(DocOf(thr, element), TDOMObj_GetItem(thr->fClass, element), uri.fText,
                                                 uri.fLength, local.fText, local.fLength, 0);
