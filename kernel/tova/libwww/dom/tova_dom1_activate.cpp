@@ -89,6 +89,30 @@ bool IsFocusable(TJSThread* thr, TJSValue* self)
     return focusable;
 }
 
+// The method's start and its receiver's element, laid out on the screen:
+// false with the routine's answer (undefined for none, 0 when the call
+// waits while the page is busy).
+bool OnScreenReceiver(TJSThread* thr, TJSValue* self, const char* display, Receiver* receiver, tova_pix* out_element,
+                      int32_t* out_answer)
+{
+    TDOM1_MethodBegin(thr, self, display, 0);
+    if (!ReceiverOf(thr, self, receiver)) {
+        *out_answer = TDOM1_Undefined(thr);
+        return false;
+    }
+    if (BreaksWhileBusy(thr, *receiver)) {
+        *out_answer = 0;
+        return false;
+    }
+    TPageEditor* editor = &receiver->fParts->fLayout.fEditor;
+    *out_element = TPageEditor_ElementOfDocNode(editor, receiver->fItem);
+    if (*out_element && TPageEditor_ElementBoxPix(editor, *out_element) &&
+        TPageEditor_IsElementLaidOut(editor, *out_element))
+        return true;
+    *out_answer = TDOM1_Undefined(thr);
+    return false;
+}
+
 // The focus target a focusable receiver's element stands behind; nil when
 // the page gives it none.
 TPageFocusTarget* FocusTargetOf(TJSThread* thr, TJSValue* self, const Receiver& receiver)
@@ -166,21 +190,17 @@ int32_t DOM1_blur(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 
 int32_t DOM1_select(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
-    TDOM1_MethodBegin(thr, self, "select()", 0);
-    Receiver receiver;
-    if (!ReceiverOf(thr, self, &receiver))
-        return TDOM1_Undefined(thr);
-    if (BreaksWhileBusy(thr, receiver))
-        return 0;
-    TPageEditor* editor = &receiver.fParts->fLayout.fEditor;
-    const tova_pix element = TPageEditor_ElementOfDocNode(editor, receiver.fItem);
     // Only a control on the screen has a text to select; a focus handler
     // may still select the control it was called for.
+    Receiver receiver;
+    tova_pix element;
+    int32_t answer;
+    if (!OnScreenReceiver(thr, self, "select()", &receiver, &element, &answer))
+        return answer;
     const TPageEventRecord running = RunningEvent(&receiver.fParts->fDepot);
     const bool own_focus = running.fEventType && running.fEventType->fID == TOVA_PAGEEVENT_TYPEID_FOCUS &&
                            tova_pix(running.fTarget) == element;
-    if (element && TPageEditor_ElementBoxPix(editor, element) && TPageEditor_IsElementLaidOut(editor, element) &&
-        (own_focus || !PointerHoldsFocus(receiver.fParts, running)))
+    if (own_focus || !PointerHoldsFocus(receiver.fParts, running))
         (void)TDOMControl_SelectText(thr, TJSObject(self->fWord1));
     return TDOM1_Undefined(thr);
 }
@@ -201,18 +221,13 @@ int32_t DOM1_reset(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 
 int32_t DOM1_click(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
-    TDOM1_MethodBegin(thr, self, "click()", 0);
     Receiver receiver;
-    if (!ReceiverOf(thr, self, &receiver))
-        return TDOM1_Undefined(thr);
-    if (BreaksWhileBusy(thr, receiver))
-        return 0;
-    TBrowserPageParts* parts = receiver.fParts;
-    TPageEditor* editor = &parts->fLayout.fEditor;
-    TPageDepot* depot = &parts->fDepot;
-    const tova_pix element = TPageEditor_ElementOfDocNode(editor, receiver.fItem);
-    if (!element || !TPageEditor_ElementBoxPix(editor, element) || !TPageEditor_IsElementLaidOut(editor, element))
-        return TDOM1_Undefined(thr);
+    tova_pix element;
+    int32_t answer;
+    if (!OnScreenReceiver(thr, self, "click()", &receiver, &element, &answer))
+        return answer;
+    TPageEditor* editor = &receiver.fParts->fLayout.fEditor;
+    TPageDepot* depot = &receiver.fParts->fDepot;
     // A click sent from a click handler is one deeper than the click it
     // handles, unless it goes up to an ancestor of what that click hit. The
     // handler may be another page's (a frame's, or its parent's): its click
