@@ -31,7 +31,7 @@ struct Receiver {
 };
 bool ReceiverOf(TJSThread* thr, TJSValue* self, Receiver* out)
 {
-    const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TJSObject obj = TDOMObj_Self(self);
     TDOMWindowEntry* window = obj ? TDOMObj_GetWindowPix(thr->fClass, obj) : nullptr;
     out->fDoc = window ? TDOMBind_DocumentOfWindow(nullptr, window) : nullptr;
     TBrowserPane* pane = out->fDoc ? TNetDoc_Pane(out->fDoc) : nullptr;
@@ -208,14 +208,14 @@ int32_t DOM1_select(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 int32_t DOM1_submit(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     TDOM1_MethodBegin(thr, self, "submit()", 0);
-    const TJSObject form = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TJSObject form = TDOMObj_Self(self);
     return form ? TDOMBind_SubmitOrResetForm(thr, form, tova_true) : TDOM1_Undefined(thr);
 }
 
 int32_t DOM1_reset(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     TDOM1_MethodBegin(thr, self, "reset()", 0);
-    const TJSObject form = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TJSObject form = TDOMObj_Self(self);
     return form ? TDOMBind_SubmitOrResetForm(thr, form, tova_false) : TDOM1_Undefined(thr);
 }
 

@@ -21,11 +21,6 @@
 
 namespace {
 
-TJSObject SelfObject(const TJSValue* self)
-{
-    return self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
-}
-
 bool KindOf(TJSThread* thr, TJSObject obj, int32_t a)
 {
     return DOMIF_IsKindOf(TDOMBindClass_OfEngine(thr->fClass), TDOMObj_GetInterface(thr->fClass, obj), a) != 0;
@@ -151,7 +146,7 @@ bool NamesOfElement(TJSThread* thr, TJSValue* self, TJSRegArray* regs, const cha
         *out_answer = Undefined(thr);
         return false;
     }
-    *out_element = SelfObject(self);
+    *out_element = TDOMObj_Self(self);
     if (!ReadNames(thr, regs, uri, local)) {
         *out_answer = TJSBuiltin_Pending(thr);
         return false;
@@ -199,7 +194,7 @@ int32_t DOM1_getAttributeNodeNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRe
 int32_t DOM1_hasAttributeNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     TDOM1_MethodBegin(thr, self, "hasAttributeNS()", 0);
-    const TJSObject element = SelfObject(self);
+    const TJSObject element = TDOMObj_Self(self);
     if (!IsElement(thr, element))
         return TypeError(thr);
     TDOMArgText uri, local;
@@ -224,7 +219,7 @@ int32_t DOM1_setAttributeNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArr
         name.fLength > 0 ? static_cast<const char*>(std::memchr(name.fText, ':', size_t(name.fLength))) : nullptr;
     if (colon && !uri.fText)
         return Throw(thr, TOVA_DOM_NAMESPACE_ERR);
-    const TJSObject element = SelfObject(self);
+    const TJSObject element = TDOMObj_Self(self);
     if (!IsElement(thr, element))
         return Undefined(thr);
     const int32_t prefix_length = colon ? int32_t(colon - name.fText) : 0;
@@ -272,7 +267,7 @@ int32_t DOM1_removeAttributeNode(TJSThread* thr, TJSValue* self, TJSObject, TJSR
     TJSObject node = 0;
     if (TDOMBind_ArgAsDOMObject(thr, regs, 0, &node) != 0 || !node)
         return Null(thr);
-    const TJSObject element = SelfObject(self);
+    const TJSObject element = TDOMObj_Self(self);
     if (!IsElement(thr, element) || !KindOf(thr, node, TOVA_DOM1_IF_ATTR) || !TDOMAttr_Entry(thr, node))
         return TypeError(thr);
     if (TDOMObj_GetWindowPix(thr->fClass, node) != TDOMObj_GetWindowPix(thr->fClass, element))
@@ -300,7 +295,7 @@ int32_t DOM1_getNamedItem(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray
     TDOMArgText name;
     if (!name.Read(thr, regs, 0, false))
         return TJSBuiltin_Pending(thr);
-    const TJSObject map = SelfObject(self);
+    const TJSObject map = TDOMObj_Self(self);
     if (!Bound(thr, map))
         return Null(thr);
     const TJSObject node = TDOMAttr_GetNamedItem(thr, map, name.fText, name.fLength);
@@ -313,7 +308,7 @@ int32_t DOM1_getNamedItemNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArr
     TDOMArgText uri, local;
     if (!ReadNames(thr, regs, &uri, &local))
         return TJSBuiltin_Pending(thr);
-    const TJSObject map = SelfObject(self);
+    const TJSObject map = TDOMObj_Self(self);
     if (!Bound(thr, map))
         return Null(thr);
     TDOMBindEntry* entry = TDOMObj_GetBindPix(thr->fClass, map);
@@ -328,7 +323,7 @@ int32_t DOM1_getNamedItemNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArr
 int32_t DOM1_setNamedItem(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegArray* regs)
 {
     TDOM1_MethodBegin(thr, self, "setNamedItem()", 0);
-    const TJSObject map = SelfObject(self);
+    const TJSObject map = TDOMObj_Self(self);
     if (!map || !TDOMObj_IsDOMObjX(thr->fClass, map) || !KindOf(thr, map, TOVA_DOM1_IF_NAMEDNODEMAP))
         return TypeError(thr);
     TJSObject owner = 0;
@@ -344,7 +339,7 @@ namespace {
 // removeNamedItem and removeNamedItemNS: `uri` nil for the first.
 int32_t RemoveNamedItem(TJSThread* thr, TJSValue* self, TJSRegArray* regs, bool by_ns)
 {
-    const TJSObject map = SelfObject(self);
+    const TJSObject map = TDOMObj_Self(self);
     if (!Bound(thr, map))
         return Null(thr);
     if (!KindOf(thr, map, TOVA_DOM1_IF_NAMEDNODEMAP))
@@ -388,7 +383,7 @@ int32_t DOM1_removeNamedItemNS(TJSThread* thr, TJSValue* self, TJSObject, TJSReg
 int32_t DOM1_toString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     TDOM1_MethodBegin(thr, self, "toString()", 0);
-    const TJSObject obj = SelfObject(self);
+    const TJSObject obj = TDOMObj_Self(self);
     if (!Bound(thr, obj))
         return Undefined(thr);
     const int32_t interface_id = TDOMObj_GetInterface(thr->fClass, obj);

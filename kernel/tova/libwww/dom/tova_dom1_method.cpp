@@ -134,7 +134,7 @@ struct Target {
 // The node `this` names, in a window with its document.
 bool TargetOf(TJSThread* thr, const TJSValue* self, Target* out)
 {
-    const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TJSObject obj = TDOMObj_Self(self);
     if (obj && TDOMObj_IsValidDOMObj(thr->fClass, obj)) {
         out->fBind = TDOMObj_GetBind(thr->fClass, obj);
         out->fWindow = TDOMObj_GetWindowPix(thr->fClass, obj);
@@ -340,7 +340,7 @@ int32_t GetElementsByTagNameNS(TJSThread* thr, TJSValue* self, TJSObject, TJSReg
     TDOMArgText uri, name;
     if (!uri.Read(thr, regs, 0, true) || !name.Read(thr, regs, 1, false))
         return TJSBuiltin_Pending(thr);
-    const TJSObject owner = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TJSObject owner = TDOMObj_Self(self);
     TDOMBind* bind = owner && TDOMObj_IsValidDOMObj(thr->fClass, owner) ? TDOMObj_GetBind(thr->fClass, owner) : nullptr;
     if (!bind)
         return TJSThread_ResultUndefined(thr) ? 0 : -1;
@@ -394,7 +394,7 @@ int32_t GetElementsByName(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray
 int32_t HasFocus(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     TDOM1_MethodBegin(thr, self, "hasFocus()", 0);
-    const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TJSObject obj = TDOMObj_Self(self);
     const bool valid = obj && TDOMObj_IsValidDOMObj(thr->fClass, obj);
     TDOMWindowEntry* window = valid ? TDOMObj_GetWindowPix(thr->fClass, obj) : nullptr;
     TBrowserPane* pane = window && TDOMBind_DocumentOfWindow(nullptr, window) &&
@@ -415,7 +415,7 @@ int32_t HasFocus(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 bool BeginListMethod(TJSThread* thr, TJSValue* self, const char* display, TJSObject* out, int32_t* out_interface,
                      int32_t* out_answer)
 {
-    const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TJSObject obj = TDOMObj_Self(self);
     if (!TDOM1_MethodBegin(thr, self, display, 1)) {
         *out_answer = TJSThread_ResultUndefined(thr) ? 0 : -1;
         return false;
@@ -751,7 +751,7 @@ template <size_t Id>
 int32_t CheckedCall(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegArray* regs)
 {
     TJSClass* engine = thr->fClass;
-    const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TJSObject obj = TDOMObj_Self(self);
     const bool gone = obj && TDOMObj_IsDOMObjX(engine, obj) &&
                       DOMIF_GetModuleNum(TDOMObj_GetInterface(engine, obj)) == 1 &&
                       !TDOMObj_IsValidDOMObj(engine, obj);

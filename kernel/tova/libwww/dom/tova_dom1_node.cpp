@@ -61,17 +61,12 @@ bool Resolve(TJSThread* thr, TJSObject obj, Node* out)
     return TDOMObj_GetDocumentItemAndBase(thr->fClass, obj, &out->fDoc, &out->fItem) && out->fBind && out->fItem;
 }
 
-TJSObject SelfObject(const TJSValue* self)
-{
-    return self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
-}
-
 bool IsAttr(TJSThread* thr, const Node& node) { return KindOf(thr, node.fInterface, TOVA_DOM1_IF_ATTR); }
 
 // The receiver of a change: a node that can take children.
 bool Receiver(TJSThread* thr, TJSValue* self, Node* out)
 {
-    if (Resolve(thr, SelfObject(self), out) && !IsAttr(thr, *out))
+    if (Resolve(thr, TDOMObj_Self(self), out) && !IsAttr(thr, *out))
         return true;
     DOM_ThrowDOMException(thr, TOVA_DOM_NO_MODIFICATION_ALLOWED_ERR);
     return false;
@@ -151,7 +146,7 @@ int32_t NodeResult(TJSThread* thr, const Node& receiver, tova_pix item, int32_t 
 // document exists.
 bool FactoryReceiver(TJSThread* thr, TJSValue* self, Node* out)
 {
-    if (Resolve(thr, SelfObject(self), out))
+    if (Resolve(thr, TDOMObj_Self(self), out))
         return true;
     DOM_ThrowInternalError(thr, kTJSError_Type);
     return false;
@@ -183,7 +178,7 @@ bool TDOM1_MethodBegin(TJSThread* thread, TJSValue* self, const char* display, i
         return true;
     TDOMBind* bind = TDOMBind_OfThread(thread);
     if (bind && klass && klass->fEventHook)
-        klass->fEventHook(bind, TOVA_DOM_EVENT_TOO_FEW_ARGUMENTS, uintptr_t(uint32_t(SelfObject(self))),
+        klass->fEventHook(bind, TOVA_DOM_EVENT_TOO_FEW_ARGUMENTS, uintptr_t(uint32_t(TDOMObj_Self(self))),
                           reinterpret_cast<uintptr_t>(display));
     return false;
 }
@@ -193,7 +188,7 @@ void TDOM1_NotOffered(TJSThread* thread, TJSValue* self, const char* display)
     TDOMBindClass* klass = ClassOf(thread);
     TDOMBind* bind = TDOMBind_OfThread(thread);
     if (bind && klass && klass->fEventHook)
-        klass->fEventHook(bind, TOVA_DOM_EVENT_NO_METHOD, uintptr_t(uint32_t(SelfObject(self))),
+        klass->fEventHook(bind, TOVA_DOM_EVENT_NO_METHOD, uintptr_t(uint32_t(TDOMObj_Self(self))),
                           reinterpret_cast<uintptr_t>(display));
 }
 
@@ -291,7 +286,7 @@ int32_t DOM1_cloneNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* r
     TJSBuiltin_Arg(thr, regs, 0, &arg);
     const bool deep = TJSValue_ToBoolean(&arg);
     Node receiver;
-    if (!Resolve(thr, SelfObject(self), &receiver) || IsAttr(thr, receiver))
+    if (!Resolve(thr, TDOMObj_Self(self), &receiver) || IsAttr(thr, receiver))
         return Null(thr);
     tova_pix copy = tova_pix_nil;
     const int32_t err = TNetDoc_ImportNode(receiver.fDoc, receiver.fDoc, receiver.fItem, deep, &copy);
@@ -306,7 +301,7 @@ int32_t DOM1_hasChildNodes(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArra
 {
     TDOM1_MethodBegin(thr, self, "hasChildNodes()", 0);
     Node receiver;
-    if (!Resolve(thr, SelfObject(self), &receiver) || IsAttr(thr, receiver))
+    if (!Resolve(thr, TDOMObj_Self(self), &receiver) || IsAttr(thr, receiver))
         return Bool(thr, false);
     // A form whose only item is its hidden end marker has no children scripts see.
     TPageOutline* outline = &receiver.fDoc->fOutline;
@@ -318,7 +313,7 @@ int32_t DOM1_normalize(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     TDOM1_MethodBegin(thr, self, "normalize()", 0);
     Node receiver;
-    if (!Resolve(thr, SelfObject(self), &receiver))
+    if (!Resolve(thr, TDOMObj_Self(self), &receiver))
         return Undefined(thr);
     // One run of texts is merged per call of the document layer; the merges
     // go on while the slice lasts.
@@ -346,7 +341,7 @@ int32_t DOM1_contains(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* re
         return -1;
     }
     Node receiver, other;
-    if (!Resolve(thr, SelfObject(self), &receiver) || !Resolve(thr, arg, &other))
+    if (!Resolve(thr, TDOMObj_Self(self), &receiver) || !Resolve(thr, arg, &other))
         return Throw(thr, TOVA_DOM_NOT_FOUND_ERR);
     return Bool(thr, receiver.fDoc == other.fDoc &&
                          (receiver.fItem == other.fItem ||
@@ -358,7 +353,7 @@ int32_t DOM1_createDocumentFragment(TJSThread* thr, TJSValue* self, TJSObject, T
 {
     TDOM1_MethodBegin(thr, self, "createDocumentFragment()", 0);
     Node receiver;
-    if (!Resolve(thr, SelfObject(self), &receiver))
+    if (!Resolve(thr, TDOMObj_Self(self), &receiver))
         return Null(thr);
     const tova_pix fragment = TNetDoc_CreateFragment(receiver.fDoc);
     if (!fragment)
@@ -599,7 +594,7 @@ int32_t DOM1_importNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* 
     }
     if (IsAttr(thr, imported))
         return Null(thr);
-    if (!Resolve(thr, SelfObject(self), &receiver) || !KindOf(thr, receiver.fInterface, TOVA_DOM1_IF_DOCUMENT)) {
+    if (!Resolve(thr, TDOMObj_Self(self), &receiver) || !KindOf(thr, receiver.fInterface, TOVA_DOM1_IF_DOCUMENT)) {
         DOM_ThrowInternalError(thr, kTJSError_Type);
         return -1;
     }
@@ -619,7 +614,7 @@ int32_t DOM1_createDocument(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArr
     TDOMArgText uri, name;
     if (!uri.Read(thr, regs, 0, true) || !name.Read(thr, regs, 1, true))
         return TJSBuiltin_Pending(thr);
-    const TJSObject obj = SelfObject(self);
+    const TJSObject obj = TDOMObj_Self(self);
     TDOMBind* bind = obj && TDOMObj_IsValidDOMObj(thr->fClass, obj) ? TDOMObj_GetBind(thr->fClass, obj) : nullptr;
     TDOMWindowEntry* own = bind ? TDOMObj_GetWindowPix(thr->fClass, obj) : nullptr;
     if (!own)
@@ -668,7 +663,7 @@ namespace {
 // The receiver of a character-data method; false with the TypeError.
 bool CharDataReceiver(TJSThread* thr, TJSValue* self, Node* out)
 {
-    if (Resolve(thr, SelfObject(self), out) && KindOf(thr, out->fInterface, TOVA_DOM1_IF_CHARACTERDATA))
+    if (Resolve(thr, TDOMObj_Self(self), out) && KindOf(thr, out->fInterface, TOVA_DOM1_IF_CHARACTERDATA))
         return true;
     DOM_ThrowInternalError(thr, kTJSError_Type);
     return false;
@@ -761,7 +756,7 @@ int32_t DOM1_splitText(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* r
     if (offset < 0)
         return Throw(thr, TOVA_DOM_INDEX_SIZE_ERR);
     Node receiver;
-    if (!Resolve(thr, SelfObject(self), &receiver) || !KindOf(thr, receiver.fInterface, TOVA_DOM1_IF_TEXT))
+    if (!Resolve(thr, TDOMObj_Self(self), &receiver) || !KindOf(thr, receiver.fInterface, TOVA_DOM1_IF_TEXT))
         return Undefined(thr);
     TJSObject made = 0;
     switch (TDOMCharData_Split(thr, receiver.fObj, offset, &made)) {
@@ -777,7 +772,7 @@ int32_t DOM1_hasAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray
 {
     TDOM1_MethodBegin(thr, self, "hasAttribute()", 0);
     Node receiver;
-    if (!Resolve(thr, SelfObject(self), &receiver) || !KindOf(thr, receiver.fInterface, TOVA_DOM1_IF_ELEMENT)) {
+    if (!Resolve(thr, TDOMObj_Self(self), &receiver) || !KindOf(thr, receiver.fInterface, TOVA_DOM1_IF_ELEMENT)) {
         DOM_ThrowInternalError(thr, kTJSError_Type);
         return -1;
     }
@@ -797,7 +792,7 @@ int32_t DOM1_hasAttributes(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArra
 {
     TDOM1_MethodBegin(thr, self, "hasAttributes()", 0);
     Node receiver;
-    if (!Resolve(thr, SelfObject(self), &receiver) || !KindOf(thr, receiver.fInterface, TOVA_DOM1_IF_ELEMENT))
+    if (!Resolve(thr, TDOMObj_Self(self), &receiver) || !KindOf(thr, receiver.fInterface, TOVA_DOM1_IF_ELEMENT))
         return Bool(thr, false);
     if (const TJSObject map = TDOMAttr_ExistingMap(thr, receiver.fObj)) {
         TDOMBindEntry* entry = TDOMObj_GetBindPix(thr->fClass, map);
@@ -813,7 +808,7 @@ int32_t DOM1_removeAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegAr
     if (!TDOM1_MethodBegin(thr, self, "removeAttribute()", 1))
         return Undefined(thr);
     Node receiver;
-    if (!Resolve(thr, SelfObject(self), &receiver) || !KindOf(thr, receiver.fInterface, TOVA_DOM1_IF_ELEMENT))
+    if (!Resolve(thr, TDOMObj_Self(self), &receiver) || !KindOf(thr, receiver.fInterface, TOVA_DOM1_IF_ELEMENT))
         return Undefined(thr);
     TDOMArgText name;
     if (!name.Read(thr, regs, 0, false))
@@ -847,7 +842,7 @@ int32_t InsertPart(TJSThread* thr, TJSValue* self, TJSRegArray* regs, bool cell)
     if (!TJSBuiltin_IntegerArg(thr, regs, 0, &index))
         return TJSBuiltin_Pending(thr);
     Node receiver;
-    if (!Resolve(thr, SelfObject(self), &receiver))
+    if (!Resolve(thr, TDOMObj_Self(self), &receiver))
         return Null(thr);
     TPageOutline* outline = &receiver.fDoc->fOutline;
     TTree* tree = &outline->fTree;
@@ -930,7 +925,7 @@ int32_t AdjacentPlace(const TDOMArgText& where)
 bool AdjacentReceiver(TJSThread* thr, TJSValue* self, const TDOMArgText& where, const Node* inserted, Node* out,
                       int32_t* out_place)
 {
-    if (!Resolve(thr, SelfObject(self), out)) {
+    if (!Resolve(thr, TDOMObj_Self(self), out)) {
         DOM_ThrowInternalError(thr, kTJSError_Type);
         return false;
     }
@@ -1050,10 +1045,10 @@ int32_t DOM1_add(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         int32_t index = 0;
         if (!TJSBuiltin_IntegerArg(thr, regs, 1, &index))
             return TJSBuiltin_Pending(thr);
-        before = OptionAt(thr, SelfObject(self), index);
+        before = OptionAt(thr, TDOMObj_Self(self), index);
     }
     Node receiver, added, reference;
-    if (!Resolve(thr, SelfObject(self), &receiver) || !Resolve(thr, option, &added))
+    if (!Resolve(thr, TDOMObj_Self(self), &receiver) || !Resolve(thr, option, &added))
         return Undefined(thr);
     if (before && !Resolve(thr, before, &reference))
         return Undefined(thr);
@@ -1081,7 +1076,7 @@ int32_t DOM1_remove(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs
     const long index = std::strtol(digits.c_str(), &end, 10);
     if (end == digits.c_str() || *end != 0 || index < 0 || index > INT32_MAX)
         return Undefined(thr);
-    const TJSObject option = OptionAt(thr, SelfObject(self), int32_t(index));
+    const TJSObject option = OptionAt(thr, TDOMObj_Self(self), int32_t(index));
     Node node;
     if (!option || !Resolve(thr, option, &node))
         return Undefined(thr);

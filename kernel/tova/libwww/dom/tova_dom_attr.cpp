@@ -574,7 +574,7 @@ int32_t TDOMAttr_SetAttributeNode(TJSThread* thread, TJSValue* self, TJSObject, 
         return TJSThread_ResultNull(thread) ? 0 : -1;
     TJSClass* engine = thread->fClass;
     TDOMBindClass* klass = TDOMBindClass_OfEngine(engine);
-    const TJSObject element = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TJSObject element = TDOMObj_Self(self);
     const TJSObject node = TJSObject(arg.fWord1);
     const bool element_ok = element && TDOMObj_IsValidDOMObj(engine, element) &&
                             DOMIF_IsKindOf(klass, TDOMObj_GetInterface(engine, element), TOVA_DOM1_IF_ELEMENT);

@@ -384,6 +384,11 @@ void TDOMBind_RemoveEntryFromHash(TDOMBind* bind, TDOMBindEntry* entry);
 void TDOMBind_FreeEntryOfObject(TJSClass* engine, TJSObject object);
 
 // ---- DOM objects ------------------------------------------------------------------------
+// The object a method's `this` names; nil for any other value.
+inline TJSObject TDOMObj_Self(const TJSValue* self)
+{
+    return self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+}
 tova_bool TDOMObj_IsDOMObjX(TJSClass* engine, TJSObject object);
 tova_bool TDOMObj_IsRedirectObj(TJSClass* engine, TJSObject object);
 tova_bool TDOMObj_IsAnyClassObj(TJSClass* engine, TJSObject object);

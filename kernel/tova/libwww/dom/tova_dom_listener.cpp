@@ -119,7 +119,7 @@ TJSObject FunctionArg(TJSThread* thr, TJSRegArray* regs, int32_t i)
 // plain document.
 TJSObject Receiver(const TJSValue* self)
 {
-    return self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    return TDOMObj_Self(self);
 }
 
 // addEventListener and its kin: the type converted and looked up (with

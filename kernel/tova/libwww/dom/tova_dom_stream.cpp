@@ -34,7 +34,7 @@ bool StreamOf(TJSThread* thr, TJSValue* self, void** out_script, TNetDoc** out_d
     TPageThread* page = context ? TPageDepot_FindPageThread(context, thr) : nullptr;
     TNetDoc* written = TDOMBind_WrittenDocument(context, page);
     TNetDoc* doc = written;
-    const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TJSObject obj = TDOMObj_Self(self);
     const TDOMBind* bind = TDOMBind_OfThread(thr);
     // A document whose page went while a call on it waited has nothing to write to.
     if (obj && TJSObject_Class(thr->fClass, obj) == &kTDOMDetachedClass)
@@ -100,7 +100,7 @@ TNetDoc* TDOMBind_WrittenDocument(TPageScriptContext* context, const TPageThread
 int32_t DOM1_open(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     TDOM1_MethodBegin(thr, self, "open()", 0);
-    const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TJSObject obj = TDOMObj_Self(self);
     const bool bound = obj && TDOMObj_IsValidDOMObj(thr->fClass, obj);
     if (!bound)
         return TDOM1_Undefined(thr);

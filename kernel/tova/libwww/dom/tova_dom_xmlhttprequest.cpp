@@ -152,7 +152,7 @@ const TJSClassOps kRequestClass = [] {
 
 TXMLHttpReqInfo* InfoOf(TJSThread* thr, const TJSValue* self)
 {
-    const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TJSObject obj = TDOMObj_Self(self);
     TXMLHttpReqInfo* info = obj ? DOM_XMLHttpRequest_Info(thr->fClass, obj) : nullptr;
     if (!info)
         TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "not an XMLHttpRequest", 0);
