@@ -85,7 +85,7 @@ bool IsFocusable(TJSThread* thr, TJSValue* self)
     const int32_t interface_id = TDOMObj_GetInterface(thr->fClass, TJSObject(self->fWord1));
     bool focusable = false;
     for (const int32_t id : kFocusable)
-        focusable = focusable || (DOMIF_GetModuleNum(interface_id) == 1 && 256 + DOMIF_GetIndex(interface_id) == id);
+        focusable = focusable || DOMIF_Level1(interface_id) == id;
     return focusable;
 }
 

@@ -111,7 +111,7 @@ int32_t Zero(TJSValue* v)
 
 bool IsBody(int32_t interface_id)
 {
-    return DOMIF_GetModuleNum(interface_id) == 1 && 256 + DOMIF_GetIndex(interface_id) == TOVA_DOM1_IF_HTMLBODYELEMENT;
+    return DOMIF_Level1(interface_id) == TOVA_DOM1_IF_HTMLBODYELEMENT;
 }
 
 constexpr uint32_t kOffset = TOVA_ELEMENTBOX_PAGE | TOVA_ELEMENTBOX_ROOTMARGINS;

@@ -873,8 +873,7 @@ int32_t InsertPart(TJSThread* thr, TJSValue* self, TJSRegArray* regs, bool cell)
     if (created != TOVA_E_OK || !made)
         return Memory(thr);
     tova_pix parent = receiver.fItem;
-    if (DOMIF_GetModuleNum(receiver.fInterface) == 1 &&
-        256 + DOMIF_GetIndex(receiver.fInterface) == TOVA_DOM1_IF_HTMLTABLEELEMENT) {
+    if (DOMIF_Level1(receiver.fInterface) == TOVA_DOM1_IF_HTMLTABLEELEMENT) {
         const tova_pix last = TPageOutline_DOMLastChild(outline, receiver.fItem);
         parent = reference ? TTree_Parent(tree, reference) : last ? last : receiver.fItem;
     }

@@ -855,7 +855,7 @@ int32_t DOM1_MixAttr_DOMString_text(TJSThread* thr, TDOMBind* bind, TJSObject ob
                                     const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
     const bool read = mode == TOVA_DOM_MODE_READ;
-    const int32_t kind = DOMIF_GetModuleNum(interface_id) == 1 ? 256 + DOMIF_GetIndex(interface_id) : -1;
+    const int32_t kind = DOMIF_Level1(interface_id);
     if (!v)
         return kind != TOVA_DOM1_IF_HTMLSCRIPTELEMENT ? 1 : 0;
     if (kind == TOVA_DOM1_IF_HTMLBODYELEMENT)
