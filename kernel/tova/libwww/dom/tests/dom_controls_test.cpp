@@ -42,6 +42,14 @@ protected:
         const auto input = tova_pix(THTMLPageMaker_ElementWord(Maker(), ItemOf(id), kPageInputWord));
         return TPageDepot_ReadInput(TBrowserPane_PageDepot(fRoot), input);
     }
+    // The host's display with its controls, whose requests the test reads;
+    // the test takes it away again.
+    void ShowHostControls()
+    {
+        TAWSInterface_Init(&fHostDisplay);
+        host_controls::Install(&fHostDisplay);
+        TBrowser_SetAWSInterfaceX(&fBrowser, 0, &fHostDisplay, nullptr);
+    }
     TAWSInterface fHostDisplay;
 };
 
@@ -132,9 +140,7 @@ TEST_F(DOMControlsTest, ScriptsReadAndChangeTheControlsState)
 // field's value, and a value a script gives the field is shown there.
 TEST_F(DOMControlsTest, ATextFieldsValueIsItsHostControlsText)
 {
-    TAWSInterface_Init(&fHostDisplay);
-    host_controls::Install(&fHostDisplay);
-    TBrowser_SetAWSInterfaceX(&fBrowser, 0, &fHostDisplay, nullptr);
+    ShowHostControls();
     Open("http://a.example/f.html", "<form><input id=t value=first></form>");
     void* control = InputOf("t").fHostWidget;
     ASSERT_NE(control, nullptr);
@@ -147,9 +153,7 @@ TEST_F(DOMControlsTest, ATextFieldsValueIsItsHostControlsText)
 
 TEST_F(DOMControlsTest, SelectPicksTheWholeTextOfATextControl)
 {
-    TAWSInterface_Init(&fHostDisplay);
-    host_controls::Install(&fHostDisplay);
-    TBrowser_SetAWSInterfaceX(&fBrowser, 0, &fHostDisplay, nullptr);
+    ShowHostControls();
     Open("http://a.example/f.html", "<form><input id=t value=abc><textarea id=a>x</textarea>"
                                     "<input type=checkbox id=c><input id=h style='display:none'></form>");
     host_controls::gRequests.clear();
@@ -167,9 +171,7 @@ TEST_F(DOMControlsTest, SelectPicksTheWholeTextOfATextControl)
 // control's text, only its own.
 TEST_F(DOMControlsTest, AFocusHandlerSelectsOnlyItsOwnControlInThePointersMode)
 {
-    TAWSInterface_Init(&fHostDisplay);
-    host_controls::Install(&fHostDisplay);
-    TBrowser_SetAWSInterfaceX(&fBrowser, 0, &fHostDisplay, nullptr);
+    ShowHostControls();
     Open("http://a.example/f.html", "<form><input id=t value=abc"
                                     " onfocus=\"document.getElementById('u').select(); this.select()\">"
                                     "<input id=u value=def></form>");
