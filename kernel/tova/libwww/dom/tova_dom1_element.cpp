@@ -135,6 +135,19 @@ int32_t RemovedFromOutline(TJSThread* thr, TJSObject element, TJSObject removed)
     return err == TOVA_E_NOMEM ? err : TOVA_E_OK;
 }
 
+// The node taken out of the element's map leaves the outline too and goes
+// to the caller; none taken out is not found.
+int32_t HandRemoved(TJSThread* thr, TJSObject element, TJSObject removed)
+{
+    if (!removed)
+        return Throw(thr, TOVA_DOM_NOT_FOUND_ERR);
+    if (RemovedFromOutline(thr, element, removed) == TOVA_E_NOMEM) {
+        TJSObject_AddGCLock(thr->fClass, removed, -1);
+        return Memory(thr);
+    }
+    return Handed(thr, removed);
+}
+
 // The method's start, the namespace and local name of the call, then
 // `this` as an element: false with the routine's answer (undefined when too
 // few arguments came, `absent` when `this` is none).
@@ -279,13 +292,7 @@ int32_t DOM1_removeAttributeNode(TJSThread* thr, TJSValue* self, TJSObject, TJSR
     TJSObject removed = 0;
     if (TDOMAttr_RemoveNamedItemByNode(thr, map, node, &removed) == TOVA_E_NOMEM)
         return Memory(thr);
-    if (!removed)
-        return Throw(thr, TOVA_DOM_NOT_FOUND_ERR);
-    if (RemovedFromOutline(thr, element, removed) == TOVA_E_NOMEM) {
-        TJSObject_AddGCLock(thr->fClass, removed, -1);
-        return Memory(thr);
-    }
-    return Handed(thr, removed);
+    return HandRemoved(thr, element, removed);
 }
 
 // ---- The attributes map ----------------------------------------------------------------------
@@ -356,13 +363,7 @@ int32_t RemoveNamedItem(TJSThread* thr, TJSValue* self, TJSRegArray* regs, bool 
               : TDOMAttr_RemoveNamedItem(thr, map, local.fText, local.fLength, &removed);
     if (err == TOVA_E_NOMEM)
         return Memory(thr);
-    if (!removed)
-        return Throw(thr, TOVA_DOM_NOT_FOUND_ERR);
-    if (RemovedFromOutline(thr, owner, removed) == TOVA_E_NOMEM) {
-        TJSObject_AddGCLock(thr->fClass, removed, -1);
-        return Memory(thr);
-    }
-    return Handed(thr, removed);
+    return HandRemoved(thr, owner, removed);
 }
 
 }  // namespace
