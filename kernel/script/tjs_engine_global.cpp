@@ -230,8 +230,7 @@ int32_t TJSGlobal_Eval(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 namespace {
 
 constexpr uint32_t kNotInIntegerMode = 0x80;
-#define TJS_GLOBAL_FUNCTION(name, routine, args, flags) \
-    {TJSObject_CreateNativeMember, name, int32_t(sizeof(name) - 1), routine, JS_ATTR_DONTENUM | (flags), args}
+#define TJS_GLOBAL_FUNCTION TJS_BUILTIN_MEMBER
 const TJSMemberEntry kGlobalFunctions[] = {
     TJS_GLOBAL_FUNCTION("eval", TJSGlobal_Eval, 1, kNotInIntegerMode),
     TJS_GLOBAL_FUNCTION("parseInt", ParseInt, 2, 0),
