@@ -175,13 +175,8 @@ TEST_F(StyleStoreTest, SettersCopiesAndTakes)
 TEST_F(StyleStoreTest, StringAndURLGettersReadOnlyTheirOwnType)
 {
     TElementStyleRef ref = 0;
-    const TElementStyleRef none = 0;
-    TStyleWriter w;
-    ASSERT_TRUE(TStyleWriter_Begin(&w, &fStore, &ref, &none, TOVA_STYLE_ORIGIN_AUTHOR));
-    ASSERT_NE(TStyleWriter_SetString(&w, TOVA_STYLE_NAME_FONT_FAMILY, 0, TOVA_STYLE_ENUM_ANON, TFixedString{77}),
-              nullptr);
-    ASSERT_NE(TStyleWriter_SetURL(&w, TOVA_STYLE_NAME_BACKGROUND_IMAGE, 0, 5, tova_handle{88}), nullptr);
-    ASSERT_TRUE(TStyleWriter_End(&w));
+    ASSERT_TRUE(Write(&ref, {{TOVA_STYLE_NAME_FONT_FAMILY, TOVA_STYLE_TUPLE_STRING, 0, TOVA_STYLE_ENUM_ANON, 77},
+                             {TOVA_STYLE_NAME_BACKGROUND_IMAGE, TOVA_STYLE_TUPLE_URL, 0, 5, 88}}));
     {
         ScopedReader r(&ref, &fStore);
         TovaExpectAsserts asserts;
