@@ -1061,8 +1061,7 @@ int32_t ArrayConstruct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
     return TJSBuiltin_AnswerObject(thr, obj);
 }
 
-#define TJS_METHOD(name, routine, args) \
-    {TJSObject_CreateNativeMember, name, int32_t(sizeof(name) - 1), routine, JS_ATTR_DONTENUM, args}
+#define TJS_METHOD(name, routine, args) TJS_BUILTIN_MEMBER(name, routine, args, 0)
 const TJSMemberEntry kArrayMethods[] = {
     TJS_METHOD("toString", ArrayToString, 0), TJS_METHOD("toLocaleString", ArrayToString, 0),
     TJS_METHOD("concat", ArrayConcat, 1),     TJS_METHOD("join", ArrayJoin, 1),

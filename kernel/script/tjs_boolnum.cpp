@@ -82,8 +82,7 @@ int32_t BooleanValueOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     return TJSBuiltin_AnswerBool(thr, v.fWord1 != 0);
 }
 
-#define TJS_METHOD(name, routine, args, flags) \
-    {TJSObject_CreateNativeMember, name, int32_t(sizeof(name) - 1), routine, JS_ATTR_DONTENUM | (flags), args}
+#define TJS_METHOD TJS_BUILTIN_MEMBER
 const TJSMemberEntry kBooleanMethods[] = {
     TJS_METHOD("toString", BooleanToString, 0, 0),
     TJS_METHOD("valueOf", BooleanValueOf, 0, 0),

@@ -35,6 +35,17 @@ TJSBlock TJSCore_BlockNew(int32_t size, TJSCategory category);
 void TJSCore_BlockFree(TJSBlock block);
 void* TJSCore_BlockLock(TJSBlock block);
 void TJSCore_BlockUnlock(TJSBlock block);
+// A block locked in place while the guard lives, read as a `Record`.
+template <typename Record>
+struct TJSLockedBlock {
+    explicit TJSLockedBlock(TJSBlock block) : fId(block), fP(static_cast<Record*>(TJSCore_BlockLock(block))) {}
+    ~TJSLockedBlock() { TJSCore_BlockUnlock(fId); }
+    TJSLockedBlock(const TJSLockedBlock&) = delete;
+    TJSLockedBlock& operator=(const TJSLockedBlock&) = delete;
+    Record* operator->() const { return fP; }
+    TJSBlock fId;
+    Record* fP;
+};
 
 // A run of block and resizable-block locks under one entry of the memory
 // mutex: while this thread holds it, the locks above skip the mutex. Only

@@ -170,27 +170,24 @@ int32_t URIAnswer(TJSThread* thr, int32_t status, TJSString s, int32_t length, c
     return -1;
 }
 
-template <JSUtil_URIKeep Keep>
-int32_t Encode(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
-{
-    return WithArgText(thr, regs, [&](const char* text, int32_t n) {
-        TJSString s = 0;
-        int32_t length = 0;
-        const int32_t status = JSUtil_EncodeURI(text, n, CharSetOf(thr), Keep, &s, &length);
-        return URIAnswer(thr, status, s, length, nullptr);
-    });
-}
+using URICoder = int32_t (*)(const char*, int32_t, int32_t, JSUtil_URIKeep, TJSString*, int32_t*);
 
-template <JSUtil_URIKeep Reserved>
-int32_t Decode(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+// The four URI routines differ in the coder, the characters it keeps, and
+// whether a malformed text is named in the error.
+template <URICoder Code, JSUtil_URIKeep Keep, bool kNamesMalformed>
+int32_t CodeURI(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     return WithArgText(thr, regs, [&](const char* text, int32_t n) {
         TJSString s = 0;
         int32_t length = 0;
-        const int32_t status = JSUtil_DecodeURI(text, n, CharSetOf(thr), Reserved, &s, &length);
-        return URIAnswer(thr, status, s, length, TJSCore_Message(kTJSMessage_BadURI));
+        const int32_t status = Code(text, n, CharSetOf(thr), Keep, &s, &length);
+        return URIAnswer(thr, status, s, length, kNamesMalformed ? TJSCore_Message(kTJSMessage_BadURI) : nullptr);
     });
 }
+template <JSUtil_URIKeep Keep>
+constexpr auto Encode = CodeURI<JSUtil_EncodeURI, Keep, false>;
+template <JSUtil_URIKeep Reserved>
+constexpr auto Decode = CodeURI<JSUtil_DecodeURI, Reserved, true>;
 
 }  // namespace
 
@@ -233,8 +230,7 @@ int32_t TJSGlobal_Eval(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 namespace {
 
 constexpr uint32_t kNotInIntegerMode = 0x80;
-#define TJS_GLOBAL_FUNCTION(name, routine, args, flags) \
-    {TJSObject_CreateNativeMember, name, int32_t(sizeof(name) - 1), routine, JS_ATTR_DONTENUM | (flags), args}
+#define TJS_GLOBAL_FUNCTION TJS_BUILTIN_MEMBER
 const TJSMemberEntry kGlobalFunctions[] = {
     TJS_GLOBAL_FUNCTION("eval", TJSGlobal_Eval, 1, kNotInIntegerMode),
     TJS_GLOBAL_FUNCTION("parseInt", ParseInt, 2, 0),

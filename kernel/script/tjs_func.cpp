@@ -6,6 +6,7 @@
 #include <optional>
 #include <cstring>
 
+#include "script/tjs_builtin.h"
 #include "script/tjs_engine_internal.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
@@ -1136,8 +1137,7 @@ int32_t FunctionConstructor(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* r
     return ok ? 0 : -1;
 }
 
-#define TJS_FUNCTION_METHOD(name, routine, args) \
-    {TJSObject_CreateNativeMember, name, int32_t(sizeof(name) - 1), routine, JS_ATTR_DONTENUM, args, nullptr}
+#define TJS_FUNCTION_METHOD(name, routine, args) TJS_BUILTIN_MEMBER(name, routine, args, 0)
 const TJSMemberEntry kFunctionPrototypeMethods[] = {
     TJS_FUNCTION_METHOD("toString", ProtoToString, 0),
     TJS_FUNCTION_METHOD("call", ProtoCall, 2),

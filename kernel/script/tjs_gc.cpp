@@ -15,15 +15,7 @@ enum : uint8_t {
     kFinalized = 4,  // unreachable and finalised: freed at the end of the sweep
 };
 
-struct Located {
-    explicit Located(TJSObject obj) : fId(obj), fP(static_cast<TJSObjectRecord*>(TJSCore_BlockLock(obj))) {}
-    ~Located() { TJSCore_BlockUnlock(fId); }
-    Located(const Located&) = delete;
-    Located& operator=(const Located&) = delete;
-    TJSObjectRecord* operator->() const { return fP; }
-    TJSObject fId;
-    TJSObjectRecord* fP;
-};
+using Located = TJSLockedBlock<TJSObjectRecord>;
 
 TJSObject NextOf(TJSObject obj) { return Located(obj)->fNextObject; }
 

@@ -21,25 +21,8 @@ using tjs_object_detail::WithName;
 
 namespace {
 
-struct LockedObject {
-    explicit LockedObject(TJSObject obj) : fId(obj), fP(static_cast<TJSObjectRecord*>(TJSCore_BlockLock(obj))) {}
-    ~LockedObject() { TJSCore_BlockUnlock(fId); }
-    LockedObject(const LockedObject&) = delete;
-    LockedObject& operator=(const LockedObject&) = delete;
-    TJSObjectRecord* operator->() const { return fP; }
-    TJSObject fId;
-    TJSObjectRecord* fP;
-};
-
-struct LockedProperty {
-    explicit LockedProperty(TJSBlock p) : fId(p), fP(static_cast<TJSPropertyRecord*>(TJSCore_BlockLock(p))) {}
-    ~LockedProperty() { TJSCore_BlockUnlock(fId); }
-    LockedProperty(const LockedProperty&) = delete;
-    LockedProperty& operator=(const LockedProperty&) = delete;
-    TJSPropertyRecord* operator->() const { return fP; }
-    TJSBlock fId;
-    TJSPropertyRecord* fP;
-};
+using LockedObject = TJSLockedBlock<TJSObjectRecord>;
+using LockedProperty = TJSLockedBlock<TJSPropertyRecord>;
 
 // Out of line, as are the cached lookup's other slow steps: the lookups that
 // hit then need no registers saved.

@@ -98,8 +98,7 @@ int32_t ProtoDefineSetter(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray
     return DefineAccessor(thr, self, regs, true);
 }
 
-#define TJS_PROTO_METHOD(name, routine, args) \
-    {TJSObject_CreateNativeMember, name, int32_t(sizeof(name) - 1), routine, JS_ATTR_DONTENUM, args}
+#define TJS_PROTO_METHOD(name, routine, args) TJS_BUILTIN_MEMBER(name, routine, args, 0)
 const TJSMemberEntry kObjectPrototypeMethods[] = {
     TJS_PROTO_METHOD("toString", ProtoToString, 0),
     TJS_PROTO_METHOD("toLocaleString", ProtoToString, 0),

@@ -249,11 +249,8 @@ bool Parser::Reduce(int32_t base)
         // A return without its expression (ended by ";" or the semicolon
         // rule) returns undefined, not what the registers hold.
         if (k + 1 >= Depth() || At(k + 1).fSymbol != JS_SYM_EXPR) {
-            TJSCode undefined{};
+            TJSCode undefined = CodeAt(at, at.fLine);
             TJSValue_SetUndefined(&undefined.fValue);
-            undefined.fOffset = at.fOffset;
-            undefined.fLength = at.fLength;
-            undefined.fLine = at.fLine;
             ok = Emit(undefined);
         }
         ok = ok && EmitOp(JS_RSRV_RETURN, at, 0, 0, kJSCode_Statement);
@@ -489,12 +486,9 @@ bool Parser::Enter(int32_t at, int32_t next, int32_t symbol)
         const int32_t label = NewLabel();
         if (next == 104) {
             // The test's record jumps to the clause's body.
-            TJSCode code{};
+            TJSCode code = CodeAt(token, token.fLine);
             code.fValue.fKind = JS_RSRV_CASE;
             code.fValue.fWord1 = label;
-            code.fOffset = token.fOffset;
-            code.fLength = token.fLength;
-            code.fLine = token.fLine;
             ok = label >= 0 && EmitInto(kw.fOuter, code);
         } else {
             kw.fLabel2 = label;

@@ -245,12 +245,9 @@ bool Expression::Operand(const TJSToken& peeked)
             return false;
         TJSFunction* fn = nullptr;
         TJSCore_ArrayGet(p.fUnit->fFn->fChildren, child, &fn);
-        TJSCode code{};
+        TJSCode code = Parser::CodeAt(t, t.fLine);
         code.fValue.fKind = JS_PRM_FUNCTION;
         code.fValue.fPointer = fn;
-        code.fOffset = t.fOffset;
-        code.fLength = t.fLength;
-        code.fLine = t.fLine;
         return p.Emit(code) && PushValue(start);
     }
     if (kind == JS_OP_LBRACKET || kind == JS_OP_LBRACE) {
@@ -520,11 +517,8 @@ bool Parser::ArrayLiteral(const TJSToken& open)
             ok = Syntax(kTJSMessage_ParenNotClosed);
             break;
         }
-        TJSCode at{};
+        TJSCode at = CodeAt(open, fLine);
         TJSValue_SetInt(&at.fValue, index);
-        at.fOffset = open.fOffset;
-        at.fLength = open.fLength;
-        at.fLine = fLine;
         ok = Emit(at) && ParseExpression(kExprStopComma) && EmitOp(JS_OP_PUTMEMBER, open, 0, 0, kJSCode_ExpressionEnd);
         if (!ok)
             break;

@@ -243,17 +243,23 @@ struct Parser {
         }
         return true;
     }
+    // An empty record that points at the token's text, on `line`.
+    static TJSCode CodeAt(const TJSToken& at, int32_t line)
+    {
+        TJSCode code{};
+        code.fOffset = at.fOffset;
+        code.fLength = at.fLength;
+        code.fLine = line;
+        return code;
+    }
     bool EmitOp(int32_t op, const TJSToken& at, int32_t operand1 = 0, int32_t operand2 = 0, uint32_t flags = 0,
                 int32_t operand3 = 0)
     {
-        TJSCode code{};
+        TJSCode code = CodeAt(at, at.fLine ? at.fLine : fLine);
         code.fValue.fKind = op;
         code.fValue.fWord1 = operand1;
         code.fValue.fWords.fWord2 = operand2;
         code.fValue.fWords.fWord3 = operand3;
-        code.fOffset = at.fOffset;
-        code.fLength = at.fLength;
-        code.fLine = at.fLine ? at.fLine : fLine;
         code.fFlags = flags;
         return Emit(code);
     }
@@ -262,12 +268,9 @@ struct Parser {
     {
         if (!name)
             return Memory();
-        TJSCode code{};
+        TJSCode code = CodeAt(at, at.fLine ? at.fLine : fLine);
         code.fValue.fKind = op;
         code.fValue.fWord1 = int32_t(name);
-        code.fOffset = at.fOffset;
-        code.fLength = at.fLength;
-        code.fLine = at.fLine ? at.fLine : fLine;
         return Emit(code);
     }
     // The last record made a reference, or "invalid assignment".

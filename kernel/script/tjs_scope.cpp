@@ -17,13 +17,7 @@ struct Cell {
     int32_t fCount;
 };
 
-struct LockedCell {
-    explicit LockedCell(TJSScope s) : fS(s), fP(static_cast<Cell*>(TJSCore_BlockLock(s))) {}
-    ~LockedCell() { TJSCore_BlockUnlock(fS); }
-    Cell* operator->() const { return fP; }
-    TJSScope fS;
-    Cell* fP;
-};
+using LockedCell = TJSLockedBlock<Cell>;
 
 }  // namespace
 

@@ -53,15 +53,27 @@ TJSString TJSString_New(const char* text, int32_t n)
 
 TJSString TJSString_NewCS(const char* text) { return TJSString_New(text, int32_t(strlen(text))); }
 
-TJSString TJSString_NewFromFixedString(TJSFixed name)
+namespace {
+
+// A new string of n bytes that `fill` writes; nil when short. The source is
+// located only inside `fill`, as creating may move it.
+template <typename Fill>
+TJSString NewFilled(int32_t n, Fill fill)
 {
-    const int32_t n = TJSCore_FixedLength(name);
     const TJSString s = TJSString_New(nullptr, n);
     if (!s)
         return 0;
     LockedString block(s);
-    TJSCore_FixedCopy(name, block.Text(), n);
+    fill(block.Text());
     return s;
+}
+
+}  // namespace
+
+TJSString TJSString_NewFromFixedString(TJSFixed name)
+{
+    const int32_t n = TJSCore_FixedLength(name);
+    return NewFilled(n, [name, n](char* to) { TJSCore_FixedCopy(name, to, n); });
 }
 
 TJSString TJSString_NewFromHandle(TJSVBlock h)
@@ -72,26 +84,19 @@ TJSString TJSString_NewFromHandle(TJSVBlock h)
     while (n < size && text[n])
         ++n;
     TJSCore_VBlockUnlock(h);
-    const TJSString s = TJSString_New(nullptr, n);
-    if (!s)
-        return 0;
-    // Creating may move the source block, so it is located again for the copy.
-    LockedString block(s);
-    memcpy(block.Text(), TJSCore_VBlockLock(h), size_t(n));
-    TJSCore_VBlockUnlock(h);
-    return s;
+    return NewFilled(n, [h, n](char* to) {
+        memcpy(to, TJSCore_VBlockLock(h), size_t(n));
+        TJSCore_VBlockUnlock(h);
+    });
 }
 
 TJSString TJSString_Copy(TJSString s)
 {
     const int32_t n = TJSList_Length(s);
-    const TJSString copy = TJSString_New(nullptr, n);
-    if (!copy)
-        return 0;
-    LockedString from(s);
-    LockedString to(copy);
-    memcpy(to.Text(), from.Text(), size_t(n));
-    return copy;
+    return NewFilled(n, [s, n](char* to) {
+        LockedString from(s);
+        memcpy(to, from.Text(), size_t(n));
+    });
 }
 
 TJSString TJSString_Retain(TJSString s)

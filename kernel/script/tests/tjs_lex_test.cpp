@@ -22,6 +22,12 @@ protected:
         ScriptTest::TearDown();
     }
 
+    // Each source lexes to its tokens; a failure names the source.
+    void ExpectLexes(std::initializer_list<SourceCase> cases)
+    {
+        ExpectEach(cases, [this](const char* source) { return Lex(source); });
+    }
+
     // The tokens as text: names bare, numbers as i:N or d:N, strings quoted
     // (bytes outside ASCII as \xNN), symbols by display name, LT with its line.
     std::string Lex(const std::string& source, int32_t charset = kTJSCharSet_UTF8, bool* ok = nullptr)
@@ -85,10 +91,7 @@ protected:
 
 TEST_F(LexTest, TokensOfEachKind)
 {
-    const struct {
-        const char* source;
-        const char* tokens;
-    } cases[] = {
+    ExpectLexes({
         {"a\r\nb", "LT1 a LT2 b"},
         {"a\n\n\nb", "LT1 a LT4 b"},
         {"a\rb", "LT1 a LT2 b"},
@@ -121,9 +124,7 @@ TEST_F(LexTest, TokensOfEachKind)
         {"a\x80" "b c\xC3\xA9", "LT1 a\x80" "b c\xC3\xA9"},  // bytes from 0x80 up are name characters
         // A long UTF-8 form is one character, all its bytes kept.
         {"\xFC\x84\x80\x81\x82\x83z = 1", "LT1 \xFC\x84\x80\x81\x82\x83z = i:1"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Lex(c.source), c.tokens) << c.source;
+    });
 }
 
 // Digits past a double's range, brought back by the exponent, keep the

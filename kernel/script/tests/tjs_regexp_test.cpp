@@ -71,21 +71,13 @@ TEST_F(RegExpBuiltinTest, ConstructionErrors)
 
 TEST_F(RegExpBuiltinTest, APatternKeepsItsNulBytes)
 {
-    const struct {
-        const char* source;
-        const char* expected;
-    } cases[] = {
+    ExpectShows({
         {"var s = '' + new RegExp('a\\u0000b', 'g'); s.length + ':' + s.charCodeAt(2)", "6:0"},
         {"var s = new RegExp('a\\u0000b').source; s.length + ':' + s.charCodeAt(1)", "3:0"},
         {"new RegExp(new RegExp('a\\u0000b')).source.length", "3"},
         {"var r = /x/; r.compile(new RegExp('c\\u0000d', 'i')); (r.source + r).length", "9"},
         {"var r = /x/; r.compile('e\\u0000f'); ('' + r).length", "5"},
-    };
-    for (const auto& c : cases) {
-        int32_t status = 0;
-        EXPECT_EQ(T(Run(c.source, &status)), c.expected) << c.source;
-        EXPECT_EQ(status, 0) << c.source;
-    }
+    });
 }
 
 TEST_F(RegExpBuiltinTest, GlobalExecWalksLastIndex)

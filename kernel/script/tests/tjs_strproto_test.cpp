@@ -313,10 +313,7 @@ TEST_F(StringBuiltinTest, ReplacementPatterns)
 
 TEST_F(StringBuiltinTest, ReplaceWithAFunction)
 {
-    const struct {
-        const char* fSource;
-        const char* fExpected;
-    } rows[] = {
+    ExpectShows({
         {"'abc'.replace('b', function (m, i, s) { return '[' + m + i + s + ']'; })", "a[b1abc]c"},
         {"'abcb'.replace('b', function () { return 'x'; })", "axcb"},
         {"'abc'.replace('q', function () { return 'x'; })", "abc"},
@@ -329,9 +326,7 @@ TEST_F(StringBuiltinTest, ReplaceWithAFunction)
          "'abc'.replace('b', function () { return new T(); })", "atc"},
         {"var r = /a/g; r.lastIndex = 2; 'aXa'.replace(r, function () { return 'b'; }) + r.lastIndex", "bXb0"},
         {"var n = 0; 'aaaa'.replace(/a/g, function () { return ++n; })", "1234"},
-    };
-    for (const auto& r : rows)
-        EXPECT_EQ(Show(r.fSource), r.fExpected) << r.fSource;
+    });
     fContext.fCharSet = kTJSCharSet_ShiftJIS;
     EXPECT_EQ(Show("'\x82\xA0" "b" "\x82\xA2" "b'.replace(/b/g, function (m, i) { return i; })"),
               "\x82\xA0" "1" "\x82\xA2" "3");

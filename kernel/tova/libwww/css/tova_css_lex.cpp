@@ -361,6 +361,17 @@ tova_bool TCSSParser_LexTokenIdent(TCSSParser* parser, TCSSToken* out)
     return tova_false;
 }
 
+namespace {
+
+// The token of a table's entry; nil for none.
+template <typename Entry>
+const TToken* TokenOf(const Entry* entry)
+{
+    return entry ? &entry->fToken : nullptr;
+}
+
+}  // namespace
+
 const TToken* TCSSParser_LexKeyword(TCSSParser* parser, int32_t kind)
 {
     if (kind < TOVA_CSS_LEX_PROPERTY || kind > TOVA_CSS_LEX_FONT_FUNCTION) {
@@ -372,10 +383,8 @@ const TToken* TCSSParser_LexKeyword(TCSSParser* parser, int32_t kind)
     const char* t = name.fText;
     const int32_t n = name.fLength;
     switch (kind) {
-    case TOVA_CSS_LEX_PROPERTY: {
-        const TCSSPropertyEntry* e = CSSToken_FindProperty(t, n);
-        return e ? &e->fToken : nullptr;
-    }
+    case TOVA_CSS_LEX_PROPERTY:
+        return TokenOf(CSSToken_FindProperty(t, n));
     case TOVA_CSS_LEX_VALUE:
     case TOVA_CSS_LEX_FONT_VALUE: {
         const TCSSValueKeyword* e = CSSKeyword_FindValue(t, n);
@@ -388,30 +397,20 @@ const TToken* TCSSParser_LexKeyword(TCSSParser* parser, int32_t kind)
         const uint8_t usage = kind == TOVA_CSS_LEX_FUNCTION ? TOVA_CSS_FUNCTION_VALUE : TOVA_CSS_FUNCTION_FONT_FACE;
         return e && (e->fUsage & usage) ? &e->fToken : nullptr;
     }
-    case TOVA_CSS_LEX_SYSTEM_COLOR: {
-        const TCSSColorKeyword* e = CSSSystemColor_Lookup(t, n);
-        return e ? &e->fToken : nullptr;
-    }
-    case TOVA_CSS_LEX_PSEUDO: {
-        const TCSSPseudoEntry* e = CSSToken_FindPseudo(t, n);
-        return e ? &e->fToken : nullptr;
-    }
-    case TOVA_CSS_LEX_COLOR: {
-        const TCSSColorKeyword* e = CSSColorName_Lookup(t, n);
-        return e ? &e->fToken : nullptr;
-    }
-    case TOVA_CSS_LEX_UNIT: {
-        const TCSSUnitKeyword* e = CSSKeyword_FindUnit(t, n);
-        return e ? &e->fToken : nullptr;
-    }
+    case TOVA_CSS_LEX_SYSTEM_COLOR:
+        return TokenOf(CSSSystemColor_Lookup(t, n));
+    case TOVA_CSS_LEX_PSEUDO:
+        return TokenOf(CSSToken_FindPseudo(t, n));
+    case TOVA_CSS_LEX_COLOR:
+        return TokenOf(CSSColorName_Lookup(t, n));
+    case TOVA_CSS_LEX_UNIT:
+        return TokenOf(CSSKeyword_FindUnit(t, n));
     case TOVA_CSS_LEX_EXTENSION:
         return CSSKeyword_FindExtension(t, n);
     case TOVA_CSS_LEX_AT_RULE:
         return CSSKeyword_FindAtRule(t, n);
-    case TOVA_CSS_LEX_MEDIA: {
-        const TCSSMediaKeyword* e = CSSKeyword_FindMedia(t, n);
-        return e ? &e->fToken : nullptr;
-    }
+    case TOVA_CSS_LEX_MEDIA:
+        return TokenOf(CSSKeyword_FindMedia(t, n));
     default:
         return CSSKeyword_FindFontDescriptor(t, n);
     }

@@ -786,60 +786,58 @@ tova_bool TCSSDict_AddRule(TCSSDict* dict, tova_pix selector, tova_pix decls, to
 
 // ---- Freeing chains -------------------------------------------------------------------------------------
 
-void TCSSDict_FreeEntries(TCSSDict* dict, tova_pix chain)
+namespace {
+
+// Each link is read before its record is freed, as freeing loses the record.
+template <typename Record, typename FreeOne>
+void FreeChain(TCSSDict* dict, tova_pix chain, tova_pix Record::*next, FreeOne free_one)
 {
     for (tova_pix e = chain; e;) {
-        const auto r = Get<TCSSRuleEntry>(dict, e);
+        const Record r = Get<Record>(dict, e);
+        free_one(r, e);
+        e = r.*next;
+    }
+}
+
+}  // namespace
+
+void TCSSDict_FreeEntries(TCSSDict* dict, tova_pix chain)
+{
+    FreeChain(dict, chain, &TCSSRuleEntry::fHashNext, [dict](const TCSSRuleEntry& r, tova_pix e) {
         TCSSDict_FreeSelectors(dict, r.fSel);
         Free(dict, e);
-        e = r.fHashNext;
-    }
+    });
 }
 
 void TCSSDict_FreeSelectors(TCSSDict* dict, tova_pix chain)
 {
-    for (tova_pix e = chain; e;) {
-        const tova_pix next = Get<TCSSSelector>(dict, e).fNextSel;
-        FreeSelectorRecord(dict, e, true);
-        e = next;
-    }
+    FreeChain(dict, chain, &TCSSSelector::fNextSel,
+              [dict](const TCSSSelector&, tova_pix e) { FreeSelectorRecord(dict, e, true); });
 }
 
 void TCSSDict_FreePreciseSelectors(TCSSDict* dict, tova_pix chain)
 {
-    for (tova_pix e = chain; e;) {
-        const auto c = Get<TCSSPreciseSelector>(dict, e);
+    FreeChain(dict, chain, &TCSSPreciseSelector::fNextPrecSel, [dict](const TCSSPreciseSelector& c, tova_pix e) {
         TCSSDict_FreePreciseInfos(dict, c.fPrecSelInfo);
         Free(dict, e);
-        e = c.fNextPrecSel;
-    }
+    });
 }
 
 void TCSSDict_FreePreciseInfos(TCSSDict* dict, tova_pix chain)
 {
-    for (tova_pix e = chain; e;) {
-        const tova_pix next = Get<TCSSPreciseSelectorInfo>(dict, e).fNextPrecSelInfo;
-        Free(dict, e);
-        e = next;
-    }
+    FreeChain(dict, chain, &TCSSPreciseSelectorInfo::fNextPrecSelInfo,
+              [dict](const TCSSPreciseSelectorInfo&, tova_pix e) { Free(dict, e); });
 }
 
 void TCSSDict_FreeDeclLists(TCSSDict* dict, tova_pix chain)
 {
-    for (tova_pix e = chain; e;) {
-        const tova_pix next = Get<TCSSDeclList>(dict, e).fNextDeclList;
-        FreeDeclList(dict, e);
-        e = next;
-    }
+    FreeChain(dict, chain, &TCSSDeclList::fNextDeclList,
+              [dict](const TCSSDeclList&, tova_pix e) { FreeDeclList(dict, e); });
 }
 
 void TCSSDict_FreeDecls(TCSSDict* dict, tova_pix chain)
 {
-    for (tova_pix e = chain; e;) {
-        const tova_pix next = Get<TCSSDecl>(dict, e).fNextDecl;
-        Free(dict, e);
-        e = next;
-    }
+    FreeChain(dict, chain, &TCSSDecl::fNextDecl, [dict](const TCSSDecl&, tova_pix e) { Free(dict, e); });
 }
 
 void TCSSDict_FreeValues(TCSSDict* dict, tova_pix chain)

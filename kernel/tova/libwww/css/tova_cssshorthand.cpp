@@ -48,11 +48,13 @@ void InitParts(TCSSDecl* decls, TCSSValue* values, const int32_t* parts, int32_t
     for (int32_t i = 0; i < count; ++i) TCSSParser_InitDeclaration(&decls[i], &values[i], parts[i]);
 }
 
-// `inherit` for every part, the parts stored as ordinary values: true when
-// the text is `inherit`, with what the store answered.
-bool CommitInherit(TCSSParser* p, TCSSDecl* decls, TCSSValue* values, int32_t count, tova_pix* io_list,
-                   tova_bool* out_stored)
+// Every part at its default, then `inherit` for every part, the parts
+// stored as ordinary values: true when the text is `inherit`, with what the
+// store answered.
+bool StartParts(TCSSParser* p, TCSSDecl* decls, TCSSValue* values, const int32_t* parts, int32_t count,
+                tova_pix* io_list, tova_bool* out_stored)
 {
+    InitParts(decls, values, parts, count);
     if (!TCSSParser_MatchKeyword(p, nullptr, kInherit)) return false;
     for (int32_t i = 0; i < count; ++i) {
         values[i].fTuple.fEnum = TOVA_STYLE_ENUM_INHERIT;
@@ -299,9 +301,8 @@ tova_bool TCSSParser_ParseBorderCommon(TCSSParser* parser, int32_t sides, const 
 {
     TCSSParser* p = parser;
     const int32_t count = 3 * sides;
-    InitParts(decls, values, parts, count);
     tova_bool stored = tova_false;
-    if (CommitInherit(p, decls, values, count, io_list, &stored)) return stored;
+    if (StartParts(p, decls, values, parts, count, io_list, &stored)) return stored;
     p->fFlags &= ~TOVA_CSS_PARSER_ERROR;
     bool given[3] = {false, false, false};
     while (!AtTerminator(p)) {
@@ -440,9 +441,8 @@ tova_bool TCSSParser_ParseOutlineCommon(TCSSParser* parser, int32_t, tova_pix* i
                                           TOVA_TKID_CSSP_outline_width};
     TCSSDecl decls[3];
     TCSSValue values[3];
-    InitParts(decls, values, kParts, 3);
     tova_bool stored = tova_false;
-    if (CommitInherit(p, decls, values, 3, io_list, &stored)) return stored;
+    if (StartParts(p, decls, values, kParts, 3, io_list, &stored)) return stored;
     p->fFlags &= ~TOVA_CSS_PARSER_ERROR;
     bool given[3] = {false, false, false};
     while (!AtTerminator(p)) {
@@ -469,9 +469,8 @@ tova_bool TCSSParser_ParsePropBackground(TCSSParser* parser, int32_t, tova_pix* 
                                              TOVA_TKID_CSSP_background_position};
     TCSSDecl decls[kParts];
     TCSSValue values[kParts];
-    InitParts(decls, values, kIds, kParts);
     tova_bool stored = tova_false;
-    if (CommitInherit(p, decls, values, kParts, io_list, &stored)) return stored;
+    if (StartParts(p, decls, values, kIds, kParts, io_list, &stored)) return stored;
     bool given[kParts] = {};
     while (!AtTerminator(p)) {
         bool read = false;
@@ -532,10 +531,8 @@ tova_bool TCSSParser_ParsePropFont(TCSSParser* parser, int32_t, tova_pix* io_lis
                                                Keyword("status-bar")};
     TCSSDecl decls[kParts];
     TCSSValue values[kParts];
-    InitParts(decls, values, kIds, kParts);
-
     tova_bool stored = tova_false;
-    if (CommitInherit(p, decls, values, kParts, io_list, &stored)) return stored;
+    if (StartParts(p, decls, values, kIds, kParts, io_list, &stored)) return stored;
     const TCSSParserMark start = TCSSParser_Mark(p);
     if (const TCSSValueKeyword* k = KeywordAt(p)) {
         // A system font puts every font property back to its initial value.
@@ -596,9 +593,8 @@ tova_bool TCSSParser_ParsePropListStyle(TCSSParser* parser, int32_t, tova_pix* i
                                              TOVA_TKID_CSSP_list_style_image};
     TCSSDecl decls[kParts];
     TCSSValue values[kParts];
-    InitParts(decls, values, kIds, kParts);
     tova_bool stored = tova_false;
-    if (CommitInherit(p, decls, values, kParts, io_list, &stored)) return stored;
+    if (StartParts(p, decls, values, kIds, kParts, io_list, &stored)) return stored;
     bool given[kParts] = {};
     bool none = false, any = false;
     while (!AtTerminator(p)) {

@@ -34,6 +34,13 @@ uint32_t FunctionBit(int32_t function)
 
 void SetWord(TStyleTuple* t, int32_t value) { TStyleTuple_SetWord(t, 0, value); }
 
+void SetPixels(TStyleTuple* t, int32_t px)
+{
+    t->fType = TOVA_STYLE_TUPLE_INTEGER;
+    t->fFlag = TOVA_STYLE_UNIT_PX;
+    SetWord(t, px);
+}
+
 // The size keywords of font-size as size steps, strict and lenient.
 bool FontSizeStep(int32_t keyword, bool strict, int32_t* out_step)
 {
@@ -66,10 +73,8 @@ bool TakeKeyword(TCSSParser* p, const TCSSValueKeyword* k, int32_t property, TCS
     int32_t step = 0;
     if (property == TOVA_TKID_CSSP_font_size) {
         if (FontSizeStep(id, !TCSSParser_LenientFontScale(p), &step)) {
-            t.fType = TOVA_STYLE_TUPLE_INTEGER;
             t.fEnum = TOVA_STYLE_ENUM_ANON;
-            t.fFlag = TOVA_STYLE_UNIT_PX;
-            SetWord(&t, step);
+            SetPixels(&t, step);
             return true;
         }
         t.fEnum = k->fEnum;
@@ -82,10 +87,8 @@ bool TakeKeyword(TCSSParser* p, const TCSSValueKeyword* k, int32_t property, TCS
         if (id == CSSKeyword_ValueId("medium", 6)) width = p->fMediumWidth;
         if (id == CSSKeyword_ValueId("thin", 4)) width = p->fThinWidth;
         if (width >= 0) {
-            t.fType = TOVA_STYLE_TUPLE_INTEGER;
             t.fEnum = TOVA_STYLE_ENUM_ANON;
-            t.fFlag = TOVA_STYLE_UNIT_PX;
-            SetWord(&t, width);
+            SetPixels(&t, width);
             return true;
         }
     }
@@ -265,9 +268,7 @@ void TCSSParser_MakeNumberValue(int32_t kind, int32_t unit, int32_t integer, int
         return;
     case TOVA_CSS_KIND_LENGTH:
         if (unit == TOVA_CSS_UNIT_PX) {
-            tuple->fType = TOVA_STYLE_TUPLE_INTEGER;
-            tuple->fFlag = TOVA_STYLE_UNIT_PX;
-            SetWord(tuple, integer);
+            SetPixels(tuple, integer);
             return;
         }
         tuple->fType = TOVA_STYLE_TUPLE_FLOAT;
@@ -521,16 +522,24 @@ tova_bool TCSSParser_AddPresentationalRule(TCSSParser* parser, uint32_t element,
     stored.fOrder = int16_t(stored.fOrder - 32767);
     TCSSDict_Write(dict, list, &stored, int32_t(sizeof(stored)));
 
+    // Each record of the rule is written as it is made; short of room, what
+    // was made so far goes with the declaration list.
+    const auto made = [dict](const auto& record) {
+        const tova_pix pix = TCSSDict_NewRecord(dict, int32_t(sizeof(record)));
+        if (pix) TCSSDict_Write(dict, pix, &record, int32_t(sizeof(record)));
+        return pix;
+    };
+    const auto short_of_room = [dict, parser, list](void (*free_made)(TCSSDict*, tova_pix), tova_pix made_so_far) {
+        free_made(dict, made_so_far);
+        TCSSParser_FreeDeclList(parser, list);
+        return tova_false;
+    };
     tova_pix info = 0;
     if (simple && simple->fType != TOVA_CSS_SEL_NONE) {
         TCSSPreciseSelectorInfo copy = *simple;
         copy.fNextPrecSelInfo = 0;
-        info = TCSSDict_NewRecord(dict, int32_t(sizeof(copy)));
-        if (!info) {
-            TCSSParser_FreeDeclList(parser, list);
-            return tova_false;
-        }
-        TCSSDict_Write(dict, info, &copy, int32_t(sizeof(copy)));
+        info = made(copy);
+        if (!info) return short_of_room(TCSSDict_FreePreciseInfos, 0);
     }
     TCSSPreciseSelector compound;
     TCSSPreciseSelector_Init(&compound);
@@ -539,32 +548,19 @@ tova_bool TCSSParser_AddPresentationalRule(TCSSParser* parser, uint32_t element,
     compound.fCompoundFlags = uint16_t(simple && simple->fType == TOVA_CSS_SEL_ID   ? 1
                                        : simple && simple->fType == TOVA_CSS_SEL_CLASS ? 2
                                                                                        : 0);
-    const tova_pix compound_pix = TCSSDict_NewRecord(dict, int32_t(sizeof(compound)));
-    if (!compound_pix) {
-        TCSSDict_FreePreciseInfos(dict, info);
-        TCSSParser_FreeDeclList(parser, list);
-        return tova_false;
-    }
-    TCSSDict_Write(dict, compound_pix, &compound, int32_t(sizeof(compound)));
+    const tova_pix compound_pix = made(compound);
+    if (!compound_pix) return short_of_room(TCSSDict_FreePreciseInfos, info);
     TCSSSelector selector;
     TCSSSelector_Init(&selector);
     selector.fSpecificity = word;
     selector.fPseudo = pseudo;
     selector.fSelFlags = compound.fCompoundFlags;
     selector.fPrecSel = compound_pix;
-    const tova_pix selector_pix = TCSSDict_NewRecord(dict, int32_t(sizeof(selector)));
-    if (!selector_pix) {
-        TCSSDict_FreePreciseSelectors(dict, compound_pix);
-        TCSSParser_FreeDeclList(parser, list);
-        return tova_false;
-    }
-    TCSSDict_Write(dict, selector_pix, &selector, int32_t(sizeof(selector)));
+    const tova_pix selector_pix = made(selector);
+    if (!selector_pix) return short_of_room(TCSSDict_FreePreciseSelectors, compound_pix);
     tova_pix rule = 0;
-    if (!TCSSDict_AddRule(dict, selector_pix, list, 0, &rule)) {
-        TCSSDict_FreeSelectors(dict, selector_pix);
-        TCSSParser_FreeDeclList(parser, list);
-        return tova_false;
-    }
+    if (!TCSSDict_AddRule(dict, selector_pix, list, 0, &rule))
+        return short_of_room(TCSSDict_FreeSelectors, selector_pix);
     if (parser->fClass && parser->fClass->Notify) parser->fClass->Notify(parser, TOVA_CSS_NOTIFY_SHEET_END, 0, 0);
     return tova_true;
 }

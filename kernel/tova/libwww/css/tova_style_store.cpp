@@ -340,26 +340,32 @@ tova_bool TStyleReader_GetEnum(const TStyleReader* reader, int32_t name, int32_t
     return tova_true;
 }
 
-tova_bool TStyleReader_GetString(const TStyleReader* reader, int32_t name, TFixedString* out_string)
+namespace {
+
+// The tuple of the name when it has the getter's type; nil without one, and
+// asserting (`mismatch`) for a tuple of another type.
+const TStyleTuple* TupleOfType(const TStyleReader* reader, int32_t name, uint8_t type, const char* mismatch)
 {
     const TStyleTuple* t = TStyleReader_FindTuple(reader, name);
+    if (!t || t->fType == type) return t;
+    TOVA_ASSERT_MSG(false, mismatch);
+    return nullptr;
+}
+
+}  // namespace
+
+tova_bool TStyleReader_GetString(const TStyleReader* reader, int32_t name, TFixedString* out_string)
+{
+    const TStyleTuple* t = TupleOfType(reader, name, TOVA_STYLE_TUPLE_STRING, "string getter on another tuple type");
     if (!t) return tova_false;
-    if (t->fType != TOVA_STYLE_TUPLE_STRING) {
-        TOVA_ASSERT_MSG(false, "string getter on another tuple type");
-        return tova_false;
-    }
     *out_string = TFixedString{uint32_t(TStyleTuple_Word(t, 0))};
     return tova_true;
 }
 
 tova_bool TStyleReader_GetURL(const TStyleReader* reader, int32_t name, int32_t* out_enum, tova_handle* out_url)
 {
-    const TStyleTuple* t = TStyleReader_FindTuple(reader, name);
+    const TStyleTuple* t = TupleOfType(reader, name, TOVA_STYLE_TUPLE_URL, "URL getter on another tuple type");
     if (!t) return tova_false;
-    if (t->fType != TOVA_STYLE_TUPLE_URL) {
-        TOVA_ASSERT_MSG(false, "URL getter on another tuple type");
-        return tova_false;
-    }
     *out_enum = t->fEnum;
     *out_url = tova_handle{uint32_t(TStyleTuple_Word(t, 0))};
     return tova_true;

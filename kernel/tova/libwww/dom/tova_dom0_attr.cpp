@@ -33,9 +33,18 @@
 
 namespace {
 
-constexpr int32_t kDOMNotSupported = 9;
-
 TDOMBindClass* ClassOf(TJSThread* thr) { return TDOMBindClass_OfEngine(thr->fClass); }
+
+constexpr int32_t kNavigatorTextSize = 1024;
+
+// The host's navigator text of the slot, cut to the buffer: its length, -1
+// when the host gives none.
+int32_t NavigatorText(TJSThread* thr, int32_t slot, char (&text)[kNavigatorTextSize])
+{
+    const TDOMBindClass* klass = ClassOf(thr);
+    const int32_t length = klass ? TDOMBindClass_NavigatorValue(klass, slot, text, sizeof text) : -1;
+    return length > kNavigatorTextSize - 1 ? kNavigatorTextSize - 1 : length;
+}
 
 bool Is(const TDOMAttrRecord* record, const char* name) { return std::strcmp(record->fName, name) == 0; }
 
@@ -245,37 +254,27 @@ int32_t DOM0_MixAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject obj, in
 int32_t DOM0_ROAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                               const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
-    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_ROAttr_DOMString");
-    if (mode != TOVA_DOM_MODE_READ || !v)
+    if (!TDOMAttr_BeginRead(thr, interface_id, record, "DOM0_ROAttr_DOMString", v, mode))
         return 0;
     if (interface_id == TOVA_DOM0_IF_PLUGIN || interface_id == TOVA_DOM0_IF_MIMETYPE)
         return PluginRecordText(thr, obj, interface_id, record, v);
     if (!Is(record, "userAgent"))
         return TDOMAttr_NotServed(bind, interface_id, record);
-    char text[1024];
-    const TDOMBindClass* klass = ClassOf(thr);
-    int32_t length = klass ? TDOMBindClass_NavigatorValue(klass, TOVA_DOM0_NAVIGATOR_USER_AGENT, text, sizeof text) : -1;
-    if (length < 0)
-        length = 0;
-    if (length > int32_t(sizeof text) - 1)
-        length = int32_t(sizeof text) - 1;
-    return DOM_SetStringResult(thr, v, text, length);
+    char text[kNavigatorTextSize];
+    const int32_t length = NavigatorText(thr, TOVA_DOM0_NAVIGATOR_USER_AGENT, text);
+    return DOM_SetStringResult(thr, v, text, length < 0 ? 0 : length);
 }
 
 int32_t DOM0_ROAttr_DOMString_cfg(TJSThread* thr, TDOMBind*, TJSObject, int32_t interface_id,
                                   const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
-    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_ROAttr_DOMString_cfg");
-    if (mode != TOVA_DOM_MODE_READ || !v)
+    if (!TDOMAttr_BeginRead(thr, interface_id, record, "DOM0_ROAttr_DOMString_cfg", v, mode))
         return 0;
     const int32_t slot = DOM0_NavigatorSlot(record->fName);
-    char text[1024];
-    const TDOMBindClass* klass = ClassOf(thr);
-    int32_t length = klass && slot > 0 ? TDOMBindClass_NavigatorValue(klass, slot, text, sizeof text) : -1;
+    char text[kNavigatorTextSize];
+    const int32_t length = slot > 0 ? NavigatorText(thr, slot, text) : -1;
     if (length < 0)
         return 0;
-    if (length > int32_t(sizeof text) - 1)
-        length = int32_t(sizeof text) - 1;
     return DOM_SetStringResult(thr, v, text, length);
 }
 
@@ -316,8 +315,7 @@ int32_t DOM0_RWAttr_DOMString(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t 
 int32_t DOM0_ROAttr_Window(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                            const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
-    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_ROAttr_Window");
-    if (mode != TOVA_DOM_MODE_READ || !v)
+    if (!TDOMAttr_BeginRead(thr, interface_id, record, "DOM0_ROAttr_Window", v, mode))
         return 0;
     if (Is(record, "self") || Is(record, "window")) {
         TJSValue_SetObject(v, thr->fClass, obj);
@@ -389,8 +387,7 @@ int32_t ScrollPosition(TJSThread* thr, TJSObject obj, const TDOMAttrRecord* reco
 int32_t DOM0_ROAttr_long(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
                          const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
-    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_ROAttr_long");
-    if (mode != TOVA_DOM_MODE_READ || !v)
+    if (!TDOMAttr_BeginRead(thr, interface_id, record, "DOM0_ROAttr_long", v, mode))
         return 0;
     return ScrollPosition(thr, obj, record, v);
 }
@@ -419,8 +416,7 @@ int32_t DOM0_RWAttr_long(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t 
 int32_t DOM0_ROAttr_long_cfg(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
                              const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
-    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_ROAttr_long_cfg");
-    if (mode != TOVA_DOM_MODE_READ || !v)
+    if (!TDOMAttr_BeginRead(thr, interface_id, record, "DOM0_ROAttr_long_cfg", v, mode))
         return 0;
     const TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, obj);
     int32_t value = 0;
@@ -433,8 +429,7 @@ int32_t DOM0_ROAttr_long_cfg(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t i
 int32_t DOM0_ROAttr_unsignedlong(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                                  const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
-    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_ROAttr_unsignedlong");
-    if (mode != TOVA_DOM_MODE_READ || !v)
+    if (!TDOMAttr_BeginRead(thr, interface_id, record, "DOM0_ROAttr_unsignedlong", v, mode))
         return 0;
     TDOMBindClass* klass = ClassOf(thr);
     TNSPlugin* plugins = klass ? klass->fPlugins : nullptr;
@@ -459,8 +454,7 @@ int32_t DOM0_ROAttr_unsignedlong(TJSThread* thr, TDOMBind* bind, TJSObject obj, 
 int32_t DOM0_ROAttr_SimpleObj(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                               const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
-    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_ROAttr_SimpleObj");
-    if (mode != TOVA_DOM_MODE_READ || !v || !bind)
+    if (!TDOMAttr_BeginRead(thr, interface_id, record, "DOM0_ROAttr_SimpleObj", v, mode) || !bind)
         return 0;
     if (Is(record, "document"))
         return TDOMBind_DocumentObjectOfWindow(ClassOf(thr), thr, TDOMObj_GetWindowPix(thr->fClass, obj), v);
@@ -501,7 +495,7 @@ int32_t DOM0_ROAttr_HTMLElement(TJSThread* thr, TDOMBind*, TJSObject obj, int32_
     // cannot show.
     int32_t made = 0;
     if (!TDOMBind_DocumentOfWindow(klass, window))
-        DOM_ThrowDOMException(thr, kDOMNotSupported);
+        DOM_ThrowDOMException(thr, TOVA_DOM_NOT_SUPPORTED_ERR);
     else
         made = TDOMBind_CreateNodeObj(klass, thr, window, pane->fFrameElementPix, tova_false, -1, v) ? 1 : 0;
     // The node object holds the window entry itself.
@@ -512,8 +506,7 @@ int32_t DOM0_ROAttr_HTMLElement(TJSThread* thr, TDOMBind*, TJSObject obj, int32_
 int32_t DOM0_ROAttr_Plugin(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                            const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
-    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_ROAttr_Plugin");
-    if (mode != TOVA_DOM_MODE_READ || !v || !bind)
+    if (!TDOMAttr_BeginRead(thr, interface_id, record, "DOM0_ROAttr_Plugin", v, mode) || !bind)
         return 0;
     TNSPlugin* plugins = PluginsOf(thr);
     const tova_pix entry = DatumOf(thr, obj);
@@ -528,8 +521,7 @@ int32_t DOM0_ROAttr_Plugin(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_
 int32_t DOM0_ROAttr_SimpleList(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                                const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
-    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_ROAttr_SimpleList");
-    if (mode != TOVA_DOM_MODE_READ || !v || !bind)
+    if (!TDOMAttr_BeginRead(thr, interface_id, record, "DOM0_ROAttr_SimpleList", v, mode) || !bind)
         return 0;
     if (Is(record, "frames")) {
         TJSValue_SetObject(v, thr->fClass, obj);

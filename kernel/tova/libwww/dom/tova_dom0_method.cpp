@@ -116,14 +116,12 @@ int32_t AddFavorite(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     return TJSThread_ResultUndefined(thr) ? 0 : -1;
 }
 
-TJSObject SelfObject(const TJSValue* self) { return self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0; }
-
 // "[object " and the object's class name: the host's, else its
 // interface's; a location gives its URL.
 int32_t ObjectText(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegArray* regs)
 {
     (void)TDOM1_MethodBegin(thr, self, "toString()", 0);
-    const int32_t interface_id = TDOMObj_GetInterface(thr->fClass, SelfObject(self));
+    const int32_t interface_id = TDOMObj_GetInterface(thr->fClass, TDOMObj_Self(self));
     if (interface_id == TOVA_DOM0_IF_LOCATION)
         return DOM0_LocationText(thr, self, function, regs);
     return TDOMBind_ReturnObjectText(thr, self, interface_id) ? 0 : -1;
@@ -184,7 +182,7 @@ int32_t Refresh(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 int32_t Close(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     (void)TDOM1_MethodBegin(thr, self, "close()", 0);
-    if (TDOMBind_CloseWindow(thr, SelfObject(self)) != TOVA_E_OK)
+    if (TDOMBind_CloseWindow(thr, TDOMObj_Self(self)) != TOVA_E_OK)
         return -1;
     return TJSThread_ResultUndefined(thr) ? 0 : -1;
 }
@@ -199,7 +197,7 @@ int32_t Version(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 int32_t Stop(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     (void)TDOM1_MethodBegin(thr, self, "stop()", 0);
-    TBrowserPane_StopTree(TDOMObj_GetPane(thr->fClass, SelfObject(self)), TOVA_PANE_ABORT);
+    TBrowserPane_StopTree(TDOMObj_GetPane(thr->fClass, TDOMObj_Self(self)), TOVA_PANE_ABORT);
     return TJSThread_ResultUndefined(thr) ? 0 : -1;
 }
 
@@ -207,7 +205,7 @@ int32_t Stop(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 int32_t Focus(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     (void)TDOM1_MethodBegin(thr, self, "focus()", 0);
-    TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, SelfObject(self));
+    TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, TDOMObj_Self(self));
     if (pane && pane->fWindow)
         (void)TBrowserWindow_ChangeFocus(pane->fWindow, pane, nullptr, 0, 0,
                                          kChangeFocus_ScrollIntoView | kChangeFocus_ScrollEnclosing);
@@ -219,11 +217,11 @@ int32_t Focus(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 int32_t Home(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     (void)TDOM1_MethodBegin(thr, self, "home()", 0);
-    TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, SelfObject(self));
+    TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, TDOMObj_Self(self));
     TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
     if (browser && browser->fHomePageURL) {
         const TDOMFixedText url(browser->fHomePageURL);
-        if (TDOMBind_Navigate(thr, SelfObject(self), browser, pane, tova_handle_nil, 0, url.Text(), url.Length()) ==
+        if (TDOMBind_Navigate(thr, TDOMObj_Self(self), browser, pane, tova_handle_nil, 0, url.Text(), url.Length()) ==
             TOVA_E_NOMEM)
             return -1;
     }
@@ -371,7 +369,7 @@ template <size_t Id>
 int32_t CommonCall(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegArray* regs)
 {
     TJSClass* engine = thr->fClass;
-    TJSObject obj = SelfObject(self);
+    TJSObject obj = TDOMObj_Self(self);
     TJSValue resolved;
     if (obj && TDOMObj_IsRedirectObj(engine, obj)) {
         TJSObject global = 0;
@@ -445,7 +443,7 @@ void TDOMBind_NotifyUnsupported(TJSThread* thr, TJSValue* self, const char* disp
 tova_bool TDOMBind_ReturnObjectText(TJSThread* thr, TJSValue* self, int32_t interface_id)
 {
     const TDOMBindClass* klass = ClassOf(thr);
-    const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TJSObject obj = TDOMObj_Self(self);
     const char* name = klass && klass->fClassNameHook && obj ? klass->fClassNameHook(thr->fClass, obj) : nullptr;
     if (!name)
         name = DOMIF_Name(klass, interface_id);

@@ -247,8 +247,7 @@ int32_t DOM0_RWAttr_DOMClass(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, 
 int32_t DOM0_ROAttr_boolean(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                             const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
-    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_ROAttr_boolean");
-    if (mode != TOVA_DOM_MODE_READ || !v)
+    if (!TDOMAttr_BeginRead(thr, interface_id, record, "DOM0_ROAttr_boolean", v, mode))
         return 0;
     if (std::strcmp(record->fName, "closed") != 0)
         return TDOMAttr_NotServed(bind, interface_id, record);

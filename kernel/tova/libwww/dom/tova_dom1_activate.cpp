@@ -31,7 +31,7 @@ struct Receiver {
 };
 bool ReceiverOf(TJSThread* thr, TJSValue* self, Receiver* out)
 {
-    const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TJSObject obj = TDOMObj_Self(self);
     TDOMWindowEntry* window = obj ? TDOMObj_GetWindowPix(thr->fClass, obj) : nullptr;
     out->fDoc = window ? TDOMBind_DocumentOfWindow(nullptr, window) : nullptr;
     TBrowserPane* pane = out->fDoc ? TNetDoc_Pane(out->fDoc) : nullptr;
@@ -85,8 +85,32 @@ bool IsFocusable(TJSThread* thr, TJSValue* self)
     const int32_t interface_id = TDOMObj_GetInterface(thr->fClass, TJSObject(self->fWord1));
     bool focusable = false;
     for (const int32_t id : kFocusable)
-        focusable = focusable || (DOMIF_GetModuleNum(interface_id) == 1 && 256 + DOMIF_GetIndex(interface_id) == id);
+        focusable = focusable || DOMIF_Level1(interface_id) == id;
     return focusable;
+}
+
+// The method's start and its receiver's element, laid out on the screen:
+// false with the routine's answer (undefined for none, 0 when the call
+// waits while the page is busy).
+bool OnScreenReceiver(TJSThread* thr, TJSValue* self, const char* display, Receiver* receiver, tova_pix* out_element,
+                      int32_t* out_answer)
+{
+    TDOM1_MethodBegin(thr, self, display, 0);
+    if (!ReceiverOf(thr, self, receiver)) {
+        *out_answer = TDOM1_Undefined(thr);
+        return false;
+    }
+    if (BreaksWhileBusy(thr, *receiver)) {
+        *out_answer = 0;
+        return false;
+    }
+    TPageEditor* editor = &receiver->fParts->fLayout.fEditor;
+    *out_element = TPageEditor_ElementOfDocNode(editor, receiver->fItem);
+    if (*out_element && TPageEditor_ElementBoxPix(editor, *out_element) &&
+        TPageEditor_IsElementLaidOut(editor, *out_element))
+        return true;
+    *out_answer = TDOM1_Undefined(thr);
+    return false;
 }
 
 // The focus target a focusable receiver's element stands behind; nil when
@@ -112,7 +136,6 @@ TPageFocusTarget* FocusTargetOf(TJSThread* thr, TJSValue* self, const Receiver& 
 
 int32_t DOM1_focus(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
-    constexpr int32_t kTextArea = 291;
     TDOM1_MethodBegin(thr, self, "focus()", 0);
     Receiver receiver;
     const bool focusable = ReceiverOf(thr, self, &receiver) && IsFocusable(thr, self);
@@ -138,7 +161,7 @@ int32_t DOM1_focus(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     const TBrowser* browser = TBrowserPane_Browser(pane);
     const int32_t interface_id = TDOMObj_GetInterface(thr->fClass, TJSObject(self->fWord1));
     const bool text = !(browser && (browser->fScriptHost.fFlags & TOVA_SCRIPTHOST_NO_TEXT_INPUT)) &&
-                      (256 + DOMIF_GetIndex(interface_id) == kTextArea ||
+                      (256 + DOMIF_GetIndex(interface_id) == TOVA_DOM1_IF_HTMLTEXTAREAELEMENT ||
                        (interface_id == TOVA_DOM1_IF_HTMLINPUTELEMENT &&
                         (target->fInputType == 0 || target->fInputType == 1)));
     (void)TBrowserWindow_ChangeFocus(TBrowserPane_Window(pane), pane, target, 0, 0,
@@ -167,21 +190,17 @@ int32_t DOM1_blur(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 
 int32_t DOM1_select(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
-    TDOM1_MethodBegin(thr, self, "select()", 0);
-    Receiver receiver;
-    if (!ReceiverOf(thr, self, &receiver))
-        return TDOM1_Undefined(thr);
-    if (BreaksWhileBusy(thr, receiver))
-        return 0;
-    TPageEditor* editor = &receiver.fParts->fLayout.fEditor;
-    const tova_pix element = TPageEditor_ElementOfDocNode(editor, receiver.fItem);
     // Only a control on the screen has a text to select; a focus handler
     // may still select the control it was called for.
+    Receiver receiver;
+    tova_pix element;
+    int32_t answer;
+    if (!OnScreenReceiver(thr, self, "select()", &receiver, &element, &answer))
+        return answer;
     const TPageEventRecord running = RunningEvent(&receiver.fParts->fDepot);
     const bool own_focus = running.fEventType && running.fEventType->fID == TOVA_PAGEEVENT_TYPEID_FOCUS &&
                            tova_pix(running.fTarget) == element;
-    if (element && TPageEditor_ElementBoxPix(editor, element) && TPageEditor_IsElementLaidOut(editor, element) &&
-        (own_focus || !PointerHoldsFocus(receiver.fParts, running)))
+    if (own_focus || !PointerHoldsFocus(receiver.fParts, running))
         (void)TDOMControl_SelectText(thr, TJSObject(self->fWord1));
     return TDOM1_Undefined(thr);
 }
@@ -189,31 +208,26 @@ int32_t DOM1_select(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 int32_t DOM1_submit(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     TDOM1_MethodBegin(thr, self, "submit()", 0);
-    const TJSObject form = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TJSObject form = TDOMObj_Self(self);
     return form ? TDOMBind_SubmitOrResetForm(thr, form, tova_true) : TDOM1_Undefined(thr);
 }
 
 int32_t DOM1_reset(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     TDOM1_MethodBegin(thr, self, "reset()", 0);
-    const TJSObject form = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TJSObject form = TDOMObj_Self(self);
     return form ? TDOMBind_SubmitOrResetForm(thr, form, tova_false) : TDOM1_Undefined(thr);
 }
 
 int32_t DOM1_click(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
-    TDOM1_MethodBegin(thr, self, "click()", 0);
     Receiver receiver;
-    if (!ReceiverOf(thr, self, &receiver))
-        return TDOM1_Undefined(thr);
-    if (BreaksWhileBusy(thr, receiver))
-        return 0;
-    TBrowserPageParts* parts = receiver.fParts;
-    TPageEditor* editor = &parts->fLayout.fEditor;
-    TPageDepot* depot = &parts->fDepot;
-    const tova_pix element = TPageEditor_ElementOfDocNode(editor, receiver.fItem);
-    if (!element || !TPageEditor_ElementBoxPix(editor, element) || !TPageEditor_IsElementLaidOut(editor, element))
-        return TDOM1_Undefined(thr);
+    tova_pix element;
+    int32_t answer;
+    if (!OnScreenReceiver(thr, self, "click()", &receiver, &element, &answer))
+        return answer;
+    TPageEditor* editor = &receiver.fParts->fLayout.fEditor;
+    TPageDepot* depot = &receiver.fParts->fDepot;
     // A click sent from a click handler is one deeper than the click it
     // handles, unless it goes up to an ancestor of what that click hit. The
     // handler may be another page's (a frame's, or its parent's): its click

@@ -535,10 +535,6 @@ constexpr Further kFurther[] = {
 };
 
 constexpr bool IsNode(int32_t id) { return id != 256 && id != 260 && id != 261 && id != 273 && id != 274; }
-constexpr int32_t kFirstHTMLElement = 276;
-constexpr int32_t kLastHTMLElement = 330;
-constexpr int32_t kHTMLDocument = 275;
-constexpr int32_t kElement = 264;
 
 using Bits = std::array<uint32_t, 3>;
 // Each name is looked up once, so that the compiler's budget for constant
@@ -557,12 +553,12 @@ constexpr auto kSets = [] {
                     carry(at, id);
         }
     };
-    const auto html = [](int32_t id) { return id >= kFirstHTMLElement && id <= kLastHTMLElement; };
+    const auto html = [](int32_t id) { return id >= TOVA_DOM1_IF_HTMLELEMENT && id <= TOVA_DOM1_IF_HTMLIFRAMEELEMENT; };
     carry_group(kOfEveryNode, IsNode);
     carry_group(kOfHTMLElements, html);
-    carry_group(kOfHTMLElementsAndDocument, [&](int32_t id) { return html(id) || id == kHTMLDocument; });
+    carry_group(kOfHTMLElementsAndDocument, [&](int32_t id) { return html(id) || id == TOVA_DOM1_IF_HTMLDOCUMENT; });
     const char* const tag_name[] = {"tagName"};
-    carry_group(tag_name, [&](int32_t id) { return html(id) || id == kElement; });
+    carry_group(tag_name, [&](int32_t id) { return html(id) || id == TOVA_DOM1_IF_ELEMENT; });
     for (const Further& further : kFurther)
         for (const char* name : further.fNames)
             if (name)

@@ -30,51 +30,12 @@
 
 namespace {
 
-constexpr int32_t kNodeList = 260;
-constexpr int32_t kNamedNodeMap = 261;
-constexpr int32_t kCharacterData = 262;
-constexpr int32_t kAttr = 263;
-constexpr int32_t kText = 265;
-constexpr int32_t kComment = 266;
-constexpr int32_t kCDATASection = 267;
-constexpr int32_t kHTMLCollection = 273;
-constexpr int32_t kOptionsCollection = 274;
-constexpr int32_t kLink = 279;
-constexpr int32_t kIsIndex = 283;
-constexpr int32_t kStyle = 284;
-constexpr int32_t kForm = 286;
-constexpr int32_t kSelect = 287;
-constexpr int32_t kOption = 289;
-constexpr int32_t kInput = 290;
-constexpr int32_t kTextArea = 291;
-constexpr int32_t kButton = 292;
-constexpr int32_t kLabel = 293;
-constexpr int32_t kFieldSet = 294;
-constexpr int32_t kLegend = 295;
-constexpr int32_t kUList = 296;
-constexpr int32_t kOList = 297;
-constexpr int32_t kLI = 301;
-constexpr int32_t kAnchor = 313;
-constexpr int32_t kImage = 314;
-constexpr int32_t kObject = 315;
-constexpr int32_t kParam = 316;
-constexpr int32_t kScript = 321;
-constexpr int32_t kTable = 322;
-constexpr int32_t kTableSection = 325;
-constexpr int32_t kFrameSet = 328;
-
-constexpr int32_t kIndexSizeErr = 1;
 // What a script's write asks of the depot: the live state, shown at once.
 constexpr int32_t kLiveShown = TOVA_INPUT_FLAG_VALUE | TOVA_INPUT_FLAG_UPDATE;
 // The key word of a table's rows list: the attribute's index in the vocabulary.
 constexpr int32_t kRowsToken = 0x0100 + 175;
 
-// The level-1 interface, or -1 for another module's.
-int32_t Kind(int32_t interface_id)
-{
-    return DOMIF_GetModuleNum(interface_id) == 1 ? 256 + DOMIF_GetIndex(interface_id) : -1;
-}
-int32_t InterfaceOf(TJSThread* thr, TJSObject obj) { return Kind(TDOMObj_GetInterface(thr->fClass, obj)); }
+int32_t InterfaceOf(TJSThread* thr, TJSObject obj) { return DOMIF_Level1(TDOMObj_GetInterface(thr->fClass, obj)); }
 
 int32_t Memory(TJSThread* thr)
 {
@@ -237,9 +198,9 @@ bool IsTypedKind(int32_t type)
 TJSObject SelectOf(TJSThread* thr, TJSObject obj)
 {
     const int32_t kind = InterfaceOf(thr, obj);
-    if (kind == kSelect)
+    if (kind == TOVA_DOM1_IF_HTMLSELECTELEMENT)
         return obj;
-    if (kind != kOptionsCollection)
+    if (kind != TOVA_DOM1_IF_HTMLOPTIONSCOLLECTION)
         return 0;
     const TDOMBindEntry* entry = TDOMObj_GetBindPix(thr->fClass, obj);
     if (!entry || entry->fKey.fWords[1] != uintptr_t(TOVA_TOKEN_DOM1A_options)) {
@@ -367,7 +328,7 @@ int32_t TDOMControl_Value(TJSThread* thread, TJSObject element, tova_bool by_def
     if (TDOMControl_Record(thread, element, &depot, &record) != 0)
         return 0;
     if (!record) {
-        if (InterfaceOf(thread, element) == kTextArea)
+        if (InterfaceOf(thread, element) == TOVA_DOM1_IF_HTMLTEXTAREAELEMENT)
             return Done(TDOMAttr_StringByName(thread, element, by_default ? "defaultValue" : "value", slot, get,
                                               tova_false));
         return Done(TDOMAttr_String(thread, element, TOVA_HTML_ATTR_VALUE, slot, get));
@@ -477,7 +438,7 @@ int32_t TDOMControl_SelectValue(TJSThread* thread, TJSObject select, tova_bool i
 int32_t TDOMControl_SetOptionsLength(TJSThread* thread, TJSObject options, int32_t length)
 {
     if (length > TOVA_DOM_MAX_OPTIONS) {
-        DOM_ThrowDOMException(thread, kIndexSizeErr);
+        DOM_ThrowDOMException(thread, TOVA_DOM_INDEX_SIZE_ERR);
         return -8;
     }
     const TJSObject select = SelectOf(thread, options);
@@ -551,7 +512,7 @@ int32_t TDOMControl_SetOptionAtIndex(TJSThread* thread, TJSObject object, const 
     if (value->fKind != JS_PRM_OBJECT)
         return 0;
     const auto given = TJSObject(value->fWord1);
-    if (!TDOMObj_IsValidDOMObj(thread->fClass, given) || InterfaceOf(thread, given) != kOption)
+    if (!TDOMObj_IsValidDOMObj(thread->fClass, given) || InterfaceOf(thread, given) != TOVA_DOM1_IF_HTMLOPTIONELEMENT)
         return 0;
     if (TDOMBind_DocumentOfWindow(nullptr, TDOMObj_GetWindowPix(thread->fClass, given)) != p.fDoc) {
         tovaDebugPrintfPeer("not yet implemented\n");
@@ -576,15 +537,16 @@ const char* const kTypeNames[] = {"text",  "password", "checkbox", "radio", "sub
 int32_t DOM1_MixAttr_DOMString_type(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
                                     const TDOMAttrRecord*, TJSValue* v, int32_t mode)
 {
-    const int32_t kind = Kind(interface_id);
+    const int32_t kind = DOMIF_Level1(interface_id);
     const bool read = mode == TOVA_DOM_MODE_READ;
     if (!v)
-        return kind == kSelect || kind == kTextArea ? 0 : 1;
-    if (kind == kTextArea)
+        return kind == TOVA_DOM1_IF_HTMLSELECTELEMENT || kind == TOVA_DOM1_IF_HTMLTEXTAREAELEMENT ? 0 : 1;
+    if (kind == TOVA_DOM1_IF_HTMLTEXTAREAELEMENT)
         return read && DOM_SetStringResult(thr, v, "textarea", 8) ? 1 : 0;
-    if (kind == kInput || kind == kButton || kind == kSelect) {
+    if (kind == TOVA_DOM1_IF_HTMLINPUTELEMENT || kind == TOVA_DOM1_IF_HTMLBUTTONELEMENT ||
+        kind == TOVA_DOM1_IF_HTMLSELECTELEMENT) {
         if (!read) {
-            if (kind == kSelect)
+            if (kind == TOVA_DOM1_IF_HTMLSELECTELEMENT)
                 return 0;
             const int32_t err = TDOMAttr_SetByTokenFromValue(thr, obj, TOVA_HTML_ATTR_TYPE, v);
             return err == TOVA_E_OK || err == TOVA_E_NOTSUPPORTED ? 1 : 0;
@@ -593,9 +555,9 @@ int32_t DOM1_MixAttr_DOMString_type(TJSThread* thr, TDOMBind*, TJSObject obj, in
         tova_pix input;
         if (TDOMControl_Record(thr, obj, &depot, &input) != 0)
             return 0;
-        int32_t type = kind == kSelect   ? TOVA_PAGEINPUT_SELECT
-                       : kind == kButton ? TOVA_PAGEINPUT_SUBMIT
-                                         : TOVA_PAGEINPUT_TEXT;
+        int32_t type = kind == TOVA_DOM1_IF_HTMLSELECTELEMENT   ? TOVA_PAGEINPUT_SELECT
+                       : kind == TOVA_DOM1_IF_HTMLBUTTONELEMENT ? TOVA_PAGEINPUT_SUBMIT
+                                                                : TOVA_PAGEINPUT_TEXT;
         bool multiple = false;
         if (input) {
             const TPageInput r = TPageDepot_ReadInput(depot, input);
@@ -609,7 +571,8 @@ int32_t DOM1_MixAttr_DOMString_type(TJSThread* thr, TDOMBind*, TJSObject obj, in
         return DOM_SetStringResult(thr, v, name, int32_t(std::strlen(name))) ? 1 : Memory(thr);
     }
     const tova_bool get = read ? tova_true : tova_false;
-    if (kind == kLink || kind == kUList || kind == kOList || kind == kLI)
+    if (kind == TOVA_DOM1_IF_HTMLLINKELEMENT || kind == TOVA_DOM1_IF_HTMLULISTELEMENT ||
+        kind == TOVA_DOM1_IF_HTMLOLISTELEMENT || kind == TOVA_DOM1_IF_HTMLLIELEMENT)
         return Done(TDOMAttr_String(thr, obj, TOVA_HTML_ATTR_TYPE, v, get));
     return Done(TDOMAttr_StringByName(thr, obj, "type", v, get, tova_false));
 }
@@ -619,7 +582,7 @@ int32_t DOM1_RWAttr_DOMString_defaultValue(TJSThread* thr, TDOMBind*, TJSObject 
 {
     if (!v)
         return 1;
-    if (mode == TOVA_DOM_MODE_READ || Kind(interface_id) == kTextArea)
+    if (mode == TOVA_DOM_MODE_READ || DOMIF_Level1(interface_id) == TOVA_DOM1_IF_HTMLTEXTAREAELEMENT)
         return TDOMControl_Value(thr, obj, tova_true, v, mode == TOVA_DOM_MODE_READ ? tova_true : tova_false);
     return Done(TDOMAttr_String(thr, obj, TOVA_HTML_ATTR_VALUE, v, tova_false));
 }
@@ -632,10 +595,10 @@ int32_t DOM1_RWAttr_boolean(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t in
     const tova_bool get = mode == TOVA_DOM_MODE_READ ? tova_true : tova_false;
     const char* name = record->fName;
     const tova_bool by_default = std::strncmp(name, "default", 7) == 0 ? tova_true : tova_false;
-    const int32_t kind = Kind(interface_id);
-    if (kind == kInput)
+    const int32_t kind = DOMIF_Level1(interface_id);
+    if (kind == TOVA_DOM1_IF_HTMLINPUTELEMENT)
         return TDOMControl_CheckedState(thr, obj, by_default, v, get);
-    if (kind == kOption)
+    if (kind == TOVA_DOM1_IF_HTMLOPTIONELEMENT)
         return TDOMControl_SelectedState(thr, obj, by_default, v, get);
     TOVA_ASSERT_MSG(false, "a check or selection of what is neither input nor option");
     return 0;
@@ -658,8 +621,9 @@ int32_t DOM1_ROAttr_HTMLFormElement(TJSThread* thr, TDOMBind*, TJSObject obj, in
     TOVA_ASSERT_MSG(mode == TOVA_DOM_MODE_READ, "in_get");
     if (mode != TOVA_DOM_MODE_READ || !v)
         return 0;
-    const int32_t kind = Kind(interface_id);
-    if (kind != kSelect && kind != kOption && kind != kInput && kind != kTextArea)
+    const int32_t kind = DOMIF_Level1(interface_id);
+    if (kind != TOVA_DOM1_IF_HTMLSELECTELEMENT && kind != TOVA_DOM1_IF_HTMLOPTIONELEMENT &&
+        kind != TOVA_DOM1_IF_HTMLINPUTELEMENT && kind != TOVA_DOM1_IF_HTMLTEXTAREAELEMENT)
         return TDOMAttr_NearestAncestor(thr, obj, TOVA_HTML_TAG_FORM, v) || !TJSThread_HasMemoryError(thr) ? 1 : 0;
     TPageDepot* depot;
     tova_pix input;
@@ -684,8 +648,8 @@ int32_t DOM1_MixAttr_DOMString_HTMLCollection_long_rows(TJSThread* thr, TDOMBind
                                                         int32_t interface_id, const TDOMAttrRecord*,
                                                         TJSValue* v, int32_t mode)
 {
-    const int32_t kind = Kind(interface_id);
-    const bool rows_list = kind == kTable || kind == kTableSection;
+    const int32_t kind = DOMIF_Level1(interface_id);
+    const bool rows_list = kind == TOVA_DOM1_IF_HTMLTABLEELEMENT || kind == TOVA_DOM1_IF_HTMLTABLESECTIONELEMENT;
     if (!v)
         return rows_list ? 0 : 1;
     const bool read = mode == TOVA_DOM_MODE_READ;
@@ -694,12 +658,12 @@ int32_t DOM1_MixAttr_DOMString_HTMLCollection_long_rows(TJSThread* thr, TDOMBind
             return 0;
         // The rows walk does not enter a row: a nested table's rows are its own.
         return TDOMBind_SimpleList(TDOMBindClass_OfEngine(thr->fClass), thr, obj, kRowsToken, nullptr,
-                                   TOVA_DOM_TRAVERSE_MODE_ROWS, kHTMLCollection, v)
+                                   TOVA_DOM_TRAVERSE_MODE_ROWS, TOVA_DOM1_IF_HTMLCOLLECTION, v)
                    ? 1
                    : 0;
     }
     const tova_bool get = read ? tova_true : tova_false;
-    if (kind == kFrameSet)
+    if (kind == TOVA_DOM1_IF_HTMLFRAMESETELEMENT)
         return Done(TDOMAttr_StringByName(thr, obj, "rows", v, get, tova_false));
     return Done(TDOMAttr_Integer(thr, obj, TOVA_HTML_ATTR_ROWS, v, get));
 }
@@ -711,7 +675,7 @@ int32_t DOM1_ROAttr_boolean(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t in
     TOVA_ASSERT_MSG(mode == TOVA_DOM_MODE_READ, "in_get");
     if (mode != TOVA_DOM_MODE_READ || !v)
         return 0;
-    if (Kind(interface_id) == kAttr) {
+    if (DOMIF_Level1(interface_id) == TOVA_DOM1_IF_ATTR) {
         TJSValue_SetBool(v, true);
         return 1;
     }
@@ -754,16 +718,16 @@ int32_t DOM1_RWAttr_DOMString_long_value(TJSThread* thr, TDOMBind* bind, TJSObje
         return 1;
     const bool read = mode == TOVA_DOM_MODE_READ;
     const tova_bool get = read ? tova_true : tova_false;
-    switch (Kind(interface_id)) {
-    case kAttr:
+    switch (DOMIF_Level1(interface_id)) {
+    case TOVA_DOM1_IF_ATTR:
         return TDOMAttr_NodeValue(thr, obj, v, get);
-    case kSelect: return TDOMControl_SelectValue(thr, obj, tova_false, v, get);
-    case kOption:
-    case kInput:
-    case kTextArea:
-    case kButton: return TDOMControl_Value(thr, obj, tova_false, v, get);
-    case kLI: return Done(TDOMAttr_IntegerByName(thr, obj, "value", v, get));
-    case kParam: return Done(TDOMAttr_StringByName(thr, obj, "value", v, get, tova_false));
+    case TOVA_DOM1_IF_HTMLSELECTELEMENT: return TDOMControl_SelectValue(thr, obj, tova_false, v, get);
+    case TOVA_DOM1_IF_HTMLOPTIONELEMENT:
+    case TOVA_DOM1_IF_HTMLINPUTELEMENT:
+    case TOVA_DOM1_IF_HTMLTEXTAREAELEMENT:
+    case TOVA_DOM1_IF_HTMLBUTTONELEMENT: return TDOMControl_Value(thr, obj, tova_false, v, get);
+    case TOVA_DOM1_IF_HTMLLIELEMENT: return Done(TDOMAttr_IntegerByName(thr, obj, "value", v, get));
+    case TOVA_DOM1_IF_HTMLPARAMELEMENT: return Done(TDOMAttr_StringByName(thr, obj, "value", v, get, tova_false));
     default: return TDOMAttr_NotServed(bind, interface_id, record);
     }
 }
@@ -771,8 +735,8 @@ int32_t DOM1_RWAttr_DOMString_long_value(TJSThread* thr, TDOMBind* bind, TJSObje
 int32_t DOM1_ROAttr_long_unsignedlong(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                                       const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
-    const int32_t kind = Kind(interface_id);
-    const bool settable = kind == kOptionsCollection || kind == kSelect;
+    const int32_t kind = DOMIF_Level1(interface_id);
+    const bool settable = kind == TOVA_DOM1_IF_HTMLOPTIONSCOLLECTION || kind == TOVA_DOM1_IF_HTMLSELECTELEMENT;
     if (!v)
         return settable ? 1 : 0;
     const bool read = mode == TOVA_DOM_MODE_READ;
@@ -780,23 +744,23 @@ int32_t DOM1_ROAttr_long_unsignedlong(TJSThread* thr, TDOMBind* bind, TJSObject 
         return 0;
     TJSValue held;
     switch (kind) {
-    case kSelect:
-    case kOptionsCollection: {
+    case TOVA_DOM1_IF_HTMLSELECTELEMENT:
+    case TOVA_DOM1_IF_HTMLOPTIONSCOLLECTION: {
         if (!read)
             return TDOMControl_SetOptionsLength(thr, obj, RequestedLength(thr, v)) == 0 ? 1 : 0;
-        const TJSObject list = kind == kSelect ? TDOMNamed_OptionsList(thr, obj, &held) : obj;
+        const TJSObject list = kind == TOVA_DOM1_IF_HTMLSELECTELEMENT ? TDOMNamed_OptionsList(thr, obj, &held) : obj;
         return list ? ListLength(thr, list, v) : 0;
     }
-    case kForm: {
+    case TOVA_DOM1_IF_HTMLFORMELEMENT: {
         const TJSObject list =
             TDOMBind_ComplexList(TDOMBindClass_OfEngine(thr->fClass), thr, obj, TOVA_TOKEN_DOM1A_elements, nullptr, 0,
-                                 TOVA_DOM_TRAVERSE_MODE_INPUT, kHTMLCollection, &held);
+                                 TOVA_DOM_TRAVERSE_MODE_INPUT, TOVA_DOM1_IF_HTMLCOLLECTION, &held);
         return list ? ListLength(thr, list, v) : 0;
     }
-    case kCharacterData:
-    case kText:
-    case kComment:
-    case kCDATASection: {
+    case TOVA_DOM1_IF_CHARACTERDATA:
+    case TOVA_DOM1_IF_TEXT:
+    case TOVA_DOM1_IF_COMMENT:
+    case TOVA_DOM1_IF_CDATASECTION: {
         TJSValue data;
         TJSValue_SetUndefined(&data);
         if (!DOM1_RWAttr_DOMString_data(thr, bind, obj, interface_id, record, &data, TOVA_DOM_MODE_READ) ||

@@ -60,10 +60,8 @@ int32_t TDOMControl_SetOptionAtIndex(TJSThread* thread, TJSObject object, const 
                                      const TJSValue* value);
 
 // ---- Attribute families over the control state -------------------------------------------------
-int32_t DOM1_RWAttr_DOMString_long_value(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
-                                         const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
-int32_t DOM1_ROAttr_long_unsignedlong(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
-                                      const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
+TDOM1Family DOM1_RWAttr_DOMString_long_value;
+TDOM1Family DOM1_ROAttr_long_unsignedlong;
 TDOM1Family DOM1_MixAttr_DOMString_type;
 TDOM1Family DOM1_RWAttr_DOMString_defaultValue;
 TDOM1Family DOM1_RWAttr_boolean;

@@ -21,18 +21,6 @@
 
 namespace {
 
-constexpr int32_t kTypeError = 5;
-constexpr int32_t kWrongDocumentErr = 4;
-constexpr int32_t kNotFoundErr = 8;
-constexpr int32_t kNamespaceErr = 14;
-constexpr int32_t kHTMLAnchorElement = 313;
-constexpr int32_t kHTMLAreaElement = 320;
-
-TJSObject SelfObject(const TJSValue* self)
-{
-    return self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
-}
-
 bool KindOf(TJSThread* thr, TJSObject obj, int32_t a)
 {
     return DOMIF_IsKindOf(TDOMBindClass_OfEngine(thr->fClass), TDOMObj_GetInterface(thr->fClass, obj), a) != 0;
@@ -62,7 +50,7 @@ constexpr auto Memory = TDOM1_Memory;
 
 int32_t TypeError(TJSThread* thr)
 {
-    DOM_ThrowInternalError(thr, kTypeError);
+    DOM_ThrowInternalError(thr, kTJSError_Type);
     return -1;
 }
 
@@ -147,12 +135,31 @@ int32_t RemovedFromOutline(TJSThread* thr, TJSObject element, TJSObject removed)
     return err == TOVA_E_NOMEM ? err : TOVA_E_OK;
 }
 
-// The namespace and local name of the call, then `this` as an element:
-// false with the routine's answer (`absent` when `this` is none).
-bool NamesOfElement(TJSThread* thr, TJSValue* self, TJSRegArray* regs, TDOMArgText* uri, TDOMArgText* local,
-                    TJSObject* out_element, int32_t (*absent)(TJSThread*), int32_t* out_answer)
+// The node taken out of the element's map leaves the outline too and goes
+// to the caller; none taken out is not found.
+int32_t HandRemoved(TJSThread* thr, TJSObject element, TJSObject removed)
 {
-    *out_element = SelfObject(self);
+    if (!removed)
+        return Throw(thr, TOVA_DOM_NOT_FOUND_ERR);
+    if (RemovedFromOutline(thr, element, removed) == TOVA_E_NOMEM) {
+        TJSObject_AddGCLock(thr->fClass, removed, -1);
+        return Memory(thr);
+    }
+    return Handed(thr, removed);
+}
+
+// The method's start, the namespace and local name of the call, then
+// `this` as an element: false with the routine's answer (undefined when too
+// few arguments came, `absent` when `this` is none).
+bool NamesOfElement(TJSThread* thr, TJSValue* self, TJSRegArray* regs, const char* display, int32_t minimum,
+                    TDOMArgText* uri, TDOMArgText* local, TJSObject* out_element, int32_t (*absent)(TJSThread*),
+                    int32_t* out_answer)
+{
+    if (!TDOM1_MethodBegin(thr, self, display, minimum)) {
+        *out_answer = Undefined(thr);
+        return false;
+    }
+    *out_element = TDOMObj_Self(self);
     if (!ReadNames(thr, regs, uri, local)) {
         *out_answer = TJSBuiltin_Pending(thr);
         return false;
@@ -168,11 +175,10 @@ bool NamesOfElement(TJSThread* thr, TJSValue* self, TJSRegArray* regs, TDOMArgTe
 // ---- Attributes by namespace -----------------------------------------------------------------
 int32_t DOM1_getAttributeNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    TDOM1_MethodBegin(thr, self, "getAttributeNS()", 0);
     TDOMArgText uri, local;
     TJSObject element = 0;
     int32_t answer = 0;
-    if (!NamesOfElement(thr, self, regs, &uri, &local, &element, Null, &answer))
+    if (!NamesOfElement(thr, self, regs, "getAttributeNS()", 0, &uri, &local, &element, Null, &answer))
         return answer;
     TJSString s = 0;
     const int32_t err = ReadNS(thr, element, uri, local, &s);
@@ -184,12 +190,10 @@ int32_t DOM1_getAttributeNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArr
 
 int32_t DOM1_getAttributeNodeNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    if (!TDOM1_MethodBegin(thr, self, "getAttributeNodeNS()", 2))
-        return Undefined(thr);
     TDOMArgText uri, local;
     TJSObject element = 0;
     int32_t answer = 0;
-    if (!NamesOfElement(thr, self, regs, &uri, &local, &element, Null, &answer))
+    if (!NamesOfElement(thr, self, regs, "getAttributeNodeNS()", 2, &uri, &local, &element, Null, &answer))
         return answer;
     TJSValue v;
     const TJSObject map = TDOMAttr_ElementMap(thr, element, &v);
@@ -203,7 +207,7 @@ int32_t DOM1_getAttributeNodeNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRe
 int32_t DOM1_hasAttributeNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     TDOM1_MethodBegin(thr, self, "hasAttributeNS()", 0);
-    const TJSObject element = SelfObject(self);
+    const TJSObject element = TDOMObj_Self(self);
     if (!IsElement(thr, element))
         return TypeError(thr);
     TDOMArgText uri, local;
@@ -227,8 +231,8 @@ int32_t DOM1_setAttributeNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArr
     const char* colon =
         name.fLength > 0 ? static_cast<const char*>(std::memchr(name.fText, ':', size_t(name.fLength))) : nullptr;
     if (colon && !uri.fText)
-        return Throw(thr, kNamespaceErr);
-    const TJSObject element = SelfObject(self);
+        return Throw(thr, TOVA_DOM_NAMESPACE_ERR);
+    const TJSObject element = TDOMObj_Self(self);
     if (!IsElement(thr, element))
         return Undefined(thr);
     const int32_t prefix_length = colon ? int32_t(colon - name.fText) : 0;
@@ -250,11 +254,10 @@ int32_t DOM1_setAttributeNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArr
 // Only a map already made follows: none is made for this.
 int32_t DOM1_removeAttributeNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    TDOM1_MethodBegin(thr, self, "removeAttributeNS()", 0);
     TDOMArgText uri, local;
     TJSObject element = 0;
     int32_t answer = 0;
-    if (!NamesOfElement(thr, self, regs, &uri, &local, &element, Undefined, &answer))
+    if (!NamesOfElement(thr, self, regs, "removeAttributeNS()", 0, &uri, &local, &element, Undefined, &answer))
         return answer;
     const int32_t err = TNetDoc_RemoveAttribute(DocOf(thr, element), TDOMObj_GetItem(thr->fClass, element), uri.fText,
                                                 uri.fLength, local.fText, local.fLength, 0);
@@ -277,11 +280,11 @@ int32_t DOM1_removeAttributeNode(TJSThread* thr, TJSValue* self, TJSObject, TJSR
     TJSObject node = 0;
     if (TDOMBind_ArgAsDOMObject(thr, regs, 0, &node) != 0 || !node)
         return Null(thr);
-    const TJSObject element = SelfObject(self);
+    const TJSObject element = TDOMObj_Self(self);
     if (!IsElement(thr, element) || !KindOf(thr, node, TOVA_DOM1_IF_ATTR) || !TDOMAttr_Entry(thr, node))
         return TypeError(thr);
     if (TDOMObj_GetWindowPix(thr->fClass, node) != TDOMObj_GetWindowPix(thr->fClass, element))
-        return Throw(thr, kWrongDocumentErr);
+        return Throw(thr, TOVA_DOM_WRONG_DOCUMENT_ERR);
     TJSValue v;
     const TJSObject map = TDOMAttr_ElementMap(thr, element, &v);
     if (!map)
@@ -289,13 +292,7 @@ int32_t DOM1_removeAttributeNode(TJSThread* thr, TJSValue* self, TJSObject, TJSR
     TJSObject removed = 0;
     if (TDOMAttr_RemoveNamedItemByNode(thr, map, node, &removed) == TOVA_E_NOMEM)
         return Memory(thr);
-    if (!removed)
-        return Throw(thr, kNotFoundErr);
-    if (RemovedFromOutline(thr, element, removed) == TOVA_E_NOMEM) {
-        TJSObject_AddGCLock(thr->fClass, removed, -1);
-        return Memory(thr);
-    }
-    return Handed(thr, removed);
+    return HandRemoved(thr, element, removed);
 }
 
 // ---- The attributes map ----------------------------------------------------------------------
@@ -305,7 +302,7 @@ int32_t DOM1_getNamedItem(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray
     TDOMArgText name;
     if (!name.Read(thr, regs, 0, false))
         return TJSBuiltin_Pending(thr);
-    const TJSObject map = SelfObject(self);
+    const TJSObject map = TDOMObj_Self(self);
     if (!Bound(thr, map))
         return Null(thr);
     const TJSObject node = TDOMAttr_GetNamedItem(thr, map, name.fText, name.fLength);
@@ -318,7 +315,7 @@ int32_t DOM1_getNamedItemNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArr
     TDOMArgText uri, local;
     if (!ReadNames(thr, regs, &uri, &local))
         return TJSBuiltin_Pending(thr);
-    const TJSObject map = SelfObject(self);
+    const TJSObject map = TDOMObj_Self(self);
     if (!Bound(thr, map))
         return Null(thr);
     TDOMBindEntry* entry = TDOMObj_GetBindPix(thr->fClass, map);
@@ -333,7 +330,7 @@ int32_t DOM1_getNamedItemNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArr
 int32_t DOM1_setNamedItem(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegArray* regs)
 {
     TDOM1_MethodBegin(thr, self, "setNamedItem()", 0);
-    const TJSObject map = SelfObject(self);
+    const TJSObject map = TDOMObj_Self(self);
     if (!map || !TDOMObj_IsDOMObjX(thr->fClass, map) || !KindOf(thr, map, TOVA_DOM1_IF_NAMEDNODEMAP))
         return TypeError(thr);
     TJSObject owner = 0;
@@ -349,7 +346,7 @@ namespace {
 // removeNamedItem and removeNamedItemNS: `uri` nil for the first.
 int32_t RemoveNamedItem(TJSThread* thr, TJSValue* self, TJSRegArray* regs, bool by_ns)
 {
-    const TJSObject map = SelfObject(self);
+    const TJSObject map = TDOMObj_Self(self);
     if (!Bound(thr, map))
         return Null(thr);
     if (!KindOf(thr, map, TOVA_DOM1_IF_NAMEDNODEMAP))
@@ -366,13 +363,7 @@ int32_t RemoveNamedItem(TJSThread* thr, TJSValue* self, TJSRegArray* regs, bool 
               : TDOMAttr_RemoveNamedItem(thr, map, local.fText, local.fLength, &removed);
     if (err == TOVA_E_NOMEM)
         return Memory(thr);
-    if (!removed)
-        return Throw(thr, kNotFoundErr);
-    if (RemovedFromOutline(thr, owner, removed) == TOVA_E_NOMEM) {
-        TJSObject_AddGCLock(thr->fClass, removed, -1);
-        return Memory(thr);
-    }
-    return Handed(thr, removed);
+    return HandRemoved(thr, owner, removed);
 }
 
 }  // namespace
@@ -393,11 +384,11 @@ int32_t DOM1_removeNamedItemNS(TJSThread* thr, TJSValue* self, TJSObject, TJSReg
 int32_t DOM1_toString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     TDOM1_MethodBegin(thr, self, "toString()", 0);
-    const TJSObject obj = SelfObject(self);
+    const TJSObject obj = TDOMObj_Self(self);
     if (!Bound(thr, obj))
         return Undefined(thr);
     const int32_t interface_id = TDOMObj_GetInterface(thr->fClass, obj);
-    if (interface_id == kHTMLAnchorElement || interface_id == kHTMLAreaElement) {
+    if (interface_id == TOVA_DOM1_IF_HTMLANCHORELEMENT || interface_id == TOVA_DOM1_IF_HTMLAREAELEMENT) {
         TJSValue v;
         const int32_t err = TDOMAttr_URI(thr, obj, TOVA_HTML_ATTR_HREF, &v, tova_true, tova_false);
         if (err == TOVA_E_NOMEM)

@@ -27,9 +27,6 @@
 
 namespace {
 
-constexpr int32_t kBodyElement = 285;
-constexpr int32_t kTypeError = 5;
-
 // The element's place in its pane's layout.
 struct Laid {
     TBrowserPane* fPane = nullptr;
@@ -114,7 +111,7 @@ int32_t Zero(TJSValue* v)
 
 bool IsBody(int32_t interface_id)
 {
-    return DOMIF_GetModuleNum(interface_id) == 1 && 256 + DOMIF_GetIndex(interface_id) == kBodyElement;
+    return DOMIF_Level1(interface_id) == TOVA_DOM1_IF_HTMLBODYELEMENT;
 }
 
 constexpr uint32_t kOffset = TOVA_ELEMENTBOX_PAGE | TOVA_ELEMENTBOX_ROOTMARGINS;
@@ -245,7 +242,7 @@ int32_t DOM1_getBoxObjectFor(TJSThread* thr, TJSValue* self, TJSObject, TJSRegAr
     if (TDOMBind_ArgAsDOMObject(thr, regs, 0, &element) != 0 || !element ||
         !DOMIF_IsKindOf(TDOMBindClass_OfEngine(thr->fClass), TDOMObj_GetInterface(thr->fClass, element),
                         TOVA_DOM1_IF_ELEMENT)) {
-        DOM_ThrowInternalError(thr, kTypeError);
+        DOM_ThrowInternalError(thr, kTJSError_Type);
         return -1;
     }
     Laid laid;

@@ -3,17 +3,15 @@
 // in the document's pixels however the pane magnifies the page.
 #pragma once
 
+#include "tova/libwww/dom/tova_dom1_attrs.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 
 // offsetWidth, offsetHeight, offsetLeft, offsetTop, scrollWidth, scrollHeight.
-int32_t DOM1_ROAttr_long_offset(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
-                                const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
+TDOM1Family DOM1_ROAttr_long_offset;
 // clientWidth, clientHeight: writes are taken and change nothing.
-int32_t DOM1_RWAttr_long_IE(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
-                            const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
+TDOM1Family DOM1_RWAttr_long_IE;
 // scrollLeft, scrollTop: the page's scroll position on the body, else 0.
-int32_t DOM1_RWAttr_long_offset(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
-                                const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
+TDOM1Family DOM1_RWAttr_long_offset;
 // The element's offsetParent into the slot (null when none): 1, or 0 when
 // the statement waits for the layout.
 int32_t TDOM1_OffsetParent(TJSThread* thread, TJSObject element, TJSValue* value);

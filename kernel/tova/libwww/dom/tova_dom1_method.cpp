@@ -39,18 +39,10 @@
 namespace {
 
 constexpr int32_t kInterfaces = 76;
-constexpr int32_t kNode = 259 - 256;
-constexpr int32_t kElement = 264 - 256;
-constexpr int32_t kDocument = 258 - 256;
-constexpr int32_t kHTMLElement = 276 - 256;
-constexpr int32_t TOVA_DOM1_IF_DOMIMPLEMENTATION = 256;
-constexpr int32_t kHTMLTableElement = 322;
-constexpr int32_t kHTMLTableSectionElement = 325;
-constexpr int32_t kHTMLTableRowElement = 326;
-constexpr int32_t kDOMHierarchyRequest = 3;
-constexpr int32_t kDOMNoModificationAllowed = 7;
-constexpr int32_t kDOMNotSupported = 9;
-constexpr int32_t kTypeError = 5;
+constexpr int32_t kNode = TOVA_DOM1_IF_NODE - 256;
+constexpr int32_t kElement = TOVA_DOM1_IF_ELEMENT - 256;
+constexpr int32_t kDocument = TOVA_DOM1_IF_DOCUMENT - 256;
+constexpr int32_t kHTMLElement = TOVA_DOM1_IF_HTMLELEMENT - 256;
 // The key word of the element lists getElementsByTagName makes.
 constexpr int32_t kTagNameListToken = 0x0300;
 // And of the name lists of getElementsByName.
@@ -142,7 +134,7 @@ struct Target {
 // The node `this` names, in a window with its document.
 bool TargetOf(TJSThread* thr, const TJSValue* self, Target* out)
 {
-    const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TJSObject obj = TDOMObj_Self(self);
     if (obj && TDOMObj_IsValidDOMObj(thr->fClass, obj)) {
         out->fBind = TDOMObj_GetBind(thr->fClass, obj);
         out->fWindow = TDOMObj_GetWindowPix(thr->fClass, obj);
@@ -155,7 +147,7 @@ bool TargetOf(TJSThread* thr, const TJSValue* self, Target* out)
 // What a method answers for a `this` of no document.
 int32_t NoTarget(TJSThread* thr)
 {
-    DOM_ThrowInternalError(thr, kTypeError);
+    DOM_ThrowInternalError(thr, kTJSError_Type);
     return -1;
 }
 
@@ -172,7 +164,7 @@ int32_t Changed(TJSThread* thr, int32_t err, TJSObject result)
         return -1;
     }
     if (err != TOVA_E_OK) {
-        DOM_ThrowDOMException(thr, kDOMHierarchyRequest);
+        DOM_ThrowDOMException(thr, TOVA_DOM_HIERARCHY_REQUEST_ERR);
         return -1;
     }
     return (result ? TJSThread_ResultObject(thr, result) : TJSThread_ResultUndefined(thr)) ? 0 : -1;
@@ -190,11 +182,16 @@ int32_t NodeAnswer(TJSThread* thr, const Target& target, tova_pix item)
     return node && TJSThread_ResultObject(thr, node) ? 0 : -1;
 }
 
-// `this` and argument 0's text; false with the routine's answer, that of
-// `absent` for a `this` of no document.
-bool TargetAndText(TJSThread* thr, TJSValue* self, TJSRegArray* regs, Target* target, TDOMArgText* text,
-                   int32_t* out_answer, int32_t (*absent)(TJSThread*))
+// The method's start, `this` and argument 0's text; false with the
+// routine's answer: undefined when too few arguments came, that of `absent`
+// for a `this` of no document.
+bool BeginWithText(TJSThread* thr, TJSValue* self, TJSRegArray* regs, const char* display, int32_t minimum,
+                   Target* target, TDOMArgText* text, int32_t* out_answer, int32_t (*absent)(TJSThread*))
 {
+    if (!TDOM1_MethodBegin(thr, self, display, minimum)) {
+        *out_answer = TDOM1_Undefined(thr);
+        return false;
+    }
     if (!TargetOf(thr, self, target)) {
         *out_answer = absent(thr);
         return false;
@@ -223,7 +220,7 @@ int32_t PutToProperty(TJSThread* thr, TJSObject element, const TDOMArgText& name
     if (!(attrs & JS_ATTR_FOUND)) {
         taken = 0;
     } else if (attrs & JS_ATTR_READONLY) {
-        DOM_ThrowDOMException(thr, kDOMNoModificationAllowed);
+        DOM_ThrowDOMException(thr, TOVA_DOM_NO_MODIFICATION_ALLOWED_ERR);
         taken = -1;
     } else {
         const TJSClassOps* ops = TJSObject_Class(thr->fClass, element);
@@ -267,12 +264,10 @@ int32_t SetAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* reg
 // Absent attributes read null.
 int32_t GetAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    if (!TDOM1_MethodBegin(thr, self, "getAttribute()", 1))
-        return TDOM1_Undefined(thr);
     Target target;
     TDOMArgText name;
     int32_t answer;
-    if (!TargetAndText(thr, self, regs, &target, &name, &answer, TDOM1_Null))
+    if (!BeginWithText(thr, self, regs, "getAttribute()", 1, &target, &name, &answer, TDOM1_Null))
         return answer;
     TJSString s = 0;
     const int32_t err = TDOMAttr_ReadByName(thr, TJSObject(self->fWord1), name.fText, name.fLength, &s);
@@ -287,12 +282,10 @@ int32_t GetAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* reg
 
 int32_t GetAttributeNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    if (!TDOM1_MethodBegin(thr, self, "getAttributeNode()", 1))
-        return TDOM1_Undefined(thr);
     Target target;
     TDOMArgText name;
     int32_t answer;
-    if (!TargetAndText(thr, self, regs, &target, &name, &answer, TDOM1_Null))
+    if (!BeginWithText(thr, self, regs, "getAttributeNode()", 1, &target, &name, &answer, TDOM1_Null))
         return answer;
     const std::string text(name.fText, size_t(name.fLength));
     const TJSObject node = TDOMAttr_NodeByName(thr, TJSObject(self->fWord1), text.c_str());
@@ -304,12 +297,10 @@ int32_t GetAttributeNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*
 // ---- Document factories and search ----------------------------------------------------------
 int32_t CreateTextNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    if (!TDOM1_MethodBegin(thr, self, "createTextNode()", 0))
-        return TDOM1_Undefined(thr);
     Target target;
     TDOMArgText text;
     int32_t answer;
-    if (!TargetAndText(thr, self, regs, &target, &text, &answer, NoTarget))
+    if (!BeginWithText(thr, self, regs, "createTextNode()", 0, &target, &text, &answer, NoTarget))
         return answer;
     return NodeAnswer(thr, target, TNetDoc_CreateText(target.fDoc, text.fText, text.fLength, 0));
 }
@@ -327,16 +318,11 @@ int32_t ListInterfaceOf(TJSThread* thr, TJSObject owner)
 
 int32_t GetElementsByTagName(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    if (!TDOM1_MethodBegin(thr, self, "getElementsByTagName()", 1))
-        return TJSThread_ResultUndefined(thr) ? 0 : -1;
     // A node whose window has gone lists nothing.
-    const TJSObject self_obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
-    if (!self_obj || !TDOMObj_IsValidDOMObj(thr->fClass, self_obj))
-        return TJSThread_ResultUndefined(thr) ? 0 : -1;
     Target target;
     TDOMArgText name;
     int32_t answer;
-    if (!TargetAndText(thr, self, regs, &target, &name, &answer, TDOM1_Undefined))
+    if (!BeginWithText(thr, self, regs, "getElementsByTagName()", 1, &target, &name, &answer, TDOM1_Undefined))
         return answer;
     const std::string local(name.fText, size_t(name.fLength));
     const bool any = local == "*";
@@ -354,7 +340,7 @@ int32_t GetElementsByTagNameNS(TJSThread* thr, TJSValue* self, TJSObject, TJSReg
     TDOMArgText uri, name;
     if (!uri.Read(thr, regs, 0, true) || !name.Read(thr, regs, 1, false))
         return TJSBuiltin_Pending(thr);
-    const TJSObject owner = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TJSObject owner = TDOMObj_Self(self);
     TDOMBind* bind = owner && TDOMObj_IsValidDOMObj(thr->fClass, owner) ? TDOMObj_GetBind(thr->fClass, owner) : nullptr;
     if (!bind)
         return TJSThread_ResultUndefined(thr) ? 0 : -1;
@@ -370,12 +356,10 @@ int32_t GetElementsByTagNameNS(TJSThread* thr, TJSValue* self, TJSObject, TJSReg
 // Null when no element has the id.
 int32_t GetElementById(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    if (!TDOM1_MethodBegin(thr, self, "getElementById()", 1))
-        return TDOM1_Undefined(thr);
     Target target;
     TDOMArgText id;
     int32_t answer;
-    if (!TargetAndText(thr, self, regs, &target, &id, &answer, TDOM1_Null))
+    if (!BeginWithText(thr, self, regs, "getElementById()", 1, &target, &id, &answer, TDOM1_Null))
         return answer;
     TJSValue v;
     const int32_t err =
@@ -391,12 +375,10 @@ int32_t GetElementById(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* r
 
 int32_t GetElementsByName(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    if (!TDOM1_MethodBegin(thr, self, "getElementsByName()", 1))
-        return TJSThread_ResultUndefined(thr) ? 0 : -1;
     Target target;
     TDOMArgText name;
     int32_t answer;
-    if (!TargetAndText(thr, self, regs, &target, &name, &answer, TDOM1_Undefined))
+    if (!BeginWithText(thr, self, regs, "getElementsByName()", 1, &target, &name, &answer, TDOM1_Undefined))
         return answer;
     TJSValue v;
     const TJSObject list =
@@ -412,7 +394,7 @@ int32_t GetElementsByName(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray
 int32_t HasFocus(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     TDOM1_MethodBegin(thr, self, "hasFocus()", 0);
-    const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TJSObject obj = TDOMObj_Self(self);
     const bool valid = obj && TDOMObj_IsValidDOMObj(thr->fClass, obj);
     TDOMWindowEntry* window = valid ? TDOMObj_GetWindowPix(thr->fClass, obj) : nullptr;
     TBrowserPane* pane = window && TDOMBind_DocumentOfWindow(nullptr, window) &&
@@ -433,7 +415,7 @@ int32_t HasFocus(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 bool BeginListMethod(TJSThread* thr, TJSValue* self, const char* display, TJSObject* out, int32_t* out_interface,
                      int32_t* out_answer)
 {
-    const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TJSObject obj = TDOMObj_Self(self);
     if (!TDOM1_MethodBegin(thr, self, display, 1)) {
         *out_answer = TJSThread_ResultUndefined(thr) ? 0 : -1;
         return false;
@@ -572,12 +554,12 @@ constexpr Bits kOfAll = [] {
 }();
 constexpr Bits kOfHTMLDocumentOnly = Only({TOVA_DOM1_IF_HTMLDOCUMENT});
 constexpr Bits kOfHTMLElementOnly = kDerived[size_t(kHTMLElement)];
-constexpr Bits kOfTable = Only({kHTMLTableElement});
+constexpr Bits kOfTable = Only({TOVA_DOM1_IF_HTMLTABLEELEMENT});
 constexpr Bits kOfForm = Only({286});
 constexpr Bits kOfSelect = Only({287});
 constexpr Bits kOfTextControls = Only({TOVA_DOM1_IF_HTMLINPUTELEMENT, TOVA_DOM1_IF_HTMLTEXTAREAELEMENT});
-constexpr Bits kOfTableRow = Only({kHTMLTableRowElement});
-constexpr Bits kOfTableAndSection = Only({kHTMLTableElement, kHTMLTableSectionElement});
+constexpr Bits kOfTableRow = Only({TOVA_DOM1_IF_HTMLTABLEROWELEMENT});
+constexpr Bits kOfTableAndSection = Only({TOVA_DOM1_IF_HTMLTABLEELEMENT, TOVA_DOM1_IF_HTMLTABLESECTIONELEMENT});
 
 // Methods that write their trace line, tell the host they are not offered
 // (after the argument count) and give undefined, or throw when a script
@@ -593,7 +575,7 @@ int32_t Stub(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     TDOM1_MethodBegin(thr, self, Info.fDisplay, Info.fMinimum);
     TDOM1_NotOffered(thr, self, Info.fDisplay);
     if (Info.fThrows) {
-        DOM_ThrowDOMException(thr, kDOMNotSupported);
+        DOM_ThrowDOMException(thr, TOVA_DOM_NOT_SUPPORTED_ERR);
         return -1;
     }
     return TJSThread_ResultUndefined(thr) ? 0 : -1;
@@ -769,7 +751,7 @@ template <size_t Id>
 int32_t CheckedCall(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegArray* regs)
 {
     TJSClass* engine = thr->fClass;
-    const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TJSObject obj = TDOMObj_Self(self);
     const bool gone = obj && TDOMObj_IsDOMObjX(engine, obj) &&
                       DOMIF_GetModuleNum(TDOMObj_GetInterface(engine, obj)) == 1 &&
                       !TDOMObj_IsValidDOMObj(engine, obj);
@@ -885,7 +867,7 @@ bool OwnDocument(TJSThread* thr, TJSValue* out)
     TDOMWindowEntry* window = bind ? bind->fSelfWindowPix : nullptr;
     TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, window);
     if (!doc) {
-        DOM_ThrowDOMException(thr, kDOMNotSupported);
+        DOM_ThrowDOMException(thr, TOVA_DOM_NOT_SUPPORTED_ERR);
         return false;
     }
     return TDOMBind_CreateNodeObj(bind->fClass, thr, window, TPageOutline_Root(&doc->fOutline), tova_false, -1,

@@ -36,19 +36,6 @@
 
 namespace {
 
-constexpr int32_t kIndexSizeErr = 1;
-constexpr int32_t kHierarchyRequestErr = 3;
-constexpr int32_t kWrongDocumentErr = 4;
-constexpr int32_t kNoModificationAllowedErr = 7;
-constexpr int32_t kNotFoundErr = 8;
-constexpr int32_t kTypeError = 5;
-
-constexpr int32_t kDocumentFragment = 257;
-constexpr int32_t kDocument = 258;
-constexpr int32_t kCharacterData = 262;
-constexpr int32_t kElement = 264;
-constexpr int32_t kText = 265;
-
 struct Node {
     TJSObject fObj = 0;
     TDOMBind* fBind = nullptr;
@@ -74,19 +61,14 @@ bool Resolve(TJSThread* thr, TJSObject obj, Node* out)
     return TDOMObj_GetDocumentItemAndBase(thr->fClass, obj, &out->fDoc, &out->fItem) && out->fBind && out->fItem;
 }
 
-TJSObject SelfObject(const TJSValue* self)
-{
-    return self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
-}
-
 bool IsAttr(TJSThread* thr, const Node& node) { return KindOf(thr, node.fInterface, TOVA_DOM1_IF_ATTR); }
 
 // The receiver of a change: a node that can take children.
 bool Receiver(TJSThread* thr, TJSValue* self, Node* out)
 {
-    if (Resolve(thr, SelfObject(self), out) && !IsAttr(thr, *out))
+    if (Resolve(thr, TDOMObj_Self(self), out) && !IsAttr(thr, *out))
         return true;
-    DOM_ThrowDOMException(thr, kNoModificationAllowedErr);
+    DOM_ThrowDOMException(thr, TOVA_DOM_NO_MODIFICATION_ALLOWED_ERR);
     return false;
 }
 
@@ -118,7 +100,7 @@ int32_t Changed(TJSThread* thr, int32_t err, TJSObject result, const char* wait_
 {
     switch (err) {
     case TOVA_E_OK: return TJSThread_ResultObject(thr, result) ? 0 : -1;
-    case TOVA_E_INVAL: return Throw(thr, kHierarchyRequestErr);
+    case TOVA_E_INVAL: return Throw(thr, TOVA_DOM_HIERARCHY_REQUEST_ERR);
     case TOVA_E_WOULDBLOCK:
         tovaDebugPrintfPeer(wait_format, unsigned(items)...);
         TJSThread_RequestBreak(thr);
@@ -134,7 +116,7 @@ int32_t Changed(TJSThread* thr, int32_t err, TJSObject result, const char* wait_
 bool MakesSecondRoot(TJSThread* thr, const Node& receiver, tova_pix first, tova_pix last,
                      tova_pix replaced = tova_pix_nil)
 {
-    if (!KindOf(thr, receiver.fInterface, kDocument))
+    if (!KindOf(thr, receiver.fInterface, TOVA_DOM1_IF_DOCUMENT))
         return false;
     TPageOutline* outline = &receiver.fDoc->fOutline;
     TTree* tree = &outline->fTree;
@@ -164,9 +146,9 @@ int32_t NodeResult(TJSThread* thr, const Node& receiver, tova_pix item, int32_t 
 // document exists.
 bool FactoryReceiver(TJSThread* thr, TJSValue* self, Node* out)
 {
-    if (Resolve(thr, SelfObject(self), out))
+    if (Resolve(thr, TDOMObj_Self(self), out))
         return true;
-    DOM_ThrowInternalError(thr, kTypeError);
+    DOM_ThrowInternalError(thr, kTJSError_Type);
     return false;
 }
 
@@ -196,7 +178,7 @@ bool TDOM1_MethodBegin(TJSThread* thread, TJSValue* self, const char* display, i
         return true;
     TDOMBind* bind = TDOMBind_OfThread(thread);
     if (bind && klass && klass->fEventHook)
-        klass->fEventHook(bind, TOVA_DOM_EVENT_TOO_FEW_ARGUMENTS, uintptr_t(uint32_t(SelfObject(self))),
+        klass->fEventHook(bind, TOVA_DOM_EVENT_TOO_FEW_ARGUMENTS, uintptr_t(uint32_t(TDOMObj_Self(self))),
                           reinterpret_cast<uintptr_t>(display));
     return false;
 }
@@ -206,7 +188,7 @@ void TDOM1_NotOffered(TJSThread* thread, TJSValue* self, const char* display)
     TDOMBindClass* klass = ClassOf(thread);
     TDOMBind* bind = TDOMBind_OfThread(thread);
     if (bind && klass && klass->fEventHook)
-        klass->fEventHook(bind, TOVA_DOM_EVENT_NO_METHOD, uintptr_t(uint32_t(SelfObject(self))),
+        klass->fEventHook(bind, TOVA_DOM_EVENT_NO_METHOD, uintptr_t(uint32_t(TDOMObj_Self(self))),
                           reinterpret_cast<uintptr_t>(display));
 }
 
@@ -220,15 +202,15 @@ int32_t DOM1_appendChild(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*
     Node child, receiver;
     tova_pix first = tova_pix_nil, last = tova_pix_nil;
     if (!RunOf(thr, arg, &child, &first, &last))
-        return Throw(thr, kHierarchyRequestErr);
+        return Throw(thr, TOVA_DOM_HIERARCHY_REQUEST_ERR);
     if (!Receiver(thr, self, &receiver))
         return -1;
     if (child.fDoc != receiver.fDoc)
-        return Throw(thr, kWrongDocumentErr);
+        return Throw(thr, TOVA_DOM_WRONG_DOCUMENT_ERR);
     if (!first)
         return TJSThread_ResultObject(thr, arg) ? 0 : -1;
     if (MakesSecondRoot(thr, receiver, first, last))
-        return Throw(thr, kHierarchyRequestErr);
+        return Throw(thr, TOVA_DOM_HIERARCHY_REQUEST_ERR);
     return Changed(thr, TNetDoc_InsertNodes(receiver.fDoc, receiver.fItem, tova_pix_nil, first, last, 0), arg,
                    "wouldblock (%x).appendChild(%x-%x)\n", receiver.fItem, first, last);
 }
@@ -244,15 +226,15 @@ int32_t DOM1_insertBefore(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray
         return -1;
     tova_pix first = tova_pix_nil, last = tova_pix_nil;
     if (!RunOf(thr, arg, &child, &first, &last))
-        return Throw(thr, kHierarchyRequestErr);
+        return Throw(thr, TOVA_DOM_HIERARCHY_REQUEST_ERR);
     if (ref && (!Resolve(thr, ref, &reference) || IsAttr(thr, reference)))
-        return Throw(thr, kHierarchyRequestErr);
+        return Throw(thr, TOVA_DOM_HIERARCHY_REQUEST_ERR);
     if (child.fDoc != receiver.fDoc || (ref && reference.fDoc != receiver.fDoc))
-        return Throw(thr, kWrongDocumentErr);
+        return Throw(thr, TOVA_DOM_WRONG_DOCUMENT_ERR);
     if (!first)
         return TJSThread_ResultObject(thr, arg) ? 0 : -1;
     if (MakesSecondRoot(thr, receiver, first, last))
-        return Throw(thr, kHierarchyRequestErr);
+        return Throw(thr, TOVA_DOM_HIERARCHY_REQUEST_ERR);
     return Changed(thr, TNetDoc_InsertNodes(receiver.fDoc, receiver.fItem, reference.fItem, first, last, 0), arg,
                    "wouldblock (%x).insertBefore(%x-%x, %x)\n", receiver.fItem, first, last, reference.fItem);
 }
@@ -265,11 +247,11 @@ int32_t DOM1_removeChild(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*
         return Undefined(thr);
     Node child, receiver;
     if (!Resolve(thr, arg, &child) || IsAttr(thr, child))
-        return Throw(thr, kHierarchyRequestErr);
+        return Throw(thr, TOVA_DOM_HIERARCHY_REQUEST_ERR);
     if (!Receiver(thr, self, &receiver))
         return -1;
     if (child.fDoc != receiver.fDoc)
-        return Throw(thr, kWrongDocumentErr);
+        return Throw(thr, TOVA_DOM_WRONG_DOCUMENT_ERR);
     return Changed(thr, TNetDoc_RemoveNodes(receiver.fDoc, receiver.fItem, child.fItem, child.fItem, 0), arg,
                    "wouldblock (%x).removeChild(%x)\n", receiver.fItem, child.fItem);
 }
@@ -285,13 +267,13 @@ int32_t DOM1_replaceChild(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray
         return -1;
     tova_pix first = tova_pix_nil, last = tova_pix_nil;
     if (!RunOf(thr, arg, &child, &first, &last))
-        return Throw(thr, kHierarchyRequestErr);
+        return Throw(thr, TOVA_DOM_HIERARCHY_REQUEST_ERR);
     if (!Resolve(thr, old, &replaced) || IsAttr(thr, replaced))
-        return Throw(thr, kHierarchyRequestErr);
+        return Throw(thr, TOVA_DOM_HIERARCHY_REQUEST_ERR);
     if (child.fDoc != receiver.fDoc || replaced.fDoc != receiver.fDoc)
-        return Throw(thr, kWrongDocumentErr);
+        return Throw(thr, TOVA_DOM_WRONG_DOCUMENT_ERR);
     if (first && MakesSecondRoot(thr, receiver, first, last, replaced.fItem))
-        return Throw(thr, kHierarchyRequestErr);
+        return Throw(thr, TOVA_DOM_HIERARCHY_REQUEST_ERR);
     return Changed(thr, TNetDoc_ReplaceNodes(receiver.fDoc, receiver.fItem, first, last, replaced.fItem, 0), old,
                    "wouldblock (%x).replaceChild(%x-%x, %x)\n", receiver.fItem, first, last, replaced.fItem);
 }
@@ -304,7 +286,7 @@ int32_t DOM1_cloneNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* r
     TJSBuiltin_Arg(thr, regs, 0, &arg);
     const bool deep = TJSValue_ToBoolean(&arg);
     Node receiver;
-    if (!Resolve(thr, SelfObject(self), &receiver) || IsAttr(thr, receiver))
+    if (!Resolve(thr, TDOMObj_Self(self), &receiver) || IsAttr(thr, receiver))
         return Null(thr);
     tova_pix copy = tova_pix_nil;
     const int32_t err = TNetDoc_ImportNode(receiver.fDoc, receiver.fDoc, receiver.fItem, deep, &copy);
@@ -319,7 +301,7 @@ int32_t DOM1_hasChildNodes(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArra
 {
     TDOM1_MethodBegin(thr, self, "hasChildNodes()", 0);
     Node receiver;
-    if (!Resolve(thr, SelfObject(self), &receiver) || IsAttr(thr, receiver))
+    if (!Resolve(thr, TDOMObj_Self(self), &receiver) || IsAttr(thr, receiver))
         return Bool(thr, false);
     // A form whose only item is its hidden end marker has no children scripts see.
     TPageOutline* outline = &receiver.fDoc->fOutline;
@@ -331,7 +313,7 @@ int32_t DOM1_normalize(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     TDOM1_MethodBegin(thr, self, "normalize()", 0);
     Node receiver;
-    if (!Resolve(thr, SelfObject(self), &receiver))
+    if (!Resolve(thr, TDOMObj_Self(self), &receiver))
         return Undefined(thr);
     // One run of texts is merged per call of the document layer; the merges
     // go on while the slice lasts.
@@ -354,13 +336,13 @@ int32_t DOM1_contains(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* re
     TJSObject arg = 0;
     if (!ArgNode(thr, regs, 0, &arg) || !arg)
         return Bool(thr, false);
-    if (!KindOf(thr, TDOMObj_GetInterface(thr->fClass, arg), kElement)) {
-        DOM_ThrowInternalError(thr, kTypeError);
+    if (!KindOf(thr, TDOMObj_GetInterface(thr->fClass, arg), TOVA_DOM1_IF_ELEMENT)) {
+        DOM_ThrowInternalError(thr, kTJSError_Type);
         return -1;
     }
     Node receiver, other;
-    if (!Resolve(thr, SelfObject(self), &receiver) || !Resolve(thr, arg, &other))
-        return Throw(thr, kNotFoundErr);
+    if (!Resolve(thr, TDOMObj_Self(self), &receiver) || !Resolve(thr, arg, &other))
+        return Throw(thr, TOVA_DOM_NOT_FOUND_ERR);
     return Bool(thr, receiver.fDoc == other.fDoc &&
                          (receiver.fItem == other.fItem ||
                           TPageOutline_IsAncestorOf(&receiver.fDoc->fOutline, receiver.fItem, other.fItem)));
@@ -371,14 +353,14 @@ int32_t DOM1_createDocumentFragment(TJSThread* thr, TJSValue* self, TJSObject, T
 {
     TDOM1_MethodBegin(thr, self, "createDocumentFragment()", 0);
     Node receiver;
-    if (!Resolve(thr, SelfObject(self), &receiver))
+    if (!Resolve(thr, TDOMObj_Self(self), &receiver))
         return Null(thr);
     const tova_pix fragment = TNetDoc_CreateFragment(receiver.fDoc);
     if (!fragment)
         return Memory(thr);
     TJSValue v;
     const TJSObject node = TDOMBind_CreateNodeObj(receiver.fBind->fClass, thr, receiver.fWindow, fragment, tova_false,
-                                                  kDocumentFragment, &v);
+                                                  TOVA_DOM1_IF_DOCUMENTFRAGMENT, &v);
     if (!node) {
         TPageOutline_DeleteItem(&receiver.fDoc->fOutline, fragment);
         return -1;
@@ -456,9 +438,6 @@ int32_t DOM1_hasFeature(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* 
 // ---- Elements, attribute nodes, imports and new documents --------------------------------------
 namespace {
 
-constexpr int32_t kInvalidCharacterErr = 5;
-constexpr int32_t kNotSupportedErr = 9;
-constexpr int32_t kNamespaceErr = 14;
 // Calls of the document's parser before a new document counts as failed.
 constexpr int32_t kDocumentSteps = 64;
 
@@ -480,7 +459,7 @@ int32_t ElementResult(TJSThread* thr, const Node& receiver, int32_t err, tova_pi
 {
     switch (err) {
     case TOVA_E_OK: return item ? NewItemResult(thr, receiver, item) : Null(thr);
-    case TOVA_E_INVAL: return Throw(thr, kInvalidCharacterErr);
+    case TOVA_E_INVAL: return Throw(thr, TOVA_DOM_INVALID_CHARACTER_ERR);
     case TOVA_E_NOMEM: return Memory(thr);
     default: return Null(thr);
     }
@@ -563,7 +542,7 @@ int32_t DOM1_createElementNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRegAr
     int32_t prefix_length = 0, local_length = 0;
     if (!TDOMFactory_CheckQualifiedName(uri.fText, uri.fLength, name.fText ? name.fText : "", name.fLength, &prefix,
                                         &prefix_length, &local, &local_length))
-        return Throw(thr, kNamespaceErr);
+        return Throw(thr, TOVA_DOM_NAMESPACE_ERR);
     Node receiver;
     if (!FactoryReceiver(thr, self, &receiver))
         return -1;
@@ -592,7 +571,7 @@ int32_t DOM1_createAttributeNS(TJSThread* thr, TJSValue* self, TJSObject, TJSReg
     const char* colon = name.fLength > 0 ? static_cast<const char*>(std::memchr(name.fText, ':', size_t(name.fLength)))
                                          : nullptr;
     if (colon && !uri.fText)
-        return Throw(thr, kNamespaceErr);
+        return Throw(thr, TOVA_DOM_NAMESPACE_ERR);
     const int32_t prefix_length = colon ? int32_t(colon - name.fText) : 0;
     const char* local = colon ? colon + 1 : name.fText;
     return NewAttrNode(thr, uri.fText, uri.fLength, name.fText, prefix_length, local,
@@ -610,20 +589,20 @@ int32_t DOM1_importNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* 
     TJSBuiltin_Arg(thr, regs, 1, &deep);
     Node imported, receiver;
     if (!Resolve(thr, arg, &imported)) {
-        DOM_ThrowInternalError(thr, kTypeError);
+        DOM_ThrowInternalError(thr, kTJSError_Type);
         return -1;
     }
     if (IsAttr(thr, imported))
         return Null(thr);
-    if (!Resolve(thr, SelfObject(self), &receiver) || !KindOf(thr, receiver.fInterface, kDocument)) {
-        DOM_ThrowInternalError(thr, kTypeError);
+    if (!Resolve(thr, TDOMObj_Self(self), &receiver) || !KindOf(thr, receiver.fInterface, TOVA_DOM1_IF_DOCUMENT)) {
+        DOM_ThrowInternalError(thr, kTJSError_Type);
         return -1;
     }
     tova_pix copy = tova_pix_nil;
     const int32_t err =
         TNetDoc_ImportNode(receiver.fDoc, imported.fDoc, imported.fItem, TJSValue_ToBoolean(&deep), &copy);
     if (err == TOVA_E_NOTSUPPORTED)
-        return Throw(thr, kNotSupportedErr);
+        return Throw(thr, TOVA_DOM_NOT_SUPPORTED_ERR);
     if (err != TOVA_E_OK || !copy)
         return Memory(thr);
     return NewItemResult(thr, receiver, copy);
@@ -635,7 +614,7 @@ int32_t DOM1_createDocument(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArr
     TDOMArgText uri, name;
     if (!uri.Read(thr, regs, 0, true) || !name.Read(thr, regs, 1, true))
         return TJSBuiltin_Pending(thr);
-    const TJSObject obj = SelfObject(self);
+    const TJSObject obj = TDOMObj_Self(self);
     TDOMBind* bind = obj && TDOMObj_IsValidDOMObj(thr->fClass, obj) ? TDOMObj_GetBind(thr->fClass, obj) : nullptr;
     TDOMWindowEntry* own = bind ? TDOMObj_GetWindowPix(thr->fClass, obj) : nullptr;
     if (!own)
@@ -646,7 +625,7 @@ int32_t DOM1_createDocument(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArr
     if ((uri.fText && !name.fText) ||
         (name.fText && !TDOMFactory_CheckQualifiedName(uri.fText, uri.fLength, name.fText, name.fLength, &prefix,
                                                        &prefix_length, &local, &local_length)))
-        return Throw(thr, kNamespaceErr);
+        return Throw(thr, TOVA_DOM_NAMESPACE_ERR);
     std::string markup;
     RootMarkup(uri, prefix, prefix_length, local, local_length, &markup);
     TDOMWindowEntry* window = TDOMDetached_FromText(bind->fClass, own->fPane, bind, TOVA_MIMEID_TEXT_XML, -1,
@@ -662,11 +641,12 @@ int32_t DOM1_createDocument(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArr
     // it whole was refused its name. With no name it has no element.
     if (!root || (local && (state <= 0 || !TDOMDetached_Root(window)))) {
         TDOMDetached_Drop(bind->fClass, window);
-        return Throw(thr, kInvalidCharacterErr);
+        return Throw(thr, TOVA_DOM_INVALID_CHARACTER_ERR);
     }
     doc->fOutline.fFlag |= TOVA_OUTLINE_DOCTREEREADY;
     TJSValue v;
-    const TJSObject node = TDOMBind_CreateNodeObj(bind->fClass, thr, window, root, tova_true, kDocument, &v);
+    const TJSObject node =
+        TDOMBind_CreateNodeObj(bind->fClass, thr, window, root, tova_true, TOVA_DOM1_IF_DOCUMENT, &v);
     // The node object holds the entry from now on.
     TDOMBind_WindowEntryReference(bind->fClass, window, -1);
     return node && TJSThread_ResultObject(thr, node) ? 0 : -1;
@@ -683,9 +663,9 @@ namespace {
 // The receiver of a character-data method; false with the TypeError.
 bool CharDataReceiver(TJSThread* thr, TJSValue* self, Node* out)
 {
-    if (Resolve(thr, SelfObject(self), out) && KindOf(thr, out->fInterface, kCharacterData))
+    if (Resolve(thr, TDOMObj_Self(self), out) && KindOf(thr, out->fInterface, TOVA_DOM1_IF_CHARACTERDATA))
         return true;
-    DOM_ThrowInternalError(thr, kTypeError);
+    DOM_ThrowInternalError(thr, kTJSError_Type);
     return false;
 }
 
@@ -693,7 +673,7 @@ int32_t EditAnswer(TJSThread* thr, int32_t err)
 {
     switch (err) {
     case TOVA_E_OK: return Undefined(thr);
-    case TOVA_E_INVAL: return Throw(thr, kIndexSizeErr);
+    case TOVA_E_INVAL: return Throw(thr, TOVA_DOM_INDEX_SIZE_ERR);
     case TOVA_E_WOULDBLOCK: TJSThread_RequestBreak(thr); return 0;
     default: return Memory(thr);
     }
@@ -758,7 +738,7 @@ int32_t DOM1_substringData(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArra
     TJSString s = 0;
     const int32_t err = TDOMCharData_Substring(receiver.fDoc, receiver.fItem, offset, count, &s);
     if (err == TOVA_E_INVAL)
-        return Throw(thr, kIndexSizeErr);
+        return Throw(thr, TOVA_DOM_INDEX_SIZE_ERR);
     if (err != TOVA_E_OK)
         return Memory(thr);
     const bool ok = TJSThread_ResultString(thr, s);
@@ -774,9 +754,9 @@ int32_t DOM1_splitText(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* r
     if (!TJSBuiltin_IntegerArg(thr, regs, 0, &offset))
         return TJSBuiltin_Pending(thr);
     if (offset < 0)
-        return Throw(thr, kIndexSizeErr);
+        return Throw(thr, TOVA_DOM_INDEX_SIZE_ERR);
     Node receiver;
-    if (!Resolve(thr, SelfObject(self), &receiver) || !KindOf(thr, receiver.fInterface, kText))
+    if (!Resolve(thr, TDOMObj_Self(self), &receiver) || !KindOf(thr, receiver.fInterface, TOVA_DOM1_IF_TEXT))
         return Undefined(thr);
     TJSObject made = 0;
     switch (TDOMCharData_Split(thr, receiver.fObj, offset, &made)) {
@@ -792,8 +772,8 @@ int32_t DOM1_hasAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray
 {
     TDOM1_MethodBegin(thr, self, "hasAttribute()", 0);
     Node receiver;
-    if (!Resolve(thr, SelfObject(self), &receiver) || !KindOf(thr, receiver.fInterface, kElement)) {
-        DOM_ThrowInternalError(thr, kTypeError);
+    if (!Resolve(thr, TDOMObj_Self(self), &receiver) || !KindOf(thr, receiver.fInterface, TOVA_DOM1_IF_ELEMENT)) {
+        DOM_ThrowInternalError(thr, kTJSError_Type);
         return -1;
     }
     TDOMArgText name;
@@ -812,7 +792,7 @@ int32_t DOM1_hasAttributes(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArra
 {
     TDOM1_MethodBegin(thr, self, "hasAttributes()", 0);
     Node receiver;
-    if (!Resolve(thr, SelfObject(self), &receiver) || !KindOf(thr, receiver.fInterface, kElement))
+    if (!Resolve(thr, TDOMObj_Self(self), &receiver) || !KindOf(thr, receiver.fInterface, TOVA_DOM1_IF_ELEMENT))
         return Bool(thr, false);
     if (const TJSObject map = TDOMAttr_ExistingMap(thr, receiver.fObj)) {
         TDOMBindEntry* entry = TDOMObj_GetBindPix(thr->fClass, map);
@@ -828,7 +808,7 @@ int32_t DOM1_removeAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegAr
     if (!TDOM1_MethodBegin(thr, self, "removeAttribute()", 1))
         return Undefined(thr);
     Node receiver;
-    if (!Resolve(thr, SelfObject(self), &receiver) || !KindOf(thr, receiver.fInterface, kElement))
+    if (!Resolve(thr, TDOMObj_Self(self), &receiver) || !KindOf(thr, receiver.fInterface, TOVA_DOM1_IF_ELEMENT))
         return Undefined(thr);
     TDOMArgText name;
     if (!name.Read(thr, regs, 0, false))
@@ -858,12 +838,11 @@ namespace {
 // at the end for -1 or the count.
 int32_t InsertPart(TJSThread* thr, TJSValue* self, TJSRegArray* regs, bool cell)
 {
-    constexpr int32_t kTable = 322;
     int32_t index = 0;
     if (!TJSBuiltin_IntegerArg(thr, regs, 0, &index))
         return TJSBuiltin_Pending(thr);
     Node receiver;
-    if (!Resolve(thr, SelfObject(self), &receiver))
+    if (!Resolve(thr, TDOMObj_Self(self), &receiver))
         return Null(thr);
     TPageOutline* outline = &receiver.fDoc->fOutline;
     TTree* tree = &outline->fTree;
@@ -887,14 +866,14 @@ int32_t InsertPart(TJSThread* thr, TJSValue* self, TJSRegArray* regs, bool cell)
         at = next;
     }
     if (!reference && index != -1 && index != count)
-        return Throw(thr, kIndexSizeErr);
+        return Throw(thr, TOVA_DOM_INDEX_SIZE_ERR);
     tova_pix made = tova_pix_nil;
     const char* name = cell ? "td" : "tr";
     const int32_t created = TNetDoc_CreateElement(receiver.fDoc, name, 2, 0, &made);
     if (created != TOVA_E_OK || !made)
         return Memory(thr);
     tova_pix parent = receiver.fItem;
-    if (DOMIF_GetModuleNum(receiver.fInterface) == 1 && 256 + DOMIF_GetIndex(receiver.fInterface) == kTable) {
+    if (DOMIF_Level1(receiver.fInterface) == TOVA_DOM1_IF_HTMLTABLEELEMENT) {
         const tova_pix last = TPageOutline_DOMLastChild(outline, receiver.fItem);
         parent = reference ? TTree_Parent(tree, reference) : last ? last : receiver.fItem;
     }
@@ -945,21 +924,21 @@ int32_t AdjacentPlace(const TDOMArgText& where)
 bool AdjacentReceiver(TJSThread* thr, TJSValue* self, const TDOMArgText& where, const Node* inserted, Node* out,
                       int32_t* out_place)
 {
-    if (!Resolve(thr, SelfObject(self), out)) {
-        DOM_ThrowInternalError(thr, kTypeError);
+    if (!Resolve(thr, TDOMObj_Self(self), out)) {
+        DOM_ThrowInternalError(thr, kTJSError_Type);
         return false;
     }
     if (IsAttr(thr, *out)) {
-        Throw(thr, kNoModificationAllowedErr);
+        Throw(thr, TOVA_DOM_NO_MODIFICATION_ALLOWED_ERR);
         return false;
     }
     if (inserted && inserted->fDoc != out->fDoc) {
-        Throw(thr, kWrongDocumentErr);
+        Throw(thr, TOVA_DOM_WRONG_DOCUMENT_ERR);
         return false;
     }
     *out_place = AdjacentPlace(where);
     if (*out_place == 0) {
-        DOM_ThrowInternalError(thr, kTypeError);
+        DOM_ThrowInternalError(thr, kTJSError_Type);
         return false;
     }
     return true;
@@ -1013,7 +992,7 @@ int32_t DOM1_insertAdjacentElement(TJSThread* thr, TJSValue* self, TJSObject, TJ
     Node node;
     tova_pix first = tova_pix_nil, last = tova_pix_nil;
     if (!RunOf(thr, element, &node, &first, &last))
-        return Throw(thr, kHierarchyRequestErr);
+        return Throw(thr, TOVA_DOM_HIERARCHY_REQUEST_ERR);
     Node receiver;
     int32_t place = 0;
     if (!AdjacentReceiver(thr, self, where, &node, &receiver, &place))
@@ -1053,11 +1032,11 @@ bool IsExactly(TJSThread* thr, TJSObject obj, int32_t interface_id)
 
 int32_t DOM1_add(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    constexpr int32_t kOptGroup = 288;
     TDOM1_MethodBegin(thr, self, "add()", 2);
     TJSObject option = 0;
     if (!ArgNode(thr, regs, 0, &option) ||
-        !(IsExactly(thr, option, TOVA_DOM1_IF_HTMLOPTIONELEMENT) || IsExactly(thr, option, kOptGroup)))
+        !(IsExactly(thr, option, TOVA_DOM1_IF_HTMLOPTIONELEMENT) ||
+          IsExactly(thr, option, TOVA_DOM1_IF_HTMLOPTGROUPELEMENT)))
         return Undefined(thr);
     // The reference: a node, none for null, else an index into the options.
     TJSObject before = 0;
@@ -1065,19 +1044,19 @@ int32_t DOM1_add(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         int32_t index = 0;
         if (!TJSBuiltin_IntegerArg(thr, regs, 1, &index))
             return TJSBuiltin_Pending(thr);
-        before = OptionAt(thr, SelfObject(self), index);
+        before = OptionAt(thr, TDOMObj_Self(self), index);
     }
     Node receiver, added, reference;
-    if (!Resolve(thr, SelfObject(self), &receiver) || !Resolve(thr, option, &added))
+    if (!Resolve(thr, TDOMObj_Self(self), &receiver) || !Resolve(thr, option, &added))
         return Undefined(thr);
     if (before && !Resolve(thr, before, &reference))
         return Undefined(thr);
     if (added.fDoc != receiver.fDoc || (before && reference.fDoc != receiver.fDoc))
-        return Throw(thr, kWrongDocumentErr);
+        return Throw(thr, TOVA_DOM_WRONG_DOCUMENT_ERR);
     const tova_pix at = before ? reference.fItem : tova_pix_nil;
     const int32_t err = TNetDoc_InsertNodes(receiver.fDoc, receiver.fItem, at, added.fItem, added.fItem, 0);
     if (err == TOVA_E_INVAL)
-        return Throw(thr, kNotFoundErr);
+        return Throw(thr, TOVA_DOM_NOT_FOUND_ERR);
     if (err != TOVA_E_OK)
         return Changed(thr, err, 0, "wouldblock (%x).add(%x, %x)\n", receiver.fItem, added.fItem, at);
     return Undefined(thr);
@@ -1096,7 +1075,7 @@ int32_t DOM1_remove(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs
     const long index = std::strtol(digits.c_str(), &end, 10);
     if (end == digits.c_str() || *end != 0 || index < 0 || index > INT32_MAX)
         return Undefined(thr);
-    const TJSObject option = OptionAt(thr, SelfObject(self), int32_t(index));
+    const TJSObject option = OptionAt(thr, TDOMObj_Self(self), int32_t(index));
     Node node;
     if (!option || !Resolve(thr, option, &node))
         return Undefined(thr);

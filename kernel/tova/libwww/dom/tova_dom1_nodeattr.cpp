@@ -41,10 +41,6 @@
 
 namespace {
 
-constexpr int32_t kHierarchyRequestErr = 3;
-constexpr int32_t kCharacterData = 262;
-constexpr int32_t kDocumentFragment = 257;
-constexpr int32_t kElement = 264;
 constexpr int32_t kCharSetLatin1 = 4;
 
 struct Node {
@@ -114,7 +110,7 @@ int32_t Written(TJSThread* thr, int32_t err)
     switch (err) {
     case TOVA_E_OK: return 1;
     case TOVA_E_WOULDBLOCK: TJSThread_RequestBreak(thr); return 0;
-    case TOVA_E_INVAL: DOM_ThrowDOMException(thr, kHierarchyRequestErr); return 0;
+    case TOVA_E_INVAL: DOM_ThrowDOMException(thr, TOVA_DOM_HIERARCHY_REQUEST_ERR); return 0;
     default: TJSThread_SetMemoryError(thr); return 0;
     }
 }
@@ -289,6 +285,13 @@ void TDOMAttr_TraceFamily(TJSThread* thread, int32_t interface_id, const TDOMAtt
     Trace(thread, interface_id, record, family);
 }
 
+bool TDOMAttr_BeginRead(TJSThread* thread, int32_t interface_id, const TDOMAttrRecord* record, const char* family,
+                        const TJSValue* value, int32_t mode)
+{
+    Trace(thread, interface_id, record, family);
+    return mode == TOVA_DOM_MODE_READ && value;
+}
+
 int32_t TDOMAttr_NotServed(TDOMBind* bind, int32_t interface_id, const TDOMAttrRecord* record)
 {
     return NotServed(bind, interface_id, record);
@@ -357,7 +360,7 @@ int32_t DOM1_ROAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject obj, int
                               const TDOMAttrRecord* record, TJSValue* v, int32_t)
 {
     Node node;
-    const bool element = KindOf(thr, interface_id, kElement);
+    const bool element = KindOf(thr, interface_id, TOVA_DOM1_IF_ELEMENT);
     const bool attr = KindOf(thr, interface_id, TOVA_DOM1_IF_ATTR);
     switch (record->fToken) {
     case TOVA_DOM1A_characterSet: {
@@ -612,7 +615,7 @@ int32_t DOM1_ROAttr_Node(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t 
         return 0;
     TPageOutline* outline = node.Outline();
     TTree* tree = node.Tree();
-    const bool fragment = KindOf(thr, interface_id, kDocumentFragment);
+    const bool fragment = KindOf(thr, interface_id, TOVA_DOM1_IF_DOCUMENTFRAGMENT);
     tova_pix at = tova_pix_nil;
     switch (record->fToken) {
     case TOVA_DOM1A_firstChild:
@@ -712,7 +715,7 @@ int32_t DOM1_RWAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject obj, int
         if (!read)
             return 1;
         TFixedString uri = tova_handle_nil, prefix = tova_handle_nil;
-        if (KindOf(thr, interface_id, kElement) && NodeOf(thr, obj, &node))
+        if (KindOf(thr, interface_id, TOVA_DOM1_IF_ELEMENT) && NodeOf(thr, obj, &node))
             TPageOutline_ElementNamespace(node.Outline(), node.fItem, &uri, &prefix);
         if (prefix) {
             const TDOMFixedText text(prefix);
@@ -772,7 +775,7 @@ int32_t DOM1_RWAttr_DOMString_data(TJSThread* thr, TDOMBind* bind, TJSObject obj
     if (DOMBind_GetNodeType(ClassOf(thr), interface_id) == kAttributeNode)
         return TDOMAttr_NodeValue(thr, obj, v, mode == TOVA_DOM_MODE_READ ? tova_true : tova_false);
     Node node;
-    const bool chardata = KindOf(thr, interface_id, kCharacterData) ||
+    const bool chardata = KindOf(thr, interface_id, TOVA_DOM1_IF_CHARACTERDATA) ||
                           DOMBind_GetNodeType(ClassOf(thr), interface_id) == 7;
     if (!chardata && interface_id == TOVA_DOM1_IF_HTMLOBJECTELEMENT) {
         // The plug-in is handed the text as the page wrote it, so it is not resolved here either.
@@ -814,10 +817,6 @@ int32_t DOM1_ROAttr_SimpleList_childNodes(TJSThread* thr, TDOMBind*, TJSObject o
 
 namespace {
 
-constexpr int32_t kTitleElement = 280;
-constexpr int32_t kBodyElement = 285;
-constexpr int32_t kOptionElement = 289;
-
 // The new content replaces the element's (or, `outer`, the element); as
 // plain text with `text`.
 int32_t ReplaceContent(TJSThread* thr, const Node& node, const TJSValue* v, bool outer, bool text)
@@ -855,15 +854,14 @@ int32_t DOM1_RWAttr_DOMString_HTML(TJSThread* thr, TDOMBind*, TJSObject obj, int
 int32_t DOM1_MixAttr_DOMString_text(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                                     const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
-    constexpr int32_t kScriptElement = 321;
     const bool read = mode == TOVA_DOM_MODE_READ;
-    const int32_t kind = DOMIF_GetModuleNum(interface_id) == 1 ? 256 + DOMIF_GetIndex(interface_id) : -1;
+    const int32_t kind = DOMIF_Level1(interface_id);
     if (!v)
-        return kind != kScriptElement ? 1 : 0;
-    if (kind == kBodyElement)
+        return kind != TOVA_DOM1_IF_HTMLSCRIPTELEMENT ? 1 : 0;
+    if (kind == TOVA_DOM1_IF_HTMLBODYELEMENT)
         return TDOMAttr_Colour(thr, obj, TOVA_HTML_ATTR_TEXT, v, read ? tova_true : tova_false) == TOVA_E_OK ? 1 : 0;
     Node node;
-    if (kind == kOptionElement) {
+    if (kind == TOVA_DOM1_IF_HTMLOPTIONELEMENT) {
         if (!NodeOf(thr, obj, &node))
             return 0;
         if (!read)
@@ -873,7 +871,7 @@ int32_t DOM1_MixAttr_DOMString_text(TJSThread* thr, TDOMBind* bind, TJSObject ob
         return WrittenMarkup(thr, node, TOVA_OUTLINEWRITE_TEXTONLY | TOVA_OUTLINEWRITE_RAWTEXT |
                                             TOVA_OUTLINEWRITE_BARECDATA, false, v);
     }
-    if (kind == kTitleElement && NodeOf(thr, obj, &node)) {
+    if (kind == TOVA_DOM1_IF_HTMLTITLEELEMENT && NodeOf(thr, obj, &node)) {
         // While the page is parsed, a title already read is the pane's; one
         // the parser has not closed yet waits for it.
         const int32_t limit = node.Outline()->fDOMReadableLimit;
@@ -887,7 +885,7 @@ int32_t DOM1_MixAttr_DOMString_text(TJSThread* thr, TDOMBind* bind, TJSObject ob
             return pane && TDOMAttr_DocumentTitle(bind, thr, pane, v, read ? tova_true : tova_false) == 0 ? 1 : 0;
         }
     }
-    if (!read && kind == kScriptElement && NodeOf(thr, obj, &node) &&
+    if (!read && kind == TOVA_DOM1_IF_HTMLSCRIPTELEMENT && NodeOf(thr, obj, &node) &&
         !TPageOutline_IsAncestorOf(node.Outline(), TPageOutline_Root(node.Outline()), node.fItem)) {
         // A script not yet in the page takes it as the text it runs once put
         // in; not taken, the text was lost and the script ran nothing. One in
@@ -895,6 +893,6 @@ int32_t DOM1_MixAttr_DOMString_text(TJSThread* thr, TDOMBind* bind, TJSObject ob
         return ChildrenBecomeText(thr, node, v);
     }
     if (!read)
-        return kind == kTitleElement ? 1 : NotServed(bind, interface_id, record);
+        return kind == TOVA_DOM1_IF_HTMLTITLEELEMENT ? 1 : NotServed(bind, interface_id, record);
     return TDOMAttr_FirstText(thr, obj, v) == TOVA_E_OK ? 1 : 0;
 }

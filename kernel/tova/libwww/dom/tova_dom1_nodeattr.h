@@ -9,43 +9,32 @@
 #include "tova/libwww/dom/tova_dom1_attrs.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 
-int32_t DOM1_ROAttr_unsignedshort(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
-                                  const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
-int32_t DOM1_ROAttr_DOMString_nodeName(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
-                                       const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
-int32_t DOM1_ROAttr_DOMString_tagName(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
-                                      const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
-int32_t DOM1_ROAttr_DOMString(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
-                              const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
-int32_t DOM1_ROAttr_DOMString_url(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
-                                  const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
-int32_t DOM1_ROAttr_DOMString_attr(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
-                                   const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
-int32_t DOM1_ROAttr_Document(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
-                             const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
-int32_t DOM1_ROAttr_Element(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
-                            const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
-int32_t DOM1_ROAttr_Node(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
-                         const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
-int32_t DOM1_RWAttr_DOMString(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
-                              const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
+TDOM1Family DOM1_ROAttr_unsignedshort;
+TDOM1Family DOM1_ROAttr_DOMString_nodeName;
+TDOM1Family DOM1_ROAttr_DOMString_tagName;
+TDOM1Family DOM1_ROAttr_DOMString;
+TDOM1Family DOM1_ROAttr_DOMString_url;
+TDOM1Family DOM1_ROAttr_DOMString_attr;
+TDOM1Family DOM1_ROAttr_Document;
+TDOM1Family DOM1_ROAttr_Element;
+TDOM1Family DOM1_ROAttr_Node;
+TDOM1Family DOM1_RWAttr_DOMString;
 // document.body: the first body element below the document; not written.
-int32_t DOM1_RWAttr_HTMLElement(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
-                                const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
+TDOM1Family DOM1_RWAttr_HTMLElement;
 // Character data's `data` and every node's `nodeValue`; a node's child list.
-int32_t DOM1_RWAttr_DOMString_data(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
-                                   const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
+TDOM1Family DOM1_RWAttr_DOMString_data;
 // An element's markup or text, read and replaced; an option's, a title's,
 // a body's or a script's `text`.
-int32_t DOM1_RWAttr_DOMString_HTML(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
-                                   const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
-int32_t DOM1_MixAttr_DOMString_text(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
-                                    const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
-int32_t DOM1_ROAttr_SimpleList_childNodes(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
-                                          const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
+TDOM1Family DOM1_RWAttr_DOMString_HTML;
+TDOM1Family DOM1_MixAttr_DOMString_text;
+TDOM1Family DOM1_ROAttr_SimpleList_childNodes;
 
 // An attribute family's trace line, when the host prints them.
 void TDOMAttr_TraceFamily(TJSThread* thread, int32_t interface_id, const TDOMAttrRecord* record, const char* family);
+// A read-only family's start: its trace line, then true when the call reads
+// into a slot (the family answers 0 to any other).
+bool TDOMAttr_BeginRead(TJSThread* thread, int32_t interface_id, const TDOMAttrRecord* record, const char* family,
+                        const TJSValue* value, int32_t mode);
 // The host hears that the attribute is not served here (code 3); 0.
 int32_t TDOMAttr_NotServed(TDOMBind* bind, int32_t interface_id, const TDOMAttrRecord* record);
 

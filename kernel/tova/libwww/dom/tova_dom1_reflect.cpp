@@ -32,18 +32,8 @@
 
 namespace {
 
-constexpr int32_t kAttr = 263;
-constexpr int32_t kDocumentType = 268;
-constexpr int32_t kHTMLDocument = 275;
-constexpr int32_t kImage = 314;
-constexpr int32_t kScript = 321;
 constexpr int32_t kNotServed = 3;
 constexpr uint32_t kOptionCompatibility = 0x4;
-
-int32_t InterfaceOf(int32_t interface_id)
-{
-    return DOMIF_GetModuleNum(interface_id) == 1 ? 256 + DOMIF_GetIndex(interface_id) : -1;
-}
 
 // What each record mirrors: an HTML attribute token, a name for the
 // by-name accessors, and how the value is converted.
@@ -133,7 +123,7 @@ int32_t DOM1_RWAttr_DOMString_attr(TJSThread* thr, TDOMBind* bind, TJSObject obj
     if (!v)
         return 1;
     const bool read = mode == TOVA_DOM_MODE_READ;
-    if (InterfaceOf(interface_id) == kHTMLDocument)
+    if (DOMIF_Level1(interface_id) == TOVA_DOM1_IF_HTMLDOCUMENT)
         return OnBody(thr, bind, obj, interface_id, record, v, read);
     if (std::strcmp(record->fName, "coords") == 0 && !read) {
         const int32_t err = TDOMAttr_SetByTokenFromValue(thr, obj, TOVA_HTML_ATTR_COORDS, v);
@@ -192,7 +182,7 @@ int32_t DOM1_RWAttr_DOMString_long_attr(TJSThread* thr, TDOMBind*, TJSObject obj
 {
     if (!v)
         return 1;
-    const Mirror m = InterfaceOf(interface_id) == 291 ? Mirror{TOVA_HTML_ATTR_COLS, nullptr, Via::kInteger}
+    const Mirror m = DOMIF_Level1(interface_id) == 291 ? Mirror{TOVA_HTML_ATTR_COLS, nullptr, Via::kInteger}
                                                       : Mirror{TOVA_HTML_ATTR_UNKNOWN, "cols", Via::kByName};
     return Apply(thr, obj, m, v, mode == TOVA_DOM_MODE_READ);
 }
@@ -203,7 +193,7 @@ int32_t DOM1_RWAttr_DOMString_long_unsignedlong_attr(TJSThread* thr, TDOMBind*, 
 {
     if (!v)
         return 1;
-    const int32_t kind = InterfaceOf(interface_id);
+    const int32_t kind = DOMIF_Level1(interface_id);
     const bool text = kind == 310 || kind == 311;
     return Apply(thr, obj, {TOVA_HTML_ATTR_SIZE, nullptr, text ? Via::kString : Via::kInteger}, v,
                  mode == TOVA_DOM_MODE_READ);
@@ -223,7 +213,7 @@ int32_t DOM1_RWAttr_DOMString_htmlFor(TJSThread* thr, TDOMBind*, TJSObject obj, 
     if (!v)
         return 1;
     const bool read = mode == TOVA_DOM_MODE_READ;
-    if (InterfaceOf(interface_id) == kScript) {
+    if (DOMIF_Level1(interface_id) == TOVA_DOM1_IF_HTMLSCRIPTELEMENT) {
         return read ? DOM_SetStringResult(thr, v, "", 0) : 1;
     }
     return Apply(thr, obj, {TOVA_HTML_ATTR_FOR, "for", Via::kByName}, v, read);
@@ -235,7 +225,7 @@ int32_t DOM1_RWAttr_DOMString_title(TJSThread* thr, TDOMBind* bind, TJSObject ob
     if (!v)
         return 1;
     const bool read = mode == TOVA_DOM_MODE_READ;
-    if (InterfaceOf(interface_id) == kHTMLDocument) {
+    if (DOMIF_Level1(interface_id) == TOVA_DOM1_IF_HTMLDOCUMENT) {
         TDOMWindowEntry* window = TDOMObj_GetWindowPix(thr->fClass, obj);
         TBrowserPane* pane = window ? window->fPane : nullptr;
         return pane && TDOMAttr_DocumentTitle(bind, thr, pane, v, read ? tova_true : tova_false) == 0 ? 1 : 0;
@@ -284,9 +274,10 @@ int32_t DOM1_RWAttr_DOMString_uri(TJSThread* thr, TDOMBind*, TJSObject obj, int3
         return 1;
     const bool read = mode == TOVA_DOM_MODE_READ;
     const char* name = record->fName;
-    if (std::strcmp(name, "src") == 0)
-        return Apply(thr, obj, {TOVA_HTML_ATTR_SRC, nullptr, InterfaceOf(interface_id) == kScript ? Via::kString : Via::kURI},
-                     v, read);
+    if (std::strcmp(name, "src") == 0) {
+        const Via via = DOMIF_Level1(interface_id) == TOVA_DOM1_IF_HTMLSCRIPTELEMENT ? Via::kString : Via::kURI;
+        return Apply(thr, obj, {TOVA_HTML_ATTR_SRC, nullptr, via}, v, read);
+    }
     if (std::strcmp(name, "background") == 0)
         return Apply(thr, obj, {TOVA_HTML_ATTR_BACKGROUND, nullptr, Via::kURI}, v, read);
     if (std::strcmp(name, "action") == 0)
@@ -304,7 +295,7 @@ int32_t DOM1_RWAttr_DOMString_uri(TJSThread* thr, TDOMBind*, TJSObject obj, int3
 int32_t DOM1_MixAttr_DOMString_target(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                                       const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
-    if (InterfaceOf(interface_id) == 272) {
+    if (DOMIF_Level1(interface_id) == 272) {
         if (mode == TOVA_DOM_MODE_READ && bind && bind->fClass && bind->fClass->fEventHook)
             bind->fClass->fEventHook(bind, kNotServed, uintptr_t(interface_id), reinterpret_cast<uintptr_t>(record->fName));
         return 0;
@@ -322,10 +313,10 @@ int32_t WidthOrHeight(TJSThread* thr, TJSObject obj, int32_t interface_id, TJSVa
         return 1;
     const bool read = mode == TOVA_DOM_MODE_READ;
     const int32_t token = width ? TOVA_HTML_ATTR_WIDTH : TOVA_HTML_ATTR_HEIGHT;
-    const int32_t kind = InterfaceOf(interface_id);
-    if (kind == kHTMLDocument)
+    const int32_t kind = DOMIF_Level1(interface_id);
+    if (kind == TOVA_DOM1_IF_HTMLDOCUMENT)
         return read ? TDOM1_DocumentSize(thr, obj, width, v) : 0;
-    if (kind == kImage) {
+    if (kind == TOVA_DOM1_IF_HTMLIMAGEELEMENT) {
         if (!read)
             return Apply(thr, obj, {token, nullptr, Via::kInteger}, v, false);
         if (const int32_t laid = TDOM1_LaidOutSize(thr, obj, width, v); laid >= 0)
@@ -659,7 +650,7 @@ int32_t DOM1_MixAttr_DOMString_href(TJSThread* thr, TDOMBind*, TJSObject obj, in
         return 1;
     if (mode != TOVA_DOM_MODE_READ)
         return Apply(thr, obj, {TOVA_HTML_ATTR_HREF, nullptr, Via::kString}, v, false);
-    const int32_t kind = InterfaceOf(interface_id);
+    const int32_t kind = DOMIF_Level1(interface_id);
     if (kind == 313 || kind == 320) {
         TFixedString link = tova_handle_nil;
         if (TDOMAttr_LinkURL(thr, obj, &link) != 0)
@@ -675,12 +666,12 @@ int32_t DOM1_MixAttr_DOMString_href(TJSThread* thr, TDOMBind*, TJSObject obj, in
 int32_t DOM1_MixAttr_DOMString_name(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                                     const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
-    const int32_t kind = InterfaceOf(interface_id);
+    const int32_t kind = DOMIF_Level1(interface_id);
     const bool read = mode == TOVA_DOM_MODE_READ;
-    if (kind == kAttr || kind == kDocumentType) {
+    if (kind == TOVA_DOM1_IF_ATTR || kind == TOVA_DOM1_IF_DOCUMENTTYPE) {
         if (!read || !v)
             return 0;
-        if (kind == kDocumentType) {
+        if (kind == TOVA_DOM1_IF_DOCUMENTTYPE) {
             if (bind && bind->fClass && bind->fClass->fEventHook)
                 bind->fClass->fEventHook(bind, kNotServed, uintptr_t(interface_id),
                                          reinterpret_cast<uintptr_t>(record->fName));

@@ -7,12 +7,10 @@
 
 // `name`: an attribute node's own name; the name attribute of the HTML
 // elements that carry one. The interfaces carrying it are its set.
-int32_t DOM1_MixAttr_DOMString_name(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
-                                    const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
+TDOM1Family DOM1_MixAttr_DOMString_name;
 
 // hspace, vspace and the counts; a control's `maxLength` as its depot keeps it.
-int32_t DOM1_RWAttr_long_attr(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
-                              const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
+TDOM1Family DOM1_RWAttr_long_attr;
 
 // The families of the attributes that mirror an element's content
 // attribute, and of the document's and tables' lists and objects.

@@ -440,7 +440,7 @@ const auto kAttrHandlers = [] {
 // The receiver must be a level-2 object its caller may use.
 bool CallAllowed(TJSThread* thr, TJSValue* self, const char* method)
 {
-    const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TJSObject obj = TDOMObj_Self(self);
     if (!obj || !TDOMObj_IsValidDOMObj(thr->fClass, obj) ||
         DOMIF_GetModuleNum(TDOMObj_GetInterface(thr->fClass, obj)) != 2) {
         DOM_ThrowInternalError(thr, 5);

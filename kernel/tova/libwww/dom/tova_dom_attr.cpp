@@ -23,9 +23,6 @@
 
 namespace {
 
-constexpr int32_t kDOMWrongDocument = 4;
-constexpr int32_t kDOMInUseAttribute = 10;
-
 TJSFixed FixedOf(const char* text, int32_t length)
 {
     return text ? TJSCore_FixedNew(text, length, kTJSCategory_JS) : 0;
@@ -577,7 +574,7 @@ int32_t TDOMAttr_SetAttributeNode(TJSThread* thread, TJSValue* self, TJSObject, 
         return TJSThread_ResultNull(thread) ? 0 : -1;
     TJSClass* engine = thread->fClass;
     TDOMBindClass* klass = TDOMBindClass_OfEngine(engine);
-    const TJSObject element = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TJSObject element = TDOMObj_Self(self);
     const TJSObject node = TJSObject(arg.fWord1);
     const bool element_ok = element && TDOMObj_IsValidDOMObj(engine, element) &&
                             DOMIF_IsKindOf(klass, TDOMObj_GetInterface(engine, element), TOVA_DOM1_IF_ELEMENT);
@@ -589,11 +586,11 @@ int32_t TDOMAttr_SetAttributeNode(TJSThread* thread, TJSValue* self, TJSObject, 
     }
     const TJSObject owner = TJSObject(entry->fKey.fWords[1]);
     if (owner && owner != element) {
-        DOM_ThrowDOMException(thread, kDOMInUseAttribute);
+        DOM_ThrowDOMException(thread, TOVA_DOM_INUSE_ATTRIBUTE_ERR);
         return -1;
     }
     if (TDOMObj_GetWindowPix(engine, node) != TDOMObj_GetWindowPix(engine, element)) {
-        DOM_ThrowDOMException(thread, kDOMWrongDocument);
+        DOM_ThrowDOMException(thread, TOVA_DOM_WRONG_DOCUMENT_ERR);
         return -1;
     }
     TJSValue v;

@@ -17,7 +17,6 @@ struct TDOMListItem;
 
 enum : int32_t {
     TOVA_TOKEN_DOM1A_attributes = 0x0100 + TOVA_DOM1A_attributes,
-    TOVA_DOM1_IF_ELEMENT = 264,
 };
 
 // ---- Attribute nodes ---------------------------------------------------------------------

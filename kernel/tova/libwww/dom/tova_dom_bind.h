@@ -90,26 +90,64 @@ enum : int32_t {
     TOVA_DOM0_IF_EXTERNAL = 12,
     TOVA_DOM0_IF_WINDOW = 13,
     TOVA_DOM0_IF_XMLSERIALIZER = 15,
+    TOVA_DOM1_IF_DOMIMPLEMENTATION = 256,
+    TOVA_DOM1_IF_DOCUMENTFRAGMENT = 257,
+    TOVA_DOM1_IF_DOCUMENT = 258,
     TOVA_DOM1_IF_NODE = 259,
     TOVA_DOM1_IF_NODELIST = 260,
     TOVA_DOM1_IF_NAMEDNODEMAP = 261,
+    TOVA_DOM1_IF_CHARACTERDATA = 262,
     TOVA_DOM1_IF_ATTR = 263,
+    TOVA_DOM1_IF_ELEMENT = 264,
+    TOVA_DOM1_IF_TEXT = 265,
+    TOVA_DOM1_IF_COMMENT = 266,
+    TOVA_DOM1_IF_CDATASECTION = 267,
+    TOVA_DOM1_IF_DOCUMENTTYPE = 268,
+    TOVA_DOM1_IF_PROCESSINGINSTRUCTION = 272,
     TOVA_DOM1_IF_HTMLCOLLECTION = 273,
+    TOVA_DOM1_IF_HTMLOPTIONSCOLLECTION = 274,
     TOVA_DOM1_IF_HTMLDOCUMENT = 275,
+    // The HTML element interfaces run from here to HTMLIFRAMEELEMENT.
+    TOVA_DOM1_IF_HTMLELEMENT = 276,
+    TOVA_DOM1_IF_HTMLLINKELEMENT = 279,
+    TOVA_DOM1_IF_HTMLTITLEELEMENT = 280,
+    TOVA_DOM1_IF_HTMLISINDEXELEMENT = 283,
+    TOVA_DOM1_IF_HTMLSTYLEELEMENT = 284,
+    TOVA_DOM1_IF_HTMLBODYELEMENT = 285,
     TOVA_DOM1_IF_HTMLFORMELEMENT = 286,
     TOVA_DOM1_IF_HTMLSELECTELEMENT = 287,
+    TOVA_DOM1_IF_HTMLOPTGROUPELEMENT = 288,
     TOVA_DOM1_IF_HTMLOPTIONELEMENT = 289,
     TOVA_DOM1_IF_HTMLINPUTELEMENT = 290,
     TOVA_DOM1_IF_HTMLTEXTAREAELEMENT = 291,
+    TOVA_DOM1_IF_HTMLBUTTONELEMENT = 292,
+    TOVA_DOM1_IF_HTMLLABELELEMENT = 293,
+    TOVA_DOM1_IF_HTMLFIELDSETELEMENT = 294,
+    TOVA_DOM1_IF_HTMLLEGENDELEMENT = 295,
+    TOVA_DOM1_IF_HTMLULISTELEMENT = 296,
+    TOVA_DOM1_IF_HTMLOLISTELEMENT = 297,
+    TOVA_DOM1_IF_HTMLLIELEMENT = 301,
+    TOVA_DOM1_IF_HTMLANCHORELEMENT = 313,
     TOVA_DOM1_IF_HTMLIMAGEELEMENT = 314,
     TOVA_DOM1_IF_HTMLOBJECTELEMENT = 315,
+    TOVA_DOM1_IF_HTMLPARAMELEMENT = 316,
+    TOVA_DOM1_IF_HTMLAPPLETELEMENT = 317,
     TOVA_DOM1_IF_HTMLEMBEDELEMENT = 318,
+    TOVA_DOM1_IF_HTMLAREAELEMENT = 320,
+    TOVA_DOM1_IF_HTMLSCRIPTELEMENT = 321,
+    TOVA_DOM1_IF_HTMLTABLEELEMENT = 322,
+    TOVA_DOM1_IF_HTMLTABLESECTIONELEMENT = 325,
+    TOVA_DOM1_IF_HTMLTABLEROWELEMENT = 326,
+    TOVA_DOM1_IF_HTMLFRAMESETELEMENT = 328,
+    TOVA_DOM1_IF_HTMLIFRAMEELEMENT = 330,
 };
 // The token of the document's whole collection: its attribute's index in
 // the level-1 attribute vocabulary.
 inline constexpr int32_t TOVA_DOM1_ATTR_TOKEN_ALL = 10;
 inline int32_t DOMIF_GetModuleNum(int32_t id) { return id >> 8; }
 inline int32_t DOMIF_GetIndex(int32_t id) { return id & 0xFF; }
+// The level-1 interface of the id, -1 for another module's.
+inline int32_t DOMIF_Level1(int32_t id) { return DOMIF_GetModuleNum(id) == 1 ? 256 + DOMIF_GetIndex(id) : -1; }
 
 // ---- Interface modules ------------------------------------------------------------------
 // Attribute record flags.
@@ -360,6 +398,11 @@ void TDOMBind_RemoveEntryFromHash(TDOMBind* bind, TDOMBindEntry* entry);
 void TDOMBind_FreeEntryOfObject(TJSClass* engine, TJSObject object);
 
 // ---- DOM objects ------------------------------------------------------------------------
+// The object a method's `this` names; nil for any other value.
+inline TJSObject TDOMObj_Self(const TJSValue* self)
+{
+    return self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+}
 tova_bool TDOMObj_IsDOMObjX(TJSClass* engine, TJSObject object);
 tova_bool TDOMObj_IsRedirectObj(TJSClass* engine, TJSObject object);
 tova_bool TDOMObj_IsAnyClassObj(TJSClass* engine, TJSObject object);

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int32_t kDOMIndexSize = 1;
-
 bool IsCharData(TPageOutline* outline, tova_pix item)
 {
     const int32_t type = TPageOutline_ItemTypeID(outline, item);
@@ -76,7 +74,7 @@ int32_t TDOMCharData_Split(TJSThread* thread, TJSObject node, int32_t offset, TJ
 {
     *out = 0;
     if (offset < 0) {
-        DOM_ThrowDOMException(thread, kDOMIndexSize);
+        DOM_ThrowDOMException(thread, TOVA_DOM_INDEX_SIZE_ERR);
         return TOVA_E_INVAL;
     }
     TDOMWindowEntry* window = TDOMObj_GetWindowPix(thread->fClass, node);
@@ -90,7 +88,7 @@ int32_t TDOMCharData_Split(TJSThread* thread, TJSObject node, int32_t offset, TJ
     switch (err) {
     case TOVA_E_OK: break;
     case TOVA_E_WOULDBLOCK: TJSThread_RequestBreak(thread); return err;
-    case TOVA_E_INVAL: DOM_ThrowDOMException(thread, kDOMIndexSize); return err;
+    case TOVA_E_INVAL: DOM_ThrowDOMException(thread, TOVA_DOM_INDEX_SIZE_ERR); return err;
     default: TJSThread_SetMemoryError(thread); return TOVA_E_NOMEM;
     }
     TJSValue v;

@@ -427,22 +427,21 @@ void DOMMark(TJSClass* engine, TJSObject obj)
 }
 
 // ---- Class objects ----------------------------------------------------------------------
-constexpr int32_t kNodeInterface = 259;
 constexpr int32_t kEventInterface = 14;
 
 constexpr TDOMConstant kConstants[] = {
-    {"ELEMENT_NODE", kNodeInterface, 1},
-    {"ATTRIBUTE_NODE", kNodeInterface, 2},
-    {"TEXT_NODE", kNodeInterface, 3},
-    {"CDATA_SECTION_NODE", kNodeInterface, 4},
-    {"ENTITY_REFERENCE_NODE", kNodeInterface, 5},
-    {"ENTITY_NODE", kNodeInterface, 6},
-    {"PROCESSING_INSTRUCTION_NODE", kNodeInterface, 7},
-    {"COMMENT_NODE", kNodeInterface, 8},
-    {"DOCUMENT_NODE", kNodeInterface, 9},
-    {"DOCUMENT_TYPE_NODE", kNodeInterface, 10},
-    {"DOCUMENT_FRAGMENT_NODE", kNodeInterface, 11},
-    {"NOTATION_NODE", kNodeInterface, 12},
+    {"ELEMENT_NODE", TOVA_DOM1_IF_NODE, 1},
+    {"ATTRIBUTE_NODE", TOVA_DOM1_IF_NODE, 2},
+    {"TEXT_NODE", TOVA_DOM1_IF_NODE, 3},
+    {"CDATA_SECTION_NODE", TOVA_DOM1_IF_NODE, 4},
+    {"ENTITY_REFERENCE_NODE", TOVA_DOM1_IF_NODE, 5},
+    {"ENTITY_NODE", TOVA_DOM1_IF_NODE, 6},
+    {"PROCESSING_INSTRUCTION_NODE", TOVA_DOM1_IF_NODE, 7},
+    {"COMMENT_NODE", TOVA_DOM1_IF_NODE, 8},
+    {"DOCUMENT_NODE", TOVA_DOM1_IF_NODE, 9},
+    {"DOCUMENT_TYPE_NODE", TOVA_DOM1_IF_NODE, 10},
+    {"DOCUMENT_FRAGMENT_NODE", TOVA_DOM1_IF_NODE, 11},
+    {"NOTATION_NODE", TOVA_DOM1_IF_NODE, 12},
     {"CAPTURING_PHASE", kEventInterface, 1},
     {"AT_TARGET", kEventInterface, 2},
     {"BUBBLING_PHASE", kEventInterface, 3},

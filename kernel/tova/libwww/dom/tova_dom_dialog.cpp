@@ -193,7 +193,7 @@ int32_t Dialog(TJSThread* thr, TJSValue* self, TJSRegArray* regs, int32_t kind)
     if (TDOMBind_DialogKindIfFlagged(bind, TOVA_DOM_DIALOG_ANSWERED) >= 0)
         return Answer(thr, bind);
     // A window that shows in no pane any more has no one to ask.
-    const TJSObject window = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TJSObject window = TDOMObj_Self(self);
     if (!TDOMObj_GetPane(thr->fClass, window))
         return Undefined(thr);
     Texts texts;
@@ -402,7 +402,7 @@ int32_t DOM0_Method_open(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*
     for (int32_t i = 0; i < argc && i < 3; ++i)
         if (!args[i].Read(thr, regs, i, false))
             return TJSBuiltin_Pending(thr);
-    const TJSObject window = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TJSObject window = TDOMObj_Self(self);
     TDOMBind* bind = TDOMBind_OfThread(thr);
     if (!window || !bind || !bind->fClass)
         return TJSThread_ResultNull(thr) ? 0 : -1;

@@ -33,7 +33,7 @@ constexpr DOMExceptionRow kDOMExceptions[] = {
     {"INVALID_ACCESS_ERR", "Parameter or operation is not supported."},
 };
 constexpr int32_t kDOMExceptionCount = int32_t(sizeof kDOMExceptions / sizeof kDOMExceptions[0]);
-static_assert(kDOMExceptionCount == 15);
+static_assert(kDOMExceptionCount == TOVA_DOM_INVALID_ACCESS_ERR);
 
 // A failed string leaves the thread in its memory-error state; the object is
 // thrown all the same, without that member.

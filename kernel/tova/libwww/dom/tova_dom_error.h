@@ -7,6 +7,25 @@
 struct TJSThread;
 struct TJSValue;
 
+// DOM exception codes, as scripts read them.
+enum : int32_t {
+    TOVA_DOM_INDEX_SIZE_ERR = 1,
+    TOVA_DOM_DOMSTRING_SIZE_ERR = 2,
+    TOVA_DOM_HIERARCHY_REQUEST_ERR = 3,
+    TOVA_DOM_WRONG_DOCUMENT_ERR = 4,
+    TOVA_DOM_INVALID_CHARACTER_ERR = 5,
+    TOVA_DOM_NO_DATA_ALLOWED_ERR = 6,
+    TOVA_DOM_NO_MODIFICATION_ALLOWED_ERR = 7,
+    TOVA_DOM_NOT_FOUND_ERR = 8,
+    TOVA_DOM_NOT_SUPPORTED_ERR = 9,
+    TOVA_DOM_INUSE_ATTRIBUTE_ERR = 10,
+    TOVA_DOM_INVALID_STATE_ERR = 11,
+    TOVA_DOM_SYNTAX_ERR = 12,
+    TOVA_DOM_INVALID_MODIFICATION_ERR = 13,
+    TOVA_DOM_NAMESPACE_ERR = 14,
+    TOVA_DOM_INVALID_ACCESS_ERR = 15,
+};
+
 // Raises the DOM exception of the code (an error object with "code", "name"
 // and "message"); a code outside the table keeps its number with an empty
 // name and message. An error already pending stays. The routine that calls

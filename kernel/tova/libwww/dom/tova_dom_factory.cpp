@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr int32_t kDOMNotSupported = 9;
-
 // The window's element constructors; each record is its constructor's key
 // among the binding's entries, so that a window has one of each.
 const TDOMConstructorEntry kConstructors[] = {
@@ -199,7 +197,7 @@ int32_t TDOMFactory_OptionConstructor(TJSThread* thread, TJSValue*, TJSObject, T
     TBrowserPane* pane = bind ? bind->fSelfPane : nullptr;
     TPageDepot* depot = pane ? TBrowserPane_PageDepot(pane) : nullptr;
     if (!doc || !depot || !pane->fParts) {
-        DOM_ThrowDOMException(thread, kDOMNotSupported);
+        DOM_ThrowDOMException(thread, TOVA_DOM_NOT_SUPPORTED_ERR);
         return -1;
     }
     tova_pix element = tova_pix_nil;
@@ -267,7 +265,7 @@ int32_t TDOMFactory_ImageConstructor(TJSThread* thread, TJSValue*, TJSObject, TJ
     TDOMWindowEntry* window = bind ? bind->fSelfWindowPix : nullptr;
     TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, window);
     if (!doc) {
-        DOM_ThrowDOMException(thread, kDOMNotSupported);
+        DOM_ThrowDOMException(thread, TOVA_DOM_NOT_SUPPORTED_ERR);
         return -1;
     }
     tova_pix element = tova_pix_nil;

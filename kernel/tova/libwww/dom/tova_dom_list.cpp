@@ -26,16 +26,6 @@
 
 namespace {
 
-constexpr int32_t kDocument = 258;
-constexpr int32_t kDocumentFragment = 257;
-constexpr int32_t kText = 265;
-constexpr int32_t kComment = 266;
-constexpr int32_t kCDATASection = 267;
-constexpr int32_t kProcessingInstruction = 272;
-constexpr int32_t kElement = 264;
-constexpr int32_t kHTMLElement = 276;
-constexpr int32_t kLastHTMLElement = 330;
-
 TPageOutline* OutlineOf(TDOMWindowEntry* window)
 {
     TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, window);
@@ -72,15 +62,15 @@ int32_t InterfaceOf(TPageOutline* outline, tova_pix item)
 {
     switch (TPageOutline_ItemTypeID(outline, item)) {
     case TOVA_OUTLINE_TYPEID_ROOT:
-        return item == TPageOutline_Root(outline) ? TOVA_DOM1_IF_HTMLDOCUMENT : kDocumentFragment;
-    case TOVA_OUTLINE_TYPEID_TEXT: return kText;
-    case TOVA_OUTLINE_TYPEID_COMMENT: return kComment;
-    case TOVA_OUTLINE_TYPEID_CDATASECTION: return kCDATASection;
-    case TOVA_OUTLINE_TYPEID_PI: return kProcessingInstruction;
+        return item == TPageOutline_Root(outline) ? TOVA_DOM1_IF_HTMLDOCUMENT : TOVA_DOM1_IF_DOCUMENTFRAGMENT;
+    case TOVA_OUTLINE_TYPEID_TEXT: return TOVA_DOM1_IF_TEXT;
+    case TOVA_OUTLINE_TYPEID_COMMENT: return TOVA_DOM1_IF_COMMENT;
+    case TOVA_OUTLINE_TYPEID_CDATASECTION: return TOVA_DOM1_IF_CDATASECTION;
+    case TOVA_OUTLINE_TYPEID_PI: return TOVA_DOM1_IF_PROCESSINGINSTRUCTION;
     case TOVA_OUTLINE_TYPEID_ELEMENT:
     case TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT: {
         const THTMLElementInfo* info = HTMLInfo(outline, item);
-        return info && info->fIfType ? int32_t(info->fIfType) : kElement;
+        return info && info->fIfType ? int32_t(info->fIfType) : TOVA_DOM1_IF_ELEMENT;
     }
     default:
         TOVA_ASSERT_MSG(tova_false, "an outline item of no node kind");
@@ -365,11 +355,11 @@ TJSObject TDOMBind_CreateNodeObj(TDOMBindClass* klass, TJSThread* thread, TDOMWi
         // and its elements are plain elements.
         if (window->fFlags & TOVA_DOM_WINDOW_DISCARDED) {
             if (interface_id == TOVA_DOM1_IF_HTMLDOCUMENT)
-                interface_id = kDocument;
-            else if (interface_id >= kHTMLElement && interface_id <= kLastHTMLElement)
-                interface_id = kElement;
+                interface_id = TOVA_DOM1_IF_DOCUMENT;
+            else if (interface_id >= TOVA_DOM1_IF_HTMLELEMENT && interface_id <= TOVA_DOM1_IF_HTMLIFRAMEELEMENT)
+                interface_id = TOVA_DOM1_IF_ELEMENT;
         } else if (interface_id == TOVA_DOM1_IF_HTMLDOCUMENT && !OfHTMLType(klass, window)) {
-            interface_id = kDocument;
+            interface_id = TOVA_DOM1_IF_DOCUMENT;
         }
     }
     // An item the parse has not let scripts see yet is still bound, but said.

@@ -29,10 +29,6 @@
 
 namespace {
 
-constexpr int32_t kDocumentInterface = 258;
-constexpr int32_t kElementInterface = 264;
-constexpr int32_t kBodyInterface = 285;
-constexpr int32_t kDOMNotSupported = 9;
 constexpr int32_t kScriptListener = 7;
 
 // Where an event target's listeners are: its window's pane and document
@@ -73,7 +69,7 @@ int32_t PlaceOf(TJSThread* thr, TJSObject object, Place* out)
         window = TDOMObj_GetWindowPix(thr->fClass, object);
     } else if (iface >= 0) {
         const TDOMBindClass* klass = own ? own->fClass : nullptr;
-        if (!DOMIF_IsKindOf(klass, iface, kDocumentInterface) && !DOMIF_IsKindOf(klass, iface, kElementInterface))
+        if (!DOMIF_IsKindOf(klass, iface, TOVA_DOM1_IF_DOCUMENT) && !DOMIF_IsKindOf(klass, iface, TOVA_DOM1_IF_ELEMENT))
             return TOVA_E_OK;
         window = TDOMObj_GetWindowPix(thr->fClass, object);
         out->fItem = TDOMObj_GetItem(thr->fClass, object);
@@ -93,7 +89,7 @@ int32_t PlaceOf(TJSThread* thr, TJSObject object, Place* out)
     out->fDoc = TDOMBind_DocumentOfWindow(nullptr, window);
     if (!out->fDoc) {
         out->fItem = tova_pix_nil;
-        DOM_ThrowDOMException(thr, kDOMNotSupported);
+        DOM_ThrowDOMException(thr, TOVA_DOM_NOT_SUPPORTED_ERR);
         return TOVA_E_NOTSUPPORTED;
     }
     out->fPane = window->fPane;
@@ -106,7 +102,7 @@ int32_t PlaceOf(TJSThread* thr, TJSObject object, Place* out)
 tova_pix HandlerItem(const Place& place, int32_t type)
 {
     const bool document_event = type == TOVA_PAGEEVENT_TYPEID_LOAD || type == TOVA_PAGEEVENT_TYPEID_UNLOAD;
-    if (place.fInterface == kBodyInterface && document_event && place.fDoc)
+    if (place.fInterface == TOVA_DOM1_IF_HTMLBODYELEMENT && document_event && place.fDoc)
         return TPageOutline_Root(&place.fDoc->fOutline);
     return place.fItem;
 }
@@ -123,7 +119,7 @@ TJSObject FunctionArg(TJSThread* thr, TJSRegArray* regs, int32_t i)
 // plain document.
 TJSObject Receiver(const TJSValue* self)
 {
-    return self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    return TDOMObj_Self(self);
 }
 
 // addEventListener and its kin: the type converted and looked up (with

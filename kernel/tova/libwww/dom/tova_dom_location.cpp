@@ -41,12 +41,10 @@ bool NameIs(TJSFixed name, const char* text)
 // A pane whose page is being replaced takes no load its own scripts ask for.
 constexpr uint32_t kBeingReplaced = TOVA_PANE_UNLOAD_FIRED | TOVA_PANE_UNLOAD_DONE;
 
-TJSObject SelfObject(const TJSValue* self) { return self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0; }
-
 // The pane of the window the receiver belongs to: a location's, a history's
 // or a window's own, never the calling script's; nil for an object of no
 // window, which then moves nothing.
-TBrowserPane* PaneOfSelf(TJSThread* thr, const TJSValue* self) { return TDOMObj_GetPane(thr->fClass, SelfObject(self)); }
+TBrowserPane* PaneOfSelf(TJSThread* thr, const TJSValue* self) { return TDOMObj_GetPane(thr->fClass, TDOMObj_Self(self)); }
 
 TBrowserPane* OwnPane(TJSThread* thr)
 {
@@ -150,7 +148,7 @@ int32_t Answer(TJSThread* thr, int32_t err)
 
 int32_t Move(TJSThread* thr, const TJSValue* self, int32_t n)
 {
-    return Answer(thr, TDOMBind_HistoryMove(thr, SelfObject(self), n));
+    return Answer(thr, TDOMBind_HistoryMove(thr, TDOMObj_Self(self), n));
 }
 
 // The offset of the oldest history entry whose URL holds the text, in any
@@ -232,17 +230,17 @@ int32_t DOM0_Method_assign(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArra
             return -1;
         }
     }
-    return Answer(thr, TDOMBind_AssignLocation(thr, SelfObject(self), regs, tova_true));
+    return Answer(thr, TDOMBind_AssignLocation(thr, TDOMObj_Self(self), regs, tova_true));
 }
 int32_t DOM0_Method_replace(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     if (!TDOM1_MethodBegin(thr, self, "replace()", 1))
         return TJSThread_ResultUndefined(thr) ? 0 : -1;
-    return Answer(thr, TDOMBind_AssignLocation(thr, SelfObject(self), regs, tova_false));
+    return Answer(thr, TDOMBind_AssignLocation(thr, TDOMObj_Self(self), regs, tova_false));
 }
 int32_t DOM0_Method_reload(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    return Answer(thr, TDOMBind_Reload(thr, SelfObject(self), regs));
+    return Answer(thr, TDOMBind_Reload(thr, TDOMObj_Self(self), regs));
 }
 int32_t DOM0_LocationText(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
@@ -286,11 +284,11 @@ int32_t DOM0_Method_forward(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArr
 
 int32_t DOM0_Method_scrollTo(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    return TDOMBind_Scroll(thr, SelfObject(self), regs, tova_false);
+    return TDOMBind_Scroll(thr, TDOMObj_Self(self), regs, tova_false);
 }
 int32_t DOM0_Method_scrollBy(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    return TDOMBind_Scroll(thr, SelfObject(self), regs, tova_true);
+    return TDOMBind_Scroll(thr, TDOMObj_Self(self), regs, tova_true);
 }
 
 namespace {

@@ -63,13 +63,6 @@ TJSObject FormOfControls(TJSClass* engine, TJSObject collection)
     return TJSObject(entry->fKey.fWords[0]);
 }
 
-constexpr int32_t kNodeList = 260;
-constexpr int32_t kHTMLImageElement = 314;
-constexpr int32_t kHTMLObjectElement = 315;
-constexpr int32_t kHTMLAppletElement = 317;
-constexpr int32_t kHTMLEmbedElement = 318;
-constexpr int32_t kHTMLIFrameElement = 330;
-
 }  // namespace
 
 int32_t TDOMNamed_FrameWindow(TJSThread* thread, TJSObject frame, TJSValue* out)
@@ -198,7 +191,7 @@ int32_t TDOMNamed_DocumentProperty(TJSThread* thread, TJSObject document, const 
     TJSValue held;
     const TJSObject list = TDOMBind_ComplexList(TDOMBindClass_OfEngine(engine), thread, document,
                                                 TOVA_TOKEN_DOM1A_document, text, length,
-                                                TOVA_DOM_TRAVERSE_MODE_DOCPROP, kNodeList, &held);
+                                                TOVA_DOM_TRAVERSE_MODE_DOCPROP, TOVA_DOM1_IF_NODELIST, &held);
     if (!list)
         return TOVA_E_NOMEM;
     int32_t count = 0;
@@ -218,11 +211,11 @@ int32_t TDOMNamed_DocumentProperty(TJSThread* thread, TJSObject document, const 
             return err;
         switch (first ? TDOMObj_GetInterface(engine, first) : -1) {
         case TOVA_DOM1_IF_HTMLFORMELEMENT:
-        case kHTMLImageElement:
-        case kHTMLAppletElement: TJSValue_SetObject(out, engine, first); return TOVA_E_OK;
-        case kHTMLObjectElement:
-        case kHTMLEmbedElement: fallback = first; break;
-        case kHTMLIFrameElement: return TDOMNamed_FrameWindow(thread, first, out);
+        case TOVA_DOM1_IF_HTMLIMAGEELEMENT:
+        case TOVA_DOM1_IF_HTMLAPPLETELEMENT: TJSValue_SetObject(out, engine, first); return TOVA_E_OK;
+        case TOVA_DOM1_IF_HTMLOBJECTELEMENT:
+        case TOVA_DOM1_IF_HTMLEMBEDELEMENT: fallback = first; break;
+        case TOVA_DOM1_IF_HTMLIFRAMEELEMENT: return TDOMNamed_FrameWindow(thread, first, out);
         default: TOVA_ASSERT_MSG(tova_false, "an element of a document property"); break;
         }
     }

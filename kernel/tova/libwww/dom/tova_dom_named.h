@@ -7,9 +7,6 @@
 #include "tova/libwww/dom/tova_dom1_attrs.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 
-// The interface of a select element's options list.
-enum : int32_t { TOVA_DOM1_IF_HTMLOPTIONSCOLLECTION = 274 };
-
 // The tokens under which an element keeps the lists made here: a select's
 // options, a form's controls and a form's images.
 enum : int32_t {

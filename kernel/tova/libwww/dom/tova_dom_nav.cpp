@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr int32_t kDOMNotSupported = 9;
 // Pane flags: a pane in a restricted mode loads nothing its own script asks
 // for itself; an ancestor with either frame bit lends an about:blank
 // document its URL.
@@ -412,7 +411,7 @@ int32_t WriteResult(TJSThread* thread, int32_t result)
         return 0;
     }
     if (result == TOVA_E_NOTSUPPORTED) {
-        DOM_ThrowDOMException(thread, kDOMNotSupported);
+        DOM_ThrowDOMException(thread, TOVA_DOM_NOT_SUPPORTED_ERR);
         return -1;
     }
     if (result == TOVA_E_NOMEM) {
@@ -487,7 +486,7 @@ int32_t TDOMBind_OpenDocument(TJSThread* thread, TNetDoc* doc, void* script, int
 {
     const int32_t err = doc ? TNetDoc_DocumentOpen(doc, script, mode) : TOVA_E_OK;
     if (err == TOVA_E_NOTSUPPORTED) {
-        DOM_ThrowDOMException(thread, kDOMNotSupported);
+        DOM_ThrowDOMException(thread, TOVA_DOM_NOT_SUPPORTED_ERR);
         return err;
     }
     if (err == TOVA_E_NOMEM)
@@ -502,7 +501,7 @@ int32_t TDOMBind_CloseDocument(TJSThread* thread, TNetDoc* doc, void* script, TC
         *out = nullptr;
     const int32_t err = doc ? TNetDoc_DocumentClose(doc, script, out) : TOVA_E_OK;
     if (err == TOVA_E_NOTSUPPORTED) {
-        DOM_ThrowDOMException(thread, kDOMNotSupported);
+        DOM_ThrowDOMException(thread, TOVA_DOM_NOT_SUPPORTED_ERR);
         return err;
     }
     if (err == TOVA_E_NOMEM)

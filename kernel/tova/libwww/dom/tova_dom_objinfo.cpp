@@ -21,8 +21,6 @@ bool OfClasses(TJSClass* engine, TJSObject object, int32_t first, int32_t last)
     return ops && ops->fClassId >= first && ops->fClassId <= last;
 }
 
-constexpr int32_t kDocumentFragment = 257;
-
 bool IsKind(TJSClass* engine, TJSObject object, int32_t base)
 {
     return DOMIF_IsKindOf(TDOMBindClass_OfEngine(engine), TDOMObj_GetInterface(engine, object), base) != 0;
@@ -99,7 +97,7 @@ tova_bool TDOMObj_GetFirstAndLastItem(TJSClass* engine, TJSObject object, TNetDo
     if (!TDOMObj_GetDocumentItemAndBase(engine, object, out_document, &item) || !item ||
         IsKind(engine, object, TOVA_DOM1_IF_ATTR))
         return tova_false;
-    if (IsKind(engine, object, kDocumentFragment)) {
+    if (IsKind(engine, object, TOVA_DOM1_IF_DOCUMENTFRAGMENT)) {
         TTree* tree = &(*out_document)->fOutline.fTree;
         *out_first = TTree_FirstChild(tree, item);
         *out_last = TTree_LastChild(tree, item);

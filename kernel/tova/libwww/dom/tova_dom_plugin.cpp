@@ -528,7 +528,7 @@ int32_t TNSPluginNDC_InvokeMethod(TJSThread* thread, TJSValue* self, TJSObject f
                           ? tova_pix(TJSFunction_NativeData(engine, function))
                           : tova_pix_nil;
     TNSPlugin* owner = nullptr;
-    const TJSObject target = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TJSObject target = TDOMObj_Self(self);
     tova_pix root = RootOf(engine, target, &owner);
     if (!root && target && TJSObject_Class(engine, target) == &kTDOMObjectClass) {
         const int32_t found = ElementRoot(thread, target, &owner, &root);

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int32_t kDOMNotSupported = 9;
 // The browser's script option that lets document.open() take its type.
 constexpr uint32_t kScriptOptionOpenTakesType = 0x4;
 
@@ -35,7 +34,7 @@ bool StreamOf(TJSThread* thr, TJSValue* self, void** out_script, TNetDoc** out_d
     TPageThread* page = context ? TPageDepot_FindPageThread(context, thr) : nullptr;
     TNetDoc* written = TDOMBind_WrittenDocument(context, page);
     TNetDoc* doc = written;
-    const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TJSObject obj = TDOMObj_Self(self);
     const TDOMBind* bind = TDOMBind_OfThread(thr);
     // A document whose page went while a call on it waited has nothing to write to.
     if (obj && TJSObject_Class(thr->fClass, obj) == &kTDOMDetachedClass)
@@ -101,7 +100,7 @@ TNetDoc* TDOMBind_WrittenDocument(TPageScriptContext* context, const TPageThread
 int32_t DOM1_open(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     TDOM1_MethodBegin(thr, self, "open()", 0);
-    const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TJSObject obj = TDOMObj_Self(self);
     const bool bound = obj && TDOMObj_IsValidDOMObj(thr->fClass, obj);
     if (!bound)
         return TDOM1_Undefined(thr);
@@ -174,7 +173,7 @@ int32_t DOM1_createEvent(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*
         return TJSBuiltin_Pending(thr);
     const int32_t kind = TPageDepot_EventKindOfModule(module.fText, module.fLength);
     if (kind == TOVA_SCRIPTEVENT_KIND_NONE) {
-        DOM_ThrowDOMException(thr, kDOMNotSupported);
+        DOM_ThrowDOMException(thr, TOVA_DOM_NOT_SUPPORTED_ERR);
         return -1;
     }
     const TJSObject event = TPageDepot_ScriptMakeEventObject(thr, kind);

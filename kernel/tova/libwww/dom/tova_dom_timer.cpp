@@ -256,7 +256,7 @@ int32_t TDOMBind_SetTimer(TJSThread* thr, TJSValue* self, TJSRegArray* regs, tov
     // The timer is the window's it was asked of (another frame's runs
     // there), not the calling script's.
     TDOMBindClass* klass = bind ? bind->fClass : nullptr;
-    const TJSObject window = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TJSObject window = TDOMObj_Self(self);
     bind = klass && window && TDOMObj_IsValidDOMObj(thr->fClass, window)
                ? TDOMBind_BindingOfWindow(klass, TDOMObj_GetWindowPix(thr->fClass, window))
                : nullptr;

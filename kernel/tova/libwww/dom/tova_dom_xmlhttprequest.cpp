@@ -39,10 +39,6 @@
 namespace {
 
 constexpr int32_t kClassId = 21;
-constexpr int32_t kInvalidStateErr = 11;
-constexpr int32_t kSyntaxErr = 12;
-constexpr int32_t kTypeError = 5;
-constexpr int32_t kDocumentInterface = 258;
 constexpr int32_t kInfoWord = 0;
 constexpr uint32_t kRequestFlags = 0x10040200;
 constexpr uint32_t kPaneOwnRequests = 0x80000;
@@ -156,10 +152,10 @@ const TJSClassOps kRequestClass = [] {
 
 TXMLHttpReqInfo* InfoOf(TJSThread* thr, const TJSValue* self)
 {
-    const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TJSObject obj = TDOMObj_Self(self);
     TXMLHttpReqInfo* info = obj ? DOM_XMLHttpRequest_Info(thr->fClass, obj) : nullptr;
     if (!info)
-        TJSThread_RaiseErrorMessage(thr, kTypeError, "not an XMLHttpRequest", 0);
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "not an XMLHttpRequest", 0);
     return info;
 }
 
@@ -535,7 +531,7 @@ int32_t SetRequestHeader(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*
         return -1;
     if (!(info->fXHRFlag & TOVA_XMLHTTPREQ_FLAG_CONTREQ_INITIALIZED) ||
         info->fReadyState != TOVA_XMLHTTPREQ_READYSTATE_OPENED || TJSThread_IsResumed(thr)) {
-        DOM_ThrowDOMException(thr, kInvalidStateErr);
+        DOM_ThrowDOMException(thr, TOVA_DOM_INVALID_STATE_ERR);
         return -1;
     }
     TDOMArgText name, value;
@@ -543,7 +539,7 @@ int32_t SetRequestHeader(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*
         return TJSBuiltin_Pending(thr);
     if ((value.fLength > 0 && !IsToken(value.fText, value.fLength)) || name.fLength == 0 ||
         !IsToken(name.fText, name.fLength)) {
-        DOM_ThrowDOMException(thr, kSyntaxErr);
+        DOM_ThrowDOMException(thr, TOVA_DOM_SYNTAX_ERR);
         return -1;
     }
     if (value.fLength == 0 || IsIgnoredHeader(name.fText, name.fLength))
@@ -585,7 +581,7 @@ int32_t DocumentMarkup(TJSThread* thr, TJSRegArray* regs, std::string* out)
     const TJSObject obj = arg.fKind == JS_PRM_OBJECT ? TJSObject(arg.fWord1) : 0;
     const TDOMBindClass* klass = TDOMBindClass_OfEngine(thr->fClass);
     if (!obj || !TDOMObj_IsValidDOMObj(thr->fClass, obj) ||
-        !DOMIF_IsKindOf(klass, TDOMObj_GetInterface(thr->fClass, obj), kDocumentInterface))
+        !DOMIF_IsKindOf(klass, TDOMObj_GetInterface(thr->fClass, obj), TOVA_DOM1_IF_DOCUMENT))
         return 0;
     TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, TDOMObj_GetWindowPix(thr->fClass, obj));
     TPageOutline* outline = doc ? &doc->fOutline : nullptr;
@@ -708,7 +704,7 @@ int32_t Send(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         }
     }
     if (info->fReadyState != TOVA_XMLHTTPREQ_READYSTATE_OPENED) {
-        TJSThread_RaiseErrorMessage(thr, kTypeError, "the request is not open", 0);
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "the request is not open", 0);
         return -1;
     }
     // A pane that has its host confirm requests waits for the answer; a
@@ -927,7 +923,7 @@ int32_t ParseFromString(TJSThread* thr, TJSValue*, TJSRegArray* regs)
         return Undefined(thr);
     const int32_t mime = MIMEInfo_IDFindByX(&browser->fMIMEInfo, type.fText, type.fLength, TOVA_MIMEFIND_NAME);
     if (mime < 0 || !MIMEInfo_IDTestFlags(&browser->fMIMEInfo, mime, TOVA_MIMEFLAG_XML)) {
-        TJSThread_RaiseErrorMessage(thr, kTypeError, "the type is no XML type", 0);
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "the type is no XML type", 0);
         return -1;
     }
     TDOMWindowEntry* window =

@@ -110,15 +110,7 @@ protected:
         return New(decl);
     }
 
-    static TStyleTuple Value(uint8_t flag, uint8_t e, int32_t word)
-    {
-        TStyleTuple t;
-        memset(&t, 0, sizeof(t));
-        t.fFlag = flag;
-        t.fEnum = e;
-        TStyleTuple_SetWord(&t, 0, word);
-        return t;
-    }
+    static TStyleTuple Value(uint8_t flag, uint8_t e, int32_t word) { return Tuple(0, 0, flag, word, e); }
 
     int32_t SelectorCount()
     {

@@ -15,6 +15,18 @@
 #include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 
+// A style tuple of the fields, the value its first word.
+inline TStyleTuple Tuple(uint8_t name, uint8_t type, uint8_t flag, int32_t word = 0, uint8_t style_enum = TOVA_STYLE_ENUM_ANON)
+{
+    TStyleTuple t{};
+    t.fName = name;
+    t.fType = type;
+    t.fFlag = flag;
+    t.fEnum = style_enum;
+    TStyleTuple_SetWord(&t, 0, word);
+    return t;
+}
+
 inline std::string& CSSPrinted()
 {
     static std::string printed;

@@ -170,6 +170,33 @@ TEST_F(StyleStoreTest, SettersCopiesAndTakes)
     TElementStyleRef_Release(&other, &fStore);
 }
 
+// The string and URL getters read a tuple of their own type; a name without
+// a tuple is no fault, a tuple of another type is.
+TEST_F(StyleStoreTest, StringAndURLGettersReadOnlyTheirOwnType)
+{
+    TElementStyleRef ref = 0;
+    ASSERT_TRUE(Write(&ref, {{TOVA_STYLE_NAME_FONT_FAMILY, TOVA_STYLE_TUPLE_STRING, 0, TOVA_STYLE_ENUM_ANON, 77},
+                             {TOVA_STYLE_NAME_BACKGROUND_IMAGE, TOVA_STYLE_TUPLE_URL, 0, 5, 88}}));
+    {
+        ScopedReader r(&ref, &fStore);
+        TovaExpectAsserts asserts;
+        TFixedString s{0};
+        EXPECT_TRUE(TStyleReader_GetString(r.get(), TOVA_STYLE_NAME_FONT_FAMILY, &s));
+        EXPECT_EQ(s.fId, 77u);
+        int32_t e = -1;
+        tova_handle url{0};
+        EXPECT_TRUE(TStyleReader_GetURL(r.get(), TOVA_STYLE_NAME_BACKGROUND_IMAGE, &e, &url));
+        EXPECT_EQ(e, 5);
+        EXPECT_EQ(url.fId, 88u);
+        EXPECT_FALSE(TStyleReader_GetString(r.get(), TOVA_STYLE_NAME_LIST_STYLE_IMAGE, &s));
+        EXPECT_FALSE(TStyleReader_GetURL(r.get(), TOVA_STYLE_NAME_LIST_STYLE_IMAGE, &e, &url));
+        EXPECT_EQ(asserts.Count(), 0u);
+        EXPECT_FALSE(TStyleReader_GetURL(r.get(), TOVA_STYLE_NAME_FONT_FAMILY, &e, &url));
+        EXPECT_TRUE(asserts.Saw("URL getter"));
+    }
+    TElementStyleRef_Release(&ref, &fStore);
+}
+
 TEST_F(StyleStoreTest, SystemColoursComeFromTheHost)
 {
     uint32_t host[TOVA_STYLE_SYSTEM_COLORS] = {};

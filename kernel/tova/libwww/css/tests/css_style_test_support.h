@@ -39,6 +39,10 @@ inline TStyleTuple* WriteDecl(TStyleWriter* w, const StyleDecl& d)
         return TStyleWriter_SetColor(w, d.name, d.flag, d.style_enum, uint32_t(d.value));
     case TOVA_STYLE_TUPLE_BITFLAG:
         return TStyleWriter_SetBitFlagWord(w, d.name, d.flag, d.style_enum, uint32_t(d.value));
+    case TOVA_STYLE_TUPLE_STRING:
+        return TStyleWriter_SetString(w, d.name, d.flag, d.style_enum, TFixedString{uint32_t(d.value)});
+    case TOVA_STYLE_TUPLE_URL:
+        return TStyleWriter_SetURL(w, d.name, d.flag, d.style_enum, tova_handle{uint32_t(d.value)});
     default:
         ADD_FAILURE() << "no setter for type " << d.type;
         return nullptr;

@@ -19,17 +19,6 @@ std::string Take(TString s)
     return text;
 }
 
-TStyleTuple Tuple(uint8_t name, uint8_t type, uint8_t flag, int32_t word = 0, uint8_t style_enum = TOVA_STYLE_ENUM_ANON)
-{
-    TStyleTuple t{};
-    t.fName = name;
-    t.fType = type;
-    t.fFlag = flag;
-    t.fEnum = style_enum;
-    TStyleTuple_SetWord(&t, 0, word);
-    return t;
-}
-
 std::string ValueText(const TStyleTuple& t, bool lenient)
 {
     TString s = String_NewSS(nullptr, 0);

@@ -443,10 +443,7 @@ constexpr const char* kManyElements =
 TEST_F(DOMAttrModulePageTest, ProbesAnswerWritabilityByInterface)
 {
     Open("http://a.example/d.html", kManyElements);
-    const struct {
-        const char* fSource;
-        const char* fResult;
-    } rows[] = {
+    const ScriptRow rows[] = {
         // `rows`: a table's and a section's are collections and keep them.
         {"var t = document.getElementById('tb'); t.rows = 5; typeof t.rows + t.rows.length", "object1"},
         {"var h = document.getElementById('th'); h.rows = 5; typeof h.rows", "object"},
@@ -459,8 +456,7 @@ TEST_F(DOMAttrModulePageTest, ProbesAnswerWritabilityByInterface)
         {"var n = document.createTextNode('abc'); n.length = 1; n.length", "3"},
         {"document.getElementById('p').childNodes.length = 4; document.getElementById('p').childNodes.length", "1"},
     };
-    for (const auto& row : rows)
-        EXPECT_EQ(Run(row.fSource), row.fResult) << row.fSource;
+    ExpectScripts(rows, Between::kNothing);
 }
 
 TEST_F(DOMAttrModulePageTest, AnAttributeAnInterfaceDoesNotCarryIsAnOwnProperty)
@@ -569,10 +565,7 @@ TEST_F(DOMAttrModulePageTest, EachFamilyNamesItselfInTheTraceLine)
 TEST_F(DOMAttrModulePageTest, ALevelOneMethodRefusesAReceiverOfAnotherModule)
 {
     Open("http://a.example/d.html", kManyElements);
-    const struct {
-        const char* fSource;
-        const char* fResult;
-    } rows[] = {
+    const ScriptRow rows[] = {
         {"document.getElementById.call(document, 'p').id", "p"},
         {"try { document.getElementById.call(window, 'p'); 'ran' } catch (e) { e.name }", "TypeError"},
         {"try { document.createElement.call({}, 'p'); 'ran' } catch (e) { e.name }", "TypeError"},
@@ -581,8 +574,7 @@ TEST_F(DOMAttrModulePageTest, ALevelOneMethodRefusesAReceiverOfAnotherModule)
         {"try { document.body.hasChildNodes.call(navigator) } catch (e) { e.name }", "TypeError"},
         {"document.body.hasChildNodes.call(document.getElementById('p'))", "true"},
     };
-    for (const auto& row : rows)
-        EXPECT_EQ(Run(row.fSource), row.fResult) << row.fSource;
+    ExpectScripts(rows, Between::kNothing);
 }
 
 TEST_F(DOMAttrModulePageTest, AFramesetPanesWindowKeepsItsNameAgainstAWrite)

@@ -31,11 +31,7 @@ TEST_F(DOMClassObjectTest, AClassObjectAnswersItsOwnInterfacesConstants)
         ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GlobalObject(fScripts->fJSContext), c.fName, &v, 0));
     }
     TJSThread_Finalize(thr);
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"Node.ELEMENT_NODE + ',' + Node.ATTRIBUTE_NODE + ',' + Node.TEXT_NODE + ',' + Node.COMMENT_NODE", "1,2,3,8"},
         {"Node.DOCUMENT_NODE + ',' + Node.DOCUMENT_FRAGMENT_NODE + ',' + Node.NOTATION_NODE", "9,11,12"},
         {"document.getElementsByTagName('div')[0].nodeType == Node.ELEMENT_NODE", "true"},
@@ -46,8 +42,7 @@ TEST_F(DOMClassObjectTest, AClassObjectAnswersItsOwnInterfacesConstants)
         {"Event.CAPTURING_PHASE + ',' + Event.AT_TARGET + ',' + Event.BUBBLING_PHASE", "1,2,3"},
         {"typeof Node.CAPTURING_PHASE + ',' + typeof Event.ELEMENT_NODE", "undefined,undefined"},
     };
-    for (const Row& row : rows)
-        EXPECT_EQ(Run(row.fSource), row.fResult) << row.fSource;
+    ExpectScripts(rows, Between::kNothing);
 }
 
 }  // namespace

@@ -13,18 +13,8 @@
 
 namespace {
 
-struct Row {
-    const char* fSource;
-    const char* fResult;
-};
-
 class DOMControlsTest : public DOMScriptPageTest {
 protected:
-    void Check(const Row* rows, size_t count)
-    {
-        for (size_t i = 0; i < count; ++i)
-            EXPECT_EQ(Run(rows[i].fSource), rows[i].fResult) << rows[i].fSource;
-    }
     THTMLPageMaker* Maker() { return &TBrowserPane_PageParts(fRoot)->fPageMaker; }
     tova_pix ItemOf(const char* id)
     {
@@ -42,6 +32,14 @@ protected:
         const auto input = tova_pix(THTMLPageMaker_ElementWord(Maker(), ItemOf(id), kPageInputWord));
         return TPageDepot_ReadInput(TBrowserPane_PageDepot(fRoot), input);
     }
+    // The host's display with its controls, whose requests the test reads;
+    // the test takes it away again.
+    void ShowHostControls()
+    {
+        TAWSInterface_Init(&fHostDisplay);
+        host_controls::Install(&fHostDisplay);
+        TBrowser_SetAWSInterfaceX(&fBrowser, 0, &fHostDisplay, nullptr);
+    }
     TAWSInterface fHostDisplay;
 };
 
@@ -56,7 +54,7 @@ constexpr const char kForm[] =
 TEST_F(DOMControlsTest, ScriptsReadAndChangeTheControlsState)
 {
     Open("http://a.example/f.html", kForm);
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"var t = document.getElementById('t'); [t.value, t.defaultValue, t.type, t.maxLength].join()",
          "first,first,text,8"},
         // The live value changes; the page's attribute stays the default.
@@ -125,16 +123,14 @@ TEST_F(DOMControlsTest, ScriptsReadAndChangeTheControlsState)
         {"t.value = 'a&amp;b&#65;\\nc'; ta.value = 'x&lt;\\r\\ny'; t.value + '|' + ta.value.replace('\\n', '/')",
          "a&amp;b&#65;c|x&lt;/y"},
     };
-    Check(rows, std::size(rows));
+    ExpectScripts(rows, Between::kNothing);
 }
 
 // The host shows a text field's control: what the user types there is the
 // field's value, and a value a script gives the field is shown there.
 TEST_F(DOMControlsTest, ATextFieldsValueIsItsHostControlsText)
 {
-    TAWSInterface_Init(&fHostDisplay);
-    host_controls::Install(&fHostDisplay);
-    TBrowser_SetAWSInterfaceX(&fBrowser, 0, &fHostDisplay, nullptr);
+    ShowHostControls();
     Open("http://a.example/f.html", "<form><input id=t value=first></form>");
     void* control = InputOf("t").fHostWidget;
     ASSERT_NE(control, nullptr);
@@ -147,9 +143,7 @@ TEST_F(DOMControlsTest, ATextFieldsValueIsItsHostControlsText)
 
 TEST_F(DOMControlsTest, SelectPicksTheWholeTextOfATextControl)
 {
-    TAWSInterface_Init(&fHostDisplay);
-    host_controls::Install(&fHostDisplay);
-    TBrowser_SetAWSInterfaceX(&fBrowser, 0, &fHostDisplay, nullptr);
+    ShowHostControls();
     Open("http://a.example/f.html", "<form><input id=t value=abc><textarea id=a>x</textarea>"
                                     "<input type=checkbox id=c><input id=h style='display:none'></form>");
     host_controls::gRequests.clear();
@@ -167,9 +161,7 @@ TEST_F(DOMControlsTest, SelectPicksTheWholeTextOfATextControl)
 // control's text, only its own.
 TEST_F(DOMControlsTest, AFocusHandlerSelectsOnlyItsOwnControlInThePointersMode)
 {
-    TAWSInterface_Init(&fHostDisplay);
-    host_controls::Install(&fHostDisplay);
-    TBrowser_SetAWSInterfaceX(&fBrowser, 0, &fHostDisplay, nullptr);
+    ShowHostControls();
     Open("http://a.example/f.html", "<form><input id=t value=abc"
                                     " onfocus=\"document.getElementById('u').select(); this.select()\">"
                                     "<input id=u value=def></form>");
@@ -222,7 +214,7 @@ TEST_F(DOMControlsTest, OptionListsGrowShrinkAndTakeOptionsByIndex)
     Open("http://a.example/f.html",
          "<form><select id=s><option>a<option>b<option>c</select>"
          "<select id=g><option>1<optgroup label=g><option>2<option>3</optgroup><option>4</select></form>");
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"var s = document.getElementById('s'), o = s.options;"
          "try { o.length = 10001; 'kept' } catch (e) { e.code + ',' + o.length }",
          "1,3"},
@@ -251,7 +243,7 @@ TEST_F(DOMControlsTest, OptionListsGrowShrinkAndTakeOptionsByIndex)
          "[s.length, ds.defaultSelected, ds.selected, s.selectedIndex, ds.outerHTML].join()",
          "2,true,false,-1,<option selected=\"\">d</option>"},
     };
-    Check(rows, std::size(rows));
+    ExpectScripts(rows, Between::kNothing);
 }
 
 // Options a script takes out of a select, or moves, while the select is out
@@ -284,14 +276,14 @@ TEST_F(DOMControlsTest, ASelectEditedOutOfThePageComesBackWithTheOptionsItHolds)
 TEST_F(DOMControlsTest, ATablesRowsAreALiveCollection)
 {
     Open("http://a.example/f.html", "<table id=t><tbody id=b><tr><td>1</td></tr><tr><td>2</td></tr></tbody></table>");
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"var t = document.getElementById('t'), rows = t.rows; rows.length + ',' + (t.rows === rows)", "2,true"},
         {"document.getElementById('b').appendChild(document.createElement('tr')); rows.length + ','"
          "+ document.getElementById('b').rows.length",
          "3,3"},
         {"t.rows = null; t.rows === rows", "true"},
     };
-    Check(rows, std::size(rows));
+    ExpectScripts(rows, Between::kNothing);
 }
 
 TEST_F(DOMControlsTest, ABorderIsANumberInTheEnginesCompatibilityMode)

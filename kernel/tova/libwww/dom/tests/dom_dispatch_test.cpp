@@ -294,6 +294,21 @@ protected:
         return text;
     }
 
+    // A script and its end's text, as Run gives it.
+    struct ScriptRow {
+        const char* fSource;
+        const char* fResult;
+    };
+    // Each row run in the window in turn; a failure names the script.
+    template <size_t N>
+    void ExpectRuns(Window& w, const ScriptRow (&rows)[N])
+    {
+        for (const ScriptRow& row : rows) {
+            SCOPED_TRACE(row.fSource);
+            EXPECT_EQ(Run(w, row.fSource), row.fResult);
+        }
+    }
+
     TJSClass* fEngine = nullptr;
     TDOMBindClass fClass{};
     Window fA, fB, fC, fNext;  // B of another origin, C of A's
@@ -303,11 +318,7 @@ TEST_F(DOMDispatchTest, AnotherOriginsWindowGivesItsTopButNotItsName)
 {
     Put(fA, "other", fB, kWindow, 0);
     Put(fA, "mine", fA, kWindow, 0);
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"mine.name", "w"},
         {"other.top === other", "true"},
         {"other.name", "throw: operation is inhibited"},
@@ -317,10 +328,7 @@ TEST_F(DOMDispatchTest, AnotherOriginsWindowGivesItsTopButNotItsName)
         {"mine === window && mine === this", "true"},
         {"other.ping", "undefined"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(fA, row.fSource), row.fResult);
-    }
+    ExpectRuns(fA, rows);
     EXPECT_EQ(Run(fB, "var w = {}; w.name = 'b'; w.name"), "b") << "its own scripts are not touched";
 }
 
@@ -446,11 +454,7 @@ TEST_F(DOMDispatchTest, AttributesMethodsAndOwnPropertiesOfAnElement)
 {
     Put(fA, "el", fA, kElement, 0x20);
     Put(fA, "again", fA, kElement, 0x20);
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"el === again", "true"},
         {"el.title", "title"},
         {"el.ping === again.ping", "true"},
@@ -464,10 +468,7 @@ TEST_F(DOMDispatchTest, AttributesMethodsAndOwnPropertiesOfAnElement)
         {"'ping' in el", "true"},
         {"el.slow", "42"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(fA, row.fSource), row.fResult);
-    }
+    ExpectRuns(fA, rows);
     EXPECT_EQ(gSeen.fTitleWrites, 1) << "the write reached the handler";
     EXPECT_EQ(gSeen.fPings, 1);
 }
@@ -872,20 +873,13 @@ TEST_F(DOMDispatchTest, AClosedWindowAnswersOnlyClosed)
     Put(fA, "frame", fC, kWindow, 0);
     EXPECT_EQ(Run(fC, "x = 1"), "1");
     TDOMBindClass_ClosePaneWindows(&fClass, fC.fPane, tova_true);
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"frame.closed", "true"},
         {"frame.x", "undefined"},
         {"frame.x = 5; frame.x", "undefined"},
         {"'x' in frame", "false"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(fA, row.fSource), row.fResult);
-    }
+    ExpectRuns(fA, rows);
 }
 
 // While another window's next page is on its way, a read through its

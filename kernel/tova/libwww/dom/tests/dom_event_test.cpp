@@ -129,10 +129,7 @@ TEST_F(DOMEventTest, OnlyTheSteeringPropertiesOfAnEventAreWritable)
                                     "event.currentTarget = 1; event.clientX = 7; wrote = [event.eventPhase, "
                                     "event.currentTarget === this, event.clientX]'>d</div>");
     Run("var e = document.createEvent('MouseEvents'); e.initEvent('click', true, true); 1");
-    const struct {
-        const char* fWrite;
-        const char* fRead;
-    } rows[] = {
+    const ScriptRow rows[] = {
         {"e.type = 'x'; e.type", "click"},
         {"e.bubbles = false; e.bubbles", "true"},
         {"e.cancelable = 0; e.cancelable", "true"},
@@ -145,8 +142,7 @@ TEST_F(DOMEventTest, OnlyTheSteeringPropertiesOfAnEventAreWritable)
         {"e.cancelBubble = true; e.cancelBubble", "true"},
         {"e.returnValue = 4; e.returnValue", "4"},
     };
-    for (const auto& row : rows)
-        EXPECT_EQ(Run(row.fWrite), row.fRead) << row.fWrite;
+    ExpectScripts(rows, Between::kNothing);
     Run("document.getElementById('d').click(); 1");
     RunWindow();
     EXPECT_EQ(Run("String(wrote)"), "2,true,0") << "a dispatched event's own properties";

@@ -32,11 +32,7 @@ TEST_F(DOMMarkupTest, MarkupAndTextAreReadAndReplaced)
     Open("http://a.example/m.html",
          "<div id=d>x</div><div id=o><i>old</i></div><p id=t>a <b>b</b> c</p>"
          "<select><option id=op>one</option></select><script id=s>var k = 2;</script>");
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"var d = document.getElementById('d'); d.innerHTML = '<p>1</p><p>2</p>';"
          "d.children.length + ' ' + d.firstChild.tagName + ' ' + d.innerHTML",
          "2 P <p>1</p><p>2</p>"},
@@ -67,11 +63,7 @@ TEST_F(DOMMarkupTest, MarkupAndTextAreReadAndReplaced)
         // The root element cannot be replaced from markup.
         {"try { document.documentElement.outerHTML = '<p>x</p>'; 'no' } catch (e) { e.code }", "3"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(RunAsPage(row.fSource), row.fResult);
-        RunWindow();
-    }
+    ExpectPageScripts(rows);
 }
 
 // An object's data is its attribute's text as written, not resolved; a
@@ -93,11 +85,7 @@ TEST_F(DOMMarkupTest, AnObjectsDataIsItsAttributeAsWritten)
 TEST_F(DOMMarkupTest, InsertionsGoWhereTheirKeywordSays)
 {
     Open("http://a.example/a.html", "<div id=w><div id=d>x</div></div>");
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         // Keywords are found whatever their case.
         {"var d = document.getElementById('d'); d.insertAdjacentHTML('BEFOREEND', '<b>1</b>');"
          "d.insertAdjacentHTML('beforeBegin', '<i>0</i>'); d.lastChild.tagName + ',' + d.previousSibling.tagName",
@@ -109,11 +97,7 @@ TEST_F(DOMMarkupTest, InsertionsGoWhereTheirKeywordSays)
         {"try { d.insertAdjacentHTML('inside', 'x'); 'none' } catch (err) { err.name }", "TypeError"},
         {"document.getElementById('w').innerHTML", "<i>0</i><div id=\"d\">&lt;u&gt;x<b>1</b></div><em></em>"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(RunAsPage(row.fSource), row.fResult);
-        RunWindow();
-    }
+    ExpectPageScripts(rows);
 }
 
 // Markup written into a select is read as a select's content: its options stay options.

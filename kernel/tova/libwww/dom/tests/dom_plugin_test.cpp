@@ -162,11 +162,7 @@ TEST_F(DOMPluginTest, AMethodsScriptTextIsEvaluatedForItsValue)
 {
     Open("http://a.example/p.html", "<p>p</p>");
     Offer();
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"movie.answer('6 * 7') + 1", "43"},
         {"var k = 5; movie.answer('k * 2')", "10"},
         {"(function () { var k = 'inner'; return movie.answer('k'); })()", "inner"},
@@ -178,7 +174,7 @@ TEST_F(DOMPluginTest, AMethodsScriptTextIsEvaluatedForItsValue)
         {"movie.join.toString()", "function join() { [native code] }"},
         {"movie.join.length + ',' + movie.join.apply(movie, ['a', 'b'])", "0,join/99/7:a:b"},
     };
-    for (const Row& row : rows) {
+    for (const ScriptRow& row : rows) {
         SCOPED_TRACE(row.fSource);
         gAnswerCalls = 0;
         EXPECT_EQ(Run(row.fSource), row.fResult);

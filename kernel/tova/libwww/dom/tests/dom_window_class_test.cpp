@@ -1,5 +1,6 @@
 // The interface classes a window offers by name, the level-0 name table,
-// and the box objects that tell where an element lies.
+// the level-1 interface ids, and the box objects that tell where an element
+// lies.
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include <cstring>
 #include <iterator>
@@ -78,6 +79,73 @@ TEST(DOM0NameTableTest, EveryClassAttributeNamesTheInterfaceOfItsName)
         EXPECT_STREQ(name ? name : "", record->fName);
     }
     EXPECT_EQ(classes, 99);
+}
+
+// The level-1 ids the bindings test by name: each is its interface's.
+TEST(DOM1InterfaceIdTest, EachNamedIdIsThatOfItsInterface)
+{
+    TDOMBindClass klass{};
+    TDOM1_InstallModules(&klass);
+    struct Row {
+        int32_t fId;
+        const char* fName;
+    };
+    const Row rows[] = {
+        {TOVA_DOM1_IF_DOMIMPLEMENTATION, "DOMImplementation"},
+        {TOVA_DOM1_IF_DOCUMENTFRAGMENT, "DocumentFragment"},
+        {TOVA_DOM1_IF_DOCUMENT, "Document"},
+        {TOVA_DOM1_IF_NODE, "Node"},
+        {TOVA_DOM1_IF_NODELIST, "NodeList"},
+        {TOVA_DOM1_IF_NAMEDNODEMAP, "NamedNodeMap"},
+        {TOVA_DOM1_IF_CHARACTERDATA, "CharacterData"},
+        {TOVA_DOM1_IF_ATTR, "Attr"},
+        {TOVA_DOM1_IF_ELEMENT, "Element"},
+        {TOVA_DOM1_IF_TEXT, "Text"},
+        {TOVA_DOM1_IF_COMMENT, "Comment"},
+        {TOVA_DOM1_IF_CDATASECTION, "CDATASection"},
+        {TOVA_DOM1_IF_DOCUMENTTYPE, "DocumentType"},
+        {TOVA_DOM1_IF_PROCESSINGINSTRUCTION, "ProcessingInstruction"},
+        {TOVA_DOM1_IF_HTMLCOLLECTION, "HTMLCollection"},
+        {TOVA_DOM1_IF_HTMLOPTIONSCOLLECTION, "HTMLOptionsCollection"},
+        {TOVA_DOM1_IF_HTMLDOCUMENT, "HTMLDocument"},
+        {TOVA_DOM1_IF_HTMLELEMENT, "HTMLElement"},
+        {TOVA_DOM1_IF_HTMLLINKELEMENT, "HTMLLinkElement"},
+        {TOVA_DOM1_IF_HTMLTITLEELEMENT, "HTMLTitleElement"},
+        {TOVA_DOM1_IF_HTMLISINDEXELEMENT, "HTMLIsIndexElement"},
+        {TOVA_DOM1_IF_HTMLSTYLEELEMENT, "HTMLStyleElement"},
+        {TOVA_DOM1_IF_HTMLBODYELEMENT, "HTMLBodyElement"},
+        {TOVA_DOM1_IF_HTMLFORMELEMENT, "HTMLFormElement"},
+        {TOVA_DOM1_IF_HTMLSELECTELEMENT, "HTMLSelectElement"},
+        {TOVA_DOM1_IF_HTMLOPTGROUPELEMENT, "HTMLOptGroupElement"},
+        {TOVA_DOM1_IF_HTMLOPTIONELEMENT, "HTMLOptionElement"},
+        {TOVA_DOM1_IF_HTMLINPUTELEMENT, "HTMLInputElement"},
+        {TOVA_DOM1_IF_HTMLTEXTAREAELEMENT, "HTMLTextAreaElement"},
+        {TOVA_DOM1_IF_HTMLBUTTONELEMENT, "HTMLButtonElement"},
+        {TOVA_DOM1_IF_HTMLLABELELEMENT, "HTMLLabelElement"},
+        {TOVA_DOM1_IF_HTMLFIELDSETELEMENT, "HTMLFieldSetElement"},
+        {TOVA_DOM1_IF_HTMLLEGENDELEMENT, "HTMLLegendElement"},
+        {TOVA_DOM1_IF_HTMLULISTELEMENT, "HTMLUListElement"},
+        {TOVA_DOM1_IF_HTMLOLISTELEMENT, "HTMLOListElement"},
+        {TOVA_DOM1_IF_HTMLLIELEMENT, "HTMLLIElement"},
+        {TOVA_DOM1_IF_HTMLANCHORELEMENT, "HTMLAnchorElement"},
+        {TOVA_DOM1_IF_HTMLIMAGEELEMENT, "HTMLImageElement"},
+        {TOVA_DOM1_IF_HTMLOBJECTELEMENT, "HTMLObjectElement"},
+        {TOVA_DOM1_IF_HTMLPARAMELEMENT, "HTMLParamElement"},
+        {TOVA_DOM1_IF_HTMLAPPLETELEMENT, "HTMLAppletElement"},
+        {TOVA_DOM1_IF_HTMLEMBEDELEMENT, "HTMLEmbedElement"},
+        {TOVA_DOM1_IF_HTMLAREAELEMENT, "HTMLAreaElement"},
+        {TOVA_DOM1_IF_HTMLSCRIPTELEMENT, "HTMLScriptElement"},
+        {TOVA_DOM1_IF_HTMLTABLEELEMENT, "HTMLTableElement"},
+        {TOVA_DOM1_IF_HTMLTABLESECTIONELEMENT, "HTMLTableSectionElement"},
+        {TOVA_DOM1_IF_HTMLTABLEROWELEMENT, "HTMLTableRowElement"},
+        {TOVA_DOM1_IF_HTMLFRAMESETELEMENT, "HTMLFrameSetElement"},
+        {TOVA_DOM1_IF_HTMLIFRAMEELEMENT, "HTMLIFrameElement"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        const char* name = DOMIF_Name(&klass, row.fId);
+        EXPECT_STREQ(name ? name : "", row.fName);
+    }
 }
 
 TEST_F(DOMWindowClassTest, TheWindowGivesItsClassObjectsUntilAScriptHidesOne)
