@@ -87,15 +87,40 @@ Rect WindowSurfaceRect(WindowHandle window)
     return {at.x, at.y, at.x + r.width(), at.y + r.height()};
 }
 
+namespace {
+
+bool CoveredBySiblingAbove(WindowHandle window, WindowHandle parent, const Rect& area)
+{
+    for (const WindowHandle sibling : WindowChildrenTopFirst(parent)) {
+        if (sibling == window)
+            return false;
+        if (!WindowIsShown(sibling))
+            continue;
+        const Rect over = WindowSurfaceRect(sibling);
+        if (over.left <= area.left && over.top <= area.top && over.right >= area.right && over.bottom >= area.bottom)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::optional<DrawContext> WindowDrawContext(WindowHandle window)
 {
     Surface* surface = WindowSurface(window);
     if (!surface)
         return std::nullopt;
-    // A window shows only inside each of its ancestors.
+    // A window shows only inside each of its ancestors, and not at all where
+    // it or a parent lies wholly under a shown sibling above it (stacked
+    // windows, as tabs are: the one beneath must not draw over the one on top).
     Rect area = WindowSurfaceRect(window);
-    for (WindowHandle w = WindowParent(window); w != kNoWindow; w = WindowParent(w))
-        area = Intersect(area, WindowSurfaceRect(w));
+    for (WindowHandle w = window, parent = WindowParent(w); parent != kNoWindow; w = parent, parent = WindowParent(w)) {
+        area = Intersect(area, WindowSurfaceRect(parent));
+        if (CoveredBySiblingAbove(w, parent, area)) {
+            area = {};
+            break;
+        }
+    }
     return DrawContext(surface, Point{WindowSurfaceRect(window).left, WindowSurfaceRect(window).top}, area);
 }
 

@@ -400,6 +400,49 @@ TEST(GfxWindow, ChildWindowsDrawIntoTheirTopLevelSurface)
     plat::WindowClassRemove("GfxTestWindow");
 }
 
+// Windows stacked in one place, as tabs are: the one beneath draws nothing
+// while a shown sibling above covers it whole, even through its parent.
+TEST(GfxWindow, AWindowUnderASiblingAboveItDrawsNothing)
+{
+    plat::WindowClassAdd("GfxTestWindow", plat::WindowDefaultProcedure);
+    const plat::WindowHandle top = plat::WindowCreate({.className = "GfxTestWindow", .rect = {0, 0, 50, 40}});
+    const auto child = [top](plat::Rect r, plat::WindowHandle parent = plat::kNoWindow) {
+        const plat::WindowHandle w =
+            plat::WindowCreate({.className = "GfxTestWindow", .parent = parent ? parent : top, .rect = r});
+        (void)plat::WindowShow(w, true);
+        return w;
+    };
+    const plat::WindowHandle lower = child({0, 0, 40, 30});
+    const plat::WindowHandle inLower = child({5, 5, 15, 15}, lower);
+    const plat::WindowHandle upper = child({0, 0, 40, 30});
+    const plat::WindowHandle corner = child({30, 20, 50, 40});
+    Surface* s = WindowSurface(top);
+    ASSERT_TRUE(s);
+    const auto paints = [s](plat::WindowHandle w) {
+        DrawContext whole(s, Point{}, s->bounds());
+        FillRect(whole, s->bounds(), 0xFFFFFF);
+        auto dc = WindowDrawContext(w);
+        if (!dc)
+            return -1;
+        FillRect(*dc, {-100, -100, 100, 100}, 0x000000);
+        return Count(*s, 0, s->bounds());
+    };
+    EXPECT_EQ(paints(lower), 0) << "wholly under the upper sibling";
+    EXPECT_EQ(paints(inLower), 0) << "its parent is under the upper sibling";
+    EXPECT_EQ(paints(upper), 40 * 30);
+    EXPECT_EQ(paints(corner), 20 * 20) << "it is the topmost";
+    EXPECT_EQ(paints(upper), 40 * 30) << "a sibling covering only a corner hides nothing";
+    (void)plat::WindowShow(upper, false);
+    EXPECT_EQ(paints(lower), 40 * 30) << "a hidden sibling covers nothing";
+    (void)plat::WindowShow(upper, true);
+    ASSERT_TRUE(plat::WindowBringToTop(lower));
+    EXPECT_EQ(paints(lower), 40 * 30);
+    EXPECT_EQ(paints(upper), 0);
+    plat::WindowDestroy(top);
+    WindowSurfacesPrune();
+    plat::WindowClassRemove("GfxTestWindow");
+}
+
 }  // namespace
 
 namespace {
