@@ -817,6 +817,10 @@ SK3ATX_EXPORT void SetLocationWithNewWindow(const char* url)
         CBrowserGlue_CloseWindow(glue, window);
         return;
     }
+    // The new window's frame opens above the others: it is the one shown,
+    // so it is the active one too, or the keys and the host's tab row would
+    // address a window beneath it.
+    (void)CBrowserGlue_ActivateWindow(glue, window);
     CBrowserWnd_SetLocationInWindow(url, 0, window);
 }
 

@@ -494,7 +494,8 @@ TEST_F(WindowTest, SixthWindowAsksTheHost)
 
     // Action 1 with another window closes that one and opens the new one.
     host.Clear();
-    host.countOverWindow = CGlueWindow_Id(GetBrowserGlue()->fWindows[4]);
+    host.countOverWindow = CGlueWindow_Id(GetBrowserGlue()->fWindows[0]);
+    ASSERT_NE(host.countOverWindow, ActiveId()) << "the last window opened is the active one";
     answer = Dispatch(Command(TOVA_BROWSER_CMD_OPENWINDOW, "http://b.example/"));
     ASSERT_EQ(host.Of(30).size(), 1u);
     EXPECT_EQ(host.Of(30)[0].args[0], std::to_string(host.countOverWindow));
@@ -615,6 +616,24 @@ TEST_F(WindowTest, ZoomRateSetsTheHeight)
         EXPECT_EQ(CloseBrowserWindow(CGlueWindow_Id(glue->fWindows[1])), 0);
     }
     (void)SetZoomRate(3);
+}
+
+// A window opened for a typed address is shown above the others and becomes
+// the active one: the host's tab row and the keys follow the page shown.
+TEST_F(WindowTest, AWindowOpenedForAnAddressIsTheActiveOne)
+{
+    host.Clear();
+    SetLocationWithNewWindow("http://a.example/");
+    CBrowserGlue* glue = GetBrowserGlue();
+    ASSERT_EQ(glue->fWindowCount, 2);
+    const int32_t opened = CGlueWindow_Id(glue->fWindows[1]);
+    EXPECT_EQ(ActiveId(), opened);
+    ASSERT_EQ(host.Of(31).size(), 1u);
+    EXPECT_EQ(host.Of(31)[0].args[0], std::to_string(opened));
+    const std::vector<plat::WindowHandle> stack = plat::WindowChildrenTopFirst(plat::WindowParent(glue->fWindows[1]->fFrame));
+    ASSERT_FALSE(stack.empty());
+    EXPECT_EQ(stack.front(), glue->fWindows[1]->fFrame) << "its frame is on top";
+    EXPECT_EQ(CloseBrowserWindow(opened), 0);
 }
 
 // Closing the active window of three activates the one of the other two
