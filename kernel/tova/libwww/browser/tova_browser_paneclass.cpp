@@ -197,31 +197,26 @@ void TBrowserPane_Unselect(TBrowserPane* pane, tova_bool forget)
         window->fPrevSelectedPane = nullptr;
 }
 
+namespace {
+
+// Every slot of the window that may name a pane; a pane going away leaves none naming it.
+constexpr TBrowserPane* TBrowserWindow::* kWindowPaneSlots[] = {
+    &TBrowserWindow::fFocusedPane,    &TBrowserWindow::fHighlightPane, &TBrowserWindow::fPrevSelectedPane,
+    &TBrowserWindow::fTextPane,       &TBrowserWindow::fSelectingPane, &TBrowserWindow::fTextInputPane,
+    &TBrowserWindow::fHoverPane,      &TBrowserWindow::fFirstFocusPane, &TBrowserWindow::fTopPane,
+    &TBrowserWindow::fActionPane,
+};
+
+}  // namespace
+
 void TBrowserPane_ForgetInWindow(TBrowserPane* pane)
 {
     TBrowserWindow* window = pane->fWindow;
     if (!window)
         return;
-    if (window->fFocusedPane == pane)
-        window->fFocusedPane = nullptr;
-    if (window->fHighlightPane == pane)
-        window->fHighlightPane = nullptr;
-    if (window->fPrevSelectedPane == pane)
-        window->fPrevSelectedPane = nullptr;
-    if (window->fTextPane == pane)
-        window->fTextPane = nullptr;
-    if (window->fSelectingPane == pane)
-        window->fSelectingPane = nullptr;
-    if (window->fTextInputPane == pane)
-        window->fTextInputPane = nullptr;
-    if (window->fHoverPane == pane)
-        window->fHoverPane = nullptr;
-    if (window->fFirstFocusPane == pane)
-        window->fFirstFocusPane = nullptr;
-    if (window->fTopPane == pane)
-        window->fTopPane = nullptr;
-    if (window->fActionPane == pane)
-        window->fActionPane = nullptr;
+    for (TBrowserPane* TBrowserWindow::* slot : kWindowPaneSlots)
+        if (window->*slot == pane)
+            window->*slot = nullptr;
 }
 
 int32_t TBrowserPane_Select(TBrowserPane* pane, tova_bool forSubPane)
