@@ -1,6 +1,8 @@
 // Browser core: the HTTP channel's dialogs as commands to the host.
 #include "tova/libwww/browser/tova_browser_hooks.h"
 
+#include <type_traits>
+
 #include "tova/libinet/content/tova_postdata.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/string/tova_string.h"
@@ -428,32 +430,38 @@ void TBrowser_DisableConnectDialog(TBrowser* browser)
         HTTPChannel_SetConnectDialogProc(browser->fHTTPChannel, nullptr, nullptr);
 }
 
-tova_bool TBrowser_EnableServerCertConfirmDialog(TBrowser* browser)
+namespace {
+
+// Hands the streams a certificate dialog's proc, or takes it back with a null one.
+template <typename Proc>
+tova_bool SetCertDialogProc(TBrowser* browser, tova_bool (*set)(HTTPStreamClass*, Proc, void*),
+                            std::type_identity_t<Proc> proc)
 {
     return browser && browser->fHTTPChannel
-               ? HTTPStream_SetSSLServerCertConfirmProc(&browser->fHTTPChannel->fStreamClass,
-                     TBrowser_ServerCertDialogProc, browser)
+               ? set(&browser->fHTTPChannel->fStreamClass, proc, proc ? browser : nullptr)
                : tova_false;
+}
+
+}  // namespace
+
+tova_bool TBrowser_EnableServerCertConfirmDialog(TBrowser* browser)
+{
+    return SetCertDialogProc(browser, HTTPStream_SetSSLServerCertConfirmProc, TBrowser_ServerCertDialogProc);
 }
 
 void TBrowser_DisableServerCertConfirmDialog(TBrowser* browser)
 {
-    if (browser && browser->fHTTPChannel)
-        (void)HTTPStream_SetSSLServerCertConfirmProc(&browser->fHTTPChannel->fStreamClass, nullptr, nullptr);
+    (void)SetCertDialogProc(browser, HTTPStream_SetSSLServerCertConfirmProc, nullptr);
 }
 
 tova_bool TBrowser_EnableClientCertSelectDialog(TBrowser* browser)
 {
-    return browser && browser->fHTTPChannel
-               ? HTTPStream_SetSSLClientCertSelectProc(&browser->fHTTPChannel->fStreamClass,
-                     TBrowser_ClientCertDialogProc, browser)
-               : tova_false;
+    return SetCertDialogProc(browser, HTTPStream_SetSSLClientCertSelectProc, TBrowser_ClientCertDialogProc);
 }
 
 void TBrowser_DisableClientCertSelectDialog(TBrowser* browser)
 {
-    if (browser && browser->fHTTPChannel)
-        (void)HTTPStream_SetSSLClientCertSelectProc(&browser->fHTTPChannel->fStreamClass, nullptr, nullptr);
+    (void)SetCertDialogProc(browser, HTTPStream_SetSSLClientCertSelectProc, nullptr);
 }
 
 // ---- The network's part of a step and its tables -------------------------------------------
