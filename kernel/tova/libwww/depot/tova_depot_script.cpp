@@ -442,13 +442,20 @@ void Release(TPageScriptContext* context, TPageThread* thread)
     tova_std_memory_free(thread);
 }
 
+// Every entry that queues a thread starts with none given back, and queues
+// none where the context runs no scripts.
+bool CanQueueThread(const TPageScriptContext* context, TPageThread** out_thread)
+{
+    *out_thread = nullptr;
+    return context != nullptr && !context->fScriptsOff;
+}
+
 }  // namespace
 
 int32_t TPageDepot_QueueScript(TPageScriptContext* context, int32_t value, void* element, TPageThread* before,
                                TPageThread** out_thread)
 {
-    *out_thread = nullptr;
-    if (context == nullptr || context->fScriptsOff)
+    if (!CanQueueThread(context, out_thread))
         return TOVA_E_GENERIC;
     if (element == nullptr)
         return TOVA_E_INVAL;
@@ -465,8 +472,7 @@ int32_t TPageDepot_QueueScript(TPageScriptContext* context, int32_t value, void*
 int32_t TPageDepot_QueueScriptSource(TPageScriptContext* context, const char* text, int32_t length, int32_t value,
                                      int32_t charset, const TRequestOrigin* origin, TPageThread** out_thread)
 {
-    *out_thread = nullptr;
-    if (context == nullptr || context->fScriptsOff)
+    if (!CanQueueThread(context, out_thread))
         return TOVA_E_GENERIC;
     char* source = nullptr;
     if (!KeepCopy(&source, text, length))
@@ -487,8 +493,7 @@ int32_t TPageDepot_QueueScriptSource(TPageScriptContext* context, const char* te
 int32_t TPageDepot_RunSchemeScript(TPageScriptContext* context, const char* url, int32_t length, int32_t value,
                                    int32_t charset, const TRequestOrigin* origin, TPageThread** out_thread)
 {
-    *out_thread = nullptr;
-    if (context == nullptr || context->fScriptsOff)
+    if (!CanQueueThread(context, out_thread))
         return TOVA_E_GENERIC;
     constexpr char kScheme[] = "javascript:";
     constexpr int32_t kSchemeLength = int32_t(sizeof kScheme - 1);
@@ -530,8 +535,7 @@ int32_t TPageDepot_RunSchemeScript(TPageScriptContext* context, const char* url,
 int32_t TPageDepot_RunTimerScript(TPageScriptContext* context, TJSThread* state, void* data,
                                   TPageTimerDoneProc done, const TRequestOrigin* origin, TPageThread** out_thread)
 {
-    *out_thread = nullptr;
-    if (context == nullptr || context->fScriptsOff)
+    if (!CanQueueThread(context, out_thread))
         return TOVA_E_GENERIC;
     if (state == nullptr)
         return TOVA_E_INVAL;
@@ -834,8 +838,7 @@ TPageThread* TPageDepot_FindEntryThread(TPageScriptContext* context, uint32_t en
 int32_t TPageDepot_RunScriptElement(TPageScriptContext* context, uint32_t flags, TPageScript* script,
                                     TPageThread* before, TPageThread** out_thread)
 {
-    *out_thread = nullptr;
-    if (context == nullptr || context->fScriptsOff)
+    if (!CanQueueThread(context, out_thread))
         return TOVA_E_GENERIC;
     if (script == nullptr)
         return TOVA_E_INVAL;
@@ -918,8 +921,7 @@ void TPageDepot_RemoveScriptElement(TPageScriptContext* context, TPageThread* th
 int32_t TPageDepot_RunUserScript(TPageScriptContext* context, void* data, TPageUserScriptStartProc start,
                                  const TRequestOrigin* origin, TPageThread* after, TPageThread** out_thread)
 {
-    *out_thread = nullptr;
-    if (context == nullptr || context->fScriptsOff)
+    if (!CanQueueThread(context, out_thread))
         return TOVA_E_GENERIC;
     TPageThread* thread = Enqueue(context, TOVA_PAGETHREAD_USERSCRIPT, origin, after ? after->fNext : nullptr, 0,
                                   after);
