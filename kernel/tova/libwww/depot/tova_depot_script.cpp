@@ -956,14 +956,25 @@ void TPageDepot_FreePageThread(TPageScriptContext* context, TPageThread* thread)
     TOVA_ASSERT_MSG(tova_false, "page thread not queued");
 }
 
-tova_bool TPageItemReleaseTable_Add(TPageItemReleaseTable* table, TPageItemReleaseProc proc, void* user)
+namespace {
+
+// A null procedure taken in would be called the next time the table is asked.
+template <typename Proc, int32_t Capacity>
+tova_bool AddProc(TPageProcTable<Proc, Capacity>* table, Proc proc, void* user)
 {
-    if (table->fCount >= TOVA_PAGEDEPOT_RELEASE_LISTENERS)
+    if (table->fCount >= Capacity || proc == nullptr)
         return tova_false;
     table->fProcs[table->fCount] = proc;
     table->fUsers[table->fCount] = user;
     ++table->fCount;
     return tova_true;
+}
+
+}  // namespace
+
+tova_bool TPageItemReleaseTable_Add(TPageItemReleaseTable* table, TPageItemReleaseProc proc, void* user)
+{
+    return AddProc(table, proc, user);
 }
 
 void TPageDepot_AskItemRelease(const TPageItemReleaseTable* table, TNetDoc* netdoc, uint32_t item,
@@ -994,12 +1005,7 @@ void Notify(const TPageObserverTable* table, int32_t event, void* subject, uint3
 
 tova_bool TPageObserverTable_Add(TPageObserverTable* table, TPageObserverProc proc, void* user)
 {
-    if (table->fCount >= TOVA_PAGEDEPOT_OBSERVERS || proc == nullptr)
-        return tova_false;
-    table->fProcs[table->fCount] = proc;
-    table->fUsers[table->fCount] = user;
-    ++table->fCount;
-    return tova_true;
+    return AddProc(table, proc, user);
 }
 
 void TPageDepot_NotifySpeculation(const TPageObserverTable* table, TNetDoc* netdoc, uint32_t item, void* unused)
