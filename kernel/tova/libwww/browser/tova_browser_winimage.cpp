@@ -231,23 +231,31 @@ void TBrowser_PaneResetForm(TBrowser* browser, TBrowserPane* pane)
 
 // ---- The next action event -------------------------------------------------------------------------
 
+namespace {
+
+// The pane's layout is given what the next action event carries, and its
+// window notes the pane whose layout holds it.
+template <typename Set>
+void SetNextAction(TBrowserPane* pane, Set set)
+{
+    TPageLayout* layout = pane && pane->fWindow ? TBrowserPane_PageLayout(pane) : nullptr;
+    if (!layout)
+        return;
+    set(layout);
+    pane->fWindow->fActionPane = pane;
+}
+
+}  // namespace
+
 void TBrowser_PaneSetActionTarget(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t kind,
                                   intptr_t data)
 {
     (void)browser;
-    TPageLayout* layout = pane && pane->fWindow ? TBrowserPane_PageLayout(pane) : nullptr;
-    if (!layout)
-        return;
-    TPageLayout_SetActionTarget(layout, input, kind, data);
-    pane->fWindow->fActionPane = pane;
+    SetNextAction(pane, [&](TPageLayout* layout) { TPageLayout_SetActionTarget(layout, input, kind, data); });
 }
 
 void TBrowser_PaneSetActionValue(TBrowser* browser, TBrowserPane* pane, intptr_t value, int32_t kind, intptr_t data)
 {
     (void)browser;
-    TPageLayout* layout = pane && pane->fWindow ? TBrowserPane_PageLayout(pane) : nullptr;
-    if (!layout)
-        return;
-    TPageLayout_SetActionValue(layout, value, kind, data);
-    pane->fWindow->fActionPane = pane;
+    SetNextAction(pane, [&](TPageLayout* layout) { TPageLayout_SetActionValue(layout, value, kind, data); });
 }
