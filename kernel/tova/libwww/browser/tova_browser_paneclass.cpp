@@ -300,15 +300,6 @@ tova_pix NewRoot(TBrowser* browser)
     return root;
 }
 
-void RemoveRoot(TBrowser* browser, tova_pix root)
-{
-    TTree* tree = TBrowser_ItemTree(browser);
-    if (!tree || !root)
-        return;
-    TBrowser_RemoveLocalParams(browser, root);
-    TTree_Remove(tree, root);
-}
-
 TBrowserLocalParam ReadHead(TTree* tree, tova_pix item) { return TTree_ReadItem<TBrowserLocalParam>(tree, item); }
 
 }  // namespace
@@ -321,7 +312,7 @@ tova_bool TBrowserPane_MakeLocalParamRoots(TBrowserPane* pane)
     if (pane->fNextLocalParams)
         return tova_true;
     Assert(!pane->fNextLocalParams, "!obj->fNextLocalParams", __LINE__);
-    RemoveRoot(browser, pane->fLocalParams);
+    TBrowser_DeleteLocalParamHolder(browser, pane->fLocalParams);
     pane->fLocalParams = tova_pix_nil;
     return tova_false;
 }
@@ -329,8 +320,8 @@ tova_bool TBrowserPane_MakeLocalParamRoots(TBrowserPane* pane)
 void TBrowserPane_RemoveLocalParamRoots(TBrowserPane* pane)
 {
     TBrowser* browser = TBrowserPane_Browser(pane);
-    RemoveRoot(browser, pane->fLocalParams);
-    RemoveRoot(browser, pane->fNextLocalParams);
+    TBrowser_DeleteLocalParamHolder(browser, pane->fLocalParams);
+    TBrowser_DeleteLocalParamHolder(browser, pane->fNextLocalParams);
     pane->fLocalParams = pane->fNextLocalParams = tova_pix_nil;
 }
 
@@ -373,7 +364,7 @@ tova_pix TBrowserPane_CopyLocalParams(TBrowserPane* pane, tova_pix root, tova_bo
         if (copied)
             TTree_ChainChildBefore(tree, copy, tova_pix_nil, made);
         if (!copied) {
-            RemoveRoot(browser, copy);
+            TBrowser_DeleteLocalParamHolder(browser, copy);
             return tova_pix_nil;
         }
     }
@@ -398,7 +389,7 @@ void TBrowserPane_MergeLocalParams(TBrowserPane* pane, tova_pix from, tova_pix i
             TBrowser_RemoveLocalParam(browser, there);
         TTree_ChainChildBefore(tree, into, tova_pix_nil, item);
     }
-    RemoveRoot(browser, from);
+    TBrowser_DeleteLocalParamHolder(browser, from);
 }
 
 int32_t TBrowserPane_RestoreLocalParams(TBrowserPane* pane, tova_pix root)
