@@ -565,6 +565,8 @@ TEST_F(BrowserCoreTest, LoadsAndRedirectsCarryTheirURLsVirusVerdict)
                     EXPECT_NE(log, nullptr);
                     EXPECT_EQ(TBrowserCommand_TakeVirusCheckLog(fetched), nullptr);
                     TVirusCheckLog_Delete(log);
+                } else if (code == TOVA_BROWSER_CMD_LOAD) {
+                    EXPECT_EQ(TBrowserCommand_TakeVirusCheckLog(fetched), nullptr) << "a clean URL has no log";
                 }
             }
             if (code == TOVA_BROWSER_CMD_LOAD) {
