@@ -18,18 +18,7 @@ std::string Picture()
     return std::string(gif.begin(), gif.end());
 }
 
-std::string Str(TString text)
-{
-    if (!text)
-        return "<nil>";
-    std::string out;
-    {
-        TovaLocked<const char, tova_vhandle> bytes(text);
-        out.assign(bytes.get(), size_t(TString_Length(text)));
-    }
-    tova_std_vhandle_free(text);
-    return out;
-}
+std::string Str(TString text) { return TakeStringText(text, "<nil>"); }
 
 class PageSaveMakeTest : public ServedPageTest {
 protected:

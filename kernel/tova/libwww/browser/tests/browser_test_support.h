@@ -42,6 +42,15 @@ inline std::string StringText(TString text, const char* none = "<none>")
     return out;
 }
 
+// The string's bytes, the string freed; `none` for no string.
+inline std::string TakeStringText(TString text, const char* none = "")
+{
+    std::string out = StringText(text, none);
+    if (text)
+        tova_std_vhandle_free(text);
+    return out;
+}
+
 // One integer preference applied to the browser as a set of its own.
 inline void SetIntegerPref(TBrowser* browser, int32_t index, int32_t value)
 {
