@@ -276,6 +276,7 @@ TEST_F(InstanceTest, TheIteratorYieldsOnlyThePanesInstances)
                                       TNSPlugin_ReadInstance(Registry(), c).fNPInstance}));
     EXPECT_FALSE(TNSPluginIterator_Next(&iterator));
     EXPECT_FALSE(TBrowser_InitNSPluginIterator(&fBrowser, fRoot, -1, &iterator));
+    TNSPlugin_DestroyPaneInstances(nullptr, fRoot);  // no registry: nothing to destroy
     TNSPlugin_DestroyPaneInstances(Registry(), fRoot);
     TNSPlugin_DestroyPaneInstances(Registry(), otherPane);
 }
