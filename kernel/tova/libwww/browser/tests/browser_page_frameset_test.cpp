@@ -271,8 +271,34 @@ void FakeShowPane(void* host, void*, void*, int32_t show)
     if (!show) gHiddenHosts.push_back(host);
 }
 
+// A local parameter of the tests: its head and one value.
+struct ValueParam {
+    TBrowserLocalParam fHead;
+    int32_t fValue;
+};
+
+// Every copy of a counted parameter made and every one tidied is counted:
+// the difference is what is alive.
+int32_t gAliveParams = 0;
+
+int32_t InitCountedParam(ValueParam* param, uintptr_t id)
+{
+    return TBrowserLocalParam_Initialize(
+        &param->fHead, id, [](void*) { --gAliveParams; }, int32_t(sizeof(ValueParam)),
+        [](void*, const void*, int32_t) -> tova_bool {
+            ++gAliveParams;
+            return tova_true;
+        });
+}
+
 class FramesetPageTest : public BrowserPageTest {
 protected:
+    // The value of the parameter of the id among the holder's; -1 none.
+    int32_t ParamValue(uintptr_t id, tova_pix holder)
+    {
+        const tova_pix item = TBrowser_FindLocalParam(&fBrowser, id, holder);
+        return item ? TTree_ReadItem<ValueParam>(TBrowser_ItemTree(&fBrowser), item).fValue : -1;
+    }
     void SetUp() override
     {
         BrowserPageTest::SetUp();
@@ -580,16 +606,10 @@ TEST_F(FramesetPageTest, AStepWithinANestedFramesetLoadsOnlyTheChangedFrame)
 // the page when the window steps back to it.
 TEST_F(FramesetPageTest, APagesLocalParametersComeBackWithItsStep)
 {
-    struct Param {
-        TBrowserLocalParam fHead;
-        int32_t fValue;
-    } param{};
-    ASSERT_EQ(TBrowserLocalParam_Initialize(&param.fHead, 77, nullptr, int32_t(sizeof(Param)), nullptr), 1);
+    ValueParam param{};
+    ASSERT_EQ(TBrowserLocalParam_Initialize(&param.fHead, 77, nullptr, int32_t(sizeof(ValueParam)), nullptr), 1);
     param.fValue = 5;
-    auto value = [&]() {
-        const tova_pix item = TBrowser_FindLocalParam(&fBrowser, 77, fRoot->fLocalParams);
-        return item ? TTree_ReadItem<Param>(TBrowser_ItemTree(&fBrowser), item).fValue : -1;
-    };
+    auto value = [&]() { return ParamValue(77, fRoot->fLocalParams); };
     Open("one.html");
     ASSERT_EQ(TBrowserPane_SetLocalParam(fRoot, &param.fHead, tova_false), 1);
     Open("two.html");
@@ -607,28 +627,17 @@ TEST_F(FramesetPageTest, APagesLocalParametersComeBackWithItsStep)
 // copies a step kept go with it.
 TEST_F(FramesetPageTest, AFramesLocalParametersComeBackWithItsStep)
 {
-    static int32_t alive = 0;
-    struct Param {
-        TBrowserLocalParam fHead;
-        int32_t fValue;
-    } param{};
-    ASSERT_EQ(TBrowserLocalParam_Initialize(
-                  &param.fHead, 79, [](void*) { --alive; }, int32_t(sizeof(Param)),
-                  [](void*, const void*, int32_t) -> tova_bool {
-                      ++alive;
-                      return tova_true;
-                  }),
-              1);
+    int32_t& alive = gAliveParams;
+    alive = 0;
+    ValueParam param{};
+    ASSERT_EQ(InitCountedParam(&param, 79), 1);
     param.fValue = 6;
     Write("set.html", "<html><frameset cols='30%,*'><frame name=menu src=menu.html>"
                       "<frame name=main src=one.html></frameset></html>");
     Open("set.html");
     TBrowserPane* menu = fRoot->fFirstChild;
     TBrowserPane* main = menu->fNextSibling;
-    auto value = [&]() {
-        const tova_pix item = TBrowser_FindLocalParam(&fBrowser, 79, main->fLocalParams);
-        return item ? TTree_ReadItem<Param>(TBrowser_ItemTree(&fBrowser), item).fValue : -1;
-    };
+    auto value = [&]() { return ParamValue(79, main->fLocalParams); };
     alive = 1;
     ASSERT_EQ(TBrowserPane_SetLocalParam(main, &param.fHead, tova_false), 1);
     TPageFocusTarget* link = TPageDepot_FocusState(menu)->fHead[TOVA_EVT_NEXT];
@@ -650,19 +659,9 @@ TEST_F(FramesetPageTest, AFramesLocalParametersComeBackWithItsStep)
 // The parameters an entry kept go with the entry, whoever deletes it.
 TEST_F(FramesetPageTest, AnEntrysKeptLocalParametersGoWithIt)
 {
-    // Every copy made and every one tidied is counted: the difference is what is alive.
-    static int32_t alive;
-    struct Param {
-        TBrowserLocalParam fHead;
-        int32_t fValue;
-    } param{};
-    ASSERT_EQ(TBrowserLocalParam_Initialize(
-                  &param.fHead, 78, [](void*) { --alive; }, int32_t(sizeof(Param)),
-                  [](void*, const void*, int32_t) -> tova_bool {
-                      ++alive;
-                      return tova_true;
-                  }),
-              1);
+    int32_t& alive = gAliveParams;
+    ValueParam param{};
+    ASSERT_EQ(InitCountedParam(&param, 78), 1);
     for (const bool embedder : {false, true}) {
         SCOPED_TRACE(embedder);
         const TBrowserHistoryDeleteEntryProc own = [](TBrowserHistory* history, tova_pix entry) {
