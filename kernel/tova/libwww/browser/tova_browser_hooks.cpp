@@ -35,17 +35,6 @@ bool CopyText(const char* text, tova_vhandle* out)
     return *out != tova_vhandle_nil;
 }
 
-// The command's own reference to a fixed string; true when there was none to copy.
-bool CopyFixed(TFixedString fixed, TFixedString* out)
-{
-    *out = tova_handle_nil;
-    if (!fixed)
-        return true;
-    TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
-    *out = FixedString_NewFS(fixed);
-    return *out != tova_handle_nil;
-}
-
 bool Post(TBrowser* browser, TBrowserCommand* command)
 {
     if (TBrowser_PostCommand(browser, command))
@@ -67,7 +56,7 @@ int32_t PostConfirm(TBrowser* browser, int32_t code, void* channel, TFixedString
     command.fCancelProc = TBrowserCommand_RefuseChannelDialog;
     command.u.fRedirect.fChannel = channel;
     command.u.fRedirect.fMethod = method;
-    if (!CopyFixed(url, &command.fURL)) {
+    if (!TBrowserCommand_CopyURL(url, &command.fURL)) {
         TBrowserCommand_Tidy(&command);
         return 0;
     }
@@ -144,7 +133,7 @@ int32_t TBrowser_PostAuthDialog(TBrowser* browser, THTTPChannel* channel, int32_
     auth.fScheme = scheme;
     auth.fProxyPort = proxy_port;
     const bool ok = CopyText(challenge, &auth.fChallenge) && CopyText(realm, &auth.fRealm) &&
-                    CopyFixed(url, &command.fURL) && CopyFixed(proxy_host, &auth.fProxyHost);
+                    TBrowserCommand_CopyURL(url, &command.fURL) && TBrowserCommand_CopyURL(proxy_host, &auth.fProxyHost);
     if (!ok) {
         TBrowserCommand_Tidy(&command);
         return 0;
@@ -314,7 +303,7 @@ int32_t TBrowser_PostStreamState(TBrowser* browser, uint32_t bit, TFixedString u
     TBrowserCommand_Initialize(&command);
     command.fType = TOVA_BROWSER_CMD_STREAMSTATE;
     command.u.fStreamState.fBit = bit;
-    if (!CopyFixed(url, &command.fURL)) {
+    if (!TBrowserCommand_CopyURL(url, &command.fURL)) {
         TBrowserCommand_Tidy(&command);
         return 0;
     }
