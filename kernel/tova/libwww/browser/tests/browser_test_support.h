@@ -296,6 +296,17 @@ protected:
         while (TBrowser_CommandTake(&fBrowser, nullptr, &command))
             TBrowserCommand_Tidy(&command);
     }
+    // The same, counting the loads posted for the pane among them.
+    int32_t TakeLoadsFor(const TBrowserPane* pane)
+    {
+        int32_t count = 0;
+        TBrowserCommand command;
+        while (TBrowser_CommandTake(&fBrowser, nullptr, &command)) {
+            count += command.fType == TOVA_BROWSER_CMD_LOAD && command.fPane == pane ? 1 : 0;
+            TBrowserCommand_Tidy(&command);
+        }
+        return count;
+    }
 
     TBrowser fBrowser{};
     TBrowserWindow* fWindow = nullptr;
