@@ -541,10 +541,7 @@ TEST_F(FramesetPageTest, AStepMovesTheWindowOnlyWhenItsPageArrives)
                       "<frame name=main src=one.html></frameset></html>");
     Open("set.html");
     TBrowserPane* menu = fRoot->fFirstChild;
-    TPageFocusTarget* link = TPageDepot_FocusState(menu)->fHead[TOVA_EVT_NEXT];
-    ASSERT_TRUE(TBrowser_SetFocus(&fBrowser, fWindow, menu, link, 0, 0));
-    ASSERT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
-    (void)RunBrowser();
+    ASSERT_NO_FATAL_FAILURE(FollowFirstLink(menu));
     ASSERT_EQ(Tree(fRoot), "menu=menu.html main=two.html");
     const int32_t at = history->fCurrentIndex;
     TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
@@ -590,10 +587,7 @@ TEST_F(FramesetPageTest, AStepWithinANestedFramesetLoadsOnlyTheChangedFrame)
     TBrowserPane* low = menu->fNextSibling->fFirstChild->fNextSibling;
     TContent* menuPage = menu->fPageContent;
     TContent* lowPage = low->fPageContent;
-    TPageFocusTarget* link = TPageDepot_FocusState(menu)->fHead[TOVA_EVT_NEXT];
-    ASSERT_TRUE(TBrowser_SetFocus(&fBrowser, fWindow, menu, link, 0, 0));
-    ASSERT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
-    (void)RunBrowser();
+    ASSERT_NO_FATAL_FAILURE(FollowFirstLink(menu));
     ASSERT_EQ(Tree(fRoot), "menu=menu.html [main=two.html low=two.html]");
     TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
     (void)RunBrowser();
@@ -640,10 +634,7 @@ TEST_F(FramesetPageTest, AFramesLocalParametersComeBackWithItsStep)
     auto value = [&]() { return ParamValue(79, main->fLocalParams); };
     alive = 1;
     ASSERT_EQ(TBrowserPane_SetLocalParam(main, &param.fHead, tova_false), 1);
-    TPageFocusTarget* link = TPageDepot_FocusState(menu)->fHead[TOVA_EVT_NEXT];
-    ASSERT_TRUE(TBrowser_SetFocus(&fBrowser, fWindow, menu, link, 0, 0));
-    ASSERT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
-    (void)RunBrowser();
+    ASSERT_NO_FATAL_FAILURE(FollowFirstLink(menu));
     ASSERT_EQ(Tree(fRoot), "menu=menu.html main=two.html");
     EXPECT_EQ(value(), -1) << "the frame's next page does not keep it";
     EXPECT_EQ(alive, 1) << "the step's copy stays";
