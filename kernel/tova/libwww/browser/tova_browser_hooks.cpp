@@ -43,6 +43,17 @@ bool Post(TBrowser* browser, TBrowserCommand* command)
     return false;
 }
 
+// A dialog about a channel's request; cancelled, it refuses for the host.
+TBrowserCommand ChannelDialog(int32_t code, void* channel)
+{
+    TBrowserCommand command;
+    TBrowserCommand_Initialize(&command);
+    command.fType = code;
+    command.fCancelProc = TBrowserCommand_RefuseChannelDialog;
+    command.u.fRedirect.fChannel = channel;
+    return command;
+}
+
 // Codes 4 and 6: the channel and its request; the data is shared by
 // reference (it is not changed once the request holds it).
 int32_t PostConfirm(TBrowser* browser, int32_t code, void* channel, TFixedString url, int32_t method,
@@ -50,11 +61,7 @@ int32_t PostConfirm(TBrowser* browser, int32_t code, void* channel, TFixedString
 {
     if (!browser || !channel || !url)
         return 0;
-    TBrowserCommand command;
-    TBrowserCommand_Initialize(&command);
-    command.fType = code;
-    command.fCancelProc = TBrowserCommand_RefuseChannelDialog;
-    command.u.fRedirect.fChannel = channel;
+    TBrowserCommand command = ChannelDialog(code, channel);
     command.u.fRedirect.fMethod = method;
     if (!TBrowserCommand_CopyURL(url, &command.fURL)) {
         TBrowserCommand_Tidy(&command);
@@ -123,12 +130,8 @@ int32_t TBrowser_PostAuthDialog(TBrowser* browser, THTTPChannel* channel, int32_
 {
     if (!browser || !channel)
         return 0;
-    TBrowserCommand command;
-    TBrowserCommand_Initialize(&command);
-    command.fType = TOVA_BROWSER_CMD_AUTHDIALOG;
-    command.fCancelProc = TBrowserCommand_RefuseChannelDialog;
+    TBrowserCommand command = ChannelDialog(TOVA_BROWSER_CMD_AUTHDIALOG, channel);
     auto& auth = command.u.fRedirect;
-    auth.fChannel = channel;
     auth.fTarget = target;
     auth.fScheme = scheme;
     auth.fProxyPort = proxy_port;
