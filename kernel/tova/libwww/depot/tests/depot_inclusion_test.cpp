@@ -1,6 +1,7 @@
 // Page inclusions: sharing by URL, the secure-page check, style sheets and scripts, tidy with keep, virus answers.
 #include <algorithm>
 #include "tova/libinet/content/tova_viruschecker.h"
+#include "tova/libwww/browser/tests/virus_checker_support.h"
 #include "tova/libwww/browser/tova_browser_inclusion.h"
 #include "tova/libwww/depot/tests/depot_test_support.h"
 #include "tova/libwww/depot/tova_depot_image.h"
@@ -244,18 +245,13 @@ class DepotVirusTest : public DepotInclusionTest {
 protected:
     void SetUp() override
     {
-        TVirusCheckerClass_Initialize(&fURLClass, TOVA_VIRUSCHECKER_URL, &fLogClass);
-        fURLClass.fCheckURLProc = LevelByURL;
-        TVirusCheckLogClass_Initialize(&fLogClass, 0);
-        TVirusCheckerFactory_Initialize(&fFactory, nullptr, &fURLClass);
+        fCheckers.fURL.fCheckURLProc = LevelByURL;
         DepotTest::SetUp();
-        TBrowser_SetVirusCheckerFactory(&fBrowser, &fFactory);
+        TBrowser_SetVirusCheckerFactory(&fBrowser, fCheckers.Factory(false, true));
         Start();
         SetDocURL("http://example.test/page.html");
     }
-    TVirusCheckerClass fURLClass{};
-    TVirusCheckLogClass fLogClass{};
-    TVirusCheckerFactory fFactory{};
+    VirusCheckers fCheckers;
 };
 
 TEST_F(DepotVirusTest, AnswerReopensOnlyTheInclusionsItCovers)
@@ -311,13 +307,9 @@ class DepotDataCheckTest : public DepotInclusionTest {
 protected:
     void SetUp() override
     {
-        TVirusCheckLogClass_Initialize(&fLogClass, 0);
-        TVirusCheckerClass_Initialize(&fDataClass, TOVA_VIRUSCHECKER_DATA, &fLogClass);
-        fDataClass.fCheckProc = FindEvil;
-        TVirusCheckerClass_Initialize(&fURLClass, TOVA_VIRUSCHECKER_URL, &fLogClass);
-        TVirusCheckerFactory_Initialize(&fFactory, &fDataClass, &fURLClass);
+        fCheckers.fData.fCheckProc = FindEvil;
         DepotTest::SetUp();
-        TBrowser_SetVirusCheckerFactory(&fBrowser, &fFactory);
+        TBrowser_SetVirusCheckerFactory(&fBrowser, fCheckers.Factory(true, true));
         Start();
         SetDocURL("http://example.test/page.html");
     }
@@ -333,9 +325,7 @@ protected:
         TContent_EndWrite(content);
         return pix;
     }
-    TVirusCheckLogClass fLogClass{};
-    TVirusCheckerClass fDataClass{}, fURLClass{};
-    TVirusCheckerFactory fFactory{};
+    VirusCheckers fCheckers;
 };
 
 TEST_F(DepotDataCheckTest, InfectedSheetPostsItsLogAndACleanOneIsReleased)
