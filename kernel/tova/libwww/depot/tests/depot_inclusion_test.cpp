@@ -241,17 +241,27 @@ int32_t LevelByURL(TVirusChecker*, const char* url, int32_t length, int32_t)
     return gURLLevel;
 }
 
-class DepotVirusTest : public DepotInclusionTest {
+// Inclusions of a page whose browser checks what the page loads.
+class DepotCheckingTest : public DepotInclusionTest {
 protected:
-    void SetUp() override
+    // The depot started on its page, checked by the kinds of checker asked for.
+    void StartChecking(bool data, bool url)
     {
-        fCheckers.fURL.fCheckURLProc = LevelByURL;
         DepotTest::SetUp();
-        TBrowser_SetVirusCheckerFactory(&fBrowser, fCheckers.Factory(false, true));
+        TBrowser_SetVirusCheckerFactory(&fBrowser, fCheckers.Factory(data, url));
         Start();
         SetDocURL("http://example.test/page.html");
     }
     VirusCheckers fCheckers;
+};
+
+class DepotVirusTest : public DepotCheckingTest {
+protected:
+    void SetUp() override
+    {
+        fCheckers.fURL.fCheckURLProc = LevelByURL;
+        StartChecking(false, true);
+    }
 };
 
 TEST_F(DepotVirusTest, AnswerReopensOnlyTheInclusionsItCovers)
@@ -303,15 +313,12 @@ int32_t FindEvil(TVirusChecker*, const void* data, int32_t length, tova_bool, in
     return std::string(static_cast<const char*>(data), size_t(length)).find("EVIL") != std::string::npos ? 1 : 0;
 }
 
-class DepotDataCheckTest : public DepotInclusionTest {
+class DepotDataCheckTest : public DepotCheckingTest {
 protected:
     void SetUp() override
     {
         fCheckers.fData.fCheckProc = FindEvil;
-        DepotTest::SetUp();
-        TBrowser_SetVirusCheckerFactory(&fBrowser, fCheckers.Factory(true, true));
-        Start();
-        SetDocURL("http://example.test/page.html");
+        StartChecking(true, true);
     }
     // A style sheet whose whole text has arrived.
     tova_pix LoadedSheet(const char* name, const char* text)
@@ -325,7 +332,6 @@ protected:
         TContent_EndWrite(content);
         return pix;
     }
-    VirusCheckers fCheckers;
 };
 
 TEST_F(DepotDataCheckTest, InfectedSheetPostsItsLogAndACleanOneIsReleased)
