@@ -65,20 +65,28 @@ void Prepend(TBrowserCommandList* list, TBrowserCommandItem* item)
     ++list->fCount;
 }
 
-// Unchains the item from the list without touching the count.
-bool Unchain(TBrowserCommandList* list, TBrowserCommandItem* item)
+// Unchains a node from a chain kept by its first and last, both command lists
+// and the queue's holders being chained so.
+template <typename Node>
+bool UnchainNode(Node*& first, Node*& last, Node* node)
 {
-    TBrowserCommandItem* previous = nullptr;
-    for (TBrowserCommandItem* it = list->fFirst; it; previous = it, it = it->fNext) {
-        if (it != item)
+    Node* previous = nullptr;
+    for (Node* it = first; it; previous = it, it = it->fNext) {
+        if (it != node)
             continue;
-        (previous ? previous->fNext : list->fFirst) = it->fNext;
-        if (list->fLast == it)
-            list->fLast = previous;
+        (previous ? previous->fNext : first) = it->fNext;
+        if (last == it)
+            last = previous;
         it->fNext = nullptr;
         return true;
     }
     return false;
+}
+
+// Unchains the item from the list without touching the count.
+bool Unchain(TBrowserCommandList* list, TBrowserCommandItem* item)
+{
+    return UnchainNode(list->fFirst, list->fLast, item);
 }
 
 bool InList(const TBrowserCommandList* list, const TBrowserCommandItem* item)
@@ -167,16 +175,7 @@ void ResetHolders(TBrowserCommandQueue* queue)
 
 void UnlinkHolder(TBrowserCommandQueue* queue, TBrowserCommandHolder* holder)
 {
-    TBrowserCommandHolder* previous = nullptr;
-    for (TBrowserCommandHolder* h = queue->fHolderHead; h; previous = h, h = h->fNext) {
-        if (h != holder)
-            continue;
-        (previous ? previous->fNext : queue->fHolderHead) = h->fNext;
-        if (queue->fHolderTail == h)
-            queue->fHolderTail = previous;
-        h->fNext = nullptr;
-        return;
-    }
+    (void)UnchainNode(queue->fHolderHead, queue->fHolderTail, holder);
 }
 
 TBrowserCommandHolder* HolderOf(TBrowserCommandQueue* queue, const TBrowserCommand* command)

@@ -147,25 +147,43 @@ void TBrowserCommand_CopyURLText(TFixedString url, char (&text)[kBrowserCommand_
     tova_std_handle_unlock(url);
 }
 
-int32_t TBrowser_VirusCheckURL(TBrowser* browser, const char* url, int32_t length, int32_t charset,
-                               TVirusCheckLog** outLog)
+namespace {
+
+// Runs one check by a new checker of the kind, the log made where the verdict
+// is positive and the caller wants it. False where no factory is set, nothing
+// being checked then; *code is the first failure, or OK.
+template <typename Check>
+bool RunVirusCheck(TBrowser* browser, int32_t kind, TVirusCheckLog** outLog, int32_t* code, Check check)
 {
     if (outLog)
         *outLog = nullptr;
     const auto* factory = static_cast<const TVirusCheckerFactory*>(TBrowser_VirusCheckerFactory(browser));
     if (!factory)
-        return 0;
+        return false;
     TVirusChecker* checker = nullptr;
-    int32_t code = TVirusCheckerFactory_NewChecker(factory, TOVA_VIRUSCHECKER_URL, &checker);
-    int32_t level = 0;
-    if (code == TOVA_E_OK) {
-        level = TVirusChecker_CheckURL(checker, url, length, charset);
-        if (level < 0)
-            code = level;
-        else if (level > 0 && outLog)
-            code = TVirusChecker_MakeLog(checker, outLog);
+    *code = TVirusCheckerFactory_NewChecker(factory, kind, &checker);
+    if (*code == TOVA_E_OK) {
+        const int32_t verdict = check(checker);
+        if (verdict < 0)
+            *code = verdict;
+        else if (verdict > 0 && outLog)
+            *code = TVirusChecker_MakeLog(checker, outLog);
         TVirusChecker_Delete(checker);
     }
+    return true;
+}
+
+}  // namespace
+
+int32_t TBrowser_VirusCheckURL(TBrowser* browser, const char* url, int32_t length, int32_t charset,
+                               TVirusCheckLog** outLog)
+{
+    int32_t code = TOVA_E_OK;
+    int32_t level = 0;
+    if (!RunVirusCheck(browser, TOVA_VIRUSCHECKER_URL, outLog, &code, [&](TVirusChecker* checker) {
+            return level = TVirusChecker_CheckURL(checker, url, length, charset);
+        }))
+        return 0;
     if (code == TOVA_E_OK)
         return level;
     TovaMemoryFromScope from(kMemoryFrom_Browser);
@@ -179,27 +197,17 @@ int32_t TBrowser_VirusCheckURL(TBrowser* browser, const char* url, int32_t lengt
 int32_t TBrowser_VirusCheckData(TBrowser* browser, const void* data, int32_t length, int32_t mimeType, int32_t size,
                                 TVirusCheckLog** outLog, int32_t* outLevel)
 {
-    if (outLog)
-        *outLog = nullptr;
     if (outLevel)
         *outLevel = 0;
-    const auto* factory = static_cast<const TVirusCheckerFactory*>(TBrowser_VirusCheckerFactory(browser));
-    if (!factory)
-        return 0;
-    TVirusChecker* checker = nullptr;
-    int32_t code = TVirusCheckerFactory_NewChecker(factory, TOVA_VIRUSCHECKER_DATA, &checker);
+    int32_t code = TOVA_E_OK;
     int32_t verdict = 0;
     int32_t level = 0;
-    if (code == TOVA_E_OK) {
-        TVirusChecker_SetType(checker, mimeType);
-        TVirusChecker_SetLength(checker, size);
-        verdict = TVirusChecker_Check(checker, data, length, tova_true, &level);
-        if (verdict < 0)
-            code = verdict;
-        else if (verdict > 0 && outLog)
-            code = TVirusChecker_MakeLog(checker, outLog);
-        TVirusChecker_Delete(checker);
-    }
+    if (!RunVirusCheck(browser, TOVA_VIRUSCHECKER_DATA, outLog, &code, [&](TVirusChecker* checker) {
+            TVirusChecker_SetType(checker, mimeType);
+            TVirusChecker_SetLength(checker, size);
+            return verdict = TVirusChecker_Check(checker, data, length, tova_true, &level);
+        }))
+        return 0;
     if (code == TOVA_E_OK) {
         if (outLevel)
             *outLevel = level;

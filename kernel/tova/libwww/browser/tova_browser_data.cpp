@@ -24,14 +24,17 @@ void Put(int32_t* out, int32_t value)
         *out = value;
 }
 
-void LevelInfo(const THTTPCacheBase* level, int32_t in_use, int32_t* entries, int32_t* entry_limit, int32_t* size,
-               int32_t* total_limit, int32_t* content_limit)
+// One level of the cache, the two levels' records differing only in type.
+template <typename Level>
+void LevelInfo(Level* level, int32_t (*totalSize)(Level*, tova_bool, tova_bool), int32_t* entries,
+               int32_t* entry_limit, int32_t* size, int32_t* total_limit, int32_t* content_limit)
 {
-    Put(entries, level ? level->fCount : 0);
-    Put(entry_limit, level ? level->fLimitEntries : 0);
-    Put(size, in_use);
-    Put(total_limit, level ? level->fLimitTotalSize : 0);
-    Put(content_limit, level ? level->fLimitContentSize : 0);
+    const THTTPCacheBase* base = level ? &level->fBase : nullptr;
+    Put(entries, base ? base->fCount : 0);
+    Put(entry_limit, base ? base->fLimitEntries : 0);
+    Put(size, level ? totalSize(level, tova_false, tova_false) : 0);
+    Put(total_limit, base ? base->fLimitTotalSize : 0);
+    Put(content_limit, base ? base->fLimitContentSize : 0);
 }
 
 // Moves a text out of the record: the caller owns it, the record's tidy skips it.
@@ -70,18 +73,16 @@ void TBrowser_L1CacheInfo(TBrowser* browser, int32_t* entries, int32_t* entry_li
                           int32_t* total_limit, int32_t* content_limit)
 {
     THTTPChannelClass* channel = Channel(browser);
-    THTTPL1Cache* l1 = channel ? &channel->fCache.fL1 : nullptr;
-    LevelInfo(l1 ? &l1->fBase : nullptr, l1 ? THTTPL1Cache_GetTotalSize(l1, tova_false, tova_false) : 0, entries,
-              entry_limit, size, total_limit, content_limit);
+    LevelInfo(channel ? &channel->fCache.fL1 : nullptr, THTTPL1Cache_GetTotalSize, entries, entry_limit, size,
+              total_limit, content_limit);
 }
 
 void TBrowser_L2CacheInfo(TBrowser* browser, int32_t* entries, int32_t* entry_limit, int32_t* size,
                           int32_t* total_limit, int32_t* content_limit)
 {
     THTTPChannelClass* channel = Channel(browser);
-    THTTPL2Cache* l2 = channel ? &channel->fCache.fL2 : nullptr;
-    LevelInfo(l2 ? &l2->fBase : nullptr, l2 ? THTTPL2Cache_GetTotalSize(l2, tova_false, tova_false) : 0, entries,
-              entry_limit, size, total_limit, content_limit);
+    LevelInfo(channel ? &channel->fCache.fL2 : nullptr, THTTPL2Cache_GetTotalSize, entries, entry_limit, size,
+              total_limit, content_limit);
 }
 
 void TBrowser_ClearDNSCache(TBrowser* browser)

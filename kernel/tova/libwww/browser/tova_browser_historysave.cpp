@@ -579,6 +579,25 @@ struct Reader {
         if (err == TOVA_E_OK)
             err = TOVA_E_INVAL;
     }
+    // A count of what follows: a negative one is bad data.
+    void Count(int32_t* out)
+    {
+        Int(out);
+        if (*out < 0)
+            Refuse();
+    }
+    // A zeroed record for what was read; nil once anything failed, lack of
+    // memory the failure from here on.
+    template <typename T>
+    T* New()
+    {
+        if (err != TOVA_E_OK)
+            return nullptr;
+        T* made = NewZeroed<T>();
+        if (!made)
+            err = TOVA_E_NOMEM;
+        return made;
+    }
 };
 
 bool IsPostEncoding(int32_t encoding)
@@ -611,22 +630,13 @@ TPostData* MakePostData(int32_t type, int32_t encoding, const uint8_t* data, int
 void ReadForms(Reader& in, TBrowserHistoryForm** form_link)
 {
     int32_t forms = 0;
-    in.Int(&forms);
-    if (forms < 0)
-        in.Refuse();
+    in.Count(&forms);
     for (int32_t f = 0; in.err == TOVA_E_OK && f < forms; ++f) {
         int32_t inputs = 0;
-        in.Int(&inputs);
-        if (inputs < 0)
-            in.Refuse();
-        TBrowserHistoryForm* form = nullptr;
-        if (in.err == TOVA_E_OK) {
-            form = NewZeroed<TBrowserHistoryForm>();
-            if (!form)
-                in.err = TOVA_E_NOMEM;
-            else
-                form_link = &(*form_link = form)->fNext;
-        }
+        in.Count(&inputs);
+        TBrowserHistoryForm* form = in.New<TBrowserHistoryForm>();
+        if (form)
+            form_link = &(*form_link = form)->fNext;
         TBrowserHistoryInput** input_link = form ? &form->fInput : nullptr;
         for (int32_t i = 0; in.err == TOVA_E_OK && i < inputs; ++i) {
             int32_t type = -1;
@@ -650,17 +660,9 @@ void ReadForms(Reader& in, TBrowserHistoryForm** form_link)
                 value.fChecked = checked ? 1 : 0;
             }
             int32_t options = 0;
-            if (type == kTypeSelect) {
-                in.Int(&options);
-                if (options < 0)
-                    in.Refuse();
-            }
-            TBrowserHistoryInput* input = nullptr;
-            if (in.err == TOVA_E_OK) {
-                input = NewZeroed<TBrowserHistoryInput>();
-                if (!input)
-                    in.err = TOVA_E_NOMEM;
-            }
+            if (type == kTypeSelect)
+                in.Count(&options);
+            TBrowserHistoryInput* input = in.New<TBrowserHistoryInput>();
             if (!input) {
                 if (value.fText)
                     tova_std_memory_free(value.fText);
@@ -674,12 +676,9 @@ void ReadForms(Reader& in, TBrowserHistoryForm** form_link)
                 in.Bool(&selected);
                 if (in.err != TOVA_E_OK || !option_link)
                     continue;
-                auto* option =
-                    NewZeroed<TBrowserHistoryOption>();
-                if (!option) {
-                    in.err = TOVA_E_NOMEM;
+                auto* option = in.New<TBrowserHistoryOption>();
+                if (!option)
                     break;
-                }
                 option->fSelected = selected ? 1 : 0;
                 option_link = &(*option_link = option)->fNext;
             }

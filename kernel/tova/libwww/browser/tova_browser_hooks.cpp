@@ -1,6 +1,8 @@
 // Browser core: the HTTP channel's dialogs as commands to the host.
 #include "tova/libwww/browser/tova_browser_hooks.h"
 
+#include <type_traits>
+
 #include "tova/libinet/content/tova_postdata.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/string/tova_string.h"
@@ -41,6 +43,17 @@ bool Post(TBrowser* browser, TBrowserCommand* command)
     return false;
 }
 
+// A dialog about a channel's request; cancelled, it refuses for the host.
+TBrowserCommand ChannelDialog(int32_t code, void* channel)
+{
+    TBrowserCommand command;
+    TBrowserCommand_Initialize(&command);
+    command.fType = code;
+    command.fCancelProc = TBrowserCommand_RefuseChannelDialog;
+    command.u.fRedirect.fChannel = channel;
+    return command;
+}
+
 // Codes 4 and 6: the channel and its request; the data is shared by
 // reference (it is not changed once the request holds it).
 int32_t PostConfirm(TBrowser* browser, int32_t code, void* channel, TFixedString url, int32_t method,
@@ -48,17 +61,9 @@ int32_t PostConfirm(TBrowser* browser, int32_t code, void* channel, TFixedString
 {
     if (!browser || !channel || !url)
         return 0;
-    TBrowserCommand command;
-    TBrowserCommand_Initialize(&command);
-    command.fType = code;
-    command.fCancelProc = TBrowserCommand_RefuseChannelDialog;
-    command.u.fRedirect.fChannel = channel;
+    TBrowserCommand command = ChannelDialog(code, channel);
     command.u.fRedirect.fMethod = method;
-    {
-        TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
-        command.fURL = FixedString_NewFS(url);
-    }
-    if (!command.fURL) {
+    if (!TBrowserCommand_CopyURL(url, &command.fURL)) {
         TBrowserCommand_Tidy(&command);
         return 0;
     }
@@ -125,26 +130,13 @@ int32_t TBrowser_PostAuthDialog(TBrowser* browser, THTTPChannel* channel, int32_
 {
     if (!browser || !channel)
         return 0;
-    TBrowserCommand command;
-    TBrowserCommand_Initialize(&command);
-    command.fType = TOVA_BROWSER_CMD_AUTHDIALOG;
-    command.fCancelProc = TBrowserCommand_RefuseChannelDialog;
+    TBrowserCommand command = ChannelDialog(TOVA_BROWSER_CMD_AUTHDIALOG, channel);
     auto& auth = command.u.fRedirect;
-    auth.fChannel = channel;
     auth.fTarget = target;
     auth.fScheme = scheme;
     auth.fProxyPort = proxy_port;
-    bool ok = CopyText(challenge, &auth.fChallenge) && CopyText(realm, &auth.fRealm);
-    if (ok && url) {
-        TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
-        command.fURL = FixedString_NewFS(url);
-        ok = command.fURL != tova_handle_nil;
-    }
-    if (ok && proxy_host) {
-        TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
-        auth.fProxyHost = FixedString_NewFS(proxy_host);
-        ok = auth.fProxyHost != tova_handle_nil;
-    }
+    const bool ok = CopyText(challenge, &auth.fChallenge) && CopyText(realm, &auth.fRealm) &&
+                    TBrowserCommand_CopyURL(url, &command.fURL) && TBrowserCommand_CopyURL(proxy_host, &auth.fProxyHost);
     if (!ok) {
         TBrowserCommand_Tidy(&command);
         return 0;
@@ -314,11 +306,7 @@ int32_t TBrowser_PostStreamState(TBrowser* browser, uint32_t bit, TFixedString u
     TBrowserCommand_Initialize(&command);
     command.fType = TOVA_BROWSER_CMD_STREAMSTATE;
     command.u.fStreamState.fBit = bit;
-    {
-        TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
-        command.fURL = FixedString_NewFS(url);
-    }
-    if (!command.fURL) {
+    if (!TBrowserCommand_CopyURL(url, &command.fURL)) {
         TBrowserCommand_Tidy(&command);
         return 0;
     }
@@ -428,32 +416,38 @@ void TBrowser_DisableConnectDialog(TBrowser* browser)
         HTTPChannel_SetConnectDialogProc(browser->fHTTPChannel, nullptr, nullptr);
 }
 
-tova_bool TBrowser_EnableServerCertConfirmDialog(TBrowser* browser)
+namespace {
+
+// Hands the streams a certificate dialog's proc, or takes it back with a null one.
+template <typename Proc>
+tova_bool SetCertDialogProc(TBrowser* browser, tova_bool (*set)(HTTPStreamClass*, Proc, void*),
+                            std::type_identity_t<Proc> proc)
 {
     return browser && browser->fHTTPChannel
-               ? HTTPStream_SetSSLServerCertConfirmProc(&browser->fHTTPChannel->fStreamClass,
-                     TBrowser_ServerCertDialogProc, browser)
+               ? set(&browser->fHTTPChannel->fStreamClass, proc, proc ? browser : nullptr)
                : tova_false;
+}
+
+}  // namespace
+
+tova_bool TBrowser_EnableServerCertConfirmDialog(TBrowser* browser)
+{
+    return SetCertDialogProc(browser, HTTPStream_SetSSLServerCertConfirmProc, TBrowser_ServerCertDialogProc);
 }
 
 void TBrowser_DisableServerCertConfirmDialog(TBrowser* browser)
 {
-    if (browser && browser->fHTTPChannel)
-        (void)HTTPStream_SetSSLServerCertConfirmProc(&browser->fHTTPChannel->fStreamClass, nullptr, nullptr);
+    (void)SetCertDialogProc(browser, HTTPStream_SetSSLServerCertConfirmProc, nullptr);
 }
 
 tova_bool TBrowser_EnableClientCertSelectDialog(TBrowser* browser)
 {
-    return browser && browser->fHTTPChannel
-               ? HTTPStream_SetSSLClientCertSelectProc(&browser->fHTTPChannel->fStreamClass,
-                     TBrowser_ClientCertDialogProc, browser)
-               : tova_false;
+    return SetCertDialogProc(browser, HTTPStream_SetSSLClientCertSelectProc, TBrowser_ClientCertDialogProc);
 }
 
 void TBrowser_DisableClientCertSelectDialog(TBrowser* browser)
 {
-    if (browser && browser->fHTTPChannel)
-        (void)HTTPStream_SetSSLClientCertSelectProc(&browser->fHTTPChannel->fStreamClass, nullptr, nullptr);
+    (void)SetCertDialogProc(browser, HTTPStream_SetSSLClientCertSelectProc, nullptr);
 }
 
 // ---- The network's part of a step and its tables -------------------------------------------

@@ -197,31 +197,26 @@ void TBrowserPane_Unselect(TBrowserPane* pane, tova_bool forget)
         window->fPrevSelectedPane = nullptr;
 }
 
+namespace {
+
+// Every slot of the window that may name a pane; a pane going away leaves none naming it.
+constexpr TBrowserPane* TBrowserWindow::* kWindowPaneSlots[] = {
+    &TBrowserWindow::fFocusedPane,    &TBrowserWindow::fHighlightPane, &TBrowserWindow::fPrevSelectedPane,
+    &TBrowserWindow::fTextPane,       &TBrowserWindow::fSelectingPane, &TBrowserWindow::fTextInputPane,
+    &TBrowserWindow::fHoverPane,      &TBrowserWindow::fFirstFocusPane, &TBrowserWindow::fTopPane,
+    &TBrowserWindow::fActionPane,
+};
+
+}  // namespace
+
 void TBrowserPane_ForgetInWindow(TBrowserPane* pane)
 {
     TBrowserWindow* window = pane->fWindow;
     if (!window)
         return;
-    if (window->fFocusedPane == pane)
-        window->fFocusedPane = nullptr;
-    if (window->fHighlightPane == pane)
-        window->fHighlightPane = nullptr;
-    if (window->fPrevSelectedPane == pane)
-        window->fPrevSelectedPane = nullptr;
-    if (window->fTextPane == pane)
-        window->fTextPane = nullptr;
-    if (window->fSelectingPane == pane)
-        window->fSelectingPane = nullptr;
-    if (window->fTextInputPane == pane)
-        window->fTextInputPane = nullptr;
-    if (window->fHoverPane == pane)
-        window->fHoverPane = nullptr;
-    if (window->fFirstFocusPane == pane)
-        window->fFirstFocusPane = nullptr;
-    if (window->fTopPane == pane)
-        window->fTopPane = nullptr;
-    if (window->fActionPane == pane)
-        window->fActionPane = nullptr;
+    for (TBrowserPane* TBrowserWindow::* slot : kWindowPaneSlots)
+        if (window->*slot == pane)
+            window->*slot = nullptr;
 }
 
 int32_t TBrowserPane_Select(TBrowserPane* pane, tova_bool forSubPane)
@@ -305,15 +300,6 @@ tova_pix NewRoot(TBrowser* browser)
     return root;
 }
 
-void RemoveRoot(TBrowser* browser, tova_pix root)
-{
-    TTree* tree = TBrowser_ItemTree(browser);
-    if (!tree || !root)
-        return;
-    TBrowser_RemoveLocalParams(browser, root);
-    TTree_Remove(tree, root);
-}
-
 TBrowserLocalParam ReadHead(TTree* tree, tova_pix item) { return TTree_ReadItem<TBrowserLocalParam>(tree, item); }
 
 }  // namespace
@@ -326,7 +312,7 @@ tova_bool TBrowserPane_MakeLocalParamRoots(TBrowserPane* pane)
     if (pane->fNextLocalParams)
         return tova_true;
     Assert(!pane->fNextLocalParams, "!obj->fNextLocalParams", __LINE__);
-    RemoveRoot(browser, pane->fLocalParams);
+    TBrowser_DeleteLocalParamHolder(browser, pane->fLocalParams);
     pane->fLocalParams = tova_pix_nil;
     return tova_false;
 }
@@ -334,8 +320,8 @@ tova_bool TBrowserPane_MakeLocalParamRoots(TBrowserPane* pane)
 void TBrowserPane_RemoveLocalParamRoots(TBrowserPane* pane)
 {
     TBrowser* browser = TBrowserPane_Browser(pane);
-    RemoveRoot(browser, pane->fLocalParams);
-    RemoveRoot(browser, pane->fNextLocalParams);
+    TBrowser_DeleteLocalParamHolder(browser, pane->fLocalParams);
+    TBrowser_DeleteLocalParamHolder(browser, pane->fNextLocalParams);
     pane->fLocalParams = pane->fNextLocalParams = tova_pix_nil;
 }
 
@@ -378,7 +364,7 @@ tova_pix TBrowserPane_CopyLocalParams(TBrowserPane* pane, tova_pix root, tova_bo
         if (copied)
             TTree_ChainChildBefore(tree, copy, tova_pix_nil, made);
         if (!copied) {
-            RemoveRoot(browser, copy);
+            TBrowser_DeleteLocalParamHolder(browser, copy);
             return tova_pix_nil;
         }
     }
@@ -403,7 +389,7 @@ void TBrowserPane_MergeLocalParams(TBrowserPane* pane, tova_pix from, tova_pix i
             TBrowser_RemoveLocalParam(browser, there);
         TTree_ChainChildBefore(tree, into, tova_pix_nil, item);
     }
-    RemoveRoot(browser, from);
+    TBrowser_DeleteLocalParamHolder(browser, from);
 }
 
 int32_t TBrowserPane_RestoreLocalParams(TBrowserPane* pane, tova_pix root)

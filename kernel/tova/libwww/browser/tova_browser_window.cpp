@@ -786,38 +786,38 @@ TBrowserPane* TBrowserWindow_IFrameRootPane(TBrowserWindow* window, TBrowserPane
     return window ? &window->fRootPane : nullptr;
 }
 
-TBrowserPane* TBrowserWindow_NextFramePane(TBrowserWindow* window, TBrowserPane* from, tova_bool withinIFrame)
+namespace {
+
+// The first pane that can take the focus walking the frames round from the
+// start (after it forward, before it backward), the start passed over; a start
+// not among them stands just outside the list's end it walks away from.
+TBrowserPane* FocusableFrameRound(TBrowserWindow* window, TBrowserPane* from, tova_bool withinIFrame,
+                                  int32_t direction)
 {
     if (!window)
         return nullptr;
     FrameList list;
     TBrowserPane* start = nullptr;
     const int32_t at = FramesAround(window, from, withinIFrame, &list, &start);
-    // After the start to the end, then from the limit up to the one before the start.
-    const int32_t base = at < 0 ? list.fCount - 1 : at;
+    const int32_t origin = at >= 0 ? at : direction > 0 ? -1 : list.fCount;
     for (int32_t step = 1; step <= list.fCount; ++step) {
-        TBrowserPane* pane = list.fPanes[(base + step) % list.fCount];
-        if (pane != start && TBrowserPane_CanFocus(pane))
-            return pane;
+        const int32_t i = ((origin + direction * step) % list.fCount + list.fCount) % list.fCount;
+        if (i != at && TBrowserPane_CanFocus(list.fPanes[i]))
+            return list.fPanes[i];
     }
     return nullptr;
 }
 
+}  // namespace
+
+TBrowserPane* TBrowserWindow_NextFramePane(TBrowserWindow* window, TBrowserPane* from, tova_bool withinIFrame)
+{
+    return FocusableFrameRound(window, from, withinIFrame, 1);
+}
+
 TBrowserPane* TBrowserWindow_PrevFramePane(TBrowserWindow* window, TBrowserPane* from, tova_bool withinIFrame)
 {
-    if (!window)
-        return nullptr;
-    FrameList list;
-    TBrowserPane* start = nullptr;
-    const int32_t at = FramesAround(window, from, withinIFrame, &list, &start);
-    const int32_t end = at < 0 ? list.fCount : at;
-    for (int32_t i = end - 1; i >= 0; --i)
-        if (TBrowserPane_CanFocus(list.fPanes[i]))
-            return list.fPanes[i];
-    for (int32_t i = list.fCount - 1; i > end; --i)
-        if (TBrowserPane_CanFocus(list.fPanes[i]))
-            return list.fPanes[i];
-    return nullptr;
+    return FocusableFrameRound(window, from, withinIFrame, -1);
 }
 
 tova_bool TBrowserWindow_HasNextFrame(TBrowserWindow* window, tova_bool withinIFrame)

@@ -55,6 +55,16 @@ int32_t LoadPageImage(TBrowser* browser, TPageDepot* depot, tova_pix page_image,
 
 // ---- The picture under a point ---------------------------------------------------------------
 
+// The background picture of a box's located style, the style let go again.
+template <typename Style>
+tova_pix LocatedBackImage(TPageEditor* e, tova_pix box, const Style* (*locate)(TPageEditor*, tova_pix),
+                          void (*unlocate)(TPageEditor*, tova_pix))
+{
+    const tova_pix image = locate(e, box)->fBack.fImage;
+    unlocate(e, box);
+    return image;
+}
+
 // The picture an element's box gives at the point, by the kind of its box,
 // unless the flags leave that kind out; nil none.
 tova_pix BoxImage(TPageEditor* e, tova_pix element, int32_t x, int32_t y, uint32_t flags)
@@ -68,9 +78,7 @@ tova_pix BoxImage(TPageEditor* e, tova_pix element, int32_t x, int32_t y, uint32
             return (flags & kPaneImage_NoInline) ? tova_pix_nil : TPageEditor_Read(e, content, &TEditorImage::fPageImage);
         if (!backgrounds || !TPageEditor_Read(e, box, &TEditorInline::fInlineBoxStyle))
             return tova_pix_nil;
-        const tova_pix image = TPageEditor_LocateInlineBoxStyle(e, box)->fBack.fImage;
-        TPageEditor_UnlocateInlineBoxStyle(e, box);
-        return image;
+        return LocatedBackImage(e, box, TPageEditor_LocateInlineBoxStyle, TPageEditor_UnlocateInlineBoxStyle);
     }
     case TOVA_EDITOR_TYPEID_BLOCK: {
         if (!(flags & kPaneImage_NoMarker))
@@ -78,16 +86,12 @@ tova_pix BoxImage(TPageEditor* e, tova_pix element, int32_t x, int32_t y, uint32
                 return marker;
         if (!backgrounds || !TPageEditor_Read(e, box, &TEditorBlock::fExStyle))
             return tova_pix_nil;
-        const tova_pix image = TPageEditor_LocateBlockExStyle(e, box)->fBack.fImage;
-        TPageEditor_UnlocateBlockExStyle(e, box);
-        return image;
+        return LocatedBackImage(e, box, TPageEditor_LocateBlockExStyle, TPageEditor_UnlocateBlockExStyle);
     }
     case TOVA_EDITOR_TYPEID_TCELL: {
         if (!backgrounds)
             return tova_pix_nil;
-        const tova_pix image = TPageEditor_LocateCellExStyle(e, box)->fBack.fImage;
-        TPageEditor_UnlocateCellExStyle(e, box);
-        return image;
+        return LocatedBackImage(e, box, TPageEditor_LocateCellExStyle, TPageEditor_UnlocateCellExStyle);
     }
     case TOVA_EDITOR_TYPEID_TABLE: {
         const TEditorTable table = TPageEditor_CopyOf<TEditorTable>(e, box);
@@ -227,23 +231,31 @@ void TBrowser_PaneResetForm(TBrowser* browser, TBrowserPane* pane)
 
 // ---- The next action event -------------------------------------------------------------------------
 
+namespace {
+
+// The pane's layout is given what the next action event carries, and its
+// window notes the pane whose layout holds it.
+template <typename Set>
+void SetNextAction(TBrowserPane* pane, Set set)
+{
+    TPageLayout* layout = pane && pane->fWindow ? TBrowserPane_PageLayout(pane) : nullptr;
+    if (!layout)
+        return;
+    set(layout);
+    pane->fWindow->fActionPane = pane;
+}
+
+}  // namespace
+
 void TBrowser_PaneSetActionTarget(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t kind,
                                   intptr_t data)
 {
     (void)browser;
-    TPageLayout* layout = pane && pane->fWindow ? TBrowserPane_PageLayout(pane) : nullptr;
-    if (!layout)
-        return;
-    TPageLayout_SetActionTarget(layout, input, kind, data);
-    pane->fWindow->fActionPane = pane;
+    SetNextAction(pane, [&](TPageLayout* layout) { TPageLayout_SetActionTarget(layout, input, kind, data); });
 }
 
 void TBrowser_PaneSetActionValue(TBrowser* browser, TBrowserPane* pane, intptr_t value, int32_t kind, intptr_t data)
 {
     (void)browser;
-    TPageLayout* layout = pane && pane->fWindow ? TBrowserPane_PageLayout(pane) : nullptr;
-    if (!layout)
-        return;
-    TPageLayout_SetActionValue(layout, value, kind, data);
-    pane->fWindow->fActionPane = pane;
+    SetNextAction(pane, [&](TPageLayout* layout) { TPageLayout_SetActionValue(layout, value, kind, data); });
 }

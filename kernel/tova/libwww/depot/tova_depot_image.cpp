@@ -277,16 +277,13 @@ tova_pix TPageDepot_AddPageImage(TPageDepot* depot, tova_pix inclusion, uintptr_
         if (element && !RegisterPageImage(depot, key, p)) return tova_pix_nil;
         return p;
     }
-    const tova_pix p = TTree_NewZeroItem(&depot->fTree, int32_t(sizeof(TPageImage)));
-    if (!p) return tova_pix_nil;
     TPageImage image{};
     image.fKind = TOVA_PAGEIMAGE_INLINE;
     image.fPageImageFlag = image_button ? uint32_t(TOVA_PAGEIMAGE_IMAGEINPUT) : 0u;
     image.fElement = element;
-    image.fSize[0] = image.fSize[1] = -1;
     image.fKey = key;
-    TTree_WriteItem(&depot->fTree, p, image);
-    TTree_ChainChildAfter(&depot->fTree, inclusion, TTree_LastChild(&depot->fTree, inclusion), p);
+    const tova_pix p = AppendPageImage(depot, inclusion, &image);
+    if (!p) return tova_pix_nil;
     if (key && element && !RegisterPageImage(depot, key, p)) {
         TTree_Remove(&depot->fTree, p);
         return tova_pix_nil;

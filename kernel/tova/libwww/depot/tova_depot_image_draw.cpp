@@ -1,5 +1,6 @@
 // Page depot: drawing page images and backgrounds.
 #include "tova/libwww/depot/tova_depot_image_draw.h"
+#include "tova/libwww/depot/tova_depot_image_record.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/layout/tova_layout.h"
 
@@ -16,19 +17,6 @@ namespace {
 // A tile this small in a repeating direction is pre-tiled to kTileSide.
 constexpr int32_t kSmallTile = 16;
 constexpr int32_t kTileSide = 32;
-
-TPageInclusionImage ReadInclusion(TPageDepot* depot, tova_pix pix)
-{
-    return TTree_ReadItem<TPageInclusionImage>(&depot->fTree, pix);
-}
-
-void ChangeInclusionFlags(TPageDepot* depot, tova_pix pix, uint32_t set, uint32_t clear)
-{
-    auto* r = static_cast<TPageInclusionImage*>(TTree_LockItem(&depot->fTree, pix));
-    if (r) r->fImage.fFlag = (r->fImage.fFlag & ~clear) | set;
-    TPageDepot_WakeInclusion(depot, pix, r ? &r->fBase : nullptr);
-    TTree_UnlockItem(&depot->fTree, pix);
-}
 
 bool Meet(const TRect& a, const TRect& b, TRect* out)
 {
@@ -141,33 +129,30 @@ int32_t TPageDepot_BackgroundRepeat(const char* keyword)
 
 tova_pix TPageDepot_AddBackgroundPageImage(TPageDepot* depot, tova_pix inclusion, uintptr_t box, tova_bool fixed)
 {
-    const tova_pix p = TTree_NewZeroItem(&depot->fTree, int32_t(sizeof(TPageImage)));
-    if (!p) return tova_pix_nil;
     TPageImage image{};
     image.fKind = TOVA_PAGEIMAGE_BACKGROUND;
     image.fPageImageFlag = fixed ? uint32_t(TOVA_PAGEIMAGE_FIXEDBG) : 0u;
     image.fElement = box;
-    image.fSize[0] = image.fSize[1] = -1;
-    TTree_WriteItem(&depot->fTree, p, image);
-    TTree_ChainChildAfter(&depot->fTree, inclusion, TTree_LastChild(&depot->fTree, inclusion), p);
+    const tova_pix p = depot_image::AppendPageImage(depot, inclusion, &image);
+    if (!p) return tova_pix_nil;
     // A background is decoded at its natural size, whatever the page's limits.
-    if (!(ReadInclusion(depot, inclusion).fImage.fFlag & TOVA_IMAGEINC_NATURALDECODE))
-        ChangeInclusionFlags(depot, inclusion, TOVA_IMAGEINC_NATURALDECODE, TOVA_IMAGEINC_DECODESIZEKNOWN);
+    if (!(depot_image::Read(depot, inclusion).fImage.fFlag & TOVA_IMAGEINC_NATURALDECODE))
+        depot_image::SetFlags(depot, inclusion, TOVA_IMAGEINC_NATURALDECODE, TOVA_IMAGEINC_DECODESIZEKNOWN);
     // The box that asks for its background has been laid out: its frames
     // are shown as they come, as those of an image laid out in a line are.
-    ChangeInclusionFlags(depot, inclusion, TOVA_IMAGEINC_LAIDOUT, 0);
+    depot_image::SetFlags(depot, inclusion, TOVA_IMAGEINC_LAIDOUT, 0);
     return p;
 }
 
 void TPageDepot_MarkImageDisplayed(TPageDepot* depot, tova_pix page_image)
 {
     if (depot->fImageSettings.fDecodeMargin == INT_MIN) return;
-    ChangeInclusionFlags(depot, TTree_Parent(&depot->fTree, page_image), 0, TOVA_IMAGEINC_WAITDISPLAY);
+    depot_image::SetFlags(depot, TTree_Parent(&depot->fTree, page_image), 0, TOVA_IMAGEINC_WAITDISPLAY);
 }
 
 void TPageDepot_ReleaseImageAnimation(TPageDepot* depot, tova_pix page_image)
 {
-    ChangeInclusionFlags(depot, TTree_Parent(&depot->fTree, page_image), 0, TOVA_IMAGEINC_ANIMEWAITDISPLAY);
+    depot_image::SetFlags(depot, TTree_Parent(&depot->fTree, page_image), 0, TOVA_IMAGEINC_ANIMEWAITDISPLAY);
 }
 
 int32_t TPageDepot_DrawImageFrame(TPageDepot* depot, TPageDrawContext* context, TWWWImage image, int32_t width,
@@ -243,7 +228,7 @@ int32_t TPageDepot_DrawImageFrame(TPageDepot* depot, TPageDrawContext* context, 
 int32_t TPageDepot_DrawPageImage(TPageDepot* depot, TPageDrawContext* context, tova_pix page_image, const TRect* rect)
 {
     const TPageImage image = TPageDepot_ReadPageImage(depot, page_image);
-    const TPageInclusionImage inc = ReadInclusion(depot, TTree_Parent(&depot->fTree, page_image));
+    const TPageInclusionImage inc = depot_image::Read(depot, TTree_Parent(&depot->fTree, page_image));
     if (inc.fImage.fState == TOVA_IMAGEINC_NEEDOPEN || (inc.fImage.fFlag & TOVA_IMAGEINC_FAILED) ||
         (image.fPageImageFlag & TOVA_PAGEIMAGE_COPYFAILED))
         return TOVA_E_NOTFOUND;
@@ -260,7 +245,7 @@ int32_t TPageDepot_UpdateScaledImage(TPageDepot* depot, tova_pix page_image, con
 {
     const TPageDepotImageUse use(depot);
     TPageImage image = TPageDepot_ReadPageImage(depot, page_image);
-    const TPageInclusionImage inc = ReadInclusion(depot, TTree_Parent(&depot->fTree, page_image));
+    const TPageInclusionImage inc = depot_image::Read(depot, TTree_Parent(&depot->fTree, page_image));
     const TWWWImage decoded = inc.fImage.fImage;
     if (!(inc.fImage.fFlag & TOVA_IMAGEINC_HASFRAME) || !decoded) return 1;
     const int32_t frames = TWWWImage_Frames(decoded);
@@ -348,7 +333,7 @@ void TPageDepot_DrawBackgroundImage(TPageDepot* depot, TPageDrawContext* context
         TPageDepot_MarkImageDisplayed(depot, page_image);
         TPageDepot_ReleaseImageAnimation(depot, page_image);
     }
-    const TPageInclusionImage inc = ReadInclusion(depot, inclusion);
+    const TPageInclusionImage inc = depot_image::Read(depot, inclusion);
     const TWWWImage decoded = inc.fImage.fImage;
     bool complete = false;
     if ((inc.fImage.fFlag & TOVA_IMAGEINC_SIZEKNOWN) && decoded && TWWWImage_Frames(decoded) > 0) {
@@ -520,7 +505,7 @@ uint32_t TPageDepot_ImagePlaceholderSize(TPageDepot* depot, tova_pix page_image,
                                          int32_t* out_height, tova_bool ignore_known)
 {
     const TPageImage image = TPageDepot_ReadPageImage(depot, page_image);
-    const TPageInclusionImage inc = ReadInclusion(depot, TTree_Parent(&depot->fTree, page_image));
+    const TPageInclusionImage inc = depot_image::Read(depot, TTree_Parent(&depot->fTree, page_image));
     const TPageDepotImageSettings& s = depot->fImageSettings;
     const int32_t u = Magnified(depot, 1) > 0 ? Magnified(depot, 1) : 1;
     const TWWWImage loading = depot->fClass->fSpecialImages[0];
@@ -576,7 +561,7 @@ void TPageDepot_DrawImagePlaceholder(TPageDepot* depot, TPageDrawContext* contex
                                      const TRect* box, uint32_t item_flags, uint32_t text_colour)
 {
     const TPageImage image = TPageDepot_ReadPageImage(depot, page_image);
-    const TPageInclusionImage inc = ReadInclusion(depot, TTree_Parent(&depot->fTree, page_image));
+    const TPageInclusionImage inc = depot_image::Read(depot, TTree_Parent(&depot->fTree, page_image));
     const TPageDepotImageSettings& s = depot->fImageSettings;
     const uint32_t f = inc.fImage.fFlag;
     const bool broken = (f & (TOVA_IMAGEINC_FAILED | TOVA_IMAGEINC_DECODEERROR)) ||
@@ -763,7 +748,7 @@ tova_pix TPageDepot_AddListStyleImage(TPageDepot* depot, TURLString url)
     TTree_WriteItem(&depot->fTree, p, image);
     TTree_ChainChildAfter(&depot->fTree, inclusion, TTree_LastChild(&depot->fTree, inclusion), p);
     // Its marker is laid out: the frames are shown as they come.
-    ChangeInclusionFlags(depot, inclusion, TOVA_IMAGEINC_LAIDOUT, 0);
+    depot_image::SetFlags(depot, inclusion, TOVA_IMAGEINC_LAIDOUT, 0);
     return p;
 }
 

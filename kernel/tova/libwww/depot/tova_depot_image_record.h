@@ -2,7 +2,9 @@
 #pragma once
 
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/tova_urlops.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 
@@ -50,6 +52,18 @@ inline bool IsPageURL(TPageDepot* depot, TURLString url)
 inline bool ContentFinished(const TContent* content)
 {
     return content && (TContent_CheckDone(content) & TOVA_CONTENT_DONE) != 0;
+}
+
+// A page image made last among the inclusion's, its size not known yet; nil
+// where the tree has no room.
+inline tova_pix AppendPageImage(TPageDepot* depot, tova_pix inclusion, TPageImage* image)
+{
+    const tova_pix p = TTree_NewZeroItem(&depot->fTree, int32_t(sizeof(TPageImage)));
+    if (!p) return tova_pix_nil;
+    image->fSize[0] = image->fSize[1] = -1;
+    TTree_WriteItem(&depot->fTree, p, *image);
+    TTree_ChainChildAfter(&depot->fTree, inclusion, TTree_LastChild(&depot->fTree, inclusion), p);
+    return p;
 }
 
 }  // namespace depot_image

@@ -404,17 +404,15 @@ void ChainNewStyle(TPageDepot* depot, tova_pix style, tova_pix element)
     TTree_ChainChildBefore(Tree(depot), loose ? depot->fLooseStyleRoot : depot->fPageStyleRoot, tova_pix_nil, style);
 }
 
-}  // namespace
-
-int32_t TPageDepot_AddEmbeddedStyle(TPageDepot* depot, tova_pix element, uint32_t media, TFixedString title,
-                                    uint32_t flags, tova_pix* out_style)
+// An element's own sheet, embedded or linked, chained in the element's place.
+int32_t AddElementStyle(TPageDepot* depot, tova_pix element, uint32_t source, TFixedString url, uint32_t media,
+                        TFixedString title, uint32_t flags, tova_pix* out_style)
 {
     *out_style = tova_pix_nil;
     // A depot that was never started keeps no page styles.
     if (depot->fPageStyleRoot == tova_pix_nil)
         return 0;
-    *out_style = NewStyle(depot, (flags & ~TOVA_PAGESTYLE_SRC_MASK) | TOVA_PAGESTYLE_SRC_EMBEDDED, element,
-                          tova_handle_nil, media, title);
+    *out_style = NewStyle(depot, (flags & ~TOVA_PAGESTYLE_SRC_MASK) | source, element, url, media, title);
     if (*out_style == tova_pix_nil)
         return TOVA_E_NOMEM;
     TPageDepot_RefreshPageStyle(depot, *out_style, tova_true);
@@ -422,20 +420,19 @@ int32_t TPageDepot_AddEmbeddedStyle(TPageDepot* depot, tova_pix element, uint32_
     return 0;
 }
 
+}  // namespace
+
+int32_t TPageDepot_AddEmbeddedStyle(TPageDepot* depot, tova_pix element, uint32_t media, TFixedString title,
+                                    uint32_t flags, tova_pix* out_style)
+{
+    return AddElementStyle(depot, element, TOVA_PAGESTYLE_SRC_EMBEDDED, tova_handle_nil, media, title, flags,
+                           out_style);
+}
+
 int32_t TPageDepot_AddLinkedStyle(TPageDepot* depot, tova_pix element, TFixedString url, uint32_t media,
                                   TFixedString title, uint32_t flags, tova_pix* out_style)
 {
-    *out_style = tova_pix_nil;
-    // A depot that was never started keeps no page styles.
-    if (depot->fPageStyleRoot == tova_pix_nil)
-        return 0;
-    *out_style = NewStyle(depot, (flags & ~TOVA_PAGESTYLE_SRC_MASK) | TOVA_PAGESTYLE_SRC_LINKED, element, url, media,
-                          title);
-    if (*out_style == tova_pix_nil)
-        return TOVA_E_NOMEM;
-    TPageDepot_RefreshPageStyle(depot, *out_style, tova_true);
-    ChainNewStyle(depot, *out_style, element);
-    return 0;
+    return AddElementStyle(depot, element, TOVA_PAGESTYLE_SRC_LINKED, url, media, title, flags, out_style);
 }
 
 int32_t TPageDepot_AddImportedStyle(TPageDepot* depot, tova_pix parent, tova_pix position, TFixedString url,

@@ -442,13 +442,20 @@ void Release(TPageScriptContext* context, TPageThread* thread)
     tova_std_memory_free(thread);
 }
 
+// Every entry that queues a thread starts with none given back, and queues
+// none where the context runs no scripts.
+bool CanQueueThread(const TPageScriptContext* context, TPageThread** out_thread)
+{
+    *out_thread = nullptr;
+    return context != nullptr && !context->fScriptsOff;
+}
+
 }  // namespace
 
 int32_t TPageDepot_QueueScript(TPageScriptContext* context, int32_t value, void* element, TPageThread* before,
                                TPageThread** out_thread)
 {
-    *out_thread = nullptr;
-    if (context == nullptr || context->fScriptsOff)
+    if (!CanQueueThread(context, out_thread))
         return TOVA_E_GENERIC;
     if (element == nullptr)
         return TOVA_E_INVAL;
@@ -465,8 +472,7 @@ int32_t TPageDepot_QueueScript(TPageScriptContext* context, int32_t value, void*
 int32_t TPageDepot_QueueScriptSource(TPageScriptContext* context, const char* text, int32_t length, int32_t value,
                                      int32_t charset, const TRequestOrigin* origin, TPageThread** out_thread)
 {
-    *out_thread = nullptr;
-    if (context == nullptr || context->fScriptsOff)
+    if (!CanQueueThread(context, out_thread))
         return TOVA_E_GENERIC;
     char* source = nullptr;
     if (!KeepCopy(&source, text, length))
@@ -487,8 +493,7 @@ int32_t TPageDepot_QueueScriptSource(TPageScriptContext* context, const char* te
 int32_t TPageDepot_RunSchemeScript(TPageScriptContext* context, const char* url, int32_t length, int32_t value,
                                    int32_t charset, const TRequestOrigin* origin, TPageThread** out_thread)
 {
-    *out_thread = nullptr;
-    if (context == nullptr || context->fScriptsOff)
+    if (!CanQueueThread(context, out_thread))
         return TOVA_E_GENERIC;
     constexpr char kScheme[] = "javascript:";
     constexpr int32_t kSchemeLength = int32_t(sizeof kScheme - 1);
@@ -530,8 +535,7 @@ int32_t TPageDepot_RunSchemeScript(TPageScriptContext* context, const char* url,
 int32_t TPageDepot_RunTimerScript(TPageScriptContext* context, TJSThread* state, void* data,
                                   TPageTimerDoneProc done, const TRequestOrigin* origin, TPageThread** out_thread)
 {
-    *out_thread = nullptr;
-    if (context == nullptr || context->fScriptsOff)
+    if (!CanQueueThread(context, out_thread))
         return TOVA_E_GENERIC;
     if (state == nullptr)
         return TOVA_E_INVAL;
@@ -834,8 +838,7 @@ TPageThread* TPageDepot_FindEntryThread(TPageScriptContext* context, uint32_t en
 int32_t TPageDepot_RunScriptElement(TPageScriptContext* context, uint32_t flags, TPageScript* script,
                                     TPageThread* before, TPageThread** out_thread)
 {
-    *out_thread = nullptr;
-    if (context == nullptr || context->fScriptsOff)
+    if (!CanQueueThread(context, out_thread))
         return TOVA_E_GENERIC;
     if (script == nullptr)
         return TOVA_E_INVAL;
@@ -918,8 +921,7 @@ void TPageDepot_RemoveScriptElement(TPageScriptContext* context, TPageThread* th
 int32_t TPageDepot_RunUserScript(TPageScriptContext* context, void* data, TPageUserScriptStartProc start,
                                  const TRequestOrigin* origin, TPageThread* after, TPageThread** out_thread)
 {
-    *out_thread = nullptr;
-    if (context == nullptr || context->fScriptsOff)
+    if (!CanQueueThread(context, out_thread))
         return TOVA_E_GENERIC;
     TPageThread* thread = Enqueue(context, TOVA_PAGETHREAD_USERSCRIPT, origin, after ? after->fNext : nullptr, 0,
                                   after);
@@ -954,14 +956,25 @@ void TPageDepot_FreePageThread(TPageScriptContext* context, TPageThread* thread)
     TOVA_ASSERT_MSG(tova_false, "page thread not queued");
 }
 
-tova_bool TPageItemReleaseTable_Add(TPageItemReleaseTable* table, TPageItemReleaseProc proc, void* user)
+namespace {
+
+// A null procedure taken in would be called the next time the table is asked.
+template <typename Proc, int32_t Capacity>
+tova_bool AddProc(TPageProcTable<Proc, Capacity>* table, Proc proc, void* user)
 {
-    if (table->fCount >= TOVA_PAGEDEPOT_RELEASE_LISTENERS)
+    if (table->fCount >= Capacity || proc == nullptr)
         return tova_false;
     table->fProcs[table->fCount] = proc;
     table->fUsers[table->fCount] = user;
     ++table->fCount;
     return tova_true;
+}
+
+}  // namespace
+
+tova_bool TPageItemReleaseTable_Add(TPageItemReleaseTable* table, TPageItemReleaseProc proc, void* user)
+{
+    return AddProc(table, proc, user);
 }
 
 void TPageDepot_AskItemRelease(const TPageItemReleaseTable* table, TNetDoc* netdoc, uint32_t item,
@@ -992,12 +1005,7 @@ void Notify(const TPageObserverTable* table, int32_t event, void* subject, uint3
 
 tova_bool TPageObserverTable_Add(TPageObserverTable* table, TPageObserverProc proc, void* user)
 {
-    if (table->fCount >= TOVA_PAGEDEPOT_OBSERVERS || proc == nullptr)
-        return tova_false;
-    table->fProcs[table->fCount] = proc;
-    table->fUsers[table->fCount] = user;
-    ++table->fCount;
-    return tova_true;
+    return AddProc(table, proc, user);
 }
 
 void TPageDepot_NotifySpeculation(const TPageObserverTable* table, TNetDoc* netdoc, uint32_t item, void* unused)

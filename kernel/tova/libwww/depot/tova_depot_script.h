@@ -366,16 +366,20 @@ int32_t TPageDepot_RunTimerScript(TPageScriptContext* context, TJSThread* state,
                                   TPageTimerDoneProc done, const TRequestOrigin* origin, TPageThread** out_thread);
 
 
+// A bounded list of procedures with their user words, in the order added.
+template <typename Proc, int32_t Capacity>
+struct TPageProcTable {
+    int32_t fCount;
+    Proc fProcs[Capacity];
+    void* fUsers[Capacity];
+};
+
 // Item-release listeners: each may keep a removed item alive.
 using TPageItemReleaseProc = tova_bool (*)(void* user, TNetDoc* netdoc, uint32_t item);
 inline constexpr int32_t TOVA_PAGEDEPOT_RELEASE_LISTENERS = 8;
-struct TPageItemReleaseTable {
-    int32_t fCount;
-    TPageItemReleaseProc fProcs[TOVA_PAGEDEPOT_RELEASE_LISTENERS];
-    void* fUsers[TOVA_PAGEDEPOT_RELEASE_LISTENERS];
-};
+struct TPageItemReleaseTable : TPageProcTable<TPageItemReleaseProc, TOVA_PAGEDEPOT_RELEASE_LISTENERS> {};
 
-// False when the table is full.
+// False when the table is full or the procedure null.
 tova_bool TPageItemReleaseTable_Add(TPageItemReleaseTable* table, TPageItemReleaseProc proc, void* user);
 // Asks the listeners in turn; the first no ends the question. Yes when all
 // agree or none is registered (also for a nil table).
@@ -393,13 +397,9 @@ enum : int32_t {
 };
 using TPageObserverProc = void (*)(void* user, int32_t event, void* subject, uint32_t item);
 inline constexpr int32_t TOVA_PAGEDEPOT_OBSERVERS = 8;
-struct TPageObserverTable {
-    int32_t fCount;
-    TPageObserverProc fProcs[TOVA_PAGEDEPOT_OBSERVERS];
-    void* fUsers[TOVA_PAGEDEPOT_OBSERVERS];
-};
+struct TPageObserverTable : TPageProcTable<TPageObserverProc, TOVA_PAGEDEPOT_OBSERVERS> {};
 
-// False when the table is full.
+// False when the table is full or the procedure null.
 tova_bool TPageObserverTable_Add(TPageObserverTable* table, TPageObserverProc proc, void* user);
 // Each observer in the order added; a nil table tells nobody. The last
 // argument of each is unused.

@@ -368,6 +368,14 @@ struct TPageSaveKey {
     TPageSaveSource* fSource;
 };
 
+// A zeroed record counted to the content layer's memory; nil when memory runs out.
+template <typename T>
+T* NewZeroed()
+{
+    TovaMemoryFromScope from(TOVA_MEMFROM_TCONTENT);
+    return static_cast<T*>(tova_std_memory_zeroalloc(int32_t(sizeof(T))));
+}
+
 }  // namespace
 
 int32_t PageSaveMultiContentKey_New(TPageSaveMultiContentClass* klass, int32_t kind, int32_t dataID,
@@ -376,11 +384,7 @@ int32_t PageSaveMultiContentKey_New(TPageSaveMultiContentClass* klass, int32_t k
     *out_key = nullptr;
     if (kind != TOVA_PAGESAVEMC_KEY_SOURCE)
         return TOVA_E_INVAL;
-    TPageSaveKey* key = nullptr;
-    {
-        TovaMemoryFromScope from(TOVA_MEMFROM_TCONTENT);
-        key = static_cast<TPageSaveKey*>(tova_std_memory_zeroalloc(int32_t(sizeof(TPageSaveKey))));
-    }
+    auto* key = NewZeroed<TPageSaveKey>();
     if (!key)
         return TOVA_E_NOMEM;
     TMultiContentReviver_Initialize(&key->fBase, &klass->fReviverClass);
@@ -476,11 +480,7 @@ TPageSaveMultiContent* iPageSaveMultiContent_New(TPageSaveMultiContentClass* kla
 {
     if ((mode != TOVA_PAGESAVEMC_MODE_INFO || !info) && (mode != TOVA_PAGESAVEMC_MODE_SOURCE || !source))
         return nullptr;
-    TPageSaveMultiContent* self = nullptr;
-    {
-        TovaMemoryFromScope from(TOVA_MEMFROM_TCONTENT);
-        self = static_cast<TPageSaveMultiContent*>(tova_std_memory_zeroalloc(int32_t(sizeof(TPageSaveMultiContent))));
-    }
+    auto* self = NewZeroed<TPageSaveMultiContent>();
     if (!self)
         return nullptr;
     if (!TMultiContent_Initialize(&self->fBase.fBase, &klass->fBase.fBase)) {

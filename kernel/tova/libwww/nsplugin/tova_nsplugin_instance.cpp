@@ -495,30 +495,35 @@ void TNSPlugin_DestroyInstance(TNSPlugin* registry, tova_pix instance)
     }
 }
 
+namespace {
+
+// Destroys every instance of every class that the test picks.
+template <typename Picks>
+void DestroyInstancesWhere(TNSPlugin* registry, Picks picks)
+{
+    for (tova_pix cls = TTree_FirstChild(Tree(registry), registry->fRootPix); cls; cls = TTree_Next(Tree(registry), cls))
+        for (tova_pix pix = NextInstance(registry, cls, 0); pix;) {
+            const tova_pix next = NextInstance(registry, cls, pix);
+            if (picks(Read(registry, pix)))
+                TNSPlugin_DestroyInstance(registry, pix);
+            pix = next;
+        }
+}
+
+}  // namespace
+
 void TNSPlugin_DestroyPaneInstances(TNSPlugin* registry, TBrowserPane* pane)
 {
     if (!registry || !registry->fRootPix)
         return;
-    for (tova_pix cls = TTree_FirstChild(Tree(registry), registry->fRootPix); cls; cls = TTree_Next(Tree(registry), cls))
-        for (tova_pix pix = NextInstance(registry, cls, 0); pix;) {
-            const tova_pix next = NextInstance(registry, cls, pix);
-            if (Read(registry, pix).fPane == pane)
-                TNSPlugin_DestroyInstance(registry, pix);
-            pix = next;
-        }
+    DestroyInstancesWhere(registry, [&](const TNSPlugin_Instance& instance) { return instance.fPane == pane; });
 }
 
 void TNSPlugin_DestroyDepotInstances(TNSPlugin* registry, TPageDepot* depot)
 {
     if (!registry || !registry->fRootPix || !depot)
         return;
-    for (tova_pix cls = TTree_FirstChild(Tree(registry), registry->fRootPix); cls; cls = TTree_Next(Tree(registry), cls))
-        for (tova_pix pix = NextInstance(registry, cls, 0); pix;) {
-            const tova_pix next = NextInstance(registry, cls, pix);
-            if (Read(registry, pix).fPageDepot == depot)
-                TNSPlugin_DestroyInstance(registry, pix);
-            pix = next;
-        }
+    DestroyInstancesWhere(registry, [&](const TNSPlugin_Instance& instance) { return instance.fPageDepot == depot; });
 }
 
 void TNSPlugin_DestroyEmbed(TNSPlugin* registry, TBrowserPane* pane, tova_pix pageEmbed)

@@ -136,15 +136,19 @@ bool SuffixesMatch(TFixedString suffixes, const char* url, int32_t urlLength)
     return empty;
 }
 
+void FreeMIMEEntryTexts(const TNSPlugin_MIMEEntry& entry)
+{
+    if (entry.fMIMEType)
+        TFixedString_Delete(entry.fMIMEType);
+    if (entry.fSuffixes)
+        TFixedString_Delete(entry.fSuffixes);
+    if (entry.fFileOpenName)
+        tova_std_vhandle_free(entry.fFileOpenName);
+}
+
 void FreeMIMEEntry(TNSPlugin* registry, tova_pix entry)
 {
-    const TNSPlugin_MIMEEntry record = TTree_ReadItem<TNSPlugin_MIMEEntry>(Tree(registry), entry);
-    if (record.fMIMEType)
-        TFixedString_Delete(record.fMIMEType);
-    if (record.fSuffixes)
-        TFixedString_Delete(record.fSuffixes);
-    if (record.fFileOpenName)
-        tova_std_vhandle_free(record.fFileOpenName);
+    FreeMIMEEntryTexts(TTree_ReadItem<TNSPlugin_MIMEEntry>(Tree(registry), entry));
 }
 
 void FreeClassIDEntry(TNSPlugin* registry, tova_pix entry)
@@ -184,12 +188,7 @@ tova_pix NewMIMEEntry(TNSPlugin* registry, tova_pix classPix, const char* type, 
                              ? TTree_NewZeroItem(Tree(registry), int32_t(sizeof(entry)))
                              : tova_pix_nil;
     if (!pix) {
-        if (entry.fMIMEType)
-            TFixedString_Delete(entry.fMIMEType);
-        if (entry.fSuffixes)
-            TFixedString_Delete(entry.fSuffixes);
-        if (entry.fFileOpenName)
-            tova_std_vhandle_free(entry.fFileOpenName);
+        FreeMIMEEntryTexts(entry);
         return tova_pix_nil;
     }
     const TMIMEInfo* mime = MIMERegistry(registry);

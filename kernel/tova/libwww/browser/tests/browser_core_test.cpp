@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tova/libinet/content/tova_viruschecker.h"
+#include "tova/libwww/browser/tests/virus_checker_support.h"
 #include "tova/libwww/browser/tests/document_charset_support.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/testing/tova_testing.h"
@@ -502,14 +503,9 @@ int32_t URLVerdict(TVirusChecker*, const char*, int32_t, int32_t charset)
 
 TEST_F(BrowserCoreTest, LoadsAndRedirectsCarryTheirURLsVirusVerdict)
 {
-    TVirusCheckLogClass logClass{};
-    TVirusCheckLogClass_Initialize(&logClass, 0);
-    TVirusCheckerClass urlClass{};
-    TVirusCheckerClass_Initialize(&urlClass, TOVA_VIRUSCHECKER_URL, &logClass);
-    urlClass.fCheckURLProc = URLVerdict;
-    TVirusCheckerFactory factory{};
-    TVirusCheckerFactory_Initialize(&factory, nullptr, &urlClass);
-    TBrowser_SetVirusCheckerFactory(&fBrowser, &factory);
+    VirusCheckers checkers;
+    checkers.fURL.fCheckURLProc = URLVerdict;
+    TBrowser_SetVirusCheckerFactory(&fBrowser, checkers.Factory(false, true));
 
     TBrowserWindow window{};
     window.fBrowser = &fBrowser;
@@ -565,6 +561,8 @@ TEST_F(BrowserCoreTest, LoadsAndRedirectsCarryTheirURLsVirusVerdict)
                     EXPECT_NE(log, nullptr);
                     EXPECT_EQ(TBrowserCommand_TakeVirusCheckLog(fetched), nullptr);
                     TVirusCheckLog_Delete(log);
+                } else if (code == TOVA_BROWSER_CMD_LOAD) {
+                    EXPECT_EQ(TBrowserCommand_TakeVirusCheckLog(fetched), nullptr) << "a clean URL has no log";
                 }
             }
             if (code == TOVA_BROWSER_CMD_LOAD) {
@@ -615,16 +613,11 @@ TEST_F(BrowserCoreTest, DataChecksGiveTheVerdictAndLevelOrTellTheHostOfTheFailur
     EXPECT_EQ(TBrowser_VirusCheckData(&fBrowser, data, 7, 14, 700, nullptr, &level), 0) << "no checker: clean";
     EXPECT_EQ(level, 0);
 
-    TVirusCheckLogClass logClass{};
-    TVirusCheckLogClass_Initialize(&logClass, 0);
-    TVirusCheckerClass dataClass{};
-    TVirusCheckerClass_Initialize(&dataClass, TOVA_VIRUSCHECKER_DATA, &logClass);
-    dataClass.fSetTypeProc = DataType;
-    dataClass.fSetLengthProc = DataLength;
-    dataClass.fCheckProc = DataVerdict;
-    TVirusCheckerFactory factory{};
-    TVirusCheckerFactory_Initialize(&factory, &dataClass, nullptr);
-    TBrowser_SetVirusCheckerFactory(&fBrowser, &factory);
+    VirusCheckers checkers;
+    checkers.fData.fSetTypeProc = DataType;
+    checkers.fData.fSetLengthProc = DataLength;
+    checkers.fData.fCheckProc = DataVerdict;
+    TBrowser_SetVirusCheckerFactory(&fBrowser, checkers.Factory(true, false));
     struct Row {
         int32_t verdict, level;
         int32_t result, reported;

@@ -12,6 +12,20 @@
 
 namespace {
 
+// The first `length` bytes of a string handed over, the string freed; empty for none.
+std::string TakeBytes(TString text, int32_t length)
+{
+    std::string out;
+    if (text) {
+        {
+            TovaLocked<const char, TString> t(text);
+            out.assign(t.get(), size_t(length));
+        }
+        tova_std_vhandle_free(text);
+    }
+    return out;
+}
+
 class BrowserDataTest : public BrowserWithWindowTest {
 protected:
     HTTPStreamClass* Streams() { return &fBrowser.fHTTPChannel->fStreamClass; }
@@ -19,30 +33,14 @@ protected:
     {
         int32_t length = -1;
         TString saved = TBrowser_SaveCookieEntries(&fBrowser, &length);
-        std::string text;
-        if (saved) {
-            {
-                TovaLocked<const char, TString> t(saved);
-                text.assign(t.get(), size_t(length));
-            }
-            tova_std_vhandle_free(saved);
-        }
-        return text;
+        return TakeBytes(saved, length);
     }
     std::string Sent(const char* url)
     {
         int32_t length = 0;
         TString s = THTTPCookieStore_MakeCookiesString(&Streams()->fCookieStore, url, int32_t(strlen(url)),
                                                        tova_false, &length);
-        std::string text;
-        if (s) {
-            {
-                TovaLocked<const char, TString> t(s);
-                text.assign(t.get(), size_t(length));
-            }
-            tova_std_vhandle_free(s);
-        }
-        return text;
+        return TakeBytes(s, length);
     }
     void SetCookie(const char* url, const std::string& value)
     {

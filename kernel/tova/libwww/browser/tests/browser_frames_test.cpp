@@ -278,6 +278,7 @@ TEST_F(FramesTest, FrameNavigationGoesRoundInDocumentOrder)
     TBrowserPane* f1 = f ? Frame(f, 23) : nullptr;
     TBrowserPane* c = Frame(fRoot, 24);
     ASSERT_TRUE(a && f && f1 && c);
+    TBrowserPane stray{};
     struct Row {
         const char* name;
         TBrowserPane* from;
@@ -291,6 +292,9 @@ TEST_F(FramesTest, FrameNavigationGoesRoundInDocumentOrder)
         {"round past the frameset root", c, tova_false, a, f1},
         {"inside the inline frame", f1, tova_true, f, f},
         {"passing the inline frame over", a, tova_true, c, c},
+        {"from the frameset root", fRoot, tova_false, a, c},
+        // A start the window does not hold: the walk starts at the first frame or the last.
+        {"from a pane outside the window", &stray, tova_false, a, c},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

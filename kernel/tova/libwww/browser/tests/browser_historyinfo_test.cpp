@@ -22,18 +22,7 @@ std::string Text(TFixedString fixed)
     return out;
 }
 
-std::string Text(TString string)
-{
-    if (!string)
-        return "<none>";
-    std::string out;
-    {
-        TovaLocked<const char, tova_vhandle> bytes(string);
-        out.assign(bytes.get(), size_t(TString_Length(string)));
-    }
-    tova_std_vhandle_free(string);
-    return out;
-}
+std::string Text(TString string) { return TakeStringText(string, "<none>"); }
 
 class HistoryInfoTest : public BrowserWithWindowTest {};
 

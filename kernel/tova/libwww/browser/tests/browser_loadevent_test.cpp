@@ -320,19 +320,10 @@ TEST_F(PageRefreshTest, APageThatAsksForARefreshAsksForItsURLOnceItsDelayHasPass
     ASSERT_NE(depot, nullptr);
     ASSERT_EQ(depot->fRefreshDelay, 1000);
     EXPECT_NE(depot->fFlag & TOVA_DEPOT_REFRESH_ARMED, 0u) << "the finished page arms its refresh";
-    auto loads = [&] {
-        int32_t count = 0;
-        TBrowserCommand command;
-        while (TBrowser_CommandTake(&fBrowser, nullptr, &command)) {
-            count += command.fType == TOVA_BROWSER_CMD_LOAD && command.fPane == fRoot ? 1 : 0;
-            TBrowserCommand_Tidy(&command);
-        }
-        return count;
-    };
-    EXPECT_EQ(loads(), 0);
+    EXPECT_EQ(TakeLoadsFor(fRoot), 0);
     TovaTestClock::Advance(1001);
     (void)TBrowser_WindowProgress(&fBrowser, fWindow);
-    EXPECT_EQ(loads(), 1) << "the refresh asked for its page";
+    EXPECT_EQ(TakeLoadsFor(fRoot), 1) << "the refresh asked for its page";
     EXPECT_EQ(depot->fFlag & TOVA_DEPOT_REFRESH_ARMED, 0u);
 }
 

@@ -271,8 +271,34 @@ void FakeShowPane(void* host, void*, void*, int32_t show)
     if (!show) gHiddenHosts.push_back(host);
 }
 
+// A local parameter of the tests: its head and one value.
+struct ValueParam {
+    TBrowserLocalParam fHead;
+    int32_t fValue;
+};
+
+// Every copy of a counted parameter made and every one tidied is counted:
+// the difference is what is alive.
+int32_t gAliveParams = 0;
+
+int32_t InitCountedParam(ValueParam* param, uintptr_t id)
+{
+    return TBrowserLocalParam_Initialize(
+        &param->fHead, id, [](void*) { --gAliveParams; }, int32_t(sizeof(ValueParam)),
+        [](void*, const void*, int32_t) -> tova_bool {
+            ++gAliveParams;
+            return tova_true;
+        });
+}
+
 class FramesetPageTest : public BrowserPageTest {
 protected:
+    // The value of the parameter of the id among the holder's; -1 none.
+    int32_t ParamValue(uintptr_t id, tova_pix holder)
+    {
+        const tova_pix item = TBrowser_FindLocalParam(&fBrowser, id, holder);
+        return item ? TTree_ReadItem<ValueParam>(TBrowser_ItemTree(&fBrowser), item).fValue : -1;
+    }
     void SetUp() override
     {
         BrowserPageTest::SetUp();
@@ -515,10 +541,7 @@ TEST_F(FramesetPageTest, AStepMovesTheWindowOnlyWhenItsPageArrives)
                       "<frame name=main src=one.html></frameset></html>");
     Open("set.html");
     TBrowserPane* menu = fRoot->fFirstChild;
-    TPageFocusTarget* link = TPageDepot_FocusState(menu)->fHead[TOVA_EVT_NEXT];
-    ASSERT_TRUE(TBrowser_SetFocus(&fBrowser, fWindow, menu, link, 0, 0));
-    ASSERT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
-    (void)RunBrowser();
+    ASSERT_NO_FATAL_FAILURE(FollowFirstLink(menu));
     ASSERT_EQ(Tree(fRoot), "menu=menu.html main=two.html");
     const int32_t at = history->fCurrentIndex;
     TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
@@ -564,10 +587,7 @@ TEST_F(FramesetPageTest, AStepWithinANestedFramesetLoadsOnlyTheChangedFrame)
     TBrowserPane* low = menu->fNextSibling->fFirstChild->fNextSibling;
     TContent* menuPage = menu->fPageContent;
     TContent* lowPage = low->fPageContent;
-    TPageFocusTarget* link = TPageDepot_FocusState(menu)->fHead[TOVA_EVT_NEXT];
-    ASSERT_TRUE(TBrowser_SetFocus(&fBrowser, fWindow, menu, link, 0, 0));
-    ASSERT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
-    (void)RunBrowser();
+    ASSERT_NO_FATAL_FAILURE(FollowFirstLink(menu));
     ASSERT_EQ(Tree(fRoot), "menu=menu.html [main=two.html low=two.html]");
     TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
     (void)RunBrowser();
@@ -580,16 +600,10 @@ TEST_F(FramesetPageTest, AStepWithinANestedFramesetLoadsOnlyTheChangedFrame)
 // the page when the window steps back to it.
 TEST_F(FramesetPageTest, APagesLocalParametersComeBackWithItsStep)
 {
-    struct Param {
-        TBrowserLocalParam fHead;
-        int32_t fValue;
-    } param{};
-    ASSERT_EQ(TBrowserLocalParam_Initialize(&param.fHead, 77, nullptr, int32_t(sizeof(Param)), nullptr), 1);
+    ValueParam param{};
+    ASSERT_EQ(TBrowserLocalParam_Initialize(&param.fHead, 77, nullptr, int32_t(sizeof(ValueParam)), nullptr), 1);
     param.fValue = 5;
-    auto value = [&]() {
-        const tova_pix item = TBrowser_FindLocalParam(&fBrowser, 77, fRoot->fLocalParams);
-        return item ? TTree_ReadItem<Param>(TBrowser_ItemTree(&fBrowser), item).fValue : -1;
-    };
+    auto value = [&]() { return ParamValue(77, fRoot->fLocalParams); };
     Open("one.html");
     ASSERT_EQ(TBrowserPane_SetLocalParam(fRoot, &param.fHead, tova_false), 1);
     Open("two.html");
@@ -607,34 +621,20 @@ TEST_F(FramesetPageTest, APagesLocalParametersComeBackWithItsStep)
 // copies a step kept go with it.
 TEST_F(FramesetPageTest, AFramesLocalParametersComeBackWithItsStep)
 {
-    static int32_t alive = 0;
-    struct Param {
-        TBrowserLocalParam fHead;
-        int32_t fValue;
-    } param{};
-    ASSERT_EQ(TBrowserLocalParam_Initialize(
-                  &param.fHead, 79, [](void*) { --alive; }, int32_t(sizeof(Param)),
-                  [](void*, const void*, int32_t) -> tova_bool {
-                      ++alive;
-                      return tova_true;
-                  }),
-              1);
+    int32_t& alive = gAliveParams;
+    alive = 0;
+    ValueParam param{};
+    ASSERT_EQ(InitCountedParam(&param, 79), 1);
     param.fValue = 6;
     Write("set.html", "<html><frameset cols='30%,*'><frame name=menu src=menu.html>"
                       "<frame name=main src=one.html></frameset></html>");
     Open("set.html");
     TBrowserPane* menu = fRoot->fFirstChild;
     TBrowserPane* main = menu->fNextSibling;
-    auto value = [&]() {
-        const tova_pix item = TBrowser_FindLocalParam(&fBrowser, 79, main->fLocalParams);
-        return item ? TTree_ReadItem<Param>(TBrowser_ItemTree(&fBrowser), item).fValue : -1;
-    };
+    auto value = [&]() { return ParamValue(79, main->fLocalParams); };
     alive = 1;
     ASSERT_EQ(TBrowserPane_SetLocalParam(main, &param.fHead, tova_false), 1);
-    TPageFocusTarget* link = TPageDepot_FocusState(menu)->fHead[TOVA_EVT_NEXT];
-    ASSERT_TRUE(TBrowser_SetFocus(&fBrowser, fWindow, menu, link, 0, 0));
-    ASSERT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
-    (void)RunBrowser();
+    ASSERT_NO_FATAL_FAILURE(FollowFirstLink(menu));
     ASSERT_EQ(Tree(fRoot), "menu=menu.html main=two.html");
     EXPECT_EQ(value(), -1) << "the frame's next page does not keep it";
     EXPECT_EQ(alive, 1) << "the step's copy stays";
@@ -650,19 +650,9 @@ TEST_F(FramesetPageTest, AFramesLocalParametersComeBackWithItsStep)
 // The parameters an entry kept go with the entry, whoever deletes it.
 TEST_F(FramesetPageTest, AnEntrysKeptLocalParametersGoWithIt)
 {
-    // Every copy made and every one tidied is counted: the difference is what is alive.
-    static int32_t alive;
-    struct Param {
-        TBrowserLocalParam fHead;
-        int32_t fValue;
-    } param{};
-    ASSERT_EQ(TBrowserLocalParam_Initialize(
-                  &param.fHead, 78, [](void*) { --alive; }, int32_t(sizeof(Param)),
-                  [](void*, const void*, int32_t) -> tova_bool {
-                      ++alive;
-                      return tova_true;
-                  }),
-              1);
+    int32_t& alive = gAliveParams;
+    ValueParam param{};
+    ASSERT_EQ(InitCountedParam(&param, 78), 1);
     for (const bool embedder : {false, true}) {
         SCOPED_TRACE(embedder);
         const TBrowserHistoryDeleteEntryProc own = [](TBrowserHistory* history, tova_pix entry) {

@@ -20,6 +20,15 @@ protected:
         return fEditor && elements.size() == 1 ? TPageEditor_Read(fEditor, elements[0], &TEditorElement::fBox)
                                                : tova_pix_nil;
     }
+    // The record of that element's box, where the box is a block.
+    bool BlockOfTheOne(const char* html, int32_t tag, TEditorBlock* out)
+    {
+        const tova_pix box = BoxOfTheOne(html, tag);
+        if (TPageEditor_ItemTypeID(fEditor, box) != TOVA_EDITOR_TYPEID_BLOCK)
+            return false;
+        *out = TPageEditor_CopyOf<TEditorBlock>(fEditor, box);
+        return true;
+    }
     TPageEditor* fEditor = nullptr;
 };
 
@@ -28,9 +37,8 @@ TEST_F(HugeSizesTest, TheBoxOfAnElementOfHugeSizesIsNotMadeNegative)
     for (const char* html : {"<html><body><hr size=2147483647>after</body></html>",
                              "<html><body><hr size=50000000>after</body></html>"}) {
         SCOPED_TRACE(html);
-        const tova_pix box = BoxOfTheOne(html, TOVA_HTML_TAG_HR);
-        ASSERT_EQ(TPageEditor_ItemTypeID(fEditor, box), TOVA_EDITOR_TYPEID_BLOCK);
-        const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(fEditor, box);
+        TEditorBlock b{};
+        ASSERT_TRUE(BlockOfTheOne(html, TOVA_HTML_TAG_HR, &b));
         EXPECT_GT(b.fHeight, 1000000);
         EXPECT_GE(b.fWidth, 0);
     }
@@ -130,9 +138,9 @@ TEST_F(HugeSizesTest, ALineOfHugeBoxesKeepsItsHeight)
              "<span style=\"vertical-align:-2147483647px\">down</span></body></html>",
          }) {
         SCOPED_TRACE(html);
-        const tova_pix box = BoxOfTheOne(html, TOVA_HTML_TAG_BODY);
-        ASSERT_EQ(TPageEditor_ItemTypeID(fEditor, box), TOVA_EDITOR_TYPEID_BLOCK);
-        EXPECT_GT(TPageEditor_CopyOf<TEditorBlock>(fEditor, box).fHeight, 1000000);
+        TEditorBlock body{};
+        ASSERT_TRUE(BlockOfTheOne(html, TOVA_HTML_TAG_BODY, &body));
+        EXPECT_GT(body.fHeight, 1000000);
     }
 }
 
@@ -151,9 +159,9 @@ TEST_F(HugeSizesTest, HugeTableSpacingAndPaddingAreLaidOut)
              "<tr><td>c<td>d</table></body></html>",
          }) {
         SCOPED_TRACE(html);
-        const tova_pix box = BoxOfTheOne(html, TOVA_HTML_TAG_BODY);
-        ASSERT_EQ(TPageEditor_ItemTypeID(fEditor, box), TOVA_EDITOR_TYPEID_BLOCK);
-        EXPECT_GE(TPageEditor_CopyOf<TEditorBlock>(fEditor, box).fHeight, 0);
+        TEditorBlock body{};
+        ASSERT_TRUE(BlockOfTheOne(html, TOVA_HTML_TAG_BODY, &body));
+        EXPECT_GE(body.fHeight, 0);
     }
 }
 

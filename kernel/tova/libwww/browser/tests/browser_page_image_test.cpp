@@ -2,6 +2,7 @@
 // through the depot, deferred until in view and given back when far from it.
 #include "tova/libwww/browser/tests/browser_page_support.h"
 #include "tova/libinet/content/tova_viruschecker.h"
+#include "tova/libwww/browser/tests/virus_checker_support.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
@@ -131,17 +132,10 @@ int32_t CleanData(TVirusChecker*, const void*, int32_t length, tova_bool, int32_
 // the user's answer (the host's default, to load it) lets it load.
 TEST_F(BrowserPageTest, APictureHeldForItsURLsVirusLevelIsNamedToTheUserAndLoadsOnceAnswered)
 {
-    TVirusCheckLogClass log_class{};
-    TVirusCheckLogClass_Initialize(&log_class, 0);
-    TVirusCheckerClass url_class{};
-    TVirusCheckerClass_Initialize(&url_class, TOVA_VIRUSCHECKER_URL, &log_class);
-    url_class.fCheckURLProc = PictureURLLevel;
-    TVirusCheckerClass data_class{};
-    TVirusCheckerClass_Initialize(&data_class, TOVA_VIRUSCHECKER_DATA, &log_class);
-    data_class.fCheckProc = CleanData;
-    TVirusCheckerFactory factory{};
-    TVirusCheckerFactory_Initialize(&factory, &data_class, &url_class);
-    TBrowser_SetVirusCheckerFactory(&fBrowser, &factory);
+    VirusCheckers checkers;
+    checkers.fURL.fCheckURLProc = PictureURLLevel;
+    checkers.fData.fCheckProc = CleanData;
+    TBrowser_SetVirusCheckerFactory(&fBrowser, checkers.Factory(true, true));
     gPictureURLLevel = 3;
     const bool loaded = LoadFilePage("held_image.gif", Gif(8, 4, 1, 0), "held_images.html",
                                      "<html><body><p>a<img src=held_image.gif>b</p></body></html>");

@@ -12,24 +12,7 @@
 
 namespace {
 
-std::string Picture()
-{
-    const Bytes gif = Gif(20, 10, 1, 0);
-    return std::string(gif.begin(), gif.end());
-}
-
-std::string Str(TString text)
-{
-    if (!text)
-        return "<nil>";
-    std::string out;
-    {
-        TovaLocked<const char, tova_vhandle> bytes(text);
-        out.assign(bytes.get(), size_t(TString_Length(text)));
-    }
-    tova_std_vhandle_free(text);
-    return out;
-}
+std::string Str(TString text) { return TakeStringText(text, "<nil>"); }
 
 class PageSaveMakeTest : public ServedPageTest {
 protected:
@@ -64,7 +47,7 @@ TEST_F(PageSaveMakeTest, TheFlagsLeaveOutKindsOfInclusionsAndChooseTheHeaders)
 {
     const std::string html =
         "<html><head><link rel=stylesheet href=s.css></head><body><img src=a.gif width=20 height=10></body></html>";
-    TovaTestPageServer server({{"/p", html}, {"/a.gif", Picture()}, {"/s.css", "p{color:red}"}});
+    TovaTestPageServer server({{"/p", html}, {"/a.gif", GifText(20, 10)}, {"/s.css", "p{color:red}"}});
     ASSERT_TRUE(Show(server, "/p"));
     RunUntilRequests(server, 3);
     Run();
@@ -167,7 +150,7 @@ TEST_F(PageSaveMakeTest, TheFirstItemsURLAndTextAndTheGuessOfItsSet)
 // under the URL the page asks for, byte for byte.
 TEST_F(PageSaveMakeTest, ARedirectedResourceIsSavedUnderTheURLThePageAskedFor)
 {
-    const std::string picture = Picture();
+    const std::string picture = GifText(20, 10);
     TovaTestPageServer server({{"/p", "<html><body><img src=/i.gif width=20 height=10></body></html>"},
                                {"/i.gif", picture}});
     // The page's first inclusion whose bytes have all come.

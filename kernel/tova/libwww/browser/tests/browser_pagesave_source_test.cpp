@@ -56,11 +56,6 @@ struct PieceSource {
   }
 };
 
-std::string Picture() {
-  const Bytes gif = Gif(20, 10, 1, 0);
-  return std::string(gif.begin(), gif.end());
-}
-
 class PageSaveSourceTest : public ServedPageTest {
 protected:
   void TearDown() override {
@@ -86,8 +81,8 @@ protected:
   static TovaTestPageServer::Pages PageWithPicture(const std::string &more = "") {
     return {{"/p", "<html><body><p>kept</p><img src=/i.gif "
                    "width=20 height=10>" + more + "</body></html>"},
-            {"/i.gif", Picture()},
-            {"/asked.gif", Picture()},
+            {"/i.gif", GifText(20, 10)},
+            {"/asked.gif", GifText(20, 10)},
             {"/q", "<html><body>q</body></html>"}};
   }
   // Shows /p until its pictures are in (`items` with the page): a sized
@@ -312,7 +307,7 @@ TEST_F(PageSaveSourceTest, AnItemTheEndedArchiveLacksFailsWhileThePreferenceIsOn
     TovaTestPageServer server(
         {{"/p",
           "<html><body><img src=/i.gif width=20 height=10></body></html>"},
-         {"/i.gif", Picture()},
+         {"/i.gif", GifText(20, 10)},
          {"/q", "<html><body>q</body></html>"}});
     ASSERT_TRUE(Show(server, "/p"));
     PieceSource source;

@@ -13,12 +13,6 @@
 
 namespace {
 
-std::string Picture()
-{
-    const Bytes gif = Gif(20, 10, 1, 0);
-    return std::string(gif.begin(), gif.end());
-}
-
 class PageSaveTest : public ServedPageTest {
 protected:
     void TearDown() override
@@ -56,10 +50,10 @@ protected:
 TEST_F(PageSaveTest, APageWithAPictureIsShownAgainFromItsArchiveWithTheNetworkOff)
 {
     const std::string html = "<html><body><p>saved</p><img src=a.gif width=20 height=10></body></html>";
-    TovaTestPageServer server({{"/p", html}, {"/a.gif", Picture()}});
+    TovaTestPageServer server({{"/p", html}, {"/a.gif", GifText(20, 10)}});
     ASSERT_TRUE(Show(server, "/p"));
     RunUntilRequests(server, 2);
-    ASSERT_EQ(Inclusions(fRoot), (std::vector<std::string>{Picture()}));
+    ASSERT_EQ(Inclusions(fRoot), (std::vector<std::string>{GifText(20, 10)}));
     const size_t asked = server.Requests().size();
 
     // Written through pieces of 1024 bytes, as the host layer moves a page.
@@ -93,7 +87,7 @@ TEST_F(PageSaveTest, APageWithAPictureIsShownAgainFromItsArchiveWithTheNetworkOf
     Run();
     EXPECT_EQ(Text(shown->fPageContent ? TContent_URL(shown->fPageContent) : tova_handle_nil), server.URL("/p"));
     EXPECT_TRUE(shown->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
-    EXPECT_EQ(Inclusions(shown), (std::vector<std::string>{Picture()})) << "the picture byte for byte";
+    EXPECT_EQ(Inclusions(shown), (std::vector<std::string>{GifText(20, 10)})) << "the picture byte for byte";
     EXPECT_EQ(TBrowser_PaneImages(&fBrowser, shown), TBrowser_PaneImages(&fBrowser, fRoot));
     EXPECT_EQ(server.Requests().size(), asked) << "nothing asked of the network";
     TBrowserPane_ForgetHostPane(shown, &fSecondHost);

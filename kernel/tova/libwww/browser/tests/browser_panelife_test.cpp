@@ -972,22 +972,13 @@ TEST_F(PaneLifeTest, APaneReloadsOnceItsDelayHasPassedAfterItsPageLoaded)
     Advance(400);
     (void)TBrowserPane_Progress(frame, &wait);
     EXPECT_EQ(wait, 600) << "the wait shrinks to the time left";
-    auto reloads = [&] {
-        int32_t count = 0;
-        TBrowserCommand command;
-        while (TBrowser_CommandTake(&fBrowser, nullptr, &command)) {
-            count += command.fType == TOVA_BROWSER_CMD_LOAD && command.fPane == frame ? 1 : 0;
-            TBrowserCommand_Tidy(&command);
-        }
-        return count;
-    };
-    EXPECT_EQ(reloads(), 0);
+    EXPECT_EQ(TakeLoadsFor(frame), 0);
     Advance(601);
     (void)TBrowserPane_Progress(frame, &wait);
-    EXPECT_EQ(reloads(), 1) << "the frame asked for its page again";
+    EXPECT_EQ(TakeLoadsFor(frame), 1) << "the frame asked for its page again";
     EXPECT_EQ(frame->fReloadState & 0x2, 0u);
     (void)TBrowserPane_Progress(frame, &wait);
-    EXPECT_EQ(reloads(), 0) << "once";
+    EXPECT_EQ(TakeLoadsFor(frame), 0) << "once";
     // The next page replaces the old one's delay with its own (none).
     TBrowserPane_SetAutoReload(frame, 1000, 0);
     ASSERT_TRUE(LoadPageText(frame, "<p>next</p>"));

@@ -20,12 +20,6 @@ namespace {
 
 class BrowserSelectNodesTest : public BrowserWithShownPageTest {
 protected:
-    bool Load(const std::string& html) { return LoadShown(html.c_str()) && Editor() && Editor()->fContextRoot; }
-    TPageEditor* Editor()
-    {
-        TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
-        return layout ? &layout->fEditor : nullptr;
-    }
     std::string Selected()
     {
         const TString text = TBrowser_WindowMakeSelectedTextStringWithLimit(&fBrowser, fWindow, -1, -1);

@@ -42,6 +42,15 @@ inline std::string StringText(TString text, const char* none = "<none>")
     return out;
 }
 
+// The string's bytes, the string freed; `none` for no string.
+inline std::string TakeStringText(TString text, const char* none = "")
+{
+    std::string out = StringText(text, none);
+    if (text)
+        tova_std_vhandle_free(text);
+    return out;
+}
+
 // One integer preference applied to the browser as a set of its own.
 inline void SetIntegerPref(TBrowser* browser, int32_t index, int32_t value)
 {
@@ -286,6 +295,17 @@ protected:
         TBrowserCommand command;
         while (TBrowser_CommandTake(&fBrowser, nullptr, &command))
             TBrowserCommand_Tidy(&command);
+    }
+    // The same, counting the loads posted for the pane among them.
+    int32_t TakeLoadsFor(const TBrowserPane* pane)
+    {
+        int32_t count = 0;
+        TBrowserCommand command;
+        while (TBrowser_CommandTake(&fBrowser, nullptr, &command)) {
+            count += command.fType == TOVA_BROWSER_CMD_LOAD && command.fPane == pane ? 1 : 0;
+            TBrowserCommand_Tidy(&command);
+        }
+        return count;
     }
 
     TBrowser fBrowser{};

@@ -38,6 +38,26 @@ protected:
         BrowserWithWindowTest::TearDown();
     }
     static void WakeUp(void* argument) { ++static_cast<BrowserWinAuditTest*>(argument)->fWakeUps; }
+    // The page loaded into the pane as one its reload may take from the cache.
+    void LoadReloadablePage(TBrowserPane* pane, const char* html, const char* url)
+    {
+        ASSERT_TRUE(LoadPageText(pane, html, url));
+        for (int32_t i = 0; i < 200 && !pane->fPageContent; ++i)
+            (void)TBrowser_AllProgress(&fBrowser);
+        ASSERT_NE(pane->fPageContent, nullptr);
+        pane->fPageContent->fRequestFlag &= ~uint32_t(TOVA_CONTENT_BY_NOSHARE);
+        TakeNotices();
+    }
+    // The first command a reload queued: the pane's load in the cache mode.
+    void ExpectReloadLoad(TBrowserPane* pane, uint32_t cacheMode)
+    {
+        TBrowserCommand load{};
+        ASSERT_TRUE(TBrowser_CommandPeek(&fBrowser, TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, 0), &load));
+        EXPECT_EQ(load.fType, TOVA_BROWSER_CMD_LOAD);
+        EXPECT_EQ(load.fPane, pane);
+        EXPECT_EQ(load.u.fLoad.fRequest.fFlag & TOVA_CONTENT_CACHEMODE_MASK, cacheMode);
+        TakeNotices();
+    }
 
     int32_t fWakeUps = 0;
 };
@@ -179,12 +199,7 @@ TEST_F(BrowserWinAuditTest, AFramesReloadAsksForItsContentInTheModesCacheMode)
     ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &frame), 0);
     ASSERT_NE(frame, nullptr);
     TBrowserPane_AttachHostPane(&fBrowser, frame, this);
-    ASSERT_TRUE(LoadPageText(frame, "<p>frame</p>", "http://h/frame"));
-    for (int32_t i = 0; i < 200 && !frame->fPageContent; ++i)
-        (void)TBrowser_AllProgress(&fBrowser);
-    ASSERT_NE(frame->fPageContent, nullptr);
-    frame->fPageContent->fRequestFlag &= ~uint32_t(TOVA_CONTENT_BY_NOSHARE);
-    TakeNotices();
+    ASSERT_NO_FATAL_FAILURE(LoadReloadablePage(frame, "<p>frame</p>", "http://h/frame"));
 
     struct Row {
         int32_t mode;
@@ -194,12 +209,7 @@ TEST_F(BrowserWinAuditTest, AFramesReloadAsksForItsContentInTheModesCacheMode)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.mode);
         ASSERT_EQ(TBrowser_PaneReload(&fBrowser, frame, row.mode), 1);
-        TBrowserCommand load{};
-        ASSERT_TRUE(TBrowser_CommandPeek(&fBrowser, TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, 0), &load));
-        EXPECT_EQ(load.fType, TOVA_BROWSER_CMD_LOAD);
-        EXPECT_EQ(load.fPane, frame);
-        EXPECT_EQ(load.u.fLoad.fRequest.fFlag & TOVA_CONTENT_CACHEMODE_MASK, row.cacheMode);
-        TakeNotices();
+        ASSERT_NO_FATAL_FAILURE(ExpectReloadLoad(frame, row.cacheMode));
     }
     TPageDepot_ForgetFocusState(frame);
 }
@@ -207,12 +217,7 @@ TEST_F(BrowserWinAuditTest, AFramesReloadAsksForItsContentInTheModesCacheMode)
 // The root pane reloads its tree the same way, by itself or through its window.
 TEST_F(BrowserWinAuditTest, TheRootPanesReloadAsksForItsContentInTheModesCacheMode)
 {
-    ASSERT_TRUE(LoadPageText(fRoot, "<p>root</p>", "http://h/root"));
-    for (int32_t i = 0; i < 200 && !fRoot->fPageContent; ++i)
-        (void)TBrowser_AllProgress(&fBrowser);
-    ASSERT_NE(fRoot->fPageContent, nullptr);
-    fRoot->fPageContent->fRequestFlag &= ~uint32_t(TOVA_CONTENT_BY_NOSHARE);
-    TakeNotices();
+    ASSERT_NO_FATAL_FAILURE(LoadReloadablePage(fRoot, "<p>root</p>", "http://h/root"));
 
     struct Row {
         int32_t mode;
@@ -225,12 +230,7 @@ TEST_F(BrowserWinAuditTest, TheRootPanesReloadAsksForItsContentInTheModesCacheMo
         ASSERT_EQ(row.byWindow ? TBrowser_WindowReload(&fBrowser, fWindow, row.mode)
                                : TBrowser_PaneReload(&fBrowser, fRoot, row.mode),
                   1);
-        TBrowserCommand load{};
-        ASSERT_TRUE(TBrowser_CommandPeek(&fBrowser, TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, 0), &load));
-        EXPECT_EQ(load.fType, TOVA_BROWSER_CMD_LOAD);
-        EXPECT_EQ(load.fPane, fRoot);
-        EXPECT_EQ(load.u.fLoad.fRequest.fFlag & TOVA_CONTENT_CACHEMODE_MASK, row.cacheMode);
-        TakeNotices();
+        ASSERT_NO_FATAL_FAILURE(ExpectReloadLoad(fRoot, row.cacheMode));
     }
     TPageDepot_ForgetFocusState(fRoot);
 }

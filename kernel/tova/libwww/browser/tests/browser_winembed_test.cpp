@@ -53,15 +53,6 @@ struct EventPlugin {
     int32_t fAnswer = 1;
 };
 
-std::string TextOf(TString string)
-{
-    if (!string)
-        return "<none>";
-    std::string copy(static_cast<const char*>(tova_std_vhandle_lock(string)), size_t(TString_Length(string)));
-    tova_std_vhandle_unlock(string);
-    return copy;
-}
-
 class BrowserWinEmbedTest : public BrowserWithShownPageTest {
 protected:
     // The page is shown and the host lets its plug-ins start.
@@ -461,7 +452,7 @@ TEST_F(BrowserWinEmbedTest, AnAttributeValueComesAsAStringInTheCharsetAskedFor)
                                                        row.charset, &out, row.kind),
                   row.result);
         EXPECT_NE(out, stale) << "the out never keeps what it held";
-        EXPECT_EQ(TextOf(out), row.value);
+        EXPECT_EQ(StringText(out), row.value);
         tova_std_vhandle_free(stale);
         if (out && out != stale)
             tova_std_vhandle_free(out);

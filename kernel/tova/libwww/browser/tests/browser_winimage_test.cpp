@@ -66,12 +66,6 @@ protected:
 
 };
 
-std::string GifText(int32_t w, int32_t h)
-{
-    const Bytes gif = Gif(w, h, 1, 0);
-    return std::string(gif.begin(), gif.end());
-}
-
 // A page whose pictures were all left unloaded: pointing at one loads just
 // that one, by the kind of box under the point, unless the flags leave that
 // kind out; where nothing is shown the page's own background is loaded.

@@ -29,12 +29,6 @@ constexpr int32_t kCharWidth = 7;  // every byte of the test fonts
 
 class BrowserWinSelectTest : public BrowserWithShownPageTest {
 protected:
-    bool Load(const std::string& html) { return LoadShown(html.c_str()) && Editor() && Editor()->fContextRoot; }
-    TPageEditor* Editor()
-    {
-        TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
-        return layout ? &layout->fEditor : nullptr;
-    }
     // The selected text (in the page's own set unless one is asked), "<none>" for none.
     std::string Selected(int32_t charset = -1, int32_t limit = -1)
     {

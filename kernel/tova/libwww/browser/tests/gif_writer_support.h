@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 inline constexpr int32_t kGifType = 50;
@@ -68,4 +69,11 @@ inline Bytes GifHeader(int32_t w, int32_t h)
     Bytes b = Gif(w, h, 0, 0);
     b.pop_back();
     return b;
+}
+
+// A one-frame picture's bytes as a text, as a server or a file holds them.
+inline std::string GifText(int32_t w, int32_t h)
+{
+    const Bytes gif = Gif(w, h, 1, 0);
+    return std::string(gif.begin(), gif.end());
 }

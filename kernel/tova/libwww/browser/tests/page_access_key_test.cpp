@@ -46,9 +46,7 @@ TEST_F(PageAccessKeyTest, ALabelDoesNotClickAControlThatCannotTakeTheFocus)
                      "<p><input id=c type=checkbox></p></body></html>"));
     Settle();
     // As a page whose depot keeps the focus off its controls marks them.
-    TPageEventTarget t = TPageDepot_ReadEventTarget(Depot(), TargetOf("c"));
-    t.fFlag |= TOVA_EVENTTARGET_NOTFOCUSABLE;
-    TPageDepot_WriteEventTarget(Depot(), TargetOf("c"), t);
+    MarkTarget("c", TOVA_EVENTTARGET_NOTFOCUSABLE);
     int32_t x = 0, y = 0;
     ASSERT_TRUE(Middle("l", &x, &y));
     Click(x, y);

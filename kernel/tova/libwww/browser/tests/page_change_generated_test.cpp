@@ -11,16 +11,6 @@ namespace {
 class PageChangeGeneratedTest : public PageMutationTest {
 public:
     tova_pix Parent(tova_pix item) { return TTree_Parent(&Outline()->fTree, item); }
-    // The page made again as a whole from its document (a fresh make from
-    // markup would join the texts a removal leaves side by side).
-    std::string WholeMake()
-    {
-        if (TPageMaker_RequestRestyle(&Maker(fRoot)->fBase, tova_pix_nil, 0) != 0 ||
-            THTMLPageMaker_WorkOffChanges(Maker(fRoot)) != 0)
-            return "<not made>";
-        Settle();
-        return Dump(fRoot);
-    }
 };
 
 const char* const kGeneratedSheet =
@@ -67,7 +57,7 @@ TEST_F(PageChangeGeneratedTest, AnElementWithGeneratedContentChangesInPlace)
         EXPECT_NE(Maker(fRoot)->fInPlaceChanges, in_place);
         const std::string changed = Dump(fRoot);
         EXPECT_NE(changed.find("TEXTFRAGMENT '"), std::string::npos);
-        EXPECT_EQ(changed, WholeMake());
+        EXPECT_EQ(changed, WholeRemakeDump());
     }
 }
 

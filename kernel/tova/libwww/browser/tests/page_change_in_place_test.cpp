@@ -22,12 +22,6 @@ class PageChangeInPlaceTest : public PageMutationTest {
 public:
     TPageDepot* Depot() { return TBrowserPane_PageDepot(fRoot); }
     TBrowserPane* Root() { return fRoot; }
-
-protected:
-    tova_pix BoxOf(const char* id)
-    {
-        return TPageEditor_ElementBoxPix(Editor(), THTMLPageMaker_LayoutItemOf(Maker(fRoot), ById(id)));
-    }
 };
 
 TEST_F(PageChangeInPlaceTest, TheBoxesBesideTheChangeStay)

@@ -23,6 +23,13 @@ public:
     tova_pix Parent(tova_pix item) { return TTree_Parent(&Outline()->fTree, item); }
 };
 
+// A new item put in before the one of id b.
+int32_t InsertItemBeforeB(PageChangeListTest* t)
+{
+    const tova_pix li = t->NewElement("li", "new");
+    return TNetDoc_InsertNodes(t->Doc(), t->Parent(t->ById("b")), t->ById("b"), li, li, 0);
+}
+
 TEST_F(PageChangeListTest, ChangedItemsAreNumberedAsAFreshMakeNumbersThem)
 {
     struct Case {
@@ -34,10 +41,7 @@ TEST_F(PageChangeListTest, ChangedItemsAreNumberedAsAFreshMakeNumbersThem)
     const Case cases[] = {
         {"an item inserted before the second",
          "<ol><li>one</li><li id=b>two</li><li>three</li></ol>",
-         [](PageChangeListTest* t) {
-             const tova_pix li = t->NewElement("li", "new");
-             return TNetDoc_InsertNodes(t->Doc(), t->Parent(t->ById("b")), t->ById("b"), li, li, 0);
-         },
+         InsertItemBeforeB,
          "1 2 3 4"},
         {"the first item removed", "<ol start=5><li id=a>one</li><li>two</li><li>three</li></ol>",
          [](PageChangeListTest* t) { return TNetDoc_RemoveNodes(t->Doc(), t->Parent(t->ById("a")), t->ById("a"), t->ById("a"), 0); },
@@ -49,10 +53,7 @@ TEST_F(PageChangeListTest, ChangedItemsAreNumberedAsAFreshMakeNumbersThem)
         // The nested list counts its own items: the outer ones go on from 2.
         {"an item inserted past a nested list",
          "<ol><li>one<ul><li>inner</li><li>inner</li></ul></li><li id=b>two</li></ol>",
-         [](PageChangeListTest* t) {
-             const tova_pix li = t->NewElement("li", "new");
-             return TNetDoc_InsertNodes(t->Doc(), t->Parent(t->ById("b")), t->ById("b"), li, li, 0);
-         },
+         InsertItemBeforeB,
          "1 1 2 2 3"},
         {"an item with its own value",
          "<ol><li id=a>one</li><li>two</li></ol>",

@@ -11,6 +11,7 @@
 #include "tova/libwww/browser/tests/host_control_support.h"
 #include "tova/libwww/browser/tests/page_mutation_support.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
@@ -27,6 +28,13 @@ protected:
     tova_pix LayoutOf(const char* id) { return THTMLPageMaker_LayoutItemOf(Maker(fRoot), ById(id)); }
     TPageDepot* Depot() { return TBrowserPane_PageDepot(fRoot); }
     tova_pix TargetOf(const char* id) { return TPageEditor_ElementEventTarget(Editor(), LayoutOf(id), ById(id)); }
+    // Sets a flag on the element's target, as a page whose depot marks it so would.
+    void MarkTarget(const char* id, uint32_t flag)
+    {
+        TPageEventTarget t = TPageDepot_ReadEventTarget(Depot(), TargetOf(id));
+        t.fFlag |= flag;
+        TPageDepot_WriteEventTarget(Depot(), TargetOf(id), t);
+    }
     // The page input a control element is bound to.
     tova_pix InputOf(const char* id)
     {

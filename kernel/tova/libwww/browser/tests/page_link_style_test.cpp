@@ -11,6 +11,14 @@
 
 namespace {
 
+// A page whose link takes the green sheet, and a blue one to change it to.
+TovaTestPageServer::Pages TwoSheetPages()
+{
+    return {{"/a.css", "p { color: #00ff00 }"},
+            {"/b.css", "p { color: #0000ff }"},
+            {"/p", "<html><head><link rel=stylesheet href=a.css></head><body text=#010101><p>p</p></body></html>"}};
+}
+
 class LinkStyleChangeTest : public BrowserPageTest {
 public:
     void SetUp() override
@@ -79,9 +87,7 @@ public:
 // sheet only while it is one.
 TEST_F(LinkStyleChangeTest, EachChangeOfAStyleLinkShowsWhatTheChangedLinkGives)
 {
-    PageServer server({{"/a.css", "p { color: #00ff00 }"},
-                       {"/b.css", "p { color: #0000ff }"},
-                       {"/p", "<html><head><link rel=stylesheet href=a.css></head><body text=#010101><p>p</p></body></html>"}});
+    PageServer server(TwoSheetPages());
     ASSERT_TRUE(ShowPage(server, "/p", 2));
     ASSERT_EQ(ShownColour(0x00FF00), 0x00FF00u);
     const std::string a = server.URL("/a.css"), b = server.URL("/b.css");
@@ -174,9 +180,7 @@ TEST_F(LinkStyleChangeTest, ALinkLeavingOrMovingIsMadeWhereItStands)
 // sheet it had, wherever the allocation fails.
 TEST_F(LinkStyleChangeTest, WithoutMemoryForItsNewSheetALinkKeepsItsOld)
 {
-    PageServer server({{"/a.css", "p { color: #00ff00 }"},
-                       {"/b.css", "p { color: #0000ff }"},
-                       {"/p", "<html><head><link rel=stylesheet href=a.css></head><body text=#010101><p>p</p></body></html>"}});
+    PageServer server(TwoSheetPages());
     ASSERT_TRUE(ShowPage(server, "/p", 2));
     ASSERT_EQ(ShownColour(0x00FF00), 0x00FF00u);
     TPageDepot* depot = TBrowserPane_PageDepot(fRoot);

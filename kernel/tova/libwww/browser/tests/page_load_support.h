@@ -21,14 +21,6 @@
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 
-// The string's bytes, the string freed; `none` for no string.
-inline std::string TakeStringText(TString text, const char* none = "")
-{
-    std::string out = StringText(text, none);
-    if (text) tova_std_vhandle_free(text);
-    return out;
-}
-
 // The text as the pane's next content (at "about:page" unless another address is given), written whole; false
 // when it could not be made.
 inline bool LoadPageText(TBrowserPane* root, const char* html, const char* address = "about:page")

@@ -127,6 +127,12 @@ public:
             DumpItem(e, child, text, depth + 1, out);
     }
 
+    // The layout box of the element with the id; nil when it has none.
+    tova_pix BoxOf(const char* id)
+    {
+        return TPageEditor_ElementBoxPix(Editor(), THTMLPageMaker_LayoutItemOf(Maker(fRoot), ById(id)));
+    }
+
     // The element with the id, searched in document order; nil when none has it.
     tova_pix ById(const char* id)
     {

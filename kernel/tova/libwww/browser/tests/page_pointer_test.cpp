@@ -146,9 +146,7 @@ TEST_F(PagePointerTest, ALinksTargetMakesALinkWithTheLinkItNames)
     TPageEditor_EditAs<TEditorElement>(Editor(), LayoutOf("a"), [](TEditorElement* el) {
         el->fElementFlag &= uint16_t(~(TOVA_EDITOR_ELEM_FLAG_UNVISITED | TOVA_EDITOR_ELEM_FLAG_VISITED));
     });
-    TPageEventTarget t = TPageDepot_ReadEventTarget(Depot(), TargetOf("d"));
-    t.fFlag |= TOVA_EVENTTARGET_LINK;
-    TPageDepot_WriteEventTarget(Depot(), TargetOf("d"), t);
+    MarkTarget("d", TOVA_EVENTTARGET_LINK);
     TAWSCursorRequest cursor{};
     ASSERT_TRUE(MoveOnto("a", &cursor));
     EXPECT_EQ(cursor.fFallback, TOVA_POINTERKIND_LINK);

@@ -19,10 +19,6 @@ protected:
         while (const tova_pix next = TTree_Next(tree, kept))
             ASSERT_EQ(TNetDoc_DetachNodes(Doc(), next, next), 0);
     }
-    tova_pix BoxOf(const char* id)
-    {
-        return TPageEditor_ElementBoxPix(Editor(), THTMLPageMaker_LayoutItemOf(Maker(fRoot), ById(id)));
-    }
 };
 
 TEST_F(PageRewindLocalTest, OnlyWhatFollowsThePlaceIsMadeAgain)

@@ -1,6 +1,7 @@
 // Page inclusions: sharing by URL, the secure-page check, style sheets and scripts, tidy with keep, virus answers.
 #include <algorithm>
 #include "tova/libinet/content/tova_viruschecker.h"
+#include "tova/libwww/browser/tests/virus_checker_support.h"
 #include "tova/libwww/browser/tova_browser_inclusion.h"
 #include "tova/libwww/depot/tests/depot_test_support.h"
 #include "tova/libwww/depot/tova_depot_image.h"
@@ -240,22 +241,27 @@ int32_t LevelByURL(TVirusChecker*, const char* url, int32_t length, int32_t)
     return gURLLevel;
 }
 
-class DepotVirusTest : public DepotInclusionTest {
+// Inclusions of a page whose browser checks what the page loads.
+class DepotCheckingTest : public DepotInclusionTest {
 protected:
-    void SetUp() override
+    // The depot started on its page, checked by the kinds of checker asked for.
+    void StartChecking(bool data, bool url)
     {
-        TVirusCheckerClass_Initialize(&fURLClass, TOVA_VIRUSCHECKER_URL, &fLogClass);
-        fURLClass.fCheckURLProc = LevelByURL;
-        TVirusCheckLogClass_Initialize(&fLogClass, 0);
-        TVirusCheckerFactory_Initialize(&fFactory, nullptr, &fURLClass);
         DepotTest::SetUp();
-        TBrowser_SetVirusCheckerFactory(&fBrowser, &fFactory);
+        TBrowser_SetVirusCheckerFactory(&fBrowser, fCheckers.Factory(data, url));
         Start();
         SetDocURL("http://example.test/page.html");
     }
-    TVirusCheckerClass fURLClass{};
-    TVirusCheckLogClass fLogClass{};
-    TVirusCheckerFactory fFactory{};
+    VirusCheckers fCheckers;
+};
+
+class DepotVirusTest : public DepotCheckingTest {
+protected:
+    void SetUp() override
+    {
+        fCheckers.fURL.fCheckURLProc = LevelByURL;
+        StartChecking(false, true);
+    }
 };
 
 TEST_F(DepotVirusTest, AnswerReopensOnlyTheInclusionsItCovers)
@@ -307,19 +313,12 @@ int32_t FindEvil(TVirusChecker*, const void* data, int32_t length, tova_bool, in
     return std::string(static_cast<const char*>(data), size_t(length)).find("EVIL") != std::string::npos ? 1 : 0;
 }
 
-class DepotDataCheckTest : public DepotInclusionTest {
+class DepotDataCheckTest : public DepotCheckingTest {
 protected:
     void SetUp() override
     {
-        TVirusCheckLogClass_Initialize(&fLogClass, 0);
-        TVirusCheckerClass_Initialize(&fDataClass, TOVA_VIRUSCHECKER_DATA, &fLogClass);
-        fDataClass.fCheckProc = FindEvil;
-        TVirusCheckerClass_Initialize(&fURLClass, TOVA_VIRUSCHECKER_URL, &fLogClass);
-        TVirusCheckerFactory_Initialize(&fFactory, &fDataClass, &fURLClass);
-        DepotTest::SetUp();
-        TBrowser_SetVirusCheckerFactory(&fBrowser, &fFactory);
-        Start();
-        SetDocURL("http://example.test/page.html");
+        fCheckers.fData.fCheckProc = FindEvil;
+        StartChecking(true, true);
     }
     // A style sheet whose whole text has arrived.
     tova_pix LoadedSheet(const char* name, const char* text)
@@ -333,9 +332,6 @@ protected:
         TContent_EndWrite(content);
         return pix;
     }
-    TVirusCheckLogClass fLogClass{};
-    TVirusCheckerClass fDataClass{}, fURLClass{};
-    TVirusCheckerFactory fFactory{};
 };
 
 TEST_F(DepotDataCheckTest, InfectedSheetPostsItsLogAndACleanOneIsReleased)

@@ -4,6 +4,7 @@
 
 #include "pagesave_archive_support.h"
 #include "tova/libinet/content/tova_viruschecker.h"
+#include "tova/libwww/browser/tests/virus_checker_support.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/i18n/tova_charsetlib.h"
 
@@ -43,13 +44,10 @@ protected:
     {
         PageSaveArchiveTest::SetUp();
         gStandIn = StandIn{};
-        TVirusCheckLogClass_Initialize(&fLogClass, 0);
-        TVirusCheckerClass_Initialize(&fDataClass, TOVA_VIRUSCHECKER_DATA, &fLogClass);
-        TVirusCheckerClass_Initialize(&fURLClass, TOVA_VIRUSCHECKER_URL, &fLogClass);
-        fDataClass.fSetTypeProc = SetType;
-        fDataClass.fSetLengthProc = SetSecond;
-        fDataClass.fCheckProc = Check;
-        TVirusCheckerFactory_Initialize(&fFactory, &fDataClass, &fURLClass);
+        fCheckers.fData.fSetTypeProc = SetType;
+        fCheckers.fData.fSetLengthProc = SetSecond;
+        fCheckers.fData.fCheckProc = Check;
+        fFactory = fCheckers.Factory(true, true);
     }
     // The archive of a page and its picture, read back through a checking info: the last piece's answer.
     int32_t ReadChecked(const std::string& page)
@@ -58,16 +56,15 @@ protected:
         Add("http://h/a.gif", 14, "GIF89a MARKED too");
         const Bytes archive = Write(1024);
         TBrowserPageSaveInfo info;
-        EXPECT_EQ(TBrowserPageSaveInfo_InitializeVirusCheck(&info, &fFactory), 0);
+        EXPECT_EQ(TBrowserPageSaveInfo_InitializeVirusCheck(&info, fFactory), 0);
         const int32_t result = Read(&info, archive, 100, true);
         fReadItems = info.fItems;
         TBrowserPageSaveInfo_Finalize(&info);
         return result;
     }
 
-    TVirusCheckLogClass fLogClass{};
-    TVirusCheckerClass fDataClass{}, fURLClass{};
-    TVirusCheckerFactory fFactory{};
+    VirusCheckers fCheckers;
+    const TVirusCheckerFactory* fFactory = nullptr;
     int32_t fReadItems = 0;
 };
 
@@ -113,8 +110,8 @@ TEST_F(PageSaveCheckTest, WithoutAFactoryNothingIsCheckedAndAFactoryThatFailsSay
     TBrowserPageSaveInfo_Finalize(&info);
     EXPECT_EQ(gStandIn.fChecks, 0);
 
-    fDataClass.fInitProc = RefuseInit;
-    EXPECT_EQ(TBrowserPageSaveInfo_InitializeVirusCheck(&info, &fFactory), kPageSave_VirusCheckFailed);
+    fCheckers.fData.fInitProc = RefuseInit;
+    EXPECT_EQ(TBrowserPageSaveInfo_InitializeVirusCheck(&info, fFactory), kPageSave_VirusCheckFailed);
     EXPECT_EQ(info.fVirusChecker, nullptr);
     TBrowserPageSaveInfo_Finalize(&info);
 }

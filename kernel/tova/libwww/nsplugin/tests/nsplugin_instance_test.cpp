@@ -19,6 +19,7 @@
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
+#include "tova/libwww/nsplugin/tests/nsplugin_class_support.h"
 
 namespace {
 
@@ -110,16 +111,7 @@ protected:
     // A class of the test's procedures for the types, one suffix and label each.
     bool Register(const char* types, const char* suffixes, const char* labels, const char* classIds)
     {
-        TNSPlugin_Class cls{};
-        cls.fSize = sizeof(cls);
-        cls.fName = String_NewCS("Viewer");
-        cls.fDescription = String_NewCS("Shows");
-        cls.fMIMEType = String_NewCS(types);
-        cls.fSuffixes = String_NewCS(suffixes);
-        cls.fFileOpenName = String_NewCS(labels);
-        cls.fClassIDs = String_NewCS(classIds);
-        cls.fClassInitProc = Init;
-        cls.fClassFinProc = Fin;
+        TNSPlugin_Class cls = PluginClassRecord("Viewer", "Shows", types, suffixes, labels, classIds, Init, Fin);
         cls.fClassData = 0x5150;
         cls.fNPPFuncs = NPPluginFuncs{60, 0, New, Destroy, SetWindow, NewStream, DestroyStream, AsFile,
                                       WriteReady, Write, nullptr, nullptr, nullptr, nullptr, GetValue, nullptr};
@@ -284,6 +276,7 @@ TEST_F(InstanceTest, TheIteratorYieldsOnlyThePanesInstances)
                                       TNSPlugin_ReadInstance(Registry(), c).fNPInstance}));
     EXPECT_FALSE(TNSPluginIterator_Next(&iterator));
     EXPECT_FALSE(TBrowser_InitNSPluginIterator(&fBrowser, fRoot, -1, &iterator));
+    TNSPlugin_DestroyPaneInstances(nullptr, fRoot);  // no registry: nothing to destroy
     TNSPlugin_DestroyPaneInstances(Registry(), fRoot);
     TNSPlugin_DestroyPaneInstances(Registry(), otherPane);
 }

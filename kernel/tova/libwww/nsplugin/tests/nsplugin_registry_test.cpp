@@ -6,6 +6,7 @@
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tova_browser_mimebuiltin.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
+#include "tova/libwww/nsplugin/tests/nsplugin_class_support.h"
 
 namespace {
 
@@ -20,21 +21,10 @@ int32_t Write(NPP, NPStream*, int32_t, int32_t len, void*) { return len; }
 tova_bool Init(TNSPlugin*, tova_pix, TNSPlugin_Class*) { return tova_true; }
 void Fin(TNSPlugin*, tova_pix, TNSPlugin_Class*) {}
 
-TString Text(const char* text) { return text ? String_NewCS(text) : tova_vhandle(0); }
-
 TNSPlugin_Class Record(const char* name, const char* types, const char* suffixes, const char* labels,
                        const char* ids)
 {
-    TNSPlugin_Class cls{};
-    cls.fSize = sizeof(cls);
-    cls.fName = Text(name);
-    cls.fDescription = Text("");
-    cls.fMIMEType = Text(types);
-    cls.fSuffixes = Text(suffixes);
-    cls.fFileOpenName = Text(labels);
-    cls.fClassIDs = Text(ids);
-    cls.fClassInitProc = Init;
-    cls.fClassFinProc = Fin;
+    TNSPlugin_Class cls = PluginClassRecord(name, "", types, suffixes, labels, ids, Init, Fin);
     cls.fNPPFuncs = NPPluginFuncs{60, 0, New, Destroy, SetWindow, NewStream, DestroyStream, AsFile, WriteReady,
                                   Write};
     return cls;
