@@ -34,8 +34,7 @@ protected:
     void SetUp() override
     {
         EditorDocumentTest::SetUp();
-        fLayout.fFlags |= TOVA_LAYOUT_STARTED;
-        TPageLayout_SetHostSize(&fLayout, 240, 160);
+        StartLayout(&fLayout);
         fMakerClass.fRequestRestyle = RecordRemake;
         fMaker.fClass = &fMakerClass;
         fPane.fPageMaker = &fMaker;

@@ -18,8 +18,7 @@ protected:
     void SetUp() override
     {
         EditorDocumentTest::SetUp();
-        fLayout.fFlags |= TOVA_LAYOUT_STARTED;
-        TPageLayout_SetHostSize(&fLayout, 240, 160);
+        StartLayout(&fLayout);
     }
     void TearDown() override
     {

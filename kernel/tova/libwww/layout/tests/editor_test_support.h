@@ -121,6 +121,13 @@ protected:
     std::vector<TElementStyleRef> fStyles;
 };
 
+// The layout as the pane has it once the page is shown: started, at a host size.
+inline void StartLayout(TPageLayout* layout, int32_t width = 240, int32_t height = 160)
+{
+    layout->fFlags |= TOVA_LAYOUT_STARTED;
+    TPageLayout_SetHostSize(layout, width, height);
+}
+
 // The editor on a page with a layout; `MakePage` adds the root element with its
 // box and a body block in it.
 class EditorPageTest : public EditorTest {
