@@ -3,13 +3,14 @@
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_mutation.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
+#include "tova/libwww/layout/tova_editor_tree_steps.h"
 
 namespace {
 
 using Point = TPageEditorInsertPoint;
 
-int32_t TypeOf(TPageEditor* e, tova_pix pix) { return pix ? TPageEditor_ItemTypeID(e, pix) : -1; }
-tova_pix Parent(TPageEditor* e, tova_pix pix) { return pix ? TTree_Parent(&e->fTree, pix) : tova_pix_nil; }
+using editorsteps::TypeOf;
+using editorsteps::Parent;
 tova_pix Prev(TPageEditor* e, tova_pix pix) { return pix ? TTree_Prev(&e->fTree, pix) : tova_pix_nil; }
 tova_pix Last(TPageEditor* e, tova_pix pix) { return TTree_LastChild(&e->fTree, pix); }
 bool IsAnonymous(TPageEditor* e, tova_pix pix)

@@ -21,15 +21,16 @@
 #include "tova/libwww/layout/tova_editor_takedown.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/layout/tova_editor_tree_steps.h"
 
 namespace {
 
 TTree* Tree(TPageEditor* e) { return &e->fTree; }
-int32_t TypeOf(TPageEditor* e, tova_pix pix) { return pix ? TPageEditor_ItemTypeID(e, pix) : -1; }
-tova_pix Parent(TPageEditor* e, tova_pix pix) { return pix ? TTree_Parent(Tree(e), pix) : tova_pix_nil; }
+using editorsteps::TypeOf;
+using editorsteps::Parent;
+using editorsteps::First;
+using editorsteps::Next;
 tova_pix Prev(TPageEditor* e, tova_pix pix) { return pix ? TTree_Prev(Tree(e), pix) : tova_pix_nil; }
-tova_pix Next(TPageEditor* e, tova_pix pix) { return pix ? TTree_Next(Tree(e), pix) : tova_pix_nil; }
-tova_pix First(TPageEditor* e, tova_pix pix) { return pix ? TTree_FirstChild(Tree(e), pix) : tova_pix_nil; }
 bool IsAnonymous(TPageEditor* e, tova_pix pix)
 {
     return pix && (TPageEditor_ItemVariantFlag(e, pix) & TOVA_EDITOR_COMMONVARIANT_ANONYMOUS) != 0;
