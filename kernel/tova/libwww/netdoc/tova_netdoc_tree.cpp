@@ -276,6 +276,37 @@ int32_t TNetDoc_CheckReplace(TNetDoc* doc, tova_pix parent, tova_pix first, tova
     return QueryRun(doc, old_item, old_item, origin);
 }
 
+int32_t TNetDoc_InsertNodesAtOnce(TNetDoc* doc, tova_pix parent, tova_pix before, tova_pix first, tova_pix last,
+                                  int32_t origin)
+{
+    const int32_t checked = TNetDoc_CheckInsert(doc, parent, before, first, last, origin);
+    if (checked != 0 || parent == tova_pix_nil || first == tova_pix_nil)
+        return checked;
+    return TNetDoc_MoveNodes(doc, parent, before, first, last);
+}
+
+int32_t TNetDoc_RemoveNodesAtOnce(TNetDoc* doc, tova_pix parent, tova_pix first, tova_pix last, int32_t origin)
+{
+    const int32_t checked = TNetDoc_CheckRemove(doc, parent, first, last, origin);
+    if (checked != 0 || first == tova_pix_nil)
+        return checked;
+    return TNetDoc_DetachNodes(doc, first, last);
+}
+
+int32_t TNetDoc_ReplaceNodesAtOnce(TNetDoc* doc, tova_pix parent, tova_pix first, tova_pix last, tova_pix old_item,
+                                   int32_t origin)
+{
+    const int32_t checked = TNetDoc_CheckReplace(doc, parent, first, last, old_item, origin);
+    if (checked != 0 || parent == tova_pix_nil)
+        return checked;
+    if (first != tova_pix_nil) {
+        const int32_t moved = TNetDoc_MoveNodes(doc, parent, old_item, first, last);
+        if (moved != 0)
+            return moved;
+    }
+    return TNetDoc_DetachNodes(doc, old_item, old_item);
+}
+
 // ---- Structural changes of scripts ---------------------------------------------------------------
 
 int32_t TNetDoc_InsertNodes(TNetDoc* doc, tova_pix parent, tova_pix before, tova_pix first, tova_pix last,
@@ -287,10 +318,7 @@ int32_t TNetDoc_InsertNodes(TNetDoc* doc, tova_pix parent, tova_pix before, tova
     if (cls && cls->fNodesInserted)
         return cls->fNodesInserted(TNetDoc_Parser(doc), parent, before, first, last, origin);
     // A document that nothing lays out (one of no pane) changes at once.
-    const int32_t checked = TNetDoc_CheckInsert(doc, parent, before, first, last, origin);
-    if (checked != 0 || parent == tova_pix_nil || first == tova_pix_nil)
-        return checked;
-    return TNetDoc_MoveNodes(doc, parent, before, first, last);
+    return TNetDoc_InsertNodesAtOnce(doc, parent, before, first, last, origin);
 }
 
 int32_t TNetDoc_RemoveNodes(TNetDoc* doc, tova_pix parent, tova_pix first, tova_pix last, int32_t origin)
@@ -300,10 +328,7 @@ int32_t TNetDoc_RemoveNodes(TNetDoc* doc, tova_pix parent, tova_pix first, tova_
     const TContentParserClass* cls = ParserClass(doc);
     if (cls && cls->fNodesRemoved)
         return cls->fNodesRemoved(TNetDoc_Parser(doc), parent, first, last, origin);
-    const int32_t checked = TNetDoc_CheckRemove(doc, parent, first, last, origin);
-    if (checked != 0 || first == tova_pix_nil)
-        return checked;
-    return TNetDoc_DetachNodes(doc, first, last);
+    return TNetDoc_RemoveNodesAtOnce(doc, parent, first, last, origin);
 }
 
 int32_t TNetDoc_ReplaceNodes(TNetDoc* doc, tova_pix parent, tova_pix first, tova_pix last, tova_pix old_item,
@@ -314,15 +339,7 @@ int32_t TNetDoc_ReplaceNodes(TNetDoc* doc, tova_pix parent, tova_pix first, tova
     const TContentParserClass* cls = ParserClass(doc);
     if (cls && cls->fNodesReplaced)
         return cls->fNodesReplaced(TNetDoc_Parser(doc), parent, first, last, old_item, origin);
-    const int32_t checked = TNetDoc_CheckReplace(doc, parent, first, last, old_item, origin);
-    if (checked != 0 || parent == tova_pix_nil)
-        return checked;
-    if (first != tova_pix_nil) {
-        const int32_t moved = TNetDoc_MoveNodes(doc, parent, old_item, first, last);
-        if (moved != 0)
-            return moved;
-    }
-    return TNetDoc_DetachNodes(doc, old_item, old_item);
+    return TNetDoc_ReplaceNodesAtOnce(doc, parent, first, last, old_item, origin);
 }
 
 int32_t TNetDoc_InsertAdjacent(TNetDoc* doc, tova_pix item, int32_t position, tova_pix first, tova_pix last,
