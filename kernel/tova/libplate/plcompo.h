@@ -157,6 +157,11 @@ char* PLCompo_CopyText(tova_vhandle text);
 // Components measure text on their window's root pane: a new one has no pane yet.
 TPLPlate PLCompo_MeasurePane(TPLPlate plate);
 
+// Whether the host set an edit hook (a begin or end hook of editing or of a
+// file selection), and the hook's answer for the plate: 0 without one.
+bool PLCompo_HasEditHook(TPLPlate plate, int32_t hook);
+int32_t PLCompo_CallEditHook(TPLPlate plate, int32_t hook);
+
 // The host's answer to a component entering (begin hook) or leaving (end
 // hook) its editing state; entering needs a hook, leaving without one is agreed.
 tova_bool PLCompo_AskEditing(TPLPlate plate, int32_t beginHook, int32_t endHook, tova_bool entering);

@@ -214,32 +214,20 @@ void TextShow(TPLPlate self, tova_bool shown)
     ForBars(self, [](TPLPlate bar, intptr_t on) { TPLPlate_Show(bar, on != 0); }, shown ? 1 : 0);
 }
 
-bool HasHook(TPLPlate self, int32_t hook)
-{
-    return TPLToolkit_HookProc<TPLEditHook>(TPLPlate_GetGlobalContext(self), hook) != nullptr;
-}
-
-int32_t CallHook(TPLPlate self, int32_t hook)
-{
-    TPLToolkit* toolkit = TPLPlate_GetGlobalContext(self);
-    auto proc = TPLToolkit_HookProc<TPLEditHook>(toolkit, hook);
-    return proc ? proc(self, TPLToolkit_HookUser(toolkit, hook)) : 0;
-}
-
 void TextActivate(TPLPlate self)
 {
     const uint32_t flags = Read(self).fTextFlags;
     if (flags & PLTEXT_FLAG_ROUTING)
         return;
-    if (HasHook(self, kPLHook_BeginEdit) && !(flags & PLTEXT_FLAG_READONLY))
-        TPLText_SetEditing(self, CallHook(self, kPLHook_BeginEdit) != 0);
+    if (PLCompo_HasEditHook(self, kPLHook_BeginEdit) && !(flags & PLTEXT_FLAG_READONLY))
+        TPLText_SetEditing(self, PLCompo_CallEditHook(self, kPLHook_BeginEdit) != 0);
 }
 
 void TextDeactivate(TPLPlate self)
 {
-    if (!HasHook(self, kPLHook_EndEdit) || (Read(self).fTextFlags & PLTEXT_FLAG_READONLY))
+    if (!PLCompo_HasEditHook(self, kPLHook_EndEdit) || (Read(self).fTextFlags & PLTEXT_FLAG_READONLY))
         return;
-    if (CallHook(self, kPLHook_EndEdit)) {
+    if (PLCompo_CallEditHook(self, kPLHook_EndEdit)) {
         TPLText_SetEditing(self, tova_false);
         TPLPlate_Invalidate(self);
     }
@@ -574,14 +562,24 @@ tova_bool TPLText_RegisterClass(TPLToolkit* toolkit)
     return PLCompo_MakeStyledClass(toolkit, &shape, &procs, SetDefaultStyle);
 }
 
-tova_bool PLCompo_AskEditing(TPLPlate plate, int32_t beginHook, int32_t endHook, tova_bool entering)
+bool PLCompo_HasEditHook(TPLPlate plate, int32_t hook)
+{
+    return TPLToolkit_HookProc<TPLEditHook>(TPLPlate_GetGlobalContext(plate), hook) != nullptr;
+}
+
+int32_t PLCompo_CallEditHook(TPLPlate plate, int32_t hook)
 {
     TPLToolkit* toolkit = TPLPlate_GetGlobalContext(plate);
-    const int32_t hook = entering ? beginHook : endHook;
     auto proc = TPLToolkit_HookProc<TPLEditHook>(toolkit, hook);
-    if (!proc)
+    return proc ? proc(plate, TPLToolkit_HookUser(toolkit, hook)) : 0;
+}
+
+tova_bool PLCompo_AskEditing(TPLPlate plate, int32_t beginHook, int32_t endHook, tova_bool entering)
+{
+    const int32_t hook = entering ? beginHook : endHook;
+    if (!PLCompo_HasEditHook(plate, hook))
         return entering ? tova_false : tova_true;
-    return proc(plate, TPLToolkit_HookUser(toolkit, hook)) != 0;
+    return PLCompo_CallEditHook(plate, hook) != 0;
 }
 
 // ---- Value ---------------------------------------------------------------------------------------------------
