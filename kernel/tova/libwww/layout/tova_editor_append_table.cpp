@@ -11,7 +11,7 @@ using Point = TPageEditorInsertPoint;
 
 using editorsteps::TypeOf;
 using editorsteps::Parent;
-tova_pix Prev(TPageEditor* e, tova_pix pix) { return pix ? TTree_Prev(&e->fTree, pix) : tova_pix_nil; }
+using editorsteps::Prev;
 tova_pix Last(TPageEditor* e, tova_pix pix) { return TTree_LastChild(&e->fTree, pix); }
 bool IsAnonymous(TPageEditor* e, tova_pix pix)
 {

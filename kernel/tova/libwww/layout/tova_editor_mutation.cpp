@@ -30,7 +30,18 @@ using editorsteps::TypeOf;
 using editorsteps::Parent;
 using editorsteps::First;
 using editorsteps::Next;
-tova_pix Prev(TPageEditor* e, tova_pix pix) { return pix ? TTree_Prev(Tree(e), pix) : tova_pix_nil; }
+using editorsteps::Prev;
+
+// The place of an item about to go: its neighbours given back, its parent returned.
+tova_pix PlaceOf(TPageEditor* e, tova_pix item, tova_pix* out_previous, tova_pix* out_next)
+{
+    if (out_previous)
+        *out_previous = Prev(e, item);
+    if (out_next)
+        *out_next = Next(e, item);
+    return Parent(e, item);
+}
+
 bool IsAnonymous(TPageEditor* e, tova_pix pix)
 {
     return pix && (TPageEditor_ItemVariantFlag(e, pix) & TOVA_EDITOR_COMMONVARIANT_ANONYMOUS) != 0;
@@ -375,11 +386,7 @@ tova_pix TPageEditor_RemoveScrollBox(TPageEditor* e, tova_pix block, tova_pix* o
 tova_pix TPageEditor_RemoveTablePart(TPageEditor* e, tova_pix part, tova_pix* out_previous, tova_pix* out_next)
 {
     TOVA_ASSERT_MSG(!First(e, part), "a table part removed with what it holds");
-    if (out_previous)
-        *out_previous = Prev(e, part);
-    if (out_next)
-        *out_next = Next(e, part);
-    const tova_pix parent = Parent(e, part);
+    const tova_pix parent = PlaceOf(e, part, out_previous, out_next);
     TPageEditor_FreeItem(e, part);
     return parent;
 }
@@ -407,11 +414,7 @@ tova_pix TPageEditor_RemoveCellFloatBase(TPageEditor* e, tova_pix base, tova_pix
     TOVA_ASSERT_MSG(TypeOf(e, base) == TOVA_EDITOR_TYPEID_FLOATBASE &&
                         (type == TOVA_EDITOR_TYPEID_TCELL || type == TOVA_EDITOR_TYPEID_TCAPTION),
                     "a cell's float base outside its cell");
-    if (out_previous)
-        *out_previous = Prev(e, holder);
-    if (out_next)
-        *out_next = Next(e, holder);
-    const tova_pix parent = Parent(e, holder);
+    const tova_pix parent = PlaceOf(e, holder, out_previous, out_next);
     // The holder goes with its float base and the base's bands.
     TPageEditor_FreeItem(e, holder);
     return parent;
@@ -821,11 +824,7 @@ void TPageEditor_MergeParagraphs(TPageEditor* editor, tova_pix paragraph, tova_p
 tova_pix TPageEditor_RemoveBlock(TPageEditor* editor, tova_pix block, tova_pix* out_previous, tova_pix* out_next)
 {
     TOVA_ASSERT_MSG(TypeOf(editor, block) == TOVA_EDITOR_TYPEID_BLOCK, "a block removal of another item");
-    if (out_previous)
-        *out_previous = Prev(editor, block);
-    if (out_next)
-        *out_next = Next(editor, block);
-    const tova_pix parent = Parent(editor, block);
+    const tova_pix parent = PlaceOf(editor, block, out_previous, out_next);
     for (tova_pix child = First(editor, block); child;) {
         const tova_pix after = Next(editor, child);
         const int32_t type = TypeOf(editor, child);

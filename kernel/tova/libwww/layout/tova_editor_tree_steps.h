@@ -13,6 +13,7 @@ inline int32_t TypeOf(TPageEditor* e, tova_pix pix) { return pix ? TPageEditor_I
 inline tova_pix Parent(TPageEditor* e, tova_pix pix) { return pix ? TTree_Parent(&e->fTree, pix) : tova_pix_nil; }
 inline tova_pix First(TPageEditor* e, tova_pix pix) { return pix ? TTree_FirstChild(&e->fTree, pix) : tova_pix_nil; }
 inline tova_pix Next(TPageEditor* e, tova_pix pix) { return pix ? TTree_Next(&e->fTree, pix) : tova_pix_nil; }
+inline tova_pix Prev(TPageEditor* e, tova_pix pix) { return pix ? TTree_Prev(&e->fTree, pix) : tova_pix_nil; }
 inline int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
 inline int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 // A wide intermediate held to the 32-bit range.
