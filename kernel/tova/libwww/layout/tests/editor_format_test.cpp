@@ -6,9 +6,7 @@ namespace {
 
 TEST_F(EditorFormatTest, SlicesOfNoTimeGiveTheGeometryOfOneWholeFormat)
 {
-    Lay(kPage);
-    Finish();
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    ASSERT_NO_FATAL_FAILURE(LayFormatted(kPage));
     const std::string whole = Geometry();
     EXPECT_NE(whole.find("P"), std::string::npos);
     EXPECT_GT(fLayout.fCanvasHeight, 40);
@@ -100,9 +98,7 @@ TEST_F(EditorFormatTest, AMarkAheadOfTheWalkLeavesItAloneAndOneBehindRewindsIt)
 
 TEST_F(EditorFormatTest, AnInvalidatedContextStartsAgainAtItsFloatBase)
 {
-    Lay(kPage);
-    Finish();
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    ASSERT_NO_FATAL_FAILURE(LayFormatted(kPage));
     EXPECT_EQ(StateOf(RootContext()).fWalk.fPix, tova_pix_nil);
     TPageEditor_InvalidateContextTree(&fEditor, RootContext());
     EXPECT_TRUE(StateOf(RootContext()).fFlag & TOVA_EDITOR_FORMATCTX_NEEDFORMAT);
@@ -118,9 +114,7 @@ TEST_F(EditorFormatTest, AnInvalidatedContextStartsAgainAtItsFloatBase)
 // deepest context.
 TEST_F(EditorFormatTest, ContextsNestedFarDeeperThanAPageNeedsAreWalkedWithoutRunningTheStackOut)
 {
-    Lay(kPage);
-    Finish();
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    ASSERT_NO_FATAL_FAILURE(LayFormatted(kPage));
     const std::string whole = Geometry();
     const int32_t width = fLayout.fCanvasWidth, height = fLayout.fCanvasHeight;
     const tova_pix block = Get<TEditorElement>(fEditor.fElementRoot).fBox;
@@ -151,9 +145,7 @@ TEST_F(EditorFormatTest, ContextsNestedFarDeeperThanAPageNeedsAreWalkedWithoutRu
 // next slice starts again at the float base and formats the page whole.
 TEST_F(EditorFormatTest, AResetContextForgetsItsWalkAndFormatsAgainFromItsFloatBase)
 {
-    Lay(kPage);
-    Finish();
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    ASSERT_NO_FATAL_FAILURE(LayFormatted(kPage));
     const std::string whole = Geometry();
     TPageEditor_InvalidateContextTree(&fEditor, RootContext());
     fClass.fEditorMaxStayTimeFG = 0;
@@ -294,9 +286,7 @@ TEST_F(EditorFormatTest, ASliceThatRunsOutOfMemoryLeavesThePageAsFarAsItGotUntil
     fPage.Clear();
     TPageEditor_Finalize(&fEditor);
     ASSERT_TRUE(TPageEditor_Initialize(&fEditor));
-    Lay(page);
-    Finish();
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    ASSERT_NO_FATAL_FAILURE(LayFormatted(page));
     const std::string whole = Geometry();
     bool failed_once = false;
     for (int n = 1; n < 400 && !failed_once; ++n) {
@@ -338,9 +328,7 @@ TEST_F(EditorFormatTest, LinesWrappedBeforeTheMemoryRanOutReachTheBlocksAboveThe
             return TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH ? 1 : 0;
         });
     };
-    Lay(page);
-    Finish();
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    ASSERT_NO_FATAL_FAILURE(LayFormatted(page));
     const int32_t whole = Get<TEditorParagraph>(first_paragraph()).fHeight;
     bool cut = false;
     for (int n = 1; n < 3000 && !cut; ++n) {
@@ -595,9 +583,7 @@ TEST_F(EditorFormatTest, APositionedBoxAfterATrimmedSpaceStandsWhereTheLinesWord
 // So does the end edge of an inline box closed after it: its background stops at the words.
 TEST_F(EditorFormatTest, AnInlineClosedAfterATrimmedSpaceEndsWhereTheLinesWordsEnd)
 {
-    Lay("<html><body><div><span>aaaa </span><br>bbbb</div></body></html>");
-    Finish();
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    ASSERT_NO_FATAL_FAILURE(LayFormatted("<html><body><div><span>aaaa </span><br>bbbb</div></body></html>"));
     const tova_pix close = Nth(TOVA_EDITOR_TYPEID_CLOSEINLINE, 0);
     ASSERT_NE(close, tova_pix_nil);
     EXPECT_EQ(Get<TEditorCloseInline>(close).fRect.fX, 32) << Geometry();
@@ -696,9 +682,7 @@ TEST_F(EditorFormatTest, AMarkRestartsAtTheBoxAroundTheEarliestUnformattedItem)
 
 TEST_F(EditorFormatTest, ContentAppendedBehindARunningWalkIsFormatted)
 {
-    Lay("<html><body><p>one</p><p>two</p><p>three</p></body></html>");
-    Finish();
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    ASSERT_NO_FATAL_FAILURE(LayFormatted("<html><body><p>one</p><p>two</p><p>three</p></body></html>"));
     const std::string whole = Geometry();
     // The walk stands past the first paragraph when the first one changes
     // and something is appended: the walk goes back to it.
