@@ -6,6 +6,7 @@
 // Every hook called here (listener, page maker, parser) may allocate, so items
 // are read again after each call and never kept locked across one.
 #include <cstring>
+#include <type_traits>
 
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/i18n/tova_i18n_mbtext.h"
@@ -309,48 +310,53 @@ int32_t TNetDoc_ReplaceNodesAtOnce(TNetDoc* doc, tova_pix parent, tova_pix first
 
 // ---- Structural changes of scripts ---------------------------------------------------------------
 
+namespace {
+
+template <typename... Args>
+using ParserHook = int32_t (*)(TContentParser*, Args...);
+
+// A script's change goes to the page maker of the document's pane, else to
+// the parser class's hook for it, else to `otherwise` (the document then has
+// nothing to lay it out).
+template <typename... Args, typename Otherwise>
+int32_t RouteChange(TNetDoc* doc, int32_t (*to_maker)(TPageMaker*, Args...), ParserHook<Args...> TContentParserClass::*hook,
+                    Otherwise otherwise, std::type_identity_t<Args>... args)
+{
+    if (TPageMaker* page_maker = PaneMaker(doc))
+        return to_maker(page_maker, args...);
+    const TContentParserClass* cls = ParserClass(doc);
+    if (cls && cls->*hook)
+        return (cls->*hook)(TNetDoc_Parser(doc), args...);
+    return otherwise(doc, args...);
+}
+
+}  // namespace
+
 int32_t TNetDoc_InsertNodes(TNetDoc* doc, tova_pix parent, tova_pix before, tova_pix first, tova_pix last,
                             int32_t origin)
 {
-    if (TPageMaker* page_maker = PaneMaker(doc))
-        return TPageMaker_NodeInserted(page_maker, parent, before, first, last, origin);
-    const TContentParserClass* cls = ParserClass(doc);
-    if (cls && cls->fNodesInserted)
-        return cls->fNodesInserted(TNetDoc_Parser(doc), parent, before, first, last, origin);
-    // A document that nothing lays out (one of no pane) changes at once.
-    return TNetDoc_InsertNodesAtOnce(doc, parent, before, first, last, origin);
+    return RouteChange(doc, TPageMaker_NodeInserted, &TContentParserClass::fNodesInserted, TNetDoc_InsertNodesAtOnce,
+                       parent, before, first, last, origin);
 }
 
 int32_t TNetDoc_RemoveNodes(TNetDoc* doc, tova_pix parent, tova_pix first, tova_pix last, int32_t origin)
 {
-    if (TPageMaker* page_maker = PaneMaker(doc))
-        return TPageMaker_NodeRemoved(page_maker, parent, first, last, origin);
-    const TContentParserClass* cls = ParserClass(doc);
-    if (cls && cls->fNodesRemoved)
-        return cls->fNodesRemoved(TNetDoc_Parser(doc), parent, first, last, origin);
-    return TNetDoc_RemoveNodesAtOnce(doc, parent, first, last, origin);
+    return RouteChange(doc, TPageMaker_NodeRemoved, &TContentParserClass::fNodesRemoved, TNetDoc_RemoveNodesAtOnce,
+                       parent, first, last, origin);
 }
 
 int32_t TNetDoc_ReplaceNodes(TNetDoc* doc, tova_pix parent, tova_pix first, tova_pix last, tova_pix old_item,
                              int32_t origin)
 {
-    if (TPageMaker* page_maker = PaneMaker(doc))
-        return TPageMaker_NodeReplaced(page_maker, parent, first, last, old_item, origin);
-    const TContentParserClass* cls = ParserClass(doc);
-    if (cls && cls->fNodesReplaced)
-        return cls->fNodesReplaced(TNetDoc_Parser(doc), parent, first, last, old_item, origin);
-    return TNetDoc_ReplaceNodesAtOnce(doc, parent, first, last, old_item, origin);
+    return RouteChange(doc, TPageMaker_NodeReplaced, &TContentParserClass::fNodesReplaced, TNetDoc_ReplaceNodesAtOnce,
+                       parent, first, last, old_item, origin);
 }
 
 int32_t TNetDoc_InsertAdjacent(TNetDoc* doc, tova_pix item, int32_t position, tova_pix first, tova_pix last,
                                int32_t origin)
 {
-    if (TPageMaker* page_maker = PaneMaker(doc))
-        return TPageMaker_ElementInsertedAdjacent(page_maker, item, position, first, last, origin);
-    const TContentParserClass* cls = ParserClass(doc);
-    return cls && cls->fAdjacentInserted
-               ? cls->fAdjacentInserted(TNetDoc_Parser(doc), item, position, first, last, origin)
-               : TOVA_E_GENERIC;
+    return RouteChange(doc, TPageMaker_ElementInsertedAdjacent, &TContentParserClass::fAdjacentInserted,
+                       [](TNetDoc*, auto...) { return int32_t(TOVA_E_GENERIC); }, item, position, first, last, origin);
 }
 
 // ---- New items -----------------------------------------------------------------------------------
