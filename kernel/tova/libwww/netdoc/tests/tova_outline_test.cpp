@@ -653,12 +653,7 @@ TEST_F(OutlineTest, EveryFailedAllocationLeavesNothingBehind)
     TPageOutline_Tidy(&other);
     for (const char* n : {"id", "class", "div", "svg"})
         Name(n);  // names made outside: the life must give back all it takes
-    const auto life = [&] {
-        TPageOutline o{};
-        TPageOutline_SetEnv(&o, &env);
-        if (!TPageOutline_Initialize(&o, nullptr))
-            return false;
-        const tova_pix r = TPageOutline_Reset(&o, 10);
+    ExpectEveryFailedAllocationTidied([&](TPageOutline& o, tova_pix r) {
         bool ok = true;
         TOutlineAttrBuilder builder;
         tova_pix attrs = tova_pix_nil;
@@ -702,11 +697,8 @@ TEST_F(OutlineTest, EveryFailedAllocationLeavesNothingBehind)
             tova_std_vhandle_free(text);
         ok = ok && TPageOutline_CloseDocument(&o);
         ok = ok && TPageOutline_AddComment(&o, e, "late", 4, 0) != tova_pix_nil;
-        TPageOutline_Tidy(&o);
         return ok;
-    };
-    EXPECT_TRUE(life());
-    EXPECT_GT(TovaFailEachAllocation(life, nullptr, [] {}), 0);
+    });
 }
 
 }  // namespace
