@@ -17,8 +17,7 @@ protected:
         ParserSettingsTest::SetUp();
         if (HasFatalFailure())
             return;
-        TPageOutline_SetEnv(&fOutline, &fEnv);
-        ASSERT_TRUE(TPageOutline_Initialize(&fOutline, nullptr));
+        ASSERT_TRUE(NewOutline(&fOutline));
         XMLContentParserClass_Initialize(&fClass, nullptr, &fFormatterClass, &fSchema, nullptr);
         fClass.fBase.fLangSetPref = &fLangPref;
         fClass.fBase.fMIMEInfo = &fMIME;
