@@ -424,6 +424,24 @@ TPLPlate PLCompo_MeasurePane(TPLPlate plate)
     return pl ? pl->fRootPane : kPLPlate_Nil;
 }
 
+void PLCompo_SetBoxDefaults(int32_t* style, int32_t foreWord, const PLCompoBoxDefaults& box)
+{
+    style[foreWord] = static_cast<int32_t>(box.fFore);
+    style[foreWord + 1] = static_cast<int32_t>(box.fBack);
+    const int32_t sides[] = {box.fMargin, box.fBorderWidth, box.fPadding, box.fBorderStyle,
+                             static_cast<int32_t>(box.fBorderColor)};
+    int32_t word = foreWord + 2;
+    for (const int32_t side : sides)
+        for (int32_t i = 0; i < 4; ++i)
+            style[word++] = side;
+}
+
+void PLCompo_ApplyBoxGroups(TPLPlate plate, const int32_t* style, int32_t marginWord)
+{
+    TPLPlate_SetEdges(plate, style + marginWord, style + marginWord + 4, style + marginWord + 8);
+    TPLPlate_SetEdgeExtra(plate, style + marginWord + 12);
+}
+
 char* PLCompo_CopyText(tova_vhandle text)
 {
     const int32_t length = text ? TString_Length(text) : 0;
@@ -475,11 +493,8 @@ tova_bool TPLList_Common_Create(TPLPlate self)
         r.fEntries = entries;
         r.fAlign = 74;
     });
-    if (style) {
-        TPLPlate_SetEdges(self, style + kPLListStyle_Margin, style + kPLListStyle_BorderWidth,
-                          style + kPLListStyle_Padding);
-        TPLPlate_SetEdgeExtra(self, style + kPLListStyle_BorderStyle);
-    }
+    if (style)
+        PLCompo_ApplyBoxGroups(self, style, kPLListStyle_Margin);
     return tova_true;
 }
 

@@ -159,11 +159,8 @@ tova_bool TextCreate(TPLPlate self)
         t->fOverflow = kPLText_OverflowAuto;
         t->fConvert = browser && (browser->fModeWord & 1) ? 1 : 0;
     }
-    if (const int32_t* style = TPLPlate_GetClassStyle(self)) {
-        TPLPlate_SetEdges(self, style + kPLTextStyle_Margin, style + kPLTextStyle_BorderWidth,
-                          style + kPLTextStyle_Padding);
-        TPLPlate_SetEdgeExtra(self, style + kPLTextStyle_EdgeColor);
-    }
+    if (const int32_t* style = TPLPlate_GetClassStyle(self))
+        PLCompo_ApplyBoxGroups(self, style, kPLTextStyle_Margin);
     return tova_true;
 }
 
@@ -508,20 +505,15 @@ tova_bool TextPointer(TPLPlate self, TPLEvent* event)
     return tova_true;
 }
 
+static_assert(PLCompo_BoxWordsInOrder(kPLTextStyle_Fore, kPLTextStyle_Margin, kPLTextStyle_BorderWidth, kPLTextStyle_Padding,
+                                      kPLTextStyle_EdgeColor, kPLTextStyle_BorderColor));
+
 void SetDefaultStyle(TPLClass* cls)
 {
     int32_t* style = TPLClass_GetStyle(cls);
     if (!style)
         return;
-    style[kPLTextStyle_Fore] = 0x000000;
-    style[kPLTextStyle_Back] = 0xECE9D8;
-    for (int32_t i = 0; i < 4; ++i) {
-        style[kPLTextStyle_Margin + i] = 0;
-        style[kPLTextStyle_BorderWidth + i] = 2;
-        style[kPLTextStyle_Padding + i] = 2;
-        style[kPLTextStyle_EdgeColor + i] = 0x000041;
-        style[kPLTextStyle_BorderColor + i] = 0xAAAAAA;
-    }
+    PLCompo_SetBoxDefaults(style, kPLTextStyle_Fore, {0x000000, 0xECE9D8, 0, 2, 2, 0x000041, 0xAAAAAA});
     style[kPLTextStyle_BarWidth] = 0;
     style[kPLTextStyle_BarWidth + 1] = 0;
     style[kPLTextStyle_DisabledFore] = 0xC4C1B0;
