@@ -300,6 +300,14 @@ int32_t PointResult(int32_t result, const Point& p, tova_pix* out_parent, tova_p
     return result;
 }
 
+// The insertion point of an element's box for the operation, given as its parent and the item it goes before.
+int32_t InsertPoint(TPageEditor* e, const Operation& op, tova_pix element, const TPageEditorInsertRef* ref,
+                    tova_pix* out_parent, tova_pix* out_before)
+{
+    Point p{};
+    return PointResult(FindPoint(e, op, element, ref, &p, nullptr), p, out_parent, out_before);
+}
+
 }  // namespace
 
 // ---- Insertion points ------------------------------------------------------------------------
@@ -307,36 +315,31 @@ int32_t PointResult(int32_t result, const Point& p, tova_pix* out_parent, tova_p
 int32_t TPageEditor_TablePartInsertPoint(TPageEditor* editor, tova_pix element, const TPageEditorInsertRef* ref,
                                          tova_pix* out_parent, tova_pix* out_before)
 {
-    Point p{};
-    return PointResult(FindPoint(editor, kTablePart, element, ref, &p, nullptr), p, out_parent, out_before);
+    return InsertPoint(editor, kTablePart, element, ref, out_parent, out_before);
 }
 
 int32_t TPageEditor_RowInsertPoint(TPageEditor* editor, tova_pix element, const TPageEditorInsertRef* ref,
                                    tova_pix* out_parent, tova_pix* out_before)
 {
-    Point p{};
-    return PointResult(FindPoint(editor, kRowOperation, element, ref, &p, nullptr), p, out_parent, out_before);
+    return InsertPoint(editor, kRowOperation, element, ref, out_parent, out_before);
 }
 
 int32_t TPageEditor_CellInsertPoint(TPageEditor* editor, tova_pix element, const TPageEditorInsertRef* ref,
                                     tova_pix* out_parent, tova_pix* out_before)
 {
-    Point p{};
-    return PointResult(FindPoint(editor, kCellOperation, element, ref, &p, nullptr), p, out_parent, out_before);
+    return InsertPoint(editor, kCellOperation, element, ref, out_parent, out_before);
 }
 
 int32_t TPageEditor_ColumnInsertPoint(TPageEditor* editor, tova_pix element, const TPageEditorInsertRef* ref,
                                       tova_pix* out_parent, tova_pix* out_before)
 {
-    Point p{};
-    return PointResult(FindPoint(editor, kColumnOperation, element, ref, &p, nullptr), p, out_parent, out_before);
+    return InsertPoint(editor, kColumnOperation, element, ref, out_parent, out_before);
 }
 
 int32_t TPageEditor_BlockInsertPoint(TPageEditor* editor, tova_pix element, const TPageEditorInsertRef* ref,
                                      tova_pix* out_parent, tova_pix* out_before)
 {
-    Point p{};
-    return PointResult(FindPoint(editor, kBlockOperation, element, ref, &p, nullptr), p, out_parent, out_before);
+    return InsertPoint(editor, kBlockOperation, element, ref, out_parent, out_before);
 }
 
 tova_bool TPageEditor_InlineInsertPoint(TPageEditor* editor, tova_pix element, const TPageEditorInsertRef* ref,
