@@ -193,11 +193,7 @@ void TPageEditor_RemoveCloseInline(TPageEditor* e, tova_pix inline_item)
     const tova_pix open = TPageEditor_Read(e, inline_item, &TEditorInline::fContent);
     if (TypeOf(e, open) != TOVA_EDITOR_TYPEID_OPENINLINE)
         return;
-    tova_pix close = tova_pix_nil;
-    TPageEditor_EditAs<TEditorOpenInline>(e, open, [&](TEditorOpenInline* o) {
-        close = o->fCloseInline;
-        o->fCloseInline = tova_pix_nil;
-    });
+    const tova_pix close = TPageEditor_TakePix(e, open, &TEditorOpenInline::fCloseInline);
     if (close) {
         TOVA_ASSERT_MSG(TypeOf(e, close) == TOVA_EDITOR_TYPEID_CLOSEINLINE, "an open mark closed by another item");
         RemoveFromParagraph(e, close);
@@ -209,11 +205,7 @@ void TPageEditor_RemoveCloseInline(TPageEditor* e, tova_pix inline_item)
 // when `prune`, goes too when that leaves it empty.
 void BringMarkerHome(TPageEditor* e, tova_pix marker, bool prune)
 {
-    tova_pix mark = tova_pix_nil;
-    TPageEditor_EditAs<TEditorMarker>(e, marker, [&](TEditorMarker* m) {
-        mark = m->fMark;
-        m->fMark = tova_pix_nil;
-    });
+    const tova_pix mark = TPageEditor_TakePix(e, marker, &TEditorMarker::fMark);
     if (!mark)
         return;
     TOVA_ASSERT_MSG(TypeOf(e, mark) == TOVA_EDITOR_TYPEID_MARKERMARK, "a lent marker's mark of another type");
@@ -641,11 +633,7 @@ void RemoveBoxesOf(TPageEditor* editor, tova_pix element, int32_t kind)
 void TPageEditor_RemoveTextBox(TPageEditor* editor, tova_pix text_node)
 {
     ForgetSelectionOf(editor, text_node);
-    tova_pix box = tova_pix_nil;
-    TPageEditor_EditAs<TEditorTextNode>(editor, text_node, [&](TEditorTextNode* t) {
-        box = t->fBox;
-        t->fBox = tova_pix_nil;
-    });
+    const tova_pix box = TPageEditor_TakePix(editor, text_node, &TEditorTextNode::fBox);
     if (box && TypeOf(editor, box) == TOVA_EDITOR_TYPEID_TEXT)
         RemoveFromParagraph(editor, box);
 }
@@ -660,11 +648,7 @@ void TPageEditor_RemoveTextNodeItem(TPageEditor* editor, tova_pix text_node)
 
 void TPageEditor_ReleaseEventTarget(TPageEditor* editor, tova_pix element)
 {
-    tova_pix target = tova_pix_nil;
-    TPageEditor_EditAs<TEditorElement>(editor, element, [&](TEditorElement* el) {
-        target = el->fEventTarget;
-        el->fEventTarget = tova_pix_nil;
-    });
+    const tova_pix target = TPageEditor_TakePix(editor, element, &TEditorElement::fEventTarget);
     if (target && editor->fPageDepot)
         TPageDepot_RemoveEventTarget(editor->fPageDepot, target);
 }
@@ -850,11 +834,7 @@ void TPageEditor_RemoveEmptyInline(TPageEditor* editor, tova_pix inline_item)
 
 void TPageEditor_RemoveBlockRootInline(TPageEditor* editor, tova_pix block)
 {
-    tova_pix root = tova_pix_nil;
-    TPageEditor_EditAs<TEditorBlock>(editor, block, [&](TEditorBlock* b) {
-        root = b->fInline;
-        b->fInline = tova_pix_nil;
-    });
+    const tova_pix root = TPageEditor_TakePix(editor, block, &TEditorBlock::fInline);
     if (root)
         TPageEditor_RemoveEmptyInline(editor, root);
 }
