@@ -178,6 +178,12 @@ void PLCompo_SetBoxDefaults(int32_t* style, int32_t foreWord, const PLCompoBoxDe
 // that start at the style's margin word.
 void PLCompo_ApplyBoxGroups(TPLPlate plate, const int32_t* style, int32_t marginWord);
 
+// A component's scroll bar: its bounds in the coordinates of the component
+// whose own bounds are `own`, and a pointer event at (x, y) of the component
+// handed to the bar at `barRect` in the bar's coordinates.
+TRect PLCompo_BarBoundsIn(TPLPlate bar, const TRect& own);
+void PLCompo_RouteToBar(TPLPlate bar, const TRect& barRect, const TPLEvent* event, int32_t x, int32_t y);
+
 // Whether the host set an edit hook (a begin or end hook of editing or of a
 // file selection), and the hook's answer for the plate: 0 without one.
 bool PLCompo_HasEditHook(TPLPlate plate, int32_t hook);

@@ -442,6 +442,26 @@ void PLCompo_ApplyBoxGroups(TPLPlate plate, const int32_t* style, int32_t margin
     TPLPlate_SetEdgeExtra(plate, style + marginWord + 12);
 }
 
+TRect PLCompo_BarBoundsIn(TPLPlate bar, const TRect& own)
+{
+    TRect r;
+    TPLPlate_GetBounds(bar, &r);
+    r.fX -= own.fX;
+    r.fY -= own.fY;
+    return r;
+}
+
+void PLCompo_RouteToBar(TPLPlate bar, const TRect& barRect, const TPLEvent* event, int32_t x, int32_t y)
+{
+    TPLEvent inBar = *event;
+    inBar.fTarget = bar;
+    inBar.fWords[0] = x - barRect.fX;
+    inBar.fWords[1] = y - barRect.fY;
+    const TPLClass* cls = TPLPlate_GetClass(bar);
+    if (cls && cls->fProcs.fEventProc[event->fKind])
+        (void)cls->fProcs.fEventProc[event->fKind](bar, &inBar);
+}
+
 char* PLCompo_CopyText(tova_vhandle text)
 {
     const int32_t length = text ? TString_Length(text) : 0;

@@ -469,9 +469,7 @@ tova_bool RoutePointer(TPLPlate self, TPLEvent* event)
     for (TPLPlate bar : {t.fVScrollBar, t.fHScrollBar}) {
         if (!bar || !TPLPlate_IsShow(bar))
             continue;
-        TPLPlate_GetBounds(bar, &barRect);
-        barRect.fX -= own.fX;
-        barRect.fY -= own.fY;
+        barRect = PLCompo_BarBoundsIn(bar, own);
         if (TRect_IsPointIn(&barRect, x, y)) {
             over = bar;
             break;
@@ -489,13 +487,7 @@ tova_bool RoutePointer(TPLPlate self, TPLEvent* event)
     PutFlag(self, PLTEXT_FLAG_ROUTING, false);
     if (TPLPlate_IsDisabled(over))
         return tova_false;
-    TPLEvent inBar = *event;
-    inBar.fTarget = over;
-    inBar.fWords[0] = x - barRect.fX;
-    inBar.fWords[1] = y - barRect.fY;
-    const TPLClass* cls = TPLPlate_GetClass(over);
-    if (cls && cls->fProcs.fEventProc[event->fKind])
-        (void)cls->fProcs.fEventProc[event->fKind](over, &inBar);
+    PLCompo_RouteToBar(over, barRect, event, x, y);
     return tova_true;
 }
 
