@@ -148,6 +148,20 @@ bool IsPlainText(TNetDoc* doc, tova_pix item)
 
 bool IsWhiteOrControl(char c) { return uint8_t(c) <= 0x20; }
 
+// A copy in fixed memory of `length` bytes of the outline's content string
+// from `offset`, which the caller frees; nil out of memory. Nothing holds the
+// content string across a call that may store into it and move it.
+char* CopyOfContent(TPageOutline* outline, int32_t offset, int32_t length)
+{
+    auto* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    if (copy == nullptr)
+        return nullptr;
+    const char* base = TPageOutline_LockContent(outline);
+    memcpy(copy, base + offset, size_t(length));
+    TPageOutline_UnlockContent(outline);
+    return copy;
+}
+
 }  // namespace
 
 // ---- Tree primitives -----------------------------------------------------------------------------
@@ -886,12 +900,9 @@ int32_t TNetDoc_SplitText(TNetDoc* doc, tova_pix item, int32_t char_offset, tova
         }
     }
     // The text is copied out first: storing may move the content string.
-    auto* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    char* copy = CopyOfContent(outline, offset, length);
     if (copy == nullptr)
         return TOVA_E_NOMEM;
-    const char* base = TPageOutline_LockContent(outline);
-    memcpy(copy, base + offset, size_t(length));
-    TPageOutline_UnlockContent(outline);
     int32_t split = 0;
     const uint32_t variant = TPageOutline_ItemVariant(outline, item);
     const bool plain = !(variant & (TOVA_OUTLINE_VARIANT_NBSP | TOVA_OUTLINE_VARIANT_SHY));
@@ -1100,12 +1111,9 @@ int32_t TNetDoc_TextRangeBytes(TNetDoc* doc, tova_pix item, int32_t char_start, 
     if (char_start < 0 || char_count < 0 || !TPageOutline_TextRange(outline, item, &offset, &length))
         return TOVA_E_INVAL;
     // Scans run over a copy: the content string is never held across a call.
-    auto* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    char* copy = CopyOfContent(outline, offset, length);
     if (copy == nullptr)
         return TOVA_E_NOMEM;
-    const char* base = TPageOutline_LockContent(outline);
-    memcpy(copy, base + offset, size_t(length));
-    TPageOutline_UnlockContent(outline);
     int32_t start = 0, count = 0;
     int32_t result = TNetDoc_CharOffsetToBytes(doc, copy, length, TextCharSet(outline), char_start, &start);
     // A count that runs past the end stops there.
