@@ -18,8 +18,7 @@ protected:
             return;
         ASSERT_TRUE(NewOutline(&fOutline));
         ASSERT_TRUE(TPlainTextParserClass_Initialize(&fClass, nullptr, &fFormatterClass, nullptr, &fSchema, nullptr));
-        fClass.fBase.fLangSetPref = &fLangPref;
-        fClass.fBase.fMIMEInfo = &fMIME;
+        UseSettings(&fClass.fBase);
         URLRecognizerClass_Initialize(&fURL);
         PhoneRecognizerClass_Initialize(&fPhone);
         MailRecognizerClass_Initialize(&fMail);
