@@ -583,9 +583,8 @@ TEST_F(ChoiceTest, AFileSelectMadeWithAPathShowsTheHostsNameForIt)
     desc.fValue = "/data/notes.txt";
     desc.fValueLength = -1;
     desc.fForeColor = desc.fBackColor = kPL_NoColor;
-    const TPLPlate select = PWS_WordPlate(Slot<void* (*)(const TPWSControlDesc*)>(kAWSSlot_CreateControl)(&desc));
+    const TPLPlate select = MadeControl(desc);
     ASSERT_TRUE(select);
-    fMade.push_back(select);
     const TString shown = TPLFileSelect_GetDisplayText(select);
     ASSERT_TRUE(shown);
     EXPECT_EQ(std::string(static_cast<const char*>(tova_std_vhandle_lock(shown)), TString_Length(shown)), "notes.txt");

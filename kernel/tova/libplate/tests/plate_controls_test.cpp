@@ -374,13 +374,7 @@ protected:
         TPLEvent_InitMouseDown(&down, button, 2, 2, 0, 0, 1, 0);
         EXPECT_TRUE(Dispatch(&down));
     }
-    std::vector<HostCall> Texts() const
-    {
-        std::vector<HostCall> out;
-        for (const HostCall* c : gRecorder.Slot(kAWSSlot_DrawText))
-            out.push_back(*c);
-        return out;
-    }
+    std::vector<HostCall> Texts() const { return gRecorder.Copies(kAWSSlot_DrawText); }
 };
 
 TEST_F(ButtonTest, ALabelsColourFollowsTheStateAndABackgroundOverride)

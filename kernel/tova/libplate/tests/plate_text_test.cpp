@@ -113,10 +113,7 @@ protected:
     {
         gRecorder.Clear();
         TPLPlate_DrawChild(fRoot, DC(), text);
-        std::vector<HostCall> out;
-        for (const HostCall* c : gRecorder.Slot(kAWSSlot_DrawText))
-            out.push_back(*c);
-        return out;
+        return gRecorder.Copies(kAWSSlot_DrawText);
     }
 };
 
@@ -733,9 +730,8 @@ TEST_F(TextTest, TheFileSelectsFieldShowsAWholePath)
     desc.fValue = "/a/long/path";
     desc.fValueLength = -1;
     desc.fForeColor = desc.fBackColor = kPL_NoColor;
-    const TPLPlate select = PWS_WordPlate(Slot<void* (*)(const TPWSControlDesc*)>(kAWSSlot_CreateControl)(&desc));
+    const TPLPlate select = MadeControl(desc);
     ASSERT_TRUE(select);
-    fMade.push_back(select);
     const TPLPlate field = TPLPlate_ReadExtension<TPLFileSelect>(select).fText;
     EXPECT_EQ(TPLText_GetMaxChars(field), -1);
     TPWSAttribute value{PWS_ATTR_VALUE, {reinterpret_cast<intptr_t>("/another/long/path"), 0, 0}};
