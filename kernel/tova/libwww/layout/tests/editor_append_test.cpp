@@ -398,11 +398,10 @@ TEST_F(EditorAppendTest, RootStructureWithoutMemoryFails)
 {
     int runs = 0;
     for (int n = 1; n < 40; ++n) {
-        TovaFailAllocationAt(n);
         tova_pix body = tova_pix_nil;
-        const tova_bool made = TPageEditor_AppendBodyElement(&fEditor, nullptr, nullptr, &body);
-        const bool delivered = TovaAllocationFailureDelivered();
-        TovaFailAllocationAt(0);
+        bool delivered = false;
+        const tova_bool made = RunFailingAt(
+            n, [&] { return TPageEditor_AppendBodyElement(&fEditor, nullptr, nullptr, &body); }, &delivered);
         if (!delivered) {
             EXPECT_TRUE(made);
             break;

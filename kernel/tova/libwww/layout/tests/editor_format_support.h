@@ -193,14 +193,6 @@ protected:
         return n + 1;
     }
     void Finish() { fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED; }
-    // The page laid out, finished and formatted whole; a failure to format is fatal to the caller
-    // through ASSERT_NO_FATAL_FAILURE.
-    void LayFormatted(const std::string& html)
-    {
-        Lay(html);
-        Finish();
-        ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
-    }
     // An empty page again, for the next row of a table of pages.
     void StartAgain()
     {

@@ -293,10 +293,7 @@ TEST_F(EditorFormatTest, ASliceThatRunsOutOfMemoryLeavesThePageAsFarAsItGotUntil
         SCOPED_TRACE(n);
         TPageEditor_InvalidateContextTree(&fEditor, RootContext());
         fEditor.fEditorFlag &= ~uint32_t(TOVA_EDITOR_FORMATAPPENDEDDONE);
-        TovaFailAllocationAt(n);
-        const int32_t answer = TPageEditor_FormatSlice(&fEditor);
-        failed_once = TovaAllocationFailureDelivered();
-        TovaFailAllocationAt(0);
+        const int32_t answer = RunFailingAt(n, [&] { return TPageEditor_FormatSlice(&fEditor); }, &failed_once);
         if (!failed_once) {
             Slices();
             continue;
@@ -336,10 +333,8 @@ TEST_F(EditorFormatTest, LinesWrappedBeforeTheMemoryRanOutReachTheBlocksAboveThe
         StartAgain();
         Lay(page);
         Finish();
-        TovaFailAllocationAt(n);
-        const tova_bool formatted = TPageEditor_FormatAll(&fEditor);
-        const bool failed = TovaAllocationFailureDelivered();
-        TovaFailAllocationAt(0);
+        bool failed = false;
+        const tova_bool formatted = RunFailingAt(n, [&] { return TPageEditor_FormatAll(&fEditor); }, &failed);
         ASSERT_TRUE(failed) << "the page formatted whole before any failure came";
         const tova_pix paragraph = first_paragraph();
         if (!paragraph) continue;

@@ -216,10 +216,9 @@ TEST_F(EditorTreeTest, TextWithoutMemoryLeavesNoFragmentBehind)
     TovaFailAllocationAt(0);
     // Let the fragment be made and the text fail: fail the allocation after the fragment's.
     for (int n = 1; n <= 6; ++n) {
-        TovaFailAllocationAt(n);
-        const tova_pix text = TPageEditor_NewText(&fEditor, paragraph, tova_pix_nil, tova_pix_nil, 0, 3);
-        const bool delivered = TovaAllocationFailureDelivered();
-        TovaFailAllocationAt(0);
+        bool delivered = false;
+        const tova_pix text = RunFailingAt(
+            n, [&] { return TPageEditor_NewText(&fEditor, paragraph, tova_pix_nil, tova_pix_nil, 0, 3); }, &delivered);
         if (text) break;
         ASSERT_TRUE(delivered);
         EXPECT_EQ(fEditor.fItemCounts[TOVA_EDITOR_TYPEID_TEXTFRAGMENT], fragments);
