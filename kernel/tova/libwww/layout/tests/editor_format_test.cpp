@@ -4,6 +4,14 @@
 
 namespace {
 
+// A page of `paragraphs` one-line paragraphs, taller than the view.
+std::string TallPage(int paragraphs)
+{
+    std::string page = "<html><body>";
+    for (int i = 0; i < paragraphs; ++i) page += "<p>a paragraph of the tall page</p>";
+    return page + "</body></html>";
+}
+
 TEST_F(EditorFormatTest, SlicesOfNoTimeGiveTheGeometryOfOneWholeFormat)
 {
     ASSERT_NO_FATAL_FAILURE(LayFormatted(kPage));
@@ -360,9 +368,7 @@ TEST_F(EditorFormatTest, LinesWrappedBeforeTheMemoryRanOutReachTheBlocksAboveThe
 // suspended window leaves all of it for later.
 TEST_F(EditorFormatTest, SlicesThatFormatAPageUpdateItsBarsAndTakeThePendingPosition)
 {
-    std::string tall = "<html><body>";
-    for (int i = 0; i < 30; ++i) tall += "<p>a paragraph of the tall page</p>";
-    tall += "</body></html>";
+    const std::string tall = TallPage(30);
     Lay(tall);
     Finish();
     TPageLayout_SetPendingScroll(&fLayout, 0, -1, 50, -1);
@@ -404,9 +410,7 @@ TEST_F(EditorFormatTest, SlicesThatFormatAPageUpdateItsBarsAndTakeThePendingPosi
 // show it and the page still formats; it is taken once the canvas shows it.
 TEST_F(EditorFormatTest, APendingPositionWaitsForTheCanvasThatShowsIt)
 {
-    std::string tall = "<html><body>";
-    for (int i = 0; i < 40; ++i) tall += "<p>a paragraph of the tall page</p>";
-    tall += "</body></html>";
+    const std::string tall = TallPage(40);
     Lay(tall);
     Finish();
     fClass.fEditorMaxStayTimeFG = fClass.fEditorMaxStayTimeBG = 0;  // one item a slice: the canvas grows slowly
