@@ -157,6 +157,32 @@ TEST_F(NetDocTreeTest, PlacingByModeCoversEveryMode)
     }
 }
 
+// Where no page maker lays the document out, a run inserted beside or in an
+// item goes to the HTML parser's own hook, which places it as the position says.
+TEST_F(NetDocTreeTest, TheParsersAdjacentHookPlacesTheRunByItsPosition)
+{
+    struct Row {
+        const char* fName;
+        int32_t fPosition;
+        const char* fBody;
+    };
+    const Row rows[] = {
+        {"before", TOVA_NETDOC_RANGE_BEFORE, "body(i,div(b,u),p)"},
+        {"first child", TOVA_NETDOC_RANGE_FIRST_CHILD, "body(div(i,b,u),p)"},
+        {"last child", TOVA_NETDOC_RANGE_LAST_CHILD, "body(div(b,u,i),p)"},
+        {"after", TOVA_NETDOC_RANGE_AFTER, "body(div(b,u),i,p)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Parse("<div><b></b><u></u></div><p></p>");
+        const tova_pix i = NewElement("i");
+        TContentParser* parser = TNetDoc_Parser(Doc());
+        ASSERT_NE(parser->fClass->fAdjacentInserted, nullptr);
+        EXPECT_EQ(parser->fClass->fAdjacentInserted(parser, Child(Body(), 0), row.fPosition, i, i, kOrigin), 0);
+        EXPECT_EQ(BodyDump(), row.fBody);
+    }
+}
+
 TEST_F(NetDocTreeTest, ScriptChangesAreCheckedBeforeTheTreeChanges)
 {
     Parse("<div><span>s</span><img></div><p>p</p>");

@@ -10,6 +10,7 @@
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/netdoc/tova_outline.h"
+#include "tova/libwww/netdoc/tova_outline_item.h"
 
 inline uint32_t TestCategory(const TxxMLInfo*, TxxMLNameValue, const TxxMLInfo* attr_info, TxxMLNameValue attr_value,
                              int32_t* out_extra)
