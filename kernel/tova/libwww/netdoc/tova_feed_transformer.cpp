@@ -645,15 +645,8 @@ bool AtomLink(TFeedTransformer* t, tova_pix element)
     bool nomem = false;
     TString href = Attribute(t, element, "href", kAnyLanguage, &nomem);
     TString rel = Attribute(t, element, "rel", kAnyLanguage, &nomem);
-    TString media = tova_vhandle_nil;
     // The media of a link is an attribute "media" under the prefix "x".
-    int32_t offset = 0, length = 0;
-    if (TPageOutline_GetAttribute(t->fSource, element, "x:media", 7, kAnyLanguage, &offset, &length) && offset >= 0) {
-        const char* content = TPageOutline_LockContent(t->fSource);
-        media = String_NewSS(content + offset, length);
-        TPageOutline_UnlockContent(t->fSource);
-        nomem |= !media;
-    }
+    TString media = Attribute(t, element, "x:media", kAnyLanguage, &nomem);
     bool ok = !nomem;
     if (ok && href && TString_Length(href) > 0) {
         int32_t role = TOVA_META_LINK_ALTERNATE;
