@@ -157,6 +157,38 @@ char* PLCompo_CopyText(tova_vhandle text);
 // Components measure text on their window's root pane: a new one has no pane yet.
 TPLPlate PLCompo_MeasurePane(TPLPlate plate);
 
+// A component's box in its class style: its fore and back colours, then five
+// groups of four sides (top, right, bottom, left) from its margin word on:
+// margins, border widths, paddings, border styles, border colours.
+struct PLCompoBoxDefaults {
+    uint32_t fFore, fBack;
+    int32_t fMargin, fBorderWidth, fPadding, fBorderStyle;
+    uint32_t fBorderColor;
+};
+// Whether a class style's words lie as these groups have them.
+constexpr bool PLCompo_BoxWordsInOrder(int32_t fore, int32_t margin, int32_t borderWidth, int32_t padding,
+                                       int32_t borderStyle, int32_t borderColor)
+{
+    return margin == fore + 2 && borderWidth == margin + 4 && padding == margin + 8 && borderStyle == margin + 12 &&
+           borderColor == margin + 16;
+}
+// The defaults written from the fore colour's word on, every side alike.
+void PLCompo_SetBoxDefaults(int32_t* style, int32_t foreWord, const PLCompoBoxDefaults& box);
+// The plate's margins, borders, paddings and border styles from the groups
+// that start at the style's margin word.
+void PLCompo_ApplyBoxGroups(TPLPlate plate, const int32_t* style, int32_t marginWord);
+
+// A component's scroll bar: its bounds in the coordinates of the component
+// whose own bounds are `own`, and a pointer event at (x, y) of the component
+// handed to the bar at `barRect` in the bar's coordinates.
+TRect PLCompo_BarBoundsIn(TPLPlate bar, const TRect& own);
+void PLCompo_RouteToBar(TPLPlate bar, const TRect& barRect, const TPLEvent* event, int32_t x, int32_t y);
+
+// Whether the host set an edit hook (a begin or end hook of editing or of a
+// file selection), and the hook's answer for the plate: 0 without one.
+bool PLCompo_HasEditHook(TPLPlate plate, int32_t hook);
+int32_t PLCompo_CallEditHook(TPLPlate plate, int32_t hook);
+
 // The host's answer to a component entering (begin hook) or leaving (end
 // hook) its editing state; entering needs a hook, leaving without one is agreed.
 tova_bool PLCompo_AskEditing(TPLPlate plate, int32_t beginHook, int32_t endHook, tova_bool entering);

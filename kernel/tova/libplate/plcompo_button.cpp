@@ -110,10 +110,8 @@ tova_bool ButtonCreate(TPLPlate self)
         b->fControlKind = -1;
         b->fAlign = kStyleId_Center;
     }
-    if (const int32_t* style = TPLPlate_GetClassStyle(self)) {
-        TPLPlate_SetEdges(self, style + kStyle_Margin, style + kStyle_BorderWidth, style + kStyle_Padding);
-        TPLPlate_SetEdgeExtra(self, style + kStyle_BorderStyle);
-    }
+    if (const int32_t* style = TPLPlate_GetClassStyle(self))
+        PLCompo_ApplyBoxGroups(self, style, kStyle_Margin);
     return tova_true;
 }
 
@@ -286,20 +284,15 @@ void ButtonDraw(TPLPlate self, void* dc, TPLPlate pane)
     DrawLabel(self, dc, pane, button, state, *colors);
 }
 
+static_assert(PLCompo_BoxWordsInOrder(kStyle_Fore, kStyle_Margin, kStyle_BorderWidth, kStyle_Padding, kStyle_BorderStyle,
+                                      kStyle_BorderColor));
+
 void SetDefaultStyle(TPLClass* cls)
 {
     int32_t* style = TPLClass_GetStyle(cls);
     if (!style)
         return;
-    style[kStyle_Fore] = 0x000000;
-    style[kStyle_Back] = 0xC6C3C6;
-    for (int32_t i = 0; i < 4; ++i) {
-        style[kStyle_Margin + i] = 0;
-        style[kStyle_BorderWidth + i] = 2;
-        style[kStyle_Padding + i] = 2;
-        style[kStyle_BorderStyle + i] = kStyleId_Outset;
-        style[kStyle_BorderColor + i] = 0xAAAAAA;
-    }
+    PLCompo_SetBoxDefaults(style, kStyle_Fore, {0x000000, 0xC6C3C6, 0, 2, 2, kStyleId_Outset, 0xAAAAAA});
     style[kStyle_LabelShadow] = 0xC6C3C6;
     style[kStyle_DisabledLabel] = 0xA0A0A0;
     style[kStyle_DisabledShadow] = 0xC6C3C6;

@@ -244,12 +244,8 @@ tova_bool ChoiceCreate(TPLPlate self)
     TPLPlate_SetLayer(list, 2);
     TPLPlate_SetPix(list, tova_pix_nil);
     if (style) {
-        TPLPlate_SetEdges(self, style + kPLChoiceStyle_Margin, style + kPLChoiceStyle_BorderWidth,
-                          style + kPLChoiceStyle_Padding);
-        TPLPlate_SetEdgeExtra(self, style + kPLChoiceStyle_BorderStyle);
-        TPLPlate_SetEdges(list, style + kPLChoiceStyle_ListMargin, style + kPLChoiceStyle_ListBorderWidth,
-                          style + kPLChoiceStyle_ListPadding);
-        TPLPlate_SetEdgeExtra(list, style + kPLChoiceStyle_ListBorderStyle);
+        PLCompo_ApplyBoxGroups(self, style, kPLChoiceStyle_Margin);
+        PLCompo_ApplyBoxGroups(list, style, kPLChoiceStyle_ListMargin);
     }
     return tova_true;
 }
@@ -578,25 +574,18 @@ tova_bool ChoiceForwardOnly(TPLPlate self, TPLEvent* event)
     return tova_true;
 }
 
+static_assert(PLCompo_BoxWordsInOrder(kPLChoiceStyle_Fore, kPLChoiceStyle_Margin, kPLChoiceStyle_BorderWidth,
+                                      kPLChoiceStyle_Padding, kPLChoiceStyle_BorderStyle, kPLChoiceStyle_BorderColor));
+static_assert(PLCompo_BoxWordsInOrder(kPLChoiceStyle_ListFore, kPLChoiceStyle_ListMargin, kPLChoiceStyle_ListBorderWidth,
+                                      kPLChoiceStyle_ListPadding, kPLChoiceStyle_ListBorderStyle,
+                                      kPLChoiceStyle_ListBorderColor));
+
 void SetDefaultStyle(TPLClass* cls)
 {
     int32_t* style = TPLClass_GetStyle(cls);
     if (!style)
         return;
-    style[kPLChoiceStyle_Fore] = 0x000000;
-    style[kPLChoiceStyle_Back] = 0xFFFFFF;
-    for (int32_t i = 0; i < 4; ++i) {
-        style[kPLChoiceStyle_Margin + i] = 0;
-        style[kPLChoiceStyle_BorderWidth + i] = 2;
-        style[kPLChoiceStyle_Padding + i] = 0;
-        style[kPLChoiceStyle_BorderStyle + i] = 65;
-        style[kPLChoiceStyle_BorderColor + i] = 0xAAAAAA;
-        style[kPLChoiceStyle_ListMargin + i] = 0;
-        style[kPLChoiceStyle_ListBorderWidth + i] = 2;
-        style[kPLChoiceStyle_ListPadding + i] = 0;
-        style[kPLChoiceStyle_ListBorderStyle + i] = kStyleId_Solid;
-        style[kPLChoiceStyle_ListBorderColor + i] = 0xAAAAAA;
-    }
+    PLCompo_SetBoxDefaults(style, kPLChoiceStyle_Fore, {0x000000, 0xFFFFFF, 0, 2, 0, 65, 0xAAAAAA});
     style[kPLChoiceStyle_ButtonWidth] = 10;
     style[kPLChoiceStyle_DisabledBack] = 0xF9F9FB;
     style[kPLChoiceStyle_FocusedBack] = 0x3C3CFF;
@@ -605,8 +594,7 @@ void SetDefaultStyle(TPLClass* cls)
     style[kPLChoiceStyle_ListBlock] = 0;
     style[kPLChoiceStyle_ListBlock + 1] = 0;
     TPLListColors_SetDefault(reinterpret_cast<uint32_t*>(style + kPLChoiceStyle_ListBlock));
-    style[kPLChoiceStyle_ListFore] = 0x000000;
-    style[kPLChoiceStyle_ListBack] = 0xFFFFFF;
+    PLCompo_SetBoxDefaults(style, kPLChoiceStyle_ListFore, {0x000000, 0xFFFFFF, 0, 2, 0, kStyleId_Solid, 0xAAAAAA});
 }
 
 }  // namespace

@@ -105,18 +105,6 @@ bool TakePath(TPLPlate self, const char* path)
     return true;
 }
 
-bool CallHook(TPLPlate self, int32_t hook)
-{
-    TPLToolkit* toolkit = TPLPlate_GetGlobalContext(self);
-    auto proc = TPLToolkit_HookProc<TPLEditHook>(toolkit, hook);
-    return proc && proc(self, TPLToolkit_HookUser(toolkit, hook)) != 0;
-}
-
-bool HasHook(TPLPlate self, int32_t hook)
-{
-    return TPLToolkit_HookProc<TPLEditHook>(TPLPlate_GetGlobalContext(self), hook) != nullptr;
-}
-
 // ---- Class procedures ---------------------------------------------------------------------------------
 
 tova_bool SelectCreate(TPLPlate self)
@@ -187,9 +175,9 @@ void SelectShow(TPLPlate self, tova_bool shown)
 
 void SelectDeactivate(TPLPlate self)
 {
-    if (IsReadOnly(self) || !HasHook(self, kPLHook_EndFileSelect))
+    if (IsReadOnly(self) || !PLCompo_HasEditHook(self, kPLHook_EndFileSelect))
         return;
-    if (CallHook(self, kPLHook_EndFileSelect)) {
+    if (PLCompo_CallEditHook(self, kPLHook_EndFileSelect) != 0) {
         TPLFileSelect_SetActive(self, tova_false);
         TPLPlate_Invalidate(self);
     }
@@ -206,9 +194,9 @@ tova_bool SelectBlur(TPLPlate self)
 
 void SelectActivate(TPLPlate self)
 {
-    if (IsReadOnly(self) || !HasHook(self, kPLHook_BeginFileSelect))
+    if (IsReadOnly(self) || !PLCompo_HasEditHook(self, kPLHook_BeginFileSelect))
         return;
-    TPLFileSelect_SetActive(self, CallHook(self, kPLHook_BeginFileSelect));
+    TPLFileSelect_SetActive(self, PLCompo_CallEditHook(self, kPLHook_BeginFileSelect) != 0);
 }
 
 void SelectMove(TPLPlate self, int32_t x, int32_t y)

@@ -115,20 +115,15 @@ tova_bool ListHostKind7(TPLPlate self, TPLEvent* event)
     return Redrawn(self, TPLList_Common_OnHostKind7(self, event));
 }
 
+static_assert(PLCompo_BoxWordsInOrder(kPLListStyle_Fore, kPLListStyle_Margin, kPLListStyle_BorderWidth, kPLListStyle_Padding,
+                                      kPLListStyle_BorderStyle, kPLListStyle_BorderColor));
+
 void SetDefaultStyle(TPLClass* cls)
 {
     int32_t* style = TPLClass_GetStyle(cls);
     if (!style)
         return;
-    style[kPLListStyle_Fore] = 0x000000;
-    style[kPLListStyle_Back] = 0xFFFFFF;
-    for (int32_t i = 0; i < 4; ++i) {
-        style[kPLListStyle_Margin + i] = 0;
-        style[kPLListStyle_BorderWidth + i] = 2;
-        style[kPLListStyle_Padding + i] = 0;
-        style[kPLListStyle_BorderStyle + i] = 65;
-        style[kPLListStyle_BorderColor + i] = 0xAAAAAA;
-    }
+    PLCompo_SetBoxDefaults(style, kPLListStyle_Fore, {0x000000, 0xFFFFFF, 0, 2, 0, 65, 0xAAAAAA});
     style[kPLListStyle_Block] = 0;
     style[kPLListStyle_Block + 1] = 0;
     TPLListColors_SetDefault(reinterpret_cast<uint32_t*>(style + kPLListStyle_Block));

@@ -424,6 +424,44 @@ TPLPlate PLCompo_MeasurePane(TPLPlate plate)
     return pl ? pl->fRootPane : kPLPlate_Nil;
 }
 
+void PLCompo_SetBoxDefaults(int32_t* style, int32_t foreWord, const PLCompoBoxDefaults& box)
+{
+    style[foreWord] = static_cast<int32_t>(box.fFore);
+    style[foreWord + 1] = static_cast<int32_t>(box.fBack);
+    const int32_t sides[] = {box.fMargin, box.fBorderWidth, box.fPadding, box.fBorderStyle,
+                             static_cast<int32_t>(box.fBorderColor)};
+    int32_t word = foreWord + 2;
+    for (const int32_t side : sides)
+        for (int32_t i = 0; i < 4; ++i)
+            style[word++] = side;
+}
+
+void PLCompo_ApplyBoxGroups(TPLPlate plate, const int32_t* style, int32_t marginWord)
+{
+    TPLPlate_SetEdges(plate, style + marginWord, style + marginWord + 4, style + marginWord + 8);
+    TPLPlate_SetEdgeExtra(plate, style + marginWord + 12);
+}
+
+TRect PLCompo_BarBoundsIn(TPLPlate bar, const TRect& own)
+{
+    TRect r;
+    TPLPlate_GetBounds(bar, &r);
+    r.fX -= own.fX;
+    r.fY -= own.fY;
+    return r;
+}
+
+void PLCompo_RouteToBar(TPLPlate bar, const TRect& barRect, const TPLEvent* event, int32_t x, int32_t y)
+{
+    TPLEvent inBar = *event;
+    inBar.fTarget = bar;
+    inBar.fWords[0] = x - barRect.fX;
+    inBar.fWords[1] = y - barRect.fY;
+    const TPLClass* cls = TPLPlate_GetClass(bar);
+    if (cls && cls->fProcs.fEventProc[event->fKind])
+        (void)cls->fProcs.fEventProc[event->fKind](bar, &inBar);
+}
+
 char* PLCompo_CopyText(tova_vhandle text)
 {
     const int32_t length = text ? TString_Length(text) : 0;
@@ -475,11 +513,8 @@ tova_bool TPLList_Common_Create(TPLPlate self)
         r.fEntries = entries;
         r.fAlign = 74;
     });
-    if (style) {
-        TPLPlate_SetEdges(self, style + kPLListStyle_Margin, style + kPLListStyle_BorderWidth,
-                          style + kPLListStyle_Padding);
-        TPLPlate_SetEdgeExtra(self, style + kPLListStyle_BorderStyle);
-    }
+    if (style)
+        PLCompo_ApplyBoxGroups(self, style, kPLListStyle_Margin);
     return tova_true;
 }
 

@@ -180,9 +180,7 @@ tova_bool TPLList_Common_PreparePointerEvent(TPLPlate self, TPLEvent* event)
     TPLPlate_GetBounds(self, &own);
     bool onBar = false;
     if (bar && TPLPlate_IsShow(bar)) {
-        TPLPlate_GetBounds(bar, &barRect);
-        barRect.fX -= own.fX;
-        barRect.fY -= own.fY;
+        barRect = PLCompo_BarBoundsIn(bar, own);
         onBar = TRect_IsPointIn(&barRect, x, y);
     }
     int32_t position = onBar ? -1 : TPLList_Common_ItemAtPoint(self, x, y);
@@ -194,13 +192,7 @@ tova_bool TPLList_Common_PreparePointerEvent(TPLPlate self, TPLEvent* event)
     TPLPlate_ForwardToListener(&listener, event);
     if (!onBar || TPLPlate_IsDisabled(bar))
         return tova_false;
-    TPLEvent inBar = *event;
-    inBar.fTarget = bar;
-    inBar.fWords[0] = x - barRect.fX;
-    inBar.fWords[1] = y - barRect.fY;
-    const TPLClass* cls = TPLPlate_GetClass(bar);
-    if (cls && cls->fProcs.fEventProc[event->fKind])
-        (void)cls->fProcs.fEventProc[event->fKind](bar, &inBar);
+    PLCompo_RouteToBar(bar, barRect, event, x, y);
     return tova_true;
 }
 

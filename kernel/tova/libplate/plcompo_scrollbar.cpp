@@ -20,27 +20,12 @@ constexpr Defaults kColorDefaults[] = {
     {34, 0xECE9D8}, {35, 0x000000}, {36, 0xB4B4B0}, {37, 0xECE9D8},
 };
 
-class LockedBar {
-public:
-    explicit LockedBar(TPLPlate plate) : fLock(plate), fBar(fLock.Ext<TPLScrollBar>()) {}
-    TPLScrollBar* operator->() const { return fBar; }
-    explicit operator bool() const { return fBar != nullptr; }
-    TPLPlateRec* Plate() const { return fLock.get(); }
-
-private:
-    TPLLockedPlate fLock;
-    TPLScrollBar* fBar;
-};
+using LockedBar = TPLLockedExtension<TPLScrollBar>;
 
 TPLScrollBar Read(TPLPlate self)
 {
     TOVA_ASSERT(TPLPlate_IsClassId(self, PLATE_CLASSID_SCROLLBAR));
-    TPLScrollBar bar;
-    std::memset(&bar, 0, sizeof(bar));
-    LockedBar b(self);
-    if (b)
-        bar = *b.operator->();
-    return bar;
+    return TPLPlate_ReadExtension<TPLScrollBar>(self);
 }
 
 void PutFlag(TPLPlate self, uint32_t flag, tova_bool on)
@@ -482,9 +467,7 @@ tova_bool TPLScrollBar_RegisterClass(TPLToolkit* toolkit)
 
 void TPLScrollBar_SetBarWidth(TPLPlate self, int32_t width)
 {
-    LockedBar b(self);
-    if (b)
-        b->fBarWidth = width;
+    TPLPlate_StoreField<&TPLScrollBar::fBarWidth>(self, width);
 }
 
 int32_t TPLScrollBar_GetBarWidth(TPLPlate self) { return Read(self).fBarWidth; }
@@ -507,9 +490,7 @@ void TPLScrollBar_SetScrollProc(TPLPlate self, TPLScrollProc proc, intptr_t user
 
 void TPLScrollBar_SetLineStep(TPLPlate self, int32_t step)
 {
-    LockedBar b(self);
-    if (b)
-        b->fLineStep = step;
+    TPLPlate_StoreField<&TPLScrollBar::fLineStep>(self, step);
 }
 
 void TPLScrollBar_SetKnobMinSize(TPLPlate self, int32_t size)
@@ -522,9 +503,7 @@ void TPLScrollBar_SetKnobMinSize(TPLPlate self, int32_t size)
 
 void TPLScrollBar_SetDrawType(TPLPlate self, int32_t type)
 {
-    LockedBar b(self);
-    if (b)
-        b->fDrawTypeOverride = type;
+    TPLPlate_StoreField<&TPLScrollBar::fDrawTypeOverride>(self, type);
 }
 
 int32_t TPLScrollBar_GetDrawType(TPLPlate self)

@@ -159,11 +159,8 @@ tova_bool TextCreate(TPLPlate self)
         t->fOverflow = kPLText_OverflowAuto;
         t->fConvert = browser && (browser->fModeWord & 1) ? 1 : 0;
     }
-    if (const int32_t* style = TPLPlate_GetClassStyle(self)) {
-        TPLPlate_SetEdges(self, style + kPLTextStyle_Margin, style + kPLTextStyle_BorderWidth,
-                          style + kPLTextStyle_Padding);
-        TPLPlate_SetEdgeExtra(self, style + kPLTextStyle_EdgeColor);
-    }
+    if (const int32_t* style = TPLPlate_GetClassStyle(self))
+        PLCompo_ApplyBoxGroups(self, style, kPLTextStyle_Margin);
     return tova_true;
 }
 
@@ -214,32 +211,20 @@ void TextShow(TPLPlate self, tova_bool shown)
     ForBars(self, [](TPLPlate bar, intptr_t on) { TPLPlate_Show(bar, on != 0); }, shown ? 1 : 0);
 }
 
-bool HasHook(TPLPlate self, int32_t hook)
-{
-    return TPLToolkit_HookProc<TPLEditHook>(TPLPlate_GetGlobalContext(self), hook) != nullptr;
-}
-
-int32_t CallHook(TPLPlate self, int32_t hook)
-{
-    TPLToolkit* toolkit = TPLPlate_GetGlobalContext(self);
-    auto proc = TPLToolkit_HookProc<TPLEditHook>(toolkit, hook);
-    return proc ? proc(self, TPLToolkit_HookUser(toolkit, hook)) : 0;
-}
-
 void TextActivate(TPLPlate self)
 {
     const uint32_t flags = Read(self).fTextFlags;
     if (flags & PLTEXT_FLAG_ROUTING)
         return;
-    if (HasHook(self, kPLHook_BeginEdit) && !(flags & PLTEXT_FLAG_READONLY))
-        TPLText_SetEditing(self, CallHook(self, kPLHook_BeginEdit) != 0);
+    if (PLCompo_HasEditHook(self, kPLHook_BeginEdit) && !(flags & PLTEXT_FLAG_READONLY))
+        TPLText_SetEditing(self, PLCompo_CallEditHook(self, kPLHook_BeginEdit) != 0);
 }
 
 void TextDeactivate(TPLPlate self)
 {
-    if (!HasHook(self, kPLHook_EndEdit) || (Read(self).fTextFlags & PLTEXT_FLAG_READONLY))
+    if (!PLCompo_HasEditHook(self, kPLHook_EndEdit) || (Read(self).fTextFlags & PLTEXT_FLAG_READONLY))
         return;
-    if (CallHook(self, kPLHook_EndEdit)) {
+    if (PLCompo_CallEditHook(self, kPLHook_EndEdit)) {
         TPLText_SetEditing(self, tova_false);
         TPLPlate_Invalidate(self);
     }
@@ -484,9 +469,7 @@ tova_bool RoutePointer(TPLPlate self, TPLEvent* event)
     for (TPLPlate bar : {t.fVScrollBar, t.fHScrollBar}) {
         if (!bar || !TPLPlate_IsShow(bar))
             continue;
-        TPLPlate_GetBounds(bar, &barRect);
-        barRect.fX -= own.fX;
-        barRect.fY -= own.fY;
+        barRect = PLCompo_BarBoundsIn(bar, own);
         if (TRect_IsPointIn(&barRect, x, y)) {
             over = bar;
             break;
@@ -504,13 +487,7 @@ tova_bool RoutePointer(TPLPlate self, TPLEvent* event)
     PutFlag(self, PLTEXT_FLAG_ROUTING, false);
     if (TPLPlate_IsDisabled(over))
         return tova_false;
-    TPLEvent inBar = *event;
-    inBar.fTarget = over;
-    inBar.fWords[0] = x - barRect.fX;
-    inBar.fWords[1] = y - barRect.fY;
-    const TPLClass* cls = TPLPlate_GetClass(over);
-    if (cls && cls->fProcs.fEventProc[event->fKind])
-        (void)cls->fProcs.fEventProc[event->fKind](over, &inBar);
+    PLCompo_RouteToBar(over, barRect, event, x, y);
     return tova_true;
 }
 
@@ -520,20 +497,15 @@ tova_bool TextPointer(TPLPlate self, TPLEvent* event)
     return tova_true;
 }
 
+static_assert(PLCompo_BoxWordsInOrder(kPLTextStyle_Fore, kPLTextStyle_Margin, kPLTextStyle_BorderWidth, kPLTextStyle_Padding,
+                                      kPLTextStyle_EdgeColor, kPLTextStyle_BorderColor));
+
 void SetDefaultStyle(TPLClass* cls)
 {
     int32_t* style = TPLClass_GetStyle(cls);
     if (!style)
         return;
-    style[kPLTextStyle_Fore] = 0x000000;
-    style[kPLTextStyle_Back] = 0xECE9D8;
-    for (int32_t i = 0; i < 4; ++i) {
-        style[kPLTextStyle_Margin + i] = 0;
-        style[kPLTextStyle_BorderWidth + i] = 2;
-        style[kPLTextStyle_Padding + i] = 2;
-        style[kPLTextStyle_EdgeColor + i] = 0x000041;
-        style[kPLTextStyle_BorderColor + i] = 0xAAAAAA;
-    }
+    PLCompo_SetBoxDefaults(style, kPLTextStyle_Fore, {0x000000, 0xECE9D8, 0, 2, 2, 0x000041, 0xAAAAAA});
     style[kPLTextStyle_BarWidth] = 0;
     style[kPLTextStyle_BarWidth + 1] = 0;
     style[kPLTextStyle_DisabledFore] = 0xC4C1B0;
@@ -574,14 +546,24 @@ tova_bool TPLText_RegisterClass(TPLToolkit* toolkit)
     return PLCompo_MakeStyledClass(toolkit, &shape, &procs, SetDefaultStyle);
 }
 
-tova_bool PLCompo_AskEditing(TPLPlate plate, int32_t beginHook, int32_t endHook, tova_bool entering)
+bool PLCompo_HasEditHook(TPLPlate plate, int32_t hook)
+{
+    return TPLToolkit_HookProc<TPLEditHook>(TPLPlate_GetGlobalContext(plate), hook) != nullptr;
+}
+
+int32_t PLCompo_CallEditHook(TPLPlate plate, int32_t hook)
 {
     TPLToolkit* toolkit = TPLPlate_GetGlobalContext(plate);
-    const int32_t hook = entering ? beginHook : endHook;
     auto proc = TPLToolkit_HookProc<TPLEditHook>(toolkit, hook);
-    if (!proc)
+    return proc ? proc(plate, TPLToolkit_HookUser(toolkit, hook)) : 0;
+}
+
+tova_bool PLCompo_AskEditing(TPLPlate plate, int32_t beginHook, int32_t endHook, tova_bool entering)
+{
+    const int32_t hook = entering ? beginHook : endHook;
+    if (!PLCompo_HasEditHook(plate, hook))
         return entering ? tova_false : tova_true;
-    return proc(plate, TPLToolkit_HookUser(toolkit, hook)) != 0;
+    return PLCompo_CallEditHook(plate, hook) != 0;
 }
 
 // ---- Value ---------------------------------------------------------------------------------------------------

@@ -251,74 +251,40 @@ void PLPlate_DrawSeparateSkin(TPLPlate plate, void* dc, TPLSkin* skin, const TRe
         default: tovaDebugAssertFailPeer("tova_false", __FILE__, __LINE__, nullptr, "centre type"); break;
         }
     }
-    // Top-left corner.
-    {
-        TRect d = dst(0);
-        d.fWidth -= half;
-        d.fHeight -= halfy;
-        const TRect s = src(0);
-        Blit(plate, dc, picture, d, s.fX, s.fY);
-    }
-    if (middleColumn) {
-        TRect d = dst(1);
-        d.fHeight -= halfy;
-        TilePart(plate, dc, skin, d, src(1), cache, true, true);
-    }
-    if (middleRow) {
-        TRect d = dst(3);
-        d.fWidth -= half;
-        TilePart(plate, dc, skin, d, src(3), cache, true, true);
-    }
-    // Top-right corner: loses its leftmost xs - half columns.
-    {
-        TRect d = dst(2), s = src(2);
-        const int32_t cut = xs - half;
-        d.fX += cut;
-        d.fWidth -= cut;
-        s.fX += cut;
-        d.fHeight -= halfy;
-        Blit(plate, dc, picture, d, s.fX, s.fY);
-    }
-    // Bottom-left corner: loses its topmost ys - halfy rows.
-    {
-        TRect d = dst(5), s = src(5);
-        const int32_t cut = ys - halfy;
-        d.fWidth -= half;
-        d.fY += cut;
-        d.fHeight -= cut;
-        s.fY += cut;
-        Blit(plate, dc, picture, d, s.fX, s.fY);
-    }
-    if (middleRow) {
-        TRect d = dst(4), s = src(4);
-        const int32_t cut = xs - half;
-        d.fX += cut;
-        d.fWidth -= cut;
-        s.fX += cut;
-        s.fWidth -= cut;
-        TilePart(plate, dc, skin, d, s, cache, true, true);
-    }
-    if (middleColumn) {
-        TRect d = dst(6), s = src(6);
-        const int32_t cut = ys - halfy;
-        d.fY += cut;
-        d.fHeight -= cut;
-        s.fY += cut;
-        s.fHeight -= cut;
-        TilePart(plate, dc, skin, d, s, cache, true, true);
-    }
-    // Bottom-right corner, with both adjustments.
-    {
-        TRect d = dst(7), s = src(7);
-        const int32_t cutX = xs - half, cutY = ys - halfy;
-        d.fX += cutX;
-        d.fWidth -= cutX;
-        s.fX += cutX;
-        d.fY += cutY;
-        d.fHeight -= cutY;
-        s.fY += cutY;
-        Blit(plate, dc, picture, d, s.fX, s.fY);
-    }
+    // A part that loses `leadX` columns and `leadY` rows at its near sides
+    // (from its picture too) and `trailX`, `trailY` at its far sides.
+    struct Cut {
+        TRect d, s;
+    };
+    auto cut = [&](int32_t part, int32_t leadX, int32_t leadY, int32_t trailX, int32_t trailY) {
+        Cut c{dst(part), src(part)};
+        c.d.fX += leadX;
+        c.d.fWidth -= leadX + trailX;
+        c.s.fX += leadX;
+        c.s.fWidth -= leadX;
+        c.d.fY += leadY;
+        c.d.fHeight -= leadY + trailY;
+        c.s.fY += leadY;
+        c.s.fHeight -= leadY;
+        return c;
+    };
+    auto blit = [&](const Cut& c) { Blit(plate, dc, picture, c.d, c.s.fX, c.s.fY); };
+    auto tile = [&](const Cut& c) { TilePart(plate, dc, skin, c.d, c.s, cache, true, true); };
+    // The left and top corners keep their outer halves of the excess; the
+    // right and bottom ones lose the rest from their inner sides.
+    const int32_t cutX = xs - half, cutY = ys - halfy;
+    blit(cut(0, 0, 0, half, halfy));
+    if (middleColumn)
+        tile(cut(1, 0, 0, 0, halfy));
+    if (middleRow)
+        tile(cut(3, 0, 0, half, 0));
+    blit(cut(2, cutX, 0, 0, halfy));
+    blit(cut(5, 0, cutY, half, 0));
+    if (middleRow)
+        tile(cut(4, cutX, 0, 0, 0));
+    if (middleColumn)
+        tile(cut(6, 0, cutY, 0, 0));
+    blit(cut(7, cutX, cutY, 0, 0));
 }
 
 void PLPlate_TilePixelMap(TPLPlate plate, void* dc, const TWWWPixelMap* pixmap, const TRect* rect, int32_t originX,

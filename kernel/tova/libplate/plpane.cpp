@@ -15,29 +15,11 @@ namespace {
 
 constexpr uint32_t kMemoryFrom_Pane = TOVA_MEMFROM_TIDE_WND;
 
-class LockedPane {
-public:
-    explicit LockedPane(TPLPlate plate) : fLock(plate), fRec(fLock.Ext<TPLPaneRec>()) {}
-    TPLPaneRec* operator->() const { return fRec; }
-    explicit operator bool() const { return fRec != nullptr; }
-    TPLPlateRec* Plate() const { return fLock.get(); }
-
-private:
-    TPLLockedPlate fLock;
-    TPLPaneRec* fRec;
-};
+using LockedPane = TPLLockedExtension<TPLPaneRec>;
 
 bool IsPane(TPLPlate plate) { return TPLPlate_IsClassId(plate, PLATE_CLASSID_PANE); }
 
-TPLPaneRec Snapshot(TPLPlate self)
-{
-    TPLPaneRec rec;
-    std::memset(&rec, 0, sizeof(rec));
-    LockedPane p(self);
-    if (p)
-        rec = *p.operator->();
-    return rec;
-}
+TPLPaneRec Snapshot(TPLPlate self) { return TPLPlate_ReadExtension<TPLPaneRec>(self); }
 
 int32_t FocusFrameWidth(TPLPlate self)
 {
@@ -299,91 +281,45 @@ void TPLPane_UnregisterClass(TPLToolkit*) {}
 
 // ---- Accessors ------------------------------------------------------------------------------------------------
 
-void TPLPane_SetType(TPLPlate self, int32_t type)
-{
-    LockedPane p(self);
-    if (p)
-        p->fPaneType = type;
-}
+void TPLPane_SetType(TPLPlate self, int32_t type) { TPLPlate_StoreField<&TPLPaneRec::fPaneType>(self, type); }
 
-int32_t TPLPane_GetType(TPLPlate self)
-{
-    LockedPane p(self);
-    return p ? p->fPaneType : PLATE_PANETYPE_NONE;
-}
+int32_t TPLPane_GetType(TPLPlate self) { return TPLPlate_LoadField<&TPLPaneRec::fPaneType>(self, PLATE_PANETYPE_NONE); }
 
-void TPLPane_SetDisplay(TPLPlate self, int32_t display)
-{
-    LockedPane p(self);
-    if (p)
-        p->fDisplay = display;
-}
+void TPLPane_SetDisplay(TPLPlate self, int32_t display) { TPLPlate_StoreField<&TPLPaneRec::fDisplay>(self, display); }
 
-int32_t TPLPane_GetDisplay(TPLPlate self)
-{
-    LockedPane p(self);
-    return p ? p->fDisplay : 0;
-}
+int32_t TPLPane_GetDisplay(TPLPlate self) { return TPLPlate_LoadField<&TPLPaneRec::fDisplay>(self, 0); }
 
 void TPLPane_SetBrowserPane(TPLPlate self, void* browserPane)
 {
-    LockedPane p(self);
-    if (p)
-        p->fBrowserPane = browserPane;
+    TPLPlate_StoreField<&TPLPaneRec::fBrowserPane>(self, browserPane);
 }
 
-void* TPLPane_GetBrowserPane(TPLPlate self)
-{
-    LockedPane p(self);
-    return p ? p->fBrowserPane : nullptr;
-}
+void* TPLPane_GetBrowserPane(TPLPlate self) { return TPLPlate_LoadField<&TPLPaneRec::fBrowserPane>(self, nullptr); }
 
 tova_handle TPLPane_GetFrameSetSchema(TPLPlate self)
 {
-    LockedPane p(self);
-    return p ? p->fFrameSetSchema : tova_handle_nil;
+    return TPLPlate_LoadField<&TPLPaneRec::fFrameSetSchema>(self, tova_handle_nil);
 }
 
-void TPLPane_SetRootPane(TPLPlate self, TPLPlate root)
-{
-    LockedPane p(self);
-    if (p)
-        p->fTreeRoot = root;
-}
+void TPLPane_SetRootPane(TPLPlate self, TPLPlate root) { TPLPlate_StoreField<&TPLPaneRec::fTreeRoot>(self, root); }
 
-TPLPlate TPLPane_GetRootPane(TPLPlate self)
-{
-    LockedPane p(self);
-    return p ? p->fTreeRoot : kPLPlate_Nil;
-}
+TPLPlate TPLPane_GetRootPane(TPLPlate self) { return TPLPlate_LoadField<&TPLPaneRec::fTreeRoot>(self, kPLPlate_Nil); }
 
 TPLPlate TPLPane_RootPane(TPLPlate self) { return TPLPane_GetRootPane(self); }
 tova_bool TPLPane_IsRoot(TPLPlate self) { return self && TPLPane_GetRootPane(self) == self; }
 
-void TPLPane_SetEmbed(TPLPlate self, intptr_t embed)
-{
-    LockedPane p(self);
-    if (p)
-        p->fEmbed = embed;
-}
+void TPLPane_SetEmbed(TPLPlate self, intptr_t embed) { TPLPlate_StoreField<&TPLPaneRec::fEmbed>(self, embed); }
 
-intptr_t TPLPane_GetEmbed(TPLPlate self)
-{
-    LockedPane p(self);
-    return p ? p->fEmbed : 0;
-}
+intptr_t TPLPane_GetEmbed(TPLPlate self) { return TPLPlate_LoadField<&TPLPaneRec::fEmbed>(self, 0); }
 
 void TPLPane_SetEmbedTarget(TPLPlate self, TAWSEmbedInterface* target)
 {
-    LockedPane p(self);
-    if (p)
-        p->fEmbedTarget = target;
+    TPLPlate_StoreField<&TPLPaneRec::fEmbedTarget>(self, target);
 }
 
 TAWSEmbedInterface* TPLPane_GetEmbedTarget(TPLPlate self)
 {
-    LockedPane p(self);
-    return p ? p->fEmbedTarget : nullptr;
+    return TPLPlate_LoadField<&TPLPaneRec::fEmbedTarget>(self, nullptr);
 }
 
 void TPLPane_SetVirtualSize(TPLPlate self, int32_t width, int32_t height)
@@ -437,15 +373,12 @@ void TPLPane_GetClipRect(TPLPlate self, TRect* out)
 
 void TPLPane_SetDrawingPlate(TPLPlate self, TPLPlate plate)
 {
-    LockedPane p(self);
-    if (p)
-        p->fDrawingPlate = plate;
+    TPLPlate_StoreField<&TPLPaneRec::fDrawingPlate>(self, plate);
 }
 
 TPLPlate TPLPane_GetDrawingPlate(TPLPlate self)
 {
-    LockedPane p(self);
-    return p ? p->fDrawingPlate : kPLPlate_Nil;
+    return TPLPlate_LoadField<&TPLPaneRec::fDrawingPlate>(self, kPLPlate_Nil);
 }
 
 tova_bool TPLPane_HasDrawingPlate(TPLPlate self) { return TPLPane_GetDrawingPlate(self) != kPLPlate_Nil; }
@@ -456,11 +389,7 @@ TPLPlate TPLPane_GetScrollBar(TPLPlate self, tova_bool vertical)
     return !p ? kPLPlate_Nil : vertical ? p->fVScrollBar : p->fHScrollBar;
 }
 
-int32_t TPLPane_GetInvalRectNum(TPLPlate self)
-{
-    LockedPane p(self);
-    return p ? p->fInvalRectNum : 0;
-}
+int32_t TPLPane_GetInvalRectNum(TPLPlate self) { return TPLPlate_LoadField<&TPLPaneRec::fInvalRectNum>(self, 0); }
 
 void TPLPane_GetInvalRecord(TPLPlate self, int32_t index, TPLInvalRecord* out)
 {

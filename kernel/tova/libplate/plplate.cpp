@@ -256,18 +256,9 @@ void TPLPlate_SetEdgeExtra(TPLPlate self, const int32_t extra[4])
         std::memcpy(p->fEdgeExtra, extra, sizeof(p->fEdgeExtra));
 }
 
-void TPLPlate_SetParent(TPLPlate self, TPLPlate parent)
-{
-    TPLLockedPlate p(self);
-    if (p)
-        p->fParent = parent;
-}
+void TPLPlate_SetParent(TPLPlate self, TPLPlate parent) { TPLPlate_StoreField<&TPLPlateRec::fParent>(self, parent); }
 
-TPLPlate TPLPlate_GetParent(TPLPlate self)
-{
-    TPLLockedPlate p(self);
-    return p ? p->fParent : kPLPlate_Nil;
-}
+TPLPlate TPLPlate_GetParent(TPLPlate self) { return TPLPlate_LoadField<&TPLPlateRec::fParent>(self, kPLPlate_Nil); }
 
 void TPLPlate_SetLayer(TPLPlate self, int32_t layer)
 {
@@ -276,37 +267,18 @@ void TPLPlate_SetLayer(TPLPlate self, int32_t layer)
         p->fLayer = layer < 0 ? 0 : layer;
 }
 
-int32_t TPLPlate_GetLayer(TPLPlate self)
-{
-    TPLLockedPlate p(self);
-    return p ? p->fLayer : 0;
-}
+int32_t TPLPlate_GetLayer(TPLPlate self) { return TPLPlate_LoadField<&TPLPlateRec::fLayer>(self, 0); }
 
-void TPLPlate_SetPix(TPLPlate self, tova_pix pix)
-{
-    TPLLockedPlate p(self);
-    if (p)
-        p->fPix = pix;
-}
+void TPLPlate_SetPix(TPLPlate self, tova_pix pix) { TPLPlate_StoreField<&TPLPlateRec::fPix>(self, pix); }
 
-tova_pix TPLPlate_GetPix(TPLPlate self)
-{
-    TPLLockedPlate p(self);
-    return p ? p->fPix : tova_pix_nil;
-}
+tova_pix TPLPlate_GetPix(TPLPlate self) { return TPLPlate_LoadField<&TPLPlateRec::fPix>(self, tova_pix_nil); }
 
 void TPLPlate_SetHostWindow(TPLPlate self, void* hostWindow)
 {
-    TPLLockedPlate p(self);
-    if (p)
-        p->fHostWindow = hostWindow;
+    TPLPlate_StoreField<&TPLPlateRec::fHostWindow>(self, hostWindow);
 }
 
-void* TPLPlate_GetHostWindow(TPLPlate self)
-{
-    TPLLockedPlate p(self);
-    return p ? p->fHostWindow : nullptr;
-}
+void* TPLPlate_GetHostWindow(TPLPlate self) { return TPLPlate_LoadField<&TPLPlateRec::fHostWindow>(self, nullptr); }
 
 tova_bool TPLPlate_IsNative(TPLPlate self) { return TPLPlate_GetHostWindow(self) != nullptr; }
 
@@ -351,31 +323,16 @@ void TPLPlate_GetColors(TPLPlate self, uint32_t out[6])
 
 void TPLPlate_SetLayoutFlags(TPLPlate self, uint32_t flags)
 {
-    TPLLockedPlate p(self);
-    if (p)
-        p->fLayoutFlags = flags;
+    TPLPlate_StoreField<&TPLPlateRec::fLayoutFlags>(self, flags);
 }
 
-uint32_t TPLPlate_GetLayoutFlags(TPLPlate self)
-{
-    TPLLockedPlate p(self);
-    return p ? p->fLayoutFlags : 0;
-}
+uint32_t TPLPlate_GetLayoutFlags(TPLPlate self) { return TPLPlate_LoadField<&TPLPlateRec::fLayoutFlags>(self, 0); }
 
 tova_bool TPLPlate_IsMirrored(TPLPlate self) { return (TPLPlate_GetLayoutFlags(self) & PLATE_LAYOUT_MIRRORED) != 0; }
 
-void TPLPlate_SetAttrWord(TPLPlate self, int32_t word)
-{
-    TPLLockedPlate p(self);
-    if (p)
-        p->fAttrWord = word;
-}
+void TPLPlate_SetAttrWord(TPLPlate self, int32_t word) { TPLPlate_StoreField<&TPLPlateRec::fAttrWord>(self, word); }
 
-int32_t TPLPlate_GetAttrWord(TPLPlate self)
-{
-    TPLLockedPlate p(self);
-    return p ? p->fAttrWord : 0;
-}
+int32_t TPLPlate_GetAttrWord(TPLPlate self) { return TPLPlate_LoadField<&TPLPlateRec::fAttrWord>(self, 0); }
 
 namespace {
 bool HasFlag(TPLPlate self, uint32_t flag)

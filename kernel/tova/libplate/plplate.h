@@ -7,6 +7,8 @@
 // it; no address of a plate is kept across a call that may allocate.
 #pragma once
 
+#include <type_traits>
+
 #include "tova/libplate/plclass.h"
 
 struct TPLSkin;
@@ -245,6 +247,33 @@ T TPLPlate_ReadExtension(TPLPlate plate)
     if (e)
         copy = *e.get();
     return copy;
+}
+
+// One field of a plate's record or of its class context, through the lock of
+// its record: what it holds, or `absent` for no plate; a store to no plate is
+// dropped. For the accessors that touch that field alone.
+template <typename Member>
+struct TPLPlateField;
+template <typename Record, typename Value>
+struct TPLPlateField<Value Record::*> {
+    using Lock = std::conditional_t<std::is_same_v<Record, TPLPlateRec>, TPLLockedPlate, TPLLockedExtension<Record>>;
+    using Type = Value;
+};
+
+template <auto Member>
+typename TPLPlateField<decltype(Member)>::Type TPLPlate_LoadField(TPLPlate plate,
+                                                                  typename TPLPlateField<decltype(Member)>::Type absent)
+{
+    const typename TPLPlateField<decltype(Member)>::Lock locked(plate);
+    return locked ? locked.get()->*Member : absent;
+}
+
+template <auto Member>
+void TPLPlate_StoreField(TPLPlate plate, typename TPLPlateField<decltype(Member)>::Type value)
+{
+    const typename TPLPlateField<decltype(Member)>::Lock locked(plate);
+    if (locked)
+        locked.get()->*Member = value;
 }
 
 // A font's line height: its stated height, else ascent and descent.

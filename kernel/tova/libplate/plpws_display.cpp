@@ -486,15 +486,24 @@ void DrawBorder(void* paneWord, void* dc, const TRect* outer, const TRect* inner
     });
 }
 
+// The host's clip in logical root coordinates; false, the clip empty, for a
+// pane of no window.
+bool RootClip(TPLPlate pane, void* dc, TRect* out, Target* t)
+{
+    *out = TRect{};
+    if (!Resolve(pane, t))
+        return false;
+    if (auto host = HostSlot<HostGetClip>(*t, kAWSSlot_GetClip))
+        host(t->fHostWindow, dc, out);
+    TPL_RectToLogical(t->fPL, out);
+    return true;
+}
+
 void GetClip(void* paneWord, void* dc, TRect* out)
 {
     Target t;
-    *out = TRect{};
-    if (!Resolve(P(paneWord), &t))
+    if (!RootClip(P(paneWord), dc, out, &t))
         return;
-    if (auto host = HostSlot<HostGetClip>(t, kAWSSlot_GetClip))
-        host(t.fHostWindow, dc, out);
-    TPL_RectToLogical(t.fPL, out);
     TPLToolkit_MirrorSetClip(t.fToolkit, out);
     out->fX -= t.fDX;
     out->fY -= t.fDY;
@@ -1461,12 +1470,7 @@ void PWS_SetClip(TPLPlate plate, void* dc, const TRect* rect) { SetClip(W(PWS_Pa
 void PWS_SaveClip(TPLPlate plate, void* dc, TRect* outRoot)
 {
     Target t;
-    *outRoot = TRect{};
-    if (!Resolve(PWS_PaneOf(plate), &t))
-        return;
-    if (auto host = HostSlot<HostGetClip>(t, kAWSSlot_GetClip))
-        host(t.fHostWindow, dc, outRoot);
-    TPL_RectToLogical(t.fPL, outRoot);
+    (void)RootClip(PWS_PaneOf(plate), dc, outRoot, &t);
 }
 
 void PWS_RestoreClip(TPLPlate plate, void* dc, const TRect* root)

@@ -583,9 +583,8 @@ TEST_F(ChoiceTest, AFileSelectMadeWithAPathShowsTheHostsNameForIt)
     desc.fValue = "/data/notes.txt";
     desc.fValueLength = -1;
     desc.fForeColor = desc.fBackColor = kPL_NoColor;
-    const TPLPlate select = PWS_WordPlate(Slot<void* (*)(const TPWSControlDesc*)>(kAWSSlot_CreateControl)(&desc));
+    const TPLPlate select = MadeControl(desc);
     ASSERT_TRUE(select);
-    fMade.push_back(select);
     const TString shown = TPLFileSelect_GetDisplayText(select);
     ASSERT_TRUE(shown);
     EXPECT_EQ(std::string(static_cast<const char*>(tova_std_vhandle_lock(shown)), TString_Length(shown)), "notes.txt");
@@ -597,23 +596,23 @@ TEST_F(ChoiceTest, AFileSelectKeepsItsPathAndShowsTheHostsNameForIt)
 {
     const TPLPlate select = Make(6, {0, 0, 120, 20});
     TPWSGlobalContext_SetSelectFileProc(&fGlobal, ShortName, nullptr);
-    TPWSAttribute path{PWS_ATTR_PATH, {reinterpret_cast<intptr_t>("/data/photo.jpg")}};
-    EXPECT_EQ(TPLPlate_SetProperty(select, &path), 1);
-    TPWSAttribute got{PWS_ATTR_PATH, {0}};
-    ASSERT_EQ(TPLPlate_GetProperty(select, &got), 1);
-    EXPECT_STREQ(reinterpret_cast<char*>(got.fValue[0]), "/data/photo.jpg");
-    tova_std_memory_free(reinterpret_cast<char*>(got.fValue[0]));
+    // A text attribute set reads back as a copy the caller frees.
+    auto setAndRead = [&](int32_t code, const char* text) {
+        SCOPED_TRACE(text);
+        TPWSAttribute set{code, {reinterpret_cast<intptr_t>(text)}};
+        EXPECT_EQ(TPLPlate_SetProperty(select, &set), 1);
+        TPWSAttribute got{code, {0}};
+        ASSERT_EQ(TPLPlate_GetProperty(select, &got), 1);
+        EXPECT_STREQ(reinterpret_cast<char*>(got.fValue[0]), text);
+        tova_std_memory_free(reinterpret_cast<char*>(got.fValue[0]));
+    };
+    ASSERT_NO_FATAL_FAILURE(setAndRead(PWS_ATTR_PATH, "/data/photo.jpg"));
     TPWSAttribute shown{PWS_ATTR_VALUE, {0}};
     ASSERT_EQ(TPLPlate_GetProperty(select, &shown), 1);
     EXPECT_STREQ(reinterpret_cast<char*>(shown.fValue[0]), "/data/photo.jpg");  // no display text was taken
     tova_std_memory_free(reinterpret_cast<char*>(shown.fValue[0]));
 
-    TPWSAttribute second{PWS_ATTR_SECOND_TEXT, {reinterpret_cast<intptr_t>("image/jpeg")}};
-    EXPECT_EQ(TPLPlate_SetProperty(select, &second), 1);
-    TPWSAttribute secondGot{PWS_ATTR_SECOND_TEXT, {0}};
-    ASSERT_EQ(TPLPlate_GetProperty(select, &secondGot), 1);
-    EXPECT_STREQ(reinterpret_cast<char*>(secondGot.fValue[0]), "image/jpeg");
-    tova_std_memory_free(reinterpret_cast<char*>(secondGot.fValue[0]));
+    ASSERT_NO_FATAL_FAILURE(setAndRead(PWS_ATTR_SECOND_TEXT, "image/jpeg"));
 
     TPWSAttribute colors{PWS_ATTR_COLORS, {0, 0xFFFFFF}};
     EXPECT_EQ(TPLPlate_SetProperty(select, &colors), 0);  // handed to the field, reported as not handled

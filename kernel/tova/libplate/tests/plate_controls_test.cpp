@@ -7,6 +7,7 @@
 
 #include "plate_test_support.h"
 #include "tova/libplate/plcompo.h"
+#include "tova/libplate/plcompo_choice.h"
 #include "tova/libplate/plevent.h"
 #include "tova/libplate/plskin.h"
 #include "tova/libtova/string/tova_string.h"
@@ -49,6 +50,44 @@ protected:
 };
 
 // ---- Check box and radio button ------------------------------------------------------------------------
+
+// A new control takes its margins, borders, paddings and border looks from
+// its class's default style, every side alike: outset buttons, inset fields
+// and lists, and a choice whose drop-down list is framed solid.
+TEST_F(ControlsTest, NewControlsTakeTheBoxesOfTheirClassDefaults)
+{
+    constexpr int32_t kInset = 65, kOutset = 104, kSolid = 131;
+    TPWSControlDesc listDesc{};
+    listDesc.fKind = 11;
+    listDesc.fOwnerPane = fRoot;
+    listDesc.fPix = 0x400;
+    listDesc.fSize = 4;
+    const TPLPlate choice = NewControl(11, {0, 40, 60, 20});
+    ASSERT_TRUE(choice);
+    const struct {
+        const char* fName;
+        TPLPlate fPlate;
+        int32_t fMargin, fBorder, fPadding, fLook;
+    } rows[] = {
+        {"button", NewControl(4, {0, 0, 40, 20}), 0, 2, 2, kOutset},
+        {"text field", NewControl(0, {0, 20, 60, 20}), 0, 2, 2, kInset},
+        {"list box", PlaceControl(listDesc, {0, 60, 60, 60}), 0, 2, 0, kInset},
+        {"choice", choice, 0, 2, 0, kInset},
+        {"the choice's drop-down list", TPLPlate_ReadExtension<TPLChoice>(choice).fDropDown, 0, 2, 0, kSolid},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        ASSERT_TRUE(row.fPlate);
+        TPLLockedPlate p(row.fPlate);
+        ASSERT_TRUE(p);
+        for (int32_t side = 0; side < 4; ++side) {
+            EXPECT_EQ(p->fMargin[side], row.fMargin) << side;
+            EXPECT_EQ(p->fBorderWidth[side], row.fBorder) << side;
+            EXPECT_EQ(p->fPadding[side], row.fPadding) << side;
+            EXPECT_EQ(p->fEdgeExtra[side], row.fLook) << side;
+        }
+    }
+}
 
 TEST_F(ControlsTest, ACheckTakesItsShapeFromTheKindAndDrawsInTheStateOfItsFlags)
 {
@@ -374,13 +413,7 @@ protected:
         TPLEvent_InitMouseDown(&down, button, 2, 2, 0, 0, 1, 0);
         EXPECT_TRUE(Dispatch(&down));
     }
-    std::vector<HostCall> Texts() const
-    {
-        std::vector<HostCall> out;
-        for (const HostCall* c : gRecorder.Slot(kAWSSlot_DrawText))
-            out.push_back(*c);
-        return out;
-    }
+    std::vector<HostCall> Texts() const { return gRecorder.Copies(kAWSSlot_DrawText); }
 };
 
 TEST_F(ButtonTest, ALabelsColourFollowsTheStateAndABackgroundOverride)

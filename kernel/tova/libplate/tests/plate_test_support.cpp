@@ -20,6 +20,14 @@ std::vector<const HostCall*> Recorder::Slot(int32_t slot) const
     return out;
 }
 
+std::vector<HostCall> Recorder::Copies(int32_t slot) const
+{
+    std::vector<HostCall> out;
+    for (const HostCall* c : Slot(slot))
+        out.push_back(*c);
+    return out;
+}
+
 std::vector<std::string> Painted(const TRect& area, std::initializer_list<Legend> legend)
 {
     std::vector<std::string> rows(static_cast<size_t>(area.fHeight), std::string(static_cast<size_t>(area.fWidth), '.'));
@@ -303,11 +311,18 @@ TPLPlate PlateTest::NewFramePane(const TRect& r, TBrowserPane* browserPane)
     return plate;
 }
 
-TPLPlate PlateTest::PlaceControl(const TPWSControlDesc& desc, const TRect& bounds)
+TPLPlate PlateTest::MadeControl(const TPWSControlDesc& desc)
 {
     const TPLPlate control = PWS_WordPlate(Slot<void* (*)(const TPWSControlDesc*)>(kAWSSlot_CreateControl)(&desc));
     EXPECT_TRUE(control);
-    fMade.push_back(control);
+    if (control)
+        fMade.push_back(control);
+    return control;
+}
+
+TPLPlate PlateTest::PlaceControl(const TPWSControlDesc& desc, const TRect& bounds)
+{
+    const TPLPlate control = MadeControl(desc);
     TPLPlate_Move(control, bounds.fX, bounds.fY);
     TPLPlate_Resize(control, bounds.fWidth, bounds.fHeight);
     TPLPlate_Show(control, tova_true);

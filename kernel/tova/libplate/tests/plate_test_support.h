@@ -47,6 +47,8 @@ struct Recorder {
     int32_t fFontsMade = 0;
     int32_t fFontsReleased = 0;
     std::vector<const HostCall*> Slot(int32_t slot) const;
+    // The calls of a slot copied out, to outlive a Clear.
+    std::vector<HostCall> Copies(int32_t slot) const;
     void Clear()
     {
         fHost.clear();
@@ -83,8 +85,9 @@ protected:
     // A control made through the plate display interface's create slot.
     TPLPlate NewControl(int32_t kind, const TRect& bounds, TPLPlate pane = kPLPlate_Nil, tova_pix pix = 0x400,
                         int32_t vertical = 0);
-    // A control of `desc` made through the create slot, moved and sized to
-    // `bounds` and shown.
+    // A control of `desc` made through the create slot (deleted in TearDown);
+    // placed: moved and sized to `bounds` and shown.
+    TPLPlate MadeControl(const TPWSControlDesc& desc);
     TPLPlate PlaceControl(const TPWSControlDesc& desc, const TRect& bounds);
     // A key press (or its release) dispatched to `target`.
     static tova_bool Key(TPLPlate target, int32_t key, bool release = false);

@@ -113,10 +113,7 @@ protected:
     {
         gRecorder.Clear();
         TPLPlate_DrawChild(fRoot, DC(), text);
-        std::vector<HostCall> out;
-        for (const HostCall* c : gRecorder.Slot(kAWSSlot_DrawText))
-            out.push_back(*c);
-        return out;
+        return gRecorder.Copies(kAWSSlot_DrawText);
     }
 };
 
@@ -293,6 +290,33 @@ TEST_F(TextTest, AValueOrInfoTextThatRunsOutOfMemoryKeepsTheOldState)
 }
 
 // ---- Editing, keys and pointer ------------------------------------------------------------------------------
+
+// Entering the editing state needs a host hook that agrees; leaving it without
+// a hook is agreed, with one it is the hook's answer.
+TEST_F(TextTest, TheEditingQuestionGoesToTheHostsHookOfTheWay)
+{
+    const TPLPlate text = Make(0, {0, 0, 100, 20}, "abc");
+    const struct {
+        const char* fName;
+        bool fHooks;
+        int32_t fAnswer;
+        tova_bool fEntering, fAgreed;
+    } rows[] = {
+        {"entering without a hook", false, 1, tova_true, tova_false},
+        {"leaving without a hook", false, 0, tova_false, tova_true},
+        {"entering, the host agrees", true, 1, tova_true, tova_true},
+        {"entering, the host refuses", true, 0, tova_true, tova_false},
+        {"leaving, the host agrees", true, 1, tova_false, tova_true},
+        {"leaving, the host keeps its editor", true, 0, tova_false, tova_false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TPWSGlobalContext_SetBeginEditProc(&fGlobal, row.fHooks ? BeginEdit : nullptr, nullptr);
+        TPWSGlobalContext_SetEndEditProc(&fGlobal, row.fHooks ? EndEdit : nullptr, nullptr);
+        gHooks.fBeginAnswer = gHooks.fEndAnswer = row.fAnswer;
+        EXPECT_EQ(PLCompo_AskEditing(text, kPLHook_BeginEdit, kPLHook_EndEdit, row.fEntering), row.fAgreed);
+    }
+}
 
 TEST_F(TextTest, ActivationOpensTheHostEditorUnlessReadOnlyAndLeavingClosesIt)
 {
@@ -733,9 +757,8 @@ TEST_F(TextTest, TheFileSelectsFieldShowsAWholePath)
     desc.fValue = "/a/long/path";
     desc.fValueLength = -1;
     desc.fForeColor = desc.fBackColor = kPL_NoColor;
-    const TPLPlate select = PWS_WordPlate(Slot<void* (*)(const TPWSControlDesc*)>(kAWSSlot_CreateControl)(&desc));
+    const TPLPlate select = MadeControl(desc);
     ASSERT_TRUE(select);
-    fMade.push_back(select);
     const TPLPlate field = TPLPlate_ReadExtension<TPLFileSelect>(select).fText;
     EXPECT_EQ(TPLText_GetMaxChars(field), -1);
     TPWSAttribute value{PWS_ATTR_VALUE, {reinterpret_cast<intptr_t>("/another/long/path"), 0, 0}};

@@ -17,11 +17,12 @@
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/layout/tova_editor_tree_steps.h"
 
 namespace {
 
-int32_t TypeOf(TPageEditor* e, tova_pix pix) { return TPageEditor_ItemTypeID(e, pix); }
-tova_pix Parent(TPageEditor* e, tova_pix pix) { return pix ? TTree_Parent(&e->fTree, pix) : tova_pix_nil; }
+using editorsteps::TypeOf;
+using editorsteps::Parent;
 bool IsContextType(int32_t id) { return id >= TOVA_EDITOR_TYPEID_CONTEXT && id <= TOVA_EDITOR_TYPEID_INLINECONTEXT; }
 bool IsAnonymous(TPageEditor* e, tova_pix pix)
 {

@@ -14,15 +14,16 @@
 #include "tova/libwww/layout/tova_editor_style_box.h"
 #include "tova/libwww/layout/tova_editor_style_replaced.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/layout/tova_editor_tree_steps.h"
 
 namespace {
 
-int32_t TypeOf(TPageEditor* e, tova_pix pix) { return pix ? TPageEditor_ItemTypeID(e, pix) : -1; }
+using editorsteps::TypeOf;
+using editorsteps::Parent;
 bool IsAnonymousItem(TPageEditor* e, tova_pix pix)
 {
     return (TPageEditor_ItemVariantFlag(e, pix) & TOVA_EDITOR_COMMONVARIANT_ANONYMOUS) != 0;
 }
-tova_pix Parent(TPageEditor* e, tova_pix pix) { return pix ? TTree_Parent(&e->fTree, pix) : tova_pix_nil; }
 bool Relative(int32_t box) { return (box & TOVA_EDITOR_BOX_POSITIONMASK) == TOVA_EDITOR_BOX_POSITION_RELATIVE; }
 bool Fixed(int32_t box) { return (box & TOVA_EDITOR_BOX_POSITIONMASK) == TOVA_EDITOR_BOX_POSITION_FIXED; }
 int32_t Display(int32_t box) { return box & TOVA_EDITOR_BOX_DISPLAYMASK; }

@@ -3,14 +3,15 @@
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_mutation.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
+#include "tova/libwww/layout/tova_editor_tree_steps.h"
 
 namespace {
 
 using Point = TPageEditorInsertPoint;
 
-int32_t TypeOf(TPageEditor* e, tova_pix pix) { return pix ? TPageEditor_ItemTypeID(e, pix) : -1; }
-tova_pix Parent(TPageEditor* e, tova_pix pix) { return pix ? TTree_Parent(&e->fTree, pix) : tova_pix_nil; }
-tova_pix Prev(TPageEditor* e, tova_pix pix) { return pix ? TTree_Prev(&e->fTree, pix) : tova_pix_nil; }
+using editorsteps::TypeOf;
+using editorsteps::Parent;
+using editorsteps::Prev;
 tova_pix Last(TPageEditor* e, tova_pix pix) { return TTree_LastChild(&e->fTree, pix); }
 bool IsAnonymous(TPageEditor* e, tova_pix pix)
 {
@@ -299,6 +300,14 @@ int32_t PointResult(int32_t result, const Point& p, tova_pix* out_parent, tova_p
     return result;
 }
 
+// The insertion point of an element's box for the operation, given as its parent and the item it goes before.
+int32_t InsertPoint(TPageEditor* e, const Operation& op, tova_pix element, const TPageEditorInsertRef* ref,
+                    tova_pix* out_parent, tova_pix* out_before)
+{
+    Point p{};
+    return PointResult(FindPoint(e, op, element, ref, &p, nullptr), p, out_parent, out_before);
+}
+
 }  // namespace
 
 // ---- Insertion points ------------------------------------------------------------------------
@@ -306,36 +315,31 @@ int32_t PointResult(int32_t result, const Point& p, tova_pix* out_parent, tova_p
 int32_t TPageEditor_TablePartInsertPoint(TPageEditor* editor, tova_pix element, const TPageEditorInsertRef* ref,
                                          tova_pix* out_parent, tova_pix* out_before)
 {
-    Point p{};
-    return PointResult(FindPoint(editor, kTablePart, element, ref, &p, nullptr), p, out_parent, out_before);
+    return InsertPoint(editor, kTablePart, element, ref, out_parent, out_before);
 }
 
 int32_t TPageEditor_RowInsertPoint(TPageEditor* editor, tova_pix element, const TPageEditorInsertRef* ref,
                                    tova_pix* out_parent, tova_pix* out_before)
 {
-    Point p{};
-    return PointResult(FindPoint(editor, kRowOperation, element, ref, &p, nullptr), p, out_parent, out_before);
+    return InsertPoint(editor, kRowOperation, element, ref, out_parent, out_before);
 }
 
 int32_t TPageEditor_CellInsertPoint(TPageEditor* editor, tova_pix element, const TPageEditorInsertRef* ref,
                                     tova_pix* out_parent, tova_pix* out_before)
 {
-    Point p{};
-    return PointResult(FindPoint(editor, kCellOperation, element, ref, &p, nullptr), p, out_parent, out_before);
+    return InsertPoint(editor, kCellOperation, element, ref, out_parent, out_before);
 }
 
 int32_t TPageEditor_ColumnInsertPoint(TPageEditor* editor, tova_pix element, const TPageEditorInsertRef* ref,
                                       tova_pix* out_parent, tova_pix* out_before)
 {
-    Point p{};
-    return PointResult(FindPoint(editor, kColumnOperation, element, ref, &p, nullptr), p, out_parent, out_before);
+    return InsertPoint(editor, kColumnOperation, element, ref, out_parent, out_before);
 }
 
 int32_t TPageEditor_BlockInsertPoint(TPageEditor* editor, tova_pix element, const TPageEditorInsertRef* ref,
                                      tova_pix* out_parent, tova_pix* out_before)
 {
-    Point p{};
-    return PointResult(FindPoint(editor, kBlockOperation, element, ref, &p, nullptr), p, out_parent, out_before);
+    return InsertPoint(editor, kBlockOperation, element, ref, out_parent, out_before);
 }
 
 tova_bool TPageEditor_InlineInsertPoint(TPageEditor* editor, tova_pix element, const TPageEditorInsertRef* ref,

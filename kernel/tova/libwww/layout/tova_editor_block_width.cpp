@@ -6,12 +6,13 @@
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/layout/tova_editor_tree_steps.h"
 
 namespace {
 
-int32_t TypeOf(TPageEditor* e, tova_pix pix) { return pix ? TPageEditor_ItemTypeID(e, pix) : -1; }
-tova_pix Parent(TPageEditor* e, tova_pix pix) { return pix ? TTree_Parent(&e->fTree, pix) : tova_pix_nil; }
-int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
+using editorsteps::TypeOf;
+using editorsteps::Parent;
+using editorsteps::Max;
 
 // The width computations, each reading one kind of box.
 enum class WidthKind : uint8_t {

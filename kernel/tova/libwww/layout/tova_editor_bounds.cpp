@@ -26,11 +26,12 @@
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_replaced.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
+#include "tova/libwww/layout/tova_editor_tree_steps.h"
 
 namespace {
 
-int32_t TypeOf(TPageEditor* e, tova_pix pix) { return TPageEditor_ItemTypeID(e, pix); }
-tova_pix Parent(TPageEditor* e, tova_pix pix) { return pix ? TTree_Parent(&e->fTree, pix) : tova_pix_nil; }
+using editorsteps::TypeOf;
+using editorsteps::Parent;
 
 TEditorInlineStyle InlineStyleOf(TPageEditor* e, tova_pix inline_item)
 {

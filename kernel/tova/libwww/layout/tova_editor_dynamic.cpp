@@ -24,11 +24,12 @@
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_pmaker.h"
 #include "tova/libwww/layout/tova_style_change.h"
+#include "tova/libwww/layout/tova_editor_tree_steps.h"
 
 namespace {
 
-int32_t TypeOf(TPageEditor* e, tova_pix pix) { return pix ? TPageEditor_ItemTypeID(e, pix) : -1; }
-tova_pix Parent(TPageEditor* e, tova_pix pix) { return pix ? TTree_Parent(&e->fTree, pix) : tova_pix_nil; }
+using editorsteps::TypeOf;
+using editorsteps::Parent;
 tova_pix BoxOf(TPageEditor* e, tova_pix element) { return TPageEditor_Read(e, element, &TEditorElement::fBox); }
 tova_pix ContentInline(TPageEditor* e, tova_pix block) { return TPageEditor_Read(e, block, &TEditorBlock::fInline); }
 

@@ -10,11 +10,12 @@
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/layout/tova_editor_tree_steps.h"
 
 namespace {
 
-int32_t TypeOf(TPageEditor* e, tova_pix pix) { return pix ? TPageEditor_ItemTypeID(e, pix) : -1; }
-tova_pix Parent(TPageEditor* e, tova_pix pix) { return pix ? TTree_Parent(&e->fTree, pix) : tova_pix_nil; }
+using editorsteps::TypeOf;
+using editorsteps::Parent;
 tova_pix BoxOf(TPageEditor* e, tova_pix element) { return TPageEditor_Read(e, element, &TEditorElement::fBox); }
 
 bool IsElement(TPageEditor* e, tova_pix pix) { return TypeOf(e, pix) == TOVA_EDITOR_TYPEID_ELEMENT; }

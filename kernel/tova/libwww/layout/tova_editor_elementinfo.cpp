@@ -21,13 +21,14 @@
 #include "tova/libwww/layout/tova_editor_event.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/layout/tova_editor_tree_steps.h"
 
 namespace {
 
 // The editor class option that has element texts take images' alternative texts.
 constexpr uint32_t kClass_AltTexts = 0x40;
 
-int32_t TypeOf(TPageEditor* e, tova_pix pix) { return pix ? TPageEditor_ItemTypeID(e, pix) : -1; }
+using editorsteps::TypeOf;
 
 bool Holds(const TRect& rect, int32_t x, int32_t y)
 {

@@ -139,8 +139,8 @@ int32_t PlacedPosition(TPageEditor* editor, int64_t x, int64_t y, int32_t flags,
     if (layout && (flags & TOVA_EDITOR_POSITION_SCROLLY)) y += layout->fScrollY;
     // Boxes nested far out stand at the edge of what a position holds, not
     // wrapped round to before the page.
-    *io_x = Clamp32(int64_t(*io_x) + x);
-    *io_y = Clamp32(int64_t(*io_y) + y);
+    *io_x = Clamp(int64_t(*io_x) + x);
+    *io_y = Clamp(int64_t(*io_y) + y);
     return flags;
 }
 
@@ -242,8 +242,8 @@ tova_bool TPageEditor_UpdateCanvasSize(TPageEditor* editor)
         } else if (layout->fNoHorizontalScroll && right > layout->fContentWidth) {
             right = layout->fContentWidth;
         }
-        width = Max(width, Clamp32(right));
-        height = Max(height, Clamp32(bottom));
+        width = Max(width, Clamp(right));
+        height = Max(height, Clamp(bottom));
         return true;
     };
     TPageEditor_ForEachContextItem(editor, editor->fContextRoot, visit);

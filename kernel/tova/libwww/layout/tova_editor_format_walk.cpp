@@ -31,12 +31,7 @@ using namespace formatwalk;
 
 namespace formatwalk {
 
-int32_t TypeOf(TPageEditor* e, tova_pix pix) { return pix ? TPageEditor_ItemTypeID(e, pix) : -1; }
-tova_pix Parent(TPageEditor* e, tova_pix pix) { return pix ? TTree_Parent(&e->fTree, pix) : tova_pix_nil; }
 bool IsContext(int32_t id) { return id >= TOVA_EDITOR_TYPEID_CONTEXT && id <= TOVA_EDITOR_TYPEID_INLINECONTEXT; }
-int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
-int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
-int32_t Clamp32(int64_t v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int32_t(v); }
 
 tova_pix FloatBaseOfContext(TPageEditor* e, tova_pix context)
 {
@@ -81,15 +76,15 @@ bool FloatSpot(TPageEditor* e, tova_pix paragraph, tova_pix c, int32_t y, TRect*
     const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(e, block);
     // Wide: a page's edges and margins may each be near the largest length.
     const int32_t left =
-        Clamp32(int64_t(bx) + box->fBorderWidth[TOVA_EDITOR_SIDE_LEFT] + box->fPadding[TOVA_EDITOR_SIDE_LEFT]);
-    const int32_t right = Clamp32(int64_t(bx) + TPageEditor_Read(e, block, &TEditorBlock::fWidth) -
+        Clamp(int64_t(bx) + box->fBorderWidth[TOVA_EDITOR_SIDE_LEFT] + box->fPadding[TOVA_EDITOR_SIDE_LEFT]);
+    const int32_t right = Clamp(int64_t(bx) + TPageEditor_Read(e, block, &TEditorBlock::fWidth) -
                                   box->fBorderWidth[TOVA_EDITOR_SIDE_RIGHT] - box->fPadding[TOVA_EDITOR_SIDE_RIGHT]);
     TPageEditor_UnlocateBlockBoxStyle(e, block);
     const TEditorBlock fb = TPageEditor_CopyOf<TEditorBlock>(e, floated);
     const int32_t outer_w =
-        Clamp32(int64_t(fb.fWidth) + fb.fMargin[TOVA_EDITOR_SIDE_LEFT] + fb.fMargin[TOVA_EDITOR_SIDE_RIGHT]);
+        Clamp(int64_t(fb.fWidth) + fb.fMargin[TOVA_EDITOR_SIDE_LEFT] + fb.fMargin[TOVA_EDITOR_SIDE_RIGHT]);
     const int32_t outer_h =
-        Clamp32(int64_t(fb.fHeight) + fb.fMargin[TOVA_EDITOR_SIDE_TOP] + fb.fMargin[TOVA_EDITOR_SIDE_BOTTOM]);
+        Clamp(int64_t(fb.fHeight) + fb.fMargin[TOVA_EDITOR_SIDE_TOP] + fb.fMargin[TOVA_EDITOR_SIDE_BOTTOM]);
     *out_side = (fb.fBlockType & TOVA_EDITOR_BOX_FLOATMASK) == TOVA_EDITOR_BOX_FLOAT_LEFT ? 2 : 3;
     const TEditorBlockBoxStyle* fbox = TPageEditor_LocateBlockBoxStyle(e, floated);
     const int32_t clear = fbox->fClear;
@@ -522,14 +517,14 @@ void EncloseFloats(TPageEditor* e, tova_pix base, uint32_t kind)
     int64_t height = b.fHeight;
     if (style.fHeight < 0) {
         const int64_t content_bottom = int64_t(b.fY == INT_MIN ? 0 : b.fY) + b.fHeight - bottom_inset;
-        height += TPageEditor_Clearance(e, base, Clamp32(content_bottom), TOVA_STYLE_ENUM_BOTH);
+        height += TPageEditor_Clearance(e, base, Clamp(content_bottom), TOVA_STYLE_ENUM_BOTH);
     }
     if (kind == TOVA_EDITOR_FLOATBASE_ISFLOAT || kind == TOVA_EDITOR_FLOATBASE_ISINLINEBLOCK) {
         if (style.fMaxHeight != INT_MAX && height > style.fMaxHeight + inset) height = style.fMaxHeight + inset;
         if (height < style.fMinHeight + inset) height = style.fMinHeight + inset;
     }
     if (height != b.fHeight)
-        TPageEditor_EditAs<TEditorBlock>(e, block, [&](TEditorBlock* r) { r->fHeight = Clamp32(height); });
+        TPageEditor_EditAs<TEditorBlock>(e, block, [&](TEditorBlock* r) { r->fHeight = Clamp(height); });
 }
 
 // Where the positioned boxes of a paragraph would have stood in its flow:
@@ -756,7 +751,7 @@ Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip, tova_pix si
         const int32_t bottom = wrapped_here && request.fBottom > int64_t(y) + wrapped.fHeight
                                    ? request.fBottom
                                    : TOVA_EDITOR_REACH_NONE_RIGHT;
-        if (!TPageEditor_PropagateOverhang(e, pix, Clamp32(int64_t(wrapped.fHeight) - old + 1), TOVA_EDITOR_REACH_NONE_LEFT,
+        if (!TPageEditor_PropagateOverhang(e, pix, Clamp(int64_t(wrapped.fHeight) - old + 1), TOVA_EDITOR_REACH_NONE_LEFT,
                                            TOVA_EDITOR_REACH_NONE_RIGHT, 0, top, bottom) ||
             !whole)
             return Step::kFailed;
@@ -1477,7 +1472,7 @@ tova_bool TPageEditor_FloatSpot(TPageEditor* editor, tova_pix paragraph, tova_pi
 {
     int32_t py = 0;
     TPageEditor_OffsetInFloatBase(editor, paragraph, nullptr, &py);
-    return FloatSpot(editor, paragraph, float_base, Clamp32(int64_t(py) + line_y), out_rect, out_side) ? tova_true
+    return FloatSpot(editor, paragraph, float_base, Clamp(int64_t(py) + line_y), out_rect, out_side) ? tova_true
                                                                                                        : tova_false;
 }
 

@@ -4,18 +4,17 @@
 // tova_editor_format_position.cpp.
 #pragma once
 
-#include <climits>
-
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_tree_steps.h"
 
 namespace formatwalk {
 
-int32_t TypeOf(TPageEditor* e, tova_pix pix);
-tova_pix Parent(TPageEditor* e, tova_pix pix);
+using editorsteps::Clamp;
+using editorsteps::Max;
+using editorsteps::Min;
+using editorsteps::Parent;
+using editorsteps::TypeOf;
 bool IsContext(int32_t id);
-int32_t Max(int32_t a, int32_t b);
-int32_t Min(int32_t a, int32_t b);
-int32_t Clamp32(int64_t v);
 
 enum : int16_t { kEnter = 0, kLeave = 1 };
 // kAtOnce: the item takes its width pass at once before it is entered (a walk without time limit).

@@ -8,14 +8,15 @@
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_tree_steps.h"
 
 namespace {
 
-int32_t TypeOf(TPageEditor* e, tova_pix pix) { return pix ? TPageEditor_ItemTypeID(e, pix) : -1; }
-tova_pix Parent(TPageEditor* e, tova_pix pix) { return pix ? TTree_Parent(&e->fTree, pix) : tova_pix_nil; }
+using editorsteps::TypeOf;
+using editorsteps::Parent;
+using editorsteps::Max;
+using editorsteps::Min;
 tova_pix Prev(TPageEditor* e, tova_pix pix) { return TTree_Prev(&e->fTree, pix); }
-int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
-int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 constexpr int32_t kContentBottomsKept = 4096;
 // A block not placed yet keeps INT_MIN in y; geometry counts it as 0.
 int32_t Placed(int32_t y) { return y == INT_MIN ? 0 : y; }

@@ -687,6 +687,23 @@ Field TPageEditor_Read(TPageEditor* editor, tova_pix pix, Field Record::*field, 
     return value;
 }
 
+// Takes a pix field out of an item's record, nil left in its place: what it
+// held, nil for nil.
+template <typename Record>
+tova_pix TPageEditor_TakePix(TPageEditor* editor, tova_pix pix, tova_pix Record::*field)
+{
+    tova_pix taken = tova_pix_nil;
+    if (!pix) return taken;
+    Record* r = TPageEditor_LockAs<Record>(editor, pix);
+    if (r) {
+        const tova_pix nil = tova_pix_nil;
+        memcpy(&taken, &(r->*field), sizeof(taken));
+        memcpy(&(r->*field), &nil, sizeof(nil));
+    }
+    TPageEditor_Unlock(editor, pix);
+    return taken;
+}
+
 // A copy of an item's whole record (zeros for nil), and an edit of it under one pin.
 template <typename Record>
 Record TPageEditor_CopyOf(TPageEditor* editor, tova_pix pix)

@@ -21,15 +21,27 @@
 #include "tova/libwww/layout/tova_editor_takedown.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/layout/tova_editor_tree_steps.h"
 
 namespace {
 
 TTree* Tree(TPageEditor* e) { return &e->fTree; }
-int32_t TypeOf(TPageEditor* e, tova_pix pix) { return pix ? TPageEditor_ItemTypeID(e, pix) : -1; }
-tova_pix Parent(TPageEditor* e, tova_pix pix) { return pix ? TTree_Parent(Tree(e), pix) : tova_pix_nil; }
-tova_pix Prev(TPageEditor* e, tova_pix pix) { return pix ? TTree_Prev(Tree(e), pix) : tova_pix_nil; }
-tova_pix Next(TPageEditor* e, tova_pix pix) { return pix ? TTree_Next(Tree(e), pix) : tova_pix_nil; }
-tova_pix First(TPageEditor* e, tova_pix pix) { return pix ? TTree_FirstChild(Tree(e), pix) : tova_pix_nil; }
+using editorsteps::TypeOf;
+using editorsteps::Parent;
+using editorsteps::First;
+using editorsteps::Next;
+using editorsteps::Prev;
+
+// The place of an item about to go: its neighbours given back, its parent returned.
+tova_pix PlaceOf(TPageEditor* e, tova_pix item, tova_pix* out_previous, tova_pix* out_next)
+{
+    if (out_previous)
+        *out_previous = Prev(e, item);
+    if (out_next)
+        *out_next = Next(e, item);
+    return Parent(e, item);
+}
+
 bool IsAnonymous(TPageEditor* e, tova_pix pix)
 {
     return pix && (TPageEditor_ItemVariantFlag(e, pix) & TOVA_EDITOR_COMMONVARIANT_ANONYMOUS) != 0;
@@ -181,11 +193,7 @@ void TPageEditor_RemoveCloseInline(TPageEditor* e, tova_pix inline_item)
     const tova_pix open = TPageEditor_Read(e, inline_item, &TEditorInline::fContent);
     if (TypeOf(e, open) != TOVA_EDITOR_TYPEID_OPENINLINE)
         return;
-    tova_pix close = tova_pix_nil;
-    TPageEditor_EditAs<TEditorOpenInline>(e, open, [&](TEditorOpenInline* o) {
-        close = o->fCloseInline;
-        o->fCloseInline = tova_pix_nil;
-    });
+    const tova_pix close = TPageEditor_TakePix(e, open, &TEditorOpenInline::fCloseInline);
     if (close) {
         TOVA_ASSERT_MSG(TypeOf(e, close) == TOVA_EDITOR_TYPEID_CLOSEINLINE, "an open mark closed by another item");
         RemoveFromParagraph(e, close);
@@ -197,11 +205,7 @@ void TPageEditor_RemoveCloseInline(TPageEditor* e, tova_pix inline_item)
 // when `prune`, goes too when that leaves it empty.
 void BringMarkerHome(TPageEditor* e, tova_pix marker, bool prune)
 {
-    tova_pix mark = tova_pix_nil;
-    TPageEditor_EditAs<TEditorMarker>(e, marker, [&](TEditorMarker* m) {
-        mark = m->fMark;
-        m->fMark = tova_pix_nil;
-    });
+    const tova_pix mark = TPageEditor_TakePix(e, marker, &TEditorMarker::fMark);
     if (!mark)
         return;
     TOVA_ASSERT_MSG(TypeOf(e, mark) == TOVA_EDITOR_TYPEID_MARKERMARK, "a lent marker's mark of another type");
@@ -374,11 +378,7 @@ tova_pix TPageEditor_RemoveScrollBox(TPageEditor* e, tova_pix block, tova_pix* o
 tova_pix TPageEditor_RemoveTablePart(TPageEditor* e, tova_pix part, tova_pix* out_previous, tova_pix* out_next)
 {
     TOVA_ASSERT_MSG(!First(e, part), "a table part removed with what it holds");
-    if (out_previous)
-        *out_previous = Prev(e, part);
-    if (out_next)
-        *out_next = Next(e, part);
-    const tova_pix parent = Parent(e, part);
+    const tova_pix parent = PlaceOf(e, part, out_previous, out_next);
     TPageEditor_FreeItem(e, part);
     return parent;
 }
@@ -406,11 +406,7 @@ tova_pix TPageEditor_RemoveCellFloatBase(TPageEditor* e, tova_pix base, tova_pix
     TOVA_ASSERT_MSG(TypeOf(e, base) == TOVA_EDITOR_TYPEID_FLOATBASE &&
                         (type == TOVA_EDITOR_TYPEID_TCELL || type == TOVA_EDITOR_TYPEID_TCAPTION),
                     "a cell's float base outside its cell");
-    if (out_previous)
-        *out_previous = Prev(e, holder);
-    if (out_next)
-        *out_next = Next(e, holder);
-    const tova_pix parent = Parent(e, holder);
+    const tova_pix parent = PlaceOf(e, holder, out_previous, out_next);
     // The holder goes with its float base and the base's bands.
     TPageEditor_FreeItem(e, holder);
     return parent;
@@ -637,11 +633,7 @@ void RemoveBoxesOf(TPageEditor* editor, tova_pix element, int32_t kind)
 void TPageEditor_RemoveTextBox(TPageEditor* editor, tova_pix text_node)
 {
     ForgetSelectionOf(editor, text_node);
-    tova_pix box = tova_pix_nil;
-    TPageEditor_EditAs<TEditorTextNode>(editor, text_node, [&](TEditorTextNode* t) {
-        box = t->fBox;
-        t->fBox = tova_pix_nil;
-    });
+    const tova_pix box = TPageEditor_TakePix(editor, text_node, &TEditorTextNode::fBox);
     if (box && TypeOf(editor, box) == TOVA_EDITOR_TYPEID_TEXT)
         RemoveFromParagraph(editor, box);
 }
@@ -656,11 +648,7 @@ void TPageEditor_RemoveTextNodeItem(TPageEditor* editor, tova_pix text_node)
 
 void TPageEditor_ReleaseEventTarget(TPageEditor* editor, tova_pix element)
 {
-    tova_pix target = tova_pix_nil;
-    TPageEditor_EditAs<TEditorElement>(editor, element, [&](TEditorElement* el) {
-        target = el->fEventTarget;
-        el->fEventTarget = tova_pix_nil;
-    });
+    const tova_pix target = TPageEditor_TakePix(editor, element, &TEditorElement::fEventTarget);
     if (target && editor->fPageDepot)
         TPageDepot_RemoveEventTarget(editor->fPageDepot, target);
 }
@@ -820,11 +808,7 @@ void TPageEditor_MergeParagraphs(TPageEditor* editor, tova_pix paragraph, tova_p
 tova_pix TPageEditor_RemoveBlock(TPageEditor* editor, tova_pix block, tova_pix* out_previous, tova_pix* out_next)
 {
     TOVA_ASSERT_MSG(TypeOf(editor, block) == TOVA_EDITOR_TYPEID_BLOCK, "a block removal of another item");
-    if (out_previous)
-        *out_previous = Prev(editor, block);
-    if (out_next)
-        *out_next = Next(editor, block);
-    const tova_pix parent = Parent(editor, block);
+    const tova_pix parent = PlaceOf(editor, block, out_previous, out_next);
     for (tova_pix child = First(editor, block); child;) {
         const tova_pix after = Next(editor, child);
         const int32_t type = TypeOf(editor, child);
@@ -850,11 +834,7 @@ void TPageEditor_RemoveEmptyInline(TPageEditor* editor, tova_pix inline_item)
 
 void TPageEditor_RemoveBlockRootInline(TPageEditor* editor, tova_pix block)
 {
-    tova_pix root = tova_pix_nil;
-    TPageEditor_EditAs<TEditorBlock>(editor, block, [&](TEditorBlock* b) {
-        root = b->fInline;
-        b->fInline = tova_pix_nil;
-    });
+    const tova_pix root = TPageEditor_TakePix(editor, block, &TEditorBlock::fInline);
     if (root)
         TPageEditor_RemoveEmptyInline(editor, root);
 }

@@ -12,6 +12,7 @@
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/layout/tova_editor_tree_steps.h"
 
 namespace {
 
@@ -19,9 +20,9 @@ constexpr int32_t kBar = TOVA_EDITOR_SCROLLBAR_WIDTH;
 // A thumb never shrinks below this, so that the pointer can take it.
 constexpr int32_t kMinThumb = 8;
 
-int32_t TypeOf(TPageEditor* e, tova_pix pix) { return pix ? TPageEditor_ItemTypeID(e, pix) : -1; }
-int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
-int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
+using editorsteps::TypeOf;
+using editorsteps::Max;
+using editorsteps::Min;
 int32_t Within(int32_t v, int32_t low, int32_t high) { return v < low ? low : v > high ? high : v; }
 
 int32_t OverflowOf(TPageEditor* e, tova_pix outer)

@@ -16,12 +16,13 @@
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/layout/tova_editor_tree_steps.h"
 
 namespace {
 
 using End = TPageEditorSelectionEnd;
 
-int32_t TypeOf(TPageEditor* e, tova_pix pix) { return pix ? TPageEditor_ItemTypeID(e, pix) : -1; }
+using editorsteps::TypeOf;
 
 // The next item of the box tree in page order. The fragments of a text and
 // the lines of a paragraph are passed over: the texts stand for them.

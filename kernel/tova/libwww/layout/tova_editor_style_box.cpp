@@ -14,6 +14,7 @@
 #include "tova/libwww/layout/tova_editor_style_positioned.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/layout/tova_editor_tree_steps.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ constexpr int32_t kSideLeft = TOVA_EDITOR_SIDE_LEFT, kSideRight = TOVA_EDITOR_SI
 // The medium border width before magnification.
 constexpr int32_t kMediumBorder = 4;
 
-int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
-int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
+using editorsteps::Max;
+using editorsteps::Min;
 int32_t Percent(int32_t base, int32_t thousandths) { return TPageEditor_PercentOf(base, thousandths); }
 
 TPageEditorBoxValue& Slot(TPageEditorBoxDesc* d, int32_t i) { return d->fSlot[i]; }

@@ -10,11 +10,12 @@
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
 #include "tova/libwww/layout/tova_editor_style_positioned.h"
+#include "tova/libwww/layout/tova_editor_tree_steps.h"
 
 namespace {
 
-int32_t TypeOf(TPageEditor* e, tova_pix pix) { return pix ? TPageEditor_ItemTypeID(e, pix) : -1; }
-tova_pix Parent(TPageEditor* e, tova_pix pix) { return pix ? TTree_Parent(&e->fTree, pix) : tova_pix_nil; }
+using editorsteps::TypeOf;
+using editorsteps::Parent;
 
 // The MARQUEE that holds a marquee's inner block, or the one its outer block holds.
 tova_pix MarqueeOfInner(TPageEditor* e, tova_pix inner)

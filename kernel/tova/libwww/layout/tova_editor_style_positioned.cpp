@@ -11,11 +11,12 @@
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/layout/tova_editor_tree_steps.h"
 
 namespace {
 
 // Sums of page lengths are made in 64 bits: a page can give any length.
-int32_t Clamp(int64_t v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int32_t(v); }
+using editorsteps::Clamp;
 int64_t Max64(int64_t a, int64_t b) { return a > b ? a : b; }
 int64_t Min64(int64_t a, int64_t b) { return a < b ? a : b; }
 TPageEditorBoxValue Px(int64_t v) { return {Clamp(v), TOVA_STYLE_UNIT_PX, 0, 0, 0}; }

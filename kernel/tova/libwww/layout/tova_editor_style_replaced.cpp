@@ -22,6 +22,7 @@
 #include "tova/libwww/layout/tova_editor_style_positioned.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/layout/tova_editor_tree_steps.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
 namespace {
@@ -29,9 +30,9 @@ namespace {
 constexpr int32_t kLeft = TOVA_EDITOR_SIDE_LEFT, kRight = TOVA_EDITOR_SIDE_RIGHT;
 constexpr int32_t kTop = TOVA_EDITOR_SIDE_TOP, kBottom = TOVA_EDITOR_SIDE_BOTTOM;
 
-int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
-int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
-int32_t Clamp(int64_t v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int32_t(v); }
+using editorsteps::Max;
+using editorsteps::Min;
+using editorsteps::Clamp;
 
 // a × b / c; a zero divisor (an object of no height or width) leaves `a`
 // as it is rather than dividing by it.

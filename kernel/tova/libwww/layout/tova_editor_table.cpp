@@ -18,15 +18,16 @@
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
 #include "tova/libwww/layout/tova_editor_style_replaced.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
+#include "tova/libwww/layout/tova_editor_tree_steps.h"
 
 namespace {
 
-int32_t TypeOf(TPageEditor* e, tova_pix pix) { return pix ? TPageEditor_ItemTypeID(e, pix) : -1; }
-tova_pix First(TPageEditor* e, tova_pix pix) { return pix ? TTree_FirstChild(&e->fTree, pix) : tova_pix_nil; }
-tova_pix Next(TPageEditor* e, tova_pix pix) { return pix ? TTree_Next(&e->fTree, pix) : tova_pix_nil; }
-tova_pix Parent(TPageEditor* e, tova_pix pix) { return pix ? TTree_Parent(&e->fTree, pix) : tova_pix_nil; }
-int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
-int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
+using editorsteps::TypeOf;
+using editorsteps::Parent;
+using editorsteps::First;
+using editorsteps::Next;
+using editorsteps::Max;
+using editorsteps::Min;
 bool IsAnonymous(TPageEditor* e, tova_pix pix)
 {
     return pix && (TPageEditor_ItemVariantFlag(e, pix) & TOVA_EDITOR_COMMONVARIANT_ANONYMOUS) != 0;

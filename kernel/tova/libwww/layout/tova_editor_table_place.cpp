@@ -13,14 +13,15 @@
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
 #include "tova/libwww/layout/tova_editor_table.h"
+#include "tova/libwww/layout/tova_editor_tree_steps.h"
 
 namespace {
 
-int32_t TypeOf(TPageEditor* e, tova_pix pix) { return pix ? TPageEditor_ItemTypeID(e, pix) : -1; }
-tova_pix First(TPageEditor* e, tova_pix pix) { return pix ? TTree_FirstChild(&e->fTree, pix) : tova_pix_nil; }
-int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
-int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
-int32_t Clamp(int64_t v) { return int32_t(v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : v)); }
+using editorsteps::TypeOf;
+using editorsteps::First;
+using editorsteps::Max;
+using editorsteps::Min;
+using editorsteps::Clamp;
 
 using Field = int32_t TTableColumnInfo::*;
 

@@ -15,14 +15,15 @@
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
 #include "tova/libwww/layout/tova_editor_style_positioned.h"
 #include "tova/libwww/layout/tova_editor_table.h"
+#include "tova/libwww/layout/tova_editor_tree_steps.h"
 
 namespace {
 
-int32_t TypeOf(TPageEditor* e, tova_pix pix) { return pix ? TPageEditor_ItemTypeID(e, pix) : -1; }
-tova_pix Parent(TPageEditor* e, tova_pix pix) { return pix ? TTree_Parent(&e->fTree, pix) : tova_pix_nil; }
-tova_pix First(TPageEditor* e, tova_pix pix) { return pix ? TTree_FirstChild(&e->fTree, pix) : tova_pix_nil; }
-int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
-int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
+using editorsteps::TypeOf;
+using editorsteps::Parent;
+using editorsteps::First;
+using editorsteps::Max;
+using editorsteps::Min;
 int64_t Max64(int64_t a, int64_t b) { return a > b ? a : b; }
 int32_t Clamp64(int64_t v) { return int32_t(v > INT_MAX ? INT_MAX : (v < 0 ? 0 : v)); }
 

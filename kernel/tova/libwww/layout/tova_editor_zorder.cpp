@@ -6,10 +6,11 @@
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_dynamic.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_tree_steps.h"
 
 namespace {
 
-int32_t TypeOf(TPageEditor* e, tova_pix pix) { return pix ? TPageEditor_ItemTypeID(e, pix) : -1; }
+using editorsteps::TypeOf;
 
 bool IsContext(int32_t type)
 {

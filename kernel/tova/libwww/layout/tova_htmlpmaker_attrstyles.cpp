@@ -227,6 +227,16 @@ void Margins(TStyleWriter* w, const Attr& a, int32_t first, int32_t second)
     Px(w, second, n);
 }
 
+// The room an embedded object or an image keeps around it: hspace on both
+// sides, vspace above and below.
+void SpaceMargins(const Attrs& attrs, TStyleWriter* w)
+{
+    if (const Attr* h = attrs.Last(TOVA_HTML_ATTR_HSPACE))
+        Margins(w, *h, TOVA_STYLE_NAME_MARGIN_RIGHT, TOVA_STYLE_NAME_MARGIN_LEFT);
+    if (const Attr* v = attrs.Last(TOVA_HTML_ATTR_VSPACE))
+        Margins(w, *v, TOVA_STYLE_NAME_MARGIN_TOP, TOVA_STYLE_NAME_MARGIN_BOTTOM);
+}
+
 tova_bool BaseFontAttrs(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter*)
 {
     if (const Attr* size = attrs.Last(TOVA_HTML_ATTR_SIZE)) {
@@ -616,10 +626,7 @@ tova_bool SizeAttrs(THTMLPageMaker*, const Attrs& attrs, TStyleWriter* w)
 tova_bool EmbedAttrs(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter* w)
 {
     (void)SizeAttrs(self, attrs, w);
-    if (const Attr* h = attrs.Last(TOVA_HTML_ATTR_HSPACE))
-        Margins(w, *h, TOVA_STYLE_NAME_MARGIN_RIGHT, TOVA_STYLE_NAME_MARGIN_LEFT);
-    if (const Attr* v = attrs.Last(TOVA_HTML_ATTR_VSPACE))
-        Margins(w, *v, TOVA_STYLE_NAME_MARGIN_TOP, TOVA_STYLE_NAME_MARGIN_BOTTOM);
+    SpaceMargins(attrs, w);
     return tova_true;
 }
 
@@ -789,10 +796,7 @@ tova_bool ImageAttrs(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter* w)
     }
     if (side >= 0 && ModeA(self))
         Px(w, side == TOVA_STYLE_ENUM_LEFT ? TOVA_STYLE_NAME_MARGIN_RIGHT : TOVA_STYLE_NAME_MARGIN_LEFT, 3);
-    if (const Attr* h = attrs.Last(TOVA_HTML_ATTR_HSPACE))
-        Margins(w, *h, TOVA_STYLE_NAME_MARGIN_RIGHT, TOVA_STYLE_NAME_MARGIN_LEFT);
-    if (const Attr* v = attrs.Last(TOVA_HTML_ATTR_VSPACE))
-        Margins(w, *v, TOVA_STYLE_NAME_MARGIN_TOP, TOVA_STYLE_NAME_MARGIN_BOTTOM);
+    SpaceMargins(attrs, w);
     return tova_true;
 }
 

@@ -26,13 +26,14 @@
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
+#include "tova/libwww/layout/tova_editor_tree_steps.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 
 namespace {
 
 constexpr uint32_t kVerticalBar = 0x100, kHorizontalBar = 0x80;
 
-int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
+using editorsteps::Max;
 int64_t Max64(int64_t a, int64_t b) { return a > b ? a : b; }
 int64_t Min64(int64_t a, int64_t b) { return a < b ? a : b; }
 

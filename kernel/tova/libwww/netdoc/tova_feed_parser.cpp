@@ -6,8 +6,6 @@
 
 namespace {
 
-enum : int32_t { kNoMem = 3 };
-
 const TFeedParserClass* FeedClassOf(const TContentParser* self)
 {
     return reinterpret_cast<const TFeedParserClass*>(self->fClass);
@@ -68,19 +66,9 @@ int32_t MakeElement(TXMLContentParser* parser, tova_pix parent, const TMarkupNam
     if (foreign && FeedClassOf(&parser->fBase)->fFeed != TOVA_FEED_ATOM && TokenOf(name) == TOVA_HTML_TAG_LINK &&
         KeepsHTMLLink(outline, parent))
         foreign = false;
-    if (foreign) {
-        if (attrs != tova_pix_nil)
-            TPageOutline_DeleteAttrLists(outline, attrs);
-        ++parser->fElementsDepth;
-        return TXMLContentParser_BeginXMLText(parser);
-    }
-    const tova_pix element =
-        TPageOutline_AddElementNS(outline, parent, name, uri, uri_length, prefix, prefix_length, attrs, serial);
-    if (element == tova_pix_nil)
-        return kNoMem;
-    parser->fCurrentElement = element;
-    ++parser->fElementsDepth;
-    return 0;
+    if (foreign)
+        return TXMLContentParser_KeepAsText(parser, attrs);
+    return TXMLContentParser_AddElement(parser, parent, name, uri, uri_length, prefix, prefix_length, attrs, serial);
 }
 
 tova_bool Start(TContentParser* self, const TContentParserClass* cls, TContent* content, void*, TPageOutline*,

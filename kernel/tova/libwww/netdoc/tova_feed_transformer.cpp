@@ -100,20 +100,38 @@ int32_t SourceCharSet(TFeedTransformer* t)
     return source->fCharSet >= 0 ? source->fCharSet : int32_t(TOVA_CHARSET_UTF_8);
 }
 
+// A string the transformer made, freed when it goes out of scope.
+class OwnedText {
+public:
+    explicit OwnedText(TString text) : fText(text) {}
+    OwnedText(const OwnedText&) = delete;
+    OwnedText& operator=(const OwnedText&) = delete;
+    ~OwnedText()
+    {
+        if (fText)
+            tova_std_vhandle_free(fText);
+    }
+    operator TString() const { return fText; }
+    explicit operator bool() const { return fText ? true : false; }
+
+private:
+    TString fText;
+};
+
 // An attribute's value in a new string; nil when the element lacks it (or
 // memory ran out, which *out_nomem tells).
-TString Attribute(TFeedTransformer* t, tova_pix element, const char* name, int32_t language, bool* out_nomem)
+OwnedText Attribute(TFeedTransformer* t, tova_pix element, const char* name, int32_t language, bool* out_nomem)
 {
     int32_t offset = 0, length = 0;
     if (!TPageOutline_GetAttribute(t->fSource, element, name, int32_t(strlen(name)), language, &offset, &length) ||
         offset < 0)
-        return tova_vhandle_nil;
+        return OwnedText(tova_vhandle_nil);
     const char* content = TPageOutline_LockContent(t->fSource);
     const TString value = String_NewSS(content ? content + offset : nullptr, content ? length : 0);
     TPageOutline_UnlockContent(t->fSource);
     if (!value)
         *out_nomem = true;
-    return value;
+    return OwnedText(value);
 }
 
 // Runs `use` over the locked text of a string.
@@ -410,14 +428,13 @@ bool FinishItem(TFeedTransformer* t, tova_pix element)
 bool AddIdentifiers(TFeedTransformer* t, tova_pix element)
 {
     bool nomem = false;
-    TString about = Attribute(t, element, "about", TOVA_xxML_RDF, &nomem);
+    const OwnedText about = Attribute(t, element, "about", TOVA_xxML_RDF, &nomem);
     if (!about)
         return !nomem;
     const bool ok = WithText(about, [&](const char* bytes, int32_t length) {
         return length == 0 || MetaDoc_NewText(Dest(t), t->fDstCurrent, bytes, length, TOVA_META_ROLE_IDENTIFIER,
                                               t->fTextHolder) != tova_pix_nil;
     });
-    Free(&about);
     return ok;
 }
 
@@ -450,9 +467,9 @@ bool OpenItem(TFeedTransformer* t, tova_pix element, int32_t kind, int32_t state
 bool RSSEnclosure(TFeedTransformer* t, tova_pix element)
 {
     bool nomem = false;
-    TString url = Attribute(t, element, "url", kAnyLanguage, &nomem);
-    TString type = Attribute(t, element, "type", kAnyLanguage, &nomem);
-    TString length = Attribute(t, element, "length", kAnyLanguage, &nomem);
+    const OwnedText url = Attribute(t, element, "url", kAnyLanguage, &nomem);
+    const OwnedText type = Attribute(t, element, "type", kAnyLanguage, &nomem);
+    const OwnedText length = Attribute(t, element, "length", kAnyLanguage, &nomem);
     bool ok = !nomem;
     if (ok && url) {
         WithText(url, [&](const char* bytes, int32_t n) {
@@ -477,9 +494,6 @@ bool RSSEnclosure(TFeedTransformer* t, tova_pix element)
             return ok;
         });
     }
-    Free(&url);
-    Free(&type);
-    Free(&length);
     return ok;
 }
 
@@ -487,10 +501,10 @@ bool RSSEnclosure(TFeedTransformer* t, tova_pix element)
 bool RSSHTMLLink(TFeedTransformer* t, tova_pix element)
 {
     bool nomem = false;
-    TString href = Attribute(t, element, "href", kAnyLanguage, &nomem);
-    TString media = Attribute(t, element, "media", kAnyLanguage, &nomem);
-    TString rel = Attribute(t, element, "rel", kAnyLanguage, &nomem);
-    TString type = Attribute(t, element, "type", kAnyLanguage, &nomem);
+    const OwnedText href = Attribute(t, element, "href", kAnyLanguage, &nomem);
+    const OwnedText media = Attribute(t, element, "media", kAnyLanguage, &nomem);
+    const OwnedText rel = Attribute(t, element, "rel", kAnyLanguage, &nomem);
+    const OwnedText type = Attribute(t, element, "type", kAnyLanguage, &nomem);
     bool ok = !nomem;
     bool alternate = false, stylesheet = false, html = false;
     const uint32_t mask = MediaOf(media);
@@ -524,10 +538,6 @@ bool RSSHTMLLink(TFeedTransformer* t, tova_pix element)
             });
         Free(&url);
     }
-    Free(&href);
-    Free(&media);
-    Free(&rel);
-    Free(&type);
     return ok;
 }
 
@@ -643,17 +653,10 @@ int32_t AtomLinkRole(const char* rel, int32_t length)
 bool AtomLink(TFeedTransformer* t, tova_pix element)
 {
     bool nomem = false;
-    TString href = Attribute(t, element, "href", kAnyLanguage, &nomem);
-    TString rel = Attribute(t, element, "rel", kAnyLanguage, &nomem);
-    TString media = tova_vhandle_nil;
+    const OwnedText href = Attribute(t, element, "href", kAnyLanguage, &nomem);
+    const OwnedText rel = Attribute(t, element, "rel", kAnyLanguage, &nomem);
     // The media of a link is an attribute "media" under the prefix "x".
-    int32_t offset = 0, length = 0;
-    if (TPageOutline_GetAttribute(t->fSource, element, "x:media", 7, kAnyLanguage, &offset, &length) && offset >= 0) {
-        const char* content = TPageOutline_LockContent(t->fSource);
-        media = String_NewSS(content + offset, length);
-        TPageOutline_UnlockContent(t->fSource);
-        nomem |= !media;
-    }
+    const OwnedText media = Attribute(t, element, "x:media", kAnyLanguage, &nomem);
     bool ok = !nomem;
     if (ok && href && TString_Length(href) > 0) {
         int32_t role = TOVA_META_LINK_ALTERNATE;
@@ -668,20 +671,16 @@ bool AtomLink(TFeedTransformer* t, tova_pix element)
             return ok;
         });
     }
-    Free(&href);
-    Free(&rel);
-    Free(&media);
     return ok;
 }
 
 bool AtomContent(TFeedTransformer* t, tova_pix element)
 {
     bool nomem = false;
-    TString type = Attribute(t, element, "type", kAnyLanguage, &nomem);
+    const OwnedText type = Attribute(t, element, "type", kAnyLanguage, &nomem);
     if (nomem)
         return false;
     const int32_t named = MIMETypeOf(t, type);
-    Free(&type);
     return AddContent(t, element, named > 0 ? named : int32_t(TOVA_MIMEID_TEXT_PLAIN), TOVA_META_CONTENT_FULL);
 }
 

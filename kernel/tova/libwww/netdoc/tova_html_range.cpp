@@ -161,56 +161,46 @@ tova_pix RunEnd(TTextHTMLParser* parser, tova_pix first, tova_pix last)
     return first;
 }
 
-int32_t HookInserted(TContentParser* self, tova_pix parent, tova_pix before, tova_pix first, tova_pix last,
-                     int32_t origin)
+// The parser a hook's change goes through, with the run's last item found;
+// nil while a range parse runs, the change then to be asked for again.
+TTextHTMLParser* HookParser(TContentParser* self, tova_pix first, tova_pix* last)
 {
     TTextHTMLParser* parser = TextHTMLParser_From(self);
     if (RangeRuns(parser))
+        return nullptr;
+    *last = RunEnd(parser, first, *last);
+    return parser;
+}
+
+int32_t HookInserted(TContentParser* self, tova_pix parent, tova_pix before, tova_pix first, tova_pix last,
+                     int32_t origin)
+{
+    if (!HookParser(self, first, &last))
         return TOVA_E_WOULDBLOCK;
-    last = RunEnd(parser, first, last);
-    const int32_t checked = TNetDoc_CheckInsert(Doc(self), parent, before, first, last, origin);
-    if (checked != 0 || parent == tova_pix_nil || first == tova_pix_nil)
-        return checked;
-    return TNetDoc_MoveNodes(Doc(self), parent, before, first, last);
+    return TNetDoc_InsertNodesAtOnce(Doc(self), parent, before, first, last, origin);
 }
 
 int32_t HookReplaced(TContentParser* self, tova_pix parent, tova_pix first, tova_pix last, tova_pix old_item,
                      int32_t origin)
 {
-    TTextHTMLParser* parser = TextHTMLParser_From(self);
-    if (RangeRuns(parser))
+    if (!HookParser(self, first, &last))
         return TOVA_E_WOULDBLOCK;
-    last = RunEnd(parser, first, last);
-    const int32_t checked = TNetDoc_CheckReplace(Doc(self), parent, first, last, old_item, origin);
-    if (checked != 0 || parent == tova_pix_nil)
-        return checked;
-    if (first != tova_pix_nil) {
-        const int32_t moved = TNetDoc_MoveNodes(Doc(self), parent, old_item, first, last);
-        if (moved != 0)
-            return moved;
-    }
-    return TNetDoc_DetachNodes(Doc(self), old_item, old_item);
+    return TNetDoc_ReplaceNodesAtOnce(Doc(self), parent, first, last, old_item, origin);
 }
 
 int32_t HookRemoved(TContentParser* self, tova_pix parent, tova_pix first, tova_pix last, int32_t origin)
 {
-    TTextHTMLParser* parser = TextHTMLParser_From(self);
-    if (RangeRuns(parser))
+    if (!HookParser(self, first, &last))
         return TOVA_E_WOULDBLOCK;
-    last = RunEnd(parser, first, last);
-    const int32_t checked = TNetDoc_CheckRemove(Doc(self), parent, first, last, origin);
-    if (checked != 0 || first == tova_pix_nil)
-        return checked;
-    return TNetDoc_DetachNodes(Doc(self), first, last);
+    return TNetDoc_RemoveNodesAtOnce(Doc(self), parent, first, last, origin);
 }
 
 int32_t HookAdjacent(TContentParser* self, tova_pix item, int32_t position, tova_pix first, tova_pix last,
                      int32_t origin)
 {
-    TTextHTMLParser* parser = TextHTMLParser_From(self);
-    if (RangeRuns(parser))
+    TTextHTMLParser* parser = HookParser(self, first, &last);
+    if (!parser)
         return TOVA_E_WOULDBLOCK;
-    last = RunEnd(parser, first, last);
     const bool beside = position == TOVA_NETDOC_RANGE_BEFORE || position == TOVA_NETDOC_RANGE_AFTER;
     const tova_pix parent = beside ? TTree_Parent(Tree(parser), item) : item;
     tova_pix before = tova_pix_nil;

@@ -134,17 +134,25 @@ struct TableSource {
     Entry fEntries[N];
 };
 
-constexpr auto kElementSource = [] {
-    TableSource<THTMLElementInfo, TOVA_HTML_ELEMENT_COUNT> s{};
-    for (int32_t i = 0; i < TOVA_HTML_ELEMENT_COUNT; ++i) {
-        s.fNames[i] = kElementRows[i].fName;
+// A token table's names and entries from its rows: row i is token i, and
+// `fill` copies the row's other fields into its entry.
+template <typename Entry, size_t N, typename Row, typename Fill>
+constexpr TableSource<Entry, N> SourceOf(const Row (&rows)[N], Fill fill)
+{
+    TableSource<Entry, N> s{};
+    for (size_t i = 0; i < N; ++i) {
+        s.fNames[i] = rows[i].fName;
         s.fEntries[i].fToken.fID = int16_t(i);
-        s.fEntries[i].fGroup = kElementRows[i].fGroup;
-        s.fEntries[i].fFlag = kElementRows[i].fFlag;
-        s.fEntries[i].fIfType = kElementRows[i].fIfType;
+        fill(rows[i], s.fEntries[i]);
     }
     return s;
-}();
+}
+
+constexpr auto kElementSource = SourceOf<THTMLElementInfo>(kElementRows, [](const ElementRow& r, THTMLElementInfo& e) {
+    e.fGroup = r.fGroup;
+    e.fFlag = r.fFlag;
+    e.fIfType = r.fIfType;
+});
 
 constexpr auto kElementTable = TToken_Generate<TOVA_HTML_TABLE_BUCKETS, TToken_PoolBytes(kElementSource.fNames), true>(
     kElementSource.fNames, kElementSource.fEntries);
@@ -410,16 +418,10 @@ constexpr EntityRow kEntityRows[] = {
 };
 static_assert(std::size(kEntityRows) == TOVA_HTML_ENTITY_COUNT);
 
-constexpr auto kEntitySource = [] {
-    TableSource<THTMLEntityInfo, TOVA_HTML_ENTITY_COUNT> s{};
-    for (int32_t i = 0; i < TOVA_HTML_ENTITY_COUNT; ++i) {
-        s.fNames[i] = kEntityRows[i].fName;
-        s.fEntries[i].fToken.fID = int16_t(i);
-        s.fEntries[i].fCode = kEntityRows[i].fCode;
-        s.fEntries[i].fFlag = kEntityRows[i].fFlag;
-    }
-    return s;
-}();
+constexpr auto kEntitySource = SourceOf<THTMLEntityInfo>(kEntityRows, [](const EntityRow& r, THTMLEntityInfo& e) {
+    e.fCode = r.fCode;
+    e.fFlag = r.fFlag;
+});
 
 // Hashed ignoring case so that both the exact and the caseless search find a name.
 constexpr auto kEntityTable = TToken_Generate<TOVA_HTML_TABLE_BUCKETS, TToken_PoolBytes(kEntitySource.fNames), true>(

@@ -235,6 +235,13 @@ int32_t TNetDoc_CheckInsert(TNetDoc* doc, tova_pix parent, tova_pix before, tova
 int32_t TNetDoc_CheckRemove(TNetDoc* doc, tova_pix parent, tova_pix first, tova_pix last, int32_t origin);
 int32_t TNetDoc_CheckReplace(TNetDoc* doc, tova_pix parent, tova_pix first, tova_pix last, tova_pix old_item,
                              int32_t origin);
+// The change checked as above and made in the tree at once, for a document
+// nothing lays out and for the parsers' hooks.
+int32_t TNetDoc_InsertNodesAtOnce(TNetDoc* doc, tova_pix parent, tova_pix before, tova_pix first, tova_pix last,
+                                  int32_t origin);
+int32_t TNetDoc_RemoveNodesAtOnce(TNetDoc* doc, tova_pix parent, tova_pix first, tova_pix last, int32_t origin);
+int32_t TNetDoc_ReplaceNodesAtOnce(TNetDoc* doc, tova_pix parent, tova_pix first, tova_pix last, tova_pix old_item,
+                                   int32_t origin);
 
 // Script changes: the page maker does them with a pane, the parser class without;
 // TOVA_E_GENERIC when neither offers the operation.

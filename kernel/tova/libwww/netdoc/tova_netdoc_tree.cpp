@@ -6,6 +6,7 @@
 // Every hook called here (listener, page maker, parser) may allocate, so items
 // are read again after each call and never kept locked across one.
 #include <cstring>
+#include <type_traits>
 
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/i18n/tova_i18n_mbtext.h"
@@ -147,6 +148,20 @@ bool IsPlainText(TNetDoc* doc, tova_pix item)
 
 bool IsWhiteOrControl(char c) { return uint8_t(c) <= 0x20; }
 
+// A copy in fixed memory of `length` bytes of the outline's content string
+// from `offset`, which the caller frees; nil out of memory. Nothing holds the
+// content string across a call that may store into it and move it.
+char* CopyOfContent(TPageOutline* outline, int32_t offset, int32_t length)
+{
+    auto* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    if (copy == nullptr)
+        return nullptr;
+    const char* base = TPageOutline_LockContent(outline);
+    memcpy(copy, base + offset, size_t(length));
+    TPageOutline_UnlockContent(outline);
+    return copy;
+}
+
 }  // namespace
 
 // ---- Tree primitives -----------------------------------------------------------------------------
@@ -276,44 +291,26 @@ int32_t TNetDoc_CheckReplace(TNetDoc* doc, tova_pix parent, tova_pix first, tova
     return QueryRun(doc, old_item, old_item, origin);
 }
 
-// ---- Structural changes of scripts ---------------------------------------------------------------
-
-int32_t TNetDoc_InsertNodes(TNetDoc* doc, tova_pix parent, tova_pix before, tova_pix first, tova_pix last,
-                            int32_t origin)
+int32_t TNetDoc_InsertNodesAtOnce(TNetDoc* doc, tova_pix parent, tova_pix before, tova_pix first, tova_pix last,
+                                  int32_t origin)
 {
-    if (TPageMaker* page_maker = PaneMaker(doc))
-        return TPageMaker_NodeInserted(page_maker, parent, before, first, last, origin);
-    const TContentParserClass* cls = ParserClass(doc);
-    if (cls && cls->fNodesInserted)
-        return cls->fNodesInserted(TNetDoc_Parser(doc), parent, before, first, last, origin);
-    // A document that nothing lays out (one of no pane) changes at once.
     const int32_t checked = TNetDoc_CheckInsert(doc, parent, before, first, last, origin);
     if (checked != 0 || parent == tova_pix_nil || first == tova_pix_nil)
         return checked;
     return TNetDoc_MoveNodes(doc, parent, before, first, last);
 }
 
-int32_t TNetDoc_RemoveNodes(TNetDoc* doc, tova_pix parent, tova_pix first, tova_pix last, int32_t origin)
+int32_t TNetDoc_RemoveNodesAtOnce(TNetDoc* doc, tova_pix parent, tova_pix first, tova_pix last, int32_t origin)
 {
-    if (TPageMaker* page_maker = PaneMaker(doc))
-        return TPageMaker_NodeRemoved(page_maker, parent, first, last, origin);
-    const TContentParserClass* cls = ParserClass(doc);
-    if (cls && cls->fNodesRemoved)
-        return cls->fNodesRemoved(TNetDoc_Parser(doc), parent, first, last, origin);
     const int32_t checked = TNetDoc_CheckRemove(doc, parent, first, last, origin);
     if (checked != 0 || first == tova_pix_nil)
         return checked;
     return TNetDoc_DetachNodes(doc, first, last);
 }
 
-int32_t TNetDoc_ReplaceNodes(TNetDoc* doc, tova_pix parent, tova_pix first, tova_pix last, tova_pix old_item,
-                             int32_t origin)
+int32_t TNetDoc_ReplaceNodesAtOnce(TNetDoc* doc, tova_pix parent, tova_pix first, tova_pix last, tova_pix old_item,
+                                   int32_t origin)
 {
-    if (TPageMaker* page_maker = PaneMaker(doc))
-        return TPageMaker_NodeReplaced(page_maker, parent, first, last, old_item, origin);
-    const TContentParserClass* cls = ParserClass(doc);
-    if (cls && cls->fNodesReplaced)
-        return cls->fNodesReplaced(TNetDoc_Parser(doc), parent, first, last, old_item, origin);
     const int32_t checked = TNetDoc_CheckReplace(doc, parent, first, last, old_item, origin);
     if (checked != 0 || parent == tova_pix_nil)
         return checked;
@@ -325,15 +322,55 @@ int32_t TNetDoc_ReplaceNodes(TNetDoc* doc, tova_pix parent, tova_pix first, tova
     return TNetDoc_DetachNodes(doc, old_item, old_item);
 }
 
+// ---- Structural changes of scripts ---------------------------------------------------------------
+
+namespace {
+
+template <typename... Args>
+using ParserHook = int32_t (*)(TContentParser*, Args...);
+
+// A script's change goes to the page maker of the document's pane, else to
+// the parser class's hook for it, else to `otherwise` (the document then has
+// nothing to lay it out).
+template <typename... Args, typename Otherwise>
+int32_t RouteChange(TNetDoc* doc, int32_t (*to_maker)(TPageMaker*, Args...), ParserHook<Args...> TContentParserClass::*hook,
+                    Otherwise otherwise, std::type_identity_t<Args>... args)
+{
+    if (TPageMaker* page_maker = PaneMaker(doc))
+        return to_maker(page_maker, args...);
+    const TContentParserClass* cls = ParserClass(doc);
+    if (cls && cls->*hook)
+        return (cls->*hook)(TNetDoc_Parser(doc), args...);
+    return otherwise(doc, args...);
+}
+
+}  // namespace
+
+int32_t TNetDoc_InsertNodes(TNetDoc* doc, tova_pix parent, tova_pix before, tova_pix first, tova_pix last,
+                            int32_t origin)
+{
+    return RouteChange(doc, TPageMaker_NodeInserted, &TContentParserClass::fNodesInserted, TNetDoc_InsertNodesAtOnce,
+                       parent, before, first, last, origin);
+}
+
+int32_t TNetDoc_RemoveNodes(TNetDoc* doc, tova_pix parent, tova_pix first, tova_pix last, int32_t origin)
+{
+    return RouteChange(doc, TPageMaker_NodeRemoved, &TContentParserClass::fNodesRemoved, TNetDoc_RemoveNodesAtOnce,
+                       parent, first, last, origin);
+}
+
+int32_t TNetDoc_ReplaceNodes(TNetDoc* doc, tova_pix parent, tova_pix first, tova_pix last, tova_pix old_item,
+                             int32_t origin)
+{
+    return RouteChange(doc, TPageMaker_NodeReplaced, &TContentParserClass::fNodesReplaced, TNetDoc_ReplaceNodesAtOnce,
+                       parent, first, last, old_item, origin);
+}
+
 int32_t TNetDoc_InsertAdjacent(TNetDoc* doc, tova_pix item, int32_t position, tova_pix first, tova_pix last,
                                int32_t origin)
 {
-    if (TPageMaker* page_maker = PaneMaker(doc))
-        return TPageMaker_ElementInsertedAdjacent(page_maker, item, position, first, last, origin);
-    const TContentParserClass* cls = ParserClass(doc);
-    return cls && cls->fAdjacentInserted
-               ? cls->fAdjacentInserted(TNetDoc_Parser(doc), item, position, first, last, origin)
-               : TOVA_E_GENERIC;
+    return RouteChange(doc, TPageMaker_ElementInsertedAdjacent, &TContentParserClass::fAdjacentInserted,
+                       [](TNetDoc*, auto...) { return int32_t(TOVA_E_GENERIC); }, item, position, first, last, origin);
 }
 
 // ---- New items -----------------------------------------------------------------------------------
@@ -863,12 +900,9 @@ int32_t TNetDoc_SplitText(TNetDoc* doc, tova_pix item, int32_t char_offset, tova
         }
     }
     // The text is copied out first: storing may move the content string.
-    auto* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    char* copy = CopyOfContent(outline, offset, length);
     if (copy == nullptr)
         return TOVA_E_NOMEM;
-    const char* base = TPageOutline_LockContent(outline);
-    memcpy(copy, base + offset, size_t(length));
-    TPageOutline_UnlockContent(outline);
     int32_t split = 0;
     const uint32_t variant = TPageOutline_ItemVariant(outline, item);
     const bool plain = !(variant & (TOVA_OUTLINE_VARIANT_NBSP | TOVA_OUTLINE_VARIANT_SHY));
@@ -1077,12 +1111,9 @@ int32_t TNetDoc_TextRangeBytes(TNetDoc* doc, tova_pix item, int32_t char_start, 
     if (char_start < 0 || char_count < 0 || !TPageOutline_TextRange(outline, item, &offset, &length))
         return TOVA_E_INVAL;
     // Scans run over a copy: the content string is never held across a call.
-    auto* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    char* copy = CopyOfContent(outline, offset, length);
     if (copy == nullptr)
         return TOVA_E_NOMEM;
-    const char* base = TPageOutline_LockContent(outline);
-    memcpy(copy, base + offset, size_t(length));
-    TPageOutline_UnlockContent(outline);
     int32_t start = 0, count = 0;
     int32_t result = TNetDoc_CharOffsetToBytes(doc, copy, length, TextCharSet(outline), char_start, &start);
     // A count that runs past the end stops there.

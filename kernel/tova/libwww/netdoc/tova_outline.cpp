@@ -945,6 +945,26 @@ tova_pix NewRanged(TPageOutline* self, int32_t type_id, const TOutlineTypeRecord
     return pix;
 }
 
+tova_pix NewPIOver(TPageOutline* self, int32_t target_offset, int32_t target_length, int32_t data_offset,
+                   int32_t data_length, int32_t serial)
+{
+    tova_memory_push_from(TOVA_MEMFROM_TDOCTREE);
+    const tova_pix pix = NewItem(self, TOVA_OUTLINE_TYPEID_PI, nullptr, TOVA_OUTLINE_SIZE_PI, &kPI, serial);
+    tova_memory_pop_from();
+    if (pix == tova_pix_nil) {
+        TPageOutline_FreeString(self, target_offset, target_length);
+        TPageOutline_FreeString(self, data_offset, data_length);
+        return pix;
+    }
+    auto* item = static_cast<TOutlineItem*>(TTree_LockItem(&self->fTree, pix));
+    item->uPI.fTargetOffset = target_offset;
+    item->uPI.fTargetLength = target_length;
+    item->uPI.fDataOffset = data_offset;
+    item->uPI.fDataLength = data_length;
+    TTree_UnlockItem(&self->fTree, pix);
+    return pix;
+}
+
 tova_pix StoreAndMake(TPageOutline* self, int32_t type_id, const TOutlineTypeRecord* type, const char* text,
                       int32_t length, uint32_t flags, int32_t serial)
 {
@@ -1178,21 +1198,7 @@ tova_pix TPageOutline_NewPI(TPageOutline* self, const char* target, int32_t targ
         TPageOutline_FreeString(self, toff, tlen);
         return tova_pix_nil;
     }
-    tova_memory_push_from(TOVA_MEMFROM_TDOCTREE);
-    const tova_pix pix = NewItem(self, TOVA_OUTLINE_TYPEID_PI, nullptr, TOVA_OUTLINE_SIZE_PI, &kPI, serial);
-    tova_memory_pop_from();
-    if (pix == tova_pix_nil) {
-        TPageOutline_FreeString(self, toff, tlen);
-        TPageOutline_FreeString(self, doff, dlen);
-        return pix;
-    }
-    auto* item = static_cast<TOutlineItem*>(TTree_LockItem(&self->fTree, pix));
-    item->uPI.fTargetOffset = toff;
-    item->uPI.fTargetLength = tlen;
-    item->uPI.fDataOffset = doff;
-    item->uPI.fDataLength = dlen;
-    TTree_UnlockItem(&self->fTree, pix);
-    return pix;
+    return NewPIOver(self, toff, tlen, doff, dlen, serial);
 }
 
 tova_pix TPageOutline_AddPI(TPageOutline* self, tova_pix parent, const char* target, int32_t target_length,

@@ -274,20 +274,9 @@ int32_t TPageOutline_CloneItem(TPageOutline* dest, TPageOutline* source, tova_pi
             TPageOutline_FreeString(dest, toff, tlen);
             return TOVA_E_NOMEM;
         }
-        tova_memory_push_from(TOVA_MEMFROM_TDOCTREE);
-        const tova_pix made = NewItem(dest, TOVA_OUTLINE_TYPEID_PI, nullptr, TOVA_OUTLINE_SIZE_PI, &kPI, -1);
-        tova_memory_pop_from();
-        if (made == tova_pix_nil) {
-            TPageOutline_FreeString(dest, toff, tlen);
-            TPageOutline_FreeString(dest, doff, dlen);
+        const tova_pix made = NewPIOver(dest, toff, tlen, doff, dlen, -1);
+        if (made == tova_pix_nil)
             return TOVA_E_NOMEM;
-        }
-        auto* data = static_cast<TOutlineItem*>(TTree_LockItem(&dest->fTree, made));
-        data->uPI.fTargetOffset = toff;
-        data->uPI.fTargetLength = tlen;
-        data->uPI.fDataOffset = doff;
-        data->uPI.fDataLength = dlen;
-        TTree_UnlockItem(&dest->fTree, made);
         *out_new = made;
         return TOVA_E_OK;
     }

@@ -35,5 +35,9 @@ tova_pix RemakeNamespace(TPageOutline* dest, TPageOutline* source, tova_pix ns);
 int32_t WriteText(char* out, const char* text, int32_t n, uint32_t flags, int32_t tab_width, bool after_space = false);
 tova_pix NewRanged(TPageOutline* self, int32_t type_id, const TOutlineTypeRecord* type, int32_t offset,
                    int32_t length, int32_t serial);
+// A processing instruction over its target and data strings, stored already;
+// nil out of memory, both strings then freed.
+tova_pix NewPIOver(TPageOutline* self, int32_t target_offset, int32_t target_length, int32_t data_offset,
+                   int32_t data_length, int32_t serial);
 
 }  // namespace outline_detail

@@ -244,16 +244,12 @@ int32_t OnStartElement(TXMLContentHandler* handler, const char* uri, int32_t uri
         result = cls->fMakeElement(parser, parser->fCurrentElement, &name, uri, uri_length, prefix, prefix_length,
                                    chain, serial);
     } else {
-        element = TPageOutline_AddElementNS(Outline(parser), parser->fCurrentElement, &name, uri, uri_length, prefix,
-                                            prefix_length, chain, serial);
-        if (element == tova_pix_nil) {
-            if (chain != tova_pix_nil)
-                TPageOutline_DeleteAttrLists(Outline(parser), chain);
-            result = kNoMem;
-        } else {
-            parser->fCurrentElement = element;
-            ++parser->fElementsDepth;
-        }
+        result = TXMLContentParser_AddElement(parser, parser->fCurrentElement, &name, uri, uri_length, prefix,
+                                              prefix_length, chain, serial);
+        if (result == kGoOn)
+            element = parser->fCurrentElement;
+        else if (chain != tova_pix_nil)
+            TPageOutline_DeleteAttrLists(Outline(parser), chain);
     }
     TMarkupName_Tidy(&name);
     if (result != kGoOn)
@@ -1025,6 +1021,27 @@ int32_t TXMLContentParser_BeginXMLText(TXMLContentParser* parser)
     parser->fXMLTextStart =
         TContentParser_SourceOffset(&parser->fBase, token->fBase.fWhole.s + token->fBase.fWhole.len);
     return kGoOn;
+}
+
+int32_t TXMLContentParser_AddElement(TXMLContentParser* parser, tova_pix parent, const TMarkupName* name,
+                                     const char* uri, int32_t uri_length, const char* prefix, int32_t prefix_length,
+                                     tova_pix attrs, int32_t serial)
+{
+    const tova_pix element =
+        TPageOutline_AddElementNS(Outline(parser), parent, name, uri, uri_length, prefix, prefix_length, attrs, serial);
+    if (element == tova_pix_nil)
+        return kNoMem;
+    parser->fCurrentElement = element;
+    ++parser->fElementsDepth;
+    return kGoOn;
+}
+
+int32_t TXMLContentParser_KeepAsText(TXMLContentParser* parser, tova_pix attrs)
+{
+    if (attrs != tova_pix_nil)
+        TPageOutline_DeleteAttrLists(Outline(parser), attrs);
+    ++parser->fElementsDepth;
+    return TXMLContentParser_BeginXMLText(parser);
 }
 
 tova_bool TXMLContentParser_Reset(TXMLContentParser* parser)

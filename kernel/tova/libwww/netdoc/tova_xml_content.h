@@ -105,6 +105,16 @@ void XMLContentParserClass_Finalize(TXMLContentParserClass* cls);
 // current element (the start tag rebuilt with the namespace bindings in
 // force, so that the text stands on its own). 0, or 3 out of memory.
 int32_t TXMLContentParser_BeginXMLText(TXMLContentParser* parser);
+// For element hooks of derived classes: the element made under `parent` as
+// the parser makes its own, and made the current one; 0, or 3 out of memory
+// (the attribute lists then still the caller's).
+int32_t TXMLContentParser_AddElement(TXMLContentParser* parser, tova_pix parent, const TMarkupName* name,
+                                     const char* uri, int32_t uri_length, const char* prefix, int32_t prefix_length,
+                                     tova_pix attrs, int32_t serial);
+// For element hooks of derived classes: the element whose start tag the
+// reader is handling made into markup text instead (TXMLContentParser_BeginXMLText),
+// its attribute lists dropped.
+int32_t TXMLContentParser_KeepAsText(TXMLContentParser* parser, tova_pix attrs);
 // The set the tree's texts are in: the one the reader reads the content in
 // (a declaration's), else the parser's; -1 while neither is known.
 int32_t TXMLContentParser_TextCharSet(const TXMLContentParser* parser);

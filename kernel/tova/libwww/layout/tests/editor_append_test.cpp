@@ -24,6 +24,19 @@ protected:
         for (tova_pix c = First(parent); c; c = TTree_Next(&fEditor.fTree, c)) ++n;
         return n;
     }
+    // The page MakePage makes with a table element in its body: the element,
+    // its wrapper block and its table box.
+    struct BodyTable {
+        tova_pix fElement = tova_pix_nil, fWrapper = tova_pix_nil, fTable = tova_pix_nil;
+    };
+    BodyTable TableInBody()
+    {
+        MakePage();
+        BodyTable t;
+        t.fElement = BlockElement(fBody, fBodyBlock, &t.fWrapper, TOVA_EDITOR_BOX_DISPLAY_TABLE);
+        t.fTable = TPageEditor_NewTable(&fEditor, t.fWrapper, tova_pix_nil, 0);
+        return t;
+    }
     // Appends a box for the point: a row, a cell or a block with its element bound.
     tova_pix AppendBox(tova_pix parent, tova_pix before, int32_t type)
     {
@@ -39,14 +52,11 @@ protected:
 
 TEST_F(EditorAppendTest, ContainerOfATableWrapperIsItsTable)
 {
-    MakePage();
-    tova_pix wrapper = tova_pix_nil;
-    const tova_pix table_element = BlockElement(fBody, fBodyBlock, &wrapper, TOVA_EDITOR_BOX_DISPLAY_TABLE);
-    const tova_pix table = TPageEditor_NewTable(&fEditor, wrapper, tova_pix_nil, 0);
-    const tova_pix row_element = Element(table_element);
+    const BodyTable t = TableInBody();
+    const tova_pix row_element = Element(t.fElement);
     tova_pix found_inline = tova_pix_nil;
-    EXPECT_EQ(TPageEditor_FindContainerBlock(&fEditor, table_element, &found_inline), table);
-    EXPECT_EQ(found_inline, Get<TEditorBlock>(wrapper).fInline);
+    EXPECT_EQ(TPageEditor_FindContainerBlock(&fEditor, t.fElement, &found_inline), t.fTable);
+    EXPECT_EQ(found_inline, Get<TEditorBlock>(t.fWrapper).fInline);
     // An element without a box ends the walk.
     EXPECT_EQ(TPageEditor_FindContainerBlock(&fEditor, row_element, &found_inline), tova_pix_nil);
     EXPECT_EQ(found_inline, tova_pix_nil);
@@ -388,11 +398,10 @@ TEST_F(EditorAppendTest, RootStructureWithoutMemoryFails)
 {
     int runs = 0;
     for (int n = 1; n < 40; ++n) {
-        TovaFailAllocationAt(n);
         tova_pix body = tova_pix_nil;
-        const tova_bool made = TPageEditor_AppendBodyElement(&fEditor, nullptr, nullptr, &body);
-        const bool delivered = TovaAllocationFailureDelivered();
-        TovaFailAllocationAt(0);
+        bool delivered = false;
+        const tova_bool made = RunFailingAt(
+            n, [&] { return TPageEditor_AppendBodyElement(&fEditor, nullptr, nullptr, &body); }, &delivered);
         if (!delivered) {
             EXPECT_TRUE(made);
             break;
@@ -503,12 +512,9 @@ TEST_F(EditorAppendTest, ABlockInsideAnAnonymousTableSplitsItsWrappers)
 
 TEST_F(EditorAppendTest, AColumnInsideABodyGetsATableAndAColumnGroup)
 {
-    MakePage();
-    tova_pix wrapper = tova_pix_nil;
-    const tova_pix table_element = BlockElement(fBody, fBodyBlock, &wrapper, TOVA_EDITOR_BOX_DISPLAY_TABLE);
-    const tova_pix table = TPageEditor_NewTable(&fEditor, wrapper, tova_pix_nil, 0);
-    const tova_pix group_element = Element(table_element);
-    const tova_pix body = TPageEditor_NewTableBody(&fEditor, table, tova_pix_nil, 0);
+    const BodyTable t = TableInBody();
+    const tova_pix group_element = Element(t.fElement);
+    const tova_pix body = TPageEditor_NewTableBody(&fEditor, t.fTable, tova_pix_nil, 0);
     Change<TEditorElement>(group_element, [&](TEditorElement* e) {
         e->fBox = body;
         e->fBindType = TOVA_EDITOR_BIND_TROWGROUP;
@@ -527,12 +533,9 @@ TEST_F(EditorAppendTest, AColumnInsideABodyGetsATableAndAColumnGroup)
 
 TEST_F(EditorAppendTest, UnsupportedContainersChangeNothing)
 {
-    MakePage();
-    tova_pix wrapper = tova_pix_nil;
-    const tova_pix table_element = BlockElement(fBody, fBodyBlock, &wrapper, TOVA_EDITOR_BOX_DISPLAY_TABLE);
-    (void)TPageEditor_NewTable(&fEditor, wrapper, tova_pix_nil, 0);
-    const tova_pix column_element = Element(table_element);
-    const tova_pix group = TPageEditor_NewColumnGroup(&fEditor, TTree_LastChild(&fEditor.fTree, wrapper), tova_pix_nil, nullptr, 0);
+    const BodyTable t = TableInBody();
+    const tova_pix column_element = Element(t.fElement);
+    const tova_pix group = TPageEditor_NewColumnGroup(&fEditor, TTree_LastChild(&fEditor.fTree, t.fWrapper), tova_pix_nil, nullptr, 0);
     Change<TEditorElement>(column_element, [&](TEditorElement* e) { e->fBox = group; });
     const int32_t items = fEditor.fTree.fBag.fItems;
     tova_pix parent = tova_pix_nil, before = tova_pix_nil;

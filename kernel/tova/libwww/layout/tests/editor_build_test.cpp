@@ -345,10 +345,10 @@ TEST_F(EditorBuildTest, AFailedAppendReportsOutOfMemory)
     for (int n = 1; n < 200; ++n) {
         SCOPED_TRACE(n);
         element = tova_pix_nil;
-        TovaFailAllocationAt(n);
-        const tova_bool done = TPageEditor_AppendElementBox(&fEditor, fBody, nullptr, tova_pix_nil, &floated, &element);
-        const bool delivered = TovaAllocationFailureDelivered();
-        TovaFailAllocationAt(0);
+        bool delivered = false;
+        const tova_bool done = RunFailingAt(
+            n, [&] { return TPageEditor_AppendElementBox(&fEditor, fBody, nullptr, tova_pix_nil, &floated, &element); },
+            &delivered);
         if (!delivered) {
             EXPECT_TRUE(done);
             break;

@@ -11,6 +11,7 @@
 #include "tova/libtova/i18n/tova_charset.h"
 
 #include "tova/libwww/layout/tests/editor_test_support.h"
+#include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/netdoc/tests/htmlparse_support.h"
@@ -146,6 +147,15 @@ protected:
         ASSERT_TRUE(TPageEditor_AppendBodyElement(&fEditor, &root_style, &body_style, &body));
         Build(outline, body_item, body);
         ASSERT_TRUE(TPageEditor_CloseElementBox(&fEditor, nullptr, body));
+    }
+
+    // The page laid out, finished and formatted whole; a failure to format is
+    // fatal to the caller through ASSERT_NO_FATAL_FAILURE.
+    void LayFormatted(const std::string& html)
+    {
+        Lay(html);
+        fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED;
+        ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
     }
 
     // The formatting structure below an item: type names, children in brackets.

@@ -31,6 +31,23 @@ protected:
         for (const auto& w : words) TPageEditor_SetTableWord(&fEditor, table, w[0], w[1]);
         return table;
     }
+    tova_pix Body(tova_pix table) { return TPageEditor_NewTableBody(&fEditor, table, tova_pix_nil, 0); }
+    tova_pix Row(tova_pix body) { return TPageEditor_NewTableRow(&fEditor, body, tova_pix_nil, 0); }
+    // A table of that height in a block of 200 x 150, its first body of two rows.
+    struct TwoRows {
+        tova_pix fWrapper, fTable, fFirst, fSecond;
+    };
+    TwoRows TableOfTwoRows(int32_t height)
+    {
+        TwoRows t{};
+        t.fWrapper = Block(fRoot, {0, 0, 200, 150}, TOVA_EDITOR_BOX_DISPLAY_BLOCK);
+        t.fTable = Table(t.fWrapper, height);
+        if (!t.fTable) return t;
+        const tova_pix body = Body(t.fTable);
+        t.fFirst = Row(body);
+        t.fSecond = Row(body);
+        return t;
+    }
     std::vector<uint32_t> FillColours()
     {
         std::vector<uint32_t> out;
@@ -41,19 +58,14 @@ protected:
 
 TEST_F(EditorDrawTableBodyTest, TheRowsAfterAnUnplacedCellAreNotPainted)
 {
-    const tova_pix wrapper = Block(fRoot, {0, 0, 200, 150}, TOVA_EDITOR_BOX_DISPLAY_BLOCK);
-    const tova_pix table = Table(wrapper, 90);
-    ASSERT_NE(table, tova_pix_nil);
-    const tova_pix body = TPageEditor_NewTableBody(&fEditor, table, tova_pix_nil, 0);
-    const tova_pix first = TPageEditor_NewTableRow(&fEditor, body, tova_pix_nil, 0);
-    const tova_pix second = TPageEditor_NewTableRow(&fEditor, body, tova_pix_nil, 0);
-    const tova_pix other = TPageEditor_NewTableRow(&fEditor, TPageEditor_NewTableBody(&fEditor, table, tova_pix_nil, 0),
-                                                   tova_pix_nil, 0);
-    Cell(first, 0, 0, TOVA_EDITOR_TCELL_FLAG_PLACED, 0x110000);
-    Cell(first, 50, 0, 0, 0x220000);  // not placed yet: the body ends here
-    Cell(second, 0, 30, TOVA_EDITOR_TCELL_FLAG_PLACED, 0x330000);
+    const TwoRows t = TableOfTwoRows(90);
+    ASSERT_NE(t.fTable, tova_pix_nil);
+    const tova_pix other = Row(Body(t.fTable));
+    Cell(t.fFirst, 0, 0, TOVA_EDITOR_TCELL_FLAG_PLACED, 0x110000);
+    Cell(t.fFirst, 50, 0, 0, 0x220000);  // not placed yet: the body ends here
+    Cell(t.fSecond, 0, 30, TOVA_EDITOR_TCELL_FLAG_PLACED, 0x330000);
     Cell(other, 0, 60, TOVA_EDITOR_TCELL_FLAG_PLACED, 0x440000);
-    Background(Block(wrapper, {0, 100, 100, 20}), 0x550000);  // after the table
+    Background(Block(t.fWrapper, {0, 100, 100, 20}), 0x550000);  // after the table
     Draw();
 
     const std::vector<uint32_t> want{0x660000, 0x110000, 0x220000, 0x440000, 0x550000};
@@ -73,16 +85,12 @@ TEST_F(EditorDrawTableBodyTest, TheRowsAfterAnUnplacedCellAreNotPainted)
 // over alone, and the rows after it are painted.
 TEST_F(EditorDrawTableBodyTest, ACellWithoutAColumnIsPassedOverAndTheRowsAfterItArePainted)
 {
-    const tova_pix wrapper = Block(fRoot, {0, 0, 200, 150}, TOVA_EDITOR_BOX_DISPLAY_BLOCK);
-    const tova_pix table = Table(wrapper, 60);
-    ASSERT_NE(table, tova_pix_nil);
-    const tova_pix body = TPageEditor_NewTableBody(&fEditor, table, tova_pix_nil, 0);
-    const tova_pix first = TPageEditor_NewTableRow(&fEditor, body, tova_pix_nil, 0);
-    const tova_pix second = TPageEditor_NewTableRow(&fEditor, body, tova_pix_nil, 0);
-    Cell(first, 0, 0, TOVA_EDITOR_TCELL_FLAG_PLACED, 0x110000);
-    Cell(first, 0, 0, TOVA_EDITOR_TCELL_FLAG_NOSLOT, 0x220000);
-    Cell(second, 0, 30, TOVA_EDITOR_TCELL_FLAG_PLACED, 0x330000);
-    Background(Block(wrapper, {0, 100, 100, 20}), 0x550000);
+    const TwoRows t = TableOfTwoRows(60);
+    ASSERT_NE(t.fTable, tova_pix_nil);
+    Cell(t.fFirst, 0, 0, TOVA_EDITOR_TCELL_FLAG_PLACED, 0x110000);
+    Cell(t.fFirst, 0, 0, TOVA_EDITOR_TCELL_FLAG_NOSLOT, 0x220000);
+    Cell(t.fSecond, 0, 30, TOVA_EDITOR_TCELL_FLAG_PLACED, 0x330000);
+    Background(Block(t.fWrapper, {0, 100, 100, 20}), 0x550000);
     Draw();
 
     const std::vector<uint32_t> want{0x660000, 0x110000, 0x330000, 0x550000};

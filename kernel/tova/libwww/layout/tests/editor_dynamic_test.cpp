@@ -34,8 +34,7 @@ protected:
     void SetUp() override
     {
         EditorDocumentTest::SetUp();
-        fLayout.fFlags |= TOVA_LAYOUT_STARTED;
-        TPageLayout_SetHostSize(&fLayout, 240, 160);
+        StartLayout(&fLayout);
         fMakerClass.fRequestRestyle = RecordRemake;
         fMaker.fClass = &fMakerClass;
         fPane.fPageMaker = &fMaker;
@@ -372,10 +371,9 @@ TEST_F(EditorDynamicTest, ARestyleThatRunsOutOfMemoryAnswersFalseAndKeepsTheTree
             SetEnum(w, TOVA_STYLE_NAME_LIST_STYLE_TYPE, TOVA_STYLE_ENUM_SQUARE);
             TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_FONT_SIZE, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 20);
         });
-        TovaFailAllocationAt(n);
-        const tova_bool replaced = TPageEditor_ReplaceStyle(&fEditor, tova_pix_nil, li, &next, tova_false);
-        const bool delivered = TovaAllocationFailureDelivered();
-        TovaFailAllocationAt(0);
+        bool delivered = false;
+        const tova_bool replaced = RunFailingAt(
+            n, [&] { return TPageEditor_ReplaceStyle(&fEditor, tova_pix_nil, li, &next, tova_false); }, &delivered);
         EXPECT_EQ(replaced != tova_false, !delivered);
         failed_once = failed_once || delivered;
         // What was applied so far stays; formatting the page again still works.

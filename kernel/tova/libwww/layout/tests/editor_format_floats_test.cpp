@@ -6,9 +6,7 @@ namespace {
 
 TEST_F(EditorFormatTest, AMarqueeScrollsContentWiderThanItsBoxAndIsAsHighAsIt)
 {
-    Lay("<html><body><marquee>scrolling words that run far beyond the box</marquee><p>after</p></body></html>");
-    Finish();
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    ASSERT_NO_FATAL_FAILURE(LayFormatted("<html><body><marquee>scrolling words that run far beyond the box</marquee><p>after</p></body></html>"));
     const tova_pix outer = FirstBlock(TOVA_EDITOR_BOX_DISPLAY_MARQUEE);
     const tova_pix inner = FirstBlock(TOVA_EDITOR_BOX_DISPLAY_MARQUEE_INNER);
     ASSERT_NE(outer, tova_pix_nil);
@@ -54,9 +52,7 @@ TEST_F(EditorFormatTest, EachFloatOfANestIsAsWideAsWhatItHolds)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fName);
         StartAgain();
-        Lay(std::string("<html><body><div>") + row.fHTML + "</div></body></html>");
-        Finish();
-        ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+        ASSERT_NO_FATAL_FAILURE(LayFormatted(std::string("<html><body><div>") + row.fHTML + "</div></body></html>"));
         std::vector<int32_t> widths;
         TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
             if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_FLOATBASE &&
@@ -143,9 +139,7 @@ TEST_F(EditorFormatTest, APositionedMarqueeOfAutomaticWidthSpansItsContainingBlo
         fOwnSheet["marquee"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_WAP_MARQUEE},
                                 {TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_ABSOLUTE}};
         if (row.fDirection) fOwnSheet["marquee"].push_back({TOVA_STYLE_NAME_WAP_MARQUEE_DIR, row.fDirection});
-        Lay("<html><body><p>before</p><marquee>short</marquee></body></html>");
-        Finish();
-        ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+        ASSERT_NO_FATAL_FAILURE(LayFormatted("<html><body><p>before</p><marquee>short</marquee></body></html>"));
         const tova_pix outer = FirstBlock(TOVA_EDITOR_BOX_DISPLAY_MARQUEE | TOVA_EDITOR_BOX_POSITION_ABSOLUTE);
         ASSERT_NE(outer, tova_pix_nil);
         int32_t width = 0, height = 0;
@@ -457,9 +451,7 @@ TEST_F(EditorFormatTest, FloatsBeforeACollapsingBlockMoveWithTheBoxItsMarginMove
 
 TEST_F(EditorFormatTest, ALaidOutFloatIsKeptWhileItsContainingBlockStaysTheSame)
 {
-    Lay(kPage);
-    Finish();
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    ASSERT_NO_FATAL_FAILURE(LayFormatted(kPage));
     const tova_pix base = LastFloatBase(TOVA_EDITOR_FLOATBASE_ISFLOAT);
     ASSERT_NE(base, tova_pix_nil);
     const tova_pix inside = TPageEditor_WalkDown(&fEditor, base, [&](tova_pix pix) {
@@ -490,9 +482,7 @@ TEST_F(EditorFormatTest, ALaidOutFloatIsKeptWhileItsContainingBlockStaysTheSame)
 // than the fit width, and only then, one float base at a time.
 TEST_F(EditorFormatTest, AKeptFloatWithABlockWiderThanTheFitWidthIsLaidOutAgain)
 {
-    Lay(kPage);
-    Finish();
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    ASSERT_NO_FATAL_FAILURE(LayFormatted(kPage));
     const tova_pix base = LastFloatBase(TOVA_EDITOR_FLOATBASE_ISFLOAT);
     ASSERT_NE(base, tova_pix_nil);
     const tova_pix block = TTree_FirstChild(&fEditor.fTree, base);

@@ -46,9 +46,7 @@ TEST_F(EditorFormatTest, ElementQueriesFollowTheFormatting)
 
 TEST_F(EditorFormatTest, AChangeBelowTheViewTakesTheSecondTimeSlice)
 {
-    Lay(kPage);
-    Finish();
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    ASSERT_NO_FATAL_FAILURE(LayFormatted(kPage));
     const tova_pix last = Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, 4);
     ASSERT_NE(last, tova_pix_nil);
     // Each read of the clock is a millisecond later: the first slice lets a

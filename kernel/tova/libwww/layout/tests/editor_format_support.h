@@ -41,8 +41,7 @@ protected:
     void SetUp() override
     {
         EditorDocumentTest::SetUp();
-        fLayout.fFlags |= TOVA_LAYOUT_STARTED;
-        TPageLayout_SetHostSize(&fLayout, 240, 160);
+        StartLayout(&fLayout);
     }
     // Every block's, paragraph's and line's box, in tree order.
     std::string Geometry()

@@ -4,11 +4,17 @@
 
 namespace {
 
+// A page of `paragraphs` one-line paragraphs, taller than the view.
+std::string TallPage(int paragraphs)
+{
+    std::string page = "<html><body>";
+    for (int i = 0; i < paragraphs; ++i) page += "<p>a paragraph of the tall page</p>";
+    return page + "</body></html>";
+}
+
 TEST_F(EditorFormatTest, SlicesOfNoTimeGiveTheGeometryOfOneWholeFormat)
 {
-    Lay(kPage);
-    Finish();
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    ASSERT_NO_FATAL_FAILURE(LayFormatted(kPage));
     const std::string whole = Geometry();
     EXPECT_NE(whole.find("P"), std::string::npos);
     EXPECT_GT(fLayout.fCanvasHeight, 40);
@@ -100,9 +106,7 @@ TEST_F(EditorFormatTest, AMarkAheadOfTheWalkLeavesItAloneAndOneBehindRewindsIt)
 
 TEST_F(EditorFormatTest, AnInvalidatedContextStartsAgainAtItsFloatBase)
 {
-    Lay(kPage);
-    Finish();
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    ASSERT_NO_FATAL_FAILURE(LayFormatted(kPage));
     EXPECT_EQ(StateOf(RootContext()).fWalk.fPix, tova_pix_nil);
     TPageEditor_InvalidateContextTree(&fEditor, RootContext());
     EXPECT_TRUE(StateOf(RootContext()).fFlag & TOVA_EDITOR_FORMATCTX_NEEDFORMAT);
@@ -118,9 +122,7 @@ TEST_F(EditorFormatTest, AnInvalidatedContextStartsAgainAtItsFloatBase)
 // deepest context.
 TEST_F(EditorFormatTest, ContextsNestedFarDeeperThanAPageNeedsAreWalkedWithoutRunningTheStackOut)
 {
-    Lay(kPage);
-    Finish();
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    ASSERT_NO_FATAL_FAILURE(LayFormatted(kPage));
     const std::string whole = Geometry();
     const int32_t width = fLayout.fCanvasWidth, height = fLayout.fCanvasHeight;
     const tova_pix block = Get<TEditorElement>(fEditor.fElementRoot).fBox;
@@ -151,9 +153,7 @@ TEST_F(EditorFormatTest, ContextsNestedFarDeeperThanAPageNeedsAreWalkedWithoutRu
 // next slice starts again at the float base and formats the page whole.
 TEST_F(EditorFormatTest, AResetContextForgetsItsWalkAndFormatsAgainFromItsFloatBase)
 {
-    Lay(kPage);
-    Finish();
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    ASSERT_NO_FATAL_FAILURE(LayFormatted(kPage));
     const std::string whole = Geometry();
     TPageEditor_InvalidateContextTree(&fEditor, RootContext());
     fClass.fEditorMaxStayTimeFG = 0;
@@ -294,19 +294,14 @@ TEST_F(EditorFormatTest, ASliceThatRunsOutOfMemoryLeavesThePageAsFarAsItGotUntil
     fPage.Clear();
     TPageEditor_Finalize(&fEditor);
     ASSERT_TRUE(TPageEditor_Initialize(&fEditor));
-    Lay(page);
-    Finish();
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    ASSERT_NO_FATAL_FAILURE(LayFormatted(page));
     const std::string whole = Geometry();
     bool failed_once = false;
     for (int n = 1; n < 400 && !failed_once; ++n) {
         SCOPED_TRACE(n);
         TPageEditor_InvalidateContextTree(&fEditor, RootContext());
         fEditor.fEditorFlag &= ~uint32_t(TOVA_EDITOR_FORMATAPPENDEDDONE);
-        TovaFailAllocationAt(n);
-        const int32_t answer = TPageEditor_FormatSlice(&fEditor);
-        failed_once = TovaAllocationFailureDelivered();
-        TovaFailAllocationAt(0);
+        const int32_t answer = RunFailingAt(n, [&] { return TPageEditor_FormatSlice(&fEditor); }, &failed_once);
         if (!failed_once) {
             Slices();
             continue;
@@ -338,9 +333,7 @@ TEST_F(EditorFormatTest, LinesWrappedBeforeTheMemoryRanOutReachTheBlocksAboveThe
             return TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH ? 1 : 0;
         });
     };
-    Lay(page);
-    Finish();
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    ASSERT_NO_FATAL_FAILURE(LayFormatted(page));
     const int32_t whole = Get<TEditorParagraph>(first_paragraph()).fHeight;
     bool cut = false;
     for (int n = 1; n < 3000 && !cut; ++n) {
@@ -348,10 +341,8 @@ TEST_F(EditorFormatTest, LinesWrappedBeforeTheMemoryRanOutReachTheBlocksAboveThe
         StartAgain();
         Lay(page);
         Finish();
-        TovaFailAllocationAt(n);
-        const tova_bool formatted = TPageEditor_FormatAll(&fEditor);
-        const bool failed = TovaAllocationFailureDelivered();
-        TovaFailAllocationAt(0);
+        bool failed = false;
+        const tova_bool formatted = RunFailingAt(n, [&] { return TPageEditor_FormatAll(&fEditor); }, &failed);
         ASSERT_TRUE(failed) << "the page formatted whole before any failure came";
         const tova_pix paragraph = first_paragraph();
         if (!paragraph) continue;
@@ -377,9 +368,7 @@ TEST_F(EditorFormatTest, LinesWrappedBeforeTheMemoryRanOutReachTheBlocksAboveThe
 // suspended window leaves all of it for later.
 TEST_F(EditorFormatTest, SlicesThatFormatAPageUpdateItsBarsAndTakeThePendingPosition)
 {
-    std::string tall = "<html><body>";
-    for (int i = 0; i < 30; ++i) tall += "<p>a paragraph of the tall page</p>";
-    tall += "</body></html>";
+    const std::string tall = TallPage(30);
     Lay(tall);
     Finish();
     TPageLayout_SetPendingScroll(&fLayout, 0, -1, 50, -1);
@@ -421,9 +410,7 @@ TEST_F(EditorFormatTest, SlicesThatFormatAPageUpdateItsBarsAndTakeThePendingPosi
 // show it and the page still formats; it is taken once the canvas shows it.
 TEST_F(EditorFormatTest, APendingPositionWaitsForTheCanvasThatShowsIt)
 {
-    std::string tall = "<html><body>";
-    for (int i = 0; i < 40; ++i) tall += "<p>a paragraph of the tall page</p>";
-    tall += "</body></html>";
+    const std::string tall = TallPage(40);
     Lay(tall);
     Finish();
     fClass.fEditorMaxStayTimeFG = fClass.fEditorMaxStayTimeBG = 0;  // one item a slice: the canvas grows slowly
@@ -595,9 +582,7 @@ TEST_F(EditorFormatTest, APositionedBoxAfterATrimmedSpaceStandsWhereTheLinesWord
 // So does the end edge of an inline box closed after it: its background stops at the words.
 TEST_F(EditorFormatTest, AnInlineClosedAfterATrimmedSpaceEndsWhereTheLinesWordsEnd)
 {
-    Lay("<html><body><div><span>aaaa </span><br>bbbb</div></body></html>");
-    Finish();
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    ASSERT_NO_FATAL_FAILURE(LayFormatted("<html><body><div><span>aaaa </span><br>bbbb</div></body></html>"));
     const tova_pix close = Nth(TOVA_EDITOR_TYPEID_CLOSEINLINE, 0);
     ASSERT_NE(close, tova_pix_nil);
     EXPECT_EQ(Get<TEditorCloseInline>(close).fRect.fX, 32) << Geometry();
@@ -696,9 +681,7 @@ TEST_F(EditorFormatTest, AMarkRestartsAtTheBoxAroundTheEarliestUnformattedItem)
 
 TEST_F(EditorFormatTest, ContentAppendedBehindARunningWalkIsFormatted)
 {
-    Lay("<html><body><p>one</p><p>two</p><p>three</p></body></html>");
-    Finish();
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    ASSERT_NO_FATAL_FAILURE(LayFormatted("<html><body><p>one</p><p>two</p><p>three</p></body></html>"));
     const std::string whole = Geometry();
     // The walk stands past the first paragraph when the first one changes
     // and something is appended: the walk goes back to it.

@@ -18,8 +18,7 @@ protected:
     void SetUp() override
     {
         EditorDocumentTest::SetUp();
-        fLayout.fFlags |= TOVA_LAYOUT_STARTED;
-        TPageLayout_SetHostSize(&fLayout, 240, 160);
+        StartLayout(&fLayout);
     }
     void TearDown() override
     {
@@ -213,9 +212,7 @@ const char kNestedPage[] =
 
 TEST_F(EditorTablePageTest, NestedTablesLayOutInOneMillisecondSlicesAsInOneUnboundedSlice)
 {
-    Lay(kNestedPage);
-    fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED;
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    ASSERT_NO_FATAL_FAILURE(LayFormatted(kNestedPage));
     const std::string whole = Geometry();
     EXPECT_NE(whole.find("C"), std::string::npos);
 
@@ -237,9 +234,7 @@ TEST_F(EditorTablePageTest, NestedTablesLayOutInOneMillisecondSlicesAsInOneUnbou
 
 TEST_F(EditorTablePageTest, ATableFormattedAtOnceTakesTheGeometryOfTheWholeFormat)
 {
-    Lay(kNestedPage);
-    fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED;
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    ASSERT_NO_FATAL_FAILURE(LayFormatted(kNestedPage));
     const std::string whole = Geometry();
     const tova_pix outer = FirstOfType(TOVA_EDITOR_TYPEID_TABLE);
     auto grids = [&] {
@@ -288,9 +283,7 @@ TEST_F(EditorTablePageTest, ATableFormattedAtOnceTakesTheGeometryOfTheWholeForma
 
 TEST_F(EditorTablePageTest, AWalkStartedAgainBeforeATableDropsTheGridItLeftThere)
 {
-    Lay(kNestedPage);
-    fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED;
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    ASSERT_NO_FATAL_FAILURE(LayFormatted(kNestedPage));
     const std::string whole = Geometry();
     const tova_pix outer = FirstOfType(TOVA_EDITOR_TYPEID_TABLE);
     auto has_grid = [&] {
@@ -447,18 +440,14 @@ TEST_F(EditorTablePageTest, TablesNestedDeeperThanTheMeasureRecursesStillLayOut)
     for (int i = 0; i < 60; ++i) page += "<table><tr><td>";
     page += "deep";
     for (int i = 0; i < 60; ++i) page += "</td></tr></table>";
-    Lay(page + "<p>after</p></body></html>");
-    fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED;
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    ASSERT_NO_FATAL_FAILURE(LayFormatted(page + "<p>after</p></body></html>"));
     // The innermost cell's text and the paragraph below all tables are laid out.
     EXPECT_GE(fLayout.fCanvasHeight, 20);
 }
 
 TEST_F(EditorTablePageTest, AHorizontalMarqueeInACellCountsOnlyForTheCellsMaximum)
 {
-    Lay("<html><body><table><tr><td><marquee>scrolling words</marquee></td><td>ab cd</td></tr></table></body></html>");
-    fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED;
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    ASSERT_NO_FATAL_FAILURE(LayFormatted("<html><body><table><tr><td><marquee>scrolling words</marquee></td><td>ab cd</td></tr></table></body></html>"));
     const tova_pix marquee_cell = FirstOfType(TOVA_EDITOR_TYPEID_TCELL, 0);
     EXPECT_EQ(TPageEditor_CellWord(&fEditor, marquee_cell, TOVA_EDITOR_TCELL_CONTENTMAX), 15 * 8);
     EXPECT_EQ(TPageEditor_CellWord(&fEditor, marquee_cell, TOVA_EDITOR_TCELL_CONTENTMIN), 0);
@@ -751,9 +740,7 @@ TEST_F(EditorTablePageTest, OnAMagnifiedPaneATablesRulesGrowWithThePage)
 // right of it, as a table there does.
 TEST_F(EditorTablePageTest, AMarqueeBesideAFloatTakesTheRoomTheFloatLeaves)
 {
-    Lay("<html><body><div><aside>floating words</aside><marquee>scrolling</marquee></div></body></html>");
-    fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED;
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    ASSERT_NO_FATAL_FAILURE(LayFormatted("<html><body><div><aside>floating words</aside><marquee>scrolling</marquee></div></body></html>"));
     const tova_pix marquee = FirstOfType(TOVA_EDITOR_TYPEID_MARQUEE);
     ASSERT_NE(marquee, tova_pix_nil);
     const TEditorBlock outer = Get<TEditorBlock>(TTree_Parent(&fEditor.fTree, marquee));
@@ -770,9 +757,7 @@ TEST_F(EditorTablePageTest, AMarqueeBesideAFloatTakesTheRoomTheFloatLeaves)
 
 TEST_F(EditorTablePageTest, AFloatHoldingATableShrinksToTheTableAndTextFlowsBesideIt)
 {
-    Lay("<html><body><div><aside><table><tr><td>abc defgh</td></tr></table></aside>words beside</div></body></html>");
-    fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED;
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    ASSERT_NO_FATAL_FAILURE(LayFormatted("<html><body><div><aside><table><tr><td>abc defgh</td></tr></table></aside>words beside</div></body></html>"));
     const tova_pix table = FirstOfType(TOVA_EDITOR_TYPEID_TABLE);
     const tova_pix floated = TTree_Parent(&fEditor.fTree, TTree_Parent(&fEditor.fTree, table));
     ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, floated), TOVA_EDITOR_TYPEID_BLOCK);

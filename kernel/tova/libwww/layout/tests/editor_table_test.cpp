@@ -721,8 +721,7 @@ TEST_F(EditorTableTest, WhereThePaneLimitsSpacingATablesAndItsCellsSpacingIsLimi
 // of 10 and a left border of 3, or of automatic width with a cell of 40.
 TEST_F(EditorTableTest, InlineFloatedAndPositionedTablesTakeTheirWidthFromTheBlockAroundTheirBox)
 {
-    fLayout.fFlags |= TOVA_LAYOUT_STARTED;
-    TPageLayout_SetHostSize(&fLayout, 300, 160);
+    StartLayout(&fLayout, 300);
     struct Case {
         const char* fName;
         Value fKind;
@@ -775,8 +774,7 @@ TEST_F(EditorTableTest, InlineFloatedAndPositionedTablesTakeTheirWidthFromTheBlo
 // scrolling content, aligned as the outer one and without borders.
 TEST_F(EditorTableTest, AMarqueesOuterBlockTakesItsBordersAndTheInnerOneItsAlignment)
 {
-    fLayout.fFlags |= TOVA_LAYOUT_STARTED;
-    TPageLayout_SetHostSize(&fLayout, 300, 400);
+    StartLayout(&fLayout, 300, 400);
     const TElementStyleRef style =
         StyleOf({Enum(kDisplay, TOVA_STYLE_ENUM_WAP_MARQUEE), Px(TOVA_STYLE_NAME_BORDER_LEFT_WIDTH, 4),
                  Enum(TOVA_STYLE_NAME_BORDER_LEFT_STYLE, TOVA_STYLE_ENUM_SOLID), Enum(TOVA_STYLE_NAME_TEXT_ALIGN, TOVA_STYLE_ENUM_CENTER)});
@@ -800,8 +798,7 @@ TEST_F(EditorTableTest, AMarqueesOuterBlockTakesItsBordersAndTheInnerOneItsAlign
 
 TEST_F(EditorTableTest, AMarqueeKeepsItsParametersAndAVerticalOneWithoutAHeightIs200High)
 {
-    fLayout.fFlags |= TOVA_LAYOUT_STARTED;
-    TPageLayout_SetHostSize(&fLayout, 300, 400);
+    StartLayout(&fLayout, 300, 400);
     struct Case {
         const char* fName;
         std::vector<Value> fValues;

@@ -121,6 +121,25 @@ protected:
     std::vector<TElementStyleRef> fStyles;
 };
 
+// What `op` answers when run with allocation attempt `n` failing, and whether
+// that failure came; the failure is switched off again after the run.
+template <typename Op>
+auto RunFailingAt(int n, Op op, bool* out_delivered)
+{
+    TovaFailAllocationAt(n);
+    const auto result = op();
+    *out_delivered = TovaAllocationFailureDelivered();
+    TovaFailAllocationAt(0);
+    return result;
+}
+
+// The layout as the pane has it once the page is shown: started, at a host size.
+inline void StartLayout(TPageLayout* layout, int32_t width = 240, int32_t height = 160)
+{
+    layout->fFlags |= TOVA_LAYOUT_STARTED;
+    TPageLayout_SetHostSize(layout, width, height);
+}
+
 // The editor on a page with a layout; `MakePage` adds the root element with its
 // box and a body block in it.
 class EditorPageTest : public EditorTest {

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "tova/libwww/layout/tests/editor_test_support.h"
+#include "tova/libwww/layout/tova_editor_tree_steps.h"
 #include "tova/libwww/layout/tova_layout.h"
 
 namespace {
@@ -216,15 +217,44 @@ TEST_F(EditorTreeTest, TextWithoutMemoryLeavesNoFragmentBehind)
     TovaFailAllocationAt(0);
     // Let the fragment be made and the text fail: fail the allocation after the fragment's.
     for (int n = 1; n <= 6; ++n) {
-        TovaFailAllocationAt(n);
-        const tova_pix text = TPageEditor_NewText(&fEditor, paragraph, tova_pix_nil, tova_pix_nil, 0, 3);
-        const bool delivered = TovaAllocationFailureDelivered();
-        TovaFailAllocationAt(0);
+        bool delivered = false;
+        const tova_pix text = RunFailingAt(
+            n, [&] { return TPageEditor_NewText(&fEditor, paragraph, tova_pix_nil, tova_pix_nil, 0, 3); }, &delivered);
         if (text) break;
         ASSERT_TRUE(delivered);
         EXPECT_EQ(fEditor.fItemCounts[TOVA_EDITOR_TYPEID_TEXTFRAGMENT], fragments);
         EXPECT_LE(fEditor.fTree.fBag.fItems, items);
     }
+}
+
+// The layout's files walk with these steps without checking for nil first,
+// and hold wide sums to the 32-bit range with the clamp.
+TEST_F(EditorTreeTest, TheSharedTreeStepsAnswerNilForNilAndTheClampHoldsTheRange)
+{
+    MakeRoot();
+    const tova_pix second = TPageEditor_NewBlock(&fEditor, fBase, tova_pix_nil, 0x50);
+    EXPECT_EQ(editorsteps::TypeOf(&fEditor, tova_pix_nil), -1);
+    EXPECT_EQ(editorsteps::TypeOf(&fEditor, fBlock), TOVA_EDITOR_TYPEID_BLOCK);
+    struct Step {
+        const char* fName;
+        tova_pix (*fStep)(TPageEditor*, tova_pix);
+        tova_pix fFrom, fTo;
+    } const steps[] = {
+        {"parent", editorsteps::Parent, fBlock, fBase},      {"parent of nil", editorsteps::Parent, tova_pix_nil, tova_pix_nil},
+        {"first", editorsteps::First, fBase, fBlock},         {"first of nil", editorsteps::First, tova_pix_nil, tova_pix_nil},
+        {"next", editorsteps::Next, fBlock, second},          {"next of nil", editorsteps::Next, tova_pix_nil, tova_pix_nil},
+        {"previous", editorsteps::Prev, second, fBlock},      {"previous of nil", editorsteps::Prev, tova_pix_nil, tova_pix_nil},
+    };
+    for (const Step& s : steps)
+        EXPECT_EQ(s.fStep(&fEditor, s.fFrom), s.fTo) << s.fName;
+    struct Bound {
+        int64_t fWide;
+        int32_t fHeld;
+    } const bounds[] = {
+        {int64_t(INT_MAX) + 1, INT_MAX}, {INT_MAX, INT_MAX}, {-7, -7}, {INT_MIN, INT_MIN}, {int64_t(INT_MIN) - 1, INT_MIN},
+    };
+    for (const Bound& b : bounds)
+        EXPECT_EQ(editorsteps::Clamp(b.fWide), b.fHeld) << b.fWide;
 }
 
 TEST_F(EditorTreeTest, AncestorQueries)

@@ -93,8 +93,7 @@ TEST_F(HTMLPageMakerEditorTest, TheDoneStepFinishesTheFramesOfAFramesetPageOnce)
         SCOPED_TRACE(row.fName);
         TearDown();
         SetUp();
-        fLayout.fFlags |= TOVA_LAYOUT_STARTED;
-        TPageLayout_SetHostSize(&fLayout, 240, 160);
+        StartLayout(&fLayout);
         Parse(row.fHTML);
         TBrowserPane* pane = fPage.Pane();
         pane->fPage.fFlags = row.fNested ? pane->fPage.fFlags | TOVA_PANE_FRAMESET_NEST
@@ -119,8 +118,7 @@ TEST_F(HTMLPageMakerEditorTest, TheDoneStepFinishesTheFramesOfAFramesetPageOnce)
 
 TEST_F(HTMLPageMakerEditorTest, AMadePageFormatsIntoLinesOnTheCanvas)
 {
-    fLayout.fFlags |= TOVA_LAYOUT_STARTED;
-    TPageLayout_SetHostSize(&fLayout, 240, 160);
+    StartLayout(&fLayout);
     ASSERT_EQ(Make("<p>The quick brown fox jumps over the lazy dog and runs far away</p><ul><li>one<li>two</ul>"), 1);
     EXPECT_TRUE(fEditor.fEditorFlag & TOVA_EDITOR_PAGEFINISHED);
     ASSERT_TRUE(FormatWithFixedText());
@@ -136,8 +134,7 @@ TEST_F(HTMLPageMakerEditorTest, AMadePageFormatsIntoLinesOnTheCanvas)
 // when the pane asks for it.
 TEST_F(HTMLPageMakerEditorTest, TheInterimFormatRunsWhenDueAndTheViewIsNotFilledOrForced)
 {
-    fLayout.fFlags |= TOVA_LAYOUT_STARTED;
-    TPageLayout_SetHostSize(&fLayout, 240, 160);
+    StartLayout(&fLayout);
     ASSERT_EQ(Make("<p>one</p><p>two</p>"), 1);
     TovaTestClock::Set(0);
     const uint32_t now = tovaGetTickCountPeer();
@@ -195,8 +192,7 @@ TEST_F(HTMLPageMakerEditorTest, AWordBreakLetsALineEndInsideAWordAndARuleHoldsNo
         SCOPED_TRACE(row.fHTML);
         TearDown();
         SetUp();
-        fLayout.fFlags |= TOVA_LAYOUT_STARTED;
-        TPageLayout_SetHostSize(&fLayout, 100, 160);
+        StartLayout(&fLayout, 100);
         ASSERT_EQ(Make(std::string("<body style='margin:0'>") + row.fHTML), 1);
         EXPECT_EQ(Elements(TTree_Root(&fEditor.fTree)), row.fElements);
         // Sixteen bytes do not fit on 100 px.
@@ -209,8 +205,7 @@ TEST_F(HTMLPageMakerEditorTest, AWordBreakLetsALineEndInsideAWordAndARuleHoldsNo
 // each line's first text stands at its block's left edge, as much as pre keeps.
 TEST_F(HTMLPageMakerEditorTest, EachLinesFirstTextStartsAtTheBlocksLeftEdge)
 {
-    fLayout.fFlags |= TOVA_LAYOUT_STARTED;
-    TPageLayout_SetHostSize(&fLayout, 240, 160);
+    StartLayout(&fLayout);
     ASSERT_EQ(Make("<body style='margin:0'><div>\nDiv text</div><p>\nP text</p><div>Line<br>\n  Lead</div>"
                    "<pre>  Pre</pre>"),
               1);
@@ -1059,8 +1054,7 @@ TEST_F(HTMLPageMakerLinkColourTest, ARelativelyPositionedTableIsMovedByItsOffset
     ASSERT_EQ(MakeStyled("<table class=a><tr><td>a</td></tr></table><table class=b><tr><td>b</td></tr></table>"
                          "<table class=c><tr><td>c</td></tr></table><table class=d><tr><td>d</td></tr></table>"),
               1);
-    fLayout.fFlags |= TOVA_LAYOUT_STARTED;
-    TPageLayout_SetHostSize(&fLayout, 240, 160);
+    StartLayout(&fLayout);
     ASSERT_TRUE(FormatWithFixedText());
     const int32_t offsets[][2] = {{50, 30}, {-20, -10}, {24, 0}, {0, 0}};
     for (int32_t n = 0; n < 4; ++n) {

@@ -8,14 +8,9 @@
 #include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/netdoc/tova_cdata.h"
+#include "tova/libwww/netdoc/tests/charset_names.h"
 
 namespace {
-
-constexpr int32_t kSJIS = TOVA_CHARSET_SHIFT_JIS;
-constexpr int32_t kUTF8 = TOVA_CHARSET_UTF_8;
-constexpr int32_t kUTF16BE = TOVA_CHARSET_UTF_16BE;
-constexpr int32_t kUTF16LE = TOVA_CHARSET_UTF_16LE;
-constexpr int32_t kASCII = TOVA_CHARSET_US_ASCII;
 
 // A tank: conversions between some character sets need memory of their own.
 class CDataFormatterTest : public TovaTankTest {

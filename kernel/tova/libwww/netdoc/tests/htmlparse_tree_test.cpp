@@ -132,27 +132,39 @@ TEST_F(NetDocTreeTest, MovingARunOutAndBackSendsRemovalsChildrenFirstThenInserti
     EXPECT_EQ(BodyDump(), "body(p(\"y\"),div[id=a](b[id=b](\"x\")))");
 }
 
+// Where no page maker lays the document out, a run inserted beside or in an
+// item goes to the HTML parser's own hook, which places it as the mode does.
 TEST_F(NetDocTreeTest, PlacingByModeCoversEveryMode)
 {
     struct Row {
         const char* fName;
         int32_t fMode;
         const char* fBody;
+        bool fByHook;
     };
     const Row rows[] = {
-        {"children", TOVA_NETDOC_RANGE_CHILDREN, "body(div(i),p)"},
-        {"the item", TOVA_NETDOC_RANGE_ITEM, "body(i,p)"},
-        {"before", TOVA_NETDOC_RANGE_BEFORE, "body(i,div(b,u),p)"},
-        {"first child", TOVA_NETDOC_RANGE_FIRST_CHILD, "body(div(i,b,u),p)"},
-        {"last child", TOVA_NETDOC_RANGE_LAST_CHILD, "body(div(b,u,i),p)"},
-        {"after", TOVA_NETDOC_RANGE_AFTER, "body(div(b,u),i,p)"},
-        {"another mode counts as children", 9, "body(div(i),p)"},
+        {"children", TOVA_NETDOC_RANGE_CHILDREN, "body(div(i),p)", false},
+        {"the item", TOVA_NETDOC_RANGE_ITEM, "body(i,p)", false},
+        {"before", TOVA_NETDOC_RANGE_BEFORE, "body(i,div(b,u),p)", true},
+        {"first child", TOVA_NETDOC_RANGE_FIRST_CHILD, "body(div(i,b,u),p)", true},
+        {"last child", TOVA_NETDOC_RANGE_LAST_CHILD, "body(div(b,u,i),p)", true},
+        {"after", TOVA_NETDOC_RANGE_AFTER, "body(div(b,u),i,p)", true},
+        {"another mode counts as children", 9, "body(div(i),p)", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fName);
         Parse("<div><b></b><u></u></div><p></p>");
         const tova_pix i = NewElement("i");
         ASSERT_EQ(TNetDoc_InsertByMode(Doc(), Child(Body(), 0), row.fMode, i, i), 0);
+        EXPECT_EQ(BodyDump(), row.fBody);
+        if (!row.fByHook)
+            continue;
+        SCOPED_TRACE("through the parser's adjacent hook");
+        Parse("<div><b></b><u></u></div><p></p>");
+        const tova_pix hooked = NewElement("i");
+        TContentParser* parser = TNetDoc_Parser(Doc());
+        ASSERT_NE(parser->fClass->fAdjacentInserted, nullptr);
+        EXPECT_EQ(parser->fClass->fAdjacentInserted(parser, Child(Body(), 0), row.fMode, hooked, hooked, kOrigin), 0);
         EXPECT_EQ(BodyDump(), row.fBody);
     }
 }

@@ -16,11 +16,9 @@ protected:
         ParserSettingsTest::SetUp();
         if (HasFatalFailure())
             return;
-        TPageOutline_SetEnv(&fOutline, &fEnv);
-        ASSERT_TRUE(TPageOutline_Initialize(&fOutline, nullptr));
+        ASSERT_TRUE(NewOutline(&fOutline));
         ASSERT_TRUE(TPlainTextParserClass_Initialize(&fClass, nullptr, &fFormatterClass, nullptr, &fSchema, nullptr));
-        fClass.fBase.fLangSetPref = &fLangPref;
-        fClass.fBase.fMIMEInfo = &fMIME;
+        UseSettings(&fClass.fBase);
         URLRecognizerClass_Initialize(&fURL);
         PhoneRecognizerClass_Initialize(&fPhone);
         MailRecognizerClass_Initialize(&fMail);
@@ -39,8 +37,7 @@ protected:
     {
         // A tree of its own each time: resetting one leaves its items to its owner.
         TPageOutline_Tidy(&fOutline);
-        TPageOutline_SetEnv(&fOutline, &fEnv);
-        EXPECT_TRUE(TPageOutline_Initialize(&fOutline, nullptr));
+        EXPECT_TRUE(NewOutline(&fOutline));
         TContent* content = nullptr;
         // No charset given: the sniffer decides.
         const std::string header =
@@ -206,8 +203,7 @@ TEST_F(PlainTextTest, MemoryRunningOutWhileReadingLeavesNothing)
     const std::string text = TovaUTF16Bytes(u"a\u65E5 http://nexa.jp/ b 03-1234-5678", false, true);
     const auto read = [&] {
         TPageOutline outline;
-        TPageOutline_SetEnv(&outline, &fEnv);
-        if (!TPageOutline_Initialize(&outline, nullptr))
+        if (!NewOutline(&outline))
             return false;
         TContent* content = nullptr;
         const bool made = NewContentForWriting("http://h/a.txt", TOVA_MIMEID_TEXT_PLAIN, "Content-Type: text/plain\r\n\r\n",

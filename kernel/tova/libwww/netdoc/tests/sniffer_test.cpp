@@ -8,16 +8,11 @@
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/netdoc/tova_sniffer.h"
+#include "tova/libwww/netdoc/tests/charset_names.h"
 
 extern "C" uint32_t tovaGetTickCountPeer() { return 0; }
 
 namespace {
-
-constexpr int32_t kSJIS = TOVA_CHARSET_SHIFT_JIS;
-constexpr int32_t kEUCJP = TOVA_CHARSET_EUC_JP;
-constexpr int32_t kLatin1 = TOVA_CHARSET_ISO_8859_1;
-constexpr int32_t kUTF8 = TOVA_CHARSET_UTF_8;
-constexpr int32_t kUTF16LE = TOVA_CHARSET_UTF_16LE;
 
 std::string UTF16LE(const std::string& ascii)
 {
@@ -284,7 +279,6 @@ TEST_F(SnifferTest, ConfidenceThresholds)
         int32_t fAskedLangSet;
     };
     constexpr int32_t kJapanese = TOVA_I18N_LANGSET_JAPANESE, kUniversal = TOVA_I18N_LANGSET_UNIVERSAL;
-    constexpr int32_t kUTF16BE = TOVA_CHARSET_UTF_16BE;
     const Row rows[] = {
         {"a same-set guess of 96 keeps the declaration", kSJIS, -1, 0, kEUCJP, 96, kSJIS, kJapanese},
         {"a same-set guess above 96 overrules it", kSJIS, -1, 0, kEUCJP, 97, kEUCJP, kJapanese},

@@ -15,14 +15,11 @@
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/layout/tova_pmaker.h"
 #include "written_content.h"
+#include "tova/libwww/netdoc/tests/charset_names.h"
 
 extern "C" uint32_t tovaGetTickCountPeer() { return 0; }
 
 namespace {
-
-constexpr int32_t kSJIS = TOVA_CHARSET_SHIFT_JIS;
-constexpr int32_t kEUCJP = TOVA_CHARSET_EUC_JP;
-constexpr int32_t kLatin1 = TOVA_CHARSET_ISO_8859_1;
 
 // A parser kind that records the class words it is called through.
 struct Recorder {
@@ -279,7 +276,6 @@ TEST_F(ContentParserTest, FormatCallsUseTheContextOfTheInstance)
     TContentParser parser{};
     ASSERT_TRUE(TContentParser_Bind(&parser, &fClass, NewContent(TOVA_MIMEID_TEXT_HTML, -1, "x"), nullptr, nullptr));
     EXPECT_EQ(parser.fFormatter.fUserData, &parser);
-    constexpr int32_t kASCII = TOVA_CHARSET_US_ASCII;
     struct Row {
         const char* fName;
         std::function<int32_t(char*)> fCall;

@@ -5,11 +5,10 @@
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/netdoc/tova_netdoc_decode.h"
+#include "tova/libwww/netdoc/tests/charset_names.h"
 
 namespace {
 
-constexpr int32_t kUTF8 = TOVA_CHARSET_UTF_8;
-constexpr int32_t kSJIS = TOVA_CHARSET_SHIFT_JIS;
 constexpr int32_t kURLMode = 7;
 
 // Conversions between some character sets take memory from the tank.

@@ -323,12 +323,7 @@ TEST_F(OutlineAttrTest, EveryFailedAllocationLeavesNothingBehind)
     TCDataFormatter formatter;
     TCDataFormatter_Init(&formatter, &cls, nullptr);
     formatter.fFlags[3] = TOVA_CDATA_NEWLINE_TO_SPACE | TOVA_CDATA_FOLD_SPACE;
-    const auto life = [&] {
-        TPageOutline o{};
-        TPageOutline_SetEnv(&o, &env);
-        if (!TPageOutline_Initialize(&o, nullptr))
-            return false;
-        const tova_pix r = TPageOutline_Reset(&o, 10);
+    ExpectEveryFailedAllocationTidied([&](TPageOutline& o, tova_pix r) {
         TOutlineAttrBuilder builder;
         bool ok = TOutlineAttrBuilder_Begin(&builder, &o, 3);
         ok = ok && TOutlineAttrBuilder_Add(&builder, &Name("id"), "x", 1, 0, 1);
@@ -351,11 +346,8 @@ TEST_F(OutlineAttrTest, EveryFailedAllocationLeavesNothingBehind)
         if (ok)
             TPageOutline_UnindexIdClass(&o, &formatter, e, 7);
         ok = ok && TPageOutline_FindIdClassList(&o, &o.fClassTable, "q", 1) == tova_pix_nil;
-        TPageOutline_Tidy(&o);
         return ok;
-    };
-    EXPECT_TRUE(life());
-    EXPECT_GT(TovaFailEachAllocation(life, nullptr, [] {}), 0);
+    });
 }
 
 }  // namespace

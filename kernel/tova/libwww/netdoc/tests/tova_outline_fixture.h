@@ -2,6 +2,7 @@
 // id, name and class attributes, and two document trees.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/netdoc/tova_outline.h"
+#include "tova/libwww/netdoc/tova_outline_item.h"
 
 inline uint32_t TestCategory(const TxxMLInfo*, TxxMLNameValue, const TxxMLInfo* attr_info, TxxMLNameValue attr_value,
                              int32_t* out_extra)
@@ -48,6 +50,23 @@ protected:
         }
         root = TPageOutline_Reset(&outline, 10);
         TPageOutline_Reset(&other, 10);
+    }
+    // A whole life of a fresh outline of the fixture's environment: made, its
+    // root reset, `body` run on it, tidied. It succeeds whole, and with each of
+    // its allocations failed in turn it fails and leaves nothing behind.
+    void ExpectEveryFailedAllocationTidied(const std::function<bool(TPageOutline&, tova_pix)>& body)
+    {
+        const auto life = [&] {
+            TPageOutline o{};
+            TPageOutline_SetEnv(&o, &env);
+            if (!TPageOutline_Initialize(&o, nullptr))
+                return false;
+            const bool ok = body(o, TPageOutline_Reset(&o, 10));
+            TPageOutline_Tidy(&o);
+            return ok;
+        };
+        EXPECT_TRUE(life());
+        EXPECT_GT(TovaFailEachAllocation(life, nullptr, [] {}), 0);
     }
     void TearDown() override
     {

@@ -415,6 +415,33 @@ TEST_F(OutlineTest, CloneKeepsNameAttributesAndNamespaceButNotVariant)
     EXPECT_EQ(TPageOutline_CloneItem(&outline, &outline, root, &none), TOVA_E_NOTSUPPORTED);
 }
 
+// A processing instruction is cloned with its own copies of its target and
+// data, in its own tree or another, and, as every clone, without a serial.
+TEST_F(OutlineTest, CloneCopiesAnInstructionsTargetAndData)
+{
+    const tova_pix source = TPageOutline_AddPI(&outline, root, "xml-stylesheet", 14, "href=\"a.css\"", 12, 7);
+    ASSERT_NE(source, tova_pix_nil);
+    const auto target_and_data = [](TPageOutline* o, tova_pix pi) {
+        const TOutlinePI r = TPageOutline_CopyItem(o, pi).uPI;
+        return RangeOf(o, r.fTargetOffset, r.fTargetLength) + "|" + RangeOf(o, r.fDataOffset, r.fDataLength);
+    };
+    EXPECT_EQ(target_and_data(&outline, source), "xml-stylesheet|href=\"a.css\"");
+    for (TPageOutline* dest : {&outline, &other}) {
+        SCOPED_TRACE(dest == &outline ? "same tree" : "other tree");
+        tova_pix copy = tova_pix_nil;
+        ASSERT_EQ(TPageOutline_CloneItem(dest, &outline, source, &copy), TOVA_E_OK);
+        ASSERT_NE(copy, tova_pix_nil);
+        EXPECT_EQ(TPageOutline_ItemTypeID(dest, copy), TOVA_OUTLINE_TYPEID_PI);
+        EXPECT_EQ(TPageOutline_ItemSerial(dest, copy), -1);
+        EXPECT_EQ(target_and_data(dest, copy), "xml-stylesheet|href=\"a.css\"");
+        if (dest == &outline) {
+            const TOutlinePI a = TPageOutline_CopyItem(dest, copy).uPI, b = TPageOutline_CopyItem(dest, source).uPI;
+            EXPECT_NE(a.fTargetOffset, b.fTargetOffset) << "the clone's own copy";
+        }
+        TPageOutline_DeleteItem(dest, copy);
+    }
+}
+
 TEST_F(OutlineTest, DeletedItemsGiveTheirRangesBack)
 {
     TPageOutline_EnableFreeList(&outline);
@@ -653,12 +680,7 @@ TEST_F(OutlineTest, EveryFailedAllocationLeavesNothingBehind)
     TPageOutline_Tidy(&other);
     for (const char* n : {"id", "class", "div", "svg"})
         Name(n);  // names made outside: the life must give back all it takes
-    const auto life = [&] {
-        TPageOutline o{};
-        TPageOutline_SetEnv(&o, &env);
-        if (!TPageOutline_Initialize(&o, nullptr))
-            return false;
-        const tova_pix r = TPageOutline_Reset(&o, 10);
+    ExpectEveryFailedAllocationTidied([&](TPageOutline& o, tova_pix r) {
         bool ok = true;
         TOutlineAttrBuilder builder;
         tova_pix attrs = tova_pix_nil;
@@ -702,11 +724,8 @@ TEST_F(OutlineTest, EveryFailedAllocationLeavesNothingBehind)
             tova_std_vhandle_free(text);
         ok = ok && TPageOutline_CloseDocument(&o);
         ok = ok && TPageOutline_AddComment(&o, e, "late", 4, 0) != tova_pix_nil;
-        TPageOutline_Tidy(&o);
         return ok;
-    };
-    EXPECT_TRUE(life());
-    EXPECT_GT(TovaFailEachAllocation(life, nullptr, [] {}), 0);
+    });
 }
 
 }  // namespace

@@ -17,11 +17,9 @@ protected:
         ParserSettingsTest::SetUp();
         if (HasFatalFailure())
             return;
-        TPageOutline_SetEnv(&fOutline, &fEnv);
-        ASSERT_TRUE(TPageOutline_Initialize(&fOutline, nullptr));
+        ASSERT_TRUE(NewOutline(&fOutline));
         XMLContentParserClass_Initialize(&fClass, nullptr, &fFormatterClass, &fSchema, nullptr);
-        fClass.fBase.fLangSetPref = &fLangPref;
-        fClass.fBase.fMIMEInfo = &fMIME;
+        UseSettings(&fClass.fBase);
         fClass.fBase.fStart = [](TContentParser* self, const TContentParserClass* cls, TContent* content, void*,
                                  TPageOutline*, tova_bool) -> tova_bool {
             TXMLContentParser* parser = TXMLContentParser_From(self);

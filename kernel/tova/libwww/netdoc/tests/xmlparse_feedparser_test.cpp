@@ -15,8 +15,7 @@ protected:
     std::string Read(int32_t feed, const std::string& text, int32_t* out_kind)
     {
         TPageOutline outline;
-        TPageOutline_SetEnv(&outline, &fEnv);
-        EXPECT_TRUE(TPageOutline_Initialize(&outline, nullptr));
+        EXPECT_TRUE(NewOutline(&outline));
         ReadFeed(feed, "http://h/feed", text, &outline);
         *out_kind = outline.fDocKind;
         const std::string tree = XMLDumpTree(&outline, TPageOutline_Root(&outline));

@@ -26,8 +26,7 @@ void ParserSettingsTest::ReadFeed(int32_t feed, const char* url, const std::stri
 {
     TFeedParserClass cls;
     FeedParserClass_Initialize(&cls, feed, nullptr, &fFormatterClass, &fSchema, nullptr);
-    cls.fBase.fBase.fLangSetPref = &fLangPref;
-    cls.fBase.fBase.fMIMEInfo = &fMIME;
+    UseSettings(&cls.fBase.fBase);
     TContent* content = nullptr;
     ASSERT_EQ(NewContentForWriting(url, 29 + feed, "Content-Type: text/xml; charset=UTF-8\r\n\r\n", &content), TOVA_E_OK);
     TContent_WriteData(content, text.data(), int32_t(text.size()));

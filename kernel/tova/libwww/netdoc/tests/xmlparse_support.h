@@ -50,6 +50,18 @@ protected:
     // Reads `text`, a UTF-8 XML content from `url`, whole with the feed parser
     // of `feed` into `outline`.
     void ReadFeed(int32_t feed, const char* url, const std::string& text, TPageOutline* outline);
+    // The parser class reads the fixture's language preference and MIME table.
+    void UseSettings(TContentParserClass* cls)
+    {
+        cls->fLangSetPref = &fLangPref;
+        cls->fMIMEInfo = &fMIME;
+    }
+    // An empty outline of the fixture's environment, with items of `item_size`.
+    bool NewOutline(TPageOutline* outline, TOutlineItemSizeProc item_size = nullptr)
+    {
+        TPageOutline_SetEnv(outline, &fEnv);
+        return TPageOutline_Initialize(outline, item_size) != 0;
+    }
 
     int32_t fLangPref = TOVA_I18N_LANGSET_JAPANESE;
     TMIMEInfo fMIME;

@@ -18,10 +18,8 @@ protected:
         ParserSettingsTest::SetUp();
         if (HasFatalFailure())
             return;
-        TPageOutline_SetEnv(&fSource, &fEnv);
-        ASSERT_TRUE(TPageOutline_Initialize(&fSource, nullptr));
-        TPageOutline_SetEnv(&fDest, &fEnv);
-        ASSERT_TRUE(TPageOutline_Initialize(&fDest, MetaDoc_ItemDataSize));
+        ASSERT_TRUE(NewOutline(&fSource));
+        ASSERT_TRUE(NewOutline(&fDest, MetaDoc_ItemDataSize));
         fBase = FixedString_NewCS("http://h/feeds/feed");
     }
     void TearDown() override

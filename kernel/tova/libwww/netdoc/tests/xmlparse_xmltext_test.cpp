@@ -17,20 +17,9 @@ int32_t KeepForeignAsText(TXMLContentParser* parser, tova_pix parent, const TMar
                           int32_t uri_length, const char* prefix, int32_t prefix_length, tova_pix attrs,
                           int32_t serial)
 {
-    TPageOutline* outline = parser->fBase.fOutline;
-    if (tova_ss_streq_ss(uri, uri_length, kForeign, int32_t(sizeof(kForeign) - 1))) {
-        if (attrs != tova_pix_nil)
-            TPageOutline_DeleteAttrLists(outline, attrs);
-        ++parser->fElementsDepth;
-        return TXMLContentParser_BeginXMLText(parser);
-    }
-    const tova_pix element =
-        TPageOutline_AddElementNS(outline, parent, name, uri, uri_length, prefix, prefix_length, attrs, serial);
-    if (element == tova_pix_nil)
-        return 3;
-    parser->fCurrentElement = element;
-    ++parser->fElementsDepth;
-    return 0;
+    if (tova_ss_streq_ss(uri, uri_length, kForeign, int32_t(sizeof(kForeign) - 1)))
+        return TXMLContentParser_KeepAsText(parser, attrs);
+    return TXMLContentParser_AddElement(parser, parent, name, uri, uri_length, prefix, prefix_length, attrs, serial);
 }
 
 class XMLTextTest : public TovaTankTest {};
