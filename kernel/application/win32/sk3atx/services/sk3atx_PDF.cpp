@@ -133,14 +133,33 @@ bool LiveReplace(const TLiveList<Entry>& list, TPDFUtil* live, int32_t index, En
     return put;
 }
 
+// A change to the bookmarks or marks, saved with the document's next save.
+int32_t MarksChanged(CBrowserGlue* glue)
+{
+    glue->fPDF.fMarksDirty = 1;
+    return kPDF_OK;
+}
+
 template <class Entry>
 int32_t LiveDelete(const TLiveList<Entry>& list, CBrowserGlue* glue, TPDFUtil* live, int32_t index)
 {
     if (index < 0 || index >= LiveCount(list, live))
         return kPDF_BadIndex;
     list.fRemove(live, index + 1);
-    glue->fPDF.fMarksDirty = 1;
-    return kPDF_OK;
+    return MarksChanged(glue);
+}
+
+// Takes entry `index` out of the record's list, the later ones moved up:
+// false for a bad index.
+template <class Stored>
+bool EraseAt(Stored* entries, int32_t& count, int32_t index)
+{
+    if (index < 0 || index >= count)
+        return false;
+    for (int32_t i = index; i + 1 < count; ++i)
+        entries[i] = entries[i + 1];
+    --count;
+    return true;
 }
 
 TString NewTitle(const char* title) { return String_NewCS(title ? title : ""); }
@@ -185,6 +204,12 @@ bool PDF_Check(CBrowserGlue* glue)
         return kPDF_NoPDF;       \
     TPDFUtil* live = Live(glue); \
     TPDFViewer* viewer = Viewer()
+
+// The services that change the document work only in the editing mode.
+#define PDF_REQUIRE_EDITING(glue) \
+    PDF_REQUIRE_LIVE(glue);       \
+    if (!Editing(glue))           \
+        return kPDF_NotEditing
 
 int32_t PDFService_Scroll(CBrowserGlue* glue, int32_t dx, int32_t dy)
 {
@@ -301,9 +326,7 @@ int32_t PDFService_BookmarkData(CBrowserGlue* glue, int32_t index, TKernelText* 
 
 int32_t PDFService_AppendBookmark(CBrowserGlue* glue, const char* title)
 {
-    PDF_REQUIRE_LIVE(glue);
-    if (!Editing(glue))
-        return kPDF_NotEditing;
+    PDF_REQUIRE_EDITING(glue);
     if (live) {
         const int32_t count = LiveCount(kLiveBookmarks, live);
         if (count >= kPDFViewer_ListCapacity)
@@ -317,37 +340,25 @@ int32_t PDFService_AppendBookmark(CBrowserGlue* glue, const char* title)
         TDDExtBookmark_Tidy(&b);
         if (!added)
             return kPDF_NoPDF;
-        glue->fPDF.fMarksDirty = 1;
-        return kPDF_OK;
+        return MarksChanged(glue);
     }
     if (viewer->fBookmarkCount >= kPDFViewer_ListCapacity)
         return kPDF_ListFull;
     viewer->fBookmarks[viewer->fBookmarkCount++] = CurrentView(viewer, title);
-    glue->fPDF.fMarksDirty = 1;
-    return kPDF_OK;
+    return MarksChanged(glue);
 }
 
 int32_t PDFService_DeleteBookmark(CBrowserGlue* glue, int32_t index)
 {
-    PDF_REQUIRE_LIVE(glue);
-    if (!Editing(glue))
-        return kPDF_NotEditing;
+    PDF_REQUIRE_EDITING(glue);
     if (live)
         return LiveDelete(kLiveBookmarks, glue, live, index);
-    if (index < 0 || index >= viewer->fBookmarkCount)
-        return kPDF_BadIndex;
-    for (int32_t i = index; i + 1 < viewer->fBookmarkCount; ++i)
-        viewer->fBookmarks[i] = viewer->fBookmarks[i + 1];
-    --viewer->fBookmarkCount;
-    glue->fPDF.fMarksDirty = 1;
-    return kPDF_OK;
+    return EraseAt(viewer->fBookmarks, viewer->fBookmarkCount, index) ? MarksChanged(glue) : kPDF_BadIndex;
 }
 
 int32_t PDFService_ReplaceBookmark(CBrowserGlue* glue, int32_t index)
 {
-    PDF_REQUIRE_LIVE(glue);
-    if (!Editing(glue))
-        return kPDF_NotEditing;
+    PDF_REQUIRE_EDITING(glue);
     if (live) {
         TDDExtBookmark old;
         if (!LiveRead(kLiveBookmarks, live, index, &old))
@@ -358,22 +369,18 @@ int32_t PDFService_ReplaceBookmark(CBrowserGlue* glue, int32_t index)
         TDDExtBookmark_Tidy(&old);
         if (!made || !LiveReplace(kLiveBookmarks, live, index, &b))
             return kPDF_NoPDF;
-        glue->fPDF.fMarksDirty = 1;
-        return kPDF_OK;
+        return MarksChanged(glue);
     }
     if (index < 0 || index >= viewer->fBookmarkCount)
         return kPDF_BadIndex;
     TPDFBookmark& b = viewer->fBookmarks[index];
     b = CurrentView(viewer, b.fTitle);
-    glue->fPDF.fMarksDirty = 1;
-    return kPDF_OK;
+    return MarksChanged(glue);
 }
 
 int32_t PDFService_SetBookmarkTitle(CBrowserGlue* glue, int32_t index, const char* title)
 {
-    PDF_REQUIRE_LIVE(glue);
-    if (!Editing(glue))
-        return kPDF_NotEditing;
+    PDF_REQUIRE_EDITING(glue);
     if (live) {
         TDDExtBookmark b;
         if (!LiveRead(kLiveBookmarks, live, index, &b))
@@ -383,14 +390,12 @@ int32_t PDFService_SetBookmarkTitle(CBrowserGlue* glue, int32_t index, const cha
         b.fTitle = NewTitle(title);
         if (!b.fTitle || !LiveReplace(kLiveBookmarks, live, index, &b))
             return kPDF_NoPDF;
-        glue->fPDF.fMarksDirty = 1;
-        return kPDF_OK;
+        return MarksChanged(glue);
     }
     if (index < 0 || index >= viewer->fBookmarkCount)
         return kPDF_BadIndex;
     CopyText(viewer->fBookmarks[index].fTitle, sizeof viewer->fBookmarks[index].fTitle, title);
-    glue->fPDF.fMarksDirty = 1;
-    return kPDF_OK;
+    return MarksChanged(glue);
 }
 
 int32_t PDFService_JumpBookmark(CBrowserGlue* glue, int32_t index)
@@ -445,9 +450,7 @@ int32_t PDFService_MarkData(CBrowserGlue* glue, int32_t index, int32_t* values)
 
 int32_t PDFService_AppendMark(CBrowserGlue* glue)
 {
-    PDF_REQUIRE_LIVE(glue);
-    if (!Editing(glue))
-        return kPDF_NotEditing;
+    PDF_REQUIRE_EDITING(glue);
     if (live) {
         const int32_t count = LiveCount(kLiveMarks, live);
         if (count >= kPDFViewer_ListCapacity)
@@ -458,51 +461,37 @@ int32_t PDFService_AppendMark(CBrowserGlue* glue)
         ReadyExtension(live);
         if (TPDFUtil_BREK_AppendMarkElement(live, count + 1, &m) != 0)
             return kPDF_NoPDF;
-        glue->fPDF.fMarksDirty = 1;
-        return kPDF_OK;
+        return MarksChanged(glue);
     }
     if (viewer->fMarkCount >= kPDFViewer_ListCapacity)
         return kPDF_ListFull;
     viewer->fMarks[viewer->fMarkCount++] = CurrentMark(viewer);
-    glue->fPDF.fMarksDirty = 1;
-    return kPDF_OK;
+    return MarksChanged(glue);
 }
 
 int32_t PDFService_DeleteMark(CBrowserGlue* glue, int32_t index)
 {
-    PDF_REQUIRE_LIVE(glue);
-    if (!Editing(glue))
-        return kPDF_NotEditing;
+    PDF_REQUIRE_EDITING(glue);
     if (live)
         return LiveDelete(kLiveMarks, glue, live, index);
-    if (index < 0 || index >= viewer->fMarkCount)
-        return kPDF_BadIndex;
-    for (int32_t i = index; i + 1 < viewer->fMarkCount; ++i)
-        viewer->fMarks[i] = viewer->fMarks[i + 1];
-    --viewer->fMarkCount;
-    glue->fPDF.fMarksDirty = 1;
-    return kPDF_OK;
+    return EraseAt(viewer->fMarks, viewer->fMarkCount, index) ? MarksChanged(glue) : kPDF_BadIndex;
 }
 
 int32_t PDFService_ReplaceMark(CBrowserGlue* glue, int32_t index)
 {
-    PDF_REQUIRE_LIVE(glue);
-    if (!Editing(glue))
-        return kPDF_NotEditing;
+    PDF_REQUIRE_EDITING(glue);
     if (live) {
         TDDExtMark m;
         if (!LiveRead(kLiveMarks, live, index, &m))
             return kPDF_BadIndex;
         if (TPDFUtil_BREK_MakeMarkFromView(live, &m) != TOVA_E_OK || !LiveReplace(kLiveMarks, live, index, &m))
             return kPDF_NoPDF;
-        glue->fPDF.fMarksDirty = 1;
-        return kPDF_OK;
+        return MarksChanged(glue);
     }
     if (index < 0 || index >= viewer->fMarkCount)
         return kPDF_BadIndex;
     viewer->fMarks[index] = CurrentMark(viewer);
-    glue->fPDF.fMarksDirty = 1;
-    return kPDF_OK;
+    return MarksChanged(glue);
 }
 
 int32_t PDFService_SetScrollbarSize(CBrowserGlue* glue, int32_t size)
@@ -783,9 +772,7 @@ int32_t PDFService_MediaText(CBrowserGlue* glue, int32_t which, TKernelText* out
 // next save), so that a success really changed it.
 int32_t PDFService_SetMediaText(CBrowserGlue* glue, int32_t which, const char* text)
 {
-    PDF_REQUIRE_LIVE(glue);
-    if (!Editing(glue))
-        return kPDF_NotEditing;
+    PDF_REQUIRE_EDITING(glue);
     if (live) {
         TDDExtTree* tree = which == 0 || which == 2 ? LiveExtension(live, "PDFService_SetMediaText") : nullptr;
         if (!tree)
@@ -798,8 +785,7 @@ int32_t PDFService_SetMediaText(CBrowserGlue* glue, int32_t which, const char* t
         if (!media || (element ? TDDExtTree_SetText(tree, element, t, length)
                                : TDDExtTree_AddText(tree, media, kMediaElements[which], t, length)) != 0)
             return kPDF_NoPDF;
-        glue->fPDF.fMarksDirty = 1;
-        return kPDF_OK;
+        return MarksChanged(glue);
     }
     if (which == 0)
         CopyText(viewer->fMediaTitle, sizeof viewer->fMediaTitle, text);
@@ -807,8 +793,7 @@ int32_t PDFService_SetMediaText(CBrowserGlue* glue, int32_t which, const char* t
         CopyText(viewer->fObjectURI, sizeof viewer->fObjectURI, text);
     else
         return kPDF_NoPDF;
-    glue->fPDF.fMarksDirty = 1;
-    return kPDF_OK;
+    return MarksChanged(glue);
 }
 
 int32_t PDFService_GetRedistributionFlag(CBrowserGlue* glue, int32_t* flag)
@@ -1326,9 +1311,7 @@ void EscapeTitleToFit(const char* title, char* out, size_t size)
 
 int32_t PDFService_SaveData(CBrowserGlue* glue, int32_t flags)
 {
-    PDF_REQUIRE_LIVE(glue);
-    if (!Editing(glue))
-        return kPDF_NotEditing;
+    PDF_REQUIRE_EDITING(glue);
     char path[2048];
     if (!DocumentFile(live, viewer, path, sizeof path))
         return kPDF_FileError;
