@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/shell/strings.h"
+#include "platform/loop/loop.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/ui.h"
 
@@ -70,6 +71,22 @@ inline bool ParseNumber(const std::string& text, int32_t low, int32_t high, int3
         return false;
     value = parsed;
     return true;
+}
+
+// The edit given `text`, focused with all of it selected: typing replaces it, OK keeps it.
+inline void FocusWholeText(const plat::ui::Dialog& dialog, uint32_t id, const std::string& text)
+{
+    dialog.SetItemText(id, text);
+    const plat::WindowHandle edit = dialog.GetItem(id);
+    plat::ui::FocusSet(edit);
+    plat::MessageSend(edit, plat::ui::msg::EmSetSel, 0, static_cast<plat::LParam>(-1));
+}
+
+// The row chosen in a list box of `count` rows; none (-1) when no row is.
+inline int ChosenRow(const plat::ui::Dialog& dialog, uint32_t id, size_t count)
+{
+    const auto index = plat::MessageSend(dialog.GetItem(id), plat::ui::msg::LbGetCurSel, 0, 0);
+    return index >= 0 && static_cast<size_t>(index) < count ? static_cast<int>(index) : -1;
 }
 
 }  // namespace sk3::dlg

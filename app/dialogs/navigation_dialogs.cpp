@@ -1,6 +1,7 @@
 // The dialogs of the view's navigation commands.
 #include "app/dialogs/navigation_dialogs.h"
 
+#include "app/dialogs/dialog_controls.h"
 #include "app/shell/bookmarks.h"
 #include "app/shell/strings.h"
 #include "app/views/view.h"
@@ -46,9 +47,7 @@ CDlgInputURL::CDlgInputURL(CSK3StdView* view)
 
 bool CDlgInputURL::OnInitDialog()
 {
-    SetItemText(IDC_INPUT_URL, m_pView ? m_pView->GetTypedURL(0) : std::string());
-    ui::FocusSet(GetItem(IDC_INPUT_URL));
-    plat::MessageSend(GetItem(IDC_INPUT_URL), ui::msg::EmSetSel, 0, static_cast<plat::LParam>(-1));
+    dlg::FocusWholeText(*this, IDC_INPUT_URL, m_pView ? m_pView->GetTypedURL(0) : std::string());
     return false;
 }
 
@@ -119,12 +118,12 @@ bool CDlgHistory::OnInitDialog()
 
 void CDlgHistory::OnOK()
 {
-    const auto index = plat::MessageSend(GetItem(IDC_NAVIGATION_LIST), ui::msg::LbGetCurSel, 0, 0);
-    if (index < 0 || static_cast<size_t>(index) >= m_Offsets.size()) {
+    const int row = dlg::ChosenRow(*this, IDC_NAVIGATION_LIST, m_Offsets.size());
+    if (row < 0) {
         Dialog::OnCancel();
         return;
     }
-    m_nOffset = m_Offsets[static_cast<size_t>(index)];
+    m_nOffset = m_Offsets[static_cast<size_t>(row)];
     Dialog::OnOK();
 }
 

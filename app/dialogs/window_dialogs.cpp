@@ -40,13 +40,13 @@ bool CDlgSelectWindow::OnInitDialog()
 
 void CDlgSelectWindow::OnOK()
 {
-    const auto index = plat::MessageSend(GetItem(IDC_SELECT_WINDOW_LIST), ui::msg::LbGetCurSel, 0, 0);
-    if (index < 0 || static_cast<size_t>(index) >= m_Entries.size()) {
+    const int row = dlg::ChosenRow(*this, IDC_SELECT_WINDOW_LIST, m_Entries.size());
+    if (row < 0) {
         Dialog::OnCancel();
         return;
     }
-    m_nIndex = static_cast<int>(index);
-    m_nWindowId = m_Entries[static_cast<size_t>(index)].id;
+    m_nIndex = row;
+    m_nWindowId = m_Entries[static_cast<size_t>(row)].id;
     Dialog::OnOK();
 }
 
