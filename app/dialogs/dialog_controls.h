@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/shell/strings.h"
 #include "platform/loop/loop.h"
@@ -80,6 +81,16 @@ inline void FocusWholeText(const plat::ui::Dialog& dialog, uint32_t id, const st
     const plat::WindowHandle edit = dialog.GetItem(id);
     plat::ui::FocusSet(edit);
     plat::MessageSend(edit, plat::ui::msg::EmSetSel, 0, static_cast<plat::LParam>(-1));
+}
+
+// The rows of a list box, the first one selected when there is any.
+inline void ShowRows(const plat::ui::Dialog& dialog, uint32_t id, const std::vector<std::string>& rows)
+{
+    const plat::WindowHandle list = dialog.GetItem(id);
+    for (const std::string& row : rows)
+        plat::MessageSend(list, plat::ui::msg::LbAddString, 0, reinterpret_cast<plat::LParam>(row.c_str()));
+    if (!rows.empty())
+        plat::MessageSend(list, plat::ui::msg::LbSetCurSel, 0, 0);
 }
 
 // The row chosen in a list box of `count` rows; none (-1) when no row is.

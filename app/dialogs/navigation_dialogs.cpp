@@ -26,11 +26,6 @@ ui::DialogControl Button(uint32_t id, int32_t left, int32_t top)
             ui::ws::TabStop | (id == ui::IDOK ? ui::bs::DefPushButton : ui::bs::PushButton)};
 }
 
-void AddLine(plat::WindowHandle list, const std::string& text)
-{
-    plat::MessageSend(list, ui::msg::LbAddString, 0, reinterpret_cast<plat::LParam>(text.c_str()));
-}
-
 }  // namespace
 
 CDlgInputURL::CDlgInputURL(CSK3StdView* view)
@@ -67,14 +62,13 @@ CDlgBookmarks::CDlgBookmarks(CSK3StdBookmarkList& list, CSK3StdView* view)
 
 bool CDlgBookmarks::OnInitDialog()
 {
-    const plat::WindowHandle list = GetItem(IDC_NAVIGATION_LIST);
+    std::vector<std::string> rows;
     for (int32_t i = 0; i < m_List.GetCount(); ++i) {
         std::string title, url;
         m_List.GetBookmark(i, title, url);
-        AddLine(list, title.empty() ? url : title);
+        rows.push_back(title.empty() ? url : title);
     }
-    if (m_List.GetCount() > 0)
-        plat::MessageSend(list, ui::msg::LbSetCurSel, 0, 0);
+    dlg::ShowRows(*this, IDC_NAVIGATION_LIST, rows);
     return true;
 }
 
@@ -102,17 +96,16 @@ bool CDlgHistory::OnInitDialog()
     int back = 0, forward = 0;
     if (!m_pView || !m_pView->GetHistoryCounts(back, forward))
         return true;
-    const plat::WindowHandle list = GetItem(IDC_NAVIGATION_LIST);
     // The newest first: the pages forward, the current one, then the pages back.
+    std::vector<std::string> rows;
     for (int offset = forward; offset >= -back; --offset) {
         std::string url, title;
         if (!m_pView->GetHistoryEntry(offset, url, title))
             continue;
-        AddLine(list, (offset == 0 ? "* " : "  ") + (title.empty() ? url : title));
+        rows.push_back((offset == 0 ? "* " : "  ") + (title.empty() ? url : title));
         m_Offsets.push_back(offset);
     }
-    if (!m_Offsets.empty())
-        plat::MessageSend(list, ui::msg::LbSetCurSel, 0, 0);
+    dlg::ShowRows(*this, IDC_NAVIGATION_LIST, rows);
     return true;
 }
 

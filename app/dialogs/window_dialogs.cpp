@@ -30,11 +30,10 @@ void CDlgSelectWindow::AddEntry(const std::string& text, int32_t windowId) { m_E
 
 bool CDlgSelectWindow::OnInitDialog()
 {
-    const plat::WindowHandle list = GetItem(IDC_SELECT_WINDOW_LIST);
+    std::vector<std::string> rows;
     for (const Entry& e : m_Entries)
-        plat::MessageSend(list, ui::msg::LbAddString, 0, reinterpret_cast<plat::LParam>(e.text.c_str()));
-    if (!m_Entries.empty())
-        plat::MessageSend(list, ui::msg::LbSetCurSel, 0, 0);
+        rows.push_back(e.text);
+    dlg::ShowRows(*this, IDC_SELECT_WINDOW_LIST, rows);
     return true;
 }
 
