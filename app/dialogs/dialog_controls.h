@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/shell/strings.h"
@@ -39,6 +40,12 @@ inline plat::ui::DialogControl Push(uint32_t textId, uint32_t id, int32_t left, 
 {
     return {plat::ui::kButtonClass, LoadResString(textId), id, {left, top, right, top + 24},
             plat::ui::ws::TabStop | (id == plat::ui::IDOK ? plat::ui::bs::DefPushButton : plat::ui::bs::PushButton)};
+}
+// A property page's template: a child of its sheet, captioned from the string table.
+inline plat::ui::DialogTemplate PageTemplate(uint32_t resourceId, uint32_t captionId, int32_t width, int32_t height,
+                                             std::vector<plat::ui::DialogControl> controls)
+{
+    return {resourceId, LoadResString(captionId), width, height, std::move(controls), true};
 }
 // OK and Cancel side by side, centred on `middle`.
 inline plat::ui::DialogControl OkButton(int32_t middle, int32_t top)
