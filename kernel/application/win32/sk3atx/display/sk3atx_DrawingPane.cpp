@@ -25,15 +25,18 @@
 
 namespace {
 
-// Each loaded copy of the library registers classes of its own name: two
-// kernels in one process must not reach each other's procedures.
-char gPaneClass[48];
-const char* PaneClass()
+// Each loaded copy of the library registers classes of its own name, `base`
+// with the address of the name's buffer: two kernels in one process must not
+// reach each other's procedures.
+template <size_t N>
+const char* OwnClassName(char (&name)[N], const char* base)
 {
-    if (!gPaneClass[0])
-        std::snprintf(gPaneClass, sizeof(gPaneClass), "CPane:%p", static_cast<const void*>(gPaneClass));
-    return gPaneClass;
+    if (!name[0])
+        std::snprintf(name, N, "%s:%p", base, static_cast<const void*>(name));
+    return name;
 }
+char gPaneClass[48];
+const char* PaneClass() { return OwnClassName(gPaneClass, "CPane"); }
 constexpr int32_t kClickDistanceSquared = 100;  // under 10 pixels apart is a click
 
 TDisplayArea& Area() { return HostAreas().fDisplay; }
@@ -757,12 +760,7 @@ intptr_t CPane_WindowProc(THostWindow window, uint32_t message, uintptr_t wParam
 namespace {
 
 char gFrameBarClass[48];
-const char* FrameBarClass()
-{
-    if (!gFrameBarClass[0])
-        std::snprintf(gFrameBarClass, sizeof(gFrameBarClass), "CFrameBar:%p", static_cast<const void*>(gFrameBarClass));
-    return gFrameBarClass;
-}
+const char* FrameBarClass() { return OwnClassName(gFrameBarClass, "CFrameBar"); }
 bool gFrameBarClassRegistered;
 
 
