@@ -73,6 +73,17 @@ void SetOut(int32_t* out, int32_t value)
         *out = value;
 }
 
+// A text a call made, handed out to the caller's value when the call
+// answered success (0, for the PDF services too), and freed either way.
+static_assert(int32_t{kPDF_OK} == int32_t{kResult_OK});
+int32_t HandOutText(TAbiVariant* out, TKernelText& text, int32_t result)
+{
+    if (result == kResult_OK)
+        KernelVariant_SetText(out, KernelText_Get(&text));
+    KernelText_Free(&text);
+    return result;
+}
+
 bool PDFRunning() { return Running(); }
 // The glue of a running browser, none otherwise (the services then answer 30).
 CBrowserGlue* PDFGlue() { return Running() ? Glue() : nullptr; }
@@ -111,11 +122,7 @@ int32_t PDFText(int32_t (*service)(CBrowserGlue*, TKernelText*), TAbiVariant* ou
     if (!Running())
         return kResult_NoPDF;
     TKernelText text{};
-    const int32_t result = service(Glue(), &text);
-    if (result == kPDF_OK)
-        KernelVariant_SetText(out, KernelText_Get(&text));
-    KernelText_Free(&text);
-    return result;
+    return HandOutText(out, text, service(Glue(), &text));
 }
 
 // The handset keys and the virtual keys they are sent as.
@@ -429,11 +436,7 @@ SK3ATX_EXPORT int32_t GetCertAuthenticationName(int32_t certificate, int32_t ind
 {
     ModuleStateScope state;
     TKernelText text{};
-    const int32_t result = GlueCert_AuthenticationName(certificate, index, &text);
-    if (result == kResult_OK)
-        KernelVariant_SetText(name, KernelText_Get(&text));
-    KernelText_Free(&text);
-    return result;
+    return HandOutText(name, text, GlueCert_AuthenticationName(certificate, index, &text));
 }
 
 SK3ATX_EXPORT int32_t GetCertFieldNumber(int32_t certificate, int32_t* count)
@@ -505,11 +508,7 @@ SK3ATX_EXPORT int32_t GetContentSourceText(TAbiVariant* text)
     if (!Running())
         return kResult_NoSource;
     TKernelText source{};
-    const int32_t result = HostSettings_ContentSourceText(Glue(), &source);
-    if (result == kResult_OK)
-        KernelVariant_SetText(text, KernelText_Get(&source));
-    KernelText_Free(&source);
-    return result;
+    return HandOutText(text, source, HostSettings_ContentSourceText(Glue(), &source));
 }
 
 SK3ATX_EXPORT void SetBrowserDataSaveDirectory(const char* folder)
@@ -1054,11 +1053,7 @@ SK3ATX_EXPORT int32_t PDF_GetPDFVersionByFileName(const char* path, TAbiVariant*
 {
     ModuleStateScope state;
     TKernelText text{};
-    const int32_t result = PDFService_VersionByFileName(path, &text);
-    if (result == kPDF_OK)
-        KernelVariant_SetText(version, KernelText_Get(&text));
-    KernelText_Free(&text);
-    return result;
+    return HandOutText(version, text, PDFService_VersionByFileName(path, &text));
 }
 
 SK3ATX_EXPORT int32_t PDF_Reset()
