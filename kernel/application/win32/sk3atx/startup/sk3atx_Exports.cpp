@@ -585,28 +585,42 @@ SK3ATX_EXPORT int32_t GetCommOverloadMode(int32_t* mode)
 
 // ---- Terminal state and host data -------------------------------------------------------------
 
-#define SK3ATX_TERMINAL_SETTER(name, field)             \
-    SK3ATX_EXPORT int32_t name(int32_t value)           \
-    {                                                   \
-        ModuleStateScope state;                         \
-        return StoreInt(&Wnd()->fTerminal.field, value); \
+// Each keeps its value in the field of the record named and answers it.
+#define SK3ATX_INT_SETTER(name, record, field)   \
+    SK3ATX_EXPORT int32_t name(int32_t value)    \
+    {                                            \
+        ModuleStateScope state;                  \
+        return StoreInt(&(record).field, value); \
     }
-SK3ATX_TERMINAL_SETTER(SetUseTerminalInfo, fUseTerminalInfo)
-SK3ATX_TERMINAL_SETTER(SetTermLanguage, fLanguage)
-SK3ATX_TERMINAL_SETTER(SetTermPowerMode, fPowerMode)
-SK3ATX_TERMINAL_SETTER(SetTermBatteryMax, fBatteryMax)
-SK3ATX_TERMINAL_SETTER(SetTermBatteryCurrent, fBatteryCurrent)
-SK3ATX_TERMINAL_SETTER(SetTermSignalMax, fSignalMax)
-SK3ATX_TERMINAL_SETTER(SetTermSignalCurrent, fSignalCurrent)
-SK3ATX_TERMINAL_SETTER(SetTermVolumeMax, fVolumeMax)
-SK3ATX_TERMINAL_SETTER(SetTermVolumeCurrent, fVolumeCurrent)
-SK3ATX_TERMINAL_SETTER(SetTermTimeSetup, fTimeSetup)
-SK3ATX_TERMINAL_SETTER(SetTermTimeYear, fYear)
-SK3ATX_TERMINAL_SETTER(SetTermTimeMonth, fMonth)
-SK3ATX_TERMINAL_SETTER(SetTermTimeDay, fDay)
-SK3ATX_TERMINAL_SETTER(SetTermTimeHour, fHour)
-SK3ATX_TERMINAL_SETTER(SetTermTimeMinute, fMinute)
-#undef SK3ATX_TERMINAL_SETTER
+SK3ATX_INT_SETTER(SetUseTerminalInfo, Wnd()->fTerminal, fUseTerminalInfo)
+SK3ATX_INT_SETTER(SetTermLanguage, Wnd()->fTerminal, fLanguage)
+SK3ATX_INT_SETTER(SetTermPowerMode, Wnd()->fTerminal, fPowerMode)
+SK3ATX_INT_SETTER(SetTermBatteryMax, Wnd()->fTerminal, fBatteryMax)
+SK3ATX_INT_SETTER(SetTermBatteryCurrent, Wnd()->fTerminal, fBatteryCurrent)
+SK3ATX_INT_SETTER(SetTermSignalMax, Wnd()->fTerminal, fSignalMax)
+SK3ATX_INT_SETTER(SetTermSignalCurrent, Wnd()->fTerminal, fSignalCurrent)
+SK3ATX_INT_SETTER(SetTermVolumeMax, Wnd()->fTerminal, fVolumeMax)
+SK3ATX_INT_SETTER(SetTermVolumeCurrent, Wnd()->fTerminal, fVolumeCurrent)
+SK3ATX_INT_SETTER(SetTermTimeSetup, Wnd()->fTerminal, fTimeSetup)
+SK3ATX_INT_SETTER(SetTermTimeYear, Wnd()->fTerminal, fYear)
+SK3ATX_INT_SETTER(SetTermTimeMonth, Wnd()->fTerminal, fMonth)
+SK3ATX_INT_SETTER(SetTermTimeDay, Wnd()->fTerminal, fDay)
+SK3ATX_INT_SETTER(SetTermTimeHour, Wnd()->fTerminal, fHour)
+SK3ATX_INT_SETTER(SetTermTimeMinute, Wnd()->fTerminal, fMinute)
+SK3ATX_INT_SETTER(SetUseHostsFile, Glue()->fSettings, fUseHostsFile)
+SK3ATX_INT_SETTER(SetFlashFontMode, Glue()->fSettings, fFlashFontMode)
+SK3ATX_INT_SETTER(SetFlashScalableFontSizeMin, Glue()->fSettings, fFlashFontMin)
+SK3ATX_INT_SETTER(SetFlashScalableFontSizeMax, Glue()->fSettings, fFlashFontMax)
+SK3ATX_INT_SETTER(SetFlashNum, Glue()->fSettings, fFlashNum)
+SK3ATX_INT_SETTER(SetSoundLib, Glue()->fSettings, fSoundLib)
+SK3ATX_INT_SETTER(SetGetMovie, Glue()->fSettings, fGetMovie)
+SK3ATX_INT_SETTER(SetMoviePlay, Glue()->fSettings, fMoviePlay)
+SK3ATX_INT_SETTER(SetSoundOnOff, Glue()->fSettings, fSoundOnOff)
+SK3ATX_INT_SETTER(SetUseScript, Glue()->fSettings, fUseScript)
+SK3ATX_INT_SETTER(SetUseCookie, Glue()->fSettings, fUseCookie)
+SK3ATX_INT_SETTER(SetUseReferer, Glue()->fSettings, fUseReferer)
+SK3ATX_INT_SETTER(SetUseWndAutorun, Glue()->fSettings, fUseWndAutorun)
+#undef SK3ATX_INT_SETTER
 
 SK3ATX_EXPORT int32_t SetTermTimeSecond(int32_t value)
 {
@@ -614,27 +628,6 @@ SK3ATX_EXPORT int32_t SetTermTimeSecond(int32_t value)
     Wnd()->fTerminal.fSecond = value;
     return static_cast<int32_t>(TerminalClock_Start());
 }
-
-#define SK3ATX_SETTING_SETTER(name, field)              \
-    SK3ATX_EXPORT int32_t name(int32_t value)           \
-    {                                                   \
-        ModuleStateScope state;                         \
-        return StoreInt(&Glue()->fSettings.field, value); \
-    }
-SK3ATX_SETTING_SETTER(SetUseHostsFile, fUseHostsFile)
-SK3ATX_SETTING_SETTER(SetFlashFontMode, fFlashFontMode)
-SK3ATX_SETTING_SETTER(SetFlashScalableFontSizeMin, fFlashFontMin)
-SK3ATX_SETTING_SETTER(SetFlashScalableFontSizeMax, fFlashFontMax)
-SK3ATX_SETTING_SETTER(SetFlashNum, fFlashNum)
-SK3ATX_SETTING_SETTER(SetSoundLib, fSoundLib)
-SK3ATX_SETTING_SETTER(SetGetMovie, fGetMovie)
-SK3ATX_SETTING_SETTER(SetMoviePlay, fMoviePlay)
-SK3ATX_SETTING_SETTER(SetSoundOnOff, fSoundOnOff)
-SK3ATX_SETTING_SETTER(SetUseScript, fUseScript)
-SK3ATX_SETTING_SETTER(SetUseCookie, fUseCookie)
-SK3ATX_SETTING_SETTER(SetUseReferer, fUseReferer)
-SK3ATX_SETTING_SETTER(SetUseWndAutorun, fUseWndAutorun)
-#undef SK3ATX_SETTING_SETTER
 
 #define SK3ATX_TEXT_SETTER(name, field)                          \
     SK3ATX_EXPORT void name(const char* text)                    \
