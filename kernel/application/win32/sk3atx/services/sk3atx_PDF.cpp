@@ -162,6 +162,23 @@ bool EraseAt(Stored* entries, int32_t& count, int32_t index)
     return true;
 }
 
+// The record's entry `index`, none for a bad index.
+template <class Stored>
+Stored* EntryAt(Stored* entries, int32_t count, int32_t index)
+{
+    return index >= 0 && index < count ? &entries[index] : nullptr;
+}
+
+// The entry put at the end of the record's list, unless the list is full.
+template <class Stored>
+int32_t AppendTo(Stored* entries, int32_t& count, const Stored& entry, CBrowserGlue* glue)
+{
+    if (count >= kPDFViewer_ListCapacity)
+        return kPDF_ListFull;
+    entries[count++] = entry;
+    return MarksChanged(glue);
+}
+
 TString NewTitle(const char* title) { return String_NewCS(title ? title : ""); }
 
 // A document shown without an extension file has its record made up to it
@@ -314,12 +331,12 @@ int32_t PDFService_BookmarkData(CBrowserGlue* glue, int32_t index, TKernelText* 
         TDDExtBookmark_Tidy(&b);
         return kPDF_OK;
     }
-    if (index < 0 || index >= viewer->fBookmarkCount)
+    const TPDFBookmark* b = EntryAt(viewer->fBookmarks, viewer->fBookmarkCount, index);
+    if (!b)
         return kPDF_BadIndex;
-    const TPDFBookmark& b = viewer->fBookmarks[index];
     KernelText_Free(title);
-    (void)KernelText_Set(title, b.fTitle, static_cast<int32_t>(std::strlen(b.fTitle)));
-    const int32_t out[6] = {b.fPage + 1, b.fX, b.fY, b.fRate, b.fRotation, b.fOrigin};
+    (void)KernelText_Set(title, b->fTitle, static_cast<int32_t>(std::strlen(b->fTitle)));
+    const int32_t out[6] = {b->fPage + 1, b->fX, b->fY, b->fRate, b->fRotation, b->fOrigin};
     std::memcpy(values, out, sizeof out);
     return kPDF_OK;
 }
@@ -342,10 +359,7 @@ int32_t PDFService_AppendBookmark(CBrowserGlue* glue, const char* title)
             return kPDF_NoPDF;
         return MarksChanged(glue);
     }
-    if (viewer->fBookmarkCount >= kPDFViewer_ListCapacity)
-        return kPDF_ListFull;
-    viewer->fBookmarks[viewer->fBookmarkCount++] = CurrentView(viewer, title);
-    return MarksChanged(glue);
+    return AppendTo(viewer->fBookmarks, viewer->fBookmarkCount, CurrentView(viewer, title), glue);
 }
 
 int32_t PDFService_DeleteBookmark(CBrowserGlue* glue, int32_t index)
@@ -371,10 +385,10 @@ int32_t PDFService_ReplaceBookmark(CBrowserGlue* glue, int32_t index)
             return kPDF_NoPDF;
         return MarksChanged(glue);
     }
-    if (index < 0 || index >= viewer->fBookmarkCount)
+    TPDFBookmark* b = EntryAt(viewer->fBookmarks, viewer->fBookmarkCount, index);
+    if (!b)
         return kPDF_BadIndex;
-    TPDFBookmark& b = viewer->fBookmarks[index];
-    b = CurrentView(viewer, b.fTitle);
+    *b = CurrentView(viewer, b->fTitle);
     return MarksChanged(glue);
 }
 
@@ -392,9 +406,10 @@ int32_t PDFService_SetBookmarkTitle(CBrowserGlue* glue, int32_t index, const cha
             return kPDF_NoPDF;
         return MarksChanged(glue);
     }
-    if (index < 0 || index >= viewer->fBookmarkCount)
+    TPDFBookmark* b = EntryAt(viewer->fBookmarks, viewer->fBookmarkCount, index);
+    if (!b)
         return kPDF_BadIndex;
-    CopyText(viewer->fBookmarks[index].fTitle, sizeof viewer->fBookmarks[index].fTitle, title);
+    CopyText(b->fTitle, sizeof b->fTitle, title);
     return MarksChanged(glue);
 }
 
@@ -411,14 +426,14 @@ int32_t PDFService_JumpBookmark(CBrowserGlue* glue, int32_t index)
             return kPDF_OutOfRange;
         return TPDFUtil_BREK_GoBookmark(live, index + 1) == TOVA_E_OK ? kPDF_OK : kPDF_BadIndex;
     }
-    if (index < 0 || index >= viewer->fBookmarkCount)
+    const TPDFBookmark* b = EntryAt(viewer->fBookmarks, viewer->fBookmarkCount, index);
+    if (!b)
         return kPDF_BadIndex;
-    const TPDFBookmark& b = viewer->fBookmarks[index];
-    if (b.fPage + 1 < 1 || b.fPage + 1 > viewer->fPageCount)
+    if (b->fPage + 1 < 1 || b->fPage + 1 > viewer->fPageCount)
         return kPDF_OutOfRange;
-    GoToPage(viewer, b.fPage);
-    viewer->fX = b.fX;
-    viewer->fY = b.fY;
+    GoToPage(viewer, b->fPage);
+    viewer->fX = b->fX;
+    viewer->fY = b->fY;
     return kPDF_OK;
 }
 
@@ -440,10 +455,10 @@ int32_t PDFService_MarkData(CBrowserGlue* glue, int32_t index, int32_t* values)
         std::memcpy(values, out, sizeof out);
         return kPDF_OK;
     }
-    if (index < 0 || index >= viewer->fMarkCount)
+    const TPDFMark* m = EntryAt(viewer->fMarks, viewer->fMarkCount, index);
+    if (!m)
         return kPDF_BadIndex;
-    const TPDFMark& m = viewer->fMarks[index];
-    const int32_t out[4] = {m.fPage + 1, m.fX, m.fY, m.fKind};
+    const int32_t out[4] = {m->fPage + 1, m->fX, m->fY, m->fKind};
     std::memcpy(values, out, sizeof out);
     return kPDF_OK;
 }
@@ -463,10 +478,7 @@ int32_t PDFService_AppendMark(CBrowserGlue* glue)
             return kPDF_NoPDF;
         return MarksChanged(glue);
     }
-    if (viewer->fMarkCount >= kPDFViewer_ListCapacity)
-        return kPDF_ListFull;
-    viewer->fMarks[viewer->fMarkCount++] = CurrentMark(viewer);
-    return MarksChanged(glue);
+    return AppendTo(viewer->fMarks, viewer->fMarkCount, CurrentMark(viewer), glue);
 }
 
 int32_t PDFService_DeleteMark(CBrowserGlue* glue, int32_t index)
@@ -488,9 +500,10 @@ int32_t PDFService_ReplaceMark(CBrowserGlue* glue, int32_t index)
             return kPDF_NoPDF;
         return MarksChanged(glue);
     }
-    if (index < 0 || index >= viewer->fMarkCount)
+    TPDFMark* m = EntryAt(viewer->fMarks, viewer->fMarkCount, index);
+    if (!m)
         return kPDF_BadIndex;
-    viewer->fMarks[index] = CurrentMark(viewer);
+    *m = CurrentMark(viewer);
     return MarksChanged(glue);
 }
 
