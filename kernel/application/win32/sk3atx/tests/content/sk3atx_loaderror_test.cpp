@@ -106,11 +106,7 @@ TEST_F(LoadErrorTest, TheErrorPageOutlivesTheStopTheHostSendsOnHearingOfTheFailu
     for (int32_t round = 0; round < 400 && !Ended(); ++round)
         BrowserTest_RunUntilIdle();
     BrowserTest_RunUntilIdle();
-    const TBrowserPane* root = GetGlueBrowserRootPane();
-    ASSERT_NE(root, nullptr);
-    EXPECT_EQ(TBK2MultiContent_KindOfContent(root->fPageContent), kBK2MultiContent_ErrorPage)
-        << "the stop took the error page away";
-    EXPECT_TRUE(root->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) << "the error page was not made";
+    ExpectMadeErrorPage("the stop took the error page away");
     EXPECT_TRUE(host.Heard(6, url)) << "the window keeps the address that failed";
 }
 
