@@ -26,6 +26,14 @@ namespace {
 constexpr size_t kTypedURLs = 10;
 constexpr size_t kDroppedNameLimit = 260;
 
+// The long a control member answers in its out value; 0 when the call fails.
+template <class Call>
+long OutLongOf(Call call)
+{
+    plat::Variant value;
+    return call(&value) == 0 ? OutLong(value) : 0;
+}
+
 }  // namespace
 
 // ---- commands ------------------------------------------------------------------------------------
@@ -384,18 +392,15 @@ int CSK3StdView::GetCertPathCount(long handle)
 {
     if (!IsBrowserRunning())
         return 0;
-    plat::Variant n;
-    const bool ok = GetControl().GetCertAuthenticationPathNumber(handle, &n) == 0;
-    return ok ? OutLong(n) : 0;
+    return static_cast<int>(
+        OutLongOf([&](plat::Variant* n) { return GetControl().GetCertAuthenticationPathNumber(handle, n); }));
 }
 
 int CSK3StdView::GetCertFieldCount(long handle)
 {
     if (!IsBrowserRunning())
         return 0;
-    plat::Variant n;
-    const bool ok = GetControl().GetCertFieldNumber(handle, &n) == 0;
-    return ok ? OutLong(n) : 0;
+    return static_cast<int>(OutLongOf([&](plat::Variant* n) { return GetControl().GetCertFieldNumber(handle, n); }));
 }
 
 int CSK3StdView::GetCertPathName(long handle, long level, std::string& name)
@@ -429,9 +434,7 @@ long CSK3StdView::GetPageCertificate()
 {
     if (!IsBrowserRunning())
         return 0;
-    plat::Variant handle;
-    const bool ok = GetControl().GetCertHandle(0, 0, &handle) == 0;
-    return ok ? OutLong(handle) : 0;
+    return OutLongOf([&](plat::Variant* handle) { return GetControl().GetCertHandle(0, 0, handle); });
 }
 
 bool CSK3StdView::GetHistoryCounts(int& back, int& forward)
