@@ -421,15 +421,25 @@ SK3ATX_EXPORT int32_t GetCertHandle(int32_t kind, int32_t index, int32_t* handle
     return GlueCert_GetHandle(Glue(), kind, index, handle);
 }
 
+namespace {
+
+// A certificate's count, handed out whatever the service answered, and its result.
+int32_t CertCount(int32_t (*service)(int32_t, int32_t*), int32_t certificate, int32_t* count)
+{
+    ModuleStateScope state;
+    int32_t n = 0;
+    const int32_t result = service(certificate, &n);
+    SetOut(count, n);
+    return result;
+}
+
+}  // namespace
+
 // A handle the host does not hold is refused (16) rather than answered
 // with an empty success.
 SK3ATX_EXPORT int32_t GetCertAuthenticationPathNumber(int32_t certificate, int32_t* count)
 {
-    ModuleStateScope state;
-    int32_t n = 0;
-    const int32_t result = GlueCert_PathNumber(certificate, &n);
-    SetOut(count, n);
-    return result;
+    return CertCount(GlueCert_PathNumber, certificate, count);
 }
 
 SK3ATX_EXPORT int32_t GetCertAuthenticationName(int32_t certificate, int32_t index, TAbiVariant* name)
@@ -441,11 +451,7 @@ SK3ATX_EXPORT int32_t GetCertAuthenticationName(int32_t certificate, int32_t ind
 
 SK3ATX_EXPORT int32_t GetCertFieldNumber(int32_t certificate, int32_t* count)
 {
-    ModuleStateScope state;
-    int32_t n = 0;
-    const int32_t result = GlueCert_FieldNumber(certificate, &n);
-    SetOut(count, n);
-    return result;
+    return CertCount(GlueCert_FieldNumber, certificate, count);
 }
 
 SK3ATX_EXPORT int32_t GetCertFieldInfo(int32_t certificate, int32_t field, TAbiVariant* name, TAbiVariant* value)
