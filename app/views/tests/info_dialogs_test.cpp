@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/dialogs/dialog_controls.h"
 #include "app/dialogs/info_dialogs.h"
 #include "app/dialogs/progress_dialogs.h"
 #include "app/dialogs/window_dialogs.h"
@@ -211,6 +212,28 @@ TEST_F(InfoDialogTest, TheSelectWindowDialogGivesTheChosenWindow)
         EXPECT_EQ(dialog.GetIndex(), button == ui::IDOK ? 1 : -1);
         plat::WindowDestroy(dialog.GetSafeHandle());
     }
+}
+
+// A list's chosen row counts only among the rows its dialog knows of: none
+// chosen, or a row past them, is no row.
+TEST_F(InfoDialogTest, AListsChosenRowIsOneOfTheRowsItsDialogKnows)
+{
+    sk3::CDlgSelectWindow dialog(nullptr);
+    for (const int32_t id : {7, 12, 3})
+        dialog.AddEntry("http://" + std::to_string(id) + ".test/", id);
+    Show(dialog);
+    const plat::WindowHandle list = dialog.GetItem(sk3::IDC_SELECT_WINDOW_LIST);
+    struct Case {
+        int selected;
+        size_t known;
+        int chosen;
+    };
+    for (const Case& c : {Case{2, 3, 2}, Case{0, 3, 0}, Case{2, 2, -1}, Case{-1, 3, -1}}) {
+        SCOPED_TRACE(std::to_string(c.selected) + " of " + std::to_string(c.known));
+        plat::MessageSend(list, ui::msg::LbSetCurSel, static_cast<plat::WParam>(c.selected), 0);
+        EXPECT_EQ(sk3::dlg::ChosenRow(dialog, sk3::IDC_SELECT_WINDOW_LIST, c.known), c.chosen);
+    }
+    plat::WindowDestroy(dialog.GetSafeHandle());
 }
 
 TEST_F(InfoDialogTest, ThePDFPasswordIsGivenOnlyAfterOK)
