@@ -35,9 +35,7 @@ std::string Text(CSK3ATXCtrl_NXHTML& control, Getter get, bool& ok)
 {
     plat::Variant value;
     ok = get(control, &value) == 0 && ok;
-    std::string text = OutText(value);
-    plat::VariantClear(value);
-    return text;
+    return TakeText(value);
 }
 
 ui::DialogControl State(int32_t top)

@@ -322,6 +322,13 @@ std::string OutText(const plat::Variant& value)
     return value.vt == plat::VT_BSTR && value.bstrVal ? plat::WideToAnsi(plat::BstrView(value.bstrVal)) : std::string();
 }
 
+std::string TakeText(plat::Variant& value)
+{
+    std::string text = OutText(value);
+    plat::VariantClear(value);
+    return text;
+}
+
 int32_t OutLong(const plat::Variant& value) { return value.vt == plat::VT_I4 ? value.lVal : 0; }
 
 }  // namespace sk3

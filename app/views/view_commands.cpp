@@ -410,8 +410,7 @@ int CSK3StdView::GetCertPathName(long handle, long level, std::string& name)
         return 0;
     plat::Variant text;
     const long result = GetControl().GetCertAuthenticationName(handle, level, &text);
-    name = OutText(text);
-    plat::VariantClear(text);
+    name = TakeText(text);
     return result == 0 ? CheckResult(0) : 0;
 }
 
@@ -423,10 +422,8 @@ int CSK3StdView::GetCertField(long handle, long field, std::string& name, std::s
         return 0;
     plat::Variant n, v;
     const long result = GetControl().GetCertFieldInfo(handle, field, &n, &v);
-    name = OutText(n);
-    value = OutText(v);
-    plat::VariantClear(n);
-    plat::VariantClear(v);
+    name = TakeText(n);
+    value = TakeText(v);
     return CheckResult(result);
 }
 
@@ -460,10 +457,8 @@ int CSK3StdView::GetHistoryEntry(int index, std::string& url, std::string& title
         return 0;
     plat::Variant u, t;
     const long result = GetControl().GetHistory(index, &u, &t);
-    url = OutText(u);
-    title = OutText(t);
-    plat::VariantClear(u);
-    plat::VariantClear(t);
+    url = TakeText(u);
+    title = TakeText(t);
     return CheckResult(result);
 }
 
