@@ -5,8 +5,11 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/shell/strings.h"
+#include "platform/loop/loop.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/ui.h"
 
@@ -37,6 +40,12 @@ inline plat::ui::DialogControl Push(uint32_t textId, uint32_t id, int32_t left, 
 {
     return {plat::ui::kButtonClass, LoadResString(textId), id, {left, top, right, top + 24},
             plat::ui::ws::TabStop | (id == plat::ui::IDOK ? plat::ui::bs::DefPushButton : plat::ui::bs::PushButton)};
+}
+// A property page's template: a child of its sheet, captioned from the string table.
+inline plat::ui::DialogTemplate PageTemplate(uint32_t resourceId, uint32_t captionId, int32_t width, int32_t height,
+                                             std::vector<plat::ui::DialogControl> controls)
+{
+    return {resourceId, LoadResString(captionId), width, height, std::move(controls), true};
 }
 // OK and Cancel side by side, centred on `middle`.
 inline plat::ui::DialogControl OkButton(int32_t middle, int32_t top)
@@ -70,6 +79,32 @@ inline bool ParseNumber(const std::string& text, int32_t low, int32_t high, int3
         return false;
     value = parsed;
     return true;
+}
+
+// The edit given `text`, focused with all of it selected: typing replaces it, OK keeps it.
+inline void FocusWholeText(const plat::ui::Dialog& dialog, uint32_t id, const std::string& text)
+{
+    dialog.SetItemText(id, text);
+    const plat::WindowHandle edit = dialog.GetItem(id);
+    plat::ui::FocusSet(edit);
+    plat::MessageSend(edit, plat::ui::msg::EmSetSel, 0, static_cast<plat::LParam>(-1));
+}
+
+// The rows of a list box, the first one selected when there is any.
+inline void ShowRows(const plat::ui::Dialog& dialog, uint32_t id, const std::vector<std::string>& rows)
+{
+    const plat::WindowHandle list = dialog.GetItem(id);
+    for (const std::string& row : rows)
+        plat::MessageSend(list, plat::ui::msg::LbAddString, 0, reinterpret_cast<plat::LParam>(row.c_str()));
+    if (!rows.empty())
+        plat::MessageSend(list, plat::ui::msg::LbSetCurSel, 0, 0);
+}
+
+// The row chosen in a list box of `count` rows; none (-1) when no row is.
+inline int ChosenRow(const plat::ui::Dialog& dialog, uint32_t id, size_t count)
+{
+    const auto index = plat::MessageSend(dialog.GetItem(id), plat::ui::msg::LbGetCurSel, 0, 0);
+    return index >= 0 && static_cast<size_t>(index) < count ? static_cast<int>(index) : -1;
 }
 
 }  // namespace sk3::dlg

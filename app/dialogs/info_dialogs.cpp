@@ -161,8 +161,7 @@ bool CDlgClipaInfo::OnInitDialog()
     for (size_t i = 0; i < kClipaFieldCount; ++i) {
         plat::Variant value;
         (void)kClipaFields[i].get(m_control, &value);
-        SetItemText(IDC_CLIPA_FIRST + static_cast<uint32_t>(i), OutText(value));
-        plat::VariantClear(value);
+        SetItemText(IDC_CLIPA_FIRST + static_cast<uint32_t>(i), TakeText(value));
     }
     return true;
 }

@@ -1,6 +1,7 @@
 // The dialogs the browser view opens on the kernel's behalf.
 #include "app/dialogs/kernel_dialogs.h"
 
+#include "app/dialogs/dialog_controls.h"
 #include "app/shell/strings.h"
 #include "app/views/view.h"
 #include "platform/loop/loop.h"
@@ -60,9 +61,7 @@ CDlgJavaScriptPrompt::CDlgJavaScriptPrompt(const std::string& message, const std
 bool CDlgJavaScriptPrompt::OnInitDialog()
 {
     // The default value is selected: typing replaces it, OK keeps it.
-    SetItemText(IDC_DIALOG_INPUT, m_strDefault);
-    ui::FocusSet(GetItem(IDC_DIALOG_INPUT));
-    plat::MessageSend(GetItem(IDC_DIALOG_INPUT), ui::msg::EmSetSel, 0, static_cast<plat::LParam>(-1));
+    dlg::FocusWholeText(*this, IDC_DIALOG_INPUT, m_strDefault);
     return false;
 }
 
@@ -89,9 +88,7 @@ bool CDlgFlashInputText::OnInitDialog()
     const plat::WindowHandle edit = GetItem(IDC_DIALOG_INPUT);
     if (m_nMaxLength > 0)
         plat::MessageSend(edit, ui::msg::EmSetLimitText, static_cast<plat::WParam>(m_nMaxLength), 0);
-    SetItemText(IDC_DIALOG_INPUT, m_strInitial);
-    ui::FocusSet(edit);
-    plat::MessageSend(edit, ui::msg::EmSetSel, 0, static_cast<plat::LParam>(-1));
+    dlg::FocusWholeText(*this, IDC_DIALOG_INPUT, m_strInitial);
     // The input-mode display follows the field the player's text goes into.
     if (m_pView)
         m_pView->OnCurrentFocusedControl(static_cast<long>(edit));

@@ -1,6 +1,7 @@
 // The dialogs of the view's navigation commands.
 #include "app/dialogs/navigation_dialogs.h"
 
+#include "app/dialogs/dialog_controls.h"
 #include "app/shell/bookmarks.h"
 #include "app/shell/strings.h"
 #include "app/views/view.h"
@@ -25,11 +26,6 @@ ui::DialogControl Button(uint32_t id, int32_t left, int32_t top)
             ui::ws::TabStop | (id == ui::IDOK ? ui::bs::DefPushButton : ui::bs::PushButton)};
 }
 
-void AddLine(plat::WindowHandle list, const std::string& text)
-{
-    plat::MessageSend(list, ui::msg::LbAddString, 0, reinterpret_cast<plat::LParam>(text.c_str()));
-}
-
 }  // namespace
 
 CDlgInputURL::CDlgInputURL(CSK3StdView* view)
@@ -46,9 +42,7 @@ CDlgInputURL::CDlgInputURL(CSK3StdView* view)
 
 bool CDlgInputURL::OnInitDialog()
 {
-    SetItemText(IDC_INPUT_URL, m_pView ? m_pView->GetTypedURL(0) : std::string());
-    ui::FocusSet(GetItem(IDC_INPUT_URL));
-    plat::MessageSend(GetItem(IDC_INPUT_URL), ui::msg::EmSetSel, 0, static_cast<plat::LParam>(-1));
+    dlg::FocusWholeText(*this, IDC_INPUT_URL, m_pView ? m_pView->GetTypedURL(0) : std::string());
     return false;
 }
 
@@ -68,14 +62,13 @@ CDlgBookmarks::CDlgBookmarks(CSK3StdBookmarkList& list, CSK3StdView* view)
 
 bool CDlgBookmarks::OnInitDialog()
 {
-    const plat::WindowHandle list = GetItem(IDC_NAVIGATION_LIST);
+    std::vector<std::string> rows;
     for (int32_t i = 0; i < m_List.GetCount(); ++i) {
         std::string title, url;
         m_List.GetBookmark(i, title, url);
-        AddLine(list, title.empty() ? url : title);
+        rows.push_back(title.empty() ? url : title);
     }
-    if (m_List.GetCount() > 0)
-        plat::MessageSend(list, ui::msg::LbSetCurSel, 0, 0);
+    dlg::ShowRows(*this, IDC_NAVIGATION_LIST, rows);
     return true;
 }
 
@@ -103,28 +96,27 @@ bool CDlgHistory::OnInitDialog()
     int back = 0, forward = 0;
     if (!m_pView || !m_pView->GetHistoryCounts(back, forward))
         return true;
-    const plat::WindowHandle list = GetItem(IDC_NAVIGATION_LIST);
     // The newest first: the pages forward, the current one, then the pages back.
+    std::vector<std::string> rows;
     for (int offset = forward; offset >= -back; --offset) {
         std::string url, title;
         if (!m_pView->GetHistoryEntry(offset, url, title))
             continue;
-        AddLine(list, (offset == 0 ? "* " : "  ") + (title.empty() ? url : title));
+        rows.push_back((offset == 0 ? "* " : "  ") + (title.empty() ? url : title));
         m_Offsets.push_back(offset);
     }
-    if (!m_Offsets.empty())
-        plat::MessageSend(list, ui::msg::LbSetCurSel, 0, 0);
+    dlg::ShowRows(*this, IDC_NAVIGATION_LIST, rows);
     return true;
 }
 
 void CDlgHistory::OnOK()
 {
-    const auto index = plat::MessageSend(GetItem(IDC_NAVIGATION_LIST), ui::msg::LbGetCurSel, 0, 0);
-    if (index < 0 || static_cast<size_t>(index) >= m_Offsets.size()) {
+    const int row = dlg::ChosenRow(*this, IDC_NAVIGATION_LIST, m_Offsets.size());
+    if (row < 0) {
         Dialog::OnCancel();
         return;
     }
-    m_nOffset = m_Offsets[static_cast<size_t>(index)];
+    m_nOffset = m_Offsets[static_cast<size_t>(row)];
     Dialog::OnOK();
 }
 

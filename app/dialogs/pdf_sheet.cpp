@@ -35,9 +35,7 @@ std::string Text(CSK3ATXCtrl_NXHTML& control, Getter get, bool& ok)
 {
     plat::Variant value;
     ok = get(control, &value) == 0 && ok;
-    std::string text = OutText(value);
-    plat::VariantClear(value);
-    return text;
+    return TakeText(value);
 }
 
 ui::DialogControl State(int32_t top)
@@ -50,17 +48,13 @@ ui::DialogControl State(int32_t top)
 // ---- Properties ----
 
 CMyPropertyPDFPage1::CMyPropertyPDFPage1(CSK3ATXCtrl_NXHTML& control)
-    : PropertyPage({302,
-                    LoadResString(ids::kPDFPageProperties),
-                    kPageWidth,
-                    kPageHeight,
+    : PropertyPage(dlg::PageTemplate(302, ids::kPDFPageProperties, kPageWidth, kPageHeight,
                     {dlg::Label(ids::kPDFFile, 10, 10, 126),
                      dlg::Edit(IDC_PDF_FILE, 130, 10, kPageWidth - 10, ui::es::ReadOnly),
                      dlg::Label(ids::kPDFTitle, 10, 40, 126),
                      dlg::Edit(IDC_PDF_TITLE, 130, 40, kPageWidth - 10, ui::es::ReadOnly),
                      dlg::Label(ids::kPDFType, 10, 70, 126),
-                     dlg::Edit(IDC_PDF_TYPE, 130, 70, kPageWidth - 10, ui::es::ReadOnly), State(106)},
-                    true}),
+                     dlg::Edit(IDC_PDF_TYPE, 130, 70, kPageWidth - 10, ui::es::ReadOnly), State(106)})),
       m_control(control)
 {
 }
@@ -86,10 +80,7 @@ void CMyPropertyPDFPage1::Refresh()
 // ---- PDF Tasks ----
 
 CMyPropertyPDFPage2::CMyPropertyPDFPage2(CSK3ATXCtrl_NXHTML& control)
-    : PropertyPage({107,
-                    LoadResString(ids::kPDFPageTasks),
-                    kPageWidth,
-                    kPageHeight,
+    : PropertyPage(dlg::PageTemplate(107, ids::kPDFPageTasks, kPageWidth, kPageHeight,
                     {dlg::Label(ids::kPDFPage, 10, 10, 90),
                      dlg::Edit(IDC_PDF_CURRENT, 94, 10, 154, ui::es::ReadOnly),
                      dlg::Label(ids::kPDFOf, 160, 10, 190),
@@ -100,8 +91,7 @@ CMyPropertyPDFPage2::CMyPropertyPDFPage2(CSK3ATXCtrl_NXHTML& control)
                      dlg::Push(ids::kPDFLast, IDC_PDF_LAST, 280, 42, 362),
                      dlg::Label(ids::kPDFZoom, 10, 80, 200),
                      dlg::Edit(IDC_PDF_SCALE, 204, 80, 264),
-                     dlg::Push(ids::kPDFZoomSet, IDC_PDF_SCALE_SET, 272, 79, 362), State(116)},
-                    true}),
+                     dlg::Push(ids::kPDFZoomSet, IDC_PDF_SCALE_SET, 272, 79, 362), State(116)})),
       m_control(control)
 {
 }

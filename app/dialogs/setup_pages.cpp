@@ -51,7 +51,7 @@ constexpr NumberRow kPDFRows[] = {
 
 CNumberPage::CNumberPage(uint32_t captionId, std::span<const NumberRow> rows, CSK3StdSettings& settings,
                          std::vector<ui::DialogControl> more)
-    : PropertyPage({0, LoadResString(captionId), kPageWidth, kPageHeight, NumberControls(rows, std::move(more)), true}),
+    : PropertyPage(dlg::PageTemplate(0, captionId, kPageWidth, kPageHeight, NumberControls(rows, std::move(more)))),
       m_settings(settings),
       m_rows(rows)
 {
@@ -137,17 +137,13 @@ CPageSetupPDF::CPageSetupPDF(CSK3StdSettings& settings) : CNumberPage(ids::kPage
 // ---- Theme page ----
 
 CPageTheme::CPageTheme(CSK3StdSettings& settings)
-    : PropertyPage({0,
-                    LoadResString(ids::kPageTheme),
-                    kPageWidth,
-                    kPageHeight,
+    : PropertyPage(dlg::PageTemplate(0, ids::kPageTheme, kPageWidth, kPageHeight,
                     {dlg::Label(ids::kThemeLabel, 10, 10, 140),
                      {ui::kComboBoxClass, "", IDC_THEME_LIST, {144, 10, kPageWidth - 40, 160},
                       ui::ws::VScroll | ui::ws::TabStop | ui::cbs::DropDownList},
                      dlg::Label(ids::kThemePreview, 10, 44, 140),
                      {ui::kStaticClass, "", IDC_THEME_PREVIEW, {144, 44, 144 + 132, 44 + 200},
-                      ui::ss::Bitmap | ui::ss::Sunken}},
-                    true}),
+                      ui::ss::Bitmap | ui::ss::Sunken}})),
       m_settings(settings)
 {
 }
@@ -221,10 +217,7 @@ bool SizeInRange(const CSK3StdDispTemplate& t)
 }  // namespace
 
 CPageSize::CPageSize(CSK3StdSettings& settings)
-    : PropertyPage({503,
-                    LoadResString(ids::kPageSize),
-                    kPageWidth,
-                    kPageHeight,
+    : PropertyPage(dlg::PageTemplate(503, ids::kPageSize, kPageWidth, kPageHeight,
                     {dlg::Label(ids::kSizeTemplates, 10, 6, 170),
                      {ui::kListBoxClass, "", IDC_SIZE_LIST, {10, 30, 170, 250},
                       ui::ws::Border | ui::ws::VScroll | ui::lbs::Notify | ui::lbs::NoIntegralHeight | ui::ws::TabStop},
@@ -240,8 +233,7 @@ CPageSize::CPageSize(CSK3StdSettings& settings)
                       ui::ws::VScroll | ui::ws::TabStop | ui::cbs::DropDownList},
                      dlg::Push(ids::kSizeAdd, IDC_SIZE_ADD, 180, 186, 240),
                      dlg::Push(ids::kSizeChange, IDC_SIZE_CHANGE, 246, 186, 306),
-                     dlg::Push(ids::kSizeRemove, IDC_SIZE_REMOVE, 312, 186, kPageWidth - 10)},
-                    true}),
+                     dlg::Push(ids::kSizeRemove, IDC_SIZE_REMOVE, 312, 186, kPageWidth - 10)})),
       m_settings(settings)
 {
 }

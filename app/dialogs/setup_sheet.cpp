@@ -42,16 +42,12 @@ bool Store(T& kept, const T& value)
 // ---- Browser page ----
 
 CPageBrowser::CPageBrowser(CSK3StdSettings& settings)
-    : PropertyPage({0,
-                    LoadResString(ids::kPageBrowser),
-                    kPageWidth,
-                    270,
+    : PropertyPage(dlg::PageTemplate(0, ids::kPageBrowser, kPageWidth, 270,
                     {Label(ids::kHomePage, 10, 10, kLabelRight), Edit(IDC_BROWSER_HOME, kLabelRight, 10, kPageWidth - 10),
                      Push(ids::kDefaultSettings, IDC_BROWSER_DEFAULT, kPageWidth - 150, 38, kPageWidth - 10),
                      Label(ids::kUserAgent, 10, 74, kLabelRight),
                      Edit(IDC_BROWSER_USER_AGENT, kLabelRight, 74, kPageWidth - 10),
-                     Check(ids::kDisplayImages, IDC_BROWSER_IMAGES, 106)},
-                    true}),
+                     Check(ids::kDisplayImages, IDC_BROWSER_IMAGES, 106)})),
       m_settings(settings)
 {
 }
@@ -100,10 +96,7 @@ bool CPageBrowser::OnApply()
 // ---- Network page ----
 
 CPageSetupNetwork::CPageSetupNetwork(CSK3StdSettings& settings)
-    : PropertyPage({0,
-                    LoadResString(ids::kPageNetwork),
-                    kPageWidth,
-                    270,
+    : PropertyPage(dlg::PageTemplate(0, ids::kPageNetwork, kPageWidth, 270,
                     {Check(ids::kUseProxy, IDC_NET_USE_PROXY, 8),
                      Label(ids::kProxyServer, 10, 34, kLabelRight),
                      Edit(IDC_NET_PROXY_HOST, kLabelRight, 34, kPageWidth - 10),
@@ -118,8 +111,7 @@ CPageSetupNetwork::CPageSetupNetwork(CSK3StdSettings& settings)
                      Edit(IDC_NET_SECONDARY_DNS, kLabelRight, 174, 264),
                      Check(ids::kSystemProxy, IDC_NET_SYSTEM_PROXY, 206),
                      Check(ids::kSystemDNS, IDC_NET_SYSTEM_DNS, 230),
-                     Push(ids::kSetDefault, IDC_NET_SET_DEFAULT, 274, 160, kPageWidth - 10)},
-                    true}),
+                     Push(ids::kSetDefault, IDC_NET_SET_DEFAULT, 274, 160, kPageWidth - 10)})),
       m_settings(settings)
 {
 }

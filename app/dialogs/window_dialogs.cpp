@@ -30,23 +30,22 @@ void CDlgSelectWindow::AddEntry(const std::string& text, int32_t windowId) { m_E
 
 bool CDlgSelectWindow::OnInitDialog()
 {
-    const plat::WindowHandle list = GetItem(IDC_SELECT_WINDOW_LIST);
+    std::vector<std::string> rows;
     for (const Entry& e : m_Entries)
-        plat::MessageSend(list, ui::msg::LbAddString, 0, reinterpret_cast<plat::LParam>(e.text.c_str()));
-    if (!m_Entries.empty())
-        plat::MessageSend(list, ui::msg::LbSetCurSel, 0, 0);
+        rows.push_back(e.text);
+    dlg::ShowRows(*this, IDC_SELECT_WINDOW_LIST, rows);
     return true;
 }
 
 void CDlgSelectWindow::OnOK()
 {
-    const auto index = plat::MessageSend(GetItem(IDC_SELECT_WINDOW_LIST), ui::msg::LbGetCurSel, 0, 0);
-    if (index < 0 || static_cast<size_t>(index) >= m_Entries.size()) {
+    const int row = dlg::ChosenRow(*this, IDC_SELECT_WINDOW_LIST, m_Entries.size());
+    if (row < 0) {
         Dialog::OnCancel();
         return;
     }
-    m_nIndex = static_cast<int>(index);
-    m_nWindowId = m_Entries[static_cast<size_t>(index)].id;
+    m_nIndex = row;
+    m_nWindowId = m_Entries[static_cast<size_t>(row)].id;
     Dialog::OnOK();
 }
 

@@ -125,26 +125,18 @@ int32_t CSK3SettingsFile::GetFlag(std::string_view section, std::string_view key
 
 bool CSK3SettingsFile::SetString(std::string_view section, std::string_view key, std::string_view value)
 {
-    if (!m_bReadOnly && ProfStore_WriteText(m_hStore, Text(section).c_str(), Text(key).c_str(), Text(value).c_str()))
-        return true;
-    OnWriteFailed();
-    return false;
+    return Written(!m_bReadOnly &&
+                   ProfStore_WriteText(m_hStore, Text(section).c_str(), Text(key).c_str(), Text(value).c_str()));
 }
 
 bool CSK3SettingsFile::SetInt(std::string_view section, std::string_view key, int32_t value)
 {
-    if (!m_bReadOnly && ProfStore_WriteInt(m_hStore, Text(section).c_str(), Text(key).c_str(), value))
-        return true;
-    OnWriteFailed();
-    return false;
+    return Written(!m_bReadOnly && ProfStore_WriteInt(m_hStore, Text(section).c_str(), Text(key).c_str(), value));
 }
 
 bool CSK3SettingsFile::SetFlag(std::string_view section, std::string_view key, int32_t value)
 {
-    if (!m_bReadOnly && ProfStore_WriteFlag(m_hStore, Text(section).c_str(), Text(key).c_str(), value))
-        return true;
-    OnWriteFailed();
-    return false;
+    return Written(!m_bReadOnly && ProfStore_WriteFlag(m_hStore, Text(section).c_str(), Text(key).c_str(), value));
 }
 
 CPoint CSK3SettingsFile::GetPoint(std::string_view section, std::string_view name, CPoint def) const
@@ -155,10 +147,7 @@ CPoint CSK3SettingsFile::GetPoint(std::string_view section, std::string_view nam
 
 bool CSK3SettingsFile::SetPoint(std::string_view section, std::string_view name, int32_t x, int32_t y)
 {
-    const std::string n = Text(name);
-    const bool a = SetInt(section, n + "X", x);
-    const bool b = SetInt(section, n + "Y", y);
-    return a && b;
+    return SetParts(section, name, {{"X", x}, {"Y", y}});
 }
 
 CSize CSK3SettingsFile::GetSize(std::string_view section, std::string_view name, CSize def) const
@@ -169,10 +158,7 @@ CSize CSK3SettingsFile::GetSize(std::string_view section, std::string_view name,
 
 bool CSK3SettingsFile::SetSize(std::string_view section, std::string_view name, int32_t cx, int32_t cy)
 {
-    const std::string n = Text(name);
-    const bool a = SetInt(section, n + "CX", cx);
-    const bool b = SetInt(section, n + "CY", cy);
-    return a && b;
+    return SetParts(section, name, {{"CX", cx}, {"CY", cy}});
 }
 
 CRect CSK3SettingsFile::GetRect(std::string_view section, std::string_view name, CRect def) const
@@ -185,13 +171,24 @@ CRect CSK3SettingsFile::GetRect(std::string_view section, std::string_view name,
 bool CSK3SettingsFile::SetRect(std::string_view section, std::string_view name, int32_t left, int32_t top,
                                int32_t right, int32_t bottom)
 {
-    // Every write is tried, also after one failed.
-    const std::string n = Text(name);
-    const bool a = SetInt(section, n + "Left", left);
-    const bool b = SetInt(section, n + "Top", top);
-    const bool c = SetInt(section, n + "Right", right);
-    const bool d = SetInt(section, n + "Bottom", bottom);
-    return a && b && c && d;
+    return SetParts(section, name, {{"Left", left}, {"Top", top}, {"Right", right}, {"Bottom", bottom}});
+}
+
+bool CSK3SettingsFile::SetParts(std::string_view section, std::string_view name,
+                                std::initializer_list<std::pair<const char*, int32_t>> parts)
+{
+    // Every part is written, also after one failed.
+    bool all = true;
+    for (const auto& [suffix, value] : parts)
+        all = SetInt(section, Text(name) + suffix, value) && all;
+    return all;
+}
+
+bool CSK3SettingsFile::Written(bool ok)
+{
+    if (!ok)
+        OnWriteFailed();
+    return ok;
 }
 
 void CSK3SettingsFile::OnWriteFailed()

@@ -8,8 +8,10 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/loop/window.h"
 
@@ -81,6 +83,12 @@ protected:
     virtual void OnWriteFailed();
 
 private:
+    // A point, size or rectangle is kept as one int a part: the name with the part's suffix.
+    bool SetParts(std::string_view section, std::string_view name,
+                  std::initializer_list<std::pair<const char*, int32_t>> parts);
+    // A write's outcome, told to OnWriteFailed when it failed.
+    bool Written(bool ok);
+
     int32_t m_nMode = 0;
     int32_t m_hStore = 0;
     int32_t m_nWrite = 0;

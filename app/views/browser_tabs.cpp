@@ -2,6 +2,7 @@
 #include "app/views/browser_tabs.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "app/dialogs/mode_bars.h"
@@ -70,6 +71,28 @@ bool IsWithin(plat::WindowHandle window, plat::WindowHandle ancestor)
         if (window == ancestor)
             return true;
     return false;
+}
+
+// A scroll bar of the floating window while it is wanted, set to the page,
+// range and position: made at the first need (none when it cannot be made),
+// dropped when no longer wanted.
+template <class Bar>
+void KeepScrollBar(std::unique_ptr<Bar>& bar, bool wanted, ui::Window* owner, int page, int maximum, int position)
+{
+    if (!wanted) {
+        bar.reset();
+        return;
+    }
+    if (!bar) {
+        bar = std::make_unique<Bar>(owner);
+        if (!bar->CreateBar())
+            bar.reset();
+    }
+    if (bar) {
+        bar->SetPageSize(page);
+        bar->SetMaxPos(maximum);
+        bar->SetPos(position);
+    }
 }
 
 }  // namespace
@@ -447,21 +470,9 @@ void CBrowserTabContainer::PlaceRow(bool keepPlace)
     // Magnified, the page is wider than the screen: the horizontal bar
     // spans 8, 4 or 2 screens for the zoom entries 0, 1 and 2.
     const int zoom = ZoomIndex();
-    if (zoom >= kDefaultZoom) {
-        m_pHScroll.reset();
-    } else {
-        if (!m_pHScroll) {
-            m_pHScroll = std::make_unique<CHScrollDialogBar>(this);
-            if (!m_pHScroll->CreateBar())
-                m_pHScroll.reset();
-        }
-        if (m_pHScroll) {
-            const int w = skin->GetSkinBrowserArea().width();
-            m_pHScroll->SetPageSize(w);
-            m_pHScroll->SetMaxPos(((2 << (2 - zoom)) - 1) * w);
-            m_pHScroll->SetPos(0);
-        }
-    }
+    const int w = skin->GetSkinBrowserArea().width();
+    const bool wanted = zoom < kDefaultZoom;
+    KeepScrollBar(m_pHScroll, wanted, this, w, wanted ? ((2 << (2 - zoom)) - 1) * w : 0, 0);
     PlaceBars();
     Invalidate();
 }
@@ -508,20 +519,7 @@ void CBrowserTabContainer::RefreshVScroll()
     const int h = skin->GetSkinBrowserArea().height();
     const bool wanted = answered && ZoomIndex() < kDefaultZoom && h < maximum;
     const bool had = m_pVScroll != nullptr;
-    if (!wanted) {
-        m_pVScroll.reset();
-    } else {
-        if (!m_pVScroll) {
-            m_pVScroll = std::make_unique<CVScrollDialogBar>(this);
-            if (!m_pVScroll->CreateBar())
-                m_pVScroll.reset();
-        }
-        if (m_pVScroll) {
-            m_pVScroll->SetPageSize(h);
-            m_pVScroll->SetMaxPos(maximum - h);
-            m_pVScroll->SetPos(position);
-        }
-    }
+    KeepScrollBar(m_pVScroll, wanted, this, h, maximum - h, position);
     if (had != (m_pVScroll != nullptr))
         PlaceBars();
 }

@@ -117,10 +117,122 @@ void CSK3ATXCtrl_NXHTML::SetPref(Sk3MemberName property, const char* text)
 
 #define SK3_METHOD(name, ...) CallMethod(Sk3MemberName(#name).fDispId, {__VA_ARGS__})
 
+// The members by the shape of their arguments (none, one long, one text or
+// one out value): each only hands its arguments to the control member of its name.
+#define SK3_NO_ARGUMENT_MEMBERS(X)               \
+    X(StartBrowser)                              \
+    X(EndBrowser)                                \
+    X(ReloadContents)                            \
+    X(AbortLoadingContents)                      \
+    X(AbortAdjustCommOverload)                   \
+    X(AbortDownload)                             \
+    X(NXHTMLExt_Clipa_IsLoaded)                  \
+    X(NXHTMLExt_CloseAllInactiveWindow)          \
+    X(NXHTMLExt_SelectCurrentLinkWithNewWindow)  \
+    X(NXHTMLExt_HTMLTemplate_IsLoaded)           \
+    X(PDF_IsLoaded)                              \
+    X(PDF_ClearSearch)                           \
+    X(PDF_GoNextPage)                            \
+    X(PDF_GoPrevPage)                            \
+    X(NXHTMLExt_ClearFlashMobileSharedObject)    \
+    X(PDF_SetShowSplashMode)                     \
+    X(RestartAnimations)                         \
+    X(NXHTMLExt_ClearCache)                      \
+    X(NXHTMLExt_ClearCookie)
+#define SK3_LONG_ARGUMENT_MEMBERS(X)          \
+    X(JumpHistory)                            \
+    X(SendButtonAction)                       \
+    X(SetCharcode)                            \
+    X(SetCommOverloadMode)                    \
+    X(NXHTMLExt_StartSSLLogMode)              \
+    X(NXHTMLExt_SetZoomRate)                  \
+    X(NXHTMLExt_SetFlashPhoneWaitMode)        \
+    X(NXHTMLExt_SetLogOutputMode)             \
+    X(NXHTMLExt_SetUseHostsFile)              \
+    X(NXHTMLExt_ActivateWindow)               \
+    X(NXHTMLExt_CloseWindow)                  \
+    X(PDF_SetScale)                           \
+    X(PDF_SetCurrentPage)                     \
+    X(PDF_SetScaleByState)                    \
+    X(PDF_Rotate)                             \
+    X(PDF_SetLayoutMode)                      \
+    X(PDF_SetPDFUIMode)                       \
+    X(PDF_SetScrollbarSize)                   \
+    X(NXHTMLExt_SetUseTerminalInfo)           \
+    X(NXHTMLExt_SetTermLanguage)              \
+    X(NXHTMLExt_SetTermPowerMode)             \
+    X(NXHTMLExt_SetTermBatteryMax)            \
+    X(NXHTMLExt_SetTermBatteryCurrent)        \
+    X(NXHTMLExt_SetTermSignalMax)             \
+    X(NXHTMLExt_SetTermSignalCurrent)         \
+    X(NXHTMLExt_SetTermVolumeMax)             \
+    X(NXHTMLExt_SetTermVolumeCurrent)         \
+    X(NXHTMLExt_SetTermTimeSetup)             \
+    X(NXHTMLExt_SetTermTimeYear)              \
+    X(NXHTMLExt_SetTermTimeMonth)             \
+    X(NXHTMLExt_SetTermTimeDay)               \
+    X(NXHTMLExt_SetTermTimeHour)              \
+    X(NXHTMLExt_SetTermTimeMinute)            \
+    X(NXHTMLExt_SetTermTimeSecond)            \
+    X(NXHTMLExt_SetFlashFontMode)             \
+    X(NXHTMLExt_SetFlashScalableFontSizeMin)  \
+    X(NXHTMLExt_SetFlashScalableFontSizeMax)  \
+    X(NXHTMLExt_SetFlashDispMode)             \
+    X(NXHTMLExt_SetMainWnd)                   \
+    X(NXHTMLExt_SetFlashNum)                  \
+    X(NXHTMLExt_SetSoundLib)                  \
+    X(NXHTMLExt_SetGetMovie)                  \
+    X(NXHTMLExt_SetUseScript)                 \
+    X(NXHTMLExt_SetUseCookie)                 \
+    X(NXHTMLExt_SetUseReferer)                \
+    X(NXHTMLExt_SetUseWndAutorun)             \
+    X(NXHTMLExt_SetVPMode)                    \
+    X(NXHTMLExt_SetMoviePlay)
+#define SK3_TEXT_ARGUMENT_MEMBERS(X)       \
+    X(SetLocation)                         \
+    X(NXHTMLExt_SetSimulateMode)           \
+    X(NXHTMLExt_SetHostsFilePath)          \
+    X(NXHTMLExt_SetLocationWithNewWindow)  \
+    X(NXHTMLExt_SetGpsLocationData)        \
+    X(NXHTMLExt_SetMyProfileData)
+#define SK3_OUT_VALUE_MEMBERS(X)          \
+    X(PDF_GetPagesNum)                    \
+    X(PDF_GetCurrentPage)                 \
+    X(PDF_GetScale)                       \
+    X(PDF_GetDocumentFilePath)            \
+    X(PDF_GetMediaTitle)                  \
+    X(PDF_GetContentType)                 \
+    X(NXHTMLExt_GetClipaSnipURL)          \
+    X(NXHTMLExt_GetClipaSnipVer)          \
+    X(NXHTMLExt_GetClipaSnipData1)        \
+    X(NXHTMLExt_GetClipaSnipData2)        \
+    X(NXHTMLExt_GetClipaSnipData3)        \
+    X(NXHTMLExt_GetClipaSnipIpId)         \
+    X(NXHTMLExt_GetClipaSnipKanaId)       \
+    X(NXHTMLExt_GetClipaSnipColorId)      \
+    X(NXHTMLExt_GetClipaSnipExpiration)   \
+    X(NXHTMLExt_GetClipaSnipDistinction)  \
+    X(NXHTMLExt_GetClipaSnipLM)           \
+    X(GetContentSourceText)
+
+#define SK3_NO_ARGUMENT(name) \
+    long CSK3ATXCtrl_NXHTML::name() { return SK3_METHOD(name); }
+#define SK3_LONG_ARGUMENT(name) \
+    long CSK3ATXCtrl_NXHTML::name(long value) { return SK3_METHOD(name, Long(value)); }
+#define SK3_TEXT_ARGUMENT(name) \
+    long CSK3ATXCtrl_NXHTML::name(const char* text) { return SK3_METHOD(name, Text(text)); }
+#define SK3_OUT_VALUE(name) \
+    long CSK3ATXCtrl_NXHTML::name(plat::Variant* out) { return SK3_METHOD(name, plat::VariantRef(out)); }
+SK3_NO_ARGUMENT_MEMBERS(SK3_NO_ARGUMENT)
+SK3_LONG_ARGUMENT_MEMBERS(SK3_LONG_ARGUMENT)
+SK3_TEXT_ARGUMENT_MEMBERS(SK3_TEXT_ARGUMENT)
+SK3_OUT_VALUE_MEMBERS(SK3_OUT_VALUE)
+#undef SK3_NO_ARGUMENT
+#undef SK3_LONG_ARGUMENT
+#undef SK3_TEXT_ARGUMENT
+#undef SK3_OUT_VALUE
+
 long CSK3ATXCtrl_NXHTML::LoadKernel(const char* name, long id) { return SK3_METHOD(LoadKernel, Text(name), Long(id)); }
-long CSK3ATXCtrl_NXHTML::StartBrowser() { return SK3_METHOD(StartBrowser); }
-long CSK3ATXCtrl_NXHTML::EndBrowser() { return SK3_METHOD(EndBrowser); }
-long CSK3ATXCtrl_NXHTML::SetLocation(const char* url) { return SK3_METHOD(SetLocation, Text(url)); }
 long CSK3ATXCtrl_NXHTML::GetHistoryCount(plat::Variant* back, plat::Variant* forward)
 {
     return SK3_METHOD(GetHistoryCount, plat::VariantRef(back), plat::VariantRef(forward));
@@ -135,10 +247,6 @@ long CSK3ATXCtrl_NXHTML::GetKeyIndicatorState(plat::Variant* up, plat::Variant* 
     return SK3_METHOD(GetKeyIndicatorState, plat::VariantRef(up), plat::VariantRef(down), plat::VariantRef(left),
                       plat::VariantRef(right), plat::VariantRef(enter));
 }
-long CSK3ATXCtrl_NXHTML::JumpHistory(long index) { return SK3_METHOD(JumpHistory, Long(index)); }
-long CSK3ATXCtrl_NXHTML::ReloadContents() { return SK3_METHOD(ReloadContents); }
-long CSK3ATXCtrl_NXHTML::AbortLoadingContents() { return SK3_METHOD(AbortLoadingContents); }
-long CSK3ATXCtrl_NXHTML::SendButtonAction(long id) { return SK3_METHOD(SendButtonAction, Long(id)); }
 long CSK3ATXCtrl_NXHTML::AppendRootCert(long handle, long length)
 {
     return SK3_METHOD(AppendRootCert, Long(handle), Long(length));
@@ -167,19 +275,13 @@ long CSK3ATXCtrl_NXHTML::AdjustCommOverload(const char* url, long bitRate)
 {
     return SK3_METHOD(AdjustCommOverload, Text(url), Long(bitRate));
 }
-long CSK3ATXCtrl_NXHTML::AbortAdjustCommOverload() { return SK3_METHOD(AbortAdjustCommOverload); }
-long CSK3ATXCtrl_NXHTML::SetCharcode(long charset) { return SK3_METHOD(SetCharcode, Long(charset)); }
-long CSK3ATXCtrl_NXHTML::AbortDownload() { return SK3_METHOD(AbortDownload); }
-long CSK3ATXCtrl_NXHTML::SetCommOverloadMode(long mode) { return SK3_METHOD(SetCommOverloadMode, Long(mode)); }
 long CSK3ATXCtrl_NXHTML::GetActiveXVersionInfo(plat::Variant* path, plat::Variant* product, plat::Variant* v1,
                                                plat::Variant* v2, plat::Variant* v3, plat::Variant* v4)
 {
     return SK3_METHOD(GetActiveXVersionInfo, plat::VariantRef(path), plat::VariantRef(product), plat::VariantRef(v1),
                       plat::VariantRef(v2), plat::VariantRef(v3), plat::VariantRef(v4));
 }
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_StartSSLLogMode(long mode) { return SK3_METHOD(NXHTMLExt_StartSSLLogMode, Long(mode)); }
 long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetScroll(long h, long v) { return SK3_METHOD(NXHTMLExt_SetScroll, Long(h), Long(v)); }
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetZoomRate(long rate) { return SK3_METHOD(NXHTMLExt_SetZoomRate, Long(rate)); }
 long CSK3ATXCtrl_NXHTML::NXHTMLExt_EndFlashInputText(const char* text, long length)
 {
     return SK3_METHOD(NXHTMLExt_EndFlashInputText, Text(text), Long(length));
@@ -192,37 +294,9 @@ long CSK3ATXCtrl_NXHTML::NXHTMLExt_EndFlashInputTextUTF8(const std::string& byte
     ref.plVal = reinterpret_cast<int32_t*>(const_cast<char*>(bytes.c_str()));
     return SK3_METHOD(NXHTMLExt_EndFlashInputTextUTF8, ref, Long(static_cast<long>(bytes.size())));
 }
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_Clipa_IsLoaded() { return SK3_METHOD(NXHTMLExt_Clipa_IsLoaded); }
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetFlashPhoneWaitMode(long on)
-{
-    return SK3_METHOD(NXHTMLExt_SetFlashPhoneWaitMode, Long(on));
-}
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetLogOutputMode(long mode) { return SK3_METHOD(NXHTMLExt_SetLogOutputMode, Long(mode)); }
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetSimulateMode(const char* mode)
-{
-    return SK3_METHOD(NXHTMLExt_SetSimulateMode, Text(mode));
-}
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetUseHostsFile(long use) { return SK3_METHOD(NXHTMLExt_SetUseHostsFile, Long(use)); }
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetHostsFilePath(const char* path)
-{
-    return SK3_METHOD(NXHTMLExt_SetHostsFilePath, Text(path));
-}
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_ActivateWindow(long id) { return SK3_METHOD(NXHTMLExt_ActivateWindow, Long(id)); }
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_CloseWindow(long id) { return SK3_METHOD(NXHTMLExt_CloseWindow, Long(id)); }
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_CloseAllInactiveWindow() { return SK3_METHOD(NXHTMLExt_CloseAllInactiveWindow); }
 long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetVScrollInfo(int32_t* position, int32_t* maximum)
 {
     return SK3_METHOD(NXHTMLExt_GetVScrollInfo, plat::VariantLongRef(position), plat::VariantLongRef(maximum));
-}
-
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetLocationWithNewWindow(const char* url)
-{
-    return SK3_METHOD(NXHTMLExt_SetLocationWithNewWindow, Text(url));
-}
-
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SelectCurrentLinkWithNewWindow()
-{
-    return SK3_METHOD(NXHTMLExt_SelectCurrentLinkWithNewWindow);
 }
 
 long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetMaxTabsCount(int32_t* count)
@@ -235,153 +309,7 @@ long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetCurrentFocusInfo(int32_t* state, plat::Var
     return SK3_METHOD(NXHTMLExt_GetCurrentFocusInfo, plat::VariantLongRef(state), plat::VariantRef(url));
 }
 
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_HTMLTemplate_IsLoaded() { return SK3_METHOD(NXHTMLExt_HTMLTemplate_IsLoaded); }
-long CSK3ATXCtrl_NXHTML::PDF_IsLoaded() { return SK3_METHOD(PDF_IsLoaded); }
 long CSK3ATXCtrl_NXHTML::PDF_Search(const char* text, long flags) { return SK3_METHOD(PDF_Search, Text(text), Long(flags)); }
-long CSK3ATXCtrl_NXHTML::PDF_ClearSearch() { return SK3_METHOD(PDF_ClearSearch); }
-long CSK3ATXCtrl_NXHTML::PDF_GetPagesNum(plat::Variant* out) { return SK3_METHOD(PDF_GetPagesNum, plat::VariantRef(out)); }
-long CSK3ATXCtrl_NXHTML::PDF_GetCurrentPage(plat::Variant* out) { return SK3_METHOD(PDF_GetCurrentPage, plat::VariantRef(out)); }
-long CSK3ATXCtrl_NXHTML::PDF_GetScale(plat::Variant* out) { return SK3_METHOD(PDF_GetScale, plat::VariantRef(out)); }
-long CSK3ATXCtrl_NXHTML::PDF_GetDocumentFilePath(plat::Variant* out) { return SK3_METHOD(PDF_GetDocumentFilePath, plat::VariantRef(out)); }
-long CSK3ATXCtrl_NXHTML::PDF_GetMediaTitle(plat::Variant* out) { return SK3_METHOD(PDF_GetMediaTitle, plat::VariantRef(out)); }
-long CSK3ATXCtrl_NXHTML::PDF_GetContentType(plat::Variant* out) { return SK3_METHOD(PDF_GetContentType, plat::VariantRef(out)); }
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipURL(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipURL, plat::VariantRef(out)); }
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipVer(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipVer, plat::VariantRef(out)); }
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipData1(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipData1, plat::VariantRef(out)); }
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipData2(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipData2, plat::VariantRef(out)); }
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipData3(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipData3, plat::VariantRef(out)); }
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipIpId(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipIpId, plat::VariantRef(out)); }
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipKanaId(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipKanaId, plat::VariantRef(out)); }
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipColorId(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipColorId, plat::VariantRef(out)); }
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipExpiration(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipExpiration, plat::VariantRef(out)); }
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipDistinction(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipDistinction, plat::VariantRef(out)); }
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipLM(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipLM, plat::VariantRef(out)); }
-long CSK3ATXCtrl_NXHTML::PDF_SetScale(long scale) { return SK3_METHOD(PDF_SetScale, Long(scale)); }
-long CSK3ATXCtrl_NXHTML::PDF_SetCurrentPage(long page) { return SK3_METHOD(PDF_SetCurrentPage, Long(page)); }
-long CSK3ATXCtrl_NXHTML::PDF_GoNextPage() { return SK3_METHOD(PDF_GoNextPage); }
-long CSK3ATXCtrl_NXHTML::PDF_GoPrevPage() { return SK3_METHOD(PDF_GoPrevPage); }
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_ClearFlashMobileSharedObject()
-{
-    return SK3_METHOD(NXHTMLExt_ClearFlashMobileSharedObject);
-}
-long CSK3ATXCtrl_NXHTML::PDF_SetShowSplashMode() { return SK3_METHOD(PDF_SetShowSplashMode); }
-long CSK3ATXCtrl_NXHTML::RestartAnimations() { return SK3_METHOD(RestartAnimations); }
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_ClearCache() { return SK3_METHOD(NXHTMLExt_ClearCache); }
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_ClearCookie() { return SK3_METHOD(NXHTMLExt_ClearCookie); }
-long CSK3ATXCtrl_NXHTML::GetContentSourceText(plat::Variant* text)
-{
-    return SK3_METHOD(GetContentSourceText, plat::VariantRef(text));
-}
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetGpsLocationData(const char* text)
-{
-    return SK3_METHOD(NXHTMLExt_SetGpsLocationData, Text(text));
-}
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetMyProfileData(const char* text)
-{
-    return SK3_METHOD(NXHTMLExt_SetMyProfileData, Text(text));
-}
-// The members of one long argument.
-long CSK3ATXCtrl_NXHTML::PDF_SetScaleByState(long value) { return SK3_METHOD(PDF_SetScaleByState, Long(value)); }
-long CSK3ATXCtrl_NXHTML::PDF_Rotate(long value) { return SK3_METHOD(PDF_Rotate, Long(value)); }
-long CSK3ATXCtrl_NXHTML::PDF_SetLayoutMode(long value) { return SK3_METHOD(PDF_SetLayoutMode, Long(value)); }
-long CSK3ATXCtrl_NXHTML::PDF_SetPDFUIMode(long value) { return SK3_METHOD(PDF_SetPDFUIMode, Long(value)); }
-long CSK3ATXCtrl_NXHTML::PDF_SetScrollbarSize(long value) { return SK3_METHOD(PDF_SetScrollbarSize, Long(value)); }
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetUseTerminalInfo(long value)
-{
-    return SK3_METHOD(NXHTMLExt_SetUseTerminalInfo, Long(value));
-}
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermLanguage(long value)
-{
-    return SK3_METHOD(NXHTMLExt_SetTermLanguage, Long(value));
-}
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermPowerMode(long value)
-{
-    return SK3_METHOD(NXHTMLExt_SetTermPowerMode, Long(value));
-}
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermBatteryMax(long value)
-{
-    return SK3_METHOD(NXHTMLExt_SetTermBatteryMax, Long(value));
-}
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermBatteryCurrent(long value)
-{
-    return SK3_METHOD(NXHTMLExt_SetTermBatteryCurrent, Long(value));
-}
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermSignalMax(long value)
-{
-    return SK3_METHOD(NXHTMLExt_SetTermSignalMax, Long(value));
-}
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermSignalCurrent(long value)
-{
-    return SK3_METHOD(NXHTMLExt_SetTermSignalCurrent, Long(value));
-}
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermVolumeMax(long value)
-{
-    return SK3_METHOD(NXHTMLExt_SetTermVolumeMax, Long(value));
-}
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermVolumeCurrent(long value)
-{
-    return SK3_METHOD(NXHTMLExt_SetTermVolumeCurrent, Long(value));
-}
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermTimeSetup(long value)
-{
-    return SK3_METHOD(NXHTMLExt_SetTermTimeSetup, Long(value));
-}
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermTimeYear(long value)
-{
-    return SK3_METHOD(NXHTMLExt_SetTermTimeYear, Long(value));
-}
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermTimeMonth(long value)
-{
-    return SK3_METHOD(NXHTMLExt_SetTermTimeMonth, Long(value));
-}
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermTimeDay(long value)
-{
-    return SK3_METHOD(NXHTMLExt_SetTermTimeDay, Long(value));
-}
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermTimeHour(long value)
-{
-    return SK3_METHOD(NXHTMLExt_SetTermTimeHour, Long(value));
-}
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermTimeMinute(long value)
-{
-    return SK3_METHOD(NXHTMLExt_SetTermTimeMinute, Long(value));
-}
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermTimeSecond(long value)
-{
-    return SK3_METHOD(NXHTMLExt_SetTermTimeSecond, Long(value));
-}
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetFlashFontMode(long value)
-{
-    return SK3_METHOD(NXHTMLExt_SetFlashFontMode, Long(value));
-}
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetFlashScalableFontSizeMin(long value)
-{
-    return SK3_METHOD(NXHTMLExt_SetFlashScalableFontSizeMin, Long(value));
-}
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetFlashScalableFontSizeMax(long value)
-{
-    return SK3_METHOD(NXHTMLExt_SetFlashScalableFontSizeMax, Long(value));
-}
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetFlashDispMode(long value)
-{
-    return SK3_METHOD(NXHTMLExt_SetFlashDispMode, Long(value));
-}
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetMainWnd(long value) { return SK3_METHOD(NXHTMLExt_SetMainWnd, Long(value)); }
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetFlashNum(long value) { return SK3_METHOD(NXHTMLExt_SetFlashNum, Long(value)); }
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetSoundLib(long value) { return SK3_METHOD(NXHTMLExt_SetSoundLib, Long(value)); }
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetGetMovie(long value) { return SK3_METHOD(NXHTMLExt_SetGetMovie, Long(value)); }
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetUseScript(long value) { return SK3_METHOD(NXHTMLExt_SetUseScript, Long(value)); }
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetUseCookie(long value) { return SK3_METHOD(NXHTMLExt_SetUseCookie, Long(value)); }
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetUseReferer(long value)
-{
-    return SK3_METHOD(NXHTMLExt_SetUseReferer, Long(value));
-}
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetUseWndAutorun(long value)
-{
-    return SK3_METHOD(NXHTMLExt_SetUseWndAutorun, Long(value));
-}
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetVPMode(long value) { return SK3_METHOD(NXHTMLExt_SetVPMode, Long(value)); }
-long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetMoviePlay(long value) { return SK3_METHOD(NXHTMLExt_SetMoviePlay, Long(value)); }
 void CSK3ATXCtrl_NXHTML::SetBrowserDataSaveDirectory(const char* path)
 {
     CallVoidMethod(Sk3MemberName("SetBrowserDataSaveDirectory").fDispId, {Text(path)});
@@ -392,6 +320,13 @@ void CSK3ATXCtrl_NXHTML::SetBrowserDataSaveDirectory(const char* path)
 std::string OutText(const plat::Variant& value)
 {
     return value.vt == plat::VT_BSTR && value.bstrVal ? plat::WideToAnsi(plat::BstrView(value.bstrVal)) : std::string();
+}
+
+std::string TakeText(plat::Variant& value)
+{
+    std::string text = OutText(value);
+    plat::VariantClear(value);
+    return text;
 }
 
 int32_t OutLong(const plat::Variant& value) { return value.vt == plat::VT_I4 ? value.lVal : 0; }

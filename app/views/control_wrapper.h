@@ -183,6 +183,8 @@ private:
 
 // The text of an out value (ANSI) and the long of one.
 [[nodiscard]] std::string OutText(const plat::Variant& value);
+// The text of an out value, the value freed.
+[[nodiscard]] std::string TakeText(plat::Variant& value);
 [[nodiscard]] int32_t OutLong(const plat::Variant& value);
 
 }  // namespace sk3

@@ -453,6 +453,10 @@ protected:
     void OnImageCopySettings() { EditImageCopySettings(this); }
     void OnCaptureTimeout();
     void FailCapture();
+    // A capture warning (a text of the string table) over the held input.
+    void WarnCapture(uint32_t textId);
+    // The newest capture can be made into a picture; false, the user told, when there is none or it is too big.
+    [[nodiscard]] bool NewestCaptureFits();
     [[nodiscard]] std::unique_ptr<plat::gfx::Surface> FramedCapture(const plat::gfx::Surface& page) const;
     plat::LResult OnTimerMessage(plat::WParam wParam, plat::LParam lParam);
     virtual void OnViewTimer(uintptr_t id);

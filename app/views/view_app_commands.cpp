@@ -32,8 +32,7 @@ void CSK3CNTView::OnViewSource()
         return;
     plat::Variant value;
     const long result = GetControl().GetContentSourceText(&value);
-    const std::string text = OutText(value);
-    plat::VariantClear(value);
+    const std::string text = TakeText(value);
     if (!CheckResult(result)) {
         (void)SK3MessageBox(BoxOwner(), ids::kNoSource, kBoxOK);
         return;

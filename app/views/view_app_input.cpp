@@ -24,23 +24,18 @@ constexpr plat::WParam kMkLButton = 1;
 
 bool HandsetCodeToVirtualKey(int code, uint32_t& vk)
 {
+    // The codes from 10 on that have a key of the desktop (13 has none).
+    static constexpr struct {
+        int code;
+        uint32_t vk;
+    } kKeys[] = {{10, ui::vk::Multiply}, {11, ui::vk::S},    {12, ui::vk::Return}, {14, ui::vk::Up},
+                 {15, ui::vk::Down},     {16, ui::vk::Left}, {17, ui::vk::Right}};
     vk = ~0u;
     if (code >= 0 && code <= 9)
         vk = static_cast<uint32_t>('0' + code);
-    else if (code == 10)
-        vk = ui::vk::Multiply;
-    else if (code == 11)
-        vk = ui::vk::S;
-    else if (code == 12)
-        vk = ui::vk::Return;
-    else if (code == 14)
-        vk = ui::vk::Up;
-    else if (code == 15)
-        vk = ui::vk::Down;
-    else if (code == 16)
-        vk = ui::vk::Left;
-    else if (code == 17)
-        vk = ui::vk::Right;
+    for (const auto& key : kKeys)
+        if (key.code == code)
+            vk = key.vk;
     return vk != ~0u;
 }
 

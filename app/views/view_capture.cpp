@@ -146,10 +146,21 @@ void CSK3StdView::OnCaptureTimeout()
     ProcessCapture();
 }
 
-void CSK3StdView::FailCapture()
+void CSK3StdView::FailCapture() { WarnCapture(kCaptureFailed); }
+
+void CSK3StdView::WarnCapture(uint32_t textId)
 {
     CModalHold hold(*this);
-    SK3WarningBox(BoxOwner(), kCaptureFailed);
+    SK3WarningBox(BoxOwner(), textId);
+}
+
+bool CSK3StdView::NewestCaptureFits()
+{
+    CSK3DibSection prepared;
+    if (!m_CaptureList.empty() && PreparePicture(*m_CaptureList.back().picture, m_anPictureSettings, prepared))
+        return true;
+    WarnCapture(kTooBig);
+    return false;
 }
 
 std::unique_ptr<plat::gfx::Surface> CSK3StdView::FramedCapture(const plat::gfx::Surface& page) const
@@ -230,15 +241,10 @@ void CSK3StdView::PrintCapture()
 
 void CSK3StdView::CopyCaptureToClipboard()
 {
-    CSK3DibSection prepared;
-    if (m_CaptureList.empty() || !PreparePicture(*m_CaptureList.back().picture, m_anPictureSettings, prepared)) {
-        CModalHold hold(*this);
-        SK3WarningBox(BoxOwner(), kTooBig);
+    if (!NewestCaptureFits())
         return;
-    }
     if (!PictureToClipboard(*m_CaptureList.back().picture, m_anPictureSettings)) {
-        CModalHold hold(*this);
-        SK3WarningBox(BoxOwner(), kNoClipboard);
+        WarnCapture(kNoClipboard);
         return;
     }
     // The copy shows nowhere: the user hears that it is done.
@@ -264,12 +270,8 @@ std::optional<std::string> CSK3StdView::AskCaptureFile(const std::string& folder
 
 void CSK3StdView::SaveCapture()
 {
-    CSK3DibSection prepared;
-    if (m_CaptureList.empty() || !PreparePicture(*m_CaptureList.back().picture, m_anPictureSettings, prepared)) {
-        CModalHold hold(*this);
-        SK3WarningBox(BoxOwner(), kTooBig);
+    if (!NewestCaptureFits())
         return;
-    }
     CSK3CNTSettings* settings = GetSettings();
     // Character by character: in a double-byte folder name a trail byte may
     // be the backslash's.
@@ -287,10 +289,8 @@ void CSK3StdView::SaveCapture()
         const size_t nameStart = static_cast<size_t>(mbtext::MbsGetFileName(file->c_str()) - file->c_str());
         settings->SetImageFilePath(file->substr(0, nameStart));
     }
-    if (!SavePictureFile(*file, *m_CaptureList.back().picture, m_anPictureSettings)) {
-        CModalHold hold(*this);
-        SK3WarningBox(BoxOwner(), kNoFile);
-    }
+    if (!SavePictureFile(*file, *m_CaptureList.back().picture, m_anPictureSettings))
+        WarnCapture(kNoFile);
 }
 
 // ---- pictures the Screen Capture dialog takes ---------------------------------------------

@@ -26,6 +26,14 @@ namespace {
 constexpr size_t kTypedURLs = 10;
 constexpr size_t kDroppedNameLimit = 260;
 
+// The long a control member answers in its out value; 0 when the call fails.
+template <class Call>
+long OutLongOf(Call call)
+{
+    plat::Variant value;
+    return call(&value) == 0 ? OutLong(value) : 0;
+}
+
 }  // namespace
 
 // ---- commands ------------------------------------------------------------------------------------
@@ -384,18 +392,15 @@ int CSK3StdView::GetCertPathCount(long handle)
 {
     if (!IsBrowserRunning())
         return 0;
-    plat::Variant n;
-    const bool ok = GetControl().GetCertAuthenticationPathNumber(handle, &n) == 0;
-    return ok ? OutLong(n) : 0;
+    return static_cast<int>(
+        OutLongOf([&](plat::Variant* n) { return GetControl().GetCertAuthenticationPathNumber(handle, n); }));
 }
 
 int CSK3StdView::GetCertFieldCount(long handle)
 {
     if (!IsBrowserRunning())
         return 0;
-    plat::Variant n;
-    const bool ok = GetControl().GetCertFieldNumber(handle, &n) == 0;
-    return ok ? OutLong(n) : 0;
+    return static_cast<int>(OutLongOf([&](plat::Variant* n) { return GetControl().GetCertFieldNumber(handle, n); }));
 }
 
 int CSK3StdView::GetCertPathName(long handle, long level, std::string& name)
@@ -405,8 +410,7 @@ int CSK3StdView::GetCertPathName(long handle, long level, std::string& name)
         return 0;
     plat::Variant text;
     const long result = GetControl().GetCertAuthenticationName(handle, level, &text);
-    name = OutText(text);
-    plat::VariantClear(text);
+    name = TakeText(text);
     return result == 0 ? CheckResult(0) : 0;
 }
 
@@ -418,10 +422,8 @@ int CSK3StdView::GetCertField(long handle, long field, std::string& name, std::s
         return 0;
     plat::Variant n, v;
     const long result = GetControl().GetCertFieldInfo(handle, field, &n, &v);
-    name = OutText(n);
-    value = OutText(v);
-    plat::VariantClear(n);
-    plat::VariantClear(v);
+    name = TakeText(n);
+    value = TakeText(v);
     return CheckResult(result);
 }
 
@@ -429,9 +431,7 @@ long CSK3StdView::GetPageCertificate()
 {
     if (!IsBrowserRunning())
         return 0;
-    plat::Variant handle;
-    const bool ok = GetControl().GetCertHandle(0, 0, &handle) == 0;
-    return ok ? OutLong(handle) : 0;
+    return OutLongOf([&](plat::Variant* handle) { return GetControl().GetCertHandle(0, 0, handle); });
 }
 
 bool CSK3StdView::GetHistoryCounts(int& back, int& forward)
@@ -457,10 +457,8 @@ int CSK3StdView::GetHistoryEntry(int index, std::string& url, std::string& title
         return 0;
     plat::Variant u, t;
     const long result = GetControl().GetHistory(index, &u, &t);
-    url = OutText(u);
-    title = OutText(t);
-    plat::VariantClear(u);
-    plat::VariantClear(t);
+    url = TakeText(u);
+    title = TakeText(t);
     return CheckResult(result);
 }
 

@@ -6,11 +6,16 @@
 #include <functional>
 #include <memory>
 
+#include "app/dialogs/dialog_controls.h"
 #include "app/dialogs/info_dialogs.h"
+#include "app/dialogs/navigation_dialogs.h"
 #include "app/dialogs/progress_dialogs.h"
 #include "app/dialogs/window_dialogs.h"
+#include "app/shell/bookmarks.h"
 #include "app/shell/settings.h"
 #include "app/shell/strings.h"
+#include "common/kernel_exports.h"
+#include "platform/com/bstr.h"
 #include "platform/gfx/gfx.h"
 #include "platform/loop/loop.h"
 #include "platform/sys/codepage.h"
@@ -209,6 +214,66 @@ TEST_F(InfoDialogTest, TheSelectWindowDialogGivesTheChosenWindow)
             button);
         EXPECT_EQ(dialog.GetWindowId(), button == ui::IDOK ? 12 : 0);
         EXPECT_EQ(dialog.GetIndex(), button == ui::IDOK ? 1 : -1);
+        plat::WindowDestroy(dialog.GetSafeHandle());
+    }
+}
+
+// A list's chosen row counts only among the rows its dialog knows of: none
+// chosen, or a row past them, is no row.
+TEST_F(InfoDialogTest, AListsChosenRowIsOneOfTheRowsItsDialogKnows)
+{
+    sk3::CDlgSelectWindow dialog(nullptr);
+    for (const int32_t id : {7, 12, 3})
+        dialog.AddEntry("http://" + std::to_string(id) + ".test/", id);
+    Show(dialog);
+    const plat::WindowHandle list = dialog.GetItem(sk3::IDC_SELECT_WINDOW_LIST);
+    struct Case {
+        int selected;
+        size_t known;
+        int chosen;
+    };
+    for (const Case& c : {Case{2, 3, 2}, Case{0, 3, 0}, Case{2, 2, -1}, Case{-1, 3, -1}}) {
+        SCOPED_TRACE(std::to_string(c.selected) + " of " + std::to_string(c.known));
+        plat::MessageSend(list, ui::msg::LbSetCurSel, static_cast<plat::WParam>(c.selected), 0);
+        EXPECT_EQ(sk3::dlg::ChosenRow(dialog, sk3::IDC_SELECT_WINDOW_LIST, c.known), c.chosen);
+    }
+    plat::WindowDestroy(dialog.GetSafeHandle());
+}
+
+// The history lists the page forward, the current one and the page back,
+// newest first; OK gives the chosen row's offset, Cancel none.
+TEST_F(InfoDialogTest, TheHistoryDialogGivesTheChosenPagesOffset)
+{
+    FakeKernel().handlers["GetHistoryCount"] = [](FakeKernelCall& call) {
+        *call.args[0].As<int32_t>() = 1;
+        *call.args[1].As<int32_t>() = 1;
+        return 0;
+    };
+    FakeKernel().handlers["GetHistory"] = [](FakeKernelCall& call) {
+        for (TAbiVariant* v : {call.args[1].As<TAbiVariant>(), call.args[2].As<TAbiVariant>()}) {
+            v->fVt = TABI_VT_BSTR;
+            v->fBstr = plat::BstrAlloc(call.args[0].Int() < 0 ? u"back" : call.args[0].Int() > 0 ? u"forward" : u"now");
+        }
+        return 0;
+    };
+    sk3::CSK3StdBookmarkList bookmarks;
+    struct Case {
+        int row;
+        uint32_t button;
+        int offset;
+    };
+    for (const Case& c : {Case{0, ui::IDOK, 1}, Case{1, ui::IDOK, 0}, Case{2, ui::IDOK, -1}, Case{0, ui::IDCANCEL, 0}}) {
+        SCOPED_TRACE(c.row);
+        sk3::CDlgHistory dialog(bookmarks, &View());
+        RunDialog(dialog,
+            [&c](ui::Dialog& d) {
+                const plat::WindowHandle list = d.GetItem(sk3::IDC_NAVIGATION_LIST);
+                ASSERT_EQ(plat::MessageSend(list, ui::msg::LbGetCount, 0, 0), 3);
+                EXPECT_EQ(plat::MessageSend(list, ui::msg::LbGetCurSel, 0, 0), 0);
+                plat::MessageSend(list, ui::msg::LbSetCurSel, static_cast<plat::WParam>(c.row), 0);
+            },
+            c.button);
+        EXPECT_EQ(dialog.GetOffset(), c.offset);
         plat::WindowDestroy(dialog.GetSafeHandle());
     }
 }

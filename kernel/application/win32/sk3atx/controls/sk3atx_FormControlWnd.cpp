@@ -76,6 +76,26 @@ std::string ItemText(const TNativeControl* c, int32_t index);
 void DrawListItem(TNativeControl* c, const ui::DrawItemInfo* info);
 void DrawComboItem(TNativeControl* c, const ui::DrawItemInfo* info);
 void MeasureComboItem(TNativeControl* c, ui::MeasureItemInfo* info);
+void MeasureListItem(TNativeControl* c, ui::MeasureItemInfo* info) { info->height = c->itemHeight; }
+
+// The reflected owner-draw messages of a list or combo box, drawn and
+// measured from the control's record: false for any other message.
+bool ReflectedOwnerDraw(TNativeControl* c, uint32_t m, intptr_t lp,
+                        void (*draw)(TNativeControl*, const ui::DrawItemInfo*),
+                        void (*measure)(TNativeControl*, ui::MeasureItemInfo*))
+{
+    if (!c)
+        return false;
+    if (m == ui::msg::Reflect + ui::msg::DrawItem) {
+        draw(c, reinterpret_cast<const ui::DrawItemInfo*>(lp));
+        return true;
+    }
+    if (m == ui::msg::Reflect + ui::msg::MeasureItem) {
+        measure(c, reinterpret_cast<ui::MeasureItemInfo*>(lp));
+        return true;
+    }
+    return false;
+}
 
 TNativeControl* Record(THostWindow window)
 {
@@ -195,14 +215,8 @@ intptr_t TextProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
 intptr_t ListProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
 {
     TNativeControl* c = Record(w);
-    if (m == ui::msg::Reflect + ui::msg::DrawItem && c) {
-        DrawListItem(c, reinterpret_cast<const ui::DrawItemInfo*>(lp));
+    if (ReflectedOwnerDraw(c, m, lp, DrawListItem, MeasureListItem))
         return 1;
-    }
-    if (m == ui::msg::Reflect + ui::msg::MeasureItem && c) {
-        reinterpret_cast<ui::MeasureItemInfo*>(lp)->height = c->itemHeight;
-        return 1;
-    }
     if (m == plat::msg::KeyDown && c) {
         if (wp == ui::vk::Return) {
             const auto caret = static_cast<int32_t>(plat::MessageSend(w, ui::msg::LbGetCaretIndex, 0, 0));
@@ -234,14 +248,8 @@ intptr_t ListProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
 intptr_t ComboProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
 {
     TNativeControl* c = Record(w);
-    if (m == ui::msg::Reflect + ui::msg::DrawItem && c) {
-        DrawComboItem(c, reinterpret_cast<const ui::DrawItemInfo*>(lp));
+    if (ReflectedOwnerDraw(c, m, lp, DrawComboItem, MeasureComboItem))
         return 1;
-    }
-    if (m == ui::msg::Reflect + ui::msg::MeasureItem && c) {
-        MeasureComboItem(c, reinterpret_cast<ui::MeasureItemInfo*>(lp));
-        return 1;
-    }
     if ((m == plat::msg::KeyDown && wp == ui::vk::Tab) || (m == plat::msg::KeyUp && wp == ui::vk::Escape)) {
         FocusMainWindow();
         return 0;

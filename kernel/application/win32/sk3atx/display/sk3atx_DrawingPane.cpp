@@ -25,19 +25,37 @@
 
 namespace {
 
-// Each loaded copy of the library registers classes of its own name: two
-// kernels in one process must not reach each other's procedures.
-char gPaneClass[48];
-const char* PaneClass()
+// A window class of this loaded copy of the library, registered with the
+// first window. Each copy's classes have names of their own, the base name
+// with the address of the name's buffer: two kernels in one process must not
+// reach each other's procedures.
+struct TOwnClass {
+    const char* fBase;
+    char fName[48];
+    bool fRegistered;
+};
+const char* ClassName(TOwnClass& c)
 {
-    if (!gPaneClass[0])
-        std::snprintf(gPaneClass, sizeof(gPaneClass), "CPane:%p", static_cast<const void*>(gPaneClass));
-    return gPaneClass;
+    if (!c.fName[0])
+        std::snprintf(c.fName, sizeof c.fName, "%s:%p", c.fBase, static_cast<const void*>(c.fName));
+    return c.fName;
 }
+void RegisterOnce(TOwnClass& c, THostWndProc proc)
+{
+    if (!c.fRegistered)
+        c.fRegistered = HostWnd_RegisterClass(ClassName(c), proc);
+}
+void Unregister(TOwnClass& c)
+{
+    if (c.fRegistered) {
+        HostWnd_UnregisterClass(ClassName(c));
+        c.fRegistered = false;
+    }
+}
+TOwnClass gPaneClass{"CPane", {}, false};
 constexpr int32_t kClickDistanceSquared = 100;  // under 10 pixels apart is a click
 
 TDisplayArea& Area() { return HostAreas().fDisplay; }
-bool gClassRegistered;
 void DeleteBar(CFrameBar** slot);
 
 bool TableAdd(THostWindow window, CPane* pane)
@@ -427,8 +445,7 @@ CPane* CPane_FromWindow(THostWindow window)
 
 CPane* CPane_New(THostWindow parent, const THostRect* rect, bool visible, int32_t dibMode, int32_t depth)
 {
-    if (!gClassRegistered)
-        gClassRegistered = HostWnd_RegisterClass(PaneClass(), CPane_WindowProc);
+    RegisterOnce(gPaneClass, CPane_WindowProc);
     auto* pane = static_cast<CPane*>(HostMem_Alloc(sizeof(CPane)));
     if (!pane)
         return nullptr;
@@ -443,7 +460,7 @@ CPane* CPane_New(THostWindow parent, const THostRect* rect, bool visible, int32_
     pane->fLastMoveX = -1;
     pane->fLastMoveY = -1;
     Area().fCreating = pane;
-    const THostWindow window = HostWnd_CreateChild(PaneClass(), parent, rect, visible);
+    const THostWindow window = HostWnd_CreateChild(ClassName(gPaneClass), parent, rect, visible);
     Area().fCreating = nullptr;
     if (!window) {
         HostMem_Free(pane);
@@ -756,14 +773,7 @@ intptr_t CPane_WindowProc(THostWindow window, uint32_t message, uintptr_t wParam
 
 namespace {
 
-char gFrameBarClass[48];
-const char* FrameBarClass()
-{
-    if (!gFrameBarClass[0])
-        std::snprintf(gFrameBarClass, sizeof(gFrameBarClass), "CFrameBar:%p", static_cast<const void*>(gFrameBarClass));
-    return gFrameBarClass;
-}
-bool gFrameBarClassRegistered;
+TOwnClass gFrameBarClass{"CFrameBar", {}, false};
 
 
 CFrameBar* BarFromWindow(THostWindow window)
@@ -809,8 +819,7 @@ void PaintBar(CFrameBar* bar)
 CFrameBar* NewBar(THostWindow container, CPane* owner, bool vertical, int32_t index, const TFrameSetSchemaEntry* a,
                   const TFrameSetSchemaEntry* b)
 {
-    if (!gFrameBarClassRegistered)
-        gFrameBarClassRegistered = HostWnd_RegisterClass(FrameBarClass(), CFrameBar_WindowProc);
+    RegisterOnce(gFrameBarClass, CFrameBar_WindowProc);
     auto* bar = static_cast<CFrameBar*>(HostMem_Alloc(sizeof(CFrameBar)));
     if (!bar)
         return nullptr;
@@ -822,7 +831,7 @@ CFrameBar* NewBar(THostWindow container, CPane* owner, bool vertical, int32_t in
     bar->fNoResize = (a->fNoResize || b->fNoResize) ? 1 : 0;
     bar->fOwner = owner;
     const THostRect none{0, 0, 0, 0};
-    bar->fWindow = HostWnd_CreateChild(FrameBarClass(), container, &none, true);
+    bar->fWindow = HostWnd_CreateChild(ClassName(gFrameBarClass), container, &none, true);
     bool listed = false;
     for (TBarSlot& s : Area().fBars)
         if (!s.fWindow && bar->fWindow) {
@@ -1068,12 +1077,6 @@ intptr_t CFrameBar_WindowProc(THostWindow window, uint32_t message, uintptr_t wP
 
 void CPane_UnregisterClasses()
 {
-    if (gClassRegistered) {
-        HostWnd_UnregisterClass(PaneClass());
-        gClassRegistered = false;
-    }
-    if (gFrameBarClassRegistered) {
-        HostWnd_UnregisterClass(FrameBarClass());
-        gFrameBarClassRegistered = false;
-    }
+    Unregister(gPaneClass);
+    Unregister(gFrameBarClass);
 }

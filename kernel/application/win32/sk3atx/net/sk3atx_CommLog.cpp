@@ -2,6 +2,7 @@
 #include "application/win32/sk3atx/net/sk3atx_CommLog.h"
 
 #include "application/win32/sk3atx/net/sk3atx_NetArea.h"
+#include "application/win32/sk3atx/net/sk3atx_NetNames.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -96,29 +97,7 @@ bool AppendPair(TLogPair** items, int32_t* count, int32_t* capacity, const char*
     return true;
 }
 
-// Case ignored for A-Z; a double-byte character compares whole.
-bool SameNameIgnoringCase(const char* a, const char* b)
-{
-    const auto* p = reinterpret_cast<const uint8_t*>(a);
-    const auto* q = reinterpret_cast<const uint8_t*>(b);
-    auto fold = [](uint8_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<uint8_t>(c + 32) : c; };
-    while (*p && *q) {
-        if (p[1] && plat::IsShiftJisPair(p[0], p[1])) {
-            if (p[0] != q[0] || p[1] != q[1])
-                return false;
-            p += 2;
-            q += 2;
-            continue;
-        }
-        if (fold(*p) != fold(*q))
-            return false;
-        ++p;
-        ++q;
-    }
-    return *p == *q;
-}
-
-// A hash that agrees with SameNameIgnoringCase: A-Z folded, a double-byte
+// A hash that agrees with NetName_Same: A-Z folded, a double-byte
 // character taken whole.
 uint32_t NameHash(const char* name)
 {
@@ -131,8 +110,7 @@ uint32_t NameHash(const char* name)
             p += 2;
             continue;
         }
-        const uint8_t c = (*p >= 'A' && *p <= 'Z') ? static_cast<uint8_t>(*p + 32) : *p;
-        hash = (hash ^ c) * 16777619u;
+        hash = (hash ^ NetName_Fold(*p)) * 16777619u;
         ++p;
     }
     return hash;
@@ -140,9 +118,8 @@ uint32_t NameHash(const char* name)
 
 bool SameNameIgnoringCasePrefix(const char* text, const char* prefix)
 {
-    auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
     for (; *prefix; ++text, ++prefix)
-        if (*text == 0 || fold(*text) != fold(*prefix))
+        if (*text == 0 || NetName_Fold(static_cast<uint8_t>(*text)) != NetName_Fold(static_cast<uint8_t>(*prefix)))
             return false;
     return true;
 }
@@ -247,7 +224,7 @@ void PutLabel(TLogWriter* w, int32_t language, const char* label)
 const TLogPair* FindPair(const TLogPair* pairs, int32_t count, const char* name)
 {
     for (int32_t i = 0; i < count; ++i)
-        if (SameNameIgnoringCase(LogText_Get(&pairs[i].fName), name))
+        if (NetName_Same(LogText_Get(&pairs[i].fName), name))
             return &pairs[i];
     return nullptr;
 }
@@ -457,7 +434,7 @@ int32_t* HeaderSlot(CPageLogRequest* request, const char* name)
     const uint32_t mask = static_cast<uint32_t>(request->fHeaderSlotCount - 1);
     for (uint32_t at = NameHash(name) & mask;; at = (at + 1) & mask) {
         int32_t* slot = &request->fHeaderSlots[at];
-        if (*slot == 0 || SameNameIgnoringCase(LogText_Get(&request->fHeaders[*slot - 1].fName), name))
+        if (*slot == 0 || NetName_Same(LogText_Get(&request->fHeaders[*slot - 1].fName), name))
             return slot;
     }
 }

@@ -2,6 +2,7 @@
 #include "application/win32/sk3atx/net/sk3atx_Resolver.h"
 
 #include "application/win32/sk3atx/net/sk3atx_NetArea.h"
+#include "application/win32/sk3atx/net/sk3atx_NetNames.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,30 +31,6 @@ void PutWord16(uint8_t* p, uint32_t value)
     p[1] = static_cast<uint8_t>(value);
 }
 
-uint8_t FoldAscii(uint8_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<uint8_t>(c + 32) : c; }
-
-bool SameTextIgnoringCase(const char* a, const char* b)
-{
-    const auto* p = reinterpret_cast<const uint8_t*>(a);
-    const auto* q = reinterpret_cast<const uint8_t*>(b);
-    for (;;) {
-        if (*p == 0 || *q == 0)
-            return *p == *q;
-        // A double-byte character compares whole and unfolded.
-        if (p[1] != 0 && plat::IsShiftJisPair(p[0], p[1])) {
-            if (p[0] != q[0] || p[1] != q[1])
-                return false;
-            p += 2;
-            q += 2;
-            continue;
-        }
-        if (FoldAscii(*p) != FoldAscii(*q))
-            return false;
-        ++p;
-        ++q;
-    }
-}
-
 // A poll may wait this long for a datagram, as the socket peers' readiness test does.
 constexpr int kReceiveWaitMs = 100;
 // Datagrams taken from one socket in one poll, so that a flood cannot hold the poll.
@@ -70,7 +47,7 @@ bool AnswersTry(const tova_dns_request* slot, const tova_dns_try& sent, const ui
     const int32_t after = DNSPeer_SkipName(message, length, 12);
     if (after < 0 || after + 4 > length)
         return false;
-    return SameTextIgnoringCase(name, slot->fName) && Word16(message + after) == static_cast<uint32_t>(sent.fQueryType) &&
+    return NetName_Same(name, slot->fName) && Word16(message + after) == static_cast<uint32_t>(sent.fQueryType) &&
            Word16(message + after + 2) == 1;
 }
 
@@ -689,7 +666,7 @@ bool CHostsFile_Load(CHostsFile* self, const char* path)
 bool CHostsFile_Lookup(const CHostsFile* self, const char* name, int32_t octets[4])
 {
     for (int32_t i = 0; i < self->fCount; ++i) {
-        if (SameTextIgnoringCase(self->fEntries[i].fName, name)) {
+        if (NetName_Same(self->fEntries[i].fName, name)) {
             std::memcpy(octets, self->fEntries[i].fOctets, 4 * sizeof(int32_t));
             return true;
         }

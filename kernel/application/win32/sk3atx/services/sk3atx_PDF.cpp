@@ -133,14 +133,50 @@ bool LiveReplace(const TLiveList<Entry>& list, TPDFUtil* live, int32_t index, En
     return put;
 }
 
+// A change to the bookmarks or marks, saved with the document's next save.
+int32_t MarksChanged(CBrowserGlue* glue)
+{
+    glue->fPDF.fMarksDirty = 1;
+    return kPDF_OK;
+}
+
 template <class Entry>
 int32_t LiveDelete(const TLiveList<Entry>& list, CBrowserGlue* glue, TPDFUtil* live, int32_t index)
 {
     if (index < 0 || index >= LiveCount(list, live))
         return kPDF_BadIndex;
     list.fRemove(live, index + 1);
-    glue->fPDF.fMarksDirty = 1;
-    return kPDF_OK;
+    return MarksChanged(glue);
+}
+
+// Takes entry `index` out of the record's list, the later ones moved up:
+// false for a bad index.
+template <class Stored>
+bool EraseAt(Stored* entries, int32_t& count, int32_t index)
+{
+    if (index < 0 || index >= count)
+        return false;
+    for (int32_t i = index; i + 1 < count; ++i)
+        entries[i] = entries[i + 1];
+    --count;
+    return true;
+}
+
+// The record's entry `index`, none for a bad index.
+template <class Stored>
+Stored* EntryAt(Stored* entries, int32_t count, int32_t index)
+{
+    return index >= 0 && index < count ? &entries[index] : nullptr;
+}
+
+// The entry put at the end of the record's list, unless the list is full.
+template <class Stored>
+int32_t AppendTo(Stored* entries, int32_t& count, const Stored& entry, CBrowserGlue* glue)
+{
+    if (count >= kPDFViewer_ListCapacity)
+        return kPDF_ListFull;
+    entries[count++] = entry;
+    return MarksChanged(glue);
 }
 
 TString NewTitle(const char* title) { return String_NewCS(title ? title : ""); }
@@ -185,6 +221,12 @@ bool PDF_Check(CBrowserGlue* glue)
         return kPDF_NoPDF;       \
     TPDFUtil* live = Live(glue); \
     TPDFViewer* viewer = Viewer()
+
+// The services that change the document work only in the editing mode.
+#define PDF_REQUIRE_EDITING(glue) \
+    PDF_REQUIRE_LIVE(glue);       \
+    if (!Editing(glue))           \
+        return kPDF_NotEditing
 
 int32_t PDFService_Scroll(CBrowserGlue* glue, int32_t dx, int32_t dy)
 {
@@ -289,21 +331,19 @@ int32_t PDFService_BookmarkData(CBrowserGlue* glue, int32_t index, TKernelText* 
         TDDExtBookmark_Tidy(&b);
         return kPDF_OK;
     }
-    if (index < 0 || index >= viewer->fBookmarkCount)
+    const TPDFBookmark* b = EntryAt(viewer->fBookmarks, viewer->fBookmarkCount, index);
+    if (!b)
         return kPDF_BadIndex;
-    const TPDFBookmark& b = viewer->fBookmarks[index];
     KernelText_Free(title);
-    (void)KernelText_Set(title, b.fTitle, static_cast<int32_t>(std::strlen(b.fTitle)));
-    const int32_t out[6] = {b.fPage + 1, b.fX, b.fY, b.fRate, b.fRotation, b.fOrigin};
+    (void)KernelText_Set(title, b->fTitle, static_cast<int32_t>(std::strlen(b->fTitle)));
+    const int32_t out[6] = {b->fPage + 1, b->fX, b->fY, b->fRate, b->fRotation, b->fOrigin};
     std::memcpy(values, out, sizeof out);
     return kPDF_OK;
 }
 
 int32_t PDFService_AppendBookmark(CBrowserGlue* glue, const char* title)
 {
-    PDF_REQUIRE_LIVE(glue);
-    if (!Editing(glue))
-        return kPDF_NotEditing;
+    PDF_REQUIRE_EDITING(glue);
     if (live) {
         const int32_t count = LiveCount(kLiveBookmarks, live);
         if (count >= kPDFViewer_ListCapacity)
@@ -317,37 +357,22 @@ int32_t PDFService_AppendBookmark(CBrowserGlue* glue, const char* title)
         TDDExtBookmark_Tidy(&b);
         if (!added)
             return kPDF_NoPDF;
-        glue->fPDF.fMarksDirty = 1;
-        return kPDF_OK;
+        return MarksChanged(glue);
     }
-    if (viewer->fBookmarkCount >= kPDFViewer_ListCapacity)
-        return kPDF_ListFull;
-    viewer->fBookmarks[viewer->fBookmarkCount++] = CurrentView(viewer, title);
-    glue->fPDF.fMarksDirty = 1;
-    return kPDF_OK;
+    return AppendTo(viewer->fBookmarks, viewer->fBookmarkCount, CurrentView(viewer, title), glue);
 }
 
 int32_t PDFService_DeleteBookmark(CBrowserGlue* glue, int32_t index)
 {
-    PDF_REQUIRE_LIVE(glue);
-    if (!Editing(glue))
-        return kPDF_NotEditing;
+    PDF_REQUIRE_EDITING(glue);
     if (live)
         return LiveDelete(kLiveBookmarks, glue, live, index);
-    if (index < 0 || index >= viewer->fBookmarkCount)
-        return kPDF_BadIndex;
-    for (int32_t i = index; i + 1 < viewer->fBookmarkCount; ++i)
-        viewer->fBookmarks[i] = viewer->fBookmarks[i + 1];
-    --viewer->fBookmarkCount;
-    glue->fPDF.fMarksDirty = 1;
-    return kPDF_OK;
+    return EraseAt(viewer->fBookmarks, viewer->fBookmarkCount, index) ? MarksChanged(glue) : kPDF_BadIndex;
 }
 
 int32_t PDFService_ReplaceBookmark(CBrowserGlue* glue, int32_t index)
 {
-    PDF_REQUIRE_LIVE(glue);
-    if (!Editing(glue))
-        return kPDF_NotEditing;
+    PDF_REQUIRE_EDITING(glue);
     if (live) {
         TDDExtBookmark old;
         if (!LiveRead(kLiveBookmarks, live, index, &old))
@@ -358,22 +383,18 @@ int32_t PDFService_ReplaceBookmark(CBrowserGlue* glue, int32_t index)
         TDDExtBookmark_Tidy(&old);
         if (!made || !LiveReplace(kLiveBookmarks, live, index, &b))
             return kPDF_NoPDF;
-        glue->fPDF.fMarksDirty = 1;
-        return kPDF_OK;
+        return MarksChanged(glue);
     }
-    if (index < 0 || index >= viewer->fBookmarkCount)
+    TPDFBookmark* b = EntryAt(viewer->fBookmarks, viewer->fBookmarkCount, index);
+    if (!b)
         return kPDF_BadIndex;
-    TPDFBookmark& b = viewer->fBookmarks[index];
-    b = CurrentView(viewer, b.fTitle);
-    glue->fPDF.fMarksDirty = 1;
-    return kPDF_OK;
+    *b = CurrentView(viewer, b->fTitle);
+    return MarksChanged(glue);
 }
 
 int32_t PDFService_SetBookmarkTitle(CBrowserGlue* glue, int32_t index, const char* title)
 {
-    PDF_REQUIRE_LIVE(glue);
-    if (!Editing(glue))
-        return kPDF_NotEditing;
+    PDF_REQUIRE_EDITING(glue);
     if (live) {
         TDDExtBookmark b;
         if (!LiveRead(kLiveBookmarks, live, index, &b))
@@ -383,14 +404,13 @@ int32_t PDFService_SetBookmarkTitle(CBrowserGlue* glue, int32_t index, const cha
         b.fTitle = NewTitle(title);
         if (!b.fTitle || !LiveReplace(kLiveBookmarks, live, index, &b))
             return kPDF_NoPDF;
-        glue->fPDF.fMarksDirty = 1;
-        return kPDF_OK;
+        return MarksChanged(glue);
     }
-    if (index < 0 || index >= viewer->fBookmarkCount)
+    TPDFBookmark* b = EntryAt(viewer->fBookmarks, viewer->fBookmarkCount, index);
+    if (!b)
         return kPDF_BadIndex;
-    CopyText(viewer->fBookmarks[index].fTitle, sizeof viewer->fBookmarks[index].fTitle, title);
-    glue->fPDF.fMarksDirty = 1;
-    return kPDF_OK;
+    CopyText(b->fTitle, sizeof b->fTitle, title);
+    return MarksChanged(glue);
 }
 
 int32_t PDFService_JumpBookmark(CBrowserGlue* glue, int32_t index)
@@ -406,14 +426,14 @@ int32_t PDFService_JumpBookmark(CBrowserGlue* glue, int32_t index)
             return kPDF_OutOfRange;
         return TPDFUtil_BREK_GoBookmark(live, index + 1) == TOVA_E_OK ? kPDF_OK : kPDF_BadIndex;
     }
-    if (index < 0 || index >= viewer->fBookmarkCount)
+    const TPDFBookmark* b = EntryAt(viewer->fBookmarks, viewer->fBookmarkCount, index);
+    if (!b)
         return kPDF_BadIndex;
-    const TPDFBookmark& b = viewer->fBookmarks[index];
-    if (b.fPage + 1 < 1 || b.fPage + 1 > viewer->fPageCount)
+    if (b->fPage + 1 < 1 || b->fPage + 1 > viewer->fPageCount)
         return kPDF_OutOfRange;
-    GoToPage(viewer, b.fPage);
-    viewer->fX = b.fX;
-    viewer->fY = b.fY;
+    GoToPage(viewer, b->fPage);
+    viewer->fX = b->fX;
+    viewer->fY = b->fY;
     return kPDF_OK;
 }
 
@@ -435,19 +455,17 @@ int32_t PDFService_MarkData(CBrowserGlue* glue, int32_t index, int32_t* values)
         std::memcpy(values, out, sizeof out);
         return kPDF_OK;
     }
-    if (index < 0 || index >= viewer->fMarkCount)
+    const TPDFMark* m = EntryAt(viewer->fMarks, viewer->fMarkCount, index);
+    if (!m)
         return kPDF_BadIndex;
-    const TPDFMark& m = viewer->fMarks[index];
-    const int32_t out[4] = {m.fPage + 1, m.fX, m.fY, m.fKind};
+    const int32_t out[4] = {m->fPage + 1, m->fX, m->fY, m->fKind};
     std::memcpy(values, out, sizeof out);
     return kPDF_OK;
 }
 
 int32_t PDFService_AppendMark(CBrowserGlue* glue)
 {
-    PDF_REQUIRE_LIVE(glue);
-    if (!Editing(glue))
-        return kPDF_NotEditing;
+    PDF_REQUIRE_EDITING(glue);
     if (live) {
         const int32_t count = LiveCount(kLiveMarks, live);
         if (count >= kPDFViewer_ListCapacity)
@@ -458,51 +476,35 @@ int32_t PDFService_AppendMark(CBrowserGlue* glue)
         ReadyExtension(live);
         if (TPDFUtil_BREK_AppendMarkElement(live, count + 1, &m) != 0)
             return kPDF_NoPDF;
-        glue->fPDF.fMarksDirty = 1;
-        return kPDF_OK;
+        return MarksChanged(glue);
     }
-    if (viewer->fMarkCount >= kPDFViewer_ListCapacity)
-        return kPDF_ListFull;
-    viewer->fMarks[viewer->fMarkCount++] = CurrentMark(viewer);
-    glue->fPDF.fMarksDirty = 1;
-    return kPDF_OK;
+    return AppendTo(viewer->fMarks, viewer->fMarkCount, CurrentMark(viewer), glue);
 }
 
 int32_t PDFService_DeleteMark(CBrowserGlue* glue, int32_t index)
 {
-    PDF_REQUIRE_LIVE(glue);
-    if (!Editing(glue))
-        return kPDF_NotEditing;
+    PDF_REQUIRE_EDITING(glue);
     if (live)
         return LiveDelete(kLiveMarks, glue, live, index);
-    if (index < 0 || index >= viewer->fMarkCount)
-        return kPDF_BadIndex;
-    for (int32_t i = index; i + 1 < viewer->fMarkCount; ++i)
-        viewer->fMarks[i] = viewer->fMarks[i + 1];
-    --viewer->fMarkCount;
-    glue->fPDF.fMarksDirty = 1;
-    return kPDF_OK;
+    return EraseAt(viewer->fMarks, viewer->fMarkCount, index) ? MarksChanged(glue) : kPDF_BadIndex;
 }
 
 int32_t PDFService_ReplaceMark(CBrowserGlue* glue, int32_t index)
 {
-    PDF_REQUIRE_LIVE(glue);
-    if (!Editing(glue))
-        return kPDF_NotEditing;
+    PDF_REQUIRE_EDITING(glue);
     if (live) {
         TDDExtMark m;
         if (!LiveRead(kLiveMarks, live, index, &m))
             return kPDF_BadIndex;
         if (TPDFUtil_BREK_MakeMarkFromView(live, &m) != TOVA_E_OK || !LiveReplace(kLiveMarks, live, index, &m))
             return kPDF_NoPDF;
-        glue->fPDF.fMarksDirty = 1;
-        return kPDF_OK;
+        return MarksChanged(glue);
     }
-    if (index < 0 || index >= viewer->fMarkCount)
+    TPDFMark* m = EntryAt(viewer->fMarks, viewer->fMarkCount, index);
+    if (!m)
         return kPDF_BadIndex;
-    viewer->fMarks[index] = CurrentMark(viewer);
-    glue->fPDF.fMarksDirty = 1;
-    return kPDF_OK;
+    *m = CurrentMark(viewer);
+    return MarksChanged(glue);
 }
 
 int32_t PDFService_SetScrollbarSize(CBrowserGlue* glue, int32_t size)
@@ -783,9 +785,7 @@ int32_t PDFService_MediaText(CBrowserGlue* glue, int32_t which, TKernelText* out
 // next save), so that a success really changed it.
 int32_t PDFService_SetMediaText(CBrowserGlue* glue, int32_t which, const char* text)
 {
-    PDF_REQUIRE_LIVE(glue);
-    if (!Editing(glue))
-        return kPDF_NotEditing;
+    PDF_REQUIRE_EDITING(glue);
     if (live) {
         TDDExtTree* tree = which == 0 || which == 2 ? LiveExtension(live, "PDFService_SetMediaText") : nullptr;
         if (!tree)
@@ -798,8 +798,7 @@ int32_t PDFService_SetMediaText(CBrowserGlue* glue, int32_t which, const char* t
         if (!media || (element ? TDDExtTree_SetText(tree, element, t, length)
                                : TDDExtTree_AddText(tree, media, kMediaElements[which], t, length)) != 0)
             return kPDF_NoPDF;
-        glue->fPDF.fMarksDirty = 1;
-        return kPDF_OK;
+        return MarksChanged(glue);
     }
     if (which == 0)
         CopyText(viewer->fMediaTitle, sizeof viewer->fMediaTitle, text);
@@ -807,8 +806,7 @@ int32_t PDFService_SetMediaText(CBrowserGlue* glue, int32_t which, const char* t
         CopyText(viewer->fObjectURI, sizeof viewer->fObjectURI, text);
     else
         return kPDF_NoPDF;
-    glue->fPDF.fMarksDirty = 1;
-    return kPDF_OK;
+    return MarksChanged(glue);
 }
 
 int32_t PDFService_GetRedistributionFlag(CBrowserGlue* glue, int32_t* flag)
@@ -1326,9 +1324,7 @@ void EscapeTitleToFit(const char* title, char* out, size_t size)
 
 int32_t PDFService_SaveData(CBrowserGlue* glue, int32_t flags)
 {
-    PDF_REQUIRE_LIVE(glue);
-    if (!Editing(glue))
-        return kPDF_NotEditing;
+    PDF_REQUIRE_EDITING(glue);
     char path[2048];
     if (!DocumentFile(live, viewer, path, sizeof path))
         return kPDF_FileError;

@@ -73,6 +73,17 @@ void SetOut(int32_t* out, int32_t value)
         *out = value;
 }
 
+// A text a call made, handed out to the caller's value when the call
+// answered success (0, for the PDF services too), and freed either way.
+static_assert(int32_t{kPDF_OK} == int32_t{kResult_OK});
+int32_t HandOutText(TAbiVariant* out, TKernelText& text, int32_t result)
+{
+    if (result == kResult_OK)
+        KernelVariant_SetText(out, KernelText_Get(&text));
+    KernelText_Free(&text);
+    return result;
+}
+
 bool PDFRunning() { return Running(); }
 // The glue of a running browser, none otherwise (the services then answer 30).
 CBrowserGlue* PDFGlue() { return Running() ? Glue() : nullptr; }
@@ -111,11 +122,7 @@ int32_t PDFText(int32_t (*service)(CBrowserGlue*, TKernelText*), TAbiVariant* ou
     if (!Running())
         return kResult_NoPDF;
     TKernelText text{};
-    const int32_t result = service(Glue(), &text);
-    if (result == kPDF_OK)
-        KernelVariant_SetText(out, KernelText_Get(&text));
-    KernelText_Free(&text);
-    return result;
+    return HandOutText(out, text, service(Glue(), &text));
 }
 
 // The handset keys and the virtual keys they are sent as.
@@ -414,35 +421,37 @@ SK3ATX_EXPORT int32_t GetCertHandle(int32_t kind, int32_t index, int32_t* handle
     return GlueCert_GetHandle(Glue(), kind, index, handle);
 }
 
+namespace {
+
+// A certificate's count, handed out whatever the service answered, and its result.
+int32_t CertCount(int32_t (*service)(int32_t, int32_t*), int32_t certificate, int32_t* count)
+{
+    ModuleStateScope state;
+    int32_t n = 0;
+    const int32_t result = service(certificate, &n);
+    SetOut(count, n);
+    return result;
+}
+
+}  // namespace
+
 // A handle the host does not hold is refused (16) rather than answered
 // with an empty success.
 SK3ATX_EXPORT int32_t GetCertAuthenticationPathNumber(int32_t certificate, int32_t* count)
 {
-    ModuleStateScope state;
-    int32_t n = 0;
-    const int32_t result = GlueCert_PathNumber(certificate, &n);
-    SetOut(count, n);
-    return result;
+    return CertCount(GlueCert_PathNumber, certificate, count);
 }
 
 SK3ATX_EXPORT int32_t GetCertAuthenticationName(int32_t certificate, int32_t index, TAbiVariant* name)
 {
     ModuleStateScope state;
     TKernelText text{};
-    const int32_t result = GlueCert_AuthenticationName(certificate, index, &text);
-    if (result == kResult_OK)
-        KernelVariant_SetText(name, KernelText_Get(&text));
-    KernelText_Free(&text);
-    return result;
+    return HandOutText(name, text, GlueCert_AuthenticationName(certificate, index, &text));
 }
 
 SK3ATX_EXPORT int32_t GetCertFieldNumber(int32_t certificate, int32_t* count)
 {
-    ModuleStateScope state;
-    int32_t n = 0;
-    const int32_t result = GlueCert_FieldNumber(certificate, &n);
-    SetOut(count, n);
-    return result;
+    return CertCount(GlueCert_FieldNumber, certificate, count);
 }
 
 SK3ATX_EXPORT int32_t GetCertFieldInfo(int32_t certificate, int32_t field, TAbiVariant* name, TAbiVariant* value)
@@ -505,11 +514,7 @@ SK3ATX_EXPORT int32_t GetContentSourceText(TAbiVariant* text)
     if (!Running())
         return kResult_NoSource;
     TKernelText source{};
-    const int32_t result = HostSettings_ContentSourceText(Glue(), &source);
-    if (result == kResult_OK)
-        KernelVariant_SetText(text, KernelText_Get(&source));
-    KernelText_Free(&source);
-    return result;
+    return HandOutText(text, source, HostSettings_ContentSourceText(Glue(), &source));
 }
 
 SK3ATX_EXPORT void SetBrowserDataSaveDirectory(const char* folder)
@@ -586,28 +591,42 @@ SK3ATX_EXPORT int32_t GetCommOverloadMode(int32_t* mode)
 
 // ---- Terminal state and host data -------------------------------------------------------------
 
-#define SK3ATX_TERMINAL_SETTER(name, field)             \
-    SK3ATX_EXPORT int32_t name(int32_t value)           \
-    {                                                   \
-        ModuleStateScope state;                         \
-        return StoreInt(&Wnd()->fTerminal.field, value); \
+// Each keeps its value in the field of the record named and answers it.
+#define SK3ATX_INT_SETTER(name, record, field)   \
+    SK3ATX_EXPORT int32_t name(int32_t value)    \
+    {                                            \
+        ModuleStateScope state;                  \
+        return StoreInt(&(record).field, value); \
     }
-SK3ATX_TERMINAL_SETTER(SetUseTerminalInfo, fUseTerminalInfo)
-SK3ATX_TERMINAL_SETTER(SetTermLanguage, fLanguage)
-SK3ATX_TERMINAL_SETTER(SetTermPowerMode, fPowerMode)
-SK3ATX_TERMINAL_SETTER(SetTermBatteryMax, fBatteryMax)
-SK3ATX_TERMINAL_SETTER(SetTermBatteryCurrent, fBatteryCurrent)
-SK3ATX_TERMINAL_SETTER(SetTermSignalMax, fSignalMax)
-SK3ATX_TERMINAL_SETTER(SetTermSignalCurrent, fSignalCurrent)
-SK3ATX_TERMINAL_SETTER(SetTermVolumeMax, fVolumeMax)
-SK3ATX_TERMINAL_SETTER(SetTermVolumeCurrent, fVolumeCurrent)
-SK3ATX_TERMINAL_SETTER(SetTermTimeSetup, fTimeSetup)
-SK3ATX_TERMINAL_SETTER(SetTermTimeYear, fYear)
-SK3ATX_TERMINAL_SETTER(SetTermTimeMonth, fMonth)
-SK3ATX_TERMINAL_SETTER(SetTermTimeDay, fDay)
-SK3ATX_TERMINAL_SETTER(SetTermTimeHour, fHour)
-SK3ATX_TERMINAL_SETTER(SetTermTimeMinute, fMinute)
-#undef SK3ATX_TERMINAL_SETTER
+SK3ATX_INT_SETTER(SetUseTerminalInfo, Wnd()->fTerminal, fUseTerminalInfo)
+SK3ATX_INT_SETTER(SetTermLanguage, Wnd()->fTerminal, fLanguage)
+SK3ATX_INT_SETTER(SetTermPowerMode, Wnd()->fTerminal, fPowerMode)
+SK3ATX_INT_SETTER(SetTermBatteryMax, Wnd()->fTerminal, fBatteryMax)
+SK3ATX_INT_SETTER(SetTermBatteryCurrent, Wnd()->fTerminal, fBatteryCurrent)
+SK3ATX_INT_SETTER(SetTermSignalMax, Wnd()->fTerminal, fSignalMax)
+SK3ATX_INT_SETTER(SetTermSignalCurrent, Wnd()->fTerminal, fSignalCurrent)
+SK3ATX_INT_SETTER(SetTermVolumeMax, Wnd()->fTerminal, fVolumeMax)
+SK3ATX_INT_SETTER(SetTermVolumeCurrent, Wnd()->fTerminal, fVolumeCurrent)
+SK3ATX_INT_SETTER(SetTermTimeSetup, Wnd()->fTerminal, fTimeSetup)
+SK3ATX_INT_SETTER(SetTermTimeYear, Wnd()->fTerminal, fYear)
+SK3ATX_INT_SETTER(SetTermTimeMonth, Wnd()->fTerminal, fMonth)
+SK3ATX_INT_SETTER(SetTermTimeDay, Wnd()->fTerminal, fDay)
+SK3ATX_INT_SETTER(SetTermTimeHour, Wnd()->fTerminal, fHour)
+SK3ATX_INT_SETTER(SetTermTimeMinute, Wnd()->fTerminal, fMinute)
+SK3ATX_INT_SETTER(SetUseHostsFile, Glue()->fSettings, fUseHostsFile)
+SK3ATX_INT_SETTER(SetFlashFontMode, Glue()->fSettings, fFlashFontMode)
+SK3ATX_INT_SETTER(SetFlashScalableFontSizeMin, Glue()->fSettings, fFlashFontMin)
+SK3ATX_INT_SETTER(SetFlashScalableFontSizeMax, Glue()->fSettings, fFlashFontMax)
+SK3ATX_INT_SETTER(SetFlashNum, Glue()->fSettings, fFlashNum)
+SK3ATX_INT_SETTER(SetSoundLib, Glue()->fSettings, fSoundLib)
+SK3ATX_INT_SETTER(SetGetMovie, Glue()->fSettings, fGetMovie)
+SK3ATX_INT_SETTER(SetMoviePlay, Glue()->fSettings, fMoviePlay)
+SK3ATX_INT_SETTER(SetSoundOnOff, Glue()->fSettings, fSoundOnOff)
+SK3ATX_INT_SETTER(SetUseScript, Glue()->fSettings, fUseScript)
+SK3ATX_INT_SETTER(SetUseCookie, Glue()->fSettings, fUseCookie)
+SK3ATX_INT_SETTER(SetUseReferer, Glue()->fSettings, fUseReferer)
+SK3ATX_INT_SETTER(SetUseWndAutorun, Glue()->fSettings, fUseWndAutorun)
+#undef SK3ATX_INT_SETTER
 
 SK3ATX_EXPORT int32_t SetTermTimeSecond(int32_t value)
 {
@@ -615,27 +634,6 @@ SK3ATX_EXPORT int32_t SetTermTimeSecond(int32_t value)
     Wnd()->fTerminal.fSecond = value;
     return static_cast<int32_t>(TerminalClock_Start());
 }
-
-#define SK3ATX_SETTING_SETTER(name, field)              \
-    SK3ATX_EXPORT int32_t name(int32_t value)           \
-    {                                                   \
-        ModuleStateScope state;                         \
-        return StoreInt(&Glue()->fSettings.field, value); \
-    }
-SK3ATX_SETTING_SETTER(SetUseHostsFile, fUseHostsFile)
-SK3ATX_SETTING_SETTER(SetFlashFontMode, fFlashFontMode)
-SK3ATX_SETTING_SETTER(SetFlashScalableFontSizeMin, fFlashFontMin)
-SK3ATX_SETTING_SETTER(SetFlashScalableFontSizeMax, fFlashFontMax)
-SK3ATX_SETTING_SETTER(SetFlashNum, fFlashNum)
-SK3ATX_SETTING_SETTER(SetSoundLib, fSoundLib)
-SK3ATX_SETTING_SETTER(SetGetMovie, fGetMovie)
-SK3ATX_SETTING_SETTER(SetMoviePlay, fMoviePlay)
-SK3ATX_SETTING_SETTER(SetSoundOnOff, fSoundOnOff)
-SK3ATX_SETTING_SETTER(SetUseScript, fUseScript)
-SK3ATX_SETTING_SETTER(SetUseCookie, fUseCookie)
-SK3ATX_SETTING_SETTER(SetUseReferer, fUseReferer)
-SK3ATX_SETTING_SETTER(SetUseWndAutorun, fUseWndAutorun)
-#undef SK3ATX_SETTING_SETTER
 
 #define SK3ATX_TEXT_SETTER(name, field)                          \
     SK3ATX_EXPORT void name(const char* text)                    \
@@ -1058,11 +1056,7 @@ SK3ATX_EXPORT int32_t PDF_GetPDFVersionByFileName(const char* path, TAbiVariant*
 {
     ModuleStateScope state;
     TKernelText text{};
-    const int32_t result = PDFService_VersionByFileName(path, &text);
-    if (result == kPDF_OK)
-        KernelVariant_SetText(version, KernelText_Get(&text));
-    KernelText_Free(&text);
-    return result;
+    return HandOutText(version, text, PDFService_VersionByFileName(path, &text));
 }
 
 SK3ATX_EXPORT int32_t PDF_Reset()

@@ -19,11 +19,13 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "package/brek/brek_multicontent.h"
 #include "package/brek/brek_pdf.h"
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 
 // The tests link the kernel's modules as a kernel build does; this is their
 // generation.
@@ -268,6 +270,14 @@ void BrowserTest_RunUntilIdle()
         if (GetGlueBrowserMain()->fTimer == 0)
             return;
     }
+}
+
+void ExpectMadeErrorPage(const char* missing)
+{
+    const TBrowserPane* root = GetGlueBrowserRootPane();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(TBK2MultiContent_KindOfContent(root->fPageContent), kBK2MultiContent_ErrorPage) << missing;
+    EXPECT_TRUE(root->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) << "the error page was not made";
 }
 
 void BrowserTest_RequestPost(TBrowserPane* pane, TBrowserPane* origin, const std::string& address, const char* body)

@@ -97,6 +97,10 @@ int32_t StartRecordedBrowser();
 // Runs the loop until the browser has nothing left to do now.
 void BrowserTest_RunUntilIdle();
 struct TBrowserPane;
+// The root pane shows the error page, made; `missing` says what a page of
+// another kind means.
+void ExpectMadeErrorPage(const char* missing);
+
 // Asks the pane (for the origin pane, or none) to post the form body to the
 // URL, as a submitted form is loaded.
 void BrowserTest_RequestPost(TBrowserPane* pane, TBrowserPane* origin, const std::string& address, const char* body);

@@ -1,7 +1,7 @@
 // Pages the tank gave out on: each next location must still load and be
 // laid out, whether or not the browser's reserve is left and whether or not
 // the shortage was recovered from before the location came.
-#include "sk3atx_host_test.h"
+#include "content/fulltank_test_support.h"
 
 #include <string>
 
@@ -13,10 +13,7 @@
 
 namespace {
 
-const TBrowser* gHeld = nullptr;
-
-// The tank stays full for as long as the shown page keeps its memory.
-tova_bool FullUntilCleared() { return gHeld && gHeld->fClearAtNextLoad ? tova_true : tova_false; }
+using fulltank::FullUntilCleared;
 
 // The same while a shortage the browser heard is not yet recovered from.
 tova_bool FullUntilRecovered()
@@ -39,15 +36,8 @@ protected:
     void LoadAfterFullTank(const std::string& url) { LoadFull(url, FullUntilCleared); }
     void LoadFull(const std::string& url, tova_memory_fail_proc full)
     {
-        TBrowser* browser = GetGlueBrowser();
-        if (full == FullUntilCleared)
-            TBrowser_RecoverMemoryAtNextLoad(browser);
-        gHeld = browser;
-        tova_std_memory_debug_set_fail_proc(full);
         host.Clear();
-        SetLocation(url.c_str());
-        tova_std_memory_debug_set_fail_proc(nullptr);
-        gHeld = nullptr;
+        fulltank::SetLocationOnFullTank(GetGlueBrowser(), url.c_str(), full);
         for (int32_t round = 0; round < 400 && !(Ended() && Shown()); ++round)
             BrowserTest_RunUntilIdle();
     }

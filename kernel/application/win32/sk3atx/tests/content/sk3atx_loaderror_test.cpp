@@ -1,6 +1,6 @@
 // Loads that fail, through the host loop against servers of the test's own:
 // the host hears the error of each, and a failed load is never told secure.
-#include "sk3atx_host_test.h"
+#include "content/fulltank_test_support.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -106,11 +106,7 @@ TEST_F(LoadErrorTest, TheErrorPageOutlivesTheStopTheHostSendsOnHearingOfTheFailu
     for (int32_t round = 0; round < 400 && !Ended(); ++round)
         BrowserTest_RunUntilIdle();
     BrowserTest_RunUntilIdle();
-    const TBrowserPane* root = GetGlueBrowserRootPane();
-    ASSERT_NE(root, nullptr);
-    EXPECT_EQ(TBK2MultiContent_KindOfContent(root->fPageContent), kBK2MultiContent_ErrorPage)
-        << "the stop took the error page away";
-    EXPECT_TRUE(root->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) << "the error page was not made";
+    ExpectMadeErrorPage("the stop took the error page away");
     EXPECT_TRUE(host.Heard(6, url)) << "the window keeps the address that failed";
 }
 
@@ -134,11 +130,6 @@ TEST_F(LoadErrorTest, StoppedErrorPagesLeaveNoneOfTheirHooks)
     browser->fPaneClass.fKeepOnStop = nullptr;
 }
 
-const TBrowser* gHeld = nullptr;
-
-// The tank stays full for as long as the shown page keeps its memory.
-tova_bool FullUntilCleared() { return gHeld && gHeld->fClearAtNextLoad ? tova_true : tova_false; }
-
 // A page the tank gave out on, left shown: the next location must still
 // load. The host's own texts of that location come from the same tank, so
 // the page lets its memory go before they are made (a 1 MB page of pictures
@@ -154,13 +145,8 @@ TEST_F(LoadErrorTest, TheNextLocationLoadsAfterAPageThatFilledTheTank)
     TBrowser* browser = GetGlueBrowser();
     ASSERT_NE(browser, nullptr);
 
-    TBrowser_RecoverMemoryAtNextLoad(browser);
-    gHeld = browser;
-    tova_std_memory_debug_set_fail_proc(FullUntilCleared);
     host.Clear();
-    SetLocation(next.c_str());
-    tova_std_memory_debug_set_fail_proc(nullptr);
-    gHeld = nullptr;
+    fulltank::SetLocationOnFullTank(browser, next.c_str());
     EXPECT_EQ(browser->fClearAtNextLoad, 0) << "the shown page let its memory go";
     for (int32_t round = 0; round < 400 && !Ended(); ++round)
         BrowserTest_RunUntilIdle();

@@ -9,23 +9,18 @@
 
 namespace {
 
-std::string TextArea(const std::string& value)
+// A conversion's whole result: its length asked first, then written.
+std::string Converted(int32_t (*convert)(const char*, int32_t, char*, int32_t), const std::string& in)
 {
-    const int32_t need = InlineEdit_TextAreaText(value.data(), static_cast<int32_t>(value.size()), nullptr, 0);
+    const int32_t need = convert(in.data(), static_cast<int32_t>(in.size()), nullptr, 0);
     std::string out(static_cast<size_t>(need) + 1, '\0');
-    InlineEdit_TextAreaText(value.data(), static_cast<int32_t>(value.size()), out.data(), need + 1);
+    convert(in.data(), static_cast<int32_t>(in.size()), out.data(), need + 1);
     out.resize(static_cast<size_t>(need));
     return out;
 }
 
-std::string Value(const std::string& text)
-{
-    const int32_t need = InlineEdit_ValueText(text.data(), static_cast<int32_t>(text.size()), nullptr, 0);
-    std::string out(static_cast<size_t>(need) + 1, '\0');
-    InlineEdit_ValueText(text.data(), static_cast<int32_t>(text.size()), out.data(), need + 1);
-    out.resize(static_cast<size_t>(need));
-    return out;
-}
+std::string TextArea(const std::string& value) { return Converted(InlineEdit_TextAreaText, value); }
+std::string Value(const std::string& text) { return Converted(InlineEdit_ValueText, text); }
 
 TEST(InlineEditText, TextAreaAndValueConversions)
 {

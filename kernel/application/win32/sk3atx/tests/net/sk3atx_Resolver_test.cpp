@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 
+#include "application/win32/sk3atx/net/sk3atx_NetNames.h"
 #include "application/win32/sk3atx/net/sk3atx_Resolver.h"
 #include "application/win32/sk3atx/tests/net/sk3atx_Socket_test_support.h"
 #include "platform/sys/debug.h"
@@ -166,6 +167,24 @@ protected:
     }
     TDNSPeerService* fResolver = nullptr;
 };
+
+// Host and header names match with A-Z folded; a double-byte character
+// matches only whole, its trail byte never folded as a letter.
+TEST(NetNameTest, LettersFoldAndDoubleByteCharactersCompareWhole)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    for (const Case& c : {Case{"Example.TEST", "example.test", true}, Case{"", "", true}, Case{"host", "hos", false},
+                          Case{"hos", "host", false}, Case{"a-b", "A_B", false}, Case{"\x83\x41", "\x83\x61", false},
+                          Case{"\x83\x41x", "\x83\x41X", true}, Case{"\x83", "\x83", true},
+                          Case{"[@", "{`", false}}) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(NetName_Same(c.a, c.b), c.same);
+    }
+}
 
 TEST(DNSMessageTest, NamesAreReadAndWrittenToTheirLimits)
 {

@@ -110,11 +110,7 @@ TEST_F(CertConfirmTest, NothingIsAcceptedWithoutTheUser)
         // saying why stays and is made.
         AbortLoadingContents();
         BrowserTest_RunUntilIdle();
-        const TBrowserPane* root = GetGlueBrowserRootPane();
-        ASSERT_NE(root, nullptr);
-        EXPECT_EQ(TBK2MultiContent_KindOfContent(root->fPageContent), kBK2MultiContent_ErrorPage)
-            << "no error page took the refused page's place";
-        EXPECT_TRUE(root->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) << "the error page was not made";
+        ExpectMadeErrorPage("no error page took the refused page's place");
         host.answers.erase(kSlotConfirm);
     }
 }

@@ -37,18 +37,23 @@ protected:
         ASSERT_TRUE(GildnoteTemplate_AddPart(&fTemplate, "GIF8", 4, cid, 0, fileName));
         ASSERT_TRUE(GildnoteTemplate_AddPart(&fTemplate, "PNG", 3, "<b>", 1, "b.png"));
     }
+    // The filled template saved as "Spring" into a mail box whose list was `list`, of two entries.
+    void SaveSpring(const char* list)
+    {
+        fs::create_directories(fBox);
+        std::ofstream(fBox / "MailList.txt") << list;
+        Fill("<part1>", "a.gif");
+        int32_t entries = -1;
+        ASSERT_EQ(GildnoteTemplate_Save(nullptr, &fTemplate, "Spring", fBox.c_str(), &entries), 1);
+        EXPECT_EQ(entries, 2);
+    }
     GildnoteTemplate fTemplate{};
     fs::path fBox;
 };
 
 TEST_F(MailTemplateTest, ThirdTemplateFiles)
 {
-    fs::create_directories(fBox);
-    std::ofstream(fBox / "MailList.txt") << "template001=one\n\ntemplate002=two\n";
-    Fill("<part1>", "a.gif");
-    int32_t entries = -1;
-    ASSERT_EQ(GildnoteTemplate_Save(nullptr, &fTemplate, "Spring", fBox.c_str(), &entries), 1);
-    EXPECT_EQ(entries, 2);
+    ASSERT_NO_FATAL_FAILURE(SaveSpring("template001=one\n\ntemplate002=two\n"));
     EXPECT_EQ(fTemplate.fPartCount, 0);  // freed
     EXPECT_EQ(FileBytes(fBox / "MailList.txt"), "template001=one\n\ntemplate002=two\ntemplate003=Spring\n");
     const fs::path folder = fBox / "template003";
@@ -62,12 +67,7 @@ TEST_F(MailTemplateTest, ThirdTemplateFiles)
 // A list whose last line has no line feed still gains a line of its own.
 TEST_F(MailTemplateTest, ListWithoutItsLastLineFeed)
 {
-    fs::create_directories(fBox);
-    std::ofstream(fBox / "MailList.txt") << "template001=one\ntemplate002=two";
-    Fill("<part1>", "a.gif");
-    int32_t entries = -1;
-    ASSERT_EQ(GildnoteTemplate_Save(nullptr, &fTemplate, "Spring", fBox.c_str(), &entries), 1);
-    EXPECT_EQ(entries, 2);
+    ASSERT_NO_FATAL_FAILURE(SaveSpring("template001=one\ntemplate002=two"));
     EXPECT_EQ(FileBytes(fBox / "MailList.txt"), "template001=one\ntemplate002=two\ntemplate003=Spring\n");
     EXPECT_EQ(FileBytes(fBox / "template003" / "a.gif"), "GIF8");
 }

@@ -411,6 +411,58 @@ std::pair<std::string, int32_t> BookmarkAt(int32_t index)
     return {text, v[0]};
 }
 
+// The record's lists: a deleted bookmark or mark gives its place to the
+// later ones, the first page's bookmark is reached, a mark is four values,
+// and an index outside a list is refused by each service that takes one.
+TEST_F(PDFTest, TheRecordsListsKeepTheirOrderAndRefuseAnIndexOutsideThem)
+{
+    using Entry = std::pair<std::string, int32_t>;
+    for (const int32_t page : {0, 1, 2}) {
+        fViewer.fPage = page;
+        ASSERT_EQ(PDF_AppendBookmarkWithTitle(("p" + std::to_string(page)).c_str()), 0);
+        ASSERT_EQ(PDF_AppendMark(), 0);
+    }
+    ASSERT_EQ(PDF_DeleteBookmark(1), 0);
+    ASSERT_EQ(PDF_DeleteMark(1), 0);
+    EXPECT_EQ(BookmarkAt(0), (Entry{"p0", 1}));
+    EXPECT_EQ(BookmarkAt(1), (Entry{"p2", 3}));
+    int32_t values[5] = {-1, -1, -1, -1, -7};
+    ASSERT_EQ(PDFService_MarkData(GetBrowserGlue(), 1, values), 0);
+    EXPECT_EQ(values[0], 3) << "the later mark took the deleted one's place";
+    EXPECT_EQ(values[4], -7) << "nothing is written past a mark's four values";
+    EXPECT_EQ(PDF_JumpBookmark(0), 0);
+    EXPECT_EQ(fViewer.fPage, 0);
+
+    struct Row {
+        const char* name;
+        int32_t (*call)(int32_t index);
+    };
+    const Row rows[] = {
+        {"delete bookmark", [](int32_t i) { return PDF_DeleteBookmark(i); }},
+        {"replace bookmark", [](int32_t i) { return PDF_ReplaceBookmark(i); }},
+        {"bookmark title", [](int32_t i) { return PDF_SetBookmarkTitle(i, "x"); }},
+        {"jump to bookmark", [](int32_t i) { return PDF_JumpBookmark(i); }},
+        {"bookmark data",
+         [](int32_t i) {
+             TAbiVariant title{};
+             int32_t v[6] = {};
+             return PDF_GetBookmarkData(i, &title, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+         }},
+        {"delete mark", [](int32_t i) { return PDF_DeleteMark(i); }},
+        {"replace mark", [](int32_t i) { return PDF_ReplaceMark(i); }},
+        {"mark data",
+         [](int32_t i) {
+             int32_t m[4] = {};
+             return PDF_GetMarkData(i, &m[0], &m[1], &m[2], &m[3]);
+         }},
+    };
+    for (const Row& row : rows)
+        for (const int32_t index : {-1, 2})
+            EXPECT_EQ(row.call(index), 33) << row.name << " " << index;
+    EXPECT_EQ(fViewer.fBookmarkCount, 2);
+    EXPECT_EQ(fViewer.fMarkCount, 2);
+}
+
 // The shown viewer's own lists: a bookmark or mark is of the view shown
 // when it is made; a replaced or renamed one keeps its place in the list.
 // On a PDF page the keys go to the viewer: the browser's own viewer turns
