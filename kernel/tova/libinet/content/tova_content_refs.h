@@ -19,6 +19,16 @@ inline void ContentRefs_Release(TString* s)
     *s = tova_vhandle_nil;
 }
 
+// A record's fragment (owned, or nil) replaces the one it had, with the
+// charset it is in.
+template <class Record>
+void ContentRefs_SetFragment(Record* self, TString fragment, int32_t charset)
+{
+    ContentRefs_Release(&self->fFragment);
+    self->fFragment = fragment;
+    self->fFragmentCharSet = charset;
+}
+
 // One more reference, none for none.
 inline TFixedString ContentRefs_Ref(TFixedString s) { return s ? FixedString_NewFS(s) : s; }
 

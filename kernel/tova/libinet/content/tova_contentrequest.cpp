@@ -158,9 +158,7 @@ tova_bool TContentRequest_SetFragment(TContentRequest* self, const char* text, i
         if (!fragment)
             return tova_false;
     }
-    ContentRefs_Release(&self->fFragment);
-    self->fFragment = fragment;
-    self->fFragmentCharSet = charset;
+    ContentRefs_SetFragment(self, fragment, charset);
     return tova_true;
 }
 
