@@ -85,11 +85,13 @@ tova_file Open(TString path, int32_t mode)
     return tovaFileOpenPeer(p.get(), mode);
 }
 
-bool WriteAll(tova_file f, const void* bytes, int32_t length)
+// Moves all `length` bytes through the peer, which may take fewer at a time;
+// false when it moves none.
+template <class Byte, class Peer>
+bool MoveAll(tova_file f, Byte* p, int32_t length, Peer peer)
 {
-    const auto* p = static_cast<const uint8_t*>(bytes);
     while (length > 0) {
-        const int32_t n = tovaFileWritePeer(f, p, length);
+        const int32_t n = peer(f, p, length);
         if (n < 1)
             return false;
         p += n;
@@ -98,17 +100,14 @@ bool WriteAll(tova_file f, const void* bytes, int32_t length)
     return true;
 }
 
+bool WriteAll(tova_file f, const void* bytes, int32_t length)
+{
+    return MoveAll(f, static_cast<const uint8_t*>(bytes), length, tovaFileWritePeer);
+}
+
 bool ReadAll(tova_file f, void* bytes, int32_t length)
 {
-    auto* p = static_cast<uint8_t*>(bytes);
-    while (length > 0) {
-        const int32_t n = tovaFileReadPeer(f, p, length);
-        if (n < 1)
-            return false;
-        p += n;
-        length -= n;
-    }
-    return true;
+    return MoveAll(f, static_cast<uint8_t*>(bytes), length, tovaFileReadPeer);
 }
 
 void TidyInfo(THTTPL2CacheInfo* info)
