@@ -5,19 +5,8 @@
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/string/tova_string.h"
 
-inline void ContentRefs_Release(TFixedString* s)
-{
-    if (*s)
-        TFixedString_Delete(*s);
-    *s = tova_handle_nil;
-}
-
-inline void ContentRefs_Release(TString* s)
-{
-    if (*s)
-        tova_std_vhandle_free(*s);
-    *s = tova_vhandle_nil;
-}
+inline void ContentRefs_Release(TFixedString* s) { FixedString_Release(s); }
+inline void ContentRefs_Release(TString* s) { String_Release(s); }
 
 // A record's fragment (owned, or nil) replaces the one it had, with the
 // charset it is in.
