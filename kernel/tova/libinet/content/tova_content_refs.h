@@ -8,6 +8,21 @@
 inline void ContentRefs_Release(TFixedString* s) { FixedString_Release(s); }
 inline void ContentRefs_Release(TString* s) { String_Release(s); }
 
+// Sets a string field from bytes (nil when not `store`d); false with the field
+// unchanged when memory runs out.
+inline bool ContentRefs_SetText(TString* field, const char* text, int32_t length, bool store)
+{
+    TString made = tova_vhandle_nil;
+    if (store) {
+        made = String_NewSS(text, length);
+        if (!made)
+            return false;
+    }
+    ContentRefs_Release(field);
+    *field = made;
+    return true;
+}
+
 // A record's fragment (owned, or nil) replaces the one it had, with the
 // charset it is in.
 template <class Record>
