@@ -488,9 +488,7 @@ constexpr const char* kMailFieldNames[TOVA_MAILTO_FIELDS] = {"to=", "cc=", "bcc=
 void FreeFields(TMailToInfo* info)
 {
     for (TString& field : info->fField) {
-        if (field)
-            tova_std_vhandle_free(field);
-        field = tova_vhandle_nil;
+        String_Release(&field);
     }
 }
 
@@ -525,16 +523,12 @@ void TMailToInfo_Clear(TMailToInfo* info) { FreeFields(info); }
 void TMailToInfo_Finalize(TMailToInfo* info)
 {
     FreeFields(info);
-    if (info->fSeparator)
-        tova_std_vhandle_free(info->fSeparator);
-    info->fSeparator = tova_vhandle_nil;
+    String_Release(&info->fSeparator);
 }
 
 tova_bool TMailToInfo_SetSeparator(TMailToInfo* info, const char* text, int32_t length)
 {
-    if (info->fSeparator)
-        tova_std_vhandle_free(info->fSeparator);
-    info->fSeparator = tova_vhandle_nil;
+    String_Release(&info->fSeparator);
     if (!text)
         return tova_true;
     info->fSeparator = String_NewSS(text, length);

@@ -958,9 +958,7 @@ void THTTPStream_ClearResponse(THTTPStream* stream)
     stream->fReasonOfs = -1;
     stream->fStatusLen = -1;
     stream->fHeaderBufLen = 0;
-    if (stream->fHeader)
-        tova_std_vhandle_free(stream->fHeader);
-    stream->fHeader = tova_vhandle_nil;
+    String_Release(&stream->fHeader);
 }
 
 tova_bool THTTPStream_TakeRetry(THTTPStream* stream)

@@ -448,9 +448,7 @@ tova_bool TSAXParseException_Initialize(TSAXParseException* self, const char* te
 
 void TSAXParseException_Finalize(TSAXParseException* self)
 {
-    if (self->fMessage)
-        tova_std_vhandle_free(self->fMessage);
-    self->fMessage = tova_vhandle_nil;
+    String_Release(&self->fMessage);
     TXMLLocator_Tidy(&self->fLocator);
 }
 
