@@ -96,74 +96,79 @@ void* TankAlloc(j_common_ptr cinfo, int pool, size_t bytes)
 
 void* AllocSmall(j_common_ptr cinfo, int pool, size_t bytes) { return TankAlloc(cinfo, pool, bytes); }
 
+// `rows` rows of `rowBytes` each in one block, after the aligned row pointers.
+template <class Row>
+Row* AllocRows(j_common_ptr cinfo, int pool, size_t rowBytes, JDIMENSION rows, int which)
+{
+    const size_t pointers = (size_t{rows} * sizeof(Row) + kAlign - 1) / kAlign * kAlign;
+    if (rows != 0 && rowBytes > (0x7F000000u - pointers) / rows)
+        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, which);
+    auto* base = static_cast<uint8_t*>(TankAlloc(cinfo, pool, pointers + rowBytes * rows));
+    auto* array = reinterpret_cast<Row*>(base);
+    for (JDIMENSION r = 0; r < rows; ++r)
+        array[r] = reinterpret_cast<Row>(base + pointers + rowBytes * r);
+    return array;
+}
+
+// A virtual array's record, put first on its kind's list; the array itself
+// is made when the arrays are realized.
+template <class Control>
+Control* RequestVirt(j_common_ptr cinfo, int pool, boolean preZero, JDIMENSION width, JDIMENSION rows,
+                     Control** list)
+{
+    if (pool != JPOOL_IMAGE)
+        ERREXIT1(cinfo, JERR_BAD_POOL_ID, pool);
+    auto* v = static_cast<Control*>(TankAlloc(cinfo, pool, sizeof(Control)));
+    *v = Control{nullptr, rows, width, preZero, *list};
+    *list = v;
+    return v;
+}
+
 JSAMPARRAY AllocSArray(j_common_ptr cinfo, int pool, JDIMENSION samples, JDIMENSION rows)
 {
     // Rows are padded as the library pads them: its vector code may write past the width.
     const size_t rowBytes = (size_t{samples} * sizeof(JSAMPLE) + 2 * kAlign - 1) / (2 * kAlign) * (2 * kAlign);
-    const size_t pointers = (size_t{rows} * sizeof(JSAMPROW) + kAlign - 1) / kAlign * kAlign;
-    if (rows != 0 && rowBytes > (0x7F000000u - pointers) / rows)
-        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 3);
-    auto* base = static_cast<uint8_t*>(TankAlloc(cinfo, pool, pointers + rowBytes * rows));
-    auto* array = reinterpret_cast<JSAMPARRAY>(base);
-    for (JDIMENSION r = 0; r < rows; ++r)
-        array[r] = reinterpret_cast<JSAMPROW>(base + pointers + rowBytes * r);
-    return array;
+    return AllocRows<JSAMPROW>(cinfo, pool, rowBytes, rows, 3);
 }
 
 JBLOCKARRAY AllocBArray(j_common_ptr cinfo, int pool, JDIMENSION blocks, JDIMENSION rows)
 {
     const size_t rowBytes = size_t{blocks} * sizeof(JBLOCK);
-    const size_t pointers = (size_t{rows} * sizeof(JBLOCKROW) + kAlign - 1) / kAlign * kAlign;
-    if (rows != 0 && rowBytes > (0x7F000000u - pointers) / rows)
-        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 4);
-    auto* base = static_cast<uint8_t*>(TankAlloc(cinfo, pool, pointers + rowBytes * rows));
-    auto* array = reinterpret_cast<JBLOCKARRAY>(base);
-    for (JDIMENSION r = 0; r < rows; ++r)
-        array[r] = reinterpret_cast<JBLOCKROW>(base + pointers + rowBytes * r);
-    return array;
+    return AllocRows<JBLOCKROW>(cinfo, pool, rowBytes, rows, 4);
 }
 
 jvirt_sarray_ptr RequestVirtSArray(j_common_ptr cinfo, int pool, boolean preZero, JDIMENSION samples,
                                    JDIMENSION rows, JDIMENSION)
 {
-    if (pool != JPOOL_IMAGE)
-        ERREXIT1(cinfo, JERR_BAD_POOL_ID, pool);
-    auto* v = static_cast<jvirt_sarray_control*>(TankAlloc(cinfo, pool, sizeof(jvirt_sarray_control)));
-    *v = jvirt_sarray_control{nullptr, rows, samples, preZero, Mem(cinfo)->fVirtS};
-    Mem(cinfo)->fVirtS = v;
-    return v;
+    return RequestVirt(cinfo, pool, preZero, samples, rows, &Mem(cinfo)->fVirtS);
 }
 
 jvirt_barray_ptr RequestVirtBArray(j_common_ptr cinfo, int pool, boolean preZero, JDIMENSION blocks,
                                    JDIMENSION rows, JDIMENSION)
 {
-    if (pool != JPOOL_IMAGE)
-        ERREXIT1(cinfo, JERR_BAD_POOL_ID, pool);
-    auto* v = static_cast<jvirt_barray_control*>(TankAlloc(cinfo, pool, sizeof(jvirt_barray_control)));
-    *v = jvirt_barray_control{nullptr, rows, blocks, preZero, Mem(cinfo)->fVirtB};
-    Mem(cinfo)->fVirtB = v;
-    return v;
+    return RequestVirt(cinfo, pool, preZero, blocks, rows, &Mem(cinfo)->fVirtB);
+}
+
+// Makes each array of a list not made yet, cleared where it was asked for.
+template <class Control, class Array>
+void Realize(j_common_ptr cinfo, Control* list, Array (*alloc)(j_common_ptr, int, JDIMENSION, JDIMENSION),
+             size_t unit)
+{
+    for (Control* v = list; v; v = v->fNext) {
+        if (v->fMem)
+            continue;
+        v->fMem = alloc(cinfo, JPOOL_IMAGE, v->fColumns, v->fRows);
+        if (v->fPreZero)
+            for (JDIMENSION r = 0; r < v->fRows; ++r)
+                std::memset(v->fMem[r], 0, size_t{v->fColumns} * unit);
+    }
 }
 
 // Every virtual array is held whole in memory: no backing store is ever needed.
 void RealizeVirtArrays(j_common_ptr cinfo)
 {
-    for (jvirt_sarray_control* v = Mem(cinfo)->fVirtS; v; v = v->fNext) {
-        if (v->fMem)
-            continue;
-        v->fMem = AllocSArray(cinfo, JPOOL_IMAGE, v->fColumns, v->fRows);
-        if (v->fPreZero)
-            for (JDIMENSION r = 0; r < v->fRows; ++r)
-                std::memset(v->fMem[r], 0, size_t{v->fColumns} * sizeof(JSAMPLE));
-    }
-    for (jvirt_barray_control* v = Mem(cinfo)->fVirtB; v; v = v->fNext) {
-        if (v->fMem)
-            continue;
-        v->fMem = AllocBArray(cinfo, JPOOL_IMAGE, v->fColumns, v->fRows);
-        if (v->fPreZero)
-            for (JDIMENSION r = 0; r < v->fRows; ++r)
-                std::memset(v->fMem[r], 0, size_t{v->fColumns} * sizeof(JBLOCK));
-    }
+    Realize(cinfo, Mem(cinfo)->fVirtS, AllocSArray, sizeof(JSAMPLE));
+    Realize(cinfo, Mem(cinfo)->fVirtB, AllocBArray, sizeof(JBLOCK));
 }
 
 JSAMPARRAY AccessVirtSArray(j_common_ptr cinfo, jvirt_sarray_ptr v, JDIMENSION start, JDIMENSION rows, boolean)

@@ -44,13 +44,21 @@ bool AddMask(TWWWPixelMap* self, bool zero)
     return true;
 }
 
+// An in-place conversion needs its own blocks, and a masked target its mask
+// (zeroed when asked); whether the target is masked.
+bool StartInPlace(TWWWPixelMap* self, int32_t in_to_type, bool zero_mask, bool* out_masked)
+{
+    if (!OwnsBlocks(self))
+        return false;
+    *out_masked = WWWPixelMap_IsMaskedType(in_to_type);
+    return !*out_masked || AddMask(self, zero_mask);
+}
+
 // 1. In-place reduction from 32-bit words.
 tova_bool Reduce32(TWWWPixelMap* self, int32_t in_to_type, ReduceRowProc row)
 {
-    if (!OwnsBlocks(self))
-        return tova_false;
-    const bool masked = WWWPixelMap_IsMaskedType(in_to_type);
-    if (masked && !AddMask(self, false))
+    bool masked = false;
+    if (!StartInPlace(self, in_to_type, false, &masked))
         return tova_false;
     const int32_t targetRow = AlignRow(int64_t{self->fWidth} * BytesPerPixelOf(self, in_to_type));
     {
@@ -110,8 +118,11 @@ void ReplaceWith(TWWWPixelMap* self, const TWWWPixelMap* target)
     self->fValidRows = validRows;
 }
 
-// 3. Expanding big-endian ARGB16 into 32-bit words.
-tova_bool Expand16RE(TWWWPixelMap* self, int32_t in_to_type)
+// A conversion into a new target map, which replaces the map's blocks once
+// `write` has filled it from both locked maps; the map stays as it was when
+// either cannot be locked or `write` refuses.
+template <class Write>
+tova_bool ConvertIntoTarget(TWWWPixelMap* self, int32_t in_to_type, Write write)
 {
     TWWWPixelMap target;
     if (!MakeTarget(self, in_to_type, &target))
@@ -120,18 +131,7 @@ tova_bool Expand16RE(TWWWPixelMap* self, int32_t in_to_type)
     {
         PixelLock src(self);
         PixelLock dst(&target);
-        if (src && dst) {
-            const int32_t sourceRow = AlignRow(int64_t{self->fWidth} * 2);
-            for (int32_t y = 0; y < self->fHeight; ++y) {
-                const uint8_t* from = src.fPixels + static_cast<ptrdiff_t>(y) * sourceRow;
-                uint8_t* to = dst.Row(y);
-                for (int32_t x = 0; x < self->fWidth; ++x) {
-                    const uint16_t q = static_cast<uint16_t>(from[2 * x] << 8 | from[2 * x + 1]);
-                    Store<uint32_t>(to + 4 * x, PixelARGB32FromARGB16(q));
-                }
-            }
-            done = true;
-        }
+        done = src && dst && write(src, dst, target);
     }
     if (!done) {
         TWWWPixelMap_FreePixels(&target);
@@ -139,6 +139,23 @@ tova_bool Expand16RE(TWWWPixelMap* self, int32_t in_to_type)
     }
     ReplaceWith(self, &target);
     return tova_true;
+}
+
+// 3. Expanding big-endian ARGB16 into 32-bit words.
+tova_bool Expand16RE(TWWWPixelMap* self, int32_t in_to_type)
+{
+    return ConvertIntoTarget(self, in_to_type, [self](const PixelLock& src, PixelLock& dst, const TWWWPixelMap&) {
+        const int32_t sourceRow = AlignRow(int64_t{self->fWidth} * 2);
+        for (int32_t y = 0; y < self->fHeight; ++y) {
+            const uint8_t* from = src.fPixels + static_cast<ptrdiff_t>(y) * sourceRow;
+            uint8_t* to = dst.Row(y);
+            for (int32_t x = 0; x < self->fWidth; ++x) {
+                const uint16_t q = static_cast<uint16_t>(from[2 * x] << 8 | from[2 * x + 1]);
+                Store<uint32_t>(to + 4 * x, PixelARGB32FromARGB16(q));
+            }
+        }
+        return true;
+    });
 }
 
 // 4. Palette expansion: each packed index becomes its palette entry, already
@@ -182,51 +199,37 @@ tova_bool ExpandPalette(TWWWPixelMap* self, int32_t in_to_type)
     // Entries of another type than the target would be read at the wrong size.
     if (!WWWPIXMAP_CHECK(self->fPaletteType == in_to_type))
         return tova_false;
-    TWWWPixelMap target;
-    if (!MakeTarget(self, in_to_type, &target))
-        return tova_false;
-    bool done = false;
-    {
-        PixelLock src(self);
-        PixelLock dst(&target);
-        if (src && dst && WWWPIXMAP_CHECK(src.fPalette != nullptr)) {
-            const int32_t bytes = TWWWPixelMap_Class(&target)->fBytesPerPixel;
-            switch (self->fPixelMapType) {
-            case TOVA_WWWPIXMAP_CLUT8: ExpandPaletteRowsTo<8>(bytes, self, src, dst); break;
-            case TOVA_WWWPIXMAP_CLUT4: ExpandPaletteRowsTo<4>(bytes, self, src, dst); break;
-            case TOVA_WWWPIXMAP_CLUT2: ExpandPaletteRowsTo<2>(bytes, self, src, dst); break;
-            default: ExpandPaletteRowsTo<1>(bytes, self, src, dst); break;
-            }
-            if (dst.fMask) {
-                // Without a source mask the target's mask would be left as
-                // whatever the block held: nothing is marked transparent.
-                for (int32_t y = 0; y < self->fHeight; ++y) {
-                    if (src.fMask)
-                        std::memcpy(dst.MaskRow(y), src.MaskRow(y), static_cast<size_t>(self->fWidth));
-                    else
-                        std::memset(dst.MaskRow(y), 0, static_cast<size_t>(self->fWidth));
-                }
-            }
-            done = true;
+    return ConvertIntoTarget(self, in_to_type, [self](const PixelLock& src, PixelLock& dst, const TWWWPixelMap& target) {
+        if (!WWWPIXMAP_CHECK(src.fPalette != nullptr))
+            return false;
+        const int32_t bytes = TWWWPixelMap_Class(&target)->fBytesPerPixel;
+        switch (self->fPixelMapType) {
+        case TOVA_WWWPIXMAP_CLUT8: ExpandPaletteRowsTo<8>(bytes, self, src, dst); break;
+        case TOVA_WWWPIXMAP_CLUT4: ExpandPaletteRowsTo<4>(bytes, self, src, dst); break;
+        case TOVA_WWWPIXMAP_CLUT2: ExpandPaletteRowsTo<2>(bytes, self, src, dst); break;
+        default: ExpandPaletteRowsTo<1>(bytes, self, src, dst); break;
         }
-    }
-    if (!done) {
-        TWWWPixelMap_FreePixels(&target);
-        return tova_false;
-    }
-    ReplaceWith(self, &target);
-    return tova_true;
+        if (dst.fMask) {
+            // Without a source mask the target's mask would be left as
+            // whatever the block held: nothing is marked transparent.
+            for (int32_t y = 0; y < self->fHeight; ++y) {
+                if (src.fMask)
+                    std::memcpy(dst.MaskRow(y), src.MaskRow(y), static_cast<size_t>(self->fWidth));
+                else
+                    std::memset(dst.MaskRow(y), 0, static_cast<size_t>(self->fWidth));
+            }
+        }
+        return true;
+    });
 }
 
 // 5. The host's formats, rewritten in place by the host's peer.
 tova_bool ConvertByHost(TWWWPixelMap* self, int32_t in_to_type, bool shrink)
 {
-    if (!OwnsBlocks(self))
-        return tova_false;
-    const bool masked = WWWPixelMap_IsMaskedType(in_to_type);
     // The peer fills the mask only from transparency bytes; a source without
     // them leaves the cleared mask opaque.
-    if (masked && !AddMask(self, true))
+    bool masked = false;
+    if (!StartInPlace(self, in_to_type, true, &masked))
         return tova_false;
     {
         PixelLock lock(self);

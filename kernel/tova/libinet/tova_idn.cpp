@@ -388,6 +388,33 @@ int32_t ConvertLabels(const uint8_t* ucs4, int32_t length, int32_t charset, TLab
     return n;
 }
 
+// The host's labels, in its character set, each through the procedure.
+int32_t ConvertHost(const char* host, int32_t length, int32_t charset, TLabelProc proc, TString* out_string)
+{
+    int32_t n = 0;
+    char* ucs4 = HostToUCS4(host, length, charset, &n);
+    if (!ucs4)
+        return TOVA_E_NOMEM;
+    int32_t r = TOVA_E_INVAL;
+    if (n > 0)
+        r = ConvertLabels(reinterpret_cast<const uint8_t*>(ucs4), n, charset, proc, out_string);
+    tova_std_memory_free(ucs4);
+    return r;
+}
+
+// A given UCS-4 label (whole characters) prepared as PrepareLabel does; a missing
+// label or output is refused.
+int32_t PrepareGivenLabel(const uint8_t* label, int32_t length, const void* out, uint32_t** out_cp)
+{
+    TOVA_ASSERT(label != nullptr);
+    TOVA_ASSERT(length > 0);
+    TOVA_ASSERT((length % 4) == 0);
+    TOVA_ASSERT(out != nullptr);
+    if (!label || !out || length < 4)
+        return TOVA_E_INVAL;
+    return PrepareLabel(label, length, out_cp);
+}
+
 }  // namespace
 
 int32_t tova_idn_punycode_encode(const uint32_t* cp, int32_t count, int32_t limit, char* out)
@@ -544,14 +571,8 @@ int32_t tova_idn_nameprep(uint32_t* cp, int32_t count)
 
 int32_t tova_idn_label_to_ascii(const uint8_t* label, int32_t length, char* out_ace)
 {
-    TOVA_ASSERT(label != nullptr);
-    TOVA_ASSERT(length > 0);
-    TOVA_ASSERT((length % 4) == 0);
-    TOVA_ASSERT(out_ace != nullptr);
-    if (!label || !out_ace || length < 4)
-        return TOVA_E_INVAL;
     uint32_t* cp = nullptr;
-    const int32_t n = PrepareLabel(label, length, &cp);
+    const int32_t n = PrepareGivenLabel(label, length, out_ace, &cp);
     if (n < 0)
         return n == TOVA_E_NOMEM ? TOVA_E_NOMEM : TOVA_E_INVAL;
     const int32_t r = PreparedToASCII(cp, n, out_ace);
@@ -561,14 +582,8 @@ int32_t tova_idn_label_to_ascii(const uint8_t* label, int32_t length, char* out_
 
 int32_t tova_idn_label_to_unicode(const uint8_t* label, int32_t length, uint32_t* out_cp)
 {
-    TOVA_ASSERT(label != nullptr);
-    TOVA_ASSERT(length > 0);
-    TOVA_ASSERT((length % 4) == 0);
-    TOVA_ASSERT(out_cp != nullptr);
-    if (!label || !out_cp || length < 4)
-        return TOVA_E_INVAL;
     uint32_t* cp = nullptr;
-    const int32_t n = PrepareLabel(label, length, &cp);
+    const int32_t n = PrepareGivenLabel(label, length, out_cp, &cp);
     if (n < 0)
         return n;
     int32_t result = TOVA_E_INVAL;
@@ -621,15 +636,8 @@ int32_t tova_idn_host_to_ascii(const char* host, int32_t length, int32_t charset
         }
         decoded[d++] = host[i];
     }
-    int32_t n = 0;
-    char* ucs4 = HostToUCS4(decoded, d, charset, &n);
+    const int32_t r = ConvertHost(decoded, d, charset, LabelAscii, out_string);
     tova_std_memory_free(decoded);
-    if (!ucs4)
-        return TOVA_E_NOMEM;
-    int32_t r = TOVA_E_INVAL;
-    if (n > 0)
-        r = ConvertLabels(reinterpret_cast<const uint8_t*>(ucs4), n, charset, LabelAscii, out_string);
-    tova_std_memory_free(ucs4);
     return r;
 }
 
@@ -638,22 +646,16 @@ int32_t tova_idn_host_to_unicode(const char* host, int32_t length, int32_t chars
     *out_string = tova_vhandle_nil;
     if (length <= 0)
         return TOVA_E_INVAL;
-    int32_t n = 0;
-    char* ucs4 = HostToUCS4(host, length, charset, &n);
-    if (!ucs4)
-        return TOVA_E_NOMEM;
-    int32_t r = TOVA_E_INVAL;
-    if (n > 0)
-        r = ConvertLabels(reinterpret_cast<const uint8_t*>(ucs4), n, charset, LabelUnicode, out_string);
-    tova_std_memory_free(ucs4);
-    return r;
+    return ConvertHost(host, length, charset, LabelUnicode, out_string);
 }
 
 namespace {
 
-int32_t WholeLabelAscii(const uint8_t* label, int32_t length, TString string, TStringCookie* cookie, int32_t charset)
+// A label the procedure cannot convert stays as it was written, normalized.
+int32_t WholeLabel(TLabelProc proc, const uint8_t* label, int32_t length, TString string, TStringCookie* cookie,
+                   int32_t charset)
 {
-    const int32_t r = LabelAscii(label, length, string, cookie, charset);
+    const int32_t r = proc(label, length, string, cookie, charset);
     if (r != TOVA_E_INVAL)
         return r;
     int32_t n = 0;
@@ -663,21 +665,17 @@ int32_t WholeLabelAscii(const uint8_t* label, int32_t length, TString string, TS
     const int32_t ok = URLString_AppendNormalizedSS(string, cookie, back, n > 0 ? n : 0, 0xC0A);
     tova_std_memory_free(back);
     return ok ? TOVA_E_OK : TOVA_E_NOMEM;
+}
+
+int32_t WholeLabelAscii(const uint8_t* label, int32_t length, TString string, TStringCookie* cookie, int32_t charset)
+{
+    return WholeLabel(LabelAscii, label, length, string, cookie, charset);
 }
 
 int32_t WholeLabelUnicode(const uint8_t* label, int32_t length, TString string, TStringCookie* cookie,
                           int32_t charset)
 {
-    const int32_t r = AppendUnicodeLabel(label, length, string, cookie, charset);
-    if (r != TOVA_E_INVAL)
-        return r;
-    int32_t n = 0;
-    char* back = ConvertCopy(reinterpret_cast<const char*>(label), length, charset, kUCS4, &n);
-    if (!back)
-        return TOVA_E_NOMEM;
-    const int32_t ok = URLString_AppendNormalizedSS(string, cookie, back, n > 0 ? n : 0, 0xC0A);
-    tova_std_memory_free(back);
-    return ok ? TOVA_E_OK : TOVA_E_NOMEM;
+    return WholeLabel(AppendUnicodeLabel, label, length, string, cookie, charset);
 }
 
 TString ConvertURL(const char* url, int32_t length, int32_t charset, TLabelProc proc)

@@ -61,6 +61,21 @@ void BuiltInDefaults(const TURLStringParts* p, const char** out_host, int32_t* o
     URLScheme_BuiltInDefaults(URLScheme_FindBuiltIn(scheme.fText, scheme.fLength), out_host, out_port);
 }
 
+// The parts of a URL by the schemes it may be of.
+TURLStringParts PartsOf(const URLSchemeInfo* registry, const TURLStringText& t)
+{
+    TURLStringParts p;
+    URLSchemeInfo_ParseURL(registry, t.Text(), t.Length(), &p, nullptr, nullptr, nullptr, nullptr);
+    return p;
+}
+
+// A URL without the part it was to lose is itself, with one more reference.
+int32_t CopyOf(TURLString url, TURLString* out_url)
+{
+    *out_url = FixedString_NewFS(url);
+    return TOVA_E_OK;
+}
+
 }  // namespace
 
 tova_bool TURLString_HasPrefix(TURLString url, const char* text, int32_t length)
@@ -158,12 +173,9 @@ int32_t TURLString_StripQuery(TURLString url, const URLSchemeInfo* registry, TUR
 {
     *out_url = tova_handle_nil;
     TURLStringText t(url);
-    TURLStringParts p;
-    URLSchemeInfo_ParseURL(registry, t.Text(), t.Length(), &p, nullptr, nullptr, nullptr, nullptr);
-    if (p.fPart[TOVA_URLPART_QUERY].fLength == 0) {
-        *out_url = FixedString_NewFS(url);
-        return TOVA_E_OK;
-    }
+    const TURLStringParts p = PartsOf(registry, t);
+    if (p.fPart[TOVA_URLPART_QUERY].fLength == 0)
+        return CopyOf(url, out_url);
     const TURLRange ranges[2] = {Between(t.Text(), End(p.fPart[TOVA_URLPART_PATH])), p.fPart[TOVA_URLPART_FRAGMENT]};
     *out_url = Concat(ranges, 2);
     return *out_url ? TOVA_E_OK : TOVA_E_NOMEM;
@@ -173,8 +185,7 @@ int32_t TURLString_GetFragment(TURLString url, const URLSchemeInfo* registry, TS
 {
     *out_string = tova_vhandle_nil;
     TURLStringText t(url);
-    TURLStringParts p;
-    URLSchemeInfo_ParseURL(registry, t.Text(), t.Length(), &p, nullptr, nullptr, nullptr, nullptr);
+    const TURLStringParts p = PartsOf(registry, t);
     const TURLRange f = p.fPart[TOVA_URLPART_FRAGMENT];
     if (f.fLength == 0)
         return TOVA_E_NOTFOUND;
@@ -186,12 +197,9 @@ int32_t TURLString_StripFragment(TURLString url, const URLSchemeInfo* registry, 
 {
     *out_url = tova_handle_nil;
     TURLStringText t(url);
-    TURLStringParts p;
-    URLSchemeInfo_ParseURL(registry, t.Text(), t.Length(), &p, nullptr, nullptr, nullptr, nullptr);
-    if (p.fPart[TOVA_URLPART_FRAGMENT].fLength == 0) {
-        *out_url = FixedString_NewFS(url);
-        return TOVA_E_OK;
-    }
+    const TURLStringParts p = PartsOf(registry, t);
+    if (p.fPart[TOVA_URLPART_FRAGMENT].fLength == 0)
+        return CopyOf(url, out_url);
     const TURLRange range = Between(t.Text(), p.fPart[TOVA_URLPART_FRAGMENT].fText);
     *out_url = Concat(&range, 1);
     return *out_url ? TOVA_E_OK : TOVA_E_NOMEM;
@@ -201,8 +209,7 @@ int32_t TURLString_GetSchemeHost(TURLString url, const URLSchemeInfo* registry, 
 {
     *out_url = tova_handle_nil;
     TURLStringText t(url);
-    TURLStringParts p;
-    URLSchemeInfo_ParseURL(registry, t.Text(), t.Length(), &p, nullptr, nullptr, nullptr, nullptr);
+    const TURLStringParts p = PartsOf(registry, t);
     const TURLRange* r = p.fPart;
     if (r[TOVA_URLPART_SCHEME].fLength == 0 && r[TOVA_URLPART_HOST].fLength == 0)
         return TOVA_E_INVAL;
@@ -481,9 +488,7 @@ constexpr const char* kMailFieldNames[TOVA_MAILTO_FIELDS] = {"to=", "cc=", "bcc=
 void FreeFields(TMailToInfo* info)
 {
     for (TString& field : info->fField) {
-        if (field)
-            tova_std_vhandle_free(field);
-        field = tova_vhandle_nil;
+        String_Release(&field);
     }
 }
 
@@ -518,16 +523,12 @@ void TMailToInfo_Clear(TMailToInfo* info) { FreeFields(info); }
 void TMailToInfo_Finalize(TMailToInfo* info)
 {
     FreeFields(info);
-    if (info->fSeparator)
-        tova_std_vhandle_free(info->fSeparator);
-    info->fSeparator = tova_vhandle_nil;
+    String_Release(&info->fSeparator);
 }
 
 tova_bool TMailToInfo_SetSeparator(TMailToInfo* info, const char* text, int32_t length)
 {
-    if (info->fSeparator)
-        tova_std_vhandle_free(info->fSeparator);
-    info->fSeparator = tova_vhandle_nil;
+    String_Release(&info->fSeparator);
     if (!text)
         return tova_true;
     info->fSeparator = String_NewSS(text, length);

@@ -47,6 +47,17 @@ URLSchemeEntry* FindMutableEntry(URLSchemeInfo* registry, int32_t id)
     return const_cast<URLSchemeEntry*>(FindEntry(registry, id));
 }
 
+// Built-in schemes are fixed; only a registered entry takes a new value.
+template <auto Field, class Value>
+tova_bool SetEntryField(URLSchemeInfo* registry, int32_t id, Value value)
+{
+    URLSchemeEntry* entry = FindMutableEntry(registry, id);
+    if (!entry)
+        return tova_false;
+    entry->*Field = value;
+    return tova_true;
+}
+
 // A converted copy in a tank block (length through out_length); nil when memory ran out.
 char* ConvertCopy(const char* text, int32_t length, int32_t target, int32_t source, int32_t* out_length)
 {
@@ -164,38 +175,22 @@ int32_t URLSchemeInfo_Register(URLSchemeInfo* registry, const char* name, uint32
 
 tova_bool URLSchemeInfo_SetDefaultHost(URLSchemeInfo* registry, int32_t id, const char* host)
 {
-    URLSchemeEntry* entry = FindMutableEntry(registry, id);
-    if (!entry)
-        return tova_false;
-    entry->fDefaultHost = host;
-    return tova_true;
+    return SetEntryField<&URLSchemeEntry::fDefaultHost>(registry, id, host);
 }
 
 tova_bool URLSchemeInfo_SetDefaultPort(URLSchemeInfo* registry, int32_t id, int32_t port)
 {
-    URLSchemeEntry* entry = FindMutableEntry(registry, id);
-    if (!entry)
-        return tova_false;
-    entry->fDefaultPort = port;
-    return tova_true;
+    return SetEntryField<&URLSchemeEntry::fDefaultPort>(registry, id, port);
 }
 
 tova_bool URLSchemeInfo_SetCharSet(URLSchemeInfo* registry, int32_t id, int32_t charset)
 {
-    URLSchemeEntry* entry = FindMutableEntry(registry, id);
-    if (!entry)
-        return tova_false;
-    entry->fCharSet = charset;
-    return tova_true;
+    return SetEntryField<&URLSchemeEntry::fCharSet>(registry, id, charset);
 }
 
 tova_bool URLSchemeInfo_SetMakeAbsoluteURLProc(URLSchemeInfo* registry, int32_t id, TURLMakeAbsoluteProc proc)
 {
-    URLSchemeEntry* entry = FindMutableEntry(registry, id);
-    if (!entry)
-        return tova_false;
-    entry->fProc = proc;
-    return tova_true;
+    return SetEntryField<&URLSchemeEntry::fProc>(registry, id, proc);
 }
 
 int32_t URLSchemeInfo_FindID(const URLSchemeInfo* registry, const char* scheme, int32_t length)

@@ -337,18 +337,31 @@ void Border(TOffScreen* o, const TRect* outer, const TRect* inner, const uint32_
     const int32_t il = I.fX, it = I.fY, ir = I.fX + I.fWidth, ib = I.fY + I.fHeight;
     // Top, bottom, left, right: the band between the inner corners, then the
     // two corner halves that touch the side's outer edge.
-    FillPixels(o, TRect{il, ot, ir - il, it - ot}, colors[0]);
-    FillCorner(o, ol, ot, il - ol, it - ot, 1, colors[0]);
-    FillCorner(o, ir, ot, orr - ir, it - ot, 0, colors[0]);
-    FillPixels(o, TRect{il, ib, ir - il, ob - ib}, colors[2]);
-    FillCorner(o, ol, ib, il - ol, ob - ib, 2, colors[2]);
-    FillCorner(o, ir, ib, orr - ir, ob - ib, 3, colors[2]);
-    FillPixels(o, TRect{ol, it, il - ol, ib - it}, colors[3]);
-    FillCorner(o, ol, ot, il - ol, it - ot, 3, colors[3]);
-    FillCorner(o, ol, ib, il - ol, ob - ib, 0, colors[3]);
-    FillPixels(o, TRect{ir, it, orr - ir, ib - it}, colors[1]);
-    FillCorner(o, ir, ot, orr - ir, it - ot, 2, colors[1]);
-    FillCorner(o, ir, ib, orr - ir, ob - ib, 1, colors[1]);
+    struct Corner {
+        int32_t fX, fY, fWidth, fHeight;
+    };
+    const Corner topLeft{ol, ot, il - ol, it - ot}, topRight{ir, ot, orr - ir, it - ot};
+    const Corner bottomLeft{ol, ib, il - ol, ob - ib}, bottomRight{ir, ib, orr - ir, ob - ib};
+    const struct {
+        TRect fBand;
+        Corner fFirst;
+        int32_t fFirstKind;
+        Corner fSecond;
+        int32_t fSecondKind;
+        int32_t fColor;
+    } sides[] = {
+        {TRect{il, ot, ir - il, it - ot}, topLeft, 1, topRight, 0, 0},
+        {TRect{il, ib, ir - il, ob - ib}, bottomLeft, 2, bottomRight, 3, 2},
+        {TRect{ol, it, il - ol, ib - it}, topLeft, 3, bottomLeft, 0, 3},
+        {TRect{ir, it, orr - ir, ib - it}, topRight, 2, bottomRight, 1, 1},
+    };
+    for (const auto& side : sides) {
+        const uint32_t color = colors[side.fColor];
+        FillPixels(o, side.fBand, color);
+        FillCorner(o, side.fFirst.fX, side.fFirst.fY, side.fFirst.fWidth, side.fFirst.fHeight, side.fFirstKind, color);
+        FillCorner(o, side.fSecond.fX, side.fSecond.fY, side.fSecond.fWidth, side.fSecond.fHeight, side.fSecondKind,
+                   color);
+    }
 }
 
 void DrawThrough(TOffScreen* o, TWWWPixelMapModule* module, intptr_t v0, intptr_t v1, intptr_t v2, intptr_t v3,

@@ -224,6 +224,20 @@ void ResetPointer(TBrowser* browser, TBrowserWindow* window)
         TVirtualPointer_Reset(pointer, window);
 }
 
+// A pointer mode's shape by the window's drag kind: kind 1 takes `shape`,
+// kind 2 `text_shape`; with no drag, `text_shape` where the text is wanted.
+template <class TextWanted>
+int32_t DragShape(int32_t drag_type, int32_t shape, int32_t text_shape, TextWanted text_wanted)
+{
+    if (drag_type == 1)
+        return shape;
+    if (drag_type == 2)
+        return text_shape;
+    if (drag_type != 0)
+        tovaDebugAssertFailPeer("tova_false", __FILE__, __LINE__, nullptr, nullptr);
+    return drag_type == 0 && text_wanted() ? text_shape : shape;
+}
+
 }  // namespace
 
 // ---- Start, end and settings ------------------------------------------------------------------------
@@ -483,22 +497,10 @@ int32_t TBrowserWindow_PlateVP_ComputeShape(TBrowser* browser, TBrowserWindow* w
     const bool textUnder = c == 12 || c == 19 || (c == 2 && p == 12);
     switch (mode) {
     case 1: return 36;
-    case 2:
-        if (vp.fDragType == 1)
-            return 37;
-        if (vp.fDragType == 2)
-            return 39;
-        if (vp.fDragType != 0)
-            tovaDebugAssertFailPeer("tova_false", __FILE__, __LINE__, nullptr, nullptr);
-        return vp.fDragType == 0 && textUnder ? 39 : 37;
+    case 2: return DragShape(vp.fDragType, 37, 39, [&] { return textUnder; });
     case 3:
-        if (vp.fDragType == 1)
-            return 38;
-        if (vp.fDragType == 2)
-            return 40;
-        if (vp.fDragType != 0)
-            tovaDebugAssertFailPeer("tova_false", __FILE__, __LINE__, nullptr, nullptr);
-        return vp.fDragType == 0 && (TBrowser_WindowIsTextSelected(browser, window) || textUnder) ? 40 : 38;
+        return DragShape(vp.fDragType, 38, 40,
+                         [&] { return TBrowser_WindowIsTextSelected(browser, window) || textUnder; });
     case 0: break;
     default: tovaDebugAssertFailPeer("tova_false", __FILE__, __LINE__, nullptr, nullptr); break;
     }

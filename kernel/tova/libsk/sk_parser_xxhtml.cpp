@@ -107,6 +107,24 @@ bool Notify(TComposerParser* parser, const THTMLElementInfo* element, bool is_st
     return !cls->fNotify || cls->fNotify(parser, element, &parser->fAttributes, is_start ? tova_true : tova_false);
 }
 
+// An accepted tag sets the spaces its element skips after it.
+void NotifyTag(TComposerParser* parser, const THTMLElementInfo* element, bool is_start)
+{
+    if (Notify(parser, element, is_start))
+        parser->fTextFlags |= TOVA_COMPOSER_ACCEPTED;
+    if (!(parser->fTextFlags & TOVA_COMPOSER_ACCEPTED))
+        return;
+    parser->fTextFlags &= ~kSkipFlags;
+    if (is_start) {
+        if (element->fFlag & TOVA_HTELEM_PARSER_SKIPSPACE_START)
+            parser->fTextFlags |= TOVA_COMPOSER_SKIP_SPACE_START;
+        if (element->fFlag & TOVA_HTELEM_PARSER_SKIPNEWLINE)
+            parser->fTextFlags |= TOVA_COMPOSER_SKIP_NEWLINE;
+    } else if (element->fFlag & TOVA_HTELEM_PARSER_SKIPSPACE_END) {
+        parser->fTextFlags |= TOVA_COMPOSER_SKIP_SPACE_END;
+    }
+}
+
 int32_t StartHandling(TComposerParser* parser, const TXXMLToken* token)
 {
     const THTMLElementInfo* element = FindElement(parser, token);
@@ -117,15 +135,7 @@ int32_t StartHandling(TComposerParser* parser, const TXXMLToken* token)
     parser->fTextFlags &= ~uint32_t(TOVA_COMPOSER_ACCEPTED);
     if (!CollectAttributes(parser, token))
         return TOVA_COMPOSER_E_FAILED;
-    if (Notify(parser, element, true))
-        parser->fTextFlags |= TOVA_COMPOSER_ACCEPTED;
-    if (parser->fTextFlags & TOVA_COMPOSER_ACCEPTED) {
-        parser->fTextFlags &= ~kSkipFlags;
-        if (element->fFlag & TOVA_HTELEM_PARSER_SKIPSPACE_START)
-            parser->fTextFlags |= TOVA_COMPOSER_SKIP_SPACE_START;
-        if (element->fFlag & TOVA_HTELEM_PARSER_SKIPNEWLINE)
-            parser->fTextFlags |= TOVA_COMPOSER_SKIP_NEWLINE;
-    }
+    NotifyTag(parser, element, true);
     return 0;
 }
 
@@ -142,13 +152,7 @@ int32_t EndHandling(TComposerParser* parser, const TXXMLToken* token)
     if (parser->fClass->fEndTag)
         return parser->fClass->fEndTag(parser, token, element);
     TMarkupTag_Reset(&parser->fAttributes);
-    if (Notify(parser, element, false))
-        parser->fTextFlags |= TOVA_COMPOSER_ACCEPTED;
-    if (parser->fTextFlags & TOVA_COMPOSER_ACCEPTED) {
-        parser->fTextFlags &= ~kSkipFlags;
-        if (element->fFlag & TOVA_HTELEM_PARSER_SKIPSPACE_END)
-            parser->fTextFlags |= TOVA_COMPOSER_SKIP_SPACE_END;
-    }
+    NotifyTag(parser, element, false);
     return 0;
 }
 

@@ -10,6 +10,31 @@
 
 #include "tova/libssl/tova_ssl.h"
 
+namespace {
+
+// A host procedure and its pointer change together under the class lock.
+template <auto ProcField, auto UserField, class Proc>
+void SetHookLocked(TSSLClass* klass, Proc proc, void* user)
+{
+    TSSLClass_Lock(klass);
+    klass->*ProcField = proc;
+    klass->*UserField = user;
+    TSSLClass_Unlock(klass);
+}
+
+// Sets a procedure under the class lock; the one it replaces.
+template <auto Field, class Proc>
+Proc ExchangeLocked(TSSLClass* klass, Proc proc)
+{
+    TSSLClass_Lock(klass);
+    const Proc previous = klass->*Field;
+    klass->*Field = proc;
+    TSSLClass_Unlock(klass);
+    return previous;
+}
+
+}  // namespace
+
 tova_bool SSL_Initialize(TSSLClass* klass, uint32_t)
 {
     if (klass->fContext)
@@ -73,43 +98,27 @@ int32_t SSL_RegisterSessionDB(TSSLClass* klass, void* const* procedures, int32_t
 
 void SSL_SetServerCertConfirmProc(TSSLClass* klass, TSSLServerCertConfirmProc proc, void* user)
 {
-    TSSLClass_Lock(klass);
-    klass->fConfirmProc = proc;
-    klass->fConfirmUser = user;
-    TSSLClass_Unlock(klass);
+    SetHookLocked<&TSSLClass::fConfirmProc, &TSSLClass::fConfirmUser>(klass, proc, user);
 }
 
 void SSL_SetClientCertSelectProc(TSSLClass* klass, TSSLClientCertSelectProc proc, void* user)
 {
-    TSSLClass_Lock(klass);
-    klass->fClientCertProc = proc;
-    klass->fClientCertUser = user;
-    TSSLClass_Unlock(klass);
+    SetHookLocked<&TSSLClass::fClientCertProc, &TSSLClass::fClientCertUser>(klass, proc, user);
 }
 
 void SSL_SetPrivateKeyEncryptProc(TSSLClass* klass, TSSLPrivateKeyEncryptProc proc, void* user)
 {
-    TSSLClass_Lock(klass);
-    klass->fPrivateKeyProc = proc;
-    klass->fPrivateKeyUser = user;
-    TSSLClass_Unlock(klass);
+    SetHookLocked<&TSSLClass::fPrivateKeyProc, &TSSLClass::fPrivateKeyUser>(klass, proc, user);
 }
 
 void SSL_SetNotifyProc(TSSLClass* klass, TSSLNotifyProc proc, void* user)
 {
-    TSSLClass_Lock(klass);
-    klass->fNotifyProc = proc;
-    klass->fNotifyUser = user;
-    TSSLClass_Unlock(klass);
+    SetHookLocked<&TSSLClass::fNotifyProc, &TSSLClass::fNotifyUser>(klass, proc, user);
 }
 
 TSSLServerCertCheckProc SSL_SetServerCertCheckProc(TSSLClass* klass, TSSLServerCertCheckProc proc)
 {
-    TSSLClass_Lock(klass);
-    const TSSLServerCertCheckProc previous = klass->fServerCheckProc;
-    klass->fServerCheckProc = proc;
-    TSSLClass_Unlock(klass);
-    return previous;
+    return ExchangeLocked<&TSSLClass::fServerCheckProc>(klass, proc);
 }
 
 void SSL_ClearSessionCache(TSSLClass* klass)
@@ -143,19 +152,12 @@ void SSL_SetCertChainLimitSize(TSSLClass* klass, int32_t bytes) { klass->fCertCh
 
 void SSL_SetCurrentTimeProc(TSSLClass* klass, TSSLCurrentTimeProc proc, void* context)
 {
-    TSSLClass_Lock(klass);
-    klass->fTimeProc = proc;
-    klass->fTimeUser = context;
-    TSSLClass_Unlock(klass);
+    SetHookLocked<&TSSLClass::fTimeProc, &TSSLClass::fTimeUser>(klass, proc, context);
 }
 
 TSSLStateProc SSL_SetClientStateProc(TSSLClass* klass, TSSLStateProc proc)
 {
-    TSSLClass_Lock(klass);
-    const TSSLStateProc previous = klass->fStateProc;
-    klass->fStateProc = proc;
-    TSSLClass_Unlock(klass);
-    return previous;
+    return ExchangeLocked<&TSSLClass::fStateProc>(klass, proc);
 }
 
 int32_t SSL_AddTrustPaths(TSSLClass* klass, const char* file, const char* folder)

@@ -221,9 +221,7 @@ tova_bool TContent_SetFragmentSS(TContent* self, const char* text, int32_t lengt
         if (!fragment)
             return tova_false;
     }
-    ContentRefs_Release(&self->fFragment);
-    self->fFragment = fragment;
-    self->fFragmentCharSet = charset;
+    ContentRefs_SetFragment(self, fragment, charset);
     return tova_true;
 }
 
@@ -231,8 +229,7 @@ tova_bool TContent_SetFragment(TContent* self, TString fragment, int32_t charset
 {
     TOVA_ASSERT_MSG(!fragment || charset >= 0, "!in_url || in_charset >= 0");
     if (!fragment) {
-        ContentRefs_Release(&self->fFragment);
-        self->fFragmentCharSet = charset;
+        ContentRefs_SetFragment(self, tova_vhandle_nil, charset);
         return tova_true;
     }
     const int32_t length = TString_Length(fragment);

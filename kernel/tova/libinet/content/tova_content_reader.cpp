@@ -27,9 +27,7 @@ int32_t CopyOut(TContent*, const char* data, int32_t* io_length, int32_t, int32_
 
 void CloseReader(TContentReader* reader)
 {
-    if (reader->fInserted)
-        tova_std_vhandle_free(reader->fInserted);
-    reader->fInserted = tova_vhandle_nil;
+    String_Release(&reader->fInserted);
     reader->fInsertedOff = 0;
     reader->fInsertedLength = 0;
     TContentInput_Tidy(&reader->fInput);

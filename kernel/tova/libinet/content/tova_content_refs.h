@@ -5,18 +5,32 @@
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/string/tova_string.h"
 
-inline void ContentRefs_Release(TFixedString* s)
+inline void ContentRefs_Release(TFixedString* s) { FixedString_Release(s); }
+inline void ContentRefs_Release(TString* s) { String_Release(s); }
+
+// Sets a string field from bytes (nil when not `store`d); false with the field
+// unchanged when memory runs out.
+inline bool ContentRefs_SetText(TString* field, const char* text, int32_t length, bool store)
 {
-    if (*s)
-        TFixedString_Delete(*s);
-    *s = tova_handle_nil;
+    TString made = tova_vhandle_nil;
+    if (store) {
+        made = String_NewSS(text, length);
+        if (!made)
+            return false;
+    }
+    ContentRefs_Release(field);
+    *field = made;
+    return true;
 }
 
-inline void ContentRefs_Release(TString* s)
+// A record's fragment (owned, or nil) replaces the one it had, with the
+// charset it is in.
+template <class Record>
+void ContentRefs_SetFragment(Record* self, TString fragment, int32_t charset)
 {
-    if (*s)
-        tova_std_vhandle_free(*s);
-    *s = tova_vhandle_nil;
+    ContentRefs_Release(&self->fFragment);
+    self->fFragment = fragment;
+    self->fFragmentCharSet = charset;
 }
 
 // One more reference, none for none.

@@ -13,20 +13,6 @@
 
 namespace {
 
-// Sets a string field from bytes; false with the field unchanged when memory runs out.
-bool SetText(TString* field, const char* text, int32_t length, bool store)
-{
-    TString made = tova_vhandle_nil;
-    if (store) {
-        made = String_NewSS(text, length);
-        if (!made)
-            return false;
-    }
-    ContentRefs_Release(field);
-    *field = made;
-    return true;
-}
-
 // Ends the load for every owner; nothing when it is already complete.
 void AbortLoad(TContentSpec* self)
 {
@@ -79,17 +65,17 @@ void TCredentialRecord_SetFlag(TCredentialRecord* self, uint32_t bits, tova_bool
 
 tova_bool TCredentialRecord_SetChallenge(TCredentialRecord* self, const char* text, int32_t length)
 {
-    return SetText(&self->fChallenge, text, length, text && length > 0);
+    return ContentRefs_SetText(&self->fChallenge, text, length, text && length > 0);
 }
 
 tova_bool TCredentialRecord_SetRealm(TCredentialRecord* self, const char* text, int32_t length)
 {
-    return SetText(&self->fRealm, text, length, text && length >= 0);
+    return ContentRefs_SetText(&self->fRealm, text, length, text && length >= 0);
 }
 
 tova_bool TCredentialRecord_SetUser(TCredentialRecord* self, const char* text, int32_t length, tova_bool keep)
 {
-    if (!SetText(&self->fUser, text, length, text && length >= 0))
+    if (!ContentRefs_SetText(&self->fUser, text, length, text && length >= 0))
         return tova_false;
     TCredentialRecord_SetFlag(self, TOVA_CREDENTIAL_KEEP_USER, keep);
     return tova_true;
@@ -97,7 +83,7 @@ tova_bool TCredentialRecord_SetUser(TCredentialRecord* self, const char* text, i
 
 tova_bool TCredentialRecord_SetPassword(TCredentialRecord* self, const char* text, int32_t length, tova_bool keep)
 {
-    if (!SetText(&self->fPassword, text, length, text && length >= 0))
+    if (!ContentRefs_SetText(&self->fPassword, text, length, text && length >= 0))
         return tova_false;
     TCredentialRecord_SetFlag(self, TOVA_CREDENTIAL_KEEP_PASSWORD, keep);
     return tova_true;

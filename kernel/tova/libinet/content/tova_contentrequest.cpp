@@ -152,14 +152,8 @@ tova_bool TContentRequest_SetQuery(TContentRequest* self, TString text, tova_boo
 
 tova_bool TContentRequest_SetFragment(TContentRequest* self, const char* text, int32_t length, int32_t charset)
 {
-    TString fragment = tova_vhandle_nil;
-    if (text) {
-        fragment = String_NewSS(text, length);
-        if (!fragment)
-            return tova_false;
-    }
-    ContentRefs_Release(&self->fFragment);
-    self->fFragment = fragment;
+    if (!ContentRefs_SetText(&self->fFragment, text, length, text != nullptr))
+        return tova_false;
     self->fFragmentCharSet = charset;
     return tova_true;
 }

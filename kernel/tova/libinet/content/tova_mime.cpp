@@ -282,26 +282,26 @@ int32_t MajorLength(const char* text, int32_t length)
     return -1;
 }
 
-tova_pix FindMajor(const TMIMEInfo* info, const char* name, int32_t length)
+// The node of a list whose name is `name`, any case, or nil.
+template <class Node>
+tova_pix FindNamed(const TMIMEInfo* info, tova_pix list, const char* name, int32_t length)
 {
-    for (tova_pix node = TTree_FirstChild(info->fNodeStore, info->fMajorList); node;
-         node = TTree_Next(info->fNodeStore, node)) {
-        const MajorNode major = Get<MajorNode>(info->fNodeStore, node);
-        if (tova_ss_istreq_ss(major.fName, major.fNameLength, name, length))
+    for (tova_pix node = TTree_FirstChild(info->fNodeStore, list); node; node = TTree_Next(info->fNodeStore, node)) {
+        const Node named = Get<Node>(info->fNodeStore, node);
+        if (tova_ss_istreq_ss(named.fName, named.fNameLength, name, length))
             return node;
     }
     return tova_pix_nil;
 }
 
+tova_pix FindMajor(const TMIMEInfo* info, const char* name, int32_t length)
+{
+    return FindNamed<MajorNode>(info, info->fMajorList, name, length);
+}
+
 tova_pix FindExtension(const TMIMEInfo* info, const char* name, int32_t length)
 {
-    for (tova_pix node = TTree_FirstChild(info->fNodeStore, info->fSuffixList); node;
-         node = TTree_Next(info->fNodeStore, node)) {
-        const ExtensionNode ext = Get<ExtensionNode>(info->fNodeStore, node);
-        if (tova_ss_istreq_ss(ext.fName, ext.fNameLength, name, length))
-            return node;
-    }
-    return tova_pix_nil;
+    return FindNamed<ExtensionNode>(info, info->fSuffixList, name, length);
 }
 
 // The first type item with the id under any major node (only one with a

@@ -893,9 +893,7 @@ void iTMIMEMPContent_TidyItem(TMultiContent*, void* item_data, tova_bool pending
     if (pending) {
         TMIMEMPPendingItem record;
         memcpy(&record, item_data, sizeof(record));
-        if (record.fURL)
-            TFixedString_Delete(record.fURL);
-        record.fURL = tova_handle_nil;
+        FixedString_Release(&record.fURL);
         memcpy(item_data, &record, sizeof(record));
         return;
     }

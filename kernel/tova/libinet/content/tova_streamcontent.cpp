@@ -20,9 +20,7 @@ bool IsLast(const TContentInput* self)
 
 void FreeText(TContentInput* self)
 {
-    if (self->fTextBuf)
-        tova_std_vhandle_free(self->fTextBuf);
-    self->fTextBuf = tova_vhandle_nil;
+    String_Release(&self->fTextBuf);
     self->fTextBufLength = 0;
     self->fWrittenLength = 0;
 }

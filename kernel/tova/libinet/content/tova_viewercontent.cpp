@@ -227,9 +227,7 @@ void TViewerContent_Tidy(TViewerContent* self)
         TTree_Remove(TreeOf(self), self->fRootDocItem);
         self->fRootDocItem = tova_pix_nil;
     }
-    if (self->fRootDocURL)
-        (void)TFixedString_Delete(self->fRootDocURL);
-    self->fRootDocURL = tova_handle_nil;
+    FixedString_Release(&self->fRootDocURL);
     TMultiContent_Tidy(Multi(self));
 }
 

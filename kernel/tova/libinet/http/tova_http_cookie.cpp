@@ -661,9 +661,7 @@ TString THTTPCookieStore_MakeCookiesString(THTTPCookieStore* store, const char* 
                      TString_AppendCS(result, "\"");
         }
         if (!ok) {
-            if (result)
-                tova_std_vhandle_free(result);
-            result = tova_vhandle_nil;
+            String_Release(&result);
         } else {
             // Sending counts as use.
             for (int32_t i = 0; i < n; ++i) {

@@ -92,6 +92,25 @@ void SetLimit(int32_t* limit, int32_t* given, bool* changed)
     }
 }
 
+// A level's limits as SetLimit takes them, and the level purged down to them
+// when one changed; whether one did.
+template <class Level>
+bool SetLevelLimits(Level* level, int32_t* entries, int32_t* total, int32_t* content,
+                    int32_t (*purge_by_expires)(Level*), int32_t (*purge_by_entries)(Level*),
+                    int32_t (*purge_by_size)(Level*, int32_t, int32_t))
+{
+    bool changed = false;
+    SetLimit(&level->fBase.fLimitEntries, entries, &changed);
+    SetLimit(&level->fBase.fLimitTotalSize, total, &changed);
+    SetLimit(&level->fBase.fLimitContentSize, content, &changed);
+    if (changed) {
+        purge_by_expires(level);
+        purge_by_entries(level);
+        purge_by_size(level, level->fBase.fLimitTotalSize, level->fBase.fLimitContentSize);
+    }
+    return changed;
+}
+
 }  // namespace
 
 tova_bool THTTPCache_Initialize(THTTPCache* cache)
@@ -148,25 +167,11 @@ void THTTPCache_Finalize(THTTPCache* cache)
 void THTTPCache_SetLimitSize(THTTPCache* cache, int32_t* l1_entries, int32_t* l1_total, int32_t* l1_content,
                              int32_t* l2_entries, int32_t* l2_total, int32_t* l2_content)
 {
-    bool changed = false;
-    SetLimit(&cache->fL1.fBase.fLimitEntries, l1_entries, &changed);
-    SetLimit(&cache->fL1.fBase.fLimitTotalSize, l1_total, &changed);
-    SetLimit(&cache->fL1.fBase.fLimitContentSize, l1_content, &changed);
-    if (changed) {
-        THTTPL1Cache_PurgeByExpires(&cache->fL1);
-        THTTPL1Cache_PurgeByEntries(&cache->fL1);
-        THTTPL1Cache_PurgeBySize(&cache->fL1, cache->fL1.fBase.fLimitTotalSize, cache->fL1.fBase.fLimitContentSize);
-    }
-    changed = false;
-    SetLimit(&cache->fL2.fBase.fLimitEntries, l2_entries, &changed);
-    SetLimit(&cache->fL2.fBase.fLimitTotalSize, l2_total, &changed);
-    SetLimit(&cache->fL2.fBase.fLimitContentSize, l2_content, &changed);
-    if (changed) {
-        THTTPL2Cache_PurgeByExpires(&cache->fL2);
-        THTTPL2Cache_PurgeByEntries(&cache->fL2);
-        THTTPL2Cache_PurgeBySize(&cache->fL2, cache->fL2.fBase.fLimitTotalSize, cache->fL2.fBase.fLimitContentSize);
+    SetLevelLimits(&cache->fL1, l1_entries, l1_total, l1_content, THTTPL1Cache_PurgeByExpires,
+                   THTTPL1Cache_PurgeByEntries, THTTPL1Cache_PurgeBySize);
+    if (SetLevelLimits(&cache->fL2, l2_entries, l2_total, l2_content, THTTPL2Cache_PurgeByExpires,
+                       THTTPL2Cache_PurgeByEntries, THTTPL2Cache_PurgeBySize))
         THTTPL2Cache_Sync(&cache->fL2);
-    }
 }
 
 THTTPCacheItem* THTTPCache_Find(THTTPCache* cache, tova_bool use_alias, THTTPCacheKey* key, int32_t* out_type)

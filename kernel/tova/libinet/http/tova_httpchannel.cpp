@@ -1017,6 +1017,21 @@ int32_t ProgressStage(int32_t state, int32_t stage, bool not_modified)
     return not_modified ? stage : 6;
 }
 
+// A receive that did not end the body: a response timeout fails it, a sleep or a full
+// pipe leaves it to the next turn.
+bool UnfinishedReceive(int32_t r, int32_t* out_state)
+{
+    if (r == TOVA_E_HTTP_RSPTIMEDOUT)
+        *out_state = kFailed;
+    else if (r == TOVA_E_IOSLEEP)
+        *out_state = kSleeping;
+    else if (r == TOVA_E_WOULDBLOCK)
+        *out_state = kWorking;
+    else
+        return false;
+    return true;
+}
+
 // The body of a 304 or an answered redirect or retry goes nowhere.
 int32_t DiscardBody(THTTPChannel* c, int32_t* out_wake, int32_t* out_r)
 {
@@ -1064,12 +1079,9 @@ int32_t DiscardBody(THTTPChannel* c, int32_t* out_wake, int32_t* out_r)
         }
         return Finish(c);
     }
-    if (r == TOVA_E_HTTP_RSPTIMEDOUT)
-        return kFailed;
-    if (r == TOVA_E_IOSLEEP)
-        return kSleeping;
-    if (r == TOVA_E_WOULDBLOCK)
-        return kWorking;
+    int32_t unfinished = 0;
+    if (UnfinishedReceive(r, &unfinished))
+        return unfinished;
     // A stream error while the body goes nowhere ends the response as complete.
     return Finish(c);
 }
@@ -1104,12 +1116,9 @@ int32_t KeepBody(THTTPChannel* c, int32_t* out_wake, int32_t* out_r)
             TContentCoreSpec_SetFlag(core, TOVA_CORESPEC_FLAG_PARTIAL, tova_false);
         return Finish(c);
     }
-    if (r == TOVA_E_HTTP_RSPTIMEDOUT)
-        return kFailed;
-    if (r == TOVA_E_IOSLEEP)
-        return kSleeping;
-    if (r == TOVA_E_WOULDBLOCK)
-        return kWorking;
+    int32_t unfinished = 0;
+    if (UnfinishedReceive(r, &unfinished))
+        return unfinished;
     Error(c, r);
     TContentSpec_EndWrite(spec);
     return kFailed;
@@ -1253,41 +1262,14 @@ void HTTPChannel_Finalize(THTTPChannelClass* klass)
     TContentChannelClass_Finalize(&klass->fBase);
 }
 
-void HTTPChannel_SetConnectDialogProc(THTTPChannelClass* klass, THTTPChannelConnectDialogProc proc, void* user)
-{
-    klass->fConnectDialogProc = proc;
-    klass->fConnectDialogUser = user;
-}
-void HTTPChannel_SetRedirectDialogProc(THTTPChannelClass* klass, THTTPChannelRedirectDialogProc proc, void* user)
-{
-    klass->fRedirectDialogProc = proc;
-    klass->fRedirectDialogUser = user;
-}
-void HTTPChannel_SetAuthDialogProc(THTTPChannelClass* klass, THTTPChannelAuthDialogProc proc, void* user)
-{
-    klass->fAuthDialogProc = proc;
-    klass->fAuthDialogUser = user;
-}
-void HTTPChannel_SetResponseProc(THTTPChannelClass* klass, THTTPChannelResponseProc proc, void* user)
-{
-    klass->fResponseProc = proc;
-    klass->fResponseUser = user;
-}
-void HTTPChannel_SetRequestProc(THTTPChannelClass* klass, THTTPChannelRequestProc proc, void* user)
-{
-    klass->fRequestProc = proc;
-    klass->fRequestUser = user;
-}
-void HTTPChannel_SetAuthInfoProc(THTTPChannelClass* klass, THTTPChannelAuthInfoProc proc, void* user)
-{
-    klass->fAuthInfoProc = proc;
-    klass->fAuthInfoUser = user;
-}
-void HTTPChannel_SetCloseHook(THTTPChannelClass* klass, THTTPChannelCloseHookProc proc, void* user)
-{
-    klass->fCloseHookProc = proc;
-    klass->fCloseHookUser = user;
-}
+#define TOVA_HTTPCHANNEL_HOOK_DEFINE(setter, Proc, procField, userField)      \
+    void HTTPChannel_##setter(THTTPChannelClass* klass, Proc proc, void* user) \
+    {                                                                          \
+        klass->procField = proc;                                               \
+        klass->userField = user;                                               \
+    }
+TOVA_HTTPCHANNEL_HOOKS(TOVA_HTTPCHANNEL_HOOK_DEFINE)
+#undef TOVA_HTTPCHANNEL_HOOK_DEFINE
 
 void HTTPChannel_SetLogProc(THTTPChannelClass* klass, THTTPChannelLogProc proc) { klass->fLogProc = proc; }
 

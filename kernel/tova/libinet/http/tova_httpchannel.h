@@ -217,14 +217,22 @@ struct THTTPChannel {
 
 tova_bool HTTPChannel_Initialize(THTTPChannelClass* klass, const TMIMEInfo* mime, const URLSchemeInfo* schemes);
 void HTTPChannel_Finalize(THTTPChannelClass* klass);
-void HTTPChannel_SetConnectDialogProc(THTTPChannelClass* klass, THTTPChannelConnectDialogProc proc, void* user);
-void HTTPChannel_SetRedirectDialogProc(THTTPChannelClass* klass, THTTPChannelRedirectDialogProc proc, void* user);
-void HTTPChannel_SetAuthDialogProc(THTTPChannelClass* klass, THTTPChannelAuthDialogProc proc, void* user);
-void HTTPChannel_SetResponseProc(THTTPChannelClass* klass, THTTPChannelResponseProc proc, void* user);
-void HTTPChannel_SetRequestProc(THTTPChannelClass* klass, THTTPChannelRequestProc proc, void* user);
-void HTTPChannel_SetAuthInfoProc(THTTPChannelClass* klass, THTTPChannelAuthInfoProc proc, void* user);
+// The hooks a host sets with the pointer each is called back with:
+// X(setter name, procedure type, procedure field, pointer field)
+#define TOVA_HTTPCHANNEL_HOOKS(X)                                                               \
+    X(SetConnectDialogProc, THTTPChannelConnectDialogProc, fConnectDialogProc, fConnectDialogUser) \
+    X(SetRedirectDialogProc, THTTPChannelRedirectDialogProc, fRedirectDialogProc, fRedirectDialogUser) \
+    X(SetAuthDialogProc, THTTPChannelAuthDialogProc, fAuthDialogProc, fAuthDialogUser)             \
+    X(SetResponseProc, THTTPChannelResponseProc, fResponseProc, fResponseUser)                     \
+    X(SetRequestProc, THTTPChannelRequestProc, fRequestProc, fRequestUser)                         \
+    X(SetAuthInfoProc, THTTPChannelAuthInfoProc, fAuthInfoProc, fAuthInfoUser)                     \
+    X(SetCloseHook, THTTPChannelCloseHookProc, fCloseHookProc, fCloseHookUser)
+
+#define TOVA_HTTPCHANNEL_HOOK_DECLARE(setter, Proc, procField, userField) \
+    void HTTPChannel_##setter(THTTPChannelClass* klass, Proc proc, void* user);
+TOVA_HTTPCHANNEL_HOOKS(TOVA_HTTPCHANNEL_HOOK_DECLARE)
+#undef TOVA_HTTPCHANNEL_HOOK_DECLARE
 void HTTPChannel_SetLogProc(THTTPChannelClass* klass, THTTPChannelLogProc proc);
-void HTTPChannel_SetCloseHook(THTTPChannelClass* klass, THTTPChannelCloseHookProc proc, void* user);
 // The counters through the debug output, one line per print; only the
 // stream-error codes that occurred are listed.
 void HTTPChannel_DumpStatistics(THTTPChannelClass* klass);

@@ -493,18 +493,8 @@ tova_bool THTTPStream_GetCipherSuite(THTTPStream* stream, int32_t* out_suite);
 int32_t THTTPStream_ReadBody(THTTPStream* stream, void* buffer, int32_t length, int32_t* out_count);
 
 // Shared between the class, request, response and DNS parts of the stream.
-inline void HTTPStream_ReleaseFS(TFixedString* field)
-{
-    if (*field)
-        TFixedString_Delete(*field);
-    *field = tova_handle_nil;
-}
-inline void HTTPStream_ReleaseTS(TString* field)
-{
-    if (*field)
-        tova_std_vhandle_free(*field);
-    *field = tova_vhandle_nil;
-}
+inline void HTTPStream_ReleaseFS(TFixedString* field) { FixedString_Release(field); }
+inline void HTTPStream_ReleaseTS(TString* field) { String_Release(field); }
 inline bool HTTPStream_MaskAdmits(const THTTPHeaderMask& mask, int32_t token)
 {
     return token >= 0 && token < TOVA_TOKEN_HPHDR_ENUMS && (mask.fWords[token / 32] & (1u << (token % 32))) != 0;

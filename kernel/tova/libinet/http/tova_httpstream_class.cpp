@@ -719,40 +719,41 @@ int32_t EncryptTrampoline(TSSL* ssl, intptr_t key, int32_t key_length, const uin
 
 }  // namespace
 
+namespace {
+
+// The host's procedure is kept with its pointer; the TLS class, once there,
+// calls the stream class's trampoline, which passes the call on.
+template <auto ProcField, auto UserField, class Proc>
+tova_bool SetSSLHook(HTTPStreamClass* self, Proc proc, void* user, void (*install)(TSSLClass*, Proc, void*),
+                     Proc trampoline)
+{
+    self->*ProcField = proc;
+    self->*UserField = user;
+    if (self->fPool.fSSLClass)
+        install(self->fPool.fSSLClass, trampoline, self);
+    return tova_true;
+}
+
+}  // namespace
+
 tova_bool HTTPStream_SetSSLServerCertConfirmProc(HTTPStreamClass* self, TSSLServerCertConfirmProc proc, void* user)
 {
-    self->fServerCertConfirmProc = proc;
-    self->fServerCertConfirmUser = user;
-    if (self->fPool.fSSLClass)
-        SSL_SetServerCertConfirmProc(self->fPool.fSSLClass, ConfirmTrampoline, self);
-    return tova_true;
+    return SetSSLHook<&HTTPStreamClass::fServerCertConfirmProc, &HTTPStreamClass::fServerCertConfirmUser>(self, proc, user, SSL_SetServerCertConfirmProc, ConfirmTrampoline);
 }
 
 tova_bool HTTPStream_SetSSLClientCertSelectProc(HTTPStreamClass* self, TSSLClientCertSelectProc proc, void* user)
 {
-    self->fClientCertSelectProc = proc;
-    self->fClientCertSelectUser = user;
-    if (self->fPool.fSSLClass)
-        SSL_SetClientCertSelectProc(self->fPool.fSSLClass, SelectTrampoline, self);
-    return tova_true;
+    return SetSSLHook<&HTTPStreamClass::fClientCertSelectProc, &HTTPStreamClass::fClientCertSelectUser>(self, proc, user, SSL_SetClientCertSelectProc, SelectTrampoline);
 }
 
 tova_bool HTTPStream_SetSSLNotifyProc(HTTPStreamClass* self, TSSLNotifyProc proc, void* user)
 {
-    self->fSSLNotifyProc = proc;
-    self->fSSLNotifyUser = user;
-    if (self->fPool.fSSLClass)
-        SSL_SetNotifyProc(self->fPool.fSSLClass, NotifyTrampoline, self);
-    return tova_true;
+    return SetSSLHook<&HTTPStreamClass::fSSLNotifyProc, &HTTPStreamClass::fSSLNotifyUser>(self, proc, user, SSL_SetNotifyProc, NotifyTrampoline);
 }
 
 tova_bool HTTPStream_SetSSLPrivateKeyEncryptProc(HTTPStreamClass* self, TSSLPrivateKeyEncryptProc proc, void* user)
 {
-    self->fPrivateKeyEncryptProc = proc;
-    self->fPrivateKeyEncryptUser = user;
-    if (self->fPool.fSSLClass)
-        SSL_SetPrivateKeyEncryptProc(self->fPool.fSSLClass, EncryptTrampoline, self);
-    return tova_true;
+    return SetSSLHook<&HTTPStreamClass::fPrivateKeyEncryptProc, &HTTPStreamClass::fPrivateKeyEncryptUser>(self, proc, user, SSL_SetPrivateKeyEncryptProc, EncryptTrampoline);
 }
 
 int32_t HTTPStream_RegisterSSLSessionDB(HTTPStreamClass* self, void* const* procedures, int32_t count)

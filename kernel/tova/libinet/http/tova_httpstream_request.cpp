@@ -579,19 +579,30 @@ tova_bool THTTPStream_AddHeaderLineSS(THTTPStream* stream, const char* line, int
     return Append(req, " ", 1) && Append(req, line, length) && Append(req, "\r\n", 2) ? tova_true : tova_false;
 }
 
+namespace {
+
+// The body's encoding as the request's flags say it: form text unless
+// multipart, and plain text.
+void SetPostEncoding(THTTPStream* stream, int32_t encoding)
+{
+    if (encoding == TOVA_CONTENT_POST_MULTIPART)
+        stream->fFlags &= ~TOVA_HTTP_STREAM_FORM_TEXT;
+    else
+        stream->fFlags |= TOVA_HTTP_STREAM_FORM_TEXT;
+    if (encoding == TOVA_CONTENT_POST_PLAINTEXT)
+        stream->fFlags |= TOVA_HTTP_STREAM_TEXT_PLAIN;
+    else
+        stream->fFlags &= ~TOVA_HTTP_STREAM_TEXT_PLAIN;
+}
+
+}  // namespace
+
 int32_t THTTPStream_SetPostDataSS(THTTPStream* stream, int32_t type, const char* bytes, int32_t length)
 {
     HTTPStreamClass* self = stream->fClass;
     if (self->fMaxPostDataLen > 0 && self->fMaxPostDataLen < length)
         return TOVA_E_HTTP_REQ_BODY_SIZEOVER;
-    if (type == TOVA_CONTENT_POST_MULTIPART)
-        stream->fFlags &= ~TOVA_HTTP_STREAM_FORM_TEXT;
-    else
-        stream->fFlags |= TOVA_HTTP_STREAM_FORM_TEXT;
-    if (type == TOVA_CONTENT_POST_PLAINTEXT)
-        stream->fFlags |= TOVA_HTTP_STREAM_TEXT_PLAIN;
-    else
-        stream->fFlags &= ~TOVA_HTTP_STREAM_TEXT_PLAIN;
+    SetPostEncoding(stream, type);
     stream->fPostDataLen = length;
     if (bytes) {
         if (stream->fPostDataCopy)
@@ -631,14 +642,7 @@ int32_t THTTPStream_SetPostData(THTTPStream* stream, TPostData* data)
     stream->fPostDataReader = reader;
     stream->fPostDataLen = total;
     const int32_t encoding = TPostData_Encoding(data);
-    if (encoding == TOVA_CONTENT_POST_MULTIPART)
-        stream->fFlags &= ~TOVA_HTTP_STREAM_FORM_TEXT;
-    else
-        stream->fFlags |= TOVA_HTTP_STREAM_FORM_TEXT;
-    if (encoding == TOVA_CONTENT_POST_PLAINTEXT)
-        stream->fFlags |= TOVA_HTTP_STREAM_TEXT_PLAIN;
-    else
-        stream->fFlags &= ~TOVA_HTTP_STREAM_TEXT_PLAIN;
+    SetPostEncoding(stream, encoding);
     return TOVA_E_OK;
 }
 
@@ -954,9 +958,7 @@ void THTTPStream_ClearResponse(THTTPStream* stream)
     stream->fReasonOfs = -1;
     stream->fStatusLen = -1;
     stream->fHeaderBufLen = 0;
-    if (stream->fHeader)
-        tova_std_vhandle_free(stream->fHeader);
-    stream->fHeader = tova_vhandle_nil;
+    String_Release(&stream->fHeader);
 }
 
 tova_bool THTTPStream_TakeRetry(THTTPStream* stream)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tova/libinet/content/tova_postdata.h"
+#include "tova/libinet/http/tova_httpcache_level.h"
 #include "tova/libtova/tank/tova_memory.h"
 
 namespace {
@@ -62,12 +63,9 @@ bool Insert(THTTPL1Cache* l1, const THTTPCacheKey* key, TContentCoreSpec* spec)
 
 tova_bool THTTPL1Cache_Initialize(THTTPL1Cache* l1, int32_t limit_entries, int32_t limit_total, int32_t limit_content)
 {
-    memset(l1, 0, sizeof(*l1));
-    if (!THTTPCacheBase_Initialize(&l1->fBase, int32_t(sizeof(THTTPL1CacheEntry)), limit_entries, limit_total,
-            limit_content))
-        return tova_false;
-    l1->fBase.fName = "L1";
-    return tova_true;
+    return THTTPCacheBase_InitializeLevel<THTTPL1CacheEntry>(l1, "L1", limit_entries, limit_total, limit_content)
+               ? tova_true
+               : tova_false;
 }
 
 void THTTPL1Cache_Finalize(THTTPL1Cache* l1) { THTTPCacheBase_Finalize(&l1->fBase); }
@@ -110,17 +108,8 @@ tova_bool THTTPL1Cache_Write(THTTPL1Cache* l1, const THTTPCacheKey* key, TConten
     int32_t other = 0, content = 0;
     Sizes(key, spec, &other, &content);
     const int32_t total = TOVA_L1CACHE_ENTRY_SIZE + other + content;
-    bool added = false;
-    if (l1->fBase.fLimitTotalSize - l1->fTotalStickedSize < total ||
-        l1->fBase.fLimitContentSize - l1->fTotalStickedContentSize < content) {
-        THTTPCacheBase_Log(&l1->fBase, nullptr, "[L1] \tNo space in cache, dispose it");
-    } else {
-        THTTPCacheBase_Log(&l1->fBase, nullptr, "[L1] \tpurge LRU entry to make enough space");
-        THTTPL1Cache_PurgeBySize(l1, l1->fBase.fLimitTotalSize - total, l1->fBase.fLimitContentSize - content);
-        added = Insert(l1, key, spec);
-    }
-    THTTPL1Cache_PurgeByEntries(l1);
-    return added ? tova_true : tova_false;
+    return THTTPCacheBase_WriteInRoom(l1, key, spec, {total, content, l1->fTotalStickedSize, l1->fTotalStickedContentSize},
+        Insert, THTTPL1Cache_PurgeBySize, THTTPL1Cache_PurgeByEntries);
 }
 
 int32_t THTTPL1Cache_Read(THTTPL1Cache* l1, THTTPCacheItem* item, TContentCoreSpec** out_core_spec)
@@ -134,46 +123,28 @@ int32_t THTTPL1Cache_Read(THTTPL1Cache* l1, THTTPCacheItem* item, TContentCoreSp
 
 int32_t THTTPL1Cache_Stick(THTTPL1Cache* l1, THTTPCacheItem* item, int32_t delta)
 {
-    TOVA_ASSERT_MSG(delta == 1 || delta == -1, "TOVA_ABS(in_stick) == 1");
     THTTPL1CacheEntry* e = THTTPL1Cache_Entry(item);
-    const int32_t sticky = e->fSticky + delta;
-    TOVA_ASSERT_MSG(sticky == 0 || sticky == 1, "sticky == 0 || sticky == 1");
-    if (sticky < 0 || sticky > 1)
+    if (!THTTPCacheEntry_StepHold(&e->fSticky, delta))
         return e->fSticky;
-    e->fSticky = sticky;
     l1->fTotalStickedContentSize += delta * e->fContentSize;
     l1->fTotalStickedSize += delta * TotalOf(e);
-    return sticky;
+    return e->fSticky;
 }
 
 tova_bool THTTPL1Cache_Clear(THTTPL1Cache* l1, tova_bool all)
 {
     THTTPCacheBase_Log(&l1->fBase, nullptr, "[L1] Clear");
-    bool removed = false;
-    for (THTTPCacheItem* item = l1->fBase.fHead; item;) {
-        THTTPCacheItem* next = item->fNext;
-        THTTPL1CacheEntry* e = THTTPL1Cache_Entry(item);
-        if (all || e->fSticky == 0) {
-            if (e->fSticky)
-                THTTPL1Cache_Stick(l1, item, -1);
-            Remove(l1, item);
-            removed = true;
-        }
-        item = next;
-    }
+    const bool removed = THTTPCacheBase_RemoveEach(&l1->fBase, THTTPL1Cache_Entry, all != 0, [l1](THTTPCacheItem* item) {
+        if (THTTPL1Cache_Entry(item)->fSticky)
+            THTTPL1Cache_Stick(l1, item, -1);
+        Remove(l1, item);
+    });
     return removed ? tova_true : tova_false;
 }
 
 THTTPCacheItem* THTTPL1Cache_GetUnstickyLRU(THTTPL1Cache* l1)
 {
-    for (THTTPCacheItem* item = l1->fBase.fTail; item; item = item->fPrev)
-        if (THTTPL1Cache_Entry(item)->fSticky == 0) {
-            THTTPCacheBase_Log(&l1->fBase, &THTTPL1Cache_Entry(item)->fBase.fKey, "[%s] \tGetUnstickyLRU",
-                l1->fBase.fName);
-            return item;
-        }
-    THTTPCacheBase_Log(&l1->fBase, nullptr, "[%s] \tNotFound", l1->fBase.fName);
-    return nullptr;
+    return THTTPCacheBase_UnstickyLRU(&l1->fBase, THTTPL1Cache_Entry);
 }
 
 int32_t THTTPL1Cache_PurgeOne(THTTPL1Cache* l1)
@@ -187,42 +158,23 @@ int32_t THTTPL1Cache_PurgeOne(THTTPL1Cache* l1)
 
 int32_t THTTPL1Cache_PurgeBySize(THTTPL1Cache* l1, int32_t total_target, int32_t content_target)
 {
-    while (l1->fTotalSize > total_target)
-        if (!THTTPL1Cache_PurgeOne(l1))
-            return 0;
-    while (l1->fTotalContentSize > content_target)
-        if (!THTTPL1Cache_PurgeOne(l1))
-            return 0;
-    return 1;
+    auto purge_one = [l1] { return THTTPL1Cache_PurgeOne(l1) != 0; };
+    if (!THTTPCacheBase_PurgeWhile([&] { return l1->fTotalSize > total_target; }, purge_one))
+        return 0;
+    return THTTPCacheBase_PurgeWhile([&] { return l1->fTotalContentSize > content_target; }, purge_one);
 }
 
 int32_t THTTPL1Cache_PurgeByEntries(THTTPL1Cache* l1)
 {
-    THTTPCacheBase_Log(&l1->fBase, nullptr, "[%s] PurgeByEntries", l1->fBase.fName);
-    if (l1->fBase.fLimitEntries < 0)
-        return 1;
-    while (l1->fBase.fCount > l1->fBase.fLimitEntries)
-        if (!THTTPL1Cache_PurgeOne(l1))
-            return 0;
-    return 1;
+    return THTTPCacheBase_PurgeByEntries(&l1->fBase, [l1] { return THTTPL1Cache_PurgeOne(l1) != 0; });
 }
 
 int32_t THTTPL1Cache_PurgeByExpires(THTTPL1Cache* l1)
 {
-    THTTPCacheBase_Log(&l1->fBase, nullptr, "[%s] PurgeByExpires", l1->fBase.fName);
-    if (!l1->fBase.fHead)
-        return 1;
-    TTime now{};
-    const bool known = THTTPCacheBase_Now(&l1->fBase, &now) != 0;
-    for (THTTPCacheItem* item = l1->fBase.fHead; item; item = item->fNext) {
-        THTTPL1CacheEntry* e = THTTPL1Cache_Entry(item);
-        if (e->fSticky || e->fCoreSpec->fExpiresType != TOVA_CONTENT_EXPIRE_TIME)
-            continue;
+    return THTTPCacheBase_MarkExpired(
+        &l1->fBase, THTTPL1Cache_Entry, [](THTTPL1CacheEntry* e) -> TContentCoreSpec& { return *e->fCoreSpec; },
         // Kept, but marked: the channel revalidates such a copy before use.
-        if (!known || tova_time_compare(&e->fCoreSpec->fExpires, &now, TOVA_TIME_LT))
-            e->fCoreSpec->fFlag |= 0x80;
-    }
-    return 1;
+        [](TContentCoreSpec& core) { core.fFlag |= 0x80; });
 }
 
 int32_t THTTPL1Cache_GetTotalSize(THTTPL1Cache* l1, tova_bool content, tova_bool sticked)

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tova/libinet/content/tova_postdata.h"
+#include "tova/libinet/http/tova_httpcache_level.h"
 #include "tova/libssl/tova_md5.h"
 #include "tova/libssl/tova_ssl_hooks.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -84,11 +85,13 @@ tova_file Open(TString path, int32_t mode)
     return tovaFileOpenPeer(p.get(), mode);
 }
 
-bool WriteAll(tova_file f, const void* bytes, int32_t length)
+// Moves all `length` bytes through the peer, which may take fewer at a time;
+// false when it moves none.
+template <class Byte, class Peer>
+bool MoveAll(tova_file f, Byte* p, int32_t length, Peer peer)
 {
-    const auto* p = static_cast<const uint8_t*>(bytes);
     while (length > 0) {
-        const int32_t n = tovaFileWritePeer(f, p, length);
+        const int32_t n = peer(f, p, length);
         if (n < 1)
             return false;
         p += n;
@@ -97,17 +100,14 @@ bool WriteAll(tova_file f, const void* bytes, int32_t length)
     return true;
 }
 
+bool WriteAll(tova_file f, const void* bytes, int32_t length)
+{
+    return MoveAll(f, static_cast<const uint8_t*>(bytes), length, tovaFileWritePeer);
+}
+
 bool ReadAll(tova_file f, void* bytes, int32_t length)
 {
-    auto* p = static_cast<uint8_t*>(bytes);
-    while (length > 0) {
-        const int32_t n = tovaFileReadPeer(f, p, length);
-        if (n < 1)
-            return false;
-        p += n;
-        length -= n;
-    }
-    return true;
+    return MoveAll(f, static_cast<uint8_t*>(bytes), length, tovaFileReadPeer);
 }
 
 void TidyInfo(THTTPL2CacheInfo* info)
@@ -411,11 +411,8 @@ int32_t DefaultDeleteAll(THTTPL2Cache*) { return 0; }
 // ---- Life --------------------------------------------------------------------------------------------
 tova_bool THTTPL2Cache_Initialize(THTTPL2Cache* l2, int32_t limit_entries, int32_t limit_total, int32_t limit_content)
 {
-    memset(l2, 0, sizeof(*l2));
-    if (!THTTPCacheBase_Initialize(&l2->fBase, int32_t(sizeof(THTTPL2CacheEntry)), limit_entries, limit_total,
-            limit_content))
+    if (!THTTPCacheBase_InitializeLevel<THTTPL2CacheEntry>(l2, "L2", limit_entries, limit_total, limit_content))
         return tova_false;
-    l2->fBase.fName = "L2";
     l2->fBlockSize = 1024;
     l2->fSeparator = '/';
     TovaMemoryFromScope from(TOVA_MEMFROM_HTTP_CACHE);
@@ -588,17 +585,9 @@ tova_bool THTTPL2Cache_Write(THTTPL2Cache* l2, const THTTPCacheKey* key, TConten
         (l2->fBase.fCount == 0 ? IndexSize(l2) : 0);
     const int32_t growth = index_growth + FileSize(l2, &probe);
     const int32_t content = spec->fCurrentLength;
-    bool added = false;
-    if (l2->fBase.fLimitTotalSize - THTTPL2Cache_GetTotalSize(l2, tova_false, tova_true) < growth ||
-        l2->fBase.fLimitContentSize - l2->fTotalStickedContentSize < content) {
-        THTTPCacheBase_Log(&l2->fBase, nullptr, "[L2] \tNo space in cache, dispose it");
-    } else {
-        THTTPCacheBase_Log(&l2->fBase, nullptr, "[L2] \tpurge LRU entry to make enough space");
-        THTTPL2Cache_PurgeBySize(l2, l2->fBase.fLimitTotalSize - growth, l2->fBase.fLimitContentSize - content);
-        added = Insert(l2, key, spec);
-    }
-    THTTPL2Cache_PurgeByEntries(l2);
-    return added ? tova_true : tova_false;
+    const THTTPCacheRoom room{
+        growth, content, THTTPL2Cache_GetTotalSize(l2, tova_false, tova_true), l2->fTotalStickedContentSize};
+    return THTTPCacheBase_WriteInRoom(l2, key, spec, room, Insert, THTTPL2Cache_PurgeBySize, THTTPL2Cache_PurgeByEntries);
 }
 
 int32_t THTTPL2Cache_Read(THTTPL2Cache* l2, THTTPCacheItem* item, TContentCoreSpec** out_core_spec)
@@ -716,18 +705,14 @@ void THTTPL2Cache_Delete(THTTPL2Cache* l2, THTTPCacheItem* item)
 
 int32_t THTTPL2Cache_Stick(THTTPL2Cache* l2, THTTPCacheItem* item, int32_t delta, tova_bool* out_deleted)
 {
-    TOVA_ASSERT_MSG(delta == 1 || delta == -1, "TOVA_ABS(in_stick) == 1");
     if (out_deleted)
         *out_deleted = tova_false;
     THTTPL2CacheEntry* e = THTTPL2Cache_Entry(item);
-    const int32_t sticky = e->fSticky + delta;
-    TOVA_ASSERT_MSG(sticky == 0 || sticky == 1, "sticky == 0 || sticky == 1");
-    if (sticky < 0 || sticky > 1)
+    if (!THTTPCacheEntry_StepHold(&e->fSticky, delta))
         return e->fSticky;
-    e->fSticky = sticky;
-    const int32_t sign = delta;
-    l2->fTotalStickedFileSize += sign * FileSize(l2, e);
-    l2->fTotalStickedContentSize += sign * e->fContentLength;
+    const int32_t sticky = e->fSticky;
+    l2->fTotalStickedFileSize += delta * FileSize(l2, e);
+    l2->fTotalStickedContentSize += delta * e->fContentLength;
     THTTPCacheBase_Notify(&l2->fBase, 2, item);
     if (sticky == 0 && (e->fInfo.fCore.fFlag & TOVA_CORESPEC_FLAG_NOSTORE)) {
         THTTPL2Cache_Delete(l2, item);
@@ -742,16 +727,10 @@ tova_bool THTTPL2Cache_Clear(THTTPL2Cache* l2, tova_bool all)
     THTTPCacheBase_Log(&l2->fBase, nullptr, "[L2] Clear");
     if (!l2->fStarted)
         return tova_false;
-    bool removed = false;
-    for (THTTPCacheItem* item = l2->fBase.fHead; item;) {
-        THTTPCacheItem* next = item->fNext;
-        if (all || THTTPL2Cache_Entry(item)->fSticky == 0) {
-            THTTPL2Cache_Entry(item)->fSticky = 0;
-            Remove(l2, item, kDeleteFile);
-            removed = true;
-        }
-        item = next;
-    }
+    const bool removed = THTTPCacheBase_RemoveEach(&l2->fBase, THTTPL2Cache_Entry, all != 0, [l2](THTTPCacheItem* item) {
+        THTTPL2Cache_Entry(item)->fSticky = 0;
+        Remove(l2, item, kDeleteFile);
+    });
     THTTPL2Cache_Sync(l2);
     if (all)
         l2->fFileDeleteAllProc(l2);
@@ -810,48 +789,36 @@ void THTTPL2Cache_GetInfo(THTTPL2Cache*, THTTPCacheItem* item, TContentCoreSpecI
 // ---- Purges ---------------------------------------------------------------------------------------------
 THTTPCacheItem* THTTPL2Cache_GetUnstickyLRU(THTTPL2Cache* l2)
 {
-    for (THTTPCacheItem* item = l2->fBase.fTail; item; item = item->fPrev)
-        if (THTTPL2Cache_Entry(item)->fSticky == 0) {
-            THTTPCacheBase_Log(&l2->fBase, &THTTPL2Cache_Entry(item)->fBase.fKey, "[%s] \tGetUnstickyLRU",
-                l2->fBase.fName);
-            return item;
-        }
-    THTTPCacheBase_Log(&l2->fBase, nullptr, "[%s] \tNotFound", l2->fBase.fName);
-    return nullptr;
+    return THTTPCacheBase_UnstickyLRU(&l2->fBase, THTTPL2Cache_Entry);
 }
 
 int32_t THTTPL2Cache_PurgeByExpires(THTTPL2Cache* l2)
 {
-    THTTPCacheBase_Log(&l2->fBase, nullptr, "[%s] PurgeByExpires", l2->fBase.fName);
-    if (!l2->fBase.fHead)
-        return 1;
-    TTime now{};
-    const bool known = THTTPCacheBase_Now(&l2->fBase, &now) != 0;
-    for (THTTPCacheItem* item = l2->fBase.fHead; item; item = item->fNext) {
-        THTTPL2CacheEntry* e = THTTPL2Cache_Entry(item);
-        if (e->fSticky || e->fInfo.fCore.fExpiresType != TOVA_CONTENT_EXPIRE_TIME)
-            continue;
-        if (!known || tova_time_compare(&e->fInfo.fCore.fExpires, &now, TOVA_TIME_LT)) {
-            if (!(e->fInfo.fCore.fFlag & TOVA_L2CACHE_FLAG_EXPIRED))
+    return THTTPCacheBase_MarkExpired(
+        &l2->fBase, THTTPL2Cache_Entry, [](THTTPL2CacheEntry* e) -> TContentCoreSpecInfo& { return e->fInfo.fCore; },
+        [l2](TContentCoreSpecInfo& core) {
+            if (!(core.fFlag & TOVA_L2CACHE_FLAG_EXPIRED))
                 l2->fDirty = 1;
-            e->fInfo.fCore.fFlag |= TOVA_L2CACHE_FLAG_EXPIRED;
-        }
-    }
-    return 1;
+            core.fFlag |= TOVA_L2CACHE_FLAG_EXPIRED;
+        });
 }
+
+namespace {
+
+bool PurgeOne(THTTPL2Cache* l2)
+{
+    THTTPCacheItem* item = THTTPL2Cache_GetUnstickyLRU(l2);
+    if (!item)
+        return false;
+    THTTPL2Cache_Delete(l2, item);
+    return true;
+}
+
+}  // namespace
 
 int32_t THTTPL2Cache_PurgeByEntries(THTTPL2Cache* l2)
 {
-    THTTPCacheBase_Log(&l2->fBase, nullptr, "[%s] PurgeByEntries", l2->fBase.fName);
-    if (l2->fBase.fLimitEntries < 0)
-        return 1;
-    while (l2->fBase.fCount > l2->fBase.fLimitEntries) {
-        THTTPCacheItem* item = THTTPL2Cache_GetUnstickyLRU(l2);
-        if (!item)
-            return 0;
-        THTTPL2Cache_Delete(l2, item);
-    }
-    return 1;
+    return THTTPCacheBase_PurgeByEntries(&l2->fBase, [l2] { return PurgeOne(l2); });
 }
 
 int32_t THTTPL2Cache_PurgeBySize(THTTPL2Cache* l2, int32_t total_target, int32_t content_target)
@@ -859,19 +826,10 @@ int32_t THTTPL2Cache_PurgeBySize(THTTPL2Cache* l2, int32_t total_target, int32_t
     total_target -= IndexSize(l2);
     if (total_target < 0)
         total_target = 0;
-    while (l2->fTotalFileSize > total_target) {
-        THTTPCacheItem* item = THTTPL2Cache_GetUnstickyLRU(l2);
-        if (!item)
-            return 0;
-        THTTPL2Cache_Delete(l2, item);
-    }
-    while (l2->fTotalContentSize > content_target) {
-        THTTPCacheItem* item = THTTPL2Cache_GetUnstickyLRU(l2);
-        if (!item)
-            return 0;
-        THTTPL2Cache_Delete(l2, item);
-    }
-    return 1;
+    auto purge_one = [l2] { return PurgeOne(l2); };
+    if (!THTTPCacheBase_PurgeWhile([&] { return l2->fTotalFileSize > total_target; }, purge_one))
+        return 0;
+    return THTTPCacheBase_PurgeWhile([&] { return l2->fTotalContentSize > content_target; }, purge_one);
 }
 
 int32_t THTTPL2Cache_GetTotalSize(THTTPL2Cache* l2, tova_bool content, tova_bool sticked)

@@ -268,9 +268,7 @@ void THTTPTCPStream_Reset(THTTPTCPStream* s)
     s->fIdleSince = -1;
     s->fKeepAliveTimeout = -1;
     s->fKeepAliveMax = -1;
-    if (s->fURLHost)
-        TFixedString_Delete(s->fURLHost);
-    s->fURLHost = tova_handle_nil;
+    FixedString_Release(&s->fURLHost);
     s->fBufOfs = 0;
     s->fBufLen = 0;
     s->fFlags = 0;

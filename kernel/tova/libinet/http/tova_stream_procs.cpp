@@ -200,8 +200,9 @@ void iHTTPSocket_SSLInfo(THTTPSocketSlot* slots, int32_t slot, THTTPStreamSSLInf
     }
 }
 
-// The entry's TLS stream, or nil with the answer for its absence.
-THTTPTCPStream* TunnelStream(THTTPStreamPool* self, int32_t desc, int32_t* out_answer)
+// The entry's TLS stream with its tunnel steps still to take, or nil with the answer:
+// a kept-alive connection has taken them all (TOVA_E_OK).
+THTTPTCPStream* PendingTunnelStream(THTTPStreamPool* self, int32_t desc, int32_t* out_answer)
 {
     *out_answer = TOVA_E_GENERIC;
     if (desc < 0 || desc >= TOVA_HTTP_STREAM_MAX_ENTRIES) {
@@ -217,6 +218,10 @@ THTTPTCPStream* TunnelStream(THTTPStreamPool* self, int32_t desc, int32_t* out_a
     if (!entry->fPStream)
         return nullptr;
     TOVA_ASSERT(entry->fPStream->fFlags & TOVA_HTTP_TCPSTREAM_SSL);
+    if (entry->fPStream->fFlags & TOVA_HTTP_TCPSTREAM_KEEPALIVE) {
+        *out_answer = TOVA_E_OK;
+        return nullptr;
+    }
     return entry->fPStream;
 }
 
@@ -349,11 +354,9 @@ tova_bool THTTPStreamPool_SetSSLProcs(THTTPStreamPool* self, const THTTPTCPStrea
 int32_t THTTPStreamPool_ProxyConnect(THTTPStreamPool* self, int32_t desc, TString request)
 {
     int32_t answer;
-    THTTPTCPStream* s = TunnelStream(self, desc, &answer);
+    THTTPTCPStream* s = PendingTunnelStream(self, desc, &answer);
     if (!s)
         return answer;
-    if (s->fFlags & TOVA_HTTP_TCPSTREAM_KEEPALIVE)
-        return TOVA_E_OK;
     THTTPStreamPoolEntry* entry = &self->fEntries[desc];
     if (s->fTunnelState == TOVA_HTTP_TUNNEL_NONE) {
         StreamPool_Observe(self, entry, nullptr, 9);
@@ -403,11 +406,9 @@ int32_t THTTPStreamPool_IsProxyConnected(THTTPStreamPool* self, int32_t desc, co
     if (out_header)
         *out_header = nullptr;
     int32_t answer;
-    THTTPTCPStream* s = TunnelStream(self, desc, &answer);
+    THTTPTCPStream* s = PendingTunnelStream(self, desc, &answer);
     if (!s)
         return answer;
-    if (s->fFlags & TOVA_HTTP_TCPSTREAM_KEEPALIVE)
-        return TOVA_E_OK;
     TOVA_ASSERT(s->fTunnelState == TOVA_HTTP_TUNNEL_WAITING);
     if (s->fTunnelState != TOVA_HTTP_TUNNEL_WAITING)
         return TOVA_E_HTTP_SSL_CONNECT;
@@ -480,11 +481,9 @@ int32_t THTTPStreamPool_TunnelState(THTTPStreamPool* self, int32_t desc)
 int32_t THTTPStreamPool_StartSSL(THTTPStreamPool* self, int32_t desc, uint32_t tls_flags)
 {
     int32_t answer;
-    THTTPTCPStream* s = TunnelStream(self, desc, &answer);
+    THTTPTCPStream* s = PendingTunnelStream(self, desc, &answer);
     if (!s)
         return answer;
-    if (s->fFlags & TOVA_HTTP_TCPSTREAM_KEEPALIVE)
-        return TOVA_E_OK;
     if (iTHTTPTCPStream_NewSSL(s, tls_flags) != 0) {
         GiveUp(self, &self->fEntries[desc], s);
         return TOVA_E_NOMEM;
@@ -498,11 +497,9 @@ int32_t THTTPStreamPool_StartSSL(THTTPStreamPool* self, int32_t desc, uint32_t t
 int32_t THTTPStreamPool_IsHandshakeFinished(THTTPStreamPool* self, int32_t desc)
 {
     int32_t answer;
-    THTTPTCPStream* s = TunnelStream(self, desc, &answer);
+    THTTPTCPStream* s = PendingTunnelStream(self, desc, &answer);
     if (!s)
         return answer;
-    if (s->fFlags & TOVA_HTTP_TCPSTREAM_KEEPALIVE)
-        return TOVA_E_OK;
     StreamPool_Log(self, "THTTPStreamPool_IsHandshakeFinished()");
     const int32_t n = s->fClass->fHandshake ? s->fClass->fHandshake(s->fClass->fUser, s->fTCPDesc) : -1;
     if (n < 0) {

@@ -166,6 +166,42 @@ void EndVisit(TMemNode* node, TArrayVisit* visit)
 
 }  // namespace
 
+// Each paged array's item operations pass its view to the shared paged steps.
+#define TOVA_PAGED_ARRAY_DEFINE(Array)                                                                       \
+    void* Array##_AppendSlot(Array* self) { return AppendSlot(ViewOf(self)); }                               \
+    void Array##_UnlockSlot(Array* self, int32_t in_index) { UnlockIndex(ViewOf(self), in_index); }          \
+    int32_t Array##_Append(Array* self, const void* in_record)                                               \
+    {                                                                                                        \
+        return Append(ViewOf(self), in_record, self->fItemSize);                                             \
+    }                                                                                                        \
+    int32_t Array##_AppendOpaque(Array* self, uint32_t in_word)                                              \
+    {                                                                                                        \
+        return Append(ViewOf(self), &in_word, OpaqueBytes(ViewOf(self)));                                    \
+    }                                                                                                        \
+    void Array##_RemoveLast(Array* self) { RemoveLast(ViewOf(self)); }                                       \
+    void Array##_GetItem(Array* self, int32_t in_index, void* out_record)                                    \
+    {                                                                                                        \
+        Copy(ViewOf(self), in_index, out_record, nullptr, self->fItemSize);                                  \
+    }                                                                                                        \
+    void Array##_SetItem(Array* self, int32_t in_index, const void* in_record)                               \
+    {                                                                                                        \
+        Copy(ViewOf(self), in_index, nullptr, in_record, self->fItemSize);                                   \
+    }                                                                                                        \
+    uint32_t Array##_GetOpaque(Array* self, int32_t in_index) { return GetOpaque(ViewOf(self), in_index); }  \
+    void Array##_SetOpaque(Array* self, int32_t in_index, uint32_t in_word)                                  \
+    {                                                                                                        \
+        Copy(ViewOf(self), in_index, nullptr, &in_word, OpaqueBytes(ViewOf(self)));                          \
+    }                                                                                                        \
+    int32_t Array##_BeginVisit(Array* self, int32_t in_index, TArrayVisit* io_visit)                         \
+    {                                                                                                        \
+        return BeginVisit(ViewOf(self), in_index, io_visit);                                                 \
+    }                                                                                                        \
+    void* Array##_VisitAt(Array* self, int32_t in_index, TArrayVisit* io_visit)                              \
+    {                                                                                                        \
+        return VisitAt(ViewOf(self), in_index, io_visit);                                                    \
+    }                                                                                                        \
+    void Array##_EndVisit(Array* self, TArrayVisit* io_visit) { EndVisit(&self->fNode, io_visit); }
+
 // ---- TSpecArray ----------------------------------------------------------------------------
 
 tova_bool TSpecArray_Initialize(TSpecArray* self, int32_t in_item_size)
@@ -187,39 +223,7 @@ void TSpecArray_Finalize(TSpecArray* self)
 }
 
 int32_t TSpecArray_ItemOffset(const TSpecArray* self, int32_t in_index) { return SpecOffset(self, in_index); }
-void* TSpecArray_AppendSlot(TSpecArray* self) { return AppendSlot(ViewOf(self)); }
-void TSpecArray_UnlockSlot(TSpecArray* self, int32_t in_index) { UnlockIndex(ViewOf(self), in_index); }
-int32_t TSpecArray_Append(TSpecArray* self, const void* in_record)
-{
-    return Append(ViewOf(self), in_record, self->fItemSize);
-}
-int32_t TSpecArray_AppendOpaque(TSpecArray* self, uint32_t in_word)
-{
-    return Append(ViewOf(self), &in_word, OpaqueBytes(ViewOf(self)));
-}
-void TSpecArray_RemoveLast(TSpecArray* self) { RemoveLast(ViewOf(self)); }
-void TSpecArray_GetItem(TSpecArray* self, int32_t in_index, void* out_record)
-{
-    Copy(ViewOf(self), in_index, out_record, nullptr, self->fItemSize);
-}
-void TSpecArray_SetItem(TSpecArray* self, int32_t in_index, const void* in_record)
-{
-    Copy(ViewOf(self), in_index, nullptr, in_record, self->fItemSize);
-}
-uint32_t TSpecArray_GetOpaque(TSpecArray* self, int32_t in_index) { return GetOpaque(ViewOf(self), in_index); }
-void TSpecArray_SetOpaque(TSpecArray* self, int32_t in_index, uint32_t in_word)
-{
-    Copy(ViewOf(self), in_index, nullptr, &in_word, OpaqueBytes(ViewOf(self)));
-}
-int32_t TSpecArray_BeginVisit(TSpecArray* self, int32_t in_index, TArrayVisit* io_visit)
-{
-    return BeginVisit(ViewOf(self), in_index, io_visit);
-}
-void* TSpecArray_VisitAt(TSpecArray* self, int32_t in_index, TArrayVisit* io_visit)
-{
-    return VisitAt(ViewOf(self), in_index, io_visit);
-}
-void TSpecArray_EndVisit(TSpecArray* self, TArrayVisit* io_visit) { EndVisit(&self->fNode, io_visit); }
+TOVA_PAGED_ARRAY_DEFINE(TSpecArray)
 
 // ---- TFastArray ----------------------------------------------------------------------------
 
@@ -241,39 +245,7 @@ void TFastArray_Finalize(TFastArray* self)
     self->fItems = 0;
 }
 
-void* TFastArray_AppendSlot(TFastArray* self) { return AppendSlot(ViewOf(self)); }
-void TFastArray_UnlockSlot(TFastArray* self, int32_t in_index) { UnlockIndex(ViewOf(self), in_index); }
-int32_t TFastArray_Append(TFastArray* self, const void* in_record)
-{
-    return Append(ViewOf(self), in_record, self->fItemSize);
-}
-int32_t TFastArray_AppendOpaque(TFastArray* self, uint32_t in_word)
-{
-    return Append(ViewOf(self), &in_word, OpaqueBytes(ViewOf(self)));
-}
-void TFastArray_RemoveLast(TFastArray* self) { RemoveLast(ViewOf(self)); }
-void TFastArray_GetItem(TFastArray* self, int32_t in_index, void* out_record)
-{
-    Copy(ViewOf(self), in_index, out_record, nullptr, self->fItemSize);
-}
-void TFastArray_SetItem(TFastArray* self, int32_t in_index, const void* in_record)
-{
-    Copy(ViewOf(self), in_index, nullptr, in_record, self->fItemSize);
-}
-uint32_t TFastArray_GetOpaque(TFastArray* self, int32_t in_index) { return GetOpaque(ViewOf(self), in_index); }
-void TFastArray_SetOpaque(TFastArray* self, int32_t in_index, uint32_t in_word)
-{
-    Copy(ViewOf(self), in_index, nullptr, &in_word, OpaqueBytes(ViewOf(self)));
-}
-int32_t TFastArray_BeginVisit(TFastArray* self, int32_t in_index, TArrayVisit* io_visit)
-{
-    return BeginVisit(ViewOf(self), in_index, io_visit);
-}
-void* TFastArray_VisitAt(TFastArray* self, int32_t in_index, TArrayVisit* io_visit)
-{
-    return VisitAt(ViewOf(self), in_index, io_visit);
-}
-void TFastArray_EndVisit(TFastArray* self, TArrayVisit* io_visit) { EndVisit(&self->fNode, io_visit); }
+TOVA_PAGED_ARRAY_DEFINE(TFastArray)
 
 // ---- TRangedFastArray ------------------------------------------------------------------------
 

@@ -35,41 +35,35 @@ struct TArrayVisit {
     uint8_t* fItem;
 };
 
+// The item operations both paged arrays have, named after the array record:
+// Array_AppendSlot leaves the new item's page located until Array_UnlockSlot;
+// the opaque forms store one word in an item; a visit holds one page at a time.
+#define TOVA_PAGED_ARRAY_OPERATIONS(Array)                                           \
+    [[nodiscard]] void* Array##_AppendSlot(Array* self);                             \
+    void Array##_UnlockSlot(Array* self, int32_t in_index);                          \
+    [[nodiscard]] int32_t Array##_Append(Array* self, const void* in_record);        \
+    [[nodiscard]] int32_t Array##_AppendOpaque(Array* self, uint32_t in_word);       \
+    void Array##_RemoveLast(Array* self);                                            \
+    void Array##_GetItem(Array* self, int32_t in_index, void* out_record);           \
+    void Array##_SetItem(Array* self, int32_t in_index, const void* in_record);      \
+    uint32_t Array##_GetOpaque(Array* self, int32_t in_index);                       \
+    void Array##_SetOpaque(Array* self, int32_t in_index, uint32_t in_word);         \
+    int32_t Array##_BeginVisit(Array* self, int32_t in_index, TArrayVisit* io_visit); \
+    void* Array##_VisitAt(Array* self, int32_t in_index, TArrayVisit* io_visit);     \
+    void Array##_EndVisit(Array* self, TArrayVisit* io_visit);
+
 // ---- TSpecArray ----------------------------------------------------------------------------
 tova_bool TSpecArray_Initialize(TSpecArray* self, int32_t in_item_size);
 void TSpecArray_Finalize(TSpecArray* self);
 inline int32_t TSpecArray_Count(const TSpecArray* self) { return self->fItems; }
 int32_t TSpecArray_ItemOffset(const TSpecArray* self, int32_t in_index);
-[[nodiscard]] void* TSpecArray_AppendSlot(TSpecArray* self);
-// Releases the page that TSpecArray_AppendSlot left located.
-void TSpecArray_UnlockSlot(TSpecArray* self, int32_t in_index);
-[[nodiscard]] int32_t TSpecArray_Append(TSpecArray* self, const void* in_record);
-[[nodiscard]] int32_t TSpecArray_AppendOpaque(TSpecArray* self, uint32_t in_word);
-void TSpecArray_RemoveLast(TSpecArray* self);
-void TSpecArray_GetItem(TSpecArray* self, int32_t in_index, void* out_record);
-void TSpecArray_SetItem(TSpecArray* self, int32_t in_index, const void* in_record);
-uint32_t TSpecArray_GetOpaque(TSpecArray* self, int32_t in_index);
-void TSpecArray_SetOpaque(TSpecArray* self, int32_t in_index, uint32_t in_word);
-int32_t TSpecArray_BeginVisit(TSpecArray* self, int32_t in_index, TArrayVisit* io_visit);
-void* TSpecArray_VisitAt(TSpecArray* self, int32_t in_index, TArrayVisit* io_visit);
-void TSpecArray_EndVisit(TSpecArray* self, TArrayVisit* io_visit);
+TOVA_PAGED_ARRAY_OPERATIONS(TSpecArray)
 
 // ---- TFastArray ----------------------------------------------------------------------------
 tova_bool TFastArray_Initialize(TFastArray* self, int32_t in_item_size);
 void TFastArray_Finalize(TFastArray* self);
 inline int32_t TFastArray_Count(const TFastArray* self) { return self->fItems; }
-[[nodiscard]] void* TFastArray_AppendSlot(TFastArray* self);
-void TFastArray_UnlockSlot(TFastArray* self, int32_t in_index);
-[[nodiscard]] int32_t TFastArray_Append(TFastArray* self, const void* in_record);
-[[nodiscard]] int32_t TFastArray_AppendOpaque(TFastArray* self, uint32_t in_word);
-void TFastArray_RemoveLast(TFastArray* self);
-void TFastArray_GetItem(TFastArray* self, int32_t in_index, void* out_record);
-void TFastArray_SetItem(TFastArray* self, int32_t in_index, const void* in_record);
-uint32_t TFastArray_GetOpaque(TFastArray* self, int32_t in_index);
-void TFastArray_SetOpaque(TFastArray* self, int32_t in_index, uint32_t in_word);
-int32_t TFastArray_BeginVisit(TFastArray* self, int32_t in_index, TArrayVisit* io_visit);
-void* TFastArray_VisitAt(TFastArray* self, int32_t in_index, TArrayVisit* io_visit);
-void TFastArray_EndVisit(TFastArray* self, TArrayVisit* io_visit);
+TOVA_PAGED_ARRAY_OPERATIONS(TFastArray)
 
 // ---- TRangedFastArray ------------------------------------------------------------------------
 tova_bool TRangedFastArray_Initialize(TRangedFastArray* self, int32_t in_item_size);

@@ -255,6 +255,26 @@ void Poke(TList* self, tova_pix pix, int32_t field, tova_pix value)
     TovaColl_UnlockAt(&self->fBag.fNode, pix);
 }
 
+void LinkBetween(TList* self, tova_pix prev, tova_pix next, tova_pix pix)
+{
+    Poke(self, pix, kPrev, prev);
+    Poke(self, pix, kNext, next);
+    Poke(self, prev, kNext, pix);
+    Poke(self, next, kPrev, pix);
+}
+
+// An empty list takes `pix` as its one item, linked to itself; whether it was empty.
+bool ChainIntoEmpty(TList* self, tova_pix neighbour, tova_pix pix)
+{
+    if (self->fFirst)
+        return false;
+    TOVA_ASSERT(neighbour == tova_pix_nil);
+    Poke(self, pix, kPrev, pix);
+    Poke(self, pix, kNext, pix);
+    self->fFirst = pix;
+    return true;
+}
+
 }  // namespace
 
 tova_bool TList_InitializeX(TList* self, int32_t in_header_size, int32_t in_item_size)
@@ -307,44 +327,28 @@ void TList_ChainAfterX(TList* self, tova_pix in_after_this, tova_pix in_pix, voi
 {
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TList_ChainAfterX")) return;
     self->fLength += 1;
-    if (!self->fFirst) {
-        TOVA_ASSERT(in_after_this == tova_pix_nil);
-        Poke(self, in_pix, kPrev, in_pix);
-        Poke(self, in_pix, kNext, in_pix);
-        self->fFirst = in_pix;
+    if (ChainIntoEmpty(self, in_after_this, in_pix))
         return;
-    }
     tova_pix a = in_after_this;
     if (!a) {
         a = Peek(self, self->fFirst, kPrev);
         self->fFirst = in_pix;
     }
     const tova_pix n = Peek(self, a, kNext);
-    Poke(self, in_pix, kPrev, a);
-    Poke(self, in_pix, kNext, n);
-    Poke(self, a, kNext, in_pix);
-    Poke(self, n, kPrev, in_pix);
+    LinkBetween(self, a, n, in_pix);
 }
 
 void TList_ChainBeforeX(TList* self, tova_pix in_before_this, tova_pix in_pix, void* /*in_holder*/)
 {
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TList_ChainBeforeX")) return;
     self->fLength += 1;
-    if (!self->fFirst) {
-        TOVA_ASSERT(in_before_this == tova_pix_nil);
-        Poke(self, in_pix, kPrev, in_pix);
-        Poke(self, in_pix, kNext, in_pix);
-        self->fFirst = in_pix;
+    if (ChainIntoEmpty(self, in_before_this, in_pix))
         return;
-    }
     tova_pix b = in_before_this;
     if (b == self->fFirst) self->fFirst = in_pix;
     if (!b) b = self->fFirst;
     const tova_pix p = Peek(self, b, kPrev);
-    Poke(self, in_pix, kPrev, p);
-    Poke(self, in_pix, kNext, b);
-    Poke(self, p, kNext, in_pix);
-    Poke(self, b, kPrev, in_pix);
+    LinkBetween(self, p, b, in_pix);
 }
 
 void TList_Unchain(TList* self, tova_pix in_pix)

@@ -103,6 +103,13 @@ inline bool IsJISPair(const TCharSetChar* in)
     return in->fBytes >= 2 && IsJISByte(in->fData[0]) && IsJISByte(in->fData[1]);
 }
 
+// A stray SO, SI or ESC must never reach ISO-2022-JP output as a shift.
+void AsciiToJIS(const TCharSetChar* in, TCharSetChar* out)
+{
+    if (IsShiftControl(in->fData[0])) return Start(out, TOVA_CHARSET_ISO_2022_JP, in->fKind);
+    CopyAscii(in, out, TOVA_CHARSET_ISO_2022_JP);
+}
+
 }  // namespace
 
 void JISChar_ToSJIS(const TCharSetChar* in, TCharSetChar* out)
@@ -119,11 +126,7 @@ void JISChar_ToSJIS(const TCharSetChar* in, TCharSetChar* out)
 
 void SJISChar_ToJIS(const TCharSetChar* in, TCharSetChar* out)
 {
-    if (IsAsciiKind(in)) {
-        // A stray SO, SI or ESC must never reach ISO-2022-JP output as a shift.
-        if (IsShiftControl(in->fData[0])) return Start(out, TOVA_CHARSET_ISO_2022_JP, in->fKind);
-        return CopyAscii(in, out, TOVA_CHARSET_ISO_2022_JP);
-    }
+    if (IsAsciiKind(in)) return AsciiToJIS(in, out);
     if (in->fKind == TOVA_CHARKIND_JIS_KANA && in->fBytes >= 1)
         return Put1(out, TOVA_CHARSET_ISO_2022_JP, TOVA_CHARKIND_JIS_KANA, uint8_t(in->fData[0] & 0x7F));
     if (in->fKind == TOVA_CHARKIND_JIS_X0208 && in->fBytes >= 2) {
@@ -179,10 +182,7 @@ void JISChar_ToEUCJP(const TCharSetChar* in, TCharSetChar* out)
 
 void EUCJPChar_ToJIS(const TCharSetChar* in, TCharSetChar* out)
 {
-    if (IsAsciiKind(in)) {
-        if (IsShiftControl(in->fData[0])) return Start(out, TOVA_CHARSET_ISO_2022_JP, in->fKind);
-        return CopyAscii(in, out, TOVA_CHARSET_ISO_2022_JP);
-    }
+    if (IsAsciiKind(in)) return AsciiToJIS(in, out);
     if (in->fKind == TOVA_CHARKIND_JIS_KANA && in->fBytes >= 2)
         return Put1(out, TOVA_CHARSET_ISO_2022_JP, TOVA_CHARKIND_JIS_KANA, uint8_t(in->fData[1] & 0x7F));
     if (in->fKind == TOVA_CHARKIND_JIS_X0208 && in->fBytes >= 2)
@@ -201,104 +201,110 @@ namespace {
 // EUCJPChar_ToSJIS gives.
 inline bool In(uint8_t b, uint8_t lo, uint8_t hi) { return b >= lo && b <= hi; }
 
-int32_t SJISText_ToEUCJP(const TCharSetScan* scan, int32_t* out_consumed, char* buffer)
+// The output of a walk: nothing is written when there is no buffer, only counted.
+struct TextWalk {
+    const uint8_t* p;
+    int32_t n;
+    int32_t i;
+    uint8_t* out;
+    int32_t total;
+
+    void Put(uint8_t byte)
+    {
+        if (out) out[total] = byte;
+        ++total;
+    }
+    void Put(uint8_t first, uint8_t second)
+    {
+        Put(first);
+        Put(second);
+    }
+};
+
+// ASCII passes; `step` takes each other lead byte and answers false where the text
+// ends inside a character, which stays for the next part. The bytes written (or
+// counted), with the bytes consumed.
+template <class Step>
+int32_t WalkText(const TCharSetScan* scan, int32_t* out_consumed, char* buffer, Step step)
 {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(scan->fText);
-    const int32_t n = scan->fLength;
-    uint8_t* out = reinterpret_cast<uint8_t*>(buffer);
-    int32_t total = 0;
-    int32_t i = 0;
-    while (i < n) {
-        const uint8_t b = p[i];
+    TextWalk w{reinterpret_cast<const uint8_t*>(scan->fText), scan->fLength, 0, reinterpret_cast<uint8_t*>(buffer), 0};
+    while (w.i < w.n) {
+        const uint8_t b = w.p[w.i];
         if (b < 0x80) {
-            if (out) out[total] = b;
-            ++total, ++i;
-        } else if (In(b, 0x81, 0x9F) || In(b, 0xE0, 0xFC)) {
-            if (i + 1 >= n) break;
-            const uint8_t t = p[i + 1];
-            if (!In(t, 0x40, 0xFC) || t == 0x7F) {
-                ++i;
-                continue;
-            }
-            i += 2;
-            if (b >= 0xF0) continue;  // user-defined area: no EUC-JP form
-            if (out) {
-                const BytePair j = JISOfSJIS(b, t);
-                out[total] = uint8_t(j.first | 0x80);
-                out[total + 1] = uint8_t(j.second | 0x80);
-            }
-            total += 2;
-        } else if (In(b, 0xA1, 0xDF)) {
-            if (out) {
-                out[total] = 0x8E;
-                out[total + 1] = b;
-            }
-            total += 2, ++i;
-        } else {
-            ++i;
+            w.Put(b);
+            ++w.i;
+        } else if (!step(w, b)) {
+            break;
         }
     }
-    if (out_consumed != nullptr) *out_consumed = i;
-    return total;
+    if (out_consumed != nullptr) *out_consumed = w.i;
+    return w.total;
+}
+
+int32_t SJISText_ToEUCJP(const TCharSetScan* scan, int32_t* out_consumed, char* buffer)
+{
+    return WalkText(scan, out_consumed, buffer, [](TextWalk& w, uint8_t b) {
+        if (In(b, 0x81, 0x9F) || In(b, 0xE0, 0xFC)) {
+            if (w.i + 1 >= w.n) return false;
+            const uint8_t t = w.p[w.i + 1];
+            if (!In(t, 0x40, 0xFC) || t == 0x7F) {
+                ++w.i;
+                return true;
+            }
+            w.i += 2;
+            if (b >= 0xF0) return true;  // user-defined area: no EUC-JP form
+            const BytePair j = JISOfSJIS(b, t);
+            w.Put(uint8_t(j.first | 0x80), uint8_t(j.second | 0x80));
+        } else if (In(b, 0xA1, 0xDF)) {
+            w.Put(0x8E, b);
+            ++w.i;
+        } else {
+            ++w.i;
+        }
+        return true;
+    });
 }
 
 int32_t EUCJPText_ToSJIS(const TCharSetScan* scan, int32_t* out_consumed, char* buffer)
 {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(scan->fText);
-    const int32_t n = scan->fLength;
-    uint8_t* out = reinterpret_cast<uint8_t*>(buffer);
-    int32_t total = 0;
-    int32_t i = 0;
-    while (i < n) {
-        const uint8_t b = p[i];
-        if (b < 0x80) {
-            if (out) out[total] = b;
-            ++total, ++i;
-        } else if (In(b, 0xA1, 0xFE)) {
-            if (i + 1 >= n) break;
-            const uint8_t e2 = p[i + 1];
+    return WalkText(scan, out_consumed, buffer, [](TextWalk& w, uint8_t b) {
+        if (In(b, 0xA1, 0xFE)) {
+            if (w.i + 1 >= w.n) return false;
+            const uint8_t e2 = w.p[w.i + 1];
             if (!In(e2, 0xA1, 0xFE)) {
-                ++i;
-                continue;
+                ++w.i;
+                return true;
             }
-            i += 2;
-            if (out) {
-                const BytePair s = SJISOfJIS(b & 0x7F, e2 & 0x7F);
-                out[total] = s.first;
-                out[total + 1] = s.second;
-            }
-            total += 2;
+            w.i += 2;
+            const BytePair s = SJISOfJIS(b & 0x7F, e2 & 0x7F);
+            w.Put(s.first, s.second);
         } else if (b == 0x8E) {
-            if (i + 1 >= n) break;
-            if (!In(p[i + 1], 0xA1, 0xDF)) {
-                ++i;
-                continue;
+            if (w.i + 1 >= w.n) return false;
+            if (!In(w.p[w.i + 1], 0xA1, 0xDF)) {
+                ++w.i;
+                return true;
             }
-            if (out) out[total] = p[i + 1];
-            ++total, i += 2;
+            w.Put(w.p[w.i + 1]);
+            w.i += 2;
         } else if (b == 0x8F) {
-            if (i + 1 >= n) break;
-            if (!In(p[i + 1], 0xA1, 0xFE)) {
-                ++i;
-                continue;
+            if (w.i + 1 >= w.n) return false;
+            if (!In(w.p[w.i + 1], 0xA1, 0xFE)) {
+                ++w.i;
+                return true;
             }
-            if (i + 2 >= n) break;
-            if (!In(p[i + 2], 0xA1, 0xFE)) {
-                i += 2;
-                continue;
+            if (w.i + 2 >= w.n) return false;
+            if (!In(w.p[w.i + 2], 0xA1, 0xFE)) {
+                w.i += 2;
+                return true;
             }
             // JIS X 0212 has no Shift_JIS form: an ideographic space.
-            if (out) {
-                out[total] = 0x81;
-                out[total + 1] = 0x40;
-            }
-            total += 2, i += 3;
+            w.Put(0x81, 0x40);
+            w.i += 3;
         } else {
-            ++i;
+            ++w.i;
         }
-    }
-    if (out_consumed != nullptr) *out_consumed = i;
-    return total;
+        return true;
+    });
 }
 
 }  // namespace

@@ -669,6 +669,14 @@ using TPlainDecode = bool (*)(const uint8_t* p, int32_t n, uint32_t* out_unit, i
 // A plain code point's bytes (at most 3); 0 for anything else.
 using TPlainEncode = int32_t (*)(uint32_t unit, uint8_t* out_bytes);
 
+// A plain decoder's answer: the unit and the bytes it took.
+[[gnu::always_inline]] inline bool Decoded(uint32_t unit, int32_t length, uint32_t* out_unit, int32_t* out_length)
+{
+    *out_unit = unit;
+    *out_length = length;
+    return true;
+}
+
 // Code points the records give a kind of their own.
 inline bool IsPlainUnit(uint32_t u)
 {
@@ -680,14 +688,10 @@ bool DecodePlainSJIS(const uint8_t* p, int32_t n, uint32_t* out_unit, int32_t* o
 {
     const uint32_t b0 = p[0];
     if (b0 < 0x80) {
-        *out_unit = b0;
-        *out_length = 1;
-        return true;
+        return Decoded(b0, 1, out_unit, out_length);
     }
     if (In(b0, 0xA1, 0xDF)) {
-        *out_unit = 0xFF61 + b0 - 0xA1;
-        *out_length = 1;
-        return true;
+        return Decoded(0xFF61 + b0 - 0xA1, 1, out_unit, out_length);
     }
     int32_t lead;
     if (In(b0, 0x81, 0x9F)) lead = int32_t(b0 - 0x81);
@@ -698,9 +702,7 @@ bool DecodePlainSJIS(const uint8_t* p, int32_t n, uint32_t* out_unit, int32_t* o
     if (!In(b1, 0x40, 0xFC) || b1 == 0x7F) return false;
     const uint32_t v = kSJISToUnicode[lead * 188 + int32_t(b1 - 0x40) - (b1 > 0x7F ? 1 : 0)];
     if (v < 0x80 || !IsPlainUnit(v)) return false;
-    *out_unit = v;
-    *out_length = 2;
-    return true;
+    return Decoded(v, 2, out_unit, out_length);
 }
 
 [[gnu::always_inline]] inline
@@ -708,23 +710,17 @@ bool DecodePlainUTF8(const uint8_t* p, int32_t n, uint32_t* out_unit, int32_t* o
 {
     const uint32_t b0 = p[0];
     if (b0 < 0x80) {
-        *out_unit = b0;
-        *out_length = 1;
-        return true;
+        return Decoded(b0, 1, out_unit, out_length);
     }
     if (In(b0, 0xC2, 0xDF)) {
         if (n < 2 || (p[1] & 0xC0) != 0x80) return false;
-        *out_unit = (b0 & 0x1F) << 6 | (p[1] & 0x3Fu);
-        *out_length = 2;
-        return true;
+        return Decoded((b0 & 0x1F) << 6 | (p[1] & 0x3Fu), 2, out_unit, out_length);
     }
     if (In(b0, 0xE0, 0xEF)) {
         if (n < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) return false;
         const uint32_t v = (b0 & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
         if (v < 0x800 || !IsPlainUnit(v)) return false;
-        *out_unit = v;
-        *out_length = 3;
-        return true;
+        return Decoded(v, 3, out_unit, out_length);
     }
     return false;
 }
@@ -735,9 +731,7 @@ bool DecodePlainUTF16LE(const uint8_t* p, int32_t n, uint32_t* out_unit, int32_t
     if (n < 2) return false;
     const uint32_t v = uint32_t(p[1]) << 8 | p[0];
     if (!IsPlainUnit(v)) return false;
-    *out_unit = v;
-    *out_length = 2;
-    return true;
+    return Decoded(v, 2, out_unit, out_length);
 }
 
 [[gnu::always_inline]] inline
@@ -862,16 +856,12 @@ constexpr uint16_t kGBDropped = 0xFFFF;
 bool DecodePlainGB18030(const uint8_t* p, int32_t n, uint32_t* out_unit, int32_t* out_length)
 {
     if (p[0] < 0x80) {
-        *out_unit = p[0];
-        *out_length = 1;
-        return true;
+        return Decoded(p[0], 1, out_unit, out_length);
     }
     if (n < 2) return false;
     const uint32_t v = GBPlainTables().fToUnicode[uint32_t(p[0] - 0x80) << 8 | p[1]];
     if (v == 0) return false;
-    *out_unit = v;
-    *out_length = 2;
-    return true;
+    return Decoded(v, 2, out_unit, out_length);
 }
 
 [[gnu::always_inline]] inline

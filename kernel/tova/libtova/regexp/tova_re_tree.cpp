@@ -28,6 +28,17 @@ void* REGrow(void* old, int32_t old_size, int64_t new_size)
     return grown;
 }
 
+// A growing block given back: nothing held, nothing counted.
+template <class Data>
+void FreeBlock(Data*& data, int32_t& count, int32_t& capacity)
+{
+    if (data)
+        tova_std_memory_free(data);
+    data = nullptr;
+    count = 0;
+    capacity = 0;
+}
+
 }  // namespace
 
 // ---- Byte strings ---------------------------------------------------------------------------
@@ -55,11 +66,7 @@ tova_bool TREBytes_Append(TREBytes* bytes, const uint8_t* data, int32_t length)
 
 void TREBytes_Free(TREBytes* bytes)
 {
-    if (bytes->fData)
-        tova_std_memory_free(bytes->fData);
-    bytes->fData = nullptr;
-    bytes->fLength = 0;
-    bytes->fCapacity = 0;
+    FreeBlock(bytes->fData, bytes->fLength, bytes->fCapacity);
 }
 
 // ---- Classes --------------------------------------------------------------------------------
@@ -199,11 +206,7 @@ void TREArray_Init(TREArray* array, int32_t item_size)
 
 void TREArray_Free(TREArray* array)
 {
-    if (array->fData)
-        tova_std_memory_free(array->fData);
-    array->fData = nullptr;
-    array->fItems = 0;
-    array->fCapacity = 0;
+    FreeBlock(array->fData, array->fItems, array->fCapacity);
 }
 
 void* TREArray_Push(TREArray* array)

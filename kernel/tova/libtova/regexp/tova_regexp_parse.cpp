@@ -89,6 +89,15 @@ TRENode* NewNode(TREParse* p, int32_t type)
     return node;
 }
 
+// A new node put first among the parent's children; nil when memory ran out.
+TRENode* NewFirstChild(TREParse* p, TRENode* parent, int32_t type)
+{
+    TRENode* node = NewNode(p, type);
+    if (node)
+        TRENode_AddFirst(parent, node);
+    return node;
+}
+
 bool Push(TREParse* p, TRENode* node, int32_t state, int32_t expect = 0)
 {
     auto* e = static_cast<TREParseEntry*>(TREArray_Push(&p->fStack));
@@ -422,10 +431,9 @@ void StepSeq(TREParse* p, TRENode* seq)
         TRENode_FreeTree(p->fTree, seq);
         return;
     }
-    TRENode* rest = NewNode(p, TOVA_RETYPE_SEQ);
+    TRENode* rest = NewFirstChild(p, seq, TOVA_RETYPE_SEQ);
     if (!rest)
         return;
-    TRENode_AddFirst(seq, rest);
     TRENode* quant = NewNode(p, TOVA_RETYPE_QUANTIFIER);
     if (!quant)
         return;
@@ -465,10 +473,9 @@ void StepSeq(TREParse* p, TRENode* seq)
         TRENode_AddFirst(seq, group);
     if (!Push(p, nullptr, kStateExpect, ')'))
         return;
-    TRENode* body = NewNode(p, TOVA_RETYPE_ALT);
+    TRENode* body = NewFirstChild(p, group ? group : seq, TOVA_RETYPE_ALT);
     if (!body)
         return;
-    TRENode_AddFirst(group ? group : seq, body);
     Push(p, body, TOVA_RETYPE_ALT);
 }
 
@@ -521,14 +528,12 @@ void StepAltEnd(TREParse* p, TRENode* placeholder)
 
 void StepAlt(TREParse* p, TRENode* alt)
 {
-    TRENode* placeholder = NewNode(p, TOVA_RETYPE_EMPTY);
+    TRENode* placeholder = NewFirstChild(p, alt, TOVA_RETYPE_EMPTY);
     if (!placeholder)
         return;
-    TRENode_AddFirst(alt, placeholder);
-    TRENode* seq = NewNode(p, TOVA_RETYPE_SEQ);
+    TRENode* seq = NewFirstChild(p, alt, TOVA_RETYPE_SEQ);
     if (!seq)
         return;
-    TRENode_AddFirst(alt, seq);
     if (Push(p, placeholder, TOVA_RETYPE_ALTEND))
         Push(p, seq, TOVA_RETYPE_SEQ);
 }

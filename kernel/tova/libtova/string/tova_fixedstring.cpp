@@ -5,6 +5,7 @@
 
 #include "tova/libtova/clib/tova_clib_ctype.h"
 #include "tova/libtova/clib/tova_clib_cstring.h"
+#include "tova/libtova/string/tova_string_case.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/tank/tova_memory_debug.h"
@@ -375,6 +376,17 @@ bool WalkUnlink(TFixedString fixed, TFixedString next, tova_handle* link)
     TOVA_ASSERT(tova_false);
     return false;
 }
+// The fixed string's text against `text` by `equal`; a string that cannot be
+// read equals nothing.
+template <class Equal>
+tova_bool TextEquals(TFixedString fixed, const char* text, int32_t length, Equal equal)
+{
+    TLockedFixed block(fixed);
+    if (!block.Ok())
+        return tova_false;
+    return equal(block.Text(), block.Header()->fLength, text, length);
+}
+
 }  // namespace
 
 uint32_t FixedString_ExtendFrom(uint32_t word, uint32_t id)
@@ -441,15 +453,7 @@ TFixedString FixedString_NewSSCase(const char* text, int32_t length, tova_bool l
         header->fRefCount = 1;
         header->fLength = length;
         header->fHash = h;
-        char* stored = block.Text();
-        if (!text)
-            tova_memset(stored, 0, length);
-        else if (lower)
-            for (int32_t i = 0; i < length; ++i)
-                stored[i] = static_cast<char>(tova_tolower_table[static_cast<uint8_t>(text[i])]);
-        else
-            tova_memcpy(stored, text, length);
-        stored[length] = 0;
+        TovaString_CopyCase(block.Text(), text, length, lower != 0);
     }
     if (gIndex.fOn)
         IndexAdd(fixed, h, length, last, next);
@@ -518,10 +522,7 @@ int32_t TFixedString_Length(TFixedString fixed) { return tova_std_handle_peek_in
 
 tova_bool TFixedString_IsEqualSS(TFixedString fixed, const char* text, int32_t length)
 {
-    TLockedFixed block(fixed);
-    if (!block.Ok())
-        return tova_false;
-    return tova_ss_streq_ss(block.Text(), block.Header()->fLength, text, length);
+    return TextEquals(fixed, text, length, tova_ss_streq_ss);
 }
 
 tova_bool TFixedString_IsEqualTS(TFixedString fixed, tova_vhandle string)
@@ -534,10 +535,7 @@ tova_bool TFixedString_IsEqualTS(TFixedString fixed, tova_vhandle string)
 
 tova_bool TFixedString_IsEqualNoCaseSS(TFixedString fixed, const char* text, int32_t length)
 {
-    TLockedFixed block(fixed);
-    if (!block.Ok())
-        return tova_false;
-    return tova_ss_istreq_ss(block.Text(), block.Header()->fLength, text, length);
+    return TextEquals(fixed, text, length, tova_ss_istreq_ss);
 }
 
 tova_bool TFixedString_IsEqualNoCaseFS(TFixedString a, TFixedString b)

@@ -43,6 +43,13 @@ TFixedString FixedString_NewFS(TFixedString fixed);
 // Returns the new count; at 0 the string is unlinked and freed.
 int32_t TFixedString_AddRefCount(TFixedString fixed, int32_t amount);
 int32_t TFixedString_Delete(TFixedString fixed);
+// Drops a field's reference, if it holds one, and leaves the field nil.
+inline void FixedString_Release(TFixedString* field)
+{
+    if (*field)
+        TFixedString_Delete(*field);
+    *field = tova_handle_nil;
+}
 
 int32_t TFixedString_Length(TFixedString fixed);
 tova_bool TFixedString_IsEqualSS(TFixedString fixed, const char* text, int32_t length);

@@ -6,6 +6,7 @@
 #include "tova/libtova/clib/tova_clib_format.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/string/tova_string_case.h"
 
 namespace {
 
@@ -24,18 +25,6 @@ public:
 private:
     TovaLocked<char, TString> fLocked;
 };
-
-void CopyCase(char* destination, const char* text, int32_t length, bool lower)
-{
-    if (!text)
-        tova_memset(destination, 0, length);
-    else if (lower)
-        for (int32_t i = 0; i < length; ++i)
-            destination[i] = static_cast<char>(tova_tolower_table[static_cast<uint8_t>(text[i])]);
-    else
-        tova_memcpy(destination, text, length);
-    destination[length] = 0;
-}
 
 // Measure, reserve, write, advance: the shape of every appender. `write`
 // takes the output (nil to measure) and returns the bytes.
@@ -70,6 +59,17 @@ tova_bool AppendFromString(TString string, TStringCookie* cookie, TString other,
     return Append(string, cookie, [&](char* buffer) { return write(buffer, text, length); });
 }
 
+// One append through a cookie opened and closed for it.
+template <class Text>
+tova_bool AppendThroughCookie(TString string, tova_bool (*append)(TString, TStringCookie*, Text), Text text)
+{
+    TStringCookie cookie;
+    TStringCookie_Open(string, &cookie);
+    const tova_bool ok = append(string, &cookie, text);
+    TStringCookie_Close(string, &cookie);
+    return ok;
+}
+
 }  // namespace
 
 // ---- Creation ------------------------------------------------------------------------------
@@ -86,7 +86,7 @@ TString String_NewSSCase(const char* text, int32_t length, tova_bool lower)
         return tova_vhandle_nil;
     TLockedText block(string);
     if (block.Ok())
-        CopyCase(block.Mutable(), text, length, lower != 0);
+        TovaString_CopyCase(block.Mutable(), text, length, lower != 0);
     return string;
 }
 
@@ -111,7 +111,7 @@ TString TString_SetSS(TString string, const char* text, int32_t length)
         return tova_vhandle_nil;
     TLockedText block(string);
     if (block.Ok())
-        CopyCase(block.Mutable(), text, length, false);
+        TovaString_CopyCase(block.Mutable(), text, length, false);
     return string;
 }
 
@@ -277,20 +277,12 @@ tova_bool TString_AppendCS(TString string, const char* text)
 
 tova_bool TString_AppendTS(TString string, TString other)
 {
-    TStringCookie cookie;
-    TStringCookie_Open(string, &cookie);
-    const tova_bool ok = TStringCookie_AppendTS(string, &cookie, other);
-    TStringCookie_Close(string, &cookie);
-    return ok;
+    return AppendThroughCookie(string, TStringCookie_AppendTS, other);
 }
 
 tova_bool TString_AppendFS(TString string, TFixedString fixed)
 {
-    TStringCookie cookie;
-    TStringCookie_Open(string, &cookie);
-    const tova_bool ok = TStringCookie_AppendFS(string, &cookie, fixed);
-    TStringCookie_Close(string, &cookie);
-    return ok;
+    return AppendThroughCookie(string, TStringCookie_AppendFS, fixed);
 }
 
 // ---- Cookies -------------------------------------------------------------------------------

@@ -27,6 +27,13 @@ struct TStringCookie {
 [[nodiscard]] TString String_NewSS(const char* text, int32_t length);
 [[nodiscard]] TString String_NewCS(const char* text);
 [[nodiscard]] TString String_NewTS(TString string);
+// Frees a field's string, if it holds one, and leaves the field nil.
+inline void String_Release(TString* field)
+{
+    if (*field)
+        tova_std_vhandle_free(*field);
+    *field = tova_vhandle_nil;
+}
 // The text converted from `charset` into the archetype set of its language
 // set, which is stored through `out_archetype` when given. Nil when memory
 // runs out, when the set has no language set, or when no character-set

@@ -885,33 +885,37 @@ void tova_std_memory_unhold()
     Tank_Unlock();
 }
 
-tova_handle tova_std_handle_alloc(int32_t size) { return tova_handle{PublicAlloc(Kind::Handle, size, false)}; }
-tova_handle tova_std_handle_zeroalloc(int32_t size) { return tova_handle{PublicAlloc(Kind::Handle, size, true)}; }
-tova_handle tova_std_handle_calloc(int32_t count, int32_t size)
-{
-    int64_t bytes = CallocBytes(count, size);
-    return bytes < 0 ? tova_handle_nil : tova_handle{PublicAlloc(Kind::Handle, bytes, true)};
-}
-tova_handle tova_std_handle_alloc_keep(int32_t size, int32_t blocks)
-{
-    return tova_handle{PublicAllocKeep(Kind::Handle, size, blocks)};
-}
-void tova_std_handle_free(tova_handle in_handle) { PublicFree<Kind::Handle>(in_handle.fId); }
-int32_t tova_std_handle_size(tova_handle in_handle) { return PublicSize(in_handle.fId); }
-void* tova_std_handle_lock(tova_handle in_handle) { return PublicLock<Kind::Handle, 1>(in_handle.fId); }
-void tova_std_handle_unlock(tova_handle in_handle) { PublicLock<Kind::Handle, -1>(in_handle.fId); }
-void* tova_std_handle_lock_held(tova_handle in_handle) { return LockInsideHold<Kind::Handle, 1>(in_handle.fId); }
-void tova_std_handle_unlock_held(tova_handle in_handle) { LockInsideHold<Kind::Handle, -1>(in_handle.fId); }
-void* tova_std_handle_locate_d(tova_handle in_handle) { return PublicLocate(Kind::Handle, in_handle.fId); }
-void tova_std_handle_unlocate_d(tova_handle in_handle) { PublicUnlocate(Kind::Handle, in_handle.fId); }
-int32_t tova_std_handle_peek_int(tova_handle handle, int32_t offset)
-{
-    return PublicPeek<int32_t>(Kind::Handle, handle.fId, offset);
-}
-uint16_t tova_std_handle_peek_short(tova_handle handle, int32_t offset)
-{
-    return PublicPeek<uint16_t>(Kind::Handle, handle.fId, offset);
-}
+// Each kind's operations pass its block kind to the shared public steps.
+#define TOVA_TANK_HANDLE_DEFINE(kind, Handle, K)                                                          \
+    Handle tova_std_##kind##_alloc(int32_t size) { return Handle{PublicAlloc(K, size, false)}; }          \
+    Handle tova_std_##kind##_zeroalloc(int32_t size) { return Handle{PublicAlloc(K, size, true)}; }       \
+    Handle tova_std_##kind##_calloc(int32_t count, int32_t size)                                          \
+    {                                                                                                     \
+        int64_t bytes = CallocBytes(count, size);                                                         \
+        return bytes < 0 ? Handle##_nil : Handle{PublicAlloc(K, bytes, true)};                            \
+    }                                                                                                     \
+    Handle tova_std_##kind##_alloc_keep(int32_t size, int32_t blocks)                                     \
+    {                                                                                                     \
+        return Handle{PublicAllocKeep(K, size, blocks)};                                                  \
+    }                                                                                                     \
+    void tova_std_##kind##_free(Handle handle) { PublicFree<K>(handle.fId); }                             \
+    int32_t tova_std_##kind##_size(Handle handle) { return PublicSize(handle.fId); }                      \
+    void* tova_std_##kind##_lock(Handle handle) { return PublicLock<K, 1>(handle.fId); }                  \
+    void tova_std_##kind##_unlock(Handle handle) { PublicLock<K, -1>(handle.fId); }                       \
+    void* tova_std_##kind##_lock_held(Handle handle) { return LockInsideHold<K, 1>(handle.fId); }         \
+    void tova_std_##kind##_unlock_held(Handle handle) { LockInsideHold<K, -1>(handle.fId); }              \
+    void* tova_std_##kind##_locate_d(Handle handle) { return PublicLocate(K, handle.fId); }               \
+    void tova_std_##kind##_unlocate_d(Handle handle) { PublicUnlocate(K, handle.fId); }                   \
+    int32_t tova_std_##kind##_peek_int(Handle handle, int32_t offset)                                     \
+    {                                                                                                     \
+        return PublicPeek<int32_t>(K, handle.fId, offset);                                                \
+    }                                                                                                     \
+    uint16_t tova_std_##kind##_peek_short(Handle handle, int32_t offset)                                  \
+    {                                                                                                     \
+        return PublicPeek<uint16_t>(K, handle.fId, offset);                                               \
+    }
+
+TOVA_TANK_HANDLE_DEFINE(handle, tova_handle, Kind::Handle)
 tova_handle tova_std_handle_peek_handle(tova_handle handle, int32_t offset)
 {
     return tova_handle{PublicPeek<uint32_t>(Kind::Handle, handle.fId, offset)};
@@ -922,33 +926,7 @@ void* tova_std_handle_peek_pointer(tova_handle handle, int32_t offset)
 }
 
 // ---- Vhandles -------------------------------------------------------------------------------
-tova_vhandle tova_std_vhandle_alloc(int32_t size) { return tova_vhandle{PublicAlloc(Kind::VHandle, size, false)}; }
-tova_vhandle tova_std_vhandle_zeroalloc(int32_t size) { return tova_vhandle{PublicAlloc(Kind::VHandle, size, true)}; }
-tova_vhandle tova_std_vhandle_calloc(int32_t count, int32_t size)
-{
-    int64_t bytes = CallocBytes(count, size);
-    return bytes < 0 ? tova_vhandle_nil : tova_vhandle{PublicAlloc(Kind::VHandle, bytes, true)};
-}
-tova_vhandle tova_std_vhandle_alloc_keep(int32_t size, int32_t blocks)
-{
-    return tova_vhandle{PublicAllocKeep(Kind::VHandle, size, blocks)};
-}
-void tova_std_vhandle_free(tova_vhandle in_vhandle) { PublicFree<Kind::VHandle>(in_vhandle.fId); }
-int32_t tova_std_vhandle_size(tova_vhandle in_vhandle) { return PublicSize(in_vhandle.fId); }
-void* tova_std_vhandle_lock(tova_vhandle in_vhandle) { return PublicLock<Kind::VHandle, 1>(in_vhandle.fId); }
-void tova_std_vhandle_unlock(tova_vhandle in_vhandle) { PublicLock<Kind::VHandle, -1>(in_vhandle.fId); }
-void* tova_std_vhandle_lock_held(tova_vhandle in_vhandle) { return LockInsideHold<Kind::VHandle, 1>(in_vhandle.fId); }
-void tova_std_vhandle_unlock_held(tova_vhandle in_vhandle) { LockInsideHold<Kind::VHandle, -1>(in_vhandle.fId); }
-void* tova_std_vhandle_locate_d(tova_vhandle in_vhandle) { return PublicLocate(Kind::VHandle, in_vhandle.fId); }
-void tova_std_vhandle_unlocate_d(tova_vhandle in_vhandle) { PublicUnlocate(Kind::VHandle, in_vhandle.fId); }
-int32_t tova_std_vhandle_peek_int(tova_vhandle handle, int32_t offset)
-{
-    return PublicPeek<int32_t>(Kind::VHandle, handle.fId, offset);
-}
-uint16_t tova_std_vhandle_peek_short(tova_vhandle handle, int32_t offset)
-{
-    return PublicPeek<uint16_t>(Kind::VHandle, handle.fId, offset);
-}
+TOVA_TANK_HANDLE_DEFINE(vhandle, tova_vhandle, Kind::VHandle)
 
 tova_bool tova_std_vhandle_realloc(tova_vhandle in_vhandle, int32_t in_size)
 {

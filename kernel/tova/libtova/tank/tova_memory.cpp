@@ -21,6 +21,8 @@ namespace {
 
 TMemMapEntry& Map(TTank* tank, int32_t index) { return tank->fHeapMap[index]; }
 TMemMapEntry& Sentinel(TTank* tank) { return tank->fHeapMap[-1]; }
+// A free-list neighbour: a run head, or the sentinel past either end.
+TMemMapEntry& Neighbour(TTank* tank, int32_t index) { return index >= 0 ? Map(tank, index) : Sentinel(tank); }
 
 // ---- Free-run list (sorted by block index; the sentinel holds both ends) ------------------
 // A free run headed at `head` became `blocks` long, or was listed so. The
@@ -113,14 +115,8 @@ void FreeList_Unlink(TTank* tank, int32_t index)
     TMemMapEntry& e = Map(tank, index);
     int32_t prev = e.uFree.fPrev;
     int32_t next = e.uFree.fNext;
-    if (prev >= 0)
-        Map(tank, prev).uFree.fNext = next;
-    else
-        Sentinel(tank).uFree.fNext = next;
-    if (next >= 0)
-        Map(tank, next).uFree.fPrev = prev;
-    else
-        Sentinel(tank).uFree.fPrev = prev;
+    Neighbour(tank, prev).uFree.fNext = next;
+    Neighbour(tank, next).uFree.fPrev = prev;
     Tank_Index(tank).fFreeRuns.Clear(index);
 }
 
@@ -128,17 +124,11 @@ void FreeList_Unlink(TTank* tank, int32_t index)
 void FreeList_InsertAfter(TTank* tank, int32_t prev, int32_t index)
 {
     TMemMapEntry& e = Map(tank, index);
-    int32_t next = prev >= 0 ? Map(tank, prev).uFree.fNext : Sentinel(tank).uFree.fNext;
+    int32_t next = Neighbour(tank, prev).uFree.fNext;
     e.uFree.fPrev = prev;
     e.uFree.fNext = next;
-    if (prev >= 0)
-        Map(tank, prev).uFree.fNext = index;
-    else
-        Sentinel(tank).uFree.fNext = index;
-    if (next >= 0)
-        Map(tank, next).uFree.fPrev = index;
-    else
-        Sentinel(tank).uFree.fPrev = index;
+    Neighbour(tank, prev).uFree.fNext = index;
+    Neighbour(tank, next).uFree.fPrev = index;
     TTankIndex& runs = Tank_Index(tank);
     runs.fFreeRuns.Set(index);
     RunMax_Raise(runs, index, e.uFree.fSize);
@@ -950,33 +940,36 @@ void tova_std_memory_get_tank_info(TTankInfo* out_tank_info)
     Tank_Unlock();
 }
 
-tova_bool tova_std_memory_set_new_handler(tova_memory_new_handler proc, void* argument)
+namespace {
+
+// The first handler slot that `match` takes is given `value`; false when none is.
+template <class Match>
+tova_bool ReplaceNewHandler(Match match, TTankNewHandler value)
 {
     Tank_Lock();
     int32_t i = 0;
-    while (i < TOVA_TANK_MEMORY_MAX_NEW_HANDLERS && gTank.fNewHandlers[i].fProc)
+    while (i < TOVA_TANK_MEMORY_MAX_NEW_HANDLERS && !match(gTank.fNewHandlers[i]))
         ++i;
     TOVA_ASSERT(i < TOVA_TANK_MEMORY_MAX_NEW_HANDLERS);
     bool ok = i < TOVA_TANK_MEMORY_MAX_NEW_HANDLERS;
     if (ok)
-        gTank.fNewHandlers[i] = TTankNewHandler{proc, argument};
+        gTank.fNewHandlers[i] = value;
     Tank_Unlock();
     return ok ? tova_true : tova_false;
 }
 
+}  // namespace
+
+tova_bool tova_std_memory_set_new_handler(tova_memory_new_handler proc, void* argument)
+{
+    return ReplaceNewHandler([](const TTankNewHandler& slot) { return !slot.fProc; }, TTankNewHandler{proc, argument});
+}
+
 tova_bool tova_std_memory_clear_new_handler(tova_memory_new_handler proc, void* argument)
 {
-    Tank_Lock();
-    int32_t i = 0;
-    while (i < TOVA_TANK_MEMORY_MAX_NEW_HANDLERS &&
-           !(gTank.fNewHandlers[i].fProc == proc && gTank.fNewHandlers[i].fArgument == argument))
-        ++i;
-    TOVA_ASSERT(i < TOVA_TANK_MEMORY_MAX_NEW_HANDLERS);
-    bool ok = i < TOVA_TANK_MEMORY_MAX_NEW_HANDLERS;
-    if (ok)
-        gTank.fNewHandlers[i] = TTankNewHandler{nullptr, nullptr};
-    Tank_Unlock();
-    return ok ? tova_true : tova_false;
+    return ReplaceNewHandler(
+        [&](const TTankNewHandler& slot) { return slot.fProc == proc && slot.fArgument == argument; },
+        TTankNewHandler{nullptr, nullptr});
 }
 
 // ---- Fixed memory ----------------------------------------------------------------------

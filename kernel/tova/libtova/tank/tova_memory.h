@@ -150,47 +150,38 @@ TTank* tova_tank_next(TTank* tank);
 void tova_std_memory_disable_compact(tova_bool flag);
 void tova_std_memory_compact();
 
-// ---- Handles --------------------------------------------------------------------------
-[[nodiscard]] tova_handle tova_std_handle_alloc(int32_t size);
-[[nodiscard]] tova_handle tova_std_handle_zeroalloc(int32_t size);
-[[nodiscard]] tova_handle tova_std_handle_calloc(int32_t count, int32_t size);
-[[nodiscard]] tova_handle tova_std_handle_alloc_keep(int32_t size, int32_t blocks);
-void tova_std_handle_free(tova_handle handle);
-int32_t tova_std_handle_size(tova_handle handle);
-void* tova_std_handle_lock(tova_handle handle);
-void tova_std_handle_unlock(tova_handle handle);
+// ---- Handles and vhandles (resizable handles) -------------------------------------
 // A hold keeps the memory mutex entered over a run of locks and unlocks, so
 // that the _held forms inside it need not enter it again; holds nest. Only
 // the holding thread may use the _held forms, and it keeps the hold short:
 // every other thread's tank call waits for its end.
 void tova_std_memory_hold();
 void tova_std_memory_unhold();
-void* tova_std_handle_lock_held(tova_handle handle);
-void tova_std_handle_unlock_held(tova_handle handle);
-void* tova_std_handle_locate_d(tova_handle handle);
-void tova_std_handle_unlocate_d(tova_handle handle);
-int32_t tova_std_handle_peek_int(tova_handle handle, int32_t offset);
-uint16_t tova_std_handle_peek_short(tova_handle handle, int32_t offset);
+
+// The operations both kinds of block have, named tova_std_<kind>_<operation>.
+#define TOVA_TANK_HANDLE_OPERATIONS(kind, Handle)                                \
+    [[nodiscard]] Handle tova_std_##kind##_alloc(int32_t size);                  \
+    [[nodiscard]] Handle tova_std_##kind##_zeroalloc(int32_t size);              \
+    [[nodiscard]] Handle tova_std_##kind##_calloc(int32_t count, int32_t size);  \
+    [[nodiscard]] Handle tova_std_##kind##_alloc_keep(int32_t size, int32_t blocks); \
+    void tova_std_##kind##_free(Handle handle);                                  \
+    int32_t tova_std_##kind##_size(Handle handle);                               \
+    void* tova_std_##kind##_lock(Handle handle);                                 \
+    void tova_std_##kind##_unlock(Handle handle);                                \
+    void* tova_std_##kind##_lock_held(Handle handle);                            \
+    void tova_std_##kind##_unlock_held(Handle handle);                           \
+    void* tova_std_##kind##_locate_d(Handle handle);                             \
+    void tova_std_##kind##_unlocate_d(Handle handle);                            \
+    int32_t tova_std_##kind##_peek_int(Handle handle, int32_t offset);           \
+    uint16_t tova_std_##kind##_peek_short(Handle handle, int32_t offset);
+
+TOVA_TANK_HANDLE_OPERATIONS(handle, tova_handle)
 // Reads a handle id, or a pointer-sized word, stored at a byte offset of the block.
 tova_handle tova_std_handle_peek_handle(tova_handle handle, int32_t offset);
 void* tova_std_handle_peek_pointer(tova_handle handle, int32_t offset);
 
-// ---- Vhandles (resizable handles) -----------------------------------------------------
-[[nodiscard]] tova_vhandle tova_std_vhandle_alloc(int32_t size);
-[[nodiscard]] tova_vhandle tova_std_vhandle_zeroalloc(int32_t size);
-[[nodiscard]] tova_vhandle tova_std_vhandle_calloc(int32_t count, int32_t size);
-[[nodiscard]] tova_vhandle tova_std_vhandle_alloc_keep(int32_t size, int32_t blocks);
-void tova_std_vhandle_free(tova_vhandle handle);
-int32_t tova_std_vhandle_size(tova_vhandle handle);
+TOVA_TANK_HANDLE_OPERATIONS(vhandle, tova_vhandle)
 [[nodiscard]] tova_bool tova_std_vhandle_realloc(tova_vhandle handle, int32_t size);
-void* tova_std_vhandle_lock(tova_vhandle handle);
-void tova_std_vhandle_unlock(tova_vhandle handle);
-void* tova_std_vhandle_lock_held(tova_vhandle handle);
-void tova_std_vhandle_unlock_held(tova_vhandle handle);
-void* tova_std_vhandle_locate_d(tova_vhandle handle);
-void tova_std_vhandle_unlocate_d(tova_vhandle handle);
-int32_t tova_std_vhandle_peek_int(tova_vhandle handle, int32_t offset);
-uint16_t tova_std_vhandle_peek_short(tova_vhandle handle, int32_t offset);
 
 // ---- Typed access ---------------------------------------------------------------------
 // Locks a handle for the lifetime of a scope. Any allocating call while it is

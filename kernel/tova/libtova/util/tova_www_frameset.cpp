@@ -23,12 +23,7 @@ int32_t ShareOf(int64_t t, int64_t part, int64_t whole)
     }
     if (whole == 0)
         return 0;
-    uint64_t product = static_cast<uint64_t>(t) * static_cast<uint64_t>(part);
-    uint64_t quotient = product / static_cast<uint64_t>(whole);
-    uint64_t remainder = product % static_cast<uint64_t>(whole);
-    if (remainder * 2 >= static_cast<uint64_t>(whole))
-        ++quotient;
-    return quotient > static_cast<uint64_t>(kMaxInt) ? kMaxInt : static_cast<int32_t>(quotient);
+    return WWWUtil_MulDivU(static_cast<int32_t>(t), static_cast<int32_t>(part), static_cast<int32_t>(whole));
 }
 
 // Shares `amount` among the entries `pick` accepts, in proportion to

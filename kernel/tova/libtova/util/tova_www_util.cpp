@@ -492,30 +492,36 @@ char* WWWUtil_DecodeToBuffer(const char* text, int32_t length, void* owner, int3
     return WWWUtil_DecodeBlock(text, length, owner, target_charset, source_charset, mode, &n);
 }
 
-TString WWWUtil_DecodeToString(const char* text, int32_t length, void* owner, int32_t target_charset,
-                               int32_t source_charset, int32_t mode)
+namespace {
+
+// The decoded text as a new `Result` made by `make` (its nil when memory ran out).
+template <class Result>
+Result DecodeInto(Result (*make)(const char*, int32_t), Result nil, const char* text, int32_t length, void* owner,
+                  int32_t target_charset, int32_t source_charset, int32_t mode)
 {
     int32_t n;
     char* block = WWWUtil_DecodeBlock(text, length, owner, target_charset, source_charset, mode, &n);
     if (block == nullptr)
-        return tova_vhandle_nil;
-    TString string = String_NewSS(block, n);
+        return nil;
+    Result result = make(block, n);
     tova_std_memory_free(block);
-    return string;
+    return result;
+}
+
+}  // namespace
+
+TString WWWUtil_DecodeToString(const char* text, int32_t length, void* owner, int32_t target_charset,
+                               int32_t source_charset, int32_t mode)
+{
+    return DecodeInto(String_NewSS, tova_vhandle_nil, text, length, owner, target_charset, source_charset, mode);
 }
 
 TFixedString WWWUtil_DecodeToFixedString(const char* text, int32_t length, void* owner, int32_t target_charset,
                                          int32_t source_charset, int32_t mode)
 {
-    int32_t n;
-    char* block = WWWUtil_DecodeBlock(text, length, owner, target_charset, source_charset, mode, &n);
-    if (block == nullptr)
-        return tova_handle_nil;
     // The text alone: a terminator inside the fixed string would make it
     // differ from the same text interned elsewhere.
-    TFixedString fixed = FixedString_NewSS(block, n);
-    tova_std_memory_free(block);
-    return fixed;
+    return DecodeInto(FixedString_NewSS, tova_handle_nil, text, length, owner, target_charset, source_charset, mode);
 }
 
 uintptr_t WWWUtil_Decode(const char* text, int32_t length, void* owner, int32_t target_charset,

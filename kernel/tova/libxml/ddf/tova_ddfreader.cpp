@@ -364,9 +364,7 @@ int32_t RunXMLReader(Reading* reading, const char* text, int32_t length)
     }
     TextXMLReader_Finalize(&reader_class);
     XMLTokenizer_Finalize(&tokenizer_class);
-    if (reading->fSkipping)
-        tova_std_vhandle_free(reading->fSkipping);
-    reading->fSkipping = tova_vhandle_nil;
+    String_Release(&reading->fSkipping);
     return result;
 }
 

@@ -99,9 +99,7 @@ void TDDFTree_Finalize(TDDFTree* self)
         TTree_TidyRemove(&self->fTree, root, TidyItem, nullptr);
     TTree_Finalize(&self->fTree);
     for (TString& dropped : self->fDropped) {
-        if (dropped)
-            tova_std_vhandle_free(dropped);
-        dropped = tova_vhandle_nil;
+        String_Release(&dropped);
     }
 }
 

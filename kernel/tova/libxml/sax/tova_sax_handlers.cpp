@@ -335,6 +335,16 @@ int32_t TXMLAttributes_GetIndexByX(TXMLAttributes* self, TFixedString uri, const
 }
 
 // ---- Reader input ----------------------------------------------------------------------
+namespace {
+
+void DeleteIdentifiers(TFixedString* public_id, TFixedString* system_id)
+{
+    FixedString_Release(public_id);
+    FixedString_Release(system_id);
+}
+
+}  // namespace
+
 void TXMLReaderInput_Initialize(TXMLReaderInput* self, const void* text, int32_t length, int32_t charset,
                                 tova_bool eof)
 {
@@ -345,11 +355,7 @@ void TXMLReaderInput_Initialize(TXMLReaderInput* self, const void* text, int32_t
 
 void TXMLReaderInput_Finalize(TXMLReaderInput* self)
 {
-    if (self->fPublicID)
-        TFixedString_Delete(self->fPublicID);
-    if (self->fSystemID)
-        TFixedString_Delete(self->fSystemID);
-    self->fPublicID = self->fSystemID = tova_handle_nil;
+    DeleteIdentifiers(&self->fPublicID, &self->fSystemID);
     TReaderInput_Finalize(&self->fInput);
 }
 
@@ -365,8 +371,7 @@ namespace {
 
 tova_bool SetIdentifier(TFixedString* io_id, const char* text, int32_t length)
 {
-    if (*io_id)
-        TFixedString_Delete(*io_id);
+    FixedString_Release(io_id);
     *io_id = FixedString_NewSS(text, length);
     return *io_id ? tova_true : tova_false;
 }
@@ -396,11 +401,7 @@ void TXMLLocator_Init(TXMLLocator* self, int32_t line, int32_t column, TFixedStr
 
 void TXMLLocator_Tidy(TXMLLocator* self)
 {
-    if (self->fPublicID)
-        TFixedString_Delete(self->fPublicID);
-    if (self->fSystemID)
-        TFixedString_Delete(self->fSystemID);
-    self->fPublicID = self->fSystemID = tova_handle_nil;
+    DeleteIdentifiers(&self->fPublicID, &self->fSystemID);
 }
 
 void TXMLLocator_SetFromInput(TXMLLocator* self, const TXMLReaderInput* input)
@@ -447,9 +448,7 @@ tova_bool TSAXParseException_Initialize(TSAXParseException* self, const char* te
 
 void TSAXParseException_Finalize(TSAXParseException* self)
 {
-    if (self->fMessage)
-        tova_std_vhandle_free(self->fMessage);
-    self->fMessage = tova_vhandle_nil;
+    String_Release(&self->fMessage);
     TXMLLocator_Tidy(&self->fLocator);
 }
 

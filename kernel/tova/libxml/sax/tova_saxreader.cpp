@@ -771,20 +771,14 @@ void TXMLReader_Tidy(TXMLReader* self)
     self->fException = nullptr;
     TCDataFormatter_Tidy(&self->fDefaultFormatter);
     TXMLLocator_Tidy(&self->fLocator);
-    if (self->fDocumentVersion)
-        tova_std_vhandle_free(self->fDocumentVersion);
-    if (self->fDocumentEncoding)
-        tova_std_vhandle_free(self->fDocumentEncoding);
-    self->fDocumentVersion = self->fDocumentEncoding = tova_vhandle_nil;
+    String_Release(&self->fDocumentVersion);
+    String_Release(&self->fDocumentEncoding);
     while (TFastArray_Count(&self->fScopes) > 0)
         PopScope(self, false);
     TFastArray_Finalize(&self->fScopes);
     TFastArray_Finalize(&self->fBindings);
-    if (self->fEmptyURI)
-        TFixedString_Delete(self->fEmptyURI);
-    if (self->fXMLURI)
-        TFixedString_Delete(self->fXMLURI);
-    self->fEmptyURI = self->fXMLURI = tova_handle_nil;
+    FixedString_Release(&self->fEmptyURI);
+    FixedString_Release(&self->fXMLURI);
     self->fClass = nullptr;
 }
 

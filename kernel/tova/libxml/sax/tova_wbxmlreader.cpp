@@ -181,6 +181,24 @@ bool ExtensionText(TBinaryXMLReader* self, const TWBXMLToken* token, bool* out_n
     return true;
 }
 
+// Reads an extension's text; whether the resolver is to take it (it has a
+// procedure for it), else the answer for the extension: an unknown one is a
+// grammar error under `rule` unless such errors are passed over.
+bool ExtensionWanted(TBinaryXMLReader* self, const TWBXMLToken* token, const char* unknown, int32_t rule,
+                     bool resolves, int32_t* out_answer)
+{
+    bool nomem = false;
+    if (!ExtensionText(self, token, &nomem))
+        *out_answer = Recovered(self, unknown) ? kGoOn : Rule(self, rule);
+    else if (nomem)
+        *out_answer = kNoMem;
+    else if (!resolves)
+        *out_answer = kGoOn;
+    else
+        return true;
+    return false;
+}
+
 void ExtensionArg(TBinaryXMLReader* self, const TWBXMLToken* token, const Locked& text, TWBXMLTokenResolverArg* arg)
 {
     TWBXMLTokenResolverArg_Init(arg);
@@ -282,13 +300,9 @@ int32_t AppendValuePart(TBinaryXMLReader* self, const TWBXMLToken* part, Attribu
     case WBXML_TOKEN_EXT_I:
     case WBXML_TOKEN_EXT_T:
     case WBXML_TOKEN_EXT: {
-        bool nomem = false;
-        if (!ExtensionText(self, part, &nomem))
-            return Recovered(self, "unknown extention startAttr tag") ? kGoOn : Rule(self, 41);
-        if (nomem)
-            return kNoMem;
-        if (!Resolver(self)->fAttrExtension)
-            return kGoOn;
+        int32_t answer = kGoOn;
+        if (!ExtensionWanted(self, part, "unknown extention startAttr tag", 41, Resolver(self)->fAttrExtension, &answer))
+            return answer;
         int32_t r = 0;
         {
             Locked text(self->fValueBuf);
@@ -548,13 +562,9 @@ int32_t TableString(TBinaryXMLReader* self, int32_t offset)
 
 int32_t ContentExtension(TBinaryXMLReader* self, const TWBXMLToken* token)
 {
-    bool nomem = false;
-    if (!ExtensionText(self, token, &nomem))
-        return Recovered(self, "unknown extention element tag") ? kGoOn : Rule(self, 43);
-    if (nomem)
-        return kNoMem;
-    if (!Resolver(self)->fContentExtension)
-        return kGoOn;
+    int32_t answer = kGoOn;
+    if (!ExtensionWanted(self, token, "unknown extention element tag", 43, Resolver(self)->fContentExtension, &answer))
+        return answer;
     TWBXMLTokenResolverArg arg;
     Locked text(self->fValueBuf);
     ExtensionArg(self, token, text, &arg);

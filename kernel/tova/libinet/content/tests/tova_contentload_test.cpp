@@ -289,6 +289,23 @@ TEST_F(ContentSpecTest, RequestFields)
         TFixedString_Delete(u);
 }
 
+TEST_F(ContentSpecTest, RequestFragmentIsReplacedWithItsCharset)
+{
+    TContentRequest request;
+    const TURLString url = URL("http://h/p#old");
+    ASSERT_EQ(TContentRequest_InitWithURL(&request, &fClass, 0, TOVA_CONTENT_METHOD_GET, tova_handle_nil, url, 0,
+                                          nullptr),
+              TOVA_E_OK);
+    EXPECT_TRUE(TContentRequest_SetFragment(&request, "#new", 4, TOVA_CHARSET_UTF_8));
+    EXPECT_EQ(Text(request.fFragment), "#new");
+    EXPECT_EQ(request.fFragmentCharSet, TOVA_CHARSET_UTF_8);
+    EXPECT_TRUE(TContentRequest_SetFragment(&request, nullptr, 0, 0));
+    EXPECT_FALSE(request.fFragment) << "no text: no fragment";
+    EXPECT_EQ(request.fFragmentCharSet, 0);
+    TContentRequest_Tidy(&request);
+    TFixedString_Delete(url);
+}
+
 TEST_F(ContentSpecTest, ContentFields)
 {
     // A program-written content is complete only once writing ends.

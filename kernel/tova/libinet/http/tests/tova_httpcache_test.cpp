@@ -153,6 +153,69 @@ TEST_F(CacheTest, MemoryLevelMakesRoomAndMarksExpiredCopies)
     THTTPL1Cache_Stick(&fCache.fL1, fCache.fL1.fBase.fTail, -1);
 }
 
+TEST_F(CacheTest, NewLimitsPurgeTheMemoryLevelAtOnce)
+{
+    struct Case {
+        const char* name;
+        int32_t entries;  // -1: left as it is
+        bool content_at_total;  // the content limit set to the content held
+        int32_t count;
+    } cases[] = {
+        {"an entry limit below the count purges down to it", 1, false, 1},
+        {"a content limit of what is held purges nothing", -1, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteL1(Key("http://a.test/1"), "11"));
+        ASSERT_TRUE(WriteL1(Key("http://a.test/2"), "22"));
+        ASSERT_TRUE(WriteL1(Key("http://a.test/3"), "33"));
+        // A negative limit is answered with the current one, so each is its own word.
+        int32_t limits[6] = {c.entries, -1, -1, -1, -1, -1};
+        if (c.content_at_total)
+            limits[2] = THTTPL1Cache_GetTotalSize(&fCache.fL1, tova_true, tova_false);
+        THTTPCache_SetLimitSize(&fCache, &limits[0], &limits[1], &limits[2], &limits[3], &limits[4], &limits[5]);
+        EXPECT_EQ(fCache.fL1.fBase.fCount, c.count);
+        THTTPL1Cache_Clear(&fCache.fL1, tova_true);
+        int32_t initial[6] = {10, -1, 1 << 20, -1, -1, -1};
+        THTTPCache_SetLimitSize(&fCache, &initial[0], &initial[1], &initial[2], &initial[3], &initial[4], &initial[5]);
+    }
+}
+
+TEST_F(CacheTest, MemoryLevelWithoutAnEntryLimitPurgesNothing)
+{
+    ASSERT_TRUE(WriteL1(Key("http://a.test/1"), "1"));
+    fCache.fL1.fBase.fLimitEntries = -1;
+    EXPECT_EQ(THTTPL1Cache_PurgeByEntries(&fCache.fL1), 1);
+    EXPECT_EQ(fCache.fL1.fBase.fCount, 1);
+}
+
+TEST_F(CacheTest, ClearingEverythingDropsTheHoldsFirst)
+{
+    const THTTPCacheKey key = Key("http://a.test/held");
+    ASSERT_TRUE(WriteL1(key, "held"));
+    ASSERT_EQ(THTTPL1Cache_Stick(&fCache.fL1, THTTPL1Cache_Find(&fCache.fL1, &key), +1), 1);
+    EXPECT_TRUE(THTTPL1Cache_Clear(&fCache.fL1, tova_true));
+    EXPECT_EQ(fCache.fL1.fBase.fCount, 0);
+    EXPECT_EQ(THTTPL1Cache_GetTotalSize(&fCache.fL1, tova_false, tova_true), 0);
+}
+
+TEST_F(CacheTest, FileLevelLimitsPurgeAndSyncTheIndex)
+{
+    StartFileLevel();
+    for (const char* url : {"http://a.test/1", "http://a.test/2"}) {
+        const THTTPCacheKey key = Key(url);
+        TContentCoreSpec* spec = Spec("body");
+        ASSERT_TRUE(THTTPL2Cache_Write(&fCache.fL2, &key, spec));
+        TContentCoreSpec_Unref(spec);
+    }
+    ASSERT_EQ(fCache.fL2.fBase.fCount, 2);
+    ASSERT_TRUE(THTTPL2Cache_Sync(&fCache.fL2));
+    int32_t limits[6] = {-1, -1, -1, 1, -1, -1};
+    THTTPCache_SetLimitSize(&fCache, &limits[0], &limits[1], &limits[2], &limits[3], &limits[4], &limits[5]);
+    EXPECT_EQ(fCache.fL2.fBase.fCount, 1);
+    EXPECT_EQ(fCache.fL2.fDirty, 0) << "the index was written after the purge";
+}
+
 TEST_F(CacheTest, ContentsInUseLeaveTheMemoryLevelAndComeBack)
 {
     THTTPCacheKey key = Key("http://a.test/page");

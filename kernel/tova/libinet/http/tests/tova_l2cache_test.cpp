@@ -322,6 +322,29 @@ TEST_F(L2CacheTest, StuckEntriesBlockOverwriteAndDirectoryChanges)
     EXPECT_EQ(fL2.fBase.fCount, 1);
 }
 
+TEST_F(L2CacheTest, HoldsCountInTheHeldSizesAndAnExpiryChangesTheIndexOnce)
+{
+    const THTTPCacheKey key = Key("http://a.test/held");
+    ASSERT_TRUE(Write(key, "abc"));
+    THTTPCacheItem* item = THTTPL2Cache_Find(&fL2, &key);
+    EXPECT_EQ(THTTPL2Cache_GetTotalSize(&fL2, tova_true, tova_true), 0);
+    EXPECT_EQ(THTTPL2Cache_Stick(&fL2, item, +1, nullptr), 1);
+    EXPECT_EQ(THTTPL2Cache_GetTotalSize(&fL2, tova_true, tova_true), 3);
+    EXPECT_EQ(THTTPL2Cache_Stick(&fL2, item, -1, nullptr), 0);
+    EXPECT_EQ(THTTPL2Cache_GetTotalSize(&fL2, tova_true, tova_true), 0);
+
+    ASSERT_TRUE(THTTPL2Cache_Sync(&fL2));
+    TContentCoreSpecInfo& core = THTTPL2Cache_Entry(item)->fInfo.fCore;
+    core.fExpiresType = TOVA_CONTENT_EXPIRE_TIME;
+    core.fExpires = TTime{14000, 0};
+    THTTPL2Cache_PurgeByExpires(&fL2);
+    EXPECT_TRUE(core.fFlag & TOVA_L2CACHE_FLAG_EXPIRED);
+    EXPECT_EQ(fL2.fDirty, 1) << "a newly expired copy changes the index";
+    ASSERT_TRUE(THTTPL2Cache_Sync(&fL2));
+    THTTPL2Cache_PurgeByExpires(&fL2);
+    EXPECT_EQ(fL2.fDirty, 0) << "a copy marked already does not";
+}
+
 TEST_F(L2CacheTest, FileNumbersSkipThoseInUse)
 {
     EXPECT_EQ(THTTPL2Cache_NewFileNumber(&fL2), 1);

@@ -58,6 +58,19 @@ int32_t ToKernelString(void* counted, int32_t charset, TString* out_string, int3
     return *out_string ? TOVA_E_OK : TOVA_E_NOMEM;
 }
 
+constexpr uint32_t kLayoutBits = TOVA_PDFUTIL_LAYOUT_COLUMN | TOVA_PDFUTIL_LAYOUT_FACING;
+
+// Switches to the layout of `bit` (none: single pages) and the joiner's `mode`,
+// unless the view is in it already.
+int32_t SetLayout(TPDFUtil* self, bool already, uint32_t bit, int32_t mode)
+{
+    if (already) return 0;
+    self->fFlag = (self->fFlag & ~kLayoutBits) | bit;
+    TDocJoin_SetLayoutMode(self->fHandle, mode);
+    Redraw(self);
+    return 0;
+}
+
 }  // namespace
 
 int32_t TPDFUtil_SetPosition(TPDFUtil* self, int32_t which, int32_t x, int32_t y)
@@ -90,29 +103,17 @@ int32_t TPDFUtil_Rotation(TPDFUtil* self) { return TDocJoin_Rotation(self->fHand
 
 int32_t TPDFUtil_SetSinglePageLayout(TPDFUtil* self)
 {
-    if (!(self->fFlag & (TOVA_PDFUTIL_LAYOUT_COLUMN | TOVA_PDFUTIL_LAYOUT_FACING))) return 0;
-    self->fFlag &= ~uint32_t(TOVA_PDFUTIL_LAYOUT_COLUMN | TOVA_PDFUTIL_LAYOUT_FACING);
-    TDocJoin_SetLayoutMode(self->fHandle, 0);
-    Redraw(self);
-    return 0;
+    return SetLayout(self, !(self->fFlag & kLayoutBits), 0, 0);
 }
 
 int32_t TPDFUtil_SetColumnLayout(TPDFUtil* self)
 {
-    if (self->fFlag & TOVA_PDFUTIL_LAYOUT_COLUMN) return 0;
-    self->fFlag = (self->fFlag & ~uint32_t(TOVA_PDFUTIL_LAYOUT_FACING)) | TOVA_PDFUTIL_LAYOUT_COLUMN;
-    TDocJoin_SetLayoutMode(self->fHandle, 3);
-    Redraw(self);
-    return 0;
+    return SetLayout(self, self->fFlag & TOVA_PDFUTIL_LAYOUT_COLUMN, TOVA_PDFUTIL_LAYOUT_COLUMN, 3);
 }
 
 int32_t TPDFUtil_SetFacingLayout(TPDFUtil* self)
 {
-    if (self->fFlag & TOVA_PDFUTIL_LAYOUT_FACING) return 0;
-    self->fFlag = (self->fFlag & ~uint32_t(TOVA_PDFUTIL_LAYOUT_COLUMN)) | TOVA_PDFUTIL_LAYOUT_FACING;
-    TDocJoin_SetLayoutMode(self->fHandle, 2);
-    Redraw(self);
-    return 0;
+    return SetLayout(self, self->fFlag & TOVA_PDFUTIL_LAYOUT_FACING, TOVA_PDFUTIL_LAYOUT_FACING, 2);
 }
 
 int32_t TPDFUtil_SavePendingPosition(TPDFUtil* self) { return TDocJoin_SavePendingPosition(self->fHandle); }

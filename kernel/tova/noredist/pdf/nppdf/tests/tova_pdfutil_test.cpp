@@ -559,6 +559,9 @@ TEST_F(PDFUtilTest, ThePendingViewIsFilledPartByPartAndClamped)
     TPDFUtil_SetSinglePageLayout(viewer);
     EXPECT_EQ(viewer->fFlag & (TOVA_PDFUTIL_LAYOUT_COLUMN | TOVA_PDFUTIL_LAYOUT_FACING), 0u);
     EXPECT_EQ(TDocJoin_LayoutMode(viewer->fHandle), 0);
+    TPDFUtil_SetColumnLayout(viewer);
+    EXPECT_EQ(viewer->fFlag & (TOVA_PDFUTIL_LAYOUT_COLUMN | TOVA_PDFUTIL_LAYOUT_FACING), uint32_t(TOVA_PDFUTIL_LAYOUT_COLUMN));
+    EXPECT_EQ(TDocJoin_LayoutMode(viewer->fHandle), 3);
 }
 
 TEST_F(PDFUtilTest, TheViewGoesIntoTheCallersPixelMapAndBack)
