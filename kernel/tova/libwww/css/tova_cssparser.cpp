@@ -847,7 +847,7 @@ void TCSSParserClass_InitializeForDepot(TCSSParserClass* klass, TCSSPropertyLook
     klass->fMediumWidth = 4;
     klass->fThinWidth = 2;
     klass->PropertyLookup = lookup ? lookup : TCSSParser_LookupProperty;
-    klass->fValueParsers = CSSParser_DepotValueParsers();
+    CSSParser_InstallPropValueParsers(klass);
     klass->fStrictLeniency = 0;
     klass->fLenientLeniency = 0x2d;
     klass->fLookupWords[0] = 2;

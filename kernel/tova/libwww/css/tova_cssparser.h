@@ -233,8 +233,8 @@ tova_bool TCSSParser_AddDefaultDeclaration(TCSSParser* parser, int32_t property,
 tova_bool TCSSParser_AddPresentationalRule(TCSSParser* parser, uint32_t element, const TCSSPreciseSelectorInfo* simple,
                                            const TCSSPropertyEntry* property, const TStyleTuple* tuple,
                                            int32_t specificity);
-// The value readers of the page depot's class, by property id (nil slots: the generic reader).
-const TCSSValueParserProc* CSSParser_DepotValueParsers();
+// Gives a class the page depot's value readers, by property id (nil slots: the generic reader).
+void CSSParser_InstallPropValueParsers(TCSSParserClass* klass);
 
 // ---- Shorthand and special properties ------------------------------------------------------------
 // Readers of the depot's table; each stores its declarations, or nothing and false.

@@ -890,4 +890,4 @@ constexpr auto kDepotValueParsers = [] {
 
 }  // namespace
 
-const TCSSValueParserProc* CSSParser_DepotValueParsers() { return kDepotValueParsers.fSlots; }
+void CSSParser_InstallPropValueParsers(TCSSParserClass* klass) { klass->fValueParsers = kDepotValueParsers.fSlots; }

@@ -218,4 +218,18 @@ TEST_F(CSSParserValueTest, ShorthandsStoreEveryPart)
     }
 }
 
+TEST_F(CSSParserValueTest, AClassOfItsOwnReadsShorthandsOnceTheReadersAreInstalled)
+{
+    TCSSParser_Finalize(&fParser);
+    TCSSParserClass own{};
+    own.PropertyLookup = TCSSParser_LookupProperty;
+    CSSParser_InstallPropValueParsers(&own);
+    ASSERT_TRUE(TCSSParser_Initialize(&fParser, &own, &fOwner));
+    std::string got;
+    for (const CSSStoredDecl& s : Block("margin: 1px 2px; quotes: none")) got += (got.empty() ? "" : " ") + Render(s);
+    EXPECT_EQ(got, "margin-top=1px margin-right=2px margin-bottom=1px margin-left=2px");
+    TCSSParser_Finalize(&fParser);
+    ASSERT_TRUE(TCSSParser_Initialize(&fParser, &fClass, &fOwner));  // the parser outlives `own`
+}
+
 }  // namespace
