@@ -444,6 +444,41 @@ TEST_F(FramesetPageTest, ALinkLoadsOnlyTheFrameItNamesAndBackReturnsIt)
     EXPECT_EQ(Tree(fRoot), "");
 }
 
+// A pane whose frameset page gives way to a page of its own tells the host
+// that its frameset ended, while the frames' host panes are still there:
+// the host shows the pane's own window again in the frames' place.
+std::vector<size_t> gCancelsAfterDestroyed;
+TEST_F(FramesetPageTest, APaneLeavingItsFramesetForAPageEndsItBeforeItsFramesGo)
+{
+    Write("set.html", "<html><frameset rows='30%,*'><frame name=menu src=menu.html>"
+                      "<frame name=main src=one.html></frameset></html>");
+    fPanes.fWords[kAWSSlot_CancelFrameSetSchema] =
+        reinterpret_cast<void*>(+[](void*, void*, void*) { gCancelsAfterDestroyed.push_back(gDestroyedHosts.size()); });
+    const struct {
+        const char* name;
+        bool back;
+    } ways[] = {{"a new location", false}, {"a step back", true}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        Open("two.html");
+        Open("set.html");
+        ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_FRAMESET_MADE);
+        gCancelsAfterDestroyed.clear();
+        gDestroyedHosts.clear();
+        if (way.back) {
+            TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+            (void)RunBrowser();
+        } else {
+            Open("one.html");
+        }
+        EXPECT_EQ(Tree(fRoot), "");
+        EXPECT_EQ(Shown(fRoot), way.back ? "two.html" : "one.html");
+        EXPECT_FALSE(fRoot->fPage.fFlags & TOVA_PANE_FRAMESET_MADE);
+        EXPECT_EQ(gCancelsAfterDestroyed, std::vector<size_t>{0}) << "once, before a frame's host pane went";
+        EXPECT_EQ(gDestroyedHosts.size(), 2u);
+    }
+}
+
 // A location becomes a step of the history when its page arrives, not when
 // it is asked for: until then the window answers the URL asked for, and
 // back and forward still start from the page shown.
