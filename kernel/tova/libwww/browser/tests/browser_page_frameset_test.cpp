@@ -444,6 +444,46 @@ TEST_F(FramesetPageTest, ALinkLoadsOnlyTheFrameItNamesAndBackReturnsIt)
     EXPECT_EQ(Tree(fRoot), "");
 }
 
+// However the link of a frame is followed, with the select key or as the
+// pointer's click does (the anchor's activation), the frameset page gets a
+// step of its own: back shows the frame's page before the link, the other
+// frame left as it is.
+TEST_F(FramesetPageTest, ALinkFollowedInAFrameIsAStepWhateverFollowedIt)
+{
+    Write("set.html", "<html><frameset rows='30%,*'><frame name=menu src=menu.html>"
+                      "<frame name=main src=one.html></frameset></html>");
+    const struct {
+        const char* name;
+        bool byPointer;
+    } ways[] = {{"the select key", false}, {"the pointer", true}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        Open("set.html");
+        ASSERT_EQ(Tree(fRoot), "menu=menu.html main=one.html");
+        TBrowserPane* menu = fRoot->fFirstChild;
+        const TContent* menuPage = menu->fPageContent;
+        const int32_t at = fWindow->fHistory.fCurrentIndex;
+        if (way.byPointer) {
+            TPageDepot* depot = TBrowserPane_PageDepot(menu);
+            ASSERT_NE(depot, nullptr);
+            const tova_pix link = TPageDepot_TakenTargetPix(menu, TPageDepot_FocusState(menu)->fHead[TOVA_EVT_NEXT]);
+            ASSERT_NE(link, tova_pix_nil);
+            const uintptr_t element = TPageDepot_ReadEventTarget(depot, link).fLayoutElement;
+            ASSERT_EQ(TPageDepot_SendElementEvent(depot, element, TOVA_PAGEEVENT_TYPEID_DOMACTIVATE), 1);
+            (void)RunBrowser();
+        } else {
+            ASSERT_NO_FATAL_FAILURE(FollowFirstLink(menu));
+        }
+        ASSERT_EQ(Tree(fRoot), "menu=menu.html main=two.html");
+        EXPECT_EQ(fWindow->fHistory.fCurrentIndex, at + 1);
+        TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+        (void)RunBrowser();
+        EXPECT_EQ(fWindow->fHistory.fCurrentIndex, at);
+        EXPECT_EQ(Tree(fRoot), "menu=menu.html main=one.html");
+        EXPECT_EQ(menu->fPageContent, menuPage) << "the menu was not loaded again";
+    }
+}
+
 // A pane whose frameset page gives way to a page of its own tells the host
 // that its frameset ended, while the frames' host panes are still there:
 // the host shows the pane's own window again in the frames' place.
