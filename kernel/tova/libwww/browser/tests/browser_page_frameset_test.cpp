@@ -341,6 +341,17 @@ protected:
         ASSERT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
         (void)RunBrowser();
     }
+    // The link's activation, as the pointer's click on it gives.
+    void ClickLink(TBrowserPane* pane, const TPageFocusTarget* target)
+    {
+        TPageDepot* depot = TBrowserPane_PageDepot(pane);
+        ASSERT_NE(depot, nullptr);
+        const tova_pix link = TPageDepot_TakenTargetPix(pane, target);
+        ASSERT_NE(link, tova_pix_nil);
+        const uintptr_t element = TPageDepot_ReadEventTarget(depot, link).fLayoutElement;
+        ASSERT_EQ(TPageDepot_SendElementEvent(depot, element, TOVA_PAGEEVENT_TYPEID_DOMACTIVATE), 1);
+        (void)RunBrowser();
+    }
     std::string fDir;
     TAWSInterface fPanes{};
     const TAWSInterface* fSavedPanes = nullptr;
@@ -464,13 +475,7 @@ TEST_F(FramesetPageTest, ALinkFollowedInAFrameIsAStepWhateverFollowedIt)
         const TContent* menuPage = menu->fPageContent;
         const int32_t at = fWindow->fHistory.fCurrentIndex;
         if (way.byPointer) {
-            TPageDepot* depot = TBrowserPane_PageDepot(menu);
-            ASSERT_NE(depot, nullptr);
-            const tova_pix link = TPageDepot_TakenTargetPix(menu, TPageDepot_FocusState(menu)->fHead[TOVA_EVT_NEXT]);
-            ASSERT_NE(link, tova_pix_nil);
-            const uintptr_t element = TPageDepot_ReadEventTarget(depot, link).fLayoutElement;
-            ASSERT_EQ(TPageDepot_SendElementEvent(depot, element, TOVA_PAGEEVENT_TYPEID_DOMACTIVATE), 1);
-            (void)RunBrowser();
+            ASSERT_NO_FATAL_FAILURE(ClickLink(menu, TPageDepot_FocusState(menu)->fHead[TOVA_EVT_NEXT]));
         } else {
             ASSERT_NO_FATAL_FAILURE(FollowFirstLink(menu));
         }
@@ -482,6 +487,13 @@ TEST_F(FramesetPageTest, ALinkFollowedInAFrameIsAStepWhateverFollowedIt)
         EXPECT_EQ(Tree(fRoot), "menu=menu.html main=one.html");
         EXPECT_EQ(menu->fPageContent, menuPage) << "the menu was not loaded again";
     }
+    // The pointer's link to "_top" replaces the frameset, a step of its own.
+    const int32_t at = fWindow->fHistory.fCurrentIndex;
+    TBrowserPane* menu = fRoot->fFirstChild;
+    ASSERT_NO_FATAL_FAILURE(ClickLink(menu, TPageDepot_FocusState(menu)->fHead[TOVA_EVT_NEXT]->fNeighbor[TOVA_EVT_NEXT]));
+    EXPECT_EQ(Shown(fRoot), "two.html");
+    EXPECT_EQ(Tree(fRoot), "");
+    EXPECT_EQ(fWindow->fHistory.fCurrentIndex, at + 1);
 }
 
 // A pane whose frameset page gives way to a page of its own tells the host
