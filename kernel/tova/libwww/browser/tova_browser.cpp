@@ -629,22 +629,31 @@ int32_t TBrowser_WindowFrameLocation(TBrowser* browser, TBrowserWindow* window, 
     if (TContentRequest_InitWithURL(&request, &browser->fContentClass, 0, TOVA_CONTENT_METHOD_GET, tova_handle_nil,
                                     url, int32_t(TOVA_CHARSET_UTF_8), origin) != TOVA_E_OK)
         return 0;
+    const int32_t result =
+        TBrowser_WindowFrameRequest(browser, window, frame, frame->fPage.fParent, &request, nullptr);
+    TContentRequest_Tidy(&request);
+    return result;
+}
+
+int32_t TBrowser_WindowFrameRequest(TBrowser* browser, TBrowserWindow* window, TBrowserPane* frame,
+                                    TBrowserPane* requester, TContentRequest* request, const TRequestOrigin* origin)
+{
+    if (!browser || !window || !frame || !request || frame == &window->fRootPane)
+        return 0;
     // The frameset page gets a step of its own, so that back shows the
     // frames as they were before this one followed the link; the page the
     // frame leaves hears of it first (a move within its document takes the
     // step's place). A link that goes nowhere leaves the frame's marks.
     uint32_t marks = 0;
     const bool marked = TBrowserHistory_PaneNodeFlags(&window->fHistory, frame, &marks);
-    TBrowserHistory_PanePreLoad(&window->fHistory, frame, &request);
+    TBrowserHistory_PanePreLoad(&window->fHistory, frame, request);
     browser->fLoadIsHistoryStep = tova_true;
-    const int32_t result =
-        TBrowserPane_RequestLocation(frame, frame->fPage.fParent, &request, nullptr, nullptr) == 0 ? 1 : 0;
+    const int32_t result = TBrowserPane_RequestLocation(frame, requester, request, nullptr, origin) == 0 ? 1 : 0;
     browser->fLoadIsHistoryStep = tova_false;
     if (!result && marked) {
         (void)TBrowserHistory_SetPaneNodeFlags(&window->fHistory, frame, ~0u, tova_false);
         (void)TBrowserHistory_SetPaneNodeFlags(&window->fHistory, frame, marks, tova_true);
     }
-    TContentRequest_Tidy(&request);
     return result;
 }
 

@@ -321,6 +321,11 @@ void TBrowserPane_ResetTree(TBrowserPane* pane, int32_t mode)
     const ResetWalk walk{pane, mode};
     ClosePanesBelow(walk, pane);
     const KeptPositions kept = ReadPositions(pane, mode);
+    // A pane cleared for a new content loses its frames: the host hears it
+    // while their host panes still stand, and shows the pane's own window
+    // in their place again (else the new page draws into a hidden window).
+    if (mode == kBrowserPaneClose_Clear && (Flags(pane) & TOVA_PANE_FRAMESET_MADE))
+        TBrowserPane_EndFrameset(pane);
     TBrowserPane_Close(pane, mode == kBrowserPaneReset_RenovateRenovated ? kBrowserPaneClose_Clear : mode);
     Flags(pane) &= ~uint32_t(TOVA_PANE_WAITING_REUSE);
     if (mode != kBrowserPaneClose_Delete)

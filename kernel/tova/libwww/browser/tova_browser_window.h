@@ -52,6 +52,11 @@ int32_t TBrowser_WindowActivateFocus(TBrowser* browser, TBrowserWindow* window);
 // of the window's history for the frameset page; 1 when the load was asked for.
 int32_t TBrowser_WindowFrameLocation(TBrowser* browser, TBrowserWindow* window, TBrowserPane* frame,
                                      TFixedString url, TContent* origin);
+// The request asked for in a frame of the window, as the step of the
+// window's history the frame location makes; the requester is the pane
+// that asks. 1 when the load was asked for.
+int32_t TBrowser_WindowFrameRequest(TBrowser* browser, TBrowserWindow* window, TBrowserPane* frame,
+                                    TBrowserPane* requester, TContentRequest* request, const TRequestOrigin* origin);
 
 // Moves the window's focus to the target of the pane (none clears it) and
 // scrolls: flag 1 brings the target into the pane's view, else the pane

@@ -8,6 +8,7 @@
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_target.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -52,7 +53,13 @@ void Follow(TPageDepot* depot, TFixedString url, TFixedString target_name, tova_
         TRequestOrigin_Set(&origin, TOVA_ORIGIN_ANCHOR, 0, element);
     {
         const TURLStringText name(target);
-        if (TBrowserPane* found = TBrowserWindow_FindTargetPane(pane->fWindow, pane, name.Text()))
+        TBrowserWindow* window = pane->fWindow;
+        TBrowserPane* found = TBrowserWindow_FindTargetPane(window, pane, name.Text());
+        // A link into a frame is a step of the frameset page, as when the
+        // select key follows it; the window's own page is one on arrival.
+        if (found && window && found != &window->fRootPane)
+            (void)TBrowser_WindowFrameRequest(browser, window, found, pane, &request, element ? &origin : nullptr);
+        else if (found)
             (void)TBrowserPane_RequestLocation(found, pane, &request, nullptr, element ? &origin : nullptr);
         else
             (void)TBrowserPane_RequestLocationInTarget(pane, name.Text(), 2, &request, nullptr);

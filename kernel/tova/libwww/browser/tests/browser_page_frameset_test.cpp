@@ -367,6 +367,17 @@ protected:
         ASSERT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
         (void)RunBrowser();
     }
+    // The link's activation, as the pointer's click on it gives.
+    void ClickLink(TBrowserPane* pane, const TPageFocusTarget* target)
+    {
+        TPageDepot* depot = TBrowserPane_PageDepot(pane);
+        ASSERT_NE(depot, nullptr);
+        const tova_pix link = TPageDepot_TakenTargetPix(pane, target);
+        ASSERT_NE(link, tova_pix_nil);
+        const uintptr_t element = TPageDepot_ReadEventTarget(depot, link).fLayoutElement;
+        ASSERT_EQ(TPageDepot_SendElementEvent(depot, element, TOVA_PAGEEVENT_TYPEID_DOMACTIVATE), 1);
+        (void)RunBrowser();
+    }
     std::string fDir;
     TAWSInterface fPanes{};
     const TAWSInterface* fSavedPanes = nullptr;
@@ -468,6 +479,82 @@ TEST_F(FramesetPageTest, ALinkLoadsOnlyTheFrameItNamesAndBackReturnsIt)
     (void)RunBrowser();
     EXPECT_EQ(Shown(fRoot), "two.html");
     EXPECT_EQ(Tree(fRoot), "");
+}
+
+// However the link of a frame is followed, with the select key or as the
+// pointer's click does (the anchor's activation), the frameset page gets a
+// step of its own: back shows the frame's page before the link, the other
+// frame left as it is.
+TEST_F(FramesetPageTest, ALinkFollowedInAFrameIsAStepWhateverFollowedIt)
+{
+    Write("set.html", "<html><frameset rows='30%,*'><frame name=menu src=menu.html>"
+                      "<frame name=main src=one.html></frameset></html>");
+    const struct {
+        const char* name;
+        bool byPointer;
+    } ways[] = {{"the select key", false}, {"the pointer", true}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        Open("set.html");
+        ASSERT_EQ(Tree(fRoot), "menu=menu.html main=one.html");
+        TBrowserPane* menu = fRoot->fFirstChild;
+        const TContent* menuPage = menu->fPageContent;
+        const int32_t at = fWindow->fHistory.fCurrentIndex;
+        if (way.byPointer) {
+            ASSERT_NO_FATAL_FAILURE(ClickLink(menu, TPageDepot_FocusState(menu)->fHead[TOVA_EVT_NEXT]));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(FollowFirstLink(menu));
+        }
+        ASSERT_EQ(Tree(fRoot), "menu=menu.html main=two.html");
+        EXPECT_EQ(fWindow->fHistory.fCurrentIndex, at + 1);
+        TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+        (void)RunBrowser();
+        EXPECT_EQ(fWindow->fHistory.fCurrentIndex, at);
+        EXPECT_EQ(Tree(fRoot), "menu=menu.html main=one.html");
+        EXPECT_EQ(menu->fPageContent, menuPage) << "the menu was not loaded again";
+    }
+    // The pointer's link to "_top" replaces the frameset, a step of its own.
+    const int32_t at = fWindow->fHistory.fCurrentIndex;
+    TBrowserPane* menu = fRoot->fFirstChild;
+    ASSERT_NO_FATAL_FAILURE(ClickLink(menu, TPageDepot_FocusState(menu)->fHead[TOVA_EVT_NEXT]->fNeighbor[TOVA_EVT_NEXT]));
+    EXPECT_EQ(Shown(fRoot), "two.html");
+    EXPECT_EQ(Tree(fRoot), "");
+    EXPECT_EQ(fWindow->fHistory.fCurrentIndex, at + 1);
+}
+
+// A pane whose frameset page gives way to a page of its own tells the host
+// that its frameset ended, while the frames' host panes are still there:
+// the host shows the pane's own window again in the frames' place.
+std::vector<size_t> gCancelsAfterDestroyed;
+TEST_F(FramesetPageTest, APaneLeavingItsFramesetForAPageEndsItBeforeItsFramesGo)
+{
+    Write("set.html", "<html><frameset rows='30%,*'><frame name=menu src=menu.html>"
+                      "<frame name=main src=one.html></frameset></html>");
+    fPanes.fWords[kAWSSlot_CancelFrameSetSchema] =
+        reinterpret_cast<void*>(+[](void*, void*, void*) { gCancelsAfterDestroyed.push_back(gDestroyedHosts.size()); });
+    const struct {
+        const char* name;
+        bool back;
+    } ways[] = {{"a new location", false}, {"a step back", true}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        Open("two.html");
+        Open("set.html");
+        ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_FRAMESET_MADE);
+        gCancelsAfterDestroyed.clear();
+        gDestroyedHosts.clear();
+        if (way.back) {
+            TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+            (void)RunBrowser();
+        } else {
+            Open("one.html");
+        }
+        EXPECT_EQ(Tree(fRoot), "");
+        EXPECT_EQ(Shown(fRoot), way.back ? "two.html" : "one.html");
+        EXPECT_FALSE(fRoot->fPage.fFlags & TOVA_PANE_FRAMESET_MADE);
+        EXPECT_EQ(gCancelsAfterDestroyed, std::vector<size_t>{0}) << "once, before a frame's host pane went";
+        EXPECT_EQ(gDestroyedHosts.size(), 2u);
+    }
 }
 
 // A location becomes a step of the history when its page arrives, not when

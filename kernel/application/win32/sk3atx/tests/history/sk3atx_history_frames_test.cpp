@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
+#include "application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "history/history_pages.h"
 #include "sk3atx_host_test.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panegeom.h"
@@ -246,6 +249,37 @@ TEST_F(HistoryFramesTest, AFramesetComesBackWithItsChangedFrameAfterARestart)
     EXPECT_EQ(NewPaths(site, &seen), std::vector<std::string>{"/r2"});
     EXPECT_EQ(Shown(Frame(1)), "/r2");
     EXPECT_EQ(ScrollY(Frame(1)), 70);
+}
+
+// The window's own pane hides while its frames show in its place, and shows
+// again with the page that follows the frameset, however it came: else that
+// page is drawn into a hidden window and the screen stays blank.
+TEST_F(HistoryFramesTest, TheRootsWindowShowsAgainOnceItsFramesetIsLeft)
+{
+    TovaTestPageServer site(SessionPages());
+    site.NeverCache();
+    auto* root = static_cast<CPane*>(TBrowserPane_DisplayWord(Root()));
+    ASSERT_NE(root, nullptr);
+    const struct {
+        const char* name;
+        std::string open;  // else the history step
+        int32_t offset;
+        std::string shown;
+        bool visible;
+    } steps[] = {
+        {"a page", "/a", 0, "/a", true},
+        {"a frameset", "/f", 0, "/f", false},
+        {"back to the page", "", -1, "/a", true},
+        {"forward to the frameset", "", 1, "/f", false},
+        {"a page asked for from the frameset", "/b", 0, "/b", true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(step.open.empty() ? Step(step.offset) : Open(site, step.open));
+        ASSERT_EQ(Shown(Root()), step.shown);
+        EXPECT_EQ(HostWnd_IsVisible(root->fWindow), step.visible);
+        EXPECT_EQ(root->fFrameCount, step.visible ? 0 : 2);
+    }
 }
 
 // The history's records are reached only while pinned: with the tank
