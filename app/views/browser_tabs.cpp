@@ -536,7 +536,11 @@ void CBrowserTabContainer::RedrawScreen()
 {
     if (auto dc = plat::gfx::WindowDrawContext(GetSafeHandle()))
         DrawHeader(*dc, GetClientRect(), IsFloating() ? m_TabCtrl.GetRowHeight() : 0);
-    RefreshVScroll();
+    // The marks are redrawn from inside the kernel's callbacks, where a call
+    // back into the kernel would wait for the call lock its caller holds
+    // and fail: the scroll bar asks the kernel once the callback is over.
+    if (GetSafeHandle() != plat::kNoWindow)
+        SetTimer(kScrollTimer, 0);
 }
 
 void CBrowserTabContainer::DrawHeader(plat::gfx::DrawContext& dc, const plat::Rect& rect, int top)

@@ -5,6 +5,7 @@
 #include "app/views/browser_tabs.h"
 #include "app/views/tests/view_fixture.h"
 #include "platform/loop/loop.h"
+#include "platform/sys/time.h"
 #include "platform/ui/ui.h"
 
 namespace {
@@ -114,6 +115,48 @@ TEST_F(TabRowTest, AClickOnATabAsksTheKernelForThatWindow)
     ASSERT_EQ(FakeKernel().Count("ActivateBrowserWindow"), before + 2);
     EXPECT_EQ(FakeKernel().Last("ActivateBrowserWindow")->args[0].Int(), 1) << "the first tab too";
     EXPECT_FALSE(Tabs().GetTabCtrl().Create(Tabs().GetSafeHandle())) << "the row is made once";
+}
+
+// The kernel tells of the activation and of the page's security from inside
+// the activating call; the marks redrawn then must not call back into the
+// kernel, whose call lock that call holds (such a call waits seconds for it
+// and fails): the scroll bar asks once the call is over.
+TEST_F(TabRowTest, ATabChosenAsksTheKernelNothingFromInsideItsActivation)
+{
+    StartRunning("FLOAT");
+    OpenThree();
+    static bool inside;
+    static int askedInside;
+    inside = false;
+    askedInside = 0;
+    FakeKernel().handlers["ActivateBrowserWindow"] = [this](FakeKernelCall& call) {
+        inside = true;
+        Procs().NXHTMLExt_NotifyChangeActiveWindow(User(), call.args[0].Int());
+        Procs().NotifySSLState(User(), 0);
+        inside = false;
+        return 0;
+    };
+    FakeKernel().handlers["GetVScrollInfo"] = [](FakeKernelCall& call) {
+        askedInside += inside ? 1 : 0;
+        *call.args[0].As<int32_t>() = 0;
+        *call.args[1].As<int32_t>() = 0;
+        return 0;
+    };
+    const int before = FakeKernel().Count("GetVScrollInfo");
+    // A call that waits for the lock reads the clock until 3000 ms have
+    // passed: with a clock that moves on by a millisecond a read, the count
+    // of reads tells whether any call waited.
+    static uint32_t reads;
+    reads = 0;
+    plat::SetTickSource([] { return 1000 + ++reads; });
+    const plat::Rect third = TabRect(2);
+    plat::MessageSend(Row(), plat::msg::LButtonDown, 1, plat::MakeLParam(third.left + 4, third.top + 4));
+    plat::SetTickSource(nullptr);
+    EXPECT_LT(reads, 3000u) << "a call back into the kernel waited for the lock";
+    EXPECT_EQ(askedInside, 0);
+    EXPECT_EQ(Tabs().GetTabCtrl().GetSelectedTab(), 2);
+    plat::LoopRunUntilIdle(5000);
+    EXPECT_GT(FakeKernel().Count("GetVScrollInfo"), before) << "the scroll bar is refreshed after the call";
 }
 
 TEST_F(TabRowTest, TheTabMenuClosesTheSelectedWindowOrTheOthersOnlyWhenThereAreTwo)
