@@ -346,22 +346,22 @@ uintptr_t ChildTowards(const TPageEventTree* tree, uintptr_t node, uintptr_t tar
     return target;
 }
 
-// The capturing pass moves on from its place, down to the target, whose
-// capturing listeners are the last; a stopped event goes no further than
-// its place, which at the target still has its handler and listeners.
+// The capturing pass moves on from its place, down to the target's parent:
+// the target's own capturing listeners never hear an event aimed at it. A
+// stopped event goes no further than its place.
 void MoveDown(const TPageEventTree* tree, TPageEventRecord* event)
 {
     event->fCurrentListener = tova_pix_nil;
     event->fQueueFlags &= ~kListenersBounded;
-    if (event->fScriptNode == event->fTarget) {
-        event->fQueueFlags &= ~kHandlersCapturing;
-    } else if (event->fQueueFlags & kHandlersStopped) {
+    if (event->fQueueFlags & kHandlersStopped) {
         event->fQueueFlags &= ~kHandlersCapturing;
         event->fQueueFlags |= kHandlersAtDocument | kHandlersDocumentDone;
         event->fScriptNode = 0;
-    } else {
-        event->fScriptNode = ChildTowards(tree, event->fScriptNode, event->fTarget);
+        return;
     }
+    event->fScriptNode = ChildTowards(tree, event->fScriptNode, event->fTarget);
+    if (event->fScriptNode == event->fTarget)
+        event->fQueueFlags &= ~kHandlersCapturing;
 }
 
 // Where the pass goes after the node's handler: its parent when the event bubbles.

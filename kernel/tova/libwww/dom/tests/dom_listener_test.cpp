@@ -144,8 +144,10 @@ TEST_F(DOMListenerTest, StoppingAnEventEndsItsWayUpAfterItsElement)
 
 // A click on a check box toggles it and still runs the box's own handler.
 // Capturing listeners hear the click from the document down before the
-// target's handler; one that stops it lets the rest of its place run (at
-// the target: its handler and listeners too) and nothing further.
+// target's handler, but not the target's own: an event aimed at an element
+// is not on its way down to it. One that stops it lets the rest of its
+// place run (at the target: its handler and listeners too) and nothing
+// further.
 TEST_F(DOMListenerTest, CapturingListenersHearTheClickOnItsWayDown)
 {
     OpenWithLink("onclick=\"seen += 'attr:' + event.eventPhase + ' '; return false\"");
@@ -156,16 +158,19 @@ TEST_F(DOMListenerTest, CapturingListenersHearTheClickOnItsWayDown)
         "p.addEventListener('click', mark('p-down'), true);"
         "p.addEventListener('click', mark('p-down2'), true);"
         "a.addEventListener('click', mark('a-down'), true);"
+        "a.addEventListener('click', mark('a-up'), false);"
+        "a.addEventListener('click', mark('a-up2'), false);"
         "document.addEventListener('click', mark('doc-down'), true);"
         "document.addEventListener('click', mark('doc-up'), false)");
     const struct {
         const char* fStop;
         const char* fSeen;
     } rows[] = {
-        {"stopAt = ''", "doc-down:1 p-down:1 p-down2:1 a-down:2 attr:2 p-up:3 doc-up:3 "},
+        {"stopAt = ''", "doc-down:1 p-down:1 p-down2:1 attr:2 a-up:2 a-up2:2 p-up:3 doc-up:3 "},
         {"stopAt = 'p-down'", "doc-down:1 p-down:1 p-down2:1 "},
         {"stopAt = 'doc-down'", "doc-down:1 "},
-        {"stopAt = 'a-down'", "doc-down:1 p-down:1 p-down2:1 a-down:2 attr:2 "},
+        {"stopAt = 'a-down'", "doc-down:1 p-down:1 p-down2:1 attr:2 a-up:2 a-up2:2 p-up:3 doc-up:3 "},
+        {"stopAt = 'a-up'", "doc-down:1 p-down:1 p-down2:1 attr:2 a-up:2 a-up2:2 "},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fStop);
