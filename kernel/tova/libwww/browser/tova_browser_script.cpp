@@ -487,9 +487,14 @@ int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry)
             answer = listener ? TPageDepot_RunScriptListener(now, element, listener, &event, uint32_t(entry), node) : 0;
         } else {
             // A listener that stopped the event still leaves the others of its place their turn.
+            const tova_bool handler_hears = type == TOVA_PAGEEVENT_TYPEID_MOUSEWHEEL && now && element &&
+                                                    TPageDepot_FindListener(now, element, 7, type)
+                                                ? tova_true
+                                                : tova_false;
             const tova_pix next = now && element ? TPageDepot_NextDOMListener(depot, target, event.fCurrentListener,
                                                                              event.fLastListener, type,
-                                                                             event.fEventTypeName, capturing)
+                                                                             event.fEventTypeName, capturing,
+                                                                             handler_hears)
                                                  : tova_pix_nil;
             if (!next) {
                 if (capturing)

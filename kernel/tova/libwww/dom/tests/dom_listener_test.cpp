@@ -179,6 +179,34 @@ TEST_F(DOMListenerTest, CapturingListenersHearTheClickOnItsWayDown)
     }
 }
 
+// A wheel turn is heard by the listeners for the older scroll event too,
+// at each place that has nothing listening for the wheel itself.
+TEST_F(DOMListenerTest, AWheelTurnReachesScrollListenersWhereNothingHearsTheWheel)
+{
+    const struct {
+        const char* fLink;
+        const char* fSetUp;
+        const char* fSeen;
+    } rows[] = {
+        {"", "a.addEventListener('DOMMouseScroll', mark('a-scroll'), false)", "a-scroll "},
+        {"", "a.addEventListener('DOMMouseScroll', mark('a-scroll'), false);"
+             "a.addEventListener('mousewheel', mark('a-wheel'), false)", "a-wheel "},
+        {"onmousewheel=\"seen += 'attr '\"", "a.addEventListener('DOMMouseScroll', mark('a-scroll'), false)", "attr "},
+        {"", "a.addEventListener('mousewheel', mark('a-wheel'), false);"
+             "a.parentNode.addEventListener('DOMMouseScroll', mark('p-scroll'), false)", "a-wheel p-scroll "},
+        {"", "a.addEventListener('DOMMouseScroll', mark('a-down'), true);"
+             "a.parentNode.addEventListener('DOMMouseScroll', mark('p-down'), true)", "p-down "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fSetUp);
+        OpenWithLink(row.fLink);
+        Run((std::string("var a = document.getElementById('a');"
+                         "function mark(name) { return function () { seen += name + ' ' } };") + row.fSetUp).c_str());
+        EXPECT_EQ(Click(TOVA_PAGEEVENT_TYPEID_MOUSEWHEEL), row.fSeen);
+        EXPECT_EQ(Click(TOVA_PAGEEVENT_TYPEID_CLICK), "") << "a click is no wheel turn";
+    }
+}
+
 TEST_F(DOMListenerTest, ACheckBoxsHandlerRunsAfterItsToggle)
 {
     Open("http://a.example/c.html", "<form><input type=\"checkbox\" id=\"c\" onclick=\"seen = 'box ' + this.checked\"></form>");
