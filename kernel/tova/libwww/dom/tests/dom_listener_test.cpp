@@ -94,6 +94,27 @@ TEST_F(DOMListenerTest, TheDocumentsAndTheWindowsListenersHearWhatBubbles)
     EXPECT_EQ(Run("try { a.dispatchEvent({}); 'sent' } catch (x) { x.name }"), "TypeError");
 }
 
+// A handler written in the page has its character references read as the
+// page's other attribute values do; one a script sets is its text as given.
+TEST_F(DOMListenerTest, AHandlerInThePageHasItsCharacterReferencesRead)
+{
+    const struct {
+        const char* fLink;
+        const char* fSeen;
+    } rows[] = {
+        {"onclick=\"seen += &quot;q&quot; + '&amp;&#x41;&#66;'; return false\"", "q&AB"},
+        {"onclick=\"seen += 'q' // its lines stay lines&#10;seen += '&lt;'; return false\"", "q<"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fLink);
+        OpenWithLink(row.fLink);
+        EXPECT_EQ(Click(), row.fSeen);
+        EXPECT_FALSE(LoadAsked()) << "its false keeps the link from being followed";
+    }
+    Run("document.getElementById('a').setAttribute('onclick', \"seen += '&amp;'; return false\")");
+    EXPECT_EQ(Click(), "&amp;");
+}
+
 TEST_F(DOMListenerTest, AnOnHandlerPropertyReadsAndReplacesTheHandler)
 {
     OpenWithLink("onclick=\"seen += 'attr '; return false\"");
