@@ -62,11 +62,11 @@ CASES = [
       "JavaScript Alert: submit after the click"]),
     ("button-prevented", "script_button_prevented.html", [DOWN, SELECT], ["JavaScript Alert: button click"]),
     # Capturing listeners hear the click from the document down (phase 1),
-    # the target's own at the target (2) before its handler; the others
-    # bubbling up (3).
+    # but not the target's own, as the click is aimed at it; then its
+    # handler (2) and the others bubbling up (3).
     ("capture", "script_capture.html", [DOWN, SELECT],
-     ["JavaScript Alert: document down 1", "JavaScript Alert: down 1", "JavaScript Alert: target 2",
-      "JavaScript Alert: link 2", "JavaScript Alert: up 3"]),
+     ["JavaScript Alert: document down 1", "JavaScript Alert: down 1", "JavaScript Alert: link 2",
+      "JavaScript Alert: up 3"]),
     # The link's handler changes the box's style through its style object:
     # the page draws the box restyled, and the script reads back what it set.
     # The link's handler gives the form's controls new states: the field

@@ -346,22 +346,22 @@ uintptr_t ChildTowards(const TPageEventTree* tree, uintptr_t node, uintptr_t tar
     return target;
 }
 
-// The capturing pass moves on from its place, down to the target, whose
-// capturing listeners are the last; a stopped event goes no further than
-// its place, which at the target still has its handler and listeners.
+// The capturing pass moves on from its place, down to the target's parent:
+// the target's own capturing listeners never hear an event aimed at it. A
+// stopped event goes no further than its place.
 void MoveDown(const TPageEventTree* tree, TPageEventRecord* event)
 {
     event->fCurrentListener = tova_pix_nil;
     event->fQueueFlags &= ~kListenersBounded;
-    if (event->fScriptNode == event->fTarget) {
-        event->fQueueFlags &= ~kHandlersCapturing;
-    } else if (event->fQueueFlags & kHandlersStopped) {
+    if (event->fQueueFlags & kHandlersStopped) {
         event->fQueueFlags &= ~kHandlersCapturing;
         event->fQueueFlags |= kHandlersAtDocument | kHandlersDocumentDone;
         event->fScriptNode = 0;
-    } else {
-        event->fScriptNode = ChildTowards(tree, event->fScriptNode, event->fTarget);
+        return;
     }
+    event->fScriptNode = ChildTowards(tree, event->fScriptNode, event->fTarget);
+    if (event->fScriptNode == event->fTarget)
+        event->fQueueFlags &= ~kHandlersCapturing;
 }
 
 // Where the pass goes after the node's handler: its parent when the event bubbles.
@@ -487,9 +487,14 @@ int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry)
             answer = listener ? TPageDepot_RunScriptListener(now, element, listener, &event, uint32_t(entry), node) : 0;
         } else {
             // A listener that stopped the event still leaves the others of its place their turn.
+            const tova_bool handler_hears = type == TOVA_PAGEEVENT_TYPEID_MOUSEWHEEL && now && element &&
+                                                    TPageDepot_FindListener(now, element, 7, type)
+                                                ? tova_true
+                                                : tova_false;
             const tova_pix next = now && element ? TPageDepot_NextDOMListener(depot, target, event.fCurrentListener,
                                                                              event.fLastListener, type,
-                                                                             event.fEventTypeName, capturing)
+                                                                             event.fEventTypeName, capturing,
+                                                                             handler_hears)
                                                  : tova_pix_nil;
             if (!next) {
                 if (capturing)

@@ -25,17 +25,40 @@ tova_pix TPageDepot_ItemEventTarget(TPageDepot* depot, uintptr_t outline_item, t
     return pix;
 }
 
+namespace {
+
+// A DOM listener that still has its function (a removed one keeps its record).
+bool Live(const TPageListener& l)
+{
+    return l.fEventListenerType == TOVA_PAGEEVENT_LISTENER_TYPE_DOM && !(l.fFlags & TOVA_PAGELISTENER_REMOVED) &&
+           l.fValue2;
+}
+
+bool HearsWheel(TPageDepot* depot, tova_pix target)
+{
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, target); p; p = TTree_Next(&depot->fTree, p)) {
+        const TPageListener l = TPageDepot_ReadListener(depot, p);
+        if (Live(l) && l.fAcceptEventType == TOVA_PAGEEVENT_TYPEID_MOUSEWHEEL)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 tova_pix TPageDepot_NextDOMListener(TPageDepot* depot, tova_pix target, tova_pix after, tova_pix last, int32_t type,
-                                    TFixedString name, tova_bool capture)
+                                    TFixedString name, tova_bool capture, tova_bool place_hears_type)
 {
     if (!depot || !target || !last || after == last)
         return tova_pix_nil;
+    const bool scroll_too =
+        type == TOVA_PAGEEVENT_TYPEID_MOUSEWHEEL && !place_hears_type && !HearsWheel(depot, target);
     for (tova_pix p = after ? TTree_Next(&depot->fTree, after) : TTree_FirstChild(&depot->fTree, target); p;
          p = p == last ? tova_pix_nil : TTree_Next(&depot->fTree, p)) {
         const TPageListener l = TPageDepot_ReadListener(depot, p);
-        if (l.fEventListenerType != TOVA_PAGEEVENT_LISTENER_TYPE_DOM || (l.fFlags & TOVA_PAGELISTENER_REMOVED) ||
-            !l.fValue2 || l.fAcceptEventType != type ||
-            ((l.fFlags & TOVA_PAGELISTENER_CAPTURE) != 0) != (capture != 0))
+        const bool hears = l.fAcceptEventType == type ||
+                           (scroll_too && l.fAcceptEventType == TOVA_PAGEEVENT_TYPEID_DOMMOUSESCROLL);
+        if (!Live(l) || !hears || ((l.fFlags & TOVA_PAGELISTENER_CAPTURE) != 0) != (capture != 0))
             continue;
         if (type == TOVA_PAGEEVENT_TYPEID_USER &&
             (!l.fEventName || l.fEventName != name))

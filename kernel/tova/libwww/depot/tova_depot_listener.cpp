@@ -1,5 +1,6 @@
 // Page depot: event targets, listeners, the event queue and its dispatch.
 #include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_script.h"
 #include "tova/libwww/depot/tova_page_depot_map.h"
@@ -254,9 +255,14 @@ void ForgetListener(TPageDepot* depot, tova_pix listener)
         });
 }
 
-void ReleaseEvent(const TPageEventRecord& r)
+// The browser that keeps the event's parameter holder.
+TBrowser* HolderBrowser(const TPageDepot* depot) { return depot->fPane ? TBrowserPane_Browser(depot->fPane) : nullptr; }
+
+void ReleaseEvent(const TPageDepot* depot, const TPageEventRecord& r)
 {
     if (r.fEventTypeName) TFixedString_AddRefCount(r.fEventTypeName, -1);
+    if (r.fParamHolderPix)
+        if (TBrowser* browser = HolderBrowser(depot)) TBrowser_ReleaseParamHolder(browser, r.fParamHolderPix);
 }
 
 }  // namespace
@@ -578,6 +584,10 @@ int32_t QueueEvent(TPageDepot* depot, const TPageEventRecord* event, const TQueu
     if (!pix) return 0;
     TPageEventRecord r = *event;
     if (r.fEventTypeName) TFixedString_AddRefCount(r.fEventTypeName, 1);
+    // The sender lets go of its event's parameters once it has sent it; a
+    // queued event still reads them when it is heard.
+    if (r.fParamHolderPix)
+        if (TBrowser* browser = HolderBrowser(depot)) TBrowser_RetainParamHolder(browser, r.fParamHolderPix);
     if (window) {
         // Hit testing waits for the dispatch, which sees the layout of its moment.
         r.fQueueFlags = (r.fQueueFlags & ~0x1u) | kQueueWindowEvent;
@@ -637,6 +647,8 @@ int32_t TPageDepot_PostEvent(TPageDepot* depot, const TPageEventRecord* event, t
 int32_t TPageDepot_PostWindowEvent(TPageDepot* depot, const TPageEventRecord* event, const TPageEvent* window_event,
                                    uintptr_t input)
 {
+    TOVA_ASSERT_MSG(window_event->fParamHolderPix == event->fParamHolderPix,
+                    "a window event with parameters other than its page event's");
     TQueuedWindowEvent window{*window_event, input};
     // The host's focus target may be gone by the dispatch: the layout finds its own.
     window.fEvent.fTarget = nullptr;
@@ -813,7 +825,7 @@ int32_t TPageDepot_RunEvent(TPageDepot* depot, tova_pix entry, int32_t* io_wake)
 void TPageDepot_FreeEvent(TPageDepot* depot, tova_pix entry)
 {
     TPageDepot_FreeEventThreads(depot, entry);
-    ReleaseEvent(TPageDepot_ReadEvent(depot, entry));
+    ReleaseEvent(depot, TPageDepot_ReadEvent(depot, entry));
     TTree_Remove(&depot->fTree, entry);
 }
 
@@ -837,8 +849,9 @@ void TPageDepot_TidyEvents(TPageDepot* depot)
     for (tova_pix e = TTree_FirstChild(&depot->fTree, depot->fEventQueueRoot); e; e = TTree_Next(&depot->fTree, e)) {
         TPageDepot_FreeEventThreads(depot, e);
         TPageEventRecord r = TPageDepot_ReadEvent(depot, e);
-        ReleaseEvent(r);
+        ReleaseEvent(depot, r);
         r.fEventTypeName = TFixedString{};
+        r.fParamHolderPix = tova_pix_nil;
         TTree_WriteItem(&depot->fTree, e, r);
     }
 }

@@ -401,9 +401,11 @@ void TPageDepot_ForgetItemListeners(TPageDepot* depot, uintptr_t outline_item);
 // The DOM listener after `after` (nil: from the first) and up to `last`
 // (nil: none) of the target that hears the event's type (and name, for
 // user events) in the phase asked for and has a function; nil when none is
-// left.
+// left. A wheel turn is heard by the older scroll event's listeners too
+// when nothing of the place hears the wheel: `place_hears_type` tells of
+// the place's own handler.
 tova_pix TPageDepot_NextDOMListener(TPageDepot* depot, tova_pix target, tova_pix after, tova_pix last, int32_t type,
-                                    TFixedString name, tova_bool capture);
+                                    TFixedString name, tova_bool capture, tova_bool place_hears_type);
 
 // The bounds of every focusable target from the layout, and the focus orders
 // built again when any changed (or they are stale): with the depot's focus

@@ -52,8 +52,13 @@ void PaneText(void* user, const char* text, int32_t length, int32_t charset, int
 {
     const auto* d = static_cast<const PaneDraw*>(user);
     if (d->fFont == nullptr) return;
+    // The display draws a text whole from its start: a text wider than its
+    // place (a picture's long alternative text) is cut by the clip.
+    const TRect kept = *TBrowserPane_ClipRect(d->fPane);
+    TBrowserPane_SetClipRect(d->fPane, d->fHandle, clip);
     TBrowserPane_DrawText(d->fPane, d->fHandle, d->fFont, text, length, charset, x, y, clip->fX + clip->fWidth - x,
                           clip->fY + clip->fHeight - y, colour, 0);
+    TBrowserPane_SetClipRect(d->fPane, d->fHandle, &kept);
 }
 
 void PaneBorder(void* user, const TRect* box, const TRect* inner, const uint32_t colours[4], const TRect* clip)

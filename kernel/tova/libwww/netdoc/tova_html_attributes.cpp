@@ -11,6 +11,7 @@
 #include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/i18n/tova_i18n_unicode.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/netdoc/tova_html_parser_internal.h"
@@ -402,6 +403,11 @@ int32_t EventOfAttribute(int32_t element, int32_t attr)
 
 }  // namespace
 
+namespace {
+// WWWUtil_Decode's mode that reads character references.
+constexpr int32_t kDecodeReferences = 5;
+}  // namespace
+
 void TextHTMLParser_RegisterEvents(TTextHTMLParser* parser, const THTMLElementInfo* element, tova_pix item)
 {
     if (!(parser->fFlag & (TOVA_HTML_PARSER_FLAG_INBODY | TOVA_HTML_PARSER_FLAG_FRAME)))
@@ -419,8 +425,18 @@ void TextHTMLParser_RegisterEvents(TTextHTMLParser* parser, const THTMLElementIn
         const int32_t event = EventOfAttribute(element->fToken.fID, entry.fAttr->fToken.fID);
         if (event < 0 || TPageDepot_FindListener(scripts, target, 7, event))
             continue;
-        (void)TPageDepot_NewScriptListener(scripts, target, event, i, entry.fValue ? entry.fValue : "",
-                                           entry.fValue ? entry.fValueLength : 0, TextHTMLParser_CharSet(parser));
+        // The handler is the attribute's value, its character references
+        // read in the page's set (onclick="f(&quot;a&quot;)" calls f("a")).
+        const int32_t charset = TextHTMLParser_CharSet(parser);
+        char* decoded = entry.fValue && entry.fValueLength > 0
+                            ? WWWUtil_DecodeToBuffer(entry.fValue, entry.fValueLength, nullptr, charset, charset,
+                                                     kDecodeReferences)
+                            : nullptr;
+        const char* text = decoded ? decoded : entry.fValue ? entry.fValue : "";
+        const int32_t length = decoded ? int32_t(std::strlen(decoded)) : entry.fValue ? entry.fValueLength : 0;
+        (void)TPageDepot_NewScriptListener(scripts, target, event, i, text, length, charset);
+        if (decoded)
+            tova_std_memory_free(decoded);
     }
 }
 

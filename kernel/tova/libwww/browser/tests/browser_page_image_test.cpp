@@ -352,7 +352,7 @@ TEST_F(BrowserPageTest, APictureFailingAfterItsHeaderIsPaintedBrokenAsAMissingOn
     const std::string noise = WriteTempFile("after_noise.png", "not a picture at all");
     ASSERT_TRUE(LoadFilePage("after_header.gif", header_only, "after_header.html",
                              "<html><body><p><img src=after_missing.png alt=gone><img src=after_noise.png alt=gone>"
-                             "<img src=after_header.gif alt=gone></p></body></html>"));
+                             "<img src=after_header.gif alt='gone, and far wider than its box'></p></body></html>"));
     RunWindow();
     TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
     ASSERT_NE(parts, nullptr);
@@ -365,6 +365,11 @@ TEST_F(BrowserPageTest, APictureFailingAfterItsHeaderIsPaintedBrokenAsAMissingOn
 
     static std::vector<TRect> icons;
     icons.clear();
+    // The display draws a text whole from its start: the clip must cut a
+    // text wider than its box.
+    static TRect clip;
+    static std::vector<TRect> long_text_clips;
+    long_text_clips.clear();
     TAWSInterface display{};
     TAWSInterface_Init(&display);
     display.fWords[kAWSSlot_DrawPixelMap] = reinterpret_cast<void*>(
@@ -372,10 +377,27 @@ TEST_F(BrowserPageTest, APictureFailingAfterItsHeaderIsPaintedBrokenAsAMissingOn
             const auto* map = static_cast<const TWWWPixelMap*>(pixels);
             if (map->fWidth == 16 && map->fHeight == 16) icons.push_back(*rect);
         });
+    display.fWords[kAWSSlot_SetClip] =
+        reinterpret_cast<void*>(+[](void*, void*, const TRect* rect) { clip = *rect; });
+    display.fWords[kAWSSlot_DrawText] = reinterpret_cast<void*>(
+        +[](void*, void*, void*, const char* text, int32_t length, int32_t, int32_t, int32_t, int32_t, int32_t,
+            uint32_t, int32_t) {
+            if (std::string(text, size_t(length)).rfind("gone, and", 0) == 0) long_text_clips.push_back(clip);
+        });
     fBrowser.fAWSDisplay[0] = &display;
     int32_t dc = 0;
     const TRect all{0, 0, 240, 320};
+    clip = all;
     TBrowser_PanePaint(&fBrowser, fRoot, &dc, &all);
+    TRect narrow{};
+    ASSERT_TRUE(TPageDepot_ImageEntryRect(depot, images[2].fPageImage, &narrow));
+    ASSERT_FALSE(long_text_clips.empty()) << "the long text is drawn";
+    for (const TRect& r : long_text_clips) {
+        EXPECT_GE(r.fX, narrow.fX);
+        EXPECT_LE(r.fX + r.fWidth, narrow.fX + narrow.fWidth) << "cut at its box";
+        EXPECT_LE(r.fY + r.fHeight, narrow.fY + narrow.fHeight);
+    }
+    EXPECT_EQ(clip.fWidth, all.fWidth) << "the clip is the paint's again after the text";
     constexpr uint32_t kFailed = 0x4;
     const char* names[] = {"missing", "not a picture", "failing after its header"};
     for (size_t i = 0; i < images.size(); ++i) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
@@ -721,6 +722,49 @@ TEST_F(PageWindowEventsTest, ThePageHearsNoPointerWhileAScriptRunsButItsKeys)
     TBrowser_SetPageEventHook(&fBrowser, nullptr, nullptr);
     EXPECT_EQ(gHeardPointerCount, 1);
     EXPECT_EQ(keys, std::vector<int32_t>{TOVA_PAGEEVENT_MOUSEDOWN});
+}
+
+// The parameters that come with an input event (a handset key's navigation
+// word) are its sender's only while it sends: an event that waits in the
+// queue holds them until it has been heard.
+TEST_F(PageEditorEventsTest, AQueuedEventKeepsItsParametersUntilItIsFreed)
+{
+    ASSERT_TRUE(Load("<html><body><p id=t>some text</p></body></html>"));
+    Settle();
+    static TBrowser* browser;
+    static std::vector<intptr_t> heard, tidied;
+    browser = &fBrowser;
+    heard.clear();
+    tidied.clear();
+    const tova_pix listener = TPageDepot_NewCallbackListener(
+        Depot(), TOVA_PAGEEVENT_TYPEID_CLICK, 0,
+        [](TPageDepot*, tova_pix, TPageListener*, TPageEventRecord* event) {
+            const tova_pix entry = TBrowser_FindHolderParam(browser, event->fParamHolderPix, "navi", 4);
+            heard.push_back(entry ? TBrowser_HolderParamValue(browser, entry) : -1);
+        },
+        nullptr, 0);
+    ASSERT_NE(listener, tova_pix_nil);
+    TPageDepot_AddListener(Depot(), TargetOf("t"), listener);
+    const tova_pix holder = TBrowser_NewParamHolder(&fBrowser);
+    ASSERT_NE(holder, tova_pix_nil);
+    TBrowser_RetainParamHolder(&fBrowser, holder);
+    ASSERT_TRUE(TBrowser_AddHolderParam(&fBrowser, holder, "navi", 4, 7,
+                                        [](TBrowser*, intptr_t value, void*) { tidied.push_back(value); }, nullptr));
+    TPageEventRecord event{};
+    event.fEventType = TPageEventType_Of(TOVA_PAGEEVENT_TYPEID_CLICK);
+    event.fFlags = event.fEventType->fFlags;
+    event.fTarget = uintptr_t(LayoutOf("t"));
+    event.fParamHolderPix = holder;
+    // Another event is being heard: this one waits behind it.
+    const tova_pix was = Depot()->fRunningEvent;
+    Depot()->fRunningEvent = Depot()->fEventQueueRoot;
+    ASSERT_EQ(TPageDepot_PostEvent(Depot(), &event, tova_pix_nil), 1);
+    Depot()->fRunningEvent = was;
+    TBrowser_ReleaseParamHolder(&fBrowser, holder);
+    EXPECT_TRUE(tidied.empty()) << "held by the queued event";
+    (void)TPageDepot_StepEvents(Depot());
+    EXPECT_EQ(heard, std::vector<intptr_t>{7});
+    EXPECT_EQ(tidied, std::vector<intptr_t>{7}) << "let go with the event";
 }
 
 TEST_F(PageEditorEventsTest, AReplacedBoxIsBoundedLessItsMargins)

@@ -94,6 +94,27 @@ TEST_F(DOMListenerTest, TheDocumentsAndTheWindowsListenersHearWhatBubbles)
     EXPECT_EQ(Run("try { a.dispatchEvent({}); 'sent' } catch (x) { x.name }"), "TypeError");
 }
 
+// A handler written in the page has its character references read as the
+// page's other attribute values do; one a script sets is its text as given.
+TEST_F(DOMListenerTest, AHandlerInThePageHasItsCharacterReferencesRead)
+{
+    const struct {
+        const char* fLink;
+        const char* fSeen;
+    } rows[] = {
+        {"onclick=\"seen += &quot;q&quot; + '&amp;&#x41;&#66;'; return false\"", "q&AB"},
+        {"onclick=\"seen += 'q' // its lines stay lines&#10;seen += '&lt;'; return false\"", "q<"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fLink);
+        OpenWithLink(row.fLink);
+        EXPECT_EQ(Click(), row.fSeen);
+        EXPECT_FALSE(LoadAsked()) << "its false keeps the link from being followed";
+    }
+    Run("document.getElementById('a').setAttribute('onclick', \"seen += '&amp;'; return false\")");
+    EXPECT_EQ(Click(), "&amp;");
+}
+
 TEST_F(DOMListenerTest, AnOnHandlerPropertyReadsAndReplacesTheHandler)
 {
     OpenWithLink("onclick=\"seen += 'attr '; return false\"");
@@ -144,8 +165,10 @@ TEST_F(DOMListenerTest, StoppingAnEventEndsItsWayUpAfterItsElement)
 
 // A click on a check box toggles it and still runs the box's own handler.
 // Capturing listeners hear the click from the document down before the
-// target's handler; one that stops it lets the rest of its place run (at
-// the target: its handler and listeners too) and nothing further.
+// target's handler, but not the target's own: an event aimed at an element
+// is not on its way down to it. One that stops it lets the rest of its
+// place run (at the target: its handler and listeners too) and nothing
+// further.
 TEST_F(DOMListenerTest, CapturingListenersHearTheClickOnItsWayDown)
 {
     OpenWithLink("onclick=\"seen += 'attr:' + event.eventPhase + ' '; return false\"");
@@ -156,21 +179,52 @@ TEST_F(DOMListenerTest, CapturingListenersHearTheClickOnItsWayDown)
         "p.addEventListener('click', mark('p-down'), true);"
         "p.addEventListener('click', mark('p-down2'), true);"
         "a.addEventListener('click', mark('a-down'), true);"
+        "a.addEventListener('click', mark('a-up'), false);"
+        "a.addEventListener('click', mark('a-up2'), false);"
         "document.addEventListener('click', mark('doc-down'), true);"
         "document.addEventListener('click', mark('doc-up'), false)");
     const struct {
         const char* fStop;
         const char* fSeen;
     } rows[] = {
-        {"stopAt = ''", "doc-down:1 p-down:1 p-down2:1 a-down:2 attr:2 p-up:3 doc-up:3 "},
+        {"stopAt = ''", "doc-down:1 p-down:1 p-down2:1 attr:2 a-up:2 a-up2:2 p-up:3 doc-up:3 "},
         {"stopAt = 'p-down'", "doc-down:1 p-down:1 p-down2:1 "},
         {"stopAt = 'doc-down'", "doc-down:1 "},
-        {"stopAt = 'a-down'", "doc-down:1 p-down:1 p-down2:1 a-down:2 attr:2 "},
+        {"stopAt = 'a-down'", "doc-down:1 p-down:1 p-down2:1 attr:2 a-up:2 a-up2:2 p-up:3 doc-up:3 "},
+        {"stopAt = 'a-up'", "doc-down:1 p-down:1 p-down2:1 attr:2 a-up:2 a-up2:2 "},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fStop);
         Run(row.fStop);
         EXPECT_EQ(Click(), row.fSeen);
+    }
+}
+
+// A wheel turn is heard by the listeners for the older scroll event too,
+// at each place that has nothing listening for the wheel itself.
+TEST_F(DOMListenerTest, AWheelTurnReachesScrollListenersWhereNothingHearsTheWheel)
+{
+    const struct {
+        const char* fLink;
+        const char* fSetUp;
+        const char* fSeen;
+    } rows[] = {
+        {"", "a.addEventListener('DOMMouseScroll', mark('a-scroll'), false)", "a-scroll "},
+        {"", "a.addEventListener('DOMMouseScroll', mark('a-scroll'), false);"
+             "a.addEventListener('mousewheel', mark('a-wheel'), false)", "a-wheel "},
+        {"onmousewheel=\"seen += 'attr '\"", "a.addEventListener('DOMMouseScroll', mark('a-scroll'), false)", "attr "},
+        {"", "a.addEventListener('mousewheel', mark('a-wheel'), false);"
+             "a.parentNode.addEventListener('DOMMouseScroll', mark('p-scroll'), false)", "a-wheel p-scroll "},
+        {"", "a.addEventListener('DOMMouseScroll', mark('a-down'), true);"
+             "a.parentNode.addEventListener('DOMMouseScroll', mark('p-down'), true)", "p-down "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fSetUp);
+        OpenWithLink(row.fLink);
+        Run((std::string("var a = document.getElementById('a');"
+                         "function mark(name) { return function () { seen += name + ' ' } };") + row.fSetUp).c_str());
+        EXPECT_EQ(Click(TOVA_PAGEEVENT_TYPEID_MOUSEWHEEL), row.fSeen);
+        EXPECT_EQ(Click(TOVA_PAGEEVENT_TYPEID_CLICK), "") << "a click is no wheel turn";
     }
 }
 
