@@ -219,6 +219,9 @@ TEST_F(DepotTextWidthTest, LongerCharactersOfTheScannersSetAreOneWidth)
         EXPECT_EQ(fFontLog.fMeasured, 0);
         SetLeadWidth(uint8_t(c.text[0]), 6);
     }
+    // Without a character set every byte is a character of its own.
+    TPageCharScanner_Init(&fScanner, nullptr);
+    EXPECT_EQ(Width("\xE3\x81\x82", 3, TOVA_CHARSET_UTF_8), 18);
 }
 
 TEST_F(DepotTextWidthTest, FontWithoutTableIsMeasuredWhole)
