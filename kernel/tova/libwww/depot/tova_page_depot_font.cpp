@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/i18n/tova_charset_decode.h"
 #include "tova/libtova/tank/tova_memory.h"
 
 namespace {
@@ -61,6 +62,13 @@ bool FixedSizes(const TBrowserPane* pane)
     return depot && depot->fClass && (depot->fClass->fFlag & TOVA_DEPOTCLASS_FIXED_FONT_SIZES);
 }
 
+// The character set's own byte-length procedure, whose codec row rides as the state.
+int32_t CodecCharLength(const uint8_t* text, int32_t length, void* state)
+{
+    int32_t kind = 0;
+    return static_cast<const TCharSetCodec*>(state)->fLength(reinterpret_cast<const char*>(text), length, &kind);
+}
+
 }  // namespace
 
 void TPageCharScanner_Init(TPageCharScanner* scanner, const TCharSetInfo* info)
@@ -68,8 +76,11 @@ void TPageCharScanner_Init(TPageCharScanner* scanner, const TCharSetInfo* info)
     scanner->fAsciiSingle =
         !info || !(info->fFlags & (TOVA_CHARSET_FLAG_ISO2022 | TOVA_CHARSET_FLAG_NOT_ASCII_SAFE));
     scanner->fInfo = info;
-    scanner->fCharLength = nullptr;
-    scanner->fState = nullptr;
+    // Characters of three or more bytes (UTF-8, EUC-JP's 0x8F plane, GB 18030)
+    // and every UTF-16 unit pass the two-byte class test only by this.
+    const TCharSetCodec* codec = info ? CharSetCodec_IDToCodec(info->fBase.fID) : nullptr;
+    scanner->fCharLength = codec && codec->fLength ? CodecCharLength : nullptr;
+    scanner->fState = scanner->fCharLength ? const_cast<TCharSetCodec*>(codec) : nullptr;
 }
 
 // ---- Sizes --------------------------------------------------------------------------------------

@@ -149,13 +149,13 @@ protected:
         TTree_UnlockItem(&fDepot.fTree, fFont);
         table[lead] = width;
     }
-    int32_t Width(const char* text, int32_t length)
+    int32_t Width(const char* text, int32_t length, int32_t charset = TOVA_CHARSET_SHIFT_JIS)
     {
         auto* f = static_cast<TPageFont*>(TTree_LockItem(&fDepot.fTree, fFont));
         TPageFont font;
         memcpy(&font, f, sizeof(font));
         TTree_UnlockItem(&fDepot.fTree, fFont);
-        return TPageDepot_TextWidth(&fDepot, &font, text, length, TOVA_CHARSET_SHIFT_JIS, &fScanner);
+        return TPageDepot_TextWidth(&fDepot, &font, text, length, charset, &fScanner);
     }
     tova_pix fFont = tova_pix_nil;
     TPageCharScanner fScanner{};
@@ -193,6 +193,35 @@ TEST_F(DepotTextWidthTest, CharacterLengthProcedureMaySkipBytes)
     TovaExpectAsserts asserts;
     EXPECT_EQ(Width("AB", 2), 0);
     EXPECT_EQ(asserts.Count(), 1u);
+}
+
+// Characters the two-byte class test does not cover are measured whole by
+// the set's own length: one table entry for the first byte, none for the rest.
+TEST_F(DepotTextWidthTest, LongerCharactersOfTheScannersSetAreOneWidth)
+{
+    struct Case {
+        const char* name;
+        int32_t charset;
+        const char* text;
+        int32_t length;
+    };
+    const Case cases[] = {
+        {"UTF-8 three bytes", TOVA_CHARSET_UTF_8, "\xE3\x81\x82" "a", 4},
+        {"UTF-8 four bytes", TOVA_CHARSET_UTF_8, "\xF0\x9F\x98\x80" "a", 5},
+        {"EUC-JP supplementary plane", TOVA_CHARSET_EUC_JP, "\x8F\xB0\xA1" "a", 4},
+        {"UTF-16LE units", TOVA_CHARSET_UTF_16LE, "\x42\x30" "a\0", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPageCharScanner_Init(&fScanner, CharSetInfo_IDToInfo(c.charset));
+        SetLeadWidth(uint8_t(c.text[0]), 12);
+        EXPECT_EQ(Width(c.text, c.length, c.charset), 18);
+        EXPECT_EQ(fFontLog.fMeasured, 0);
+        SetLeadWidth(uint8_t(c.text[0]), 6);
+    }
+    // Without a character set every byte is a character of its own.
+    TPageCharScanner_Init(&fScanner, nullptr);
+    EXPECT_EQ(Width("\xE3\x81\x82", 3, TOVA_CHARSET_UTF_8), 18);
 }
 
 TEST_F(DepotTextWidthTest, FontWithoutTableIsMeasuredWhole)
