@@ -111,6 +111,22 @@ TEST_F(ContentClassTest, RedirectIsProgressedInTheSamePass)
     TContent_Delete(content);
 }
 
+// A reopen answer is honoured only for a spec that asked for one (a redirect
+// or a retry): a channel answering it otherwise fails its load, rather than
+// being opened again and again on the same URL.
+TEST_F(ContentClassTest, AReopenNobodyAskedForFailsTheLoad)
+{
+    fScripted.fBareReopen = true;
+    fScripted.fBody = "again";
+    TContent* content = Open("http://h/bare");
+    RunUntilIdle();
+    EXPECT_TRUE(TContent_CheckDone(content));
+    EXPECT_TRUE(TContent_IsError(content));
+    EXPECT_EQ(fScripted.fOpens, 1);
+    EXPECT_EQ(Body(content), "<none>");
+    TContent_Delete(content);
+}
+
 TEST_F(ContentClassTest, RemoteLoadNeverRedirectsOntoALocalFile)
 {
     TestTempFile secret("secret");
