@@ -129,6 +129,10 @@ int32_t SchemeOf(const TContentClass* self, TURLString url)
 // own URL). True when it stands as an active item again.
 bool Reopen(TContentClass* self, TContentSpec* spec)
 {
+    // A channel that answers a reopen nobody asked for would be opened on
+    // the same URL again at every answer.
+    if (!(spec->fAttrFlag & TOVA_CONTENTSPEC_ATTR_REDIRECT))
+        return false;
     spec->fAttrFlag &= ~uint32_t(TOVA_CONTENTSPEC_ATTR_REDIRECT);
     TURLString target;
     if (spec->fRedirectURL) {

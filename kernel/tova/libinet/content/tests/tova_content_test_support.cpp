@@ -46,6 +46,10 @@ int32_t ScriptedProgress(void* instance, TContentSpec* spec, int32_t* out_sleep)
         TContentSpec_SetRedirectURL(spec, FixedString_NewSS(target.data(), int32_t(target.size())));
         return TOVA_CONTENT_SIGREOPEN | TOVA_CONTENT_SIGERROR;
     }
+    if (klass->fBareReopen) {
+        klass->fBareReopen = false;
+        return TOVA_CONTENT_SIGREOPEN | TOVA_CONTENT_SIGERROR;
+    }
     TContentSpec_SetStatusCode(spec, klass->fStatus);
     if (!klass->fHeader.empty())
         TContentCoreSpec_SetHeader(spec->fCoreSpec,

@@ -29,6 +29,7 @@ struct ScriptedChannelClass {
     int32_t fStatus = 200;
     std::string fBody;
     std::string fRedirect;    // reopen at this URL once, when set
+    bool fBareReopen = false; // answer a reopen once without asking for one
     std::string fHeader;      // the response header, when set
 };
 

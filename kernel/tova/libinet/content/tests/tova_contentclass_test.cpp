@@ -111,6 +111,22 @@ TEST_F(ContentClassTest, RedirectIsProgressedInTheSamePass)
     TContent_Delete(content);
 }
 
+// A reopen answer is honoured only for a spec that asked for one (a redirect
+// or a retry): a channel answering it otherwise fails its load, rather than
+// being opened again and again on the same URL.
+TEST_F(ContentClassTest, AReopenNobodyAskedForFailsTheLoad)
+{
+    fScripted.fBareReopen = true;
+    fScripted.fBody = "again";
+    TContent* content = Open("http://h/bare");
+    RunUntilIdle();
+    EXPECT_TRUE(TContent_CheckDone(content));
+    EXPECT_TRUE(TContent_IsError(content));
+    EXPECT_EQ(fScripted.fOpens, 1);
+    EXPECT_EQ(Body(content), "<none>");
+    TContent_Delete(content);
+}
+
 TEST_F(ContentClassTest, RemoteLoadNeverRedirectsOntoALocalFile)
 {
     TestTempFile secret("secret");
@@ -266,6 +282,43 @@ TEST_F(ContentClassTest, LocalFilesLoadThroughTheFileChannel)
         TContent_Delete(missing);
     }
     EXPECT_EQ(TestPeers_OpenFiles(), 0);
+}
+
+// A read that fails part way keeps what came, carries the read error and
+// still closes the file.
+int32_t gReadsBeforeFailing = 0;
+int32_t ReadThenFail(tova_file file, void* buffer, int32_t count)
+{
+    if (gReadsBeforeFailing-- <= 0)
+        return -1;
+    return tovaFileReadPeer(file, buffer, count < 5 ? count : 5);
+}
+
+TEST_F(ContentClassTest, AFailedReadKeepsWhatCameAndClosesTheFile)
+{
+    TestTempFile file("0123456789", ".html");
+    struct Row {
+        int32_t reads;
+        const char* body;
+    } rows[] = {{0, ""}, {1, "01234"}};
+    fFile.fFileRead = ReadThenFail;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.reads);
+        gReadsBeforeFailing = r.reads;
+        TContent* content = Open("file://" + file.Path());
+        ASSERT_NE(content, nullptr);
+        RunUntilIdle();
+        EXPECT_TRUE(TContent_CheckDone(content));
+        EXPECT_FALSE(TContentSpec_IsWriteOpen(content->fContentSpec));
+        EXPECT_EQ(TContent_ErrorCode(content), TOVA_FILEP_E_READ);
+        EXPECT_EQ(TContent_CurrentLength(content), int32_t(strlen(r.body)));
+        if (*r.body) {
+            EXPECT_EQ(Body(content), r.body);
+        }
+        EXPECT_EQ(fFile.fOpens, 0);
+        EXPECT_EQ(TestPeers_OpenFiles(), 0);
+        TContent_Delete(content);
+    }
 }
 
 // A content kept whole holds no more than the class's store limit: a file
