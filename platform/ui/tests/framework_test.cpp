@@ -563,6 +563,12 @@ TEST_F(FrameworkTest, SubMenusOpenWhereThePointerRestsAndCloseWhenItGoesBack)
     ui::Menu menu;
     menu.Append(0, 101, "Plain");
     menu.AppendPopup("More", std::move(more));
+    // A menu whose first row opens a sub-menu, as the main menu's does.
+    auto firstSub = std::make_unique<ui::Menu>();
+    firstSub->Append(0, 400, "Under the first");
+    ui::Menu firstIsPopup;
+    firstIsPopup.AppendPopup("First", std::move(firstSub));
+    firstIsPopup.Append(0, 401, "Second");
 
     // A point at row `row` of `menu`, in the client coordinates of the tracked menu.
     const auto rowOf = [](plat::WindowHandle menuWindow, int row) {
@@ -585,18 +591,19 @@ TEST_F(FrameworkTest, SubMenusOpenWhereThePointerRestsAndCloseWhenItGoesBack)
         const char* what;
         uint32_t chosen;
         plat::gfx::Point at;
+        ui::Menu* tracked;  // none: the menu above
         // Steps run one a driver tick, longer apart than the sub-menu's delay;
         // each sees the menus open so far, outermost first.
         std::vector<std::function<void(std::vector<plat::WindowHandle>&)>> steps;
     };
     const std::vector<Case> cases = {
-        {"resting on More opens it; Inner is chosen there", 200, {10, 10},
+        {"resting on More opens it; Inner is chosen there", 200, {10, 10}, nullptr,
          {[&](auto& open) { send(msg::MouseMove, rowOf(open[0], 1)); },
           [&](auto& open) {
               EXPECT_EQ(open.size(), 2u) << "the sub-menu opened after the rest";
               click(rowOf(open.back(), 0));
           }}},
-        {"passing over More to Plain opens nothing", 101, {10, 10},
+        {"passing over More to Plain opens nothing", 101, {10, 10}, nullptr,
          {[&](auto& open) {
               send(msg::MouseMove, rowOf(open[0], 1));
               send(msg::MouseMove, rowOf(open[0], 0));
@@ -605,7 +612,7 @@ TEST_F(FrameworkTest, SubMenusOpenWhereThePointerRestsAndCloseWhenItGoesBack)
               EXPECT_EQ(open.size(), 1u);
               click(rowOf(open[0], 0));
           }}},
-        {"back over Plain closes More; Plain is chosen", 101, {10, 10},
+        {"back over Plain closes More; Plain is chosen", 101, {10, 10}, nullptr,
          {[&](auto& open) { send(msg::MouseMove, rowOf(open[0], 1)); },
           [&](auto& open) {
               ASSERT_EQ(open.size(), 2u);
@@ -617,7 +624,7 @@ TEST_F(FrameworkTest, SubMenusOpenWhereThePointerRestsAndCloseWhenItGoesBack)
               EXPECT_EQ(open.size(), 1u) << "the sub-menu closed";
               click(rowOf(open[0], 0));
           }}},
-        {"at the screen's corner the menus open inwards", 200, {screen.right - 5, screen.bottom - 5},
+        {"at the screen's corner the menus open inwards", 200, {screen.right - 5, screen.bottom - 5}, nullptr,
          {[&](auto& open) {
               EXPECT_TRUE(onScreen(open[0]));
               send(msg::MouseMove, rowOf(open[0], 1));
@@ -629,7 +636,13 @@ TEST_F(FrameworkTest, SubMenusOpenWhereThePointerRestsAndCloseWhenItGoesBack)
                   << "the sub-menu opens to the left";
               click(rowOf(open[1], 0));
           }}},
-        {"two levels deep, a press on the outer menu's row chooses it", 101, {10, 10},
+        {"resting on a first row opens its sub-menu", 400, {10, 10}, &firstIsPopup,
+         {[&](auto& open) { send(msg::MouseMove, rowOf(open[0], 0)); },
+          [&](auto& open) {
+              ASSERT_EQ(open.size(), 2u);
+              click(rowOf(open[1], 0));
+          }}},
+        {"two levels deep, a press on the outer menu's row chooses it", 101, {10, 10}, nullptr,
          {[&](auto& open) { send(msg::MouseMove, rowOf(open[0], 1)); },
           [&](auto& open) { send(msg::MouseMove, rowOf(open[1], 1)); },
           [&](auto& open) {
@@ -671,7 +684,7 @@ TEST_F(FrameworkTest, SubMenusOpenWhereThePointerRestsAndCloseWhenItGoesBack)
         info.className = "SubMenuTestDriver";
         const plat::WindowHandle driver = plat::WindowCreate(info);
         plat::WindowTimerSet(driver, 1, 700);
-        EXPECT_EQ(ui::TrackPopupMenu(menu, c.at.x, c.at.y, *frame_, ui::tpm::ReturnCmd), c.chosen);
+        EXPECT_EQ(ui::TrackPopupMenu(c.tracked ? *c.tracked : menu, c.at.x, c.at.y, *frame_, ui::tpm::ReturnCmd), c.chosen);
         EXPECT_EQ(next, c.steps.size());
         plat::WindowDestroy(driver);
     }
