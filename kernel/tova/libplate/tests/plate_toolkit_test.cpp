@@ -563,6 +563,49 @@ TEST_F(ScrollBarTest, APressAboveTheKnobPagesBackAndAMoveWithoutAPressIsNotHandl
     EXPECT_FALSE(TPLEvent_Dispatch(&move));
 }
 
+// The knob follows the pointer by the track's share of the total while the
+// bar holds the capture; letting go, or hiding the bar, ends the drag.
+TEST_F(ScrollBarTest, DraggingTheKnobMovesByTheTrackShareUntilReleaseOrHiding)
+{
+    static std::vector<int32_t> positions;
+    const TPLPlate bar = NewControl(14, {0, 0, 10, 100}, kPLPlate_Nil, 0x400, 1);
+    TPLScrollBar_SetBarWidth(bar, 10);
+    TPLScrollBar_SetArrows(bar, tova_false);
+    TPLScrollBar_SetScrollProc(bar, [](TPLPlate, intptr_t, int32_t position) -> tova_bool {
+        positions.push_back(position);
+        return tova_true;
+    }, 0);
+    enum class End { Release, Hide };
+    for (const End end : {End::Release, End::Hide}) {
+        positions.clear();
+        TPLPlate_Show(bar, tova_true);
+        Range(bar, 40, 50, 200);  // knob 20 to 45 of the 100-long track
+        TPLEvent e;
+        TPLEvent_InitMouseDown(&e, bar, 5, 30, 0, 0, 1, 0);
+        EXPECT_TRUE(TPLEvent_Dispatch(&e));
+        EXPECT_TRUE(positions.empty());  // grabbing the knob moves nothing
+        EXPECT_TRUE(TPLScrollBar_IsDragging(bar));
+        EXPECT_EQ(TPL_GetCapturing(fPL), bar);
+        for (const int32_t y : {40, 25, 0}) {
+            TPLEvent_InitMouseMove(&e, bar, 5, y, 0, 0);
+            EXPECT_TRUE(TPLEvent_Dispatch(&e));
+        }
+        // 2 positions a pixel from where the knob was grabbed, below 0 unclamped.
+        EXPECT_EQ(positions, (std::vector<int32_t>{60, 30, -20}));
+        if (end == End::Release) {
+            TPLEvent_InitMouseUp(&e, bar, 5, 0, 0, 0, 1, 0);
+            EXPECT_TRUE(TPLEvent_Dispatch(&e));
+        } else {
+            TPLPlate_Show(bar, tova_false);
+        }
+        EXPECT_FALSE(TPLScrollBar_IsDragging(bar));
+        EXPECT_EQ(TPL_GetCapturing(fPL), kPLPlate_Nil);
+        TPLEvent_InitMouseMove(&e, bar, 5, 60, 0, 0);
+        EXPECT_FALSE(TPLEvent_Dispatch(&e));
+        EXPECT_EQ(positions.size(), 3u);
+    }
+}
+
 // ---- Panes, mirrors and the cursor ---------------------------------------------------------------------------
 
 TEST_F(ToolkitTest, AFifthInvalidationFoldsThePendingOnesIntoOneContentRecord)
