@@ -512,7 +512,7 @@ TEST_F(ScrollBarTest, TheKnobTakesItsShareOfTheTrackAndNeverLessThanItsMinimum)
         int32_t fPosition, fPage, fTotal, fMinimum, fOffset, fLength;
     };
     for (const Row& r : {Row{0, 100, 300, 0, 0, 33}, Row{200, 100, 300, 0, 67, 33}, Row{0, 10, 10000, 5, 0, 5},
-                         Row{9990, 10, 10000, 5, 96, 5}}) {
+                         Row{9990, 10, 10000, 5, 96, 5}, Row{0, 10, 10000, 100, 0, 100}}) {
         Range(bar, r.fPosition, r.fPage, r.fTotal);
         TPLScrollBar_SetKnobMinSize(bar, r.fMinimum);
         int32_t offset = -1, length = -1;
@@ -525,16 +525,56 @@ TEST_F(ScrollBarTest, TheKnobTakesItsShareOfTheTrackAndNeverLessThanItsMinimum)
     EXPECT_FALSE(TPLScrollBar_GetKnob(bar, 100, &offset, &length));
 }
 
+// A new bar takes its width, knob minimum and colours from its class style,
+// whose colours the class registration gives their defaults.
+TEST_F(ScrollBarTest, ANewBarTakesItsClassStyleAndTheDefaultColours)
+{
+    TPLClass* cls = TPLPlate_GetClass(NewControl(14, {0, 0, 10, 100}));
+    ASSERT_TRUE(cls);
+    cls->fStyle[25] = 11;  // as a style resource gives them
+    cls->fStyle[26] = 7;
+    const TPLPlate bar = NewControl(14, {0, 0, 10, 100}, kPLPlate_Nil, 0x400, 1);
+    const TPLScrollBar b = TPLPlate_ReadExtension<TPLScrollBar>(bar);
+    EXPECT_EQ(b.fBarWidth, 11);
+    EXPECT_EQ(b.fKnobMinSize, 7);
+    EXPECT_EQ(b.fScrollFlags, PLSCROLL_FLAG_ARROWS | PLSCROLL_FLAG_VERTICAL);
+    // Corner, face, inner shadow, outer shadow, inner highlight, outer highlight, glyph, track, skinned corner.
+    const uint32_t defaults[9] = {0xECE9D8, 0xECE9D8, 0xACA899, 0x716F64, 0xFFFFFF,
+                                  0xECE9D8, 0x000000, 0xB4B4B0, 0xECE9D8};
+    for (int32_t word = 29; word <= 37; ++word)
+        EXPECT_EQ(b.fColors[word - 28], defaults[word - 29]) << "style word " << word;
+}
+
 TEST_F(ScrollBarTest, ShortBarsShareTheirLengthBetweenTheArrows)
 {
-    const TPLPlate bar = NewControl(14, {0, 0, 9, 12}, kPLPlate_Nil, 0x400, 1);
-    TPLScrollBar_SetBarWidth(bar, 9);
-    TPLScrollBar_SetArrows(bar, tova_true);
-    TRect first, second, track, corner;
-    TPLScrollBar_Layout(bar, &first, &second, &track, &corner);
-    EXPECT_EQ(first.fHeight, 6);
-    EXPECT_EQ(second.fHeight, 6);
-    EXPECT_EQ(track.fHeight, 0);
+    // A horizontal bar leaves the corner square to the vertical one.
+    struct Row {
+        const char* fName;
+        TRect fBounds;
+        int32_t fVertical, fWithCorner;
+        Box fFirst, fSecond, fTrack, fCorner;
+    };
+    for (const Row& r : {
+             Row{"vertical 9 x 12", {0, 0, 9, 12}, 1, 0, Box(0, 0, 9, 6), Box(0, 6, 9, 6), Box(0, 6, 9, 0), Box(0, 0, 0, 0)},
+             Row{"horizontal 12 x 9", {0, 0, 12, 9}, 0, 0, Box(0, 0, 6, 9), Box(6, 0, 6, 9), Box(6, 0, 0, 9), Box(0, 0, 0, 0)},
+             Row{"horizontal 20 x 9", {0, 0, 20, 9}, 0, 0, Box(0, 0, 9, 9), Box(11, 0, 9, 9), Box(9, 0, 2, 9), Box(0, 0, 0, 0)},
+             Row{"vertical with a corner", {0, 0, 9, 40}, 1, 1, Box(0, 0, 9, 9), Box(0, 22, 9, 9), Box(0, 9, 9, 13),
+                 Box(0, 31, 9, 9)},
+             Row{"horizontal with a corner", {0, 0, 40, 9}, 0, 1, Box(0, 0, 9, 9), Box(22, 0, 9, 9), Box(9, 0, 13, 9),
+                 Box(0, 0, 0, 0)},
+         }) {
+        SCOPED_TRACE(r.fName);
+        const TPLPlate bar = NewControl(14, r.fBounds, kPLPlate_Nil, 0x400, r.fVertical);
+        TPLScrollBar_SetBarWidth(bar, 9);
+        TPLScrollBar_SetArrows(bar, tova_true);
+        TPLScrollBar_SetCorner(bar, r.fWithCorner);
+        TRect first, second, track, corner;
+        TPLScrollBar_Layout(bar, &first, &second, &track, &corner);
+        EXPECT_EQ(BoxOf(first), r.fFirst);
+        EXPECT_EQ(BoxOf(second), r.fSecond);
+        EXPECT_EQ(BoxOf(track), r.fTrack);
+        EXPECT_EQ(BoxOf(corner), r.fCorner);
+    }
 }
 
 TEST_F(ScrollBarTest, APressAboveTheKnobPagesBackAndAMoveWithoutAPressIsNotHandled)
@@ -579,19 +619,19 @@ TEST_F(ScrollBarTest, DraggingTheKnobMovesByTheTrackShareUntilReleaseOrHiding)
     for (const End end : {End::Release, End::Hide}) {
         positions.clear();
         TPLPlate_Show(bar, tova_true);
-        Range(bar, 40, 50, 200);  // knob 20 to 45 of the 100-long track
+        Range(bar, 40000, 50000, 200000);  // knob 20 to 45 of the 100-long track
         TPLEvent e;
-        TPLEvent_InitMouseDown(&e, bar, 5, 30, 0, 0, 1, 0);
+        TPLEvent_InitMouseDown(&e, bar, 5, 20, 0, 0, 1, 0);  // the knob's first pixel
         EXPECT_TRUE(TPLEvent_Dispatch(&e));
         EXPECT_TRUE(positions.empty());  // grabbing the knob moves nothing
         EXPECT_TRUE(TPLScrollBar_IsDragging(bar));
         EXPECT_EQ(TPL_GetCapturing(fPL), bar);
-        for (const int32_t y : {40, 25, 0}) {
+        for (const int32_t y : {30, 15, -10}) {
             TPLEvent_InitMouseMove(&e, bar, 5, y, 0, 0);
             EXPECT_TRUE(TPLEvent_Dispatch(&e));
         }
-        // 2 positions a pixel from where the knob was grabbed, below 0 unclamped.
-        EXPECT_EQ(positions, (std::vector<int32_t>{60, 30, -20}));
+        // 2000 positions a pixel from where the knob was grabbed, below 0 unclamped.
+        EXPECT_EQ(positions, (std::vector<int32_t>{60000, 30000, -20000}));
         if (end == End::Release) {
             TPLEvent_InitMouseUp(&e, bar, 5, 0, 0, 0, 1, 0);
             EXPECT_TRUE(TPLEvent_Dispatch(&e));
@@ -603,6 +643,47 @@ TEST_F(ScrollBarTest, DraggingTheKnobMovesByTheTrackShareUntilReleaseOrHiding)
         TPLEvent_InitMouseMove(&e, bar, 5, 60, 0, 0);
         EXPECT_FALSE(TPLEvent_Dispatch(&e));
         EXPECT_EQ(positions.size(), 3u);
+    }
+}
+
+// A plain vertical bar 9 wide over 40: arrows in 3D boxes with their
+// triangles, the knob's box at the top of the 13-long track, the track's
+// rest, and the corner square. Disabled, every colour but the corner's is
+// lightened by 128 a channel.
+TEST_F(ScrollBarTest, APlainBarDrawsBoxedArrowsTheKnobTheTrackAndTheCorner)
+{
+    const TPLPlate bar = NewControl(14, {0, 0, 9, 40}, kPLPlate_Nil, 0x400, 1);
+    TPLScrollBar_SetBarWidth(bar, 9);
+    TPLScrollBar_SetArrows(bar, tova_true);
+    TPLScrollBar_SetCorner(bar, tova_true);
+    TPLScrollBar_SetKnobMinSize(bar, 0);
+    TPLScrollBar_SetDrawType(bar, PWS_CONTROL_DRAWTYPE_PLAIN);
+    TPLPlate_Show(bar, tova_true);
+    Range(bar, 0, 10, 20);
+    // Outer highlight, glyph, corner, outer shadow, face, inner highlight, inner shadow.
+    TPWSAttribute colors{PWS_ATTR_SCROLL_COLORS, {1, 2, 3, 4, 5, 6, 7}};
+    ASSERT_EQ(TPLPlate_SetProperty(bar, &colors), 1);
+    const std::vector<std::string> picture = {
+        "OOOOOOOOS", "OhhhhhhsS", "OhfffffsS", "OhffgffsS", "OhfgggfsS", "OhgggggsS", "OhfffffsS", "OsssssssS",
+        "SSSSSSSSS",  // the up arrow
+        "OOOOOOOOS", "OhhhhhhsS", "OhfffffsS", "OhfffffsS", "OsssssssS", "SSSSSSSSS",  // the knob
+        "ttttttttt", "ttttttttt", "ttttttttt", "ttttttttt", "ttttttttt", "ttttttttt", "ttttttttt",
+        "OOOOOOOOS", "OhhhhhhsS", "OhfffffsS", "OhgggggsS", "OhfgggfsS", "OhffgffsS", "OhfffffsS", "OsssssssS",
+        "SSSSSSSSS",  // the down arrow
+        "ccccccccc", "ccccccccc", "ccccccccc", "ccccccccc", "ccccccccc", "ccccccccc", "ccccccccc", "ccccccccc",
+        "ccccccccc",
+    };
+    for (const bool disabled : {false, true}) {
+        SCOPED_TRACE(disabled);
+        TPWSAttribute off{PWS_ATTR_DISABLED, {disabled}};
+        (void)TPLPlate_SetProperty(bar, &off);
+        const uint32_t gray = disabled ? 0x808080 : 0;
+        gRecorder.Clear();
+        TPLPlate_DrawChild(fRoot, reinterpret_cast<void*>(uintptr_t{0xDC}), bar);
+        EXPECT_EQ(Painted({0, 0, 9, 40}, {{gray | 1, 'O'}, {gray | 2, 'g'}, {3, 'c'}, {gray | 4, 'S'},
+                                          {gray | 5, 'f'}, {gray | 6, 'h'}, {gray | 7, 's'},
+                                          {disabled ? 0xFFFFFFu : 0xB4B4B0u, 't'}}),
+                  picture);
     }
 }
 
