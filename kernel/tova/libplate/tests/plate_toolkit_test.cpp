@@ -687,6 +687,52 @@ TEST_F(ScrollBarTest, APlainBarDrawsBoxedArrowsTheKnobTheTrackAndTheCorner)
     }
 }
 
+// Turned on its side the bar points its triangles left and right; with
+// everything visible there is no knob and the whole track is filled.
+TEST_F(ScrollBarTest, APlainHorizontalBarPointsItsArrowsSideways)
+{
+    const TPLPlate bar = NewControl(14, {0, 0, 40, 9});
+    TPLScrollBar_SetBarWidth(bar, 9);
+    TPLScrollBar_SetArrows(bar, tova_true);
+    TPLScrollBar_SetDrawType(bar, PWS_CONTROL_DRAWTYPE_PLAIN);
+    TPLPlate_Show(bar, tova_true);
+    Range(bar, 0, 20, 20);
+    TPWSAttribute colors{PWS_ATTR_SCROLL_COLORS, {1, 2, 3, 4, 5, 6, 7}};
+    ASSERT_EQ(TPLPlate_SetProperty(bar, &colors), 1);
+    const std::vector<std::string> left = {"OOOOOOOOS", "OhhhhhhsS", "OhfffgfsS", "OhffggfsS", "OhfgggfsS",
+                                           "OhffggfsS", "OhfffgfsS", "OsssssssS", "SSSSSSSSS"};
+    const std::vector<std::string> right = {"OOOOOOOOS", "OhhhhhhsS", "OhfgfffsS", "OhfggffsS", "OhfgggfsS",
+                                            "OhfggffsS", "OhfgfffsS", "OsssssssS", "SSSSSSSSS"};
+    std::vector<std::string> picture;
+    for (size_t row = 0; row < 9; ++row)
+        picture.push_back(left[row] + std::string(22, 't') + right[row]);
+    gRecorder.Clear();
+    TPLPlate_DrawChild(fRoot, reinterpret_cast<void*>(uintptr_t{0xDC}), bar);
+    EXPECT_EQ(Painted({0, 0, 40, 9}, {{1, 'O'}, {2, 'g'}, {4, 'S'}, {5, 'f'}, {6, 'h'}, {7, 's'}, {0xB4B4B0, 't'}}),
+              picture);
+}
+
+// The control interface gets the bar's rectangles in its pane's parent's
+// coordinates.
+TEST_F(ScrollBarTest, TheGeometryIsMovedByThePaneOrigin)
+{
+    const TPLPlate pane = NewFramePane({20, 30, 100, 100});
+    ASSERT_TRUE(pane);
+    TPLPane_SetScrollBarWidth(pane, 9);
+    const TRect bounds = {20, 30, 100, 100};
+    TPLPane_SetBounds(pane, &bounds);  // the vertical bar at (91, 0, 9, 100) in the pane
+    const TPLPlate bar = TPLPane_GetScrollBar(pane, tova_true);
+    TPLScrollBar_SetKnobMinSize(bar, 0);
+    Range(bar, 0, 10, 20);
+    TPWSScrollBarGeometry g;
+    TPLScrollBar_GetGeometry(bar, &g);
+    EXPECT_TRUE(g.fVertical);
+    EXPECT_EQ(BoxOf(g.fFirstArrow), Box(111, 30, 9, 9));
+    EXPECT_EQ(BoxOf(g.fSecondArrow), Box(111, 121, 9, 9));
+    EXPECT_EQ(BoxOf(g.fTrack), Box(111, 39, 9, 82));
+    EXPECT_EQ(BoxOf(g.fKnob), Box(111, 39, 9, 41));
+}
+
 // ---- Panes, mirrors and the cursor ---------------------------------------------------------------------------
 
 TEST_F(ToolkitTest, AFifthInvalidationFoldsThePendingOnesIntoOneContentRecord)
