@@ -514,6 +514,10 @@ TEST_F(ScrollBarTest, TheKnobTakesItsShareOfTheTrackAndNeverLessThanItsMinimum)
     for (const Row& r : {Row{0, 100, 300, 0, 0, 33}, Row{200, 100, 300, 0, 67, 33}, Row{0, 10, 10000, 5, 0, 5},
                          Row{9990, 10, 10000, 5, 96, 5}, Row{0, 10, 10000, 100, 0, 100}}) {
         Range(bar, r.fPosition, r.fPage, r.fTotal);
+        TPWSAttribute back{PWS_ATTR_SCROLL_RANGE, {}};
+        EXPECT_EQ(TPLPlate_GetProperty(bar, &back), 1);
+        EXPECT_EQ(std::vector<intptr_t>(back.fValue, back.fValue + 3),
+                  (std::vector<intptr_t>{r.fPosition, r.fPage, r.fTotal}));
         TPLScrollBar_SetKnobMinSize(bar, r.fMinimum);
         int32_t offset = -1, length = -1;
         ASSERT_TRUE(TPLScrollBar_GetKnob(bar, 100, &offset, &length)) << r.fPosition;
@@ -710,6 +714,27 @@ TEST_F(ScrollBarTest, APlainHorizontalBarPointsItsArrowsSideways)
     TPLPlate_DrawChild(fRoot, reinterpret_cast<void*>(uintptr_t{0xDC}), bar);
     EXPECT_EQ(Painted({0, 0, 40, 9}, {{1, 'O'}, {2, 'g'}, {4, 'S'}, {5, 'f'}, {6, 'h'}, {7, 's'}, {0xB4B4B0, 't'}}),
               picture);
+}
+
+// An arrow no longer than half the bar's width is a box without a triangle.
+TEST_F(ScrollBarTest, ArrowsTooShortForATriangleAreBareBoxes)
+{
+    for (const int32_t height : {8, 10}) {
+        SCOPED_TRACE(height);
+        const TPLPlate bar = NewControl(14, {0, 0, 9, height}, kPLPlate_Nil, 0x400, 1);
+        TPLScrollBar_SetBarWidth(bar, 9);
+        TPLScrollBar_SetArrows(bar, tova_true);
+        TPLScrollBar_SetDrawType(bar, PWS_CONTROL_DRAWTYPE_PLAIN);
+        TPLPlate_Show(bar, tova_true);
+        TPWSAttribute colors{PWS_ATTR_SCROLL_COLORS, {1, 2, 3, 4, 5, 6, 7}};
+        ASSERT_EQ(TPLPlate_SetProperty(bar, &colors), 1);
+        gRecorder.Clear();
+        TPLPlate_DrawChild(fRoot, reinterpret_cast<void*>(uintptr_t{0xDC}), bar);
+        int32_t glyphs = 0;
+        for (const std::string& row : Painted({0, 0, 9, height}, {{2, 'g'}}))
+            glyphs += static_cast<int32_t>(std::count(row.begin(), row.end(), 'g'));
+        EXPECT_EQ(glyphs > 0, height / 2 > 4);  // arrows of 4 bare, of 5 with their triangles
+    }
 }
 
 // The control interface gets the bar's rectangles in its pane's parent's
