@@ -512,8 +512,12 @@ TEST_F(ScrollBarTest, TheKnobTakesItsShareOfTheTrackAndNeverLessThanItsMinimum)
         int32_t fPosition, fPage, fTotal, fMinimum, fOffset, fLength;
     };
     for (const Row& r : {Row{0, 100, 300, 0, 0, 33}, Row{200, 100, 300, 0, 67, 33}, Row{0, 10, 10000, 5, 0, 5},
-                         Row{9990, 10, 10000, 5, 96, 5}}) {
+                         Row{9990, 10, 10000, 5, 96, 5}, Row{0, 10, 10000, 100, 0, 100}}) {
         Range(bar, r.fPosition, r.fPage, r.fTotal);
+        TPWSAttribute back{PWS_ATTR_SCROLL_RANGE, {}};
+        EXPECT_EQ(TPLPlate_GetProperty(bar, &back), 1);
+        EXPECT_EQ(std::vector<intptr_t>(back.fValue, back.fValue + 3),
+                  (std::vector<intptr_t>{r.fPosition, r.fPage, r.fTotal}));
         TPLScrollBar_SetKnobMinSize(bar, r.fMinimum);
         int32_t offset = -1, length = -1;
         ASSERT_TRUE(TPLScrollBar_GetKnob(bar, 100, &offset, &length)) << r.fPosition;
@@ -525,16 +529,56 @@ TEST_F(ScrollBarTest, TheKnobTakesItsShareOfTheTrackAndNeverLessThanItsMinimum)
     EXPECT_FALSE(TPLScrollBar_GetKnob(bar, 100, &offset, &length));
 }
 
+// A new bar takes its width, knob minimum and colours from its class style,
+// whose colours the class registration gives their defaults.
+TEST_F(ScrollBarTest, ANewBarTakesItsClassStyleAndTheDefaultColours)
+{
+    TPLClass* cls = TPLPlate_GetClass(NewControl(14, {0, 0, 10, 100}));
+    ASSERT_TRUE(cls);
+    cls->fStyle[25] = 11;  // as a style resource gives them
+    cls->fStyle[26] = 7;
+    const TPLPlate bar = NewControl(14, {0, 0, 10, 100}, kPLPlate_Nil, 0x400, 1);
+    const TPLScrollBar b = TPLPlate_ReadExtension<TPLScrollBar>(bar);
+    EXPECT_EQ(b.fBarWidth, 11);
+    EXPECT_EQ(b.fKnobMinSize, 7);
+    EXPECT_EQ(b.fScrollFlags, PLSCROLL_FLAG_ARROWS | PLSCROLL_FLAG_VERTICAL);
+    // Corner, face, inner shadow, outer shadow, inner highlight, outer highlight, glyph, track, skinned corner.
+    const uint32_t defaults[9] = {0xECE9D8, 0xECE9D8, 0xACA899, 0x716F64, 0xFFFFFF,
+                                  0xECE9D8, 0x000000, 0xB4B4B0, 0xECE9D8};
+    for (int32_t word = 29; word <= 37; ++word)
+        EXPECT_EQ(b.fColors[word - 28], defaults[word - 29]) << "style word " << word;
+}
+
 TEST_F(ScrollBarTest, ShortBarsShareTheirLengthBetweenTheArrows)
 {
-    const TPLPlate bar = NewControl(14, {0, 0, 9, 12}, kPLPlate_Nil, 0x400, 1);
-    TPLScrollBar_SetBarWidth(bar, 9);
-    TPLScrollBar_SetArrows(bar, tova_true);
-    TRect first, second, track, corner;
-    TPLScrollBar_Layout(bar, &first, &second, &track, &corner);
-    EXPECT_EQ(first.fHeight, 6);
-    EXPECT_EQ(second.fHeight, 6);
-    EXPECT_EQ(track.fHeight, 0);
+    // A horizontal bar leaves the corner square to the vertical one.
+    struct Row {
+        const char* fName;
+        TRect fBounds;
+        int32_t fVertical, fWithCorner;
+        Box fFirst, fSecond, fTrack, fCorner;
+    };
+    for (const Row& r : {
+             Row{"vertical 9 x 12", {0, 0, 9, 12}, 1, 0, Box(0, 0, 9, 6), Box(0, 6, 9, 6), Box(0, 6, 9, 0), Box(0, 0, 0, 0)},
+             Row{"horizontal 12 x 9", {0, 0, 12, 9}, 0, 0, Box(0, 0, 6, 9), Box(6, 0, 6, 9), Box(6, 0, 0, 9), Box(0, 0, 0, 0)},
+             Row{"horizontal 20 x 9", {0, 0, 20, 9}, 0, 0, Box(0, 0, 9, 9), Box(11, 0, 9, 9), Box(9, 0, 2, 9), Box(0, 0, 0, 0)},
+             Row{"vertical with a corner", {0, 0, 9, 40}, 1, 1, Box(0, 0, 9, 9), Box(0, 22, 9, 9), Box(0, 9, 9, 13),
+                 Box(0, 31, 9, 9)},
+             Row{"horizontal with a corner", {0, 0, 40, 9}, 0, 1, Box(0, 0, 9, 9), Box(22, 0, 9, 9), Box(9, 0, 13, 9),
+                 Box(0, 0, 0, 0)},
+         }) {
+        SCOPED_TRACE(r.fName);
+        const TPLPlate bar = NewControl(14, r.fBounds, kPLPlate_Nil, 0x400, r.fVertical);
+        TPLScrollBar_SetBarWidth(bar, 9);
+        TPLScrollBar_SetArrows(bar, tova_true);
+        TPLScrollBar_SetCorner(bar, r.fWithCorner);
+        TRect first, second, track, corner;
+        TPLScrollBar_Layout(bar, &first, &second, &track, &corner);
+        EXPECT_EQ(BoxOf(first), r.fFirst);
+        EXPECT_EQ(BoxOf(second), r.fSecond);
+        EXPECT_EQ(BoxOf(track), r.fTrack);
+        EXPECT_EQ(BoxOf(corner), r.fCorner);
+    }
 }
 
 TEST_F(ScrollBarTest, APressAboveTheKnobPagesBackAndAMoveWithoutAPressIsNotHandled)
@@ -561,6 +605,157 @@ TEST_F(ScrollBarTest, APressAboveTheKnobPagesBackAndAMoveWithoutAPressIsNotHandl
     TPLEvent move;
     TPLEvent_InitMouseDrag(&move, bar, 5, 50, 0, 0);
     EXPECT_FALSE(TPLEvent_Dispatch(&move));
+}
+
+// The knob follows the pointer by the track's share of the total while the
+// bar holds the capture; letting go, or hiding the bar, ends the drag.
+TEST_F(ScrollBarTest, DraggingTheKnobMovesByTheTrackShareUntilReleaseOrHiding)
+{
+    static std::vector<int32_t> positions;
+    const TPLPlate bar = NewControl(14, {0, 0, 10, 100}, kPLPlate_Nil, 0x400, 1);
+    TPLScrollBar_SetBarWidth(bar, 10);
+    TPLScrollBar_SetArrows(bar, tova_false);
+    TPLScrollBar_SetScrollProc(bar, [](TPLPlate, intptr_t, int32_t position) -> tova_bool {
+        positions.push_back(position);
+        return tova_true;
+    }, 0);
+    enum class End { Release, Hide };
+    for (const End end : {End::Release, End::Hide}) {
+        positions.clear();
+        TPLPlate_Show(bar, tova_true);
+        Range(bar, 40000, 50000, 200000);  // knob 20 to 45 of the 100-long track
+        TPLEvent e;
+        TPLEvent_InitMouseDown(&e, bar, 5, 20, 0, 0, 1, 0);  // the knob's first pixel
+        EXPECT_TRUE(TPLEvent_Dispatch(&e));
+        EXPECT_TRUE(positions.empty());  // grabbing the knob moves nothing
+        EXPECT_TRUE(TPLScrollBar_IsDragging(bar));
+        EXPECT_EQ(TPL_GetCapturing(fPL), bar);
+        for (const int32_t y : {30, 15, -10}) {
+            TPLEvent_InitMouseMove(&e, bar, 5, y, 0, 0);
+            EXPECT_TRUE(TPLEvent_Dispatch(&e));
+        }
+        // 2000 positions a pixel from where the knob was grabbed, below 0 unclamped.
+        EXPECT_EQ(positions, (std::vector<int32_t>{60000, 30000, -20000}));
+        if (end == End::Release) {
+            TPLEvent_InitMouseUp(&e, bar, 5, 0, 0, 0, 1, 0);
+            EXPECT_TRUE(TPLEvent_Dispatch(&e));
+        } else {
+            TPLPlate_Show(bar, tova_false);
+        }
+        EXPECT_FALSE(TPLScrollBar_IsDragging(bar));
+        EXPECT_EQ(TPL_GetCapturing(fPL), kPLPlate_Nil);
+        TPLEvent_InitMouseMove(&e, bar, 5, 60, 0, 0);
+        EXPECT_FALSE(TPLEvent_Dispatch(&e));
+        EXPECT_EQ(positions.size(), 3u);
+    }
+}
+
+// A plain vertical bar 9 wide over 40: arrows in 3D boxes with their
+// triangles, the knob's box at the top of the 13-long track, the track's
+// rest, and the corner square. Disabled, every colour but the corner's is
+// lightened by 128 a channel.
+TEST_F(ScrollBarTest, APlainBarDrawsBoxedArrowsTheKnobTheTrackAndTheCorner)
+{
+    const TPLPlate bar = NewControl(14, {0, 0, 9, 40}, kPLPlate_Nil, 0x400, 1);
+    TPLScrollBar_SetBarWidth(bar, 9);
+    TPLScrollBar_SetArrows(bar, tova_true);
+    TPLScrollBar_SetCorner(bar, tova_true);
+    TPLScrollBar_SetKnobMinSize(bar, 0);
+    TPLScrollBar_SetDrawType(bar, PWS_CONTROL_DRAWTYPE_PLAIN);
+    TPLPlate_Show(bar, tova_true);
+    Range(bar, 0, 10, 20);
+    // Outer highlight, glyph, corner, outer shadow, face, inner highlight, inner shadow.
+    TPWSAttribute colors{PWS_ATTR_SCROLL_COLORS, {1, 2, 3, 4, 5, 6, 7}};
+    ASSERT_EQ(TPLPlate_SetProperty(bar, &colors), 1);
+    const std::vector<std::string> picture = {
+        "OOOOOOOOS", "OhhhhhhsS", "OhfffffsS", "OhffgffsS", "OhfgggfsS", "OhgggggsS", "OhfffffsS", "OsssssssS",
+        "SSSSSSSSS",  // the up arrow
+        "OOOOOOOOS", "OhhhhhhsS", "OhfffffsS", "OhfffffsS", "OsssssssS", "SSSSSSSSS",  // the knob
+        "ttttttttt", "ttttttttt", "ttttttttt", "ttttttttt", "ttttttttt", "ttttttttt", "ttttttttt",
+        "OOOOOOOOS", "OhhhhhhsS", "OhfffffsS", "OhgggggsS", "OhfgggfsS", "OhffgffsS", "OhfffffsS", "OsssssssS",
+        "SSSSSSSSS",  // the down arrow
+        "ccccccccc", "ccccccccc", "ccccccccc", "ccccccccc", "ccccccccc", "ccccccccc", "ccccccccc", "ccccccccc",
+        "ccccccccc",
+    };
+    for (const bool disabled : {false, true}) {
+        SCOPED_TRACE(disabled);
+        TPWSAttribute off{PWS_ATTR_DISABLED, {disabled}};
+        (void)TPLPlate_SetProperty(bar, &off);
+        const uint32_t gray = disabled ? 0x808080 : 0;
+        gRecorder.Clear();
+        TPLPlate_DrawChild(fRoot, reinterpret_cast<void*>(uintptr_t{0xDC}), bar);
+        EXPECT_EQ(Painted({0, 0, 9, 40}, {{gray | 1, 'O'}, {gray | 2, 'g'}, {3, 'c'}, {gray | 4, 'S'},
+                                          {gray | 5, 'f'}, {gray | 6, 'h'}, {gray | 7, 's'},
+                                          {disabled ? 0xFFFFFFu : 0xB4B4B0u, 't'}}),
+                  picture);
+    }
+}
+
+// Turned on its side the bar points its triangles left and right; with
+// everything visible there is no knob and the whole track is filled.
+TEST_F(ScrollBarTest, APlainHorizontalBarPointsItsArrowsSideways)
+{
+    const TPLPlate bar = NewControl(14, {0, 0, 40, 9});
+    TPLScrollBar_SetBarWidth(bar, 9);
+    TPLScrollBar_SetArrows(bar, tova_true);
+    TPLScrollBar_SetDrawType(bar, PWS_CONTROL_DRAWTYPE_PLAIN);
+    TPLPlate_Show(bar, tova_true);
+    Range(bar, 0, 20, 20);
+    TPWSAttribute colors{PWS_ATTR_SCROLL_COLORS, {1, 2, 3, 4, 5, 6, 7}};
+    ASSERT_EQ(TPLPlate_SetProperty(bar, &colors), 1);
+    const std::vector<std::string> left = {"OOOOOOOOS", "OhhhhhhsS", "OhfffgfsS", "OhffggfsS", "OhfgggfsS",
+                                           "OhffggfsS", "OhfffgfsS", "OsssssssS", "SSSSSSSSS"};
+    const std::vector<std::string> right = {"OOOOOOOOS", "OhhhhhhsS", "OhfgfffsS", "OhfggffsS", "OhfgggfsS",
+                                            "OhfggffsS", "OhfgfffsS", "OsssssssS", "SSSSSSSSS"};
+    std::vector<std::string> picture;
+    for (size_t row = 0; row < 9; ++row)
+        picture.push_back(left[row] + std::string(22, 't') + right[row]);
+    gRecorder.Clear();
+    TPLPlate_DrawChild(fRoot, reinterpret_cast<void*>(uintptr_t{0xDC}), bar);
+    EXPECT_EQ(Painted({0, 0, 40, 9}, {{1, 'O'}, {2, 'g'}, {4, 'S'}, {5, 'f'}, {6, 'h'}, {7, 's'}, {0xB4B4B0, 't'}}),
+              picture);
+}
+
+// An arrow no longer than half the bar's width is a box without a triangle.
+TEST_F(ScrollBarTest, ArrowsTooShortForATriangleAreBareBoxes)
+{
+    for (const int32_t height : {8, 10}) {
+        SCOPED_TRACE(height);
+        const TPLPlate bar = NewControl(14, {0, 0, 9, height}, kPLPlate_Nil, 0x400, 1);
+        TPLScrollBar_SetBarWidth(bar, 9);
+        TPLScrollBar_SetArrows(bar, tova_true);
+        TPLScrollBar_SetDrawType(bar, PWS_CONTROL_DRAWTYPE_PLAIN);
+        TPLPlate_Show(bar, tova_true);
+        TPWSAttribute colors{PWS_ATTR_SCROLL_COLORS, {1, 2, 3, 4, 5, 6, 7}};
+        ASSERT_EQ(TPLPlate_SetProperty(bar, &colors), 1);
+        gRecorder.Clear();
+        TPLPlate_DrawChild(fRoot, reinterpret_cast<void*>(uintptr_t{0xDC}), bar);
+        int32_t glyphs = 0;
+        for (const std::string& row : Painted({0, 0, 9, height}, {{2, 'g'}}))
+            glyphs += static_cast<int32_t>(std::count(row.begin(), row.end(), 'g'));
+        EXPECT_EQ(glyphs > 0, height / 2 > 4);  // arrows of 4 bare, of 5 with their triangles
+    }
+}
+
+// The control interface gets the bar's rectangles in its pane's parent's
+// coordinates.
+TEST_F(ScrollBarTest, TheGeometryIsMovedByThePaneOrigin)
+{
+    const TPLPlate pane = NewFramePane({20, 30, 100, 100});
+    ASSERT_TRUE(pane);
+    TPLPane_SetScrollBarWidth(pane, 9);
+    const TRect bounds = {20, 30, 100, 100};
+    TPLPane_SetBounds(pane, &bounds);  // the vertical bar at (91, 0, 9, 100) in the pane
+    const TPLPlate bar = TPLPane_GetScrollBar(pane, tova_true);
+    TPLScrollBar_SetKnobMinSize(bar, 0);
+    Range(bar, 0, 10, 20);
+    TPWSScrollBarGeometry g;
+    TPLScrollBar_GetGeometry(bar, &g);
+    EXPECT_TRUE(g.fVertical);
+    EXPECT_EQ(BoxOf(g.fFirstArrow), Box(111, 30, 9, 9));
+    EXPECT_EQ(BoxOf(g.fSecondArrow), Box(111, 121, 9, 9));
+    EXPECT_EQ(BoxOf(g.fTrack), Box(111, 39, 9, 82));
+    EXPECT_EQ(BoxOf(g.fKnob), Box(111, 39, 9, 41));
 }
 
 // ---- Panes, mirrors and the cursor ---------------------------------------------------------------------------
