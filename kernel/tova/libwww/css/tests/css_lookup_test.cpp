@@ -241,7 +241,8 @@ TEST_F(CSSLookupTest, JapaneseNamesMatchWhateverSetThePageIsIn)
             ASSERT_TRUE(TCSSParser_Restart(&fParser));
             fTree.fCharSet = set.charset;
             fTree.fArchCharSet = TOVA_CHARSET_SHIFT_JIS;
-            const std::string classes = std::string("x ") + set.kanji;
+            // Longer than a converted value's room on the stack.
+            const std::string classes = "x " + std::string(600, 'y') + " " + set.kanji;
             const tova_pix outer = El(0, "div", {{"id", set.namae}, {"class", classes.c_str()}, {"title", set.nihon}});
             const tova_pix inner = El(outer, "p");
             Sheet(r.sheet, TOVA_CHARSET_SHIFT_JIS);
