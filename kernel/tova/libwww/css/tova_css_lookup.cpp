@@ -641,9 +641,12 @@ tova_bool TCSSLookup_ReadStyleAttribute(TCSSParser* parser, TPageOutline* tree, 
     if (!TPageOutline_GetAttribute(tree, element, "style", 5, -1, &offset, &length) || offset < 0 || length <= 0)
         return tova_true;
     // The value is copied out of the tree first: reading it allocates.
+    // It is made the sheet's set, as the values that selectors compare.
+    const bool convert = ValuesInOtherSet(tree);
     const char* content = TPageOutline_LockContent(tree);
-    TString decoded =
-        WWWUtil_DecodeToString(content + offset, length, nullptr, parser->fCharset, parser->fCharset, 11);
+    TString decoded = WWWUtil_DecodeToString(content + offset, length, nullptr,
+                                             convert ? tree->fArchCharSet : parser->fCharset,
+                                             convert ? tree->fCharSet : parser->fCharset, 11);
     if (!decoded) decoded = String_NewSS(content + offset, length);
     TPageOutline_UnlockContent(tree);
     if (!decoded) return tova_false;

@@ -494,6 +494,23 @@ TEST_F(CSSLookupTest, OnePropertyOfTheStyleAttributeAsText)
                            [&] { EXPECT_EQ(text, result == TOVA_E_NOMEM ? "(nil)" : ""); }, [&] {});
 }
 
+TEST_F(CSSLookupTest, AStyleAttributeOfAnEUCJPPageIsReadInTheSheetsSet)
+{
+    fTree.fCharSet = TOVA_CHARSET_EUC_JP;
+    fTree.fArchCharSet = TOVA_CHARSET_SHIFT_JIS;
+    const tova_pix p = El(0, "p", {{"style", "font-family: \xb4\xc1\xbb\xfa"}});
+    TCSSParser spare{};
+    fOwner.fSpareParser = &spare;
+    const TCSSStyleDocument document{&fTree, tova_handle_nil, tova_handle_nil, false};
+    TString text = tova_vhandle_nil;
+    EXPECT_EQ(TCSSParser_GetStyleAttributeProperty(&fOwner, &document, p, TOVA_TKID_CSSP_font_family, &text), TOVA_E_OK);
+    ASSERT_TRUE(text);
+    std::string s(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
+    tova_std_vhandle_unlock(text);
+    tova_std_vhandle_free(text);
+    EXPECT_EQ(s, "\x8a\xbf\x8e\x9a");
+}
+
 // ---- The lookup context -------------------------------------------------------------------------
 
 class CSSLookupContextTest : public CSSLookupTest {
