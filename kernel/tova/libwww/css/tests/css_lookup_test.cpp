@@ -232,6 +232,7 @@ TEST_F(CSSLookupTest, JapaneseNamesMatchWhateverSetThePageIsIn)
         {"an id", "#\x96\xbc\x91\x4f { color: red }", false},
         {"an attribute value", "[title=\"\x93\xfa\x96\x7b\"] { color: red }", false},
         {"a word of an attribute", "[class~=\"\x8a\xbf\x8e\x9a\"] { color: red }", false},
+        {"a whole value of a dash match", "[title|=\"\x93\xfa\x96\x7b\"] { color: red }", false},
         {"a class of an ancestor", ".\x8a\xbf\x8e\x9a p { color: red }", true},
         {"an id of an ancestor", "#\x96\xbc\x91\x4f p { color: red }", true},
     };
