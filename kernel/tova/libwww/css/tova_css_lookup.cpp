@@ -10,6 +10,7 @@
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/css/tova_csstext.h"
+#include "tova/libwww/netdoc/tova_archetype_text.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 
@@ -173,8 +174,40 @@ tova_pix PreviousElement(TPageOutline* tree, tova_pix item)
     return 0;
 }
 
-bool Attribute(const Match& m, tova_pix element, const char* name, int32_t length, const char** out_text,
-               int32_t* out_length, int32_t* out_kind = nullptr)
+// Whether the tree keeps attribute values in another set than the sheet's
+// names. The tree keeps them as the page's bytes, while the sheet's text, as
+// the page's other texts, is in the archetype of the page's language set.
+bool ValuesInOtherSet(const TPageOutline* tree)
+{
+    return tree->fArchCharSet > 0 && tree->fCharSet >= 0 && tree->fArchCharSet != tree->fCharSet;
+}
+
+bool IsPlainAscii(const char* text, int32_t length)
+{
+    for (int32_t i = 0; i < length; ++i)
+        if (uint8_t(text[i]) - 0x20u >= 0x5Fu) return false;
+    return true;
+}
+
+// An attribute's value in the sheet's set, converted when the tree keeps it in another.
+struct AttrValue {
+    AttrValue() = default;
+    AttrValue(const AttrValue&) = delete;
+    AttrValue& operator=(const AttrValue&) = delete;
+    ~AttrValue()
+    {
+        if (fBlock) tova_std_memory_free(fBlock);
+    }
+    const char* fText = nullptr;
+    int32_t fLength = 0;
+    char fStack[TOVA_ARCHETYPE_STACK_BYTES];
+    char* fBlock = nullptr;
+};
+
+// False when the element has no such attribute, or when its value cannot be
+// had in the sheet's set (memory ran out): a byte compare across sets never matches soundly.
+bool Attribute(const Match& m, tova_pix element, const char* name, int32_t length, AttrValue& out,
+               int32_t* out_kind = nullptr)
 {
     int32_t offset = 0, value_length = 0;
     const tova_pix attrs = TPageOutline_AttrListPix(m.fTree, element);
@@ -184,9 +217,10 @@ bool Attribute(const Match& m, tova_pix element, const char* name, int32_t lengt
                                                        m.fContent, out_kind);
     TTree_UnlockItem(&m.fTree->fTree, element);
     if (!found) return false;
-    *out_text = offset >= 0 ? m.fContent + offset : "";
-    *out_length = offset >= 0 ? value_length : 0;
-    return true;
+    out.fText = offset >= 0 ? m.fContent + offset : "";
+    out.fLength = offset >= 0 ? value_length : 0;
+    return !ValuesInOtherSet(m.fTree) || ContentParser_ConvertText(m.fTree->fArchCharSet, m.fTree->fCharSet,
+                                                                   &out.fText, &out.fLength, out.fStack, &out.fBlock);
 }
 
 bool Equal(const char* a, int32_t a_length, const char* b, int32_t b_length, bool fold)
@@ -218,9 +252,8 @@ bool LangMatches(const char* value, int32_t length, const char* x, int32_t x_len
 bool MatchLang(const Match& m, tova_pix element, const char* x, int32_t x_length)
 {
     for (tova_pix e = element; e; e = ParentElement(m.fTree, e)) {
-        const char* v = nullptr;
-        int32_t n = 0;
-        if (Attribute(m, e, "lang", 4, &v, &n)) return LangMatches(v, n, x, x_length);
+        AttrValue v;
+        if (Attribute(m, e, "lang", 4, v)) return LangMatches(v.fText, v.fLength, x, x_length);
     }
     const TFixedString languages = m.fTree->fContentLanguage;
     if (!languages) return false;
@@ -244,29 +277,30 @@ bool MatchSimple(const Match& m, const TCSSPreciseSelectorInfo& s, tova_pix elem
 {
     const char* a = m.fPool ? m.fPool + s.fVal[0] : "";
     const int32_t a_length = m.fPool ? int32_t(s.fVal[1]) : 0;
-    const char* v = nullptr;
-    int32_t n = 0;
+    AttrValue v;
     switch (s.fType) {
     case TOVA_CSS_SEL_NONE:
         return true;
     case TOVA_CSS_SEL_ID:
-        return Attribute(m, element, "id", 2, &v, &n) && Equal(v, n, a, a_length, m.fFoldNames);
+        return Attribute(m, element, "id", 2, v) && Equal(v.fText, v.fLength, a, a_length, m.fFoldNames);
     case TOVA_CSS_SEL_CLASS:
-        return Attribute(m, element, "class", 5, &v, &n) && HasWord(v, n, a, a_length, m.fFoldNames);
+        return Attribute(m, element, "class", 5, v) && HasWord(v.fText, v.fLength, a, a_length, m.fFoldNames);
     case TOVA_CSS_SEL_ATTR:
-        return Attribute(m, element, a, a_length, &v, &n);
+        return Attribute(m, element, a, a_length, v);
     case TOVA_CSS_SEL_ATTR_EQUAL:
     case TOVA_CSS_SEL_ATTR_INCLUDE:
     case TOVA_CSS_SEL_ATTR_DASHMATCH: {
         int32_t kind = TOVA_HTML_VALUE_TEXT;
-        if (!Attribute(m, element, a, a_length, &v, &n, &kind)) return false;
+        if (!Attribute(m, element, a, a_length, v, &kind)) return false;
+        const char* t = v.fText;
+        const int32_t n = v.fLength;
         const bool fold = kind == TOVA_HTML_VALUE_KEYWORD || (kind == TOVA_HTML_VALUE_IDREF && m.fFoldNames);
         const char* w = m.fPool ? m.fPool + s.fVal[2] : "";
         const int32_t w_length = m.fPool ? int32_t(s.fVal[3]) : 0;
-        if (s.fType == TOVA_CSS_SEL_ATTR_EQUAL) return Equal(v, n, w, w_length, fold);
-        if (s.fType == TOVA_CSS_SEL_ATTR_INCLUDE) return HasWord(v, n, w, w_length, fold);
-        return Equal(v, n, w, w_length, fold) ||
-               (n > w_length && v[w_length] == '-' && Equal(v, w_length, w, w_length, fold));
+        if (s.fType == TOVA_CSS_SEL_ATTR_EQUAL) return Equal(t, n, w, w_length, fold);
+        if (s.fType == TOVA_CSS_SEL_ATTR_INCLUDE) return HasWord(t, n, w, w_length, fold);
+        return Equal(t, n, w, w_length, fold) ||
+               (n > w_length && t[w_length] == '-' && Equal(t, w_length, w, w_length, fold));
     }
     case TOVA_CSS_SEL_PSEUDO:
         switch (int32_t(s.fVal[0])) {
@@ -386,6 +420,8 @@ bool PassesIndexCheck(const Match& m, const TCSSSelector& s, tova_pix element)
             const bool id = info.fType == TOVA_CSS_SEL_ID;
             if (!id && info.fType != TOVA_CSS_SEL_CLASS) continue;
             if (!(id ? m.fTree->fIdList : m.fTree->fClassList)) continue;  // the tree keeps no index
+            // The index holds the page's bytes: a name beyond ASCII is left to the match.
+            if (ValuesInOtherSet(m.fTree) && !IsPlainAscii(m.fPool + info.fVal[0], int32_t(info.fVal[1]))) continue;
             TOutlineHashTable* table = id ? (m.fFoldNames ? &m.fTree->fIdTableNoCase : &m.fTree->fIdTable)
                                           : (m.fFoldNames ? &m.fTree->fClassTableNoCase : &m.fTree->fClassTable);
             const tova_pix list =
@@ -411,13 +447,15 @@ struct ElementKeys {
 ElementKeys KeysOf(const Match& m, tova_pix element, bool with_ancestors)
 {
     ElementKeys k{false, 0, 0, 0};
-    const char* v = nullptr;
-    int32_t n = 0;
-    if (Attribute(m, element, "id", 2, &v, &n)) {
+    AttrValue id;
+    if (Attribute(m, element, "id", 2, id)) {
         k.fHasId = true;
-        k.fIdNibble = uint32_t(tova_ss_ihash(v, n)) & 15u;
+        k.fIdNibble = uint32_t(tova_ss_ihash(id.fText, id.fLength)) & 15u;
     }
-    if (Attribute(m, element, "class", 5, &v, &n)) {
+    AttrValue classes;
+    if (Attribute(m, element, "class", 5, classes)) {
+        const char* v = classes.fText;
+        const int32_t n = classes.fLength;
         for (int32_t i = 0; i < n;) {
             while (i < n && IsWhite(v[i])) ++i;
             int32_t j = i;
@@ -603,9 +641,12 @@ tova_bool TCSSLookup_ReadStyleAttribute(TCSSParser* parser, TPageOutline* tree, 
     if (!TPageOutline_GetAttribute(tree, element, "style", 5, -1, &offset, &length) || offset < 0 || length <= 0)
         return tova_true;
     // The value is copied out of the tree first: reading it allocates.
+    // It is made the sheet's set, as the values that selectors compare.
+    const bool convert = ValuesInOtherSet(tree);
     const char* content = TPageOutline_LockContent(tree);
-    TString decoded =
-        WWWUtil_DecodeToString(content + offset, length, nullptr, parser->fCharset, parser->fCharset, 11);
+    TString decoded = WWWUtil_DecodeToString(content + offset, length, nullptr,
+                                             convert ? tree->fArchCharSet : parser->fCharset,
+                                             convert ? tree->fCharSet : parser->fCharset, 11);
     if (!decoded) decoded = String_NewSS(content + offset, length);
     TPageOutline_UnlockContent(tree);
     if (!decoded) return tova_false;

@@ -4,6 +4,7 @@
 
 #include "tova/libinet/content/tova_content_reader.h"
 #include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libwww/netdoc/tova_archetype_text.h"
 #include "tova/libwww/netdoc/tova_cdata.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 #include "tova/libwww/netdoc/tova_sniffer.h"
@@ -122,9 +123,6 @@ bool ContentParser_IsWideCharSet(int32_t charset);
 // converter to the archetype set takes it for a broken one. A text at the
 // content's start in UTF-8 loses the mark (its offset moves past it).
 void ContentParser_SkipByteOrderMark(int32_t charset, const char** io_text, int32_t* io_length, int32_t* io_offset);
-// Room on the stack for the converted texts of most pages; longer ones take a
-// block of the tank.
-constexpr int32_t TOVA_ARCHETYPE_STACK_BYTES = 512;
 // A text of `source`'s set made the archetype set's (the set the page's texts
 // are kept in) into `stack` of TOVA_ARCHETYPE_STACK_BYTES when it fits, else
 // into a block of the tank the caller frees (`out_block`); the text is left as

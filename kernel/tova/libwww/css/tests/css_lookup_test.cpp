@@ -68,12 +68,12 @@ protected:
     }
     void Text(tova_pix parent) { TPageOutline_AddText(&fTree, parent, "t", 1, TOVA_OUTLINE_STORE_KEEPSPACE, 0); }
 
-    void Sheet(const std::string& text)
+    void Sheet(const std::string& text, int32_t charset = TOVA_CHARSET_US_ASCII)
     {
         TCSSSheetSource sheet{};
         sheet.fText = text.data();
         sheet.fLength = int32_t(text.size());
-        sheet.fCharset = TOVA_CHARSET_US_ASCII;
+        sheet.fCharset = charset;
         TCSSParser_ParseDocumentSheet(&fParser, &sheet);
     }
 
@@ -204,6 +204,51 @@ TEST_F(CSSLookupTest, ConditionsOfTheSubject)
         const Applied a = ApplyColor(Result(e), r.state);
         EXPECT_EQ(a.fColor, r.wins ? Named(r.wins) : -1);
     }
+}
+
+// The page keeps attribute values as its own bytes, while a style element's
+// text reaches the sheet in the archetype set, Shift_JIS here.
+TEST_F(CSSLookupTest, JapaneseNamesMatchWhateverSetThePageIsIn)
+{
+    struct Set {
+        const char* name;
+        int32_t charset;
+        const char* kanji;  // 漢字, 名前, 日本 in the page's bytes
+        const char* namae;
+        const char* nihon;
+    } sets[] = {
+        {"Shift_JIS", TOVA_CHARSET_SHIFT_JIS, "\x8a\xbf\x8e\x9a", "\x96\xbc\x91\x4f", "\x93\xfa\x96\x7b"},
+        {"EUC-JP", TOVA_CHARSET_EUC_JP, "\xb4\xc1\xbb\xfa", "\xcc\xbe\xc1\xb0", "\xc6\xfc\xcb\xdc"},
+        {"UTF-8", TOVA_CHARSET_UTF_8, "\xe6\xbc\xa2\xe5\xad\x97", "\xe5\x90\x8d\xe5\x89\x8d",
+         "\xe6\x97\xa5\xe6\x9c\xac"},
+        {"ISO-2022-JP", TOVA_CHARSET_ISO_2022_JP, "\x1b$B4A;z\x1b(B", "\x1b$BL>A0\x1b(B", "\x1b$BF|K\\\x1b(B"},
+    };
+    struct Row {
+        const char* name;
+        const char* sheet;  // Shift_JIS
+        bool inner;         // the rule's subject is the p inside the element
+    } rows[] = {
+        {"a class", ".\x8a\xbf\x8e\x9a { color: red }", false},
+        {"an id", "#\x96\xbc\x91\x4f { color: red }", false},
+        {"an attribute value", "[title=\"\x93\xfa\x96\x7b\"] { color: red }", false},
+        {"a word of an attribute", "[class~=\"\x8a\xbf\x8e\x9a\"] { color: red }", false},
+        {"a whole value of a dash match", "[title|=\"\x93\xfa\x96\x7b\"] { color: red }", false},
+        {"a class of an ancestor", ".\x8a\xbf\x8e\x9a p { color: red }", true},
+        {"an id of an ancestor", "#\x96\xbc\x91\x4f p { color: red }", true},
+    };
+    for (const Set& set : sets)
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(set.name) + ": " + r.name);
+            ASSERT_TRUE(TCSSParser_Restart(&fParser));
+            fTree.fCharSet = set.charset;
+            fTree.fArchCharSet = TOVA_CHARSET_SHIFT_JIS;
+            // Longer than a converted value's room on the stack.
+            const std::string classes = "x " + std::string(600, 'y') + " " + set.kanji;
+            const tova_pix outer = El(0, "div", {{"id", set.namae}, {"class", classes.c_str()}, {"title", set.nihon}});
+            const tova_pix inner = El(outer, "p");
+            Sheet(r.sheet, TOVA_CHARSET_SHIFT_JIS);
+            EXPECT_EQ(ApplyColor(Result(r.inner ? inner : outer)).fColor, Named("red"));
+        }
 }
 
 TEST_F(CSSLookupTest, TheDictionarysFilterDropsDeclarations)
@@ -448,6 +493,23 @@ TEST_F(CSSLookupTest, OnePropertyOfTheStyleAttributeAsText)
     std::string text;
     TovaFailEachAllocation([&] { return (text = text_of(rows[0], &result)) == "1px 2px"; },
                            [&] { EXPECT_EQ(text, result == TOVA_E_NOMEM ? "(nil)" : ""); }, [&] {});
+}
+
+TEST_F(CSSLookupTest, AStyleAttributeOfAnEUCJPPageIsReadInTheSheetsSet)
+{
+    fTree.fCharSet = TOVA_CHARSET_EUC_JP;
+    fTree.fArchCharSet = TOVA_CHARSET_SHIFT_JIS;
+    const tova_pix p = El(0, "p", {{"style", "font-family: \xb4\xc1\xbb\xfa"}});
+    TCSSParser spare{};
+    fOwner.fSpareParser = &spare;
+    const TCSSStyleDocument document{&fTree, tova_handle_nil, tova_handle_nil, false};
+    TString text = tova_vhandle_nil;
+    EXPECT_EQ(TCSSParser_GetStyleAttributeProperty(&fOwner, &document, p, TOVA_TKID_CSSP_font_family, &text), TOVA_E_OK);
+    ASSERT_TRUE(text);
+    std::string s(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
+    tova_std_vhandle_unlock(text);
+    tova_std_vhandle_free(text);
+    EXPECT_EQ(s, "\x8a\xbf\x8e\x9a");
 }
 
 // ---- The lookup context -------------------------------------------------------------------------
