@@ -44,9 +44,10 @@ void TBrowserWindow_FocusMoveInfo(TBrowserWindow* window, TBrowserFocusMoveInfo*
 // A key released: a key-up page event for the page of the focused pane.
 void TBrowserWindow_NotifyKeyRelease(TBrowserWindow* window, const TPageEvent* key);
 
-// The select key on the window's focus: a focused link is followed (its page
-// becomes the window's new location, after the current one in the history).
-// 1 when a load was asked for, 0 when the focus is on no link.
+// The select key on the window's focus: a focused link is clicked, and
+// unless its handlers prevent it the click follows it (its page becomes the
+// window's new location, after the current one in the history). 1 when the
+// click was sent or a load asked for, 0 when the focus is on no link.
 int32_t TBrowser_WindowActivateFocus(TBrowser* browser, TBrowserWindow* window);
 // Loads the URL into a frame of the window (not its root pane), with a step
 // of the window's history for the frameset page; 1 when the load was asked for.

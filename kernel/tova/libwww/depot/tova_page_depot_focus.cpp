@@ -784,8 +784,11 @@ TBrowserPane* LinkTargetPane(TBrowserWindow* window, TBrowserPane* pane, TFixedS
     return found && found != &window->fRootPane ? found : nullptr;
 }
 
-// A link whose page took its URL to a listener of its own (a viewer's
-// page hands its links to the host) is activated as the pointer would.
+// A link is clicked as the pointer would click it: its handlers hear the
+// click first and may keep it from being followed; the click's default
+// action follows it (into the frame it names, as a step of the window's
+// history), or hands it to the listener its page gave it (a viewer's page
+// hands its links to the host).
 bool ActivateLinkByEvent(TBrowserPane* pane, const TPageFocusTarget* target)
 {
     TPageDepot* depot = TBrowserPane_PageDepot(pane);
@@ -795,7 +798,7 @@ bool ActivateLinkByEvent(TBrowserPane* pane, const TPageFocusTarget* target)
     const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, pix);
     if (!(t.fFlag & (TOVA_EVENTTARGET_LINK | TOVA_EVENTTARGET_VISITED)) || !t.fLayoutElement)
         return false;
-    return TPageDepot_SendElementEvent(depot, t.fLayoutElement, TOVA_PAGEEVENT_TYPEID_DOMACTIVATE) == 1;
+    return TPageDepot_SendElementEvent(depot, t.fLayoutElement, TOVA_PAGEEVENT_TYPEID_CLICK) == 1;
 }
 
 // A focused frame's element takes the keys into the frame's page, where
@@ -831,6 +834,10 @@ int32_t TBrowser_WindowActivateFocus(TBrowser* browser, TBrowserWindow* window)
                        ActivateFrameTarget(pane, focused)
                    ? 1
                    : 0;
+    if (ActivateLinkByEvent(pane, focused))
+        return 1;
+    // A page that takes no click (its depot not started) has its link
+    // followed here.
     char* text = nullptr;
     {
         TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);

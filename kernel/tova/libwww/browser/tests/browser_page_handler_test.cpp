@@ -257,6 +257,37 @@ TEST_F(PageHandlerEventTest, AClickReachesTheBodysHandler)
     EXPECT_EQ(Text("seen"), "link body");
 }
 
+// The select key on a focused link clicks it, as the pointer would: its
+// handler runs first and can keep the link from being followed.
+TEST_F(PageHandlerEventTest, TheSelectKeyClicksTheFocusedLink)
+{
+    const struct {
+        const char* name;
+        const char* handler;
+        const char* seen;
+        bool followed;
+    } rows[] = {
+        {"false keeps the link", " onclick=\"seen = 'ran'; return false\"", "ran", false},
+        {"a handler that lets it", " onclick=\"seen = 'ran'\"", "ran", true},
+        {"no handler", "", "", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string html =
+            std::string("<html><body><p><a href=\"next.html\"") + row.handler + ">next</a></p></body></html>";
+        ASSERT_TRUE(Load(html.c_str(), nullptr, "http://road.test/a"));
+        RunWindow();
+        TPageFocusState* state = TPageDepot_FocusState(fRoot);
+        ASSERT_NE(state, nullptr);
+        ASSERT_TRUE(TBrowser_SetFocus(&fBrowser, fWindow, fRoot, state->fHead[TOVA_EVT_NEXT], 0, 0));
+        EXPECT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
+        EXPECT_EQ(Text("seen"), row.seen);
+        const std::vector<std::string> loads = QueuedLoadURLs(&fBrowser);
+        EXPECT_EQ(!loads.empty() && loads.back() == "http://road.test/next.html", row.followed);
+        TBrowser_CancelPaneLoadsOfCode(&fBrowser, fRoot, TOVA_BROWSER_CMD_LOAD);
+    }
+}
+
 // The handlers an event reaches share its one event object: what the
 // link's handler leaves on it the body's reads. While the engine is still
 // starting the event waits at its handler and runs it once the engine is
