@@ -9,6 +9,7 @@
 #include "tova/libinet/content/tova_contentclass.h"
 #include "tova/libinet/content/tova_multicontent.h"
 #include "tova/libinet/tova_urlops.h"
+#include "tova/libinet/tova_urlscheme.h"
 #include "tova/libinet/util/tova_inet_util.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 
@@ -340,6 +341,16 @@ tova_bool TContentRequest_IsNetworkConnectionRequired(const TContentRequest* sel
     const int32_t answer = channel->fCheckCache(channel, self->fURL, self->fMethod, self->fPostData, self->fRequestID,
                                                 mode, bits, &out);
     return (answer == 0 || answer == 1) ? tova_true : tova_false;
+}
+
+tova_bool TContentRequest_ReadsFileForOtherPage(const TContentRequest* self, const URLSchemeInfo* registry,
+                                                tova_bool unasked)
+{
+    if (self->fScheme != TOVA_URLSCHEME_FILE)
+        return tova_false;
+    if (!self->fSrcContent)
+        return unasked;
+    return URLSchemeInfo_FindIDOfURL(registry, TContent_URL(self->fSrcContent)) != TOVA_URLSCHEME_FILE;
 }
 
 void TContentRequest_Tidy(TContentRequest* self)

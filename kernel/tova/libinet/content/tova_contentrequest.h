@@ -101,6 +101,11 @@ TURLString TContentRequest_Referer(TContentRequest* self);
 int32_t TContentRequest_MakeDisplayString(const TContentRequest* self, int32_t target_charset, tova_bool idn,
                                           TString* out_string);
 tova_bool TContentRequest_IsNetworkConnectionRequired(const TContentRequest* self);
+// Whether the request reads a local file for a page that did not come from
+// one (none asked: `unasked` answers). A page from the network may not read
+// the user's files, whatever it loads them as.
+tova_bool TContentRequest_ReadsFileForOtherPage(const TContentRequest* self, const URLSchemeInfo* registry,
+                                                tova_bool unasked);
 void TContentRequest_Tidy(TContentRequest* self);
 
 inline TURLString TContentRequest_URL(const TContentRequest* self) { return self->fURL; }

@@ -225,8 +225,15 @@ int32_t StartConfirmedRequest(TBrowserPane* pane, TContentRequest* request, cons
     TContent* content = nullptr;
     if (pane->fWindow && pane == &pane->fWindow->fRootPane)
         (void)TBrowser_ClearForNextLoad(browser, pane->fWindow);
-    int32_t result = browser->fPaneClass.fOpenRequest ? browser->fPaneClass.fOpenRequest(pane, request, &content)
-                                                      : TContent_OpenRequest(&browser->fContentClass, request, &content);
+    // A frame is part of the page that holds it, so a page from the network
+    // gets no file in one, as it gets none as a picture; what the user
+    // opens himself names no page and loads.
+    const bool refused = pane->fPage.fParent &&
+                         TContentRequest_ReadsFileForOtherPage(request, TBrowser_URLSettings(browser), tova_false);
+    int32_t result = refused ? TOVA_E_NOTSUPPORTED
+                     : browser->fPaneClass.fOpenRequest
+                         ? browser->fPaneClass.fOpenRequest(pane, request, &content)
+                         : TContent_OpenRequest(&browser->fContentClass, request, &content);
     if (result == TOVA_E_OK && content) {
         if (TBrowserPageParts* parts = pane->fParts;
             (content->fFlag & kContent_StopsNetDocs) && parts && (parts->fState & kBrowserPage_NetDocStarted))

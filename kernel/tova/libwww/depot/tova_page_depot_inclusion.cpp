@@ -304,12 +304,7 @@ int32_t TPageDepot_RequestInclusion(TPageDepot* depot, TContentRequest* request,
     *out_pix = tova_pix_nil;
     TOVA_ASSERT(share_mode >= 0);
     if (share_mode < 0) return -1;
-    if (request->fScheme == 2) {
-        TContent* origin = request->fSrcContent;
-        const int32_t origin_scheme =
-            origin ? URLSchemeInfo_FindIDOfURL(TBrowser_URLSettings(Browser(depot)), TURLString{TContent_URL(origin)}) : -1;
-        if (origin_scheme != 2) return -2;
-    }
+    if (TContentRequest_ReadsFileForOtherPage(request, TBrowser_URLSettings(Browser(depot)), tova_true)) return -2;
 
     tova_pix found = tova_pix_nil;
     if (share_mode == TOVA_DEPOT_REQINCL_SHARE_ALL || share_mode == TOVA_DEPOT_REQINCL_SHARE_CONT) {

@@ -13,18 +13,6 @@
 
 namespace {
 
-char gHosts[16];
-int32_t gHostsMade = 0;
-int32_t MakeHost(void*, void*, int32_t* out_word, void** out_pane)
-{
-    if (out_word) *out_word = 0;
-    *out_pane = gHostsMade < 16 ? &gHosts[gHostsMade++] : nullptr;
-    return *out_pane ? 1 : 0;
-}
-int32_t ApplySchema(void*, void*, void*, const TFrameSetSchema*, void*, void* const*) { return 1; }
-void DestroyHost(void*, void*) {}
-int32_t SelectHost(void*, void*, void*, int32_t) { return 1; }
-
 class HistoryFramesTest : public ServedPageTest {
 protected:
     std::vector<std::string> Sent(TovaTestPageServer& server, const std::string& start)
@@ -58,11 +46,7 @@ TEST_F(HistoryFramesTest, AStepBackToAFramesFormSendsItAgainAndLoadsOnlyThatFram
         {"/sent", "<html><body>sent</body></html>"},
         {"/other.html", "<html><body>other</body></html>"}});
     server.NeverCache();
-    gHostsMade = 0;
-    DisplayWords display(&fBrowser, {{kAWSSlot_CreatePane, reinterpret_cast<void*>(MakeHost)},
-                                     {kAWSSlot_ApplyFrameSetSchema, reinterpret_cast<void*>(ApplySchema)},
-                                     {kAWSSlot_DestroyPane, reinterpret_cast<void*>(DestroyHost)},
-                                     {kAWSSlot_SelectPane, reinterpret_cast<void*>(SelectHost)}});
+    FrameHostDisplay display(&fBrowser);
     ASSERT_TRUE(Show(server, "/set.html"));
     RunUntilRequests(server, 3);
     TBrowserPane* menu = fRoot->fFirstChild;

@@ -58,6 +58,33 @@ private:
     TAWSInterface fDisplay;
 };
 
+// The display of a host that gives each frame a pane of its own and takes
+// every frameset's layout; until it goes.
+class FrameHostDisplay : public DisplayWords {
+public:
+    explicit FrameHostDisplay(TBrowser* browser)
+        : DisplayWords(browser, {{kAWSSlot_CreatePane, reinterpret_cast<void*>(MakeHost)},
+                                 {kAWSSlot_ApplyFrameSetSchema, reinterpret_cast<void*>(ApplySchema)},
+                                 {kAWSSlot_DestroyPane, reinterpret_cast<void*>(DestroyHost)},
+                                 {kAWSSlot_SelectPane, reinterpret_cast<void*>(SelectHost)}})
+    {
+        sMade = 0;
+    }
+
+private:
+    static int32_t MakeHost(void*, void*, int32_t* out_word, void** out_pane)
+    {
+        if (out_word) *out_word = 0;
+        *out_pane = sMade < 16 ? &sHosts[sMade++] : nullptr;
+        return *out_pane ? 1 : 0;
+    }
+    static int32_t ApplySchema(void*, void*, void*, const TFrameSetSchema*, void*, void* const*) { return 1; }
+    static void DestroyHost(void*, void*) {}
+    static int32_t SelectHost(void*, void*, void*, int32_t) { return 1; }
+    static inline char sHosts[16];
+    static inline int32_t sMade = 0;
+};
+
 class ServedPageTest : public BrowserWithWindowTest {
 protected:
     void SetUp() override
