@@ -96,6 +96,9 @@ bool IsException(std::string_view file, std::string_view include)
 // `include` (as written between the quotes); empty when nothing is.
 std::string Breach(std::string_view file, std::string_view include)
 {
+    // The tree's root is on the include path too: "kernel/x" names what "x" does.
+    if (StartsWith(include, "kernel/"))
+        include.remove_prefix(std::string_view("kernel/").size());
     for (const Forbidden& rule : kForbidden)
         if (StartsWith(file, rule.fFrom) && StartsWith(include, rule.fTo))
             return rule.fWhy;
@@ -167,6 +170,10 @@ TEST(LayeringTest, TheRulesNameTheIncludesTheyForbid)
         {"kernel/application/win32/sk3atx/newarea/x.cpp", "application/win32/sk3atx/net/y.h", true},
         {"kernel/application/win32/sk3atx/net/x.cpp", "tova/libwww/browser/tova_browser.h", false},
         {"kernel/package/brek/x.cpp", "application/win32/sk3atx/startup/y.h", false},
+        // Spelt from the tree's root, an include breaks the same rules.
+        {"kernel/tova/libtova/string/x.cpp", "kernel/application/win32/sk3atx/startup/y.h", true},
+        {"kernel/application/win32/sk3atx/net/x.cpp", "kernel/application/win32/sk3atx/display/y.h", true},
+        {"kernel/tova/libwww/layout/x.cpp", "kernel/tova/libwww/browser/tova_browser.h", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(!Breach(c.fFile, c.fInclude).empty(), c.fBreach) << c.fFile << " including " << c.fInclude;
