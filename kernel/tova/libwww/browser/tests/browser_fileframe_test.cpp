@@ -14,15 +14,17 @@ namespace {
 
 class FileFrameTest : public ServedPageTest {
 protected:
-    // Opens the URL as the user would and steps until its frame has a page
-    // (or a while has passed); the frame's URL, "" with no frame or page.
+    // Opens the URL as the user would and steps until it is the page shown and
+    // its frame has a page (or a while has passed); the frame's URL, "" with
+    // no frame or page. Until the new page has come, the frames are the last page's.
     std::string FrameShown(const std::string& url)
     {
         if (TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1) != 1)
             return "";
         auto frame = [&] { return fRoot->fFirstChild; };
         auto done = [&] {
-            return frame() && frame()->fPageContent && (frame()->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+            return fRoot->fPageContent && Text(TContent_URL(fRoot->fPageContent)) == url && frame() &&
+                   frame()->fPageContent && (frame()->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
         };
         for (int i = 0; i < 500 && !done(); ++i) {
             Run();
