@@ -44,6 +44,11 @@ int32_t CharAt(const char* text, int32_t length, int32_t at, int32_t charset)
 
 int32_t BarWidth(TPLPlate bar) { return bar ? TPLScrollBar_GetBarWidth(bar) : 0; }
 
+// A field smaller than its margins and borders (a style's `height:3px`) has
+// no room for a bar: the bar is empty, never of negative size, which drawing
+// would take for a real box.
+int32_t NonNegative(int32_t length) { return length > 0 ? length : 0; }
+
 void PutEntry(tova_vhandle table, int32_t index, const TPLTextLine& entry)
 {
     auto* lines = static_cast<TPLTextLine*>(tova_std_vhandle_lock(table));
@@ -469,12 +474,12 @@ void TPLText_PlaceScrollBars(TPLPlate self)
         if (TPLPlate_IsMirrored(self))
             x = 2 * b.fX + b.fWidth - x - vw;
         TPLPlate_Move(bar, x, b.fY + m[kTop] + w[kTop]);
-        TPLPlate_Resize(bar, vw, b.fHeight - m[kTop] - w[kTop] - m[kBottom] - w[kBottom]);
+        TPLPlate_Resize(bar, vw, NonNegative(b.fHeight - m[kTop] - w[kTop] - m[kBottom] - w[kBottom]));
     }
     if (const TPLPlate bar = t.fHScrollBar) {
         const int32_t hh = BarWidth(bar);
         TPLPlate_Move(bar, b.fX + m[kLeft] + w[kLeft], b.fY + b.fHeight - hh - m[kBottom] - w[kBottom]);
-        TPLPlate_Resize(bar, b.fWidth - m[kLeft] - w[kLeft] - m[kRight] - w[kRight], hh);
+        TPLPlate_Resize(bar, NonNegative(b.fWidth - m[kLeft] - w[kLeft] - m[kRight] - w[kRight]), hh);
     }
 }
 

@@ -613,6 +613,11 @@ TEST_F(TextTest, BarsStandInsideTheBorderAndMirrorForRightToLeft)
     EXPECT_EQ(c.fHeight, 0);
     EXPECT_EQ(c.fX, 30);
     EXPECT_EQ(c.fY, 20);
+    TPLPlate_Resize(area, 3, 3);
+    TPLPlate_GetBounds(v, &vb);
+    TPLPlate_GetBounds(h, &hb);
+    EXPECT_EQ(vb.fHeight, 0) << "a bar with no room is empty, not of negative size";
+    EXPECT_EQ(hb.fWidth, 0);
 }
 
 TEST_F(TextTest, ThePreferredSizeComesFromTheFontColumnsAndRows)
