@@ -10,7 +10,7 @@ run_packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev  # the build configures the tests beside the program
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libssl-dev
-  libfreetype-dev libfontconfig-dev libsdl2-dev
+  libfreetype-dev libfontconfig-dev libsdl2-dev libx11-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   libmupdf-dev  # the PDF engine under the PDF glue library
 )

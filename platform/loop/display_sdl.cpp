@@ -454,6 +454,8 @@ DisplayBackend* MakeSdlDisplay()
         DebugPrintf("display: SDL_Init failed: %s\n", SDL_GetError());
         return nullptr;
     }
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string_view(driver) == "x11")
+        PassOverWakesToGoneWindows();
     return new SdlDisplay;
 }
 
