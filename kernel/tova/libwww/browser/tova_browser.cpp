@@ -663,13 +663,20 @@ int32_t TBrowser_WindowHistoryEntry(TBrowser* browser, TBrowserWindow* window, i
     (void)browser;
     if (!window || window->fHistory.fCurrentIndex < 0)
         return 0;
-    const THistoryEntryPin entry{&window->fHistory, TBrowserHistory_EntryFromCurrent(&window->fHistory, offset)};
+    const tova_pix pix = TBrowserHistory_EntryFromCurrent(&window->fHistory, offset);
+    const THistoryEntryPin entry{&window->fHistory, pix};
     if (!entry)
         return 0;
     if (url && !(*url = iTBrowserHistory_EntryURL(entry.Get())))
         return 0;
-    if (title)
-        *title = entry->fTitle ? entry->fTitle : "";
+    if (title) {
+        // The shown page's step takes its title when the page is left; until
+        // then the title is the one the page has now, as the step will keep.
+        const char* text = entry->fTitle;
+        if (pix == window->fHistory.fCurrentEntry && window->fRootPane.fTitle)
+            text = window->fRootPane.fTitle;
+        *title = text ? text : "";
+    }
     return 1;
 }
 

@@ -1,6 +1,7 @@
 // Steps back and forward asked for while an earlier step's page is still on
 // its way: the window shows the page its history is on.
 #include <string>
+#include <vector>
 
 #include "application/win32/sk3atx/startup/sk3atx_BrowserData.h"
 #include "history/history_store_support.h"
@@ -93,6 +94,32 @@ TEST_F(HistoryStepsTest, AStepAskedForBeforeTheRestoredPageCameIsRefused)
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Steps(), "0/2: [/p1] /p2 /p3");
     EXPECT_EQ(ShownPath(), "/p1");
+}
+
+}  // namespace
+
+namespace {
+
+// The titles of the steps from `from` to `to`, as GetHistory answers them.
+std::vector<std::string> Titles(int32_t from, int32_t to)
+{
+    std::vector<std::string> titles;
+    for (int32_t offset = from; offset <= to; ++offset) {
+        TAbiVariant url{}, title{};
+        titles.push_back(GetHistory(offset, &url, &title) == 0 ? VariantText(title) : "(missing)");
+        (void)VariantText(url);
+    }
+    return titles;
+}
+
+TEST_F(HistoryStepsTest, EachStepAnswersWithItsPagesTitleTheShownOneToo)
+{
+    for (const char* path : {"/p1", "/p2", "/p3"})
+        ASSERT_TRUE(Open(path));
+    EXPECT_EQ(Titles(-2, 0), (std::vector<std::string>{"p1", "p2", "p3"}));
+    ASSERT_EQ(JumpHistory(-1), 0);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Titles(-1, 1), (std::vector<std::string>{"p1", "p2", "p3"}));
 }
 
 }  // namespace
