@@ -74,6 +74,16 @@ void StoreWrapped(TJSValue* out, double value, bool negative)
     TJSValue_SetInt(out, int32_t(negative ? 0u - magnitude : magnitude));
 }
 
+// The core's 32-bit reader: a magnitude past 2147483647 stops at the end of
+// the range on its side.
+void StoreSaturated(TJSValue* out, double value, bool negative)
+{
+    if (value > 2147483647.0)
+        TJSValue_SetInt(out, negative ? -2147483647 - 1 : 2147483647);
+    else
+        TJSValue_SetInt(out, int32_t(negative ? -value : value));
+}
+
 bool HasHexPrefix(const char* p, int32_t n) { return n >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X'); }
 
 // The double nearest to the decimal text [from, to) (digits, a point, an
@@ -151,7 +161,7 @@ void JSUtil_ParseRadix(const char* text, int32_t length, int32_t radix, bool int
     *rest = p;
     *rest_length = n;
     if (integer_only)
-        StoreWrapped(out, value, negative);
+        StoreSaturated(out, value, negative);
     else
         StoreParsed(out, value, negative, false);
 }

@@ -366,8 +366,8 @@ TEST(NumberHelpers, TestsAndRadixPrefixes)
     TJSValue_SetNumber(&v, JS_PRM_DOUBLE, 3.0);
     EXPECT_TRUE(TJSValue_IsOdd(&v));
 
-    // The integer-only reader wraps as a 32-bit register; digits past any
-    // double's range leave nothing of the value.
+    // The integer-only reader stops at the ends of 32 bits, however many
+    // digits follow.
     const std::string many(400, 'f');
     struct Parse {
         const char* text;
@@ -378,7 +378,10 @@ TEST(NumberHelpers, TestsAndRadixPrefixes)
     };
     for (const Parse& p : {Parse{"0x1f", 0, 31, 0}, Parse{"017", 0, 15, 0}, Parse{"19", 0, 19, 0},
                            Parse{" -ffz", 16, -255, 1}, Parse{"0x10", 16, 16, 0}, Parse{"z", 36, 35, 0},
-                           Parse{"0x1ffffffff", 0, -1, 0, true}, Parse{many.c_str(), 16, 0, 0, true}}) {
+                           Parse{"0x1ffffffff", 0, 2147483647, 0, true}, Parse{many.c_str(), 16, 2147483647, 0, true},
+                           Parse{"-0x1ffffffff", 0, -2147483647 - 1, 0, true}, Parse{"077777777777", 0, 2147483647, 0, true},
+                           Parse{"2147483647", 10, 2147483647, 0, true}, Parse{"-2147483648", 10, -2147483647 - 1, 0, true},
+                           Parse{"-0x7fffffff", 16, -2147483647, 0, true}}) {
         const char* rest;
         int32_t rest_length;
         JSUtil_ParseRadix(p.text, int32_t(strlen(p.text)), p.radix, p.integerOnly, &rest, &rest_length, &v);
