@@ -734,8 +734,18 @@ int32_t HTMLHead_TrimComment(const char* text, int32_t length)
 
 namespace {
 
+// The set a page's scripts run in: the document tree's, in which the tree
+// keeps its texts (an inline script's among them) and in which a script
+// reads and writes them. A page in another set (UTF-8, EUC-JP, ISO-2022-JP)
+// would otherwise have its scripts count and compare those texts by the
+// wrong rule: three characters read as five or six.
+int32_t ScriptCharSet(const TTextHTMLParser* parser)
+{
+    return TCharSetState_ArchCharSet(&parser->fBase.fCharSetState);
+}
+
 // An external script's text turned from its own character set into the
-// page's and handed to the engine.
+// tree's and handed to the engine.
 int32_t RunConverted(TPageScriptContext* scripts, const char* text, int32_t length, int32_t from, int32_t to,
                      TJSThread** out_state)
 {
@@ -808,7 +818,7 @@ int32_t HTMLHead_ScriptSource(TContentParser* base, void* script_record, TString
         if (!(done & TOVA_CONTENT_DONE) || (done & TOVA_CONTENT_FAILED) || TContent_IsError(content) ||
             TContent_IsAbort(content) || TContent_StatusCode(content) >= 400)
             return TOVA_E_INVAL;
-        const int32_t charset = TextHTMLParser_CharSet(parser);
+        const int32_t charset = ScriptCharSet(parser);
         // The script's own character set as its element names it, else as its
         // response, its byte-order mark or its bytes tell, else the page's.
         const int32_t source_charset =
@@ -816,7 +826,7 @@ int32_t HTMLHead_ScriptSource(TContentParser* base, void* script_record, TString
                 ? script->fSourceCharset
                 : TContentSniffer_WholeContentCharSet(parser->fBase.fClass ? parser->fBase.fClass->fSnifferConfig
                                                                            : nullptr,
-                                                      content, charset);
+                                                      content, TextHTMLParser_CharSet(parser));
         const char* locked = static_cast<const char*>(tova_std_vhandle_lock(core->fContent));
         const int32_t mark = MarkLength(locked, core->fCurrentLength, source_charset);
         const char* text = locked + mark;
@@ -843,7 +853,7 @@ int32_t HTMLHead_ScriptSource(TContentParser* base, void* script_record, TString
     {
         StringText source(text);
         const int32_t kept = HTMLHead_TrimComment(source.Text(), source.Length());
-        result = scripts ? TPageDepot_RunScriptSource(scripts, source.Text(), kept, 1, TextHTMLParser_CharSet(parser),
+        result = scripts ? TPageDepot_RunScriptSource(scripts, source.Text(), kept, 1, ScriptCharSet(parser),
                                                       script->fLine, state)
                          : 0;
     }
