@@ -80,6 +80,11 @@ bool OpenEngine(TPageScriptContext* context, int32_t charset)
 {
     if (context->fEngine)
         return true;
+    // A pane's engine runs in the set its document tree keeps its texts in,
+    // whichever script opens it: a handler kept in the page's own set comes
+    // to it converted.
+    if (const TPageDepot* depot = context->fPane ? TBrowserPane_PageDepot(context->fPane) : nullptr)
+        charset = TPageDepot_DocumentCharset(depot, 1);
     TJSClass* engine = SharedEngine(context);
     context->fOwnsEngine = engine == nullptr;
     if (!engine)
@@ -223,8 +228,11 @@ TJSThread* CompileState(TPageScriptContext* context, const char* text, int32_t l
         return nullptr;
     state->fCompileKind = kind;
     state->fOptionValue = option;
-    const TJSObject function = TJSFunction_Compile(state, TOVA_JSGC_GEN_TEMPORARY, 0, text, length,
-                                                   line > 0 ? line : 1, JS_CODETYPE_GLOBAL);
+    const TPageScriptText source(context, text, length, charset);
+    const TJSObject function = source.Ok() ? TJSFunction_Compile(state, TOVA_JSGC_GEN_TEMPORARY, 0, source.Text(),
+                                                                 source.Length(), line > 0 ? line : 1,
+                                                                 JS_CODETYPE_GLOBAL)
+                                           : 0;
     if (!function) {
         KeepCompileError(context, state, line);
         TJSThread_Finalize(state);
@@ -236,6 +244,20 @@ TJSThread* CompileState(TPageScriptContext* context, const char* text, int32_t l
 constexpr int32_t kOptionsWord87 = 87;
 
 }  // namespace
+
+TPageScriptText::TPageScriptText(const TPageScriptContext* context, const char* text, int32_t length, int32_t charset)
+    : fText(text), fLength(length)
+{
+    const int32_t engine = TPageDepot_ScriptCharset(context);
+    fOk = charset < 0 || charset == engine || length <= 0 ||
+          ContentParser_ConvertText(engine, charset, &fText, &fLength, fStack, &fBlock);
+}
+
+TPageScriptText::~TPageScriptText()
+{
+    if (fBlock)
+        tova_std_memory_free(fBlock);
+}
 
 int32_t TPageDepot_ScriptCharset(const TPageScriptContext* context)
 {
@@ -775,8 +797,11 @@ TJSThread* TPageDepot_ScriptRunHandler(TPageScriptContext* context, const char* 
     TPageOutline* outline = context->fPane ? TBrowserPane_Outline(context->fPane) : nullptr;
     const tova_pix element = tova_pix(uintptr_t(thread->fElement));
     const tova_bool window_handler = outline && element == TPageOutline_Root(outline) ? tova_true : tova_false;
-    const uint32_t function =
-        TPageDepot_ScriptCompileHandlerFunction(context, state, window_handler, uint32_t(element), text, length);
+    const TPageScriptText source(context, text, length, charset);
+    const uint32_t function = source.Ok() ? TPageDepot_ScriptCompileHandlerFunction(context, state, window_handler,
+                                                                                   uint32_t(element), source.Text(),
+                                                                                   source.Length())
+                                          : 0;
     if (!function) {
         KeepCompileError(context, state, 1);
         TJSThread_Finalize(state);

@@ -3,6 +3,7 @@
 // telling whether it runs on, and disposing of it and of the engine.
 #pragma once
 
+#include "tova/libwww/netdoc/tova_archetype_text.h"
 #include "tova/libtova/tova_base.h"
 
 struct TPageScriptContext;
@@ -117,6 +118,27 @@ void TPageDepot_ScriptCloseContext(TPageScriptContext* context);
 // The character set the context's scripts run in: its engine's, else the
 // pane's document's (UTF-8 without one).
 int32_t TPageDepot_ScriptCharset(const TPageScriptContext* context);
+
+// A script's text in the set the context's scripts run in, converted from
+// the set it is kept in when the two differ: an event handler is kept as its
+// attribute's bytes, in the page's own set. Ok() is false when memory ran out.
+class TPageScriptText {
+public:
+    TPageScriptText(const TPageScriptContext* context, const char* text, int32_t length, int32_t charset);
+    ~TPageScriptText();
+    TPageScriptText(const TPageScriptText&) = delete;
+    TPageScriptText& operator=(const TPageScriptText&) = delete;
+    bool Ok() const { return fOk; }
+    const char* Text() const { return fText; }
+    int32_t Length() const { return fLength; }
+
+private:
+    const char* fText;
+    int32_t fLength;
+    char* fBlock = nullptr;
+    bool fOk;
+    char fStack[TOVA_ARCHETYPE_STACK_BYTES];
+};
 
 // Options of a compile (TPageDepot_ScriptCompileWithOptions): the engine's
 // kind of code and a word that, as 87, asks for the other option value.

@@ -161,9 +161,11 @@ TJSObject CompileHandler(TJSThread* thr, TPageScriptContext* context, TPageScrip
                          const Place& place)
 {
     const bool window = place.fInterface < 0;
-    const TJSObject function = TPageDepot_ScriptCompileHandlerFunction(
-        context, thr, window ? tova_true : tova_false, uint32_t(place.fItem), listener->fSource,
-        listener->fSourceLength);
+    const TPageScriptText source(context, listener->fSource, listener->fSourceLength, listener->fCharset);
+    const TJSObject function = source.Ok() ? TPageDepot_ScriptCompileHandlerFunction(
+                                                 context, thr, window ? tova_true : tova_false, uint32_t(place.fItem),
+                                                 source.Text(), source.Length())
+                                           : 0;
     listener->fCompiled = tova_true;
     if (!function)
         return 0;

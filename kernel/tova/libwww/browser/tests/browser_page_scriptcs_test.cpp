@@ -8,8 +8,9 @@ namespace {
 
 using ScriptCharsetTest = ServedPageTest;
 
-// A Japanese text of the page read by an inline script and by an external
-// one that comes in UTF-8 as its element says, on a page of each set.
+// A Japanese text of the page read by an inline script, by an external one
+// that comes in UTF-8 as its element says and by the body's load handler,
+// which is kept in the page's own bytes, on a page of each set.
 TEST_F(ScriptCharsetTest, AScriptReadsThePagesTextsInTheSetItRunsIn)
 {
     struct Row {
@@ -28,14 +29,15 @@ TEST_F(ScriptCharsetTest, AScriptReadsThePagesTextsInTheSetItRunsIn)
         SCOPED_TRACE(row.fSet);
         const std::string page =
             std::string("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=") + row.fSet +
-            "\"></head><body><p id=\"a\">" + row.fText +
+            "\"></head><body onload=\"document.title += ' ' + ('" + row.fText +
+            "' == document.getElementById('a').firstChild.nodeValue)\"><p id=\"a\">" + row.fText +
             "</p><script>var t = document.getElementById('a').firstChild.nodeValue;"
             "document.title = t.length + ' ' + (t == '" + row.fText + "') + ' ' + ('\\u65e5' == '" + row.fNichi +
             "');</script><script src=\"/s.js\" charset=\"UTF-8\"></script></body></html>";
         TovaTestPageServer server(TovaTestPageServer::Pages{{"/p", page}, {"/s.js", external}});
         ASSERT_TRUE(Show(server, "/p"));
         ASSERT_NE(fRoot->fTitle, nullptr);
-        EXPECT_EQ(std::string(fRoot->fTitle), "3 true true true");
+        EXPECT_EQ(std::string(fRoot->fTitle), "3 true true true true");
     }
 }
 
