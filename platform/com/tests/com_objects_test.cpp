@@ -85,6 +85,36 @@ TEST(Dispatch, ArgumentsArePassedInReverseOrder)
     target->Release();
 }
 
+// A connection point asks its sink for the events interface: the sink must
+// hand itself out under that one, IUnknown and IDispatch, and no other.
+TEST(EventSink, AnswersItsEventsInterfaceAndNoOther)
+{
+    constexpr Guid kEvents = MakeGuid("{D0FB52AC-D7F8-47C8-9FE8-686B2658CC6F}");
+    constexpr Guid kOther = MakeGuid("{3F632E53-8BC5-490B-B5BE-25CE319A8A17}");
+    auto* sink = new Recorder;
+    sink->listenOn(kEvents);
+    // What the sink hands out for `iid` (nullptr for nothing), the reference
+    // it took given back.
+    const auto handedOut = [sink](const Guid& iid) -> void* {
+        void* out = reinterpret_cast<void*>(1);
+        const HResult hr = sink->QueryInterface(iid, &out);
+        EXPECT_EQ(hr, out ? S_OK : E_NOINTERFACE);
+        EXPECT_EQ(sink->references(), out ? 2u : 1u);
+        if (out)
+            sink->Release();
+        return out;
+    };
+    void* const self = static_cast<IDispatch*>(sink);
+    EXPECT_EQ(handedOut(IID_IUnknown), self);
+    EXPECT_EQ(handedOut(IID_IDispatch), self);
+    EXPECT_EQ(handedOut(kEvents), self);
+    EXPECT_EQ(handedOut(kOther), nullptr);
+    EXPECT_EQ(handedOut(IID_IConnectionPointContainer), nullptr);
+    DispId id = 7;
+    EXPECT_EQ(sink->GetIDOfName(u"Anything", &id), DISP_E_UNKNOWNNAME);
+    sink->Release();
+}
+
 class Owner final : public IUnknown {
 public:
     HResult QueryInterface(const Guid&, void** out) override
