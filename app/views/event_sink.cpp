@@ -97,26 +97,7 @@ private:
 
 std::string GetTemporaryPDFFolder() { return GetWorkFolderPath(); }
 
-plat::HResult CSK3ATXSink::QueryInterface(const plat::Guid& iid, void** out)
-{
-    if (iid == plat::IID_IUnknown || iid == plat::IID_IDispatch || iid == kEventInterfaceId) {
-        *out = static_cast<plat::IDispatch*>(this);
-        AddRef();
-        return plat::S_OK;
-    }
-    *out = nullptr;
-    return plat::E_NOINTERFACE;
-}
-
-uint32_t CSK3ATXSink::Release()
-{
-    const uint32_t n = m_refs.drop();
-    if (n == 0)
-        delete this;
-    return n;
-}
-
-plat::HResult CSK3ATXSink::GetIDOfName(const char16_t*, plat::DispId*) { return plat::DISP_E_UNKNOWNNAME; }
+CSK3ATXSink::CSK3ATXSink() : EventSinkBase(kEventInterfaceId) {}
 
 plat::HResult CSK3ATXSink::Invoke(plat::DispId id, const plat::Guid&, uint32_t, uint16_t, plat::DispParams* params,
                                   plat::Variant* result, uint32_t*)

@@ -19,19 +19,12 @@ inline constexpr uint32_t IDC_NOTIFY_NEED_SEARCH = 32898;
 inline constexpr uint32_t IDC_NOTIFY_SPLASH_DISPLAYED = 32899;
 inline constexpr uint32_t IDC_NOTIFY_DISP_STATE_CHANGED = 32900;
 
-class CSK3ATXSink final : public plat::IDispatch {
+class CSK3ATXSink final : public plat::EventSinkBase {
 public:
-    CSK3ATXSink() = default;
+    CSK3ATXSink();
 
-    plat::HResult QueryInterface(const plat::Guid& iid, void** out) override;
-    uint32_t AddRef() override { return m_refs.add(); }
-    uint32_t Release() override;
-    plat::HResult GetIDOfName(const char16_t* name, plat::DispId* id) override;
     plat::HResult Invoke(plat::DispId id, const plat::Guid& iid, uint32_t locale, uint16_t flags,
                          plat::DispParams* params, plat::Variant* result, uint32_t* argError) override;
-
-private:
-    plat::RefCount m_refs;
 };
 
 // The temporary folder that the PDF viewer is told: the documents folder

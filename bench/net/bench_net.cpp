@@ -13,8 +13,6 @@
 // transfer has none after it: its late wake-up stays in the wall time. A
 // transfer of one read (2,000 bytes at 1M bit/s is one sleep of 16 ms) is off
 // by the scheduler's wake-up delay, which over_ms shows.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,6 +27,7 @@
 
 #include "application/win32/sk3atx/net/sk3atx_CommLog.h"
 #include "application/win32/sk3atx/net/sk3atx_CommSpeed.h"
+#include "tova/libtova/testing/tova_test_tcp.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "application/win32/sk3atx/net/sk3atx_Socket.h"
 
@@ -42,21 +41,15 @@ struct Connection {
     int32_t client = -1;
     Connection()
     {
-        server = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(server, 1);
-        socklen_t length = sizeof address;
-        getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
+        uint16_t port = 0;
+        server = TovaTestTCP::Listen(&port);
         client = tovaTCPOpenPeer();
         TTCPPeerAddress to{};
         to.fKind = 4;
         to.fAddress[0] = 127;
         to.fAddress[3] = 1;
-        (void)tovaTCPConnectPeer(client, &to, ntohs(address.sin_port));
-        peer = accept(server, nullptr, nullptr);
+        (void)tovaTCPConnectPeer(client, &to, port);
+        peer = TovaTestTCP::Accept(server, 5000);
         while (tovaTCPIsConnectedPeer(client) != 1) {
         }
     }

@@ -36,29 +36,11 @@ struct SeenEvent {
 };
 
 // A sink of the event interface that records every event and answers as told.
-class RecordingSink final : public plat::IDispatch {
+class RecordingSink final : public plat::EventSinkBase {
 public:
     using Answer = std::function<void(plat::Variant& result, const SeenEvent& event)>;
 
-    plat::HResult QueryInterface(const plat::Guid& iid, void** out) override
-    {
-        if (iid == plat::IID_IUnknown || iid == plat::IID_IDispatch || iid == kEventInterfaceId) {
-            *out = static_cast<plat::IDispatch*>(this);
-            AddRef();
-            return plat::S_OK;
-        }
-        *out = nullptr;
-        return plat::E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return refs.add(); }
-    uint32_t Release() override
-    {
-        const uint32_t n = refs.drop();
-        if (n == 0)
-            delete this;
-        return n;
-    }
-    plat::HResult GetIDOfName(const char16_t*, plat::DispId*) override { return plat::DISP_E_UNKNOWNNAME; }
+    RecordingSink() : EventSinkBase(kEventInterfaceId) {}
     plat::HResult Invoke(plat::DispId id, const plat::Guid&, uint32_t, uint16_t, plat::DispParams* params,
                          plat::Variant* result, uint32_t*) override
     {
@@ -88,7 +70,6 @@ public:
         return fail ? plat::DISP_E_MEMBERNOTFOUND : plat::S_OK;
     }
 
-    plat::RefCount refs;
     std::vector<SeenEvent> events;
     std::map<plat::DispId, Answer> answers;
     bool fail = false;

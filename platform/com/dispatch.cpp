@@ -1,7 +1,26 @@
-// Late-bound calls: argument lists for callers.
+// Late-bound calls: argument lists for callers, the sinks' common part.
 #include "platform/com/dispatch.h"
 
 namespace plat {
+
+HResult EventSinkBase::QueryInterface(const Guid& iid, void** out)
+{
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == events_) {
+        *out = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+uint32_t EventSinkBase::Release()
+{
+    const uint32_t n = refs_.drop();
+    if (n == 0)
+        delete this;
+    return n;
+}
 
 DispatchArgs::DispatchArgs(std::initializer_list<Variant> inOrder)
 {

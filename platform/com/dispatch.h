@@ -46,6 +46,27 @@ public:
                            Variant* result, uint32_t* argError) = 0;
 };
 
+// The common part of an events sink: a dispatch object, also handed out as
+// the events interface it listens on, that members reach by number only and
+// that ends with its last reference. The sink writes its own Invoke.
+class EventSinkBase : public IDispatch {
+public:
+    explicit EventSinkBase(const Guid& events) : events_(events) {}
+
+    HResult QueryInterface(const Guid& iid, void** out) override;
+    uint32_t AddRef() override { return refs_.add(); }
+    uint32_t Release() override;
+    HResult GetIDOfName(const char16_t*, DispId*) override { return DISP_E_UNKNOWNNAME; }
+
+    [[nodiscard]] uint32_t references() const { return refs_.value(); }
+    // Listens on another events interface from now on.
+    void listenOn(const Guid& events) { events_ = events; }
+
+private:
+    RefCount refs_;
+    Guid events_;
+};
+
 // Arguments of one call, given in declared order and passed reversed. The
 // list owns its values and clears them when it ends.
 class DispatchArgs {

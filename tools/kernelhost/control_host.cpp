@@ -61,29 +61,10 @@ bool ParseInt(std::string_view text, int32_t& out)
 
 // Prints every event as one line; answers nothing, so every question of the
 // kernel gets the answer of an empty result.
-class PrintingSink final : public plat::IDispatch {
+class PrintingSink final : public plat::EventSinkBase {
 public:
-    explicit PrintingSink(std::optional<int> untilSlot) : untilSlot_(untilSlot) {}
+    explicit PrintingSink(std::optional<int> untilSlot) : EventSinkBase(kEventsId), untilSlot_(untilSlot) {}
 
-    plat::HResult QueryInterface(const plat::Guid& iid, void** out) override
-    {
-        if (iid == plat::IID_IUnknown || iid == plat::IID_IDispatch || iid == kEventsId) {
-            *out = static_cast<plat::IDispatch*>(this);
-            AddRef();
-            return plat::S_OK;
-        }
-        *out = nullptr;
-        return plat::E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return refs_.add(); }
-    uint32_t Release() override
-    {
-        const uint32_t n = refs_.drop();
-        if (n == 0)
-            delete this;
-        return n;
-    }
-    plat::HResult GetIDOfName(const char16_t*, plat::DispId*) override { return plat::DISP_E_UNKNOWNNAME; }
     plat::HResult Invoke(plat::DispId id, const plat::Guid&, uint32_t, uint16_t, plat::DispParams* params,
                          plat::Variant*, uint32_t*) override
     {
@@ -109,7 +90,6 @@ public:
     [[nodiscard]] bool seen() const { return seen_; }
 
 private:
-    plat::RefCount refs_;
     std::optional<int> untilSlot_;
     bool seen_ = false;
 };

@@ -24,8 +24,10 @@ namespace plat {
 namespace {
 
 // A dispatch object that records the calls it gets.
-class Recorder final : public IDispatch {
+class Recorder final : public EventSinkBase {
 public:
+    Recorder() : EventSinkBase(IID_IUnknown) {}
+
     struct Call {
         DispId id;
         uint16_t flags;
@@ -33,24 +35,6 @@ public:
         uint32_t named;
     };
 
-    HResult QueryInterface(const Guid& iid, void** out) override
-    {
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == acceptIid) {
-            *out = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return refs.add(); }
-    uint32_t Release() override
-    {
-        const uint32_t n = refs.drop();
-        if (n == 0)
-            delete this;
-        return n;
-    }
     HResult GetIDOfName(const char16_t*, DispId* id) override
     {
         *id = DISPID_UNKNOWN;
@@ -68,10 +52,8 @@ public:
         return S_OK;
     }
 
-    RefCount refs;
     std::vector<Call> calls;
     int32_t answer = 0;
-    Guid acceptIid = IID_IUnknown;
 };
 
 TEST(Dispatch, ArgumentsArePassedInReverseOrder)
@@ -103,6 +85,36 @@ TEST(Dispatch, ArgumentsArePassedInReverseOrder)
     target->Release();
 }
 
+// A connection point asks its sink for the events interface: the sink must
+// hand itself out under that one, IUnknown and IDispatch, and no other.
+TEST(EventSink, AnswersItsEventsInterfaceAndNoOther)
+{
+    constexpr Guid kEvents = MakeGuid("{D0FB52AC-D7F8-47C8-9FE8-686B2658CC6F}");
+    constexpr Guid kOther = MakeGuid("{3F632E53-8BC5-490B-B5BE-25CE319A8A17}");
+    auto* sink = new Recorder;
+    sink->listenOn(kEvents);
+    // What the sink hands out for `iid` (nullptr for nothing), the reference
+    // it took given back.
+    const auto handedOut = [sink](const Guid& iid) -> void* {
+        void* out = reinterpret_cast<void*>(1);
+        const HResult hr = sink->QueryInterface(iid, &out);
+        EXPECT_EQ(hr, out ? S_OK : E_NOINTERFACE);
+        EXPECT_EQ(sink->references(), out ? 2u : 1u);
+        if (out)
+            sink->Release();
+        return out;
+    };
+    void* const self = static_cast<IDispatch*>(sink);
+    EXPECT_EQ(handedOut(IID_IUnknown), self);
+    EXPECT_EQ(handedOut(IID_IDispatch), self);
+    EXPECT_EQ(handedOut(kEvents), self);
+    EXPECT_EQ(handedOut(kOther), nullptr);
+    EXPECT_EQ(handedOut(IID_IConnectionPointContainer), nullptr);
+    DispId id = 7;
+    EXPECT_EQ(sink->GetIDOfName(u"Anything", &id), DISP_E_UNKNOWNNAME);
+    sink->Release();
+}
+
 class Owner final : public IUnknown {
 public:
     HResult QueryInterface(const Guid&, void** out) override
@@ -122,20 +134,20 @@ TEST(ConnectionPoint, AdviseFillsEmptyEntriesAndUnadviseLeavesThem)
     ConnectionPoint point(owner, kEvents);
     auto* a = new Recorder;
     auto* b = new Recorder;
-    b->acceptIid = kEvents;
+    b->listenOn(kEvents);
     uint32_t ca = 0, cb = 0, cc = 0;
     ASSERT_EQ(point.Advise(a, &ca), S_OK);
     ASSERT_EQ(point.Advise(b, &cb), S_OK);
     EXPECT_NE(ca, 0u);
     EXPECT_NE(ca, cb);
-    EXPECT_EQ(a->refs.value(), 2u) << "the list holds a reference";
+    EXPECT_EQ(a->references(), 2u) << "the list holds a reference";
     ASSERT_EQ(point.size(), 2u);
     EXPECT_EQ(point.sinkAt(1).get(), b);
 
     ASSERT_EQ(point.Unadvise(ca), S_OK);
     EXPECT_EQ(point.Unadvise(ca), CONNECT_E_NOCONNECTION);
     EXPECT_EQ(point.Unadvise(0), CONNECT_E_NOCONNECTION);
-    EXPECT_EQ(a->refs.value(), 1u);
+    EXPECT_EQ(a->references(), 1u);
     EXPECT_EQ(point.size(), 2u) << "the entry stays, empty";
     EXPECT_FALSE(point.sinkAt(0));
     EXPECT_EQ(point.sinkAt(1).get(), b);

@@ -3,6 +3,7 @@
 // by its Content-Length), answers with the page of its path and ends the
 // connection (a page that is a whole answer, from its status line on, goes
 // out as it stands); one path may be held back. It keeps the requests it read.
+// The pages are a table by path, or made of the path by the test.
 // Plain sockets only, so that programs with the host layer's network peers
 // can use it too.
 #pragma once
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,7 +25,18 @@
 class TovaTestPageServer {
 public:
     using Pages = std::vector<std::pair<std::string, std::string>>;
-    explicit TovaTestPageServer(Pages pages) : fPages(std::move(pages))
+    using PageOfPath = std::function<std::string(const std::string& path)>;
+    explicit TovaTestPageServer(Pages pages)
+        : TovaTestPageServer(PageOfPath([pages = std::move(pages)](const std::string& path) {
+              std::string body = "<html><body>none</body></html>";
+              for (const auto& page : pages)
+                  if (page.first == path)
+                      body = page.second;
+              return body;
+          }))
+    {
+    }
+    explicit TovaTestPageServer(PageOfPath pageOf) : fPageOf(std::move(pageOf))
     {
         fListener = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -45,6 +58,7 @@ public:
     TovaTestPageServer(const TovaTestPageServer&) = delete;
     TovaTestPageServer& operator=(const TovaTestPageServer&) = delete;
 
+    uint16_t Port() const { return fPort; }
     std::string URL(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(fPort) + path; }
     // The answer to `path` waits until Release (the server answers nothing
     // else meanwhile): a load that is still on its way.
@@ -65,8 +79,21 @@ public:
         std::lock_guard<std::mutex> lock(fLock);
         return fRequests;
     }
+    // The request targets, in the order they came.
+    std::vector<std::string> Paths()
+    {
+        std::vector<std::string> paths;
+        for (const std::string& request : Requests())
+            paths.push_back(PathOf(request));
+        return paths;
+    }
 
 private:
+    static std::string PathOf(const std::string& request)
+    {
+        const size_t space = request.find(' ');
+        return space == std::string::npos ? "" : request.substr(space + 1, request.find(' ', space + 1) - space - 1);
+    }
     static bool Readable(int fd, int ms)
     {
         pollfd entry{fd, POLLIN, 0};
@@ -100,13 +127,8 @@ private:
                     break;
                 request.append(buffer, size_t(n));
             }
-            const size_t space = request.find(' ');
-            const std::string path =
-                space == std::string::npos ? "" : request.substr(space + 1, request.find(' ', space + 1) - space - 1);
-            std::string body = "<html><body>none</body></html>";
-            for (const auto& page : fPages)
-                if (page.first == path)
-                    body = page.second;
+            const std::string path = PathOf(request);
+            const std::string body = fPageOf(path);
             bool held = false;
             {
                 std::lock_guard<std::mutex> lock(fLock);
@@ -144,7 +166,7 @@ private:
         }
     }
 
-    Pages fPages;
+    PageOfPath fPageOf;
     int fListener = -1;
     uint16_t fPort = 0;
     std::thread fThread;
