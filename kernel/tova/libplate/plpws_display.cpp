@@ -451,6 +451,11 @@ void Update(void* paneWord)
     if (browserPane && browserPane->fPaintHoldCount > 0)
         return;
     TPLPane_Update(pane);
+    // What the pane repainted of its page may have covered the open
+    // drop-down list: the host's paint that follows puts it on top again.
+    if (const TPLPlate list = t.fPL ? t.fPL->fDropDownList : kPLPlate_Nil;
+        t.fNative && list && TPLPlate_GetParent(list) == pane && TPLPlate_IsShow(list))
+        TPLPlate_Invalidate(list);
     if (t.fNative)
         if (auto host = HostSlot<TPWSUpdateProc>(t, kAWSSlot_Update))
             host(t.fHostWindow);
