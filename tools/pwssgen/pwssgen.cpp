@@ -143,8 +143,11 @@ Picture ButtonPicture(int state)
 Picture FieldPicture(int w, int h, int state)
 {
     switch (state) {
+    // Focused, the field's text is the style's light text (shown when no
+    // editor covers the field, as for a read-only one): the face takes the
+    // focus colour, as a focused choice's does.
     case 2:
-    case 8: return Box(w, h, {kFocus, kFocusRing, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1, 3});
+    case 8: return Box(w, h, {kFocus, kFocusRing, kFocus, kFocus, kFocus, 1, 3});
     case 1: return Box(w, h, {0xC8C8C6, kTransparent, 0xF2F2F2, 0xF2F2F2, 0xF2F2F2, 1, 3});
     case 6: return Box(w, h, {kFocus, kFocusRing, 0xEEF5FD, 0xEEF5FD, 0xEEF5FD, 1, 3});
     default: return Box(w, h, {kRim, kTransparent, 0xF4F4F4, 0xFFFFFF, 0xFFFFFF, 2, 3});

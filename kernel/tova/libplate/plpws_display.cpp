@@ -444,10 +444,18 @@ void Update(void* paneWord)
     Target t;
     if (!TPLPane_IsDrawable(pane) || !Resolve(pane, &t))
         return;
-    auto* browserPane = static_cast<TBrowserPane*>(TPLPane_GetBrowserPane(pane));
-    if (browserPane && (TBrowserPane_Flags(browserPane) & TOVA_PANE_PAINT_HOLD))
+    // The pane flag word's 0x100 is also the mark of a page whose documents
+    // are all read, so it cannot stand for a hold: a loaded page would then
+    // never repaint what its controls invalidate. The page's hold count can.
+    const auto* browserPane = static_cast<const TBrowserPane*>(TPLPane_GetBrowserPane(pane));
+    if (browserPane && browserPane->fPaintHoldCount > 0)
         return;
     TPLPane_Update(pane);
+    // What the pane repainted of its page may have covered the open
+    // drop-down list: the host's paint that follows puts it on top again.
+    if (const TPLPlate list = t.fPL ? t.fPL->fDropDownList : kPLPlate_Nil;
+        t.fNative && list && TPLPlate_GetParent(list) == pane && TPLPlate_IsShow(list))
+        TPLPlate_Invalidate(list);
     if (t.fNative)
         if (auto host = HostSlot<TPWSUpdateProc>(t, kAWSSlot_Update))
             host(t.fHostWindow);

@@ -13,6 +13,7 @@
 #include "tova/libplate/plskin.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 
 namespace {
 
@@ -51,6 +52,42 @@ protected:
 };
 
 // ---- Choice ------------------------------------------------------------------------------------------------
+
+// The pane's own repaint draws its page over an open list's place (the
+// host's paint then draws the list on top): each update has the host paint
+// the open list again, and a closed one no more.
+TEST_F(ChoiceTest, AnUpdateOfItsPaneHasTheHostPaintAnOpenListAgain)
+{
+    const TPLPlate choice = Make(11, {10, 10, 60, 20});
+    const TPLPlate list = TPLChoice_GetDropDownList(choice);
+    for (const char* text : {"one", "two", "three"})
+        Add(choice, text);
+    (void)TPLPlate_Focus(choice);
+    fWindow.fRootPane.fPage.fFlags |= TOVA_PANE_NETDOCCHAIN_DONE;  // a loaded page
+    for (const bool open : {true, false}) {
+        TPLChoice_SetEditing(choice, open ? tova_true : tova_false);
+        ASSERT_EQ(TPLChoice_IsEditing(choice) != 0, open);
+        TRect place;
+        TPLPlate_GetBounds(list, &place);
+        gRecorder.Clear();
+        Slot<void (*)(void*)>(kAWSSlot_Update)(PWS_PlateWord(fRoot));
+        int32_t invalidated = -1, updated = -1, at = 0;
+        for (const HostCall& call : gRecorder.fHost) {
+            if (call.fSlot == kAWSSlot_InvalidateRect && invalidated < 0 && call.fRect.fX == place.fX &&
+                call.fRect.fY == place.fY && call.fRect.fWidth == place.fWidth && call.fRect.fHeight == place.fHeight)
+                invalidated = at;
+            if (call.fSlot == kAWSSlot_Update && updated < 0)
+                updated = at;
+            ++at;
+        }
+        EXPECT_GE(updated, 0) << open;
+        if (open)
+            EXPECT_TRUE(invalidated >= 0 && invalidated < updated) << "the list's place, before the host's update";
+        else
+            EXPECT_LT(invalidated, 0) << "a closed list is not painted again";
+    }
+    fWindow.fRootPane.fPage.fFlags = 0;
+}
 
 TEST_F(ChoiceTest, AChoiceOpensOnlyWithItemsAndClosingTellsThePageItsValue)
 {

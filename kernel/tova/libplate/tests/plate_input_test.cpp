@@ -7,6 +7,7 @@
 #include "plate_test_support.h"
 #include "tova/libplate/plcompo.h"
 #include "tova/libplate/plevent.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 
 namespace {
 
@@ -193,6 +194,37 @@ TEST_F(PlateInputTest, EnterAndLeaveCauseNoRepaintButAHandledPressDoes)
     TPLEvent_InitMouseUp(&e, bar, 1, 1, 0, 0, 1, 0);
     EXPECT_TRUE(TPLEvent_Dispatch(&e));
     EXPECT_FALSE(gRecorder.Slot(kAWSSlot_Update).empty());
+}
+
+// A page that has finished loading carries its pane's chain-done mark; what
+// a press invalidates (a drop-down list closed by the pointer) must still be
+// painted then. Only a paint hold of the page makes the repaint wait.
+TEST_F(PlateInputTest, AHandledPressRepaintsALoadedPageUnlessItsPaintIsHeld)
+{
+    const TPLPlate bar = NewControl(14, {0, 0, 9, 60});
+    TPWSAttribute range{PWS_ATTR_SCROLL_RANGE, {0, 10, 100}};
+    (void)TPLPlate_SetProperty(bar, &range);
+    const struct {
+        uint32_t fPaneFlags;
+        int32_t fHoldCount;
+        bool fRepaints;
+    } cases[] = {
+        {TOVA_PANE_NETDOCCHAIN_DONE | TOVA_PANE_PAGEMAKER_DONE, 0, true},
+        {0, 1, false},
+        {TOVA_PANE_NETDOCCHAIN_DONE, 1, false},
+    };
+    for (const auto& c : cases) {
+        fWindow.fRootPane.fPage.fFlags = c.fPaneFlags;
+        fWindow.fRootPane.fPaintHoldCount = c.fHoldCount;
+        gRecorder.Clear();
+        TPLEvent e;
+        TPLEvent_InitMouseUp(&e, bar, 1, 1, 0, 0, 1, 0);
+        EXPECT_TRUE(TPLEvent_Dispatch(&e));
+        EXPECT_EQ(!gRecorder.Slot(kAWSSlot_Update).empty(), c.fRepaints)
+            << "flags " << c.fPaneFlags << ", hold " << c.fHoldCount;
+    }
+    fWindow.fRootPane.fPage.fFlags = 0;
+    fWindow.fRootPane.fPaintHoldCount = 0;
 }
 
 TEST_F(PlateInputTest, AnEmbedWindowIsAPaneThatTakesTheFocusAndThePointer)

@@ -129,6 +129,39 @@ TEST_F(ToolkitTest, TheBuiltInResourceReadsToItsPixelBaseWithSeventySkinsAndSkin
     EXPECT_EQ(fGlobal->fClassNum, 13);
 }
 
+// A text field that no host editor covers (a read-only one holding the
+// focus) shows its text on its skin: the built-in face of each state must
+// let the style's text colour of that state read on it (a disabled field's
+// faintly).
+TEST_F(ToolkitTest, TheBuiltInTextFieldFacesLetEachStatesTextRead)
+{
+    ASSERT_EQ(TPLToolkit_ResetSkins(fGlobal), tova_true);
+    ASSERT_TRUE(ReadStyle(kPLStyle_DefaultBytes));
+    TPLClass* text = TPLToolkit_GetClass(fGlobal, PLATE_CLASSID_TEXT);
+    const int32_t* style = TPLClass_GetStyle(text);
+    ASSERT_NE(style, nullptr);
+    const auto luma = [](uint32_t c) {
+        return (299 * int32_t((c >> 16) & 0xFF) + 587 * int32_t((c >> 8) & 0xFF) + 114 * int32_t(c & 0xFF)) / 1000;
+    };
+    const struct {
+        int32_t fState;
+        int32_t fTextWord;  // the style word of the state's text colour
+        int32_t fContrast;  // the least difference of lightness
+    } cases[] = {{PWS_STATEFLAG_NORMAL, 0, 70}, {PWS_STATEFLAG_FOCUSED, 25, 70}, {PWS_STATEFLAG_DISABLED, 24, 30}};
+    for (const auto& c : cases) {
+        TPLSkin* skin = TPLToolkit_GetSkin(fGlobal, text, c.fState, 0, 26);
+        ASSERT_NE(skin, nullptr) << c.fState;
+        const TWWWPixelMap* picture = TPLSkin_GetPixelMap(skin);
+        const auto* pixels = static_cast<const uint8_t*>(TWWWPixelMap_LockPixel(picture, nullptr, nullptr));
+        ASSERT_NE(pixels, nullptr);
+        uint32_t face = 0;
+        std::memcpy(&face, pixels + (picture->fHeight / 2) * picture->fRowBytes + (picture->fWidth / 2) * 4, 4);
+        TWWWPixelMap_UnlockPixel(picture);
+        EXPECT_GE(std::abs(luma(face & 0xFFFFFF) - luma(uint32_t(style[c.fTextWord]))), c.fContrast)
+            << "state " << c.fState << ": face " << std::hex << face << ", text " << style[c.fTextWord];
+    }
+}
+
 TEST_F(ToolkitTest, AResourceIsRefusedForItsVersionAndAbsentOrCutEntriesAreHandled)
 {
     ASSERT_EQ(TPLToolkit_ResetSkins(fGlobal), tova_true);

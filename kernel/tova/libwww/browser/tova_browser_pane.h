@@ -286,7 +286,6 @@ tova_bool TBrowserPane_RequestLocation(TBrowserPane* pane, const char* url, int3
 // Pane flags the front end touches.
 enum : uint32_t {
     TOVA_PANE_SHOWN = 0x2,                  // the pane is shown (it has a host pane)
-    TOVA_PANE_PAINT_HOLD = 0x100,           // updates are skipped while set
     TOVA_PANE_NEEDS_UPDATE = 0x200000,      // set by invalidation
     TOVA_PANE_FRAMESET_APPLIED = 0x4000000, // a frameset schema is applied
 };

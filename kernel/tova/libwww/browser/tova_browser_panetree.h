@@ -36,8 +36,8 @@ enum : uint32_t {
     // Set when the pane's net documents are stopped, ended or rewound: the
     // page will grow no further, so a focus target with nothing after it
     // ends at the document's end, and a picture moved to its loader is not
-    // redrawn box by box. The word's 0x100 goes to the paint hold and the
-    // chain-done mark here, so this has a bit of its own.
+    // redrawn box by box. The word's 0x100 is the chain-done mark, so this
+    // has a bit of its own.
     TOVA_PANE_DOCUMENTS_STOPPED = 0x10000,
     TOVA_PANE_STOP = 0x20000,
     TOVA_PANE_STOP_SCRIPTS = 0x40000,
