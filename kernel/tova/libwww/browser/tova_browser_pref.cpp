@@ -194,6 +194,11 @@ bool ApplyToHTTP(TBrowser* browser, int32_t index, int32_t value)
         browser->fURLSchemeInfo.fHTTPSPort = value;
         return true;
     case 61: http->fStreamLimit = value; return true;
+    // The streams' three waits (connect, response, request) in the order of
+    // their preferences; each stream takes them when it is made.
+    case 58: streams->fTimeout[0] = value; return true;
+    case 63: streams->fTimeout[1] = value; return true;
+    case 64: streams->fTimeout[2] = value; return true;
     case 129:
     case 140:
     case 141:

@@ -382,6 +382,31 @@ TEST_F(BrowserWindowTest, NetworkValuesReachTheHTTPSide)
     EXPECT_EQ(cache.fL2.fBase.fLimitEntries, l2Entries);
 }
 
+// The three time-out preferences become the waits of every stream made after
+// them (connect, response, request); a negative one is no time-out.
+TEST_F(BrowserWindowTest, TheTimeOutPreferencesBecomeTheWaitsOfNewStreams)
+{
+    HTTPStreamClass* streams = &fBrowser.fHTTPChannel->fStreamClass;
+    struct Row {
+        int32_t connect, response, request;
+    };
+    for (const Row& row : {Row{1500, 20000, 20000}, Row{20000, 700, -1}, Row{-1, 3000, 4500}}) {
+        TBrowserPrefSet set;
+        TBrowserPrefSet_Initialize(&set, 0);
+        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 58, row.connect));
+        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 63, row.response));
+        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 64, row.request));
+        TBrowser_SetPref(&fBrowser, &set);
+        TBrowserPrefSet_Finalize(&set);
+        THTTPStream* stream = HTTPStream_New(streams);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(stream->fTimeout[0], row.connect);
+        EXPECT_EQ(stream->fTimeout[1], row.response);
+        EXPECT_EQ(stream->fTimeout[2], row.request);
+        THTTPStream_Delete(stream);
+    }
+}
+
 // The cookie mode decides what becomes of a cookie a server sends: asked
 // about (the host answers a cookie dialog), taken, or dropped.
 TEST_F(BrowserWindowTest, TheCookieModeDecidesWhetherACookieIsAskedAboutTakenOrDropped)
