@@ -120,23 +120,33 @@ TEST_F(BrowserWindowTest, LoadingStartsAndEndsWithDocumentAndProgressNotices)
 }
 
 // A load that ends in an error tells the host which URL failed and who asked
-// for it; an inclusion's failure and a load counted out quietly tell nothing.
+// for it; an inclusion's failure tells it only while the browser reports
+// inclusions' errors (preference 131), a load counted out quietly never.
 TEST_F(BrowserWindowTest, AFailedLoadCountedOutNamesItsURLInTheLoadError)
 {
     TBrowserPane* root = &fWindow->fRootPane;
     struct Row {
         const char* name;
         int32_t flags;
+        int32_t reportInclusions;
         bool notice;
     };
     const Row rows[] = {
-        {"a document", 0, true},
-        {"a document passed on with its error", kCountProgress_Passed, true},
-        {"an inclusion", kCountProgress_Inclusion, false},
-        {"asked to be quiet", kCountProgress_NoError, false},
+        {"a document", 0, 0, true},
+        {"a document passed on with its error", kCountProgress_Passed, 0, true},
+        {"an inclusion", kCountProgress_Inclusion, 0, false},
+        {"asked to be quiet", kCountProgress_NoError, 0, false},
+        {"an inclusion while they are reported", kCountProgress_Inclusion, 1, true},
+        {"an inclusion passed on while they are reported", kCountProgress_Inclusion | kCountProgress_Passed, 1, true},
+        {"an inclusion asked to be quiet", kCountProgress_Inclusion | kCountProgress_NoError, 1, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        TBrowserPrefSet set;
+        TBrowserPrefSet_Initialize(&set, 0);
+        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 131, row.reportInclusions));
+        TBrowser_SetPref(&fBrowser, &set);
+        TBrowserPrefSet_Finalize(&set);
         TContent* content = nullptr;
         ASSERT_EQ(NewWritingContent("http://h/failed", 10, &content, 0, &fBrowser.fContentClass), TOVA_E_OK);
         content->fRequestFlag = (content->fRequestFlag & ~TOVA_CONTENT_BY_MASK) | 0x5000u;
