@@ -7,6 +7,9 @@
 #include "tova/libinet/content/tova_contentload.h"
 #include "tova/libinet/content/tova_contentloadcore.h"
 #include "tova/libinet/http/tova_httpchannel.h"
+#include "tova/libinet/tests/tova_url_test_support.h"
+#include "tova/libinet/tova_urlscheme.h"
+#include "tova/libtova/tova_charset_ids.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
@@ -414,6 +417,40 @@ TEST_F(BrowserWindowTest, TheTimeOutPreferencesBecomeTheWaitsOfNewStreams)
         EXPECT_EQ(stream->fTimeout[1], row.response);
         EXPECT_EQ(stream->fTimeout[2], row.request);
         THTTPStream_Delete(stream);
+    }
+}
+
+// The two URL preferences switch how the pages' links are made: 162 builds
+// http: URLs in UTF-8, 165 gives their host names the ASCII-compatible form.
+TEST_F(BrowserWindowTest, TheURLPreferencesDecideHowLinksAreMade)
+{
+    struct Row {
+        int32_t utf8, idn;
+        const char* sjisPath;  // "http://h/" and HIRAGANA A in Shift_JIS
+        const char* host;      // "http://B\xC3\xBCcher.example/" in UTF-8
+    };
+    const Row rows[] = {
+        {1, 0, "http://h/%E3%81%82", "http://b%C3%BCcher.example/"},
+        {0, 1, "http://h/%82%A0", "http://xn--bcher-kva.example/"},
+        {0, 0, "http://h/%82%A0", "http://b%C3%BCcher.example/"},
+    };
+    const auto make = [&](const char* text, int32_t charset) {
+        TURLString url = tova_handle_nil;
+        EXPECT_EQ(URLString_MakeI18NAbsoluteURL(tova_handle_nil, text, int32_t(std::strlen(text)), charset, charset,
+                                                &fBrowser.fURLSchemeInfo, &url, nullptr),
+                  TOVA_E_OK);
+        return Take(url);
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.utf8 << row.idn);
+        TBrowserPrefSet set;
+        TBrowserPrefSet_Initialize(&set, 0);
+        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 162, row.utf8));
+        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 165, row.idn));
+        TBrowser_SetPref(&fBrowser, &set);
+        TBrowserPrefSet_Finalize(&set);
+        EXPECT_EQ(make("http://h/\x82\xA0", TOVA_CHARSET_SHIFT_JIS), row.sjisPath);
+        EXPECT_EQ(make("http://B\xC3\xBC" "cher.example/", TOVA_CHARSET_UTF_8), row.host);
     }
 }
 
