@@ -796,6 +796,7 @@ enum : int32_t {
     kBrowserPref_Magnification = 88,
     kBrowserPref_MaxStreams = 103,
     kBrowserPref_MinProgressWait = 109,
+    kBrowserPref_ReportInclusionErrors = 131,  // inclusions' load errors reach the host too
     kBrowserPref_StreamNotifyMask = 132,  // stream states the host hears of (bit = 1 << kind)
     kBrowserPref_ProxyHost = 142,
     kBrowserPref_WindowFlagOption = 139,

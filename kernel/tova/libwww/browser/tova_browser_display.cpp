@@ -486,7 +486,7 @@ int32_t TBrowserPane_SetCursor(TBrowserPane* pane, TAWSCursorRequest* cursor)
 
 // ---- Form controls of the page -------------------------------------------------------------------
 
-int32_t TBrowserPane_AWSSetControlValue(TBrowserPane* pane, void* control, TPWSAttribute* value)
+int32_t TBrowserPane_SetWidgetProperty(TBrowserPane* pane, void* control, TPWSAttribute* value)
 {
     auto proc = Slot<int32_t (*)(void* control, TPWSAttribute* value)>(pane, kAWSSlot_SetControlProperty);
     return proc && control && value ? proc(control, value) : 0;

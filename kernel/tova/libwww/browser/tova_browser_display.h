@@ -193,7 +193,7 @@ int32_t TBrowserPane_SetCursor(TBrowserPane* pane, TAWSCursorRequest* cursor);
 // for the host's controls too (its words by code in pltypes.h); an answer's
 // text is the tank's, which the caller frees.
 struct TPWSAttribute;
-int32_t TBrowserPane_AWSSetControlValue(TBrowserPane* pane, void* control, TPWSAttribute* value);
+int32_t TBrowserPane_SetWidgetProperty(TBrowserPane* pane, void* control, TPWSAttribute* value);
 int32_t TBrowserPane_AWSGetControlValue(TBrowserPane* pane, void* control, TPWSAttribute* value);
 // Slot 43: a host control made in the pane's host pane from a creation
 // record, its text `font_height` pixels high; nil when the host makes none.

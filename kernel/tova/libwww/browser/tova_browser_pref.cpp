@@ -194,6 +194,11 @@ bool ApplyToHTTP(TBrowser* browser, int32_t index, int32_t value)
         browser->fURLSchemeInfo.fHTTPSPort = value;
         return true;
     case 61: http->fStreamLimit = value; return true;
+    // The streams' three waits (connect, response, request) in the order of
+    // their preferences; each stream takes them when it is made.
+    case 58: streams->fTimeout[0] = value; return true;
+    case 63: streams->fTimeout[1] = value; return true;
+    case 64: streams->fTimeout[2] = value; return true;
     case 129:
     case 140:
     case 141:
@@ -303,6 +308,9 @@ void Apply(TBrowser* browser, int32_t index)
         if (browser->fHTTPChannel)
             browser->fHTTPChannel->fSSLFlags = uint32_t(value);
         break;
+    // How the pages' links are made: http: URLs in UTF-8, host names in their ASCII-compatible form.
+    case 162: SetBit(&browser->fURLSchemeInfo.fFlags, TOVA_URLSCHEMEINFO_FLAG_UTF8, value != 0); break;
+    case 165: SetBit(&browser->fURLSchemeInfo.fFlags, TOVA_URLSCHEMEINFO_FLAG_IDN, value != 0); break;
     case kBrowserPref_Langset: browser->fLanguageSet = value; break;
     // The encoding the user picked and the language set a page that names none is
     // assumed to be in: the two words of the pages' sniffer.

@@ -420,8 +420,10 @@ void TBrowserWindow_CountDocumentProgress(TBrowserWindow* window, int32_t delta,
         }
     } else {
         window->fDocumentProgress += delta;
-        if (spec && spec->fErrorCode != 0 && !(flag & kCountProgress_NoError) &&
-            !(flag & kCountProgress_Inclusion)) {
+        // An inclusion's failure is told only while the browser reports them.
+        const bool told = !(flag & kCountProgress_Inclusion) ||
+                          (browser && TBrowser_PrefInteger(browser, kBrowserPref_ReportInclusionErrors) != 0);
+        if (spec && spec->fErrorCode != 0 && !(flag & kCountProgress_NoError) && told) {
             // The host names the failed address and the request's kind to the user.
             (void)TBrowser_PostLoadError(browser, pane, spec->fErrorCode, spec->fStatusCode, spec->fURL,
                                          TContent_By(content), flag & (kCountProgress_Inclusion | kCountProgress_Passed),

@@ -446,12 +446,15 @@ int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry)
         } else if (node) {
             element = ElementOfNode(depot, tree, node);
         } else if (!(event.fQueueFlags & kHandlersAtDocument)) {
-            // Of the events that do not bubble, only the page's own load and
-            // unload (aimed at its element root) reach the document: a
-            // picture's or a frame's load is its element's alone.
-            const bool page_event = (type == TOVA_PAGEEVENT_TYPEID_LOAD || type == TOVA_PAGEEVENT_TYPEID_UNLOAD) &&
-                                    (!event.fTarget || !tree->fElementRoot ||
-                                     event.fTarget == tree->fElementRoot(tree->fUser));
+            // Of the events that do not bubble, only the page's own (aimed at
+            // its element root) reach the document: its load and unload, and
+            // the focus and blur its window hears as the focus enters or
+            // leaves its pane. A picture's or a frame's load, a link's focus,
+            // is its element's alone.
+            const bool root = event.fTarget && tree->fElementRoot && event.fTarget == tree->fElementRoot(tree->fUser);
+            const bool loads = type == TOVA_PAGEEVENT_TYPEID_LOAD || type == TOVA_PAGEEVENT_TYPEID_UNLOAD;
+            const bool focus = type == TOVA_PAGEEVENT_TYPEID_FOCUS || type == TOVA_PAGEEVENT_TYPEID_BLUR;
+            const bool page_event = (loads && (root || !event.fTarget || !tree->fElementRoot)) || (focus && root);
             if (!page_event && !(event.fFlags & TOVA_PAGEEVENT_BUBBLES))
                 break;
             // The body's handlers are the document's, and so are the window's listeners.

@@ -124,7 +124,7 @@ TBrowserPane* Pane(TPageDepot* depot) { return depot->fPane; }
 
 bool SetControl(TPageDepot* depot, void* control, TPWSAttribute* value)
 {
-    return control && Pane(depot) && TBrowserPane_AWSSetControlValue(Pane(depot), control, value) != 0;
+    return control && Pane(depot) && TBrowserPane_SetWidgetProperty(Pane(depot), control, value) != 0;
 }
 
 bool GetControl(TPageDepot* depot, void* control, TPWSAttribute* value)

@@ -393,7 +393,7 @@ void HandSizeToWidget(TPageEditor* e, tova_pix input, tova_pix element, int32_t*
     if (size.fValue[0] != *io_width || size.fValue[1] != *io_height) {
         size.fValue[0] = *io_width;
         size.fValue[1] = *io_height;
-        (void)TBrowserPane_AWSSetControlValue(e->fPane, record.fHostWidget, &size);
+        (void)TBrowserPane_SetWidgetProperty(e->fPane, record.fHostWidget, &size);
         if (TBrowserPane_AWSGetControlValue(e->fPane, record.fHostWidget, &size)) {
             *io_width = Clamp(size.fValue[0]);
             *io_height = Clamp(size.fValue[1]);
@@ -404,10 +404,10 @@ void HandSizeToWidget(TPageEditor* e, tova_pix input, tova_pix element, int32_t*
     TPWSAttribute token{};
     token.fCode = PWS_ATTR_OVERFLOW;
     token.fValue[0] = overflow;
-    (void)TBrowserPane_AWSSetControlValue(e->fPane, record.fHostWidget, &token);
+    (void)TBrowserPane_SetWidgetProperty(e->fPane, record.fHostWidget, &token);
     token.fCode = PWS_ATTR_ALIGN;
     token.fValue[0] = align;
-    (void)TBrowserPane_AWSSetControlValue(e->fPane, record.fHostWidget, &token);
+    (void)TBrowserPane_SetWidgetProperty(e->fPane, record.fHostWidget, &token);
     record.fWidth = *io_width;
     record.fHeight = *io_height;
     TPageDepot_WriteInput(e->fPageDepot, input, record);

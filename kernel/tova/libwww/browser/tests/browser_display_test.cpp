@@ -334,7 +334,7 @@ TEST_F(PaneDisplayTest, TheOtherWrappersPassThePlateAndTheirArgumentsOn)
     TAWSCursorRequest cursor{3, -1, {0, 0, 0}, 0};
     EXPECT_EQ(TBrowserPane_SetCursor(fPane, &cursor), 1);
     TPWSAttribute checked{PWS_ATTR_CHECKED, {1}};
-    EXPECT_EQ(TBrowserPane_AWSSetControlValue(fPane, reinterpret_cast<void*>(0x99), &checked), 1);
+    EXPECT_EQ(TBrowserPane_SetWidgetProperty(fPane, reinterpret_cast<void*>(0x99), &checked), 1);
     TBrowserPane_AWSOptionOperation(fPane, kAWSSlot_Option46, reinterpret_cast<void*>(0x99), 1, 2, 3);
     TBrowserPane_AWSOptionOperation(fPane, kAWSSlot_Option48, reinterpret_cast<void*>(0x99), 1, 2, 3);
     const intptr_t values[6] = {4, 5, 6, 7, 8, 9};

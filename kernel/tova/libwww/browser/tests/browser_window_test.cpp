@@ -7,6 +7,9 @@
 #include "tova/libinet/content/tova_contentload.h"
 #include "tova/libinet/content/tova_contentloadcore.h"
 #include "tova/libinet/http/tova_httpchannel.h"
+#include "tova/libinet/tests/tova_url_test_support.h"
+#include "tova/libinet/tova_urlscheme.h"
+#include "tova/libtova/tova_charset_ids.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
@@ -120,23 +123,33 @@ TEST_F(BrowserWindowTest, LoadingStartsAndEndsWithDocumentAndProgressNotices)
 }
 
 // A load that ends in an error tells the host which URL failed and who asked
-// for it; an inclusion's failure and a load counted out quietly tell nothing.
+// for it; an inclusion's failure tells it only while the browser reports
+// inclusions' errors (preference 131), a load counted out quietly never.
 TEST_F(BrowserWindowTest, AFailedLoadCountedOutNamesItsURLInTheLoadError)
 {
     TBrowserPane* root = &fWindow->fRootPane;
     struct Row {
         const char* name;
         int32_t flags;
+        int32_t reportInclusions;
         bool notice;
     };
     const Row rows[] = {
-        {"a document", 0, true},
-        {"a document passed on with its error", kCountProgress_Passed, true},
-        {"an inclusion", kCountProgress_Inclusion, false},
-        {"asked to be quiet", kCountProgress_NoError, false},
+        {"a document", 0, 0, true},
+        {"a document passed on with its error", kCountProgress_Passed, 0, true},
+        {"an inclusion", kCountProgress_Inclusion, 0, false},
+        {"asked to be quiet", kCountProgress_NoError, 0, false},
+        {"an inclusion while they are reported", kCountProgress_Inclusion, 1, true},
+        {"an inclusion passed on while they are reported", kCountProgress_Inclusion | kCountProgress_Passed, 1, true},
+        {"an inclusion asked to be quiet", kCountProgress_Inclusion | kCountProgress_NoError, 1, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        TBrowserPrefSet set;
+        TBrowserPrefSet_Initialize(&set, 0);
+        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 131, row.reportInclusions));
+        TBrowser_SetPref(&fBrowser, &set);
+        TBrowserPrefSet_Finalize(&set);
         TContent* content = nullptr;
         ASSERT_EQ(NewWritingContent("http://h/failed", 10, &content, 0, &fBrowser.fContentClass), TOVA_E_OK);
         content->fRequestFlag = (content->fRequestFlag & ~TOVA_CONTENT_BY_MASK) | 0x5000u;
@@ -380,6 +393,65 @@ TEST_F(BrowserWindowTest, NetworkValuesReachTheHTTPSide)
     EXPECT_EQ(cache.fL1.fBase.fLimitTotalSize, 64000);
     EXPECT_EQ(cache.fL1.fBase.fLimitContentSize, 8000);
     EXPECT_EQ(cache.fL2.fBase.fLimitEntries, l2Entries);
+}
+
+// The three time-out preferences become the waits of every stream made after
+// them (connect, response, request); a negative one is no time-out.
+TEST_F(BrowserWindowTest, TheTimeOutPreferencesBecomeTheWaitsOfNewStreams)
+{
+    HTTPStreamClass* streams = &fBrowser.fHTTPChannel->fStreamClass;
+    struct Row {
+        int32_t connect, response, request;
+    };
+    for (const Row& row : {Row{1500, 20000, 20000}, Row{20000, 700, -1}, Row{-1, 3000, 4500}}) {
+        TBrowserPrefSet set;
+        TBrowserPrefSet_Initialize(&set, 0);
+        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 58, row.connect));
+        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 63, row.response));
+        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 64, row.request));
+        TBrowser_SetPref(&fBrowser, &set);
+        TBrowserPrefSet_Finalize(&set);
+        THTTPStream* stream = HTTPStream_New(streams);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(stream->fTimeout[0], row.connect);
+        EXPECT_EQ(stream->fTimeout[1], row.response);
+        EXPECT_EQ(stream->fTimeout[2], row.request);
+        THTTPStream_Delete(stream);
+    }
+}
+
+// The two URL preferences switch how the pages' links are made: 162 builds
+// http: URLs in UTF-8, 165 gives their host names the ASCII-compatible form.
+TEST_F(BrowserWindowTest, TheURLPreferencesDecideHowLinksAreMade)
+{
+    struct Row {
+        int32_t utf8, idn;
+        const char* sjisPath;  // "http://h/" and HIRAGANA A in Shift_JIS
+        const char* host;      // "http://B\xC3\xBCcher.example/" in UTF-8
+    };
+    const Row rows[] = {
+        {1, 0, "http://h/%E3%81%82", "http://b%C3%BCcher.example/"},
+        {0, 1, "http://h/%82%A0", "http://xn--bcher-kva.example/"},
+        {0, 0, "http://h/%82%A0", "http://b%C3%BCcher.example/"},
+    };
+    const auto make = [&](const char* text, int32_t charset) {
+        TURLString url = tova_handle_nil;
+        EXPECT_EQ(URLString_MakeI18NAbsoluteURL(tova_handle_nil, text, int32_t(std::strlen(text)), charset, charset,
+                                                &fBrowser.fURLSchemeInfo, &url, nullptr),
+                  TOVA_E_OK);
+        return Take(url);
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.utf8 << row.idn);
+        TBrowserPrefSet set;
+        TBrowserPrefSet_Initialize(&set, 0);
+        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 162, row.utf8));
+        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 165, row.idn));
+        TBrowser_SetPref(&fBrowser, &set);
+        TBrowserPrefSet_Finalize(&set);
+        EXPECT_EQ(make("http://h/\x82\xA0", TOVA_CHARSET_SHIFT_JIS), row.sjisPath);
+        EXPECT_EQ(make("http://B\xC3\xBC" "cher.example/", TOVA_CHARSET_UTF_8), row.host);
+    }
 }
 
 // The cookie mode decides what becomes of a cookie a server sends: asked

@@ -304,4 +304,55 @@ TEST_F(DOMClickTest, FocusHandlersOfAFrameAndItsPageLeaveThePointersFocusAlone)
     EXPECT_EQ(Run("n"), "1");
 }
 
+
+// A page hears "focus" and "blur" at its body's handlers and its window's
+// listeners as the focus enters or leaves its pane; a link's focus within
+// the page is the link's alone.
+TEST_F(DOMClickTest, APageHearsFocusAndBlurAsTheFocusEntersOrLeavesItsPane)
+{
+    struct Row {
+        const char* name;
+        const char* top;    // the top page's body tag and script
+        const char* frame;  // the frame page's
+    };
+    const Row rows[] = {
+        {"the body's handlers", "<body onblur=\"n += 10\" onfocus=\"n += 100\"><script>var n = 0;</script>",
+         "<body onfocus=\"parent.n += 1000\" onblur=\"parent.n += 10000\"><script></script>"},
+        {"the window's handler properties",
+         "<body><script>var n = 0; window.onblur = function() { n += 10 }; onfocus = function() { n += 100 };</script>",
+         "<body><script>onfocus = function() { parent.n += 1000 }; window.onblur = function() { parent.n += 10000 };"
+         "</script>"},
+        {"the window's listeners",
+         "<body><script>var n = 0; window.addEventListener('blur', function() { n += 10 }, false);"
+         " window.addEventListener('focus', function() { n += 100 }, false);</script>",
+         "<body><script>window.addEventListener('focus', function() { parent.n += 1000 }, false);"
+         " window.addEventListener('blur', function() { parent.n += 10000 }, false);</script>"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string top = std::string("<html>") + row.top +
+                                "<a id=p href=x.html>p</a><iframe id=f src=in.html></iframe></body></html>";
+        const std::string frame = std::string("<html>") + row.frame + "<a id=q href=y.html>q</a></body></html>";
+        PageServer server({{"/top.html", top.c_str()}, {"/in.html", frame.c_str()}});
+        ShowWithFrame(server);
+        if (HasFatalFailure())
+            return;
+        TBrowserWindow* window = fRoot->fWindow;
+        TBrowserPane* inner = fRoot->fFirstChild;
+        const auto focus = [&](TBrowserPane* pane) {
+            (void)TBrowserWindow_ChangeFocus(window, pane, nullptr, 0, 0, 0);
+            for (int i = 0; i < 20; ++i)
+                RunBrowser();
+        };
+        Run("document.getElementById('p').focus(); 1");
+        for (int i = 0; i < 20; ++i)
+            RunBrowser();
+        EXPECT_EQ(Run("n"), "0") << "a link's focus stays in the page";
+        focus(inner);
+        EXPECT_EQ(Run("n"), "1010") << "the top page's blur, then the frame's focus";
+        focus(fRoot);
+        EXPECT_EQ(Run("n"), "11110") << "the frame's blur, then the top page's focus";
+    }
+}
+
 }  // namespace
