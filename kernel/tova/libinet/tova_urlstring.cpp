@@ -106,20 +106,6 @@ tova_bool AppendPart(TString string, TStringCookie* cookie, const TURLRange& par
 
 }  // namespace
 
-TURLStringText::TURLStringText(TURLString url) : fURL(url), fText(""), fLength(0)
-{
-    if (fURL) {
-        fText = static_cast<const char*>(tova_std_handle_lock(fURL)) + TOVA_FIXEDSTRING_TEXT;
-        fLength = TFixedString_Length(fURL);
-    }
-}
-
-TURLStringText::~TURLStringText()
-{
-    if (fURL)
-        tova_std_handle_unlock(fURL);
-}
-
 int32_t URLString_SplitScheme(const char* text, int32_t length, TURLRange* out_scheme)
 {
     out_scheme->fText = text;

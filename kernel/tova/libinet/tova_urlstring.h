@@ -98,17 +98,4 @@ int32_t URLString_PortValue(const TURLStringParts* parts, int32_t default_port, 
 char* URLString_RemoveDotSegments(const char* base, int32_t base_length, TURLRange* io_path);
 
 // The text of a URL string: lock, read, unlock on every path.
-class TURLStringText {
-public:
-    explicit TURLStringText(TURLString url);
-    ~TURLStringText();
-    TURLStringText(const TURLStringText&) = delete;
-    TURLStringText& operator=(const TURLStringText&) = delete;
-    const char* Text() const { return fText; }
-    int32_t Length() const { return fLength; }
-
-private:
-    TURLString fURL;
-    const char* fText;
-    int32_t fLength;
-};
+using TURLStringText = TFixedStringText;

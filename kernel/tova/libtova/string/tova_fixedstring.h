@@ -64,3 +64,45 @@ void TFixedString_DebugPrint(TFixedString fixed, tova_bool newline);
 // The category word after a holder of category `id` took a string: the id
 // goes in as the low byte unless the word already names it.
 uint32_t FixedString_ExtendFrom(uint32_t word, uint32_t id);
+
+// A string's text and length, the string locked while the view lives; a nil
+// string reads as `none` with length 0. `Kind` says how its kind of string
+// is locked, read and measured.
+template <typename Kind>
+class THeldText {
+public:
+    using Handle = typename Kind::Handle;
+    explicit THeldText(Handle string, const char* none = "") : fString(string), fText(none), fLength(0)
+    {
+        if (string) {
+            fText = Kind::Lock(string);
+            fLength = Kind::Length(string);
+        }
+    }
+    ~THeldText()
+    {
+        if (fString)
+            Kind::Unlock(fString);
+    }
+    THeldText(const THeldText&) = delete;
+    THeldText& operator=(const THeldText&) = delete;
+    const char* Text() const { return fText; }
+    int32_t Length() const { return fLength; }
+
+private:
+    Handle fString;
+    const char* fText;
+    int32_t fLength;
+};
+
+// How a fixed string is held and read for its view.
+struct TFixedStringKind {
+    using Handle = TFixedString;
+    static const char* Lock(TFixedString s)
+    {
+        return static_cast<const char*>(tova_std_handle_lock(s)) + TOVA_FIXEDSTRING_TEXT;
+    }
+    static void Unlock(TFixedString s) { tova_std_handle_unlock(s); }
+    static int32_t Length(TFixedString s) { return TFixedString_Length(s); }
+};
+using TFixedStringText = THeldText<TFixedStringKind>;

@@ -56,6 +56,15 @@ tova_bool TString_IsIEqualSS(TString string, const char* text, int32_t length);
 tova_bool TString_IsIEqualCS(TString string, const char* text);
 tova_bool TString_IsIEqualTS(TString string, TString other);
 
+// How a string is held and read for its view, THeldText (tova_fixedstring.h).
+struct TStringKind {
+    using Handle = TString;
+    static const char* Lock(TString s) { return static_cast<const char*>(tova_std_vhandle_lock(s)); }
+    static void Unlock(TString s) { tova_std_vhandle_unlock(s); }
+    static int32_t Length(TString s) { return TString_Length(s); }
+};
+using TStringText = THeldText<TStringKind>;
+
 // Removes up to `count` bytes at `position`; returns the bytes removed.
 int32_t TString_Delete(TString string, int32_t position, int32_t count);
 // False, with nothing changed, when `position` lies outside 0 to the length.

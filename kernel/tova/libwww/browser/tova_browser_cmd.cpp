@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "tova/libinet/content/tova_viruschecker.h"
+#include "tova/libtova/coll/tova_coll_chain.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
 
@@ -47,12 +48,7 @@ TBrowserCommandList* ListOf(TBrowserCommandQueue* queue, int32_t which)
 
 void Append(TBrowserCommandList* list, TBrowserCommandItem* item)
 {
-    item->fNext = nullptr;
-    if (list->fLast)
-        list->fLast->fNext = item;
-    else
-        list->fFirst = item;
-    list->fLast = item;
+    TChain_Append(list->fFirst, list->fLast, item);
     ++list->fCount;
 }
 

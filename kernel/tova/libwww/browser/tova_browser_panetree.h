@@ -95,11 +95,14 @@ int32_t TPaneTreeVisit_Next(TPaneTreeVisit* visit, TBrowserPane** outPane, int32
 void TPaneTreeVisit_Current(const TPaneTreeVisit* visit, TBrowserPane** outPane, int32_t* outDirection);
 // The walk does not go below the pane it stands on (on its way down).
 void TPaneTreeVisit_SkipChildren(TPaneTreeVisit* visit);
-// Visits every pane of the subtree once, on the way down (direction 1) or
-// up (0, children first), passing over panes waiting for reuse. On the way
-// down a visit that answers true keeps the walk out of the pane's children.
-template <typename Visit>
-void TPaneTreeVisit_Each(TBrowserPane* start, int32_t direction, Visit visit)
+// What a walk over a pane tree does after a step: goes on, keeps out of the
+// children of the pane it passes on its way down, or ends.
+enum class TPaneWalkStep { kOn, kSkipChildren, kStop };
+// Walks the subtree, each pane on the way down (direction 1) and again on the
+// way up (0, children first), passing over panes waiting for reuse;
+// `step(pane, direction)` answers what the walk does next.
+template <typename Step>
+void TPaneTreeVisit_Walk(TBrowserPane* start, Step step)
 {
     TPaneTreeVisit walk;
     TPaneTreeVisit_Initialize(&walk, start, 1);
@@ -107,15 +110,29 @@ void TPaneTreeVisit_Each(TBrowserPane* start, int32_t direction, Visit visit)
     int32_t at = 0;
     do {
         (void)TPaneTreeVisit_Next(&walk, &pane, &at, tova_true);
+        const TPaneWalkStep next = step(pane, at);
+        if (next == TPaneWalkStep::kStop)
+            return;
+        if (next == TPaneWalkStep::kSkipChildren && at == 1)
+            TPaneTreeVisit_SkipChildren(&walk);
+    } while (!TPaneTreeVisit_IsDone(&walk, start, 0));
+}
+// Visits every pane of the subtree once, on the way down (direction 1) or
+// up (0, children first), passing over panes waiting for reuse. On the way
+// down a visit that answers true keeps the walk out of the pane's children.
+template <typename Visit>
+void TPaneTreeVisit_Each(TBrowserPane* start, int32_t direction, Visit visit)
+{
+    TPaneTreeVisit_Walk(start, [&](TBrowserPane* pane, int32_t at) {
         if (at != direction)
-            continue;
+            return TPaneWalkStep::kOn;
         if constexpr (std::is_same_v<decltype(visit(pane)), bool>) {
-            if (visit(pane) && at == 1)
-                TPaneTreeVisit_SkipChildren(&walk);
+            return visit(pane) ? TPaneWalkStep::kSkipChildren : TPaneWalkStep::kOn;
         } else {
             visit(pane);
+            return TPaneWalkStep::kOn;
         }
-    } while (!TPaneTreeVisit_IsDone(&walk, start, 0));
+    });
 }
 // Visits the pane and its subtree on the way down, passing over panes waiting for reuse.
 template <typename Visit>

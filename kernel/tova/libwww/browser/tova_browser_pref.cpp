@@ -80,33 +80,17 @@ bool Accepted(int32_t index, int32_t value)
 void SetBit(uint32_t* word, uint32_t bit, bool on) { *word = on ? (*word | bit) : (*word & ~bit); }
 
 // The text of a string preference the browser holds (none: nil), locked
-// while the scope lasts.
-class PrefString {
-public:
-    PrefString(const TBrowser* browser, int32_t index)
-        : fString{browser->fPrefSet[index] ? static_cast<uint32_t>(browser->fPrefs[index]) : 0u}
-    {
-        if (fString.fId)
-            fText = static_cast<const char*>(tova_std_vhandle_lock(fString));
-    }
-    ~PrefString()
-    {
-        if (fText)
-            tova_std_vhandle_unlock(fString);
-    }
-    PrefString(const PrefString&) = delete;
-    PrefString& operator=(const PrefString&) = delete;
-    const char* Text() const { return fText; }
-
-private:
-    tova_vhandle fString;
-    const char* fText = nullptr;
-};
+// while the view lives.
+TStringText PrefString(const TBrowser* browser, int32_t index)
+{
+    return TStringText(tova_vhandle{browser->fPrefSet[index] ? static_cast<uint32_t>(browser->fPrefs[index]) : 0u},
+                       nullptr);
+}
 
 // A DNS server's address text; false when there is none or it does not parse.
 bool ParseServer(const TBrowser* browser, int32_t index, TInetAddress* out)
 {
-    const PrefString text(browser, index);
+    const TStringText text = PrefString(browser, index);
     const char* address = text.Text();
     return address && *address &&
            tova_inet_parse_address(address, static_cast<int32_t>(std::strlen(address)), out);
@@ -132,7 +116,7 @@ void ApplyProxy(TBrowser* browser, HTTPStreamClass* streams)
                                 : 0u};
     TString noProxy = tova_vhandle_nil;
     {
-        const PrefString text(browser, 129);
+        const TStringText text = PrefString(browser, 129);
         const char* list = text.Text() ? text.Text() : "";
         noProxy = String_NewSS(list, static_cast<int32_t>(std::strlen(list)));
     }
@@ -241,7 +225,7 @@ bool ApplyToHTTP(TBrowser* browser, int32_t index, int32_t value)
     }
     case kBrowserPref_UserAgent: {
         // None keeps the agent in force.
-        const PrefString text(browser, index);
+        const TStringText text = PrefString(browser, index);
         if (text.Text())
             (void)TBrowser_SetUserAgent(browser, text.Text());
         return true;
@@ -269,7 +253,7 @@ void Apply(TBrowser* browser, int32_t index)
         return;
     if (const int32_t attribute = NavigatorAttributeOf(index)) {
         // An empty text is none.
-        const PrefString text(browser, index);
+        const TStringText text = PrefString(browser, index);
         (void)TBrowser_SetNavigatorString(browser, attribute, text.Text() && *text.Text() ? text.Text() : nullptr);
         return;
     }
@@ -363,7 +347,7 @@ void Apply(TBrowser* browser, int32_t index)
     case 31:
     case 167: {
         // None keeps the sheet the pages read now.
-        const PrefString text(browser, index);
+        const TStringText text = PrefString(browser, index);
         if (text.Text())
             (void)TBrowser_SetStyleSheetText(browser, index == 31 ? 1 : 2, text.Text(),
                                              static_cast<int32_t>(std::strlen(text.Text())));

@@ -14,6 +14,7 @@
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libtova/coll/tova_coll_chain.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/dom/tova_dom_attr.h"
@@ -454,11 +455,7 @@ tova_bool TDOMList_AppendItem(TDOMBindEntry* list, TJSThread* thread, TJSObject 
         return tova_false;
     }
     record->fObj = item;
-    if (list->fLastItem)
-        list->fLastItem->fNext = record;
-    else
-        list->fFirstItem = record;
-    list->fLastItem = record;
+    TChain_Append(list->fFirstItem, list->fLastItem, record);
     ++list->fCount;
     return tova_true;
 }

@@ -94,20 +94,18 @@ TBrowserPane* NthFrame(TBrowserPane* window, int32_t n)
 {
     if (!window || !window->fFirstChild || n < 0)
         return nullptr;
-    TPaneTreeVisit walk;
-    TPaneTreeVisit_Initialize(&walk, window, 1);
-    TBrowserPane* pane = nullptr;
-    int32_t direction = 0;
-    do {
-        (void)TPaneTreeVisit_Next(&walk, &pane, &direction, tova_true);
+    TBrowserPane* found = nullptr;
+    TPaneTreeVisit_Walk(window, [&](TBrowserPane* pane, int32_t direction) {
         const uint32_t flags = TBrowserPane_Flags(pane);
-        if (direction == 1 && pane != window && (flags & kPane_OwnFrames))
-            TPaneTreeVisit_SkipChildren(&walk);
         // The walk ends on the window's own pane, which is no frame of its own.
-        if (direction == 0 && pane != window && !(flags & kPane_NestedFrameset) && n-- == 0)
-            return pane;
-    } while (!TPaneTreeVisit_IsDone(&walk, window, 0));
-    return nullptr;
+        if (direction == 0 && pane != window && !(flags & kPane_NestedFrameset) && n-- == 0) {
+            found = pane;
+            return TPaneWalkStep::kStop;
+        }
+        return direction == 1 && pane != window && (flags & kPane_OwnFrames) ? TPaneWalkStep::kSkipChildren
+                                                                               : TPaneWalkStep::kOn;
+    });
+    return found;
 }
 
 // The window object of a frame's pane: 0 with it, -5 none, -6 memory short.

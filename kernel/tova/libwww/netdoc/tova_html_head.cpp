@@ -13,6 +13,7 @@
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/i18n/tova_i18n_convert.h"
+#include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/util/tova_www_url.h"
 #include "tova/libtova/util/tova_www_util.h"
@@ -29,30 +30,6 @@ namespace {
 TPageOutline* Outline(TTextHTMLParser* parser) { return parser->fBase.fOutline; }
 
 bool Partial(const TTextHTMLParser* parser) { return (parser->fFlag & TOVA_HTML_PARSER_FLAG_PARTIAL) != 0; }
-
-// A string's text while it is held; nil strings read as empty.
-class StringText {
-public:
-    explicit StringText(TString string) : fString(string)
-    {
-        fText = string ? static_cast<const char*>(tova_std_vhandle_lock(string)) : "";
-        fLength = string ? TString_Length(string) : 0;
-    }
-    ~StringText()
-    {
-        if (fString)
-            tova_std_vhandle_unlock(fString);
-    }
-    StringText(const StringText&) = delete;
-    StringText& operator=(const StringText&) = delete;
-    const char* Text() const { return fText; }
-    int32_t Length() const { return fLength; }
-
-private:
-    TString fString;
-    const char* fText;
-    int32_t fLength;
-};
 
 // Owns the strings it is given.
 struct Values {
@@ -97,7 +74,7 @@ bool StyleTypeAcceptable(TTextHTMLParser* parser, TString type)
 {
     if (!type)
         return true;
-    StringText text(type);
+    TStringText text(type);
     int32_t id = -1;
     int32_t charset = -1;
     const TMIMEInfo* info = MIMEInfo(parser);
@@ -110,7 +87,7 @@ bool StyleTypeAcceptable(TTextHTMLParser* parser, TString type)
 uint32_t MediaSet(TTextHTMLParser* parser, TString media)
 {
     if (media) {
-        StringText text(media);
+        TStringText text(media);
         if (text.Length() > 0)
             return WWWUtil_ParseKeywordSet(text.Text(), text.Length());
     }
@@ -133,7 +110,7 @@ int32_t MakeURL(TTextHTMLParser* parser, TString value, TURLString* out_url)
 {
     *out_url = tova_handle_nil;
     TNetDoc* doc = TextHTMLParser_NetDoc(parser);
-    StringText text(value);
+    TStringText text(value);
     int32_t charset = -1;
     return WWWUtil_MakeURLFromText(out_url, text.Text(), text.Length(), TextHTMLParser_CharSet(parser),
                                    doc ? doc->fBaseURL : tova_handle_nil, nullptr, Registry(parser), &charset);
@@ -143,7 +120,7 @@ bool ContainsWord(TString list, const char* word)
 {
     if (!list)
         return false;
-    StringText text(list);
+    TStringText text(list);
     const char* p = text.Text();
     const char* e = p + text.Length();
     while (p < e) {
@@ -230,7 +207,7 @@ tova_bool HTMLHead_Base(TTextHTMLParser* parser, tova_pix element)
         }
     }
     if (values.fTarget) {
-        StringText text(values.fTarget);
+        TStringText text(values.fTarget);
         const int32_t charset = TextHTMLParser_CharSet(parser);
         // No text rules of the formatter's contexts: a target is a name. A
         // reference that decodes to nothing (&#0;) leaves the name as written.
@@ -264,8 +241,8 @@ tova_bool HTMLHead_Meta(TTextHTMLParser* parser, tova_pix element)
         return tova_false;
     if (!values.fHttpEquiv || !values.fContent)
         return tova_true;
-    StringText kind(values.fHttpEquiv);
-    StringText content(values.fContent);
+    TStringText kind(values.fHttpEquiv);
+    TStringText content(values.fContent);
     if (tova_ss_istreq_cs(kind.Text(), kind.Length(), "content-type")) {
         int32_t type = -1;
         int32_t charset = -1;
@@ -347,7 +324,7 @@ bool LinkTo(TTextHTMLParser* parser, tova_pix element, const Values& values, TUR
                 kind |= TOVA_PAGEDEPOT_STYLE_ALTERNATE;
             if (InBody(parser))
                 kind |= TOVA_PAGEDEPOT_STYLE_IN_BODY;
-            StringText title(values.fTitle);
+            TStringText title(values.fTitle);
             TURLStringText url_text(url);
             TPageStyleInclusion* inclusion = nullptr;
             if (TPageDepot_AddStyleLink(sheets, element, url_text.Text(), url_text.Length(),
@@ -361,7 +338,7 @@ bool LinkTo(TTextHTMLParser* parser, tova_pix element, const Values& values, TUR
         }
     } else if (alternate && !stylesheet && values.fType) {
         // An alternate document for the pane's media, unless it is the page itself.
-        StringText type(values.fType);
+        TStringText type(values.fType);
         int32_t id = -1;
         int32_t charset = -1;
         const TMIMEInfo* info = MIMEInfo(parser);
@@ -455,8 +432,8 @@ tova_bool HTMLHead_StyleEnd(TTextHTMLParser* parser, tova_pix element)
     TPageStyleInclusion* inclusion = nullptr;
     int32_t added;
     {
-        StringText sheet(text);
-        StringText title(values.fTitle);
+        TStringText sheet(text);
+        TStringText title(values.fTitle);
         added = TPageDepot_AddStyleElement(sheets, element, sheet.Text(), sheet.Length(),
                                            MediaSet(parser, values.fMedia), values.fTitle ? title.Text() : nullptr,
                                            title.Length(),
@@ -483,7 +460,7 @@ void HTMLHead_TitleEnd(TTextHTMLParser* parser, tova_pix element)
     TString text = tova_vhandle_nil;
     (void)TPageOutline_GetText(outline, element, &text, TOVA_OUTLINE_TEXT_TRIM | TOVA_OUTLINE_TEXT_COLLAPSE);
     {
-        StringText title(text);
+        TStringText title(text);
         // The title's text, as every text of the page, is in the archetype set.
         TBrowserPane_SetTitle(pane, title.Text(), title.Length(),
                               outline->fArchCharSet > 0 ? outline->fArchCharSet : outline->fCharSet);
@@ -654,7 +631,7 @@ tova_bool HTMLHead_ScriptSetUp(TTextHTMLParser* parser, tova_pix element, int32_
         if (!Read(parser, element, TOVA_HTML_ATTR_CHARSET, &values.fCharset))
             return tova_false;
         if (values.fCharset) {
-            StringText name(values.fCharset);
+            TStringText name(values.fCharset);
             if (const TCharSetInfo* info = CharSetInfo_FindByName(name.Text(), name.Length()))
                 script->fSourceCharset = TCharSetInfo_ID(info);
         }
@@ -851,7 +828,7 @@ int32_t HTMLHead_ScriptSource(TContentParser* base, void* script_record, TString
         return TOVA_E_NOTFOUND;
     int32_t result;
     {
-        StringText source(text);
+        TStringText source(text);
         const int32_t kept = HTMLHead_TrimComment(source.Text(), source.Length());
         result = scripts ? TPageDepot_RunScriptSource(scripts, source.Text(), kept, 1, ScriptCharSet(parser),
                                                       script->fLine, state)

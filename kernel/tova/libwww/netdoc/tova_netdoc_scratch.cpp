@@ -2,6 +2,7 @@
 #include "tova/libwww/netdoc/tova_netdoc_scratch.h"
 
 #include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libtova/coll/tova_coll_chain.h"
 #include "tova/libxml/tova_xml_parser.h"
 
 TNetDocNode* TDOMNode_New(const char* name, int32_t length)
@@ -22,12 +23,7 @@ TNetDocNode* TDOMNode_New(const char* name, int32_t length)
 void TNetDocNode_AppendChild(TNetDocNode* parent, TNetDocNode* child)
 {
     child->fParent = parent;
-    child->fNext = nullptr;
-    if (parent->fLastChild)
-        parent->fLastChild->fNext = child;
-    else
-        parent->fFirstChild = child;
-    parent->fLastChild = child;
+    TChain_Append(parent->fFirstChild, parent->fLastChild, child);
 }
 
 void TNetDocNode_DeleteTree(TNetDocNode* node)

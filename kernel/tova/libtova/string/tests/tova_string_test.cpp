@@ -383,6 +383,43 @@ TEST_F(TovaStringTest, CreationOutOfMemoryLeavesNothing)
     tova_std_vhandle_free(source);
 }
 
+// The held views read a string's own text and length; a nil string reads as
+// the caller's none, which may be no text at all.
+TEST_F(TovaStringTest, HeldTextsReadTheirStringAndANilOneAsTheGivenNone)
+{
+    const TString string = String_NewCS("held");
+    const TFixedString fixed = FixedString_NewSS("fixed one", 9);
+    ASSERT_TRUE(string);
+    ASSERT_TRUE(fixed);
+    const auto read = [](const auto& view) {
+        return std::string(view.Text() ? view.Text() : "<no text>") + "/" + std::to_string(view.Length());
+    };
+    const struct {
+        const char* fName;
+        std::function<std::string()> fRead;
+        const char* fWanted;
+    } cases[] = {
+        {"a string", [&] { return read(TStringText(string)); }, "held/4"},
+        {"a nil string", [&] { return read(TStringText(tova_vhandle_nil)); }, "/0"},
+        {"a nil string with a none", [&] { return read(TStringText(tova_vhandle_nil, "none")); }, "none/0"},
+        {"a nil string without text", [&] { return read(TStringText(tova_vhandle_nil, nullptr)); }, "<no text>/0"},
+        {"a fixed string", [&] { return read(TFixedStringText(fixed)); }, "fixed one/9"},
+        {"a nil fixed string", [&] { return read(TFixedStringText(tova_handle_nil)); }, "/0"},
+        {"a nil fixed string without text", [&] { return read(TFixedStringText(tova_handle_nil, nullptr)); },
+         "<no text>/0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        EXPECT_EQ(c.fRead(), c.fWanted);
+    }
+    // Each view let its string go: both can be resized and freed.
+    const TString grown = TString_SetCS(string, "a text long enough to move the block somewhere else");
+    ASSERT_TRUE(grown);
+    EXPECT_EQ(Text(grown), "a text long enough to move the block somewhere else");
+    tova_std_vhandle_free(grown);
+    EXPECT_EQ(TFixedString_Delete(fixed), 0);
+}
+
 TEST_F(TovaStringTest, NilStringsAreReported)
 {
     TovaExpectAsserts asserts;

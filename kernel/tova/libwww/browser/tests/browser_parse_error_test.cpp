@@ -20,18 +20,7 @@ TEST_F(BrowserParseErrorTest, TheCommandCarriesTheKindAndCopiesOfMessageAndPosit
     ASSERT_TRUE(TBrowser_PostParseError(&fBrowser, 10, &exception));
     // The command owns its copy: the exception may go before the host looks.
     TSAXParseException_Finalize(&exception);
-    TBrowserCommand taken;
-    ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &taken));
-    EXPECT_EQ(taken.fType, TOVA_BROWSER_CMD_XMLERROR);
-    EXPECT_EQ(taken.fValue, 10);
-    EXPECT_EQ(taken.u.fNotice.fWords[0], 3);
-    EXPECT_EQ(taken.u.fNotice.fWords[1], 17);
-    const TString text = taken.u.fNotice.fTexts[0];
-    ASSERT_NE(text, tova_vhandle_nil);
-    EXPECT_EQ(std::string(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text))),
-              "rule 41");
-    tova_std_vhandle_unlock(text);
-    TBrowserCommand_Tidy(&taken);
+    ASSERT_NO_FATAL_FAILURE(ExpectXMLErrorCommand(&fBrowser, 10, 3, 17, "rule 41"));
 }
 
 TEST_F(BrowserParseErrorTest, NothingIsPostedWithoutAnExceptionOrABrowser)

@@ -216,6 +216,23 @@ inline std::vector<std::string> QueuedLoadURLs(TBrowser* browser)
     return urls;
 }
 
+// Takes the next command, which must tell the host of a refused XML document:
+// its kind, where the reader stopped and the message, a copy of its own.
+inline void ExpectXMLErrorCommand(TBrowser* browser, int32_t kind, int32_t line, int32_t column,
+                                  const std::string& message)
+{
+    TBrowserCommand taken;
+    ASSERT_TRUE(TBrowser_CommandTake(browser, nullptr, &taken));
+    EXPECT_EQ(taken.fType, TOVA_BROWSER_CMD_XMLERROR);
+    EXPECT_EQ(taken.fValue, kind);
+    EXPECT_EQ(taken.u.fNotice.fWords[0], line);
+    EXPECT_EQ(taken.u.fNotice.fWords[1], column);
+    const TString text = taken.u.fNotice.fTexts[0];
+    ASSERT_NE(text, tova_vhandle_nil);
+    EXPECT_EQ(StringText(text), message);
+    TBrowserCommand_Tidy(&taken);
+}
+
 // A folder of this test process's own under the temporary folder, so runs
 // side by side (both build presets, ctest's parallel jobs) never read or
 // remove each other's files; it goes, with what is left in it, at exit.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tova/libtova/tova_charset_ids.h"
+#include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
@@ -49,18 +50,7 @@ TEST_F(XMLParseErrorTest, TheHostIsToldTheErrorAndWhereItIs)
     EXPECT_TRUE(parse.fParser.fParserFlag & TOVA_XMLCP_FATAL);
     EXPECT_TRUE(parse.fParser.fParserFlag & TOVA_XMLCP_DONE) << "the parser stops";
     ASSERT_EQ(TBrowser_CommandNum(&fBrowser), 1);
-    TBrowserCommand taken;
-    ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &taken));
-    EXPECT_EQ(taken.fType, TOVA_BROWSER_CMD_XMLERROR);
-    EXPECT_EQ(taken.fValue, 10);
-    EXPECT_EQ(taken.u.fNotice.fWords[0], 2);
-    EXPECT_EQ(taken.u.fNotice.fWords[1], 9);
-    const TString text = taken.u.fNotice.fTexts[0];
-    ASSERT_NE(text, tova_vhandle_nil);
-    EXPECT_EQ(std::string(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text))),
-              TOVA_SAX_EXCEPTION "xml/wfc-ElementTypeMatch");
-    tova_std_vhandle_unlock(text);
-    TBrowserCommand_Tidy(&taken);
+    ASSERT_NO_FATAL_FAILURE(ExpectXMLErrorCommand(&fBrowser, 10, 2, 9, TOVA_SAX_EXCEPTION "xml/wfc-ElementTypeMatch"));
     // A well-formed document tells the host nothing.
     XMLParse good;
     ASSERT_TRUE(good.Started());
