@@ -135,9 +135,7 @@ void HoldInlineFrame(THTMLPageMaker* self, tova_pix element, bool hold)
 
 tova_pix THTMLPageMaker_NextInDocument(TTree* tree, tova_pix at, tova_pix root)
 {
-    if (const tova_pix child = TTree_FirstChild(tree, at))
-        return child;
-    return THTMLPageMaker_NextPastChildren(tree, at, root);
+    return TTree_NextInOrder(tree, at, root);
 }
 
 tova_pix THTMLPageMaker_NextPastChildren(TTree* tree, tova_pix at, tova_pix root)

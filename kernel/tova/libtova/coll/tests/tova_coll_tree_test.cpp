@@ -350,6 +350,29 @@ TEST_F(TreeTest, WalkModes)
     EXPECT_EQ(TovaTankUsage().fLocated, 0);
 }
 
+TEST_F(TreeTest, NextInOrderGoesDownFirstAndStopsAtTheEndOfItsTop)
+{
+    Build("R(A(A1(A11) A2) B(B1) C)");
+    // The items NextInOrder steps through from `from` inside `top` ("": the whole tree).
+    const auto order = [&](const char* from, const char* top) {
+        const tova_pix in = *top ? pixOf[top] : tova_pix_nil;
+        std::string seen;
+        for (tova_pix at = TTree_NextInOrder(&tree, pixOf[from], in); at; at = TTree_NextInOrder(&tree, at, in))
+            seen += (seen.empty() ? "" : " ") + names[at];
+        return seen;
+    };
+    EXPECT_EQ(order("R", ""), "A A1 A11 A2 B B1 C");
+    EXPECT_EQ(order("R", "R"), "A A1 A11 A2 B B1 C");
+    EXPECT_EQ(order("A", "A"), "A1 A11 A2");
+    EXPECT_EQ(order("A11", "A"), "A2");
+    EXPECT_EQ(order("A11", "A1"), "");
+    EXPECT_EQ(order("A2", ""), "B B1 C");
+    EXPECT_EQ(order("B1", "B"), "");
+    EXPECT_EQ(order("B1", "R"), "C");
+    EXPECT_EQ(order("C", ""), "");
+    EXPECT_EQ(TovaTankUsage().fLocated, 0);
+}
+
 TEST_F(TreeTest, TidyRemoveVisitsChildrenBeforeTheirParent)
 {
     Build("R(A(A1 A2) B(B1))");
