@@ -7,24 +7,12 @@
 // A fixed string's text (locked while the view lives).
 class TDOMFixedText {
 public:
-    explicit TDOMFixedText(TFixedString s) : fString(s)
-    {
-        fText = s ? static_cast<const char*>(tova_std_handle_lock(s)) + TOVA_FIXEDSTRING_TEXT : nullptr;
-        fLength = s ? TFixedString_Length(s) : 0;
-    }
-    ~TDOMFixedText()
-    {
-        if (fString)
-            tova_std_handle_unlock(fString);
-    }
-    TDOMFixedText(const TDOMFixedText&) = delete;
-    TDOMFixedText& operator=(const TDOMFixedText&) = delete;
-    const char* Text() const { return fText; }
+    explicit TDOMFixedText(TFixedString s) : fLocked(s), fLength(s ? TFixedString_Length(s) : 0) {}
+    const char* Text() const { return fLocked.get() ? fLocked.get() + TOVA_FIXEDSTRING_TEXT : nullptr; }
     int32_t Length() const { return fLength; }
 
 private:
-    TFixedString fString;
-    const char* fText;
+    TovaLocked<const char, TFixedString> fLocked;
     int32_t fLength;
 };
 

@@ -33,24 +33,12 @@ bool Partial(const TTextHTMLParser* parser) { return (parser->fFlag & TOVA_HTML_
 // A string's text while it is held; nil strings read as empty.
 class StringText {
 public:
-    explicit StringText(TString string) : fString(string)
-    {
-        fText = string ? static_cast<const char*>(tova_std_vhandle_lock(string)) : "";
-        fLength = string ? TString_Length(string) : 0;
-    }
-    ~StringText()
-    {
-        if (fString)
-            tova_std_vhandle_unlock(fString);
-    }
-    StringText(const StringText&) = delete;
-    StringText& operator=(const StringText&) = delete;
-    const char* Text() const { return fText; }
+    explicit StringText(TString string) : fLocked(string), fLength(string ? TString_Length(string) : 0) {}
+    const char* Text() const { return fLocked.get() ? fLocked.get() : ""; }
     int32_t Length() const { return fLength; }
 
 private:
-    TString fString;
-    const char* fText;
+    TovaLocked<const char, TString> fLocked;
     int32_t fLength;
 };
 
