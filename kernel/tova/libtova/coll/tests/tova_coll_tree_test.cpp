@@ -353,23 +353,39 @@ TEST_F(TreeTest, WalkModes)
 TEST_F(TreeTest, NextInOrderGoesDownFirstAndStopsAtTheEndOfItsTop)
 {
     Build("R(A(A1(A11) A2) B(B1) C)");
-    // The items NextInOrder steps through from `from` inside `top` ("": the whole tree).
-    const auto order = [&](const char* from, const char* top) {
-        const tova_pix in = *top ? pixOf[top] : tova_pix_nil;
-        std::string seen;
-        for (tova_pix at = TTree_NextInOrder(&tree, pixOf[from], in); at; at = TTree_NextInOrder(&tree, at, in))
-            seen += (seen.empty() ? "" : " ") + names[at];
-        return seen;
+    using Step = tova_pix (*)(TTree*, tova_pix, tova_pix);
+    struct Row {
+        Step step;
+        const char* from;
+        const char* top;  // "": the whole tree
+        const char* order;
     };
-    EXPECT_EQ(order("R", ""), "A A1 A11 A2 B B1 C");
-    EXPECT_EQ(order("R", "R"), "A A1 A11 A2 B B1 C");
-    EXPECT_EQ(order("A", "A"), "A1 A11 A2");
-    EXPECT_EQ(order("A11", "A"), "A2");
-    EXPECT_EQ(order("A11", "A1"), "");
-    EXPECT_EQ(order("A2", ""), "B B1 C");
-    EXPECT_EQ(order("B1", "B"), "");
-    EXPECT_EQ(order("B1", "R"), "C");
-    EXPECT_EQ(order("C", ""), "");
+    const Row rows[] = {
+        {TTree_NextInOrder, "R", "", "A A1 A11 A2 B B1 C"},
+        {TTree_NextInOrder, "R", "R", "A A1 A11 A2 B B1 C"},
+        {TTree_NextInOrder, "A", "A", "A1 A11 A2"},
+        {TTree_NextInOrder, "A11", "A", "A2"},
+        {TTree_NextInOrder, "A11", "A1", ""},
+        {TTree_NextInOrder, "A2", "", "B B1 C"},
+        {TTree_NextInOrder, "B1", "B", ""},
+        {TTree_NextInOrder, "B1", "R", "C"},
+        {TTree_NextInOrder, "C", "", ""},
+        // Passing over each item's children.
+        {TTree_NextPastChildren, "A", "R", "B C"},
+        {TTree_NextPastChildren, "A1", "A", "A2"},
+        {TTree_NextPastChildren, "A11", "", "A2 B C"},
+        {TTree_NextPastChildren, "A1", "A1", ""},
+        {TTree_NextPastChildren, "C", "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << (row.step == TTree_NextInOrder ? "in order" : "past children") << " from "
+                                        << row.from << " in " << row.top);
+        const tova_pix top = *row.top ? pixOf[row.top] : tova_pix_nil;
+        std::string order;
+        for (tova_pix at = row.step(&tree, pixOf[row.from], top); at; at = row.step(&tree, at, top))
+            order += (order.empty() ? "" : " ") + names[at];
+        EXPECT_EQ(order, row.order);
+    }
     EXPECT_EQ(TovaTankUsage().fLocated, 0);
 }
 
