@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/coll/tova_coll_vbag.h"
 
 namespace {
 
@@ -54,6 +55,18 @@ void THashTable_Initialize(THashTable* self, int32_t in_bucket_count, int32_t in
     self->fUnlocate = in_unlocate;
     memset(in_buckets, 0, size_t(in_bucket_count) * sizeof(THashEntry));
 }
+
+void* THashTable_LockBagItem(void* in_bag, THashEntry in_entry)
+{
+    return TVarBag_LockItem(static_cast<TVarBag*>(in_bag), tova_pix(in_entry));
+}
+
+void THashTable_UnlockBagItem(void* in_bag, THashEntry in_entry)
+{
+    TVarBag_UnlockItem(static_cast<TVarBag*>(in_bag), tova_pix(in_entry));
+}
+
+const void* THashTable_ItemIsKey(const void* in_located) { return in_located; }
 
 void THashTable_Finalize(THashTable* self) { memset(static_cast<void*>(self), 0xCC, sizeof(*self)); }
 

@@ -39,6 +39,12 @@ void THashTable_Initialize(THashTable* self, int32_t in_bucket_count, int32_t in
                            tova_bool (*in_equal)(void*, const void*, const void*, uint32_t),
                            void* (*in_locate)(void*, THashEntry), void (*in_unlocate)(void*, THashEntry),
                            THashEntry* in_buckets);
+// The locate and key functions of a table whose entries are items of the
+// TVarBag given as its locate context, each item its own key: an item is
+// locked only while the table looks at it.
+void* THashTable_LockBagItem(void* in_bag, THashEntry in_entry);
+void THashTable_UnlockBagItem(void* in_bag, THashEntry in_entry);
+const void* THashTable_ItemIsKey(const void* in_located);
 void THashTable_Finalize(THashTable* self);
 THashEntry THashTable_Find(THashTable* self, const void* in_key, int32_t* out_bucket);
 // The bucket a key goes in, with no entry looked at.

@@ -314,6 +314,20 @@ tova_bool TTree_IsDescendant(TTree* self, tova_pix in_pix, tova_pix in_other)
     return tova_false;
 }
 
+tova_pix TTree_NextInOrder(TTree* self, tova_pix in_pix, tova_pix in_top)
+{
+    if (const tova_pix child = TTree_FirstChild(self, in_pix)) return child;
+    return TTree_NextPastChildren(self, in_pix, in_top);
+}
+
+tova_pix TTree_NextPastChildren(TTree* self, tova_pix in_pix, tova_pix in_top)
+{
+    for (tova_pix at = in_pix; at && at != in_top; at = TTree_Parent(self, at)) {
+        if (const tova_pix next = TTree_Next(self, at)) return next;
+    }
+    return tova_pix_nil;
+}
+
 int32_t TTree_Depth(TTree* self, tova_pix in_pix)
 {
     int32_t depth = 0;

@@ -100,6 +100,12 @@ tova_pix TTree_Next(TTree* self, tova_pix in_pix);
 tova_pix TTree_Prev(TTree* self, tova_pix in_pix);
 tova_pix TTree_LastChild(TTree* self, tova_pix in_pix);
 tova_bool TTree_IsDescendant(TTree* self, tova_pix in_pix, tova_pix in_other);
+// The item after `in_pix` in document order (its first child, else the next
+// sibling of it or of its nearest ancestor that has one) without leaving
+// `in_top`'s subtree: nil past its last item. A nil top: the whole tree.
+tova_pix TTree_NextInOrder(TTree* self, tova_pix in_pix, tova_pix in_top);
+// The same, passing over `in_pix`'s children.
+tova_pix TTree_NextPastChildren(TTree* self, tova_pix in_pix, tova_pix in_top);
 int32_t TTree_Depth(TTree* self, tova_pix in_pix);
 int32_t TTree_CompareOrder(TTree* self, tova_pix in_pix1, int32_t in_dir1, tova_pix in_pix2, int32_t in_dir2);
 tova_bool TTree_Walk(TTree* self, int32_t in_mode, tova_pix in_start, TTreeWalkProc in_proc, void* in_user,

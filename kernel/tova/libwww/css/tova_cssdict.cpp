@@ -150,16 +150,6 @@ bool SelectorsEqual(TCSSDict* dict, const TCSSSelector& a, const TCSSSelector& b
 
 // ---- The four tables: entries are items of the bag, locked only while a table looks at one.
 
-void* LocateRecord(void* context, THashEntry entry)
-{
-    return TVarBag_LockItem(static_cast<TVarBag*>(context), tova_pix(entry));
-}
-void UnlocateRecord(void* context, THashEntry entry)
-{
-    TVarBag_UnlockItem(static_cast<TVarBag*>(context), tova_pix(entry));
-}
-const void* RecordKey(const void* located) { return located; }
-
 // Rule entries: the key is a rule-entry record with its name set.
 uint32_t RuleKeyHash(const void* key)
 {
@@ -223,17 +213,18 @@ tova_bool MatchEqual(void*, const void* stored, const void* key, uint32_t)
 
 void InitializeTables(TCSSDict* dict)
 {
-    THashTable_Initialize(&dict->fRuleTable, TOVA_CSS_RULE_BUCKETS, kRuleLink, &dict->fBag, dict, RecordKey,
-                          RuleEntryHash, RuleKeyHash, RuleEqual, LocateRecord, UnlocateRecord, dict->fRuleBuckets);
+    THashTable_Initialize(&dict->fRuleTable, TOVA_CSS_RULE_BUCKETS, kRuleLink, &dict->fBag, dict, THashTable_ItemIsKey,
+                          RuleEntryHash, RuleKeyHash, RuleEqual, THashTable_LockBagItem, THashTable_UnlockBagItem,
+                          dict->fRuleBuckets);
     THashTable_Initialize(&dict->fSelectorTable, TOVA_CSS_SELECTOR_BUCKETS, kSelectorLink, &dict->fBag, dict,
-                          RecordKey, SelectorEntryHash, SelectorKeyHash, SelectorEqual, LocateRecord, UnlocateRecord,
-                          dict->fSelectorBuckets);
+                          THashTable_ItemIsKey, SelectorEntryHash, SelectorKeyHash, SelectorEqual,
+                          THashTable_LockBagItem, THashTable_UnlockBagItem, dict->fSelectorBuckets);
     THashTable_Initialize(&dict->fValueTable, TOVA_CSS_VALUE_BUCKETS, int32_t(offsetof(TCSSValue, fLink)), &dict->fBag,
-                          dict, ValueKey, ValueEntryHash, ValueKeyHash, ValueEqual, LocateRecord, UnlocateRecord,
-                          dict->fValueBuckets);
+                          dict, ValueKey, ValueEntryHash, ValueKeyHash, ValueEqual, THashTable_LockBagItem,
+                          THashTable_UnlockBagItem, dict->fValueBuckets);
     THashTable_Initialize(&dict->fMatchTable, TOVA_CSS_MATCH_BUCKETS, int32_t(offsetof(TCSSMatchListHead, fLink)),
-                          &dict->fBag, dict, RecordKey, MatchEntryHash, MatchKeyHash, MatchEqual, LocateRecord,
-                          UnlocateRecord, dict->fMatchBuckets);
+                          &dict->fBag, dict, THashTable_ItemIsKey, MatchEntryHash, MatchKeyHash, MatchEqual,
+                          THashTable_LockBagItem, THashTable_UnlockBagItem, dict->fMatchBuckets);
 }
 
 // Enters a fresh item at the head of the bucket that a find reported.

@@ -58,15 +58,6 @@ bool SameStyle(const TElementStyle* stored, const TElementStyle* record)
 
 // The sharing hash reaches stored styles through the bag: a style is locked
 // only while the table looks at it, and its key is the whole record.
-void* LocateStyle(void* context, THashEntry entry)
-{
-    return TVarBag_LockItem(static_cast<TVarBag*>(context), tova_pix(entry));
-}
-void UnlocateStyle(void* context, THashEntry entry)
-{
-    TVarBag_UnlockItem(static_cast<TVarBag*>(context), tova_pix(entry));
-}
-const void* StyleKey(const void* located) { return located; }
 uint32_t StyleHash(const void* key) { return static_cast<const TElementStyle*>(key)->fHash; }
 uint32_t StoredStyleHash(void*, const void* key) { return StyleHash(key); }
 tova_bool StyleEqual(void*, const void* stored, const void* key, uint32_t)
@@ -105,8 +96,8 @@ tova_bool ElementStyle_InitializeStore(TElementStyleStore* store, const TCSSPars
         made = TVarBag_Initialize(&store->fBag);
     }
     THashTable_Initialize(&store->fStyleHash, TOVA_STYLE_HASH_BUCKETS, int32_t(offsetof(TElementStyle, fHashLink)),
-                          &store->fBag, store, StyleKey, StoredStyleHash, StyleHash, StyleEqual, LocateStyle,
-                          UnlocateStyle, store->fStyleBuckets);
+                          &store->fBag, store, THashTable_ItemIsKey, StoredStyleHash, StyleHash, StyleEqual,
+                          THashTable_LockBagItem, THashTable_UnlockBagItem, store->fStyleBuckets);
     store->fStyleOwner = owner;
     if (defaults)
         store->fDefaults = *defaults;

@@ -104,20 +104,6 @@ tova_pix NewStyle(TPageDepot* depot, uint32_t flags, tova_pix element, TFixedStr
     return pix;
 }
 
-// The item after `item` in document order inside the style tree under `root`.
-tova_pix NextStyle(TTree* tree, tova_pix item, tova_pix root)
-{
-    const tova_pix child = TTree_FirstChild(tree, item);
-    if (child != tova_pix_nil)
-        return child;
-    for (; item != tova_pix_nil && item != root; item = TTree_Parent(tree, item)) {
-        const tova_pix next = TTree_Next(tree, item);
-        if (next != tova_pix_nil)
-            return next;
-    }
-    return tova_pix_nil;
-}
-
 // Whether a style's sheet is still to be loaded or still loads.
 bool Loading(TPageDepot* depot, const TPageStyle& s)
 {
@@ -281,7 +267,7 @@ int32_t PlainStep(TPageDepot* depot)
     const tova_pix root = depot->fPageStyleRoot;
     bool noted = false;
     // First pass: load, and give each ready sheet its first parse, in order.
-    for (tova_pix at = TTree_FirstChild(tree, root); at != tova_pix_nil; at = NextStyle(tree, at, root)) {
+    for (tova_pix at = TTree_FirstChild(tree, root); at != tova_pix_nil; at = TTree_NextInOrder(tree, at, root)) {
         TPageStyle s = Read(depot, at);
         s.fPageStyleFlag |= TOVA_PAGESTYLE_VISITED;
         Write(depot, at, s);
@@ -345,7 +331,7 @@ void EvaluateAll(TPageDepot* depot, tova_pix root)
     TTree* tree = Tree(depot);
     for (tova_pix top = TTree_FirstChild(tree, root); top != tova_pix_nil; top = TTree_Next(tree, top)) {
         TPageDepot_RefreshPageStyle(depot, top, tova_true);
-        for (tova_pix at = TTree_FirstChild(tree, top); at != tova_pix_nil; at = NextStyle(tree, at, top))
+        for (tova_pix at = TTree_FirstChild(tree, top); at != tova_pix_nil; at = TTree_NextInOrder(tree, at, top))
             TPageDepot_RefreshPageStyle(depot, at, tova_false);
     }
 }
@@ -355,7 +341,7 @@ void ReleaseNames(TPageDepot* depot, tova_pix root)
     if (root == tova_pix_nil)
         return;
     TTree* tree = Tree(depot);
-    for (tova_pix at = TTree_FirstChild(tree, root); at != tova_pix_nil; at = NextStyle(tree, at, root)) {
+    for (tova_pix at = TTree_FirstChild(tree, root); at != tova_pix_nil; at = TTree_NextInOrder(tree, at, root)) {
         TPageStyle s = Read(depot, at);
         if (s.fURL)
             TFixedString_AddRefCount(s.fURL, -1);
@@ -547,7 +533,7 @@ int32_t TPageDepot_AllStylesReady(TPageDepot* depot, tova_bool skip_disabled)
     int32_t answer = 0;
     if (depot->fFlag & TOVA_DEPOT_PAGE_STYLES_OFF)
         return 0;
-    for (tova_pix at = TTree_FirstChild(tree, root); at != tova_pix_nil; at = NextStyle(tree, at, root)) {
+    for (tova_pix at = TTree_FirstChild(tree, root); at != tova_pix_nil; at = TTree_NextInOrder(tree, at, root)) {
         if (!skip_disabled && (Read(depot, at).fPageStyleFlag & TOVA_PAGESTYLE_DISABLED))
             continue;
         const int32_t ready = TPageDepot_StyleReady(depot, at);
@@ -580,7 +566,7 @@ uint32_t CollectMedia(TPageDepot* depot)
     TTree* tree = Tree(depot);
     const tova_pix root = depot->fPageStyleRoot;
     uint32_t media = 0;
-    for (tova_pix at = TTree_FirstChild(tree, root); at != tova_pix_nil; at = NextStyle(tree, at, root)) {
+    for (tova_pix at = TTree_FirstChild(tree, root); at != tova_pix_nil; at = TTree_NextInOrder(tree, at, root)) {
         TPageStyle s = Read(depot, at);
         s.fPageStyleFlag |= TOVA_PAGESTYLE_VISITED;
         Write(depot, at, s);

@@ -290,10 +290,6 @@ namespace {
 // Binding kinds of the handler's "this": an element, the document's root.
 constexpr int32_t kElementNode = 276;
 constexpr int32_t kRootNode = 275;
-// The one event whose handler cancels it by answering true.
-constexpr int32_t kMouseOver = 7;
-constexpr int32_t kMouseOut = 9;
-constexpr int32_t kDOMListener = 8;
 
 // The user word of an event object that names the interpreter state whose
 // handler call was given it, while that call runs.
@@ -581,12 +577,13 @@ bool PutMouseAttributes(TPageScriptContext* context, TJSThread* thr, TJSObject o
               PutInt(thr, object, "which", which) && PutInt(thr, object, "wheelDelta", event->fWheelDelta) &&
               PutInt(thr, object, "detail", event->fDetail);
     const int32_t type = event->fEventType->fID;
-    const uint32_t related = type == kMouseOver || type == kMouseOut
-                                 ? TPageDepot_ScriptFindElement(
-                                       context, uintptr_t(uint32_t(event->fWords[TOVA_PAGEEVENT_WORD_RELATED])))
-                                 : 0;
-    const uint32_t from = type == kMouseOver ? related : type == kMouseOut ? target : 0;
-    const uint32_t to = type == kMouseOver ? target : type == kMouseOut ? related : 0;
+    const bool over = type == TOVA_PAGEEVENT_TYPEID_MOUSEOVER, out = type == TOVA_PAGEEVENT_TYPEID_MOUSEOUT;
+    const uint32_t related =
+        over || out
+            ? TPageDepot_ScriptFindElement(context, uintptr_t(uint32_t(event->fWords[TOVA_PAGEEVENT_WORD_RELATED])))
+            : 0;
+    const uint32_t from = over ? related : out ? target : 0;
+    const uint32_t to = over ? target : out ? related : 0;
     return ok && PutNode(context, thr, object, "relatedTarget", related, kElementNode) &&
            PutNode(context, thr, object, "fromElement", from, from == target ? kind : kElementNode) &&
            PutNode(context, thr, object, "toElement", to, to == target ? kind : kElementNode);
@@ -898,21 +895,22 @@ void TPageDepot_ScriptEndHandler(TPageScriptContext* context, TJSThread* state, 
     if (state == nullptr)
         return;
     int32_t prevent = 0;
+    // Mouseover is the one event whose handler cancels it by answering true.
+    const bool over = thread->fEventType == TOVA_PAGEEVENT_TYPEID_MOUSEOVER;
     const uint32_t flags =
         thread->fEventObject ? TJSObject_GetNativeData(context->fEngine, thread->fEventObject).fFlags : 0;
     if (flags & TOVA_SCRIPTEVENT_PREVENT) {
         prevent = 1;
-    } else if (flags & (thread->fEventType == kMouseOver ? TOVA_SCRIPTEVENT_RETURNED_TRUE
-                                                          : TOVA_SCRIPTEVENT_RETURNED_FALSE)) {
+    } else if (flags & (over ? TOVA_SCRIPTEVENT_RETURNED_TRUE : TOVA_SCRIPTEVENT_RETURNED_FALSE)) {
         prevent = 1;
-    } else if (thread->fListenerType == kDOMListener) {
+    } else if (thread->fListenerType == TOVA_PAGEEVENT_LISTENER_TYPE_DOM) {
         // A DOM listener's answer means nothing to its event.
     } else if (state->fCType == JS_C_NORMAL || state->fCType == JS_C_RETURN) {
         TJSValue answer;
         TJSThread_CompletionValue(state, &answer);
         if (answer.fKind == JS_PRM_BOOL) {
             const bool value = answer.fWord1 != 0;
-            prevent = thread->fEventType == kMouseOver ? value : !value;
+            prevent = over ? value : !value;
         }
     }
     thread->fPrevent = prevent;

@@ -493,16 +493,6 @@ int32_t OwnPosition(TPageOutline* outline, tova_pix item)
     return serial >= 0 ? serial : -1;
 }
 
-tova_pix FollowingItem(TTree* tree, tova_pix item)
-{
-    if (tova_pix child = TTree_FirstChild(tree, item))
-        return child;
-    for (; item; item = TTree_Parent(tree, item))
-        if (tova_pix next = TTree_Next(tree, item))
-            return next;
-    return tova_pix_nil;
-}
-
 tova_pix PrecedingItem(TTree* tree, tova_pix item)
 {
     tova_pix prev = TTree_Prev(tree, item);
@@ -528,7 +518,8 @@ void ElementRange(TPageOutline* outline, tova_pix element, int32_t document_end,
         }
     }
     TTree* tree = &outline->fTree;
-    for (tova_pix p = FollowingItem(tree, element); p && *out_end < 0; p = FollowingItem(tree, p))
+    for (tova_pix p = TTree_NextInOrder(tree, element, tova_pix_nil); p && *out_end < 0;
+         p = TTree_NextInOrder(tree, p, tova_pix_nil))
         *out_end = OwnPosition(outline, p);
     for (tova_pix p = PrecedingItem(tree, element); p && *out_start < 0; p = PrecedingItem(tree, p))
         *out_start = OwnPosition(outline, p);

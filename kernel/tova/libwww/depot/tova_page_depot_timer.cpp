@@ -13,6 +13,7 @@
 #include "tova/libwww/layout/tova_editor_dynamic.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_marquee.h"
 #include "tova/libwww/layout/tova_layout.h"
 
@@ -25,8 +26,6 @@ constexpr int32_t kPrefBlinkOffTime = 7;
 constexpr int32_t kPrefBlinkOnTime = 8;
 // Pane option: marquees stand still.
 constexpr uint32_t kPaneNoMarquees = 0x4000;
-// Pane second flag word: blinking is off (the drawing reads the same bit).
-constexpr uint32_t kPaneNoBlink = 0x2000;
 constexpr int32_t kWindowSuspended = 0x1;
 // Marquee behaviours and directions (style store keywords).
 constexpr int32_t kSlide = 168, kAlternate = 169, kBehaviour187 = 187, kBehaviour188 = 188;
@@ -90,7 +89,7 @@ bool MarqueesOff(TPageDepot* depot)
 
 bool BlinkingOff(TPageDepot* depot)
 {
-    return (depot->fPane && (depot->fPane->fPage.fFlags2 & kPaneNoBlink)) || WindowSuspended(depot);
+    return (depot->fPane && (depot->fPane->fPage.fFlags2 & TOVA_PANE_FLAGS2_NOBLINK)) || WindowSuspended(depot);
 }
 
 // The pane's visible rectangle in page coordinates; false when nothing shows.

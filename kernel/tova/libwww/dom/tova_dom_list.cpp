@@ -80,15 +80,6 @@ int32_t InterfaceOf(TPageOutline* outline, tova_pix item)
 }
 
 // The item after the subtree of `at` in document order within `root`.
-tova_pix NextPastSubtree(TPageOutline* outline, tova_pix root, tova_pix at)
-{
-    TTree* tree = &outline->fTree;
-    for (tova_pix up = at; up && up != root; up = TTree_Parent(tree, up))
-        if (const tova_pix next = TTree_Next(tree, up))
-            return next;
-    return tova_pix_nil;
-}
-
 bool NameIs(TPageOutline* outline, tova_pix item, const char* name, int32_t name_length)
 {
     const TOutlineItem copy = TPageOutline_CopyItem(outline, item);
@@ -184,7 +175,7 @@ tova_pix Step(TPageOutline* outline, TDOMBindEntry* list, tova_pix root)
     case TOVA_DOM_TRAVERSE_MODE_CELLS: {
         // A row or cell found is not entered: those of a nested table are its own.
         const bool rows = list->fMode == TOVA_DOM_TRAVERSE_MODE_ROWS;
-        for (tova_pix at = list->fCursor ? NextPastSubtree(outline, root, list->fCursor)
+        for (tova_pix at = list->fCursor ? TTree_NextPastChildren(&outline->fTree, list->fCursor, root)
                                          : TDOMList_NextInSubtree(outline, root, tova_pix_nil);
              at; at = TDOMList_NextInSubtree(outline, root, at)) {
             if (!TPageOutline_IsDOMReadableNode(outline, at))
@@ -435,12 +426,7 @@ TJSObject TDOMBind_TagNameListNS(TDOMBindClass*, TJSThread* thread, TJSObject ow
 
 tova_pix TDOMList_NextInSubtree(TPageOutline* outline, tova_pix root, tova_pix at)
 {
-    TTree* tree = &outline->fTree;
-    if (!at)
-        return TTree_FirstChild(tree, root);
-    if (const tova_pix child = TTree_FirstChild(tree, at))
-        return child;
-    return NextPastSubtree(outline, root, at);
+    return at ? TTree_NextInOrder(&outline->fTree, at, root) : TTree_FirstChild(&outline->fTree, root);
 }
 
 tova_bool TDOMList_AppendItem(TDOMBindEntry* list, TJSThread* thread, TJSObject item)

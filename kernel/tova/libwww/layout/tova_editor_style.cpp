@@ -86,12 +86,6 @@ uint32_t DataHash(const TEditorStyleExHeader* h, int32_t size)
     return uint32_t(tova_ss_hash(reinterpret_cast<const char*>(DataOf(h)), size - kHeaderSize));
 }
 
-void* LocateRecord(void* context, THashEntry entry)
-{
-    return TVarBag_LockItem(static_cast<TVarBag*>(context), tova_pix(entry));
-}
-void UnlocateRecord(void* context, THashEntry entry) { TVarBag_UnlockItem(static_cast<TVarBag*>(context), tova_pix(entry)); }
-const void* RecordKey(const void* located) { return located; }
 uint32_t KeyHash(const void* key) { return static_cast<const TEditorStyleExHeader*>(key)->fHash; }
 uint32_t StoredHash(void*, const void* key) { return KeyHash(key); }
 tova_bool RecordEqual(void*, const void* stored, const void* key, uint32_t)
@@ -120,8 +114,8 @@ tova_bool TPageEditorStyleEx_Initialize(TPageEditorStyleEx* store)
     memset(store, 0, sizeof(*store));
     const tova_bool made = TVarBag_Initialize(&store->fBag);
     THashTable_Initialize(&store->fHash, TOVA_EDITOR_STYLEEX_BUCKETS, int32_t(offsetof(TEditorStyleExHeader, fLink)),
-                          &store->fBag, store, RecordKey, StoredHash, KeyHash, RecordEqual, LocateRecord,
-                          UnlocateRecord, store->fBuckets);
+                          &store->fBag, store, THashTable_ItemIsKey, StoredHash, KeyHash, RecordEqual,
+                          THashTable_LockBagItem, THashTable_UnlockBagItem, store->fBuckets);
     return made;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "tova/libwww/css/tova_cssprops.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
@@ -107,15 +108,15 @@ bool BindMap(THTMLPageMaker* self, TPageDepot* depot, tova_pix element);
 uint32_t PaneOptions(THTMLPageMaker* self, int32_t word);
 constexpr uint32_t kPluginsOff = 0x10;       // option word 2
 constexpr uint32_t kInlineFramesOff = 0x40;  // option word 2
-constexpr int32_t kPseudoHover = 3;
-constexpr int32_t kPseudoActive = 4;
-constexpr int32_t kPseudoFocus = 5;
-// The dynamic-state bits the style matcher takes.
-constexpr uint32_t kLinkState = 0x02;
-constexpr uint32_t kVisitedState = 0x04;
-constexpr uint32_t kHoverState = 0x08;
-constexpr uint32_t kActiveState = 0x10;
-constexpr uint32_t kFocusState = 0x20;
+constexpr int32_t kPseudoHover = TOVA_CSS_PSEUDO_HOVER;
+constexpr int32_t kPseudoActive = TOVA_CSS_PSEUDO_ACTIVE;
+constexpr int32_t kPseudoFocus = TOVA_CSS_PSEUDO_FOCUS;
+// The dynamic-state bits the style matcher takes: a pseudo class's bit is one shifted by its id.
+constexpr uint32_t kLinkState = 1u << TOVA_CSS_PSEUDO_LINK;
+constexpr uint32_t kVisitedState = 1u << TOVA_CSS_PSEUDO_VISITED;
+constexpr uint32_t kHoverState = 1u << kPseudoHover;
+constexpr uint32_t kActiveState = 1u << kPseudoActive;
+constexpr uint32_t kFocusState = 1u << kPseudoFocus;
 bool IsEditorElement(TPageEditor* editor, tova_pix layout);
 // The style of a layout item (computed, else declared), 0 without one.
 TElementStyleRef StyleOf(THTMLPageMaker* self, tova_pix layout);

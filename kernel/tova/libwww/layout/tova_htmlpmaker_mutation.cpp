@@ -135,17 +135,12 @@ void HoldInlineFrame(THTMLPageMaker* self, tova_pix element, bool hold)
 
 tova_pix THTMLPageMaker_NextInDocument(TTree* tree, tova_pix at, tova_pix root)
 {
-    if (const tova_pix child = TTree_FirstChild(tree, at))
-        return child;
-    return THTMLPageMaker_NextPastChildren(tree, at, root);
+    return TTree_NextInOrder(tree, at, root);
 }
 
 tova_pix THTMLPageMaker_NextPastChildren(TTree* tree, tova_pix at, tova_pix root)
 {
-    for (; at != tova_pix_nil && at != root; at = TTree_Parent(tree, at))
-        if (const tova_pix next = TTree_Next(tree, at))
-            return next;
-    return tova_pix_nil;
+    return TTree_NextPastChildren(tree, at, root);
 }
 
 int32_t THTMLPageMaker_ChainChildNotice(TPageMaker* base, tova_pix parent, tova_pix before, tova_pix item)

@@ -404,17 +404,12 @@ int32_t Progress(TPageMaker* self)
     if (self->fFlags & kFinished)
         return (self->fFlags & kFailed) ? 3 : 1;
     TPageOutline* tree = Tree(self);
-    const int32_t* slice_pref = HTML(self)->fTimeSlice;
-    const int32_t slice = slice_pref ? *slice_pref : -1;
-    const uint32_t started = tovaGetTickCountPeer();
-    tova_pix limit = tova_pix_nil;
-    int32_t limit_direction = TOVA_DOWN;
-    TPageOutline_LastReadable(tree, &limit, &limit_direction);
-    const tova_pix root = TPageOutline_Root(tree);
+    const TOutlineReadStep step = TPageOutline_BeginReadStep(tree, HTML(self)->fTimeSlice);
+    const tova_pix root = step.fRoot;
     // What is appended marks its context dirty, so that the page formats as it grows.
     TPageEditor* editor = Editor(self);
     editor->fEditorFlag |= TOVA_EDITOR_MARKDIRTYONAPPEND;
-    while (!TTreeTraverse_IsDone(&self->fTraverse, limit, limit_direction)) {
+    while (!TTreeTraverse_IsDone(&self->fTraverse, step.fLimit, step.fLimitDirection)) {
         tova_pix at = tova_pix_nil;
         int32_t direction = TOVA_DOWN;
         (void)TTreeTraverse_Next(&self->fTraverse, &tree->fTree, &at, &direction);
@@ -438,14 +433,14 @@ int32_t Progress(TPageMaker* self)
             self->fFlags |= kFinished;
             break;
         }
-        if (slice >= 0 && int32_t(tovaGetTickCountPeer() - started) >= slice)
+        if (TOutlineReadStep_SliceSpent(&step))
             break;
     }
     editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_MARKDIRTYONAPPEND);
     if (!(self->fFlags & kFinished))
         return (self->fFlags & kFailed)                                       ? 3
-               : TTreeTraverse_IsDone(&self->fTraverse, limit, limit_direction) ? TOVA_PAGEMAKER_CAUGHT_UP
-                                                                              : 0;
+               : TTreeTraverse_IsDone(&self->fTraverse, step.fLimit, step.fLimitDirection) ? TOVA_PAGEMAKER_CAUGHT_UP
+                                                                                           : 0;
     Finish(self);
     return (self->fFlags & kFailed) ? 3 : 1;
 }

@@ -838,16 +838,11 @@ int32_t FeedTransformer_Progress(TFeedTransformer* self)
                                              : (prev && prev->fContent ? TContent_URL(prev->fContent) : tova_handle_nil);
     }
     const bool atom = ClassOf(t)->fFeed == TOVA_TRANSFORMER_ATOM;
-    const int32_t* slice_pref = t->fBase.fClass->fTimeSlicePref;
-    const int32_t slice = slice_pref ? *slice_pref : -1;
-    const uint32_t started = tovaGetTickCountPeer();
-    tova_pix limit = tova_pix_nil;
-    int32_t limit_direction = TOVA_DOWN;
-    TPageOutline_LastReadable(source, &limit, &limit_direction);
-    const tova_pix root = TPageOutline_Root(source);
+    const TOutlineReadStep step = TPageOutline_BeginReadStep(source, t->fBase.fClass->fTimeSlicePref);
+    const tova_pix root = step.fRoot;
     for (;;) {
-        if (TTreeTraverse_IsDone(&t->fTraverse, limit, limit_direction)) {
-            if (limit == root && limit_direction == TOVA_UP)
+        if (TTreeTraverse_IsDone(&t->fTraverse, step.fLimit, step.fLimitDirection)) {
+            if (step.fLimit == root && step.fLimitDirection == TOVA_UP)
                 t->fFlags |= TOVA_TRANSFORMER_FINISHED;
             break;
         }
@@ -871,7 +866,7 @@ int32_t FeedTransformer_Progress(TFeedTransformer* self)
             t->fFlags |= TOVA_TRANSFORMER_FINISHED;
             break;
         }
-        if (slice >= 0 && int32_t(tovaGetTickCountPeer() - started) >= slice)
+        if (TOutlineReadStep_SliceSpent(&step))
             break;
     }
     if (!(t->fFlags & TOVA_TRANSFORMER_FINISHED))

@@ -99,20 +99,6 @@ tova_pix PrevEntered(TTree* tree, tova_pix item, tova_pix bound)
     return TTree_Parent(tree, item);
 }
 
-// The item entered after `item` in document order, not leaving `bound`.
-tova_pix NextEntered(TTree* tree, tova_pix item, tova_pix bound)
-{
-    const tova_pix child = TTree_FirstChild(tree, item);
-    if (child != tova_pix_nil)
-        return child;
-    for (; item != tova_pix_nil && item != bound; item = TTree_Parent(tree, item)) {
-        const tova_pix next = TTree_Next(tree, item);
-        if (next != tova_pix_nil)
-            return next;
-    }
-    return tova_pix_nil;
-}
-
 tova_pix FirstChildWithToken(TPageOutline* self, tova_pix first, int32_t token)
 {
     for (tova_pix c = first; c != tova_pix_nil; c = TTree_Next(&self->fTree, c))
@@ -269,7 +255,8 @@ tova_pix TPageOutline_FormEndMarker(TPageOutline* self, tova_pix form)
     const tova_pix bound = TopLevelAncestor(tree, form);
     if (bound == tova_pix_nil)
         return tova_pix_nil;
-    for (tova_pix at = NextEntered(tree, form, bound); at != tova_pix_nil; at = NextEntered(tree, at, bound)) {
+    for (tova_pix at = TTree_NextInOrder(tree, form, bound); at != tova_pix_nil;
+         at = TTree_NextInOrder(tree, at, bound)) {
         if (!TPageOutline_IsDOMReadableNode(self, at))
             continue;
         const int32_t token = TPageOutline_HTMLToken(self, at);

@@ -375,19 +375,6 @@ void EndSpeculation(TTextHTMLParser* parser)
     }
 }
 
-tova_pix NextInDocument(TTree* tree, tova_pix item)
-{
-    const tova_pix child = TTree_FirstChild(tree, item);
-    if (child != tova_pix_nil)
-        return child;
-    for (; item != tova_pix_nil; item = TTree_Parent(tree, item)) {
-        const tova_pix next = TTree_Next(tree, item);
-        if (next != tova_pix_nil)
-            return next;
-    }
-    return tova_pix_nil;
-}
-
 // The script just started runs: the speculation point moves after it.
 bool MovePointAfter(TTextHTMLParser* parser, tova_pix script)
 {
@@ -430,7 +417,8 @@ bool RunPassedScripts(TTextHTMLParser* parser)
         return true;
     DeleteRecord(parser, &parser->fScriptStatePix);
     TPageOutline* outline = Outline(parser);
-    for (tova_pix at = outline->fDOMUnreadablePix; at != tova_pix_nil; at = NextInDocument(Tree(parser), at)) {
+    for (tova_pix at = outline->fDOMUnreadablePix; at != tova_pix_nil;
+         at = TTree_NextInOrder(Tree(parser), at, tova_pix_nil)) {
         if (TPageOutline_HTMLToken(outline, at) != TOVA_HTML_TAG_SCRIPT ||
             !(ScriptFlags(parser, at) & TOVA_HTML_SCRIPT_RUN_LATER))
             continue;

@@ -43,24 +43,10 @@ bool InDocument(TNetDoc* doc, tova_pix item)
     return item != tova_pix_nil && root != tova_pix_nil && TPageOutline_IsAncestorOf(Outline(doc), root, item);
 }
 
-// The item after `item` in document order without leaving `top`'s subtree.
-tova_pix NextInSubtree(TTree* tree, tova_pix item, tova_pix top)
-{
-    const tova_pix child = TTree_FirstChild(tree, item);
-    if (child != tova_pix_nil)
-        return child;
-    for (; item != tova_pix_nil && item != top; item = TTree_Parent(tree, item)) {
-        const tova_pix next = TTree_Next(tree, item);
-        if (next != tova_pix_nil)
-            return next;
-    }
-    return tova_pix_nil;
-}
-
 // Entered order: parents before their children.
 bool NotifyEntered(TNetDoc* doc, tova_pix top, int32_t type)
 {
-    for (tova_pix at = top; at != tova_pix_nil; at = NextInSubtree(Tree(doc), at, top))
+    for (tova_pix at = top; at != tova_pix_nil; at = TTree_NextInOrder(Tree(doc), at, top))
         if (!TNetDoc_NotifyItem(doc, at, type))
             return false;
     return true;
@@ -959,7 +945,7 @@ int32_t TNetDoc_NormalizeText(TNetDoc* doc, tova_pix element, int32_t origin)
     }
     // The first plain text item in document order followed by another.
     tova_pix first = tova_pix_nil;
-    for (tova_pix at = TTree_FirstChild(tree, element); at != tova_pix_nil; at = NextInSubtree(tree, at, element)) {
+    for (tova_pix at = TTree_FirstChild(tree, element); at != tova_pix_nil; at = TTree_NextInOrder(tree, at, element)) {
         const tova_pix next = TTree_Next(tree, at);
         if (next != tova_pix_nil && IsPlainText(doc, at) && IsPlainText(doc, next)) {
             first = at;

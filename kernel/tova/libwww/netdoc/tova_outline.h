@@ -426,6 +426,19 @@ tova_pix TPageOutline_FindEditorAncestor(TPageOutline* self, tova_pix item, tova
 // ---- Reading positions and script visibility -------------------------------------------------
 void TPageOutline_FirstUnreadable(TPageOutline* self, tova_pix* out_item, int32_t* out_direction);
 void TPageOutline_LastReadable(TPageOutline* self, tova_pix* out_item, int32_t* out_direction);
+// A page maker's progress step over what the parse lets it read: where that
+// part ends, the document's root, and the step's time slice (ms; -1: none).
+struct TOutlineReadStep {
+    tova_pix fLimit;
+    int32_t fLimitDirection;
+    tova_pix fRoot;
+    int32_t fSlice;
+    uint32_t fStarted;
+};
+// A step begun now, its slice the preference's (nil: none).
+TOutlineReadStep TPageOutline_BeginReadStep(TPageOutline* self, const int32_t* slice_pref);
+// Whether the step has used up its slice.
+tova_bool TOutlineReadStep_SliceSpent(const TOutlineReadStep* step);
 tova_bool TPageOutline_IsDOMReadableNode(TPageOutline* self, tova_pix item);
 // At or past the position the parse lets scripts see: such an item is not
 // theirs yet (its handlers wait too).

@@ -148,6 +148,19 @@ void TPageOutline_LastReadable(TPageOutline* self, tova_pix* out_item, int32_t* 
     *out_direction = last != tova_pix_nil ? TOVA_UP : TOVA_DOWN;
 }
 
+TOutlineReadStep TPageOutline_BeginReadStep(TPageOutline* self, const int32_t* slice_pref)
+{
+    TOutlineReadStep step{tova_pix_nil, TOVA_DOWN, TPageOutline_Root(self), slice_pref ? *slice_pref : -1,
+                          tovaGetTickCountPeer()};
+    TPageOutline_LastReadable(self, &step.fLimit, &step.fLimitDirection);
+    return step;
+}
+
+tova_bool TOutlineReadStep_SliceSpent(const TOutlineReadStep* step)
+{
+    return step->fSlice >= 0 && int32_t(tovaGetTickCountPeer() - step->fStarted) >= step->fSlice;
+}
+
 tova_bool TPageOutline_IsDOMReadableItem(TPageOutline* self, const TOutlineItem* item)
 {
     return item->uObject.fSerial < self->fDOMReadableLimit ? tova_true : tova_false;

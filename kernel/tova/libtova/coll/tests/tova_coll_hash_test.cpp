@@ -8,6 +8,7 @@
 #include "tova/libtova/coll/tova_coll_bag.h"
 #include "tova/libtova/coll/tova_coll_hash.h"
 #include "tova/libtova/coll/tova_coll_token_gen.h"
+#include "tova/libtova/coll/tova_coll_vbag.h"
 #include "tova/libtova/testing/tova_testing.h"
 
 namespace {
@@ -174,6 +175,53 @@ TEST_F(HashTableTest, FourByteLinkLeavesTheNextFieldIntact)
     for (THashEntry e : entries) TBag_FreeHolder(&packed, tova_pix(e));
     THashTable_Finalize(&small.fTable);
     TBag_Finalize(&packed);
+}
+
+// Variable-size records that are their own keys: the link, then the text.
+struct BagRecord {
+    THashEntry fLink;
+    char fText[1];
+};
+uint32_t BagKeyHash(const void* key) { return uint32_t(tova_cs_hash(static_cast<const BagRecord*>(key)->fText)); }
+uint32_t BagEntryHash(void*, const void* key) { return BagKeyHash(key); }
+tova_bool BagEqual(void*, const void* stored, const void* key, uint32_t)
+{
+    return strcmp(static_cast<const BagRecord*>(stored)->fText, static_cast<const BagRecord*>(key)->fText) == 0;
+}
+
+TEST_F(HashTableTest, ATableOverBagItemsFindsThemByTheirWholeRecord)
+{
+    TVarBag items;
+    ASSERT_TRUE(TVarBag_Initialize(&items));
+    THashTable_Initialize(&owner.fTable, 7, 0, &items, nullptr, THashTable_ItemIsKey, BagEntryHash, BagKeyHash,
+                          BagEqual, THashTable_LockBagItem, THashTable_UnlockBagItem, owner.fBuckets);
+    // Records of their text's own length, so that the bag's pages hold them unevenly.
+    const auto record = [](const std::string& text) {
+        std::vector<char> bytes(offsetof(BagRecord, fText) + text.size() + 1);
+        memcpy(bytes.data() + offsetof(BagRecord, fText), text.c_str(), text.size() + 1);
+        return bytes;
+    };
+    const auto text = [](int i) { return std::string(size_t(i % 9 + 1), char('a' + i % 26)) + std::to_string(i); };
+    std::vector<THashEntry> entries;
+    for (int i = 0; i < 60; ++i) {
+        const std::vector<char> bytes = record(text(i));
+        const tova_pix pix = TVarBag_NewItem(&items, int32_t(bytes.size()));
+        ASSERT_NE(pix, tova_pix_nil);
+        memcpy(TVarBag_LockItem(&items, pix), bytes.data(), bytes.size());
+        TVarBag_UnlockItem(&items, pix);
+        entries.push_back(pix);
+        ASSERT_TRUE(THashTable_Insert(&owner.fTable, pix, nullptr, 0));
+    }
+    tova_std_memory_compact();
+    for (int i = 0; i < 60; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(THashTable_Find(&owner.fTable, record(text(i)).data(), nullptr), entries[size_t(i)]);
+    }
+    EXPECT_EQ(THashTable_Find(&owner.fTable, record("absent").data(), nullptr), 0u);
+    EXPECT_EQ(TovaTankUsage().fLocated, 0);
+    for (THashEntry e : entries) EXPECT_TRUE(THashTable_Remove(&owner.fTable, e));
+    THashTable_Finalize(&owner.fTable);
+    TVarBag_Finalize(&items);
 }
 
 // ---- Token tables ---------------------------------------------------------------------------

@@ -350,6 +350,45 @@ TEST_F(TreeTest, WalkModes)
     EXPECT_EQ(TovaTankUsage().fLocated, 0);
 }
 
+TEST_F(TreeTest, NextInOrderGoesDownFirstAndStopsAtTheEndOfItsTop)
+{
+    Build("R(A(A1(A11) A2) B(B1) C)");
+    using Step = tova_pix (*)(TTree*, tova_pix, tova_pix);
+    struct Row {
+        Step step;
+        const char* from;
+        const char* top;  // "": the whole tree
+        const char* order;
+    };
+    const Row rows[] = {
+        {TTree_NextInOrder, "R", "", "A A1 A11 A2 B B1 C"},
+        {TTree_NextInOrder, "R", "R", "A A1 A11 A2 B B1 C"},
+        {TTree_NextInOrder, "A", "A", "A1 A11 A2"},
+        {TTree_NextInOrder, "A11", "A", "A2"},
+        {TTree_NextInOrder, "A11", "A1", ""},
+        {TTree_NextInOrder, "A2", "", "B B1 C"},
+        {TTree_NextInOrder, "B1", "B", ""},
+        {TTree_NextInOrder, "B1", "R", "C"},
+        {TTree_NextInOrder, "C", "", ""},
+        // Passing over each item's children.
+        {TTree_NextPastChildren, "A", "R", "B C"},
+        {TTree_NextPastChildren, "A1", "A", "A2"},
+        {TTree_NextPastChildren, "A11", "", "A2 B C"},
+        {TTree_NextPastChildren, "A1", "A1", ""},
+        {TTree_NextPastChildren, "C", "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << (row.step == TTree_NextInOrder ? "in order" : "past children") << " from "
+                                        << row.from << " in " << row.top);
+        const tova_pix top = *row.top ? pixOf[row.top] : tova_pix_nil;
+        std::string order;
+        for (tova_pix at = row.step(&tree, pixOf[row.from], top); at; at = row.step(&tree, at, top))
+            order += (order.empty() ? "" : " ") + names[at];
+        EXPECT_EQ(order, row.order);
+    }
+    EXPECT_EQ(TovaTankUsage().fLocated, 0);
+}
+
 TEST_F(TreeTest, TidyRemoveVisitsChildrenBeforeTheirParent)
 {
     Build("R(A(A1 A2) B(B1))");

@@ -13,6 +13,7 @@
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot_timer.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_marquee.h"
 #include "tova/libwww/layout/tova_editor_style.h"
@@ -172,6 +173,22 @@ TEST_F(PageTimerTest, BlinkingTextIsHiddenAndShownInTurnAndItsRectangleRedrawnEa
     const TRect elsewhere{0, 5000, 240, 320};
     TPageDepot_StartVisibleTimers(fDepot, &elsewhere);
     EXPECT_FALSE(TPageDepot_IsTimerScheduled(fDepot, timer));
+}
+
+// A pane that keeps blinking text shown (as its drawing does) stops the
+// blink: the timer's turn changes nothing and it is not scheduled again.
+TEST_F(PageTimerTest, APaneThatKeepsBlinkingTextShownLetsNothingBlink)
+{
+    ASSERT_NE(Show("<html><body><p><blink>blinking words</blink></p></body></html>"), nullptr);
+    const tova_pix timer = TPageDepot_FindTimer(fDepot, TOVA_PAGETIMER_TYPE_BLINK);
+    ASSERT_TRUE(TPageDepot_IsTimerScheduled(fDepot, timer));
+    fRoot->fPage.fFlags2 |= TOVA_PANE_FLAGS2_NOBLINK;
+    fInvalidation = {};
+    Pass(800);
+    EXPECT_FALSE(fDepot->fFlag & TOVA_DEPOT_BLINK_PHASE);
+    EXPECT_TRUE(fInvalidation.fRects.empty());
+    EXPECT_FALSE(TPageDepot_IsTimerScheduled(fDepot, timer));
+    fRoot->fPage.fFlags2 &= ~uint32_t(TOVA_PANE_FLAGS2_NOBLINK);
 }
 
 TEST_F(PageTimerTest, BlinkingStopsOnceTheShowTimeRunsOutUnlessItIsEndless)

@@ -11,6 +11,7 @@
 #include "tova/libwww/css/tova_css_lookup.h"
 #include "tova/libwww/css/tova_csstext.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
+#include "tova/libwww/netdoc/tests/tova_outline_fixture.h"
 
 namespace {
 
@@ -22,12 +23,8 @@ protected:
     {
         TovaTankTest::SetUp();
         FixedString_Initialize();
-        TxxMLSchema_Initialize(&fSchema);
-        ASSERT_TRUE(TxxMLSchema_RegisterBuiltins(&fSchema));
-        TOutlineEnv_Init(&fEnv, &fSchema);
-        TPageOutline_SetEnv(&fTree, &fEnv);
-        ASSERT_TRUE(TPageOutline_Initialize(&fTree, nullptr));
-        fRoot = TPageOutline_Reset(&fTree, 10);
+        fRoot = OpenBuiltinOutline(&fSchema, &fEnv, &fTree);
+        ASSERT_NE(fRoot, tova_pix_nil);
         TCSSParserClass_InitializeForDepot(&fClass, nullptr);
         fOwner.fMediaTypes = 1u << 7;  // screen
         fOwner.fMediaGroups = CSSMedia_GroupsOfTypes(fOwner.fMediaTypes);

@@ -98,13 +98,9 @@ TEST_F(StyleStoreTest, WriterOverwritesInPlaceAndKeepsFinalTuples)
 
 TEST_F(StyleStoreTest, WorkBufferRefusesWhatWouldNotFit)
 {
-    // A list can never grow this long by distinct names, so stand the length
-    // near the end of the buffer to check the room rule itself.
     TElementStyleRef ref = 0;
-    const TElementStyleRef none = 0;
     TStyleWriter w;
-    ASSERT_TRUE(TStyleWriter_Begin(&w, &fStore, &ref, &none, TOVA_STYLE_ORIGIN_AUTHOR));
-    reinterpret_cast<TElementStyle*>(w.fBuffer)->fTupleLength = TOVA_STYLE_BUFFER_SIZE - 4 - 24 - 8;
+    ASSERT_TRUE(BeginWithRoom(&w, &ref, TOVA_STYLE_ORIGIN_AUTHOR, 8));
     EXPECT_NE(TStyleWriter_SetInteger(&w, 1, 0, TOVA_STYLE_ENUM_ANON, 1), nullptr);  // exactly fits
     EXPECT_EQ(TStyleWriter_SetEnum(&w, 2, 0, 14), nullptr);                             // 4 more do not
     TStyleWriter_Abort(&w);

@@ -79,6 +79,18 @@ protected:
         return TStyleWriter_End(&w);
     }
 
+    // Begins a writer of a new style whose work buffer has only `room` bytes
+    // left for tuples: no list grows that long by distinct names, so its
+    // length is stood near the end (terminator and header counted) to check
+    // the room rule itself.
+    bool BeginWithRoom(TStyleWriter* w, TElementStyleRef* ref, uint8_t origin, int32_t room)
+    {
+        static const TElementStyleRef none = 0;
+        if (!TStyleWriter_Begin(w, &fStore, ref, &none, origin)) return false;
+        reinterpret_cast<TElementStyle*>(w->fBuffer)->fTupleLength = TOVA_STYLE_BUFFER_SIZE - 4 - 24 - room;
+        return true;
+    }
+
     // The store's owner: a parser with its page, holding only what the store reads.
     TCSSParserOwner fPage{};
     TCSSParser fOwner{};

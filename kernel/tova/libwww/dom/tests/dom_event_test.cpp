@@ -181,6 +181,28 @@ TEST_F(DOMEventTest, AMouseEventTellsItsPlaceAndButtonAsScriptsReadThem)
     EXPECT_EQ(Deliver("s", event), "50,30,50,30,5,3,100,60,150,80,300,400,0,1,-3,2");
 }
 
+// Moving the pointer onto an element or off it names the element it came
+// from or went to: the related one, and from and to in the event's
+// direction; other mouse events have none.
+TEST_F(DOMEventTest, OverAndOutTellTheElementThePointerCameFromOrWentTo)
+{
+    const char* const kTell = "seen = [event.relatedTarget && event.relatedTarget.id, "
+                              "event.fromElement && event.fromElement.id, event.toElement && event.toElement.id].join()";
+    const std::string page = std::string("<script>var seen;</script><p id=a onmouseover='") + kTell +
+                             "' onmouseout='" + kTell + "' onmousedown='" + kTell + "'>a</p><p id=b>b</p>";
+    Open("http://a.example/o.html", page.c_str());
+    const tova_pix b = TBrowserPane_GetElementById(fRoot, "b", 1, nullptr);
+    const auto related = [&](int32_t type) {
+        TPageEventRecord event = Event(type, {1, 1, 0, 0, 1, 1, 1, 1});
+        event.fWords[TOVA_PAGEEVENT_WORD_RELATED] =
+            int32_t(TPageEditor_ElementOfDocNode(&TBrowserPane_PageLayout(fRoot)->fEditor, b));
+        return Deliver("a", event);
+    };
+    EXPECT_EQ(related(TOVA_PAGEEVENT_TYPEID_MOUSEOVER), "b,b,a");
+    EXPECT_EQ(related(TOVA_PAGEEVENT_TYPEID_MOUSEOUT), "b,a,b");
+    EXPECT_EQ(related(TOVA_PAGEEVENT_TYPEID_MOUSEDOWN), ",,");
+}
+
 // A key event tells the key as the page translates it and which modifier
 // keys were down.
 TEST_F(DOMEventTest, AKeyEventTellsTheTranslatedKeyAndItsModifiers)

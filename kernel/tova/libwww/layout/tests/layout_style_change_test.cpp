@@ -262,10 +262,8 @@ TEST_F(StyleChangeTest, MergeTupleLevelsAndWrites)
 TEST_F(StyleChangeTest, MergeTupleRefusesWhatWouldNotFit)
 {
     TElementStyleRef ref = 0;
-    const TElementStyleRef none = 0;
     TStyleWriter w;
-    ASSERT_TRUE(TStyleWriter_Begin(&w, &fStore, &ref, &none, TOVA_STYLE_ORIGIN_CODE));
-    reinterpret_cast<TElementStyle*>(w.fBuffer)->fTupleLength = TOVA_STYLE_BUFFER_SIZE - 4 - 24 - 4;
+    ASSERT_TRUE(BeginWithRoom(&w, &ref, TOVA_STYLE_ORIGIN_CODE, 4));
     const TStyleTuple wide = TupleOf(Int(kMarginTop, 1));
     uint32_t flags = 0xDEAD;
     EXPECT_EQ(TStyleWriter_MergeTuple(&w, &wide, tova_false, &flags, kScale), 0);

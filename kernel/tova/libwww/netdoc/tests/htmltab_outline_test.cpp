@@ -4,6 +4,7 @@
 
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
+#include "tova_outline_fixture.h"
 
 namespace {
 
@@ -12,12 +13,8 @@ protected:
     void SetUp() override
     {
         TovaTankTest::SetUp();
-        TxxMLSchema_Initialize(&schema);
-        ASSERT_TRUE(TxxMLSchema_RegisterBuiltins(&schema));
-        TOutlineEnv_Init(&env, &schema);
-        TPageOutline_SetEnv(&outline, &env);
-        ASSERT_TRUE(TPageOutline_Initialize(&outline, nullptr));
-        root = TPageOutline_Reset(&outline, 10);
+        root = OpenBuiltinOutline(&schema, &env, &outline);
+        ASSERT_NE(root, tova_pix_nil);
     }
     void TearDown() override
     {

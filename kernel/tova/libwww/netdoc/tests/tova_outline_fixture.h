@@ -1,5 +1,6 @@
-// A tank, a schema whose test language holds names as strings and knows the
-// id, name and class attributes, and two document trees.
+// Document trees for tests: one of the built-in languages; a tank, a schema
+// whose test language holds names as strings and knows the id, name and class
+// attributes, and two document trees.
 #pragma once
 
 #include <functional>
@@ -11,6 +12,22 @@
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 #include "tova/libwww/netdoc/tova_outline_item.h"
+
+// Makes `outline` an empty document tree of the built-in schema's languages
+// (`schema` and `env` are the caller's, tidied by it): its root of `doc_kind`,
+// nil when the schema or the tree could not be made.
+inline tova_pix OpenBuiltinOutline(TxxMLSchema* schema, TOutlineEnv* env, TPageOutline* outline, int32_t doc_kind = 10,
+                                   TOutlineItemSizeProc item_size = nullptr)
+{
+    TxxMLSchema_Initialize(schema);
+    if (!TxxMLSchema_RegisterBuiltins(schema))
+        return tova_pix_nil;
+    TOutlineEnv_Init(env, schema);
+    TPageOutline_SetEnv(outline, env);
+    if (!TPageOutline_Initialize(outline, item_size))
+        return tova_pix_nil;
+    return TPageOutline_Reset(outline, doc_kind);
+}
 
 inline uint32_t TestCategory(const TxxMLInfo*, TxxMLNameValue, const TxxMLInfo* attr_info, TxxMLNameValue attr_value,
                              int32_t* out_extra)

@@ -3,6 +3,7 @@
 
 #include "tova/libwww/netdoc/tova_feed_names.h"
 #include "tova/libwww/netdoc/tova_metadoc.h"
+#include "tova_outline_fixture.h"
 #include "xmlparse_support.h"
 
 namespace {
@@ -12,12 +13,7 @@ public:
     void SetUp() override
     {
         TovaTankTest::SetUp();
-        TxxMLSchema_Initialize(&fSchema);
-        ASSERT_TRUE(TxxMLSchema_RegisterBuiltins(&fSchema));
-        TOutlineEnv_Init(&fEnv, &fSchema);
-        TPageOutline_SetEnv(&fTree, &fEnv);
-        ASSERT_TRUE(TPageOutline_Initialize(&fTree, MetaDoc_ItemDataSize));
-        ASSERT_NE(TPageOutline_Reset(&fTree, 30), tova_pix_nil);
+        ASSERT_NE(OpenBuiltinOutline(&fSchema, &fEnv, &fTree, 30, MetaDoc_ItemDataSize), tova_pix_nil);
         fHolder = MetaString_NewHolder(&fTree);
         ASSERT_NE(fHolder, tova_pix_nil);
     }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/netdoc/tova_feed_names.h"
 #include "tova/libwww/netdoc/tova_feed_parser.h"
@@ -262,6 +263,24 @@ TEST_F(TransformerTest, AGrowingSourceIsTransformedUpToItsReadableLimit)
     EXPECT_EQ(whole, part + "  TEXT 1 Two\n  HEADER\n    \"Two\"\n");
     TPageOutline_LastReadable(&fDest, &limit, &direction);
     EXPECT_EQ(limit, TPageOutline_Root(&fDest));
+}
+
+TEST_F(TransformerTest, AReadStepsSliceIsSpentOnceItsTimeHasPassed)
+{
+    TovaTestClock::Set(0);
+    const int32_t none = -1, zero = 0, twenty = 20;
+    // Whether a step begun with `pref` has spent its slice once `passed` ms went by.
+    const auto spent = [&](const int32_t* pref, uint32_t passed) {
+        const TOutlineReadStep step = TPageOutline_BeginReadStep(&fDest, pref);
+        EXPECT_EQ(step.fRoot, TPageOutline_Root(&fDest));
+        TovaTestClock::Advance(passed);
+        return TOutlineReadStep_SliceSpent(&step) != tova_false;
+    };
+    EXPECT_FALSE(spent(nullptr, 100000));  // no preference never ends a step
+    EXPECT_FALSE(spent(&none, 100000));    // nor does a negative slice
+    EXPECT_TRUE(spent(&zero, 0));
+    EXPECT_FALSE(spent(&twenty, 19));
+    EXPECT_TRUE(spent(&twenty, 20));
 }
 
 }  // namespace
