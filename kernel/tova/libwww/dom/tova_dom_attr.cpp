@@ -392,7 +392,8 @@ int32_t TDOMAttr_WriteMarkup(TJSThread* thread, TNetDoc* doc, tova_pix item, uin
                              TString* out)
 {
     MarkupOf of{thread, doc};
-    const TOutlineWriteExtras extras{PutMapOnly, &of};
+    // A script reads the markup among the texts, in their set.
+    const TOutlineWriteExtras extras{PutMapOnly, &of, tova_true};
     return TPageOutline_WriteWith(&doc->fOutline, item, tova_pix_nil, flags, xml, &extras, out);
 }
 

@@ -383,9 +383,13 @@ int32_t TDOMAttr_URI(TJSThread* thread, TJSObject element, int32_t token, TJSVal
     const TURLString base = !document_url && p.fDoc->fBaseURL ? p.fDoc->fBaseURL : own;
     TURLString made = tova_handle_nil;
     int32_t scheme = 0;
+    // The URL is made of the page's bytes, as the page's own links are: its
+    // escapes are those the page's server reads.
+    TOutlineValueText bytes;
     const int32_t resolved =
-        URLString_MakeAbsoluteURL(base, TJSList_Lock(s), TJSList_Length(s), &browser->fURLSchemeInfo, &made,
-                                  &scheme);
+        !bytes.ToValues(&p.fDoc->fOutline, TJSList_Lock(s), TJSList_Length(s))
+            ? TOVA_E_NOMEM
+            : URLString_MakeAbsoluteURL(base, bytes.fText, bytes.fLength, &browser->fURLSchemeInfo, &made, &scheme);
     TJSString_Unlock(s);
     TJSString_Release(s, -1);
     if (resolved == TOVA_E_NOMEM)
