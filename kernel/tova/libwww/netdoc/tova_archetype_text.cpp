@@ -99,9 +99,6 @@ bool TOutlineValueText::ToValues(const TPageOutline* tree, const char* text, int
 
 bool TOutlineValueText::Take(const TPageOutline* tree, int32_t to, int32_t from, const char* text, int32_t length)
 {
-    if (fBlock)
-        tova_std_memory_free(fBlock);
-    fBlock = nullptr;
     fText = text;
     fLength = length;
     return !TPageOutline_ValuesInOtherSet(tree) ||

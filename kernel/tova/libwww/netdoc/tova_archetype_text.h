@@ -22,7 +22,7 @@ bool TPageOutline_ValuesInOtherSet(const TPageOutline* tree);
 
 // An attribute value of the tree in the set of its texts (`ToTexts`), or a
 // text in the set of its values (`ToValues`); as it came when the sets agree.
-// The converted bytes live as long as the holder.
+// A holder takes one text; the converted bytes live as long as it.
 class TOutlineValueText {
 public:
     TOutlineValueText() = default;
