@@ -398,7 +398,8 @@ bool PassesIndexCheck(const Match& m, const TCSSSelector& s, tova_pix element)
             if (!id && info.fType != TOVA_CSS_SEL_CLASS) continue;
             if (!(id ? m.fTree->fIdList : m.fTree->fClassList)) continue;  // the tree keeps no index
             // The index holds the page's bytes: a name beyond ASCII is left to the match.
-            if (TPageOutline_ValuesInOtherSet(m.fTree) && !IsPlainAscii(m.fPool + info.fVal[0], int32_t(info.fVal[1]))) continue;
+            if (TPageOutline_ValuesInOtherSet(m.fTree) && !IsPlainAscii(m.fPool + info.fVal[0], int32_t(info.fVal[1])))
+                continue;
             TOutlineHashTable* table = id ? (m.fFoldNames ? &m.fTree->fIdTableNoCase : &m.fTree->fIdTable)
                                           : (m.fFoldNames ? &m.fTree->fClassTableNoCase : &m.fTree->fClassTable);
             const tova_pix list =

@@ -75,13 +75,16 @@ TEST_F(ScriptCharsetTest, AScriptReadsAndWritesAttributeValuesInTheSetItRunsIn)
         {"getElementById", "document.getElementById(K) == r"},
         {"setAttribute read back", "(p[1].setAttribute('class', N), p[1].getAttribute('class') == N)"},
         {"className read back", "(p[2].className = N, p[2].className == N)"},
-        {"setAttributeNS read back", "(p[3].setAttributeNS(null, 'class', N), p[3].getAttributeNS(null, 'class') == N)"},
+        {"setAttributeNS read back",
+         "(p[3].setAttributeNS(null, 'class', N), p[3].getAttributeNS(null, 'class') == N)"},
         {"an attribute node's value read back",
-         "(p[4].setAttribute('class', 'x'), p[4].getAttributeNode('class').value = N, p[4].getAttribute('class') == N)"},
+         "(p[4].setAttribute('class', 'x'), p[4].getAttributeNode('class').value = N, "
+         "p[4].getAttribute('class') == N)"},
         {"a reflected attribute read back", "(p[5].title = N, p[5].title == N)"},
         {"the markup of a page's value", "w.innerHTML == '<b title=\"' + K + '\">w</b>'"},
-        {"the markup of a written value", "(e = document.createElement('i'), e.setAttribute('title', N), w.appendChild(e), "
-                                       "w.innerHTML == '<b title=\"' + K + '\">w</b><i title=\"' + N + '\"></i>')"},
+        {"the markup of a written value",
+         "(e = document.createElement('i'), e.setAttribute('title', N), w.appendChild(e), "
+         "w.innerHTML == '<b title=\"' + K + '\">w</b><i title=\"' + N + '\"></i>')"},
         {"a link's URL as the page's", "(b.setAttribute('href', '/q?' + N), b.href == a.href)"},
     };
     std::string script;
