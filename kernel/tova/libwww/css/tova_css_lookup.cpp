@@ -174,14 +174,6 @@ tova_pix PreviousElement(TPageOutline* tree, tova_pix item)
     return 0;
 }
 
-// Whether the tree keeps attribute values in another set than the sheet's
-// names. The tree keeps them as the page's bytes, while the sheet's text, as
-// the page's other texts, is in the archetype of the page's language set.
-bool ValuesInOtherSet(const TPageOutline* tree)
-{
-    return tree->fArchCharSet > 0 && tree->fCharSet >= 0 && tree->fArchCharSet != tree->fCharSet;
-}
-
 bool IsPlainAscii(const char* text, int32_t length)
 {
     for (int32_t i = 0; i < length; ++i)
@@ -189,20 +181,8 @@ bool IsPlainAscii(const char* text, int32_t length)
     return true;
 }
 
-// An attribute's value in the sheet's set, converted when the tree keeps it in another.
-struct AttrValue {
-    AttrValue() = default;
-    AttrValue(const AttrValue&) = delete;
-    AttrValue& operator=(const AttrValue&) = delete;
-    ~AttrValue()
-    {
-        if (fBlock) tova_std_memory_free(fBlock);
-    }
-    const char* fText = nullptr;
-    int32_t fLength = 0;
-    char fStack[TOVA_ARCHETYPE_STACK_BYTES];
-    char* fBlock = nullptr;
-};
+// An attribute's value in the sheet's set: the set of the tree's texts.
+using AttrValue = TOutlineValueText;
 
 // False when the element has no such attribute, or when its value cannot be
 // had in the sheet's set (memory ran out): a byte compare across sets never matches soundly.
@@ -217,10 +197,7 @@ bool Attribute(const Match& m, tova_pix element, const char* name, int32_t lengt
                                                        m.fContent, out_kind);
     TTree_UnlockItem(&m.fTree->fTree, element);
     if (!found) return false;
-    out.fText = offset >= 0 ? m.fContent + offset : "";
-    out.fLength = offset >= 0 ? value_length : 0;
-    return !ValuesInOtherSet(m.fTree) || ContentParser_ConvertText(m.fTree->fArchCharSet, m.fTree->fCharSet,
-                                                                   &out.fText, &out.fLength, out.fStack, &out.fBlock);
+    return out.ToTexts(m.fTree, offset >= 0 ? m.fContent + offset : "", offset >= 0 ? value_length : 0);
 }
 
 bool Equal(const char* a, int32_t a_length, const char* b, int32_t b_length, bool fold)
@@ -421,7 +398,8 @@ bool PassesIndexCheck(const Match& m, const TCSSSelector& s, tova_pix element)
             if (!id && info.fType != TOVA_CSS_SEL_CLASS) continue;
             if (!(id ? m.fTree->fIdList : m.fTree->fClassList)) continue;  // the tree keeps no index
             // The index holds the page's bytes: a name beyond ASCII is left to the match.
-            if (ValuesInOtherSet(m.fTree) && !IsPlainAscii(m.fPool + info.fVal[0], int32_t(info.fVal[1]))) continue;
+            if (TPageOutline_ValuesInOtherSet(m.fTree) && !IsPlainAscii(m.fPool + info.fVal[0], int32_t(info.fVal[1])))
+                continue;
             TOutlineHashTable* table = id ? (m.fFoldNames ? &m.fTree->fIdTableNoCase : &m.fTree->fIdTable)
                                           : (m.fFoldNames ? &m.fTree->fClassTableNoCase : &m.fTree->fClassTable);
             const tova_pix list =
@@ -642,7 +620,7 @@ tova_bool TCSSLookup_ReadStyleAttribute(TCSSParser* parser, TPageOutline* tree, 
         return tova_true;
     // The value is copied out of the tree first: reading it allocates.
     // It is made the sheet's set, as the values that selectors compare.
-    const bool convert = ValuesInOtherSet(tree);
+    const bool convert = TPageOutline_ValuesInOtherSet(tree);
     const char* content = TPageOutline_LockContent(tree);
     TString decoded = WWWUtil_DecodeToString(content + offset, length, nullptr,
                                              convert ? tree->fArchCharSet : parser->fCharset,

@@ -97,7 +97,7 @@ int32_t ReadNS(TJSThread* thr, TJSObject element, const TDOMArgText& uri, const 
                                      local.fText, local.fLength, &offset, &n))
         return TOVA_E_NOTFOUND;
     const char* content = TPageOutline_LockContent(outline);
-    *out = content ? TJSString_New(content + offset, n) : TJSString_New("", 0);
+    *out = TDOMAttr_ValueString(outline, content ? content + offset : "", content ? n : 0);
     TPageOutline_UnlockContent(outline);
     return *out ? TOVA_E_OK : TOVA_E_NOMEM;
 }
@@ -238,9 +238,9 @@ int32_t DOM1_setAttributeNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArr
     const int32_t prefix_length = colon ? int32_t(colon - name.fText) : 0;
     const char* local = colon ? colon + 1 : name.fText;
     const int32_t local_length = name.fLength - (colon ? prefix_length + 1 : 0);
-    int32_t err = TNetDoc_SetAttribute(DocOf(thr, element), TDOMObj_GetItem(thr->fClass, element), uri.fText,
-                                       uri.fLength, name.fText, prefix_length, local, local_length, value.fText,
-                                       value.fLength, 0);
+    int32_t err = TDOMAttr_StoreInOutline(DocOf(thr, element), TDOMObj_GetItem(thr->fClass, element), uri.fText,
+                                          uri.fLength, name.fText, prefix_length, local, local_length, value.fText,
+                                          value.fLength);
     const TJSObject map = err == TOVA_E_OK ? TDOMAttr_ExistingMap(thr, element) : 0;
     if (map) {
         const TJSString s = TJSString_Retain(TJSString(value.fValue.fWord1));

@@ -242,8 +242,8 @@ int32_t SetAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* reg
     if (!name.Read(thr, regs, 0, false) || !value.Read(thr, regs, 1, false))
         return TJSBuiltin_Pending(thr);
     const TJSObject element = TJSObject(self->fWord1);
-    int32_t err = TNetDoc_SetAttribute(target.fDoc, target.fItem, nullptr, 0, nullptr, 0, name.fText, name.fLength,
-                                       value.fText, value.fLength, 0);
+    int32_t err = TDOMAttr_StoreInOutline(target.fDoc, target.fItem, nullptr, 0, nullptr, 0, name.fText, name.fLength,
+                                          value.fText, value.fLength);
     if (err == TOVA_E_NOTSUPPORTED) {
         const int32_t taken = PutToProperty(thr, element, name, value);
         if (taken < 0)

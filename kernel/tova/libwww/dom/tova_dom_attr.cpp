@@ -14,6 +14,7 @@
 #include "script/tjs_string.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libwww/dom/tova_dom_attrval.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_list.h"
@@ -260,11 +261,11 @@ int32_t TDOMAttr_WriteBack(TJSThread* thread, TJSObject node)
     const std::string uri = TDOMAttr_FixedText(entry->fKey.fURI), prefix = TDOMAttr_FixedText(entry->fKey.fPrefix),
                       local = TDOMAttr_FixedText(entry->fKey.fLocalName);
     const TJSString value = entry->fKey.fValue;
-    const int32_t err = TNetDoc_SetAttribute(doc, TDOMObj_GetItem(thread->fClass, owner),
-                                             entry->fKey.fURI ? uri.data() : nullptr, int32_t(uri.size()),
-                                             entry->fKey.fPrefix ? prefix.data() : nullptr, int32_t(prefix.size()),
-                                             local.data(), int32_t(local.size()), TJSList_Lock(value),
-                                             TJSList_Length(value), 0);
+    const int32_t err = TDOMAttr_StoreInOutline(doc, TDOMObj_GetItem(thread->fClass, owner),
+                                                entry->fKey.fURI ? uri.data() : nullptr, int32_t(uri.size()),
+                                                entry->fKey.fPrefix ? prefix.data() : nullptr, int32_t(prefix.size()),
+                                                local.data(), int32_t(local.size()), TJSList_Lock(value),
+                                                TJSList_Length(value));
     TJSString_Unlock(value);
     return err == TOVA_E_NOMEM ? NoMemory(thread) : err;
 }
@@ -330,7 +331,7 @@ int32_t TDOMAttr_BuildMap(TJSThread* thread, TDOMBindEntry* map)
             continue;
         TFixedString uri, prefix;
         TOutlineAttrIter_Namespace(&iter, &uri, &prefix);
-        const TJSString text = TJSString_New(value ? value : "", value ? value_length : 0);
+        const TJSString text = TDOMAttr_ValueString(outline, value ? value : "", value ? value_length : 0);
         TJSObject node = 0;
         if (text) {
             const TURLStringText uri_text(uri), prefix_text(prefix);
@@ -391,7 +392,8 @@ int32_t TDOMAttr_WriteMarkup(TJSThread* thread, TNetDoc* doc, tova_pix item, uin
                              TString* out)
 {
     MarkupOf of{thread, doc};
-    const TOutlineWriteExtras extras{PutMapOnly, &of};
+    // A script reads the markup among the texts, in their set.
+    const TOutlineWriteExtras extras{PutMapOnly, &of, tova_true};
     return TPageOutline_WriteWith(&doc->fOutline, item, tova_pix_nil, flags, xml, &extras, out);
 }
 

@@ -23,6 +23,7 @@
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/netdoc/tova_archetype_text.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_outline.h"
@@ -83,7 +84,7 @@ int32_t ReadValue(TJSThread* thread, TJSObject element, const char* name, int32_
     if (!TPageOutline_GetAttribute(outline, p.fItem, name, length, 0, &offset, &n))
         return TOVA_E_NOTFOUND;
     const char* content = TPageOutline_LockContent(outline);
-    *out = content ? TJSString_New(content + offset, n) : TJSString_New("", 0);
+    *out = TDOMAttr_ValueString(outline, content ? content + offset : "", content ? n : 0);
     TPageOutline_UnlockContent(outline);
     return *out ? TOVA_E_OK : Marked(thread, TOVA_E_NOMEM);
 }
@@ -147,6 +148,28 @@ bool Got(TJSThread* thread, TJSObject element, int32_t token, TJSValue* slot, to
 
 }  // namespace
 
+TJSString TDOMAttr_ValueString(const TPageOutline* outline, const char* value, int32_t length)
+{
+    TOutlineValueText text;
+    // A value the converter cannot take is handed over as the page has it.
+    if (!text.ToTexts(outline, value, length))
+        return TJSString_New(value, length);
+    return TJSString_New(text.fText, text.fLength);
+}
+
+int32_t TDOMAttr_StoreInOutline(TNetDoc* doc, tova_pix item, const char* uri, int32_t uri_length, const char* prefix,
+                                int32_t prefix_length, const char* local, int32_t local_length, const char* value,
+                                int32_t length)
+{
+    TOutlineValueText text;
+    // Stored as the script has it, it would sit among the page's bytes in
+    // another set: a failure is told rather than that.
+    if (!text.ToValues(&doc->fOutline, value, length))
+        return TOVA_E_NOMEM;
+    return TNetDoc_SetAttribute(doc, item, uri, uri_length, prefix, prefix_length, local, local_length, text.fText,
+                                text.fLength, 0);
+}
+
 int32_t TDOMAttr_ReadByName(TJSThread* thread, TJSObject element, const char* name, int32_t length, TJSString* out)
 {
     return ReadValue(thread, element, name, length, out);
@@ -160,8 +183,8 @@ int32_t TDOMAttr_SetByToken(TJSThread* thread, TJSObject element, int32_t token,
     int32_t name_length;
     if (!p.fDoc || !TokenName(token, &name, &name_length))
         return TOVA_E_GENERIC;
-    return Marked(thread, TNetDoc_SetAttribute(p.fDoc, p.fItem, nullptr, 0, nullptr, 0, name, name_length, text,
-                                               length, 0));
+    return Marked(thread, TDOMAttr_StoreInOutline(p.fDoc, p.fItem, nullptr, 0, nullptr, 0, name, name_length, text,
+                                                  length));
 }
 
 int32_t TDOMAttr_SetByTokenFromValue(TJSThread* thread, TJSObject element, int32_t token, const TJSValue* value)
@@ -199,8 +222,8 @@ int32_t TDOMAttr_SetOutlineByNS(TJSThread* thread, TJSObject element, const char
     const Place p = PlaceOf(thread, element);
     int32_t err = TOVA_E_GENERIC;
     if (p.fDoc) {
-        err = TNetDoc_SetAttribute(p.fDoc, p.fItem, uri, uri_length, prefix, prefix_length, local, local_length,
-                                   TJSList_Lock(value), TJSList_Length(value), 0);
+        err = TDOMAttr_StoreInOutline(p.fDoc, p.fItem, uri, uri_length, prefix, prefix_length, local, local_length,
+                                      TJSList_Lock(value), TJSList_Length(value));
         TJSString_Unlock(value);
     }
     TJSString_Release(value, -1);
@@ -360,9 +383,13 @@ int32_t TDOMAttr_URI(TJSThread* thread, TJSObject element, int32_t token, TJSVal
     const TURLString base = !document_url && p.fDoc->fBaseURL ? p.fDoc->fBaseURL : own;
     TURLString made = tova_handle_nil;
     int32_t scheme = 0;
+    // The URL is made of the page's bytes, as the page's own links are: its
+    // escapes are those the page's server reads.
+    TOutlineValueText bytes;
     const int32_t resolved =
-        URLString_MakeAbsoluteURL(base, TJSList_Lock(s), TJSList_Length(s), &browser->fURLSchemeInfo, &made,
-                                  &scheme);
+        !bytes.ToValues(&p.fDoc->fOutline, TJSList_Lock(s), TJSList_Length(s))
+            ? TOVA_E_NOMEM
+            : URLString_MakeAbsoluteURL(base, bytes.fText, bytes.fLength, &browser->fURLSchemeInfo, &made, &scheme);
     TJSString_Unlock(s);
     TJSString_Release(s, -1);
     if (resolved == TOVA_E_NOMEM)

@@ -11,6 +11,20 @@
 
 #include "tova/libwww/dom/tova_dom_bind.h"
 
+struct TPageOutline;
+
+// The outline keeps attribute values as the page's bytes, while a script
+// runs in the set of the outline's texts: every value crosses between the
+// two here.
+// A value of the outline as a new string in the script's set; nil without memory.
+TJSString TDOMAttr_ValueString(const TPageOutline* outline, const char* value, int32_t length);
+// The net document's set-attribute (no record) with a value in the script's
+// set, stored in the outline's: its result, -6 also when the value cannot be
+// had in the outline's set.
+int32_t TDOMAttr_StoreInOutline(TNetDoc* doc, tova_pix item, const char* uri, int32_t uri_length, const char* prefix,
+                                int32_t prefix_length, const char* local, int32_t local_length, const char* value,
+                                int32_t length);
+
 // The named attribute's value as a new string (map first, then outline):
 // 0, -5 absent, -6.
 int32_t TDOMAttr_ReadByName(TJSThread* thread, TJSObject element, const char* name, int32_t length, TJSString* out);

@@ -22,6 +22,7 @@
 #include "tova/libwww/dom/tova_dom_named.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/netdoc/tova_archetype_text.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 #include "tova/libwww/netdoc/tova_outline_item.h"
 
@@ -290,15 +291,18 @@ TDOMBindEntry* ListEntry(TJSClass* engine, TJSObject object)
     return list ? entry : nullptr;
 }
 
-// An element's attribute value, compared byte for byte.
+// An element's attribute value, compared byte for byte with a script's text
+// once in the script's set.
 bool AttributeIs(TPageOutline* outline, tova_pix item, const char* attr, const char* text, int32_t length)
 {
     int32_t offset = 0, n = 0;
     if (!IsElement(outline, item) ||
-        !TPageOutline_GetAttribute(outline, item, attr, int32_t(std::strlen(attr)), 0, &offset, &n) || n != length)
+        !TPageOutline_GetAttribute(outline, item, attr, int32_t(std::strlen(attr)), 0, &offset, &n))
         return false;
     const char* content = TPageOutline_LockContent(outline);
-    const bool same = content && std::memcmp(content + offset, text, size_t(length)) == 0;
+    TOutlineValueText value;
+    const bool same = content && value.ToTexts(outline, content + offset, n) && value.fLength == length &&
+                      std::memcmp(value.fText, text, size_t(length)) == 0;
     TPageOutline_UnlockContent(outline);
     return same;
 }
@@ -632,7 +636,11 @@ int32_t TDOMList_GetElementById(TDOMBind*, TJSThread* thread, TJSObject document
     }
     if (!outline->fIdList || length <= 0)
         return TOVA_E_NOTFOUND;
-    const tova_pix list = TPageOutline_FindIdClassList(outline, &outline->fIdTable, id, length);
+    // The index keys the ids as the page has them.
+    TOutlineValueText key;
+    if (!key.ToValues(outline, id, length))
+        return TOVA_E_NOTFOUND;
+    const tova_pix list = TPageOutline_FindIdClassList(outline, &outline->fIdTable, key.fText, key.fLength);
     tova_pix element = tova_pix_nil;
     if (list)
         (void)TPageOutline_NextIdClassElement(outline, list, tova_true, tova_pix_nil, tova_pix_nil, -1,

@@ -4,6 +4,7 @@
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/netdoc/tova_outline.h"
 
 namespace {
 
@@ -73,4 +74,33 @@ bool ContentParser_ConvertText(int32_t arch, int32_t source, const char** io_tex
     *io_text = buffer;
     *io_length = written;
     return true;
+}
+
+bool TPageOutline_ValuesInOtherSet(const TPageOutline* tree)
+{
+    return tree->fArchCharSet > 0 && tree->fCharSet >= 0 && tree->fArchCharSet != tree->fCharSet;
+}
+
+TOutlineValueText::~TOutlineValueText()
+{
+    if (fBlock)
+        tova_std_memory_free(fBlock);
+}
+
+bool TOutlineValueText::ToTexts(const TPageOutline* tree, const char* text, int32_t length)
+{
+    return Take(tree, tree->fArchCharSet, tree->fCharSet, text, length);
+}
+
+bool TOutlineValueText::ToValues(const TPageOutline* tree, const char* text, int32_t length)
+{
+    return Take(tree, tree->fCharSet, tree->fArchCharSet, text, length);
+}
+
+bool TOutlineValueText::Take(const TPageOutline* tree, int32_t to, int32_t from, const char* text, int32_t length)
+{
+    fText = text;
+    fLength = length;
+    return !TPageOutline_ValuesInOtherSet(tree) ||
+           ContentParser_ConvertText(to, from, &fText, &fLength, fStack, &fBlock);
 }

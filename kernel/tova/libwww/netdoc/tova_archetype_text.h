@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+struct TPageOutline;
+
 // Room on the stack for the converted texts of most pages; longer ones take a
 // block of the tank.
 constexpr int32_t TOVA_ARCHETYPE_STACK_BYTES = 512;
@@ -12,3 +14,29 @@ constexpr int32_t TOVA_ARCHETYPE_STACK_BYTES = 512;
 // False when memory ran out or the text cannot be converted.
 bool ContentParser_ConvertText(int32_t arch, int32_t source, const char** io_text, int32_t* io_length, char* stack,
                                char** out_block);
+
+// Whether the tree keeps its attribute values in another set than its texts:
+// the values are the page's own bytes, the texts (and so a sheet's names and
+// a script's strings) the archetype's.
+bool TPageOutline_ValuesInOtherSet(const TPageOutline* tree);
+
+// An attribute value of the tree in the set of its texts (`ToTexts`), or a
+// text in the set of its values (`ToValues`); as it came when the sets agree.
+// A holder takes one text; the converted bytes live as long as it.
+class TOutlineValueText {
+public:
+    TOutlineValueText() = default;
+    TOutlineValueText(const TOutlineValueText&) = delete;
+    TOutlineValueText& operator=(const TOutlineValueText&) = delete;
+    ~TOutlineValueText();
+    // False when memory ran out or the text cannot be had in the other set.
+    bool ToTexts(const TPageOutline* tree, const char* text, int32_t length);
+    bool ToValues(const TPageOutline* tree, const char* text, int32_t length);
+    const char* fText = nullptr;
+    int32_t fLength = 0;
+
+private:
+    bool Take(const TPageOutline* tree, int32_t to, int32_t from, const char* text, int32_t length);
+    char fStack[TOVA_ARCHETYPE_STACK_BYTES];
+    char* fBlock = nullptr;
+};

@@ -6,6 +6,7 @@
 #include "tova/libtova/coll/tova_coll_array.h"
 #include "tova/libtova/coll/tova_coll_tree.h"
 #include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libwww/netdoc/tova_archetype_text.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 
 namespace {
@@ -263,7 +264,12 @@ bool PutAttributeList(Writer& w, tova_pix element, tova_pix first)
             continue;
         ok = Put(w, " ") && (!xml || PutPrefix(w, ns)) && Put(w, text, textLength);
         TMarkupName_UnlockString(&name, TOVA_MARKUPNAME_ATTR);
-        ok = ok && PutValue(w, value, length) && (!xml || PutNamespace(w, element, ns));
+        // One the converter cannot take goes as the page has it.
+        TOutlineValueText in_set;
+        const bool converted =
+            value && w.fExtras && w.fExtras->fValuesInTextSet && in_set.ToTexts(w.fOutline, value, length);
+        ok = ok && PutValue(w, converted ? in_set.fText : value, converted ? in_set.fLength : length) &&
+             (!xml || PutNamespace(w, element, ns));
     }
     TOutlineAttrIter_End(&iter);
     return ok;

@@ -26,6 +26,9 @@ struct TOutlineAttrSink;
 struct TOutlineWriteExtras {
     tova_bool (*fAttributes)(void* context, TPageOutline* outline, tova_pix element, TOutlineAttrSink* sink);
     void* fContext;
+    // The outline's values written in the set of its texts, for a reader of
+    // the texts' set; else as the outline keeps them.
+    tova_bool fValuesInTextSet = tova_false;
 };
 // " name" and the value as the writer writes its own (on an HTML element
 // in lower case, as the page's are); false when an append failed.

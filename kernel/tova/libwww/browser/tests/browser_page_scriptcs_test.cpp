@@ -1,7 +1,10 @@
 // Scripts of pages in sets other than Shift_JIS see the page's texts as the
 // page has them: counted, compared and escaped by one rule.
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "tova/libwww/browser/tests/laid_out_support.h"
 #include "tova/libwww/browser/tests/served_page_support.h"
 
 namespace {
@@ -38,6 +41,85 @@ TEST_F(ScriptCharsetTest, AScriptReadsThePagesTextsInTheSetItRunsIn)
         ASSERT_TRUE(Show(server, "/p"));
         ASSERT_NE(fRoot->fTitle, nullptr);
         EXPECT_EQ(std::string(fRoot->fTitle), "3 true true true true");
+    }
+}
+
+// The page keeps its attribute values as its own bytes: a script reads them,
+// looks elements up by them and writes them in the set it runs in, and what
+// it wrote is matched by the page's rules as the page's own values are.
+TEST_F(ScriptCharsetTest, AScriptReadsAndWritesAttributeValuesInTheSetItRunsIn)
+{
+    struct Row {
+        const char* fSet;
+        std::string fKanji;  // "漢字" in the page's set
+        std::string fNihon;  // "日本"
+        const char* fQuery;  // "日本" in a URL the page links to
+    } const rows[] = {
+        {"Shift_JIS", "\x8A\xBF\x8E\x9A", "\x93\xFA\x96\x7B", "%93%FA%96{"},
+        {"UTF-8", "\xE6\xBC\xA2\xE5\xAD\x97", "\xE6\x97\xA5\xE6\x9C\xAC", "%E6%97%A5%E6%9C%AC"},
+        {"EUC-JP", "\xB4\xC1\xBB\xFA", "\xC6\xFC\xCB\xDC", "%C6%FC%CB%DC"},
+        // How a URL keeps a shift of sets is the URL maker's business.
+        {"ISO-2022-JP", "\x1B\x24\x42\x34\x41\x3B\x7A\x1B\x28\x42", "\x1B\x24\x42\x46\x7C\x4B\x5C\x1B\x28\x42",
+         nullptr},
+    };
+    // Each check is one letter of the title, in order: t when it held.
+    struct Check {
+        const char* fWhat;
+        const char* fScript;
+    } const checks[] = {
+        {"className", "r.className == K"},
+        {"getAttribute", "r.getAttribute('title') == K"},
+        {"a reflected attribute", "r.title == K"},
+        {"the id", "r.id == K"},
+        {"an attribute node", "r.getAttributeNode('lang').value == K"},
+        {"getAttributeNS", "r.getAttributeNS(null, 'dir') == K"},
+        {"getElementsByName", "document.getElementsByName(K).length == 1"},
+        {"getElementById", "document.getElementById(K) == r"},
+        {"setAttribute read back", "(p[1].setAttribute('class', N), p[1].getAttribute('class') == N)"},
+        {"className read back", "(p[2].className = N, p[2].className == N)"},
+        {"setAttributeNS read back",
+         "(p[3].setAttributeNS(null, 'class', N), p[3].getAttributeNS(null, 'class') == N)"},
+        {"an attribute node's value read back",
+         "(p[4].setAttribute('class', 'x'), p[4].getAttributeNode('class').value = N, "
+         "p[4].getAttribute('class') == N)"},
+        {"a reflected attribute read back", "(p[5].title = N, p[5].title == N)"},
+        {"the markup of a page's value", "w.innerHTML == '<b title=\"' + K + '\">w</b>'"},
+        {"the markup of a written value",
+         "(e = document.createElement('i'), e.setAttribute('title', N), w.appendChild(e), "
+         "w.innerHTML == '<b title=\"' + K + '\">w</b><i title=\"' + N + '\"></i>')"},
+        {"a link's URL as the page's", "(b.setAttribute('href', '/q?' + N), b.href == a.href)"},
+    };
+    std::string script;
+    for (const Check& check : checks) script += "t += (" + std::string(check.fScript) + ") ? 't' : 'f';";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSet);
+        const std::string page =
+            std::string("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=") + row.fSet +
+            "\"><style>." + row.fNihon + " { color: #ff0000 }</style></head><body>"
+            "<p id=\"" + row.fKanji + "\" class=\"" + row.fKanji + "\" title=\"" + row.fKanji + "\" lang=\"" +
+            row.fKanji + "\" dir=\"" + row.fKanji + "\">r</p><p>1</p><p>2</p><p>3</p><p>4</p><p>5</p><a name=\"" +
+            row.fKanji + "\" href=\"/q?" + row.fNihon + "\">n</a><a>m</a><div id=\"w\"><b title=\"" + row.fKanji +
+            "\">w</b></div><script>var a = document.getElementsByTagName('a')[0], b = document.getElementsByTagName('a')[1], "
+            "w = document.getElementById('w');var K = '" + row.fKanji + "', N = '" + row.fNihon +
+            "', t = '', e, p = document.getElementsByTagName('p'), r = p[0];" + script +
+            "document.title = t + ' ' + a.href;</script></body></html>";
+        TovaTestPageServer server(TovaTestPageServer::Pages{{"/p", page}});
+        ASSERT_TRUE(Show(server, "/p"));
+        ASSERT_NE(fRoot->fTitle, nullptr);
+        const std::string title = fRoot->fTitle;
+        for (size_t i = 0; i < std::size(checks); ++i)
+            EXPECT_EQ(i < title.size() ? title[i] : '?', 't') << checks[i].fWhat;
+        if (row.fQuery) {
+            EXPECT_EQ(title.substr(title.find(' ') + 1), server.URL("/q?") + row.fQuery);
+        }
+        // The first keeps the page's colour; the next four took the class by each way of writing it.
+        std::vector<uint32_t> colours;
+        for (const tova_pix p : LaidOutElementsOf(fRoot, TOVA_HTML_TAG_P)) colours.push_back(LaidOutColour(fRoot, p));
+        ASSERT_EQ(colours.size(), 6u);
+        colours.pop_back();
+        const uint32_t red = 0xFF0000;
+        EXPECT_NE(colours[0], red);
+        EXPECT_EQ(colours, std::vector<uint32_t>({colours[0], red, red, red, red}));
     }
 }
 

@@ -29,6 +29,7 @@
 #include "tova/libwww/browser/tests/focus_listen_support.h"
 #include "tova/libwww/browser/tests/depot_map_probe.h"
 #include "tova/libwww/browser/tests/gif_writer_support.h"
+#include "tova/libwww/browser/tests/laid_out_support.h"
 #include "tova/libwww/depot/tova_depot_pagestyle.h"
 #include "tova/libwww/depot/tova_page_depot_font.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
@@ -334,25 +335,7 @@ protected:
         return TTree_Parent(&editor->fTree, TTree_Parent(&editor->fTree, item));
     }
     // The layout items of the page's elements of one tag, in page order.
-    std::vector<tova_pix> ItemsOf(int32_t tag)
-    {
-        std::vector<tova_pix> out;
-        TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
-        if (!parts || !parts->fNetDocs.fCurrent)
-            return out;
-        TPageEditor* editor = &parts->fLayout.fEditor;
-        TPageOutline* outline = &parts->fNetDocs.fCurrent->fOutline;
-        TPageEditor_WalkDown(editor, TTree_Root(&editor->fTree), [&](tova_pix pix) {
-            if (TPageEditor_ItemTypeID(editor, pix) != TOVA_EDITOR_TYPEID_ELEMENT)
-                return 0;
-            const tova_pix doc = TPageEditor_CopyOf<TEditorElement>(editor, pix).fDocNode;
-            if (doc && TPageOutline_ItemTypeID(outline, doc) == TOVA_OUTLINE_TYPEID_ELEMENT &&
-                TPageOutline_HTMLToken(outline, doc) == tag)
-                out.push_back(pix);
-            return 0;
-        });
-        return out;
-    }
+    std::vector<tova_pix> ItemsOf(int32_t tag) { return LaidOutElementsOf(fRoot, tag); }
     // A style element with the sheet, as a script makes it: outside the
     // document, its sheet registered as the parser registers one. Nil when
     // something failed; its page style through outStyle.
@@ -374,16 +357,7 @@ protected:
         parts->fSheets.fRegistrar.fMarkComplete(&parts->fDepot, *outStyle);
         return element;
     }
-    uint32_t ColorOf(tova_pix item)
-    {
-        TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
-        TElementStyleRef ref = TPageEditor_CopyOf<TEditorElement>(&parts->fLayout.fEditor, item).fComputedStyle;
-        TStyleReader reader;
-        TStyleReader_Open(&reader, &ref, &parts->fDepot.fElementStyle);
-        const uint32_t color = TStyleReader_Color(&reader);
-        TStyleReader_Close(&reader);
-        return color;
-    }
+    uint32_t ColorOf(tova_pix item) { return LaidOutColour(fRoot, item); }
     // The background image URL of a laid-out element, "" for none.
     std::string ImageOf(tova_pix item)
     {
