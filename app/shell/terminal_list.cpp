@@ -258,6 +258,9 @@ bool CSK3StdTerminalList::LoadSkinFile(std::string_view path)
 {
     auto skin = MakeSkin(m_hView);
     std::string distinction;
+    // The skin bitmap fails on any text already there, and the view shows
+    // this load's message alone: what the build gathered goes first.
+    m_strError.clear();
     if (!skin->Load(path, nullptr, distinction, m_strError))
         return false;
     m_pFileSkin = std::move(skin);

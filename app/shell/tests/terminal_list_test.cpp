@@ -118,6 +118,29 @@ TEST_F(TerminalListTest, ChoosingByNameAndTheSkinFromAFile)
     EXPECT_EQ(list.GetCurrentSkin(), list.GetTerminal(list.GetCount() - 1)) << "an index past the end is the last";
 }
 
+// What a build reported about its folders is no part of opening a skin file:
+// the file's own load decides, and its message is the only one kept.
+TEST_F(TerminalListTest, ASkinFileOpensAfterABuildThatReportedBrokenFolders)
+{
+    const std::string file = Terminal("F1", [](CSK3SettingsFile& f) { f.SetInt("Property", "SkinKernelVersion", 171); });
+    Terminal("broken", [](CSK3SettingsFile& f) { f.SetString("Skin", "Version", "1"); });
+    Write("nodistinction/specification.dat", "");
+    sk3::CSK3CNTTerminalList list;
+    ASSERT_FALSE(list.Build(plat::kNoWindow, 0));
+    ASSERT_TRUE(list.LoadSkinFile(file + "\\" + sk3::kKeyFileName)) << list.GetErrorText();
+    EXPECT_EQ(list.GetErrorText(), "");
+    EXPECT_FALSE(list.LoadSkinFile(file + "\\missing.dat"));
+    EXPECT_EQ(list.GetErrorText(), "F1\nA skin file doesn't exist.");
+    {
+        CSK3SettingsFile f;
+        ASSERT_TRUE(f.OpenFile(SystemPath("nodistinction/specification.dat"), true));
+        f.SelectRoot("SK3");
+        f.SetString("Skin", "Version", "SK3 Skin Version 2");
+    }
+    EXPECT_FALSE(list.LoadSkinFile(SystemPath("nodistinction/specification.dat")));
+    EXPECT_EQ(list.GetErrorText(), "") << "a load without a message of its own leaves none from before";
+}
+
 // The built-in handset shows the picture of the theme it is given, drawn at
 // once while it is the current handset; another current handset keeps its picture.
 TEST_F(TerminalListTest, TheBuiltInHandsetTakesThePictureOfItsTheme)
