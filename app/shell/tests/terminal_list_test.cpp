@@ -334,6 +334,11 @@ TEST_F(TerminalListTest, LocationsTheHandsetAccepts)
     Write("links/short.url", "[InternetShortcut]\r\nURL=http://short/\r\n");
     Write("links/base.URL", "[DEFAULT]\nBASEURL=http://base/\n[InternetShortcut]\nURL=http://other/\n");
     Write("links/secure.url", "[internetshortcut]\nurl=https://s/\n");
+    // A value between a pair of quotes is the text inside them, as the profile reader gives it.
+    Write("links/quoted.url", "[InternetShortcut]\r\nURL=\"http://quoted/\"\r\n");
+    Write("links/single.url", "[InternetShortcut]\nURL='http://single/'\n");
+    Write("links/emptybase.url", "[DEFAULT]\nBASEURL=\"\"\n[InternetShortcut]\nURL=http://after/\n");
+    Write("links/half.url", "[InternetShortcut]\nURL=\"http://half/\n");
     struct Row {
         std::string in;
         bool accepted;
@@ -353,6 +358,10 @@ TEST_F(TerminalListTest, LocationsTheHandsetAccepts)
         {SystemPath("links/short.url"), true, "http://short/"},
         {SystemPath("links/base.URL"), true, "http://base/"},
         {SystemPath("links/secure.url"), true, "https://s/"},
+        {SystemPath("links/quoted.url"), true, "http://quoted/"},
+        {SystemPath("links/single.url"), true, "http://single/"},
+        {SystemPath("links/emptybase.url"), true, "http://after/"},
+        {SystemPath("links/half.url"), false, SystemPath("links/half.url")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.in);
