@@ -128,10 +128,15 @@ bool CSK3StdTerminalList::Build(plat::WindowHandle view, int themeIndex, bool th
     for (const std::string& folder : folders) {
         error.clear();
         auto skin = MakeSkin(m_hView);
-        if (skin->LoadFromFolder(folder, error))
+        if (skin->LoadFromFolder(folder, error)) {
             AddTerminal(std::move(skin));
-        else
+        } else {
+            // Some failures carry no message (no distinction, a key file that
+            // cannot be opened); the user must still learn which folder it was.
+            if (error.empty())
+                skin->ReportBroken(error, mbtext::JoinPath(folder, kKeyFileName));
             AddError(error);
+        }
         if (plat::ui::Application* app = plat::ui::Application::Get())
             app->PumpWaitingMessages();
     }

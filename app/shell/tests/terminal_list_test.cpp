@@ -85,10 +85,13 @@ TEST_F(TerminalListTest, BrokenFoldersAreLeftOutWithTheirMessage)
 {
     Terminal("good");
     Terminal("broken", [](CSK3SettingsFile& f) { f.SetString("Skin", "Version", "1"); });
+    // Its load gives no message of its own; the folder is named all the same.
+    Terminal("nodistinction", [](CSK3SettingsFile& f) { f.SetString("Skin", "Distinction", ""); });
     sk3::CSK3CNTTerminalList list;
     EXPECT_FALSE(list.Build(plat::kNoWindow, 0));
     EXPECT_EQ(Names(list), (std::vector<std::string>{"good", "nx-HTML"}));
-    EXPECT_EQ(list.GetErrorText(), "Install skins again.\n\nbroken\nThe Skin is illegal version.");
+    EXPECT_EQ(list.GetErrorText(), "Install skins again.\n\nbroken\nThe Skin is illegal version."
+                                   "\n\nnodistinction\nThe Skin breaks. let's install it.");
 
     std::filesystem::remove_all(native_ + "/install/Terminals");
     sk3::CSK3CNTTerminalList only;
