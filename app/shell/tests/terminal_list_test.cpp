@@ -342,6 +342,8 @@ TEST_F(TerminalListTest, LocationsTheHandsetAccepts)
     Write("links/single.url", "[InternetShortcut]\nURL='http://single/'\n");
     Write("links/emptybase.url", "[DEFAULT]\nBASEURL=\"\"\n[InternetShortcut]\nURL=http://after/\n");
     Write("links/half.url", "[InternetShortcut]\nURL=\"http://half/\n");
+    const std::string longURL = "http://long/" + std::string(2100, 'a');
+    Write("links/long.url", "[InternetShortcut]\nURL=" + longURL + "\n");
     struct Row {
         std::string in;
         bool accepted;
@@ -365,6 +367,7 @@ TEST_F(TerminalListTest, LocationsTheHandsetAccepts)
         {SystemPath("links/single.url"), true, "http://single/"},
         {SystemPath("links/emptybase.url"), true, "http://after/"},
         {SystemPath("links/half.url"), false, SystemPath("links/half.url")},
+        {SystemPath("links/long.url"), true, longURL.substr(0, 2047)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.in);
