@@ -41,7 +41,9 @@ std::unique_ptr<gfx::Surface> Copy(const gfx::Surface& from, int32_t w, int32_t 
 bool Contains(const CRect& r, int32_t x, int32_t y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 // An Internet shortcut is a profile file: [section] lines and key=value
-// lines, names compared without regard to case; values up to 2047 bytes.
+// lines, names compared without regard to case; values up to 2047 bytes. A
+// value written between a pair of quotes is the text inside them, as the
+// desktop's own profile reader gives it.
 std::string ProfileString(std::string_view path, std::string_view section, std::string_view key)
 {
     const auto content = plat::ReadWholeFile(path);
@@ -68,8 +70,12 @@ std::string ProfileString(std::string_view path, std::string_view section, std::
             continue;
         }
         const size_t equals = line.find('=');
-        if (inSection && equals != std::string_view::npos && same(trim(line.substr(0, equals)), key))
-            return std::string(trim(line.substr(equals + 1)).substr(0, 2047));
+        if (inSection && equals != std::string_view::npos && same(trim(line.substr(0, equals)), key)) {
+            std::string_view value = trim(line.substr(equals + 1));
+            if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+                value = value.substr(1, value.size() - 2);
+            return std::string(value.substr(0, 2047));
+        }
     }
     return {};
 }
@@ -122,10 +128,15 @@ bool CSK3StdTerminalList::Build(plat::WindowHandle view, int themeIndex, bool th
     for (const std::string& folder : folders) {
         error.clear();
         auto skin = MakeSkin(m_hView);
-        if (skin->LoadFromFolder(folder, error))
+        if (skin->LoadFromFolder(folder, error)) {
             AddTerminal(std::move(skin));
-        else
+        } else {
+            // Some failures carry no message (no distinction, a key file that
+            // cannot be opened); the user must still learn which folder it was.
+            if (error.empty())
+                skin->ReportBroken(error, mbtext::JoinPath(folder, kKeyFileName));
             AddError(error);
+        }
         if (plat::ui::Application* app = plat::ui::Application::Get())
             app->PumpWaitingMessages();
     }
@@ -258,6 +269,9 @@ bool CSK3StdTerminalList::LoadSkinFile(std::string_view path)
 {
     auto skin = MakeSkin(m_hView);
     std::string distinction;
+    // The skin bitmap fails on any text already there, and the view shows
+    // this load's message alone: what the build gathered goes first.
+    m_strError.clear();
     if (!skin->Load(path, nullptr, distinction, m_strError))
         return false;
     m_pFileSkin = std::move(skin);

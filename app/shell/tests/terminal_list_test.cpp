@@ -85,10 +85,13 @@ TEST_F(TerminalListTest, BrokenFoldersAreLeftOutWithTheirMessage)
 {
     Terminal("good");
     Terminal("broken", [](CSK3SettingsFile& f) { f.SetString("Skin", "Version", "1"); });
+    // Its load gives no message of its own; the folder is named all the same.
+    Terminal("nodistinction", [](CSK3SettingsFile& f) { f.SetString("Skin", "Distinction", ""); });
     sk3::CSK3CNTTerminalList list;
     EXPECT_FALSE(list.Build(plat::kNoWindow, 0));
     EXPECT_EQ(Names(list), (std::vector<std::string>{"good", "nx-HTML"}));
-    EXPECT_EQ(list.GetErrorText(), "Install skins again.\n\nbroken\nThe Skin is illegal version.");
+    EXPECT_EQ(list.GetErrorText(), "Install skins again.\n\nbroken\nThe Skin is illegal version."
+                                   "\n\nnodistinction\nThe Skin breaks. let's install it.");
 
     std::filesystem::remove_all(native_ + "/install/Terminals");
     sk3::CSK3CNTTerminalList only;
@@ -116,6 +119,29 @@ TEST_F(TerminalListTest, ChoosingByNameAndTheSkinFromAFile)
     EXPECT_EQ(list.GetCurrentSkin()->GetKernelVersion(), 171) << "a failed load keeps the file skin";
     list.SelectIndex(55);
     EXPECT_EQ(list.GetCurrentSkin(), list.GetTerminal(list.GetCount() - 1)) << "an index past the end is the last";
+}
+
+// What a build reported about its folders is no part of opening a skin file:
+// the file's own load decides, and its message is the only one kept.
+TEST_F(TerminalListTest, ASkinFileOpensAfterABuildThatReportedBrokenFolders)
+{
+    const std::string file = Terminal("F1", [](CSK3SettingsFile& f) { f.SetInt("Property", "SkinKernelVersion", 171); });
+    Terminal("broken", [](CSK3SettingsFile& f) { f.SetString("Skin", "Version", "1"); });
+    Write("nodistinction/specification.dat", "");
+    sk3::CSK3CNTTerminalList list;
+    ASSERT_FALSE(list.Build(plat::kNoWindow, 0));
+    ASSERT_TRUE(list.LoadSkinFile(file + "\\" + sk3::kKeyFileName)) << list.GetErrorText();
+    EXPECT_EQ(list.GetErrorText(), "");
+    EXPECT_FALSE(list.LoadSkinFile(file + "\\missing.dat"));
+    EXPECT_EQ(list.GetErrorText(), "F1\nA skin file doesn't exist.");
+    {
+        CSK3SettingsFile f;
+        ASSERT_TRUE(f.OpenFile(SystemPath("nodistinction/specification.dat"), true));
+        f.SelectRoot("SK3");
+        f.SetString("Skin", "Version", "SK3 Skin Version 2");
+    }
+    EXPECT_FALSE(list.LoadSkinFile(SystemPath("nodistinction/specification.dat")));
+    EXPECT_EQ(list.GetErrorText(), "") << "a load without a message of its own leaves none from before";
 }
 
 // The built-in handset shows the picture of the theme it is given, drawn at
@@ -311,6 +337,13 @@ TEST_F(TerminalListTest, LocationsTheHandsetAccepts)
     Write("links/short.url", "[InternetShortcut]\r\nURL=http://short/\r\n");
     Write("links/base.URL", "[DEFAULT]\nBASEURL=http://base/\n[InternetShortcut]\nURL=http://other/\n");
     Write("links/secure.url", "[internetshortcut]\nurl=https://s/\n");
+    // A value between a pair of quotes is the text inside them, as the profile reader gives it.
+    Write("links/quoted.url", "[InternetShortcut]\r\nURL=\"http://quoted/\"\r\n");
+    Write("links/single.url", "[InternetShortcut]\nURL='http://single/'\n");
+    Write("links/emptybase.url", "[DEFAULT]\nBASEURL=\"\"\n[InternetShortcut]\nURL=http://after/\n");
+    Write("links/half.url", "[InternetShortcut]\nURL=\"http://half/\n");
+    const std::string longURL = "http://long/" + std::string(2100, 'a');
+    Write("links/long.url", "[InternetShortcut]\nURL=" + longURL + "\n");
     struct Row {
         std::string in;
         bool accepted;
@@ -330,6 +363,11 @@ TEST_F(TerminalListTest, LocationsTheHandsetAccepts)
         {SystemPath("links/short.url"), true, "http://short/"},
         {SystemPath("links/base.URL"), true, "http://base/"},
         {SystemPath("links/secure.url"), true, "https://s/"},
+        {SystemPath("links/quoted.url"), true, "http://quoted/"},
+        {SystemPath("links/single.url"), true, "http://single/"},
+        {SystemPath("links/emptybase.url"), true, "http://after/"},
+        {SystemPath("links/half.url"), false, SystemPath("links/half.url")},
+        {SystemPath("links/long.url"), true, longURL.substr(0, 2047)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.in);
