@@ -23,14 +23,6 @@
 
 namespace {
 
-// The clock stands still but for the steps a test makes.
-void Advance(uint32_t ms)
-{
-    TovaTestClock::Set(ms);
-    (void)tovaGetTickCountPeer();
-    TovaTestClock::Set(0);
-}
-
 struct Sent {
     int32_t kind;
     TBrowserPane* pane;
@@ -108,7 +100,7 @@ protected:
     {
         TovaTankTest::SetUp();
         TovaTestClock::Set(0);
-        Advance(100000);
+        TovaTestClock::Advance(100000);
         ASSERT_TRUE(TBrowser_StandardInitialize(&fBrowser));
         ASSERT_TRUE(TUIEventHandler_Initialize(&fRouter, &fBrowser));
         TAWSEventListener_SetBrowserProcs(&kRecorder);
@@ -339,9 +331,9 @@ TEST_F(PointerTest, AHeldKeyAcceleratesThroughTheSpeedStepsUpToTheLongestStep)
         fWindow.fPL = row.magnification != 256 ? &context : nullptr;
         iTVirtualPointer_StartMove(fPointer, &fWindow);
         iTVirtualPointer_SetRepeating(fPointer, &fWindow, 1);
-        Advance(uint32_t(row.elapsed));
+        TovaTestClock::Advance(uint32_t(row.elapsed));
         iTVirtualPointer_MarkMoveStep(fPointer, &fWindow);
-        Advance(row.held - uint32_t(row.elapsed));
+        TovaTestClock::Advance(row.held - uint32_t(row.elapsed));
         tova_bool accelerated = tova_false;
         EXPECT_EQ(iTVirtualPointer_StepLength(fPointer, &fWindow, &accelerated), row.step);
         EXPECT_TRUE(accelerated);
@@ -367,13 +359,13 @@ TEST_F(PointerTest, AHeldArrowKeyStepsOnTheTimerAndItsReleaseStops)
     At(100, 100);
     EXPECT_EQ(Key(kUIEvent_KeyDown, 0x10027), 0);
     EXPECT_EQ(Where(), std::make_pair(100, 100)) << "a page without targets: a single press does not move";
-    Advance(50);
+    TovaTestClock::Advance(50);
     TVirtualPointer_HandleTimer(fPointer, &fWindow);
     EXPECT_EQ(Where(), std::make_pair(100, 100)) << "the first timer only starts the repeat";
-    Advance(80);
+    TovaTestClock::Advance(80);
     TVirtualPointer_HandleTimer(fPointer, &fWindow);
     EXPECT_EQ(Where(), std::make_pair(112, 100)) << "80 ms at 150 px/s";
-    Advance(60);
+    TovaTestClock::Advance(60);
     TVirtualPointer_HandleTimer(fPointer, &fWindow);
     EXPECT_EQ(Where(), std::make_pair(121, 100)) << "then 9 pixels a 60 ms tick";
     EXPECT_EQ(Key(kUIEvent_KeyUp, 0x10027), 0);
@@ -405,19 +397,19 @@ TEST_F(PointerTest, SelectReleasesClickDoubleClickTripleClickOrOnlyPressAndRelea
             s.pane = Root();
         return sent;
     };
-    Advance(600);
+    TovaTestClock::Advance(600);
     Press(0x1000A);
     EXPECT_EQ(gSent, fix({down(1), up(1), click(1)})) << "a click";
     gSent.clear();
-    Advance(100);
+    TovaTestClock::Advance(100);
     Press(0x1000A);
     EXPECT_EQ(gSent, fix({down(2), up(2), click(2), {kUIEvent_DoubleClick, nullptr, 40, 60, 2}})) << "a double click";
     gSent.clear();
-    Advance(100);
+    TovaTestClock::Advance(100);
     Press(0x1000A);
     EXPECT_EQ(gSent, fix({down(3), up(3), click(3)})) << "a triple click";
     gSent.clear();
-    Advance(600);
+    TovaTestClock::Advance(600);
     EXPECT_EQ(Key(kUIEvent_KeyDown, 0x1000A), 0);
     At(50, 60);
     EXPECT_EQ(Key(kUIEvent_KeyUp, 0x1000A), 0);
@@ -498,7 +490,7 @@ TEST_F(PointerTest, TheSelectKeyOverASnappedLinkClicksIt)
     ASSERT_TRUE(iTVirtualPointer_ClickableAt(fPointer, &fWindow, nullptr, &target, 30, 48));
     EXPECT_EQ(target, &fLinks[1]);
     gSent.clear();
-    Advance(600);
+    TovaTestClock::Advance(600);
     Press(0x1000A);
     ASSERT_EQ(gSent.size(), 3u);
     EXPECT_EQ(gSent[2], (Sent{kUIEvent_Click, Root(), 30, 48, 1}));
@@ -599,9 +591,9 @@ TEST_F(PointerTest, HoldingDownAtTheScreenEdgeScrollsThePage)
     At(100, 235);
     EXPECT_EQ(Key(kUIEvent_KeyDown, 0x10028), 0);
     EXPECT_EQ(Where(), std::make_pair(100, 240));
-    Advance(50);
+    TovaTestClock::Advance(50);
     TVirtualPointer_HandleTimer(fPointer, &fWindow);
-    Advance(80);
+    TovaTestClock::Advance(80);
     TVirtualPointer_HandleTimer(fPointer, &fWindow);
     EXPECT_EQ(Where(), std::make_pair(100, 240)) << "the arrow stays at the zone's edge";
     EXPECT_EQ(Root()->fScrollY, 12) << "and the page slides by the step";
@@ -632,7 +624,7 @@ TEST_F(PointerTest, ALinkInAFrameIsSnappedToAndClickedInThatFrame)
     EXPECT_EQ(pane, &fFrame);
     EXPECT_EQ(target, &fFrameLinks[0]);
     gSent.clear();
-    Advance(600);
+    TovaTestClock::Advance(600);
     Press(0x1000A);
     ASSERT_EQ(gSent.size(), 3u);
     EXPECT_EQ(gSent[2], (Sent{kUIEvent_Click, &fFrame, 20, 25, 1})) << "the frame hears it in its own coordinates";
@@ -736,23 +728,23 @@ TEST_F(PointerTest, ALongPressDragsAndTheNextPressesSelectAndRelease)
     TVirtualPointer_SetNotifyProc(fPointer, [](TVirtualPointer*, TBrowserWindow*, int32_t, int32_t, int32_t buttons,
                                                int32_t, int32_t mode) { notified.emplace_back(buttons, mode); });
     At(30, 30);
-    Advance(600);
+    TovaTestClock::Advance(600);
     EXPECT_EQ(Key(kUIEvent_KeyDown, 0x1000A), 0);
-    Advance(800);
+    TovaTestClock::Advance(800);
     TVirtualPointer_HandleTimer(fPointer, &fWindow);
     EXPECT_EQ(VPState_Get(fPointer, &fWindow), 39) << "the long press starts a drag";
     EXPECT_EQ(notified.back(), std::make_pair(0, 2));
-    Advance(100);
+    TovaTestClock::Advance(100);
     EXPECT_EQ(Key(kUIEvent_KeyUp, 0x1000A), 0);
     EXPECT_EQ(VPState_Get(fPointer, &fWindow), 66);
     EXPECT_TRUE(gSent.empty()) << "nothing reached the page yet";
-    Advance(600);
+    TovaTestClock::Advance(600);
     Press(0x1000A);
     EXPECT_EQ(VPState_Get(fPointer, &fWindow), 75) << "the second press selects";
     ASSERT_EQ(gSent.size(), 1u);
     EXPECT_EQ(gSent[0].kind, kUIEvent_PointerDown);
     EXPECT_EQ(notified.back(), std::make_pair(16, 3));
-    Advance(600);
+    TovaTestClock::Advance(600);
     Press(0x1000A);
     EXPECT_EQ(VPState_Get(fPointer, &fWindow), 66) << "the third goes on dragging (table 1)";
     ASSERT_EQ(gSent.size(), 2u);
@@ -773,9 +765,9 @@ TEST_F(PointerTest, AMutedDragKeepsThePagesEventsFromTheRouterUntilItEnds)
     const TPageEventHookProc routers = TBrowser_PageEventHook(&fBrowser, &user);
     ASSERT_NE(routers, nullptr);
     TVirtualPointer_SetPressType(fPointer, &fWindow, 1);
-    Advance(600);
+    TovaTestClock::Advance(600);
     EXPECT_EQ(Key(kUIEvent_KeyDown, 0x1000A), 0);
-    Advance(800);
+    TovaTestClock::Advance(800);
     TVirtualPointer_HandleTimer(fPointer, &fWindow);
     EXPECT_NE(TBrowser_PageEventHook(&fBrowser, &user), routers) << "muted";
     EXPECT_EQ(iTVirtualPointer_DragType(fPointer, &fWindow), 1);

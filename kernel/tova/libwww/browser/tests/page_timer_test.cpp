@@ -21,13 +21,6 @@
 
 namespace {
 
-void Advance(uint32_t ms)
-{
-    TovaTestClock::Set(ms);
-    (void)tovaGetTickCountPeer();
-    TovaTestClock::Set(0);
-}
-
 struct Invalidation {
     std::vector<TRect> fRects;
     int32_t fUpdates = 0;
@@ -85,7 +78,7 @@ protected:
     // The time passes and the pane's steps run what came due.
     void Pass(uint32_t ms)
     {
-        Advance(ms);
+        TovaTestClock::Advance(ms);
         for (int32_t i = 0; i < 4; ++i) (void)TPageDepot_Progress(fDepot, 0);
     }
     // The page's element items that pass the test, in page order.
@@ -474,7 +467,7 @@ TEST_F(PageTimerTest, TheSafeStepRunsThePagesTimersButChangesNoPage)
 {
     ASSERT_NE(Show("<html><body><p><blink>blinking words</blink></p></body></html>"), nullptr);
     fInvalidation = {};
-    Advance(800);
+    TovaTestClock::Advance(800);
     (void)TBrowser_AllSafeProgress(&fBrowser);
     EXPECT_TRUE(fDepot->fFlag & TOVA_DEPOT_BLINK_PHASE);
     EXPECT_EQ(fInvalidation.fRects.size(), 1u);
