@@ -19,15 +19,7 @@ namespace {
 
 constexpr uint32_t kMemoryFrom_Context = TOVA_MEMFROM_TIDE_WND;
 
-char* CopyText(const char* text)
-{
-    const size_t n = std::strlen(text);
-    TovaMemoryFromScope from(kMemoryFrom_Context);
-    auto* copy = static_cast<char*>(tova_std_memory_alloc(static_cast<int32_t>(n + 1)));
-    if (copy)
-        std::memcpy(copy, text, n + 1);
-    return copy;
-}
+char* CopyText(const char* text) { return tova_std_memory_copy_text(text, kMemoryFrom_Context); }
 
 void Put(TPLConfig* self, int32_t index, int32_t value)
 {

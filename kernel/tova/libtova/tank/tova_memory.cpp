@@ -985,6 +985,16 @@ void* tova_std_memory_alloc(int32_t size)
     return block;
 }
 
+char* tova_std_memory_copy_text(const char* text, uint32_t from)
+{
+    const size_t length = strlen(text);
+    TovaMemoryFromScope category(from);
+    auto* copy = static_cast<char*>(tova_std_memory_alloc(int32_t(length + 1)));
+    if (copy)
+        memcpy(copy, text, length + 1);
+    return copy;
+}
+
 void* tova_std_memory_zeroalloc(int32_t size)
 {
     Tank_Lock();

@@ -39,15 +39,7 @@ int32_t Limit(const TBrowserHistory* history)
     return max < 1 ? 1 : max;
 }
 
-char* CopyText(const char* text)
-{
-    const size_t length = std::strlen(text);
-    TovaMemoryFromScope from(kMemoryFrom_History);
-    char* copy = static_cast<char*>(tova_std_memory_alloc(static_cast<int32_t>(length + 1)));
-    if (copy)
-        std::memcpy(copy, text, length + 1);
-    return copy;
-}
+char* CopyText(const char* text) { return tova_std_memory_copy_text(text, kMemoryFrom_History); }
 
 // The entry itself with what it owns; whoever pointed at it is its caller's care.
 void FreeEntryRecord(TBrowserHistory* history, tova_pix pix)

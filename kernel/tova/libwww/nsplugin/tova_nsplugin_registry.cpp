@@ -322,12 +322,9 @@ tova_bool TNSPlugin_SetUserAgent(TNSPlugin* registry, const char* text)
     if (registry->fUserAgent)
         tova_std_memory_free(registry->fUserAgent);
     registry->fUserAgent = nullptr;
-    const size_t length = std::strlen(text);
-    TovaMemoryFromScope from(TOVA_NSPLUGIN_MEMORY_BROWSER);
-    char* copy = static_cast<char*>(tova_std_memory_alloc(int32_t(length + 1)));
+    char* copy = tova_std_memory_copy_text(text, TOVA_NSPLUGIN_MEMORY_BROWSER);
     if (!copy)
         return tova_false;
-    std::memcpy(copy, text, length + 1);
     registry->fUserAgent = copy;
     return tova_true;
 }
