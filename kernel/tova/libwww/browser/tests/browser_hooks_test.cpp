@@ -339,12 +339,7 @@ TEST_F(BrowserHooksTest, ARedirectTheHostFollowsKeepsTheMethodOnlyFor307)
 
 TEST_F(BrowserHooksTest, AChallengeIsAnsweredWithTheHostsUserAndPassword)
 {
-    ScriptServer server([](const std::string& request) {
-        if (request.find("Authorization: Basic dXNlcjpzZWNyZXQ=\r\n") == std::string::npos)
-            return std::string("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"area\"\r\n"
-                               "Content-Type: text/plain\r\nContent-Length: 6\r\n\r\ndenied");
-        return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nin");
-    });
+    ScriptServer server(BasicAreaScript());
     TBrowser_EnableAuthDialog(&fBrowser);
     fHost.fAnswer = 0;
     EXPECT_EQ(Body(Load(Local(server, "/cancelled"))), "denied") << "a cancelled prompt delivers the refusal";

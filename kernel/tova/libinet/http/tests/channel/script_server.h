@@ -120,3 +120,16 @@ inline std::string Path(const std::string& request)
     const size_t space = request.find(' ');
     return request.substr(space + 1, request.find(' ', space + 1) - space - 1);
 }
+
+// A private area for user "user" with password "secret": "in" to a request
+// carrying their Basic credentials, else a 401 with these challenge lines and
+// the body "denied".
+inline ScriptServer::Handler BasicAreaScript(std::string challenges = "WWW-Authenticate: Basic realm=\"area\"\r\n")
+{
+    return [challenges](const std::string& request) {
+        if (request.find("Authorization: Basic dXNlcjpzZWNyZXQ=\r\n") == std::string::npos)
+            return "HTTP/1.1 401 Unauthorized\r\n" + challenges +
+                   "Content-Type: text/plain\r\nContent-Length: 6\r\n\r\ndenied";
+        return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nin");
+    };
+}

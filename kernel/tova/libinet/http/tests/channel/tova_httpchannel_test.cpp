@@ -376,12 +376,7 @@ TEST_F(HTTPChannelTest, EachWrittenRequestIsToldOnce)
 
 TEST_F(HTTPChannelTest, ChallengeAnsweredThroughTheDialog)
 {
-    ScriptServer server([](const std::string& request) {
-        if (request.find("Authorization: Basic dXNlcjpzZWNyZXQ=\r\n") == std::string::npos)
-            return std::string("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"area\"\r\n"
-                               "Content-Type: text/plain\r\nContent-Length: 6\r\n\r\ndenied");
-        return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nin");
-    });
+    ScriptServer server(BasicAreaScript());
     // No dialog enabled: the challenge cannot be answered and the load fails.
     TContent* refused = Load(Local(server, "/private/"));
     EXPECT_TRUE(TContent_CheckDone(refused) & 2);
@@ -404,13 +399,7 @@ TEST_F(HTTPChannelTest, ChallengeAnsweredThroughTheDialog)
 // or Digest challenge it gives after it.
 TEST_F(HTTPChannelTest, ABasicChallengeAfterAnotherSchemeIsAnswered)
 {
-    ScriptServer server([](const std::string& request) {
-        if (request.find("Authorization: Basic dXNlcjpzZWNyZXQ=\r\n") == std::string::npos)
-            return std::string("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Negotiate\r\n"
-                               "WWW-Authenticate: Basic realm=\"area\"\r\n"
-                               "Content-Type: text/plain\r\nContent-Length: 6\r\n\r\ndenied");
-        return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nin");
-    });
+    ScriptServer server(BasicAreaScript("WWW-Authenticate: Negotiate\r\nWWW-Authenticate: Basic realm=\"area\"\r\n"));
     gAuthAnswer = 0;
     EnableAuthDialog("user", "secret");
     EXPECT_EQ(Body(Load(Local(server, "/private/"))), "in");
