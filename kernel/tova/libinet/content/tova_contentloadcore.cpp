@@ -12,13 +12,6 @@ namespace {
 
 bool IsZero(const TTime* t) { return t == nullptr || (t->day == 0 && t->msec == 0); }
 
-void FreeString(TString* string)
-{
-    if (*string)
-        tova_std_vhandle_free(*string);
-    *string = tova_vhandle_nil;
-}
-
 bool FindValue(const char* header, int32_t length, int32_t id, TTextSlice* out)
 {
     TInetHeaderScan scan{TTextSlice{header, length}, {}, {}};
@@ -75,9 +68,9 @@ void TContentCoreSpec_Unref(TContentCoreSpec* self)
         return;
     if (self->fContent)
         tova_std_vhandle_free(self->fContent);
-    FreeString(&self->fHeader);
-    FreeString(&self->fETag);
-    FreeString(&self->fLastModified);
+    String_Release(&self->fHeader);
+    String_Release(&self->fETag);
+    String_Release(&self->fLastModified);
     TCertList_Delete(self->fServerCertList);
     tova_std_memory_free(self);
 }
@@ -117,7 +110,7 @@ void TContentCoreSpec_SetFlag(TContentCoreSpec* self, uint32_t bits, tova_bool s
 void TContentCoreSpec_SetHeader(TContentCoreSpec* self, TString header)
 {
     if (self->fHeader != header)
-        FreeString(&self->fHeader);
+        String_Release(&self->fHeader);
     self->fHeader = header;
 }
 
@@ -131,14 +124,14 @@ void TContentCoreSpec_SetContent(TContentCoreSpec* self, tova_vhandle body)
 void TContentCoreSpec_SetETag(TContentCoreSpec* self, TString etag)
 {
     if (self->fETag != etag)
-        FreeString(&self->fETag);
+        String_Release(&self->fETag);
     self->fETag = etag;
 }
 
 void TContentCoreSpec_SetLastModified(TContentCoreSpec* self, TString last_modified)
 {
     if (self->fLastModified != last_modified)
-        FreeString(&self->fLastModified);
+        String_Release(&self->fLastModified);
     self->fLastModified = last_modified;
 }
 
@@ -246,8 +239,8 @@ void TContentCoreSpecInfo_Initialize(TContentCoreSpecInfo* info)
 
 void TContentCoreSpecInfo_Tidy(TContentCoreSpecInfo* info)
 {
-    FreeString(&info->fETag);
-    FreeString(&info->fLastModified);
+    String_Release(&info->fETag);
+    String_Release(&info->fLastModified);
     memset(info, 0, sizeof(*info));
 }
 

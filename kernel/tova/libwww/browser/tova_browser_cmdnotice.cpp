@@ -46,13 +46,6 @@ int32_t Fail(TBrowserCommand* command)
     return 0;
 }
 
-void FreeText(TString* text)
-{
-    if (*text)
-        tova_std_vhandle_free(*text);
-    *text = tova_vhandle_nil;
-}
-
 }  // namespace
 
 int32_t TBrowser_PostCookieDialog(TBrowser* browser, void* cookie, TFixedString url, const char* text, int32_t length)
@@ -79,7 +72,7 @@ int32_t TBrowser_PostPluginRequest(TBrowser* browser, void* bag, uintptr_t insta
         if (page)
             (void)TFixedString_Delete(page);
         for (TString& text : texts)
-            FreeText(&text);
+            String_Release(&text);
         return 0;
     }
     TBrowserCommand command = Begin(TOVA_BROWSER_CMD_PLUGINREQUEST, pane);
@@ -203,7 +196,7 @@ int32_t TBrowser_PostViewerLink(TBrowser* browser, void* viewer, TBrowserPane* p
 void TBrowserCommand_TidyNotice(TBrowserCommand* command)
 {
     for (TString& text : command->u.fNotice.fTexts)
-        FreeText(&text);
+        String_Release(&text);
     if (command->u.fNotice.fPost)
         TPostData_Delete(command->u.fNotice.fPost);
     command->u.fNotice.fPost = nullptr;

@@ -38,12 +38,6 @@ bool IsCaptionMode(int32_t type)
            type == TOVA_PAGEINPUT_RESET || type == TOVA_PAGEINPUT_BUTTON;
 }
 
-void FreeText(TString* text)
-{
-    if (*text) tova_std_vhandle_free(*text);
-    *text = tova_vhandle_nil;
-}
-
 TString CopyText(TString text)
 {
     if (!text) return tova_vhandle_nil;
@@ -172,16 +166,16 @@ void FreeInputTexts(TPageInput* r)
 {
     TString* texts[] = {&r->fValue,  &r->fDefaultValue, &r->fName,  &r->fRecordedValue,
                         &r->fInputFormat, &r->fAccept,  &r->fLabel, &r->fOptionText};
-    for (TString* t : texts) FreeText(t);
+    for (TString* t : texts) String_Release(t);
 }
 
 void FreeFormTexts(TPageForm* f)
 {
     ReleaseFixed(&f->fAction);
     ReleaseFixed(&f->fTarget);
-    FreeText(&f->fName);
-    FreeText(&f->fId);
-    FreeText(&f->fAccept);
+    String_Release(&f->fName);
+    String_Release(&f->fId);
+    String_Release(&f->fAccept);
 }
 
 // A text of the description copied into the record; false when memory ran out.
@@ -345,7 +339,7 @@ void TPageInputValue_Reset(TPageInputValue* value, tova_bool keep)
         const int32_t t = value->fValueType;
         if (t == TOVA_PAGEINPUT_VALUE_TEXT || t == TOVA_PAGEINPUT_VALUE_OPTIONTEXT ||
             t == TOVA_PAGEINPUT_VALUE_FILE_FULLPATH || t == TOVA_PAGEINPUT_VALUE_FILE_DATA)
-            FreeText(&value->fText);
+            String_Release(&value->fText);
     }
     *value = TPageInputValue{};
     value->fValueType = TOVA_PAGEINPUT_VALUE_NONE;
@@ -390,7 +384,7 @@ int32_t TPageDepot_SetFormName(TPageDepot* depot, tova_pix form, const char* tex
     TString name = tova_vhandle_nil;
     if (text && !TakeText(text, length, &name)) return 0;
     TPageForm r = TPageDepot_ReadForm(depot, form);
-    FreeText(&r.fName);
+    String_Release(&r.fName);
     r.fName = name;
     TTree_WriteItem(Tree(depot), form, r);
     return 1;
@@ -479,7 +473,7 @@ tova_pix TPageDepot_NewPageInput(TPageDepot* depot, const TPageInputInfo* info)
             r.fValue = !one_line || raw ? Decode(text, length, info->fCharset, info->fCharset, IsCaptionMode(type) ? 2 : 3)
                                         : tova_vhandle_nil;
             if (raw) tova_std_vhandle_unlock(raw);
-            FreeText(&raw);
+            String_Release(&raw);
             ok = r.fValue != tova_vhandle_nil;
             if (ok && one_line) (void)TString_RemoveChar(r.fValue, '\n');
         } else if (type == TOVA_PAGEINPUT_SUBMIT || type == TOVA_PAGEINPUT_RESET) {
@@ -632,7 +626,7 @@ int32_t TPageDepot_SetInputName(TPageDepot* depot, tova_pix input, const char* t
     TString name = tova_vhandle_nil;
     if (text && !TakeText(text, length, &name)) return 0;
     TPageInput r = TPageDepot_ReadInput(depot, input);
-    FreeText(&r.fName);
+    String_Release(&r.fName);
     r.fName = name;
     TPageDepot_WriteInput(depot, input, r);
     return 1;
@@ -707,7 +701,7 @@ TString TPageDepot_ConvertInputText(TPageDepot* depot, int32_t type, const char*
         if (i > start) {
             TString piece = Decode(text + start, i - start, from, to, 2);
             ok = piece && TStringCookie_AppendTS(out, &cookie, piece);
-            FreeText(&piece);
+            String_Release(&piece);
         }
         start = i;
         if (ok && cut) {
@@ -717,7 +711,7 @@ TString TPageDepot_ConvertInputText(TPageDepot* depot, int32_t type, const char*
         }
     }
     (void)TStringCookie_Close(out, &cookie);
-    if (!ok) FreeText(&out);
+    if (!ok) String_Release(&out);
     return out;
 }
 
@@ -756,16 +750,16 @@ bool StoreConverted(TPageDepot* depot, TPageInput* r, const char* text, int32_t 
                       ? LiteralInputText(r->fInputType, text, length)
                       : TPageDepot_ConvertInputText(depot, r->fInputType, text, length, charset, charset);
         if (!made[i]) {
-            FreeText(&made[0]);
+            String_Release(&made[0]);
             return false;
         }
     }
     if (flags & TOVA_INPUT_FLAG_DEFAULT) {
-        FreeText(&r->fDefaultValue);
+        String_Release(&r->fDefaultValue);
         r->fDefaultValue = made[0];
     }
     if (flags & TOVA_INPUT_FLAG_VALUE) {
-        FreeText(&r->fValue);
+        String_Release(&r->fValue);
         r->fValue = made[1];
     }
     return true;
@@ -787,7 +781,7 @@ int32_t TPageDepot_SetInputValueText(TPageDepot* depot, tova_pix input, const ch
         if ((flags & TOVA_INPUT_FLAG_FILE) && (flags & TOVA_INPUT_FLAG_VALUE)) {
             TString value = NewText(text, length);
             if (!value) return -6;
-            FreeText(&r.fValue);
+            String_Release(&r.fValue);
             r.fValue = value;
             TPageDepot_WriteInput(depot, input, r);
         }
@@ -808,18 +802,18 @@ int32_t TPageDepot_SetInputDocumentText(TPageDepot* depot, tova_pix input, const
     if (!value) return -6;
     // What the session history gave back stays; the page's text is only the default.
     if (r.fInputFlag & TOVA_PAGEINPUT_FLAG_RECALLED) {
-        FreeText(&r.fDefaultValue);
+        String_Release(&r.fDefaultValue);
         r.fDefaultValue = value;
         TPageDepot_WriteInput(depot, input, r);
         return 0;
     }
     TString copy = CopyText(value);
     if (!copy) {
-        FreeText(&value);
+        String_Release(&value);
         return -6;
     }
-    FreeText(&r.fValue);
-    FreeText(&r.fDefaultValue);
+    String_Release(&r.fValue);
+    String_Release(&r.fDefaultValue);
     r.fValue = value;
     r.fDefaultValue = copy;
     TPageDepot_WriteInput(depot, input, r);
@@ -912,7 +906,7 @@ int32_t TPageDepot_PutInputValue(TPageDepot* depot, tova_pix input, const TPageI
         if ((flags & TOVA_INPUT_FLAG_FILE) && (flags & TOVA_INPUT_FLAG_VALUE)) {
             TString path = CopyOrEmpty(value->fText);
             if (!path) return 0;
-            FreeText(&r.fValue);
+            String_Release(&r.fValue);
             r.fValue = path;
         }
         // A path reaches the control only when the user chose it.
@@ -969,7 +963,7 @@ int32_t TPageDepot_GetInputValue(TPageDepot* depot, tova_pix input, TPageInputVa
         text = CopyOrEmpty(by_default ? r.fDefaultValue : r.fValue);
         if (!text) return 0;
     }
-    FreeText(&value->fText);
+    String_Release(&value->fText);
     value->fValueType = type == TOVA_PAGEINPUT_FILE ? TOVA_PAGEINPUT_VALUE_FILE_FULLPATH : TOVA_PAGEINPUT_VALUE_TEXT;
     value->fText = text;
     value->fSecond = type == TOVA_PAGEINPUT_FILE ? 0 : r.fCharset;
@@ -1026,7 +1020,7 @@ void TPageDepot_ResetInput(TPageDepot* depot, tova_pix input)
         TString value = type == TOVA_PAGEINPUT_FILE ? NewText("", 0) : CopyOrEmpty(r.fDefaultValue);
         // Without memory the current value stays; the control still shows it.
         if (value) {
-            FreeText(&r.fValue);
+            String_Release(&r.fValue);
             r.fValue = value;
         }
     }
@@ -1074,7 +1068,7 @@ void RecordState(TPageDepot* depot, tova_pix input)
     if (IsTextType(r.fInputType)) {
         TString recorded = CopyText(r.fValue);
         if (r.fValue && !recorded) return;  // the earlier record stands
-        FreeText(&r.fRecordedValue);
+        String_Release(&r.fRecordedValue);
         r.fRecordedValue = recorded;
     } else if (IsCheckType(r.fInputType)) {
         r.fInputFlag = (r.fInputFlag & TOVA_PAGEINPUT_FLAG_CHECKED) ? (r.fInputFlag | TOVA_PAGEINPUT_FLAG_RECORDED_CHECKED)
@@ -1562,10 +1556,10 @@ void TPageDepot_SetOptionText(TPageDepot* depot, tova_pix option, TString text)
     TPageInput r = TPageDepot_ReadInput(depot, option);
     TOVA_ASSERT_MSG(r.fInputType == TOVA_PAGEINPUT_OPTION, "an option text for what is no option");
     if (r.fInputType != TOVA_PAGEINPUT_OPTION || !r.fHostWidget) {
-        FreeText(&text);
+        String_Release(&text);
         return;
     }
-    FreeText(&r.fOptionText);
+    String_Release(&r.fOptionText);
     r.fOptionText = text;
     TPageDepot_WriteInput(depot, option, r);
     (void)TellControlText(depot, r.fHostWidget, PWS_ATTR_OPTION_TEXT, text, TPageDepot_DocumentCharset(depot, 1),

@@ -144,13 +144,6 @@ template <typename Use> bool WithText(TString text, Use use)
     return ok;
 }
 
-void Free(TString* text)
-{
-    if (*text)
-        tova_std_vhandle_free(*text);
-    *text = tova_vhandle_nil;
-}
-
 // The MIME type id a type attribute names; -1 for none.
 int32_t MIMETypeOf(TFeedTransformer* t, TString type)
 {
@@ -251,7 +244,7 @@ int32_t SubtreeText(TPageOutline* tree, tova_pix element, TString* out_text)
     TStringCookie_Close(*out_text, &cookie);
     if (ok && TString_Length(*out_text) > 0)
         return TOVA_E_OK;
-    Free(out_text);
+    String_Release(out_text);
     return ok ? TOVA_E_NOTFOUND : TOVA_E_NOMEM;
 }
 
@@ -281,9 +274,9 @@ bool ElementText(TFeedTransformer* t, tova_pix element, TString* out_text)
         });
         TStringCookie_Close(converted, &cookie);
     }
-    Free(out_text);
+    String_Release(out_text);
     if (!ok && converted)
-        Free(&converted);
+        String_Release(&converted);
     *out_text = converted;
     return ok;
 }
@@ -301,7 +294,7 @@ bool AddText(TFeedTransformer* t, tova_pix element, TextMaker make, int32_t role
     const bool ok = WithText(text, [&](const char* bytes, int32_t length) {
         return length == 0 || make(Dest(t), t->fDstCurrent, bytes, length, role, t->fTextHolder) != tova_pix_nil;
     });
-    Free(&text);
+    String_Release(&text);
     return ok;
 }
 
@@ -317,7 +310,7 @@ bool AddContent(TFeedTransformer* t, tova_pix element, int32_t mime_type, int32_
                MetaDoc_NewContent(Dest(t), t->fDstCurrent, bytes, length, mime_type, role, t->fTextHolder) !=
                    tova_pix_nil;
     });
-    Free(&text);
+    String_Release(&text);
     return ok;
 }
 
@@ -337,7 +330,7 @@ tova_pix AddLink(TFeedTransformer* t, const char* text, int32_t length, int32_t 
         link = MetaDoc_NewLink(Dest(t), t->fDstCurrent, bytes, n, kind, role, media, t->fTextHolder);
         return link != tova_pix_nil;
     });
-    Free(&url);
+    String_Release(&url);
     return link;
 }
 
@@ -354,7 +347,7 @@ bool AddTextLink(TFeedTransformer* t, tova_pix element, int32_t kind, int32_t ro
         (void)AddLink(t, bytes, length, kind, role, TOVA_META_MEDIA_ALL, &ok);
         return ok;
     });
-    Free(&text);
+    String_Release(&text);
     return ok;
 }
 
@@ -377,7 +370,7 @@ bool AddDescription(TFeedTransformer* t, tova_pix element)
     if (!text)
         return true;
     const bool html = WithText(text, [](const char* bytes, int32_t length) { return LooksLikeHTML(bytes, length); });
-    Free(&text);
+    String_Release(&text);
     return html ? AddContent(t, element, TOVA_MIMEID_TEXT_HTML, TOVA_META_CONTENT_DESCRIPTION)
                 : AddText(t, element, MetaDoc_NewText, TOVA_META_ROLE_SUMMARY);
 }
@@ -402,7 +395,7 @@ bool PresentHead(TFeedTransformer* t)
                 TBrowserPane_SetTitle(pane, bytes, length, Dest(t)->fArchCharSet);
                 return true;
             });
-        Free(&title);
+        String_Release(&title);
     }
     MetaDoc_SetReadable(Dest(t), t->fDstHeadPix);
     Dest(t)->fFlag |= TOVA_OUTLINE_DOCTREEREADY;
@@ -536,7 +529,7 @@ bool RSSHTMLLink(TFeedTransformer* t, tova_pix element)
                 return MetaDoc_NewLink(Dest(t), t->fDstCurrent, bytes, n, TOVA_META_LINKKIND_ORDINARY,
                                        TOVA_META_LINK_ALTERNATE, mask, t->fTextHolder) != tova_pix_nil;
             });
-        Free(&url);
+        String_Release(&url);
     }
     return ok;
 }

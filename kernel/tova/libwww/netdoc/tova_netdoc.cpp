@@ -30,13 +30,6 @@ void ReleaseFixed(TFixedString* fixed)
     *fixed = tova_handle_nil;
 }
 
-void FreeString(TString* string)
-{
-    if (*string)
-        tova_std_vhandle_free(*string);
-    *string = tova_vhandle_nil;
-}
-
 TBrowser* Browser(const TNetDoc* doc) { return doc->fClass ? doc->fClass->fBrowser : nullptr; }
 
 TPageMaker* PageMaker(const TNetDoc* doc)
@@ -267,7 +260,7 @@ int32_t ParseTopBuffer(TNetDoc* doc)
         consumed = length;
     const bool all_consumed = consumed >= length;
     if (all_consumed || error) {
-        FreeString(&entry->fWriteBuffer);
+        String_Release(&entry->fWriteBuffer);
     } else if (consumed > 0) {
         (void)TString_Delete(buffer, 0, consumed);
     }
@@ -279,7 +272,7 @@ int32_t ParseTopBuffer(TNetDoc* doc)
     // A document whose parsing has ended never reads a leftover buffer again:
     // text it could not take is reported, not dropped with success.
     if (was_finished && !all_consumed && !error) {
-        FreeString(&entry->fWriteBuffer);
+        String_Release(&entry->fWriteBuffer);
         return TOVA_E_GENERIC;
     }
     return result;
@@ -306,7 +299,7 @@ bool ReplaceWithPendingWrite(TNetDoc* doc, TContent** out_content)
     if (!TBrowserPane_LoadString(pane, url, doc->fWriteMIMEType, doc->fPendingWrite, doc->fWriteCharSet,
                                  TOVA_CONTENT_FLAG_PROGRAM_WRITTEN))
         return false;
-    FreeString(&doc->fPendingWrite);
+    String_Release(&doc->fPendingWrite);
     if (out_content)
         *out_content = TBrowserPane_NextContent(pane);
     return true;
@@ -334,7 +327,7 @@ int32_t RangeStep(TNetDoc* doc)
     const bool all_consumed = consumed >= length;
     const bool error = result == TOVA_E_GENERIC || result == TOVA_E_NOMEM;
     if (all_consumed || error)
-        FreeString(&doc->fRangeInput);
+        String_Release(&doc->fRangeInput);
     else if (consumed > 0)
         (void)TString_Delete(doc->fRangeInput, 0, consumed);
     if (result == TOVA_E_WOULDBLOCK && all_consumed)
@@ -609,9 +602,9 @@ void TNetDoc_Tidy(TNetDoc* doc)
     DeleteVirusChecker(doc);
     ReleaseFixed(&doc->fBaseURL);
     ReleaseFixed(&doc->fBaseTarget);
-    FreeString(&doc->fPendingWrite);
+    String_Release(&doc->fPendingWrite);
     ReleaseFixed(&doc->fWriteURL);
-    FreeString(&doc->fRangeInput);
+    String_Release(&doc->fRangeInput);
     doc->fWriteMIMEType = TOVA_MIMEID_TEXT_HTML;
     doc->fFlag &= kKeptOnTidy;
 }
@@ -790,7 +783,7 @@ tova_bool TNetDoc_PopScript(TNetDoc* doc)
                 }
             }
         }
-        FreeString(&entry->fWriteBuffer);
+        String_Release(&entry->fWriteBuffer);
     }
     if (--doc->fScriptDepth == 0)
         doc->fFlag &= ~TOVA_NETDOC_SCRIPT_RUNNING;
@@ -805,7 +798,7 @@ void TNetDoc_ClearScripts(TNetDoc* doc)
         if (entry->fPageThread && context)
             TPageDepot_FreePageThread(context, entry->fPageThread);
         entry->fPageThread = nullptr;
-        FreeString(&entry->fWriteBuffer);
+        String_Release(&entry->fWriteBuffer);
     }
     doc->fFlag &= ~TOVA_NETDOC_SCRIPT_RUNNING;
 }
@@ -978,13 +971,13 @@ int32_t TNetDoc_ParseRange(TNetDoc* doc, tova_pix item, const char* text, int32_
     const bool under_parent =
         kind == TOVA_NETDOC_RANGE_ITEM || kind == TOVA_NETDOC_RANGE_BEFORE || kind == TOVA_NETDOC_RANGE_AFTER;
     doc->fRangeParent = under_parent ? TTree_Parent(Tree(doc), item) : item;
-    FreeString(&doc->fRangeInput);
+    String_Release(&doc->fRangeInput);
     doc->fRangeInput = String_NewSS(text, length > 0 ? length : 0);
     if (!doc->fRangeInput)
         return TOVA_E_NOMEM;
     const int32_t begun = TContentParser_BeginRange(parser, doc->fRangeParent, parser_flags);
     if (begun != 0) {
-        FreeString(&doc->fRangeInput);
+        String_Release(&doc->fRangeInput);
         return begun;
     }
     doc->fFlag |= TOVA_NETDOC_PARTIALPARSE;

@@ -512,13 +512,6 @@ bool CopyText(TDDFTree* tree, tova_pix element, TString* out_text)
     return *out_text != tova_vhandle_nil;
 }
 
-void FreeText(TString* text)
-{
-    if (*text)
-        tova_std_vhandle_free(*text);
-    *text = tova_vhandle_nil;
-}
-
 int32_t ReadBookmark(TDDFTree* tree, tova_pix pix, TDDFBookmark* out)
 {
     *out = TDDFBookmark{};
@@ -617,10 +610,10 @@ void TDDFRecord_Tidy(TDDFRecord* self)
 {
     for (TString* text : {&self->fName, &self->fObjectURI, &self->fType, &self->fLastModified, &self->fETag,
                           &self->fDate, &self->fResponseMIMEType, &self->fIfUnmodifiedSince})
-        FreeText(text);
+        String_Release(text);
 }
 
-void TDDFBookmark_Tidy(TDDFBookmark* self) { FreeText(&self->fTitle); }
+void TDDFBookmark_Tidy(TDDFBookmark* self) { String_Release(&self->fTitle); }
 
 int32_t TDDFTree_ReadDescriptor(TDDFTree* self, const char* text, int32_t length, tova_bool allow_ext)
 {
