@@ -2,7 +2,6 @@
 #include "tova/libxml/tova_xml_parser.h"
 
 #include "tova/libtova/clib/tova_clib_memory.h"
-#include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/netdoc/tova_netdoc_scratch.h"
 #include "tova/libxml/sax/tova_sax.h"
 
@@ -116,24 +115,10 @@ int32_t TScratchXMLParser_Parse(TScratchXMLParser* parser, TScratchNetDoc* doc, 
 {
     if (int32_t r = parser->fHooks.fDocStart(parser, doc))
         return r;
-    TXXMLTokenizerClass tokenizer_class;
-    XMLTokenizer_Initialize(&tokenizer_class);
-    TXMLReaderClass reader_class;
-    TextXMLReader_Initialize(&reader_class, &tokenizer_class.fBase);
-    TTextXMLReader reader;
-    if (!TTextXMLReader_Init(&reader, &reader_class, nullptr))
-        return 3;
     ScratchParse parse = {parser, doc, doc->fTop, 0};
     TXMLContentHandler content;
     TXMLContentHandler_Init(&content, &kScratchProcs, &parse);
-    reader.fReader.fContentHandler = &content;
-    TXMLReaderInput input;
-    TXMLReaderInput_Initialize(&input, text, length, TOVA_CHARSET_UTF_8, tova_true);
-    const int32_t step = TXMLReader_Parse(&reader.fReader, &input, -1);
-    TXMLReaderInput_Finalize(&input);
-    TXMLReader_Tidy(&reader.fReader);
-    TextXMLReader_Finalize(&reader_class);
-    XMLTokenizer_Finalize(&tokenizer_class);
+    const int32_t step = TextXMLReader_ParseText(&content, text, length, -1);
     if (parse.fResult != 0)
         return parse.fResult;
     if (step == TOVA_XMLREADER_NOMEM)

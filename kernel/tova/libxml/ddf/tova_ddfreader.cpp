@@ -348,22 +348,7 @@ int32_t RunXMLReader(Reading* reading, const char* text, int32_t length)
     procs.fCharacters = Characters;
     TXMLContentHandler content;
     TXMLContentHandler_Init(&content, &procs, reading);
-    TXXMLTokenizerClass tokenizer_class;
-    XMLTokenizer_Initialize(&tokenizer_class);
-    TXMLReaderClass reader_class;
-    TextXMLReader_Initialize(&reader_class, &tokenizer_class.fBase);
-    TTextXMLReader reader;
-    int32_t result = TOVA_XMLREADER_NOMEM;
-    if (TTextXMLReader_Init(&reader, &reader_class, nullptr)) {
-        reader.fReader.fContentHandler = &content;
-        TXMLReaderInput input;
-        TXMLReaderInput_Initialize(&input, text, length, TOVA_CHARSET_UTF_8, true);
-        result = TXMLReader_Parse(&reader.fReader, &input, INT32_MAX);
-        TXMLReaderInput_Finalize(&input);
-        TXMLReader_Tidy(&reader.fReader);
-    }
-    TextXMLReader_Finalize(&reader_class);
-    XMLTokenizer_Finalize(&tokenizer_class);
+    const int32_t result = TextXMLReader_ParseText(&content, text, length, INT32_MAX);
     String_Release(&reading->fSkipping);
     return result;
 }

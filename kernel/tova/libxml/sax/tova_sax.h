@@ -364,6 +364,11 @@ static_assert(offsetof(TTextXMLReader, fReader) == 0);
 void TextXMLReader_Initialize(TXMLReaderClass* cls, const TTokenizerClass* tokenizer_class);
 void TextXMLReader_Finalize(TXMLReaderClass* cls);
 [[nodiscard]] tova_bool TTextXMLReader_Init(TTextXMLReader* self, const TXMLReaderClass* cls, void* user_data);
+// Reads the whole of a UTF-8 text with a text reader of its own whose events
+// go to `handler`, stepping while the slice (milliseconds, negative: none)
+// lasts; the reader's last answer, TOVA_XMLREADER_NOMEM where no reader could
+// be made.
+int32_t TextXMLReader_ParseText(TXMLContentHandler* handler, const char* text, int32_t length, int32_t slice_ms);
 // The text reader's own token and error-token procedures.
 int32_t TTextXMLReader_HandleToken(TXMLReader* reader, TXXMLToken* token, TXMLReaderInput* input);
 int32_t TTextXMLReader_ReportErrorToken(TXMLReader* reader, TXXMLTokenizer* tokenizer);

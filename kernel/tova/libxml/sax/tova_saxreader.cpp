@@ -844,6 +844,27 @@ int32_t TXMLReader_ParseOne(TXMLReader* self, TXMLReaderInput* input)
     return self->fClass && self->fClass->fParseOne ? self->fClass->fParseOne(self, input) : TOVA_XMLREADER_ERROR;
 }
 
+int32_t TextXMLReader_ParseText(TXMLContentHandler* handler, const char* text, int32_t length, int32_t slice_ms)
+{
+    TXXMLTokenizerClass tokenizer_class;
+    XMLTokenizer_Initialize(&tokenizer_class);
+    TXMLReaderClass reader_class;
+    TextXMLReader_Initialize(&reader_class, &tokenizer_class.fBase);
+    TTextXMLReader reader;
+    int32_t result = TOVA_XMLREADER_NOMEM;
+    if (TTextXMLReader_Init(&reader, &reader_class, nullptr)) {
+        reader.fReader.fContentHandler = handler;
+        TXMLReaderInput input;
+        TXMLReaderInput_Initialize(&input, text, length, TOVA_CHARSET_UTF_8, tova_true);
+        result = TXMLReader_Parse(&reader.fReader, &input, slice_ms);
+        TXMLReaderInput_Finalize(&input);
+        TXMLReader_Tidy(&reader.fReader);
+    }
+    TextXMLReader_Finalize(&reader_class);
+    XMLTokenizer_Finalize(&tokenizer_class);
+    return result;
+}
+
 int32_t TXMLReader_Parse(TXMLReader* self, TXMLReaderInput* input, int32_t slice_ms)
 {
     const uint32_t start = tovaGetTickCountPeer();

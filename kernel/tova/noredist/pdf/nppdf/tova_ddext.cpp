@@ -429,22 +429,7 @@ int32_t TDDExtTree_ParseFile(TDDExtTree* self, const char* text, int32_t length,
     Parse parse{self, TTree_Root(&self->fTree), {}, -1, false};
     TXMLContentHandler content;
     TXMLContentHandler_Init(&content, &procs, &parse);
-    TXXMLTokenizerClass tokenizer_class;
-    XMLTokenizer_Initialize(&tokenizer_class);
-    TXMLReaderClass reader_class;
-    TextXMLReader_Initialize(&reader_class, &tokenizer_class.fBase);
-    TTextXMLReader reader;
-    int32_t result = TOVA_XMLREADER_NOMEM;
-    if (TTextXMLReader_Init(&reader, &reader_class, nullptr)) {
-        reader.fReader.fContentHandler = &content;
-        TXMLReaderInput input;
-        TXMLReaderInput_Initialize(&input, text, length, TOVA_CHARSET_UTF_8, true);
-        result = TXMLReader_Parse(&reader.fReader, &input, -1);
-        TXMLReaderInput_Finalize(&input);
-        TXMLReader_Tidy(&reader.fReader);
-    }
-    TextXMLReader_Finalize(&reader_class);
-    XMLTokenizer_Finalize(&tokenizer_class);
+    const int32_t result = TextXMLReader_ParseText(&content, text, length, -1);
     if (parse.fNoMemory || result == TOVA_XMLREADER_NOMEM) return -6;
     if (result == TOVA_XMLREADER_MORE) return -2;
     if (result != TOVA_XMLREADER_DONE && result != 0) return -1;
