@@ -327,6 +327,19 @@ void TContentSpec_EndWrite(TContentSpec* self)
     self->fFlag &= ~uint32_t(TOVA_CONTENTSPEC_FLAG_WRITEOPEN);
 }
 
+tova_bool TContentSpec_WriteWhole(TContentSpec* self, const void* bytes, int32_t count)
+{
+    TContentSpec_BeginWrite(self, count);
+    int32_t room = 0;
+    void* buffer = TContentSpec_GetWriteBuffer(self, count, &room);
+    const bool copied = buffer && room >= count;
+    if (copied && count > 0)
+        memcpy(buffer, bytes, size_t(count));
+    TContentSpec_CommitWrite(self, copied ? count : 0);
+    TContentSpec_EndWrite(self);
+    return copied ? tova_true : tova_false;
+}
+
 // ---- Setters -------------------------------------------------------------------------------
 void TContentSpec_SetFlag(TContentSpec* self, uint32_t bits, tova_bool set)
 {

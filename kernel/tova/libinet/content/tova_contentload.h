@@ -132,6 +132,9 @@ void TContentSpec_BeginWrite(TContentSpec* self, int32_t length);
 void* TContentSpec_GetWriteBuffer(TContentSpec* self, int32_t reserve, int32_t* out_size);
 void TContentSpec_CommitWrite(TContentSpec* self, int32_t count);
 void TContentSpec_EndWrite(TContentSpec* self);
+// A whole body in one write: begin with its length, copy, end. False, with
+// nothing written, where no buffer holds it.
+[[nodiscard]] tova_bool TContentSpec_WriteWhole(TContentSpec* self, const void* bytes, int32_t count);
 
 void TContentSpec_SetFlag(TContentSpec* self, uint32_t bits, tova_bool set);
 void TContentSpec_SetAttrFlag(TContentSpec* self, uint32_t bits, tova_bool set);

@@ -50,15 +50,7 @@ TContentSpec* TUserContent_NewPieceSpec(TUserContent* self, const char* url, int
         return nullptr;
     }
     TContentSpec_SetURL(spec, fixed);
-    TContentSpec_BeginWrite(spec, count);
-    int32_t room = 0;
-    void* buffer = TContentSpec_GetWriteBuffer(spec, count, &room);
-    const bool copied = buffer && room >= count;
-    if (copied && count > 0)
-        memcpy(buffer, bytes, size_t(count));
-    TContentSpec_CommitWrite(spec, copied ? count : 0);
-    TContentSpec_EndWrite(spec);
-    if (!copied) {
+    if (!TContentSpec_WriteWhole(spec, bytes, count)) {
         TContentSpec_Unref(spec, tova_false);
         return nullptr;
     }

@@ -120,16 +120,11 @@ int32_t TakeRecord(TContentSpec* spec, const TBrowserPageSaveItem& item)
 void CompleteWaiting(TContentSpec* spec, const TBrowserPageSaveItem& item)
 {
     const int32_t count = item.fContentLength > 0 ? item.fContentLength : 0;
-    TContentSpec_BeginWrite(spec, count);
-    int32_t room = 0;
-    void* buffer = TContentSpec_GetWriteBuffer(spec, count, &room);
-    const bool copied = buffer && room >= count;
-    if (copied && count > 0) {
+    bool copied;
+    {
         TovaLocked<const char, tova_vhandle> body(item.fContent);
-        std::memcpy(buffer, body.get(), size_t(count));
+        copied = TContentSpec_WriteWhole(spec, body.get(), count);
     }
-    TContentSpec_CommitWrite(spec, copied ? count : 0);
-    TContentSpec_EndWrite(spec);
     if (!copied) {
         TContentSpec_SetErrorCode(spec, TOVA_E_NOMEM);
         return;
