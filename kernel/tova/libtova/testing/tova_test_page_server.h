@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "tova/libtova/testing/tova_test_http.h"
+
 class TovaTestPageServer {
 public:
     using Pages = std::vector<std::pair<std::string, std::string>>;
@@ -99,16 +101,6 @@ private:
         pollfd entry{fd, POLLIN, 0};
         return poll(&entry, 1, ms) == 1;
     }
-    // The head has ended and the body has its Content-Length.
-    static bool Complete(const std::string& text)
-    {
-        const size_t end = text.find("\r\n\r\n");
-        if (end == std::string::npos)
-            return false;
-        const size_t field = text.find("Content-Length: ");
-        const size_t length = field < end ? std::strtoul(text.c_str() + field + 16, nullptr, 10) : 0;
-        return text.size() >= end + 4 + length;
-    }
     void Run()
     {
         while (!fStop) {
@@ -119,7 +111,7 @@ private:
                 continue;
             std::string request;
             char buffer[2048];
-            for (int i = 0; i < 200 && !Complete(request); ++i) {
+            for (int i = 0; i < 200 && TovaTestHTTP::RequestLength(request) == 0; ++i) {
                 if (!Readable(fd, 10))
                     continue;
                 const ssize_t n = recv(fd, buffer, sizeof(buffer), 0);

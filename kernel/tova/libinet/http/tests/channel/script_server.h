@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "tova/libtova/testing/tova_test_http.h"
 #include "tova/libtova/testing/tova_test_tcp.h"
 
 // A server on a thread of its own: each request head (and its body, by its
@@ -73,17 +74,11 @@ private:
                 }
                 pending[i].append(buffer, size_t(n));
                 for (;;) {
-                    const size_t end = pending[i].find("\r\n\r\n");
-                    if (end == std::string::npos)
+                    const size_t whole = TovaTestHTTP::RequestLength(pending[i]);
+                    if (whole == 0)
                         break;
-                    size_t length = 0;
-                    const size_t cl = pending[i].find("Content-Length: ");
-                    if (cl != std::string::npos && cl < end)
-                        length = size_t(atoi(pending[i].c_str() + cl + 16));
-                    if (pending[i].size() < end + 4 + length)
-                        break;
-                    const std::string request = pending[i].substr(0, end + 4 + length);
-                    pending[i].erase(0, end + 4 + length);
+                    const std::string request = pending[i].substr(0, whole);
+                    pending[i].erase(0, whole);
                     {
                         std::lock_guard<std::mutex> lock(fLock);
                         fRequests.push_back(request);
