@@ -138,15 +138,6 @@ void ContentTest::RunUntilIdle(int cycles)
     }
 }
 
-std::string ContentTest::Body(const TContent* content)
-{
-    const tova_vhandle body = TContent_Content(content);
-    if (!body)
-        return "<none>";
-    TovaLocked<const char, tova_vhandle> text(body);
-    return std::string(text.get(), size_t(TContent_CurrentLength(content)));
-}
-
 std::string ContentTest::BodyWithin(TContent* parent, const std::string& url)
 {
     TContentRequest request;

@@ -42,6 +42,16 @@ struct ScriptedChannel {
 
 void ScriptedChannelClass_Initialize(ScriptedChannelClass* klass, const TMIMEInfo* mime, const URLSchemeInfo* schemes);
 
+// The bytes a content holds so far; "<none>" where it holds no body.
+inline std::string ContentBody(const TContent* content)
+{
+    const tova_vhandle body = TContent_Content(content);
+    if (!body)
+        return "<none>";
+    TovaLocked<const char, tova_vhandle> text(body);
+    return std::string(text.get(), size_t(TContent_CurrentLength(content)));
+}
+
 class ContentTest : public TovaTankTest {
 protected:
     void SetUp() override;
@@ -53,7 +63,7 @@ protected:
                    const char* post = nullptr, uint32_t options = 0);
     // Runs the progress loop until no load record is active or parked (at most `cycles` times).
     void RunUntilIdle(int cycles = 100);
-    static std::string Body(const TContent* content);
+    static std::string Body(const TContent* content) { return ContentBody(content); }
     // The body of what a request for the URL opens within `parent`;
     // "<not opened>" where it opens nothing.
     std::string BodyWithin(TContent* parent, const std::string& url);

@@ -14,6 +14,7 @@
 #include "tova/libinet/http/tova_httpcache.h"
 #include "tova/libinet/http/tova_l1cache.h"
 #include "tova/libssl/tests/tls_test_server.h"
+#include "tova/libinet/content/tests/tova_content_test_support.h"
 #include "tova/libinet/http/tests/channel/script_server.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/testing/tova_testing.h"
@@ -143,18 +144,6 @@ protected:
     {
         for (int i = 0; i < 3000 && TBrowser_CommandNum(&fBrowser) == 0; ++i)
             Step(1);
-    }
-    static std::string Body(const TContent* content)
-    {
-        const tova_vhandle body = TContent_Content(content);
-        if (!body)
-            return "<none>";
-        TovaLocked<const char, tova_vhandle> text(body);
-        return std::string(text.get(), size_t(TContent_CurrentLength(content)));
-    }
-    static std::string Local(const ScriptServer& s, const std::string& path)
-    {
-        return "http://127.0.0.1:" + std::to_string(s.Port()) + path;
     }
 
     TBrowser fBrowser{};
@@ -292,15 +281,15 @@ TEST_F(BrowserHooksTest, ARedirectWaitsForTheHostsAnswer)
         return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 3\r\n\r\nnew");
     });
     TBrowser_EnableRedirectDialog(&fBrowser);
-    TContent* followed = Load(Local(server, "/old"));
-    EXPECT_EQ(Body(followed), "new");
+    TContent* followed = Load(server.URL("/old"));
+    EXPECT_EQ(ContentBody(followed), "new");
     EXPECT_EQ(fHost.fCodes, (std::vector<int32_t>{TOVA_BROWSER_CMD_REDIRECTDIALOG}));
-    EXPECT_EQ(fHost.fTexts[0], Local(server, "/new")) << "the host is shown where the redirect goes";
+    EXPECT_EQ(fHost.fTexts[0], server.URL("/new")) << "the host is shown where the redirect goes";
 
     // Refused, and dropped unanswered: both end the load without following.
     for (int32_t answer : {0, -1}) {
         fHost.fAnswer = answer;
-        TContent* refused = Load(Local(server, "/old"));
+        TContent* refused = Load(server.URL("/old"));
         EXPECT_TRUE(TContent_CheckDone(refused) & 2) << answer;
         EXPECT_EQ(TContent_ErrorCode(refused), TOVA_E_HTTP_REDIRECT_CANCELED) << answer;
     }
@@ -325,8 +314,8 @@ TEST_F(BrowserHooksTest, ARedirectTheHostFollowsKeepsTheMethodOnlyFor307)
         TBrowser_EnableRedirectDialog(&fBrowser);
         TBrowser_EnableConnectDialog(&fBrowser);
         fHost = HostAnswers{};
-        TContent* followed = Load(Local(server, "/old"), TOVA_CONTENT_METHOD_POST, "a=1");
-        EXPECT_EQ(Body(followed), "new");
+        TContent* followed = Load(server.URL("/old"), TOVA_CONTENT_METHOD_POST, "a=1");
+        EXPECT_EQ(ContentBody(followed), "new");
         const std::vector<std::string> requests = server.Requests();
         ASSERT_EQ(requests.size(), 2u);
         const bool keeps = std::strncmp(status, "307", 3) == 0;
@@ -342,10 +331,10 @@ TEST_F(BrowserHooksTest, AChallengeIsAnsweredWithTheHostsUserAndPassword)
     ScriptServer server(BasicAreaScript());
     TBrowser_EnableAuthDialog(&fBrowser);
     fHost.fAnswer = 0;
-    EXPECT_EQ(Body(Load(Local(server, "/cancelled"))), "denied") << "a cancelled prompt delivers the refusal";
+    EXPECT_EQ(ContentBody(Load(server.URL("/cancelled"))), "denied") << "a cancelled prompt delivers the refusal";
     fHost.fAnswer = 1;
-    TContent* content = Load(Local(server, "/private"));
-    EXPECT_EQ(Body(content), "in");
+    TContent* content = Load(server.URL("/private"));
+    EXPECT_EQ(ContentBody(content), "in");
     EXPECT_EQ(TContent_StatusCode(content), 200);
     EXPECT_EQ(fHost.fCodes, (std::vector<int32_t>{TOVA_BROWSER_CMD_AUTHDIALOG, TOVA_BROWSER_CMD_AUTHDIALOG}));
     EXPECT_EQ(fHost.fTexts[1], "area") << "the prompt names the realm";
@@ -359,7 +348,7 @@ TEST_F(BrowserHooksTest, ALoadThatGoesWhileItsPromptWaitsTakesThePromptAlong)
     });
     TBrowser_EnableAuthDialog(&fBrowser);
     fHost.fAnswer = -1;
-    TContent* content = Open(Local(server, "/gone"));
+    TContent* content = Open(server.URL("/gone"));
     ASSERT_NE(content, nullptr);
     StepUntilAsked();
     ASSERT_EQ(TBrowser_CommandNum(&fBrowser), 1) << "the prompt waits for the host";
@@ -376,9 +365,9 @@ TEST_F(BrowserHooksTest, ConnectConfirmationsFollowTheSwitch)
         return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nok");
     });
     TBrowser_EnableConnectDialog(&fBrowser);
-    EXPECT_EQ(Body(Load(Local(server, "/a"))), "ok");
+    EXPECT_EQ(ContentBody(Load(server.URL("/a"))), "ok");
     fHost.fAnswer = 0;
-    TContent* refused = Load(Local(server, "/b"));
+    TContent* refused = Load(server.URL("/b"));
     EXPECT_TRUE(TContent_CheckDone(refused) & 2);
     EXPECT_EQ(TContent_ErrorCode(refused), TOVA_HTTPCHANNEL_E_CONNECT_REFUSED);
     EXPECT_EQ(fHost.fCodes, (std::vector<int32_t>{TOVA_BROWSER_CMD_CONNECTDIALOG, TOVA_BROWSER_CMD_CONNECTDIALOG}));
@@ -386,12 +375,12 @@ TEST_F(BrowserHooksTest, ConnectConfirmationsFollowTheSwitch)
 
     // A request with a form's data carries it to the host's question.
     fHost.fAnswer = 1;
-    EXPECT_EQ(Body(Load(Local(server, "/form"), TOVA_CONTENT_METHOD_POST, "a=1&b=2")), "ok");
+    EXPECT_EQ(ContentBody(Load(server.URL("/form"), TOVA_CONTENT_METHOD_POST, "a=1&b=2")), "ok");
     EXPECT_EQ(fHost.fPosts, (std::vector<std::string>{"-", "-", "a=1&b=2"}));
 
     // The POST confirmation asks only for a form sent again: an ordinary GET goes through unasked.
     TBrowser_EnablePostDialog(&fBrowser);
-    EXPECT_EQ(Body(Load(Local(server, "/c"))), "ok");
+    EXPECT_EQ(ContentBody(Load(server.URL("/c"))), "ok");
     EXPECT_EQ(fHost.fCodes.size(), 3u);
 }
 
@@ -431,7 +420,7 @@ TEST_F(BrowserHooksTest, AnUntrustedServerCertificateWaitsForTheHostsAnswer)
             EXPECT_EQ(fHost.fCerts, (std::vector<int32_t>{1})) << "the host is shown the server's chain";
         }
         if (row.body) {
-            EXPECT_EQ(Body(content), row.body);
+            EXPECT_EQ(ContentBody(content), row.body);
         } else {
             EXPECT_TRUE(TContent_CheckDone(content) & 2);
             EXPECT_NE(TContent_ErrorCode(content), 0);
@@ -541,9 +530,9 @@ TEST_F(BrowserHooksTest, StreamStatesReachTheHostOnlyWhenTheirBitIsInTheMask)
     });
     fHost = HostAnswers{};
     fBrowser.fPrefs[kBrowserPref_StreamNotifyMask] = int32_t(1u << TOVA_HTTP_STREAM_ST_NEW);
-    EXPECT_EQ(Body(Load(Local(server, "/s"))), "ok");
+    EXPECT_EQ(ContentBody(Load(server.URL("/s"))), "ok");
     EXPECT_EQ(fHost.fCodes, (std::vector<int32_t>{TOVA_BROWSER_CMD_STREAMSTATE}));
-    EXPECT_EQ(fHost.fTexts, (std::vector<std::string>{Local(server, "/s")}));
+    EXPECT_EQ(fHost.fTexts, (std::vector<std::string>{server.URL("/s")}));
 }
 
 }  // namespace
@@ -622,7 +611,7 @@ TEST_F(BrowserHooksTest, TheHostsSocketProceduresCarryThePlainAndTheSecureStream
     ScriptServer server([](const std::string&) {
         return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n\r\nplain");
     });
-    EXPECT_EQ(Body(Load(Local(server, "/"))), "plain");
+    EXPECT_EQ(ContentBody(Load(server.URL("/"))), "plain");
     EXPECT_TRUE(sockets.fPlainOpened && sockets.fPlainRead);
     EXPECT_FALSE(sockets.fSecureOpened) << "a plain load opens no TLS stream";
 

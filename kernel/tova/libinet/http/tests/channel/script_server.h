@@ -34,6 +34,7 @@ public:
         close(fListener);
     }
     uint16_t Port() const { return fPort; }
+    std::string URL(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(fPort) + path; }
     std::vector<std::string> Requests()
     {
         std::lock_guard<std::mutex> lock(fLock);

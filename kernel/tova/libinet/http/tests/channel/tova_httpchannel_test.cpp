@@ -154,7 +154,6 @@ protected:
         }
         gAuthQuestions.clear();
     }
-    std::string Local(const ScriptServer& s, const std::string& path) { return "http://127.0.0.1:" + std::to_string(s.Port()) + path; }
 
     THTTPChannelClass fHTTP{};
     std::string fUser, fPassword;
@@ -171,14 +170,14 @@ TEST_F(HTTPChannelTest, LoadIsKeptAndServedFromTheCache)
         return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nCache-Control: max-age=3600\r\n"
                            "Content-Length: 5\r\n\r\nhello");
     });
-    TContent* first = Load(Local(server, "/page"));
+    TContent* first = Load(server.URL("/page"));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(Body(first), "hello");
     EXPECT_EQ(TContent_StatusCode(first), 200);
     TContent_Delete(first);
     fContents.clear();
     RunUntilIdle();
-    TContent* second = Load(Local(server, "/page"));
+    TContent* second = Load(server.URL("/page"));
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(Body(second), "hello");
     EXPECT_EQ(server.Requests().size(), 1u) << "the second load came from the cache";
@@ -191,7 +190,7 @@ TEST_F(HTTPChannelTest, KeptLoadReachesTheFileLevel)
     ScriptServer server([](const std::string&) {
         return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 4\r\n\r\nkept");
     });
-    TContent* content = LoadPersisted(Local(server, "/keep"));
+    TContent* content = LoadPersisted(server.URL("/keep"));
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(Body(content), "kept");
     // The copy in use is written to the file level when its channel closes.
@@ -248,8 +247,8 @@ TEST_F(DamagedCopyTest, FreshCopyIsPassedByForTheNetwork)
         return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nCache-Control: max-age=3600\r\n"
                            "Content-Length: 4\r\n\r\nkept");
     });
-    ASSERT_NO_FATAL_FAILURE(KeepCutShortCopy(Local(server, "/keep")));
-    TContent* second = Load(Local(server, "/keep"));
+    ASSERT_NO_FATAL_FAILURE(KeepCutShortCopy(server.URL("/keep")));
+    TContent* second = Load(server.URL("/keep"));
     ASSERT_NE(second, nullptr) << "the load is made although its copy cannot be read";
     EXPECT_EQ(Body(second), "kept");
     EXPECT_EQ(server.Requests().size(), 2u);
@@ -263,12 +262,12 @@ TEST_F(DamagedCopyTest, ConfirmedCopyFailsOnceAndIsDropped)
         return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nETag: \"v1\"\r\n"
                            "Cache-Control: must-revalidate\r\nContent-Length: 4\r\n\r\nkept");
     });
-    ASSERT_NO_FATAL_FAILURE(KeepCutShortCopy(Local(server, "/doc")));
-    TContent* second = Load(Local(server, "/doc"));
+    ASSERT_NO_FATAL_FAILURE(KeepCutShortCopy(server.URL("/doc")));
+    TContent* second = Load(server.URL("/doc"));
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(TContent_ErrorCode(second), TOVA_E_HTTP_CACHE_NONE) << "the server confirmed a copy that is not there";
     DropContents();
-    TContent* third = Load(Local(server, "/doc"));
+    TContent* third = Load(server.URL("/doc"));
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(Body(third), "kept") << "the unreadable copy went with the failed load";
     ASSERT_EQ(server.Requests().size(), 3u);
@@ -286,12 +285,12 @@ TEST_F(HTTPChannelTest, NotModifiedServesTheCopy)
                    ? std::string("HTTP/1.1 304 Not Modified\r\n\r\n")
                    : std::string("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nnew");
     });
-    TContent* first = Load(Local(server, "/doc"));
+    TContent* first = Load(server.URL("/doc"));
     EXPECT_EQ(Body(first), "copy");
     TContent_Delete(first);
     fContents.clear();
     RunUntilIdle();
-    TContent* second = Load(Local(server, "/doc"));
+    TContent* second = Load(server.URL("/doc"));
     EXPECT_EQ(Body(second), "copy");
     ASSERT_EQ(server.Requests().size(), 2u);
     EXPECT_NE(server.Requests()[1].find("If-None-Match: \"v1\""), std::string::npos);
@@ -306,12 +305,12 @@ TEST_F(HTTPChannelTest, PartialCopyIsResumedWithARange)
         return std::string("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 5-9/10\r\nContent-Length: 5\r\n\r\n"
                            "world");
     });
-    TContent* cut = Load(Local(server, "/big"));
+    TContent* cut = Load(server.URL("/big"));
     EXPECT_EQ(TContent_ErrorCode(cut), TOVA_E_HTTP_TCP_READ);
     TContent_Delete(cut);
     fContents.clear();
     RunUntilIdle();
-    TContent* resumed = Load(Local(server, "/big"));
+    TContent* resumed = Load(server.URL("/big"));
     EXPECT_EQ(Body(resumed), "helloworld");
     EXPECT_EQ(TContent_StatusCode(resumed), 206);
     const std::vector<std::string> requests = server.Requests();
@@ -337,15 +336,15 @@ TEST_F(HTTPChannelTest, RedirectsKeepOrDropTheBodyAndStopAtTheLimit)
         return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(method.size()) +
                "\r\n\r\n" + method;
     });
-    EXPECT_EQ(Body(Load(Local(server, "/see-other"), TOVA_CONTENT_METHOD_POST, 0, "a=1")), "GET");
-    EXPECT_EQ(Body(Load(Local(server, "/temporary"), TOVA_CONTENT_METHOD_POST, 0, "a=1")), "POST");
+    EXPECT_EQ(Body(Load(server.URL("/see-other"), TOVA_CONTENT_METHOD_POST, 0, "a=1")), "GET");
+    EXPECT_EQ(Body(Load(server.URL("/temporary"), TOVA_CONTENT_METHOD_POST, 0, "a=1")), "POST");
     const std::vector<std::string> requests = server.Requests();
     ASSERT_GE(requests.size(), 4u);
     EXPECT_NE(requests.back().find("a=1"), std::string::npos) << "307 sends the body again";
-    TContent* loop = Load(Local(server, "/loop0"));
+    TContent* loop = Load(server.URL("/loop0"));
     EXPECT_EQ(TContent_ErrorCode(loop), TOVA_HTTPCHANNEL_E_REDIRECT_LIMIT);
     EXPECT_EQ(server.Requests().size(), requests.size() + 31) << "the 31st redirect is not followed";
-    TContent* file = Load(Local(server, "/to-file"));
+    TContent* file = Load(server.URL("/to-file"));
     EXPECT_EQ(TContent_ErrorCode(file), TOVA_E_HTTP_REDIRECT_FORMAT) << "a server cannot send the load to a file";
 }
 
@@ -365,7 +364,7 @@ TEST_F(HTTPChannelTest, EachWrittenRequestIsToldOnce)
         told.push_back(std::string(text.get(), size_t(channel->fStream->fRequestLen)) + "|" +
                        (channel->fContentSpec->fPostData ? "body" : "none"));
     }, nullptr);
-    EXPECT_EQ(Body(Load(Local(server, "/form"), TOVA_CONTENT_METHOD_POST, 0, "a=1")), "ok");
+    EXPECT_EQ(Body(Load(server.URL("/form"), TOVA_CONTENT_METHOD_POST, 0, "a=1")), "ok");
     ASSERT_EQ(told.size(), 2u);
     EXPECT_EQ(told[0].rfind("POST /form HTTP/1.1\r\n", 0), 0u) << told[0];
     EXPECT_NE(told[0].find("|body"), std::string::npos);
@@ -378,17 +377,17 @@ TEST_F(HTTPChannelTest, ChallengeAnsweredThroughTheDialog)
 {
     ScriptServer server(BasicAreaScript());
     // No dialog enabled: the challenge cannot be answered and the load fails.
-    TContent* refused = Load(Local(server, "/private/"));
+    TContent* refused = Load(server.URL("/private/"));
     EXPECT_TRUE(TContent_CheckDone(refused) & 2);
     EXPECT_EQ(TContent_StatusCode(refused), 401);
 
     // The user declines: the refusal is the content.
     gAuthAnswer = TOVA_HTTPCHANNEL_NO_CREDENTIALS;
     EnableAuthDialog("user", "secret");
-    EXPECT_EQ(Body(Load(Local(server, "/private/"))), "denied");
+    EXPECT_EQ(Body(Load(server.URL("/private/"))), "denied");
 
     gAuthAnswer = 0;
-    TContent* content = Load(Local(server, "/private/"));
+    TContent* content = Load(server.URL("/private/"));
     EXPECT_EQ(Body(content), "in");
     EXPECT_EQ(TContent_StatusCode(content), 200);
     EXPECT_EQ(fAnswered, 1);
@@ -402,7 +401,7 @@ TEST_F(HTTPChannelTest, ABasicChallengeAfterAnotherSchemeIsAnswered)
     ScriptServer server(BasicAreaScript("WWW-Authenticate: Negotiate\r\nWWW-Authenticate: Basic realm=\"area\"\r\n"));
     gAuthAnswer = 0;
     EnableAuthDialog("user", "secret");
-    EXPECT_EQ(Body(Load(Local(server, "/private/"))), "in");
+    EXPECT_EQ(Body(Load(server.URL("/private/"))), "in");
     EXPECT_EQ(fAnswered, 1);
 }
 
@@ -433,7 +432,7 @@ TEST_F(HTTPChannelTest, StaleDigestNonceIsAnsweredOnceWithoutAsking)
                    "\r\nContent-Length: 0\r\n\r\n";
         });
         EnableAuthDialog("user", "secret");
-        EXPECT_EQ(Body(Load(Local(server, "/private/"))), "in");
+        EXPECT_EQ(Body(Load(server.URL("/private/"))), "in");
         EXPECT_EQ(fAnswered, row.questions);
         EXPECT_EQ(server.Requests().size(), row.requests);
     }
@@ -460,7 +459,7 @@ TEST_F(HTTPChannelTest, LongChallengesAreAnsweredThroughTheDialog)
                    row.nonce + "\"\r\nContent-Length: 0\r\n\r\n";
         });
         EnableAuthDialog("user", "secret");
-        TContent* content = Load(Local(server, "/private/"));
+        TContent* content = Load(server.URL("/private/"));
         EXPECT_EQ(Body(content), "in");
         EXPECT_EQ(TContent_StatusCode(content), 200);
         EXPECT_EQ(fAnswered, 1);
@@ -483,7 +482,7 @@ TEST_F(HTTPChannelTest, SavedBlockFollowsTheUsersWordOnTheUserName)
         });
         fKeepUser = keep;
         EnableAuthDialog("user", "secret");
-        EXPECT_EQ(Body(Load(Local(server, "/private/"))), "in");
+        EXPECT_EQ(Body(Load(server.URL("/private/"))), "in");
         std::string block(size_t(THTTPAuthCache_Serialize(cache, nullptr, 0, nullptr)), '\0');
         ASSERT_GT(block.size(), 0u);
         THTTPAuthCache_Serialize(cache, reinterpret_cast<uint8_t*>(block.data()), int32_t(block.size()), nullptr);
@@ -538,7 +537,7 @@ TEST_F(HTTPChannelTest, ProxyChallengeOnATunnelIsAnsweredWithANewConnect)
 TEST_F(HTTPChannelTest, CacheOnlyWithoutACopyOpensNoStream)
 {
     ScriptServer server([](const std::string&) { return std::string("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"); });
-    TContent* content = Load(Local(server, "/absent"), TOVA_CONTENT_METHOD_GET, 0x600);
+    TContent* content = Load(server.URL("/absent"), TOVA_CONTENT_METHOD_GET, 0x600);
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(TContent_ErrorCode(content), TOVA_E_HTTP_CACHE_NONE);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -607,14 +606,14 @@ TEST_F(HTTPChannelTest, StatisticsCountWhatTheLoadsMet)
     EnableAuthDialog("u", "p");
     gLog.clear();
     HTTPChannel_SetLogProc(&fHTTP, CollectLog);
-    EXPECT_EQ(Body(Load(Local(server, "/page"))), "ok");
-    EXPECT_EQ(Body(Load(Local(server, "/page"))), "ok");   // from the cache
-    EXPECT_EQ(Body(Load(Local(server, "/moved"))), "ok");  // a redirect, then the cached copy
-    EXPECT_EQ(Body(Load(Local(server, "/private"))), "ok");
-    EXPECT_EQ(TContent_ErrorCode(Load(Local(server, "/cut"))), TOVA_E_HTTP_TCP_READ);
+    EXPECT_EQ(Body(Load(server.URL("/page"))), "ok");
+    EXPECT_EQ(Body(Load(server.URL("/page"))), "ok");   // from the cache
+    EXPECT_EQ(Body(Load(server.URL("/moved"))), "ok");  // a redirect, then the cached copy
+    EXPECT_EQ(Body(Load(server.URL("/private"))), "ok");
+    EXPECT_EQ(TContent_ErrorCode(Load(server.URL("/cut"))), TOVA_E_HTTP_TCP_READ);
     // The server never answers: the header time-out runs out.
     fHTTP.fStreamClass.fTimeout[1] = fHTTP.fStreamClass.fTimeout[2] = 50;
-    EXPECT_EQ(TContent_ErrorCode(Load(Local(server, "/silent"))), TOVA_E_HTTP_REQTIMEDOUT);
+    EXPECT_EQ(TContent_ErrorCode(Load(server.URL("/silent"))), TOVA_E_HTTP_REQTIMEDOUT);
 
     const THTTPChannelStatistics& counts = fHTTP.fStatistics;
     EXPECT_EQ(counts.fChannel, 8) << "the redirect's target and the retry opened channels of their own";
@@ -666,7 +665,7 @@ TEST_F(HTTPChannelTest, CacheCheckFollowsTheCopyAndTheMode)
     });
     int32_t request_id = 0;
     for (const char* path : {"/fresh", "/must", "/nocache", "/stale"}) {
-        TContent* content = Load(Local(server, path));
+        TContent* content = Load(server.URL(path));
         ASSERT_EQ(Body(content), "ok") << path;
         request_id = TContent_ContentSpec(content)->fRequestID;
     }
@@ -704,7 +703,7 @@ TEST_F(HTTPChannelTest, CacheCheckFollowsTheCopyAndTheMode)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " mode " + std::to_string(c.mode) + " bits " + std::to_string(c.bits));
-        TURLString url = URL(Local(server, c.path));
+        TURLString url = URL(server.URL(c.path));
         int32_t type = -1;
         EXPECT_EQ(fHTTP.fBase.fCheckCache(&fHTTP.fBase, url, TOVA_CONTENT_METHOD_GET, nullptr, request_id, c.mode,
                       c.bits, &type),
@@ -715,9 +714,9 @@ TEST_F(HTTPChannelTest, CacheCheckFollowsTheCopyAndTheMode)
     }
 
     // A copy the server confirmed with a 304 serves the default mode as it is.
-    EXPECT_EQ(Body(Load(Local(server, "/stale"))), "ok");
+    EXPECT_EQ(Body(Load(server.URL("/stale"))), "ok");
     EXPECT_NE(server.Requests().back().find("If-None-Match: \"s\""), std::string::npos);
-    TURLString stale = URL(Local(server, "/stale"));
+    TURLString stale = URL(server.URL("/stale"));
     int32_t type = 0;
     EXPECT_EQ(fHTTP.fBase.fCheckCache(&fHTTP.fBase, stale, TOVA_CONTENT_METHOD_GET, nullptr, request_id, 0x400, 0,
                   &type),
@@ -737,7 +736,7 @@ TEST_F(HTTPChannelTest, CacheCheckFollowsTheCopyAndTheMode)
         return tova_false;
     };
     const size_t before = server.Requests().size();
-    EXPECT_EQ(Body(Load(Local(server, "/fresh"))), "ok");
+    EXPECT_EQ(Body(Load(server.URL("/fresh"))), "ok");
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(server.Requests().size(), before + 1) << "nothing found: the copy is loaded anew";
 }
@@ -769,15 +768,15 @@ TEST_F(HTTPChannelTest, RangeThatDoesNotContinueTheCopyDropsIt)
                 return std::string(c.range_reply);
             return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 10\r\n\r\nhelloworld");
         });
-        EXPECT_EQ(TContent_ErrorCode(Load(Local(server, "/big"))), TOVA_E_HTTP_TCP_READ);
-        TContent* mismatched = Load(Local(server, "/big"));
+        EXPECT_EQ(TContent_ErrorCode(Load(server.URL("/big"))), TOVA_E_HTTP_TCP_READ);
+        TContent* mismatched = Load(server.URL("/big"));
         EXPECT_EQ(TContent_ErrorCode(mismatched), TOVA_E_HTTP_CACHE_NONE);
         EXPECT_EQ(Body(mismatched).find("WORLD"), std::string::npos);
         for (TContent* content : fContents)
             TContent_Delete(content);
         fContents.clear();
         RunUntilIdle();
-        EXPECT_EQ(Body(Load(Local(server, "/big"))), "helloworld");
+        EXPECT_EQ(Body(Load(server.URL("/big"))), "helloworld");
         const std::vector<std::string> requests = server.Requests();
         ASSERT_EQ(requests.size(), 3u);
         EXPECT_EQ(requests[2].find("Range: "), std::string::npos) << "the dropped copy is not resumed again";
@@ -815,7 +814,7 @@ TEST_F(HTTPChannelTest, LoadsWaitForTheConnectAndRedirectDialogs)
         },
         nullptr);
     // Refused at the connect dialog: no request goes out.
-    TContent* refused = Open(Local(server, "/page"));
+    TContent* refused = Open(server.URL("/page"));
     fContents.push_back(refused);
     for (int i = 0; i < 5; ++i) {
         int32_t count = 0;
@@ -841,7 +840,7 @@ TEST_F(HTTPChannelTest, LoadsWaitForTheConnectAndRedirectDialogs)
             return 0;
         },
         nullptr);
-    TContent* moved = Open(Local(server, "/moved"));
+    TContent* moved = Open(server.URL("/moved"));
     fContents.push_back(moved);
     for (int i = 0; i < kPasses && !(TContent_CheckDone(moved) & 1); ++i) {
         int32_t count = 0;
@@ -859,7 +858,7 @@ TEST_F(HTTPChannelTest, LoadsWaitForTheConnectAndRedirectDialogs)
         std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
     EXPECT_EQ(Body(moved), "landing");
-    EXPECT_EQ(gDialogs.fLocation, Local(server, "/landing"));
+    EXPECT_EQ(gDialogs.fLocation, server.URL("/landing"));
 
     // A redirect the user declines fails with its own code.
     HTTPChannel_SetConnectDialogProc(&fHTTP, nullptr, nullptr);
@@ -869,7 +868,7 @@ TEST_F(HTTPChannelTest, LoadsWaitForTheConnectAndRedirectDialogs)
             return 0;
         },
         nullptr);
-    TContent* declined = Open(Local(server, "/moved"));
+    TContent* declined = Open(server.URL("/moved"));
     fContents.push_back(declined);
     for (int i = 0; i < kPasses && !(TContent_CheckDone(declined) & 1); ++i) {
         int32_t count = 0;
@@ -907,7 +906,7 @@ TEST_F(HTTPChannelTest, AFormSentAgainAfterAStoppedRedirectLoadsOnItsOwn)
         nullptr);
     // Freed data left as it was is compared as the form it held.
     tova_std_memory_debug_set_fill_freed(tova_false);
-    TContent* first = Open(Local(server, "/form"), TOVA_CONTENT_METHOD_POST, 0, "a=1");
+    TContent* first = Open(server.URL("/form"), TOVA_CONTENT_METHOD_POST, 0, "a=1");
     ASSERT_NE(first, nullptr);
     fContents.push_back(first);
     for (int i = 0; i < kPasses && gDialogs.fRedirect.empty(); ++i) {
@@ -923,7 +922,7 @@ TEST_F(HTTPChannelTest, AFormSentAgainAfterAStoppedRedirectLoadsOnItsOwn)
     RunUntilIdle();
     // Sent again, the form's redirect is followed without a question.
     fHTTP.fFlags &= ~uint32_t(TOVA_HTTPCHANNEL_FLAG_REDIRECT_DIALOG);
-    TContent* second = Load(Local(server, "/form"), TOVA_CONTENT_METHOD_POST, 0, "a=1");
+    TContent* second = Load(server.URL("/form"), TOVA_CONTENT_METHOD_POST, 0, "a=1");
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(Body(second), "GET");
 }
@@ -938,8 +937,8 @@ TEST_F(HTTPChannelTest, StreamLimitMakesNewChannelsWait)
                "\r\n\r\n" + path;
     });
     fHTTP.fStreamLimit = 1;
-    TContent* a = Open(Local(server, "/a"));
-    TContent* b = Open(Local(server, "/b"));
+    TContent* a = Open(server.URL("/a"));
+    TContent* b = Open(server.URL("/b"));
     fContents.push_back(a);
     fContents.push_back(b);
     int most = 0;
@@ -964,7 +963,7 @@ TEST_F(HTTPChannelTest, RequestHeadersFollowTheFlags)
     fClass.fRefererProc = [](TContentClass*, TURLString, TURLString, uint32_t) -> TURLString {
         return FixedString_NewCS("http://from.test/list?page=2");
     };
-    const std::string site = Local(server, "/");
+    const std::string site = server.URL("/");
     TFixedString site_url = FixedString_NewSS(site.data(), int32_t(site.size()));
     ASSERT_EQ(HTTPStream_SetCookie(&fHTTP.fStreamClass, site_url, "k=v; path=/", 11), TOVA_E_OK);
     TFixedString_Delete(site_url);
@@ -990,7 +989,7 @@ TEST_F(HTTPChannelTest, RequestHeadersFollowTheFlags)
         fHTTP.fFlags = base_flags | c.class_flags;
         fClass.fOption = (fClass.fOption & ~3u) | c.options;
         // A path of its own each time, so that no copy in the cache answers.
-        EXPECT_EQ(Body(Load(Local(server, "/p" + std::to_string(n++)), TOVA_CONTENT_METHOD_GET,
+        EXPECT_EQ(Body(Load(server.URL("/p" + std::to_string(n++)), TOVA_CONTENT_METHOD_GET,
                       c.request_flags | 0x200)),
             "ok");
         const std::string request = server.Requests().back();
