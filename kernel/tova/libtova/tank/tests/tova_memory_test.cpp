@@ -710,4 +710,28 @@ TEST_F(SmallTankTest, NotificationEvents)
     EXPECT_EQ(events, (std::vector<int32_t>{3, 5, 4, 6, 8, 8, 7}));
 }
 
+// A text's copy is its bytes and NUL in a block of its own under the category
+// the caller names; without memory it is nil and leaves nothing behind.
+TEST_F(TankTest, ATextCopyIsItsBytesInABlockOfTheCategoryGiven)
+{
+    for (const std::string text : {"", "a", "a text of several words, well past one fragment's first bytes"}) {
+        SCOPED_TRACE(text);
+        char* copy = tova_std_memory_copy_text(text.c_str(), TOVA_MEMFROM_TSTRING);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NE(copy, text.c_str());
+        EXPECT_EQ(std::string(copy), text);
+        EXPECT_TRUE(tova_std_memory_debug_has_category(tova_std_memory_debug_from(copy), TOVA_MEMFROM_TSTRING));
+        tova_std_memory_free(copy);
+    }
+    TovaFailEachAllocation(
+        [] {
+            char* copy = tova_std_memory_copy_text("kept", TOVA_MEMFROM_TSTRING);
+            if (!copy)
+                return false;
+            tova_std_memory_free(copy);
+            return true;
+        },
+        [] {});
+}
+
 }  // namespace
