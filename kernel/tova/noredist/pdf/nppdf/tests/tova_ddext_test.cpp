@@ -107,6 +107,7 @@ TEST_F(DDExtTest, RefusesFilesThatDoNotDescribeADocument)
         {"size 0", File("", "", kChecksum - 10, "0"), false},
         {"an ftp object URI", File("", "", Checksum("ftp://h/a.pdf"), "10", "ftp://h/a.pdf"), false},
         {"an ext: object URI from the network", File("", "", Checksum("ext:/a.pdf"), "10", "ext:/a.pdf"), false},
+        {"an object URI that is a scheme alone", File("", "", Checksum("http:"), "10", "http:"), false},
         {"an unknown close tag out of a skipped element", "<media><Name>a.pdf</Name></bogus></media>", false},
         {"not XML", "<media><Name>", false},
     };
@@ -116,6 +117,13 @@ TEST_F(DDExtTest, RefusesFilesThatDoNotDescribeADocument)
     }
     // The same ext: file is taken from a local file.
     EXPECT_EQ(Parse(File("", "", Checksum("ext:/a.pdf"), "10", "ext:/a.pdf"), true), 0);
+}
+
+// An element the reader does not know is passed over up to its own close
+// tag, not the first close tag of a name as long as its own.
+TEST_F(DDExtTest, AnUnknownElementIsSkippedUpToItsOwnCloseTag)
+{
+    EXPECT_EQ(Parse(File("", "", kChecksum, "10", "http://h/a.pdf", "<zzz><abc>1</abc></zzz>")), 0);
 }
 
 TEST_F(DDExtTest, ReadsAndRepairsTheMediaInformation)
