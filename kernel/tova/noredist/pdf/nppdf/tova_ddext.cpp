@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "tova/libinet/tova_urlstring.h"
+#include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libxml/sax/tova_sax.h"
@@ -117,18 +118,6 @@ int32_t ByteSum(TString s)
     return sum;
 }
 
-tova_bool StartsWithI(const char* text, int32_t length, const char* prefix)
-{
-    const int32_t n = int32_t(strlen(prefix));
-    if (length < n) return false;
-    for (int32_t i = 0; i < n; ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
-
 // ---- Reading ----
 
 struct Parse {
@@ -140,18 +129,6 @@ struct Parse {
 };
 
 Parse& Of(TXMLContentHandler* h) { return *static_cast<Parse*>(h->fUserData); }
-
-tova_bool SameNameI(const char* a, int32_t a_length, const char* b, int32_t b_length)
-{
-    if (a_length != b_length) return false;
-    for (int32_t i = 0; i < a_length; ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 int32_t OpenTag(TXMLContentHandler* h, const char*, int32_t, const char*, int32_t, const char* name,
                 int32_t length, TXMLAttributes*)
@@ -232,7 +209,7 @@ int32_t CloseTag(TXMLContentHandler* h, const char*, int32_t, const char*, int32
     if (p.fSkipLength >= 0) {
         tovaDebugPrintfPeer("skip close tag: %.*s\n", length, name);
         const int32_t compared = length < int32_t(sizeof p.fSkipName) ? length : int32_t(sizeof p.fSkipName);
-        if (compared == p.fSkipLength && SameNameI(name, compared, p.fSkipName, p.fSkipLength)) p.fSkipLength = -1;
+        if (compared == p.fSkipLength && tova_ss_istreq_ss(name, compared, p.fSkipName, p.fSkipLength)) p.fSkipLength = -1;
         return TOVA_SAX_OK;
     }
     const int32_t element = TDDExtTree_ElementId(name, length);
@@ -294,8 +271,8 @@ tova_bool ObjectURIAllowed(TString uri, tova_bool ext_allowed)
         const char* path = static_cast<const char*>(memchr(rest + 2, '/', size_t(rest_length - 2)));
         if (!path) return false;
     }
-    return StartsWithI(t.fText, t.fLength, "http:") || StartsWithI(t.fText, t.fLength, "https:") ||
-           (ext_allowed && StartsWithI(t.fText, t.fLength, "ext:"));
+    return tova_ss_iprefix_cs(t.fText, t.fLength, "http:") || tova_ss_iprefix_cs(t.fText, t.fLength, "https:") ||
+           (ext_allowed && tova_ss_iprefix_cs(t.fText, t.fLength, "ext:"));
 }
 
 struct Numbered {
