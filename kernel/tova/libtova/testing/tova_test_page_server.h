@@ -22,7 +22,8 @@
 #include <utility>
 #include <vector>
 
-#include "tova/libtova/testing/tova_test_http.h"
+// Beside this header: programs outside the kernel include it by its path from the tree root.
+#include "tova_test_http.h"
 
 class TovaTestPageServer {
 public:
