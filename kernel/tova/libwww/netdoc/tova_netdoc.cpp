@@ -199,7 +199,9 @@ bool DeliverVerdict(TNetDoc* doc)
         delivered = false;
     }
     const bool close = !delivered || !(doc->fVirusCheckFlag & TOVA_NETDOC_VIRUS_SHOW_ANYWAY);
-    SetFinalLength(doc, close);
+    // A content the user chose to see ends where the network ended it: the
+    // readable limit alone would leave its readers waiting for more.
+    SetFinalLength(doc, close || Delivered(doc->fContent));
     doc->fVirusCheckFlag |= TOVA_NETDOC_VIRUS_DELIVERED;
     return delivered;
 }

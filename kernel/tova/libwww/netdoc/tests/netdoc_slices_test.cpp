@@ -729,6 +729,40 @@ TEST_F(NetDocTest, AVirusHoldsTheDocumentUntilTheUserAnswersAndElevenShowsIt)
     EXPECT_TRUE(fChecker.fAnswers.empty()) << "the answer to show is the document's, not the checker's";
 }
 
+// The readers of a page that the user chose to see must meet its end, or the
+// parser waits for more of it for ever and the page never finishes loading.
+TEST_F(NetDocTest, AContentShownAnywayEndsForItsReaders)
+{
+    fBrowser.fVirusCheckerFactory = &fFactory;
+    fChecker.fVerdict = 3;
+    for (const bool loaded_before_the_answer : {true, false}) {
+        SCOPED_TRACE(loaded_before_the_answer);
+        const std::string first = "<p>abc";
+        const std::string rest = "def";
+        fChecker.fFinalLength = int32_t(first.size() + rest.size());
+        TNetDoc* doc = Start(TOVA_MIMEID_TEXT_HTML, first, false);
+        KnowCharSet(doc);
+        if (loaded_before_the_answer) {
+            TContent_WriteData(doc->fContent, rest.data(), int32_t(rest.size()));
+            TContent_EndWrite(doc->fContent);
+        }
+        EXPECT_EQ(Slice(), TOVA_NETDOC_STATE_MORE);
+        EXPECT_EQ(Slice(), TOVA_NETDOC_STATE_WAITING);
+        TNetDoc_NotifyVirusCheckResult(doc, TOVA_NETDOC_VIRUS_ANSWER_SHOW);
+        if (!loaded_before_the_answer) {
+            (void)Slice();
+            EXPECT_EQ(TContent_CheckDone(doc->fContent) & TOVA_CONTENT_DONE, 0u) << "it is still loading";
+            TContent_WriteData(doc->fContent, rest.data(), int32_t(rest.size()));
+            TContent_EndWrite(doc->fContent);
+        }
+        (void)Slice();
+        EXPECT_NE(doc->fVirusCheckFlag & TOVA_NETDOC_VIRUS_DELIVERED, 0u);
+        EXPECT_NE(TContent_CheckDone(doc->fContent) & TOVA_CONTENT_DONE, 0u);
+        EXPECT_EQ(TContent_CurrentLength(doc->fContent), fChecker.fFinalLength);
+        TNetDocChain_End(&fHolder);
+    }
+}
+
 TEST_F(NetDocTest, ACheckerErrorEndsTheContentAtWhatItCleared)
 {
     fBrowser.fVirusCheckerFactory = &fFactory;
