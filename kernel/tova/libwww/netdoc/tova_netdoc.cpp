@@ -150,8 +150,11 @@ int32_t FeedVirusCheck(TNetDoc* doc)
     }
     TContent_SetCheckDone(content, cleared > 0 ? cleared : 0, tova_false);
     if (verdict > 0) {
+        // The user answers once: checks of the data after the answer add to
+        // the verdict, not to the questions.
+        const bool asked = (doc->fVirusCheckFlag & TOVA_NETDOC_VIRUS_FOUND) != 0;
         doc->fVirusCheckFlag |= TOVA_NETDOC_VIRUS_FOUND;
-        if (!(doc->fVirusCheckFlag & TOVA_NETDOC_VIRUS_SHOW_ANYWAY)) {
+        if (!asked && !(doc->fVirusCheckFlag & TOVA_NETDOC_VIRUS_SHOW_ANYWAY)) {
             if (!TBrowser_PostVirusDetected(browser, 0, pane, content, 0, verdict)) {
                 CloseContentAtCleared(content, cleared);
                 doc->fVirusCheckFlag |= TOVA_NETDOC_VIRUS_CHECK_DONE;

@@ -729,6 +729,42 @@ TEST_F(NetDocTest, AVirusHoldsTheDocumentUntilTheUserAnswersAndElevenShowsIt)
     EXPECT_TRUE(fChecker.fAnswers.empty()) << "the answer to show is the document's, not the checker's";
 }
 
+// The user is asked once: a declined page ends at what the checker let through
+// instead of asking again at every slice.
+TEST_F(NetDocTest, AVirusDeclinedIsAskedOnceAndEndsAtTheCheckersLength)
+{
+    fBrowser.fVirusCheckerFactory = &fFactory;
+    fChecker.fVerdict = 3;
+    fChecker.fCleared = 4;
+    fChecker.fFinalLength = 4;
+    for (const bool loaded_before_the_answer : {true, false}) {
+        SCOPED_TRACE(loaded_before_the_answer);
+        const size_t earlier = CommandCodes().size();
+        fChecker.fAnswers.clear();
+        TNetDoc* doc = Start(TOVA_MIMEID_TEXT_HTML, "<p>abc", loaded_before_the_answer);
+        KnowCharSet(doc);
+        EXPECT_EQ(Slice(), TOVA_NETDOC_STATE_MORE);
+        EXPECT_EQ(Slice(), TOVA_NETDOC_STATE_WAITING);
+        TNetDoc_NotifyVirusCheckResult(doc, 12);
+        for (int i = 0; i < 3; ++i)
+            (void)Slice();
+        if (!loaded_before_the_answer) {
+            TContent_WriteData(doc->fContent, "def", 3);
+            TContent_EndWrite(doc->fContent);
+            for (int i = 0; i < 3; ++i)
+                (void)Slice();
+        }
+        const std::vector<int32_t> codes = CommandCodes();
+        EXPECT_EQ(std::vector<int32_t>(codes.begin() + ptrdiff_t(earlier), codes.end()),
+                  (std::vector<int32_t>{TOVA_BROWSER_CMD_VIRUSDETECTED, TOVA_BROWSER_CMD_VIRUSCHECK}));
+        EXPECT_EQ(fChecker.fAnswers, std::vector<int32_t>{12});
+        EXPECT_NE(doc->fVirusCheckFlag & TOVA_NETDOC_VIRUS_DELIVERED, 0u);
+        EXPECT_NE(TContent_CheckDone(doc->fContent) & TOVA_CONTENT_DONE, 0u);
+        EXPECT_EQ(TContent_CurrentLength(doc->fContent), 4);
+        TNetDocChain_End(&fHolder);
+    }
+}
+
 // The readers of a page that the user chose to see must meet its end, or the
 // parser waits for more of it for ever and the page never finishes loading.
 TEST_F(NetDocTest, AContentShownAnywayEndsForItsReaders)
