@@ -65,9 +65,14 @@ int32_t ReceivedLength(const TContent* content)
     return core ? core->fCurrentLength : 0;
 }
 
-// Whether the network has delivered the whole body: a readable limit set by the
-// virus check changes what readers see, not this.
-bool Delivered(const TContent* content) { return TContent_IsComplete(content) != 0; }
+// Whether the network has ended the body, whole or broken off (no more comes
+// either way): a readable limit set by the virus check changes what readers
+// see, not this.
+bool Delivered(const TContent* content)
+{
+    const TContentSpec* spec = TContent_Spec(content);
+    return spec && (spec->fFlag & TOVA_CONTENTSPEC_FLAG_COMPLETE) != 0;
+}
 
 // A new reference to the content's URL (an empty one for a content without).
 TFixedString ContentURL(const TContent* content)

@@ -729,6 +729,25 @@ TEST_F(NetDocTest, AVirusHoldsTheDocumentUntilTheUserAnswersAndElevenShowsIt)
     EXPECT_TRUE(fChecker.fAnswers.empty()) << "the answer to show is the document's, not the checker's";
 }
 
+// A load that breaks off has ended as surely as one that came whole: the check
+// finishes on what arrived, and the page ends instead of loading for ever.
+TEST_F(NetDocTest, AContentWhoseLoadFailsEndsUnderTheCheck)
+{
+    fBrowser.fVirusCheckerFactory = &fFactory;
+    fChecker.fCleared = 4;
+    TNetDoc* doc = Start(TOVA_MIMEID_TEXT_HTML, "<p>abc", false);
+    KnowCharSet(doc);
+    EXPECT_EQ(Slice(), TOVA_NETDOC_STATE_MORE);
+    TContentSpec_Fail(TContent_Spec(doc->fContent));
+    fParser.fProgressState = TOVA_NETDOC_STATE_DONE;
+    for (int i = 0; i < 3; ++i)
+        (void)Slice();
+    EXPECT_NE(doc->fVirusCheckFlag & TOVA_NETDOC_VIRUS_CHECK_DONE, 0u);
+    EXPECT_EQ(TNetDoc_State(doc), TOVA_NETDOC_STATE_DONE);
+    EXPECT_NE(TContent_CheckDone(doc->fContent) & TOVA_CONTENT_DONE, 0u);
+    EXPECT_EQ(TContent_CurrentLength(doc->fContent), 4) << "no more than the checker cleared";
+}
+
 // The user is asked once: a declined page ends at what the checker let through
 // instead of asking again at every slice.
 TEST_F(NetDocTest, AVirusDeclinedIsAskedOnceAndEndsAtTheCheckersLength)
