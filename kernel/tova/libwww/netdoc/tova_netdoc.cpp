@@ -108,6 +108,10 @@ void OpenVirusCheck(TNetDoc* doc)
     TVirusChecker_SetType(checker, TContent_ContentType(doc->fContent));
 }
 
+// The character set the checker reads the text in goes to the word after its
+// type procedure, as for the page's other data checks.
+void TellCharSet(TVirusChecker* checker, int32_t charset) { TVirusChecker_SetLength(checker, charset); }
+
 // Nothing beyond what the checker cleared becomes readable: a failing check ends
 // the content there instead of letting unchecked bytes through.
 void CloseContentAtCleared(TContent* content, int32_t cleared)
@@ -132,10 +136,20 @@ int32_t FeedVirusCheck(TNetDoc* doc)
     TContentParser* parser = TNetDoc_Parser(doc);
     if (!(doc->fVirusCheckFlag & TOVA_NETDOC_VIRUS_CHARSET_GIVEN)) {
         // The checker reads the text in its character set, so it must be decided
-        // first; the checkers of this kernel take no character set, so the
-        // decision only holds the check back until it is made.
-        if (parser->fCharSetState.fCharSet < 0 && TContentSniffer_Progress(&parser->fSniffer) != 1 && !complete)
-            return 2;
+        // before the checker sees any data.
+        int32_t charset = parser->fCharSetState.fCharSet;
+        if (charset < 0) {
+            if (TContentSniffer_Progress(&parser->fSniffer) == 1) {
+                TCharSetState sniffed{};
+                TContentSniffer_Charset(&parser->fSniffer, &sniffed);
+                charset = sniffed.fCharSet;
+            } else if (!complete) {
+                return 2;
+            } else {
+                charset = TOVA_CHARSET_SHIFT_JIS;
+            }
+        }
+        TellCharSet(checker, charset);
         doc->fVirusCheckFlag |= TOVA_NETDOC_VIRUS_CHARSET_GIVEN;
     }
     const int32_t length = ReceivedLength(content);
@@ -572,6 +586,8 @@ tova_bool TNetDoc_Restart(TNetDoc* doc, tova_bool restart)
         return tova_false;
     }
     doc->fFlag &= ~TOVA_NETDOC_WAIT_RESTART;
+    if (doc->fVirusCheck && TNetDoc_Parser(doc)->fCharSetState.fCharSet >= 0)
+        TellCharSet(doc->fVirusCheck, TNetDoc_Parser(doc)->fCharSetState.fCharSet);
     if (!BindAndStart(doc, true, restart)) {
         TFixedString_AddRefCount(url, -1);
         SetState(doc, TOVA_NETDOC_STATE_FAILED);

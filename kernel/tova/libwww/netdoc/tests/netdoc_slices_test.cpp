@@ -128,6 +128,7 @@ struct FakeChecker {
     int32_t fChecks = 0;
     int32_t fFinalLength = -1;
     std::vector<int32_t> fAnswers;
+    std::vector<int32_t> fCharSets;  // each character set it was told
 };
 FakeChecker* gChecker = nullptr;
 TNetDoc* gDocUnderTest = nullptr;
@@ -140,6 +141,7 @@ int32_t CheckerCheck(TVirusChecker*, const void*, int32_t length, tova_bool, int
 }
 int32_t CheckerFinalLength(TVirusChecker*) { return gChecker->fFinalLength; }
 void CheckerNotify(TVirusChecker*, int32_t code) { gChecker->fAnswers.push_back(code); }
+void CheckerCharSet(TVirusChecker*, int32_t charset) { gChecker->fCharSets.push_back(charset); }
 
 class NetDocTest : public TovaTankTest {
 protected:
@@ -186,6 +188,7 @@ protected:
         fCheckerClass.fCheckProc = CheckerCheck;
         fCheckerClass.fCheckedLengthProc = CheckerFinalLength;
         fCheckerClass.fNotifyProc = CheckerNotify;
+        fCheckerClass.fSetLengthProc = CheckerCharSet;
         TVirusCheckerFactory_Initialize(&fFactory, &fCheckerClass, nullptr);
     }
     void TearDown() override
@@ -727,6 +730,40 @@ TEST_F(NetDocTest, AVirusHoldsTheDocumentUntilTheUserAnswersAndElevenShowsIt)
     EXPECT_NE(doc->fVirusCheckFlag & TOVA_NETDOC_VIRUS_DELIVERED, 0u);
     EXPECT_EQ(TContent_CurrentLength(doc->fContent), 9);
     EXPECT_TRUE(fChecker.fAnswers.empty()) << "the answer to show is the document's, not the checker's";
+}
+
+// The checker reads the text in the document's character set: the parser's,
+// else the one the sniffer decides (here the response's); a restart tells
+// it the parser's again.
+TEST_F(NetDocTest, TheCheckerIsToldTheCharacterSetBeforeItSeesData)
+{
+    fBrowser.fVirusCheckerFactory = &fFactory;
+    struct Row {
+        const char* fName;
+        int32_t fParserCharSet;  // -1: none yet
+        int32_t fTold;
+    } const rows[] = {{"the sniffer's", -1, TOVA_CHARSET_SHIFT_JIS}, {"the parser's", TOVA_CHARSET_EUC_JP, TOVA_CHARSET_EUC_JP}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        fChecker.fCharSets.clear();
+        fChecker.fChecks = 0;
+        TNetDoc* doc = Start(TOVA_MIMEID_TEXT_HTML, "<p>abc", false);
+        if (row.fParserCharSet >= 0)
+            TCharSetState_SetCharSet(&TNetDoc_Parser(doc)->fCharSetState, row.fParserCharSet);
+        (void)Slice();
+        (void)Slice();
+        EXPECT_EQ(fChecker.fCharSets, std::vector<int32_t>{row.fTold}) << "once, before the data";
+        EXPECT_GT(fChecker.fChecks, 0);
+        TNetDocChain_End(&fHolder);
+    }
+    (void)Start(TOVA_MIMEID_TEXT_HTML, "<p>abc", false);
+    fChecker.fCharSets.clear();
+    TNetDocChain_Rewind(&fHolder);
+    TCharSetState state = TNetDoc_Parser(&fHolder.fFirst)->fCharSetState;
+    TCharSetState_SetCharSet(&state, TOVA_CHARSET_UTF_8);
+    TNetDocChain_InitParser(&fHolder, &state);
+    ASSERT_TRUE(TNetDocChain_Restart(&fHolder, tova_true));
+    EXPECT_EQ(fChecker.fCharSets, std::vector<int32_t>{TOVA_CHARSET_UTF_8});
 }
 
 // A load that breaks off has ended as surely as one that came whole: the check
