@@ -733,8 +733,8 @@ TEST_F(NetDocTest, AVirusHoldsTheDocumentUntilTheUserAnswersAndElevenShowsIt)
 }
 
 // The checker reads the text in the document's character set: the parser's,
-// else the one the sniffer decides (here the response's); a restart tells
-// it the parser's again.
+// else the one the sniffer decides (here the response's); nothing is checked
+// while neither knows and more is to come. A restart tells it the parser's.
 TEST_F(NetDocTest, TheCheckerIsToldTheCharacterSetBeforeItSeesData)
 {
     fBrowser.fVirusCheckerFactory = &fFactory;
@@ -742,7 +742,9 @@ TEST_F(NetDocTest, TheCheckerIsToldTheCharacterSetBeforeItSeesData)
         const char* fName;
         int32_t fParserCharSet;  // -1: none yet
         int32_t fTold;
-    } const rows[] = {{"the sniffer's", -1, TOVA_CHARSET_SHIFT_JIS}, {"the parser's", TOVA_CHARSET_EUC_JP, TOVA_CHARSET_EUC_JP}};
+    } const rows[] = {{"the sniffer's", -1, TOVA_CHARSET_SHIFT_JIS},
+                      {"the parser's", TOVA_CHARSET_EUC_JP, TOVA_CHARSET_EUC_JP},
+                      {"the parser's US-ASCII", TOVA_CHARSET_US_ASCII, TOVA_CHARSET_US_ASCII}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fName);
         fChecker.fCharSets.clear();
@@ -756,14 +758,44 @@ TEST_F(NetDocTest, TheCheckerIsToldTheCharacterSetBeforeItSeesData)
         EXPECT_GT(fChecker.fChecks, 0);
         TNetDocChain_End(&fHolder);
     }
-    (void)Start(TOVA_MIMEID_TEXT_HTML, "<p>abc", false);
+
+    // A response that names no set, of which too little has come to tell.
     fChecker.fCharSets.clear();
-    TNetDocChain_Rewind(&fHolder);
-    TCharSetState state = TNetDoc_Parser(&fHolder.fFirst)->fCharSetState;
-    TCharSetState_SetCharSet(&state, TOVA_CHARSET_UTF_8);
-    TNetDocChain_InitParser(&fHolder, &state);
-    ASSERT_TRUE(TNetDocChain_Restart(&fHolder, tova_true));
-    EXPECT_EQ(fChecker.fCharSets, std::vector<int32_t>{TOVA_CHARSET_UTF_8});
+    fChecker.fChecks = 0;
+    TContent* content = NewWrittenContent("http://h/page", TOVA_MIMEID_TEXT_HTML, "Content-Type: text/html\r\n\r\n",
+                                          "<p>", false);
+    fContents.push_back(content);
+    ASSERT_TRUE(TNetDocChain_Start(&fHolder, content, &fHandler));
+    EXPECT_EQ(Slice(), TOVA_NETDOC_STATE_WAITING);
+    EXPECT_EQ(fChecker.fChecks, 0);
+    EXPECT_TRUE(fChecker.fCharSets.empty());
+    TContent_EndWrite(content);
+    (void)Slice();
+    EXPECT_EQ(fChecker.fCharSets.size(), 1u);
+    EXPECT_EQ(fChecker.fChecks, 1);
+    TNetDocChain_End(&fHolder);
+
+    struct Restart {
+        bool fChecked;
+        int32_t fCharSet;
+        std::vector<int32_t> fTold;
+    } const restarts[] = {{true, TOVA_CHARSET_UTF_8, {TOVA_CHARSET_UTF_8}},
+                          {true, TOVA_CHARSET_US_ASCII, {TOVA_CHARSET_US_ASCII}},
+                          {true, TOVA_CHARSET_UNKNOWN, {}},
+                          {false, TOVA_CHARSET_UTF_8, {}}};
+    for (const Restart& restart : restarts) {
+        SCOPED_TRACE(restart.fCharSet);
+        fBrowser.fVirusCheckerFactory = restart.fChecked ? &fFactory : nullptr;
+        (void)Start(TOVA_MIMEID_TEXT_HTML, "<p>abc", false);
+        fChecker.fCharSets.clear();
+        TNetDocChain_Rewind(&fHolder);
+        TCharSetState state = TNetDoc_Parser(&fHolder.fFirst)->fCharSetState;
+        TCharSetState_SetCharSet(&state, restart.fCharSet);
+        TNetDocChain_InitParser(&fHolder, &state);
+        ASSERT_TRUE(TNetDocChain_Restart(&fHolder, tova_true));
+        EXPECT_EQ(fChecker.fCharSets, restart.fTold);
+        TNetDocChain_End(&fHolder);
+    }
 }
 
 // A load that breaks off has ended as surely as one that came whole: the check
