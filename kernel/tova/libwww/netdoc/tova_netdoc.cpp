@@ -58,9 +58,14 @@ int32_t ReceivedLength(const TContent* content)
     return core ? core->fCurrentLength : 0;
 }
 
-// Whether the network has delivered the whole body: a readable limit set by the
-// virus check changes what readers see, not this.
-bool Delivered(const TContent* content) { return TContent_IsComplete(content) != 0; }
+// Whether the network has ended the body, whole or broken off (no more comes
+// either way): a readable limit set by the virus check changes what readers
+// see, not this.
+bool Delivered(const TContent* content)
+{
+    const TContentSpec* spec = TContent_Spec(content);
+    return spec && (spec->fFlag & TOVA_CONTENTSPEC_FLAG_COMPLETE) != 0;
+}
 
 // A new reference to the content's URL (an empty one for a content without).
 TFixedString ContentURL(const TContent* content)
@@ -96,6 +101,10 @@ void OpenVirusCheck(TNetDoc* doc)
     TVirusChecker_SetType(checker, TContent_ContentType(doc->fContent));
 }
 
+// The character set the checker reads the text in goes to the word after its
+// type procedure, as for the page's other data checks.
+void TellCharSet(TVirusChecker* checker, int32_t charset) { TVirusChecker_SetLength(checker, charset); }
+
 // Nothing beyond what the checker cleared becomes readable: a failing check ends
 // the content there instead of letting unchecked bytes through.
 void CloseContentAtCleared(TContent* content, int32_t cleared)
@@ -120,10 +129,20 @@ int32_t FeedVirusCheck(TNetDoc* doc)
     TContentParser* parser = TNetDoc_Parser(doc);
     if (!(doc->fVirusCheckFlag & TOVA_NETDOC_VIRUS_CHARSET_GIVEN)) {
         // The checker reads the text in its character set, so it must be decided
-        // first; the checkers of this kernel take no character set, so the
-        // decision only holds the check back until it is made.
-        if (parser->fCharSetState.fCharSet < 0 && TContentSniffer_Progress(&parser->fSniffer) != 1 && !complete)
-            return 2;
+        // before the checker sees any data.
+        int32_t charset = parser->fCharSetState.fCharSet;
+        if (charset < 0) {
+            if (TContentSniffer_Progress(&parser->fSniffer) == 1) {
+                TCharSetState sniffed{};
+                TContentSniffer_Charset(&parser->fSniffer, &sniffed);
+                charset = sniffed.fCharSet;
+            } else if (!complete) {
+                return 2;
+            } else {
+                charset = TOVA_CHARSET_SHIFT_JIS;
+            }
+        }
+        TellCharSet(checker, charset);
         doc->fVirusCheckFlag |= TOVA_NETDOC_VIRUS_CHARSET_GIVEN;
     }
     const int32_t length = ReceivedLength(content);
@@ -143,8 +162,11 @@ int32_t FeedVirusCheck(TNetDoc* doc)
     }
     TContent_SetCheckDone(content, cleared > 0 ? cleared : 0, tova_false);
     if (verdict > 0) {
+        // The user answers once: checks of the data after the answer add to
+        // the verdict, not to the questions.
+        const bool asked = (doc->fVirusCheckFlag & TOVA_NETDOC_VIRUS_FOUND) != 0;
         doc->fVirusCheckFlag |= TOVA_NETDOC_VIRUS_FOUND;
-        if (!(doc->fVirusCheckFlag & TOVA_NETDOC_VIRUS_SHOW_ANYWAY)) {
+        if (!asked && !(doc->fVirusCheckFlag & TOVA_NETDOC_VIRUS_SHOW_ANYWAY)) {
             if (!TBrowser_PostVirusDetected(browser, 0, pane, content, 0, verdict)) {
                 CloseContentAtCleared(content, cleared);
                 doc->fVirusCheckFlag |= TOVA_NETDOC_VIRUS_CHECK_DONE;
@@ -192,7 +214,9 @@ bool DeliverVerdict(TNetDoc* doc)
         delivered = false;
     }
     const bool close = !delivered || !(doc->fVirusCheckFlag & TOVA_NETDOC_VIRUS_SHOW_ANYWAY);
-    SetFinalLength(doc, close);
+    // A content the user chose to see ends where the network ended it: the
+    // readable limit alone would leave its readers waiting for more.
+    SetFinalLength(doc, close || Delivered(doc->fContent));
     doc->fVirusCheckFlag |= TOVA_NETDOC_VIRUS_DELIVERED;
     return delivered;
 }
@@ -555,6 +579,8 @@ tova_bool TNetDoc_Restart(TNetDoc* doc, tova_bool restart)
         return tova_false;
     }
     doc->fFlag &= ~TOVA_NETDOC_WAIT_RESTART;
+    if (doc->fVirusCheck && TNetDoc_Parser(doc)->fCharSetState.fCharSet >= 0)
+        TellCharSet(doc->fVirusCheck, TNetDoc_Parser(doc)->fCharSetState.fCharSet);
     if (!BindAndStart(doc, true, restart)) {
         TFixedString_AddRefCount(url, -1);
         SetState(doc, TOVA_NETDOC_STATE_FAILED);

@@ -128,6 +128,7 @@ struct FakeChecker {
     int32_t fChecks = 0;
     int32_t fFinalLength = -1;
     std::vector<int32_t> fAnswers;
+    std::vector<int32_t> fCharSets;  // each character set it was told
 };
 FakeChecker* gChecker = nullptr;
 TNetDoc* gDocUnderTest = nullptr;
@@ -140,6 +141,7 @@ int32_t CheckerCheck(TVirusChecker*, const void*, int32_t length, tova_bool, int
 }
 int32_t CheckerFinalLength(TVirusChecker*) { return gChecker->fFinalLength; }
 void CheckerNotify(TVirusChecker*, int32_t code) { gChecker->fAnswers.push_back(code); }
+void CheckerCharSet(TVirusChecker*, int32_t charset) { gChecker->fCharSets.push_back(charset); }
 
 class NetDocTest : public TovaTankTest {
 protected:
@@ -186,6 +188,7 @@ protected:
         fCheckerClass.fCheckProc = CheckerCheck;
         fCheckerClass.fCheckedLengthProc = CheckerFinalLength;
         fCheckerClass.fNotifyProc = CheckerNotify;
+        fCheckerClass.fSetLengthProc = CheckerCharSet;
         TVirusCheckerFactory_Initialize(&fFactory, &fCheckerClass, nullptr);
     }
     void TearDown() override
@@ -727,6 +730,161 @@ TEST_F(NetDocTest, AVirusHoldsTheDocumentUntilTheUserAnswersAndElevenShowsIt)
     EXPECT_NE(doc->fVirusCheckFlag & TOVA_NETDOC_VIRUS_DELIVERED, 0u);
     EXPECT_EQ(TContent_CurrentLength(doc->fContent), 9);
     EXPECT_TRUE(fChecker.fAnswers.empty()) << "the answer to show is the document's, not the checker's";
+}
+
+// The checker reads the text in the document's character set: the parser's,
+// else the one the sniffer decides (here the response's); nothing is checked
+// while neither knows and more is to come. A restart tells it the parser's.
+TEST_F(NetDocTest, TheCheckerIsToldTheCharacterSetBeforeItSeesData)
+{
+    fBrowser.fVirusCheckerFactory = &fFactory;
+    struct Row {
+        const char* fName;
+        int32_t fParserCharSet;  // -1: none yet
+        int32_t fTold;
+    } const rows[] = {{"the sniffer's", -1, TOVA_CHARSET_SHIFT_JIS},
+                      {"the parser's", TOVA_CHARSET_EUC_JP, TOVA_CHARSET_EUC_JP},
+                      {"the parser's US-ASCII", TOVA_CHARSET_US_ASCII, TOVA_CHARSET_US_ASCII}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        fChecker.fCharSets.clear();
+        fChecker.fChecks = 0;
+        TNetDoc* doc = Start(TOVA_MIMEID_TEXT_HTML, "<p>abc", false);
+        if (row.fParserCharSet >= 0)
+            TCharSetState_SetCharSet(&TNetDoc_Parser(doc)->fCharSetState, row.fParserCharSet);
+        (void)Slice();
+        (void)Slice();
+        EXPECT_EQ(fChecker.fCharSets, std::vector<int32_t>{row.fTold}) << "once, before the data";
+        EXPECT_GT(fChecker.fChecks, 0);
+        TNetDocChain_End(&fHolder);
+    }
+
+    // A response that names no set, of which too little has come to tell.
+    fChecker.fCharSets.clear();
+    fChecker.fChecks = 0;
+    TContent* content = NewWrittenContent("http://h/page", TOVA_MIMEID_TEXT_HTML, "Content-Type: text/html\r\n\r\n",
+                                          "<p>", false);
+    fContents.push_back(content);
+    ASSERT_TRUE(TNetDocChain_Start(&fHolder, content, &fHandler));
+    EXPECT_EQ(Slice(), TOVA_NETDOC_STATE_WAITING);
+    EXPECT_EQ(fChecker.fChecks, 0);
+    EXPECT_TRUE(fChecker.fCharSets.empty());
+    TContent_EndWrite(content);
+    (void)Slice();
+    EXPECT_EQ(fChecker.fCharSets.size(), 1u);
+    EXPECT_EQ(fChecker.fChecks, 1);
+    TNetDocChain_End(&fHolder);
+
+    struct Restart {
+        bool fChecked;
+        int32_t fCharSet;
+        std::vector<int32_t> fTold;
+    } const restarts[] = {{true, TOVA_CHARSET_UTF_8, {TOVA_CHARSET_UTF_8}},
+                          {true, TOVA_CHARSET_US_ASCII, {TOVA_CHARSET_US_ASCII}},
+                          {true, TOVA_CHARSET_UNKNOWN, {}},
+                          {false, TOVA_CHARSET_UTF_8, {}}};
+    for (const Restart& restart : restarts) {
+        SCOPED_TRACE(restart.fCharSet);
+        fBrowser.fVirusCheckerFactory = restart.fChecked ? &fFactory : nullptr;
+        (void)Start(TOVA_MIMEID_TEXT_HTML, "<p>abc", false);
+        fChecker.fCharSets.clear();
+        TNetDocChain_Rewind(&fHolder);
+        TCharSetState state = TNetDoc_Parser(&fHolder.fFirst)->fCharSetState;
+        TCharSetState_SetCharSet(&state, restart.fCharSet);
+        TNetDocChain_InitParser(&fHolder, &state);
+        ASSERT_TRUE(TNetDocChain_Restart(&fHolder, tova_true));
+        EXPECT_EQ(fChecker.fCharSets, restart.fTold);
+        TNetDocChain_End(&fHolder);
+    }
+}
+
+// A load that breaks off has ended as surely as one that came whole: the check
+// finishes on what arrived, and the page ends instead of loading for ever.
+TEST_F(NetDocTest, AContentWhoseLoadFailsEndsUnderTheCheck)
+{
+    fBrowser.fVirusCheckerFactory = &fFactory;
+    fChecker.fCleared = 4;
+    TNetDoc* doc = Start(TOVA_MIMEID_TEXT_HTML, "<p>abc", false);
+    KnowCharSet(doc);
+    EXPECT_EQ(Slice(), TOVA_NETDOC_STATE_MORE);
+    TContentSpec_Fail(TContent_Spec(doc->fContent));
+    fParser.fProgressState = TOVA_NETDOC_STATE_DONE;
+    for (int i = 0; i < 3; ++i)
+        (void)Slice();
+    EXPECT_NE(doc->fVirusCheckFlag & TOVA_NETDOC_VIRUS_CHECK_DONE, 0u);
+    EXPECT_EQ(TNetDoc_State(doc), TOVA_NETDOC_STATE_DONE);
+    EXPECT_NE(TContent_CheckDone(doc->fContent) & TOVA_CONTENT_DONE, 0u);
+    EXPECT_EQ(TContent_CurrentLength(doc->fContent), 4) << "no more than the checker cleared";
+}
+
+// The user is asked once: a declined page ends at what the checker let through
+// instead of asking again at every slice.
+TEST_F(NetDocTest, AVirusDeclinedIsAskedOnceAndEndsAtTheCheckersLength)
+{
+    fBrowser.fVirusCheckerFactory = &fFactory;
+    fChecker.fVerdict = 3;
+    fChecker.fCleared = 4;
+    fChecker.fFinalLength = 4;
+    for (const bool loaded_before_the_answer : {true, false}) {
+        SCOPED_TRACE(loaded_before_the_answer);
+        const size_t earlier = CommandCodes().size();
+        fChecker.fAnswers.clear();
+        TNetDoc* doc = Start(TOVA_MIMEID_TEXT_HTML, "<p>abc", loaded_before_the_answer);
+        KnowCharSet(doc);
+        EXPECT_EQ(Slice(), TOVA_NETDOC_STATE_MORE);
+        EXPECT_EQ(Slice(), TOVA_NETDOC_STATE_WAITING);
+        TNetDoc_NotifyVirusCheckResult(doc, 12);
+        for (int i = 0; i < 3; ++i)
+            (void)Slice();
+        if (!loaded_before_the_answer) {
+            TContent_WriteData(doc->fContent, "def", 3);
+            TContent_EndWrite(doc->fContent);
+            for (int i = 0; i < 3; ++i)
+                (void)Slice();
+        }
+        const std::vector<int32_t> codes = CommandCodes();
+        EXPECT_EQ(std::vector<int32_t>(codes.begin() + ptrdiff_t(earlier), codes.end()),
+                  (std::vector<int32_t>{TOVA_BROWSER_CMD_VIRUSDETECTED, TOVA_BROWSER_CMD_VIRUSCHECK}));
+        EXPECT_EQ(fChecker.fAnswers, std::vector<int32_t>{12});
+        EXPECT_NE(doc->fVirusCheckFlag & TOVA_NETDOC_VIRUS_DELIVERED, 0u);
+        EXPECT_NE(TContent_CheckDone(doc->fContent) & TOVA_CONTENT_DONE, 0u);
+        EXPECT_EQ(TContent_CurrentLength(doc->fContent), 4);
+        TNetDocChain_End(&fHolder);
+    }
+}
+
+// The readers of a page that the user chose to see must meet its end, or the
+// parser waits for more of it for ever and the page never finishes loading.
+TEST_F(NetDocTest, AContentShownAnywayEndsForItsReaders)
+{
+    fBrowser.fVirusCheckerFactory = &fFactory;
+    fChecker.fVerdict = 3;
+    for (const bool loaded_before_the_answer : {true, false}) {
+        SCOPED_TRACE(loaded_before_the_answer);
+        const std::string first = "<p>abc";
+        const std::string rest = "def";
+        fChecker.fFinalLength = int32_t(first.size() + rest.size());
+        TNetDoc* doc = Start(TOVA_MIMEID_TEXT_HTML, first, false);
+        KnowCharSet(doc);
+        if (loaded_before_the_answer) {
+            TContent_WriteData(doc->fContent, rest.data(), int32_t(rest.size()));
+            TContent_EndWrite(doc->fContent);
+        }
+        EXPECT_EQ(Slice(), TOVA_NETDOC_STATE_MORE);
+        EXPECT_EQ(Slice(), TOVA_NETDOC_STATE_WAITING);
+        TNetDoc_NotifyVirusCheckResult(doc, TOVA_NETDOC_VIRUS_ANSWER_SHOW);
+        if (!loaded_before_the_answer) {
+            (void)Slice();
+            EXPECT_EQ(TContent_CheckDone(doc->fContent) & TOVA_CONTENT_DONE, 0u) << "it is still loading";
+            TContent_WriteData(doc->fContent, rest.data(), int32_t(rest.size()));
+            TContent_EndWrite(doc->fContent);
+        }
+        (void)Slice();
+        EXPECT_NE(doc->fVirusCheckFlag & TOVA_NETDOC_VIRUS_DELIVERED, 0u);
+        EXPECT_NE(TContent_CheckDone(doc->fContent) & TOVA_CONTENT_DONE, 0u);
+        EXPECT_EQ(TContent_CurrentLength(doc->fContent), fChecker.fFinalLength);
+        TNetDocChain_End(&fHolder);
+    }
 }
 
 TEST_F(NetDocTest, ACheckerErrorEndsTheContentAtWhatItCleared)
