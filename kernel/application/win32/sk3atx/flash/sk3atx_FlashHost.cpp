@@ -12,9 +12,9 @@
 #include "package/brek/package/flash3/brek_flash3.h"
 #include "package/brek/tova_browser_brek.h"
 #include "package/tova/package/libfl3/flash_glue.h"
+#include "package/tova/package/libfl3/flash_plugin.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/clib/tova_clib_time.h"
-#include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
@@ -227,26 +227,6 @@ void FlashLiteHost_InitServices(TFlashLiteHostServices* table)
 
 namespace {
 
-// The text converted between two character sets into a fresh block, with
-// its length; nil without memory or when the text does not convert.
-char* Converted(const char* text, int32_t length, int32_t target, int32_t source, int32_t* outLength)
-{
-    TTextSlice span{text, length};
-    const int32_t room = CharSet_ConvertSS(nullptr, &span, target, source);
-    if (room < 0) return nullptr;
-    char* out = static_cast<char*>(tova_std_memory_alloc(room + 1));
-    if (!out) return nullptr;
-    span = TTextSlice{text, length};
-    const int32_t made = CharSet_ConvertSS(out, &span, target, source);
-    if (made < 0) {
-        tova_std_memory_free(out);
-        return nullptr;
-    }
-    out[made] = 0;
-    if (outLength) *outLength = made;
-    return out;
-}
-
 // The text as the host's text input reads it, UTF-8, with its byte length:
 // 8-bit text from the page code page, other text as UTF-16 up to its
 // terminator (the terminator not counted).
@@ -255,12 +235,12 @@ char* UTF8Text(const FLTextRecord* record, int32_t* outLength)
     *outLength = 0;
     if (!record || !record->fText) return nullptr;
     if (record->fEncoding == 1)
-        return Converted(record->fText, int32_t(record->fLength), TOVA_CHARSET_UTF_8, TOVA_CHARSET_SHIFT_JIS,
-                         outLength);
+        return TFlashLitePlugin_ConvertText(record->fText, int32_t(record->fLength), TOVA_CHARSET_UTF_8,
+                                            TOVA_CHARSET_SHIFT_JIS, outLength);
     const auto* units = reinterpret_cast<const uint16_t*>(record->fText);
     int32_t count = 0;
     while (units[count]) ++count;
-    return Converted(record->fText, count * 2, TOVA_CHARSET_UTF_8, TOVA_CHARSET_UTF_16LE, outLength);
+    return TFlashLitePlugin_ConvertText(record->fText, count * 2, TOVA_CHARSET_UTF_8, TOVA_CHARSET_UTF_16LE, outLength);
 }
 
 }  // namespace
@@ -282,7 +262,8 @@ char* FlashLiteHost_AnsiText(const FLTextRecord* record, int32_t* outLength)
     int32_t count = 0;
     while (units[count]) ++count;
     int32_t length = 0;
-    char* ansi = Converted(record->fText, count * 2, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_UTF_16LE, &length);
+    char* ansi =
+        TFlashLitePlugin_ConvertText(record->fText, count * 2, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_UTF_16LE, &length);
     if (ansi && outLength) *outLength = length + 1;
     return ansi;
 }
@@ -632,7 +613,8 @@ int16_t FlashLiteHost_OpenURLStream(FLPlayer* object, FLStreamURL* url, uint16_t
     char* rooted = nullptr;
     if (std::strcmp(url->fSchemeHost, "file://") == 0 && own[0] != '/' && own[0] != '\\') {
         int32_t length = 0;
-        char* utf8 = Converted(own, int32_t(std::strlen(own)), TOVA_CHARSET_UTF_8, TOVA_CHARSET_SHIFT_JIS, &length);
+        char* utf8 = TFlashLitePlugin_ConvertText(own, int32_t(std::strlen(own)), TOVA_CHARSET_UTF_8,
+                                                  TOVA_CHARSET_SHIFT_JIS, &length);
         rooted = static_cast<char*>(tova_std_memory_alloc(length + 2));
         if (!rooted) {
             if (utf8) tova_std_memory_free(utf8);

@@ -5,9 +5,9 @@
 
 #include "outside/flashlite3/flashlite3.h"
 #include "package/tova/package/libfl3/flash_glue.h"
+#include "package/tova/package/libfl3/flash_plugin.h"
 #include "tova/libcodec/tova_decoder.h"
 #include "tova/libinet/content/tova_mime.h"
-#include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/css/tova_css_lex.h"
@@ -81,20 +81,7 @@ char* BaseOf(const char* v)
 
 char* FlashVarsOf(const char* v)
 {
-    const int32_t length = int32_t(std::strlen(v));
-    TTextSlice span{v, length};
-    const int32_t bytes = CharSet_ConvertSS(nullptr, &span, TOVA_CHARSET_UTF_8, TOVA_CHARSET_SHIFT_JIS);
-    if (bytes < 0) return nullptr;
-    char* out = static_cast<char*>(tova_std_memory_alloc(bytes + 1));
-    if (!out) return nullptr;
-    span = TTextSlice{v, length};
-    const int32_t made = CharSet_ConvertSS(out, &span, TOVA_CHARSET_UTF_8, TOVA_CHARSET_SHIFT_JIS);
-    if (made < 0) {
-        tova_std_memory_free(out);
-        return nullptr;
-    }
-    out[made] = 0;
-    return out;
+    return TFlashLitePlugin_ConvertText(v, int32_t(std::strlen(v)), TOVA_CHARSET_UTF_8, TOVA_CHARSET_SHIFT_JIS, nullptr);
 }
 
 struct Handler {
