@@ -5,6 +5,7 @@
 #include "application/win32/sk3atx/display/sk3atx_Font.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "package/brek/tova_browser_brek.h"
+#include "tova/libtova/clib/tova_clib_memory.h"
 
 namespace {
 
@@ -64,20 +65,6 @@ int32_t HexValue(char c)
         return c - '0';
     c = char(c | 0x20);
     return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-void PutLE32(uint8_t* at, int32_t value)
-{
-    const uint32_t v = uint32_t(value);
-    at[0] = uint8_t(v);
-    at[1] = uint8_t(v >> 8);
-    at[2] = uint8_t(v >> 16);
-    at[3] = uint8_t(v >> 24);
-}
-
-int32_t GetLE32(const uint8_t* at)
-{
-    return int32_t(uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24);
 }
 
 // ---- Mail references ------------------------------------------------------------------------
@@ -157,8 +144,8 @@ int32_t BREKLcPrmHld_Serialize(const TBrekParamRecord* record, uint8_t* out, int
     const TBrekParamValue* values[] = {&record->fBackground, &record->fLoop, &record->fQuality};
     for (const TBrekParamValue* value : values) {
         const bool present = value->fOffset >= 0;
-        PutLE32(at, present ? value->fOffset : -1);
-        PutLE32(at + 4, present ? value->fLength : 0);
+        tova_put_le32(at, uint32_t(present ? value->fOffset : -1));
+        tova_put_le32(at + 4, uint32_t(present ? value->fLength : 0));
         at += 8;
     }
     return total;
@@ -177,8 +164,8 @@ tova_bool BREKLcPrmHld_Deserialize(const uint8_t* data, int32_t length, TBrekPar
     const uint8_t* at = text + textLength + 1;
     TBrekParamValue* values[] = {&record.fBackground, &record.fLoop, &record.fQuality};
     for (TBrekParamValue* value : values) {
-        value->fOffset = GetLE32(at);
-        value->fLength = GetLE32(at + 4);
+        value->fOffset = int32_t(tova_get_le32(at));
+        value->fLength = int32_t(tova_get_le32(at + 4));
         at += 8;
         // A value that does not lie inside the text would read past it.
         if (value->fOffset < -1 || value->fLength < 0 ||
