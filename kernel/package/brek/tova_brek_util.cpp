@@ -5,6 +5,7 @@
 #include "application/win32/sk3atx/display/sk3atx_Font.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "package/brek/tova_browser_brek.h"
+#include "tova/libtova/clib/tova_clib_ctype.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
 
 namespace {
@@ -57,14 +58,6 @@ bool StartsNoCase(const char* text, int32_t length, const char* prefix)
         if ((text[i] | 0x20) != prefix[i])
             return false;
     return true;
-}
-
-int32_t HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = char(c | 0x20);
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
 // ---- Mail references ------------------------------------------------------------------------
@@ -229,8 +222,11 @@ int32_t TBrowser_BREK_ReadMailto(const char* url, int32_t length, int32_t* io_at
     int32_t n = 0;
     while (at < length && url[at] != '&' && !(field == kMailField_To && *io_at == 0 && url[at] == '?')) {
         char c = url[at++];
-        if (c == '%' && at + 1 < length && HexValue(url[at]) >= 0 && HexValue(url[at + 1]) >= 0) {
-            c = char(HexValue(url[at]) * 16 + HexValue(url[at + 1]));
+        const bool escape = c == '%' && at + 1 < length;
+        const int32_t high = escape ? tova_hex_value(uint8_t(url[at])) : -1;
+        const int32_t low = escape ? tova_hex_value(uint8_t(url[at + 1])) : -1;
+        if (high >= 0 && low >= 0) {
+            c = char(high * 16 + low);
             at += 2;
         }
         if (n + 1 < capacity)
