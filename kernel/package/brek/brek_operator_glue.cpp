@@ -367,14 +367,6 @@ int32_t OnUserCommandReply(CBrowserClient* client, TBrowserCommand* command, TBr
     return CBrowserClient_BaseReply(client, command, answer);
 }
 
-int32_t BeforeDocumentState(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
-{
-    (void)client;
-    (void)command;
-    (void)answer;
-    return 0;
-}
-
 int32_t OnSecureState(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
 {
     // A content that goes (an error page taking a failed page's place among
@@ -463,7 +455,7 @@ TBrowserClientClass MakeOperatorClientClass()
     cls.fOps[kClient_OnErrorNotice] = CBrowserClient_BaseErrorNotice;
     cls.fOps[kClient_OnUserCommandReply] = OnUserCommandReply;
     cls.fOps[kClient_OnUserCommand] = OnUserCommand;
-    cls.fOps[kClient_BeforeDocumentState] = BeforeDocumentState;
+    cls.fOps[kClient_BeforeDocumentState] = CBrowserClient_BaseNoReply;
     return cls;
 }
 
