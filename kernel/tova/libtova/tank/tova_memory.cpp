@@ -1016,6 +1016,19 @@ void* tova_std_memory_alloc_keep(int32_t size, int32_t blocks)
     return block;
 }
 
+char* tova_std_memory_copytext(const void* bytes, int32_t length)
+{
+    if (length < 0)
+        return nullptr;
+    auto* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    if (copy) {
+        if (length > 0)
+            memcpy(copy, bytes, size_t(length));
+        copy[length] = 0;
+    }
+    return copy;
+}
+
 void tova_std_memory_free(void* address)
 {
     Tank_Lock();
