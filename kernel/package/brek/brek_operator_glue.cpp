@@ -598,13 +598,12 @@ int32_t TBrowserCommand_IsAutoOpen(const TBrowserCommand* command)
 int32_t OperatorGlue_ApplyFlashDispMode(CBrowserGlue* glue)
 {
     // A mail's animation is held to the smaller size the handset allows it.
-    constexpr int32_t kMode_MailAnimation = 4;
     constexpr int32_t kLimit_MailAnimation = 92160;
     constexpr int32_t kLimit_Animation = 512000;
     const CBrowserWnd* wnd = GetBrowserWnd();
-    const int32_t mode = wnd ? wnd->fTerminal.fFlashDispMode : 1;
+    const int32_t mode = wnd ? wnd->fTerminal.fFlashDispMode : kFlashDisp_Normal;
     TBrowser_SetContentSizeLimit(glue->fBrowser, TOVA_MIME_FLASH,
-                                 mode == kMode_MailAnimation ? kLimit_MailAnimation : kLimit_Animation);
+                                 mode == kFlashDisp_MailAnimation ? kLimit_MailAnimation : kLimit_Animation);
     return 0;
 }
 

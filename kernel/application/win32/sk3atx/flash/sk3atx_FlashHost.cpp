@@ -22,10 +22,6 @@
 
 namespace {
 
-constexpr int32_t kMode_Normal = 1;
-constexpr int32_t kMode_Standby = 2;
-constexpr int32_t kMode_Menu = 3;
-constexpr int32_t kMode_MailAnimation = 4;
 constexpr int32_t kErrorQueue_Capacity = 32;
 constexpr int32_t kUIText_FlashMenuLoad = 55;
 
@@ -37,7 +33,7 @@ TFlashLitePlugin* InstanceOf(const FLPlayer* object)
 int32_t DisplayMode()
 {
     const CBrowserWnd* wnd = GetBrowserWnd();
-    return wnd ? wnd->fTerminal.fFlashDispMode : kMode_Normal;
+    return wnd ? wnd->fTerminal.fFlashDispMode : kFlashDisp_Normal;
 }
 
 const TTerminalState* Terminal()
@@ -380,10 +376,10 @@ int16_t FlashLiteHost_GetDeviceMode(FLPlayer* object)
     if (!object || type < 0) return 0;
     const bool moviePage = type == kFlashLite_MIMEType;
     switch (DisplayMode()) {
-    case kMode_Normal: return moviePage ? 0x19 : 0x11;
-    case kMode_Standby:
-    case kMode_MailAnimation: return 0x11;
-    case kMode_Menu: return moviePage ? 0x18 : 0x10;
+    case kFlashDisp_Normal: return moviePage ? 0x19 : 0x11;
+    case kFlashDisp_Standby:
+    case kFlashDisp_MailAnimation: return 0x11;
+    case kFlashDisp_Menu: return moviePage ? 0x18 : 0x10;
     default: return 0x10;
     }
 }
@@ -448,7 +444,7 @@ int16_t FlashLiteHost_FormatTime(FLPlayer* object, int64_t time, int32_t style, 
 int16_t FlashLiteHost_Launch(FLPlayer* object, const FLTextRecord* text)
 {
     if (!object) return 0;
-    if (DisplayMode() != kMode_Menu) return -1;
+    if (DisplayMode() != kFlashDisp_Menu) return -1;
     char* ansi = FlashLiteHost_AnsiText(text, nullptr);
     constexpr char kPrefix[] = "FlashMenu: Launch, ";
     const size_t length = ansi ? std::strlen(ansi) : 0;
@@ -466,7 +462,7 @@ int16_t FlashLiteHost_Launch(FLPlayer* object, const FLTextRecord* text)
 int16_t FlashLiteHost_Quit(FLPlayer* object)
 {
     if (!object) return 0;
-    if (DisplayMode() != kMode_Menu) return -1;
+    if (DisplayMode() != kFlashDisp_Menu) return -1;
     CBrowserWnd_NotifyAddLog("", "FlashMenu: Quit");
     return 0;
 }
@@ -475,7 +471,7 @@ int16_t FlashLiteHost_StartVibrate(FLPlayer* object, uint16_t onMs, uint16_t off
 {
     if (!object) return 0;
     const int32_t mode = DisplayMode();
-    if (mode == kMode_Standby || mode == kMode_Menu) return -1;
+    if (mode == kFlashDisp_Standby || mode == kFlashDisp_Menu) return -1;
     CBrowserWnd_StartVibration(onMs, offMs, repeat);
     return 1;
 }
@@ -484,7 +480,7 @@ int16_t FlashLiteHost_StopVibrate(FLPlayer* object)
 {
     if (!object) return 0;
     const int32_t mode = DisplayMode();
-    if (mode == kMode_Standby || mode == kMode_Menu) return -1;
+    if (mode == kFlashDisp_Standby || mode == kFlashDisp_Menu) return -1;
     CBrowserWnd_StopVibration();
     return 1;
 }
@@ -584,14 +580,14 @@ int16_t FlashLiteHost_OpenURLStream(FLPlayer* object, FLStreamURL* url, uint16_t
     if (!object || !url) return 0;
     TFlashLitePlugin* instance = InstanceOf(object);
     const int32_t mode = DisplayMode();
-    if (mode == kMode_MailAnimation || RefusedBySource(url->fOrigin)) {
+    if (mode == kFlashDisp_MailAnimation || RefusedBySource(url->fOrigin)) {
         TFlashLitePlugin_SICancelURLStream(instance, id);
         return 0;
     }
     if (!url->fSchemeHost) url->fSchemeHost = "";
     if (!url->fUser) url->fUser = "";
     if (!url->fPath) url->fPath = "";
-    if (mode == kMode_Menu) {
+    if (mode == kFlashDisp_Menu) {
         const size_t length = std::strlen(url->fSchemeHost) + std::strlen(url->fUser) + std::strlen(url->fPath);
         char* whole = static_cast<char*>(tova_std_memory_alloc(int32_t(length + 1)));
         if (whole) {
