@@ -9,6 +9,7 @@
 #include "package/brek/libbrek/brek_mail_parser.h"
 #include "package/brek/package/mail/tova_brek_mail.h"
 #include "package/brek/package/tova_nuvoviewer.h"
+#include "package/brek/tova_browser_brek.h"
 #include "platform/gfx/gfx.h"
 #include "platform/sys/codepage.h"
 #include "platform/sys/files.h"
@@ -32,10 +33,6 @@
 
 namespace {
 
-constexpr int32_t kType_HTML = 10;
-constexpr int32_t kType_Text = 12;
-constexpr int32_t kType_Animation = 45;
-constexpr int32_t kType_Card = 10015;
 constexpr int32_t kPartKind_Animation = 10;
 constexpr int32_t kPartKind_Icon = 17;
 constexpr int32_t kSecondPageLimit = 102400;
@@ -413,9 +410,9 @@ int32_t Render(CClipaViewer* viewer, TClipaRecord* record, bool both)
 bool AddFooterPage(CClipaViewer* viewer, bool first, bool second, const TClipaViewerSink& sink)
 {
     static constexpr char kEmptyPage[] = "<html><head><title></title></head><body><hr></body></html>";
-    if (!first && !sink.fText(sink.fTarget, 0, kType_HTML, kEmptyPage, int32_t(sizeof kEmptyPage - 1)))
+    if (!first && !sink.fText(sink.fTarget, 0, TOVA_MIMEID_TEXT_HTML, kEmptyPage, int32_t(sizeof kEmptyPage - 1)))
         return false;
-    if (!second && !sink.fText(sink.fTarget, 2, kType_Text, "", 0))
+    if (!second && !sink.fText(sink.fTarget, 2, TOVA_MIMEID_TEXT_PLAIN, "", 0))
         return false;
     if (!viewer->fSnip)
         return true;
@@ -430,14 +427,14 @@ bool AddFooterPage(CClipaViewer* viewer, bool first, bool second, const TClipaVi
         KernelText_Free(&label);
     }
     footer += "</td></tr></table></body></html>";
-    return sink.fText(sink.fTarget, 1, kType_HTML, footer.data(), int32_t(footer.size())) != 0;
+    return sink.fText(sink.fTarget, 1, TOVA_MIMEID_TEXT_HTML, footer.data(), int32_t(footer.size())) != 0;
 }
 
 // Hands the loaded card's pages and pictures over.
 bool Register(CClipaViewer* viewer, const TClipaRecord* record, const TClipaViewerSink& sink)
 {
     const bool first = viewer->fPageLengths[0] > 0;
-    if (first && !sink.fText(sink.fTarget, 0, kType_HTML, viewer->fPages[0], viewer->fPageLengths[0]))
+    if (first && !sink.fText(sink.fTarget, 0, TOVA_MIMEID_TEXT_HTML, viewer->fPages[0], viewer->fPageLengths[0]))
         return false;
     if (viewer->fIcon.fData) {
         const int32_t mime = MIMEInfo_GuessIDByData(static_cast<const char*>(viewer->fIcon.fData), viewer->fIcon.fSize);
@@ -452,13 +449,13 @@ bool Register(CClipaViewer* viewer, const TClipaRecord* record, const TClipaView
     const bool second = viewer->fPages[1] != nullptr;
     if (second) {
         const int32_t length = viewer->fPageLengths[1] > kSecondPageLimit ? kSecondPageLimit : viewer->fPageLengths[1];
-        if (!sink.fText(sink.fTarget, 2, kType_HTML, viewer->fPages[1], length))
+        if (!sink.fText(sink.fTarget, 2, TOVA_MIMEID_TEXT_HTML, viewer->fPages[1], length))
             return false;
     }
     for (int32_t i = 0; i < viewer->fAttachments.fCount; ++i) {
         const TAttachment& part = viewer->fAttachments.fItems[i];
         const std::string url = std::string("cid:") + part.fContentId;
-        const int32_t mime = part.fPartKind == kPartKind_Animation ? kType_Animation : PictureType(part.fName);
+        const int32_t mime = part.fPartKind == kPartKind_Animation ? TOVA_MIMEID_FLASH : PictureType(part.fName);
         if (sink.fData(sink.fTarget, 2, url.data(), int32_t(url.size()), mime, part.fData, part.fSize, -1, -1) < 0)
             return false;
     }
@@ -536,7 +533,7 @@ CGlueWindow* OpenInBrowser(const char* path, const char* url)
     // The host's browser window opens the pair again, as a download does.
     if (!path || !path[0])
         return nullptr;
-    return HostSettings_ShowDownloadedContent(GetBrowserGlue(), url, path, kType_Card, nullptr) == 1
+    return HostSettings_ShowDownloadedContent(GetBrowserGlue(), url, path, kBrekMIME_SnippetCard, nullptr) == 1
                ? GetBrowserGlue()->fClipaViewer.fWindow
                : nullptr;
 }
@@ -888,7 +885,7 @@ int32_t ClipaViewer_RequestDetails(TBrowser* browser, TBrowserWindow* window, co
                         tova_handle_nil, &browser->fURLSchemeInfo, &charset) != TOVA_E_OK ||
         !absolute)
         return 0;
-    const char* type = MIMEInfo_IDToCS(&browser->fMIMEInfo, kType_Card);
+    const char* type = MIMEInfo_IDToCS(&browser->fMIMEInfo, kBrekMIME_SnippetCard);
     TViewerRequest request;
     TViewerRequest_Initialize(&request);
     request.fURL = absolute;

@@ -367,14 +367,6 @@ int32_t OnUserCommandReply(CBrowserClient* client, TBrowserCommand* command, TBr
     return CBrowserClient_BaseReply(client, command, answer);
 }
 
-int32_t BeforeDocumentState(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
-{
-    (void)client;
-    (void)command;
-    (void)answer;
-    return 0;
-}
-
 int32_t OnSecureState(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
 {
     // A content that goes (an error page taking a failed page's place among
@@ -463,7 +455,7 @@ TBrowserClientClass MakeOperatorClientClass()
     cls.fOps[kClient_OnErrorNotice] = CBrowserClient_BaseErrorNotice;
     cls.fOps[kClient_OnUserCommandReply] = OnUserCommandReply;
     cls.fOps[kClient_OnUserCommand] = OnUserCommand;
-    cls.fOps[kClient_BeforeDocumentState] = BeforeDocumentState;
+    cls.fOps[kClient_BeforeDocumentState] = CBrowserClient_BaseNoReply;
     return cls;
 }
 
@@ -606,13 +598,12 @@ int32_t TBrowserCommand_IsAutoOpen(const TBrowserCommand* command)
 int32_t OperatorGlue_ApplyFlashDispMode(CBrowserGlue* glue)
 {
     // A mail's animation is held to the smaller size the handset allows it.
-    constexpr int32_t kMode_MailAnimation = 4;
     constexpr int32_t kLimit_MailAnimation = 92160;
     constexpr int32_t kLimit_Animation = 512000;
     const CBrowserWnd* wnd = GetBrowserWnd();
-    const int32_t mode = wnd ? wnd->fTerminal.fFlashDispMode : 1;
+    const int32_t mode = wnd ? wnd->fTerminal.fFlashDispMode : kFlashDisp_Normal;
     TBrowser_SetContentSizeLimit(glue->fBrowser, TOVA_MIME_FLASH,
-                                 mode == kMode_MailAnimation ? kLimit_MailAnimation : kLimit_Animation);
+                                 mode == kFlashDisp_MailAnimation ? kLimit_MailAnimation : kLimit_Animation);
     return 0;
 }
 

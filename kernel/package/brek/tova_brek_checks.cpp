@@ -346,9 +346,8 @@ int32_t BREK2Glue_PageKindOf(int32_t pageType, int32_t displayMode)
 {
     constexpr int32_t kMIME_HTML = 10;
     constexpr int32_t kMIME_XHTML = 11;
-    constexpr int32_t kDisplayMode_MailAnimation = 4;
     if (pageType == kMIME_Flash)
-        return displayMode == kDisplayMode_MailAnimation ? 2 : 1;
+        return displayMode == kFlashDisp_MailAnimation ? 2 : 1;
     if (pageType == kMIME_HTML || pageType == kMIME_XHTML)
         return 1;
     return pageType == TOVA_MIME_VIEWERROOT ? 3 : 4;

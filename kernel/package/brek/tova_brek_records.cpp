@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "package/brek/tova_browser_brek.h"
+#include "tova/libtova/clib/tova_clib_memory.h"
 
 // ---- Parameter writer -----------------------------------------------------------------------
 
@@ -27,8 +28,8 @@ void TBrekParamWriter_Begin(TBrekParamWriter* writer, uint8_t* out, int32_t capa
 
 void TBrekParamWriter_Int(TBrekParamWriter* writer, int32_t value)
 {
-    const uint32_t v = uint32_t(value);
-    const uint8_t bytes[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    uint8_t bytes[4];
+    tova_put_le32(bytes, uint32_t(value));
     Put(writer, bytes, 4);
 }
 
@@ -68,8 +69,7 @@ int32_t TBrekParamReader_Int(TBrekParamReader* reader, int32_t* out)
 {
     if (reader->fLength - reader->fAt < 4)
         return kBrekParam_Short;
-    const uint8_t* p = reader->fData + reader->fAt;
-    *out = int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    *out = int32_t(tova_get_le32(reader->fData + reader->fAt));
     reader->fAt += 4;
     return 0;
 }

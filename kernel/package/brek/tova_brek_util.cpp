@@ -5,6 +5,8 @@
 #include "application/win32/sk3atx/display/sk3atx_Font.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "package/brek/tova_browser_brek.h"
+#include "tova/libtova/clib/tova_clib_ctype.h"
+#include "tova/libtova/clib/tova_clib_memory.h"
 
 namespace {
 
@@ -56,28 +58,6 @@ bool StartsNoCase(const char* text, int32_t length, const char* prefix)
         if ((text[i] | 0x20) != prefix[i])
             return false;
     return true;
-}
-
-int32_t HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = char(c | 0x20);
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-void PutLE32(uint8_t* at, int32_t value)
-{
-    const uint32_t v = uint32_t(value);
-    at[0] = uint8_t(v);
-    at[1] = uint8_t(v >> 8);
-    at[2] = uint8_t(v >> 16);
-    at[3] = uint8_t(v >> 24);
-}
-
-int32_t GetLE32(const uint8_t* at)
-{
-    return int32_t(uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24);
 }
 
 // ---- Mail references ------------------------------------------------------------------------
@@ -157,8 +137,8 @@ int32_t BREKLcPrmHld_Serialize(const TBrekParamRecord* record, uint8_t* out, int
     const TBrekParamValue* values[] = {&record->fBackground, &record->fLoop, &record->fQuality};
     for (const TBrekParamValue* value : values) {
         const bool present = value->fOffset >= 0;
-        PutLE32(at, present ? value->fOffset : -1);
-        PutLE32(at + 4, present ? value->fLength : 0);
+        tova_put_le32(at, uint32_t(present ? value->fOffset : -1));
+        tova_put_le32(at + 4, uint32_t(present ? value->fLength : 0));
         at += 8;
     }
     return total;
@@ -177,8 +157,8 @@ tova_bool BREKLcPrmHld_Deserialize(const uint8_t* data, int32_t length, TBrekPar
     const uint8_t* at = text + textLength + 1;
     TBrekParamValue* values[] = {&record.fBackground, &record.fLoop, &record.fQuality};
     for (TBrekParamValue* value : values) {
-        value->fOffset = GetLE32(at);
-        value->fLength = GetLE32(at + 4);
+        value->fOffset = int32_t(tova_get_le32(at));
+        value->fLength = int32_t(tova_get_le32(at + 4));
         at += 8;
         // A value that does not lie inside the text would read past it.
         if (value->fOffset < -1 || value->fLength < 0 ||
@@ -242,8 +222,11 @@ int32_t TBrowser_BREK_ReadMailto(const char* url, int32_t length, int32_t* io_at
     int32_t n = 0;
     while (at < length && url[at] != '&' && !(field == kMailField_To && *io_at == 0 && url[at] == '?')) {
         char c = url[at++];
-        if (c == '%' && at + 1 < length && HexValue(url[at]) >= 0 && HexValue(url[at + 1]) >= 0) {
-            c = char(HexValue(url[at]) * 16 + HexValue(url[at + 1]));
+        const bool escape = c == '%' && at + 1 < length;
+        const int32_t high = escape ? tova_hex_value(uint8_t(url[at])) : -1;
+        const int32_t low = escape ? tova_hex_value(uint8_t(url[at + 1])) : -1;
+        if (high >= 0 && low >= 0) {
+            c = char(high * 16 + low);
             at += 2;
         }
         if (n + 1 < capacity)

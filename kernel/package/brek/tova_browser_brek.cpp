@@ -43,13 +43,9 @@ constexpr TBrekType kTypes[] = {
 };
 
 // Built-in ids the magic bytes may give.
-constexpr int32_t kMIME_HTML = 10;
-constexpr int32_t kMIME_GIF = 14;
-constexpr int32_t kMIME_PDF = 44;
-constexpr int32_t kMIME_Flash = 45;
+// Built-in type ids the core's table has but does not name.
 constexpr int32_t kMIME_MIDI = 50;
 constexpr int32_t kMIME_3GPP = 68;
-constexpr int32_t kMIME_ASF = 73;
 
 struct TBrekMagic {
     const char* fBytes;
@@ -59,13 +55,13 @@ struct TBrekMagic {
 
 // Signatures at the start of the data, in the order they are tried.
 constexpr TBrekMagic kMagic[] = {
-    {"FWS", 3, kMIME_Flash},
-    {"CWS", 3, kMIME_Flash},
+    {"FWS", 3, TOVA_MIMEID_FLASH},
+    {"CWS", 3, TOVA_MIMEID_FLASH},
     {"MThd", 4, kMIME_MIDI},
     {"melo", 4, kBrekMIME_Melody},
     {"AFD\0", 4, kBrekMIME_Avatar},
     {"Clipa", 5, kBrekMIME_SnippetCard},
-    {"\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16, kMIME_ASF},
+    {"\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16, TOVA_MIMEID_ASF},
     {"Gildnote-Template\r\n", 19, kBrekMIME_HTMLMail},
 };
 
@@ -297,7 +293,7 @@ int32_t TBrowser_BREK_SniffMagic(const char* data, int32_t length)
     const int32_t ftyp = FindWithin(data, length, "ftyp", 4, 100);
     const int32_t pdf = FindWithin(data, length, "%PDF", 4, 1024);
     if (pdf >= 0 && (ftyp < 0 || pdf < ftyp))
-        return kMIME_PDF;
+        return TOVA_MIMEID_PDF;
     if (ftyp >= 0)
         return kMIME_3GPP;
     return -1;
@@ -315,7 +311,8 @@ int32_t TBrowser_BREK_DetectType(TContentSniffer* sniffer, const char* text, int
     if (length - at < 2 || text[at] != '<')
         return -1;
     const char second = text[at + 1];
-    return second == '!' || second == 'h' || second == 'H' || second == 'b' || second == 'B' ? kMIME_HTML : -1;
+    const bool markup = second == '!' || second == 'h' || second == 'H' || second == 'b' || second == 'B';
+    return markup ? TOVA_MIMEID_TEXT_HTML : -1;
 }
 
 int32_t TBrowser_BREK_GuessType(TContentSniffer* sniffer, const char* data, int32_t length)
@@ -329,14 +326,14 @@ int32_t TBrowser_BREK_GuessType(TContentSniffer* sniffer, const char* data, int3
 int32_t TBrowser_BREK_OperatorImageType(int32_t type, const char* url, int32_t length)
 {
     // The operator's pictures are GIFs under an extension of their own.
-    return type == kMIME_GIF && HasExtension(url, length, "ifm") ? kBrekMIME_Image : type;
+    return type == TOVA_MIMEID_GIF && HasExtension(url, length, "ifm") ? kBrekMIME_Image : type;
 }
 
 int32_t TBrowser_BREK_DecideType(TContentSniffer* sniffer, tova_bool final_call)
 {
     const int32_t type = TContentSniffer_DefaultDecideType(sniffer, final_call);
     const TURLString url = sniffer->fContent ? TContent_URL(sniffer->fContent) : TURLString{};
-    if (type != kMIME_GIF || !url)
+    if (type != TOVA_MIMEID_GIF || !url)
         return type;
     const TURLStringText text(url);
     return TBrowser_BREK_OperatorImageType(type, text.Text(), text.Length());

@@ -428,17 +428,6 @@ enum : int32_t {
 };
 constexpr uint32_t kRequest_LoadFlags = 8192;
 
-char* CopyBytes(const char* text, int32_t length)
-{
-    auto* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
-    if (copy) {
-        if (length > 0)
-            std::memcpy(copy, text, size_t(length));
-        copy[length] = 0;
-    }
-    return copy;
-}
-
 int32_t TextLength(const char* text)
 {
     return text ? int32_t(std::strlen(text)) : 0;
@@ -475,7 +464,7 @@ int32_t ReadText(TBrekParamReader* reader, char** out)
     const int32_t read = TBrekParamReader_Text(reader, &text, &length);
     if (read != 0)
         return read;
-    *out = CopyBytes(text, length);
+    *out = tova_std_memory_copytext(text, length);
     return *out ? 0 : TOVA_E_NOMEM;
 }
 

@@ -184,6 +184,10 @@ TEST(BrekLinks, TheHostsTextsOfMailAndPhoneLinks)
         {"mailto:a@b.jp?body=ab%9F", kBrekAnchor_Mail, "To:a@b.jp\r\n\r\nBody:\r\nab"},
         {"mailto:a@b.jp?body=ab%FC", kBrekAnchor_Mail, "To:a@b.jp\r\n\r\nBody:\r\nab"},
         {"mailto:a@b.jp?body=ab%A0", kBrekAnchor_Mail, "To:a@b.jp\r\n\r\nBody:\r\nab\xA0"},
+        // An escape needs both its digits; with one it stays as it is written.
+        {"mailto:a@b.jp?body=a%4Zb", kBrekAnchor_Mail, "To:a@b.jp\r\n\r\nBody:\r\na%4Zb"},
+        {"mailto:a@b.jp?body=a%Z4b", kBrekAnchor_Mail, "To:a@b.jp\r\n\r\nBody:\r\na%Z4b"},
+        {"mailto:a@b.jp?body=a%09b", kBrekAnchor_Mail, "To:a@b.jp\r\n\r\nBody:\r\na\tb"},
         {"tel:0312345678", kBrekAnchor_Phone, "Phone number:0312345678"},
         {"tel:0312345678?x=1", kBrekAnchor_Phone, "Phone number:0312345678"},
         {"tel-av:0312345678", kBrekAnchor_VideoPhone, "Phone number:0312345678"},

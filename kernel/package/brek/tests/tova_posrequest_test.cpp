@@ -6,25 +6,10 @@
 
 #include "package/brek/tova_posrequest.h"
 #include "tova/libinet/content/tova_postdata.h"
+#include "tova/libinet/tests/tova_url_test_support.h"
 #include "tova/libtova/testing/tova_testing.h"
 
 namespace {
-
-std::string Text(TString s)
-{
-    if (!s)
-        return "<nil>";
-    TovaLocked<const char, TString> bytes(s);
-    return std::string(bytes.get(), size_t(TString_Length(s)));
-}
-
-std::string URL(TURLString url)
-{
-    if (!url)
-        return "<nil>";
-    const TURLStringText text(url);
-    return std::string(text.Text(), size_t(text.Length()));
-}
 
 class PosRequestTest : public TovaTankTest {
 protected:
@@ -98,7 +83,7 @@ TEST_F(PosRequestTest, ALinkKeepsItsOperatorURLAndParams)
 {
     int32_t result = 0;
     ASSERT_EQ(Parse("pos:?opurl=http%3A%2F%2Fmap.example%2Fa%3Fk%3D1&title=T&address=A&lat=1&lon=2", &result), 0);
-    EXPECT_EQ(URL(request.fOperatorURL), "http://map.example/a?k=1");
+    EXPECT_EQ(Text(request.fOperatorURL), "http://map.example/a?k=1");
     TPosParams params{};
     ASSERT_EQ(PosRequest_MakeParams(&request, &params), 0);
     ASSERT_EQ(params.fCount, 5);
@@ -189,11 +174,11 @@ TEST_F(PosRequestTest, TheURLCarriesThePositionAsItsQuery)
     EXPECT_EQ(PosRequest_SetTargetURL(&request, "", 0), -8);
     ASSERT_EQ(PosRequest_SetTargetURL(&request, "http://loc.example/where?id=7", 29), 0);
     ASSERT_EQ(PosRequest_MakeURL(&request, nullptr, &url), 0);
-    EXPECT_EQ(URL(url), "http://loc.example/where?id=7&lat=%2B35.39.29.157&lon=%2B139.44.28.888&geo=tokyo");
+    EXPECT_EQ(Text(url), "http://loc.example/where?id=7&lat=%2B35.39.29.157&lon=%2B139.44.28.888&geo=tokyo");
     TFixedString_Delete(url);
     ASSERT_EQ(PosRequest_SetTargetURL(&request, "http://loc.example/a b", 22), 0);
     ASSERT_EQ(PosRequest_MakeURL(&request, nullptr, &url), 0);
-    EXPECT_EQ(URL(url), "http://loc.example/a%20b?lat=%2B35.39.29.157&lon=%2B139.44.28.888&geo=tokyo");
+    EXPECT_EQ(Text(url), "http://loc.example/a%20b?lat=%2B35.39.29.157&lon=%2B139.44.28.888&geo=tokyo");
     TFixedString_Delete(url);
 }
 

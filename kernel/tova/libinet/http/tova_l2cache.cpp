@@ -9,6 +9,7 @@
 #include "tova/libinet/http/tova_httpcache_level.h"
 #include "tova/libssl/tova_md5.h"
 #include "tova/libssl/tova_ssl_hooks.h"
+#include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/tank/tova_memory.h"
 
 namespace {
@@ -205,20 +206,6 @@ int32_t WriteContentFile(const THTTPL2CacheEntry* e, TContentCoreSpec* spec)
 }
 
 // ---- Index ----------------------------------------------------------------------------------------
-void Put32(uint8_t* at, int32_t v)
-{
-    const uint32_t u = uint32_t(v);
-    at[0] = uint8_t(u);
-    at[1] = uint8_t(u >> 8);
-    at[2] = uint8_t(u >> 16);
-    at[3] = uint8_t(u >> 24);
-}
-
-int32_t Get32(const uint8_t* at)
-{
-    return int32_t(uint32_t(at[0]) | (uint32_t(at[1]) << 8) | (uint32_t(at[2]) << 16) | (uint32_t(at[3]) << 24));
-}
-
 void PutText(uint8_t** at, TString s)
 {
     const int32_t n = Length(s);
@@ -244,7 +231,7 @@ int32_t PutRecord(uint8_t* out, const THTTPL2Cache* l2, const THTTPL2CacheEntry*
                                Length(info.fCore.fLastModified), Length(e->fFileName), info.fCertListSize};
     memset(out, 0, size_t(length));
     for (int32_t i = 0; i < 21; ++i)
-        Put32(out + 4 * i, words[i]);
+        tova_put_le32(out + 4 * i, uint32_t(words[i]));
     uint8_t* at = out + TOVA_L2CACHE_RECORD_HEAD;
     {
         TovaLocked<const char, tova_handle> url(key.fURL);
@@ -274,7 +261,7 @@ int32_t ParseRecord(THTTPL2Cache* l2, const uint8_t* at, int32_t left, THTTPL2Ca
         return TOVA_E_GENERIC;
     int32_t w[21];
     for (int32_t i = 0; i < 21; ++i)
-        w[i] = Get32(at + 4 * i);
+        w[i] = int32_t(tova_get_le32(at + 4 * i));
     const int32_t length = w[0], u = w[15], p = w[16], a = w[17], b = w[18], f = w[19];
     if (length < 0 || length > left || u < 0 || p < 0 || a < 0 || b < 0 || f <= 0 || w[5] < 0 || w[7] < 0 ||
         w[20] < 0)

@@ -1,5 +1,6 @@
 // Test support for the URL modules: a tank, an empty fixed-string table and
-// a registry set up as the browser sets it up.
+// a registry set up as the browser sets it up, or a bare registry over a
+// fixture of the test's own.
 #pragma once
 
 #include <string>
@@ -16,6 +17,25 @@ protected:
         URLSchemeInfo_Initialize(&fRegistry, nullptr);
         URLSchemeInfo_Register(&fRegistry, "mailto:", 0x10);
         URLSchemeInfo_Register(&fRegistry, "tel:", 0);
+    }
+
+    URLSchemeInfo fRegistry;
+};
+
+// A registry of only the built-in schemes over the fixture `Base` (a tank, or
+// a started browser), let go when the test ends.
+template <class Base>
+class URLSchemeRegistryTest : public Base {
+protected:
+    void SetUp() override
+    {
+        Base::SetUp();
+        URLSchemeInfo_Initialize(&fRegistry, nullptr);
+    }
+    void TearDown() override
+    {
+        URLSchemeInfo_Finalize(&fRegistry);
+        Base::TearDown();
     }
 
     URLSchemeInfo fRegistry;

@@ -17,3 +17,17 @@ void* tova_memcpy(void* destination, const void* source, int32_t length);
 // For any ranges.
 void* tova_memmove(void* destination, const void* source, int32_t length);
 void* tova_memset(void* destination, uint8_t byte, int32_t length);
+
+// A 32-bit field stored least significant byte first, as the kernel's own
+// records and files keep them whatever the machine's order.
+inline uint32_t tova_get_le32(const uint8_t* at)
+{
+    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
+inline void tova_put_le32(uint8_t* at, uint32_t value)
+{
+    at[0] = uint8_t(value);
+    at[1] = uint8_t(value >> 8);
+    at[2] = uint8_t(value >> 16);
+    at[3] = uint8_t(value >> 24);
+}

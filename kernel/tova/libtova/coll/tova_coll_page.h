@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/tank/tova_memnode.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/tova_base.h"
@@ -50,17 +51,8 @@ inline void TovaColl_Put16(uint8_t* p, int32_t v)
     p[0] = uint8_t(v);
     p[1] = uint8_t(uint32_t(v) >> 8);
 }
-inline uint32_t TovaColl_Get32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-inline void TovaColl_Put32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
+inline uint32_t TovaColl_Get32(const uint8_t* p) { return tova_get_le32(p); }
+inline void TovaColl_Put32(uint8_t* p, uint32_t v) { tova_put_le32(p, v); }
 
 // Node events the collections send (the node itself sends 0, 3, 4 on its own
 // locate, and 6). Amounts are +1 for a lock and -1 for its release.

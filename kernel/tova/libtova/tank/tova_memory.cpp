@@ -987,12 +987,8 @@ void* tova_std_memory_alloc(int32_t size)
 
 char* tova_std_memory_copy_text(const char* text, uint32_t from)
 {
-    const size_t length = strlen(text);
     TovaMemoryFromScope category(from);
-    auto* copy = static_cast<char*>(tova_std_memory_alloc(int32_t(length + 1)));
-    if (copy)
-        memcpy(copy, text, length + 1);
-    return copy;
+    return tova_std_memory_copytext(text, int32_t(strlen(text)));
 }
 
 void* tova_std_memory_zeroalloc(int32_t size)
@@ -1024,6 +1020,19 @@ void* tova_std_memory_alloc_keep(int32_t size, int32_t blocks)
     }
     Tank_Unlock();
     return block;
+}
+
+char* tova_std_memory_copytext(const void* bytes, int32_t length)
+{
+    if (length < 0)
+        return nullptr;
+    auto* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    if (copy) {
+        if (length > 0)
+            memcpy(copy, bytes, size_t(length));
+        copy[length] = 0;
+    }
+    return copy;
 }
 
 void tova_std_memory_free(void* address)

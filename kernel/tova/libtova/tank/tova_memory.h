@@ -140,6 +140,9 @@ tova_bool tova_std_memory_clear_new_handler(tova_memory_new_handler proc, void* 
 [[nodiscard]] void* tova_std_memory_alloc_keep(int32_t size, int32_t blocks);
 void tova_std_memory_free(void* address);
 [[nodiscard]] void* tova_std_memory_realloc(void* address, int32_t size);
+// The `length` bytes with a zero byte after them in a new block (a text's own
+// copy); nil without memory or for a negative length.
+[[nodiscard]] char* tova_std_memory_copytext(const void* bytes, int32_t length);
 // A copy of the NUL-terminated text with its NUL, in a block allocated under
 // category `from` (free it with tova_std_memory_free); nil when memory runs out.
 [[nodiscard]] char* tova_std_memory_copy_text(const char* text, uint32_t from);

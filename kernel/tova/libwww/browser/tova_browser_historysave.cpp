@@ -6,6 +6,7 @@
 
 #include "tova/libinet/content/tova_postdata.h"
 #include "tova/libtova/string/tova_string_charset.h"
+#include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_formvalues.h"
 #include "tova/libwww/browser/tova_browser_packedblock.h"
@@ -502,13 +503,7 @@ THistoryPaneNode* AddReadNode(TBrowserHistory* history, ReadNodes* nodes, int32_
 char* CopyBytes(const void* bytes, int32_t length)
 {
     TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSERHISTORY);
-    char* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
-    if (copy) {
-        if (length > 0)
-            std::memcpy(copy, bytes, size_t(length));
-        copy[length] = '\0';
-    }
-    return copy;
+    return tova_std_memory_copytext(bytes, length);
 }
 
 // A text read back is UTF-8; it is kept in the set its language set uses.

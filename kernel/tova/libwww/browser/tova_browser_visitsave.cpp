@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/string/tova_string_charset.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_packedblock.h"
@@ -176,10 +177,7 @@ int32_t ReadUnit(TDeserializerSink* sink, void*, TPackedDataReaderOps* r)
 
 void EndRead(TDeserializerSink* sink, void*, int32_t) { TBrowserVisit_EndSerialization(StoreOf(sink->fSink)); }
 
-int32_t GetLE32(const uint8_t* at)
-{
-    return int32_t(uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24);
-}
+int32_t GetLE32(const uint8_t* at) { return int32_t(tova_get_le32(at)); }
 
 TBrowserVisit* VisitsOf(TBrowser* browser) { return browser ? &browser->fBrowserWindowClass.fVisits : nullptr; }
 

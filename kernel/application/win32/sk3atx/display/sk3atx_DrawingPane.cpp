@@ -13,6 +13,7 @@
 #include "platform/loop/cursor.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
+#include "platform/ui/ui.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/net/sk3atx_CommLog.h"
@@ -288,22 +289,22 @@ void OnScroll(CPane* pane, bool vertical, uintptr_t wParam)
     const int32_t track = static_cast<int32_t>((wParam >> 16) & 0xFFFF);
     int32_t x = 0, y = 0;
     switch (request) {
-    case kSB_PageUp:
-    case kSB_PageDown: {
+    case plat::ui::sb::PageUp:
+    case plat::ui::sb::PageDown: {
         const int32_t step = vertical ? pane->fClientHeight - 12 : pane->fClientWidth * 90 / 100;
-        const int32_t by = request == kSB_PageUp ? -step : step;
+        const int32_t by = request == plat::ui::sb::PageUp ? -step : step;
         gCore->fScrollBy(pane, vertical ? 0 : by, vertical ? by : 0);
         break;
     }
-    case kSB_LineUp:
-    case kSB_LineDown:
+    case plat::ui::sb::LineUp:
+    case plat::ui::sb::LineDown:
         if (!vertical) {
             const int32_t step = pane->fClientWidth * 10 / 100;
-            gCore->fScrollBy(pane, request == kSB_LineUp ? -step : step, 0);
+            gCore->fScrollBy(pane, request == plat::ui::sb::LineUp ? -step : step, 0);
         }
         break;  // vertical lines do nothing
-    case kSB_ThumbTrack:
-    case kSB_ThumbPosition:
+    case plat::ui::sb::ThumbTrack:
+    case plat::ui::sb::ThumbPosition:
         gCore->fScrollPosition(pane, &x, &y);
         if (vertical)
             gCore->fScrollTo(pane, x, track);

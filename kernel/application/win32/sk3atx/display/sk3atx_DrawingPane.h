@@ -38,19 +38,6 @@ enum : int32_t {
     kPaneEvent_Click = 7,
 };
 
-// Scroll-bar requests (the low word of the scroll message's first parameter).
-enum : int32_t {
-    kSB_LineUp = 0,
-    kSB_LineDown = 1,
-    kSB_PageUp = 2,
-    kSB_PageDown = 3,
-    kSB_ThumbPosition = 4,
-    kSB_ThumbTrack = 5,
-    kSB_Top = 6,
-    kSB_Bottom = 7,
-    kSB_EndScroll = 8,
-};
-
 // Mouse-message key state bits and the modifier bits of pane events.
 enum : uint32_t {
     kMK_LButton = 0x01,

@@ -12,9 +12,9 @@
 #include "package/brek/package/flash3/brek_flash3.h"
 #include "package/brek/tova_browser_brek.h"
 #include "package/tova/package/libfl3/flash_glue.h"
+#include "package/tova/package/libfl3/flash_plugin.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/clib/tova_clib_time.h"
-#include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
@@ -22,10 +22,6 @@
 
 namespace {
 
-constexpr int32_t kMode_Normal = 1;
-constexpr int32_t kMode_Standby = 2;
-constexpr int32_t kMode_Menu = 3;
-constexpr int32_t kMode_MailAnimation = 4;
 constexpr int32_t kErrorQueue_Capacity = 32;
 constexpr int32_t kUIText_FlashMenuLoad = 55;
 
@@ -37,7 +33,7 @@ TFlashLitePlugin* InstanceOf(const FLPlayer* object)
 int32_t DisplayMode()
 {
     const CBrowserWnd* wnd = GetBrowserWnd();
-    return wnd ? wnd->fTerminal.fFlashDispMode : kMode_Normal;
+    return wnd ? wnd->fTerminal.fFlashDispMode : kFlashDisp_Normal;
 }
 
 const TTerminalState* Terminal()
@@ -227,26 +223,6 @@ void FlashLiteHost_InitServices(TFlashLiteHostServices* table)
 
 namespace {
 
-// The text converted between two character sets into a fresh block, with
-// its length; nil without memory or when the text does not convert.
-char* Converted(const char* text, int32_t length, int32_t target, int32_t source, int32_t* outLength)
-{
-    TTextSlice span{text, length};
-    const int32_t room = CharSet_ConvertSS(nullptr, &span, target, source);
-    if (room < 0) return nullptr;
-    char* out = static_cast<char*>(tova_std_memory_alloc(room + 1));
-    if (!out) return nullptr;
-    span = TTextSlice{text, length};
-    const int32_t made = CharSet_ConvertSS(out, &span, target, source);
-    if (made < 0) {
-        tova_std_memory_free(out);
-        return nullptr;
-    }
-    out[made] = 0;
-    if (outLength) *outLength = made;
-    return out;
-}
-
 // The text as the host's text input reads it, UTF-8, with its byte length:
 // 8-bit text from the page code page, other text as UTF-16 up to its
 // terminator (the terminator not counted).
@@ -255,12 +231,12 @@ char* UTF8Text(const FLTextRecord* record, int32_t* outLength)
     *outLength = 0;
     if (!record || !record->fText) return nullptr;
     if (record->fEncoding == 1)
-        return Converted(record->fText, int32_t(record->fLength), TOVA_CHARSET_UTF_8, TOVA_CHARSET_SHIFT_JIS,
-                         outLength);
+        return TFlashLitePlugin_ConvertText(record->fText, int32_t(record->fLength), TOVA_CHARSET_UTF_8,
+                                            TOVA_CHARSET_SHIFT_JIS, outLength);
     const auto* units = reinterpret_cast<const uint16_t*>(record->fText);
     int32_t count = 0;
     while (units[count]) ++count;
-    return Converted(record->fText, count * 2, TOVA_CHARSET_UTF_8, TOVA_CHARSET_UTF_16LE, outLength);
+    return TFlashLitePlugin_ConvertText(record->fText, count * 2, TOVA_CHARSET_UTF_8, TOVA_CHARSET_UTF_16LE, outLength);
 }
 
 }  // namespace
@@ -282,7 +258,8 @@ char* FlashLiteHost_AnsiText(const FLTextRecord* record, int32_t* outLength)
     int32_t count = 0;
     while (units[count]) ++count;
     int32_t length = 0;
-    char* ansi = Converted(record->fText, count * 2, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_UTF_16LE, &length);
+    char* ansi =
+        TFlashLitePlugin_ConvertText(record->fText, count * 2, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_UTF_16LE, &length);
     if (ansi && outLength) *outLength = length + 1;
     return ansi;
 }
@@ -399,10 +376,10 @@ int16_t FlashLiteHost_GetDeviceMode(FLPlayer* object)
     if (!object || type < 0) return 0;
     const bool moviePage = type == kFlashLite_MIMEType;
     switch (DisplayMode()) {
-    case kMode_Normal: return moviePage ? 0x19 : 0x11;
-    case kMode_Standby:
-    case kMode_MailAnimation: return 0x11;
-    case kMode_Menu: return moviePage ? 0x18 : 0x10;
+    case kFlashDisp_Normal: return moviePage ? 0x19 : 0x11;
+    case kFlashDisp_Standby:
+    case kFlashDisp_MailAnimation: return 0x11;
+    case kFlashDisp_Menu: return moviePage ? 0x18 : 0x10;
     default: return 0x10;
     }
 }
@@ -467,7 +444,7 @@ int16_t FlashLiteHost_FormatTime(FLPlayer* object, int64_t time, int32_t style, 
 int16_t FlashLiteHost_Launch(FLPlayer* object, const FLTextRecord* text)
 {
     if (!object) return 0;
-    if (DisplayMode() != kMode_Menu) return -1;
+    if (DisplayMode() != kFlashDisp_Menu) return -1;
     char* ansi = FlashLiteHost_AnsiText(text, nullptr);
     constexpr char kPrefix[] = "FlashMenu: Launch, ";
     const size_t length = ansi ? std::strlen(ansi) : 0;
@@ -485,7 +462,7 @@ int16_t FlashLiteHost_Launch(FLPlayer* object, const FLTextRecord* text)
 int16_t FlashLiteHost_Quit(FLPlayer* object)
 {
     if (!object) return 0;
-    if (DisplayMode() != kMode_Menu) return -1;
+    if (DisplayMode() != kFlashDisp_Menu) return -1;
     CBrowserWnd_NotifyAddLog("", "FlashMenu: Quit");
     return 0;
 }
@@ -494,7 +471,7 @@ int16_t FlashLiteHost_StartVibrate(FLPlayer* object, uint16_t onMs, uint16_t off
 {
     if (!object) return 0;
     const int32_t mode = DisplayMode();
-    if (mode == kMode_Standby || mode == kMode_Menu) return -1;
+    if (mode == kFlashDisp_Standby || mode == kFlashDisp_Menu) return -1;
     CBrowserWnd_StartVibration(onMs, offMs, repeat);
     return 1;
 }
@@ -503,7 +480,7 @@ int16_t FlashLiteHost_StopVibrate(FLPlayer* object)
 {
     if (!object) return 0;
     const int32_t mode = DisplayMode();
-    if (mode == kMode_Standby || mode == kMode_Menu) return -1;
+    if (mode == kFlashDisp_Standby || mode == kFlashDisp_Menu) return -1;
     CBrowserWnd_StopVibration();
     return 1;
 }
@@ -603,14 +580,14 @@ int16_t FlashLiteHost_OpenURLStream(FLPlayer* object, FLStreamURL* url, uint16_t
     if (!object || !url) return 0;
     TFlashLitePlugin* instance = InstanceOf(object);
     const int32_t mode = DisplayMode();
-    if (mode == kMode_MailAnimation || RefusedBySource(url->fOrigin)) {
+    if (mode == kFlashDisp_MailAnimation || RefusedBySource(url->fOrigin)) {
         TFlashLitePlugin_SICancelURLStream(instance, id);
         return 0;
     }
     if (!url->fSchemeHost) url->fSchemeHost = "";
     if (!url->fUser) url->fUser = "";
     if (!url->fPath) url->fPath = "";
-    if (mode == kMode_Menu) {
+    if (mode == kFlashDisp_Menu) {
         const size_t length = std::strlen(url->fSchemeHost) + std::strlen(url->fUser) + std::strlen(url->fPath);
         char* whole = static_cast<char*>(tova_std_memory_alloc(int32_t(length + 1)));
         if (whole) {
@@ -632,7 +609,8 @@ int16_t FlashLiteHost_OpenURLStream(FLPlayer* object, FLStreamURL* url, uint16_t
     char* rooted = nullptr;
     if (std::strcmp(url->fSchemeHost, "file://") == 0 && own[0] != '/' && own[0] != '\\') {
         int32_t length = 0;
-        char* utf8 = Converted(own, int32_t(std::strlen(own)), TOVA_CHARSET_UTF_8, TOVA_CHARSET_SHIFT_JIS, &length);
+        char* utf8 = TFlashLitePlugin_ConvertText(own, int32_t(std::strlen(own)), TOVA_CHARSET_UTF_8,
+                                                  TOVA_CHARSET_SHIFT_JIS, &length);
         rooted = static_cast<char*>(tova_std_memory_alloc(length + 2));
         if (!rooted) {
             if (utf8) tova_std_memory_free(utf8);

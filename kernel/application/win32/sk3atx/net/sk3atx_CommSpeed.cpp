@@ -119,9 +119,9 @@ void CCommOverloadAdjust_Destruct(CCommOverloadAdjust* self)
 int32_t CCommOverloadAdjust_Adjust(CCommOverloadAdjust* self, const char* url, int32_t rate)
 {
     if (CommOverload_IsActive())
-        return kCommOverload_AlreadyAdjusting;
+        return SK3ATX_ERROR_ALREADY_ADJUSTING;
     if (self->fHost.fIsBrowserBusy && self->fHost.fIsBrowserBusy(self->fHost.fArgument))
-        return kCommOverload_BrowserBusy;
+        return SK3ATX_ERROR_BROWSER_BUSY;
     self->fTargetRate = rate;
     Overload().fTotal = 0;
     Overload().fByteDelay = 0.0;
@@ -129,7 +129,7 @@ int32_t CCommOverloadAdjust_Adjust(CCommOverloadAdjust* self, const char* url, i
     CommOverload_SetHook(CommOverload_HookProc);
     if (self->fHost.fOpenURL)
         self->fHost.fOpenURL(self->fHost.fArgument, url);
-    return kCommOverload_S_OK;
+    return SK3ATX_S_OK;
 }
 
 void CCommOverloadAdjust_Abort(CCommOverloadAdjust* self)
@@ -144,31 +144,31 @@ void CCommOverloadAdjust_Abort(CCommOverloadAdjust* self)
 int32_t CCommOverloadAdjust_Reset(CCommOverloadAdjust*)
 {
     if (CommOverload_IsActive())
-        return kCommOverload_AlreadyAdjusting;
+        return SK3ATX_ERROR_ALREADY_ADJUSTING;
     Overload().fByteDelay = 0.0;
     Overload().fMode = 0;
-    return kCommOverload_S_OK;
+    return SK3ATX_S_OK;
 }
 
 int32_t CCommOverloadAdjust_SetMode(CCommOverloadAdjust* self, int32_t flag)
 {
     if (CommOverload_IsActive())
-        return kCommOverload_AlreadyAdjusting;
+        return SK3ATX_ERROR_ALREADY_ADJUSTING;
     if (!self->fAdjusted)
-        return kCommOverload_NotCalculated;
+        return SK3ATX_ERROR_OVERLOAD_NOT_CALCULATED;
     Overload().fMode = flag ? 1 : 0;
-    return kCommOverload_S_OK;
+    return SK3ATX_S_OK;
 }
 
 int32_t CCommOverloadAdjust_GetMode(CCommOverloadAdjust* self, int32_t* out)
 {
     if (CommOverload_IsActive())
-        return kCommOverload_AlreadyAdjusting;
+        return SK3ATX_ERROR_ALREADY_ADJUSTING;
     if (!self->fAdjusted)
-        return kCommOverload_NotCalculated;
+        return SK3ATX_ERROR_OVERLOAD_NOT_CALCULATED;
     if (out)
         *out = Overload().fMode ? 1 : 0;
-    return kCommOverload_S_OK;
+    return SK3ATX_S_OK;
 }
 
 void CCommOverloadAdjust_OnStartBrowser(CCommOverloadAdjust*) { CommOverload_Initialize(); }

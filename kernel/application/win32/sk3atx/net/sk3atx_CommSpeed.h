@@ -3,6 +3,7 @@
 // adjustment that measures one read and derives the per-byte delay.
 #pragma once
 
+#include "common/kernel_abi.h"
 #include "tova/libtova/tova_base.h"
 
 // ---- Counter module -------------------------------------------------------------------
@@ -48,12 +49,8 @@ enum : int32_t {
     SK3ATX_COMM_OVL_ABORTED = 3,
     SK3ATX_COMM_OVL_COM_ERROR = 4,
 };
-enum : int32_t {
-    kCommOverload_S_OK = 0,
-    kCommOverload_AlreadyAdjusting = 18,
-    kCommOverload_NotCalculated = 24,
-    kCommOverload_BrowserBusy = 25,
-};
+// The controller's calls answer with the exports' result codes
+// (common/kernel_abi.h): the control hands them to the program unchanged.
 
 // What the controller needs of the browser window, filled by its owner.
 struct TCommOverloadHost {

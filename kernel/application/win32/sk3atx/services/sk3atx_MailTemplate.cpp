@@ -114,13 +114,7 @@ bool ListEntryName(const char* listPath, int32_t index, int32_t* count, char* na
 char* CopyBytes(const void* data, int32_t length)
 {
     TovaMemoryFromScope from(kMemoryFrom_HostLayer);
-    auto* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
-    if (copy) {
-        if (length > 0)
-            std::memcpy(copy, data, static_cast<size_t>(length));
-        copy[length] = 0;
-    }
-    return copy;
+    return tova_std_memory_copytext(data, length);
 }
 
 }  // namespace

@@ -95,14 +95,6 @@ int32_t OnInclusionQuery(CBrowserClient* client, TBrowserCommand* command, TBrow
     return Reply(client, command, answer);
 }
 
-int32_t OnPageMaker(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
-{
-    (void)client;
-    (void)command;
-    (void)answer;
-    return 0;
-}
-
 int32_t OnCookieConfirm(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
 {
     switch (client->fGlue->fSettings.fUseCookie) {
@@ -250,6 +242,8 @@ int32_t ReplyZero(CBrowserClient* client, TBrowserCommand* command, TBrowserAnsw
 
 // ---- Base operations the operator client calls --------------------------------------------
 
+int32_t CBrowserClient_BaseNoReply(CBrowserClient*, TBrowserCommand*, TBrowserAnswer*) { return 0; }
+
 int32_t CBrowserClient_BaseReply(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
 {
     return Reply(client, command, answer);
@@ -340,7 +334,7 @@ const TBrowserClientClass kBrowserClient_Base = {{
     nullptr,                                // OnLoadRequest: operator
     OnInclusionQuery,                       //
     CBrowserClient_BaseDeferredLocation,    //
-    OnPageMaker,                            //
+    CBrowserClient_BaseNoReply,             // page maker
     nullptr,                                // OnHistoryMove: operator
     OnCookieConfirm,                        //
     nullptr,                                // OnRedirectConfirm: operator

@@ -180,6 +180,8 @@ void CBrowserClient_Attach(CBrowserClient* client, CBrowserGlue* glue);
 void CBrowserClient_ReleaseTexts(CBrowserClient* client);
 // The base operations that the operator client calls from its own.
 int32_t CBrowserClient_BaseReply(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer);
+// Takes the command and answers nothing: the core goes on as without a client.
+int32_t CBrowserClient_BaseNoReply(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer);
 int32_t CBrowserClient_BaseAuthentication(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer);
 int32_t CBrowserClient_BasePlugin(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer);
 int32_t CBrowserClient_BaseStartFileDownload(CBrowserClient* client, TBrowserCommand* command,

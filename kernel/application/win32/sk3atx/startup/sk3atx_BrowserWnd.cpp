@@ -187,7 +187,7 @@ TBrowserPane* GetGlueBrowserRootPane()
 
 TBrowserMain* GetGlueBrowserMain() { return &Wnd().fGlue->fMain; }
 int32_t GetGlueLanguage() { return Wnd().fGlue->fLanguage; }
-int32_t IsFlashDispMode2() { return Wnd().fTerminal.fFlashDispMode == 2 ? 1 : 0; }
+int32_t IsFlashDispMode2() { return Wnd().fTerminal.fFlashDispMode == kFlashDisp_Standby ? 1 : 0; }
 int32_t CBrowserWnd_GetUseTerminalInfo() { return Wnd().fTerminal.fUseTerminalInfo; }
 
 int32_t CBrowserWnd_IsBusy()

@@ -556,10 +556,10 @@ SK3ATX_EXPORT int32_t AdjustCommOverload(const char* url, int32_t rate)
     ModuleStateScope state;
     CCommOverloadAdjust* adjust = &Wnd()->fCommOverload;
     if (CommOverload_IsActive())
-        return kCommOverload_AlreadyAdjusting;
+        return SK3ATX_ERROR_ALREADY_ADJUSTING;
     // Without a running browser there is no window to load the page into.
     if (!Running())
-        return kCommOverload_BrowserBusy;
+        return SK3ATX_ERROR_BROWSER_BUSY;
     // The page has to come from the network to be timed.
     TBrowser_ClearL1Cache(GetGlueBrowser());
     return CCommOverloadAdjust_Adjust(adjust, url, rate);

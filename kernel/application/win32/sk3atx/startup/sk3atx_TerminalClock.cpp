@@ -79,7 +79,7 @@ void TerminalState_Construct(TTerminalState* state)
     state->fHour = 0;
     state->fMinute = 0;
     state->fSecond = 0;
-    state->fFlashDispMode = 1;
+    state->fFlashDispMode = kFlashDisp_Normal;
     state->fClockTimerId = kTerminalClock_NoTimer;
     state->fClockValue.store(0);
 }

@@ -7,6 +7,10 @@
 
 inline constexpr uint32_t kTerminalClock_NoTimer = 0xFFFF;
 
+// How the host shows Flash movies (SetFlashDispMode): the handset's normal
+// screen, its standby screen, its menu, or a mail's animation.
+enum : int32_t { kFlashDisp_Normal = 1, kFlashDisp_Standby = 2, kFlashDisp_Menu = 3, kFlashDisp_MailAnimation = 4 };
+
 struct TTerminalState {
     int32_t fUseTerminalInfo;
     int32_t fLanguage;
@@ -24,7 +28,7 @@ struct TTerminalState {
     int32_t fHour;
     int32_t fMinute;
     int32_t fSecond;
-    int32_t fFlashDispMode;
+    int32_t fFlashDispMode;  // kFlashDisp_*
     uint32_t fClockTimerId;  // kTerminalClock_NoTimer while none runs
     // Seconds since 1970-01-01 UTC. The one-second timer advances it on the
     // platform's timer thread while the UI thread reads it: atomic.

@@ -11,6 +11,7 @@
 #include "outside/flashlite3/flashlite3.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "package/tova/package/libfl3/flash_host.h"
+#include "package/tova/package/libfl3/flash_plugin.h"
 #include "package/tova/package/libfl3/flash_script.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentclass.h"
@@ -18,7 +19,6 @@
 #include "tova/libwww/browser/tova_browser.h"
 #include "package/brek/tova_browser_brek.h"
 #include "tova/libtova/guibase/tova_awsevent.h"
-#include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -1240,18 +1240,10 @@ void Keep16(FLStringReceiver* self, const uint16_t* text, int32_t length)
 {
     auto* r = static_cast<TGuidReceiver*>(self);
     if (r->fText || !text || length < 0) return;
-    TTextSlice span{reinterpret_cast<const char*>(text), length * 2};
-    const int32_t room = CharSet_ConvertSS(nullptr, &span, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_UTF_16LE);
-    if (room < 0) return;
-    char* sjis = static_cast<char*>(tova_std_memory_alloc(room + 1));
+    int32_t made = 0;
+    char* sjis = TFlashLitePlugin_ConvertText(reinterpret_cast<const char*>(text), length * 2, TOVA_CHARSET_SHIFT_JIS,
+                                              TOVA_CHARSET_UTF_16LE, &made);
     if (!sjis) return;
-    span = TTextSlice{reinterpret_cast<const char*>(text), length * 2};
-    const int32_t made = CharSet_ConvertSS(sjis, &span, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_UTF_16LE);
-    if (made < 0) {
-        tova_std_memory_free(sjis);
-        return;
-    }
-    sjis[made] = 0;
     r->fText = sjis;
     r->fLength = made;
 }

@@ -11,6 +11,7 @@
 #include "outside/flashlite3/flashlite3.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "package/tova/package/libfl3/flash_host.h"
+#include "package/tova/package/libfl3/flash_metadata.h"
 #include "package/tova/package/libfl3/flash_script.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentclass.h"
@@ -42,17 +43,6 @@
 #include "package/brek/package/flash3/brek_flash3_shared.h"
 
 using namespace brek_flash3;
-
-namespace {
-
-// Metadata element ids.
-constexpr int32_t kMeta_Type = 33;
-constexpr int32_t kMeta_Li = 16;
-constexpr int32_t kMeta_MaxStorage = 29;
-constexpr int32_t kMeta_BgAlpha = 26;
-constexpr int32_t kMeta_ForwardLock = 27;
-
-}  // namespace
 
 int32_t TFlashLitePlugin_BREK_BgAlpha(const TFlashLitePlugin* instance)
 {
@@ -107,16 +97,16 @@ void TFlashLitePlugin_BREK_ApplyOptions(TFlashLitePlugin* instance, const uint8_
         };
         TBrowser* browser = BrowserOf(instance);
         if (!(browser && TBrowser_BREK_FeaturesOff(browser)) && !(instance->fOptions & 1u) &&
-            (firstIs(kMeta_Type, "4waynavigation") || firstIs(kMeta_Li, "4waynavigation"))) {
+            (firstIs(TOVA_FLMETA_TYPE, "4waynavigation") || firstIs(TOVA_FLMETA_LI, "4waynavigation"))) {
             // The player takes its option word when it is made: it is made again with the new one.
             instance->fOptions |= 1u;
             int32_t state = 0;
             if (TFlashLitePlugin_Destroy(instance, &state)) (void)TFlashLitePlugin_BREK_Restore(instance, &state);
         }
-        firstNumber(kMeta_MaxStorage, &record->fMaxStorage);
-        firstNumber(kMeta_BgAlpha, &record->fBgAlpha);
+        firstNumber(TOVA_FLMETA_MAXSTORAGE, &record->fMaxStorage);
+        firstNumber(TOVA_FLMETA_BGALPHA, &record->fBgAlpha);
         if (OpaquePage(instance, record)) TFlashLitePlugin_BREK_PageColour(instance);
-        if ((version > 4 || !uncompressed) && firstIs(kMeta_ForwardLock, "true")) record->fForwardLock = 1;
+        if ((version > 4 || !uncompressed) && firstIs(TOVA_FLMETA_FORWARDLOCK, "true")) record->fForwardLock = 1;
     }
     if (OpaquePage(instance, record)) {
         TFlashLitePlugin_SetBgAlpha(instance, 0, 1);

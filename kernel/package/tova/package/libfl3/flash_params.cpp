@@ -5,9 +5,10 @@
 
 #include "outside/flashlite3/flashlite3.h"
 #include "package/tova/package/libfl3/flash_glue.h"
+#include "package/tova/package/libfl3/flash_plugin.h"
 #include "tova/libcodec/tova_decoder.h"
 #include "tova/libinet/content/tova_mime.h"
-#include "tova/libtova/i18n/tova_i18n_convert.h"
+#include "tova/libtova/clib/tova_clib_ctype.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/css/tova_css_lex.h"
@@ -29,13 +30,6 @@ void Replace(char** slot, char* text)
 {
     if (*slot) tova_std_memory_free(*slot);
     *slot = text;
-}
-
-int32_t Hex(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    c = Lower(c);
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
 int16_t LoopOf(const char* v) { return Same(v, "off") || Same(v, "false") ? 0 : 1; }
@@ -81,20 +75,7 @@ char* BaseOf(const char* v)
 
 char* FlashVarsOf(const char* v)
 {
-    const int32_t length = int32_t(std::strlen(v));
-    TTextSlice span{v, length};
-    const int32_t bytes = CharSet_ConvertSS(nullptr, &span, TOVA_CHARSET_UTF_8, TOVA_CHARSET_SHIFT_JIS);
-    if (bytes < 0) return nullptr;
-    char* out = static_cast<char*>(tova_std_memory_alloc(bytes + 1));
-    if (!out) return nullptr;
-    span = TTextSlice{v, length};
-    const int32_t made = CharSet_ConvertSS(out, &span, TOVA_CHARSET_UTF_8, TOVA_CHARSET_SHIFT_JIS);
-    if (made < 0) {
-        tova_std_memory_free(out);
-        return nullptr;
-    }
-    out[made] = 0;
-    return out;
+    return TFlashLitePlugin_ConvertText(v, int32_t(std::strlen(v)), TOVA_CHARSET_UTF_8, TOVA_CHARSET_SHIFT_JIS, nullptr);
 }
 
 struct Handler {
@@ -179,7 +160,7 @@ bool TFlashLite_ReadColour(const char* value, uint32_t* out)
     if (length == 7 && value[0] == '#') {
         uint32_t rgb = 0;
         for (size_t i = 1; i < 7; ++i) {
-            const int32_t d = Hex(value[i]);
+            const int32_t d = tova_hex_value(uint8_t(value[i]));
             if (d < 0) return false;
             rgb = rgb << 4 | uint32_t(d);
         }

@@ -2,32 +2,19 @@
 #include <cstring>
 #include <string>
 
+#include "tova/libinet/tests/tova_url_test_support.h"
 #include "tova/libinet/util/tova_inet_urlobject.h"
 #include "tova/libtova/testing/tova_testing.h"
 
 namespace {
 
-class URLObjectTest : public TovaTankTest {
+class URLObjectTest : public URLSchemeRegistryTest<TovaTankTest> {
 protected:
     void SetUp() override
     {
-        TovaTankTest::SetUp();
+        URLSchemeRegistryTest::SetUp();
         FixedString_Initialize();
-        URLSchemeInfo_Initialize(&fRegistry, nullptr);
     }
-    void TearDown() override
-    {
-        URLSchemeInfo_Finalize(&fRegistry);
-        TovaTankTest::TearDown();
-    }
-
-    static std::string Text(TURLString url)
-    {
-        const TURLStringText text(url);
-        return std::string(text.Text(), size_t(text.Length()));
-    }
-
-    URLSchemeInfo fRegistry;
 };
 
 TEST_F(URLObjectTest, MadeFromTextWithParts)

@@ -144,4 +144,29 @@ TEST(TovaMemory, CopyMoveAndFillAtEveryOffset)
             }
 }
 
+// Stored records are read back on any machine: the low byte comes first, and
+// a negative field (an absent offset is -1) keeps its sign through the trip.
+TEST(TovaMemory, LittleEndianFieldsKeepTheirBytesInOrder)
+{
+    const struct {
+        uint32_t value;
+        uint8_t bytes[4];
+    } rows[] = {
+        {0x00000000u, {0x00, 0x00, 0x00, 0x00}},
+        {0x12345678u, {0x78, 0x56, 0x34, 0x12}},
+        {0x80000001u, {0x01, 0x00, 0x00, 0x80}},
+        {uint32_t(-1), {0xFF, 0xFF, 0xFF, 0xFF}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.value);
+        uint8_t stored[6] = {0xAA, 0, 0, 0, 0, 0xAA};
+        tova_put_le32(stored + 1, row.value);
+        EXPECT_EQ(std::memcmp(stored + 1, row.bytes, 4), 0);
+        EXPECT_EQ(stored[0], 0xAA);
+        EXPECT_EQ(stored[5], 0xAA) << "only the four bytes of the field";
+        EXPECT_EQ(tova_get_le32(row.bytes), row.value);
+    }
+    EXPECT_EQ(int32_t(tova_get_le32(rows[3].bytes)), -1);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <sys/mman.h>
@@ -560,6 +561,36 @@ TEST_F(SmallTankTest, FixedRealloc)
         EXPECT_EQ(TankCheck(), "") << row.name;
         tova_std_memory_free(q);
     }
+}
+
+// A text's copy carries a zero byte after its bytes (an empty text is that
+// byte alone) and the category of the caller's scope; a negative length or a
+// failed allocation gives nil.
+TEST_F(SmallTankTest, ATextCopyIsEndedAndBelongsToTheCallersScope)
+{
+    const std::string whole("ab\0cdef", 7);
+    for (const int32_t length : {7, 2, 0}) {
+        SCOPED_TRACE(length);
+        char* copy;
+        {
+            TovaMemoryFromScope from(TOVA_MEMFROM_DEBUG);
+            copy = tova_std_memory_copytext(whole.data(), length);
+        }
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(std::string(copy, size_t(length) + 1), whole.substr(0, size_t(length)) + '\0');
+        EXPECT_EQ(tova_std_memory_debug_from(copy), uint32_t(TOVA_MEMFROM_DEBUG));
+        tova_std_memory_free(copy);
+    }
+    EXPECT_EQ(tova_std_memory_copytext("abc", -1), nullptr);
+    TovaFailEachAllocation(
+        [] {
+            char* copy = tova_std_memory_copytext("abc", 3);
+            if (copy)
+                tova_std_memory_free(copy);
+            return copy != nullptr;
+        },
+        [] {});
+    EXPECT_EQ(TankCheck(), "");
 }
 
 // The largest sizes must not wrap round into a fragment class and keep a

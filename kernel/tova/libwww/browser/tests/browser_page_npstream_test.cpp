@@ -6,6 +6,7 @@
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_npstream.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_window.h"
+#include "tova/libwww/nsplugin/tests/nsplugin_class_support.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
@@ -90,8 +91,6 @@ void AsFile(NPP, NPStream* stream, const char* name)
     }
     gLog.lines.push_back("asfile " + Tail(stream->url) + " " + Tail(name) + " " + bytes);
 }
-tova_bool Init(TNSPlugin*, tova_pix, TNSPlugin_Class*) { return tova_true; }
-void Fin(TNSPlugin*, tova_pix, TNSPlugin_Class*) {}
 
 constexpr NPPluginFuncs kFuncs = {
     uint16_t(sizeof(NPPluginFuncs)), 0, New, Destroy, SetWindow, NewStream, DestroyStream, AsFile, WriteReady,
@@ -106,16 +105,9 @@ protected:
         gLog = Log{};
         ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
         TBrowser_PageDepotClass(&fBrowser)->fOperatorDepotFlags |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
-        TNSPlugin_Class cls{};
-        cls.fSize = uint32_t(sizeof(cls));
-        cls.fName = String_NewCS("Streams");
-        cls.fDescription = String_NewCS("logs its streams");
-        cls.fMIMEType = String_NewCS("application/x-director");
-        cls.fSuffixes = String_NewCS("dcr");
-        cls.fFileOpenName = String_NewCS("");
+        TNSPlugin_Class cls =
+            PluginClassRecord("Streams", "logs its streams", "application/x-director", "dcr", "", nullptr);
         cls.fNPPFuncs = kFuncs;
-        cls.fClassInitProc = Init;
-        cls.fClassFinProc = Fin;
         cls.fFlags = gClassFlags;
         ASSERT_TRUE(TNSPlugin_RegisterClass(&fBrowser.fPlugins, &cls));
         WriteTempFile("own.dcr", "0123456789AB");

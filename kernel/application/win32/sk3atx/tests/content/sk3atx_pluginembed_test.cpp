@@ -20,6 +20,7 @@
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
+#include "tova/libwww/nsplugin/tests/nsplugin_class_support.h"
 
 #include <string>
 #include <vector>
@@ -100,8 +101,6 @@ int16_t Event(NPP npp, void* event)
 
 NPError SetWindow(NPP, NPWindow*) { return NPERR_NO_ERROR; }
 void AsFile(NPP, NPStream*, const char*) {}
-tova_bool Init(TNSPlugin*, tova_pix, TNSPlugin_Class*) { return tova_true; }
-void Fin(TNSPlugin*, tova_pix, TNSPlugin_Class*) {}
 
 constexpr NPPluginFuncs kFuncs = {
     uint16_t(sizeof(NPPluginFuncs)), 0, New, Destroy, SetWindow, NewStream, DestroyStream, AsFile, WriteReady,
@@ -114,16 +113,9 @@ protected:
     {
         BrowserTest::SetUp();
         gSeen = Seen{};
-        TNSPlugin_Class cls{};
-        cls.fSize = uint32_t(sizeof(cls));
-        cls.fName = String_NewCS("Test viewer");
-        cls.fDescription = String_NewCS("draws its box");
-        cls.fMIMEType = String_NewCS("application/x-director");
-        cls.fSuffixes = String_NewCS("dcr");
-        cls.fFileOpenName = String_NewCS("Test (*.dcr)");
+        TNSPlugin_Class cls =
+            PluginClassRecord("Test viewer", "draws its box", "application/x-director", "dcr", "Test (*.dcr)", nullptr);
         cls.fNPPFuncs = kFuncs;
-        cls.fClassInitProc = Init;
-        cls.fClassFinProc = Fin;
         cls.fFlags = fClassFlags;
         ASSERT_TRUE(TNSPlugin_RegisterClass(Registry(), &cls));
     }

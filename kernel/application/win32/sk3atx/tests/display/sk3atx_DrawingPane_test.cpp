@@ -15,6 +15,7 @@
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/tests/reference_picture_support.h"
 #include "platform/text/text.h"
+#include "platform/ui/ui.h"
 #include "sk3atx_font_test_support.h"
 #include "sk3atx_pane_test.h"
 #include "tova/libtova/util/tova_www_frameset.h"
@@ -186,15 +187,15 @@ struct ScrollRow {
 TEST_F(DrawingPaneTest, ScrollBarSteps)
 {
     const ScrollRow rows[] = {
-        {"vertical line down does nothing", plat::msg::VScroll, kSB_LineDown, {}},
-        {"vertical page down by height - 12", plat::msg::VScroll, kSB_PageDown, {{"by", 0, 308}}},
-        {"vertical page up", plat::msg::VScroll, kSB_PageUp, {{"by", 0, -308}}},
-        {"vertical thumb keeps x", plat::msg::VScroll, kSB_ThumbTrack | 77 << 16, {{"to", 11, 77}}},
-        {"horizontal line right by a tenth", 0x0114, kSB_LineDown, {{"by", 24, 0}}},
-        {"horizontal line left", 0x0114, kSB_LineUp, {{"by", -24, 0}}},
-        {"horizontal page right by nine tenths", 0x0114, kSB_PageDown, {{"by", 216, 0}}},
-        {"horizontal thumb keeps y", 0x0114, kSB_ThumbPosition | 5 << 16, {{"to", 5, 22}}},
-        {"end of scroll does nothing", plat::msg::VScroll, kSB_EndScroll, {}},
+        {"vertical line down does nothing", plat::msg::VScroll, plat::ui::sb::LineDown, {}},
+        {"vertical page down by height - 12", plat::msg::VScroll, plat::ui::sb::PageDown, {{"by", 0, 308}}},
+        {"vertical page up", plat::msg::VScroll, plat::ui::sb::PageUp, {{"by", 0, -308}}},
+        {"vertical thumb keeps x", plat::msg::VScroll, plat::ui::sb::ThumbTrack | 77 << 16, {{"to", 11, 77}}},
+        {"horizontal line right by a tenth", 0x0114, plat::ui::sb::LineDown, {{"by", 24, 0}}},
+        {"horizontal line left", 0x0114, plat::ui::sb::LineUp, {{"by", -24, 0}}},
+        {"horizontal page right by nine tenths", 0x0114, plat::ui::sb::PageDown, {{"by", 216, 0}}},
+        {"horizontal thumb keeps y", 0x0114, plat::ui::sb::ThumbPosition | 5 << 16, {{"to", 5, 22}}},
+        {"end of scroll does nothing", plat::msg::VScroll, plat::ui::sb::EndScroll, {}},
     };
     CPane* pane = NewPane(240, 320);
     ASSERT_NE(pane, nullptr);

@@ -17,6 +17,7 @@
 #include "platform/gfx/gfx.h"
 #include "platform/loop/cursor.h"
 #include "platform/loop/window.h"
+#include "platform/ui/ui.h"
 #include "sk3atx_display_test.h"
 #include "sk3atx_font_test_support.h"
 #include "sk3atx_pane_test.h"
@@ -313,7 +314,8 @@ TEST_F(DisplayPathTest, ScrollToRepaintsFromThePage)
     ASSERT_NE(TBrowser_AWSInterface(GetGlueBrowser()), nullptr);
     TBrowserPane_AttachHostPane(GetGlueBrowser(), page_, pane_);
     plat::gfx::FillRect(*pane_->fMemoryDC, {0, 0, 120, 80}, 0x02000000);
-    CPane_WindowProc(pane_->fWindow, plat::msg::VScroll, (static_cast<uintptr_t>(30) << 16) | kSB_ThumbPosition, 0);
+    CPane_WindowProc(pane_->fWindow, plat::msg::VScroll, (static_cast<uintptr_t>(30) << 16) | plat::ui::sb::ThumbPosition,
+                     0);
     EXPECT_EQ(page_->fScrollY, 30);
     EXPECT_EQ(pane_->fDIB->pixel(60, 40) & 0xFFFFFF, 0xFFFFFFu);
     page_->fScrollY = 0;
@@ -329,7 +331,7 @@ TEST_F(DisplayPathTest, GlueWindowsDrawInPanesOfTheirPage)
     EXPECT_EQ(own->fPageWindow, page_);
     EXPECT_EQ(TBrowserPane_HostPane(page_), own);
     page_->fScrollY = 0;
-    (void)HostWnd_Send(own->fWindow, plat::msg::VScroll, kSB_PageDown, 0);
+    (void)HostWnd_Send(own->fWindow, plat::msg::VScroll, plat::ui::sb::PageDown, 0);
     EXPECT_EQ(page_->fScrollY, own->fClientHeight - 12);
     page_->fScrollY = 0;
 }

@@ -114,14 +114,14 @@ TEST_F(CommSpeedTest, CarriedDelayKeepsWhatASleepCannotTake)
 TEST_F(CommSpeedTest, SuccessfulAdjustmentSetsTheDelayAndUnlocksTheMode)
 {
     int32_t mode = -1;
-    EXPECT_EQ(CCommOverloadAdjust_GetMode(&fAdjust, &mode), kCommOverload_NotCalculated);
-    EXPECT_EQ(CCommOverloadAdjust_SetMode(&fAdjust, 1), kCommOverload_NotCalculated);
+    EXPECT_EQ(CCommOverloadAdjust_GetMode(&fAdjust, &mode), SK3ATX_ERROR_OVERLOAD_NOT_CALCULATED);
+    EXPECT_EQ(CCommOverloadAdjust_SetMode(&fAdjust, 1), SK3ATX_ERROR_OVERLOAD_NOT_CALCULATED);
 
-    ASSERT_EQ(CCommOverloadAdjust_Adjust(&fAdjust, "http://example.test/", 9600), kCommOverload_S_OK);
+    ASSERT_EQ(CCommOverloadAdjust_Adjust(&fAdjust, "http://example.test/", 9600), SK3ATX_S_OK);
     EXPECT_EQ(gOpened, std::vector<std::string>{"http://example.test/"});
-    EXPECT_EQ(CCommOverloadAdjust_Adjust(&fAdjust, "http://example.test/", 9600), kCommOverload_AlreadyAdjusting);
-    EXPECT_EQ(CCommOverloadAdjust_Reset(&fAdjust), kCommOverload_AlreadyAdjusting);
-    EXPECT_EQ(CCommOverloadAdjust_GetMode(&fAdjust, &mode), kCommOverload_AlreadyAdjusting);
+    EXPECT_EQ(CCommOverloadAdjust_Adjust(&fAdjust, "http://example.test/", 9600), SK3ATX_ERROR_ALREADY_ADJUSTING);
+    EXPECT_EQ(CCommOverloadAdjust_Reset(&fAdjust), SK3ATX_ERROR_ALREADY_ADJUSTING);
+    EXPECT_EQ(CCommOverloadAdjust_GetMode(&fAdjust, &mode), SK3ATX_ERROR_ALREADY_ADJUSTING);
 
     Read(1000, 0.002);
     EXPECT_EQ(gReports, std::vector<int32_t>{SK3ATX_COMM_OVL_OK});
@@ -131,17 +131,17 @@ TEST_F(CommSpeedTest, SuccessfulAdjustmentSetsTheDelayAndUnlocksTheMode)
     Read(1000, 0.002);  // later reads are not timed
     EXPECT_EQ(gReports.size(), 1u);
 
-    EXPECT_EQ(CCommOverloadAdjust_SetMode(&fAdjust, 7), kCommOverload_S_OK);
-    EXPECT_EQ(CCommOverloadAdjust_GetMode(&fAdjust, &mode), kCommOverload_S_OK);
+    EXPECT_EQ(CCommOverloadAdjust_SetMode(&fAdjust, 7), SK3ATX_S_OK);
+    EXPECT_EQ(CCommOverloadAdjust_GetMode(&fAdjust, &mode), SK3ATX_S_OK);
     EXPECT_EQ(mode, 1);
-    EXPECT_EQ(CCommOverloadAdjust_Reset(&fAdjust), kCommOverload_S_OK);
+    EXPECT_EQ(CCommOverloadAdjust_Reset(&fAdjust), SK3ATX_S_OK);
     EXPECT_EQ(CommOverload_GetByteDelay(), 0.0);
-    EXPECT_EQ(CCommOverloadAdjust_GetMode(&fAdjust, &mode), kCommOverload_S_OK);
+    EXPECT_EQ(CCommOverloadAdjust_GetMode(&fAdjust, &mode), SK3ATX_S_OK);
     EXPECT_EQ(mode, 0);
 
     // A new browser start clears the delay but the controller stays adjusted.
     CCommOverloadAdjust_OnStartBrowser(&fAdjust);
-    EXPECT_EQ(CCommOverloadAdjust_SetMode(&fAdjust, 1), kCommOverload_S_OK);
+    EXPECT_EQ(CCommOverloadAdjust_SetMode(&fAdjust, 1), SK3ATX_S_OK);
 }
 
 TEST_F(CommSpeedTest, EveryOtherEndOfAnAdjustmentIsReported)
@@ -162,21 +162,21 @@ TEST_F(CommSpeedTest, EveryOtherEndOfAnAdjustmentIsReported)
         SCOPED_TRACE(row.name);
         gReports.clear();
         CommOverload_SetByteDelay(0.25);
-        ASSERT_EQ(CCommOverloadAdjust_Adjust(&fAdjust, "http://example.test/", 9600), kCommOverload_S_OK);
+        ASSERT_EQ(CCommOverloadAdjust_Adjust(&fAdjust, "http://example.test/", 9600), SK3ATX_S_OK);
         CommOverload_SetByteDelay(0.25);
         row.end(&fAdjust);
         EXPECT_EQ(gReports, std::vector<int32_t>{row.expect});
         EXPECT_FALSE(CommOverload_IsActive());
         EXPECT_EQ(CommOverload_GetByteDelay(), 0.25);  // a failed adjustment keeps the old delay
         int32_t mode = 0;
-        EXPECT_EQ(CCommOverloadAdjust_GetMode(&fAdjust, &mode), kCommOverload_NotCalculated);
+        EXPECT_EQ(CCommOverloadAdjust_GetMode(&fAdjust, &mode), SK3ATX_ERROR_OVERLOAD_NOT_CALCULATED);
     }
 
     // Nothing to abort, or a busy browser: nothing is reported.
     gReports.clear();
     CCommOverloadAdjust_Abort(&fAdjust);
     gBusy = 1;
-    EXPECT_EQ(CCommOverloadAdjust_Adjust(&fAdjust, "http://example.test/", 9600), kCommOverload_BrowserBusy);
+    EXPECT_EQ(CCommOverloadAdjust_Adjust(&fAdjust, "http://example.test/", 9600), SK3ATX_ERROR_BROWSER_BUSY);
     EXPECT_FALSE(CommOverload_IsActive());
     EXPECT_TRUE(gReports.empty());
 }

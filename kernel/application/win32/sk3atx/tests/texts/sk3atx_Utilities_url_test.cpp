@@ -2,33 +2,14 @@
 #include "sk3atx_host_test.h"
 
 #include "application/win32/sk3atx/texts/sk3atx_Utilities.h"
+#include "tova/libinet/tests/tova_url_test_support.h"
 
 #include <cstring>
 #include <string>
 
 namespace {
 
-class UtilitiesURLTest : public BrowserTest {
-protected:
-    void SetUp() override
-    {
-        BrowserTest::SetUp();
-        URLSchemeInfo_Initialize(&fRegistry, nullptr);
-    }
-    void TearDown() override
-    {
-        URLSchemeInfo_Finalize(&fRegistry);
-        BrowserTest::TearDown();
-    }
-
-    static std::string Text(TURLString url)
-    {
-        const TURLStringText text(url);
-        return std::string(text.Text(), size_t(text.Length()));
-    }
-
-    URLSchemeInfo fRegistry;
-};
+using UtilitiesURLTest = URLSchemeRegistryTest<BrowserTest>;
 
 TEST_F(UtilitiesURLTest, HeaderDate)
 {
