@@ -214,12 +214,19 @@ int32_t PhoneNext(TTokenizer* t, TReaderInput* input)
 constexpr uint32_t kMailScan = TOVA_INETMSG_F_NO_CFWS | TOVA_INETMSG_F_NEED_AT | TOVA_INETMSG_F_HIGH_ENDS;
 
 // The end of an address list at `at` inside the word, -1 when none is there.
+// Prose puts a full stop or comma straight after an address, which the list
+// grammar reads as an unfinished domain or list: such marks at the word's end
+// are given back to the text when the list holds without them.
 int32_t AddressListEnd(const char* word, int32_t at, int32_t end)
 {
-    TInetMsgScan scan{{word + at, end - at}, {}, {}};
-    if (InetMsg_ScanAddressList(&scan, tova_true, kMailScan) != TOVA_INETMSG_FOUND || scan.fToken.len <= 0)
-        return -1;
-    return int32_t(scan.fCursor.s - word);
+    for (; end > at; --end) {
+        TInetMsgScan scan{{word + at, end - at}, {}, {}};
+        if (InetMsg_ScanAddressList(&scan, tova_true, kMailScan) == TOVA_INETMSG_FOUND && scan.fToken.len > 0)
+            return int32_t(scan.fCursor.s - word);
+        if (word[end - 1] != '.' && word[end - 1] != ',')
+            break;
+    }
+    return -1;
 }
 
 bool IsFieldEnd(char c) { return c == '=' || c == '&' || uint8_t(c) <= 0x20 || uint8_t(c) >= 0x7F; }

@@ -222,6 +222,12 @@ TEST_F(ParallelTokenizerTest, MailAddresses)
         {"mailto:a@b.jp?subject=hi&body=x y", "3[mailto:a@b.jp?subject=hi&body=x]0[ y]"},
         {"MAILTO:a@b.jp?cc=c@d.jp&x-id=1", "3[MAILTO:a@b.jp?cc=c@d.jp]0[&x-id=1]"},
         {"no@ address, key:value", "0[no@ address, key:value]"},
+        {"mail taro@example.jp.", "0[mail ]3[taro@example.jp]0[.]"},
+        {"taro@example.jp, hanako@example.jp", "3[taro@example.jp]0[, ]3[hanako@example.jp]"},
+        {"a@b.jp,c@d.jp, or", "3[a@b.jp,c@d.jp]0[, or]"},
+        {"mailto:a@b.jp?cc=c@d.jp.", "3[mailto:a@b.jp?cc=c@d.jp]0[.]"},
+        {"a@b.jp..", "3[a@b.jp]0[..]"},
+        {"@., x", "0[@., x]"},
     };
     for (const auto& c : cases)
         for (int32_t piece : {0, 1, 4}) {
