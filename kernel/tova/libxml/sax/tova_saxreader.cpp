@@ -195,12 +195,7 @@ bool IsBadCharReference(const char* name, int32_t length)
     return !XXMLTokenizer_ResolveReference(name, length, tova_true, &code) || !IsXMLChar(code);
 }
 
-// In a set of ISO-2022's escape sequences the escape byte is no character of
-// its own: it starts the sequence that shifts the set of the bytes after it.
-bool IsShiftEscape(uint8_t b, int32_t charset)
-{
-    return b == 0x1B && charset >= 0 && TCharSetInfo_DoesUseISO2022(CharSetInfo_IDToInfo(charset));
-}
+bool IsShiftEscape(uint8_t b, int32_t charset) { return b == 0x1B && CharSet_UsesEscapes(charset); }
 
 // Control bytes other than tab and the line breaks are no XML characters.
 bool HasControlByte(const char* text, int32_t length, int32_t charset)
