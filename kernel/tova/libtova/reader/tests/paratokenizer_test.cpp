@@ -234,6 +234,13 @@ TEST_F(ParallelTokenizerTest, MailAddresses)
             SCOPED_TRACE(std::string(c.fText) + " in pieces of " + std::to_string(piece));
             EXPECT_EQ(Run(c.fText, piece), c.fTokens);
         }
+    // A long run of marks after a long list is given back whole, not mark by
+    // mark with the list read again for each.
+    std::string list = "a@b.jp";
+    for (int i = 0; i < 10000; ++i)
+        list += ",a@b.jp";
+    const std::string marks = "," + std::string(50000, '.');
+    EXPECT_EQ(Run(list + marks), "3[" + list + "]0[" + marks + "]");
     fMail.fOptions = TOVA_MAIL_ANY_FIELD;
     EXPECT_EQ(Run("mailto:a@b.jp?x-id=1"), "3[mailto:a@b.jp?x-id=1]");
 }
