@@ -74,6 +74,12 @@ inline tova_bool TCharSetInfo_DoesUseISO2022(const TCharSetInfo* info)
 {
     return (info->fFlags & TOVA_CHARSET_FLAG_ISO2022) ? tova_true : tova_false;
 }
+// Whether a set's texts shift through ISO-2022 escape sequences, whose escape
+// byte is part of the text and neither white space nor a control character.
+inline bool CharSet_UsesEscapes(int32_t id)
+{
+    return id >= 0 && TCharSetInfo_DoesUseISO2022(CharSetInfo_IDToInfo(id));
+}
 inline int32_t TCharSetInfo_ID(const TCharSetInfo* info) { return info->fBase.fID; }
 // The stored name (zero-terminated; empty for the default row).
 const char* TCharSetInfo_Name(const TCharSetInfo* info);

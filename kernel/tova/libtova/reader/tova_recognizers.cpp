@@ -213,13 +213,28 @@ int32_t PhoneNext(TTokenizer* t, TReaderInput* input)
 // ---- Mail addresses --------------------------------------------------------------------------
 constexpr uint32_t kMailScan = TOVA_INETMSG_F_NO_CFWS | TOVA_INETMSG_F_NEED_AT | TOVA_INETMSG_F_HIGH_ENDS;
 
-// The end of an address list at `at` inside the word, -1 when none is there.
-int32_t AddressListEnd(const char* word, int32_t at, int32_t end)
+int32_t ScanListEnd(const char* word, int32_t at, int32_t end)
 {
     TInetMsgScan scan{{word + at, end - at}, {}, {}};
     if (InetMsg_ScanAddressList(&scan, tova_true, kMailScan) != TOVA_INETMSG_FOUND || scan.fToken.len <= 0)
         return -1;
     return int32_t(scan.fCursor.s - word);
+}
+
+// The end of an address list at `at` inside the word, -1 when none is there.
+// Prose puts a full stop or comma straight after an address, which the list
+// grammar reads as an unfinished domain or list: such marks at the word's end
+// are given back to the text when the list holds without them. No list ends
+// in one, so the whole run of them goes at once.
+int32_t AddressListEnd(const char* word, int32_t at, int32_t end)
+{
+    const int32_t whole = ScanListEnd(word, at, end);
+    if (whole >= 0)
+        return whole;
+    int32_t cut = end;
+    while (cut > at && (word[cut - 1] == '.' || word[cut - 1] == ','))
+        --cut;
+    return cut < end && cut > at ? ScanListEnd(word, at, cut) : -1;
 }
 
 bool IsFieldEnd(char c) { return c == '=' || c == '&' || uint8_t(c) <= 0x20 || uint8_t(c) >= 0x7F; }

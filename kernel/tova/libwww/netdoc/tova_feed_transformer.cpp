@@ -2,6 +2,7 @@
 #include "tova/libwww/netdoc/tova_feed_transformer.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_mime.h"
@@ -131,6 +132,44 @@ OwnedText Attribute(TFeedTransformer* t, tova_pix element, const char* name, int
     TPageOutline_UnlockContent(t->fSource);
     if (!value)
         *out_nomem = true;
+    return OwnedText(value);
+}
+
+// The value of the attribute `name` under the prefix `prefix` in a new
+// string, as Attribute gives it: the tree keeps a prefix apart from the name,
+// so the qualified name finds nothing.
+OwnedText PrefixedAttribute(TFeedTransformer* t, tova_pix element, const char* prefix, const char* name,
+                            bool* out_nomem)
+{
+    const std::string_view want_prefix(prefix), want_name(name);
+    TString value = tova_vhandle_nil;
+    TOutlineAttrIter iter;
+    if (!TOutlineAttrIter_Begin(&iter, t->fSource, TPageOutline_AttrListPix(t->fSource, element)))
+        return OwnedText(value);
+    TOutlineAttr* attr = nullptr;
+    const char* text = nullptr;
+    int32_t length = 0;
+    bool found = false;
+    while (!found && TOutlineAttrIter_Next(&iter, &attr, &text, &length)) {
+        const char* attr_name = nullptr;
+        int32_t attr_length = 0;
+        TMarkupName markup;
+        std::memcpy(&markup, &attr->fName, sizeof markup);
+        if (!TMarkupName_LockString(&markup, TOVA_MARKUPNAME_ATTR, &attr_name, &attr_length))
+            continue;
+        TFixedString uri = tova_handle_nil, own_prefix = tova_handle_nil;
+        TOutlineAttrIter_Namespace(&iter, &uri, &own_prefix);
+        const TXMLFixedText prefix_text(own_prefix);
+        const std::string_view got(attr_name, size_t(attr_length));
+        found = own_prefix && got == want_name &&
+                std::string_view(prefix_text.fText, size_t(prefix_text.fLength)) == want_prefix;
+        TMarkupName_UnlockString(&markup, TOVA_MARKUPNAME_ATTR);
+        if (found) {
+            value = String_NewSS(text, text ? length : 0);
+            *out_nomem = !value;
+        }
+    }
+    TOutlineAttrIter_End(&iter);
     return OwnedText(value);
 }
 
@@ -649,7 +688,7 @@ bool AtomLink(TFeedTransformer* t, tova_pix element)
     const OwnedText href = Attribute(t, element, "href", kAnyLanguage, &nomem);
     const OwnedText rel = Attribute(t, element, "rel", kAnyLanguage, &nomem);
     // The media of a link is an attribute "media" under the prefix "x".
-    const OwnedText media = Attribute(t, element, "x:media", kAnyLanguage, &nomem);
+    const OwnedText media = PrefixedAttribute(t, element, "x", "media", &nomem);
     bool ok = !nomem;
     if (ok && href && TString_Length(href) > 0) {
         int32_t role = TOVA_META_LINK_ALTERNATE;

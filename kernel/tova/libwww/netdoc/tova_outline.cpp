@@ -168,7 +168,7 @@ int32_t WriteText(char* out, const char* text, int32_t n, uint32_t flags, int32_
             }
             for (const int32_t end = i + 8 < n ? i + 8 : n; i < end; ++i) {
                 const uint8_t c = uint8_t(text[i]);
-                if (IsSpaceOrControl(c)) {
+                if (IsSpaceOrControl(c) && !(c == 0x1B && (flags & TOVA_OUTLINE_STORE_ESCAPES))) {
                     if (!in_run)
                         out[w++] = ' ';
                     in_run = true;

@@ -77,6 +77,9 @@ enum : uint32_t {
     TOVA_OUTLINE_STORE_KEEPSPACE = 1,
     TOVA_OUTLINE_STORE_EXPANDTABS = 2,
     TOVA_OUTLINE_STORE_KEEPTABS = 4,
+    // The text is in a set of ISO-2022's escape sequences: its escape bytes
+    // shift the set and are no white space.
+    TOVA_OUTLINE_STORE_ESCAPES = 8,
 };
 
 enum : uint32_t { TOVA_OUTLINE_TEXT_TRIM = 1, TOVA_OUTLINE_TEXT_COLLAPSE = 2 };

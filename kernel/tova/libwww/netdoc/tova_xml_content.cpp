@@ -401,6 +401,8 @@ int32_t OnCharacters(TXMLContentHandler* handler, const char* text, int32_t, int
     if (parser->fParserFlag & TOVA_XMLCP_CDATA)
         return TPageOutline_AddCDATA(outline, parent, text, length, TOVA_OUTLINE_STORE_KEEPSPACE, -1) ? kGoOn
                                                                                                        : kNoMem;
+    const uint32_t store =
+        CharSet_UsesEscapes(TXMLContentParser_TextCharSet(parser)) ? uint32_t(TOVA_OUTLINE_STORE_ESCAPES) : 0u;
     // Texts are stored with their white space collapsed one at a time: white
     // space that goes on from the end of the text before it is collapsed
     // into that text's last space, as it would be had the two come as one.
@@ -411,14 +413,15 @@ int32_t OnCharacters(TXMLContentHandler* handler, const char* text, int32_t, int
         const char* content = TPageOutline_LockContent(outline);
         const bool ends_in_space = content[before_offset + before_length - 1] == ' ';
         TPageOutline_UnlockContent(outline);
-        while (ends_in_space && length > 0 && (uint8_t(*text) <= 0x20 || uint8_t(*text) == 0x7F)) {
+        while (ends_in_space && length > 0 && (uint8_t(*text) <= 0x20 || uint8_t(*text) == 0x7F) &&
+               !(uint8_t(*text) == 0x1B && (store & TOVA_OUTLINE_STORE_ESCAPES))) {
             ++text;
             --length;
         }
         if (length == 0)
             return kGoOn;
     }
-    const tova_pix item = TPageOutline_AddText(outline, parent, text, length, 0, -1);
+    const tova_pix item = TPageOutline_AddText(outline, parent, text, length, store, -1);
     if (item == tova_pix_nil)
         return kNoMem;
     // Texts stored back to back (a reference between two runs) become one item.

@@ -195,12 +195,14 @@ bool IsBadCharReference(const char* name, int32_t length)
     return !XXMLTokenizer_ResolveReference(name, length, tova_true, &code) || !IsXMLChar(code);
 }
 
+bool IsShiftEscape(uint8_t b, int32_t charset) { return b == 0x1B && CharSet_UsesEscapes(charset); }
+
 // Control bytes other than tab and the line breaks are no XML characters.
-bool HasControlByte(const char* text, int32_t length)
+bool HasControlByte(const char* text, int32_t length, int32_t charset)
 {
     for (int32_t i = 0; i < length; ++i) {
         const uint8_t b = uint8_t(text[i]);
-        if (b < 0x20 && b != '\t' && b != '\n' && b != '\r')
+        if (b < 0x20 && b != '\t' && b != '\n' && b != '\r' && !IsShiftEscape(b, charset))
             return true;
     }
     return false;
@@ -221,14 +223,17 @@ bool Ignored(TXMLReader* reader, const char* message)
 }
 
 // White space as the tokenizer and the document tree count it: the space and every control byte.
-bool IsSpace(char c) { return uint8_t(c) <= 0x20 || uint8_t(c) == 0x7F; }
+bool IsSpace(char c, int32_t charset)
+{
+    return (uint8_t(c) <= 0x20 || uint8_t(c) == 0x7F) && !IsShiftEscape(uint8_t(c), charset);
+}
 
-bool CommentIsMalformed(const char* text, int32_t length)
+bool CommentIsMalformed(const char* text, int32_t length, int32_t charset)
 {
     for (int32_t i = 0; i + 1 < length; ++i)
         if (text[i] == '-' && text[i + 1] == '-')
             return true;
-    return (length > 0 && text[length - 1] == '-') || HasControlByte(text, length);
+    return (length > 0 && text[length - 1] == '-') || HasControlByte(text, length, charset);
 }
 
 // ---- Text ------------------------------------------------------------------------------
@@ -237,13 +242,14 @@ bool CommentIsMalformed(const char* text, int32_t length)
 // tag that the look ahead finds complete.
 int32_t HandleText(TXMLReader* reader, const char* text, int32_t length, TXMLReaderInput* input)
 {
-    if (HasControlByte(text, length) && !Ignored(reader, "invalid character"))
+    const int32_t charset = input->fInput.fCharSet;
+    if (HasControlByte(text, length, charset) && !Ignored(reader, "invalid character"))
         return Fatal(reader, TOVA_SAXEXC_GRAMMAR, 2, nullptr);
     int32_t lead = 0;
     const int32_t state = reader->fState;
     if (state == TOVA_XMLREADER_STATE_PROLOG || state == TOVA_XMLREADER_STATE_STARTTAG ||
         state == TOVA_XMLREADER_STATE_EPILOG) {
-        while (lead < length && IsSpace(text[lead]))
+        while (lead < length && IsSpace(text[lead], charset))
             ++lead;
         if (lead > 0) {
             const int32_t r =
@@ -255,11 +261,11 @@ int32_t HandleText(TXMLReader* reader, const char* text, int32_t length, TXMLRea
     const char* rest = text + lead;
     int32_t rest_length = length - lead;
     int32_t trail = 0;
-    if (rest_length > 0 && IsSpace(rest[rest_length - 1]) && reader->fBinding.fTokenizer) {
+    if (rest_length > 0 && IsSpace(rest[rest_length - 1], charset) && reader->fBinding.fTokenizer) {
         TXXMLToken next{};
         const int32_t r = XXMLTokenizer_Tokenize(&reader->fBinding.fTokenizer->fBase, &input->fInput, &next);
         if (r == TOVA_TKNZ_E_OK && next.fBase.fType == TOVA_XXML_TOKEN_END_TAG) {
-            while (trail < rest_length && IsSpace(rest[rest_length - 1 - trail]))
+            while (trail < rest_length && IsSpace(rest[rest_length - 1 - trail], charset))
                 ++trail;
             rest_length -= trail;
         }
@@ -372,7 +378,7 @@ int32_t FormatValue(TXMLReader* reader, const TXXMLAttrScan& scan, int32_t chars
         if (semi && IsBadCharReference(scan.fValue.s + i + 1, int32_t(static_cast<const char*>(semi) - (scan.fValue.s + i + 1))))
             return -1;
     }
-    if (HasControlByte(scan.fValue.s, scan.fValue.len))
+    if (HasControlByte(scan.fValue.s, scan.fValue.len, charset))
         return -1;
     if (std::memchr(scan.fValue.s, '<', size_t(scan.fValue.len)))
         return -3;
@@ -1053,7 +1059,7 @@ int32_t TTextXMLReader_HandleToken(TXMLReader* reader, TXXMLToken* token, TXMLRe
         break;
     case TOVA_XXML_TOKEN_COMMENT:
         // Two hyphens end a comment: inside one, or before its "-->", they make it malformed.
-        if (CommentIsMalformed(token->fName.s, token->fName.len)) {
+        if (CommentIsMalformed(token->fName.s, token->fName.len, token->fBase.fCharSet)) {
             r = Fatal(reader, TOVA_SAXEXC_GRAMMAR, 15, nullptr);
             break;
         }

@@ -222,12 +222,25 @@ TEST_F(ParallelTokenizerTest, MailAddresses)
         {"mailto:a@b.jp?subject=hi&body=x y", "3[mailto:a@b.jp?subject=hi&body=x]0[ y]"},
         {"MAILTO:a@b.jp?cc=c@d.jp&x-id=1", "3[MAILTO:a@b.jp?cc=c@d.jp]0[&x-id=1]"},
         {"no@ address, key:value", "0[no@ address, key:value]"},
+        {"mail taro@example.jp.", "0[mail ]3[taro@example.jp]0[.]"},
+        {"taro@example.jp, hanako@example.jp", "3[taro@example.jp]0[, ]3[hanako@example.jp]"},
+        {"a@b.jp,c@d.jp, or", "3[a@b.jp,c@d.jp]0[, or]"},
+        {"mailto:a@b.jp?cc=c@d.jp.", "3[mailto:a@b.jp?cc=c@d.jp]0[.]"},
+        {"a@b.jp..", "3[a@b.jp]0[..]"},
+        {"@., x", "0[@., x]"},
     };
     for (const auto& c : cases)
         for (int32_t piece : {0, 1, 4}) {
             SCOPED_TRACE(std::string(c.fText) + " in pieces of " + std::to_string(piece));
             EXPECT_EQ(Run(c.fText, piece), c.fTokens);
         }
+    // A long run of marks after a long list is given back whole, not mark by
+    // mark with the list read again for each.
+    std::string list = "a@b.jp";
+    for (int i = 0; i < 10000; ++i)
+        list += ",a@b.jp";
+    const std::string marks = "," + std::string(50000, '.');
+    EXPECT_EQ(Run(list + marks), "3[" + list + "]0[" + marks + "]");
     fMail.fOptions = TOVA_MAIL_ANY_FIELD;
     EXPECT_EQ(Run("mailto:a@b.jp?x-id=1"), "3[mailto:a@b.jp?x-id=1]");
 }

@@ -125,6 +125,20 @@ TEST_F(XMLEncodingTest, TheDeclarationNamesTheEncodingWhereNothingElseDid)
     EXPECT_EQ(marked.Dump(), "<a >\n  \"\xE3\x81\x82\"\n");
 }
 
+TEST_F(XMLEncodingTest, ISO2022JPTextsKeepTheirShifts)
+{
+    // A kana written as a shift into the JIS set and back: its escapes are no
+    // white space to collapse, also where a text starts after a space, while
+    // the white space around them still is.
+    const std::string kana = "\x1b$B$\"\x1b(B";
+    const std::string text =
+        "<?xml version='1.0' encoding='ISO-2022-JP'?><a>" + kana + "  x&#32;" + kana + "&#32; " + kana + "</a>";
+    XMLParse parse;
+    ASSERT_TRUE(parse.Started());
+    EXPECT_EQ(parse.Parse(text), TOVA_E_EOF);
+    EXPECT_EQ(parse.Dump(), "<a >\n  \"" + kana + " x " + kana + " " + kana + "\"\n");
+}
+
 TEST_F(XMLEncodingTest, UTF16HeldBytesAndLongPiecesMeet)
 {
     // An odd byte waits for its pair; a long piece after it is joined with it.

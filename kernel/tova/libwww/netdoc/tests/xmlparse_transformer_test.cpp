@@ -227,6 +227,26 @@ TEST_F(TransformerTest, AnAtomFeedTakesItsLinksByRelation)
               "    \"s\"\n");
 }
 
+TEST_F(TransformerTest, AnAtomLinkForTheHandsetIsPreferredByItsMedia)
+{
+    // The media attribute is the one under the prefix "x".
+    Parse(TOVA_FEED_ATOM, "<feed xmlns='http://purl.org/atom/ns#' xmlns:x='urn:x' version='0.3'><title>A</title>"
+                          "<entry><title>E</title><link href='a.html'/><link x:media='handheld, tv' href='h.html'/>"
+                          "<link media='print' href='p.html'/></entry></feed>");
+    EXPECT_EQ(Transform(TOVA_TRANSFORMER_ATOM, 16), "ITEM kind 1\n"
+                                                    "  TEXT 1 A\n"
+                                                    "  HEADER\n"
+                                                    "    \"A\"\n"
+                                                    "ITEM kind 0\n"
+                                                    "  TEXT 1 E\n"
+                                                    "  LINK 1 1 http://h/feeds/a.html\n"
+                                                    "  LINK 1 528 http://h/feeds/h.html\n"
+                                                    "  LINK 1 1 http://h/feeds/p.html\n"
+                                                    "  HEADER\n"
+                                                    "    ANCHOR http://h/feeds/h.html\n"
+                                                    "      \"E\"\n");
+}
+
 TEST_F(TransformerTest, AGrowingSourceIsTransformedUpToItsReadableLimit)
 {
     Parse(TOVA_FEED_RSS, "<rss><channel><title>C</title><item><title>One</title></item>"

@@ -107,6 +107,32 @@ TEST_F(SaxReaderTest, RefusesContextProblemsWithTheirRuleAndPosition)
     }
 }
 
+TEST_F(SaxReaderTest, EscapeBytesShiftTheSetOnlyInISO2022Documents)
+{
+    // "<a t='HIRAGANA A'><!--HIRAGANA A-->HIRAGANA A</a>" with the kana written as ISO-2022-JP shifts.
+    const std::string kana = "\x1b$B$\"\x1b(B";
+    const std::string text = "<a t='" + kana + "'><!--" + kana + "-->" + kana + "</a>";
+    const struct {
+        const char* fName;
+        int32_t fCharSet;
+        bool fRead;
+    } cases[] = {
+        {"ISO-2022-JP", TOVA_CHARSET_ISO_2022_JP, true},
+        {"Shift_JIS", TOVA_CHARSET_SHIFT_JIS, false},
+        {"UTF-8", TOVA_CHARSET_UTF_8, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        SaxOptions options;
+        options.fCharSet = c.fCharSet;
+        const SaxTrace trace = SaxParse(text, 0, options);
+        EXPECT_EQ(trace.fResult, c.fRead ? TOVA_XMLREADER_DONE : TOVA_XMLREADER_FATAL) << trace.fError;
+        if (!c.fRead)
+            continue;
+        EXPECT_EQ(trace.fEvents, "doc\n<a {}a t{}t=" + kana + "\n!" + kana + "\nt[" + kana + "]\n</a {}\n/doc\n");
+    }
+}
+
 TEST_F(SaxReaderTest, IgnoreGrammerErrorGoesOn)
 {
     SaxOptions ignore;
