@@ -592,4 +592,27 @@ TEST(DocJoinDrawing, PageAtDeviceWidthMatchesTheReferenceDrawing) {
     }
 }
 
+TEST(DocJoinView, PageBoxesAndTurnInheritedFromThePageTree) {
+    // Boxes and turn given once on the page tree are the common way to write
+    // them; a bookmark's jump places the view by this box.
+    struct Row {
+        int32_t page, x0, y0, x1, y1, rotation, width, height;
+    };
+    FakeDocument view("inherited.pdf");
+    for (Row row : {Row{0, 10, 20, 290, 380, 90, 360, 280}, Row{1, 0, 0, 500, 600, 0, 500, 600}}) {
+        SCOPED_TRACE(row.page);
+        int32_t x0 = -1, y0 = -1, x1 = -1, y1 = -1, rotation = -1, width = -1, height = -1;
+        ASSERT_EQ(TDocJoin_DocPageCroppedBox(view.h, row.page, &x0, &y0, &x1, &y1), 0);
+        EXPECT_EQ(x0, row.x0);
+        EXPECT_EQ(y0, row.y0);
+        EXPECT_EQ(x1, row.x1);
+        EXPECT_EQ(y1, row.y1);
+        ASSERT_EQ(TDocJoin_PageOriginalRotation(view.h, row.page, &rotation), 0);
+        EXPECT_EQ(rotation, row.rotation);
+        ASSERT_EQ(TDocJoin_DocPageSize(view.h, row.page, &width, &height), 0);
+        EXPECT_EQ(width, row.width);
+        EXPECT_EQ(height, row.height);
+    }
+}
+
 }  // namespace

@@ -8,7 +8,9 @@ address, to another file) and a two-level outline; japanese.pdf: text in a
 composite font of the Japanese collection that is not embedded; damaged.pdf:
 basic.pdf cut short with its cross-reference table gone;
 claimed-pages.pdf and claimed-four.pdf: one page whose page tree counts
-200,000 or 4 (as many as the cross-reference's entries). With qpdf present,
+200,000 or 4 (as many as the cross-reference's entries); inherited.pdf: two
+pages whose boxes and turn come from their page tree, the second overriding
+them. With qpdf present,
 also linear.pdf (basic.pdf linearised), long-linear.pdf (forty pages of
 different lengths, linearised) and password.pdf (user password "user").
 """
@@ -149,6 +151,12 @@ def main():
         write_pdf(os.path.join(out, name),
                   [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count %d >>" % count,
                    b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"])
+    write_pdf(os.path.join(out, "inherited.pdf"),
+              [b"<< /Type /Catalog /Pages 2 0 R >>",
+               b"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 300 400] /CropBox [10 20 290 380]"
+               b" /Rotate 90 >>",
+               b"<< /Type /Page /Parent 2 0 R >>",
+               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 500 600] /CropBox [0 0 500 600] /Rotate 0 >>"])
     qpdf = shutil.which("qpdf")
     if qpdf:
         subprocess.run([qpdf, "--linearize", os.path.join(out, "basic.pdf"), os.path.join(out, "linear.pdf")], check=True)
