@@ -631,7 +631,7 @@ int32_t TDocJoin_SetPosition(TDocJoin* h, int32_t x, int32_t y) {
     }
     KitRect64 ap = KitPageView_Aperture(v->m_pageView);
     if (ap.x0 != x || ap.y0 != y) {
-        KitPageView_MoveAperture(v->m_pageView, x, y);
+        KitPageView_Scroll(v->m_pageView, x - ap.x0, y - ap.y0, false);
     }
     return 0;
 }

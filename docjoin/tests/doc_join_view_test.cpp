@@ -631,4 +631,39 @@ TEST(DocJoinView, PageTurnIsTheQuarterTheEngineDraws) {
     }
 }
 
+TEST(DocJoinView, InOneColumnThePageScrolledToIsCurrent) {
+    // The column of every page scrolls without turning pages: where the
+    // user scrolled to is the page the count shows and the next page
+    // follows, not the page the column was entered at.
+    enum How { kVScroll, kPosition, kNavigate };
+    for (How how : {kVScroll, kPosition, kNavigate}) {
+        SCOPED_TRACE(how);
+        FakeDocument view("basic.pdf");
+        TDocJoin* h = view.h;
+        TDocJoin_SetLayoutMode(h, 3);
+        TDocJoin_SetScale(h, 100);
+        // Page 1 lies at 792..1584; the view at 1000 shows it alone.
+        if (how == kVScroll) {
+            TDocJoin_VScroll(h, 1000);
+        } else if (how == kPosition) {
+            TDocJoin_SetPosition(h, 0, 1000);
+        } else {
+            TDocJoin_NavigateDown(h, 1000);
+            view.Pump();
+        }
+        EXPECT_EQ(TDocJoin_CurrentPage(h), 1);
+        EXPECT_EQ(TDocJoin_GetMostVisiblePage(h), 1);
+        // The geometry notice the viewer's page count is drawn from.
+        TDocJoinWord shown = -1;
+        for (const auto& r : view.host.Kind(TOVA_PDF_SIDEEFFECT_VIEW)) {
+            shown = r[1] == 3 ? r[2] : shown;
+        }
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(TDocJoin_GotoNextPage(h), 1);
+        EXPECT_EQ(TDocJoin_CurrentPage(h), 2);
+        EXPECT_EQ(TDocJoin_GotoPrevPage(h), 1);
+        EXPECT_EQ(TDocJoin_CurrentPage(h), 1);
+    }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // PDF kit: the page view: layout windows, aperture, zoom, quarter turns, drawing, links, text and search.
 #include "outside/pdfkit/pdfkit_pageview.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -891,15 +892,48 @@ KitRect64 KitPageView_Extent(KitPageView* v) {
     return v->fExtent;
 }
 
-void KitPageView_MoveAperture(KitPageView* v, int64_t x, int64_t y) {
+namespace {
+
+// In the one-column layouts a scroll moves through the pages without turning
+// them: the page showing most of itself becomes the current one, before the
+// geometry notice tells the host which page it is on.
+void FollowAperture(KitPageView* v) {
+    if (v->fMode < 3) {
+        return;
+    }
+    KitRect64 ap = KitPageView_Aperture(v);
+    int64_t most = 0;
+    for (int32_t i = 0; i < v->fCount; i++) {
+        KitRect64 r;
+        if (!KitPageView_PageRect(v, v->fFirst + i, &r)) {
+            continue;
+        }
+        int64_t shown = std::min(r.y1, ap.y1) - std::max(r.y0, ap.y0);
+        if (shown > most) {
+            most = shown;
+            v->fCurrent = v->fFirst + i;
+        }
+    }
+}
+
+void MoveAperture(KitPageView* v, int64_t x, int64_t y, bool follow) {
     int64_t ox = v->fApX, oy = v->fApY;
     v->fApX = x;
     v->fApY = y;
     ClampAperture(v);
     if (ox != v->fApX || oy != v->fApY) {
+        if (follow) {
+            FollowAperture(v);
+        }
         StartDrawing(v);
         SendGeometry(v, false);
     }
+}
+
+}  // namespace
+
+void KitPageView_MoveAperture(KitPageView* v, int64_t x, int64_t y) {
+    MoveAperture(v, x, y, false);
 }
 
 void KitPageView_Scroll(KitPageView* v, int64_t dx, int64_t dy, bool turn_pages) {
@@ -918,7 +952,7 @@ void KitPageView_Scroll(KitPageView* v, int64_t dx, int64_t dy, bool turn_pages)
             return;
         }
     }
-    KitPageView_MoveAperture(v, v->fApX + dx, v->fApY + dy);
+    MoveAperture(v, v->fApX + dx, v->fApY + dy, true);
 }
 
 bool KitPageView_CanMove(KitPageView* v, int32_t which) {
