@@ -661,6 +661,7 @@ TEST(DocJoinView, InOneColumnThePageScrolledToIsCurrent) {
         EXPECT_EQ(shown, 1);
         EXPECT_EQ(TDocJoin_GotoNextPage(h), 1);
         EXPECT_EQ(TDocJoin_CurrentPage(h), 2);
+        EXPECT_EQ(TDocJoin_CanLastPage(h), 1);
         EXPECT_EQ(TDocJoin_GotoPrevPage(h), 1);
         EXPECT_EQ(TDocJoin_CurrentPage(h), 1);
     }

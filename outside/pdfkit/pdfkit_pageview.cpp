@@ -964,7 +964,8 @@ bool KitPageView_CanMove(KitPageView* v, int32_t which) {
     case 2: return v->fMode >= 3 ? v->fCurrent < last : v->fFirst + step <= last;
     default:
         if (v->fMode >= 3) {
-            return v->fCurrent < v->fPageCount - 1;
+            // The last page may be current with its top still below the view.
+            return v->fCurrent < v->fPageCount;
         }
         return v->fMode == 0 ? v->fFirst < last : v->fFirst < last - 1;
     }
