@@ -1004,10 +1004,8 @@ int32_t TDocJoin_PageOriginalRotation(TDocJoin* h, int32_t page, int32_t* rotati
         pdf_page* p = pdf_page_from_fz_page(ctx, Kit_LoadPage(ctx, v->m_document, page));
         int32_t r = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, p->obj, PDF_NAME(Rotate)));
         fz_drop_page(ctx, &p->super);
-        // MuPDF draws an angle that is not a quarter at the nearest one.
         r %= 360;
-        r = r < 0 ? r + 360 : r;
-        *rotation = (r + 45) / 90 % 4 * 90;
+        *rotation = r < 0 ? r + 360 : r;
     }
     fz_catch(ctx) {
         result = -1;

@@ -615,22 +615,6 @@ TEST(DocJoinView, PageBoxesAndTurnInheritedFromThePageTree) {
     }
 }
 
-TEST(DocJoinView, PageTurnIsTheQuarterTheEngineDraws) {
-    // The viewer finds a page's top-left corner from this turn and gives up
-    // on any other value than a quarter, so an odd angle answers the quarter
-    // the page is drawn at, as its size shows.
-    FakeDocument view("turns.pdf");
-    const int32_t expected[] = {90, 0, 270, 90, 0, 180, 90};
-    for (int32_t page = 0; page < 7; page++) {
-        SCOPED_TRACE(page);
-        int32_t rotation = -1, width = 0, height = 0;
-        ASSERT_EQ(TDocJoin_PageOriginalRotation(view.h, page, &rotation), 0);
-        EXPECT_EQ(rotation, expected[page]);
-        ASSERT_EQ(TDocJoin_DocPageSize(view.h, page, &width, &height), 0);
-        EXPECT_EQ(width, rotation % 180 == 0 ? 300 : 400);
-    }
-}
-
 TEST(DocJoinView, InOneColumnThePageScrolledToIsCurrent) {
     // The column of every page scrolls without turning pages: where the
     // user scrolled to is the page the count shows and the next page

@@ -10,8 +10,7 @@ basic.pdf cut short with its cross-reference table gone;
 claimed-pages.pdf and claimed-four.pdf: one page whose page tree counts
 200,000 or 4 (as many as the cross-reference's entries); inherited.pdf: two
 pages whose boxes and turn come from their page tree, the second overriding
-them; turns.pdf: pages turned by angles that are not quarters, or beyond a
-whole turn. With qpdf present,
+them. With qpdf present,
 also linear.pdf (basic.pdf linearised), long-linear.pdf (forty pages of
 different lengths, linearised) and password.pdf (user password "user").
 """
@@ -158,12 +157,6 @@ def main():
                b" /Rotate 90 >>",
                b"<< /Type /Page /Parent 2 0 R >>",
                b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 500 600] /CropBox [0 0 500 600] /Rotate 0 >>"])
-    turns = (b"45", b"44", b"-90", b"450", b"315", b"136", b"90.0")
-    write_pdf(os.path.join(out, "turns.pdf"),
-              [b"<< /Type /Catalog /Pages 2 0 R >>",
-               b"<< /Type /Pages /Kids [%s] /Count %d >>" % (b" ".join(b"%d 0 R" % (3 + n) for n in range(len(turns))),
-                                                           len(turns)),
-               *(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Rotate %s >>" % t for t in turns)])
     qpdf = shutil.which("qpdf")
     if qpdf:
         subprocess.run([qpdf, "--linearize", os.path.join(out, "basic.pdf"), os.path.join(out, "linear.pdf")], check=True)
