@@ -901,18 +901,18 @@ void FollowAperture(KitPageView* v) {
     if (v->fMode < 3) {
         return;
     }
+    // The pages stand one under another, as KitPageView_PageRect lays them.
     KitRect64 ap = KitPageView_Aperture(v);
-    int64_t most = 0;
-    for (int32_t i = 0; i < v->fCount; i++) {
-        KitRect64 r;
-        if (!KitPageView_PageRect(v, v->fFirst + i, &r)) {
-            continue;
-        }
-        int64_t shown = std::min(r.y1, ap.y1) - std::max(r.y0, ap.y0);
+    int64_t most = 0, top = 0;
+    for (int32_t i = 0; i < v->fCount && top < ap.y1; i++) {
+        fz_irect r = PagePixels(v, v->fFirst + i, v->fScale);
+        int64_t bottom = top + (r.y1 - r.y0);
+        int64_t shown = std::min(bottom, ap.y1) - std::max(top, ap.y0);
         if (shown > most) {
             most = shown;
             v->fCurrent = v->fFirst + i;
         }
+        top = bottom;
     }
 }
 
