@@ -651,4 +651,22 @@ TEST(DocJoinView, InOneColumnThePageScrolledToIsCurrent) {
     }
 }
 
+TEST(DocJoinView, InOneColumnASidewaysScrollKeepsTheCurrentPage) {
+    // Both pages of the column fit the view's height and show alike: the
+    // page the reader is on stays current while the view moves sideways.
+    for (int32_t page : {0, 1}) {
+        SCOPED_TRACE(page);
+        FakeDocument view("wide.pdf");
+        TDocJoin* h = view.h;
+        TDocJoin_SetLayoutMode(h, 3);
+        TDocJoin_SetScale(h, 100);
+        ASSERT_EQ(TDocJoin_SetCurrentPage(h, page), 1);
+        TDocJoin_HScroll(h, 100);
+        int32_t x = -1, y = -1;
+        TDocJoin_GetOffscreenOrigin(h, &x, &y);
+        ASSERT_EQ(x, 100);
+        EXPECT_EQ(TDocJoin_CurrentPage(h), page);
+    }
+}
+
 }  // namespace

@@ -10,7 +10,7 @@ basic.pdf cut short with its cross-reference table gone;
 claimed-pages.pdf and claimed-four.pdf: one page whose page tree counts
 200,000 or 4 (as many as the cross-reference's entries); inherited.pdf: two
 pages whose boxes and turn come from their page tree, the second overriding
-them. With qpdf present,
+them; wide.pdf: two pages far wider than tall. With qpdf present,
 also linear.pdf (basic.pdf linearised), long-linear.pdf (forty pages of
 different lengths, linearised) and password.pdf (user password "user").
 """
@@ -157,6 +157,10 @@ def main():
                b" /Rotate 90 >>",
                b"<< /Type /Page /Parent 2 0 R >>",
                b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 500 600] /CropBox [0 0 500 600] /Rotate 0 >>"])
+    write_pdf(os.path.join(out, "wide.pdf"),
+              [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 800 100] >>",
+               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 800 100] >>"])
     qpdf = shutil.which("qpdf")
     if qpdf:
         subprocess.run([qpdf, "--linearize", os.path.join(out, "basic.pdf"), os.path.join(out, "linear.pdf")], check=True)

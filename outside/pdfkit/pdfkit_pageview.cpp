@@ -901,19 +901,23 @@ void FollowAperture(KitPageView* v) {
     if (v->fMode < 3) {
         return;
     }
-    // The pages stand one under another, as KitPageView_PageRect lays them.
+    // The pages stand one under another, as KitPageView_PageRect lays them;
+    // among pages shown alike the current one stays.
     KitRect64 ap = KitPageView_Aperture(v);
     int64_t most = 0, top = 0;
+    int32_t current = v->fCurrent;
     for (int32_t i = 0; i < v->fCount && top < ap.y1; i++) {
-        fz_irect r = PagePixels(v, v->fFirst + i, v->fScale);
+        int32_t page = v->fFirst + i;
+        fz_irect r = PagePixels(v, page, v->fScale);
         int64_t bottom = top + (r.y1 - r.y0);
         int64_t shown = std::min(bottom, ap.y1) - std::max(top, ap.y0);
-        if (shown > most) {
+        if (shown > most || (shown == most && page == v->fCurrent)) {
             most = shown;
-            v->fCurrent = v->fFirst + i;
+            current = page;
         }
         top = bottom;
     }
+    v->fCurrent = current;
 }
 
 void MoveAperture(KitPageView* v, int64_t x, int64_t y, bool follow) {
