@@ -669,4 +669,22 @@ TEST(DocJoinView, InOneColumnASidewaysScrollKeepsTheCurrentPage) {
     }
 }
 
+TEST(DocJoinView, EveryLinkOfALongColumnCanBeFollowed) {
+    // The column lays out all thirty pages and their three hundred links.
+    FakeDocument view("many-links.pdf");
+    TDocJoin* h = view.h;
+    TDocJoin_SetLayoutMode(h, 3);
+    TDocJoin_SetScale(h, 100);
+    for (int32_t page : {0, 29}) {
+        SCOPED_TRACE(page);
+        ASSERT_EQ(TDocJoin_SetCurrentPage(h, page), 1);
+        int32_t x = 0, y = 0;
+        view.At(page, 100, 18, &x, &y);
+        EXPECT_EQ(TDocJoin_FollowLinkAt(h, x, y), 1);
+        view.Pump();
+        ASSERT_FALSE(view.host.fURIs.empty());
+        EXPECT_EQ(view.host.fURIs.back(), "http://example.com/" + std::to_string(page) + "/0");
+    }
+}
+
 }  // namespace

@@ -10,7 +10,8 @@ basic.pdf cut short with its cross-reference table gone;
 claimed-pages.pdf and claimed-four.pdf: one page whose page tree counts
 200,000 or 4 (as many as the cross-reference's entries); inherited.pdf: two
 pages whose boxes and turn come from their page tree, the second overriding
-them; wide.pdf: two pages far wider than tall. With qpdf present,
+them; wide.pdf: two pages far wider than tall;
+many-links.pdf: thirty pages of ten web links each. With qpdf present,
 also linear.pdf (basic.pdf linearised), long-linear.pdf (forty pages of
 different lengths, linearised) and password.pdf (user password "user").
 """
@@ -161,6 +162,17 @@ def main():
               [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
                b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 800 100] >>",
                b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 800 100] >>"])
+    count, per_page = 30, 10
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
+               b"<< /Type /Pages /Kids [%s] /Count %d >>" % (b" ".join(b"%d 0 R" % (3 + n) for n in range(count)), count)]
+    for n in range(count):
+        annots = b" ".join(b"%d 0 R" % (3 + count + n * per_page + i) for i in range(per_page))
+        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [%s] >>" % annots)
+    for n in range(count):
+        for i in range(per_page):
+            objects.append(b"<< /Type /Annot /Subtype /Link /Rect [10 %d 190 %d] /Border [0 0 0]"
+                           b" /A << /S /URI /URI (http://example.com/%d/%d) >> >>" % (10 + 18 * i, 26 + 18 * i, n, i))
+    write_pdf(os.path.join(out, "many-links.pdf"), objects)
     qpdf = shutil.which("qpdf")
     if qpdf:
         subprocess.run([qpdf, "--linearize", os.path.join(out, "basic.pdf"), os.path.join(out, "linear.pdf")], check=True)

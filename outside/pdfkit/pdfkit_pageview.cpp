@@ -22,7 +22,7 @@ int32_t Kit_ToInt32(double value) {
 
 namespace {
 
-enum : int32_t { KIT_QUEUE_SIZE = 32, KIT_MAX_LINKS = 256 };
+enum : int32_t { KIT_QUEUE_SIZE = 32 };
 
 struct KitQueued {
     KitAction fAction;
@@ -80,8 +80,10 @@ struct KitPageView {
     int32_t fLastPress;
     int32_t fPressPending;
     int64_t fPointerX, fPointerY;
-    KitLink fLinks[KIT_MAX_LINKS];
+    // The links of every page laid out: in the one-column layouts, the document's.
+    KitLink* fLinks;
     int32_t fLinkCount;
+    int32_t fLinkRoom;
     // Text.
     KitPageText fText;
     int32_t fSelValid;
@@ -247,9 +249,14 @@ void LoadLinks(KitPageView* v) {
             links = fz_load_links(ctx, p);
             fz_matrix m = PageMatrix(v, page, v->fScale);
             fz_irect bbox = PagePixels(v, page, v->fScale);
-            for (fz_link* l = links; l != nullptr && v->fLinkCount < KIT_MAX_LINKS; l = l->next) {
+            for (fz_link* l = links; l != nullptr; l = l->next) {
                 if (l->uri == nullptr) {
                     continue;
+                }
+                if (v->fLinkCount == v->fLinkRoom) {
+                    int32_t room = v->fLinkRoom > 0 ? v->fLinkRoom * 2 : 32;
+                    v->fLinks = static_cast<KitLink*>(fz_realloc(ctx, v->fLinks, sizeof(KitLink) * static_cast<size_t>(room)));
+                    v->fLinkRoom = room;
                 }
                 fz_rect r = fz_transform_rect(l->rect, m);
                 KitLink& link = v->fLinks[v->fLinkCount];
@@ -754,6 +761,7 @@ void KitPageView_Delete(KitPageView* v) {
         fz_free(ctx, v->fQueue[i].fURI);
     }
     FreeLinks(v);
+    fz_free(ctx, v->fLinks);
     DropText(v);
     fz_drop_pixmap(ctx, v->fBuffer);
     fz_free(ctx, v->fBoxes);
