@@ -687,4 +687,19 @@ TEST(DocJoinView, EveryLinkOfALongColumnCanBeFollowed) {
     }
 }
 
+TEST(DocJoinView, LinksOfAPageWhoseBytesCameLateCanBeFollowed) {
+    // The page is laid out before its bytes arrive; its links come with them.
+    FakeDocument view(FakeDocument::Progressive{}, "many-links.pdf");
+    TDocJoin* h = view.h;
+    TDocJoin_SetScale(h, 100);
+    ASSERT_EQ(TDocJoin_SetCurrentPage(h, 29), 1);
+    view.Pump();
+    int32_t x = 0, y = 0;
+    view.At(29, 100, 18, &x, &y);
+    EXPECT_EQ(TDocJoin_FollowLinkAt(h, x, y), 1);
+    view.Pump();
+    ASSERT_FALSE(view.host.fURIs.empty());
+    EXPECT_EQ(view.host.fURIs.back(), "http://example.com/29/0");
+}
+
 }  // namespace

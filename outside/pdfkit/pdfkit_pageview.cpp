@@ -84,6 +84,7 @@ struct KitPageView {
     KitLink* fLinks;
     int32_t fLinkCount;
     int32_t fLinkRoom;
+    int32_t fLinksLate;  // a page laid out had no bytes yet to read its links from
     // Text.
     KitPageText fText;
     int32_t fSelValid;
@@ -234,6 +235,7 @@ void FreeLinks(KitPageView* v) {
 void LoadLinks(KitPageView* v) {
     fz_context* ctx = Fz(v);
     FreeLinks(v);
+    v->fLinksLate = 0;
     for (int32_t i = 0; i < v->fCount; i++) {
         int32_t page = v->fFirst + i;
         KitRect64 pr;
@@ -246,6 +248,8 @@ void LoadLinks(KitPageView* v) {
         fz_var(links);
         fz_try(ctx) {
             p = Kit_LoadPage(ctx, v->fDoc, page);
+            // MuPDF leaves out, without a word, the links it could not read yet.
+            v->fLinksLate |= p->incomplete ? 1 : 0;
             links = fz_load_links(ctx, p);
             fz_matrix m = PageMatrix(v, page, v->fScale);
             fz_irect bbox = PagePixels(v, page, v->fScale);
@@ -272,12 +276,40 @@ void LoadLinks(KitPageView* v) {
             fz_drop_page(ctx, p);
         }
         fz_catch(ctx) {
-            // A page whose bytes are missing has no links yet; the next layout reads them.
+            v->fLinksLate |= Kit_CaughtTryLater(ctx) ? 1 : 0;
         }
     }
     if (v->fCurrentLink >= v->fLinkCount) {
         v->fCurrentLink = -1;
     }
+}
+
+// Reads the links again while some lacked their bytes, as bytes arrive; the
+// current link stays the same link, at its new place in the list.
+KitStatus AwaitLateLinks(KitContext* kit, KitTask* task, KitPageView* v) {
+    if (!v->fLinksLate) {
+        return KIT_DONE;
+    }
+    bool had = v->fCurrentLink >= 0;
+    KitLink current = had ? v->fLinks[v->fCurrentLink] : KitLink{};
+    LoadLinks(v);
+    v->fCurrentLink = -1;
+    for (int32_t i = 0; had && i < v->fLinkCount; i++) {
+        const KitRect64& r = v->fLinks[i].fRect;
+        if (v->fLinks[i].fPage == current.fPage && r.x0 == current.fRect.x0 && r.y0 == current.fRect.y0 &&
+            r.x1 == current.fRect.x1 && r.y1 == current.fRect.y1) {
+            v->fCurrentLink = i;
+            break;
+        }
+    }
+    if (v->fClient.fLinksInApertureChanged != nullptr) {
+        v->fClient.fLinksInApertureChanged(v->fClient.fUser);
+    }
+    if (!v->fLinksLate) {
+        return KIT_DONE;
+    }
+    task->fWaitOn = &kit->fDataEvent;
+    return KIT_WAIT;
 }
 
 void StartDrawing(KitPageView* v) {
@@ -595,7 +627,7 @@ KitStatus PageViewTask(KitContext* kit, KitTask* task) {
         fz_free(ctx, q.fURI);
     }
     if (!v->fDirty) {
-        return KIT_DONE;
+        return AwaitLateLinks(kit, task, v);
     }
     if (!v->fDrawing) {
         v->fDrawing = 1;
@@ -628,7 +660,7 @@ KitStatus PageViewTask(KitContext* kit, KitTask* task) {
     if (v->fClient.fDrawingFinished != nullptr) {
         v->fClient.fDrawingFinished(v->fClient.fUser);
     }
-    return v->fDirty || v->fQueueCount > 0 ? KIT_YIELD : KIT_DONE;
+    return v->fDirty || v->fQueueCount > 0 ? KIT_YIELD : AwaitLateLinks(kit, task, v);
 }
 
 void DropText(KitPageView* v) {
