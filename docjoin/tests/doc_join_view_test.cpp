@@ -694,6 +694,7 @@ TEST(DocJoinView, LinksOfAPageWhoseBytesCameLateCanBeFollowed) {
     TDocJoin_SetScale(h, 100);
     ASSERT_EQ(TDocJoin_SetCurrentPage(h, 29), 1);
     view.Pump();
+    EXPECT_EQ(TDocJoin_LinkExistsInAperture(h), 1);
     int32_t x = 0, y = 0;
     view.At(29, 100, 18, &x, &y);
     EXPECT_EQ(TDocJoin_FollowLinkAt(h, x, y), 1);

@@ -284,24 +284,12 @@ void LoadLinks(KitPageView* v) {
     }
 }
 
-// Reads the links again while some lacked their bytes, as bytes arrive; the
-// current link stays the same link, at its new place in the list.
+// Reads the links again while some lacked their bytes, as bytes arrive.
 KitStatus AwaitLateLinks(KitContext* kit, KitTask* task, KitPageView* v) {
     if (!v->fLinksLate) {
         return KIT_DONE;
     }
-    bool had = v->fCurrentLink >= 0;
-    KitLink current = had ? v->fLinks[v->fCurrentLink] : KitLink{};
     LoadLinks(v);
-    v->fCurrentLink = -1;
-    for (int32_t i = 0; had && i < v->fLinkCount; i++) {
-        const KitRect64& r = v->fLinks[i].fRect;
-        if (v->fLinks[i].fPage == current.fPage && r.x0 == current.fRect.x0 && r.y0 == current.fRect.y0 &&
-            r.x1 == current.fRect.x1 && r.y1 == current.fRect.y1) {
-            v->fCurrentLink = i;
-            break;
-        }
-    }
     if (v->fClient.fLinksInApertureChanged != nullptr) {
         v->fClient.fLinksInApertureChanged(v->fClient.fUser);
     }
