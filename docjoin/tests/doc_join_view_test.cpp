@@ -703,4 +703,21 @@ TEST(DocJoinView, LinksOfAPageWhoseBytesCameLateCanBeFollowed) {
     EXPECT_EQ(view.host.fURIs.back(), "http://example.com/29/0");
 }
 
+TEST(DocJoinView, InOneColumnANewScaleKeepsTheCurrentPageInView) {
+    // Page 10 of the column at its top; a new scale lays the column out
+    // again at another length, and the view follows the page.
+    FakeDocument view("many-links.pdf");
+    TDocJoin* h = view.h;
+    TDocJoin_SetLayoutMode(h, 3);
+    TDocJoin_SetScale(h, 100);
+    ASSERT_EQ(TDocJoin_SetCurrentPage(h, 10), 1);
+    for (int32_t scale : {50, 200}) {
+        SCOPED_TRACE(scale);
+        TDocJoin_SetScale(h, scale);
+        EXPECT_EQ(TDocJoin_CurrentPage(h), 10);
+        EXPECT_LE(TDocJoin_GetFirstVisiblePage(h), 10);
+        EXPECT_GE(TDocJoin_GetLastVisiblePage(h), 10);
+    }
+}
+
 }  // namespace

@@ -316,6 +316,11 @@ void Relayout(KitPageView* v) {
     if (v->fCurrent < 0) {
         v->fCurrent = 0;
     }
+    // A column laid out again at another length keeps the view where it was
+    // in the current page, not at a place that now lies in another page.
+    KitRect64 before;
+    bool keep = v->fMode >= 3 && KitPageView_PageRect(v, v->fCurrent, &before) && before.y1 > before.y0;
+    double into = keep ? static_cast<double>(v->fApY - before.y0) / static_cast<double>(before.y1 - before.y0) : 0;
     Window(v);
     double old_scale = v->fScale;
     double w = 1, h = 1;
@@ -349,6 +354,10 @@ void Relayout(KitPageView* v) {
         }
     }
     v->fExtent = KitRect64{0, 0, width, height};
+    KitRect64 after;
+    if (keep && KitPageView_PageRect(v, v->fCurrent, &after)) {
+        v->fApY = after.y0 + Kit_ToInt64(into * static_cast<double>(after.y1 - after.y0));
+    }
     ClampAperture(v);
     LoadLinks(v);
     StartDrawing(v);
