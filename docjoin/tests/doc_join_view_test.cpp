@@ -720,4 +720,20 @@ TEST(DocJoinView, InOneColumnANewScaleKeepsTheCurrentPageInView) {
     }
 }
 
+TEST(DocJoinOutline, AnEntrysChainedActionsFollowInOrder) {
+    FakeDocument view("chained-outline.pdf");
+    TDocJoin* h = view.h;
+    EXPECT_EQ(TDocJoin_ActivateOutline(h, 0), 0);
+    view.Pump();
+    EXPECT_EQ(TDocJoin_CurrentPage(h), 1);
+    EXPECT_EQ(view.host.fURIs, (std::vector<std::string>{"http://example.com/a", "http://example.com/b",
+                                                         "http://example.com/c"}));
+    // A chain that leads back into itself runs each of its actions once; one
+    // that names the same actions over and over is cut short.
+    EXPECT_EQ(TDocJoin_ActivateOutline(h, 1), 0);
+    view.Pump();
+    EXPECT_EQ(view.host.fURIs.back(), "http://example.com/loop");
+    EXPECT_EQ(view.host.fURIs.size(), 4u);
+}
+
 }  // namespace
