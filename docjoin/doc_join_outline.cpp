@@ -122,6 +122,47 @@ pdf_obj* EntryAt(fz_context* ctx, pdf_document* pdf, int32_t position) {
     return pdf_is_dict(ctx, pos) ? pos : nullptr;
 }
 
+void QueueTarget(fz_context* ctx, CDocJoinView* view, char* uri) {
+    fz_try(ctx) {
+        if (uri != nullptr) {
+            KitPageView_QueueURI(view->m_pageView, uri);
+        }
+    }
+    fz_always(ctx) {
+        fz_free(ctx, uri);
+    }
+    fz_catch(ctx) {
+        fz_rethrow(ctx);
+    }
+}
+
+// An action and then the actions its /Next names (one, or an array of them,
+// each with its own), in that order. A damaged chain may lead back into
+// itself: an action already on the way there is not run again; one naming
+// the same actions many times over is cut at a bound.
+constexpr int32_t kMaxChainedActions = 64;
+
+void QueueAction(fz_context* ctx, CDocJoinDoc* doc, CDocJoinView* view, pdf_obj* action, int32_t* left) {
+    if (*left <= 0 || !pdf_is_dict(ctx, action) || pdf_mark_obj(ctx, action)) {
+        return;
+    }
+    --*left;
+    fz_try(ctx) {
+        QueueTarget(ctx, view, pdf_parse_link_action(ctx, doc->fPdf, action, KitPageView_CurrentPage(view->m_pageView)));
+        pdf_obj* next = pdf_dict_get(ctx, action, PDF_NAME(Next));
+        int32_t count = pdf_is_array(ctx, next) ? pdf_array_len(ctx, next) : 1;
+        for (int32_t i = 0; i < count && *left > 0; i++) {
+            QueueAction(ctx, doc, view, pdf_is_array(ctx, next) ? pdf_array_get(ctx, next, i) : next, left);
+        }
+    }
+    fz_always(ctx) {
+        pdf_unmark_obj(ctx, action);
+    }
+    fz_catch(ctx) {
+        fz_rethrow(ctx);
+    }
+}
+
 }  // namespace
 
 void CDocJoinOutline_Clear(CDocJoinOutlineList* list) {
@@ -193,24 +234,17 @@ int32_t TDocJoin_ActivateOutline(TDocJoin* h, int32_t position) {
     }
     fz_context* ctx = doc->fContext->fFz;
     int32_t result = 0;
-    char* uri = nullptr;
-    fz_var(uri);
     fz_try(ctx) {
         pdf_obj* entry = EntryAt(ctx, doc->fPdf, position);
         if (entry != nullptr) {
             pdf_obj* action = pdf_dict_get(ctx, entry, PDF_NAME(A));
             if (action != nullptr) {
-                uri = pdf_parse_link_action(ctx, doc->fPdf, action, KitPageView_CurrentPage(view->m_pageView));
+                int32_t left = kMaxChainedActions;
+                QueueAction(ctx, doc, view, action, &left);
             } else if (pdf_obj* dest = pdf_dict_get(ctx, entry, PDF_NAME(Dest))) {
-                uri = pdf_parse_link_dest(ctx, doc->fPdf, dest);
-            }
-            if (uri != nullptr) {
-                KitPageView_QueueURI(view->m_pageView, uri);
+                QueueTarget(ctx, view, pdf_parse_link_dest(ctx, doc->fPdf, dest));
             }
         }
-    }
-    fz_always(ctx) {
-        fz_free(ctx, uri);
     }
     fz_catch(ctx) {
         result = -1;

@@ -631,7 +631,7 @@ int32_t TDocJoin_SetPosition(TDocJoin* h, int32_t x, int32_t y) {
     }
     KitRect64 ap = KitPageView_Aperture(v->m_pageView);
     if (ap.x0 != x || ap.y0 != y) {
-        KitPageView_MoveAperture(v->m_pageView, x, y);
+        KitPageView_Scroll(v->m_pageView, x - ap.x0, y - ap.y0, false);
     }
     return 0;
 }
@@ -971,9 +971,13 @@ int32_t TDocJoin_DocPageCroppedBox(TDocJoin* h, int32_t page, int32_t* x0, int32
         pdf_page* p = pdf_page_from_fz_page(ctx, Kit_LoadPage(ctx, v->m_document, page));
         fz_rect box = fz_make_rect(0, 0, 612, 792);
         fz_try(ctx) {
-            box = pdf_dict_get_rect(ctx, p->obj, PDF_NAME(CropBox));
-            if (fz_is_empty_rect(box)) {
-                box = pdf_dict_get_rect(ctx, p->obj, PDF_NAME(MediaBox));
+            // Both boxes are often given once, on the page tree above the page.
+            fz_rect crop = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, p->obj, PDF_NAME(CropBox)));
+            if (fz_is_empty_rect(crop)) {
+                crop = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, p->obj, PDF_NAME(MediaBox)));
+            }
+            if (!fz_is_empty_rect(crop)) {
+                box = crop;
             }
         }
         fz_always(ctx) {

@@ -592,4 +592,148 @@ TEST(DocJoinDrawing, PageAtDeviceWidthMatchesTheReferenceDrawing) {
     }
 }
 
+TEST(DocJoinView, PageBoxesAndTurnInheritedFromThePageTree) {
+    // Boxes and turn given once on the page tree are the common way to write
+    // them; a bookmark's jump places the view by this box.
+    struct Row {
+        int32_t page, x0, y0, x1, y1, rotation, width, height;
+    };
+    FakeDocument view("inherited.pdf");
+    for (Row row : {Row{0, 10, 20, 290, 380, 90, 360, 280}, Row{1, 0, 0, 500, 600, 0, 500, 600}}) {
+        SCOPED_TRACE(row.page);
+        int32_t x0 = -1, y0 = -1, x1 = -1, y1 = -1, rotation = -1, width = -1, height = -1;
+        ASSERT_EQ(TDocJoin_DocPageCroppedBox(view.h, row.page, &x0, &y0, &x1, &y1), 0);
+        EXPECT_EQ(x0, row.x0);
+        EXPECT_EQ(y0, row.y0);
+        EXPECT_EQ(x1, row.x1);
+        EXPECT_EQ(y1, row.y1);
+        ASSERT_EQ(TDocJoin_PageOriginalRotation(view.h, row.page, &rotation), 0);
+        EXPECT_EQ(rotation, row.rotation);
+        ASSERT_EQ(TDocJoin_DocPageSize(view.h, row.page, &width, &height), 0);
+        EXPECT_EQ(width, row.width);
+        EXPECT_EQ(height, row.height);
+    }
+}
+
+TEST(DocJoinView, InOneColumnThePageScrolledToIsCurrent) {
+    // The column of every page scrolls without turning pages: where the
+    // user scrolled to is the page the count shows and the next page
+    // follows, not the page the column was entered at.
+    enum How { kVScroll, kPosition, kNavigate };
+    for (How how : {kVScroll, kPosition, kNavigate}) {
+        SCOPED_TRACE(how);
+        FakeDocument view("basic.pdf");
+        TDocJoin* h = view.h;
+        TDocJoin_SetLayoutMode(h, 3);
+        TDocJoin_SetScale(h, 100);
+        // Page 1 lies at 792..1584; the view at 1000 shows it alone.
+        if (how == kVScroll) {
+            TDocJoin_VScroll(h, 1000);
+        } else if (how == kPosition) {
+            TDocJoin_SetPosition(h, 0, 1000);
+        } else {
+            TDocJoin_NavigateDown(h, 1000);
+            view.Pump();
+        }
+        EXPECT_EQ(TDocJoin_CurrentPage(h), 1);
+        EXPECT_EQ(TDocJoin_GetMostVisiblePage(h), 1);
+        // The geometry notice the viewer's page count is drawn from.
+        TDocJoinWord shown = -1;
+        for (const auto& r : view.host.Kind(TOVA_PDF_SIDEEFFECT_VIEW)) {
+            shown = r[1] == 3 ? r[2] : shown;
+        }
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(TDocJoin_GotoNextPage(h), 1);
+        EXPECT_EQ(TDocJoin_CurrentPage(h), 2);
+        EXPECT_EQ(TDocJoin_CanLastPage(h), 1);
+        EXPECT_EQ(TDocJoin_GotoPrevPage(h), 1);
+        EXPECT_EQ(TDocJoin_CurrentPage(h), 1);
+    }
+}
+
+TEST(DocJoinView, InOneColumnASidewaysScrollKeepsTheCurrentPage) {
+    // Both pages of the column fit the view's height and show alike: the
+    // page the reader is on stays current while the view moves sideways.
+    for (int32_t page : {0, 1}) {
+        SCOPED_TRACE(page);
+        FakeDocument view("wide.pdf");
+        TDocJoin* h = view.h;
+        TDocJoin_SetLayoutMode(h, 3);
+        TDocJoin_SetScale(h, 100);
+        ASSERT_EQ(TDocJoin_SetCurrentPage(h, page), 1);
+        TDocJoin_HScroll(h, 100);
+        int32_t x = -1, y = -1;
+        TDocJoin_GetOffscreenOrigin(h, &x, &y);
+        ASSERT_EQ(x, 100);
+        EXPECT_EQ(TDocJoin_CurrentPage(h), page);
+    }
+}
+
+TEST(DocJoinView, EveryLinkOfALongColumnCanBeFollowed) {
+    // The column lays out all thirty pages and their three hundred links.
+    FakeDocument view("many-links.pdf");
+    TDocJoin* h = view.h;
+    TDocJoin_SetLayoutMode(h, 3);
+    TDocJoin_SetScale(h, 100);
+    for (int32_t page : {0, 29}) {
+        SCOPED_TRACE(page);
+        ASSERT_EQ(TDocJoin_SetCurrentPage(h, page), 1);
+        int32_t x = 0, y = 0;
+        view.At(page, 100, 18, &x, &y);
+        EXPECT_EQ(TDocJoin_FollowLinkAt(h, x, y), 1);
+        view.Pump();
+        ASSERT_FALSE(view.host.fURIs.empty());
+        EXPECT_EQ(view.host.fURIs.back(), "http://example.com/" + std::to_string(page) + "/0");
+    }
+}
+
+TEST(DocJoinView, LinksOfAPageWhoseBytesCameLateCanBeFollowed) {
+    // The page is laid out before its bytes arrive; its links come with them.
+    FakeDocument view(FakeDocument::Progressive{}, "many-links.pdf");
+    TDocJoin* h = view.h;
+    TDocJoin_SetScale(h, 100);
+    ASSERT_EQ(TDocJoin_SetCurrentPage(h, 29), 1);
+    view.Pump();
+    EXPECT_EQ(TDocJoin_LinkExistsInAperture(h), 1);
+    int32_t x = 0, y = 0;
+    view.At(29, 100, 18, &x, &y);
+    EXPECT_EQ(TDocJoin_FollowLinkAt(h, x, y), 1);
+    view.Pump();
+    ASSERT_FALSE(view.host.fURIs.empty());
+    EXPECT_EQ(view.host.fURIs.back(), "http://example.com/29/0");
+}
+
+TEST(DocJoinView, InOneColumnANewScaleKeepsTheCurrentPageInView) {
+    // Page 10 of the column at its top; a new scale lays the column out
+    // again at another length, and the view follows the page.
+    FakeDocument view("many-links.pdf");
+    TDocJoin* h = view.h;
+    TDocJoin_SetLayoutMode(h, 3);
+    TDocJoin_SetScale(h, 100);
+    ASSERT_EQ(TDocJoin_SetCurrentPage(h, 10), 1);
+    for (int32_t scale : {50, 200}) {
+        SCOPED_TRACE(scale);
+        TDocJoin_SetScale(h, scale);
+        EXPECT_EQ(TDocJoin_CurrentPage(h), 10);
+        EXPECT_LE(TDocJoin_GetFirstVisiblePage(h), 10);
+        EXPECT_GE(TDocJoin_GetLastVisiblePage(h), 10);
+    }
+}
+
+TEST(DocJoinOutline, AnEntrysChainedActionsFollowInOrder) {
+    FakeDocument view("chained-outline.pdf");
+    TDocJoin* h = view.h;
+    EXPECT_EQ(TDocJoin_ActivateOutline(h, 0), 0);
+    view.Pump();
+    EXPECT_EQ(TDocJoin_CurrentPage(h), 1);
+    EXPECT_EQ(view.host.fURIs, (std::vector<std::string>{"http://example.com/a", "http://example.com/b",
+                                                         "http://example.com/c"}));
+    // A chain that leads back into itself runs each of its actions once; one
+    // that names the same actions over and over is cut short.
+    EXPECT_EQ(TDocJoin_ActivateOutline(h, 1), 0);
+    view.Pump();
+    EXPECT_EQ(view.host.fURIs.back(), "http://example.com/loop");
+    EXPECT_EQ(view.host.fURIs.size(), 4u);
+}
+
 }  // namespace

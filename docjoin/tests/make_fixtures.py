@@ -8,7 +8,13 @@ address, to another file) and a two-level outline; japanese.pdf: text in a
 composite font of the Japanese collection that is not embedded; damaged.pdf:
 basic.pdf cut short with its cross-reference table gone;
 claimed-pages.pdf and claimed-four.pdf: one page whose page tree counts
-200,000 or 4 (as many as the cross-reference's entries). With qpdf present,
+200,000 or 4 (as many as the cross-reference's entries); inherited.pdf: two
+pages whose boxes and turn come from their page tree, the second overriding
+them; wide.pdf: two pages far wider than tall;
+many-links.pdf: thirty pages of ten web links each;
+chained-outline.pdf: outline entries whose actions chain further actions,
+one chain leading back into itself, another naming the same actions over
+and over. With qpdf present,
 also linear.pdf (basic.pdf linearised), long-linear.pdf (forty pages of
 different lengths, linearised) and password.pdf (user password "user").
 """
@@ -149,6 +155,41 @@ def main():
         write_pdf(os.path.join(out, name),
                   [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count %d >>" % count,
                    b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"])
+    write_pdf(os.path.join(out, "inherited.pdf"),
+              [b"<< /Type /Catalog /Pages 2 0 R >>",
+               b"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 300 400] /CropBox [10 20 290 380]"
+               b" /Rotate 90 >>",
+               b"<< /Type /Page /Parent 2 0 R >>",
+               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 500 600] /CropBox [0 0 500 600] /Rotate 0 >>"])
+    write_pdf(os.path.join(out, "wide.pdf"),
+              [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 800 100] >>",
+               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 800 100] >>"])
+    count, per_page = 30, 10
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
+               b"<< /Type /Pages /Kids [%s] /Count %d >>" % (b" ".join(b"%d 0 R" % (3 + n) for n in range(count)), count)]
+    for n in range(count):
+        annots = b" ".join(b"%d 0 R" % (3 + count + n * per_page + i) for i in range(per_page))
+        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [%s] >>" % annots)
+    for n in range(count):
+        for i in range(per_page):
+            objects.append(b"<< /Type /Annot /Subtype /Link /Rect [10 %d 190 %d] /Border [0 0 0]"
+                           b" /A << /S /URI /URI (http://example.com/%d/%d) >> >>" % (10 + 18 * i, 26 + 18 * i, n, i))
+    write_pdf(os.path.join(out, "many-links.pdf"), objects)
+    write_pdf(os.path.join(out, "chained-outline.pdf"),
+              [b"<< /Type /Catalog /Pages 2 0 R /Outlines 5 0 R >>",
+               b"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+               b"<< /Type /Outlines /First 6 0 R /Last 7 0 R /Count 2 >>",
+               b"<< /Title (Chain) /Parent 5 0 R /Next 7 0 R /A << /S /GoTo /D [4 0 R /XYZ 0 200 0]"
+               b" /Next [<< /S /URI /URI (http://example.com/a) >>"
+               b" << /S /URI /URI (http://example.com/b) /Next << /S /URI /URI (http://example.com/c) >> >>] >> >>",
+               b"<< /Title (Loop) /Parent 5 0 R /Prev 6 0 R /A 8 0 R >>",
+               b"<< /S /URI /URI (http://example.com/loop) /Next [8 0 R 9 0 R] >>",
+               # Thirty actions each naming the next twice: a billion runs in all.
+               *(b"<< /S /Named /N /FirstPage /Next [%d 0 R %d 0 R] >>" % (n + 1, n + 1) for n in range(9, 39)),
+               b"<< /S /Named /N /FirstPage >>"])
     qpdf = shutil.which("qpdf")
     if qpdf:
         subprocess.run([qpdf, "--linearize", os.path.join(out, "basic.pdf"), os.path.join(out, "linear.pdf")], check=True)

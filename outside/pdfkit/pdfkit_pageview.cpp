@@ -1,6 +1,7 @@
 // PDF kit: the page view: layout windows, aperture, zoom, quarter turns, drawing, links, text and search.
 #include "outside/pdfkit/pdfkit_pageview.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -21,7 +22,7 @@ int32_t Kit_ToInt32(double value) {
 
 namespace {
 
-enum : int32_t { KIT_QUEUE_SIZE = 32, KIT_MAX_LINKS = 256 };
+enum : int32_t { KIT_QUEUE_SIZE = 32 };
 
 struct KitQueued {
     KitAction fAction;
@@ -79,8 +80,11 @@ struct KitPageView {
     int32_t fLastPress;
     int32_t fPressPending;
     int64_t fPointerX, fPointerY;
-    KitLink fLinks[KIT_MAX_LINKS];
+    // The links of every page laid out: in the one-column layouts, the document's.
+    KitLink* fLinks;
     int32_t fLinkCount;
+    int32_t fLinkRoom;
+    int32_t fLinksLate;  // a page laid out had no bytes yet to read its links from
     // Text.
     KitPageText fText;
     int32_t fSelValid;
@@ -231,6 +235,7 @@ void FreeLinks(KitPageView* v) {
 void LoadLinks(KitPageView* v) {
     fz_context* ctx = Fz(v);
     FreeLinks(v);
+    v->fLinksLate = 0;
     for (int32_t i = 0; i < v->fCount; i++) {
         int32_t page = v->fFirst + i;
         KitRect64 pr;
@@ -243,12 +248,19 @@ void LoadLinks(KitPageView* v) {
         fz_var(links);
         fz_try(ctx) {
             p = Kit_LoadPage(ctx, v->fDoc, page);
+            // MuPDF leaves out, without a word, the links it could not read yet.
+            v->fLinksLate |= p->incomplete ? 1 : 0;
             links = fz_load_links(ctx, p);
             fz_matrix m = PageMatrix(v, page, v->fScale);
             fz_irect bbox = PagePixels(v, page, v->fScale);
-            for (fz_link* l = links; l != nullptr && v->fLinkCount < KIT_MAX_LINKS; l = l->next) {
+            for (fz_link* l = links; l != nullptr; l = l->next) {
                 if (l->uri == nullptr) {
                     continue;
+                }
+                if (v->fLinkCount == v->fLinkRoom) {
+                    int32_t room = v->fLinkRoom > 0 ? v->fLinkRoom * 2 : 32;
+                    v->fLinks = static_cast<KitLink*>(fz_realloc(ctx, v->fLinks, sizeof(KitLink) * static_cast<size_t>(room)));
+                    v->fLinkRoom = room;
                 }
                 fz_rect r = fz_transform_rect(l->rect, m);
                 KitLink& link = v->fLinks[v->fLinkCount];
@@ -264,12 +276,28 @@ void LoadLinks(KitPageView* v) {
             fz_drop_page(ctx, p);
         }
         fz_catch(ctx) {
-            // A page whose bytes are missing has no links yet; the next layout reads them.
+            v->fLinksLate |= Kit_CaughtTryLater(ctx) ? 1 : 0;
         }
     }
     if (v->fCurrentLink >= v->fLinkCount) {
         v->fCurrentLink = -1;
     }
+}
+
+// Reads the links again while some lacked their bytes, as bytes arrive.
+KitStatus AwaitLateLinks(KitContext* kit, KitTask* task, KitPageView* v) {
+    if (!v->fLinksLate) {
+        return KIT_DONE;
+    }
+    LoadLinks(v);
+    if (v->fClient.fLinksInApertureChanged != nullptr) {
+        v->fClient.fLinksInApertureChanged(v->fClient.fUser);
+    }
+    if (!v->fLinksLate) {
+        return KIT_DONE;
+    }
+    task->fWaitOn = &kit->fDataEvent;
+    return KIT_WAIT;
 }
 
 void StartDrawing(KitPageView* v) {
@@ -288,6 +316,11 @@ void Relayout(KitPageView* v) {
     if (v->fCurrent < 0) {
         v->fCurrent = 0;
     }
+    // A column laid out again at another length keeps the view where it was
+    // in the current page, not at a place that now lies in another page.
+    KitRect64 before;
+    bool keep = v->fMode >= 3 && KitPageView_PageRect(v, v->fCurrent, &before) && before.y1 > before.y0;
+    double into = keep ? static_cast<double>(v->fApY - before.y0) / static_cast<double>(before.y1 - before.y0) : 0;
     Window(v);
     double old_scale = v->fScale;
     double w = 1, h = 1;
@@ -321,6 +354,10 @@ void Relayout(KitPageView* v) {
         }
     }
     v->fExtent = KitRect64{0, 0, width, height};
+    KitRect64 after;
+    if (keep && KitPageView_PageRect(v, v->fCurrent, &after)) {
+        v->fApY = after.y0 + Kit_ToInt64(into * static_cast<double>(after.y1 - after.y0));
+    }
     ClampAperture(v);
     LoadLinks(v);
     StartDrawing(v);
@@ -587,7 +624,7 @@ KitStatus PageViewTask(KitContext* kit, KitTask* task) {
         fz_free(ctx, q.fURI);
     }
     if (!v->fDirty) {
-        return KIT_DONE;
+        return AwaitLateLinks(kit, task, v);
     }
     if (!v->fDrawing) {
         v->fDrawing = 1;
@@ -620,7 +657,7 @@ KitStatus PageViewTask(KitContext* kit, KitTask* task) {
     if (v->fClient.fDrawingFinished != nullptr) {
         v->fClient.fDrawingFinished(v->fClient.fUser);
     }
-    return v->fDirty || v->fQueueCount > 0 ? KIT_YIELD : KIT_DONE;
+    return v->fDirty || v->fQueueCount > 0 ? KIT_YIELD : AwaitLateLinks(kit, task, v);
 }
 
 void DropText(KitPageView* v) {
@@ -753,6 +790,7 @@ void KitPageView_Delete(KitPageView* v) {
         fz_free(ctx, v->fQueue[i].fURI);
     }
     FreeLinks(v);
+    fz_free(ctx, v->fLinks);
     DropText(v);
     fz_drop_pixmap(ctx, v->fBuffer);
     fz_free(ctx, v->fBoxes);
@@ -891,15 +929,52 @@ KitRect64 KitPageView_Extent(KitPageView* v) {
     return v->fExtent;
 }
 
-void KitPageView_MoveAperture(KitPageView* v, int64_t x, int64_t y) {
+namespace {
+
+// In the one-column layouts a scroll moves through the pages without turning
+// them: the page showing most of itself becomes the current one, before the
+// geometry notice tells the host which page it is on.
+void FollowAperture(KitPageView* v) {
+    if (v->fMode < 3) {
+        return;
+    }
+    // The pages stand one under another, as KitPageView_PageRect lays them;
+    // among pages shown alike the current one stays.
+    KitRect64 ap = KitPageView_Aperture(v);
+    int64_t most = 0, top = 0;
+    int32_t current = v->fCurrent;
+    for (int32_t i = 0; i < v->fCount && top < ap.y1; i++) {
+        int32_t page = v->fFirst + i;
+        fz_irect r = PagePixels(v, page, v->fScale);
+        int64_t bottom = top + (r.y1 - r.y0);
+        int64_t shown = std::min(bottom, ap.y1) - std::max(top, ap.y0);
+        if (shown > most || (shown == most && page == v->fCurrent)) {
+            most = shown;
+            current = page;
+        }
+        top = bottom;
+    }
+    v->fCurrent = current;
+}
+
+void MoveAperture(KitPageView* v, int64_t x, int64_t y, bool follow) {
     int64_t ox = v->fApX, oy = v->fApY;
     v->fApX = x;
     v->fApY = y;
     ClampAperture(v);
     if (ox != v->fApX || oy != v->fApY) {
+        if (follow) {
+            FollowAperture(v);
+        }
         StartDrawing(v);
         SendGeometry(v, false);
     }
+}
+
+}  // namespace
+
+void KitPageView_MoveAperture(KitPageView* v, int64_t x, int64_t y) {
+    MoveAperture(v, x, y, false);
 }
 
 void KitPageView_Scroll(KitPageView* v, int64_t dx, int64_t dy, bool turn_pages) {
@@ -918,7 +993,7 @@ void KitPageView_Scroll(KitPageView* v, int64_t dx, int64_t dy, bool turn_pages)
             return;
         }
     }
-    KitPageView_MoveAperture(v, v->fApX + dx, v->fApY + dy);
+    MoveAperture(v, v->fApX + dx, v->fApY + dy, true);
 }
 
 bool KitPageView_CanMove(KitPageView* v, int32_t which) {
@@ -930,7 +1005,8 @@ bool KitPageView_CanMove(KitPageView* v, int32_t which) {
     case 2: return v->fMode >= 3 ? v->fCurrent < last : v->fFirst + step <= last;
     default:
         if (v->fMode >= 3) {
-            return v->fCurrent < v->fPageCount - 1;
+            // The last page may be current with its top still below the view.
+            return v->fCurrent < v->fPageCount;
         }
         return v->fMode == 0 ? v->fFirst < last : v->fFirst < last - 1;
     }
