@@ -205,15 +205,17 @@ bool AddSelectedOptions(TPageDepot* depot, tova_pix select, const TPageInput* ow
 }
 
 // The chosen file's bytes, as the control read them, appended as a file part
-// named `name` and shown as `shown`; false when the control gives none.
-bool AppendControlFile(TPageDepot* depot, void* control, TString name, TString shown, TPostData* data)
+// named `name` and shown as `shown`; false when the control gives none for a
+// file that was chosen. A field where no file was chosen sends an empty part,
+// whether or not its control keeps file bytes at all (the toolkit's does not).
+bool AppendControlFile(TPageDepot* depot, void* control, TString name, TString shown, bool chosen, TPostData* data)
 {
     TPWSAttribute value{};
     value.fCode = PWS_ATTR_FILE_DATA;
     const bool answered = depot->fPane && TBrowserPane_AWSGetControlValue(depot->fPane, control, &value);
-    char* bytes = TPWSAttribute_Text(&value);
-    const auto length = int32_t(value.fValue[1]);
-    const bool ok = answered && length >= 0 && (bytes || length == 0);
+    char* bytes = answered ? TPWSAttribute_Text(&value) : nullptr;
+    const auto length = answered ? int32_t(value.fValue[1]) : 0;
+    const bool ok = (answered || !chosen) && length >= 0 && (bytes || length == 0);
     bool appended = false;
     if (ok) {
         // The control's type for the file, when it knows one; the post data
@@ -277,7 +279,7 @@ bool AddFile(TPageDepot* depot, const TPageInput* record, tova_pix input, TStrin
         const bool hooked = upload && TPageDepot_CheckFilePath(depot, p, TString_Length(path));
         tova_std_vhandle_unlock(path);
         ok = hooked ? upload(depot, data, name, path) != 0
-                    : AppendControlFile(depot, record->fHostWidget, name, shown, data);
+                    : AppendControlFile(depot, record->fHostWidget, name, shown, TString_Length(path) > 0, data);
     }
     if (shown) tova_std_vhandle_free(shown);
     tova_std_vhandle_free(path);

@@ -152,6 +152,7 @@ TEST_F(FormFileTest, TheFilePartCarriesTheBytesTheControlGave)
         std::string part;  // what the body must hold; empty: no request
         int32_t asked;
         bool empty = false;  // the control gives no bytes of a file it has
+        bool none = false;   // no file was chosen
     } rows[] = {
         {"the control's bytes and type", "/multi", true, "image/gif",
          "name=\"up\"; filename=\"" + on_disk.Name() + "\"\r\nContent-Type: image/gif\r\n\r\n" + given + "\r\n", 1},
@@ -159,12 +160,16 @@ TEST_F(FormFileTest, TheFilePartCarriesTheBytesTheControlGave)
          "Content-Type: application/octet-stream\r\n\r\n" + given + "\r\n", 1},
         {"an empty file", "/multi", true, "", "Content-Type: application/octet-stream\r\n\r\n\r\n", 1, true},
         {"no bytes from the control", "/multi", false, "", "", 1},
+        // A control that keeps no bytes at all, the field left empty.
+        {"no file chosen", "/multi", false, "",
+         "name=\"up\"; filename=\"\"\r\nContent-Type: application/octet-stream\r\n\r\n\r\n", 1, true, true},
         {"url-encoded", "/url", true, "", "up=" + on_disk.Name() + "&h=1&go=send", 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const std::vector<std::string> requests =
-            ShowAndSend(server, row.path, FileControl{on_disk.Path(), row.empty ? "" : given, row.answered, row.type});
+            ShowAndSend(server, row.path,
+                        FileControl{row.none ? "" : on_disk.Path(), row.empty ? "" : given, row.answered, row.type});
         EXPECT_EQ(gFile.dataAsked, row.asked);
         if (row.part.empty()) {
             EXPECT_TRUE(requests.empty()) << "a control that gives no bytes stops the submission";
