@@ -10,6 +10,7 @@
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/content/tova_contentload.h"
 #include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libtova/tank/tova_memory.h"
 
 struct TMultiContent;
 struct TContentSniffer;
@@ -94,6 +95,31 @@ int32_t TContent_ContentLength(const TContent* self);
 int32_t TContent_CurrentLength(const TContent* self);
 int32_t TContent_EntityLength(const TContent* self);
 tova_vhandle TContent_Content(const TContent* self);
+// The bytes received so far, locked while the view lives; a content without
+// a body reads as no bytes of length 0.
+class TContentBody {
+public:
+    explicit TContentBody(const TContent* content)
+        : fBody(TContent_Content(content)),
+          fBytes(fBody ? static_cast<const char*>(tova_std_vhandle_lock(fBody)) : nullptr),
+          fLength(fBytes ? TContent_CurrentLength(content) : 0)
+    {
+    }
+    ~TContentBody()
+    {
+        if (fBytes)
+            tova_std_vhandle_unlock(fBody);
+    }
+    TContentBody(const TContentBody&) = delete;
+    TContentBody& operator=(const TContentBody&) = delete;
+    const char* Bytes() const { return fBytes; }
+    int32_t Length() const { return fLength; }
+
+private:
+    tova_vhandle fBody;
+    const char* fBytes;
+    int32_t fLength;
+};
 void TContent_DoNotCache(TContent* self);
 tova_bool TContent_IsMultiContentType(const TContent* self, int32_t kind);
 int32_t TContent_Progress(TContent* self, int32_t* out_sleep);

@@ -89,6 +89,9 @@ enum : int32_t {
     TOVA_DECODE_TO_STRING = 1,
     TOVA_DECODE_TO_FIXEDSTRING = 2,
 };
+// The mode that reads character references as the page maker reads an
+// attribute value's.
+inline constexpr int32_t TOVA_DECODE_MODE_REFERENCES = 5;
 // Kind 0: a NUL-terminated fixed block (free with tova_std_memory_free); kind 1:
 // a TString; kind 2: a TFixedString. Nil on a decoding error or no memory.
 uintptr_t WWWUtil_Decode(const char* text, int32_t length, void* owner, int32_t target_charset,

@@ -369,6 +369,10 @@ struct TBrowserMagDraw {
     TRect fPaintRect;
 };
 
+// The viewer bit of a window's flag word (fWindowFlags): a viewer window
+// neither saves its pages nor keeps a history of them.
+inline constexpr uint32_t TOVA_WINDOW_FLAG_VIEWER = 0x8u;
+
 struct TBrowserWindow {
     TBrowserWindowClass* fClass;
     int32_t fMaxPageSize;

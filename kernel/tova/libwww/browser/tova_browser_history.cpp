@@ -26,7 +26,6 @@
 namespace {
 
 constexpr uint32_t kMemoryFrom_History = TOVA_MEMFROM_TBROWSERHISTORY;
-constexpr uint32_t kWindow_Viewer = 0x8u;
 
 bool IsOff(const TBrowserHistory* history)
 {
@@ -1070,7 +1069,7 @@ tova_bool TBrowserHistory_AddPaneContent(TBrowserHistory* history, TBrowserPane*
 {
     TBrowserWindow* window = history ? history->fWindow : nullptr;
     TContent* content = pane ? pane->fPageContent : nullptr;
-    if (!window || !content || (window->fWindowFlags & kWindow_Viewer))
+    if (!window || !content || (window->fWindowFlags & TOVA_WINDOW_FLAG_VIEWER))
         return tova_false;
     if (history->fPendingEntry && history->fPendingEntry == history->fCurrentEntry) {
         TOVA_ASSERT_MSG(false, "tova_false");

@@ -22,7 +22,6 @@ namespace {
 
 // The content's own flag word says it stays on the page it replaces.
 constexpr uint32_t kFlag_SameDocument = 0x8000000u;
-constexpr uint32_t kWindow_Viewer = 0x8u;
 
 bool SameFragment(TString a, TString b)
 {
@@ -76,7 +75,7 @@ void TBrowserHistory_PanePreLoad(TBrowserHistory* history, TBrowserPane* pane, c
 {
     if (!history || !pane || !history->fWindow || !history->fCurrentEntry)
         return;
-    if (!(pane->fPage.fFlags & TOVA_PANE_STARTED) || (history->fWindow->fWindowFlags & kWindow_Viewer))
+    if (!(pane->fPage.fFlags & TOVA_PANE_STARTED) || (history->fWindow->fWindowFlags & TOVA_WINDOW_FLAG_VIEWER))
         return;
     // While a move asks its panes the target holds the tree; the page a pane
     // leaves belongs to the entry the move leaves.

@@ -27,17 +27,6 @@ bool IsElement(TPageOutline* outline, tova_pix item)
     return type == TOVA_OUTLINE_TYPEID_ELEMENT || type == TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT;
 }
 
-// The next item after `item` in document order within `top`'s subtree, none at its end.
-tova_pix NextInSubtree(TTree* tree, tova_pix top, tova_pix item)
-{
-    if (tova_pix child = TTree_FirstChild(tree, item))
-        return child;
-    for (tova_pix at = item; at && at != top; at = TTree_Parent(tree, at))
-        if (tova_pix next = TTree_Next(tree, at))
-            return next;
-    return tova_pix_nil;
-}
-
 // An element's markup name.
 TMarkupName NameOf(TTree* tree, tova_pix element)
 {
@@ -97,7 +86,7 @@ int32_t TBrowserPane_ElementText(TBrowserPane* pane, tova_pix element, TString* 
     if (!text)
         return 0;
     TTree* tree = &outline->fTree;
-    for (tova_pix item = TTree_FirstChild(tree, element); item; item = NextInSubtree(tree, element, item)) {
+    for (tova_pix item = TTree_FirstChild(tree, element); item; item = TTree_NextInOrder(tree, item, element)) {
         int32_t offset = 0, length = 0;
         if (TPageOutline_ItemTypeID(outline, item) != TOVA_OUTLINE_TYPEID_TEXT ||
             !TPageOutline_TextRange(outline, item, &offset, &length) || length <= 0)
@@ -124,7 +113,7 @@ tova_pix TBrowserPane_GetElementByAttribute(TBrowserPane* pane, const char* attr
     TTree* tree = &outline->fTree;
     const tova_pix root = TPageOutline_Root(outline);
     const int32_t attributeLength = int32_t(std::strlen(attribute));
-    for (tova_pix item = root; item; item = NextInSubtree(tree, root, item)) {
+    for (tova_pix item = root; item; item = TTree_NextInOrder(tree, item, root)) {
         int32_t offset = -1, valueLength = 0;
         if (!IsElement(outline, item) ||
             !TPageOutline_GetAttribute(outline, item, attribute, attributeLength, TOVA_xxML_HTML, &offset,
@@ -169,7 +158,7 @@ TOutlineNodeList* TBrowserPane_GetElementsByTagName(TBrowserPane* pane, const ch
         return nullptr;
     TTree* tree = &outline->fTree;
     const tova_pix root = TPageOutline_Root(outline);
-    for (tova_pix item = root; item; item = NextInSubtree(tree, root, item)) {
+    for (tova_pix item = root; item; item = TTree_NextInOrder(tree, item, root)) {
         if (!IsElement(outline, item))
             continue;
         const TMarkupName element = NameOf(tree, item);

@@ -19,8 +19,6 @@
 namespace {
 
 constexpr int32_t kFirstTableBlock = 256;
-// Character references decoded, as the page maker decodes attribute values.
-constexpr int32_t kDecodeReferences = 5;
 
 TNetDoc* DocumentOf(TBrowserPane* pane)
 {
@@ -70,7 +68,7 @@ bool StoreText(TObjectParams* params, int32_t index, int32_t kind, const char* t
 {
     if (index < 0 || index >= params->fCount || length < 0 || !text)
         return true;
-    char* decoded = WWWUtil_DecodeToBuffer(text, length, nullptr, charset, charset, kDecodeReferences);
+    char* decoded = WWWUtil_DecodeToBuffer(text, length, nullptr, charset, charset, TOVA_DECODE_MODE_REFERENCES);
     if (!decoded)
         return false;
     const bool stored = TObjectParams_SetText(params, index, kind, decoded, int32_t(std::strlen(decoded)));

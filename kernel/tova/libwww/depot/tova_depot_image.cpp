@@ -60,24 +60,16 @@ bool DropDecoder(TPageDepot* depot, tova_pix pix)
 
 // The content's bytes so far, pinned for one call of the decoder.
 struct ContentBytes {
-    explicit ContentBytes(TContent* content) : fBody(TContent_Content(content))
+    explicit ContentBytes(TContent* content)
+        : fBody(content), fData(reinterpret_cast<const uint8_t*>(fBody.Bytes())), fLength(fBody.Length())
     {
-        fLength = TContent_CurrentLength(content);
-        fData = fBody ? static_cast<const uint8_t*>(tova_std_vhandle_lock(fBody)) : nullptr;
-        if (!fData) fLength = 0;
         const int32_t announced = TContent_ContentLength(content);
         if (ContentFinished(content))
             fTotal = fLength;
         else
             fTotal = announced > fLength ? announced : -1;
     }
-    ~ContentBytes()
-    {
-        if (fData) tova_std_vhandle_unlock(fBody);
-    }
-    ContentBytes(const ContentBytes&) = delete;
-    ContentBytes& operator=(const ContentBytes&) = delete;
-    tova_vhandle fBody;
+    const TContentBody fBody;
     const uint8_t* fData;
     int32_t fLength;
     int32_t fTotal;

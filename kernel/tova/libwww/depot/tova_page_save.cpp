@@ -29,7 +29,6 @@ namespace {
 
 constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
 constexpr uint32_t kMake_Certificates = 0x200000u;
-constexpr uint32_t kWindow_Viewer = 0x8u;
 constexpr uint32_t kInclusion_NotSaved = 0x2u;
 
 // The inclusion kinds a make may leave out, by their flag.
@@ -346,7 +345,7 @@ void TBrowser_FinalizePageSaveInfo(TBrowser* browser, TBrowserPageSaveInfo* info
 
 int32_t TBrowser_PaneMakePageSaveInfo(TBrowser* browser, TBrowserPane* pane, TBrowserPageSaveInfo* info, int32_t flags)
 {
-    if (!browser || !pane || (pane->fWindow && (pane->fWindow->fWindowFlags & kWindow_Viewer)))
+    if (!browser || !pane || (pane->fWindow && (pane->fWindow->fWindowFlags & TOVA_WINDOW_FLAG_VIEWER)))
         return -1;
     if (!info->fProcs)
         info->fProcs = &browser->fPageSaveProcs;
@@ -395,7 +394,7 @@ int32_t TBrowserPageSaveInfo_StandardMake(TBrowser* browser, TBrowserPageSaveInf
 int32_t TBrowser_WindowReadPageSaveInfo(TBrowser* browser, TBrowserWindow* window, TBrowserPageSaveInfo* info)
 {
     const int32_t complete = info ? (info->fCtx.fCurItem < info->fItems ? info->fCtx.fCurItem : info->fItems) : 0;
-    if (!browser || !window || complete < 1 || (window->fWindowFlags & kWindow_Viewer))
+    if (!browser || !window || complete < 1 || (window->fWindowFlags & TOVA_WINDOW_FLAG_VIEWER))
         return -1;
     if (!info->fProcs)
         info->fProcs = &browser->fPageSaveProcs;

@@ -26,7 +26,6 @@ namespace {
 // The cache kind of the content record a saved page's item makes.
 constexpr int32_t kPageSave_CacheType = 7;
 
-constexpr uint32_t kWindow_Viewer = 0x8u;
 constexpr uint32_t kBy_NoRefusal = 0x2000u;
 
 TPageSaveMultiContentClass* ClassOf(TMultiContent* multi)
@@ -570,7 +569,7 @@ tova_bool TBrowser_WindowReadSavedPageByID(TBrowser* browser, TBrowserWindow* wi
 {
     TPageSaveMultiContentClass* klass = browser ? &browser->fPageSaveContentClass : nullptr;
     TPageSaveSource* source = klass ? klass->fSource : nullptr;
-    if (!window || (window->fWindowFlags & kWindow_Viewer) || !source ||
+    if (!window || (window->fWindowFlags & TOVA_WINDOW_FLAG_VIEWER) || !source ||
         (source->fExists && !source->fExists(source, dataID)))
         return tova_false;
     TPageSaveMultiContent* multi = PageSaveMultiContent_New(klass, TOVA_PAGESAVEMC_MODE_SOURCE, nullptr, dataID);

@@ -80,27 +80,12 @@ int32_t StoredText(TJSThread* thr, TJSValue* slot, TString text)
 }
 
 // The slot's value as a script string; nil with the memory error.
-struct SlotText {
-    SlotText(TJSThread* thr, const TJSValue* v)
+struct SlotText : TDOMArgTextOf {
+    SlotText(TJSThread* thr, const TJSValue* v) : TDOMArgTextOf(thr, v)
     {
-        fString = TJSBuiltin_ToString(thr, v, &fLength);
-        if (fString)
-            fText = TJSList_Lock(fString);
-        else
+        if (!fString)
             TJSThread_SetMemoryError(thr);
     }
-    ~SlotText()
-    {
-        if (fString) {
-            TJSString_Unlock(fString);
-            TJSString_Release(fString, -1);
-        }
-    }
-    SlotText(const SlotText&) = delete;
-    SlotText& operator=(const SlotText&) = delete;
-    TJSString fString = 0;
-    const char* fText = nullptr;
-    int32_t fLength = 0;
 };
 
 // What an option gives its select as value: its value attribute, else its label.

@@ -206,29 +206,6 @@ bool PaneAllows(const Node& node, uint32_t bit)
     return (pane->fSettings.fDisplayFlags & bit) != 0;
 }
 
-// A written value's text, held while the view lives; nil when its
-// conversion failed.
-class TDOMArgTextOf {
-public:
-    TDOMArgTextOf(TJSThread* thr, const TJSValue* v)
-    {
-        fString = TJSBuiltin_ToString(thr, v, &fLength);
-        fText = fString ? TJSList_Lock(fString) : nullptr;
-    }
-    ~TDOMArgTextOf()
-    {
-        if (fString) {
-            TJSString_Unlock(fString);
-            TJSString_Release(fString, -1);
-        }
-    }
-    TDOMArgTextOf(const TDOMArgTextOf&) = delete;
-    TDOMArgTextOf& operator=(const TDOMArgTextOf&) = delete;
-    int32_t fLength = 0;
-    TJSString fString;
-    const char* fText;
-};
-
 constexpr uint32_t kCookiesAllowed = 0x200;
 constexpr uint32_t kReferrersAllowed = 0x400;
 
@@ -895,4 +872,18 @@ int32_t DOM1_MixAttr_DOMString_text(TJSThread* thr, TDOMBind* bind, TJSObject ob
     if (!read)
         return kind == TOVA_DOM1_IF_HTMLTITLEELEMENT ? 1 : NotServed(bind, interface_id, record);
     return TDOMAttr_FirstText(thr, obj, v) == TOVA_E_OK ? 1 : 0;
+}
+
+TDOMArgTextOf::TDOMArgTextOf(TJSThread* thr, const TJSValue* v)
+{
+    fString = TJSBuiltin_ToString(thr, v, &fLength);
+    fText = fString ? TJSList_Lock(fString) : nullptr;
+}
+
+TDOMArgTextOf::~TDOMArgTextOf()
+{
+    if (fString) {
+        TJSString_Unlock(fString);
+        TJSString_Release(fString, -1);
+    }
 }

@@ -42,3 +42,16 @@ int32_t TDOMAttr_NotServed(TDOMBind* bind, int32_t interface_id, const TDOMAttrR
 // and with its semicolon is cut at its first line break (CR, LF or CR LF),
 // a cut part ending in a semicolon instead.
 std::string TDOM1_CleanCookieLine(const char* text, int32_t length);
+
+// A written value's text as a script string, held while the view lives; nil
+// when its conversion failed.
+class TDOMArgTextOf {
+public:
+    TDOMArgTextOf(TJSThread* thr, const TJSValue* v);
+    ~TDOMArgTextOf();
+    TDOMArgTextOf(const TDOMArgTextOf&) = delete;
+    TDOMArgTextOf& operator=(const TDOMArgTextOf&) = delete;
+    int32_t fLength = 0;
+    TJSString fString = 0;
+    const char* fText = nullptr;
+};

@@ -15,6 +15,7 @@
 #include "script/tjs_string.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_mime.h"
+#include "tova/libinet/http/tova_httpchannel.h"
 #include "tova/libinet/util/tova_inet_util.h"
 #include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -40,10 +41,13 @@ namespace {
 
 constexpr int32_t kClassId = 21;
 constexpr int32_t kInfoWord = 0;
-constexpr uint32_t kRequestFlags = 0x10040200;
+// A program's request that bypasses the cache yet leaves what it read cached.
+constexpr uint32_t kRequestFlags =
+    uint32_t(TOVA_HTTPCHANNEL_REQUEST_KEEP_CACHED) | TOVA_CONTENT_BY_PROGRAM | TOVA_CONTENT_CACHEMODE_BYPASS;
 constexpr uint32_t kPaneOwnRequests = 0x80000;
+// A bit of the cache-mode field: over the bypass mode it makes the cache-only one.
 constexpr uint32_t kOwnRequestFlag = 0x400;
-constexpr uint32_t kRequestOptions = 0xC;
+constexpr uint32_t kRequestOptions = TOVA_CONTENTREQUEST_OPT_NOSHARE | TOVA_CONTENTREQUEST_OPT_XHR;
 // Of the pane's first option word: its host confirms every request first.
 constexpr uint32_t kPaneConfirmsRequests = 0x20;
 // How long a synchronous report may run its handler before the call goes on.

@@ -54,31 +54,9 @@ bool AppendBox(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, T
 tova_pix BoxOf(THTMLPageMaker* self, tova_pix element);
 
 // An attribute's value in the document's text (locked while the span lives).
-struct AttrText {
-    TPageOutline* fOutline;
-    const char* fText = nullptr;
-    int32_t fLength = 0;
-    bool fFound = false;    // with a value
-    bool fPresent = false;  // with a value or without one
-    AttrText(THTMLPageMaker* self, tova_pix element, const char* name) : fOutline(Outline(self))
+struct AttrText : TOutlineAttrText {
+    AttrText(THTMLPageMaker* self, tova_pix element, const char* name) : TOutlineAttrText(Outline(self), element, name)
     {
-        int32_t offset = 0;
-        if (!TPageOutline_GetAttribute(fOutline, element, name, int32_t(strlen(name)), -1, &offset, &fLength))
-            return;
-        fPresent = true;
-        if (offset < 0) {
-            fLength = 0;
-            return;
-        }
-        fFound = true;
-        fText = TPageOutline_LockContent(fOutline) + offset;
-    }
-    AttrText(const AttrText&) = delete;
-    AttrText& operator=(const AttrText&) = delete;
-    ~AttrText()
-    {
-        if (fFound)
-            TPageOutline_UnlockContent(fOutline);
     }
     bool NonEmpty() const { return fFound && fLength > 0; }
 };

@@ -25,7 +25,7 @@ struct Adder {
     {
         // A value that does not decode is kept as it stands.
         const TString decoded =
-            decode && length > 0 ? WWWUtil_DecodeToString(text, length, nullptr, fCharset, fCharset, 5) : TString{};
+            decode && length > 0 ? WWWUtil_DecodeToString(text, length, nullptr, fCharset, fCharset, TOVA_DECODE_MODE_REFERENCES) : TString{};
         const char* from = decoded ? static_cast<const char*>(tova_std_vhandle_lock(decoded)) : text;
         const int32_t bytes = decoded ? TString_Length(decoded) : (length > 0 ? length : 0);
         // Running out of memory in one pass only can make the passes disagree.

@@ -12,26 +12,8 @@
 namespace {
 
 // An attribute's text; false when the element does not have it.
-struct AttrText {
-    TPageOutline* fOutline;
-    const char* fText = nullptr;
-    int32_t fLength = 0;
-    bool fPresent = false;
-    AttrText(TPageOutline* outline, tova_pix element, const char* name) : fOutline(outline)
-    {
-        int32_t offset = 0, length = 0;
-        if (!TPageOutline_GetAttribute(outline, element, name, int32_t(strlen(name)), -1, &offset, &length)) return;
-        fPresent = true;
-        if (offset < 0 || length <= 0) return;
-        fText = TPageOutline_LockContent(outline) + offset;
-        fLength = length;
-    }
-    ~AttrText()
-    {
-        if (fText) TPageOutline_UnlockContent(fOutline);
-    }
-    AttrText(const AttrText&) = delete;
-    AttrText& operator=(const AttrText&) = delete;
+struct AttrText : TOutlineAttrText {
+    using TOutlineAttrText::TOutlineAttrText;
     bool Is(const char* word) const { return fText && tova_ss_istreq_cs(fText, fLength, word); }
     // The leading number after white space; false when the text does not start with one.
     bool Number(int64_t* out_value, const char** out_end = nullptr) const

@@ -162,7 +162,7 @@ OwnedText PrefixedAttribute(TFeedTransformer* t, tova_pix element, const char* p
         const TXMLFixedText prefix_text(own_prefix);
         const std::string_view got(attr_name, size_t(attr_length));
         found = own_prefix && got == want_name &&
-                std::string_view(prefix_text.fText, size_t(prefix_text.fLength)) == want_prefix;
+                std::string_view(prefix_text.Text() ? prefix_text.Text() : "", size_t(prefix_text.Length())) == want_prefix;
         TMarkupName_UnlockString(&markup, TOVA_MARKUPNAME_ATTR);
         if (found) {
             value = String_NewSS(text, text ? length : 0);

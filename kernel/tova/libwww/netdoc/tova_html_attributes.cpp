@@ -403,11 +403,6 @@ int32_t EventOfAttribute(int32_t element, int32_t attr)
 
 }  // namespace
 
-namespace {
-// WWWUtil_Decode's mode that reads character references.
-constexpr int32_t kDecodeReferences = 5;
-}  // namespace
-
 void TextHTMLParser_RegisterEvents(TTextHTMLParser* parser, const THTMLElementInfo* element, tova_pix item)
 {
     if (!(parser->fFlag & (TOVA_HTML_PARSER_FLAG_INBODY | TOVA_HTML_PARSER_FLAG_FRAME)))
@@ -430,7 +425,7 @@ void TextHTMLParser_RegisterEvents(TTextHTMLParser* parser, const THTMLElementIn
         const int32_t charset = TextHTMLParser_CharSet(parser);
         char* decoded = entry.fValue && entry.fValueLength > 0
                             ? WWWUtil_DecodeToBuffer(entry.fValue, entry.fValueLength, nullptr, charset, charset,
-                                                     kDecodeReferences)
+                                                     TOVA_DECODE_MODE_REFERENCES)
                             : nullptr;
         const char* text = decoded ? decoded : entry.fValue ? entry.fValue : "";
         const int32_t length = decoded ? int32_t(std::strlen(decoded)) : entry.fValue ? entry.fValueLength : 0;

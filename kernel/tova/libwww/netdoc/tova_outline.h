@@ -512,6 +512,19 @@ tova_bool TPageOutline_FindAttribute(TPageOutline* self, tova_pix first, const c
                                      const char* content = nullptr, int32_t* out_value_kind = nullptr);
 tova_bool TPageOutline_GetAttribute(TPageOutline* self, tova_pix element, const char* name, int32_t length,
                                     int32_t ml, int32_t* out_offset, int32_t* out_length);
+// An element's attribute value in the content string, locked while the view
+// lives: fPresent when the element has the attribute, fFound when with a value.
+struct TOutlineAttrText {
+    TPageOutline* fOutline;
+    const char* fText = nullptr;
+    int32_t fLength = 0;
+    bool fFound = false;
+    bool fPresent = false;
+    TOutlineAttrText(TPageOutline* outline, tova_pix element, const char* name);
+    ~TOutlineAttrText();
+    TOutlineAttrText(const TOutlineAttrText&) = delete;
+    TOutlineAttrText& operator=(const TOutlineAttrText&) = delete;
+};
 int32_t TMarkupName_AttrValueKind(const TMarkupName* element, const TOutlineAttr* entry, const char* text,
                                   int32_t length);
 void TOutlineAttr_Clear(TOutlineAttr* entry, TPageOutline* outline);

@@ -505,6 +505,26 @@ tova_bool TPageOutline_FindAttribute(TPageOutline* self, tova_pix first, const c
     return tova_false;
 }
 
+TOutlineAttrText::TOutlineAttrText(TPageOutline* outline, tova_pix element, const char* name) : fOutline(outline)
+{
+    int32_t offset = 0;
+    if (!TPageOutline_GetAttribute(outline, element, name, int32_t(strlen(name)), -1, &offset, &fLength))
+        return;
+    fPresent = true;
+    if (offset < 0) {
+        fLength = 0;
+        return;
+    }
+    fFound = true;
+    fText = TPageOutline_LockContent(outline) + offset;
+}
+
+TOutlineAttrText::~TOutlineAttrText()
+{
+    if (fFound)
+        TPageOutline_UnlockContent(fOutline);
+}
+
 tova_bool TPageOutline_GetAttribute(TPageOutline* self, tova_pix element, const char* name, int32_t length,
                                     int32_t ml, int32_t* out_offset, int32_t* out_length)
 {

@@ -46,43 +46,29 @@ bool IsUnicodeSet(int32_t charset) { return charset >= 0 && CharSetInfo_GetLangS
 class BodyView {
 public:
     explicit BodyView(const TContent* content)
-        : fBody(TContent_Content(content)),
-          fLength(TContent_CurrentLength(content)),
-          fComplete((TContent_CheckDone(content) & TOVA_CONTENT_DONE) != 0),
-          fData(fBody && fLength > 0 ? static_cast<const char*>(tova_std_vhandle_lock(fBody)) : nullptr)
+        : fBody(content), fComplete((TContent_CheckDone(content) & TOVA_CONTENT_DONE) != 0)
     {
-        if (fData == nullptr)
-            fLength = 0;
     }
-    ~BodyView()
-    {
-        if (fData)
-            tova_std_vhandle_unlock(fBody);
-    }
-    BodyView(const BodyView&) = delete;
-    BodyView& operator=(const BodyView&) = delete;
 
-    bool NoBody() const { return fComplete && fLength == 0; }
+    bool NoBody() const { return fComplete && fBody.Length() == 0; }
     // The first min(received, limit) bytes, when the state may look at them.
     bool Window(int32_t limit, const char** out_data, int32_t* out_length) const
     {
-        if (!fComplete && fLength < limit)
+        if (!fComplete && fBody.Length() < limit)
             return false;
-        *out_data = fData;
-        *out_length = fLength < limit ? fLength : limit;
+        *out_data = fBody.Bytes();
+        *out_length = fBody.Length() < limit ? fBody.Length() : limit;
         return true;
     }
     // True when the window holds all the state will ever see.
-    bool WindowFinal(int32_t limit) const { return fComplete || fLength >= limit; }
-    const char* Data() const { return fData; }
-    int32_t Length() const { return fLength; }
+    bool WindowFinal(int32_t limit) const { return fComplete || fBody.Length() >= limit; }
+    const char* Data() const { return fBody.Bytes(); }
+    int32_t Length() const { return fBody.Length(); }
     bool Complete() const { return fComplete; }
 
 private:
-    tova_vhandle fBody;
-    int32_t fLength;
+    TContentBody fBody;
     bool fComplete;
-    const char* fData;
 };
 
 uint32_t TypeFlags(const TContentSniffer* s, int32_t type, uint32_t mask)

@@ -134,14 +134,14 @@ int32_t AddAttribute(TXMLContentParser* parser, TOutlineAttrBuilder* builder, co
         return kGoOn;
     TXMLFixedText uri(TXMLAttributes_GetURI(attrs, index));
     Language space{};
-    const bool has_space = LanguageOfNamespace(parser, uri.fText, uri.fLength, &space);
+    const bool has_space = LanguageOfNamespace(parser, uri.Text(), uri.Length(), &space);
     TMarkupName name{};
-    if (uri.fLength > 0 && element.fEntry->fNamespacedAttr) {
+    if (uri.Length() > 0 && element.fEntry->fNamespacedAttr) {
         const TxxMLSchemaEntry* entry = nullptr;
         const void* token = nullptr;
         if (element.fEntry->fNamespacedAttr(element.fEntry, element_uri, element_uri_length, local_element,
-                                            local_element_length, has_space ? space.fEntry : nullptr, uri.fText,
-                                            uri.fLength, local, local_length, &entry, &token) != 0)
+                                            local_element_length, has_space ? space.fEntry : nullptr, uri.Text(),
+                                            uri.Length(), local, local_length, &entry, &token) != 0)
             return kGoOn;
         const Language of = {entry, entry ? TContentParser_MLInfo(&parser->fBase, entry->fMLID) : nullptr};
         if (!(IsTokenRecord(token) && of.fInfo ? TMarkupName_Init(&name, of.fInfo, token)
@@ -152,7 +152,7 @@ int32_t AddAttribute(TXMLContentParser* parser, TOutlineAttrBuilder* builder, co
         int32_t prefix_length = 0;
         PrefixOf(qname, qname_length, local, local_length, &prefix, &prefix_length);
         const uint32_t category = CategoryOf(element_name, &name);
-        const bool added = TOutlineAttrBuilder_AddNS(builder, &name, uri.fText, uri.fLength, prefix, prefix_length,
+        const bool added = TOutlineAttrBuilder_AddNS(builder, &name, uri.Text(), uri.Length(), prefix, prefix_length,
                                                      value, value_length, category);
         TMarkupName_Tidy(&name);
         if (!added)
@@ -309,8 +309,8 @@ tova_bool AppendBinding(void* user, TFixedString prefix, TFixedString uri)
     auto* out = static_cast<BindingText*>(user);
     TXMLFixedText p(prefix), u(uri);
     out->fOK = TString_AppendCS(out->fText, " xmlns") &&
-               (p.fLength == 0 || (TString_AppendCS(out->fText, ":") && TString_AppendSS(out->fText, p.fText, p.fLength))) &&
-               TString_AppendCS(out->fText, "=\"") && AppendQuotedValue(out->fText, u.fText, u.fLength) &&
+               (p.Length() == 0 || (TString_AppendCS(out->fText, ":") && TString_AppendSS(out->fText, p.Text(), p.Length()))) &&
+               TString_AppendCS(out->fText, "=\"") && AppendQuotedValue(out->fText, u.Text(), u.Length()) &&
                TString_AppendCS(out->fText, "\"");
     return out->fOK ? tova_true : tova_false;
 }

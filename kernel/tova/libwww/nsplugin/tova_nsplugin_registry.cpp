@@ -8,6 +8,7 @@
 
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/clib/tova_clib_cstring.h"
+#include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_mimebuiltin.h"
@@ -31,28 +32,6 @@ bool SameNoCase(const char* a, int32_t aLength, const char* b, int32_t bLength)
 {
     return aLength == bLength && tova_strnicmp(a, b, aLength) == 0;
 }
-
-// A fixed string's text stays put only while its handle is locked.
-class FixedText {
-public:
-    explicit FixedText(TFixedString fixed) : fLocked(fixed), fLength(fixed ? TFixedString_Length(fixed) : 0) {}
-    const char* Text() const { return fLocked.get() ? fLocked.get() + TOVA_FIXEDSTRING_TEXT : ""; }
-    int32_t Length() const { return fLength; }
-
-private:
-    TovaLocked<const char, TFixedString> fLocked;
-    int32_t fLength;
-};
-
-// A string's text, "" for nil.
-class StringText {
-public:
-    explicit StringText(TString string) : fLocked(string) {}
-    const char* Text() const { return fLocked.get() ? fLocked.get() : ""; }
-
-private:
-    TovaLocked<const char, TString> fLocked;
-};
 
 // The next "|"-separated token of a list, trimmed; false past the end.
 // `more` tells whether a "|" followed the token.
@@ -104,7 +83,7 @@ tova_pix FirstOf(TNSPlugin* registry, tova_pix classPix, bool classIds)
 bool MIMEEntryIs(TNSPlugin* registry, tova_pix entry, const char* type, int32_t length)
 {
     const TNSPlugin_MIMEEntry record = TTree_ReadItem<TNSPlugin_MIMEEntry>(Tree(registry), entry);
-    const FixedText text(record.fMIMEType);
+    const TFixedStringText text(record.fMIMEType);
     return SameNoCase(text.Text(), text.Length(), type, length);
 }
 
@@ -112,7 +91,7 @@ bool MIMEEntryIs(TNSPlugin* registry, tova_pix entry, const char* type, int32_t 
 // URL's last "." is one of its suffixes.
 bool SuffixesMatch(TFixedString suffixes, const char* url, int32_t urlLength)
 {
-    const FixedText list(suffixes);
+    const TFixedStringText list(suffixes);
     const char* at = list.Text();
     const char* end = at + list.Length();
     bool empty = true;
@@ -205,9 +184,9 @@ tova_pix NewMIMEEntry(TNSPlugin* registry, tova_pix classPix, const char* type, 
 
 bool MakeMIMEEntries(TNSPlugin* registry, const TNSPlugin_Class* cls, tova_pix classPix, tova_pix list)
 {
-    const StringText types(cls->fMIMEType);
-    const StringText suffixes(cls->fSuffixes);
-    const StringText labels(cls->fFileOpenName);
+    const TStringText types(cls->fMIMEType);
+    const TStringText suffixes(cls->fSuffixes);
+    const TStringText labels(cls->fFileOpenName);
     Tokens typeTokens{types.Text()};
     Tokens suffixTokens{suffixes.Text()};
     Tokens labelTokens{labels.Text()};
@@ -230,7 +209,7 @@ bool MakeMIMEEntries(TNSPlugin* registry, const TNSPlugin_Class* cls, tova_pix c
 
 bool MakeClassIDEntries(TNSPlugin* registry, TString ids, tova_pix list)
 {
-    const StringText text(ids);
+    const TStringText text(ids);
     Tokens tokens{text.Text()};
     const char* id = nullptr;
     int32_t length = 0;
@@ -252,7 +231,7 @@ bool MakeClassIDEntries(TNSPlugin* registry, TString ids, tova_pix list)
 bool ClassIDEntryIs(TNSPlugin* registry, tova_pix entry, const char* id, int32_t length)
 {
     const TNSPlugin_ClassIDEntry record = TTree_ReadItem<TNSPlugin_ClassIDEntry>(Tree(registry), entry);
-    const FixedText text(record.fClassID);
+    const TFixedStringText text(record.fClassID);
     return SameNoCase(text.Text(), text.Length(), id, length);
 }
 

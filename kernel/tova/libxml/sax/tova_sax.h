@@ -15,27 +15,10 @@
 #include "tova/libwww/netdoc/tova_cdata.h"
 
 // The text of a fixed string (a namespace URI, a prefix), locked while the
-// holder lives so that an event can hand it out; empty for nil.
-struct TXMLFixedText {
-    TFixedString fString;
-    const char* fText = nullptr;
-    int32_t fLength = 0;
-
-    explicit TXMLFixedText(TFixedString string) : fString(string)
-    {
-        if (fString) {
-            const auto* block = static_cast<const char*>(tova_std_handle_lock(fString));
-            fLength = reinterpret_cast<const TFixedStringHeader*>(block)->fLength;
-            fText = block + TOVA_FIXEDSTRING_TEXT;
-        }
-    }
-    ~TXMLFixedText()
-    {
-        if (fString)
-            tova_std_handle_unlock(fString);
-    }
-    TXMLFixedText(const TXMLFixedText&) = delete;
-    TXMLFixedText& operator=(const TXMLFixedText&) = delete;
+// holder lives so that an event can hand it out; a nil string reads as no text.
+class TXMLFixedText : public TFixedStringText {
+public:
+    explicit TXMLFixedText(TFixedString string) : TFixedStringText(string, nullptr) {}
 };
 
 // ---- Handler results -------------------------------------------------------------------

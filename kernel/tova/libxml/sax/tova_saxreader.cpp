@@ -110,7 +110,7 @@ int32_t PopScope(TXMLReader* reader, bool tell)
         if (tell && GoesOn(result)) {
             TXMLFixedText prefix(binding.fPrefix);
             const int32_t told = Call(reader->fContentHandler, &TXMLContentHandlerProcs::fEndPrefixMapping,
-                                      prefix.fText, prefix.fLength);
+                                      prefix.Text(), prefix.Length());
             if (!GoesOn(told))
                 result = StepOf(told) == TOVA_XMLREADER_NOMEM ? kNoMem : kError;
         }
@@ -444,7 +444,7 @@ int32_t DeclareNamespaces(TXMLReader* reader, const TXXMLToken* token)
         }
         TXMLFixedText uri(binding.fURI);
         const int32_t r = Call(reader->fContentHandler, &TXMLContentHandlerProcs::fStartPrefixMapping, prefix.s,
-                               prefix.len, uri.fText ? uri.fText : "", uri.fLength, tova_bool(Exact(reader)));
+                               prefix.len, uri.Text() ? uri.Text() : "", uri.Length(), tova_bool(Exact(reader)));
         return GoesOn(r) ? kGoOn : StepOf(r) == TOVA_XMLREADER_NOMEM ? kNoMem : kError;
     });
 }
@@ -500,8 +500,8 @@ int32_t HandleEndTag(TXMLReader* reader, const char* qname, int32_t qname_length
         return Fatal(reader, TOVA_SAXEXC_WFC, 0, "ElementTypeMatch");
     {
         TXMLFixedText text(uri);
-        const int32_t r = Call(reader->fContentHandler, &TXMLContentHandlerProcs::fEndElement, text.fText,
-                               text.fLength, name.fLocal, name.fLocalLength, qname, qname_length);
+        const int32_t r = Call(reader->fContentHandler, &TXMLContentHandlerProcs::fEndElement, text.Text(),
+                               text.Length(), name.fLocal, name.fLocalLength, qname, qname_length);
         if (!GoesOn(r))
             return r;
     }
@@ -537,7 +537,7 @@ int32_t HandleStartTag(TXMLReader* reader, const TXXMLToken* token, const Builti
     const QName name = SplitQName(qname, qname_length);
     {
         TXMLFixedText uri(ResolveName(reader, name, false, builtins));
-        r = Call(reader->fContentHandler, &TXMLContentHandlerProcs::fStartElement, uri.fText, uri.fLength,
+        r = Call(reader->fContentHandler, &TXMLContentHandlerProcs::fStartElement, uri.Text(), uri.Length(),
                  name.fLocal, name.fLocalLength, qname, qname_length, &attrs);
     }
     TXMLAttributes_Tidy(&attrs);

@@ -46,21 +46,6 @@ struct Text {
     int32_t fLength;
 };
 
-// The string's text, locked while the holder lives.
-struct Locked {
-    TString fString;
-    const char* fText;
-    int32_t fLength;
-    explicit Locked(TString string)
-        : fString(string), fText(static_cast<const char*>(tova_std_vhandle_lock(string))),
-          fLength(TString_Length(string))
-    {
-    }
-    ~Locked() { tova_std_vhandle_unlock(fString); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-};
-
 bool SetText(TString* io_string, const char* text, int32_t length)
 {
     const TString set = TString_SetSS(*io_string, text, length);
@@ -119,9 +104,9 @@ bool GoesOn(int32_t r) { return r == 0 || r == 1; }
 
 int32_t Characters(TBinaryXMLReader* self, TString text)
 {
-    Locked t(text);
+    TStringText t(text);
     const int32_t r =
-        TXMLHandler_Call(self->fReader.fContentHandler, &TXMLContentHandlerProcs::fCharacters, t.fText, 0, t.fLength);
+        TXMLHandler_Call(self->fReader.fContentHandler, &TXMLContentHandlerProcs::fCharacters, t.Text(), 0, t.Length());
     if (GoesOn(r))
         self->fReader.fState = TOVA_XMLREADER_STATE_TEXT;
     return r;
@@ -199,7 +184,7 @@ bool ExtensionWanted(TBinaryXMLReader* self, const TWBXMLToken* token, const cha
     return false;
 }
 
-void ExtensionArg(TBinaryXMLReader* self, const TWBXMLToken* token, const Locked& text, TWBXMLTokenResolverArg* arg)
+void ExtensionArg(TBinaryXMLReader* self, const TWBXMLToken* token, const TStringText& text, TWBXMLTokenResolverArg* arg)
 {
     TWBXMLTokenResolverArg_Init(arg);
     arg->fPage = token->fPage;
@@ -207,8 +192,8 @@ void ExtensionArg(TBinaryXMLReader* self, const TWBXMLToken* token, const Locked
     arg->fOutCharSet = self->fOutCharSet;
     arg->fExtension = token->fExtension;
     if (token->fBase.fType != WBXML_TOKEN_EXT) {
-        arg->fExtText = text.fText;
-        arg->fExtLength = text.fLength;
+        arg->fExtText = text.Text();
+        arg->fExtLength = text.Length();
     }
 }
 
@@ -284,8 +269,8 @@ int32_t AppendValuePart(TBinaryXMLReader* self, const TWBXMLToken* part, Attribu
         TWBXMLTokenResolverArg_Tidy(&arg);
         if (!ok)
             return kNoMem;
-        Locked value(self->fValueBuf);
-        return TString_AppendSS(self->fText, value.fText, value.fLength) ? kGoOn : kNoMem;
+        TStringText value(self->fValueBuf);
+        return TString_AppendSS(self->fText, value.Text(), value.Length()) ? kGoOn : kNoMem;
     }
     case WBXML_TOKEN_STR_I: return AppendAttrString(self, part->fText, part->fLength, "invalid inline attribute");
     case WBXML_TOKEN_STR_T: {
@@ -293,7 +278,7 @@ int32_t AppendValuePart(TBinaryXMLReader* self, const TWBXMLToken* part, Attribu
         const int32_t found = CopyTableString(self, part->fOffset, &copy);
         if (found <= 0)
             return found < 0 ? kNoMem : Recovered(self, "invalid table ref") ? kGoOn : Rule(self, 41);
-        const int32_t r = AppendAttrString(self, Locked(copy).fText, TString_Length(copy), "invalid table ref attribute");
+        const int32_t r = AppendAttrString(self, TStringText(copy).Text(), TString_Length(copy), "invalid table ref attribute");
         tova_std_vhandle_free(copy);
         return r;
     }
@@ -305,7 +290,7 @@ int32_t AppendValuePart(TBinaryXMLReader* self, const TWBXMLToken* part, Attribu
             return answer;
         int32_t r = 0;
         {
-            Locked text(self->fValueBuf);
+            TStringText text(self->fValueBuf);
             ExtensionArg(self, part, text, &arg);
             r = Resolver(self)->fAttrExtension(self->fResolver, &arg);
         }
@@ -334,8 +319,8 @@ int32_t AppendValuePart(TBinaryXMLReader* self, const TWBXMLToken* part, Attribu
         arg.fOpaqueLength = part->fLength;
         int32_t r = 0;
         {
-            Locked t(self->fText);
-            arg.fAttrName = t.fText;
+            TStringText t(self->fText);
+            arg.fAttrName = t.Text();
             arg.fAttrNameLength = attr->fNameLength;
             r = Resolver(self)->fAttrOpaque(self->fResolver, &arg);
             arg.fAttrName = nullptr;
@@ -372,9 +357,9 @@ int32_t ReadAttribute(TBinaryXMLReader* self, TTextSlice* io_cursor, int32_t* io
         TWBXMLStringTable_Unlock(table);
         if (!ok)
             return kNoMem;
-        Locked n(self->fAttrBuf);
-        attr->fNameLength = n.fLength;
-        if (!TString_AppendSS(self->fText, n.fText, n.fLength))
+        TStringText n(self->fAttrBuf);
+        attr->fNameLength = n.Length();
+        if (!TString_AppendSS(self->fText, n.Text(), n.Length()))
             return kNoMem;
     } else {
         TWBXMLTokenResolverArg arg;
@@ -421,10 +406,10 @@ int32_t AddAttributes(TBinaryXMLReader* self, const TWBXMLToken* tag, TXMLAttrib
             return r;
         if (attr.fDropped)
             break;
-        Locked t(self->fText);
-        const int32_t added = TXMLAttributes_Add(attrs, tova_handle_nil, t.fText, attr.fNameLength, t.fText,
-                                                 attr.fNameLength, t.fText + attr.fNameLength,
-                                                 t.fLength - attr.fNameLength);
+        TStringText t(self->fText);
+        const int32_t added = TXMLAttributes_Add(attrs, tova_handle_nil, t.Text(), attr.fNameLength, t.Text(),
+                                                 attr.fNameLength, t.Text() + attr.fNameLength,
+                                                 t.Length() - attr.fNameLength);
         if (added == TOVA_XMLATTRS_DUPLICATE) {
             if (!Recovered(self, "attribute collision"))
                 return Constraint(self, TOVA_SAXEXC_WFC, "UniqueAttSpec");
@@ -447,8 +432,8 @@ int32_t EndElement(TBinaryXMLReader* self)
     int32_t r = kGoOn;
     {
         TXMLFixedText text(name);
-        r = TXMLHandler_Call(reader->fContentHandler, &TXMLContentHandlerProcs::fEndElement, nullptr, 0, text.fText,
-                             text.fLength, text.fText, text.fLength);
+        r = TXMLHandler_Call(reader->fContentHandler, &TXMLContentHandlerProcs::fEndElement, nullptr, 0, text.Text(),
+                             text.Length(), text.Text(), text.Length());
     }
     TXMLReader_PopElement(reader);
     reader->fState = reader->fDepth > 0 ? TOVA_XMLREADER_STATE_ENDTAG : TOVA_XMLREADER_STATE_EPILOG;
@@ -496,8 +481,8 @@ int32_t StartElement(TBinaryXMLReader* self, const TWBXMLToken* tag)
     if (r != kGoOn)
         return r;
     {
-        Locked name(self->fNameBuf);
-        if (!TXMLReader_PushElement(reader, name.fText, name.fLength))
+        TStringText name(self->fNameBuf);
+        if (!TXMLReader_PushElement(reader, name.Text(), name.Length()))
             return kNoMem;
     }
     TXMLAttributes attrs;
@@ -513,9 +498,9 @@ int32_t StartElement(TBinaryXMLReader* self, const TWBXMLToken* tag)
             r = Constraint(self, TOVA_SAXEXC_WFC, "ElementTypeMatch");
     }
     if (r == kGoOn) {
-        Locked name(self->fNameBuf);
+        TStringText name(self->fNameBuf);
         r = TXMLHandler_Call(reader->fContentHandler, &TXMLContentHandlerProcs::fStartElement, nullptr, 0,
-                             name.fText, name.fLength, name.fText, name.fLength, &attrs);
+                             name.Text(), name.Length(), name.Text(), name.Length(), &attrs);
     }
     TXMLAttributes_Tidy(&attrs);
     if (!GoesOn(r))
@@ -555,7 +540,7 @@ int32_t TableString(TBinaryXMLReader* self, int32_t offset)
     const int32_t found = CopyTableString(self, offset, &copy);
     if (found <= 0)
         return found < 0 ? kNoMem : Recovered(self, "invalid table ref") ? kPassed : Rule(self, 43);
-    const int32_t r = ContentString(self, Locked(copy).fText, TString_Length(copy));
+    const int32_t r = ContentString(self, TStringText(copy).Text(), TString_Length(copy));
     tova_std_vhandle_free(copy);
     return r;
 }
@@ -566,7 +551,7 @@ int32_t ContentExtension(TBinaryXMLReader* self, const TWBXMLToken* token)
     if (!ExtensionWanted(self, token, "unknown extention element tag", 43, Resolver(self)->fContentExtension, &answer))
         return answer;
     TWBXMLTokenResolverArg arg;
-    Locked text(self->fValueBuf);
+    TStringText text(self->fValueBuf);
     ExtensionArg(self, token, text, &arg);
     const int32_t r = Resolver(self)->fContentExtension(self->fResolver, self, &arg);
     TWBXMLTokenResolverArg_Tidy(&arg);
@@ -602,9 +587,9 @@ int32_t ProcessingInstruction(TBinaryXMLReader* self, const TWBXMLToken* token)
     const int32_t r = ReadAttribute(self, &cursor, &page, &attr);
     if (r != kGoOn || attr.fDropped)
         return r;
-    Locked t(self->fText);
-    return TXMLHandler_Call(self->fReader.fContentHandler, &TXMLContentHandlerProcs::fProcessingInstruction, t.fText,
-                            attr.fNameLength, t.fText + attr.fNameLength, t.fLength - attr.fNameLength);
+    TStringText t(self->fText);
+    return TXMLHandler_Call(self->fReader.fContentHandler, &TXMLContentHandlerProcs::fProcessingInstruction, t.Text(),
+                            attr.fNameLength, t.Text() + attr.fNameLength, t.Length() - attr.fNameLength);
 }
 
 int32_t StartDocument(TBinaryXMLReader* self)
@@ -620,7 +605,7 @@ int32_t StartDocument(TBinaryXMLReader* self)
     int32_t accepted = 0;
     if (Resolver(self)->fStartDocument) {
         TXMLFixedText text(public_id);
-        accepted = Resolver(self)->fStartDocument(self->fResolver, text.fText ? text.fText : "", text.fLength);
+        accepted = Resolver(self)->fStartDocument(self->fResolver, text.Text() ? text.Text() : "", text.Length());
     }
     return accepted ? kGoOn : Constraint(self, TOVA_SAXEXC_VC, "RootElementType");
 }

@@ -18,7 +18,7 @@
 
 class PageEventsTest : public PageMutationTest {
 protected:
-    static constexpr int32_t kClick = 3;
+    static constexpr int32_t kClick = TOVA_PAGEEVENT_TYPEID_CLICK;
 
     void SetUp() override
     {

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int32_t kClick = 3;
-constexpr int32_t kMouseOver = 7;
+constexpr int32_t kClick = TOVA_PAGEEVENT_TYPEID_CLICK;
+constexpr int32_t kMouseOver = TOVA_PAGEEVENT_TYPEID_MOUSEOVER;
 constexpr uint32_t kElement = 0x40;
 
 class PageHandlerTest : public TovaTankTest {

@@ -101,7 +101,7 @@ TEST_F(XMLContentTest, AMalformedContentFails)
     const TSAXParseException* exception = fParser.fReader.fReader.fException;
     ASSERT_NE(exception, nullptr);
     TXMLFixedText system_id(exception->fLocator.fSystemID);
-    EXPECT_EQ(std::string(system_id.fText ? system_id.fText : "", size_t(system_id.fLength)), "http://h/a.xml");
+    EXPECT_EQ(std::string(system_id.Text() ? system_id.Text() : "", size_t(system_id.Length())), "http://h/a.xml");
     TContentParser_Unbind(&fParser.fBase);
 }
 

@@ -39,7 +39,7 @@ protected:
     std::string PublicID()
     {
         TXMLFixedText text(fTokenizer.fPublicID);
-        return text.fText ? std::string(text.fText, size_t(text.fLength)) : "(none)";
+        return text.Text() ? std::string(text.Text(), size_t(text.Length())) : "(none)";
     }
     TTokenizerClass fClass;
     TWBXMLTokenizer fTokenizer;

@@ -6,6 +6,7 @@
 
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libxml/sax/tova_sax.h"
@@ -98,23 +99,11 @@ int32_t WriteDecimal(int32_t value, char* buffer)
     return out;
 }
 
-// The bytes of a string for the span of a scope.
-struct StringText {
-    explicit StringText(TString s) : fString(s), fText(s ? static_cast<const char*>(tova_std_vhandle_lock(s)) : ""),
-                                     fLength(s ? TString_Length(s) : 0) {}
-    ~StringText() { if (fString) tova_std_vhandle_unlock(fString); }
-    StringText(const StringText&) = delete;
-    StringText& operator=(const StringText&) = delete;
-    TString fString;
-    const char* fText;
-    int32_t fLength;
-};
-
 int32_t ByteSum(TString s)
 {
-    const StringText t(s);
+    const TStringText t(s);
     int32_t sum = 0;
-    for (int32_t i = 0; i < t.fLength; ++i) sum += uint8_t(t.fText[i]);
+    for (int32_t i = 0; i < t.Length(); ++i) sum += uint8_t(t.Text()[i]);
     return sum;
 }
 
@@ -257,22 +246,22 @@ tova_bool ChecksumHolds(TDDExtTree* tree, tova_pix media)
 
 tova_bool ObjectURIAllowed(TString uri, tova_bool ext_allowed)
 {
-    const StringText t(uri);
+    const TStringText t(uri);
     // A scheme, then a path of at least one byte.
-    const char* colon = static_cast<const char*>(memchr(t.fText, ':', size_t(t.fLength)));
-    if (!colon || colon == t.fText || colon + 1 == t.fText + t.fLength) return false;
-    for (const char* c = t.fText; c < colon; ++c)
-        if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (c > t.fText && ((*c >= '0' && *c <= '9') ||
+    const char* colon = static_cast<const char*>(memchr(t.Text(), ':', size_t(t.Length())));
+    if (!colon || colon == t.Text() || colon + 1 == t.Text() + t.Length()) return false;
+    for (const char* c = t.Text(); c < colon; ++c)
+        if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (c > t.Text() && ((*c >= '0' && *c <= '9') ||
                                                                                      *c == '+' || *c == '-' || *c == '.'))))
             return false;
     const char* rest = colon + 1;
-    const int32_t rest_length = int32_t(t.fText + t.fLength - rest);
+    const int32_t rest_length = int32_t(t.Text() + t.Length() - rest);
     if (rest_length >= 2 && rest[0] == '/' && rest[1] == '/') {
         const char* path = static_cast<const char*>(memchr(rest + 2, '/', size_t(rest_length - 2)));
         if (!path) return false;
     }
-    return tova_ss_iprefix_cs(t.fText, t.fLength, "http:") || tova_ss_iprefix_cs(t.fText, t.fLength, "https:") ||
-           (ext_allowed && tova_ss_iprefix_cs(t.fText, t.fLength, "ext:"));
+    return tova_ss_iprefix_cs(t.Text(), t.Length(), "http:") || tova_ss_iprefix_cs(t.Text(), t.Length(), "https:") ||
+           (ext_allowed && tova_ss_iprefix_cs(t.Text(), t.Length(), "ext:"));
 }
 
 struct Numbered {
@@ -333,8 +322,8 @@ void Dump(TDDExtTree* tree, tova_pix pix, int32_t depth)
     } else if (item.fKind == TOVA_DDEXT_ITEM_ELEMENT) {
         tovaDebugPrintfPeer("%.*sELEM %s\n", indent, kHyphens, kDDFElements[item.fElement].fName);
     } else {
-        const StringText t(item.fText);
-        tovaDebugPrintfPeer("%.*sTEXT %.*s\n", indent, kHyphens, t.fLength, t.fText);
+        const TStringText t(item.fText);
+        tovaDebugPrintfPeer("%.*sTEXT %.*s\n", indent, kHyphens, t.Length(), t.Text());
     }
     for (tova_pix c = TTree_FirstChild(&tree->fTree, pix); c; c = TTree_Next(&tree->fTree, c)) Dump(tree, c, depth + 1);
 }
@@ -485,8 +474,8 @@ int32_t MergeMediaInfo(TDDExtTree* self, const TDDExtFile& theirs, tova_bool pos
         merged = Replace(self, extension, TOVA_PDEELEM_LASTDISP, disp, int32_t(strlen(disp)));
     }
     if (merged == 0 && theirs.fLastModified) {
-        const StringText t(theirs.fLastModified);
-        merged = Replace(self, extension, TOVA_PDEELEM_LASTMODIFIED, t.fText, t.fLength);
+        const TStringText t(theirs.fLastModified);
+        merged = Replace(self, extension, TOVA_PDEELEM_LASTMODIFIED, t.Text(), t.Length());
     }
     return merged;
 }
@@ -581,8 +570,8 @@ int32_t TDDExtTree_Supplement(TDDExtTree* self, const char* file_name, const cha
             if (!name) return -6;
             const tova_bool ok = TString_InsertSS(name, 0, "ext:", 4);
             {
-                const StringText t(name);
-                made = ok ? TDDExtTree_AddText(self, media, TOVA_PDEELEM_OBJECTURI, t.fText, t.fLength) : -6;
+                const TStringText t(name);
+                made = ok ? TDDExtTree_AddText(self, media, TOVA_PDEELEM_OBJECTURI, t.Text(), t.Length()) : -6;
             }
             tova_std_vhandle_free(name);
         } else {
@@ -731,8 +720,8 @@ int32_t TDDExtTree_ChildText(TDDExtTree* self, tova_pix parent, int32_t element,
     if (!text) return -6;
     tova_bool fits;
     {
-        const StringText t(text);
-        fits = TDDExtTree_CheckText(element, t.fText, t.fLength, true);
+        const TStringText t(text);
+        fits = TDDExtTree_CheckText(element, t.Text(), t.Length(), true);
     }
     if (!fits) {
         tova_std_vhandle_free(text);
@@ -749,8 +738,8 @@ int32_t TDDExtTree_ChildInt(TDDExtTree* self, tova_pix parent, int32_t element, 
     if (read != 0) return read;
     tova_bool parsed;
     {
-        const StringText t(text);
-        parsed = ParseDecimal(t.fText, t.fLength, out_value);
+        const TStringText t(text);
+        parsed = ParseDecimal(t.Text(), t.Length(), out_value);
     }
     tova_std_vhandle_free(text);
     return parsed ? 0 : -8;

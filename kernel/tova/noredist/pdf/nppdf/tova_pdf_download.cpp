@@ -55,20 +55,14 @@ struct StepText {
             fText = fURLText->Text();
             fLength = fURLText->Length();
         } else if (step == kStepValidator && store->fLastModified) {
-            fString = store->fLastModified;
-            fText = static_cast<const char*>(tova_std_vhandle_lock(fString));
-            fLength = TString_Length(fString);
+            fStringText.emplace(store->fLastModified);
+            fText = fStringText->Text();
+            fLength = fStringText->Length();
         }
     }
-    ~StepText()
-    {
-        if (fString) tova_std_vhandle_unlock(fString);
-    }
-    StepText(const StepText&) = delete;
-    StepText& operator=(const StepText&) = delete;
 
     std::optional<TURLStringText> fURLText;
-    TString fString = tova_vhandle_nil;
+    std::optional<TStringText> fStringText;
     const char* fText = nullptr;
     int32_t fLength = -1;
 };

@@ -191,25 +191,6 @@ bool IsWantedOffset(TScatterContent* self, tova_pix req, int32_t off)
     return false;
 }
 
-// The bytes of one response body, read in place.
-struct BodyView {
-    explicit BodyView(TContent* content) : fHandle(TContent_Content(content))
-    {
-        fLength = TContent_CurrentLength(content);
-        fBytes = fHandle ? static_cast<const char*>(tova_std_vhandle_lock(fHandle)) : nullptr;
-        if (!fBytes) fLength = 0;
-    }
-    ~BodyView()
-    {
-        if (fBytes) tova_std_vhandle_unlock(fHandle);
-    }
-    BodyView(const BodyView&) = delete;
-    BodyView& operator=(const BodyView&) = delete;
-    tova_vhandle fHandle;
-    const char* fBytes;
-    int32_t fLength;
-};
-
 }  // namespace
 
 // ---- The multipart reader ----
@@ -451,9 +432,9 @@ int32_t WriteMultipart(TScatterContent* self, tova_pix req, TContent* content, c
         boundary = boundary.substr(1, boundary.size() - 2);
     if (boundary.empty()) return TOVA_E_GENERIC;
 
-    const BodyView body(content);
+    const TContentBody body(content);
     TScatterMultipart reader;
-    TScatterMultipart_Initialize(&reader, body.fBytes, body.fLength, boundary.data(), int32_t(boundary.size()));
+    TScatterMultipart_Initialize(&reader, body.Bytes(), body.Length(), boundary.data(), int32_t(boundary.size()));
     int32_t taken = 0;
     for (;;) {
         TScatterMultipartPart part;
@@ -485,7 +466,7 @@ int32_t WriteMultipart(TScatterContent* self, tova_pix req, TContent* content, c
                 len--;
                 if (len >= 1 && part_body[len - 1] == '\r') len--;
             }
-            if (len > 0 && !AddReceivedBlock(self, req, first, len, int32_t(part_body - body.fBytes)))
+            if (len > 0 && !AddReceivedBlock(self, req, first, len, int32_t(part_body - body.Bytes())))
                 return TOVA_E_NOMEM;
             taken++;
             const int32_t rest = part_bytes - len;
