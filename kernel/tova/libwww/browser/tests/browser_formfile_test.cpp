@@ -159,10 +159,10 @@ TEST_F(FormFileTest, TheFilePartCarriesTheBytesTheControlGave)
         {"no type from the control", "/multi", true, "",
          "Content-Type: application/octet-stream\r\n\r\n" + given + "\r\n", 1},
         {"an empty file", "/multi", true, "", "Content-Type: application/octet-stream\r\n\r\n\r\n", 1, true},
-        {"no bytes from the control", "/multi", false, "", "", 1},
         // A control that keeps no bytes at all, the field left empty.
         {"no file chosen", "/multi", false, "",
          "name=\"up\"; filename=\"\"\r\nContent-Type: application/octet-stream\r\n\r\n\r\n", 1, true, true},
+        {"no bytes from the control", "/multi", false, "", "", 1},
         {"url-encoded", "/url", true, "", "up=" + on_disk.Name() + "&h=1&go=send", 0},
     };
     for (const Row& row : rows) {
