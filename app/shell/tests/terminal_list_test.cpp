@@ -127,7 +127,8 @@ TEST_F(TerminalListTest, ASkinFileOpensAfterABuildThatReportedBrokenFolders)
 {
     const std::string file = Terminal("F1", [](CSK3SettingsFile& f) { f.SetInt("Property", "SkinKernelVersion", 171); });
     Terminal("broken", [](CSK3SettingsFile& f) { f.SetString("Skin", "Version", "1"); });
-    Write("nodistinction/specification.dat", "");
+    const std::string noDistinction = std::string("nodistinction/") + sk3::kKeyFileName;
+    Write(noDistinction, "");
     sk3::CSK3CNTTerminalList list;
     ASSERT_FALSE(list.Build(plat::kNoWindow, 0));
     ASSERT_TRUE(list.LoadSkinFile(file + "\\" + sk3::kKeyFileName)) << list.GetErrorText();
@@ -136,11 +137,11 @@ TEST_F(TerminalListTest, ASkinFileOpensAfterABuildThatReportedBrokenFolders)
     EXPECT_EQ(list.GetErrorText(), "F1\nA skin file doesn't exist.");
     {
         CSK3SettingsFile f;
-        ASSERT_TRUE(f.OpenFile(SystemPath("nodistinction/specification.dat"), true));
+        ASSERT_TRUE(f.OpenFile(SystemPath(noDistinction), true));
         f.SelectRoot("SK3");
         f.SetString("Skin", "Version", "SK3 Skin Version 2");
     }
-    EXPECT_FALSE(list.LoadSkinFile(SystemPath("nodistinction/specification.dat")));
+    EXPECT_FALSE(list.LoadSkinFile(SystemPath(noDistinction)));
     EXPECT_EQ(list.GetErrorText(), "") << "a load without a message of its own leaves none from before";
 }
 
