@@ -136,6 +136,10 @@ struct TPLFileSelect {
     tova_vhandle fDisplay;  // the text shown when it differs from the path,
     tova_vhandle fSecond;   // the further text of attribute 6
     tova_vhandle fExtra;    // and the creation record's extra text
+    // The bytes the host read as the user chose the path, nil for none: what
+    // the form uploads, so a path set any other way sends no file's bytes.
+    tova_vhandle fChosenBytes;
+    int32_t fChosenLength;
     TBrowserWindow* fWindow;
     void* fFont;
     int32_t fControlKind;  // -1 until applied
@@ -143,6 +147,10 @@ struct TPLFileSelect {
 };
 tova_bool TPLFileSelect_SetValue(TPLPlate select, const char* text);
 tova_vhandle TPLFileSelect_GetValue(TPLPlate select);
+// The user's choice: the path becomes the value (shown as the display-name
+// hook names it) and the bytes read with it what the form uploads. False,
+// the component unchanged, when memory runs out.
+tova_bool TPLFileSelect_TakeChosenFile(TPLPlate select, const char* path, const char* bytes, int32_t length);
 tova_bool TPLFileSelect_SetDisplayText(TPLPlate select, const char* text);
 tova_vhandle TPLFileSelect_GetDisplayText(TPLPlate select);
 tova_bool TPLFileSelect_SetSecondText(TPLPlate select, const char* text);

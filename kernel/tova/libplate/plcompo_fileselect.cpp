@@ -3,6 +3,7 @@
 // The component chooses no file itself: activating it asks the host to start
 // its own selection (begin-file-selection hook); the host then sets the path
 // as the value and the display-name hook may turn it into the name shown.
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -93,6 +94,41 @@ bool ShowInField(TPLPlate self, const char* text)
     return TPLPlate_SetProperty(field, &value) != 0;
 }
 
+// The bytes of the user's choice let go; they stay with the path they were read for.
+void DropChosenBytes(TPLPlate self)
+{
+    tova_vhandle old = tova_vhandle_nil;
+    {
+        LockedSelect f(self);
+        if (!f)
+            return;
+        old = f->fChosenBytes;
+        f->fChosenBytes = tova_vhandle_nil;
+        f->fChosenLength = 0;
+    }
+    if (old)
+        tova_std_vhandle_free(old);
+}
+
+bool SamePath(TPLPlate self, const char* path, int32_t length)
+{
+    const tova_vhandle value = Read(self).fValue;
+    if (!value || TString_Length(value) != length)
+        return false;
+    const bool same = length == 0 || std::memcmp(tova_std_vhandle_lock(value), path, static_cast<size_t>(length)) == 0;
+    tova_std_vhandle_unlock(value);
+    return same;
+}
+
+// Where the host reads the file as the user chooses it, a path that is not
+// the chosen one (one the history kept) names bytes nobody read: the field
+// shows no file rather than one the form could not send.
+bool NamesUnreadFile(TPLPlate self, const char* path, int32_t length)
+{
+    const TPLToolkit* toolkit = TPLPlate_GetGlobalContext(self);
+    return toolkit && toolkit->fHostFileSelectProc && length > 0 && !SamePath(self, path, length);
+}
+
 // A new path: stored, turned into the shown name when the host has one, and shown.
 bool TakePath(TPLPlate self, const char* path)
 {
@@ -141,7 +177,7 @@ void SelectTidy(TPLPlate self)
     for (TPLPlate child : {f.fText, f.fButton})
         if (child)
             TPLPlate_Delete(child);
-    for (tova_vhandle text : {f.fValue, f.fDisplay, f.fSecond, f.fExtra})
+    for (tova_vhandle text : {f.fValue, f.fDisplay, f.fSecond, f.fExtra, f.fChosenBytes})
         if (text)
             tova_std_vhandle_free(text);
 }
@@ -277,9 +313,10 @@ int32_t SelectApplyInfo(TPLPlate self, const TPWSControlInfo* info)
     TString shownCopy = tova_vhandle_nil;
     const char* shown = "";
     char* name = nullptr;
-    if (info->fValue && info->fValue[0]) {
-        const int32_t length =
-            info->fValueLength >= 0 ? info->fValueLength : static_cast<int32_t>(std::strlen(info->fValue));
+    const int32_t length = !info->fValue                ? 0
+                           : info->fValueLength >= 0 ? info->fValueLength
+                                                     : static_cast<int32_t>(std::strlen(info->fValue));
+    if (info->fValue && info->fValue[0] && !NamesUnreadFile(self, info->fValue, length)) {
         const TString value = String_NewSS(info->fValue, length);
         if (!value)
             return 0;
@@ -359,6 +396,12 @@ tova_bool SelectSetAttribute(TPLPlate self, TPWSAttribute* a)
         tovaDebugAssertFailPeer("tova_false", __FILE__, __LINE__, nullptr, "a file select's value is its path");
         return tova_false;
     case PWS_ATTR_PATH:
+        // The page gives back the path it keeps, or none on a reset: only
+        // another path than the chosen one parts it from its bytes.
+        if (NamesUnreadFile(self, text, static_cast<int32_t>(std::strlen(text ? text : ""))))
+            text = "";
+        if (!SamePath(self, text ? text : "", static_cast<int32_t>(std::strlen(text ? text : ""))))
+            DropChosenBytes(self);
         if (!TakePath(self, text))
             return tova_false;
         TPLPlate_Invalidate(self);
@@ -404,14 +447,43 @@ tova_bool SelectGetAttribute(TPLPlate self, TPWSAttribute* a)
     case PWS_ATTR_SECOND_TEXT:
         text = f.fSecond;
         break;
+    case PWS_ATTR_FILE_DATA: {
+        // The form's caller frees the block; the length goes beside it, as
+        // the bytes may hold zeros.
+        if (!f.fChosenBytes)
+            return tova_false;
+        auto* copy = static_cast<char*>(tova_std_memory_alloc(f.fChosenLength + 1));
+        if (!copy)
+            return tova_false;
+        std::memcpy(copy, tova_std_vhandle_lock(f.fChosenBytes), static_cast<size_t>(f.fChosenLength));
+        tova_std_vhandle_unlock(f.fChosenBytes);
+        copy[f.fChosenLength] = 0;
+        a->fValue[0] = reinterpret_cast<intptr_t>(copy);
+        a->fValue[1] = f.fChosenLength;
+        return tova_true;
+    }
     case PWS_ATTR_MEASURE: {
+        // A path the field will not show takes no room, in the field or as
+        // the button's text.
+        const auto* asked = reinterpret_cast<const TPWSControlDesc*>(a->fValue[0]);
+        TPWSControlDesc shown{};
+        if (asked && asked->fValue &&
+            NamesUnreadFile(self, asked->fValue,
+                            asked->fValueLength >= 0 ? asked->fValueLength
+                                                     : static_cast<int32_t>(std::strlen(asked->fValue)))) {
+            shown = *asked;
+            shown.fValue = nullptr;
+            shown.fValueLength = 0;
+            asked = &shown;
+        }
         TPWSAttribute measure = *a;
+        measure.fValue[0] = reinterpret_cast<intptr_t>(asked);
         if (!TPLPlate_GetProperty(f.fText, &measure))
             measure.fValue[1] = measure.fValue[2] = 0;
         int32_t width = static_cast<int32_t>(measure.fValue[1]), height = static_cast<int32_t>(measure.fValue[2]);
         if (TPLButton_GetLabel(f.fButton)) {
             int32_t bw = 0, bh = 0;
-            TPLButton_MeasureRequest(f.fButton, reinterpret_cast<const TPWSControlDesc*>(a->fValue[0]), &bw, &bh);
+            TPLButton_MeasureRequest(f.fButton, asked, &bw, &bh);
             width = PLCompo_Length(int64_t{width} + bw);
             height = bh > height ? bh : height;
         }
@@ -465,6 +537,36 @@ tova_bool TPLFileSelect_SetValue(TPLPlate self, const char* text)
     TOVA_ASSERT(IsFileSelect(self));
     if (!StoreText(self, &TPLFileSelect::fValue, text, true))
         return tova_false;
+    TPLPlate_Invalidate(self);
+    return tova_true;
+}
+
+tova_bool TPLFileSelect_TakeChosenFile(TPLPlate self, const char* path, const char* bytes, int32_t length)
+{
+    TOVA_ASSERT(IsFileSelect(self));
+    if (length < 0 || length == INT32_MAX || (length > 0 && !bytes))
+        return tova_false;
+    const tova_vhandle kept = tova_std_vhandle_alloc(length + 1);
+    if (!kept)
+        return tova_false;
+    if (length > 0) {
+        std::memcpy(tova_std_vhandle_lock(kept), bytes, static_cast<size_t>(length));
+        tova_std_vhandle_unlock(kept);
+    }
+    if (!TakePath(self, path)) {
+        tova_std_vhandle_free(kept);
+        return tova_false;
+    }
+    DropChosenBytes(self);
+    {
+        LockedSelect f(self);
+        if (f) {
+            f->fChosenBytes = kept;
+            f->fChosenLength = length;
+        } else {
+            tova_std_vhandle_free(kept);
+        }
+    }
     TPLPlate_Invalidate(self);
     return tova_true;
 }

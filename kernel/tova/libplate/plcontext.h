@@ -145,6 +145,9 @@ struct TPLToolkit {
     // The host's editor of text components (pltoolkit.h), nil for none.
     int32_t (*fHostEditProc)(void* user, void* component, tova_bool begin);
     void* fHostEditUser;
+    // The host's file selection of file-select components (pltoolkit.h), nil for none.
+    int32_t (*fHostFileSelectProc)(void* user, void* component);
+    void* fHostFileSelectUser;
 };
 // The platform-widget layer's name of the same record.
 using TPWSGlobalContext = TPLToolkit;

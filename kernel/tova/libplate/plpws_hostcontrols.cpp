@@ -246,6 +246,14 @@ int32_t CallHostEditor(TPLPlate text, void* user, tova_bool begin)
 int32_t BeginEdit(TPLPlate text, void* user) { return CallHostEditor(text, user, tova_true); }
 int32_t EndEdit(TPLPlate text, void* user) { return CallHostEditor(text, user, tova_false); }
 
+int32_t BeginFileSelect(TPLPlate select, void* user)
+{
+    auto* toolkit = static_cast<TPLToolkit*>(user);
+    return toolkit && toolkit->fHostFileSelectProc
+               ? toolkit->fHostFileSelectProc(toolkit->fHostFileSelectUser, PWS_PlateWord(select))
+               : 0;
+}
+
 using PlateMove = void (*)(void* pane, void* control, int32_t kind, int32_t x, int32_t y);
 
 // Word 51 (host pane, control, kind, x, y): the field the host's editor
@@ -273,6 +281,49 @@ void TPLToolkit_SetHostEditor(TBrowser* browser, TPLHostEditProc proc, void* use
     toolkit->fHostEditUser = user;
     TPLToolkit_SetHook(toolkit, kPLHook_BeginEdit, proc ? reinterpret_cast<void*>(&BeginEdit) : nullptr, toolkit);
     TPLToolkit_SetHook(toolkit, kPLHook_EndEdit, proc ? reinterpret_cast<void*>(&EndEdit) : nullptr, toolkit);
+}
+
+void TPLToolkit_SetHostFileSelect(TBrowser* browser, TPLHostFileSelectProc proc, void* user)
+{
+    TPLToolkit* toolkit = ToolkitOf(browser);
+    if (!toolkit)
+        return;
+    toolkit->fHostFileSelectProc = proc;
+    toolkit->fHostFileSelectUser = user;
+    TPLToolkit_SetHook(toolkit, kPLHook_BeginFileSelect, proc ? reinterpret_cast<void*>(&BeginFileSelect) : nullptr,
+                       toolkit);
+}
+
+void* TPLToolkit_HostPaneOf(void* component)
+{
+    const TPLPlate control = PWS_WordPlate(component);
+    const TPLPlate pane = control ? TPLPlate_GetParent(control) : kPLPlate_Nil;
+    return pane ? TPLPlate_GetHostWindow(pane) : nullptr;
+}
+
+int32_t TPLToolkit_CopyChosenPath(void* component, char* out, int32_t size)
+{
+    const TPLPlate select = PWS_WordPlate(component);
+    if (!TPLPlate_IsClassId(select, PLATE_CLASSID_FILESELECT))
+        return -1;
+    const tova_vhandle path = TPLFileSelect_GetValue(select);
+    const int32_t length = path ? TString_Length(path) : 0;
+    if (out && size > length) {
+        if (length > 0) {
+            std::memcpy(out, tova_std_vhandle_lock(path), static_cast<size_t>(length));
+            tova_std_vhandle_unlock(path);
+        }
+        out[length] = 0;
+    }
+    return length;
+}
+
+tova_bool TPLToolkit_ChooseFile(void* component, const char* path, const char* bytes, int32_t length)
+{
+    const TPLPlate select = PWS_WordPlate(component);
+    return TPLPlate_IsClassId(select, PLATE_CLASSID_FILESELECT)
+               ? TPLFileSelect_TakeChosenFile(select, path, bytes, length)
+               : tova_false;
 }
 
 tova_bool TPLToolkit_ReadHostEdit(void* component, TPLHostEdit* out)

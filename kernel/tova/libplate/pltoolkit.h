@@ -74,6 +74,23 @@ int32_t TPLToolkit_CopyHostEditText(void* component, int32_t which, char* out, i
 // The edited text becomes the field's value, redrawn; false without memory.
 tova_bool TPLToolkit_SetEditedValue(void* component, const char* text, int32_t length);
 
+// The host's file selection of the file-select components: called as one
+// is activated (by the select key on a focused one or the pointer on its
+// button), named by its display word; nonzero when a selection runs on for
+// the host to end. The host hands the user's choice to
+// TPLToolkit_ChooseFile. Nil removes it.
+using TPLHostFileSelectProc = int32_t (*)(void* user, void* component);
+void TPLToolkit_SetHostFileSelect(TBrowser* browser, TPLHostFileSelectProc proc, void* user);
+// The host pane a component is drawn in, nil for none.
+void* TPLToolkit_HostPaneOf(void* component);
+// The file select's chosen path copied with a zero into `out` when `size`
+// leaves room; its length, or -1 for a component that is no file select.
+int32_t TPLToolkit_CopyChosenPath(void* component, char* out, int32_t size);
+// The file the user chose becomes the file select's: its path what is shown
+// and sent, the bytes read as it was chosen what the form uploads. False
+// for no file select, or without memory (the component unchanged).
+tova_bool TPLToolkit_ChooseFile(void* component, const char* path, const char* bytes, int32_t length);
+
 // A key of the host's window (the core's key code), pressed or released:
 // true when a component being edited other than a text field (an open
 // choice, a list box) took it, which the page then must not see.

@@ -1,10 +1,13 @@
 // The form controls of a host that keeps its own panes, made toolkit components through the record the core calls.
 #include "plate_test_support.h"
 
+#include <string>
+
 #include "tova/libplate/plcompo.h"
 #include "tova/libplate/plcompo_choice.h"
 #include "tova/libplate/plcompo_list.h"
 #include "tova/libplate/pltoolkit.h"
+#include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 
 namespace {
@@ -322,6 +325,85 @@ TEST_F(HostControlsTest, TheHostsEditorEditsAFocusedTextField)
     Core<CoreDestroy>(kAWSSlot_DestroyControl)(HostPane(), field, 0);
     Core<CoreDestroy>(kAWSSlot_DestroyControl)(HostPane(), other, 4);
     TPLToolkit_SetHostEditor(&fBrowser, nullptr, nullptr);
+}
+
+// The select key on a focused file select asks the host's file selection;
+// the host's choice is what the form reads: the path and the bytes read as
+// it was chosen, which stay with that path only.
+TEST_F(HostControlsTest, TheHostsFileSelectionChoosesTheFileTheFormUploads)
+{
+    static int32_t asked;
+    asked = 0;
+    TPLToolkit_SetHostFileSelect(
+        &fBrowser,
+        [](void*, void* component) -> int32_t {
+            ++asked;
+            EXPECT_EQ(TPLToolkit_HostPaneOf(component), HostPane());
+            EXPECT_TRUE(TPLToolkit_ChooseFile(component, "/home/u/a.bin", "a\0b", 3));
+            return 0;
+        },
+        nullptr);
+    TPWSControlDesc desc{};
+    desc.fKind = 6;
+    desc.fPix = 0x408;
+    desc.fWindow = &fWindow;
+    desc.fFont = reinterpret_cast<void*>(uintptr_t{0x90010});
+    void* select = Core<CoreCreate>(kAWSSlot_CreateControl)(HostPane(), &desc, 12);
+    ASSERT_NE(select, nullptr);
+    TPWSAttribute size{PWS_ATTR_SIZE, {120, 20}};
+    (void)Core<CoreProperty>(kAWSSlot_SetControlProperty)(select, &size);
+    (void)Core<CoreShow>(kAWSSlot_ShowControl)(HostPane(), nullptr, select, nullptr, 1);
+    auto bytes = [&]() -> std::string {
+        TPWSAttribute data{PWS_ATTR_FILE_DATA, {}};
+        if (!Core<CoreProperty>(kAWSSlot_GetControlProperty)(select, &data))
+            return "(none)";
+        std::string got(TPWSAttribute_Text(&data), size_t(data.fValue[1]));
+        tova_std_memory_free(TPWSAttribute_Text(&data));
+        return got;
+    };
+    EXPECT_EQ(bytes(), "(none)") << "no file chosen yet";
+    Core<CoreFocus>(kAWSSlot_FocusControl)(HostPane(), select);
+    EXPECT_EQ(asked, 0) << "the focus alone opened the selection";
+    Core<CoreFocus>(kAWSSlot_FocusControl)(HostPane(), select);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(TPLFileSelect_IsActive(PWS_WordPlate(select))) << "the host's choice ended with its call";
+    EXPECT_EQ(bytes(), std::string("a\0b", 3));
+    char path[32] = {};
+    EXPECT_EQ(TPLToolkit_CopyChosenPath(select, path, int32_t(sizeof path)), 13);
+    EXPECT_STREQ(path, "/home/u/a.bin");
+    TPWSAttribute asPath{PWS_ATTR_PATH, {}};
+    ASSERT_TRUE(Core<CoreProperty>(kAWSSlot_GetControlProperty)(select, &asPath));
+    EXPECT_STREQ(TPWSAttribute_Text(&asPath), "/home/u/a.bin");
+    tova_std_memory_free(TPWSAttribute_Text(&asPath));
+
+    // The page giving back the path it keeps leaves the bytes; a reset
+    // parts them from it, and another path (a history's) is no file the
+    // user chose here: the field shows none.
+    const struct {
+        const char* given;
+        bool kept;
+    } kGiven[] = {{"/home/u/a.bin", true}, {"", false}, {"/etc/other", false}};
+    for (const auto& row : kGiven) {
+        SCOPED_TRACE(row.given);
+        ASSERT_TRUE(TPLToolkit_ChooseFile(select, "/home/u/a.bin", "a\0b", 3));
+        TPWSAttribute set{PWS_ATTR_PATH, {reinterpret_cast<intptr_t>(row.given)}};
+        (void)Core<CoreProperty>(kAWSSlot_SetControlProperty)(select, &set);
+        EXPECT_EQ(bytes(), row.kept ? std::string("a\0b", 3) : std::string("(none)"));
+        EXPECT_EQ(TPLToolkit_CopyChosenPath(select, path, int32_t(sizeof path)), row.kept ? 13 : 0);
+    }
+    EXPECT_TRUE(TPLToolkit_ChooseFile(select, "/home/u/empty", nullptr, 0));
+    EXPECT_EQ(bytes(), "") << "an empty file is a chosen file";
+    EXPECT_FALSE(TPLToolkit_ChooseFile(select, "/home/u/x", nullptr, 2)) << "a length without bytes";
+    EXPECT_FALSE(TPLToolkit_ChooseFile(select, "/home/u/x", "x", -1));
+    EXPECT_EQ(TPLToolkit_CopyChosenPath(select, path, int32_t(sizeof path)), 13);
+    EXPECT_STREQ(path, "/home/u/empty") << "a refused choice changed it";
+
+    void* field = Make(0, 0x409);
+    EXPECT_FALSE(TPLToolkit_ChooseFile(field, "/home/u/a.bin", "a", 1)) << "a text field chose a file";
+    EXPECT_EQ(TPLToolkit_CopyChosenPath(field, path, int32_t(sizeof path)), -1);
+    Core<CoreDestroy>(kAWSSlot_DestroyControl)(HostPane(), field, 0);
+    Core<CoreDestroy>(kAWSSlot_DestroyControl)(HostPane(), select, 6);
+    TPLToolkit_SetHostFileSelect(&fBrowser, nullptr, nullptr);
 }
 
 // A choice the focus reaches is focused but not opened: open, it would take

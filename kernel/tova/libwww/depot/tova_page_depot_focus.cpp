@@ -750,9 +750,11 @@ bool ActivateFocusedInput(TBrowserPane* pane, const TPageFocusTarget* target)
     case TOVA_PAGEINPUT_BUTTON:
         TPageDepot_ClickInput(depot, target->fPageInput);
         return true;
-    case TOVA_PAGEINPUT_SELECT: {
+    case TOVA_PAGEINPUT_SELECT:
+    case TOVA_PAGEINPUT_FILE: {
         // A control focused again opens: a drop-down shows its list, a list
-        // box takes the keys. A host's own select has the keys already.
+        // box takes the keys, a file field asks the user for a file. A
+        // host's own select has the keys already.
         void* control = TPageDepot_ReadInput(depot, target->fPageInput).fHostWidget;
         if (!control)
             return false;
