@@ -86,8 +86,10 @@ const char* Native_Accept(void* user)
                                 static_cast<int32_t>(sizeof(Area().fAccept)));
 }
 
-// Reads the whole file and asks the operator: 1 passes, 0 restricted, -1 a file error, -2 out of memory.
-int32_t Native_ReadAndCheck(void*, const char* path, int64_t length)
+// Reads the whole file and asks the operator: 1 passes, 0 restricted, -1 a
+// file error, -2 out of memory. The bytes that passed go to `kept` when given:
+// what was checked is what is sent.
+int32_t ReadAndCheck(const char* path, int64_t length, std::string* kept)
 {
     if (!path || length < 0 || length > 0x7FFFFFFF)
         return -1;
@@ -110,10 +112,14 @@ int32_t Native_ReadAndCheck(void*, const char* path, int64_t length)
     // A file that changed length since it was measured is not the one that was checked.
     const int32_t verdict =
         got != static_cast<int64_t>(size) ? -1 : (OperatorUpload_MayBeSent(bytes ? bytes : "", static_cast<int32_t>(size)) ? 1 : 0);
+    if (verdict == 1 && kept)
+        kept->assign(bytes ? bytes : "", size);
     if (bytes)
         tova_std_memory_free(bytes);
     return verdict;
 }
+
+int32_t Native_ReadAndCheck(void*, const char* path, int64_t length) { return ReadAndCheck(path, length, nullptr); }
 
 void Inline_SetValue(void* user, const void* component, const char* text, int32_t length)
 {
@@ -220,11 +226,93 @@ tova_bool Plate_SnippetMode(void*, const void* component)
     return SnipButton_ModeFor(TPLComponent_RootPane(static_cast<const TPLComponent*>(component)));
 }
 
+// ---- the file choice of a toolkit file select ------------------------------------------------
+
+struct ToolkitBrowse {
+    CBrowserGlue* glue;
+    void* component;
+    TBrowserPane* page;
+    std::string current;
+    std::string bytes;  // what passed the check, read as it was chosen
+    char accept[256];
+};
+
+ToolkitBrowse& BrowseOf(void* user) { return *static_cast<ToolkitBrowse*>(user); }
+
+void Host_MessageBox(void*, const char* text, const char* title, int32_t flags)
+{
+    (void)CBrowserWnd_NotifyShowMessageBox(text, title, flags);
+}
+
+int32_t ToolkitBrowse_Budget(void* user)
+{
+    ToolkitBrowse& b = BrowseOf(user);
+    return OperatorUpload_FormFilesTotal(b.glue->fBrowser, b.page);
+}
+const char* ToolkitBrowse_CurrentPath(void* user)
+{
+    ToolkitBrowse& b = BrowseOf(user);
+    const int32_t length = TPLToolkit_CopyChosenPath(b.component, nullptr, 0);
+    b.current.assign(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
+    if (length > 0)
+        (void)TPLToolkit_CopyChosenPath(b.component, b.current.data(), length + 1);
+    b.current.resize(static_cast<size_t>(length > 0 ? length : 0));
+    return b.current.c_str();
+}
+int64_t ToolkitBrowse_FileLength(void*, const char* path) { return path ? plat::FileLength(path) : -1; }
+const char* ToolkitBrowse_Accept(void* user)
+{
+    ToolkitBrowse& b = BrowseOf(user);
+    return FileInput_ReadAccept(b.glue->fBrowser, b.page, b.accept, static_cast<int32_t>(sizeof(b.accept)));
+}
+tova_bool ToolkitBrowse_RunDialog(void*, const char* filter, char* path, int32_t pathSize)
+{
+    return NativeFile_RunHostDialog(NativeControl_Host(), filter, path, pathSize);
+}
+int32_t ToolkitBrowse_ReadAndCheck(void* user, const char* path, int64_t length)
+{
+    return ReadAndCheck(path, length, &BrowseOf(user).bytes);
+}
+void ToolkitBrowse_SetPath(void* user, const char* path)
+{
+    ToolkitBrowse& b = BrowseOf(user);
+    // Without memory the field keeps the file it had.
+    (void)TPLToolkit_ChooseFile(b.component, path, b.bytes.data(), static_cast<int32_t>(b.bytes.size()));
+}
+
+// The toolkit asks as a file select is activated: the user's choice runs
+// now, the core limited to what keeps the window alive, and is over when
+// this returns.
+int32_t Toolkit_HostFileSelect(void* user, void* component)
+{
+    CBrowserGlue* glue = GlueOf(user);
+    const auto* pane = static_cast<const CPane*>(TPLToolkit_HostPaneOf(component));
+    if (!glue || !glue->fBrowser || !pane || !pane->fPageWindow)
+        return 0;
+    ToolkitBrowse browse{glue, component, static_cast<TBrowserPane*>(pane->fPageWindow), {}, {}, {0}};
+    const TFileInputHost host{&browse,
+                              glue->fLanguage,
+                              ToolkitBrowse_Budget,
+                              ToolkitBrowse_CurrentPath,
+                              ToolkitBrowse_FileLength,
+                              ToolkitBrowse_Accept,
+                              ToolkitBrowse_RunDialog,
+                              ToolkitBrowse_ReadAndCheck,
+                              ToolkitBrowse_SetPath,
+                              Host_MessageBox};
+    TBrowserMain_SwitchToLimitedProcess(&glue->fMain);
+    (void)TBrowserMain_WakeUp(&glue->fMain);
+    (void)FileInput_Choose(&host, 1);
+    TBrowserMain_SwitchToNormalProcess(&glue->fMain);
+    return 0;
+}
+
 }  // namespace
 
-void FormControl_InstallToolkitEditor(CBrowserGlue* glue)
+void Win32GUI_InstallToolkitHooks(CBrowserGlue* glue)
 {
     TPLToolkit_SetHostEditor(glue->fBrowser, Toolkit_HostEdit, glue);
+    TPLToolkit_SetHostFileSelect(glue->fBrowser, Toolkit_HostFileSelect, glue);
 }
 
 void FormControl_FillHosts(CBrowserGlue* glue, TNativeControlHost* native, TInlineHost* inlineHost, TSnipHost* snip,

@@ -1219,16 +1219,7 @@ const char* Browse_Accept(void* user)
 }
 tova_bool Browse_RunDialog(void* user, const char* filter, char* path, int32_t pathSize)
 {
-    auto* b = static_cast<BrowseContext*>(user);
-    const THostWindow main = b->host->mainWindow ? b->host->mainWindow(b->host->user) : 0;
-    // The main window takes no input while the dialog runs; enabled again whatever the outcome.
-    if (main)
-        (void)ui::WindowEnable(main, false);
-    const tova_bool chosen = b->host->runDialog ? b->host->runDialog(b->host->user, main, filter, path, pathSize)
-                                                : NativeFile_RunDialog(b->host->user, main, filter, path, pathSize);
-    if (main)
-        (void)ui::WindowEnable(main, true);
-    return chosen;
+    return NativeFile_RunHostDialog(static_cast<BrowseContext*>(user)->host, filter, path, pathSize);
 }
 int32_t Browse_ReadAndCheck(void* user, const char* path, int64_t length)
 {
@@ -1265,6 +1256,19 @@ FileInputOutcome FileInput_Browse(TNativeControl* control)
     if (h->limitedProcess)
         h->limitedProcess(h->user, 0);
     return outcome;
+}
+
+tova_bool NativeFile_RunHostDialog(const TNativeControlHost* h, const char* filter, char* path, int32_t pathSize)
+{
+    const THostWindow main = h && h->mainWindow ? h->mainWindow(h->user) : 0;
+    // Enabled again whatever the outcome.
+    if (main)
+        (void)ui::WindowEnable(main, false);
+    const tova_bool chosen = h && h->runDialog ? h->runDialog(h->user, main, filter, path, pathSize)
+                                               : NativeFile_RunDialog(h ? h->user : nullptr, main, filter, path, pathSize);
+    if (main)
+        (void)ui::WindowEnable(main, true);
+    return chosen;
 }
 
 tova_bool NativeFile_RunDialog(void*, THostWindow owner, const char* filter, char* path, int32_t pathSize)

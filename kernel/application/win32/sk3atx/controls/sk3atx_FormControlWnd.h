@@ -184,6 +184,9 @@ FileInputOutcome FileInput_Browse(TNativeControl* control);
 // The platform's modal open-file dialog with a filter; false when cancelled
 // or the path does not fit.
 tova_bool NativeFile_RunDialog(void* user, THostWindow owner, const char* filter, char* path, int32_t pathSize);
+// The host's open-file dialog (its own, else the platform's) over the main
+// window, which takes no input while it runs; false when it was cancelled.
+tova_bool NativeFile_RunHostDialog(const TNativeControlHost* host, const char* filter, char* path, int32_t pathSize);
 
 // The glue's and the core's sources of what the control records ask for
 // (snippet mode, upload error, page input, focus at a point, budget, accept,
@@ -196,6 +199,7 @@ struct TSnipHost;
 struct TPlateHookHost;
 void FormControl_FillHosts(CBrowserGlue* glue, TNativeControlHost* native, TInlineHost* inlineHost, TSnipHost* snip,
                            TPlateHookHost* plate);
-// The inline editor becomes the editor of the toolkit's text fields, whose
-// values it then sets.
-void FormControl_InstallToolkitEditor(CBrowserGlue* glue);
+// The host's hooks of the toolkit's components: the inline editor edits its
+// text fields, whose values it then sets, and the host's file choice chooses
+// for its file selects.
+void Win32GUI_InstallToolkitHooks(CBrowserGlue* glue);

@@ -123,18 +123,9 @@ const char* Browse_Accept(void* user)
     auto* b = static_cast<PlateBrowse*>(user);
     return FileInput_ReadAccept(b->glue->fBrowser, b->component->fPane, b->accept, static_cast<int32_t>(sizeof(b->accept)));
 }
-tova_bool Browse_RunDialog(void* user, const char* filter, char* path, int32_t pathSize)
+tova_bool Browse_RunDialog(void*, const char* filter, char* path, int32_t pathSize)
 {
-    (void)user;
-    const TNativeControlHost* h = NativeControl_Host();
-    const THostWindow main = h && h->mainWindow ? h->mainWindow(h->user) : 0;
-    if (main)
-        (void)plat::ui::WindowEnable(main, false);
-    const tova_bool chosen = h && h->runDialog ? h->runDialog(h->user, main, filter, path, pathSize)
-                                               : NativeFile_RunDialog(nullptr, main, filter, path, pathSize);
-    if (main)
-        (void)plat::ui::WindowEnable(main, true);
-    return chosen;
+    return NativeFile_RunHostDialog(NativeControl_Host(), filter, path, pathSize);
 }
 int32_t Browse_ReadAndCheck(void* user, const char* path, int64_t length)
 {

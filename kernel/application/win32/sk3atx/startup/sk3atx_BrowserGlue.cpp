@@ -433,7 +433,7 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
         glue->fToolkitControls =
             gToolkitControlsAsked && TPLToolkit_TakeControls(browser, &glue->fDisplayInterface) ? 1 : 0;
         if (glue->fToolkitControls)
-            FormControl_InstallToolkitEditor(glue);
+            Win32GUI_InstallToolkitHooks(glue);
     }
     CBrowserGlue_SetPixelMapTypes(glue, GetBrowserWnd()->fDepth.fDepth);
     TBrowser_SetDefaultImage(browser);
@@ -515,6 +515,7 @@ void CBrowserGlue_Finalize(CBrowserGlue* glue)
         CBrowserClient_ReleaseTexts(client);
     if (glue->fToolkitControls) {
         TPLToolkit_SetHostEditor(glue->fBrowser, nullptr, nullptr);
+        TPLToolkit_SetHostFileSelect(glue->fBrowser, nullptr, nullptr);
         TPLToolkit_ReleaseControls(glue->fBrowser);
         glue->fToolkitControls = 0;
     }

@@ -7,12 +7,19 @@
 #include "application/win32/sk3atx/controls/sk3atx_InlineEditWnd.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
 #include "tova/libplate/pltoolkit.h"
+#include "tova/libplate/pltypes.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/depot/tova_page_depot_input.h"
 #include "platform/loop/keys.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "platform/ui/ui.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -210,4 +217,67 @@ TEST_F(ToolkitKeysTest, AFieldsLimitCountsTheShiftJISBytesOfItsValue)
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(ValueOf(field), row.kept);
     }
+}
+
+// The select key on a focused file field of the toolkit's components opens
+// the host's file choice; the file chosen is what the field shows and the
+// bytes read as it was chosen what the form uploads, whatever the file holds
+// later. A cancelled choice leaves the field as it was.
+TEST_F(ToolkitKeysTest, TheSelectKeyOnAFileFieldChoosesTheFileTheFormUploads)
+{
+    ASSERT_TRUE(GetBrowserGlue()->fToolkitControls);
+    static std::string chosen;
+    static int32_t dialogs;
+    dialogs = 0;
+    chosen = ::testing::TempDir() + "windowkeys_upload." + std::to_string(getpid()) + ".gif";
+    std::ofstream(chosen, std::ios::binary) << std::string("GIF8\0bytes", 10);
+    TNativeControlHost& host = GetBrowserGlue()->fAreas.fStartup.fNativeHost;
+    const auto before = host.runDialog;
+    host.runDialog = [](void*, THostWindow, const char*, char* path, int32_t size) -> tova_bool {
+        ++dialogs;
+        if (chosen.empty() || int32_t(chosen.size()) >= size)
+            return 0;
+        std::memcpy(path, chosen.c_str(), chosen.size() + 1);
+        return 1;
+    };
+    (void)LoadFields("<input type=file name=f>");
+    TBrowserPane* page = &GetBrowserGlue()->fActiveWindow->fCoreWindow->fRootPane;
+    const auto field = [&]() -> void* {
+        const TPageFocusTarget* target = TBrowserPane_FocusedTarget(page);
+        TPageDepot* depot = TBrowserPane_PageDepot(page);
+        return target && depot && target->fPageInput ? TPageDepot_ReadInput(depot, target->fPageInput).fHostWidget
+                                                     : nullptr;
+    };
+    const auto uploaded = [&]() -> std::string {
+        TPWSAttribute data{};
+        data.fCode = PWS_ATTR_FILE_DATA;
+        if (!TBrowserPane_AWSGetControlValue(page, field(), &data))
+            return "(none)";
+        std::string got(TPWSAttribute_Text(&data), size_t(data.fValue[1]));
+        tova_std_memory_free(TPWSAttribute_Text(&data));
+        return got;
+    };
+    const auto path = [&]() {
+        char text[512] = {};
+        return TPLToolkit_CopyChosenPath(field(), text, int32_t(sizeof text)) > 0 ? std::string(text) : std::string();
+    };
+    Press({plat::vk::Down});
+    BrowserTest_RunUntilIdle();
+    ASSERT_NE(field(), nullptr) << "the down key did not focus the file field";
+    EXPECT_EQ(dialogs, 0) << "the focus alone opened the choice";
+    Press({plat::vk::Return});
+    BrowserTest_RunUntilIdle();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(path(), chosen);
+    std::ofstream(chosen, std::ios::binary) << "changed since";
+    EXPECT_EQ(uploaded(), std::string("GIF8\0bytes", 10));
+    const std::string first = chosen;
+    chosen.clear();  // cancelled
+    Press({plat::vk::Return});
+    BrowserTest_RunUntilIdle();
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(path(), first);
+    EXPECT_EQ(uploaded(), std::string("GIF8\0bytes", 10));
+    host.runDialog = before;
+    std::remove(first.c_str());
 }
