@@ -14,7 +14,7 @@ namespace plat::ui {
 
 namespace {
 
-constexpr std::string_view kDialogClass = "NxOpenFileDialog";
+constexpr std::string_view kDialogClass = kOpenFileDialogClass;
 constexpr uint32_t kIdList = 1120, kIdName = 1152, kIdFilter = 1136, kIdOk = 1, kIdCancel = 2;
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }

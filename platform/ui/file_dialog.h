@@ -24,6 +24,9 @@ struct FileFilter {
 // match every name).
 [[nodiscard]] bool PatternMatches(std::string_view pattern, std::string_view name);
 
+// The window class of the dialog, for a host that answers it in a test run.
+inline constexpr std::string_view kOpenFileDialogClass = "NxOpenFileDialog";
+
 struct OpenFileRequest {
     WindowHandle owner = kNoWindow;  // disabled while the dialog runs modally
     std::string title = "Open";

@@ -1,6 +1,8 @@
 // kernelhost's road through the control: the control by class id, its events as text lines.
 #include "tools/kernelhost/control_host.h"
 
+#include "tools/kernelhost/chooser.h"
+
 #include "common/kernel_abi.h"
 #include "common/kernel_exports.h"
 #include "common/sk3atx_interface.h"
@@ -206,6 +208,12 @@ void ExplainLoadFailure(const std::string& kernel, const std::optional<int32_t>&
 
 constexpr char kFrameClass[] = "KernelHostFrame";
 
+plat::LResult FrameProcedure(plat::WindowHandle window, plat::MessageId message, plat::WParam wParam, plat::LParam lParam)
+{
+    return kernelhost::TakeChooserMessage(message, wParam) ? 0
+                                                           : plat::WindowDefaultProcedure(window, message, wParam, lParam);
+}
+
 }  // namespace
 
 int RunThroughControl(const ControlHostOptions& options)
@@ -223,12 +231,13 @@ int RunThroughControl(const ControlHostOptions& options)
     plat::ConnectionAdvise(control.get(), kEventsId, sink, &cookie);
 
     // The control lives in a window of its host.
-    plat::WindowClassAdd(kFrameClass, plat::WindowDefaultProcedure);
+    plat::WindowClassAdd(kFrameClass, FrameProcedure);
     plat::CreateInfo frame;
     frame.className = kFrameClass;
     frame.text = "kernelhost";
     frame.rect = {0, 0, width, height};
     const plat::WindowHandle parent = plat::WindowCreate(frame);
+    kernelhost::AnswerFileChoosers(parent, options.chooseFile);
     if (auto windowed = control.as<plat::IWindowedControl>(plat::IID_IWindowedControl))
         windowed->ActivateInPlace(parent, 0, 0, width, height);
 

@@ -16,6 +16,7 @@ struct ControlHostOptions {
     int width = 240, height = 320;        // the browser window
     int zoom = 3;                         // zoom rate index
     std::vector<std::string> prefs;       // NAME=VALUE preference puts
+    std::string chooseFile;               // a file chooser's answer; empty cancels it
 };
 
 // Creates the control beside the program through the class registry: when

@@ -13,6 +13,7 @@
 // lists them). The exit status is 0 when the browser started and ended every
 // time, 1 when it did not, 2 for a bad command line.
 #include "capture.h"
+#include "chooser.h"
 #include "control_host.h"
 #include "common/kernel_abi.h"
 #include "common/kernel_exports.h"
@@ -80,6 +81,8 @@ struct Options {
     std::string downloadTo;
     // --read-mail: the mail gateway whose box the kernel's mail agent reads.
     std::string readMail;
+    // --choose-file: what a file chooser the kernel opens is answered with; empty cancels it.
+    std::string chooseFile;
     bool help = false;
 };
 
@@ -90,7 +93,7 @@ constexpr char kUsage[] =
     "                  [--tables on|off|fold] [--cycles N] [--hosts-file PATH] [--then CODES]...\n"
     "                  [--answer yes|no] [--drag X1,Y1,X2,Y2] [--hold X,Y] [--frames-inline]\n"
     "                  [--open-saved FILE] [--save-page FILE] [--download-to DIR]\n"
-    "                  [--read-mail SERVER]\n";
+    "                  [--read-mail SERVER] [--choose-file PATH]\n";
 
 constexpr char kHelp[] =
     "Loads a browser kernel (a name such as nexasim_0901.dll, or a path), starts a browser in a\n"
@@ -140,6 +143,8 @@ constexpr char kHelp[] =
     "  --read-mail SERVER  read the mail box of the mail gateway SERVER (http://HOST:PORT/) through\n"
     "                      the kernel's mail agent after the pages, and show its first mail in the\n"
     "                      HTML-mail viewer (--direct only); a capture waits for the viewer\n"
+    "  --choose-file PATH  answer every file chooser the kernel opens (a file field's, at the select\n"
+    "                      key or its button) with the file PATH (by default a chooser is cancelled)\n"
     "  --help              print this text\n";
 
 int Usage(const char* why)
@@ -283,6 +288,9 @@ std::string Parse(int argc, char** argv, Options& o)
         } else if (a == "--save-page") {
             if (!value(o.savePage))
                 return "--save-page takes a file name";
+        } else if (a == "--choose-file") {
+            if (!value(o.chooseFile) || o.chooseFile.empty())
+                return "--choose-file takes a file name";
         } else if (a == "--cycles") {
             if (!value(v) || !ParseInt(v, n) || n < 1)
                 return "--cycles takes a number of at least 1";
@@ -590,6 +598,8 @@ bool ApplyPref(const plat::Library& library, const std::string& pref)
 plat::LResult HostWindowProc(plat::WindowHandle window, plat::MessageId message, plat::WParam wParam,
                              plat::LParam lParam)
 {
+    if (kernelhost::TakeChooserMessage(message, wParam))
+        return 0;
     return plat::WindowDefaultProcedure(window, message, wParam, lParam);
 }
 
@@ -788,6 +798,7 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
         std::fprintf(stderr, "kernelhost: cannot create the host window\n");
         return 1;
     }
+    kernelhost::AnswerFileChoosers(host, options.chooseFile);
 
     const TCallbackProcs procs = ReportingCallbacks();
     k.SetCallbackProcs(&procs, 0);
@@ -953,7 +964,7 @@ int main(int argc, char** argv)
     if (!options.direct) {
         return RunThroughControl({options.kernel, options.id, options.urls.empty() ? std::string() : options.urls.front(),
                                   options.runMs, options.untilSlot, options.keys, options.width, options.height,
-                                  options.zoom, options.prefs});
+                                  options.zoom, options.prefs, options.chooseFile});
     }
 
     plat::Library kernel;
