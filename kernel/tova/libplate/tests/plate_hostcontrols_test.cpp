@@ -1,6 +1,7 @@
 // The form controls of a host that keeps its own panes, made toolkit components through the record the core calls.
 #include "plate_test_support.h"
 
+#include <cstring>
 #include <string>
 
 #include "tova/libplate/plcompo.h"
@@ -391,12 +392,27 @@ TEST_F(HostControlsTest, TheHostsFileSelectionChoosesTheFileTheFormUploads)
         EXPECT_EQ(bytes(), row.kept ? std::string("a\0b", 3) : std::string("(none)"));
         EXPECT_EQ(TPLToolkit_CopyChosenPath(select, path, int32_t(sizeof path)), row.kept ? 13 : 0);
     }
+    // Nor does such a path take room as the layout measures the field.
+    const auto width = [&](const char* value) {
+        TPWSControlDesc measured = desc;
+        measured.fValue = value;
+        measured.fValueLength = -1;
+        TPWSAttribute measure{PWS_ATTR_MEASURE, {reinterpret_cast<intptr_t>(&measured)}};
+        EXPECT_TRUE(Core<CoreProperty>(kAWSSlot_GetControlProperty)(select, &measure));
+        return measure.fValue[1];
+    };
+    EXPECT_EQ(width("/a/path/that/would/be/wider/than/the/field/is.bin"), width(nullptr));
     EXPECT_TRUE(TPLToolkit_ChooseFile(select, "/home/u/empty", nullptr, 0));
     EXPECT_EQ(bytes(), "") << "an empty file is a chosen file";
     EXPECT_FALSE(TPLToolkit_ChooseFile(select, "/home/u/x", nullptr, 2)) << "a length without bytes";
     EXPECT_FALSE(TPLToolkit_ChooseFile(select, "/home/u/x", "x", -1));
     EXPECT_EQ(TPLToolkit_CopyChosenPath(select, path, int32_t(sizeof path)), 13);
     EXPECT_STREQ(path, "/home/u/empty") << "a refused choice changed it";
+    char exact[13];
+    std::memset(exact, '#', sizeof exact);
+    EXPECT_EQ(TPLToolkit_CopyChosenPath(select, exact, int32_t(sizeof exact)), 13);
+    EXPECT_EQ(exact[0], '#') << "a buffer without room for the zero was written";
+    EXPECT_EQ(TPLToolkit_CopyChosenPath(select, nullptr, 64), 13);
 
     void* field = Make(0, 0x409);
     EXPECT_FALSE(TPLToolkit_ChooseFile(field, "/home/u/a.bin", "a", 1)) << "a text field chose a file";
