@@ -64,6 +64,11 @@ public:
     int32_t Set3DCallback(const SoundsinkCallbackRecord* record);
     int32_t Set3DPosition(const SoundsinkPositionRecord* record);
     [[nodiscard]] int32_t state() const { return state_; }
+    bool Stopped()
+    {
+        std::lock_guard hold(lock_);
+        return state_ == kStopped;
+    }
 
     // Player3D: the object refuses changes while the stream plays.
     [[nodiscard]] int32_t State() const override { return state_ == kPlaying ? 3 : state_; }
@@ -108,6 +113,10 @@ void Stream::Teardown()
 
 int32_t Stream::Start()
 {
+    // A stream still playing is refused and plays on; only the thread of
+    // an earlier start, which has ended, is still to be waited for.
+    if (!Stopped())
+        return SetError(kWrongState);
     StopThread();
     std::lock_guard hold(lock_);
     if (state_ != kStopped)

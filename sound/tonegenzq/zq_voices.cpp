@@ -94,7 +94,10 @@ void OpenFilter(Region& r)
     r.lfoRate = 24;
     r.lfoDelay = 4;
     r.fixedKey = -1;
-    r.toneLevel = 64;
+    // The level at which a note at full velocity and volumes, through the
+    // full voice volume the melody library sets, just stays within a
+    // voice's 16 bits: louder levels would clip every note of a melody.
+    r.toneLevel = 8;
 }
 
 void BuildBank(Bank& b)
@@ -400,8 +403,8 @@ void RenderVoice(Voice& v, int32_t* const* buffers)
         const int64_t envelope = Saturate16(int64_t(v.amp.output) * 2047 / 2048 +
                                             int64_t(v.amp.output) * v.lfo / 2048 * v.tremoloDepth / 2048);
         const int64_t a = int64_t(v.toneLevel) * 32 * envelope / 2048;
-        const int64_t left = filtered * ((v.left / 16 * 4 * a / 2048) / 64 * 8) / 512;
-        const int64_t right = filtered * ((v.right / 16 * 4 * a / 2048) / 64 * 8) / 512;
+        const int64_t left = Saturate16(filtered * ((v.left / 16 * 4 * a / 2048) / 64 * 8) / 512);
+        const int64_t right = Saturate16(filtered * ((v.right / 16 * 4 * a / 2048) / 64 * 8) / 512);
         auto add = [](int32_t& slot, int64_t value) {
             slot = int32_t(std::clamp<int64_t>(int64_t(slot) + value * 128, INT32_MIN, INT32_MAX));
         };

@@ -176,12 +176,14 @@ void StreamPlayer::Teardown()
 
 int32_t StreamPlayer::Play()
 {
+    // A player still playing is refused and plays on; only the thread of
+    // an earlier play, which has ended, is still to be waited for.
+    if (!ReadyToPlay())
+        return kWrongState;
     StopThread();
     std::lock_guard hold(lock_);
-    if (state_ != 2) {
-        SetError(kWrongState);
+    if (!ReadyToPlay())
         return kWrongState;
-    }
     int32_t code = 0;
     const int32_t count = parameters_.notificationCount;
     if (count < 2)
@@ -236,6 +238,15 @@ int32_t StreamPlayer::Play()
     Notify(startedBefore_ ? 6 : 1);
     startedBefore_ = true;
     return 0;
+}
+
+bool StreamPlayer::ReadyToPlay()
+{
+    std::lock_guard hold(lock_);
+    if (state_ == 2)
+        return true;
+    SetError(kWrongState);
+    return false;
 }
 
 int16_t StreamPlayer::MixSample(int32_t ring, const int32_t* const* channels, int first, int i)

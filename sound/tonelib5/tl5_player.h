@@ -84,6 +84,9 @@ private:
     void Thread();
     int32_t RenderBlock();
     void Teardown();
+    // Whether the player is ready for Play; otherwise the refusal is its
+    // error text.
+    bool ReadyToPlay();
     void SetError(int32_t code);
     void Notify(int32_t event);
     [[nodiscard]] bool Audio3DOn() const { return audio3d_ && audio3d_->enabled(); }

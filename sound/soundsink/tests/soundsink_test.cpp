@@ -238,6 +238,20 @@ TEST_F(SoundsinkTest, StreamSlotsAndIndexes)
     EXPECT_EQ(api->createStream(&second), 0) << "the slot is free again";
 }
 
+// A start while the stream plays is refused and the stream plays on: the
+// callback keeps filling the same blocks, and one stop ends it.
+TEST_F(SoundsinkTest, AStartWhilePlayingIsRefused)
+{
+    const SoundsinkInitRecord r = Record(1);
+    ASSERT_EQ(api->initialise(&r), 0);
+    int32_t s = -1;
+    ASSERT_EQ(api->createStream(&s), 0);
+    ASSERT_EQ(api->start(s), 0);
+    EXPECT_EQ(api->start(s), -14);
+    EXPECT_EQ(api->stop(s), 0) << "still playing";
+    EXPECT_EQ(api->stop(s), -14);
+}
+
 TEST_F(SoundsinkTest, ThreeDObjectRefusals)
 {
     const SoundsinkInitRecord r = Record(2, 3);

@@ -2,6 +2,7 @@
 // through its entry block, rendering into bus buffers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -395,6 +396,52 @@ TEST_F(TonegenzqTest, KeyFollowRaisesVelocityBelowItsCentre)
     // Off stores a flat slope.
     Send(*m.api, h, {65, 0x40, 60, 64}, 1);
     EXPECT_EQ(p.channels[5].keyFollowSlope, 0.0);
+}
+
+// The melody library drives the instance at its full voice volume (127):
+// a note of the built-in bank, even at full velocity and levels, stays
+// within the 16-bit range of a voice, so that it plays unclipped. A louder
+// user tone (level 62 on a wave at its full swing) is cut at that range,
+// frame by frame, and goes no further.
+TEST_F(TonegenzqTest, AVoiceStaysWithinSixteenBitsAndTheBankNoteUnclipped)
+{
+    constexpr int64_t kHighest = 32767 * 128, kLowest = -32768 * 128;
+    const SynthGlobalRecord full{1, 127, 0};
+    ASSERT_EQ(m.api->SynthSetGlobal(h, &full), 0);
+    // The highest and lowest values of bus 0 while a note on key 60 sounds.
+    auto range = [&](int32_t bank, int32_t program, int32_t velocity) {
+        Buses b;
+        m.api->SynthSoundOff(h, 0, 0);
+        Render(b, 40);
+        m.api->SynthProgram(h, 0, 0, bank, 0, program, 0);
+        m.api->SynthNoteOn(h, 0, 0, 60, velocity);
+        std::pair<int64_t, int64_t> most{0, 0};
+        for (int block = 0; block < 60; ++block) {
+            Render(b);
+            for (int i = 0; i < kSynthBufferSamples; ++i)
+                most = {std::min<int64_t>(most.first, b.data[0][i]), std::max<int64_t>(most.second, b.data[0][i])};
+        }
+        return most;
+    };
+    m.api->SynthVolume(h, 0, 0, 127);
+    for (int32_t velocity : {100, 127}) {
+        const auto [lowest, highest] = range(121, 0, velocity);
+        EXPECT_GT(highest, kHighest / 8) << velocity;
+        EXPECT_LT(highest, kHighest) << velocity;
+        EXPECT_GT(lowest, kLowest) << velocity;
+    }
+    // User tone 0: wave 0 of 64 samples at the full swing, level 62.
+    Send(*m.api, h, {16, 0, 1, 0, 0, 64, 0, 0, 0, 0, 0, 63});
+    std::vector<uint8_t> bytes = {16, 0, 2, 0, 64};
+    for (int i = 0; i < 64; ++i)
+        bytes.push_back(uint8_t(i < 32 ? 127 : -127));
+    const SynthExtendedRecord chunk{3, 0, 0, bytes.data(), int32_t(bytes.size())};
+    m.api->SynthExtended(h, 0, &chunk);
+    Send(*m.api, h, {17, 0, 16, 0, 0, 2, 0});
+    Send(*m.api, h, {17, 0, 32, 0});
+    Send(*m.api, h, {17, 0, 33, 0});
+    Send(*m.api, h, {17, 0, 48, 63});
+    EXPECT_EQ(range(17, 0, 127), std::make_pair(kLowest, kHighest));
 }
 
 TEST_F(TonegenzqTest, MissingRecordsAreRefused)

@@ -134,6 +134,22 @@ TEST_F(PlayerTest, MelodyPlaysToItsEndAndTheOutputDrains)
     EXPECT_EQ(in.api->player.Free(player), 0);
 }
 
+// A play while the melody plays is refused, and the melody plays on to its
+// end untouched: no stop on request and no second start.
+TEST_F(PlayerTest, PlayWhilePlayingIsRefusedAndThePlayGoesOn)
+{
+    TlHandle player = Player(4, 256, 2);
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(in.api->player.SetMediaResource(player, media), 0);
+    ASSERT_EQ(in.api->player.Play(player), 0);
+    EXPECT_EQ(in.api->player.Play(player), -14);
+    EXPECT_STREQ(in.api->player.GetErrorText(player), kTlErrorTexts[2]);
+    EXPECT_EQ(in.api->player.GetState(player), 3);
+    ASSERT_TRUE(WaitForState(player, 4));
+    EXPECT_EQ(events.Seen(), (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(in.api->player.Free(player), 0);
+}
+
 TEST_F(PlayerTest, EmptyResourceEndsAtOnceAndShortRingsDrainSooner)
 {
     TlHandle empty = Player(2, 0, 0);

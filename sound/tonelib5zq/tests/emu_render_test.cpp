@@ -224,11 +224,12 @@ TEST_F(EmuRenderTest, TimeScaleRegisterStretchesTheWait)
         int32_t* pointers[kEmuBuffers];
         for (int b = 0; b < kEmuBuffers; ++b)
             pointers[b] = buffers[b];
+        // The note's onset: its attack about halfway up its swing.
         double onset = -1;
         for (int block = 0; block < 600 && onset < 0; ++block) {
             Emu_RenderBlock(pointers, kEmuBlockFrames);
             for (int i = 0; i < kEmuBlockFrames && onset < 0; ++i)
-                if (std::abs(buffers[0][2 * i] / 0x4000) > 100)
+                if (std::abs(buffers[0][2 * i] / 0x4000) > 10)
                     onset = (block * kEmuBlockFrames + i) * 1000.0 / kRate;
         }
         EXPECT_NEAR(onset, row.onsetMs, 10.0);
