@@ -610,6 +610,34 @@ int32_t HeaderLine(TBREKMailDeserializeRecord* r, const uint8_t* bytes, int32_t 
     return length + end;
 }
 
+// A header line too long for the stream, taken in pieces of `length` bytes
+// (with the line's end when `ends`): the mail keeps no value of a status line
+// or of a header of neither table, and copies a MIME line into its body as it
+// comes. An operator header's value is kept whole, so its line stays refused.
+// The line is judged by its first piece: a colon past that piece is not seen.
+int32_t LongLinePiece(TBREKMailDeserializeRecord* r, const uint8_t* bytes, int32_t length, tova_bool ends,
+                      int32_t* result)
+{
+    TMailDeserializeRecord& b = r->fBase;
+    if (!r->fLineOpen) {
+        const int32_t id = Classify(reinterpret_cast<const char*>(bytes), length);
+        if (id != kLineContinuation) b.fLastLineID = id;
+        if (b.fLastLineID != kLineStatus && b.fLastLineID != kLineMIME && b.fLastLineID != kLineOther) {
+            tovaDebugPrintfPeer("ugh!: illegal HTTP Response.\n");
+            *result = TOVA_E_GENERIC;
+            return 0;
+        }
+    }
+    // A CR at the end of a piece may be the first half of the line's CR LF.
+    const int32_t take = ends || bytes[length - 1] != '\r' ? length : length - 1;
+    if (b.fLastLineID == kLineMIME && !AppendBody(r, bytes, take)) {
+        *result = TOVA_E_NOMEM;
+        return 0;
+    }
+    r->fLineOpen = !ends;
+    return take;
+}
+
 }  // namespace
 
 TMailDeserialize TBREKMailDeserialize_New() { return TMailDeserialize_New(&kBREKMailDeserializeClass); }
@@ -628,6 +656,7 @@ int32_t TBREKMailDeserialize_Reset(TMailDeserialize self)
             r->fBody = tova_vhandle_nil;
         }
         r->fBodyLength = 0;
+        r->fLineOpen = tova_false;
         r->fBase.fState = TOVA_MAILPROC_RUNNING;
         r->fBase.fLocalState = 0;
     }
@@ -668,6 +697,7 @@ int32_t TBREKMailDeserialize_Progress(TMailDeserialize self)
         }
         b.fMail = mail;
         r->fBodyLength = 0;
+        r->fLineOpen = tova_false;
         b.fLastLineID = kLineNone;
         b.fLocalState = 1;
     }
@@ -702,21 +732,23 @@ int32_t TBREKMailDeserialize_Progress(TMailDeserialize self)
             // A CR at the end of what came may be the first half of a CR LF.
             if (end == 1 && bytes[cut] == '\r' && cut + 1 == buffered && !complete) end = 0;
         }
-        if (end > 0) {
+        if (end > 0 && r->fLineOpen) {
+            used = LongLinePiece(r.get(), bytes, cut + end, tova_true, &result);
+        } else if (end > 0) {
             used = HeaderLine(r.get(), bytes, cut, end, &result);
             if (used < 0) {
                 THStream_UnlockReadBuffer(b.fStream);
                 return result;
             }
-        } else if (complete && buffered == 0) {
+        } else if (complete && buffered == 0 && !r->fLineOpen) {
             b.fLocalState = 2;  // an empty answer: a mail without body text
         } else if (complete) {
             // The answer ended inside a header line: it is incomplete.
             result = TOVA_E_GENERIC;
         } else if (full) {
-            // A line that fills the whole stream can never be ended there.
-            tovaDebugPrintfPeer("ugh!: illegal HTTP Response.\n");
-            result = TOVA_E_GENERIC;
+            // A line that fills the whole stream can never be ended there:
+            // it goes on in pieces, or is refused.
+            used = LongLinePiece(r.get(), bytes, buffered, tova_false, &result);
         }
     } else if (AppendBody(r.get(), bytes, buffered)) {
         used = buffered;

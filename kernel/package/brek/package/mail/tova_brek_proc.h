@@ -63,6 +63,7 @@ struct TBREKMailDeserializeRecord {
     int32_t fRangePosition;
     int32_t fRangeCount;
     int32_t fResultCode;
+    tova_bool fLineOpen;  // a header line too long for the stream is being taken in pieces
 };
 [[nodiscard]] TMailDeserialize TBREKMailDeserialize_New();
 int32_t TBREKMailDeserialize_Reset(TMailDeserialize self);

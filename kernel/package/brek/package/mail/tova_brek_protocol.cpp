@@ -675,7 +675,14 @@ int32_t TBREKMailProtocol_SetRange(TMailProtocol self, int32_t position, int32_t
     LockedRecord r(self);
     if (!r.get()) return TOVA_E_GENERIC;
     if (position == 0 && count == 0) {
-        r->fBase.fState = (r->fBase.fState & ~0xFFu) | TOVA_MAILPROTO_DONE;
+        // Only a receive ends so; one done without a request of its own still
+        // carries its kind, or an abort after it would find no step to run.
+        uint32_t state = r->fBase.fState;
+        if ((state & 0xFF00u) == 0) {
+            state |= uint32_t(BREK_MAIL_REQUEST_RECEIVE) << 8;
+            r->fBase.fRequestKind = BREK_MAIL_REQUEST_RECEIVE;
+        }
+        r->fBase.fState = (state & ~0xFFu) | TOVA_MAILPROTO_DONE;
         return TOVA_E_OK;
     }
     r->fRangePosition = position;

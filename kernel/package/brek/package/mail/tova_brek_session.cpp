@@ -505,6 +505,9 @@ int32_t TBREKMailSession_Continue(TMailSession self, int32_t choice)
     int32_t position = 0, count = 0;
     if (b->fState == kReceiveRunning && b->fPhase >= 2) {
         if (r->fDeserializer && TBREKMailDeserialize_GetRange(r->fDeserializer, &position, &count) == TOVA_E_OK) {
+            // The batch's answer may still be coming, into a stream nothing
+            // reads any more: the next request starts afresh, as after a pause.
+            Rewind(b);
             TMailSession_SetPhase(b, 4);
             result = TOVA_E_OK;
         }

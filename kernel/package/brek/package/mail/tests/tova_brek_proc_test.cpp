@@ -344,6 +344,40 @@ TEST_F(DeserializeTest, BadAnswersAreRefused)
     EXPECT_EQ(r, TOVA_E_GENERIC);
 }
 
+TEST_F(DeserializeTest, LinesLongerThanTheStreamThatAreNotKeptPassThrough)
+{
+    // The stream holds 4096 bytes; lines the mail keeps no value of (the
+    // status line, a header of neither table) or copies into its body (a MIME
+    // header line and its continuation) need not fit it whole.
+    const std::string pad(6000, 'p');
+    const struct {
+        std::string head, body;
+    } cases[] = {
+        {"HTTP/1.1 200 " + pad + "\r\n", "Content-Type: text/plain\r\n\r\nbody"},
+        {"X-Pad: " + pad + "\r\n", "Content-Type: text/plain\r\n\r\nbody"},
+        // A colon deep in the line belongs to it, whatever piece it comes in.
+        {"Content-Disposition: attachment; filename=\"" + pad + ":x\"\r\n",
+         "Content-Disposition: attachment; filename=\"" + pad + ":x\"\r\nContent-Type: text/plain\r\n\r\nbody"},
+        {"Content-Disposition: attachment;\r\n filename=\"" + pad + "\"\r\n",
+         "Content-Disposition: attachment;\r\n filename=\"" + pad + "\"\r\nContent-Type: text/plain\r\n\r\nbody"},
+    };
+    for (const auto& c : cases) {
+        int32_t r = 0;
+        TMail mail = Read("X-Keywords: FR0/UN\r\n" + c.head + "X-AID: 3/10\r\nContent-Type: text/plain\r\n\r\nbody", &r);
+        ASSERT_EQ(r, TOVA_E_OK) << c.head.substr(0, 40);
+        EXPECT_EQ(mailtest::Value(mail, BREK_MAIL_X_AID), "3/10") << c.head.substr(0, 40);
+        EXPECT_EQ(mailtest::Body(mail), c.body) << c.head.substr(0, 40);
+        TMailDeserialize_Delete(fDeserializer);
+        TMail_Delete(fTaken);
+        fDeserializer = tova_handle_nil;
+        fTaken = tova_handle_nil;
+    }
+    // Such a line that the answer's end cuts is as incomplete as a short one.
+    int32_t r = 0;
+    EXPECT_FALSE(Read("X-Keywords: FR0/UN\r\nX-Pad: " + pad, &r));
+    EXPECT_EQ(r, TOVA_E_GENERIC);
+}
+
 TEST_F(DeserializeTest, EmptyAnswerGivesAnEmptyMail)
 {
     int32_t r = 0;

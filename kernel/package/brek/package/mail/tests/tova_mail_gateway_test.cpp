@@ -430,6 +430,46 @@ TEST_F(MailGatewayTest, NextRangeOfTheAnswerDecidesWhetherToAskAgain)
     }
 }
 
+TEST_F(MailGatewayTest, NextBatchAskedForBeforeThePauseIsRead)
+{
+    // The first mail is long, so that its range is read while its body is
+    // still coming; the user goes on to the next batch then.
+    Box(1, "Content-Type: text/plain\r\n\r\none " + std::string(100000, 'o') + "\r\n");
+    Box(2, "Content-Type: text/plain\r\n\r\ntwo\r\n");
+    StartJob();
+    ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, 1), 0);
+    int32_t asked = TOVA_MAIL_E_STATE;
+    for (int i = 0; i < 100000 && asked != 0 && TBREKMailPackage_ProgressCode(&fPackage) != 10; ++i) {
+        int32_t wait = 0;
+        TBREKMailPackage_Run(&fPackage, 100, &wait);
+        asked = TBREKMailPackage_Continue(&fPackage, 1);
+    }
+    ASSERT_EQ(asked, 0);
+    ASSERT_EQ(RunUntil({10, 15}), 10);
+    EXPECT_EQ(Take(), "00002/AIEOF|Content-Type: text/plain\r\n\r\ntwo\r\n");
+    EXPECT_EQ(TBREKMailPackage_Continue(&fPackage, 1), 0);
+    EXPECT_EQ(RunUntil({11, 15}), 11);
+}
+
+TEST_F(MailGatewayTest, AbortOfAnExchangeEndedByItsRangeFinishes)
+{
+    // The answer's range (0, 0) ends the exchange without a request; an abort
+    // that comes just then must still reach its end, not wait for good.
+    std::ofstream(fSpool / "answer", std::ios::binary)
+        << "HTTP/1.1 200 OK\r\nX-AID: 00000/00000\r\nContent-Type: text/plain\r\nContent-Length: 6\r\n\r\nalone\n";
+    StartJob();
+    ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, 1), 0);
+    ASSERT_EQ(RunUntil({10, 15}), 10);
+    Take();
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 1), 0);
+    int32_t wait = 0;
+    TBREKMailPackage_Run(&fPackage, 100, &wait);  // the range is set: the exchange is done
+    ASSERT_EQ(TBREKMailPackage_ProgressCode(&fPackage), 9);
+    ASSERT_EQ(TBREKMailPackage_Abort(&fPackage), 0);
+    EXPECT_EQ(RunUntil({14}), 14);
+    EXPECT_EQ(TBREKMailPackage_Close(&fPackage), 0);
+}
+
 TEST_F(MailGatewayTest, FetchCopiesTheBodyAfterItsFirstBlock)
 {
     std::ofstream(fSpool / "answer", std::ios::binary)
