@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tova/libssl/tests/tls_test_server.h"
+#include "tova/libssl/tova_cert_decode.h"
 #include "tova/libssl/tova_md5.h"
 #include "tova/libssl/tova_ssl.h"
 #include "tova/libssl/tova_tcp_peer.h"
@@ -626,6 +627,45 @@ TEST_F(SSLTest, ServerFaultsEndInAnErrorWithinTheirTime)
     EXPECT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }, 200), TOVA_E_IOSLEEP);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     Close(ssl);
+}
+
+// A name walked whole (the certificate view's subject and issuer) or by
+// its common names alone (the server-name check), each value with the
+// string type it was written in.
+TEST(CertificateNames, AWalkGivesEveryValueOrOnlyTheCommonNames)
+{
+    auto attribute = [](uint8_t type, uint8_t tag, const std::string& text) {
+        std::string pair = std::string("\x06\x03\x55\x04", 4) + char(type) + char(tag) + char(text.size()) + text;
+        pair = "\x30" + std::string(1, char(pair.size())) + pair;
+        return "\x31" + std::string(1, char(pair.size())) + pair;
+    };
+    const std::string rdns = attribute(6, 19, "JP") + attribute(10, 12, "Road Org") + attribute(3, 19, "a.test") +
+                             attribute(11, 19, "Unit") + attribute(3, 12, "b.test");
+    struct Row {
+        const char* name;
+        int32_t kind;
+        std::vector<std::string> values;
+        std::vector<int32_t> types;
+    } rows[] = {
+        {"every value", kCertDN_EveryValue, {"JP", "Road Org", "a.test", "Unit", "b.test"}, {19, 12, 19, 19, 12}},
+        {"the common names", kCertDN_CommonName, {"a.test", "b.test"}, {19, 12}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        // A decoded certificate's name holds the contents of its SEQUENCE.
+        TCertDN name{reinterpret_cast<const uint8_t*>(rdns.data()), int32_t(rdns.size()), 0, -1, 0};
+        TCertDN_BeginPeekRDN(&name, r.kind);
+        std::vector<std::string> values;
+        std::vector<int32_t> types;
+        const uint8_t* value = nullptr;
+        for (int32_t length; values.size() < 10 && (length = TCertDN_PeekRDN(&name, &value)) >= 0;) {
+            values.emplace_back(reinterpret_cast<const char*>(value), size_t(length));
+            types.push_back(name.fStringType);
+        }
+        TCertDN_EndPeekRDN(&name);
+        EXPECT_EQ(values, r.values);
+        EXPECT_EQ(types, r.types);
+    }
 }
 
 TEST_F(SSLTest, CertificateListsAndTheSessionStore)
