@@ -406,14 +406,16 @@ TEST_F(SSLTest, CertificatesThatDoNotVerifyWaitForTheHost)
         Close(ssl);
     }
 
-    // Trusted but for another host, or expired: the bits say why.
+    // Trusted but for another host, or expired: the bits say why. The
+    // absolute form of the name, with its closing dot, is the same host.
     struct Row {
         const char* name;
         bool expired;
         const char* host;
-        uint32_t bit;
+        uint32_t bit;  // 0: the certificate verifies, nobody is asked
     } rows[] = {{"wrong host", false, "other.invalid", TOVA_CERT_VERIFY_HOST},
-                {"expired", true, "localhost", TOVA_CERT_VERIFY_TIME}};
+                {"expired", true, "localhost", TOVA_CERT_VERIFY_TIME},
+                {"the name with its closing dot", false, "localhost.", 0}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         TlsTestServer trusted({TlsTestServer::Mode::Echo, r.expired});
@@ -421,8 +423,11 @@ TEST_F(SSLTest, CertificatesThatDoNotVerifyWaitForTheHost)
         confirm = Confirmation{};
         confirm.fAnswer = 0;  // answered at once: refused
         TSSL* ssl = Connect(trusted, r.host);
-        EXPECT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }), TOVA_E_SSL_CERT_REFUSED);
-        EXPECT_TRUE(confirm.fBits & r.bit) << confirm.fBits;
+        const int32_t expected = r.bit ? int32_t(TOVA_E_SSL_CERT_REFUSED) : int32_t(TOVA_E_OK);
+        EXPECT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }), expected);
+        EXPECT_EQ(confirm.fCalls, r.bit ? 1 : 0);
+        EXPECT_TRUE(r.bit ? (confirm.fBits & r.bit) != 0 : confirm.fBits == 0) << confirm.fBits;
+        EXPECT_EQ(std::string(TSSL_Host(ssl)), r.host) << "the connection keeps the name it was made for";
         Close(ssl);
     }
 
