@@ -582,6 +582,58 @@ TEST_F(TunnelTest, AServerEndingTheHandshakeIsToldFromABrokenConnection)
     }
 }
 
+// While the handshake waits for the user's choice of a client certificate
+// the entry's timer stands still; once chosen, the handshake's own time
+// counts again, so that a server gone quiet then still runs it out.
+TEST_F(TunnelTest, TheHandshakesTimerStandsStillWhileTheUserChooses)
+{
+    const TlsTestIdentity identity = MakeTlsTestIdentity("road first");
+    ASSERT_EQ(SSL_AddClientIdentity(&fSSL, identity.fCert.data(), int32_t(identity.fCert.size()),
+                                    identity.fKey.data(), int32_t(identity.fKey.size())),
+              TOVA_E_OK);
+    static TSSL* asking = nullptr;
+    asking = nullptr;
+    SSL_SetClientCertSelectProc(
+        &fSSL,
+        [](TSSL* ssl, int32_t, void*) -> int32_t {
+            asking = ssl;
+            return TOVA_E_WOULDBLOCK;  // the user chooses later
+        },
+        nullptr);
+    TlsTestServer::Options options;
+    options.fAskClientCert = true;
+    options.fMaxVersion = 0x0303;  // TLS 1.2: the server's last flight comes after the client's certificate
+    TlsTestServer server(options);
+    ASSERT_EQ(SSL_AddTrustPaths(&fSSL, server.CertFile().c_str(), nullptr), TOVA_E_OK);
+    const int32_t desc = TLSEntry(server.Port(), false);
+    EXPECT_EQ(THTTPStreamPool_ProxyConnect(&fPool, desc, fRequest), 0);
+    ASSERT_EQ(THTTPStreamPool_StartSSL(&fPool, desc, 0), 0);
+    EXPECT_EQ(Until([&] {
+                  const int32_t step = THTTPStreamPool_IsHandshakeFinished(&fPool, desc);
+                  return step == TOVA_E_IOSLEEP && asking ? int32_t(TOVA_E_OK) : step;
+              }),
+              0);
+    ASSERT_NE(asking, nullptr);
+    int32_t kind;
+    const int32_t before = THTTPStreamPool_TimerEvent(&fPool, desc, &kind);
+    EXPECT_EQ(kind, TOVA_HTTP_STREAM_TMEV_CONNECT);
+    TovaTestClock::Advance(30000);
+    // What the HTTP stream's time-out check finds when the loop wakes.
+    EXPECT_EQ(THTTPStreamPool_TimerEvent(&fPool, desc, &kind), before) << "half a minute of the user's time counted";
+    EXPECT_EQ(THTTPStreamPool_IsHandshakeFinished(&fPool, desc), TOVA_E_IOSLEEP);
+
+    TSSL_ClientCertSelect(asking, 0);
+    const int32_t step = THTTPStreamPool_IsHandshakeFinished(&fPool, desc);
+    if (step == TOVA_E_IOSLEEP) {
+        // The server's answer has not come yet: its time counts.
+        TovaTestClock::Advance(30000);
+        EXPECT_GE(THTTPStreamPool_TimerEvent(&fPool, desc, &kind), before + 30000);
+    }
+    EXPECT_EQ(Until([&] { return THTTPStreamPool_IsHandshakeFinished(&fPool, desc); }), 0);
+    EXPECT_EQ(server.ClientName(), "road first");
+    THTTPStreamPool_Close(&fPool, desc);
+}
+
 // A socket layer put under the pool in place of its own: what it is asked
 // to do, counted, and a write that takes at most seven bytes at a time.
 struct CountingProcs {
