@@ -1,7 +1,8 @@
 // Fuzz target of the certificate lists a page keeps with its cached copy:
 // the serialised list is read back from the cache file, whatever its bytes,
 // and every certificate of it is decoded for the certificate view (version,
-// times, serial number, the values of issuer and subject). Every value must
+// times, serial number, the values of issuer and subject, and their common
+// names alone). Every value must
 // lie inside its certificate's bytes; the list's own export must hold its
 // told size and read back as the same bytes; every run must give back all it
 // took.
@@ -25,16 +26,22 @@ void Inside(const uint8_t* at, int32_t length, const TCertDescriptor* cert)
         FuzzHTTPFail("decoded value outside its certificate");
 }
 
+// Walked whole, and by its common names alone: never more of those.
 void Names(TCertDN name, const TCertDescriptor* cert)
 {
-    TCertDN_BeginPeekRDN(&name, 5);
-    const uint8_t* value = nullptr;
-    for (int32_t length, count = 0; (length = TCertDN_PeekRDN(&name, &value)) >= 0; ++count) {
-        Inside(value, length, cert);
-        if (count > cert->fDerLength)
-            FuzzHTTPFail("more names than bytes");
+    int32_t counts[2] = {0, 0};
+    for (int32_t k = 0; k < 2; ++k) {
+        TCertDN_BeginPeekRDN(&name, k == 0 ? kCertDN_EveryValue : kCertDN_CommonName);
+        const uint8_t* value = nullptr;
+        for (int32_t length; (length = TCertDN_PeekRDN(&name, &value)) >= 0; ++counts[k]) {
+            Inside(value, length, cert);
+            if (counts[k] > cert->fDerLength)
+                FuzzHTTPFail("more names than bytes");
+        }
+        TCertDN_EndPeekRDN(&name);
     }
-    TCertDN_EndPeekRDN(&name);
+    if (counts[1] > counts[0])
+        FuzzHTTPFail("more common names than values");
 }
 
 tova_handle Serialised(const uint8_t* data, size_t size)

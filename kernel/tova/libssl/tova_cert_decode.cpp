@@ -204,6 +204,14 @@ bool Decode(const uint8_t* der, int32_t length, TCert* cert)
            ReadName(&in, &cert->fSubject) && ReadPublicKey(&in, cert);
 }
 
+// Whether a walk of the kind gives a value of the attribute type.
+bool Wanted(int32_t kind, const TDerItem& type)
+{
+    static constexpr uint8_t kCommonName[] = {0x55, 0x04, 0x03};  // 2.5.4.3
+    return kind != kCertDN_CommonName ||
+           (type.fLength == int32_t(sizeof(kCommonName)) && std::memcmp(type.fBody, kCommonName, sizeof(kCommonName)) == 0);
+}
+
 }  // namespace
 
 int32_t TCertList_BeginDecode(TCertList* list, int32_t index, TCert** out)
@@ -233,10 +241,11 @@ void TCertList_EndDecode(TCertList* list, TCert* cert)
 
 void TCertDN_BeginPeekRDN(TCertDN* name, int32_t kind)
 {
-    (void)kind;
     name->fSetOffset = 0;
     name->fValueOffset = -1;
     name->fValueEnd = 0;
+    name->fKind = kind;
+    name->fStringType = 0;
 }
 
 int32_t TCertDN_PeekRDN(TCertDN* name, const uint8_t** value)
@@ -250,7 +259,8 @@ int32_t TCertDN_PeekRDN(TCertDN* name, const uint8_t** value)
                 return -1;
             name->fValueOffset = static_cast<int32_t>(at.fAt - name->fDer);
             TDerReader in = Inside(pair);
-            if (DerExpect(&in, kOid, &type) && DerRead(&in, &text)) {
+            if (DerExpect(&in, kOid, &type) && DerRead(&in, &text) && Wanted(name->fKind, type)) {
+                name->fStringType = text.fTag;
                 *value = text.fBody;
                 return text.fLength;
             }

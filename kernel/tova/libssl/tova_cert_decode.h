@@ -20,6 +20,8 @@ struct TCertDN {
     int32_t fSetOffset;    // the next RDN SET while peeking
     int32_t fValueOffset;  // the next attribute inside it, -1 none
     int32_t fValueEnd;
+    int32_t fKind;        // what the walk gives (TCertDN_BeginPeekRDN)
+    int32_t fStringType;  // the DER tag of the value last given (12 UTF8String, 19 PrintableString, ...)
 };
 
 // A decoded certificate. Its texts point into the list's DER bytes, which
@@ -43,8 +45,12 @@ struct TCert {
 int32_t TCertList_BeginDecode(TCertList* list, int32_t index, TCert** out);
 void TCertList_EndDecode(TCertList* list, TCert* cert);
 
-// Walks the values of a name's relative distinguished names in order. Peek
-// gives the value's length and bytes, -1 at the end.
+// What a walk of a name gives: every value of its relative distinguished
+// names, or the common names alone.
+enum : int32_t { kCertDN_EveryValue = 5, kCertDN_CommonName = 6 };
+// Walks the values of a name's relative distinguished names in order, all
+// of them or those of the kind only (any kind but the common name walks
+// all). Peek gives the value's length and bytes, -1 at the end.
 void TCertDN_BeginPeekRDN(TCertDN* name, int32_t kind);
 int32_t TCertDN_PeekRDN(TCertDN* name, const uint8_t** value);
 void TCertDN_EndPeekRDN(TCertDN* name);

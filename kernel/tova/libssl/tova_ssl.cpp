@@ -585,8 +585,16 @@ TSSL* SSL_New(TSSLClass* klass, uint32_t tls_flags, const char* host, int32_t po
         X509_VERIFY_PARAM* param = SSL_get0_param(self->fSSL);
         if (X509_VERIFY_PARAM_set1_ip_asc(param, host) != 1) {
             ERR_clear_error();
-            // A name: asked for by SNI and checked against the certificate.
-            ok = SSL_set_tlsext_host_name(self->fSSL, host) == 1 && SSL_set1_host(self->fSSL, host) == 1;
+            // A name: asked for by SNI and checked against the certificate,
+            // both without the closing dot of its absolute form ("a.test."
+            // is the host "a.test", and SNI carries no such dot).
+            char name[kSSL_HostCapacity];
+            size_t length = std::strlen(host);
+            if (length > 1 && host[length - 1] == '.' && host[length - 2] != '.')
+                --length;
+            std::memcpy(name, host, length);
+            name[length] = 0;
+            ok = SSL_set_tlsext_host_name(self->fSSL, name) == 1 && SSL_set1_host(self->fSSL, name) == 1;
         }
     }
     if (!ok) {

@@ -507,8 +507,13 @@ int32_t THTTPStreamPool_IsHandshakeFinished(THTTPStreamPool* self, int32_t desc)
             StreamPool_Log(self, "THTTPStreamPool_IsHandshakeFinished() desc = %d(%d) error = %d", desc,
                 int32_t(s - self->fStreams), n);
         else if (TSSL_IsAwaitingHost(THTTPStreamPool_SSLOf(self, desc)))
-            // The time the user takes to answer does not count.
-            THTTPStreamTimer_Start(&self->fEntries[desc].fTimer, TOVA_HTTP_STREAM_TMEV_CONNECT);
+            // The time the user takes to answer does not count: the timer
+            // stands still until the handshake goes on. (Started afresh at
+            // each call instead, it ran out unseen while the loop slept, and
+            // the time-out struck before the answer could be taken.)
+            THTTPStreamPool_SuspendTimer(self, desc);
+        else
+            THTTPStreamPool_ResumeTimer(self, desc);
         return n;
     }
     THTTPStreamTimer_Reset(&self->fEntries[desc].fTimer);

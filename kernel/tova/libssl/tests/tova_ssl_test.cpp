@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tova/libssl/tests/tls_test_server.h"
+#include "tova/libssl/tova_cert_decode.h"
 #include "tova/libssl/tova_md5.h"
 #include "tova/libssl/tova_ssl.h"
 #include "tova/libssl/tova_tcp_peer.h"
@@ -405,14 +406,16 @@ TEST_F(SSLTest, CertificatesThatDoNotVerifyWaitForTheHost)
         Close(ssl);
     }
 
-    // Trusted but for another host, or expired: the bits say why.
+    // Trusted but for another host, or expired: the bits say why. The
+    // absolute form of the name, with its closing dot, is the same host.
     struct Row {
         const char* name;
         bool expired;
         const char* host;
-        uint32_t bit;
+        uint32_t bit;  // 0: the certificate verifies, nobody is asked
     } rows[] = {{"wrong host", false, "other.invalid", TOVA_CERT_VERIFY_HOST},
-                {"expired", true, "localhost", TOVA_CERT_VERIFY_TIME}};
+                {"expired", true, "localhost", TOVA_CERT_VERIFY_TIME},
+                {"the name with its closing dot", false, "localhost.", 0}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         TlsTestServer trusted({TlsTestServer::Mode::Echo, r.expired});
@@ -420,8 +423,11 @@ TEST_F(SSLTest, CertificatesThatDoNotVerifyWaitForTheHost)
         confirm = Confirmation{};
         confirm.fAnswer = 0;  // answered at once: refused
         TSSL* ssl = Connect(trusted, r.host);
-        EXPECT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }), TOVA_E_SSL_CERT_REFUSED);
-        EXPECT_TRUE(confirm.fBits & r.bit) << confirm.fBits;
+        const int32_t expected = r.bit ? int32_t(TOVA_E_SSL_CERT_REFUSED) : int32_t(TOVA_E_OK);
+        EXPECT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }), expected);
+        EXPECT_EQ(confirm.fCalls, r.bit ? 1 : 0);
+        EXPECT_TRUE(r.bit ? (confirm.fBits & r.bit) != 0 : confirm.fBits == 0) << confirm.fBits;
+        EXPECT_EQ(std::string(TSSL_Host(ssl)), r.host) << "the connection keeps the name it was made for";
         Close(ssl);
     }
 
@@ -626,6 +632,45 @@ TEST_F(SSLTest, ServerFaultsEndInAnErrorWithinTheirTime)
     EXPECT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }, 200), TOVA_E_IOSLEEP);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     Close(ssl);
+}
+
+// A name walked whole (the certificate view's subject and issuer) or by
+// its common names alone (the server-name check), each value with the
+// string type it was written in.
+TEST(CertificateNames, AWalkGivesEveryValueOrOnlyTheCommonNames)
+{
+    auto attribute = [](uint8_t type, uint8_t tag, const std::string& text) {
+        std::string pair = std::string("\x06\x03\x55\x04", 4) + char(type) + char(tag) + char(text.size()) + text;
+        pair = "\x30" + std::string(1, char(pair.size())) + pair;
+        return "\x31" + std::string(1, char(pair.size())) + pair;
+    };
+    const std::string rdns = attribute(6, 19, "JP") + attribute(10, 12, "Road Org") + attribute(3, 19, "a.test") +
+                             attribute(11, 19, "Unit") + attribute(3, 12, "b.test");
+    struct Row {
+        const char* name;
+        int32_t kind;
+        std::vector<std::string> values;
+        std::vector<int32_t> types;
+    } rows[] = {
+        {"every value", kCertDN_EveryValue, {"JP", "Road Org", "a.test", "Unit", "b.test"}, {19, 12, 19, 19, 12}},
+        {"the common names", kCertDN_CommonName, {"a.test", "b.test"}, {19, 12}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        // A decoded certificate's name holds the contents of its SEQUENCE.
+        TCertDN name{reinterpret_cast<const uint8_t*>(rdns.data()), int32_t(rdns.size()), 0, -1, 0};
+        TCertDN_BeginPeekRDN(&name, r.kind);
+        std::vector<std::string> values;
+        std::vector<int32_t> types;
+        const uint8_t* value = nullptr;
+        for (int32_t length; values.size() < 10 && (length = TCertDN_PeekRDN(&name, &value)) >= 0;) {
+            values.emplace_back(reinterpret_cast<const char*>(value), size_t(length));
+            types.push_back(name.fStringType);
+        }
+        TCertDN_EndPeekRDN(&name);
+        EXPECT_EQ(values, r.values);
+        EXPECT_EQ(types, r.types);
+    }
 }
 
 TEST_F(SSLTest, CertificateListsAndTheSessionStore)

@@ -277,7 +277,7 @@ TCertList* ActiveList(CBrowserGlue* glue)
 void NameValues(TCertDN* name, const char** values, char*& at, char* end)
 {
     int32_t count = 0;
-    TCertDN_BeginPeekRDN(name, 5);
+    TCertDN_BeginPeekRDN(name, kCertDN_EveryValue);
     const uint8_t* value = nullptr;
     for (int32_t length; count < kCert_MaxRDNs - 1 && (length = TCertDN_PeekRDN(name, &value)) >= 0;) {
         if (length >= end - at)

@@ -1369,6 +1369,45 @@ TEST_F(HTTPStreamTest, SecureRequestsGoOverTLSDirectAndThroughTheProxy)
     SSL_Finalize(&ssl);
 }
 
+// A certificate that does not verify waits for the user: however long the
+// user takes, the answer, not the connect time-out, decides the load.
+TEST_F(HTTPStreamTest, TheTimeTheUserTakesOverACertificateDoesNotCount)
+{
+    TSSLClass ssl{};
+    ASSERT_TRUE(SSL_Initialize(&ssl, 1));
+    fClass.fPool.fSSLClass = &ssl;
+    struct Question {
+        TSSL* fAsking = nullptr;
+        static int32_t Proc(TSSL* connection, uint32_t, int32_t, void* user)
+        {
+            static_cast<Question*>(user)->fAsking = connection;
+            return TOVA_E_IOSLEEP;  // the user answers later
+        }
+    } question;
+    ASSERT_TRUE(HTTPStream_SetSSLServerCertConfirmProc(&fClass, Question::Proc, &question));
+    TlsTestServer server({TlsTestServer::Mode::Echo});  // its certificate is trusted by nobody
+    THTTPStream* s = Stream();
+    ASSERT_EQ(THTTPStream_CreateSimpleRequest(s, TOVA_HTTP_METHOD_GET,
+                  Fixed("https://localhost:" + std::to_string(server.Port()) + "/"), tova_vhandle_nil,
+                  TOVA_HTTP_VERSION_1_1, 0, tova_false, TOVA_SSL_FLAG_CONN_TLS),
+        TOVA_E_OK);
+    THTTPStream_SetTimeout(s, 0, 5000);
+    FakeDNS::Script("localhost", 127, 0, 0, 1, 60);
+    int32_t r = TOVA_E_WOULDBLOCK;
+    for (int i = 0; i < 5000 && !question.fAsking && (r == TOVA_E_WOULDBLOCK || r == TOVA_E_IOSLEEP); ++i) {
+        r = THTTPStream_SendRequest(s, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_NE(question.fAsking, nullptr) << r;
+    TovaTestClock::Advance(30000);  // the user reads the certificate for half a minute
+    TSSL_ServerCertConfirm(question.fAsking, 0, 1);
+    EXPECT_EQ(Until([&] { return THTTPStream_SendRequest(s, nullptr); }), TOVA_E_OK) << "the accepted load goes on";
+    Drop(s);
+    HTTPStream_CloseAllKeepAlive(&fClass);
+    fClass.fPool.fSSLClass = nullptr;
+    SSL_Finalize(&ssl);
+}
+
 // A proxy that asks for credentials on CONNECT may keep its connection
 // alive, but nothing was tunnelled or secured on it: the next https request
 // must start with a CONNECT of its own, never go out as plain text.

@@ -582,6 +582,162 @@ TEST_F(TunnelTest, AServerEndingTheHandshakeIsToldFromABrokenConnection)
     }
 }
 
+// While the handshake waits for the user's choice of a client certificate
+// the entry's timer stands still; once chosen, the handshake's own time
+// counts again, so that a server gone quiet then still runs it out.
+TEST_F(TunnelTest, TheHandshakesTimerStandsStillWhileTheUserChooses)
+{
+    const TlsTestIdentity identity = MakeTlsTestIdentity("road first");
+    ASSERT_EQ(SSL_AddClientIdentity(&fSSL, identity.fCert.data(), int32_t(identity.fCert.size()),
+                                    identity.fKey.data(), int32_t(identity.fKey.size())),
+              TOVA_E_OK);
+    static TSSL* asking = nullptr;
+    asking = nullptr;
+    SSL_SetClientCertSelectProc(
+        &fSSL,
+        [](TSSL* ssl, int32_t, void*) -> int32_t {
+            asking = ssl;
+            return TOVA_E_WOULDBLOCK;  // the user chooses later
+        },
+        nullptr);
+    TlsTestServer::Options options;
+    options.fAskClientCert = true;
+    options.fMaxVersion = 0x0303;  // TLS 1.2: the server's last flight comes after the client's certificate
+    TlsTestServer server(options);
+    ASSERT_EQ(SSL_AddTrustPaths(&fSSL, server.CertFile().c_str(), nullptr), TOVA_E_OK);
+    const int32_t desc = TLSEntry(server.Port(), false);
+    EXPECT_EQ(THTTPStreamPool_ProxyConnect(&fPool, desc, fRequest), 0);
+    ASSERT_EQ(THTTPStreamPool_StartSSL(&fPool, desc, 0), 0);
+    EXPECT_EQ(Until([&] {
+                  const int32_t step = THTTPStreamPool_IsHandshakeFinished(&fPool, desc);
+                  return step == TOVA_E_IOSLEEP && asking ? int32_t(TOVA_E_OK) : step;
+              }),
+              0);
+    ASSERT_NE(asking, nullptr);
+    int32_t kind;
+    const int32_t before = THTTPStreamPool_TimerEvent(&fPool, desc, &kind);
+    EXPECT_EQ(kind, TOVA_HTTP_STREAM_TMEV_CONNECT);
+    TovaTestClock::Advance(30000);
+    // What the HTTP stream's time-out check finds when the loop wakes.
+    EXPECT_EQ(THTTPStreamPool_TimerEvent(&fPool, desc, &kind), before) << "half a minute of the user's time counted";
+    EXPECT_EQ(THTTPStreamPool_IsHandshakeFinished(&fPool, desc), TOVA_E_IOSLEEP);
+
+    TSSL_ClientCertSelect(asking, 0);
+    const int32_t step = THTTPStreamPool_IsHandshakeFinished(&fPool, desc);
+    if (step == TOVA_E_IOSLEEP) {
+        // The server's answer has not come yet: its time counts.
+        TovaTestClock::Advance(30000);
+        EXPECT_GE(THTTPStreamPool_TimerEvent(&fPool, desc, &kind), before + 30000);
+    }
+    EXPECT_EQ(Until([&] { return THTTPStreamPool_IsHandshakeFinished(&fPool, desc); }), 0);
+    EXPECT_EQ(server.ClientName(), "road first");
+    THTTPStreamPool_Close(&fPool, desc);
+}
+
+// A socket layer put under the pool in place of its own: what it is asked
+// to do, counted, and a write that takes at most seven bytes at a time.
+struct CountingProcs {
+    static inline int sWrites = 0;
+    static inline int sReads = 0;
+    static inline int sHandshakes = 0;
+    static inline int sStarts = 0;
+    static void Reset() { sWrites = sReads = sHandshakes = sStarts = 0; }
+    static inline THTTPTCPStreamClass sOwn{};
+    static int32_t Write(THTTPSocketSlot* slots, int32_t slot, const void* bytes, int32_t length)
+    {
+        ++sWrites;
+        return sOwn.fWrite(slots, slot, bytes, length < 7 ? length : 7);
+    }
+    static int32_t Read(THTTPSocketSlot* slots, int32_t slot, void* buffer, int32_t length)
+    {
+        ++sReads;
+        return sOwn.fRead(slots, slot, buffer, length);
+    }
+    static int32_t Handshake(THTTPSocketSlot* slots, int32_t slot)
+    {
+        ++sHandshakes;
+        return sOwn.fHandshake(slots, slot);
+    }
+    static int32_t NewSSL(THTTPSocketSlot* slots, int32_t slot, uint32_t flags, const char* host, int32_t length,
+                          int32_t port)
+    {
+        ++sStarts;
+        return sOwn.fNewSSL(slots, slot, flags, host, length, port);
+    }
+    // The pool's own TLS table with the counted procedures; no user value,
+    // so that the pool's socket slots serve it.
+    static THTTPTCPStreamClass Table(const THTTPStreamPool& pool)
+    {
+        sOwn = pool.fSSLProcs;
+        THTTPTCPStreamClass table = pool.fSSLProcs;
+        table.fUser = nullptr;
+        table.fWrite = Write;
+        table.fRead = Read;
+        table.fHandshake = Handshake;
+        table.fNewSSL = NewSSL;
+        return table;
+    }
+};
+
+TEST_F(TunnelTest, AReplacedTableCarriesTheTunnelAndTheHandshake)
+{
+    CountingProcs::Reset();
+    const THTTPTCPStreamClass table = CountingProcs::Table(fPool);
+    THTTPTCPStreamClass without_handshake = table;
+    without_handshake.fHandshake = nullptr;
+    EXPECT_FALSE(THTTPStreamPool_SetSSLProcs(&fPool, &without_handshake)) << "a TLS table must handshake";
+    ASSERT_TRUE(THTTPStreamPool_SetSSLProcs(&fPool, &table));
+
+    // The CONNECT request goes in pieces of seven bytes: each call sends one
+    // and counts it in the stream's offset.
+    TlsTestServer server(ServerOptions(true));
+    ASSERT_EQ(SSL_AddTrustPaths(&fSSL, server.CertFile().c_str(), nullptr), TOVA_E_OK);
+    const int32_t desc = TLSEntry(server.Port(), true);
+    EXPECT_EQ(THTTPStreamPool_ProxyConnect(&fPool, desc, fRequest), TOVA_E_WOULDBLOCK);
+    EXPECT_EQ(THTTPStreamPool_TunnelState(&fPool, desc), TOVA_HTTP_TUNNEL_SENDING);
+    EXPECT_EQ(Entry(desc).fPStream->fBufOfs, 7);
+    EXPECT_EQ(Entry(desc).fPStream->fBufLen, TString_Length(fRequest) - 7);
+    EXPECT_EQ(Until([&] { return THTTPStreamPool_ProxyConnect(&fPool, desc, fRequest); }), 0);
+    const int pieces = (TString_Length(fRequest) + 6) / 7;
+    EXPECT_EQ(CountingProcs::sWrites, pieces);
+    EXPECT_EQ(Until([&] { return THTTPStreamPool_IsProxyConnected(&fPool, desc, nullptr, nullptr); }), 0);
+    EXPECT_NE(server.ConnectHead().find("CONNECT localhost:443 HTTP/1.1\r\nHost: localhost:443"), std::string::npos);
+    THTTPTCPStreamClass other = table;
+    EXPECT_FALSE(THTTPStreamPool_SetSSLProcs(&fPool, &other)) << "a stream of the table is open";
+
+    EXPECT_EQ(THTTPStreamPool_StartSSL(&fPool, desc, 0), 0);
+    EXPECT_EQ(Until([&] { return THTTPStreamPool_IsHandshakeFinished(&fPool, desc); }), 0);
+    EXPECT_EQ(CountingProcs::sStarts, 1);
+    EXPECT_GT(CountingProcs::sHandshakes, 0);
+    EXPECT_EQ(Until([&] { return THTTPStreamPool_Write(&fPool, desc, "ping", 4); }), 4)
+        << "the request goes through the table too, seven bytes at most";
+    THTTPStreamPool_FinishWrite(&fPool, desc);
+    char* data = nullptr;
+    EXPECT_EQ(Until([&] { return THTTPStreamPool_Read(&fPool, desc, reinterpret_cast<void**>(&data), 4, 0); }), 4);
+    EXPECT_EQ(std::string(data, 4), "ping");
+    THTTPStreamPool_SetKeepAlive(&fPool, desc, tova_true, -1, -1);
+    THTTPStreamPool_SkipReadBuf(&fPool, desc, 4);
+    THTTPStreamPool_FinishRead(&fPool, desc);
+    THTTPStreamPool_Close(&fPool, desc);
+
+    // A reused kept-alive connection is tunnelled and secured already: the
+    // three steps answer at once, without a byte moved.
+    const int32_t again = THTTPStreamPool_Open(&fPool);
+    ASSERT_EQ(THTTPStreamPool_Connect(&fPool, again, &kLoopback, server.Port(), tova_false, tova_true, tova_true, fHost,
+                                      443),
+              0);
+    CountingProcs::Reset();
+    EXPECT_EQ(THTTPStreamPool_ProxyConnect(&fPool, again, fRequest), 0);
+    EXPECT_EQ(THTTPStreamPool_IsProxyConnected(&fPool, again, nullptr, nullptr), 0);
+    EXPECT_EQ(THTTPStreamPool_StartSSL(&fPool, again, 0), 0);
+    EXPECT_EQ(THTTPStreamPool_IsHandshakeFinished(&fPool, again), 0);
+    EXPECT_EQ(THTTPStreamPool_TunnelState(&fPool, again), TOVA_HTTP_TUNNEL_SECURED);
+    EXPECT_EQ(CountingProcs::sWrites + CountingProcs::sReads + CountingProcs::sHandshakes + CountingProcs::sStarts, 0);
+    THTTPStreamPool_Close(&fPool, again);
+    THTTPStreamPool_CloseAll(&fPool);
+    EXPECT_TRUE(THTTPStreamPool_SetSSLProcs(&fPool, &other)) << "no stream of the old table is open any more";
+}
+
 TEST_F(TunnelTest, ServerFaultsEndInAnErrorWithinTheirTime)
 {
     for (const TlsTestFault& r : kTlsTestServerFaults) {

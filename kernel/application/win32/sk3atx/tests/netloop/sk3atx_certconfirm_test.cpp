@@ -1,6 +1,8 @@
 // A server whose certificate does not verify: the host is asked, with a
 // handle over the chain it can show, and the page loads only when the user
 // accepted; a refusal, or a host that does not answer, shows the error.
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libssl/tests/tls_test_server.h"
 #include "application/win32/sk3atx/net/sk3atx_Resolver.h"
+#include "platform/sys/time.h"
 
 namespace {
 
@@ -91,6 +94,37 @@ TEST_F(CertConfirmTest, AnAcceptedCertificateLoadsThePage)
     const std::string shown = Load(&accept);
     ASSERT_EQ(host.Of(kSlotConfirm).size(), 1u) << "the user was not asked once";
     EXPECT_NE(shown.find("localhost"), std::string::npos) << "the dialog could not show the server's name: " << shown;
+    EXPECT_TRUE(host.Heard(kSlotTitle, "Secure")) << "the accepted page did not load";
+    EXPECT_TRUE(host.Of(kSlotError).empty());
+}
+
+// The user may read the certificate for longer than the connect time-out
+// (20 s): the answer, not the time it took, decides the load.
+TEST_F(CertConfirmTest, AnAnswerAfterHalfAMinuteStillLoadsThePage)
+{
+    static std::atomic<uint32_t> away{0};
+    away = 0;
+    plat::SetTickSource([] {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()) + away.load();
+    });
+    if (!server)
+        server = NewServer();
+    host.answers[kSlotConfirm] = 2;
+    host.onCall = [](int slot) {
+        if (slot == kSlotConfirm)
+            away += 30000;  // the dialog stays open for half a minute
+    };
+    SetLocation(("https://127.0.0.1:" + std::to_string(server->Port()) + "/").c_str());
+    // Run by turns, not by the tick, which the dialog moved on.
+    for (int turn = 0; turn < 1000 && !Ended(); ++turn)
+        (void)plat::LoopRunFor(10);
+    const bool ended = Ended();
+    BrowserTest_RunUntilIdle();
+    host.onCall = nullptr;
+    plat::SetTickSource(nullptr);
+    EXPECT_TRUE(ended) << "the load never ended";
+    EXPECT_EQ(host.Of(kSlotConfirm).size(), 1u);
     EXPECT_TRUE(host.Heard(kSlotTitle, "Secure")) << "the accepted page did not load";
     EXPECT_TRUE(host.Of(kSlotError).empty());
 }
