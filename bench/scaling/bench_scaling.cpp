@@ -20,6 +20,14 @@
 //                  every element the page was made of; 0 when it was cut or
 //                  never ended
 // Each page has a minute to end; one that does not is reported, not waited for.
+//
+// BM_TankFull/<depth>: a text inside `depth` levels of three inline elements
+// (font, bold, italic) never closed, from 9,000 levels, which fit, to 10,000;
+// from about 9,600 the tank fills as the line is wrapped, and the page fails.
+// Counters page_ms, whole as above, and ratio: page_ms over that of 9,000
+// levels; the goal is a ratio near 1, a full tank failing as fast as a page
+// that fits is laid out (when the wrap walked every chain of inlines again
+// once the tank was full, such a page took two minutes).
 // Where the tank goes, once each page is done: BENCH_SCALING_TANK=1 prints the
 // tank's statistics by category of record (through the debug print peer), 2
 // the layout's items by type (count, bytes with their tree links, bytes each),
@@ -500,6 +508,45 @@ void BM_Scaling(benchmark::State& state)
     state.counters["text"] = double(text);
     state.counters["text_laid_out"] = double(text_laid_out);
 }
+double gFirstTankFull = -1;
+
+void BM_TankFull(benchmark::State& state)
+{
+    const int64_t depth = state.range(0);
+    if (!Started() || EmptyPageTank() < 0) {
+        state.SkipWithError("the kernel did not start");
+        return;
+    }
+    std::string page = "<html><body>";
+    for (int64_t i = 0; i < depth; ++i) page += "<font size=7><b><i>";
+    const std::string url = WritePage("tankfull_" + std::to_string(depth), page + "nested</body></html>");
+    if (url.empty()) {
+        state.SkipWithError("the page could not be written");
+        return;
+    }
+    double seconds = -1;
+    bool whole = false;
+    for (auto _ : state) {
+        seconds = Load(url);
+        state.SetIterationTime(seconds < 0 ? kSecondsPerPage : seconds);
+        state.PauseTiming();
+        whole = seconds >= 0 && Layout() && !(Layout()->fFlags & TOVA_LAYOUT_FORMAT_PENDING) && LaidOutText() >= 6;
+        (void)Load(WritePage("empty", "<html><body></body></html>"));
+        BrowserTest_RunUntilIdle();
+        state.ResumeTiming();
+    }
+    if (gFirstTankFull < 0) gFirstTankFull = seconds;
+    state.counters["page_ms"] = seconds < 0 ? -1 : 1000 * seconds;
+    state.counters["whole"] = whole ? 1 : 0;
+    state.counters["ratio"] = gFirstTankFull > 0 && seconds > 0 ? seconds / gFirstTankFull : 0;
+}
+BENCHMARK(BM_TankFull)
+    ->DenseRange(9000, 10000, 100)
+    ->ArgName("depth")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 // Each kind's pages in growing size: the growth of a page is against the one before it.
 BENCHMARK(BM_Scaling)
     ->ArgsProduct({{kText, kTable, kLinks, kImages, kUnsized, kNested, kRules, kFramesets, kArea, kTitles, kMarquees, kDivs,

@@ -133,6 +133,10 @@ struct Chain {
 
 Chain ChainOf(Wrap* w, tova_pix inline_item)
 {
+    // A line the tank had no room for fails whatever the answers: without
+    // the kept chains every walk would climb the whole chain again, and a
+    // page of thousands of nested inlines would take minutes to fail.
+    if (w->fNoRoom) return {0, tova_pix_nil};
     TPageEditor* e = w->fEditor;
     Chain above{0, tova_pix_nil};
     int32_t shift = 0, count = 0;
