@@ -46,6 +46,40 @@ TEST_F(FlashHostTest, TheServiceTableIsLaidOutAsThePlayerReadsIt)
     EXPECT_EQ(FlashLiteHost_Slot(table, 99), nullptr);
 }
 
+// The player's text conversions, through their slots: page code page to
+// UTF-16 and back, handed to the player's receiver; nothing without every
+// argument.
+TEST_F(FlashHostTest, ThePlayersTextConversionsGoThroughTheTable)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    struct Receiver : FLConversionReceiver {
+        std::string fNarrow;
+        std::u16string fWide;
+    } receiver;
+    receiver.fText = [](FLConversionReceiver* self, const char* text) -> int32_t {
+        static_cast<Receiver*>(self)->fNarrow = text;
+        return 1;
+    };
+    receiver.fWideText = [](FLConversionReceiver* self, const uint16_t* text) -> int32_t {
+        static_cast<Receiver*>(self)->fWide = reinterpret_cast<const char16_t*>(text);
+        return 1;
+    };
+    using ToWide = int16_t (*)(FLPlayer*, const char*, FLConversionReceiver*);
+    using FromWide = int16_t (*)(FLPlayer*, const uint16_t*, FLConversionReceiver*);
+    const auto toWide = FlashLiteHost_SlotAs<ToWide>(BREK2Glue_FlashHostServices(), 528);
+    const auto fromWide = FlashLiteHost_SlotAs<FromWide>(BREK2Glue_FlashHostServices(), 532);
+    ASSERT_NE(toWide, nullptr);
+    ASSERT_NE(fromWide, nullptr);
+    EXPECT_EQ(toWide(movie.fPlayer, "a\x82\xa0", &receiver), 1);
+    EXPECT_EQ(receiver.fWide, std::u16string(u"a\u3042"));
+    const uint16_t wide[] = {0x3042, 'b', 0};
+    EXPECT_EQ(fromWide(movie.fPlayer, wide, &receiver), 1);
+    EXPECT_EQ(receiver.fNarrow, "\x82\xa0" "b");
+    EXPECT_EQ(toWide(nullptr, "a", &receiver), 0);
+    EXPECT_EQ(toWide(movie.fPlayer, nullptr, &receiver), 0);
+    EXPECT_EQ(fromWide(movie.fPlayer, wide, nullptr), 0);
+}
+
 // The player's buffers reach its stream through the table's slots.
 TEST_F(FlashHostTest, APlayersBufferReachesItsStreamThroughTheTable)
 {

@@ -216,6 +216,8 @@ void FlashLiteHost_InitServices(TFlashLiteHostServices* table)
         {456, Proc(FlashLiteHost_GetScreenSize)},
         {460, Proc(FlashLiteHost_GetSignal)},
         {464, Proc(FlashLiteHost_Unsupported)},
+        {528, Proc(FlashLiteHost_ConvertToUTF16)},
+        {532, Proc(FlashLiteHost_ConvertFromUTF16)},
         {556, Proc(Nothing)},
     };
     for (const Row& r : rows) *FlashLiteHost_Slot(table, r.fOffset) = r.fProc;
@@ -465,6 +467,18 @@ int16_t FlashLiteHost_Quit(FLPlayer* object)
     if (DisplayMode() != kFlashDisp_Menu) return -1;
     CBrowserWnd_NotifyAddLog("", "FlashMenu: Quit");
     return 0;
+}
+
+int16_t FlashLiteHost_ConvertToUTF16(FLPlayer* object, const char* text, FLConversionReceiver* receiver)
+{
+    if (!object || !text || !receiver) return 0;
+    return TFlashLitePlugin_SIConvertCStringToUTF16String(InstanceOf(object), text, receiver);
+}
+
+int16_t FlashLiteHost_ConvertFromUTF16(FLPlayer* object, const uint16_t* text, FLConversionReceiver* receiver)
+{
+    if (!object || !text || !receiver) return 0;
+    return TFlashLitePlugin_SIConvertUTF16StringToCString(InstanceOf(object), text, receiver);
 }
 
 int16_t FlashLiteHost_StartVibrate(FLPlayer* object, uint16_t onMs, uint16_t offMs, uint16_t repeat)
