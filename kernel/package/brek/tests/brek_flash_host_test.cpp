@@ -287,12 +287,16 @@ TEST_F(FlashHostTest, ATextRequestReachesTheHostInUTF8)
         {"Shift_JIS text", {"\x83\x65", 1, 2}, {"", 1, 0}, "\xe3\x83\x86"},
         {"UTF-16 both", {reinterpret_cast<const char*>(wideText), 2, 4},
          {reinterpret_cast<const char*>(wideTitle), 2, 8}, "Name\x1b\xe3\x83\x86x"},
+        // The host reads as many bytes as it is told: every one of them is kept.
+        {"a zero byte inside", {"ab\0cd", 1, 5}, {"", 1, 0}, std::string("ab\0cd", 5)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fName);
         ASSERT_EQ(FlashLiteHost_GetInputText(movie.fPlayer, &row.fText, &row.fTitle, 0, 0), 1);
         const CBrowserWnd* wnd = GetBrowserWnd();
-        EXPECT_EQ(std::string(KernelText_Get(&wnd->fFlashInputText)), row.fExpected);
+        ASSERT_EQ(wnd->fFlashInputText.fLength, wnd->fFlashInputLength);
+        EXPECT_EQ(std::string(KernelText_Get(&wnd->fFlashInputText), size_t(wnd->fFlashInputText.fLength)),
+                  row.fExpected);
         EXPECT_EQ(wnd->fFlashInputLength, int32_t(row.fExpected.size()));
     }
     const FLTextRecord text{"abc", 1, 3}, noText{nullptr, 1, 0};
