@@ -2,6 +2,7 @@
 // gates, the tick, the event rules, streams, pages of movies and their
 // collection, the checks of what a movie loads.
 #include "brek_flash_host_test_support.h"
+#include "brek_test_content.h"
 #include "application/win32/sk3atx/startup/sk3atx_Peer.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -739,6 +740,30 @@ TEST_F(FlashHostTest, ThreeAnswersOverTheLimitTogetherTellTheUserOnce) { PullIn(
 TEST_F(FlashHostTest, AnswersTogetherWithinTheLimitKeepLoadingUntold)
 {
     PullIn(fFolder / "within", 125000, 3, 40000, false);
+}
+
+// A movie that asks for many small answers in one event is held to its
+// limit as one that asks for a few large ones: every answer is counted,
+// however many came before it.
+TEST_F(FlashHostTest, EveryAnswerOfAnEventCountsHoweverManyCameBefore)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    TFlashLitePluginBREK* record = movie.Record();
+    TFlashLitePlugin_BREK_SizeInfoByUserInitialize(&movie.fInstance);
+    constexpr int32_t kAnswers = 100, kBytes = 100;
+    record->fSizeLimit = kAnswers * kBytes - kBytes / 2;
+    TFlashLiteStream& stream = movie.fInstance.fStreams[0];
+    stream = TFlashLiteStream{tova_pix(1), 7, 2, movie.fInstance.fGeneration, nullptr, 0, 0, 0, 0};
+    std::vector<TContent*> answers;
+    for (int32_t i = 0; i < kAnswers; ++i) {
+        answers.push_back(WrittenContent(GetBrowserGlue()->fBrowser, "http://example.invalid/vars.txt", 12, kBytes, true));
+        ASSERT_NE(answers.back(), nullptr);
+        TFlashLitePlugin_BREK_StreamData(&movie.fInstance, &stream, answers.back());
+        ASSERT_EQ(record->fSizeInfoDone, i == kAnswers - 1 ? 1 : 0) << "answer " << i;
+    }
+    stream = TFlashLiteStream{};
+    TFlashLitePlugin_BREK_SizeInfoByUserFinalize(&movie.fInstance);
+    for (TContent* content : answers) TContent_Delete(content);
 }
 
 // The movie's own stream ends: one that waits to start in view asks the

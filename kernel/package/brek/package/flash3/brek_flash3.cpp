@@ -3,6 +3,7 @@
 // requests (the movie's options and its place on the page: the options file).
 #include "package/brek/package/flash3/brek_flash3.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -534,6 +535,7 @@ int32_t TFlashLitePlugin_BREK_New(TFlashLitePlugin* instance)
 void TFlashLitePlugin_BREK_Delete(TFlashLitePlugin* instance)
 {
     if (!instance || !instance->fOperatorRecord) return;
+    TFlashLitePlugin_BREK_SizeInfoByUserFinalize(instance);
     tova_std_memory_free(instance->fOperatorRecord);
     instance->fOperatorRecord = nullptr;
 }
@@ -1080,11 +1082,23 @@ void TFlashLitePlugin_BREK_SizeInfoByUserInitialize(TFlashLitePlugin* instance)
     record->fSizeInfoInitialised = 1;
 }
 
+namespace {
+
+void FreeSizeInfo(TFlashLitePluginBREK* record)
+{
+    if (record->fSizeInfo) tova_std_memory_free(record->fSizeInfo);
+    record->fSizeInfo = nullptr;
+    record->fSizeInfoCount = 0;
+    record->fSizeInfoRoom = 0;
+}
+
+}  // namespace
+
 void TFlashLitePlugin_BREK_SizeInfoByUserFinalize(TFlashLitePlugin* instance)
 {
     TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
     if (!record || !record->fSizeInfoInitialised) return;
-    record->fSizeInfoCount = 0;
+    FreeSizeInfo(record);
     record->fSizeInfoInitialised = 0;
 }
 
@@ -1093,7 +1107,17 @@ tova_bool TFlashLitePlugin_BREK_SizeInfoByUserAdd(TFlashLitePluginBREK* record, 
     if (!record || !record->fSizeInfoInitialised || !content) return tova_false;
     for (int32_t i = 0; i < record->fSizeInfoCount; ++i)
         if (record->fSizeInfo[i] == content) return tova_true;
-    if (record->fSizeInfoCount >= kBrekFlash_SizeInfoCapacity) return tova_false;
+    if (record->fSizeInfoCount == record->fSizeInfoRoom) {
+        // The table grows with what the event brings: an answer it could not
+        // hold would escape the limit.
+        constexpr int32_t kFirstRoom = 16;
+        const int32_t room = record->fSizeInfoRoom ? record->fSizeInfoRoom * 2 : kFirstRoom;
+        if (room > INT32_MAX / int32_t(sizeof(TContent*))) return tova_false;
+        void* grown = tova_std_memory_realloc(record->fSizeInfo, room * int32_t(sizeof(TContent*)));
+        if (!grown) return tova_false;
+        record->fSizeInfo = static_cast<TContent**>(grown);
+        record->fSizeInfoRoom = room;
+    }
     record->fSizeInfo[record->fSizeInfoCount++] = content;
     return tova_true;
 }
