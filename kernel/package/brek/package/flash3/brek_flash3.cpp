@@ -3,7 +3,6 @@
 // requests (the movie's options and its place on the page: the options file).
 #include "package/brek/package/flash3/brek_flash3.h"
 
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -19,6 +18,7 @@
 #include "tova/libinet/content/tova_viruschecker.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "package/brek/tova_browser_brek.h"
+#include "package/brek/package/tova_nuvoviewer.h"
 #include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/tova_charset_ids.h"
@@ -1086,10 +1086,8 @@ namespace {
 
 void FreeSizeInfo(TFlashLitePluginBREK* record)
 {
-    if (record->fSizeInfo) tova_std_memory_free(record->fSizeInfo);
-    record->fSizeInfo = nullptr;
+    TViewerItems_FreeList(reinterpret_cast<void**>(&record->fSizeInfo), &record->fSizeInfoRoom);
     record->fSizeInfoCount = 0;
-    record->fSizeInfoRoom = 0;
 }
 
 }  // namespace
@@ -1107,17 +1105,11 @@ tova_bool TFlashLitePlugin_BREK_SizeInfoByUserAdd(TFlashLitePluginBREK* record, 
     if (!record || !record->fSizeInfoInitialised || !content) return tova_false;
     for (int32_t i = 0; i < record->fSizeInfoCount; ++i)
         if (record->fSizeInfo[i] == content) return tova_true;
-    if (record->fSizeInfoCount == record->fSizeInfoRoom) {
-        // The table grows with what the event brings: an answer it could not
-        // hold would escape the limit.
-        constexpr int32_t kFirstRoom = 16;
-        const int32_t room = record->fSizeInfoRoom ? record->fSizeInfoRoom * 2 : kFirstRoom;
-        if (room > INT32_MAX / int32_t(sizeof(TContent*))) return tova_false;
-        void* grown = tova_std_memory_realloc(record->fSizeInfo, room * int32_t(sizeof(TContent*)));
-        if (!grown) return tova_false;
-        record->fSizeInfo = static_cast<TContent**>(grown);
-        record->fSizeInfoRoom = room;
-    }
+    // The table grows with what the event brings: an answer it could not
+    // hold would escape the limit.
+    if (!TViewerItems_GrowList(reinterpret_cast<void**>(&record->fSizeInfo), record->fSizeInfoCount,
+                               &record->fSizeInfoRoom, int32_t(sizeof(TContent*))))
+        return tova_false;
     record->fSizeInfo[record->fSizeInfoCount++] = content;
     return tova_true;
 }
