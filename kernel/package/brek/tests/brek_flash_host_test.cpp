@@ -271,6 +271,32 @@ TEST_F(FlashHostTest, MenuModeCommandsTextInputAndRefusedRequests)
     EXPECT_STREQ(file.fUser, "") << "missing texts are given empty ones";
 }
 
+// In the handset's menu a movie's stream is the menu's file: the host's
+// log gets the whole URL asked for, then the file without "device://".
+TEST_F(FlashHostTest, InTheMenuAStreamsFileIsToldInTheHostsLog)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    Terminal().fFlashDispMode = 3;
+    const int32_t language = GetBrowserGlue()->fLanguage;
+    GetBrowserGlue()->fLanguage = 1;  // English
+    const FLOrigin timeline{0, 0, nullptr};
+    FLStreamURL url{};
+    url.fSchemeHost = "DEVICE://";
+    url.fPath = "menu.txt";
+    url.fOrigin = &timeline;
+    host.Clear();
+    (void)FlashLiteHost_OpenURLStream(movie.fPlayer, &url, 5);
+    Terminal().fFlashDispMode = 1;
+    GetBrowserGlue()->fLanguage = language;
+    std::vector<std::string> lines;
+    for (const HostCall& call : host.Of(26)) lines.push_back(call.args.back());
+    EXPECT_EQ(lines, (std::vector<std::string>{"FlashMenu: loadVariables(\"DEVICE://menu.txt\")",
+                                                "FlashMenu: Load file from menu.txt ."}));
+    host.Clear();
+    (void)FlashLiteHost_OpenURLStream(movie.fPlayer, &url, 6);
+    EXPECT_TRUE(host.Of(26).empty()) << "outside the menu nothing is told";
+}
+
 // The request goes to the host's UTF-8 text input: a page-code-page title
 // arrives readable, and a UTF-16 one whole, its terminator not in the text.
 TEST_F(FlashHostTest, ATextRequestReachesTheHostInUTF8)

@@ -602,15 +602,23 @@ int16_t FlashLiteHost_OpenURLStream(FLPlayer* object, FLStreamURL* url, uint16_t
     if (!url->fUser) url->fUser = "";
     if (!url->fPath) url->fPath = "";
     if (mode == kFlashDisp_Menu) {
+        // The menu's file, told in the host's log as the menu's launch and quit are.
         const size_t length = std::strlen(url->fSchemeHost) + std::strlen(url->fUser) + std::strlen(url->fPath);
         char* whole = static_cast<char*>(tova_std_memory_alloc(int32_t(length + 1)));
         if (whole) {
             std::snprintf(whole, length + 1, "%s%s%s", url->fSchemeHost, url->fUser, url->fPath);
-            tovaDebugPrintfPeer("FlashMenu: loadVariables(\"%s\")\n", whole);
+            constexpr char kLoad[] = "FlashMenu: loadVariables(\"%s\")";
             const char* rest = StartsWithNoCase(whole, "device://") ? whole + 9 : whole;
-            char line[1024];
-            std::snprintf(line, sizeof(line), UIText_Get(kUIText_FlashMenuLoad, GetGlueLanguage()), rest);
-            tovaDebugPrintfPeer("%s\n", line);
+            const char* told = UIText_Get(kUIText_FlashMenuLoad, GetGlueLanguage());
+            const size_t room = length + sizeof(kLoad) + std::strlen(told);
+            char* line = static_cast<char*>(tova_std_memory_alloc(int32_t(room)));
+            if (line) {
+                std::snprintf(line, room, kLoad, whole);
+                CBrowserWnd_NotifyAddLog("", line);
+                std::snprintf(line, room, told, rest);
+                CBrowserWnd_NotifyAddLog("", line);
+                tova_std_memory_free(line);
+            }
             tova_std_memory_free(whole);
         }
     }
