@@ -419,6 +419,12 @@ TEST_F(FlashHostTest, APictogramIsDrawnInItsOwnColour)
     int16_t width = 0;
     EXPECT_EQ(FlashLiteHost_GetTextWidth(movie.fPlayer, 1, &letter, &width), 1);
     EXPECT_GT(width, 0);
+    // The same text as UTF-16 is as wide: its terminator is no character.
+    const char16_t wideLetter[] = u"W";
+    const FLTextRecord wideRecord{reinterpret_cast<const char*>(wideLetter), 2, 2};
+    int16_t wideWidth = 0;
+    EXPECT_EQ(FlashLiteHost_GetTextWidth(movie.fPlayer, 1, &wideRecord, &wideWidth), 1);
+    EXPECT_EQ(wideWidth, width);
     FLGlyphMetrics metrics{};
     ASSERT_EQ(FlashLiteHost_GetGlyphMetrics(movie.fPlayer, 1, &letter, &metrics), 1);
     EXPECT_EQ(metrics.fWidth, width);
