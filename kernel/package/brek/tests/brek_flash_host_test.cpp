@@ -537,6 +537,9 @@ TEST_F(FlashHostTest, TheSoundOutputHasOneOwnerAndARingOfSixteen)
     }
     EXPECT_EQ(FlashLiteHost_SoundRingPosition(), 0) << "the seventeenth write uses buffer 0 again";
     EXPECT_EQ(FlashLiteHost_WriteSound(second.fPlayer, pcm.data()), 0) << "not the owner";
+    EXPECT_EQ(FlashLiteHost_CloseSound(second.fPlayer), 1) << "nothing of its own to close";
+    EXPECT_EQ(FlashLiteHost_OpenSound(second.fPlayer), 0) << "the first still owns the output";
+    EXPECT_EQ(FlashLiteHost_SoundRingPosition(), 0) << "and its ring is as it was";
     EXPECT_EQ(FlashLiteHost_CloseSound(first.fPlayer), 1);
     EXPECT_EQ(FlashLiteHost_OpenSound(second.fPlayer), 1) << "free once the first closed";
     EXPECT_EQ(FlashLiteHost_CloseSound(second.fPlayer), 1);
