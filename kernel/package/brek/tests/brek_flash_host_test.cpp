@@ -197,6 +197,17 @@ TEST_F(FlashHostTest, ErrorsReachTheHostOnePerTickInOrder)
     FlashLiteHost_ErrorTimerProc();
     EXPECT_EQ(host.Of(28).size(), 3u) << "nothing left to deliver";
 
+    // However many come before the first tick, each is told in its turn.
+    host.Clear();
+    constexpr int32_t kMany = 100;
+    for (int32_t i = 0; i < kMany; ++i)
+        ASSERT_EQ(FlashLiteHost_NotifyError(movie.fPlayer, int16_t(i % 2 ? 5 : 6)), 1);
+    EXPECT_EQ(FlashLiteHost_PendingErrors(), kMany);
+    for (int32_t i = 0; i < kMany; ++i) FlashLiteHost_ErrorTimerProc();
+    ASSERT_EQ(host.Of(28).size(), size_t(kMany));
+    EXPECT_EQ(host.Of(28).back().args[0], "11") << "the last one told last";
+    EXPECT_EQ(FlashLiteHost_PendingErrors(), 0);
+
     // A restore clears the stop, and the movie may play again.
     int32_t state = 0;
     movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_DESTROYED;

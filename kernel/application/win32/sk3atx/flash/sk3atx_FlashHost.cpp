@@ -10,6 +10,7 @@
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "outside/flashlite3/flashlite3.h"
 #include "package/brek/package/flash3/brek_flash3.h"
+#include "package/brek/package/tova_nuvoviewer.h"
 #include "package/brek/tova_browser_brek.h"
 #include "package/tova/package/libfl3/flash_glue.h"
 #include "package/tova/package/libfl3/flash_plugin.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int32_t kErrorQueue_Capacity = 32;
 constexpr int32_t kUIText_FlashMenuLoad = 55;
 
 TFlashLitePlugin* InstanceOf(const FLPlayer* object)
@@ -42,11 +42,16 @@ const TTerminalState* Terminal()
     return wnd ? &wnd->fTerminal : nullptr;
 }
 
-// The two lists of the queue in step, kept for the whole kernel.
+// The queue's reports (host code and level in step), kept for the whole
+// kernel: reports that come before the next tick simply queue, however many.
+struct TFlashErrorReport {
+    int16_t fCode;
+    int16_t fLevel;
+};
 struct TFlashErrorQueue {
     int32_t fCount;
-    int16_t fCodes[kErrorQueue_Capacity];
-    int16_t fLevels[kErrorQueue_Capacity];
+    int32_t fRoom;
+    TFlashErrorReport* fReports;
 };
 TFlashErrorQueue gErrors{};
 
@@ -551,11 +556,9 @@ int16_t FlashLiteHost_NotifyError(FLPlayer* object, int16_t code)
     if (mapped.fFatal)
         if (BREK2GlueFlashRecord* record = TFlashLitePlugin_BREK_HostRecord(instance)) record->fFatal = 1;
     TFlashLitePlugin_BREK_NotifyError(object, code);
-    if (gErrors.fCount < kErrorQueue_Capacity) {
-        gErrors.fCodes[gErrors.fCount] = mapped.fHost;
-        gErrors.fLevels[gErrors.fCount] = mapped.fLevel;
-        ++gErrors.fCount;
-    }
+    if (TViewerItems_GrowList(reinterpret_cast<void**>(&gErrors.fReports), gErrors.fCount, &gErrors.fRoom,
+                              int32_t(sizeof(TFlashErrorReport))))
+        gErrors.fReports[gErrors.fCount++] = TFlashErrorReport{mapped.fHost, mapped.fLevel};
     const CBrowserWnd* wnd = GetBrowserWnd();
     return Answer(wnd && wnd->fWindow && HostWnd_SetTimer(wnd->fWindow, kBrowserTimer_FlashError, 0));
 }
@@ -565,12 +568,10 @@ void FlashLiteHost_ErrorTimerProc()
     const CBrowserWnd* wnd = GetBrowserWnd();
     if (wnd && wnd->fWindow) HostWnd_KillTimer(wnd->fWindow, kBrowserTimer_FlashError);
     if (gErrors.fCount <= 0) return;
-    const int16_t code = gErrors.fCodes[0];
-    const int16_t level = gErrors.fLevels[0];
-    std::memmove(gErrors.fCodes, gErrors.fCodes + 1, sizeof(gErrors.fCodes[0]) * size_t(gErrors.fCount - 1));
-    std::memmove(gErrors.fLevels, gErrors.fLevels + 1, sizeof(gErrors.fLevels[0]) * size_t(gErrors.fCount - 1));
+    const TFlashErrorReport first = gErrors.fReports[0];
+    std::memmove(gErrors.fReports, gErrors.fReports + 1, sizeof(TFlashErrorReport) * size_t(gErrors.fCount - 1));
     --gErrors.fCount;
-    CBrowserWnd_NotifyFlashError(code, level);
+    CBrowserWnd_NotifyFlashError(first.fCode, first.fLevel);
     if (wnd && wnd->fWindow) {
         (void)HostWnd_SetFocus(wnd->fWindow);
         if (gErrors.fCount > 0) (void)HostWnd_SetTimer(wnd->fWindow, kBrowserTimer_FlashError, 0);
@@ -579,7 +580,11 @@ void FlashLiteHost_ErrorTimerProc()
 
 int32_t FlashLiteHost_PendingErrors() { return gErrors.fCount; }
 
-void FlashLiteHost_ResetServices() { gErrors = TFlashErrorQueue{}; }
+void FlashLiteHost_ResetServices()
+{
+    TViewerItems_FreeList(reinterpret_cast<void**>(&gErrors.fReports), &gErrors.fRoom);
+    gErrors.fCount = 0;
+}
 
 int16_t FlashLiteHost_GetURL(FLPlayer* object, const FLGetURLRequest* request)
 {
