@@ -15,6 +15,7 @@
 #include "package/brek/tova_bk2dlwindow.h"
 #include "package/brek/tova_browser_brek.h"
 #include "package/brek/tova_cdfviewer.h"
+#include "package/brek/package/flash3/brek_flash3.h"
 #include "package/brek/package/tova_nuvoviewer.h"
 #include "package/tova/package/libfl3/flash_host.h"
 #include "tova/noredist/pdf/nppdf/tova_pdfplugin.h"
@@ -432,6 +433,14 @@ int32_t OnDocumentState(CBrowserClient* client, TBrowserCommand* command, TBrows
     return CBrowserClient_BaseReply(client, command, answer);
 }
 
+// A window's progress: what its movies' requests brought is checked
+// against each movie's limit, also while a player takes none of it.
+int32_t OnWindowProgress(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    if (command->fWindow) TFlashLitePlugin_BREK_SizeInfoByUserCheckAll(client->fBrowser, command->fWindow);
+    return kBrowserClient_Base.fOps[kClient_OnProgress](client, command, answer);
+}
+
 TBrowserClientClass MakeOperatorClientClass()
 {
     TBrowserClientClass cls = kBrowserClient_Base;
@@ -450,6 +459,7 @@ TBrowserClientClass MakeOperatorClientClass()
     cls.fOps[kClient_OnContentChanged] = OnlyReply;
     cls.fOps[kClient_OnDocumentState] = OnDocumentState;
     cls.fOps[kClient_OnFocusChange] = OnlyReply;
+    cls.fOps[kClient_OnProgress] = OnWindowProgress;
     cls.fOps[kClient_OnLoadError] = OnLoadError;
     cls.fOps[kClient_OnCommand30] = OnlyReply;
     cls.fOps[kClient_OnErrorNotice] = CBrowserClient_BaseErrorNotice;

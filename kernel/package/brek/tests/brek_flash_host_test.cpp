@@ -46,6 +46,40 @@ TEST_F(FlashHostTest, TheServiceTableIsLaidOutAsThePlayerReadsIt)
     EXPECT_EQ(FlashLiteHost_Slot(table, 99), nullptr);
 }
 
+// The player's text conversions, through their slots: page code page to
+// UTF-16 and back, handed to the player's receiver; nothing without every
+// argument.
+TEST_F(FlashHostTest, ThePlayersTextConversionsGoThroughTheTable)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    struct Receiver : FLConversionReceiver {
+        std::string fNarrow;
+        std::u16string fWide;
+    } receiver;
+    receiver.fText = [](FLConversionReceiver* self, const char* text) -> int32_t {
+        static_cast<Receiver*>(self)->fNarrow = text;
+        return 1;
+    };
+    receiver.fWideText = [](FLConversionReceiver* self, const uint16_t* text) -> int32_t {
+        static_cast<Receiver*>(self)->fWide = reinterpret_cast<const char16_t*>(text);
+        return 1;
+    };
+    using ToWide = int16_t (*)(FLPlayer*, const char*, FLConversionReceiver*);
+    using FromWide = int16_t (*)(FLPlayer*, const uint16_t*, FLConversionReceiver*);
+    const auto toWide = FlashLiteHost_SlotAs<ToWide>(BREK2Glue_FlashHostServices(), 528);
+    const auto fromWide = FlashLiteHost_SlotAs<FromWide>(BREK2Glue_FlashHostServices(), 532);
+    ASSERT_NE(toWide, nullptr);
+    ASSERT_NE(fromWide, nullptr);
+    EXPECT_EQ(toWide(movie.fPlayer, "a\x82\xa0", &receiver), 1);
+    EXPECT_EQ(receiver.fWide, std::u16string(u"a\u3042"));
+    const uint16_t wide[] = {0x3042, 'b', 0};
+    EXPECT_EQ(fromWide(movie.fPlayer, wide, &receiver), 1);
+    EXPECT_EQ(receiver.fNarrow, "\x82\xa0" "b");
+    EXPECT_EQ(toWide(nullptr, "a", &receiver), 0);
+    EXPECT_EQ(toWide(movie.fPlayer, nullptr, &receiver), 0);
+    EXPECT_EQ(fromWide(movie.fPlayer, wide, nullptr), 0);
+}
+
 // The player's buffers reach its stream through the table's slots.
 TEST_F(FlashHostTest, APlayersBufferReachesItsStreamThroughTheTable)
 {
@@ -163,6 +197,17 @@ TEST_F(FlashHostTest, ErrorsReachTheHostOnePerTickInOrder)
     FlashLiteHost_ErrorTimerProc();
     EXPECT_EQ(host.Of(28).size(), 3u) << "nothing left to deliver";
 
+    // However many come before the first tick, each is told in its turn.
+    host.Clear();
+    constexpr int32_t kMany = 100;
+    for (int32_t i = 0; i < kMany; ++i)
+        ASSERT_EQ(FlashLiteHost_NotifyError(movie.fPlayer, int16_t(i % 2 ? 5 : 6)), 1);
+    EXPECT_EQ(FlashLiteHost_PendingErrors(), kMany);
+    for (int32_t i = 0; i < kMany; ++i) FlashLiteHost_ErrorTimerProc();
+    ASSERT_EQ(host.Of(28).size(), size_t(kMany));
+    EXPECT_EQ(host.Of(28).back().args[0], "11") << "the last one told last";
+    EXPECT_EQ(FlashLiteHost_PendingErrors(), 0);
+
     // A restore clears the stop, and the movie may play again.
     int32_t state = 0;
     movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_DESTROYED;
@@ -237,6 +282,32 @@ TEST_F(FlashHostTest, MenuModeCommandsTextInputAndRefusedRequests)
     EXPECT_STREQ(file.fUser, "") << "missing texts are given empty ones";
 }
 
+// In the handset's menu a movie's stream is the menu's file: the host's
+// log gets the whole URL asked for, then the file without "device://".
+TEST_F(FlashHostTest, InTheMenuAStreamsFileIsToldInTheHostsLog)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    Terminal().fFlashDispMode = 3;
+    const int32_t language = GetBrowserGlue()->fLanguage;
+    GetBrowserGlue()->fLanguage = 1;  // English
+    const FLOrigin timeline{0, 0, nullptr};
+    FLStreamURL url{};
+    url.fSchemeHost = "DEVICE://";
+    url.fPath = "menu.txt";
+    url.fOrigin = &timeline;
+    host.Clear();
+    (void)FlashLiteHost_OpenURLStream(movie.fPlayer, &url, 5);
+    Terminal().fFlashDispMode = 1;
+    GetBrowserGlue()->fLanguage = language;
+    std::vector<std::string> lines;
+    for (const HostCall& call : host.Of(26)) lines.push_back(call.args.back());
+    EXPECT_EQ(lines, (std::vector<std::string>{"FlashMenu: loadVariables(\"DEVICE://menu.txt\")",
+                                                "FlashMenu: Load file from menu.txt ."}));
+    host.Clear();
+    (void)FlashLiteHost_OpenURLStream(movie.fPlayer, &url, 6);
+    EXPECT_TRUE(host.Of(26).empty()) << "outside the menu nothing is told";
+}
+
 // The request goes to the host's UTF-8 text input: a page-code-page title
 // arrives readable, and a UTF-16 one whole, its terminator not in the text.
 TEST_F(FlashHostTest, ATextRequestReachesTheHostInUTF8)
@@ -253,12 +324,16 @@ TEST_F(FlashHostTest, ATextRequestReachesTheHostInUTF8)
         {"Shift_JIS text", {"\x83\x65", 1, 2}, {"", 1, 0}, "\xe3\x83\x86"},
         {"UTF-16 both", {reinterpret_cast<const char*>(wideText), 2, 4},
          {reinterpret_cast<const char*>(wideTitle), 2, 8}, "Name\x1b\xe3\x83\x86x"},
+        // The host reads as many bytes as it is told: every one of them is kept.
+        {"a zero byte inside", {"ab\0cd", 1, 5}, {"", 1, 0}, std::string("ab\0cd", 5)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fName);
         ASSERT_EQ(FlashLiteHost_GetInputText(movie.fPlayer, &row.fText, &row.fTitle, 0, 0), 1);
         const CBrowserWnd* wnd = GetBrowserWnd();
-        EXPECT_EQ(std::string(KernelText_Get(&wnd->fFlashInputText)), row.fExpected);
+        ASSERT_EQ(wnd->fFlashInputText.fLength, wnd->fFlashInputLength);
+        EXPECT_EQ(std::string(KernelText_Get(&wnd->fFlashInputText), size_t(wnd->fFlashInputText.fLength)),
+                  row.fExpected);
         EXPECT_EQ(wnd->fFlashInputLength, int32_t(row.fExpected.size()));
     }
     const FLTextRecord text{"abc", 1, 3}, noText{nullptr, 1, 0};
@@ -355,6 +430,12 @@ TEST_F(FlashHostTest, APictogramIsDrawnInItsOwnColour)
     int16_t width = 0;
     EXPECT_EQ(FlashLiteHost_GetTextWidth(movie.fPlayer, 1, &letter, &width), 1);
     EXPECT_GT(width, 0);
+    // The same text as UTF-16 is as wide: its terminator is no character.
+    const char16_t wideLetter[] = u"W";
+    const FLTextRecord wideRecord{reinterpret_cast<const char*>(wideLetter), 2, 2};
+    int16_t wideWidth = 0;
+    EXPECT_EQ(FlashLiteHost_GetTextWidth(movie.fPlayer, 1, &wideRecord, &wideWidth), 1);
+    EXPECT_EQ(wideWidth, width);
     FLGlyphMetrics metrics{};
     ASSERT_EQ(FlashLiteHost_GetGlyphMetrics(movie.fPlayer, 1, &letter, &metrics), 1);
     EXPECT_EQ(metrics.fWidth, width);
@@ -467,6 +548,9 @@ TEST_F(FlashHostTest, TheSoundOutputHasOneOwnerAndARingOfSixteen)
     }
     EXPECT_EQ(FlashLiteHost_SoundRingPosition(), 0) << "the seventeenth write uses buffer 0 again";
     EXPECT_EQ(FlashLiteHost_WriteSound(second.fPlayer, pcm.data()), 0) << "not the owner";
+    EXPECT_EQ(FlashLiteHost_CloseSound(second.fPlayer), 1) << "nothing of its own to close";
+    EXPECT_EQ(FlashLiteHost_OpenSound(second.fPlayer), 0) << "the first still owns the output";
+    EXPECT_EQ(FlashLiteHost_SoundRingPosition(), 0) << "and its ring is as it was";
     EXPECT_EQ(FlashLiteHost_CloseSound(first.fPlayer), 1);
     EXPECT_EQ(FlashLiteHost_OpenSound(second.fPlayer), 1) << "free once the first closed";
     EXPECT_EQ(FlashLiteHost_CloseSound(second.fPlayer), 1);

@@ -2,6 +2,8 @@
 // gates, the tick, the event rules, streams, pages of movies and their
 // collection, the checks of what a movie loads.
 #include "brek_flash_host_test_support.h"
+#include "brek_test_content.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "application/win32/sk3atx/startup/sk3atx_Peer.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -739,6 +741,58 @@ TEST_F(FlashHostTest, ThreeAnswersOverTheLimitTogetherTellTheUserOnce) { PullIn(
 TEST_F(FlashHostTest, AnswersTogetherWithinTheLimitKeepLoadingUntold)
 {
     PullIn(fFolder / "within", 125000, 3, 40000, false);
+}
+
+// A movie that asks for many small answers in one event is held to its
+// limit as one that asks for a few large ones: every answer is counted,
+// however many came before it.
+TEST_F(FlashHostTest, EveryAnswerOfAnEventCountsHoweverManyCameBefore)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    TFlashLitePluginBREK* record = movie.Record();
+    TFlashLitePlugin_BREK_SizeInfoByUserInitialize(&movie.fInstance);
+    constexpr int32_t kAnswers = 100, kBytes = 100;
+    record->fSizeLimit = kAnswers * kBytes - kBytes / 2;
+    TFlashLiteStream& stream = movie.fInstance.fStreams[0];
+    stream = TFlashLiteStream{tova_pix(1), 7, 2, movie.fInstance.fGeneration, nullptr, 0, 0, 0, 0};
+    std::vector<TContent*> answers;
+    for (int32_t i = 0; i < kAnswers; ++i) {
+        answers.push_back(WrittenContent(GetBrowserGlue()->fBrowser, "http://example.invalid/vars.txt", 12, kBytes, true));
+        ASSERT_NE(answers.back(), nullptr);
+        TFlashLitePlugin_BREK_StreamData(&movie.fInstance, &stream, answers.back());
+        ASSERT_EQ(record->fSizeInfoDone, i == kAnswers - 1 ? 1 : 0) << "answer " << i;
+    }
+    stream = TFlashLiteStream{};
+    TFlashLitePlugin_BREK_SizeInfoByUserFinalize(&movie.fInstance);
+    for (TContent* content : answers) TContent_Delete(content);
+}
+
+// The window's progress checks what its movies' requests brought: an
+// answer that went past the limit while the player took none of it cuts
+// the movie off there, and the user is told.
+TEST_F(FlashHostTest, TheWindowsProgressChecksWhatItsMoviesRequestsBrought)
+{
+    swf_writer::Movie m;
+    m.fTags = {swf_writer::ShowFrame(), swf_writer::End()};
+    TFlashLitePlugin* instance = LoadMoviePage(fFolder / "progress", m);
+    ASSERT_NE(instance, nullptr);
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->fSizeInfoInitialised, 1);
+    record->fSizeLimit = 100;
+    TFlashLiteStream& stream = instance->fStreams[0];
+    const TFlashLiteStream saved = stream;
+    stream = TFlashLiteStream{tova_pix(1), 7, 1, instance->fGeneration, nullptr, 0, 0, 0, 0};
+    TContent* answer = WrittenContent(GetBrowserGlue()->fBrowser, "http://example.invalid/vars.txt", 12, 200, false);
+    ASSERT_TRUE(TFlashLitePlugin_BREK_SizeInfoByUserAdd(record, answer));
+    RecordingHost::Get().Clear();
+    TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(instance);
+    ASSERT_EQ(TBrowser_PostProgressInfo(GetBrowserGlue()->fBrowser, pane->fWindow), 1) << "posted";
+    BrowserTest_RunUntilIdle();
+    EXPECT_EQ(record->fSizeInfoDone, 1);
+    EXPECT_EQ(RecordingHost::Get().Of(10).size(), 1u) << "the user is told";
+    stream = saved;
+    TContent_Delete(answer);
 }
 
 // The movie's own stream ends: one that waits to start in view asks the

@@ -176,6 +176,8 @@ int16_t FlashLiteHost_GetTextWidth(FLPlayer* object, int16_t font, const FLTextR
     int32_t length = 0;
     char* ansi = FlashLiteHost_AnsiText(text, &length);
     if (!ansi) return 0;
+    // A UTF-16 text's length counts its terminator, which is measured as no character.
+    if (text->fEncoding != 1 && length > 0) --length;
     *outWidth = int16_t(f->extentAnsi(ansi, size_t(length)));
     tova_std_memory_free(ansi);
     return 1;

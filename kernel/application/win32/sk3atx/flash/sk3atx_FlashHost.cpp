@@ -10,6 +10,7 @@
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "outside/flashlite3/flashlite3.h"
 #include "package/brek/package/flash3/brek_flash3.h"
+#include "package/brek/package/tova_nuvoviewer.h"
 #include "package/brek/tova_browser_brek.h"
 #include "package/tova/package/libfl3/flash_glue.h"
 #include "package/tova/package/libfl3/flash_plugin.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int32_t kErrorQueue_Capacity = 32;
 constexpr int32_t kUIText_FlashMenuLoad = 55;
 
 TFlashLitePlugin* InstanceOf(const FLPlayer* object)
@@ -42,11 +42,16 @@ const TTerminalState* Terminal()
     return wnd ? &wnd->fTerminal : nullptr;
 }
 
-// The two lists of the queue in step, kept for the whole kernel.
+// The queue's reports (host code and level in step), kept for the whole
+// kernel: reports that come before the next tick simply queue, however many.
+struct TFlashErrorReport {
+    int16_t fCode;
+    int16_t fLevel;
+};
 struct TFlashErrorQueue {
     int32_t fCount;
-    int16_t fCodes[kErrorQueue_Capacity];
-    int16_t fLevels[kErrorQueue_Capacity];
+    int32_t fRoom;
+    TFlashErrorReport* fReports;
 };
 TFlashErrorQueue gErrors{};
 
@@ -216,6 +221,8 @@ void FlashLiteHost_InitServices(TFlashLiteHostServices* table)
         {456, Proc(FlashLiteHost_GetScreenSize)},
         {460, Proc(FlashLiteHost_GetSignal)},
         {464, Proc(FlashLiteHost_Unsupported)},
+        {528, Proc(FlashLiteHost_ConvertToUTF16)},
+        {532, Proc(FlashLiteHost_ConvertFromUTF16)},
         {556, Proc(Nothing)},
     };
     for (const Row& r : rows) *FlashLiteHost_Slot(table, r.fOffset) = r.fProc;
@@ -467,6 +474,18 @@ int16_t FlashLiteHost_Quit(FLPlayer* object)
     return 0;
 }
 
+int16_t FlashLiteHost_ConvertToUTF16(FLPlayer* object, const char* text, FLConversionReceiver* receiver)
+{
+    if (!object || !text || !receiver) return 0;
+    return TFlashLitePlugin_SIConvertCStringToUTF16String(InstanceOf(object), text, receiver);
+}
+
+int16_t FlashLiteHost_ConvertFromUTF16(FLPlayer* object, const uint16_t* text, FLConversionReceiver* receiver)
+{
+    if (!object || !text || !receiver) return 0;
+    return TFlashLitePlugin_SIConvertUTF16StringToCString(InstanceOf(object), text, receiver);
+}
+
 int16_t FlashLiteHost_StartVibrate(FLPlayer* object, uint16_t onMs, uint16_t offMs, uint16_t repeat)
 {
     if (!object) return 0;
@@ -537,11 +556,9 @@ int16_t FlashLiteHost_NotifyError(FLPlayer* object, int16_t code)
     if (mapped.fFatal)
         if (BREK2GlueFlashRecord* record = TFlashLitePlugin_BREK_HostRecord(instance)) record->fFatal = 1;
     TFlashLitePlugin_BREK_NotifyError(object, code);
-    if (gErrors.fCount < kErrorQueue_Capacity) {
-        gErrors.fCodes[gErrors.fCount] = mapped.fHost;
-        gErrors.fLevels[gErrors.fCount] = mapped.fLevel;
-        ++gErrors.fCount;
-    }
+    if (TViewerItems_GrowList(reinterpret_cast<void**>(&gErrors.fReports), gErrors.fCount, &gErrors.fRoom,
+                              int32_t(sizeof(TFlashErrorReport))))
+        gErrors.fReports[gErrors.fCount++] = TFlashErrorReport{mapped.fHost, mapped.fLevel};
     const CBrowserWnd* wnd = GetBrowserWnd();
     return Answer(wnd && wnd->fWindow && HostWnd_SetTimer(wnd->fWindow, kBrowserTimer_FlashError, 0));
 }
@@ -551,12 +568,10 @@ void FlashLiteHost_ErrorTimerProc()
     const CBrowserWnd* wnd = GetBrowserWnd();
     if (wnd && wnd->fWindow) HostWnd_KillTimer(wnd->fWindow, kBrowserTimer_FlashError);
     if (gErrors.fCount <= 0) return;
-    const int16_t code = gErrors.fCodes[0];
-    const int16_t level = gErrors.fLevels[0];
-    std::memmove(gErrors.fCodes, gErrors.fCodes + 1, sizeof(gErrors.fCodes[0]) * size_t(gErrors.fCount - 1));
-    std::memmove(gErrors.fLevels, gErrors.fLevels + 1, sizeof(gErrors.fLevels[0]) * size_t(gErrors.fCount - 1));
+    const TFlashErrorReport first = gErrors.fReports[0];
+    std::memmove(gErrors.fReports, gErrors.fReports + 1, sizeof(TFlashErrorReport) * size_t(gErrors.fCount - 1));
     --gErrors.fCount;
-    CBrowserWnd_NotifyFlashError(code, level);
+    CBrowserWnd_NotifyFlashError(first.fCode, first.fLevel);
     if (wnd && wnd->fWindow) {
         (void)HostWnd_SetFocus(wnd->fWindow);
         if (gErrors.fCount > 0) (void)HostWnd_SetTimer(wnd->fWindow, kBrowserTimer_FlashError, 0);
@@ -565,7 +580,11 @@ void FlashLiteHost_ErrorTimerProc()
 
 int32_t FlashLiteHost_PendingErrors() { return gErrors.fCount; }
 
-void FlashLiteHost_ResetServices() { gErrors = TFlashErrorQueue{}; }
+void FlashLiteHost_ResetServices()
+{
+    TViewerItems_FreeList(reinterpret_cast<void**>(&gErrors.fReports), &gErrors.fRoom);
+    gErrors.fCount = 0;
+}
 
 int16_t FlashLiteHost_GetURL(FLPlayer* object, const FLGetURLRequest* request)
 {
@@ -588,15 +607,23 @@ int16_t FlashLiteHost_OpenURLStream(FLPlayer* object, FLStreamURL* url, uint16_t
     if (!url->fUser) url->fUser = "";
     if (!url->fPath) url->fPath = "";
     if (mode == kFlashDisp_Menu) {
+        // The menu's file, told in the host's log as the menu's launch and quit are.
         const size_t length = std::strlen(url->fSchemeHost) + std::strlen(url->fUser) + std::strlen(url->fPath);
         char* whole = static_cast<char*>(tova_std_memory_alloc(int32_t(length + 1)));
         if (whole) {
             std::snprintf(whole, length + 1, "%s%s%s", url->fSchemeHost, url->fUser, url->fPath);
-            tovaDebugPrintfPeer("FlashMenu: loadVariables(\"%s\")\n", whole);
+            constexpr char kLoad[] = "FlashMenu: loadVariables(\"%s\")";
             const char* rest = StartsWithNoCase(whole, "device://") ? whole + 9 : whole;
-            char line[1024];
-            std::snprintf(line, sizeof(line), UIText_Get(kUIText_FlashMenuLoad, GetGlueLanguage()), rest);
-            tovaDebugPrintfPeer("%s\n", line);
+            const char* told = UIText_Get(kUIText_FlashMenuLoad, GetGlueLanguage());
+            const size_t room = length + sizeof(kLoad) + std::strlen(told);
+            char* line = static_cast<char*>(tova_std_memory_alloc(int32_t(room)));
+            if (line) {
+                std::snprintf(line, room, kLoad, whole);
+                CBrowserWnd_NotifyAddLog("", line);
+                std::snprintf(line, room, told, rest);
+                CBrowserWnd_NotifyAddLog("", line);
+                tova_std_memory_free(line);
+            }
             tova_std_memory_free(whole);
         }
     }

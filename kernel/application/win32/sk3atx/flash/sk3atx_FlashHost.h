@@ -98,6 +98,11 @@ int16_t FlashLiteHost_GetDeviceMode(FLPlayer* object);
 int16_t FlashLiteHost_GetScreenSize(FLPlayer* object, int16_t* outWidth, int16_t* outHeight, int16_t* outDepth);
 int16_t FlashLiteHost_Launch(FLPlayer* object, const FLTextRecord* text);
 int16_t FlashLiteHost_Quit(FLPlayer* object);
+// The player's text conversions (slots 528 and 532): the page code page's
+// text as UTF-16 and back, handed to the player's receiver; 0 without
+// every argument.
+int16_t FlashLiteHost_ConvertToUTF16(FLPlayer* object, const char* text, FLConversionReceiver* receiver);
+int16_t FlashLiteHost_ConvertFromUTF16(FLPlayer* object, const uint16_t* text, FLConversionReceiver* receiver);
 int16_t FlashLiteHost_StartVibrate(FLPlayer* object, uint16_t onMs, uint16_t offMs, uint16_t repeat);
 int16_t FlashLiteHost_StopVibrate(FLPlayer* object);
 

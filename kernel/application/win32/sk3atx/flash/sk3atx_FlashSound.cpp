@@ -177,6 +177,8 @@ void FlashLiteHost_OnAudioBufferDone(uintptr_t device, intptr_t buffer)
 int16_t FlashLiteHost_CloseSound(FLPlayer* object)
 {
     if (!object) return 0;
+    // Another movie's output plays on: only its owner closes it.
+    if (gAudio.fOwner && object != gAudio.fOwner) return 1;
     CloseAudioOut();
     gAudio.fOwner = nullptr;
     return 1;

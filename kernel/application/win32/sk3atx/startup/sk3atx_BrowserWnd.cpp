@@ -470,8 +470,11 @@ void CBrowserWnd_RequestFlashInput(const char* text, int32_t length, int32_t max
 {
     CBrowserWnd& wnd = Wnd();
     wnd.fFlashInputStyle = (flags & 4) ? 4 : (flags & 8) ? 3 : 1;
-    (void)KernelText_Set(&wnd.fFlashInputText, text ? text : "", text ? static_cast<int32_t>(std::strlen(text)) : 0);
-    wnd.fFlashInputLength = length;
+    // The host reads the length it is told: the text is kept whole, a zero
+    // byte in it included.
+    const int32_t kept = text && length > 0 ? length : 0;
+    if (!KernelText_Set(&wnd.fFlashInputText, text ? text : "", kept)) KernelText_Free(&wnd.fFlashInputText);
+    wnd.fFlashInputLength = wnd.fFlashInputText.fLength;
     wnd.fFlashInputMaxLength = maxLength;
     wnd.fFlashInputFlags = flags;
     if (wnd.fWindow)

@@ -18,6 +18,7 @@
 #include "tova/libinet/content/tova_viruschecker.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "package/brek/tova_browser_brek.h"
+#include "package/brek/package/tova_nuvoviewer.h"
 #include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/tova_charset_ids.h"
@@ -534,6 +535,7 @@ int32_t TFlashLitePlugin_BREK_New(TFlashLitePlugin* instance)
 void TFlashLitePlugin_BREK_Delete(TFlashLitePlugin* instance)
 {
     if (!instance || !instance->fOperatorRecord) return;
+    TFlashLitePlugin_BREK_SizeInfoByUserFinalize(instance);
     tova_std_memory_free(instance->fOperatorRecord);
     instance->fOperatorRecord = nullptr;
 }
@@ -1080,11 +1082,21 @@ void TFlashLitePlugin_BREK_SizeInfoByUserInitialize(TFlashLitePlugin* instance)
     record->fSizeInfoInitialised = 1;
 }
 
+namespace {
+
+void FreeSizeInfo(TFlashLitePluginBREK* record)
+{
+    TViewerItems_FreeList(reinterpret_cast<void**>(&record->fSizeInfo), &record->fSizeInfoRoom);
+    record->fSizeInfoCount = 0;
+}
+
+}  // namespace
+
 void TFlashLitePlugin_BREK_SizeInfoByUserFinalize(TFlashLitePlugin* instance)
 {
     TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
     if (!record || !record->fSizeInfoInitialised) return;
-    record->fSizeInfoCount = 0;
+    FreeSizeInfo(record);
     record->fSizeInfoInitialised = 0;
 }
 
@@ -1093,7 +1105,11 @@ tova_bool TFlashLitePlugin_BREK_SizeInfoByUserAdd(TFlashLitePluginBREK* record, 
     if (!record || !record->fSizeInfoInitialised || !content) return tova_false;
     for (int32_t i = 0; i < record->fSizeInfoCount; ++i)
         if (record->fSizeInfo[i] == content) return tova_true;
-    if (record->fSizeInfoCount >= kBrekFlash_SizeInfoCapacity) return tova_false;
+    // The table grows with what the event brings: an answer it could not
+    // hold would escape the limit.
+    if (!TViewerItems_GrowList(reinterpret_cast<void**>(&record->fSizeInfo), record->fSizeInfoCount,
+                               &record->fSizeInfoRoom, int32_t(sizeof(TContent*))))
+        return tova_false;
     record->fSizeInfo[record->fSizeInfoCount++] = content;
     return tova_true;
 }

@@ -26,7 +26,6 @@ inline constexpr int32_t kBrekFlash_NoNotify = 16;
 // Notify codes of the operator's own.
 inline constexpr int32_t kBrekFlash_NotifyStart = 37;
 
-inline constexpr int32_t kBrekFlash_SizeInfoCapacity = 64;
 // A content that grew past the size its type allows fails with this code.
 inline constexpr int32_t kBrekFlash_SizeOver = -600;
 // The browser's error notice of a movie cut off for its size.
@@ -57,7 +56,9 @@ struct TFlashLitePluginBREK {
     int32_t fSizeInfoInitialised;
     int32_t fSizeInfoDone;
     int32_t fSizeInfoCount;
-    struct TContent* fSizeInfo[kBrekFlash_SizeInfoCapacity];
+    int32_t fSizeInfoRoom;
+    // A tank block of fSizeInfoRoom entries: an event may bring any number of answers.
+    struct TContent** fSizeInfo;
 };
 
 // The host layer's procedures and values in the operator class.

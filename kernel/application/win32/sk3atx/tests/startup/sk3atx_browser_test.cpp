@@ -320,6 +320,12 @@ TEST_F(CallbackTest, FlashInputStyleThenStart)
         EXPECT_EQ(host.Of(47)[0].args,
                   (std::vector<std::string>{"abc", "3", "10", std::to_string(row.flags)}));
     }
+    // Without a text the host is told of none, whatever length came with it.
+    host.Clear();
+    CBrowserWnd_RequestFlashInput(nullptr, 3, 10, 0);
+    BrowserTest_RunUntilIdle();
+    ASSERT_EQ(host.Of(47).size(), 1u);
+    EXPECT_EQ(host.Of(47)[0].args, (std::vector<std::string>{"", "0", "10", "0"}));
 }
 
 // The PDF password is the host's text only when the host answers 0; the
