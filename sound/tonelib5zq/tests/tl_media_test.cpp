@@ -123,18 +123,38 @@ TEST_F(TlMediaTest, MelodiesOfHoursAreMeasuredToTheirEndAndPastADayAreEndless)
 
 TEST_F(TlMediaTest, MemoryLoadsKeepWhatTheHeaderAnnouncesWithinTheGivenData)
 {
-    const Bytes two = SmfFile(1, 500, {SmfTrackOf({{0, 60, 0, 100}}), SmfTrackOf({{1, 64, 0, 100}})});
-    TlHandle m = media.CreateFromMemory(two.data(), int32_t(two.size()));
-    ASSERT_NE(m, nullptr);
-    const size_t firstTrack = 14 + 8 + SmfTrackOf({{0, 60, 0, 100}}).size();
-    // The player binds the data the object keeps.
-    EXPECT_EQ(Tl_MediaViewOf(m).length, firstTrack) << "the header and the first track";
-    media.Free(m);
+    // Every track the header counts is kept, as a file of a tempo track and
+    // tracks of notes plays nothing without the later ones; what follows
+    // them is not.
+    const struct {
+        const char* what;
+        Bytes file;
+        size_t kept;
+        int32_t measured;
+    } smfs[] = {
+        {"format 1, the longer track second",
+         SmfFile(1, 500, {SmfTrackOf({{0, 60, 0, 100}}), SmfTrackOf({{1, 64, 200, 1200}})}), 0, 1400},
+        {"a tempo track, then the notes",
+         SmfFile(1, 500, {{0, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0, 0xFF, 0x2F, 0}, SmfTrackOf({{0, 64, 0, 900}})}), 0,
+         900},
+        {"format 0 followed by other bytes", Cat({SmfFile(0, 500, {SmfTrackOf({{0, 60, 0, 700}})}), Bytes(50, 0xEE)}),
+         50, 700},
+        {"two tracks of a header that counts one", SmfFile(0, 500, {SmfTrackOf({{0, 60, 0, 300}}), SmfTrackOf({})}, 1),
+         8 + SmfTrackOf({}).size(), 300},
+    };
+    for (const auto& row : smfs) {
+        TlHandle m = media.CreateFromMemory(row.file.data(), int32_t(row.file.size()));
+        ASSERT_NE(m, nullptr) << row.what;
+        // The player binds the data the object keeps.
+        EXPECT_EQ(Tl_MediaViewOf(m).length, row.file.size() - row.kept) << row.what;
+        EXPECT_NEAR(media.GetDuration(m), row.measured, 2) << row.what;
+        media.Free(m);
+    }
 
     Bytes melo = Melo({{"titl", {'T', 'u', 'n', 'e'}}}, {{0, 0xFF, 0xDF, 0}});
     const uint32_t size = uint32_t(melo.size() - 8);
     melo.resize(melo.size() + 100, 0);
-    m = media.CreateFromMemory(melo.data(), int32_t(melo.size()));
+    TlHandle m = media.CreateFromMemory(melo.data(), int32_t(melo.size()));
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(Tl_MediaViewOf(m).length, size + 8);
     char text[256];

@@ -81,6 +81,19 @@ protected:
         ASSERT_EQ(api.player.SetEventCallback(player, &record), 0);
         ASSERT_EQ(api.player.SetMediaResource(player, media), 0);
     }
+
+    // A media of `tune` from memory, and a player of it that plays, telling
+    // `events`.
+    void Start(const std::vector<uint8_t>& tune, TlHandle& media, TlHandle& player, Events& events)
+    {
+        media = api.mediaResource.CreateFromMemory(tune.data(), int32_t(tune.size()));
+        ASSERT_NE(media, nullptr);
+        const std::vector<uint8_t> block = PlayerBlock();
+        player = api.player.Create(block.data(), 0);
+        ASSERT_NE(player, nullptr);
+        ASSERT_NO_FATAL_FAILURE(Bind(player, media, OnEvent, reinterpret_cast<intptr_t>(&events)));
+        ASSERT_EQ(api.player.Play(player), 0);
+    }
 };
 
 TEST_F(TlPlayerTest, CreationChecksTheBlockAndTheIndex)
@@ -417,16 +430,10 @@ TEST_F(TlPlayerTest, APlayerFreedByACallbackIsReleasedWhenTheServiceStops)
 
 TEST_F(TlPlayerTest, MelodyPlaysToItsEndAndPlaysAgainAfterASeek)
 {
-    const std::vector<uint8_t> tune = Tune();
-    TlHandle media = api.mediaResource.CreateFromMemory(tune.data(), int32_t(tune.size()));
-    ASSERT_NE(media, nullptr);
-    EXPECT_NEAR(api.mediaResource.GetDuration(media), 590, 5);
-    const std::vector<uint8_t> block = PlayerBlock();
-    TlHandle player = api.player.Create(block.data(), 0);
-    ASSERT_NE(player, nullptr);
+    TlHandle media = nullptr, player = nullptr;
     Events events;
-    ASSERT_NO_FATAL_FAILURE(Bind(player, media, OnEvent, reinterpret_cast<intptr_t>(&events)));
-    ASSERT_EQ(api.player.Play(player), 0);
+    ASSERT_NO_FATAL_FAILURE(Start(Tune(), media, player, events));
+    EXPECT_NEAR(api.mediaResource.GetDuration(media), 590, 5);
     EXPECT_EQ(api.player.GetState(player), 3);
     EXPECT_EQ(api.player.Play(player), -14) << "already playing";
     ASSERT_TRUE(WaitState(api, player, 4, kWaitMs)) << "the melody ends";
@@ -443,6 +450,20 @@ TEST_F(TlPlayerTest, MelodyPlaysToItsEndAndPlaysAgainAfterASeek)
     EXPECT_EQ(api.player.GetState(player), 2) << "a stop pauses";
     ASSERT_EQ(api.player.Play(player), 0) << "and a play resumes";
     ASSERT_TRUE(WaitState(api, player, 4, kWaitMs));
+    EXPECT_EQ(api.player.Free(player), 0);
+    EXPECT_EQ(api.mediaResource.Free(media), 0);
+}
+
+// Files from sequencers keep their tempo in a first track of its own: the
+// notes of the tracks after it are what plays.
+TEST_F(TlPlayerTest, AFileOfATempoTrackAndATrackOfNotesPlaysItsNotes)
+{
+    const std::vector<uint8_t> tempo = {0, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0, 0xFF, 0x2F, 0};
+    TlHandle media = nullptr, player = nullptr;
+    Events events;
+    ASSERT_NO_FATAL_FAILURE(Start(SmfFile(1, 500, {tempo, SmfTrackOf(kTune)}), media, player, events));
+    ASSERT_TRUE(WaitState(api, player, 4, kWaitMs)) << "the melody ends";
+    EXPECT_GE(api.player.GetCurrentTime(player), 580) << "at the end of the second track's last note";
     EXPECT_EQ(api.player.Free(player), 0);
     EXPECT_EQ(api.mediaResource.Free(media), 0);
 }
