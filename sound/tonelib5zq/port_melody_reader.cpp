@@ -18,6 +18,14 @@ constexpr int32_t kMostSources = 7;
 constexpr int32_t kMostResources = 64;
 constexpr uint8_t kSampleClass = 0x7F;
 
+// A loop point's byte: the loop's number in bits 6-7, its count in bits
+// 2-5, in bits 0-1 0 for its start and 1 for its end.
+constexpr int32_t kLoopStart = 0, kLoopEnd = 1;
+constexpr int32_t LoopNumber(uint8_t value) { return value >> 6; }
+constexpr uint32_t LoopCount(uint8_t value) { return (value >> 2) & 15; }
+constexpr int32_t LoopType(uint8_t value) { return value & 3; }
+constexpr bool IsLoopEnd(uint8_t value) { return LoopType(value) == kLoopEnd; }
+
 uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 uint32_t Be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
 
@@ -353,7 +361,7 @@ private:
             } else {
                 if (at >= t.end)
                     return false;
-                if (second == 0xDD && (first >> 6) == 3 && (*at & 0x40) && ((*at >> 2) & 15) == 0)
+                if (second == 0xDD && (first >> 6) == 3 && IsLoopEnd(*at) && LoopCount(*at) == 0)
                     return true;
                 ++at;
             }
@@ -409,16 +417,20 @@ private:
         return *nearest;
     }
 
+    // A loop point as the engine's sequencer reads it: the loop's number,
+    // the count, start or end. An end of count c plays its section c + 1
+    // times in all, 0 without end, so the time measured is the time played.
     void loop(Track& t, uint8_t value)
     {
-        const int32_t level = value & 3;
-        const bool end = (value & 0x40) != 0;
-        if (!end) {
-            t.loopStart[level] = t.at;
-            t.loopTicks[level] = elapsedTicks_;
+        const int32_t level = LoopNumber(value);
+        if (!IsLoopEnd(value)) {
+            if (LoopType(value) == kLoopStart) {
+                t.loopStart[level] = t.at;
+                t.loopTicks[level] = elapsedTicks_;
+            }
             return;
         }
-        const uint32_t count = (value >> 2) & 15;
+        const uint32_t count = LoopCount(value);
         if (count == 0)
             endless = true;
         // A section that takes no time is not repeated: without end it
@@ -429,10 +441,14 @@ private:
         }
         if (t.loopCount[level] == kNoLoop)
             t.loopCount[level] = count;
-        if (t.loopCount[level] == 0 || --t.loopCount[level] > 0)
+        if (count == 0) {
             t.at = t.loopStart[level];
-        else
+        } else if (t.loopCount[level] > 0) {
+            --t.loopCount[level];
+            t.at = t.loopStart[level];
+        } else {
             t.loopCount[level] = kNoLoop;
+        }
     }
 
     void control(Track& t, uint8_t code, uint8_t value)

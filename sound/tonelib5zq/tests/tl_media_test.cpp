@@ -87,18 +87,18 @@ TEST_F(TlMediaTest, MeasuresPlayingTimeByMinuteSeeks)
     EXPECT_EQ(media.GetDuration(nullptr), -2);
 }
 
-// A section looped 15 times in each of four nested loops: 50,625 passes of
-// `ticks` ticks (10 ms each at the reader's first tempo), ended by a loop
-// end of `count` repeats.
+// A section played 15 times in each of four nested loops (loop ends of
+// count 14): 50,625 passes of `ticks` ticks (10 ms each at the reader's
+// first tempo), the outermost ended by a loop end of count `count`.
 Bytes LoopedForHours(uint8_t ticks, uint8_t high, uint8_t count)
 {
     Bytes track;
     for (uint8_t level = 0; level < 4; ++level)
-        track.insert(track.end(), {0, 0xFF, 0xDD, level});
+        track.insert(track.end(), {0, 0xFF, 0xDD, uint8_t(level << 6)});
     track.insert(track.end(), {0, 0xFF, 0xDC, high, ticks, 0xFF, 0xB0, 100});
     for (int32_t level = 3; level >= 1; --level)
-        track.insert(track.end(), {0, 0xFF, 0xDD, uint8_t(0x7C | level)});
-    track.insert(track.end(), {0, 0xFF, 0xDD, uint8_t(0x40 | count << 2), 0, 0xFF, 0xDF, 0});
+        track.insert(track.end(), {0, 0xFF, 0xDD, uint8_t(level << 6 | 14 << 2 | 1)});
+    track.insert(track.end(), {0, 0xFF, 0xDD, uint8_t(count << 2 | 1), 0, 0xFF, 0xDF, 0});
     return Melo({}, {track});
 }
 
@@ -109,8 +109,8 @@ TEST_F(TlMediaTest, MelodiesOfHoursAreMeasuredToTheirEndAndPastADayAreEndless)
         Bytes file;
         int32_t measured;
     } rows[] = {
-        {"1.42 s looped 50,625 times", LoopedForHours(142, 0, 15), 71887500},
-        {"3.98 s looped 50,625 times: past a day", LoopedForHours(142, 1, 15), -1},
+        {"1.42 s looped 50,625 times", LoopedForHours(142, 0, 14), 71887500},
+        {"3.98 s looped 50,625 times: past a day", LoopedForHours(142, 1, 14), -1},
         {"a loop without end", LoopedForHours(142, 0, 0), -1},
     };
     for (const Row& row : rows) {
@@ -598,7 +598,13 @@ TEST(PortReaderTest, MelodyReaderTempoVersionTracksAndLoops)
         {"timebase 15 at tempo 120", {}, {0, 0xFF, 0xC8, 120, 15, 0xFF, 0xDF, 0}, 499},
         {"notes of three bytes", {}, {0, 0x05, 48, 48, 0xFF, 0xDF, 0}, 480},
         {"tempo limited to 255", {}, {0, 0xFF, 0xBC, 255, 0, 0xFF, 0xBC, 255, 48, 0xFF, 0xDF, 0}, 235},
-        {"a section twice", {}, {0, 0xFF, 0xDD, 0x00, 48, 0xFF, 0xDD, 0x48, 0, 0xFF, 0xDF, 0}, 960},
+        // A loop point: its number in bits 6-7, a count in bits 2-5, an end
+        // in bit 0; a section plays once more than its end counts.
+        {"a section twice", {}, {0, 0xFF, 0xDD, 0x00, 48, 0xFF, 0xDD, 0x05, 0, 0xFF, 0xDF, 0}, 960},
+        {"count 2: three times", {}, {0, 0xFF, 0xDD, 0x00, 48, 0xFF, 0xDD, 0x09, 0, 0xFF, 0xDF, 0}, 1440},
+        {"loop 1's start is no end of loop 0", {}, {0, 0xFF, 0xDD, 0x00, 48, 0xFF, 0xDD, 0x40, 0, 0xFF, 0xDF, 0}, 480},
+        {"loop 1 twice inside loop 0 twice", {},
+         {0, 0xFF, 0xDD, 0x00, 0, 0xFF, 0xDD, 0x40, 48, 0xFF, 0xDD, 0x45, 0, 0xFF, 0xDD, 0x05, 0, 0xFF, 0xDF, 0}, 1920},
         {"0xDC adds 256 ticks to the next delta", {}, {0, 0xFF, 0xDC, 1, 48, 0xFF, 0xDF, 0}, 3040},
         {"code 1 of the sample selector takes one byte", {{"vers", {0x30, 0x34, 0x30, 0x31}}, {"exst", {0, 2}}},
          {0, 0x7F, 1, 9, 48, 0xFF, 0xDF, 0}, 480},
@@ -621,7 +627,7 @@ TEST(PortReaderTest, MelodyReaderTempoVersionTracksAndLoops)
     }
 
     // A loop end with count 0 loops endlessly.
-    const Bytes loop = {0, 0xFF, 0xDD, 0x00, 10, 0x00, 20, 0, 0xFF, 0xDD, 0x40, 0, 0xFF, 0xDF, 0};
+    const Bytes loop = {0, 0xFF, 0xDD, 0x00, 10, 0x00, 20, 0, 0xFF, 0xDD, 0x01, 0, 0xFF, 0xDF, 0};
     melo = Melo({}, {loop});
     const PortCreateRecord record{16, 128, 0, nullptr};
     PluginPlayer* player = PlayerCreate(nullptr, 0, &record);
@@ -739,7 +745,7 @@ TEST(PortReaderTest, MelodyReaderEndsEveryNoteItStarts)
 // would never let the melody's time move on.
 TEST(PortReaderTest, ALoopThatTakesNoTimeIsPlayedOnce)
 {
-    const Bytes track = {0, 0xFF, 0xDD, 0x00, 0, 0x0A, 4, 0, 0xFF, 0xDD, 0x40, 48, 0xFF, 0xDF, 0};
+    const Bytes track = {0, 0xFF, 0xDD, 0x00, 0, 0x0A, 4, 0, 0xFF, 0xDD, 0x01, 48, 0xFF, 0xDF, 0};
     const Bytes melo = Melo({}, {track});
     int32_t notes = 0;
     PortReaderSink sink{};
@@ -767,7 +773,7 @@ TEST(PortReaderTest, ALoopThatTakesNoTimeIsPlayedOnce)
 TEST(PortReaderTest, AnEndlessLoopIsFoundBeforeTheMelodyPlays)
 {
     const Bytes v0400 = {0x30, 0x34, 0x30, 0x30};
-    const Bytes loop = {0, 0xFF, 0xDD, 0x00, 10, 0x0A, 10, 0, 0xFF, 0xDD, 0x40, 0, 0xFF, 0xDF, 0};
+    const Bytes loop = {0, 0xFF, 0xDD, 0x00, 10, 0x0A, 10, 0, 0xFF, 0xDD, 0x01, 0, 0xFF, 0xDF, 0};
     // Two notes before the loop, whose bytes read a byte out of step do
     // not fall back into it.
     const auto after = [&loop](Bytes head) {
@@ -788,7 +794,8 @@ TEST(PortReaderTest, AnEndlessLoopIsFoundBeforeTheMelodyPlays)
         {"after code 1 of the sample selector", {{"vers", v0400}, {"exst", {0, 3}}}, after({0, 0x7F, 0x01, 0x09}), 1},
         {"after code 2 of the sample selector, an extended event", {{"vers", v0400}, {"exst", {0, 2}}},
          after({0, 0x7F, 0x02, 0x09, 0x09}), 1},
-        {"a loop of count 2", {}, {0, 0xFF, 0xDD, 0x00, 10, 0x0A, 10, 0, 0xFF, 0xDD, 0x48, 0, 0xFF, 0xDF, 0}, 0},
+        {"a loop of count 2", {}, {0, 0xFF, 0xDD, 0x00, 10, 0x0A, 10, 0, 0xFF, 0xDD, 0x09, 0, 0xFF, 0xDF, 0}, 0},
+        {"a loop start of count 0", {}, {0, 0xFF, 0xDD, 0x40, 10, 0x0A, 10, 0, 0xFF, 0xDF, 0}, 0},
     };
     const PortCreateRecord record{16, 128, 0, nullptr};
     PluginPlayer* player = PlayerCreate(nullptr, 0, &record);
