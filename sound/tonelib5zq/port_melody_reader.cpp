@@ -11,6 +11,8 @@ namespace {
 constexpr int32_t kMaxTracks = 4;
 constexpr uint32_t kVersionLimit = 0x3035;
 constexpr uint32_t kTimebases[16] = {6, 12, 24, 48, 96, 192, 384, 0, 15, 30, 60, 120, 240, 480, 960, 0};
+// A note's octave shift by bits 0-1 of its extension byte, under its
+// velocity in bits 2-7.
 constexpr int32_t kOctaves[4] = {0, 12, -24, -12};
 constexpr uint32_t kNoLoop = 0xFFFFFFFFu;
 constexpr uint32_t kTickUnit = 15360000;  // 60,000 ms a minute in 256ths
@@ -71,7 +73,8 @@ public:
         if (10 + uint64_t(info) > size || info < 3)
             return false;
         const uint8_t* block = data + 10;
-        noteSize_ = 3;
+        noteExtension_ = 0;
+        extension_ = 1;
         for (uint32_t at = 3; at + 6 <= info;) {
             const uint8_t* chunk = block + at;
             const uint32_t n = Be16(chunk + 4);
@@ -230,6 +233,9 @@ public:
     }
 
 private:
+    // Passes over at most `n` bytes, never past the track's end.
+    static void Skip(Track& t, uint32_t n) { t.at += n < uint32_t(t.end - t.at) ? n : uint32_t(t.end - t.at); }
+
     static uint32_t NextDelta(Track& t)
     {
         const uint32_t delta = t.high * 256 + *t.at++;
@@ -291,12 +297,12 @@ private:
         case 1:
             if (n != 2)
                 return false;
-            noteSize_ = Be16(body) ? 4 : 3;
+            noteExtension_ = Be16(body);
             return true;
         case 2:
             if (n != 2)
                 return false;
-            extension_ = Be16(body);
+            extension_ = Be16(body) + 1u;
             return true;
         case 3:
             if (n < 1)
@@ -347,11 +353,11 @@ private:
             const uint8_t first = at[1], second = at[2];
             at += 3;
             if ((first & 0x3F) != 0x3F) {
-                at += noteSize_ > 3 ? 1 : 0;
+                at += noteExtension_;
             } else if (first == kSampleClass && second <= 1 && SampleEvents()) {
                 // As the events read them: a resource's slot and its
                 // extension, or code 1's one byte.
-                at += second == 0 ? 1 + extension_ : 1;
+                at += second == 0 ? extension_ : 1;
             } else if (second < 0x80) {
                 at += extension_;
             } else if (second >= 0xF0) {
@@ -373,10 +379,11 @@ private:
     {
         int32_t octave = 0;
         int32_t velocity = 64;
-        if (noteSize_ > 3 && t.at < t.end) {
+        if (noteExtension_ > 0 && t.at < t.end) {
             const uint8_t extra = *t.at++;
-            octave = kOctaves[extra >> 6];
-            velocity = (extra & 0x3F) * 2;
+            octave = kOctaves[extra & 3];
+            velocity = (extra >> 2) * 2;
+            Skip(t, noteExtension_ - 1);
         }
         const int32_t channel = t.channels[first >> 6];
         const int32_t key = (first & 0x3F) + octave + (channels_[channel].mode == 1 ? 35 : 45);
@@ -591,7 +598,7 @@ private:
     // one, the velocity. A slot past the melody's resources plays nothing.
     void samplePlay(Track& t)
     {
-        const uint32_t size = 1 + extension_;
+        const uint32_t size = extension_;
         if (uint32_t(t.end - t.at) < size) {
             t.ended = true;
             return;
@@ -636,8 +643,7 @@ private:
             return;
         }
         if (second < 0x80) {
-            const uint32_t skip = extension_ < uint32_t(t.end - t.at) ? extension_ : uint32_t(t.end - t.at);
-            t.at += skip;
+            Skip(t, extension_);
             return;
         }
         if (second >= 0xF0) {
@@ -678,8 +684,10 @@ private:
     Track tracks_[kMaxTracks] = {};
     int32_t count_ = 0;
     int32_t current_ = -1;
-    uint32_t noteSize_ = 3;
-    uint32_t extension_ = 0;
+    // The bytes after a note's length ("note"), and an extended event's
+    // bytes after its code ("exst" + 1), as the data's format gives them.
+    uint32_t noteExtension_ = 0;
+    uint32_t extension_ = 1;
     uint32_t seen_ = 0;  // the info chunks read, by name
     struct Resource {
         const uint8_t* data;

@@ -609,6 +609,11 @@ TEST(PortReaderTest, MelodyReaderTempoVersionTracksAndLoops)
         {"code 1 of the sample selector takes one byte", {{"vers", {0x30, 0x34, 0x30, 0x31}}, {"exst", {0, 2}}},
          {0, 0x7F, 1, 9, 48, 0xFF, 0xDF, 0}, 480},
         {"notes of four bytes", {{"note", {0, 1}}}, {0, 0x05, 48, 0x40, 48, 0xFF, 0xDF, 0}, 480},
+        {"notes of five bytes", {{"note", {0, 2}}}, {0, 0x05, 48, 0x40, 0x30, 48, 0xFF, 0xDF, 0}, 480},
+        // An extended event's data is one byte more than the "exst" chunk
+        // says, one without the chunk.
+        {"an extended event", {}, {0, 0x3F, 0x05, 0x30, 48, 0xFF, 0xDF, 0}, 480},
+        {"an extended event of exst 2", {{"exst", {0, 2}}}, {0, 0xBF, 0x05, 0x30, 0x30, 0x30, 48, 0xFF, 0xDF, 0}, 480},
         {"a note chunk of three bytes", {{"note", {0, 1, 0}}}, {48, 0xFF, 0xDF, 0}, -1},
         {"a second note chunk passed over", {{"note", {0, 0}}, {"note", {0, 1, 0}}}, {0, 0x05, 48, 48, 0xFF, 0xDF, 0}, 480},
         {"version 0401", {{"vers", {0x30, 0x34, 0x30, 0x31}}}, {48, 0xFF, 0xDF, 0}, 480},
@@ -741,6 +746,29 @@ TEST(PortReaderTest, MelodyReaderEndsEveryNoteItStarts)
     EXPECT_EQ(on, off) << "every note struck is ended";
 }
 
+// A note's first extension byte: its velocity in bits 2-7, an octave shift
+// in bits 0-1 (up one, down two, down one).
+TEST(PortReaderTest, ANotesExtensionByteGivesItsVelocityAndOctave)
+{
+    std::vector<std::string> heard;
+    PortReaderSink sink{};
+    sink.user = &heard;
+    sink.noteOn = [](void* u, int32_t, int32_t k, int32_t v) { Hear(u, std::to_string(k) + " " + std::to_string(v)); };
+    const std::pair<uint8_t, const char*> rows[] = {
+        {0x00, "55 0"}, {0x01, "67 0"}, {0x02, "31 0"}, {0x03, "43 0"}, {0xFC, "55 126"}, {0x81, "67 64"},
+    };
+    for (const auto& [extra, expected] : rows) {
+        heard.clear();
+        const Bytes melo = Melo({{"note", {0, 1}}}, {{0, 0x0A, 10, extra, 10, 0xFF, 0xDF, 0}});
+        PortReader* r = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, sink);
+        ASSERT_NE(r, nullptr);
+        while (!PortReader_Ended(r))
+            PortReader_Step(r);
+        PortReader_Free(r);
+        EXPECT_EQ(heard, std::vector<std::string>{expected}) << int(extra);
+    }
+}
+
 // A loop whose section takes no time ends after one pass: repeating it
 // would never let the melody's time move on.
 TEST(PortReaderTest, ALoopThatTakesNoTimeIsPlayedOnce)
@@ -793,7 +821,9 @@ TEST(PortReaderTest, AnEndlessLoopIsFoundBeforeTheMelodyPlays)
          after({0, 0x7F, 0x00, 0x05, 0x10}), 1},
         {"after code 1 of the sample selector", {{"vers", v0400}, {"exst", {0, 3}}}, after({0, 0x7F, 0x01, 0x09}), 1},
         {"after code 2 of the sample selector, an extended event", {{"vers", v0400}, {"exst", {0, 2}}},
-         after({0, 0x7F, 0x02, 0x09, 0x09}), 1},
+         after({0, 0x7F, 0x02, 0x09, 0x09, 0x09}), 1},
+        {"after notes of two extension bytes", {{"note", {0, 2}}},
+         {0, 0x05, 10, 0x09, 0xFF, 0, 0xFF, 0xDD, 0x00, 10, 0x0A, 10, 0x09, 0x09, 0, 0xFF, 0xDD, 0x01, 0, 0xFF, 0xDF, 0}, 1},
         {"a loop of count 2", {}, {0, 0xFF, 0xDD, 0x00, 10, 0x0A, 10, 0, 0xFF, 0xDD, 0x09, 0, 0xFF, 0xDF, 0}, 0},
         {"a loop start of count 0", {}, {0, 0xFF, 0xDD, 0x40, 10, 0x0A, 10, 0, 0xFF, 0xDF, 0}, 0},
     };
