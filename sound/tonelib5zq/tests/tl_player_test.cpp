@@ -136,6 +136,8 @@ TEST_F(TlPlayerTest, StatesPropertiesAndErrorTexts)
         {5, 10, 0, 25},   {5, 1000, 0, 400}, {5, 100, 0, 100}, {3, 20, 0, 12},  {3, -20, 0, -12},
         {4, 101, -14, 100}, {4, 50, 0, 50},  {1, 11, -14, 0},  {1, 10, 0, 10},  {2, 2, -14, 0},
         {6, -2, -14, 1},  {6, -1, 0, -1},
+        // A volume past 100 whose low byte is one the slot takes.
+        {4, 356, -14, 0}, {4, 257, -14, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::Message() << "type " << row.type << " value " << row.value);
@@ -153,6 +155,10 @@ TEST_F(TlPlayerTest, StatesPropertiesAndErrorTexts)
         }
     }
     EXPECT_EQ(zap_CommandSlot(slot)->play.repeatCount, 0) << "loop count -1 repeats endlessly";
+    EXPECT_EQ(zap_CommandSlot(slot)->tone.volume, 50) << "the last volume taken";
+    int32_t volume = -1;
+    EXPECT_EQ(api.player.GetProperty(player, 4, &volume), 0);
+    EXPECT_EQ(volume, 50);
     EXPECT_EQ(api.player.SetProperty(player, 7, 0), -3);
     int32_t value;
     EXPECT_EQ(api.player.GetProperty(player, 7, &value), -3);
