@@ -504,23 +504,34 @@ TEST(PortReaderTest, SmfTicksBecomeMillisecondsAtTheTempo)
         t.insert(t.end(), {0x83, 0x60, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0, 0, 0xFF, 0x2F, 0});
         return SmfFile(0, 480, {t});
     };
+    // Tempo events of every length before a note of 480 ticks; the engine's
+    // sequencer passes over a tempo of 0, which would stop the clock.
+    const auto tempoBefore = [](Bytes tempo) {
+        tempo.insert(tempo.begin(), 0);
+        tempo.insert(tempo.end(), {0, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0, 0, 0xFF, 0x2F, 0});
+        return SmfFile(0, 480, {tempo});
+    };
     const struct {
         const char* what;
-        Bytes message;
+        Bytes file;
         uint32_t ms;
-    } exclusives[] = {
-        {"master volume", {0x7F, 0x7F, 0x04, 0x01, 0, 100, 0xF7}, 1000},
-        {"device control 6", {0x7F, 0x7F, 0x04, 0x06, 0, 0, 0xF7}, 0},
-        {"general MIDI on", {0x7E, 0x7F, 0x09, 0x01, 0xF7}, 1000},
-        {"extension window", {0x7F, 0x7F, 0x0B, 0x01, 0, 0xF7}, 1000},
-        {"another extension form", {0x7F, 0x7F, 0x0B, 0x02, 0, 0xF7}, 0},
-        {"three bytes", {0x43, 0x10, 0xF7}, 0},
-        {"another real-time message", {0x7F, 0x7F, 0x03, 0x01, 0, 0xF7}, 1000},
-        {"a non-real-time message of sub-id 0x0B", {0x7E, 0x7F, 0x0B, 0x02, 0, 0xF7}, 1000},
+    } timed[] = {
+        {"master volume", withExclusive({0x7F, 0x7F, 0x04, 0x01, 0, 100, 0xF7}), 1000},
+        {"device control 6", withExclusive({0x7F, 0x7F, 0x04, 0x06, 0, 0, 0xF7}), 0},
+        {"general MIDI on", withExclusive({0x7E, 0x7F, 0x09, 0x01, 0xF7}), 1000},
+        {"extension window", withExclusive({0x7F, 0x7F, 0x0B, 0x01, 0, 0xF7}), 1000},
+        {"another extension form", withExclusive({0x7F, 0x7F, 0x0B, 0x02, 0, 0xF7}), 0},
+        {"three bytes", withExclusive({0x43, 0x10, 0xF7}), 0},
+        {"another real-time message", withExclusive({0x7F, 0x7F, 0x03, 0x01, 0, 0xF7}), 1000},
+        {"a non-real-time message of sub-id 0x0B", withExclusive({0x7E, 0x7F, 0x0B, 0x02, 0, 0xF7}), 1000},
+        {"a tempo of three bytes", tempoBefore({0xFF, 0x51, 3, 0x03, 0xD0, 0x90}), 250},
+        {"a tempo of four bytes", tempoBefore({0xFF, 0x51, 4, 0, 0x03, 0xD0, 0x90}), 250},
+        {"a tempo of five bytes, passed over", tempoBefore({0xFF, 0x51, 5, 0, 0, 0x03, 0xD0, 0x90}), 500},
+        {"a tempo of 0, passed over", tempoBefore({0xFF, 0x51, 3, 0, 0, 0}), 500},
+        {"a tempo of no bytes, passed over", tempoBefore({0xFF, 0x51, 0}), 500},
     };
-    for (const auto& row : exclusives) {
-        const Bytes data = withExclusive(row.message);
-        PortReader* r = PortSmf_Create(data.data(), uint32_t(data.size()), sink);
+    for (const auto& row : timed) {
+        PortReader* r = PortSmf_Create(row.file.data(), uint32_t(row.file.size()), sink);
         ASSERT_NE(r, nullptr) << row.what;
         while (!PortReader_Ended(r))
             PortReader_Step(r);
