@@ -144,8 +144,7 @@ public:
         // Data without any track is left to the resource-only reading.
         if (at != size || !tracks)
             return false;
-        for (int32_t i = 0; i < count_; ++i)
-            endless = endless || HasEndlessLoop(tracks_[i]);
+        endless = count_ > 0 && HasEndlessLoop(tracks_[0]);
         rewind();
         return true;
     }
@@ -460,6 +459,10 @@ private:
 
     void control(Track& t, uint8_t code, uint8_t value)
     {
+        // The melody's own controls act from the first track only, as the
+        // engine's sequencer plays them; elsewhere they only pass time.
+        if (TrackIndex(t) != 0 && code != 0xDC && code != 0xDF)
+            return;
         if (code >= 0xC0 && code <= 0xCF) {
             const uint32_t timebase = kTimebases[code & 15];
             if (timebase == 0)

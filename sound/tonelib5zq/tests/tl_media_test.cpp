@@ -757,6 +757,55 @@ TEST(PortReaderTest, MelodyReaderEndsEveryNoteItStarts)
     EXPECT_EQ(on, off) << "every note struck is ended";
 }
 
+// Tempo, loop points, the end mark and the master controls act from the
+// first track only, as the engine's sequencer plays them; in another track
+// they only pass time.
+TEST(PortReaderTest, TheFirstTracksControlsAloneSetTheMelodysTime)
+{
+    const Bytes plain = {96, 0xFF, 0xDF, 0};
+    const struct {
+        const char* what;
+        Bytes first, second;
+        uint32_t ms;
+    } rows[] = {
+        {"a tempo of the first track", {0, 0xFF, 0xC3, 250, 96, 0xFF, 0xDF, 0}, plain, 480},
+        {"a tempo of the second track", plain, {0, 0xFF, 0xC3, 250, 10, 0xFF, 0xDF, 0}, 960},
+        {"a relative tempo of the second track", plain, {0, 0xFF, 0xBC, 127, 10, 0xFF, 0xDF, 0}, 960},
+        {"a loop of the second track", plain, {0, 0xFF, 0xDD, 0x00, 48, 0xFF, 0xDD, 0x09, 0, 0xFF, 0xDF, 0}, 960},
+        {"a loop of the first track", {0, 0xFF, 0xDD, 0x00, 48, 0xFF, 0xDD, 0x09, 0, 0xFF, 0xDF, 0}, {10, 0xFF, 0xDF, 0},
+         1440},
+    };
+    for (const auto& row : rows) {
+        const Bytes melo = Melo({}, {row.first, row.second});
+        PortReader* r = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, PortReaderSink{});
+        ASSERT_NE(r, nullptr) << row.what;
+        while (!PortReader_Ended(r))
+            PortReader_Step(r);
+        EXPECT_EQ(PortReader_Time(r), row.ms) << row.what;
+        PortReader_Free(r);
+    }
+    Bytes end = {0, 0xFF, 0xD0, 1, 96, 0xFF, 0xDF, 0};
+    const Bytes melo = Melo({}, {plain, end});
+    PortReader* r = PortMelody_Create(melo.data(), uint32_t(melo.size()), true, PortReaderSink{});
+    ASSERT_NE(r, nullptr);
+    while (!PortReader_Ended(r))
+        PortReader_Step(r);
+    EXPECT_EQ(PortReader_Time(r), 960u) << "the end mark of the second track";
+    PortReader_Free(r);
+
+    const Bytes endless = {0, 0xFF, 0xDD, 0x00, 10, 0x0A, 10, 0, 0xFF, 0xDD, 0x01, 0, 0xFF, 0xDF, 0};
+    const PortCreateRecord record{16, 128, 0, nullptr};
+    PluginPlayer* player = PlayerCreate(nullptr, 0, &record);
+    ASSERT_NE(player, nullptr);
+    for (const auto& [tracks, infinite] : {std::pair{std::vector<Bytes>{endless, plain}, 1},
+                                           std::pair{std::vector<Bytes>{plain, endless}, 0}}) {
+        const Bytes data = Melo({}, tracks);
+        ASSERT_EQ(PlayerSetData(player, data.data(), int32_t(data.size()), nullptr, nullptr, nullptr, nullptr), 0);
+        EXPECT_EQ(PlayerIsInfinite(player), infinite) << "an endless loop in track " << (infinite ? 0 : 1);
+    }
+    PlayerFree(player);
+}
+
 // A note's first extension byte: its velocity in bits 2-7, an octave shift
 // in bits 0-1 (up one, down two, down one).
 TEST(PortReaderTest, ANotesExtensionByteGivesItsVelocityAndOctave)
