@@ -72,8 +72,7 @@ uint32_t AnnouncedLength(const uint8_t* data, uint32_t given)
         uint64_t at = 8 + header;
         for (uint32_t track = 0; track < (counted ? counted : 1) && at + 8 <= given; ++track)
             at += 8 + uint64_t(Be32(data + at + 4));
-        if (at > 8 + header)
-            wanted = at;
+        wanted = at;
     }
     return wanted < given ? uint32_t(wanted) : given;
 }

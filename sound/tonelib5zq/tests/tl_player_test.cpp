@@ -137,7 +137,7 @@ TEST_F(TlPlayerTest, StatesPropertiesAndErrorTexts)
         {4, 101, -14, 100}, {4, 50, 0, 50},  {1, 11, -14, 0},  {1, 10, 0, 10},  {2, 2, -14, 0},
         {6, -2, -14, 1},  {6, -1, 0, -1},
         // A volume past 100 whose low byte is one the slot takes.
-        {4, 356, -14, 0}, {4, 257, -14, 0},
+        {4, 356, -14, 0}, {4, 257, -14, 0}, {4, 0, 0, 0}, {4, 100, 0, 100}, {4, 50, 0, 50},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::Message() << "type " << row.type << " value " << row.value);
