@@ -70,8 +70,8 @@ bool Tl_ServiceStart(const ZapOutputParameters& parameters)
     service.started = true;
     // Registered after what the thread uses was made, so it runs before
     // that is let go.
-    static const bool stopsAtExit = std::atexit(StopAtExit) == 0;
-    (void)stopsAtExit;
+    static const int registered = std::atexit(StopAtExit);
+    (void)registered;
     return true;
 }
 
