@@ -141,6 +141,7 @@ TEST_F(TlMediaTest, MemoryLoadsKeepWhatTheHeaderAnnouncesWithinTheGivenData)
          50, 700},
         {"two tracks of a header that counts one", SmfFile(0, 500, {SmfTrackOf({{0, 60, 0, 300}}), SmfTrackOf({})}, 1),
          8 + SmfTrackOf({}).size(), 300},
+        {"a last track of no bytes", SmfFile(1, 500, {SmfTrackOf({{0, 60, 0, 400}}), {}}), 0, 400},
     };
     for (const auto& row : smfs) {
         TlHandle m = media.CreateFromMemory(row.file.data(), int32_t(row.file.size()));
