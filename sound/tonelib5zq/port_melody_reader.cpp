@@ -11,12 +11,22 @@ namespace {
 constexpr int32_t kMaxTracks = 4;
 constexpr uint32_t kVersionLimit = 0x3035;
 constexpr uint32_t kTimebases[16] = {6, 12, 24, 48, 96, 192, 384, 0, 15, 30, 60, 120, 240, 480, 960, 0};
+// A note's octave shift by bits 0-1 of its extension byte, under its
+// velocity in bits 2-7.
 constexpr int32_t kOctaves[4] = {0, 12, -24, -12};
 constexpr uint32_t kNoLoop = 0xFFFFFFFFu;
 constexpr uint32_t kTickUnit = 15360000;  // 60,000 ms a minute in 256ths
 constexpr int32_t kMostSources = 7;
 constexpr int32_t kMostResources = 64;
 constexpr uint8_t kSampleClass = 0x7F;
+
+// A loop point's byte: the loop's number in bits 6-7, its count in bits
+// 2-5, in bits 0-1 0 for its start and 1 for its end.
+constexpr int32_t kLoopStart = 0, kLoopEnd = 1;
+constexpr int32_t LoopNumber(uint8_t value) { return value >> 6; }
+constexpr uint32_t LoopCount(uint8_t value) { return (value >> 2) & 15; }
+constexpr int32_t LoopType(uint8_t value) { return value & 3; }
+constexpr bool IsLoopEnd(uint8_t value) { return LoopType(value) == kLoopEnd; }
 
 uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 uint32_t Be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
@@ -63,7 +73,8 @@ public:
         if (10 + uint64_t(info) > size || info < 3)
             return false;
         const uint8_t* block = data + 10;
-        noteSize_ = 3;
+        noteExtension_ = 0;
+        extension_ = 1;
         for (uint32_t at = 3; at + 6 <= info;) {
             const uint8_t* chunk = block + at;
             const uint32_t n = Be16(chunk + 4);
@@ -133,8 +144,7 @@ public:
         // Data without any track is left to the resource-only reading.
         if (at != size || !tracks)
             return false;
-        for (int32_t i = 0; i < count_; ++i)
-            endless = endless || HasEndlessLoop(tracks_[i]);
+        endless = count_ > 0 && HasEndlessLoop(tracks_[0]);
         rewind();
         return true;
     }
@@ -222,6 +232,9 @@ public:
     }
 
 private:
+    // Passes over at most `n` bytes, never past the track's end.
+    static void Skip(Track& t, uint32_t n) { t.at += n < uint32_t(t.end - t.at) ? n : uint32_t(t.end - t.at); }
+
     static uint32_t NextDelta(Track& t)
     {
         const uint32_t delta = t.high * 256 + *t.at++;
@@ -283,12 +296,12 @@ private:
         case 1:
             if (n != 2)
                 return false;
-            noteSize_ = Be16(body) ? 4 : 3;
+            noteExtension_ = Be16(body);
             return true;
         case 2:
             if (n != 2)
                 return false;
-            extension_ = Be16(body);
+            extension_ = Be16(body) + 1u;
             return true;
         case 3:
             if (n < 1)
@@ -339,11 +352,11 @@ private:
             const uint8_t first = at[1], second = at[2];
             at += 3;
             if ((first & 0x3F) != 0x3F) {
-                at += noteSize_ > 3 ? 1 : 0;
+                at += noteExtension_;
             } else if (first == kSampleClass && second <= 1 && SampleEvents()) {
                 // As the events read them: a resource's slot and its
                 // extension, or code 1's one byte.
-                at += second == 0 ? 1 + extension_ : 1;
+                at += second == 0 ? extension_ : 1;
             } else if (second < 0x80) {
                 at += extension_;
             } else if (second >= 0xF0) {
@@ -353,7 +366,7 @@ private:
             } else {
                 if (at >= t.end)
                     return false;
-                if (second == 0xDD && (first >> 6) == 3 && (*at & 0x40) && ((*at >> 2) & 15) == 0)
+                if (second == 0xDD && (first >> 6) == 3 && IsLoopEnd(*at) && LoopCount(*at) == 0)
                     return true;
                 ++at;
             }
@@ -365,10 +378,11 @@ private:
     {
         int32_t octave = 0;
         int32_t velocity = 64;
-        if (noteSize_ > 3 && t.at < t.end) {
+        if (noteExtension_ > 0 && t.at < t.end) {
             const uint8_t extra = *t.at++;
-            octave = kOctaves[extra >> 6];
-            velocity = (extra & 0x3F) * 2;
+            octave = kOctaves[extra & 3];
+            velocity = (extra >> 2) * 2;
+            Skip(t, noteExtension_ - 1);
         }
         const int32_t channel = t.channels[first >> 6];
         const int32_t key = (first & 0x3F) + octave + (channels_[channel].mode == 1 ? 35 : 45);
@@ -409,16 +423,20 @@ private:
         return *nearest;
     }
 
+    // A loop point as the engine's sequencer reads it: the loop's number,
+    // the count, start or end. An end of count c plays its section c + 1
+    // times in all, 0 without end, so the time measured is the time played.
     void loop(Track& t, uint8_t value)
     {
-        const int32_t level = value & 3;
-        const bool end = (value & 0x40) != 0;
-        if (!end) {
-            t.loopStart[level] = t.at;
-            t.loopTicks[level] = elapsedTicks_;
+        const int32_t level = LoopNumber(value);
+        if (!IsLoopEnd(value)) {
+            if (LoopType(value) == kLoopStart) {
+                t.loopStart[level] = t.at;
+                t.loopTicks[level] = elapsedTicks_;
+            }
             return;
         }
-        const uint32_t count = (value >> 2) & 15;
+        const uint32_t count = LoopCount(value);
         if (count == 0)
             endless = true;
         // A section that takes no time is not repeated: without end it
@@ -429,14 +447,22 @@ private:
         }
         if (t.loopCount[level] == kNoLoop)
             t.loopCount[level] = count;
-        if (t.loopCount[level] == 0 || --t.loopCount[level] > 0)
+        if (count == 0) {
             t.at = t.loopStart[level];
-        else
+        } else if (t.loopCount[level] > 0) {
+            --t.loopCount[level];
+            t.at = t.loopStart[level];
+        } else {
             t.loopCount[level] = kNoLoop;
+        }
     }
 
     void control(Track& t, uint8_t code, uint8_t value)
     {
+        // The melody's own controls act from the first track only, as the
+        // engine's sequencer plays them; elsewhere they only pass time.
+        if (TrackIndex(t) != 0 && code != 0xDC && code != 0xDF)
+            return;
         if (code >= 0xC0 && code <= 0xCF) {
             const uint32_t timebase = kTimebases[code & 15];
             if (timebase == 0)
@@ -575,7 +601,7 @@ private:
     // one, the velocity. A slot past the melody's resources plays nothing.
     void samplePlay(Track& t)
     {
-        const uint32_t size = 1 + extension_;
+        const uint32_t size = extension_;
         if (uint32_t(t.end - t.at) < size) {
             t.ended = true;
             return;
@@ -620,8 +646,7 @@ private:
             return;
         }
         if (second < 0x80) {
-            const uint32_t skip = extension_ < uint32_t(t.end - t.at) ? extension_ : uint32_t(t.end - t.at);
-            t.at += skip;
+            Skip(t, extension_);
             return;
         }
         if (second >= 0xF0) {
@@ -662,8 +687,10 @@ private:
     Track tracks_[kMaxTracks] = {};
     int32_t count_ = 0;
     int32_t current_ = -1;
-    uint32_t noteSize_ = 3;
-    uint32_t extension_ = 0;
+    // The bytes after a note's length ("note"), and an extended event's
+    // bytes after its code ("exst" + 1), as the data's format gives them.
+    uint32_t noteExtension_ = 0;
+    uint32_t extension_ = 1;
     uint32_t seen_ = 0;  // the info chunks read, by name
     struct Resource {
         const uint8_t* data;

@@ -223,9 +223,13 @@ private:
                 uint32_t tempo = 0;
                 for (uint32_t i = 0; i < length; ++i)
                     tempo = tempo << 8 | c.at[i];
-                accumulatedMs_ += PortSmf_TicksToMs(ticks_, tempo_, division_);
-                ticks_ = 0;
-                tempo_ = tempo;
+                // A tempo of 0 would stop the clock; the engine's sequencer
+                // plays on at the tempo before it.
+                if (tempo != 0) {
+                    accumulatedMs_ += PortSmf_TicksToMs(ticks_, tempo_, division_);
+                    ticks_ = 0;
+                    tempo_ = tempo;
+                }
             }
             if (!c.skip(length))
                 t.ended = true;

@@ -39,6 +39,7 @@ int32_t LastErrorOf(int32_t code)
 }
 
 uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t Be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
 
 }  // namespace
 
@@ -56,8 +57,10 @@ struct TlMedia {
 namespace {
 
 // The length a melody announces for itself: the whole "melo" chunk, or an
-// SMF's header chunk with its first track; other data keeps its length.
-// Never more than the data holds.
+// SMF's header chunk with as many chunks after it as the header counts
+// tracks: cut after the first, a file whose tempo has a track of its own
+// would keep no note. Other data keeps its length. Never more than the
+// data holds.
 uint32_t AnnouncedLength(const uint8_t* data, uint32_t given)
 {
     uint64_t wanted = given;
@@ -65,8 +68,13 @@ uint32_t AnnouncedLength(const uint8_t* data, uint32_t given)
         wanted = uint64_t(Be32(data + 4)) + 8;
     } else if (given >= 8 && std::memcmp(data, "MThd", 4) == 0) {
         const uint64_t header = Be32(data + 4);
-        if (12 + header + 4 <= given)
-            wanted = uint64_t(Be32(data + 12 + header)) + header + 16;
+        // A header too short to count its tracks keeps the chunk after it;
+        // the reader refuses such data, and one that counts none, anyway.
+        const uint32_t counted = header >= 6 && given >= 14 ? Be16(data + 10) : 1;
+        uint64_t at = 8 + header;
+        for (uint32_t track = 0; track < counted && at + 8 <= given; ++track)
+            at += 8 + uint64_t(Be32(data + at + 4));
+        wanted = at;
     }
     return wanted < given ? uint32_t(wanted) : given;
 }

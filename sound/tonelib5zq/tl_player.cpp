@@ -444,7 +444,9 @@ int32_t Player_SetProperty(TlHandle handle, int32_t type, int32_t value)
         return 0;
     }
     case 4:
-        if (ZapApiCall([&] { return zap_Volume(p->slot, value); }) != 0)
+        // The slot reads the value's low byte only: 356 would play at 100
+        // and 257 at 1 while the player kept what it was given.
+        if (value < 0 || value > 100 || ZapApiCall([&] { return zap_Volume(p->slot, value); }) != 0)
             return Fail(p, kCodeOther);
         p->volume = value;
         lastVolume = value;

@@ -4,6 +4,7 @@
 #include "sound/tonelib5zq/tl_service.h"
 
 #include <atomic>
+#include <cstdlib>
 
 #include "platform/sys/thread.h"
 #include "sound/tonelib5zq/zap_command.h"
@@ -20,11 +21,16 @@ struct Service {
     bool started = false;
 };
 
+// Never destroyed: at the process's end its destruction would wait for a
+// thread nothing had asked to stop, as it comes before the library's
+// detach. The thread is stopped by the handler its start registers.
 Service& TheService()
 {
-    static Service service;
+    static Service& service = *new Service;
     return service;
 }
+
+void StopAtExit() { Tl_ServiceStop(); }
 
 void Round()
 {
@@ -62,6 +68,10 @@ bool Tl_ServiceStart(const ZapOutputParameters& parameters)
         return false;
     }
     service.started = true;
+    // Registered after what the thread uses was made, so it runs before
+    // that is let go.
+    static const int registered = std::atexit(StopAtExit);
+    (void)registered;
     return true;
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """End-to-end: a page's background melody heard on the sound output, and stopped when the window leaves the page.
 
-    melody_e2e.py FOLDER KERNELHOST KERNEL
+    melody_e2e.py FOLDER KERNELHOST KERNEL [tempo-track]
 
-Writes into FOLDER a melody of our own (a standard MIDI file alternating A4 and E5, 400 ms a note, 3.2 s in all),
+Writes into FOLDER a melody of our own (a standard MIDI file alternating A4 and E5, 400 ms a note, 3.2 s in all;
+with "tempo-track", a file of two tracks, the tempo in the first and the notes in the second, as sequencers write them),
 a page that plays it through a bgsound element and a page without sound. kernelhost shows the first page for
 1200 ms and then the second (loaded twice), with SDL's disk audio driver writing the sound output to a file.
 The capture must hold the two notes at their pitches, each in its turn, from the melody's start on, and be silent
@@ -34,14 +35,21 @@ def vlq(n):
     return bytes(out)
 
 
-def melody():
-    """One tick a millisecond: 500 ticks a quarter note at the default 120 beats a minute."""
+def chunk(name, body):
+    return name + struct.pack(">I", len(body)) + body
+
+
+def melody(tempo_track):
+    """One tick a millisecond: 500 ticks a quarter note at 120 beats a minute."""
     track = b""
     for i, key in enumerate(KEYS):
         track += vlq(NOTE_MS - SOUNDING_MS if i else 0) + bytes([0x90, key, 100])
         track += vlq(SOUNDING_MS) + bytes([0x80, key, 0])
     track += b"\x00\xff\x2f\x00"
-    return b"MThd" + struct.pack(">IHHH", 6, 0, 1, 500) + b"MTrk" + struct.pack(">I", len(track)) + track
+    if not tempo_track:
+        return chunk(b"MThd", struct.pack(">HHH", 0, 1, 500)) + chunk(b"MTrk", track)
+    tempo = b"\x00\xff\x51\x03\x07\xa1\x20\x00\xff\x2f\x00"
+    return chunk(b"MThd", struct.pack(">HHH", 1, 2, 500)) + chunk(b"MTrk", tempo) + chunk(b"MTrk", track)
 
 
 def power(samples, frequency):
@@ -61,7 +69,7 @@ def main():
     folder, kernelhost, kernel = sys.argv[1:4]
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "tune.mid"), "wb") as f:
-        f.write(melody())
+        f.write(melody(sys.argv[4:5] == ["tempo-track"]))
     with open(os.path.join(folder, "melody.html"), "w") as f:
         f.write('<html><head><title>melody</title><bgsound src="tune.mid"></head><body>A melody.</body></html>')
     with open(os.path.join(folder, "quiet.html"), "w") as f:

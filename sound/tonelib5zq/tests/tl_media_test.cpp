@@ -87,18 +87,18 @@ TEST_F(TlMediaTest, MeasuresPlayingTimeByMinuteSeeks)
     EXPECT_EQ(media.GetDuration(nullptr), -2);
 }
 
-// A section looped 15 times in each of four nested loops: 50,625 passes of
-// `ticks` ticks (10 ms each at the reader's first tempo), ended by a loop
-// end of `count` repeats.
+// A section played 15 times in each of four nested loops (loop ends of
+// count 14): 50,625 passes of `ticks` ticks (10 ms each at the reader's
+// first tempo), the outermost ended by a loop end of count `count`.
 Bytes LoopedForHours(uint8_t ticks, uint8_t high, uint8_t count)
 {
     Bytes track;
     for (uint8_t level = 0; level < 4; ++level)
-        track.insert(track.end(), {0, 0xFF, 0xDD, level});
+        track.insert(track.end(), {0, 0xFF, 0xDD, uint8_t(level << 6)});
     track.insert(track.end(), {0, 0xFF, 0xDC, high, ticks, 0xFF, 0xB0, 100});
     for (int32_t level = 3; level >= 1; --level)
-        track.insert(track.end(), {0, 0xFF, 0xDD, uint8_t(0x7C | level)});
-    track.insert(track.end(), {0, 0xFF, 0xDD, uint8_t(0x40 | count << 2), 0, 0xFF, 0xDF, 0});
+        track.insert(track.end(), {0, 0xFF, 0xDD, uint8_t(level << 6 | 14 << 2 | 1)});
+    track.insert(track.end(), {0, 0xFF, 0xDD, uint8_t(count << 2 | 1), 0, 0xFF, 0xDF, 0});
     return Melo({}, {track});
 }
 
@@ -109,8 +109,8 @@ TEST_F(TlMediaTest, MelodiesOfHoursAreMeasuredToTheirEndAndPastADayAreEndless)
         Bytes file;
         int32_t measured;
     } rows[] = {
-        {"1.42 s looped 50,625 times", LoopedForHours(142, 0, 15), 71887500},
-        {"3.98 s looped 50,625 times: past a day", LoopedForHours(142, 1, 15), -1},
+        {"1.42 s looped 50,625 times", LoopedForHours(142, 0, 14), 71887500},
+        {"3.98 s looped 50,625 times: past a day", LoopedForHours(142, 1, 14), -1},
         {"a loop without end", LoopedForHours(142, 0, 0), -1},
     };
     for (const Row& row : rows) {
@@ -123,18 +123,39 @@ TEST_F(TlMediaTest, MelodiesOfHoursAreMeasuredToTheirEndAndPastADayAreEndless)
 
 TEST_F(TlMediaTest, MemoryLoadsKeepWhatTheHeaderAnnouncesWithinTheGivenData)
 {
-    const Bytes two = SmfFile(1, 500, {SmfTrackOf({{0, 60, 0, 100}}), SmfTrackOf({{1, 64, 0, 100}})});
-    TlHandle m = media.CreateFromMemory(two.data(), int32_t(two.size()));
-    ASSERT_NE(m, nullptr);
-    const size_t firstTrack = 14 + 8 + SmfTrackOf({{0, 60, 0, 100}}).size();
-    // The player binds the data the object keeps.
-    EXPECT_EQ(Tl_MediaViewOf(m).length, firstTrack) << "the header and the first track";
-    media.Free(m);
+    // Every track the header counts is kept, as a file of a tempo track and
+    // tracks of notes plays nothing without the later ones; what follows
+    // them is not.
+    const struct {
+        const char* what;
+        Bytes file;
+        size_t kept;
+        int32_t measured;
+    } smfs[] = {
+        {"format 1, the longer track second",
+         SmfFile(1, 500, {SmfTrackOf({{0, 60, 0, 100}}), SmfTrackOf({{1, 64, 200, 1200}})}), 0, 1400},
+        {"a tempo track, then the notes",
+         SmfFile(1, 500, {{0, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0, 0xFF, 0x2F, 0}, SmfTrackOf({{0, 64, 0, 900}})}), 0,
+         900},
+        {"format 0 followed by other bytes", Cat({SmfFile(0, 500, {SmfTrackOf({{0, 60, 0, 700}})}), Bytes(50, 0xEE)}),
+         50, 700},
+        {"two tracks of a header that counts one", SmfFile(0, 500, {SmfTrackOf({{0, 60, 0, 300}}), SmfTrackOf({})}, 1),
+         8 + SmfTrackOf({}).size(), 300},
+        {"a last track of no bytes", SmfFile(1, 500, {SmfTrackOf({{0, 60, 0, 400}}), {}}), 0, 400},
+    };
+    for (const auto& row : smfs) {
+        TlHandle m = media.CreateFromMemory(row.file.data(), int32_t(row.file.size()));
+        ASSERT_NE(m, nullptr) << row.what;
+        // The player binds the data the object keeps.
+        EXPECT_EQ(Tl_MediaViewOf(m).length, row.file.size() - row.kept) << row.what;
+        EXPECT_NEAR(media.GetDuration(m), row.measured, 2) << row.what;
+        media.Free(m);
+    }
 
     Bytes melo = Melo({{"titl", {'T', 'u', 'n', 'e'}}}, {{0, 0xFF, 0xDF, 0}});
     const uint32_t size = uint32_t(melo.size() - 8);
     melo.resize(melo.size() + 100, 0);
-    m = media.CreateFromMemory(melo.data(), int32_t(melo.size()));
+    TlHandle m = media.CreateFromMemory(melo.data(), int32_t(melo.size()));
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(Tl_MediaViewOf(m).length, size + 8);
     char text[256];
@@ -484,23 +505,34 @@ TEST(PortReaderTest, SmfTicksBecomeMillisecondsAtTheTempo)
         t.insert(t.end(), {0x83, 0x60, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0, 0, 0xFF, 0x2F, 0});
         return SmfFile(0, 480, {t});
     };
+    // Tempo events of every length before a note of 480 ticks; the engine's
+    // sequencer passes over a tempo of 0, which would stop the clock.
+    const auto tempoBefore = [](Bytes tempo) {
+        tempo.insert(tempo.begin(), 0);
+        tempo.insert(tempo.end(), {0, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0, 0, 0xFF, 0x2F, 0});
+        return SmfFile(0, 480, {tempo});
+    };
     const struct {
         const char* what;
-        Bytes message;
+        Bytes file;
         uint32_t ms;
-    } exclusives[] = {
-        {"master volume", {0x7F, 0x7F, 0x04, 0x01, 0, 100, 0xF7}, 1000},
-        {"device control 6", {0x7F, 0x7F, 0x04, 0x06, 0, 0, 0xF7}, 0},
-        {"general MIDI on", {0x7E, 0x7F, 0x09, 0x01, 0xF7}, 1000},
-        {"extension window", {0x7F, 0x7F, 0x0B, 0x01, 0, 0xF7}, 1000},
-        {"another extension form", {0x7F, 0x7F, 0x0B, 0x02, 0, 0xF7}, 0},
-        {"three bytes", {0x43, 0x10, 0xF7}, 0},
-        {"another real-time message", {0x7F, 0x7F, 0x03, 0x01, 0, 0xF7}, 1000},
-        {"a non-real-time message of sub-id 0x0B", {0x7E, 0x7F, 0x0B, 0x02, 0, 0xF7}, 1000},
+    } timed[] = {
+        {"master volume", withExclusive({0x7F, 0x7F, 0x04, 0x01, 0, 100, 0xF7}), 1000},
+        {"device control 6", withExclusive({0x7F, 0x7F, 0x04, 0x06, 0, 0, 0xF7}), 0},
+        {"general MIDI on", withExclusive({0x7E, 0x7F, 0x09, 0x01, 0xF7}), 1000},
+        {"extension window", withExclusive({0x7F, 0x7F, 0x0B, 0x01, 0, 0xF7}), 1000},
+        {"another extension form", withExclusive({0x7F, 0x7F, 0x0B, 0x02, 0, 0xF7}), 0},
+        {"three bytes", withExclusive({0x43, 0x10, 0xF7}), 0},
+        {"another real-time message", withExclusive({0x7F, 0x7F, 0x03, 0x01, 0, 0xF7}), 1000},
+        {"a non-real-time message of sub-id 0x0B", withExclusive({0x7E, 0x7F, 0x0B, 0x02, 0, 0xF7}), 1000},
+        {"a tempo of three bytes", tempoBefore({0xFF, 0x51, 3, 0x03, 0xD0, 0x90}), 250},
+        {"a tempo of four bytes", tempoBefore({0xFF, 0x51, 4, 0, 0x03, 0xD0, 0x90}), 250},
+        {"a tempo of five bytes, passed over", tempoBefore({0xFF, 0x51, 5, 0, 0, 0x03, 0xD0, 0x90}), 500},
+        {"a tempo of 0, passed over", tempoBefore({0xFF, 0x51, 3, 0, 0, 0}), 500},
+        {"a tempo of no bytes, passed over", tempoBefore({0xFF, 0x51, 0}), 500},
     };
-    for (const auto& row : exclusives) {
-        const Bytes data = withExclusive(row.message);
-        PortReader* r = PortSmf_Create(data.data(), uint32_t(data.size()), sink);
+    for (const auto& row : timed) {
+        PortReader* r = PortSmf_Create(row.file.data(), uint32_t(row.file.size()), sink);
         ASSERT_NE(r, nullptr) << row.what;
         while (!PortReader_Ended(r))
             PortReader_Step(r);
@@ -578,11 +610,22 @@ TEST(PortReaderTest, MelodyReaderTempoVersionTracksAndLoops)
         {"timebase 15 at tempo 120", {}, {0, 0xFF, 0xC8, 120, 15, 0xFF, 0xDF, 0}, 499},
         {"notes of three bytes", {}, {0, 0x05, 48, 48, 0xFF, 0xDF, 0}, 480},
         {"tempo limited to 255", {}, {0, 0xFF, 0xBC, 255, 0, 0xFF, 0xBC, 255, 48, 0xFF, 0xDF, 0}, 235},
-        {"a section twice", {}, {0, 0xFF, 0xDD, 0x00, 48, 0xFF, 0xDD, 0x48, 0, 0xFF, 0xDF, 0}, 960},
+        // A loop point: its number in bits 6-7, a count in bits 2-5, an end
+        // in bit 0; a section plays once more than its end counts.
+        {"a section twice", {}, {0, 0xFF, 0xDD, 0x00, 48, 0xFF, 0xDD, 0x05, 0, 0xFF, 0xDF, 0}, 960},
+        {"count 2: three times", {}, {0, 0xFF, 0xDD, 0x00, 48, 0xFF, 0xDD, 0x09, 0, 0xFF, 0xDF, 0}, 1440},
+        {"loop 1's start is no end of loop 0", {}, {0, 0xFF, 0xDD, 0x00, 48, 0xFF, 0xDD, 0x40, 0, 0xFF, 0xDF, 0}, 480},
+        {"loop 1 twice inside loop 0 twice", {},
+         {0, 0xFF, 0xDD, 0x00, 0, 0xFF, 0xDD, 0x40, 48, 0xFF, 0xDD, 0x45, 0, 0xFF, 0xDD, 0x05, 0, 0xFF, 0xDF, 0}, 1920},
         {"0xDC adds 256 ticks to the next delta", {}, {0, 0xFF, 0xDC, 1, 48, 0xFF, 0xDF, 0}, 3040},
         {"code 1 of the sample selector takes one byte", {{"vers", {0x30, 0x34, 0x30, 0x31}}, {"exst", {0, 2}}},
          {0, 0x7F, 1, 9, 48, 0xFF, 0xDF, 0}, 480},
         {"notes of four bytes", {{"note", {0, 1}}}, {0, 0x05, 48, 0x40, 48, 0xFF, 0xDF, 0}, 480},
+        {"notes of five bytes", {{"note", {0, 2}}}, {0, 0x05, 48, 0x40, 0x30, 48, 0xFF, 0xDF, 0}, 480},
+        // An extended event's data is one byte more than the "exst" chunk
+        // says, one without the chunk.
+        {"an extended event", {}, {0, 0x3F, 0x05, 0x30, 48, 0xFF, 0xDF, 0}, 480},
+        {"an extended event of exst 2", {{"exst", {0, 2}}}, {0, 0xBF, 0x05, 0x30, 0x30, 0x30, 48, 0xFF, 0xDF, 0}, 480},
         {"a note chunk of three bytes", {{"note", {0, 1, 0}}}, {48, 0xFF, 0xDF, 0}, -1},
         {"a second note chunk passed over", {{"note", {0, 0}}, {"note", {0, 1, 0}}}, {0, 0x05, 48, 48, 0xFF, 0xDF, 0}, 480},
         {"version 0401", {{"vers", {0x30, 0x34, 0x30, 0x31}}}, {48, 0xFF, 0xDF, 0}, 480},
@@ -601,7 +644,7 @@ TEST(PortReaderTest, MelodyReaderTempoVersionTracksAndLoops)
     }
 
     // A loop end with count 0 loops endlessly.
-    const Bytes loop = {0, 0xFF, 0xDD, 0x00, 10, 0x00, 20, 0, 0xFF, 0xDD, 0x40, 0, 0xFF, 0xDF, 0};
+    const Bytes loop = {0, 0xFF, 0xDD, 0x00, 10, 0x00, 20, 0, 0xFF, 0xDD, 0x01, 0, 0xFF, 0xDF, 0};
     melo = Melo({}, {loop});
     const PortCreateRecord record{16, 128, 0, nullptr};
     PluginPlayer* player = PlayerCreate(nullptr, 0, &record);
@@ -715,11 +758,83 @@ TEST(PortReaderTest, MelodyReaderEndsEveryNoteItStarts)
     EXPECT_EQ(on, off) << "every note struck is ended";
 }
 
+// Tempo, loop points, the end mark and the master controls act from the
+// first track only, as the engine's sequencer plays them; in another track
+// they only pass time.
+TEST(PortReaderTest, TheFirstTracksControlsAloneSetTheMelodysTime)
+{
+    const Bytes plain = {96, 0xFF, 0xDF, 0};
+    const struct {
+        const char* what;
+        Bytes first, second;
+        uint32_t ms;
+    } rows[] = {
+        {"a tempo of the first track", {0, 0xFF, 0xC3, 250, 96, 0xFF, 0xDF, 0}, plain, 480},
+        {"a tempo of the second track", plain, {0, 0xFF, 0xC3, 250, 10, 0xFF, 0xDF, 0}, 960},
+        {"a relative tempo of the second track", plain, {0, 0xFF, 0xBC, 127, 10, 0xFF, 0xDF, 0}, 960},
+        {"a loop of the second track", plain, {0, 0xFF, 0xDD, 0x00, 48, 0xFF, 0xDD, 0x09, 0, 0xFF, 0xDF, 0}, 960},
+        {"a loop of the first track", {0, 0xFF, 0xDD, 0x00, 48, 0xFF, 0xDD, 0x09, 0, 0xFF, 0xDF, 0}, {10, 0xFF, 0xDF, 0},
+         1440},
+    };
+    for (const auto& row : rows) {
+        const Bytes melo = Melo({}, {row.first, row.second});
+        PortReader* r = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, PortReaderSink{});
+        ASSERT_NE(r, nullptr) << row.what;
+        while (!PortReader_Ended(r))
+            PortReader_Step(r);
+        EXPECT_EQ(PortReader_Time(r), row.ms) << row.what;
+        PortReader_Free(r);
+    }
+    Bytes end = {0, 0xFF, 0xD0, 1, 96, 0xFF, 0xDF, 0};
+    const Bytes melo = Melo({}, {plain, end});
+    PortReader* r = PortMelody_Create(melo.data(), uint32_t(melo.size()), true, PortReaderSink{});
+    ASSERT_NE(r, nullptr);
+    while (!PortReader_Ended(r))
+        PortReader_Step(r);
+    EXPECT_EQ(PortReader_Time(r), 960u) << "the end mark of the second track";
+    PortReader_Free(r);
+
+    const Bytes endless = {0, 0xFF, 0xDD, 0x00, 10, 0x0A, 10, 0, 0xFF, 0xDD, 0x01, 0, 0xFF, 0xDF, 0};
+    const PortCreateRecord record{16, 128, 0, nullptr};
+    PluginPlayer* player = PlayerCreate(nullptr, 0, &record);
+    ASSERT_NE(player, nullptr);
+    for (const auto& [tracks, infinite] : {std::pair{std::vector<Bytes>{endless, plain}, 1},
+                                           std::pair{std::vector<Bytes>{plain, endless}, 0}}) {
+        const Bytes data = Melo({}, tracks);
+        ASSERT_EQ(PlayerSetData(player, data.data(), int32_t(data.size()), nullptr, nullptr, nullptr, nullptr), 0);
+        EXPECT_EQ(PlayerIsInfinite(player), infinite) << "an endless loop in track " << (infinite ? 0 : 1);
+    }
+    PlayerFree(player);
+}
+
+// A note's first extension byte: its velocity in bits 2-7, an octave shift
+// in bits 0-1 (up one, down two, down one).
+TEST(PortReaderTest, ANotesExtensionByteGivesItsVelocityAndOctave)
+{
+    std::vector<std::string> heard;
+    PortReaderSink sink{};
+    sink.user = &heard;
+    sink.noteOn = [](void* u, int32_t, int32_t k, int32_t v) { Hear(u, std::to_string(k) + " " + std::to_string(v)); };
+    const std::pair<uint8_t, const char*> rows[] = {
+        {0x00, "55 0"}, {0x01, "67 0"}, {0x02, "31 0"}, {0x03, "43 0"}, {0xFC, "55 126"}, {0x81, "67 64"},
+    };
+    for (const auto& [extra, expected] : rows) {
+        heard.clear();
+        const Bytes melo = Melo({{"note", {0, 1}}}, {{0, 0x0A, 10, extra, 10, 0xFF, 0xDF, 0}});
+        PortReader* r = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, sink);
+        ASSERT_NE(r, nullptr);
+        while (!PortReader_Ended(r))
+            PortReader_Step(r);
+        PortReader_Free(r);
+        EXPECT_EQ(heard, std::vector<std::string>{expected}) << int(extra);
+    }
+}
+
 // A loop whose section takes no time ends after one pass: repeating it
 // would never let the melody's time move on.
 TEST(PortReaderTest, ALoopThatTakesNoTimeIsPlayedOnce)
 {
-    const Bytes track = {0, 0xFF, 0xDD, 0x00, 0, 0x0A, 4, 0, 0xFF, 0xDD, 0x40, 48, 0xFF, 0xDF, 0};
+    const Bytes track = {0, 0xFF, 0xDD, 0x00, 0, 0x0A, 4, 0, 0xFF, 0xDD, 0x01, 48, 0xFF, 0xDF, 0};
     const Bytes melo = Melo({}, {track});
     int32_t notes = 0;
     PortReaderSink sink{};
@@ -747,7 +862,7 @@ TEST(PortReaderTest, ALoopThatTakesNoTimeIsPlayedOnce)
 TEST(PortReaderTest, AnEndlessLoopIsFoundBeforeTheMelodyPlays)
 {
     const Bytes v0400 = {0x30, 0x34, 0x30, 0x30};
-    const Bytes loop = {0, 0xFF, 0xDD, 0x00, 10, 0x0A, 10, 0, 0xFF, 0xDD, 0x40, 0, 0xFF, 0xDF, 0};
+    const Bytes loop = {0, 0xFF, 0xDD, 0x00, 10, 0x0A, 10, 0, 0xFF, 0xDD, 0x01, 0, 0xFF, 0xDF, 0};
     // Two notes before the loop, whose bytes read a byte out of step do
     // not fall back into it.
     const auto after = [&loop](Bytes head) {
@@ -767,8 +882,11 @@ TEST(PortReaderTest, AnEndlessLoopIsFoundBeforeTheMelodyPlays)
          after({0, 0x7F, 0x00, 0x05, 0x10}), 1},
         {"after code 1 of the sample selector", {{"vers", v0400}, {"exst", {0, 3}}}, after({0, 0x7F, 0x01, 0x09}), 1},
         {"after code 2 of the sample selector, an extended event", {{"vers", v0400}, {"exst", {0, 2}}},
-         after({0, 0x7F, 0x02, 0x09, 0x09}), 1},
-        {"a loop of count 2", {}, {0, 0xFF, 0xDD, 0x00, 10, 0x0A, 10, 0, 0xFF, 0xDD, 0x48, 0, 0xFF, 0xDF, 0}, 0},
+         after({0, 0x7F, 0x02, 0x09, 0x09, 0x09}), 1},
+        {"after notes of two extension bytes", {{"note", {0, 2}}},
+         {0, 0x05, 10, 0x09, 0xFF, 0, 0xFF, 0xDD, 0x00, 10, 0x0A, 10, 0x09, 0x09, 0, 0xFF, 0xDD, 0x01, 0, 0xFF, 0xDF, 0}, 1},
+        {"a loop of count 2", {}, {0, 0xFF, 0xDD, 0x00, 10, 0x0A, 10, 0, 0xFF, 0xDD, 0x09, 0, 0xFF, 0xDF, 0}, 0},
+        {"a loop start of count 0", {}, {0, 0xFF, 0xDD, 0x40, 10, 0x0A, 10, 0, 0xFF, 0xDF, 0}, 0},
     };
     const PortCreateRecord record{16, 128, 0, nullptr};
     PluginPlayer* player = PlayerCreate(nullptr, 0, &record);

@@ -81,6 +81,19 @@ protected:
         ASSERT_EQ(api.player.SetEventCallback(player, &record), 0);
         ASSERT_EQ(api.player.SetMediaResource(player, media), 0);
     }
+
+    // A media of `tune` from memory, and a player of it that plays, telling
+    // `events`.
+    void Start(const std::vector<uint8_t>& tune, TlHandle& media, TlHandle& player, Events& events)
+    {
+        media = api.mediaResource.CreateFromMemory(tune.data(), int32_t(tune.size()));
+        ASSERT_NE(media, nullptr);
+        const std::vector<uint8_t> block = PlayerBlock();
+        player = api.player.Create(block.data(), 0);
+        ASSERT_NE(player, nullptr);
+        ASSERT_NO_FATAL_FAILURE(Bind(player, media, OnEvent, reinterpret_cast<intptr_t>(&events)));
+        ASSERT_EQ(api.player.Play(player), 0);
+    }
 };
 
 TEST_F(TlPlayerTest, CreationChecksTheBlockAndTheIndex)
@@ -123,6 +136,8 @@ TEST_F(TlPlayerTest, StatesPropertiesAndErrorTexts)
         {5, 10, 0, 25},   {5, 1000, 0, 400}, {5, 100, 0, 100}, {3, 20, 0, 12},  {3, -20, 0, -12},
         {4, 101, -14, 100}, {4, 50, 0, 50},  {1, 11, -14, 0},  {1, 10, 0, 10},  {2, 2, -14, 0},
         {6, -2, -14, 1},  {6, -1, 0, -1},
+        // A volume past 100 whose low byte is one the slot takes.
+        {4, 356, -14, 0}, {4, 257, -14, 0}, {4, 0, 0, 0}, {4, 100, 0, 100}, {4, 50, 0, 50},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::Message() << "type " << row.type << " value " << row.value);
@@ -140,6 +155,10 @@ TEST_F(TlPlayerTest, StatesPropertiesAndErrorTexts)
         }
     }
     EXPECT_EQ(zap_CommandSlot(slot)->play.repeatCount, 0) << "loop count -1 repeats endlessly";
+    EXPECT_EQ(zap_CommandSlot(slot)->tone.volume, 50) << "the last volume taken";
+    int32_t volume = -1;
+    EXPECT_EQ(api.player.GetProperty(player, 4, &volume), 0);
+    EXPECT_EQ(volume, 50);
     EXPECT_EQ(api.player.SetProperty(player, 7, 0), -3);
     int32_t value;
     EXPECT_EQ(api.player.GetProperty(player, 7, &value), -3);
@@ -417,16 +436,10 @@ TEST_F(TlPlayerTest, APlayerFreedByACallbackIsReleasedWhenTheServiceStops)
 
 TEST_F(TlPlayerTest, MelodyPlaysToItsEndAndPlaysAgainAfterASeek)
 {
-    const std::vector<uint8_t> tune = Tune();
-    TlHandle media = api.mediaResource.CreateFromMemory(tune.data(), int32_t(tune.size()));
-    ASSERT_NE(media, nullptr);
-    EXPECT_NEAR(api.mediaResource.GetDuration(media), 590, 5);
-    const std::vector<uint8_t> block = PlayerBlock();
-    TlHandle player = api.player.Create(block.data(), 0);
-    ASSERT_NE(player, nullptr);
+    TlHandle media = nullptr, player = nullptr;
     Events events;
-    ASSERT_NO_FATAL_FAILURE(Bind(player, media, OnEvent, reinterpret_cast<intptr_t>(&events)));
-    ASSERT_EQ(api.player.Play(player), 0);
+    ASSERT_NO_FATAL_FAILURE(Start(Tune(), media, player, events));
+    EXPECT_NEAR(api.mediaResource.GetDuration(media), 590, 5);
     EXPECT_EQ(api.player.GetState(player), 3);
     EXPECT_EQ(api.player.Play(player), -14) << "already playing";
     ASSERT_TRUE(WaitState(api, player, 4, kWaitMs)) << "the melody ends";
@@ -443,6 +456,20 @@ TEST_F(TlPlayerTest, MelodyPlaysToItsEndAndPlaysAgainAfterASeek)
     EXPECT_EQ(api.player.GetState(player), 2) << "a stop pauses";
     ASSERT_EQ(api.player.Play(player), 0) << "and a play resumes";
     ASSERT_TRUE(WaitState(api, player, 4, kWaitMs));
+    EXPECT_EQ(api.player.Free(player), 0);
+    EXPECT_EQ(api.mediaResource.Free(media), 0);
+}
+
+// Files from sequencers keep their tempo in a first track of its own: the
+// notes of the tracks after it are what plays.
+TEST_F(TlPlayerTest, AFileOfATempoTrackAndATrackOfNotesPlaysItsNotes)
+{
+    const std::vector<uint8_t> tempo = {0, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0, 0xFF, 0x2F, 0};
+    TlHandle media = nullptr, player = nullptr;
+    Events events;
+    ASSERT_NO_FATAL_FAILURE(Start(SmfFile(1, 500, {tempo, SmfTrackOf(kTune)}), media, player, events));
+    ASSERT_TRUE(WaitState(api, player, 4, kWaitMs)) << "the melody ends";
+    EXPECT_GE(api.player.GetCurrentTime(player), 580) << "at the end of the second track's last note";
     EXPECT_EQ(api.player.Free(player), 0);
     EXPECT_EQ(api.mediaResource.Free(media), 0);
 }

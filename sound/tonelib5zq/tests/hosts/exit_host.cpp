@@ -1,7 +1,10 @@
 // Loads the melody sound library the way a kernel does and ends the
 // process, with the library still loaded or (argument "unload") after
-// letting it go. The library detaches on the way out either way; a crash
-// there gives a failing exit status.
+// letting it go; with a third argument "player", after making a player,
+// whose first one starts the engine's service thread. The library detaches
+// on the way out either way; a crash there gives a failing exit status, a
+// wait for the thread one that never ends.
+#include <cstdint>
 #include <cstring>
 
 #include "platform/sys/library.h"
@@ -24,6 +27,13 @@ int main(int argc, char** argv)
     auto entry = library->function<const SoundLibraryQto5API* (*)()>("SoundLibraryQto5Entry");
     if (!entry || entry()->size != kTlApiSize)
         return 4;
+    if (argc > 3 && std::strcmp(argv[3], "player") == 0) {
+        uint8_t block[168] = {};
+        const uint32_t size = sizeof block;
+        std::memcpy(block, &size, 4);
+        if (!entry()->player.Create(block, 0))
+            return 6;
+    }
     if (argc > 2 && std::strcmp(argv[2], "unload") == 0) {
         if (!library->unload())
             return 5;
