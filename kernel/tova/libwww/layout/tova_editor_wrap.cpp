@@ -345,6 +345,14 @@ BoxSize InlineBlockSize(TPageEditor* e, tova_pix mark)
 // followed the room the measure is to find (before the first one it is 0,
 // and a layout begun again from another point would measure otherwise).
 // False when it has no block.
+//
+// The measure recurses through inline blocks nested in its content: a page
+// nesting them deeper than this has the deeper ones count by their box alone
+// here, as nested tables do, rather than run out of stack. Layout runs on the
+// user-interface thread alone.
+int32_t gNestedInlineBlockMeasures = 0;
+constexpr int32_t kMaxNestedInlineBlockMeasures = 32;
+
 bool InlineBlockContentWidths(TPageEditor* e, tova_pix mark, int32_t* out_minimum, int32_t* out_maximum)
 {
     const tova_pix base = TPageEditor_Read(e, mark, &TEditorInlineBlockMark::fFloatBase);
@@ -355,10 +363,12 @@ bool InlineBlockContentWidths(TPageEditor* e, tova_pix mark, int32_t* out_minimu
     const int32_t styled = TPageEditor_StyledBlockWidth(e, block);
     if (styled >= 0) {
         minimum = maximum = styled;
-    } else {
+    } else if (gNestedInlineBlockMeasures < kMaxNestedInlineBlockMeasures) {
+        ++gNestedInlineBlockMeasures;
         TTreeTraverse walk{tova_pix_nil, 0, 0};
         (void)TPageEditor_SizeSubtree(e, &walk, base, -1);
         (void)TPageEditor_FloatWidths(e, base, &minimum, &maximum);
+        --gNestedInlineBlockMeasures;
     }
     const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(e, block);
     const int64_t around = int64_t(box->fBorderWidth[TOVA_EDITOR_SIDE_LEFT]) + box->fBorderWidth[TOVA_EDITOR_SIDE_RIGHT] +

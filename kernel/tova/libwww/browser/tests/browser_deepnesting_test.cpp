@@ -44,4 +44,27 @@ TEST_F(DeepNestingTest, InlineBlocksInsideInlineBlocksShrinkToTheirContentOnce)
     EXPECT_EQ(widths.back(), 7);
 }
 
+// The measure of an inline block recurses into the ones it holds: ten
+// thousand levels ran the stack out. The outer levels measure what they
+// hold; the deeper ones count by their boxes, and the page is laid out.
+TEST_F(DeepNestingTest, TenThousandInlineBlocksEachInTheOneBeforeAreLaidOut)
+{
+    constexpr int32_t kDepth = 10000;
+    TPageEditor* e = LaidOut(Nested("<span style=\"display:inline-block\">x", "</span>", kDepth, "").c_str());
+    ASSERT_NE(e, nullptr);
+    int32_t blocks = 0, outermost = -1;
+    (void)TPageEditor_WalkDown(e, e->fContextRoot, [&](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(e, pix) != TOVA_EDITOR_TYPEID_FLOATBASE) return 0;
+        const tova_pix block = TTree_FirstChild(&e->fTree, pix);
+        if (TPageEditor_ItemTypeID(e, block) != TOVA_EDITOR_TYPEID_BLOCK ||
+            (TPageEditor_Read(e, pix, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_KINDMASK) != TOVA_EDITOR_FLOATBASE_ISINLINEBLOCK)
+            return 0;
+        if (outermost < 0) outermost = TPageEditor_CopyOf<TEditorBlock>(e, block).fWidth;
+        ++blocks;
+        return 0;
+    });
+    EXPECT_EQ(blocks, kDepth);
+    EXPECT_GE(outermost, 7) << "the outermost level did not hold its letter";
+}
+
 }  // namespace
