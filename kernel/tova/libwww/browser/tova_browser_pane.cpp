@@ -619,11 +619,12 @@ void TBrowserPane_SetTitle(TBrowserPane* pane, const char* title, int32_t length
         return;
     ReplaceText(&pane->fTitle, copy);
     pane->fTitleCharSet = charset;
-    // A page's title is shown by the host as soon as it is known.
+    // A page's title is shown by the host as soon as it is known; an empty
+    // one too, or the host would keep naming the page by the one before.
     using SetTitle = void (*)(void* hostPane, const char* title);
     void* host = TBrowserPane_HostPane(pane);
     if (SetTitle set = Word<SetTitle>(TBrowser_AWSInterface(TBrowserPane_Browser(pane)), kCoreAWS_SetTitle);
-        set && host && pane->fTitle && pane->fTitle[0])
+        set && host && pane->fTitle)
         set(host, pane->fTitle);
 }
 

@@ -249,7 +249,8 @@ int32_t TBrowserPane_Select(TBrowserPane* pane, tova_bool forSubPane)
 
 void TBrowserPane_SetTitleString(TBrowserPane* pane, const char* title, int32_t value)
 {
-    TBrowserPane_SetTitle(pane, title ? title : "", title ? int32_t(std::strlen(title)) : 0, value);
+    // None clears the title: the page that comes is named when it is done.
+    TBrowserPane_SetTitle(pane, title, title ? int32_t(std::strlen(title)) : 0, value);
 }
 
 namespace {

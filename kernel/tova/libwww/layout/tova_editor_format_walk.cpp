@@ -744,15 +744,20 @@ Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip, tova_pix si
         // the blocks above, or the page shows nothing of what was laid out.
         const bool whole = !e->fTextSource || TPageEditor_WrapParagraph(e, pix, &request);
         const TEditorParagraph wrapped = TPageEditor_CopyOf<TEditorParagraph>(e, pix);
-        // Ink that hangs out of the lines reaches past the paragraph only where it passes its edges.
+        // The lines reach their block as far as their box and their ink go:
+        // a block of set height or width that they stand out of shows them
+        // there, and the page is as large as what they take.
         const int32_t y = wrapped.fY == INT_MIN ? 0 : wrapped.fY;
         const bool wrapped_here = e->fTextSource != nullptr;
         const int32_t top = wrapped_here && request.fTop < y ? request.fTop : TOVA_EDITOR_REACH_NONE_LEFT;
-        const int32_t bottom = wrapped_here && request.fBottom > int64_t(y) + wrapped.fHeight
-                                   ? request.fBottom
-                                   : TOVA_EDITOR_REACH_NONE_RIGHT;
+        const int32_t right =
+            wrapped_here ? Clamp(std::max(int64_t(request.fRight), int64_t(wrapped.fX) + std::max(wrapped.fWidth, 0)))
+                         : TOVA_EDITOR_REACH_NONE_RIGHT;
+        const int32_t bottom =
+            wrapped_here ? Clamp(std::max(int64_t(request.fBottom), int64_t(y) + wrapped.fHeight))
+                         : TOVA_EDITOR_REACH_NONE_RIGHT;
         if (!TPageEditor_PropagateOverhang(e, pix, Clamp(int64_t(wrapped.fHeight) - old + 1), TOVA_EDITOR_REACH_NONE_LEFT,
-                                           TOVA_EDITOR_REACH_NONE_RIGHT, 0, top, bottom) ||
+                                           right, 0, top, bottom) ||
             !whole)
             return Step::kFailed;
         if (request.fSuspended) {

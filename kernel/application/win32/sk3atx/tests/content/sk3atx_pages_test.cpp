@@ -113,6 +113,38 @@ TEST_F(PagesTest, EachPageIsMadeAndReportsItsTitleAndURLBeforeItsLoadEnds)
     }
 }
 
+// The host names its window and its bookmarks after the title it last heard:
+// a page without a title is told as one with an empty title, so that the
+// title of the page before does not stay on it; the page that goes tells
+// nothing of its own.
+TEST_F(PagesTest, APageIsToldWithItsTitleOrAnEmptyOne)
+{
+    TempPages pages("nxtitles");
+    const std::string titled = pages.Add("titled.html", "<html><head><title>Named</title></head><body>a</body></html>");
+    const struct {
+        const char* fName;
+        const char* fHtml;
+        const char* fTold;
+    } next[] = {
+        {"no title element", "<html><body>b</body></html>", ""},
+        {"an empty title", "<html><head><title></title></head><body>b</body></html>", ""},
+        {"a title of its own", "<html><head><title>Other</title></head><body>b</body></html>", "Other"},
+    };
+    for (const auto& page : next) {
+        SCOPED_TRACE(page.fName);
+        for (const std::string& url : {titled, pages.Add("next.html", page.fHtml)}) {
+            host.Clear();
+            SetLocation(url.c_str());
+            for (int32_t round = 0; round < 20 && !Ended(); ++round)
+                BrowserTest_RunUntilIdle();
+        }
+        std::vector<std::string> told;
+        for (const HostCall& call : host.Of(7))
+            told.insert(told.end(), call.args.begin(), call.args.end());
+        EXPECT_EQ(told, std::vector<std::string>{page.fTold});
+    }
+}
+
 // A POST to a page of a window (as a submitted form is loaded) goes into that
 // window's communication log with its parameters, beside the page it left.
 TEST_F(PagesTest, APostedRequestIsLoggedWithItsParametersInItsWindowsLog)
