@@ -70,9 +70,11 @@ struct MidiHandlerData {
 const KindDescriptor* MidiHandler_Descriptor();
 
 // The handler's open argument: the melody's MIDI type (1 the melody format,
-// 2 standard MIDI files).
+// 2 standard MIDI files). Any other type has the sequencer read notes of
+// key and velocity that sound until their note off, with no gate byte.
 inline constexpr int32_t kMidiHandlerMelody = 1;
 inline constexpr int32_t kMidiHandlerSmf = 2;
+inline constexpr int32_t kMidiHandlerPlainNotes = 0;
 
 void MidiHandler_SetSource(ComponentInstance* handler, const MidiHandlerSource& source);
 // A child's filter on the records of message 1024; false when all 12 are taken.
