@@ -82,8 +82,9 @@ bool MidiHandler_AddFilter(ComponentInstance* handler, MidiEventFilter filter, v
 void MidiHandler_RemoveFilter(ComponentInstance* handler, MidiEventFilter filter, void* user);
 MidiHandlerData* MidiHandler_Data(ComponentInstance* handler);
 // The stream players beside the handler hold more of what the decoder sent
-// than they can keep for its time: the decoder is to wait.
-bool MidiHandler_StreamsHeld(ComponentInstance* handler);
+// than they can keep for its time, or an effect voice's ring is past its
+// threshold: the decoder is to wait.
+bool MidiHandler_DecoderWaits(ComponentInstance* handler);
 // Runs the transport of a playing handler: the decoder fills the ring while
 // it has room and the ring goes to the sequencer.
 void MidiHandler_Service(ComponentInstance* handler);
