@@ -708,8 +708,11 @@ TEST_F(ZapPlaybackTest, AnEffectVoiceSoundsUntilItsStopOrTheMelodysEnd)
     const std::vector<uint8_t> start = QtoExclusive(5, {0x71, 0xB0, 1, 0, 0, 0, 0x40 | 25});
     const std::vector<uint8_t> stop = QtoExclusive(5, {0x71, 0xB0, 0, 0, 0, 0, 0});
     std::vector<uint8_t> hundred = stop;
-    for (int32_t i = 1; i < 100; ++i)
+    std::vector<std::pair<int32_t, int32_t>> everyStart = {{10, 40}};
+    for (int32_t i = 1; i < 100; ++i) {
         hundred.insert(hundred.end(), start.begin(), start.end()), hundred.insert(hundred.end(), stop.begin(), stop.end());
+        everyStart.push_back({100 * i + 10, 100 * i + 40});
+    }
     const struct {
         const char* name;
         std::vector<std::vector<uint8_t>> events;
@@ -718,7 +721,7 @@ TEST_F(ZapPlaybackTest, AnEffectVoiceSoundsUntilItsStopOrTheMelodysEnd)
     } rows[] = {
         {"stopped at 300 ms", {QtoExclusive(30, {0x71, 0xB0, 0, 0, 0, 0, 0}), {20, 9, 0, 0, 0xFF, 0xDF, 0}}, {{20, 290}}, 320},
         {"never stopped, the melody ends at 400 ms", {{0, 9, 0, 40, 0xFF, 0xDF, 0}}, {{20, 390}}, -1},
-        {"started and stopped a hundred times", {hundred, {5, 0xFF, 0xDF, 0}}, {{10, 40}, {9910, 9940}}, -1},
+        {"started and stopped a hundred times", {hundred, {5, 0xFF, 0xDF, 0}}, everyStart, -1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
