@@ -28,7 +28,7 @@
 // here the state writes into a bare encoder and no component exists.
 int32_t Component_Open(ComponentInstance*, int32_t, void*, ComponentInstance**) { return 0; }
 MidiHandlerData* MidiHandler_Data(ComponentInstance*) { return nullptr; }
-bool MidiHandler_StreamsHeld(ComponentInstance*) { return false; }
+bool MidiHandler_DecoderWaits(ComponentInstance*) { return false; }
 int32_t Msg_MidiAssign(ComponentInstance*, const uint8_t (*)[2]) { return 0; }
 int32_t Msg_MidiBankFlag(ComponentInstance*, uint8_t, uint32_t) { return 0; }
 int32_t Msg_MidiEvent(ComponentInstance*, uint32_t, uint8_t, uint32_t, uint32_t) { return 0; }

@@ -83,13 +83,28 @@ bool StreamsHoldTooMuch(const MidiHandlerData& h)
     return held > kStreamHoldLimit;
 }
 
+// The other MIDI handlers under the player are the melody's effect voices,
+// whose records the decoder writes as it meets them: a voice's ring past
+// its threshold would lose the next ones.
+bool VoicesFull(const MidiHandlerData& h)
+{
+    ComponentInstance* player = h.own->parent;
+    for (ComponentInstance* child = player ? *Component_Children(player) : nullptr; child; child = child->nextSibling)
+        if (const MidiHandlerData* voice = MidiHandler_Data(child); voice && voice != &h &&
+                                                                    MidiRing_State(voice->encoder.ring) >= 2)
+            return true;
+    return false;
+}
+
+bool DecoderWaits(const MidiHandlerData& h) { return StreamsHoldTooMuch(h) || VoicesFull(h); }
+
 // The decoder fills the ring while it has room and the stream players can
 // keep what it sends for its time; its last round flushes the waiting
 // time, which nothing after it would carry to the device.
 void Fill(MidiHandlerData& h)
 {
     h.filling = true;
-    while (!h.dataEnded && h.source.fill && MidiRing_State(h.encoder.ring) < 2 && !StreamsHoldTooMuch(h))
+    while (!h.dataEnded && h.source.fill && MidiRing_State(h.encoder.ring) < 2 && !DecoderWaits(h))
         if (h.source.fill(h.source.user)) {
             h.dataEnded = true;
             // The delay voices' last echoes come after the last event.
@@ -726,8 +741,8 @@ void MidiHandler_Service(ComponentInstance* handler)
         Resume(*h, kMidiXportStart);
 }
 
-bool MidiHandler_StreamsHeld(ComponentInstance* handler)
+bool MidiHandler_DecoderWaits(ComponentInstance* handler)
 {
     const MidiHandlerData* h = MidiHandler_Data(handler);
-    return h && StreamsHoldTooMuch(*h);
+    return h && DecoderWaits(*h);
 }

@@ -70,9 +70,11 @@ struct MidiHandlerData {
 const KindDescriptor* MidiHandler_Descriptor();
 
 // The handler's open argument: the melody's MIDI type (1 the melody format,
-// 2 standard MIDI files).
+// 2 standard MIDI files). Any other type has the sequencer read notes of
+// key and velocity that sound until their note off, with no gate byte.
 inline constexpr int32_t kMidiHandlerMelody = 1;
 inline constexpr int32_t kMidiHandlerSmf = 2;
+inline constexpr int32_t kMidiHandlerPlainNotes = 0;
 
 void MidiHandler_SetSource(ComponentInstance* handler, const MidiHandlerSource& source);
 // A child's filter on the records of message 1024; false when all 12 are taken.
@@ -80,8 +82,9 @@ bool MidiHandler_AddFilter(ComponentInstance* handler, MidiEventFilter filter, v
 void MidiHandler_RemoveFilter(ComponentInstance* handler, MidiEventFilter filter, void* user);
 MidiHandlerData* MidiHandler_Data(ComponentInstance* handler);
 // The stream players beside the handler hold more of what the decoder sent
-// than they can keep for its time: the decoder is to wait.
-bool MidiHandler_StreamsHeld(ComponentInstance* handler);
+// than they can keep for its time, or an effect voice's ring is past its
+// threshold: the decoder is to wait.
+bool MidiHandler_DecoderWaits(ComponentInstance* handler);
 // Runs the transport of a playing handler: the decoder fills the ring while
 // it has room and the ring goes to the sequencer.
 void MidiHandler_Service(ComponentInstance* handler);

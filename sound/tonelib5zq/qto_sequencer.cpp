@@ -16,12 +16,13 @@ constexpr uint32_t kUsPerMinute = 60000000;
 enum class Mode { Normal = 0, CueScan = 2, SetupScan = 3 };
 enum class Report { None, StartCue, EndCue };
 
-// The output side is full while the handler's ring has no room or the
-// samples it has been sent wait in number for their time.
+// The output side is full while the handler's ring has no room, the
+// samples it has been sent wait in number for their time, or an effect
+// voice's ring has no room.
 bool Full(const QtoPlayContext& c)
 {
     return (c.output && MidiRing_State(*c.output) >= 2) ||
-           (c.channelState && c.channelState->midi && MidiHandler_StreamsHeld(c.channelState->midi));
+           (c.channelState && c.channelState->midi && MidiHandler_DecoderWaits(c.channelState->midi));
 }
 
 int32_t Tracks(const QtoPlayContext& c) { return c.melody->trackCount; }

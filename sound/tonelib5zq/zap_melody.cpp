@@ -370,8 +370,13 @@ void ClosePlayInstance(ZapMelody* m)
 
 // As many voices as the melody's effect voices need (voice 1 is the
 // second); without a free handler those messages keep only their time.
-void OpenEffectVoices(ZapMelody* m, int32_t type)
+// A voice holds its key from its start to its stop, however far apart, so
+// its handler's sequencer reads notes without a gate: in the melody's own
+// form the device would wait for a gate byte and take it from the next
+// command.
+void OpenEffectVoices(ZapMelody* m)
 {
+    int32_t type = kMidiHandlerPlainNotes;
     if (!IsQto(m) || !m->work->kind.QueryInfo)
         return;
     MediaInfoQuery query{};
@@ -406,7 +411,7 @@ bool OpenPlayInstance(ZapMelody* m)
     // plays on the device's voices.
     if (IsQto(m) && !Component_Open(m->midi, 6, nullptr, &m->instruments))
         m->instruments = nullptr;
-    OpenEffectVoices(m, type);
+    OpenEffectVoices(m);
     // A melody without a free 3D source still plays, only unplaced.
     int32_t source = 1;
     if (m->processor && !Component_Open(m->player, 8, &source, &m->placement))

@@ -509,6 +509,27 @@ TEST(QtoSequencerTest, LoopCountTwoPlaysTheSectionThreeTimes)
     EXPECT_EQ(run.context.tracks[0].counters[0], 255);
 }
 
+// A count field of 0 loops without end; 15, the largest count, still ends.
+TEST(QtoSequencerTest, ALoopOfCountZeroNeverEnds)
+{
+    const struct {
+        uint8_t count;
+        size_t passes;  // within 4 s of 100 ms passes
+        int32_t status;
+    } rows[] = {{0, 40, kQtoDone}, {15, 16, kQtoEnded}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(int(row.count));
+        const uint8_t y = uint8_t(row.count << 2);
+        QtoRun run;
+        ASSERT_TRUE(run.Load(Qto({Cat({Control(0, 0xDD, y), Note(5, 9, 3), Control(5, 0xDD, uint8_t(y | 1)),
+                                       Control(0, 0xDF, 0)})})));
+        run.state.targetUs = 4000000;
+        int32_t status = -1;
+        EXPECT_EQ(NoteOns(run.Run(Qto_PlayTo, &status)).size(), row.passes);
+        EXPECT_EQ(status, row.status);
+    }
+}
+
 TEST(QtoSequencerTest, AnEmptyLoopEndsTheMelody)
 {
     QtoRun run;

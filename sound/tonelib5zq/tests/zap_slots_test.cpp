@@ -699,6 +699,53 @@ TEST_F(ZapPlaybackTest, AnEffectVoiceSoundsOnAHandlerOfItsOwn)
     EXPECT_TRUE(OpenOf(3).empty());
 }
 
+// An effect voice holds its key (72, 523 Hz) from its start until its stop
+// message or the melody's end, whichever the melody has, however far the
+// decoder runs ahead of the device and however many messages the voice
+// has; the melody's own notes sound nothing.
+TEST_F(ZapPlaybackTest, AnEffectVoiceSoundsUntilItsStopOrTheMelodysEnd)
+{
+    const std::vector<uint8_t> start = QtoExclusive(5, {0x71, 0xB0, 1, 0, 0, 0, 0x40 | 25});
+    const std::vector<uint8_t> stop = QtoExclusive(5, {0x71, 0xB0, 0, 0, 0, 0, 0});
+    std::vector<uint8_t> hundred = stop;
+    std::vector<std::pair<int32_t, int32_t>> everyStart = {{10, 40}};
+    for (int32_t i = 1; i < 100; ++i) {
+        hundred.insert(hundred.end(), start.begin(), start.end()), hundred.insert(hundred.end(), stop.begin(), stop.end());
+        everyStart.push_back({100 * i + 10, 100 * i + 40});
+    }
+    const struct {
+        const char* name;
+        std::vector<std::vector<uint8_t>> events;
+        std::vector<std::pair<int32_t, int32_t>> sounding;  // from, to (ms)
+        int32_t silentFromMs;
+    } rows[] = {
+        {"stopped at 300 ms", {QtoExclusive(30, {0x71, 0xB0, 0, 0, 0, 0, 0}), {20, 9, 0, 0, 0xFF, 0xDF, 0}}, {{20, 290}}, 320},
+        {"never stopped, the melody ends at 400 ms", {{0, 9, 0, 40, 0xFF, 0xDF, 0}}, {{20, 390}}, -1},
+        {"started and stopped a hundred times", {hundred, {5, 0xFF, 0xDF, 0}}, everyStart, -1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<uint8_t> track = QtoExclusive(0, {0x71, 0xB0, 1, 0, 0, 0, 0x40 | 25});
+        for (const std::vector<uint8_t>& part : row.events)
+            track.insert(track.end(), part.begin(), part.end());
+        file = QtoFile({track});
+        data = ZapDataDescriptor{file.data(), uint32_t(file.size())};
+        const uint8_t slot = Allocate();
+        ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
+        ASSERT_EQ(zap_Play(slot), 0);
+        const std::vector<int16_t> pcm = Run(slot, 12000);
+        ASSERT_GE(pcm.size(), size_t(32 * row.sounding.back().second));
+        for (const auto& [from, to] : row.sounding)
+            for (int32_t ms = from; ms + 30 <= to; ms += 30)
+                EXPECT_NEAR(sound_test::PeakFrequency(pcm, size_t(32 * ms), 32 * 30, 32000.0), 523.3, 20) << ms << " ms";
+        int32_t late = 0;
+        for (size_t i = size_t(32 * std::max(row.silentFromMs, 0)); row.silentFromMs >= 0 && i < pcm.size(); ++i)
+            late = std::max(late, std::abs(int32_t(pcm[i])));
+        EXPECT_LT(late, 50) << "after its stop";
+        ASSERT_EQ(zap_Release(slot), 0);
+    }
+}
+
 // A melody that brings its own wave, played twice through the command
 // layer: on both passes its note of key 72 sounds the square an octave
 // above the wave's root (2000 Hz) and keeps its shape, so the waves stay
