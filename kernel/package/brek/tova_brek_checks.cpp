@@ -6,6 +6,7 @@
 #include "package/brek/tova_browser_brek.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "package/tova/package/libfl3/flash_plugin.h"
+#include "tova/libinet/content/tova_viewercontent.h"
 #include "tova/libwww/browser/tova_browser_mimebuiltin.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/tova_urlops.h"
@@ -350,7 +351,7 @@ int32_t BREK2Glue_PageKindOf(int32_t pageType, int32_t displayMode)
         return displayMode == kFlashDisp_MailAnimation ? 2 : 1;
     if (pageType == kMIME_HTML || pageType == kMIME_XHTML)
         return 1;
-    return pageType == TOVA_MIME_VIEWERROOT ? 3 : 4;
+    return pageType == TOVA_VIEWERCONTENT_ROOT_TYPE ? 3 : 4;
 }
 
 int32_t BREK2Glue_PageKind(const TFlashLitePlugin* instance)
