@@ -66,7 +66,7 @@ tova_pix FlashClassPix(TNSPlugin* registry)
 
 void EnableFlashClass(TNSPlugin* registry, bool enable)
 {
-    TNSPlugin_SetMIMEHandler(registry, kFlashLite_MIMEType, enable ? tova_true : tova_false,
+    TNSPlugin_SetMIMEHandler(registry, TOVA_MIMEID_FLASH, enable ? tova_true : tova_false,
                              enable ? tova_true : tova_false);
     TNSPlugin_EnableClassID(registry, kFlashLite_ClassIDs, -1, enable ? tova_true : tova_false);
 }
