@@ -46,9 +46,9 @@ TEST_F(BrowserPageTest, AMadePagesLinksAreFocusTargetsInPageOrderAndSelectFollow
     (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, second, 0, 0, 0);
     (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, second, 0, 0, 0);
     using Events = std::vector<std::pair<tova_pix, int32_t>>;
-    EXPECT_EQ(TakeFocusEvents(), (Events{{tova_pix(first->fItem), TOVA_PAGEEVENT_FOCUS},
-                                         {tova_pix(first->fItem), TOVA_PAGEEVENT_BLUR},
-                                         {tova_pix(second->fItem), TOVA_PAGEEVENT_FOCUS}}))
+    EXPECT_EQ(TakeFocusEvents(), (Events{{tova_pix(first->fItem), TOVA_PAGEEVENT_TYPEID_FOCUS},
+                                         {tova_pix(first->fItem), TOVA_PAGEEVENT_TYPEID_BLUR},
+                                         {tova_pix(second->fItem), TOVA_PAGEEVENT_TYPEID_FOCUS}}))
         << "focusing the focused link again tells nothing";
     // The layout's elements keep the focus state the events leave.
     auto focused = [&](const TPageFocusTarget* t) { return HasFocusState(depot, tova_pix(t->fItem)); };
@@ -82,16 +82,16 @@ TEST_F(BrowserPageTest, AMadePagesLinksAreFocusTargetsInPageOrderAndSelectFollow
     second->fInputType = 0;  // as a text input
     TPageDepot_NoteInputEdited(second);
     // The edited input's page hears the change before the input's blur.
-    ASSERT_TRUE(ListenFor(depot, tova_pix(second->fItem), TOVA_PAGEEVENT_CHANGE, false));
+    ASSERT_TRUE(ListenFor(depot, tova_pix(second->fItem), TOVA_PAGEEVENT_TYPEID_CHANGE, false));
     EXPECT_EQ(TBrowserWindow_ChangeFocus(fWindow, fRoot, first, 0, 0, kActNow), 1);
-    EXPECT_EQ(TakeFocusEvents(), (Events{{tova_pix(second->fItem), TOVA_PAGEEVENT_BLUR},
-                                         {tova_pix(first->fItem), TOVA_PAGEEVENT_FOCUS},
-                                         {tova_pix(first->fItem), TOVA_PAGEEVENT_BLUR},
-                                         {tova_pix(second->fItem), TOVA_PAGEEVENT_FOCUS},
-                                         {tova_pix(second->fItem), TOVA_PAGEEVENT_CHANGE},
-                                         {tova_pix(second->fItem), TOVA_PAGEEVENT_BLUR},
-                                         {tova_pix(first->fItem), TOVA_PAGEEVENT_FOCUS},
-                                         {tova_pix(first->fItem), TOVA_PAGEEVENT_CLICK}}));
+    EXPECT_EQ(TakeFocusEvents(), (Events{{tova_pix(second->fItem), TOVA_PAGEEVENT_TYPEID_BLUR},
+                                         {tova_pix(first->fItem), TOVA_PAGEEVENT_TYPEID_FOCUS},
+                                         {tova_pix(first->fItem), TOVA_PAGEEVENT_TYPEID_BLUR},
+                                         {tova_pix(second->fItem), TOVA_PAGEEVENT_TYPEID_FOCUS},
+                                         {tova_pix(second->fItem), TOVA_PAGEEVENT_TYPEID_CHANGE},
+                                         {tova_pix(second->fItem), TOVA_PAGEEVENT_TYPEID_BLUR},
+                                         {tova_pix(first->fItem), TOVA_PAGEEVENT_TYPEID_FOCUS},
+                                         {tova_pix(first->fItem), TOVA_PAGEEVENT_TYPEID_CLICK}}));
     second->fInputType = -1;
     (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, second, 0, 0, 0);
     const uintptr_t item = second->fItem;
@@ -195,7 +195,7 @@ TEST_F(BrowserPageTest, ActivationHandsTheNewTargetsControlOnOrClicksIt)
         EXPECT_EQ(TBrowserWindow_ChangeFocus(fWindow, fRoot, second, 0, 0, row.fFlags), 1);
         EXPECT_EQ(handed, row.fHanded ? std::vector<uintptr_t>{0xC0} : std::vector<uintptr_t>{});
         const auto events = TakeFocusEvents();
-        const std::pair<tova_pix, int32_t> click(tova_pix(second->fItem), TOVA_PAGEEVENT_CLICK);
+        const std::pair<tova_pix, int32_t> click(tova_pix(second->fItem), TOVA_PAGEEVENT_TYPEID_CLICK);
         const bool clicked = std::find(events.begin(), events.end(), click) != events.end();
         EXPECT_EQ(clicked, row.fClicked);
         if (second->fPageInput) {

@@ -53,14 +53,16 @@ TEST_F(PageKeyEventTest, EnterInAFormsTextFieldSubmitsItUnlessPrevented)
         Settle();
         const tova_pix field = TargetOf("t");
         ASSERT_NE(field, tova_pix_nil);
-        for (const int32_t type : {TOVA_PAGEEVENT_KEYDOWN, TOVA_PAGEEVENT_KEYPRESS, TOVA_PAGEEVENT_KEYUP})
-            ASSERT_TRUE(ListenFor(Depot(), field, type, c.prevent && type == TOVA_PAGEEVENT_KEYPRESS));
+        for (const int32_t type :
+             {TOVA_PAGEEVENT_TYPEID_KEYDOWN, TOVA_PAGEEVENT_TYPEID_KEYPRESS, TOVA_PAGEEVENT_TYPEID_KEYUP})
+            ASSERT_TRUE(ListenFor(Depot(), field, type, c.prevent && type == TOVA_PAGEEVENT_TYPEID_KEYPRESS));
         (void)TakeFocusEvents();
         (void)TakeLoadsAsked();
         Type(InputOf("t"), 13, c.character);
         const std::vector<std::pair<tova_pix, int32_t>> heard = TakeFocusEvents();
-        const std::vector<std::pair<tova_pix, int32_t>> keys = {
-            {field, TOVA_PAGEEVENT_KEYDOWN}, {field, TOVA_PAGEEVENT_KEYPRESS}, {field, TOVA_PAGEEVENT_KEYUP}};
+        const std::vector<std::pair<tova_pix, int32_t>> keys = {{field, TOVA_PAGEEVENT_TYPEID_KEYDOWN},
+                                                                {field, TOVA_PAGEEVENT_TYPEID_KEYPRESS},
+                                                                {field, TOVA_PAGEEVENT_TYPEID_KEYUP}};
         EXPECT_EQ(heard, keys) << "the field's listeners hear the key go down, its character and the key go up";
         EXPECT_EQ(TakeLoadsAsked(), c.sends ? std::vector<std::string>{"http://road.test/sent?b=B"}
                                             : std::vector<std::string>{});
