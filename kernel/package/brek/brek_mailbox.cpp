@@ -7,7 +7,7 @@
 #include "package/brek/brek_clipaviewer.h"
 #include "package/brek/libbrek/brek_mail_parser.h"
 #include "package/brek/package/tova_nxmailviewer.h"
-#include "tova/libinet/tova_inet_scheme.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "platform/sys/files.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "platform/sys/path.h"
@@ -73,7 +73,7 @@ int32_t MailData(void* target, int32_t kind, const char* url, int32_t urlLength,
                  int32_t length, int32_t width, int32_t height)
 {
     auto* viewer = static_cast<TNxMailViewer*>(target);
-    if (mime == TOVA_MIME_FLASH)
+    if (mime == TOVA_MIMEID_FLASH)
         return TNxMailViewer_AddAnimation(viewer, url, urlLength, mime, data, length, width, height);
     return TNxMailViewer_OpenPart(viewer, kind, url, urlLength, mime, data, length, tova_false);
 }

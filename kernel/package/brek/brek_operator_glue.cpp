@@ -18,6 +18,7 @@
 #include "package/brek/package/flash3/brek_flash3.h"
 #include "package/brek/package/tova_nuvoviewer.h"
 #include "package/tova/package/libfl3/flash_host.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/noredist/pdf/nppdf/tova_pdfplugin.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentload.h"
@@ -612,7 +613,7 @@ int32_t OperatorGlue_ApplyFlashDispMode(CBrowserGlue* glue)
     constexpr int32_t kLimit_Animation = 512000;
     const CBrowserWnd* wnd = GetBrowserWnd();
     const int32_t mode = wnd ? wnd->fTerminal.fFlashDispMode : kFlashDisp_Normal;
-    TBrowser_SetContentSizeLimit(glue->fBrowser, TOVA_MIME_FLASH,
+    TBrowser_SetContentSizeLimit(glue->fBrowser, TOVA_MIMEID_FLASH,
                                  mode == kFlashDisp_MailAnimation ? kLimit_MailAnimation : kLimit_Animation);
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "package/brek/tova_browser_brek.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "package/tova/package/libfl3/flash_plugin.h"
+#include "tova/libinet/content/tova_mime.h"
+#include "tova/libinet/content/tova_viewercontent.h"
 #include "tova/libwww/browser/tova_browser_mimebuiltin.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/tova_urlops.h"
@@ -18,7 +20,6 @@
 
 namespace {
 
-constexpr int32_t kMIME_Flash = 45;
 
 // The pane's list holds whole local-parameter records: the head that the
 // history's copy of a pane reads (size, copy procedure) comes first.
@@ -105,14 +106,14 @@ tova_bool TBrowser_BREK_IsValueAccepted(const TContent* content)
 {
     if (!content)
         return tova_false;
-    if (TContent_ContentType(content) != kMIME_Flash)
+    if (TContent_ContentType(content) != TOVA_MIMEID_FLASH)
         return tova_true;
     return TContent_IsComplete(content) && TContent_CurrentLength(content) > 0 ? tova_true : tova_false;
 }
 
 tova_bool TBrowser_BREK_HasFlashRule(const TContent* content, int32_t classValue)
 {
-    return content && TContent_ContentType(content) == kMIME_Flash && classValue >= 0 ? tova_true : tova_false;
+    return content && TContent_ContentType(content) == TOVA_MIMEID_FLASH && classValue >= 0 ? tova_true : tova_false;
 }
 
 tova_bool TBrowser_BREK_AcceptFlashContent(TBrowser* browser, const TContent* content, int32_t classValue)
@@ -344,13 +345,11 @@ int32_t BREK2Glue_PlayerMemoryTotal() { return gGlue.fPlayerMemory; }
 
 int32_t BREK2Glue_PageKindOf(int32_t pageType, int32_t displayMode)
 {
-    constexpr int32_t kMIME_HTML = 10;
-    constexpr int32_t kMIME_XHTML = 11;
-    if (pageType == kMIME_Flash)
+    if (pageType == TOVA_MIMEID_FLASH)
         return displayMode == kFlashDisp_MailAnimation ? 2 : 1;
-    if (pageType == kMIME_HTML || pageType == kMIME_XHTML)
+    if (pageType == TOVA_MIMEID_TEXT_HTML || pageType == TOVA_MIMEID_XHTML)
         return 1;
-    return pageType == TOVA_MIME_VIEWERROOT ? 3 : 4;
+    return pageType == TOVA_VIEWERCONTENT_ROOT_TYPE ? 3 : 4;
 }
 
 int32_t BREK2Glue_PageKind(const TFlashLitePlugin* instance)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/netdoc/tova_html_parser.h"
 #include "tova/libwww/netdoc/tova_sniffer.h"
@@ -48,12 +49,12 @@ enum : int32_t {
     kBrekMIME_MailHTMLPart = 10005,
     kBrekMIME_MailTextPart = 10006,
     kBrekMIME_Avatar = 10007,
-    kBrekMIME_HTMLMail = 10008,
+    kBrekMIME_HTMLMail = TOVA_MIME_HTML_MAIL,
     kBrekMIME_Image = 10010,  // a GIF under the "ifm" extension
-    kBrekMIME_PDFViewer1 = 10012,
-    kBrekMIME_PDFViewer2 = 10013,
+    kBrekMIME_PDFViewer1 = TOVA_MIME_PDF_VIEWER_1,
+    kBrekMIME_PDFViewer2 = TOVA_MIME_PDF_VIEWER_2,
     kBrekMIME_AnimationParams = 10014,  // saved-page part, never registered
-    kBrekMIME_SnippetCard = 10015,
+    kBrekMIME_SnippetCard = TOVA_MIME_SNIPPET_CARD,
     kBrekMIME_FullMusic = 10017,
     kBrekMIME_UCFPackage = 10018,
     kBrekMIME_CharacterOverlay = 10019,

@@ -3,11 +3,9 @@
 
 #include "tova/libtova/tova_base.h"
 
-// Content type ids that the host layer tells apart.
+// The operator's content type ids that the host layer tells apart; the
+// package's own list of its ids names them from here.
 enum : int32_t {
-    TOVA_MIME_PDF = 44,
-    TOVA_MIME_FLASH = 45,
-    TOVA_MIME_PLACEHOLDER_PAGE = 108,  // the "http:///" placeholder is not reported for it
     TOVA_MIME_HTML_MAIL = 10008,
     TOVA_MIME_PDF_VIEWER_1 = 10012,
     TOVA_MIME_PDF_VIEWER_2 = 10013,

@@ -125,13 +125,13 @@ int32_t DispatchPointer(TUIEventHandler* self, TAWSEventListener* target, int32_
 int32_t PointerKindOf(int32_t pageType)
 {
     switch (pageType) {
-    case TOVA_PAGEEVENT_MOUSEDOWN: return kUIEvent_PointerDown;
-    case TOVA_PAGEEVENT_MOUSEUP: return kUIEvent_PointerUp;
-    case TOVA_PAGEEVENT_MOUSEMOVE: return kUIEvent_PointerMove;
-    case TOVA_PAGEEVENT_MOUSEWHEEL: return kUIEvent_Wheel;
-    case TOVA_PAGEEVENT_CLICK: return kUIEvent_Click;
-    case TOVA_PAGEEVENT_DBLCLICK: return kUIEvent_DoubleClick;
-    case TOVA_PAGEEVENT_CONTEXTMENU: return kUIEvent_ContextMenu;
+    case TOVA_PAGEEVENT_TYPEID_MOUSEDOWN: return kUIEvent_PointerDown;
+    case TOVA_PAGEEVENT_TYPEID_MOUSEUP: return kUIEvent_PointerUp;
+    case TOVA_PAGEEVENT_TYPEID_MOUSEMOVE: return kUIEvent_PointerMove;
+    case TOVA_PAGEEVENT_TYPEID_MOUSEWHEEL: return kUIEvent_Wheel;
+    case TOVA_PAGEEVENT_TYPEID_CLICK: return kUIEvent_Click;
+    case TOVA_PAGEEVENT_TYPEID_DBLCLICK: return kUIEvent_DoubleClick;
+    case TOVA_PAGEEVENT_TYPEID_CONTEXTMENU: return kUIEvent_ContextMenu;
     default: return -1;
     }
 }
@@ -148,17 +148,17 @@ int32_t PageEventHook(void* user, TPageEventBag* bag, TPageEvent* pageEvent, uin
     event.fBrowser = self->fBrowser;
     bool built = true;
     switch (pageEvent->fType) {
-    case TOVA_PAGEEVENT_KEYDOWN:
+    case TOVA_PAGEEVENT_TYPEID_KEYDOWN:
         event.fKind = kUIEvent_KeyDown;
         event.fKey = pageEvent->fKeyCode;
         event.fChar = kUIEvent_NoChar;
         break;
-    case TOVA_PAGEEVENT_KEYPRESS:
+    case TOVA_PAGEEVENT_TYPEID_KEYPRESS:
         event.fKind = kUIEvent_KeyPress;
         event.fKey = kUIEvent_NoKey;
         event.fChar = pageEvent->fChar;
         break;
-    case TOVA_PAGEEVENT_KEYUP:
+    case TOVA_PAGEEVENT_TYPEID_KEYUP:
         event.fKind = kUIEvent_KeyUp;
         event.fKey = pageEvent->fKeyCode;
         event.fChar = kUIEvent_NoChar;

@@ -5,6 +5,7 @@
 #include "brek_test_content.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "application/win32/sk3atx/startup/sk3atx_Peer.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "application/win32/sk3atx/display/sk3atx_Display.h"
@@ -710,7 +711,7 @@ namespace {
 // movie's requests bring. The user is told once when the sum goes over it.
 void PullIn(const fs::path& folder, int32_t limit, int32_t files, int32_t bytes, bool over = true)
 {
-    TBrowser_SetContentSizeLimit(GetBrowserGlue()->fBrowser, kFlashLite_MIMEType, limit);
+    TBrowser_SetContentSizeLimit(GetBrowserGlue()->fBrowser, TOVA_MIMEID_FLASH, limit);
     fs::create_directories(folder);
     swf_writer::Movie m;
     m.fRate = 10 << 8;

@@ -312,7 +312,7 @@ TEST_F(OperatorPackageTest, TheDisplayModeBoundsTheSizeOfAnAnimation)
     auto limit = [&]() {
         int32_t found = -1;
         for (int32_t i = 0; i < contents.fSizeLimitCount; ++i)
-            if (contents.fSizeLimitList[i].fType == TOVA_MIME_FLASH) {
+            if (contents.fSizeLimitList[i].fType == TOVA_MIMEID_FLASH) {
                 EXPECT_EQ(found, -1) << "one limit of the type";
                 found = contents.fSizeLimitList[i].fMax;
             }

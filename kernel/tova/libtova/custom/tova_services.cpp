@@ -1,5 +1,6 @@
 // Service routines for other subsystems.
 #include "tova/libtova/custom/tova_services.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
 TPageEnvRef* TPageEnvRef_Initialize(TPageEnvRef* cell, TPageEnv* env)
@@ -26,6 +27,5 @@ int32_t TDummyDocument_StepParse(TDummyDocument* holder, int32_t* io_delay)
 
 tova_bool TBrowser_SetFlashLiteClassUserData(TBrowser* browser, uint32_t userData)
 {
-    constexpr int32_t kMimeShockwaveFlash = 45;
-    return TBrowser_SetNSPluginClassUserData(browser, kMimeShockwaveFlash, userData);
+    return TBrowser_SetNSPluginClassUserData(browser, TOVA_MIMEID_FLASH, userData);
 }

@@ -106,3 +106,10 @@ struct TFixedStringKind {
     static int32_t Length(TFixedString s) { return TFixedString_Length(s); }
 };
 using TFixedStringText = THeldText<TFixedStringKind>;
+
+// The same view for callers that tell a nil string from an empty one: a nil
+// string reads as a nil text.
+class TFixedStringNilText : public TFixedStringText {
+public:
+    explicit TFixedStringNilText(TFixedString s) : TFixedStringText(s, nullptr) {}
+};

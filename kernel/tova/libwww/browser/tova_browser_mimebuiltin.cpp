@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_viewercontent.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
@@ -107,7 +108,7 @@ tova_bool TBrowser_InitMIMEHandlerTable(TBrowser* browser)
     const tova_bool made =
         SetAll(table, TMIMEHandlerTable_DataHandler(table, TOVA_MIMEDOC_MARKUP, 0), {10, 11, 39}) &&
         SetAll(table, TMIMEHandlerTable_DataHandler(table, TOVA_MIMEDOC_TEXT, 0), {12}) &&
-        SetAll(table, TMIMEHandlerTable_DataHandler(table, TOVA_MIMEDOC_VIEWERROOT, 0), {TOVA_MIME_VIEWERROOT}) &&
+        SetAll(table, TMIMEHandlerTable_DataHandler(table, TOVA_MIMEDOC_VIEWERROOT, 0), {TOVA_VIEWERCONTENT_ROOT_TYPE}) &&
         SetAll(table, TMIMEHandlerTable_DataHandler(table, TOVA_MIMEDOC_IMAGE, 0), {14, 15, 17, 18}) &&
         SetAll(table, TMIMEHandlerTable_DataHandler(table, TOVA_MIMEDOC_RDF, 0), {29}) &&
         SetAll(table, TMIMEHandlerTable_DataHandler(table, TOVA_MIMEDOC_RSS, 0), {30}) &&

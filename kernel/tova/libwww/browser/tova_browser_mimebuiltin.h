@@ -21,9 +21,6 @@ enum : uintptr_t {
     TOVA_MIMEDOC_PLUGIN = 10,
 };
 
-// The root document of a viewer content.
-inline constexpr int32_t TOVA_MIME_VIEWERROOT = 108;
-
 // Makes the table with the built-in handlers; false when memory runs out.
 tova_bool TBrowser_InitMIMEHandlerTable(TBrowser* browser);
 void TBrowser_FinalizeMIMEHandlerTable(TBrowser* browser);

@@ -42,11 +42,6 @@ namespace {
 
 constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
 
-// The MIME ids of the image types the decoders take.
-constexpr int32_t kMIME_GIF = 14;
-constexpr int32_t kMIME_JPEG = 15;
-constexpr int32_t kMIME_PNG = 17;
-constexpr int32_t kMIME_BMP = 18;
 // The document kind of an XML document of no known language.
 constexpr int32_t kDetachedDocumentKind = 20;
 
@@ -606,10 +601,10 @@ tova_bool TBrowser_InitPageClasses(TBrowser* browser)
     LIBPNGDecoder_Initialize(&classes->fPNG);
     BMPDecoder_Initialize(&classes->fBMP);
     TPageDepotClass* depots = &classes->fDepotClass;
-    return TPageDepotClass_RegisterDecoder(depots, kMIME_GIF, &classes->fGIF.fBase) &&
-                   TPageDepotClass_RegisterDecoder(depots, kMIME_JPEG, &classes->fJPEG.fBase) &&
-                   TPageDepotClass_RegisterDecoder(depots, kMIME_PNG, &classes->fPNG) &&
-                   TPageDepotClass_RegisterDecoder(depots, kMIME_BMP, &classes->fBMP)
+    return TPageDepotClass_RegisterDecoder(depots, TOVA_MIMEID_GIF, &classes->fGIF.fBase) &&
+                   TPageDepotClass_RegisterDecoder(depots, TOVA_MIMEID_JPEG, &classes->fJPEG.fBase) &&
+                   TPageDepotClass_RegisterDecoder(depots, TOVA_MIMEID_PNG, &classes->fPNG) &&
+                   TPageDepotClass_RegisterDecoder(depots, TOVA_MIMEID_BMP, &classes->fBMP)
                ? tova_true
                : tova_false;
 }

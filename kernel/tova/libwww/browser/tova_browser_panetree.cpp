@@ -7,6 +7,7 @@
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentload.h"
 #include "tova/libinet/content/tova_contentloadcore.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libinet/http/tova_httpstream.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/string/tova_fixedstring.h"
@@ -30,7 +31,6 @@ namespace {
 
 constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
 constexpr char kBlankText[] = "<html></html>";
-constexpr int32_t kMIME_TextHTML = 10;
 
 void Assert(bool condition, const char* text, int line)
 {
@@ -520,7 +520,7 @@ int32_t TBrowserPane_LoadBlank(TBrowserPane* pane, TFixedString url, uint32_t re
         if (!made)
             return 0;
     }
-    const int32_t result = LoadNextString(pane, url ? url : made, kMIME_TextHTML, kBlankText, requestFlags);
+    const int32_t result = LoadNextString(pane, url ? url : made, TOVA_MIMEID_TEXT_HTML, kBlankText, requestFlags);
     if (result)
         TContent_EndWrite(pane->fNextContent);
     if (made)
@@ -553,7 +553,7 @@ void WriteExpiredPage(TBrowserPane* pane)
     // A write that finds no memory leaves the content failed with -6.
     if (TContent_WriteData(next, page.Text(), page.Length())) {
         TContent_EndWrite(next);
-        TContent_SetContentType(next, kMIME_TextHTML, tova_true);
+        TContent_SetContentType(next, TOVA_MIMEID_TEXT_HTML, tova_true);
         // The page is made from it as from any answer.
         spec->fFlag = (spec->fFlag | TOVA_CONTENTSPEC_FLAG_TYPE) & ~uint32_t(TOVA_CONTENTSPEC_FLAG_ERROR);
         spec->fErrorCode = 0;

@@ -135,7 +135,7 @@ void TBrowserWindow_NotifyKeyRelease(TBrowserWindow* window, const TPageEvent* k
     if (!pane || !key)
         return;
     TPageEvent event = *key;
-    event.fType = TOVA_PAGEEVENT_KEYUP;
+    event.fType = TOVA_PAGEEVENT_TYPEID_KEYUP;
     // The page's listeners hear the release before the browser acts on it.
     (void)TBrowserPane_SendPageEvent(pane, &event, 0);
 }
@@ -251,18 +251,18 @@ void MoveFocus(TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget* tar
         if (TBrowserPane_IsPointerMode(oldPane))
             InvalidateTarget(oldPane, oldTarget);
         else
-            (void)TPageDepot_SendFocusTargetEvent(oldPane, oldTarget, TOVA_PAGEEVENT_BLUR);
+            (void)TPageDepot_SendFocusTargetEvent(oldPane, oldTarget, TOVA_PAGEEVENT_TYPEID_BLUR);
     }
     if (target) {
         if (pointer)
             InvalidateTarget(pane, target);
         else
-            (void)TPageDepot_SendFocusTargetEvent(pane, target, TOVA_PAGEEVENT_FOCUS);
+            (void)TPageDepot_SendFocusTargetEvent(pane, target, TOVA_PAGEEVENT_TYPEID_FOCUS);
     }
     NotifyFocus(window, pane, target, oldPane, oldTarget);
     if (pane != oldPane) {
-        (void)TPageDepot_SendDocumentEvent(oldPane, TOVA_PAGEEVENT_BLUR);
-        (void)TPageDepot_SendDocumentEvent(pane, TOVA_PAGEEVENT_FOCUS);
+        (void)TPageDepot_SendDocumentEvent(oldPane, TOVA_PAGEEVENT_TYPEID_BLUR);
+        (void)TPageDepot_SendDocumentEvent(pane, TOVA_PAGEEVENT_TYPEID_FOCUS);
     }
     TBrowserPane_HoldPaint(pane, -1);
     TBrowserPane_UpdateDisplay(pane);
@@ -277,7 +277,7 @@ void Activate(TBrowserPane* pane, TPageFocusTarget* target, int32_t flags)
             TPageEditor_NotifyElementInput(&layout->fEditor, target->fItem, nullptr,
                                            (flags & kChangeFocus_ActNow) ? tova_true : tova_false);
     } else if (flags & kChangeFocus_ActNow) {
-        (void)TPageDepot_SendFocusTargetEvent(pane, target, TOVA_PAGEEVENT_CLICK);
+        (void)TPageDepot_SendFocusTargetEvent(pane, target, TOVA_PAGEEVENT_TYPEID_CLICK);
     }
 }
 
@@ -309,13 +309,13 @@ int32_t TBrowserWindow_ChangeFocus(TBrowserWindow* window, TBrowserPane* pane, T
     if (changed) {
         TPageEventBag bag{oldPane};
         TPageEvent event{};
-        event.fType = TOVA_PAGEEVENT_CHANGE;
+        event.fType = TOVA_PAGEEVENT_TYPEID_CHANGE;
         event.fTarget = oldTarget;
         event.fFlags = kPageEvent_ElementIsTarget;
         (void)TPageDepot_CallDefaultAction(&bag, &event, oldTarget->fItem, 0);
         TPageDepot_SaveInputState(oldPane, oldTarget);
         // The page's own handlers and listeners hear it too, before the blur.
-        (void)TPageDepot_SendFocusTargetEvent(oldPane, oldTarget, TOVA_PAGEEVENT_CHANGE);
+        (void)TPageDepot_SendFocusTargetEvent(oldPane, oldTarget, TOVA_PAGEEVENT_TYPEID_CHANGE);
     }
     MoveFocus(window, pane, target, oldPane, oldTarget, dx, dy, flags);
     if (changed && target && (flags & kChangeFocus_ActivateTextInput))

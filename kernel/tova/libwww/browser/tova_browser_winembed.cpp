@@ -41,7 +41,7 @@ namespace {
 void ClickInput(TBrowserPane* pane, const TPageEvent* event, uintptr_t element)
 {
     TPageDepot* depot = TBrowserPane_PageDepot(pane);
-    if (depot && event->fType == TOVA_PAGEEVENT_MOUSEUP && (event->fFlags & kPageEvent_ElementIsTarget) &&
+    if (depot && event->fType == TOVA_PAGEEVENT_TYPEID_MOUSEUP && (event->fFlags & kPageEvent_ElementIsTarget) &&
         element <= UINT32_MAX)
         TPageDepot_ClickInput(depot, tova_pix(element));
 }
@@ -62,7 +62,7 @@ void QueuePointerEvent(TPageEditor* editor, const TPageEvent* event, uintptr_t e
     TPageDepot* depot = editor->fPageDepot;
     const bool clicks_on_release =
         depot && depot->fClass && (depot->fClass->fFlag & TOVA_DEPOT_ENABLE_AUTOMATIC_MOUSECLICK);
-    if (type == TOVA_PAGEEVENT_CLICK && (from_control || clicks_on_release))
+    if (type == TOVA_PAGEEVENT_TYPEID_CLICK && (from_control || clicks_on_release))
         return;
     TPageEventRecord record{};
     if (!TPageEditor_InitPageEvent(&record, event, type))
@@ -72,7 +72,7 @@ void QueuePointerEvent(TPageEditor* editor, const TPageEvent* event, uintptr_t e
         TPageEditor_SendOrDefault(editor, tova_pix_nil, &record);
         return;
     }
-    if (type == TOVA_PAGEEVENT_MOUSEDOWN && editor->fClass &&
+    if (type == TOVA_PAGEEVENT_TYPEID_MOUSEDOWN && editor->fClass &&
         (editor->fClass->fFlags & TOVA_EDITORCLASS_FLAG_HOVER_TRACKING)) {
         TPageEditorHitTest hit{};
         TPageEditor_HitTest(editor, event, element, &hit);
@@ -96,7 +96,7 @@ void ControlValueTaken(TPageEditor* editor, const TPageEvent* event, uintptr_t e
         return;
     TPageDepot_SaveInputState(depot, input);
     if (const tova_pix target = TPageDepot_InputEventTarget(depot, input))
-        (void)TPageEditor_SendTypedEvent(editor, target, TOVA_PAGEEVENT_CHANGE);
+        (void)TPageEditor_SendTypedEvent(editor, target, TOVA_PAGEEVENT_TYPEID_CHANGE);
 }
 
 }  // namespace

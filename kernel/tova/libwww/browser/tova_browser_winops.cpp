@@ -79,9 +79,9 @@ bool KeyPageEvent(TPageEvent* event, int32_t kind, int32_t keyCode, int32_t char
     if (kind != TOVA_AWSEVENT_KEY_PRESS && kind != TOVA_AWSEVENT_KEY_RELEASE)
         return false;
     *event = TPageEvent{};
-    event->fType = kind == TOVA_AWSEVENT_KEY_RELEASE ? TOVA_PAGEEVENT_KEYUP
-                   : character == 0xFFFF             ? TOVA_PAGEEVENT_KEYDOWN
-                                                     : TOVA_PAGEEVENT_KEYPRESS;
+    event->fType = kind == TOVA_AWSEVENT_KEY_RELEASE ? TOVA_PAGEEVENT_TYPEID_KEYUP
+                   : character == 0xFFFF             ? TOVA_PAGEEVENT_TYPEID_KEYDOWN
+                                                     : TOVA_PAGEEVENT_TYPEID_KEYPRESS;
     event->fKeyCode = keyCode;
     event->fChar = character;
     event->fModifiers = modifiers;

@@ -32,13 +32,13 @@ int32_t TPageDepot_CallDefaultAction(TPageEventBag* bag, TPageEvent* event, uint
 int32_t TPageEvent_PointerTypeOf(int32_t aws_type)
 {
     switch (aws_type) {
-    case TOVA_AWSEVENT_MOUSE_DOWN: return TOVA_PAGEEVENT_MOUSEDOWN;
-    case TOVA_AWSEVENT_MOUSE_UP: return TOVA_PAGEEVENT_MOUSEUP;
-    case TOVA_AWSEVENT_MOUSE_MOVE: return TOVA_PAGEEVENT_MOUSEMOVE;
-    case TOVA_AWSEVENT_MOUSE_TYPE6: return TOVA_PAGEEVENT_MOUSEWHEEL;
-    case TOVA_AWSEVENT_MOUSE_TYPE7: return TOVA_PAGEEVENT_CLICK;
-    case TOVA_AWSEVENT_MOUSE_DOUBLECLICK: return TOVA_PAGEEVENT_DBLCLICK;
-    case TOVA_AWSEVENT_MOUSE_TYPE9: return TOVA_PAGEEVENT_CONTEXTMENU;
+    case TOVA_AWSEVENT_MOUSE_DOWN: return TOVA_PAGEEVENT_TYPEID_MOUSEDOWN;
+    case TOVA_AWSEVENT_MOUSE_UP: return TOVA_PAGEEVENT_TYPEID_MOUSEUP;
+    case TOVA_AWSEVENT_MOUSE_MOVE: return TOVA_PAGEEVENT_TYPEID_MOUSEMOVE;
+    case TOVA_AWSEVENT_MOUSE_TYPE6: return TOVA_PAGEEVENT_TYPEID_MOUSEWHEEL;
+    case TOVA_AWSEVENT_MOUSE_TYPE7: return TOVA_PAGEEVENT_TYPEID_CLICK;
+    case TOVA_AWSEVENT_MOUSE_DOUBLECLICK: return TOVA_PAGEEVENT_TYPEID_DBLCLICK;
+    case TOVA_AWSEVENT_MOUSE_TYPE9: return TOVA_PAGEEVENT_TYPEID_CONTEXTMENU;
     default: return -1;
     }
 }
@@ -48,7 +48,7 @@ void TPageDepot_TranslateKey(int32_t type, int32_t key_code, int32_t character, 
 {
     constexpr int32_t kKeyBase = 0x10000;
     constexpr int32_t kEnterCode = 0x1000A;
-    if (type == TOVA_PAGEEVENT_KEYPRESS) {
+    if (type == TOVA_PAGEEVENT_TYPEID_KEYPRESS) {
         *out_key = *out_character = character;
     } else {
         *out_key = key_code == kEnterCode ? 13 : key_code - kKeyBase;

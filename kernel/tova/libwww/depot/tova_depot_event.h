@@ -184,21 +184,35 @@ tova_bool TPageDepot_IsInputChanged(TBrowserPane* pane, const TPageFocusTarget* 
 void TPageDepot_NoteInputEdited(TPageFocusTarget* target);
 
 // ---- Page events -------------------------------------------------------------------------------
-// Indices of the page event names that reach the browser.
+// The ids of the page event types, each the index of the "type" name scripts
+// see.
 enum : int32_t {
-    TOVA_PAGEEVENT_CLICK = 3,
-    TOVA_PAGEEVENT_DBLCLICK = 4,
-    TOVA_PAGEEVENT_MOUSEDOWN = 5,
-    TOVA_PAGEEVENT_MOUSEUP = 6,
-    TOVA_PAGEEVENT_MOUSEMOVE = 8,
-    TOVA_PAGEEVENT_MOUSEWHEEL = 10,
-    TOVA_PAGEEVENT_CONTEXTMENU = 11,
-    TOVA_PAGEEVENT_CHANGE = 17,
-    TOVA_PAGEEVENT_FOCUS = 20,
-    TOVA_PAGEEVENT_BLUR = 21,
-    TOVA_PAGEEVENT_KEYPRESS = 26,
-    TOVA_PAGEEVENT_KEYDOWN = 27,
-    TOVA_PAGEEVENT_KEYUP = 28,
+    TOVA_PAGEEVENT_TYPEID_NONE = -1,
+    TOVA_PAGEEVENT_TYPEID_DOMACTIVATE = 2,
+    TOVA_PAGEEVENT_TYPEID_CLICK = 3,
+    TOVA_PAGEEVENT_TYPEID_DBLCLICK = 4,
+    TOVA_PAGEEVENT_TYPEID_MOUSEDOWN = 5,
+    TOVA_PAGEEVENT_TYPEID_MOUSEUP = 6,
+    TOVA_PAGEEVENT_TYPEID_MOUSEOVER = 7,
+    TOVA_PAGEEVENT_TYPEID_MOUSEMOVE = 8,
+    TOVA_PAGEEVENT_TYPEID_MOUSEOUT = 9,
+    TOVA_PAGEEVENT_TYPEID_MOUSEWHEEL = 10,
+    TOVA_PAGEEVENT_TYPEID_CONTEXTMENU = 11,
+    TOVA_PAGEEVENT_TYPEID_LOAD = 12,
+    TOVA_PAGEEVENT_TYPEID_UNLOAD = 13,
+    TOVA_PAGEEVENT_TYPEID_ERROR = 15,
+    TOVA_PAGEEVENT_TYPEID_CHANGE = 17,
+    TOVA_PAGEEVENT_TYPEID_SUBMIT = 18,
+    TOVA_PAGEEVENT_TYPEID_RESET = 19,
+    TOVA_PAGEEVENT_TYPEID_FOCUS = 20,
+    TOVA_PAGEEVENT_TYPEID_BLUR = 21,
+    TOVA_PAGEEVENT_TYPEID_KEYPRESS = 26,
+    TOVA_PAGEEVENT_TYPEID_KEYDOWN = 27,
+    TOVA_PAGEEVENT_TYPEID_KEYUP = 28,
+    TOVA_PAGEEVENT_TYPEID_SCRIPT_SCHEME = 29,
+    TOVA_PAGEEVENT_TYPEID_DOMMOUSESCROLL = 32,
+    TOVA_PAGEEVENT_TYPEID_USER = 33,
+    TOVA_PAGEEVENT_TYPES = 34,
 };
 // Page event flags: both of the prevented pair mean the default action is
 // prevented; the element flag says the element item stands for the target.

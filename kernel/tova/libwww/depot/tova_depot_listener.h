@@ -16,27 +16,8 @@
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 
 // ---- Event types ------------------------------------------------------------------------------
-enum : int32_t {
-    TOVA_PAGEEVENT_TYPEID_NONE = -1,
-    TOVA_PAGEEVENT_TYPEID_DOMACTIVATE = 2,
-    TOVA_PAGEEVENT_TYPEID_CLICK = 3,
-    TOVA_PAGEEVENT_TYPEID_MOUSEDOWN = 5,
-    TOVA_PAGEEVENT_TYPEID_MOUSEUP = 6,
-    TOVA_PAGEEVENT_TYPEID_MOUSEOVER = 7,
-    TOVA_PAGEEVENT_TYPEID_MOUSEOUT = 9,
-    TOVA_PAGEEVENT_TYPEID_MOUSEWHEEL = 10,
-    TOVA_PAGEEVENT_TYPEID_LOAD = 12,
-    TOVA_PAGEEVENT_TYPEID_UNLOAD = 13,
-    TOVA_PAGEEVENT_TYPEID_ERROR = 15,
-    TOVA_PAGEEVENT_TYPEID_SUBMIT = 18,
-    TOVA_PAGEEVENT_TYPEID_RESET = 19,
-    TOVA_PAGEEVENT_TYPEID_FOCUS = 20,
-    TOVA_PAGEEVENT_TYPEID_BLUR = 21,
-    TOVA_PAGEEVENT_TYPEID_SCRIPT_SCHEME = 29,
-    TOVA_PAGEEVENT_TYPEID_DOMMOUSESCROLL = 32,
-    TOVA_PAGEEVENT_TYPEID_USER = 33,
-    TOVA_PAGEEVENT_TYPES = 34,
-};
+// The type ids are the page events' own (tova_depot_event.h); here, the
+// flags of a type and of an event, and the dispatch phases.
 enum : uint32_t {
     TOVA_PAGEEVENT_BUBBLES = 0x1,
     TOVA_PAGEEVENT_CANCELABLE = 0x2,

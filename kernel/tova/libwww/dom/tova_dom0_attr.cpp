@@ -21,7 +21,6 @@
 #include "tova/libwww/dom/tova_dom1_nodeattr.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_error.h"
-#include "tova/libwww/dom/tova_dom_fixedtext.h"
 #include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/dom/tova_dom_listener.h"
 #include "tova/libwww/dom/tova_dom_location.h"
@@ -67,7 +66,7 @@ int32_t Unscaled(const TBrowserPane* pane, int32_t length)
 
 int32_t Text(TJSThread* thr, TJSValue* v, TFixedString text)
 {
-    const TDOMFixedText view(text);
+    const TFixedStringNilText view(text);
     return DOM_SetStringResult(thr, v, view.Text() ? view.Text() : "", view.Length());
 }
 

@@ -15,6 +15,7 @@
 #include "script/tjs_interp.h"
 #include "script/tjs_object.h"
 #include "tova/libtova/coll/tova_coll_token_gen.h"
+#include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
@@ -29,7 +30,6 @@
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_dialog.h"
 #include "tova/libwww/dom/tova_dom_error.h"
-#include "tova/libwww/dom/tova_dom_fixedtext.h"
 #include "tova/libwww/dom/tova_dom_listener.h"
 #include "tova/libwww/dom/tova_dom_location.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
@@ -220,7 +220,7 @@ int32_t Home(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, TDOMObj_Self(self));
     TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
     if (browser && browser->fHomePageURL) {
-        const TDOMFixedText url(browser->fHomePageURL);
+        const TFixedStringNilText url(browser->fHomePageURL);
         if (TDOMBind_Navigate(thr, TDOMObj_Self(self), browser, pane, tova_handle_nil, 0, url.Text(), url.Length()) ==
             TOVA_E_NOMEM)
             return -1;

@@ -15,6 +15,7 @@
 #include "tova/libinet/util/tova_inet_util.h"
 #include "tova/libtova/clib/tova_clib_time.h"
 #include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -29,7 +30,6 @@
 #include "tova/libwww/dom/tova_dom_chardata.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_error.h"
-#include "tova/libwww/dom/tova_dom_fixedtext.h"
 #include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/dom/tova_dom_window.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
@@ -146,7 +146,7 @@ std::string QualifiedTagName(TJSThread* thr, const Node& node, bool with_prefix)
         TFixedString uri = tova_handle_nil, prefix = tova_handle_nil;
         TPageOutline_ElementNamespace(node.Outline(), node.fItem, &uri, &prefix);
         if (prefix) {
-            const TDOMFixedText text(prefix);
+            const TFixedStringNilText text(prefix);
             name.assign(text.Text(), size_t(text.Length()));
             name += ':';
         }
@@ -219,7 +219,7 @@ bool IsCookieQuestionFor(const TBrowserCommand* command, uintptr_t key)
     if (command->fType != TOVA_BROWSER_CMD_COOKIEDIALOG || !command->fURL)
         return false;
     const URLText* url = reinterpret_cast<const URLText*>(key);
-    const TDOMFixedText asked(command->fURL);
+    const TFixedStringNilText asked(command->fURL);
     return asked.Length() == url->fLength && std::memcmp(asked.Text(), url->fText, size_t(url->fLength)) == 0;
 }
 
@@ -231,7 +231,7 @@ bool CookieQuestionWaits(const Node& node, TURLString url)
     TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
     if (!browser)
         return false;
-    const TDOMFixedText text(url);
+    const TFixedStringNilText text(url);
     const URLText key{text.Text(), text.Length()};
     const TBrowserCommandMatcher matcher{6, reinterpret_cast<uintptr_t>(&key),
                                          reinterpret_cast<uintptr_t>(&IsCookieQuestionFor), 0};
@@ -370,7 +370,7 @@ int32_t DOM1_ROAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject obj, int
         if (element && NodeOf(thr, obj, &node))
             TPageOutline_ElementNamespace(node.Outline(), node.fItem, &uri, &prefix);
         if (uri) {
-            const TDOMFixedText text(uri);
+            const TFixedStringNilText text(uri);
             return Text(thr, v, text.Text(), text.Length());
         }
         TDOMBindEntry* entry = attr ? TDOMAttr_Entry(thr, obj) : nullptr;
@@ -401,7 +401,7 @@ int32_t DOM1_ROAttr_DOMString_url(TJSThread* thr, TDOMBind* bind, TJSObject obj,
             return 0;
         }
         const int32_t made = [&] {
-            const TDOMFixedText text(url);
+            const TFixedStringNilText text(url);
             return Text(thr, v, text.Text(), text.Length());
         }();
         TFixedString_Delete(url);
@@ -409,7 +409,7 @@ int32_t DOM1_ROAttr_DOMString_url(TJSThread* thr, TDOMBind* bind, TJSObject obj,
     }
     const TURLString referrer = TContent_Referer(content);
     if (bind && bind->fClass && bind->fClass->fReferrerHook) {
-        const TDOMFixedText text(referrer);
+        const TFixedStringNilText text(referrer);
         uint32_t replaced = 0;
         const int32_t answer = bind->fClass->fReferrerHook(thr, bind, uint32_t(obj), text.Text(), &replaced,
                                                            bind->fClass->fReferrerUser);
@@ -424,7 +424,7 @@ int32_t DOM1_ROAttr_DOMString_url(TJSThread* thr, TDOMBind* bind, TJSObject obj,
     } else if (!PaneAllows(node, kReferrersAllowed)) {
         return Text(thr, v, "", 0);
     }
-    const TDOMFixedText text(referrer);
+    const TFixedStringNilText text(referrer);
     return Text(thr, v, text.Text(), text.Length());
 }
 
@@ -669,7 +669,7 @@ int32_t DOM1_RWAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject obj, int
             return 0;
         const std::string line = TDOM1_CleanCookieLine(value.fText, value.fLength);
         if (store) {
-            const TDOMFixedText text(url);
+            const TFixedStringNilText text(url);
             if (HTTPStream_SetCookieSS(store, text.Text(), text.Length(), line.data(), int32_t(line.size())) ==
                 TOVA_E_NOMEM) {
                 TJSThread_SetMemoryError(thr);
@@ -695,7 +695,7 @@ int32_t DOM1_RWAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject obj, int
         if (KindOf(thr, interface_id, TOVA_DOM1_IF_ELEMENT) && NodeOf(thr, obj, &node))
             TPageOutline_ElementNamespace(node.Outline(), node.fItem, &uri, &prefix);
         if (prefix) {
-            const TDOMFixedText text(prefix);
+            const TFixedStringNilText text(prefix);
             return Text(thr, v, text.Text(), text.Length());
         }
         TDOMBindEntry* entry = KindOf(thr, interface_id, TOVA_DOM1_IF_ATTR) ? TDOMAttr_Entry(thr, obj) : nullptr;

@@ -13,17 +13,16 @@
 #include "script/tjs_engine.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
+#include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/dom/tova_dom_attr.h"
 #include "tova/libwww/dom/tova_dom_attrval.h"
 #include "tova/libwww/dom/tova_dom2_module.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_error.h"
-#include "tova/libwww/dom/tova_dom_fixedtext.h"
 #include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/dom/tova_dom_named.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
-#include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_outline.h"
@@ -633,7 +632,7 @@ int32_t DOM1_RWAttr_DOMString_loc(TJSThread* thr, TDOMBind*, TJSObject obj, int3
                                            read ? nullptr : &changed);
     (void)TFixedString_Delete(link);
     if (err == 0 && !read) {
-        const TDOMFixedText text(changed);
+        const TFixedStringNilText text(changed);
         err = TDOMAttr_SetByToken(thr, obj, TOVA_HTML_ATTR_HREF, text.Text() ? text.Text() : "", text.Length());
     }
     if (changed)

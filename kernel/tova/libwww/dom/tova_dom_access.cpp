@@ -14,7 +14,6 @@
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_error.h"
-#include "tova/libwww/dom/tova_dom_fixedtext.h"
 
 namespace {
 
@@ -165,7 +164,7 @@ int32_t TDOMAccess_SameOrigin(TJSThread* thread, const char* url, int32_t length
     const TDOMBind* bind = TDOMBind_OfThread(thread);
     if (!bind || !bind->fOrigin || !bind->fURL)
         return 1;
-    const TDOMFixedText document(bind->fURL);
+    const TFixedStringNilText document(bind->fURL);
     return TDOMAccess_SameSite(nullptr, url, length, document.Text(), document.Length());
 }
 
@@ -183,7 +182,7 @@ int32_t TDOMAccess_Domain(TJSThread* thread, TDOMBind* bind, TJSValue* out)
 {
     if (!bind->fOrigin)
         return DOM_SetStringResult(thread, out, "", 0) ? 0 : TOVA_E_NOMEM;
-    const TDOMFixedText origin(bind->fOrigin);
+    const TFixedStringNilText origin(bind->fOrigin);
     TURLStringParts p;
     URLSchemeInfo_ParseURL(nullptr, origin.Text(), origin.Length(), &p, nullptr, nullptr, nullptr, nullptr);
     const TURLRange& host = p.fPart[TOVA_URLPART_HOST];
@@ -208,7 +207,7 @@ int32_t TDOMAccess_SetDomain(TJSThread* thread, TDOMBind* bind, const TJSValue* 
         return -1;
     TFixedString narrowed = tova_handle_nil;
     {
-        const TDOMFixedText origin(bind->fOrigin);
+        const TFixedStringNilText origin(bind->fOrigin);
         if (length == origin.Length() && std::memcmp(wanted, origin.Text(), size_t(length)) == 0)
             return 0;
         PublicDomainTable* table = DomainTable(bind);

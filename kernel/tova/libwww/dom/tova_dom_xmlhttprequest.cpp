@@ -18,6 +18,7 @@
 #include "tova/libinet/http/tova_httpchannel.h"
 #include "tova/libinet/util/tova_inet_util.h"
 #include "tova/libtova/i18n/tova_i18n_convert.h"
+#include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser.h"
@@ -29,7 +30,6 @@
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_detached.h"
 #include "tova/libwww/dom/tova_dom_error.h"
-#include "tova/libwww/dom/tova_dom_fixedtext.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/dom/tova_dom_progress.h"
 #include "tova/libwww/dom/tova_dom_window.h"
@@ -206,7 +206,7 @@ bool ResponseAllowed(TXMLHttpReqInfo* info, TJSThread* thr)
         return false;
     bool same;
     {
-        const TDOMFixedText text(url);
+        const TFixedStringNilText text(url);
         same = thr ? TDOMAccess_SameOrigin(thr, text.Text(), text.Length()) != 0 : false;
     }
     if (!same)
@@ -489,7 +489,7 @@ int32_t Open(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     // Scripts reach only their own site.
     bool reachable;
     {
-        const TDOMFixedText target(info->fRequest.fURL);
+        const TFixedStringNilText target(info->fRequest.fURL);
         reachable = TDOMAccess_SameOrigin(thr, target.Text(), target.Length()) != 0;
     }
     if (!reachable) {

@@ -652,12 +652,14 @@ int32_t TPageEditor_DefaultAction(void* editor, TPageDepot* depot, TPageEventRec
         TPageDepot_ClickDefaultAction(depot, event, element ? TPageEditor_EnclosingButtonInput(e, target) : tova_pix_nil);
     } else if (type == TOVA_PAGEEVENT_TYPEID_SUBMIT || type == TOVA_PAGEEVENT_TYPEID_RESET) {
         TPageDepot_FormDefaultAction(depot, event);
-    } else if (type == TOVA_PAGEEVENT_MOUSEDOWN || type == TOVA_PAGEEVENT_MOUSEUP || type == TOVA_PAGEEVENT_MOUSEMOVE) {
+    } else if (type == TOVA_PAGEEVENT_TYPEID_MOUSEDOWN || type == TOVA_PAGEEVENT_TYPEID_MOUSEUP ||
+               type == TOVA_PAGEEVENT_TYPEID_MOUSEMOVE) {
         TPageEditor_PointerDefaultAction(EditorOf(editor), event);
-    } else if (type == TOVA_PAGEEVENT_CHANGE) {
+    } else if (type == TOVA_PAGEEVENT_TYPEID_CHANGE) {
         TPageEditor_ChangeDefaultAction(EditorOf(editor), event);
-    } else if (type == TOVA_PAGEEVENT_KEYPRESS || type == TOVA_PAGEEVENT_KEYDOWN || type == TOVA_PAGEEVENT_KEYUP) {
-        if (type == TOVA_PAGEEVENT_KEYPRESS) TPageEditor_KeyPressDefaultAction(EditorOf(editor), event);
+    } else if (type == TOVA_PAGEEVENT_TYPEID_KEYPRESS || type == TOVA_PAGEEVENT_TYPEID_KEYDOWN ||
+               type == TOVA_PAGEEVENT_TYPEID_KEYUP) {
+        if (type == TOVA_PAGEEVENT_TYPEID_KEYPRESS) TPageEditor_KeyPressDefaultAction(EditorOf(editor), event);
         TPageEditor_BrowserKeyAction(depot, event);
     }
     return 1;

@@ -75,8 +75,8 @@ tova_bool TPageEditor_InitPageEvent(TPageEventRecord* out, const TPageEvent* win
         else if (window_event->fOptionGroup)
             out->fFlags |= TOVA_PAGEEVENT_WITH_GROUP;
     }
-    const bool key =
-        type_id == TOVA_PAGEEVENT_KEYDOWN || type_id == TOVA_PAGEEVENT_KEYPRESS || type_id == TOVA_PAGEEVENT_KEYUP;
+    const bool key = type_id == TOVA_PAGEEVENT_TYPEID_KEYDOWN || type_id == TOVA_PAGEEVENT_TYPEID_KEYPRESS ||
+                     type_id == TOVA_PAGEEVENT_TYPEID_KEYUP;
     out->fPositions[0] = key ? window_event->fKeyCode : window_event->fX;
     out->fPositions[1] = key ? window_event->fChar : window_event->fY;
     if (key) out->fPositions[2] = window_event->fModifiers;
@@ -107,11 +107,11 @@ void TPageEditor_ForwardWindowEvent(TPageEditor* editor, const TAWSEvent* window
         event.fKeyCode = window_event->fKeyCode;
         event.fChar = window_event->fCharacter;
         if (kind == TOVA_AWSEVENT_KEY_RELEASE) {
-            if (event.fKeyCode != kNoKey) hand(TOVA_PAGEEVENT_KEYUP);
+            if (event.fKeyCode != kNoKey) hand(TOVA_PAGEEVENT_TYPEID_KEYUP);
             return;
         }
-        if (event.fKeyCode != kNoKey) hand(TOVA_PAGEEVENT_KEYDOWN);
-        if (event.fChar != kNoCharacter) hand(TOVA_PAGEEVENT_KEYPRESS);
+        if (event.fKeyCode != kNoKey) hand(TOVA_PAGEEVENT_TYPEID_KEYDOWN);
+        if (event.fChar != kNoCharacter) hand(TOVA_PAGEEVENT_TYPEID_KEYPRESS);
         return;
     }
     const int32_t type = TPageEvent_PointerTypeOf(kind);
@@ -157,7 +157,8 @@ tova_bool TPageEditor_SendKeyEvents(TPageEditor* editor, const TPageEvent* event
     TPageDepot* depot = editor->fPageDepot;
     const int32_t type = event->fType;
     if (!depot || !depot->fEventTree || !editor->fContextRoot ||
-        (type != TOVA_PAGEEVENT_KEYDOWN && type != TOVA_PAGEEVENT_KEYPRESS && type != TOVA_PAGEEVENT_KEYUP))
+        (type != TOVA_PAGEEVENT_TYPEID_KEYDOWN && type != TOVA_PAGEEVENT_TYPEID_KEYPRESS &&
+         type != TOVA_PAGEEVENT_TYPEID_KEYUP))
         return tova_false;
     const bool from_control = (event->fFlags & kPageEvent_ElementIsTarget) != 0;
     uintptr_t target = 0;
@@ -184,7 +185,8 @@ tova_bool TPageEditor_SendKeyEvents(TPageEditor* editor, const TPageEvent* event
         return TPageDepot_PostEvent(depot, &record, tova_pix_nil) == 1;
     };
     constexpr int32_t kNoKey = 0x10000;
-    if (type == TOVA_PAGEEVENT_KEYPRESS && event->fKeyCode != kNoKey) (void)post(TOVA_PAGEEVENT_KEYDOWN, false);
+    if (type == TOVA_PAGEEVENT_TYPEID_KEYPRESS && event->fKeyCode != kNoKey)
+        (void)post(TOVA_PAGEEVENT_TYPEID_KEYDOWN, false);
     return post(type, true) ? tova_true : tova_false;
 }
 
@@ -365,7 +367,7 @@ int32_t TPageEditor_AccessKey(TPageEditor* editor, int32_t key)
     if (has_input)
         TPageEditor_NotifyElementInput(editor, element, nullptr, tova_true);
     else if (const TPageFocusTarget* again = TPageDepot_TakenTargetOf(pane, matched, tova_false))
-        (void)TPageDepot_SendFocusTargetEvent(pane, again, TOVA_PAGEEVENT_CLICK);
+        (void)TPageDepot_SendFocusTargetEvent(pane, again, TOVA_PAGEEVENT_TYPEID_CLICK);
     return 1;
 }
 
@@ -613,7 +615,7 @@ void TPageEditor_ChangeDefaultAction(TPageEditor* editor, const TPageEventRecord
         TPageEditor_ElementPageInput(editor, element))
         return;
     (void)TPageEditor_SendTypedEvent(editor, TPageEditor_Read(editor, element, &TEditorElement::fEventTarget),
-                                     TOVA_PAGEEVENT_CLICK);
+                                     TOVA_PAGEEVENT_TYPEID_CLICK);
 }
 
 // ---- Queued pointer events ------------------------------------------------------------------
@@ -621,13 +623,13 @@ void TPageEditor_ChangeDefaultAction(TPageEditor* editor, const TPageEventRecord
 tova_bool TPageEditor_IsPointerEventType(int32_t type)
 {
     switch (type) {
-    case TOVA_PAGEEVENT_CLICK:
-    case TOVA_PAGEEVENT_DBLCLICK:
-    case TOVA_PAGEEVENT_MOUSEDOWN:
-    case TOVA_PAGEEVENT_MOUSEUP:
-    case TOVA_PAGEEVENT_MOUSEMOVE:
-    case TOVA_PAGEEVENT_MOUSEWHEEL:
-    case TOVA_PAGEEVENT_CONTEXTMENU: return tova_true;
+    case TOVA_PAGEEVENT_TYPEID_CLICK:
+    case TOVA_PAGEEVENT_TYPEID_DBLCLICK:
+    case TOVA_PAGEEVENT_TYPEID_MOUSEDOWN:
+    case TOVA_PAGEEVENT_TYPEID_MOUSEUP:
+    case TOVA_PAGEEVENT_TYPEID_MOUSEMOVE:
+    case TOVA_PAGEEVENT_TYPEID_MOUSEWHEEL:
+    case TOVA_PAGEEVENT_TYPEID_CONTEXTMENU: return tova_true;
     default: return tova_false;
     }
 }
@@ -701,7 +703,7 @@ void TPageEditor_PrepareWindowEvent(TPageEditor* editor, tova_pix* out_item, con
     tova_pix target = disabled ? tova_pix_nil : hit.fElement;
     const bool clicks_on_release = depot->fClass && (depot->fClass->fFlag & TOVA_DEPOT_ENABLE_AUTOMATIC_MOUSECLICK);
     const bool tracks_hover = editor->fClass && (editor->fClass->fFlags & TOVA_EDITORCLASS_FLAG_HOVER_TRACKING);
-    if (type == TOVA_PAGEEVENT_CLICK && !from_control &&
+    if (type == TOVA_PAGEEVENT_TYPEID_CLICK && !from_control &&
         ActivateFocusedControl(editor, TPageEditor_FocusTargetAt(editor, hit.fItemElement, hit.fElement),
                                window_event))
         target = tova_pix_nil;
@@ -709,13 +711,13 @@ void TPageEditor_PrepareWindowEvent(TPageEditor* editor, tova_pix* out_item, con
     if (target)
         TPageDepot_InitPropagation(depot, event);
     switch (type) {
-    case TOVA_PAGEEVENT_MOUSEDOWN:
+    case TOVA_PAGEEVENT_TYPEID_MOUSEDOWN:
         FocusAtPress(editor, TPageEditor_FocusTargetAt(editor, hit.fItemElement, hit.fElement), window_event);
         break;
-    case TOVA_PAGEEVENT_MOUSEUP:
+    case TOVA_PAGEEVENT_TYPEID_MOUSEUP:
         if (clicks_on_release) {
             TPageEventRecord click = *event;
-            click.fEventType = TPageEventType_Of(TOVA_PAGEEVENT_CLICK);
+            click.fEventType = TPageEventType_Of(TOVA_PAGEEVENT_TYPEID_CLICK);
             constexpr uint32_t kControlFlags =
                 TOVA_PAGEEVENT_FROM_CONTROL | TOVA_PAGEEVENT_WITH_OPTION | TOVA_PAGEEVENT_WITH_GROUP;
             click.fFlags = click.fEventType->fFlags | (event->fFlags & kControlFlags);
@@ -725,7 +727,7 @@ void TPageEditor_PrepareWindowEvent(TPageEditor* editor, tova_pix* out_item, con
         if (tracks_hover)
             TPageEditor_Hover(editor, tova_pix_nil);
         break;
-    case TOVA_PAGEEVENT_MOUSEMOVE:
+    case TOVA_PAGEEVENT_TYPEID_MOUSEMOVE:
         if (hit.fElement)
             TPageEditor_Hover(editor, hit.fElement);
         TPageEditor_UpdatePointer(editor, window_event, input, &hit);
@@ -761,7 +763,7 @@ int32_t TPageEditor_PointerSelection(TPageEditor* editor, int32_t page_event_typ
     if (!pane)
         return 0;
     switch (page_event_type) {
-    case TOVA_PAGEEVENT_MOUSEDOWN: {
+    case TOVA_PAGEEVENT_TYPEID_MOUSEDOWN: {
         editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_DRAGGED);
         editor->fDragSelecting = no_anchor ? 0 : 1;
         editor->fAnchorElement = element;
@@ -776,12 +778,12 @@ int32_t TPageEditor_PointerSelection(TPageEditor* editor, int32_t page_event_typ
             TPageEditor_ClearSelection(editor, tova_true);
         return Woken(editor, shown ? 1 : 0);
     }
-    case TOVA_PAGEEVENT_MOUSEMOVE:
+    case TOVA_PAGEEVENT_TYPEID_MOUSEMOVE:
         // A move without the button down (the drag modifier) only points.
         if (!editor->fDragSelecting || !(modifiers & kTovaAWSModifierDrag))
             return 0;
         return Woken(editor, TPageEditor_DragSelect(editor, element, x, y));
-    case TOVA_PAGEEVENT_MOUSEUP:
+    case TOVA_PAGEEVENT_TYPEID_MOUSEUP:
         editor->fDragSelecting = 0;
         editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_DRAGGED);
         editor->fAnchorElement = tova_pix_nil;
@@ -816,7 +818,7 @@ void TPageEditor_PointerDefaultAction(TPageEditor* editor, const TPageEventRecor
                                   TPageEditor_EnclosingButtonInput(editor, element)));
     const uint32_t prevented = TOVA_PAGEEVENT_PREVENTED | TOVA_PAGEEVENT_CANCELABLE;
     const bool handled = (event->fFlags & prevented) == prevented;
-    if (type == TOVA_PAGEEVENT_MOUSEMOVE && control)
+    if (type == TOVA_PAGEEVENT_TYPEID_MOUSEMOVE && control)
         return;
     (void)TPageEditor_PointerSelection(editor, type, element, event->fPositions[0], event->fPositions[1],
                                        event->fModifiers, handled || control ? tova_true : tova_false);

@@ -42,5 +42,5 @@ void TPageEditor_NotifyElementInput(TPageEditor* editor, uintptr_t element, cons
     // its targets: the element's target is looked up again.
     if (click)
         if (TPageFocusTarget* again = TargetOf(pane, element))
-            (void)TPageDepot_SendFocusTargetEvent(pane, again, TOVA_PAGEEVENT_CLICK);
+            (void)TPageDepot_SendFocusTargetEvent(pane, again, TOVA_PAGEEVENT_TYPEID_CLICK);
 }

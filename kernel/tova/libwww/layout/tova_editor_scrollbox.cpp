@@ -247,7 +247,7 @@ tova_bool TPageEditor_ScrollBoxPointer(TPageEditor* editor, int32_t page_event_t
 {
     TPageEditor* e = editor;
     switch (page_event_type) {
-    case TOVA_PAGEEVENT_MOUSEDOWN: {
+    case TOVA_PAGEEVENT_TYPEID_MOUSEDOWN: {
         e->fScrollDrag = 0;
         e->fActiveScroll = TPageEditor_ScrollBoxAt(e, x, y);
         TPageEditorScrollBox box;
@@ -273,7 +273,7 @@ tova_bool TPageEditor_ScrollBoxPointer(TPageEditor* editor, int32_t page_event_t
         }
         return tova_false;
     }
-    case TOVA_PAGEEVENT_MOUSEMOVE: {
+    case TOVA_PAGEEVENT_TYPEID_MOUSEMOVE: {
         TPageEditorScrollBox box;
         TRect at;
         if (!e->fScrollDrag || !(modifiers & kTovaAWSModifierDrag) ||
@@ -294,7 +294,7 @@ tova_bool TPageEditor_ScrollBoxPointer(TPageEditor* editor, int32_t page_event_t
         }
         return tova_true;
     }
-    case TOVA_PAGEEVENT_MOUSEUP: {
+    case TOVA_PAGEEVENT_TYPEID_MOUSEUP: {
         const bool dragged = e->fScrollDrag != 0;
         e->fScrollDrag = 0;
         return dragged ? tova_true : tova_false;

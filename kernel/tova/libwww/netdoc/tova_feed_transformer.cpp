@@ -159,7 +159,7 @@ OwnedText PrefixedAttribute(TFeedTransformer* t, tova_pix element, const char* p
             continue;
         TFixedString uri = tova_handle_nil, own_prefix = tova_handle_nil;
         TOutlineAttrIter_Namespace(&iter, &uri, &own_prefix);
-        const TXMLFixedText prefix_text(own_prefix);
+        const TFixedStringNilText prefix_text(own_prefix);
         const std::string_view got(attr_name, size_t(attr_length));
         found = own_prefix && got == want_name &&
                 std::string_view(prefix_text.Text() ? prefix_text.Text() : "", size_t(prefix_text.Length())) == want_prefix;

@@ -132,7 +132,7 @@ int32_t AddAttribute(TXMLContentParser* parser, TOutlineAttrBuilder* builder, co
     // A qualified name that ends in its colon names no attribute: none can be made of it.
     if (local_length <= 0)
         return kGoOn;
-    TXMLFixedText uri(TXMLAttributes_GetURI(attrs, index));
+    TFixedStringNilText uri(TXMLAttributes_GetURI(attrs, index));
     Language space{};
     const bool has_space = LanguageOfNamespace(parser, uri.Text(), uri.Length(), &space);
     TMarkupName name{};
@@ -307,7 +307,7 @@ bool AppendQuotedValue(TString text, const char* value, int32_t length)
 tova_bool AppendBinding(void* user, TFixedString prefix, TFixedString uri)
 {
     auto* out = static_cast<BindingText*>(user);
-    TXMLFixedText p(prefix), u(uri);
+    TFixedStringNilText p(prefix), u(uri);
     out->fOK = TString_AppendCS(out->fText, " xmlns") &&
                (p.Length() == 0 || (TString_AppendCS(out->fText, ":") && TString_AppendSS(out->fText, p.Text(), p.Length()))) &&
                TString_AppendCS(out->fText, "=\"") && AppendQuotedValue(out->fText, u.Text(), u.Length()) &&

@@ -14,13 +14,6 @@
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/netdoc/tova_cdata.h"
 
-// The text of a fixed string (a namespace URI, a prefix), locked while the
-// holder lives so that an event can hand it out; a nil string reads as no text.
-class TXMLFixedText : public TFixedStringText {
-public:
-    explicit TXMLFixedText(TFixedString string) : TFixedStringText(string, nullptr) {}
-};
-
 // ---- Handler results -------------------------------------------------------------------
 // 0 and 1 go on; 2 pauses the reader; 3 out of memory; 6 fatal; anything else an error.
 enum : int32_t {

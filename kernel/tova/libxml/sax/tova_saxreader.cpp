@@ -108,7 +108,7 @@ int32_t PopScope(TXMLReader* reader, bool tell)
     while (TFastArray_Count(&reader->fBindings) > scope.fFirstBinding) {
         const Binding binding = BindingAt(reader, TFastArray_Count(&reader->fBindings) - 1);
         if (tell && GoesOn(result)) {
-            TXMLFixedText prefix(binding.fPrefix);
+            TFixedStringNilText prefix(binding.fPrefix);
             const int32_t told = Call(reader->fContentHandler, &TXMLContentHandlerProcs::fEndPrefixMapping,
                                       prefix.Text(), prefix.Length());
             if (!GoesOn(told))
@@ -442,7 +442,7 @@ int32_t DeclareNamespaces(TXMLReader* reader, const TXXMLToken* token)
                 TFixedString_Delete(binding.fURI);
             return kNoMem;
         }
-        TXMLFixedText uri(binding.fURI);
+        TFixedStringNilText uri(binding.fURI);
         const int32_t r = Call(reader->fContentHandler, &TXMLContentHandlerProcs::fStartPrefixMapping, prefix.s,
                                prefix.len, uri.Text() ? uri.Text() : "", uri.Length(), tova_bool(Exact(reader)));
         return GoesOn(r) ? kGoOn : StepOf(r) == TOVA_XMLREADER_NOMEM ? kNoMem : kError;
@@ -499,7 +499,7 @@ int32_t HandleEndTag(TXMLReader* reader, const char* qname, int32_t qname_length
     if (!matched && !Ignored(reader, "mismatch close element"))
         return Fatal(reader, TOVA_SAXEXC_WFC, 0, "ElementTypeMatch");
     {
-        TXMLFixedText text(uri);
+        TFixedStringNilText text(uri);
         const int32_t r = Call(reader->fContentHandler, &TXMLContentHandlerProcs::fEndElement, text.Text(),
                                text.Length(), name.fLocal, name.fLocalLength, qname, qname_length);
         if (!GoesOn(r))
@@ -536,7 +536,7 @@ int32_t HandleStartTag(TXMLReader* reader, const TXXMLToken* token, const Builti
     }
     const QName name = SplitQName(qname, qname_length);
     {
-        TXMLFixedText uri(ResolveName(reader, name, false, builtins));
+        TFixedStringNilText uri(ResolveName(reader, name, false, builtins));
         r = Call(reader->fContentHandler, &TXMLContentHandlerProcs::fStartElement, uri.Text(), uri.Length(),
                  name.fLocal, name.fLocalLength, qname, qname_length, &attrs);
     }

@@ -431,7 +431,7 @@ int32_t EndElement(TBinaryXMLReader* self)
         return Recovered(self, "mismatch close element") ? kGoOn : Rule(self, 42);
     int32_t r = kGoOn;
     {
-        TXMLFixedText text(name);
+        TFixedStringNilText text(name);
         r = TXMLHandler_Call(reader->fContentHandler, &TXMLContentHandlerProcs::fEndElement, nullptr, 0, text.Text(),
                              text.Length(), text.Text(), text.Length());
     }
@@ -604,7 +604,7 @@ int32_t StartDocument(TBinaryXMLReader* self)
         return Rule(self, 75);
     int32_t accepted = 0;
     if (Resolver(self)->fStartDocument) {
-        TXMLFixedText text(public_id);
+        TFixedStringNilText text(public_id);
         accepted = Resolver(self)->fStartDocument(self->fResolver, text.Text() ? text.Text() : "", text.Length());
     }
     return accepted ? kGoOn : Constraint(self, TOVA_SAXEXC_VC, "RootElementType");

@@ -12,6 +12,7 @@
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/services/sk3atx_PDF.h"
 #include "application/win32/sk3atx/startup/sk3atx_TerminalClock.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libinet/util/tova_inet_util.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -354,7 +355,7 @@ int32_t StartPage(CBrowserGlue* glue, THostWindow host, int32_t activeKind)
     }
     Area().fCapture.fKind = kCaptureKind_Page;
     ShowCaptureWindow(glue, host);
-    if (activeKind != TOVA_MIME_FLASH)
+    if (activeKind != TOVA_MIMEID_FLASH)
         LayOverlay(host);
     return 0;
 }
@@ -546,7 +547,7 @@ int32_t Capture_GetContentsCapture(CBrowserGlue* glue, int32_t* bitmap, const ch
         return 0;
     }
     const int32_t kind = CBrowserGlue_ActiveContentKind(glue);
-    if (kind == TOVA_MIME_PDF || kind == TOVA_MIME_PDF_VIEWER_1 || kind == TOVA_MIME_PDF_VIEWER_2)
+    if (kind == TOVA_MIMEID_PDF || kind == TOVA_MIME_PDF_VIEWER_1 || kind == TOVA_MIME_PDF_VIEWER_2)
         return 30;
     const int32_t id = Capture_NewTask(glue, bitmap, url);
     if (id < 0)
@@ -577,7 +578,7 @@ int32_t Capture_Start(CBrowserGlue* glue, THostWindow host)
     Area().fCapture = TCaptureState{};
     Area().fCapture.fHost = host;
     const int32_t kind = CBrowserGlue_ActiveContentKind(glue);
-    if (kind == TOVA_MIME_PDF || kind == TOVA_MIME_PDF_VIEWER_1)
+    if (kind == TOVA_MIMEID_PDF || kind == TOVA_MIME_PDF_VIEWER_1)
         return StartPDF(host);
     if (kind == TOVA_MIME_HTML_MAIL)
         return StartViewer(glue, host, kCaptureKind_Mail);

@@ -5,7 +5,7 @@
 #include "package/brek/brek_mailbox.h"
 #include "platform/sys/files.h"
 #include "platform/sys/library.h"
-#include "tova/libinet/tova_inet_scheme.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/tank/tova_memory.h"
 
 #include <cstdio>
@@ -146,15 +146,15 @@ int32_t MailRender_LoadInto(CBrowserGlue* glue, const TClipaViewerSink* sink, in
                     static const char* const kMovie[] = {"swf"};
                     const char* dot = std::strrchr(name, '.');
                     const int32_t type =
-                        HasExtension(name, kMovie, 1) ? TOVA_MIME_FLASH : MailRender_ImageType(dot ? dot + 1 : "");
+                        HasExtension(name, kMovie, 1) ? TOVA_MIMEID_FLASH : MailRender_ImageType(dot ? dot + 1 : "");
                     int32_t w = -1, h = -1;
                     // Vector animations are measured, and two at most are taken.
-                    if (type == TOVA_MIME_FLASH && movies < kMaxMailMovies)
+                    if (type == TOVA_MIMEID_FLASH && movies < kMaxMailMovies)
                         MailRender_MovieSize(data + offset, run, windowWidth, &w, &h);
-                    if ((type != TOVA_MIME_FLASH || movies < kMaxMailMovies) &&
+                    if ((type != TOVA_MIMEID_FLASH || movies < kMaxMailMovies) &&
                         sink->fData(sink->fTarget, 2, partName, static_cast<int32_t>(std::strlen(partName)), type,
                                     data + offset, run, w, h) >= 0 &&
-                        type == TOVA_MIME_FLASH)
+                        type == TOVA_MIMEID_FLASH)
                         ++movies;
                     tova_std_memory_free(data);
                 }

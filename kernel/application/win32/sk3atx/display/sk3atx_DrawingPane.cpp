@@ -18,6 +18,7 @@
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/net/sk3atx_CommLog.h"
 #include "application/win32/sk3atx/input/sk3atx_KeyInput.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libplate/pltoolkit.h"
 #include "tova/libplate/tova_plate_drawmag.h"
 #include "tova/libtova/util/tova_www_frameset.h"
@@ -324,7 +325,7 @@ bool IgnoresMouse(const CPane* pane)
     if (!browser || !page)
         return false;
     const TContent* content = TBrowser_PaneContent(browser, page);
-    return content && TContent_ContentType(content) == TOVA_MIME_FLASH && IsFlashDispMode2();
+    return content && TContent_ContentType(content) == TOVA_MIMEID_FLASH && IsFlashDispMode2();
 }
 
 // True when closing `victim` would take this pane with it.

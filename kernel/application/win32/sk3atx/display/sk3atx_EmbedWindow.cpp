@@ -7,6 +7,7 @@
 #include "package/tova/package/libfl3/flash_plugin.h"
 #include "platform/loop/keys.h"
 #include "platform/sys/files.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/tank/tova_memory.h"
 
 namespace {
@@ -47,7 +48,7 @@ tova_bool EmbedKey_Map(uint32_t virtualKey, int32_t* code, int32_t contentType, 
         return 1;
     }
     if ((virtualKey == plat::vk::C || virtualKey == plat::vk::D) &&
-        (displayMode == 3 || contentType == kEmbed_AnimationType)) {
+        (displayMode == 3 || contentType == TOVA_MIMEID_FLASH)) {
         *code = virtualKey == plat::vk::C ? kEmbedKey_SoftC : kEmbedKey_SoftD;
         return 1;
     }
@@ -60,7 +61,7 @@ uint32_t EmbedKey_Remap(uint32_t virtualKey, tova_bool shift, int32_t osLocale, 
     uint32_t key = virtualKey;
     if (osLocale != 0 && shift && key == plat::vk::Digit8)
         key = plat::vk::Oem1;
-    if (forPress && shift && contentType == kEmbed_AnimationType && displayMode != 2) {
+    if (forPress && shift && contentType == TOVA_MIMEID_FLASH && displayMode != 2) {
         if (key == plat::vk::Digit3)
             key = kVkHash;
         else if (key == plat::vk::Oem1)

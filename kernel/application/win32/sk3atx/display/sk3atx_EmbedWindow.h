@@ -15,12 +15,6 @@ inline constexpr int32_t kEmbedKey_Hash = 0x10208;
 inline constexpr int32_t kEmbedKey_SoftD = 0x10061;
 inline constexpr int32_t kEmbedKey_SoftC = 0x10063;
 
-// Content types of plug-in windows.
-inline constexpr int32_t kEmbed_PdfType = 44;
-inline constexpr int32_t kEmbed_AnimationType = 45;
-inline constexpr int32_t kEmbed_PdfViewerType1 = 10012;
-inline constexpr int32_t kEmbed_PdfViewerType2 = 10013;
-
 // The key code of a platform virtual key for a plug-in of `contentType`;
 // C and D are the soft keys only in the vector-animation display mode 3 or
 // for an animation. 1 when the key maps.

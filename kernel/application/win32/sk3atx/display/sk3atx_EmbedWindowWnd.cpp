@@ -6,6 +6,8 @@
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "platform/ui/ui.h"
+#include "tova/libinet/content/tova_mime.h"
+#include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libtova/tank/tova_memory.h"
 
 namespace ui = plat::ui;
@@ -39,7 +41,7 @@ bool TakesMouse(TEmbedWindow* e)
     TEmbedViewer viewer;
     if (Viewer(&viewer))
         return (viewer.flags & kTakesMouse) != 0;
-    return ContentType(e) == kEmbed_AnimationType && DisplayMode() != 2;
+    return ContentType(e) == TOVA_MIMEID_FLASH && DisplayMode() != 2;
 }
 
 void Mouse(TEmbedWindow* e, EmbedMouse event, int32_t x, int32_t y)
@@ -91,11 +93,11 @@ void Paint(THostWindow w, TEmbedWindow* e)
 void MouseMove(TEmbedWindow* e, int32_t x, int32_t y)
 {
     const int32_t type = ContentType(e);
-    if (type == kEmbed_AnimationType && !EmbedMouse_AnimationMoveIsNew(x, y))
+    if (type == TOVA_MIMEID_FLASH && !EmbedMouse_AnimationMoveIsNew(x, y))
         return;
     TEmbedViewer viewer;
     const bool hasViewer = Viewer(&viewer);
-    if (type == kEmbed_PdfType || type == kEmbed_PdfViewerType1 || type == kEmbed_PdfViewerType2) {
+    if (type == TOVA_MIMEID_PDF || type == TOVA_MIME_PDF_VIEWER_1 || type == TOVA_MIME_PDF_VIEWER_2) {
         if (!hasViewer)
             return;
         if ((viewer.mode == 1 || viewer.mode == 4) && Host()->viewerMove)
@@ -104,7 +106,7 @@ void MouseMove(TEmbedWindow* e, int32_t x, int32_t y)
             Mouse(e, EmbedMouse::Move, x, y);
         return;
     }
-    if (type == kEmbed_AnimationType && !hasViewer && DisplayMode() != 2)
+    if (type == TOVA_MIMEID_FLASH && !hasViewer && DisplayMode() != 2)
         Mouse(e, EmbedMouse::Move, x, y);
 }
 
@@ -117,14 +119,14 @@ void KeyDown(TEmbedWindow* e, uint32_t key, int32_t repeat, uint32_t flags)
     if (flags)
         FeedbackKey(static_cast<int32_t>(localeKey), 1);
     const uint32_t pressKey = EmbedKey_Remap(key, shift, locale, type, mode, 1);
-    if (type == kEmbed_AnimationType && mode != 2) {
+    if (type == TOVA_MIMEID_FLASH && mode != 2) {
         if (const int32_t event = EmbedKey_SoftKeyEvent(pressKey, mode)) {
             if (h && h->softKey)
                 h->softKey(h->user, event);
             return;
         }
         int32_t code = 0;
-        if (EmbedKey_Map(pressKey, &code, kEmbed_AnimationType, mode)) {
+        if (EmbedKey_Map(pressKey, &code, TOVA_MIMEID_FLASH, mode)) {
             if (h && h->key)
                 h->key(h->user, e, code, 1);
             return;

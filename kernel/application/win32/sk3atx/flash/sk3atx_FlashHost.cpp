@@ -15,6 +15,7 @@
 #include "package/tova/package/libfl3/flash_glue.h"
 #include "package/tova/package/libfl3/flash_plugin.h"
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/clib/tova_clib_time.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -381,7 +382,7 @@ int16_t FlashLiteHost_GetDeviceMode(FLPlayer* object)
 {
     const int32_t type = PageType(InstanceOf(object));
     if (!object || type < 0) return 0;
-    const bool moviePage = type == kFlashLite_MIMEType;
+    const bool moviePage = type == TOVA_MIMEID_FLASH;
     switch (DisplayMode()) {
     case kFlashDisp_Normal: return moviePage ? 0x19 : 0x11;
     case kFlashDisp_Standby:

@@ -8,6 +8,7 @@
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
 #include "application/win32/sk3atx/controls/sk3atx_InlineEditWnd.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libplate/pltoolkit.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -65,7 +66,7 @@ constexpr int32_t MainDigit(int32_t key) { return key - Vk(plat::vk::Numpad0) + 
 
 bool IsPdfType(int32_t type)
 {
-    return type == TOVA_MIME_PDF || type == TOVA_MIME_PDF_VIEWER_1 || type == TOVA_MIME_PDF_VIEWER_2;
+    return type == TOVA_MIMEID_PDF || type == TOVA_MIME_PDF_VIEWER_1 || type == TOVA_MIME_PDF_VIEWER_2;
 }
 
 // The event target of a window: its frame's window event listener, none
@@ -251,7 +252,7 @@ int32_t CBrowserGlue_KeyDown(CBrowserGlue* glue, int32_t key, int32_t repeat, in
         // The operator glue's PDF viewer takes the key first; it then goes on as on a page.
         if (TPDFViewer* viewer = OperatorGlue_PDFViewer())
             (void)OperatorGlue_PDFViewerKey(viewer, key, repeat, keyFlags);
-    } else if (type == TOVA_MIME_FLASH && key != kKey_Back && key != kKey_Forward) {
+    } else if (type == TOVA_MIMEID_FLASH && key != kKey_Back && key != kKey_Forward) {
         if (IsFlashDispMode2())
             return kGlueKey_NoScroll;
         if (TAWSEventListener* listener = ListenerOf(active))
@@ -311,7 +312,7 @@ void CBrowserGlue_KeyUp(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t
         return;
     TAWSEventListener* listener = ListenerOf(active);
     const uint32_t modifiers = Glue_KeyModifiers(keyFlags);
-    if (ContentTypeOf(glue, KeyPane(glue, active)) == TOVA_MIME_FLASH) {
+    if (ContentTypeOf(glue, KeyPane(glue, active)) == TOVA_MIMEID_FLASH) {
         if (listener && !IsFlashDispMode2())
             (void)TUIEventHandler_KeyUp(&glue->fUIEventHandler, listener, Glue_AnimationKeyCode(key), modifiers);
         return;

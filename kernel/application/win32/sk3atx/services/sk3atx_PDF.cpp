@@ -7,6 +7,7 @@
 #include "platform/sys/files.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/texts/sk3atx_Utilities.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/string/tova_string.h"
@@ -192,7 +193,7 @@ bool PDF_Check(CBrowserGlue* glue)
     if (!glue)
         return false;
     const int32_t kind = CBrowserGlue_ActiveContentKind(glue);
-    bool shown = kind == TOVA_MIME_PDF || kind == TOVA_MIME_PDF_VIEWER_1 || kind == TOVA_MIME_PDF_VIEWER_2;
+    bool shown = kind == TOVA_MIMEID_PDF || kind == TOVA_MIME_PDF_VIEWER_1 || kind == TOVA_MIME_PDF_VIEWER_2;
     TPDFViewer* viewer = Viewer();
     if (TPDFUtil* live = Live(glue)) {
         tova_bool ready = tova_false;

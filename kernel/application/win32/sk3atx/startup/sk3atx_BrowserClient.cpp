@@ -9,6 +9,7 @@
 #include "application/win32/sk3atx/net/sk3atx_CommLog.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/string/tova_string.h"
@@ -263,7 +264,7 @@ int32_t CBrowserClient_BaseAuthentication(CBrowserClient* client, TBrowserComman
 int32_t CBrowserClient_BasePlugin(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
 {
     const int32_t type = command->fContentType;
-    if ((type == TOVA_MIME_PDF || type == TOVA_MIME_PDF_VIEWER_1) && client->fGlue->fPDF.fActive) {
+    if ((type == TOVA_MIMEID_PDF || type == TOVA_MIME_PDF_VIEWER_1) && client->fGlue->fPDF.fActive) {
         TKernelText text{};
         GetGlueText(166, &text);
         (void)CBrowserWnd_ShowMessage(KernelText_Get(&text), 0x101);

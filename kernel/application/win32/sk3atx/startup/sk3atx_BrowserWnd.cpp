@@ -17,6 +17,7 @@
 #include "application/win32/sk3atx/startup/sk3atx_ModuleState.h"
 #include "application/win32/sk3atx/services/sk3atx_PDF.h"
 #include "application/win32/sk3atx/net/sk3atx_SSLLog.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libinet/tova_inet_scheme.h"
 
 #include <cstdio>
@@ -503,7 +504,7 @@ void CBrowserWnd_UpdateHistoryIndicators()
 {
     CBrowserGlue* glue = Wnd().fGlue;
     const int32_t kind = CBrowserGlue_ActiveContentKind(glue);
-    if (kind == TOVA_MIME_PDF || kind == TOVA_MIME_PDF_VIEWER_1 || kind == TOVA_MIME_PDF_VIEWER_2) {
+    if (kind == TOVA_MIMEID_PDF || kind == TOVA_MIME_PDF_VIEWER_1 || kind == TOVA_MIME_PDF_VIEWER_2) {
         CBrowserWnd_SetKeyIndicator(2, 0);
         CBrowserWnd_SetKeyIndicator(3, 0);
         return;

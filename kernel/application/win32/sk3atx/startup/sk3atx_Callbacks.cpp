@@ -5,9 +5,9 @@
 // export could change across the call.
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/net/sk3atx_CommLog.h"
+#include "tova/libinet/content/tova_viewercontent.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
-#include "tova/libinet/tova_inet_scheme.h"
 
 #include <cstring>
 
@@ -100,7 +100,7 @@ void CBrowserWnd_NotifyCurrentURL(const char* url)
     if (url[0] != 0 && std::strcmp(url, "http:///") == 0) {
         TBrowserPane* pane = GetGlueBrowserRootPane();
         TContent* content = pane ? TBrowser_PaneContent(GetGlueBrowser(), pane) : nullptr;
-        if (content && TContent_ContentType(content) == TOVA_MIME_PLACEHOLDER_PAGE)
+        if (content && TContent_ContentType(content) == TOVA_VIEWERCONTENT_ROOT_TYPE)
             return;
     }
     if (url != wnd->fCurrentURL.fText)

@@ -26,25 +26,15 @@ SK3ATX_KERNEL_EXPORTS(SK3ATX_KERNEL_EXPORT_DECLARATION)
 
 namespace {
 
-// Result codes of the exports.
-enum : int32_t {
-    kResult_OK = 0,
-    kResult_BrowserInternal = 8,
-    kResult_NoFlashVersion = 9,
-    kResult_HistoryNotFound = 10,
-    kResult_CertDB = 12,
-    kResult_AlreadyAdjusting = 18,
-    kResult_Unknown = 20,
-    kResult_NoDocumentDone = 21,
-    kResult_NoSource = 22,
-    kResult_CaptureTasks = 23,
-    kResult_BrowserBusy = 25,
-    kResult_PDFFileAccess = 27,
-    kResult_NoCard = 28,
-    kResult_WindowNotListed = 29,
-    kResult_NoPDF = 30,
-    kResult_NoMail = 38,
-};
+// The exports' own result codes, past the control's set (0 to 26) that the
+// control passes on as they come.
+// The player library's missing version is told with the control's 9.
+constexpr int32_t kResult_NoFlashVersion = SK3ATX_ERROR_BROWSER_NOT_STARTED;
+constexpr int32_t kResult_PDFFileAccess = 27;
+constexpr int32_t kResult_NoCard = 28;
+constexpr int32_t kResult_WindowNotListed = 29;
+constexpr int32_t kResult_NoPDF = 30;
+constexpr int32_t kResult_NoMail = 38;
 
 CBrowserWnd* Wnd() { return GetBrowserWnd(); }
 CBrowserGlue* Glue() { return GetBrowserGlue(); }
@@ -75,10 +65,10 @@ void SetOut(int32_t* out, int32_t value)
 
 // A text a call made, handed out to the caller's value when the call
 // answered success (0, for the PDF services too), and freed either way.
-static_assert(int32_t{kPDF_OK} == int32_t{kResult_OK});
+static_assert(int32_t{kPDF_OK} == int32_t{SK3ATX_S_OK});
 int32_t HandOutText(TAbiVariant* out, TKernelText& text, int32_t result)
 {
-    if (result == kResult_OK)
+    if (result == SK3ATX_S_OK)
         KernelVariant_SetText(out, KernelText_Get(&text));
     KernelText_Free(&text);
     return result;
@@ -262,11 +252,11 @@ SK3ATX_EXPORT int32_t GetHistory(int32_t offset, TAbiVariant* url, TAbiVariant* 
     const char* u = nullptr;
     const char* t = nullptr;
     if (!core || !TBrowser_WindowHistoryEntry(GetGlueBrowser(), core, offset, &u, &t))
-        return kResult_HistoryNotFound;
+        return SK3ATX_ERROR_HISTORY_NOT_FOUND;
     KernelVariant_SetText(url, u);
     if (t && t[0])
         KernelVariant_SetText(title, t);
-    return kResult_OK;
+    return SK3ATX_S_OK;
 }
 
 SK3ATX_EXPORT int32_t JumpHistory(int32_t offset)
@@ -276,10 +266,10 @@ SK3ATX_EXPORT int32_t JumpHistory(int32_t offset)
     CommOverload_NotifyNavigation();
     TBrowserWindow* core = Running() ? ActiveCoreWindow() : nullptr;
     if (!core || !TBrowser_WindowHistoryEntry(GetGlueBrowser(), core, offset, nullptr, nullptr))
-        return kResult_HistoryNotFound;
+        return SK3ATX_ERROR_HISTORY_NOT_FOUND;
     TBrowser_WindowHistoryBackForw(GetGlueBrowser(), core, offset);
     WakeCore();
-    return kResult_OK;
+    return SK3ATX_S_OK;
 }
 
 SK3ATX_EXPORT int32_t SetCharcode(int32_t selection)
@@ -290,11 +280,11 @@ SK3ATX_EXPORT int32_t SetCharcode(int32_t selection)
         // Automatic detection falls back on the language set's character set.
         settings.fCharcodeSet = -1;
         settings.fDefaultCharset = settings.fLangsetCore;
-        return kResult_OK;
+        return SK3ATX_S_OK;
     }
     if (selection >= 1 && selection <= 7) {
         settings.fCharcodeSet = kCharcodeSets[selection - 1];
-        return kResult_OK;
+        return SK3ATX_S_OK;
     }
     return selection;
 }
@@ -359,7 +349,7 @@ SK3ATX_EXPORT int32_t ScrollContent(int32_t amount, TAbiVariant* moved)
         moved->fVt = TABI_VT_I4;
         moved->fLong = distance;
     }
-    return kResult_OK;
+    return SK3ATX_S_OK;
 }
 
 SK3ATX_EXPORT void SetScroll(int32_t dx, int32_t dy)
@@ -401,14 +391,14 @@ SK3ATX_EXPORT int32_t AppendRootCert(int32_t data, int32_t length)
 {
     (void)data;
     (void)length;
-    return kResult_CertDB;
+    return SK3ATX_ERROR_CERT_DB_OPEN;
 }
 
 SK3ATX_EXPORT int32_t GetCertNumber(int32_t type, int32_t* count)
 {
     (void)type;
     (void)count;
-    return kResult_CertDB;
+    return SK3ATX_ERROR_CERT_DB_OPEN;
 }
 
 SK3ATX_EXPORT int32_t GetCertHandle(int32_t kind, int32_t index, int32_t* handle)
@@ -416,7 +406,7 @@ SK3ATX_EXPORT int32_t GetCertHandle(int32_t kind, int32_t index, int32_t* handle
     ModuleStateScope state;
     if (!Running()) {
         SetOut(handle, 0);
-        return kind == 0 || kind == 1 ? kResult_OK : kResult_CertDB;
+        return kind == 0 || kind == 1 ? SK3ATX_S_OK : SK3ATX_ERROR_CERT_DB_OPEN;
     }
     return GlueCert_GetHandle(Glue(), kind, index, handle);
 }
@@ -460,7 +450,7 @@ SK3ATX_EXPORT int32_t GetCertFieldInfo(int32_t certificate, int32_t field, TAbiV
     TKernelText nameText{};
     TKernelText valueText{};
     const int32_t result = GlueCert_FieldText(certificate, field, GetGlueLanguage(), &nameText, &valueText);
-    if (result == kResult_OK) {
+    if (result == SK3ATX_S_OK) {
         KernelVariant_SetText(name, KernelText_Get(&nameText));
         KernelVariant_SetText(value, KernelText_Get(&valueText));
     }
@@ -476,7 +466,7 @@ SK3ATX_EXPORT int32_t GetContentsCapture(int32_t* bitmap, const char* url, int32
     ModuleStateScope state;
     SetOut(taskId, -1);
     if (!Running())
-        return kResult_CaptureTasks;
+        return SK3ATX_ERROR_CAPTURE_TASKS_TOO_MANY;
     return Capture_GetContentsCapture(Glue(), bitmap, url, taskId);
 }
 
@@ -488,9 +478,9 @@ SK3ATX_EXPORT int32_t StartCapture(TAbiVariant* request)
     const THostWindow host =
         request && request->fVt == TABI_VT_I4 ? static_cast<THostWindow>(request->fLong) : THostWindow{0};
     if (!Running())
-        return host ? kResult_Unknown : kResult_OK;
+        return host ? SK3ATX_ERROR_UNKNOWN : SK3ATX_S_OK;
     if (host && !HostWnd_Exists(host))
-        return kResult_Unknown;
+        return SK3ATX_ERROR_UNKNOWN;
     return Capture_Start(Glue(), host);
 }
 
@@ -499,20 +489,20 @@ SK3ATX_EXPORT int32_t GetSizeOfContents(int32_t* size)
     ModuleStateScope state;
     SetOut(size, 0);
     if (!Running() || Glue()->fLoading)
-        return kResult_NoDocumentDone;
+        return SK3ATX_ERROR_BROWSER_NO_DOCUMENT_DONE;
     TBrowserPane* root = GetGlueBrowserRootPane();
     TContent* content = root ? TBrowser_PaneContent(GetGlueBrowser(), root) : nullptr;
     if (!content)
-        return kResult_NoDocumentDone;
+        return SK3ATX_ERROR_BROWSER_NO_DOCUMENT_DONE;
     SetOut(size, TContent_CurrentLength(content));
-    return kResult_OK;
+    return SK3ATX_S_OK;
 }
 
 SK3ATX_EXPORT int32_t GetContentSourceText(TAbiVariant* text)
 {
     ModuleStateScope state;
     if (!Running())
-        return kResult_NoSource;
+        return SK3ATX_ERROR_PANE_SRC_NOT_AVAILABLE;
     TKernelText source{};
     return HandOutText(text, source, HostSettings_ContentSourceText(Glue(), &source));
 }
@@ -651,7 +641,7 @@ SK3ATX_EXPORT int32_t SetMainWnd(TAbiWindow window)
 {
     ModuleStateScope state;
     Glue()->fSettings.fMainWnd = static_cast<THostWindow>(window);
-    return kResult_OK;
+    return SK3ATX_S_OK;
 }
 
 // ---- Vector animation ---------------------------------------------------------------------------
@@ -702,7 +692,7 @@ SK3ATX_EXPORT int32_t GetFlashDLLVersion(TAbiVariant* version)
         return kResult_NoFlashVersion;
     }
     KernelVariant_SetText(version, text);
-    return kResult_OK;
+    return SK3ATX_S_OK;
 }
 
 // ---- Page behaviour settings -----------------------------------------------------------------
@@ -733,7 +723,7 @@ SK3ATX_EXPORT void ClearCache()
         ModuleStateScope state;                                                                     \
         const bool held = Running() && ClipaViewer_HoldsCard(&Glue()->fClipaViewer);                \
         const int32_t result = held ? ClipaViewer_GetField(&Glue()->fClipaViewer, text, index) : kResult_NoCard; \
-        if (result != kResult_OK && !held)                                                          \
+        if (result != SK3ATX_S_OK && !held)                                                        \
             KernelVariant_SetText(text, "");                                                        \
         return result;                                                                              \
     }
@@ -753,13 +743,13 @@ SK3ATX_CARD_FIELD(GetClipaSnipDistinction, 9)
 SK3ATX_EXPORT int32_t Clipa_IsLoaded()
 {
     ModuleStateScope state;
-    return Running() && CBrowserGlue_ActiveContentKind(Glue()) == TOVA_MIME_SNIPPET_CARD ? kResult_OK : kResult_NoCard;
+    return Running() && CBrowserGlue_ActiveContentKind(Glue()) == TOVA_MIME_SNIPPET_CARD ? SK3ATX_S_OK : kResult_NoCard;
 }
 
 SK3ATX_EXPORT int32_t HTMLTemplate_IsLoaded()
 {
     ModuleStateScope state;
-    return HTMLMailBox_IsShowing(&Glue()->fMailBox) ? kResult_OK : kResult_NoMail;
+    return HTMLMailBox_IsShowing(&Glue()->fMailBox) ? SK3ATX_S_OK : kResult_NoMail;
 }
 
 // ---- Windows and tabs --------------------------------------------------------------------------
@@ -772,7 +762,7 @@ SK3ATX_EXPORT int32_t ActivateBrowserWindow(int32_t window)
     if (!target || CBrowserGlue_ListIndexOf(glue, target) < 0)
         return kResult_WindowNotListed;
     (void)CBrowserGlue_ActivateWindow(glue, target);
-    return kResult_OK;
+    return SK3ATX_S_OK;
 }
 
 SK3ATX_EXPORT int32_t CloseBrowserWindow(int32_t window)
@@ -780,7 +770,7 @@ SK3ATX_EXPORT int32_t CloseBrowserWindow(int32_t window)
     ModuleStateScope state;
     CBrowserGlue* glue = Glue();
     CGlueWindow* target = Running() ? CBrowserGlue_WindowFromId(glue, window) : nullptr;
-    return CBrowserGlue_CloseBrowserWindow(glue, target) ? kResult_OK : kResult_BrowserInternal;
+    return CBrowserGlue_CloseBrowserWindow(glue, target) ? SK3ATX_S_OK : SK3ATX_ERROR_BROWSER_INTERNAL;
 }
 
 SK3ATX_EXPORT void CloseAllInactiveBrowserWindow()
@@ -845,7 +835,7 @@ SK3ATX_EXPORT int32_t GetCurrentFocusInfo(int32_t* isLink, TAbiVariant* url)
     ModuleStateScope state;
     SetOut(isLink, 0);
     if (!Running())
-        return kResult_OK;
+        return SK3ATX_S_OK;
     TKernelText link{};
     FocusedLink(&link);
     if (link.fText) {
@@ -853,7 +843,7 @@ SK3ATX_EXPORT int32_t GetCurrentFocusInfo(int32_t* isLink, TAbiVariant* url)
         KernelVariant_SetText(url, link.fText);
     }
     KernelText_Free(&link);
-    return kResult_OK;
+    return SK3ATX_S_OK;
 }
 
 // ---- PDF ----------------------------------------------------------------------------------------
@@ -862,7 +852,7 @@ SK3ATX_EXPORT int32_t PDF_SetPDFMode(int32_t mode)
 {
     ModuleStateScope state;
     Glue()->fPDF.fMode = mode;
-    return kResult_OK;
+    return SK3ATX_S_OK;
 }
 
 SK3ATX_EXPORT int32_t PDF_GetPDFMode(int32_t* mode)
@@ -875,7 +865,7 @@ SK3ATX_EXPORT int32_t PDF_GetPDFMode(int32_t* mode)
 SK3ATX_EXPORT int32_t PDF_IsLoaded()
 {
     ModuleStateScope state;
-    return Running() && PDF_Check(Glue()) ? kResult_OK : kResult_NoPDF;
+    return Running() && PDF_Check(Glue()) ? SK3ATX_S_OK : kResult_NoPDF;
 }
 
 SK3ATX_EXPORT int32_t PDF_GetDocumentFilePath(TAbiVariant* path)
@@ -1075,7 +1065,7 @@ SK3ATX_EXPORT int32_t PDF_IsDDFLoaded(int32_t* flag)
 {
     ModuleStateScope state;
     SetOut(flag, Glue()->fDDFLoaded);
-    return kResult_OK;
+    return SK3ATX_S_OK;
 }
 
 SK3ATX_EXPORT int32_t PDF_SetPDFUIMode(int32_t mode)
@@ -1083,7 +1073,7 @@ SK3ATX_EXPORT int32_t PDF_SetPDFUIMode(int32_t mode)
     ModuleStateScope state;
     if (!Running()) {
         Glue()->fPDF.fUIMode = mode == 1 || mode == 2 ? mode : 0;
-        return kResult_OK;
+        return SK3ATX_S_OK;
     }
     return PDFService_SetUIMode(Glue(), mode);
 }

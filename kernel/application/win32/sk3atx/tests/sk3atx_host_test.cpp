@@ -9,6 +9,7 @@
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "platform/net/net.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/tank/tova_memory.h"
 
 #include <cstdlib>
@@ -22,7 +23,6 @@
 #include "package/brek/brek_multicontent.h"
 #include "package/brek/brek_pdf.h"
 #include "tova/libinet/content/tova_contentrequest.h"
-#include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
@@ -395,7 +395,7 @@ std::string FileBytes(const std::string& path)
 void ShowPDFViewer(TPDFViewer* viewer)
 {
     OperatorGlue_SetPDFViewer(viewer);
-    TBrowserPane_SetContentType(GetGlueBrowserRootPane(), TOVA_MIME_PDF);
+    TBrowserPane_SetContentType(GetGlueBrowserRootPane(), TOVA_MIMEID_PDF);
     (void)PDF_SetPDFMode(1);
     RecordingHost::Get().Clear();
 }

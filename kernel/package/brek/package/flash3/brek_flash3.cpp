@@ -9,6 +9,7 @@
 #include <new>
 
 #include "outside/flashlite3/flashlite3.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "package/tova/package/libfl3/flash_host.h"
 #include "package/tova/package/libfl3/flash_plugin.h"
@@ -267,7 +268,7 @@ NPError brekNPP_NewStream(NPP instance, NPMIMEType type, NPStream* stream, NPBoo
     if (!record || !content) return flNPP_NewStream(instance, type, stream, seekable, stype);
     const bool movieStream = TFlashLitePlugin_IsMovieNPStream(self, stream);
     const int32_t kind = TContent_ContentType(content);
-    if (kind == kFlashLite_MIMEType) {
+    if (kind == TOVA_MIMEID_FLASH) {
         const int32_t error = TContent_ErrorCode(content);
         // The content's completeness is asked when it has arrived (New); here its type and the class's value.
         const bool accepted = error != kContentRefused && error != kContentRefusedAlso &&
@@ -363,7 +364,7 @@ NPError brekNPP_DestroyStream(NPP instance, NPStream* stream, NPError reason)
             for (const TFlashLiteStream& s : self->fStreams) {
                 const auto* buffer = static_cast<const FLStreamBuffer*>(s.fBuffer);
                 if (s.fStatus && s.fStream == tova_pix(stream->fStreamPix) && s.fGeneration == self->fGeneration &&
-                    content && TContent_ContentType(content) == kFlashLite_MIMEType && buffer && buffer->fFilled > 0 &&
+                    content && TContent_ContentType(content) == TOVA_MIMEID_FLASH && buffer && buffer->fFilled > 0 &&
                     buffer->fFilled != buffer->fSize)
                     reason = TOVA_NPREASON_BREAK;
             }
@@ -1216,7 +1217,7 @@ void TFlashLitePlugin_BREK_SizeLimitFromSpec(TFlashLitePlugin* instance, TBrowse
     if (!record || !browser) return;
     const TContentClass& contents = browser->fContentClass;
     for (int32_t i = 0; i < contents.fSizeLimitCount; ++i)
-        if (contents.fSizeLimitList[i].fType == kFlashLite_MIMEType) {
+        if (contents.fSizeLimitList[i].fType == TOVA_MIMEID_FLASH) {
             record->fSizeLimit = contents.fSizeLimitList[i].fMax;
             return;
         }

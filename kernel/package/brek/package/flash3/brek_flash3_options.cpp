@@ -9,6 +9,7 @@
 #include <new>
 
 #include "outside/flashlite3/flashlite3.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "package/tova/package/libfl3/flash_host.h"
 #include "package/tova/package/libfl3/flash_metadata.h"
@@ -395,8 +396,6 @@ TContent* TFlashLitePlugin_BREK_MovieContentOfItem(TPageLayout* layout, tova_pix
 
 namespace {
 
-constexpr int32_t kMIME_TextPlain = 12;
-constexpr int32_t kMIME_OperatorText = 10006;
 // Room for the host's text of a mail reference.
 constexpr int32_t kMailtoText_Capacity = 32768;
 
@@ -422,7 +421,7 @@ char* TFlashLitePlugin_BREK_FocusedMailto(TBrowser* browser, TBrowserPane* pane)
         TContent* content = TBrowser_PaneContent(browser, at);
         const int32_t kind = content ? TContent_ContentType(content) : -1;
         int32_t made = -1;
-        if (text && (kind == kMIME_TextPlain || kind == kMIME_OperatorText)) {
+        if (text && (kind == TOVA_MIMEID_TEXT_PLAIN || kind == kBrekMIME_MailTextPart)) {
             made = TBrowser_BREK_ConvertMailto(url, length, GetGlueLanguage(), text, kMailtoText_Capacity);
         } else if (text) {
             // The reference's first recipient.

@@ -10,6 +10,7 @@
 #include "outside/flashlite3/flashlite3.h"
 #include "package/tova/package/libfl3/flash_host.h"
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libinet/content/tova_multicontent.h"
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libinet/tova_urlstring.h"
@@ -65,7 +66,7 @@ tova_pix FlashClassPix(TNSPlugin* registry)
 
 void EnableFlashClass(TNSPlugin* registry, bool enable)
 {
-    TNSPlugin_SetMIMEHandler(registry, kFlashLite_MIMEType, enable ? tova_true : tova_false,
+    TNSPlugin_SetMIMEHandler(registry, TOVA_MIMEID_FLASH, enable ? tova_true : tova_false,
                              enable ? tova_true : tova_false);
     TNSPlugin_EnableClassID(registry, kFlashLite_ClassIDs, -1, enable ? tova_true : tova_false);
 }
@@ -714,7 +715,7 @@ void Ended(TFlashLitePlugin* self, bool movie, tova_pix stream, int32_t reason)
     }
     // Only a content of the animation type is a movie, whatever the page's embed said it would be.
     const TContent* content = stream && self->fDepot ? TPageDepot_InclusionContent(self->fDepot, stream) : nullptr;
-    const bool animation = content && TContent_ContentType(content) == TOVA_MIME_FLASH;
+    const bool animation = content && TContent_ContentType(content) == TOVA_MIMEID_FLASH;
     if (reason == TOVA_NPREASON_DONE && self->fMovieLength > 0 && animation) {
         self->fMovieArrived = 1;
         const int32_t generation = self->fGeneration;

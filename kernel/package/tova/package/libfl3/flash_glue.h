@@ -12,7 +12,6 @@ struct TBrowser;
 struct TBrowserWindow;
 struct TAWSEvent;
 
-inline constexpr int32_t kFlashLite_MIMEType = 45;  // application/x-shockwave-flash
 inline constexpr int32_t kFlashLite_HeapBytes = 0xC0000;
 inline constexpr int32_t kFlashLite_WindowCounts = 8;
 inline constexpr uint32_t kFlashLite_AllParams = 0x3FFF;

@@ -114,13 +114,13 @@ TEST_F(RouterTest, PageEventsComeBackAsTheirKindsAndAPreventedDefaultIsNotHandle
         uintptr_t fPageItem;
     };
     const Row rows[] = {
-        {"keydown", TOVA_PAGEEVENT_KEYDOWN, 0, 0, 0, 0, kUIEvent_KeyDown, kUIEventTarget_Window, 0, 0x5150},
-        {"keydown prevented", TOVA_PAGEEVENT_KEYDOWN, 0xA, 0, 0, 1, -1, 0, 0, 0},
-        {"click", TOVA_PAGEEVENT_CLICK, 0, 0x77, 0, 0, kUIEvent_Click, kUIEventTarget_Pane, 0, 0x5150},
-        {"click on an input", TOVA_PAGEEVENT_CLICK, 0x100, 0x77, 0, 0, kUIEvent_Click, kUIEventTarget_PageInput,
+        {"keydown", TOVA_PAGEEVENT_TYPEID_KEYDOWN, 0, 0, 0, 0, kUIEvent_KeyDown, kUIEventTarget_Window, 0, 0x5150},
+        {"keydown prevented", TOVA_PAGEEVENT_TYPEID_KEYDOWN, 0xA, 0, 0, 1, -1, 0, 0, 0},
+        {"click", TOVA_PAGEEVENT_TYPEID_CLICK, 0, 0x77, 0, 0, kUIEvent_Click, kUIEventTarget_Pane, 0, 0x5150},
+        {"click on an input", TOVA_PAGEEVENT_TYPEID_CLICK, 0x100, 0x77, 0, 0, kUIEvent_Click, kUIEventTarget_PageInput,
          0x77, 0},
-        {"click on an embed", TOVA_PAGEEVENT_CLICK, 0x100, 0x77, 0x99, 0, kUIEvent_Click, kUIEventTarget_Embed, 0x99,
-         0},
+        {"click on an embed", TOVA_PAGEEVENT_TYPEID_CLICK, 0x100, 0x77, 0x99, 0, kUIEvent_Click, kUIEventTarget_Embed,
+         0x99, 0},
         {"load builds nothing", 12, 0, 0, 0, 0, -1, 0, 0, 0},
         {"prevented load", 12, 0xA, 0, 0, 1, -1, 0, 0, 0},
     };

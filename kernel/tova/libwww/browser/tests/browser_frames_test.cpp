@@ -427,7 +427,7 @@ TEST_F(FramesTest, ScrollingPassesWhatAPaneCannotTakeToTheEnclosingPanes)
 std::vector<uintptr_t> gChanged;
 int32_t RecordChange(void*, TPageEventBag*, TPageEvent* event, uintptr_t element, uintptr_t)
 {
-    if (event->fType == TOVA_PAGEEVENT_CHANGE)
+    if (event->fType == TOVA_PAGEEVENT_TYPEID_CHANGE)
         gChanged.push_back(element);
     return 0;
 }

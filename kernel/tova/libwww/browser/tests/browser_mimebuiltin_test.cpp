@@ -6,6 +6,7 @@
 
 #include "browser_test_support.h"
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_viewercontent.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/browser/tova_browser_mimebuiltin.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
@@ -48,7 +49,7 @@ TEST_F(MIMEBuiltinTest, StartsWithTheBuiltInHandlers)
     const Row rows[] = {
         {{10, 11, 39}, TOVA_MIMEHANDLER_DATA, TOVA_MIMEDOC_MARKUP},
         {{12}, TOVA_MIMEHANDLER_DATA, TOVA_MIMEDOC_TEXT},
-        {{TOVA_MIME_VIEWERROOT}, TOVA_MIMEHANDLER_DATA, TOVA_MIMEDOC_VIEWERROOT},
+        {{TOVA_VIEWERCONTENT_ROOT_TYPE}, TOVA_MIMEHANDLER_DATA, TOVA_MIMEDOC_VIEWERROOT},
         {{14, 15, 17, 18}, TOVA_MIMEHANDLER_DATA, TOVA_MIMEDOC_IMAGE},
         {{29}, TOVA_MIMEHANDLER_DATA, TOVA_MIMEDOC_RDF},
         {{30}, TOVA_MIMEHANDLER_DATA, TOVA_MIMEDOC_RSS},

@@ -46,10 +46,9 @@ TEST_F(BrowserPageTest, AMadePagesLinksAreFocusTargetsInPageOrderAndSelectFollow
     (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, second, 0, 0, 0);
     (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, second, 0, 0, 0);
     using Events = std::vector<std::pair<tova_pix, int32_t>>;
-    constexpr int32_t kFocus = 20, kBlur = 21;
-    EXPECT_EQ(TakeFocusEvents(), (Events{{tova_pix(first->fItem), kFocus},
-                                         {tova_pix(first->fItem), kBlur},
-                                         {tova_pix(second->fItem), kFocus}}))
+    EXPECT_EQ(TakeFocusEvents(), (Events{{tova_pix(first->fItem), TOVA_PAGEEVENT_TYPEID_FOCUS},
+                                         {tova_pix(first->fItem), TOVA_PAGEEVENT_TYPEID_BLUR},
+                                         {tova_pix(second->fItem), TOVA_PAGEEVENT_TYPEID_FOCUS}}))
         << "focusing the focused link again tells nothing";
     // The layout's elements keep the focus state the events leave.
     auto focused = [&](const TPageFocusTarget* t) { return HasFocusState(depot, tova_pix(t->fItem)); };
@@ -76,24 +75,23 @@ TEST_F(BrowserPageTest, AMadePagesLinksAreFocusTargetsInPageOrderAndSelectFollow
     first->fPointerKind = tova_false;
     // A link asked to act at once is clicked only when the focus it takes leaves an edited input.
     ASSERT_TRUE(ListenForClicks(depot, tova_pix(first->fItem)));
-    constexpr int32_t kActNow = kChangeFocus_ActivateTextInput | kChangeFocus_ActNow, kClick = 3;
+    constexpr int32_t kActNow = kChangeFocus_ActivateTextInput | kChangeFocus_ActNow;
     (void)TakeFocusEvents();
     EXPECT_EQ(TBrowserWindow_ChangeFocus(fWindow, fRoot, first, 0, 0, kActNow), 0);
     (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, second, 0, 0, 0);
     second->fInputType = 0;  // as a text input
     TPageDepot_NoteInputEdited(second);
     // The edited input's page hears the change before the input's blur.
-    constexpr int32_t kChange = 17;
-    ASSERT_TRUE(ListenFor(depot, tova_pix(second->fItem), kChange, false));
+    ASSERT_TRUE(ListenFor(depot, tova_pix(second->fItem), TOVA_PAGEEVENT_TYPEID_CHANGE, false));
     EXPECT_EQ(TBrowserWindow_ChangeFocus(fWindow, fRoot, first, 0, 0, kActNow), 1);
-    EXPECT_EQ(TakeFocusEvents(), (Events{{tova_pix(second->fItem), kBlur},
-                                         {tova_pix(first->fItem), kFocus},
-                                         {tova_pix(first->fItem), kBlur},
-                                         {tova_pix(second->fItem), kFocus},
-                                         {tova_pix(second->fItem), kChange},
-                                         {tova_pix(second->fItem), kBlur},
-                                         {tova_pix(first->fItem), kFocus},
-                                         {tova_pix(first->fItem), kClick}}));
+    EXPECT_EQ(TakeFocusEvents(), (Events{{tova_pix(second->fItem), TOVA_PAGEEVENT_TYPEID_BLUR},
+                                         {tova_pix(first->fItem), TOVA_PAGEEVENT_TYPEID_FOCUS},
+                                         {tova_pix(first->fItem), TOVA_PAGEEVENT_TYPEID_BLUR},
+                                         {tova_pix(second->fItem), TOVA_PAGEEVENT_TYPEID_FOCUS},
+                                         {tova_pix(second->fItem), TOVA_PAGEEVENT_TYPEID_CHANGE},
+                                         {tova_pix(second->fItem), TOVA_PAGEEVENT_TYPEID_BLUR},
+                                         {tova_pix(first->fItem), TOVA_PAGEEVENT_TYPEID_FOCUS},
+                                         {tova_pix(first->fItem), TOVA_PAGEEVENT_TYPEID_CLICK}}));
     second->fInputType = -1;
     (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, second, 0, 0, 0);
     const uintptr_t item = second->fItem;
@@ -166,7 +164,7 @@ TEST_F(BrowserPageTest, ActivationHandsTheNewTargetsControlOnOrClicksIt)
     fBrowser.fAWSDisplay[0] = &display;
     TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
     ASSERT_TRUE(ListenForClicks(depot, tova_pix(second->fItem)));
-    constexpr int32_t kLater = kChangeFocus_ActivateTextInput, kAtOnce = kLater | kChangeFocus_ActNow, kClick = 3;
+    constexpr int32_t kLater = kChangeFocus_ActivateTextInput, kAtOnce = kLater | kChangeFocus_ActNow;
     struct Row {
         const char* fName;
         int32_t fType;
@@ -197,8 +195,8 @@ TEST_F(BrowserPageTest, ActivationHandsTheNewTargetsControlOnOrClicksIt)
         EXPECT_EQ(TBrowserWindow_ChangeFocus(fWindow, fRoot, second, 0, 0, row.fFlags), 1);
         EXPECT_EQ(handed, row.fHanded ? std::vector<uintptr_t>{0xC0} : std::vector<uintptr_t>{});
         const auto events = TakeFocusEvents();
-        const bool clicked =
-            std::find(events.begin(), events.end(), std::make_pair(tova_pix(second->fItem), kClick)) != events.end();
+        const std::pair<tova_pix, int32_t> click(tova_pix(second->fItem), TOVA_PAGEEVENT_TYPEID_CLICK);
+        const bool clicked = std::find(events.begin(), events.end(), click) != events.end();
         EXPECT_EQ(clicked, row.fClicked);
         if (second->fPageInput) {
             EXPECT_TRUE(TPageDepot_ReadInput(depot, second->fPageInput).fInputFlag & TOVA_PAGEINPUT_FLAG_FOCUS_WHEN_SHOWN)

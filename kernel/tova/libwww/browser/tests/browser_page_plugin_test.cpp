@@ -1,5 +1,6 @@
 // Browser pages and what they embed: plug-in classes and their streams,
 // objects, the host's questions about inclusions, background sounds.
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/browser/tests/browser_page_support.h"
 #include "tova/libwww/browser/tests/gif_writer_support.h"
 #include "tova/libwww/browser/tests/browser_test_plugin.h"
@@ -65,7 +66,6 @@ struct RecordingPlugin {
     std::vector<int32_t> fNotified;  // the reasons the request was told it ended with
 };
 
-constexpr int32_t kMIME_Pdf = 44;  // application/pdf: its files are told by their first bytes
 constexpr int32_t kMIME_Midi = 50;  // audio/midi
 
 // The plug-in stream inclusions of a depot, with the content each holds.
@@ -93,8 +93,9 @@ TEST_F(BrowserPageTest, ThePlugInClassesAreFoundByTypeOrByTheURLsExtension)
 {
     TNSPluginRegistry* registry = TBrowser_PluginRegistry(&fBrowser);
     RecordingPlugin pdf;
-    EXPECT_EQ(TNSPlugin_FindClass(&fBrowser, kMIME_Pdf, nullptr, 0, nullptr, 0), 0u) << "none before one is registered";
-    EXPECT_FALSE(TBrowser_SetNSPluginClassUserData(&fBrowser, kMIME_Pdf, 7));
+    EXPECT_EQ(TNSPlugin_FindClass(&fBrowser, TOVA_MIMEID_PDF, nullptr, 0, nullptr, 0), 0u)
+        << "none before one is registered";
+    EXPECT_FALSE(TBrowser_SetNSPluginClassUserData(&fBrowser, TOVA_MIMEID_PDF, 7));
     ASSERT_TRUE(pdf.Register(&fBrowser));
     const uintptr_t found = uintptr_t(pdf.fPlugin.fClass);
     const struct {
@@ -103,7 +104,7 @@ TEST_F(BrowserPageTest, ThePlugInClassesAreFoundByTypeOrByTheURLsExtension)
         const char* fURL;
         uintptr_t fClass;
     } rows[] = {
-        {"by type", kMIME_Pdf, nullptr, found},
+        {"by type", TOVA_MIMEID_PDF, nullptr, found},
         {"a type it does not show, then the suffix", kMIME_Midi, "a.pdf", found},
         {"a type it does not show", kMIME_Midi, "a.mid", 0},
         {"by the extension", -1, "http://h/d/a.PDF", found},
@@ -115,7 +116,7 @@ TEST_F(BrowserPageTest, ThePlugInClassesAreFoundByTypeOrByTheURLsExtension)
         SCOPED_TRACE(row.fName);
         EXPECT_EQ(TNSPlugin_FindClass(&fBrowser, row.fType, nullptr, 0, row.fURL, -1), row.fClass);
     }
-    EXPECT_TRUE(TBrowser_SetNSPluginClassUserData(&fBrowser, kMIME_Pdf, 7));
+    EXPECT_TRUE(TBrowser_SetNSPluginClassUserData(&fBrowser, TOVA_MIMEID_PDF, 7));
     EXPECT_EQ(TNSPlugin_ReadClass(registry, pdf.fPlugin.fClass).fClassData, 7u);
     EXPECT_FALSE(TBrowser_SetNSPluginClassUserData(&fBrowser, kMIME_Midi, 7));
 }
@@ -197,7 +198,7 @@ TEST_F(BrowserPageTest, AFullPagePlugInIsMadeWhenItsDocumentStartsArriving)
 {
     RecordingPlugin plugin;
     ASSERT_TRUE(plugin.Register(&fBrowser));
-    TContent* arriving = LoadArriving("about:arriving.pdf", kMIME_Pdf, "%PDF-1.4 the start");
+    TContent* arriving = LoadArriving("about:arriving.pdf", TOVA_MIMEID_PDF, "%PDF-1.4 the start");
     ASSERT_NE(arriving, nullptr);
     (void)RunBrowser();
     EXPECT_EQ(fRoot->fPageContent, arriving);

@@ -592,7 +592,7 @@ TEST_F(PaneTreeTest, ChangeGoesOnlyToAnEditedInputThatLosesTheFocus)
     EXPECT_EQ(TBrowserWindow_ChangeFocus(fWindow, fRoot, &other, 0, 0, 0), 0) << "the same target again";
     EXPECT_TRUE(gPageEvents.empty());
     EXPECT_EQ(TBrowserWindow_ChangeFocus(fWindow, fRoot, &link, 0, 0, 0), 1);
-    EXPECT_EQ(gPageEvents, std::vector<int32_t>{TOVA_PAGEEVENT_CHANGE * 1000 + 2});
+    EXPECT_EQ(gPageEvents, std::vector<int32_t>{TOVA_PAGEEVENT_TYPEID_CHANGE * 1000 + 2});
     EXPECT_EQ(TBrowserWindow_ChangeFocus(fWindow, fRoot, &other, 0, 0, 0), 0);
     EXPECT_EQ(TBrowserWindow_ChangeFocus(fWindow, fRoot, &field, 0, 0, 0), 0) << "its edit was told once";
     EXPECT_EQ(gPageEvents.size(), 1u);

@@ -241,18 +241,26 @@ TEST_F(BrowserTextPointTest, DraggingThePointerSelectsAndCopiesTheTextBetween)
     TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, mid(e, 1), e.fY + 2, 0, 0, 1, 0, nullptr);
 
     // The tracking answers whether the selection changed (so that the host is woken).
-    EXPECT_EQ(TPageEditor_PointerSelection(TBrowserPane_StartedPageEditor(fRoot), TOVA_PAGEEVENT_MOUSEDOWN, tova_pix_nil, mid(e, 1), e.fY + 2, 0, tova_false), 1);
-    EXPECT_EQ(TPageEditor_PointerSelection(TBrowserPane_StartedPageEditor(fRoot), TOVA_PAGEEVENT_MOUSEMOVE, tova_pix_nil, mid(a, 3), a.fY + 2,
-                                              kTovaAWSModifierDrag, tova_false), 1);
-    EXPECT_EQ(TPageEditor_PointerSelection(TBrowserPane_StartedPageEditor(fRoot), TOVA_PAGEEVENT_MOUSEMOVE, tova_pix_nil, mid(a, 3) + 1, a.fY + 2,
-                                              kTovaAWSModifierDrag, tova_false), 0)
+    EXPECT_EQ(TPageEditor_PointerSelection(TBrowserPane_StartedPageEditor(fRoot), TOVA_PAGEEVENT_TYPEID_MOUSEDOWN,
+                                           tova_pix_nil, mid(e, 1), e.fY + 2, 0, tova_false),
+              1);
+    EXPECT_EQ(TPageEditor_PointerSelection(TBrowserPane_StartedPageEditor(fRoot), TOVA_PAGEEVENT_TYPEID_MOUSEMOVE,
+                                           tova_pix_nil, mid(a, 3), a.fY + 2, kTovaAWSModifierDrag, tova_false),
+              1);
+    EXPECT_EQ(TPageEditor_PointerSelection(TBrowserPane_StartedPageEditor(fRoot), TOVA_PAGEEVENT_TYPEID_MOUSEMOVE,
+                                           tova_pix_nil, mid(a, 3) + 1, a.fY + 2, kTovaAWSModifierDrag, tova_false),
+              0)
         << "a move within the same character half";
-    EXPECT_EQ(TPageEditor_PointerSelection(TBrowserPane_StartedPageEditor(fRoot), TOVA_PAGEEVENT_MOUSEMOVE, tova_pix_nil, mid(c, 1), c.fY + 2,
-                                              kTovaAWSModifierDrag, tova_false), 1);
-    EXPECT_EQ(TPageEditor_PointerSelection(TBrowserPane_StartedPageEditor(fRoot), TOVA_PAGEEVENT_MOUSEMOVE, tova_pix_nil, mid(e, 1), e.fY + 2,
-                                              kTovaAWSModifierDrag, tova_false), 1)
+    EXPECT_EQ(TPageEditor_PointerSelection(TBrowserPane_StartedPageEditor(fRoot), TOVA_PAGEEVENT_TYPEID_MOUSEMOVE,
+                                           tova_pix_nil, mid(c, 1), c.fY + 2, kTovaAWSModifierDrag, tova_false),
+              1);
+    EXPECT_EQ(TPageEditor_PointerSelection(TBrowserPane_StartedPageEditor(fRoot), TOVA_PAGEEVENT_TYPEID_MOUSEMOVE,
+                                           tova_pix_nil, mid(e, 1), e.fY + 2, kTovaAWSModifierDrag, tova_false),
+              1)
         << "back to the anchor: the selection collapses";
-    EXPECT_EQ(TPageEditor_PointerSelection(TBrowserPane_StartedPageEditor(fRoot), TOVA_PAGEEVENT_MOUSEUP, tova_pix_nil, mid(e, 1), e.fY + 2, 0, tova_false), 0);
+    EXPECT_EQ(TPageEditor_PointerSelection(TBrowserPane_StartedPageEditor(fRoot), TOVA_PAGEEVENT_TYPEID_MOUSEUP,
+                                           tova_pix_nil, mid(e, 1), e.fY + 2, 0, tova_false),
+              0);
     TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, mid(a, 3), a.fY + 2, 0, 0, 1, 0, nullptr);
     TBrowser_PaneNotifyMouseDrag(&fBrowser, fRoot, mid(e, 1), e.fY + 2, 0, nullptr);
     TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, mid(e, 1), e.fY + 2, 0, 0, 1, 0, nullptr);

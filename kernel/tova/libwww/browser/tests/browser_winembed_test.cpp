@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tova_charset_ids.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr int32_t kMIME_Pdf = 44;  // application/pdf
 
 // A plug-in class that keeps every event its instances hear and answers as told.
 struct EventPlugin {
@@ -161,7 +161,7 @@ TEST_F(BrowserWinEmbedTest, AnEmbedsContentTypeIsItsInstancesNotThePages)
         const char* element;
         int32_t type;
     } const rows[] = {
-        {"by its type", "<embed type=application/pdf width=20 height=10>", kMIME_Pdf},
+        {"by its type", "<embed type=application/pdf width=20 height=10>", TOVA_MIMEID_PDF},
         {"by the class's other type", "<embed type=application/x-shockwave-flash width=20 height=10>", 45},
     };
     for (const Row& row : rows) {
@@ -330,12 +330,12 @@ TEST_F(BrowserWinEmbedTest, PluginHandlerSwitchesHideOrShowTheClassByTypeOrIdent
     EventPlugin plugin;
     ASSERT_TRUE(plugin.Register(&fBrowser, "clsid:AA-1 | clsid:BB-2"));
     const uintptr_t cls = uintptr_t(plugin.fPlugin.fClass);
-    auto byType = [&] { return TNSPlugin_FindClass(&fBrowser, kMIME_Pdf, nullptr, 0, nullptr, 0); };
+    auto byType = [&] { return TNSPlugin_FindClass(&fBrowser, TOVA_MIMEID_PDF, nullptr, 0, nullptr, 0); };
     auto byExtension = [&] { return TNSPlugin_FindClass(&fBrowser, -1, nullptr, 0, "http://h/a.pdf", -1); };
     auto byID = [&](const char* id, int32_t type) { return TNSPlugin_FindClass(&fBrowser, type, id, -1, nullptr, 0); };
 
     EXPECT_EQ(byType(), cls);
-    EXPECT_TRUE(TNSPlugin_ShowsDocuments(&fBrowser, kMIME_Pdf)) << "a registered class shows its contents";
+    EXPECT_TRUE(TNSPlugin_ShowsDocuments(&fBrowser, TOVA_MIMEID_PDF)) << "a registered class shows its contents";
     struct Row {
         const char* name;
         int32_t flags;
@@ -348,22 +348,22 @@ TEST_F(BrowserWinEmbedTest, PluginHandlerSwitchesHideOrShowTheClassByTypeOrIdent
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TBrowser_SetPluginHandler(&fBrowser, kMIME_Pdf, row.flags);
+        TBrowser_SetPluginHandler(&fBrowser, TOVA_MIMEID_PDF, row.flags);
         EXPECT_EQ(byType(), row.found ? cls : 0u);
         EXPECT_EQ(byExtension(), row.found ? cls : 0u);
-        EXPECT_EQ(bool(TNSPlugin_ShowsDocuments(&fBrowser, kMIME_Pdf)), row.documents);
+        EXPECT_EQ(bool(TNSPlugin_ShowsDocuments(&fBrowser, TOVA_MIMEID_PDF)), row.documents);
     }
     EXPECT_EQ(byID("CLSID:bb-2", -1), cls) << "an identifier finds a class whose type is off";
-    TBrowser_SetPluginHandler(&fBrowser, kMIME_Pdf, 0x2);
+    TBrowser_SetPluginHandler(&fBrowser, TOVA_MIMEID_PDF, 0x2);
     TBrowser_SetPluginHandlerByClassID(&fBrowser, "clsid:bb-2", -1, 0x1);
     EXPECT_EQ(byID("clsid:bb-2", -1), 0u) << "an identifier switched off";
-    EXPECT_EQ(byID("clsid:bb-2", kMIME_Pdf), cls) << "falls back on the type";
+    EXPECT_EQ(byID("clsid:bb-2", TOVA_MIMEID_PDF), cls) << "falls back on the type";
     EXPECT_EQ(byID("clsid:aa-1", -1), cls) << "the class's other identifier stays on";
     TBrowser_SetPluginHandlerByClassID(&fBrowser, "clsid:bb-2", 10, 0x0);
     EXPECT_EQ(byID("clsid:bb-2", -1), cls);
     EXPECT_EQ(byID("clsid:cc-3", -1), 0u);
     TBrowser_SetPluginHandler(&fBrowser, 50, 0x1);  // a type no class shows: nothing
-    TBrowser_SetPluginHandler(nullptr, kMIME_Pdf, 0x1);
+    TBrowser_SetPluginHandler(nullptr, TOVA_MIMEID_PDF, 0x1);
     EXPECT_EQ(byType(), cls);
 }
 
@@ -566,22 +566,22 @@ TEST_F(BrowserWinEmbedTest, WhatAPluginTookTheBrowsersOwnHandlingHearsFromTheIns
     } const rows[] = {
         {"a key with a code and a character",
          [](TBrowser* b, TBrowserPane* p, uintptr_t o) { TBrowser_EmbedNotifyKeyPress(b, p, o, 0x1000A, 13, 0); }, 1,
-         {TOVA_PAGEEVENT_KEYDOWN, TOVA_PAGEEVENT_KEYPRESS}},
+         {TOVA_PAGEEVENT_TYPEID_KEYDOWN, TOVA_PAGEEVENT_TYPEID_KEYPRESS}},
         {"a character without a code",
          [](TBrowser* b, TBrowserPane* p, uintptr_t o) { TBrowser_EmbedNotifyKeyPress(b, p, o, 0x10000, 'a', 0); }, 1,
-         {TOVA_PAGEEVENT_KEYPRESS}},
+         {TOVA_PAGEEVENT_TYPEID_KEYPRESS}},
         {"a code without a character",
          [](TBrowser* b, TBrowserPane* p, uintptr_t o) { TBrowser_EmbedNotifyKeyPress(b, p, o, 0x10026, 0xFFFF, 0); },
-         1, {TOVA_PAGEEVENT_KEYDOWN}},
+         1, {TOVA_PAGEEVENT_TYPEID_KEYDOWN}},
         {"a release",
          [](TBrowser* b, TBrowserPane* p, uintptr_t o) { TBrowser_EmbedNotifyKeyRelease(b, p, o, 0x30, 0xFFFF, 0); }, 1,
-         {TOVA_PAGEEVENT_KEYUP}},
+         {TOVA_PAGEEVENT_TYPEID_KEYUP}},
         {"a press",
          [](TBrowser* b, TBrowserPane* p, uintptr_t o) { TBrowser_EmbedNotifyMouseDown(b, p, o, 5, 6, 1, 0, 0, 1); }, 1,
-         {TOVA_PAGEEVENT_MOUSEDOWN}},
+         {TOVA_PAGEEVENT_TYPEID_MOUSEDOWN}},
         {"a context click",
          [](TBrowser* b, TBrowserPane* p, uintptr_t o) { TBrowser_EmbedNotifyMouseHold(b, p, o, 5, 6, 1, 0, 0, 0); }, 1,
-         {TOVA_PAGEEVENT_CONTEXTMENU}},
+         {TOVA_PAGEEVENT_TYPEID_CONTEXTMENU}},
         {"a press the plug-in declined",
          [](TBrowser* b, TBrowserPane* p, uintptr_t o) { TBrowser_EmbedNotifyMouseDown(b, p, o, 5, 6, 1, 0, 0, 1); }, 0,
          {}},

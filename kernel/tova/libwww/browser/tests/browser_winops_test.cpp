@@ -178,25 +178,25 @@ TEST_F(BrowserWinOpsTest, InputEventsReachThePageWithTheirKindsAndWakeTheHost)
     };
     const Row rows[] = {
         {"move", [](TBrowser* b, TBrowserPane* p, void* u) { TBrowser_PaneNotifyMouseMove(b, p, 4, 5, 0x1, u); },
-         TOVA_PAGEEVENT_MOUSEMOVE, -1, 0x1, 0, 0},
+         TOVA_PAGEEVENT_TYPEID_MOUSEMOVE, -1, 0x1, 0, 0},
         {"a drag is a move with the drag modifier added",
          [](TBrowser* b, TBrowserPane* p, void* u) { TBrowser_PaneNotifyMouseDrag(b, p, 4, 5, 0x1, u); },
-         TOVA_PAGEEVENT_MOUSEMOVE, -1, 0x11, 0, 0},
+         TOVA_PAGEEVENT_TYPEID_MOUSEMOVE, -1, 0x11, 0, 0},
         {"down", [](TBrowser* b, TBrowserPane* p, void* u) { TBrowser_PaneNotifyMouseDown(b, p, 4, 5, 1, 0, 7, 1, u); },
-         TOVA_PAGEEVENT_MOUSEDOWN, 1, 0, 7, 1},
+         TOVA_PAGEEVENT_TYPEID_MOUSEDOWN, 1, 0, 7, 1},
         {"up", [](TBrowser* b, TBrowserPane* p, void* u) { TBrowser_PaneNotifyMouseUp(b, p, 4, 5, 1, 0, 0, 1, u); },
-         TOVA_PAGEEVENT_MOUSEUP, 1, 0, 0, 1},
+         TOVA_PAGEEVENT_TYPEID_MOUSEUP, 1, 0, 0, 1},
         {"kind 6 has no button",
          [](TBrowser* b, TBrowserPane* p, void* u) { TBrowser_PaneNotifyMouseEvent6(b, p, 4, 5, 0, 120, 0, u); },
-         TOVA_PAGEEVENT_MOUSEWHEEL, -1, 0, 120, 0},
+         TOVA_PAGEEVENT_TYPEID_MOUSEWHEEL, -1, 0, 120, 0},
         {"click",
          [](TBrowser* b, TBrowserPane* p, void* u) { TBrowser_PaneNotifyMouseClick(b, p, 4, 5, 1, 0, 0, 1, u); },
-         TOVA_PAGEEVENT_CLICK, 1, 0, 0, 1},
+         TOVA_PAGEEVENT_TYPEID_CLICK, 1, 0, 0, 1},
         {"a double click always counts 2",
          [](TBrowser* b, TBrowserPane* p, void* u) { TBrowser_PaneNotifyMouseDoubleClick(b, p, 4, 5, 1, 0, 0, u); },
-         TOVA_PAGEEVENT_DBLCLICK, 1, 0, 0, 2},
+         TOVA_PAGEEVENT_TYPEID_DBLCLICK, 1, 0, 0, 2},
         {"hold", [](TBrowser* b, TBrowserPane* p, void* u) { TBrowser_PaneNotifyMouseHold(b, p, 4, 5, 2, 0, 0, 1, u); },
-         TOVA_PAGEEVENT_CONTEXTMENU, 2, 0, 0, 1},
+         TOVA_PAGEEVENT_TYPEID_CONTEXTMENU, 2, 0, 0, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -227,11 +227,11 @@ TEST_F(BrowserWinOpsTest, InputEventsReachThePageWithTheirKindsAndWakeTheHost)
     TBrowser_WindowNotifyKeyRelease(&fBrowser, fWindow, 0x26, 0xFFFF, 0, nullptr);
     TBrowser_WindowNotifyKeyEvent(&fBrowser, fWindow, 3, 0x26, 0, 0, nullptr);  // no key kind
     ASSERT_EQ(gEvents.size(), 3u);
-    EXPECT_EQ(gEvents[0].fType, TOVA_PAGEEVENT_KEYPRESS);
+    EXPECT_EQ(gEvents[0].fType, TOVA_PAGEEVENT_TYPEID_KEYPRESS);
     EXPECT_EQ(gEvents[0].fChar, 'a');
     EXPECT_EQ(gEvents[0].fModifiers, 0x2);
-    EXPECT_EQ(gEvents[1].fType, TOVA_PAGEEVENT_KEYDOWN);
-    EXPECT_EQ(gEvents[2].fType, TOVA_PAGEEVENT_KEYUP);
+    EXPECT_EQ(gEvents[1].fType, TOVA_PAGEEVENT_TYPEID_KEYDOWN);
+    EXPECT_EQ(gEvents[2].fType, TOVA_PAGEEVENT_TYPEID_KEYUP);
     EXPECT_EQ(gEvents[2].fKeyCode, 0x26);
     for (TBrowserPane* pane : gEventPanes)
         EXPECT_EQ(pane, fRoot);
@@ -255,52 +255,52 @@ TEST_F(BrowserWinOpsTest, FormInputEventsTargetTheInputAndCarryTheirOptionOrGrou
          [](TBrowser* b, TBrowserPane* p, uintptr_t i) {
              TBrowser_PageInputNotifyKeyPress(b, p, i, 0x1000A, 13, 0, nullptr);
          },
-         TOVA_PAGEEVENT_KEYPRESS, 0, 0, 0, -1, 0},
+         TOVA_PAGEEVENT_TYPEID_KEYPRESS, 0, 0, 0, -1, 0},
         {"key release",
          [](TBrowser* b, TBrowserPane* p, uintptr_t i) {
              TBrowser_PageInputNotifyKeyRelease(b, p, i, 0x1000A, 13, 0, nullptr);
          },
-         TOVA_PAGEEVENT_KEYUP, 0, 0, 0, -1, 0},
+         TOVA_PAGEEVENT_TYPEID_KEYUP, 0, 0, 0, -1, 0},
         {"down",
          [](TBrowser* b, TBrowserPane* p, uintptr_t i) {
              TBrowser_PageInputNotifyMouseDown(b, p, i, 3, 4, 1, 0, 0, 1, nullptr);
          },
-         TOVA_PAGEEVENT_MOUSEDOWN, 1, 0, 1, -1, 0},
+         TOVA_PAGEEVENT_TYPEID_MOUSEDOWN, 1, 0, 1, -1, 0},
         {"up",
          [](TBrowser* b, TBrowserPane* p, uintptr_t i) {
              TBrowser_PageInputNotifyMouseUp(b, p, i, 3, 4, 1, 0, 0, 1, nullptr);
          },
-         TOVA_PAGEEVENT_MOUSEUP, 1, 0, 1, -1, 0},
+         TOVA_PAGEEVENT_TYPEID_MOUSEUP, 1, 0, 1, -1, 0},
         {"move has no button",
          [](TBrowser* b, TBrowserPane* p, uintptr_t i) {
              TBrowser_PageInputNotifyMouseMove(b, p, i, 3, 4, 0x10, nullptr);
          },
-         TOVA_PAGEEVENT_MOUSEMOVE, -1, 0x10, 0, -1, 0},
+         TOVA_PAGEEVENT_TYPEID_MOUSEMOVE, -1, 0x10, 0, -1, 0},
         {"double click counts 2",
          [](TBrowser* b, TBrowserPane* p, uintptr_t i) {
              TBrowser_PageInputNotifyMouseDoubleClick(b, p, i, 3, 4, 1, 0, 0, nullptr);
          },
-         TOVA_PAGEEVENT_DBLCLICK, 1, 0, 2, -1, 0},
+         TOVA_PAGEEVENT_TYPEID_DBLCLICK, 1, 0, 2, -1, 0},
         {"option click",
          [](TBrowser* b, TBrowserPane* p, uintptr_t i) {
              TBrowser_OptionNotifyMouseClick(b, p, i, 2, 3, 4, 1, 0, 0, 1, nullptr);
          },
-         TOVA_PAGEEVENT_CLICK, 1, 0, 1, 2, 0},
+         TOVA_PAGEEVENT_TYPEID_CLICK, 1, 0, 1, 2, 0},
         {"option key press",
          [](TBrowser* b, TBrowserPane* p, uintptr_t i) {
              TBrowser_OptionNotifyKeyPress(b, p, i, 0, 0x26, 0xFFFF, 0, nullptr);
          },
-         TOVA_PAGEEVENT_KEYDOWN, 0, 0, 0, 0, 0},
+         TOVA_PAGEEVENT_TYPEID_KEYDOWN, 0, 0, 0, 0, 0},
         {"option group hold",
          [](TBrowser* b, TBrowserPane* p, uintptr_t i) {
              TBrowser_OptGroupNotifyMouseHold(b, p, i, kGroup, 3, 4, 1, 0, 0, 1, nullptr);
          },
-         TOVA_PAGEEVENT_CONTEXTMENU, 1, 0, 1, -1, kGroup},
+         TOVA_PAGEEVENT_TYPEID_CONTEXTMENU, 1, 0, 1, -1, kGroup},
         {"option group kind 6",
          [](TBrowser* b, TBrowserPane* p, uintptr_t i) {
              TBrowser_OptGroupNotifyMouseEvent6(b, p, i, kGroup, 3, 4, 0, 0, 0, nullptr);
          },
-         TOVA_PAGEEVENT_MOUSEWHEEL, -1, 0, 0, -1, kGroup},
+         TOVA_PAGEEVENT_TYPEID_MOUSEWHEEL, -1, 0, 0, -1, kGroup},
         {"pick", [](TBrowser* b, TBrowserPane* p, uintptr_t i) { TBrowser_PageInputNotifyPick(b, p, i); },
          kBrowserEvent_Pick, 0, 0, 0, -1, 0},
     };

@@ -63,7 +63,7 @@ TEST_F(PageEditorEventsTest, AControlsTakenValueIsAChangeOnlyWhenItDiffers)
     Settle();
     const tova_pix target = TargetOf("t");
     ASSERT_NE(target, tova_pix_nil);
-    ASSERT_TRUE(ListenFor(Depot(), target, TOVA_PAGEEVENT_CHANGE, false));
+    ASSERT_TRUE(ListenFor(Depot(), target, TOVA_PAGEEVENT_TYPEID_CHANGE, false));
     const tova_pix input =
         tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), ById("t"), TOVA_HTML_WORD(uInputElement.fPageInput)));
     ASSERT_NE(input, tova_pix_nil);
@@ -80,7 +80,7 @@ TEST_F(PageEditorEventsTest, AControlsTakenValueIsAChangeOnlyWhenItDiffers)
         }
         return TakeFocusEvents();
     };
-    const std::pair<tova_pix, int32_t> change{target, TOVA_PAGEEVENT_CHANGE};
+    const std::pair<tova_pix, int32_t> change{target, TOVA_PAGEEVENT_TYPEID_CHANGE};
     EXPECT_TRUE(taken(input, kPageEvent_ElementIsTarget).empty()) << "the value is the recorded one";
     ASSERT_EQ(TPageDepot_SetInputValueText(Depot(), input, "two", 3, TOVA_INPUT_FLAG_VALUE | TOVA_INPUT_FLAG_UPDATE), 0);
     EXPECT_TRUE(taken(input, 0).empty()) << "a notice not of a control";
@@ -326,7 +326,7 @@ TEST_F(PageEditorEventsTest, APointerOnAPictureWithAMapHitsTheAreaUnderIt)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fX);
         TPageEvent event{};
-        event.fType = TOVA_PAGEEVENT_MOUSEMOVE;
+        event.fType = TOVA_PAGEEVENT_TYPEID_MOUSEMOVE;
         event.fX = row.fX;
         event.fY = y;
         TPageEditorHitTest hit{};
@@ -444,7 +444,7 @@ TEST_F(PageWindowEventsTest, APointerEventCarriesItsWindowItemPageAndScreenPosit
     fDisplay.fWords[kAWSSlot_GetRelativePosition] = reinterpret_cast<void*>(ScreenPlace);
     ASSERT_NE(TPageLayout_ScrollBy(TBrowserPane_PageLayout(fRoot), 0, 800, tova_false), 0);
     const tova_pix target = TargetOf("i");
-    ASSERT_TRUE(KeepPointerEvents(target, TOVA_PAGEEVENT_MOUSEDOWN));
+    ASSERT_TRUE(KeepPointerEvents(target, TOVA_PAGEEVENT_TYPEID_MOUSEDOWN));
     TRect area{};
     ASSERT_TRUE(TPageEditor_ElementArea(Editor(), LayoutOf("i"), &area));
     const int32_t x = area.fX + 5, y = area.fY + 7;
@@ -472,12 +472,12 @@ TEST_F(PageWindowEventsTest, AQueuedPointerEventHitsWhatIsThereWhenItIsDispatche
     ASSERT_TRUE(Load("<html><body><p id=a>first line</p><p id=b>second line</p></body></html>"));
     Settle();
     const tova_pix a = TargetOf("a"), b = TargetOf("b");
-    ASSERT_TRUE(ListenFor(Depot(), a, TOVA_PAGEEVENT_MOUSEUP, false));
-    ASSERT_TRUE(ListenFor(Depot(), b, TOVA_PAGEEVENT_MOUSEUP, false));
+    ASSERT_TRUE(ListenFor(Depot(), a, TOVA_PAGEEVENT_TYPEID_MOUSEUP, false));
+    ASSERT_TRUE(ListenFor(Depot(), b, TOVA_PAGEEVENT_TYPEID_MOUSEUP, false));
     int32_t x = 0, y = 0;
     ASSERT_TRUE(Middle("b", &x, &y));
     (void)TakeFocusEvents();
-    PostHeld(PointerEvent(TOVA_PAGEEVENT_MOUSEUP, x, y));
+    PostHeld(PointerEvent(TOVA_PAGEEVENT_TYPEID_MOUSEUP, x, y));
     const tova_pix entry = TTree_LastChild(&Depot()->fTree, Depot()->fEventQueueRoot);
     ASSERT_NE(entry, tova_pix_nil);
     EXPECT_EQ(TPageDepot_ReadEvent(Depot(), entry).fTarget, 0u);
@@ -498,21 +498,21 @@ TEST_F(PageWindowEventsTest, AMoveIsHoveredBeforeTheEventsQueuedAfterIt)
     ASSERT_TRUE(Load("<html><body><p id=a>a line</p><p id=b>another</p></body></html>"));
     Settle();
     const tova_pix a = TargetOf("a"), b = TargetOf("b");
-    for (const int32_t type : {int32_t(TOVA_PAGEEVENT_MOUSEMOVE), int32_t(TOVA_PAGEEVENT_TYPEID_MOUSEOVER)})
+    for (const int32_t type : {int32_t(TOVA_PAGEEVENT_TYPEID_MOUSEMOVE), int32_t(TOVA_PAGEEVENT_TYPEID_MOUSEOVER)})
         ASSERT_TRUE(ListenFor(Depot(), a, type, false));
     ASSERT_TRUE(ListenForClicks(Depot(), b));
     int32_t x = 0, y = 0;
     ASSERT_TRUE(Middle("a", &x, &y));
     (void)TakeFocusEvents();
-    PostHeld(PointerEvent(TOVA_PAGEEVENT_MOUSEMOVE, x, y));
+    PostHeld(PointerEvent(TOVA_PAGEEVENT_TYPEID_MOUSEMOVE, x, y));
     const tova_pix was = Depot()->fRunningEvent;
     Depot()->fRunningEvent = Depot()->fEventQueueRoot;
-    ASSERT_EQ(TPageDepot_SendElementEvent(Depot(), uintptr_t(LayoutOf("b")), TOVA_PAGEEVENT_CLICK), 1);
+    ASSERT_EQ(TPageDepot_SendElementEvent(Depot(), uintptr_t(LayoutOf("b")), TOVA_PAGEEVENT_TYPEID_CLICK), 1);
     Depot()->fRunningEvent = was;
     (void)TPageDepot_StepEvents(Depot());
     // The move's preparation queued the hover right after the move, before the click queued earlier.
     const std::vector<std::pair<tova_pix, int32_t>> expected = {
-        {a, TOVA_PAGEEVENT_MOUSEMOVE}, {a, TOVA_PAGEEVENT_TYPEID_MOUSEOVER}, {b, TOVA_PAGEEVENT_CLICK}};
+        {a, TOVA_PAGEEVENT_TYPEID_MOUSEMOVE}, {a, TOVA_PAGEEVENT_TYPEID_MOUSEOVER}, {b, TOVA_PAGEEVENT_TYPEID_CLICK}};
     EXPECT_EQ(TakeFocusEvents(), expected);
     EXPECT_EQ(Editor()->fPointerElement, LayoutOf("a"));
 }
@@ -609,7 +609,7 @@ TEST_F(PageWindowEventsTest, AChangeClicksAnElementWithoutAControlWhenItAsks)
         SCOPED_TRACE(row.fWhat);
         (void)TakeFocusEvents();
         TPageEventRecord change{};
-        ASSERT_TRUE(TPageEditor_InitPageEvent(&change, nullptr, TOVA_PAGEEVENT_CHANGE));
+        ASSERT_TRUE(TPageEditor_InitPageEvent(&change, nullptr, TOVA_PAGEEVENT_TYPEID_CHANGE));
         change.fFlags |= row.fFlags;
         change.fPositions[0] = row.fFirstWord;
         ASSERT_EQ(TPageEditor_SendPageEventAfter(Editor(), LayoutOf(row.fId), &change, tova_pix_nil), 1);
@@ -665,7 +665,7 @@ TEST_F(PageWindowEventsTest, APressSelectsUnlessItWasHandledOrAScrollBarTookIt)
     TRect track{}, thumb{}, track_x{}, thumb_x{};
     TPageEditor_ScrollBarRects(Editor(), scroll, &track, &thumb, &track_x, &thumb_x);
     ASSERT_FALSE(TRect_IsEmpty(&track));
-    ASSERT_TRUE(KeepPointerEvents(TargetOf("s"), TOVA_PAGEEVENT_MOUSEDOWN));
+    ASSERT_TRUE(KeepPointerEvents(TargetOf("s"), TOVA_PAGEEVENT_TYPEID_MOUSEDOWN));
     TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, track.fX + track.fWidth / 2, track.fY + track.fHeight - 2, 1, 0, 0,
                                  1, nullptr);
     TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, track.fX + track.fWidth / 2, track.fY + track.fHeight - 2, 1, 0, 0,
@@ -683,7 +683,7 @@ TEST_F(PageWindowEventsTest, APressSelectsUnlessItWasHandledOrAScrollBarTookIt)
     drag(x - 30, y);
     ASSERT_TRUE(TPageEditor_IsSelected(Editor()));
     const tova_pix listener =
-        TPageDepot_NewCallbackListener(Depot(), TOVA_PAGEEVENT_MOUSEDOWN, 0, PreventPress, nullptr, 0);
+        TPageDepot_NewCallbackListener(Depot(), TOVA_PAGEEVENT_TYPEID_MOUSEDOWN, 0, PreventPress, nullptr, 0);
     ASSERT_NE(listener, tova_pix_nil);
     TPageDepot_AddListener(Depot(), TargetOf("t"), listener);
     drag(x - 30, y);
@@ -694,7 +694,7 @@ TEST_F(PageWindowEventsTest, ThePageHearsNoPointerWhileAScriptRunsButItsKeys)
 {
     ASSERT_TRUE(Load("<html><body><p id=t>some text</p></body></html>"));
     Settle();
-    ASSERT_TRUE(KeepPointerEvents(TargetOf("t"), TOVA_PAGEEVENT_MOUSEDOWN));
+    ASSERT_TRUE(KeepPointerEvents(TargetOf("t"), TOVA_PAGEEVENT_TYPEID_MOUSEDOWN));
     int32_t x = 0, y = 0;
     ASSERT_TRUE(Middle("t", &x, &y));
     static std::vector<int32_t> keys;
@@ -709,19 +709,20 @@ TEST_F(PageWindowEventsTest, ThePageHearsNoPointerWhileAScriptRunsButItsKeys)
     fBrowser.fBrowserFlag |= TOVA_BROWSER_IN_SCRIPTPROGRESS;
     TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, x, y, 1, 0, 0, 1, nullptr);
     TPageEvent key{};
-    key.fType = TOVA_PAGEEVENT_KEYPRESS;
+    key.fType = TOVA_PAGEEVENT_TYPEID_KEYPRESS;
     key.fKeyCode = 0x10000;
     key.fChar = 'a';
     key.fOptionIndex = -1;
     (void)TPageEditor_HandleEvent(Editor(), &key, 0);
     fBrowser.fBrowserFlag &= ~uint32_t(TOVA_BROWSER_IN_SCRIPTPROGRESS);
     EXPECT_EQ(gHeardPointerCount, 0);
-    EXPECT_EQ(keys, std::vector<int32_t>{TOVA_PAGEEVENT_KEYPRESS}) << "the key went on; the press reached nobody";
+    EXPECT_EQ(keys, std::vector<int32_t>{TOVA_PAGEEVENT_TYPEID_KEYPRESS})
+        << "the key went on; the press reached nobody";
     keys.clear();
     TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, x, y, 1, 0, 0, 1, nullptr);
     TBrowser_SetPageEventHook(&fBrowser, nullptr, nullptr);
     EXPECT_EQ(gHeardPointerCount, 1);
-    EXPECT_EQ(keys, std::vector<int32_t>{TOVA_PAGEEVENT_MOUSEDOWN});
+    EXPECT_EQ(keys, std::vector<int32_t>{TOVA_PAGEEVENT_TYPEID_MOUSEDOWN});
 }
 
 // The parameters that come with an input event (a handset key's navigation

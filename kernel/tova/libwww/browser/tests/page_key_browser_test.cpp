@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int32_t kKeyPress = 26, kKeyDown = 27;
-
 struct Heard {
     int32_t fType;
     int32_t fChar;
@@ -54,8 +52,8 @@ TEST_F(PageKeyBrowserTest, TheBrowserActsOnAKeyAfterTheListenersUnlessPrevented)
         ASSERT_TRUE(Load("<html><body><p><input id=t name=t></p></body></html>"));
         Settle();
         const tova_pix field = TargetOf("t");
-        ASSERT_TRUE(ListenFor(Depot(), field, kKeyDown, false));
-        ASSERT_TRUE(ListenFor(Depot(), field, kKeyPress, prevent));
+        ASSERT_TRUE(ListenFor(Depot(), field, TOVA_PAGEEVENT_TYPEID_KEYDOWN, false));
+        ASSERT_TRUE(ListenFor(Depot(), field, TOVA_PAGEEVENT_TYPEID_KEYPRESS, prevent));
         (void)TakeFocusEvents();
         gHeard.clear();
         gListenerEvents = 0;
@@ -63,7 +61,7 @@ TEST_F(PageKeyBrowserTest, TheBrowserActsOnAKeyAfterTheListenersUnlessPrevented)
         TBrowser_PageInputNotifyKeyPress(&fBrowser, fRoot, uintptr_t(InputOf("t")), 0x41, 'a', 0, nullptr);
         Proceed();
         ASSERT_EQ(gHeard.size(), 1u) << "the browser hears the key once";
-        EXPECT_EQ(gHeard[0].fType, kKeyPress);
+        EXPECT_EQ(gHeard[0].fType, TOVA_PAGEEVENT_TYPEID_KEYPRESS);
         EXPECT_EQ(gHeard[0].fChar, 'a');
         EXPECT_EQ(gHeard[0].fPrevented, prevent);
         EXPECT_EQ(gHeard[0].fListenersBefore, 2u) << "keydown and keypress were heard first";
@@ -121,7 +119,7 @@ TEST_F(PageKeyBrowserTest, AControlsListenerGivesTheWindowItsKeysAndTheInputItsP
     TAWSEventListener_OnKeyPress(&listener, 0x10028, 0xFFFF, 0, nullptr);
     Proceed();
     ASSERT_EQ(gHeard.size(), 1u) << "the key reached the browser";
-    EXPECT_EQ(gHeard[0].fType, kKeyDown);
+    EXPECT_EQ(gHeard[0].fType, TOVA_PAGEEVENT_TYPEID_KEYDOWN);
     EXPECT_FALSE(gHeard[0].fElementIsTarget) << "the window's key, not the input's";
     gHeard.clear();
     TAWSEventListener_OnPick(&listener);

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int32_t kKeyPress = 26, kKeyDown = 27, kKeyUp = 28;
-
 class PageKeyEventTest : public PageEventsTest {
 protected:
     // The host's press of a key in the control, with its character, then its release.
@@ -55,13 +53,16 @@ TEST_F(PageKeyEventTest, EnterInAFormsTextFieldSubmitsItUnlessPrevented)
         Settle();
         const tova_pix field = TargetOf("t");
         ASSERT_NE(field, tova_pix_nil);
-        for (const int32_t type : {kKeyDown, kKeyPress, kKeyUp})
-            ASSERT_TRUE(ListenFor(Depot(), field, type, c.prevent && type == kKeyPress));
+        for (const int32_t type :
+             {TOVA_PAGEEVENT_TYPEID_KEYDOWN, TOVA_PAGEEVENT_TYPEID_KEYPRESS, TOVA_PAGEEVENT_TYPEID_KEYUP})
+            ASSERT_TRUE(ListenFor(Depot(), field, type, c.prevent && type == TOVA_PAGEEVENT_TYPEID_KEYPRESS));
         (void)TakeFocusEvents();
         (void)TakeLoadsAsked();
         Type(InputOf("t"), 13, c.character);
         const std::vector<std::pair<tova_pix, int32_t>> heard = TakeFocusEvents();
-        const std::vector<std::pair<tova_pix, int32_t>> keys = {{field, kKeyDown}, {field, kKeyPress}, {field, kKeyUp}};
+        const std::vector<std::pair<tova_pix, int32_t>> keys = {{field, TOVA_PAGEEVENT_TYPEID_KEYDOWN},
+                                                                {field, TOVA_PAGEEVENT_TYPEID_KEYPRESS},
+                                                                {field, TOVA_PAGEEVENT_TYPEID_KEYUP}};
         EXPECT_EQ(heard, keys) << "the field's listeners hear the key go down, its character and the key go up";
         EXPECT_EQ(TakeLoadsAsked(), c.sends ? std::vector<std::string>{"http://road.test/sent?b=B"}
                                             : std::vector<std::string>{});
@@ -71,8 +72,6 @@ TEST_F(PageKeyEventTest, EnterInAFormsTextFieldSubmitsItUnlessPrevented)
 }  // namespace
 
 namespace {
-
-constexpr int32_t kDOMActivate = 2, kClickEvent = 3;
 
 std::vector<void*> gFocusedControls;
 
@@ -91,11 +90,16 @@ TEST_F(PageKeyEventTest, ActivatingAnElementDoesWhatItsKindDoes)
         std::vector<std::string> fLoads;
         bool fChecked, fHostTold;
     } rows[] = {
-        {"l", kNoEvent, {kClickEvent, kDOMActivate}, {"http://road.test/next"}, false, false},
-        {"c", kNoEvent, {kClickEvent}, {}, true, true},
-        {"s", kNoEvent, {kDOMActivate}, {}, false, false},
-        {"s", -1, {kDOMActivate}, {}, false, false},
-        {"s", 2, {kClickEvent, kDOMActivate}, {}, false, false},
+        {"l",
+         kNoEvent,
+         {TOVA_PAGEEVENT_TYPEID_CLICK, TOVA_PAGEEVENT_TYPEID_DOMACTIVATE},
+         {"http://road.test/next"},
+         false,
+         false},
+        {"c", kNoEvent, {TOVA_PAGEEVENT_TYPEID_CLICK}, {}, true, true},
+        {"s", kNoEvent, {TOVA_PAGEEVENT_TYPEID_DOMACTIVATE}, {}, false, false},
+        {"s", -1, {TOVA_PAGEEVENT_TYPEID_DOMACTIVATE}, {}, false, false},
+        {"s", 2, {TOVA_PAGEEVENT_TYPEID_CLICK, TOVA_PAGEEVENT_TYPEID_DOMACTIVATE}, {}, false, false},
     };
     fDisplay.fWords[kAWSSlot_FocusControl] =
         reinterpret_cast<void*>(+[](void*, void* control) { gFocusedControls.push_back(control); });
@@ -106,7 +110,7 @@ TEST_F(PageKeyEventTest, ActivatingAnElementDoesWhatItsKindDoes)
         Settle();
         const tova_pix target = TargetOf(row.fId);
         ASSERT_NE(target, tova_pix_nil);
-        for (const int32_t type : {kDOMActivate, kClickEvent})
+        for (const int32_t type : {TOVA_PAGEEVENT_TYPEID_DOMACTIVATE, TOVA_PAGEEVENT_TYPEID_CLICK})
             ASSERT_TRUE(ListenFor(Depot(), target, type, false));
         (void)TakeFocusEvents();
         (void)TakeLoadsAsked();

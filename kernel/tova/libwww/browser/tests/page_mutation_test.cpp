@@ -509,8 +509,8 @@ TEST_F(PageRemakeTest, AnElementPressedOnAndRemovedIsForgotten)
     TRect bounds{};
     int32_t first_x = 0, top_line = 0;
     ASSERT_EQ(TPageEditor_ElementBoundsRect(Editor(), layout, &bounds, &first_x, &top_line, tova_true), 1);
-    (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEDOWN, layout, bounds.fX + 2, bounds.fY + 2, 0,
-                                       tova_true);
+    (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_TYPEID_MOUSEDOWN, layout, bounds.fX + 2, bounds.fY + 2,
+                                       0, tova_true);
     ASSERT_EQ(Editor()->fAnchorElement, layout);
     const tova_pix a = ById("a");
     ASSERT_EQ(TNetDoc_RemoveNodes(Doc(), TTree_Parent(&Outline()->fTree, a), a, a, 0), 0);

@@ -219,17 +219,20 @@ TEST_F(PagePointerTest, AMoveOfThePressBecomesADragPastTheDistanceOrOffTheElemen
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEDOWN, ElementAt(x, y), x, y, 0, tova_false);
-        EXPECT_FALSE(Editor()->fEditorFlag & TOVA_EDITOR_DRAGGED);
-        (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEMOVE, ElementAt(row.x, row.y), row.x, row.y, kTovaAWSModifierDrag,
+        (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_TYPEID_MOUSEDOWN, ElementAt(x, y), x, y, 0,
                                            tova_false);
+        EXPECT_FALSE(Editor()->fEditorFlag & TOVA_EDITOR_DRAGGED);
+        (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_TYPEID_MOUSEMOVE, ElementAt(row.x, row.y), row.x,
+                                           row.y, kTovaAWSModifierDrag, tova_false);
         EXPECT_EQ((Editor()->fEditorFlag & TOVA_EDITOR_DRAGGED) != 0, row.dragged);
-        (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEUP, ElementAt(row.x, row.y), row.x, row.y, 0, tova_false);
+        (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_TYPEID_MOUSEUP, ElementAt(row.x, row.y), row.x,
+                                           row.y, 0, tova_false);
         EXPECT_FALSE(Editor()->fEditorFlag & TOVA_EDITOR_DRAGGED);
     }
     // Without the button down a move only points.
-    (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEDOWN, ElementAt(x, y), x, y, 0, tova_false);
-    (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEMOVE, ElementAt(ux, uy), ux, uy, 0, tova_false);
+    (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_TYPEID_MOUSEDOWN, ElementAt(x, y), x, y, 0, tova_false);
+    (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_TYPEID_MOUSEMOVE, ElementAt(ux, uy), ux, uy, 0,
+                                       tova_false);
     EXPECT_FALSE(Editor()->fEditorFlag & TOVA_EDITOR_DRAGGED);
     klass->fDistance = kept;
 }
@@ -246,7 +249,7 @@ TEST_F(PagePointerTest, ADragOutOfTheViewScrollsItAFifthOfItsSizePerMove)
     const int32_t step = view.fHeight / 5;
     int32_t x = 0, y = 0;
     ASSERT_TRUE(Middle("t", &x, &y));
-    (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEDOWN, ElementAt(x, y), x, y, 0, tova_false);
+    (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_TYPEID_MOUSEDOWN, ElementAt(x, y), x, y, 0, tova_false);
     struct Row {
         const char* what;
         int32_t x, y;
@@ -263,8 +266,9 @@ TEST_F(PagePointerTest, ADragOutOfTheViewScrollsItAFifthOfItsSizePerMove)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        const int32_t result = TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEMOVE, ElementAt(row.x, row.y), row.x, row.y,
-                                                            kTovaAWSModifierDrag, tova_false);
+        const int32_t result =
+            TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_TYPEID_MOUSEMOVE, ElementAt(row.x, row.y), row.x,
+                                         row.y, kTovaAWSModifierDrag, tova_false);
         EXPECT_EQ(layout->fScrollX, 0);
         EXPECT_EQ(layout->fScrollY, row.scroll_y);
         if (row.result >= 0) {

@@ -2,6 +2,7 @@
 // states, suspension, listeners that change the page while they run, and the
 // tab-index focus order.
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "tova/libwww/depot/tests/depot_event_support.h"
@@ -181,6 +182,33 @@ TEST_F(DepotEventTest, AcceptBitsSelectTheirEventsAndUserEventsTheirNames)
     EXPECT_EQ(fRuns, (std::vector<Ran>{{TOVA_PAGEEVENT_TYPEID_MOUSEDOWN, 2}, {TOVA_PAGEEVENT_TYPEID_FOCUS, 2}}));
     EXPECT_EQ(TPageEventType_Find("DOMMouseScroll", 14), TOVA_PAGEEVENT_TYPEID_DOMMOUSESCROLL);
     EXPECT_STREQ(TPageEventType_Name(TOVA_PAGEEVENT_TYPEID_USER), "user");
+}
+
+// Each named id is the one of its type's name, the name a script listens by.
+TEST(PageEventTypeIds, EachNamedIdIsItsTypesName)
+{
+    const struct {
+        int32_t fId;
+        const char* fName;
+    } rows[] = {
+        {TOVA_PAGEEVENT_TYPEID_DOMACTIVATE, "DOMActivate"}, {TOVA_PAGEEVENT_TYPEID_CLICK, "click"},
+        {TOVA_PAGEEVENT_TYPEID_DBLCLICK, "dblclick"},       {TOVA_PAGEEVENT_TYPEID_MOUSEDOWN, "mousedown"},
+        {TOVA_PAGEEVENT_TYPEID_MOUSEUP, "mouseup"},         {TOVA_PAGEEVENT_TYPEID_MOUSEOVER, "mouseover"},
+        {TOVA_PAGEEVENT_TYPEID_MOUSEMOVE, "mousemove"},     {TOVA_PAGEEVENT_TYPEID_MOUSEOUT, "mouseout"},
+        {TOVA_PAGEEVENT_TYPEID_MOUSEWHEEL, "mousewheel"},   {TOVA_PAGEEVENT_TYPEID_CONTEXTMENU, "contextmenu"},
+        {TOVA_PAGEEVENT_TYPEID_LOAD, "load"},               {TOVA_PAGEEVENT_TYPEID_UNLOAD, "unload"},
+        {TOVA_PAGEEVENT_TYPEID_ERROR, "error"},             {TOVA_PAGEEVENT_TYPEID_CHANGE, "change"},
+        {TOVA_PAGEEVENT_TYPEID_SUBMIT, "submit"},           {TOVA_PAGEEVENT_TYPEID_RESET, "reset"},
+        {TOVA_PAGEEVENT_TYPEID_FOCUS, "focus"},             {TOVA_PAGEEVENT_TYPEID_BLUR, "blur"},
+        {TOVA_PAGEEVENT_TYPEID_KEYPRESS, "keypress"},       {TOVA_PAGEEVENT_TYPEID_KEYDOWN, "keydown"},
+        {TOVA_PAGEEVENT_TYPEID_KEYUP, "keyup"},             {TOVA_PAGEEVENT_TYPEID_SCRIPT_SCHEME, "script_scheme"},
+        {TOVA_PAGEEVENT_TYPEID_DOMMOUSESCROLL, "DOMMouseScroll"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        EXPECT_STREQ(TPageEventType_Name(row.fId), row.fName);
+        EXPECT_EQ(TPageEventType_Find(row.fName, int32_t(std::strlen(row.fName))), row.fId);
+    }
 }
 
 TEST_F(DepotEventTest, SuspendedListenerRunsAgainWhenTheEventResumes)

@@ -219,9 +219,9 @@ TEST_F(DOMEventTest, AKeyEventTellsTheTranslatedKeyAndItsModifiers)
         int32_t fModifiers;
         const char* fSeen;
     } rows[] = {
-        {TOVA_PAGEEVENT_KEYDOWN, 0x10000 + 65, 0xFFFF, 0x1 | 0x8, "65,65,0,true,false,false,true,false"},
-        {TOVA_PAGEEVENT_KEYDOWN, 0x1000A, 0xFFFF, 0x4, "13,13,0,false,false,true,false,false"},
-        {TOVA_PAGEEVENT_KEYPRESS, 0x10000, 'a', 0x2 | int32_t(0x80000000u),
+        {TOVA_PAGEEVENT_TYPEID_KEYDOWN, 0x10000 + 65, 0xFFFF, 0x1 | 0x8, "65,65,0,true,false,false,true,false"},
+        {TOVA_PAGEEVENT_TYPEID_KEYDOWN, 0x1000A, 0xFFFF, 0x4, "13,13,0,false,false,true,false,false"},
+        {TOVA_PAGEEVENT_TYPEID_KEYPRESS, 0x10000, 'a', 0x2 | int32_t(0x80000000u),
          "97,97,97,false,true,false,false,true"},
     };
     for (const auto& row : rows) {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libwww/browser/tests/browser_test_plugin.h"
 #include "tova/libwww/dom/tests/dom_event_log_support.h"
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 #include "tova/libwww/dom/tova_dom0_module.h"
 #include "tova/libwww/dom/tova_dom1_method.h"
 #include "tova/libwww/dom/tova_dom_box.h"
-#include "tova/libwww/dom/tova_dom_fixedtext.h"
 #include "tova/libwww/dom/tova_dom_redirect.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
@@ -281,7 +281,7 @@ TEST_F(DOMWindowAttrTest, TheWindowTellsItsPlaceNameStatusAndView)
         {"onload = function () { return 1; }; typeof onload + ',' + onload()", "function,1"},
     };
     Expect(rows);
-    EXPECT_EQ(std::string(TDOMFixedText(fRoot->fWindow->fScriptStatus[0]).Text()), "busy");
+    EXPECT_EQ(std::string(TFixedStringNilText(fRoot->fWindow->fScriptStatus[0]).Text()), "busy");
 }
 
 // With the debug print installed, an attribute read tells its interface,

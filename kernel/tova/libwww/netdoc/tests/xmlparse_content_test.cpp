@@ -100,7 +100,7 @@ TEST_F(XMLContentTest, AMalformedContentFails)
     // The error stands in the content it was found in.
     const TSAXParseException* exception = fParser.fReader.fReader.fException;
     ASSERT_NE(exception, nullptr);
-    TXMLFixedText system_id(exception->fLocator.fSystemID);
+    TFixedStringNilText system_id(exception->fLocator.fSystemID);
     EXPECT_EQ(std::string(system_id.Text() ? system_id.Text() : "", size_t(system_id.Length())), "http://h/a.xml");
     TContentParser_Unbind(&fParser.fBase);
 }

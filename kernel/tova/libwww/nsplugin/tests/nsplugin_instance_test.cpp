@@ -596,7 +596,7 @@ TEST_F(InstanceTest, AnInstanceFoundByClassIdentifierShowsTheClasssFirstType)
     ASSERT_EQ(Embed(nullptr, &instance, false, "clsid:DOC"), TOVA_E_OK);
     EXPECT_EQ(TNSPlugin_ReadInstance(Registry(), instance).fContentType, 0) << "not known before it starts";
     EXPECT_EQ(Answer(1), 1);
-    EXPECT_EQ(TNSPlugin_ReadInstance(Registry(), instance).fContentType, TOVA_MIME_PDF);
+    EXPECT_EQ(TNSPlugin_ReadInstance(Registry(), instance).fContentType, TOVA_MIMEID_PDF);
     TNSPlugin_DestroyInstance(Registry(), instance);
 }
 

@@ -38,7 +38,7 @@ protected:
     }
     std::string PublicID()
     {
-        TXMLFixedText text(fTokenizer.fPublicID);
+        TFixedStringNilText text(fTokenizer.fPublicID);
         return text.Text() ? std::string(text.Text(), size_t(text.Length())) : "(none)";
     }
     TTokenizerClass fClass;

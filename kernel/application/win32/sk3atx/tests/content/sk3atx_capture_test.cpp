@@ -14,6 +14,7 @@
 #include "platform/gfx/gfx.h"
 #include "platform/loop/window.h"
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/testing/tova_test_page_server.h"
@@ -189,7 +190,7 @@ TEST_F(CaptureTest, WhileACardIsHeldTheViewerRendersIt)
 
 TEST_F(CaptureTest, ARequestForAPDFThatIsNotShownIs30)
 {
-    ShowPage("http://pages.test/a.pdf", TOVA_MIME_PDF);
+    ShowPage("http://pages.test/a.pdf", TOVA_MIMEID_PDF);
     int32_t bitmap = 0, task = 0;
     EXPECT_EQ(GetContentsCapture(&bitmap, "http://pages.test/a.pdf", &task), 30);
     EXPECT_EQ(Capture_Tasks(), nullptr);
@@ -286,8 +287,8 @@ TEST_F(CaptureTest, EachContentKindHasItsCapture)
     };
     const Row rows[] = {
         {"page", 0, false, 0, kCaptureKind_Page, true},
-        {"vector animation", TOVA_MIME_FLASH, false, 0, kCaptureKind_Page, false},
-        {"PDF without viewer", TOVA_MIME_PDF, false, 1, kCaptureKind_None, false},
+        {"vector animation", TOVA_MIMEID_FLASH, false, 0, kCaptureKind_Page, false},
+        {"PDF without viewer", TOVA_MIMEID_PDF, false, 1, kCaptureKind_None, false},
         {"PDF", TOVA_MIME_PDF_VIEWER_1, true, 0, kCaptureKind_PDF, false},
     };
     const THostWindow window = HostWindow();

@@ -11,13 +11,14 @@
 #include "platform/ui/ui.h"
 #include "controls/controls_test_support.h"
 #include "controls/sk3atx_FormControl_test_tank.h"
+#include "tova/libinet/content/tova_mime.h"
 
 namespace ui = plat::ui;
 
 namespace {
 
 struct EmbedLog {
-    int32_t type = kEmbed_AnimationType;
+    int32_t type = TOVA_MIMEID_FLASH;
     int32_t mode = 0;
     int32_t locale = 0;
     bool shift = false;
@@ -149,7 +150,7 @@ TEST_F(EmbedWindowWnd, RepeatedMovesOverAnAnimationReachThePlugInOnce)
 
 TEST_F(EmbedWindowWnd, PaintAsksThePlugInThenIndicatorsAndTheSplashCentre)
 {
-    gEmbed.type = kEmbed_PdfType;
+    gEmbed.type = TOVA_MIMEID_PDF;
     gEmbed.viewer = true;
     gEmbed.viewerState.hasView = 1;
     gEmbed.viewerState.viewTop = 10;

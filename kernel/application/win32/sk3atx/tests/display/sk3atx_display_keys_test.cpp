@@ -17,6 +17,7 @@
 #include "package/tova/package/libfl3/flash_plugin.h"
 #include "platform/loop/window.h"
 #include "sk3atx_host_test.h"
+#include "tova/libinet/content/tova_mime.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST_F(KeyPathTest, APDFPageHandsTheKeyToTheViewerFirst)
     viewer.fReady = 1;
     viewer.fPageCount = 3;
     OperatorGlue_SetPDFViewer(&viewer);
-    TBrowserPane_SetContentType(root(), TOVA_MIME_PDF);
+    TBrowserPane_SetContentType(root(), TOVA_MIMEID_PDF);
     struct Row {
         int32_t key;
         int32_t result;  // still the page's answer afterwards

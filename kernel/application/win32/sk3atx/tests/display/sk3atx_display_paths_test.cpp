@@ -22,6 +22,7 @@
 #include "sk3atx_font_test_support.h"
 #include "sk3atx_pane_test.h"
 #include "sk3atx_host_test.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/util/tova_www_frameset.h"
 #include "tova/libwww/browser/tests/page_load_support.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -105,8 +106,8 @@ TEST_F(DisplayPathTest, MouseReachesThePageInPageCoordinatesUnlessAnAnimationHas
     const Row rows[] = {
         {"plain", 256, 0, 1, {{kPaneEvent_MouseDown, 40, 20}, {kPaneEvent_MouseUp, 40, 20}, {kPaneEvent_Click, 40, 20}}},
         {"magnified twice", 512, 0, 1, {{kPaneEvent_MouseDown, 20, 10}, {kPaneEvent_MouseUp, 20, 10}, {kPaneEvent_Click, 20, 10}}},
-        {"animation in mode 1", 256, TOVA_MIME_FLASH, 1, {{kPaneEvent_MouseDown, 40, 20}, {kPaneEvent_MouseUp, 40, 20}, {kPaneEvent_Click, 40, 20}}},
-        {"animation in mode 2", 256, TOVA_MIME_FLASH, 2, {}},
+        {"animation in mode 1", 256, TOVA_MIMEID_FLASH, 1, {{kPaneEvent_MouseDown, 40, 20}, {kPaneEvent_MouseUp, 40, 20}, {kPaneEvent_Click, 40, 20}}},
+        {"animation in mode 2", 256, TOVA_MIMEID_FLASH, 2, {}},
     };
     for (const Row& row : rows) {
         SetMagnification(row.magnification);

@@ -9,7 +9,7 @@
 #include "platform/loop/window.h"
 #include "platform/sys/time.h"
 #include "tova/libinet/content/tova_content.h"
-#include "tova/libinet/tova_inet_scheme.h"
+#include "tova/libinet/content/tova_viewercontent.h"
 #include "tova/libinet/tova_urlstring.h"
 
 #include <algorithm>
@@ -212,7 +212,7 @@ TEST_F(CallbackTest, ErrorNoticeCodes)
 // comes; the kernel keeps the last URL it reported.
 TEST_F(CallbackTest, PlaceholderURLIsNotReported)
 {
-    TBrowserPane_SetContentType(GetGlueBrowserRootPane(), TOVA_MIME_PLACEHOLDER_PAGE);
+    TBrowserPane_SetContentType(GetGlueBrowserRootPane(), TOVA_VIEWERCONTENT_ROOT_TYPE);
     CBrowserWnd_NotifyCurrentURL("http://a.example/");
     CBrowserWnd_NotifyCurrentURL("http:///");
     CBrowserWnd_NotifyCurrentURL("http://b.example/");

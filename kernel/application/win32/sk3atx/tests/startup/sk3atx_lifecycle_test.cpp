@@ -277,6 +277,12 @@ TEST(BeforeStart, StoringExportsAnswer)
         {"SetLogOutputMode 1", [] { return SetLogOutputMode(1); }, 0},
         {"SetCharcode 9", [] { return SetCharcode(9); }, 9},
         {"GetCertNumber", [] { return GetCertNumber(0, nullptr); }, 12},
+        // The two kinds answer with no handle; any other kind is refused.
+        {"GetCertHandle 0", [] { int32_t h = 7; return GetCertHandle(0, 0, &h) * 100 + h; }, 0},
+        {"GetCertHandle 1", [] { int32_t h = 7; return GetCertHandle(1, 0, &h) * 100 + h; }, 0},
+        {"GetCertHandle 2", [] { int32_t h = 7; return GetCertHandle(2, 0, &h); }, 12},
+        {"Clipa_IsLoaded", [] { return Clipa_IsLoaded(); }, 28},
+        {"HTMLTemplate_IsLoaded", [] { return HTMLTemplate_IsLoaded(); }, 38},
         {"GetMemorySize", [] { return GetMemorySize(nullptr, nullptr); }, 0},
         {"PDF_IsLoaded", [] { return PDF_IsLoaded(); }, 30},
         {"GetMaxTabsCount", [] { int32_t n = 0; return *GetMaxTabsCount(&n); }, 5},
@@ -287,6 +293,17 @@ TEST(BeforeStart, StoringExportsAnswer)
         EXPECT_EQ(row.call(), row.expected) << row.name;
     const int32_t zero = 0;
     SetPrefOSLocale(&zero);
+}
+
+// Without a card a card field is refused with an empty text, which the host
+// cannot take for a field's.
+TEST(BeforeStart, CardFieldsWithoutACardAreEmptyTexts)
+{
+    TAbiVariant text{};
+    EXPECT_EQ(GetClipaSnipURL(&text), 28);
+    ASSERT_EQ(text.fVt, TABI_VT_BSTR);
+    EXPECT_EQ(plat::BstrToAnsi(text.fBstr), "");
+    KernelBstr_Free(text.fBstr);
 }
 
 // The animation player's version is its library's own text.

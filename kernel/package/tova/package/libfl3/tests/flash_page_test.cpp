@@ -16,6 +16,7 @@
 #include "package/tova/package/libfl3/flash_glue.h"
 #include "package/tova/package/libfl3/flash_host.h"
 #include "package/tova/package/libfl3/flash_script.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/browser/tests/browser_page_support.h"
 #include "tova/libwww/browser/tests/gif_writer_support.h"
@@ -160,7 +161,7 @@ TEST_F(FlashPageTest, AnEmbeddedMovieShowsItsBackgroundInItsBoxAndPlaysAtItsRate
         EXPECT_TRUE(record->fMovieValid);
         EXPECT_EQ(record->fFrameInterval, 100) << "ten frames a second";
         EXPECT_EQ(record->fMovieVersion, 8);
-        EXPECT_EQ(TFlashLitePlugin_GetContentType(record), kFlashLite_MIMEType) << "the embed's own data";
+        EXPECT_EQ(TFlashLitePlugin_GetContentType(record), TOVA_MIMEID_FLASH) << "the embed's own data";
         Draw();
         ASSERT_EQ(Blits().size(), 1u);
         EXPECT_EQ(Blits()[0].fRect.fWidth, 60);
@@ -225,7 +226,7 @@ TEST_F(FlashNPClassPageTest, TheMovieArrivesThroughThePlugInStreamsAndIsPaintedI
     EXPECT_EQ(TPageDepot_EmbedInstance(Depot(), embed), record->fInstance) << "the embed names its instance";
     EXPECT_TRUE(record->fMovieArrived);
     EXPECT_EQ(record->fMovieLength, int32_t(bytes.size())) << "the embed's own data, whole";
-    EXPECT_EQ(TFlashLitePlugin_GetContentType(record), kFlashLite_MIMEType);
+    EXPECT_EQ(TFlashLitePlugin_GetContentType(record), TOVA_MIMEID_FLASH);
     // The movie is taken 64 KB at a pass.
     NPStream source{};
     source.fDepot = Depot();
@@ -1508,7 +1509,7 @@ TEST_F(FlashPageTest, NewPlaysTheMovieItsPageGivesWhereThePageAllowsIt)
         if (row.fIcon < 0) {
                 EXPECT_NE(record->fPlayer, nullptr);
             EXPECT_TRUE(record->fMovieValid);
-            EXPECT_EQ(TFlashLitePlugin_GetContentType(record), kFlashLite_MIMEType);
+            EXPECT_EQ(TFlashLitePlugin_GetContentType(record), TOVA_MIMEID_FLASH);
             EXPECT_FALSE(record->fPackagedPage);
             EXPECT_EQ(record->fNetworkMode, 1) << "a page of its own goes online without asking";
         } else {
