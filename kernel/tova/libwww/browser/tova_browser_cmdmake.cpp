@@ -490,7 +490,17 @@ int32_t TBrowser_PostDocProgress(TBrowser* browser, TBrowserWindow* window, int3
     TBrowserCommand command = Begin(TOVA_BROWSER_CMD_DOCPROGRESS);
     command.fWindow = window;
     command.fState = state;
-    return TBrowserCommand_Post(browser, &command);
+    if (state != 2)
+        return TBrowserCommand_Post(browser, &command);
+    // The end of a window's loads is what stops the host showing one: a page
+    // that filled the tank would load for ever without it. Then it takes the
+    // second reserve item, which allocates nothing; the memory notice that
+    // item is kept for asks the host for nothing.
+    if (browser && (TBrowser_PostCommand(browser, &command) ||
+                    TBrowser_PostCommandX(browser, &command, kBrowserPost_Urgent | kBrowserPost_Reserve1)))
+        return 1;
+    TBrowserCommand_Tidy(&command);
+    return 0;
 }
 
 int32_t TBrowser_PostPaneNotice(TBrowser* browser, TBrowserPane* pane, int32_t notice)

@@ -260,6 +260,35 @@ TEST_F(BrowserCoreTest, MemoryNoticesTakeTheReservesAndAreServedFirst)
     FetchAllValues();
 }
 
+// The end of a window's loads is what stops the host showing a load: with
+// no item free and none to be had it takes the reserve the image-guard
+// notice leaves, where a window's start and reading are lost as any post.
+TEST_F(BrowserCoreTest, TheEndOfAWindowsLoadsIsToldWhenNoCommandCanBeHad)
+{
+    TBrowserWindow window{};
+    (void)FetchAllValues();
+    const auto post = [&](int32_t state) {
+        TovaFailAllocationAt(1);
+        const int32_t posted = TBrowser_PostDocProgress(&fBrowser, &window, state);
+        EXPECT_TRUE(TovaAllocationFailureDelivered()) << "an item was free: the test shows nothing";
+        TovaFailAllocationAt(0);
+        return posted;
+    };
+    EXPECT_EQ(post(0), 0);
+    EXPECT_EQ(post(1), 0);
+    EXPECT_EQ(post(2), 1);
+    // The tank's shortage notice may stand beside it, in its own reserve.
+    std::vector<int32_t> states;
+    for (int32_t i = 0; i < TBrowser_CommandNum(&fBrowser); ++i) {
+        TBrowserCommand peeked;
+        ASSERT_TRUE(TBrowser_CommandPeek(&fBrowser, TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, i), &peeked));
+        if (peeked.fType == int32_t(TOVA_BROWSER_CMD_DOCPROGRESS)) states.push_back(peeked.fState);
+    }
+    EXPECT_EQ(states, std::vector<int32_t>{2});
+    EXPECT_EQ(post(2), 0) << "the reserve is one item until a fetch refills it";
+    (void)FetchAllValues();
+}
+
 TEST_F(BrowserCoreTest, MatchersFollowTheirRules)
 {
     TBrowserWindow window{};
