@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <new>
 
 #include "platform/sys/thread.h"
 #include "sound/tonelib5zq/zap_command.h"
@@ -26,7 +27,10 @@ struct Service {
 // detach. The thread is stopped by the handler its start registers.
 Service& TheService()
 {
-    static Service& service = *new Service;
+    // In storage of its own rather than on the heap: a library let go
+    // leaves no block behind.
+    alignas(Service) static unsigned char storage[sizeof(Service)];
+    static Service& service = *new (storage) Service;
     return service;
 }
 

@@ -14,6 +14,8 @@ namespace {
 
 // Never destroyed: the process ends with the library loaded.
 plat::Library* library;
+// Never destroyed either: the process ends with the player alive.
+TlHandle player;
 
 }  // namespace
 
@@ -31,7 +33,8 @@ int main(int argc, char** argv)
         uint8_t block[168] = {};
         const uint32_t size = sizeof block;
         std::memcpy(block, &size, 4);
-        if (!entry()->player.Create(block, 0))
+        player = entry()->player.Create(block, 0);
+        if (!player)
             return 6;
     }
     if (argc > 2 && std::strcmp(argv[2], "unload") == 0) {
