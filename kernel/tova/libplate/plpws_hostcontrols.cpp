@@ -270,6 +270,21 @@ void MoveControl(void* hostPane, void* controlWord, int32_t kind, int32_t x, int
         (void)CallHostEditor(control, toolkit, tova_true);
 }
 
+// A string copied with a zero into `out` when `size` leaves room (nil as
+// the empty one); its length either way.
+int32_t CopyOut(tova_vhandle string, char* out, int32_t size)
+{
+    const int32_t length = string ? TString_Length(string) : 0;
+    if (out && size > length) {
+        if (length > 0) {
+            std::memcpy(out, tova_std_vhandle_lock(string), static_cast<size_t>(length));
+            tova_std_vhandle_unlock(string);
+        }
+        out[length] = 0;
+    }
+    return length;
+}
+
 }  // namespace
 
 void TPLToolkit_SetHostEditor(TBrowser* browser, TPLHostEditProc proc, void* user)
@@ -306,16 +321,7 @@ int32_t TPLToolkit_CopyChosenPath(void* component, char* out, int32_t size)
     const TPLPlate select = PWS_WordPlate(component);
     if (!TPLPlate_IsClassId(select, PLATE_CLASSID_FILESELECT))
         return -1;
-    const tova_vhandle path = TPLFileSelect_GetValue(select);
-    const int32_t length = path ? TString_Length(path) : 0;
-    if (out && size > length) {
-        if (length > 0) {
-            std::memcpy(out, tova_std_vhandle_lock(path), static_cast<size_t>(length));
-            tova_std_vhandle_unlock(path);
-        }
-        out[length] = 0;
-    }
-    return length;
+    return CopyOut(TPLFileSelect_GetValue(select), out, size);
 }
 
 tova_bool TPLToolkit_ChooseFile(void* component, const char* path, const char* bytes, int32_t length)
@@ -340,8 +346,7 @@ tova_bool TPLToolkit_ReadHostEdit(void* component, TPLHostEdit* out)
     out->fInputMode = t.fInfoWord;
     out->fRightAligned = (t.fTextFlags & PLTEXT_FLAG_CREATEFLAG) ? tova_true : tova_false;
     out->fFont = t.fFont;
-    const TPLPlate pane = TPLPlate_GetParent(text);
-    out->fHostPane = pane ? TPLPlate_GetHostWindow(pane) : nullptr;
+    out->fHostPane = TPLToolkit_HostPaneOf(component);
     TPWS_GetControlRect(text, &out->fRect);
     if (TPL* pl = TPLPlate_GetPL(text))
         TPL_RectToDevice(pl, &out->fRect);
@@ -355,15 +360,7 @@ int32_t TPLToolkit_CopyHostEditText(void* component, int32_t which, char* out, i
         return -1;
     const TPLText t = TPLPlate_ReadExtension<TPLText>(text);
     const tova_vhandle string = which ? t.fInfoString : t.fTextValue;
-    if (!string)
-        return -1;
-    const int32_t length = TString_Length(string);
-    if (out && size > length) {
-        std::memcpy(out, tova_std_vhandle_lock(string), static_cast<size_t>(length));
-        tova_std_vhandle_unlock(string);
-        out[length] = 0;
-    }
-    return length;
+    return string ? CopyOut(string, out, size) : -1;
 }
 
 tova_bool TPLToolkit_SetEditedValue(void* component, const char* text, int32_t length)

@@ -239,9 +239,12 @@ struct ToolkitBrowse {
 
 ToolkitBrowse& BrowseOf(void* user) { return *static_cast<ToolkitBrowse*>(user); }
 
-void Host_MessageBox(void*, const char* text, const char* title, int32_t flags)
+// The chooser's messages go as the native fields' do, through the glue's host.
+void ToolkitBrowse_Message(void*, const char* text, const char* title, int32_t flags)
 {
-    (void)CBrowserWnd_NotifyShowMessageBox(text, title, flags);
+    const TNativeControlHost* h = NativeControl_Host();
+    if (h && h->message)
+        h->message(h->user, text, title, flags);
 }
 
 int32_t ToolkitBrowse_Budget(void* user)
@@ -299,7 +302,7 @@ int32_t Toolkit_HostFileSelect(void* user, void* component)
                               ToolkitBrowse_RunDialog,
                               ToolkitBrowse_ReadAndCheck,
                               ToolkitBrowse_SetPath,
-                              Host_MessageBox};
+                              ToolkitBrowse_Message};
     TBrowserMain_SwitchToLimitedProcess(&glue->fMain);
     (void)TBrowserMain_WakeUp(&glue->fMain);
     (void)FileInput_Choose(&host, 1);
