@@ -186,8 +186,17 @@ tova_bool TypeHandsetKey(THostWindow focus, int32_t inputMode, const char* forma
 {
     TControlsArea& area = Area();
     if (code == kKeyLeft || code == kKeyRight) {
-        // The letter stands; the caret moves as the edit moves it, the page's focus stays.
+        // The letter stands; the caret moves as the edit moves it, the page's
+        // focus stays. With the caret at the text's end (start) and no letter
+        // to end, the key is the page's: it moves the focus on, or a button
+        // beside a field could never be reached by the keypad.
+        const bool tapping = area.fTapWindow == focus;
         area.fTapWindow = 0;
+        const auto sel = static_cast<uint32_t>(plat::MessageSend(focus, ui::msg::EmGetSel, 0, 0));
+        const uint32_t from = sel & 0xFFFF, to = sel >> 16;
+        if (!tapping && from == to &&
+            (code == kKeyLeft ? from == 0 : to >= plat::WindowGetText(focus).size()))
+            return tova_false;
         plat::MessageSend(focus, plat::msg::KeyDown, code == kKeyLeft ? ui::vk::Left : ui::vk::Right, 0);
         return tova_true;
     }

@@ -199,6 +199,14 @@ TEST_F(FormControlWnd, HandsetKeysTypeLettersOrDigitsIntoTheFocusedField)
         {"the hash key types its mark", NativeControlType::Text, -1, nullptr, {11}, "#", true},
         {"a text area takes them too", NativeControlType::TextArea, -1, nullptr, {4, 4, 4}, "i", true},
         {"down is the page's key", NativeControlType::Text, -1, nullptr, {15}, "", false},
+        // At the text's end right, and at its start left, move the page's focus
+        // on, but only once no letter is left to end.
+        {"right at the end is the page's", NativeControlType::Text, -1, nullptr, {17}, "", false},
+        {"left at the start is the page's", NativeControlType::Text, -1, nullptr, {16}, "", false},
+        {"right after a letter ends it", NativeControlType::Text, -1, nullptr, {2, 17}, "a", true},
+        {"then right is the page's", NativeControlType::Text, -1, nullptr, {2, 17, 17}, "a", false},
+        {"left before the end moves the caret", NativeControlType::Text, -1, nullptr, {2, 17, 16}, "a", true},
+        {"and left at the start goes on", NativeControlType::Text, -1, nullptr, {2, 17, 16, 16}, "a", false},
         // Input style 1 types hiragana and 2 half-width katakana, in Shift_JIS.
         {"hiragana: two presses of one", NativeControlType::Text, 1, nullptr, {1, 1}, "\x82\xA2", true},
         {"hiragana: the next kana replaces the whole last one", NativeControlType::Text, 1, nullptr, {2, 2, 2, 3},
