@@ -434,6 +434,8 @@ void CBrowserTabContainer::EnableBrowserInput(bool enable)
         info.rect = plat::WindowGetRect(control);
         info.visible = true;
         m_hInputBlock = plat::WindowCreate(info);
+        // The page goes on drawing beneath it while a dialog is up.
+        (void)plat::WindowSetSeeThrough(m_hInputBlock, true);
         // Keys the control's window had go nowhere while the box is up.
         if (m_hInputBlock != plat::kNoWindow && IsWithin(ui::FocusGet(), control)) {
             m_hFocusBeforeBlock = ui::FocusGet();

@@ -94,7 +94,7 @@ bool CoveredBySiblingAbove(WindowHandle window, WindowHandle parent, const Rect&
     for (const WindowHandle sibling : WindowChildrenTopFirst(parent)) {
         if (sibling == window)
             return false;
-        if (!WindowIsShown(sibling))
+        if (!WindowIsShown(sibling) || WindowIsSeeThrough(sibling))
             continue;
         const Rect over = WindowSurfaceRect(sibling);
         if (over.left <= area.left && over.top <= area.top && over.right >= area.right && over.bottom >= area.bottom)

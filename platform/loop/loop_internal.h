@@ -82,6 +82,7 @@ struct WindowRecord {
     std::string text;
     Rect rect;
     bool visible = false;
+    bool seeThrough = false;  // hides nothing beneath it (WindowSetSeeThrough)
     std::shared_ptr<Queue> queue;
     // The invalid region (client coordinates, disjoint rectangles) while a
     // Paint is pending, and the region the last delivered Paint took.

@@ -398,6 +398,16 @@ bool WindowIsShown(WindowHandle window)
     return WithRecord(window, [](WindowRecord& r) { return r.visible; }, false);
 }
 
+bool WindowSetSeeThrough(WindowHandle window, bool seeThrough)
+{
+    return WithRecord(window, [seeThrough](WindowRecord& r) { return r.seeThrough = seeThrough, true; }, false);
+}
+
+bool WindowIsSeeThrough(WindowHandle window)
+{
+    return WithRecord(window, [](WindowRecord& r) { return r.seeThrough; }, false);
+}
+
 WindowHandle WindowFocusSet(WindowHandle window)
 {
     const std::shared_ptr<Queue> queue = CurrentQueue();

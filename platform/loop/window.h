@@ -110,6 +110,11 @@ bool WindowShow(WindowHandle window, bool show);
 [[nodiscard]] bool WindowIsVisible(WindowHandle window);
 // True when the window itself is shown, whatever its ancestors are.
 [[nodiscard]] bool WindowIsShown(WindowHandle window);
+// A see-through window paints nothing and hides nothing: the siblings
+// beneath it still draw where it lies (a window that only takes input over
+// others). It keeps its input and its place in the z-order.
+bool WindowSetSeeThrough(WindowHandle window, bool seeThrough);
+[[nodiscard]] bool WindowIsSeeThrough(WindowHandle window);
 
 // ---- keyboard focus, z-order, repainting --------------------------------
 

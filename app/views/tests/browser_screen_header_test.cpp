@@ -106,6 +106,9 @@ TEST_F(ScreenHeaderTest, TheBlockTakesTheScreensInputWhileABoxIsUp)
     ASSERT_NE(block, plat::kNoWindow);
     EXPECT_EQ(plat::WindowGetRect(block), plat::WindowGetRect(control)) << "over the whole control";
     EXPECT_EQ(plat::WindowChildrenTopFirst(Screen().GetSafeHandle()).front(), block) << "above it";
+    const auto page = gfx::WindowDrawContext(control);
+    ASSERT_TRUE(page);
+    EXPECT_GT(page->clipBox().width(), 0) << "the page beneath goes on drawing, the box over it";
     EXPECT_EQ(plat::ui::FocusGet(), block) << "the kernel's keys come to the block";
     EXPECT_FALSE(plat::ui::WindowIsEnabled(row));
     for (const plat::MessageId m : {plat::msg::KeyDown, plat::msg::Char, plat::msg::KeyUp, plat::msg::LButtonDown})

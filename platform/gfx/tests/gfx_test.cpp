@@ -435,6 +435,11 @@ TEST(GfxWindow, AWindowUnderASiblingAboveItDrawsNothing)
     (void)plat::WindowShow(upper, false);
     EXPECT_EQ(paints(lower), 40 * 30) << "a hidden sibling covers nothing";
     (void)plat::WindowShow(upper, true);
+    ASSERT_TRUE(plat::WindowSetSeeThrough(upper, true));
+    EXPECT_EQ(paints(lower), 40 * 30) << "nor does a see-through one";
+    EXPECT_EQ(paints(inLower), 10 * 10);
+    ASSERT_TRUE(plat::WindowSetSeeThrough(upper, false));
+    EXPECT_FALSE(plat::WindowSetSeeThrough(plat::kNoWindow, true));
     ASSERT_TRUE(plat::WindowBringToTop(lower));
     EXPECT_EQ(paints(lower), 40 * 30);
     EXPECT_EQ(paints(upper), 0);
