@@ -147,11 +147,14 @@ TEST_F(FrameTest, TheApplicationStatusBarHoldsTheModeAndZoomBarsBelowTheSkin)
     sk3::CDlgZoomBar& zoom = *Band().GetZoomBar();
     ASSERT_EQ(zoom.GetCount(), 7);
     EXPECT_EQ(Band().GetZoom(), 3);
-    EXPECT_EQ(zoom.GetEntryText(3), "100%");
+    // Each entry names the rate its position gives the kernel's zoom (0 is 800%, 6 is 25%).
+    const char* const rates[] = {"800%", "400%", "200%", "100%", "75%", "50%", "25%"};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(zoom.GetEntryText(i), rates[i]) << i;
     EXPECT_EQ(zoom.GetToolTip(), "Zoom 100%");
     Band().FillZoom(6);
     EXPECT_EQ(Band().GetZoom(), 6);
-    EXPECT_EQ(zoom.GetToolTip(), "Zoom 200%");
+    EXPECT_EQ(zoom.GetToolTip(), "Zoom 25%");
     Band().ResetZoom();
     EXPECT_EQ(Band().GetZoom(), 3);
 
