@@ -248,9 +248,6 @@ void TJSClass_ReleaseAll(TJSClass* cls)
         TJSThread_Finalize(cls->fThreadFirst);
     cls->fResumeThread = nullptr;
     TJSGC_FreeAll(cls);
-    // With every object gone the notes alone hold the elements' names; kept
-    // for the next page, they would pin the tank wherever they were made.
-    TJSClass_DropIdleIndexNames(cls);
     while (TJSContext* ctx = cls->fContextFirst) {
         cls->fContextFirst = ctx->fNext;
         TJSCore_MemoryFree(ctx);

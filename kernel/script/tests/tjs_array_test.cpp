@@ -103,6 +103,14 @@ TEST_F(ArrayTest, TheLastContextsEndTakesTheNotedIndexNamesWithIt)
     TJSContext_Release(page);
     EXPECT_LE(noted().first, kTJSMissEntries + kTJSNameHashEntries);
     EXPECT_LE(noted().second, 1);
+
+    // A reset of an instance without contexts gives them back as well.
+    for (int64_t i = 4096; i < 20000; ++i)
+        TJSCore_FixedRelease(TJSClass_CountedIndexName(cls, i));
+    EXPECT_EQ(noted().second, 4);
+    TJSClass_Reset(cls);
+    EXPECT_LE(noted().first, kTJSMissEntries + kTJSNameHashEntries);
+    EXPECT_LE(noted().second, 1);
 }
 
 // The name-hash cache borrows the hash codes of noted index names without a
