@@ -328,6 +328,9 @@ void TJSGC_FreeAll(TJSClass* cls)
     while (const TJSObject obj = cls->fFirstObject)
         TJSObject_Destroy(cls, obj);
     TJSObject_EndDropAll(cls);
+    // With every object gone the notes alone hold the elements' names; kept
+    // for the next page, they would pin the tank wherever they were made.
+    TJSClass_DropIdleIndexNames(cls);
     cls->fCollecting = false;
     cls->fSurvivors = 0;
 }

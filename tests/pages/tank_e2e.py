@@ -6,7 +6,8 @@
 The page (13 MB of short paragraphs) is written here, not kept in the tree.
 kernelhost loads it through the kernel with the limit off: its first lines
 must be drawn, one line must say that its load ended with an error, and a
-small page loaded after it must be drawn whole.
+small page loaded after it must be drawn whole. So must a small page loaded
+after one whose script filled the tank with the elements of an array.
 """
 import os
 import subprocess
@@ -58,6 +59,11 @@ def main():
         with open(small, "w") as f:
             f.write("<html><body><p>The page after.</p></body></html>\n")
 
+        filler = os.path.join(folder, "script_fills_tank.html")
+        with open(filler, "w") as f:
+            f.write("<html><body><p>Filling.</p><script>var keep = [], s = 'x';"
+                    " while (true) keep.push(s + keep.length);</script></body></html>\n")
+
         first = os.path.join(out_dir, "tank-%s-beyond.png" % kernel)
         proc = run(kernelhost, kernel, ["file:///C:" + big], first)
         if ERROR_LINE not in proc.stdout:
@@ -77,7 +83,16 @@ def main():
         rows = ink_rows(after)
         if not rows or rows[-1] > 40:
             fail("the page after is not what is drawn (ink in rows %s..%s)" % (rows[:1], rows[-1:]))
-    print("%s: what arrived of a page beyond the tank is drawn, and the next page after it" % kernel)
+
+        after_script = os.path.join(out_dir, "tank-%s-after-script.png" % kernel)
+        proc = run(kernelhost, kernel, ["file:///C:" + filler, "file:///C:" + small], after_script)
+        rows = ink_rows(after_script)
+        if proc.returncode != 0 or not rows or rows[-1] > 40:
+            print(proc.stdout[-4000:])
+            fail("the page after a script that filled the tank is not drawn (exit code %d, ink in rows %s..%s)"
+                 % (proc.returncode, rows[:1], rows[-1:]))
+    print("%s: what arrived of a page beyond the tank is drawn, and the next page after it or after"
+          " a script that filled the tank" % kernel)
 
 
 if __name__ == "__main__":

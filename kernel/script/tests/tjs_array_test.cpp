@@ -80,6 +80,39 @@ TEST_F(ArrayTest, LargeIndexNamesStayNotedWhileHeld)
     EXPECT_EQ(Run("var b = []; b[n] = 1; b[n + 1] = 2; '' + b[n] + b[n + 1] + b.length"), "124098");
 }
 
+// A page whose script filled the tank with elements ends with its context, the
+// instance's last: the notes of those elements' names must go with it. Kept,
+// they lie scattered over the whole tank, which no longer has a run of a few
+// blocks for the next page's load, and no page ever loads again.
+TEST_F(ArrayTest, TheLastContextsEndTakesTheNotedIndexNamesWithIt)
+{
+    TJSClass* cls = fThread.fClass;
+    EXPECT_EQ(Run("var a = []; for (var i = 4096; i < 20000; ++i) a[i] = 'x' + i; a.length"), "20000");
+    const auto noted = [cls] {
+        int32_t names = 0, pages = 0;
+        for (TJSFixed* page : cls->fNotedIndexNames) {
+            pages += page != nullptr;
+            for (uint32_t i = 0; page && i < kTJSIndexNames; ++i)
+                names += page[i] != 0;
+        }
+        return std::make_pair(names, pages);
+    };
+    EXPECT_EQ(noted(), std::make_pair(20000 - 4096, 4));
+    TJSContext* page = TJSContext_New(cls, 0);
+    ASSERT_NE(page, nullptr);
+    TJSContext_Release(page);
+    EXPECT_LE(noted().first, kTJSMissEntries + kTJSNameHashEntries);
+    EXPECT_LE(noted().second, 1);
+
+    // A reset of an instance without contexts gives them back as well.
+    for (int64_t i = 4096; i < 20000; ++i)
+        TJSCore_FixedRelease(TJSClass_CountedIndexName(cls, i));
+    EXPECT_EQ(noted().second, 4);
+    TJSClass_Reset(cls);
+    EXPECT_LE(noted().first, kTJSMissEntries + kTJSNameHashEntries);
+    EXPECT_LE(noted().second, 1);
+}
+
 // The name-hash cache borrows the hash codes of noted index names without a
 // reference: every borrowed entry must name a name its note still holds, with
 // that name's hash, or a freed id made again for another text would be filed
