@@ -495,9 +495,11 @@ int32_t TBrowser_PostDocProgress(TBrowser* browser, TBrowserWindow* window, int3
     // The end of a window's loads is what stops the host showing one: a page
     // that filled the tank would load for ever without it. Then it takes the
     // second reserve item, which allocates nothing; the memory notice that
-    // item is kept for asks the host for nothing.
+    // item is kept for asks the host for nothing. It goes behind what the
+    // window posted before, its load errors among them, which would
+    // otherwise reach the host after a log that says the page loaded.
     if (browser && (TBrowser_PostCommand(browser, &command) ||
-                    TBrowser_PostCommandX(browser, &command, kBrowserPost_Urgent | kBrowserPost_Reserve1)))
+                    TBrowser_PostCommandX(browser, &command, kBrowserPost_Reserve1)))
         return 1;
     TBrowserCommand_Tidy(&command);
     return 0;
