@@ -416,6 +416,9 @@ int32_t OnDocumentState(CBrowserClient* client, TBrowserCommand* command, TBrows
             const char* title = TBrowser_WindowRootPaneTitle(client->fBrowser, window->fCoreWindow);
             (void)KernelText_Set(&window->fLocation, url, static_cast<int32_t>(std::strlen(url)));
             CBrowserWnd_NotifyWindowURL(CGlueWindow_Id(window), title, url);
+            // The end carries a failure whose own notice found no memory.
+            if (command->fErrorCode != 0)
+                BrekCommLog_LoadFailed(glue, window->fCoreWindow);
             if (!errorPage)
                 BrekCommLog_LoadEnded(glue, window->fCoreWindow);
             // A page that is done takes the virtual pointer back to rest where the focus is.

@@ -995,8 +995,15 @@ int32_t THTTPStream_CheckTimeout(THTTPStream* stream, int32_t* out_time_left)
     if (stream->fDesc >= 0) {
         int32_t kind = TOVA_HTTP_STREAM_TMEV_NONE;
         const int32_t elapsed = THTTPStreamPool_TimerEvent(&stream->fClass->fPool, stream->fDesc, &kind);
-        if (kind >= 0 && kind <= 2 && elapsed >= 0 && stream->fTimeout[kind] >= 0) {
-            left = stream->fTimeout[kind] - elapsed;
+        int32_t limit = kind >= 0 && kind <= 2 ? stream->fTimeout[kind] : -1;
+        // A class without a connect time-out (the mail's) leaves connecting to
+        // the socket layer, which never ends a handshake the server took and
+        // never answers: that wait is as long as the one for an answer.
+        if (kind == TOVA_HTTP_STREAM_TMEV_CONNECT && limit < 0 &&
+            stream->fState == TOVA_HTTP_STREAM_ST_REQ_SSL_HANDSHAKING)
+            limit = stream->fTimeout[TOVA_HTTP_STREAM_TMEV_RSP];
+        if (limit >= 0 && elapsed >= 0) {
+            left = limit - elapsed;
             if (left <= 0) {
                 HTTPStream_Debug(stream->fClass, "Time Out !!");
                 THTTPStreamPool_Stall(&stream->fClass->fPool, stream->fDesc);

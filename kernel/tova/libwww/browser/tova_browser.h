@@ -322,6 +322,7 @@ enum : uint32_t {
     kBrowserWindow_Made = 0x400,                 // every part of the window was made
     kBrowserWindow_CutAtSizeLimit = 0x800,       // the load under way was cut at the page-size limit
     kBrowserWindow_DocumentArrived = 0x1000,     // a document of the load under way has begun to arrive
+    kBrowserWindow_LoadErrorUntold = 0x2000,     // a load failed and no memory was left to post its notice
 };
 
 // A window's progress figures, nine words as the progress notice carries them.

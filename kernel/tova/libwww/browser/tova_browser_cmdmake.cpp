@@ -492,12 +492,20 @@ int32_t TBrowser_PostDocProgress(TBrowser* browser, TBrowserWindow* window, int3
     command.fState = state;
     if (state != 2)
         return TBrowserCommand_Post(browser, &command);
+    // A failure whose own notice found no memory (a page cut as it filled the
+    // tank) goes with the end, so that the load is not told as a success.
+    if (window && (window->fWindowFlags & kBrowserWindow_LoadErrorUntold)) {
+        window->fWindowFlags &= ~kBrowserWindow_LoadErrorUntold;
+        command.fErrorCode = TOVA_E_GENERIC;
+    }
     // The end of a window's loads is what stops the host showing one: a page
     // that filled the tank would load for ever without it. Then it takes the
     // second reserve item, which allocates nothing; the memory notice that
-    // item is kept for asks the host for nothing.
+    // item is kept for asks the host for nothing. It goes behind what the
+    // window posted before, its load errors among them, which would
+    // otherwise reach the host after a log that says the page loaded.
     if (browser && (TBrowser_PostCommand(browser, &command) ||
-                    TBrowser_PostCommandX(browser, &command, kBrowserPost_Urgent | kBrowserPost_Reserve1)))
+                    TBrowser_PostCommandX(browser, &command, kBrowserPost_Reserve1)))
         return 1;
     TBrowserCommand_Tidy(&command);
     return 0;
@@ -538,12 +546,17 @@ int32_t TBrowser_PostLoadError(TBrowser* browser, TBrowserPane* pane, int32_t co
     command.fByFlags = byFlags & 0xFFF000u;
     command.u.fLoadError.fValue = value;
     command.u.fLoadError.fHistoryLoad = (byFlags & 0xC000u) && value == 0 && reportHistory ? 1 : 0;
-    if (!TBrowserCommand_CopyURL(url, &command.fURL)) {
+    TBrowserWindow* window = command.fWindow;
+    if (TBrowserCommand_CopyURL(url, &command.fURL)) {
+        TBrowserCommand_CopyURLText(url, command.fMessage);
+        if (TBrowserCommand_Post(browser, &command))
+            return 1;
+    } else {
         TBrowserCommand_Tidy(&command);
-        return 0;
     }
-    TBrowserCommand_CopyURLText(url, command.fMessage);
-    return TBrowserCommand_Post(browser, &command);
+    if (window)
+        window->fWindowFlags |= kBrowserWindow_LoadErrorUntold;
+    return 0;
 }
 
 int32_t TBrowser_PostUserCommand(TBrowser* browser, int32_t code, int32_t value, TBrowserCommandCancelProc cancel,

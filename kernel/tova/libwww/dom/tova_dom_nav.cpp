@@ -432,6 +432,22 @@ void PrintWrite(TJSThread* thread, const char* text, int32_t length)
     klass->fDebugPrint("\r\n");
 }
 
+// The written text is held as a NUL-ended string until it is parsed, so a
+// NUL inside it would cut off everything after it: a NUL is no character a
+// page shows, so it is left out and the text after it kept.
+bool AppendWithoutNuls(TString text, const char* chars, int32_t length)
+{
+    int32_t start = 0;
+    for (int32_t i = 0; i <= length; ++i) {
+        if (i < length && chars[i] != 0)
+            continue;
+        if (i > start && !TString_AppendSS(text, chars + start, i - start))
+            return false;
+        start = i + 1;
+    }
+    return true;
+}
+
 }  // namespace
 
 int32_t TDOMBind_WriteToDocument(TJSThread* thread, TNetDoc* doc, void* script, TJSRegArray* regs,
@@ -460,7 +476,7 @@ int32_t TDOMBind_WriteToDocument(TJSThread* thread, TNetDoc* doc, void* script, 
         }
         const TJSString s = TJSString(part.fWord1);
         const char* chars = TJSList_Lock(s);
-        ok = part.fWords.fWord2 <= 0 || TString_AppendSS(text, chars, part.fWords.fWord2);
+        ok = AppendWithoutNuls(text, chars, part.fWords.fWord2);
         TJSString_Unlock(s);
         TJSValue_Release(&part);
     }

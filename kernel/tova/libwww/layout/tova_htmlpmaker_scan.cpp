@@ -708,15 +708,17 @@ int32_t ScanObject(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
         return AttachDocumentContent(self, depot, item, "data", TOVA_HTML_WORD(uObjectElement.fPageEmbed));
     const AttrText classid(self, item, "classid");
     const AttrText type(self, item, "type");
-    if (!type.NonEmpty())
-        return ScanUntypedObject(self, depot, item, classid);
-    const int32_t type_id = TypeID(self, item, nullptr, 0);
     uintptr_t plugin = 0;
     bool by_class_id = false;
     if (classid.NonEmpty()) {
         plugin = TNSPlugin_FindClass(BrowserOf(self), -1, classid.fText, classid.fLength, nullptr, 0);
         by_class_id = plugin != 0;
     }
+    // A class named by its identifier shows the object with or without a
+    // type (its movie may come from a parameter, not the object's data).
+    if (!type.NonEmpty() && !by_class_id)
+        return ScanUntypedObject(self, depot, item, classid);
+    const int32_t type_id = TypeID(self, item, nullptr, 0);
     if (!plugin)
         plugin = TNSPlugin_FindClass(BrowserOf(self), type_id, nullptr, 0, nullptr, 0);
     const int32_t answer = ShowObjectOfType(self, depot, item, type_id, plugin, by_class_id);

@@ -289,6 +289,56 @@ TEST_F(BrowserCoreTest, TheEndOfAWindowsLoadsIsToldWhenNoCommandCanBeHad)
     (void)FetchAllValues();
 }
 
+// Taken from the reserve, the end still comes after the window's earlier
+// notices: a load error served after it marked a log already closed as
+// "No error.", so a page cut for memory was told as loaded.
+TEST_F(BrowserCoreTest, TheEndOfAWindowsLoadsFromTheReserveComesAfterItsLoadError)
+{
+    TBrowserWindow window{};
+    (void)FetchAllValues();
+    ASSERT_EQ(TBrowser_PostLoadError(&fBrowser, nullptr, TOVA_E_NOMEM, -1, tova_handle_nil, 0, 0, tova_false), 1);
+    TovaFailAllocationAt(1);
+    EXPECT_EQ(TBrowser_PostDocProgress(&fBrowser, &window, 2), 1);
+    EXPECT_TRUE(TovaAllocationFailureDelivered()) << "an item was free: the test shows nothing";
+    TovaFailAllocationAt(0);
+    std::vector<int32_t> types;
+    for (int32_t i = 0; i < TBrowser_CommandNum(&fBrowser); ++i) {
+        TBrowserCommand peeked;
+        ASSERT_TRUE(TBrowser_CommandPeek(&fBrowser, TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, i), &peeked));
+        // The tank's shortage notice goes first, in its own reserve.
+        if (peeked.fType != int32_t(TOVA_BROWSER_CMD_ERRORNOTICE)) types.push_back(peeked.fType);
+    }
+    EXPECT_EQ(types, (std::vector<int32_t>{TOVA_BROWSER_CMD_LOADERROR, TOVA_BROWSER_CMD_DOCPROGRESS}));
+    (void)FetchAllValues();
+}
+
+// A load error with no memory left to post it goes with the window's end
+// of loads, once: the host would otherwise hear a cut page as loaded.
+TEST_F(BrowserCoreTest, ALoadErrorThatFindsNoMemoryGoesWithTheEndOfTheLoads)
+{
+    TBrowserWindow window{};
+    window.fRootPane.fWindow = &window;
+    (void)FetchAllValues();
+    const auto endErrors = [&] {
+        std::vector<int32_t> errors;
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+            EXPECT_NE(command->fType, int32_t(TOVA_BROWSER_CMD_LOADERROR)) << "the notice was posted after all";
+            if (command->fType == int32_t(TOVA_BROWSER_CMD_DOCPROGRESS)) errors.push_back(command->fErrorCode);
+            TBrowserCommand_Tidy(command);
+        }
+        return errors;
+    };
+    TovaFailAllocationAt(1);
+    EXPECT_EQ(TBrowser_PostLoadError(&fBrowser, &window.fRootPane, TOVA_E_NOMEM, -1, tova_handle_nil, 0, 0, tova_false),
+              0);
+    EXPECT_TRUE(TovaAllocationFailureDelivered()) << "an item was free: the test shows nothing";
+    TovaFailAllocationAt(0);
+    EXPECT_EQ(TBrowser_PostDocProgress(&fBrowser, &window, 2), 1);
+    EXPECT_EQ(endErrors(), std::vector<int32_t>{TOVA_E_GENERIC});
+    EXPECT_EQ(TBrowser_PostDocProgress(&fBrowser, &window, 2), 1);
+    EXPECT_EQ(endErrors(), std::vector<int32_t>{0}) << "the next loads' end carries nothing of it";
+}
+
 TEST_F(BrowserCoreTest, MatchersFollowTheirRules)
 {
     TBrowserWindow window{};

@@ -31,6 +31,9 @@ TEST_F(PageScriptTest, WrittenMarkupIsParsedAtTheScriptsPlace)
          "document.write('<i>1</i><scr' + 'ipt>document.write(\"<i>2</i>\")</scr' + 'ipt>'); document.write('<i>3</i>')",
          "i(\"1\"),script(\"document.write(\\\"<i>2</i>\\\")\"),i(\"2\"),i(\"3\")"},
         {"typeof document.all tests as undefined", "document.write(typeof document.all)", "\"undefined\""},
+        {"a NUL in the text keeps what follows it", "document.write('<b>x\\0y</b>z')", "b(\"xy\"),\"z\""},
+        {"a NUL as a whole argument keeps the arguments after it",
+         "document.write('<i>a', String.fromCharCode(0), 'b</i>')", "i(\"ab\")"},
         {"an error ends the script where it stands", "document.write('<i>a</i>'); nothing(); document.write('b')",
          "i(\"a\")"},
     };

@@ -237,6 +237,30 @@ TEST_F(CallbackTest, LoadIsReported)
     EXPECT_EQ(seen, (std::vector<std::string>{"9 0", "6 http://a.example/", "9 1"}));
 }
 
+// An end of loads that carries a failure (its own notice found no memory)
+// closes the page's log as a failed load, not as one without errors.
+TEST_F(CallbackTest, AnEndCarryingAFailureLogsTheLoadAsFailed)
+{
+    for (const int32_t error : {0, -1}) {
+        SCOPED_TRACE(error);
+        TBrowserCommand start = Command(TOVA_BROWSER_CMD_DOCPROGRESS);
+        start.fState = 0;
+        (void)Dispatch(start);
+        host.Clear();
+        TBrowserCommand end = Command(TOVA_BROWSER_CMD_DOCPROGRESS);
+        end.fState = 2;
+        end.fErrorCode = error;
+        (void)Dispatch(end);
+        const std::vector<HostCall> logs = host.Of(26);
+        ASSERT_EQ(logs.size(), 1u);
+        const std::string& log = logs[0].args[1];
+        const bool failed = log.find(CommLog_Text(GetGlueLanguage(), 13)) != std::string::npos;
+        const bool clean = log.find(CommLog_Text(GetGlueLanguage(), 19)) != std::string::npos;
+        EXPECT_EQ(failed, error != 0);
+        EXPECT_EQ(clean, error == 0);
+    }
+}
+
 // The end of one load while another load of the window still runs is
 // reported, but the browser stays loading until the last one ends.
 TEST_F(CallbackTest, ALoadEndingWhileAnotherRunsKeepsTheLoadingState)

@@ -22,6 +22,9 @@
 #include "package/brek/package/mail/tova_http_netstrm.h"
 #include "package/brek/package/mail/tova_libbrek.h"
 #include "tova/libinet/http/tests/tova_fake_dns.h"
+#include "tova/libssl/tests/tls_test_server.h"
+#include "tova/libssl/tova_ssl.h"
+#include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libtova/testing/tova_test_tcp.h"
 #include "tova/libtova/testing/tova_testing.h"
 
@@ -134,11 +137,11 @@ protected:
         TMailProtocol_SetNetStream(protocol, *out_net);
         return protocol;
     }
-    // Steps net stream and protocol until the protocol fails (or 5 s pass).
-    static int32_t StepUntilFailed(TMailProtocol protocol, TNetStream net)
+    // Steps net stream and protocol until the protocol fails (or `ms` pass).
+    static int32_t StepUntilFailed(TMailProtocol protocol, TNetStream net, int ms = 5000)
     {
         int32_t r = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (r != TOVA_MAIL_E_FAILED && std::chrono::steady_clock::now() < deadline) {
             int32_t wait = 0;
             TNetStream_Progress(net, &wait);
@@ -699,6 +702,51 @@ TEST_F(MailGatewayTest, FetchThatCannotBeSentFailsWithItsRecord)
     TMailError error{};
     EXPECT_EQ(TMailProtocol_GetError(protocol, &error), 0);
     EXPECT_EQ(TMailProtocol_Close(protocol), 0);
+}
+
+// The mail class has no connect time-out, so a secure server that takes the
+// connection and never answers the hello held a fetch for ever; it now ends
+// when an answer would, as a connection that could not be made.
+TEST_F(MailGatewayTest, AFetchFromASilentSecureServerEndsAsAFailedConnection)
+{
+    TSSLClass ssl{};
+    ASSERT_TRUE(SSL_Initialize(&ssl, 1));
+    fHTTP.fPool.fSSLClass = &ssl;
+    TlsTestServer::Options options;
+    options.fMode = TlsTestServer::Mode::Stall;
+    TlsTestServer server(options);
+    StartJob();
+    TNetStream net{};
+    TMailProtocol protocol = HandProtocol(&net);
+    const std::string where = "https://127.0.0.1:" + std::to_string(server.Port()) + "/doc";
+    TFixedString url = FixedString_NewSS(where.data(), int32_t(where.size()));
+    const int32_t made = TBREKMailProtocol_Fetch(protocol, url);
+    TFixedString_Delete(url);
+    ASSERT_EQ(made, 0);
+    TovaTestClock::Set(0);
+    const auto handshaking = [&] {
+        TovaLocked<THTTPNetStreamRecord, tova_handle> r(net);
+        return r->fHTTP && r->fHTTP->fState == TOVA_HTTP_STREAM_ST_REQ_SSL_HANDSHAKING;
+    };
+    for (int i = 0; i < 5000 && !handshaking(); ++i) {
+        int32_t wait = 0;
+        TNetStream_Progress(net, &wait);
+        ASSERT_NE(TMailProtocol_Progress(protocol, &wait, 100), TOVA_MAIL_E_FAILED);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(handshaking());
+    TovaTestClock::Advance(uint32_t(fHTTP.fTimeout[1]) - 1);
+    ASSERT_NE(StepUntilFailed(protocol, net, 200), TOVA_MAIL_E_FAILED) << "ended before its time";
+    TovaTestClock::Advance(1);
+    EXPECT_EQ(StepUntilFailed(protocol, net), TOVA_MAIL_E_FAILED) << "the handshake has no time limit";
+    TMailError error{};
+    EXPECT_EQ(TNetStream_GetError(net, &error), 0);
+    EXPECT_EQ(error.fCode, TOVA_E_HTTP_TCP_CONNECT);
+    EXPECT_EQ(TMailProtocol_Close(protocol), 0);
+    TBREKMailPackage_Close(&fPackage);
+    HTTPStream_CloseAllKeepAlive(&fHTTP);
+    fHTTP.fPool.fSSLClass = nullptr;
+    SSL_Finalize(&ssl);
 }
 
 TEST_F(MailGatewayTest, EndingAfterAFailedRequestEndsTheJob)

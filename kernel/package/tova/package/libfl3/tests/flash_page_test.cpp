@@ -1484,6 +1484,10 @@ TEST_F(FlashPageTest, NewPlaysTheMovieItsPageGivesWhereThePageAllowsIt)
         {"the movie parameter's request",
          "<object type=application/x-shockwave-flash width=60 height=40><param name=movie value=NAME></object>", 0,
          INT32_MAX, -1, nullptr},
+        {"the movie parameter of an object named by its class",
+         "<object classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\" width=60 height=40>"
+         "<param name=movie value=NAME></object>",
+         0, INT32_MAX, -1, nullptr},
         {"no movie named", "<embed type=application/x-shockwave-flash width=60 height=40>", 0, INT32_MAX,
          kFlashIcon_NoMovie, nullptr},
         {"a window that shows no plug-ins", "<embed src=NAME width=60 height=40>", 0x2, INT32_MAX,
