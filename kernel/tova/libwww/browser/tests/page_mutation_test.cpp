@@ -669,6 +669,40 @@ TEST_F(PageOptionChangeTest, ASelectShowsTheOptionsItHoldsNow)
     }
 }
 
+// Options whose texts a script changes one after another, before the page
+// maker has come round, all show their new texts, however the text changed.
+TEST_F(PageOptionChangeTest, EveryOptionShowsTheTextItWasGiven)
+{
+    host_controls::Install(&fDisplay);
+    const char* const kSelect = "<form><select id=s><option id=a>one</option><option id=b>two</option>"
+                                "<option id=c>three</option><option id=d>four</option></select></form>";
+    const auto replaced = [](PageOptionChangeTest* t, const char* id, const char* text, uint32_t flags) {
+        return TNetDoc_ParseRange(t->Doc(), t->ById(id), text, int32_t(strlen(text)), TOVA_NETDOC_RANGE_CHILDREN,
+                                  flags, tova_pix_nil, nullptr);
+    };
+    const struct {
+        const char* fName;
+        std::function<int32_t(PageOptionChangeTest*)> fChange;
+    } cases[] = {
+        {"as text", [&](PageOptionChangeTest* t) { return replaced(t, "b", "dos", TOVA_HTML_RANGE_PLAINTEXT); }},
+        {"as markup", [&](PageOptionChangeTest* t) { return replaced(t, "b", "dos", 0); }},
+        {"in its text node", [](PageOptionChangeTest* t) {
+             return TNetDoc_SetText(t->Doc(), TTree_FirstChild(&t->Outline()->fTree, t->ById("b")), "dos", 3, 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_TRUE(Load(Page(kSelect)));
+        Settle();
+        ASSERT_EQ(Options("s"), "one two three four (4)");
+        ASSERT_EQ(replaced(this, "a", "uno", TOVA_HTML_RANGE_PLAINTEXT), 0);
+        ASSERT_EQ(c.fChange(this), 0);
+        ASSERT_EQ(replaced(this, "d", "cuatro", TOVA_HTML_RANGE_PLAINTEXT), 0);
+        Settle();
+        EXPECT_EQ(Options("s"), "uno dos three cuatro (4)");
+    }
+}
+
 // The names of the form's controls as its record holds them, in order.
 std::string ControlsOf(PageOptionChangeTest* t, const char* form)
 {
