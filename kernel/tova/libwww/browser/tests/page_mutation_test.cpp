@@ -666,6 +666,7 @@ TEST_F(PageOptionChangeTest, ASelectShowsTheOptionsItHoldsNow)
         Settle();
         EXPECT_EQ(Options("s"), c.fS);
         EXPECT_EQ(Options("t"), c.fT);
+        EXPECT_FALSE(Maker(fRoot)->fFlag & TOVA_HTMLPMAKER_FAILED) << "the page is whole";
     }
 }
 
@@ -700,6 +701,7 @@ TEST_F(PageOptionChangeTest, EveryOptionShowsTheTextItWasGiven)
         ASSERT_EQ(replaced(this, "d", "cuatro", TOVA_HTML_RANGE_PLAINTEXT), 0);
         Settle();
         EXPECT_EQ(Options("s"), "uno dos three cuatro (4)");
+        EXPECT_FALSE(Maker(fRoot)->fFlag & TOVA_HTMLPMAKER_FAILED) << "the page is whole";
     }
 }
 
