@@ -536,7 +536,9 @@ bool CloseFormControl(THTMLPageMaker* self, tova_pix element, int32_t token)
     // recalls nothing: then the page's text is the value again.
     const bool recalled = TPageDepot_ReadInput(depot, input).fInputFlag & TOVA_PAGEINPUT_FLAG_RECALLED;
     const bool recall_off = depot->fClass && (depot->fClass->fFlag & TOVA_DEPOTCLASS_NO_INPUT_RECALL);
-    const tova_bool replace = recall_off || !recalled ? tova_true : tova_false;
+    // Made again (a change elsewhere in the page), it keeps what was typed.
+    const bool edited = TPageDepot_IsInputEdited(depot, input);
+    const tova_bool replace = (recall_off || !recalled) && !edited ? tova_true : tova_false;
     tova_bool resized = tova_false;
     const tova_bool stored = TPageEditor_SetInputText(e, text, length, input, replace, &resized);
     tova_std_memory_free(text);

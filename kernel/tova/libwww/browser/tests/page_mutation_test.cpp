@@ -705,6 +705,34 @@ TEST_F(PageOptionChangeTest, EveryOptionShowsTheTextItWasGiven)
     }
 }
 
+// What was typed into a text area, or put there by a script, stays when a
+// change elsewhere in the form makes the text area again; one nobody
+// edited shows the text its page now gives it.
+TEST_F(PageOptionChangeTest, ATextAreaKeepsWhatWasTypedWhenItIsMadeAgain)
+{
+    host_controls::Install(&fDisplay);
+    ASSERT_TRUE(Load(Page("<form><textarea id=a>a0</textarea><input id=i value=i0><textarea id=c>c0</textarea>"
+                          "</form>")));
+    Settle();
+    constexpr int32_t kInputWord = TOVA_HTML_WORD(uControlElement.fPageInput);
+    const auto record = [&](const char* id) { return tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), ById(id), kInputWord)); };
+    const auto text = [&](const char* id, int32_t flags) {
+        TString got = tova_vhandle_nil;
+        std::string out = TPageDepot_GetInputValueText(Depot(), record(id), flags, &got) == 0 ? "" : "?";
+        if (got) {
+            out.append(static_cast<const char*>(tova_std_vhandle_lock(got)), size_t(TString_Length(got)));
+            tova_std_vhandle_unlock(got);
+            tova_std_vhandle_free(got);
+        }
+        return out;
+    };
+    ASSERT_EQ(TPageDepot_SetInputValueText(Depot(), record("a"), "typed", 5, TOVA_INPUT_FLAG_VALUE | TOVA_INPUT_FLAG_UPDATE), 0);
+    ASSERT_EQ(TNetDoc_ParseRange(Doc(), ById("c"), "c1", 2, TOVA_NETDOC_RANGE_CHILDREN, 0, tova_pix_nil, nullptr), 0);
+    Settle();
+    EXPECT_EQ(text("a", TOVA_INPUT_FLAG_VALUE) + "," + text("a", TOVA_INPUT_FLAG_DEFAULT), "typed,a0");
+    EXPECT_EQ(text("c", TOVA_INPUT_FLAG_VALUE) + "," + text("c", TOVA_INPUT_FLAG_DEFAULT), "c1,c1");
+}
+
 // The names of the form's controls as its record holds them, in order.
 std::string ControlsOf(PageOptionChangeTest* t, const char* form)
 {
