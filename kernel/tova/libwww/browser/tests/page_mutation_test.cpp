@@ -731,6 +731,11 @@ TEST_F(PageOptionChangeTest, ATextAreaKeepsWhatWasTypedWhenItIsMadeAgain)
     Settle();
     EXPECT_EQ(text("a", TOVA_INPUT_FLAG_VALUE) + "," + text("a", TOVA_INPUT_FLAG_DEFAULT), "typed,a0");
     EXPECT_EQ(text("c", TOVA_INPUT_FLAG_VALUE) + "," + text("c", TOVA_INPUT_FLAG_DEFAULT), "c1,c1");
+    // The record holds it too, and the edit still counts as one the page did not give.
+    const TString held = TPageDepot_ReadInput(Depot(), record("a")).fValue;
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(TString_IsEqualCS(held, "typed"));
+    EXPECT_TRUE(TPageDepot_IsInputChanged(Depot(), record("a")));
 }
 
 // The names of the form's controls as its record holds them, in order.
