@@ -731,6 +731,12 @@ TEST_F(PageOptionChangeTest, ATextAreaKeepsWhatWasTypedWhenItIsMadeAgain)
     Settle();
     EXPECT_EQ(text("a", TOVA_INPUT_FLAG_VALUE) + "," + text("a", TOVA_INPUT_FLAG_DEFAULT), "typed,a0");
     EXPECT_EQ(text("c", TOVA_INPUT_FLAG_VALUE) + "," + text("c", TOVA_INPUT_FLAG_DEFAULT), "c1,c1");
+    // The text itself changed where it stands: the page's text is new, what was typed stays.
+    ASSERT_EQ(TNetDoc_SetText(Doc(), TTree_FirstChild(&Outline()->fTree, ById("c")), "c2", 2, 0), 0);
+    ASSERT_EQ(TNetDoc_SetText(Doc(), TTree_FirstChild(&Outline()->fTree, ById("a")), "a2", 2, 0), 0);
+    Settle();
+    EXPECT_EQ(text("c", TOVA_INPUT_FLAG_VALUE) + "," + text("c", TOVA_INPUT_FLAG_DEFAULT), "c2,c2");
+    EXPECT_EQ(text("a", TOVA_INPUT_FLAG_VALUE) + "," + text("a", TOVA_INPUT_FLAG_DEFAULT), "typed,a2");
     // The record holds it too, and the edit still counts as one the page did not give.
     const TString held = TPageDepot_ReadInput(Depot(), record("a")).fValue;
     ASSERT_TRUE(held);
