@@ -800,8 +800,13 @@ int32_t TPageDepot_SetInputDocumentText(TPageDepot* depot, tova_pix input, const
     TString value = r.fInputType == TOVA_PAGEINPUT_TEXTAREA ? LiteralInputText(r.fInputType, text, length)
                                                             : NewText(text, length);
     if (!value) return -6;
-    // What the session history gave back stays; the page's text is only the default.
-    if (r.fInputFlag & TOVA_PAGEINPUT_FLAG_RECALLED) {
+    // What the session history gave back stays, and so does what the user or
+    // a script put in since the page last gave its text; the page's text is
+    // only the default.
+    const bool keep = (r.fInputFlag & TOVA_PAGEINPUT_FLAG_RECALLED) || TPageDepot_IsInputEdited(depot, input);
+    // The check took in what the control holds: the record is read again.
+    r = TPageDepot_ReadInput(depot, input);
+    if (keep) {
         String_Release(&r.fDefaultValue);
         r.fDefaultValue = value;
         TPageDepot_WriteInput(depot, input, r);
@@ -1113,6 +1118,16 @@ void TPageDepot_SaveInputState(TPageDepot* depot, tova_pix input)
     }
     TakeControlState(depot, input);
     RecordState(depot, input);
+}
+
+tova_bool TPageDepot_IsInputEdited(TPageDepot* depot, tova_pix input)
+{
+    if (!depot || !input) return tova_false;
+    const TPageInput given = TPageDepot_ReadInput(depot, input);
+    if (!IsTextType(given.fInputType) || !given.fDefaultValue) return tova_false;
+    TakeControlState(depot, input);
+    const TPageInput r = TPageDepot_ReadInput(depot, input);
+    return TextChanged(r.fValue, r.fDefaultValue) ? tova_true : tova_false;
 }
 
 tova_bool TPageDepot_IsInputChanged(TPageDepot* depot, tova_pix input)

@@ -248,6 +248,9 @@ void TPageDepot_ResetForm(TPageDepot* depot, tova_pix form);
 void TPageDepot_ResetInput(TPageDepot* depot, tova_pix input);
 void TPageDepot_SaveInputState(TPageDepot* depot, tova_pix input);
 tova_bool TPageDepot_IsInputChanged(TPageDepot* depot, tova_pix input);
+// Whether a text control holds what the user or a script put in, not the
+// default text its page last gave it.
+tova_bool TPageDepot_IsInputEdited(TPageDepot* depot, tova_pix input);
 void TPageDepot_CheckRadio(TPageDepot* depot, tova_pix radio);
 void TPageDepot_ToggleCheckBox(TPageDepot* depot, tova_pix box);
 // The radio button of the group checked now (the given one included); nil when none is.

@@ -491,8 +491,10 @@ int32_t DOM0_ROAttr_HTMLElement(TJSThread* thr, TDOMBind*, TJSObject obj, int32_
         return 0;
     }
     // The element lives in the holder's tree, which a page still without one
-    // cannot show.
+    // cannot show. A holder that ran no script of its own has its window's
+    // document only once its scripts are opened, as reading it opens them.
     int32_t made = 0;
+    (void)TDOMBind_BindingOfWindow(klass, window);
     if (!TDOMBind_DocumentOfWindow(klass, window))
         DOM_ThrowDOMException(thr, TOVA_DOM_NOT_SUPPORTED_ERR);
     else

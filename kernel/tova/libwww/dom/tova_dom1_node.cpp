@@ -874,8 +874,14 @@ int32_t InsertPart(TJSThread* thr, TJSValue* self, TJSRegArray* regs, bool cell)
         return Memory(thr);
     tova_pix parent = receiver.fItem;
     if (DOMIF_Level1(receiver.fInterface) == TOVA_DOM1_IF_HTMLTABLEELEMENT) {
+        // Only a row group takes an appended row: a table built by scripts
+        // has its rows as its last child, and a row put into the row before
+        // it (or into a caption) is no row of the table.
         const tova_pix last = TPageOutline_DOMLastChild(outline, receiver.fItem);
-        parent = reference ? TTree_Parent(tree, reference) : last ? last : receiver.fItem;
+        const bool group = last && (TDOMList_IsElementNamed(outline, last, "tbody") ||
+                                    TDOMList_IsElementNamed(outline, last, "thead") ||
+                                    TDOMList_IsElementNamed(outline, last, "tfoot"));
+        parent = reference ? TTree_Parent(tree, reference) : group ? last : receiver.fItem;
     }
     const int32_t err = TNetDoc_InsertNodes(receiver.fDoc, parent, reference, made, made, 0);
     if (err != TOVA_E_OK)

@@ -16,6 +16,7 @@
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 #include "tova/libwww/dom/tova_dom0_method.h"
+#include "tova/libwww/dom/tova_dom1_geometry.h"
 #include "tova/libwww/dom/tova_dom1_node.h"
 #include "tova/libwww/dom/tova_dom1_nodeattr.h"
 #include "tova/libwww/dom/tova_dom_access.h"
@@ -284,8 +285,11 @@ int32_t ComputedValue(TJSThread* thr, TJSObject element, const char* property, i
     TPageEditor* editor = parts ? THTMLPageMaker_Editor(&parts->fPageMaker) : nullptr;
     const tova_pix laid =
         editor ? TPageEditor_ElementOfDocNode(editor, TDOMObj_GetItem(thr->fClass, element)) : tova_pix_nil;
+    // An element of the page the page maker has not come to yet (one just
+    // parsed, above the script reading it) will have its values: the
+    // statement waits for them as the geometry reads do.
     if (!laid)
-        return 1;
+        return TDOM1_AwaitLayout(thr, element) == 0 ? 0 : 1;
     constexpr struct {
         const char* fShorthand;
         const char* fSides[4];

@@ -536,7 +536,9 @@ bool CloseFormControl(THTMLPageMaker* self, tova_pix element, int32_t token)
     // recalls nothing: then the page's text is the value again.
     const bool recalled = TPageDepot_ReadInput(depot, input).fInputFlag & TOVA_PAGEINPUT_FLAG_RECALLED;
     const bool recall_off = depot->fClass && (depot->fClass->fFlag & TOVA_DEPOTCLASS_NO_INPUT_RECALL);
-    const tova_bool replace = recall_off || !recalled ? tova_true : tova_false;
+    // Made again (a change elsewhere in the page), it keeps what was typed.
+    const bool edited = TPageDepot_IsInputEdited(depot, input);
+    const tova_bool replace = (recall_off || !recalled) && !edited ? tova_true : tova_false;
     tova_bool resized = tova_false;
     const tova_bool stored = TPageEditor_SetInputText(e, text, length, input, replace, &resized);
     tova_std_memory_free(text);
@@ -804,6 +806,25 @@ void THTMLPageMaker_TakeOutDetachedOptions(THTMLPageMaker* self, tova_pix first,
     TakeOutRange(self, first, last, tova_true);
 }
 
+namespace {
+
+// The option's record shows the text the option holds now; false when out
+// of memory.
+bool ShowOptionText(THTMLPageMaker* self, tova_pix element, tova_pix record)
+{
+    int32_t length = 0;
+    bool failed = false;
+    char* text = ControlText(self, element, true, &length, &failed);
+    if (failed) return false;
+    const TString shown = String_NewSS(text ? text : "", text ? length : 0);
+    if (text) tova_std_memory_free(text);
+    if (!shown) return false;
+    TPageDepot_SetOptionText(Depot(self), record, shown);
+    return true;
+}
+
+}  // namespace
+
 tova_bool THTMLPageMaker_SyncSelectAround(THTMLPageMaker* self, tova_pix item)
 {
     TPageDepot* depot = Depot(self);
@@ -816,14 +837,7 @@ tova_bool THTMLPageMaker_SyncSelectAround(THTMLPageMaker* self, tova_pix item)
         const tova_pix input = tova_pix(THTMLPageMaker_ElementWord(self, at, TOVA_HTML_WORD(uControlElement.fPageInput)));
         if (!input) continue;
         if (token == TOVA_HTML_TAG_OPTION) {
-            int32_t length = 0;
-            bool failed = false;
-            char* text = ControlText(self, at, true, &length, &failed);
-            if (failed) return tova_false;
-            const TString shown = String_NewSS(text ? text : "", text ? length : 0);
-            if (text) tova_std_memory_free(text);
-            if (!shown) return tova_false;
-            TPageDepot_SetOptionText(depot, input, shown);
+            if (!ShowOptionText(self, at, input)) return tova_false;
             continue;
         }
         // Measured as a select is when its options are all in: as wide as its widest.
@@ -862,7 +876,13 @@ int32_t THTMLPageMaker_CloseOption(THTMLPageMaker* self, tova_pix element)
     OptionToMake made(self, element, TOVA_PAGEINPUT_OPTION);
     if (!made.fMake) {
         (void)RejoinOption(self, element, TOVA_PAGEINPUT_OPTION);
-        return 1;
+        // An option made again keeps its record, but shows what it holds
+        // now: a script may have changed its text since.
+        const tova_pix record =
+            Depot(self) && !Ops(self) && Editor(self)
+                ? tova_pix(THTMLPageMaker_ElementWord(self, element, TOVA_HTML_WORD(uControlElement.fPageInput)))
+                : tova_pix_nil;
+        return !record || ShowOptionText(self, element, record) ? 1 : 0;
     }
     TPageInputInfo& info = made.fInfo;
     // A value present without text is an empty value; none at all leaves the text to stand for it.

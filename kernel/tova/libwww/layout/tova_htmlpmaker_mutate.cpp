@@ -646,13 +646,20 @@ int32_t TextReplaced(TPageMaker* base, tova_pix item, int32_t offset, int32_t le
     if (editor == nullptr)
         return TOVA_E_OK;
     const tova_pix node = tova_pix(THTMLPageMaker_ElementWord(self, item, 0));
-    if (node == tova_pix_nil || TPageEditor_ItemTypeID(editor, node) != TOVA_EDITOR_TYPEID_TEXTNODE)
-        return TOVA_E_OK;
-    const tova_pix text = TPageEditor_Read(editor, node, &TEditorTextNode::fBox);
+    const bool boxless = node == tova_pix_nil || TPageEditor_ItemTypeID(editor, node) != TOVA_EDITOR_TYPEID_TEXTNODE;
+    const tova_pix text = boxless ? tova_pix_nil : TPageEditor_Read(editor, node, &TEditorTextNode::fBox);
     const tova_pix paragraph = text ? TTree_Parent(&editor->fTree, text) : tova_pix_nil;
     if (paragraph == tova_pix_nil || TPageEditor_ItemTypeID(editor, paragraph) != TOVA_EDITOR_TYPEID_PARAGRAPH) {
-        // A text laid out otherwise (in a control, a marquee's bounds) is made again with the page.
-        const int32_t queued = THTMLPageMaker_RequestRestyle(base, TTree_Parent(Doc(self), item), 0);
+        // A text laid out otherwise (in a control, a marquee's bounds) is made
+        // again with the page; so is a text area's text, which has no box of
+        // its own but is what the control shows.
+        const tova_pix parent = TTree_Parent(Doc(self), item);
+        const int32_t token = boxless && parent != tova_pix_nil && InDocument(self, parent)
+                                  ? TPageOutline_HTMLToken(THTMLPageMaker_Outline(self), parent)
+                                  : 0;
+        if (boxless && token != TOVA_HTML_TAG_TEXTAREA)
+            return TOVA_E_OK;
+        const int32_t queued = THTMLPageMaker_RequestRestyle(base, parent, 0);
         return queued == TOVA_E_OK ? THTMLPageMaker_WorkOffChanges(self) : queued;
     }
     // The text's fragments follow its characters to their new place; the

@@ -666,7 +666,82 @@ TEST_F(PageOptionChangeTest, ASelectShowsTheOptionsItHoldsNow)
         Settle();
         EXPECT_EQ(Options("s"), c.fS);
         EXPECT_EQ(Options("t"), c.fT);
+        EXPECT_FALSE(Maker(fRoot)->fFlag & TOVA_HTMLPMAKER_FAILED) << "the page is whole";
     }
+}
+
+// Options whose texts a script changes one after another, before the page
+// maker has come round, all show their new texts, however the text changed.
+TEST_F(PageOptionChangeTest, EveryOptionShowsTheTextItWasGiven)
+{
+    host_controls::Install(&fDisplay);
+    const char* const kSelect = "<form><select id=s><option id=a>one</option><option id=b>two</option>"
+                                "<option id=c>three</option><option id=d>four</option></select></form>";
+    const auto replaced = [](PageOptionChangeTest* t, const char* id, const char* text, uint32_t flags) {
+        return TNetDoc_ParseRange(t->Doc(), t->ById(id), text, int32_t(strlen(text)), TOVA_NETDOC_RANGE_CHILDREN,
+                                  flags, tova_pix_nil, nullptr);
+    };
+    const struct {
+        const char* fName;
+        std::function<int32_t(PageOptionChangeTest*)> fChange;
+    } cases[] = {
+        {"as text", [&](PageOptionChangeTest* t) { return replaced(t, "b", "dos", TOVA_HTML_RANGE_PLAINTEXT); }},
+        {"as markup", [&](PageOptionChangeTest* t) { return replaced(t, "b", "dos", 0); }},
+        {"in its text node", [](PageOptionChangeTest* t) {
+             return TNetDoc_SetText(t->Doc(), TTree_FirstChild(&t->Outline()->fTree, t->ById("b")), "dos", 3, 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_TRUE(Load(Page(kSelect)));
+        Settle();
+        ASSERT_EQ(Options("s"), "one two three four (4)");
+        ASSERT_EQ(replaced(this, "a", "uno", TOVA_HTML_RANGE_PLAINTEXT), 0);
+        ASSERT_EQ(c.fChange(this), 0);
+        ASSERT_EQ(replaced(this, "d", "cuatro", TOVA_HTML_RANGE_PLAINTEXT), 0);
+        Settle();
+        EXPECT_EQ(Options("s"), "uno dos three cuatro (4)");
+        EXPECT_FALSE(Maker(fRoot)->fFlag & TOVA_HTMLPMAKER_FAILED) << "the page is whole";
+    }
+}
+
+// What was typed into a text area, or put there by a script, stays when a
+// change elsewhere in the form makes the text area again; one nobody
+// edited shows the text its page now gives it.
+TEST_F(PageOptionChangeTest, ATextAreaKeepsWhatWasTypedWhenItIsMadeAgain)
+{
+    host_controls::Install(&fDisplay);
+    ASSERT_TRUE(Load(Page("<form><textarea id=a>a0</textarea><input id=i value=i0><textarea id=c>c0</textarea>"
+                          "</form>")));
+    Settle();
+    constexpr int32_t kInputWord = TOVA_HTML_WORD(uControlElement.fPageInput);
+    const auto record = [&](const char* id) { return tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), ById(id), kInputWord)); };
+    const auto text = [&](const char* id, int32_t flags) {
+        TString got = tova_vhandle_nil;
+        std::string out = TPageDepot_GetInputValueText(Depot(), record(id), flags, &got) == 0 ? "" : "?";
+        if (got) {
+            out.append(static_cast<const char*>(tova_std_vhandle_lock(got)), size_t(TString_Length(got)));
+            tova_std_vhandle_unlock(got);
+            tova_std_vhandle_free(got);
+        }
+        return out;
+    };
+    ASSERT_EQ(TPageDepot_SetInputValueText(Depot(), record("a"), "typed", 5, TOVA_INPUT_FLAG_VALUE | TOVA_INPUT_FLAG_UPDATE), 0);
+    ASSERT_EQ(TNetDoc_ParseRange(Doc(), ById("c"), "c1", 2, TOVA_NETDOC_RANGE_CHILDREN, 0, tova_pix_nil, nullptr), 0);
+    Settle();
+    EXPECT_EQ(text("a", TOVA_INPUT_FLAG_VALUE) + "," + text("a", TOVA_INPUT_FLAG_DEFAULT), "typed,a0");
+    EXPECT_EQ(text("c", TOVA_INPUT_FLAG_VALUE) + "," + text("c", TOVA_INPUT_FLAG_DEFAULT), "c1,c1");
+    // The text itself changed where it stands: the page's text is new, what was typed stays.
+    ASSERT_EQ(TNetDoc_SetText(Doc(), TTree_FirstChild(&Outline()->fTree, ById("c")), "c2", 2, 0), 0);
+    ASSERT_EQ(TNetDoc_SetText(Doc(), TTree_FirstChild(&Outline()->fTree, ById("a")), "a2", 2, 0), 0);
+    Settle();
+    EXPECT_EQ(text("c", TOVA_INPUT_FLAG_VALUE) + "," + text("c", TOVA_INPUT_FLAG_DEFAULT), "c2,c2");
+    EXPECT_EQ(text("a", TOVA_INPUT_FLAG_VALUE) + "," + text("a", TOVA_INPUT_FLAG_DEFAULT), "typed,a2");
+    // The record holds it too, and the edit still counts as one the page did not give.
+    const TString held = TPageDepot_ReadInput(Depot(), record("a")).fValue;
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(TString_IsEqualCS(held, "typed"));
+    EXPECT_TRUE(TPageDepot_IsInputChanged(Depot(), record("a")));
 }
 
 // The names of the form's controls as its record holds them, in order.

@@ -180,6 +180,20 @@ TEST_F(DOMStyleTest, AComputedStyleAnswersTheLayoutsValues)
     ExpectScripts(rows);
 }
 
+// A script of the page reading the computed style of an element just above
+// it waits for the element's layout rather than reading nothing, also for
+// one the page does not show; one outside the page still reads nothing.
+TEST_F(DOMStyleTest, APagesOwnScriptReadsTheComputedStyleOfWhatItFollows)
+{
+    Open("http://a.example/c.html",
+         "<style>.r { color: #ff0000 }</style><p id=p class=r style='margin: 1px 2px'>p</p>"
+         "<div id=h style='display: none'>h</div>"
+         "<script>var p = document.getElementById('p').currentStyle;"
+         " var read = [p.color, p.margin, document.getElementById('h').currentStyle.display,"
+         " typeof document.createElement('p').currentStyle.color].join();</script>");
+    EXPECT_EQ(Run("read"), "#ff0000,1px 2px,none,undefined");
+}
+
 // A page's sheets and style attributes are read in its document's mode: the
 // forms only quirks mode takes (a bare hex colour, a unitless length, class
 // names in any case) are refused in standards mode.

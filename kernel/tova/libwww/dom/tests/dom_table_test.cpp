@@ -86,3 +86,25 @@ TEST_F(DOMTableTest, PartsAndInsertionsAskedWithTooFewArgumentsChangeNothing)
 }
 
 }  // namespace
+
+// A table whose last child is no row group keeps the rows a script appends
+// as its own: a row never goes inside the row before it or a caption.
+TEST_F(DOMTableTest, RowsAppendedToATableWithoutABodyStayItsRows)
+{
+    Open("http://a.example/n.html",
+         "<table id=e></table><table id=r><tr id=r0><td>a</td></tr></table>"
+         "<table id=c><caption>c</caption></table><table id=w>\n</table>"
+         "<table id=h><thead><tr><td>h</td></tr></thead></table><table id=f><tfoot><tr><td>f</td></tr></tfoot></table>");
+    const ScriptRow rows[] = {
+        {"function shape(id) { var t = document.getElementById(id), a = t.insertRow(-1), b = t.insertRow(-1);"
+         " b.insertCell(0); return [t.rows.length, a.parentNode === b.parentNode, a.parentNode.tagName,"
+         " t.rows[t.rows.length - 1] === b].join(); } shape('e')",
+         "2,true,TABLE,true"},
+        {"shape('r')", "3,true,TBODY,true"},
+        {"shape('c')", "2,true,TABLE,true"},
+        {"shape('w')", "2,true,TABLE,true"},
+        {"shape('h')", "3,true,THEAD,true"},
+        {"shape('f')", "3,true,TFOOT,true"},
+    };
+    ExpectScripts(rows);
+}

@@ -14,9 +14,11 @@
 #include "tova/libwww/dom/tova_dom0_module.h"
 #include "tova/libwww/dom/tova_dom1_method.h"
 #include "tova/libwww/dom/tova_dom_box.h"
+#include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/dom/tova_dom_redirect.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
+#include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "script/tjs_builtin.h"
@@ -379,6 +381,34 @@ TEST_F(DOMWindowAttrTest, AFramesWindowNamesItsFrameElement)
     outline->fFlag &= ~TOVA_OUTLINE_DOCTREEREADY;
     EXPECT_EQ(inFrame("try { frameElement; 'read' } catch (e) { e.code }"), "9");
     outline->fFlag |= TOVA_OUTLINE_DOCTREEREADY;
+    TBrowserPane_Remove(frame);
+}
+
+// A page that ran no script of its own still holds its frame's element: the
+// frame reading it opens that page's scripts, as reading its document does.
+TEST_F(DOMWindowAttrTest, AFramesElementIsFoundInAPageThatRanNoScript)
+{
+    ASSERT_TRUE(Load("<html><body><p>p</p><iframe id=f></iframe></body></html>", nullptr, "http://a.example/t.html"));
+    RunWindow();
+    ASSERT_EQ(fRoot->fScriptContext ? fRoot->fScriptContext->fDOMBind : nullptr, nullptr) << "no script ran";
+    TPageOutline* outline = TBrowserPane_Outline(fRoot);
+    ASSERT_NE(outline, nullptr);
+    const tova_pix root = TPageOutline_Root(outline);
+    tova_pix item = tova_pix_nil;
+    for (tova_pix at = TDOMList_NextInSubtree(outline, root, tova_pix_nil); at && !item;
+         at = TDOMList_NextInSubtree(outline, root, at))
+        if (TDOMList_IsElementNamed(outline, at, "iframe"))
+            item = at;
+    ASSERT_NE(item, tova_pix_nil);
+    TBrowserPane* frame = TBrowserPane_NewInlineFrame(fRoot, item, tova_handle_nil);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(Load("<html><body><script>var n = 1;</script></body></html>", frame, "http://a.example/in.html"));
+    RunWindow();
+    ASSERT_NE(frame->fScriptContext, nullptr);
+    EXPECT_EQ(DOMPageRun(frame->fScriptContext,
+                         "try { var e = frameElement; e.id + ',' + (e === parent.document.getElementById('f')) }"
+                         " catch (x) { 'code ' + x.code }"),
+              "f,true");
     TBrowserPane_Remove(frame);
 }
 
