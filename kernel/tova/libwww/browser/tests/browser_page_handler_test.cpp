@@ -555,3 +555,24 @@ TEST_F(PageHandlerEventTest, AHandlerAttributeSetAfterTheLoadRunsItsNewText)
 
 }  // namespace
 
+
+// A focused link whose handler takes it out of the page is gone for the
+// select key too: pressed again before the focus moves, its handler does
+// not run a second time (the user sees nothing there to press).
+TEST_F(PageHandlerEventTest, ALinkThatRemovesItselfIsNotPressedAgain)
+{
+    ASSERT_TRUE(Load("<html><body><p><a href=\"next.html\" onclick=\"runs = (window.runs || 0) + 1;"
+                     " this.parentNode.removeChild(this); return false\">next</a></p><p>after</p></body></html>",
+                     nullptr, "http://road.test/a"));
+    RunWindow();
+    TPageFocusState* state = TPageDepot_FocusState(fRoot);
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(TBrowser_SetFocus(&fBrowser, fWindow, fRoot, state->fHead[TOVA_EVT_NEXT], 0, 0));
+    EXPECT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
+    (void)TBrowser_WindowActivateFocus(&fBrowser, fWindow);
+    RunWindow();
+    TJSValue runs;
+    ASSERT_TRUE(Global("runs", &runs));
+    EXPECT_EQ(int32_t(runs.fWord1), 1) << "the handler ran once";
+    EXPECT_TRUE(QueuedLoadURLs(&fBrowser).empty());
+}
