@@ -576,3 +576,19 @@ TEST_F(PageHandlerEventTest, ALinkThatRemovesItselfIsNotPressedAgain)
     EXPECT_EQ(int32_t(runs.fWord1), 1) << "the handler ran once";
     EXPECT_TRUE(QueuedLoadURLs(&fBrowser).empty());
 }
+
+// A script of the page being made that takes its own element out, after a
+// change the page maker still works off, runs to its end, and the page is
+// made with what follows it.
+TEST_F(PageHandlerEventTest, AScriptThatRemovesItselfWhileThePageIsMadeRunsOn)
+{
+    ASSERT_TRUE(Load("<html><head><style>p { color: black }</style></head><body>"
+                     "<p id=a>para <span>span</span></p><p>m</p>"
+                     "<script id=me>document.getElementById('a').innerHTML = 'x';"
+                     " var me = document.getElementById('me'); me.parentNode.removeChild(me);"
+                     " after = 'yes';</script><p>tail</p></body></html>"));
+    RunWindow();
+    EXPECT_EQ(Text("after"), "yes");
+    ASSERT_NE(RootPage().fMaker, nullptr) << "the page is made";
+    EXPECT_EQ(Paragraphs(), 3);
+}
