@@ -592,3 +592,21 @@ TEST_F(PageHandlerEventTest, AScriptThatRemovesItselfWhileThePageIsMadeRunsOn)
     ASSERT_NE(RootPage().fMaker, nullptr) << "the page is made";
     EXPECT_EQ(Paragraphs(), 3);
 }
+
+// Scripts a script of the parse makes, one before it that reads the page
+// and one at the body's end that takes the body's last node out, leave the
+// parse its way on: the scripts after them run and the page is made.
+TEST_F(PageHandlerEventTest, ScriptsAScriptOfTheParseMakesLetThePageBeMade)
+{
+    ASSERT_TRUE(Load("<html><body><p id=a>a</p><script id=me>"
+                     "var s = document.createElement('script'); s.text = \"found = document.getElementById('a') ? 'yes' : 'no'\";"
+                     " document.body.insertBefore(s, document.getElementById('me'));"
+                     " var t = document.createElement('script'); t.text = 'document.body.removeChild(document.body.lastChild)';"
+                     " document.body.appendChild(t);</script>"
+                     "<p id=m>m</p><script>read = document.getElementById('m') ? 'yes' : 'no'</script><p>end</p>"
+                     "</body></html>"));
+    RunWindow();
+    EXPECT_EQ(Text("found"), "yes");
+    EXPECT_EQ(Text("read"), "yes");
+    EXPECT_NE(RootPage().fMaker, nullptr) << "the page is made";
+}
