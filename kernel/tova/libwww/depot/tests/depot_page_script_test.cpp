@@ -15,7 +15,20 @@
 
 namespace {
 
-class SchemeScriptTest : public TovaTankTest {};
+class SchemeScriptTest : public TovaTankTest {
+protected:
+    // Two threads of text, then a script element's thread: before the
+    // second, or at the end.
+    static void QueueTwoAndAnElement(TPageScriptContext* context, TPageThread** first, TPageThread** second,
+                                     TPageThread** element, bool element_before_second)
+    {
+        static int element_item = 0;
+        ASSERT_EQ(TPageDepot_QueueScriptSource(context, "a()", 3, 0, TOVA_CHARSET_UTF_8, nullptr, first), TOVA_E_OK);
+        ASSERT_EQ(TPageDepot_QueueScriptSource(context, "b()", 3, 0, TOVA_CHARSET_UTF_8, nullptr, second), TOVA_E_OK);
+        ASSERT_EQ(TPageDepot_QueueScript(context, 0, &element_item, element_before_second ? *second : nullptr, element),
+                  TOVA_E_OK);
+    }
+};
 
 TEST_F(SchemeScriptTest, TheScriptAfterTheSchemeRunsPercentDecoded)
 {
@@ -99,10 +112,7 @@ TEST_F(SchemeScriptTest, AThreadWaitingForTheParserLetsOnlyScriptElementsPass)
     TPageThread* timer = nullptr;
     TPageThread* request = nullptr;
     TPageThread* element = nullptr;
-    ASSERT_EQ(TPageDepot_QueueScriptSource(&context, "a()", 3, 0, TOVA_CHARSET_UTF_8, nullptr, &timer), TOVA_E_OK);
-    ASSERT_EQ(TPageDepot_QueueScriptSource(&context, "b()", 3, 0, TOVA_CHARSET_UTF_8, nullptr, &request), TOVA_E_OK);
-    int element_item = 0;
-    ASSERT_EQ(TPageDepot_QueueScript(&context, 0, &element_item, request, &element), TOVA_E_OK);
+    ASSERT_NO_FATAL_FAILURE(QueueTwoAndAnElement(&context, &timer, &request, &element, true));
     const auto step_all = [&] {
         stepped.clear();
         for (TPageThread* thread : {timer, element, request})
@@ -153,10 +163,7 @@ TEST_F(SchemeScriptTest, AThreadHeldBehindAnEntryWaitingForTheParserWaitsWithIt)
         TPageThread* first = nullptr;
         TPageThread* second = nullptr;
         TPageThread* element = nullptr;
-        ASSERT_EQ(TPageDepot_QueueScriptSource(&context, "a()", 3, 0, TOVA_CHARSET_UTF_8, nullptr, &first), TOVA_E_OK);
-        ASSERT_EQ(TPageDepot_QueueScriptSource(&context, "b()", 3, 0, TOVA_CHARSET_UTF_8, nullptr, &second), TOVA_E_OK);
-        int element_item = 0;
-        ASSERT_EQ(TPageDepot_QueueScript(&context, 0, &element_item, nullptr, &element), TOVA_E_OK);
+        ASSERT_NO_FATAL_FAILURE(QueueTwoAndAnElement(&context, &first, &second, &element, false));
         first->fEventEntry = row.first_entry;
         first->fWaitsForParser = row.first_waits ? tova_true : tova_false;
         second->fEventEntry = row.second_entry;
