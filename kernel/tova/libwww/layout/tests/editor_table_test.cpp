@@ -5,6 +5,7 @@
 
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/layout/tests/editor_document_support.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
@@ -288,7 +289,9 @@ TEST_F(EditorTableTest, AGridTooLargeToHoldKeepsItsFirstRows)
     const tova_pix wide = Cell(row0, 1, TOVA_TABLE_MAX_COLSPAN - 1);
     Cell(row0);
     const int32_t rows = int32_t(TOVA_TABLE_MAX_CELLS / TOVA_TABLE_MAX_COLSPAN) + 20;
-    for (int32_t r = 1; r < rows; ++r) Cell(Row(body));
+    tova_pix last_of_body = tova_pix_nil;
+    for (int32_t r = 1; r < rows; ++r) last_of_body = Cell(Row(body));
+    const tova_pix in_next_group = Cell(Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP)));
     ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
     WithGrid([&](TTableGridState& s) {
         EXPECT_EQ(s.fTableInfo->fCols, TOVA_TABLE_MAX_COLSPAN);
@@ -296,6 +299,10 @@ TEST_F(EditorTableTest, AGridTooLargeToHoldKeepsItsFirstRows)
         EXPECT_LE(int64_t(s.fTableInfo->fRows) * s.fTableInfo->fCols, TOVA_TABLE_MAX_CELLS);
         EXPECT_EQ(s.fCells[0].fCell, CellOf(wide));
     });
+    // The rows past the grid are never placed: painting passes them over
+    // instead of drawing them at the table's corner, over its first row.
+    for (const tova_pix cut : {last_of_body, in_next_group})
+        EXPECT_FALSE(TPageEditor_CellEndsBody(&fEditor, CellOf(cut)));
 }
 
 // A span cut to its group covers nothing of the next one: that group's
