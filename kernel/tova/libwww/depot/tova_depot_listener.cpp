@@ -729,6 +729,7 @@ int32_t TPageDepot_RunEvent(TPageDepot* depot, tova_pix entry, int32_t* io_wake)
     }
 
     bool suspended = false;
+    bool reached_detached = false;
     while (!suspended) {
         event = TPageDepot_ReadEvent(depot, entry);
         const uintptr_t node = event.fCurrentNode;
@@ -736,7 +737,10 @@ int32_t TPageDepot_RunEvent(TPageDepot* depot, tova_pix entry, int32_t* io_wake)
         const tova_pix target = TargetOf(depot, node);
         if (target) {
             const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, target);
-            if (t.fFlag & TOVA_EVENTTARGET_DETACHED) break;
+            if (t.fFlag & TOVA_EVENTTARGET_DETACHED) {
+                reached_detached = true;
+                break;
+            }
             if (!(t.fFlag & TOVA_EVENTTARGET_SILENT)) {
                 const bool wheel_only = type == TOVA_PAGEEVENT_TYPEID_MOUSEWHEEL &&
                                         !HasListenerFor(depot, target, TOVA_PAGEEVENT_TYPEID_MOUSEWHEEL);
@@ -802,7 +806,10 @@ int32_t TPageDepot_RunEvent(TPageDepot* depot, tova_pix entry, int32_t* io_wake)
     event = TPageDepot_ReadEvent(depot, entry);
     event.fCurrentNode = 0;
     TTree_WriteItem(&depot->fTree, entry, event);
-    if (!(event.fFlags & TOVA_PAGEEVENT_STOPPED)) {
+    // The page's handler attributes are listeners of the same walk: an
+    // element gone from the page hears none, as a key still focused on it
+    // would otherwise press what the user no longer sees.
+    if (!(event.fFlags & TOVA_PAGEEVENT_STOPPED) && !reached_detached) {
         const int32_t handled = TPageDepot_RunScriptHandlers(depot, entry);
         if (handled == TOVA_E_WOULDBLOCK) {
             // A handler runs on: its answer may still cancel the default action.

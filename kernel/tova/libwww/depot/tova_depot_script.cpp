@@ -753,11 +753,15 @@ int32_t StartPageThread(TPageScriptContext* context, TPageThread* thread)
 
 tova_bool TPageDepot_HasTurn(const TPageScriptContext* context, const TPageThread* thread)
 {
+    // The depot's queue runs its entries one after another: a thread under
+    // an entry behind one whose thread waits for the parser waits with it.
+    bool entries_held = false;
     for (const TPageThread* t = context->fQueue; t; t = t->fNext) {
         if (t == thread)
             return t == context->fQueue || t->fType == TOVA_PAGETHREAD_ELEMENT ? tova_true : tova_false;
-        if (!t->fWaitsForParser)
+        if (!t->fWaitsForParser && !(entries_held && t->fEventEntry))
             return tova_false;
+        entries_held = entries_held || (t->fWaitsForParser && t->fEventEntry);
     }
     return tova_false;
 }

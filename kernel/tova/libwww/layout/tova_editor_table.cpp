@@ -245,7 +245,13 @@ tova_bool PlaceGroupCells(TPageEditor* e, tova_pix table, tova_pix group, TTable
             TOVA_ASSERT_MSG(false, "TPageEditor_ItemTypeID(self, trow_pix) == TOVA_EDITOR_TYPEID_TROW");
             continue;
         }
-        if (s->fCurRow >= info->fRows) break;
+        // Rows past a grid cut to the cell limit get no slots either.
+        if (s->fCurRow >= info->fRows) {
+            for (tova_pix rest = row; rest; rest = Next(e, rest))
+                for (tova_pix cell = First(e, rest); cell; cell = Next(e, cell))
+                    if (TypeOf(e, cell) == TOVA_EDITOR_TYPEID_TCELL) MarkNoSlot(e, cell, true);
+            break;
+        }
         s->fRows[s->fCurRow].fRow = row;
         s->fCurCol = 0;
         int32_t cells_after = CellsOfRow(e, row);

@@ -959,6 +959,21 @@ int32_t WorkOffInHead(THTMLPageMaker* self, THTMLMutateItem* item)
     return applied != TOVA_E_OK ? applied : ActOnHeadData(self, item, titled);
 }
 
+bool WalkStandsIn(THTMLPageMaker* self, tova_pix first, tova_pix last);
+
+// A walk of the page still being made that stands in a range about to leave
+// its place (a script that takes its own element out while it runs) would
+// find no way on from there: the walks go back to just before the range, or
+// to before its parent when the whole page is made again.
+void StepWalksOutOfLeavingRanges(THTMLPageMaker* self, const THTMLMutateItem& item, bool to_parent)
+{
+    const tova_pix ranges[2][2] = {{item.fOldStartPix, item.fOldEndPix}, {item.fChildStartPix, item.fChildEndPix}};
+    for (const auto& range : ranges)
+        if (InDocument(self, range[0]) && WalkStandsIn(self, range[0], range[1]))
+            THTMLPageMaker_RewindState(self, &self->fPrimaryState,
+                                       to_parent ? TTree_Parent(Doc(self), range[0]) : range[0], TOVA_DOWN);
+}
+
 // Begins taking down a range that has boxes (one in the document), with the parent it leaves.
 void BeginUnformat(THTMLPageMaker* self, tova_pix start, tova_pix end, tova_pix* out_parent)
 {
@@ -1017,6 +1032,8 @@ int32_t WorkOffInPlace(THTMLPageMaker* self, THTMLMutateItem* item, bool* out_pa
     if (maps && InDocument(self, item->fOldStartPix))
         THTMLPageMaker_ForgetMapsIn(self, item->fOldStartPix, item->fOldEndPix);
     const bool titled = Titled(self, *item);
+    // Whatever of the ranges was laid out came down in the stages before.
+    StepWalksOutOfLeavingRanges(self, *item, false);
     Position at{tova_pix_nil, TOVA_DOWN};
     const int32_t applied = Apply(self, item, &at);
     if (applied == TOVA_E_OK && HeadPlace(self, item->fParentPix) && InDocument(self, item->fParentPix)) {
@@ -1152,13 +1169,8 @@ int32_t THTMLMutateManager_Step(THTMLPageMaker* self)
             THTMLPageMaker_TakeOutControls(self, item.fOldStartPix, item.fOldEndPix);
             if (InDocument(self, item.fChildStartPix))
                 THTMLPageMaker_TakeOutControls(self, item.fChildStartPix, item.fChildEndPix);
-            // A walk that stands in what leaves its place would find no way on
-            // from there: the walks go back to before its parent first, whose
-            // last text the parser may still add to.
-            const tova_pix ranges[2][2] = {{item.fOldStartPix, item.fOldEndPix}, {item.fChildStartPix, item.fChildEndPix}};
-            for (const auto& range : ranges)
-                if (InDocument(self, range[0]) && WalkStandsIn(self, range[0], range[1]))
-                    THTMLPageMaker_RewindState(self, &self->fPrimaryState, TTree_Parent(tree, range[0]), TOVA_DOWN);
+            // Before the parent, whose last text the parser may still add to.
+            StepWalksOutOfLeavingRanges(self, item, true);
         }
         // A title that comes into the head or leaves it renames the page.
         const auto in_head = [&](tova_pix place) { return InDocument(self, place) && HeadPlace(self, place); };

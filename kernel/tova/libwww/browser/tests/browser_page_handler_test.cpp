@@ -555,3 +555,58 @@ TEST_F(PageHandlerEventTest, AHandlerAttributeSetAfterTheLoadRunsItsNewText)
 
 }  // namespace
 
+
+// A focused link whose handler takes it out of the page is gone for the
+// select key too: pressed again before the focus moves, its handler does
+// not run a second time (the user sees nothing there to press).
+TEST_F(PageHandlerEventTest, ALinkThatRemovesItselfIsNotPressedAgain)
+{
+    ASSERT_TRUE(Load("<html><body><p><a href=\"next.html\" onclick=\"runs = (window.runs || 0) + 1;"
+                     " this.parentNode.removeChild(this); return false\">next</a></p><p>after</p></body></html>",
+                     nullptr, "http://road.test/a"));
+    RunWindow();
+    TPageFocusState* state = TPageDepot_FocusState(fRoot);
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(TBrowser_SetFocus(&fBrowser, fWindow, fRoot, state->fHead[TOVA_EVT_NEXT], 0, 0));
+    EXPECT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
+    (void)TBrowser_WindowActivateFocus(&fBrowser, fWindow);
+    RunWindow();
+    TJSValue runs;
+    ASSERT_TRUE(Global("runs", &runs));
+    EXPECT_EQ(int32_t(runs.fWord1), 1) << "the handler ran once";
+    EXPECT_TRUE(QueuedLoadURLs(&fBrowser).empty());
+}
+
+// A script of the page being made that takes its own element out, after a
+// change the page maker still works off, runs to its end, and the page is
+// made with what follows it.
+TEST_F(PageHandlerEventTest, AScriptThatRemovesItselfWhileThePageIsMadeRunsOn)
+{
+    ASSERT_TRUE(Load("<html><head><style>p { color: black }</style></head><body>"
+                     "<p id=a>para <span>span</span></p><p>m</p>"
+                     "<script id=me>document.getElementById('a').innerHTML = 'x';"
+                     " var me = document.getElementById('me'); me.parentNode.removeChild(me);"
+                     " after = 'yes';</script><p>tail</p></body></html>"));
+    RunWindow();
+    EXPECT_EQ(Text("after"), "yes");
+    ASSERT_NE(RootPage().fMaker, nullptr) << "the page is made";
+    EXPECT_EQ(Paragraphs(), 3);
+}
+
+// Scripts a script of the parse makes, one before it that reads the page
+// and one at the body's end that takes the body's last node out, leave the
+// parse its way on: the scripts after them run and the page is made.
+TEST_F(PageHandlerEventTest, ScriptsAScriptOfTheParseMakesLetThePageBeMade)
+{
+    ASSERT_TRUE(Load("<html><body><p id=a>a</p><script id=me>"
+                     "var s = document.createElement('script'); s.text = \"found = document.getElementById('a') ? 'yes' : 'no'\";"
+                     " document.body.insertBefore(s, document.getElementById('me'));"
+                     " var t = document.createElement('script'); t.text = 'document.body.removeChild(document.body.lastChild)';"
+                     " document.body.appendChild(t);</script>"
+                     "<p id=m>m</p><script>read = document.getElementById('m') ? 'yes' : 'no'</script><p>end</p>"
+                     "</body></html>"));
+    RunWindow();
+    EXPECT_EQ(Text("found"), "yes");
+    EXPECT_EQ(Text("read"), "yes");
+    EXPECT_NE(RootPage().fMaker, nullptr) << "the page is made";
+}

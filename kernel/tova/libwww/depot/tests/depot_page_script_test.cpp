@@ -15,7 +15,20 @@
 
 namespace {
 
-class SchemeScriptTest : public TovaTankTest {};
+class SchemeScriptTest : public TovaTankTest {
+protected:
+    // Two threads of text, then a script element's thread: before the
+    // second, or at the end.
+    static void QueueTwoAndAnElement(TPageScriptContext* context, TPageThread** first, TPageThread** second,
+                                     TPageThread** element, bool element_before_second)
+    {
+        static int element_item = 0;
+        ASSERT_EQ(TPageDepot_QueueScriptSource(context, "a()", 3, 0, TOVA_CHARSET_UTF_8, nullptr, first), TOVA_E_OK);
+        ASSERT_EQ(TPageDepot_QueueScriptSource(context, "b()", 3, 0, TOVA_CHARSET_UTF_8, nullptr, second), TOVA_E_OK);
+        ASSERT_EQ(TPageDepot_QueueScript(context, 0, &element_item, element_before_second ? *second : nullptr, element),
+                  TOVA_E_OK);
+    }
+};
 
 TEST_F(SchemeScriptTest, TheScriptAfterTheSchemeRunsPercentDecoded)
 {
@@ -99,10 +112,7 @@ TEST_F(SchemeScriptTest, AThreadWaitingForTheParserLetsOnlyScriptElementsPass)
     TPageThread* timer = nullptr;
     TPageThread* request = nullptr;
     TPageThread* element = nullptr;
-    ASSERT_EQ(TPageDepot_QueueScriptSource(&context, "a()", 3, 0, TOVA_CHARSET_UTF_8, nullptr, &timer), TOVA_E_OK);
-    ASSERT_EQ(TPageDepot_QueueScriptSource(&context, "b()", 3, 0, TOVA_CHARSET_UTF_8, nullptr, &request), TOVA_E_OK);
-    int element_item = 0;
-    ASSERT_EQ(TPageDepot_QueueScript(&context, 0, &element_item, request, &element), TOVA_E_OK);
+    ASSERT_NO_FATAL_FAILURE(QueueTwoAndAnElement(&context, &timer, &request, &element, true));
     const auto step_all = [&] {
         stepped.clear();
         for (TPageThread* thread : {timer, element, request})
@@ -125,6 +135,45 @@ TEST_F(SchemeScriptTest, AThreadWaitingForTheParserLetsOnlyScriptElementsPass)
     TPageDepot_FreePageThread(&context, request);
     TPageDepot_FreePageThread(&context, timer);
     TPageScriptContext_Finalize(&context);
+}
+
+// The depot's queue runs its entries in turn: a thread under an entry
+// behind one whose thread waits for the parser waits with it, so a script
+// element's thread behind both has its turn; a thread of no entry, or one
+// whose entry comes first, may still run and keeps it waiting.
+TEST_F(SchemeScriptTest, AThreadHeldBehindAnEntryWaitingForTheParserWaitsWithIt)
+{
+    const struct {
+        const char* name;
+        uint32_t first_entry;
+        bool first_waits;
+        uint32_t second_entry;
+        bool element_has_turn;
+    } rows[] = {
+        {"second entry behind a waiting entry", 1, true, 2, true},
+        {"the second under the waiting thread's own entry", 1, true, 1, true},
+        {"the waiting thread under no entry", 0, true, 2, false},
+        {"the second under no entry", 1, true, 0, false},
+        {"the first entry not waiting", 1, false, 2, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TPageScriptContext context;
+        TPageScriptContext_Initialize(&context);
+        TPageThread* first = nullptr;
+        TPageThread* second = nullptr;
+        TPageThread* element = nullptr;
+        ASSERT_NO_FATAL_FAILURE(QueueTwoAndAnElement(&context, &first, &second, &element, false));
+        first->fEventEntry = row.first_entry;
+        first->fWaitsForParser = row.first_waits ? tova_true : tova_false;
+        second->fEventEntry = row.second_entry;
+        EXPECT_EQ(TPageDepot_HasTurn(&context, element) != 0, row.element_has_turn);
+        for (TPageThread* thread : {element, second, first}) {
+            thread->fEventEntry = 0;
+            TPageDepot_FreePageThread(&context, thread);
+        }
+        TPageScriptContext_Finalize(&context);
+    }
 }
 
 // Short of memory for the text, a request queues nothing and keeps nothing.

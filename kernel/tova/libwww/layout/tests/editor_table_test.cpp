@@ -2,9 +2,11 @@
 // column widths (percent, fixed), folding, row heights, the table box width,
 // cells measuring what they hold, and marquee styles on the same fixture.
 #include <string>
+#include <vector>
 
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/layout/tests/editor_document_support.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
@@ -288,14 +290,23 @@ TEST_F(EditorTableTest, AGridTooLargeToHoldKeepsItsFirstRows)
     const tova_pix wide = Cell(row0, 1, TOVA_TABLE_MAX_COLSPAN - 1);
     Cell(row0);
     const int32_t rows = int32_t(TOVA_TABLE_MAX_CELLS / TOVA_TABLE_MAX_COLSPAN) + 20;
-    for (int32_t r = 1; r < rows; ++r) Cell(Row(body));
+    std::vector<tova_pix> cells{wide};
+    for (int32_t r = 1; r < rows; ++r) cells.push_back(Cell(Row(body)));
+    cells.push_back(Cell(Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP))));
     ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    int32_t kept = 0;
     WithGrid([&](TTableGridState& s) {
         EXPECT_EQ(s.fTableInfo->fCols, TOVA_TABLE_MAX_COLSPAN);
         EXPECT_GT(s.fTableInfo->fRows, 0);
         EXPECT_LE(int64_t(s.fTableInfo->fRows) * s.fTableInfo->fCols, TOVA_TABLE_MAX_CELLS);
         EXPECT_EQ(s.fCells[0].fCell, CellOf(wide));
+        kept = s.fTableInfo->fRows;
     });
+    // The rows past the grid are never placed: painting passes them over
+    // instead of drawing them at the table's corner, over its first row.
+    ASSERT_LT(size_t(kept), cells.size());
+    for (size_t r = size_t(kept); r < cells.size(); ++r)
+        EXPECT_FALSE(TPageEditor_CellEndsBody(&fEditor, CellOf(cells[r]))) << "row " << r;
 }
 
 // A span cut to its group covers nothing of the next one: that group's
