@@ -1,6 +1,8 @@
 // Event-handler attributes of a made page: what "this" and the event object
 // of a handler are, and an event whose handler runs on past its slice.
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -137,6 +139,47 @@ TEST_F(PageHandlerEventTest, APictureGivenANewSourceHearsItsLoad)
             (void)RunBrowser();
         }
         EXPECT_EQ(Text("heard"), "handler_first.gif handler_other.gif ");
+    }
+}
+
+// A picture whose error handler gives it a source again (its own, or
+// another that fails too) keeps showing a picture the depot still has until
+// its boxes are made again: the old one went at once, the boxes still drew
+// it, and the page's drawing read freed memory (the simulator crashed).
+TEST_F(PageHandlerEventTest, APictureGivenASourceByItsErrorHandlerDrawsWhatTheDepotHas)
+{
+    for (const char* again : {"handler_gone.gif", "handler_gone_too.gif"}) {
+        SCOPED_TRACE(again);
+        (void)std::remove((BrowserTestDir() + "handler_gone.gif").c_str());
+        (void)std::remove((BrowserTestDir() + "handler_gone_too.gif").c_str());
+        int32_t steps = 0;
+        fEachStep = [&] {
+            TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+            TPageEditor* editor = RootEditor();
+            if (!depot || !editor || !editor->fContextRoot || !depot->fInclusionRoot) return;
+            std::vector<tova_pix> uses;
+            for (tova_pix inc = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); inc;
+                 inc = TTree_Next(&depot->fTree, inc))
+                for (tova_pix use = TTree_FirstChild(&depot->fTree, inc); use; use = TTree_Next(&depot->fTree, use))
+                    uses.push_back(use);
+            ++steps;
+            for (const TEditorImage& image : ImageRecords(editor)) {
+                if (!image.fPageImage) continue;
+                EXPECT_NE(std::find(uses.begin(), uses.end(), image.fPageImage), uses.end()) << "step " << steps;
+            }
+        };
+        const std::string html = std::string("<html><head><meta charset=utf-8></head><body>"
+                                             "<img src=handler_gone.gif alt=gone onerror=\"tries = (window.tries || 0)"
+                                             " + 1; if (tries < 3) this.src = '") +
+                                 again + "'\"></body></html>";
+        ASSERT_TRUE(LoadFilePage("handler_unused.gif", Gif(2, 2, 1, 0), "handler_gone.html", html.c_str()));
+        RunWindow();
+        fEachStep = nullptr;
+        EXPECT_GT(steps, 0);
+        ASSERT_NE(Scripts(), nullptr);
+        TJSValue tries;
+        ASSERT_TRUE(Global("tries", &tries));
+        EXPECT_GE(TJSValue_Double(&tries), 2.0) << "the handler gave its picture a source again";
     }
 }
 
