@@ -352,6 +352,41 @@ TEST_F(DOMNavTest, AFramesJavascriptURLRunsOnlyForAPageOfItsSite)
     }
 }
 
+// A frame whose page has no document tree for scripts yet when something
+// first needs its engine gets a stand-in document that carries write and
+// close. A script of another page calling them writes nothing into its own
+// page: the text went into the caller's document, so that a frame's script
+// writing into the frame beside it while that one loaded wrote into itself.
+TEST_F(DOMNavTest, AFramesStandInDocumentTakesNoWriteFromAnotherPage)
+{
+    ASSERT_TRUE(Load("<html><body><script>var n = 1;</script><iframe name=f src='about:blank'></iframe>"
+                     "<p>top</p></body></html>",
+                     nullptr, "http://a.example/top.html"));
+    RunWindow();
+    TBrowserPane* frame = fRoot->fFirstChild;
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(Load("<html><body><p>frame</p></body></html>", frame, "http://a.example/in.html"));
+    RunWindow();
+    ASSERT_TRUE(frame->fScriptContext == nullptr || frame->fScriptContext->fDOMBind == nullptr);
+    // As while its page is still being read.
+    TBrowserPageParts* parts = TBrowserPane_PageParts(frame);
+    ASSERT_NE(parts, nullptr);
+    parts->fNetDocs.fCurrent->fOutline.fFlag &= ~uint32_t(TOVA_OUTLINE_DOCTREEREADY);
+    fScripts = fRoot->fScriptContext;
+    ASSERT_NE(fScripts, nullptr);
+    const TNetDoc* top = TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent;
+    ASSERT_EQ(Run("typeof frames[0].document.write"), "function");
+    Run("frames[0].document.write('<b>written</b>'); frames[0].document.close()");
+    for (int i = 0; i < 5; ++i)
+        RunWindow();
+    // A write after its load would have opened the top for a new page.
+    ASSERT_EQ(TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent, top);
+    ASSERT_EQ(fRoot->fScriptContext, fScripts);
+    ASSERT_NE(fScripts->fJSContext, nullptr);
+    EXPECT_EQ(Run("document.body.innerHTML.indexOf('written') < 0 && document.body.innerHTML.indexOf('top') >= 0"),
+              "true");
+}
+
 TEST_F(DOMNavTest, DocumentWritelnWritesItsArgumentsAndALineBreak)
 {
     Open("http://a.example/w.html");
