@@ -353,14 +353,15 @@ TEST_F(DOMNavTest, AFramesJavascriptURLRunsOnlyForAPageOfItsSite)
 }
 
 // A frame whose page has no document tree for scripts yet when something
-// first needs its engine gets a stand-in document that carries write and
-// close. A script of another page calling them writes nothing into its own
-// page: the text went into the caller's document, so that a frame's script
-// writing into the frame beside it while that one loaded wrote into itself.
-TEST_F(DOMNavTest, AFramesStandInDocumentTakesNoWriteFromAnotherPage)
+// first needs its engine gets a stand-in document that carries write, close
+// and a few look-ups. A script of another page calling them reaches nothing
+// of its own page: they worked on the caller's document, so that a frame's
+// script writing into the frame beside it while that one loaded wrote into
+// itself, and a look-up there found the caller's own elements.
+TEST_F(DOMNavTest, AFramesStandInDocumentGivesNothingOfAnotherPage)
 {
     ASSERT_TRUE(Load("<html><body><script>var n = 1;</script><iframe name=f src='about:blank'></iframe>"
-                     "<p>top</p></body></html>",
+                     "<p id=mine>top</p></body></html>",
                      nullptr, "http://a.example/top.html"));
     RunWindow();
     TBrowserPane* frame = fRoot->fFirstChild;
@@ -376,6 +377,11 @@ TEST_F(DOMNavTest, AFramesStandInDocumentTakesNoWriteFromAnotherPage)
     ASSERT_NE(fScripts, nullptr);
     const TNetDoc* top = TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent;
     ASSERT_EQ(Run("typeof frames[0].document.write"), "function");
+    for (const char* call : {"frames[0].document.getElementById('mine')", "frames[0].document.getElementsByTagName('p')",
+                             "frames[0].document.createElement('b')", "frames[0].document.createTextNode('t')"}) {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(Run(call).substr(0, 5), "throw");
+    }
     Run("frames[0].document.write('<b>written</b>'); frames[0].document.close()");
     for (int i = 0; i < 5; ++i)
         RunWindow();
