@@ -366,7 +366,7 @@ TEST_F(DOMNavTest, AFramesStandInDocumentGivesNothingOfAnotherPage)
     RunWindow();
     TBrowserPane* frame = fRoot->fFirstChild;
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(Load("<html><body><p>frame</p></body></html>", frame, "http://a.example/in.html"));
+    ASSERT_TRUE(Load("<html><body><p id=own>frame</p></body></html>", frame, "http://a.example/in.html"));
     RunWindow();
     ASSERT_TRUE(frame->fScriptContext == nullptr || frame->fScriptContext->fDOMBind == nullptr);
     // As while its page is still being read.
@@ -391,6 +391,17 @@ TEST_F(DOMNavTest, AFramesStandInDocumentGivesNothingOfAnotherPage)
     ASSERT_NE(fScripts->fJSContext, nullptr);
     EXPECT_EQ(Run("document.body.innerHTML.indexOf('written') < 0 && document.body.innerHTML.indexOf('top') >= 0"),
               "true");
+    // The frame's own scripts work on its page through the stand-in, once the page has its tree.
+    parts->fNetDocs.fCurrent->fOutline.fFlag |= TOVA_OUTLINE_DOCTREEREADY;
+    TPageScriptContext* own = frame->fScriptContext;
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(DOMPageRun(own, "document.getElementById('own').id + typeof document.createTextNode('t')"), "ownobject");
+    const TNetDoc* before = parts->fNetDocs.fCurrent;
+    EXPECT_EQ(DOMPageRun(own, "document.write('<p>again</p>'); document.close(); 1"), "1");
+    for (int i = 0; i < 5; ++i)
+        RunWindow();
+    EXPECT_NE(TBrowserPane_PageParts(frame)->fNetDocs.fCurrent, before) << "its written page";
+    EXPECT_EQ(TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent, top);
 }
 
 TEST_F(DOMNavTest, DocumentWritelnWritesItsArgumentsAndALineBreak)
