@@ -122,12 +122,17 @@ TEST_F(PageHandlerEventTest, APictureGivenANewSourceHearsItsLoad)
         SCOPED_TRACE(c.name);
         const std::string html = std::string("<html><head><meta charset=utf-8></head><body>"
                                              "<img id=one src=handler_first.gif onload=\"heard = (window.heard || '')"
-                                             " + this.src.substring(this.src.lastIndexOf('/') + 1) + ' '\">") +
+                                             " + this.src.substring(this.src.lastIndexOf('/') + 1) + ' '\""
+                                             " onerror=\"heard += 'error '\">") +
                                  c.second + "</body></html>";
         ASSERT_TRUE(LoadFilePage("handler_first.gif", Gif(4, 4, 1, 0), "handler_first.html", html.c_str()));
         RunWindow();
         ASSERT_NE(Scripts(), nullptr);
         ASSERT_EQ(Text("heard"), "handler_first.gif ");
+        TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+        const std::vector<TEditorImage> shown = ImageRecords(RootEditor());
+        ASSERT_FALSE(shown.empty());
+        const tova_pix first = TTree_Parent(&depot->fTree, shown[0].fPageImage);
         const char url[] = "javascript:document.getElementById('one').src = 'handler_other.gif'";
         TPageThread* thread = nullptr;
         ASSERT_EQ(TPageDepot_RunSchemeScript(Scripts(), url, int32_t(sizeof url - 1), 0, TOVA_CHARSET_UTF_8, nullptr,
@@ -138,6 +143,10 @@ TEST_F(PageHandlerEventTest, APictureGivenANewSourceHearsItsLoad)
             RunWindow();
             (void)RunBrowser();
         }
+        EXPECT_EQ(Text("heard"), "handler_first.gif handler_other.gif ");
+        // What the old source tells later is no longer the element's.
+        TPageDepot_SendImageEvent(depot, first, TOVA_IMAGEEVENT_ERROR);
+        RunWindow();
         EXPECT_EQ(Text("heard"), "handler_first.gif handler_other.gif ");
     }
 }
