@@ -291,6 +291,14 @@ void TPageDepot_SetPageImageElement(TPageDepot* depot, tova_pix page_image, uint
     TTree_WriteItem(&depot->fTree, page_image, image);
 }
 
+void TPageDepot_LeavePageImage(TPageDepot* depot, tova_pix page_image)
+{
+    TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, page_image);
+    image.fElement = 0;
+    image.fPageImageFlag &= ~TOVA_PAGEIMAGE_HEARD;
+    TTree_WriteItem(&depot->fTree, page_image, image);
+}
+
 void TPageDepot_RemovePageImage(TPageDepot* depot, tova_pix page_image)
 {
     const TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, page_image);

@@ -121,6 +121,11 @@ void TPageDepot_RemovePageImage(TPageDepot* depot, tova_pix page_image);
 TPageImage TPageDepot_ReadPageImage(TPageDepot* depot, tova_pix page_image);
 // The layout element that shows the page image (0: none, while it is not laid out).
 void TPageDepot_SetPageImageElement(TPageDepot* depot, tova_pix page_image, uintptr_t element);
+// An element given a new source leaves its page image: kept, as the boxes
+// that still show it draw it until they are made again, with no element and
+// as if it had heard nothing, so that the same source found again hears its
+// picture's load or error as any new source does.
+void TPageDepot_LeavePageImage(TPageDepot* depot, tova_pix page_image);
 
 // ---- Image entries ------------------------------------------------------------------------------
 // What finds an element's page image (kind 0) or a plug-in's embed (kind 1)

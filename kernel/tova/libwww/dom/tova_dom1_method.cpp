@@ -32,6 +32,7 @@
 #include "tova/libwww/dom/tova_dom_named.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/dom/tova_dom_stream.h"
+#include "tova/libwww/dom/tova_dom_window.h"
 #include "tova/libwww/dom/tova_dom_xmlhttprequest.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_outline.h"
@@ -860,12 +861,17 @@ const TDOMAttrRecord* AttrLookup(const TDOMIfModule*, const char* name, int32_t 
     return TDOM1_AttrLookup(name, length, out_handler);
 }
 
-// The document node of the running script's own window as `this`.
-bool OwnDocument(TJSThread* thr, TJSValue* out)
+// The document node of the running script's own window as `this`, for
+// the window's plain document object. Another window's plain document
+// stands for a page not yet ready for scripts, as the own window's does
+// while its page has no tree: neither has a document node to give.
+bool OwnDocument(TJSThread* thr, TJSValue* self, TJSValue* out)
 {
     TDOMBind* bind = TDOMBind_OfThread(thr);
     TDOMWindowEntry* window = bind ? bind->fSelfWindowPix : nullptr;
-    TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, window);
+    const TJSObject plain = TDOMObj_Self(self);
+    TNetDoc* doc = !plain || TDOMBind_IsOwnWindowOrDocument(thr, plain) ? TDOMBind_DocumentOfWindow(nullptr, window)
+                                                                         : nullptr;
     if (!doc) {
         DOM_ThrowDOMException(thr, TOVA_DOM_NOT_SUPPORTED_ERR);
         return false;
@@ -876,10 +882,10 @@ bool OwnDocument(TJSThread* thr, TJSValue* out)
 
 // `Method` of the document node as the plain document object offers it.
 template <TJSNative Method>
-int32_t OnOwnDocument(TJSThread* thread, TJSValue*, TJSObject function, TJSRegArray* regs)
+int32_t OnOwnDocument(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs)
 {
     TJSValue document;
-    return OwnDocument(thread, &document) ? Method(thread, &document, function, regs) : -1;
+    return OwnDocument(thread, self, &document) ? Method(thread, &document, function, regs) : -1;
 }
 
 }  // namespace

@@ -40,22 +40,6 @@ struct Place {
     int32_t fInterface = -1;  // the node's, -1 for the window and the plain document
 };
 
-// The global object or the plain document object of the thread's window.
-bool IsOwnWindowOrDocument(TJSThread* thr, TJSObject object)
-{
-    const TJSObject global = TJSContext_GlobalObject(thr->fContext);
-    if (!global || !object)
-        return false;
-    if (object == global)
-        return true;
-    TJSValue document;
-    if (!TJSObject_GetCS(thr, global, "document", &document))
-        return false;
-    const bool same = document.fKind == JS_PRM_OBJECT && TJSObject(document.fWord1) == object;
-    TJSValue_Release(&document);
-    return same;
-}
-
 // 0 with the place (no item when the object is no event target),
 // TOVA_E_NOTSUPPORTED (raised) for a document not ready for scripts.
 int32_t PlaceOf(TJSThread* thr, TJSObject object, Place* out)
@@ -77,7 +61,7 @@ int32_t PlaceOf(TJSThread* thr, TJSObject object, Place* out)
     } else if (object && TDOMObj_IsValidRedirectObj(thr->fClass, object)) {
         // A window's events are its document's.
         window = TDOMObj_GetWindowPix(thr->fClass, object);
-    } else if (own && IsOwnWindowOrDocument(thr, object)) {
+    } else if (own && TDOMBind_IsOwnWindowOrDocument(thr, object)) {
         window = own->fSelfWindowPix;
     } else {
         return TOVA_E_OK;

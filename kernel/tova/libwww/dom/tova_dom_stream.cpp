@@ -27,7 +27,10 @@ constexpr uint32_t kScriptOptionOpenTakesType = 0x4;
 // when that script writes into it (else nil: the text goes after what the
 // parser has). A document node works on its own window's document; the
 // window's stand-in, which is no node, on the one its script writes to.
-// False, with the refused-operation error raised, without a document.
+// Another window's stand-in stands for a page not yet ready for scripts: it
+// has no document to give, and writing into the caller's would put the text
+// in the wrong page. False, with the refused-operation error raised, without
+// a document.
 bool StreamOf(TJSThread* thr, TJSValue* self, void** out_script, TNetDoc** out_doc)
 {
     TPageScriptContext* context = TDOMBind_PageScriptContext(thr);
@@ -45,6 +48,8 @@ bool StreamOf(TJSThread* thr, TJSValue* self, void** out_script, TNetDoc** out_d
         // writes to, which the window may not show yet.
         if (!bind || window != bind->fSelfWindowPix)
             doc = window ? TDOMBind_DocumentOfWindow(nullptr, window) : nullptr;
+    } else if (obj && !TDOMBind_IsOwnWindowOrDocument(thr, obj)) {
+        doc = nullptr;
     }
     *out_script = page && doc == written ? page->fScriptThread : nullptr;
     *out_doc = doc;

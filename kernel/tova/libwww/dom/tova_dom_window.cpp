@@ -84,6 +84,21 @@ int32_t TDOMBind_DocumentObjectOfWindow(TDOMBindClass* klass, TJSThread* thr, TD
                : 0;
 }
 
+bool TDOMBind_IsOwnWindowOrDocument(TJSThread* thr, TJSObject object)
+{
+    const TJSObject global = TJSContext_GlobalObject(thr->fContext);
+    if (!global || !object)
+        return false;
+    if (object == global)
+        return true;
+    TJSValue document;
+    if (!TJSObject_GetCS(thr, global, "document", &document))
+        return false;
+    const bool same = document.fKind == JS_PRM_OBJECT && TJSObject(document.fWord1) == object;
+    TJSValue_Release(&document);
+    return same;
+}
+
 bool TDOMBind_PutMemberObject(TJSThread* thr, TJSObject owner, const char* name, TJSObject object)
 {
     TJSValue v;

@@ -33,6 +33,10 @@ TPageScriptContext* TDOMBind_PageScriptContext(const TJSThread* thread);
 int32_t TDOMBind_DocumentObjectOfWindow(TDOMBindClass* klass, TJSThread* thread, TDOMWindowEntry* window,
                                         TJSValue* out);
 
+// Whether the object is the global object of the thread's own window or
+// that window's document object (a stand-in's too).
+bool TDOMBind_IsOwnWindowOrDocument(TJSThread* thread, TJSObject object);
+
 // Members of the window's plain objects: an object (don't-delete), a native
 // method, and a new object of the class (plain for none) in the permanent
 // generation with one lock for the caller. False or nil when memory is short.

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_timer.h"
@@ -165,7 +166,14 @@ void AfterFormatUpdates(TPageEditor* e, bool hide_allowed)
 void FollowFormat(TPageEditor* e)
 {
     if (TPageDepot* depot = e->fPageDepot; depot && (depot->fFlag & TOVA_DEPOT_STARTED)) {
-        TPageDepot_UpdateAllBounds(depot);
+        // A page all formatted before changed in place: what it shows or
+        // hides now may be focus targets the keys have to find, so the pane
+        // takes its targets again; while the page comes in, the layout has it
+        // take them once all is formatted.
+        if ((e->fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE) && e->fPane)
+            TBrowserPane_UpdateFocusTargets(e->fPane);
+        else
+            TPageDepot_UpdateAllBounds(depot);
         TPageDepot_RebindPageTimers(depot);
         TPageDepot_RebindMarquees(depot);
     }

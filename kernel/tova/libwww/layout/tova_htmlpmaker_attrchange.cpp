@@ -179,13 +179,14 @@ int32_t Remake(THTMLPageMaker* self, tova_pix element)
     return queued == TOVA_E_OK ? THTMLPageMaker_WorkOffChanges(self) : queued;
 }
 
-// The element's image use goes and its boxes are made again: the page's
-// scan asks for the new source as it does for a new element.
+// The element leaves its image use and its boxes are made again: the page's
+// scan asks for the new source as it does for a new element. The use stays
+// in the depot: the old boxes draw it until they come down, some steps later.
 int32_t ReloadImage(THTMLPageMaker* self, tova_pix element, int32_t word)
 {
     TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self);
     if (const tova_pix use = tova_pix(THTMLPageMaker_ElementWord(self, element, word)); use && depot) {
-        TPageDepot_RemovePageImage(depot, use);
+        TPageDepot_LeavePageImage(depot, use);
         THTMLPageMaker_SetElementWord(self, element, word, 0);
     }
     return Remake(self, element);

@@ -2,6 +2,11 @@
 // targets, access keys, presses and the virtual pointer.
 #include "tova/libwww/browser/tests/browser_page_support.h"
 
+#include <cstring>
+
+#include "tova/libtova/tova_charset_ids.h"
+#include "tova/libwww/depot/tova_depot_script.h"
+
 namespace {
 
 // The keys reach a made page's links: each link is a focus target with its
@@ -140,6 +145,49 @@ TEST_F(BrowserPageTest, TheKeysPassOverALinkThePageHides)
         EXPECT_EQ(info.fNext[TOVA_EVT_NEXT], order[2]) << row.name;
         TBrowserWindow_FocusMoveInfo(fWindow, &info, order[2], 0, 0);
         EXPECT_EQ(info.fNext[TOVA_EVT_PREV], order[0]) << row.name;
+    }
+}
+
+// Links a script shows or puts in after the load (a menu opened in place)
+// join the keys' orders where they stand in the page: the pane took its
+// targets only while the page was first formatted, so the key from the link
+// before them went past them to the next one it had.
+TEST_F(BrowserPageTest, LinksAScriptShowsAfterTheLoadTakeTheirPlaceInTheKeysOrder)
+{
+    struct Row {
+        const char* name;
+        const char* menu;    // the markup between the two first links
+        const char* script;  // what shows the menu's links
+    };
+    const Row rows[] = {
+        {"a block shown", "<div id=m style=\"display:none\"><a href=\"http://road.test/m\">Menu</a></div>",
+         "javascript:document.getElementById('m').style.display = 'block'"},
+        {"markup put in", "<div id=m></div>",
+         "javascript:document.getElementById('m').innerHTML = '<a href=\"http://road.test/m\">Menu</a>'"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string page = std::string("<html><body><script>var n = 1;</script>"
+                                             "<p><a href=\"http://road.test/a\">Open</a></p>") +
+                                 row.menu + "<p><a href=\"http://road.test/b\">Last</a></p></body></html>";
+        ASSERT_TRUE(Load(page.c_str()));
+        RunWindow();
+        ASSERT_EQ(FocusOrder().size(), 2u);
+        ASSERT_NE(fRoot->fScriptContext, nullptr);
+        TPageThread* thread = nullptr;
+        ASSERT_EQ(TPageDepot_RunSchemeScript(fRoot->fScriptContext, row.script, int32_t(std::strlen(row.script)), 0,
+                                             TOVA_CHARSET_UTF_8, nullptr, &thread),
+                  TOVA_E_OK);
+        for (int32_t i = 0; i < 10; ++i) {
+            RunWindow();
+            (void)RunBrowser();
+        }
+        const std::vector<TPageFocusTarget*> order = FocusOrder();
+        ASSERT_EQ(order.size(), 3u);
+        EXPECT_EQ(LinkOf(order[1]), "http://road.test/m");
+        TBrowserFocusMoveInfo info;
+        TBrowserWindow_FocusMoveInfo(fWindow, &info, order[0], 0, 0);
+        EXPECT_EQ(info.fNext[TOVA_EVT_NEXT], order[1]);
     }
 }
 

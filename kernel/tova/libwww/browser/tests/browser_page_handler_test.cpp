@@ -1,6 +1,8 @@
 // Event-handler attributes of a made page: what "this" and the event object
 // of a handler are, and an event whose handler runs on past its slice.
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -120,12 +122,17 @@ TEST_F(PageHandlerEventTest, APictureGivenANewSourceHearsItsLoad)
         SCOPED_TRACE(c.name);
         const std::string html = std::string("<html><head><meta charset=utf-8></head><body>"
                                              "<img id=one src=handler_first.gif onload=\"heard = (window.heard || '')"
-                                             " + this.src.substring(this.src.lastIndexOf('/') + 1) + ' '\">") +
+                                             " + this.src.substring(this.src.lastIndexOf('/') + 1) + ' '\""
+                                             " onerror=\"heard += 'error '\">") +
                                  c.second + "</body></html>";
         ASSERT_TRUE(LoadFilePage("handler_first.gif", Gif(4, 4, 1, 0), "handler_first.html", html.c_str()));
         RunWindow();
         ASSERT_NE(Scripts(), nullptr);
         ASSERT_EQ(Text("heard"), "handler_first.gif ");
+        TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+        const std::vector<TEditorImage> shown = ImageRecords(RootEditor());
+        ASSERT_FALSE(shown.empty());
+        const tova_pix first = TTree_Parent(&depot->fTree, shown[0].fPageImage);
         const char url[] = "javascript:document.getElementById('one').src = 'handler_other.gif'";
         TPageThread* thread = nullptr;
         ASSERT_EQ(TPageDepot_RunSchemeScript(Scripts(), url, int32_t(sizeof url - 1), 0, TOVA_CHARSET_UTF_8, nullptr,
@@ -137,6 +144,51 @@ TEST_F(PageHandlerEventTest, APictureGivenANewSourceHearsItsLoad)
             (void)RunBrowser();
         }
         EXPECT_EQ(Text("heard"), "handler_first.gif handler_other.gif ");
+        // What the old source tells later is no longer the element's.
+        TPageDepot_SendImageEvent(depot, first, TOVA_IMAGEEVENT_ERROR);
+        RunWindow();
+        EXPECT_EQ(Text("heard"), "handler_first.gif handler_other.gif ");
+    }
+}
+
+// A picture whose error handler gives it a source again (its own, or
+// another that fails too) keeps showing a picture the depot still has until
+// its boxes are made again: the old one went at once, the boxes still drew
+// it, and the page's drawing read freed memory (the simulator crashed).
+TEST_F(PageHandlerEventTest, APictureGivenASourceByItsErrorHandlerDrawsWhatTheDepotHas)
+{
+    for (const char* again : {"handler_gone.gif", "handler_gone_too.gif"}) {
+        SCOPED_TRACE(again);
+        (void)std::remove((BrowserTestDir() + "handler_gone.gif").c_str());
+        (void)std::remove((BrowserTestDir() + "handler_gone_too.gif").c_str());
+        int32_t steps = 0;
+        fEachStep = [&] {
+            TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+            TPageEditor* editor = RootEditor();
+            if (!depot || !editor || !editor->fContextRoot || !depot->fInclusionRoot) return;
+            std::vector<tova_pix> uses;
+            for (tova_pix inc = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); inc;
+                 inc = TTree_Next(&depot->fTree, inc))
+                for (tova_pix use = TTree_FirstChild(&depot->fTree, inc); use; use = TTree_Next(&depot->fTree, use))
+                    uses.push_back(use);
+            ++steps;
+            for (const TEditorImage& image : ImageRecords(editor)) {
+                if (!image.fPageImage) continue;
+                EXPECT_NE(std::find(uses.begin(), uses.end(), image.fPageImage), uses.end()) << "step " << steps;
+            }
+        };
+        const std::string html = std::string("<html><head><meta charset=utf-8></head><body>"
+                                             "<img src=handler_gone.gif alt=gone onerror=\"tries = (window.tries || 0)"
+                                             " + 1; if (tries < 3) this.src = '") +
+                                 again + "'\"></body></html>";
+        ASSERT_TRUE(LoadFilePage("handler_unused.gif", Gif(2, 2, 1, 0), "handler_gone.html", html.c_str()));
+        RunWindow();
+        fEachStep = nullptr;
+        EXPECT_GT(steps, 0);
+        ASSERT_NE(Scripts(), nullptr);
+        TJSValue tries;
+        ASSERT_TRUE(Global("tries", &tries));
+        EXPECT_GE(TJSValue_Double(&tries), 2.0) << "the handler gave its picture a source again";
     }
 }
 

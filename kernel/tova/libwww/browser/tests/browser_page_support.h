@@ -260,6 +260,7 @@ protected:
         std::vector<int32_t> codes;
         for (int32_t step = 0; step < 400; ++step) {
             const int32_t wait = TBrowser_AllProgress(&fBrowser);
+            if (fEachStep) fEachStep();
             bool answered = false;
             while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
                 codes.push_back(command->fType);
@@ -399,6 +400,7 @@ protected:
     void* fDisplay[69] = {};
     int32_t fInclusionAnswer = 1;  // the host's answer to an inclusion question
     std::vector<int32_t> fNoticeKinds;  // of the error notices RunBrowser met, in order
+    std::function<void()> fEachStep;    // looks at the browser after each of RunBrowser's steps
     bool fAbortOnErrorNotice = false;   // the host stops the window on each, as the simulator does
     int32_t fPluginAnswer = 1;     // and to a plug-in's request
     std::vector<int32_t> fPluginReplies;  // what each reply to a plug-in's request returned

@@ -352,6 +352,58 @@ TEST_F(DOMNavTest, AFramesJavascriptURLRunsOnlyForAPageOfItsSite)
     }
 }
 
+// A frame whose page has no document tree for scripts yet when something
+// first needs its engine gets a stand-in document that carries write, close
+// and a few look-ups. A script of another page calling them reaches nothing
+// of its own page: they worked on the caller's document, so that a frame's
+// script writing into the frame beside it while that one loaded wrote into
+// itself, and a look-up there found the caller's own elements.
+TEST_F(DOMNavTest, AFramesStandInDocumentGivesNothingOfAnotherPage)
+{
+    ASSERT_TRUE(Load("<html><body><script>var n = 1;</script><iframe name=f src='about:blank'></iframe>"
+                     "<p id=mine>top</p></body></html>",
+                     nullptr, "http://a.example/top.html"));
+    RunWindow();
+    TBrowserPane* frame = fRoot->fFirstChild;
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(Load("<html><body><p id=own>frame</p></body></html>", frame, "http://a.example/in.html"));
+    RunWindow();
+    ASSERT_TRUE(frame->fScriptContext == nullptr || frame->fScriptContext->fDOMBind == nullptr);
+    // As while its page is still being read.
+    TBrowserPageParts* parts = TBrowserPane_PageParts(frame);
+    ASSERT_NE(parts, nullptr);
+    parts->fNetDocs.fCurrent->fOutline.fFlag &= ~uint32_t(TOVA_OUTLINE_DOCTREEREADY);
+    fScripts = fRoot->fScriptContext;
+    ASSERT_NE(fScripts, nullptr);
+    const TNetDoc* top = TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent;
+    ASSERT_EQ(Run("typeof frames[0].document.write"), "function");
+    for (const char* call : {"frames[0].document.getElementById('mine')", "frames[0].document.getElementsByTagName('p')",
+                             "frames[0].document.createElement('b')", "frames[0].document.createTextNode('t')"}) {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(Run(call).substr(0, 5), "throw");
+    }
+    Run("frames[0].document.write('<b>written</b>'); frames[0].document.close()");
+    for (int i = 0; i < 5; ++i)
+        RunWindow();
+    // A write after its load would have opened the top for a new page.
+    ASSERT_EQ(TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent, top);
+    ASSERT_EQ(fRoot->fScriptContext, fScripts);
+    ASSERT_NE(fScripts->fJSContext, nullptr);
+    EXPECT_EQ(Run("document.body.innerHTML.indexOf('written') < 0 && document.body.innerHTML.indexOf('top') >= 0"),
+              "true");
+    // The frame's own scripts work on its page through the stand-in, once the page has its tree.
+    parts->fNetDocs.fCurrent->fOutline.fFlag |= TOVA_OUTLINE_DOCTREEREADY;
+    TPageScriptContext* own = frame->fScriptContext;
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(DOMPageRun(own, "document.getElementById('own').id + typeof document.createTextNode('t')"), "ownobject");
+    const TNetDoc* before = parts->fNetDocs.fCurrent;
+    EXPECT_EQ(DOMPageRun(own, "document.write('<p>again</p>'); document.close(); 1"), "1");
+    for (int i = 0; i < 5; ++i)
+        RunWindow();
+    EXPECT_NE(TBrowserPane_PageParts(frame)->fNetDocs.fCurrent, before) << "its written page";
+    EXPECT_EQ(TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent, top);
+}
+
 TEST_F(DOMNavTest, DocumentWritelnWritesItsArgumentsAndALineBreak)
 {
     Open("http://a.example/w.html");
