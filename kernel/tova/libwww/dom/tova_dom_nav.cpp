@@ -18,6 +18,7 @@
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser_renovate.h"
 #include "tova/libwww/browser/tova_browser_scriptrequest.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/depot/tova_page_depot.h"
@@ -119,7 +120,12 @@ int32_t TDOMBind_Navigate(TJSThread* thread, TJSObject, TBrowser* browser, TBrow
     // is checked against the page that sent it, not against its target.
     const TDOMBind* self = TDOMBind_OfThread(thread);
     TBrowserPane* requester = self && self->fSelfPane ? self->fSelfPane : pane;
-    const int32_t err = TBrowserPane_RequestLocation(pane, requester, &request, nullptr, &origin);
+    // A frame sent on is a step of the frameset page, as when a link takes
+    // it there: back shows the frame as it was.
+    TBrowserWindow* window = pane->fWindow;
+    const int32_t err = window && pane != &window->fRootPane
+                            ? TBrowser_FrameStepRequest(browser, window, pane, requester, &request, &origin)
+                            : TBrowserPane_RequestLocation(pane, requester, &request, nullptr, &origin);
     TContentRequest_Tidy(&request);
     return Marked(thread, err);
 }

@@ -2,9 +2,11 @@
 // back to it sends the form again, the other frames left as they are; a
 // page a saved file served opens from that file again.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tova/libwww/browser/tests/served_page_support.h"
+#include "tova/libwww/dom/tests/dom_page_support.h"
 #include "tova/libinet/content/tova_multicontent.h"
 #include "tova/libwww/browser/tova_browser_historymove.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -28,6 +30,12 @@ protected:
         const std::string url = Text(TContent_URL(pane->fPageContent));
         return url.substr(url.rfind('/'));
     }
+    // The root's first frame and the one after it; nil where there is none.
+    std::pair<TBrowserPane*, TBrowserPane*> TwoFrames() const
+    {
+        TBrowserPane* first = fRoot->fFirstChild;
+        return {first, first ? first->fNextSibling : nullptr};
+    }
     void Step(int32_t n, TovaTestPageServer& server, size_t requests)
     {
         TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, n);
@@ -49,9 +57,7 @@ TEST_F(HistoryFramesTest, AStepBackToAFramesFormSendsItAgainAndLoadsOnlyThatFram
     FrameHostDisplay display(&fBrowser);
     ASSERT_TRUE(Show(server, "/set.html"));
     RunUntilRequests(server, 3);
-    TBrowserPane* menu = fRoot->fFirstChild;
-    ASSERT_NE(menu, nullptr);
-    TBrowserPane* main = menu->fNextSibling;
+    const auto [menu, main] = TwoFrames();
     ASSERT_NE(main, nullptr);
     ASSERT_EQ(Shown(main), "/form.html");
     TContent* menuPage = menu->fPageContent;
@@ -106,6 +112,63 @@ TEST_F(HistoryFramesTest, AStepBackToAFramesFormSendsItAgainAndLoadsOnlyThatFram
     EXPECT_EQ(Sent(server, "GET /menu.html ").size(), 1u);
     EXPECT_EQ(menu->fPageContent, menuPage);
     EXPECT_EQ(server.Requests().size(), 8u);
+}
+
+// A script that sends a frame to another page, the frame's own or the
+// menu's beside it, gives the frameset page a step as a link does: back
+// shows the frame as it was; a replace takes the place of its page.
+TEST_F(HistoryFramesTest, AFrameAScriptSendsOnIsAStepBackUndoes)
+{
+    const struct Row {
+        const char* fName;
+        bool fFromMenu;  // else the main frame's own script
+        const char* fSource;
+        int32_t fSteps;  // entries the window gains
+    } rows[] = {
+        {"the menu assigns", true, "parent.frames['main'].location.href = '/two.html'", 1},
+        {"the menu calls assign", true, "parent.frames['main'].location.assign('/two.html')", 1},
+        {"the frame assigns its own", false, "location = '/two.html'", 1},
+        {"the menu replaces", true, "parent.frames['main'].location.replace('/two.html')", 0},
+        {"the frame replaces its own", false, "location.replace('/two.html')", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TovaTestPageServer server(TovaTestPageServer::Pages{
+            {"/start.html", "<html><body>start</body></html>"},
+            {"/set.html", "<html><frameset cols='30%,*'><frame name=menu src=/menu.html>"
+                          "<frame name=main src=/one.html></frameset></html>"},
+            {"/menu.html", "<html><body><script>var m = 1;</script>menu</body></html>"},
+            {"/one.html", "<html><body><script>var o = 1;</script>one</body></html>"},
+            {"/two.html", "<html><body>two</body></html>"}});
+        server.NeverCache();
+        FrameHostDisplay display(&fBrowser);
+        ASSERT_TRUE(Show(server, "/start.html"));
+        ASSERT_TRUE(Show(server, "/set.html"));
+        RunUntilRequests(server, 4);
+        const auto [menu, main] = TwoFrames();
+        ASSERT_NE(main, nullptr);
+        ASSERT_EQ(Shown(main), "/one.html");
+        TPageScriptContext* scripts = row.fFromMenu ? menu->fScriptContext : main->fScriptContext;
+        ASSERT_NE(scripts, nullptr);
+        const int32_t length = fWindow->fHistory.fLength;
+
+        (void)DOMPageRun(scripts, row.fSource);
+        RunUntilRequests(server, 5);
+        ASSERT_EQ(Shown(main), "/two.html");
+        EXPECT_EQ(fWindow->fHistory.fLength, length + row.fSteps);
+        EXPECT_EQ(fWindow->fHistory.fCurrentIndex, fWindow->fHistory.fLength - 1);
+
+        Step(-1, server, 6);
+        if (row.fSteps) {
+            EXPECT_EQ(Shown(fRoot), "/set.html");
+            EXPECT_EQ(fRoot->fFirstChild, menu) << "the frameset stays";
+            EXPECT_EQ(Shown(main), "/one.html");
+            EXPECT_EQ(Sent(server, "GET /set.html ").size(), 1u);
+        } else {
+            EXPECT_EQ(Shown(fRoot), "/start.html") << "the page replaced is no step";
+        }
+        TBrowserHistory_DeleteAll(&fWindow->fHistory);
+    }
 }
 
 // A page from a saved file (a multipart document) comes back from the file
