@@ -145,11 +145,19 @@ void EachChangedFrame(const TBrowserHistory* history, const TBrowserHistoryEntry
 tova_bool TBrowserHistory_IsFramesStep(const TBrowserWindow* window, tova_pix target)
 {
     const tova_pix current = window ? window->fHistory.fCurrentEntry : tova_pix_nil;
-    if (!current || !target || current == target || !(window->fRootPane.fPage.fFlags & TOVA_PANE_FRAMESET_MADE))
+    if (!current || !target || current == target)
+        return tova_false;
+    const bool frameset = (window->fRootPane.fPage.fFlags & TOVA_PANE_FRAMESET_MADE) != 0;
+    if (!frameset && !window->fRootPane.fFirstChild)
         return tova_false;
     const THistoryEntryPin a{&window->fHistory, current};
     const THistoryEntryPin b{&window->fHistory, target};
-    return iTBrowserHistory_SameEntryURL(a.Get(), b.Get());
+    if (!iTBrowserHistory_SameEntryURL(a.Get(), b.Get()))
+        return tova_false;
+    // A page with inline frames under one address is another state of the
+    // page shown only when no form sent it and no saved page served it: then
+    // only its frames moved on.
+    return frameset || (!a->fPostData && !b->fPostData && !a->fReviver && !b->fReviver) ? tova_true : tova_false;
 }
 
 int32_t TBrowserHistory_CollectMoveRequests(TBrowserWindow* window, int32_t n, uint32_t options,

@@ -114,22 +114,28 @@ TEST_F(HistoryFramesTest, AStepBackToAFramesFormSendsItAgainAndLoadsOnlyThatFram
     EXPECT_EQ(server.Requests().size(), 8u);
 }
 
-// A script that sends a frame to another page, the frame's own or the
-// menu's beside it, gives the frameset page a step as a link does: back
-// shows the frame as it was; a replace takes the place of its page.
+// A script that sends a frame to another page, the frame's own, the menu's
+// beside it or the page's that holds an inline frame, gives the page a step
+// as a link does: back shows the frame as it was, the page around it left
+// alone; a replace takes the place of its page.
 TEST_F(HistoryFramesTest, AFrameAScriptSendsOnIsAStepBackUndoes)
 {
+    enum Caller { kMenu, kMain, kPage };
     const struct Row {
         const char* fName;
-        bool fFromMenu;  // else the main frame's own script
+        const char* fHolder;  // the page that holds the frame "main"
+        Caller fCaller;
         const char* fSource;
         int32_t fSteps;  // entries the window gains
     } rows[] = {
-        {"the menu assigns", true, "parent.frames['main'].location.href = '/two.html'", 1},
-        {"the menu calls assign", true, "parent.frames['main'].location.assign('/two.html')", 1},
-        {"the frame assigns its own", false, "location = '/two.html'", 1},
-        {"the menu replaces", true, "parent.frames['main'].location.replace('/two.html')", 0},
-        {"the frame replaces its own", false, "location.replace('/two.html')", 0},
+        {"the menu assigns", "/set.html", kMenu, "parent.frames['main'].location.href = '/two.html'", 1},
+        {"the menu calls assign", "/set.html", kMenu, "parent.frames['main'].location.assign('/two.html')", 1},
+        {"the frame assigns its own", "/set.html", kMain, "location = '/two.html'", 1},
+        {"the menu replaces", "/set.html", kMenu, "parent.frames['main'].location.replace('/two.html')", 0},
+        {"the frame replaces its own", "/set.html", kMain, "location.replace('/two.html')", 0},
+        {"the page assigns an inline frame's", "/inline.html", kPage, "frames['main'].location = '/two.html'", 1},
+        {"the page sets an inline frame's source", "/inline.html", kPage,
+         "document.getElementById('main').src = '/two.html'", 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fName);
@@ -137,36 +143,72 @@ TEST_F(HistoryFramesTest, AFrameAScriptSendsOnIsAStepBackUndoes)
             {"/start.html", "<html><body>start</body></html>"},
             {"/set.html", "<html><frameset cols='30%,*'><frame name=menu src=/menu.html>"
                           "<frame name=main src=/one.html></frameset></html>"},
+            {"/inline.html", "<html><body><script>var p = 1;</script>"
+                             "<iframe name=main id=main src=/one.html></iframe></body></html>"},
             {"/menu.html", "<html><body><script>var m = 1;</script>menu</body></html>"},
             {"/one.html", "<html><body><script>var o = 1;</script>one</body></html>"},
             {"/two.html", "<html><body>two</body></html>"}});
         server.NeverCache();
         FrameHostDisplay display(&fBrowser);
         ASSERT_TRUE(Show(server, "/start.html"));
-        ASSERT_TRUE(Show(server, "/set.html"));
-        RunUntilRequests(server, 4);
-        const auto [menu, main] = TwoFrames();
+        ASSERT_TRUE(Show(server, row.fHolder));
+        const bool set = row.fCaller != kPage;
+        RunUntilRequests(server, set ? 4 : 3);
+        const auto [first, second] = TwoFrames();
+        TBrowserPane* main = set ? second : first;
         ASSERT_NE(main, nullptr);
         ASSERT_EQ(Shown(main), "/one.html");
-        TPageScriptContext* scripts = row.fFromMenu ? menu->fScriptContext : main->fScriptContext;
-        ASSERT_NE(scripts, nullptr);
+        TBrowserPane* caller = row.fCaller == kMenu ? first : row.fCaller == kMain ? main : fRoot;
+        ASSERT_NE(caller->fScriptContext, nullptr);
         const int32_t length = fWindow->fHistory.fLength;
+        const size_t asked = server.Requests().size();
 
-        (void)DOMPageRun(scripts, row.fSource);
-        RunUntilRequests(server, 5);
+        (void)DOMPageRun(caller->fScriptContext, row.fSource);
+        RunUntilRequests(server, asked + 1);
         ASSERT_EQ(Shown(main), "/two.html");
         EXPECT_EQ(fWindow->fHistory.fLength, length + row.fSteps);
         EXPECT_EQ(fWindow->fHistory.fCurrentIndex, fWindow->fHistory.fLength - 1);
 
-        Step(-1, server, 6);
+        Step(-1, server, asked + 2);
         if (row.fSteps) {
-            EXPECT_EQ(Shown(fRoot), "/set.html");
-            EXPECT_EQ(fRoot->fFirstChild, menu) << "the frameset stays";
+            EXPECT_EQ(Shown(fRoot), row.fHolder);
+            EXPECT_EQ(fRoot->fFirstChild, first) << "the page around the frame stays";
             EXPECT_EQ(Shown(main), "/one.html");
-            EXPECT_EQ(Sent(server, "GET /set.html ").size(), 1u);
+            EXPECT_EQ(Sent(server, std::string("GET ") + row.fHolder + " ").size(), 1u);
         } else {
             EXPECT_EQ(Shown(fRoot), "/start.html") << "the page replaced is no step";
         }
+        TBrowserHistory_DeleteAll(&fWindow->fHistory);
+    }
+}
+
+// A page with an inline frame that sends its form to its own address is a
+// page of its own: back shows the page as it was before the form went, not
+// the answer with its frame as it was.
+TEST_F(HistoryFramesTest, APageWithAnInlineFrameThatSendsItsFormToItselfComesBackWhole)
+{
+    for (const char* method : {"post", "get"}) {
+        SCOPED_TRACE(method);
+        const std::string page = std::string("<html><body><script>var sent = location.search;</script>"
+                                             "<form action=/p method=") + method +
+                                 "><input type=hidden name=h value=1></form>"
+                                 "<iframe name=f src=/one.html></iframe></body></html>";
+        TovaTestPageServer server(TovaTestPageServer::Pages{{"/p", page}, {"/one.html", "<html><body>one</body></html>"}});
+        server.NeverCache();
+        FrameHostDisplay display(&fBrowser);
+        ASSERT_TRUE(Show(server, "/p"));
+        RunUntilRequests(server, 2);
+        const tova_pix form = PageForm();
+        ASSERT_NE(form, tova_pix_nil);
+        TPageDepot_SubmitFormToPane(Depot(), form, tova_pix_nil, tova_false, 0, 0, tova_false, nullptr);
+        RunUntilRequests(server, 4);
+        ASSERT_EQ(fWindow->fHistory.fLength, 2);
+        const size_t asked = server.Requests().size();
+
+        Step(-1, server, asked + 1);
+        ASSERT_GT(server.Requests().size(), asked) << "the page before the form is asked for again";
+        EXPECT_EQ(server.Requests()[asked].substr(0, 7), "GET /p ");
+        EXPECT_EQ(fWindow->fHistory.fCurrentIndex, 0);
         TBrowserHistory_DeleteAll(&fWindow->fHistory);
     }
 }
