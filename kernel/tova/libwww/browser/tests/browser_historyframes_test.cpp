@@ -36,6 +36,15 @@ protected:
         TBrowserPane* first = fRoot->fFirstChild;
         return {first, first ? first->fNextSibling : nullptr};
     }
+    // Steps n through the history; the first thing the window asks the
+    // server for is `path` (none asked fails).
+    void StepAsksFirst(int32_t n, TovaTestPageServer& server, const std::string& path)
+    {
+        const size_t asked = server.Requests().size();
+        Step(n, server, asked + 1);
+        ASSERT_GT(server.Requests().size(), asked) << path << " is asked for again";
+        EXPECT_EQ(server.Requests()[asked].substr(0, path.size() + 5), "GET " + path + " ");
+    }
     void Step(int32_t n, TovaTestPageServer& server, size_t requests)
     {
         TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, n);
@@ -203,14 +212,45 @@ TEST_F(HistoryFramesTest, APageWithAnInlineFrameThatSendsItsFormToItselfComesBac
         TPageDepot_SubmitFormToPane(Depot(), form, tova_pix_nil, tova_false, 0, 0, tova_false, nullptr);
         RunUntilRequests(server, 4);
         ASSERT_EQ(fWindow->fHistory.fLength, 2);
-        const size_t asked = server.Requests().size();
-
-        Step(-1, server, asked + 1);
-        ASSERT_GT(server.Requests().size(), asked) << "the page before the form is asked for again";
-        EXPECT_EQ(server.Requests()[asked].substr(0, 7), "GET /p ");
+        StepAsksFirst(-1, server, "/p");
         EXPECT_EQ(fWindow->fHistory.fCurrentIndex, 0);
         TBrowserHistory_DeleteAll(&fWindow->fHistory);
     }
+}
+
+// An earlier visit to a page with an inline frame, with another page
+// between, is a page of its own too: two steps back ask for it again. Two
+// steps of its frame alone bring back only the frame.
+TEST_F(HistoryFramesTest, AnEarlierVisitToAPageWithAnInlineFrameComesBackWhole)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{
+        {"/p", "<html><body>p<script>var p = 1;</script><iframe name=f src=/one.html></iframe></body></html>"},
+        {"/b", "<html><body>b</body></html>"},
+        {"/one.html", "<html><body>one</body></html>"},
+        {"/two.html", "<html><body>two</body></html>"},
+        {"/three.html", "<html><body>three</body></html>"}});
+    server.NeverCache();
+    FrameHostDisplay display(&fBrowser);
+    for (const char* path : {"/p", "/b", "/p"})
+        ASSERT_TRUE(Show(server, path));
+    RunUntilRequests(server, 5);
+    ASSERT_EQ(fWindow->fHistory.fLength, 3);
+    StepAsksFirst(-2, server, "/p");
+    EXPECT_EQ(fWindow->fHistory.fCurrentIndex, 0);
+
+    RunUntilRequests(server, server.Requests().size() + 1);
+    for (const char* source : {"frames['f'].location = '/two.html'", "frames['f'].location = '/three.html'"}) {
+        ASSERT_NE(fRoot->fScriptContext, nullptr);
+        const size_t before = server.Requests().size();
+        (void)DOMPageRun(fRoot->fScriptContext, source);
+        RunUntilRequests(server, before + 1);
+    }
+    ASSERT_EQ(fWindow->fHistory.fLength, 3);
+    ASSERT_EQ(Shown(fRoot->fFirstChild), "/three.html");
+    const size_t stepped = server.Requests().size();
+    StepAsksFirst(-2, server, "/one.html");
+    EXPECT_EQ(server.Requests().size(), stepped + 1) << "the frame alone";
+    EXPECT_EQ(Shown(fRoot->fFirstChild), "/one.html");
 }
 
 // A page from a saved file (a multipart document) comes back from the file
