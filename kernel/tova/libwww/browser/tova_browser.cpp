@@ -640,6 +640,12 @@ int32_t TBrowser_WindowFrameRequest(TBrowser* browser, TBrowserWindow* window, T
 {
     if (!browser || !window || !frame || !request || frame == &window->fRootPane)
         return 0;
+    return TBrowser_FrameStepRequest(browser, window, frame, requester, request, origin) == 0 ? 1 : 0;
+}
+
+int32_t TBrowser_FrameStepRequest(TBrowser* browser, TBrowserWindow* window, TBrowserPane* frame,
+                                  TBrowserPane* requester, TContentRequest* request, const TRequestOrigin* origin)
+{
     // The frameset page gets a step of its own, so that back shows the
     // frames as they were before this one followed the link; the page the
     // frame leaves hears of it first (a move within its document takes the
@@ -648,13 +654,13 @@ int32_t TBrowser_WindowFrameRequest(TBrowser* browser, TBrowserWindow* window, T
     const bool marked = TBrowserHistory_PaneNodeFlags(&window->fHistory, frame, &marks);
     TBrowserHistory_PanePreLoad(&window->fHistory, frame, request);
     browser->fLoadIsHistoryStep = tova_true;
-    const int32_t result = TBrowserPane_RequestLocation(frame, requester, request, nullptr, origin) == 0 ? 1 : 0;
+    const int32_t err = TBrowserPane_RequestLocation(frame, requester, request, nullptr, origin);
     browser->fLoadIsHistoryStep = tova_false;
-    if (!result && marked) {
+    if (err != 0 && marked) {
         (void)TBrowserHistory_SetPaneNodeFlags(&window->fHistory, frame, ~0u, tova_false);
         (void)TBrowserHistory_SetPaneNodeFlags(&window->fHistory, frame, marks, tova_true);
     }
-    return result;
+    return err;
 }
 
 int32_t TBrowser_WindowHistoryEntry(TBrowser* browser, TBrowserWindow* window, int32_t offset, const char** url,

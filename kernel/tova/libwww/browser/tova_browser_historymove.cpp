@@ -145,11 +145,30 @@ void EachChangedFrame(const TBrowserHistory* history, const TBrowserHistoryEntry
 tova_bool TBrowserHistory_IsFramesStep(const TBrowserWindow* window, tova_pix target)
 {
     const tova_pix current = window ? window->fHistory.fCurrentEntry : tova_pix_nil;
-    if (!current || !target || current == target || !(window->fRootPane.fPage.fFlags & TOVA_PANE_FRAMESET_MADE))
+    if (!current || !target || current == target)
         return tova_false;
-    const THistoryEntryPin a{&window->fHistory, current};
-    const THistoryEntryPin b{&window->fHistory, target};
-    return iTBrowserHistory_SameEntryURL(a.Get(), b.Get());
+    const bool frameset = (window->fRootPane.fPage.fFlags & TOVA_PANE_FRAMESET_MADE) != 0;
+    if (!frameset && !window->fRootPane.fFirstChild)
+        return tova_false;
+    const TBrowserHistory* history = &window->fHistory;
+    const THistoryEntryPin a{history, current};
+    const THistoryEntryPin b{history, target};
+    if (!iTBrowserHistory_SameEntryURL(a.Get(), b.Get()))
+        return tova_false;
+    if (frameset)
+        return tova_true;
+    // A page with inline frames under one address is another state of the
+    // page shown only when every step on the way is one of its frames: none
+    // a form sent, a saved page served or another page came between.
+    const bool back = iTBrowserHistory_Distance(history, current, target) < 0;
+    for (tova_pix at = current;; at = back ? iTBrowserHistory_PrevEntry(history, at)
+                                           : iTBrowserHistory_NextEntry(history, at)) {
+        const THistoryEntryPin step{history, at};
+        if (!step || !iTBrowserHistory_SameEntryURL(a.Get(), step.Get()) || step->fPostData || step->fReviver)
+            return tova_false;
+        if (at == target)
+            return tova_true;
+    }
 }
 
 int32_t TBrowserHistory_CollectMoveRequests(TBrowserWindow* window, int32_t n, uint32_t options,

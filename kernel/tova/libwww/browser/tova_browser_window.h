@@ -58,6 +58,10 @@ int32_t TBrowser_WindowFrameLocation(TBrowser* browser, TBrowserWindow* window, 
 // that asks. 1 when the load was asked for.
 int32_t TBrowser_WindowFrameRequest(TBrowser* browser, TBrowserWindow* window, TBrowserPane* frame,
                                     TBrowserPane* requester, TContentRequest* request, const TRequestOrigin* origin);
+// The same for a frame of the window known to be one (not its root pane),
+// with the pane's request result: 0 when the load was asked for.
+int32_t TBrowser_FrameStepRequest(TBrowser* browser, TBrowserWindow* window, TBrowserPane* frame,
+                                  TBrowserPane* requester, TContentRequest* request, const TRequestOrigin* origin);
 
 // Moves the window's focus to the target of the pane (none clears it) and
 // scrolls: flag 1 brings the target into the pane's view, else the pane

@@ -18,6 +18,7 @@
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser_renovate.h"
 #include "tova/libwww/browser/tova_browser_scriptrequest.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/depot/tova_page_depot.h"
@@ -106,20 +107,28 @@ int32_t TDOMBind_Navigate(TJSThread* thread, TJSObject, TBrowser* browser, TBrow
                           uint32_t flags, const char* text, int32_t length)
 {
     TPageDepot* depot = TBrowserPane_PageDepot(pane);
+    // The script's own page asks: a javascript: URL sent to another window
+    // is checked against the page that sent it, not against its target, and
+    // the load is that page's (a file: page may send a frame to its files,
+    // whatever the frame showed before).
+    const TDOMBind* self = TDOMBind_OfThread(thread);
+    TBrowserPane* requester = self && self->fSelfPane ? self->fSelfPane : pane;
     TContentRequest request;
     const int32_t made = TContentRequest_InitWithRelativeURL(
         &request, TBrowser_ContentClass(browser), flags | TOVA_DOM_NAV_BY_SCRIPT, TOVA_CONTENT_METHOD_GET,
         TFixedString{TBrowserPane_DocURL(pane)}, base, text, length,
-        depot ? TPageDepot_RequestCharset(depot) : thread->fContext->fCharSet, TBrowser_PaneContent(browser, pane));
+        depot ? TPageDepot_RequestCharset(depot) : thread->fContext->fCharSet,
+        TBrowser_PaneContent(browser, requester));
     if (made != TOVA_E_OK)
         return Marked(thread, made);
     TRequestOrigin origin;
     TDOMBind_RequestOrigin(thread, &origin);
-    // The script's own page asks: a javascript: URL sent to another window
-    // is checked against the page that sent it, not against its target.
-    const TDOMBind* self = TDOMBind_OfThread(thread);
-    TBrowserPane* requester = self && self->fSelfPane ? self->fSelfPane : pane;
-    const int32_t err = TBrowserPane_RequestLocation(pane, requester, &request, nullptr, &origin);
+    // A frame sent on is a step of the frameset page, as when a link takes
+    // it there: back shows the frame as it was.
+    TBrowserWindow* window = pane->fWindow;
+    const int32_t err = window && pane != &window->fRootPane
+                            ? TBrowser_FrameStepRequest(browser, window, pane, requester, &request, &origin)
+                            : TBrowserPane_RequestLocation(pane, requester, &request, nullptr, &origin);
     TContentRequest_Tidy(&request);
     return Marked(thread, err);
 }

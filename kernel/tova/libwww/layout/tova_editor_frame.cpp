@@ -14,6 +14,7 @@
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
@@ -278,7 +279,12 @@ tova_bool LoadFrame(TPageEditor* editor, tova_pix record, bool renovate)
                                                  tova_handle_nil, url,
                                                  charset >= 0 ? charset : int32_t(TOVA_CHARSET_UTF_8), content);
             if (result == TOVA_E_OK) {
-                result = TBrowserPane_RequestLocation(pane, page, &request, nullptr, nullptr);
+                // A frame that shows a page and is given another source is
+                // sent on as a link sends it: a step back undoes.
+                TBrowserWindow* window = pane->fWindow;
+                const bool step = !renovate && window && pane->fPageContent && pane != &window->fRootPane;
+                result = step ? TBrowser_FrameStepRequest(browser, window, pane, page, &request, nullptr)
+                              : TBrowserPane_RequestLocation(pane, page, &request, nullptr, nullptr);
                 TContentRequest_Tidy(&request);
             }
         }

@@ -2,9 +2,11 @@
 // back to it sends the form again, the other frames left as they are; a
 // page a saved file served opens from that file again.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tova/libwww/browser/tests/served_page_support.h"
+#include "tova/libwww/dom/tests/dom_page_support.h"
 #include "tova/libinet/content/tova_multicontent.h"
 #include "tova/libwww/browser/tova_browser_historymove.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -28,6 +30,21 @@ protected:
         const std::string url = Text(TContent_URL(pane->fPageContent));
         return url.substr(url.rfind('/'));
     }
+    // The root's first frame and the one after it; nil where there is none.
+    std::pair<TBrowserPane*, TBrowserPane*> TwoFrames() const
+    {
+        TBrowserPane* first = fRoot->fFirstChild;
+        return {first, first ? first->fNextSibling : nullptr};
+    }
+    // Steps n through the history; the first thing the window asks the
+    // server for is `path` (none asked fails).
+    void StepAsksFirst(int32_t n, TovaTestPageServer& server, const std::string& path)
+    {
+        const size_t asked = server.Requests().size();
+        Step(n, server, asked + 1);
+        ASSERT_GT(server.Requests().size(), asked) << path << " is asked for again";
+        EXPECT_EQ(server.Requests()[asked].substr(0, path.size() + 5), "GET " + path + " ");
+    }
     void Step(int32_t n, TovaTestPageServer& server, size_t requests)
     {
         TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, n);
@@ -49,9 +66,7 @@ TEST_F(HistoryFramesTest, AStepBackToAFramesFormSendsItAgainAndLoadsOnlyThatFram
     FrameHostDisplay display(&fBrowser);
     ASSERT_TRUE(Show(server, "/set.html"));
     RunUntilRequests(server, 3);
-    TBrowserPane* menu = fRoot->fFirstChild;
-    ASSERT_NE(menu, nullptr);
-    TBrowserPane* main = menu->fNextSibling;
+    const auto [menu, main] = TwoFrames();
     ASSERT_NE(main, nullptr);
     ASSERT_EQ(Shown(main), "/form.html");
     TContent* menuPage = menu->fPageContent;
@@ -106,6 +121,136 @@ TEST_F(HistoryFramesTest, AStepBackToAFramesFormSendsItAgainAndLoadsOnlyThatFram
     EXPECT_EQ(Sent(server, "GET /menu.html ").size(), 1u);
     EXPECT_EQ(menu->fPageContent, menuPage);
     EXPECT_EQ(server.Requests().size(), 8u);
+}
+
+// A script that sends a frame to another page, the frame's own, the menu's
+// beside it or the page's that holds an inline frame, gives the page a step
+// as a link does: back shows the frame as it was, the page around it left
+// alone; a replace takes the place of its page.
+TEST_F(HistoryFramesTest, AFrameAScriptSendsOnIsAStepBackUndoes)
+{
+    enum Caller { kMenu, kMain, kPage };
+    const struct Row {
+        const char* fName;
+        const char* fHolder;  // the page that holds the frame "main"
+        Caller fCaller;
+        const char* fSource;
+        int32_t fSteps;  // entries the window gains
+    } rows[] = {
+        {"the menu assigns", "/set.html", kMenu, "parent.frames['main'].location.href = '/two.html'", 1},
+        {"the menu calls assign", "/set.html", kMenu, "parent.frames['main'].location.assign('/two.html')", 1},
+        {"the frame assigns its own", "/set.html", kMain, "location = '/two.html'", 1},
+        {"the menu replaces", "/set.html", kMenu, "parent.frames['main'].location.replace('/two.html')", 0},
+        {"the frame replaces its own", "/set.html", kMain, "location.replace('/two.html')", 0},
+        {"the page assigns an inline frame's", "/inline.html", kPage, "frames['main'].location = '/two.html'", 1},
+        {"the page sets an inline frame's source", "/inline.html", kPage,
+         "document.getElementById('main').src = '/two.html'", 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TovaTestPageServer server(TovaTestPageServer::Pages{
+            {"/start.html", "<html><body>start</body></html>"},
+            {"/set.html", "<html><frameset cols='30%,*'><frame name=menu src=/menu.html>"
+                          "<frame name=main src=/one.html></frameset></html>"},
+            {"/inline.html", "<html><body><script>var p = 1;</script>"
+                             "<iframe name=main id=main src=/one.html></iframe></body></html>"},
+            {"/menu.html", "<html><body><script>var m = 1;</script>menu</body></html>"},
+            {"/one.html", "<html><body><script>var o = 1;</script>one</body></html>"},
+            {"/two.html", "<html><body>two</body></html>"}});
+        server.NeverCache();
+        FrameHostDisplay display(&fBrowser);
+        ASSERT_TRUE(Show(server, "/start.html"));
+        ASSERT_TRUE(Show(server, row.fHolder));
+        const bool set = row.fCaller != kPage;
+        RunUntilRequests(server, set ? 4 : 3);
+        const auto [first, second] = TwoFrames();
+        TBrowserPane* main = set ? second : first;
+        ASSERT_NE(main, nullptr);
+        ASSERT_EQ(Shown(main), "/one.html");
+        TBrowserPane* caller = row.fCaller == kMenu ? first : row.fCaller == kMain ? main : fRoot;
+        ASSERT_NE(caller->fScriptContext, nullptr);
+        const int32_t length = fWindow->fHistory.fLength;
+        const size_t asked = server.Requests().size();
+
+        (void)DOMPageRun(caller->fScriptContext, row.fSource);
+        RunUntilRequests(server, asked + 1);
+        ASSERT_EQ(Shown(main), "/two.html");
+        EXPECT_EQ(fWindow->fHistory.fLength, length + row.fSteps);
+        EXPECT_EQ(fWindow->fHistory.fCurrentIndex, fWindow->fHistory.fLength - 1);
+
+        Step(-1, server, asked + 2);
+        if (row.fSteps) {
+            EXPECT_EQ(Shown(fRoot), row.fHolder);
+            EXPECT_EQ(fRoot->fFirstChild, first) << "the page around the frame stays";
+            EXPECT_EQ(Shown(main), "/one.html");
+            EXPECT_EQ(Sent(server, std::string("GET ") + row.fHolder + " ").size(), 1u);
+        } else {
+            EXPECT_EQ(Shown(fRoot), "/start.html") << "the page replaced is no step";
+        }
+        TBrowserHistory_DeleteAll(&fWindow->fHistory);
+    }
+}
+
+// A page with an inline frame that sends its form to its own address is a
+// page of its own: back shows the page as it was before the form went, not
+// the answer with its frame as it was.
+TEST_F(HistoryFramesTest, APageWithAnInlineFrameThatSendsItsFormToItselfComesBackWhole)
+{
+    for (const char* method : {"post", "get"}) {
+        SCOPED_TRACE(method);
+        const std::string page = std::string("<html><body><script>var sent = location.search;</script>"
+                                             "<form action=/p method=") + method +
+                                 "><input type=hidden name=h value=1></form>"
+                                 "<iframe name=f src=/one.html></iframe></body></html>";
+        TovaTestPageServer server(TovaTestPageServer::Pages{{"/p", page}, {"/one.html", "<html><body>one</body></html>"}});
+        server.NeverCache();
+        FrameHostDisplay display(&fBrowser);
+        ASSERT_TRUE(Show(server, "/p"));
+        RunUntilRequests(server, 2);
+        const tova_pix form = PageForm();
+        ASSERT_NE(form, tova_pix_nil);
+        TPageDepot_SubmitFormToPane(Depot(), form, tova_pix_nil, tova_false, 0, 0, tova_false, nullptr);
+        RunUntilRequests(server, 4);
+        ASSERT_EQ(fWindow->fHistory.fLength, 2);
+        StepAsksFirst(-1, server, "/p");
+        EXPECT_EQ(fWindow->fHistory.fCurrentIndex, 0);
+        TBrowserHistory_DeleteAll(&fWindow->fHistory);
+    }
+}
+
+// An earlier visit to a page with an inline frame, with another page
+// between, is a page of its own too: two steps back ask for it again. Two
+// steps of its frame alone bring back only the frame.
+TEST_F(HistoryFramesTest, AnEarlierVisitToAPageWithAnInlineFrameComesBackWhole)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{
+        {"/p", "<html><body>p<script>var p = 1;</script><iframe name=f src=/one.html></iframe></body></html>"},
+        {"/b", "<html><body>b</body></html>"},
+        {"/one.html", "<html><body>one</body></html>"},
+        {"/two.html", "<html><body>two</body></html>"},
+        {"/three.html", "<html><body>three</body></html>"}});
+    server.NeverCache();
+    FrameHostDisplay display(&fBrowser);
+    for (const char* path : {"/p", "/b", "/p"})
+        ASSERT_TRUE(Show(server, path));
+    RunUntilRequests(server, 5);
+    ASSERT_EQ(fWindow->fHistory.fLength, 3);
+    StepAsksFirst(-2, server, "/p");
+    EXPECT_EQ(fWindow->fHistory.fCurrentIndex, 0);
+
+    RunUntilRequests(server, server.Requests().size() + 1);
+    for (const char* source : {"frames['f'].location = '/two.html'", "frames['f'].location = '/three.html'"}) {
+        ASSERT_NE(fRoot->fScriptContext, nullptr);
+        const size_t before = server.Requests().size();
+        (void)DOMPageRun(fRoot->fScriptContext, source);
+        RunUntilRequests(server, before + 1);
+    }
+    ASSERT_EQ(fWindow->fHistory.fLength, 3);
+    ASSERT_EQ(Shown(fRoot->fFirstChild), "/three.html");
+    const size_t stepped = server.Requests().size();
+    StepAsksFirst(-2, server, "/one.html");
+    EXPECT_EQ(server.Requests().size(), stepped + 1) << "the frame alone";
+    EXPECT_EQ(Shown(fRoot->fFirstChild), "/one.html");
 }
 
 // A page from a saved file (a multipart document) comes back from the file

@@ -34,6 +34,7 @@ struct Asked {
     uint32_t fFlags = 0;
     int32_t fValue = 0;
     const TBrowserPane* fPane = nullptr;
+    std::string fSource;  // the URL of the page a load is asked for from
 };
 
 class DOMNavTest : public DOMScriptPageTest {
@@ -77,6 +78,10 @@ protected:
                     tova_std_vhandle_unlock(request.fFragment);
                 }
                 a.fFlags = request.fFlag;
+                if (const TURLString from = request.fSrcContent ? TContent_URL(request.fSrcContent) : tova_handle_nil) {
+                    TURLStringText text(from);
+                    a.fSource.assign(text.Text(), size_t(text.Length()));
+                }
             }
             // The progress notices (code 26) that go with them are not asked.
             if (command->fType != 26)
@@ -589,6 +594,28 @@ TEST_F(DOMNavTest, AnotherWindowsLocationMovesAndTellsOfThatWindow)
         TPageScriptContext* scripts = row.fCaller ? row.fCaller->fScriptContext : fScripts;
         EXPECT_EQ(DOMPageRun(scripts, row.fSource), row.fResult);
         ExpectOneLoad(row.fLoaded, row.fURL);
+    }
+}
+
+// A page's script that sends its empty inline frame to a file beside it
+// asks as that page, as its link would: a file: page may read its files,
+// whatever the frame showed before.
+TEST_F(DOMNavTest, AFramesNewPageIsAskedForAsThePageWhoseScriptSendsIt)
+{
+    Open("file:///d/p.html", "<iframe name=f></iframe>");
+    TBrowserPane* frame = fRoot->fFirstChild;
+    ASSERT_NE(frame, nullptr);
+    RunWindow();
+    (void)Commands();
+    for (const char* source : {"frames[0].location = 'x.html'", "frames['f'].location.assign('x.html')",
+                               "frames[0].location.href = 'x.html'"}) {
+        SCOPED_TRACE(source);
+        (void)Run(source);
+        const std::vector<Asked> asked = Commands();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].fPane, frame);
+        EXPECT_EQ(asked[0].fURL, "file:///d/x.html");
+        EXPECT_EQ(asked[0].fSource, "file:///d/p.html");
     }
 }
 
