@@ -1,10 +1,13 @@
 // Tests of the plate display interface: routing to the host window, magnification, clipping, panes and controls.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "plate_test_support.h"
 #include "tova/libplate/plcompo.h"
 #include "tova/libplate/ploffscreen.h"
 #include "tova/libtova/string/tova_string.h"
+#include "tova/libtova/tank/tova_memory.h"
 
 namespace {
 
@@ -149,6 +152,47 @@ TEST_F(PlateDisplayTest, ControlsAreMadeOfTheirKindsClassesAndListedInTheirPane)
     EXPECT_EQ(TPLPane_ChildCount(fRoot), 2 + 11);  // the two scroll bars and the controls
     const TPLPlate choice = fMade[9];
     EXPECT_EQ(TPLPlate_GetParent(TPLChoice_GetDropDownList(choice)), fRoot);
+}
+
+int gLocks = 0;
+void CountLocks(int32_t event, uintptr_t, void*, intptr_t, int32_t, uint32_t, TTank*, TTank*)
+{
+    if (event == TOVA_MEMORY_EV_HANDLE_LOCK)
+        ++gLocks;
+}
+
+// A pane's walks over its children read their list once. Each control a
+// page shows sets its pane's bounds, and when every child was found again
+// from the list's start a page of 2,000 fields took 20 s to show.
+TEST_F(PlateDisplayTest, APanesWalksOverItsControlsCostInProportionToTheirNumber)
+{
+    const struct {
+        const char* fName;
+        std::function<void()> fWalk;
+    } walks[] = {
+        {"its bounds set", [&] {
+             const TRect bounds = {0, 0, 240, 320};
+             TPLPane_SetBounds(fRoot, &bounds);
+         }},
+        {"its components moved", [&] { TPLPane_MoveComponents(fRoot, 0, 1); }},
+        {"a point on none of them", [&] { EXPECT_EQ(TPLPane_ChildAt(fRoot, -5, -5), kPLPlate_Nil); }},
+    };
+    // Each doubling of the controls must no more than double the reads.
+    int reads[3][2] = {};
+    for (int round = 0; round < 2; ++round) {
+        while (fMade.size() < (round == 0 ? 200u : 400u))
+            ASSERT_TRUE(NewControl(0, {0, 0, 10, 10}));
+        for (int w = 0; w < 3; ++w) {
+            gLocks = 0;
+            tova_std_memory_debug_set_notify_proc(CountLocks);
+            walks[w].fWalk();
+            tova_std_memory_debug_set_notify_proc(nullptr);
+            reads[w][round] = gLocks;
+        }
+    }
+    for (int w = 0; w < 3; ++w)
+        EXPECT_LE(reads[w][1], reads[w][0] * 22 / 10)
+            << walks[w].fName << ": " << reads[w][0] << " reads for 200 controls, " << reads[w][1] << " for 400";
 }
 
 // A control that cannot take the page's attributes (its label, its value)
