@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "plate_test_support.h"
 #include "tova/libplate/plcompo.h"
@@ -193,6 +194,38 @@ TEST_F(PlateDisplayTest, APanesWalksOverItsControlsCostInProportionToTheirNumber
     for (int w = 0; w < 3; ++w)
         EXPECT_LE(reads[w][1], reads[w][0] * 22 / 10)
             << walks[w].fName << ": " << reads[w][0] << " reads for 200 controls, " << reads[w][1] << " for 400";
+}
+
+// Scrolling moves a pane's controls and leaves its scroll bars; a moved
+// inline frame takes its own panes along, which lie in its parent's
+// coordinates, while its controls lie in its own.
+TEST_F(PlateDisplayTest, AMoveCarriesTheChildrenThatLieInThePanesParent)
+{
+    const auto at = [](TPLPlate plate) {
+        TRect b;
+        TPLPlate_GetBounds(plate, &b);
+        return std::make_pair(b.fX, b.fY);
+    };
+    const TPLPlate control = NewControl(0, {5, 5, 10, 10});
+    const TPLPlate bar = TPLPane_GetScrollBar(fRoot, tova_true);
+    ASSERT_TRUE(bar);
+    const auto barAt = at(bar);
+    TPLPane_MoveComponents(fRoot, 3, 4);
+    EXPECT_EQ(at(control), std::make_pair(8, 9));
+    EXPECT_EQ(at(bar), barAt);
+
+    const TPLPlate frame = NewFramePane({10, 10, 100, 100});
+    TPLPane_SetType(frame, PLATE_PANETYPE_IFRAME);
+    const TPLPlate inner = NewFramePane({20, 20, 30, 30});
+    TPLPane_RemoveChild(fRoot, inner);
+    TPLPane_AddChild(frame, inner);
+    TPLPlate_SetParent(inner, frame);
+    const TPLPlate own = NewControl(0, {1, 1, 5, 5}, frame);
+    const auto ownAt = at(own);
+    TPLPlate_Move(frame, 15, 17);
+    EXPECT_EQ(at(frame), std::make_pair(15, 17));
+    EXPECT_EQ(at(inner), std::make_pair(25, 27));
+    EXPECT_EQ(at(own), ownAt);
 }
 
 // A control that cannot take the page's attributes (its label, its value)
