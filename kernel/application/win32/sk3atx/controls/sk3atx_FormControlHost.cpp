@@ -18,6 +18,8 @@
 #include "package/brek/brek_upload.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libplate/pltoolkit.h"
+#include "tova/libplate/pltypes.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 
@@ -310,12 +312,38 @@ int32_t Toolkit_HostFileSelect(void* user, void* component)
     return 0;
 }
 
+using GetPropertyWord = int32_t (*)(void* control, TPWSAttribute* prop);
+GetPropertyWord gToolkitGetProperty = nullptr;  // the toolkit's own answer
+
+// Word 45 (control, property): a field the inline editor edits answers with
+// the editor's text, as the field only takes it when the edit ends; the page
+// reads it before that, as the focus leaves (its change test) and in its key
+// handlers.
+int32_t Toolkit_GetControlProperty(void* control, TPWSAttribute* prop)
+{
+    const int32_t answered = gToolkitGetProperty ? gToolkitGetProperty(control, prop) : 0;
+    if (!answered || !prop || prop->fCode != PWS_ATTR_VALUE || !control || InlineEdit_Component() != control)
+        return answered;
+    int32_t length = 0;
+    char* typed = InlineEdit_ValueCopy(control, &length);
+    if (!typed)
+        return answered;
+    tova_std_memory_free(TPWSAttribute_Text(prop));
+    prop->fValue[0] = reinterpret_cast<intptr_t>(typed);
+    return answered;
+}
+
 }  // namespace
 
 void Win32GUI_InstallToolkitHooks(CBrowserGlue* glue)
 {
     TPLToolkit_SetHostEditor(glue->fBrowser, Toolkit_HostEdit, glue);
     TPLToolkit_SetHostFileSelect(glue->fBrowser, Toolkit_HostFileSelect, glue);
+    void*& word = glue->fDisplayInterface.fWords[kAWSSlot_GetControlProperty];
+    if (word != reinterpret_cast<void*>(&Toolkit_GetControlProperty)) {
+        gToolkitGetProperty = reinterpret_cast<GetPropertyWord>(word);
+        word = reinterpret_cast<void*>(&Toolkit_GetControlProperty);
+    }
 }
 
 void FormControl_FillHosts(CBrowserGlue* glue, TNativeControlHost* native, TInlineHost* inlineHost, TSnipHost* snip,
