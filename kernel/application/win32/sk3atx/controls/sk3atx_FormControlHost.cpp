@@ -312,8 +312,22 @@ int32_t Toolkit_HostFileSelect(void* user, void* component)
     return 0;
 }
 
-using GetPropertyWord = int32_t (*)(void* control, TPWSAttribute* prop);
-GetPropertyWord gToolkitGetProperty = nullptr;  // the toolkit's own answer
+using PropertyWord = int32_t (*)(void* control, TPWSAttribute* prop);
+PropertyWord gToolkitSetProperty = nullptr;  // the toolkit's own words
+PropertyWord gToolkitGetProperty = nullptr;
+
+// Word 44 (control, property): a value the page gives the field being typed
+// into shows in its editor too, whose text the field takes as the edit
+// ends: a script's value would be lost under what the editor held.
+int32_t Toolkit_SetControlProperty(void* control, TPWSAttribute* prop)
+{
+    const int32_t done = gToolkitSetProperty ? gToolkitSetProperty(control, prop) : 0;
+    if (done && prop && prop->fCode == PWS_ATTR_VALUE && control && InlineEdit_Component() == control) {
+        const char* value = TPWSAttribute_Text(prop);
+        (void)InlineEdit_SetValue(control, value, value ? static_cast<int32_t>(std::strlen(value)) : 0);
+    }
+    return done;
+}
 
 // Word 45 (control, property): a field the inline editor edits answers with
 // the editor's text, as the field only takes it when the edit ends; the page
@@ -339,11 +353,15 @@ void Win32GUI_InstallToolkitHooks(CBrowserGlue* glue)
 {
     TPLToolkit_SetHostEditor(glue->fBrowser, Toolkit_HostEdit, glue);
     TPLToolkit_SetHostFileSelect(glue->fBrowser, Toolkit_HostFileSelect, glue);
-    void*& word = glue->fDisplayInterface.fWords[kAWSSlot_GetControlProperty];
-    if (word != reinterpret_cast<void*>(&Toolkit_GetControlProperty)) {
-        gToolkitGetProperty = reinterpret_cast<GetPropertyWord>(word);
-        word = reinterpret_cast<void*>(&Toolkit_GetControlProperty);
-    }
+    const auto wrap = [&](int32_t slot, PropertyWord own, PropertyWord* saved) {
+        void*& word = glue->fDisplayInterface.fWords[slot];
+        if (word != reinterpret_cast<void*>(own)) {
+            *saved = reinterpret_cast<PropertyWord>(word);
+            word = reinterpret_cast<void*>(own);
+        }
+    };
+    wrap(kAWSSlot_SetControlProperty, Toolkit_SetControlProperty, &gToolkitSetProperty);
+    wrap(kAWSSlot_GetControlProperty, Toolkit_GetControlProperty, &gToolkitGetProperty);
 }
 
 void FormControl_FillHosts(CBrowserGlue* glue, TNativeControlHost* native, TInlineHost* inlineHost, TSnipHost* snip,

@@ -196,6 +196,30 @@ TEST_F(ToolkitKeysTest, ThePageReadsWhatTheEditorHoldsWhileTheUserTypes)
     EXPECT_EQ(plat::WindowGetText(InlineEdit_Editor()), "3") << "the length a key handler read";
 }
 
+// What the page writes into the field being typed into shows in the editor
+// and stays: the editor's text no longer overwrites it as the edit ends.
+TEST_F(ToolkitKeysTest, WhatThePageWritesIntoTheFieldBeingTypedIntoStays)
+{
+    ASSERT_TRUE(GetBrowserGlue()->fToolkitControls);
+    (void)LoadFields("<input name=a onkeyup=\"if (this.value == 'a') this.value = 'xyz'\"><br><input name=b>"
+                     "<br><textarea name=t onkeyup=\"if (this.value == 'a') this.value = 'p\\nq'\"></textarea>");
+    const auto press = [](std::vector<uint32_t> keys) {
+        Press(keys);
+        BrowserTest_RunUntilIdle();
+    };
+    press({plat::vk::Down, '2'});
+    const void* field = InlineEdit_Component();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(plat::WindowGetText(InlineEdit_Editor()), "xyz");
+    press({plat::vk::Down, plat::vk::Down, '2'});
+    const void* area = InlineEdit_Component();
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(plat::WindowGetText(InlineEdit_Editor()), "p\r\nq") << "a text area's lines, as its editor shows them";
+    press({plat::vk::Up, plat::vk::Up});
+    EXPECT_EQ(ValueOf(field), "xyz");
+    EXPECT_EQ(ValueOf(area), "p\nq");
+}
+
 // The controls take the built-in style, and the fields are laid out at the
 // size they draw, frames and paddings included: no field covers the next.
 TEST_F(ToolkitKeysTest, FieldsAreLaidOutAtTheSizeTheyDraw)
