@@ -21,6 +21,31 @@ bool IsPane(TPLPlate plate) { return TPLPlate_IsClassId(plate, PLATE_CLASSID_PAN
 
 TPLPaneRec Snapshot(TPLPlate self) { return TPLPlate_ReadExtension<TPLPaneRec>(self); }
 
+// Each child in order until `visit` answers false. The list is read one
+// step at a time, the pane unlocked between steps, so that a visit may lock
+// it again (it must not add or remove children). A walk by index would walk
+// the list again for every child: a page of a few thousand controls took
+// seconds at each control shown.
+template <typename Visit>
+void EachChild(TPLPlate self, Visit&& visit)
+{
+    for (tova_pix item = tova_pix_nil;;) {
+        TPLPlate child = kPLPlate_Nil;
+        {
+            LockedPane p(self);
+            if (!p)
+                return;
+            TList* l = &p->fChildren;
+            item = item ? TList_Next(l, item) : TList_First(l);
+            if (!item)
+                return;
+            child = TPLPlate{TBag_GetOpaque(&l->fBag, item)};
+        }
+        if (!visit(child))
+            return;
+    }
+}
+
 int32_t FocusFrameWidth(TPLPlate self)
 {
     TPLToolkit* toolkit = TPLPlate_GetGlobalContext(self);
@@ -162,15 +187,14 @@ void PaneMove(TPLPlate self, int32_t x, int32_t y)
     TPLPane_SetBounds(self, &bounds);
     const int32_t type = TPLPane_GetType(self);
     if (type == PLATE_PANETYPE_IFRAME || TPLPane_IsFrameSet(self)) {
-        const int32_t n = TPLPane_ChildCount(self);
-        for (int32_t i = 0; i < n; ++i) {
-            const TPLPlate child = TPLPane_ChildAtIndex(self, i);
-            if (!IsPane(child))
-                continue;
-            TRect c;
-            TPLPlate_GetBounds(child, &c);
-            TPLPlate_Move(child, c.fX + dx, c.fY + dy);
-        }
+        EachChild(self, [&](TPLPlate child) {
+            if (IsPane(child)) {
+                TRect c;
+                TPLPlate_GetBounds(child, &c);
+                TPLPlate_Move(child, c.fX + dx, c.fY + dy);
+            }
+            return true;
+        });
     }
     TPLPane_UpdateVisibleRects(self);
 }
@@ -767,12 +791,11 @@ void TPLPane_UpdateVisibleRects(TPLPlate self)
         p->fVisibleRect = shown ? visible : TRect{};
         p->fPaneFlags = shown ? (p->fPaneFlags | kPLPaneFlag_Visible) : (p->fPaneFlags & ~kPLPaneFlag_Visible);
     }
-    const int32_t n = TPLPane_ChildCount(self);
-    for (int32_t i = 0; i < n; ++i) {
-        const TPLPlate child = TPLPane_ChildAtIndex(self, i);
+    EachChild(self, [](TPLPlate child) {
         if (IsPane(child))
             TPLPane_UpdateVisibleRects(child);
-    }
+        return true;
+    });
 }
 
 void TPLPane_GetContentRect(TPLPlate self, TRect* out)
@@ -799,26 +822,24 @@ void TPLPane_GetContentRect(TPLPlate self, TRect* out)
 
 void TPLPane_MoveComponents(TPLPlate self, int32_t dx, int32_t dy)
 {
-    const int32_t n = TPLPane_ChildCount(self);
-    for (int32_t i = 0; i < n; ++i) {
-        const TPLPlate child = TPLPane_ChildAtIndex(self, i);
-        if (!child || TPLPlate_IsClassId(child, PLATE_CLASSID_SCROLLBAR))
-            continue;
-        TRect c;
-        TPLPlate_GetBounds(child, &c);
-        TPLPlate_Move(child, c.fX + dx, c.fY + dy);
-    }
+    EachChild(self, [&](TPLPlate child) {
+        if (child && !TPLPlate_IsClassId(child, PLATE_CLASSID_SCROLLBAR)) {
+            TRect c;
+            TPLPlate_GetBounds(child, &c);
+            TPLPlate_Move(child, c.fX + dx, c.fY + dy);
+        }
+        return true;
+    });
 }
 
 TPLPlate TPLPane_ChildAt(TPLPlate self, int32_t x, int32_t y)
 {
     TRect own;
     TPLPlate_GetBounds(self, &own);
-    const int32_t n = TPLPane_ChildCount(self);
-    for (int32_t i = 0; i < n; ++i) {
-        const TPLPlate child = TPLPane_ChildAtIndex(self, i);
+    TPLPlate hit = kPLPlate_Nil;
+    EachChild(self, [&](TPLPlate child) {
         if (!child || !TPLPlate_IsShow(child))
-            continue;
+            return true;
         TRect c;
         TPLPlate_GetBounds(child, &c);
         if (IsPane(child)) {
@@ -826,9 +847,10 @@ TPLPlate TPLPane_ChildAt(TPLPlate self, int32_t x, int32_t y)
             c.fY -= own.fY;
         }
         if (TRect_IsPointIn(&c, x, y))
-            return child;
-    }
-    return kPLPlate_Nil;
+            hit = child;
+        return !hit;
+    });
+    return hit;
 }
 
 TPLPlate TPLPane_HitTest(TPLPlate self, int32_t x, int32_t y)

@@ -1,10 +1,14 @@
 // Tests of the plate display interface: routing to the host window, magnification, clipping, panes and controls.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "plate_test_support.h"
 #include "tova/libplate/plcompo.h"
 #include "tova/libplate/ploffscreen.h"
 #include "tova/libtova/string/tova_string.h"
+#include "tova/libtova/tank/tova_memory.h"
 
 namespace {
 
@@ -149,6 +153,79 @@ TEST_F(PlateDisplayTest, ControlsAreMadeOfTheirKindsClassesAndListedInTheirPane)
     EXPECT_EQ(TPLPane_ChildCount(fRoot), 2 + 11);  // the two scroll bars and the controls
     const TPLPlate choice = fMade[9];
     EXPECT_EQ(TPLPlate_GetParent(TPLChoice_GetDropDownList(choice)), fRoot);
+}
+
+int gLocks = 0;
+void CountLocks(int32_t event, uintptr_t, void*, intptr_t, int32_t, uint32_t, TTank*, TTank*)
+{
+    if (event == TOVA_MEMORY_EV_HANDLE_LOCK)
+        ++gLocks;
+}
+
+// A pane's walks over its children read their list once. Each control a
+// page shows sets its pane's bounds, and when every child was found again
+// from the list's start a page of 2,000 fields took 20 s to show.
+TEST_F(PlateDisplayTest, APanesWalksOverItsControlsCostInProportionToTheirNumber)
+{
+    const struct {
+        const char* fName;
+        std::function<void()> fWalk;
+    } walks[] = {
+        {"its bounds set", [&] {
+             const TRect bounds = {0, 0, 240, 320};
+             TPLPane_SetBounds(fRoot, &bounds);
+         }},
+        {"its components moved", [&] { TPLPane_MoveComponents(fRoot, 0, 1); }},
+        {"a point on none of them", [&] { EXPECT_EQ(TPLPane_ChildAt(fRoot, -5, -5), kPLPlate_Nil); }},
+    };
+    // Each doubling of the controls must no more than double the reads.
+    int reads[3][2] = {};
+    for (int round = 0; round < 2; ++round) {
+        while (fMade.size() < (round == 0 ? 200u : 400u))
+            ASSERT_TRUE(NewControl(0, {0, 0, 10, 10}));
+        for (int w = 0; w < 3; ++w) {
+            gLocks = 0;
+            tova_std_memory_debug_set_notify_proc(CountLocks);
+            walks[w].fWalk();
+            tova_std_memory_debug_set_notify_proc(nullptr);
+            reads[w][round] = gLocks;
+        }
+    }
+    for (int w = 0; w < 3; ++w)
+        EXPECT_LE(reads[w][1], reads[w][0] * 22 / 10)
+            << walks[w].fName << ": " << reads[w][0] << " reads for 200 controls, " << reads[w][1] << " for 400";
+}
+
+// Scrolling moves a pane's controls and leaves its scroll bars; a moved
+// inline frame takes its own panes along, which lie in its parent's
+// coordinates, while its controls lie in its own.
+TEST_F(PlateDisplayTest, AMoveCarriesTheChildrenThatLieInThePanesParent)
+{
+    const auto at = [](TPLPlate plate) {
+        TRect b;
+        TPLPlate_GetBounds(plate, &b);
+        return std::make_pair(b.fX, b.fY);
+    };
+    const TPLPlate control = NewControl(0, {5, 5, 10, 10});
+    const TPLPlate bar = TPLPane_GetScrollBar(fRoot, tova_true);
+    ASSERT_TRUE(bar);
+    const auto barAt = at(bar);
+    TPLPane_MoveComponents(fRoot, 3, 4);
+    EXPECT_EQ(at(control), std::make_pair(8, 9));
+    EXPECT_EQ(at(bar), barAt);
+
+    const TPLPlate frame = NewFramePane({10, 10, 100, 100});
+    TPLPane_SetType(frame, PLATE_PANETYPE_IFRAME);
+    const TPLPlate inner = NewFramePane({20, 20, 30, 30});
+    TPLPane_RemoveChild(fRoot, inner);
+    TPLPane_AddChild(frame, inner);
+    TPLPlate_SetParent(inner, frame);
+    const TPLPlate own = NewControl(0, {1, 1, 5, 5}, frame);
+    const auto ownAt = at(own);
+    TPLPlate_Move(frame, 15, 17);
+    EXPECT_EQ(at(frame), std::make_pair(15, 17));
+    EXPECT_EQ(at(inner), std::make_pair(25, 27));
+    EXPECT_EQ(at(own), ownAt);
 }
 
 // A control that cannot take the page's attributes (its label, its value)

@@ -54,6 +54,22 @@ TString NewText(const char* text, int32_t length)
 // A text, a copy of another or the empty text when there is none.
 TString CopyOrEmpty(TString text) { return text ? CopyText(text) : NewText("", 0); }
 
+// The decoding mode that leaves line ends and tabs as they are.
+constexpr int32_t kKeepLineEnds = 1;
+
+// A one-line value without its line ends; a tab stands as the blank the
+// caption mode gives it. No multi-byte character of a page's sets holds
+// these bytes.
+void DropLineEnds(TString text)
+{
+    (void)TString_RemoveChar(text, '\n');
+    (void)TString_RemoveChar(text, '\r');
+    auto* bytes = static_cast<char*>(tova_std_vhandle_lock(text));
+    for (int32_t i = 0, n = TString_Length(text); i < n; ++i)
+        if (bytes[i] == '\t') bytes[i] = ' ';
+    tova_std_vhandle_unlock(text);
+}
+
 TString Decode(const char* text, int32_t length, int32_t from, int32_t to, int32_t mode)
 {
     TovaMemoryFromScope from_scope(TOVA_MEMFROM_TPAGEDEPOT);
@@ -463,19 +479,14 @@ tova_pix TPageDepot_NewPageInput(TPageDepot* depot, const TPageInputInfo* info)
     }
     if (ok && type != TOVA_PAGEINPUT_FILE) {
         if (info->fValue && info->fValueLength >= 0) {
-            // A one-line field shows no line feed: neither one the page wrote
-            // (which the decoder would make a blank) nor one it referred to.
+            // A one-line field shows no line end: neither one the page wrote nor
+            // one it referred to. The caption mode would make either a blank,
+            // so such a field is decoded keeping them, and they are dropped.
             const bool one_line = type == TOVA_PAGEINPUT_TEXT || type == TOVA_PAGEINPUT_PASSWORD;
-            TString raw = one_line ? NewText(info->fValue, info->fValueLength) : tova_vhandle_nil;
-            if (raw) (void)TString_RemoveChar(raw, '\n');
-            const char* text = raw ? static_cast<const char*>(tova_std_vhandle_lock(raw)) : info->fValue;
-            const int32_t length = raw ? TString_Length(raw) : info->fValueLength;
-            r.fValue = !one_line || raw ? Decode(text, length, info->fCharset, info->fCharset, IsCaptionMode(type) ? 2 : 3)
-                                        : tova_vhandle_nil;
-            if (raw) tova_std_vhandle_unlock(raw);
-            String_Release(&raw);
+            r.fValue = Decode(info->fValue, info->fValueLength, info->fCharset, info->fCharset,
+                              one_line ? kKeepLineEnds : IsCaptionMode(type) ? 2 : 3);
             ok = r.fValue != tova_vhandle_nil;
-            if (ok && one_line) (void)TString_RemoveChar(r.fValue, '\n');
+            if (ok && one_line) DropLineEnds(r.fValue);
         } else if (type == TOVA_PAGEINPUT_SUBMIT || type == TOVA_PAGEINPUT_RESET) {
             r.fValue = TPageDepot_DefaultButtonCaption(depot, type, info->fCharset);
             ok = r.fValue != tova_vhandle_nil;

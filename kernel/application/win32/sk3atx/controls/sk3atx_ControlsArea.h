@@ -28,6 +28,7 @@ struct TInlineState {
     const void* component = nullptr;
     int32_t maxLength = 0;
     int32_t inputMode = -1;
+    bool textArea = false;  // its lines shown with CR LF
     char format[256] = {};  // the field's input format, empty for none or one too long to keep
     plat::WindowProcedure classProc = nullptr;
     plat::text::Font* magnified = nullptr;  // owned: goes with the editor

@@ -18,6 +18,8 @@
 #include "package/brek/brek_upload.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libplate/pltoolkit.h"
+#include "tova/libplate/pltypes.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 
@@ -310,12 +312,56 @@ int32_t Toolkit_HostFileSelect(void* user, void* component)
     return 0;
 }
 
+using PropertyWord = int32_t (*)(void* control, TPWSAttribute* prop);
+PropertyWord gToolkitSetProperty = nullptr;  // the toolkit's own words
+PropertyWord gToolkitGetProperty = nullptr;
+
+// Word 44 (control, property): a value the page gives the field being typed
+// into shows in its editor too, whose text the field takes as the edit
+// ends: a script's value would be lost under what the editor held.
+int32_t Toolkit_SetControlProperty(void* control, TPWSAttribute* prop)
+{
+    const int32_t done = gToolkitSetProperty ? gToolkitSetProperty(control, prop) : 0;
+    if (done && prop && prop->fCode == PWS_ATTR_VALUE && control && InlineEdit_Component() == control) {
+        const char* value = TPWSAttribute_Text(prop);
+        (void)InlineEdit_SetValue(control, value, value ? static_cast<int32_t>(std::strlen(value)) : 0);
+    }
+    return done;
+}
+
+// Word 45 (control, property): a field the inline editor edits answers with
+// the editor's text, as the field only takes it when the edit ends; the page
+// reads it before that, as the focus leaves (its change test) and in its key
+// handlers.
+int32_t Toolkit_GetControlProperty(void* control, TPWSAttribute* prop)
+{
+    const int32_t answered = gToolkitGetProperty ? gToolkitGetProperty(control, prop) : 0;
+    if (!answered || !prop || prop->fCode != PWS_ATTR_VALUE || !control || InlineEdit_Component() != control)
+        return answered;
+    int32_t length = 0;
+    char* typed = InlineEdit_ValueCopy(control, &length);
+    if (!typed)
+        return answered;
+    tova_std_memory_free(TPWSAttribute_Text(prop));
+    prop->fValue[0] = reinterpret_cast<intptr_t>(typed);
+    return answered;
+}
+
 }  // namespace
 
 void Win32GUI_InstallToolkitHooks(CBrowserGlue* glue)
 {
     TPLToolkit_SetHostEditor(glue->fBrowser, Toolkit_HostEdit, glue);
     TPLToolkit_SetHostFileSelect(glue->fBrowser, Toolkit_HostFileSelect, glue);
+    const auto wrap = [&](int32_t slot, PropertyWord own, PropertyWord* saved) {
+        void*& word = glue->fDisplayInterface.fWords[slot];
+        if (word != reinterpret_cast<void*>(own)) {
+            *saved = reinterpret_cast<PropertyWord>(word);
+            word = reinterpret_cast<void*>(own);
+        }
+    };
+    wrap(kAWSSlot_SetControlProperty, Toolkit_SetControlProperty, &gToolkitSetProperty);
+    wrap(kAWSSlot_GetControlProperty, Toolkit_GetControlProperty, &gToolkitGetProperty);
 }
 
 void FormControl_FillHosts(CBrowserGlue* glue, TNativeControlHost* native, TInlineHost* inlineHost, TSnipHost* snip,

@@ -29,6 +29,24 @@ char* TankBlock(int32_t size)
     return block;
 }
 
+// A field's value shown in its editor, a text area's line ends as CR LF;
+// false when the tank refuses the text area's copy.
+bool ShowValue(THostWindow editor, const char* value, int32_t length, bool textArea)
+{
+    if (!textArea) {
+        (void)ui::ControlSetText(editor, value ? std::string_view(value, static_cast<size_t>(length)) : "");
+        return true;
+    }
+    const int32_t need = InlineEdit_TextAreaText(value, length, nullptr, 0);
+    char* text = TankBlock(need + 1);
+    if (!text)
+        return false;
+    InlineEdit_TextAreaText(value, length, text, need + 1);
+    (void)ui::ControlSetText(editor, std::string_view(text, static_cast<size_t>(need)));
+    tova_std_memory_free(text);
+    return true;
+}
+
 int32_t TextWide(THostWindow editor)
 {
     const std::string text = plat::WindowGetText(editor);
@@ -185,25 +203,17 @@ int32_t InlineEdit_Begin(const TInlineComponent* info, TInlineOut* out)
     // let double-byte text past it, to be cut away unseen when the edit ended.
     const int32_t maxLength = InlineEdit_MaxLength(info->maxLength);
     plat::MessageSend(editor, ui::msg::EmSetLimitText, static_cast<uintptr_t>(maxLength), 0);
-    if (info->type == 10) {
-        const int32_t need = InlineEdit_TextAreaText(info->value, info->valueLength, nullptr, 0);
-        char* text = TankBlock(need + 1);
-        if (!text) {
-            (void)plat::WindowDestroy(container);
-            plat::text::FontDelete(magnified);
-            return 0;
-        }
-        InlineEdit_TextAreaText(info->value, info->valueLength, text, need + 1);
-        (void)ui::ControlSetText(editor, std::string_view(text, static_cast<size_t>(need)));
-        tova_std_memory_free(text);
-    } else if (info->value) {
-        (void)ui::ControlSetText(editor, std::string_view(info->value, static_cast<size_t>(info->valueLength)));
+    if (!ShowValue(editor, info->value, info->valueLength, info->type == 10)) {
+        (void)plat::WindowDestroy(container);
+        plat::text::FontDelete(magnified);
+        return 0;
     }
     Area().fInline.container = container;
     Area().fInline.editor = editor;
     Area().fInline.component = info->component;
     Area().fInline.maxLength = maxLength;
     Area().fInline.inputMode = info->type == 1 ? 4 : info->inputMode;
+    Area().fInline.textArea = info->type == 10;
     if (info->format && std::strlen(info->format) < sizeof(Area().fInline.format))
         std::strcpy(Area().fInline.format, info->format);
     Area().fInline.classProc = plat::WindowSetProcedure(editor, &EditorProc);
@@ -217,6 +227,13 @@ int32_t InlineEdit_Begin(const TInlineComponent* info, TInlineOut* out)
     out->window = editor;
     (void)ui::FocusSet(editor);
     return 1;
+}
+
+tova_bool InlineEdit_SetValue(const void* component, const char* value, int32_t length)
+{
+    if (!Area().fInline.editor || component != Area().fInline.component)
+        return tova_false;
+    return ShowValue(Area().fInline.editor, value, length, Area().fInline.textArea) ? tova_true : tova_false;
 }
 
 char* InlineEdit_ValueCopy(const void* component, int32_t* outLength)

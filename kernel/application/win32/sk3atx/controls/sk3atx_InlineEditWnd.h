@@ -85,6 +85,10 @@ THostWindow InlineEdit_Editor();
 // The input mode and format (empty for none) of the running edit's field.
 int32_t InlineEdit_InputMode();
 const char* InlineEdit_Format();
+// The value the page gave the component shows in its running editor (a
+// text area's lines with CR LF); false when no edit of it runs or the tank
+// refuses.
+tova_bool InlineEdit_SetValue(const void* component, const char* value, int32_t length);
 // The editor's text as a value (CR LF as LF) in a new tank block the caller
 // frees; nil when no edit of `component` runs or the tank refuses.
 char* InlineEdit_ValueCopy(const void* component, int32_t* outLength);

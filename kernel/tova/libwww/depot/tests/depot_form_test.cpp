@@ -68,6 +68,10 @@ TEST_F(DepotFormTest, ARecordTakesItsValueAndStateFromItsDescription)
     } rows[] = {
         {"a text keeps no line feed", TOVA_PAGEINPUT_TEXT, "a\nb", "ab"},
         {"a password neither", TOVA_PAGEINPUT_PASSWORD, "x\ny", "xy"},
+        {"nor one the page refers to", TOVA_PAGEINPUT_TEXT, "a&#10;b&#x0A;c&#13;d", "abcd"},
+        {"a tab stays a blank", TOVA_PAGEINPUT_PASSWORD, "a&#9;b\tc", "a b c"},
+        {"a caption shows a line end as a blank", TOVA_PAGEINPUT_SUBMIT, "x\ny", "x y"},
+        {"a hidden value keeps it", TOVA_PAGEINPUT_HIDDEN, "x\ny", "x\ny"},
         {"a text area keeps its lines", TOVA_PAGEINPUT_TEXTAREA, "a\nb", "a\nb"},
         {"character references are decoded", TOVA_PAGEINPUT_TEXT, "A&amp;B", "A&B"},
         {"a check box without value", TOVA_PAGEINPUT_CHECKBOX, nullptr, "on"},

@@ -99,6 +99,22 @@ TEST_F(InlineEditWnd, BeginShowsAnEditorOverTheComponentAndASecondBeginOnlyMoves
     EXPECT_EQ(plat::WindowGetRect(InlineEdit_Container()), (plat::Rect{40, 50, 100, 70}));
 }
 
+// A value given to the edited component shows in its editor; one given to
+// another component leaves the editor as it is.
+TEST_F(InlineEditWnd, AValueGivenToTheEditedComponentShowsInItsEditor)
+{
+    const TInlineComponent c = Component(10, "old");
+    TInlineOut out{};
+    ASSERT_EQ(InlineEdit_Begin(&c, &out), 1);
+    int other = 0;
+    EXPECT_FALSE(InlineEdit_SetValue(&other, "no", 2));
+    EXPECT_EQ(plat::WindowGetText(InlineEdit_Editor()), "old");
+    EXPECT_TRUE(InlineEdit_SetValue(&component_, "p\nq", 3));
+    EXPECT_EQ(plat::WindowGetText(InlineEdit_Editor()), "p\r\nq");
+    EXPECT_EQ(InlineEdit_End(&component_, &out), 1);
+    EXPECT_FALSE(InlineEdit_SetValue(&component_, "late", 4)) << "no edit runs";
+}
+
 TEST_F(InlineEditWnd, TypingStopsAtTheLimitButEditingKeysWorkAndEndSetsTheValue)
 {
     const TInlineComponent c = Component(0, "ab", 3);

@@ -171,6 +171,55 @@ TEST_F(ToolkitKeysTest, TheDownKeyEditsAFieldInPlaceAndLeavesItWithWhatWasTyped)
     EXPECT_EQ(plat::WindowGetText(InlineEdit_Editor()), "bd") << "the editor shows the field's value";
 }
 
+// While the user types, the page reads a field's value as the editor
+// holds it: the change test as the focus leaves, and the page's key
+// handlers. The field answered with its value from before the edit, so no
+// change was ever heard and a handler read the old text.
+TEST_F(ToolkitKeysTest, ThePageReadsWhatTheEditorHoldsWhileTheUserTypes)
+{
+    ASSERT_TRUE(GetBrowserGlue()->fToolkitControls);
+    (void)LoadFields("<input name=a onchange=\"this.form.c.value='heard ' + this.value\">"
+                     "<br><input name=b onkeyup=\"this.form.d.value=this.value.length\">"
+                     "<br><input name=c><br><input name=d>");
+    const auto press = [](std::vector<uint32_t> keys) {
+        Press(keys);
+        BrowserTest_RunUntilIdle();
+    };
+    press({plat::vk::Down, '2', '2', plat::vk::Down});
+    const void* second = InlineEdit_Component();
+    ASSERT_NE(second, nullptr);
+    press({'2', plat::vk::Right, '3', plat::vk::Right, '4', plat::vk::Down});
+    const void* third = InlineEdit_Component();
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(plat::WindowGetText(InlineEdit_Editor()), "heard b") << "the change the first field made";
+    press({plat::vk::Down});
+    EXPECT_EQ(plat::WindowGetText(InlineEdit_Editor()), "3") << "the length a key handler read";
+}
+
+// What the page writes into the field being typed into shows in the editor
+// and stays: the editor's text no longer overwrites it as the edit ends.
+TEST_F(ToolkitKeysTest, WhatThePageWritesIntoTheFieldBeingTypedIntoStays)
+{
+    ASSERT_TRUE(GetBrowserGlue()->fToolkitControls);
+    (void)LoadFields("<input name=a onkeyup=\"if (this.value == 'a') this.value = 'xyz'\"><br><input name=b>"
+                     "<br><textarea name=t onkeyup=\"if (this.value == 'a') this.value = 'p\\nq'\"></textarea>");
+    const auto press = [](std::vector<uint32_t> keys) {
+        Press(keys);
+        BrowserTest_RunUntilIdle();
+    };
+    press({plat::vk::Down, '2'});
+    const void* field = InlineEdit_Component();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(plat::WindowGetText(InlineEdit_Editor()), "xyz");
+    press({plat::vk::Down, plat::vk::Down, '2'});
+    const void* area = InlineEdit_Component();
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(plat::WindowGetText(InlineEdit_Editor()), "p\r\nq") << "a text area's lines, as its editor shows them";
+    press({plat::vk::Up, plat::vk::Up});
+    EXPECT_EQ(ValueOf(field), "xyz");
+    EXPECT_EQ(ValueOf(area), "p\nq");
+}
+
 // The controls take the built-in style, and the fields are laid out at the
 // size they draw, frames and paddings included: no field covers the next.
 TEST_F(ToolkitKeysTest, FieldsAreLaidOutAtTheSizeTheyDraw)
