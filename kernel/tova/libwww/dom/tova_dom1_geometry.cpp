@@ -66,21 +66,8 @@ Found Locate(TJSThread* thr, TJSObject obj, Laid* out)
         return Found::kNone;
     out->fEditor = &out->fLayout->fEditor;
     out->fElement = TPageEditor_ElementOfDocNode(out->fEditor, item);
-    if (!out->fElement) {
-        // An element of the page the page maker has not come to yet will
-        // have one, and so will one whose boxes a style change took down to
-        // be made again (its item waits outside the layout tree).
-        // Only what lies in the page's root element is laid out: one a script
-        // put beside it would be waited for for ever.
-        TBrowserPageParts* parts = out->fPane->fParts;
-        TPageOutline* outline = &out->fDoc->fOutline;
-        const tova_pix html = TPageOutline_HTMLElement(outline);
-        const tova_pix held = parts ? THTMLPageMaker_LayoutItemOf(&parts->fPageMaker, item) : tova_pix_nil;
-        const bool remade = held && held != out->fEditor->fElementRoot && !TTree_Parent(&out->fEditor->fTree, held);
-        const bool coming = parts && TPageOutline_IsAncestorOf(outline, html ? html : TPageOutline_Root(outline), item) &&
-                            (remade || !THTMLPageMaker_LayoutPassed(&parts->fPageMaker, item));
-        return coming ? Wait(thr, out->fPane) : Found::kNone;
-    }
+    if (!out->fElement)
+        return TDOM1_WaitForLayoutItem(thr, out->fPane, out->fDoc, item) ? Found::kWait : Found::kNone;
     if (TPageEditor_ElementBindType(out->fEditor, out->fElement) == TOVA_EDITOR_BIND_NONE)
         return Found::kNone;
     if (!TPageEditor_IsElementFormatted(out->fEditor, out->fElement))
@@ -120,6 +107,29 @@ constexpr uint32_t kParent = TOVA_ELEMENTBOX_PAGE | TOVA_ELEMENTBOX_INNER | TOVA
 constexpr uint32_t kClient = TOVA_ELEMENTBOX_INNER | TOVA_ELEMENTBOX_ROOTMARGINS;
 
 }  // namespace
+
+bool TDOM1_WaitForLayoutItem(TJSThread* thread, TBrowserPane* pane, TNetDoc* doc, tova_pix item)
+{
+    TBrowserPageParts* parts = pane && doc ? pane->fParts : nullptr;
+    TPageLayout* layout = parts ? TBrowserPane_PageLayout(pane) : nullptr;
+    if (!layout || !item)
+        return false;
+    // An element of the page the page maker has not come to yet will have
+    // a layout, and so will one whose boxes a style change took down to be
+    // made again (its item waits outside the layout tree). Only what lies in
+    // the page's root element is laid out: one a script put beside it would
+    // be waited for for ever.
+    TPageOutline* outline = &doc->fOutline;
+    TPageEditor* editor = &layout->fEditor;
+    const tova_pix html = TPageOutline_HTMLElement(outline);
+    const tova_pix held = THTMLPageMaker_LayoutItemOf(&parts->fPageMaker, item);
+    const bool remade = held && held != editor->fElementRoot && !TTree_Parent(&editor->fTree, held);
+    const bool coming = TPageOutline_IsAncestorOf(outline, html ? html : TPageOutline_Root(outline), item) &&
+                        (remade || !THTMLPageMaker_LayoutPassed(&parts->fPageMaker, item));
+    if (coming)
+        (void)Wait(thread, pane);
+    return coming;
+}
 
 int32_t DOM1_ROAttr_long_offset(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t,
                                 const TDOMAttrRecord* record, TJSValue* v, int32_t mode)

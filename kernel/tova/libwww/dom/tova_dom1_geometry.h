@@ -21,6 +21,10 @@ int32_t TDOM1_LaidOutSize(TJSThread* thread, TJSObject element, bool width, TJSV
 // Whether the element's layout can be acted on now: 1 when it is laid out,
 // 0 while the statement waits for the layout, -1 when it has no layout box.
 int32_t TDOM1_AwaitLayout(TJSThread* thread, TJSObject element);
+// Whether the page maker has still to make (or make again) the layout of a
+// document item inside the page's root element: then the statement waits
+// for it (the thread breaks and the pane formats next) and this is true.
+bool TDOM1_WaitForLayoutItem(TJSThread* thread, TBrowserPane* pane, TNetDoc* doc, tova_pix item);
 // The width or height of the pane's document: 1, or 0 without a pane.
 int32_t TDOM1_DocumentSize(TJSThread* thread, TJSObject document, bool width, TJSValue* value);
 // document.getBoxObjectFor(element).

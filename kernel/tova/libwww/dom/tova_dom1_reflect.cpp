@@ -519,30 +519,14 @@ int32_t DOM1_RWAttr_long_nth(TJSThread* thr, TDOMBind* bind, TJSObject obj, int3
     return 1;
 }
 
-// A frame's window, null while it shows none.
+// A frame's window, null while it shows none: the window its window names
+// it by.
 int32_t DOM1_ROAttr_Window(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord*, TJSValue* v,
                            int32_t mode)
 {
     if (!v || mode != TOVA_DOM_MODE_READ)
         return 0;
-    TDOMBindClass* klass = TDOMBindClass_OfEngine(thr->fClass);
-    TDOMWindowEntry* window = TDOMObj_GetWindowPix(thr->fClass, obj);
-    TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, window);
-    TBrowserPane* pane = doc ? TNetDoc_Pane(doc) : nullptr;
-    const tova_pix item = TDOMObj_GetItem(thr->fClass, obj);
-    TJSValue_SetNull(v);
-    for (TBrowserPane* child = pane ? pane->fFirstChild : nullptr; child; child = child->fNextSibling) {
-        if (child->fFrameElementPix != item)
-            continue;
-        TDOMWindowEntry* shown = klass ? TDOMBind_FindOrCreateWindowEntry(klass, child) : nullptr;
-        TDOMBind* binding = shown ? TDOMBind_BindingOfWindow(klass, shown) : nullptr;
-        if (const TJSObject global = binding ? TDOMBind_GlobalObject(binding) : 0)
-            TJSValue_SetObject(v, thr->fClass, global);
-        if (shown)
-            TDOMBind_WindowEntryReference(klass, shown, -1);
-        break;
-    }
-    return 1;
+    return TDOMNamed_FrameWindow(thr, obj, v) == TOVA_E_OK ? 1 : 0;
 }
 
 namespace {

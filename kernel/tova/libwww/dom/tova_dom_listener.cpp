@@ -17,6 +17,7 @@
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/depot/tova_depot_scripthost.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/dom/tova_dom1_geometry.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
@@ -317,6 +318,10 @@ int32_t DOM_Method_dispatchEvent(TJSThread* thr, TJSValue* self, TJSObject, TJSR
     const tova_pix box = layout && place.fItem && place.fPane->fParts && !root
                              ? THTMLPageMaker_LayoutItemOf(&place.fPane->fParts->fPageMaker, place.fItem)
                              : tova_pix_nil;
+    // An element the page maker has still to lay out is sent its event once
+    // it has a box; one that will never have a box hears nothing.
+    if (!box && !root && depot && TDOM1_WaitForLayoutItem(thr, place.fPane, place.fDoc, place.fItem))
+        return 0;
     if (!depot || (!box && !root))
         return TJSThread_ResultBool(thr, true) ? 0 : -1;
     TJSValue argument;

@@ -28,6 +28,8 @@
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_objinfo.h"
 #include "tova/libwww/dom/tova_dom_window.h"
+#include "tova/libwww/layout/tova_editor_elementbox.h"
+#include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/netdoc/tova_html_words.h"
@@ -558,6 +560,21 @@ int32_t TDOMBind_WaitForPaneLoad(TJSThread* thread, TBrowserPane* pane, const TC
 }
 
 // ---- Scrolling -----------------------------------------------------------------------------
+namespace {
+
+// In a script the parser waits for: whether the call waits for the page
+// maker to come to the script element; once it has, what it made before is
+// formatted at once, so the scroll reaches as far as the page has come.
+bool AwaitsLayoutUpTo(TBrowserPane* pane, TPageLayout* layout, tova_pix script)
+{
+    if (!pane->fParts || !THTMLPageMaker_LayoutPassed(&pane->fParts->fPageMaker, script))
+        return true;
+    (void)TPageEditor_FormatAll(&layout->fEditor);
+    return false;
+}
+
+}  // namespace
+
 int32_t TDOMBind_Scroll(TJSThread* thread, TJSObject window, TJSRegArray* regs, tova_bool by)
 {
     int32_t x = 0, y = 0;
@@ -580,11 +597,19 @@ int32_t TDOMBind_Scroll(TJSThread* thread, TJSObject window, TJSRegArray* regs, 
         TNetDoc* doc = pane->fParts ? pane->fParts->fNetDocs.fCurrent : nullptr;
         // What is not formatted yet cannot be scrolled to: the layout goes
         // on first and the call runs again. A script the parser waits for
-        // scrolls as far as there is: the rest comes only after it.
-        if (beyond && doc && TNetDoc_State(doc) == TOVA_NETDOC_STATE_MORE && !TNetDoc_MustParserWaitFor(doc, thread)) {
-            layout->fFlags |= kLayout_WantsFormat;
-            TDOMBind_BreakForParser(thread);
-            return 0;
+        // waits only for what came before it to be laid out, then scrolls
+        // as far as there is: the rest comes only after it.
+        if (beyond && doc && TNetDoc_State(doc) == TOVA_NETDOC_STATE_MORE) {
+            const tova_pix awaited = TNetDoc_AwaitedScriptElement(doc, thread);
+            if (awaited && AwaitsLayoutUpTo(pane, layout, awaited)) {
+                TJSThread_RequestBreak(thread);
+                return 0;
+            }
+            if (!TNetDoc_MustParserWaitFor(doc, thread)) {
+                layout->fFlags |= kLayout_WantsFormat;
+                TDOMBind_BreakForParser(thread);
+                return 0;
+            }
         }
         if (by)
             (void)TBrowserPane_ScrollBy(pane, x, y);

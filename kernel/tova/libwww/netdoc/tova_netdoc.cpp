@@ -850,14 +850,29 @@ int32_t TNetDoc_FindScript(TNetDoc* doc, void* script_thread)
     return -1;
 }
 
-tova_bool TNetDoc_MustParserWaitFor(TNetDoc* doc, const TJSThread* state)
+namespace {
+
+const TPageThread* AwaitedScript(const TNetDoc* doc, const TJSThread* state)
 {
     for (int32_t i = 0; state && i < doc->fScriptDepth; ++i) {
         const TPageThread* thread = doc->fScriptStack[i].fPageThread;
         if (thread && thread->fInterp == state)
-            return tova_true;
+            return thread;
     }
-    return tova_false;
+    return nullptr;
+}
+
+}  // namespace
+
+tova_bool TNetDoc_MustParserWaitFor(TNetDoc* doc, const TJSThread* state)
+{
+    return AwaitedScript(doc, state) ? tova_true : tova_false;
+}
+
+tova_pix TNetDoc_AwaitedScriptElement(TNetDoc* doc, const TJSThread* state)
+{
+    const TPageThread* thread = AwaitedScript(doc, state);
+    return thread ? tova_pix(reinterpret_cast<uintptr_t>(thread->fElement)) : tova_pix_nil;
 }
 
 int32_t TNetDoc_DocumentWrite(TNetDoc* doc, const char* text, int32_t length, int32_t charset, void* script_thread,

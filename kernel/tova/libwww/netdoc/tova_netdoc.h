@@ -283,6 +283,9 @@ tova_bool TNetDoc_IsItemRetained(TNetDoc* doc, tova_pix item);
 // state (a script element of the document, or one it wrote): the parser
 // goes on only once that script has ended.
 tova_bool TNetDoc_MustParserWaitFor(TNetDoc* doc, const struct TJSThread* state);
+// The script element whose script runs in this interpreter state while the
+// parser waits for it; nil when the parser waits for no script of the state.
+tova_pix TNetDoc_AwaitedScriptElement(TNetDoc* doc, const struct TJSThread* state);
 tova_bool TNetDoc_IsMutationPending(TNetDoc* doc, tova_pix item);
 // What the DOM asks before it acts on an item's layout: a change that asked
 // for the item or touches it has still to be carried out.

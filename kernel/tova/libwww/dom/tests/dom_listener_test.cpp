@@ -94,6 +94,33 @@ TEST_F(DOMListenerTest, TheDocumentsAndTheWindowsListenersHearWhatBubbles)
     EXPECT_EQ(Run("try { a.dispatchEvent({}); 'sent' } catch (x) { x.name }"), "TypeError");
 }
 
+// An event a page sends while it loads, to an element the layout has not
+// come to yet, waits for the element's box: it is heard, not lost.
+TEST_F(DOMListenerTest, AnEventSentWhileThePageLoadsReachesItsListeners)
+{
+    const struct {
+        const char* fEvent;  // the event's kind and type
+        const char* fSeen;
+    } rows[] = {
+        {"'Events'); e.initEvent('x', true, true)", "x "},
+        {"'MouseEvents'); e.initEvent('click', true, true)", "click up "},
+        {"'MouseEvents'); e.initEvent('click', false, true)", "click "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fEvent);
+        Open("http://a.example/d.html",
+             (std::string("<div id=o onclick=\"seen += 'up '\"><span id=a>a</span></div><script>var seen = '';"
+                          "var a = document.getElementById('a');"
+                          "a.addEventListener('x', function () { seen += 'x ' }, false);"
+                          "a.addEventListener('click', function () { seen += 'click ' }, false);"
+                          "var e = document.createEvent(") +
+              row.fEvent + "; var sent = a.dispatchEvent(e);</script><p>after</p>")
+                 .c_str());
+        RunWindow();
+        EXPECT_EQ(Run("sent + ' ' + seen"), std::string("true ") + row.fSeen);
+    }
+}
+
 // A handler written in the page has its character references read as the
 // page's other attribute values do; one a script sets is its text as given.
 TEST_F(DOMListenerTest, AHandlerInThePageHasItsCharacterReferencesRead)

@@ -246,6 +246,40 @@ TEST_F(DOMNavTest, ScrollToAndScrollByMoveTheView)
     EXPECT_EQ(layout->fScrollY, 0);
 }
 
+// A page's own script that scrolls over what came before it finds that part
+// laid out first, as a measure would: the view moves, and the rest of the
+// page still comes after the script.
+TEST_F(DOMNavTest, APagesScriptScrollsOverWhatCameBeforeIt)
+{
+    std::string tall;
+    for (int32_t i = 0; i < 80; ++i)
+        tall += "<p>line</p>";
+    const struct {
+        const char* fBefore;
+        const char* fScroll;
+        const char* fAfter;
+        const char* fSeen;
+    } rows[] = {
+        {"", "scrollTo(0, 100)", "", "100,100"},
+        {"", "scrollBy(0, 100)", "", "100,100"},
+        {"<table><tr><td>", "scrollTo(0, 100)", "</td></tr></table>", "100,100"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.fBefore) + row.fScroll);
+        Open("http://a.example/tall.html", (tall + row.fBefore + "<script>" + row.fScroll +
+                                            "; var seen = pageYOffset;</script>" + row.fAfter + tall + "<p id=end>end</p>")
+                                               .c_str());
+        RunWindow();
+        EXPECT_EQ(Run("seen + ',' + pageYOffset + ',' + !!document.getElementById('end')"),
+                  std::string(row.fSeen) + ",true");
+    }
+    // One in the head has nothing laid out before it: it goes on at once,
+    // and so does the page.
+    Open("http://a.example/head.html", tall.c_str(), "<script>scrollTo(0, 100); var seen = pageYOffset;</script>");
+    RunWindow();
+    EXPECT_EQ(Run("seen + ',' + !!document.body"), "0,true");
+}
+
 // A scroll past what is formatted waits for the layout, except in a script
 // the parser waits for: the rest of the page comes only after it ends. A
 // timer's scroll waits, and the page's next script runs meanwhile.

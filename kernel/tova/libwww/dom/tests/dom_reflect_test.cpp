@@ -185,6 +185,21 @@ TEST_F(DOMReflectTest, TablePartsPlacesAndTheDocumentsObjects)
     ExpectScripts(rows);
 }
 
+// A frame element's window is the one its window names by index and by name
+// (it reaches the frame's next page too), also for an inline frame a script
+// has just put into the page, whose page comes after.
+TEST_F(DOMReflectTest, AFramesWindowIsTheOneItsWindowNames)
+{
+    Open("http://a.example/f.html", "<iframe id=f name=fr src='about:blank'></iframe><div id=d>d</div>");
+    const auto run = [&](const char* source) { return DOMPageRun(fScripts, source, 20, 100, [&] { RunWindow(); }); };
+    EXPECT_EQ(run("var f = document.getElementById('f'); (f.contentWindow === frames[0]) + ',' + (f.contentWindow === fr)"),
+              "true,true");
+    EXPECT_EQ(run("var g = document.createElement('iframe'); g.name = 'made'; document.body.appendChild(g);"
+                  "var w = g.contentWindow; (w !== null) + ',' + (w === frames[1]) + ',' + (w === made)"),
+              "true,true,true");
+    EXPECT_EQ(run("document.body.removeChild(g); document.createElement('iframe').contentWindow"), "null");
+}
+
 // A row or cell that is in no table, made or taken out of the page, has no
 // place: the other nodes out of the page are not its section or row.
 TEST_F(DOMReflectTest, ARowOrCellOutOfThePageHasNoPlace)
