@@ -21,6 +21,7 @@ constexpr int32_t kUnsupportedType = 6;       // error notice value
 constexpr int32_t kUnsupportedLoad = -596;    // load error
 constexpr int32_t kEndUnsupported = 3;        // end of loading: nothing shows the content
 constexpr uint32_t kBlankForNewFrame = 0x200000u;
+constexpr int32_t kFirstErrorStatus = 400;
 
 TBrowser* BrowserOf(TBrowserPane* pane) { return TBrowserPane_Browser(pane); }
 
@@ -146,6 +147,12 @@ tova_bool TBrowserPane_DispatchNextContent(TBrowserPane* pane)
     // Asked again while the old page's unload handlers run: the answer stands.
     if (pane->fNextDocument != 0)
         return tova_true;
+    // An error answer that announces no body has no type worth refusing: it
+    // goes where a page's empty answer is told apart (its error page, or the
+    // page before staying), not to a notice of an unsupported type over a
+    // blank window.
+    if (TContent_StatusCode(next) >= kFirstErrorStatus && TContent_ContentLength(next) == 0)
+        return TBrowserPane_AcceptContent(pane, next, TOVA_MIMEDOC_MARKUP, 0) == TOVA_E_OK;
     const int32_t type = TContent_ContentType(next);
     TMIMEHandlerTable* table = &browser->fMIMEHandlerTable;
     // A type not yet told apart is shown as it turns out; a plug-in class

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "package/brek/brek_multicontent.h"
 #include "package/brek/brek_operator_glue.h"
 #include "platform/loop/loop.h"
+#include "tova/libtova/testing/tova_test_page_server.h"
 #include "platform/sys/time.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
@@ -152,6 +154,51 @@ TEST_F(LoadErrorTest, TheNextLocationLoadsAfterAPageThatFilledTheTank)
         BrowserTest_RunUntilIdle();
     EXPECT_TRUE(Ended()) << "the host heard the next location end";
     EXPECT_TRUE(host.Heard(6, "b.html")) << "and was told its address";
+}
+
+// An error answer without a body takes the error page's place whether the
+// server named a type or none: with nothing to show there is no type to
+// refuse, and refusing it left the window blank. An answer with a body is
+// judged by its type as before.
+TEST_F(LoadErrorTest, AnErrorAnswerWithoutABodyShowsTheErrorPageTypedOrNot)
+{
+    const struct {
+        const char* path;
+        const char* head;
+        const char* body;
+        bool errorPage;  // else the type is refused: the host hears it, the page before stays
+    } rows[] = {
+        {"/typed404", "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\n", "", true},
+        {"/bare404", "HTTP/1.1 404 Not Found\r\n", "", true},
+        {"/bare400", "HTTP/1.1 400 Bad Request\r\n", "", true},
+        {"/bare500", "HTTP/1.0 500 Internal Server Error\r\n", "", true},
+        {"/octet403", "HTTP/1.1 403 Forbidden\r\nContent-Type: application/octet-stream\r\n", "", true},
+        {"/unshown404", "HTTP/1.1 404 Not Found\r\nContent-Type: application/x-unshown\r\n", "gone", false},
+    };
+    TovaTestPageServer::Pages pages{{"/shown", "<html><body>shown</body></html>"}};
+    for (const auto& row : rows)
+        pages.push_back({row.path, std::string(row.head) + "Content-Length: " + std::to_string(strlen(row.body)) +
+                                       "\r\nConnection: close\r\n\r\n" + row.body});
+    TovaTestPageServer server(pages);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        // From a page of its own, so that what stays is not the last row's page.
+        Load(server.URL("/shown"));
+        Load(server.URL(row.path));
+        ASSERT_TRUE(Ended());
+        BrowserTest_RunUntilIdle();
+        const TBrowserPane* root = GetGlueBrowserRootPane();
+        ASSERT_NE(root, nullptr);
+        if (row.errorPage) {
+            ExpectMadeErrorPage("the empty answer left the window blank");
+            EXPECT_TRUE(host.Heard(6, server.URL(row.path))) << "the window keeps the address that failed";
+        } else {
+            EXPECT_NE(TBK2MultiContent_KindOfContent(root->fPageContent), kBK2MultiContent_ErrorPage);
+            const std::vector<HostCall> errors = host.Of(10);
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0].args, (std::vector<std::string>{"2", "44", ""})) << "the type is refused";
+        }
+    }
 }
 
 // The control's list of internal errors, by the codes that come to it: the
