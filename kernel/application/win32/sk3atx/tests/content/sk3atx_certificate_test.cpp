@@ -3,6 +3,7 @@
 #include "sk3atx_host_test.h"
 
 #include "tova/libssl/tova_cert_decode.h"
+#include "tova/libtova/tank/tova_memory.h"
 #include "tova/libinet/content/tova_contentload.h"
 #include "tova/libinet/content/tova_contentloadcore.h"
 
@@ -125,6 +126,20 @@ TEST_F(CertificateTest, AListHandleReadsTheServersCertificate)
         ASSERT_EQ(GetCertFieldInfo(cert, field, &certName, &certValue), 0) << field;
         EXPECT_EQ(Text(listName), Text(certName)) << field;
         EXPECT_EQ(Text(listValue), Text(certValue)) << field;
+    }
+    // Reading fields, by either handle, neither keeps nor lets go of the
+    // decoded certificates the handles hold.
+    TTankUsage before{};
+    tova_std_memory_debug_usage(&before);
+    for (const int32_t handle : {list, cert, list}) {
+        TAbiVariant n{}, v{};
+        ASSERT_EQ(GetCertFieldInfo(handle, 3, &n, &v), 0);
+        (void)Text(n);
+        (void)Text(v);
+        TTankUsage now{};
+        tova_std_memory_debug_usage(&now);
+        EXPECT_EQ(now.fFragments, before.fFragments) << handle;
+        EXPECT_EQ(now.fRunBlocks, before.fRunBlocks) << handle;
     }
     // An emptied page list leaves the handle's own copy readable.
     TCertList_Clear(&fList);
