@@ -245,7 +245,11 @@ void CSK3CNTView::OnChangeActiveWindow(long id)
         return;
     // The marks shown are the newly active tab's own.
     m_BrowserWnd.m_nSelectedTabIndex = GetTabs().GetActiveTab();
-    SetURLAndHistory(title, false);
+    // The view reloads, bookmarks and restarts on its current URL: a
+    // window's title there would be taken for an address.
+    CBrowserTabItem item;
+    const bool addressed = GetTabs().GetTabInfo(GetTabs().GetActiveTab(), item) && !item.m_strURL.empty();
+    SetURLAndHistory(addressed ? item.m_strURL : title, false);
     ShowTabMarks(m_BrowserWnd.m_nSelectedTabIndex);
     m_Indicator.StepProgress(false, GetSafeHandle());
     m_Indicator.StepProgress(true, GetSafeHandle());

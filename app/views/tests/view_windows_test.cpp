@@ -115,6 +115,20 @@ TEST_F(WindowEventsTest, KernelWindowsBecomeTabsThatFollowTheirEvents)
     EXPECT_EQ(item.m_strCaption, "http://2/");
 }
 
+// Back on a tab, the URL bar and the address the view reloads, bookmarks
+// and restarts on are that window's page, never its title.
+TEST_F(WindowEventsTest, AnActivatedTabGivesTheURLBarItsAddress)
+{
+    Procs().NXHTMLExt_NotifyAddNewWindow(User(), 1, "", "");
+    Procs().NXHTMLExt_NotifyAddNewWindow(User(), 2, "", "");
+    Procs().NXHTMLExt_NotifyWindowURL(User(), 1, "Long page", "file:///long.html");
+    Procs().NXHTMLExt_NotifyWindowURL(User(), 2, "Short page", "file:///short.html");
+    Procs().NXHTMLExt_NotifyChangeActiveWindow(User(), 1);
+    EXPECT_EQ(View().GetCurrentURL(), "file:///long.html");
+    Procs().NXHTMLExt_NotifyChangeActiveWindow(User(), 2);
+    EXPECT_EQ(View().GetCurrentURL(), "file:///short.html");
+}
+
 TEST_F(WindowEventsTest, APagesFirstDisplayAttributeStartsItsTabFromTheDefaults)
 {
     Procs().NXHTMLExt_NotifyAddNewWindow(User(), 1, "First", "http://1/");

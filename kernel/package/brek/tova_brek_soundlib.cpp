@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "package/brek/tova_browser_brek.h"
 #include "platform/sys/library.h"
@@ -91,21 +92,29 @@ tova_bool SoundLib_Load(int32_t choice)
 {
     SoundLib_Unload();
     const std::string file = plat::LibraryFileName(kLibraryNames[choice == 0 ? 0 : 1]);
+    // The name is relative: the current folder first, which the control
+    // makes the kernel's own; then, as the handset's system searches a
+    // relative name, the program's folder, where the libraries are installed
+    // when the kernel has no folder of its own or the user started the
+    // program from another folder.
     std::error_code error;
-    const std::filesystem::path folder = std::filesystem::current_path(error);
-    if (error)
-        return tova_false;
-    for (const std::string& candidate : {file, LaterBuildFile(file)}) {
-        if (candidate.empty() || !std::filesystem::exists(folder / candidate, error))
-            continue;
-        plat::Library library;
-        if (!library.load((folder / candidate).string()))
-            continue;
-        const auto entry = library.function<const SoundLibraryQto5API* (*)()>(kEntryName);
-        if (!entry || !SoundLib_UseEntry(entry()))
-            continue;
-        gSound.fLibrary = std::move(library);
-        return tova_true;
+    std::vector<std::filesystem::path> folders;
+    if (std::filesystem::path current = std::filesystem::current_path(error); !error)
+        folders.push_back(std::move(current));
+    folders.emplace_back(plat::ProgramFolder());
+    for (const std::filesystem::path& folder : folders) {
+        for (const std::string& candidate : {file, LaterBuildFile(file)}) {
+            if (candidate.empty() || !std::filesystem::exists(folder / candidate, error))
+                continue;
+            plat::Library library;
+            if (!library.load((folder / candidate).string()))
+                continue;
+            const auto entry = library.function<const SoundLibraryQto5API* (*)()>(kEntryName);
+            if (!entry || !SoundLib_UseEntry(entry()))
+                continue;
+            gSound.fLibrary = std::move(library);
+            return tova_true;
+        }
     }
     return tova_false;
 }

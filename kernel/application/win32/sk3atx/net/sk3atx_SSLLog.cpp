@@ -360,22 +360,28 @@ int32_t GlueCert_AuthenticationName(int32_t list, int32_t index, TKernelText* ou
 
 int32_t GlueCert_FieldNumber(int32_t certificate, int32_t* count)
 {
-    const TCertHandle* h = FindHandle(certificate);
-    if (!h || !h->fCert)
+    if (!FindHandle(certificate))
         return kCert_BadHandle;
     *count = kCertField_Count;
     return kCert_OK;
 }
 
+// The certificates screen reads the fields from the page's list handle:
+// a list stands for its first certificate, the server's own.
 int32_t GlueCert_FieldText(int32_t certificate, int32_t field, int32_t language, TKernelText* name,
                            TKernelText* value)
 {
     const TCertHandle* h = FindHandle(certificate);
-    if (!h || !h->fCert)
+    if (!h)
+        return kCert_BadHandle;
+    TCert* cert = h->fCert;
+    if (!cert && TCertList_BeginDecode(h->fList, 0, &cert) != TOVA_E_OK)
         return kCert_BadHandle;
     TCertFields fields;
     char storage[1024];
-    GlueCert_FieldsOf(h->fCert, &fields, storage, sizeof storage);
+    GlueCert_FieldsOf(cert, &fields, storage, sizeof storage);
+    if (!h->fCert)
+        TCertList_EndDecode(h->fList, cert);
     return GlueCert_FieldInfo(&fields, field, language, name, value) ? kCert_OK : kCert_BadHandle;
 }
 

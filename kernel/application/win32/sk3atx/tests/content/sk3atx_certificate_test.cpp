@@ -3,6 +3,7 @@
 #include "sk3atx_host_test.h"
 
 #include "tova/libssl/tova_cert_decode.h"
+#include "tova/libtova/tank/tova_memory.h"
 #include "tova/libinet/content/tova_contentload.h"
 #include "tova/libinet/content/tova_contentloadcore.h"
 
@@ -107,6 +108,46 @@ TEST_F(CertificateTest, TheServerListAndItsCertificate)
         EXPECT_EQ(Text(n), row.name) << row.field;
         EXPECT_EQ(Text(v), row.value) << row.field;
     }
+}
+
+// The certificates screen asks for the page's list and reads its fields
+// from that handle: they are the server's own certificate's, the first of
+// the list, never an empty screen.
+TEST_F(CertificateTest, AListHandleReadsTheServersCertificate)
+{
+    int32_t list = 0, cert = 0, count = 0;
+    ASSERT_EQ(GetCertHandle(0, 0, &list), 0);
+    ASSERT_EQ(GetCertHandle(1, 0, &cert), 0);
+    EXPECT_EQ(GetCertFieldNumber(list, &count), 0);
+    EXPECT_EQ(count, 8);
+    for (int32_t field = 0; field <= 8; ++field) {
+        TAbiVariant listName{}, listValue{}, certName{}, certValue{};
+        ASSERT_EQ(GetCertFieldInfo(list, field, &listName, &listValue), 0) << field;
+        ASSERT_EQ(GetCertFieldInfo(cert, field, &certName, &certValue), 0) << field;
+        EXPECT_EQ(Text(listName), Text(certName)) << field;
+        EXPECT_EQ(Text(listValue), Text(certValue)) << field;
+    }
+    // Reading fields, by either handle, neither keeps nor lets go of the
+    // decoded certificates the handles hold.
+    TTankUsage before{};
+    tova_std_memory_debug_usage(&before);
+    for (const int32_t handle : {list, cert, list}) {
+        TAbiVariant n{}, v{};
+        ASSERT_EQ(GetCertFieldInfo(handle, 3, &n, &v), 0);
+        (void)Text(n);
+        (void)Text(v);
+        TTankUsage now{};
+        tova_std_memory_debug_usage(&now);
+        EXPECT_EQ(now.fFragments, before.fFragments) << handle;
+        EXPECT_EQ(now.fRunBlocks, before.fRunBlocks) << handle;
+    }
+    // An emptied page list leaves the handle's own copy readable.
+    TCertList_Clear(&fList);
+    fCore.fServerCertList = nullptr;
+    TAbiVariant n{}, v{};
+    ASSERT_EQ(GetCertFieldInfo(list, 6, &n, &v), 0);
+    (void)Text(n);  // reading a text frees it
+    EXPECT_EQ(Text(v), "01 AB ");
 }
 
 // The host gives no handle back; viewing the certificate again and again
