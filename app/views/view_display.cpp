@@ -307,12 +307,18 @@ void CSK3CNTView::RestartBrowser(const std::string& url)
     // The screen follows a display the user chose (the command line's size,
     // a template, characters, a size the Options set); without a choice, or
     // with "Default", it is the handset's own, whose picture fits it.
+    const bool sized = dmk != 1 && (sizeGiven || dmk == 2 || m_bCustomSize || s->GetDispMode() != 0);
+    // A display nobody chose is the handset's default one: kept as the
+    // settings' large stored default, the user agent named a screen twice
+    // as big, and the next Options change took that size for a choice.
+    if (!sized && dmk == 0)
+        s->SetDispDotSize(DefaultDisplaySize(mode));
     int32_t w = s->GetDispDotSize().cx, h = s->GetDispDotSize().cy;
     if (s->GetDispMode() != 0) {
         w = static_cast<int32_t>(s->GetDispCharSize().cx * font);
         h = static_cast<int32_t>(s->GetDispCharSize().cy * font);
     }
-    ApplyScreenGeometry(dmk != 1 && (sizeGiven || dmk == 2 || m_bCustomSize || s->GetDispMode() != 0), w, h);
+    ApplyScreenGeometry(sized, w, h);
     s->SetUserAgent(HandsetUserAgent(*s, CSK3FileVersionInfo::FromOwnModule().GetFileVersionPart(1)));
     // The page's font follows the display font of every start: the size
     // menu's, the command line's letter, the Options sheet's.

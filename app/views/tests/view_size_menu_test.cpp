@@ -240,6 +240,28 @@ TEST_F(SizeMenuTest, HandsetsOfModeEightMeasureInTwiceTheFont)
     EXPECT_NE(UserAgent().find("W24H16"), std::string::npos) << UserAgent();
 }
 
+// A first start, with no display chosen, shows the handset's own screen:
+// the settings and the user agent say so, and an Options change that asks
+// for a restart keeps that screen rather than taking the settings' stored
+// large default for a display of the user's own.
+TEST_F(SizeMenuTest, AFirstStartsDisplayIsTheHandsetsOwnAlsoAfterTheOptions)
+{
+    EXPECT_EQ(Settings().GetDispDotSize().cx, 240);
+    EXPECT_EQ(Settings().GetDispDotSize().cy, 320);
+    EXPECT_NE(UserAgent().find("W24H16"), std::string::npos) << UserAgent();
+    Settings().restartRequest = 1;
+    {
+        DialogAnswer answer(sk3::LoadResString(sk3::ids::kOptionsCaption), {}, plat::ui::IDOK);
+        View().SendCommand(sk3::ID_OPTIONS);
+        EXPECT_TRUE(answer.Found());
+    }
+    Run();
+    EXPECT_FALSE(Cnt().IsCustomSize());
+    EXPECT_EQ(Settings().GetDispDotSize().cx, 240);
+    EXPECT_EQ(Settings().GetDispDotSize().cy, 320);
+    EXPECT_NE(UserAgent().find("W24H16"), std::string::npos) << UserAgent();
+}
+
 TEST_F(SizeMenuTest, AnOptionsChangeMarksTheItemItsDisplayStandsFor)
 {
     struct Case {

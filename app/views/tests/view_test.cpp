@@ -174,7 +174,13 @@ TEST_F(ViewTest, ARestartAskedDuringAKernelEventWaitsForItsEnd)
              plat::ui::MessageBoxSetHook(nullptr);
          },
          "OTHER"},
-        {"the default display", [] { Procs().NXHTMLExt_NotifyDefaultWindow(User()); }, "OTHER"},
+        // From a display of the user's own: on the default one already the browser is kept.
+        {"the default display",
+         [] {
+             ASSERT_TRUE(sk3::GetSettings()->SetDispDotSize({250, 330}));
+             Procs().NXHTMLExt_NotifyDefaultWindow(User());
+         },
+         "OTHER"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
