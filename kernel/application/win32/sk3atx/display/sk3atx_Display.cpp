@@ -498,13 +498,12 @@ void Win32GUI_DisposePane(THostWindow frame, CPane* pane)
 // The core records a selection before it asks and drops one before it tells,
 // so the window (through the root pane's host pane) says which frame it is; a
 // frame has no host pane of its own to say it. The toolkit's select word hears
-// of it for the operator extensions; the host's own frames need nothing more,
-// as their layout keeps the window's current frame in place.
+// of it for the operator extensions. The chosen frame is shown over the whole
+// window until the selection is left, when the frame set comes back.
 int32_t Win32GUI_SelectPane(void* rootView, void* parentView, void* view, int32_t select)
 {
     (void)parentView;
-    (void)view;
-    const CPane* root = PaneOf(rootView);
+    CPane* root = PaneOf(rootView);
     const auto* rootPage = root ? static_cast<const TBrowserPane*>(root->fPageWindow) : nullptr;
     TBrowserWindow* window = rootPage ? rootPage->fWindow : nullptr;
     if (!window)
@@ -515,6 +514,7 @@ int32_t Win32GUI_SelectPane(void* rootView, void* parentView, void* view, int32_
     void** toolkit = TPWSToolkit_DisplayInterface(window->fBrowser);
     if (auto tell = toolkit ? reinterpret_cast<TPWSSelectPaneProc>(toolkit[kPWSDisplay_SelectPane]) : nullptr)
         (void)tell(window->fBrowser, pane, select);
+    CPane_ShowFrameAlone(root, PaneOf(view), select != 0);
     return 1;
 }
 

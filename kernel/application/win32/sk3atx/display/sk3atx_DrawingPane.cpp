@@ -886,6 +886,37 @@ void MoveBar(CFrameBar* bar, int32_t x, int32_t y, int32_t w, int32_t h)
 // The pane's place: its frame window for kind 2, else its own window.
 THostWindow PlaceOf(const CPane* pane) { return pane->fKind == kPaneKind_TopInFrame && pane->fOwner ? pane->fOwner : pane->fWindow; }
 
+// Puts the pane's place at the rectangle of its container; a pane in a frame
+// window of its own fills that window.
+void PlaceAt(CPane* pane, const THostRect& r)
+{
+    if (pane->fKind == kPaneKind_TopInFrame && pane->fOwner) {
+        HostWnd_SetRect(pane->fOwner, &r);
+        const THostRect inner{0, 0, r.fRight - r.fLeft, r.fBottom - r.fTop};
+        HostWnd_SetRect(pane->fWindow, &inner);
+    } else {
+        HostWnd_SetRect(pane->fWindow, &r);
+    }
+}
+
+// Shows or hides the frames under the pane and all their bars, but for the
+// place of `keep`. A frame set's own window stays hidden: its frames show it.
+void ShowFrames(const CPane* pane, const CPane* keep, bool show)
+{
+    for (int32_t i = 0; i < pane->fFrameCount; ++i) {
+        const CPane* child = pane->fFrames[i];
+        if (!child)
+            continue;
+        for (const CFrameBar* bar : {child->fRightBar, child->fLowerBar})
+            if (bar)
+                HostWnd_Show(bar->fWindow, show);
+        const THostWindow place = PlaceOf(child);
+        if (child != keep && (!show || !child->fSchema || place != child->fWindow))
+            HostWnd_Show(place, show);
+        ShowFrames(child, keep, show);
+    }
+}
+
 int32_t ScreenCoordinate(THostWindow window, bool x)
 {
     int32_t v = 0;
@@ -966,13 +997,7 @@ void CPane_LayoutFrames(CPane* pane, int32_t width, int32_t height, int32_t full
                     const int32_t cx = x == width ? x - 1 : x, cy = y == height ? y - 1 : y;
                     const THostRect r{cx, cy, TFrameSetSchema_Advance(cx, colWidth > 1 ? colWidth : 1, 0),
                                       TFrameSetSchema_Advance(cy, rowHeight > 1 ? rowHeight : 1, 0)};
-                    if (child->fKind == kPaneKind_TopInFrame && child->fOwner) {
-                        HostWnd_SetRect(child->fOwner, &r);
-                        const THostRect inner{0, 0, r.fRight - r.fLeft, r.fBottom - r.fTop};
-                        HostWnd_SetRect(child->fWindow, &inner);
-                    } else {
-                        HostWnd_SetRect(child->fWindow, &r);
-                    }
+                    PlaceAt(child, r);
                 }
                 if (border > 0 && col + 1 < schema->fCols) {
                     if (!child->fRightBar)
@@ -994,6 +1019,27 @@ void CPane_LayoutFrames(CPane* pane, int32_t width, int32_t height, int32_t full
         }
         y = TFrameSetSchema_Advance(y, rowHeight, border);
     }
+}
+
+void CPane_ShowFrameAlone(CPane* holder, CPane* frame, bool alone)
+{
+    if (!holder || !frame)
+        return;
+    ShowFrames(holder, frame, !alone);
+    TBrowser* browser = GetGlueBrowser();
+    if (alone) {
+        // The frames share the holder's container: the frame takes the
+        // holder's place there, above the hidden others.
+        const plat::Rect at = plat::WindowGetRect(PlaceOf(holder));
+        PlaceAt(frame, THostRect{at.left, at.top, at.right, at.bottom});
+        HostWnd_Show(PlaceOf(frame), true);
+    } else {
+        const plat::Rect at = plat::WindowGetRect(holder->fWindow);
+        CPane_LayoutFrames(holder, at.width(), at.height(), 1);
+    }
+    // Its page is laid out again for the size it now has.
+    if (TBrowserPane* page = PageOf(frame); browser && page)
+        TBrowser_PaneResize(browser, page);
 }
 
 void CPane_CancelFrameSetSchema(CPane* pane)

@@ -157,6 +157,10 @@ int32_t CPane_ApplyFrameSetSchema(CPane* pane, const TFrameSetSchema* schema, CP
 // keeping its place; kLayoutFrames_Dragged does both for a moved border.
 inline constexpr int32_t kLayoutFrames_Dragged = 2;
 void CPane_LayoutFrames(CPane* pane, int32_t width, int32_t height, int32_t full);
+// One frame of the holder's frame set (at any depth) shown alone over the
+// holder's whole place, the other frames and every bar hidden; or, not
+// alone, all shown again and laid out in their places.
+void CPane_ShowFrameAlone(CPane* holder, CPane* frame, bool alone);
 void CPane_CancelFrameSetSchema(CPane* pane);
 intptr_t CFrameBar_WindowProc(THostWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 // The pane's window procedure (exposed so that tests can send it messages).

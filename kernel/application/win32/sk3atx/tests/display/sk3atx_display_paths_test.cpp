@@ -227,6 +227,83 @@ TEST_F(DisplayPathTest, FrameLayoutKeepsTheCurrentFrameAndAsksForReLayout)
     CPane_Delete(right);
 }
 
+// A chosen frame, of the window's frame set or of one nested in it, is shown
+// alone over the whole window, its page laid out for that size; when the
+// choice is left every frame and border is back in its place, and a frame
+// set's own window stays hidden behind its frames.
+TEST_F(DisplayPathTest, AChosenFrameFillsTheWindowAndLeavesItAgain)
+{
+    const THostWindow container = GetGlueBrowserWindow()->fPane;
+    const THostRect none{0, 0, 0, 0};
+    CPane* left = CPane_New(container, &none, true, 1, 32);
+    CPane* nested = CPane_New(container, &none, true, 1, 32);
+    CPane* bottom = CPane_New(container, &none, true, 1, 32);
+    // The upper frame of the nested set is a pane in a frame window of its own.
+    const TRect nowhere{0, 0, 1, 1};
+    THostWindow topFrame = 0;
+    CPane* top = nullptr;
+    ASSERT_EQ(Win32GUI_CreateSubPane(nullptr, nullptr, container, &nowhere, &topFrame, &top), 1);
+    ASSERT_TRUE(left && nested && bottom);
+    HostWnd_Show(topFrame, true);
+    for (CPane* p : {left, nested, bottom})
+        p->fKind = kPaneKind_Top;
+    bottom->fOwner = container;  // a pane's owner may be the window it is in
+    top->fKind = kPaneKind_TopInFrame;
+    top->fOwner = topFrame;
+    const auto place = [&](const CPane* f) { return f == top ? topFrame : f->fWindow; };
+    const THostRect home{0, 0, 120, 80};
+    HostWnd_SetRect(pane_->fWindow, &home);
+    HostWnd_SetRect(nested->fWindow, &home);
+    TwoPartFrameSet columns = TwoEqualParts(2, 1, 4, 1), rows = TwoEqualParts(1, 2, 4, 1);
+    CPane* outer[2] = {left, nested};
+    CPane* inner[2] = {top, bottom};
+    ASSERT_EQ(Win32GUI_ApplyFrameSetSchema(nullptr, nullptr, nested, &rows.header, nullptr, inner), 1);
+    ASSERT_EQ(Win32GUI_ApplyFrameSetSchema(nullptr, nullptr, pane_, &columns.header, nullptr, outer), 1);
+    const CPane* frames[] = {left, top, bottom};
+    std::vector<plat::Rect> places;
+    for (const CPane* f : frames)
+        places.push_back(plat::WindowGetRect(place(f)));
+    ASSERT_EQ(places, (std::vector<plat::Rect>{{0, 0, 58, 80}, {62, 0, 120, 38}, {62, 42, 120, 80}}));
+    ASSERT_NE(left->fRightBar, nullptr);
+    ASSERT_NE(top->fLowerBar, nullptr);
+    const THostWindow bars[] = {left->fRightBar->fWindow, top->fLowerBar->fWindow};
+
+    CPane_ShowFrameAlone(pane_, nullptr, true);
+    for (const CPane* f : frames)
+        EXPECT_TRUE(HostWnd_IsVisible(place(f))) << "no frame to show: all stay";
+
+    for (CPane* chosen : {left, top, bottom}) {
+        SCOPED_TRACE(chosen == left ? "a frame of the window's set" : "a frame of a nested set");
+        Win32GUI_AttachWindow(chosen, page_);
+        const int32_t relayouts = TBrowserPane_ResizeCount(page_);
+        CPane_ShowFrameAlone(pane_, chosen, true);
+        EXPECT_EQ(plat::WindowGetRect(place(chosen)), (plat::Rect{0, 0, 120, 80}));
+        EXPECT_EQ(plat::WindowGetRect(chosen->fWindow), (plat::Rect{0, 0, 120, 80}));
+        for (const CPane* f : frames)
+            EXPECT_EQ(HostWnd_IsVisible(place(f)), f == chosen);
+        for (THostWindow bar : bars)
+            EXPECT_FALSE(HostWnd_IsVisible(bar));
+        EXPECT_EQ(TBrowserPane_ResizeCount(page_), relayouts + 1) << "laid out at its new size";
+
+        CPane_ShowFrameAlone(pane_, chosen, false);
+        for (size_t i = 0; i < std::size(frames); ++i) {
+            EXPECT_TRUE(HostWnd_IsVisible(place(frames[i]))) << i;
+            EXPECT_EQ(plat::WindowGetRect(place(frames[i])), places[i]) << i;
+        }
+        for (THostWindow bar : bars)
+            EXPECT_TRUE(HostWnd_IsVisible(bar));
+        EXPECT_FALSE(HostWnd_IsVisible(nested->fWindow)) << "a frame set shows through its frames";
+        EXPECT_EQ(TBrowserPane_ResizeCount(page_), relayouts + 2) << "laid out at its own size again";
+        chosen->fPageWindow = nullptr;
+    }
+
+    CPane_CancelFrameSetSchema(pane_);
+    CPane_CancelFrameSetSchema(nested);
+    for (CPane* p : {left, nested, bottom})
+        CPane_Delete(p);
+    Win32GUI_DisposeSubPane(topFrame, top);
+}
+
 TEST_F(DisplayPathTest, InlineFramesAndReParentedPanesFollowTheirWindows)
 {
     const THostWindow a = GetGlueBrowserWindow()->fFrame;

@@ -1,0 +1,68 @@
+#!/usr/bin/python3
+"""End-to-end: a frame chosen with the keys is shown over the whole window.
+
+    frame_alone.py KERNELHOST KERNEL PAGES_DIR
+
+The page splits the window into a red frame above a blue one (rows="40%,*").
+kernelhost sends the keys, then captures the window. Down chooses a frame,
+the select key selects it: the selected frame's colour must then fill the
+window from top to bottom, no border between. Back leaves the selection and
+the two frames are in their places again. A link followed in the selected
+frame loads its page there, still over the whole window.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+RED, BLUE, GREEN = (255, 0, 0), (0, 0, 255), (0, 255, 0)
+ROWS = (60, 129, 300)  # in the upper frame, on the border between them, in the lower frame
+PAGES = {
+    "fs.html": '<html><frameset rows="40%,*"><frame src="a.html"><frame src="b.html"></frameset></html>',
+    "a.html": '<html><body bgcolor="#ff0000"><a href="x.html">next</a></body></html>',
+    "b.html": '<html><body bgcolor="#0000ff">b</body></html>',
+    "x.html": '<html><body bgcolor="#00ff00">x</body></html>',
+}
+CASES = [
+    # name, keys, colours at ROWS (None: neither frame's colour)
+    ("as the page gives it", None, (RED, None, BLUE)),
+    ("the lower frame selected", "15,12", (BLUE, BLUE, BLUE)),
+    ("the upper frame selected", "15,15,12", (RED, RED, RED)),
+    ("back leaves the selection", "15,12,20", (RED, None, BLUE)),
+    ("a link followed in the selected frame", "15,15,12,15,12", (GREEN, GREEN, GREEN)),
+]
+
+
+def main():
+    from PIL import Image
+
+    kernelhost, kernel, pages = sys.argv[1:4]
+    for name, text in PAGES.items():
+        with open(os.path.join(pages, name), "w") as f:
+            f.write(text)
+    env = dict(os.environ, NEXASIM_DISPLAY="headless")
+    failures = []
+    with tempfile.TemporaryDirectory() as out_dir:
+        for name, keys, colours in CASES:
+            out = os.path.join(out_dir, "frame-alone.png")
+            command = [kernelhost, kernel, "--direct", "--url",
+                       "file:///C:" + os.path.join(os.path.abspath(pages), "fs.html"), "--capture", out]
+            if keys:
+                command += ["--keys", keys]
+            run = subprocess.run(command, env=env, capture_output=True, timeout=120)
+            if run.returncode != 0 or not os.path.exists(out):
+                failures.append("%s: kernelhost ended with %d" % (name, run.returncode))
+                continue
+            picture = Image.open(out).convert("RGB")
+            seen = tuple(picture.getpixel((120, y)) for y in ROWS)
+            for y, want, got in zip(ROWS, colours, seen):
+                if want is None and got in (RED, BLUE, GREEN) or want is not None and got != want:
+                    failures.append("%s: at y %d %s, wanted %s" % (name, y, got, want or "a border"))
+            os.remove(out)
+    for failure in failures:
+        print(failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
