@@ -413,8 +413,10 @@ int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry)
         event.fQueueFlags &= ~(kHandlerOfPlaceRan | kHandlersStopped | kHandlersDocumentDone | kListenersBounded);
         event.fScriptNode = event.fTarget;
         event.fCurrentListener = tova_pix_nil;
-        // Capturing listeners hear it first, from the document down.
-        if (event.fTarget) {
+        // Capturing listeners hear it first, from the document down. Without
+        // any the way down is not walked: finding each step of it climbs from
+        // the target, and a page nested 30,000 deep froze for 46 s.
+        if (event.fTarget && (depot->fFlag & TOVA_DEPOT_CAPTURE_LISTENERS)) {
             event.fQueueFlags |= kHandlersCapturing;
             event.fScriptNode = 0;
         }

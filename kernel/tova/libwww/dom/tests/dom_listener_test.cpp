@@ -227,6 +227,44 @@ TEST_F(DOMListenerTest, CapturingListenersHearTheClickOnItsWayDown)
     }
 }
 
+// The climbs one step up the page's tree that a click on a link nested
+// `depth` elements deep takes, its handlers heard. Without a capturing
+// listener nothing hears the way down: a pass that looked for it climbed from
+// the link for every element above it, and a page nested 30,000 deep froze
+// for 46 s at each key.
+uintptr_t (*gParentOfTree)(void*, uintptr_t) = nullptr;
+int64_t gParentSteps = 0;
+uintptr_t CountedParent(void* user, uintptr_t node)
+{
+    ++gParentSteps;
+    return gParentOfTree(user, node);
+}
+
+TEST_F(DOMListenerTest, AClickDeepInThePageClimbsItsTreeOnceWithoutCapturingListeners)
+{
+    constexpr int32_t kDepth = 400;
+    std::string body;
+    for (int32_t i = 0; i < kDepth; ++i) body += "<span>";
+    body += "<a id=\"a\" href=\"next.html\" onclick=\"seen += 'attr '; return false\">deep</a>";
+    for (int32_t i = 0; i < kDepth; ++i) body += "</span>";
+    Open("http://a.example/deep.html", body.c_str());
+    fDepot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(fDepot, nullptr);
+    const tova_pix link = TPageDepot_FocusTargetAt(fDepot, 0);
+    ASSERT_NE(link, tova_pix_nil);
+    fLink = TPageDepot_ReadEventTarget(fDepot, link).fLayoutElement;
+    Run("document.addEventListener('click', function () { seen += 'doc ' }, false)");
+    auto* tree = const_cast<TPageEventTree*>(fDepot->fEventTree);
+    ASSERT_NE(tree, nullptr);
+    gParentOfTree = tree->fParent;
+    tree->fParent = CountedParent;
+    gParentSteps = 0;
+    const std::string seen = Click();
+    tree->fParent = gParentOfTree;
+    EXPECT_EQ(seen, "attr doc ") << "the handler at the link and the document's listener on the way up";
+    EXPECT_LT(gParentSteps, int64_t{20} * kDepth) << "the page's tree is climbed a bounded number of times";
+}
+
 // A wheel turn is heard by the listeners for the older scroll event too,
 // at each place that has nothing listening for the wheel itself.
 TEST_F(DOMListenerTest, AWheelTurnReachesScrollListenersWhereNothingHearsTheWheel)
