@@ -1325,6 +1325,16 @@ bool MatchAt(KitPageView* v, const KitSearch* s, int32_t at) {
     return true;
 }
 
+// The client may answer a hit inside its report: resume the search (which
+// pulses the event), or drop it (which frees the task). So the task waits
+// before the report, and nothing of it is touched after.
+KitStatus ReportHit(KitSearch* s, KitTask* task, KitTextPos first) {
+    task->fWaitOn = &s->fResume;
+    KitSearchClient client = s->fClient;
+    client.fHit(client.fUser, first, KitTextPos{first.fPage, first.fIndex + s->fLength - 1});
+    return KIT_WAIT;
+}
+
 KitStatus SearchTask(KitContext* kit, KitTask* task) {
     auto* s = static_cast<KitSearch*>(task->fUser);
     KitPageView* v = s->fView;
@@ -1360,9 +1370,7 @@ KitStatus SearchTask(KitContext* kit, KitTask* task) {
                 for (int32_t at = s->fPos.fIndex < 0 ? 0 : s->fPos.fIndex; at + s->fLength <= length; at++) {
                     if (MatchAt(v, s, at)) {
                         s->fPos = KitTextPos{page, at + 1};
-                        s->fClient.fHit(s->fClient.fUser, KitTextPos{page, at}, KitTextPos{page, at + s->fLength - 1});
-                        task->fWaitOn = &s->fResume;
-                        return KIT_WAIT;
+                        return ReportHit(s, task, KitTextPos{page, at});
                     }
                 }
             } else {
@@ -1370,9 +1378,7 @@ KitStatus SearchTask(KitContext* kit, KitTask* task) {
                 for (int32_t at = end - s->fLength; at >= 0; at--) {
                     if (MatchAt(v, s, at)) {
                         s->fPos = KitTextPos{page, at + s->fLength - 1};
-                        s->fClient.fHit(s->fClient.fUser, KitTextPos{page, at}, KitTextPos{page, at + s->fLength - 1});
-                        task->fWaitOn = &s->fResume;
-                        return KIT_WAIT;
+                        return ReportHit(s, task, KitTextPos{page, at});
                     }
                 }
             }
