@@ -402,6 +402,46 @@ TEST(DocJoinView, SearchReportsMayBeAnsweredFromInsideTheReport) {
     }
 }
 
+// A host that leaves the document for the page a link names, inside the
+// link's report, as a browser going to that page does.
+TEST(DocJoinView, TheDocumentMayBeClosedFromInsideALinksReport) {
+    struct Case {
+        const char* name;
+        const char* fixture;
+        void (*follow)(FakeDocument&);
+    };
+    const Case cases[] = {
+        {"a web link on the page", "basic.pdf",
+         [](FakeDocument& d) {
+             int32_t x = 0, y = 0;
+             d.At(0, 100, 560, &x, &y);
+             TDocJoin_FollowLinkAt(d.h, x, y);
+         }},
+        {"an outline entry whose actions go on after the link", "chained-outline.pdf",
+         [](FakeDocument& d) { TDocJoin_ActivateOutline(d.h, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDocument view(c.fixture);
+        struct Leaver {
+            TDocJoin* h;
+            int32_t links = 0;
+            static int32_t Proc(void* user, TDocJoinWord* record) {
+                auto* self = static_cast<Leaver*>(user);
+                if (record[0] == 1 && self->links++ == 0) {
+                    TDocJoin_DeleteDoc(self->h);
+                }
+                return 0;
+            }
+        } leaver{view.h};
+        TDocJoin_SetSideEffectProc(view.h, &leaver, Leaver::Proc);
+        c.follow(view);
+        view.Pump();
+        EXPECT_EQ(leaver.links, 1);
+        EXPECT_EQ(TDocJoin_DocIsValid(view.h), 0);
+    }
+}
+
 TEST(DocJoinView, SearchWaitsForPagesStillArriving) {
     if (!HaveFixture("long-linear.pdf")) {
         FAIL() << "qpdf is not installed (scripts/setup.sh installs it): no linearised fixture";
