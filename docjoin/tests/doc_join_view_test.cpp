@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -347,6 +348,98 @@ TEST(DocJoinView, SearchReportsHitsThenTheEnd) {
     TDocJoin_AbortSearch(view.h);
     view.Search(u"NEEDLE", 1);
     EXPECT_EQ(view.Searches().back(), -5);
+}
+
+// A host may answer a search's report at once, inside the report: ask for
+// the next hit, start another search or drop this one.
+struct ReentrantSearchHost {
+    TDocJoin* h;
+    std::vector<TDocJoinWord> codes;
+    int32_t (*react)(ReentrantSearchHost*, TDocJoinWord);
+    static int32_t Proc(void* user, TDocJoinWord* record) {
+        auto* self = static_cast<ReentrantSearchHost*>(user);
+        if (record[0] == 16) {
+            self->codes.push_back(record[1]);
+            if (self->react != nullptr) {
+                (void)self->react(self, record[1]);
+            }
+        }
+        return 0;
+    }
+    int32_t Start(const char16_t* text, int32_t flags) {
+        auto length = static_cast<int32_t>(std::char_traits<char16_t>::length(text));
+        return TDocJoin_StartSearch(h, reinterpret_cast<const uint16_t*>(text), length, flags, 0, 2);
+    }
+};
+
+TEST(DocJoinView, SearchReportsMayBeAnsweredFromInsideTheReport) {
+    struct Case {
+        const char* name;
+        const char16_t* first;
+        int32_t (*react)(ReentrantSearchHost*, TDocJoinWord);
+        std::vector<TDocJoinWord> codes;
+    };
+    const Case cases[] = {
+        {"next hit asked on each hit", u"needle",
+         [](ReentrantSearchHost* s, TDocJoinWord c) { return c == 0 ? s->Start(u"needle", 0) : 0; }, {0, 0, -9}},
+        {"another text searched after none was found", u"absent",
+         [](ReentrantSearchHost* s, TDocJoinWord c) { return c == -5 && s->codes.size() == 1 ? s->Start(u"needle", 0x20) : 0; },
+         {-5, 0}},
+        {"the search dropped on its first hit", u"needle",
+         [](ReentrantSearchHost* s, TDocJoinWord) { return TDocJoin_AbortSearch(s->h); }, {0}},
+        {"a new search started on its first hit", u"needle",
+         [](ReentrantSearchHost* s, TDocJoinWord c) { return s->codes.size() == 1 && c == 0 ? s->Start(u"absent", 0x20) : 0; },
+         {0, -9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDocument view("basic.pdf");
+        ReentrantSearchHost host{view.h, {}, c.react};
+        TDocJoin_SetSideEffectProc(view.h, &host, ReentrantSearchHost::Proc);
+        ASSERT_EQ(host.Start(c.first, 0), 0);
+        view.Pump();
+        EXPECT_EQ(host.codes, c.codes);
+    }
+}
+
+// A host that leaves the document for the page a link names, inside the
+// link's report, as a browser going to that page does.
+TEST(DocJoinView, TheDocumentMayBeClosedFromInsideALinksReport) {
+    struct Case {
+        const char* name;
+        const char* fixture;
+        void (*follow)(FakeDocument&);
+    };
+    const Case cases[] = {
+        {"a web link on the page", "basic.pdf",
+         [](FakeDocument& d) {
+             int32_t x = 0, y = 0;
+             d.At(0, 100, 560, &x, &y);
+             TDocJoin_FollowLinkAt(d.h, x, y);
+         }},
+        {"an outline entry whose actions go on after the link", "chained-outline.pdf",
+         [](FakeDocument& d) { TDocJoin_ActivateOutline(d.h, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDocument view(c.fixture);
+        struct Leaver {
+            TDocJoin* h;
+            int32_t links = 0;
+            static int32_t Proc(void* user, TDocJoinWord* record) {
+                auto* self = static_cast<Leaver*>(user);
+                if (record[0] == 1 && self->links++ == 0) {
+                    TDocJoin_DeleteDoc(self->h);
+                }
+                return 0;
+            }
+        } leaver{view.h};
+        TDocJoin_SetSideEffectProc(view.h, &leaver, Leaver::Proc);
+        c.follow(view);
+        view.Pump();
+        EXPECT_EQ(leaver.links, 1);
+        EXPECT_EQ(TDocJoin_DocIsValid(view.h), 0);
+    }
 }
 
 TEST(DocJoinView, SearchWaitsForPagesStillArriving) {

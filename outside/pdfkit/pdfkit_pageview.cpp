@@ -70,6 +70,11 @@ struct KitPageView {
     int32_t fDirty;
     int32_t fDrawing;
     KitTask fTask;
+    // A client may delete the view from inside a report its task makes (a
+    // link followed closes the document): the view then goes once the task
+    // is back.
+    int32_t fRunning;
+    int32_t fDoomed;
     // Queue of moves.
     KitQueued fQueue[KIT_QUEUE_SIZE];
     int32_t fQueueCount;
@@ -603,10 +608,9 @@ void RunQueued(KitPageView* v, const KitQueued& q) {
     }
 }
 
-KitStatus PageViewTask(KitContext* kit, KitTask* task) {
-    auto* v = static_cast<KitPageView*>(task->fUser);
+KitStatus RunPageView(KitContext* kit, KitTask* task, KitPageView* v) {
     fz_context* ctx = kit->fFz;
-    while (v->fQueueCount > 0) {
+    while (v->fQueueCount > 0 && !v->fDoomed) {
         KitQueued q = v->fQueue[0];
         memmove(v->fQueue, v->fQueue + 1, sizeof(KitQueued) * static_cast<size_t>(v->fQueueCount - 1));
         v->fQueueCount--;
@@ -623,6 +627,9 @@ KitStatus PageViewTask(KitContext* kit, KitTask* task) {
         }
         fz_free(ctx, q.fURI);
     }
+    if (v->fDoomed) {
+        return KIT_DONE;
+    }
     if (!v->fDirty) {
         return AwaitLateLinks(kit, task, v);
     }
@@ -630,6 +637,9 @@ KitStatus PageViewTask(KitContext* kit, KitTask* task) {
         v->fDrawing = 1;
         if (v->fClient.fDrawingStarted != nullptr) {
             v->fClient.fDrawingStarted(v->fClient.fUser);
+        }
+        if (v->fDoomed) {
+            return KIT_DONE;
         }
     }
     bool later = false;
@@ -657,7 +667,24 @@ KitStatus PageViewTask(KitContext* kit, KitTask* task) {
     if (v->fClient.fDrawingFinished != nullptr) {
         v->fClient.fDrawingFinished(v->fClient.fUser);
     }
+    if (v->fDoomed) {
+        return KIT_DONE;
+    }
     return v->fDirty || v->fQueueCount > 0 ? KIT_YIELD : AwaitLateLinks(kit, task, v);
+}
+
+void FreeView(KitPageView* v);
+
+KitStatus PageViewTask(KitContext* kit, KitTask* task) {
+    auto* v = static_cast<KitPageView*>(task->fUser);
+    v->fRunning = 1;
+    KitStatus status = RunPageView(kit, task, v);
+    v->fRunning = 0;
+    if (v->fDoomed) {
+        FreeView(v);
+        return KIT_DONE;
+    }
+    return status;
 }
 
 void DropText(KitPageView* v) {
@@ -780,12 +807,10 @@ KitPageView* KitPageView_New(KitContext* kit, fz_document* doc, const KitPageVie
     return v;
 }
 
-void KitPageView_Delete(KitPageView* v) {
-    if (v == nullptr) {
-        return;
-    }
+namespace {
+
+void FreeView(KitPageView* v) {
     fz_context* ctx = Fz(v);
-    Kit_TaskStop(v->fKit, &v->fTask);
     for (int32_t i = 0; i < v->fQueueCount; i++) {
         fz_free(ctx, v->fQueue[i].fURI);
     }
@@ -797,6 +822,20 @@ void KitPageView_Delete(KitPageView* v) {
     fz_free(ctx, v->fBoxKnown);
     fz_drop_document(ctx, v->fDoc);
     fz_free(ctx, v);
+}
+
+}  // namespace
+
+void KitPageView_Delete(KitPageView* v) {
+    if (v == nullptr) {
+        return;
+    }
+    Kit_TaskStop(v->fKit, &v->fTask);
+    if (v->fRunning) {
+        v->fDoomed = 1;
+        return;
+    }
+    FreeView(v);
 }
 
 void KitPageView_SetDeviceSize(KitPageView* v, int32_t width, int32_t height) {
@@ -1325,6 +1364,16 @@ bool MatchAt(KitPageView* v, const KitSearch* s, int32_t at) {
     return true;
 }
 
+// The client may answer a hit inside its report: resume the search (which
+// pulses the event), or drop it (which frees the task). So the task waits
+// before the report, and nothing of it is touched after.
+KitStatus ReportHit(KitSearch* s, KitTask* task, KitTextPos first) {
+    task->fWaitOn = &s->fResume;
+    KitSearchClient client = s->fClient;
+    client.fHit(client.fUser, first, KitTextPos{first.fPage, first.fIndex + s->fLength - 1});
+    return KIT_WAIT;
+}
+
 KitStatus SearchTask(KitContext* kit, KitTask* task) {
     auto* s = static_cast<KitSearch*>(task->fUser);
     KitPageView* v = s->fView;
@@ -1360,9 +1409,7 @@ KitStatus SearchTask(KitContext* kit, KitTask* task) {
                 for (int32_t at = s->fPos.fIndex < 0 ? 0 : s->fPos.fIndex; at + s->fLength <= length; at++) {
                     if (MatchAt(v, s, at)) {
                         s->fPos = KitTextPos{page, at + 1};
-                        s->fClient.fHit(s->fClient.fUser, KitTextPos{page, at}, KitTextPos{page, at + s->fLength - 1});
-                        task->fWaitOn = &s->fResume;
-                        return KIT_WAIT;
+                        return ReportHit(s, task, KitTextPos{page, at});
                     }
                 }
             } else {
@@ -1370,9 +1417,7 @@ KitStatus SearchTask(KitContext* kit, KitTask* task) {
                 for (int32_t at = end - s->fLength; at >= 0; at--) {
                     if (MatchAt(v, s, at)) {
                         s->fPos = KitTextPos{page, at + s->fLength - 1};
-                        s->fClient.fHit(s->fClient.fUser, KitTextPos{page, at}, KitTextPos{page, at + s->fLength - 1});
-                        task->fWaitOn = &s->fResume;
-                        return KIT_WAIT;
+                        return ReportHit(s, task, KitTextPos{page, at});
                     }
                 }
             }
