@@ -13,11 +13,13 @@ presses the buttons once each page is done:
   must not have changed;
 - the same and then the select button: the pointer clicks link 28, whose page
   the URL bar then shows, the page of links one step back in the history;
-- on the frame page, up twice and select choose the menu frame, down twice
-  snap to its second link and select clicks it: the other frame shows the
-  linked page while the URL bar keeps the frame page, and once that page is
-  done the pointer rests on the clicked link, which holds the focus (the
-  window must equal pointerframes.HANDSET.png);
+- on the frame page, up twice and select choose the menu frame, which then
+  fills the window alone, down twice snap to its second link and select
+  clicks it: the other frame loads the linked page out of sight while the URL
+  bar keeps the frame page, and once that page is done the pointer rests on
+  the clicked link, which holds the focus (the window must equal
+  pointerframes.HANDSET.png); F6 then leaves the chosen frame, and both frames
+  show again, the other with the linked page (pointerframes.left.HANDSET.png);
 - on the page with an inline frame below its links, the down button 30 times
   and select: the pointer passes the links into the inline frame and clicks
   its first link, which the frame follows while the URL bar keeps the page
@@ -88,6 +90,12 @@ def main():
     if address != url:
         fail("a link followed in a frame: the URL bar shows %r, not the frame page %r" % (address, url))
     picture(out, os.path.join(references, "nexasim", "pointerframes.%s.png" % handset), "pointerframes")
+
+    out = os.path.join(outs, "pointerframes-left-%s.png" % handset)
+    address, _, url = run(nexasim, handset, pages, "frames.html", "14,14,12,15,15,12,20", out)
+    if address != url:
+        fail("after leaving the chosen frame the URL bar shows %r, not the frame page %r" % (address, url))
+    picture(out, os.path.join(references, "nexasim", "pointerframes.left.%s.png" % handset), "pointerframes left")
 
     out = os.path.join(outs, "pointeriframe-%s.png" % handset)
     address, _, url = run(nexasim, handset, pages, "pointeriframe.html", ",".join(["15"] * 30 + ["12"]), out)
