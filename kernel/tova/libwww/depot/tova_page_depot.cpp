@@ -71,6 +71,9 @@ tova_pix TPageDepot::* const kKeepRemoved[] = {
 uint32_t SuppressedRefresh(const TPageDepot* depot)
 {
     if (depot->fClass && (depot->fClass->fFlag & TOVA_DEPOTCLASS_NO_AUTO_REFRESH)) return uint32_t(TOVA_DEPOT_NO_AUTO_REFRESH);
+    // A third party's markup under the address of the page holding it (a feed
+    // item's) would reload that page into its own frame, frame in frame.
+    if (depot->fPane && depot->fPane->fScriptsOff) return uint32_t(TOVA_DEPOT_NO_AUTO_REFRESH);
     const TPageDepot* parent = TBrowserPane_PageDepot(TBrowserPane_ParentPane(depot->fPane));
     return parent && (parent->fFlag & TOVA_DEPOT_NO_AUTO_REFRESH) ? uint32_t(TOVA_DEPOT_NO_AUTO_REFRESH) : 0u;
 }

@@ -849,6 +849,18 @@ tova_bool FeedTransformer_StartOver(TFeedTransformer* self, const TFeedTransform
     return tova_true;
 }
 
+namespace {
+
+// A feed whose parse failed (out of memory, say) never makes the rest of its
+// tree readable: waiting for it would keep the page loading for ever.
+bool SourceFailed(const TFeedTransformer* t)
+{
+    const TNetDoc* doc = static_cast<const TNetDoc*>(t->fBase.fNetDoc);
+    return doc && doc->fPrev && TNetDoc_State(doc->fPrev) == TOVA_NETDOC_STATE_FAILED;
+}
+
+}  // namespace
+
 int32_t FeedTransformer_Progress(TFeedTransformer* self)
 {
     TFeedTransformer* t = self;
@@ -876,6 +888,8 @@ int32_t FeedTransformer_Progress(TFeedTransformer* self)
         if (TTreeTraverse_IsDone(&t->fTraverse, step.fLimit, step.fLimitDirection)) {
             if (step.fLimit == root && step.fLimitDirection == TOVA_UP)
                 t->fFlags |= TOVA_TRANSFORMER_FINISHED;
+            else if (SourceFailed(t))
+                t->fFlags |= TOVA_TRANSFORMER_FINISHED | TOVA_TRANSFORMER_FAILED;
             break;
         }
         tova_pix at = tova_pix_nil;

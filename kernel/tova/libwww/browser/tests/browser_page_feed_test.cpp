@@ -127,4 +127,30 @@ TEST_F(BrowserFeedPageTest, MarkupOfAnItemShowsInAnInlineFrameThatRunsNoScripts)
     EXPECT_TRUE(nested->fScriptsOff);
 }
 
+// A refresh in an item's markup would reload the feed's address into the
+// item's frame, and the feed shown there would do so again, frame in frame,
+// for ever: the frame's page arms no refresh, as it runs no scripts.
+TEST_F(BrowserFeedPageTest, ARefreshInAnItemsMarkupLoadsNothingIntoItsFrame)
+{
+    ASSERT_TRUE(LoadFeed("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><rss version=\"2.0\"><channel>"
+                         "<title>Town</title><link>http://town.test/</link><description>plain words</description>"
+                         "<item><title>News</title><description>&lt;p&gt;Hello&lt;/p&gt;"
+                         "&lt;meta http-equiv='refresh' content='0'&gt;</description></item></channel></rss>"));
+    TBrowserPane* frame = nullptr;
+    TPageDepot_EachFrame(TBrowserPane_PageDepot(fRoot), [&](tova_pix, const TPageFrame& f) {
+        frame = f.fFramePane;
+        return false;
+    });
+    ASSERT_NE(frame, nullptr);
+    for (int32_t i = 0; i < 50; ++i)
+        (void)TBrowser_WindowProgress(&fBrowser, fWindow);
+    EXPECT_EQ(TBrowserPane_NextContent(frame), nullptr) << "the frame asked for a page";
+    ASSERT_NE(frame->fPageContent, nullptr);
+    EXPECT_EQ(TContent_ContentType(frame->fPageContent), int32_t(TOVA_MIMEID_TEXT_HTML));
+    // The depot's progress fires an armed refresh unless refreshes are off.
+    const TPageDepot* depot = TBrowserPane_PageDepot(frame);
+    ASSERT_NE(depot, nullptr);
+    EXPECT_FALSE((depot->fFlag & TOVA_DEPOT_REFRESH_ARMED) && !(depot->fFlag & TOVA_DEPOT_NO_AUTO_REFRESH));
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "tova/libwww/netdoc/tova_feed_parser.h"
 #include "tova/libwww/netdoc/tova_feed_transformer.h"
 #include "tova/libwww/netdoc/tova_metadoc.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
 #include "xmlparse_support.h"
 
 namespace {
@@ -50,6 +51,25 @@ protected:
         std::string out;
         Dump(TPageOutline_Root(&fDest), 0, &out);
         return out;
+    }
+    // Starts the RSS transformer on a feed of two items whose source reads as
+    // if the parser stood at the start of the second; the source's flags before
+    // into *out_flags.
+    void StartOnTwoItemsReadUpToTheSecond(uint32_t* out_flags = nullptr)
+    {
+        Parse(TOVA_FEED_RSS, "<rss><channel><title>C</title><item><title>One</title></item>"
+                             "<item><title>Two</title></item></channel></rss>");
+        tova_pix item = TTree_FirstChild(&fSource.fTree, TPageOutline_Root(&fSource));  // rss
+        item = TTree_FirstChild(&fSource.fTree, item);                                   // channel
+        const tova_pix second =
+            TTree_Next(&fSource.fTree, TTree_Next(&fSource.fTree, TTree_FirstChild(&fSource.fTree, item)));
+        if (out_flags)
+            *out_flags = fSource.fFlag;
+        fSource.fFlag &= ~TOVA_OUTLINE_HOLD_UNREADABLE;
+        fSource.fUnreadablePix = second;
+        fSource.fUnreadableDir = TOVA_DOWN;
+        RSSTransformer_Initialize(&fClass, nullptr, &fSchema, nullptr);
+        ASSERT_TRUE(FeedTransformer_StartOver(&fTransformer, &fClass, &fSource, &fDest, fBase));
     }
     std::string Text(tova_pix string)
     {
@@ -249,18 +269,9 @@ TEST_F(TransformerTest, AnAtomLinkForTheHandsetIsPreferredByItsMedia)
 
 TEST_F(TransformerTest, AGrowingSourceIsTransformedUpToItsReadableLimit)
 {
-    Parse(TOVA_FEED_RSS, "<rss><channel><title>C</title><item><title>One</title></item>"
-                         "<item><title>Two</title></item></channel></rss>");
-    // The source reads as if the parser stood at the start of the second item.
-    tova_pix item = TTree_FirstChild(&fSource.fTree, TPageOutline_Root(&fSource));  // rss
-    item = TTree_FirstChild(&fSource.fTree, item);                                   // channel
-    const tova_pix second = TTree_Next(&fSource.fTree, TTree_Next(&fSource.fTree, TTree_FirstChild(&fSource.fTree, item)));
-    const uint32_t flags = fSource.fFlag;
-    fSource.fFlag &= ~TOVA_OUTLINE_HOLD_UNREADABLE;
-    fSource.fUnreadablePix = second;
-    fSource.fUnreadableDir = TOVA_DOWN;
-    RSSTransformer_Initialize(&fClass, nullptr, &fSchema, nullptr);
-    ASSERT_TRUE(FeedTransformer_StartOver(&fTransformer, &fClass, &fSource, &fDest, fBase));
+    uint32_t flags = 0;
+    StartOnTwoItemsReadUpToTheSecond(&flags);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(FeedTransformer_Progress(&fTransformer), 0);
     std::string part;
     Dump(TPageOutline_Root(&fDest), 0, &part);
@@ -283,6 +294,32 @@ TEST_F(TransformerTest, AGrowingSourceIsTransformedUpToItsReadableLimit)
     EXPECT_EQ(whole, part + "  TEXT 1 Two\n  HEADER\n    \"Two\"\n");
     TPageOutline_LastReadable(&fDest, &limit, &direction);
     EXPECT_EQ(limit, TPageOutline_Root(&fDest));
+}
+
+TEST_F(TransformerTest, ASourceDocumentThatFailsEndsTheTransformationWithWhatItHad)
+{
+    // A feed whose parse runs out of memory half way (as a deep enough
+    // nesting does) keeps its tree's readable limit where it stood.
+    StartOnTwoItemsReadUpToTheSecond();
+    ASSERT_FALSE(HasFatalFailure());
+    TNetDoc feed{};
+    TNetDoc meta{};
+    meta.fPrev = &feed;
+    fTransformer.fBase.fNetDoc = &meta;
+    EXPECT_EQ(FeedTransformer_Progress(&fTransformer), 0);
+    feed.fFlag |= TOVA_NETDOC_STATE_FAILED;
+    // Before, the transformer waited for the rest for ever and the page never finished.
+    EXPECT_EQ(FeedTransformer_Progress(&fTransformer), 3);
+    std::string out;
+    Dump(TPageOutline_Root(&fDest), 0, &out);
+    EXPECT_EQ(out.rfind("ITEM kind 1\n  TEXT 1 C\n  HEADER\n    \"C\"\nITEM kind 0\n  TEXT 1 One\n", 0), 0u) << out;
+    tova_pix limit = tova_pix_nil;
+    int32_t direction = 0;
+    TPageOutline_LastReadable(&fDest, &limit, &direction);
+    EXPECT_EQ(limit, TPageOutline_Root(&fDest));
+    EXPECT_EQ(direction, TOVA_UP);
+    EXPECT_EQ(FeedTransformer_Progress(&fTransformer), 3);
+    fTransformer.fBase.fNetDoc = nullptr;
 }
 
 TEST_F(TransformerTest, AReadStepsSliceIsSpentOnceItsTimeHasPassed)
