@@ -260,7 +260,20 @@ int32_t TDOMAttr_StringByName(TJSThread* thread, TJSObject element, const char* 
     }
     int32_t n = 0;
     const TJSString s = TJSBuiltin_ToString(thread, slot, &n);
-    return s ? TDOMAttr_SetByName(thread, map, name, length, s) : Marked(thread, TOVA_E_NOMEM);
+    if (!s)
+        return Marked(thread, TOVA_E_NOMEM);
+    // The page is made of the document's attribute, the map is only the
+    // script's view of it: a cell's span written here must reach its table.
+    if (const Place p = PlaceOf(thread, element); p.fDoc) {
+        const int32_t stored = TDOMAttr_StoreInOutline(p.fDoc, p.fItem, nullptr, 0, nullptr, 0, name, length,
+                                                       TJSList_Lock(s), TJSList_Length(s));
+        TJSString_Unlock(s);
+        if (stored != TOVA_E_OK && stored != TOVA_E_NOTSUPPORTED) {
+            TJSString_Release(s, -1);
+            return Marked(thread, stored);
+        }
+    }
+    return TDOMAttr_SetByName(thread, map, name, length, s);
 }
 
 int32_t TDOMAttr_Integer(TJSThread* thread, TJSObject element, int32_t token, TJSValue* slot, tova_bool get)

@@ -242,3 +242,24 @@ TEST_F(DOMReflectTest, ALinksURLFollowsAScriptsChangesAtOnce)
 }
 
 }  // namespace
+
+namespace {
+
+// A property named after its attribute writes the document's attribute, not
+// only the script's view of it: the page laid out follows it.
+TEST_F(DOMReflectTest, APropertyByItsAttributesNameWritesTheDocument)
+{
+    Open("http://a.example/d/p.html",
+         "<table cellspacing=0 cellpadding=0><tr><td width=40>a</td><td width=60>b</td></tr>"
+         "<tr><td id=n>n</td></tr><tr><td id=e colspan=1>e</td></tr></table>");
+    const ScriptRow rows[] = {
+        {"var sn = document.getElementById('n'); var se = document.getElementById('e');"
+         "sn.offsetWidth + ',' + se.offsetWidth",
+         "40,40"},
+        {"sn.colSpan = 2; se.colSpan = 2; /colspan=\"?2/i.test(sn.outerHTML + se.outerHTML)", "true"},
+        {"sn.offsetWidth + ',' + se.offsetWidth", "100,100"},
+    };
+    ExpectScripts(rows);
+}
+
+}  // namespace
