@@ -138,8 +138,10 @@ void TPageStyleSheets_BindDepot(TPageStyleSheets* sheets, TPageDepot*) { sheets-
 int32_t TPageDepot_LanguageSetCharset(int32_t language_set) { return CharSet_LangSetArchetype(language_set); }
 void TPageEditor_DrawRect(TPageEditor*, void*, const TRect*) {}
 void TPageLayout_Paint(TPageLayout*, void*, const TRect*) {}
-// Nor laid out, so a move within the page finds no item to scroll to.
+// Nor laid out, so a move within the page finds no item to scroll to,
+// and a script waiting for what came before it formats nothing.
 int32_t TPageEditor_ItemTypeID(TPageEditor*, tova_pix) { return -1; }
+tova_bool TPageEditor_FormatAll(TPageEditor*) { return tova_false; }
 // Nor does a key reach any of its elements.
 tova_bool TPageEditor_SendKeyEvents(TPageEditor*, const TPageEvent*, uintptr_t) { return tova_false; }
 int32_t TPageLayout_HandleEditorEvent(TPageLayout*, TPageEvent*, uintptr_t) { return 0; }
