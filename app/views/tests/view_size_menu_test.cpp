@@ -260,6 +260,11 @@ TEST_F(SizeMenuTest, AFirstStartsDisplayIsTheHandsetsOwnAlsoAfterTheOptions)
     EXPECT_EQ(Settings().GetDispDotSize().cx, 240);
     EXPECT_EQ(Settings().GetDispDotSize().cy, 320);
     EXPECT_NE(UserAgent().find("W24H16"), std::string::npos) << UserAgent();
+    // Nor does the kernel's ask for the default display (a card shown) make it taller.
+    FakeKernel().procs.NXHTMLExt_NotifyDefaultWindow(FakeKernel().user);
+    Run();
+    EXPECT_EQ(Settings().GetDispDotSize().cx, 240);
+    EXPECT_EQ(Settings().GetDispDotSize().cy, 320);
 }
 
 TEST_F(SizeMenuTest, AnOptionsChangeMarksTheItemItsDisplayStandsFor)
