@@ -48,9 +48,7 @@ std::string ProfileString(std::string_view path, std::string_view section, std::
 {
     // Only a file's own bytes: a name leading to a device such as an endless
     // stream of zeros would be read until memory runs out.
-    std::error_code ec;
-    const auto native = plat::NativePath(path);
-    if (!native || !std::filesystem::is_regular_file(*native, ec))
+    if (plat::FileLength(path) < 0)
         return {};
     const auto content = plat::ReadWholeFile(path);
     if (!content)
