@@ -972,6 +972,21 @@ bool ParseUnsignedWrap(std::string_view text, uint32_t& out)
     return true;
 }
 
+int32_t LeadingDecimal(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    const int64_t limit = negative ? int64_t{1} << 31 : (int64_t{1} << 31) - 1;
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = std::min(limit, value * 10 + (text[i] - '0'));
+    return static_cast<int32_t>(negative ? -value : value);
+}
+
 bool ParseSignedMasked(std::string_view text, int32_t& out)
 {
     const bool negative = !text.empty() && text.front() == '-';

@@ -188,6 +188,10 @@ bool PathRemoveBackslash(char* path);
 bool ParseUnsigned(std::string_view text, uint32_t& out);
 // An optional "-" or "+", then ParseUnsigned; within -2^31 .. 2^31 - 1. On failure out is 0.
 bool ParseSigned(std::string_view text, int32_t& out);
+// The standard decimal reading: leading white space, an optional sign and the
+// digits that follow count, the rest is ignored; 0 without digits. A value
+// beyond the 32-bit range gives the nearer limit instead of wrapping round.
+[[nodiscard]] int32_t LeadingDecimal(std::string_view text);
 // Removes leading and trailing set characters in place and returns the result.
 std::string StrTrim(std::string& text, const MbChar* set = kBlankSet);
 // A copy of element `index` of a text array; empty outside it.

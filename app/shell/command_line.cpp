@@ -1,7 +1,6 @@
 // The main program's command line.
 #include "app/shell/command_line.h"
 
-#include <cstdlib>
 #include <strings.h>
 
 #include "common/mbtext.h"
@@ -15,9 +14,6 @@ bool Is(std::string_view name, const char* option)
     return name.size() == std::char_traits<char>::length(option) &&
            strncasecmp(name.data(), option, name.size()) == 0;
 }
-
-// The standard decimal reading: leading digits count, the rest is ignored.
-int32_t AtoI(const std::string& value) { return static_cast<int32_t>(std::atoi(value.c_str())); }
 
 }  // namespace
 
@@ -42,9 +38,9 @@ void CSK3StdCommandLineInfo::ParseOption(std::string_view name, const std::strin
     if (Is(name, "button"))
         button = 1;
     if (Is(name, "abort"))
-        abort = AtoI(value) != 0 ? 1 : 0;
+        abort = mbtext::LeadingDecimal(value) != 0 ? 1 : 0;
     if (Is(name, "diserr"))
-        diserr = AtoI(value) != 0 ? 1 : 0;
+        diserr = mbtext::LeadingDecimal(value) != 0 ? 1 : 0;
     if (Is(name, "info"))
         info = 1;
 }
@@ -67,11 +63,11 @@ void CSK3CNTCommandLineInfo::ParseOption(std::string_view name, const std::strin
     if (Is(name, "preview"))
         preview = 1;
     if (Is(name, "mode")) {
-        const int32_t mode = AtoI(value);
+        const int32_t mode = mbtext::LeadingDecimal(value);
         simulationMode = mode >= 0 && mode <= 8 ? mode : 0;
     }
     if (Is(name, "flmode"))
-        flashMode = AtoI(value);
+        flashMode = mbtext::LeadingDecimal(value);
     if (Is(name, "size"))
         ParseSize(value);
     if (Is(name, "font") && !value.empty()) {

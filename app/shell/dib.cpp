@@ -38,7 +38,9 @@ bool CSK3StdDib::LoadFile(std::string_view path)
 
 bool CSK3StdDib::ReadData(std::string_view path)
 {
-    auto content = plat::ReadWholeFile(path);
+    // The file's length is what is read: a device has none, and reading it
+    // to its end might never end.
+    auto content = plat::FileLength(path) < 0 ? std::optional<std::string>(std::string()) : plat::ReadWholeFile(path);
     if (!content) {
         m_strError = "fail to allocate memory";
         return false;

@@ -251,7 +251,7 @@ void CSK3CNTSettings::LoadSimulationModes()
         for (const std::string& line : *lines) {
             const auto f = TabFields(line, 5);
             if (std::all_of(f.begin(), f.end(), [](const std::string& s) { return !s.empty(); }))
-                AddSimulationMode(std::atoi(f[0].c_str()), f[1], f[2], std::atoi(f[3].c_str()), f[4]);
+                AddSimulationMode(mbtext::LeadingDecimal(f[0]), f[1], f[2], mbtext::LeadingDecimal(f[3]), f[4]);
         }
     }
     if (simulationModes.empty())
@@ -270,7 +270,7 @@ void CSK3CNTSettings::LoadFlashModes()
         for (const std::string& line : *lines) {
             const auto f = TabFields(line, 2);
             if (!f[0].empty() && !f[1].empty())
-                AddFlashMode(std::atoi(f[0].c_str()), f[1]);
+                AddFlashMode(mbtext::LeadingDecimal(f[0]), f[1]);
         }
     }
     if (flashModes.empty())

@@ -21,7 +21,7 @@ void SplitHostPort(std::string_view item, std::string& host, int32_t& port)
 {
     const size_t colon = item.find(':');
     host = std::string(item.substr(0, colon));
-    port = colon == std::string_view::npos ? 0 : std::atoi(std::string(item.substr(colon + 1)).c_str());
+    port = colon == std::string_view::npos ? 0 : mbtext::LeadingDecimal(item.substr(colon + 1));
 }
 
 }  // namespace

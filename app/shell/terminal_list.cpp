@@ -46,6 +46,10 @@ bool Contains(const CRect& r, int32_t x, int32_t y) { return x >= r.left && x < 
 // desktop's own profile reader gives it.
 std::string ProfileString(std::string_view path, std::string_view section, std::string_view key)
 {
+    // Only a file's own bytes: a name leading to a device such as an endless
+    // stream of zeros would be read until memory runs out.
+    if (plat::FileLength(path) < 0)
+        return {};
     const auto content = plat::ReadWholeFile(path);
     if (!content)
         return {};

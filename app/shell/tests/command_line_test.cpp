@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +62,9 @@ TEST(CommandLine, NumbersSizesAndSwitches)
         {"/size:240:x", 0, 0, 0},       {"/size::768", 0, 0, 768},   {"/size:4294967296:1", 0, 0, 0},
         {"/mode:9", 0, 0, 0},           {"/mode:-1", 0, 0, 0},       {"/mode:8", 8, 0, 0},
         {"/mode:3x", 3, 0, 0},
+        // Past the integer range the reading stays at its limit: it never
+        // wraps round into a mode that was not asked for.
+        {"/mode:4294967298", 0, 0, 0},  {"/mode:-4294967294", 0, 0, 0},
     };
     for (const auto& c : sizes) {
         const auto info = Parse({c.arg});
@@ -85,6 +89,10 @@ TEST(CommandLine, NumbersSizesAndSwitches)
     EXPECT_EQ(off.noInstall, 1);
     EXPECT_EQ(off.noSplash, 1);
     EXPECT_EQ(Parse({"/abort:2"}).abort, 1);
+    EXPECT_EQ(Parse({"/abort:4294967296"}).abort, 1);
+    EXPECT_EQ(Parse({"/diserr:-4294967296"}).diserr, 1);
+    EXPECT_EQ(Parse({"/flmode:4294967297"}).flashMode, INT32_MAX);
+    EXPECT_EQ(Parse({"/flmode:-99999999999"}).flashMode, INT32_MIN);
 }
 
 TEST(CaptureOptions, TheDesktopOptionsAreTakenOutBeforeTheCommandLine)

@@ -62,6 +62,10 @@ TEST(DibTest, FailuresLeaveTheirText)
     EXPECT_FALSE(dib.LoadFile(Fixture("not_a_bitmap.bmp")));
     EXPECT_EQ(dib.GetErrorText(), "Invalid bitmap file");
     EXPECT_FALSE(dib.IsLoaded());
+    // A picture name a key file leads to a device: its length is 0, so it is
+    // no bitmap, and reading it must not go on for ever.
+    EXPECT_FALSE(dib.LoadFile(*plat::SystemPathFromNative("/dev/zero")));
+    EXPECT_EQ(dib.GetErrorText(), "Invalid bitmap file");
     EXPECT_TRUE(dib.LoadFile(Fixture("one_bit.bmp"))) << "the object serves another load";
     EXPECT_EQ(dib.GetWidth(), 7);
     EXPECT_EQ(dib.GetHeight(), 5);

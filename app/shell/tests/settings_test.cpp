@@ -328,6 +328,9 @@ TEST_F(SettingsTest, ProxyTextsAndAddressFields)
     s.ParseProxyServerText("plain:3128;https=ignored:1");
     EXPECT_EQ(s.systemHTTPSProxyHost, "plain");
     EXPECT_EQ(s.systemHTTPSProxyPort, 3128);
+    // 2^32 + 80 must not come out as the web port: it stays at the integer limit.
+    s.ParseProxyServerText("big:4294967376");
+    EXPECT_EQ(s.systemHTTPProxyPort, INT32_MAX);
 
     sk3::CSK3StdSettings::IPAddressControl control;
     sk3::CSK3StdSettings::SetIPAddressText("10.1", control);

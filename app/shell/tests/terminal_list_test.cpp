@@ -345,6 +345,8 @@ TEST_F(TerminalListTest, LocationsTheHandsetAccepts)
     Write("links/half.url", "[InternetShortcut]\nURL=\"http://half/\n");
     const std::string longURL = "http://long/" + std::string(2100, 'a');
     Write("links/long.url", "[InternetShortcut]\nURL=" + longURL + "\n");
+    // A shortcut name that leads to a device without end is no shortcut: reading it never ends.
+    std::filesystem::create_symlink("/dev/zero", native_ + "/links/endless.url");
     struct Row {
         std::string in;
         bool accepted;
@@ -369,6 +371,7 @@ TEST_F(TerminalListTest, LocationsTheHandsetAccepts)
         {SystemPath("links/emptybase.url"), true, "http://after/"},
         {SystemPath("links/half.url"), false, SystemPath("links/half.url")},
         {SystemPath("links/long.url"), true, longURL.substr(0, 2047)},
+        {SystemPath("links/endless.url"), false, SystemPath("links/endless.url")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.in);
