@@ -12,6 +12,15 @@
 
 namespace plat {
 
+Thread::~Thread()
+{
+    // The object that owns a thread may be freed by that thread (a callback
+    // it runs lets go of its owner); it cannot wait for itself.
+    if (thread_.joinable() && thread_.get_id() == std::this_thread::get_id())
+        thread_.detach();
+    join();
+}
+
 Thread& Thread::operator=(Thread&& other) noexcept
 {
     if (this != &other) {

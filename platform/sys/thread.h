@@ -9,13 +9,14 @@
 namespace plat {
 
 // A thread of this process. Destroying a Thread that still runs joins it
-// (waits for it to end) rather than abandoning it.
+// (waits for it to end) rather than abandoning it; destroyed from the
+// thread itself, it lets the thread run to its end on its own.
 class Thread {
 public:
     using Procedure = void (*)(void* argument);
 
     Thread() = default;
-    ~Thread() { join(); }
+    ~Thread();
     Thread(Thread&& other) noexcept : thread_(std::move(other.thread_)), id_(std::exchange(other.id_, 0)) {}
     Thread& operator=(Thread&& other) noexcept;
     Thread(const Thread&) = delete;

@@ -327,11 +327,20 @@ int32_t StreamPlayer::RenderBlock()
 void StreamPlayer::Thread()
 {
     RenderWhileDue([this] { return RenderBlock(); }, [this](int32_t code) { SetError(code); });
-    std::lock_guard hold(lock_);
-    Teardown();
-    const int32_t run = run_;
-    state_ = run == kRunError ? 0 : run == kStopRequested ? 2 : 4;
-    Notify(run == kRunError ? 2 : run == kStopRequested ? 5 : 3);
+    PlayerEventProc callback;
+    void* user;
+    int32_t event;
+    {
+        std::lock_guard hold(lock_);
+        Teardown();
+        const int32_t run = run_;
+        state_ = run == kRunError ? 0 : run == kStopRequested ? 2 : 4;
+        event = run == kRunError ? 2 : run == kStopRequested ? 5 : 3;
+        callback = callback_, user = user_;
+    }
+    // Last, outside the lock: the application may free the player here.
+    if (callback)
+        callback(event, user);
 }
 
 int32_t StreamPlayer::Stop()

@@ -196,10 +196,12 @@ int32_t Plugin::SetData(Record* r, const void* data, int32_t length)
     return kOk;
 }
 
-void Plugin::Send(Record& r, int32_t event)
+bool Plugin::Send(Record& r, int32_t event)
 {
     if (r.events.function)
         r.events.function(event, r.events.user);
+    // The listener may have freed its player.
+    return Listed(&r);
 }
 
 int32_t Plugin::Play(Record* r)
@@ -216,15 +218,15 @@ int32_t Plugin::Play(Record* r)
                 return kRefused;
             event = now == 0 ? 1 : 6;
         }
-        Send(*r, event);
+        if (!Send(*r, event))
+            return kNotListed;
     }
     r->loops = 0;
     if (r->dataSet) {
         if (r->port->PlayerPlay(r->portPlayer) != 0)
             return kRefused;
         r->state = 3;
-    } else {
-        Send(*r, 3);
+    } else if (Send(*r, 3)) {
         r->state = 4;
     }
     return kOk;
@@ -238,8 +240,8 @@ int32_t Plugin::Stop(Record* r)
         return kRefused;
     if (r->dataSet)
         r->port->PlayerStop(r->portPlayer);
-    Send(*r, 2);
-    r->state = 2;
+    if (Send(*r, 2))
+        r->state = 2;
     return kOk;
 }
 
@@ -390,7 +392,8 @@ void Plugin::PortEvent(PortPlayer player, int32_t event)
     r.state = 4;
     const int32_t count = r.parameters[6];
     if (count == -1 || (count > 0 && r.loops++ < count)) {
-        Send(r, 7);
+        if (!Send(r, 7))
+            return;
         r.state = r.port->PlayerSeek(r.portPlayer, 0) == 0 ? 2 : 0;
         if (r.state == 2)
             r.state = r.port->PlayerPlay(r.portPlayer) == 0 ? 3 : 0;

@@ -74,7 +74,7 @@ private:
     [[nodiscard]] bool Listed(const Record* player) const;
     void ReadSettings();
     void RenewSync(Record& r);
-    void Send(Record& r, int32_t event);
+    bool Send(Record& r, int32_t event);  // false when the listener freed r
 
     std::string folder_;
     PlayerPortInitProc portInit_;

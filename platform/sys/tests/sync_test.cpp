@@ -111,6 +111,24 @@ TEST(ThreadTest, RunsOnItsOwnThreadAndJoins)
     EXPECT_EQ(seen, id);
 }
 
+// An owner freed by the work its thread runs (a callback letting go of
+// it) takes its Thread down from that very thread.
+TEST(ThreadTest, AThreadMayBeDestroyedFromItself)
+{
+    auto* owned = new plat::Thread;
+    std::atomic<bool> started{false}, done{false};
+    ASSERT_TRUE(owned->start([&] {
+        while (!started)
+            std::this_thread::yield();
+        delete owned;
+        done = true;
+    }));
+    started = true;
+    for (int waited = 0; waited < 30000 && !done; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(done);
+}
+
 TEST(DebugTest, SinkReceivesTextsWholeAndDefaultComesBack)
 {
     std::string captured;

@@ -134,6 +134,33 @@ TEST_F(PlayerTest, MelodyPlaysToItsEndAndTheOutputDrains)
     EXPECT_EQ(in.api->player.Free(player), 0);
 }
 
+// An application that lets its player go when told the melody ended does
+// so on the output's thread, inside the notice.
+TEST_F(PlayerTest, APlayerMayBeFreedWhenItTellsItsMelodyEnded)
+{
+    struct FreeOnEnd {
+        const SoundLibraryQto5API* api;
+        TlHandle player;
+        std::atomic<bool> freed{false};
+        static void Record(int32_t event, void* user)
+        {
+            auto& f = *static_cast<FreeOnEnd*>(user);
+            if (event == 3 && !f.freed)
+                f.freed = f.api->player.Free(f.player) == 0;
+        }
+    };
+    TlHandle player = Player(4, 256, 2);
+    ASSERT_NE(player, nullptr);
+    FreeOnEnd f{in.api, player};
+    const tl5::PlayerEventRecord record{tl5::kPlayerEventRecordSize, FreeOnEnd::Record, &f};
+    ASSERT_EQ(in.api->player.SetEventCallback(player, &record), 0);
+    ASSERT_EQ(in.api->player.SetMediaResource(player, media), 0);
+    ASSERT_EQ(in.api->player.Play(player), 0);
+    for (int waited = 0; waited < 30000 && !f.freed; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(f.freed);
+}
+
 // A play while the melody plays is refused, and the melody plays on to its
 // end untouched: no stop on request and no second start.
 TEST_F(PlayerTest, PlayWhilePlayingIsRefusedAndThePlayGoesOn)

@@ -250,6 +250,50 @@ TEST_F(PluginTest, EndlessLoopKeepsPlaying)
     ASSERT_EQ(plugin.Stop(p), 0);
 }
 
+// A page's handler may let its player go on any event it is told; the
+// plug-in must not touch the player after telling it.
+TEST_F(PluginTest, AListenerMayFreeItsPlayerOnAnyEvent)
+{
+    struct Freer {
+        tp5::Plugin* plugin;
+        tp5::Record* player;
+        int32_t on;
+        bool freed;
+        static void Record(int32_t event, void* user)
+        {
+            auto* f = static_cast<Freer*>(user);
+            if (event == f->on && !f->freed)
+                f->freed = f->plugin->FreePlayer(f->player) == 0;
+        }
+    };
+    const int32_t lengthMs = 256;
+    const struct {
+        const char* name;
+        int32_t event;
+        bool data;
+        int32_t loops;
+        bool stop;
+    } rows[] = {
+        {"started", 1, true, 0, false},   {"ended without data", 3, false, 0, false},
+        {"stopped", 2, true, 0, true},    {"looped", 7, true, 1, false},
+    };
+    for (const auto& row : rows) {
+        tp5::Record* p = Player();
+        Freer freer{&plugin, p, row.event, false};
+        const PluginEventRecord r{kPluginEventRecordSize, 0, Freer::Record, &freer};
+        ASSERT_EQ(plugin.SetEventCallback(p, &r), 0) << row.name;
+        ASSERT_EQ(plugin.SetData(p, row.data ? &lengthMs : nullptr, 4), 0) << row.name;
+        ASSERT_EQ(plugin.SetParameter(p, 6, row.loops), 0) << row.name;
+        plugin.Play(p);
+        if (row.stop)
+            plugin.Stop(p);
+        if (!freer.freed)
+            Frames(p);
+        EXPECT_TRUE(freer.freed) << row.name;
+        EXPECT_EQ(plugin.State(p), -1) << row.name << ": no longer listed";
+    }
+}
+
 TEST_F(PluginTest, PlayLengthSeeksInMinutes)
 {
     const int32_t length = 150000;
