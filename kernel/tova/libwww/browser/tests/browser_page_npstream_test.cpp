@@ -442,9 +442,14 @@ TEST_F(BrowserNPStreamTest, AWindowFollowsItsBoxAndHidesOutOfView)
     TNSPlugin_InstanceSize(&fBrowser.fPlugins, instance, &width, &height);
     EXPECT_EQ(width, grown.fWidth);
     EXPECT_EQ(height, grown.fHeight);
-    gHost.clear();
+    // Back, then one side at a time: either side alone is a new size.
+    for (const TRect& next : {box, TRect{box.fX, box.fY, box.fWidth + 5, box.fHeight},
+                              TRect{box.fX, box.fY, box.fWidth + 5, box.fHeight + 5}}) {
+        gHost.clear();
+        EXPECT_TRUE(TNSPlugin_ShowEmbedWindow(depot, embed, next, nullptr));
+        EXPECT_EQ(gHost.front(), "resize " + std::to_string(next.fWidth) + "x" + std::to_string(next.fHeight));
+    }
     EXPECT_TRUE(TNSPlugin_ShowEmbedWindow(depot, embed, box, nullptr));
-    EXPECT_EQ(gHost.front(), "resize " + std::to_string(box.fWidth) + "x" + std::to_string(box.fHeight));
     // An instance the host gave no window is painted on the page instead.
     TNSPlugin_LockView view{};
     ASSERT_TRUE(TNSPlugin_LockInstance(&fBrowser.fPlugins, instance, tova_pix_nil, &view));
