@@ -631,7 +631,7 @@ void TPageEditor_DrawEmbed(TPageEditor* editor, TEditorDrawCookie* cookie)
             TPageEmbed record = TPageDepot_ReadEmbed(depot, embed);
             record.fEmbedFlag |= TOVA_PAGEEMBED_FLAG_SHOWN;
             TPageDepot_WriteEmbed(depot, embed, record);
-            if (TNSPlugin_ShowEmbedWindow(depot, embed, content.fX, content.fY, cookie->fDrawHandle)) return;
+            if (TNSPlugin_ShowEmbedWindow(depot, embed, content, cookie->fDrawHandle)) return;
         }
         TAWSEvent paint;
         (void)TAWSEvent_InitMouseEvent(&paint, TOVA_AWSEVENT_PAINT, content.fX, content.fY, 0, 0, cookie->fDrawHandle);

@@ -43,10 +43,11 @@ tova_bool TNSPlugin_ShowsDocuments(TBrowser* browser, int32_t mimeTypeId);
 // Hands an event to the registry instance of a page embed: 1 when it was
 // delivered, 0 when the embed has none or the instance declined it.
 int32_t TNSPlugin_HandleEmbedEvent(TPageDepot* depot, tova_pix embed, const TAWSEvent* event);
-// A registry instance's embed window, when the host made it one, is moved to
-// (x, y) of the pane and shown, drawing into the context; false when the
+// A registry instance's embed window, when the host made it one, is given
+// the box's size, moved to its corner in the pane and shown, drawing into
+// the context; false when the
 // embed's instance has no such window (it is painted on the page instead).
-tova_bool TNSPlugin_ShowEmbedWindow(TPageDepot* depot, tova_pix embed, int32_t x, int32_t y, void* dc);
+tova_bool TNSPlugin_ShowEmbedWindow(TPageDepot* depot, tova_pix embed, const TRect& box, void* dc);
 
 // Stores `userData` as the registrar's word of the plug-in class registered
 // for the MIME type id. 1 on success; 0 when the id

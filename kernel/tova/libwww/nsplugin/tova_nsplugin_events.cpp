@@ -21,7 +21,7 @@ int32_t TNSPlugin_HandleEmbedEvent(TPageDepot* depot, tova_pix embed, const TAWS
     return browser && record.fPluginPix ? TNSPlugin_HandleEvent(&browser->fPlugins, record.fPluginPix, event) : 0;
 }
 
-tova_bool TNSPlugin_ShowEmbedWindow(TPageDepot* depot, tova_pix embed, int32_t x, int32_t y, void* dc)
+tova_bool TNSPlugin_ShowEmbedWindow(TPageDepot* depot, tova_pix embed, const TRect& box, void* dc)
 {
     TBrowser* browser = depot && depot->fPane ? TBrowserPane_Browser(depot->fPane) : nullptr;
     const TPageEmbed record = browser && embed ? TPageDepot_ReadEmbed(depot, embed) : TPageEmbed{};
@@ -33,8 +33,12 @@ tova_bool TNSPlugin_ShowEmbedWindow(TPageDepot* depot, tova_pix embed, int32_t x
     const auto show = TAWSEmbedInterface_Slot<TAWSEmbedShowWindowProc>(host, kAWSEmbed_ShowWindow);
     if (!instance.fAWSEmbedWindow || !show)
         return tova_false;
+    // A box a script or a new layout resized: its window and the plug-in
+    // take the new size, or the movie stays at its old one inside it.
+    if (instance.fWidth != box.fWidth || instance.fHeight != box.fHeight)
+        TNSPlugin_SetInstanceSize(&browser->fPlugins, record.fPluginPix, box.fWidth, box.fHeight);
     if (move)
-        move(instance.fPane, instance.fAWSEmbedWindow, x, y);
+        move(instance.fPane, instance.fAWSEmbedWindow, box.fX, box.fY);
     show(instance.fPane, dc, instance.fAWSEmbedWindow, 1);
     return tova_true;
 }

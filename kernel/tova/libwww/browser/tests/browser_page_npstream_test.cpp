@@ -405,6 +405,11 @@ TEST_F(BrowserNPStreamTest, AWindowFollowsItsBoxAndHidesOutOfView)
             gHost.push_back(std::string(window == &gHostWindow ? "" : "other ") + "move " + std::to_string(x) + " " +
                             std::to_string(y));
         });
+    host.fWords[kAWSEmbed_ResizeWindow] =
+        reinterpret_cast<void*>(+[](TBrowserPane*, void* window, int32_t width, int32_t height) {
+            gHost.push_back(std::string(window == &gHostWindow ? "" : "other ") + "resize " + std::to_string(width) +
+                            "x" + std::to_string(height));
+        });
     host.fWords[kAWSEmbed_ShowWindow] = reinterpret_cast<void*>(+[](TBrowserPane*, void*, void* window, int32_t show) {
         gHost.push_back(std::string(window == &gHostWindow ? "" : "other ") + "show " + std::to_string(show));
     });
@@ -425,8 +430,26 @@ TEST_F(BrowserNPStreamTest, AWindowFollowsItsBoxAndHidesOutOfView)
     TPageEmbed shown = TPageDepot_ReadEmbed(depot, embed);
     shown.fEmbedFlag |= TOVA_PAGEEMBED_FLAG_SHOWN;
     TPageDepot_WriteEmbed(depot, embed, shown);
-    EXPECT_TRUE(TNSPlugin_ShowEmbedWindow(depot, embed, box.fX, box.fY, nullptr));
+    EXPECT_TRUE(TNSPlugin_ShowEmbedWindow(depot, embed, box, nullptr));
     EXPECT_EQ(gHost, (Lines{"move " + std::to_string(box.fX) + " " + std::to_string(box.fY), "show 1"}));
+    // A box a script made larger: the window and the instance take its size.
+    gHost.clear();
+    const TRect grown{box.fX, box.fY, box.fWidth + 30, box.fHeight + 20};
+    EXPECT_TRUE(TNSPlugin_ShowEmbedWindow(depot, embed, grown, nullptr));
+    EXPECT_EQ(gHost, (Lines{"resize " + std::to_string(grown.fWidth) + "x" + std::to_string(grown.fHeight),
+                            "move " + std::to_string(box.fX) + " " + std::to_string(box.fY), "show 1"}));
+    int32_t width = 0, height = 0;
+    TNSPlugin_InstanceSize(&fBrowser.fPlugins, instance, &width, &height);
+    EXPECT_EQ(width, grown.fWidth);
+    EXPECT_EQ(height, grown.fHeight);
+    // Back, then one side at a time: either side alone is a new size.
+    for (const TRect& next : {box, TRect{box.fX, box.fY, box.fWidth + 5, box.fHeight},
+                              TRect{box.fX, box.fY, box.fWidth + 5, box.fHeight + 5}}) {
+        gHost.clear();
+        EXPECT_TRUE(TNSPlugin_ShowEmbedWindow(depot, embed, next, nullptr));
+        EXPECT_EQ(gHost.front(), "resize " + std::to_string(next.fWidth) + "x" + std::to_string(next.fHeight));
+    }
+    EXPECT_TRUE(TNSPlugin_ShowEmbedWindow(depot, embed, box, nullptr));
     // An instance the host gave no window is painted on the page instead.
     TNSPlugin_LockView view{};
     ASSERT_TRUE(TNSPlugin_LockInstance(&fBrowser.fPlugins, instance, tova_pix_nil, &view));
@@ -434,7 +457,7 @@ TEST_F(BrowserNPStreamTest, AWindowFollowsItsBoxAndHidesOutOfView)
     view.fInstance->fAWSEmbedWindow = nullptr;
     TNSPlugin_UnlockInstance(&fBrowser.fPlugins, instance, tova_pix_nil, &view);
     gHost.clear();
-    EXPECT_FALSE(TNSPlugin_ShowEmbedWindow(depot, embed, box.fX, box.fY, nullptr));
+    EXPECT_FALSE(TNSPlugin_ShowEmbedWindow(depot, embed, box, nullptr));
     EXPECT_TRUE(gHost.empty());
     ASSERT_TRUE(TNSPlugin_LockInstance(&fBrowser.fPlugins, instance, tova_pix_nil, &view));
     view.fInstance->fAWSEmbedWindow = window;

@@ -502,6 +502,23 @@ TEST_F(FlashPageTest, KeysAndThePointerReachThePlayerWhilePlaying)
     EXPECT_EQ(FLStandIn_State(record->fPlayer).fPointers, 1);
 }
 
+TEST_F(FlashPageTest, AMovieWhoseBoxAScriptResizesPlaysAtTheBoxsNewSize)
+{
+    LoadMovie(RedGreenBlue(), false, "id=m", "<script>var n = 1;</script>");
+    Draw();
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->fWindow.fWidth, 60);
+    ASSERT_EQ(record->fWindow.fHeight, 40);
+    TPageScriptContext* scripts = fRoot->fScriptContext;
+    ASSERT_NE(scripts, nullptr);
+    DOMPageRun(scripts, "var m = document.getElementById('m'); m.style.width = '120px'; m.style.height = '90px'; 1");
+    RunWindow();
+    Draw();
+    EXPECT_EQ(record->fWindow.fWidth, 120) << "the movie fills its box, not the box it had";
+    EXPECT_EQ(record->fWindow.fHeight, 90);
+}
+
 TEST_F(FlashPageTest, AMovieScrolledOutOfViewPausesAndResumesAtItsNextPaint)
 {
     LoadMovie(RedGreenBlue(), false);
