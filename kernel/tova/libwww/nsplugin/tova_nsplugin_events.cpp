@@ -34,8 +34,10 @@ tova_bool TNSPlugin_ShowEmbedWindow(TPageDepot* depot, tova_pix embed, const TRe
     if (!instance.fAWSEmbedWindow || !show)
         return tova_false;
     // A box a script or a new layout resized: its window and the plug-in
-    // take the new size, or the movie stays at its old one inside it.
-    if (instance.fWidth != box.fWidth || instance.fHeight != box.fHeight)
+    // take the new size, or the movie stays at its old one inside it. A
+    // full-page instance covers the view, whatever its page's box.
+    const bool fullPage = (depot->fFlag & TOVA_DEPOT_FULLPAGE_PLUGIN) != 0;
+    if (!fullPage && (instance.fWidth != box.fWidth || instance.fHeight != box.fHeight))
         TNSPlugin_SetInstanceSize(&browser->fPlugins, record.fPluginPix, box.fWidth, box.fHeight);
     if (move)
         move(instance.fPane, instance.fAWSEmbedWindow, box.fX, box.fY);
