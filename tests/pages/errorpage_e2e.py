@@ -8,8 +8,8 @@ Each case makes its failure on the loopback: a host the network cannot reach
 (an address no route leads to), a port that refuses the connection, a name
 that a name server of the run's own says does not exist, a server that takes
 the request and never answers (the response time-out, 20 s), a server that
-answers 404 without a body, and a TLS server whose certificate the kernel
-refuses. kernelhost opens the case's URL, waits until the page is done and
+answers 404 without a body, a TLS server whose certificate the kernel
+refuses, and a local file that is not there. kernelhost opens the case's URL, waits until the page is done and
 writes the kernel window; the picture must equal
 REFERENCE_DIR/errorpage-CASE.KERNEL.png, else REFERENCE_DIR/errorpage-CASE.png.
 The host must still hear the failure as before (the log's content load error,
@@ -32,7 +32,7 @@ from references import written_as_reference  # noqa: E402
 from scratch_user import fail, scratch_env  # noqa: E402
 
 LOAD_ERROR = "コンテンツの読み込みに失敗しました。"
-CASES = ("unreachable", "refused", "dns", "timeout", "empty404", "certificate")
+CASES = ("unreachable", "refused", "dns", "timeout", "empty404", "certificate", "nofile")
 
 
 def read_head(conn):
@@ -102,6 +102,8 @@ def setup(case, folder, prefs, keep):
     """The URL that fails in CASE's way."""
     if case == "unreachable":
         return "http://127.255.255.255:8080/"
+    if case == "nofile":
+        return "file://" + os.path.join(folder, "missing.html")
     sock = socket.socket()
     sock.bind(("127.0.0.1", 0))
     keep.append(sock)
