@@ -315,6 +315,15 @@ bool ArrayPutOwn(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v
     return true;
 }
 
+// The length takes the value converted to a number, and an object value is
+// converted only through its methods: the assignment converts it first when
+// the read-only answer asks for a number (0x40).
+int32_t ArrayReadOnlyOwn(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    const int32_t answer = TJSObject_ReadOnlyOwn(thr, obj, name);
+    return name == LengthName(thr) ? answer | 0x40 : answer;
+}
+
 bool IsArray(TJSThread* thr, const TJSValue* v)
 {
     return v->fKind == JS_PRM_OBJECT && TJSObject_Class(thr->fClass, TJSObject(v->fWord1)) == &kTJSArrayClass;
@@ -323,7 +332,7 @@ bool IsArray(TJSThread* thr, const TJSValue* v)
 }  // namespace
 
 const TJSClassOps kTJSArrayClass = {
-    "Array", "object", TJSObjObj_Get, ArrayPutOwn, TJSObject_ReadOnlyOwn, TJSObjObj_Has,
+    "Array", "object", TJSObjObj_Get, ArrayPutOwn, ArrayReadOnlyOwn, TJSObjObj_Has,
     TJSObjObj_Delete, TJSObjObj_DefaultValue, TJSObjObj_Enumerate, nullptr, nullptr, nullptr, nullptr,
     6, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
 };

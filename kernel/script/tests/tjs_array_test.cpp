@@ -49,6 +49,13 @@ TEST_F(ArrayTest, LengthFollowsIndicesAndCutsElements)
         {"var a = [1]; var n = 0; for (var k in a) ++n; n", "1"},
         {"var a = [1]; a.length = 'x'", "throw RangeError: Array length is invalid."},
         {"var a = [1]; a.length = '2'; a.length", "2"},
+        // An object is its number: wrappers and objects with valueOf alike.
+        {"var a = [1]; a.length = new Boolean(false); a.length", "0"},
+        {"var a = []; a.length = new Number(2); a.length", "2"},
+        {"var a = []; a.length = new String('3'); a.length", "3"},
+        {"var a = [1, 2, 3]; a.length = {valueOf: function() { return 1; }}; show(a)", "1 (1)"},
+        {"var a = [1]; a.length = {valueOf: function() { return 1.5; }}", "throw RangeError: Array length is invalid."},
+        {"var a = [], o = {}; o.length = new Number(2); typeof o.length", "object"},
     }, kShow);
 }
 
