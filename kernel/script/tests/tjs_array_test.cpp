@@ -282,6 +282,21 @@ TEST_F(ArrayTest, ALengthPastTheLargestIsRefusedWithTheArrayUnchanged)
     }
 }
 
+// A push past the largest length: an array refuses it (above), any other
+// object takes the arguments under names that are no indices and the longer
+// length.
+TEST_F(ArrayTest, APushPastTheLargestLengthOnAnotherObjectTakesTheLongerLength)
+{
+    const char* const attempt = "function attempt(o) { var r = 'done'; try { r = o.push('x', 'y'); } catch (e) { r = e.name; }"
+                                " return r + ' ' + o.length + ' ' + o[0] + ' ' + o[4294967295] + o[4294967296]; } ";
+    ExpectRuns({
+        {"var a = [1]; a.length = 4294967295; attempt(a)", "RangeError 4294967295 1 undefinedundefined"},
+        {"attempt({0: 1, length: 4294967295, push: Array.prototype.push})", "4294967297 4294967297 1 xy"},
+        {"attempt({0: 1, length: 4294967294, push: Array.prototype.push})", "4294967296 4294967296 1 yundefined"},
+        {"var o = {length: 2, push: Array.prototype.push}; o.push('x') + ' ' + o.length + o[2]", "3 3x"},
+    }, attempt);
+}
+
 TEST_F(ArrayTest, Sort)
 {
     ExpectRuns({
