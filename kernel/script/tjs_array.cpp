@@ -981,10 +981,8 @@ int32_t ArraySlice(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         return -1;
     const uint32_t length = JSArray_Length(thr, obj);
     uint32_t start = 0, end = length;
-    TJSValue end_arg;
-    TJSRegArray_Get(regs, 1, &end_arg);
     if (!RelativeArg(thr, regs, 0, length, &start) ||
-        (end_arg.fKind != JS_PRM_UNDEFINED && !RelativeArg(thr, regs, 1, length, &end)))
+        (!TJSRegArray_IsLeftOut(regs, 1) && !RelativeArg(thr, regs, 1, length, &end)))
         return TJSBuiltin_Pending(thr);
     const TJSObject result = JSArray_New(thr);
     if (!result)

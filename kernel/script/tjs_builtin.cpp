@@ -79,7 +79,7 @@ bool TJSBuiltin_PrimitiveArgsAs(TJSThread* thr, TJSRegArray* regs, int32_t from,
         const int32_t hint = hints[i < count ? i : count - 1] - '0';
         TJSValue v, own;
         TJSRegArray_Get(regs, i, &v);
-        if (v.fKind == JS_PRM_UNDEFINED && TJSRegArray_IsConverting(regs, i)) {
+        if (TJSRegArray_ConvertedToUndefined(regs, i)) {
             if (!GivenUndefined(thr, regs, i, hint))
                 return false;
             continue;

@@ -130,11 +130,17 @@ TEST_F(ConversionOrderTest, AnArgumentConvertedToUndefinedIsNoLeftOutArgument)
         {"String(Math.max(1, u))", "NaN"},
         {"var r; try { new RegExp('a', u); r = 'made'; } catch (e) { r = e.name; } r", "SyntaxError"},
         {"new RegExp(u).source", "undefined"},
+        {"[1, 2, 3].slice(0, u).length", "0"},
+        {"[1, 2].join(u)", "1undefined2"},
+        {"var r; try { (1.5).toPrecision(u); r = 'made'; } catch (e) { r = e.name; } r", "RangeError"},
         // Left out, or undefined itself, each keeps its default.
         {"'abcdef'.slice(1, undefined)", "bcdef"},
         {"'abcdef'.slice(1)", "bcdef"},
         {"new RegExp('a', undefined).global", "false"},
         {"'abcabc'.lastIndexOf('b', undefined)", "4"},
+        {"[1, 2, 3].slice(1, undefined).length", "2"},
+        {"[1, 2].join(undefined)", "1,2"},
+        {"(1.5).toPrecision(undefined)", "1.5"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Run(std::string(kU) + c.fCall), c.fResult) << c.fCall;
