@@ -236,11 +236,9 @@ bool TJSRegArray_ConvertedToUndefined(const TJSRegArray* reg, int32_t i)
 
 bool TJSRegArray_IsLeftOut(const TJSRegArray* reg, int32_t i)
 {
-    if (i >= TJSRegArray_Length(reg))
-        return true;
     TJSValue v;
-    TJSRegArray_Get(reg, i, &v);
-    return v.fKind == JS_PRM_UNDEFINED && !TJSRegArray_IsConverting(reg, i);
+    TJSRegArray_Get(reg, i, &v);  // undefined beyond the registers
+    return v.fKind == JS_PRM_UNDEFINED && !TJSRegArray_ConvertedToUndefined(reg, i);
 }
 
 void TJSRegArray_EndConversionOf(TJSRegArray* reg, TJSClass* cls, int32_t i)
