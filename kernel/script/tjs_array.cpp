@@ -67,7 +67,7 @@ bool Fail(TJSThread* thr)
 
 // Runs op with the counted name of an index.
 template <typename Op>
-bool WithIndex(TJSThread* thr, uint32_t index, Op op)
+bool WithIndex(TJSThread* thr, int64_t index, Op op)
 {
     const TJSIndexName name(thr->fClass, index);
     if (!name.Get())
@@ -84,7 +84,7 @@ bool GetIndex(TJSThread* thr, TJSObject obj, uint32_t index, TJSValue* out)
     });
 }
 
-bool PutIndex(TJSThread* thr, TJSObject obj, uint32_t index, const TJSValue* v)
+bool PutIndex(TJSThread* thr, TJSObject obj, int64_t index, const TJSValue* v)
 {
     return WithIndex(thr, index, [&](TJSFixed n) { return TJSObject_PutProperty(thr, obj, n, v) && !TJSThread_HasError(thr); });
 }
@@ -315,6 +315,15 @@ bool ArrayPutOwn(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v
     return true;
 }
 
+// The length takes the value converted to a number, and an object value is
+// converted only through its methods: the assignment converts it first when
+// the read-only answer asks for a number (0x40).
+int32_t ArrayReadOnlyOwn(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    const int32_t answer = TJSObject_ReadOnlyOwn(thr, obj, name);
+    return name == LengthName(thr) ? answer | 0x40 : answer;
+}
+
 bool IsArray(TJSThread* thr, const TJSValue* v)
 {
     return v->fKind == JS_PRM_OBJECT && TJSObject_Class(thr->fClass, TJSObject(v->fWord1)) == &kTJSArrayClass;
@@ -323,7 +332,7 @@ bool IsArray(TJSThread* thr, const TJSValue* v)
 }  // namespace
 
 const TJSClassOps kTJSArrayClass = {
-    "Array", "object", TJSObjObj_Get, ArrayPutOwn, TJSObject_ReadOnlyOwn, TJSObjObj_Has,
+    "Array", "object", TJSObjObj_Get, ArrayPutOwn, ArrayReadOnlyOwn, TJSObjObj_Has,
     TJSObjObj_Delete, TJSObjObj_DefaultValue, TJSObjObj_Enumerate, nullptr, nullptr, nullptr, nullptr,
     6, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
 };
@@ -630,13 +639,18 @@ bool ThisObject(TJSThread* thr, const TJSValue* self, TJSObject* obj)
     return true;
 }
 
+// Whether length + added stays within the largest array length.
+bool Fits(TJSThread* thr, uint32_t length, uint32_t added)
+{
+    return uint64_t(length) + added <= (IntegerOnly(thr->fContext) ? 2147483647u : 4294967295u);
+}
+
 // length + added in *out; false with the length's RangeError when that
 // passes the largest length. (In 32 bits it came round to a small length,
 // and storing that deleted the elements.)
 bool GrownLength(TJSThread* thr, uint32_t length, uint32_t added, uint32_t* out)
 {
-    const uint64_t largest = IntegerOnly(thr->fContext) ? 2147483647u : 4294967295u;
-    if (uint64_t(length) + added > largest)
+    if (!Fits(thr, length, added))
         return BadLength(thr);
     *out = length + added;
     return true;
@@ -840,13 +854,13 @@ int32_t RemoveEnd(TJSThread* thr, TJSValue* self, bool first)
 int32_t ArrayPop(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*) { return RemoveEnd(thr, self, false); }
 
 // Stores the arguments from register `first` on at indices from `at` on.
-bool PutArgs(TJSThread* thr, TJSObject obj, TJSRegArray* regs, int32_t first, uint32_t at)
+bool PutArgs(TJSThread* thr, TJSObject obj, TJSRegArray* regs, int32_t first, int64_t at)
 {
     const int32_t n = TJSThread_ArgCount(thr);
     for (int32_t i = first; i < n; ++i) {
         TJSValue v;
         TJSRegArray_Get(regs, i, &v);
-        if (!PutIndex(thr, obj, at + uint32_t(i - first), &v))
+        if (!PutIndex(thr, obj, at + (i - first), &v))
             return false;
     }
     return true;
@@ -857,12 +871,26 @@ int32_t ArrayPush(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     TJSObject obj;
     if (!ThisObject(thr, self, &obj))
         return -1;
-    uint32_t length;
-    if (!GrownLength(thr, JSArray_Length(thr, obj), uint32_t(TJSThread_ArgCount(thr)), &length))
+    const uint32_t length = JSArray_Length(thr, obj);
+    const uint32_t added = uint32_t(TJSThread_ArgCount(thr));
+    if (Fits(thr, length, added))
+        return PutArgs(thr, obj, regs, 0, length) && PutLength(thr, obj, length + added) ? ReturnUint(thr, length + added)
+                                                                                         : TJSBuiltin_Fail(thr);
+    // An array refuses a length past the largest and stays as it was (so
+    // does any object where numbers end at the integers); any other object
+    // takes its arguments under names past the indices, and the longer length.
+    if (IsArray(thr, self) || IntegerOnly(thr->fContext)) {
+        BadLength(thr);
         return -1;
-    return PutArgs(thr, obj, regs, 0, length - uint32_t(TJSThread_ArgCount(thr))) && PutLength(thr, obj, length)
-               ? ReturnUint(thr, length)
-               : TJSBuiltin_Fail(thr);
+    }
+    if (!PutArgs(thr, obj, regs, 0, length))
+        return TJSBuiltin_Fail(thr);
+    TJSValue total;
+    TJSBuiltin_SetDouble(&total, double(length) + added);
+    const TJSFixed name = LengthName(thr);
+    if (!name || !TJSObject_PutProperty(thr, obj, name, &total) || TJSThread_HasError(thr))
+        return TJSBuiltin_Fail(thr);
+    return TJSBuiltin_Answer(thr, &total);
 }
 
 int32_t ArrayReverse(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
@@ -953,10 +981,8 @@ int32_t ArraySlice(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         return -1;
     const uint32_t length = JSArray_Length(thr, obj);
     uint32_t start = 0, end = length;
-    TJSValue end_arg;
-    TJSRegArray_Get(regs, 1, &end_arg);
     if (!RelativeArg(thr, regs, 0, length, &start) ||
-        (end_arg.fKind != JS_PRM_UNDEFINED && !RelativeArg(thr, regs, 1, length, &end)))
+        (!TJSRegArray_IsLeftOut(regs, 1) && !RelativeArg(thr, regs, 1, length, &end)))
         return TJSBuiltin_Pending(thr);
     const TJSObject result = JSArray_New(thr);
     if (!result)

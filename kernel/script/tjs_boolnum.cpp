@@ -106,13 +106,6 @@ int32_t NumberConstruct(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* 
     return Wrap(thr, self, &kTJSNumberClass, &v);
 }
 
-bool IsUndefinedArg(TJSRegArray* regs, int32_t i)
-{
-    TJSValue arg;
-    TJSRegArray_Get(regs, i, &arg);
-    return arg.fKind == JS_PRM_UNDEFINED;
-}
-
 int32_t OutOfRange(TJSThread* thr, const char* format, int32_t n)
 {
     TJSThread_RaiseErrorMessage(thr, kTJSError_Range, format, uintptr_t(intptr_t(n)));
@@ -151,7 +144,7 @@ int32_t NumberToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* r
     if (!ThisValue(thr, self, &kTJSNumberClass, &v))
         return TJSBuiltin_RaiseNotGeneric(thr, self), -1;
     int32_t radix = 10;
-    if (!IsUndefinedArg(regs, 0) && !TJSBuiltin_IntegerArg(thr, regs, 0, &radix))
+    if (!TJSRegArray_IsLeftOut(regs, 0) && !TJSBuiltin_IntegerArg(thr, regs, 0, &radix))
         return TJSBuiltin_Pending(thr);
     if (radix < 2 || radix > 36)
         return OutOfRange(thr, TJSCore_Message(kTJSMessage_RadixRange), radix);
@@ -179,7 +172,7 @@ int32_t NumberForm(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     TJSValue v;
     if (!ThisValue(thr, self, &kTJSNumberClass, &v))
         return TJSBuiltin_RaiseNotGeneric(thr, self), -1;
-    const bool absent = IsUndefinedArg(regs, 0);
+    const bool absent = TJSRegArray_IsLeftOut(regs, 0);
     if (absent && Absent == -2)
         return ReturnPrinted(thr, &v);
     int32_t digits = Absent;

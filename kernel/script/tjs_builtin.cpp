@@ -36,6 +36,33 @@ bool WrappedValue(const TJSValue* v, TJSValue* out)
     return true;
 }
 
+// The members read an undefined argument as one left out (its default), so
+// the undefined an object's conversion gave is put as what it converts to by
+// the hint: the text "undefined" or NaN. Its conversion ends here.
+bool GivenUndefined(TJSThread* thr, TJSRegArray* regs, int32_t i, int32_t hint)
+{
+    TJSValue undefined, converted;
+    TJSValue_SetUndefined(&undefined);
+    if (hint == 1) {
+        if (!TJSBuiltin_ToStringValue(thr, &undefined, &converted))
+            return false;
+    } else if (hint == 2) {
+        TJSValue_SetNumber(&converted, JS_PRM_NAN, 0);
+    } else {
+        return true;
+    }
+    TJSCoreVisit visit;
+    TJSValue* slot = TJSRegArray_LockWrite(thr, regs, i, &visit);
+    if (!slot) {
+        TJSValue_Release(&converted);
+        return false;
+    }
+    *slot = converted;
+    TJSRegArray_UnlockWrite(regs, i, &visit);
+    TJSRegArray_EndConversionOf(regs, thr->fClass, i);
+    return true;
+}
+
 }  // namespace
 
 bool TJSBuiltin_PrimitiveArgs(TJSThread* thr, TJSRegArray* regs, int32_t from, int32_t hint, const TJSClassOps* keep)
@@ -52,6 +79,11 @@ bool TJSBuiltin_PrimitiveArgsAs(TJSThread* thr, TJSRegArray* regs, int32_t from,
         const int32_t hint = hints[i < count ? i : count - 1] - '0';
         TJSValue v, own;
         TJSRegArray_Get(regs, i, &v);
+        if (TJSRegArray_ConvertedToUndefined(regs, i)) {
+            if (!GivenUndefined(thr, regs, i, hint))
+                return false;
+            continue;
+        }
         // Wrapped primitives are read as their own values, with no call.
         if (v.fKind != JS_PRM_OBJECT || WrappedValue(&v, &own) ||
             (keep && TJSObject_Class(thr->fClass, TJSObject(v.fWord1)) == keep))

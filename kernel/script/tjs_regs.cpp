@@ -225,6 +225,22 @@ bool TJSRegArray_IsConverting(const TJSRegArray* reg, int32_t i)
     return reg->fConversion >= 3 * i + 1 && reg->fConversion < 3 * i + 4;
 }
 
+bool TJSRegArray_ConvertedToUndefined(const TJSRegArray* reg, int32_t i)
+{
+    if (!TJSRegArray_IsConverting(reg, i) || i >= TJSRegArray_Length(reg))
+        return false;
+    TJSValue v;
+    TJSRegArray_Get(reg, i, &v);
+    return v.fKind == JS_PRM_UNDEFINED;
+}
+
+bool TJSRegArray_IsLeftOut(const TJSRegArray* reg, int32_t i)
+{
+    TJSValue v;
+    TJSRegArray_Get(reg, i, &v);  // undefined beyond the registers
+    return v.fKind == JS_PRM_UNDEFINED && !TJSRegArray_ConvertedToUndefined(reg, i);
+}
+
 void TJSRegArray_EndConversionOf(TJSRegArray* reg, TJSClass* cls, int32_t i)
 {
     if (reg->fConversion < 3 * i + 1 || reg->fConversion >= 3 * i + 4)
@@ -274,13 +290,6 @@ bool DefaultText(TJSThread* thr, TJSRegArray* reg, int32_t i, const char* text, 
     return true;
 }
 
-bool IsUndefinedAt(const TJSRegArray* reg, int32_t i)
-{
-    TJSValue v;
-    TJSRegArray_Get(reg, i, &v);
-    return v.fKind == JS_PRM_UNDEFINED;
-}
-
 }  // namespace
 
 TJSString TJSRegArray_StringAtDefault(TJSThread* thr, TJSRegArray* reg, int32_t i, const char* text, int32_t n)
@@ -292,7 +301,7 @@ TJSString TJSRegArray_StringAtDefault(TJSThread* thr, TJSRegArray* reg, int32_t 
 
 TJSString TJSRegArray_StringAtOrDefault(TJSThread* thr, TJSRegArray* reg, int32_t i, const char* text, int32_t n)
 {
-    if (!DefaultText(thr, reg, i, text, n, [&] { return i >= TJSRegArray_Length(reg) || IsUndefinedAt(reg, i); }))
+    if (!DefaultText(thr, reg, i, text, n, [&] { return TJSRegArray_IsLeftOut(reg, i); }))
         return 0;
     return TJSRegArray_GetResolved(thr, reg, i);
 }
@@ -330,7 +339,7 @@ bool TJSRegArray_NumberAtDefault(TJSThread* thr, TJSRegArray* reg, int32_t i, co
 
 bool TJSRegArray_NumberAtOrDefault(TJSThread* thr, TJSRegArray* reg, int32_t i, const TJSValue* def, TJSValue* out)
 {
-    if (i >= TJSRegArray_Length(reg) || IsUndefinedAt(reg, i)) {
+    if (TJSRegArray_IsLeftOut(reg, i)) {
         *out = *def;
         return true;
     }

@@ -82,6 +82,13 @@ void TJSRegArray_EndConversionOf(TJSRegArray* reg, TJSClass* cls, int32_t i);
 // Whether register i is between the calls of its conversion to a primitive:
 // it holds what a conversion method gave back, not yet the value converted.
 bool TJSRegArray_IsConverting(const TJSRegArray* reg, int32_t i);
+// Whether register i holds the undefined its conversion gave: an argument
+// given, which its member reads as undefined converted, never as one left
+// out (a member's default is for an argument absent or undefined itself).
+bool TJSRegArray_ConvertedToUndefined(const TJSRegArray* reg, int32_t i);
+// Whether argument register i is left out: beyond the registers, or
+// undefined that no conversion gave.
+bool TJSRegArray_IsLeftOut(const TJSRegArray* reg, int32_t i);
 bool TJSRegArray_ToPrimitive(TJSThread* thr, TJSRegArray* reg, int32_t i, int32_t hint);
 // Register i as a string (extending up to it): other primitives are replaced
 // by their text; an object starts its conversion and gives nil (as does an

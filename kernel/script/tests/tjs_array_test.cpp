@@ -49,6 +49,13 @@ TEST_F(ArrayTest, LengthFollowsIndicesAndCutsElements)
         {"var a = [1]; var n = 0; for (var k in a) ++n; n", "1"},
         {"var a = [1]; a.length = 'x'", "throw RangeError: Array length is invalid."},
         {"var a = [1]; a.length = '2'; a.length", "2"},
+        // An object is its number: wrappers and objects with valueOf alike.
+        {"var a = [1]; a.length = new Boolean(false); a.length", "0"},
+        {"var a = []; a.length = new Number(2); a.length", "2"},
+        {"var a = []; a.length = new String('3'); a.length", "3"},
+        {"var a = [1, 2, 3]; a.length = {valueOf: function() { return 1; }}; show(a)", "1 (1)"},
+        {"var a = [1]; a.length = {valueOf: function() { return 1.5; }}", "throw RangeError: Array length is invalid."},
+        {"var a = [], o = {}; o.length = new Number(2); typeof o.length", "object"},
     }, kShow);
 }
 
@@ -273,6 +280,21 @@ TEST_F(ArrayTest, ALengthPastTheLargestIsRefusedWithTheArrayUnchanged)
         MakeGlobal(c.options);
         EXPECT_EQ(Run(std::string(attempt) + "var a = [1, 2]; " + c.source), c.expected) << c.source;
     }
+}
+
+// A push past the largest length: an array refuses it (above), any other
+// object takes the arguments under names that are no indices and the longer
+// length.
+TEST_F(ArrayTest, APushPastTheLargestLengthOnAnotherObjectTakesTheLongerLength)
+{
+    const char* const attempt = "function attempt(o) { var r = 'done'; try { r = o.push('x', 'y'); } catch (e) { r = e.name; }"
+                                " return r + ' ' + o.length + ' ' + o[0] + ' ' + o[4294967295] + o[4294967296]; } ";
+    ExpectRuns({
+        {"var a = [1]; a.length = 4294967295; attempt(a)", "RangeError 4294967295 1 undefinedundefined"},
+        {"attempt({0: 1, length: 4294967295, push: Array.prototype.push})", "4294967297 4294967297 1 xy"},
+        {"attempt({0: 1, length: 4294967294, push: Array.prototype.push})", "4294967296 4294967296 1 yundefined"},
+        {"var o = {length: 2, push: Array.prototype.push}; o.push('x') + ' ' + o.length + o[2]", "3 3x"},
+    }, attempt);
 }
 
 TEST_F(ArrayTest, Sort)

@@ -107,3 +107,43 @@ TEST_F(ConversionOrderTest, StringMembersConvertThisFirstAndPositionsAsNumbers)
 }
 
 }  // namespace
+
+namespace {
+
+// An object argument whose conversion gives undefined was given: the members
+// read it as undefined converted (the text "undefined", the number NaN), not
+// as a left-out argument with its default.
+TEST_F(ConversionOrderTest, AnArgumentConvertedToUndefinedIsNoLeftOutArgument)
+{
+    const char* kU = "var u = {valueOf: function() {}, toString: function() {}}; ";
+    const struct {
+        const char* fCall;
+        const char* fResult;
+    } cases[] = {
+        {"'abcdef'.slice(1, u)", ""},
+        {"'abcdef'.substring(3, u)", "abc"},
+        {"'abcdef'.substr(1, u)", ""},
+        {"'abcdef'.slice(u, 2)", "ab"},
+        {"'a,undefined,b'.split(u).length", "2"},
+        {"'xundefinedy'.indexOf(u)", "1"},
+        {"'abundefined'.lastIndexOf('b', u)", "1"},
+        {"String(Math.max(1, u))", "NaN"},
+        {"var r; try { new RegExp('a', u); r = 'made'; } catch (e) { r = e.name; } r", "SyntaxError"},
+        {"new RegExp(u).source", "undefined"},
+        {"[1, 2, 3].slice(0, u).length", "0"},
+        {"[1, 2].join(u)", "1undefined2"},
+        {"var r; try { (1.5).toPrecision(u); r = 'made'; } catch (e) { r = e.name; } r", "RangeError"},
+        // Left out, or undefined itself, each keeps its default.
+        {"'abcdef'.slice(1, undefined)", "bcdef"},
+        {"'abcdef'.slice(1)", "bcdef"},
+        {"new RegExp('a', undefined).global", "false"},
+        {"'abcabc'.lastIndexOf('b', undefined)", "4"},
+        {"[1, 2, 3].slice(1, undefined).length", "2"},
+        {"[1, 2].join(undefined)", "1,2"},
+        {"(1.5).toPrecision(undefined)", "1.5"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(std::string(kU) + c.fCall), c.fResult) << c.fCall;
+}
+
+}  // namespace

@@ -99,6 +99,11 @@ TEST_F(FailureKitTest, EachFailedAllocationStopsTheScriptCleanly)
          " for (var k in a) s += k; s + a.x + A.prototype.x", "xy21"},
         {"var a = [3, 1, 2]; a.sort(); a.reverse(); a.join('-') + a.length + [1, [2, 3]].toString()", "3-2-131,2,3"},
         {"var o = {}; o[1.5] = 'a'; o[-0] = 'b'; o[1e21] = 'c'; o['1.5'] + o['0'] + o['1e+21']", "abc"},
+        // Arguments converted to undefined, a length from an object, a long push.
+        {"var u = {toString: function() {}}, a = [1, 2], o = {length: 4294967295, push: Array.prototype.push};"
+         " a.length = {valueOf: function() { return 1; }};"
+         " 'ab'.split(u).length + ',' + [1, 2].join(u) + ',' + a.length + ',' + o.push('x') + o[4294967295]",
+         "1,1undefined2,1,4294967296x"},
     };
     for (const bool collector : {true, false})
         for (const auto& c : cases) {
