@@ -976,6 +976,11 @@ int32_t HeaderReceived(THTTPChannel* c, int32_t result)
             return kFailed;
         if (c->fStatusCode == 205)
             Set(c, TOVA_HTTPCHANNEL_DISCARD);
+        // A 304 stands for the copy its validator named. To a load that named
+        // none it brings no page, which the content class would let pass as
+        // a 304's empty body: it is an answer without a body like any other.
+        if (c->fStatusCode == 304)
+            Error(c, TOVA_CONTENT_E_EMPTYSTATUS);
     }
     Set(c, TOVA_HTTPCHANNEL_HEADER_DONE);
     THTTPChannelClass* klass = c->fChannelClass;

@@ -296,6 +296,42 @@ TEST_F(HTTPChannelTest, NotModifiedServesTheCopy)
     EXPECT_NE(server.Requests()[1].find("If-None-Match: \"v1\""), std::string::npos);
 }
 
+// "Not modified" stands for the copy its validator named; sent to a load that
+// named none, it leaves no page at all, and the load says so as for any
+// other answer without a body (no blank page told as a success).
+TEST_F(HTTPChannelTest, ANotModifiedThatAnswersNoValidatorIsAnAnswerWithoutAPage)
+{
+    ScriptServer server([&](const std::string& request) {
+        if (request.rfind("GET /kept ", 0) == 0 && request.find("If-None-Match: \"v1\"\r\n") == std::string::npos)
+            return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nETag: \"v1\"\r\n"
+                               "Cache-Control: must-revalidate\r\nContent-Length: 4\r\n\r\ncopy");
+        return std::string("HTTP/1.1 304 Not Modified\r\nContent-Type: text/html\r\n\r\n");
+    });
+    const struct Row {
+        const char* path;
+        int loads;  // the last is judged
+        const char* body;
+        int32_t error;
+    } rows[] = {{"/never", 1, "", TOVA_CONTENT_E_EMPTYSTATUS}, {"/kept", 2, "copy", 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.path);
+        TContent* content = nullptr;
+        for (int i = 0; i < r.loads; ++i) {
+            if (content) {
+                TContent_Delete(content);
+                fContents.pop_back();
+                RunUntilIdle();
+            }
+            content = Load(server.URL(r.path));
+            ASSERT_TRUE(content);
+        }
+        EXPECT_TRUE(TContent_CheckDone(content) & 1);
+        EXPECT_EQ(Body(content), r.body);
+        EXPECT_EQ(TContent_ErrorCode(content), r.error);
+        EXPECT_EQ(TContent_IsError(content) != 0, r.error != 0);
+    }
+}
+
 TEST_F(HTTPChannelTest, PartialCopyIsResumedWithARange)
 {
     ScriptServer server([](const std::string& request) {
