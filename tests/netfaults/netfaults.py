@@ -312,6 +312,39 @@ def fault_redirect_loop(conn, request, world):
     return True
 
 
+def redirect_to(location):
+    """A page that sends the load on to LOCATION (None: no Location at all); the page there is "Landed"."""
+    def fault(conn, request, world):
+        if request["path"] != "/":
+            conn.sendall(response("200 OK", ["Content-Type: text/html", "Connection: close"], html("Landed")))
+            return False
+        headers = ["Connection: close"] + ([] if location is None else ["Location: " + location])
+        conn.sendall(response("302 Found", headers, b""))
+        return False
+    return fault
+
+
+def fault_close_mid_headers(conn, request, world):
+    conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Len")
+    conn.shutdown(socket.SHUT_WR)
+    hold(conn, 5)
+    return False
+
+
+def fault_length_too_long(conn, request, world):
+    body = html("Long", "l" * 100)
+    conn.sendall(response("200 OK", ["Content-Type: text/html", "Content-Length: %d" % (len(body) + 500)], body,
+                          length=False))
+    conn.shutdown(socket.SHUT_WR)
+    hold(conn, 5)
+    return False
+
+
+def fault_unasked_not_modified(conn, request, world):
+    conn.sendall(b"HTTP/1.1 304 Not Modified\r\nContent-Type: text/html\r\n\r\n")
+    return True
+
+
 def fault_auth_loop(conn, request, world):
     conn.sendall(response("401 Unauthorized", ["WWW-Authenticate: Basic realm=\"loop\"", "Content-Type: text/html",
                                               "Connection: keep-alive"], html("Denied")))
@@ -601,6 +634,17 @@ def check_all_pictures(run):
     return problems
 
 
+def check_page_status(status):
+    def check(run):
+        logged = status_logged(run.log or "", run.url)
+        return [] if logged == status else ["the log gives the page the status %s, not %s" % (logged, status)]
+    return check
+
+
+def check_page_only(run):
+    return [] if run.world.paths() == ["/"] else ["the load went on to %r" % run.world.paths()[1:]]
+
+
 def check_bounded_requests(run):
     asked = len(run.world.requests)
     return [] if asked <= 32 else ["the server was asked %d times: the attempts have no limit" % asked]
@@ -675,6 +719,16 @@ CASES = [
     case("gzip-truncated", fault_gzip_truncated, 5, "error"),
     case("gzip-twice", fault_gzip_twice, 5, "ok", "Twice"),
     case("redirect-loop", fault_redirect_loop, 10, "error", checks=(check_bounded_requests,)),
+    case("close-mid-headers", fault_close_mid_headers, 5, "error"),
+    case("length-too-long", fault_length_too_long, 5, "error"),
+    # "Not modified" to a load that named no copy brings no page: the page for an answer without one.
+    case("not-modified-unasked", fault_unasked_not_modified, 5, "any", "ページがありません"),
+    case("redirect-relative", redirect_to("loop/x/../landed?q=1"), 5, "ok", "Landed"),
+    # A redirect that cannot be followed fails the load; the log still names the 302 that came.
+    case("redirect-without-location", redirect_to(None), 5, "error", checks=(check_page_status("302"),)),
+    case("redirect-empty-location", redirect_to(""), 5, "error", checks=(check_page_status("302"),)),
+    case("redirect-to-file", redirect_to("file:///etc/hostname"), 5, "error",
+         checks=(check_page_status("302"), check_page_only)),
     case("auth-401-loop", fault_auth_loop, 10, "error", checks=(check_bounded_requests,)),
     case("auth-407-loop", fault_proxy_auth_loop, 10, "error", checks=(check_proxy_asked,), prefs=PROXY_PREFS),
     case("keepalive-reset", fault_keepalive_page, 10, "ok", "Pictures", checks=(check_all_pictures,),

@@ -332,6 +332,48 @@ TEST_F(HTTPChannelTest, ANotModifiedThatAnswersNoValidatorIsAnAnswerWithoutAPage
     }
 }
 
+// The response procedure (the communication log's eye) hears every answer
+// whose header came, also one whose redirect cannot be followed: the log
+// then names the 3xx that failed the load instead of a status of 0.
+TEST_F(HTTPChannelTest, TheResponseProcedureHearsAnAnswerWhoseRedirectFails)
+{
+    ScriptServer server([](const std::string& request) {
+        const std::string path = request.substr(4, request.find(' ', 4) - 4);
+        if (path == "/page")
+            return std::string("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+        const std::string location = path == "/empty" ? "" : path == "/file" ? "file:///etc/hostname" : "/loop";
+        return "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n";
+    });
+    struct Heard {
+        int32_t status;
+        int32_t result;
+    };
+    static std::vector<Heard> heard;
+    HTTPChannel_SetResponseProc(&fHTTP, [](THTTPChannel* channel, int32_t result, void*) {
+        heard.push_back({channel->fStatusCode, result});
+        return result;
+    }, nullptr);
+    const struct Row {
+        const char* path;
+        int32_t error;
+        int32_t heard;  // answers the procedure hears
+        int32_t lastResult;
+    } rows[] = {{"/page", 0, 1, 0},
+                {"/empty", TOVA_E_HTTP_REDIRECT_FORMAT, 1, 3},
+                {"/file", TOVA_E_HTTP_REDIRECT_FORMAT, 1, 3},
+                {"/loop", TOVA_HTTPCHANNEL_E_REDIRECT_LIMIT, 31, 3}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.path);
+        heard.clear();
+        TContent* content = Load(server.URL(r.path));
+        ASSERT_TRUE(content);
+        EXPECT_EQ(TContent_ErrorCode(content), r.error);
+        ASSERT_EQ(int32_t(heard.size()), r.heard);
+        EXPECT_EQ(heard.back().status, r.error ? 302 : 200);
+        EXPECT_EQ(heard.back().result, r.lastResult);
+    }
+}
+
 TEST_F(HTTPChannelTest, PartialCopyIsResumedWithARange)
 {
     ScriptServer server([](const std::string& request) {
