@@ -332,6 +332,20 @@ TEST_F(HTTPChannelTest, ANotModifiedThatAnswersNoValidatorIsAnAnswerWithoutAPage
     }
 }
 
+// "Reset content" asks the client to clear its form, not to show a page: its
+// body goes nowhere.
+TEST_F(HTTPChannelTest, AResetContentAnswersBodyIsDiscarded)
+{
+    ScriptServer server([](const std::string&) {
+        return std::string("HTTP/1.1 205 Reset Content\r\nContent-Type: text/html\r\nContent-Length: 4\r\n\r\njunk");
+    });
+    TContent* content = Load(server.URL("/reset"));
+    ASSERT_TRUE(content);
+    EXPECT_TRUE(TContent_CheckDone(content) & 1);
+    EXPECT_EQ(TContent_StatusCode(content), 205);
+    EXPECT_EQ(Body(content).find("junk"), std::string::npos);
+}
+
 // The response procedure (the communication log's eye) hears every answer
 // whose header came, also one whose redirect cannot be followed: the log
 // then names the 3xx that failed the load instead of a status of 0.
