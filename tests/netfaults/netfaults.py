@@ -233,6 +233,29 @@ def fault_huge_header(conn, request, world):
     return page_with_cookie_behind(conn, ["X-Huge: " + "h" * (1 << 20)], "Huge", "huge=kept")
 
 
+def fault_big_header(conn, request, world):
+    return page_with_cookie_behind(conn, ["X-Big: " + "b" * 100000], "Big", "big=kept")
+
+
+COOKIES = 3000
+# The cookies a domain keeps: each one more evicts the oldest.
+COOKIES_KEPT = 20
+
+
+def fault_many_cookies(conn, request, world):
+    return page_with_cookie_behind(conn, ["Set-Cookie: c%d=%d; path=/" % (i, i) for i in range(COOKIES)], "Cookies",
+                                   "last=kept")
+
+
+def check_latest_cookies(run):
+    asked = [r for r in run.world.requests if r["path"] == "/check.gif"]
+    if not asked:
+        return ["the page's picture was never asked for"]
+    sent = sorted(c.strip() for c in asked[0]["headers"].get("cookie", "").split(";") if c.strip())
+    kept = sorted(["last=kept"] + ["c%d=%d" % (i, i) for i in range(COOKIES - COOKIES_KEPT + 1, COOKIES)])
+    return [] if sent == kept else ["the picture was asked for with the cookies %r, not the %d latest" % (sent[:30], COOKIES_KEPT)]
+
+
 def header_names(count):
     """COUNT distinct short header names, so that all of them fit within the kernel's header limit."""
     digits = "abcdefghijklmnopqrstuvwxyz0123456789"
@@ -710,6 +733,8 @@ CASES = [
     case("http09", fault_http09, 5, "any", "Ninety"),
     # A header over the kernel's limit for a response header (256 KiB) fails the load at once.
     case("huge-header", fault_huge_header, 5, "error"),
+    case("big-header", fault_big_header, 5, "ok", "Big", checks=(check_cookie("big=kept"),)),
+    case("many-cookies", fault_many_cookies, 10, "ok", "Cookies", checks=(check_latest_cookies,)),
     case("many-headers", fault_many_headers, 10, "ok", "Many", checks=(check_cookie("many=kept"),)),
     case("nul-header", fault_nul_header, 5, "ok", "Nul", checks=(check_page_framing,)),
     case("negative-length", fault_negative_length, 5, "any"),
