@@ -233,6 +233,29 @@ def fault_huge_header(conn, request, world):
     return page_with_cookie_behind(conn, ["X-Huge: " + "h" * (1 << 20)], "Huge", "huge=kept")
 
 
+def fault_big_header(conn, request, world):
+    return page_with_cookie_behind(conn, ["X-Big: " + "b" * 100000], "Big", "big=kept")
+
+
+COOKIES = 3000
+# The cookies a domain keeps: each one more evicts the oldest.
+COOKIES_KEPT = 20
+
+
+def fault_many_cookies(conn, request, world):
+    return page_with_cookie_behind(conn, ["Set-Cookie: c%d=%d; path=/" % (i, i) for i in range(COOKIES)], "Cookies",
+                                   "last=kept")
+
+
+def check_latest_cookies(run):
+    asked = [r for r in run.world.requests if r["path"] == "/check.gif"]
+    if not asked:
+        return ["the page's picture was never asked for"]
+    sent = sorted(c.strip() for c in asked[0]["headers"].get("cookie", "").split(";") if c.strip())
+    kept = sorted(["last=kept"] + ["c%d=%d" % (i, i) for i in range(COOKIES - COOKIES_KEPT + 1, COOKIES)])
+    return [] if sent == kept else ["the picture was asked for with the cookies %r, not the %d latest" % (sent[:30], COOKIES_KEPT)]
+
+
 def header_names(count):
     """COUNT distinct short header names, so that all of them fit within the kernel's header limit."""
     digits = "abcdefghijklmnopqrstuvwxyz0123456789"
@@ -309,6 +332,39 @@ def fault_gzip_twice(conn, request, world):
 def fault_redirect_loop(conn, request, world):
     step = len(world.paths())
     conn.sendall(response("302 Found", ["Location: /loop/%d" % step, "Connection: keep-alive"], b""))
+    return True
+
+
+def redirect_to(location):
+    """A page that sends the load on to LOCATION (None: no Location at all); the page there is "Landed"."""
+    def fault(conn, request, world):
+        if request["path"] != "/":
+            conn.sendall(response("200 OK", ["Content-Type: text/html", "Connection: close"], html("Landed")))
+            return False
+        headers = ["Connection: close"] + ([] if location is None else ["Location: " + location])
+        conn.sendall(response("302 Found", headers, b""))
+        return False
+    return fault
+
+
+def fault_close_mid_headers(conn, request, world):
+    conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Len")
+    conn.shutdown(socket.SHUT_WR)
+    hold(conn, 5)
+    return False
+
+
+def fault_length_too_long(conn, request, world):
+    body = html("Long", "l" * 100)
+    conn.sendall(response("200 OK", ["Content-Type: text/html", "Content-Length: %d" % (len(body) + 500)], body,
+                          length=False))
+    conn.shutdown(socket.SHUT_WR)
+    hold(conn, 5)
+    return False
+
+
+def fault_unasked_not_modified(conn, request, world):
+    conn.sendall(b"HTTP/1.1 304 Not Modified\r\nContent-Type: text/html\r\n\r\n")
     return True
 
 
@@ -601,6 +657,17 @@ def check_all_pictures(run):
     return problems
 
 
+def check_page_status(status):
+    def check(run):
+        logged = status_logged(run.log or "", run.url)
+        return [] if logged == status else ["the log gives the page the status %s, not %s" % (logged, status)]
+    return check
+
+
+def check_page_only(run):
+    return [] if run.world.paths() == ["/"] else ["the load went on to %r" % run.world.paths()[1:]]
+
+
 def check_bounded_requests(run):
     asked = len(run.world.requests)
     return [] if asked <= 32 else ["the server was asked %d times: the attempts have no limit" % asked]
@@ -666,6 +733,8 @@ CASES = [
     case("http09", fault_http09, 5, "any", "Ninety"),
     # A header over the kernel's limit for a response header (256 KiB) fails the load at once.
     case("huge-header", fault_huge_header, 5, "error"),
+    case("big-header", fault_big_header, 5, "ok", "Big", checks=(check_cookie("big=kept"),)),
+    case("many-cookies", fault_many_cookies, 10, "ok", "Cookies", checks=(check_latest_cookies,)),
     case("many-headers", fault_many_headers, 10, "ok", "Many", checks=(check_cookie("many=kept"),)),
     case("nul-header", fault_nul_header, 5, "ok", "Nul", checks=(check_page_framing,)),
     case("negative-length", fault_negative_length, 5, "any"),
@@ -675,6 +744,16 @@ CASES = [
     case("gzip-truncated", fault_gzip_truncated, 5, "error"),
     case("gzip-twice", fault_gzip_twice, 5, "ok", "Twice"),
     case("redirect-loop", fault_redirect_loop, 10, "error", checks=(check_bounded_requests,)),
+    case("close-mid-headers", fault_close_mid_headers, 5, "error"),
+    case("length-too-long", fault_length_too_long, 5, "error"),
+    # "Not modified" to a load that named no copy brings no page: the page for an answer without one.
+    case("not-modified-unasked", fault_unasked_not_modified, 5, "any", "ページがありません"),
+    case("redirect-relative", redirect_to("loop/x/../landed?q=1"), 5, "ok", "Landed"),
+    # A redirect that cannot be followed fails the load; the log still names the 302 that came.
+    case("redirect-without-location", redirect_to(None), 5, "error", checks=(check_page_status("302"),)),
+    case("redirect-empty-location", redirect_to(""), 5, "error", checks=(check_page_status("302"),)),
+    case("redirect-to-file", redirect_to("file:///etc/hostname"), 5, "error",
+         checks=(check_page_status("302"), check_page_only)),
     case("auth-401-loop", fault_auth_loop, 10, "error", checks=(check_bounded_requests,)),
     case("auth-407-loop", fault_proxy_auth_loop, 10, "error", checks=(check_proxy_asked,), prefs=PROXY_PREFS),
     case("keepalive-reset", fault_keepalive_page, 10, "ok", "Pictures", checks=(check_all_pictures,),

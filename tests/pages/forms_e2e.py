@@ -74,6 +74,17 @@ PAGES = {
     # A button element's content is laid out in its box; select on it sends its name and value.
     "/button": page("Shift_JIS", '<form action="/sent" method="get"><input type="hidden" name="h" value="1">\n'
                                  '<button name="go" value="v">Go <b>now</b></button></form>\n'),
+    # No accept-charset: the form goes in the charset the page came in.
+    "/eucpage": page("EUC-JP", '<form action="/sent" method="get"><input type="text" name="t">\n'
+                               '<input type="hidden" name="h" value="値"><br><input type="submit" name="b" value="送信">'
+                               '</form>\n'),
+    # The server answers these actions with a redirect of the status they name.
+    "/to303": page("Shift_JIS", '<form action="/sent-303" method="post"><input type="text" name="t">\n'
+                                '<br><input type="submit" name="b" value="go"></form>\n'),
+    "/to307": page("Shift_JIS", '<form action="/sent-307" method="post"><input type="text" name="t">\n'
+                                '<br><input type="submit" name="b" value="go"></form>\n'),
+    "/upload": page("Shift_JIS", '<form action="/sent" method="post" enctype="multipart/form-data">\n'
+                                 '<input type="file" name="up"><br><input type="submit" name="b" value="go"></form>\n'),
     "/image": page("Shift_JIS", '<form action="/sent" method="post"><input type="hidden" name="h" value="1">\n'
                                 '<input type="image" name="go" src="/nothing.gif" alt="go" width="20" height="10">'
                                 '</form>\n'),
@@ -108,6 +119,11 @@ CASES = [
     # The star gives the kana before it its marks: ha, ba, pa; half-width ka, ga (B6 DE).
     ("voicing marks by the star", "/kana", [DOWN, 6, 10, 10, DOWN, 2, 10, DOWN, SELECT],
      ("GET", "/sent?h=%82%CF&k=%B6%DE&b=go", b"")),
+    ("GET from an EUC-JP page", "/eucpage", TYPED + [DOWN, SELECT], ("GET", "/sent?t=bd&h=%C3%CD&b=%C1%F7%BF%AE", b"")),
+    ("a POST the server sends on by 303 arrives as a GET without its body", "/to303", TYPED + [DOWN, SELECT],
+     [("POST", "/sent-303", b"t=bd&b=go"), ("GET", "/sent-landed", b"")]),
+    ("a POST the server sends on by 307 is posted again with its body", "/to307", TYPED + [DOWN, SELECT],
+     [("POST", "/sent-307", b"t=bd&b=go"), ("POST", "/sent-landed", b"t=bd&b=go")]),
     ("a button element pressed with select", "/button", [DOWN, SELECT], ("GET", "/sent?h=1&go=v", b"")),
     ("an image button pressed with select", "/image", [DOWN, SELECT],
      ("POST", "/sent", b"h=1&go.x=0&go.y=0")),
@@ -136,12 +152,25 @@ ASKED = [
      [POST_B1], "no"),
 ]
 QUESTION = "slot 0 NotifyShowMessageBox"
+# A file chosen for the upload field (the field, then the button): the part carries the file's own name in the
+# page's charset, without its folders, and the file's bytes.
+UPLOADS = [
+    ("a file of a plain name is uploaded", "plain.txt"),
+    ("a file of a Japanese name is uploaded", "日本の表.txt"),
+]
+UPLOAD_BYTES = b"line\r\n--not a boundary\r\n\x00\xff"
 
 
 def make_handler(requests):
     class Handler(http.server.BaseHTTPRequestHandler):
         def answer(self, method, body):
             requests.append((method, self.path, body))
+            if self.path in ("/sent-303", "/sent-307"):
+                self.send_response(int(self.path[-3:]))
+                self.send_header("Location", "/sent-landed")
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
             content = PAGES.get(self.path.split("?")[0], b"<html><body>sent</body></html>")
             if self.path.startswith("/sent") or self.path not in PAGES:
                 content = b"<html><body>sent</body></html>"
@@ -180,6 +209,21 @@ def run_case(command, env, requests, name, expected, questions=None):
     return None
 
 
+def run_upload(command, env, requests, name, file_name):
+    """Runs one upload; the failure found, or None."""
+    del requests[:]
+    run = subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+    sent = [r for r in requests if r[1].startswith("/sent")]
+    if run.returncode != 0:
+        return f"{name}: {command[0]} exited with {run.returncode}: {run.stderr.decode()[-400:]}"
+    if len(sent) != 1 or sent[0][0] != "POST":
+        return f"{name}: the server got {[(m, p) for m, p, _ in sent]}, not one POST"
+    part = b'name="up"; filename="' + file_name.encode("shift_jis") + b'"'
+    if part not in sent[0][2] or UPLOAD_BYTES not in sent[0][2]:
+        return f"{name}: the upload lacks {part!r} or the file's bytes: {sent[0][2][:400]!r}"
+    return None
+
+
 def main():
     kernelhost, kernel = sys.argv[1:3]
     nexasim, handset = (sys.argv[3:5] + [None, None])[:2]
@@ -198,7 +242,8 @@ def main():
                 pressed = ",".join(str(k) for k in keys)
                 url = f"http://127.0.0.1:{port}{path}"
                 runs.append((name, [kernelhost, kernel, "--direct", "--url", url, "--keys", pressed, "--capture",
-                                    os.path.join(home, "page.png")], [expected]))
+                                    os.path.join(home, "page.png")],
+                             expected if isinstance(expected, list) else [expected]))
             for name, path, groups, expected in STEPS:
                 command = [kernelhost, kernel, "--direct", "--url", f"http://127.0.0.1:{port}{path}", "--capture",
                            os.path.join(home, "page.png")]
@@ -221,11 +266,20 @@ def main():
                 found = run_case(command, env, requests, name, expected, *questions)
                 if found:
                     failures.append(found)
+            for name, file_name in UPLOADS:
+                chosen = os.path.join(home, file_name)
+                with open(chosen, "wb") as f:
+                    f.write(UPLOAD_BYTES)
+                found = run_upload([kernelhost, kernel, "--direct", "--url", f"http://127.0.0.1:{port}/upload",
+                                    "--keys", ",".join(str(k) for k in [DOWN, SELECT, DOWN, SELECT]),
+                                    "--choose-file", chosen], env, requests, name, file_name)
+                if found:
+                    failures.append(found)
     finally:
         server.shutdown()
     for f in failures:
         print("FAIL: " + f)
-    print(f"{len(runs) - len(failures)} passed, {len(failures)} failed")
+    print(f"{len(runs) + len(UPLOADS) - len(failures)} passed, {len(failures)} failed")
     sys.exit(1 if failures else 0)
 
 

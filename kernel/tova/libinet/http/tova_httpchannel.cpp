@@ -972,10 +972,17 @@ int32_t HeaderReceived(THTTPChannel* c, int32_t result)
             if (tova_ss_istreq_cs(text.get() + offset, length, "bytes"))
                 Set(c, TOVA_HTTPCHANNEL_RANGES);
         }
+        // An answer that fails here still came whole: the response procedure
+        // hears it with the failure (the log names the status that failed).
         if (!HandleAuth(c) || !HandleRedirect(c))
-            return kFailed;
-        if (c->fStatusCode == 205)
+            result = kFailed;
+        else if (c->fStatusCode == 205)
             Set(c, TOVA_HTTPCHANNEL_DISCARD);
+        // A 304 stands for the copy its validator named. To a load that named
+        // none it brings no page, which the content class would let pass as
+        // a 304's empty body: it is an answer without a body like any other.
+        if (c->fStatusCode == 304)
+            Error(c, TOVA_CONTENT_E_EMPTYSTATUS);
     }
     Set(c, TOVA_HTTPCHANNEL_HEADER_DONE);
     THTTPChannelClass* klass = c->fChannelClass;

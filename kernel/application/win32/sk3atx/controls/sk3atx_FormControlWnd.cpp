@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "platform/sys/files.h"
+#include "platform/sys/path.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/ui.h"
 #include "tova/libplate/pltypes.h"
@@ -1277,7 +1279,14 @@ tova_bool NativeFile_RunDialog(void*, THostWindow owner, const char* filter, cha
     request.owner = owner;
     request.filter = filter ? filter : "";
     ui::OpenFileDialog dialog(request);
-    const auto chosen = dialog.run();
+    const auto native = dialog.run();
+    // The dialog names the file as this machine does (UTF-8); the field, its
+    // checks and its upload read system paths (CP932), in which a Japanese
+    // name would otherwise be no file at all. A name CP932 cannot spell goes
+    // on as it is, for the checks to refuse it aloud rather than the choice
+    // vanishing.
+    const auto chosen =
+        native ? std::optional<std::string>(plat::SystemPathFromNative(*native).value_or(*native)) : std::nullopt;
     if (!chosen || pathSize <= 0 || chosen->size() + 1 > static_cast<size_t>(pathSize))
         return 0;
     std::memcpy(path, chosen->c_str(), chosen->size() + 1);

@@ -296,6 +296,98 @@ TEST_F(HTTPChannelTest, NotModifiedServesTheCopy)
     EXPECT_NE(server.Requests()[1].find("If-None-Match: \"v1\""), std::string::npos);
 }
 
+// "Not modified" stands for the copy its validator named; sent to a load that
+// named none, it leaves no page at all, and the load says so as for any
+// other answer without a body (no blank page told as a success).
+TEST_F(HTTPChannelTest, ANotModifiedThatAnswersNoValidatorIsAnAnswerWithoutAPage)
+{
+    ScriptServer server([&](const std::string& request) {
+        if (request.rfind("GET /kept ", 0) == 0 && request.find("If-None-Match: \"v1\"\r\n") == std::string::npos)
+            return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nETag: \"v1\"\r\n"
+                               "Cache-Control: must-revalidate\r\nContent-Length: 4\r\n\r\ncopy");
+        return std::string("HTTP/1.1 304 Not Modified\r\nContent-Type: text/html\r\n\r\n");
+    });
+    const struct Row {
+        const char* path;
+        int loads;  // the last is judged
+        const char* body;
+        int32_t error;
+    } rows[] = {{"/never", 1, "", TOVA_CONTENT_E_EMPTYSTATUS}, {"/kept", 2, "copy", 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.path);
+        TContent* content = nullptr;
+        for (int i = 0; i < r.loads; ++i) {
+            if (content) {
+                TContent_Delete(content);
+                fContents.pop_back();
+                RunUntilIdle();
+            }
+            content = Load(server.URL(r.path));
+            ASSERT_TRUE(content);
+        }
+        EXPECT_TRUE(TContent_CheckDone(content) & 1);
+        EXPECT_EQ(Body(content), r.body);
+        EXPECT_EQ(TContent_ErrorCode(content), r.error);
+        EXPECT_EQ(TContent_IsError(content) != 0, r.error != 0);
+    }
+}
+
+// "Reset content" asks the client to clear its form, not to show a page: its
+// body goes nowhere.
+TEST_F(HTTPChannelTest, AResetContentAnswersBodyIsDiscarded)
+{
+    ScriptServer server([](const std::string&) {
+        return std::string("HTTP/1.1 205 Reset Content\r\nContent-Type: text/html\r\nContent-Length: 4\r\n\r\njunk");
+    });
+    TContent* content = Load(server.URL("/reset"));
+    ASSERT_TRUE(content);
+    EXPECT_TRUE(TContent_CheckDone(content) & 1);
+    EXPECT_EQ(TContent_StatusCode(content), 205);
+    EXPECT_EQ(Body(content).find("junk"), std::string::npos);
+}
+
+// The response procedure (the communication log's eye) hears every answer
+// whose header came, also one whose redirect cannot be followed: the log
+// then names the 3xx that failed the load instead of a status of 0.
+TEST_F(HTTPChannelTest, TheResponseProcedureHearsAnAnswerWhoseRedirectFails)
+{
+    ScriptServer server([](const std::string& request) {
+        const std::string path = request.substr(4, request.find(' ', 4) - 4);
+        if (path == "/page")
+            return std::string("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+        const std::string location = path == "/empty" ? "" : path == "/file" ? "file:///etc/hostname" : "/loop";
+        return "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n";
+    });
+    struct Heard {
+        int32_t status;
+        int32_t result;
+    };
+    static std::vector<Heard> heard;
+    HTTPChannel_SetResponseProc(&fHTTP, [](THTTPChannel* channel, int32_t result, void*) {
+        heard.push_back({channel->fStatusCode, result});
+        return result;
+    }, nullptr);
+    const struct Row {
+        const char* path;
+        int32_t error;
+        int32_t heard;  // answers the procedure hears
+        int32_t lastResult;
+    } rows[] = {{"/page", 0, 1, 0},
+                {"/empty", TOVA_E_HTTP_REDIRECT_FORMAT, 1, 3},
+                {"/file", TOVA_E_HTTP_REDIRECT_FORMAT, 1, 3},
+                {"/loop", TOVA_HTTPCHANNEL_E_REDIRECT_LIMIT, 31, 3}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.path);
+        heard.clear();
+        TContent* content = Load(server.URL(r.path));
+        ASSERT_TRUE(content);
+        EXPECT_EQ(TContent_ErrorCode(content), r.error);
+        ASSERT_EQ(int32_t(heard.size()), r.heard);
+        EXPECT_EQ(heard.back().status, r.error ? 302 : 200);
+        EXPECT_EQ(heard.back().result, r.lastResult);
+    }
+}
+
 TEST_F(HTTPChannelTest, PartialCopyIsResumedWithARange)
 {
     ScriptServer server([](const std::string& request) {
