@@ -149,6 +149,28 @@ TEST_F(DepotEventTest, TheWayDownToADeepTargetIsReadOnceAndAgainAfterAListenerRa
     fTree.fProcs.fParent = gParentOf;
 }
 
+// Without memory to keep the way down, each step climbs from the target:
+// the same listeners hear the event, in the same order.
+TEST_F(DepotEventTest, AWayDownThatCannotBeKeptIsClimbedAtEachStep)
+{
+    for (uintptr_t n = 100; n < 150; ++n) fTree.Add(n, n == 100 ? 3 : n - 1);
+    fTargets[149] = Target(149);
+    Listen(2, TOVA_PAGEEVENT_TYPEID_CLICK, 20, TOVA_PAGELISTENER_CAPTURE);
+    Listen(3, TOVA_PAGEEVENT_TYPEID_CLICK, 30, TOVA_PAGELISTENER_CAPTURE);
+    Listen(149, TOVA_PAGEEVENT_TYPEID_CLICK, 99);
+    const std::vector<Ran> heard{{20, 1}, {30, 1}, {99, 2}};
+    const int failed = TovaFailEachAllocation(
+        [&] {
+            fRuns.clear();
+            if (TPageDepot_SendElementEvent(&fDepot, 149, TOVA_PAGEEVENT_TYPEID_CLICK) != 1) return false;
+            EXPECT_EQ(fRuns, heard);
+            return true;
+        },
+        [&] { EXPECT_TRUE(fRuns.empty()) << "an event that was not queued reaches no listener"; },
+        [] {});
+    EXPECT_GT(failed, 0);
+}
+
 TEST_F(DepotEventTest, StopAndPreventEndTheWalkAndReachTheDefaultAction)
 {
     Listen(3, TOVA_PAGEEVENT_TYPEID_CLICK, 1, 0, [](DepotEventTest*, tova_pix, TPageListener* l) {
