@@ -333,23 +333,11 @@ uint32_t DocumentElement(TPageDepot* depot)
     return outline ? uint32_t(TPageOutline_Root(outline)) : 0;
 }
 
-// The node below `node` (0: the document) on the way down to `target`; the
-// target itself when `node` is no longer above it.
-uintptr_t ChildTowards(const TPageEventTree* tree, uintptr_t node, uintptr_t target)
-{
-    for (uintptr_t at = target; at;) {
-        const uintptr_t up = tree->fParent(tree->fUser, at);
-        if (up == node)
-            return at;
-        at = up;
-    }
-    return target;
-}
-
 // The capturing pass moves on from its place, down to the target's parent:
 // the target's own capturing listeners never hear an event aimed at it. A
-// stopped event goes no further than its place.
-void MoveDown(const TPageEventTree* tree, TPageEventRecord* event)
+// stopped event goes no further than its place. From the document (node 0)
+// the way goes to the top; the target once its place is no longer above it.
+void MoveDown(TEventWayDown* way, TPageEventRecord* event)
 {
     event->fCurrentListener = tova_pix_nil;
     event->fQueueFlags &= ~kListenersBounded;
@@ -359,7 +347,7 @@ void MoveDown(const TPageEventTree* tree, TPageEventRecord* event)
         event->fScriptNode = 0;
         return;
     }
-    event->fScriptNode = ChildTowards(tree, event->fScriptNode, event->fTarget);
+    event->fScriptNode = way->ChildTowards(event->fScriptNode, event->fTarget, event->fTarget);
     if (event->fScriptNode == event->fTarget)
         event->fQueueFlags &= ~kHandlersCapturing;
 }
@@ -439,6 +427,7 @@ int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry)
         TakeAnswer(&event, prevent, thread);
         TTree_WriteItem(&depot->fTree, entry, event);
     }
+    TEventWayDown way(tree);
     for (;;) {
         event = TPageDepot_ReadEvent(depot, entry);
         const uintptr_t node = event.fScriptNode;
@@ -503,7 +492,7 @@ int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry)
                                                  : tova_pix_nil;
             if (!next) {
                 if (capturing)
-                    MoveDown(tree, &event);
+                    MoveDown(&way, &event);
                 else
                     MoveOn(tree, &event);
                 TTree_WriteItem(&depot->fTree, entry, event);
@@ -514,6 +503,7 @@ int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry)
             const uint32_t function = uint32_t(TPageDepot_ReadListener(depot, next).fValue2);
             answer = TPageDepot_RunDOMListener(now, element, function, &event, uint32_t(entry), node);
         }
+        way.Forget();
         event = TPageDepot_ReadEvent(depot, entry);
         // The engine is still starting: the same handler is asked again.
         if (answer == TOVA_E_IOSLEEP) {

@@ -99,16 +99,6 @@ bool IsUnder(const TPageDepot* depot, uintptr_t node, uintptr_t top)
     return false;
 }
 
-// The child of the node on the way down to the target.
-uintptr_t ChildTowards(const TPageDepot* depot, uintptr_t node, uintptr_t target)
-{
-    for (uintptr_t n = target; n; n = Parent(depot, n)) {
-        const uintptr_t up = Parent(depot, n);
-        if (up == node) return n;
-    }
-    return 0;
-}
-
 
 // The element states that the event changes, from the node up.
 void UpdateElementStates(TPageDepot* depot, const TPageEventRecord& event)
@@ -542,6 +532,50 @@ uintptr_t TPageDepot_DocElementOfNode(TPageDepot* depot, uintptr_t node)
     return tree->fDocElement ? tree->fDocElement(tree->fUser, node) : 0;
 }
 
+TEventWayDown::~TEventWayDown()
+{
+    if (fNodes) tova_std_memory_free(fNodes);
+}
+
+bool TEventWayDown::Read(uintptr_t target)
+{
+    fRead = false;
+    fCount = 0;
+    fAt = -1;
+    int32_t depth = 0;
+    for (uintptr_t n = target; n; n = Parent(n))
+        if (++depth == INT_MAX / int32_t(sizeof(uintptr_t))) return false;
+    if (depth > fCapacity) {
+        auto* nodes = static_cast<uintptr_t*>(tova_std_memory_alloc(depth * int32_t(sizeof(uintptr_t))));
+        if (!nodes) return false;
+        if (fNodes) tova_std_memory_free(fNodes);
+        fNodes = nodes;
+        fCapacity = depth;
+    }
+    for (uintptr_t n = target; n; n = Parent(n)) fNodes[fCount++] = n;
+    fRead = true;
+    return true;
+}
+
+uintptr_t TEventWayDown::ChildTowards(uintptr_t node, uintptr_t target, uintptr_t missing)
+{
+    if (!fRead || fCount == 0 || fNodes[0] != target) {
+        if (!Read(target)) {
+            for (uintptr_t n = target; n; n = Parent(n))
+                if (Parent(n) == node) return n;
+            return missing;
+        }
+    }
+    // The walk goes down the way: the step after the last one is the common case.
+    int32_t at = fAt >= 0 && fAt < fCount && fNodes[fAt] == node ? fAt : -1;
+    if (at < 0 && node == 0) at = fCount;
+    for (int32_t i = fCount - 1; at < 0 && i >= 0; --i)
+        if (fNodes[i] == node) at = i;
+    if (at <= 0) return missing;
+    fAt = at - 1;
+    return fNodes[fAt];
+}
+
 void TPageDepot_InitPropagation(TPageDepot* depot, TPageEventRecord* event)
 {
     const TPageEventTree* t = Tree(depot);
@@ -730,6 +764,7 @@ int32_t TPageDepot_RunEvent(TPageDepot* depot, tova_pix entry, int32_t* io_wake)
 
     bool suspended = false;
     bool reached_detached = false;
+    TEventWayDown way(tree);
     while (!suspended) {
         event = TPageDepot_ReadEvent(depot, entry);
         const uintptr_t node = event.fCurrentNode;
@@ -762,6 +797,7 @@ int32_t TPageDepot_RunEvent(TPageDepot* depot, tova_pix entry, int32_t* io_wake)
                         continue;
                     TPageEventRecord copy = event;
                     const uint16_t after = RunListener(depot, l, &copy);
+                    way.Forget();
                     const bool still_there = depot->fRunningListener == l;
                     depot->fRunningListener = tova_pix_nil;
                     // The listener may have changed the page: everything is read again.
@@ -787,7 +823,7 @@ int32_t TPageDepot_RunEvent(TPageDepot* depot, tova_pix entry, int32_t* io_wake)
         if (!event.fCurrentNode) break;
         if (event.fFlags & TOVA_PAGEEVENT_STOPPED) break;
         if (event.fPhase == TOVA_PAGEEVENT_CAPTURING) {
-            const uintptr_t next = ChildTowards(depot, event.fCurrentNode, event.fTarget);
+            const uintptr_t next = way.ChildTowards(event.fCurrentNode, event.fTarget, 0);
             event.fCurrentNode = next;
             if (next == event.fTarget) event.fPhase = TOVA_PAGEEVENT_AT_TARGET;
         } else if (!(event.fFlags & TOVA_PAGEEVENT_BUBBLES)) {

@@ -275,6 +275,35 @@ int32_t TPageDepot_PostEvent(TPageDepot* depot, const TPageEventRecord* event, t
 // prepares it when it is dispatched. 1 queued, 0 not.
 int32_t TPageDepot_PostWindowEvent(TPageDepot* depot, const TPageEventRecord* event, const TPageEvent* window_event,
                                    uintptr_t input);
+// The way down from the top of the event tree to an event's target, as its
+// capturing passes walk it. The way is read up from the target once and kept
+// while nothing can have moved a node: reading it again at each step down
+// costs a target n levels deep n*n/2 parent reads, which froze pages with a
+// capturing listener. A listener that ran may have changed the tree, so its
+// walk calls Forget() and the way is read again at the next step. When the
+// way cannot be kept (memory), each step climbs from the target as before.
+class TEventWayDown {
+public:
+    explicit TEventWayDown(const TPageEventTree* tree) : fTree(tree) {}
+    ~TEventWayDown();
+    TEventWayDown(const TEventWayDown&) = delete;
+    TEventWayDown& operator=(const TEventWayDown&) = delete;
+    // The node whose parent is `node` (0: above the top) on the way up from
+    // `target`; `missing` when `node` is the target or not above it.
+    uintptr_t ChildTowards(uintptr_t node, uintptr_t target, uintptr_t missing);
+    void Forget() { fRead = false; }
+
+private:
+    uintptr_t Parent(uintptr_t node) const { return fTree && node ? fTree->fParent(fTree->fUser, node) : 0; }
+    bool Read(uintptr_t target);
+
+    const TPageEventTree* fTree;
+    uintptr_t* fNodes = nullptr;  // the target first, the top last
+    int32_t fCount = 0;
+    int32_t fCapacity = 0;
+    int32_t fAt = -1;  // where the last step down stood
+    bool fRead = false;
+};
 // The event's propagation starts: at the element root when the page has
 // capture listeners and the target is under it, else at the target.
 void TPageDepot_InitPropagation(TPageDepot* depot, TPageEventRecord* event);

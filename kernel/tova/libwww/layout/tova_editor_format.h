@@ -142,9 +142,10 @@ tova_bool TPageEditor_InvalidateElementContext(TPageEditor* editor, tova_pix ele
 // The float bases that hold the boxes of the elements below `subtree` are
 // laid out again.
 void TPageEditor_ResetFloatBaseStates(TPageEditor* editor, tova_pix subtree);
-// Those of `from` (an element below `subtree`) and of the elements after it
-// below `subtree`; all of them when `from` is not below it.
-void TPageEditor_ResetFloatBaseStatesFrom(TPageEditor* editor, tova_pix subtree, tova_pix from);
+// Those of `from` (an element below `subtree`) and, unless `from_only`, of
+// the elements after it below `subtree`; all of them when `from` is not below it.
+void TPageEditor_ResetFloatBaseStatesFrom(TPageEditor* editor, tova_pix subtree, tova_pix from,
+                                          tova_bool from_only = tova_false);
 // Clamps a scroll position to the canvas and stores it; true when it changed.
 tova_bool TPageEditor_ClampScrollPosition(TPageEditor* editor, int32_t x, int32_t y);
 // Adds the item's page position; the position flags above.

@@ -1323,7 +1323,7 @@ void TPageEditor_ResetFloatBaseStates(TPageEditor* editor, tova_pix subtree)
     ForgetMadeCells(editor, TPageEditor_ElementBoxPix(editor, subtree));
 }
 
-void TPageEditor_ResetFloatBaseStatesFrom(TPageEditor* editor, tova_pix subtree, tova_pix from)
+void TPageEditor_ResetFloatBaseStatesFrom(TPageEditor* editor, tova_pix subtree, tova_pix from, tova_bool from_only)
 {
     bool below = from != subtree;
     for (tova_pix up = Parent(editor, from); below && up != subtree; up = Parent(editor, up))
@@ -1337,6 +1337,7 @@ void TPageEditor_ResetFloatBaseStatesFrom(TPageEditor* editor, tova_pix subtree,
     ForgetMadeCells(editor, TPageEditor_ElementBoxPix(editor, subtree));
     for (tova_pix at = from; at != tova_pix_nil;) {
         TPageEditor_WalkDown(editor, at, [&](tova_pix e) { return ForgetFloatBaseOf(editor, e); });
+        if (from_only) break;
         tova_pix next = TTree_Next(&editor->fTree, at);
         while (next == tova_pix_nil && (at = Parent(editor, at)) != subtree && at != tova_pix_nil)
             next = TTree_Next(&editor->fTree, at);

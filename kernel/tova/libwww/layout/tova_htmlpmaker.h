@@ -547,10 +547,11 @@ void THTMLPageMaker_RemoveGeneratedContent(THTMLPageMaker* self, tova_pix layout
 // The formatting context that holds the item's layout is formatted again;
 // with `sync_selects` first the options and the select around the item
 // show what they hold now. With `from`, a node below `item` where what was
-// made again begins, the floats and cells before it keep their layouts.
-// False without memory.
+// made again begins, the floats and cells before it keep their layouts;
+// with `from_only` those after it too (a node beside what a removal took
+// away, whose later siblings lose nothing). False without memory.
 tova_bool THTMLPageMaker_RefreshAround(THTMLPageMaker* self, tova_pix item, tova_bool sync_selects,
-                                       tova_pix from);
+                                       tova_pix from, tova_bool from_only = tova_false);
 // The items of the list around `item` (the item itself when it is one)
 // numbered again as far as the layout walk has made them, nested lists
 // passed over; with `all`, every list further out too. A marker whose number

@@ -1034,8 +1034,21 @@ int32_t WorkOffInPlace(THTMLPageMaker* self, THTMLMutateItem* item, bool* out_pa
     const bool titled = Titled(self, *item);
     // Whatever of the ranges was laid out came down in the stages before.
     StepWalksOutOfLeavingRanges(self, *item, false);
+    const bool removal = item->fType == TOVA_HTMLMUTATE_REMOVE && item->fOldStartPix != tova_pix_nil;
+    const tova_pix before_removed = removal ? TTree_Prev(Doc(self), item->fOldStartPix) : tova_pix_nil;
     Position at{tova_pix_nil, TOVA_DOWN};
     const int32_t applied = Apply(self, item, &at);
+    // A removal lays out anew the floats and cells of the node after the gap
+    // (before it when none follows), not of every later sibling: those lose
+    // nothing, and walking them for each child a script removed made
+    // emptying a long block quadratic.
+    tova_pix beside_removed = tova_pix_nil;
+    if (removal && applied == TOVA_E_OK) {
+        beside_removed = at.fSide == TOVA_DOWN ? at.fItem : before_removed;
+        if (beside_removed != tova_pix_nil && (!InDocument(self, beside_removed) ||
+                                               TTree_Parent(Doc(self), beside_removed) != item->fTargetRootPix))
+            beside_removed = tova_pix_nil;
+    }
     if (applied == TOVA_E_OK && HeadPlace(self, item->fParentPix) && InDocument(self, item->fParentPix)) {
         // What went into the head has no boxes to make; the place it left is put right.
         const int32_t acted = ActOnHeadData(self, item, titled);
@@ -1077,12 +1090,14 @@ int32_t WorkOffInPlace(THTMLPageMaker* self, THTMLMutateItem* item, bool* out_pa
     const struct {
         tova_pix fParent;
         uint32_t fOptions;
-    } refreshed[] = {{has_new && !*out_partial ? item->fOriginalRootPix : tova_pix_nil, kOptionsLeftNewPlace},
-                     {has_new ? tova_pix_nil : item->fTargetRootPix, kOptionsLeftOldPlace}};
+        tova_pix fBeside;
+    } refreshed[] = {
+        {has_new && !*out_partial ? item->fOriginalRootPix : tova_pix_nil, kOptionsLeftNewPlace, tova_pix_nil},
+        {has_new ? tova_pix_nil : item->fTargetRootPix, kOptionsLeftOldPlace, beside_removed}};
     for (const auto& r : refreshed)
         if (r.fParent != tova_pix_nil && InDocument(self, r.fParent)) {
             if (!THTMLPageMaker_RefreshAround(self, r.fParent, (item->fFlags & r.fOptions) ? tova_true : tova_false,
-                                             tova_pix_nil))
+                                             r.fBeside, r.fBeside != tova_pix_nil ? tova_true : tova_false))
                 return TOVA_E_NOMEM;
             THTMLPageMaker_RenumberLists(self, r.fParent, tova_false);
         }

@@ -508,7 +508,8 @@ void THTMLPageMaker_UnformatText(THTMLPageMaker* self, tova_pix item)
     TPageEditor_RemoveTextNodeItem(editor, node);
 }
 
-tova_bool THTMLPageMaker_RefreshAround(THTMLPageMaker* self, tova_pix item, tova_bool sync_selects, tova_pix from)
+tova_bool THTMLPageMaker_RefreshAround(THTMLPageMaker* self, tova_pix item, tova_bool sync_selects, tova_pix from,
+                                       tova_bool from_only)
 {
     TPageEditor* editor = EditorOf(self);
     if (editor == nullptr || item == tova_pix_nil)
@@ -537,7 +538,7 @@ tova_bool THTMLPageMaker_RefreshAround(THTMLPageMaker* self, tova_pix item, tova
     // subtree after each row added to a long table made the table quadratic.
     const tova_pix first = from != tova_pix_nil ? THTMLPageMaker_LayoutItemOf(self, from) : tova_pix_nil;
     if (first != tova_pix_nil)
-        TPageEditor_ResetFloatBaseStatesFrom(editor, layout, first);
+        TPageEditor_ResetFloatBaseStatesFrom(editor, layout, first, from_only);
     else
         TPageEditor_ResetFloatBaseStates(editor, layout);
     (void)TPageEditor_InvalidateElementContext(editor, layout);

@@ -2,6 +2,7 @@
 // boxes (tables, forms, labels, maps, frames, objects, the head) are made
 // where they stand: the page is not made again whole, and it ends laid out
 // as a make of the changed document from scratch lays it out.
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -17,6 +18,14 @@ namespace {
 
 class PageChangeKindsTest : public PageMutationTest {
 protected:
+    // Whether the float base of the element with the id keeps the layout it has.
+    bool KeepsFloatLayout(const char* id)
+    {
+        TPageEditor* editor = Editor();
+        const tova_pix box = TPageEditor_ElementBoxPix(editor, THTMLPageMaker_LayoutItemOf(Maker(fRoot), ById(id)));
+        const tova_pix base = TTree_Parent(&editor->fTree, box);
+        return (TPageEditor_CopyOf<TEditorFloatBase>(editor, base).fFlag & TOVA_EDITOR_FLOATBASE_REUSABLE) != 0;
+    }
     struct Case {
         const char* fName;
         const char* fBody;
@@ -544,13 +553,7 @@ TEST_F(PageChangeKindsTest, OnlyTheFloatsFromAChangeOnAreLaidOutAnew)
                      "<div id=b style=\"float:left\">second</div><table><tr><td id=c>cell</td></tr></table>"
                      "</body></html>"));
     Settle();
-    TPageEditor* editor = Editor();
-    // Whether the element's float base keeps the layout it has.
-    auto kept = [&](const char* id) {
-        const tova_pix box = TPageEditor_ElementBoxPix(editor, THTMLPageMaker_LayoutItemOf(Maker(fRoot), ById(id)));
-        const tova_pix base = TTree_Parent(&editor->fTree, box);
-        return (TPageEditor_CopyOf<TEditorFloatBase>(editor, base).fFlag & TOVA_EDITOR_FLOATBASE_REUSABLE) != 0;
-    };
+    auto kept = [&](const char* id) { return KeepsFloatLayout(id); };
     const struct {
         const char* fFrom;  // nil: the whole body
         bool fA, fB, fC;
@@ -567,6 +570,40 @@ TEST_F(PageChangeKindsTest, OnlyTheFloatsFromAChangeOnAreLaidOutAnew)
         EXPECT_EQ(kept("a"), c.fA);
         EXPECT_EQ(kept("b"), c.fB);
         EXPECT_EQ(kept("c"), c.fC);
+        Settle();
+        EXPECT_EQ(Dump(fRoot), WholeRemakeDump());
+    }
+}
+
+// A removal lays out anew the floats and cells of the node beside the gap
+// (after it, else before it) and keeps those of every other sibling: each
+// removal walked all the later ones, and a script emptying a block of
+// thousands of children one by one took seconds. The page laid out after
+// it is the one a fresh make gives.
+TEST_F(PageChangeKindsTest, ARemovalLaysOutAnewOnlyTheFloatsBesideTheGap)
+{
+    const struct {
+        const char* fRemoved;
+        bool fA, fB, fC, fD;
+    } cases[] = {
+        {"p", true, false, true, true},
+        {"b", true, true, false, true},
+        {"d", true, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fRemoved);
+        ASSERT_TRUE(Load("<html><body><div id=a style=\"float:left\">first</div><p id=p>text</p>"
+                         "<div id=b style=\"float:left\">second</div><table><tr><td id=c>cell</td></tr></table>"
+                         "<div id=d style=\"float:right\">last</div></body></html>"));
+        Settle();
+        auto kept = [&](const char* id) { return KeepsFloatLayout(id); };
+        ASSERT_TRUE(kept("a") && kept("b") && kept("c") && kept("d")) << "laid out and kept before the change";
+        ASSERT_EQ(Remove(c.fRemoved), 0);
+        for (const auto& [id, expected] : {std::pair{"a", c.fA}, {"b", c.fB}, {"c", c.fC}, {"d", c.fD}}) {
+            if (std::strcmp(id, c.fRemoved) != 0) {
+                EXPECT_EQ(kept(id), expected) << id;
+            }
+        }
         Settle();
         EXPECT_EQ(Dump(fRoot), WholeRemakeDump());
     }

@@ -104,6 +104,73 @@ TEST_F(DepotEventTest, CaptureListenerAtTheTargetNeverRuns)
     EXPECT_EQ(fRuns, (std::vector<Ran>{{3, 1}, {2, 2}}));
 }
 
+// The capturing walk down to a target deep in the page reads the way once,
+// and again after each listener that ran, which may have moved the nodes
+// below it: a listener on the root that moves the target's parent under
+// another element sends the rest of the walk down the new way. Reading the
+// way at each step froze a page nested thousands deep for half a minute.
+int64_t gParentReads = 0;
+uintptr_t (*gParentOf)(void*, uintptr_t) = nullptr;
+
+TEST_F(DepotEventTest, TheWayDownToADeepTargetIsReadOnceAndAgainAfterAListenerRan)
+{
+    constexpr uintptr_t kDepth = 2000, kFirst = 100, kDeepest = kFirst + kDepth - 1;
+    for (uintptr_t n = kFirst; n <= kDeepest; ++n) fTree.Add(n, n == kFirst ? 3 : n - 1);
+    fTree.Add(4, 1);
+    for (uintptr_t n : {uintptr_t{4}, kDeepest}) fTargets[n] = Target(n);
+    Listen(2, TOVA_PAGEEVENT_TYPEID_CLICK, 20, TOVA_PAGELISTENER_CAPTURE);
+    Listen(3, TOVA_PAGEEVENT_TYPEID_CLICK, 30, TOVA_PAGELISTENER_CAPTURE);
+    Listen(4, TOVA_PAGEEVENT_TYPEID_CLICK, 40, TOVA_PAGELISTENER_CAPTURE);
+    Listen(kDeepest, TOVA_PAGEEVENT_TYPEID_CLICK, 99);
+    gParentOf = fTree.fProcs.fParent;
+    fTree.fProcs.fParent = [](void* u, uintptr_t n) {
+        ++gParentReads;
+        return gParentOf(u, n);
+    };
+    const struct {
+        const char* fName;
+        bool fMove;
+        std::vector<Ran> fRuns;
+    } rows[] = {
+        {"the way as it stands", false, {{20, 1}, {30, 1}, {99, 2}}},
+        {"3 moved under 4 by the root's listener", true, {{10, 1}, {40, 1}, {30, 1}, {99, 2}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        if (row.fMove)
+            Listen(1, TOVA_PAGEEVENT_TYPEID_CLICK, 10, TOVA_PAGELISTENER_CAPTURE,
+                   [](DepotEventTest* t, tova_pix, TPageListener*) { t->fTree.fNodes[3].fParent = 4; });
+        fRuns.clear();
+        gParentReads = 0;
+        Send(kDeepest, TOVA_PAGEEVENT_TYPEID_CLICK);
+        EXPECT_EQ(fRuns, row.fRuns);
+        EXPECT_LT(gParentReads, int64_t{20} * int64_t{kDepth}) << "the tree is read a bounded number of times";
+    }
+    fTree.fProcs.fParent = gParentOf;
+}
+
+// Without memory to keep the way down, each step climbs from the target:
+// the same listeners hear the event, in the same order.
+TEST_F(DepotEventTest, AWayDownThatCannotBeKeptIsClimbedAtEachStep)
+{
+    for (uintptr_t n = 100; n < 150; ++n) fTree.Add(n, n == 100 ? 3 : n - 1);
+    fTargets[149] = Target(149);
+    Listen(2, TOVA_PAGEEVENT_TYPEID_CLICK, 20, TOVA_PAGELISTENER_CAPTURE);
+    Listen(3, TOVA_PAGEEVENT_TYPEID_CLICK, 30, TOVA_PAGELISTENER_CAPTURE);
+    Listen(149, TOVA_PAGEEVENT_TYPEID_CLICK, 99);
+    const std::vector<Ran> heard{{20, 1}, {30, 1}, {99, 2}};
+    const int failed = TovaFailEachAllocation(
+        [&] {
+            fRuns.clear();
+            if (TPageDepot_SendElementEvent(&fDepot, 149, TOVA_PAGEEVENT_TYPEID_CLICK) != 1) return false;
+            EXPECT_EQ(fRuns, heard);
+            return true;
+        },
+        [&] { EXPECT_TRUE(fRuns.empty()) << "an event that was not queued reaches no listener"; },
+        [] {});
+    EXPECT_GT(failed, 0);
+}
+
 TEST_F(DepotEventTest, StopAndPreventEndTheWalkAndReachTheDefaultAction)
 {
     Listen(3, TOVA_PAGEEVENT_TYPEID_CLICK, 1, 0, [](DepotEventTest*, tova_pix, TPageListener* l) {

@@ -54,6 +54,38 @@ protected:
     }
     TPageDepot* fDepot = nullptr;
     uintptr_t fLink = 0;
+
+    // A click on a link `kDeepLinkDepth` elements deep, after the script
+    // set-up ran, with the steps up the page's tree it took.
+    static constexpr int32_t kDeepLinkDepth = 400;
+    std::string ClickDeepLink(const char* set_up, int64_t* out_steps)
+    {
+        std::string body;
+        for (int32_t i = 0; i < kDeepLinkDepth; ++i) body += "<span>";
+        body += "<a id=\"a\" href=\"next.html\" onclick=\"seen += 'attr '; return false\">deep</a>";
+        for (int32_t i = 0; i < kDeepLinkDepth; ++i) body += "</span>";
+        Open("http://a.example/deep.html", body.c_str());
+        fDepot = TBrowserPane_PageDepot(fRoot);
+        const tova_pix link = fDepot ? TPageDepot_FocusTargetAt(fDepot, 0) : tova_pix_nil;
+        auto* tree = fDepot ? const_cast<TPageEventTree*>(fDepot->fEventTree) : nullptr;
+        EXPECT_NE(link, tova_pix_nil);
+        EXPECT_NE(tree, nullptr);
+        if (!link || !tree) return "no link";
+        fLink = TPageDepot_ReadEventTarget(fDepot, link).fLayoutElement;
+        Run(set_up);
+        static int64_t steps;
+        static uintptr_t (*parent)(void*, uintptr_t);
+        parent = tree->fParent;
+        tree->fParent = [](void* user, uintptr_t node) {
+            ++steps;
+            return parent(user, node);
+        };
+        steps = 0;
+        const std::string seen = Click();
+        tree->fParent = parent;
+        *out_steps = steps;
+        return seen;
+    }
 };
 
 TEST_F(DOMListenerTest, AnAddedListenerRunsOnceAfterTheHandlerUntilItIsRemoved)
@@ -228,41 +260,47 @@ TEST_F(DOMListenerTest, CapturingListenersHearTheClickOnItsWayDown)
 }
 
 // The climbs one step up the page's tree that a click on a link nested
-// `depth` elements deep takes, its handlers heard. Without a capturing
+// deep in the page takes, its handlers heard. Without a capturing
 // listener nothing hears the way down: a pass that looked for it climbed from
 // the link for every element above it, and a page nested 30,000 deep froze
 // for 46 s at each key.
-uintptr_t (*gParentOfTree)(void*, uintptr_t) = nullptr;
-int64_t gParentSteps = 0;
-uintptr_t CountedParent(void* user, uintptr_t node)
-{
-    ++gParentSteps;
-    return gParentOfTree(user, node);
-}
-
 TEST_F(DOMListenerTest, AClickDeepInThePageClimbsItsTreeOnceWithoutCapturingListeners)
 {
-    constexpr int32_t kDepth = 400;
-    std::string body;
-    for (int32_t i = 0; i < kDepth; ++i) body += "<span>";
-    body += "<a id=\"a\" href=\"next.html\" onclick=\"seen += 'attr '; return false\">deep</a>";
-    for (int32_t i = 0; i < kDepth; ++i) body += "</span>";
-    Open("http://a.example/deep.html", body.c_str());
-    fDepot = TBrowserPane_PageDepot(fRoot);
-    ASSERT_NE(fDepot, nullptr);
-    const tova_pix link = TPageDepot_FocusTargetAt(fDepot, 0);
-    ASSERT_NE(link, tova_pix_nil);
-    fLink = TPageDepot_ReadEventTarget(fDepot, link).fLayoutElement;
-    Run("document.addEventListener('click', function () { seen += 'doc ' }, false)");
-    auto* tree = const_cast<TPageEventTree*>(fDepot->fEventTree);
-    ASSERT_NE(tree, nullptr);
-    gParentOfTree = tree->fParent;
-    tree->fParent = CountedParent;
-    gParentSteps = 0;
-    const std::string seen = Click();
-    tree->fParent = gParentOfTree;
+    int64_t steps = 0;
+    const std::string seen =
+        ClickDeepLink("document.addEventListener('click', function () { seen += 'doc ' }, false)", &steps);
     EXPECT_EQ(seen, "attr doc ") << "the handler at the link and the document's listener on the way up";
-    EXPECT_LT(gParentSteps, int64_t{20} * kDepth) << "the page's tree is climbed a bounded number of times";
+    EXPECT_LT(steps, int64_t{20} * kDeepLinkDepth) << "the page's tree is climbed a bounded number of times";
+}
+
+// With capturing listeners the way down is walked, from the document to the
+// link's parent, in the handlers' pass as in the depot's: it is read once,
+// and again after each listener that ran (one may move the link), not at
+// each step; reading it at each step cost a page nested thousands deep the
+// square of its depth.
+TEST_F(DOMListenerTest, ACapturedClickDeepInThePageReadsItsWayDownABoundedNumberOfTimes)
+{
+    const struct {
+        const char* fName;
+        const char* fSetUp;
+        const char* fSeen;
+    } rows[] = {
+        {"the document's listener", "document.addEventListener('click', function () { seen += 'doc ' }, true)",
+         "doc attr "},
+        {"listeners on the way that move the link",
+         "var a = document.getElementById('a'), s = a.parentNode, q = document.createElement('span');"
+         "q.addEventListener('click', function () { seen += 'q ' }, true);"
+         "s.addEventListener('click', function () { seen += 's ' }, true);"
+         "document.body.appendChild(q);"
+         "document.addEventListener('click', function () { seen += 'doc '; q.appendChild(a) }, true)",
+         "doc q attr "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        int64_t steps = 0;
+        EXPECT_EQ(ClickDeepLink(row.fSetUp, &steps), row.fSeen);
+        EXPECT_LT(steps, int64_t{20} * kDeepLinkDepth) << "the page's tree is climbed a bounded number of times";
+    }
 }
 
 // A wheel turn is heard by the listeners for the older scroll event too,

@@ -1,0 +1,107 @@
+// Pages nested deep or grown one node at a time, loaded in a started kernel
+// until their load has ended and their view is painted.
+//
+// BM_Deep/<kind>/<n>, counters:
+//   whole_ms    the time of the page of n levels or nodes
+//   quarter_ms  the time of the page of n/4
+//   ratio       whole_ms over quarter_ms: 4 when each level or node costs
+//               the same, 16 when the time grows with the square of n
+// Kinds: "lists" n lists each in the item of the one before; "divs" n
+// blocks each appended by script to the one before; "removals" n children
+// removed one by one by script; "options" a select of n options appended by
+// script; "events" 50 clicks a script sends to a text n blocks deep, the
+// document listening on the way down.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "bench/bench_pair.h"
+#include "bench/started_browser.h"
+
+namespace {
+
+constexpr double kSecondsPerPage = 120;
+
+enum Kind : int64_t { kLists, kDivs, kRemovals, kOptions, kEvents, kKinds };
+const char* const kKindNames[kKinds] = {"lists", "divs", "removals", "options", "events"};
+
+std::string Repeated(const std::string& s, int64_t n)
+{
+    std::string out;
+    for (int64_t i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+std::string MakePage(int64_t kind, int64_t n)
+{
+    const std::string count = std::to_string(n);
+    switch (kind) {
+    case kLists: return "<html><body>" + Repeated("<ul><li>", n) + "deep" + Repeated("</li></ul>", n) + "</body></html>";
+    case kDivs:
+        return "<html><body><script>var p = document.body; for (var i = 0; i < " + count +
+               "; ++i) { var d = document.createElement('div'); p.appendChild(d); p = d; }"
+               "p.appendChild(document.createTextNode('deep'));</script></body></html>";
+    case kRemovals: {
+        std::string children;
+        for (int64_t i = 0; i < n; ++i) children += "<div>child " + std::to_string(i) + "</div>";
+        return "<html><body><div id=d>" + children +
+               "</div><script>var d = document.getElementById('d');"
+               "while (d.firstChild) d.removeChild(d.firstChild);</script>done</body></html>";
+    }
+    case kOptions:
+        return "<html><body><form><select id=s></select></form><script>var s = document.getElementById('s');"
+               "for (var i = 0; i < " + count + "; ++i) { var o = document.createElement('option');"
+               "o.appendChild(document.createTextNode('option ' + i)); s.appendChild(o); }</script></body></html>";
+    default:
+        return "<html><body>" + Repeated("<div>", n) + "<span id=t>deep</span>" + Repeated("</div>", n) +
+               "<script>var heard = 0; document.addEventListener('click', function () { ++heard }, true);"
+               "var t = document.getElementById('t'); for (var k = 0; k < 50; ++k) {"
+               " var e = document.createEvent('Events'); e.initEvent('click', true, true); t.dispatchEvent(e); }"
+               "</script></body></html>";
+    }
+}
+
+std::string PagePath(int64_t kind, int64_t n)
+{
+    return "/tmp/bench_deepnest_" + std::to_string(getpid()) + "_" + kKindNames[kind] + std::to_string(n) + ".html";
+}
+
+std::string WritePage(int64_t kind, int64_t n)
+{
+    const std::string page = MakePage(kind, n), path = PagePath(kind, n);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return std::string();
+    const bool written = std::fwrite(page.data(), 1, page.size(), f) == page.size();
+    return std::fclose(f) == 0 && written ? "file:///C:" + path : std::string();
+}
+
+double Load(const std::string& url) { return url.empty() ? -1 : StartedBrowserLoad(url, kSecondsPerPage); }
+
+void BM_Deep(benchmark::State& state)
+{
+    const int64_t kind = state.range(0), n = state.range(1);
+    state.SetLabel(kKindNames[kind]);
+    if (!StartedBrowser()) {
+        state.SkipWithError("the kernel did not start");
+        return;
+    }
+    const std::string whole = WritePage(kind, n), quarter = WritePage(kind, n / 4);
+    BenchPair(
+        state, "whole", [&] { return Load(whole); }, "the page of n did not end", "quarter",
+        [&] { return Load(quarter); }, "the page of n/4 did not end");
+    std::remove(PagePath(kind, n).c_str());
+    std::remove(PagePath(kind, n / 4).c_str());
+}
+BENCHMARK(BM_Deep)
+    ->Args({kLists, 4000})
+    ->Args({kDivs, 8000})
+    ->Args({kRemovals, 5000})
+    ->Args({kOptions, 2990})
+    ->Args({kEvents, 4000})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
