@@ -86,11 +86,13 @@ int32_t TPageDepot_MakeFramePane(TPageDepot* depot, tova_pix frame, int32_t widt
         pane->fPage.fFlags |= kPaneHasFrameChild;
     }
     const bool inlineFrame = (TPageDepot_ReadFrame(depot, frame).fFrameFlag & TOVA_PAGEFRAME_FLAG_IFRAME) != 0;
-    if (child == nullptr && !TBrowserPane_CanMake(pane, 1))
-        GiveUpHeldFramePanes(depot);
-    if (child == nullptr && (inlineFrame ? TBrowserPane_NewInlineFramePane(pane, &child)
-                                         : TBrowserPane_NewFrame(pane, tova_true, &child)) != 0)
-        return 0;
+    if (child == nullptr) {
+        if (!TBrowserPane_CanMake(pane, 1))
+            GiveUpHeldFramePanes(depot);
+        if ((inlineFrame ? TBrowserPane_NewInlineFramePane(pane, &child)
+                         : TBrowserPane_NewFrame(pane, tova_true, &child)) != 0)
+            return 0;
+    }
     TPageFrame record = TPageDepot_ReadFrame(depot, frame);
     record.fFrameFlag |= TOVA_PAGEFRAME_FLAG_PANE_MADE;
     record.fFrameWidth = width;
