@@ -31,13 +31,8 @@ int32_t PixelSize(const TStyleReader* reader, bool width, const TBrowserPane* pa
     return (pane->fPage.fMagFlags & 1) ? int32_t(int64_t(value) * pane->fPage.fMagFactor[0] / 256) : value;
 }
 
-// The panes of the page's inline frames that scripts took out of it go, so
-// that a frame in the page gets one within the browser's pane limit: a page
-// swapping its frames would otherwise fill the limit with panes no one
-// sees until the collector frees their elements. A frame put back later
-// has no pane made, and its page is asked for again.
-// A frame whose own script took it out may be running that script: its
-// pane stays.
+// Whether a page of the frame's runs a script now: the frame's own script
+// may be the one that took it out of the page.
 bool RunsAScript(TBrowserPane* frame)
 {
     bool runs = false;
@@ -48,6 +43,12 @@ bool RunsAScript(TBrowserPane* frame)
     return runs;
 }
 
+// The panes of the page's inline frames that scripts took out of it go, so
+// that a frame in the page gets one within the browser's pane limit: a page
+// swapping its frames would otherwise fill the limit with panes no one
+// sees until the collector frees their elements. A frame put back later
+// has no pane made, and its page is asked for again. A frame running a
+// script keeps its pane: the script would go on in a pane freed under it.
 void GiveUpHeldFramePanes(TPageDepot* depot)
 {
     TPageDepot_EachFrame(depot, [depot](tova_pix at, TPageFrame record) {
