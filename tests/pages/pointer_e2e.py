@@ -15,11 +15,12 @@ presses the buttons once each page is done:
   the URL bar then shows, the page of links one step back in the history;
 - on the frame page, up twice and select choose the menu frame, which then
   fills the window alone, down twice snap to its second link and select
-  clicks it: the other frame loads the linked page out of sight while the URL
-  bar keeps the frame page, and once that page is done the pointer rests on
-  the clicked link, which holds the focus (the window must equal
-  pointerframes.HANDSET.png); F6 then leaves the chosen frame, and both frames
-  show again, the other with the linked page (pointerframes.left.HANDSET.png);
+  clicks it: the other frame loads the linked page, the window shows both
+  frames again so that it is seen, the URL bar keeps the frame page, and once
+  that page is done the pointer rests on the clicked link, which holds the
+  focus (the window must equal pointerframes.HANDSET.png); F6 then, with no
+  frame chosen, steps back: the other frame shows its first page again
+  (pointerframes.left.HANDSET.png);
 - on the page with an inline frame below its links, the down button 30 times
   and select: the pointer passes the links into the inline frame and clicks
   its first link, which the frame follows while the URL bar keeps the page
@@ -94,7 +95,7 @@ def main():
     out = os.path.join(outs, "pointerframes-left-%s.png" % handset)
     address, _, url = run(nexasim, handset, pages, "frames.html", "14,14,12,15,15,12,20", out)
     if address != url:
-        fail("after leaving the chosen frame the URL bar shows %r, not the frame page %r" % (address, url))
+        fail("after the step back the URL bar shows %r, not the frame page %r" % (address, url))
     picture(out, os.path.join(references, "nexasim", "pointerframes.left.%s.png" % handset), "pointerframes left")
 
     out = os.path.join(outs, "pointeriframe-%s.png" % handset)

@@ -8,20 +8,25 @@ kernelhost sends the keys, then captures the window. Down chooses a frame,
 the select key selects it: the selected frame's colour must then fill the
 window from top to bottom, no border between. Back leaves the selection and
 the two frames are in their places again. A link followed in the selected
-frame loads its page there, still over the whole window.
+frame loads its page there, still over the whole window; one into the other
+frame shows both frames again, the other with the linked page. After the
+selected frame scrolled, back shows the other frame as its page gives it.
 """
 import os
 import subprocess
 import sys
 import tempfile
 
-RED, BLUE, GREEN = (255, 0, 0), (0, 0, 255), (0, 255, 0)
+RED, BLUE, GREEN, YELLOW = (255, 0, 0), (0, 0, 255), (0, 255, 0), (255, 255, 0)
 ROWS = (60, 129, 300)  # in the upper frame, on the border between them, in the lower frame
 PAGES = {
-    "fs.html": '<html><frameset rows="40%,*"><frame src="a.html"><frame src="b.html"></frameset></html>',
+    "fs.html": '<html><frameset rows="40%,*"><frame name="upper" src="a.html"><frame src="b.html"></frameset></html>',
     "a.html": '<html><body bgcolor="#ff0000"><a href="x.html">next</a></body></html>',
-    "b.html": '<html><body bgcolor="#0000ff">b</body></html>',
+    "b.html": '<html><body bgcolor="#0000ff"><a href="y.html" target="upper">y</a></body></html>',
     "x.html": '<html><body bgcolor="#00ff00">x</body></html>',
+    "y.html": '<html><body bgcolor="#ffff00">y</body></html>',
+    "long.html": '<html><body bgcolor="#ff0000">%s</body></html>' % "".join("line %d<br>" % i for i in range(80)),
+    "fslong.html": '<html><frameset rows="40%,*"><frame src="long.html"><frame src="b.html"></frameset></html>',
 }
 CASES = [
     # name, keys, colours at ROWS (None: neither frame's colour)
@@ -30,6 +35,8 @@ CASES = [
     ("the upper frame selected", "15,15,12", (RED, RED, RED)),
     ("back leaves the selection", "15,12,20", (RED, None, BLUE)),
     ("a link followed in the selected frame", "15,15,12,15,12", (GREEN, GREEN, GREEN)),
+    ("a link into the other frame", "15,12,15,12", (YELLOW, None, BLUE)),
+    ("back after a scroll in the selected frame", "15,15,12,15,20", (RED, None, BLUE), "fslong.html"),
 ]
 
 
@@ -43,10 +50,10 @@ def main():
     env = dict(os.environ, NEXASIM_DISPLAY="headless")
     failures = []
     with tempfile.TemporaryDirectory() as out_dir:
-        for name, keys, colours in CASES:
+        for name, keys, colours, *page in CASES:
             out = os.path.join(out_dir, "frame-alone.png")
             command = [kernelhost, kernel, "--direct", "--url",
-                       "file:///C:" + os.path.join(os.path.abspath(pages), "fs.html"), "--capture", out]
+                       "file:///C:" + os.path.join(os.path.abspath(pages), page[0] if page else "fs.html"), "--capture", out]
             if keys:
                 command += ["--keys", keys]
             run = subprocess.run(command, env=env, capture_output=True, timeout=120)
@@ -56,7 +63,7 @@ def main():
             picture = Image.open(out).convert("RGB")
             seen = tuple(picture.getpixel((120, y)) for y in ROWS)
             for y, want, got in zip(ROWS, colours, seen):
-                if want is None and got in (RED, BLUE, GREEN) or want is not None and got != want:
+                if want is None and got in (RED, BLUE, GREEN, YELLOW) or want is not None and got != want:
                     failures.append("%s: at y %d %s, wanted %s" % (name, y, got, want or "a border"))
             os.remove(out)
     for failure in failures:

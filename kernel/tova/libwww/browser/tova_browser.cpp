@@ -836,6 +836,18 @@ void TBrowser_FocusMoveInfo(TBrowser* browser, TBrowserPane* pane, TFocusMoveInf
 
 namespace {
 
+// A frame shown alone whose page sends a frame outside it to a page (its
+// link, form or script) gives the window back to the frameset: the page
+// asked for would otherwise arrive where the user cannot see it.
+void ShowFramesetForFrameSentOn(TBrowserPane* pane, const TBrowserPane* requester)
+{
+    TBrowserWindow* window = pane->fWindow;
+    TBrowserPane* selected = window ? window->fSelectedPane : nullptr;
+    if (selected && requester && TBrowserPane_IsInside(requester, selected) && !TBrowserPane_IsInside(pane, selected) &&
+        !TBrowserPane_IsInside(selected, pane))
+        (void)TBrowser_WindowSelectPane(TBrowserPane_Browser(pane), window, nullptr);
+}
+
 // The load the host allowed or refused. Whatever came of it, the frameset
 // hears that a frame's load that took nothing is over.
 int32_t AnswerLoad(TBrowserCommand* command, const TBrowserReply& reply)
@@ -877,6 +889,8 @@ int32_t AnswerLoad(TBrowserCommand* command, const TBrowserReply& reply)
     if (started == TOVA_E_NOMEM)
         result = 0;
     const bool made = started == TOVA_E_OK && taken;
+    if (made)
+        ShowFramesetForFrameSentOn(pane, command->fRequester);
     if (made && step) {
         if (root)
             (void)iTBrowserHistory_SetAskedURL(&pane->fWindow->fHistory, request);

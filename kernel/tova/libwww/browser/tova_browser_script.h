@@ -52,7 +52,8 @@ struct TDOMBind {
     // serves once the window is bound, the document's origin and URL (fixed
     // strings, nil none), the bind entries that tie each DOM item to its one
     // script object, hashed into 33 buckets, its local parameters and the
-    // two script objects it keeps (one lock each, nil until made).
+    // three script objects it keeps (one lock each, nil until made; the
+    // stand-in document of a window whose page had no tree yet).
     uint32_t fFlags;
     struct TDOMBindClass* fClass;
     TJSClass* fScriptEngineClass;
@@ -68,6 +69,7 @@ struct TDOMBind {
     int32_t fEntryCount;
     uint32_t fXMLHttpRequestPrototype;
     uint32_t fDebugPrintObject;
+    uint32_t fStandInDocument;
     // Long work of the binding stepped in slices (tova/libwww/dom/tova_dom_progress.h):
     // its entries in the order added, and the last one a slice served.
     struct TDOMProgressEntry* fProgressEntries;

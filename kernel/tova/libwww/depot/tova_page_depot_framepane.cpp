@@ -7,6 +7,7 @@
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 
@@ -28,6 +29,38 @@ int32_t PixelSize(const TStyleReader* reader, bool width, const TBrowserPane* pa
     if (value < 0 || (unit & 4))
         return -1;
     return (pane->fPage.fMagFlags & 1) ? int32_t(int64_t(value) * pane->fPage.fMagFactor[0] / 256) : value;
+}
+
+// Whether a page of the frame's runs a script now: the frame's own script
+// may be the one that took it out of the page.
+bool RunsAScript(TBrowserPane* frame)
+{
+    bool runs = false;
+    TBrowserPane_EachDown(frame, [&runs](TBrowserPane* at) {
+        for (const TPageThread* t = at->fScriptContext ? at->fScriptContext->fQueue : nullptr; t && !runs; t = t->fNext)
+            runs = t->fInterp != nullptr;
+    });
+    return runs;
+}
+
+// The panes of the page's inline frames that scripts took out of it go, so
+// that a frame in the page gets one within the browser's pane limit: a page
+// swapping its frames would otherwise fill the limit with panes no one
+// sees until the collector frees their elements. A frame put back later
+// has no pane made, and its page is asked for again. A frame running a
+// script keeps its pane: the script would go on in a pane freed under it.
+void GiveUpHeldFramePanes(TPageDepot* depot)
+{
+    TPageDepot_EachFrame(depot, [depot](tova_pix at, TPageFrame record) {
+        if ((record.fFrameFlag & TOVA_PAGEFRAME_FLAG_HELD) && record.fFramePane && !RunsAScript(record.fFramePane)) {
+            TBrowserPane_Remove(record.fFramePane);
+            record.fFramePane = nullptr;
+            record.fFrameFlag &= ~uint32_t(TOVA_PAGEFRAME_FLAG_HELD | TOVA_PAGEFRAME_FLAG_PANE_MADE |
+                                           TOVA_PAGEFRAME_FLAG_SHOWN | TOVA_PAGEFRAME_FLAG_LOADED);
+            TPageDepot_WriteFrame(depot, at, record);
+        }
+        return false;
+    });
 }
 
 }  // namespace
@@ -54,9 +87,13 @@ int32_t TPageDepot_MakeFramePane(TPageDepot* depot, tova_pix frame, int32_t widt
         pane->fPage.fFlags |= kPaneHasFrameChild;
     }
     const bool inlineFrame = (TPageDepot_ReadFrame(depot, frame).fFrameFlag & TOVA_PAGEFRAME_FLAG_IFRAME) != 0;
-    if (child == nullptr && (inlineFrame ? TBrowserPane_NewInlineFramePane(pane, &child)
-                                         : TBrowserPane_NewFrame(pane, tova_true, &child)) != 0)
-        return 0;
+    if (child == nullptr) {
+        if (!TBrowserPane_CanMake(pane, 1))
+            GiveUpHeldFramePanes(depot);
+        if ((inlineFrame ? TBrowserPane_NewInlineFramePane(pane, &child)
+                         : TBrowserPane_NewFrame(pane, tova_true, &child)) != 0)
+            return 0;
+    }
     TPageFrame record = TPageDepot_ReadFrame(depot, frame);
     record.fFrameFlag |= TOVA_PAGEFRAME_FLAG_PANE_MADE;
     record.fFrameWidth = width;

@@ -456,7 +456,7 @@ int32_t DOM0_ROAttr_SimpleObj(TJSThread* thr, TDOMBind* bind, TJSObject obj, int
     if (!TDOMAttr_BeginRead(thr, interface_id, record, "DOM0_ROAttr_SimpleObj", v, mode) || !bind)
         return 0;
     if (Is(record, "document"))
-        return TDOMBind_DocumentObjectOfWindow(ClassOf(thr), thr, TDOMObj_GetWindowPix(thr->fClass, obj), v);
+        return TDOMBind_WindowDocument(ClassOf(thr), thr, TDOMObj_GetWindowPix(thr->fClass, obj), v);
     return ObjectOfWindow(thr, bind, obj, record, TOVA_DOM_BIND_TYPE_SIMPLE_OBJECT, v);
 }
 

@@ -439,6 +439,7 @@ int32_t TDOMBind_Initialize(TDOMBind* bind, TDOMBindClass* klass, TJSClass* engi
     bind->fSelfPane = nullptr;
     bind->fXMLHttpRequestPrototype = 0;
     bind->fDebugPrintObject = 0;
+    bind->fStandInDocument = 0;
     Print(bind, "==== DOM binding Initialize ====");
     Event(bind, TOVA_DOM_EVENT_INITIALIZED);
     if (klass && klass->fLifeHook)
@@ -465,7 +466,7 @@ TDOMBind* TDOMBind_Finalize(TDOMBind* bind)
         bind->fLocalParams = param->fNext;
         tova_std_memory_free(param);
     }
-    for (TJSObject* kept : {&bind->fXMLHttpRequestPrototype, &bind->fDebugPrintObject}) {
+    for (TJSObject* kept : {&bind->fXMLHttpRequestPrototype, &bind->fDebugPrintObject, &bind->fStandInDocument}) {
         if (*kept)
             TJSObject_AddGCLock(engine, *kept, -1);
         *kept = 0;

@@ -44,8 +44,10 @@ const TJSClassOps kAllClass = [] {
 // A window that no binding serves, or whose page had no document tree for
 // scripts when its engine came, has a stand-in document carrying the few
 // methods its scripts may call; a bound window's document node is its
-// interface's `document`.
-bool MakeStandInDocument(TJSThread* thr, TJSObject window)
+// interface's `document`. A bound window keeps its stand-in in its binding,
+// not as a member of its own, which would hide the document node its
+// interface gives once the page has its tree.
+bool MakeStandInDocument(TJSThread* thr, TJSObject window, TDOMBind* bind)
 {
     const TJSObject document = TDOMBind_NewPermanentObject(thr, nullptr);
     if (!document)
@@ -64,6 +66,10 @@ bool MakeStandInDocument(TJSThread* thr, TJSObject window)
     ok = all && TDOMBind_PutMemberObject(thr, document, "all", all);
     if (all)
         TJSObject_AddGCLock(thr->fClass, all, -1);
+    if (ok && bind) {
+        bind->fStandInDocument = document;
+        return true;
+    }
     ok = ok && TDOMBind_PutMemberObject(thr, window, "document", document);
     TJSObject_AddGCLock(thr->fClass, document, -1);
     return ok;
@@ -84,12 +90,26 @@ int32_t TDOMBind_DocumentObjectOfWindow(TDOMBindClass* klass, TJSThread* thr, TD
                : 0;
 }
 
+int32_t TDOMBind_WindowDocument(TDOMBindClass* klass, TJSThread* thr, TDOMWindowEntry* window, TJSValue* out)
+{
+    const TDOMBind* bind = window && !TDOMBind_DocumentOfWindow(klass, window) ? TDOMBind_BindingOfWindow(klass, window)
+                                                                               : nullptr;
+    if (bind && bind->fStandInDocument) {
+        TJSValue_SetObject(out, thr->fClass, TJSObject(bind->fStandInDocument));
+        return 1;
+    }
+    return TDOMBind_DocumentObjectOfWindow(klass, thr, window, out);
+}
+
 bool TDOMBind_IsOwnWindowOrDocument(TJSThread* thr, TJSObject object)
 {
     const TJSObject global = TJSContext_GlobalObject(thr->fContext);
     if (!global || !object)
         return false;
     if (object == global)
+        return true;
+    // The stand-in stays its window's after the page has its tree.
+    if (const TDOMBind* own = TDOMBind_OfThread(thr); own && own->fStandInDocument && object == own->fStandInDocument)
         return true;
     TJSValue document;
     if (!TJSObject_GetCS(thr, global, "document", &document))
@@ -169,8 +189,8 @@ tova_bool TDOMBind_OpenScriptContext(TPageScriptContext* context, TJSThread* set
         !TDOMBind_BindGlobalObject(context->fDOMBind, setup, window, pane, TDOMBind_WrittenDocument(context, nullptr)))
         return tova_false;
     if (bound ? !TDOMBind_DocumentOfWindow(klass, context->fDOMBind->fSelfWindowPix) &&
-                    !MakeStandInDocument(setup, window)
-              : !MakeStandInDocument(setup, window) || !TDOMBind_PutLocationAndHistory(setup, window) ||
+                    !MakeStandInDocument(setup, window, context->fDOMBind)
+              : !MakeStandInDocument(setup, window, nullptr) || !TDOMBind_PutLocationAndHistory(setup, window) ||
                     !TDOMBind_PutWindowMethods(setup, window))
         return tova_false;
     TDOMBind_InstallDialogProcs(context->fDOMBind);

@@ -33,6 +33,10 @@ TPageScriptContext* TDOMBind_PageScriptContext(const TJSThread* thread);
 int32_t TDOMBind_DocumentObjectOfWindow(TDOMBindClass* klass, TJSThread* thread, TDOMWindowEntry* window,
                                         TJSValue* out);
 
+// The window's `document`: its document object, or while its page has no
+// tree the stand-in its binding made for the page's first scripts.
+int32_t TDOMBind_WindowDocument(TDOMBindClass* klass, TJSThread* thread, TDOMWindowEntry* window, TJSValue* out);
+
 // Whether the object is the global object of the thread's own window or
 // that window's document object (a stand-in's too).
 bool TDOMBind_IsOwnWindowOrDocument(TJSThread* thread, TJSObject object);

@@ -911,8 +911,13 @@ void ShowFrames(const CPane* pane, const CPane* keep, bool show)
             if (bar)
                 HostWnd_Show(bar->fWindow, show);
         const THostWindow place = PlaceOf(child);
-        if (child != keep && (!show || !child->fSchema || place != child->fWindow))
+        if (child != keep && (!show || !child->fSchema || place != child->fWindow)) {
             HostWnd_Show(place, show);
+            // The frame shown alone drew over the others' place (its scroll
+            // moved what it drew there): a frame shown again paints anew.
+            if (show)
+                HostWnd_Invalidate(place);
+        }
         ShowFrames(child, keep, show);
     }
 }

@@ -1,6 +1,7 @@
 // History steps over HTTP: a frame's form is a step of its own, and coming
 // back to it sends the form again, the other frames left as they are; a
 // page a saved file served opens from that file again.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +45,23 @@ protected:
         Step(n, server, asked + 1);
         ASSERT_GT(server.Requests().size(), asked) << path << " is asked for again";
         EXPECT_EQ(server.Requests()[asked].substr(0, path.size() + 5), "GET " + path + " ");
+    }
+    // Whose script sends the frame on: the menu frame beside it, the frame
+    // itself, or the page that holds it as an inline frame.
+    enum Caller { kMenu, kMain, kPage };
+    // Waits for the frames of the page shown after `pages` others; the
+    // frame sent on (a frameset's second, or the inline one) and the pane
+    // whose script does it.
+    void FramesIn(TovaTestPageServer& server, size_t pages, Caller by, TBrowserPane** frame, TBrowserPane** caller)
+    {
+        const bool set = by != kPage;
+        RunUntilRequests(server, pages + (set ? 3 : 2));
+        const auto [first, second] = TwoFrames();
+        *frame = set ? second : first;
+        ASSERT_NE(*frame, nullptr);
+        ASSERT_EQ(Shown(*frame), "/one.html");
+        *caller = by == kMenu ? first : by == kMain ? *frame : fRoot;
+        ASSERT_NE((*caller)->fScriptContext, nullptr);
     }
     void Step(int32_t n, TovaTestPageServer& server, size_t requests)
     {
@@ -129,7 +147,6 @@ TEST_F(HistoryFramesTest, AStepBackToAFramesFormSendsItAgainAndLoadsOnlyThatFram
 // alone; a replace takes the place of its page.
 TEST_F(HistoryFramesTest, AFrameAScriptSendsOnIsAStepBackUndoes)
 {
-    enum Caller { kMenu, kMain, kPage };
     const struct Row {
         const char* fName;
         const char* fHolder;  // the page that holds the frame "main"
@@ -161,14 +178,9 @@ TEST_F(HistoryFramesTest, AFrameAScriptSendsOnIsAStepBackUndoes)
         FrameHostDisplay display(&fBrowser);
         ASSERT_TRUE(Show(server, "/start.html"));
         ASSERT_TRUE(Show(server, row.fHolder));
-        const bool set = row.fCaller != kPage;
-        RunUntilRequests(server, set ? 4 : 3);
-        const auto [first, second] = TwoFrames();
-        TBrowserPane* main = set ? second : first;
-        ASSERT_NE(main, nullptr);
-        ASSERT_EQ(Shown(main), "/one.html");
-        TBrowserPane* caller = row.fCaller == kMenu ? first : row.fCaller == kMain ? main : fRoot;
-        ASSERT_NE(caller->fScriptContext, nullptr);
+        TBrowserPane *main = nullptr, *caller = nullptr;
+        ASSERT_NO_FATAL_FAILURE(FramesIn(server, 1, row.fCaller, &main, &caller));
+        TBrowserPane* first = fRoot->fFirstChild;
         const int32_t length = fWindow->fHistory.fLength;
         const size_t asked = server.Requests().size();
 
@@ -187,6 +199,54 @@ TEST_F(HistoryFramesTest, AFrameAScriptSendsOnIsAStepBackUndoes)
         } else {
             EXPECT_EQ(Shown(fRoot), "/start.html") << "the page replaced is no step";
         }
+        TBrowserHistory_DeleteAll(&fWindow->fHistory);
+    }
+}
+
+// A script that sends a frame on twice in a row leaves it on the page it
+// asked for last: the first page, arriving, drops no ask that came after it.
+TEST_F(HistoryFramesTest, AFrameSentOnTwiceInARowShowsTheLastPageAsked)
+{
+    const struct Row {
+        const char* fName;
+        const char* fHolder;
+        Caller fCaller;
+        const char* fSource;
+    } rows[] = {
+        {"the menu assigns twice", "/set.html", kMenu,
+         "parent.f.location = '/a.html'; parent.f.location = '/b.html'"},
+        {"the menu assigns, then replaces", "/set.html", kMenu,
+         "parent.f.location.href = '/a.html'; parent.f.location.replace('/b.html')"},
+        {"the frame assigns its own twice", "/set.html", kMain, "location = '/a.html'; location = '/b.html'"},
+        {"the page sets an inline frame's source twice", "/inline.html", kPage,
+         "var e = document.getElementById('f'); e.src = '/a.html'; e.src = '/b.html'"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TovaTestPageServer server(TovaTestPageServer::Pages{
+            {"/set.html", "<html><frameset cols='30%,*'><frame name=menu src=/menu.html>"
+                          "<frame name=f src=/one.html></frameset></html>"},
+            {"/inline.html", "<html><body><script>var p = 1;</script>"
+                             "<iframe name=f id=f src=/one.html></iframe></body></html>"},
+            {"/menu.html", "<html><body><script>var m = 1;</script>menu</body></html>"},
+            {"/one.html", "<html><body><script>var o = 1;</script>one</body></html>"},
+            {"/a.html", "<html><body>a</body></html>"},
+            {"/b.html", "<html><body>b</body></html>"}});
+        server.NeverCache();
+        FrameHostDisplay display(&fBrowser);
+        ASSERT_TRUE(Show(server, row.fHolder));
+        TBrowserPane *frame = nullptr, *caller = nullptr;
+        ASSERT_NO_FATAL_FAILURE(FramesIn(server, 0, row.fCaller, &frame, &caller));
+        TBrowserPane* first = fRoot->fFirstChild;
+
+        // Another page's script waits out the frame's load it meets, the
+        // browser going on meanwhile; the frame's own goes on at once.
+        const size_t asked = server.Requests().size();
+        const std::function<void()> browse = [&] { RunUntilRequests(server, 0); };
+        (void)DOMPageRun(caller->fScriptContext, row.fSource, 200, 100, caller == frame ? nullptr : browse);
+        RunUntilRequests(server, asked + 2);
+        EXPECT_EQ(Shown(frame), "/b.html");
+        EXPECT_TRUE(fRoot->fFirstChild == first) << "the page around the frame stays";
         TBrowserHistory_DeleteAll(&fWindow->fHistory);
     }
 }

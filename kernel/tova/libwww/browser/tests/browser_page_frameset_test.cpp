@@ -2,6 +2,7 @@
 // pane and page, frames kept over a renovation.
 #include "tova/libwww/browser/tests/browser_page_support.h"
 #include "tova/libwww/browser/tests/page_load_support.h"
+#include "tova/libwww/dom/tests/dom_page_support.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/browser/tova_browser_target.h"
@@ -877,6 +878,45 @@ TEST_F(FramesetPageTest, TheWindowsFrameMovesGoRoundTheFramesAndChooseOne)
     EXPECT_EQ(visited, (std::vector<std::string>{"main", "menu", "main"}));
     ASSERT_EQ(TBrowser_WindowSelectPane(&fBrowser, fWindow, main), 1);
     EXPECT_EQ(fWindow->fSelectedPane, main);
+}
+
+// A frame shown alone over the window whose link, form or script sends
+// another frame to a page gives the window back to the frameset, so that
+// the user sees the page arrive; one that loads its own page stays alone.
+TEST_F(FramesetPageTest, ASelectedFrameSendingAnotherOnShowsTheFramesetAgain)
+{
+    Write("side.html", "<html><body><script>var s = 1;</script><a href=two.html target=main>two</a></body></html>");
+    const struct Row {
+        const char* fName;
+        bool fLink;           // the first link followed, else the script below
+        const char* fScript;  // run by the selected frame's page
+        const char* fTree;
+        bool fStaysSelected;
+    } rows[] = {
+        {"its link into the frame beside", true, nullptr, "side=side.html main=two.html", false},
+        {"its script sending the frame beside", false, "parent.main.location = 'two.html'",
+         "side=side.html main=two.html", false},
+        {"its script sending itself", false, "location = 'two.html'", "side=two.html main=one.html", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Write("set.html", "<html><frameset cols='30%,*'><frame name=side src=side.html>"
+                          "<frame name=main src=one.html></frameset></html>");
+        Open("set.html");
+        TBrowserPane* side = fRoot->fFirstChild;
+        ASSERT_NE(side, nullptr);
+        ASSERT_EQ(TBrowser_WindowSelectPane(&fBrowser, fWindow, side), 1);
+        if (row.fLink) {
+            ASSERT_NO_FATAL_FAILURE(FollowFirstLink(side));
+        } else {
+            ASSERT_NE(side->fScriptContext, nullptr);
+            (void)DOMPageRun(side->fScriptContext, row.fScript);
+            (void)RunBrowser();
+        }
+        EXPECT_EQ(Tree(fRoot), row.fTree);
+        EXPECT_EQ(fWindow->fSelectedPane, row.fStaysSelected ? side : nullptr);
+        (void)TBrowser_WindowSelectPane(&fBrowser, fWindow, nullptr);
+    }
 }
 
 // Each frame-type element's record is complete once its end was scanned, and

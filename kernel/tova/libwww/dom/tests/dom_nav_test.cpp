@@ -396,7 +396,8 @@ TEST_F(DOMNavTest, AFramesJavascriptURLRunsOnlyForAPageOfItsSite)
 // and a few look-ups. A script of another page calling them reaches nothing
 // of its own page: they worked on the caller's document, so that a frame's
 // script writing into the frame beside it while that one loaded wrote into
-// itself, and a look-up there found the caller's own elements.
+// itself, and a look-up there found the caller's own elements. Once the
+// frame's page has its tree, its window gives its document node to all.
 TEST_F(DOMNavTest, AFramesStandInDocumentGivesNothingOfAnotherPage)
 {
     ASSERT_TRUE(Load("<html><body><script>var n = 1;</script><iframe name=f src='about:blank'></iframe>"
@@ -416,6 +417,8 @@ TEST_F(DOMNavTest, AFramesStandInDocumentGivesNothingOfAnotherPage)
     ASSERT_NE(fScripts, nullptr);
     const TNetDoc* top = TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent;
     ASSERT_EQ(Run("typeof frames[0].document.write"), "function");
+    ASSERT_NE(frame->fScriptContext, nullptr);
+    ASSERT_EQ(DOMPageRun(frame->fScriptContext, "var early = document; typeof early.write"), "function");
     for (const char* call : {"frames[0].document.getElementById('mine')", "frames[0].document.getElementsByTagName('p')",
                              "frames[0].document.createElement('b')", "frames[0].document.createTextNode('t')"}) {
         SCOPED_TRACE(call);
@@ -435,6 +438,21 @@ TEST_F(DOMNavTest, AFramesStandInDocumentGivesNothingOfAnotherPage)
     TPageScriptContext* own = frame->fScriptContext;
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(DOMPageRun(own, "document.getElementById('own').id + typeof document.createTextNode('t')"), "ownobject");
+    EXPECT_EQ(DOMPageRun(own, "var heard = 0; document.addEventListener('click', function () { ++heard; }, false);"
+                              "var e = document.createEvent('MouseEvents'); e.initEvent('click', true, true);"
+                              "document.dispatchEvent(e); heard + typeof early.write"),
+              "1function");
+    // Another page reaches the frame's document once it has its tree, as
+    // for a frame whose engine came later: the stand-in hid it for good.
+    EXPECT_EQ(Run("frames[0].document.getElementById('own').id + typeof frames[0].document.body"), "ownobject");
+    EXPECT_EQ(Run("var heard = 0; frames[0].document.addEventListener('click', function () { ++heard; }, false);"
+                  "var e = frames[0].document.createEvent('MouseEvents'); e.initEvent('click', true, true);"
+                  "frames[0].document.dispatchEvent(e); heard"),
+              "1");
+    EXPECT_EQ(DOMPageRun(own, "var held = 0; early.addEventListener('click', function () { ++held; }, false);"
+                              "early.dispatchEvent(e); held"),
+              "1")
+        << "the stand-in its scripts kept";
     const TNetDoc* before = parts->fNetDocs.fCurrent;
     EXPECT_EQ(DOMPageRun(own, "document.write('<p>again</p>'); document.close(); 1"), "1");
     for (int i = 0; i < 5; ++i)

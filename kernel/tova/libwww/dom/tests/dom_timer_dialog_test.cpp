@@ -14,6 +14,7 @@
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/dom/tova_dom_dialog.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/dom/tova_dom_progress.h"
@@ -350,6 +351,82 @@ TEST_F(DOMTimerDialogTest, AFrameTakenOutOfThePageHoldsItsTimersUntilItIsBack)
     Eval("document.body.appendChild(d)");
     rounds(30);
     EXPECT_NE(Eval("ticks"), "0");
+}
+
+// A page that swaps its inline frame, a new element for the one it takes
+// out, again and again keeps what it shows in a pane: the panes of frames
+// out of the page give way to a new one's at the browser's pane limit,
+// where after nine swaps the new frames showed nothing.
+TEST_F(DOMTimerDialogTest, AFrameTakenOutGivesItsPaneToANewOneAtThePaneLimit)
+{
+    ASSERT_TRUE(Load("<html><body><script>var kept = null;</script><div id=d><iframe></iframe></div></body></html>",
+                     nullptr, "http://a.example/page.html"));
+    RunWindow();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(depot, nullptr);
+    TPageOutline* outline = &TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent->fOutline;
+    // Frames out of the page that gave their panes up.
+    int32_t givenUp = 0;
+    const auto expectOneShownWithItsPane = [&] {
+        int32_t shown = 0;
+        givenUp = 0;
+        TPageDepot_EachFrame(depot, [&](tova_pix, const TPageFrame& frame) {
+            if (TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), frame.fFrameElement)) {
+                EXPECT_NE(frame.fFramePane, nullptr) << "the frame in the page has a pane";
+                ++shown;
+            } else if (!frame.fFramePane) {
+                ++givenUp;
+            }
+            return false;
+        });
+        EXPECT_EQ(shown, 1);
+        EXPECT_LE(TBrowser_PaneCount(&fBrowser), fBrowser.fPaneClass.fMaxPanes);
+    };
+    for (int32_t swap = 1; swap <= 14; ++swap) {
+        SCOPED_TRACE(swap);
+        const int32_t panes = TBrowser_PaneCount(&fBrowser);
+        const int32_t before = givenUp;
+        ASSERT_EQ(Eval("var d = document.getElementById('d'); var out = d.removeChild(d.firstChild);"
+                       "if (!kept) kept = out; d.appendChild(document.createElement('iframe')) !== null"),
+                  "true");
+        RunWindow();
+        expectOneShownWithItsPane();
+        if (givenUp > before) {
+            EXPECT_EQ(panes, fBrowser.fPaneClass.fMaxPanes) << "frames out of the page keep their panes while there is room";
+        }
+    }
+    EXPECT_GT(givenUp, 0);
+    // The first frame, whose pane went meanwhile, gets one again when put back.
+    ASSERT_EQ(Eval("d.removeChild(d.firstChild); d.appendChild(kept) === kept"), "true");
+    RunWindow();
+    expectOneShownWithItsPane();
+}
+
+// A frame whose own script takes it out of the page and has a new one made
+// at the pane limit keeps its pane while the script runs: the frames out of
+// the page that run nothing give theirs up.
+TEST_F(DOMTimerDialogTest, AFrameWhoseScriptTakesItOutKeepsItsPaneWhileTheScriptRuns)
+{
+    ASSERT_TRUE(Load("<html><body><script>var n = 0;</script><div id=d><iframe></iframe></div></body></html>",
+                     nullptr, "http://a.example/page.html"));
+    RunWindow();
+    while (TBrowser_PaneCount(&fBrowser) < fBrowser.fPaneClass.fMaxPanes) {
+        ASSERT_EQ(Eval("var d = document.getElementById('d'); d.removeChild(d.firstChild);"
+                       "d.appendChild(document.createElement('iframe')) !== null"),
+                  "true");
+        RunWindow();
+    }
+    TBrowserPane* frame = fRoot->fFirstChild;
+    while (frame && frame->fNextSibling)
+        frame = frame->fNextSibling;
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(Load("<html><body><script>var d = parent.document.getElementById('d');"
+                     "d.removeChild(d.firstChild); d.appendChild(parent.document.createElement('iframe'));"
+                     "parent.n = 1;</script></body></html>",
+                     frame, "http://a.example/frame.html"));
+    RunWindow();
+    EXPECT_EQ(Eval("n"), "1") << "the script ran to its end";
+    EXPECT_EQ(Eval("d.firstChild.contentWindow !== null"), "true");
 }
 
 // A second alert waits for the first answer; a timer due meanwhile waits

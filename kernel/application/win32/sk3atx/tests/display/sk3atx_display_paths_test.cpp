@@ -285,10 +285,17 @@ TEST_F(DisplayPathTest, AChosenFrameFillsTheWindowAndLeavesItAgain)
             EXPECT_FALSE(HostWnd_IsVisible(bar));
         EXPECT_EQ(TBrowserPane_ResizeCount(page_), relayouts + 1) << "laid out at its new size";
 
+        // What the chosen frame drew over the others (a scroll of it, say)
+        // goes once they show again: each of them is painted anew.
+        for (const CPane* f : frames)
+            (void)plat::WindowValidate(place(f));
         CPane_ShowFrameAlone(pane_, chosen, false);
         for (size_t i = 0; i < std::size(frames); ++i) {
             EXPECT_TRUE(HostWnd_IsVisible(place(frames[i]))) << i;
             EXPECT_EQ(plat::WindowGetRect(place(frames[i])), places[i]) << i;
+            if (frames[i] != chosen) {
+                EXPECT_FALSE(plat::WindowInvalidRegion(place(frames[i])).empty()) << i << " is painted again";
+            }
         }
         for (THostWindow bar : bars)
             EXPECT_TRUE(HostWnd_IsVisible(bar));
