@@ -594,7 +594,9 @@ bool TJSValue_Plus(TJSThread* thr, const TJSValue* a, const TJSValue* b, TJSValu
         return true;
     }
     int32_t n = 0;
-    const TJSString s = TJSString_NewOfPair(a, b, &n);
+    TJSString s = TJSString_NewOfPair(a, b, &n);
+    if (!s && TJSThread_CollectForRetry(thr))
+        s = TJSString_NewOfPair(a, b, &n);
     if (!s) {
         TJSThread_SetMemoryError(thr);
         TJSValue_SetUndefined(out);
