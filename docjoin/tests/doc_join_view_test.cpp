@@ -442,6 +442,69 @@ TEST(DocJoinView, TheDocumentMayBeClosedFromInsideALinksReport) {
     }
 }
 
+// A host that leaves the document inside any report of the page view, as a
+// browser told to go elsewhere in it may: from a call of its own (a zoom, a
+// page turn, a rotation) or from the view's task (a link, the drawing). Once
+// closed, nothing more of that view is reported.
+TEST(DocJoinView, TheDocumentMayBeClosedFromInsideAnyReport) {
+    struct Case {
+        const char* name;
+        TDocJoinWord kind, word1;  // the report that closes; word1 -1: any
+        void (*act)(FakeDocument&);
+    };
+    const Case cases[] = {
+        {"a zoom's geometry", TOVA_PDF_SIDEEFFECT_VIEW, 3, [](FakeDocument& d) { TDocJoin_SetScale(d.h, 150); }},
+        {"a zoom's new scale", TOVA_PDF_SIDEEFFECT_VIEW, 4, [](FakeDocument& d) { TDocJoin_SetScale(d.h, 200); }},
+        {"a zoom step's geometry", TOVA_PDF_SIDEEFFECT_VIEW, 3, [](FakeDocument& d) { TDocJoin_ZoomIn(d.h); }},
+        {"a page turn's geometry", TOVA_PDF_SIDEEFFECT_VIEW, 3, [](FakeDocument& d) { TDocJoin_GotoNextPage(d.h); }},
+        {"a rotation's geometry", TOVA_PDF_SIDEEFFECT_VIEW, 3, [](FakeDocument& d) { TDocJoin_SetRotation(d.h, 90); }},
+        {"an internal link's geometry", TOVA_PDF_SIDEEFFECT_VIEW, 3,
+         [](FakeDocument& d) {
+             int32_t x = 0, y = 0;
+             d.At(0, 100, 600, &x, &y);
+             TDocJoin_FollowLinkAt(d.h, x, y);
+         }},
+        {"an internal link's destination", TOVA_PDF_SIDEEFFECT_RESULT, 0,
+         [](FakeDocument& d) {
+             int32_t x = 0, y = 0;
+             d.At(0, 100, 600, &x, &y);
+             TDocJoin_FollowLinkAt(d.h, x, y);
+         }},
+        {"the drawing's progress", TOVA_PDF_SIDEEFFECT_PROGRESS, -1, [](FakeDocument& d) { TDocJoin_SetScale(d.h, 120); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDocument view("basic.pdf");
+        struct Leaver {
+            TDocJoin* h;
+            const Case* c;
+            bool closing = false;
+            int32_t closed = 0, after = 0;  // reports after the close's own
+            static int32_t Proc(void* user, TDocJoinWord* record) {
+                auto* self = static_cast<Leaver*>(user);
+                if (self->closing) {
+                    return 0;
+                }
+                if (self->closed > 0) {
+                    self->after++;
+                } else if (record[0] == self->c->kind && (self->c->word1 < 0 || record[1] == self->c->word1)) {
+                    self->closing = true;
+                    TDocJoin_DeleteDoc(self->h);
+                    self->closing = false;
+                    self->closed++;
+                }
+                return 0;
+            }
+        } leaver{view.h, &c};
+        TDocJoin_SetSideEffectProc(view.h, &leaver, Leaver::Proc);
+        c.act(view);
+        view.Pump();
+        EXPECT_EQ(leaver.closed, 1);
+        EXPECT_EQ(leaver.after, 0);
+        EXPECT_EQ(TDocJoin_DocIsValid(view.h), 0);
+    }
+}
+
 TEST(DocJoinView, SearchWaitsForPagesStillArriving) {
     if (!HaveFixture("long-linear.pdf")) {
         FAIL() << "qpdf is not installed (scripts/setup.sh installs it): no linearised fixture";

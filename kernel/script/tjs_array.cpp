@@ -396,7 +396,7 @@ namespace {
 // whole text each time.
 class OpenText {
 public:
-    OpenText(TJSString s, int32_t* length) : fString(s), fLength(length)
+    OpenText(TJSThread* thr, TJSString s, int32_t* length) : fThread(thr), fString(s), fLength(length)
     {
         TJSString_BeginEditOf(s, &fCursor, *length);
     }
@@ -404,10 +404,17 @@ public:
     OpenText(const OpenText&) = delete;
     OpenText& operator=(const OpenText&) = delete;
     // A string value counts by its own length, NUL bytes in it too.
-    bool Append(const TJSValue* v) { return TJSString_AppendValue(fString, &fCursor, v); }
-    bool AppendString(TJSString other, int32_t n) { return TJSString_AppendStringOf(fString, &fCursor, other, n); }
+    bool Append(const TJSValue* v)
+    {
+        return TJSThread_MakeOrCollect(fThread, [&] { return TJSString_AppendValue(fString, &fCursor, v); });
+    }
+    bool AppendString(TJSString other, int32_t n)
+    {
+        return TJSThread_MakeOrCollect(fThread, [&] { return TJSString_AppendStringOf(fString, &fCursor, other, n); });
+    }
 
 private:
+    TJSThread* fThread;
     TJSString fString;
     int32_t* fLength;
     TJSStringCursor fCursor;
@@ -425,7 +432,7 @@ int32_t JSArray_JoinStep(TJSThread* thr, TJSObject obj, TJSArrayJoin* join, cons
                          TJSValue* operand)
 {
     join->fStarted = TJSCore_Ticks();
-    OpenText text(join->fText, &join->fTextLength);
+    OpenText text(thr, join->fText, &join->fTextLength);
     if (join->fWaiting) {
         join->fWaiting = false;
         if (answer && !text.Append(answer))

@@ -246,9 +246,15 @@ bool TJSBuiltin_PutPrototype(TJSThread* thr, TJSObject constructor, TJSObject pr
            TJSBuiltin_PutMember(thr, prototype, "constructor", &back, JS_ATTR_DONTENUM);
 }
 
-bool TJSBuiltin_TextValue(TJSThread* thr, const char* text, int32_t n, TJSValue* out)
+namespace {
+
+// A built-in answering a text is at its end, what it keeps in registers or
+// locked: a refused text may collect and be asked for again. Texts that the
+// binding and the host make keep the refusal as it came.
+bool MakeTextValue(TJSThread* thr, const char* text, int32_t n, TJSValue* out, bool collect)
 {
-    const TJSString s = TJSString_New(text, n);
+    const TJSString s = collect ? TJSThread_MakeOrCollect(thr, [&] { return TJSString_New(text, n); })
+                                : TJSString_New(text, n);
     if (!s) {
         TJSValue_SetUndefined(out);
         TJSThread_SetMemoryError(thr);
@@ -256,6 +262,13 @@ bool TJSBuiltin_TextValue(TJSThread* thr, const char* text, int32_t n, TJSValue*
     }
     TJSValue_SetString(out, s, n);
     return true;
+}
+
+}  // namespace
+
+bool TJSBuiltin_TextValue(TJSThread* thr, const char* text, int32_t n, TJSValue* out)
+{
+    return MakeTextValue(thr, text, n, out, false);
 }
 
 bool TJSBuiltin_ArrayPutText(TJSThread* thr, TJSObject array, int32_t index, const char* text, int32_t n)
@@ -284,7 +297,7 @@ int32_t TJSBuiltin_Answer(TJSThread* thr, TJSValue* v)
 int32_t TJSBuiltin_AnswerText(TJSThread* thr, const char* text, int32_t n)
 {
     TJSValue v;
-    return TJSBuiltin_TextValue(thr, text, n, &v) ? TJSBuiltin_Answer(thr, &v) : -1;
+    return MakeTextValue(thr, text, n, &v, true) ? TJSBuiltin_Answer(thr, &v) : -1;
 }
 
 int32_t TJSBuiltin_AnswerNumber(TJSThread* thr, double d)

@@ -14,6 +14,15 @@ void TJSThread_SetMemoryError(TJSThread* thr)
         thr->fFlags |= kTJSThread_MemoryError;
 }
 
+bool TJSThread_CollectForRetry(TJSThread* thr)
+{
+    TJSClass* cls = thr ? thr->fClass : nullptr;
+    if (!cls || !cls->fCollect || cls->fCollecting)
+        return false;
+    cls->fCollect(cls);
+    return true;
+}
+
 void TJSThread_ThrowInternalError(TJSThread* thr, int32_t type) { TJSThread_RaiseErrorMessage(thr, type, nullptr, 0); }
 
 void TJSThread_RaiseErrorMessage(TJSThread* thr, int32_t type, const char* format, uintptr_t argument)

@@ -108,6 +108,21 @@ struct TJSThread {
 };
 
 void TJSThread_SetMemoryError(TJSThread* thr);
+// The collector starts on object counts, not bytes, so a few dead objects
+// may hold the strings that fill the tank: before a refused allocation is
+// reported, one temporary collection runs (true) for it to be asked again.
+// Only where every live value is in a register or locked.
+bool TJSThread_CollectForRetry(TJSThread* thr);
+// What `make` answers (nil or false: refused), asked once more after such a
+// collection when the tank refused it.
+template <typename Make>
+auto TJSThread_MakeOrCollect(TJSThread* thr, Make&& make) -> decltype(make())
+{
+    auto made = make();
+    if (!made && TJSThread_CollectForRetry(thr))
+        made = make();
+    return made;
+}
 // Inline with HasError below: the interpreter asks at every instruction.
 inline bool TJSThread_HasMemoryError(const TJSThread* thr) { return (thr->fFlags & kTJSThread_MemoryError) != 0; }
 // An error of `type` without message; an error already pending stays.

@@ -134,7 +134,7 @@ int32_t Escape(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     return WithArgText(thr, regs, [&](const char* text, int32_t n) {
         int32_t length = 0;
-        const TJSString s = JSUtil_Escape(text, n, CharSetOf(thr), &length);
+        const TJSString s = TJSThread_MakeOrCollect(thr, [&] { return JSUtil_Escape(text, n, CharSetOf(thr), &length); });
         return ReturnMadeString(thr, s, length);
     });
 }
@@ -143,7 +143,8 @@ int32_t Unescape(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     return WithArgText(thr, regs, [&](const char* text, int32_t n) {
         int32_t length = 0;
-        const TJSString s = JSUtil_Unescape(text, n, CharSetOf(thr), &length);
+        const TJSString s =
+            TJSThread_MakeOrCollect(thr, [&] { return JSUtil_Unescape(text, n, CharSetOf(thr), &length); });
         return ReturnMadeString(thr, s, length);
     });
 }

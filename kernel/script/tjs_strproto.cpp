@@ -59,7 +59,8 @@ private:
 // A new string written piece by piece.
 class Builder {
 public:
-    explicit Builder(TJSThread* thr) : fThread(thr), fString(TJSString_New(nullptr, 0))
+    explicit Builder(TJSThread* thr)
+        : fThread(thr), fString(TJSThread_MakeOrCollect(thr, [] { return TJSString_New(nullptr, 0); }))
     {
         if (fString)
             TJSString_BeginEdit(fString, &fCursor);
@@ -77,7 +78,7 @@ public:
     }
     bool Add(const char* text, int32_t n)
     {
-        if (fOk && !TJSString_AppendBytes(fString, &fCursor, text, n))
+        if (fOk && !TJSThread_MakeOrCollect(fThread, [&] { return TJSString_AppendBytes(fString, &fCursor, text, n); }))
             Fail();
         return fOk;
     }
@@ -920,7 +921,8 @@ bool AppendToRegister(TJSThread* thr, TJSRegArray* regs, int32_t at, const char*
         return true;
     TJSValue old;
     TJSRegArray_Get(regs, at, &old);
-    const TJSString grown = TJSString_New(nullptr, old.fWords.fWord2 + n);
+    const TJSString grown =
+        TJSThread_MakeOrCollect(thr, [&] { return TJSString_New(nullptr, old.fWords.fWord2 + n); });
     if (!grown) {
         TJSThread_SetMemoryError(thr);
         return false;
@@ -1090,7 +1092,7 @@ int32_t ChangeCase(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, bool
         return -1;
     const int32_t charset = CharSetOf(thr);
     const int32_t n = TJSCore_ChangeCase(s.fText, s.fLength, nullptr, charset, upper);
-    const TJSString out = TJSString_New(nullptr, n);
+    const TJSString out = TJSThread_MakeOrCollect(thr, [&] { return TJSString_New(nullptr, n); });
     if (!out) {
         TJSThread_SetMemoryError(thr);
         return -1;

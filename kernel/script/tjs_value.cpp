@@ -594,7 +594,7 @@ bool TJSValue_Plus(TJSThread* thr, const TJSValue* a, const TJSValue* b, TJSValu
         return true;
     }
     int32_t n = 0;
-    const TJSString s = TJSString_NewOfPair(a, b, &n);
+    const TJSString s = TJSThread_MakeOrCollect(thr, [&] { return TJSString_NewOfPair(a, b, &n); });
     if (!s) {
         TJSThread_SetMemoryError(thr);
         TJSValue_SetUndefined(out);

@@ -70,10 +70,11 @@ struct KitPageView {
     int32_t fDirty;
     int32_t fDrawing;
     KitTask fTask;
-    // A client may delete the view from inside a report its task makes (a
-    // link followed closes the document): the view then goes once the task
-    // is back.
-    int32_t fRunning;
+    // A client may delete the view from inside any report (a link followed,
+    // a zoom or a page turn that closes the document): while its task or a
+    // call of the client's runs (fBusy deep) the view is only marked, reports
+    // nothing more and goes once the outermost of them is back.
+    int32_t fBusy;
     int32_t fDoomed;
     // Queue of moves.
     KitQueued fQueue[KIT_QUEUE_SIZE];
@@ -104,6 +105,23 @@ fz_context* Fz(KitPageView* v) {
 
 // The page's box, loading the page when it was not read yet; a page whose
 // bytes have not arrived borrows the first page's box until they have.
+void FreeView(KitPageView* v);
+
+class Busy {
+public:
+    explicit Busy(KitPageView* v) : fView(v) { fView->fBusy++; }
+    ~Busy() {
+        if (--fView->fBusy == 0 && fView->fDoomed) {
+            FreeView(fView);
+        }
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    KitPageView* fView;
+};
+
 fz_rect PageBox(KitPageView* v, int32_t page) {
     if (page < 0 || page >= v->fPageCount) {
         return fz_make_rect(0, 0, 612, 792);
@@ -205,6 +223,9 @@ void WindowSize(KitPageView* v, double* w, double* h) {
 }
 
 void SendGeometry(KitPageView* v, bool zoom_changed) {
+    if (v->fDoomed) {
+        return;
+    }
     if (v->fHold) {
         v->fHeldChange |= zoom_changed ? 2 : 1;
         return;
@@ -213,10 +234,10 @@ void SendGeometry(KitPageView* v, bool zoom_changed) {
     if (v->fClient.fGeometryChanged != nullptr) {
         v->fClient.fGeometryChanged(v->fClient.fUser, &v->fExtent, &ap);
     }
-    if (zoom_changed && v->fClient.fZoomChanged != nullptr) {
+    if (zoom_changed && !v->fDoomed && v->fClient.fZoomChanged != nullptr) {
         v->fClient.fZoomChanged(v->fClient.fUser, v->fCurrent, Kit_ToFixed(v->fScale));
     }
-    if (v->fClient.fLinksInApertureChanged != nullptr) {
+    if (!v->fDoomed && v->fClient.fLinksInApertureChanged != nullptr) {
         v->fClient.fLinksInApertureChanged(v->fClient.fUser);
     }
 }
@@ -306,13 +327,17 @@ KitStatus AwaitLateLinks(KitContext* kit, KitTask* task, KitPageView* v) {
 }
 
 void StartDrawing(KitPageView* v) {
+    // The task of a view its client has deleted stays stopped.
+    if (v->fDoomed) {
+        return;
+    }
     v->fDirty = 1;
     Kit_TaskStart(v->fKit, &v->fTask);
 }
 
 // Lays the window out again and tells the client; the scale follows the zoom fit.
 void Relayout(KitPageView* v) {
-    if (v->fPageCount <= 0) {
+    if (v->fPageCount <= 0 || v->fDoomed) {
         return;
     }
     if (v->fCurrent >= v->fPageCount) {
@@ -488,7 +513,7 @@ void FollowURI(KitPageView* v, const char* uri) {
         return;
     }
     KitPageView_ScrollToPagePoint(v, page, fz_make_point(x, y), KIT_PLACE_TOP_LEFT);
-    if (v->fClient.fDestinationReached != nullptr) {
+    if (!v->fDoomed && v->fClient.fDestinationReached != nullptr) {
         v->fClient.fDestinationReached(v->fClient.fUser);
     }
 }
@@ -673,18 +698,16 @@ KitStatus RunPageView(KitContext* kit, KitTask* task, KitPageView* v) {
     return v->fDirty || v->fQueueCount > 0 ? KIT_YIELD : AwaitLateLinks(kit, task, v);
 }
 
-void FreeView(KitPageView* v);
-
 KitStatus PageViewTask(KitContext* kit, KitTask* task) {
     auto* v = static_cast<KitPageView*>(task->fUser);
-    v->fRunning = 1;
-    KitStatus status = RunPageView(kit, task, v);
-    v->fRunning = 0;
-    if (v->fDoomed) {
-        FreeView(v);
-        return KIT_DONE;
+    bool doomed = false;
+    KitStatus status = KIT_DONE;
+    {
+        Busy busy(v);
+        status = RunPageView(kit, task, v);
+        doomed = v->fDoomed != 0;
     }
-    return status;
+    return doomed ? KIT_DONE : status;
 }
 
 void DropText(KitPageView* v) {
@@ -831,7 +854,7 @@ void KitPageView_Delete(KitPageView* v) {
         return;
     }
     Kit_TaskStop(v->fKit, &v->fTask);
-    if (v->fRunning) {
+    if (v->fBusy) {
         v->fDoomed = 1;
         return;
     }
@@ -883,6 +906,7 @@ bool KitPageView_PageInWindow(const KitPageView* v, int32_t page) {
 }
 
 void KitPageView_SetCurrentPage(KitPageView* v, int32_t page) {
+    Busy busy(v);
     if (page < 0 || page >= v->fPageCount) {
         return;
     }
@@ -898,11 +922,13 @@ void KitPageView_SetCurrentPage(KitPageView* v, int32_t page) {
 }
 
 void KitPageView_SetLayoutMode(KitPageView* v, int32_t mode) {
+    Busy busy(v);
     v->fMode = mode;
     Relayout(v);
 }
 
 void KitPageView_SetZoom(KitPageView* v, int32_t zoom_type, int32_t scale_fixed) {
+    Busy busy(v);
     v->fZoomType = zoom_type;
     if (zoom_type == KIT_ZOOM_FIXED) {
         v->fFixedScale = scale_fixed / 65536.0;
@@ -915,6 +941,7 @@ double KitPageView_Scale(const KitPageView* v) {
 }
 
 bool KitPageView_ZoomStep(KitPageView* v, bool in) {
+    Busy busy(v);
     if (in ? v->fScale >= kKitMaxScale : v->fScale <= kKitMinScale) {
         return false;
     }
@@ -939,11 +966,13 @@ bool KitPageView_ZoomStep(KitPageView* v, bool in) {
 }
 
 void KitPageView_QuarterTurn(KitPageView* v, bool forward) {
+    Busy busy(v);
     v->fQuarter = (v->fQuarter + (forward ? 1 : 3)) % 4;
     Relayout(v);
 }
 
 void KitPageView_HoldNotices(KitPageView* v, bool hold) {
+    Busy busy(v);
     if (hold) {
         v->fHold++;
         return;
@@ -1013,10 +1042,12 @@ void MoveAperture(KitPageView* v, int64_t x, int64_t y, bool follow) {
 }  // namespace
 
 void KitPageView_MoveAperture(KitPageView* v, int64_t x, int64_t y) {
+    Busy busy(v);
     MoveAperture(v, x, y, false);
 }
 
 void KitPageView_Scroll(KitPageView* v, int64_t dx, int64_t dy, bool turn_pages) {
+    Busy busy(v);
     // In the page layouts a scroll past the top or bottom edge turns the page.
     if (turn_pages && v->fMode <= 2 && dy != 0) {
         bool at_top = v->fApY <= 0;
@@ -1052,6 +1083,7 @@ bool KitPageView_CanMove(KitPageView* v, int32_t which) {
 }
 
 void KitPageView_Move(KitPageView* v, int32_t which) {
+    Busy busy(v);
     int32_t target = v->fCurrent;
     switch (which) {
     case 0: target = 0; break;
@@ -1151,6 +1183,7 @@ fz_matrix KitPageView_PdfMatrix(KitPageView* v, int32_t page) {
 }
 
 void KitPageView_ScrollToPagePoint(KitPageView* v, int32_t page, fz_point point, int32_t placement) {
+    Busy busy(v);
     int64_t x = 0, y = 0;
     if (!KitPageView_PageToView(v, page, point, &x, &y)) {
         return;

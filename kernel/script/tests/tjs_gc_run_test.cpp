@@ -50,6 +50,34 @@ TEST_F(GCRunTest, ReachableObjectsSurviveCollectionsDuringARun)
 
 // What built-ins make and hand back is the collector's once nothing refers
 // to it: no lock of its making stays behind.
+// The collector counts objects, not bytes: a few dozen dead objects, far
+// below the count that starts a collection, may hold strings that fill the
+// tank. A string the tank refuses is asked for again after a collection,
+// whichever operation makes it.
+TEST_F(GCRunTest, ShortLivedObjectsWithLargeStringsLeaveRoomForTheNext)
+{
+    struct Case {
+        const char* name;
+        const char* make;  // a new string of about 160 KB from big and i
+    } cases[] = {
+        {"concatenation", "big + i"},
+        {"concat", "big.concat(i)"},
+        {"join", "[big, i].join('')"},
+        {"substring", "big.substring(i)"},
+        {"upper case", "big.toUpperCase()"},
+        {"replace", "big.replace('x', i)"},
+        {"escape", "escape(big)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = std::string("var big = 'x'; while (big.length < 160000) big += big;"
+                                               " for (var i = 0; i < 200; ++i) { var o = {s: ") +
+                                   c.make + "}; } var r = o.s.length > 150000; o = null; big = null; r";
+        EXPECT_EQ(Run(source), "true");
+        TJSGC_Collect(Engine(), TOVA_JSGC_GEN_TEMPORARY);
+    }
+}
+
 TEST_F(GCRunTest, BuiltInResultsAreCollectedOnceDropped)
 {
     // Constructors, prototypes and methods are made by the first round.

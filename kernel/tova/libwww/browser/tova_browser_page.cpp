@@ -901,6 +901,20 @@ private:
 };
 bool FinishWaitingRestyle(TBrowserPane* pane, TBrowserPageParts* parts, int32_t step);
 bool RemadeForSheets(TBrowserPane* pane, TPageDepot* depot);
+
+// A page that could not be made or laid out whole (its parse, its making or
+// its formatting ran out of memory) shows what was laid out, and its load
+// ends with an error instead of as a success; the host hears it once.
+void CutForMemory(TBrowserPane* pane, TBrowserPageParts* parts)
+{
+    if (parts->fState & kBrowserPage_Cut)
+        return;
+    parts->fState |= kBrowserPage_Cut;
+    TPageEditor_CutPage(&parts->fLayout.fEditor);
+    if (TContent* content = pane->fPageContent)
+        (void)TBrowser_PostLoadError(TBrowserPane_Browser(pane), pane, TOVA_E_NOMEM, TContent_StatusCode(content),
+                                     TContent_URL(content), TContent_By(content) & 0xFFF000u, 0, tova_false);
+}
 }  // namespace
 
 uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
@@ -957,15 +971,8 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
         }
         pane->fPage.fFlags2 &= ~TOVA_PANE_FLAGS2_REMADE_FOR_SHEETS;
     }
-    // A page that could not be made whole shows what was laid out, and its
-    // load ends with an error instead of as a success.
-    if (made == 3 && !(parts->fState & kBrowserPage_Cut)) {
-        parts->fState |= kBrowserPage_Cut;
-        TPageEditor_CutPage(&parts->fLayout.fEditor);
-        if (TContent* content = pane->fPageContent)
-            (void)TBrowser_PostLoadError(browser, pane, TOVA_E_NOMEM, TContent_StatusCode(content), TContent_URL(content),
-                                         TContent_By(content) & 0xFFF000u, 0, tova_false);
-    }
+    if (made == 3)
+        CutForMemory(pane, parts);
     // The page maker reports 1 done, 3 done after a failed parse; it is
     // through only once the documents are.
     if ((made & 1) && (done & 0x1))
@@ -987,6 +994,8 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
         done |= 0x4;
     else if (!awaiting || TPageEditor_IsFormatPending(&parts->fLayout.fEditor))
         wait = 0;
+    if (parts->fLayout.fEditor.fEditorFlag & TOVA_EDITOR_FORMAT_FAILED)
+        CutForMemory(pane, parts);
     clock.Next(-1);
     // The layout's style steps request background images, whose contents
     // the content module steps only in a round after this one.

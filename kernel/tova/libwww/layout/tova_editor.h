@@ -158,6 +158,9 @@ enum : uint32_t {
     TOVA_EDITOR_LAYOUTMODE_B = 0x8000,
     TOVA_EDITOR_BLOCKINSERTED = 0x10000,
     TOVA_EDITOR_REMAKING_RANGE = 0x100000,  // a range of a made page is made again
+    // Formatting ran out of memory: the page shows what was laid out, and
+    // its browser tells the page was cut.
+    TOVA_EDITOR_FORMAT_FAILED = 0x200000,
     // Set only while a restyle walks a subtree: the style applications leave
     // what a redraw or a reposition cannot change.
     TOVA_EDITOR_RESTYLE_REDRAW = 0x40000,

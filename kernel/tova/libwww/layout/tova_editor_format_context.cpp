@@ -362,7 +362,10 @@ int32_t TPageEditor_FormatSlice(TPageEditor* editor)
             break;
         }
     }
-    if (code == kStepFailed) TPageEditor_ResetContextStates(editor, editor->fContextRoot);
+    if (code == kStepFailed) {
+        TPageEditor_ResetContextStates(editor, editor->fContextRoot);
+        editor->fEditorFlag |= TOVA_EDITOR_FORMAT_FAILED;
+    }
     // A failure leaves what failed as far as it got, until it is marked again.
     if (code == kStepFailed || (code == kStepFinished && budget > 0 && finished && editor->fDirtyContexts <= 0)) {
         TPageEditor_SetFormatAppendedDone(editor);

@@ -163,7 +163,7 @@ void TPageEditor_TakeDownLayout(TPageEditor* editor, const tova_pix* kept, int32
     editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_CONTEXTINSERTED | TOVA_EDITOR_PAGEFINISHED |
                                      TOVA_EDITOR_FORMATAPPENDEDDONE | TOVA_EDITOR_FORMAT_BLOCKED |
                                      TOVA_EDITOR_TOPTABLE_WIDTHPASS | TOVA_EDITOR_ROOTBOXCREATED |
-                                     TOVA_EDITOR_BLOCKINSERTED);
+                                     TOVA_EDITOR_BLOCKINSERTED | TOVA_EDITOR_FORMAT_FAILED);
     if (editor->fItemCounts) {
         memset(editor->fItemCounts, 0, TOVA_EDITOR_ITEM_COUNTS * sizeof(uint32_t));
         editor->fItemCounts[TOVA_EDITOR_TYPEID_ROOT] = 1;

@@ -121,7 +121,9 @@ int32_t TPageMaker_Progress(TPageMaker* self)
         browser->fBrowserFlag &= ~uint32_t(TOVA_BROWSER_IN_PMAKERPROGRESS);
     self->fState &= ~uint32_t(TOVA_PAGEMAKER_IN_PROGRESS);
     const auto* doc = static_cast<const TNetDoc*>(self->fNetDoc);
-    if (!(result & 1) && doc && TNetDoc_State(doc) == TOVA_NETDOC_STATE_FAILED)
+    // A page made to the end of a document that failed (its parse or its
+    // transformation ran out of memory) is made only in part.
+    if (doc && TNetDoc_State(doc) == TOVA_NETDOC_STATE_FAILED)
         return TOVA_NETDOC_STATE_FAILED;
     return result;
 }
