@@ -222,6 +222,8 @@ TPageListener TPageDepot_ReadListener(TPageDepot*, tova_pix) { return TPageListe
 void TPageDepot_TidyListener(TPageDepot*, tova_pix) {}
 void TPageDepot_WriteEventTarget(TPageDepot*, tova_pix, const TPageEventTarget&) {}
 int32_t TPageDepot_PostEvent(TPageDepot*, const TPageEventRecord*, tova_pix) { return 0; }
+TEventWayDown::~TEventWayDown() {}
+uintptr_t TEventWayDown::ChildTowards(uintptr_t, uintptr_t, uintptr_t missing) { return missing; }
 tova_pix TPageDepot_NewDOMListener(TPageDepot*, int32_t, const char*, int32_t, uintptr_t, uint16_t)
 {
     return tova_pix_nil;
