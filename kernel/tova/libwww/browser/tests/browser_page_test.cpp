@@ -760,6 +760,23 @@ TEST_F(BrowserPageTest, ASavedPagesImagesComeFromItsOwnParts)
     EXPECT_EQ(TContent_MultiContent(fRoot->fPageContent), nullptr);
 }
 
+// A load that shows nothing (a type no one shows, an empty error answer)
+// leaves the window on its page, and the window answers that page's URL,
+// which its host shows, reloads and bookmarks.
+TEST_F(BrowserPageTest, ALoadThatShowsNothingLeavesTheWindowAnsweringItsPagesURL)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    const std::string page = "file://" + WriteTempFile("road_stays.html", "<html><body>a</body></html>");
+    const std::string data = "file://" + WriteTempFile("road_stays.zip", std::string("PK\3\4 no page here", 20));
+    ASSERT_TRUE(Visit(page));
+    ASSERT_EQ(TBrowser_WindowRootPaneURL(&fBrowser, fWindow), page);
+    const TContent* shown = fRoot->fPageContent;
+    ASSERT_TRUE(Visit(data));
+    EXPECT_EQ(TBrowserPane_NextContent(fRoot), nullptr);
+    EXPECT_EQ(fRoot->fPageContent, shown) << "the page stays";
+    EXPECT_EQ(TBrowser_WindowRootPaneURL(&fBrowser, fWindow), page);
+}
+
 // Renovating makes the shown pages again from the contents they show: in
 // another character set the page keeps its place, a reload of the contents
 // starts at the top.
