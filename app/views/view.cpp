@@ -890,14 +890,8 @@ void CSK3StdView::SetUpSkin(const std::string& url)
         frame->GetToolBar().FillTerminalBox();
     SetTimer(1, kPollPeriod);
     SetTimer(3, kHoverPeriod);
-    if (!applied) {
-        std::string start = url;
-        if (start.empty())
-            start = m_strCurrentURL;
-        if (start.empty() && settings)
-            start = settings->GetHomePageURL();
-        ApplySkin(start, firstRun);
-    }
+    if (!applied)
+        ApplySkin(PageToReopen(url), firstRun);
     m_bSetUp = true;
 }
 
@@ -914,13 +908,23 @@ bool CSK3StdView::SelectTerminal(const std::string& name, const std::string& url
         m_TerminalList.SelectByName(retry);
     }
     std::string start = url;
-    if (start.empty() || !m_TerminalList.CheckLocation(start)) {
-        start = m_strCurrentURL;
-        if (start.empty() && settings)
-            start = settings->GetHomePageURL();
-    }
+    if (start.empty() || !m_TerminalList.CheckLocation(start))
+        start = PageToReopen("");
     ApplySkin(start, firstRun);
     return true;
+}
+
+std::string CSK3StdView::PageToReopen(const std::string& url) const
+{
+    if (!url.empty())
+        return url;
+    if (!m_strCurrentURL.empty())
+        return m_strCurrentURL;
+    // A start that failed never opened its page; the next handset takes it over.
+    if (m_bStartFailed && !m_strPendingURL.empty())
+        return m_strPendingURL;
+    const CSK3CNTSettings* settings = GetSettings();
+    return settings ? settings->GetHomePageURL() : std::string();
 }
 
 bool CSK3StdView::OpenSkinFile(const std::string& path, const std::string& url)

@@ -192,6 +192,9 @@ public:
     virtual bool OpenSkinFile(const std::string& path, const std::string& url);
     virtual void ApplySkin(const std::string& url, bool firstRun);
     virtual void LayoutFrame();
+    // The page a new skin opens when none is asked for: the current one, the
+    // one a failed start was to open, else the home page.
+    [[nodiscard]] std::string PageToReopen(const std::string& url) const;
     virtual void DrawSkin(plat::gfx::DrawContext& dc, int left, int top, int right, int bottom);
     virtual void OnSkinApplied() {}
     virtual void OnSkinApplied2() {}

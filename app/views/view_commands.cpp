@@ -49,7 +49,10 @@ void CSK3StdView::OnTerminalSelected()
 {
     CSK3StdMainFrame* frame = GetMainFrame();
     std::string name;
-    if (!frame || !IsBrowserUsable() || !frame->GetToolBar().GetSelectedTerminal(name))
+    // After a handset whose browser could not start, the box is the way to
+    // one that does: the new skin's restart tries the start again.
+    const bool stopped = IsStartFailed() && IsBrowserActive() && IsIdle();
+    if (!frame || !(IsBrowserUsable() || stopped) || !frame->GetToolBar().GetSelectedTerminal(name))
         return;
     SelectTerminal(name, "", true);
     if (CSK3CNTSettings* settings = GetSettings())

@@ -461,9 +461,12 @@ void CSK3CNTView::OnDefaultWindow()
     }
     s->SetDefaultMKOption(defaultMark);
     s->SetSelectDispTemplateIndex(0);
-    s->SetExeRunOption(1);
-    if (!alreadyDefault)
+    // On the default display already the request is no choice of a size: one
+    // nobody chose stays the handset's own screen at the next start.
+    if (!alreadyDefault) {
+        s->SetExeRunOption(1);
         RestartBrowser(m_strCurrentURL);
+    }
     UpdateLogWindowTitle();
 }
 

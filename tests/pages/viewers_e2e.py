@@ -169,6 +169,14 @@ def main():
         if not re.search(r"NXHTMLExt_NotifyAddNewWindow 2 ", output):
             print(output)
             fail("no viewer window was opened")
+        # The viewer's window answers for what it shows: its tab and the URL
+        # bar keep the card's or the mail's address once its page is done.
+        told = re.findall(r'NXHTMLExt_NotifyWindowURL 2 "[^"\n]*" "([^"\n]*)"', output)
+        current = re.findall(r'NotifyCurrentURL "([^"\n]*)"', output)
+        if not told or not told[-1] or not current or current[-1] != url:
+            print(output)
+            fail("the viewer window's last addresses are %r and %r, not the one it shows" %
+                 (told[-1:] or None, current[-1:] or None))
     server.shutdown()
     if card:
         paint_out(out, date_box(layout))

@@ -43,4 +43,22 @@ TEST_F(ScreenGeometryTest, AChosenDisplaySizesTheScreenAndTheDefaultGivesTheHand
     EXPECT_EQ(plat::WindowGetRect(View().GetControl().GetSafeHandle()).width(), ownArea.width());
 }
 
+// A card asks the host for the default display each time it shows; on a
+// display nobody chose, which already is the default, that is no choice:
+// the next start (another handset, a new page) still shows the handset's own screen.
+TEST_F(ScreenGeometryTest, ADefaultDisplayAskedForOnTheDefaultOneKeepsTheHandsetsScreen)
+{
+    Start({"http://example.test/page.html"}, "FLOAT");
+    const sk3::CSize ownSize = Skin().GetSkinBrowserWindowSize();
+    const sk3::CRect ownArea = Skin().GetSkinBrowserArea();
+    Procs().NXHTMLExt_NotifyDefaultWindow(User());
+    Run();
+    View().SelectTerminal("FLOAT", "", true);
+    Run();
+    ASSERT_TRUE(View().IsBrowserRunning());
+    EXPECT_EQ(Skin().GetSkinBrowserWindowSize(), ownSize);
+    EXPECT_EQ(Skin().GetSkinBrowserArea(), ownArea);
+    EXPECT_EQ(sk3::GetSettings()->GetExeRunOption(), 0);
+}
+
 }  // namespace

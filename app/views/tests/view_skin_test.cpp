@@ -241,6 +241,34 @@ TEST_F(ViewTest, TheTerminalBoxListsTheHandsetsAndSwitchesToTheChosenOne)
     EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, "http://example.test/page.html");
 }
 
+// A handset whose browser cannot start leaves the box as the way out: the
+// next choice there starts its handset on the page that was open.
+TEST_F(ViewTest, AfterAHandsetThatCannotStartTheTerminalBoxStillSwitches)
+{
+    Start({"http://example.test/page.html"});
+    sk3::CSK3StdToolBar& bar = Frame().GetToolBar();
+    const plat::WindowHandle box = bar.GetTerminalBox();
+    auto choose = [&](const std::string& name) {
+        SelectTerminalEntry(box, name);
+        bar.Send(plat::msg::Command,
+                 static_cast<plat::WParam>(sk3::IDC_COMBO_TELEPHONE | (plat::ui::cbn::SelChange << 16)),
+                 static_cast<plat::LParam>(box));
+        Run();
+    };
+    choose("MISSING");
+    ASSERT_FALSE(View().IsBrowserRunning());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(sk3::GetSettings()->GetSkinName(), "FAKE") << "a handset that cannot start is not kept";
+    FakeKernel().calls.clear();
+    choose("FAKE");
+    EXPECT_TRUE(View().IsBrowserRunning());
+    EXPECT_EQ(View().GetTerminalList().GetCurrentSkin()->GetSkinName(), "FAKE");
+    EXPECT_EQ(sk3::GetSettings()->GetSkinName(), "FAKE");
+    EXPECT_EQ(FakeKernel().Count("StartBrowser"), 1);
+    ASSERT_GE(FakeKernel().Count("SetLocation"), 1);
+    EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, "http://example.test/page.html");
+}
+
 // A skin button whose action is the terminal box's switches to the entry
 // chosen there, as choosing it in the box would.
 TEST_F(ViewTest, ASkinButtonSwitchesToTheHandsetChosenInTheTerminalBox)

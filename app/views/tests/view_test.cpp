@@ -149,6 +149,32 @@ TEST_F(ViewTest, ASkinSwitchRestartsTheBrowserOnTheCurrentPage)
     EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, "http://example.test/page.html");
 }
 
+// A handset chosen with a page opens that page when the list takes its
+// address; with none, or one it refuses, the page that is open.
+TEST_F(ViewTest, AHandsetChosenWithAPageOpensItOrElseTheCurrentOne)
+{
+    AddHandset("OTHER", "fake_kernel_172.dll", 172, 0);
+    Start({"http://example.test/page.html"});
+    const struct {
+        const char* asked;
+        const char* opened;
+    } cases[] = {
+        {"http://example.test/new.html", "http://example.test/new.html"},
+        {"gopher://example.test/", "http://example.test/page.html"},
+        {"", "http://example.test/page.html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        View().SelectTerminal("FAKE", "http://example.test/page.html", false);
+        Run();
+        ASSERT_EQ(View().GetCurrentURL(), "http://example.test/page.html");
+        View().SelectTerminal("OTHER", c.asked, false);
+        Run();
+        ASSERT_NE(FakeKernel().Last("SetLocation"), nullptr);
+        EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, c.opened);
+    }
+}
+
 // The kernel is not ended or unloaded under a callback of its own: a
 // restart asked for while one of its events is handled (the event itself, or
 // a hand-over that comes through the loop of a box the event opened) follows

@@ -12,6 +12,7 @@
 #include "package/brek/brek_melody.h"
 #include "package/brek/brek_timed_message.h"
 #include "package/brek/brek_upload.h"
+#include "package/brek/brek_viewers.h"
 #include "package/brek/tova_bk2dlwindow.h"
 #include "package/brek/tova_browser_brek.h"
 #include "package/brek/tova_cdfviewer.h"
@@ -413,6 +414,12 @@ int32_t OnDocumentState(CBrowserClient* client, TBrowserCommand* command, TBrows
         (void)OperatorUpload_OnLoadEnd(glue);
         if (window && window->fCoreWindow) {
             const char* url = TBrowser_WindowRootPaneURL(client->fBrowser, window->fCoreWindow);
+            // A viewer's page has no address of its own: its window answers
+            // for the card or mail it shows, as the viewer told the host.
+            if (!url[0] && window->fPaneKind == 1)
+                url = ClipaViewer_Location(&glue->fClipaViewer);
+            else if (!url[0] && window->fPaneKind == 2)
+                url = HTMLMailBox_Location(&glue->fMailBox);
             const char* title = TBrowser_WindowRootPaneTitle(client->fBrowser, window->fCoreWindow);
             (void)KernelText_Set(&window->fLocation, url, static_cast<int32_t>(std::strlen(url)));
             CBrowserWnd_NotifyWindowURL(CGlueWindow_Id(window), title, url);

@@ -575,21 +575,17 @@ void iTBrowserHistory_SwapDiff(TBrowserHistory* history, tova_pix currentPix, to
         iTBrowserHistory_WipeRootPasswords(current.Get());
 }
 
-namespace {
-
-void ForgetAskedURL(TBrowserHistory* history)
+void iTBrowserHistory_ForgetAskedURL(TBrowserHistory* history)
 {
     if (history->fShownURL)
         tova_std_memory_free(history->fShownURL);
     history->fShownURL = nullptr;
 }
 
-}  // namespace
-
 tova_pix iTBrowserHistory_Move(TBrowserHistory* history, int32_t n, tova_bool wipe)
 {
     if (n != 0)
-        ForgetAskedURL(history);
+        iTBrowserHistory_ForgetAskedURL(history);
     tova_pix at = history->fCurrentEntry;
     for (tova_pix next; at && n > 0 && (next = iTBrowserHistory_NextEntry(history, at)); --n, ++history->fCurrentIndex) {
         iTBrowserHistory_SwapDiff(history, at, next, wipe);
@@ -861,7 +857,7 @@ tova_bool iTBrowserHistory_AddEntryForPane(TBrowserHistory* history, TBrowserPan
         entry->fFragment = fragmentCopy;
         entry->fURL = url;
     }
-    ForgetAskedURL(history);
+    iTBrowserHistory_ForgetAskedURL(history);
     if (!keepForward)
         DropForward(history);
     const tova_pix left = history->fCurrentEntry;
@@ -1027,7 +1023,7 @@ tova_bool iTBrowserHistory_SetAskedURL(TBrowserHistory* history, const TContentR
     char* text = request && request->fURL ? StepText(request->fURL, request->fFragment) : nullptr;
     if (!text)
         return tova_false;
-    ForgetAskedURL(history);
+    iTBrowserHistory_ForgetAskedURL(history);
     history->fShownURL = text;
     return tova_true;
 }

@@ -19,7 +19,6 @@ namespace {
 
 constexpr int32_t kUnsupportedType = 6;       // error notice value
 constexpr int32_t kUnsupportedLoad = -596;    // load error
-constexpr int32_t kEndUnsupported = 3;        // end of loading: nothing shows the content
 constexpr uint32_t kBlankForNewFrame = 0x200000u;
 constexpr int32_t kFirstErrorStatus = 400;
 
@@ -56,7 +55,7 @@ void Unsupported(TBrowserPane* pane, TContent* content)
     (void)TBrowser_PostErrorNotice(browser, 2, pane, kUnsupportedType, url.fId, 0);
     (void)TBrowser_PostLoadError(browser, pane, kUnsupportedLoad, -1, url, TContent_By(content) & 0xFFF000u, 0,
                                  tova_false);
-    TBrowserPane_AbortNextContent(pane, kEndUnsupported);
+    TBrowserPane_AbortNextContent(pane, TOVA_PANE_ABORTNEXT_UNSHOWN);
 }
 
 // The pane shows a multipart content by one of its parts, opened once the

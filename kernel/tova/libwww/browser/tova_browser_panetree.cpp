@@ -135,6 +135,12 @@ void TBrowserPane_AbortNextContent(TBrowserPane* pane, int32_t mode)
 {
     if (!pane->fNextContent)
         return;
+    // The window stays on its page, so it answers that page's URL again, not
+    // the one asked for (its host would show, reload and bookmark that one).
+    const bool stays = mode == TOVA_PANE_ABORTNEXT_UNSHOWN || mode == TOVA_PANE_ABORTNEXT_EMPTYANSWER ||
+                       mode == TOVA_PANE_ABORTNEXT_HANDEDOVER;
+    if (stays && pane->fWindow && pane == &pane->fWindow->fRootPane)
+        iTBrowserHistory_ForgetAskedURL(&pane->fWindow->fHistory);
     // A class that aborts next contents its own way does all of it.
     if (TBrowser* browser = TBrowserPane_Browser(pane); browser && browser->fPaneClass.fAbortNext) {
         browser->fPaneClass.fAbortNext(pane, mode);
@@ -661,7 +667,6 @@ void TBrowserPane_SetUnloadListeners(TBrowserPane* pane, int32_t count) { pane->
 
 namespace {
 
-constexpr int32_t kAbortNext_EmptyAnswer = 4;
 
 }  // namespace
 
@@ -676,7 +681,7 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
                                     ? browser->fPaneClass.fReplaceEmpty(pane, pane->fNextContent)
                                     : nullptr;
         if (!replacement) {
-            TBrowserPane_AbortNextContent(pane, kAbortNext_EmptyAnswer);
+            TBrowserPane_AbortNextContent(pane, TOVA_PANE_ABORTNEXT_EMPTYANSWER);
             return -1;
         }
         // The replacement is dispatched as any next content, at the next step.

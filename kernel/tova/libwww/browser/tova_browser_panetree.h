@@ -146,6 +146,10 @@ TContent* TBrowserPane_NextContent(const TBrowserPane* pane);
 // Aborts and deletes the next content, counted out of the window's document progress.
 // The handed-over mode leaves its load running for whoever took it.
 void TBrowserPane_AbortNextContent(TBrowserPane* pane, int32_t mode);
+// With these the window stays on its page: nothing shows the content (3),
+// an error answer without a body (4), a helper took it (6).
+inline constexpr int32_t TOVA_PANE_ABORTNEXT_UNSHOWN = 3;
+inline constexpr int32_t TOVA_PANE_ABORTNEXT_EMPTYANSWER = 4;
 inline constexpr int32_t TOVA_PANE_ABORTNEXT_HANDEDOVER = 6;
 // Tells the depot that holds a frame's (or inline frame's) record that the
 // frame's load ended: its page is done, or its next content went without one.

@@ -1,6 +1,7 @@
 // Browser panes: a page made from its content through the network document,
 // the page maker, the depot and the layout.
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/browser/tova_helperapp.h"
 
 namespace {
 
@@ -758,6 +759,38 @@ TEST_F(BrowserPageTest, ASavedPagesImagesComeFromItsOwnParts)
     ASSERT_TRUE(Load("<html><body>plain</body></html>"));
     RunBrowser();
     EXPECT_EQ(TContent_MultiContent(fRoot->fPageContent), nullptr);
+}
+
+// A load that shows nothing (a type no one shows, one a helper takes)
+// leaves the window on its page, and the window answers that page's URL,
+// which its host shows, reloads and bookmarks.
+TEST_F(BrowserPageTest, ALoadThatShowsNothingLeavesTheWindowAnsweringItsPagesURL)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    // Application/octet-stream (62) goes to a helper that takes it; zip files to none.
+    constexpr int32_t kOctets = 62;
+    const THelperEntry helper{uint32_t(sizeof(THelperEntry)), kOctets, tova_vhandle_nil,
+                              [](THelperEntry*, THelperApp*, tova_pix) -> int32_t { return 0; },
+                              [](THelperEntry*, THelperApp*, tova_pix) -> int32_t { return 0; },
+                              [](THelperEntry*, THelperApp*) {}};
+    ASSERT_TRUE(THelperApp_Register(&fBrowser.fHelperApp, &helper));
+    const std::string page = "file://" + WriteTempFile("road_stays.html", "<html><body>a</body></html>");
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {{"road_stays.zip", std::string("PK\3\4 no page here", 20)},
+                 {"road_stays.bin", std::string("\0\1\2\3\0\0 no page here", 19)}};
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::string data = "file://" + WriteTempFile(file.name, file.bytes);
+        ASSERT_TRUE(Visit(page));
+        ASSERT_EQ(TBrowser_WindowRootPaneURL(&fBrowser, fWindow), page);
+        const TContent* shown = fRoot->fPageContent;
+        ASSERT_TRUE(Visit(data));
+        EXPECT_EQ(TBrowserPane_NextContent(fRoot), nullptr);
+        EXPECT_EQ(fRoot->fPageContent, shown) << "the page stays";
+        EXPECT_EQ(TBrowser_WindowRootPaneURL(&fBrowser, fWindow), page);
+    }
 }
 
 // Renovating makes the shown pages again from the contents they show: in
