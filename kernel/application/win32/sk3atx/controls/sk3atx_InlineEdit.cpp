@@ -85,8 +85,11 @@ tova_bool InlineEdit_TakesChar(uint32_t code, int32_t wideLength, int32_t maxLen
 {
     if (code == plat::vk::Tab)
         return 0;
-    // Backspace arrives as a character too and must work at the limit.
-    if (code == plat::vk::Back)
+    // Backspace arrives as a character too and must work at the limit, and
+    // so must select all, copy and cut, which add no text: refused, a full
+    // field could not be selected to be emptied or retyped.
+    constexpr uint32_t kSelectAll = 0x01, kCopy = 0x03, kCut = 0x18;
+    if (code == plat::vk::Back || code == kSelectAll || code == kCopy || code == kCut)
         return 1;
     return wideLength < maxLength;
 }

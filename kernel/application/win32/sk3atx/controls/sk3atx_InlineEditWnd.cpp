@@ -1,6 +1,7 @@
 // Host layer: the inline editor laid over a toolkit text component while it is edited.
 #include "application/win32/sk3atx/controls/sk3atx_InlineEditWnd.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -47,9 +48,15 @@ bool ShowValue(THostWindow editor, const char* value, int32_t length, bool textA
     return true;
 }
 
+// The editor's length in wide characters as what is typed next finds it:
+// the selection gives way to the typing, so it does not count.
 int32_t TextWide(THostWindow editor)
 {
-    const std::string text = plat::WindowGetText(editor);
+    std::string text = plat::WindowGetText(editor);
+    const auto sel = static_cast<uint32_t>(plat::MessageSend(editor, ui::msg::EmGetSel, 0, 0));
+    const size_t from = std::min<size_t>(sel & 0xFFFF, text.size()), to = std::min<size_t>(sel >> 16, text.size());
+    if (from < to)
+        text.erase(from, to - from);
     return InlineEdit_WideLength(text.data(), static_cast<int32_t>(text.size()));
 }
 

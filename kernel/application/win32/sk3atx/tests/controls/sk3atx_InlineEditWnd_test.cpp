@@ -143,6 +143,38 @@ TEST_F(InlineEditWnd, TypingStopsAtTheLimitButEditingKeysWorkAndEndSetsTheValue)
     EXPECT_EQ(InlineEdit_End(&component_, &out), 0);
 }
 
+// A full field's text is replaced by what is typed over it: the selection
+// typed over leaves room for the character it gives way to.
+TEST_F(InlineEditWnd, TypingOverASelectionInAFullFieldReplacesIt)
+{
+    struct Row {
+        const char* name;
+        const char* value;
+        int32_t from, to;  // the selection, -1 for select all by Ctrl+A
+        const char* typed;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"select all, then retype", "abc", -1, -1, "z", "z"},
+        {"one letter typed over", "abc", 1, 2, "x", "axc"},
+        {"a kanji over two letters", "abc", 1, 3, "\x88\xA0", "a\x88\xA0"},
+        {"no selection: nothing typed", "abc", 3, 3, "x", "abc"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TInlineComponent c = Component(0, row.value, 3);
+        TInlineOut out{};
+        ASSERT_EQ(InlineEdit_Begin(&c, &out), 1);
+        if (row.from < 0)
+            plat::MessageSend(InlineEdit_Editor(), plat::msg::Char, 0x01, 0);
+        else
+            plat::MessageSend(InlineEdit_Editor(), ui::msg::EmSetSel, row.from, row.to);
+        Type(row.typed);
+        EXPECT_EQ(plat::WindowGetText(InlineEdit_Editor()), row.shown);
+        ASSERT_EQ(InlineEdit_End(&component_, &out), 1);
+    }
+}
+
 // The field's limit counts bytes, as the value the edit ends with is cut:
 // a double-byte character that does not fit is not typed, by whichever way
 // it comes, so what the editor shows is the value the field keeps.

@@ -70,6 +70,20 @@ TEST(InlineEditLimit, AtTheLimitOnlyEditingKeysPass)
     EXPECT_FALSE(InlineEdit_TakesChar(0x09, 0, 3));
 }
 
+TEST(InlineEditLimit, AFullFieldStillSelectsCopiesAndCuts)
+{
+    struct Row {
+        const char* name;
+        uint32_t code;
+        tova_bool takes;
+    };
+    // Limit 3, text of 3: what adds no text still works; what types or pastes does not.
+    const Row chars[] = {{"select all", 0x01, 1}, {"copy", 0x03, 1},    {"cut", 0x18, 1},
+                         {"paste", 0x16, 0},      {"line break", 0x0D, 0}, {"letter", 'x', 0}};
+    for (const Row& row : chars)
+        EXPECT_EQ(InlineEdit_TakesChar(row.code, 3, 3), row.takes) << row.name;
+}
+
 TEST(InlineEditStyle, ByTypeAndFlags)
 {
     struct Row {
