@@ -109,6 +109,9 @@ TEST(TextFont, AFontsBytesAreReadInTheCodePageOfItsCharset)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        if (row.charset == kCharsetAnsi) {
+            EXPECT_EQ(DecodeWestern(row.bytes.data(), row.bytes.size()), row.wide);
+        }
         auto font = Font::Create({.face = "MS PGothic", .height = -16, .charset = row.charset});
         ASSERT_TRUE(font);
         EXPECT_EQ(font->extentAnsi(row.bytes.data(), row.bytes.size()),
