@@ -1,5 +1,6 @@
 """Servers of a test run on the loopback: the accept loop of a listening
-socket, and the port a name server of the run's own answers on.
+socket, a small HTTP server, and the port a name server of the run's own
+answers on.
 """
 import random
 import socket
@@ -19,6 +20,48 @@ def serve(sock, handler):
             threading.Thread(target=handler, args=(conn,), daemon=True).start()
 
     threading.Thread(target=accept, daemon=True).start()
+
+
+def read_request(stream):
+    """The path of the request line and the header lines (stripped) of the next request that STREAM, a file of a
+    connection, holds; None once the connection has ended."""
+    line = stream.readline()
+    if not line:
+        return None
+    lines = []
+    while True:
+        l = stream.readline()
+        if l in (b"\r\n", b"\n", b""):
+            return line.split()[1].decode("latin-1"), lines
+        lines.append(l.decode("latin-1").strip())
+
+
+class HTTPServer:
+    """An HTTP server on a loopback port of its own (PORT). Each request's path and header lines go into REQUESTS
+    and REPLY(path, lines) gives the bytes sent back; AFTER(path), called once they are sent, may hold the
+    connection, or end it by answering true."""
+
+    def __init__(self, reply, after=lambda path: False):
+        self.requests = []
+        self.reply, self.after = reply, after
+        self.sock = socket.socket()
+        self.sock.bind(("127.0.0.1", 0))
+        self.sock.listen(64)
+        self.port = self.sock.getsockname()[1]
+        serve(self.sock, self.answer)
+
+    def answer(self, conn):
+        stream = conn.makefile("rb")
+        try:
+            while (request := read_request(stream)) is not None:
+                self.requests.append(request)
+                conn.sendall(self.reply(*request))
+                if self.after(request[0]):
+                    break
+        except OSError:
+            pass
+        finally:
+            conn.close()
 
 
 def name_server_port(also=lambda address: None):

@@ -252,7 +252,8 @@ public:
     [[nodiscard]] static std::string MakeIndexedKey(std::string_view name, int window);
 
     // Exchanges a dotted-quad text with an address control's four fields:
-    // empty clears it; missing parts are 0.
+    // empty clears it; missing parts are 0, parts outside 0 to 255 the
+    // nearer end.
     struct IPAddressControl {
         bool blank = true;
         uint8_t fields[4] = {};

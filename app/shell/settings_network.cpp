@@ -1,6 +1,6 @@
 // The desktop's DNS and proxy settings copied into the preference keys, and address texts.
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "app/shell/settings.h"
@@ -122,7 +122,8 @@ void CSK3StdSettings::SetIPAddressText(std::string_view text, IPAddressControl& 
     std::string_view rest = text;
     for (int i = 0; i < 4; ++i) {
         const size_t dot = rest.find('.');
-        control.fields[i] = static_cast<uint8_t>(std::atoi(std::string(rest.substr(0, dot)).c_str()));
+        // A field holds 0 to 255, as the control holds what is typed into it.
+        control.fields[i] = static_cast<uint8_t>(std::clamp(mbtext::LeadingDecimal(rest.substr(0, dot)), 0, 255));
         rest = dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
     }
 }

@@ -210,7 +210,7 @@ public:
     }
     int32_t extentAnsi(const char* text, size_t length) const override
     {
-        const std::u16string wide = DecodeAnsi(text, length);
+        const std::u16string wide = decodeBytes(text, length);
         return extentUtf16(wide.data(), wide.size());
     }
 
@@ -241,11 +241,18 @@ public:
     int32_t drawAnsi(gfx::DrawContext& dc, int32_t x, int32_t y, const char* text, size_t length,
                      gfx::ColorRef color) const override
     {
-        const std::u16string wide = DecodeAnsi(text, length);
+        const std::u16string wide = decodeBytes(text, length);
         return drawUtf16(dc, x, y, wide.data(), wide.size(), color);
     }
 
 private:
+    // A byte run is in the code page of the font's charset, as the desktop
+    // reads it: the ANSI charset's is Western whatever the system's is.
+    std::u16string decodeBytes(const char* text, size_t length) const
+    {
+        return request_.charset == kCharsetAnsi ? DecodeWestern(text, length) : DecodeAnsi(text, length);
+    }
+
     template <typename F>
     static void forEachChar(const char16_t* text, size_t length, F&& f)
     {
@@ -483,6 +490,24 @@ std::u16string DecodeAnsi(const char* text, size_t length)
     return DecodeWith(converter, text, length, u'?', [](const char* p, size_t left) -> size_t {
         return IsAnsiLeadByte(static_cast<unsigned char>(p[0])) && left >= 2 ? 2 : 1;
     });
+}
+
+std::u16string DecodeWestern(const char* text, size_t length)
+{
+    // Windows-1252 gives 0x80 to 0x9F letters and signs of its own; the five
+    // it leaves open stand for themselves, as every other byte does.
+    static constexpr char16_t kUpperControls[32] = {
+        u'\u20ac', u'\u0081', u'\u201a', u'\u0192', u'\u201e', u'\u2026', u'\u2020', u'\u2021',
+        u'\u02c6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', u'\u008d', u'\u017d', u'\u008f',
+        u'\u0090', u'\u2018', u'\u2019', u'\u201c', u'\u201d', u'\u2022', u'\u2013', u'\u2014',
+        u'\u02dc', u'\u2122', u'\u0161', u'\u203a', u'\u0153', u'\u009d', u'\u017e', u'\u0178',
+    };
+    std::u16string out(length, u'\0');
+    for (size_t i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        out[i] = byte >= 0x80 && byte <= 0x9F ? kUpperControls[byte - 0x80] : char16_t(byte);
+    }
+    return out;
 }
 
 std::u16string DecodeUtf8(const char* text, size_t length)

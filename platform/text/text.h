@@ -61,8 +61,9 @@ public:
     // The file the face was loaded from.
     [[nodiscard]] virtual const std::string& file() const = 0;
 
-    // Horizontal extent in pixels of a UTF-16 run and of a CP932 byte run
-    // (bytes that do not decode measure as one '?').
+    // Horizontal extent in pixels of a UTF-16 run and of a byte run in the
+    // code page of the font's charset: Windows-1252 for the ANSI charset,
+    // CP932 for any other (bytes that do not decode measure as one '?').
     [[nodiscard]] virtual int32_t extentUtf16(const char16_t* text, size_t length) const = 0;
     [[nodiscard]] virtual int32_t extentAnsi(const char* text, size_t length) const = 0;
 
@@ -109,6 +110,9 @@ void SetPictogramFontFile(const std::string& path);
 
 // CP932 to UTF-16 for drawing, one unit per byte that does not decode ('?').
 [[nodiscard]] std::u16string DecodeAnsi(const char* text, size_t length);
+// Windows-1252, the code page of the ANSI charset, to UTF-16 for drawing;
+// a byte the code page leaves open stands for itself.
+[[nodiscard]] std::u16string DecodeWestern(const char* text, size_t length);
 // UTF-8 to UTF-16 for drawing: a byte that opens no well-formed character
 // becomes one U+FFFD and takes nothing after it along.
 [[nodiscard]] std::u16string DecodeUtf8(const char* text, size_t length);

@@ -2,10 +2,12 @@
 #include "tools/kernelhost/control_host.h"
 
 #include "tools/kernelhost/chooser.h"
+#include "tools/kernelhost/user.h"
 
 #include "common/kernel_abi.h"
 #include "common/kernel_exports.h"
 #include "common/sk3atx_interface.h"
+#include "platform/com/address_table.h"
 #include "platform/com/ansi.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/connection.h"
@@ -31,6 +33,8 @@ namespace {
 
 constexpr plat::Guid kClassId = plat::MakeGuid(kSk3ClassIdText);
 constexpr plat::Guid kEventsId = plat::MakeGuid(kSk3EventInterfaceIdText);
+// The callback slot of the kernel's login dialog.
+constexpr int kLoginSlot = 17;
 
 std::string Quoted(std::u16string_view text)
 {
@@ -48,12 +52,7 @@ std::string Quoted(std::u16string_view text)
     return out + "\"";
 }
 
-std::u16string Wide(std::string_view utf8)
-{
-    if (auto ansi = plat::Utf8ToAnsi(utf8))
-        return plat::AnsiToWide(*ansi);
-    return plat::AnsiToWide(utf8);
-}
+using kernelhost::Wide;
 
 bool ParseInt(std::string_view text, int32_t& out)
 {
@@ -61,8 +60,8 @@ bool ParseInt(std::string_view text, int32_t& out)
     return ec == std::errc() && end == text.data() + text.size();
 }
 
-// Prints every event as one line; answers nothing, so every question of the
-// kernel gets the answer of an empty result.
+// Prints every event as one line; answers nothing but a login, so every
+// other question of the kernel gets the answer of an empty result.
 class PrintingSink final : public plat::EventSinkBase {
 public:
     explicit PrintingSink(std::optional<int> untilSlot) : EventSinkBase(kEventsId), untilSlot_(untilSlot) {}
@@ -85,6 +84,10 @@ public:
         }
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
+        // A login's two answer slots come as address ids, the user's first.
+        if (event && event->slot == kLoginSlot && params->argCount == 2)
+            kernelhost::AnswerLogin(plat::AddressResolveAs<plat::BSTR>(params->args[1].lVal),
+                                    plat::AddressResolveAs<plat::BSTR>(params->args[0].lVal));
         if (event && untilSlot_ && event->slot == *untilSlot_)
             seen_ = true;
         return plat::S_OK;
@@ -238,6 +241,7 @@ int RunThroughControl(const ControlHostOptions& options)
     frame.rect = {0, 0, width, height};
     const plat::WindowHandle parent = plat::WindowCreate(frame);
     kernelhost::AnswerFileChoosers(parent, options.chooseFile);
+    kernelhost::AnswerLogins(options.login);
     if (auto windowed = control.as<plat::IWindowedControl>(plat::IID_IWindowedControl))
         windowed->ActivateInPlace(parent, 0, 0, width, height);
 
@@ -287,8 +291,13 @@ int RunThroughControl(const ControlHostOptions& options)
     if (started) {
         if (!options.url.empty())
             Method(control.get(), "SetLocation", {plat::VariantText(Wide(options.url))});
-        for (const int32_t key : options.keys)
+        // The kernel's window lies in the control's, the frame's one child.
+        const auto inFrame = plat::WindowChildren(parent);
+        for (const int32_t key : options.keys) {
             Method(control.get(), "SendButtonAction", {plat::VariantLong(key)});
+            if (!inFrame.empty())
+                kernelhost::ReleaseHandsetKey(inFrame.front(), key);
+        }
         // Runs the loop for the time asked, in slices so that the slot to
         // wait for can end it early.
         const uint32_t start = plat::TickCount();

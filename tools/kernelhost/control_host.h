@@ -17,6 +17,7 @@ struct ControlHostOptions {
     int zoom = 3;                         // zoom rate index
     std::vector<std::string> prefs;       // NAME=VALUE preference puts
     std::string chooseFile;               // a file chooser's answer; empty cancels it
+    std::string login;                    // USER:PASSWORD a login is answered with; empty: empty fields
 };
 
 // Creates the control beside the program through the class registry: when
@@ -24,7 +25,8 @@ struct ControlHostOptions {
 // removes the registration at the end); when another library is registered
 // for it, it refuses, since it would drive another checkout's control. It
 // says on stderr which control it loaded, connects a sink that prints
-// "event DISPID NAME ARGS..." for every event, and runs LoadKernel, the zoom
+// "event DISPID NAME ARGS..." for every event (answering a login with the
+// options' one), and runs LoadKernel, the zoom
 // rate, the preference puts, StartBrowser, the URL and keys, the loop and
 // EndBrowser, printing "result NAME CODE" for each; a failure says why on
 // stderr. Returns 0 when the browser started and ended, 1 when it did not.

@@ -15,6 +15,7 @@
 #include "capture.h"
 #include "chooser.h"
 #include "control_host.h"
+#include "user.h"
 #include "common/kernel_abi.h"
 #include "common/kernel_exports.h"
 #include "app/dialogs/log_store.h"
@@ -83,6 +84,8 @@ struct Options {
     std::string readMail;
     // --choose-file: what a file chooser the kernel opens is answered with; empty cancels it.
     std::string chooseFile;
+    // --login: USER:PASSWORD, what every login the kernel asks for is answered with.
+    std::string login;
     bool help = false;
 };
 
@@ -93,7 +96,7 @@ constexpr char kUsage[] =
     "                  [--tables on|off|fold] [--cycles N] [--hosts-file PATH] [--then CODES]...\n"
     "                  [--answer yes|no] [--drag X1,Y1,X2,Y2] [--hold X,Y] [--frames-inline]\n"
     "                  [--open-saved FILE] [--save-page FILE] [--download-to DIR]\n"
-    "                  [--read-mail SERVER] [--choose-file PATH]\n";
+    "                  [--read-mail SERVER] [--choose-file PATH] [--login USER:PASSWORD]\n";
 
 constexpr char kHelp[] =
     "Loads a browser kernel (a name such as nexasim_0901.dll, or a path), starts a browser in a\n"
@@ -105,7 +108,8 @@ constexpr char kHelp[] =
     "  --url URL           open URL after the start (several only with --direct, one after another)\n"
     "  --run-ms N          run the message loop N ms after the start (and after each page but the last)\n"
     "  --until-slot K      stop running at the first call of callback slot K (0 to 47)\n"
-    "  --keys CODES        send handset key codes, comma-separated numbers, after the pages\n"
+    "  --keys CODES        send handset key codes, comma-separated numbers, after the pages; each\n"
+    "                      key is released (a key-up) before the next is sent\n"
     "  --then CODES        after the keys (and what they started) are done, send these (--direct\n"
     "                      only); besides key codes, back and forward step through the history\n"
     "  --size WxH          the browser window's size in pixels (default 240x320)\n"
@@ -145,6 +149,9 @@ constexpr char kHelp[] =
     "                      HTML-mail viewer (--direct only); a capture waits for the viewer\n"
     "  --choose-file PATH  answer every file chooser the kernel opens (a file field's, at the select\n"
     "                      key or its button) with the file PATH (by default a chooser is cancelled)\n"
+    "  --login USER:PASSWORD  answer every login the kernel asks for (a server's HTTP\n"
+    "                      authentication) with OK, the user USER and the password PASSWORD (the\n"
+    "                      user ends at the first colon); by default OK with both fields empty\n"
     "  --help              print this text\n";
 
 int Usage(const char* why)
@@ -291,6 +298,9 @@ std::string Parse(int argc, char** argv, Options& o)
         } else if (a == "--choose-file") {
             if (!value(o.chooseFile) || o.chooseFile.empty())
                 return "--choose-file takes a file name";
+        } else if (a == "--login") {
+            if (!value(o.login) || o.login.find(':') == std::string::npos)
+                return "--login takes USER:PASSWORD";
         } else if (a == "--cycles") {
             if (!value(v) || !ParseInt(v, n) || n < 1)
                 return "--cycles takes a number of at least 1";
@@ -412,6 +422,12 @@ int32_t Answer(int slot, const char* name, TAbiBstr* path)
         return 0;
     const std::string full = gDownloadTo + "/" + (name && name[0] ? name : "download");
     *path = plat::BstrAlloc(std::u16string(full.begin(), full.end()));
+    return 0;
+}
+int32_t Answer(int slot, TAbiBstr* user, TAbiBstr* password)
+{
+    if (slot == 17)
+        kernelhost::AnswerLogin(user, password);
     return 0;
 }
 int32_t Answer(int slot, const char*, const char*, int32_t flags)
@@ -776,6 +792,15 @@ void ApplyHandsetDefaults(const plat::Library& library)
     }
 }
 
+// A handset key pressed and let go: SendButtonAction's key-down, then the
+// key-up the release gives the kernel window.
+void PressHandsetKey(const Kernel& k, plat::WindowHandle host, int32_t code)
+{
+    std::printf("result SendButtonAction %d\n", k.SendButtonAction(code));
+    std::fflush(stdout);
+    kernelhost::ReleaseHandsetKey(host, code);
+}
+
 int RunDirect(const Options& options, const plat::Library& library, const Kernel& k)
 {
     const int width = options.width, height = options.height;
@@ -859,10 +884,8 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
             else
                 RunLoop(options);
         }
-        for (const int32_t code : options.keys) {
-            std::printf("result SendButtonAction %d\n", k.SendButtonAction(code));
-            std::fflush(stdout);
-        }
+        for (const int32_t code : options.keys)
+            PressHandsetKey(k, host, code);
         // The settling time counts from the last key: on a loaded machine the keys
         // alone can take longer than it, and the load they start would be missed.
         gPage.changedAt = plat::TickCount();
@@ -877,10 +900,10 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
                 if (code == kKeyBack || code == kKeyForward) {
                     std::printf("result JumpHistory %d\n", k.JumpHistory(code == kKeyBack ? -1 : 1));
                     stepped = true;
+                    std::fflush(stdout);
                 } else {
-                    std::printf("result SendButtonAction %d\n", k.SendButtonAction(code));
+                    PressHandsetKey(k, host, code);
                 }
-                std::fflush(stdout);
             }
             gPage.changedAt = plat::TickCount();
             // A step through the history is done once its page has loaded.
@@ -964,7 +987,7 @@ int main(int argc, char** argv)
     if (!options.direct) {
         return RunThroughControl({options.kernel, options.id, options.urls.empty() ? std::string() : options.urls.front(),
                                   options.runMs, options.untilSlot, options.keys, options.width, options.height,
-                                  options.zoom, options.prefs, options.chooseFile});
+                                  options.zoom, options.prefs, options.chooseFile, options.login});
     }
 
     plat::Library kernel;
@@ -990,5 +1013,6 @@ int main(int argc, char** argv)
     gUntilSlot = options.untilSlot;
     gBoxAnswer = options.answer;
     gDownloadTo = options.downloadTo;
+    kernelhost::AnswerLogins(options.login);
     return RunDirect(options, kernel, k);
 }

@@ -339,6 +339,28 @@ TEST_F(SettingsTest, ProxyTextsAndAddressFields)
     EXPECT_EQ(sk3::CSK3StdSettings::GetIPAddressText(control), "");
 }
 
+// A field of an address control holds 0 to 255: a part past its range is
+// held at the nearer end, never wrapped round into another address.
+TEST(IPAddressControlTest, APartOutsideAFieldsRangeIsHeldAtItsEnd)
+{
+    const struct {
+        const char* text;
+        const char* shown;
+    } rows[] = {
+        {"10.255.0.1", "10.255.0.1"},
+        {"10.256.0.0", "10.255.0.0"},
+        {"300.1.2.3", "255.1.2.3"},
+        {"1.2.3.4294967297", "1.2.3.255"},
+        {"-1.2.3.4", "0.2.3.4"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        sk3::CSK3StdSettings::IPAddressControl control;
+        sk3::CSK3StdSettings::SetIPAddressText(row.text, control);
+        EXPECT_EQ(sk3::CSK3StdSettings::GetIPAddressText(control), row.shown);
+    }
+}
+
 TEST_F(SettingsTest, FoldersOfTheDesktop)
 {
     EXPECT_EQ(sk3::GetMyDocumentsFolder(), SystemPath("docs"));

@@ -91,6 +91,46 @@ TEST(TextDecode, AnsiTextToUtf16)
         EXPECT_EQ(DecodeAnsi(row.ansi.data(), row.ansi.size()), row.wide) << row.name;
 }
 
+// A font of the ANSI charset reads its bytes in that charset's code page,
+// Windows-1252, whatever the system's is; any other font in the system's.
+TEST(TextFont, AFontsBytesAreReadInTheCodePageOfItsCharset)
+{
+    const struct {
+        const char* name;
+        uint8_t charset;
+        std::string bytes;
+        std::u16string wide;
+    } rows[] = {
+        {"Latin-1 letters", kCharsetAnsi, "caf\xe9 na\xefve \xa9", u"caf\u00e9 na\u00efve \u00a9"},
+        {"the code page's own upper controls", kCharsetAnsi, "\x80\x9f\x81", u"\u20ac\u0178\u0081"},
+        {"a Shift_JIS pair is two letters there", kCharsetAnsi, "\x88\x9f", u"\u02c6\u0178"},
+        {"a Shift_JIS font", kCharsetShiftJis, "\x88\x9f", u"\u4e9c"},
+        {"a font of the default charset", kCharsetDefault, "\x88\x9f", u"\u4e9c"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.charset == kCharsetAnsi) {
+            EXPECT_EQ(DecodeWestern(row.bytes.data(), row.bytes.size()), row.wide);
+        }
+        auto font = Font::Create({.face = "MS PGothic", .height = -16, .charset = row.charset});
+        ASSERT_TRUE(font);
+        EXPECT_EQ(font->extentAnsi(row.bytes.data(), row.bytes.size()),
+                  font->extentUtf16(row.wide.data(), row.wide.size()));
+        auto fromBytes = gfx::Surface::Create(160, 20, 32);
+        auto fromWide = gfx::Surface::Create(160, 20, 32);
+        gfx::DrawContext a(fromBytes.get(), {}, fromBytes->bounds()), b(fromWide.get(), {}, fromWide->bounds());
+        gfx::FillRect(a, fromBytes->bounds(), 0xFFFFFF);
+        gfx::FillRect(b, fromWide->bounds(), 0xFFFFFF);
+        (void)font->drawAnsi(a, 0, 0, row.bytes.data(), row.bytes.size(), 0);
+        (void)font->drawUtf16(b, 0, 0, row.wide.data(), row.wide.size(), 0);
+        int32_t differ = 0;
+        for (int32_t y = 0; y < 20; ++y)
+            for (int32_t x = 0; x < 160; ++x)
+                differ += fromBytes->pixel(x, y) != fromWide->pixel(x, y);
+        EXPECT_EQ(differ, 0);
+    }
+}
+
 TEST(TextFont, DrawsTextAndPictogramsInTheGivenColour)
 {
     SetPictogramFontFile(kPictogramFont);

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""End-to-end: a frame chosen with the keys is shown over the whole window.
+"""End-to-end: a frame chosen with the keys is shown over the whole window, and the frame
+that has the focus shows the focus frame.
 
     frame_alone.py KERNELHOST KERNEL PAGES_DIR
 
@@ -11,6 +12,10 @@ the two frames are in their places again. A link followed in the selected
 frame loads its page there, still over the whole window; one into the other
 frame shows both frames again, the other with the linked page. After the
 selected frame scrolled, back shows the other frame as its page gives it.
+
+On a page of two white frames the focus frame (one blue pixel round the
+frame) marks the frame the keys' focus is in, and no frame while one is
+selected.
 """
 import os
 import subprocess
@@ -27,6 +32,8 @@ PAGES = {
     "y.html": '<html><body bgcolor="#ffff00">y</body></html>',
     "long.html": '<html><body bgcolor="#ff0000">%s</body></html>' % "".join("line %d<br>" % i for i in range(80)),
     "fslong.html": '<html><frameset rows="40%,*"><frame src="long.html"><frame src="b.html"></frameset></html>',
+    "fw.html": '<html><frameset rows="40%,*"><frame src="w.html"><frame src="w.html"></frameset></html>',
+    "w.html": '<html><body bgcolor="#ffffff">w</body></html>',
 }
 CASES = [
     # name, keys, colours at ROWS (None: neither frame's colour)
@@ -37,6 +44,16 @@ CASES = [
     ("a link followed in the selected frame", "15,15,12,15,12", (GREEN, GREEN, GREEN)),
     ("a link into the other frame", "15,12,15,12", (YELLOW, None, BLUE)),
     ("back after a scroll in the selected frame", "15,15,12,15,20", (RED, None, BLUE), "fslong.html"),
+]
+# The left edge of each frame of fw.html: (0, 60) in the upper, (0, 300) in the lower.
+MARKS = ((0, 60), (0, 300))
+FOCUS_CASES = [
+    # name, keys, the frames marked (upper, lower)
+    ("the first frame has the focus as the page comes", None, (True, False)),
+    ("down takes it to the lower frame", "15", (False, True)),
+    ("and down again back to the upper", "15,15", (True, False)),
+    ("a selected frame is marked by none", "15,12", (False, False)),
+    ("back shows the mark on the frame that was selected", "15,12,20", (False, True)),
 ]
 
 
@@ -50,22 +67,36 @@ def main():
     env = dict(os.environ, NEXASIM_DISPLAY="headless")
     failures = []
     with tempfile.TemporaryDirectory() as out_dir:
-        for name, keys, colours, *page in CASES:
+        def capture(name, page, keys):
             out = os.path.join(out_dir, "frame-alone.png")
             command = [kernelhost, kernel, "--direct", "--url",
-                       "file:///C:" + os.path.join(os.path.abspath(pages), page[0] if page else "fs.html"), "--capture", out]
+                       "file:///C:" + os.path.join(os.path.abspath(pages), page), "--capture", out]
             if keys:
                 command += ["--keys", keys]
             run = subprocess.run(command, env=env, capture_output=True, timeout=120)
             if run.returncode != 0 or not os.path.exists(out):
                 failures.append("%s: kernelhost ended with %d" % (name, run.returncode))
-                continue
+                return None
             picture = Image.open(out).convert("RGB")
+            os.remove(out)
+            return picture
+
+        for name, keys, colours, *page in CASES:
+            picture = capture(name, page[0] if page else "fs.html", keys)
+            if picture is None:
+                continue
             seen = tuple(picture.getpixel((120, y)) for y in ROWS)
             for y, want, got in zip(ROWS, colours, seen):
                 if want is None and got in (RED, BLUE, GREEN, YELLOW) or want is not None and got != want:
                     failures.append("%s: at y %d %s, wanted %s" % (name, y, got, want or "a border"))
-            os.remove(out)
+        for name, keys, marked in FOCUS_CASES:
+            picture = capture(name, "fw.html", keys)
+            if picture is None:
+                continue
+            for at, want in zip(MARKS, marked):
+                if (picture.getpixel(at) == BLUE) != want:
+                    failures.append("%s: at %s %s, wanted %s" % (name, at, picture.getpixel(at),
+                                                                "the focus frame" if want else "no mark"))
     for failure in failures:
         print(failure)
     return 1 if failures else 0

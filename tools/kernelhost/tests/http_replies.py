@@ -13,11 +13,12 @@ nothing lost when it can.
 """
 import gzip
 import os
-import socket
 import subprocess
 import sys
-import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests"))
+from loopback import HTTPServer  # noqa: E402
 
 # The log's phrases in the glue's default language (Japanese): "No error." and "Content load error."
 NO_ERROR = "エラーはありませんでした。"
@@ -57,44 +58,10 @@ def reply(path):
     return b"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"
 
 
-class Server:
-    def __init__(self):
-        self.requests = []
-        self.sock = socket.socket()
-        self.sock.bind(("127.0.0.1", 0))
-        self.sock.listen(64)
-        self.port = self.sock.getsockname()[1]
-        threading.Thread(target=self.accept, daemon=True).start()
-
-    def accept(self):
-        while True:
-            conn, _ = self.sock.accept()
-            threading.Thread(target=self.serve, args=(conn,), daemon=True).start()
-
-    def serve(self, conn):
-        stream = conn.makefile("rb")
-        try:
-            while True:
-                line = stream.readline()
-                if not line:
-                    break
-                lines = []
-                while True:
-                    l = stream.readline()
-                    if l in (b"\r\n", b"\n", b""):
-                        break
-                    lines.append(l.decode("latin-1").strip())
-                path = line.split()[1].decode("latin-1")
-                self.requests.append((path, lines))
-                conn.sendall(reply(path))
-                if path == "/simple":
-                    break  # an answer without header ends with the connection
-                if path == "/negative":
-                    time.sleep(60)  # the server holds the connection open
-        except OSError:
-            pass
-        finally:
-            conn.close()
+def after(path):
+    if path == "/negative":
+        time.sleep(60)  # the server holds the connection open
+    return path == "/simple"  # an answer without header ends with the connection
 
 
 def load(kernelhost, kernel, url):
@@ -110,7 +77,7 @@ def load(kernelhost, kernel, url):
 
 def main():
     kernelhost, kernel = sys.argv[1], sys.argv[2]
-    server = Server()
+    server = HTTPServer(lambda path, lines: reply(path), after)
     base = "http://127.0.0.1:%d" % server.port
     failures = []
 

@@ -958,6 +958,10 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
             return 0;
         }
     }
+    // The document's text is in its internal character set, which its
+    // parser fixes only once it has read the start (a meta element may name
+    // it): from then on the text is read, measured and drawn in that set.
+    parts->fTextSource.fCharset = TPageDepot_DocumentCharset(depot, 1);
     clock.Next(kStage_PageMaker);
     const int32_t made = TPageMaker_Progress(&parts->fPageMaker.fBase);
     // A restyle that changes a box's display needs a new make, which ends

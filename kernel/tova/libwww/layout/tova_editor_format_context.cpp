@@ -3,6 +3,7 @@
 #include <climits>
 #include <initializer_list>
 
+#include "tova/libinet/content/tova_contentload.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
@@ -146,6 +147,19 @@ uint32_t WindowFlags(TPageEditor* e)
 
 // The pane shows no content: a pane without one has nothing to format.
 bool PaneWithoutContent(TPageEditor* e) { return e->fPane && !TBrowser_PaneContent(nullptr, e->fPane); }
+
+// A window without progressive display shows a page once it is all there;
+// a page a script writes after loading is all there whenever the script
+// stops writing, and is never all there while no script closes it.
+bool ShownOnlyWhole(TPageEditor* e)
+{
+    if (!(WindowFlags(e) & kBrowserWindow_NoProgressiveDisplay) || (e->fEditorFlag & TOVA_EDITOR_PAGEFINISHED))
+        return false;
+    const TContent* content = e->fPane ? TBrowser_PaneContent(nullptr, e->fPane) : nullptr;
+    const bool written = content && (content->fFlag & TOVA_CONTENT_FLAG_PROGRAM_WRITTEN) &&
+                         TContentSpec_IsWriteOpen(TContent_Spec(content));
+    return !written;
+}
 
 // What follows every format pass: the depot's inputs, inclusions and
 // plug-ins, the scroll bars (a bar no longer needed goes only when
@@ -328,7 +342,7 @@ int32_t TPageEditor_FormatSlice(TPageEditor* editor)
     if (TypeOf(editor, editor->fContextRoot) != TOVA_EDITOR_TYPEID_CONTEXT) return 1;
     // Without progressive display the page is formatted once it is all there, at once.
     const bool whole = (window & kBrowserWindow_NoProgressiveDisplay) != 0;
-    if (whole && !finished) return 0;
+    if (ShownOnlyWhole(editor)) return 0;
     int32_t budget = INT_MAX;
     bool changed = editor->fPageDepot && (editor->fPageDepot->fFlag & TOVA_DEPOT_FOCUS_STALE);
     tova_pix context = tova_pix_nil;
@@ -378,7 +392,7 @@ tova_bool TPageEditor_IsFormatPending(TPageEditor* editor)
 {
     // A page shown only whole has nothing a slice could format before it
     // is finished: its finishing, not the layout, brings the next step.
-    if ((WindowFlags(editor) & kBrowserWindow_NoProgressiveDisplay) && !(editor->fEditorFlag & TOVA_EDITOR_PAGEFINISHED))
+    if (ShownOnlyWhole(editor))
         return tova_false;
     if (editor->fFormatCtx.fWalk.fPix) return tova_true;
     bool pending = false;

@@ -37,11 +37,7 @@ constexpr plat::Rect kDesktop{0, 0, 1024, 768};
 int32_t Saturate(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v); }
 
 
-// GDI's colour form of a core colour: 0x02BBGGRR.
-plat::gfx::ColorRef GdiColor(TColor c)
-{
-    return 0x02000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
+plat::gfx::ColorRef GdiColor(TColor c) { return Display_GdiColor(c); }
 
 template <typename F>
 void* Word(F* proc)

@@ -119,6 +119,11 @@ inline constexpr uint32_t kPaneStyle_Bordered = 0x00800000;
 
 // The platform's rectangle of a core rectangle, its far edges kept inside the 32-bit range.
 plat::Rect Display_PlatRect(const TRect& r);
+// GDI's colour form of a core colour (0x00RRGGBB): 0x02BBGGRR.
+constexpr uint32_t Display_GdiColor(TColor c)
+{
+    return 0x02000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
 
 void Win32GUI_CreateSharedDIBHeader();
 void Win32GUI_Finalize();

@@ -79,6 +79,7 @@ struct TDisplayArea {
     char fLabelBuffers[2][128];  // the two default captions the core was handed
     TPaneSlot fPanes[kDisplayArea_PaneSlots];
     CPane* fCreating;  // the pane whose window is being created (one UI thread)
+    CPane* fFramedPane;  // the pane last shown with the focus frame, nil for none
     TBarSlot fBars[kDisplayArea_BarSlots];
     const TEmbedHost* fEmbedHost;
     TEmbedWindow* fEmbedList;  // the plug-in windows that exist

@@ -268,6 +268,20 @@ int32_t Modifiers(uintptr_t keys)
     return m;
 }
 
+// The focus frame's four sides inside the pane's client area, each as far
+// as it lies in `rect`.
+void DrawFocusFrame(const CPane* pane, plat::gfx::DrawContext& dc, const TRect& rect)
+{
+    const THostRect c = HostWnd_ClientRect(pane->fWindow);
+    const int32_t width = c.fRight - c.fLeft, height = c.fBottom - c.fTop, w = kFocusFrame_Width;
+    const TRect sides[4] = {{0, 0, width, w}, {0, height - w, width, w}, {0, 0, w, height}, {width - w, 0, w, height}};
+    for (const TRect& side : sides) {
+        TRect shown{};
+        if (TRect_IntersectRect(&side, &rect, &shown))
+            plat::gfx::FillRect(dc, Display_PlatRect(shown), Display_GdiColor(kFocusFrame_Color));
+    }
+}
+
 // The passes a flush makes at most over what its own paints ask again; the
 // rest waits for the next flush.
 constexpr int32_t kFlushPasses = 4;
@@ -475,6 +489,8 @@ void CPane_Delete(CPane* pane)
 {
     if (!pane)
         return;
+    if (Area().fFramedPane == pane)
+        Area().fFramedPane = nullptr;
     if (const THostWindow window = pane->fWindow) {
         HostWnd_Destroy(window);
         // A window whose procedure was replaced never told the pane it went:
@@ -575,9 +591,14 @@ void CPane_Blit(CPane* pane, plat::gfx::DrawContext* dc, const TRect* rect)
         own = plat::gfx::ContextNewForWindow(pane->fWindow);
         target = own;
     }
-    if (target)
+    if (target) {
         plat::gfx::BitBlt(*target, rect->fX, rect->fY, rect->fWidth, rect->fHeight, *pane->fMemoryDC, rect->fX,
                           rect->fY);
+        // Over the page, not in its canvas: a move of the focus takes it off
+        // by showing the canvas again.
+        if (CPane_ShowsFocusFrame(pane))
+            DrawFocusFrame(pane, *target, *rect);
+    }
     plat::gfx::ContextDelete(own);
     // The page's form controls are windows over the pane: what came from
     // memory covered them, so they paint on top again, the topmost last.
@@ -586,6 +607,36 @@ void CPane_Blit(CPane* pane, plat::gfx::DrawContext* dc, const TRect* rect)
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             if (plat::WindowIsVisible(*it))
                 plat::MessageSend(*it, plat::msg::Paint, 0, 0);
+    }
+}
+
+bool CPane_ShowsFocusFrame(const CPane* pane)
+{
+    TBrowserPane* page = pane ? PageOf(pane) : nullptr;
+    TBrowserWindow* window = page ? page->fWindow : nullptr;
+    if (!window || TBrowserWindow_FocusedPane(window) != page)
+        return false;
+    TBrowser* browser = TBrowserWindow_Browser(window);
+    TBrowserPane* selected = TBrowser_WindowSelectedPane(browser, window);
+    return page != (selected ? selected : TBrowser_WindowRootPane(browser, window));
+}
+
+void CPane_FollowFocusFrame(TBrowserWindow* window)
+{
+    TBrowserPane* focused = TBrowserWindow_FocusedPane(window);
+    auto* now = focused ? static_cast<CPane*>(TBrowserPane_HostPane(focused)) : nullptr;
+    if (now && !CPane_ShowsFocusFrame(now))
+        now = nullptr;
+    CPane* before = Area().fFramedPane;
+    if (before == now)
+        return;
+    Area().fFramedPane = now;
+    for (CPane* pane : {before, now}) {
+        if (!pane || !pane->fWindow)
+            continue;
+        const THostRect c = HostWnd_ClientRect(pane->fWindow);
+        const TRect all{0, 0, c.fRight - c.fLeft, c.fBottom - c.fTop};
+        CPane_Blit(pane, nullptr, &all);
     }
 }
 

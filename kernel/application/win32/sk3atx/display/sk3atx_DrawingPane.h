@@ -21,6 +21,7 @@ class DrawContext;
 
 struct CPane;
 struct CFrameBar;
+struct TBrowserWindow;
 struct CPageLog;
 struct TFrameSetSchema;
 
@@ -130,10 +131,27 @@ void CPane_Delete(CPane* pane);
 // The pane of a window, nil for a window that is not a pane.
 CPane* CPane_FromWindow(THostWindow window);
 
+// The frame drawn round the frame pane that has the focus, as the host sets
+// the widget toolkit up: its width, its colour (0x00RRGGBB) and its line
+// style (solid).
+inline constexpr int32_t kFocusFrame_Width = 1;
+inline constexpr uint32_t kFocusFrame_Color = 255;
+inline constexpr int32_t kFocusFrame_Style = 131;
+
 // 1 on success (always outside DIB mode), 0 when the canvas cannot be made.
 int32_t CPane_ResizeDIB(CPane* pane, int32_t width, int32_t height);
-// Copies the rectangle from the canvas to the same place of `dc`, or of the window.
+// Copies the rectangle from the canvas to the same place of `dc`, or of the
+// window, with the focus frame over it where the pane shows one.
 void CPane_Blit(CPane* pane, plat::gfx::DrawContext* dc, const TRect* rect);
+// Whether the pane shows the focus frame: its page's pane has the focus of
+// its window and is a frame's, not the window's top pane (the chosen frame,
+// else the window's whole pane).
+bool CPane_ShowsFocusFrame(const CPane* pane);
+// The focus frame moved to where the window's focus now stands: the pane
+// that showed it and the one that shows it now are shown again from their
+// canvases (the core tells a pane without a plate of its own nothing when
+// the focus leaves it or comes to it).
+void CPane_FollowFocusFrame(TBrowserWindow* window);
 void CPane_AddDrawnRect(CPane* pane, const TRect* rect);
 void CPane_Invalidate(CPane* pane, const TRect* rect);
 // The flush of the pane's repaint request (plat::msg::User).

@@ -315,9 +315,26 @@ TBrowser* CBrowserGlue_Browser(CBrowserGlue* glue)
     return glue->fBrowser;
 }
 
+namespace {
+
+// After each step of the core: the focus may have gone from one frame to
+// another, which the frames' drawing panes are not told of.
+int32_t Glue_AfterProgress(TBrowserMain* main)
+{
+    const auto* glue = static_cast<const CBrowserGlue*>(main->fUserData);
+    if (const CGlueWindow* active = glue ? glue->fActiveWindow : nullptr; active && active->fCoreWindow)
+        CPane_FollowFocusFrame(active->fCoreWindow);
+    return kBrowserMain_IdleDelay;
+}
+
+}  // namespace
+
 int32_t CBrowserGlue_InitMain(CBrowserGlue* glue)
 {
-    return TBrowserMain_Initialize(&glue->fMain, glue->fBrowser, &glue->fTimer, glue);
+    if (!TBrowserMain_Initialize(&glue->fMain, glue->fBrowser, &glue->fTimer, glue))
+        return 0;
+    glue->fMain.fPostProgressProc = Glue_AfterProgress;
+    return 1;
 }
 
 void CBrowserGlue_FinalizeMain(CBrowserGlue* glue)
@@ -416,7 +433,7 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
         TPWSGlobalContext_SetDefaultStyle(glue->fWidgetContext);
         TPWSGlobalContext_SetNotifyProc(glue->fWidgetContext, Glue_PlateFocusNotify, glue);
         TPWSFileParam param;
-        TPWSFileParam_Initialize(&param, 1, 255, 131);
+        TPWSFileParam_Initialize(&param, kFocusFrame_Width, int32_t(kFocusFrame_Color), kFocusFrame_Style);
         param.fSettings[0] = 0;
         param.fSettings[1] = 0;
         param.fSettings[2] = -1;

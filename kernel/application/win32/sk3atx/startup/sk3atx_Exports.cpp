@@ -5,6 +5,7 @@
 // from its row does not compile. Exports that need a running browser do
 // nothing (or answer their "not available" code) before StartBrowser and
 // after EndBrowser, instead of reaching a core that is not there.
+#include "common/handset_keys.h"
 #include "common/kernel_exports.h"
 #include "generation.h"
 #include "outside/flashlite3/flashlite3.h"
@@ -114,21 +115,6 @@ int32_t PDFText(int32_t (*service)(CBrowserGlue*, TKernelText*), TAbiVariant* ou
     TKernelText text{};
     return HandOutText(out, text, service(Glue(), &text));
 }
-
-// The handset keys and the virtual keys they are sent as.
-struct TButtonKey {
-    int32_t fCode;
-    uint32_t fVirtualKey;
-};
-constexpr TButtonKey kButtonKeys[] = {
-    {0, plat::vk::Digit0}, {1, plat::vk::Digit1},  {2, plat::vk::Digit2},  {3, plat::vk::Digit3},
-    {4, plat::vk::Digit4}, {5, plat::vk::Digit5},  {6, plat::vk::Digit6},  {7, plat::vk::Digit7},
-    {8, plat::vk::Digit8}, {9, plat::vk::Digit9},  {10, plat::vk::A},      {11, plat::vk::S},
-    {12, plat::vk::Return}, {13, plat::vk::Escape}, {14, plat::vk::Up},    {15, plat::vk::Down},
-    {16, plat::vk::Left},  {17, plat::vk::Right},  {18, plat::vk::Prior},  {19, plat::vk::Next},
-    {20, plat::vk::F6},    {21, plat::vk::F7},     {261, plat::vk::F},     {523, plat::vk::Home},
-    {524, plat::vk::End},
-};
 
 // The character-set ids that SetCharcode's selections 1 to 7 force.
 constexpr int32_t kCharcodeSets[] = {32, 1, 3, 2, 4, 9, 12};
@@ -306,13 +292,7 @@ SK3ATX_EXPORT void NotifyKeyDown(int32_t key, int32_t repeat, int32_t flags)
 SK3ATX_EXPORT int32_t SendButtonAction(int32_t code)
 {
     ModuleStateScope state;
-    const TButtonKey* found = nullptr;
-    for (const TButtonKey& key : kButtonKeys) {
-        if (key.fCode == code) {
-            found = &key;
-            break;
-        }
-    }
+    const THandsetKey* found = HandsetKeyOf(code);
     if (!found)
         return 0;
     CBrowserWnd* wnd = Wnd();

@@ -227,8 +227,9 @@ protected:
     }
     // The host: every command answered as the reply's defaults say (a load
     // allowed), the browser stepped until it rests; the codes in order.
-    // The paragraphs laid out in the root pane's page.
-    int32_t Paragraphs()
+    // The paragraphs laid out in the root pane's page, those whose flags
+    // hold every bit of `with` (a paragraph flag such as wrapped).
+    int32_t Paragraphs(uint32_t with = 0)
     {
         int32_t count = 0;
         TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
@@ -236,7 +237,8 @@ protected:
             return count;
         TPageEditor* editor = &parts->fLayout.fEditor;
         TPageEditor_WalkDown(editor, editor->fContextRoot, [&](tova_pix pix) {
-            count += TPageEditor_ItemTypeID(editor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH;
+            count += TPageEditor_ItemTypeID(editor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH &&
+                     (TPageEditor_Read(editor, pix, &TEditorParagraph::fParaFlag) & with) == with;
             return 0;
         });
         return count;

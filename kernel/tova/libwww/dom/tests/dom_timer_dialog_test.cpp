@@ -247,7 +247,7 @@ TEST_F(DOMTimerDialogTest, TimersOfASuspendedPaneDoNotCountDown)
 // What a timer writes into its page after the page has loaded replaces
 // the page a moment later, in a host that sleeps between the browser's
 // steps as long as the browser asks it to; a window that shows pages only
-// once complete then rests while the written page waits to be closed.
+// once complete shows the written page too, though no script closes it.
 TEST_F(DOMTimerDialogTest, ATimersWriteAfterTheLoadShowsInAHostThatSleepsAsAsked)
 {
     for (const bool progressive : {true, false}) {
@@ -274,6 +274,7 @@ TEST_F(DOMTimerDialogTest, ATimersWriteAfterTheLoadShowsInAHostThatSleepsAsAsked
         if (progressive) {
             EXPECT_EQ(Paragraphs(), 3);
         }
+        EXPECT_EQ(Paragraphs(TOVA_EDITOR_PARA_WRAPPED), 3) << "the written page is laid out, not held back for its end";
     }
 }
 

@@ -1,6 +1,7 @@
 // Key input and the browser window's vibration of a started kernel.
 #include "sk3atx_host_test.h"
 
+#include "platform/gfx/gfx.h"
 #include "platform/loop/cursor.h"
 #include "platform/loop/display.h"
 #include "platform/loop/window.h"
@@ -229,6 +230,49 @@ TEST_F(KeyInputTest, EscapeGoesToTheParentFrameUnlessRepeated)
     EXPECT_EQ(TBrowserWindow_FocusedPane(Core()), frames[0]);
     EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 27, 1, 0), 0xFFFF);
     EXPECT_EQ(TBrowserWindow_FocusedPane(Core()), &Core()->fRootPane);
+}
+
+// The frame the arrows' focus is in shows the focus frame once the core has
+// stepped, the frame it left none, and a frame chosen to show alone none.
+TEST_F(KeyInputTest, TheFrameTheFocusIsInShowsTheFocusFrame)
+{
+    BrekErrorPages_Stop(OperatorGlue_Get());
+    SetLocation("http://a.invalid/");
+    BrowserTest_RunUntilIdle();
+    TBrowserWindow* core = Core();
+    const std::vector<TBrowserPane*> frames = Frames(2, true);
+    ASSERT_EQ(frames.size(), 2u);
+    for (int32_t i = 0; i < 2; ++i) {
+        const auto* drawing = static_cast<const CPane*>(TBrowserPane_HostPane(frames[size_t(i)]));
+        ASSERT_NE(drawing, nullptr);
+        const THostRect place{0, 60 * i, 100, 60 * i + 50};
+        HostWnd_SetRect(drawing->fWindow, &place);
+        HostWnd_Show(drawing->fWindow, true);
+    }
+    // The blue of the frame's left edge, halfway down it.
+    const auto marked = [](TBrowserPane* frame) {
+        const auto* drawing = static_cast<const CPane*>(TBrowserPane_HostPane(frame));
+        plat::gfx::Surface* surface = plat::gfx::WindowSurface(drawing->fWindow);
+        const plat::Rect at = plat::gfx::WindowSurfaceRect(drawing->fWindow);
+        return surface && surface->pixel(at.left, at.top + 25) == 0x0000FF;
+    };
+    const struct {
+        const char* name;
+        int32_t key;
+        bool first, second;
+    } steps[] = {
+        {"down to the first frame", 40, true, false},
+        {"down to the second", 40, false, true},
+        {"the second chosen, shown alone", 13, false, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), step.key, 1, 0), 0xFFFF);
+        BrowserTest_RunUntilIdle();
+        EXPECT_EQ(marked(frames[0]), step.first);
+        EXPECT_EQ(marked(frames[1]), step.second);
+    }
+    TBrowser_WindowSelectPane(GetGlueBrowser(), core, nullptr);
 }
 
 // Split frames without a chosen frame: the arrows choose one and nothing
