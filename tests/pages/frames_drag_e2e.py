@@ -23,6 +23,7 @@ from scratch_user import end_cases, fail, scratch_env  # noqa: E402
 
 ROW = 200          # a row below the frames' text
 MENU = (0xFF, 0xFF, 0xCC)  # the menu frame's background
+FOCUS_FRAME = (0, 0, 0xFF)  # the mark round the frame the focus is in
 CASES = [
     # name, page, kernelhost's further options, the border's left edge after, reference name
     ("as the page gives it", "frames.html", [], 70, "frames.png"),
@@ -37,9 +38,9 @@ NORESIZE = ('<html><head><title>Frames</title></head>\n<frameset cols="30%,*">\n
 
 
 def border_left(picture):
-    """The first column of the row, from the left, that is not the menu's colour."""
+    """The first column of the row, from the left, that is not the menu frame's: its colour or its focus mark."""
     for x in range(picture.size[0]):
-        if picture.getpixel((x, ROW)) != MENU:
+        if picture.getpixel((x, ROW)) not in (MENU, FOCUS_FRAME):
             return x
     return None
 
