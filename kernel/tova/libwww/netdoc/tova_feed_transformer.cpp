@@ -899,6 +899,7 @@ int32_t FeedTransformer_Progress(TFeedTransformer* self)
             t->fFlags |= TOVA_TRANSFORMER_FINISHED;
             break;
         }
+        const tova_pix presenting = t->fDstCurrent;
         if (at != root && IsElement(source, at)) {
             const bool entering = direction == TOVA_DOWN;
             const bool ok = atom ? (entering ? AtomElementStart(t, at) : AtomElementEnd(t, at))
@@ -914,9 +915,18 @@ int32_t FeedTransformer_Progress(TFeedTransformer* self)
         }
         if (TOutlineReadStep_SliceSpent(&step))
             break;
+        // Over a source the memory cut, each item presented is laid out
+        // before the next is made: made all at once, the items would take
+        // what memory is left and the page maker would find none for any.
+        if (presenting != tova_pix_nil && t->fDstCurrent == tova_pix_nil && SourceFailed(t))
+            break;
     }
     if (!(t->fFlags & TOVA_TRANSFORMER_FINISHED))
         return 0;
+    // A tree its parse left cut (out of memory) is shown as far as it came,
+    // and the page is told as cut, not as whole.
+    if (SourceFailed(t))
+        t->fFlags |= TOVA_TRANSFORMER_FAILED;
     if (!(t->fFlags & TOVA_TRANSFORMER_HEAD_PRESENTED) && t->fDstHeadPix != tova_pix_nil) {
         MetaDoc_SetReadable(dest, t->fDstHeadPix);
         t->fFlags |= TOVA_TRANSFORMER_HEAD_PRESENTED;

@@ -1060,16 +1060,33 @@ tova_bool TXMLContentParser_Reset(TXMLContentParser* parser)
     return SetUpReader(parser) ? tova_true : tova_false;
 }
 
+namespace {
+
+// A parse the memory cut off shows the tree as far as it came, as the end of
+// the document would (its readers wait for nothing more), and gives back the
+// copy of the source, which no parse reads again: what reads the tree next
+// needs memory the full tank no longer has.
+int32_t CutForMemory(TXMLContentParser* parser)
+{
+    parser->fParserFlag |= TOVA_XMLCP_NOMEM;
+    MakeReadable(parser);
+    if (parser->fSource)
+        tova_std_vhandle_free(parser->fSource);
+    parser->fSource = tova_vhandle_nil;
+    parser->fSourceLength = 0;
+    return TOVA_E_NOMEM;
+}
+
+}  // namespace
+
 int32_t TXMLContentParser_Feed(TXMLContentParser* parser, const char* bytes, int32_t length, tova_bool eof)
 {
     if (parser->fParserFlag & (TOVA_XMLCP_FATAL | TOVA_XMLCP_NOMEM | TOVA_XMLCP_ERROR))
         return TOVA_E_GENERIC;
     if (parser->fParserFlag & TOVA_XMLCP_DONE)
         return TOVA_E_EOF;
-    if (!Decode(parser, bytes, length, eof != 0)) {
-        parser->fParserFlag |= TOVA_XMLCP_NOMEM;
-        return TOVA_E_NOMEM;
-    }
+    if (!Decode(parser, bytes, length, eof != 0))
+        return CutForMemory(parser);
     if (!eof && parser->fSourceLength == 0)
         return TOVA_E_WOULDBLOCK;
     // The copy stays locked for the slice: the reader's tokens point into it.
@@ -1079,5 +1096,5 @@ int32_t TXMLContentParser_Feed(TXMLContentParser* parser, const char* bytes, int
                                                 parser->fReaderInput.fInput.fCharSet, eof, &consumed);
     if (parser->fSource)
         tova_std_vhandle_unlock(parser->fSource);
-    return result;
+    return result == TOVA_E_NOMEM ? CutForMemory(parser) : result;
 }

@@ -74,6 +74,44 @@ TEST_F(XMLParseErrorTest, AnErrorThatCannotBeToldEndsTheParseAsOutOfMemory)
     }
 }
 
+class XMLCutForMemoryTest : public TovaTankTest {};
+
+// Whichever allocation fails, whole or in pieces, the tree made so far is
+// readable to its end (a feed page waits for nothing more) and the parser's
+// copy of the source is given back, for what reads the tree next.
+TEST_F(XMLCutForMemoryTest, ATreeCutForMemoryIsReadableAsFarAsItCame)
+{
+    const std::string text =
+        "<?xml version='1.0'?><rss><channel><title>Feed</title><item><title>One</title></item>"
+        "<item><title>Two</title><description><a><a><a>";
+    for (const int32_t piece : {0, 7}) {
+        bool cut = false;
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(testing::Message() << "piece " << piece << ", allocation " << n);
+            XMLParse parse;
+            ASSERT_TRUE(parse.Started());
+            TovaFailAllocationAt(n);
+            const int32_t result = parse.Parse(text, piece);
+            const bool delivered = TovaAllocationFailureDelivered();
+            TovaFailAllocationAt(0);
+            if (!delivered)
+                break;
+            if (result != TOVA_E_NOMEM)
+                continue;
+            cut = true;
+            tova_pix limit = tova_pix_nil;
+            int32_t direction = TOVA_DOWN;
+            TPageOutline_LastReadable(&parse.fOutline, &limit, &direction);
+            EXPECT_EQ(limit, TPageOutline_Root(&parse.fOutline));
+            EXPECT_EQ(direction, TOVA_UP);
+            EXPECT_FALSE(parse.fParser.fSource) << "the source copy is given back";
+            EXPECT_EQ(parse.fParser.fSourceLength, 0);
+            EXPECT_EQ(TXMLContentParser_Feed(&parse.fParser, "<b/>", 4, tova_true), TOVA_E_GENERIC);
+        }
+        EXPECT_TRUE(cut) << "some allocation cuts the parse";
+    }
+}
+
 class XMLResetTest : public TovaTankTest {};
 
 TEST_F(XMLResetTest, AResetParserReadsAgainInTheSetTheBytesBeganIn)

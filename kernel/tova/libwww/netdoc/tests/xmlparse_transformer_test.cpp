@@ -26,6 +26,7 @@ protected:
     }
     void TearDown() override
     {
+        fTransformer.fBase.fNetDoc = nullptr;
         FeedTransformer_Tidy(&fTransformer);
         TFixedString_AddRefCount(fBase, -1);
         TPageOutline_Tidy(&fSource);
@@ -44,10 +45,20 @@ protected:
         fClass.fBase.fMIMEInfo = &fMIME;
         fClass.fMediaMask = media;
         EXPECT_TRUE(FeedTransformer_StartOver(&fTransformer, &fClass, &fSource, &fDest, fBase));
+        EXPECT_EQ(ProgressToTheEnd(), 1);
+        return Made();
+    }
+    // The transformer's answer once it is no longer at work.
+    int32_t ProgressToTheEnd()
+    {
         int32_t state = 0;
         for (int32_t i = 0; i < 100000 && state == 0; ++i)
             state = FeedTransformer_Progress(&fTransformer);
-        EXPECT_EQ(state, 1);
+        return state;
+    }
+    // The meta document made so far, one line per meta element.
+    std::string Made()
+    {
         std::string out;
         Dump(TPageOutline_Root(&fDest), 0, &out);
         return out;
@@ -70,6 +81,12 @@ protected:
         fSource.fUnreadableDir = TOVA_DOWN;
         RSSTransformer_Initialize(&fClass, nullptr, &fSchema, nullptr);
         ASSERT_TRUE(FeedTransformer_StartOver(&fTransformer, &fClass, &fSource, &fDest, fBase));
+    }
+    // The transformer's document follows the feed's, as in a page's chain.
+    void ChainToTheFeedDocument()
+    {
+        fMetaDoc.fPrev = &fFeedDoc;
+        fTransformer.fBase.fNetDoc = &fMetaDoc;
     }
     std::string Text(tova_pix string)
     {
@@ -124,6 +141,8 @@ protected:
     TFixedString fBase = tova_handle_nil;
     TFeedTransformerClass fClass{};
     TFeedTransformer fTransformer{};
+    TNetDoc fFeedDoc{};
+    TNetDoc fMetaDoc{};
 };
 
 TEST_F(TransformerTest, AnRSSFeedBecomesItsHeadAndItems)
@@ -302,12 +321,9 @@ TEST_F(TransformerTest, ASourceDocumentThatFailsEndsTheTransformationWithWhatItH
     // nesting does) keeps its tree's readable limit where it stood.
     StartOnTwoItemsReadUpToTheSecond();
     ASSERT_FALSE(HasFatalFailure());
-    TNetDoc feed{};
-    TNetDoc meta{};
-    meta.fPrev = &feed;
-    fTransformer.fBase.fNetDoc = &meta;
+    ChainToTheFeedDocument();
     EXPECT_EQ(FeedTransformer_Progress(&fTransformer), 0);
-    feed.fFlag |= TOVA_NETDOC_STATE_FAILED;
+    fFeedDoc.fFlag |= TOVA_NETDOC_STATE_FAILED;
     // Before, the transformer waited for the rest for ever and the page never finished.
     EXPECT_EQ(FeedTransformer_Progress(&fTransformer), 3);
     std::string out;
@@ -319,7 +335,32 @@ TEST_F(TransformerTest, ASourceDocumentThatFailsEndsTheTransformationWithWhatItH
     EXPECT_EQ(limit, TPageOutline_Root(&fDest));
     EXPECT_EQ(direction, TOVA_UP);
     EXPECT_EQ(FeedTransformer_Progress(&fTransformer), 3);
-    fTransformer.fBase.fNetDoc = nullptr;
+}
+
+TEST_F(TransformerTest, ASourceCutForMemoryIsShownAsFarAsItCameAndToldAsCut)
+{
+    // The parser cut off by the memory leaves its tree readable to the end:
+    // all of it is transformed, each item given to the page maker before the
+    // next is made (they share what memory is left), and the page still hears
+    // it was cut.
+    StartOnTwoItemsReadUpToTheSecond();
+    ASSERT_FALSE(HasFatalFailure());
+    ChainToTheFeedDocument();
+    fFeedDoc.fFlag |= TOVA_NETDOC_STATE_FAILED;
+    fSource.fUnreadablePix = TPageOutline_Root(&fSource);
+    fSource.fUnreadableDir = TOVA_UP;
+    const std::string first = "ITEM kind 1\n  TEXT 1 C\n  HEADER\n    \"C\"\nITEM kind 0\n  TEXT 1 One\n  HEADER\n    \"One\"\n";
+    EXPECT_EQ(FeedTransformer_Progress(&fTransformer), 0);
+    EXPECT_EQ(Made(), first);
+    tova_pix limit = tova_pix_nil;
+    int32_t direction = 0;
+    TPageOutline_LastReadable(&fDest, &limit, &direction);
+    EXPECT_EQ(MetaDoc_Kind(&fDest, limit), TOVA_META_ITEM);
+    EXPECT_EQ(direction, TOVA_UP);
+    EXPECT_EQ(ProgressToTheEnd(), 3);
+    EXPECT_EQ(Made(), first + "ITEM kind 0\n  TEXT 1 Two\n  HEADER\n    \"Two\"\n");
+    TPageOutline_LastReadable(&fDest, &limit, &direction);
+    EXPECT_EQ(limit, TPageOutline_Root(&fDest));
 }
 
 TEST_F(TransformerTest, AReadStepsSliceIsSpentOnceItsTimeHasPassed)
