@@ -745,8 +745,8 @@ TString TPageEditor_SelectionText(TPageEditor* editor, const char* separator, in
         if ((!gap || gap == sep) && !KeepsSpaces(e, item))
             while (start < to && store.fText[start] == ' ') ++start;
         if (to > start) {
-            for (int32_t n = 0; gap && n < (gap == sep && line_breaks > 1 ? line_breaks : 1); ++n)
-                Append(&w, gap, gap == sep ? separator_length : Length(gap));
+            const int32_t gaps = !gap ? 0 : gap == sep && line_breaks > 0 ? line_breaks : 1;
+            for (int32_t n = 0; n < gaps; ++n) Append(&w, gap, gap == sep ? separator_length : Length(gap));
             Append(&w, store.fText + start, to - start);
             before = item;
             line_breaks = 0;
