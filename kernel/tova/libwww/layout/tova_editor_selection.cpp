@@ -189,9 +189,9 @@ void Append(Writer* w, const char* text, int32_t n)
 
 // What goes between two texts: nothing within a line, a space between the
 // cells of one table row, the separator at a line break and between paragraphs.
-const char* Between(TPageEditor* e, tova_pix before, tova_pix text, bool line_break, const char* separator)
+const char* Between(TPageEditor* e, tova_pix before, tova_pix text, int32_t line_breaks, const char* separator)
 {
-    if (line_break) return separator;
+    if (line_breaks > 0) return separator;
     const tova_pix para = ParagraphOf(e, text);
     if (para == ParagraphOf(e, before)) return "";
     const tova_pix cell_a = TPageEditor_AncestorOfType(e, before, TOVA_EDITOR_TYPEID_TCELL);
@@ -730,23 +730,26 @@ TString TPageEditor_SelectionText(TPageEditor* editor, const char* separator, in
     const char* sep = separator ? separator : kNoSeparator;
     const int32_t separator_length = Length(separator);
     tova_pix before = tova_pix_nil;
-    bool line_break = false;
+    // Line breaks crossed since the last text: each one is a line end, so that
+    // the empty lines between breaks in a row are copied too.
+    int32_t line_breaks = 0;
     // One text from `from` to `to` (both within it), after the gap its place calls for.
     auto emit = [&](tova_pix item, int32_t from, int32_t to) {
         const Run run = RunOf(e, item);
         auto inside = [&](int32_t offset) { return offset < run.fStart ? run.fStart : offset > run.fEnd ? run.fEnd : offset; };
         from = inside(from);
         to = inside(to);
-        const char* gap = before ? Between(e, before, item, line_break, sep) : nullptr;
+        const char* gap = before ? Between(e, before, item, line_breaks, sep) : nullptr;
         int32_t start = from;
         // A line of the text starts at its first character.
         if ((!gap || gap == sep) && !KeepsSpaces(e, item))
             while (start < to && store.fText[start] == ' ') ++start;
         if (to > start) {
-            if (gap) Append(&w, gap, gap == sep ? separator_length : Length(gap));
+            const int32_t gaps = !gap ? 0 : gap == sep && line_breaks > 0 ? line_breaks : 1;
+            for (int32_t n = 0; n < gaps; ++n) Append(&w, gap, gap == sep ? separator_length : Length(gap));
             Append(&w, store.fText + start, to - start);
             before = item;
-            line_break = false;
+            line_breaks = 0;
         }
     };
     tova_pix node = tova_pix_nil, stop = tova_pix_nil, first_node = tova_pix_nil, last_node = tova_pix_nil;
@@ -758,7 +761,7 @@ TString TPageEditor_SelectionText(TPageEditor* editor, const char* separator, in
                                      ? TPageEditor_Read(e, node, &TEditorTextNode::fBox)
                                      : TPageEditor_Read(e, node, &TEditorElement::fBox);
             const int32_t type = TypeOf(e, box);
-            if (type == TOVA_EDITOR_TYPEID_LINEBREAK && before) line_break = true;
+            if (type == TOVA_EDITOR_TYPEID_LINEBREAK && before) ++line_breaks;
             if (type != TOVA_EDITOR_TYPEID_TEXT || TypeOf(e, node) != TOVA_EDITOR_TYPEID_TEXTNODE) continue;
             const Run run = RunOf(e, box);
             emit(box, node == first_node ? first.fOffset : run.fStart, node == last_node ? last.fOffset : run.fEnd);
@@ -766,7 +769,7 @@ TString TPageEditor_SelectionText(TPageEditor* editor, const char* separator, in
     } else {
         for (tova_pix item = first.fPix; item && !w.fDone; item = NextItem(e, item)) {
             const int32_t type = TypeOf(e, item);
-            if (type == TOVA_EDITOR_TYPEID_LINEBREAK && before) line_break = true;
+            if (type == TOVA_EDITOR_TYPEID_LINEBREAK && before) ++line_breaks;
             if (type == TOVA_EDITOR_TYPEID_TEXT) {
                 const Run run = RunOf(e, item);
                 emit(item, item == first.fPix ? first.fOffset : run.fStart, item == last.fPix ? last.fOffset : run.fEnd);

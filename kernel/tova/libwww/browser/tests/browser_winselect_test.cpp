@@ -27,6 +27,12 @@ namespace {
 constexpr int32_t kUTF8 = 106;
 constexpr int32_t kCharWidth = 7;  // every byte of the test fonts
 
+// A page and the copy of its select-all.
+struct PageText {
+    const char* html;
+    std::string text;
+};
+
 class BrowserWinSelectTest : public BrowserWithShownPageTest {
 protected:
     // The selected text (in the page's own set unless one is asked), "<none>" for none.
@@ -34,6 +40,12 @@ protected:
     {
         const TString text = TBrowser_WindowMakeSelectedTextStringWithLimit(&fBrowser, fWindow, charset, limit);
         return TakeStringText(text, "<none>");
+    }
+    // The copy of a select-all of the page, "<load failed>" when it does not load.
+    std::string SelectedAllOf(const char* html)
+    {
+        if (!Load(html) || TBrowser_WindowSelectAllText(&fBrowser, fWindow) != 1) return "<load failed>";
+        return Selected();
     }
     // The view rectangle of the first placed fragment of the text that holds `word`.
     TRect FragmentOf(const std::string& word)
@@ -198,10 +210,7 @@ TEST_F(BrowserWinSelectTest, ACopyThatRunsOutOfMemoryGivesNothingRatherThanPartO
 // open it are dropped, unless its white-space is kept as it stands.
 TEST_F(BrowserWinSelectTest, SelectedLinesDropTheSpacesThatOpenThem)
 {
-    const struct {
-        const char* html;
-        std::string text;
-    } rows[] = {
+    const PageText rows[] = {
         {"<p>a<br> b</p>", "a\nb"},
         {"<p>a<br>  <b> b</b></p>", "a\nb"},
         {"<p>a <b>b</b></p>", "a b"},
@@ -209,12 +218,24 @@ TEST_F(BrowserWinSelectTest, SelectedLinesDropTheSpacesThatOpenThem)
         {"<pre>a<br>  b</pre>", "a\n  b"},
         {"<p>a</p><pre>  b</pre>", "a\n  b"},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.html);
-        ASSERT_TRUE(Load(row.html));
-        ASSERT_EQ(TBrowser_WindowSelectAllText(&fBrowser, fWindow), 1);
-        EXPECT_EQ(Selected(), row.text);
-    }
+    for (const auto& row : rows) EXPECT_EQ(SelectedAllOf(row.html), row.text) << row.html;
+}
+
+// Each line break the text crosses is a line of the copy, so that the empty
+// lines of two breaks in a row stay; a break that ends a paragraph is the
+// paragraph's one line end.
+TEST_F(BrowserWinSelectTest, EachLineBreakCrossedIsALineOfTheCopy)
+{
+    const PageText rows[] = {
+        {"<p>one<br><br>three</p>", "one\n\nthree"},
+        {"<p>a<br><br><br>b</p>", "a\n\n\nb"},
+        {"<p>a<br><b><br>b</b></p>", "a\n\nb"},
+        {"<p>a<br></p><p>b</p>", "a\nb"},
+        {"<p>a<br><br></p><p>b</p>", "a\n\nb"},
+        {"<p>a</p><br><p>b</p>", "a\nb"},
+        {"<br><br>x", "x"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(SelectedAllOf(row.html), row.text) << row.html;
 }
 
 // The caller's separator stands between lines whatever its length; cells of
