@@ -868,6 +868,26 @@ TEST(PortReaderTest, ALoopThatTakesNoTimeIsPlayedOnce)
     PlayerFree(player);
 }
 
+// An endless loop of the longest deltas at the slowest tick passes 2^32 ms
+// within 132 rounds and 2^32 ticks within 65,537: the clock stops at its
+// last time and never runs back.
+TEST(PortReaderTest, AnEndlessLoopOfLongDeltasNeverTurnsTheClockBack)
+{
+    const Bytes track = {0,    0xFF, 0xC0, 20, 0, 0xFF, 0xDD, 0x00, 0,    0xFF, 0xDC, 0xFF,
+                         0xFF, 0xFF, 0xB1, 0,  0, 0xFF, 0xDD, 0x01, 0,    0xFF, 0xDF, 0};
+    const Bytes melo = Melo({}, {track});
+    PortReader* r = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, PortReaderSink{});
+    ASSERT_NE(r, nullptr);
+    uint32_t last = PortReader_Time(r);
+    for (int32_t step = 0; step < 70000 && !PortReader_Ended(r); ++step) {
+        PortReader_Step(r);
+        ASSERT_GE(PortReader_Time(r), last) << step;
+        last = PortReader_Time(r);
+    }
+    EXPECT_EQ(last, UINT32_MAX);
+    PortReader_Free(r);
+}
+
 // Whether a melody loops without end is known as soon as it is set, past
 // events of every length.
 TEST(PortReaderTest, AnEndlessLoopIsFoundBeforeTheMelodyPlays)
