@@ -541,6 +541,7 @@ TEST(PortReaderTest, SmfTicksBecomeMillisecondsAtTheTempo)
         // milliseconds would; the clock neither wraps nor runs back.
         {"seventeen longest deltas at a tempo of 1", longDeltas(0x7FFF, {0xFF, 0x51, 3, 0, 0, 1}, 17), 139},
         {"a delta of 2^28 ticks at one tick a beat", longDeltas(1, {0xFF, 0x51, 3, 0x07, 0xA1, 0x20}, 1), 0xFFFFFFFFu},
+        {"a delta of 2^28 ticks just past 2^32 ms", longDeltas(31, {0xFF, 0x51, 3, 0x07, 0xA1, 0x20}, 1), 0xFFFFFFFFu},
     };
     for (const auto& row : timed) {
         PortReader* r = PortSmf_Create(row.file.data(), uint32_t(row.file.size()), sink);
