@@ -1,6 +1,5 @@
 // Layout drawing: paragraphs, lines and their items; text with its colours, decorations and selection;
 // the per-line pieces of inline boxes; list markers.
-#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -326,11 +325,7 @@ void TPageEditor_DrawLine(TPageEditor* editor, const TRect* rect, TEditorDrawCoo
 {
     TPageEditor* e = editor;
     TEditorDrawCookie* c = cookie;
-    // A line laid out at the largest place (pictures of huge margins stack
-    // up to it) stays there below its paragraph instead of wrapping round
-    // to the top of the page.
-    const int32_t top = int32_t(std::clamp<int64_t>(int64_t(c->fParaY) + c->fLine.fY, -INT_MAX, INT_MAX));
-    TRect r{c->fParaX, top, c->fPara.fWidth, c->fLine.fHeight};
+    TRect r{c->fParaX, TPageEditor_DrawPlace(c->fParaY, c->fLine.fY), c->fPara.fWidth, c->fLine.fHeight};
     TRect_InsetEdges(&r, -c->fLineOverhang[2], -c->fLineOverhang[1], -c->fLineOverhang[3], -c->fLineOverhang[0]);
     if (r.fWidth < 0) r.fWidth = 0;
     if (!Meets(r, rect)) {
