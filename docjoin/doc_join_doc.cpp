@@ -413,9 +413,10 @@ KitStatus RunOpen(KitContext* kit, CDocJoinDoc* doc, int32_t* stage) {
             pdf = pdf_open_document_with_stream(ctx, stm);
             // A progressive document opened on its first page: its page count must be known too.
             // Each page is an object of its own: a tree that counts more
-            // pages than the file has objects is damage, refused before any
-            // work or memory goes to the pages it claims.
-            if (pdf_count_pages(ctx, pdf) >= pdf_xref_len(ctx, pdf)) {
+            // pages than the file has objects, or fewer than none, is damage,
+            // refused before any work or memory goes to the pages it claims.
+            const int32_t pages = pdf_count_pages(ctx, pdf);
+            if (pages < 0 || pages >= pdf_xref_len(ctx, pdf)) {
                 Kit_Throw(ctx, kKitRuntime, 2);
             }
         }

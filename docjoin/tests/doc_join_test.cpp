@@ -593,7 +593,7 @@ TEST(DocJoinFont, CountedUTF16AndSubstitutes) {
 
 // A document the glue cannot show fails its open at once: a page tree
 // that claims more pages than the file has objects (no time spent on the
-// pages it claims), a linearised file whose first page object is named
+// pages it claims) or fewer than none, a linearised file whose first page object is named
 // wrongly (MuPDF waits for it when its reading has ended); nothing is left
 // to draw grey for ever.
 TEST(DocJoinDocument, ADocumentThatCannotBeShownFailsTheOpen) {
@@ -607,6 +607,7 @@ TEST(DocJoinDocument, ADocumentThatCannotBeShownFailsTheOpen) {
         bool held;  // every byte held before the open: read whole
     } cases[] = {{"a page count the file cannot hold", ReadFile(Fixture("claimed-pages.pdf")), true},
                  {"as many pages as the file's objects", ReadFile(Fixture("claimed-four.pdf")), true},
+                 {"a page count below zero", ReadFile(Fixture("negative-pages.pdf")), true},
                  {"a negative first page object", wrong_first, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

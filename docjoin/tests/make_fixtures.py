@@ -7,8 +7,9 @@ basic.pdf: three pages of text with an image, links (to page 3, to a web
 address, to another file) and a two-level outline; japanese.pdf: text in a
 composite font of the Japanese collection that is not embedded; damaged.pdf:
 basic.pdf cut short with its cross-reference table gone;
-claimed-pages.pdf and claimed-four.pdf: one page whose page tree counts
-200,000 or 4 (as many as the cross-reference's entries); inherited.pdf: two
+claimed-pages.pdf, claimed-four.pdf and negative-pages.pdf: one page whose
+page tree counts 200,000, 4 (as many as the cross-reference's entries) or
+-2,147,483,648; inherited.pdf: two
 pages whose boxes and turn come from their page tree, the second overriding
 them; wide.pdf: two pages far wider than tall;
 many-links.pdf: thirty pages of ten web links each;
@@ -151,7 +152,8 @@ def main():
     basic(os.path.join(out, "basic.pdf"))
     japanese(os.path.join(out, "japanese.pdf"))
     damaged(os.path.join(out, "basic.pdf"), os.path.join(out, "damaged.pdf"))
-    for name, count in (("claimed-pages.pdf", 200000), ("claimed-four.pdf", 4)):
+    for name, count in (("claimed-pages.pdf", 200000), ("claimed-four.pdf", 4),
+                        ("negative-pages.pdf", -2147483648)):
         write_pdf(os.path.join(out, name),
                   [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count %d >>" % count,
                    b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"])

@@ -256,15 +256,21 @@ private:
 
     // Ticks in 256ths of a millisecond, as the handset counts them: the
     // whole milliseconds per tick and the rest in 256ths.
-    uint64_t Fixed(uint32_t ticks) const
+    uint64_t Fixed(uint64_t ticks) const
     {
         if (!timebase_ || !tempo_)
             return 0;
         const uint32_t perTick = kTickUnit / timebase_;
         const uint64_t factor = perTick / tempo_, fraction = uint64_t(perTick % tempo_) * 256 / tempo_;
-        return uint64_t(ticks) * factor + ((uint64_t(ticks) * fraction) >> 8);
+        return ticks * factor + ((ticks * fraction) >> 8);
     }
-    uint32_t Ms(uint32_t ticks) const { return uint32_t((Fixed(ticks) + base_) >> 8); }
+    // An endless loop passes 2^32 ms in days of playing: the clock then
+    // stays at its last time rather than wrapping back to an earlier one.
+    uint32_t Ms(uint64_t ticks) const
+    {
+        const uint64_t ms = (Fixed(ticks) + base_) >> 8;
+        return ms > UINT32_MAX ? UINT32_MAX : uint32_t(ms);
+    }
     uint32_t Duration(uint32_t ticks) const { return uint32_t(Fixed(ticks) >> 8); }
     bool NotesLeft() const
     {
@@ -703,7 +709,7 @@ private:
     uint32_t tempo_ = 125;
     uint32_t timebase_ = 48;
     uint64_t base_ = 0;  // the time before the last tempo change, in 256ths of a millisecond
-    uint32_t ticks_ = 0;
+    uint64_t ticks_ = 0;  // since the last tempo change: a loop may count past 2^32
     uint64_t elapsedTicks_ = 0;  // ticks since the start, whatever the tempo did
     uint32_t pending_ = 0;
     bool stopped_ = false;

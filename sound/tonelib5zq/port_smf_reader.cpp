@@ -11,6 +11,25 @@ uint32_t Be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
 
 constexpr uint32_t kDefaultTempo = 500000;
 
+// Every time from 2^32 ms on is handed out as the last one.
+constexpr uint64_t kPastLastMs = 1ull << 32;
+
+// The handset's 24.8 fixed-point factors lose nothing against the exact
+// quotient, which is worked out in whole quotients and a rest so that no
+// product of ticks and tempo outgrows 64 bits, and stops past the last time
+// so that sums of such times do not either.
+uint64_t TicksToMs(uint64_t ticks, uint32_t tempo, uint32_t division)
+{
+    if (division == 0)
+        return 0;
+    const uint64_t unit = 1000ull * division, whole = ticks / unit;
+    if (tempo != 0 && whole > kPastLastMs / tempo)
+        return kPastLastMs;
+    return whole * tempo + ticks % unit * tempo / unit;
+}
+
+uint32_t Clamped(uint64_t ms) { return ms >= kPastLastMs ? UINT32_MAX : uint32_t(ms); }
+
 struct Cursor {
     const uint8_t* at;
     const uint8_t* end;
@@ -107,10 +126,10 @@ public:
         choose();
     }
 
-    uint32_t time() const override { return accumulatedMs_ + PortSmf_TicksToMs(ticks_, tempo_, division_); }
+    uint32_t time() const override { return Clamped(accumulatedMs_ + TicksToMs(ticks_, tempo_, division_)); }
     uint32_t nextEventTime() const override
     {
-        return accumulatedMs_ + PortSmf_TicksToMs(ticks_ + pending_, tempo_, division_);
+        return Clamped(accumulatedMs_ + TicksToMs(ticks_ + pending_, tempo_, division_));
     }
     bool ended() const override { return current_ < 0; }
 
@@ -226,7 +245,7 @@ private:
                 // A tempo of 0 would stop the clock; the engine's sequencer
                 // plays on at the tempo before it.
                 if (tempo != 0) {
-                    accumulatedMs_ += PortSmf_TicksToMs(ticks_, tempo_, division_);
+                    accumulatedMs_ += TicksToMs(ticks_, tempo_, division_);
                     ticks_ = 0;
                     tempo_ = tempo;
                 }
@@ -297,8 +316,10 @@ private:
     int32_t current_ = -1;
     uint32_t division_ = 0;
     uint32_t tempo_ = kDefaultTempo;
-    uint32_t accumulatedMs_ = 0;
-    uint32_t ticks_ = 0;
+    // Wider than the times handed out: deltas of 2^28 ticks pass 2^32 in
+    // a few events, and the clock may not wrap back to an earlier time.
+    uint64_t accumulatedMs_ = 0;
+    uint64_t ticks_ = 0;
     uint32_t pending_ = 0;
 };
 
@@ -365,11 +386,7 @@ void ScanTrack(Cursor c, SmfTextScan& out)
 
 uint32_t PortSmf_TicksToMs(uint32_t ticks, uint32_t tempo, uint32_t division)
 {
-    if (division == 0)
-        return 0;
-    // The handset's 24.8 fixed-point factors, kept exact in 64 bits: the
-    // truncated fraction loses a millisecond on whole beats.
-    return uint32_t((uint64_t(ticks) * tempo * 256 / (1000ull * division)) >> 8);
+    return Clamped(TicksToMs(ticks, tempo, division));
 }
 
 PortReader* PortSmf_Create(const uint8_t* data, uint32_t length, const PortReaderSink& sink)

@@ -512,6 +512,13 @@ TEST(PortReaderTest, SmfTicksBecomeMillisecondsAtTheTempo)
         tempo.insert(tempo.end(), {0, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0, 0, 0xFF, 0x2F, 0});
         return SmfFile(0, 480, {tempo});
     };
+    const auto longDeltas = [](uint16_t division, Bytes tempo, int count) {
+        tempo.insert(tempo.begin(), 0);
+        for (int i = 0; i < count; ++i)
+            tempo.insert(tempo.end(), {0xFF, 0xFF, 0xFF, 0x7F, 0xB0, 7, 100});
+        tempo.insert(tempo.end(), {0, 0xFF, 0x2F, 0});
+        return SmfFile(0, division, {tempo});
+    };
     const struct {
         const char* what;
         Bytes file;
@@ -530,6 +537,11 @@ TEST(PortReaderTest, SmfTicksBecomeMillisecondsAtTheTempo)
         {"a tempo of five bytes, passed over", tempoBefore({0xFF, 0x51, 5, 0, 0, 0x03, 0xD0, 0x90}), 500},
         {"a tempo of 0, passed over", tempoBefore({0xFF, 0x51, 3, 0, 0, 0}), 500},
         {"a tempo of no bytes, passed over", tempoBefore({0xFF, 0x51, 0}), 500},
+        // Deltas of the longest form: the ticks pass 2^32 and the
+        // milliseconds would; the clock neither wraps nor runs back.
+        {"seventeen longest deltas at a tempo of 1", longDeltas(0x7FFF, {0xFF, 0x51, 3, 0, 0, 1}, 17), 139},
+        {"a delta of 2^28 ticks at one tick a beat", longDeltas(1, {0xFF, 0x51, 3, 0x07, 0xA1, 0x20}, 1), 0xFFFFFFFFu},
+        {"a delta of 2^28 ticks just past 2^32 ms", longDeltas(31, {0xFF, 0x51, 3, 0x07, 0xA1, 0x20}, 1), 0xFFFFFFFFu},
     };
     for (const auto& row : timed) {
         PortReader* r = PortSmf_Create(row.file.data(), uint32_t(row.file.size()), sink);
@@ -855,6 +867,26 @@ TEST(PortReaderTest, ALoopThatTakesNoTimeIsPlayedOnce)
     EXPECT_EQ(PlayerSeek(player, 60000), 0);
     EXPECT_EQ(PlayerGetCurrentTime(player), 480);
     PlayerFree(player);
+}
+
+// An endless loop of the longest deltas at the slowest tick passes 2^32 ms
+// within 132 rounds and 2^32 ticks within 65,537: the clock stops at its
+// last time and never runs back.
+TEST(PortReaderTest, AnEndlessLoopOfLongDeltasNeverTurnsTheClockBack)
+{
+    const Bytes track = {0,    0xFF, 0xC0, 20, 0, 0xFF, 0xDD, 0x00, 0,    0xFF, 0xDC, 0xFF,
+                         0xFF, 0xFF, 0xB1, 0,  0, 0xFF, 0xDD, 0x01, 0,    0xFF, 0xDF, 0};
+    const Bytes melo = Melo({}, {track});
+    PortReader* r = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, PortReaderSink{});
+    ASSERT_NE(r, nullptr);
+    uint32_t last = PortReader_Time(r);
+    for (int32_t step = 0; step < 70000 && !PortReader_Ended(r); ++step) {
+        PortReader_Step(r);
+        ASSERT_GE(PortReader_Time(r), last) << step;
+        last = PortReader_Time(r);
+    }
+    EXPECT_EQ(last, UINT32_MAX);
+    PortReader_Free(r);
 }
 
 // Whether a melody loops without end is known as soon as it is set, past

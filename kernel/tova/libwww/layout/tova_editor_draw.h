@@ -15,6 +15,7 @@
 // pinned across a display call.
 #pragma once
 
+#include <climits>
 #include <cstring>
 
 #include "tova/libtova/guibase/tova_rect.h"
@@ -170,6 +171,14 @@ bool ClipsOverflow(const TEditorBlock* b);
 }  // namespace tova_editor_draw
 
 // ---- Helpers of the drawing modules --------------------------------------------------------------
+// A place on the page from a place and an offset, kept inside 32 bits: a box
+// laid out at the largest place (huge margins and spacing stack up to it)
+// stays there, below the view, instead of wrapping round to the top.
+inline int32_t TPageEditor_DrawPlace(int32_t at, int32_t offset)
+{
+    const int64_t place = int64_t(at) + offset;
+    return place > INT_MAX ? INT_MAX : place < -INT_MAX ? -INT_MAX : int32_t(place);
+}
 inline int32_t TPageEditor_DrawTypeOf(TPageEditor* editor, tova_pix pix)
 {
     return pix ? TPageEditor_ItemTypeID(editor, pix) : -1;

@@ -233,7 +233,8 @@ TablePart CellPartOf(TPageEditor* e, tova_pix cell, int32_t x, int32_t y)
 {
     const TEditorTCell c = TPageEditor_CopyOf<TEditorTCell>(e, cell);
     TablePart p{};
-    p.fBox = TRect{x + TEditorTCell_Word(&c, TOVA_EDITOR_TCELL_X), y + TEditorTCell_Word(&c, TOVA_EDITOR_TCELL_Y),
+    p.fBox = TRect{TPageEditor_DrawPlace(x, TEditorTCell_Word(&c, TOVA_EDITOR_TCELL_X)),
+                   TPageEditor_DrawPlace(y, TEditorTCell_Word(&c, TOVA_EDITOR_TCELL_Y)),
                    TEditorTCell_Word(&c, TOVA_EDITOR_TCELL_WIDTH), TEditorTCell_Word(&c, TOVA_EDITOR_TCELL_HEIGHT)};
     const TEditorCellBoxStyle box =
         TPageEditor_DrawStyleOf(e, cell, TPageEditor_LocateCellBoxStyle, TPageEditor_UnlocateCellBoxStyle);

@@ -325,7 +325,7 @@ void TPageEditor_DrawLine(TPageEditor* editor, const TRect* rect, TEditorDrawCoo
 {
     TPageEditor* e = editor;
     TEditorDrawCookie* c = cookie;
-    TRect r{c->fParaX, c->fParaY + c->fLine.fY, c->fPara.fWidth, c->fLine.fHeight};
+    TRect r{c->fParaX, TPageEditor_DrawPlace(c->fParaY, c->fLine.fY), c->fPara.fWidth, c->fLine.fHeight};
     TRect_InsetEdges(&r, -c->fLineOverhang[2], -c->fLineOverhang[1], -c->fLineOverhang[3], -c->fLineOverhang[0]);
     if (r.fWidth < 0) r.fWidth = 0;
     if (!Meets(r, rect)) {

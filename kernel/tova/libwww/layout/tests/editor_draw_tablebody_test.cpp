@@ -1,6 +1,8 @@
 // A cell not yet placed ends its table body for painting: the rows after it
 // are not laid out yet, so neither their cells nor their content are drawn,
 // while the table's other bodies and what follows the table are.
+#include <climits>
+
 #include "tova/libwww/layout/tests/editor_draw_support.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 
@@ -79,6 +81,32 @@ TEST_F(EditorDrawTableBodyTest, TheRowsAfterAnUnplacedCellAreNotPainted)
             EXPECT_TRUE(TRect_IsEqual(&call.fRect, &at));
         }
     EXPECT_TRUE(found);
+}
+
+// A cell laid out at the largest place (a table of huge spacing puts its
+// cells there) has its background kept there, below the view, instead of
+// wrapping round to the top of the page.
+TEST_F(EditorDrawTableBodyTest, ACellAtTheLargestPlaceIsNotPaintedAtTheTop)
+{
+    const tova_pix wrapper = Block(fRoot, {0, 10, 200, 150}, TOVA_EDITOR_BOX_DISPLAY_BLOCK);
+    const tova_pix table = Table(wrapper, 90);
+    ASSERT_NE(table, tova_pix_nil);
+    const tova_pix c = TPageEditor_NewTableCell(&fEditor, Row(Body(table)), tova_pix_nil, 0);
+    ASSERT_NE(c, tova_pix_nil);
+    const int32_t words[][2] = {{TOVA_EDITOR_TCELL_X, 0},
+                                {TOVA_EDITOR_TCELL_Y, INT_MAX},
+                                {TOVA_EDITOR_TCELL_WIDTH, 40},
+                                {TOVA_EDITOR_TCELL_HEIGHT, INT_MAX},
+                                {TOVA_EDITOR_TCELL_FLAGWORD, int32_t(TOVA_EDITOR_TCELL_FLAG_PLACED)}};
+    for (const auto& w : words) TPageEditor_SetCellWord(&fEditor, c, w[0], w[1]);
+    TEditorCellExStyle ex;
+    TPageEditor_CopyStyleEx(&fEditor, tova_pix_nil, &ex, TOVA_EDITOR_STYLEEX_CELLEX);
+    ex.fBack.fColor = 0xFF0000;
+    tova_pix field = tova_pix_nil;
+    ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &ex));
+    TPageEditor_SetCellWord(&fEditor, c, TOVA_EDITOR_TCELL_EXSTYLE, int32_t(uint32_t(field)));
+    Draw();
+    EXPECT_EQ(FillColours(), std::vector<uint32_t>{0x660000});
 }
 
 // A cell its row's grid had no column for is never placed: it is passed

@@ -134,6 +134,22 @@ TEST_F(EditorDrawLineTest, TextTellsTheDisplayItsDirection)
     }
 }
 
+// Pictures of huge margins stack their lines up to the largest place a line
+// may hold: such a line, below a paragraph that does not start at the top,
+// stays out of the view instead of wrapping round to its top.
+TEST_F(EditorDrawLineTest, ALineAtTheLargestPlaceIsNotDrawnAtTheTop)
+{
+    const tova_pix paragraph = Paragraph(fRoot, "ab", nullptr, 15);
+    const tova_pix line = TTree_FirstChild(&fEditor.fTree, Get<TEditorParagraph>(paragraph).fLineRoot);
+    ASSERT_NE(line, tova_pix_nil);
+    Change<TEditorLine>(line, [](TEditorLine* l) {
+        l->fLine.fY = INT_MAX;
+        l->fLine.fHeight = INT_MAX;
+    });
+    Draw();
+    EXPECT_TRUE(fDisplay.Of("text").empty());
+}
+
 TEST_F(EditorDrawLineTest, SpacedTextIsDrawnACharacterAtATimeWhereWrappingMeasuredIt)
 {
     TEditorInlineStyle style;
