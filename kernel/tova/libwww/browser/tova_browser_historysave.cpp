@@ -1077,9 +1077,9 @@ int32_t TBrowser_WindowDeserializeHistoryAt(TBrowser* browser, TBrowserWindow* w
     read.fLength = 0;
     read.fCurrentIndex = -1;
     TBrowserHistory_Finalize(&read);
-    // The limit keeps the current step: taken first, it is the one the cut keeps.
-    if (step > 0 && step < history->fLength)
-        (void)TBrowserHistory_MoveTo(history, step);
+    // The limit keeps the current step: taken first, it is the one the cut
+    // keeps. A step the block does not hold leaves the oldest current.
+    (void)TBrowserHistory_MoveTo(history, step);
     TBrowserHistory_TrimToMax(history);
     (void)TBrowser_WindowLoadHistoryEntry(browser, window);
     return TOVA_E_OK;
