@@ -1027,6 +1027,12 @@ int32_t TBrowser_WindowSerializeHistory(TBrowser* browser, TBrowserWindow* windo
 int32_t TBrowser_WindowDeserializeHistory(TBrowser* browser, TBrowserWindow* window, const void* bytes,
                                           int32_t length)
 {
+    return TBrowser_WindowDeserializeHistoryAt(browser, window, bytes, length, 0);
+}
+
+int32_t TBrowser_WindowDeserializeHistoryAt(TBrowser* browser, TBrowserWindow* window, const void* bytes,
+                                            int32_t length, int32_t step)
+{
     // A move waiting for the host's answer is of the entries the block would
     // replace; a current page to go when left goes with them.
     constexpr uint32_t kHeld = TOVA_BRHISTORY_SERIALIZING | TOVA_BRHISTORY_DESERIALIZING | kBrowserHistory_MoveRunning;
@@ -1071,6 +1077,9 @@ int32_t TBrowser_WindowDeserializeHistory(TBrowser* browser, TBrowserWindow* win
     read.fLength = 0;
     read.fCurrentIndex = -1;
     TBrowserHistory_Finalize(&read);
+    // The limit keeps the current step: taken first, it is the one the cut
+    // keeps. A step the block does not hold leaves the oldest current.
+    (void)TBrowserHistory_MoveTo(history, step);
     TBrowserHistory_TrimToMax(history);
     (void)TBrowser_WindowLoadHistoryEntry(browser, window);
     return TOVA_E_OK;

@@ -29,3 +29,8 @@ int32_t TBrowser_WindowSerializeHistory(TBrowser* browser, TBrowserWindow* windo
 // the window keeps the history it had; -6 without memory.
 int32_t TBrowser_WindowDeserializeHistory(TBrowser* browser, TBrowserWindow* window, const void* bytes,
                                           int32_t length);
+// The same, put on the step `step` from the oldest (when the block holds it)
+// before it is cut to the class's limit and its page loaded: a block kept
+// under a higher limit keeps the page it was on, and loses its oldest steps.
+int32_t TBrowser_WindowDeserializeHistoryAt(TBrowser* browser, TBrowserWindow* window, const void* bytes,
+                                            int32_t length, int32_t step);

@@ -242,19 +242,12 @@ void BrowserData_Load(CBrowserGlue* glue)
         }
     }
     if (kept.fHistory && window) {
-        const int32_t result = TBrowser_WindowDeserializeHistory(browser, window, kept.fHistory, kept.fHistoryLength);
-        if (result != TOVA_E_OK) {
+        // The history comes back on the step it was on, whose page is the
+        // one loaded: a start page asked for meanwhile comes after it.
+        const int32_t result =
+            TBrowser_WindowDeserializeHistoryAt(browser, window, kept.fHistory, kept.fHistoryLength, kept.fHistoryStep);
+        if (result != TOVA_E_OK)
             Refused("history", result);
-        } else if (kept.fHistoryStep > 0 && kept.fHistoryStep < window->fHistory.fLength) {
-            // The history came back at its oldest step; it is put on the one
-            // it was on at once, whose page replaces the oldest one's load. A
-            // step there would stay pending until that page arrived, and a
-            // start page asked for meanwhile would come after the oldest one.
-            TBrowser_CancelPaneLoadsOfCode(browser, &window->fRootPane, TOVA_BROWSER_CMD_LOAD);
-            window->fHistory.fPendingEntry = tova_pix_nil;
-            (void)TBrowserHistory_MoveTo(&window->fHistory, kept.fHistoryStep);
-            (void)TBrowser_WindowLoadHistoryEntry(browser, window);
-        }
     }
     BrowserData_Forget(glue);
 }

@@ -81,6 +81,24 @@ protected:
         return opened == 1 && Settle();
     }
     static bool Step(int32_t offset) { return JumpHistory(offset) == 0 && Settle(); }
+    // Ends the browser and starts the next one on the history it kept; the
+    // paths the site read until then are passed over.
+    bool Restart(TovaTestPageServer& site, size_t* seen)
+    {
+        EndBrowser();
+        fStarted = StartRecordedBrowser() == 0;
+        if (!fStarted || !Settle())
+            return false;
+        (void)NewPaths(site, seen);
+        return true;
+    }
+    // The steps back and forward, as "back/forward".
+    static std::string Counts()
+    {
+        int32_t back = 0, forward = 0;
+        GetHistoryCount(&back, &forward);
+        return std::to_string(back) + "/" + std::to_string(forward);
+    }
     static TovaTestPageServer::Pages SessionPages()
     {
         return {
@@ -230,15 +248,9 @@ TEST_F(HistoryFramesTest, AFramesetComesBackWithItsChangedFrameAfterARestart)
     ASSERT_TRUE(Open(site, "/f"));
     ASSERT_TRUE(OpenInFrame(site, Frame(1), "/r2"));
     ScrollTo(Frame(1), 70);
-    EndBrowser();
-    fStarted = StartRecordedBrowser() == 0;
-    ASSERT_TRUE(fStarted && Settle());
     size_t seen = 0;
-    (void)NewPaths(site, &seen);
-    int32_t back = 0, forward = 0;
-    GetHistoryCount(&back, &forward);
-    EXPECT_EQ(back, 2);
-    EXPECT_EQ(forward, 0);
+    ASSERT_TRUE(Restart(site, &seen));
+    EXPECT_EQ(Counts(), "2/0");
     EXPECT_EQ(Shown(Root()), "/f");
     EXPECT_EQ(Shown(Frame(0)), "/l");
     EXPECT_EQ(Shown(Frame(1)), "/r2");
@@ -249,6 +261,40 @@ TEST_F(HistoryFramesTest, AFramesetComesBackWithItsChangedFrameAfterARestart)
     EXPECT_EQ(NewPaths(site, &seen), std::vector<std::string>{"/r2"});
     EXPECT_EQ(Shown(Frame(1)), "/r2");
     EXPECT_EQ(ScrollY(Frame(1)), 70);
+}
+
+// A session kept under a higher limit than the next browser's comes back on
+// the frameset step it was on, its oldest steps cut, and its frame steps
+// still load only the frame that changed.
+TEST_F(HistoryFramesTest, AFramesetSessionKeptUnderAHigherLimitComesBackOnItsStep)
+{
+    TovaTestPageServer site(SessionPages());
+    site.NeverCache();
+    const int32_t twenty = 20;
+    SetPrefMaxHistories(&twenty);
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(Open(site, i % 2 ? "/b" : "/a"));
+    ASSERT_TRUE(Open(site, "/f"));
+    for (const char* path : {"/r2", "/r1", "/r2"})
+        ASSERT_TRUE(OpenInFrame(site, Frame(1), path));
+    ASSERT_TRUE(Step(-1));
+    ASSERT_EQ(Shown(Frame(1)), "/r1");
+    // The next browser starts with the host's default limit of 10.
+    size_t seen = 0;
+    ASSERT_TRUE(Restart(site, &seen));
+    EXPECT_EQ(Counts(), "8/1");
+    EXPECT_EQ(Shown(Root()), "/f");
+    EXPECT_EQ(Shown(Frame(0)), "/l");
+    EXPECT_EQ(Shown(Frame(1)), "/r1");
+    ASSERT_TRUE(Step(1));
+    EXPECT_EQ(NewPaths(site, &seen), std::vector<std::string>{"/r2"});
+    EXPECT_EQ(Shown(Frame(1)), "/r2");
+    ASSERT_TRUE(Step(-3));
+    EXPECT_EQ(NewPaths(site, &seen), std::vector<std::string>{"/r1"});
+    EXPECT_EQ(Shown(Frame(1)), "/r1");
+    ASSERT_TRUE(Step(-1));
+    EXPECT_EQ(Shown(Root()), "/b");
+    EXPECT_EQ(Counts(), "5/4");
 }
 
 // The window's own pane hides while its frames show in its place, and shows

@@ -2,6 +2,7 @@
 // keeps both stores when the browser ends and gives them to the next one; a
 // kept block that is cut or damaged is refused without losing the other.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -139,4 +140,41 @@ TEST_F(HistoryRestartTest, AShortHistoryKeepsItsLastStepsAndRefusesStepsPastItsE
     SetPrefMaxHistories(&two);
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Steps(), "1/0: /p3 [/p2]");
+}
+
+// A kept history longer than the next browser's limit (kept under a higher
+// one) comes back on the page it was on, with the oldest steps dropped
+// first, as a history that reaches its limit while browsing drops them.
+TEST_F(HistoryRestartTest, AHistoryKeptUnderAHigherLimitComesBackOnItsStepCutFromTheOldest)
+{
+    const struct {
+        int32_t back;  // steps gone back before the end
+        const char* steps;
+    } cases[] = {
+        {0, "9/0: /p3 /p1 /p2 /p3 /p1 /p2 /p3 /p1 /p2 [/p3]"},
+        {2, "7/2: /p3 /p1 /p2 /p3 /p1 /p2 /p3 [/p1] /p2 /p3"},
+        {11, "0/9: [/p1] /p2 /p3 /p1 /p2 /p3 /p1 /p2 /p3 /p1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        const int32_t twenty = 20;
+        SetPrefMaxHistories(&twenty);
+        for (int i = 0; i < 12; ++i)
+            ASSERT_TRUE(Open(std::string("/p") + char('1' + i % 3)));
+        if (c.back) {
+            ASSERT_EQ(JumpHistory(-c.back), 0);
+            ASSERT_TRUE(Settle());
+        }
+        int32_t back = 0, forward = 0;
+        GetHistoryCount(&back, &forward);
+        ASSERT_EQ(back + forward, 11);
+        // The next browser starts with the host's default limit of 10.
+        ASSERT_TRUE(Restart());
+        EXPECT_EQ(Steps(), c.steps);
+        EXPECT_EQ(ShownPath(), std::string(std::strstr(c.steps, "[") + 1, 3));
+        EndBrowser();
+        BrowserData_Forget(GetBrowserGlue());
+        fStarted = StartRecordedBrowser() == 0;
+        ASSERT_TRUE(fStarted && Settle());
+    }
 }
