@@ -373,6 +373,10 @@ struct TDOMBindEntry {
     // A document-property list's picture, object, applet or embed whose id
     // (not name) is the list's name: the answer when no element has the name.
     tova_pix fRemembered;
+    // No item of the list carries a name: a name read finds none without a
+    // walk. Scripts read a select's methods through its names between each
+    // of their changes, and the changes that bring no name leave this set.
+    tova_bool fNoNames;
 };
 
 // The bucket of a key: its type and flags read as one unsigned word, plus its

@@ -307,6 +307,25 @@ bool AttributeIs(TPageOutline* outline, tova_pix item, const char* attr, const c
     return same;
 }
 
+bool HasName(TPageOutline* outline, tova_pix item)
+{
+    int32_t offset = 0, n = 0;
+    return IsElement(outline, item) && TPageOutline_GetAttribute(outline, item, "name", 4, 0, &offset, &n);
+}
+
+// Whether no element of the item's subtree carries a name; a subtree too
+// large to look through counts as named.
+bool NamelessSubtree(TPageOutline* outline, tova_pix top)
+{
+    constexpr int32_t kMostLooked = 64;
+    int32_t looked = 0;
+    for (tova_pix at = top; at; at = TDOMList_NextInSubtree(outline, top, at)) {
+        if (++looked > kMostLooked || HasName(outline, at))
+            return false;
+    }
+    return true;
+}
+
 // The owner's list of the key (of the owner's binding; its strings made when
 // `made`), walked in `mode` from when it is made.
 TJSObject ListOfKey(TJSThread* thread, TJSObject owner, TDOMBindKey* key, bool made, int16_t mode,
@@ -548,6 +567,8 @@ int32_t TDOMList_Search(TJSThread* thread, TJSObject list_object, int32_t mode, 
             *io_number = 0;
         return TOVA_E_OK;
     }
+    if (mode == TOVA_DOM_SEARCH_MODE_NAME && list->fNoNames)
+        return TOVA_E_OK;
     // Node objects made by the walk may set off a collection: the list stays.
     TJSObject_AddGCLock(engine, list_object, 1);
     const int32_t filled = TDOMList_Fill(list, thread, mode == TOVA_DOM_SEARCH_MODE_NTH ? *io_number : -1);
@@ -559,6 +580,7 @@ int32_t TDOMList_Search(TJSThread* thread, TJSObject list_object, int32_t mode, 
         return TOVA_E_OK;
     }
     int32_t index = 0;
+    bool named = false;
     for (const TDOMListItem* item = list->fFirstItem; item; item = item->fNext, ++index) {
         bool hit = false;
         switch (mode) {
@@ -569,6 +591,7 @@ int32_t TDOMList_Search(TJSThread* thread, TJSObject list_object, int32_t mode, 
             const tova_pix at = TDOMObj_GetItem(engine, item->fObj);
             hit = at && HTMLInfo(outline, at) &&
                   AttributeIs(outline, at, mode == TOVA_DOM_SEARCH_MODE_ID ? "id" : "name", text, length);
+            named = named || (at && HTMLInfo(outline, at) && HasName(outline, at));
             break;
         }
         default: TOVA_ASSERT_MSG(tova_false, "a search mode"); return TOVA_E_OK;
@@ -579,6 +602,9 @@ int32_t TDOMList_Search(TJSThread* thread, TJSObject list_object, int32_t mode, 
             return TOVA_E_OK;
         }
     }
+    // Only a walk to the list's end, with the parser done under the owner, sees every item.
+    if (mode == TOVA_DOM_SEARCH_MODE_NAME)
+        list->fNoNames = !named && list->fWalkDone;
     return TOVA_E_OK;
 }
 
@@ -607,7 +633,11 @@ void TDOMList_InvalidateLists(TDOMBind* bind, TPageOutline* outline, tova_pix ch
             };
             if (!form_lists && !holds(changed) && !(second && second != changed && holds(second)))
                 continue;
+            // Only a chaining (the one change told with a second item) comes
+            // with its subtree whole; any other may bring a name unseen.
+            const bool no_names = entry->fNoNames && second && NamelessSubtree(outline, changed);
             TDOMClass_ReleaseListItems(entry);
+            entry->fNoNames = no_names ? tova_true : tova_false;
         }
     }
 }

@@ -467,6 +467,37 @@ TEST_F(DOMPageTest, ASelectAnswersOptionsByIndexInAnyRadixAndByName)
     EXPECT_EQ(Property(select, "both"), option(11)) << "the select itself answers by name alone";
 }
 
+// A select's names follow its options through every change a script makes,
+// however often the same name was read and missed before it.
+TEST_F(DOMPageTest, ASelectsNamesFollowItsOptionsAsAScriptChangesThem)
+{
+    Open("<form><select id=s><option>a</option></select><select id=t><option name=v>v</option></select></form>",
+         "http://a.example/names.html");
+    const ScriptRow rows[] = {
+        {"var s = document.getElementById('s'); typeof s.appendChild", "function"},
+        {"for (var i = 0; i < 3; ++i) s.appendChild(new Option('o' + i)); String(s.x) + s.length", "undefined4"},
+        {"var o = document.createElement('option'); o.setAttribute('name', 'x'); s.appendChild(o); s.x === o",
+         "true"},
+        {"s.removeChild(o); String(s.x)", "undefined"},
+        {"String(s.y)", "undefined"},
+        {"s.options[1].setAttribute('name', 'y'); s.y === s.options[1]", "true"},
+        {"s.options[1].removeAttribute('name'); String(s.y)", "undefined"},
+        {"var g = document.createElement('optgroup'), p = document.createElement('option');"
+         "p.setAttribute('name', 'z'); g.appendChild(p); s.appendChild(g); s.z === p",
+         "true"},
+        {"s.removeChild(g); String(s.z)", "undefined"},
+        {"var big = document.createElement('optgroup'); for (var k = 0; k < 100; ++k) big.appendChild(new Option(k));"
+         "big.lastChild.setAttribute('name', 'w'); s.appendChild(big); s.w === big.lastChild",
+         "true"},
+        {"s.removeChild(big); String(s.w)", "undefined"},
+        {"var moved = document.getElementById('t').options[0]; s.appendChild(moved); s.v === moved", "true"},
+        {"s.options[s.length] = new Option('late', 'late'); s.options[s.length - 1].setAttribute('name', 'u');"
+         "s.u === s.options[s.length - 1]",
+         "true"},
+    };
+    ExpectScripts(rows, Between::kNothing);
+}
+
 // A name read on a form: its control of that name or id, all of them when
 // there are more, else its image; nothing past the form's end.
 TEST_F(DOMPageTest, AFormAnswersItsControlsThenItsImagesByNameOrId)
