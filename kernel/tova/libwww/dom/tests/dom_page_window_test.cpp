@@ -490,6 +490,7 @@ TEST_F(DOMPageTest, ASelectsNamesFollowItsOptionsAsAScriptChangesThem)
          "big.lastChild.setAttribute('name', 'w'); s.appendChild(big); s.w === big.lastChild",
          "true"},
         {"s.removeChild(big); String(s.w)", "undefined"},
+        {"var t = document.getElementById('t'); String(t[7]) + (t.v === t.options[0])", "undefinedtrue"},
         {"var moved = document.getElementById('t').options[0]; s.appendChild(moved); s.v === moved", "true"},
         {"s.options[s.length] = new Option('late', 'late'); s.options[s.length - 1].setAttribute('name', 'u');"
          "s.u === s.options[s.length - 1]",
