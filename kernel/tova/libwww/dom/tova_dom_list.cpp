@@ -285,8 +285,7 @@ TDOMBindEntry* ListEntry(TJSClass* engine, TJSObject object)
     if (!TDOMObj_IsDOMObjX(engine, object))
         return nullptr;
     TDOMBindEntry* entry = TDOMObj_GetBindPix(engine, object);
-    const bool list = entry && entry->fKey.fType >= TOVA_DOM_BIND_TYPE_SIMPLE_LIST &&
-                      entry->fKey.fType <= TOVA_DOM_BIND_TYPE_COMPLEX_LIST;
+    const bool list = entry && TDOMBind_IsListType(entry->fKey.fType);
     TOVA_ASSERT_MSG(list, "a list object");
     return list ? entry : nullptr;
 }
@@ -611,34 +610,31 @@ int32_t TDOMList_Search(TJSThread* thread, TJSObject list_object, int32_t mode, 
 void TDOMList_InvalidateLists(TDOMBind* bind, TPageOutline* outline, tova_pix changed, tova_pix second)
 {
     TJSClass* engine = bind->fScriptEngineClass;
-    for (TDOMBindEntry* head : bind->fBuckets) {
-        for (TDOMBindEntry* entry = head; entry; entry = entry->fLink) {
-            if (entry->fKey.fType < TOVA_DOM_BIND_TYPE_SIMPLE_LIST || entry->fKey.fType > TOVA_DOM_BIND_TYPE_COMPLEX_LIST ||
-                !entry->fObj)
-                continue;
-            // An attribute map (of another interface) holds its nodes as the
-            // authority, not as a cache of the tree.
-            const int32_t kind = TDOMObj_GetInterface(engine, entry->fObj);
-            if (kind != TOVA_DOM1_IF_NODELIST && kind != TOVA_DOM1_IF_HTMLCOLLECTION &&
-                kind != TOVA_DOM1_IF_HTMLOPTIONSCOLLECTION)
-                continue;
-            const TJSObject owner = TJSObject(entry->fKey.fWords[0]);
-            if (OutlineOf(TDOMObj_GetWindowPix(engine, owner)) != outline)
-                continue;
-            const tova_pix root = TDOMObj_GetItem(engine, owner);
-            const bool form_lists =
-                entry->fMode == TOVA_DOM_TRAVERSE_MODE_INPUT || entry->fMode == TOVA_DOM_TRAVERSE_MODE_FORM_IMAGE;
-            const auto holds = [&](tova_pix item) {
-                return item && (root == item || TPageOutline_IsAncestorOf(outline, root, item));
-            };
-            if (!form_lists && !holds(changed) && !(second && second != changed && holds(second)))
-                continue;
-            // Only a chaining (the one change told with a second item) comes
-            // with its subtree whole; any other may bring a name unseen.
-            const bool no_names = entry->fNoNames && second && NamelessSubtree(outline, changed);
-            TDOMClass_ReleaseListItems(entry);
-            entry->fNoNames = no_names ? tova_true : tova_false;
-        }
+    for (TDOMBindEntry* entry = bind->fLists; entry; entry = entry->fNextList) {
+        if (!entry->fObj)
+            continue;
+        // An attribute map (of another interface) holds its nodes as the
+        // authority, not as a cache of the tree.
+        const int32_t kind = TDOMObj_GetInterface(engine, entry->fObj);
+        if (kind != TOVA_DOM1_IF_NODELIST && kind != TOVA_DOM1_IF_HTMLCOLLECTION &&
+            kind != TOVA_DOM1_IF_HTMLOPTIONSCOLLECTION)
+            continue;
+        const TJSObject owner = TJSObject(entry->fKey.fWords[0]);
+        if (OutlineOf(TDOMObj_GetWindowPix(engine, owner)) != outline)
+            continue;
+        const tova_pix root = TDOMObj_GetItem(engine, owner);
+        const bool form_lists =
+            entry->fMode == TOVA_DOM_TRAVERSE_MODE_INPUT || entry->fMode == TOVA_DOM_TRAVERSE_MODE_FORM_IMAGE;
+        const auto holds = [&](tova_pix item) {
+            return item && (root == item || TPageOutline_IsAncestorOf(outline, root, item));
+        };
+        if (!form_lists && !holds(changed) && !(second && second != changed && holds(second)))
+            continue;
+        // Only a chaining (the one change told with a second item) comes
+        // with its subtree whole; any other may bring a name unseen.
+        const bool no_names = entry->fNoNames && second && NamelessSubtree(outline, changed);
+        TDOMClass_ReleaseListItems(entry);
+        entry->fNoNames = no_names ? tova_true : tova_false;
     }
 }
 

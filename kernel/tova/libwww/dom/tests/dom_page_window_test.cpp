@@ -499,6 +499,26 @@ TEST_F(DOMPageTest, ASelectsNamesFollowItsOptionsAsAScriptChangesThem)
     ExpectScripts(rows, Between::kNothing);
 }
 
+// Lists of elements a script made and dropped leave the binding with their
+// objects; the lists it holds go on following the page's changes.
+TEST_F(DOMPageTest, ListsThatWereCollectedLeaveTheOthersLive)
+{
+    Open("<div id=d><p>a</p></div>", "http://a.example/lists.html");
+    EXPECT_EQ(Run("var d = document.getElementById('d'); var kept = d.getElementsByTagName('p');"
+                  "for (var i = 0; i < 20; ++i) { d.getElementsByTagName('b' + i).length; d.childNodes.length;"
+                  " var x = document.createElement('div'); x.getElementsByTagName('p').length; x.childNodes.length; }"
+                  "var late = document.getElementsByTagName('div'); kept.length + late.length"),
+              "2");
+    TJSGC_Collect(fScripts->fEngine, TOVA_JSGC_GEN_PERMANENT);
+    const ScriptRow rows[] = {
+        {"d.appendChild(document.createElement('p')); kept.length", "2"},
+        {"d.appendChild(document.createElement('div')); late.length + ',' + d.getElementsByTagName('b3').length",
+         "2,0"},
+        {"d.removeChild(d.firstChild); kept.length", "1"},
+    };
+    ExpectScripts(rows, Between::kNothing);
+}
+
 // A name read on a form: its control of that name or id, all of them when
 // there are more, else its image; nothing past the form's end.
 TEST_F(DOMPageTest, AFormAnswersItsControlsThenItsImagesByNameOrId)
