@@ -9,7 +9,8 @@
 // Kinds: "lists" n lists each in the item of the one before; "divs" n
 // blocks each appended by script to the one before; "removals" n children
 // removed one by one by script; "options" a select of n options appended by
-// script; "events" 50 clicks a script sends to a text n blocks deep, the
+// script; "added" and "indexed" the same made by the Option constructor and
+// given by the select's add and by an index of its options; "events" 50 clicks a script sends to a text n blocks deep, the
 // document listening on the way down.
 #include <benchmark/benchmark.h>
 
@@ -24,8 +25,8 @@ namespace {
 
 constexpr double kSecondsPerPage = 120;
 
-enum Kind : int64_t { kLists, kDivs, kRemovals, kOptions, kEvents, kKinds };
-const char* const kKindNames[kKinds] = {"lists", "divs", "removals", "options", "events"};
+enum Kind : int64_t { kLists, kDivs, kRemovals, kOptions, kAdded, kIndexed, kEvents, kKinds };
+const char* const kKindNames[kKinds] = {"lists", "divs", "removals", "options", "added", "indexed", "events"};
 
 std::string Repeated(const std::string& s, int64_t n)
 {
@@ -54,6 +55,12 @@ std::string MakePage(int64_t kind, int64_t n)
         return "<html><body><form><select id=s></select></form><script>var s = document.getElementById('s');"
                "for (var i = 0; i < " + count + "; ++i) { var o = document.createElement('option');"
                "o.appendChild(document.createTextNode('option ' + i)); s.appendChild(o); }</script></body></html>";
+    case kAdded:
+    case kIndexed:
+        return "<html><body><form><select id=s></select></form><script>var s = document.getElementById('s');"
+               "for (var i = 0; i < " + count + "; ++i) " +
+               (kind == kAdded ? "s.add(new Option('option ' + i, i), null);" : "s.options[i] = new Option('option ' + i, i);") +
+               "</script></body></html>";
     default:
         return "<html><body>" + Repeated("<div>", n) + "<span id=t>deep</span>" + Repeated("</div>", n) +
                "<script>var heard = 0; document.addEventListener('click', function () { ++heard }, true);"
@@ -99,6 +106,8 @@ BENCHMARK(BM_Deep)
     ->Args({kDivs, 8000})
     ->Args({kRemovals, 5000})
     ->Args({kOptions, 2990})
+    ->Args({kAdded, 2990})
+    ->Args({kIndexed, 2990})
     ->Args({kEvents, 4000})
     ->UseManualTime()
     ->Iterations(1)

@@ -67,6 +67,10 @@ struct TDOMBind {
     struct TDOMLocalParam* fLocalParams;
     TDOMBindEntry* fBuckets[TOVA_DOM_BIND_BUCKETS];
     int32_t fEntryCount;
+    // The live lists among the entries, chained by their fNextList: every
+    // change of the document is told to them, and a page holds far more
+    // node objects than lists.
+    TDOMBindEntry* fLists;
     uint32_t fXMLHttpRequestPrototype;
     uint32_t fDebugPrintObject;
     uint32_t fStandInDocument;

@@ -407,6 +407,7 @@ int32_t TDOMBind_Initialize(TDOMBind* bind, TDOMBindClass* klass, TJSClass* engi
     for (TDOMBindEntry*& head : bind->fBuckets)
         head = nullptr;
     bind->fEntryCount = 0;
+    bind->fLists = nullptr;
     bind->fOrigin = tova_handle_nil;
     bind->fURL = tova_handle_nil;
     if (url) {
@@ -462,6 +463,7 @@ TDOMBind* TDOMBind_Finalize(TDOMBind* bind)
             --bind->fEntryCount;
         }
     }
+    bind->fLists = nullptr;
     while (TDOMLocalParam* param = bind->fLocalParams) {
         bind->fLocalParams = param->fNext;
         tova_std_memory_free(param);
@@ -627,6 +629,10 @@ tova_bool TDOMBind_AddEntry(TDOMBind* bind, TDOMBindKey* key, TJSObject object, 
     TDOMBindEntry*& head = bind->fBuckets[TDOMBind_Bucket(&entry->fKey)];
     entry->fLink = head;
     head = entry;
+    if (TDOMBind_IsListType(entry->fKey.fType)) {
+        entry->fNextList = bind->fLists;
+        bind->fLists = entry;
+    }
     ++bind->fEntryCount;
     if (entry->fKey.fType != TOVA_DOM_BIND_TYPE_METHOD) {
         TJSClass* engine = bind->fScriptEngineClass;
@@ -673,8 +679,21 @@ void TDOMBind_ReleaseEntry(TDOMBindEntry* entry, TDOMBind* bind)
     entry->fObj = 0;
 }
 
+bool TDOMBind_IsListType(int32_t type)
+{
+    return type >= TOVA_DOM_BIND_TYPE_SIMPLE_LIST && type <= TOVA_DOM_BIND_TYPE_COMPLEX_LIST;
+}
+
 void TDOMBind_RemoveEntryFromHash(TDOMBind* bind, TDOMBindEntry* entry)
 {
+    if (TDOMBind_IsListType(entry->fKey.fType)) {
+        for (TDOMBindEntry** link = &bind->fLists; *link; link = &(*link)->fNextList) {
+            if (*link == entry) {
+                *link = entry->fNextList;
+                break;
+            }
+        }
+    }
     for (TDOMBindEntry** link = &bind->fBuckets[TDOMBind_Bucket(&entry->fKey)]; *link; link = &(*link)->fLink) {
         if (*link == entry) {
             *link = entry->fLink;

@@ -373,12 +373,19 @@ struct TDOMBindEntry {
     // A document-property list's picture, object, applet or embed whose id
     // (not name) is the list's name: the answer when no element has the name.
     tova_pix fRemembered;
+    // No item of the list carries a name: a name read finds none without a
+    // walk. Scripts read a select's methods through its names between each
+    // of their changes, and the changes that bring no name leave this set.
+    tova_bool fNoNames;
+    TDOMBindEntry* fNextList;  // a live list's next in its binding's chain
 };
 
 // The bucket of a key: its type and flags read as one unsigned word, plus its
 // first key word, modulo 33.
 int32_t TDOMBind_Bucket(const TDOMBindKey* key);
 tova_bool TDOMBind_SameKey(const TDOMBindKey* a, const TDOMBindKey* b);
+// Whether entries of the type are live lists of the document.
+bool TDOMBind_IsListType(int32_t type);
 // The object of the entry with an equal key; nil when none.
 TJSObject TDOMBind_FindEntry(TDOMBind* bind, const TDOMBindKey* key);
 TJSObject TDOMBind_FindNodeEntry(TDOMBind* bind, tova_pix item, TDOMWindowEntry* window, tova_bool readonly);

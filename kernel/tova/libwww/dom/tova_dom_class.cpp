@@ -760,6 +760,7 @@ void TDOMClass_ReleaseListItems(TDOMBindEntry* entry)
     entry->fCursor = tova_pix_nil;
     entry->fWalkDone = tova_false;
     entry->fRemembered = tova_pix_nil;
+    entry->fNoNames = tova_false;
 }
 
 void DOM_ThrowInternalError(TJSThread* thread, int32_t code)

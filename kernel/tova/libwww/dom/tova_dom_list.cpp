@@ -285,8 +285,7 @@ TDOMBindEntry* ListEntry(TJSClass* engine, TJSObject object)
     if (!TDOMObj_IsDOMObjX(engine, object))
         return nullptr;
     TDOMBindEntry* entry = TDOMObj_GetBindPix(engine, object);
-    const bool list = entry && entry->fKey.fType >= TOVA_DOM_BIND_TYPE_SIMPLE_LIST &&
-                      entry->fKey.fType <= TOVA_DOM_BIND_TYPE_COMPLEX_LIST;
+    const bool list = entry && TDOMBind_IsListType(entry->fKey.fType);
     TOVA_ASSERT_MSG(list, "a list object");
     return list ? entry : nullptr;
 }
@@ -305,6 +304,25 @@ bool AttributeIs(TPageOutline* outline, tova_pix item, const char* attr, const c
                       std::memcmp(value.fText, text, size_t(length)) == 0;
     TPageOutline_UnlockContent(outline);
     return same;
+}
+
+bool HasName(TPageOutline* outline, tova_pix item)
+{
+    int32_t offset = 0, n = 0;
+    return IsElement(outline, item) && TPageOutline_GetAttribute(outline, item, "name", 4, 0, &offset, &n);
+}
+
+// Whether no element of the item's subtree carries a name; a subtree too
+// large to look through counts as named.
+bool NamelessSubtree(TPageOutline* outline, tova_pix top)
+{
+    constexpr int32_t kMostLooked = 64;
+    int32_t looked = 0;
+    for (tova_pix at = top; at; at = TDOMList_NextInSubtree(outline, top, at)) {
+        if (++looked > kMostLooked || HasName(outline, at))
+            return false;
+    }
+    return true;
 }
 
 // The owner's list of the key (of the owner's binding; its strings made when
@@ -548,6 +566,8 @@ int32_t TDOMList_Search(TJSThread* thread, TJSObject list_object, int32_t mode, 
             *io_number = 0;
         return TOVA_E_OK;
     }
+    if (mode == TOVA_DOM_SEARCH_MODE_NAME && list->fNoNames)
+        return TOVA_E_OK;
     // Node objects made by the walk may set off a collection: the list stays.
     TJSObject_AddGCLock(engine, list_object, 1);
     const int32_t filled = TDOMList_Fill(list, thread, mode == TOVA_DOM_SEARCH_MODE_NTH ? *io_number : -1);
@@ -559,6 +579,7 @@ int32_t TDOMList_Search(TJSThread* thread, TJSObject list_object, int32_t mode, 
         return TOVA_E_OK;
     }
     int32_t index = 0;
+    bool named = false;
     for (const TDOMListItem* item = list->fFirstItem; item; item = item->fNext, ++index) {
         bool hit = false;
         switch (mode) {
@@ -569,6 +590,7 @@ int32_t TDOMList_Search(TJSThread* thread, TJSObject list_object, int32_t mode, 
             const tova_pix at = TDOMObj_GetItem(engine, item->fObj);
             hit = at && HTMLInfo(outline, at) &&
                   AttributeIs(outline, at, mode == TOVA_DOM_SEARCH_MODE_ID ? "id" : "name", text, length);
+            named = named || (at && HTMLInfo(outline, at) && HasName(outline, at));
             break;
         }
         default: TOVA_ASSERT_MSG(tova_false, "a search mode"); return TOVA_E_OK;
@@ -579,36 +601,40 @@ int32_t TDOMList_Search(TJSThread* thread, TJSObject list_object, int32_t mode, 
             return TOVA_E_OK;
         }
     }
+    // Only a walk to the list's end, with the parser done under the owner, sees every item.
+    if (mode == TOVA_DOM_SEARCH_MODE_NAME)
+        list->fNoNames = !named && list->fWalkDone;
     return TOVA_E_OK;
 }
 
 void TDOMList_InvalidateLists(TDOMBind* bind, TPageOutline* outline, tova_pix changed, tova_pix second)
 {
     TJSClass* engine = bind->fScriptEngineClass;
-    for (TDOMBindEntry* head : bind->fBuckets) {
-        for (TDOMBindEntry* entry = head; entry; entry = entry->fLink) {
-            if (entry->fKey.fType < TOVA_DOM_BIND_TYPE_SIMPLE_LIST || entry->fKey.fType > TOVA_DOM_BIND_TYPE_COMPLEX_LIST ||
-                !entry->fObj)
-                continue;
-            // An attribute map (of another interface) holds its nodes as the
-            // authority, not as a cache of the tree.
-            const int32_t kind = TDOMObj_GetInterface(engine, entry->fObj);
-            if (kind != TOVA_DOM1_IF_NODELIST && kind != TOVA_DOM1_IF_HTMLCOLLECTION &&
-                kind != TOVA_DOM1_IF_HTMLOPTIONSCOLLECTION)
-                continue;
-            const TJSObject owner = TJSObject(entry->fKey.fWords[0]);
-            if (OutlineOf(TDOMObj_GetWindowPix(engine, owner)) != outline)
-                continue;
-            const tova_pix root = TDOMObj_GetItem(engine, owner);
-            const bool form_lists =
-                entry->fMode == TOVA_DOM_TRAVERSE_MODE_INPUT || entry->fMode == TOVA_DOM_TRAVERSE_MODE_FORM_IMAGE;
-            const auto holds = [&](tova_pix item) {
-                return item && (root == item || TPageOutline_IsAncestorOf(outline, root, item));
-            };
-            if (!form_lists && !holds(changed) && !(second && second != changed && holds(second)))
-                continue;
-            TDOMClass_ReleaseListItems(entry);
-        }
+    for (TDOMBindEntry* entry = bind->fLists; entry; entry = entry->fNextList) {
+        if (!entry->fObj)
+            continue;
+        // An attribute map (of another interface) holds its nodes as the
+        // authority, not as a cache of the tree.
+        const int32_t kind = TDOMObj_GetInterface(engine, entry->fObj);
+        if (kind != TOVA_DOM1_IF_NODELIST && kind != TOVA_DOM1_IF_HTMLCOLLECTION &&
+            kind != TOVA_DOM1_IF_HTMLOPTIONSCOLLECTION)
+            continue;
+        const TJSObject owner = TJSObject(entry->fKey.fWords[0]);
+        if (OutlineOf(TDOMObj_GetWindowPix(engine, owner)) != outline)
+            continue;
+        const tova_pix root = TDOMObj_GetItem(engine, owner);
+        const bool form_lists =
+            entry->fMode == TOVA_DOM_TRAVERSE_MODE_INPUT || entry->fMode == TOVA_DOM_TRAVERSE_MODE_FORM_IMAGE;
+        const auto holds = [&](tova_pix item) {
+            return item && (root == item || TPageOutline_IsAncestorOf(outline, root, item));
+        };
+        if (!form_lists && !holds(changed) && !(second && second != changed && holds(second)))
+            continue;
+        // Only a chaining (the one change told with a second item) comes
+        // with its subtree whole; any other may bring a name unseen.
+        const bool no_names = entry->fNoNames && second && NamelessSubtree(outline, changed);
+        TDOMClass_ReleaseListItems(entry);
+        entry->fNoNames = no_names ? tova_true : tova_false;
     }
 }
 

@@ -467,6 +467,58 @@ TEST_F(DOMPageTest, ASelectAnswersOptionsByIndexInAnyRadixAndByName)
     EXPECT_EQ(Property(select, "both"), option(11)) << "the select itself answers by name alone";
 }
 
+// A select's names follow its options through every change a script makes,
+// however often the same name was read and missed before it.
+TEST_F(DOMPageTest, ASelectsNamesFollowItsOptionsAsAScriptChangesThem)
+{
+    Open("<form><select id=s><option>a</option></select><select id=t><option name=v>v</option></select></form>",
+         "http://a.example/names.html");
+    const ScriptRow rows[] = {
+        {"var s = document.getElementById('s'); typeof s.appendChild", "function"},
+        {"for (var i = 0; i < 3; ++i) s.appendChild(new Option('o' + i)); String(s.x) + s.length", "undefined4"},
+        {"var o = document.createElement('option'); o.setAttribute('name', 'x'); s.appendChild(o); s.x === o",
+         "true"},
+        {"s.removeChild(o); String(s.x)", "undefined"},
+        {"String(s.y)", "undefined"},
+        {"s.options[1].setAttribute('name', 'y'); s.y === s.options[1]", "true"},
+        {"s.options[1].removeAttribute('name'); String(s.y)", "undefined"},
+        {"var g = document.createElement('optgroup'), p = document.createElement('option');"
+         "p.setAttribute('name', 'z'); g.appendChild(p); s.appendChild(g); s.z === p",
+         "true"},
+        {"s.removeChild(g); String(s.z)", "undefined"},
+        {"var big = document.createElement('optgroup'); for (var k = 0; k < 100; ++k) big.appendChild(new Option(k));"
+         "big.lastChild.setAttribute('name', 'w'); s.appendChild(big); s.w === big.lastChild",
+         "true"},
+        {"s.removeChild(big); String(s.w)", "undefined"},
+        {"var t = document.getElementById('t'); String(t[7]) + (t.v === t.options[0])", "undefinedtrue"},
+        {"var moved = document.getElementById('t').options[0]; s.appendChild(moved); s.v === moved", "true"},
+        {"s.options[s.length] = new Option('late', 'late'); s.options[s.length - 1].setAttribute('name', 'u');"
+         "s.u === s.options[s.length - 1]",
+         "true"},
+    };
+    ExpectScripts(rows, Between::kNothing);
+}
+
+// Lists of elements a script made and dropped leave the binding with their
+// objects; the lists it holds go on following the page's changes.
+TEST_F(DOMPageTest, ListsThatWereCollectedLeaveTheOthersLive)
+{
+    Open("<div id=d><p>a</p></div>", "http://a.example/lists.html");
+    EXPECT_EQ(Run("var d = document.getElementById('d'); var kept = d.getElementsByTagName('p');"
+                  "for (var i = 0; i < 20; ++i) { d.getElementsByTagName('b' + i).length; d.childNodes.length;"
+                  " var x = document.createElement('div'); x.getElementsByTagName('p').length; x.childNodes.length; }"
+                  "var late = document.getElementsByTagName('div'); kept.length + late.length"),
+              "2");
+    TJSGC_Collect(fScripts->fEngine, TOVA_JSGC_GEN_PERMANENT);
+    const ScriptRow rows[] = {
+        {"d.appendChild(document.createElement('p')); kept.length", "2"},
+        {"d.appendChild(document.createElement('div')); late.length + ',' + d.getElementsByTagName('b3').length",
+         "2,0"},
+        {"d.removeChild(d.firstChild); kept.length", "1"},
+    };
+    ExpectScripts(rows, Between::kNothing);
+}
+
 // A name read on a form: its control of that name or id, all of them when
 // there are more, else its image; nothing past the form's end.
 TEST_F(DOMPageTest, AFormAnswersItsControlsThenItsImagesByNameOrId)
