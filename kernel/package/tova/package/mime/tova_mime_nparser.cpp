@@ -28,38 +28,58 @@ struct TMIMELine {
 
 // A line is decided once a byte follows its end or no more bytes come: a
 // line end at the very end could still be followed by a continuation, or be
-// a CR whose LF is on its way.
-LineScan ScanLine(const char* d, int32_t n, int32_t pos, tova_bool eod, TMIMELine* out);
+// a CR whose LF is on its way. The tokenizer's record keeps how far an
+// undecided line was scanned, so that its next read goes on from there.
+LineScan ScanLine(TNmlMIMETokenizerRecord* t, const char* d, int32_t n, int32_t pos, tova_bool eod, TMIMELine* out)
+{
+    int32_t i = pos;
+    if (t->fLineStart == pos && t->fLineScanned > pos && t->fLineScanned <= n) i = t->fLineScanned;
+    while (i < n && d[i] != '\r' && d[i] != '\n') ++i;
+    out->fStart = pos;
+    out->fLength = i - pos;
+    LineScan scan = kLineDecided;
+    if (i >= n) {
+        out->fEnd = n;
+        out->fBreak = 0;
+        scan = kLineNoEnd;
+    } else {
+        int32_t brk = 1;
+        if (d[i] == '\r') {
+            if (i + 1 < n) brk = d[i + 1] == '\n' ? 2 : 1;
+            else if (!eod) scan = kLineUndecided;
+        }
+        out->fBreak = brk;
+        out->fEnd = i + brk;
+        if (out->fEnd >= n && !eod) scan = kLineUndecided;
+    }
+    if (scan != kLineDecided) {
+        t->fLineStart = pos;
+        t->fLineScanned = i;
+    }
+    return scan;
+}
 
 // The same, taking a last line without a line end as a line once no more
 // bytes come, so that a message ending inside its header keeps that header.
-LineScan ScanHeaderLine(const char* d, int32_t n, int32_t pos, tova_bool eod, TMIMELine* out)
+LineScan ScanHeaderLine(TNmlMIMETokenizerRecord* t, const char* d, int32_t n, int32_t pos, tova_bool eod,
+                        TMIMELine* out)
 {
-    const LineScan scan = ScanLine(d, n, pos, eod, out);
+    const LineScan scan = ScanLine(t, d, n, pos, eod, out);
     if (scan == kLineNoEnd && eod && out->fLength > 0) return kLineDecided;
     return scan;
 }
 
-LineScan ScanLine(const char* d, int32_t n, int32_t pos, tova_bool eod, TMIMELine* out)
+// The scan kept for the next read, its offsets moved past the bytes this
+// read consumed; a read that consumed into the line forgets it.
+void KeepLineScan(TNmlMIMETokenizerRecord* t, int32_t consumed)
 {
-    int32_t i = pos;
-    while (i < n && d[i] != '\r' && d[i] != '\n') ++i;
-    out->fStart = pos;
-    out->fLength = i - pos;
-    if (i >= n) {
-        out->fEnd = n;
-        out->fBreak = 0;
-        return kLineNoEnd;
+    if (consumed > t->fLineStart) {
+        t->fLineStart = 0;
+        t->fLineScanned = 0;
+        return;
     }
-    int32_t brk = 1;
-    if (d[i] == '\r') {
-        if (i + 1 < n) brk = d[i + 1] == '\n' ? 2 : 1;
-        else if (!eod) return kLineUndecided;
-    }
-    out->fBreak = brk;
-    out->fEnd = i + brk;
-    if (out->fEnd >= n && !eod) return kLineUndecided;
-    return kLineDecided;
+    t->fLineStart -= consumed;
+    t->fLineScanned -= consumed;
 }
 
 // Whether the next line ends the current header: any line but a
@@ -803,10 +823,11 @@ TMIMEParserRecord* Director(TMIMETokenizerRecord* self) { return self->fDirector
 StepResult iTMIMEGrammar_FindVersion(TMIMETokenizerRecord* self, const TMIMEGrammar* g, const char* d, int32_t n,
                                      tova_bool eod)
 {
+    auto* t = reinterpret_cast<TNmlMIMETokenizerRecord*>(self);
     TMIMEParserRecord* parser = Director(self);
     int32_t pos = 0;
     TMIMELine line{};
-    while (ScanLine(d, n, pos, eod, &line) == kLineDecided) {
+    while (ScanLine(t, d, n, pos, eod, &line) == kLineDecided) {
         const char* text = d + line.fStart;
         int32_t before = 0;
         const char* rest = nullptr;
@@ -837,7 +858,7 @@ StepResult iTMIMEGrammar_FindHeader(TMIMETokenizerRecord* self, const TMIMEGramm
     TMIMEParserRecord* parser = Director(self);
     int32_t pos = 0;
     TMIMELine line{};
-    while (ScanHeaderLine(d, n, pos, eod, &line) == kLineDecided) {
+    while (ScanHeaderLine(t, d, n, pos, eod, &line) == kLineDecided) {
         int32_t blen = 0;
         const char* boundary = SlotText(t, &blen);
         const int32_t kind = MIME_BoundaryLineKind(d + line.fStart, line.fLength, boundary, blen);
@@ -906,7 +927,7 @@ StepResult iTMIMEGrammar_Header(TMIMETokenizerRecord* self, const TMIMEGrammar* 
     auto* t = reinterpret_cast<TNmlMIMETokenizerRecord*>(self);
     TMIMEParserRecord* parser = Director(self);
     TMIMELine line{};
-    if (ScanHeaderLine(d, n, 0, eod, &line) != kLineDecided) return {eod ? TOVA_E_INVAL : TOVA_E_WOULDBLOCK, 0};
+    if (ScanHeaderLine(t, d, n, 0, eod, &line) != kLineDecided) return {eod ? TOVA_E_INVAL : TOVA_E_WOULDBLOCK, 0};
     if (line.fLength == 0) {
         TMIMEHeaderEndInfo info{&t->fBoundary};
         if (!TMIMEParser_EndHeader(parser, &info)) {
@@ -978,9 +999,10 @@ StepResult iTMIMEGrammar_Header(TMIMETokenizerRecord* self, const TMIMEGrammar* 
 StepResult iTMIMEGrammar_SubHeader(TMIMETokenizerRecord* self, const TMIMEGrammar* g, const char* d, int32_t n,
                                    tova_bool eod)
 {
+    auto* t = reinterpret_cast<TNmlMIMETokenizerRecord*>(self);
     TMIMEParserRecord* parser = Director(self);
     TMIMELine line{};
-    if (ScanHeaderLine(d, n, 0, eod, &line) != kLineDecided) return {eod ? TOVA_E_INVAL : TOVA_E_WOULDBLOCK, 0};
+    if (ScanHeaderLine(t, d, n, 0, eod, &line) != kLineDecided) return {eod ? TOVA_E_INVAL : TOVA_E_WOULDBLOCK, 0};
     const char* text = d + line.fStart;
     int32_t len = line.fLength;
     while (len > 0) {
@@ -1064,7 +1086,7 @@ StepResult iTMIMEGrammar_Body(TMIMETokenizerRecord* self, const TMIMEGrammar* g,
         return true;
     };
     LineScan scan;
-    while ((scan = ScanLine(d, n, pos, eod, &line)) == kLineDecided) {
+    while ((scan = ScanLine(t, d, n, pos, eod, &line)) == kLineDecided) {
         const char* boundary = SlotText(t, &blen);
         const int32_t kind = MIME_BoundaryLineKind(d + line.fStart, line.fLength, boundary, blen);
         SlotRelease(t);
@@ -1128,6 +1150,7 @@ int32_t iTMIMEGrammar_Read(TMIMETokenizerRecord* self, const TMIMEGrammar* g, in
         tovaDebugPrintfPeer("%s_Read : unsupported state... %d\n", g->fTokenizerName, state);
         return 0;
     }
+    KeepLineScan(reinterpret_cast<TNmlMIMETokenizerRecord*>(self), r.fConsumed);
     // ChangeState: the counters move for every code that consumed, and an
     // error code puts the parser into its error state.
     switch (r.fCode) {
@@ -1152,6 +1175,8 @@ tova_bool iTMIMEGrammar_InitializeTokenizer(TMIMETokenizerRecord* self)
     auto* t = reinterpret_cast<TNmlMIMETokenizerRecord*>(self);
     t->fBoundary = tova_vhandle_nil;
     t->fAfterDelimiter = tova_false;
+    t->fLineStart = 0;
+    t->fLineScanned = 0;
     return tova_true;
 }
 

@@ -42,6 +42,13 @@ struct TNmlMIMETokenizerRecord {
     // Set by a delimiter line until the next line is read: an empty line
     // right after a delimiter begins a part that has no headers.
     tova_bool fAfterDelimiter;
+    // The line a read left undecided, as offsets into the next read's bytes:
+    // where it begins and how far it holds no line end. Bytes a read leaves
+    // unconsumed come again at the head of the next one, so the scan goes on
+    // from there instead of from the line's start, which made a long line
+    // arriving in pieces cost the square of its length.
+    int32_t fLineStart;
+    int32_t fLineScanned;
 };
 
 extern const TMIMEMakerClass cTova_NmlMIMEMakerClass;

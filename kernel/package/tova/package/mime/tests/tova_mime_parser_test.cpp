@@ -58,6 +58,34 @@ TEST_F(MimeParserTest, CorpusGivesOneTreeHoweverTheBytesArrive)
     }
 }
 
+// Long lines of each kind the parser reads (a header, a header's parameters,
+// a folded header's continuation, a body line), arriving whole, a byte at a
+// time and in pieces. Each piece used to rescan the line from its start: at
+// this length a byte at a time would not end in any reasonable time.
+TEST_F(MimeParserTest, LongLinesGiveOneTreeHoweverTheyArrive)
+{
+    const std::string word(256 * 1024, 'Q');
+    const struct {
+        const char* name;
+        std::string bytes;
+    } kLong[] = {
+        {"encoded-word subject", "Subject: =?UTF-8?B?" + word + "?=\r\nContent-Type: text/plain\r\n\r\nbody\r\n"},
+        {"parameters", "Content-Type: text/plain; name=\"" + word + "\"; charset=utf-8\r\n\r\nbody\r\n"},
+        {"continuation", "Subject: start\r\n " + word + "\r\n\r\nbody\r\n"},
+        {"body line", "Content-Type: text/plain\r\n\r\n" + word + "\r\nend\r\n"},
+    };
+    for (const auto& c : kLong) {
+        SCOPED_TRACE(c.name);
+        const std::string whole = DumpOf(c.bytes, Feed::kPush, 0);
+        ASSERT_EQ(whole.rfind("part", 0), 0u) << whole.substr(0, 200);
+        EXPECT_GT(whole.size(), word.size() / 2) << whole.substr(0, 200);
+        for (const Feed feed : {Feed::kPush, Feed::kProgressData})
+            for (const int32_t piece : {1, 32, -1}) EXPECT_EQ(DumpOf(c.bytes, feed, piece), whole);
+        const std::string source = DumpOf(c.bytes, Feed::kSource, 0);
+        EXPECT_EQ(DumpOf(c.bytes, Feed::kSource, 1), source);
+    }
+}
+
 TEST_F(MimeParserTest, AnotherReaderAgreesOnStructureAndBodies)
 {
     const std::string dir = testing::TempDir();
