@@ -73,7 +73,7 @@ CUT_LINE = "kernelhost: the page is larger than the page-size limit and was cut 
 
 
 def run_kernelhost(kernelhost, kernel, page, references, out, keys=None, max_page_size=None, tables=None,
-                   hold=None):
+                   hold=None, images=None):
     name = os.path.splitext(os.path.basename(page))[0]
     if keys:
         name += ".keys-" + keys.replace(",", "-")
@@ -81,6 +81,8 @@ def run_kernelhost(kernelhost, kernel, page, references, out, keys=None, max_pag
         name += ".hold-" + hold.replace(",", "-")
     if tables:
         name += ".tables-" + tables
+    if images:
+        name += ".images-" + images
     own = os.path.join(references, "%s.%s.png" % (name, kernel))
     reference = own if os.path.exists(own) else os.path.join(references, name + ".png")
     command = [kernelhost, kernel, "--direct", "--url", "file:///C:" + os.path.abspath(page), "--capture", out,
@@ -93,6 +95,8 @@ def run_kernelhost(kernelhost, kernel, page, references, out, keys=None, max_pag
         command += ["--pref", "MaxPageSize=" + max_page_size]
     if tables:
         command += ["--tables", tables]
+    if images:
+        command += ["--pref", "DisplayImage=" + ("1" if images == "on" else "0")]
     env = dict(os.environ, NEXASIM_DISPLAY="headless")
     proc = subprocess.run(command, env=env, timeout=120, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     cut = CUT_LINE in proc.stdout
@@ -255,9 +259,14 @@ def main():
         at = rest.index("--hold")
         hold = rest[at + 1]
         del rest[at:at + 2]
+    images = None
+    if "--images" in rest:
+        at = rest.index("--images")
+        images = rest[at + 1]
+        del rest[at:at + 2]
     keys = rest[0] if rest else None
     if mode == "kernelhost":
-        reference = run_kernelhost(program, target, page, references, out, keys, max_page_size, tables, hold)
+        reference = run_kernelhost(program, target, page, references, out, keys, max_page_size, tables, hold, images)
     elif mode == "nexasim":
         reference = run_nexasim(program, target, page, references, out, keys)
     else:

@@ -980,6 +980,9 @@ int main(int argc, char** argv)
     std::vector<std::string> handsetPrefs = HandsetPrefs(options.handset, options.kernel, error);
     if (!error.empty())
         return Usage(error.c_str());
+    // A kernel's own preference block starts with pictures off; the program
+    // shows them unless its user turned them off, and so does this host.
+    handsetPrefs.insert(handsetPrefs.begin(), "DisplayImage=1");
     // Through the control a preference is the property of its full name.
     if (!options.direct)
         for (std::string& pref : handsetPrefs) pref.insert(0, "Pref");

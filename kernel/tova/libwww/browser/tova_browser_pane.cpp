@@ -10,6 +10,7 @@
 #include "tova/libwww/browser/tova_browser_fonts.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/layout/tova_layout.h"
 
@@ -249,6 +250,10 @@ TBrowserPane* TBrowserPane_ParentPane(const TBrowserPane* pane) { return pane ? 
 TPageDepot* TBrowserPane_PageDepot(const TBrowserPane* pane) { return pane ? pane->fPage.fPageDepot : nullptr; }
 TPageLayout* TBrowserPane_PageLayout(const TBrowserPane* pane) { return pane ? pane->fPage.fPageLayout : nullptr; }
 uint32_t TBrowserPane_Options(const TBrowserPane* pane) { return pane ? pane->fPage.fOptions : 0; }
+uint32_t TBrowserPane_ImageSwitches(const TBrowserPane* pane)
+{
+    return pane ? pane->fSettings.fStyleFlags & kWindowStyle_ImageSwitches : 0;
+}
 uint32_t TBrowserPane_Flags(const TBrowserPane* pane) { return pane ? pane->fPage.fFlags : 0; }
 uint32_t TBrowserPane_RequestOptions(const TBrowserPane* pane) { return pane ? pane->fPage.fRequestOptions : 0; }
 int32_t TBrowserPane_DocContentBy(const TBrowserPane* pane)

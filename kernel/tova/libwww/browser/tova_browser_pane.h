@@ -105,6 +105,8 @@ TBrowserPane* TBrowserPane_ParentPane(const TBrowserPane* pane);
 TPageDepot* TBrowserPane_PageDepot(const TBrowserPane* pane);
 TPageLayout* TBrowserPane_PageLayout(const TBrowserPane* pane);
 uint32_t TBrowserPane_Options(const TBrowserPane* pane);
+// The kinds of pictures the pane's settings turn off (inline 0x1, backgrounds 0x2, list markers 0x4).
+uint32_t TBrowserPane_ImageSwitches(const TBrowserPane* pane);
 uint32_t TBrowserPane_Flags(const TBrowserPane* pane);
 uint32_t TBrowserPane_RequestOptions(const TBrowserPane* pane);
 int32_t TBrowserPane_DocContentBy(const TBrowserPane* pane);

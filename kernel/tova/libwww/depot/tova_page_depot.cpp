@@ -230,9 +230,14 @@ void TPageDepot_BindClass(TPageDepot* depot, TPageDepotClass* klass, TBrowserPan
     depot->fImageSettings = TPageDepotImageSettings{0, -1, INT_MIN, tova_false, 0, 256, 0, 0, 0, tova_false,
                                                     INT_MAX, INT_MAX, 0, tova_false, 0, 2, 0, 0};
     // The pane's options turn kinds of pictures off (inline 0x1, backgrounds
-    // 0x2, list markers 0x4) and animations with 0x10.
+    // 0x2, list markers 0x4) and animations with 0x10; the user's image
+    // switches reach the pane through its window's settings. Backgrounds stay
+    // on: the card viewer turns every kind off for its own window, yet draws
+    // its card face from background pictures it holds as viewer items, which
+    // only its img elements are given without a request.
+    constexpr uint32_t kSwitchesTaken = 0x1u | 0x4u;
     const uint32_t options = TBrowserPane_Options(pane);
-    depot->fImageSettings.fImagesOff = options & 0x7u;
+    depot->fImageSettings.fImagesOff = (options | (TBrowserPane_ImageSwitches(pane) & kSwitchesTaken)) & 0x7u;
     depot->fImageSettings.fFirstFrameOnly = (options & 0x10u) ? tova_true : tova_false;
 }
 

@@ -211,6 +211,36 @@ TEST_F(DepotImageTest, RestartingAnimationsPlaysAnEndedOneAgainAndLeavesStillIma
     EXPECT_EQ(shown, (std::vector<int32_t>{0, 1, 0, 1})) << "played from the start again";
 }
 
+TEST_F(DepotImageTest, ANewPageTakesTheKindsOfPicturesOffFromItsPane)
+{
+    // The user's image switches reach a page through its pane's settings;
+    // backgrounds stay on, which the card viewer's face is drawn from.
+    struct Case {
+        const char* name;
+        uint32_t options;
+        uint32_t switches;
+        uint32_t images_off;
+    };
+    const Case cases[] = {
+        {"all shown", 0, 0, 0},
+        {"every kind switched off", 0, 0x7, 0x5},
+        {"inline pictures switched off", 0, 0x1, 0x1},
+        {"list markers switched off", 0, 0x4, 0x4},
+        {"backgrounds switched off", 0, 0x2, 0},
+        {"the pane's own options", 0x2, 0, 0x2},
+        {"both together", 0x2, 0x1, 0x3},
+    };
+    for (const Case& c : cases) {
+        fPane->fPage.fOptions = c.options;
+        fPane->fSettings.fStyleFlags = c.switches | 0x8000;
+        TPageDepot other{};
+        TPageDepot_BindClass(&other, &fClass, fPane);
+        EXPECT_EQ(other.fImageSettings.fImagesOff, c.images_off) << c.name;
+    }
+    fPane->fPage.fOptions = 0;
+    fPane->fSettings.fStyleFlags = 0;
+}
+
 TEST_F(DepotImageTest, DecoderCountsSharedByTwoDepotsComeBackToZero)
 {
     // A second depot of the same browser class decodes while this one is torn down.
