@@ -202,15 +202,20 @@ TEST_F(PaneDisplayTest, InvalidationIsCutToTheViewNotToTheClipLeftByAPaint)
     gCalls.clear();
     const struct {
         const char* fName;
-        TRect fRect, fCut;
+        TRect fRect, fCut;  // an empty cut: nothing reaches the display
     } rows[] = {
         {"beside the clip", {0, 0, 18, 12}, {0, 0, 18, 12}},
         {"across the view's edge", {90, 95, 20, 20}, {90, 95, 10, 5}},
+        {"of no width, in the view", {10, 10, 0, 12}, {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fName);
         gCalls.clear();
         TBrowserPane_InvalidateRect(fPane, &row.fRect);
+        if (TRect_IsEmpty(&row.fCut)) {
+            EXPECT_TRUE(gCalls.empty());
+            continue;
+        }
         ASSERT_EQ(Slots(), std::vector<std::string>{"invalidate"});
         EXPECT_TRUE(TRect_IsEqual(&gCalls[0].fRect, &row.fCut));
     }
