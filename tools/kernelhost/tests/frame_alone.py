@@ -17,10 +17,10 @@ On a page of two white frames the focus frame (one blue pixel round the
 frame) marks the frame the keys' focus is in, and no frame while one is
 selected.
 """
-import os
-import subprocess
 import sys
 import tempfile
+
+from captures import capturer
 
 RED, BLUE, GREEN, YELLOW = (255, 0, 0), (0, 0, 255), (0, 255, 0), (255, 255, 0)
 ROWS = (60, 129, 300)  # in the upper frame, on the border between them, in the lower frame
@@ -58,29 +58,10 @@ FOCUS_CASES = [
 
 
 def main():
-    from PIL import Image
-
     kernelhost, kernel, pages = sys.argv[1:4]
-    for name, text in PAGES.items():
-        with open(os.path.join(pages, name), "w") as f:
-            f.write(text)
-    env = dict(os.environ, NEXASIM_DISPLAY="headless")
     failures = []
     with tempfile.TemporaryDirectory() as out_dir:
-        def capture(name, page, keys):
-            out = os.path.join(out_dir, "frame-alone.png")
-            command = [kernelhost, kernel, "--direct", "--url",
-                       "file:///C:" + os.path.join(os.path.abspath(pages), page), "--capture", out]
-            if keys:
-                command += ["--keys", keys]
-            run = subprocess.run(command, env=env, capture_output=True, timeout=120)
-            if run.returncode != 0 or not os.path.exists(out):
-                failures.append("%s: kernelhost ended with %d" % (name, run.returncode))
-                return None
-            picture = Image.open(out).convert("RGB")
-            os.remove(out)
-            return picture
-
+        capture = capturer(kernelhost, kernel, pages, PAGES, out_dir, failures)
         for name, keys, colours, *page in CASES:
             picture = capture(name, page[0] if page else "fs.html", keys)
             if picture is None:

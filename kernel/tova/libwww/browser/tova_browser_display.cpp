@@ -193,8 +193,10 @@ void TBrowserPane_SetClipRect(TBrowserPane* pane, void* dc, const TRect* rect)
 
 void TBrowserPane_InvalidateRect(TBrowserPane* pane, const TRect* rect)
 {
+    // What needs drawing again is cut to the view, not to the clip: the clip
+    // a paint left (a marquee's box narrows it) would drop a change beside it.
     TRect cut;
-    if (!Cut(pane, rect, &cut))
+    if (!TRect_IntersectRect(rect, &pane->fViewRect, &cut) || TRect_IsEmpty(&cut))
         return;
     if (auto proc = Slot<TAWSInvalidateProc>(pane, kAWSSlot_InvalidateRect))
         proc(Target(pane), &cut);

@@ -193,6 +193,34 @@ TEST_F(PaneDisplayTest, ClipIsTheViewPartAndRepaintsWaitForTheHold)
     EXPECT_EQ(Slots(), (std::vector<std::string>{"invalidate", "update"})) << "once after the hold";
 }
 
+// A paint leaves the pane's clip at the last box it narrowed to (a marquee's
+// box): what changes beside it afterwards must still be drawn again.
+TEST_F(PaneDisplayTest, InvalidationIsCutToTheViewNotToTheClipLeftByAPaint)
+{
+    const TRect narrowed{0, 20, 100, 10};
+    TBrowserPane_SetClipRect(fPane, nullptr, &narrowed);
+    gCalls.clear();
+    const struct {
+        const char* fName;
+        TRect fRect, fCut;  // an empty cut: nothing reaches the display
+    } rows[] = {
+        {"beside the clip", {0, 0, 18, 12}, {0, 0, 18, 12}},
+        {"across the view's edge", {90, 95, 20, 20}, {90, 95, 10, 5}},
+        {"of no width, in the view", {10, 10, 0, 12}, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        gCalls.clear();
+        TBrowserPane_InvalidateRect(fPane, &row.fRect);
+        if (TRect_IsEmpty(&row.fCut)) {
+            EXPECT_TRUE(gCalls.empty());
+            continue;
+        }
+        ASSERT_EQ(Slots(), std::vector<std::string>{"invalidate"});
+        EXPECT_TRUE(TRect_IsEqual(&gCalls[0].fRect, &row.fCut));
+    }
+}
+
 // What a slot was called with: its number, the first word and up to three values.
 struct SlotCall {
     int32_t fSlot;
