@@ -786,6 +786,21 @@ void ClipaViewer_Teardown(CClipaViewer* viewer)
     ClipaViewer_SetCardButton(viewer, nullptr);
 }
 
+namespace {
+
+constexpr int32_t kPref_ImageDisables = 70;
+
+void SetImageDisables(TBrowser* browser, int32_t value)
+{
+    TBrowserPrefSet prefs;
+    TBrowserPrefSet_Initialize(&prefs, 0);
+    if (TBrowserPrefSet_SetInteger(&prefs, kPref_ImageDisables, value))
+        TBrowser_SetPref(browser, &prefs);
+    TBrowserPrefSet_Finalize(&prefs);
+}
+
+}  // namespace
+
 CGlueWindow* ClipaViewer_Open(CClipaViewer* viewer, const char* path, const char* url, CGlueWindow* previous,
                               const char* windowArgument)
 {
@@ -798,13 +813,15 @@ CGlueWindow* ClipaViewer_Open(CClipaViewer* viewer, const char* path, const char
             previous = viewer->fPrevious;
         ClipaViewer_Close(viewer);
     }
-    TBrowserPrefSet prefs;
-    TBrowserPrefSet_Initialize(&prefs, 0);
-    if (TBrowserPrefSet_SetInteger(&prefs, 70, 7))
-        TBrowser_SetPref(glue->fBrowser, &prefs);
-    TBrowserPrefSet_Finalize(&prefs);
+    // The viewer's window is made with pictures off; a window takes the
+    // setting when it is made, so the user's own comes back at once for the
+    // windows made after it.
+    const int32_t images = TBrowser_PrefInteger(glue->fBrowser, kPref_ImageDisables);
+    SetImageDisables(glue->fBrowser, 7);
     ClipaViewer_ClearCardData(viewer);
-    if (!CreateViewerWindow(viewer, previous)) {
+    const bool made = CreateViewerWindow(viewer, previous);
+    SetImageDisables(glue->fBrowser, images);
+    if (!made) {
         ClipaViewer_CloseView(viewer);
         return nullptr;
     }

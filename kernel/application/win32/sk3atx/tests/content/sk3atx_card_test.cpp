@@ -343,11 +343,22 @@ TEST_F(CardTest, ACardThatCannotBeReadIsRefusedWithItsText)
 TEST_F(CardTest, ACardIsShownInAViewerWindowOfItsOwn)
 {
     CGlueWindow* page = GetGlueBrowserWindow();
+    // Pictures shown, as the user's setting.
+    TBrowserPrefSet shown;
+    TBrowserPrefSet_Initialize(&shown, 0);
+    ASSERT_TRUE(TBrowserPrefSet_SetInteger(&shown, 70, 0));
+    TBrowser_SetPref(GetBrowserGlue()->fBrowser, &shown);
+    TBrowserPrefSet_Finalize(&shown);
     Show(CardWith("", "").c_str());
     CClipaViewer* viewer = &GetBrowserGlue()->fClipaViewer;
     CGlueWindow* window = ClipaViewer_Window(viewer);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->fPaneKind, 1);
+    // The viewer's window is made with pictures off, and the user's setting
+    // stays for the windows made after it.
+    ASSERT_NE(window->fCoreWindow, nullptr);
+    EXPECT_EQ(window->fCoreWindow->fSettings.fStyleFlags & 0x7u, 0x7u);
+    EXPECT_EQ(TBrowser_PrefInteger(GetBrowserGlue()->fBrowser, 70), 0);
     TViewerContent* content = viewer->fViewer->fItems.fContent;
     // The face and the text: only a snip has a foot.
     EXPECT_EQ(TViewerContent_TextDataItems(content), 2);
