@@ -144,10 +144,12 @@ void OwnOffsets(TPageEditor* e, tova_pix pix, int32_t* out_x, int32_t* out_y)
     if (*out_y == INT_MIN) *out_y = 0;  // not placed yet
 }
 
+// The origin moves there and back in pairs: a move past the 32-bit range
+// wraps round and the move back undoes it exactly, where a clamp would not.
 void MoveOrigin(TEditorDrawCookie* c, int32_t dx, int32_t dy, int32_t sign)
 {
-    c->fOriginX += sign * dx;
-    c->fOriginY += sign * dy;
+    c->fOriginX = int32_t(uint32_t(int64_t(c->fOriginX) + int64_t(sign) * dx));
+    c->fOriginY = int32_t(uint32_t(int64_t(c->fOriginY) + int64_t(sign) * dy));
 }
 
 // The block's relative offsets, or none.

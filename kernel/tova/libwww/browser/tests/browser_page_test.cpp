@@ -778,7 +778,7 @@ TEST_F(BrowserPageTest, ALoadThatShowsNothingLeavesTheWindowAnsweringItsPagesURL
     const struct {
         const char* name;
         std::string bytes;
-    } files[] = {{"road_stays.zip", std::string("PK\3\4 no page here", 20)},
+    } files[] = {{"road_stays.zip", std::string("PK\3\4 no page here", 17)},
                  {"road_stays.bin", std::string("\0\1\2\3\0\0 no page here", 19)}};
     for (const auto& file : files) {
         SCOPED_TRACE(file.name);
