@@ -139,16 +139,21 @@ bool IsLeadByteAt(const char* text, int32_t length, int32_t index)
 
 bool EncodeDoubleByteURL(const char* text, TKernelText* out)
 {
+    return EncodeDoubleByteURL(text, std::strlen(text), out);
+}
+
+bool EncodeDoubleByteURL(const char* text, size_t length, TKernelText* out)
+{
     static constexpr char kHex[] = "0123456789ABCDEF";
-    const int32_t length = static_cast<int32_t>(std::strlen(text));
+    const auto n_in = static_cast<int32_t>(length);
     TovaMemoryFromScope from(kMemoryFrom_HostLayer);
     // Each encoded pair grows from two bytes to six: at most three times.
-    char* buffer = static_cast<char*>(tova_std_memory_alloc(length * 3 + 1));
+    char* buffer = static_cast<char*>(tova_std_memory_alloc(n_in * 3 + 1));
     if (!buffer)
         return false;
     int32_t n = 0;
-    for (int32_t i = 0; i < length;) {
-        if (IsLeadByteAt(text, length, i)) {
+    for (int32_t i = 0; i < n_in;) {
+        if (IsLeadByteAt(text, n_in, i)) {
             for (int k = 0; k < 2; ++k) {
                 const auto b = static_cast<unsigned char>(text[i + k]);
                 buffer[n++] = '%';
