@@ -54,7 +54,9 @@ bool IsLeadByteAt(const char* text, int32_t length, int32_t index);
 // Every double-byte character as "%XX%XX" (upper-case digits), other bytes
 // copied; false without memory.
 bool EncodeDoubleByteURL(const char* text, TKernelText* out);
-// The same of the first `length` bytes.
+// The same of the first `length` bytes; false also, before any byte is
+// read, when the encoding could pass what a kernel text holds (a length
+// above a third of the largest).
 bool EncodeDoubleByteURL(const char* text, size_t length, TKernelText* out);
 // A copy without carriage-return bytes; false without memory.
 bool RemoveCarriageReturns(const char* text, int32_t length, TKernelText* out);

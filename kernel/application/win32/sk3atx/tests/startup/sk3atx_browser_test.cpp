@@ -425,6 +425,29 @@ TEST_F(TextTest, EncodeDoubleByteURLEncodesEachPair)
     }
 }
 
+// A text whose encoding could pass what a kernel text's 32-bit length holds
+// is refused before any byte of it is read: only its first bytes exist here.
+TEST_F(TextTest, EncodeDoubleByteURLRefusesATextTooLongForItsEncoding)
+{
+    const char text[] = "\x82\xa0x";
+    const size_t lengths[] = {
+        (size_t(INT32_MAX) - 1) / 3 + 1,  // the first length three times whose encoding might not fit
+        0x55555556u,                      // three times this and one came round to 3 in 32 bits
+        size_t(INT32_MAX) + 1,
+        SIZE_MAX,
+    };
+    for (const size_t length : lengths) {
+        SCOPED_TRACE(length);
+        TKernelText out{};
+        EXPECT_FALSE(EncodeDoubleByteURL(text, length, &out));
+        EXPECT_EQ(out.fText, nullptr);
+    }
+    TKernelText out{};
+    ASSERT_TRUE(EncodeDoubleByteURL(text, 2, &out));
+    EXPECT_STREQ(out.fText, "%82%A0");
+    KernelText_Free(&out);
+}
+
 class LocationTest : public BrowserTest {
 protected:
     std::string Requested()
