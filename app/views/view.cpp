@@ -823,6 +823,11 @@ void CSK3StdView::LoadRootCertificates()
         const std::string path =
             mbtext::JoinPath(settings->GetCertificateFolder(),
                              plat::SystemPathFromNative(entry.path().filename().string()).value_or(""));
+        // The control's data length is 32 bits: a longer file is not read at
+        // all (its length came round to a wrong one, a negative one past 2 GiB).
+        const auto size = entry.file_size(ec);
+        if (ec || size > uintmax_t(INT32_MAX))
+            continue;
         std::string data;
         if (!ReadFileData(path, data))
             continue;

@@ -10,6 +10,7 @@
 #include "platform/sys/debug.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -598,6 +599,10 @@ TEST_F(ViewTest, RootCertificatesAreReadFromTheFilesOfTheirFolderOnly)
     std::filesystem::create_directories(native_ + "/certs/sub");
     // A pipe has no end a read could wait for: it is no certificate file.
     ASSERT_EQ(mkfifo((native_ + "/certs/pipe").c_str(), 0600), 0);
+    // A file longer than the control's 32-bit data length is left out, and
+    // not read: its bytes are a hole of the file system here.
+    Write("certs/long.crt", "");
+    ASSERT_EQ(truncate((native_ + "/certs/long.crt").c_str(), off_t(INT32_MAX) + 1), 0);
     sk3::GetSettings()->certificateFolder = SystemPath("certs");
     FakeKernel().calls.clear();
     View().RestartBrowser("");
