@@ -31,10 +31,34 @@ TJSBlock LiveRecord(TJSClass* cls, TJSObject obj, TJSFixed name)
     return deleted ? 0 : p;
 }
 
-// Visits the live own properties of obj whose names are indices in [lo, hi):
-// visit(index, record) returns false to stop. Records are not added meanwhile.
+// A place in an object's run of elements: on an object that is no array it
+// may lie past the largest index (push, unshift and splice move elements
+// there), so places are 64-bit.
+using Place = int64_t;
+
+// The place a name is the canonical decimal form of (no sign, no leading
+// zero but "0", below 10^15); false for any other name.
+bool PlaceOfName(TJSFixed name, Place* place)
+{
+    char text[16];
+    const int32_t n = TJSCore_FixedCopy(name, text, 15);
+    if (n < 1 || n > 15 || (text[0] == '0' && n > 1))
+        return false;
+    Place value = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    *place = value;
+    return true;
+}
+
+// Visits the live own properties of obj whose names are places in [lo, hi)
+// (where numbers end at the integers, only indices): visit(place, record)
+// returns false to stop. Records are not added meanwhile.
 template <typename Visit>
-bool EachIndex(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t hi, Visit visit)
+bool EachIndex(TJSThread* thr, TJSObject obj, Place lo, Place hi, Visit visit)
 {
     TJSBlock p = static_cast<TJSObjectRecord*>(TJSCore_BlockLock(obj))->fFirstProperty;
     TJSCore_BlockUnlock(obj);
@@ -49,9 +73,9 @@ bool EachIndex(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t hi, Visit vi
             next = record->fNext;
             TJSCore_BlockUnlock(p);
         }
-        uint32_t index;
-        if (!(attrs & JS_ATTR_DELETED) && JSArray_IndexOfName(thr->fContext, name, &index) && index >= lo &&
-            index < hi && !visit(index, p))
+        Place index;
+        if (!(attrs & JS_ATTR_DELETED) && PlaceOfName(name, &index) && index >= lo && index < hi &&
+            (index <= 2147483646 || !IntegerOnly(thr->fContext)) && !visit(index, p))
             return false;
         p = next;
     }
@@ -97,17 +121,26 @@ bool DeleteIndex(TJSThread* thr, TJSObject obj, uint32_t index)
     });
 }
 
-bool PutLength(TJSThread* thr, TJSObject obj, uint32_t length)
+// A length as a value: past 32 bits (on an object that is no array) a number.
+void SetPlace(TJSThread* thr, Place length, TJSValue* out)
+{
+    if (length <= Place(UINT32_MAX))
+        TJSValue_SetUint32(out, uint32_t(length), thr->fContext);
+    else
+        TJSBuiltin_SetDouble(out, double(length));
+}
+
+bool PutLength(TJSThread* thr, TJSObject obj, Place length)
 {
     TJSValue v;
-    TJSValue_SetUint32(&v, length, thr->fContext);
+    SetPlace(thr, length, &v);
     const TJSFixed name = LengthName(thr);
     return name ? TJSObject_PutProperty(thr, obj, name, &v) && !TJSThread_HasError(thr) : Fail(thr);
 }
 
 // An own record for the index, a deleted one when it has none, so that two
 // positions can always exchange what they hold.
-TJSBlock RecordOf(TJSThread* thr, TJSObject obj, uint32_t index)
+TJSBlock RecordOf(TJSThread* thr, TJSObject obj, Place index)
 {
     TJSBlock p = 0;
     WithIndex(thr, index, [&](TJSFixed n) {
@@ -125,7 +158,7 @@ TJSBlock RecordOf(TJSThread* thr, TJSObject obj, uint32_t index)
     return p;
 }
 
-bool Swap(TJSThread* thr, TJSObject obj, uint32_t a, uint32_t b)
+bool Swap(TJSThread* thr, TJSObject obj, Place a, Place b)
 {
     const TJSBlock x = RecordOf(thr, obj, a);
     const TJSBlock y = x ? RecordOf(thr, obj, b) : 0;
@@ -139,7 +172,7 @@ bool Swap(TJSThread* thr, TJSObject obj, uint32_t a, uint32_t b)
 // Only positions that hold something are visited, so a sparse range is cheap.
 // The live own record of a position in *out (nil when it holds nothing);
 // false when its name cannot be made.
-bool LiveIndexRecord(TJSThread* thr, TJSObject obj, uint32_t index, TJSBlock* out)
+bool LiveIndexRecord(TJSThread* thr, TJSObject obj, Place index, TJSBlock* out)
 {
     *out = 0;
     return WithIndex(thr, index, [&](TJSFixed n) {
@@ -148,13 +181,13 @@ bool LiveIndexRecord(TJSThread* thr, TJSObject obj, uint32_t index, TJSBlock* ou
     });
 }
 
-bool Reverse(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t hi)
+bool Reverse(TJSThread* thr, TJSObject obj, Place lo, Place hi)
 {
     // Outer pairs whose ends both hold something are exchanged straight away:
     // a dense range (a sort's) then costs a look-up per position instead of
     // a walk over every own property. The walk below takes the rest, whose
     // mirror sum stays lo + hi - 1, in the same order it would have.
-    const uint32_t last_index = IntegerOnly(thr->fContext) ? 2147483646u : 4294967294u;
+    const Place last_index = IntegerOnly(thr->fContext) ? 2147483646 : 4294967294;
     while (hi - lo >= 2 && hi - 1 <= last_index) {
         TJSBlock x, y = 0;
         if (!LiveIndexRecord(thr, obj, lo, &x) || (x && !LiveIndexRecord(thr, obj, hi - 1, &y)))
@@ -167,12 +200,12 @@ bool Reverse(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t hi)
     }
     if (hi - lo < 2)
         return true;
-    TJSCoreArray* lows = TJSCore_ArrayNew(int32_t(sizeof(uint32_t)), kTJSCategory_JS);
+    TJSCoreArray* lows = TJSCore_ArrayNew(int32_t(sizeof(Place)), kTJSCategory_JS);
     if (!lows)
         return Fail(thr);
-    const uint32_t sum = lo + hi - 1;  // i + mirror(i); fits, since hi - 1 <= 4294967294
-    bool ok = EachIndex(thr, obj, lo, hi, [&](uint32_t k, TJSBlock) {
-        const uint32_t m = sum - k;
+    const Place sum = lo + hi - 1;  // i + mirror(i)
+    bool ok = EachIndex(thr, obj, lo, hi, [&](Place k, TJSBlock) {
+        const Place m = sum - k;
         if (k == m)
             return true;
         bool mirror_live = false;
@@ -183,12 +216,12 @@ bool Reverse(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t hi)
         // Each pair once: from its lower end when both hold something.
         if (k > m && mirror_live)
             return true;
-        const uint32_t low = k < m ? k : m;
+        const Place low = k < m ? k : m;
         return TJSCore_ArrayAppend(lows, &low) >= 0;
     });
     const int32_t count = TJSCore_ArrayLength(lows);
     for (int32_t i = 0; ok && i < count; ++i) {
-        uint32_t low = 0;
+        Place low = 0;
         TJSCore_ArrayGet(lows, i, &low);
         ok = Swap(thr, obj, low, sum - low);
     }
@@ -197,18 +230,18 @@ bool Reverse(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t hi)
 }
 
 // Exchanges the blocks [lo, mid) and [mid, hi).
-bool Rotate(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t mid, uint32_t hi)
+bool Rotate(TJSThread* thr, TJSObject obj, Place lo, Place mid, Place hi)
 {
     return Reverse(thr, obj, lo, mid) && Reverse(thr, obj, mid, hi) && Reverse(thr, obj, lo, hi);
 }
 
 // Index properties in [lo, hi) that the prototype chain provides become own
 // ones (value and attributes), so that moving elements moves them too.
-bool Materialize(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t hi)
+bool Materialize(TJSThread* thr, TJSObject obj, Place lo, Place hi)
 {
     TJSClass* cls = thr->fClass;
     for (TJSObject proto = TJSObject_Prototype(cls, obj); proto; proto = TJSObject_Prototype(cls, proto)) {
-        bool ok = EachIndex(thr, proto, lo, hi, [&](uint32_t, TJSBlock p) {
+        bool ok = EachIndex(thr, proto, lo, hi, [&](Place, TJSBlock p) {
             TJSFixed name;
             uint32_t attrs;
             {
@@ -233,11 +266,11 @@ bool Materialize(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t hi)
 
 // Every index of [lo, hi) that the chain still provides gets an own undefined,
 // so that no inherited value shows through a moved position.
-bool Shadow(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t hi)
+bool Shadow(TJSThread* thr, TJSObject obj, Place lo, Place hi)
 {
     TJSClass* cls = thr->fClass;
     for (TJSObject proto = TJSObject_Prototype(cls, obj); proto; proto = TJSObject_Prototype(cls, proto)) {
-        bool ok = EachIndex(thr, proto, lo, hi, [&](uint32_t, TJSBlock p) {
+        bool ok = EachIndex(thr, proto, lo, hi, [&](Place, TJSBlock p) {
             TJSFixed name;
             {
                 auto* record = static_cast<TJSPropertyRecord*>(TJSCore_BlockLock(p));
@@ -261,7 +294,7 @@ bool Shadow(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t hi)
 // Deleting marks records only, so the walk goes on over them.
 bool DeleteIndices(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t hi)
 {
-    return EachIndex(thr, obj, lo, hi, [&](uint32_t, TJSBlock p) {
+    return EachIndex(thr, obj, lo, hi, [&](Place, TJSBlock p) {
         TJSFixed n;
         {
             auto* record = static_cast<TJSPropertyRecord*>(TJSCore_BlockLock(p));
@@ -285,6 +318,9 @@ uint32_t OwnLength(TJSThread* thr, TJSObject obj)
     return length;
 }
 
+// The largest length of an array: one past its largest index.
+uint32_t LargestLength(TJSThread* thr) { return IntegerOnly(thr->fContext) ? 2147483647u : 4294967295u; }
+
 bool BadLength(TJSThread* thr)
 {
     TJSThread_RaiseErrorMessage(thr, kTJSError_Range, TJSCore_Message(kTJSMessage_BadArrayLength), 0);
@@ -299,7 +335,7 @@ bool ArrayPutOwn(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v
         if (!TJSValue_IsArrayIndex(v, thr->fContext, &length))
             return BadLength(thr);
         if (length < OwnLength(thr, obj))
-            DeleteIndices(thr, obj, length, 4294967295u);
+            DeleteIndices(thr, obj, length, LargestLength(thr));
         TJSValue stored;
         TJSValue_SetUint32(&stored, length, thr->fContext);
         return TJSObjObj_Put(thr, obj, name, &stored, attrs ? attrs : kLengthAttrs);
@@ -339,19 +375,8 @@ const TJSClassOps kTJSArrayClass = {
 
 bool JSArray_IndexOfName(const TJSContext* ctx, TJSFixed name, uint32_t* index)
 {
-    char text[12];
-    const int32_t n = TJSCore_FixedCopy(name, text, 10);
-    if (n < 1 || n > 10)
-        return false;
-    if (text[0] == '0' && n > 1)
-        return false;
-    uint64_t value = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        value = value * 10 + uint64_t(text[i] - '0');
-    }
-    if (value > (IntegerOnly(ctx) ? 2147483646u : 4294967294u))
+    Place value;
+    if (!PlaceOfName(name, &value) || value > (IntegerOnly(ctx) ? 2147483646 : 4294967294))
         return false;
     *index = uint32_t(value);
     return true;
@@ -556,9 +581,9 @@ uint32_t OwnIndexIn(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t hi, boo
     if (lo < hi && LiveIndexRecord(thr, obj, highest ? hi - 1 : lo, &p) && p)
         return highest ? hi - 1 : lo;
     uint32_t found = none;
-    EachIndex(thr, obj, lo, hi, [&](uint32_t k, TJSBlock) {
+    EachIndex(thr, obj, lo, hi, [&](Place k, TJSBlock) {
         if (found == none || (highest ? k > found : k < found))
-            found = k;
+            found = uint32_t(k);
         return true;
     });
     return found;
@@ -647,10 +672,7 @@ bool ThisObject(TJSThread* thr, const TJSValue* self, TJSObject* obj)
 }
 
 // Whether length + added stays within the largest array length.
-bool Fits(TJSThread* thr, uint32_t length, uint32_t added)
-{
-    return uint64_t(length) + added <= (IntegerOnly(thr->fContext) ? 2147483647u : 4294967295u);
-}
+bool Fits(TJSThread* thr, uint32_t length, uint32_t added) { return uint64_t(length) + added <= LargestLength(thr); }
 
 // length + added in *out; false with the length's RangeError when that
 // passes the largest length. (In 32 bits it came round to a small length,
@@ -663,10 +685,26 @@ bool GrownLength(TJSThread* thr, uint32_t length, uint32_t added, uint32_t* out)
     return true;
 }
 
-int32_t ReturnUint(TJSThread* thr, uint32_t u)
+// length + added in *out for a method that grows `this` by added elements:
+// an array refuses a length past the largest with its RangeError and stays
+// as it was (so does any object where numbers end at the integers); any
+// other object takes the longer length, its elements moving past the
+// indices.
+bool GrownPlace(TJSThread* thr, const TJSValue* self, uint32_t length, uint32_t added, Place* out)
 {
+    if (!Fits(thr, length, added) && (IsArray(thr, self) || IntegerOnly(thr->fContext)))
+        return BadLength(thr);
+    *out = Place(length) + added;
+    return true;
+}
+
+// Stores a length that GrownPlace gave and answers it.
+int32_t AnswerLength(TJSThread* thr, TJSObject obj, Place length)
+{
+    if (!PutLength(thr, obj, length))
+        return TJSBuiltin_Fail(thr);
     TJSValue v;
-    TJSValue_SetUint32(&v, u, thr->fContext);
+    SetPlace(thr, length, &v);
     return TJSBuiltin_Answer(thr, &v);
 }
 
@@ -879,25 +917,10 @@ int32_t ArrayPush(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     if (!ThisObject(thr, self, &obj))
         return -1;
     const uint32_t length = JSArray_Length(thr, obj);
-    const uint32_t added = uint32_t(TJSThread_ArgCount(thr));
-    if (Fits(thr, length, added))
-        return PutArgs(thr, obj, regs, 0, length) && PutLength(thr, obj, length + added) ? ReturnUint(thr, length + added)
-                                                                                         : TJSBuiltin_Fail(thr);
-    // An array refuses a length past the largest and stays as it was (so
-    // does any object where numbers end at the integers); any other object
-    // takes its arguments under names past the indices, and the longer length.
-    if (IsArray(thr, self) || IntegerOnly(thr->fContext)) {
-        BadLength(thr);
+    Place grown;
+    if (!GrownPlace(thr, self, length, uint32_t(TJSThread_ArgCount(thr)), &grown))
         return -1;
-    }
-    if (!PutArgs(thr, obj, regs, 0, length))
-        return TJSBuiltin_Fail(thr);
-    TJSValue total;
-    TJSBuiltin_SetDouble(&total, double(length) + added);
-    const TJSFixed name = LengthName(thr);
-    if (!name || !TJSObject_PutProperty(thr, obj, name, &total) || TJSThread_HasError(thr))
-        return TJSBuiltin_Fail(thr);
-    return TJSBuiltin_Answer(thr, &total);
+    return PutArgs(thr, obj, regs, 0, length) ? AnswerLength(thr, obj, grown) : TJSBuiltin_Fail(thr);
 }
 
 int32_t ArrayReverse(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
@@ -920,12 +943,12 @@ int32_t ArrayUnshift(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* reg
     if (!ThisObject(thr, self, &obj))
         return -1;
     const uint32_t length = JSArray_Length(thr, obj);
-    uint32_t grown;
-    if (!GrownLength(thr, length, uint32_t(TJSThread_ArgCount(thr)), &grown))
+    Place grown;
+    if (!GrownPlace(thr, self, length, uint32_t(TJSThread_ArgCount(thr)), &grown))
         return -1;
     const bool ok = Materialize(thr, obj, 0, length) && Rotate(thr, obj, 0, length, grown) &&
-                    PutArgs(thr, obj, regs, 0, 0) && PutLength(thr, obj, grown) && Shadow(thr, obj, 0, grown);
-    return ok ? ReturnUint(thr, grown) : TJSBuiltin_Fail(thr);
+                    PutArgs(thr, obj, regs, 0, 0) && Shadow(thr, obj, 0, grown);
+    return ok ? AnswerLength(thr, obj, grown) : TJSBuiltin_Fail(thr);
 }
 
 // Argument i as an integer (NaN 0, the infinities infinite); false while its
@@ -968,7 +991,7 @@ bool CountArg(TJSThread* thr, TJSRegArray* regs, int32_t i, uint32_t most, uint3
 // Copies the own elements of src in [lo, hi) to dst from index `at` on (holes stay holes).
 bool CopyElements(TJSThread* thr, TJSObject src, uint32_t lo, uint32_t hi, TJSObject dst, uint32_t at)
 {
-    return EachIndex(thr, src, lo, hi, [&](uint32_t k, TJSBlock p) {
+    return EachIndex(thr, src, lo, hi, [&](Place k, TJSBlock p) {
         TJSValue v = static_cast<TJSPropertyRecord*>(TJSCore_BlockLock(p))->fValue;
         TJSCore_BlockUnlock(p);
         TJSValue read;
@@ -1020,8 +1043,8 @@ int32_t ArraySplice(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs
     if (argc > 1 && !CountArg(thr, regs, 1, length - start, &count))
         return TJSBuiltin_Pending(thr);
     const uint32_t items = argc > 2 ? uint32_t(argc - 2) : 0;
-    uint32_t new_length;
-    if (!GrownLength(thr, length - count, items, &new_length))
+    Place new_length;
+    if (!GrownPlace(thr, self, length - count, items, &new_length))
         return -1;
     const TJSObject removed = JSArray_New(thr);
     if (!removed)
@@ -1033,7 +1056,7 @@ int32_t ArraySplice(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs
     if (ok && items < count)
         ok = Rotate(thr, obj, start + items, start + count, length);
     else if (ok && items > count)
-        ok = Rotate(thr, obj, start + count, length, length + items - count);
+        ok = Rotate(thr, obj, start + count, length, Place(length) + items - count);
     ok = ok && PutArgs(thr, obj, regs, 2, start);
     ok = ok && PutLength(thr, obj, new_length) && Shadow(thr, obj, start, new_length);
     if (!ok) {

@@ -9,7 +9,22 @@
 
 namespace {
 
-class ArrayTest : public BuiltinRunTest {};
+class ArrayTest : public BuiltinRunTest {
+protected:
+    struct OptionsCase {
+        uint32_t options;
+        const char* source;
+        const char* expected;
+    };
+    // Each case's source after `prefix`, in a global made with its options.
+    void ExpectRunsWith(const char* prefix, std::initializer_list<OptionsCase> cases)
+    {
+        for (const OptionsCase& c : cases) {
+            MakeGlobal(c.options);
+            EXPECT_EQ(Run(std::string(prefix) + c.source), c.expected) << c.source;
+        }
+    }
+};
 
 struct Case {
     const char* source;
@@ -252,13 +267,8 @@ TEST_F(ArrayTest, AJoinKeepsTheNulBytesOfItsTexts)
 TEST_F(ArrayTest, ALengthPastTheLargestIsRefusedWithTheArrayUnchanged)
 {
     const char* const attempt = "function attempt(a, f) { var r = 'done'; try { r = f(a); } catch (e) { r = e.name; }"
-                                " return r + ' ' + a.length + ' ' + a[0] + a[1]; } ";
-    struct LengthCase {
-        uint32_t options;
-        const char* source;
-        const char* expected;
-    };
-    const LengthCase cases[] = {
+                                " return r + ' ' + a.length + ' ' + a[0] + a[1]; } var a = [1, 2]; ";
+    ExpectRunsWith(attempt, {
         {0, "a.length = 4294967295; attempt(a, function (a) { return a.push(3); })", "RangeError 4294967295 12"},
         {0, "a.length = 4294967294; attempt(a, function (a) { return a.push(3, 4); })", "RangeError 4294967294 12"},
         {0, "a.length = 4294967294; attempt(a, function (a) { return a.push(3); })", "4294967295 4294967295 12"},
@@ -275,11 +285,7 @@ TEST_F(ArrayTest, ALengthPastTheLargestIsRefusedWithTheArrayUnchanged)
          "4294967295 4294967295 12"},
         {kTJSOption_IntegerOnly, "a.length = 2147483647; attempt(a, function (a) { return a.push(3); })",
          "RangeError 2147483647 12"},
-    };
-    for (const LengthCase& c : cases) {
-        MakeGlobal(c.options);
-        EXPECT_EQ(Run(std::string(attempt) + "var a = [1, 2]; " + c.source), c.expected) << c.source;
-    }
+    });
 }
 
 // A push past the largest length: an array refuses it (above), any other
@@ -295,6 +301,33 @@ TEST_F(ArrayTest, APushPastTheLargestLengthOnAnotherObjectTakesTheLongerLength)
         {"attempt({0: 1, length: 4294967294, push: Array.prototype.push})", "4294967296 4294967296 1 yundefined"},
         {"var o = {length: 2, push: Array.prototype.push}; o.push('x') + ' ' + o.length + o[2]", "3 3x"},
     }, attempt);
+}
+
+// unshift and splice past the largest length: on an object that is no array
+// the elements move up past the indices and the length passes 2^32-1 (an
+// array refuses, above); where numbers end at the integers every object
+// refuses and stays as it was (there the larger places given here come
+// round to small ones: 4294967294 is -2, 4294967296 is 0).
+TEST_F(ArrayTest, AnUnshiftOrSplicePastTheLargestLengthOnAnotherObjectMovesItsElementsOn)
+{
+    const char* const attempt =
+        "function attempt(f) { var o = {0: 'a', 1: 'b', 2147483646: 'm', 4294967294: 'z', unshift: Array.prototype.unshift,"
+        " splice: Array.prototype.splice}; o.length = big; var r = 'done'; try { r = f(o); } catch (e) { r = e.name; }"
+        " return r + ' ' + o.length + ' ' + [o[0], o[1], o[2], o[3], o[2147483646], o[2147483648], o[4294967294],"
+        " o[4294967295], o[4294967296]].join(); } ";
+    ExpectRunsWith(attempt, {
+        {0, "var big = 4294967295; attempt(function (o) { return o.unshift('x', 'y'); })",
+         "4294967297 4294967297 x,y,a,b,,m,,,z"},
+        {0, "var big = 4294967295; attempt(function (o) { return o.splice(1, 1, 'x', 'y', 'w').join(); })",
+         "b 4294967297 a,x,y,w,,m,,,z"},
+        {0, "var big = 4294967295; attempt(function (o) { return o.splice(1, 2, 'x', 'y', 'w').join(); })",
+         "b, 4294967296 a,x,y,w,,,,z,"},
+        {0, "var big = 4294967294; attempt(function (o) { return o.unshift('x'); })", "4294967295 4294967295 x,a,b,,,,,,"},
+        {kTJSOption_IntegerOnly, "var big = 2147483647; attempt(function (o) { return o.unshift('x'); })",
+         "RangeError 2147483647 a,b,,,m,,z,,a"},
+        {kTJSOption_IntegerOnly, "var big = 2147483647; attempt(function (o) { return o.splice(0, 0, 'x').length; })",
+         "RangeError 2147483647 a,b,,,m,,z,,a"},
+    });
 }
 
 TEST_F(ArrayTest, Sort)
