@@ -152,6 +152,17 @@ void MoveOrigin(TEditorDrawCookie* c, int32_t dx, int32_t dy, int32_t sign)
     c->fOriginY = int32_t(uint32_t(int64_t(c->fOriginY) + int64_t(sign) * dy));
 }
 
+// Whether the origin moved by (dx, dy) stays within the 32-bit range. A box
+// whose place passes it lies below (or beside) every view: it is not drawn,
+// nor anything inside it, where the wrapped origin would put it over the
+// page's top. Moved back by a box's offsets, the origin a box entered at
+// stays in the range exactly when that entry did.
+bool OriginStays(const TEditorDrawCookie* c, int64_t dx, int64_t dy)
+{
+    const int64_t x = int64_t(c->fOriginX) + dx, y = int64_t(c->fOriginY) + dy;
+    return x >= INT_MIN && x <= INT_MAX && y >= INT_MIN && y <= INT_MAX;
+}
+
 // The block's relative offsets, or none.
 void RelativeOffsets(TPageEditor* e, tova_pix block, const TEditorBlock* b, int32_t* out_x, int32_t* out_y)
 {
@@ -370,7 +381,8 @@ void EnterBlock(TPageEditor* e, const TRect* rect, TTreeTraverse* walk, tova_pix
 {
     int32_t bx = 0, by = 0;
     BlockOffsets(e, block, b, &bx, &by);
-    TRect r{c->fOriginX + bx, c->fOriginY + by, b->fWidth, b->fHeight};
+    const bool in_range = OriginStays(c, bx, by);
+    TRect r{TPageEditor_DrawPlace(c->fOriginX, bx), TPageEditor_DrawPlace(c->fOriginY, by), b->fWidth, b->fHeight};
     TPageEditorBlockInfoEx hangs;
     TPageEditor_ItemOverhangs(e, block, &hangs);
     TRect_InsetEdges(&r, -hangs.fUnderhangHeight, -hangs.fOverhangWidth, -hangs.fOverhangHeight,
@@ -380,7 +392,7 @@ void EnterBlock(TPageEditor* e, const TRect* rect, TTreeTraverse* walk, tova_pix
     if (HasCSSClip(b) && TPageEditor_PushClip(e, c, block, &clip)) SetPaneClip(e, c, NarrowToCSSClip(e, c, block, b, clip));
 
     const uint32_t flags = b->fBlockFlag;
-    const bool painted = (!(flags & TOVA_EDITOR_BLOCK_HASCONTEXT) || block == c->fStartBlock) &&
+    const bool painted = in_range && (!(flags & TOVA_EDITOR_BLOCK_HASCONTEXT) || block == c->fStartBlock) &&
                          (flags & TOVA_EDITOR_BLOCK_FORMATTED) &&
                          ((flags & TOVA_EDITOR_BLOCK_HEIGHTPENDING) || Meets(r, rect));
     *out_skipped = false;
@@ -403,7 +415,9 @@ void LeaveBlock(TPageEditor* e, tova_pix block, const TEditorBlock* b, TEditorDr
 {
     // A block pushes at most two clips: its CSS clip and its overflow clip.
     for (int32_t i = 0; i < 2 && TPageEditor_TopClipBlock(e, c, nullptr) == block; ++i) TPageEditor_PopClip(e, c);
-    if (InContentPass(c)) {
+    int32_t bx = 0, by = 0;
+    BlockOffsets(e, block, b, &bx, &by);
+    if (InContentPass(c) && OriginStays(c, -int64_t(bx), -int64_t(by))) {
         const TEditorBlockExStyle ex = BlockEx(e, block);
         const TRect box{c->fOriginX, c->fOriginY, b->fWidth, b->fHeight};
         // A scroll box's bars stand over its content, inside its borders.
@@ -411,8 +425,6 @@ void LeaveBlock(TPageEditor* e, tova_pix block, const TEditorBlock* b, TEditorDr
             TPageEditor_DrawScrollBars(e, c, block, &box);
         TPageEditor_DrawOutline(e, c, &box, ex.fOutlineWidth, ex.fOutlineColor, ex.fOutlineStyle, ex.fOutlineOffset);
     }
-    int32_t bx = 0, by = 0;
-    BlockOffsets(e, block, b, &bx, &by);
     MoveOrigin(c, bx, by, -1);
 }
 
@@ -420,8 +432,8 @@ void EnterParagraph(TPageEditor* e, tova_pix paragraph, int32_t x, int32_t y, co
 {
     c->fParaPix = paragraph;
     c->fPara = TPageEditor_CopyOf<TEditorParagraph>(e, paragraph);
-    c->fParaX = x + c->fPara.fX;
-    c->fParaY = y + (c->fPara.fY == INT_MIN ? 0 : c->fPara.fY);
+    c->fParaX = TPageEditor_DrawPlace(x, c->fPara.fX);
+    c->fParaY = TPageEditor_DrawPlace(y, c->fPara.fY == INT_MIN ? 0 : c->fPara.fY);
     TPageEditor_DrawParagraph(e, rect, c);
 }
 
@@ -1092,6 +1104,7 @@ void TPageEditor_DrawBlockTree(TPageEditor* editor, tova_pix block, const TRect*
             if (IsNormalFlow(e, item)) {
                 int32_t x, y;
                 OwnOffsets(e, item, &x, &y);
+                if (entered && !OriginStays(c, x, y)) TTreeTraverse_SkipChildren(&walk);
                 MoveOrigin(c, x, y, entered ? 1 : -1);
             } else if (entered) {
                 TTreeTraverse_SkipChildren(&walk);
@@ -1119,12 +1132,14 @@ void TPageEditor_DrawBlockTree(TPageEditor* editor, tova_pix block, const TRect*
             int32_t x, y;
             OwnOffsets(e, item, &x, &y);
             if (entered) {
-                if (BoxPassMatches(c)) TPageEditor_DrawTableBoxes(e, rect, item, c);
+                const bool in_range = OriginStays(c, x, y);
+                if (in_range && BoxPassMatches(c)) TPageEditor_DrawTableBoxes(e, rect, item, c);
                 MoveOrigin(c, x, y, 1);
-                if (!box_or_content) TTreeTraverse_SkipChildren(&walk);
+                if (!box_or_content || !in_range) TTreeTraverse_SkipChildren(&walk);
             } else {
+                const bool in_range = OriginStays(c, -int64_t(x), -int64_t(y));
                 MoveOrigin(c, x, y, -1);
-                if (InContentPass(c)) TPageEditor_DrawTableOutline(e, item, c);
+                if (in_range && InContentPass(c)) TPageEditor_DrawTableOutline(e, item, c);
             }
             break;
         }
@@ -1137,8 +1152,10 @@ void TPageEditor_DrawBlockTree(TPageEditor* editor, tova_pix block, const TRect*
             }
             int32_t x, y;
             OwnOffsets(e, item, &x, &y);
+            const bool in_range = entered ? OriginStays(c, x, y) : OriginStays(c, -int64_t(x), -int64_t(y));
+            if (entered && !in_range) TTreeTraverse_SkipChildren(&walk);
             MoveOrigin(c, x, y, entered ? 1 : -1);
-            if (!entered && InContentPass(c)) {
+            if (!entered && in_range && InContentPass(c)) {
                 if (TypeOf(e, item) == TOVA_EDITOR_TYPEID_TCAPTION) TPageEditor_DrawCaptionOutline(e, item, c);
                 else TPageEditor_DrawCellOutline(e, item, c);
             }

@@ -150,7 +150,8 @@ void TPageEditor_DrawBlockBox(TPageEditor* editor, const TRect* rect, tova_pix b
     const TEditorBlockExStyle ex =
         TPageEditor_DrawStyleOf(e, block, TPageEditor_LocateBlockExStyle, TPageEditor_UnlocateBlockExStyle);
     if (ex.fVisibility != TOVA_STYLE_ENUM_VISIBLE) return;
-    TRect outer{cookie->fOriginX + b.fX, cookie->fOriginY + b.fY, b.fWidth, b.fHeight};
+    TRect outer{TPageEditor_DrawPlace(cookie->fOriginX, b.fX), TPageEditor_DrawPlace(cookie->fOriginY, b.fY), b.fWidth,
+                b.fHeight};
     if (!b.fExStyle) {
         // The default record's colour: none, unless the default changes.
         if (ex.fBack.fColor != TOVA_STYLE_COLOR_TRANSPARENT)
@@ -206,8 +207,10 @@ TablePart TablePartOf(TPageEditor* e, tova_pix table, int32_t x, int32_t y)
     const TEditorTable t = TPageEditor_CopyOf<TEditorTable>(e, table);
     TablePart p{};
     // The drawn box: without the captions, within the collapsed borders' outer halves.
-    p.fBox = TRect{x + TEditorTable_Word(&t, TOVA_EDITOR_TABLE_X) + TEditorTable_Word(&t, TOVA_EDITOR_TABLE_GRIDX),
-                   y + TEditorTable_Word(&t, TOVA_EDITOR_TABLE_Y) + TEditorTable_Word(&t, TOVA_EDITOR_TABLE_GRIDY),
+    p.fBox = TRect{TPageEditor_DrawPlace(TPageEditor_DrawPlace(x, TEditorTable_Word(&t, TOVA_EDITOR_TABLE_X)),
+                                         TEditorTable_Word(&t, TOVA_EDITOR_TABLE_GRIDX)),
+                   TPageEditor_DrawPlace(TPageEditor_DrawPlace(y, TEditorTable_Word(&t, TOVA_EDITOR_TABLE_Y)),
+                                         TEditorTable_Word(&t, TOVA_EDITOR_TABLE_GRIDY)),
                    TEditorTable_Word(&t, TOVA_EDITOR_TABLE_DRAWNWIDTH), TEditorTable_Word(&t, TOVA_EDITOR_TABLE_DRAWNHEIGHT)};
     int32_t borders[4];
     for (int32_t side = 0; side < 4; ++side) borders[side] = TEditorTable_Word(&t, TOVA_EDITOR_TABLE_BORDER + side);
@@ -252,7 +255,8 @@ TablePart CaptionPartOf(TPageEditor* e, tova_pix caption, int32_t x, int32_t y)
 {
     const TEditorTCaption c = TPageEditor_CopyOf<TEditorTCaption>(e, caption);
     TablePart p{};
-    p.fBox = TRect{x + c.fX, y + (c.fY == INT_MIN ? 0 : c.fY), c.fWidth, c.fHeight};
+    p.fBox = TRect{TPageEditor_DrawPlace(x, c.fX), TPageEditor_DrawPlace(y, c.fY == INT_MIN ? 0 : c.fY), c.fWidth,
+                   c.fHeight};
     p.fInner = Inset(p.fBox, c.fBorderWidth);
     p.fBack = c.fBack;
     p.fVisible = c.fVisibility == TOVA_STYLE_ENUM_VISIBLE;

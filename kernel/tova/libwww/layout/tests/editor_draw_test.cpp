@@ -489,6 +489,41 @@ TEST_F(DrawOrderTest, OutOfMemoryLeavesOutWhatNeedsItAndKeepsNothing)
 
 namespace {
 
+// A box whose place on the page passes the 32-bit range lies below
+// anything a view shows: it is not painted, nor is anything inside it,
+// where its place counted round the range would put it over the page's
+// top. Each nest of boxes under the root paints its last one in its own
+// colour, as does a table; only the box at the top is painted.
+TEST_F(DrawOrderTest, ABoxPlacedPastThe32BitRangeIsNotPainted)
+{
+    const std::vector<TRect> nests[] = {
+        // a tall block at the largest place of a tall block
+        {{0, 100, 100, INT_MAX}, {0, INT_MAX, 100, INT_MAX}},
+        // one inside such a block
+        {{0, 100, 100, INT_MAX}, {0, INT_MAX, 100, INT_MAX}, {0, 20, 100, 30}},
+        // three tall blocks deep, each short of the largest place
+        {{0, INT_MAX - 50, 100, INT_MAX}, {0, INT_MAX - 50, 100, INT_MAX}, {0, 120, 100, 30}},
+    };
+    uint32_t color = 0x111111;
+    for (const std::vector<TRect>& nest : nests) {
+        tova_pix parent = fRoot;
+        for (const TRect& r : nest) parent = Block(parent, r);
+        Background(parent, color);
+        color += 0x111111;
+    }
+    // a tall table at the largest place of a tall block
+    const tova_pix table = TPageEditor_NewTable(&fEditor, Block(fRoot, {0, 100, 100, INT_MAX}), tova_pix_nil, 0);
+    ASSERT_NE(table, tova_pix_nil);
+    const int32_t words[][2] = {{TOVA_EDITOR_TABLE_Y, INT_MAX}, {TOVA_EDITOR_TABLE_WIDTH, 100},
+                                {TOVA_EDITOR_TABLE_HEIGHT, INT_MAX}, {TOVA_EDITOR_TABLE_DRAWNWIDTH, 100},
+                                {TOVA_EDITOR_TABLE_DRAWNHEIGHT, INT_MAX}, {TOVA_EDITOR_TABLE_BGCOLOR, 0x888888},
+                                {TOVA_EDITOR_TABLE_VISIBILITY, TOVA_STYLE_ENUM_VISIBLE}};
+    for (const auto& w : words) TPageEditor_SetTableWord(&fEditor, table, w[0], w[1]);
+    Background(Block(fRoot, {0, 0, 100, 20}), 0x999999);
+    Draw();
+    EXPECT_EQ(Painted(fDisplay), std::vector<std::string>{"fill 999999"});
+}
+
 // An outline lies outside its rectangle, the offset away; an inner side
 // that collapses stands at its middle.
 TEST_F(EditorDrawTest, AnOutlineIsARingOutsideItsRectangle)
