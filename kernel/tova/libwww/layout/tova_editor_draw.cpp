@@ -1137,9 +1137,9 @@ void TPageEditor_DrawBlockTree(TPageEditor* editor, tova_pix block, const TRect*
                 MoveOrigin(c, x, y, 1);
                 if (!box_or_content || !in_range) TTreeTraverse_SkipChildren(&walk);
             } else {
-                const bool in_range = OriginStays(c, -int64_t(x), -int64_t(y));
+                // The outline's place is summed within the range: one past it stays there.
                 MoveOrigin(c, x, y, -1);
-                if (in_range && InContentPass(c)) TPageEditor_DrawTableOutline(e, item, c);
+                if (InContentPass(c)) TPageEditor_DrawTableOutline(e, item, c);
             }
             break;
         }

@@ -493,7 +493,8 @@ namespace {
 // anything a view shows: it is not painted, nor is anything inside it,
 // where its place counted round the range would put it over the page's
 // top. Each nest of boxes under the root paints its last one in its own
-// colour, as does a table; only the box at the top is painted.
+// colour, as do the tables and their cells' blocks; only what lies at the
+// top is painted.
 TEST_F(DrawOrderTest, ABoxPlacedPastThe32BitRangeIsNotPainted)
 {
     const std::vector<TRect> nests[] = {
@@ -511,17 +512,35 @@ TEST_F(DrawOrderTest, ABoxPlacedPastThe32BitRangeIsNotPainted)
         Background(parent, color);
         color += 0x111111;
     }
-    // a tall table at the largest place of a tall block
-    const tova_pix table = TPageEditor_NewTable(&fEditor, Block(fRoot, {0, 100, 100, INT_MAX}), tova_pix_nil, 0);
-    ASSERT_NE(table, tova_pix_nil);
-    const int32_t words[][2] = {{TOVA_EDITOR_TABLE_Y, INT_MAX}, {TOVA_EDITOR_TABLE_WIDTH, 100},
-                                {TOVA_EDITOR_TABLE_HEIGHT, INT_MAX}, {TOVA_EDITOR_TABLE_DRAWNWIDTH, 100},
-                                {TOVA_EDITOR_TABLE_DRAWNHEIGHT, INT_MAX}, {TOVA_EDITOR_TABLE_BGCOLOR, 0x888888},
-                                {TOVA_EDITOR_TABLE_VISIBILITY, TOVA_STYLE_ENUM_VISIBLE}};
-    for (const auto& w : words) TPageEditor_SetTableWord(&fEditor, table, w[0], w[1]);
+    // Tall tables in tall blocks at the page's top, each with a tall cell
+    // whose box of the flow holds a tall block: the first table at the
+    // largest place, the second at the top with the cell's box there.
+    auto table_cell = [&](int32_t table_y, int32_t base_y, uint32_t table_color, uint32_t block_color) {
+        const tova_pix table = TPageEditor_NewTable(&fEditor, Block(fRoot, {0, 100, 100, INT_MAX}), tova_pix_nil, 0);
+        ASSERT_NE(table, tova_pix_nil);
+        const int32_t words[][2] = {{TOVA_EDITOR_TABLE_Y, table_y}, {TOVA_EDITOR_TABLE_WIDTH, 100},
+                                    {TOVA_EDITOR_TABLE_HEIGHT, INT_MAX}, {TOVA_EDITOR_TABLE_DRAWNWIDTH, 100},
+                                    {TOVA_EDITOR_TABLE_DRAWNHEIGHT, INT_MAX}, {TOVA_EDITOR_TABLE_BGCOLOR, int32_t(table_color)},
+                                    {TOVA_EDITOR_TABLE_VISIBILITY, TOVA_STYLE_ENUM_VISIBLE}};
+        for (const auto& w : words) TPageEditor_SetTableWord(&fEditor, table, w[0], w[1]);
+        const tova_pix row = TPageEditor_NewTableRow(&fEditor, TPageEditor_NewTableBody(&fEditor, table, tova_pix_nil, 0),
+                                                     tova_pix_nil, 0);
+        const tova_pix cell = TPageEditor_NewTableCell(&fEditor, row, tova_pix_nil, 0);
+        ASSERT_NE(cell, tova_pix_nil);
+        const int32_t cell_words[][2] = {{TOVA_EDITOR_TCELL_WIDTH, 100}, {TOVA_EDITOR_TCELL_HEIGHT, INT_MAX},
+                                         {TOVA_EDITOR_TCELL_FLAGWORD, int32_t(TOVA_EDITOR_TCELL_FLAG_PLACED)}};
+        for (const auto& w : cell_words) TPageEditor_SetCellWord(&fEditor, cell, w[0], w[1]);
+        const tova_pix base = TPageEditor_NewFloatBase(
+            &fEditor, cell, TOVA_EDITOR_FLOATBASE_ISTABLECELL | TOVA_EDITOR_FLOATBASE_ISNORMALFLOW);
+        ASSERT_NE(base, tova_pix_nil);
+        Change<TEditorFloatBase>(base, [&](TEditorFloatBase* f) { f->fY = base_y; });
+        Background(Block(base, {0, 0, 100, INT_MAX}), block_color);
+    };
+    table_cell(INT_MAX, 0, 0x888888, 0x777777);
+    table_cell(0, INT_MAX, 0xFFFFFE, 0x666666);
     Background(Block(fRoot, {0, 0, 100, 20}), 0x999999);
     Draw();
-    EXPECT_EQ(Painted(fDisplay), std::vector<std::string>{"fill 999999"});
+    EXPECT_EQ(Painted(fDisplay), (std::vector<std::string>{"fill FFFFFE", "fill 999999"}));
 }
 
 // An outline lies outside its rectangle, the offset away; an inner side
