@@ -503,8 +503,10 @@ void TPageEditor_DrawImage(TPageEditor* editor, TEditorDrawCookie* cookie, const
     TPageDepot* depot = e->fPageDepot;
     const TEditorImage image = TPageEditor_CopyOf<TEditorImage>(e, cookie->fLineItemPix);
     if (depot && image.fPageImage) {
+        // The placeholder's text is drawn in the page's default font, which
+        // its box was measured in, whatever font the picture's own text has.
         void* font = e->fTextSource && e->fTextSource->fFont
-                         ? e->fTextSource->fFont(e->fTextSource->fUser, cookie->fInlinePix)
+                         ? e->fTextSource->fFont(e->fTextSource->fUser, tova_pix_nil)
                          : nullptr;
         PaneDraw draw{e->fPane, cookie->fDrawHandle, font};
         TPageDrawContext context = DepotContext(e, &draw);

@@ -3,10 +3,13 @@
 #include "tova/libwww/browser/tests/browser_page_support.h"
 #include "tova/libinet/content/tova_viruschecker.h"
 #include "tova/libwww/browser/tests/virus_checker_support.h"
+#include "tova/libwww/depot/tova_page_depot_font.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_format.h"
+
+#include <map>
 
 namespace {
 
@@ -415,6 +418,42 @@ TEST_F(BrowserPageTest, APictureFailingAfterItsHeaderIsPaintedBrokenAsAMissingOn
     std::remove(noise.c_str());
     std::remove((BrowserTestDir() + "after_header.gif").c_str());
     std::remove((BrowserTestDir() + "after_header.html").c_str());
+}
+
+// A missing picture's alternative text is drawn in the page's default font,
+// the font its placeholder was measured in, wherever the picture stands: in
+// a heading it was drawn in the heading's larger font and cut at its box.
+TEST_F(BrowserPageTest, AlternativeTextsAreDrawnInTheFontTheirPlaceholdersWereMeasuredIn)
+{
+    ASSERT_TRUE(LoadFilePage("alt_font.gif", Gif(4, 4, 1, 0), "alt_font.html",
+                             "<html><body><h1>a<img src=alt_font_missing.png alt=heading>b</h1>"
+                             "<p style='font-size:8px'>c<img src=alt_font_missing.png alt=small>d</p>"
+                             "<p>e<img src=alt_font_missing.png alt=plain>f</p></body></html>"));
+    RunWindow();
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    ASSERT_NE(parts, nullptr);
+    TPageDepot* depot = &parts->fDepot;
+    ASSERT_NE(depot->fDefaultFontPix, tova_pix_nil);
+    const uintptr_t default_font = TTree_ReadItem<TPageFont>(&depot->fTree, depot->fDefaultFontPix).fFontHandle;
+    static std::map<std::string, uintptr_t> fonts;
+    fonts.clear();
+    TAWSInterface display{};
+    TAWSInterface_Init(&display);
+    display.fWords[kAWSSlot_DrawText] = reinterpret_cast<void*>(
+        +[](void*, void*, void* font, const char* text, int32_t length, int32_t, int32_t, int32_t, int32_t, int32_t,
+            uint32_t, int32_t) { fonts[std::string(text, size_t(length))] = reinterpret_cast<uintptr_t>(font); });
+    fBrowser.fAWSDisplay[0] = &display;
+    int32_t dc = 0;
+    const TRect all{0, 0, 240, 320};
+    TBrowser_PanePaint(&fBrowser, fRoot, &dc, &all);
+    ASSERT_NE(fonts["a"], default_font) << "the heading's own text has a font of its own";
+    for (const char* alt : {"heading", "small", "plain"}) {
+        SCOPED_TRACE(alt);
+        ASSERT_TRUE(fonts.count(alt)) << "the text is drawn";
+        EXPECT_EQ(fonts[alt], default_font);
+    }
+    std::remove((BrowserTestDir() + "alt_font.gif").c_str());
+    std::remove((BrowserTestDir() + "alt_font.html").c_str());
 }
 
 // A picture whose page gives both sides is never laid out again once its own
