@@ -8,6 +8,7 @@
 // embedded objects paint nothing yet.
 #include <cstring>
 
+#include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/layout/tova_editor_form.h"
 #include "tova/libwww/depot/tova_depot_event.h"
@@ -38,6 +39,7 @@ struct PaneDraw {
     TBrowserPane* fPane;
     void* fHandle;
     void* fFont;
+    int32_t fTextFlags = 0;  // the direction of the element whose text is drawn
 };
 
 void PaneBlit(void* user, const TWWWPixelMap* map, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t x, int32_t y)
@@ -57,7 +59,7 @@ void PaneText(void* user, const char* text, int32_t length, int32_t charset, int
     const TRect kept = *TBrowserPane_ClipRect(d->fPane);
     TBrowserPane_SetClipRect(d->fPane, d->fHandle, clip);
     TBrowserPane_DrawText(d->fPane, d->fHandle, d->fFont, text, length, charset, x, y, clip->fX + clip->fWidth - x,
-                          clip->fY + clip->fHeight - y, colour, 0);
+                          clip->fY + clip->fHeight - y, colour, d->fTextFlags);
     TBrowserPane_SetClipRect(d->fPane, d->fHandle, &kept);
 }
 
@@ -468,6 +470,7 @@ namespace {
 struct ReplacedBoxes {
     TEditorInlineBoxStyle fStyle;
     TRect fBox, fPadding, fContent;
+    int32_t fTextFlags;
 };
 
 // In the outline pass the item's outline and focus mark are drawn here: true then.
@@ -480,6 +483,7 @@ bool ReplacedBoxesOf(TPageEditor* e, TEditorDrawCookie* cookie, ReplacedBoxes* o
     out->fBox = Inset(cookie->fItemRect, is.fMargin);
     out->fPadding = Inset(out->fBox, is.fBorderWidth);
     out->fContent = Inset(out->fPadding, is.fPadding);
+    out->fTextFlags = WWWUtil_BidiFlags(is.fDirection, is.fUnicodeBidi);
     if (!(cookie->fDrawFlag & TOVA_EDITORDRAW_FLAG_DRAW_OUTLINE)) return false;
     const TEditorInlineBoxStyle& ib = out->fStyle;
     TPageEditor_DrawOutline(e, cookie, &out->fBox, ib.fOutlineWidth, ib.fOutlineColor, ib.fOutlineStyle,
@@ -508,7 +512,7 @@ void TPageEditor_DrawImage(TPageEditor* editor, TEditorDrawCookie* cookie, const
         void* font = e->fTextSource && e->fTextSource->fFont
                          ? e->fTextSource->fFont(e->fTextSource->fUser, tova_pix_nil)
                          : nullptr;
-        PaneDraw draw{e->fPane, cookie->fDrawHandle, font};
+        PaneDraw draw{e->fPane, cookie->fDrawHandle, font, boxes.fTextFlags};
         TPageDrawContext context = DepotContext(e, &draw);
         TRect meet;
         if (TRect_IntersectRect(&content, rect, &meet)) MarkPictureShown(depot, image.fPageImage);

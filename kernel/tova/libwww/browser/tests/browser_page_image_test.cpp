@@ -456,6 +456,41 @@ TEST_F(BrowserPageTest, AlternativeTextsAreDrawnInTheFontTheirPlaceholdersWereMe
     std::remove((BrowserTestDir() + "alt_font.html").c_str());
 }
 
+// A missing picture's alternative text runs in its element's direction, as
+// the text round it does; it was always drawn left to right.
+TEST_F(BrowserPageTest, AnAlternativeTextRunsInItsElementsDirection)
+{
+    ASSERT_TRUE(LoadFilePage("alt_dir.gif", Gif(4, 4, 1, 0), "alt_dir.html",
+                             "<html><body><p>a<img src=alt_dir_missing.png alt=ltr>b</p>"
+                             "<p style='direction:rtl'>c<img src=alt_dir_missing.png alt=rtl>d</p>"
+                             "<p style='direction:rtl'>e<img src=alt_dir_missing.png alt=override"
+                             " style='unicode-bidi:bidi-override'>f</p></body></html>"));
+    RunWindow();
+    static std::map<std::string, int32_t> flags;
+    flags.clear();
+    TAWSInterface display{};
+    TAWSInterface_Init(&display);
+    display.fWords[kAWSSlot_DrawText] = reinterpret_cast<void*>(
+        +[](void*, void*, void*, const char* text, int32_t length, int32_t, int32_t, int32_t, int32_t, int32_t,
+            uint32_t, int32_t text_flags) { flags[std::string(text, size_t(length))] = text_flags; });
+    fBrowser.fAWSDisplay[0] = &display;
+    int32_t dc = 0;
+    const TRect all{0, 0, 240, 320};
+    TBrowser_PanePaint(&fBrowser, fRoot, &dc, &all);
+    const struct {
+        const char* text;
+        int32_t flags;
+    } cases[] = {{"ltr", 0}, {"rtl", 1}, {"override", 1 | 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(flags.count(c.text)) << "the text is drawn";
+        EXPECT_EQ(flags[c.text], c.flags);
+    }
+    EXPECT_EQ(flags["c"], 1) << "as the text beside it";
+    std::remove((BrowserTestDir() + "alt_dir.gif").c_str());
+    std::remove((BrowserTestDir() + "alt_dir.html").c_str());
+}
+
 // A picture whose page gives both sides is never laid out again once its own
 // size comes; the line that placed it marks it laid out, so its decoded frame
 // is shown (the single frame of a still picture shown ends its animation). A
