@@ -40,6 +40,8 @@ struct PaneDraw {
     void* fHandle;
     void* fFont;
     int32_t fTextFlags = 0;  // the direction of the element whose text is drawn
+    uint32_t fTextDecor = 0;  // and the lines it carries
+    const TPageEditorTextSource* fSource = nullptr;  // measures the text in the page's default font
 };
 
 void PaneBlit(void* user, const TWWWPixelMap* map, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t x, int32_t y)
@@ -47,6 +49,31 @@ void PaneBlit(void* user, const TWWWPixelMap* map, int32_t sx, int32_t sy, int32
     const auto* d = static_cast<const PaneDraw*>(user);
     const TRect at{x, y, w, h};
     TBrowserPane_DrawImage(d->fPane, d->fHandle, map, &at, sx, sy);
+}
+
+// The lines a text of the page carries, in its colour, placed as the
+// page's own text places them: a replaced element keeps no line colours of
+// its own.
+void TextLines(const PaneDraw* d, const char* text, int32_t length, int32_t x, int32_t y, uint32_t colour)
+{
+    const TPageEditorTextSource* source = d->fSource;
+    if (!(d->fTextDecor & (TOVA_STYLE_TEXTDECOR_UNDERLINE | TOVA_STYLE_TEXTDECOR_OVERLINE |
+                           TOVA_STYLE_TEXTDECOR_LINETHROUGH)) ||
+        !source || !source->fTextWidth || !source->fTextHeight)
+        return;
+    const int32_t w = source->fTextWidth(source->fUser, tova_pix_nil, text, length);
+    const int32_t h = source->fTextHeight(source->fUser, tova_pix_nil);
+    const int32_t t = h / 24 + 1;
+    const struct {
+        uint32_t fBit;
+        int32_t fY;
+    } lines[] = {{TOVA_STYLE_TEXTDECOR_UNDERLINE, y + h - t},
+                 {TOVA_STYLE_TEXTDECOR_OVERLINE, y},
+                 {TOVA_STYLE_TEXTDECOR_LINETHROUGH, y + (h - t) / 2}};
+    for (const auto& line : lines) {
+        const TRect r{x, line.fY, w, t};
+        if ((d->fTextDecor & line.fBit) && w > 0) TBrowserPane_FillRect(d->fPane, d->fHandle, &r, colour);
+    }
 }
 
 void PaneText(void* user, const char* text, int32_t length, int32_t charset, int32_t x, int32_t y, const TRect* clip,
@@ -60,6 +87,7 @@ void PaneText(void* user, const char* text, int32_t length, int32_t charset, int
     TBrowserPane_SetClipRect(d->fPane, d->fHandle, clip);
     TBrowserPane_DrawText(d->fPane, d->fHandle, d->fFont, text, length, charset, x, y, clip->fX + clip->fWidth - x,
                           clip->fY + clip->fHeight - y, colour, d->fTextFlags);
+    TextLines(d, text, length, x, y, colour);
     TBrowserPane_SetClipRect(d->fPane, d->fHandle, &kept);
 }
 
@@ -512,7 +540,7 @@ void TPageEditor_DrawImage(TPageEditor* editor, TEditorDrawCookie* cookie, const
         void* font = e->fTextSource && e->fTextSource->fFont
                          ? e->fTextSource->fFont(e->fTextSource->fUser, tova_pix_nil)
                          : nullptr;
-        PaneDraw draw{e->fPane, cookie->fDrawHandle, font, boxes.fTextFlags};
+        PaneDraw draw{e->fPane, cookie->fDrawHandle, font, boxes.fTextFlags, cookie->fInline.fTextDecor, e->fTextSource};
         TPageDrawContext context = DepotContext(e, &draw);
         TRect meet;
         if (TRect_IntersectRect(&content, rect, &meet)) MarkPictureShown(depot, image.fPageImage);

@@ -420,10 +420,29 @@ TEST_F(BrowserPageTest, APictureFailingAfterItsHeaderIsPaintedBrokenAsAMissingOn
     std::remove((BrowserTestDir() + "after_header.html").c_str());
 }
 
+// Pages whose pictures are missing, painted whole through a display whose
+// words each test sets.
+class AltTextDrawTest : public BrowserPageTest {
+protected:
+    TAWSInterface* Display()
+    {
+        TAWSInterface_Init(&fDisplay);
+        return &fDisplay;
+    }
+    void Paint()
+    {
+        fBrowser.fAWSDisplay[0] = &fDisplay;
+        int32_t dc = 0;
+        const TRect all{0, 0, 240, 320};
+        TBrowser_PanePaint(&fBrowser, fRoot, &dc, &all);
+    }
+    TAWSInterface fDisplay{};
+};
+
 // A missing picture's alternative text is drawn in the page's default font,
 // the font its placeholder was measured in, wherever the picture stands: in
 // a heading it was drawn in the heading's larger font and cut at its box.
-TEST_F(BrowserPageTest, AlternativeTextsAreDrawnInTheFontTheirPlaceholdersWereMeasuredIn)
+TEST_F(AltTextDrawTest, AlternativeTextsAreDrawnInTheFontTheirPlaceholdersWereMeasuredIn)
 {
     ASSERT_TRUE(LoadFilePage("alt_font.gif", Gif(4, 4, 1, 0), "alt_font.html",
                              "<html><body><h1>a<img src=alt_font_missing.png alt=heading>b</h1>"
@@ -437,15 +456,11 @@ TEST_F(BrowserPageTest, AlternativeTextsAreDrawnInTheFontTheirPlaceholdersWereMe
     const uintptr_t default_font = TTree_ReadItem<TPageFont>(&depot->fTree, depot->fDefaultFontPix).fFontHandle;
     static std::map<std::string, uintptr_t> fonts;
     fonts.clear();
-    TAWSInterface display{};
-    TAWSInterface_Init(&display);
-    display.fWords[kAWSSlot_DrawText] = reinterpret_cast<void*>(
+    TAWSInterface* display = Display();
+    display->fWords[kAWSSlot_DrawText] = reinterpret_cast<void*>(
         +[](void*, void*, void* font, const char* text, int32_t length, int32_t, int32_t, int32_t, int32_t, int32_t,
             uint32_t, int32_t) { fonts[std::string(text, size_t(length))] = reinterpret_cast<uintptr_t>(font); });
-    fBrowser.fAWSDisplay[0] = &display;
-    int32_t dc = 0;
-    const TRect all{0, 0, 240, 320};
-    TBrowser_PanePaint(&fBrowser, fRoot, &dc, &all);
+    Paint();
     ASSERT_NE(fonts["a"], default_font) << "the heading's own text has a font of its own";
     for (const char* alt : {"heading", "small", "plain"}) {
         SCOPED_TRACE(alt);
@@ -458,7 +473,7 @@ TEST_F(BrowserPageTest, AlternativeTextsAreDrawnInTheFontTheirPlaceholdersWereMe
 
 // A missing picture's alternative text runs in its element's direction, as
 // the text round it does; it was always drawn left to right.
-TEST_F(BrowserPageTest, AnAlternativeTextRunsInItsElementsDirection)
+TEST_F(AltTextDrawTest, AnAlternativeTextRunsInItsElementsDirection)
 {
     ASSERT_TRUE(LoadFilePage("alt_dir.gif", Gif(4, 4, 1, 0), "alt_dir.html",
                              "<html><body><p>a<img src=alt_dir_missing.png alt=ltr>b</p>"
@@ -468,15 +483,11 @@ TEST_F(BrowserPageTest, AnAlternativeTextRunsInItsElementsDirection)
     RunWindow();
     static std::map<std::string, int32_t> flags;
     flags.clear();
-    TAWSInterface display{};
-    TAWSInterface_Init(&display);
-    display.fWords[kAWSSlot_DrawText] = reinterpret_cast<void*>(
+    TAWSInterface* display = Display();
+    display->fWords[kAWSSlot_DrawText] = reinterpret_cast<void*>(
         +[](void*, void*, void*, const char* text, int32_t length, int32_t, int32_t, int32_t, int32_t, int32_t,
             uint32_t, int32_t text_flags) { flags[std::string(text, size_t(length))] = text_flags; });
-    fBrowser.fAWSDisplay[0] = &display;
-    int32_t dc = 0;
-    const TRect all{0, 0, 240, 320};
-    TBrowser_PanePaint(&fBrowser, fRoot, &dc, &all);
+    Paint();
     const struct {
         const char* text;
         int32_t flags;
@@ -489,6 +500,59 @@ TEST_F(BrowserPageTest, AnAlternativeTextRunsInItsElementsDirection)
     EXPECT_EQ(flags["c"], 1) << "as the text beside it";
     std::remove((BrowserTestDir() + "alt_dir.gif").c_str());
     std::remove((BrowserTestDir() + "alt_dir.html").c_str());
+}
+
+// A missing picture's alternative text carries the lines its element's text
+// would have: underlined in an underlined run, struck through in a struck
+// one. It never had any.
+TEST_F(AltTextDrawTest, AnAlternativeTextCarriesItsElementsTextLines)
+{
+    ASSERT_TRUE(LoadFilePage("alt_lines.gif", Gif(4, 4, 1, 0), "alt_lines.html",
+                             "<html><body><p>a<img src=alt_lines_missing.png alt=plain>b</p>"
+                             "<p><u>c<img src=alt_lines_missing.png alt=underlined>d</u></p>"
+                             "<p><span style='text-decoration:line-through'>e"
+                             "<img src=alt_lines_missing.png alt=struck>f</span></p></body></html>"));
+    RunWindow();
+    struct Drawn {
+        TRect fRect;
+        uint32_t fColour;
+    };
+    static std::map<std::string, Drawn> texts;
+    static std::vector<Drawn> fills;
+    texts.clear();
+    fills.clear();
+    TAWSInterface* display = Display();
+    display->fWords[kAWSSlot_DrawText] = reinterpret_cast<void*>(
+        +[](void*, void*, void*, const char* text, int32_t length, int32_t, int32_t x, int32_t y, int32_t w,
+            int32_t h, uint32_t colour, int32_t) {
+            texts[std::string(text, size_t(length))] = {{x, y, w, h}, colour};
+        });
+    display->fWords[kAWSSlot_FillRect] = reinterpret_cast<void*>(
+        +[](void*, void*, const TRect* rect, uint32_t colour) { fills.push_back({*rect, colour}); });
+    Paint();
+    const struct {
+        const char* text;
+        int32_t lines;
+        bool at_foot;
+    } cases[] = {{"plain", 0, false}, {"underlined", 1, true}, {"struck", 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(texts.count(c.text)) << "the text is drawn";
+        const Drawn t = texts[c.text];
+        std::vector<TRect> lines;
+        for (const Drawn& f : fills)
+            if ((f.fColour & 0xFFFFFF) == (t.fColour & 0xFFFFFF) && f.fRect.fX == t.fRect.fX && f.fRect.fY >= t.fRect.fY &&
+                f.fRect.fY < t.fRect.fY + t.fRect.fHeight)
+                lines.push_back(f.fRect);
+        ASSERT_EQ(int32_t(lines.size()), c.lines);
+        if (lines.empty()) continue;
+        EXPECT_GT(lines[0].fWidth, 0);
+        EXPECT_LE(lines[0].fWidth, t.fRect.fWidth) << "within the text's room";
+        const bool at_foot = lines[0].fY + lines[0].fHeight >= t.fRect.fY + t.fRect.fHeight / 2 + 2;
+        EXPECT_EQ(at_foot, c.at_foot) << "under the text, or through it";
+    }
+    std::remove((BrowserTestDir() + "alt_lines.gif").c_str());
+    std::remove((BrowserTestDir() + "alt_lines.html").c_str());
 }
 
 // A picture whose page gives both sides is never laid out again once its own
