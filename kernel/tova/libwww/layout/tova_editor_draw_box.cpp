@@ -63,7 +63,7 @@ void TextLines(const PaneDraw* d, const char* text, int32_t length, int32_t x, i
         return;
     const int32_t w = source->fTextWidth(source->fUser, tova_pix_nil, text, length);
     const int32_t h = source->fTextHeight(source->fUser, tova_pix_nil);
-    const int32_t t = h / 24 + 1;
+    const int32_t t = TPageEditor_TextLineThickness(h);
     const struct {
         uint32_t fBit;
         int32_t fY;

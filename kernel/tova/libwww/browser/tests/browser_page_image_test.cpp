@@ -530,26 +530,36 @@ TEST_F(AltTextDrawTest, AnAlternativeTextCarriesItsElementsTextLines)
     display->fWords[kAWSSlot_FillRect] = reinterpret_cast<void*>(
         +[](void*, void*, const TRect* rect, uint32_t colour) { fills.push_back({*rect, colour}); });
     Paint();
+    // The lines drawn in a text's colour from its start, within its height.
+    auto lines_of = [&](const char* text) {
+        const Drawn t = texts[text];
+        std::vector<TRect> lines;
+        for (const Drawn& f : fills)
+            if ((f.fColour & 0xFFFFFF) == (t.fColour & 0xFFFFFF) && f.fRect.fX == t.fRect.fX &&
+                f.fRect.fY >= t.fRect.fY && f.fRect.fY < t.fRect.fY + t.fRect.fHeight)
+                lines.push_back({f.fRect.fX, f.fRect.fY - t.fRect.fY, f.fRect.fWidth, f.fRect.fHeight});
+        return lines;
+    };
     const struct {
         const char* text;
-        int32_t lines;
-        bool at_foot;
-    } cases[] = {{"plain", 0, false}, {"underlined", 1, true}, {"struck", 1, false}};
+        const char* beside;  // the page's text before the picture, nil: none with lines
+    } cases[] = {{"plain", nullptr}, {"underlined", "c"}, {"struck", "e"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         ASSERT_TRUE(texts.count(c.text)) << "the text is drawn";
-        const Drawn t = texts[c.text];
-        std::vector<TRect> lines;
-        for (const Drawn& f : fills)
-            if ((f.fColour & 0xFFFFFF) == (t.fColour & 0xFFFFFF) && f.fRect.fX == t.fRect.fX && f.fRect.fY >= t.fRect.fY &&
-                f.fRect.fY < t.fRect.fY + t.fRect.fHeight)
-                lines.push_back(f.fRect);
-        ASSERT_EQ(int32_t(lines.size()), c.lines);
-        if (lines.empty()) continue;
+        const std::vector<TRect> lines = lines_of(c.text);
+        if (!c.beside) {
+            EXPECT_TRUE(lines.empty());
+            continue;
+        }
+        ASSERT_TRUE(texts.count(c.beside));
+        const std::vector<TRect> beside = lines_of(c.beside);
+        ASSERT_EQ(lines.size(), 1u);
+        ASSERT_EQ(beside.size(), 1u);
         EXPECT_GT(lines[0].fWidth, 0);
-        EXPECT_LE(lines[0].fWidth, t.fRect.fWidth) << "within the text's room";
-        const bool at_foot = lines[0].fY + lines[0].fHeight >= t.fRect.fY + t.fRect.fHeight / 2 + 2;
-        EXPECT_EQ(at_foot, c.at_foot) << "under the text, or through it";
+        EXPECT_LE(lines[0].fWidth, texts[c.text].fRect.fWidth) << "within the text's room";
+        EXPECT_EQ(lines[0].fY, beside[0].fY) << "placed as the page's text places it";
+        EXPECT_EQ(lines[0].fHeight, beside[0].fHeight) << "as thick";
     }
     std::remove((BrowserTestDir() + "alt_lines.gif").c_str());
     std::remove((BrowserTestDir() + "alt_lines.html").c_str());
