@@ -585,16 +585,18 @@ void TPageDepot_DrawImagePlaceholder(TPageDepot* depot, TPageDrawContext* contex
     if (m < u) m = u;
     const AltText alt = MeasureAltText(depot, page_image, image);
 
-    // Whether this case shows a placeholder at all.
-    if (icon && icon == loading && (depot->fFlag & TOVA_DEPOT_NO_LOADING_PLACEHOLDER)) return;
+    // Whether this case shows a placeholder at all. The depot hides only the
+    // placeholders of pictures on their way: one never asked for (pictures
+    // turned off) wears the loading icon too, and would leave a blank gap.
+    const bool not_requested = inc.fImage.fState == TOVA_IMAGEINC_NEEDOPEN;
+    if (icon && icon == loading && !not_requested && (depot->fFlag & TOVA_DEPOT_NO_LOADING_PLACEHOLDER)) return;
     const uint32_t options = s.fPlaceholderOptions;
     if (const TPageDepotPlaceholderProc decide = depot->fClass ? depot->fClass->fPlaceholderProc : nullptr) {
         if (!decide(depot, page_image)) return;
     } else {
         if (alt.fLength <= 0 && (options & 0x200)) return;
         if ((no_source && (options & 0x40)) || (broken && !no_source && (options & 0x80)) ||
-            (inc.fImage.fState == TOVA_IMAGEINC_NEEDOPEN && (options & 0x100)) ||
-            (!broken && !no_source && inc.fImage.fState != TOVA_IMAGEINC_NEEDOPEN && (options & 0x10)))
+            (not_requested && (options & 0x100)) || (!broken && !no_source && !not_requested && (options & 0x10)))
             return;
     }
     int32_t min_side = Magnified(depot, s.fPlaceholderMinSize);

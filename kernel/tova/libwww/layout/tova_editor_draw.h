@@ -284,6 +284,8 @@ tova_bool TPageEditor_LineItemGeometry(TPageEditor* editor, TEditorDrawCookie* c
 void TPageEditor_DrawLineItem(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix item, const TRect* rect);
 void TPageEditor_SyncSelectionState(TPageEditor* editor, tova_pix fragment, TEditorDrawCookie* cookie);
 void TPageEditor_DrawTextFragment(TPageEditor* editor, TEditorDrawCookie* cookie, const char* text, int32_t length);
+// How thick a text line (underline, overline, line-through) is drawn over a text of that height.
+int32_t TPageEditor_TextLineThickness(int32_t height);
 void TPageEditor_DrawSelectedText(TPageEditor* editor, TEditorDrawCookie* cookie, const char* text, int32_t length,
                                   uint32_t text_color);
 // Text too close in luminance to its backdrop becomes black or white (the pane's minimum contrast).

@@ -8,6 +8,7 @@
 // embedded objects paint nothing yet.
 #include <cstring>
 
+#include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/layout/tova_editor_form.h"
 #include "tova/libwww/depot/tova_depot_event.h"
@@ -38,6 +39,9 @@ struct PaneDraw {
     TBrowserPane* fPane;
     void* fHandle;
     void* fFont;
+    int32_t fTextFlags = 0;  // the direction of the element whose text is drawn
+    uint32_t fTextDecor = 0;  // and the lines it carries
+    const TPageEditorTextSource* fSource = nullptr;  // measures the text in the page's default font
 };
 
 void PaneBlit(void* user, const TWWWPixelMap* map, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t x, int32_t y)
@@ -45,6 +49,31 @@ void PaneBlit(void* user, const TWWWPixelMap* map, int32_t sx, int32_t sy, int32
     const auto* d = static_cast<const PaneDraw*>(user);
     const TRect at{x, y, w, h};
     TBrowserPane_DrawImage(d->fPane, d->fHandle, map, &at, sx, sy);
+}
+
+// The lines a text of the page carries, in its colour, placed as the
+// page's own text places them: a replaced element keeps no line colours of
+// its own.
+void TextLines(const PaneDraw* d, const char* text, int32_t length, int32_t x, int32_t y, uint32_t colour)
+{
+    const TPageEditorTextSource* source = d->fSource;
+    if (!(d->fTextDecor & (TOVA_STYLE_TEXTDECOR_UNDERLINE | TOVA_STYLE_TEXTDECOR_OVERLINE |
+                           TOVA_STYLE_TEXTDECOR_LINETHROUGH)) ||
+        !source || !source->fTextWidth || !source->fTextHeight)
+        return;
+    const int32_t w = source->fTextWidth(source->fUser, tova_pix_nil, text, length);
+    const int32_t h = source->fTextHeight(source->fUser, tova_pix_nil);
+    const int32_t t = TPageEditor_TextLineThickness(h);
+    const struct {
+        uint32_t fBit;
+        int32_t fY;
+    } lines[] = {{TOVA_STYLE_TEXTDECOR_UNDERLINE, y + h - t},
+                 {TOVA_STYLE_TEXTDECOR_OVERLINE, y},
+                 {TOVA_STYLE_TEXTDECOR_LINETHROUGH, y + (h - t) / 2}};
+    for (const auto& line : lines) {
+        const TRect r{x, line.fY, w, t};
+        if ((d->fTextDecor & line.fBit) && w > 0) TBrowserPane_FillRect(d->fPane, d->fHandle, &r, colour);
+    }
 }
 
 void PaneText(void* user, const char* text, int32_t length, int32_t charset, int32_t x, int32_t y, const TRect* clip,
@@ -57,7 +86,8 @@ void PaneText(void* user, const char* text, int32_t length, int32_t charset, int
     const TRect kept = *TBrowserPane_ClipRect(d->fPane);
     TBrowserPane_SetClipRect(d->fPane, d->fHandle, clip);
     TBrowserPane_DrawText(d->fPane, d->fHandle, d->fFont, text, length, charset, x, y, clip->fX + clip->fWidth - x,
-                          clip->fY + clip->fHeight - y, colour, 0);
+                          clip->fY + clip->fHeight - y, colour, d->fTextFlags);
+    TextLines(d, text, length, x, y, colour);
     TBrowserPane_SetClipRect(d->fPane, d->fHandle, &kept);
 }
 
@@ -472,6 +502,7 @@ namespace {
 struct ReplacedBoxes {
     TEditorInlineBoxStyle fStyle;
     TRect fBox, fPadding, fContent;
+    int32_t fTextFlags;
 };
 
 // In the outline pass the item's outline and focus mark are drawn here: true then.
@@ -484,6 +515,7 @@ bool ReplacedBoxesOf(TPageEditor* e, TEditorDrawCookie* cookie, ReplacedBoxes* o
     out->fBox = Inset(cookie->fItemRect, is.fMargin);
     out->fPadding = Inset(out->fBox, is.fBorderWidth);
     out->fContent = Inset(out->fPadding, is.fPadding);
+    out->fTextFlags = WWWUtil_BidiFlags(is.fDirection, is.fUnicodeBidi);
     if (!(cookie->fDrawFlag & TOVA_EDITORDRAW_FLAG_DRAW_OUTLINE)) return false;
     const TEditorInlineBoxStyle& ib = out->fStyle;
     TPageEditor_DrawOutline(e, cookie, &out->fBox, ib.fOutlineWidth, ib.fOutlineColor, ib.fOutlineStyle,
@@ -507,10 +539,12 @@ void TPageEditor_DrawImage(TPageEditor* editor, TEditorDrawCookie* cookie, const
     TPageDepot* depot = e->fPageDepot;
     const TEditorImage image = TPageEditor_CopyOf<TEditorImage>(e, cookie->fLineItemPix);
     if (depot && image.fPageImage) {
+        // The placeholder's text is drawn in the page's default font, which
+        // its box was measured in, whatever font the picture's own text has.
         void* font = e->fTextSource && e->fTextSource->fFont
-                         ? e->fTextSource->fFont(e->fTextSource->fUser, cookie->fInlinePix)
+                         ? e->fTextSource->fFont(e->fTextSource->fUser, tova_pix_nil)
                          : nullptr;
-        PaneDraw draw{e->fPane, cookie->fDrawHandle, font};
+        PaneDraw draw{e->fPane, cookie->fDrawHandle, font, boxes.fTextFlags, cookie->fInline.fTextDecor, e->fTextSource};
         TPageDrawContext context = DepotContext(e, &draw);
         TRect meet;
         if (TRect_IntersectRect(&content, rect, &meet)) MarkPictureShown(depot, image.fPageImage);

@@ -435,13 +435,18 @@ uint32_t TPageEditor_AdjustTextContrast(TPageEditor* editor, uint32_t color, uin
     return back >= 125 ? 0x000000 : kWhite;
 }
 
+int32_t TPageEditor_TextLineThickness(int32_t height)
+{
+    return height / 24 + 1;
+}
+
 void TPageEditor_DrawTextFragment(TPageEditor* editor, TEditorDrawCookie* cookie, const char* text, int32_t length)
 {
     TPageEditor* e = editor;
     TEditorDrawCookie* c = cookie;
     if (length <= 0) return;
     const TRect r = c->fItemRect;
-    const int32_t t = r.fHeight / 24 + 1;
+    const int32_t t = TPageEditor_TextLineThickness(r.fHeight);
     uint32_t backdrop = kWhite, overline = kNone, line_through = kNone;
     if (c->fInline.fInlineBoxStyle) {
         const TEditorInlineBoxStyle box = InlineBox(e, c->fInlinePix);

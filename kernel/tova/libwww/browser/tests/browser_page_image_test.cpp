@@ -3,10 +3,13 @@
 #include "tova/libwww/browser/tests/browser_page_support.h"
 #include "tova/libinet/content/tova_viruschecker.h"
 #include "tova/libwww/browser/tests/virus_checker_support.h"
+#include "tova/libwww/depot/tova_page_depot_font.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_format.h"
+
+#include <map>
 
 namespace {
 
@@ -415,6 +418,151 @@ TEST_F(BrowserPageTest, APictureFailingAfterItsHeaderIsPaintedBrokenAsAMissingOn
     std::remove(noise.c_str());
     std::remove((BrowserTestDir() + "after_header.gif").c_str());
     std::remove((BrowserTestDir() + "after_header.html").c_str());
+}
+
+// Pages whose pictures are missing, painted whole through a display whose
+// words each test sets.
+class AltTextDrawTest : public BrowserPageTest {
+protected:
+    TAWSInterface* Display()
+    {
+        TAWSInterface_Init(&fDisplay);
+        return &fDisplay;
+    }
+    void Paint()
+    {
+        fBrowser.fAWSDisplay[0] = &fDisplay;
+        int32_t dc = 0;
+        const TRect all{0, 0, 240, 320};
+        TBrowser_PanePaint(&fBrowser, fRoot, &dc, &all);
+    }
+    TAWSInterface fDisplay{};
+};
+
+// A missing picture's alternative text is drawn in the page's default font,
+// the font its placeholder was measured in, wherever the picture stands: in
+// a heading it was drawn in the heading's larger font and cut at its box.
+TEST_F(AltTextDrawTest, AlternativeTextsAreDrawnInTheFontTheirPlaceholdersWereMeasuredIn)
+{
+    ASSERT_TRUE(LoadFilePage("alt_font.gif", Gif(4, 4, 1, 0), "alt_font.html",
+                             "<html><body><h1>a<img src=alt_font_missing.png alt=heading>b</h1>"
+                             "<p style='font-size:8px'>c<img src=alt_font_missing.png alt=small>d</p>"
+                             "<p>e<img src=alt_font_missing.png alt=plain>f</p></body></html>"));
+    RunWindow();
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    ASSERT_NE(parts, nullptr);
+    TPageDepot* depot = &parts->fDepot;
+    ASSERT_NE(depot->fDefaultFontPix, tova_pix_nil);
+    const uintptr_t default_font = TTree_ReadItem<TPageFont>(&depot->fTree, depot->fDefaultFontPix).fFontHandle;
+    static std::map<std::string, uintptr_t> fonts;
+    fonts.clear();
+    TAWSInterface* display = Display();
+    display->fWords[kAWSSlot_DrawText] = reinterpret_cast<void*>(
+        +[](void*, void*, void* font, const char* text, int32_t length, int32_t, int32_t, int32_t, int32_t, int32_t,
+            uint32_t, int32_t) { fonts[std::string(text, size_t(length))] = reinterpret_cast<uintptr_t>(font); });
+    Paint();
+    ASSERT_NE(fonts["a"], default_font) << "the heading's own text has a font of its own";
+    for (const char* alt : {"heading", "small", "plain"}) {
+        SCOPED_TRACE(alt);
+        ASSERT_TRUE(fonts.count(alt)) << "the text is drawn";
+        EXPECT_EQ(fonts[alt], default_font);
+    }
+    std::remove((BrowserTestDir() + "alt_font.gif").c_str());
+    std::remove((BrowserTestDir() + "alt_font.html").c_str());
+}
+
+// A missing picture's alternative text runs in its element's direction, as
+// the text round it does; it was always drawn left to right.
+TEST_F(AltTextDrawTest, AnAlternativeTextRunsInItsElementsDirection)
+{
+    ASSERT_TRUE(LoadFilePage("alt_dir.gif", Gif(4, 4, 1, 0), "alt_dir.html",
+                             "<html><body><p>a<img src=alt_dir_missing.png alt=ltr>b</p>"
+                             "<p style='direction:rtl'>c<img src=alt_dir_missing.png alt=rtl>d</p>"
+                             "<p style='direction:rtl'>e<img src=alt_dir_missing.png alt=override"
+                             " style='unicode-bidi:bidi-override'>f</p></body></html>"));
+    RunWindow();
+    static std::map<std::string, int32_t> flags;
+    flags.clear();
+    TAWSInterface* display = Display();
+    display->fWords[kAWSSlot_DrawText] = reinterpret_cast<void*>(
+        +[](void*, void*, void*, const char* text, int32_t length, int32_t, int32_t, int32_t, int32_t, int32_t,
+            uint32_t, int32_t text_flags) { flags[std::string(text, size_t(length))] = text_flags; });
+    Paint();
+    const struct {
+        const char* text;
+        int32_t flags;
+    } cases[] = {{"ltr", 0}, {"rtl", 1}, {"override", 1 | 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(flags.count(c.text)) << "the text is drawn";
+        EXPECT_EQ(flags[c.text], c.flags);
+    }
+    EXPECT_EQ(flags["c"], 1) << "as the text beside it";
+    std::remove((BrowserTestDir() + "alt_dir.gif").c_str());
+    std::remove((BrowserTestDir() + "alt_dir.html").c_str());
+}
+
+// A missing picture's alternative text carries the lines its element's text
+// would have: underlined in an underlined run, struck through in a struck
+// one. It never had any.
+TEST_F(AltTextDrawTest, AnAlternativeTextCarriesItsElementsTextLines)
+{
+    ASSERT_TRUE(LoadFilePage("alt_lines.gif", Gif(4, 4, 1, 0), "alt_lines.html",
+                             "<html><body><p>a<img src=alt_lines_missing.png alt=plain>b</p>"
+                             "<p><u>c<img src=alt_lines_missing.png alt=underlined>d</u></p>"
+                             "<p><span style='text-decoration:line-through'>e"
+                             "<img src=alt_lines_missing.png alt=struck>f</span></p></body></html>"));
+    RunWindow();
+    struct Drawn {
+        TRect fRect;
+        uint32_t fColour;
+    };
+    static std::map<std::string, Drawn> texts;
+    static std::vector<Drawn> fills;
+    texts.clear();
+    fills.clear();
+    TAWSInterface* display = Display();
+    display->fWords[kAWSSlot_DrawText] = reinterpret_cast<void*>(
+        +[](void*, void*, void*, const char* text, int32_t length, int32_t, int32_t x, int32_t y, int32_t w,
+            int32_t h, uint32_t colour, int32_t) {
+            texts[std::string(text, size_t(length))] = {{x, y, w, h}, colour};
+        });
+    display->fWords[kAWSSlot_FillRect] = reinterpret_cast<void*>(
+        +[](void*, void*, const TRect* rect, uint32_t colour) { fills.push_back({*rect, colour}); });
+    Paint();
+    // The lines drawn in a text's colour from its start, within its height.
+    auto lines_of = [&](const char* text) {
+        const Drawn t = texts[text];
+        std::vector<TRect> lines;
+        for (const Drawn& f : fills)
+            if ((f.fColour & 0xFFFFFF) == (t.fColour & 0xFFFFFF) && f.fRect.fX == t.fRect.fX &&
+                f.fRect.fY >= t.fRect.fY && f.fRect.fY < t.fRect.fY + t.fRect.fHeight)
+                lines.push_back({f.fRect.fX, f.fRect.fY - t.fRect.fY, f.fRect.fWidth, f.fRect.fHeight});
+        return lines;
+    };
+    const struct {
+        const char* text;
+        const char* beside;  // the page's text before the picture, nil: none with lines
+    } cases[] = {{"plain", nullptr}, {"underlined", "c"}, {"struck", "e"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(texts.count(c.text)) << "the text is drawn";
+        const std::vector<TRect> lines = lines_of(c.text);
+        if (!c.beside) {
+            EXPECT_TRUE(lines.empty());
+            continue;
+        }
+        ASSERT_TRUE(texts.count(c.beside));
+        const std::vector<TRect> beside = lines_of(c.beside);
+        ASSERT_EQ(lines.size(), 1u);
+        ASSERT_EQ(beside.size(), 1u);
+        EXPECT_GT(lines[0].fWidth, 0);
+        EXPECT_LE(lines[0].fWidth, texts[c.text].fRect.fWidth) << "within the text's room";
+        EXPECT_EQ(lines[0].fY, beside[0].fY) << "placed as the page's text places it";
+        EXPECT_EQ(lines[0].fHeight, beside[0].fHeight) << "as thick";
+    }
+    std::remove((BrowserTestDir() + "alt_lines.gif").c_str());
+    std::remove((BrowserTestDir() + "alt_lines.html").c_str());
 }
 
 // A picture whose page gives both sides is never laid out again once its own

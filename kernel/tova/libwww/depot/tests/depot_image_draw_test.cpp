@@ -535,6 +535,46 @@ TEST_F(DepotPlaceholderTest, TheClassDecidesWhetherAPlaceholderIsDrawn)
     fDepot.fImageSettings.fPlaceholderOptions = 0;
 }
 
+// A depot that hides the placeholders of pictures on their way still shows
+// one for a picture never asked for (pictures turned off): its frame and
+// alternative text. It left a blank gap, as it picks the loading icon too.
+TEST_F(DepotPlaceholderTest, APictureNotAskedForShowsItsPlaceholderWhereLoadingOnesShowNone)
+{
+    GiveLoadingIcon();
+    fDepot.fFlag |= TOVA_DEPOT_NO_LOADING_PLACEHOLDER | TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+    const tova_pix loading = Image("http://example.test/late.gif", GifHeader(40, 40), false);
+    fDepot.fImageSettings.fImagesOff = 0x1;
+    const TURLString url = FixedString_NewCS("http://example.test/off.gif");
+    tova_pix off = tova_pix_nil;
+    ASSERT_EQ(TPageDepot_RequestImage(&fDepot, url, 1, TOVA_DEPOT_REQIMG_SHARE, &off), TOVA_E_OK);
+    TFixedString_AddRefCount(url, -1);
+    ASSERT_EQ(Part(off).fState, TOVA_IMAGEINC_NEEDOPEN);
+    const struct {
+        const char* name;
+        tova_pix inclusion;
+        uint32_t options;
+        bool drawn;
+    } cases[] = {
+        {"on its way", loading, 0, false},
+        {"not asked for", off, 0, true},
+        {"not asked for, where the pane shows none for those", off, 0x100, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const tova_pix image = TPageDepot_AddPageImage(&fDepot, c.inclusion, 0, 0, tova_false);
+        TPageDepot_SetImageAltText(&fDepot, image, "abc", 3);
+        fDepot.fImageSettings.fPlaceholderOptions = c.options;
+        fTexts.clear();
+        fBorders.clear();
+        const TRect box{0, 0, 60, 30};
+        TPageDepot_DrawImagePlaceholder(&fDepot, &fContext, image, &box, TOVA_IMAGEBOX_ICON | TOVA_IMAGEBOX_TEXT,
+                                        0x000000);
+        EXPECT_EQ(fBorders.size(), c.drawn ? 1u : 0u);
+        EXPECT_EQ(fTexts.size(), c.drawn ? 1u : 0u);
+    }
+    fDepot.fImageSettings.fPlaceholderOptions = 0;
+}
+
 }  // namespace
 
 namespace {
