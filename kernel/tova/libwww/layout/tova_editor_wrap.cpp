@@ -467,7 +467,7 @@ void PlaceMarker(Wrap* w, tova_pix marker)
     TPageEditor* e = w->fEditor;
     const TEditorMarker m = TPageEditor_CopyOf<TEditorMarker>(e, marker);
     int32_t width = 0, height = 0;
-    (void)TPageEditor_MarkerSize(e, marker, w->fSource, &width, &height);
+    const bool picture = TPageEditor_MarkerSize(e, marker, w->fSource, &width, &height);
     const bool inside = (m.fWord & 1u) != 0;
     const int32_t x = inside ? Ahead(w) : w->fPen - width - (width > 0 ? MarkerGap(e) : 0);
     if (!w->fMeasure)
@@ -475,6 +475,7 @@ void PlaceMarker(Wrap* w, tova_pix marker)
             r->fRect.fX = x;
             r->fRect.fWidth = width;
             r->fRect.fHeight = height;
+            r->fWord = uint16_t(picture ? r->fWord | TOVA_EDITOR_MARKER_PICTURED : r->fWord & ~TOVA_EDITOR_MARKER_PICTURED);
         });
     w->fHasContent = true;
     if (inside && width > 0) TakeAtomic(w, marker, width, height);
