@@ -1505,6 +1505,12 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
     if (ok && w.fFloatClearing && w.fBase && !request->fSuspended)
         w.fLineY = Saturated(int64_t(w.fLineY) +
                              TPageEditor_Clearance(editor, w.fBase, Saturated(int64_t(w.fOriginY) + w.fLineY), TOVA_STYLE_ENUM_BOTH));
+    // An outside marker stands left of its line, out of the paragraph's box:
+    // the lines' ink reaches as far as it does.
+    if (first_item && TypeOf(editor, first_item) == TOVA_EDITOR_TYPEID_MARKER) {
+        const TEditorMarker m = TPageEditor_CopyOf<TEditorMarker>(editor, first_item);
+        if (m.fRect.fWidth > 0) smallest_left = Min(smallest_left, m.fRect.fX);
+    }
     const int32_t x = TPageEditor_Read(editor, paragraph, &TEditorParagraph::fX);
     request->fLeft = Saturated(int64_t(x) + (smallest_left == INT_MAX ? 0 : smallest_left));
     request->fRight = Saturated(int64_t(x) + w.fWidestLine);
