@@ -898,8 +898,10 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
             ExpectLoad();
             for (const int32_t code : options.laterKeys[g]) {
                 if (code == kKeyBack || code == kKeyForward) {
-                    std::printf("result JumpHistory %d\n", k.JumpHistory(code == kKeyBack ? -1 : 1));
-                    stepped = true;
+                    const int32_t jumped = k.JumpHistory(code == kKeyBack ? -1 : 1);
+                    std::printf("result JumpHistory %d\n", jumped);
+                    // A step the history has no entry for loads no page to wait for.
+                    stepped = stepped || jumped == 0;
                     std::fflush(stdout);
                 } else {
                     PressHandsetKey(k, host, code);

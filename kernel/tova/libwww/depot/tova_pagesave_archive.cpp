@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tova/libinet/content/tova_viruschecker.h"
+#include "tova/libinet/tova_urlops.h"
 #include "tova/libtova/coll/tova_coll_tree.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
@@ -737,12 +738,22 @@ struct AliasEntry {
     int32_t fType;
 };
 
+// One address however it is written (the case of its scheme and host, its
+// scheme's own port given or not).
+bool SameURL(const TAliasURLTable* table, TFixedString a, TFixedString b)
+{
+    if (a.fId == b.fId)
+        return true;
+    constexpr uint32_t kAllParts = 0x7F;
+    return a && b && TURLString_CompareUU(table->fURLs, a, b, kAllParts) != 0;
+}
+
 tova_pix PrimaryOf(const TAliasURLTable* table, TFixedString url)
 {
     if (!table->fTree || table->fRootPix == tova_pix_nil || !url)
         return tova_pix_nil;
     for (tova_pix p = TTree_FirstChild(table->fTree, table->fRootPix); p; p = TTree_Next(table->fTree, p))
-        if (TTree_ReadItem<AliasPrimary>(table->fTree, p).fURL.fId == url.fId)
+        if (SameURL(table, TTree_ReadItem<AliasPrimary>(table->fTree, p).fURL, url))
             return p;
     return tova_pix_nil;
 }
@@ -790,7 +801,7 @@ tova_bool TAliasURLTable_Add(TAliasURLTable* table, TFixedString url, TFixedStri
         return tova_false;
     // An address is no other address of itself; listed, it would lead the
     // walks over a URL's aliases, which start again at the URL, round for ever.
-    if (alias.fId == url.fId)
+    if (SameURL(table, alias, url))
         return tova_true;
     TTree* tree = table->fTree;
     TovaMemoryFromScope from(kMemoryFrom_Browser);
@@ -805,7 +816,7 @@ tova_bool TAliasURLTable_Add(TAliasURLTable* table, TFixedString url, TFixedStri
     }
     for (tova_pix a = TTree_FirstChild(tree, primary); a; a = TTree_Next(tree, a)) {
         const AliasEntry entry = TTree_ReadItem<AliasEntry>(tree, a);
-        if (entry.fType == type && entry.fAlias.fId == alias.fId)
+        if (entry.fType == type && SameURL(table, entry.fAlias, alias))
             return tova_true;
     }
     if (AddChild(tree, primary, AliasEntry{alias, type}) == tova_pix_nil)
@@ -827,7 +838,7 @@ TFixedString TAliasURLTable_FindAlias(TAliasURLTable* table, TFixedString url, T
                 *type = entry.fType;
             return entry.fAlias;
         }
-        if (wanted && entry.fAlias.fId == previous.fId)
+        if (wanted && SameURL(table, entry.fAlias, previous))
             passed = true;
     }
     return tova_handle_nil;
@@ -847,7 +858,7 @@ TFixedString TAliasURLTable_FindPrimary(TAliasURLTable* table, TFixedString alia
     for (tova_pix p = TTree_FirstChild(tree, table->fRootPix); p; p = TTree_Next(tree, p))
         for (tova_pix a = TTree_FirstChild(tree, p); a; a = TTree_Next(tree, a)) {
             const AliasEntry entry = TTree_ReadItem<AliasEntry>(tree, a);
-            if (entry.fAlias.fId == alias.fId) {
+            if (SameURL(table, entry.fAlias, alias)) {
                 if (type)
                     *type = entry.fType;
                 return TTree_ReadItem<AliasPrimary>(tree, p).fURL;

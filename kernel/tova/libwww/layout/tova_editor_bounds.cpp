@@ -596,13 +596,15 @@ tova_bool TPageEditor_RelayoutMarkerImage(TPageEditor* e, tova_pix page_image)
         if (TypeOf(e, pix) != TOVA_EDITOR_TYPEID_MARKER) return 0;
         const TEditorMarker m = TPageEditor_CopyOf<TEditorMarker>(e, pix);
         if (m.fPageImage != page_image) return 0;
-        // A line not wrapped yet takes the size when it is; one wrapped at the picture's size keeps it.
+        // A line not wrapped yet takes the size when it is; one wrapped with the
+        // picture keeps it. A glyph of the picture's very size stood elsewhere.
         const tova_pix para = Parent(e, pix);
         if (TypeOf(e, para) != TOVA_EDITOR_TYPEID_PARAGRAPH ||
             !(TPageEditor_Read(e, para, &TEditorParagraph::fParaFlag) & TOVA_EDITOR_PARA_WRAPPED))
             return 0;
         int32_t w = 0, h = 0;
-        if (!TPageEditor_MarkerImageSize(e, page_image, &w, &h) || (w == m.fRect.fWidth && h == m.fRect.fHeight))
+        if (!TPageEditor_MarkerImageSize(e, page_image, &w, &h) ||
+            (w == m.fRect.fWidth && h == m.fRect.fHeight && (m.fWord & TOVA_EDITOR_MARKER_PICTURED)))
             return 0;
         (void)TPageEditor_RaiseMarkerMetrics(e, m.fInline);
         int32_t y = m.fRect.fY, px = 0, py = 0;

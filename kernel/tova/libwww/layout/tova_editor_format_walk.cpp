@@ -756,8 +756,9 @@ Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip, tova_pix si
         const int32_t bottom =
             wrapped_here ? Clamp(std::max(int64_t(request.fBottom), int64_t(y) + wrapped.fHeight))
                          : TOVA_EDITOR_REACH_NONE_RIGHT;
-        if (!TPageEditor_PropagateOverhang(e, pix, Clamp(int64_t(wrapped.fHeight) - old + 1), TOVA_EDITOR_REACH_NONE_LEFT,
-                                           right, 0, top, bottom) ||
+        const int32_t left = wrapped_here && request.fLeft < wrapped.fX ? request.fLeft : TOVA_EDITOR_REACH_NONE_LEFT;
+        if (!TPageEditor_PropagateOverhang(e, pix, Clamp(int64_t(wrapped.fHeight) - old + 1), left, right, 0, top,
+                                           bottom) ||
             !whole)
             return Step::kFailed;
         if (request.fSuspended) {

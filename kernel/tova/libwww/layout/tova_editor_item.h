@@ -594,6 +594,10 @@ struct TOVA_EDITOR_RECORD TEditorInlineBlockMark {
     int32_t fWords[2];
 };
 
+// The marker's flag word: 0x1 to 0x4 come from its style; the line wrap
+// sets 0x8 when it placed the marker as its picture (standing on the
+// baseline), not as the glyph or number that stands in for it meanwhile.
+enum : int32_t { TOVA_EDITOR_MARKER_PICTURED = 0x8 };
 struct TOVA_EDITOR_RECORD TEditorMarker {
     TEditorItemHeader fHead;
     tova_pix fInline;

@@ -467,7 +467,7 @@ void PlaceMarker(Wrap* w, tova_pix marker)
     TPageEditor* e = w->fEditor;
     const TEditorMarker m = TPageEditor_CopyOf<TEditorMarker>(e, marker);
     int32_t width = 0, height = 0;
-    (void)TPageEditor_MarkerSize(e, marker, w->fSource, &width, &height);
+    const bool picture = TPageEditor_MarkerSize(e, marker, w->fSource, &width, &height);
     const bool inside = (m.fWord & 1u) != 0;
     const int32_t x = inside ? Ahead(w) : w->fPen - width - (width > 0 ? MarkerGap(e) : 0);
     if (!w->fMeasure)
@@ -475,6 +475,7 @@ void PlaceMarker(Wrap* w, tova_pix marker)
             r->fRect.fX = x;
             r->fRect.fWidth = width;
             r->fRect.fHeight = height;
+            r->fWord = uint16_t(picture ? r->fWord | TOVA_EDITOR_MARKER_PICTURED : r->fWord & ~TOVA_EDITOR_MARKER_PICTURED);
         });
     w->fHasContent = true;
     if (inside && width > 0) TakeAtomic(w, marker, width, height);
@@ -1504,6 +1505,12 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
     if (ok && w.fFloatClearing && w.fBase && !request->fSuspended)
         w.fLineY = Saturated(int64_t(w.fLineY) +
                              TPageEditor_Clearance(editor, w.fBase, Saturated(int64_t(w.fOriginY) + w.fLineY), TOVA_STYLE_ENUM_BOTH));
+    // An outside marker stands left of its line, out of the paragraph's box:
+    // the lines' ink reaches as far as it does.
+    if (first_item && TypeOf(editor, first_item) == TOVA_EDITOR_TYPEID_MARKER) {
+        const TEditorMarker m = TPageEditor_CopyOf<TEditorMarker>(editor, first_item);
+        if (m.fRect.fWidth > 0) smallest_left = Min(smallest_left, m.fRect.fX);
+    }
     const int32_t x = TPageEditor_Read(editor, paragraph, &TEditorParagraph::fX);
     request->fLeft = Saturated(int64_t(x) + (smallest_left == INT_MAX ? 0 : smallest_left));
     request->fRight = Saturated(int64_t(x) + w.fWidestLine);

@@ -363,3 +363,105 @@ TEST_F(HistoryFramesTest, AStepBackToAPageOfASavedFileOpensItInTheFileAgain)
 }
 
 }  // namespace
+
+// A frame of a frameset inside a frameset is a step of its own as any frame
+// is: back and forward load that frame alone, the frames beside it and the
+// outer ones left as they are.
+TEST_F(HistoryFramesTest, AFrameOfANestedFramesetStepsAlone)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{
+        {"/set.html", "<html><frameset rows='30%,*'><frame name=top src=/menu.html>"
+                      "<frameset cols='50%,*'><frame name=left src=/left.html>"
+                      "<frame name=right src=/one.html></frameset></frameset></html>"},
+        {"/menu.html", "<html><body>menu</body></html>"},
+        {"/left.html", "<html><body>left</body></html>"},
+        {"/one.html", "<html><body>one</body></html>"},
+        {"/two.html", "<html><body>two</body></html>"}});
+    server.NeverCache();
+    FrameHostDisplay display(&fBrowser);
+    ASSERT_TRUE(Show(server, "/set.html"));
+    RunUntilRequests(server, 4);
+    // The right frame: the last pane reached going down.
+    TBrowserPane* right = nullptr;
+    TBrowserPane_EachDown(fRoot, [&](TBrowserPane* p) {
+        if (Shown(p) == "/one.html")
+            right = p;
+    });
+    ASSERT_NE(right, nullptr);
+    std::vector<std::pair<TBrowserPane*, TContent*>> others;
+    TBrowserPane_EachDown(fRoot, [&](TBrowserPane* p) {
+        if (p != right && p != fRoot && p->fPageContent)
+            others.push_back({p, p->fPageContent});
+    });
+    ASSERT_EQ(others.size(), 2u);
+
+    const TFixedString two = FixedString_NewCS(server.URL("/two.html").c_str());
+    ASSERT_EQ(TBrowser_WindowFrameLocation(&fBrowser, fWindow, right, two, nullptr), 1);
+    (void)TFixedString_Delete(two);
+    RunUntilRequests(server, 5);
+    ASSERT_EQ(Shown(right), "/two.html");
+    ASSERT_EQ(fWindow->fHistory.fLength, 2);
+
+    EXPECT_EQ(TBrowserHistory_CollectMoveRequests(fWindow, -1, 0, nullptr), 1);
+    StepAsksFirst(-1, server, "/one.html");
+    EXPECT_EQ(Shown(right), "/one.html");
+    EXPECT_EQ(fWindow->fHistory.fCurrentIndex, 0);
+    StepAsksFirst(1, server, "/two.html");
+    EXPECT_EQ(Shown(right), "/two.html");
+    EXPECT_EQ(fWindow->fHistory.fCurrentIndex, 1);
+    for (const auto& [pane, content] : others)
+        EXPECT_EQ(pane->fPageContent, content) << Shown(pane);
+    EXPECT_EQ(server.Requests().size(), 7u);
+}
+
+// A frame whose page is a frameset of its own: when a step brings that page
+// back, its frames show what they showed when the window left it, not the
+// pages its markup names.
+TEST_F(HistoryFramesTest, AFramesetPageBackInAFrameShowsItsFramesAsTheyWere)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{
+        {"/set.html", "<html><frameset cols='30%,*'><frame name=menu src=/menu.html>"
+                      "<frame name=main src=/inner.html></frameset></html>"},
+        {"/inner.html", "<html><frameset rows='50%,*'><frame name=a src=/a.html>"
+                        "<frame name=b src=/one.html></frameset></html>"},
+        {"/menu.html", "<html><body>menu</body></html>"},
+        {"/a.html", "<html><body>a</body></html>"},
+        {"/one.html", "<html><body>one</body></html>"},
+        {"/two.html", "<html><body>two</body></html>"},
+        {"/plain.html", "<html><body>plain</body></html>"}});
+    server.NeverCache();
+    FrameHostDisplay display(&fBrowser);
+    ASSERT_TRUE(Show(server, "/set.html"));
+    RunUntilRequests(server, 5);
+    auto find = [&](const char* shown) {
+        TBrowserPane* found = nullptr;
+        TBrowserPane_EachDown(fRoot, [&](TBrowserPane* p) {
+            if (!found && Shown(p) == shown)
+                found = p;
+        });
+        return found;
+    };
+    TBrowserPane* main = find("/inner.html");
+    TBrowserPane* b = find("/one.html");
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(b, nullptr);
+    auto go = [&](TBrowserPane* frame, const char* path, size_t requests) {
+        const TFixedString url = FixedString_NewCS(server.URL(path).c_str());
+        ASSERT_EQ(TBrowser_WindowFrameLocation(&fBrowser, fWindow, frame, url, nullptr), 1);
+        (void)TFixedString_Delete(url);
+        RunUntilRequests(server, requests);
+    };
+    go(b, "/two.html", 6);
+    ASSERT_EQ(Shown(b), "/two.html");
+    go(main, "/plain.html", 7);
+    ASSERT_EQ(Shown(main), "/plain.html");
+    ASSERT_EQ(fWindow->fHistory.fLength, 3);
+
+    StepAsksFirst(-1, server, "/inner.html");
+    RunUntilRequests(server, 10);
+    EXPECT_EQ(Shown(main), "/inner.html");
+    EXPECT_NE(find("/two.html"), nullptr) << "the inner frame as it was left";
+    EXPECT_EQ(find("/one.html"), nullptr);
+    EXPECT_EQ(fWindow->fHistory.fCurrentIndex, 1);
+    EXPECT_EQ(Sent(server, "GET /one.html ").size(), 1u) << "the page the markup names is not asked again";
+}

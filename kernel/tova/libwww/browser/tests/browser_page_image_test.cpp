@@ -1017,6 +1017,18 @@ TEST_F(BrowserPageTest, AListItemWithAMarkerPictureWaitsForThePicturesSize)
 
 namespace {
 
+// The list markers of the editor's page, in tree order.
+std::vector<TEditorMarker> MarkersOf(TPageEditor* editor)
+{
+    std::vector<TEditorMarker> found;
+    TPageEditor_WalkDown(editor, editor->fContextRoot, [&](tova_pix pix) -> int32_t {
+        if (TPageEditor_ItemTypeID(editor, pix) == TOVA_EDITOR_TYPEID_MARKER)
+            found.push_back(TPageEditor_CopyOf<TEditorMarker>(editor, pix));
+        return 0;
+    });
+    return found;
+}
+
 // A list marker shows its picture at the picture's size, standing on the
 // line's baseline: the line grows to hold it.
 TEST_F(BrowserPageTest, AMarkerPictureTakesItsOwnSize)
@@ -1026,12 +1038,7 @@ TEST_F(BrowserPageTest, AMarkerPictureTakesItsOwnSize)
                              "<li style='list-style-image: none'>b</li>"
                              "<li style='list-style: none; line-height: 40px'>c</li></ul></body></html>"));
     TPageEditor* editor = &TBrowserPane_PageLayout(fRoot)->fEditor;
-    std::vector<TEditorMarker> markers;
-    TPageEditor_WalkDown(editor, editor->fContextRoot, [&](tova_pix pix) -> int32_t {
-        if (TPageEditor_ItemTypeID(editor, pix) == TOVA_EDITOR_TYPEID_MARKER)
-            markers.push_back(TPageEditor_CopyOf<TEditorMarker>(editor, pix));
-        return 0;
-    });
+    const std::vector<TEditorMarker> markers = MarkersOf(editor);
     ASSERT_EQ(markers.size(), 3u) << Dump(editor, editor->fContextRoot);
     EXPECT_EQ(markers[0].fRect.fWidth, 24);
     EXPECT_EQ(markers[0].fRect.fHeight, 16);
@@ -1085,6 +1092,35 @@ TEST_F(BrowserPageTest, AMarkerPictureTakesItsOwnSize)
     TPageDepot_FailImageInclusion(depot, TTree_Parent(&depot->fTree, picture));
     EXPECT_FALSE(TPageEditor_MarkerImageSize(editor, picture, &w, &h));
     EXPECT_EQ(w, 0);
+}
+
+// A marker picture that turns out the size of the glyph standing in for it
+// still stands on the baseline as any picture does, not where the glyph stood.
+TEST_F(BrowserPageTest, AMarkerPictureOfTheGlyphsSizeStandsOnTheBaseline)
+{
+    const auto markers = [&] { return MarkersOf(&TBrowserPane_PageLayout(fRoot)->fEditor); };
+    ASSERT_TRUE(LoadFilePage("glyph_probe.gif", Gif(2, 2, 1, 0), "glyph_probe.html",
+                             "<html><body><ul><li>a</li></ul></body></html>"));
+    const std::vector<TEditorMarker> glyphs = markers();
+    ASSERT_EQ(glyphs.size(), 1u);
+    const int32_t w = glyphs[0].fRect.fWidth, h = glyphs[0].fRect.fHeight;
+    ASSERT_GT(w, 0);
+    ASSERT_GT(h, 0);
+
+    FILE* taller = std::fopen((BrowserTestDir() + "glyph_taller.gif").c_str(), "wb");
+    ASSERT_NE(taller, nullptr);
+    const Bytes tall = Gif(w, h + 1, 1, 0);
+    std::fwrite(tall.data(), 1, tall.size(), taller);
+    std::fclose(taller);
+    ASSERT_TRUE(LoadFilePage("glyph_same.gif", Gif(w, h, 1, 0), "glyph_pictures.html",
+                             "<html><body><ul style='list-style-image: url(glyph_same.gif)'><li>a</li></ul>"
+                             "<ul style='list-style-image: url(glyph_taller.gif)'><li>b</li></ul></body></html>"));
+    const std::vector<TEditorMarker> pictures = markers();
+    ASSERT_EQ(pictures.size(), 2u);
+    ASSERT_EQ(pictures[0].fRect.fHeight, h);
+    ASSERT_EQ(pictures[1].fRect.fHeight, h + 1);
+    EXPECT_EQ(pictures[0].fRect.fY + pictures[0].fRect.fHeight, pictures[1].fRect.fY + pictures[1].fRect.fHeight)
+        << "both pictures end on their line's baseline";
 }
 
 }  // namespace

@@ -77,6 +77,23 @@ TEST_F(PageSaveAliasTest, AliasesAreFoundByTheirURLInOrderAndTheURLByItsAlias)
     EXPECT_EQ(Of(TAliasURLTable_FirstOriginal(&fTable, S("http://h/b"))), "http://h/a");
 }
 
+// The same address written another way (the scheme's and host's case, the
+// scheme's own port) is the same URL to every lookup of the table.
+TEST_F(PageSaveAliasTest, URLsAreTheSameByTheirPartsNotByTheirText)
+{
+    ASSERT_TRUE(TAliasURLTable_Add(&fTable, S("http://h/b"), S("http://h/a"), 1));
+    ASSERT_TRUE(TAliasURLTable_Add(&fTable, S("http://h/b"), S("http://H:80/a"), 1)) << "the same alias once";
+    ASSERT_TRUE(TAliasURLTable_Add(&fTable, S("HTTP://H:80/b"), S("http://h/c"), 1)) << "the same primary";
+    ASSERT_TRUE(TAliasURLTable_Add(&fTable, S("http://h/b"), S("http://H:80/b"), 1)) << "the URL itself, not kept";
+
+    EXPECT_EQ(Of(TAliasURLTable_FirstOriginal(&fTable, S("http://H:80/b"))), "http://h/a");
+    int32_t type = TOVA_ALIAS_URL_TYPE_ALL;
+    EXPECT_EQ(Of(TAliasURLTable_FindAlias(&fTable, S("http://h/b"), S("http://h/a"), &type)), "http://h/c");
+    EXPECT_EQ(Of(TAliasURLTable_FindPrimary(&fTable, S("HTTP://h/a"), nullptr)), "http://h/b");
+    EXPECT_EQ(Of(TAliasURLTable_FindPrimary(&fTable, S("http://h/b"), nullptr)), "(none)");
+    EXPECT_EQ(Of(TAliasURLTable_FirstOriginal(&fTable, S("http://h:8080/b"))), "(none)") << "another port";
+}
+
 TEST_F(PageSaveAliasTest, ATableWithoutATreeTakesNothing)
 {
     TAliasURLTable bare{};
