@@ -453,9 +453,9 @@ tova_bool iTVirtualPointer_SnapInSubPanes(TVirtualPointer* pointer, TBrowserWind
 void iTVirtualPointer_SnapStep(TVirtualPointer* pointer, TBrowserWindow* window, int32_t length, int32_t* x,
                                int32_t* y)
 {
+    // A page without targets still takes the plain step: else a press
+    // would never move the arrow over a page of text or pictures alone.
     TBrowserPane* pane = iTVirtualPointer_CurrentPane(window);
-    if (!HasTargets(pane) && !pane->fFirstChild)
-        return;
     int32_t px = *x, py = *y;
     iTVirtualPointer_ToPage(pointer, pane, &px, &py);
     TRect box{};

@@ -358,16 +358,16 @@ TEST_F(PointerTest, AHeldArrowKeyStepsOnTheTimerAndItsReleaseStops)
         0);
     At(100, 100);
     EXPECT_EQ(Key(kUIEvent_KeyDown, 0x10027), 0);
-    EXPECT_EQ(Where(), std::make_pair(100, 100)) << "a page without targets: a single press does not move";
+    EXPECT_EQ(Where(), std::make_pair(105, 100)) << "a page without targets: a single press steps plainly";
     TovaTestClock::Advance(50);
     TVirtualPointer_HandleTimer(fPointer, &fWindow);
-    EXPECT_EQ(Where(), std::make_pair(100, 100)) << "the first timer only starts the repeat";
+    EXPECT_EQ(Where(), std::make_pair(105, 100)) << "the first timer only starts the repeat";
     TovaTestClock::Advance(80);
     TVirtualPointer_HandleTimer(fPointer, &fWindow);
-    EXPECT_EQ(Where(), std::make_pair(112, 100)) << "80 ms at 150 px/s";
+    EXPECT_EQ(Where(), std::make_pair(117, 100)) << "80 ms at 150 px/s";
     TovaTestClock::Advance(60);
     TVirtualPointer_HandleTimer(fPointer, &fWindow);
-    EXPECT_EQ(Where(), std::make_pair(121, 100)) << "then 9 pixels a 60 ms tick";
+    EXPECT_EQ(Where(), std::make_pair(126, 100)) << "then 9 pixels a 60 ms tick";
     EXPECT_EQ(Key(kUIEvent_KeyUp, 0x10027), 0);
     EXPECT_EQ(delays, (std::vector<int32_t>{INT_MAX, 50, INT_MAX, 80, INT_MAX, 60, INT_MAX, 60, INT_MAX, 1000}))
         << "each action cancels the timer first; the release arms the idle delay";
@@ -469,7 +469,7 @@ TEST_F(PointerTest, APressSnapsToTheNearestLinkInTheBoxOrStepsPlainly)
         {"right from text: within 40 pixels, at the part in the box", {{80, 58, 30, 10}}, 50, 60, kVPDir_Right, 85, 60},
         {"right from text: beyond 40 pixels a plain step", {{100, 58, 30, 10}}, 50, 60, kVPDir_Right, 55, 60},
         {"up: the nearest above", {{40, 20, 20, 10}, {40, 40, 20, 10}}, 50, 60, kVPDir_Up, 50, 45},
-        {"a hidden page's links do not count", {}, 50, 60, kVPDir_Down, 50, 60},
+        {"a page without links: a plain step", {}, 50, 60, kVPDir_Down, 50, 65},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -580,6 +580,28 @@ TEST_F(PointerTest, AnArrowInTheEdgeZoneScrollsThePageByAsMuchAndStaysOverTheSam
         EXPECT_EQ(x, row.toX);
         EXPECT_EQ(y, row.toY);
         EXPECT_EQ(Root()->fScrollX, row.toScrollX);
+        EXPECT_EQ(Root()->fScrollY, row.toScrollY);
+    }
+}
+
+TEST_F(PointerTest, TappingTheArrowsOnAPageWithoutLinksMovesThePointerAndScrollsAtTheEdge)
+{
+    struct Row {
+        const char* name;
+        int32_t key, x, y;
+        int32_t toX, toY, toScrollY;
+    } rows[] = {
+        {"right", 0x10027, 100, 100, 105, 100, 0}, {"left", 0x10025, 100, 100, 95, 100, 0},
+        {"up", 0x10026, 100, 100, 100, 95, 0},     {"down", 0x10028, 100, 100, 100, 105, 0},
+        {"down into the lower zone scrolls", 0x10028, 100, 238, 100, 240, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Root()->fScrollY = 0;
+        At(row.x, row.y);
+        TovaTestClock::Advance(1000);
+        Press(row.key);
+        EXPECT_EQ(Where(), std::make_pair(row.toX, row.toY));
         EXPECT_EQ(Root()->fScrollY, row.toScrollY);
     }
 }
