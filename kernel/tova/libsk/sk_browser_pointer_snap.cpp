@@ -256,7 +256,7 @@ tova_bool iTVirtualPointer_InputKindAt(TVirtualPointer* pointer, TBrowserWindow*
         TRect r{};
         if (t->fInputType < 0 || !TPageDepot_IsFocusTargetInView(pane, t, 0, 0, &r) || !Contains(r, x, y))
             return true;
-        if (!(t->fInputFlags & (kPageInputFlag_Disabled | 0x08u))) {
+        if (!(t->fInputFlags & (kPageInputFlag_Disabled | kPageInputFlag_ReadOnly))) {
             *outKind = t->fInputType;
             answer = tova_true;
         }
