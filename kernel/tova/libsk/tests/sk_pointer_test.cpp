@@ -682,6 +682,23 @@ TEST_F(PointerTest, AnInlineFramesOwnTargetIsNoPlaceToSnapTo)
     Root()->fFirstChild = nullptr;
 }
 
+TEST_F(PointerTest, WithoutTheHostsPaneCheckEveryPaneTakesPartAndTheLackIsReported)
+{
+    Frame();
+    const TVirtualPointerPaneCheckProc check = fPointer->fPaneCheckProc;
+    TVirtualPointer_SetPaneCheckProc(fPointer, nullptr);
+    TBrowserPane* pane = nullptr;
+    int32_t x = 60, y = 110;
+    {
+        TovaExpectAsserts asserts;
+        EXPECT_TRUE(iTVirtualPointer_PaneAt(fPointer, &fWindow, &pane, &x, &y));
+        EXPECT_TRUE(asserts.Saw("tova_nil != proc"));
+    }
+    EXPECT_EQ(pane, &fFrame) << "the frame under the point";
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(10, 10));
+    TVirtualPointer_SetPaneCheckProc(fPointer, check);
+}
+
 TEST_F(PointerTest, AnArrowLeavingAFrameStaysFivePixelsInsideIt)
 {
     Frame();

@@ -133,6 +133,7 @@ TEST_F(PointerFieldTest, OnlyAFieldThatTakesTextIsAFormControlUnderThePointer)
     TVirtualPointer pointer{};
     pointer.fBrowser = &fBrowser;
     pointer.fPaneRectProc = Browser_PlateVP_PaneRect;
+    pointer.fPaneCheckProc = Browser_PlateVP_IsPaneShown;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(LoadShown(row.page));
