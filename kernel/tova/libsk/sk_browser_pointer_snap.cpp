@@ -42,6 +42,16 @@ bool HasTargets(TBrowserPane* pane)
     return any;
 }
 
+// Whether a pane takes part in hit testing: without the host's check every
+// pane does, and the missing procedure is reported.
+bool TakesPart(TVirtualPointer* pointer, TBrowserPane* pane)
+{
+    if (pointer->fPaneCheckProc)
+        return pointer->fPaneCheckProc(pointer, pane) != 0;
+    tovaDebugAssertFailPeer("tova_nil != proc", __FILE__, __LINE__, nullptr, nullptr);
+    return true;
+}
+
 bool Contains(const TRect& r, int32_t x, int32_t y)
 {
     return x >= r.fX && x < r.fX + r.fWidth && y >= r.fY && y < r.fY + r.fHeight;
@@ -207,7 +217,7 @@ tova_bool iTVirtualPointer_PaneAt(TVirtualPointer* pointer, TBrowserWindow* wind
     TBrowserPane* current = iTVirtualPointer_CurrentPane(window);
     TBrowserPane* best = current;
     TBrowserPane_EachDown(current, [&](TBrowserPane* pane) {
-        if (pointer->fPaneCheckProc && !pointer->fPaneCheckProc(pointer, pane))
+        if (!TakesPart(pointer, pane))
             return;
         TRect r{};
         iTVirtualPointer_PaneRect(pointer, pane, &r);
@@ -256,7 +266,7 @@ tova_bool iTVirtualPointer_InputKindAt(TVirtualPointer* pointer, TBrowserWindow*
         TRect r{};
         if (t->fInputType < 0 || !TPageDepot_IsFocusTargetInView(pane, t, 0, 0, &r) || !Contains(r, x, y))
             return true;
-        if (!(t->fInputFlags & (kPageInputFlag_Disabled | 0x08u))) {
+        if (!(t->fInputFlags & (kPageInputFlag_Disabled | kPageInputFlag_ReadOnly))) {
             *outKind = t->fInputType;
             answer = tova_true;
         }
@@ -415,7 +425,7 @@ tova_bool iTVirtualPointer_SnapInSubPanes(TVirtualPointer* pointer, TBrowserWind
     TBrowserPane_EachDown(current, [&](TBrowserPane* inner) {
         if (inner == current)
             return;
-        if (pointer->fPaneCheckProc && !pointer->fPaneCheckProc(pointer, inner))
+        if (!TakesPart(pointer, inner))
             return;
         TRect ir{};
         iTVirtualPointer_PaneRect(pointer, inner, &ir);
@@ -453,9 +463,9 @@ tova_bool iTVirtualPointer_SnapInSubPanes(TVirtualPointer* pointer, TBrowserWind
 void iTVirtualPointer_SnapStep(TVirtualPointer* pointer, TBrowserWindow* window, int32_t length, int32_t* x,
                                int32_t* y)
 {
+    // A page without targets still takes the plain step: else a press
+    // would never move the arrow over a page of text or pictures alone.
     TBrowserPane* pane = iTVirtualPointer_CurrentPane(window);
-    if (!HasTargets(pane) && !pane->fFirstChild)
-        return;
     int32_t px = *x, py = *y;
     iTVirtualPointer_ToPage(pointer, pane, &px, &py);
     TRect box{};

@@ -188,6 +188,20 @@ protected:
         EXPECT_EQ(Key(kUIEvent_KeyDown, key), 0);
         EXPECT_EQ(Key(kUIEvent_KeyUp, key), 0);
     }
+    // The delays the pointer arms its timer with from now on.
+    std::vector<int32_t>& RecordTimerDelays()
+    {
+        static std::vector<int32_t> delays;
+        delays.clear();
+        TVirtualPointer_SetTimerProc(
+            fPointer,
+            [](TVirtualPointer*, TBrowserWindow*, int32_t delay, uintptr_t) -> tova_bool {
+                delays.push_back(delay);
+                return tova_true;
+            },
+            0);
+        return delays;
+    }
     // One step in the direction, as a single press makes it.
     void Step(uint32_t directions)
     {
@@ -306,6 +320,82 @@ TEST(PointerSpeed, TheDefaultTableAndOtherLevels)
     }
 }
 
+// A snap box is given as (half width, half height) and kept as (half height,
+// half width); a kind outside 0-5 or a half size below 1 changes nothing
+// and is traced.
+TEST_F(PointerTest, ASnapSizeIsKeptForItsKindAndABadOneIsTracedAndDropped)
+{
+    struct Row {
+        const char* name;
+        int32_t kind, halfWidth, halfHeight;
+        bool kept;
+    } rows[] = {
+        {"vertical", 0, 7, 3, true},          {"diagonal over a clickable", 5, 1, 1, true},
+        {"a half width of 0", 1, 0, 4, false}, {"a half height of 0", 2, 4, 0, false},
+        {"a negative half size", 3, -1, 4, false}, {"kind 6", 6, 4, 4, false},
+        {"kind -1", -1, 4, 4, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TVirtualPointerParams before{};
+        TVirtualPointer_GetParams(fPointer, &before);
+        TovaClearDebugText();
+        TVirtualPointer_SetSnapSize(fPointer, row.kind, row.halfWidth, row.halfHeight);
+        TVirtualPointerParams after{};
+        TVirtualPointer_GetParams(fPointer, &after);
+        TVirtualPointerParams expected = before;
+        if (row.kept) {
+            expected.fSnapSize[2 * row.kind] = row.halfHeight;
+            expected.fSnapSize[2 * row.kind + 1] = row.halfWidth;
+        }
+        EXPECT_EQ(std::memcmp(&after, &expected, sizeof(after)), 0);
+        EXPECT_EQ(TovaDebugText().find("[Trace]") != std::string::npos, !row.kept);
+    }
+}
+
+// A level or percentage of 0 or less takes the default (5, 100 %); the table
+// is always for a 240-pixel screen.
+TEST_F(PointerTest, SpeedSettingsBelowOneTakeTheDefaults)
+{
+    TVirtualPointerParams defaults{};
+    TVirtualPointerParams_SetDefaults(&defaults);
+    struct Row {
+        int32_t level, percentage;
+        int32_t expectLevel, expectPercentage;
+    } rows[] = {{0, 0, 5, 100}, {-3, 50, 5, 50}, {7, -1, 7, 100}, {7, 200, 7, 200}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.level << " " << row.percentage);
+        TVirtualPointer_SetSpeed(fPointer, row.level, row.percentage);
+        TVirtualPointerParams expected = defaults;
+        TVirtualPointerParams_SetSpeed(&expected, row.expectLevel, 240, row.expectPercentage);
+        TVirtualPointerParams after{};
+        TVirtualPointer_GetParams(fPointer, &after);
+        EXPECT_EQ(std::memcmp(&after, &expected, sizeof(after)), 0);
+    }
+    TVirtualPointer_SetParams(fPointer, &defaults);
+}
+
+// After a move the idle delay is armed, unless it is INT_MAX, which switches the idle rest off.
+TEST_F(PointerTest, AnIdleDelayOfIntMaxArmsNoRestAfterAMove)
+{
+    std::vector<int32_t>& delays = RecordTimerDelays();
+    for (const int32_t idle : {1000, 300, INT_MAX}) {
+        SCOPED_TRACE(idle);
+        TVirtualPointer_SetIdleDelay(fPointer, idle);
+        EXPECT_EQ(TVirtualPointer_HasIdleDelay(fPointer) != 0, idle != INT_MAX);
+        At(100, 100);
+        delays.clear();
+        Press(0x10028);
+        ASSERT_FALSE(delays.empty());
+        EXPECT_EQ(delays.back() != INT_MAX, idle != INT_MAX) << "the last call after the release";
+        if (idle != INT_MAX) {
+            EXPECT_EQ(delays.back(), idle);
+        }
+    }
+    TVirtualPointer_SetIdleDelay(fPointer, 1000);
+    TVirtualPointer_SetTimerProc(fPointer, nullptr, 0);
+}
+
 TEST_F(PointerTest, AHeldKeyAcceleratesThroughTheSpeedStepsUpToTheLongestStep)
 {
     // Hold times and the time of the previous step: 60 ms ticks at each speed.
@@ -347,27 +437,19 @@ TEST_F(PointerTest, AHeldKeyAcceleratesThroughTheSpeedStepsUpToTheLongestStep)
 
 TEST_F(PointerTest, AHeldArrowKeyStepsOnTheTimerAndItsReleaseStops)
 {
-    static std::vector<int32_t> delays;
-    delays.clear();
-    TVirtualPointer_SetTimerProc(
-        fPointer,
-        [](TVirtualPointer*, TBrowserWindow*, int32_t delay, uintptr_t) -> tova_bool {
-            delays.push_back(delay);
-            return tova_true;
-        },
-        0);
+    const std::vector<int32_t>& delays = RecordTimerDelays();
     At(100, 100);
     EXPECT_EQ(Key(kUIEvent_KeyDown, 0x10027), 0);
-    EXPECT_EQ(Where(), std::make_pair(100, 100)) << "a page without targets: a single press does not move";
+    EXPECT_EQ(Where(), std::make_pair(105, 100)) << "a page without targets: a single press steps plainly";
     TovaTestClock::Advance(50);
     TVirtualPointer_HandleTimer(fPointer, &fWindow);
-    EXPECT_EQ(Where(), std::make_pair(100, 100)) << "the first timer only starts the repeat";
+    EXPECT_EQ(Where(), std::make_pair(105, 100)) << "the first timer only starts the repeat";
     TovaTestClock::Advance(80);
     TVirtualPointer_HandleTimer(fPointer, &fWindow);
-    EXPECT_EQ(Where(), std::make_pair(112, 100)) << "80 ms at 150 px/s";
+    EXPECT_EQ(Where(), std::make_pair(117, 100)) << "80 ms at 150 px/s";
     TovaTestClock::Advance(60);
     TVirtualPointer_HandleTimer(fPointer, &fWindow);
-    EXPECT_EQ(Where(), std::make_pair(121, 100)) << "then 9 pixels a 60 ms tick";
+    EXPECT_EQ(Where(), std::make_pair(126, 100)) << "then 9 pixels a 60 ms tick";
     EXPECT_EQ(Key(kUIEvent_KeyUp, 0x10027), 0);
     EXPECT_EQ(delays, (std::vector<int32_t>{INT_MAX, 50, INT_MAX, 80, INT_MAX, 60, INT_MAX, 60, INT_MAX, 1000}))
         << "each action cancels the timer first; the release arms the idle delay";
@@ -469,7 +551,7 @@ TEST_F(PointerTest, APressSnapsToTheNearestLinkInTheBoxOrStepsPlainly)
         {"right from text: within 40 pixels, at the part in the box", {{80, 58, 30, 10}}, 50, 60, kVPDir_Right, 85, 60},
         {"right from text: beyond 40 pixels a plain step", {{100, 58, 30, 10}}, 50, 60, kVPDir_Right, 55, 60},
         {"up: the nearest above", {{40, 20, 20, 10}, {40, 40, 20, 10}}, 50, 60, kVPDir_Up, 50, 45},
-        {"a hidden page's links do not count", {}, 50, 60, kVPDir_Down, 50, 60},
+        {"a page without links: a plain step", {}, 50, 60, kVPDir_Down, 50, 65},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -584,6 +666,28 @@ TEST_F(PointerTest, AnArrowInTheEdgeZoneScrollsThePageByAsMuchAndStaysOverTheSam
     }
 }
 
+TEST_F(PointerTest, TappingTheArrowsOnAPageWithoutLinksMovesThePointerAndScrollsAtTheEdge)
+{
+    struct Row {
+        const char* name;
+        int32_t key, x, y;
+        int32_t toX, toY, toScrollY;
+    } rows[] = {
+        {"right", 0x10027, 100, 100, 105, 100, 0}, {"left", 0x10025, 100, 100, 95, 100, 0},
+        {"up", 0x10026, 100, 100, 100, 95, 0},     {"down", 0x10028, 100, 100, 100, 105, 0},
+        {"down into the lower zone scrolls", 0x10028, 100, 238, 100, 240, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Root()->fScrollY = 0;
+        At(row.x, row.y);
+        TovaTestClock::Advance(1000);
+        Press(row.key);
+        EXPECT_EQ(Where(), std::make_pair(row.toX, row.toY));
+        EXPECT_EQ(Root()->fScrollY, row.toScrollY);
+    }
+}
+
 TEST_F(PointerTest, HoldingDownAtTheScreenEdgeScrollsThePage)
 {
     Links(Root(), &fLinks, {{0, 900, 10, 10}});
@@ -658,6 +762,23 @@ TEST_F(PointerTest, AnInlineFramesOwnTargetIsNoPlaceToSnapTo)
         EXPECT_EQ(Where(), std::make_pair(row.toX, row.toY));
     }
     Root()->fFirstChild = nullptr;
+}
+
+TEST_F(PointerTest, WithoutTheHostsPaneCheckEveryPaneTakesPartAndTheLackIsReported)
+{
+    Frame();
+    const TVirtualPointerPaneCheckProc check = fPointer->fPaneCheckProc;
+    TVirtualPointer_SetPaneCheckProc(fPointer, nullptr);
+    TBrowserPane* pane = nullptr;
+    int32_t x = 60, y = 110;
+    {
+        TovaExpectAsserts asserts;
+        EXPECT_TRUE(iTVirtualPointer_PaneAt(fPointer, &fWindow, &pane, &x, &y));
+        EXPECT_TRUE(asserts.Saw("tova_nil != proc"));
+    }
+    EXPECT_EQ(pane, &fFrame) << "the frame under the point";
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(10, 10));
+    TVirtualPointer_SetPaneCheckProc(fPointer, check);
 }
 
 TEST_F(PointerTest, AnArrowLeavingAFrameStaysFivePixelsInsideIt)

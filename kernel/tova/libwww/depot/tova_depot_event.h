@@ -28,7 +28,9 @@ enum : uint32_t {
     kPageFocusTarget_NoScroll = 0x40000,
 };
 
-// A page input's flags (fInputFlags): a disabled control is neither handed to the front end nor clicked.
+// A page input's flags (fInputFlags): a disabled control is neither handed to the front end nor clicked;
+// a read-only one takes no typing, so the pointer shows no text cursor over it.
+inline constexpr uint32_t kPageInputFlag_ReadOnly = 0x08;
 inline constexpr uint32_t kPageInputFlag_Disabled = 0x10;
 
 // A page keeps one of these for every focusable element and picture: the

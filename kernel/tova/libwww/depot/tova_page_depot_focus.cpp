@@ -122,7 +122,8 @@ void TakeInput(TBrowserPane* pane, TPageDepot* depot, const TPageEventTarget& t,
         return;
     const TPageInput record = TPageDepot_ReadInput(depot, input);
     m->fInputType = record.fInputType;
-    m->fInputFlags = (record.fInputFlag & TOVA_PAGEINPUT_FLAG_DISABLED) ? kPageInputFlag_Disabled : 0;
+    m->fInputFlags = ((record.fInputFlag & TOVA_PAGEINPUT_FLAG_DISABLED) ? kPageInputFlag_Disabled : 0) |
+                     ((record.fInputFlag & TOVA_PAGEINPUT_FLAG_READONLY) ? kPageInputFlag_ReadOnly : 0);
     m->fControl = record.fHostWidget;
     m->fPageInput = input;
 }

@@ -1,8 +1,11 @@
 // The virtual pointer's search over a laid-out page: a link that wraps over lines is entered at its line in the search box.
 #include <gtest/gtest.h>
 
+#include "tova/libsk/sk_browser_plvp.h"
 #include "tova/libsk/sk_browser_pointer_geom.h"
+#include "tova/libwww/browser/tests/host_control_support.h"
 #include "tova/libwww/browser/tests/page_load_support.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/layout/tova_editor_elementinfo.h"
 
@@ -100,6 +103,49 @@ TEST_F(PointerWrapTest, ALinkWrapsWhenItStartsInsideALineOrItsFirstLineIsLessTha
         iTVirtualPointer_RefineTarget(fRoot, link, &box, &target, &hit);
         EXPECT_EQ(target.fY != bounds.fY || target.fWidth != bounds.fWidth, row.narrowed)
             << bounds.fX << "," << bounds.fY << " " << bounds.fWidth << "x" << bounds.fHeight;
+    }
+}
+
+// A page of one form control, each shown by a control of the host's.
+class PointerFieldTest : public BrowserWithShownPageTest {
+protected:
+    void SetUp() override
+    {
+        BrowserWithShownPageTest::SetUp();
+        host_controls::Install(&fDisplay);
+    }
+};
+
+// The pointer shows its text cursor over a field it can type into only: a
+// read-only or disabled field is no form control under the arrow.
+TEST_F(PointerFieldTest, OnlyAFieldThatTakesTextIsAFormControlUnderThePointer)
+{
+    struct Row {
+        const char* name;
+        const char* page;
+        bool control;
+    } rows[] = {
+        {"a text field", "<form><input type=text name=a></form>", true},
+        {"a read-only one", "<form><input type=text name=a readonly></form>", false},
+        {"a disabled one", "<form><input type=text name=a disabled></form>", false},
+        {"a read-only text area", "<form><textarea name=a readonly>x</textarea></form>", false},
+    };
+    TVirtualPointer pointer{};
+    pointer.fBrowser = &fBrowser;
+    pointer.fPaneRectProc = Browser_PlateVP_PaneRect;
+    pointer.fPaneCheckProc = Browser_PlateVP_IsPaneShown;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(LoadShown(row.page));
+        TBrowserPane_UpdateFocusTargets(fRoot);
+        const TPageFocusState* state = TPageDepot_FocusState(fRoot);
+        const TPageFocusTarget* field = state ? state->fHead[TOVA_EVT_NEXT] : nullptr;
+        ASSERT_NE(field, nullptr);
+        ASSERT_GE(field->fInputType, 0);
+        int32_t kind = -1;
+        const TRect r = field->fRect;
+        EXPECT_EQ(iTVirtualPointer_InputKindAt(&pointer, fWindow, r.fX + r.fWidth / 2, r.fY + r.fHeight / 2, &kind) != 0,
+                  row.control);
     }
 }
 

@@ -116,6 +116,43 @@ TEST_F(BrowserTextLineTest, AnImageIsAPositionOfItsOwn)
     EXPECT_EQ(TakeStringText(TPageEditor_SelectionText(Editor(), "\n", -1)), "cd");
 }
 
+// A picture is hit in its content only: its margin, border and padding
+// are no hit on it, and the item search finds the picture's content box.
+TEST_F(BrowserTextLineTest, APictureIsFoundInItsContentNotInItsMarginBorderOrPadding)
+{
+    ASSERT_TRUE(Load("<body style='margin:0'><p>ab<img width=40 height=30 alt='' "
+                     "style='margin:6px;border:4px solid black;padding:3px'>cd</p></body>"));
+    DrawView();
+    const std::vector<tova_pix> images = ItemsOfType(TOVA_EDITOR_TYPEID_IMAGE);
+    ASSERT_EQ(images.size(), 1u);
+    const TRect ab = DrawnText("ab");
+    // The content box: right of "ab" by the margin, the border and the padding.
+    const int32_t left = ab.fX + 2 * kCharWidth + 6 + 4 + 3;
+    // The picture stands on the text's baseline, its content some rows above the text's bottom.
+    TRect content{};
+    for (int32_t up = ab.fY + ab.fHeight; up > ab.fY - 60 && !content.fWidth; --up)
+        if (TPageEditor_FindItemAt(Editor(), left + 20, up, &content) != images[0])
+            content = TRect{};
+    ASSERT_GT(content.fWidth, 0) << "the picture is found above its baseline";
+    EXPECT_EQ(content.fX, left);
+    EXPECT_EQ(content.fWidth, 40);
+    EXPECT_EQ(content.fHeight, 30);
+    const int32_t y = content.fY + 15;
+    struct Row {
+        const char* name;
+        int32_t x;
+        bool onPicture;
+    } rows[] = {
+        {"the content's first column", left, true},  {"the content's last column", left + 39, true},
+        {"the padding", left - 2, false},             {"the border", left - 5, false},
+        {"the margin", left - 9, false},              {"right of the content", left + 40, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(TPageEditor_FindItemAt(Editor(), row.x, y, nullptr) == images[0], row.onPicture);
+    }
+}
+
 // Where a float lies over text, the text is found first: floats are
 // searched after their context's flow. An inline block is searched before it.
 TEST_F(BrowserTextLineTest, TextUnderAFloatIsFoundBeforeTheFloatButNotUnderAnInlineBlock)

@@ -481,7 +481,7 @@ TEST_F(ServicesTest, TimerEightStepsTheVirtualPointer)
     EXPECT_EQ(GetGlueBrowserWindow()->fPointerTimerId, kBrowserTimer_Pointer);
     int32_t y = 0;
     ASSERT_TRUE(TVirtualPointer_Position(pointer, core(), nullptr, &y, nullptr, nullptr));
-    EXPECT_EQ(y, 20) << "a page without targets: a single press does not move";
+    EXPECT_EQ(y, 25) << "a page without targets: a single press steps plainly";
     for (int i = 0; i < 3; ++i)
         Pointer_TimerProc();
     EXPECT_EQ(GetGlueBrowserWindow()->fPointerTimerId, kBrowserTimer_Pointer) << "and asks for the next step";
