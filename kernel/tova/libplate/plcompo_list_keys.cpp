@@ -136,8 +136,14 @@ TPLListKeyHandler TPLList_Common_KeyHandler(int32_t key)
 
 int32_t TPLList_Common_ItemAtPoint(TPLPlate self, int32_t x, int32_t y)
 {
-    TRect client;
+    // The point comes from the plate's corner, the rows are drawn from the
+    // client rectangle's: measured from the corner, a tap on a row's last
+    // pixels (a frame's width of them) picked the row below it.
+    TRect client, bounds;
     TPLPlate_GetContentRect(self, &client);
+    TPLPlate_GetBounds(self, &bounds);
+    x -= client.fX - bounds.fX;
+    y -= client.fY - bounds.fY;
     if (x < 0 || x > client.fWidth || y < 0 || y > client.fHeight)
         return -1;
     const TPLList l = Read(self);

@@ -455,9 +455,11 @@ TEST_F(ListTest, APointerPicksTheRowUnderItAndForwardsItsOption)
     struct Row {
         int32_t fX, fY, fEntry;
     };
-    for (const Row& r : {Row{2, 0, 0}, Row{2, 15, 0}, Row{2, 16, 1}, Row{56, 47, 2}, Row{57, 5, -1},
-                         Row{2, 48, -1}, Row{-1, 5, -1}}) {
-        SCOPED_TRACE(r.fY);
+    // Points come from the plate's corner; the rows lie where they are drawn,
+    // inside the 2-pixel frame, so a row's last pixel is still that row.
+    for (const Row& r : {Row{2, 1, -1}, Row{2, 2, 0}, Row{2, 17, 0}, Row{2, 18, 1}, Row{56, 47, 2}, Row{58, 49, 2},
+                         Row{59, 5, -1}, Row{2, 50, -1}, Row{-1, 5, -1}, Row{1, 5, -1}}) {
+        SCOPED_TRACE(testing::Message() << r.fX << "," << r.fY);
         EXPECT_EQ(TPLList_Common_ItemAtPoint(list, r.fX, r.fY), r.fEntry);
     }
     EXPECT_EQ(TPLList_Common_PickAtPoint(list, 2, 40), -1);  // not editing
