@@ -46,6 +46,22 @@ tova_pix Nth(const TPLList& l, int32_t position)
 
 int32_t OrderOf(const TPLList& l, tova_pix item) { return l.fEntries && item ? TList_Order(l.fEntries, item) : -1; }
 
+tova_pix Step(const TPLList& l, tova_pix item, int32_t direction)
+{
+    if (!l.fEntries || !item)
+        return tova_pix_nil;
+    return direction == kForward ? TList_Next(l.fEntries, item) : TList_Prev(l.fEntries, item);
+}
+
+int32_t HeightsOf(const TPLList& l, int32_t from, int32_t through)
+{
+    int32_t sum = 0;
+    tova_pix item = Nth(l, from);
+    for (int32_t p = from; item && p <= through; item = Step(l, item, kForward), ++p)
+        sum += HeightOf(GetItem(l, item));
+    return sum;
+}
+
 
 int32_t Config(TPLPlate self, int32_t index) { return TPLToolkit_ConfigValue(TPLPlate_GetGlobalContext(self), index); }
 
@@ -181,10 +197,10 @@ bool IsStop(uint32_t flags, uint32_t mask) { return (flags & mask) == 0; }
 int32_t NextStop(TPLPlate self, const TPLList& l, int32_t from, int32_t direction)
 {
     const uint32_t mask = SkipMask(self);
-    const int32_t count = TList_Length(l.fEntries);
     const int32_t step = direction == kForward ? 1 : -1;
-    for (int32_t p = from + step; p >= 0 && p < count; p += step)
-        if (IsStop(GetItem(l, Nth(l, p)).fFlags, mask))
+    int32_t p = from + step;
+    for (tova_pix item = Nth(l, p); item; item = Step(l, item, direction), p += step)
+        if (IsStop(GetItem(l, item).fFlags, mask))
             return p;
     return -1;
 }
@@ -395,13 +411,12 @@ tova_bool KeyMove(TPLPlate self, int32_t position, tova_bool force, int32_t dire
 int32_t PageFrom(TPLPlate self, int32_t direction)
 {
     const TPLList l = Read(self);
-    const int32_t count = TList_Length(l.fEntries);
     const int32_t h = ClientHeight(self);
     int32_t p = l.fCaretPos, sum = 0;
     const int32_t step = direction == kForward ? 1 : -1;
-    while (p + step >= 0 && p + step < count && sum < h) {
+    for (tova_pix item = Step(l, Nth(l, p), direction); item && sum < h; item = Step(l, item, direction)) {
         p += step;
-        sum += HeightOf(GetItem(l, Nth(l, p)));
+        sum += HeightOf(GetItem(l, item));
     }
     return p;
 }
@@ -1077,21 +1092,15 @@ void TPLList_Common_ScrollToCaret(TPLPlate self)
         return;
     const int32_t h = ClientHeight(self);
     const int32_t caretLine = FirstLineOf(l, l.fCaretPos);
-    const int32_t count = TList_Length(l.fEntries);
     if (caretLine < l.fTopLine) {
         SetTop(self, l.fCaretPos, caretLine);
-        int32_t below = 0;
-        for (int32_t p = l.fCaretPos; p < count; ++p)
-            below += HeightOf(GetItem(l, Nth(l, p)));
-        if (below < h)
+        if (HeightsOf(l, l.fCaretPos, INT32_MAX) < h)
             SetTop(self, 0, 0);
         return;
     }
     const TPLListItem top = GetItem(l, Nth(l, l.fTopPos));
-    int32_t rows = -(l.fTopLine - FirstLineOf(l, l.fTopPos)) * top.fLineHeight;
-    for (int32_t p = l.fTopPos; p <= l.fCaretPos; ++p)
-        rows += HeightOf(GetItem(l, Nth(l, p)));
-    if (rows > h) {
+    const int32_t hidden = (l.fTopLine - FirstLineOf(l, l.fTopPos)) * top.fLineHeight;
+    if (HeightsOf(l, l.fTopPos, l.fCaretPos) - hidden > h) {
         const int32_t line = TPLList_Common_TopLineForBottom(self, l.fCaretPos);
         SetTop(self, EntryHoldingLine(l, line), line);
     }
@@ -1101,13 +1110,13 @@ int32_t TPLList_Common_TopLineForBottom(TPLPlate self, int32_t position)
 {
     const TPLList l = Read(self);
     const int32_t h = ClientHeight(self);
-    const TPLListItem entry = GetItem(l, Nth(l, position));
+    const tova_pix entry = Nth(l, position);
     int32_t line = FirstLineOf(l, position);
-    int32_t sum = HeightOf(entry);
+    int32_t sum = HeightOf(GetItem(l, entry));
     if (sum > h)
         return line;
-    for (int32_t p = position - 1; p >= 0; --p) {
-        const TPLListItem it = GetItem(l, Nth(l, p));
+    for (tova_pix p = Step(l, entry, kBackward); p; p = Step(l, p, kBackward)) {
+        const TPLListItem it = GetItem(l, p);
         for (int32_t k = 0; k < it.fLineNum; ++k) {
             if (sum + it.fLineHeight > h)
                 return line;

@@ -147,11 +147,12 @@ int32_t TPLList_Common_ItemAtPoint(TPLPlate self, int32_t x, int32_t y)
     if (x < 0 || x > client.fWidth || y < 0 || y > client.fHeight)
         return -1;
     const TPLList l = Read(self);
-    const int32_t count = l.fEntries ? TList_Length(l.fEntries) : 0;
-    const TPLListItem top = GetItem(l, Nth(l, l.fTopPos));
-    int32_t rowTop = -(l.fTopLine - FirstLineOf(l, l.fTopPos)) * top.fLineHeight;
-    for (int32_t p = l.fTopPos; p < count; ++p) {
-        const int32_t h = HeightOf(GetItem(l, Nth(l, p)));
+    const tova_pix topItem = Nth(l, l.fTopPos);
+    int32_t rowTop = -(l.fTopLine - FirstLineOf(l, l.fTopPos)) * GetItem(l, topItem).fLineHeight;
+    int32_t p = l.fTopPos;
+    // Rows below the point cannot hold it.
+    for (tova_pix item = topItem; item && rowTop <= y; item = Step(l, item, kForward), ++p) {
+        const int32_t h = HeightOf(GetItem(l, item));
         if (y >= rowTop && y < rowTop + h)
             return p;
         rowTop += h;

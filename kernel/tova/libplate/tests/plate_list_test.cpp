@@ -483,6 +483,36 @@ TEST_F(ListTest, APointerPicksTheRowUnderItAndForwardsItsOption)
     EXPECT_EQ(TPLList_Common_GetCaretPos(list), 0);
 }
 
+// A long list is walked entry after entry, never by counting each entry's
+// place from an end: a page that marks every option of a long list box
+// selected took a time that grew with the cube of the options (4,000 of
+// them, over a minute).
+TEST_F(ListTest, ALongListIsFilledAndPointedAtWithoutCountingEachEntryAgain)
+{
+    constexpr int32_t kEntries = 3000;
+    const TPLPlate list = MakeList({0, 0, 60, 3 * kRow + 4}, 3);
+    for (int32_t i = 0; i < kEntries; ++i)
+        Add(list, "x", kSelected);
+    EXPECT_EQ(TPLList_Common_GetSelectedPos(list), kEntries - 1);
+    EXPECT_EQ(TPLList_Common_GetCaretPos(list), kEntries - 1);
+    EXPECT_EQ(TPLList_Common_GetTopLine(list), kEntries - 3);
+    ASSERT_TRUE(TPLList_Common_OnScroll(TPLList_Common_GetScrollBar(list), static_cast<intptr_t>(list.fId), 0));
+    for (const int32_t y : {2, 2 + kRow - 1, 2 + kRow, 2 + 3 * kRow - 1})
+        EXPECT_EQ(TPLList_Common_ItemAtPoint(list, 5, y), (y - 2) / kRow) << y;
+
+    // The caret passes a long run of disabled options in one step.
+    const TPLPlate sparse = MakeList({0, 60, 60, 3 * kRow + 4}, 3);
+    Add(sparse, "x");
+    for (int32_t i = 0; i < kEntries; ++i)
+        Add(sparse, "x", kDisabled);
+    Add(sparse, "x");
+    TPLList_SetActive(sparse, tova_true);
+    EXPECT_TRUE(Key(sparse, kDown));
+    EXPECT_EQ(TPLList_Common_GetCaretPos(sparse), kEntries + 1);
+    EXPECT_TRUE(Key(sparse, kPageUp));
+    EXPECT_EQ(TPLList_Common_GetCaretPos(sparse), 0);
+}
+
 int32_t gCaretMoves = 0;
 void CaretMoved(TBrowserWindow*, TBrowserPane*, TPLPlate, void*) { ++gCaretMoves; }
 
