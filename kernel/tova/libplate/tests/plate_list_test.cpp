@@ -239,6 +239,37 @@ TEST_F(ListTest, RemovingEntriesMovesTheCaretUpAndMeasuresTheListAgain)
     EXPECT_EQ(TextAt(list, 0), "in");
 }
 
+// A drop-down list always shows a choice: losing its selected option, it
+// chooses its first entry the user may choose, without telling the page.
+TEST_F(ListTest, ADropDownListThatLosesItsSelectionChoosesItsFirstSelectableEntry)
+{
+    struct Row {
+        const char* fName;
+        const char* fEntries;
+        int32_t fSelected, fRemoved, fExpected;
+    };
+    const Row rows[] = {
+        {"the selection removed", "ooo", 2, 2, 0},
+        {"past a disabled option and a label", "dloo", 3, 3, 2},
+        {"nothing left to choose", "do", 1, 1, -1},
+        {"another option removed", "ooo", 2, 0, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fName);
+        const TPLPlate list = MakeList({0, 0, 60, 3 * kRow + 4}, 3);
+        TPLList_Common_SetDropDownList(list, tova_true);
+        const tova_pix first = fNextPix;
+        Fill(list, r.fEntries);
+        TPLList_Common_SelectAt(list, r.fSelected, tova_true, tova_false);
+        (void)TPLList_Common_SetCaret(list, r.fSelected, 1);
+        gRecorder.Clear();
+        ASSERT_TRUE(TPLList_RemoveOption(list, first + r.fRemoved, r.fRemoved));
+        EXPECT_EQ(TPLList_Common_GetSelectedPos(list), r.fExpected);
+        EXPECT_EQ(TPLList_Common_GetCaretPos(list), r.fExpected);
+        EXPECT_TRUE(Picks().empty());
+    }
+}
+
 // An option is found by its index whatever was asked before and however the
 // entries changed since: the last one found is where a search goes on from.
 TEST_F(ListTest, OptionsAreFoundByTheirIndexAcrossEveryChange)
