@@ -322,8 +322,12 @@ tova_pix InsertItem(TPLPlate self, const TPWSOptionPlace* place, const TPLListIt
     return item;
 }
 
-void PlaceCaretOnSelection(TPLPlate self)
+// A new entry wrapped first (in a multi-line list), so that the caret's
+// scroll and the scroll bar count its lines; then the caret on the selection.
+void WrapAndPlaceCaret(TPLPlate self, tova_pix item)
 {
+    if (IsMultiLine(self))
+        (void)TPLList_Common_WrapItem(self, item, ClientWidth(self));
     const TPLList l = Read(self);
     TPLList_Common_ClearCaret(self);
     const bool scroll = !(l.fFlags & PLLIST_FLAG_DROPDOWN) || (l.fFlags & PLLIST_FLAG_EDITING);
@@ -644,9 +648,7 @@ tova_bool TPLList_Common_AddOption(TPLPlate self, const TPWSControlInfo* info, c
         return tova_false;
     if (select)
         TPLList_Common_SelectItem(self, item, tova_true, tova_false);
-    PlaceCaretOnSelection(self);
-    if (IsMultiLine(self))
-        (void)TPLList_Common_WrapItem(self, item, ClientWidth(self));
+    WrapAndPlaceCaret(self, item);
     *outSelect = select ? tova_true : tova_false;
     *outPosition = position;
     return tova_true;
@@ -674,9 +676,7 @@ tova_bool TPLList_Common_AddOptGroup(TPLPlate self, const TPWSControlInfo* info,
         return tova_false;
     it.fGroup = item;
     PutItem(l, item, it);
-    PlaceCaretOnSelection(self);
-    if (IsMultiLine(self))
-        (void)TPLList_Common_WrapItem(self, item, ClientWidth(self));
+    WrapAndPlaceCaret(self, item);
     *outGroup = item;
     return tova_true;
 }
@@ -729,8 +729,10 @@ tova_bool TPLList_Common_SetItemText(TPLPlate self, int32_t position, const char
     if (old)
         tova_std_vhandle_free(old);
     RecomputeMaxima(self);
-    if (IsMultiLine(self))
+    if (IsMultiLine(self)) {
         (void)TPLList_Common_WrapItem(self, item, ClientWidth(self));
+        TPLList_Common_UpdateScrollBar(self);
+    }
     return tova_true;
 }
 

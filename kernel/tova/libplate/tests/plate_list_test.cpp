@@ -613,6 +613,27 @@ TEST_F(ListTest, MultiLineEntriesWrapByCharactersUpToTheLineLimit)
     EXPECT_TRUE(gRecorder.Slot(kAWSSlot_DrawText).empty());
 }
 
+// The scroll bar counts an entry's lines as wrapped, when it comes and when
+// its text changes: counted as one line, a new entry's last line could not be
+// reached by the bar, and a shortened one left the bar standing.
+TEST_F(ListTest, TheScrollBarCountsTheWrappedLinesOfANewOrChangedEntry)
+{
+    SetConfig(TPLConfig_SetListEntryLines, 2);
+    const TPLPlate list = MakeList({0, 0, 38, 3 * kRow + 4}, 3);  // five characters a line
+    const TPLPlate bar = TPLList_Common_GetScrollBar(list);
+    Add(list, "aaaaaaaaaa");
+    Add(list, "bbbbbbbbbb");
+    EXPECT_TRUE(TPLPlate_IsShow(bar));
+    EXPECT_EQ(TPLPlate_ReadExtension<TPLScrollBar>(bar).fDenom, 4);
+    TPWSAttribute shorter{PWS_ATTR_OPTION_TEXT, {reinterpret_cast<intptr_t>("c"), 1, 1}};
+    ASSERT_EQ(TPLPlate_SetProperty(list, &shorter), 1);
+    EXPECT_FALSE(TPLPlate_IsShow(bar));
+    TPWSAttribute longer{PWS_ATTR_OPTION_TEXT, {reinterpret_cast<intptr_t>("dddddddddd"), 1, 1}};
+    ASSERT_EQ(TPLPlate_SetProperty(list, &longer), 1);
+    EXPECT_TRUE(TPLPlate_IsShow(bar));
+    EXPECT_EQ(TPLPlate_ReadExtension<TPLScrollBar>(bar).fDenom, 4);
+}
+
 TEST_F(ListTest, AnEntryWhoseLineTableCouldNotGrowWrapsAgainLater)
 {
     SetConfig(TPLConfig_SetListEntryLines, 12);
