@@ -1165,7 +1165,9 @@ void TPLList_Common_UpdateScrollBar(TPLPlate self)
         return;
     const int32_t visible = TPLList_Common_GetVisibleLineNum(self);
     const int32_t total = TPLList_Common_GetLineNum(self);
-    TPWSAttribute disabled{PWS_ATTR_DISABLED, {total < visible ? 1 : 0}};
+    // A disabled list's bar stays disabled: enabled again by the list's next
+    // entry or size, it scrolled a list the page had disabled.
+    TPWSAttribute disabled{PWS_ATTR_DISABLED, {total < visible || TPLPlate_IsDisabled(self) ? 1 : 0}};
     (void)TPLPlate_SetProperty(l.fScrollBar, &disabled);
     TPWSAttribute range{PWS_ATTR_SCROLL_RANGE, {0, 1, 1}};
     if (total >= visible)

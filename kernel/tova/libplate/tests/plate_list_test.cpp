@@ -468,6 +468,16 @@ TEST_F(ListTest, TheScrollBarShowsWhenEntriesOutnumberTheRowsAndTakesItsSide)
     EXPECT_TRUE(Down(list, 57, 49));  // the bar's lower arrow, in the bar's own coordinates
     EXPECT_EQ(TPLList_Common_GetTopLine(list), 1);
 
+    // A disabled list keeps its bar disabled, whatever comes to the list after.
+    TPLPlate_SetDisabled(list, tova_true);
+    EXPECT_TRUE(TPLPlate_IsDisabled(bar));
+    Fill(list, "o");
+    TPLPlate_Resize(list, 60, 3 * kRow + 4);
+    EXPECT_TRUE(TPLPlate_IsDisabled(bar));
+    EXPECT_FALSE(Down(list, 57, 49));
+    TPLPlate_SetDisabled(list, tova_false);
+    EXPECT_FALSE(TPLPlate_IsDisabled(bar));
+
     // Right to left the bar is on the left and the rows start after it.
     const TPLPlate mirrored = MakeList({10, 100, 60, 3 * kRow + 4}, 3);
     TPLPlate_SetLayoutFlags(mirrored, PLATE_LAYOUT_MIRRORED);
