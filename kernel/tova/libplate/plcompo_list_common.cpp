@@ -46,6 +46,22 @@ tova_pix Nth(const TPLList& l, int32_t position)
 
 int32_t OrderOf(const TPLList& l, tova_pix item) { return l.fEntries && item ? TList_Order(l.fEntries, item) : -1; }
 
+tova_pix Step(const TPLList& l, tova_pix item, int32_t direction)
+{
+    if (!l.fEntries || !item)
+        return tova_pix_nil;
+    return direction == kForward ? TList_Next(l.fEntries, item) : TList_Prev(l.fEntries, item);
+}
+
+int32_t HeightsOf(const TPLList& l, int32_t from, int32_t through)
+{
+    int32_t sum = 0;
+    tova_pix item = Nth(l, from);
+    for (int32_t p = from; item && p <= through; item = Step(l, item, kForward), ++p)
+        sum += HeightOf(GetItem(l, item));
+    return sum;
+}
+
 
 int32_t Config(TPLPlate self, int32_t index) { return TPLToolkit_ConfigValue(TPLPlate_GetGlobalContext(self), index); }
 
@@ -181,10 +197,10 @@ bool IsStop(uint32_t flags, uint32_t mask) { return (flags & mask) == 0; }
 int32_t NextStop(TPLPlate self, const TPLList& l, int32_t from, int32_t direction)
 {
     const uint32_t mask = SkipMask(self);
-    const int32_t count = TList_Length(l.fEntries);
     const int32_t step = direction == kForward ? 1 : -1;
-    for (int32_t p = from + step; p >= 0 && p < count; p += step)
-        if (IsStop(GetItem(l, Nth(l, p)).fFlags, mask))
+    int32_t p = from + step;
+    for (tova_pix item = Nth(l, p); item; item = Step(l, item, direction), p += step)
+        if (IsStop(GetItem(l, item).fFlags, mask))
             return p;
     return -1;
 }
@@ -306,8 +322,12 @@ tova_pix InsertItem(TPLPlate self, const TPWSOptionPlace* place, const TPLListIt
     return item;
 }
 
-void PlaceCaretOnSelection(TPLPlate self)
+// A new entry wrapped first (in a multi-line list), so that the caret's
+// scroll and the scroll bar count its lines; then the caret on the selection.
+void WrapAndPlaceCaret(TPLPlate self, tova_pix item)
 {
+    if (IsMultiLine(self))
+        (void)TPLList_Common_WrapItem(self, item, ClientWidth(self));
     const TPLList l = Read(self);
     TPLList_Common_ClearCaret(self);
     const bool scroll = !(l.fFlags & PLLIST_FLAG_DROPDOWN) || (l.fFlags & PLLIST_FLAG_EDITING);
@@ -395,13 +415,12 @@ tova_bool KeyMove(TPLPlate self, int32_t position, tova_bool force, int32_t dire
 int32_t PageFrom(TPLPlate self, int32_t direction)
 {
     const TPLList l = Read(self);
-    const int32_t count = TList_Length(l.fEntries);
     const int32_t h = ClientHeight(self);
     int32_t p = l.fCaretPos, sum = 0;
     const int32_t step = direction == kForward ? 1 : -1;
-    while (p + step >= 0 && p + step < count && sum < h) {
+    for (tova_pix item = Step(l, Nth(l, p), direction); item && sum < h; item = Step(l, item, direction)) {
         p += step;
-        sum += HeightOf(GetItem(l, Nth(l, p)));
+        sum += HeightOf(GetItem(l, item));
     }
     return p;
 }
@@ -629,9 +648,7 @@ tova_bool TPLList_Common_AddOption(TPLPlate self, const TPWSControlInfo* info, c
         return tova_false;
     if (select)
         TPLList_Common_SelectItem(self, item, tova_true, tova_false);
-    PlaceCaretOnSelection(self);
-    if (IsMultiLine(self))
-        (void)TPLList_Common_WrapItem(self, item, ClientWidth(self));
+    WrapAndPlaceCaret(self, item);
     *outSelect = select ? tova_true : tova_false;
     *outPosition = position;
     return tova_true;
@@ -659,9 +676,7 @@ tova_bool TPLList_Common_AddOptGroup(TPLPlate self, const TPWSControlInfo* info,
         return tova_false;
     it.fGroup = item;
     PutItem(l, item, it);
-    PlaceCaretOnSelection(self);
-    if (IsMultiLine(self))
-        (void)TPLList_Common_WrapItem(self, item, ClientWidth(self));
+    WrapAndPlaceCaret(self, item);
     *outGroup = item;
     return tova_true;
 }
@@ -714,8 +729,10 @@ tova_bool TPLList_Common_SetItemText(TPLPlate self, int32_t position, const char
     if (old)
         tova_std_vhandle_free(old);
     RecomputeMaxima(self);
-    if (IsMultiLine(self))
+    if (IsMultiLine(self)) {
         (void)TPLList_Common_WrapItem(self, item, ClientWidth(self));
+        TPLList_Common_UpdateScrollBar(self);
+    }
     return tova_true;
 }
 
@@ -1077,21 +1094,15 @@ void TPLList_Common_ScrollToCaret(TPLPlate self)
         return;
     const int32_t h = ClientHeight(self);
     const int32_t caretLine = FirstLineOf(l, l.fCaretPos);
-    const int32_t count = TList_Length(l.fEntries);
     if (caretLine < l.fTopLine) {
         SetTop(self, l.fCaretPos, caretLine);
-        int32_t below = 0;
-        for (int32_t p = l.fCaretPos; p < count; ++p)
-            below += HeightOf(GetItem(l, Nth(l, p)));
-        if (below < h)
+        if (HeightsOf(l, l.fCaretPos, INT32_MAX) < h)
             SetTop(self, 0, 0);
         return;
     }
     const TPLListItem top = GetItem(l, Nth(l, l.fTopPos));
-    int32_t rows = -(l.fTopLine - FirstLineOf(l, l.fTopPos)) * top.fLineHeight;
-    for (int32_t p = l.fTopPos; p <= l.fCaretPos; ++p)
-        rows += HeightOf(GetItem(l, Nth(l, p)));
-    if (rows > h) {
+    const int32_t hidden = (l.fTopLine - FirstLineOf(l, l.fTopPos)) * top.fLineHeight;
+    if (HeightsOf(l, l.fTopPos, l.fCaretPos) - hidden > h) {
         const int32_t line = TPLList_Common_TopLineForBottom(self, l.fCaretPos);
         SetTop(self, EntryHoldingLine(l, line), line);
     }
@@ -1101,13 +1112,13 @@ int32_t TPLList_Common_TopLineForBottom(TPLPlate self, int32_t position)
 {
     const TPLList l = Read(self);
     const int32_t h = ClientHeight(self);
-    const TPLListItem entry = GetItem(l, Nth(l, position));
+    const tova_pix entry = Nth(l, position);
     int32_t line = FirstLineOf(l, position);
-    int32_t sum = HeightOf(entry);
+    int32_t sum = HeightOf(GetItem(l, entry));
     if (sum > h)
         return line;
-    for (int32_t p = position - 1; p >= 0; --p) {
-        const TPLListItem it = GetItem(l, Nth(l, p));
+    for (tova_pix p = Step(l, entry, kBackward); p; p = Step(l, p, kBackward)) {
+        const TPLListItem it = GetItem(l, p);
         for (int32_t k = 0; k < it.fLineNum; ++k) {
             if (sum + it.fLineHeight > h)
                 return line;
@@ -1154,7 +1165,9 @@ void TPLList_Common_UpdateScrollBar(TPLPlate self)
         return;
     const int32_t visible = TPLList_Common_GetVisibleLineNum(self);
     const int32_t total = TPLList_Common_GetLineNum(self);
-    TPWSAttribute disabled{PWS_ATTR_DISABLED, {total < visible ? 1 : 0}};
+    // A disabled list's bar stays disabled: enabled again by the list's next
+    // entry or size, it scrolled a list the page had disabled.
+    TPWSAttribute disabled{PWS_ATTR_DISABLED, {total < visible || TPLPlate_IsDisabled(self) ? 1 : 0}};
     (void)TPLPlate_SetProperty(l.fScrollBar, &disabled);
     TPWSAttribute range{PWS_ATTR_SCROLL_RANGE, {0, 1, 1}};
     if (total >= visible)

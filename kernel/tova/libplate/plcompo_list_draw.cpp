@@ -257,8 +257,8 @@ void TPLList_Common_Draw(TPLPlate self, void* dc, TPLPlate pane)
     tova_pix item = TPLList_Common_ItemAt(self, l.fTopPos);
     if (multiLine && item) {
         int32_t first = 0;
-        for (int32_t p = 0; p < l.fTopPos; ++p)
-            first += TPLList_Common_ItemLineCount(self, TPLList_Common_ItemAt(self, p));
+        for (tova_pix p = TPLList_Common_ItemAt(self, 0); p && p != item; p = TPLList_Common_NextItem(self, p))
+            first += TPLList_Common_ItemLineCount(self, p);
         y -= (l.fTopLine - first) * TPLList_Common_ItemLineHeight(self, item);
     }
     for (; item && y - client.fY < client.fHeight; item = TPLList_Common_NextItem(self, item)) {

@@ -136,16 +136,23 @@ TPLListKeyHandler TPLList_Common_KeyHandler(int32_t key)
 
 int32_t TPLList_Common_ItemAtPoint(TPLPlate self, int32_t x, int32_t y)
 {
-    TRect client;
+    // The point comes from the plate's corner, the rows are drawn from the
+    // client rectangle's: measured from the corner, a tap on a row's last
+    // pixels (a frame's width of them) picked the row below it.
+    TRect client, bounds;
     TPLPlate_GetContentRect(self, &client);
+    TPLPlate_GetBounds(self, &bounds);
+    x -= client.fX - bounds.fX;
+    y -= client.fY - bounds.fY;
     if (x < 0 || x > client.fWidth || y < 0 || y > client.fHeight)
         return -1;
     const TPLList l = Read(self);
-    const int32_t count = l.fEntries ? TList_Length(l.fEntries) : 0;
-    const TPLListItem top = GetItem(l, Nth(l, l.fTopPos));
-    int32_t rowTop = -(l.fTopLine - FirstLineOf(l, l.fTopPos)) * top.fLineHeight;
-    for (int32_t p = l.fTopPos; p < count; ++p) {
-        const int32_t h = HeightOf(GetItem(l, Nth(l, p)));
+    const tova_pix topItem = Nth(l, l.fTopPos);
+    int32_t rowTop = -(l.fTopLine - FirstLineOf(l, l.fTopPos)) * GetItem(l, topItem).fLineHeight;
+    int32_t p = l.fTopPos;
+    // Rows below the point cannot hold it.
+    for (tova_pix item = topItem; item && rowTop <= y; item = Step(l, item, kForward), ++p) {
+        const int32_t h = HeightOf(GetItem(l, item));
         if (y >= rowTop && y < rowTop + h)
             return p;
         rowTop += h;

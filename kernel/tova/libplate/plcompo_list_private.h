@@ -27,6 +27,11 @@ inline int32_t KeyCode(const TPLEvent* event) { return static_cast<int32_t>(even
 
 TPLListItem GetItem(const TPLList& l, tova_pix item);
 tova_pix Nth(const TPLList& l, int32_t position);
+// The entry next to an entry in the direction, nil past the end: loops walk
+// by it, as counting each entry's place from an end made them quadratic.
+tova_pix Step(const TPLList& l, tova_pix item, int32_t direction);
+// The heights of the entries from one position through another (clipped to the list).
+int32_t HeightsOf(const TPLList& l, int32_t from, int32_t through);
 int32_t FirstLineOf(const TPLList& l, int32_t position);
 int32_t NextStop(TPLPlate self, const TPLList& l, int32_t from, int32_t direction);
 int32_t LargestTopLine(TPLPlate self);

@@ -239,6 +239,37 @@ TEST_F(ListTest, RemovingEntriesMovesTheCaretUpAndMeasuresTheListAgain)
     EXPECT_EQ(TextAt(list, 0), "in");
 }
 
+// A drop-down list always shows a choice: losing its selected option, it
+// chooses its first entry the user may choose, without telling the page.
+TEST_F(ListTest, ADropDownListThatLosesItsSelectionChoosesItsFirstSelectableEntry)
+{
+    struct Row {
+        const char* fName;
+        const char* fEntries;
+        int32_t fSelected, fRemoved, fExpected;
+    };
+    const Row rows[] = {
+        {"the selection removed", "ooo", 2, 2, 0},
+        {"past a disabled option and a label", "dloo", 3, 3, 2},
+        {"nothing left to choose", "do", 1, 1, -1},
+        {"another option removed", "ooo", 2, 0, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fName);
+        const TPLPlate list = MakeList({0, 0, 60, 3 * kRow + 4}, 3);
+        TPLList_Common_SetDropDownList(list, tova_true);
+        const tova_pix first = fNextPix;
+        Fill(list, r.fEntries);
+        TPLList_Common_SelectAt(list, r.fSelected, tova_true, tova_false);
+        (void)TPLList_Common_SetCaret(list, r.fSelected, 1);
+        gRecorder.Clear();
+        ASSERT_TRUE(TPLList_RemoveOption(list, first + r.fRemoved, r.fRemoved));
+        EXPECT_EQ(TPLList_Common_GetSelectedPos(list), r.fExpected);
+        EXPECT_EQ(TPLList_Common_GetCaretPos(list), r.fExpected);
+        EXPECT_TRUE(Picks().empty());
+    }
+}
+
 // An option is found by its index whatever was asked before and however the
 // entries changed since: the last one found is where a search goes on from.
 TEST_F(ListTest, OptionsAreFoundByTheirIndexAcrossEveryChange)
@@ -437,6 +468,16 @@ TEST_F(ListTest, TheScrollBarShowsWhenEntriesOutnumberTheRowsAndTakesItsSide)
     EXPECT_TRUE(Down(list, 57, 49));  // the bar's lower arrow, in the bar's own coordinates
     EXPECT_EQ(TPLList_Common_GetTopLine(list), 1);
 
+    // A disabled list keeps its bar disabled, whatever comes to the list after.
+    TPLPlate_SetDisabled(list, tova_true);
+    EXPECT_TRUE(TPLPlate_IsDisabled(bar));
+    Fill(list, "o");
+    TPLPlate_Resize(list, 60, 3 * kRow + 4);
+    EXPECT_TRUE(TPLPlate_IsDisabled(bar));
+    EXPECT_FALSE(Down(list, 57, 49));
+    TPLPlate_SetDisabled(list, tova_false);
+    EXPECT_FALSE(TPLPlate_IsDisabled(bar));
+
     // Right to left the bar is on the left and the rows start after it.
     const TPLPlate mirrored = MakeList({10, 100, 60, 3 * kRow + 4}, 3);
     TPLPlate_SetLayoutFlags(mirrored, PLATE_LAYOUT_MIRRORED);
@@ -455,9 +496,11 @@ TEST_F(ListTest, APointerPicksTheRowUnderItAndForwardsItsOption)
     struct Row {
         int32_t fX, fY, fEntry;
     };
-    for (const Row& r : {Row{2, 0, 0}, Row{2, 15, 0}, Row{2, 16, 1}, Row{56, 47, 2}, Row{57, 5, -1},
-                         Row{2, 48, -1}, Row{-1, 5, -1}}) {
-        SCOPED_TRACE(r.fY);
+    // Points come from the plate's corner; the rows lie where they are drawn,
+    // inside the 2-pixel frame, so a row's last pixel is still that row.
+    for (const Row& r : {Row{2, 1, -1}, Row{2, 2, 0}, Row{2, 17, 0}, Row{2, 18, 1}, Row{56, 47, 2}, Row{58, 49, 2},
+                         Row{59, 5, -1}, Row{2, 50, -1}, Row{-1, 5, -1}, Row{1, 5, -1}}) {
+        SCOPED_TRACE(testing::Message() << r.fX << "," << r.fY);
         EXPECT_EQ(TPLList_Common_ItemAtPoint(list, r.fX, r.fY), r.fEntry);
     }
     EXPECT_EQ(TPLList_Common_PickAtPoint(list, 2, 40), -1);  // not editing
@@ -479,6 +522,36 @@ TEST_F(ListTest, APointerPicksTheRowUnderItAndForwardsItsOption)
     TPLPlate_SetDisabledFlag(list, tova_false);
     EXPECT_EQ(TPLList_Common_PickAtPoint(list, 2, 2), 0);
     EXPECT_EQ(TPLList_Common_GetCaretPos(list), 0);
+}
+
+// A long list is walked entry after entry, never by counting each entry's
+// place from an end: a page that marks every option of a long list box
+// selected took a time that grew with the cube of the options (4,000 of
+// them, over a minute).
+TEST_F(ListTest, ALongListIsFilledAndPointedAtWithoutCountingEachEntryAgain)
+{
+    constexpr int32_t kEntries = 3000;
+    const TPLPlate list = MakeList({0, 0, 60, 3 * kRow + 4}, 3);
+    for (int32_t i = 0; i < kEntries; ++i)
+        Add(list, "x", kSelected);
+    EXPECT_EQ(TPLList_Common_GetSelectedPos(list), kEntries - 1);
+    EXPECT_EQ(TPLList_Common_GetCaretPos(list), kEntries - 1);
+    EXPECT_EQ(TPLList_Common_GetTopLine(list), kEntries - 3);
+    ASSERT_TRUE(TPLList_Common_OnScroll(TPLList_Common_GetScrollBar(list), static_cast<intptr_t>(list.fId), 0));
+    for (const int32_t y : {2, 2 + kRow - 1, 2 + kRow, 2 + 3 * kRow - 1})
+        EXPECT_EQ(TPLList_Common_ItemAtPoint(list, 5, y), (y - 2) / kRow) << y;
+
+    // The caret passes a long run of disabled options in one step.
+    const TPLPlate sparse = MakeList({0, 60, 60, 3 * kRow + 4}, 3);
+    Add(sparse, "x");
+    for (int32_t i = 0; i < kEntries; ++i)
+        Add(sparse, "x", kDisabled);
+    Add(sparse, "x");
+    TPLList_SetActive(sparse, tova_true);
+    EXPECT_TRUE(Key(sparse, kDown));
+    EXPECT_EQ(TPLList_Common_GetCaretPos(sparse), kEntries + 1);
+    EXPECT_TRUE(Key(sparse, kPageUp));
+    EXPECT_EQ(TPLList_Common_GetCaretPos(sparse), 0);
 }
 
 int32_t gCaretMoves = 0;
@@ -548,6 +621,27 @@ TEST_F(ListTest, MultiLineEntriesWrapByCharactersUpToTheLineLimit)
     gRecorder.Clear();
     TPLPlate_DrawChild(fRoot, DC(), list);
     EXPECT_TRUE(gRecorder.Slot(kAWSSlot_DrawText).empty());
+}
+
+// The scroll bar counts an entry's lines as wrapped, when it comes and when
+// its text changes: counted as one line, a new entry's last line could not be
+// reached by the bar, and a shortened one left the bar standing.
+TEST_F(ListTest, TheScrollBarCountsTheWrappedLinesOfANewOrChangedEntry)
+{
+    SetConfig(TPLConfig_SetListEntryLines, 2);
+    const TPLPlate list = MakeList({0, 0, 38, 3 * kRow + 4}, 3);  // five characters a line
+    const TPLPlate bar = TPLList_Common_GetScrollBar(list);
+    Add(list, "aaaaaaaaaa");
+    Add(list, "bbbbbbbbbb");
+    EXPECT_TRUE(TPLPlate_IsShow(bar));
+    EXPECT_EQ(TPLPlate_ReadExtension<TPLScrollBar>(bar).fDenom, 4);
+    TPWSAttribute shorter{PWS_ATTR_OPTION_TEXT, {reinterpret_cast<intptr_t>("c"), 1, 1}};
+    ASSERT_EQ(TPLPlate_SetProperty(list, &shorter), 1);
+    EXPECT_FALSE(TPLPlate_IsShow(bar));
+    TPWSAttribute longer{PWS_ATTR_OPTION_TEXT, {reinterpret_cast<intptr_t>("dddddddddd"), 1, 1}};
+    ASSERT_EQ(TPLPlate_SetProperty(list, &longer), 1);
+    EXPECT_TRUE(TPLPlate_IsShow(bar));
+    EXPECT_EQ(TPLPlate_ReadExtension<TPLScrollBar>(bar).fDenom, 4);
 }
 
 TEST_F(ListTest, AnEntryWhoseLineTableCouldNotGrowWrapsAgainLater)

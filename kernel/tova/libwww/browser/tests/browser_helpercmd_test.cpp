@@ -64,3 +64,33 @@ TEST_F(BrowserHelperCmdTest, AStreamWhoseCommandCannotBePostedEndsWithTheMemoryE
 }
 
 }  // namespace
+
+namespace {
+
+// A registration that runs out of memory leaves the type with the handler it
+// had and the host with no command for it; the next one goes through.
+TEST_F(BrowserHelperCmdTest, ARegistrationWithoutMemoryKeepsTheTypesFormerHandler)
+{
+    TMIMEHandlerTable* table = &fBrowser.fMIMEHandlerTable;
+    const tova_pix former = TMIMEHandlerTable_NewDataHandler(table, 0x11, 0x22);
+    ASSERT_NE(former, tova_pix_nil);
+    ASSERT_TRUE(TMIMEHandlerTable_Set(table, 10015, former, nullptr));
+    TovaFailEachAllocation([&] { return TBrowser_HelperAppRegisterCommandTypeAvail(&fBrowser, 10015, "a.test") == 1; },
+                           [&] {
+                               EXPECT_EQ(TMIMEHandlerTable_Handler(table, 10015), former);
+                               EXPECT_EQ(TBrowser_HelperAppFindCommand(&fBrowser, 10015, nullptr, 0), nullptr);
+                           });
+    EXPECT_EQ(TMIMEHandlerTable_Handler(table, 10015), TMIMEHandlerTable_DefaultHandler(table));
+    const TBrowserHelperCommand* command = TBrowser_HelperAppFindCommand(&fBrowser, 10015, nullptr, 0);
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(command->fTypeAvail);
+    // Registered again: a failed change keeps the registration as it was.
+    TovaFailEachAllocation([&] { return TBrowser_HelperAppRegisterCommand(&fBrowser, 10015, "b.test") == 1; },
+                           [&] {
+                               EXPECT_TRUE(TBrowser_HelperAppFindCommand(&fBrowser, 10015, nullptr, 0)->fTypeAvail);
+                               EXPECT_NE(TBrowser_HelperAppFindCommand(&fBrowser, 7, "http://a.test/", -1), nullptr);
+                           });
+    EXPECT_FALSE(TBrowser_HelperAppFindCommand(&fBrowser, 10015, nullptr, 0)->fTypeAvail);
+}
+
+}  // namespace
