@@ -19,6 +19,10 @@ constexpr char kModule[] = "BrowserHistory";
 constexpr int32_t kMaxNodes = 64;
 constexpr int32_t kMethodGet = 1, kMethodPost = 3;
 constexpr int32_t kTypePassword = 1, kTypeCheckbox = 2, kTypeRadio = 3, kTypeSelect = 11, kTypeLast = 11;
+// An option or option group a script took out of its select waits in the
+// page's default form, so a form may hold them: written by their type alone,
+// and read back so, not refused with the whole history.
+constexpr int32_t kTypeOptGroup = 13;
 
 bool IsTextType(int32_t type) { return type == 0 || type == 6 || type == 10; }
 
@@ -636,7 +640,7 @@ void ReadForms(Reader& in, TBrowserHistoryForm** form_link)
         for (int32_t i = 0; in.err == TOVA_E_OK && i < inputs; ++i) {
             int32_t type = -1;
             in.Int(&type);
-            if (type < 0 || type > kTypeLast)
+            if (type < 0 || type > kTypeOptGroup)
                 in.Refuse();
             TBrowserHistoryInput value{};
             value.fInputType = type;

@@ -321,6 +321,48 @@ TEST_F(HistorySaveTest, ASessionComesBackByteForByteWithPasswordsEmpty)
     TBrowserHistory_Finalize(&read);
 }
 
+// A script that adds an option and removes another leaves the removed one in
+// the page's default form: the history written at the end must still read.
+TEST_F(HistorySaveTest, AFormHoldingOptionsTakenOutOfTheirSelectComesBack)
+{
+    Push("http://127.0.0.1:9/options");
+    const THistoryEntryPin entry = Entry(History(), History().fHeadEntry);
+    auto* form = Zero<TBrowserHistoryForm>();
+    entry->fForms = form;
+    TBrowserHistoryInput** link = &form->fInput;
+    for (int32_t type : {0, 12, 13, 0}) {
+        auto* input = Zero<TBrowserHistoryInput>();
+        input->fInputType = type;
+        *link = input;
+        link = &input->fNext;
+    }
+    TBrowserHistoryInput* last = form->fInput->fNext->fNext->fNext;
+    last->fText = TankCopy("after");
+    last->fTextLength = 5;
+    last->fTextCharset = TOVA_CHARSET_UTF_8;
+    Bytes saved;
+    {
+        TovaExpectAsserts asserts;
+        saved = SaveHistory(&History());
+        EXPECT_EQ(asserts.Count(), 2u) << "each is the writer's report of a type it writes bare";
+    }
+    TBrowserHistory read;
+    ASSERT_EQ(LoadHistory(&fBrowser, &read, saved), TOVA_E_OK);
+    {
+        const THistoryEntryPin first = Entry(read, read.fHeadEntry);
+        ASSERT_TRUE(first && first->fForms);
+        std::vector<int32_t> types;
+        const TBrowserHistoryInput* input = first->fForms->fInput;
+        for (; input && input->fNext; input = input->fNext)
+            types.push_back(input->fInputType);
+        ASSERT_NE(input, nullptr);
+        types.push_back(input->fInputType);
+        EXPECT_EQ(types, (std::vector<int32_t>{0, 12, 13, 0}));
+        EXPECT_EQ(std::string(input->fText, size_t(input->fTextLength)), "after");
+    }
+    TBrowserHistory_Finalize(&read);
+}
+
 TEST_F(HistorySaveTest, DeletingAnEntryKeepsTheCurrentOneAndItsIndexRight)
 {
     for (const char* url : {"http://127.0.0.1:9/0", "http://127.0.0.1:9/1", "http://127.0.0.1:9/2", "http://127.0.0.1:9/3"})
@@ -449,10 +491,10 @@ TEST_F(HistorySaveTest, CutOrDamagedBlocksAreRefusedAndTheWindowKeepsItsHistory)
          HandMade("BrowserHistory", 3, {EntryUnit(good, {I(4), Y(""), I(0), I(0), I(0), I(0), B(false), I(0)})})},
         {"POST shorter than stated", HandMade("BrowserHistory", 3, {EntryUnit(good, {}, -1, 9, "abc", 2)})},
         {"POST of no known kind", HandMade("BrowserHistory", 3, {EntryUnit(good, {}, -1, 3, "abc", 3)})},
-        {"input type above 11", HandMade("BrowserHistory", 3, {[&] {
+        {"input type past the page's kinds", HandMade("BrowserHistory", 3, {[&] {
              Unit u = EntryUnit(good);
              u.back() = I(1);
-             u.insert(u.end(), {I(1), I(12)});
+             u.insert(u.end(), {I(1), I(14)});
              return u;
          }()})},
         {"unit cut after its entry group", HandMade("BrowserHistory", 3, {Unit{I(-1), I(-1), Y(good), Y(""), T(""), I(0)}})},
