@@ -4,6 +4,7 @@
 // block of a box is the block that holds it, or a positioned box's padding
 // box; table parts have none of their own.
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
@@ -95,6 +97,50 @@ TEST_F(BrowserInlineStepsTest, RelativeOffsetsTakeTheirPercentagesOfTheContainin
     TPageEditor_UnlocateBlockBoxStyle(Editor(), inner);
     EXPECT_EQ(dx, -TOVA_CSS_LARGEST_NUMBER);
     EXPECT_EQ(dy, TOVA_CSS_LARGEST_NUMBER);
+}
+
+TEST_F(BrowserInlineStepsTest, ARelativelyPositionedInlineIsDrawnAndBoundedMovedByItsOffsets)
+{
+    // Each kind stands in its line where a static one would, and is drawn
+    // and repainted moved by its offsets: its bounds (which a loaded
+    // picture repaints) move with it.
+    struct Row {
+        int32_t fBind;
+        const char* fMarkup;  // %s: the style
+        int32_t fX, fY;
+    } rows[] = {
+        {TOVA_EDITOR_BIND_INLINE, "<span style='%s'>span</span>", 30, 20},
+        {TOVA_EDITOR_BIND_IMAGE, "<img width=40 height=30 style='%s'>", 30, 20},
+        {TOVA_EDITOR_BIND_IFRAME, "<iframe width=50 height=20 style='%s'></iframe>", 30, 20},
+    };
+    const char* kMoved = "position:relative; left:15%; bottom:-20px; top:20px";
+    auto bounds = [&](const Row& row, const char* style) {
+        char markup[200], page[300];
+        std::snprintf(markup, sizeof markup, row.fMarkup, style);
+        std::snprintf(page, sizeof page, "<div style='width:200px; height:100px'>a%sb</div>", markup);
+        EXPECT_TRUE(Load(page));
+        const std::vector<tova_pix> found = Elements(row.fBind);
+        EXPECT_EQ(found.size(), 1u);
+        TRect r{};
+        int32_t first_x = 0, top_line = 0;
+        if (found.empty()) return r;
+        const tova_pix box = TPageEditor_ElementBoxPix(Editor(), found[0]);
+        EXPECT_TRUE(TPageEditor_ApplyInlineSpacing(Editor(), found[0], box));
+        int32_t dx = 0, dy = 0;
+        TPageEditor_InlineOffsets(Editor(), box, &dx, &dy);
+        EXPECT_EQ(dx, *style ? row.fX : 0);
+        EXPECT_EQ(dy, *style ? row.fY : 0);
+        EXPECT_EQ(TPageEditor_ElementBoundsRect(Editor(), found[0], &r, &first_x, &top_line, tova_true), 1);
+        return r;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fMarkup);
+        const TRect still = bounds(row, ""), moved = bounds(row, kMoved);
+        EXPECT_EQ(moved.fX, still.fX + row.fX);
+        EXPECT_EQ(moved.fY, still.fY + row.fY);
+        EXPECT_EQ(moved.fWidth, still.fWidth);
+        EXPECT_EQ(moved.fHeight, still.fHeight);
+    }
 }
 
 TEST_F(BrowserInlineStepsTest, SpacingIsItsOwnStepAfterTheStyle)
