@@ -103,6 +103,12 @@ void TPageEditor_ReadBoxDescription(const TStyleReader* reader, int32_t medium, 
     Slot(d, TOVA_EDITOR_BOXDESC_MINWIDTH) = Read(reader, TOVA_STYLE_NAME_MIN_WIDTH, Px(0));
     Slot(d, TOVA_EDITOR_BOXDESC_MAXHEIGHT) = Read(reader, TOVA_STYLE_NAME_MAX_HEIGHT, Auto());
     Slot(d, TOVA_EDITOR_BOXDESC_MINHEIGHT) = Read(reader, TOVA_STYLE_NAME_MIN_HEIGHT, Px(0));
+    // No size is below 0, so a negative limit limits nothing: read as unset,
+    // not as a maximum that leaves the box no room at all.
+    for (int32_t limit : {TOVA_EDITOR_BOXDESC_MAXWIDTH, TOVA_EDITOR_BOXDESC_MAXHEIGHT})
+        if (!Slot(d, limit).fAuto && Slot(d, limit).fValue < 0) Slot(d, limit) = Auto();
+    for (int32_t limit : {TOVA_EDITOR_BOXDESC_MINWIDTH, TOVA_EDITOR_BOXDESC_MINHEIGHT})
+        if (Slot(d, limit).fValue < 0) Slot(d, limit) = Px(0);
     Slot(d, TOVA_EDITOR_BOXDESC_LEFT) = Read(reader, TOVA_STYLE_NAME_LEFT, Auto());
     Slot(d, TOVA_EDITOR_BOXDESC_RIGHT) = Read(reader, TOVA_STYLE_NAME_RIGHT, Auto());
     Slot(d, TOVA_EDITOR_BOXDESC_TOP) = Read(reader, TOVA_STYLE_NAME_TOP, Auto());

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "tova/libwww/browser/tests/editor_walk_support.h"
@@ -53,6 +54,18 @@ protected:
         for (tova_pix span : spans)
             EXPECT_TRUE(TPageEditor_ApplyInlineSpacing(Editor(), span, TPageEditor_ElementBoxPix(Editor(), span)));
         return spans;
+    }
+    // Loads `page`, whose %s is `markup` with its own %s the style, and
+    // gives the last element bound as `bind` (nil, failing, with none).
+    tova_pix LoadStyled(const char* page, const char* markup, const char* style, int32_t bind)
+    {
+        char element[200], text[300];
+        std::snprintf(element, sizeof element, markup, style);
+        std::snprintf(text, sizeof text, page, element);
+        EXPECT_TRUE(Load(text));
+        const std::vector<tova_pix> found = Elements(bind);
+        EXPECT_FALSE(found.empty());
+        return found.empty() ? tova_pix_nil : found.back();
     }
     TEditorInlineStyle InlineOf(tova_pix element)
     {
@@ -115,22 +128,18 @@ TEST_F(BrowserInlineStepsTest, ARelativelyPositionedInlineIsDrawnAndBoundedMoved
     };
     const char* kMoved = "position:relative; left:15%; bottom:-20px; top:20px";
     auto bounds = [&](const Row& row, const char* style) {
-        char markup[200], page[300];
-        std::snprintf(markup, sizeof markup, row.fMarkup, style);
-        std::snprintf(page, sizeof page, "<div style='width:200px; height:100px'>a%sb</div>", markup);
-        EXPECT_TRUE(Load(page));
-        const std::vector<tova_pix> found = Elements(row.fBind);
-        EXPECT_EQ(found.size(), 1u);
+        const tova_pix element =
+            LoadStyled("<div style='width:200px; height:100px'>a%sb</div>", row.fMarkup, style, row.fBind);
         TRect r{};
         int32_t first_x = 0, top_line = 0;
-        if (found.empty()) return r;
-        const tova_pix box = TPageEditor_ElementBoxPix(Editor(), found[0]);
-        EXPECT_TRUE(TPageEditor_ApplyInlineSpacing(Editor(), found[0], box));
+        if (!element) return r;
+        const tova_pix box = TPageEditor_ElementBoxPix(Editor(), element);
+        EXPECT_TRUE(TPageEditor_ApplyInlineSpacing(Editor(), element, box));
         int32_t dx = 0, dy = 0;
         TPageEditor_InlineOffsets(Editor(), box, &dx, &dy);
         EXPECT_EQ(dx, *style ? row.fX : 0);
         EXPECT_EQ(dy, *style ? row.fY : 0);
-        EXPECT_EQ(TPageEditor_ElementBoundsRect(Editor(), found[0], &r, &first_x, &top_line, tova_true), 1);
+        EXPECT_EQ(TPageEditor_ElementBoundsRect(Editor(), element, &r, &first_x, &top_line, tova_true), 1);
         return r;
     };
     for (const Row& row : rows) {
@@ -140,6 +149,41 @@ TEST_F(BrowserInlineStepsTest, ARelativelyPositionedInlineIsDrawnAndBoundedMoved
         EXPECT_EQ(moved.fY, still.fY + row.fY);
         EXPECT_EQ(moved.fWidth, still.fWidth);
         EXPECT_EQ(moved.fHeight, still.fHeight);
+    }
+}
+
+TEST_F(BrowserInlineStepsTest, ANegativeLimitOfASizeIsNoLimit)
+{
+    // No size may be below 0, so no limit is: a negative max-width or
+    // max-height (or minimum) leaves the box as large as without it, where
+    // it once shrank the box to nothing.
+    struct Row {
+        int32_t fBind;
+        const char* fMarkup;  // %s: the style
+    } rows[] = {
+        {TOVA_EDITOR_BIND_BLOCK, "<div style='%s'>a block of text</div>"},
+        {TOVA_EDITOR_BIND_IMAGE, "<img width=40 height=30 style='%s'>"},
+        {TOVA_EDITOR_BIND_IFRAME, "<iframe width=50 height=20 style='%s'></iframe>"},
+    };
+    auto size = [&](const Row& row, const char* style) {
+        const tova_pix element = LoadStyled("<div style='width:200px'>%s</div>", row.fMarkup, style, row.fBind);
+        if (!element) return std::pair{-1, -1};
+        const tova_pix box = TPageEditor_ElementBoxPix(Editor(), element);
+        if (row.fBind == TOVA_EDITOR_BIND_BLOCK)
+            return std::pair{TPageEditor_Read(Editor(), box, &TEditorBlock::fWidth),
+                             TPageEditor_Read(Editor(), box, &TEditorBlock::fHeight)};
+        return std::pair{InlineOf(element).fAtomicWidth, InlineOf(element).fAtomicHeight};
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fMarkup);
+        const auto plain = size(row, "");
+        EXPECT_GT(plain.first, 0);
+        EXPECT_GT(plain.second, 0);
+        for (const char* style : {"max-width:-5px", "max-height:-5px", "max-width:-5%; max-height:-5%",
+                                  "min-width:-5px; min-height:-5%"}) {
+            SCOPED_TRACE(style);
+            EXPECT_EQ(size(row, style), plain);
+        }
     }
 }
 
