@@ -160,10 +160,11 @@ TEST_F(BrowserInlineStepsTest, ANegativeLimitOfASizeIsNoLimit)
     struct Row {
         int32_t fBind;
         const char* fMarkup;  // %s: the style
+        bool fLimited;        // a limit of 0 applies (a frame's own size outranks its style)
     } rows[] = {
-        {TOVA_EDITOR_BIND_BLOCK, "<div style='%s'>a block of text</div>"},
-        {TOVA_EDITOR_BIND_IMAGE, "<img width=40 height=30 style='%s'>"},
-        {TOVA_EDITOR_BIND_IFRAME, "<iframe width=50 height=20 style='%s'></iframe>"},
+        {TOVA_EDITOR_BIND_BLOCK, "<div style='%s'>a block of text</div>", true},
+        {TOVA_EDITOR_BIND_IMAGE, "<img width=40 height=30 style='%s'>", true},
+        {TOVA_EDITOR_BIND_IFRAME, "<iframe width=50 height=20 style='%s'></iframe>", false},
     };
     auto size = [&](const Row& row, const char* style) {
         const tova_pix element = LoadStyled("<div style='width:200px'>%s</div>", row.fMarkup, style, row.fBind);
@@ -184,6 +185,8 @@ TEST_F(BrowserInlineStepsTest, ANegativeLimitOfASizeIsNoLimit)
             SCOPED_TRACE(style);
             EXPECT_EQ(size(row, style), plain);
         }
+        // A limit of 0 still limits.
+        EXPECT_EQ(size(row, "max-width:0; max-height:0"), row.fLimited ? std::pair(0, 0) : plain);
     }
 }
 
