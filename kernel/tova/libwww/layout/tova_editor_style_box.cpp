@@ -118,6 +118,14 @@ void TPageEditor_ReadBoxDescription(const TStyleReader* reader, int32_t medium, 
                         : tova_false;
 }
 
+TEditorOutline TPageEditor_ReadOutline(const TStyleReader* reader)
+{
+    TEditorOutline o{0, TStyleReader_OutlineStyle(reader), 0, TStyleReader_OutlineOffset(reader)};
+    (void)TStyleReader_OutlineColor(reader, &o.fColor);
+    o.fWidth = o.fStyle == TOVA_STYLE_ENUM_NONE ? 0 : TStyleReader_OutlineWidth(reader);
+    return o;
+}
+
 tova_bool TPageEditor_ResolveBoxPercentages(TPageEditorBoxDesc* d, int32_t W, int32_t H)
 {
     bool any = false;

@@ -190,6 +190,32 @@ TEST_F(BrowserInlineStepsTest, ANegativeLimitOfASizeIsNoLimit)
     }
 }
 
+TEST_F(BrowserInlineStepsTest, ATableACaptionAndACellDrawTheirOutlines)
+{
+    // Each draws its outline, the offset away outside its box, once the
+    // content pass leaves it; one without an outline style draws none.
+    struct Row {
+        const char* fTable;  // %s: the style of the part
+        bool fDrawn;
+    } rows[] = {
+        {"<table style='%s'><tr><td>a</td></tr></table>", true},
+        {"<table><caption style='%s'>c</caption><tr><td>a</td></tr></table>", true},
+        {"<table><tr><td style='%s'>a</td></tr></table>", true},
+        {"<table><tr><td style='outline-width:3px; outline-color:#123456'>a</td></tr></table>", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fTable);
+        char table[300];
+        std::snprintf(table, sizeof table, row.fTable, "outline:3px solid #123456; outline-offset:2px");
+        ASSERT_TRUE(Load(table));
+        DrawView();
+        std::vector<TRect> ring;
+        for (const DrawnItem& d : Drawn())
+            if (d.fWhat == "border" && d.fColor == 0x123456u) ring.push_back(d.fRect);
+        EXPECT_EQ(!ring.empty(), row.fDrawn);
+    }
+}
+
 TEST_F(BrowserInlineStepsTest, SpacingIsItsOwnStepAfterTheStyle)
 {
     ASSERT_TRUE(Load("<div style='width:200px'><span style='margin-left:10%; padding-top:4px; border-left:2px solid red'>"
