@@ -216,6 +216,33 @@ TEST_F(BrowserInlineStepsTest, ATableACaptionAndACellDrawTheirOutlines)
     }
 }
 
+TEST_F(BrowserInlineStepsTest, AHiddenTablePaintsNoneOfItsCellsBoxes)
+{
+    // The box walk of a table that does not show passes over its captions
+    // and cells: their backgrounds and borders stay unpainted, even where
+    // one of them is visible itself.
+    struct Row {
+        const char* fTableStyle;
+        bool fPainted;
+    } rows[] = {{"", true}, {"visibility:hidden", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fTableStyle);
+        char page[300];
+        std::snprintf(page, sizeof page,
+                      "<table style='%s'><caption style='visibility:visible; background:#123456'>c</caption>"
+                      "<tr><td style='visibility:visible; background:#123456; border:2px solid #123456'>a</td></tr>"
+                      "</table>",
+                      row.fTableStyle);
+        ASSERT_TRUE(Load(page));
+        DrawView();
+        int32_t fills = 0, borders = 0;
+        for (const DrawnItem& d : Drawn())
+            if (d.fColor == 0x123456u) (d.fWhat == "fill" ? fills : d.fWhat == "border" ? borders : fills) += 1;
+        EXPECT_EQ(fills, row.fPainted ? 2 : 0);
+        EXPECT_EQ(borders, row.fPainted ? 1 : 0);
+    }
+}
+
 TEST_F(BrowserInlineStepsTest, SpacingIsItsOwnStepAfterTheStyle)
 {
     ASSERT_TRUE(Load("<div style='width:200px'><span style='margin-left:10%; padding-top:4px; border-left:2px solid red'>"
