@@ -566,6 +566,9 @@ tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_wid
     if (!measuring && record) {
         if (type == TOVA_EDITOR_TYPEID_INPUT) {
             HandSizeToWidget(editor, record, element, &width, &height);
+        } else if (type == TOVA_EDITOR_TYPEID_EMBED) {
+            // Made at a share of the view, the instance takes the box's size.
+            TNSPlugin_ResizeEmbed(editor->fPageDepot, record, width, height);
         } else if (is_frame) {
             if (FrameHasOwnPane(editor, frame)) {
                 TBrowserPane_AWSResizePane(frame.fFramePane, width, height);

@@ -125,6 +125,29 @@ TEST_F(BrowserEmbedInstanceTest, TheInstanceIsMadeWithTheBoxAtTheStylesSize)
     }
 }
 
+// The instance is made at a share of the view, before the box is laid
+// out; the box's final size (a share of its containing block, or what the
+// handset's fit leaves of it) is handed on to the instance at once.
+TEST_F(BrowserEmbedInstanceTest, TheInstanceTakesTheBoxsFinalSize)
+{
+    ASSERT_TRUE(Load("<div style='width:100px'><embed type=application/pdf src=a.pdf "
+                     "style='width:50%; height:30px'></div>"));
+    const tova_pix element = FirstEmbedElement();
+    ASSERT_NE(element, tova_pix_nil);
+    ASSERT_EQ(fSizes.size(), 1u);
+    EXPECT_NE(fSizes[0].first, 50) << "made at a share of the view";
+    const TEditorInlineStyle style = InlineStyleOf(element);
+    EXPECT_EQ(style.fAtomicWidth, 50);
+    TPageDepot* depot = Editor()->fPageDepot;
+    const tova_pix instance =
+        TPageDepot_EmbedInstance(depot, TTree_FirstChild(&depot->fTree, depot->fEmbedRoot));
+    ASSERT_NE(instance, tova_pix_nil);
+    int32_t width = -1, height = -1;
+    TNSPlugin_InstanceSize(TBrowser_PluginRegistry(&fBrowser), instance, &width, &height);
+    EXPECT_EQ(width, 50);
+    EXPECT_EQ(height, 30);
+}
+
 // Under a parent that has no box an embed or object gets neither a box nor
 // an instance, whatever its own display.
 TEST_F(BrowserEmbedInstanceTest, UnderAParentWithoutABoxThereIsNoInstance)
