@@ -243,6 +243,39 @@ TEST_F(BrowserInlineStepsTest, AHiddenTablePaintsNoneOfItsCellsBoxes)
     }
 }
 
+TEST_F(BrowserInlineStepsTest, AReplacedItemsPercentageHeightTakesItsContainingBlocksHeight)
+{
+    // A block of a given height is the base; one of automatic height leaves
+    // the top pane's view height as the base (a height of 0: 0).
+    struct Row {
+        const char* fBlock;
+        const char* fImage;
+        int32_t fWidth, fHeight;  // -1: half the view's height
+    } rows[] = {
+        {"height:80px", "width:40px; height:50%", 40, 40},
+        {"height:80px", "width:40px; height:100px; max-height:25%", 40, 20},
+        {"height:80px", "width:40px; height:10px; min-height:50%", 40, 40},
+        {"height:0", "width:40px; height:50%", 40, 0},
+        {"", "width:40px; height:50%", 40, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fImage);
+        char page[300];
+        std::snprintf(page, sizeof page, "<html><body style='margin:0'><div style='%s'><img style='%s'></div></body></html>",
+                      row.fBlock, row.fImage);
+        ASSERT_TRUE(Load(page));
+        const std::vector<tova_pix> images = Elements(TOVA_EDITOR_BIND_IMAGE);
+        ASSERT_EQ(images.size(), 1u);
+        // The final size step again, at the view the page shows now.
+        const tova_pix item = TPageEditor_Read(Editor(), TPageEditor_ElementBoxPix(Editor(), images[0]),
+                                               &TEditorInline::fContent);
+        ASSERT_TRUE(TPageEditor_ApplyImageSize(Editor(), item, TPageEditor_ParagraphRoomAt(Editor(), tova_pix_nil, item)));
+        EXPECT_EQ(InlineOf(images[0]).fAtomicWidth, row.fWidth);
+        EXPECT_EQ(InlineOf(images[0]).fAtomicHeight,
+                  row.fHeight >= 0 ? row.fHeight : Editor()->fPageLayout->fViewHeight / 2);
+    }
+}
+
 TEST_F(BrowserInlineStepsTest, SpacingIsItsOwnStepAfterTheStyle)
 {
     ASSERT_TRUE(Load("<div style='width:200px'><span style='margin-left:10%; padding-top:4px; border-left:2px solid red'>"
