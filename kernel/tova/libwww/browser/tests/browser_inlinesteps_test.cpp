@@ -246,24 +246,33 @@ TEST_F(BrowserInlineStepsTest, AHiddenTablePaintsNoneOfItsCellsBoxes)
 TEST_F(BrowserInlineStepsTest, AReplacedItemsPercentageHeightTakesItsContainingBlocksHeight)
 {
     // A block of a given height is the base; one of automatic height leaves
-    // the top pane's view height as the base (a height of 0: 0).
+    // an old-style page's view (less the body's edges, none here), and a
+    // standard page the view's height of the window's top pane, on which
+    // the item's boxes then depend (a height of 0: 0).
     struct Row {
+        const char* fDoctype;
         const char* fBlock;
         const char* fImage;
         int32_t fWidth, fHeight;  // -1: half the view's height
     } rows[] = {
-        {"height:80px", "width:40px; height:50%", 40, 40},
-        {"height:80px", "width:40px; height:100px; max-height:25%", 40, 20},
-        {"height:80px", "width:40px; height:10px; min-height:50%", 40, 40},
-        {"height:0", "width:40px; height:50%", 40, 0},
-        {"", "width:40px; height:50%", 40, -1},
+        {"", "height:80px", "width:40px; height:50%", 40, 40},
+        {"", "height:80px", "width:40px; height:100px; max-height:25%", 40, 20},
+        {"", "height:80px", "width:40px; height:10px; min-height:50%", 40, 40},
+        {"", "height:0", "width:40px; height:50%", 40, 0},
+        {"", "", "width:40px; height:50%", 40, -1},
+        {"<!DOCTYPE html PUBLIC '-//W3C//DTD HTML 4.01//EN' 'http://www.w3.org/TR/html4/strict.dtd'>", "",
+         "width:40px; height:50%", 40, -1},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.fDoctype);
         SCOPED_TRACE(row.fImage);
-        char page[300];
-        std::snprintf(page, sizeof page, "<html><body style='margin:0'><div style='%s'><img style='%s'></div></body></html>",
-                      row.fBlock, row.fImage);
+        char page[400];
+        std::snprintf(page, sizeof page,
+                      "%s<html><body style='margin:0'><div style='%s'><img style='%s'></div></body></html>",
+                      row.fDoctype, row.fBlock, row.fImage);
         ASSERT_TRUE(Load(page));
+        const bool quirks = (Editor()->fEditorFlag & TOVA_EDITOR_LAYOUTMODE_A) != 0;
+        EXPECT_EQ(quirks, !*row.fDoctype);
         const std::vector<tova_pix> images = Elements(TOVA_EDITOR_BIND_IMAGE);
         ASSERT_EQ(images.size(), 1u);
         // The final size step again, at the view the page shows now.
@@ -273,6 +282,11 @@ TEST_F(BrowserInlineStepsTest, AReplacedItemsPercentageHeightTakesItsContainingB
         EXPECT_EQ(InlineOf(images[0]).fAtomicWidth, row.fWidth);
         EXPECT_EQ(InlineOf(images[0]).fAtomicHeight,
                   row.fHeight >= 0 ? row.fHeight : Editor()->fPageLayout->fViewHeight / 2);
+        if (!quirks) {
+            const tova_pix base = TPageEditor_AncestorOfType(Editor(), item, TOVA_EDITOR_TYPEID_FLOATBASE);
+            ASSERT_NE(base, tova_pix_nil);
+            EXPECT_TRUE(TPageEditor_Read(Editor(), base, &TEditorFloatBase::fFlag) & 0x400) << "depends on the view";
+        }
     }
 }
 
