@@ -153,17 +153,37 @@ int32_t ContainingWidth(TPageEditor* e, tova_pix item)
     return ViewWidth(e);
 }
 
+// A table cell or caption, or a positioned box, stands between the item
+// and the view: its own automatic height is what a percentage would take.
+bool HeightOfItsOwnAbove(TPageEditor* e, tova_pix item)
+{
+    for (tova_pix p = TTree_Parent(&e->fTree, item); p; p = TTree_Parent(&e->fTree, p)) {
+        if (TPageEditor_ItemTypeID(e, p) != TOVA_EDITOR_TYPEID_FLOATBASE) continue;
+        switch (TPageEditor_Read(e, p, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_KINDMASK) {
+        case TOVA_EDITOR_FLOATBASE_ISABSOLUTE:
+        case TOVA_EDITOR_FLOATBASE_HASFIXEDPOS:
+        case TOVA_EDITOR_FLOATBASE_ISTABLECELL:
+        case TOVA_EDITOR_FLOATBASE_ISTABLECAPTION: return true;
+        default: break;
+        }
+    }
+    return false;
+}
+
 // The base of an item's percentage heights: its containing block's height
 // (`known`, -1 automatic), a cell's own pixel height or, on an old-style
 // page, an ancestor's, as a block's percentages take them; without one the
-// view's height in the window's top pane, else none (-1).
+// view's height in the window's top pane, unless a box of a height of its
+// own lies between (a spacer picture of height 100% in a table cell would
+// stretch its row to the screen); else none (-1).
 int32_t ContainingHeight(TPageEditor* e, tova_pix item, int32_t known)
 {
     const tova_pix paragraph = TPageEditor_AncestorOfType(e, item, TOVA_EDITOR_TYPEID_PARAGRAPH);
     const int32_t base = paragraph ? TPageEditor_PercentHeightBase(e, paragraph, known) : known;
     if (base >= 0) return base;
     const TBrowserPane* pane = e->fPane;
-    if (!pane || !pane->fWindow || pane->fWindow->fTopPane != pane || !e->fPageLayout) return -1;
+    if (!pane || !pane->fWindow || pane->fWindow->fTopPane != pane || !e->fPageLayout || HeightOfItsOwnAbove(e, item))
+        return -1;
     DependOnView(e, item);
     return e->fPageLayout->fViewHeight;
 }

@@ -288,6 +288,23 @@ TEST_F(BrowserInlineStepsTest, AReplacedItemsPercentageHeightTakesItsContainingB
             EXPECT_TRUE(TPageEditor_Read(Editor(), base, &TEditorFloatBase::fFlag) & 0x400) << "depends on the view";
         }
     }
+    // A table cell (or a positioned box) of automatic height is no base, and
+    // no view stands in for it: the picture is no taller than without a
+    // percentage (a spacer of height 100% leaves its row as it is).
+    for (const char* doctype : {"", rows[5].fDoctype}) {
+        SCOPED_TRACE(doctype);
+        int32_t heights[2] = {-1, -1};
+        for (int32_t i = 0; i < 2; ++i) {
+            char page[400];
+            std::snprintf(page, sizeof page, "%s<table><tr><td><img width=1 %s></td><td>a</td></tr></table>", doctype,
+                          i ? "height='100%'" : "");
+            ASSERT_TRUE(Load(page));
+            const std::vector<tova_pix> images = Elements(TOVA_EDITOR_BIND_IMAGE);
+            ASSERT_EQ(images.size(), 1u);
+            heights[i] = InlineOf(images[0]).fAtomicHeight;
+        }
+        EXPECT_LE(heights[1], heights[0]) << "no taller than without the percentage";
+    }
 }
 
 TEST_F(BrowserInlineStepsTest, SpacingIsItsOwnStepAfterTheStyle)
