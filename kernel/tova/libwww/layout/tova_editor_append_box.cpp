@@ -498,25 +498,6 @@ int32_t ImageBindType(int32_t box)
 
 }  // namespace
 
-tova_bool TPageEditor_AppendInlineImage(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
-                                        tova_pix element, tova_pix page_image, int32_t box_type)
-{
-    (void)box_type;
-    if (TPageEditor_ChildrenHaveNoBox(editor, parent)) return tova_true;
-    tova_pix paragraph = tova_pix_nil, parent_inline = tova_pix_nil, before = tova_pix_nil;
-    if (!TPageEditor_InlineInsertPoint(editor, element, ref, &paragraph, &parent_inline, nullptr, &before))
-        return tova_false;
-    const tova_pix inline_item = TPageEditor_NewInline(editor, parent_inline, tova_pix_nil);
-    if (!inline_item) return tova_false;
-    TPageEditor_BindElementInline(editor, element, TOVA_EDITOR_BIND_IMAGE, inline_item);
-    const tova_pix image = TPageEditor_NewImageItem(editor, paragraph, before, inline_item, page_image);
-    if (!image) return tova_false;
-    TPageEditor_EditAs<TEditorInline>(editor, inline_item, [&](TEditorInline* i) { i->fContent = image; });
-    return TPageEditor_ApplyImageStyle(editor, element) && TPageEditor_ApplyInlineSpacing(editor, element, inline_item)
-               ? tova_true
-               : tova_false;
-}
-
 namespace {
 
 using NewContentProc = tova_pix (*)(TPageEditor*, tova_pix, tova_pix, tova_pix, tova_pix);
@@ -1103,6 +1084,13 @@ tova_bool AppendAtomicOfBox(TPageEditor* e, tova_pix parent, const TPageEditorIn
 
 }  // namespace
 
+tova_bool TPageEditor_AppendInlineImage(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                        tova_pix element, tova_pix page_image, int32_t box_type)
+{
+    return AppendAtomicOfBox(editor, parent, ref, page_image, TOVA_EDITOR_BIND_IMAGE, TPageEditor_NewImageItem,
+                             &element, nullptr, box_type, true);
+}
+
 namespace {
 
 // A floated, positioned or block replaced element stands in a block of its
@@ -1197,7 +1185,7 @@ tova_bool TPageEditor_AppendInlineFrameInline(TPageEditor* editor, tova_pix pare
                                               tova_pix page_frame, tova_pix* io_element, int32_t box)
 {
     return AppendAtomicOfBox(editor, parent, ref, page_frame, TOVA_EDITOR_BIND_IFRAME, TPageEditor_NewIFrameItem,
-                             io_element, nullptr, box);
+                             io_element, nullptr, box, true);
 }
 
 tova_bool TPageEditor_AppendInlineFrameBlock(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,

@@ -91,6 +91,27 @@ int32_t Count(TPageEditorBoundsCollector* c, const TRect& r, int32_t first_x, in
 
 }  // namespace
 
+namespace {
+
+// The inline whose box an item of a paragraph shows: a relative one moves
+// the item by its offsets (and those of the relative inlines around it),
+// which its paragraph, the item's tree parent, does not know.
+tova_pix OwnInlineOf(TPageEditor* e, tova_pix item)
+{
+    switch (TypeOf(e, item)) {
+    case TOVA_EDITOR_TYPEID_TEXT: return TPageEditor_Read(e, item, &TEditorText::fInline);
+    case TOVA_EDITOR_TYPEID_OPENINLINE: return TPageEditor_Read(e, item, &TEditorOpenInline::fInline);
+    case TOVA_EDITOR_TYPEID_CLOSEINLINE: return TPageEditor_Read(e, item, &TEditorCloseInline::fInline);
+    case TOVA_EDITOR_TYPEID_IMAGE:
+    case TOVA_EDITOR_TYPEID_INPUT:
+    case TOVA_EDITOR_TYPEID_IFRAME:
+    case TOVA_EDITOR_TYPEID_EMBED: return TPageEditor_Read(e, item, &TEditorReplaced::fInline);
+    default: return item;
+    }
+}
+
+}  // namespace
+
 tova_bool TPageEditor_LineItemOrigin(TPageEditor* editor, tova_pix item, int32_t* out_x, int32_t* out_y,
                                      int32_t* out_position_flags)
 {
@@ -104,7 +125,7 @@ tova_bool TPageEditor_LineItemOrigin(TPageEditor* editor, tova_pix item, int32_t
     const int32_t flags = TPageEditor_ItemPosition(e, p, out_x, out_y);
     if (out_position_flags)
         *out_position_flags = flags;
-    TPageEditor_MoveByInlines(e, item, out_x, out_y);
+    TPageEditor_MoveByInlines(e, OwnInlineOf(e, item), out_x, out_y);
     return tova_true;
 }
 

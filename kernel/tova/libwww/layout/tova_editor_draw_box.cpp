@@ -338,6 +338,8 @@ void WalkTable(TPageEditor* e, tova_pix table, TEditorDrawCookie* c, TableStep t
 {
     table_step(e, c, table);
     const TablePart own = TablePartOf(e, table, c->fOriginX, c->fOriginY);
+    // A table that does not show passes over its captions' and cells' boxes too.
+    if (!own.fVisible) return;
     const int32_t x = c->fOriginX, y = c->fOriginY;
     c->fOriginX = own.fBox.fX;
     c->fOriginY = own.fBox.fY;

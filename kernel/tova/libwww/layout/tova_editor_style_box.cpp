@@ -103,6 +103,12 @@ void TPageEditor_ReadBoxDescription(const TStyleReader* reader, int32_t medium, 
     Slot(d, TOVA_EDITOR_BOXDESC_MINWIDTH) = Read(reader, TOVA_STYLE_NAME_MIN_WIDTH, Px(0));
     Slot(d, TOVA_EDITOR_BOXDESC_MAXHEIGHT) = Read(reader, TOVA_STYLE_NAME_MAX_HEIGHT, Auto());
     Slot(d, TOVA_EDITOR_BOXDESC_MINHEIGHT) = Read(reader, TOVA_STYLE_NAME_MIN_HEIGHT, Px(0));
+    // No size is below 0, so a negative limit limits nothing: read as unset,
+    // not as a maximum that leaves the box no room at all.
+    for (int32_t limit : {TOVA_EDITOR_BOXDESC_MAXWIDTH, TOVA_EDITOR_BOXDESC_MAXHEIGHT})
+        if (!Slot(d, limit).fAuto && Slot(d, limit).fValue < 0) Slot(d, limit) = Auto();
+    for (int32_t limit : {TOVA_EDITOR_BOXDESC_MINWIDTH, TOVA_EDITOR_BOXDESC_MINHEIGHT})
+        if (Slot(d, limit).fValue < 0) Slot(d, limit) = Px(0);
     Slot(d, TOVA_EDITOR_BOXDESC_LEFT) = Read(reader, TOVA_STYLE_NAME_LEFT, Auto());
     Slot(d, TOVA_EDITOR_BOXDESC_RIGHT) = Read(reader, TOVA_STYLE_NAME_RIGHT, Auto());
     Slot(d, TOVA_EDITOR_BOXDESC_TOP) = Read(reader, TOVA_STYLE_NAME_TOP, Auto());
@@ -110,6 +116,14 @@ void TPageEditor_ReadBoxDescription(const TStyleReader* reader, int32_t medium, 
     d->fBorderBox = TStyleReader_BoxSizing(reader, TOVA_STYLE_ENUM_CONTENT_BOX) == TOVA_STYLE_ENUM_BORDER_BOX
                         ? tova_true
                         : tova_false;
+}
+
+TEditorOutline TPageEditor_ReadOutline(const TStyleReader* reader)
+{
+    TEditorOutline o{0, TStyleReader_OutlineStyle(reader), 0, TStyleReader_OutlineOffset(reader)};
+    (void)TStyleReader_OutlineColor(reader, &o.fColor);
+    o.fWidth = o.fStyle == TOVA_STYLE_ENUM_NONE ? 0 : TStyleReader_OutlineWidth(reader);
+    return o;
 }
 
 tova_bool TPageEditor_ResolveBoxPercentages(TPageEditorBoxDesc* d, int32_t W, int32_t H)

@@ -135,6 +135,15 @@ tova_bool TPageEditor_ApplyPositionedStyle(TPageEditor* editor, tova_pix element
 // the image becomes nil (TOVA_E_NOMEM fails the caller's step).
 int32_t TPageEditor_UpdateBackgroundImage(TPageEditor* editor, tova_pix element, const TStyleReader* reader,
                                           tova_pix* io_image, int32_t* out_attachment);
+// The outline a box draws round itself: its colour (invert: the text
+// colour), style, width (0 without a style) and offset.
+struct TEditorOutline {
+    uint32_t fColor;
+    int32_t fStyle;
+    int32_t fWidth;
+    int32_t fOffset;
+};
+TEditorOutline TPageEditor_ReadOutline(const TStyleReader* reader);
 // The CSS clip of a block into the sides top, right, bottom, left (auto
 // sides INT_MIN or INT_MAX); false when the block is not clipped.
 tova_bool TPageEditor_ReadClip(const TStyleReader* reader, int32_t out_clip[4]);

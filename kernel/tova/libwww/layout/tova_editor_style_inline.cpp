@@ -243,10 +243,11 @@ tova_bool FillInlineStyle(TPageEditor* editor, tova_pix element, tova_pix inline
         b.fBack.fColor = background;
         TStyleReader_BorderColors(&reader, b.fBack.fBorderColor);
         TStyleReader_BorderStyles(&reader, b.fBack.fBorderStyle);
-        b.fOutlineStyle = TStyleReader_OutlineStyle(&reader);
-        b.fOutlineWidth = b.fOutlineStyle == TOVA_STYLE_ENUM_NONE ? 0 : TStyleReader_OutlineWidth(&reader);
-        b.fOutlineOffset = TStyleReader_OutlineOffset(&reader);
-        (void)TStyleReader_OutlineColor(&reader, &b.fOutlineColor);
+        const TEditorOutline outline = TPageEditor_ReadOutline(&reader);
+        b.fOutlineColor = outline.fColor;
+        b.fOutlineStyle = outline.fStyle;
+        b.fOutlineWidth = outline.fWidth;
+        b.fOutlineOffset = outline.fOffset;
     }
     const bool own_background = (background & 0xFF000000u) == 0;
     b.fBackdropColor = own_background ? background : parent.fFound ? parent.fBox.fBackdropColor : 0xFFFFFFu;

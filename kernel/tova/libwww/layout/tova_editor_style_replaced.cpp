@@ -135,15 +135,57 @@ int32_t CellContentWidth(TPageEditor* e, tova_pix item)
 // The containing width of an item in a paragraph: its block's content width;
 // while that block's width is not known, every float base on the way up
 // depends on the view and the view width is taken.
+// Every float base above the item depends on the view: it is laid out
+// again when the view changes.
+void DependOnView(TPageEditor* e, tova_pix item)
+{
+    for (tova_pix p = TTree_Parent(&e->fTree, item); p; p = TTree_Parent(&e->fTree, p))
+        if (TPageEditor_ItemTypeID(e, p) == TOVA_EDITOR_TYPEID_FLOATBASE)
+            TPageEditor_EditAs<TEditorFloatBase>(e, p, [](TEditorFloatBase* f) { f->fFlag |= 0x400; });
+}
+
 int32_t ContainingWidth(TPageEditor* e, tova_pix item)
 {
     const tova_pix block = TPageEditor_AncestorOfType(e, item, TOVA_EDITOR_TYPEID_BLOCK);
     const int32_t width = block ? TPageEditor_Read(e, block, &TEditorBlock::fSpecifiedWidth) : -1;
     if (width >= 0) return width;
-    for (tova_pix p = TTree_Parent(&e->fTree, item); p; p = TTree_Parent(&e->fTree, p))
-        if (TPageEditor_ItemTypeID(e, p) == TOVA_EDITOR_TYPEID_FLOATBASE)
-            TPageEditor_EditAs<TEditorFloatBase>(e, p, [](TEditorFloatBase* f) { f->fFlag |= 0x400; });
+    DependOnView(e, item);
     return ViewWidth(e);
+}
+
+// A table cell or caption, or a positioned box, stands between the item
+// and the view: its own automatic height is what a percentage would take.
+bool HeightOfItsOwnAbove(TPageEditor* e, tova_pix item)
+{
+    for (tova_pix p = TTree_Parent(&e->fTree, item); p; p = TTree_Parent(&e->fTree, p)) {
+        if (TPageEditor_ItemTypeID(e, p) != TOVA_EDITOR_TYPEID_FLOATBASE) continue;
+        switch (TPageEditor_Read(e, p, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_KINDMASK) {
+        case TOVA_EDITOR_FLOATBASE_ISABSOLUTE:
+        case TOVA_EDITOR_FLOATBASE_HASFIXEDPOS:
+        case TOVA_EDITOR_FLOATBASE_ISTABLECELL:
+        case TOVA_EDITOR_FLOATBASE_ISTABLECAPTION: return true;
+        default: break;
+        }
+    }
+    return false;
+}
+
+// The base of an item's percentage heights: its containing block's height
+// (`known`, -1 automatic), a cell's own pixel height or, on an old-style
+// page, an ancestor's, as a block's percentages take them; without one the
+// view's height in the window's top pane, unless a box of a height of its
+// own lies between (a spacer picture of height 100% in a table cell would
+// stretch its row to the screen); else none (-1).
+int32_t ContainingHeight(TPageEditor* e, tova_pix item, int32_t known)
+{
+    const tova_pix paragraph = TPageEditor_AncestorOfType(e, item, TOVA_EDITOR_TYPEID_PARAGRAPH);
+    const int32_t base = paragraph ? TPageEditor_PercentHeightBase(e, paragraph, known) : known;
+    if (base >= 0) return base;
+    const TBrowserPane* pane = e->fPane;
+    if (!pane || !pane->fWindow || pane->fWindow->fTopPane != pane || !e->fPageLayout || HeightOfItsOwnAbove(e, item))
+        return -1;
+    DependOnView(e, item);
+    return e->fPageLayout->fViewHeight;
 }
 
 // Reads the element's computed style; nothing without a style store.
@@ -182,6 +224,10 @@ void TPageEditor_ResolveReplacedPercent(TPageEditor* editor, const TPageEditorBo
                                IsPercent(desc->fSlot[TOVA_EDITOR_BOXDESC_MAXWIDTH]);
     if (io_size->fContainingWidth < 0 && item && (width_percent || item_type == TOVA_EDITOR_TYPEID_IFRAME))
         io_size->fContainingWidth = ContainingWidth(editor, item);
+    const bool height_percent = IsPercent(desc->fSlot[TOVA_EDITOR_BOXDESC_HEIGHT]) ||
+                                IsPercent(desc->fSlot[TOVA_EDITOR_BOXDESC_MINHEIGHT]) ||
+                                IsPercent(desc->fSlot[TOVA_EDITOR_BOXDESC_MAXHEIGHT]);
+    if (item && height_percent) io_size->fContainingHeight = ContainingHeight(editor, item, io_size->fContainingHeight);
     Read(editor, desc, item_type, true, io_size);
 }
 
@@ -454,6 +500,10 @@ tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_wid
 
     TPageEditorBoxDesc desc;
     if (!TPageEditor_ReadElementBoxDescription(editor, element, &desc)) return tova_false;
+    if (!measuring) {
+        int32_t containing_width = -1;
+        (void)TPageEditor_ContainingBlockSize(editor, element, &containing_width, &size.fContainingHeight, nullptr);
+    }
     if (measuring) TPageEditor_ReadReplacedSize(editor, &desc, type, &size);
     else TPageEditor_ResolveReplacedPercent(editor, &desc, item, type, &size);
     // A picture whose header has not come yet has a size only where the page
@@ -566,6 +616,9 @@ tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_wid
     if (!measuring && record) {
         if (type == TOVA_EDITOR_TYPEID_INPUT) {
             HandSizeToWidget(editor, record, element, &width, &height);
+        } else if (type == TOVA_EDITOR_TYPEID_EMBED) {
+            // Made at a share of the view, the instance takes the box's size.
+            TNSPlugin_ResizeEmbed(editor->fPageDepot, record, width, height);
         } else if (is_frame) {
             if (FrameHasOwnPane(editor, frame)) {
                 TBrowserPane_AWSResizePane(frame.fFramePane, width, height);

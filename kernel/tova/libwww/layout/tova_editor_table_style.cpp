@@ -76,22 +76,6 @@ bool ReadBackground(TPageEditor* editor, tova_pix element, const TStyleReader* r
            TOVA_E_NOMEM;
 }
 
-// A table's or caption's outline, kept as a block keeps its own: its colour
-// is the style's, but outlines of boxes are not drawn, so it has no style,
-// width or offset.
-struct Outline {
-    uint32_t fColor = 0;
-    int32_t fStyle = TOVA_STYLE_ENUM_NONE;
-    int32_t fWidth = 0;
-    int32_t fOffset = 0;
-};
-Outline OutlineOf(const TStyleReader* reader)
-{
-    Outline outline;
-    (void)TStyleReader_OutlineColor(reader, &outline.fColor);
-    return outline;
-}
-
 // A side's border width: none for a side without a border style.
 int32_t BorderOf(const TPageEditorBoxDesc& d, int32_t side)
 {
@@ -180,7 +164,7 @@ tova_bool TPageEditor_ApplyTableStyle(TPageEditor* editor, tova_pix element)
     TEditorBackgroundStyle back{};
     back.fImage = tova_pix(uint32_t(TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_BGIMAGE)));
     if (!ReadBackground(editor, element, &s.fReader, &back)) return tova_false;
-    const Outline outline = OutlineOf(&s.fReader);
+    const TEditorOutline outline = TPageEditor_ReadOutline(&s.fReader);
     TPageEditor_EditAs<TEditorTable>(editor, table, [&](TEditorTable* t) {
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_BGIMAGE, int32_t(uint32_t(back.fImage)));
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_BGATTACHMENT, back.fAttachment);
@@ -499,6 +483,11 @@ tova_bool TPageEditor_ApplyCellStyle(TPageEditor* editor, tova_pix element)
     TStyleReader_BorderColors(&s.fReader, cell_ex.fBack.fBorderColor);
     for (int32_t side = 0; side < 4; ++side) cell_ex.fBack.fBorderStyle[side] = s.Slot(TOVA_EDITOR_BOXDESC_BORDERSTYLE + side).fValue;
     cell_ex.fVisibility = ex.fVisibility;
+    const TEditorOutline outline = TPageEditor_ReadOutline(&s.fReader);
+    cell_ex.fOutlineColor = outline.fColor;
+    cell_ex.fOutlineStyle = outline.fStyle;
+    cell_ex.fOutlineWidth = outline.fWidth;
+    cell_ex.fOutlineOffset = outline.fOffset;
     const tova_bool stored_cell = TPageEditor_StoreStyleEx(editor, &cell_ex_field, &cell_ex);
     TPageEditor_SetCellWord(editor, cell, TOVA_EDITOR_TCELL_EXSTYLE, int32_t(uint32_t(cell_ex_field)));
     const tova_pix table = Parent(editor, Parent(editor, Parent(editor, cell)));
@@ -524,7 +513,7 @@ tova_bool TPageEditor_ApplyCaptionStyle(TPageEditor* editor, tova_pix element)
     TStyleReader_BorderColors(&s.fReader, c.fBack.fBorderColor);
     for (int32_t side = 0; side < 4; ++side) c.fBack.fBorderStyle[side] = s.Slot(TOVA_EDITOR_BOXDESC_BORDERSTYLE + side).fValue;
     c.fVisibility = TStyleReader_Visibility(&s.fReader);
-    const Outline outline = OutlineOf(&s.fReader);
+    const TEditorOutline outline = TPageEditor_ReadOutline(&s.fReader);
     TPageEditor_EditAs<TEditorTCaption>(editor, caption, [&](TEditorTCaption* r) {
         r->fBack = c.fBack;
         r->fVisibility = c.fVisibility;

@@ -47,6 +47,9 @@ int32_t TNSPlugin_HandleEmbedEvent(TPageDepot* depot, tova_pix embed, const TAWS
 // the box's size, moved to its corner in the pane and shown, drawing into
 // the context; false when the
 // embed's instance has no such window (it is painted on the page instead).
+// The embed's box took a new size: its instance (and its window) take it
+// too. A full-page instance keeps the view's, whatever its page's box.
+void TNSPlugin_ResizeEmbed(TPageDepot* depot, tova_pix embed, int32_t width, int32_t height);
 tova_bool TNSPlugin_ShowEmbedWindow(TPageDepot* depot, tova_pix embed, const TRect& box, void* dc);
 
 // Stores `userData` as the registrar's word of the plug-in class registered

@@ -21,6 +21,17 @@ int32_t TNSPlugin_HandleEmbedEvent(TPageDepot* depot, tova_pix embed, const TAWS
     return browser && record.fPluginPix ? TNSPlugin_HandleEvent(&browser->fPlugins, record.fPluginPix, event) : 0;
 }
 
+void TNSPlugin_ResizeEmbed(TPageDepot* depot, tova_pix embed, int32_t width, int32_t height)
+{
+    TBrowser* browser = depot && depot->fPane ? TBrowserPane_Browser(depot->fPane) : nullptr;
+    const TPageEmbed record = browser && embed ? TPageDepot_ReadEmbed(depot, embed) : TPageEmbed{};
+    if (!record.fPluginPix || (depot->fFlag & TOVA_DEPOT_FULLPAGE_PLUGIN))
+        return;
+    const TNSPlugin_Instance instance = TNSPlugin_ReadInstance(&browser->fPlugins, record.fPluginPix);
+    if (instance.fWidth != width || instance.fHeight != height)
+        TNSPlugin_SetInstanceSize(&browser->fPlugins, record.fPluginPix, width, height);
+}
+
 tova_bool TNSPlugin_ShowEmbedWindow(TPageDepot* depot, tova_pix embed, const TRect& box, void* dc)
 {
     TBrowser* browser = depot && depot->fPane ? TBrowserPane_Browser(depot->fPane) : nullptr;
@@ -34,11 +45,8 @@ tova_bool TNSPlugin_ShowEmbedWindow(TPageDepot* depot, tova_pix embed, const TRe
     if (!instance.fAWSEmbedWindow || !show)
         return tova_false;
     // A box a script or a new layout resized: its window and the plug-in
-    // take the new size, or the movie stays at its old one inside it. A
-    // full-page instance covers the view, whatever its page's box.
-    const bool fullPage = (depot->fFlag & TOVA_DEPOT_FULLPAGE_PLUGIN) != 0;
-    if (!fullPage && (instance.fWidth != box.fWidth || instance.fHeight != box.fHeight))
-        TNSPlugin_SetInstanceSize(&browser->fPlugins, record.fPluginPix, box.fWidth, box.fHeight);
+    // take the new size, or the movie stays at its old one inside it.
+    TNSPlugin_ResizeEmbed(depot, embed, box.fWidth, box.fHeight);
     if (move)
         move(instance.fPane, instance.fAWSEmbedWindow, box.fX, box.fY);
     show(instance.fPane, dc, instance.fAWSEmbedWindow, 1);

@@ -57,10 +57,6 @@ TEST_F(BrowserEmbedBlockTest, AnEmbedsBoxPaintsItsBackgroundAndBorder)
         {"background-color:#00FF00; border:2px solid #FF0000; padding:3px", true},
         {"background-color:#00FF00", false},
     };
-    fDisplay.fWords[kAWSSlot_DrawBorder] = reinterpret_cast<void*>(
-        +[](void*, void*, const TRect* outer, const TRect*, const uint32_t colors[4], const int32_t*) {
-            Drawn().push_back({"border", *outer, "", -1, colors[0]});
-        });
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fStyle);
         ASSERT_TRUE(Load(std::string("<html><body><p>before<embed src=a.swf type=application/x-shockwave-flash "

@@ -125,6 +125,42 @@ TEST_F(BrowserEmbedInstanceTest, TheInstanceIsMadeWithTheBoxAtTheStylesSize)
     }
 }
 
+// The instance is made at a share of the view, before the box is laid
+// out; the box's final size (a share of its containing block, or what the
+// handset's fit leaves of it) is handed on to the instance at once.
+TEST_F(BrowserEmbedInstanceTest, TheInstanceTakesTheBoxsFinalSize)
+{
+    struct Row {
+        const char* fStyle;
+        int32_t fWidth, fHeight;
+    } rows[] = {
+        {"width:50%; height:30px", 50, 30},
+        {"width:30px; height:50%", 30, 40},
+        {"width:10%; height:25%", 10, 20},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fStyle);
+        fSizes.clear();
+        ASSERT_TRUE(Load(std::string("<div style='width:100px; height:80px'><embed type=application/pdf src=a.pdf "
+                                     "style='") +
+                         row.fStyle + "'></div>"));
+        const tova_pix element = FirstEmbedElement();
+        ASSERT_NE(element, tova_pix_nil);
+        ASSERT_EQ(fSizes.size(), 1u);
+        EXPECT_NE(fSizes[0], std::pair(row.fWidth, row.fHeight)) << "made at a share of the view";
+        const TEditorInlineStyle style = InlineStyleOf(element);
+        EXPECT_EQ(style.fAtomicWidth, row.fWidth);
+        EXPECT_EQ(style.fAtomicHeight, row.fHeight);
+        TPageDepot* depot = Editor()->fPageDepot;
+        const tova_pix instance = TPageDepot_EmbedInstance(depot, TTree_FirstChild(&depot->fTree, depot->fEmbedRoot));
+        ASSERT_NE(instance, tova_pix_nil);
+        int32_t width = -1, height = -1;
+        TNSPlugin_InstanceSize(TBrowser_PluginRegistry(&fBrowser), instance, &width, &height);
+        EXPECT_EQ(width, row.fWidth);
+        EXPECT_EQ(height, row.fHeight);
+    }
+}
+
 // Under a parent that has no box an embed or object gets neither a box nor
 // an instance, whatever its own display.
 TEST_F(BrowserEmbedInstanceTest, UnderAParentWithoutABoxThereIsNoInstance)

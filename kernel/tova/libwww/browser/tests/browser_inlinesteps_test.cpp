@@ -4,7 +4,9 @@
 // block of a box is the block that holds it, or a positioned box's padding
 // box; table parts have none of their own.
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "tova/libwww/browser/tests/editor_walk_support.h"
@@ -12,6 +14,7 @@
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
@@ -51,6 +54,18 @@ protected:
         for (tova_pix span : spans)
             EXPECT_TRUE(TPageEditor_ApplyInlineSpacing(Editor(), span, TPageEditor_ElementBoxPix(Editor(), span)));
         return spans;
+    }
+    // Loads `page`, whose %s is `markup` with its own %s the style, and
+    // gives the last element bound as `bind` (nil, failing, with none).
+    tova_pix LoadStyled(const char* page, const char* markup, const char* style, int32_t bind)
+    {
+        char element[200], text[300];
+        std::snprintf(element, sizeof element, markup, style);
+        std::snprintf(text, sizeof text, page, element);
+        EXPECT_TRUE(Load(text));
+        const std::vector<tova_pix> found = Elements(bind);
+        EXPECT_FALSE(found.empty());
+        return found.empty() ? tova_pix_nil : found.back();
     }
     TEditorInlineStyle InlineOf(tova_pix element)
     {
@@ -95,6 +110,201 @@ TEST_F(BrowserInlineStepsTest, RelativeOffsetsTakeTheirPercentagesOfTheContainin
     TPageEditor_UnlocateBlockBoxStyle(Editor(), inner);
     EXPECT_EQ(dx, -TOVA_CSS_LARGEST_NUMBER);
     EXPECT_EQ(dy, TOVA_CSS_LARGEST_NUMBER);
+}
+
+TEST_F(BrowserInlineStepsTest, ARelativelyPositionedInlineIsDrawnAndBoundedMovedByItsOffsets)
+{
+    // Each kind stands in its line where a static one would, and is drawn
+    // and repainted moved by its offsets: its bounds (which a loaded
+    // picture repaints) move with it.
+    struct Row {
+        int32_t fBind;
+        const char* fMarkup;  // %s: the style
+        int32_t fX, fY;
+    } rows[] = {
+        {TOVA_EDITOR_BIND_INLINE, "<span style='%s'>span</span>", 30, 20},
+        {TOVA_EDITOR_BIND_IMAGE, "<img width=40 height=30 style='%s'>", 30, 20},
+        {TOVA_EDITOR_BIND_IFRAME, "<iframe width=50 height=20 style='%s'></iframe>", 30, 20},
+    };
+    const char* kMoved = "position:relative; left:15%; bottom:-20px; top:20px";
+    auto bounds = [&](const Row& row, const char* style) {
+        const tova_pix element =
+            LoadStyled("<div style='width:200px; height:100px'>a%sb</div>", row.fMarkup, style, row.fBind);
+        TRect r{};
+        int32_t first_x = 0, top_line = 0;
+        if (!element) return r;
+        const tova_pix box = TPageEditor_ElementBoxPix(Editor(), element);
+        EXPECT_TRUE(TPageEditor_ApplyInlineSpacing(Editor(), element, box));
+        int32_t dx = 0, dy = 0;
+        TPageEditor_InlineOffsets(Editor(), box, &dx, &dy);
+        EXPECT_EQ(dx, *style ? row.fX : 0);
+        EXPECT_EQ(dy, *style ? row.fY : 0);
+        EXPECT_EQ(TPageEditor_ElementBoundsRect(Editor(), element, &r, &first_x, &top_line, tova_true), 1);
+        return r;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fMarkup);
+        const TRect still = bounds(row, ""), moved = bounds(row, kMoved);
+        EXPECT_EQ(moved.fX, still.fX + row.fX);
+        EXPECT_EQ(moved.fY, still.fY + row.fY);
+        EXPECT_EQ(moved.fWidth, still.fWidth);
+        EXPECT_EQ(moved.fHeight, still.fHeight);
+    }
+}
+
+TEST_F(BrowserInlineStepsTest, ANegativeLimitOfASizeIsNoLimit)
+{
+    // No size may be below 0, so no limit is: a negative max-width or
+    // max-height (or minimum) leaves the box as large as without it, where
+    // it once shrank the box to nothing.
+    struct Row {
+        int32_t fBind;
+        const char* fMarkup;  // %s: the style
+        bool fLimited;        // a limit of 0 applies (a frame's own size outranks its style)
+    } rows[] = {
+        {TOVA_EDITOR_BIND_BLOCK, "<div style='%s'>a block of text</div>", true},
+        {TOVA_EDITOR_BIND_IMAGE, "<img width=40 height=30 style='%s'>", true},
+        {TOVA_EDITOR_BIND_IFRAME, "<iframe width=50 height=20 style='%s'></iframe>", false},
+    };
+    auto size = [&](const Row& row, const char* style) {
+        const tova_pix element = LoadStyled("<div style='width:200px'>%s</div>", row.fMarkup, style, row.fBind);
+        if (!element) return std::pair{-1, -1};
+        const tova_pix box = TPageEditor_ElementBoxPix(Editor(), element);
+        if (row.fBind == TOVA_EDITOR_BIND_BLOCK)
+            return std::pair{TPageEditor_Read(Editor(), box, &TEditorBlock::fWidth),
+                             TPageEditor_Read(Editor(), box, &TEditorBlock::fHeight)};
+        return std::pair{InlineOf(element).fAtomicWidth, InlineOf(element).fAtomicHeight};
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fMarkup);
+        const auto plain = size(row, "");
+        EXPECT_GT(plain.first, 0);
+        EXPECT_GT(plain.second, 0);
+        for (const char* style : {"max-width:-5px", "max-height:-5px", "max-width:-5%; max-height:-5%",
+                                  "min-width:-5px; min-height:-5%"}) {
+            SCOPED_TRACE(style);
+            EXPECT_EQ(size(row, style), plain);
+        }
+        // A limit of 0 still limits.
+        EXPECT_EQ(size(row, "max-width:0; max-height:0"), row.fLimited ? std::pair(0, 0) : plain);
+    }
+}
+
+TEST_F(BrowserInlineStepsTest, ATableACaptionAndACellDrawTheirOutlines)
+{
+    // Each draws its outline, the offset away outside its box, once the
+    // content pass leaves it; one without an outline style draws none.
+    struct Row {
+        const char* fTable;  // %s: the style of the part
+        bool fDrawn;
+    } rows[] = {
+        {"<table style='%s'><tr><td>a</td></tr></table>", true},
+        {"<table><caption style='%s'>c</caption><tr><td>a</td></tr></table>", true},
+        {"<table><tr><td style='%s'>a</td></tr></table>", true},
+        {"<table><tr><td style='outline-width:3px; outline-color:#123456'>a</td></tr></table>", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fTable);
+        char table[300];
+        std::snprintf(table, sizeof table, row.fTable, "outline:3px solid #123456; outline-offset:2px");
+        ASSERT_TRUE(Load(table));
+        DrawView();
+        std::vector<TRect> ring;
+        for (const DrawnItem& d : Drawn())
+            if (d.fWhat == "border" && d.fColor == 0x123456u) ring.push_back(d.fRect);
+        EXPECT_EQ(!ring.empty(), row.fDrawn);
+    }
+}
+
+TEST_F(BrowserInlineStepsTest, AHiddenTablePaintsNoneOfItsCellsBoxes)
+{
+    // The box walk of a table that does not show passes over its captions
+    // and cells: their backgrounds and borders stay unpainted, even where
+    // one of them is visible itself.
+    struct Row {
+        const char* fTableStyle;
+        bool fPainted;
+    } rows[] = {{"", true}, {"visibility:hidden", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fTableStyle);
+        char page[300];
+        std::snprintf(page, sizeof page,
+                      "<table style='%s'><caption style='visibility:visible; background:#123456'>c</caption>"
+                      "<tr><td style='visibility:visible; background:#123456; border:2px solid #123456'>a</td></tr>"
+                      "</table>",
+                      row.fTableStyle);
+        ASSERT_TRUE(Load(page));
+        DrawView();
+        int32_t fills = 0, borders = 0;
+        for (const DrawnItem& d : Drawn())
+            if (d.fColor == 0x123456u) (d.fWhat == "fill" ? fills : d.fWhat == "border" ? borders : fills) += 1;
+        EXPECT_EQ(fills, row.fPainted ? 2 : 0);
+        EXPECT_EQ(borders, row.fPainted ? 1 : 0);
+    }
+}
+
+TEST_F(BrowserInlineStepsTest, AReplacedItemsPercentageHeightTakesItsContainingBlocksHeight)
+{
+    // A block of a given height is the base; one of automatic height leaves
+    // an old-style page's view (less the body's edges, none here), and a
+    // standard page the view's height of the window's top pane, on which
+    // the item's boxes then depend (a height of 0: 0).
+    struct Row {
+        const char* fDoctype;
+        const char* fBlock;
+        const char* fImage;
+        int32_t fWidth, fHeight;  // -1: half the view's height
+    } rows[] = {
+        {"", "height:80px", "width:40px; height:50%", 40, 40},
+        {"", "height:80px", "width:40px; height:100px; max-height:25%", 40, 20},
+        {"", "height:80px", "width:40px; height:10px; min-height:50%", 40, 40},
+        {"", "height:0", "width:40px; height:50%", 40, 0},
+        {"", "", "width:40px; height:50%", 40, -1},
+        {"<!DOCTYPE html PUBLIC '-//W3C//DTD HTML 4.01//EN' 'http://www.w3.org/TR/html4/strict.dtd'>", "",
+         "width:40px; height:50%", 40, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fDoctype);
+        SCOPED_TRACE(row.fImage);
+        char page[400];
+        std::snprintf(page, sizeof page,
+                      "%s<html><body style='margin:0'><div style='%s'><img style='%s'></div></body></html>",
+                      row.fDoctype, row.fBlock, row.fImage);
+        ASSERT_TRUE(Load(page));
+        const bool quirks = (Editor()->fEditorFlag & TOVA_EDITOR_LAYOUTMODE_A) != 0;
+        EXPECT_EQ(quirks, !*row.fDoctype);
+        const std::vector<tova_pix> images = Elements(TOVA_EDITOR_BIND_IMAGE);
+        ASSERT_EQ(images.size(), 1u);
+        // The final size step again, at the view the page shows now.
+        const tova_pix item = TPageEditor_Read(Editor(), TPageEditor_ElementBoxPix(Editor(), images[0]),
+                                               &TEditorInline::fContent);
+        ASSERT_TRUE(TPageEditor_ApplyImageSize(Editor(), item, TPageEditor_ParagraphRoomAt(Editor(), tova_pix_nil, item)));
+        EXPECT_EQ(InlineOf(images[0]).fAtomicWidth, row.fWidth);
+        EXPECT_EQ(InlineOf(images[0]).fAtomicHeight,
+                  row.fHeight >= 0 ? row.fHeight : Editor()->fPageLayout->fViewHeight / 2);
+        if (!quirks) {
+            const tova_pix base = TPageEditor_AncestorOfType(Editor(), item, TOVA_EDITOR_TYPEID_FLOATBASE);
+            ASSERT_NE(base, tova_pix_nil);
+            EXPECT_TRUE(TPageEditor_Read(Editor(), base, &TEditorFloatBase::fFlag) & 0x400) << "depends on the view";
+        }
+    }
+    // A table cell (or a positioned box) of automatic height is no base, and
+    // no view stands in for it: the picture is no taller than without a
+    // percentage (a spacer of height 100% leaves its row as it is).
+    for (const char* doctype : {"", rows[5].fDoctype}) {
+        SCOPED_TRACE(doctype);
+        int32_t heights[2] = {-1, -1};
+        for (int32_t i = 0; i < 2; ++i) {
+            char page[400];
+            std::snprintf(page, sizeof page, "%s<table><tr><td><img width=1 %s></td><td>a</td></tr></table>", doctype,
+                          i ? "height='100%'" : "");
+            ASSERT_TRUE(Load(page));
+            const std::vector<tova_pix> images = Elements(TOVA_EDITOR_BIND_IMAGE);
+            ASSERT_EQ(images.size(), 1u);
+            heights[i] = InlineOf(images[0]).fAtomicHeight;
+        }
+        EXPECT_LE(heights[1], heights[0]) << "no taller than without the percentage";
+    }
 }
 
 TEST_F(BrowserInlineStepsTest, SpacingIsItsOwnStepAfterTheStyle)

@@ -9,7 +9,7 @@
 
 // What the host was asked to draw.
 struct DrawnItem {
-    std::string fWhat;  // "text" or "fill"
+    std::string fWhat;  // "text", "fill" or "border"
     TRect fRect;
     std::string fText;
     int32_t fCharset;
@@ -39,6 +39,11 @@ protected:
         w[kAWSSlot_FillRect] = reinterpret_cast<void*>(+[](void*, void*, const TRect* r, uint32_t color) {
             Drawn().push_back({"fill", *r, "", -1, color});
         });
+        // A border (or an outline) by its outer edge and its top side's colour.
+        w[kAWSSlot_DrawBorder] = reinterpret_cast<void*>(
+            +[](void*, void*, const TRect* outer, const TRect*, const uint32_t colors[4], const int32_t*) {
+                Drawn().push_back({"border", *outer, "", -1, colors[0]});
+            });
     }
     static std::vector<DrawnItem>& Drawn()
     {
