@@ -125,16 +125,15 @@ void LogSoundSystemError(const char* file, int line, const char* function, int e
 // Before every start of SDL's audio, which is when the library first speaks.
 void QuietSoundSystem()
 {
-    static const bool done = [] {
+    static const bool once = [] {
         using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
         // Kept loaded: the handler is the library's own state.
-        void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
-        if (!library)
-            return false;
-        auto* set = reinterpret_cast<int (*)(Handler)>(dlsym(library, "snd_lib_error_set_handler"));
-        return set && set(&LogSoundSystemError) == 0;
+        if (void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL))
+            if (auto* set = reinterpret_cast<int (*)(Handler)>(dlsym(library, "snd_lib_error_set_handler")))
+                (void)set(&LogSoundSystemError);
+        return true;
     }();
-    (void)done;
+    (void)once;
 }
 
 int StartSdlAudio()

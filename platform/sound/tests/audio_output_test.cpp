@@ -102,6 +102,7 @@ TEST(AudioOutput, RefusesAFormatWithoutFrames)
 TEST(AudioOutput, SdlDummyDriverPulls)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_FALSE(plat::AudioOutputDeviceNames().empty()) << "the driver's one device is listed";
     Counter counter;
     auto output = plat::OpenSdlAudioOutput({32000, 2, 512}, &CountingPull, &counter);
     ASSERT_TRUE(output);

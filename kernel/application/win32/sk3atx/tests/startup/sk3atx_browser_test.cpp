@@ -686,6 +686,19 @@ TEST_F(WindowTest, AWindowAPageOpensIsTheActiveOne)
     ASSERT_FALSE(stack.empty());
     EXPECT_EQ(stack.front(), glue->fWindows[1]->fFrame) << "its frame is on top";
     EXPECT_EQ(CloseBrowserWindow(opened), 0);
+
+    // A page that opens a name already open loads there and stays in front.
+    (void)pages.Add("c.html", "<script>window.open('b.html', 'w1');</script>");
+    LoadOpeningWindows(pages.URL("c.html"));
+    ASSERT_EQ(glue->fWindowCount, 2);
+    const int32_t named = CGlueWindow_Id(glue->fWindows[1]);
+    ASSERT_EQ(ActiveId(), named);
+    const int32_t first = CGlueWindow_Id(glue->fWindows[0]);
+    EXPECT_EQ(ActivateBrowserWindow(first), 0);
+    LoadOpeningWindows(pages.URL("c.html"));
+    EXPECT_EQ(glue->fWindowCount, 2);
+    EXPECT_EQ(ActiveId(), first);
+    EXPECT_EQ(CloseBrowserWindow(named), 0);
 }
 
 // Closing the active window of three activates the one of the other two
