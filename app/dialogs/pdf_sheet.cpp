@@ -67,9 +67,13 @@ bool CMyPropertyPDFPage1::OnInitDialog()
 
 void CMyPropertyPDFPage1::Refresh()
 {
-    bool ok = true;
+    // A document from a server has no file: its field stays empty, and the
+    // title and type alone tell whether a document is shown.
+    bool local = true;
     SetItemText(IDC_PDF_FILE,
-                Text(m_control, [](CSK3ATXCtrl_NXHTML& c, plat::Variant* v) { return c.PDF_GetDocumentFilePath(v); }, ok));
+                Text(m_control, [](CSK3ATXCtrl_NXHTML& c, plat::Variant* v) { return c.PDF_GetDocumentFilePath(v); },
+                     local));
+    bool ok = true;
     SetItemText(IDC_PDF_TITLE,
                 Text(m_control, [](CSK3ATXCtrl_NXHTML& c, plat::Variant* v) { return c.PDF_GetMediaTitle(v); }, ok));
     SetItemText(IDC_PDF_TYPE,

@@ -148,7 +148,13 @@ public:
             left(commandLine.skin, "skin file's name", "name the file by a shorter path");
         if (!urlHandedOver)
             left(commandLine.url, "address", "type it into that copy's URL bar");
-        if (skinHandedOver && urlHandedOver)
+        // No message carries a handset's name: the running copy keeps its own.
+        if (!handset_.empty())
+            std::fprintf(stderr,
+                         "nexasim: another copy is running but did not take the handset %s; choose it in the handset "
+                         "box of that copy's tool bar (Tools > Tool Bar)\n",
+                         handset_.c_str());
+        else if (skinHandedOver && urlHandedOver)
             std::fprintf(stderr, "nexasim: another copy is running; it shows the page and handset of this command\n");
     }
     bool OnStartLocation(const std::string& given, std::string& location, bool accepted) override

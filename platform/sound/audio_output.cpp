@@ -2,8 +2,10 @@
 #include "platform/sound/audio_output.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <atomic>
+#include <cstdarg>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -106,6 +108,40 @@ private:
     std::thread thread_;
 };
 
+// The sound system's library writes its complaints (a machine without a
+// sound card makes a dozen lines at each try) to the terminal unless given a
+// handler; SDL loads it by itself, so it is reached the same way.
+void LogSoundSystemError(const char* file, int line, const char* function, int err, const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    DebugPrintf("sound: %s:%d (%s) %s%s%s\n", file, line, function, text, err ? ": " : "",
+                err ? std::strerror(err < 0 ? -err : err) : "");
+}
+
+// Before every start of SDL's audio, which is when the library first speaks.
+void QuietSoundSystem()
+{
+    static const bool once = [] {
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        // Kept loaded: the handler is the library's own state.
+        if (void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL))
+            if (auto* set = reinterpret_cast<int (*)(Handler)>(dlsym(library, "snd_lib_error_set_handler")))
+                (void)set(&LogSoundSystemError);
+        return true;
+    }();
+    (void)once;
+}
+
+int StartSdlAudio()
+{
+    QuietSoundSystem();
+    return SDL_InitSubSystem(SDL_INIT_AUDIO);
+}
+
 class SdlOutput : public AudioOutput {
 public:
     SdlOutput(const AudioFormat& format, AudioPull pull, void* user) : format_(format), pull_(pull), user_(user) {}
@@ -119,7 +155,7 @@ public:
     }
     bool open()
     {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        if (StartSdlAudio() != 0) {
             DebugPrintf("sound: SDL audio cannot start: %s\n", SDL_GetError());
             return false;
         }
@@ -225,7 +261,7 @@ namespace plat {
 std::vector<std::string> AudioOutputDeviceNames()
 {
     std::vector<std::string> names;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    if (StartSdlAudio() != 0)
         return names;
     const int count = SDL_GetNumAudioDevices(0);
     for (int i = 0; i < count; ++i)

@@ -8,7 +8,8 @@ folder. The first shows a handset; the second, started with /url: and start
 values, must end by itself with 0 while the first reports the hand-over:
 the URL (hint 3) and the start values in the bits of the URL message. A
 third copy with a URL too long for an atom hands over the start values only
-and says so, as does one with a skin file's name too long; a fourth names the page, another a skin file, from its own folder.
+and says so, as does one with a skin file's name too long or a handset named by --handset; a fourth names the
+page, another a skin file, from its own folder.
 """
 import os
 import signal
@@ -81,6 +82,14 @@ def main():
         if fifth.returncode != 0 or not fifth.stderr.startswith("nexasim: another copy is running; it shows"):
             first.kill()
             fail("a copy without a URL ended with %d, saying %r" % (fifth.returncode, fifth.stderr))
+        # A handset chosen by name reaches no running copy: the copy says so and how to choose it there.
+        eighth = subprocess.run([program, "--handset", "NX702"], env=env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, text=True, errors="replace", timeout=30)
+        if eighth.returncode != 0 or not eighth.stderr.startswith(
+                "nexasim: another copy is running but did not take the handset NX702; choose it") \
+                or "it shows the page" in eighth.stderr:
+            first.kill()
+            fail("a copy with --handset ended with %d, saying %r" % (eighth.returncode, eighth.stderr))
         # A skin file whose name no atom holds is left behind, and the copy says so.
         long_skin = "/" + "d" * 300 + "/" + os.path.basename(key_file)
         seventh = subprocess.run([program, "/skin:" + long_skin], env=env, stdout=subprocess.DEVNULL,

@@ -529,6 +529,24 @@ TEST_F(ViewDialogsTest, ThePageStateEnablesThePageButtons)
     plat::WindowDestroy(sheet.GetSafeHandle());
 }
 
+// A document from a server is shown without a file of its own: the kernel
+// gives it no path, and the page says what it has, not that nothing is shown.
+TEST_F(ViewDialogsTest, AServedPDFsPropertiesAreShownWithoutAFile)
+{
+    PDFDocument(3, 1, 100);
+    FakeKernel().handlers["PDF_GetDocumentFilePath"] = [](FakeKernelCall&) { return kNoPDF; };
+    sk3::CMyPropertyPDFSheet sheet(View().GetControl());
+    sheet.SetStartPage(sk3::CMyPropertyPDFSheet::kPropertiesPage);
+    ASSERT_TRUE(sheet.Create(nullptr));
+    (void)plat::LoopRunFor(20);
+    const auto& page = *sheet.GetPage(0);
+    EXPECT_EQ(page.GetItemText(sk3::IDC_PDF_STATE), "");
+    EXPECT_EQ(page.GetItemText(sk3::IDC_PDF_FILE), "");
+    EXPECT_EQ(page.GetItemText(sk3::IDC_PDF_TITLE), Ansi("取扱説明書"));
+    EXPECT_EQ(page.GetItemText(sk3::IDC_PDF_TYPE), "application/pdf");
+    plat::WindowDestroy(sheet.GetSafeHandle());
+}
+
 // Properties and Zoom To open the one sheet on their page; a second command
 // keeps the open sheet; the display's change refreshes it; a new page closes it.
 TEST_F(ViewDialogsTest, ThePDFCommandsOpenOneSheet)

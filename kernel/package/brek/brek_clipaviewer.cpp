@@ -924,6 +924,9 @@ int32_t ClipaViewer_HandleRequest(CClipaViewer* viewer, const char* url)
         if (Show(kClipaText_Connect, kBox_Question) == kIDNO)
             return 1;
         viewer->fDetails = CBrowserGlue_CreateListedWindow(glue, false, nullptr);
+        // It comes up above the card, as the viewer's own window does.
+        if (viewer->fDetails)
+            (void)CBrowserGlue_ActivateWindow(glue, viewer->fDetails);
         TClipaText field;
         if (viewer->fDetails && viewer->fRecord &&
             ClipaRecord_GetField(viewer->fRecord, &field, kClipaField_URL) == 0 && field.fLength > 0) {

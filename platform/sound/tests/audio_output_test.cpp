@@ -8,9 +8,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/sys/debug.h"
 #include "platform/sys/tests/scratch_folder.h"
 
 namespace {
@@ -97,12 +102,38 @@ TEST(AudioOutput, RefusesAFormatWithoutFrames)
 TEST(AudioOutput, SdlDummyDriverPulls)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_FALSE(plat::AudioOutputDeviceNames().empty()) << "the driver's one device is listed";
     Counter counter;
     auto output = plat::OpenSdlAudioOutput({32000, 2, 512}, &CountingPull, &counter);
     ASSERT_TRUE(output);
     ASSERT_TRUE(output->start());
     EXPECT_TRUE(WaitForFrames(counter, 1));
     output->stop();
+}
+
+// The terminal is the user's: what the sound system has to say about a
+// missing device goes to the log.
+TEST(AudioOutput, ADeviceThatCannotOpenWritesNothingToTheTerminal)
+{
+    std::string logged;
+    const plat::DebugSink before = plat::SetDebugSink([&](std::string_view text) { logged += text; });
+    const plat::test::ScratchFolder scratch("audio_output_test");
+    const std::string caught = scratch.native() + "/stderr.txt";
+    const int saved = dup(2);
+    const int file = open(caught.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+    ASSERT_GE(file, 0);
+    dup2(file, 2);
+    close(file);
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    Counter counter;
+    (void)plat::OpenSdlAudioOutput({32000, 2, 512}, &CountingPull, &counter);
+    (void)plat::AudioOutputDeviceNames();
+    dup2(saved, 2);
+    close(saved);
+    plat::SetDebugSink(before);
+    std::ifstream in(caught);
+    const std::string written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(written, "") << "logged: " << logged;
 }
 
 }  // namespace

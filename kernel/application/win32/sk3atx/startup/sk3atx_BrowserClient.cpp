@@ -168,7 +168,13 @@ void NewWindowPane(CBrowserClient* client, TBrowserCommand* command, TBrowserAns
     // The window takes the name the page opened it under, so that the page's
     // next link to that name finds it, and a script's window its empty page.
     const TURLStringText name(command->u.fOpenWindow.fTarget);
+    CBrowserGlue* glue = client->fGlue;
+    const int32_t listed = glue->fWindowCount;
     TBrowserPane* pane = TBrowserPane_NewWindow(opener, name.Text(), url, command->u.fOpenWindow.fKind);
+    // A new window comes up above the others: it is the one the tab row, the
+    // address and the keys must follow. A name already open loads where it is.
+    if (pane && glue->fWindowCount > listed)
+        (void)CBrowserGlue_ActivateWindow(glue, CBrowserGlue_FindByCoreWindow(glue, TBrowserPane_Window(pane)));
     // The new window logs from its opening on, under the link's URL.
     if (beginLog && url && pane) {
         if (CPageLog** slot = CommLogHost_PaneLogOf(TBrowserPane_Window(pane))) {

@@ -494,6 +494,9 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     HTMLMailBox_SetDefaults(&glue->fMailBox);
     glue->fCaptureKind = 0;
     glue->fPDF.fUIMode = 0;
+    // The glue outlives the browser: a document the last run showed is no
+    // viewer of this one, which would refuse its first PDF for it.
+    glue->fPDF.fActive = 0;
     InitUIEvents(glue);
     glue->fPlateVPStarted = TBrowser_PlateVP_Start(browser, &glue->fUIEventHandler) ? 1 : 0;
     if (glue->fPlateVPStarted) {

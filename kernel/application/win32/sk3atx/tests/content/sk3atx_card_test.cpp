@@ -405,6 +405,8 @@ TEST_F(CardTest, TheSnipsFooterAsksForTheFullCard)
     const int32_t queued = TBrowser_CommandNum(GetGlueBrowser());
     EXPECT_EQ(ClipaViewer_HandleRequest(viewer, "substantiate:"), 1);
     ASSERT_NE(ClipaViewer_DetailsWindow(viewer), nullptr);
+    EXPECT_EQ(GetGlueBrowserWindow(), ClipaViewer_DetailsWindow(viewer))
+        << "the details window comes up above the card: the tab row and the keys follow it";
     EXPECT_EQ(viewer->fDetailsRequested, 1);
     EXPECT_EQ(TBrowser_CommandNum(GetGlueBrowser()), queued + 1) << "the card's URL asked for";
     host.answers.erase(0);

@@ -689,6 +689,41 @@ TEST_F(WindowTest, AWindowOpenedForAnAddressIsTheActiveOne)
     EXPECT_EQ(CloseBrowserWindow(opened), 0);
 }
 
+// A window a page opens (a link's target, a script's open) is shown above
+// the others and becomes the active one too: else the tab row, the address
+// and the keys stay with the page beneath it.
+TEST_F(WindowTest, AWindowAPageOpensIsTheActiveOne)
+{
+    TempPages pages("sk3atx_opened_");
+    (void)pages.Add("b.html", "<p>b</p>");
+    const std::string a = pages.Add("a.html", "<script>window.open('b.html');</script>");
+    host.Clear();
+    LoadOpeningWindows(a);
+    CBrowserGlue* glue = GetBrowserGlue();
+    ASSERT_EQ(glue->fWindowCount, 2);
+    const int32_t opened = CGlueWindow_Id(glue->fWindows[1]);
+    EXPECT_EQ(ActiveId(), opened);
+    ASSERT_FALSE(host.Of(31).empty());
+    EXPECT_EQ(host.Of(31).back().args[0], std::to_string(opened));
+    const std::vector<plat::WindowHandle> stack = plat::WindowChildrenTopFirst(plat::WindowParent(glue->fWindows[1]->fFrame));
+    ASSERT_FALSE(stack.empty());
+    EXPECT_EQ(stack.front(), glue->fWindows[1]->fFrame) << "its frame is on top";
+    EXPECT_EQ(CloseBrowserWindow(opened), 0);
+
+    // A page that opens a name already open loads there and stays in front.
+    (void)pages.Add("c.html", "<script>window.open('b.html', 'w1');</script>");
+    LoadOpeningWindows(pages.URL("c.html"));
+    ASSERT_EQ(glue->fWindowCount, 2);
+    const int32_t named = CGlueWindow_Id(glue->fWindows[1]);
+    ASSERT_EQ(ActiveId(), named);
+    const int32_t first = CGlueWindow_Id(glue->fWindows[0]);
+    EXPECT_EQ(ActivateBrowserWindow(first), 0);
+    LoadOpeningWindows(pages.URL("c.html"));
+    EXPECT_EQ(glue->fWindowCount, 2);
+    EXPECT_EQ(ActiveId(), first);
+    EXPECT_EQ(CloseBrowserWindow(named), 0);
+}
+
 // Closing the active window of three activates the one of the other two
 // that was active last.
 TEST_F(WindowTest, ClosingTheActiveOneActivatesTheMostRecent)

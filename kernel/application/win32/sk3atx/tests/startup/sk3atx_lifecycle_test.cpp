@@ -106,6 +106,26 @@ TEST_F(StartTest, ARestartSeesNoneOfThePreviousRunsAreaState)
     netIsFresh("reset when the next run starts");
 }
 
+// A run that ended with a PDF shown leaves no viewer behind: the next run's
+// first document opens, not "already loaded in another window".
+TEST_F(StartTest, APDFShownWhenARunEndsDoesNotRefuseTheNextRunsFirst)
+{
+    ASSERT_EQ(StartRecordedBrowser(), 0);
+    GetBrowserGlue()->fPDF.fActive = 1;  // as the PDF check leaves it with a document shown
+    EndBrowser();
+    ASSERT_EQ(StartRecordedBrowser(), 0);
+    BrowserTest_RunUntilIdle();
+    host.Clear();
+    TBrowserCommand command{};
+    command.fType = TOVA_BROWSER_CMD_PLUGINREQUEST;
+    command.fContentType = TOVA_MIMEID_PDF;
+    command.fWindow = GetGlueBrowserWindow()->fCoreWindow;
+    TBrowserAnswer answer{};
+    (void)Glue_CommandProc(&GetBrowserGlue()->fCommandHandler, &command, &answer);
+    EXPECT_EQ(answer.fAnswer, 1) << "the viewer may open";
+    EXPECT_TRUE(host.Of(0).empty()) << "no box was shown";
+}
+
 // The display area's run state (cursor, fonts, shared header) goes with the
 // run as well, what it owns given back first: the default font made between
 // runs is freed by the next start's reset (the sanitizer build reports it
