@@ -455,6 +455,27 @@ TEST_F(DOMTimerDialogTest, ASecondAlertAndATimerWaitForTheFirstAnswer)
     EXPECT_EQ(TDOMBind_DialogRecord(fRoot->fScriptContext->fDOMBind), nullptr);
 }
 
+// While a script holds up the page's parse (here it waits for the host's
+// answer to an alert), a window with progressive display shows what came
+// before the script; the handset's page windows have it off, and show the
+// page only once it is whole.
+TEST_F(DOMTimerDialogTest, APageHeldUpByAScriptIsShownBeforeItsEndOnlyWithProgressiveDisplay)
+{
+    for (const bool progressive : {true, false}) {
+        SCOPED_TRACE(progressive);
+        TBrowser_WindowSetProgressiveDisplayMode(&fBrowser, fWindow, progressive ? 1 : 0);
+        Open("alert('wait'); var after = 1;");
+        for (int32_t i = 0; i < 20; ++i)
+            (void)Turn();
+        ASSERT_EQ(QueuedDialogs(), 1);
+        EXPECT_EQ(Paragraphs(TOVA_EDITOR_PARA_WRAPPED), progressive ? 1 : 0);
+        for (int32_t i = 0; i < 60 && Eval("typeof after") != "number"; ++i)
+            (void)Turn(Ok);
+        RunWindow();
+        EXPECT_EQ(Paragraphs(TOVA_EDITOR_PARA_WRAPPED), 1);
+    }
+}
+
 TEST_F(DOMTimerDialogTest, TheAnswersOfConfirmAndPromptReachTheScript)
 {
     struct Row {

@@ -252,6 +252,35 @@ TEST_F(StartTest, TheHostsWindowsGetTheirToolkitContextsAndNoPlates)
     EXPECT_EQ(TBrowser_ToolkitHolder(browser), nullptr);
 }
 
+// The host's page windows show a page only once it is whole (nothing of it
+// while a script holds up its parse); a viewer window shows its page as
+// it comes.
+TEST_F(StartTest, PageWindowsShowTheirPageOnceWholeAndViewerWindowsAsItComes)
+{
+    ASSERT_EQ(StartRecordedBrowser(), 0);
+    CBrowserGlue* glue = GetBrowserGlue();
+    TBrowserWindow* page = nullptr;
+    TBrowserWindow* viewer = nullptr;
+    ASSERT_NE(CBrowserGlue_CreateListedWindow(glue, false, &page), nullptr);
+    ASSERT_NE(CBrowserGlue_CreateListedWindow(glue, true, &viewer), nullptr);
+    const struct {
+        const char* fName;
+        const TBrowserWindow* fWindow;
+        bool fWhole;
+    } rows[] = {
+        {"the first page window", glue->fWindows[0]->fCoreWindow, true},
+        {"a new page window", page, true},
+        {"a viewer window", viewer, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        ASSERT_NE(row.fWindow, nullptr);
+        EXPECT_EQ((row.fWindow->fWindowFlags & kBrowserWindow_NoProgressiveDisplay) != 0, row.fWhole);
+    }
+    BrowserTest_RunUntilIdle();
+    EndBrowser();
+}
+
 // Out of memory at any allocation of the start fails it with 1 or 7 and
 // leaves nothing set up, so that the next start is clean.
 TEST_F(StartTest, EachFailedAllocationUndoesTheStart)
