@@ -775,10 +775,20 @@ tova_bool BlockWidth(TPageEditor* editor, tova_pix element, tova_pix block, bool
     RelativeOffsets(editor, block, desc, W, H, &box);
     tova_pix field = held;
     const tova_bool stored = TPageEditor_StoreStyleEx(editor, &field, &box);
+    // A text block's vertical margins that only the browser's own sheet gave
+    // are soft: they give way where the page's own margins or a container's
+    // top stand.
+    const auto soft = [&](int32_t side) {
+        return raw.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + side].fOrigin == TOVA_STYLE_ORIGIN_DEFAULT;
+    };
     TPageEditor_EditAs<TEditorBlock>(editor, block, [&](TEditorBlock* b) {
         b->fBoxStyle = field;
         for (int32_t side = 0; side < 4; ++side) b->fMargin[side] = desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + side].fValue;
         b->fSpecifiedWidth = content;
+        if (!(b->fBlockFlag & TOVA_EDITOR_BLOCK_TEXTBLOCK)) return;
+        b->fBlockFlag &= ~uint32_t(TOVA_EDITOR_BLOCK_SOFTMARGINTOP | TOVA_EDITOR_BLOCK_SOFTMARGINBOTTOM);
+        if (soft(TOVA_EDITOR_SIDE_TOP)) b->fBlockFlag |= TOVA_EDITOR_BLOCK_SOFTMARGINTOP;
+        if (soft(TOVA_EDITOR_SIDE_BOTTOM)) b->fBlockFlag |= TOVA_EDITOR_BLOCK_SOFTMARGINBOTTOM;
     });
     return stored;
 }

@@ -240,6 +240,42 @@ TEST_F(BrowserPageTest, AFloatTakesItsStyledWidthAndMarginsAndAnAutoOneShrinksTo
     EXPECT_EQ(right.fSpecifiedWidth, 12 * 7);  // "Right shrink" in the small font
 }
 
+// A paragraph's margins from the browser's own sheet give way at the top of
+// a table cell, where the page's own margin or a block's border keeps them.
+TEST_F(BrowserPageTest, AParagraphsDefaultMarginGivesWayAtTheTopOfACellButNotTheAuthorsOrBelowABorder)
+{
+    const struct {
+        const char* name;
+        const char* html;
+        bool fDefaultMargin;  // the paragraph stands its default margin below its block's top
+        int32_t fOffset;      // else this far
+    } rows[] = {
+        {"the default margin at a cell's top", "<table><tr><td><p>x</p></td></tr></table>", false, 0},
+        {"the page's own margin at a cell's top", "<table><tr><td><p style='margin-top:7px'>x</p></td></tr></table>",
+         false, 7},
+        {"the default margin below a border", "<div style='border-top:1px solid'><p>x</p></div>", true, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string html = std::string("<html><body>") + row.html + "</body></html>";
+        TPageEditor* editor = LaidOut(html.c_str());
+        ASSERT_NE(editor, nullptr);
+        const std::vector<tova_pix> paragraphs = ItemsOf(TOVA_HTML_TAG_P);
+        ASSERT_EQ(paragraphs.size(), 1u);
+        const tova_pix box = TPageEditor_Read(editor, paragraphs[0], &TEditorElement::fBox);
+        const tova_pix holder = TTree_Parent(&editor->fTree, box);
+        ASSERT_EQ(TPageEditor_ItemTypeID(editor, holder), TOVA_EDITOR_TYPEID_BLOCK);
+        int32_t x = 0, y = 0, holder_x = 0, holder_y = 0;
+        (void)TPageEditor_ItemPosition(editor, box, &x, &y);
+        (void)TPageEditor_ItemPosition(editor, holder, &holder_x, &holder_y);
+        const int32_t margin = TPageEditor_CopyOf<TEditorBlock>(editor, box).fMargin[TOVA_EDITOR_SIDE_TOP];
+        if (row.fDefaultMargin) {
+            ASSERT_GT(margin, 0);
+        }
+        EXPECT_EQ(y - holder_y, row.fOffset + (row.fDefaultMargin ? margin : 0));
+    }
+}
+
 TEST_F(BrowserPageTest, AnImageInABlockOfItsOwnSpansItsContainingBlockAndAFloatedOneCarriesItsClearAndVisibility)
 {
     TPageEditor* editor = LaidOut("<html><body><div style=\"width:100px\"><img width=20 height=10 style=\"display:block\"></div>"
