@@ -3,6 +3,7 @@
 #include "tova/libwww/browser/tests/browser_page_support.h"
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/layout/tova_editor_dump.h"
+#include "tova/libwww/layout/tova_editor_table.h"
 
 namespace {
 
@@ -273,6 +274,37 @@ TEST_F(BrowserPageTest, AParagraphsDefaultMarginGivesWayAtTheTopOfACellButNotThe
             ASSERT_GT(margin, 0);
         }
         EXPECT_EQ(y - holder_y, row.fOffset + (row.fDefaultMargin ? margin : 0));
+    }
+}
+
+// A table whose height is a percentage takes it of the height its block
+// finds through its ancestors, as a block beside it does: the view's here.
+TEST_F(BrowserPageTest, ATablesPercentageHeightIsOfTheHeightFoundThroughItsAncestors)
+{
+    const struct {
+        const char* name;
+        const char* style;
+    } rows[] = {
+        {"in the flow", ""},
+        {"floated", "float:left"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string html = std::string("<html><body><div style='height:100%'>d</div><table height='100%' style='") +
+                                 row.style + "'><tr><td>x</td></tr></table></body></html>";
+        TPageEditor* editor = LaidOut(html.c_str());
+        ASSERT_NE(editor, nullptr);
+        const std::vector<tova_pix> divs = ItemsOf(TOVA_HTML_TAG_DIV);
+        const std::vector<tova_pix> tables = ItemsOf(TOVA_HTML_TAG_TABLE);
+        ASSERT_EQ(divs.size(), 1u);
+        ASSERT_EQ(tables.size(), 1u);
+        const int32_t block = TPageEditor_CopyOf<TEditorBlock>(editor, TPageEditor_Read(editor, divs[0], &TEditorElement::fBox)).fHeight;
+        ASSERT_GT(block, 200);
+        const tova_pix wrapper = TPageEditor_Read(editor, tables[0], &TEditorElement::fBox);
+        const tova_pix table = TTree_LastChild(&editor->fTree, wrapper);
+        ASSERT_EQ(TPageEditor_ItemTypeID(editor, table), TOVA_EDITOR_TYPEID_TABLE);
+        EXPECT_EQ(TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_SPECHEIGHT), block);
+        EXPECT_EQ(TPageEditor_CopyOf<TEditorBlock>(editor, wrapper).fHeight, block);
     }
 }
 
