@@ -28,7 +28,7 @@ def main():
     kernelhost, kernel, pages, reference_dir, out_dir = sys.argv[1:6]
     page = os.path.join(pages, "handlers.html")
     out = os.path.join(out_dir, "handlers-%s.png" % kernel)
-    command = [kernelhost, kernel, "--direct", "--url", "file:///C:" + page, "--drag", "20,41,20,41",
+    command = [kernelhost, kernel, "--direct", "--url", "file:///C:" + page, "--drag", "20,29,20,29",
                "--capture", out]
     text = headless_output(command)
     for bad in ("ASSERT", "Try to free invalid memory", "script error", "missing.html", "load ended with an error"):

@@ -6,10 +6,10 @@
 nexasim starts with the virtual pointer on (--pointer, simulation mode 8) and
 presses the buttons once each page is done:
 
-- on the long page of links, the down button 32 times: the pointer snaps from
+- on the long page of links, the down button 30 times: the pointer snaps from
   link to link and, once it reaches the lower fifth of the screen, the page
   scrolls under it; the window (the pointer drawn over link 28) must equal
-  REFERENCE_DIR/nexasim/pointerlinks.pointer-down32.HANDSET.png and the page
+  REFERENCE_DIR/nexasim/pointerlinks.pointer-down30.HANDSET.png and the page
   must not have changed;
 - the same and then the select button: the pointer clicks link 28, whose page
   the URL bar then shows, the page of links one step back in the history;
@@ -70,15 +70,15 @@ def picture(out, reference, name):
 def main():
     nexasim, handset, pages, references, outs = sys.argv[1:6]
     os.makedirs(outs, exist_ok=True)
-    downs = ",".join(["15"] * 32)
+    downs = ",".join(["15"] * 30)
 
-    out = os.path.join(outs, "pointerlinks-pointer-down32-%s.png" % handset)
+    out = os.path.join(outs, "pointerlinks-pointer-down30-%s.png" % handset)
     address, _, url = run(nexasim, handset, pages, "pointerlinks.html", downs, out)
     if address != url:
         fail("after the down presses the URL bar shows %r, not the page %r" % (address, url))
-    picture(out, os.path.join(references, "nexasim", "pointerlinks.pointer-down32.%s.png" % handset), "pointerlinks")
+    picture(out, os.path.join(references, "nexasim", "pointerlinks.pointer-down30.%s.png" % handset), "pointerlinks")
 
-    out = os.path.join(outs, "pointerlinks-pointer-down32-select-%s.png" % handset)
+    out = os.path.join(outs, "pointerlinks-pointer-down30-select-%s.png" % handset)
     address, history, url = run(nexasim, handset, pages, "pointerlinks.html", downs + ",12", out)
     followed = "file:///C:%s/clip.html" % SHARED_PAGES
     if address != followed or history.get("-1") != url:

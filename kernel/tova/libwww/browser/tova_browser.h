@@ -1004,6 +1004,9 @@ struct TBrowser {
     int32_t fMarqueeSpeedFast;
     int32_t fMarqueeSpeedNormal;
     int32_t fMarqueeSpeedSlow;
+    // On: a box that compacting had to shrink keeps none of its side
+    // paddings and margins, only its borders. Off when the browser starts.
+    tova_bool fCompactDropsSideSpacing;
     // The size of a list bullet (the disc, circle or square style) in a font:
     // false when it cannot tell. None: a bullet is a square half the text's height.
     tova_bool (*fMarkerGlyphProc)(TBrowser* browser, void* font, int32_t type, int32_t* out_width,

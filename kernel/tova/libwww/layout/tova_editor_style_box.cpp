@@ -219,7 +219,6 @@ int32_t TPageEditor_ResolveBlockWidth(TPageEditor* editor, int32_t W, int32_t al
 int32_t TPageEditor_ShrinkBoxSpacing(TPageEditor* editor, int32_t W, tova_bool width_is_auto, int32_t wanted,
                                      int32_t allowed, int32_t borders[4], int32_t paddings[4], int32_t margins[4])
 {
-    (void)editor;
     // Wide: each side may be near the largest length, and two of them must
     // not wrap round.
     const int64_t room = int64_t(W) - wanted;
@@ -233,6 +232,7 @@ int32_t TPageEditor_ShrinkBoxSpacing(TPageEditor* editor, int32_t W, tova_bool w
     auto clear = [](int32_t sides[4]) { sides[kSideLeft] = sides[kSideRight] = 0; };
     auto both = [](const int32_t sides[4]) { return int64_t(sides[kSideLeft]) + sides[kSideRight]; };
     const int64_t b = both(borders), p = both(paddings), m = both(margins);
+    bool shrunk = true;
     if (b >= 1 && s < b) {
         // Each side keeps a border it had.
         if (s < 2) s = borders[kSideLeft] > 0 && borders[kSideRight] > 0 ? 2 : 1;
@@ -250,7 +250,13 @@ int32_t TPageEditor_ShrinkBoxSpacing(TPageEditor* editor, int32_t W, tova_bool w
         } else {
             s -= p;
             if (m >= 1 && s < m) split(margins, m);
+            else shrunk = false;
         }
+    }
+    const TBrowser* browser = static_cast<const TBrowser*>(editor->fBrowserWord);
+    if (shrunk && browser && browser->fCompactDropsSideSpacing) {
+        clear(paddings);
+        clear(margins);
     }
     const int64_t width = int64_t(W) - (both(borders) + both(paddings) + both(margins));
     const int32_t fitted = int32_t(width > INT_MAX ? INT_MAX : width < -INT_MAX ? -INT_MAX : width);
@@ -789,10 +795,20 @@ tova_bool BlockWidth(TPageEditor* editor, tova_pix element, tova_pix block, bool
     RelativeOffsets(editor, block, desc, W, H, &box);
     tova_pix field = held;
     const tova_bool stored = TPageEditor_StoreStyleEx(editor, &field, &box);
+    // A text block's vertical margins that only the browser's own sheet gave
+    // are soft: they give way where the page's own margins or a container's
+    // top stand.
+    const auto soft = [&](int32_t side) {
+        return raw.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + side].fOrigin == TOVA_STYLE_ORIGIN_DEFAULT;
+    };
     TPageEditor_EditAs<TEditorBlock>(editor, block, [&](TEditorBlock* b) {
         b->fBoxStyle = field;
         for (int32_t side = 0; side < 4; ++side) b->fMargin[side] = desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + side].fValue;
         b->fSpecifiedWidth = content;
+        if (!(b->fBlockFlag & TOVA_EDITOR_BLOCK_TEXTBLOCK)) return;
+        b->fBlockFlag &= ~uint32_t(TOVA_EDITOR_BLOCK_SOFTMARGINTOP | TOVA_EDITOR_BLOCK_SOFTMARGINBOTTOM);
+        if (soft(TOVA_EDITOR_SIDE_TOP)) b->fBlockFlag |= TOVA_EDITOR_BLOCK_SOFTMARGINTOP;
+        if (soft(TOVA_EDITOR_SIDE_BOTTOM)) b->fBlockFlag |= TOVA_EDITOR_BLOCK_SOFTMARGINBOTTOM;
     });
     return stored;
 }

@@ -282,19 +282,25 @@ tova_bool TPageEditor_ApplyPositionedBox(TPageEditor* editor, tova_pix element, 
         else r->fFlag &= ~uint32_t(TOVA_EDITOR_FLOATBASE_DEPENDSONCONTAINING);
     });
 
-    int32_t width = solved.fX.fValue[TOVA_EDITOR_AXIS_SIZE].fValue;
-    if (width < 0) {
-        // Nothing measured: the room that the equations leave.
-        const int64_t rest = int64_t(W) - Insets(&desc, TOVA_EDITOR_SIDE_LEFT, TOVA_EDITOR_SIDE_RIGHT) -
-                             solved.fX.fValue[TOVA_EDITOR_AXIS_START].fValue -
-                             solved.fX.fValue[TOVA_EDITOR_AXIS_STARTMARGIN].fValue -
-                             solved.fX.fValue[TOVA_EDITOR_AXIS_ENDMARGIN].fValue;
-        width = Clamp(Max64(rest, 0));
-    }
     // A positioned table's block only places it: the table draws its own
     // borders and paddings, its wrapper stands at the margins, and the
     // table's box, borders included, is the solved width.
     const bool table = TPageEditor_ElementBindType(editor, element) == TOVA_EDITOR_BIND_POSITIONEDTABLE;
+    int32_t width = solved.fX.fValue[TOVA_EDITOR_AXIS_SIZE].fValue;
+    if (width < 0) {
+        // Nothing measured: the room between both offsets, within the
+        // box's own limits (a table's are its layout's).
+        const int64_t rest = int64_t(W) - Insets(&desc, TOVA_EDITOR_SIDE_LEFT, TOVA_EDITOR_SIDE_RIGHT) -
+                             solved.fX.fValue[TOVA_EDITOR_AXIS_START].fValue -
+                             solved.fX.fValue[TOVA_EDITOR_AXIS_END].fValue -
+                             solved.fX.fValue[TOVA_EDITOR_AXIS_STARTMARGIN].fValue -
+                             solved.fX.fValue[TOVA_EDITOR_AXIS_ENDMARGIN].fValue;
+        width = Clamp(Max64(rest, 0));
+        if (!table) {
+            width = std::min(width, desc.fSlot[TOVA_EDITOR_BOXDESC_MAXWIDTH].fValue);
+            width = std::max(width, desc.fSlot[TOVA_EDITOR_BOXDESC_MINWIDTH].fValue);
+        }
+    }
     if (table) {
         width = Clamp(int64_t(width) + Insets(&desc, TOVA_EDITOR_SIDE_LEFT, TOVA_EDITOR_SIDE_RIGHT));
         for (int32_t side = 0; side < 4; ++side) {

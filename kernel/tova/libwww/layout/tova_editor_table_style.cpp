@@ -261,6 +261,15 @@ tova_bool SolveTableWidth(TPageEditor* editor, tova_pix element, int32_t room)
     if (room >= 0) W = room;
     s.LimitSpacing(editor, false);
     TPageEditorBoxDesc desc = s.fDesc;
+    // Percentage heights are of the height found through the ancestors of
+    // the wrapper (of the float base, for a table out of the flow), as a
+    // block's are; a positioned table's are of its containing block.
+    const bool percent_height = IsPercent(desc.fSlot[TOVA_EDITOR_BOXDESC_HEIGHT]) ||
+                                IsPercent(desc.fSlot[TOVA_EDITOR_BOXDESC_MINHEIGHT]) ||
+                                IsPercent(desc.fSlot[TOVA_EDITOR_BOXDESC_MAXHEIGHT]);
+    if (percent_height && !positioned)
+        H = TPageEditor_PercentHeightBase(
+            editor, floated ? TPageEditor_AncestorOfType(editor, wrapper, TOVA_EDITOR_TYPEID_FLOATBASE) : wrapper, H);
     (void)TPageEditor_ResolveBoxPercentages(&desc, W, H);
     int32_t margins[4];
     for (int32_t side = 0; side < 4; ++side) {

@@ -97,6 +97,34 @@ TEST_F(BrowserMarqueeBoxTest, ATableInTheContentTakesItsPercentageOfTheContentsW
     }
 }
 
+// A positioned marquee without a width of its own spans the room between
+// its offsets, within its own limits, in a containing block 200 wide.
+TEST_F(BrowserMarqueeBoxTest, APositionedMarqueeWithoutAWidthTakesTheRoomBetweenItsOffsetsWithinItsLimits)
+{
+    const struct {
+        const char* name;
+        const char* style;
+        int32_t width;  // the outer block's content width
+    } rows[] = {
+        {"anchored at the right", "right:40px", 160},
+        {"between both offsets", "left:30px; right:30px", 140},
+        {"paddings stand inside the room", "right:40px; padding:5px", 150},
+        {"no wider than its maximum", "left:30px; max-width:100px", 100},
+        {"no narrower than its minimum", "left:30px; min-width:300px", 300},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string html =
+            std::string("<div style='position:relative; width:200px; height:100px'><marquee style='position:absolute; "
+                        "top:0; ") +
+            row.style + "'>news</marquee></div>";
+        ASSERT_TRUE(Load(html.c_str()));
+        const tova_pix outer = FirstBlock(TOVA_EDITOR_BOX_DISPLAY_MARQUEE);
+        ASSERT_NE(outer, tova_pix_nil);
+        EXPECT_EQ(TPageEditor_Read(Editor(), outer, &TEditorBlock::fSpecifiedWidth), row.width);
+    }
+}
+
 TEST_F(BrowserMarqueeBoxTest, TheContentBlockKeepsTheIndentButNoneOfTheEdgesOrHeightLimits)
 {
     ASSERT_TRUE(Load("<marquee direction=up style='width:150px; max-height:120px; min-height:40px; "

@@ -3,6 +3,7 @@
 #include "tova/libwww/browser/tests/browser_page_support.h"
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/layout/tova_editor_dump.h"
+#include "tova/libwww/layout/tova_editor_table.h"
 
 namespace {
 
@@ -238,6 +239,104 @@ TEST_F(BrowserPageTest, AFloatTakesItsStyledWidthAndMarginsAndAnAutoOneShrinksTo
     EXPECT_EQ(left.fSpecifiedWidth, 60);
     EXPECT_EQ(left.fMargin[TOVA_EDITOR_SIDE_RIGHT], 5);
     EXPECT_EQ(right.fSpecifiedWidth, 12 * 7);  // "Right shrink" in the small font
+}
+
+// A paragraph's margins from the browser's own sheet give way at the top of
+// a table cell and at the end of the page, where the page's own margin, a
+// block's border, or a block that is no paragraph keeps them.
+TEST_F(BrowserPageTest, AParagraphsDefaultMarginGivesWayAtTheTopOfACellButNotTheAuthorsOrBelowABorder)
+{
+    const struct {
+        const char* name;
+        const char* html;
+        int32_t fTag;         // the element measured
+        bool fDefaultMargin;  // it stands its default margin below its block's top
+        int32_t fOffset;      // else this far
+    } rows[] = {
+        {"the default margin at a cell's top", "<table><tr><td><p>x</p></td></tr></table>", TOVA_HTML_TAG_P, false, 0},
+        {"the page's own margin at a cell's top", "<table><tr><td><p style='margin-top:7px'>x</p></td></tr></table>",
+         TOVA_HTML_TAG_P, false, 7},
+        {"the default margin below a border", "<div style='border-top:1px solid'><p>x</p></div>", TOVA_HTML_TAG_P, true, 1},
+        {"a list's default margin at a cell's top", "<table><tr><td><ul><li>x</li></ul></td></tr></table>",
+         TOVA_HTML_TAG_UL, true, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string html = std::string("<html><body>") + row.html + "</body></html>";
+        TPageEditor* editor = LaidOut(html.c_str());
+        ASSERT_NE(editor, nullptr);
+        const std::vector<tova_pix> measured = ItemsOf(row.fTag);
+        ASSERT_EQ(measured.size(), 1u);
+        const tova_pix box = TPageEditor_Read(editor, measured[0], &TEditorElement::fBox);
+        const tova_pix holder = TTree_Parent(&editor->fTree, box);
+        ASSERT_EQ(TPageEditor_ItemTypeID(editor, holder), TOVA_EDITOR_TYPEID_BLOCK);
+        int32_t x = 0, y = 0, holder_x = 0, holder_y = 0;
+        (void)TPageEditor_ItemPosition(editor, box, &x, &y);
+        (void)TPageEditor_ItemPosition(editor, holder, &holder_x, &holder_y);
+        const int32_t margin = TPageEditor_CopyOf<TEditorBlock>(editor, box).fMargin[TOVA_EDITOR_SIDE_TOP];
+        if (row.fDefaultMargin) {
+            ASSERT_GT(margin, 0);
+        }
+        EXPECT_EQ(y - holder_y, row.fOffset + (row.fDefaultMargin ? margin : 0));
+    }
+    // A page that ends in a paragraph ends as if the paragraph had no margins
+    // (the body has none of its own to collapse with).
+    const auto page_height = [&](const char* html, int32_t* out_bottom_margin) {
+        TPageEditor* editor = LaidOut(html);
+        EXPECT_NE(editor, nullptr);
+        const std::vector<tova_pix> paragraphs = ItemsOf(TOVA_HTML_TAG_P);
+        EXPECT_EQ(paragraphs.size(), 1u);
+        if (!editor || paragraphs.size() != 1) return -1;
+        const tova_pix box = TPageEditor_Read(editor, paragraphs[0], &TEditorElement::fBox);
+        *out_bottom_margin = TPageEditor_CopyOf<TEditorBlock>(editor, box).fMargin[TOVA_EDITOR_SIDE_BOTTOM];
+        tova_pix root = box;
+        for (tova_pix up = TTree_Parent(&editor->fTree, box); TPageEditor_ItemTypeID(editor, up) == TOVA_EDITOR_TYPEID_BLOCK;
+             up = TTree_Parent(&editor->fTree, up))
+            root = up;
+        return TPageEditor_CopyOf<TEditorBlock>(editor, root).fHeight;
+    };
+    int32_t default_margin = 0, no_margin = 0;
+    const int32_t with_default = page_height("<html><body style='margin:0'><p>x</p></body></html>", &default_margin);
+    const int32_t without = page_height("<html><body style='margin:0'><p style='margin:0'>x</p></body></html>", &no_margin);
+    EXPECT_GT(default_margin, 0);
+    EXPECT_EQ(no_margin, 0);
+    EXPECT_EQ(with_default, without);
+}
+
+// A table whose height is a percentage takes it of the height its block
+// finds through its ancestors, as a block beside it does (the view's here);
+// a positioned one of its containing block's, 200 high.
+TEST_F(BrowserPageTest, ATablesPercentageHeightIsOfTheHeightFoundThroughItsAncestors)
+{
+    const struct {
+        const char* name;
+        const char* before;
+        const char* style;
+        int32_t fHeight;  // -1: the block's beside it
+    } rows[] = {
+        {"in the flow", "", "", -1},
+        {"floated", "", "float:left", -1},
+        {"positioned", "<div style='position:relative; height:200px'>", "position:absolute; top:0", 100},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string html = std::string("<html><body><div style='height:100%'>d</div>") + row.before +
+                                 "<table height='50%' style='" + row.style + "'><tr><td>x</td></tr></table></body></html>";
+        TPageEditor* editor = LaidOut(html.c_str());
+        ASSERT_NE(editor, nullptr);
+        const std::vector<tova_pix> divs = ItemsOf(TOVA_HTML_TAG_DIV);
+        const std::vector<tova_pix> tables = ItemsOf(TOVA_HTML_TAG_TABLE);
+        ASSERT_GE(divs.size(), 1u);
+        ASSERT_EQ(tables.size(), 1u);
+        const int32_t block = TPageEditor_CopyOf<TEditorBlock>(editor, TPageEditor_Read(editor, divs[0], &TEditorElement::fBox)).fHeight;
+        ASSERT_GT(block, 200);
+        const int32_t expected = row.fHeight >= 0 ? row.fHeight : block / 2;
+        const tova_pix wrapper = TPageEditor_Read(editor, tables[0], &TEditorElement::fBox);
+        const tova_pix table = TTree_LastChild(&editor->fTree, wrapper);
+        ASSERT_EQ(TPageEditor_ItemTypeID(editor, table), TOVA_EDITOR_TYPEID_TABLE);
+        EXPECT_EQ(TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_SPECHEIGHT), expected);
+        EXPECT_EQ(TPageEditor_CopyOf<TEditorBlock>(editor, wrapper).fHeight, expected);
+    }
 }
 
 TEST_F(BrowserPageTest, AnImageInABlockOfItsOwnSpansItsContainingBlockAndAFloatedOneCarriesItsClearAndVisibility)

@@ -1,6 +1,7 @@
 // Layout styles: computed styles with inheritance, font sizes and weights, lengths and magnification,
 // and the sharing of box style records.
 #include <climits>
+#include <memory>
 
 #include "tova/libwww/layout/tests/editor_test_support.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
@@ -502,6 +503,42 @@ TEST_F(EditorStyleTest, CompactingShrinksBordersThenPaddingsThenMargins)
         EXPECT_EQ(margins[TOVA_EDITOR_SIDE_LEFT], r.fNewMargins[0]);
         EXPECT_EQ(margins[TOVA_EDITOR_SIDE_RIGHT], r.fNewMargins[1]);
     }
+}
+
+// With the browser's switch on, a box that had to shrink keeps only its
+// borders at the sides; one that fitted keeps all its spacing.
+TEST_F(EditorStyleTest, CompactingWithTheBrowsersSwitchDropsTheSideSpacingOfABoxItShrank)
+{
+    struct Row {
+        const char* fName;
+        int32_t fWanted, fAllowed;
+        int32_t fBorder;  // each side, with paddings of 4 and margins of 5
+        int32_t fWidth;
+        int32_t fNewBorder, fNewPadding, fNewMargin;  // each side
+    } rows[] = {
+        {"borders shrunk", 90, 4, 3, 96, 2, 0, 0},
+        {"paddings shrunk", 80, 10, 2, 96, 2, 0, 0},
+        {"margins shrunk", 70, 20, 2, 96, 2, 0, 0},
+        {"nothing shrunk", 50, 40, 3, 76, 3, 4, 5},
+    };
+    auto browser = std::make_unique<TBrowser>();
+    browser->fCompactDropsSideSpacing = tova_true;
+    void* const held = fEditor.fBrowserWord;
+    fEditor.fBrowserWord = browser.get();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fName);
+        int32_t borders[4] = {0, r.fBorder, 0, r.fBorder};
+        int32_t paddings[4] = {0, 4, 0, 4};
+        int32_t margins[4] = {0, 5, 0, 5};
+        EXPECT_EQ(TPageEditor_ShrinkBoxSpacing(&fEditor, 100, tova_true, r.fWanted, r.fAllowed, borders, paddings, margins),
+                  r.fWidth);
+        for (const int32_t side : {TOVA_EDITOR_SIDE_LEFT, TOVA_EDITOR_SIDE_RIGHT}) {
+            EXPECT_EQ(borders[side], r.fNewBorder) << side;
+            EXPECT_EQ(paddings[side], r.fNewPadding) << side;
+            EXPECT_EQ(margins[side], r.fNewMargin) << side;
+        }
+    }
+    fEditor.fBrowserWord = held;
 }
 
 TEST_F(EditorStyleTest, WidthAndHeightModesTurnSizesIntoMinimums)
