@@ -543,6 +543,30 @@ TEST_F(DrawOrderTest, ABoxPlacedPastThe32BitRangeIsNotPainted)
     EXPECT_EQ(Painted(fDisplay), (std::vector<std::string>{"fill FFFFFE", "fill 999999"}));
 }
 
+// Text far down a tall paragraph far down a tall block lies past the
+// 32-bit range, below every view: neither the item search nor the line
+// search finds it at the place its offsets give summed round the range,
+// at the view's top; the point there is the tall block's.
+TEST_F(DrawOrderTest, TextPlacedPastThe32BitRangeIsNotHit)
+{
+    const tova_pix tall = Block(fRoot, {0, 100, 100, INT_MAX});
+    tova_pix text = tova_pix_nil;
+    const tova_pix paragraph = Paragraph(tall, "far", &text, INT_MAX);
+    Change<TEditorParagraph>(paragraph, [](TEditorParagraph* p) { p->fHeight = INT_MAX; });
+    for (tova_pix line = TTree_FirstChild(&fEditor.fTree, Get<TEditorParagraph>(paragraph).fLineRoot); line;
+         line = TTree_Next(&fEditor.fTree, line))
+        Change<TEditorLine>(line, [](TEditorLine* l) { l->fLine.fY = INT_MAX; });
+    for (tova_pix f = TTree_FirstChild(&fEditor.fTree, text); f; f = TTree_Next(&fEditor.fTree, f))
+        Change<TEditorTextFragment>(f, [](TEditorTextFragment* t) { t->fLineY = INT_MAX; });
+    // Summed round the range the text would stand at 98 to 108.
+    EXPECT_EQ(TPageEditor_FindItemAt(&fEditor, 2, 102, nullptr), tall);
+    TEditorLineHit hit{};
+    hit.fKind = -1;
+    (void)TPageEditor_FindLineAt(&fEditor, fContext, 2, 102, &hit);
+    EXPECT_EQ(hit.fHitItem, tova_pix_nil);
+    EXPECT_EQ(hit.fHitLine, tova_pix_nil);
+}
+
 // An outline lies outside its rectangle, the offset away; an inner side
 // that collapses stands at its middle.
 TEST_F(EditorDrawTest, AnOutlineIsARingOutsideItsRectangle)
