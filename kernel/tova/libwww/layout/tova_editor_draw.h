@@ -186,6 +186,9 @@ inline TRect TPageEditor_DrawMoved(TRect r, int32_t dx, int32_t dy)
     r.fY = TPageEditor_DrawPlace(r.fY, dy);
     return r;
 }
+// Blinking text in the hidden phase of the page's blink timer, unless its
+// blinking time is over or (when the pane may) the pane keeps it shown.
+bool TPageEditor_DrawBlinkHidden(TPageEditor* editor, uint32_t decor, bool pane_may_suppress);
 inline int32_t TPageEditor_DrawTypeOf(TPageEditor* editor, tova_pix pix)
 {
     return pix ? TPageEditor_ItemTypeID(editor, pix) : -1;
