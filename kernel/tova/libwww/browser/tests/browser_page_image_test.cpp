@@ -437,6 +437,13 @@ protected:
         const TRect all{0, 0, 240, 320};
         TBrowser_PanePaint(&fBrowser, fRoot, &dc, &all);
     }
+    // The page, beside a picture of the stem's name, shown; its parts (nil when it did not load).
+    TBrowserPageParts* ShowPage(const std::string& stem, const char* html)
+    {
+        if (!LoadFilePage((stem + ".gif").c_str(), Gif(4, 4, 1, 0), (stem + ".html").c_str(), html)) return nullptr;
+        RunWindow();
+        return TBrowserPane_PageParts(fRoot);
+    }
     TAWSInterface fDisplay{};
 };
 
@@ -445,12 +452,9 @@ protected:
 // a heading it was drawn in the heading's larger font and cut at its box.
 TEST_F(AltTextDrawTest, AlternativeTextsAreDrawnInTheFontTheirPlaceholdersWereMeasuredIn)
 {
-    ASSERT_TRUE(LoadFilePage("alt_font.gif", Gif(4, 4, 1, 0), "alt_font.html",
-                             "<html><body><h1>a<img src=alt_font_missing.png alt=heading>b</h1>"
-                             "<p style='font-size:8px'>c<img src=alt_font_missing.png alt=small>d</p>"
-                             "<p>e<img src=alt_font_missing.png alt=plain>f</p></body></html>"));
-    RunWindow();
-    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    TBrowserPageParts* parts = ShowPage("alt_font", "<html><body><h1>a<img src=alt_font_missing.png alt=heading>b</h1>"
+                                                    "<p style='font-size:8px'>c<img src=alt_font_missing.png alt=small>d</p>"
+                                                    "<p>e<img src=alt_font_missing.png alt=plain>f</p></body></html>");
     ASSERT_NE(parts, nullptr);
     TPageDepot* depot = &parts->fDepot;
     ASSERT_NE(depot->fDefaultFontPix, tova_pix_nil);
@@ -508,12 +512,9 @@ TEST_F(AltTextDrawTest, AnAlternativeTextRunsInItsElementsDirection)
 // of a picture that does not blink stays. It was drawn in both phases.
 TEST_F(AltTextDrawTest, AnAlternativeTextBlinksWithItsElementsText)
 {
-    ASSERT_TRUE(LoadFilePage("alt_blink.gif", Gif(4, 4, 1, 0), "alt_blink.html",
-                             "<html><body><p><span style='text-decoration:blink'>a"
-                             "<img src=alt_blink_missing.png alt=blinking>b</span></p>"
-                             "<p>c<img src=alt_blink_missing.png alt=steady>d</p></body></html>"));
-    RunWindow();
-    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    TBrowserPageParts* parts = ShowPage("alt_blink", "<html><body><p><span style='text-decoration:blink'>a"
+                                                     "<img src=alt_blink_missing.png alt=blinking>b</span></p>"
+                                                     "<p>c<img src=alt_blink_missing.png alt=steady>d</p></body></html>");
     ASSERT_NE(parts, nullptr);
     static std::set<std::string> drawn;
     TAWSInterface* display = Display();
