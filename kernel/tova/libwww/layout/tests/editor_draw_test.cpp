@@ -543,6 +543,38 @@ TEST_F(DrawOrderTest, ABoxPlacedPastThe32BitRangeIsNotPainted)
     EXPECT_EQ(Painted(fDisplay), (std::vector<std::string>{"fill FFFFFE", "fill 999999"}));
 }
 
+// A block of its own context cut by a CSS clip is found, and its text
+// given a position, only within the clip, as it is painted; beside the clip
+// the point is the page's.
+TEST_F(DrawOrderTest, APointBesideACSSClipFindsNeitherTheBlockNorItsText)
+{
+    const tova_pix clipped = ContextBlock(1, {0, 50, 100, 20}, 0x666666);
+    Change<TEditorBlock>(clipped,
+                         [](TEditorBlock* b) { b->fBlockFlag |= TOVA_EDITOR_BLOCK_BFCROOT | TOVA_EDITOR_BLOCK_HAS_CLIP; });
+    StyleBlock(clipped, [](TEditorBlockExStyle* ex) {
+        ex->fClip[TOVA_EDITOR_SIDE_TOP] = INT_MIN;
+        ex->fClip[TOVA_EDITOR_SIDE_LEFT] = INT_MIN;
+        ex->fClip[TOVA_EDITOR_SIDE_RIGHT] = 30;
+        ex->fClip[TOVA_EDITOR_SIDE_BOTTOM] = INT_MAX;
+    });
+    tova_pix text = tova_pix_nil;
+    Paragraph(clipped, "abcdefghij", &text, 0, 100);
+    const tova_pix fragment = TTree_FirstChild(&fEditor.fTree, text);
+    const struct {
+        int32_t fX;
+        bool fInClip;
+    } points[] = {{10, true}, {60, false}};
+    for (const auto& p : points) {
+        SCOPED_TRACE(p.fX);
+        const tova_pix found = TPageEditor_FindItemAt(&fEditor, p.fX, 55, nullptr);
+        EXPECT_EQ(found == fragment || found == clipped, p.fInClip);
+        TEditorLineHit hit{};
+        hit.fKind = -1;
+        (void)TPageEditor_FindLineAt(&fEditor, fContext, p.fX, 55, &hit);
+        EXPECT_EQ(hit.fHitItem == fragment, p.fInClip);
+    }
+}
+
 // Text far down a tall paragraph far down a tall block lies past the
 // 32-bit range, below every view: neither the item search nor the line
 // search finds it at the place its offsets give summed round the range,
