@@ -791,4 +791,25 @@ TEST_F(DrawOrderTest, ARelativeInlinesContextLiesOverItsParagraphSoItIsNotCulled
     EXPECT_TRUE(Same(TPageEditor_InlineContextArea(&fEditor, context), TRect{0, 0, 0, 0})) << "a paragraph not placed yet";
 }
 
+// The text of a relative inline is searched with its own context, over the
+// area that context covers: a point on it finds it, one beside the area
+// nothing of it.
+TEST_F(DrawOrderTest, ARelativeInlinesTextIsFoundWithinItsContextsArea)
+{
+    tova_pix text = tova_pix_nil;
+    Paragraph(fRoot, "ab", &text, 30, 120);
+    const tova_pix inline_item = Get<TEditorText>(text).fInline;
+    const tova_pix context = TPageEditor_NewInlineContext(&fEditor, fContext, 1, TOVA_EDITOR_ZKIND_INDEX, tova_pix_nil,
+                                                          tova_true, fRoot, inline_item);
+    ASSERT_NE(context, tova_pix_nil);
+    // The inline's content stands in its paragraph, which gives the area.
+    Change<TEditorInline>(inline_item, [&](TEditorInline* i) {
+        i->fInlineContext = context;
+        i->fContent = text;
+    });
+    const tova_pix fragment = TTree_FirstChild(&fEditor.fTree, text);
+    EXPECT_EQ(TPageEditor_FindItemAt(&fEditor, 5, 32, nullptr), fragment);
+    EXPECT_NE(TPageEditor_FindItemAt(&fEditor, 5, 60, nullptr), fragment);
+}
+
 }  // namespace
