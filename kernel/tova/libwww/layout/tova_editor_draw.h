@@ -179,6 +179,16 @@ inline int32_t TPageEditor_DrawPlace(int32_t at, int32_t offset)
     const int64_t place = int64_t(at) + offset;
     return place > INT_MAX ? INT_MAX : place < -INT_MAX ? -INT_MAX : int32_t(place);
 }
+// A rectangle moved by an offset, its place kept inside 32 bits the same way.
+inline TRect TPageEditor_DrawMoved(TRect r, int32_t dx, int32_t dy)
+{
+    r.fX = TPageEditor_DrawPlace(r.fX, dx);
+    r.fY = TPageEditor_DrawPlace(r.fY, dy);
+    return r;
+}
+// Blinking text in the hidden phase of the page's blink timer, unless its
+// blinking time is over or (when the pane may) the pane keeps it shown.
+bool TPageEditor_DrawBlinkHidden(TPageEditor* editor, uint32_t decor, bool pane_may_suppress);
 inline int32_t TPageEditor_DrawTypeOf(TPageEditor* editor, tova_pix pix)
 {
     return pix ? TPageEditor_ItemTypeID(editor, pix) : -1;

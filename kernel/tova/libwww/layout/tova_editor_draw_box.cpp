@@ -553,8 +553,12 @@ void TPageEditor_DrawImage(TPageEditor* editor, TEditorDrawCookie* cookie, const
         // A side the page gave shows a placeholder only where it has room for one.
         const uint32_t box_flags =
             TOVA_IMAGEBOX_ICON | TOVA_IMAGEBOX_TEXT | TOVA_IMAGEBOX_MINWIDTH | TOVA_IMAGEBOX_MINHEIGHT;
+        // A blinking element's text hides in the hidden phase, its picture's text with it.
+        const uint32_t text_colour = TPageEditor_DrawBlinkHidden(e, cookie->fInline.fTextDecor, true)
+                                         ? uint32_t(TOVA_STYLE_COLOR_TRANSPARENT)
+                                         : cookie->fInline.fTextColor;
         (void)TPageDepot_DrawInlineImage(depot, &context, image.fPageImage, &content, uint32_t(image.fWord) & box_flags,
-                                         cookie->fInline.fTextColor);
+                                         text_colour);
     }
     if (!TRect_IsEqual(&box, &padding))
         TBrowserPane_DrawBorder(e->fPane, cookie->fDrawHandle, &box, &padding, ib.fBack.fBorderColor,

@@ -20,6 +20,10 @@ namespace {
 
 int32_t TypeOf(TPageEditor* e, tova_pix pix) { return TPageEditor_DrawTypeOf(e, pix); }
 tova_pix Parent(TPageEditor* e, tova_pix pix) { return TTree_Parent(&e->fTree, pix); }
+// Places are summed as painting sums them: a box past the 32-bit range
+// stays below every view instead of being hit at the view's top.
+int32_t Place(int32_t at, int32_t offset) { return TPageEditor_DrawPlace(at, offset); }
+TRect Moved(const TRect& r, int32_t dx, int32_t dy) { return TPageEditor_DrawMoved(r, dx, dy); }
 #define Report(condition, text, line) TPageEditor_DrawReport((condition), (text), __FILE__, (line))
 
 bool Holds(const TRect& r, int32_t x, int32_t y)
@@ -128,7 +132,7 @@ bool TPageEditor_FindLineItem(const Search& s, TEditorDrawCookie* c, tova_pix it
     TPageEditor* e = s.fEditor;
     TRect r{};
     if (!LineItemRect(e, c, item, TypeOf(e, item), &r)) return false;
-    TRect_Offset(&r, c->fParaX, c->fParaY);
+    r = Moved(r, c->fParaX, c->fParaY);
     if (!InlineVisible(e, c->fInlinePix) || !Holds(r, s.fX, s.fY)) return false;
     c->fItemRect = r;
     return true;
@@ -150,8 +154,8 @@ tova_pix TPageEditor_FindInParagraph(const Search& s, TEditorDrawCookie* c, tova
     TPageEditor* e = s.fEditor;
     c->fParaPix = paragraph;
     c->fPara = TPageEditor_CopyOf<TEditorParagraph>(e, paragraph);
-    c->fParaX = x + c->fPara.fX;
-    c->fParaY = y + (c->fPara.fY == INT_MIN ? 0 : c->fPara.fY);
+    c->fParaX = Place(x, c->fPara.fX);
+    c->fParaY = Place(y, c->fPara.fY == INT_MIN ? 0 : c->fPara.fY);
     const tova_pix lines = c->fPara.fLineRoot;
     for (tova_pix line = lines ? TTree_LastChild(&e->fTree, lines) : tova_pix_nil; line;
          line = TTree_Prev(&e->fTree, line)) {
@@ -299,8 +303,7 @@ tova_pix TPageEditor_FindInBlockTree(Search& s, tova_pix root, int32_t kind, TEd
                     TRect clip{};
                     const TEditorBlockExStyle ex = BlockEx(e, item);
                     TPageEditor_ApplyBlockClip(&clip, &b, &ex, tova_true);
-                    TRect_Offset(&clip, q.fX, q.fY);
-                    skip = !Holds(clip, s.fX, s.fY);
+                    skip = !Holds(Moved(clip, q.fX, q.fY), s.fX, s.fY);
                 }
                 if (!skip && ClipsOverflow(&b) && !Holds(PaddingBox(e, item, q), s.fX, s.fY)) {
                     // A clipping box's borders hold none of its content, only the box itself.
@@ -326,7 +329,7 @@ tova_pix TPageEditor_FindInBlockTree(Search& s, tova_pix root, int32_t kind, TEd
             int32_t fx = 0, fy = 0, bx = 0, by = 0;
             OwnOffsets(e, Parent(e, content), &fx, &fy);
             BlockOffsets(e, content, &b, &bx, &by);
-            s.fRect = ContentRect(e, content, TRect{ox + fx + bx, oy + fy + by, b.fWidth, b.fHeight});
+            s.fRect = ContentRect(e, content, TRect{Place(Place(ox, fx), bx), Place(Place(oy, fy), by), b.fWidth, b.fHeight});
             break;
         }
         case TOVA_EDITOR_TYPEID_PARAGRAPH:
@@ -363,9 +366,7 @@ tova_pix TPageEditor_FindInInlineContext(Search& s, tova_pix block, tova_pix inl
     const TEditorInlineContext ctx = TPageEditor_CopyOf<TEditorInlineContext>(e, inline_context);
     int32_t ox = c.fOriginX, oy = c.fOriginY;
     TPageEditor_MoveByInlines(e, ctx.fInline, &ox, &oy);
-    TRect area = TPageEditor_InlineContextArea(e, inline_context);
-    TRect_Offset(&area, ox, oy);
-    if (!Holds(area, s.fX, s.fY)) return tova_pix_nil;
+    if (!Holds(Moved(TPageEditor_InlineContextArea(e, inline_context), ox, oy), s.fX, s.fY)) return tova_pix_nil;
     TTreeTraverse walk;
     TTreeTraverse_Initialize(&walk, block, TOVA_DOWN);
     while (!TTreeTraverse_IsDone(&walk, block, TOVA_UP)) {
@@ -457,7 +458,7 @@ TRect TPageEditor_BlockDrawOrigin(TPageEditor* e, tova_pix block, const TEditorB
     *out_ok = TPageEditor_ChainOriginFrom(e, block, tova_pix_nil, base ? &base->fPlace : nullptr, &c) != tova_false;
     int32_t bx = 0, by = 0;
     BlockOffsets(e, block, &b, &bx, &by);
-    TRect r{c.fOriginX + bx, c.fOriginY + by, b.fWidth, b.fHeight};
+    TRect r{Place(c.fOriginX, bx), Place(c.fOriginY, by), b.fWidth, b.fHeight};
     TPageEditorBlockInfoEx hangs;
     TPageEditor_ItemOverhangs(e, block, &hangs);
     TRect_InsetEdges(&r, -hangs.fUnderhangHeight, -hangs.fOverhangWidth, -hangs.fOverhangHeight, -hangs.fUnderhangWidth);
@@ -513,8 +514,7 @@ tova_pix TPageEditor_FindContextBlock(Search& s, tova_pix context, const BasePla
         TRect css{};
         const TEditorBlockExStyle ex = BlockEx(e, block);
         TPageEditor_ApplyBlockClip(&css, &b, &ex, tova_true);
-        TRect_Offset(&css, r.fX, r.fY);
-        if (!Holds(css, s.fX, s.fY)) return tova_pix_nil;
+        if (!Holds(Moved(css, r.fX, r.fY), s.fX, s.fY)) return tova_pix_nil;
     }
     if (!Holds(r, s.fX, s.fY)) return tova_pix_nil;
     s.fRect = ContentRect(e, block, r);
@@ -758,8 +758,7 @@ TRect PlacedBox(TPageEditor* e, tova_pix item, int32_t type, TRect r, int32_t pa
 {
     int32_t x = para_x, y = para_y;
     TPageEditor_MoveByInlines(e, type == TOVA_EDITOR_TYPEID_TEXTFRAGMENT ? Parent(e, item) : item, &x, &y);
-    TRect_Offset(&r, x, y);
-    return r;
+    return Moved(r, x, y);
 }
 
 bool TPageEditor_MatchLineItem(const LineSearch& s, tova_pix item, int32_t line_height, int32_t para_x, int32_t para_y)
@@ -797,7 +796,7 @@ LineFound TPageEditor_FindInLineBox(const LineSearch& s, tova_pix line, int32_t 
         }
         if (item == l.fFirst) break;
     }
-    const TRect r{para_x + l.fX, para_y + l.fY, l.fWidth, l.fHeight};
+    const TRect r{Place(para_x, l.fX), Place(para_y, l.fY), l.fWidth, l.fHeight};
     if (Holds(r, s.fX, s.fY)) {
         hit->fKind = TOVA_EDITOR_TYPEID_LINE;
         hit->fHitLine = line;
@@ -823,7 +822,7 @@ bool TPageEditor_FindLineInParagraph(const LineSearch& s, tova_pix paragraph, in
 {
     TPageEditor* e = s.fEditor;
     const TEditorParagraph p = TPageEditor_CopyOf<TEditorParagraph>(e, paragraph);
-    const int32_t para_x = origin_x + p.fX, para_y = origin_y + (p.fY == INT_MIN ? 0 : p.fY);
+    const int32_t para_x = Place(origin_x, p.fX), para_y = Place(origin_y, p.fY == INT_MIN ? 0 : p.fY);
     bool between = false;
     for (tova_pix line = p.fLineRoot ? TTree_LastChild(&e->fTree, p.fLineRoot) : tova_pix_nil; line;
          line = TTree_Prev(&e->fTree, line)) {
@@ -848,8 +847,7 @@ bool ClipsPointAway(TPageEditor* e, tova_pix block, const TEditorBlock& b, const
         TRect clip{};
         const TEditorBlockExStyle ex = BlockEx(e, block);
         TPageEditor_ApplyBlockClip(&clip, &b, &ex, tova_true);
-        TRect_Offset(&clip, q.fX, q.fY);
-        if (!Holds(clip, x, y)) return true;
+        if (!Holds(Moved(clip, q.fX, q.fY), x, y)) return true;
     }
     return ClipsOverflow(&b) && !Holds(PaddingBox(e, block, q), x, y);
 }

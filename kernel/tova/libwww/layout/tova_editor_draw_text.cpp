@@ -144,15 +144,6 @@ int32_t FragmentHeight(TPageEditor* e, tova_pix inline_item, const TEditorDrawCo
     return h > 0 ? h : c->fLine.fHeight;
 }
 
-// Blinking text in the hidden phase of the page's blink timer, unless its
-// blinking time is over or the pane keeps blinking text shown.
-bool BlinkHidden(TPageEditor* e, uint32_t decor, bool pane_may_suppress)
-{
-    if (!(decor & TOVA_STYLE_TEXTDECOR_BLINK) || (decor & TOVA_STYLE_TEXTDECOR_BLINKDONE)) return false;
-    if (!e->fPageDepot || !(e->fPageDepot->fFlag & TOVA_DEPOT_BLINK_PHASE)) return false;
-    return !(pane_may_suppress && e->fPane && (e->fPane->fPage.fFlags2 & TOVA_PANE_FLAGS2_NOBLINK));
-}
-
 // What happens when a fragment is done: a selection edge inside it or at its text's end is passed.
 void EndFragment(TPageEditor* e, TEditorDrawCookie* c, tova_pix fragment)
 {
@@ -275,6 +266,13 @@ void GapSegment(TPageEditor* e, TEditorDrawCookie* c, const TRect* outer, int32_
 }
 
 }  // namespace
+
+bool TPageEditor_DrawBlinkHidden(TPageEditor* editor, uint32_t decor, bool pane_may_suppress)
+{
+    if (!(decor & TOVA_STYLE_TEXTDECOR_BLINK) || (decor & TOVA_STYLE_TEXTDECOR_BLINKDONE)) return false;
+    if (!editor->fPageDepot || !(editor->fPageDepot->fFlag & TOVA_DEPOT_BLINK_PHASE)) return false;
+    return !(pane_may_suppress && editor->fPane && (editor->fPane->fPage.fFlags2 & TOVA_PANE_FLAGS2_NOBLINK));
+}
 
 void* TPageEditor_DrawFont(TPageEditor* editor, tova_pix inline_item)
 {
@@ -465,7 +463,7 @@ void TPageEditor_DrawTextFragment(TPageEditor* editor, TEditorDrawCookie* cookie
     } else {
         color = TPageEditor_AdjustTextContrast(e, c->fInline.fTextColor, backdrop);
     }
-    if (BlinkHidden(e, decor, true)) return;
+    if (TPageEditor_DrawBlinkHidden(e, decor, true)) return;
     auto decoration = [&](uint32_t own) {
         return focused || own == c->fInline.fTextColor ? color : TPageEditor_AdjustTextContrast(e, own, backdrop);
     };
@@ -727,7 +725,7 @@ void TPageEditor_DrawMarkerGlyph(TPageEditor* editor, TEditorDrawCookie* cookie)
     TEditorDrawCookie* c = cookie;
     const TEditorMarker m = TPageEditor_CopyOf<TEditorMarker>(e, c->fLineItemPix);
     const int32_t type = m.fListStyleType;
-    if (type == TOVA_STYLE_ENUM_NONE || BlinkHidden(e, c->fInline.fTextDecor, false)) return;
+    if (type == TOVA_STYLE_ENUM_NONE || TPageEditor_DrawBlinkHidden(e, c->fInline.fTextDecor, false)) return;
     uint32_t backdrop = kWhite;
     if (m.fWord & 0x1) backdrop = InlineBox(e, c->fBlockInline).fBackdropColor;
     else if (c->fInline.fInlineBoxStyle) backdrop = InlineBox(e, c->fInlinePix).fBackdropColor;

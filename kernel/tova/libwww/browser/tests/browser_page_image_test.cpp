@@ -10,6 +10,7 @@
 #include "tova/libwww/layout/tova_editor_format.h"
 
 #include <map>
+#include <set>
 
 namespace {
 
@@ -436,6 +437,13 @@ protected:
         const TRect all{0, 0, 240, 320};
         TBrowser_PanePaint(&fBrowser, fRoot, &dc, &all);
     }
+    // The page, beside a picture of the stem's name, shown; its parts (nil when it did not load).
+    TBrowserPageParts* ShowPage(const std::string& stem, const char* html)
+    {
+        if (!LoadFilePage((stem + ".gif").c_str(), Gif(4, 4, 1, 0), (stem + ".html").c_str(), html)) return nullptr;
+        RunWindow();
+        return TBrowserPane_PageParts(fRoot);
+    }
     TAWSInterface fDisplay{};
 };
 
@@ -444,12 +452,9 @@ protected:
 // a heading it was drawn in the heading's larger font and cut at its box.
 TEST_F(AltTextDrawTest, AlternativeTextsAreDrawnInTheFontTheirPlaceholdersWereMeasuredIn)
 {
-    ASSERT_TRUE(LoadFilePage("alt_font.gif", Gif(4, 4, 1, 0), "alt_font.html",
-                             "<html><body><h1>a<img src=alt_font_missing.png alt=heading>b</h1>"
-                             "<p style='font-size:8px'>c<img src=alt_font_missing.png alt=small>d</p>"
-                             "<p>e<img src=alt_font_missing.png alt=plain>f</p></body></html>"));
-    RunWindow();
-    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    TBrowserPageParts* parts = ShowPage("alt_font", "<html><body><h1>a<img src=alt_font_missing.png alt=heading>b</h1>"
+                                                    "<p style='font-size:8px'>c<img src=alt_font_missing.png alt=small>d</p>"
+                                                    "<p>e<img src=alt_font_missing.png alt=plain>f</p></body></html>");
     ASSERT_NE(parts, nullptr);
     TPageDepot* depot = &parts->fDepot;
     ASSERT_NE(depot->fDefaultFontPix, tova_pix_nil);
@@ -500,6 +505,36 @@ TEST_F(AltTextDrawTest, AnAlternativeTextRunsInItsElementsDirection)
     EXPECT_EQ(flags["c"], 1) << "as the text beside it";
     std::remove((BrowserTestDir() + "alt_dir.gif").c_str());
     std::remove((BrowserTestDir() + "alt_dir.html").c_str());
+}
+
+// A missing picture's alternative text in a blinking run hides with the
+// run's text in the hidden blink phase and shows with it again; the text
+// of a picture that does not blink stays. It was drawn in both phases.
+TEST_F(AltTextDrawTest, AnAlternativeTextBlinksWithItsElementsText)
+{
+    TBrowserPageParts* parts = ShowPage("alt_blink", "<html><body><p><span style='text-decoration:blink'>a"
+                                                     "<img src=alt_blink_missing.png alt=blinking>b</span></p>"
+                                                     "<p>c<img src=alt_blink_missing.png alt=steady>d</p></body></html>");
+    ASSERT_NE(parts, nullptr);
+    static std::set<std::string> drawn;
+    TAWSInterface* display = Display();
+    display->fWords[kAWSSlot_DrawText] = reinterpret_cast<void*>(
+        +[](void*, void*, void*, const char* text, int32_t length, int32_t, int32_t, int32_t, int32_t, int32_t,
+            uint32_t, int32_t) { drawn.insert(std::string(text, size_t(length))); });
+    for (const bool hidden : {true, false}) {
+        SCOPED_TRACE(hidden ? "hidden phase" : "shown phase");
+        if (hidden)
+            parts->fDepot.fFlag |= TOVA_DEPOT_BLINK_PHASE;
+        else
+            parts->fDepot.fFlag &= ~uint32_t(TOVA_DEPOT_BLINK_PHASE);
+        drawn.clear();
+        Paint();
+        EXPECT_EQ(drawn.count("a"), hidden ? 0u : 1u) << "the blinking run's own text";
+        EXPECT_EQ(drawn.count("blinking"), hidden ? 0u : 1u);
+        EXPECT_EQ(drawn.count("steady"), 1u);
+    }
+    std::remove((BrowserTestDir() + "alt_blink.gif").c_str());
+    std::remove((BrowserTestDir() + "alt_blink.html").c_str());
 }
 
 // A missing picture's alternative text carries the lines its element's text

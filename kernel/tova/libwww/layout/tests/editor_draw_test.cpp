@@ -543,6 +543,62 @@ TEST_F(DrawOrderTest, ABoxPlacedPastThe32BitRangeIsNotPainted)
     EXPECT_EQ(Painted(fDisplay), (std::vector<std::string>{"fill FFFFFE", "fill 999999"}));
 }
 
+// A block of its own context cut by a CSS clip is found, and its text
+// given a position, only within the clip, as it is painted; beside the clip
+// the point is the page's.
+TEST_F(DrawOrderTest, APointBesideACSSClipFindsNeitherTheBlockNorItsText)
+{
+    const tova_pix clipped = ContextBlock(1, {0, 50, 100, 20}, 0x666666);
+    Change<TEditorBlock>(clipped,
+                         [](TEditorBlock* b) { b->fBlockFlag |= TOVA_EDITOR_BLOCK_BFCROOT | TOVA_EDITOR_BLOCK_HAS_CLIP; });
+    StyleBlock(clipped, [](TEditorBlockExStyle* ex) {
+        ex->fClip[TOVA_EDITOR_SIDE_TOP] = INT_MIN;
+        ex->fClip[TOVA_EDITOR_SIDE_LEFT] = INT_MIN;
+        ex->fClip[TOVA_EDITOR_SIDE_RIGHT] = 30;
+        ex->fClip[TOVA_EDITOR_SIDE_BOTTOM] = INT_MAX;
+    });
+    tova_pix text = tova_pix_nil;
+    Paragraph(clipped, "abcdefghij", &text, 0, 100);
+    const tova_pix fragment = TTree_FirstChild(&fEditor.fTree, text);
+    const struct {
+        int32_t fX;
+        bool fInClip;
+    } points[] = {{10, true}, {60, false}};
+    for (const auto& p : points) {
+        SCOPED_TRACE(p.fX);
+        const tova_pix found = TPageEditor_FindItemAt(&fEditor, p.fX, 55, nullptr);
+        EXPECT_EQ(found == fragment || found == clipped, p.fInClip);
+        TEditorLineHit hit{};
+        hit.fKind = -1;
+        (void)TPageEditor_FindLineAt(&fEditor, fContext, p.fX, 55, &hit);
+        EXPECT_EQ(hit.fHitItem == fragment, p.fInClip);
+    }
+}
+
+// Text far down a tall paragraph far down a tall block lies past the
+// 32-bit range, below every view: neither the item search nor the line
+// search finds it at the place its offsets give summed round the range,
+// at the view's top; the point there is the tall block's.
+TEST_F(DrawOrderTest, TextPlacedPastThe32BitRangeIsNotHit)
+{
+    const tova_pix tall = Block(fRoot, {0, 100, 100, INT_MAX});
+    tova_pix text = tova_pix_nil;
+    const tova_pix paragraph = Paragraph(tall, "far", &text, INT_MAX);
+    Change<TEditorParagraph>(paragraph, [](TEditorParagraph* p) { p->fHeight = INT_MAX; });
+    for (tova_pix line = TTree_FirstChild(&fEditor.fTree, Get<TEditorParagraph>(paragraph).fLineRoot); line;
+         line = TTree_Next(&fEditor.fTree, line))
+        Change<TEditorLine>(line, [](TEditorLine* l) { l->fLine.fY = INT_MAX; });
+    for (tova_pix f = TTree_FirstChild(&fEditor.fTree, text); f; f = TTree_Next(&fEditor.fTree, f))
+        Change<TEditorTextFragment>(f, [](TEditorTextFragment* t) { t->fLineY = INT_MAX; });
+    // Summed round the range the text would stand at 98 to 108.
+    EXPECT_EQ(TPageEditor_FindItemAt(&fEditor, 2, 102, nullptr), tall);
+    TEditorLineHit hit{};
+    hit.fKind = -1;
+    (void)TPageEditor_FindLineAt(&fEditor, fContext, 2, 102, &hit);
+    EXPECT_EQ(hit.fHitItem, tova_pix_nil);
+    EXPECT_EQ(hit.fHitLine, tova_pix_nil);
+}
+
 // An outline lies outside its rectangle, the offset away; an inner side
 // that collapses stands at its middle.
 TEST_F(EditorDrawTest, AnOutlineIsARingOutsideItsRectangle)
@@ -733,6 +789,27 @@ TEST_F(DrawOrderTest, ARelativeInlinesContextLiesOverItsParagraphSoItIsNotCulled
     Change<TEditorParagraph>(paragraph, [](TEditorParagraph* q) { q->fY = INT_MIN; });
     Change<TEditorInline>(inline_item, [&](TEditorInline* i) { i->fContent = text; });
     EXPECT_TRUE(Same(TPageEditor_InlineContextArea(&fEditor, context), TRect{0, 0, 0, 0})) << "a paragraph not placed yet";
+}
+
+// The text of a relative inline is searched with its own context, over the
+// area that context covers: a point on it finds it, one beside the area
+// nothing of it.
+TEST_F(DrawOrderTest, ARelativeInlinesTextIsFoundWithinItsContextsArea)
+{
+    tova_pix text = tova_pix_nil;
+    Paragraph(fRoot, "ab", &text, 30, 120);
+    const tova_pix inline_item = Get<TEditorText>(text).fInline;
+    const tova_pix context = TPageEditor_NewInlineContext(&fEditor, fContext, 1, TOVA_EDITOR_ZKIND_INDEX, tova_pix_nil,
+                                                          tova_true, fRoot, inline_item);
+    ASSERT_NE(context, tova_pix_nil);
+    // The inline's content stands in its paragraph, which gives the area.
+    Change<TEditorInline>(inline_item, [&](TEditorInline* i) {
+        i->fInlineContext = context;
+        i->fContent = text;
+    });
+    const tova_pix fragment = TTree_FirstChild(&fEditor.fTree, text);
+    EXPECT_EQ(TPageEditor_FindItemAt(&fEditor, 5, 32, nullptr), fragment);
+    EXPECT_NE(TPageEditor_FindItemAt(&fEditor, 5, 60, nullptr), fragment);
 }
 
 }  // namespace
