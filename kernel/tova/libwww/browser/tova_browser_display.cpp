@@ -31,6 +31,31 @@ void* TBrowserPane_DisplayWord(const TBrowserPane* pane) { return pane ? Target(
 
 namespace {
 
+// Panes waiting for reuse are looked at too, as their framesets end while they wait.
+TBrowserPane* PaneOfWordIn(TBrowserPane* pane, const void* word)
+{
+    if (Target(pane) == word)
+        return pane;
+    for (TBrowserPane* child = pane->fFirstChild; child; child = child->fNextSibling)
+        if (TBrowserPane* found = PaneOfWordIn(child, word))
+            return found;
+    return nullptr;
+}
+
+}  // namespace
+
+TBrowserPane* TBrowser_PaneOfDisplayWord(TBrowser* browser, const void* word)
+{
+    if (!browser || !word)
+        return nullptr;
+    for (TBrowserWindow* window = browser->fWindows; window; window = window->fBrowserNext)
+        if (TBrowserPane* found = PaneOfWordIn(&window->fRootPane, word))
+            return found;
+    return nullptr;
+}
+
+namespace {
+
 // The host's object of the pane's window, which the window-level slots take first.
 void* HostWindow(const TBrowserPane* pane) { return pane->fWindow ? pane->fWindow->fHostWindowObject : nullptr; }
 
