@@ -594,6 +594,48 @@ TEST_F(ServicesTest, TheScrollBarWordsSetTheWindowsMarksFromThePaneTheirWordName
     EXPECT_EQ(marks[1], 0) << "hiding the vertical bar clears both";
 }
 
+// A page longer than the window lights its down mark; scrolling lights up
+// and, at the end, clears down; a short page after it lights neither.
+TEST_F(ServicesTest, ALongPagesMarksFollowItsScrollAndAShortPageLightsNone)
+{
+    const std::string tall = "<html><body style='margin:0'><div style='height:20000px'>long</div></body></html>";
+    const std::string shortPage = "<html><body style='margin:0'>short</body></html>";
+    struct Step {
+        const char* name;
+        const std::string* page;  // nil: scroll the page shown
+        bool byPane;  // the pane's own scroll (the host's and the keys'), else its layout's
+        int32_t scrollTo;
+        int32_t up, down;
+    };
+    const Step steps[] = {
+        {"a long page at its top", &tall, false, 0, 0, 1},
+        {"scrolled into its middle", nullptr, false, 9000, 1, 1},
+        {"scrolled to its end", nullptr, false, 20000, 1, 0},
+        {"back at its top", nullptr, false, 0, 0, 1},
+        {"the pane scrolled into the middle", nullptr, true, 9000, 1, 1},
+        {"the pane scrolled to the end", nullptr, true, 20000, 1, 0},
+        {"the pane back at the top", nullptr, true, 0, 0, 1},
+        {"a short page", &shortPage, false, 0, 0, 0},
+    };
+    const int32_t* marks = GetBrowserWnd()->fKeyIndicators;
+    for (const Step& step : steps) {
+        if (step.page) {
+            ASSERT_TRUE(LoadPageText(root(), step.page->c_str())) << step.name;
+            for (int32_t round = 0; round < 5; ++round)
+                BrowserTest_RunUntilIdle();
+        } else {
+            TPageLayout* layout = TBrowserPane_PageLayout(root());
+            ASSERT_NE(layout, nullptr) << step.name;
+            if (step.byPane)
+                TBrowser_PaneScrollTo(glue()->fBrowser, root(), 0, step.scrollTo);
+            else
+                (void)TPageLayout_ScrollTo(layout, 0, step.scrollTo, tova_true);
+        }
+        EXPECT_EQ(marks[0], step.up) << step.name;
+        EXPECT_EQ(marks[1], step.down) << step.name;
+    }
+}
+
 TEST_F(ServicesTest, TheToolkitsScrollMovesThePanesPixels)
 {
     auto* hostPane = static_cast<CPane*>(TBrowserPane_HostPane(root()));
