@@ -6,6 +6,7 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 
 namespace {
 
@@ -74,7 +75,9 @@ int32_t ClampPosition(int64_t position, int32_t page, int32_t total)
     return position < 0 ? 0 : static_cast<int32_t>(position);
 }
 
-void Toolkit_ShowScrollBar(TBrowserPane* pane, int32_t bars, int32_t show)
+}  // namespace
+
+void TPWSToolkit_ShowPaneScrollBar(TBrowserPane* pane, int32_t bars, int32_t show)
 {
     TPWSScrollBarState* row = ScrollBarsOf(pane, show != 0);
     if (!row)
@@ -83,7 +86,7 @@ void Toolkit_ShowScrollBar(TBrowserPane* pane, int32_t bars, int32_t show)
     row->fShown = show ? (row->fShown | mask) : (row->fShown & ~mask);
 }
 
-void Toolkit_SetScrollBar(TBrowserPane* pane, int32_t bars, int32_t position, int32_t page, int32_t total)
+void TPWSToolkit_SetPaneScrollBar(TBrowserPane* pane, int32_t bars, int32_t position, int32_t page, int32_t total)
 {
     TPWSScrollBarState* row = ScrollBarsOf(pane, true);
     if (!row)
@@ -95,6 +98,25 @@ void Toolkit_SetScrollBar(TBrowserPane* pane, int32_t bars, int32_t position, in
         row->fTotal[axis] = total < 0 ? 0 : total;
         row->fPosition[axis] = ClampPosition(position, row->fPage[axis], row->fTotal[axis]);
     }
+}
+
+namespace {
+
+// The core hands the bars' words its display word of the pane, a plate or
+// a host pane: it is looked up among the browser's panes, never read as one.
+TBrowserPane* PaneOfWord(void* word)
+{
+    return gToolkit.fContext ? TBrowser_PaneOfDisplayWord(gToolkit.fContext->fBrowser, word) : nullptr;
+}
+
+void Toolkit_ShowScrollBar(void* word, int32_t bars, int32_t show)
+{
+    TPWSToolkit_ShowPaneScrollBar(PaneOfWord(word), bars, show);
+}
+
+void Toolkit_SetScrollBar(void* word, int32_t bars, int32_t position, int32_t page, int32_t total)
+{
+    TPWSToolkit_SetPaneScrollBar(PaneOfWord(word), bars, position, page, total);
 }
 
 // The core tells the toolkit of a selection it has already made: the toolkit

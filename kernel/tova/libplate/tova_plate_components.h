@@ -117,9 +117,10 @@ enum : int32_t {
     kPWSDisplay_ScrollRect = 62,
     kPWSEmbed_ShowWindow = 4,
 };
-// The toolkit's procedures of those words.
-using TPWSShowScrollBarProc = void (*)(TBrowserPane* pane, int32_t bars, int32_t show);
-using TPWSSetScrollBarProc = void (*)(TBrowserPane* pane, int32_t bars, int32_t position, int32_t page, int32_t total);
+// The toolkit's procedures of those words. The scroll-bar words take the
+// pane's display word (TBrowserPane_DisplayWord), as the core calls them.
+using TPWSShowScrollBarProc = void (*)(void* paneWord, int32_t bars, int32_t show);
+using TPWSSetScrollBarProc = void (*)(void* paneWord, int32_t bars, int32_t position, int32_t page, int32_t total);
 using TPWSSelectPaneProc = int32_t (*)(TBrowser* browser, TBrowserPane* pane, int32_t selected);
 using TPWSCreateControlProc = TPLComponent* (*)(const TPLControlRecord* record);
 using TPWSGetControlValueProc = int32_t (*)(TPLComponent* component, TPLControlValue* value);
@@ -151,6 +152,10 @@ tova_bool TPWSToolkit_EmbedVisible(const void* embedWindow);
 // The state is kept in the pane's record (tova_browser.h).
 enum : int32_t { kPWSScrollBar_Horizontal = 0x80, kPWSScrollBar_Vertical = 0x100 };
 tova_bool TPWSToolkit_ScrollBars(const TBrowserPane* pane, TPWSScrollBarState* out);
+// What the scroll-bar words do for the pane their word names: the bars
+// shown, and a bar's page and total with its position kept within them.
+void TPWSToolkit_ShowPaneScrollBar(TBrowserPane* pane, int32_t bars, int32_t show);
+void TPWSToolkit_SetPaneScrollBar(TBrowserPane* pane, int32_t bars, int32_t position, int32_t page, int32_t total);
 // The component the toolkit's focus is on, none when none; moving it.
 TPLComponent* TPWSToolkit_FocusedComponent();
 void TPWSToolkit_Focus(TPLComponent* component);

@@ -187,27 +187,12 @@ void Unlist(TBrowser* browser, TBrowser* next)
         }
 }
 
-// The pane of the subtree that a display word names; panes waiting for
-// reuse are looked at too, as their framesets end while they wait.
-TBrowserPane* PaneOfWordIn(TBrowserPane* pane, const void* word)
-{
-    if (TBrowserPane_DisplayWord(pane) == word)
-        return pane;
-    for (TBrowserPane* child = pane->fFirstChild; child; child = child->fNextSibling)
-        if (TBrowserPane* found = PaneOfWordIn(child, word))
-            return found;
-    return nullptr;
-}
-
 // The pane that a display word names, among the windows of the started browsers.
 TBrowserPane* PaneOfWord(const void* word)
 {
-    if (!word)
-        return nullptr;
     for (TBrowser* browser = gFirstStarted; browser; browser = NextStarted(browser))
-        for (TBrowserWindow* window = browser->fWindows; window; window = window->fBrowserNext)
-            if (TBrowserPane* found = PaneOfWordIn(&window->fRootPane, word))
-                return found;
+        if (TBrowserPane* found = TBrowser_PaneOfDisplayWord(browser, word))
+            return found;
     return nullptr;
 }
 

@@ -31,6 +31,31 @@ void* TBrowserPane_DisplayWord(const TBrowserPane* pane) { return pane ? Target(
 
 namespace {
 
+// Panes waiting for reuse are looked at too, as their framesets end while they wait.
+TBrowserPane* PaneOfWordIn(TBrowserPane* pane, const void* word)
+{
+    if (Target(pane) == word)
+        return pane;
+    for (TBrowserPane* child = pane->fFirstChild; child; child = child->fNextSibling)
+        if (TBrowserPane* found = PaneOfWordIn(child, word))
+            return found;
+    return nullptr;
+}
+
+}  // namespace
+
+TBrowserPane* TBrowser_PaneOfDisplayWord(TBrowser* browser, const void* word)
+{
+    if (!browser || !word)
+        return nullptr;
+    for (TBrowserWindow* window = browser->fWindows; window; window = window->fBrowserNext)
+        if (TBrowserPane* found = PaneOfWordIn(&window->fRootPane, word))
+            return found;
+    return nullptr;
+}
+
+namespace {
+
 // The host's object of the pane's window, which the window-level slots take first.
 void* HostWindow(const TBrowserPane* pane) { return pane->fWindow ? pane->fWindow->fHostWindowObject : nullptr; }
 
@@ -380,16 +405,31 @@ void TBrowserPane_AWSScrollBarSize(TBrowserPane* pane, int32_t* outWidth, int32_
     SizeSlot(pane, kAWSSlot_GetScrollBarSize, outWidth, outHeight);
 }
 
+namespace {
+
+// The bars are the toolkit's: where it gave the core a record of its own
+// over the first device's, the bars' words are that record's, in which the
+// host keeps its wrappers of them.
+template <typename F>
+F BarSlot(const TBrowserPane* pane, int32_t slot)
+{
+    const TBrowserWindow* window = pane->fWindow;
+    void* const* words = window && window->fDisplayDevice == 0 ? TBrowser_AWSInterface(window->fBrowser) : nullptr;
+    return words ? reinterpret_cast<F>(words[slot]) : Slot<F>(pane, slot);
+}
+
+}  // namespace
+
 void TBrowserPane_SetScrollBarMode(TBrowserPane* pane, int32_t bars, int32_t value)
 {
-    if (auto proc = Slot<void (*)(void* target, int32_t bars, int32_t value)>(pane, kAWSSlot_SetScrollBarMode))
+    if (auto proc = BarSlot<void (*)(void* target, int32_t bars, int32_t value)>(pane, kAWSSlot_SetScrollBarMode))
         proc(Target(pane), bars, value);
 }
 
 void TBrowserPane_SetScrollBar(TBrowserPane* pane, int32_t bar, int32_t position, int32_t page, int32_t maximum)
 {
     using Proc = void (*)(void* target, int32_t bar, int32_t position, int32_t page, int32_t maximum);
-    if (auto proc = Slot<Proc>(pane, kAWSSlot_SetScrollBarRange))
+    if (auto proc = BarSlot<Proc>(pane, kAWSSlot_SetScrollBarRange))
         proc(Target(pane), bar, position, page, maximum);
 }
 

@@ -47,6 +47,10 @@ using TAWSSelectPaneProc = int32_t (*)(void* rootView, void* parentView, void* v
 // The word that names the pane to the display: its plate, or for a pane
 // without one the host pane it shows in (none before it is attached).
 void* TBrowserPane_DisplayWord(const TBrowserPane* pane);
+// The pane of the browser's windows that the display word names, nil for
+// none: what a display procedure was handed is looked up, never read, as
+// a plate and a host pane both travel in that word.
+TBrowserPane* TBrowser_PaneOfDisplayWord(TBrowser* browser, const void* word);
 
 // The pane's view rectangle (what it shows) and its clip (what drawing may touch now).
 void TBrowserPane_SetViewRect(TBrowserPane* pane, const TRect* view);

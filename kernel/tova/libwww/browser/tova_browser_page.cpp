@@ -472,6 +472,20 @@ TBrowserPageClasses* ClassesOf(const TBrowserPane* pane)
 }
 
 // The view the page is laid out in: the host pane's size.
+// The display shows the bars of the pane's page through its words 30 and 31;
+// it draws no bar and gives them no room (the host sets the bars' widths
+// to 0), so the page keeps its whole view while the handset's scroll marks
+// follow them.
+void ShowBars(void* user, uint32_t bars, tova_bool show)
+{
+    TBrowserPane_SetScrollBarMode(static_cast<TBrowserPane*>(user), int32_t(bars), show);
+}
+
+void SetBar(void* user, uint32_t bar, int32_t position, int32_t page, int32_t total)
+{
+    TBrowserPane_SetScrollBar(static_cast<TBrowserPane*>(user), int32_t(bar), position, page, total);
+}
+
 void SetHostSize(TBrowserPane* pane, TPageLayout* layout)
 {
     TRect view;
@@ -809,6 +823,8 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     pane->fKeptLayoutFlags = 0;
     parts->fLayout.fEditor.fPageLayout = &parts->fLayout;
     parts->fLayout.fClass = &classes->fLayoutClass;
+    parts->fLayoutDisplay = TPageLayoutDisplay{ShowBars, SetBar, nullptr, nullptr, nullptr, pane, 0, 0};
+    parts->fLayout.fDisplay = &parts->fLayoutDisplay;
     parts->fLayout.fFlags |= TOVA_LAYOUT_STARTED;
     if (TContent_IsMultiContentType(content, TOVA_MULTICONTENT_VIEWER)) parts->fLayout.fFlags |= TOVA_LAYOUT_PART_PENDING;
     // A frame's margins and scrolling hold for every page shown in its pane.
@@ -1049,6 +1065,7 @@ void EndParts(TBrowserPane* pane, bool keep)
         TNetDocChain_Stop(&parts->fNetDocs);
     }
     if (parts->fState & kBrowserPage_EditorUp) {
+        TPageLayout_HideScrollBars(&parts->fLayout);
         TPageEditor_UnbindEventTree(&parts->fLayout.fEditor, &parts->fDepot);
         TPageEditor_Finalize(&parts->fLayout.fEditor);
         TPageEditor_Destruct(&parts->fLayout.fEditor);

@@ -127,6 +127,8 @@ struct TBrowserPageParts {
     THTMLPageMaker fPageMaker;
     TPageDepot fDepot;
     TPageLayout fLayout;
+    // The layout's scroll bars as the pane's display hears of them.
+    TPageLayoutDisplay fLayoutDisplay;
     TPageScriptContext fScripts;
     TPageStyleSheets fSheets;
     THTMLStyleOps fStyleOps;

@@ -111,6 +111,8 @@ void TBrowser_PaneScrollTo(TBrowser* browser, TBrowserPane* pane, int32_t x, int
         return;
     pane->fScrollX = x < 0 ? 0 : x;
     pane->fScrollY = y < 0 ? 0 : y;
+    if (TPageLayout* layout = pane->fPage.fPageLayout)
+        TPageLayout_FollowPaneScroll(layout);
     // The whole pane shows other content now.
     TBrowserPane_RedrawAll(browser, pane);
     if (browser)

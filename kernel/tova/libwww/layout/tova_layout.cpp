@@ -388,6 +388,24 @@ void TPageLayout_SetScrolling(TPageLayout* layout, int32_t token)
 void TPageLayout_UpdateScrollbarsV(TPageLayout* layout, tova_bool hide_allowed) { Update(layout, true, hide_allowed); }
 void TPageLayout_UpdateScrollbarsH(TPageLayout* layout, tova_bool hide_allowed) { Update(layout, false, hide_allowed); }
 
+void TPageLayout_HideScrollBars(TPageLayout* layout)
+{
+    const uint32_t bars = (layout->fFlags & TOVA_LAYOUT_VBAR_SHOWN ? kVerticalBar : 0u) |
+                          (layout->fFlags & TOVA_LAYOUT_HBAR_SHOWN ? kHorizontalBar : 0u);
+    if (bars) ShowBars(layout, bars, false);
+    layout->fFlags &= ~(TOVA_LAYOUT_VBAR_SHOWN | TOVA_LAYOUT_HBAR_SHOWN);
+}
+
+void TPageLayout_FollowPaneScroll(TPageLayout* layout)
+{
+    const TBrowserPane* pane = layout->fEditor.fPane;
+    if (!pane || !(layout->fFlags & TOVA_LAYOUT_STARTED)) return;
+    layout->fScrollX = pane->fScrollX;
+    layout->fScrollY = pane->fScrollY;
+    TPageLayout_UpdateScrollbarsV(layout, tova_true);
+    TPageLayout_UpdateScrollbarsH(layout, tova_true);
+}
+
 tova_bool TPageLayout_ScrollbarsStale(const TPageLayout* layout)
 {
     const int32_t mode = TPageLayout_EffectiveMode(layout);

@@ -151,6 +151,12 @@ void TPageLayout_SetScrolling(TPageLayout* layout, int32_t token);
 void TPageLayout_UpdateScrollbarsV(TPageLayout* layout, tova_bool hide_allowed);
 void TPageLayout_UpdateScrollbarsH(TPageLayout* layout, tova_bool hide_allowed);
 tova_bool TPageLayout_ScrollbarsStale(const TPageLayout* layout);
+// The page is left: the bars it shows go with it, so that what the display
+// made of them (the handset's scroll marks) does not outlive the page.
+void TPageLayout_HideScrollBars(TPageLayout* layout);
+// The pane was moved by its own words (the host's and the keys' scrolls):
+// a started layout takes the position at once and its bars follow it.
+void TPageLayout_FollowPaneScroll(TPageLayout* layout);
 
 // The position a move reaches: never below 0, never past canvas less view, never overflowing.
 void TPageLayout_ClampScrollBy(const TPageLayout* layout, int32_t dx, int32_t dy, int32_t* out_x, int32_t* out_y);

@@ -27,6 +27,7 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 
 namespace {
 
@@ -59,6 +60,12 @@ THostWindow HostWindowOfPane(TBrowserPane* pane)
     TBrowserPane* root = pane->fWindow ? &pane->fWindow->fRootPane : pane;
     const auto* window = static_cast<const CGlueWindow*>(TPLPlate_GetHostWindow(root));
     return window ? window->fPane : 0;
+}
+
+THostWindow RootHostWindowOfWord(const void* paneWord)
+{
+    CBrowserGlue* glue = CurrentGlue();
+    return HostWindowOfPane(glue ? TBrowser_PaneOfDisplayWord(glue->fBrowser, paneWord) : nullptr);
 }
 
 int32_t Magnified(TBrowserPane* pane, int32_t v)
@@ -236,18 +243,18 @@ tova_bool Win32GUI_PatchPlateInterface(TBrowser* browser)
     return tova_true;
 }
 
-void PlateHook_ShowScrollBar(TBrowserPane* pane, int32_t bars, int32_t show)
+void PlateHook_ShowScrollBar(void* paneWord, int32_t bars, int32_t show)
 {
     if (auto toolkit = Saved<TPWSShowScrollBarProc>(kPWSDisplay_ShowScrollBar))
-        toolkit(pane, bars, show);
-    PlateHook_AfterShowScrollBar(HostWindowOfPane(pane), bars, show ? tova_true : tova_false);
+        toolkit(paneWord, bars, show);
+    PlateHook_AfterShowScrollBar(RootHostWindowOfWord(paneWord), bars, show ? tova_true : tova_false);
 }
 
-void PlateHook_SetScrollBar(TBrowserPane* pane, int32_t bars, int32_t position, int32_t page, int32_t total)
+void PlateHook_SetScrollBar(void* paneWord, int32_t bars, int32_t position, int32_t page, int32_t total)
 {
     if (auto toolkit = Saved<TPWSSetScrollBarProc>(kPWSDisplay_SetScrollBar))
-        toolkit(pane, bars, position, page, total);
-    PlateHook_AfterSetScrollBar(HostWindowOfPane(pane), bars, position, page, total);
+        toolkit(paneWord, bars, position, page, total);
+    PlateHook_AfterSetScrollBar(RootHostWindowOfWord(paneWord), bars, position, page, total);
 }
 
 int32_t PlateHook_SelectPane(TBrowser* browser, TBrowserPane* pane, int32_t selected)

@@ -27,9 +27,11 @@ void SnipButton_SetCardButton(int32_t width, int32_t height, const plat::gfx::Su
 // Snippet-button mode for a page's root pane: MIME id 10015 and the switch on.
 tova_bool SnipButton_ModeFor(const TBrowserPane* rootPane);
 
-// The wrappers, as they stand in the record.
-void PlateHook_ShowScrollBar(TBrowserPane* pane, int32_t bars, int32_t show);
-void PlateHook_SetScrollBar(TBrowserPane* pane, int32_t bars, int32_t position, int32_t page, int32_t total);
+// The wrappers, as they stand in the record. The scroll-bar ones take the
+// pane's display word, as the core calls words 30 and 31; a word that names
+// none of the glue's panes sets no indicator.
+void PlateHook_ShowScrollBar(void* paneWord, int32_t bars, int32_t show);
+void PlateHook_SetScrollBar(void* paneWord, int32_t bars, int32_t position, int32_t page, int32_t total);
 int32_t PlateHook_SelectPane(TBrowser* browser, TBrowserPane* pane, int32_t selected);
 TPLComponent* PlateHook_CreateControl(const TPLControlRecord* record);
 int32_t PlateHook_GetControlValue(TPLComponent* component, TPLControlValue* value);

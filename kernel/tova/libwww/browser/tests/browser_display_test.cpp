@@ -405,4 +405,62 @@ TEST_F(PaneDisplayTest, TheOtherWrappersPassThePlateAndTheirArgumentsOn)
     }
 }
 
+// A display word is looked up, never read: it names the pane whose plate
+// or host pane it is, and a word of none (nil included, though a pane
+// without either has nil for its word) names no pane.
+TEST_F(PaneDisplayTest, ADisplayWordNamesThePaneItStandsFor)
+{
+    fBrowser.fWindows = &fWindow;
+    TBrowserPane plated{}, hosted{};
+    int host = 0;
+    plated.fWindow = hosted.fWindow = &fWindow;
+    plated.fPlate = tova_handle{5};
+    hosted.fHostPane = &host;
+    fPane->fFirstChild = &plated;
+    plated.fNextSibling = &hosted;
+    int other = 0;
+    const struct {
+        const char* name;
+        const void* word;
+        const TBrowserPane* pane;
+    } rows[] = {
+        {"a plate", reinterpret_cast<void*>(uintptr_t(5)), &plated},
+        {"a host pane", &host, &hosted},
+        {"nil", nullptr, nullptr},
+        {"a word of no pane", &other, nullptr},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(TBrowser_PaneOfDisplayWord(&fBrowser, row.word), row.pane) << row.name;
+    EXPECT_EQ(TBrowser_PaneOfDisplayWord(nullptr, &host), nullptr);
+    fPane->fFirstChild = nullptr;
+    fBrowser.fWindows = nullptr;
+}
+
+// The bars' words of a window of the first device are those of the record
+// the core was given over it (the toolkit's, where the host wraps them); a
+// window of another device keeps its own device's.
+TEST_F(PaneDisplayTest, TheBarsOfTheFirstDeviceGoThroughTheCoresRecord)
+{
+    static std::vector<std::string> calls;
+    calls.clear();
+    void* core[kAWSSlot_PaneOperation68 + 1] = {};
+    core[kAWSSlot_SetScrollBarRange] =
+        reinterpret_cast<void*>(+[](void*, int32_t, int32_t, int32_t, int32_t) { calls.push_back("core set"); });
+    core[kAWSSlot_SetScrollBarMode] =
+        reinterpret_cast<void*>(+[](void*, int32_t, int32_t) { calls.push_back("core show"); });
+    fDisplay.fWords[kAWSSlot_SetScrollBarRange] =
+        reinterpret_cast<void*>(+[](void*, int32_t, int32_t, int32_t, int32_t) { calls.push_back("device set"); });
+    TBrowserPane_SetScrollBar(fPane, 256, 0, 10, 20);
+    TBrowser_SetAWSInterfaceX(&fBrowser, 0, core);
+    TBrowserPane_SetScrollBar(fPane, 256, 0, 10, 20);
+    TBrowserPane_SetScrollBarMode(fPane, 256, 1);
+    fBrowser.fAWSDisplay[1] = &fDisplay;
+    fWindow.fDisplayDevice = 1;
+    TBrowserPane_SetScrollBar(fPane, 256, 0, 10, 20);
+    TBrowserPane lone{};
+    TBrowserPane_SetScrollBar(&lone, 256, 0, 10, 20);
+    EXPECT_EQ(calls, (std::vector<std::string>{"device set", "core set", "core show", "device set"}));
+    TBrowser_SetAWSInterfaceX(&fBrowser, 0, static_cast<void* const*>(nullptr));
+}
+
 }  // namespace

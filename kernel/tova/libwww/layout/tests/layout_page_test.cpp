@@ -92,6 +92,41 @@ TEST_F(PageLayoutTest, ScrollBarModesAlwaysAndNever)
     EXPECT_FALSE(fLayout.fFlags & TOVA_LAYOUT_VBAR_SHOWN);
 }
 
+// A move of the pane's own scroll words is taken by its started layout at
+// once, its bars following; leaving the page hides the bars it shows.
+TEST_F(PageLayoutTest, ThePanesOwnMoveIsTakenWithItsBarsAndTheBarsGoWithThePage)
+{
+    TBrowserPane pane{};
+    pane.fScrollY = 300;
+    const struct {
+        const char* name;
+        TBrowserPane* pane;
+        uint32_t flags;
+        int32_t scroll;
+        bool shown;
+    } rows[] = {
+        {"a started layout", &pane, TOVA_LAYOUT_STARTED, 300, true},
+        {"one not started", &pane, 0, 0, false},
+        {"one of no pane", nullptr, TOVA_LAYOUT_STARTED, 0, false},
+    };
+    for (const auto& row : rows) {
+        fLog = {};
+        fLayout.fScrollY = 0;
+        fLayout.fFlags = row.flags;
+        fLayout.fEditor.fPane = row.pane;
+        TPageLayout_FollowPaneScroll(&fLayout);
+        EXPECT_EQ(fLayout.fScrollY, row.scroll) << row.name;
+        EXPECT_EQ(fLog.fShown > 0, row.shown) << row.name;
+    }
+    fLayout.fEditor.fPane = nullptr;
+    fLayout.fFlags = TOVA_LAYOUT_STARTED | TOVA_LAYOUT_VBAR_SHOWN;
+    fLog = {};
+    TPageLayout_HideScrollBars(&fLayout);
+    TPageLayout_HideScrollBars(&fLayout);
+    EXPECT_EQ(fLog.fHidden, 1) << "only a bar that shows is hidden";
+    EXPECT_FALSE(fLayout.fFlags & (TOVA_LAYOUT_VBAR_SHOWN | TOVA_LAYOUT_HBAR_SHOWN));
+}
+
 TEST_F(PageLayoutTest, AHugeScrollStopsAtTheCanvasEnd)
 {
     EXPECT_EQ(TPageLayout_ScrollBy(&fLayout, INT_MAX, INT_MAX, tova_false), 1);

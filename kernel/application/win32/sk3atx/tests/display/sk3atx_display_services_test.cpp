@@ -4,6 +4,7 @@
 // the toolkit's scroll bars and the vacated place of a hidden inline frame.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -505,9 +506,10 @@ TEST_F(ServicesTest, TheToolkitsScrollMovesThePaneAndItsBars)
     auto show = ToolkitWord<TPWSShowScrollBarProc>(kPWSDisplay_ShowScrollBar);
     auto set = ToolkitWord<TPWSSetScrollBarProc>(kPWSDisplay_SetScrollBar);
     auto scroll = ToolkitWord<TPWSScrollRectProc>(kPWSDisplay_ScrollRect);
-    show(root(), kPWSScrollBar_Vertical, 1);
-    set(root(), kPWSScrollBar_Vertical, 10, 50, 200);
-    set(root(), kPWSScrollBar_Horizontal, 500, 50, 100);
+    void* word = TBrowserPane_DisplayWord(root());
+    show(word, kPWSScrollBar_Vertical, 1);
+    set(word, kPWSScrollBar_Vertical, 10, 50, 200);
+    set(word, kPWSScrollBar_Horizontal, 500, 50, 100);
     TPWSScrollBarState bars{};
     ASSERT_TRUE(TPWSToolkit_ScrollBars(root(), &bars));
     EXPECT_EQ(bars.fShown, kPWSScrollBar_Vertical);
@@ -525,7 +527,7 @@ TEST_F(ServicesTest, TheToolkitsScrollMovesThePaneAndItsBars)
         EXPECT_EQ(bars.fPosition[1], row.position) << row.name;
         EXPECT_EQ(bars.fPosition[0], 50) << row.name << ": a hidden bar stays";
     }
-    show(root(), kPWSScrollBar_Vertical, 0);
+    show(word, kPWSScrollBar_Vertical, 0);
     ASSERT_TRUE(TPWSToolkit_ScrollBars(root(), &bars));
     EXPECT_EQ(bars.fShown, 0);
 }
@@ -534,12 +536,10 @@ TEST_F(ServicesTest, TheToolkitsScrollMovesThePaneAndItsBars)
 // there are, and a record made anew where one was starts without any.
 TEST_F(ServicesTest, ScrollBarsGoWithTheirPaneRecord)
 {
-    auto show = ToolkitWord<TPWSShowScrollBarProc>(kPWSDisplay_ShowScrollBar);
-    auto set = ToolkitWord<TPWSSetScrollBarProc>(kPWSDisplay_SetScrollBar);
     std::vector<TBrowserPane> panes(20);
     for (size_t i = 0; i < panes.size(); ++i) {
-        show(&panes[i], kPWSScrollBar_Vertical, 1);
-        set(&panes[i], kPWSScrollBar_Vertical, int32_t(i), 10, 100);
+        TPWSToolkit_ShowPaneScrollBar(&panes[i], kPWSScrollBar_Vertical, 1);
+        TPWSToolkit_SetPaneScrollBar(&panes[i], kPWSScrollBar_Vertical, int32_t(i), 10, 100);
     }
     for (size_t i = 0; i < panes.size(); ++i) {
         TPWSScrollBarState bars{};
@@ -549,6 +549,91 @@ TEST_F(ServicesTest, ScrollBarsGoWithTheirPaneRecord)
     panes[3] = TBrowserPane{};
     TPWSScrollBarState bars{};
     EXPECT_FALSE(TPWSToolkit_ScrollBars(&panes[3], &bars));
+}
+
+// The core hands words 30 and 31 its display word of the pane (here the
+// root's host pane); the window's up and down marks follow the vertical bar
+// of the pane that word names, and a word naming no pane is left alone.
+TEST_F(ServicesTest, TheScrollBarWordsSetTheWindowsMarksFromThePaneTheirWordNames)
+{
+    auto show = ToolkitWord<TPWSShowScrollBarProc>(kPWSDisplay_ShowScrollBar);
+    auto set = ToolkitWord<TPWSSetScrollBarProc>(kPWSDisplay_SetScrollBar);
+    void* word = TBrowserPane_DisplayWord(root());
+    ASSERT_NE(word, nullptr);
+    int32_t* marks = GetBrowserWnd()->fKeyIndicators;
+    struct Row {
+        const char* name;
+        int32_t bars, position, page, total;
+        int32_t up, down;
+    };
+    const Row rows[] = {
+        {"the top of a long page", 0x100, 0, 50, 200, 0, 1},
+        {"its middle", 0x100, 80, 50, 200, 1, 1},
+        {"its end", 0x100, 150, 50, 200, 1, 0},
+        {"a page shorter than the view", 0x100, 0, 50, 30, 0, 0},
+        {"both bars", 0x180, 10, 50, 200, 1, 1},
+        {"a page as long as the largest sum", 0x100, 1, INT32_MAX, INT32_MAX, 1, 0},
+    };
+    for (const Row& row : rows) {
+        marks[0] = marks[1] = -1;
+        set(word, row.bars, row.position, row.page, row.total);
+        EXPECT_EQ(marks[0], row.up) << row.name;
+        EXPECT_EQ(marks[1], row.down) << row.name;
+    }
+    set(word, 0x100, 80, 50, 200);
+    set(word, 0x80, 0, 50, 30);
+    EXPECT_EQ(marks[0], 1) << "the horizontal bar leaves the marks";
+    EXPECT_EQ(marks[1], 1) << "the horizontal bar leaves the marks";
+    show(word, 0x80, 0);
+    EXPECT_EQ(marks[1], 1) << "hiding the horizontal bar leaves them too";
+    int notAPane = 0;
+    set(&notAPane, 0x100, 0, 50, 30);
+    EXPECT_EQ(marks[1], 1) << "a word of no pane sets nothing";
+    show(word, 0x100, 0);
+    EXPECT_EQ(marks[0], 0) << "hiding the vertical bar clears both";
+    EXPECT_EQ(marks[1], 0) << "hiding the vertical bar clears both";
+}
+
+// A page longer than the window lights its down mark; scrolling lights up
+// and, at the end, clears down; a short page after it lights neither.
+TEST_F(ServicesTest, ALongPagesMarksFollowItsScrollAndAShortPageLightsNone)
+{
+    const std::string tall = "<html><body style='margin:0'><div style='height:20000px'>long</div></body></html>";
+    const std::string shortPage = "<html><body style='margin:0'>short</body></html>";
+    struct Step {
+        const char* name;
+        const std::string* page;  // nil: scroll the page shown
+        bool byPane;  // the pane's own scroll (the host's and the keys'), else its layout's
+        int32_t scrollTo;
+        int32_t up, down;
+    };
+    const Step steps[] = {
+        {"a long page at its top", &tall, false, 0, 0, 1},
+        {"scrolled into its middle", nullptr, false, 9000, 1, 1},
+        {"scrolled to its end", nullptr, false, 20000, 1, 0},
+        {"back at its top", nullptr, false, 0, 0, 1},
+        {"the pane scrolled into the middle", nullptr, true, 9000, 1, 1},
+        {"the pane scrolled to the end", nullptr, true, 20000, 1, 0},
+        {"the pane back at the top", nullptr, true, 0, 0, 1},
+        {"a short page", &shortPage, false, 0, 0, 0},
+    };
+    const int32_t* marks = GetBrowserWnd()->fKeyIndicators;
+    for (const Step& step : steps) {
+        if (step.page) {
+            ASSERT_TRUE(LoadPageText(root(), step.page->c_str())) << step.name;
+            for (int32_t round = 0; round < 5; ++round)
+                BrowserTest_RunUntilIdle();
+        } else {
+            TPageLayout* layout = TBrowserPane_PageLayout(root());
+            ASSERT_NE(layout, nullptr) << step.name;
+            if (step.byPane)
+                TBrowser_PaneScrollTo(glue()->fBrowser, root(), 0, step.scrollTo);
+            else
+                (void)TPageLayout_ScrollTo(layout, 0, step.scrollTo, tova_true);
+        }
+        EXPECT_EQ(marks[0], step.up) << step.name;
+        EXPECT_EQ(marks[1], step.down) << step.name;
+    }
 }
 
 TEST_F(ServicesTest, TheToolkitsScrollMovesThePanesPixels)
