@@ -1,6 +1,8 @@
 // The status indicator of the handset's screen.
 #include "app/dialogs/status_indicator.h"
 
+#include <utility>
+
 #include "platform/loop/loop.h"
 #include "platform/ui/resources.h"
 
@@ -22,6 +24,21 @@ void Mark(gfx::DrawContext& dc, const gfx::Surface* picture, int x, int size, gf
         return;
     }
     gfx::FillRect(dc, {x, y, x + size, y + size}, colour);
+}
+
+// An arrow-key mark: a small triangle pointing the way the page goes on, in
+// the 6x8 cell from (x, 9), so each of the four reads for what it is.
+enum class Way { kUp, kDown, kLeft, kRight };
+
+void ArrowMark(gfx::DrawContext& dc, int x, Way way)
+{
+    for (int k = 0; k < 4; ++k) {
+        const int narrow = way == Way::kUp || way == Way::kLeft ? k : 3 - k;  // 0 at the point
+        if (way == Way::kUp || way == Way::kDown)
+            gfx::FillRect(dc, {x + 3 - narrow, 11 + k, x + 3 + narrow + 1, 12 + k}, kInk);
+        else
+            gfx::FillRect(dc, {x + 1 + k, 13 - narrow, x + 2 + k, 14 + narrow}, kInk);
+    }
 }
 
 }  // namespace
@@ -125,10 +142,12 @@ void CStatusIndicator::Rebuild()
         gfx::FillRect(dc, {x, 10, x + 3, 16}, kInk);
     // From the right: the four arrow-key marks, then the display attributes.
     int right = m_nWidth - 2;
-    for (const int on : {m_nRight, m_nLeft, m_nDown, m_nUp}) {
+    const std::pair<int, Way> arrows[] = {
+        {m_nRight, Way::kRight}, {m_nLeft, Way::kLeft}, {m_nDown, Way::kDown}, {m_nUp, Way::kUp}};
+    for (const auto& [on, way] : arrows) {
         right -= 8;
         if (on)
-            gfx::FillRect(dc, {right, 9, right + 6, 17}, kInk);
+            ArrowMark(dc, right, way);
     }
     for (size_t i = m_Attributes.size(); i-- > 0;) {
         right -= 8;
