@@ -670,6 +670,31 @@ TEST_F(PageOptionChangeTest, ASelectShowsTheOptionsItHoldsNow)
     }
 }
 
+// An option or group a script makes and labels before putting it into a
+// select shows the label it was given: the label is read as the record is
+// made, and a refused label would have reached the record empty.
+TEST_F(PageOptionChangeTest, AnOptionOrGroupLabelledBeforeItJoinsASelectKeepsItsLabel)
+{
+    host_controls::Install(&fDisplay);
+    for (const char* tag : {"optgroup", "option"}) {
+        SCOPED_TRACE(tag);
+        ASSERT_TRUE(Load(Page("<form><select id=s><option id=a>one</option></select></form>")));
+        Settle();
+        tova_pix made = tova_pix_nil;
+        ASSERT_EQ(TNetDoc_CreateElement(Doc(), tag, int32_t(strlen(tag)), 0, &made), 0);
+        ASSERT_EQ(TNetDoc_SetAttribute(Doc(), made, nullptr, 0, nullptr, 0, "label", 5, "G", 1, 0), 0);
+        ASSERT_EQ(TNetDoc_InsertNodes(Doc(), ById("s"), tova_pix_nil, made, made, 0), 0);
+        Settle();
+        const tova_pix record =
+            tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), made, TOVA_HTML_WORD(uControlElement.fPageInput)));
+        ASSERT_NE(record, tova_pix_nil);
+        const TString label = TPageDepot_ReadInput(Depot(), record).fLabel;
+        ASSERT_NE(label, tova_vhandle_nil);
+        EXPECT_EQ(std::string(static_cast<const char*>(tova_std_vhandle_lock(label)), size_t(TString_Length(label))), "G");
+        tova_std_vhandle_unlock(label);
+    }
+}
+
 // Options whose texts a script changes one after another, before the page
 // maker has come round, all show their new texts, however the text changed.
 TEST_F(PageOptionChangeTest, EveryOptionShowsTheTextItWasGiven)
