@@ -18,6 +18,7 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -255,6 +256,31 @@ TEST_F(StartTest, TheToolkitHoldsTheHostsStartUpSettings)
     ASSERT_TRUE(caption);
     ASSERT_NE(TPLToolkit_SelectCaption(toolkit), nullptr);
     EXPECT_EQ(std::string(TPLToolkit_SelectCaption(toolkit)), *caption);
+}
+
+// A start-up record whose label is empty, or fills its field with no end,
+// names no caption: the toolkit keeps the one it has, and reads nothing
+// past the field.
+TEST_F(StartTest, AnEmptyOrUnendedLabelKeepsTheCaption)
+{
+    ASSERT_EQ(StartRecordedBrowser(), 0);
+    TPWSGlobalContext* context = GetBrowserGlue()->fWidgetContext;
+    const std::string before = TPLToolkit_SelectCaption(context->fToolkit);
+    for (const char fill : {'\0', 'x'}) {
+        SCOPED_TRACE(fill ? "unended" : "empty");
+        // The record sits in a larger block, so that reading past its field
+        // would find a caption there.
+        struct {
+            TPWSFileParam fParam;
+            char fAfter[8];
+        } block;
+        TPWSFileParam_Initialize(&block.fParam, 1, 255, 131);
+        std::memset(block.fParam.fLabel, fill, sizeof(block.fParam.fLabel));
+        std::memcpy(block.fAfter, "after", 6);
+        TPWSGlobalContext_SetFileParam(context, &block.fParam);
+        ASSERT_NE(TPLToolkit_SelectCaption(context->fToolkit), nullptr);
+        EXPECT_EQ(TPLToolkit_SelectCaption(context->fToolkit), before);
+    }
 }
 
 // Out of memory at any allocation of the start fails it with 1 or 7 and
