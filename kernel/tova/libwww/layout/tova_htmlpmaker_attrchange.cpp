@@ -119,8 +119,10 @@ int32_t MayChangeBeyondTheRule(THTMLPageMaker* self, tova_pix element, int32_t t
                    : TOVA_E_OK;
     case TOVA_HTML_TAG_BUTTON:
     case TOVA_HTML_TAG_INPUT:
-    // An option or group a script builds before it joins a select reads its
-    // attributes (a group's label) when its record is made, as markup's do.
+    // A select, option or group a script builds before it joins the page
+    // reads its attributes (a group's label, a select's many choices) when
+    // its record is made, as markup's do.
+    case TOVA_HTML_TAG_SELECT:
     case TOVA_HTML_TAG_OPTION:
     case TOVA_HTML_TAG_OPTGROUP: {
         const tova_pix input =

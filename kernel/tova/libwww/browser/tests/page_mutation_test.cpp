@@ -695,6 +695,25 @@ TEST_F(PageOptionChangeTest, AnOptionOrGroupLabelledBeforeItJoinsASelectKeepsIts
     }
 }
 
+// A select a script makes many-choice before putting it into the page takes
+// many choices: the flag is read as its record is made, and a refused one
+// left it single.
+TEST_F(PageOptionChangeTest, ASelectMadeManyChoiceBeforeItJoinsTheFormStaysSo)
+{
+    host_controls::Install(&fDisplay);
+    ASSERT_TRUE(Load(Page("<form id=f></form>")));
+    Settle();
+    tova_pix made = tova_pix_nil;
+    ASSERT_EQ(TNetDoc_CreateElement(Doc(), "select", 6, 0, &made), 0);
+    ASSERT_EQ(TNetDoc_SetAttribute(Doc(), made, nullptr, 0, nullptr, 0, "multiple", 8, "", 0, 0), 0);
+    ASSERT_EQ(TNetDoc_InsertNodes(Doc(), ById("f"), tova_pix_nil, made, made, 0), 0);
+    Settle();
+    const tova_pix record =
+        tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), made, TOVA_HTML_WORD(uControlElement.fPageInput)));
+    ASSERT_NE(record, tova_pix_nil);
+    EXPECT_TRUE(TPageDepot_ReadInput(Depot(), record).fInputFlag & TOVA_PAGEINPUT_FLAG_MULTIPLE);
+}
+
 // Options whose texts a script changes one after another, before the page
 // maker has come round, all show their new texts, however the text changed.
 TEST_F(PageOptionChangeTest, EveryOptionShowsTheTextItWasGiven)
