@@ -217,6 +217,21 @@ void TPWSGlobalContext_ApplySettings(TPWSGlobalContext** holder, const TPWSSetti
         TPLToolkit_ApplyConfig(context, settings);
 }
 
+void TPLToolkit_ApplyHostSettings(TPLToolkit* toolkit, const TPLHostSettings* host)
+{
+    TPWSSettings settings;
+    TPWSSettings_Clear(&settings);
+    TPWSSettings_SetFocusFrame(&settings, host->fFocusWidth, host->fFocusColor, host->fFocusStyle);
+    TPWSSettings_SetPaneBarWidth(&settings, host->fPaneBarWidth);
+    TPWSSettings_SetInlineFrameBarWidth(&settings, host->fInlineFrameBarWidth);
+    TPWSSettings_SetTextLimit(&settings, host->fTextLimit);
+    TPWSSettings_SetListItemLines(&settings, host->fListEntryLines);
+    if (host->fCaption)
+        (void)TPWSSettings_SetBrowseCaption(&settings, host->fCaption);
+    TPWSGlobalContext_ApplySettings(&toolkit, &settings);
+    TPWSSettings_Release(&settings);
+}
+
 namespace {
 void Set(TPWSGlobalContext** holder, int32_t hook, void* proc, void* user)
 {

@@ -26,6 +26,25 @@ void TPLToolkit_MakeContextsOnly(TBrowser* browser);
 // widths, draw type and skins. False when in use already or unreadable.
 tova_bool TPLToolkit_UseDefaultStyle(TPLToolkit* toolkit);
 
+// The host's start-up settings (as a TPWSSettings record of plpws.h
+// applied): the focus frame's width, colour and line style, the pane and
+// inline-frame scroll-bar widths, the text limit, the lines a list entry may
+// take and the file select's button caption (none keeps the toolkit's).
+struct TPLHostSettings {
+    int32_t fFocusWidth;
+    int32_t fFocusColor;
+    int32_t fFocusStyle;
+    int32_t fPaneBarWidth;
+    int32_t fInlineFrameBarWidth;
+    int32_t fTextLimit;
+    int32_t fListEntryLines;
+    const char* fCaption;
+};
+void TPLToolkit_ApplyHostSettings(TPLToolkit* toolkit, const TPLHostSettings* settings);
+// The configuration value of an index of plcontext.h, and the caption.
+int32_t TPLToolkit_ConfigValue(const TPLToolkit* self, int32_t index);
+const char* TPLToolkit_SelectCaption(const TPLToolkit* self);
+
 // A window's toolkit context, made in its one-word slot over the browser's
 // toolkit: true, or false (the slot nil) when memory is short or no toolkit
 // runs for the browser.

@@ -67,6 +67,15 @@ void TPWSGlobalContext_SetFileParam(TPWSGlobalContext* context, const TPWSFilePa
 {
     context->fFileParam = *param;
     context->fHasFileParam = 1;
+    // The host's start-up values reach the toolkit here: its text fields,
+    // lists, file selects and panes read them from the toolkit alone. An
+    // empty label keeps the toolkit's own caption.
+    const std::size_t length = strnlen(param->fLabel, sizeof(param->fLabel));
+    const TPLHostSettings settings{param->fValues[0],   param->fValues[1],   param->fValues[2],
+                                   param->fSettings[0], param->fSettings[1], param->fSettings[2],
+                                   param->fSettings[3],
+                                   length > 0 && length < sizeof(param->fLabel) ? param->fLabel : nullptr};
+    TPLToolkit_ApplyHostSettings(context->fToolkit, &settings);
 }
 
 void TPWSGlobalContext_Delete(TPWSGlobalContext* context)

@@ -118,7 +118,13 @@ int32_t MayChangeBeyondTheRule(THTMLPageMaker* self, tova_pix element, int32_t t
                    ? TOVA_E_NOTSUPPORTED
                    : TOVA_E_OK;
     case TOVA_HTML_TAG_BUTTON:
-    case TOVA_HTML_TAG_INPUT: {
+    case TOVA_HTML_TAG_INPUT:
+    // A select, option or group a script builds before it joins the page
+    // reads its attributes (a group's label, a select's many choices) when
+    // its record is made, as markup's do.
+    case TOVA_HTML_TAG_SELECT:
+    case TOVA_HTML_TAG_OPTION:
+    case TOVA_HTML_TAG_OPTGROUP: {
         const tova_pix input =
             tova_pix(THTMLPageMaker_ElementWord(self, element, TOVA_HTML_WORD(uControlElement.fPageInput)));
         const bool live = depot && input != tova_pix_nil && TPageDepot_IsPageInput(depot, input);

@@ -670,6 +670,52 @@ TEST_F(PageOptionChangeTest, ASelectShowsTheOptionsItHoldsNow)
     }
 }
 
+// A select, option or group a script makes and gives an attribute before
+// putting it into the page keeps what it was given: the attribute is read as
+// the record is made, and a refused one reached the record as none (a
+// group's empty label, a single-choice select).
+TEST_F(PageOptionChangeTest, AControlAScriptBuildsKeepsWhatItWasGivenBeforeItJoins)
+{
+    host_controls::Install(&fDisplay);
+    const auto label = [](const TPageInput& input) {
+        if (!input.fLabel) return std::string("(none)");
+        std::string text(static_cast<const char*>(tova_std_vhandle_lock(input.fLabel)), size_t(TString_Length(input.fLabel)));
+        tova_std_vhandle_unlock(input.fLabel);
+        return text;
+    };
+    const auto many = [](const TPageInput& input) {
+        return std::string(input.fInputFlag & TOVA_PAGEINPUT_FLAG_MULTIPLE ? "many" : "one");
+    };
+    const struct {
+        const char* fTag;
+        const char* fParent;
+        const char* fAttribute;
+        const char* fValue;
+        std::function<std::string(const TPageInput&)> fRead;
+        const char* fExpected;
+    } rows[] = {
+        {"optgroup", "s", "label", "G", label, "G"},
+        {"option", "s", "label", "G", label, "G"},
+        {"select", "f", "multiple", "", many, "many"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fTag);
+        ASSERT_TRUE(Load(Page("<form id=f><select id=s><option id=a>one</option></select></form>")));
+        Settle();
+        tova_pix made = tova_pix_nil;
+        ASSERT_EQ(TNetDoc_CreateElement(Doc(), row.fTag, int32_t(strlen(row.fTag)), 0, &made), 0);
+        ASSERT_EQ(TNetDoc_SetAttribute(Doc(), made, nullptr, 0, nullptr, 0, row.fAttribute,
+                                       int32_t(strlen(row.fAttribute)), row.fValue, int32_t(strlen(row.fValue)), 0),
+                  0);
+        ASSERT_EQ(TNetDoc_InsertNodes(Doc(), ById(row.fParent), tova_pix_nil, made, made, 0), 0);
+        Settle();
+        const tova_pix record =
+            tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), made, TOVA_HTML_WORD(uControlElement.fPageInput)));
+        ASSERT_NE(record, tova_pix_nil);
+        EXPECT_EQ(row.fRead(TPageDepot_ReadInput(Depot(), record)), row.fExpected);
+    }
+}
+
 // Options whose texts a script changes one after another, before the page
 // maker has come round, all show their new texts, however the text changed.
 TEST_F(PageOptionChangeTest, EveryOptionShowsTheTextItWasGiven)

@@ -238,6 +238,31 @@ TEST_F(ToolkitKeysTest, FieldsAreLaidOutAtTheSizeTheyDraw)
     EXPECT_GE(rects[2].fY, rects[1].fY + rects[1].fHeight) << "the text area covers the field above it";
 }
 
+// Taking out the chosen option of a drop-down list chooses its first option,
+// while a list of rows then has none chosen, whether a script does it while
+// the page is read or from a timer after the load: the list the component
+// shows answers the same in both.
+TEST_F(ToolkitKeysTest, TakingOutTheChosenOptionAnswersAlikeWhileReadingAndAfterTheLoad)
+{
+    ASSERT_TRUE(GetBrowserGlue()->fToolkitControls);
+    (void)LoadFields(
+        "<input name=r><br><select id=a><option>one<option selected>two</select>"
+        "<select id=b size=3><option>one<option selected>two</select>"
+        "<select id=c><option>one<option selected>two</select>"
+        "<select id=d size=3><option>one<option selected>two</select>"
+        "<script>function take(x, y) { var s = document.getElementById(x), t = document.getElementById(y);"
+        " s.remove(1); t.remove(1); return s.selectedIndex + ',' + t.selectedIndex; }"
+        " var read = take('a', 'b');"
+        " onload = function () { setTimeout(function () { document.forms[0].r.value = read + ';' + take('c', 'd'); },"
+        " 0); };</script>");
+    for (int32_t round = 0; round < 20; ++round)
+        BrowserTest_RunUntilIdle();
+    Press({plat::vk::Down});
+    BrowserTest_RunUntilIdle();
+    ASSERT_NE(InlineEdit_Component(), nullptr);
+    EXPECT_EQ(ValueOf(InlineEdit_Component()), "0,-1;0,-1") << "while reading; after the load";
+}
+
 }  // namespace
 
 // The host starts the operator's browser in its first mode, in which a

@@ -10,6 +10,7 @@
 
 #include "outside/flashlite3/flashlite3.h"
 #include "platform/com/ansi.h"
+#include "platform/sys/codepage.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "platform/sys/library.h"
@@ -17,6 +18,7 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -279,6 +281,55 @@ TEST_F(StartTest, PageWindowsShowTheirPageOnceWholeAndViewerWindowsAsItComes)
     }
     BrowserTest_RunUntilIdle();
     EndBrowser();
+}
+
+// The toolkit's text fields, lists, file selects and panes read the host's
+// start-up settings from the toolkit, so the start leaves them there.
+TEST_F(StartTest, TheToolkitHoldsTheHostsStartUpSettings)
+{
+    ASSERT_EQ(StartRecordedBrowser(), 0);
+    const TPLToolkit* toolkit = GetBrowserGlue()->fWidgetContext->fToolkit;
+    // Index, value: the focus frame (on, 1 wide, style 131, colour 255), the
+    // text limits, the list's skips and entry lines, the two scroll-bar
+    // widths and the off-screen word.
+    const struct {
+        int32_t fIndex;
+        int32_t fValue;
+    } expected[] = {
+        {0, 0},  {1, 1},  {2, 131}, {4, 255}, {5, -1}, {6, -1},  {7, 1},
+        {8, 1},  {9, 0x7FFFFFFF},   {11, 0},  {12, 0}, {13, -1},
+    };
+    for (const auto& row : expected)
+        EXPECT_EQ(TPLToolkit_ConfigValue(toolkit, row.fIndex), row.fValue) << "value " << row.fIndex;
+    const auto caption = plat::Utf8ToAnsi("\xE5\x8F\x82\xE7\x85\xA7");
+    ASSERT_TRUE(caption);
+    ASSERT_NE(TPLToolkit_SelectCaption(toolkit), nullptr);
+    EXPECT_EQ(std::string(TPLToolkit_SelectCaption(toolkit)), *caption);
+}
+
+// A start-up record whose label is empty, or fills its field with no end,
+// names no caption: the toolkit keeps the one it has, and reads nothing
+// past the field.
+TEST_F(StartTest, AnEmptyOrUnendedLabelKeepsTheCaption)
+{
+    ASSERT_EQ(StartRecordedBrowser(), 0);
+    TPWSGlobalContext* context = GetBrowserGlue()->fWidgetContext;
+    const std::string before = TPLToolkit_SelectCaption(context->fToolkit);
+    for (const char fill : {'\0', 'x'}) {
+        SCOPED_TRACE(fill ? "unended" : "empty");
+        // The record sits in a larger block, so that reading past its field
+        // would find a caption there.
+        struct {
+            TPWSFileParam fParam;
+            char fAfter[8];
+        } block;
+        TPWSFileParam_Initialize(&block.fParam, 1, 255, 131);
+        std::memset(block.fParam.fLabel, fill, sizeof(block.fParam.fLabel));
+        std::memcpy(block.fAfter, "after", 6);
+        TPWSGlobalContext_SetFileParam(context, &block.fParam);
+        ASSERT_NE(TPLToolkit_SelectCaption(context->fToolkit), nullptr);
+        EXPECT_EQ(TPLToolkit_SelectCaption(context->fToolkit), before);
+    }
 }
 
 // Out of memory at any allocation of the start fails it with 1 or 7 and
