@@ -10,6 +10,7 @@
 #include "platform/loop/window.h"
 #include "platform/text/text.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
+#include "application/win32/sk3atx/display/sk3atx_EmbedWindowWnd.h"
 #include "application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
 #include "application/win32/sk3atx/display/sk3atx_Font.h"
@@ -28,8 +29,7 @@ using plat::gfx::DrawContext;
 TDisplayArea& Area() { return HostAreas().fDisplay; }
 TDisplayMode& Mode() { return Area().fMode; }
 
-constexpr char kFrameClass[] = "SK3PaneFrame";
-bool gFrameClassRegistered;
+THostOwnClass gFrameClass{"SK3PaneFrame", {}, false};
 
 // A desktop of this size stands in for the screen the headless back end lacks.
 constexpr plat::Rect kDesktop{0, 0, 1024, 768};
@@ -71,9 +71,8 @@ intptr_t FrameProc(THostWindow window, uint32_t message, uintptr_t wParam, intpt
 
 THostWindow NewFrame(THostWindow parent, const THostRect* rect, bool visible)
 {
-    if (!gFrameClassRegistered)
-        gFrameClassRegistered = HostWnd_RegisterClass(kFrameClass, FrameProc);
-    return HostWnd_CreateChild(kFrameClass, parent, rect, visible);
+    (void)HostWnd_RegisterOwnClass(gFrameClass, FrameProc);
+    return HostWnd_CreateChild(HostWnd_OwnClassName(gFrameClass), parent, rect, visible);
 }
 
 // Moves the pixels of `source` by (dx, dy), writing only inside `within`.
@@ -133,6 +132,8 @@ void Win32GUI_Finalize()
 {
     DisplayArea_Free(&Area());
     CPane_UnregisterClasses();
+    EmbedWnd_UnregisterClasses();
+    HostWnd_UnregisterOwnClass(gFrameClass);
 }
 
 void DisplayArea_Free(TDisplayArea* area)

@@ -27,34 +27,7 @@
 
 namespace {
 
-// A window class of this loaded copy of the library, registered with the
-// first window. Each copy's classes have names of their own, the base name
-// with the address of the name's buffer: two kernels in one process must not
-// reach each other's procedures.
-struct TOwnClass {
-    const char* fBase;
-    char fName[48];
-    bool fRegistered;
-};
-const char* ClassName(TOwnClass& c)
-{
-    if (!c.fName[0])
-        std::snprintf(c.fName, sizeof c.fName, "%s:%p", c.fBase, static_cast<const void*>(c.fName));
-    return c.fName;
-}
-void RegisterOnce(TOwnClass& c, THostWndProc proc)
-{
-    if (!c.fRegistered)
-        c.fRegistered = HostWnd_RegisterClass(ClassName(c), proc);
-}
-void Unregister(TOwnClass& c)
-{
-    if (c.fRegistered) {
-        HostWnd_UnregisterClass(ClassName(c));
-        c.fRegistered = false;
-    }
-}
-TOwnClass gPaneClass{"CPane", {}, false};
+THostOwnClass gPaneClass{"CPane", {}, false};
 constexpr int32_t kClickDistanceSquared = 100;  // under 10 pixels apart is a click
 
 TDisplayArea& Area() { return HostAreas().fDisplay; }
@@ -461,7 +434,7 @@ CPane* CPane_FromWindow(THostWindow window)
 
 CPane* CPane_New(THostWindow parent, const THostRect* rect, bool visible, int32_t dibMode, int32_t depth)
 {
-    RegisterOnce(gPaneClass, CPane_WindowProc);
+    HostWnd_RegisterOwnClass(gPaneClass, CPane_WindowProc);
     auto* pane = static_cast<CPane*>(HostMem_Alloc(sizeof(CPane)));
     if (!pane)
         return nullptr;
@@ -476,7 +449,7 @@ CPane* CPane_New(THostWindow parent, const THostRect* rect, bool visible, int32_
     pane->fLastMoveX = -1;
     pane->fLastMoveY = -1;
     Area().fCreating = pane;
-    const THostWindow window = HostWnd_CreateChild(ClassName(gPaneClass), parent, rect, visible);
+    const THostWindow window = HostWnd_CreateChild(HostWnd_OwnClassName(gPaneClass), parent, rect, visible);
     Area().fCreating = nullptr;
     if (!window) {
         HostMem_Free(pane);
@@ -826,7 +799,7 @@ intptr_t CPane_WindowProc(THostWindow window, uint32_t message, uintptr_t wParam
 
 namespace {
 
-TOwnClass gFrameBarClass{"CFrameBar", {}, false};
+THostOwnClass gFrameBarClass{"CFrameBar", {}, false};
 
 
 CFrameBar* BarFromWindow(THostWindow window)
@@ -872,7 +845,7 @@ void PaintBar(CFrameBar* bar)
 CFrameBar* NewBar(THostWindow container, CPane* owner, bool vertical, int32_t index, const TFrameSetSchemaEntry* a,
                   const TFrameSetSchemaEntry* b)
 {
-    RegisterOnce(gFrameBarClass, CFrameBar_WindowProc);
+    HostWnd_RegisterOwnClass(gFrameBarClass, CFrameBar_WindowProc);
     auto* bar = static_cast<CFrameBar*>(HostMem_Alloc(sizeof(CFrameBar)));
     if (!bar)
         return nullptr;
@@ -884,7 +857,7 @@ CFrameBar* NewBar(THostWindow container, CPane* owner, bool vertical, int32_t in
     bar->fNoResize = (a->fNoResize || b->fNoResize) ? 1 : 0;
     bar->fOwner = owner;
     const THostRect none{0, 0, 0, 0};
-    bar->fWindow = HostWnd_CreateChild(ClassName(gFrameBarClass), container, &none, true);
+    bar->fWindow = HostWnd_CreateChild(HostWnd_OwnClassName(gFrameBarClass), container, &none, true);
     bool listed = false;
     for (TBarSlot& s : Area().fBars)
         if (!s.fWindow && bar->fWindow) {
@@ -1181,6 +1154,6 @@ intptr_t CFrameBar_WindowProc(THostWindow window, uint32_t message, uintptr_t wP
 
 void CPane_UnregisterClasses()
 {
-    Unregister(gPaneClass);
-    Unregister(gFrameBarClass);
+    HostWnd_UnregisterOwnClass(gPaneClass);
+    HostWnd_UnregisterOwnClass(gFrameBarClass);
 }

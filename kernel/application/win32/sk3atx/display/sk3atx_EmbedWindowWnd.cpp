@@ -2,6 +2,7 @@
 #include "application/win32/sk3atx/display/sk3atx_EmbedWindowWnd.h"
 
 #include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
+#include "application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "platform/gfx/gfx.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
@@ -14,7 +15,7 @@ namespace ui = plat::ui;
 
 namespace {
 
-constexpr char kEmbedClass[] = "EmbedWnd";
+THostOwnClass gEmbedClass{"EmbedWnd", {}, false};
 constexpr char kPlainClass[] = "EmbedPlainWnd";
 constexpr uint32_t kTakesMouse = 0x40000000;
 
@@ -191,16 +192,17 @@ intptr_t EmbedProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
 bool RegisterClasses()
 {
     static const bool registered = [] {
-        (void)plat::WindowClassAdd(kEmbedClass, &EmbedProc);
         (void)plat::WindowClassAdd(kPlainClass, &plat::WindowDefaultProcedure);
         return ui::RegisterControlClasses();
     }();
-    return registered;
+    return HostWnd_RegisterOwnClass(gEmbedClass, EmbedProc) && registered;
 }
 
 }  // namespace
 
 void EmbedWnd_SetHost(const TEmbedHost* host) { Area().fEmbedHost = host; }
+
+void EmbedWnd_UnregisterClasses() { HostWnd_UnregisterOwnClass(gEmbedClass); }
 
 TEmbedWindow* EmbedWnd_FromWindow(THostWindow window)
 {
@@ -223,7 +225,7 @@ TEmbedWindow* EmbedWnd_Create(THostWindow parent, int32_t width, int32_t height,
     Area().fEmbedList = e;
     if (RegisterClasses()) {
         ui::ControlParams p;
-        p.className = plain ? kPlainClass : kEmbedClass;
+        p.className = plain ? kPlainClass : HostWnd_OwnClassName(gEmbedClass);
         p.style = ui::ws::Child | ui::ws::ClipSiblings | ui::ws::ClipChildren;
         p.parent = parent;
         p.rect = {0, 0, width, height};

@@ -80,6 +80,9 @@ struct TEmbedHost {
 };
 
 void EmbedWnd_SetHost(const TEmbedHost* host);  // nil: none
+// At the display's end: a kernel unloaded after its run leaves no class
+// whose procedure is gone, and the next load of it registers its own again.
+void EmbedWnd_UnregisterClasses();
 // The document viewer's splash image that the glue holds (borrowed; nil:
 // none). While one is held every plug-in paint shows it over the plug-in.
 void EmbedWnd_SetSplashImage(const plat::gfx::Surface* image);

@@ -1,6 +1,8 @@
 // Host layer: the platform windows, timers and messages the kernel window uses.
 #include "application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 
+#include <cstdio>
+
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "platform/sys/time.h"
@@ -22,6 +24,28 @@ bool HostWnd_RegisterClass(const char* name, THostWndProc proc)
 void HostWnd_UnregisterClass(const char* name)
 {
     (void)plat::WindowClassRemove(name);
+}
+
+const char* HostWnd_OwnClassName(THostOwnClass& c)
+{
+    if (!c.fName[0])
+        std::snprintf(c.fName, sizeof c.fName, "%s:%p", c.fBase, static_cast<const void*>(c.fName));
+    return c.fName;
+}
+
+bool HostWnd_RegisterOwnClass(THostOwnClass& c, THostWndProc proc)
+{
+    if (!c.fRegistered)
+        c.fRegistered = HostWnd_RegisterClass(HostWnd_OwnClassName(c), proc);
+    return c.fRegistered;
+}
+
+void HostWnd_UnregisterOwnClass(THostOwnClass& c)
+{
+    if (c.fRegistered) {
+        HostWnd_UnregisterClass(HostWnd_OwnClassName(c));
+        c.fRegistered = false;
+    }
 }
 
 THostWindow HostWnd_CreateChild(const char* className, THostWindow parent, const THostRect* rect, bool visible)

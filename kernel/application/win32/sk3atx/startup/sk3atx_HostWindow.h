@@ -28,6 +28,21 @@ enum : uint32_t {
 // Registers a class once per library load; true when it is registered now.
 bool HostWnd_RegisterClass(const char* name, THostWndProc proc);
 void HostWnd_UnregisterClass(const char* name);
+
+// A window class of this loaded copy of the library. The platform's classes
+// are the process's, and a kernel switched away from stays loaded: each
+// copy's classes have names of their own, the base name with the address of
+// the name's buffer, so two kernels in one process never reach each other's
+// procedures.
+struct THostOwnClass {
+    const char* fBase;
+    char fName[48];
+    bool fRegistered;
+};
+const char* HostWnd_OwnClassName(THostOwnClass& c);
+// Registered with the first window; false when the platform refuses it.
+bool HostWnd_RegisterOwnClass(THostOwnClass& c, THostWndProc proc);
+void HostWnd_UnregisterOwnClass(THostOwnClass& c);
 // Creates a child window; 0 when the platform refuses.
 THostWindow HostWnd_CreateChild(const char* className, THostWindow parent, const THostRect* rect, bool visible);
 void HostWnd_Destroy(THostWindow window);
