@@ -3,10 +3,14 @@
 // kept block that is cut or damaged is refused without losing the other.
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "history/history_store_support.h"
+#include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
+#include "package/brek/brek_viewers.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -110,6 +114,53 @@ TEST_F(HistoryRestartTest, ACutOrDamagedBlockIsRefusedAndTheOtherStoreComesBack)
 }
 
 }  // namespace
+
+// The path of the page a listed window shows.
+std::string WindowShownPath(int index)
+{
+    const CBrowserGlue* glue = GetBrowserGlue();
+    if (index >= glue->fWindowCount || !glue->fWindows[index]->fCoreWindow)
+        return "(gone)";
+    return ShownPathOf(&glue->fWindows[index]->fCoreWindow->fRootPane);
+}
+
+// The first window after a restart comes back on its page; a card opened
+// there at once (a second copy's card with start values restarts the
+// browser and opens it) shows in the viewer's own window, and the first
+// still shows the page its history is on, as without the restart, not a
+// blank pane under that page's name.
+TEST_F(HistoryRestartTest, ACardOpenedAtARestartLeavesTheFirstWindowOnItsPage)
+{
+    const std::filesystem::path card = std::filesystem::temp_directory_path() / TempName("restart_card_");
+    const std::string saved = card.string() + ".saved";
+    struct Cleanup {
+        const std::filesystem::path& card;
+        const std::string& saved;
+        ~Cleanup()
+        {
+            std::error_code ignored;
+            std::filesystem::remove(card, ignored);
+            std::filesystem::remove(saved, ignored);
+            RecordingHost::Get().texts.erase(19);
+        }
+    } cleanup{card, saved};
+    {
+        std::ofstream out(card, std::ios::binary);
+        out << "Clipa\r\nVersion: 1.1\r\nType: SNIP\r\n\r\nURL: http://cards.test/d\r\n"
+               "Data1: bGluZSBvbmU=\r\nCat: 0001\r\n\r\n";
+    }
+    // The host saves the downloaded card where it names.
+    RecordingHost::Get().texts[19] = std::u16string(saved.begin(), saved.end());
+    ASSERT_TRUE(Open("/p1"));
+    EndBrowser();
+    fStarted = StartRecordedBrowser() == 0;
+    ASSERT_TRUE(fStarted);
+    SetLocation(("file://" + card.string()).c_str());
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(ClipaViewer_HoldsCard(&GetBrowserGlue()->fClipaViewer)) << "the card is shown";
+    EXPECT_EQ(GetBrowserGlue()->fWindowCount, 2);
+    EXPECT_EQ(WindowShownPath(0), "/p1");
+}
 
 TEST_F(HistoryRestartTest, AShortHistoryKeepsItsLastStepsAndRefusesStepsPastItsEnds)
 {
