@@ -124,42 +124,64 @@ std::string WindowShownPath(int index)
     return ShownPathOf(&glue->fWindows[index]->fCoreWindow->fRootPane);
 }
 
-// The first window after a restart comes back on its page; a card opened
-// there at once (a second copy's card with start values restarts the
-// browser and opens it) shows in the viewer's own window, and the first
-// still shows the page its history is on, as without the restart, not a
-// blank pane under that page's name.
-TEST_F(HistoryRestartTest, ACardOpenedAtARestartLeavesTheFirstWindowOnItsPage)
-{
-    const std::filesystem::path card = std::filesystem::temp_directory_path() / TempName("restart_card_");
-    const std::string saved = card.string() + ".saved";
-    struct Cleanup {
-        const std::filesystem::path& card;
-        const std::string& saved;
-        ~Cleanup()
-        {
-            std::error_code ignored;
-            std::filesystem::remove(card, ignored);
-            std::filesystem::remove(saved, ignored);
-            RecordingHost::Get().texts.erase(19);
-        }
-    } cleanup{card, saved};
+// A snippet card on disk, and the host's answer that saves its download
+// beside it; both gone with it.
+class CardFile {
+public:
+    CardFile() : fPath(std::filesystem::temp_directory_path() / TempName("restart_card_"))
     {
-        std::ofstream out(card, std::ios::binary);
+        std::ofstream out(fPath, std::ios::binary);
         out << "Clipa\r\nVersion: 1.1\r\nType: SNIP\r\n\r\nURL: http://cards.test/d\r\n"
                "Data1: bGluZSBvbmU=\r\nCat: 0001\r\n\r\n";
+        const std::string saved = Saved();
+        RecordingHost::Get().texts[19] = std::u16string(saved.begin(), saved.end());
     }
-    // The host saves the downloaded card where it names.
-    RecordingHost::Get().texts[19] = std::u16string(saved.begin(), saved.end());
-    ASSERT_TRUE(Open("/p1"));
-    EndBrowser();
-    fStarted = StartRecordedBrowser() == 0;
-    ASSERT_TRUE(fStarted);
-    SetLocation(("file://" + card.string()).c_str());
-    ASSERT_TRUE(Settle());
-    ASSERT_TRUE(ClipaViewer_HoldsCard(&GetBrowserGlue()->fClipaViewer)) << "the card is shown";
-    EXPECT_EQ(GetBrowserGlue()->fWindowCount, 2);
-    EXPECT_EQ(WindowShownPath(0), "/p1");
+    ~CardFile()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(fPath, ignored);
+        std::filesystem::remove(Saved(), ignored);
+        RecordingHost::Get().texts.erase(19);
+    }
+    CardFile(const CardFile&) = delete;
+    CardFile& operator=(const CardFile&) = delete;
+    [[nodiscard]] std::string URL() const { return "file://" + fPath.string(); }
+
+private:
+    [[nodiscard]] std::string Saved() const { return fPath.string() + ".saved"; }
+    const std::filesystem::path fPath;
+};
+
+// A card opened from a window shows in the viewer's own window and leaves
+// the first one on its page: the page it shows stays as it is, not asked
+// for again; after a restart (a second copy's card with start values
+// restarts the browser and opens it at once, while the first window is
+// still on its way back to its history's page) that page is shown, not a
+// blank pane under its name.
+TEST_F(HistoryRestartTest, ACardLeavesTheWindowItWasOpenedFromOnItsPage)
+{
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "at a restart" : "from a shown page");
+        const CardFile card;
+        ASSERT_TRUE(Open("/p1"));
+        size_t seen = 0;
+        (void)NewPaths(fServer, &seen);
+        if (restart) {
+            EndBrowser();
+            fStarted = StartRecordedBrowser() == 0;
+            ASSERT_TRUE(fStarted);
+        }
+        SetLocation(card.URL().c_str());
+        ASSERT_TRUE(Settle());
+        ASSERT_TRUE(ClipaViewer_HoldsCard(&GetBrowserGlue()->fClipaViewer)) << "the card is shown";
+        EXPECT_EQ(GetBrowserGlue()->fWindowCount, 2);
+        EXPECT_EQ(WindowShownPath(0), "/p1");
+        EXPECT_EQ(NewPaths(fServer, &seen), restart ? std::vector<std::string>{"/p1"} : std::vector<std::string>{});
+        EndBrowser();
+        BrowserData_Forget(GetBrowserGlue());
+        fStarted = StartRecordedBrowser() == 0;
+        ASSERT_TRUE(fStarted && Settle());
+    }
 }
 
 TEST_F(HistoryRestartTest, AShortHistoryKeepsItsLastStepsAndRefusesStepsPastItsEnds)
