@@ -300,6 +300,14 @@ int32_t CBrowserClient_BaseStartFileDownload(CBrowserClient* client, TBrowserCom
     GlueFixedText_Set(&download.fFileName, command->fMessage);
     CGlueWindow* window = CBrowserGlue_FindByCoreWindow(glue, command->fWindow);
     download.fWindow = window ? window : glue->fActiveWindow;
+    // The load that became this download may have put off the page the
+    // window was on its way to (a restarted browser's first window going
+    // back to its history's page when the host's address came): a window
+    // left with no page shows the one its history is on, which its tab
+    // and the address bar name, not an empty screen under that name.
+    if (TBrowserWindow* core = download.fWindow ? download.fWindow->fCoreWindow : nullptr;
+        core && !core->fRootPane.fPageContent && !core->fRootPane.fNextContent)
+        (void)TBrowser_WindowLoadHistoryEntry(CBrowserGlue_Browser(glue), core);
     CBrowserWnd* wnd = GetBrowserWnd();
     if (wnd->fWindow)
         (void)HostWnd_SetTimer(wnd->fWindow, kBrowserTimer_Download, 100);

@@ -42,12 +42,9 @@ inline TBrowserPane* RootFrame(int index)
     return frame;
 }
 
-// A page of `lines` numbered lines, each a link, so that it scrolls and has
-// targets to focus.
-// The path of the page the window's root pane shows, "(none)" without one.
-inline std::string ShownPath()
+// The path of the page a root pane shows, "(none)" without one.
+inline std::string ShownPathOf(const TBrowserPane* root)
 {
-    const TBrowserPane* root = GetGlueBrowserRootPane();
     if (!root || !root->fPageContent)
         return "(none)";
     TURLStringText text(TContent_URL(root->fPageContent));
@@ -55,6 +52,11 @@ inline std::string ShownPath()
     return url.substr(url.find('/', url.find("//") + 2));
 }
 
+// The path of the page the active window's root pane shows.
+inline std::string ShownPath() { return ShownPathOf(GetGlueBrowserRootPane()); }
+
+// A page of `lines` numbered lines, each a link, so that it scrolls and has
+// targets to focus.
 inline std::string TallPage(const std::string& name, int lines)
 {
     std::string html = "<html><head><title>" + name + "</title></head><body>";

@@ -3,10 +3,14 @@
 // kept block that is cut or damaged is refused without losing the other.
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "history/history_store_support.h"
+#include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
+#include "package/brek/brek_viewers.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -110,6 +114,75 @@ TEST_F(HistoryRestartTest, ACutOrDamagedBlockIsRefusedAndTheOtherStoreComesBack)
 }
 
 }  // namespace
+
+// The path of the page a listed window shows.
+std::string WindowShownPath(int index)
+{
+    const CBrowserGlue* glue = GetBrowserGlue();
+    if (index >= glue->fWindowCount || !glue->fWindows[index]->fCoreWindow)
+        return "(gone)";
+    return ShownPathOf(&glue->fWindows[index]->fCoreWindow->fRootPane);
+}
+
+// A snippet card on disk, and the host's answer that saves its download
+// beside it; both gone with it.
+class CardFile {
+public:
+    CardFile() : fPath(std::filesystem::temp_directory_path() / TempName("restart_card_"))
+    {
+        std::ofstream out(fPath, std::ios::binary);
+        out << "Clipa\r\nVersion: 1.1\r\nType: SNIP\r\n\r\nURL: http://cards.test/d\r\n"
+               "Data1: bGluZSBvbmU=\r\nCat: 0001\r\n\r\n";
+        const std::string saved = Saved();
+        RecordingHost::Get().texts[19] = std::u16string(saved.begin(), saved.end());
+    }
+    ~CardFile()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(fPath, ignored);
+        std::filesystem::remove(Saved(), ignored);
+        RecordingHost::Get().texts.erase(19);
+    }
+    CardFile(const CardFile&) = delete;
+    CardFile& operator=(const CardFile&) = delete;
+    [[nodiscard]] std::string URL() const { return "file://" + fPath.string(); }
+
+private:
+    [[nodiscard]] std::string Saved() const { return fPath.string() + ".saved"; }
+    const std::filesystem::path fPath;
+};
+
+// A card opened from a window shows in the viewer's own window and leaves
+// the first one on its page: the page it shows stays as it is, not asked
+// for again; after a restart (a second copy's card with start values
+// restarts the browser and opens it at once, while the first window is
+// still on its way back to its history's page) that page is shown, not a
+// blank pane under its name.
+TEST_F(HistoryRestartTest, ACardLeavesTheWindowItWasOpenedFromOnItsPage)
+{
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "at a restart" : "from a shown page");
+        const CardFile card;
+        ASSERT_TRUE(Open("/p1"));
+        size_t seen = 0;
+        (void)NewPaths(fServer, &seen);
+        if (restart) {
+            EndBrowser();
+            fStarted = StartRecordedBrowser() == 0;
+            ASSERT_TRUE(fStarted);
+        }
+        SetLocation(card.URL().c_str());
+        ASSERT_TRUE(Settle());
+        ASSERT_TRUE(ClipaViewer_HoldsCard(&GetBrowserGlue()->fClipaViewer)) << "the card is shown";
+        EXPECT_EQ(GetBrowserGlue()->fWindowCount, 2);
+        EXPECT_EQ(WindowShownPath(0), "/p1");
+        EXPECT_EQ(NewPaths(fServer, &seen), restart ? std::vector<std::string>{"/p1"} : std::vector<std::string>{});
+        EndBrowser();
+        BrowserData_Forget(GetBrowserGlue());
+        fStarted = StartRecordedBrowser() == 0;
+        ASSERT_TRUE(fStarted && Settle());
+    }
+}
 
 TEST_F(HistoryRestartTest, AShortHistoryKeepsItsLastStepsAndRefusesStepsPastItsEnds)
 {
