@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/layout/tests/editor_draw_support.h"
 
 namespace {
@@ -380,6 +381,31 @@ TEST_F(DeepLayersTest, AreAllPaintedInOrder)
     Background(fBlocks[kDepth - 1], 0x333333);
     OnSmallStack([&] { Draw(); });
     EXPECT_EQ(Painted(fDisplay), (std::vector<std::string>{"fill 111111", "fill 222222", "fill 333333"}));
+}
+
+// What a page that took the whole tank, as one cut for memory does, shows:
+// the outer boxes of a nest, and a box of the flow in a context of its own.
+tova_bool TankFull() { return tova_true; }
+
+TEST_F(DeepLayersTest, AFullTankStillPaintsTheOuterBoxes)
+{
+    Background(fBlocks[0], 0x111111);
+    Background(fBlocks[10], 0x222222);
+    Background(fBlocks[kDepth - 1], 0x333333);
+    tova_std_memory_debug_set_fail_proc(TankFull);
+    OnSmallStack([&] { Draw(); });
+    tova_std_memory_debug_set_fail_proc(nullptr);
+    EXPECT_EQ(Painted(fDisplay), (std::vector<std::string>{"fill 111111", "fill 222222"}))
+        << "only the boxes deep in the nest need memory of their own";
+}
+
+TEST_F(DrawOrderTest, AFullTankStillPaintsAContextInTheFlow)
+{
+    ContextBlock(1, {0, 110, 100, 20}, 0x666666);
+    tova_std_memory_debug_set_fail_proc(TankFull);
+    Draw();
+    tova_std_memory_debug_set_fail_proc(nullptr);
+    EXPECT_EQ(Painted(fDisplay), std::vector<std::string>{"fill 666666"});
 }
 
 TEST_F(DeepLayersTest, TheTopmostIsFoundUnderThePoint)
