@@ -596,6 +596,11 @@ struct DrawFrame {
     Placed fPlaced;
     const DrawFrame* fPlacedFrame;  // the nearest frame out to this one (itself included) placed
     int32_t fDepth;                 // contexts out to the one painted first
+    // The child context painted last: the boxes of a nest that stack in
+    // one context are its children in turn, each placed from the one
+    // before, whose answer ends the next one's climb.
+    Placed fLastInner;
+    bool fHasLastInner;
 };
 
 // The frames of the outermost contexts stand in the pass's own room, so that
@@ -634,8 +639,15 @@ DrawFrame* OpenDrawFrame(TPageEditor* e, tova_pix context, void* handle, DrawFra
     f->fDepth = depth;
     const bool chain = type == TOVA_EDITOR_TYPEID_BLOCKCONTEXT || type == TOVA_EDITOR_TYPEID_INLINECONTEXT;
     const DrawFrame* placed = outer ? outer->fPlacedFrame : nullptr;
-    if (!BeginCookie(e, chain ? block : base, handle, chain, parts.inline_context, placed ? &placed->fPlaced : nullptr,
-                     &f->fPlaced, &f->fCookie)) {
+    const Placed* known = placed ? &placed->fPlaced : nullptr;
+    Placed known_both{};
+    if (outer && outer->fHasLastInner) {
+        known_both = outer->fLastInner;
+        known_both.fPlace.fAlso = known ? &known->fPlace : nullptr;
+        known_both.fClip.fAlso = known ? &known->fClip : nullptr;
+        known = &known_both;
+    }
+    if (!BeginCookie(e, chain ? block : base, handle, chain, parts.inline_context, known, &f->fPlaced, &f->fCookie)) {
         CloseDrawFrame(f);
         return nullptr;
     }
@@ -723,7 +735,11 @@ void TPageEditor_DrawContext(TPageEditor* editor, tova_pix context, void* handle
     DrawFrame room[kFramesInRoom];
     for (DrawFrame* top = OpenDrawFrame(e, context, handle, nullptr, room); top;) {
         if (const tova_pix child = StepDrawFrame(e, top, rect)) {
-            if (DrawFrame* inner = OpenDrawFrame(e, child, handle, top, room)) top = inner;
+            if (DrawFrame* inner = OpenDrawFrame(e, child, handle, top, room)) {
+                top->fLastInner = inner->fPlaced;
+                top->fHasLastInner = true;
+                top = inner;
+            }
             continue;
         }
         DrawFrame* outer = top->fOuter;
@@ -928,12 +944,14 @@ tova_bool TPageEditor_AncestorClipRectFrom(TPageEditor* editor, tova_pix pix, co
             next = tova_pix_nil;
             break;
         case TOVA_EDITOR_TYPEID_FLOATBASE: {
-            const bool at_known = known && known->fPix && p == known->fPix;
+            const TEditorKnownClip* at = known;
+            while (at && (!at->fPix || at->fPix != p)) at = at->fAlso;
+            const bool at_known = at != nullptr;
             if (have_pending) {
                 int32_t x = 0, y = 0;
                 if (at_known) {
-                    x = known->fX;
-                    y = known->fY;
+                    x = at->fX;
+                    y = at->fY;
                 } else {
                     (void)TPageEditor_ItemPosition(e, p, &x, &y);
                 }
@@ -942,8 +960,8 @@ tova_bool TPageEditor_AncestorClipRectFrom(TPageEditor* editor, tova_pix pix, co
             }
             if (at_known) {
                 // The rest of the climb is what the known answer holds.
-                if (known->fClipped) {
-                    pending = known->fRect;
+                if (at->fClipped) {
+                    pending = at->fRect;
                     merge();
                 }
                 next = tova_pix_nil;

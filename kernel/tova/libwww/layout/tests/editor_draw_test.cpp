@@ -416,7 +416,9 @@ TEST_F(DeepLayersTest, TheTopmostIsFoundUnderThePoint)
 }
 
 // A nest of positioned boxes, each placed from a block of the one around it
-// and standing in from it, one of them clipping what overflows it.
+// and standing in from it, one of them clipping what overflows it. Each
+// box's context lies in the one before, or, as boxes that make no stacking
+// context of their own, all lie in the root's.
 class PlacedNestTest : public DrawOrderTest {
 protected:
     // kOwnFlow's box alone formats within the flow around it.
@@ -424,6 +426,11 @@ protected:
     void SetUp() override
     {
         DrawOrderTest::SetUp();
+        Build(false);
+    }
+    void Build(bool one_context)
+    {
+        fBlocks.clear();
         tova_pix context = fContext, from = fRoot;
         for (int32_t i = 0; i < kDepth; ++i) {
             const tova_pix layer =
@@ -436,7 +443,7 @@ protected:
                                    (i == kClipping ? uint32_t(TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED) : 0u);
             from = Block(base, TRect{kStep, kStep, kSize, kSize}, TOVA_EDITOR_BOX_DISPLAY_BLOCK, flags);
             fBlocks.push_back(from);
-            context = layer;
+            if (!one_context) context = layer;
         }
     }
     // Where a pass places the box of a level on the page.
@@ -470,21 +477,28 @@ TEST_F(PlacedNestTest, TheInnermostBoxUnderEachPointIsFoundWhereNoBoxAroundItCli
 // Each box is painted where it stands, those inside the clipping box within it.
 TEST_F(PlacedNestTest, EachBoxIsPaintedWhereItStandsWithinTheClippingBoxAroundIt)
 {
-    for (int32_t i = 0; i < kDepth; ++i) Background(fBlocks[size_t(i)], 0x100000u * uint32_t(i + 1));
-    Draw();
-    const auto fills = fDisplay.Of("fill");
-    ASSERT_EQ(fills.size(), size_t(kDepth));
-    for (int32_t i = 0; i < kDepth; ++i) {
-        SCOPED_TRACE(i);
-        const auto& fill = fills[size_t(i)];
-        EXPECT_EQ(fill.fColor, 0x100000u * uint32_t(i + 1));
-        // Inside the clipping box only what lies within it is painted.
-        TRect expected = Box(i);
-        if (i > kClipping) {
-            const TRect clip = Box(kClipping), box = Box(i);
-            ASSERT_TRUE(TRect_IntersectRect(&clip, &box, &expected));
+    for (const bool one_context : {false, true}) {
+        SCOPED_TRACE(one_context ? "in one context" : "each in the one before");
+        if (one_context) {
+            Rebuild();
+            Build(true);
         }
-        EXPECT_TRUE(Same(fill.fRect, expected)) << Show(fill.fRect);
+        for (int32_t i = 0; i < kDepth; ++i) Background(fBlocks[size_t(i)], 0x100000u * uint32_t(i + 1));
+        Draw();
+        const auto fills = fDisplay.Of("fill");
+        ASSERT_EQ(fills.size(), size_t(kDepth));
+        for (int32_t i = 0; i < kDepth; ++i) {
+            SCOPED_TRACE(i);
+            const auto& fill = fills[size_t(i)];
+            EXPECT_EQ(fill.fColor, 0x100000u * uint32_t(i + 1));
+            // Inside the clipping box only what lies within it is painted.
+            TRect expected = Box(i);
+            if (i > kClipping) {
+                const TRect clip = Box(kClipping), box = Box(i);
+                ASSERT_TRUE(TRect_IntersectRect(&clip, &box, &expected));
+            }
+            EXPECT_TRUE(Same(fill.fRect, expected)) << Show(fill.fRect);
+        }
     }
 }
 
