@@ -11,7 +11,9 @@
 // removed one by one by script; "options" a select of n options appended by
 // script; "added" and "indexed" the same made by the Option constructor and
 // given by the select's add and by an index of its options; "events" 50 clicks a script sends to a text n blocks deep, the
-// document listening on the way down.
+// document listening on the way down; "absolute", "relative" and "fixed" n
+// positioned blocks each with a word in the one before; "placed" n
+// absolutely positioned blocks side by side.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -25,8 +27,22 @@ namespace {
 
 constexpr double kSecondsPerPage = 120;
 
-enum Kind : int64_t { kLists, kDivs, kRemovals, kOptions, kAdded, kIndexed, kEvents, kKinds };
-const char* const kKindNames[kKinds] = {"lists", "divs", "removals", "options", "added", "indexed", "events"};
+enum Kind : int64_t {
+    kLists,
+    kDivs,
+    kRemovals,
+    kOptions,
+    kAdded,
+    kIndexed,
+    kEvents,
+    kAbsolute,
+    kRelative,
+    kFixed,
+    kPlaced,
+    kKinds
+};
+const char* const kKindNames[kKinds] = {"lists", "divs",  "removals", "options", "added", "indexed",
+                                        "events", "absolute", "relative", "fixed", "placed"};
 
 std::string Repeated(const std::string& s, int64_t n)
 {
@@ -61,6 +77,18 @@ std::string MakePage(int64_t kind, int64_t n)
                "for (var i = 0; i < " + count + "; ++i) " +
                (kind == kAdded ? "s.add(new Option('option ' + i, i), null);" : "s.options[i] = new Option('option ' + i, i);") +
                "</script></body></html>";
+    case kAbsolute:
+    case kRelative:
+    case kFixed:
+        return "<html><body>" + Repeated(std::string("<div style=\"position:") + kKindNames[kind] + ";left:1px;top:1px\">w ", n) +
+               Repeated("</div>", n) + "</body></html>";
+    case kPlaced: {
+        std::string boxes;
+        for (int64_t i = 0; i < n; ++i)
+            boxes += "<div style=\"position:absolute;left:" + std::to_string(i % 200) + "px;top:" + std::to_string(i % 300) +
+                     "px\">w</div>";
+        return "<html><body>" + boxes + "</body></html>";
+    }
     default:
         return "<html><body>" + Repeated("<div>", n) + "<span id=t>deep</span>" + Repeated("</div>", n) +
                "<script>var heard = 0; document.addEventListener('click', function () { ++heard }, true);"
@@ -109,6 +137,10 @@ BENCHMARK(BM_Deep)
     ->Args({kAdded, 2990})
     ->Args({kIndexed, 2990})
     ->Args({kEvents, 4000})
+    ->Args({kAbsolute, 4000})
+    ->Args({kRelative, 4000})
+    ->Args({kFixed, 4000})
+    ->Args({kPlaced, 8000})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

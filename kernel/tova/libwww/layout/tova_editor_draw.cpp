@@ -258,10 +258,19 @@ TRect NarrowToCSSClip(TPageEditor* e, const TEditorDrawCookie* c, tova_pix block
 
 // ---- Ancestor chain --------------------------------------------------------------------------------
 
+// The items stand in the caller's room until they outgrow it: a pass over
+// a page that took the whole tank (one cut for memory) still finds them.
 struct Chain {
     tova_pix* fItems;
     int32_t fCount;
+    tova_pix fRoom[kChainCapacity];
 };
+
+void FreeChain(Chain* chain)
+{
+    if (chain->fItems != chain->fRoom) tova_std_memory_free(chain->fItems);
+    chain->fItems = nullptr;
+}
 
 // Stops at the root context (not stored) or at a float base out of the flow (stored).
 bool StopsChain(TPageEditor* e, tova_pix pix, bool* out_store)
@@ -274,8 +283,7 @@ bool StopsChain(TPageEditor* e, tova_pix pix, bool* out_store)
 bool CollectChain(TPageEditor* e, tova_pix from, Chain* chain)
 {
     chain->fCount = 0;
-    chain->fItems = static_cast<tova_pix*>(tova_std_memory_alloc(kChainCapacity * int32_t(sizeof(tova_pix))));
-    if (!chain->fItems) return false;
+    chain->fItems = chain->fRoom;
     int32_t capacity = kChainCapacity;
     for (tova_pix p = from; p; p = Parent(e, p)) {
         bool store = true;
@@ -293,12 +301,11 @@ bool CollectChain(TPageEditor* e, tova_pix from, Chain* chain)
                 auto* grown = static_cast<tova_pix*>(
                     tova_std_memory_alloc((chain->fCount + rest) * int32_t(sizeof(tova_pix))));
                 if (!grown) {
-                    tova_std_memory_free(chain->fItems);
-                    chain->fItems = nullptr;
+                    FreeChain(chain);
                     return false;
                 }
                 std::memcpy(grown, chain->fItems, size_t(chain->fCount) * sizeof(tova_pix));
-                tova_std_memory_free(chain->fItems);
+                FreeChain(chain);
                 chain->fItems = grown;
                 capacity = chain->fCount + rest;
             }
@@ -588,12 +595,29 @@ struct DrawFrame {
     TEditorDrawCookie fCookie;
     Placed fPlaced;
     const DrawFrame* fPlacedFrame;  // the nearest frame out to this one (itself included) placed
+    int32_t fDepth;                 // contexts out to the one painted first
+    // The child context painted last: the boxes of a nest that stack in
+    // one context are its children in turn, each placed from the one
+    // before, whose answer ends the next one's climb.
+    Placed fLastInner;
+    bool fHasLastInner;
 };
+
+// The frames of the outermost contexts stand in the pass's own room, so that
+// a page that took the whole tank (one cut for memory) still shows the outer
+// boxes of its nest; deeper ones need memory of their own.
+constexpr int32_t kFramesInRoom = 64;
 
 enum : int32_t { kLowerContexts, kFloatLayers, kInlineBlockLayers, kUpperContexts };
 
-// The frame of a context to paint; nil when it shows nothing or memory ran out.
-DrawFrame* OpenDrawFrame(TPageEditor* e, tova_pix context, void* handle, DrawFrame* outer)
+void CloseDrawFrame(DrawFrame* f)
+{
+    if (f->fDepth >= kFramesInRoom) tova_std_memory_free(f);
+}
+
+// The frame of a context to paint, in `room` when the pass has a place
+// there for its depth; nil when it shows nothing or memory ran out.
+DrawFrame* OpenDrawFrame(TPageEditor* e, tova_pix context, void* handle, DrawFrame* outer, DrawFrame* room)
 {
     const int32_t type = TypeOf(e, context);
     const ContextParts parts = PartsOf(e, type, context);
@@ -607,14 +631,24 @@ DrawFrame* OpenDrawFrame(TPageEditor* e, tova_pix context, void* handle, DrawFra
     if (type == TOVA_EDITOR_TYPEID_FLOATCONTEXT && UnplacedFloat(e, base)) return nullptr;
     if (base) block = TTree_FirstChild(&e->fTree, base);
     if (!block || !SourceOf(e) || !SourceOf(e)->fLockText) return nullptr;
-    auto* f = static_cast<DrawFrame*>(tova_std_memory_alloc(int32_t(sizeof(DrawFrame))));
+    const int32_t depth = outer ? outer->fDepth + 1 : 0;
+    auto* f = depth < kFramesInRoom ? &room[depth]
+                                    : static_cast<DrawFrame*>(tova_std_memory_alloc(int32_t(sizeof(DrawFrame))));
     if (!f) return nullptr;
     std::memset(f, 0, sizeof(*f));
+    f->fDepth = depth;
     const bool chain = type == TOVA_EDITOR_TYPEID_BLOCKCONTEXT || type == TOVA_EDITOR_TYPEID_INLINECONTEXT;
     const DrawFrame* placed = outer ? outer->fPlacedFrame : nullptr;
-    if (!BeginCookie(e, chain ? block : base, handle, chain, parts.inline_context, placed ? &placed->fPlaced : nullptr,
-                     &f->fPlaced, &f->fCookie)) {
-        tova_std_memory_free(f);
+    const Placed* known = placed ? &placed->fPlaced : nullptr;
+    Placed known_both{};
+    if (outer && outer->fHasLastInner) {
+        known_both = outer->fLastInner;
+        known_both.fPlace.fAlso = known ? &known->fPlace : nullptr;
+        known_both.fClip.fAlso = known ? &known->fClip : nullptr;
+        known = &known_both;
+    }
+    if (!BeginCookie(e, chain ? block : base, handle, chain, parts.inline_context, known, &f->fPlaced, &f->fCookie)) {
+        CloseDrawFrame(f);
         return nullptr;
     }
     f->fPlacedFrame = f;
@@ -698,14 +732,19 @@ tova_pix StepDrawFrame(TPageEditor* e, DrawFrame* f, const TRect* rect)
 void TPageEditor_DrawContext(TPageEditor* editor, tova_pix context, void* handle, const TRect* rect)
 {
     TPageEditor* e = editor;
-    for (DrawFrame* top = OpenDrawFrame(e, context, handle, nullptr); top;) {
+    DrawFrame room[kFramesInRoom];
+    for (DrawFrame* top = OpenDrawFrame(e, context, handle, nullptr, room); top;) {
         if (const tova_pix child = StepDrawFrame(e, top, rect)) {
-            if (DrawFrame* inner = OpenDrawFrame(e, child, handle, top)) top = inner;
+            if (DrawFrame* inner = OpenDrawFrame(e, child, handle, top, room)) {
+                top->fLastInner = inner->fPlaced;
+                top->fHasLastInner = true;
+                top = inner;
+            }
             continue;
         }
         DrawFrame* outer = top->fOuter;
         TPageEditor_EndDrawCookie(e, &top->fCookie);
-        tova_std_memory_free(top);
+        CloseDrawFrame(top);
         top = outer;
     }
 }
@@ -731,7 +770,7 @@ tova_bool BeginCookie(TPageEditor* editor, tova_pix start, void* handle, tova_bo
     const TPageEditorTextSource* source = SourceOf(e);
     if (!source || !source->fLockText) return tova_false;
 
-    Chain chain{nullptr, 0};
+    Chain chain;
     tova_pix top = start;
     if (with_ancestors) {
         c->fStartBlock = inline_context ? tova_pix_nil : start;
@@ -769,7 +808,7 @@ tova_bool BeginCookie(TPageEditor* editor, tova_pix start, void* handle, tova_bo
 
     // From below the top item down to the start: the offsets and clips of the ancestors.
     DescendChain(e, chain, c, true);
-    tova_std_memory_free(chain.fItems);
+    FreeChain(&chain);
     return tova_true;
 }
 
@@ -789,7 +828,7 @@ tova_bool TPageEditor_ChainOriginFrom(TPageEditor* editor, tova_pix start, tova_
     c->fInlineContext = inline_context;
     c->fStartBlock = inline_context ? tova_pix_nil : start;
     if (!e->fTextSource || !e->fTextSource->fLockText) return tova_false;
-    Chain chain{nullptr, 0};
+    Chain chain;
     if (!CollectChain(e, inline_context ? start : Parent(e, start), &chain)) return tova_false;
     const tova_pix top = chain.fCount > 0 ? chain.fItems[chain.fCount - 1] : start;
     int32_t sx = 0, sy = 0, px = 0, py = 0;
@@ -798,7 +837,7 @@ tova_bool TPageEditor_ChainOriginFrom(TPageEditor* editor, tova_pix start, tova_
     c->fOriginX = px - sx;
     c->fOriginY = py - sy;
     DescendChain(e, chain, c, false);
-    tova_std_memory_free(chain.fItems);
+    FreeChain(&chain);
     return tova_true;
 }
 
@@ -905,12 +944,14 @@ tova_bool TPageEditor_AncestorClipRectFrom(TPageEditor* editor, tova_pix pix, co
             next = tova_pix_nil;
             break;
         case TOVA_EDITOR_TYPEID_FLOATBASE: {
-            const bool at_known = known && known->fPix && p == known->fPix;
+            const TEditorKnownClip* at = known;
+            while (at && (!at->fPix || at->fPix != p)) at = at->fAlso;
+            const bool at_known = at != nullptr;
             if (have_pending) {
                 int32_t x = 0, y = 0;
                 if (at_known) {
-                    x = known->fX;
-                    y = known->fY;
+                    x = at->fX;
+                    y = at->fY;
                 } else {
                     (void)TPageEditor_ItemPosition(e, p, &x, &y);
                 }
@@ -919,8 +960,8 @@ tova_bool TPageEditor_AncestorClipRectFrom(TPageEditor* editor, tova_pix pix, co
             }
             if (at_known) {
                 // The rest of the climb is what the known answer holds.
-                if (known->fClipped) {
-                    pending = known->fRect;
+                if (at->fClipped) {
+                    pending = at->fRect;
                     merge();
                 }
                 next = tova_pix_nil;

@@ -255,6 +255,7 @@ struct TEditorKnownClip {
     int32_t fX, fY;
     tova_bool fClipped;
     TRect fRect;
+    const TEditorKnownClip* fAlso;  // another answer the climb may meet first, or nil
 };
 // TPageEditor_AncestorClipRect climbing no further than `known` (may be nil).
 tova_bool TPageEditor_AncestorClipRectFrom(TPageEditor* editor, tova_pix pix, const TEditorKnownClip* known,

@@ -157,6 +157,7 @@ struct TEditorKnownPlace {
     tova_pix fPix;
     int64_t fX, fY;
     int32_t fFlags;
+    const TEditorKnownPlace* fAlso;  // another place the climb may meet first, or nil
 };
 // TPageEditor_ItemPosition climbing no further than `known` (may be nil);
 // `out_place` (may be nil) receives the item's own.

@@ -104,6 +104,32 @@ bool ForEachContext(TPageEditor* e, tova_pix context, Visit&& visit)
     return !stopped;
 }
 
+bool IsContextItem(TPageEditor* e, tova_pix pix)
+{
+    const int32_t id = TypeOf(e, pix);
+    return id >= TOVA_EDITOR_TYPEID_CONTEXT && id <= TOVA_EDITOR_TYPEID_INLINECONTEXT;
+}
+
+// The contexts ForEachContext visits after `from`, from the next on: a
+// search that goes on from the context formatted last steps over each once,
+// where one from the root would pass all those before it again, each of a
+// page's thousands of positioned boxes.
+template <typename Visit>
+void ForEachContextAfter(TPageEditor* e, tova_pix from, Visit&& visit)
+{
+    const tova_pix root = e->fContextRoot;
+    for (tova_pix p = from; p;) {
+        tova_pix next = tova_pix_nil;
+        for (tova_pix c = TTree_FirstChild(&e->fTree, p); c && !next; c = TTree_Next(&e->fTree, c))
+            if (IsContextItem(e, c)) next = c;
+        for (tova_pix q = p; !next && q && q != root; q = Parent(e, q))
+            for (tova_pix s = TTree_Next(&e->fTree, q); s && !next; s = TTree_Next(&e->fTree, s))
+                if (IsContextItem(e, s)) next = s;
+        p = next;
+        if (p && TypeOf(e, p) == TOVA_EDITOR_TYPEID_CONTEXT && !visit(p)) return;
+    }
+}
+
 // Runs the walk of the context begun until it ends or the deadline passes;
 // false on failure.
 bool Run(TPageEditor* e, tova_pix context, int32_t budget, uint32_t started, bool* out_done)
@@ -301,13 +327,9 @@ int32_t TPageEditor_NextContextToFormat(TPageEditor* editor, tova_pix* io_contex
     const bool from_root = !after;
     const bool waiting = editor->fDirtyContexts > 0;
     const uint32_t marks = TOVA_EDITOR_FORMATCTX_DIRTY | TOVA_EDITOR_FORMATCTX_NEEDFORMAT | TOVA_EDITOR_FORMATCTX_APPENDED;
-    bool passed = from_root, failed = false;
+    bool failed = false;
     tova_pix found = tova_pix_nil;
-    ForEachContext(editor, editor->fContextRoot, [&](tova_pix context) {
-        if (!passed) {
-            passed = context == after;
-            return true;
-        }
+    const auto look = [&](tova_pix context) {
         BeginContext(editor, context);
         const TPageEditorFormatCtx& s = editor->fFormatCtx;
         if (editor->fEditorFlag & TOVA_EDITOR_TOPTABLE_WIDTHPASS) {
@@ -319,7 +341,9 @@ int32_t TPageEditor_NextContextToFormat(TPageEditor* editor, tova_pix* io_contex
         }
         EndContext(editor, context);
         return !found && !failed;
-    });
+    };
+    if (from_root) ForEachContext(editor, editor->fContextRoot, look);
+    else ForEachContextAfter(editor, after, look);
     *io_context = found;
     if (failed) return kStepFailed;
     if (found) return 0;

@@ -69,10 +69,12 @@ int32_t RawPosition(TPageEditor* editor, tova_pix pix, int64_t* out_x, int64_t* 
         const int32_t id = TypeOf(editor, p);
         tova_pix next = Parent(editor, p);
         if (id == TOVA_EDITOR_TYPEID_CONTEXT || id == TOVA_EDITOR_TYPEID_FLOATCONTEXT) break;
-        if (known && p == known->fPix) {
-            x += known->fX;
-            y += known->fY;
-            flags |= known->fFlags;
+        const KnownPlace* at = known;
+        while (at && at->fPix != p) at = at->fAlso;
+        if (at) {
+            x += at->fX;
+            y += at->fY;
+            flags |= at->fFlags;
             // A block climbed through rather than started from: its clip counts too.
             if (p != pix && id == TOVA_EDITOR_TYPEID_BLOCK &&
                 (TPageEditor_CopyOf<TEditorBlock>(editor, p).fBlockFlag & TOVA_EDITOR_BLOCK_OVERFLOWMASK) ==
@@ -164,7 +166,7 @@ int32_t TPageEditor_ItemPositionFrom(TPageEditor* editor, tova_pix pix, const TE
 {
     PositionMemo memo;
     int64_t x = 0, y = 0;
-    const int32_t flags = RawPosition(editor, pix, &x, &y, &memo, known && known->fPix ? known : nullptr);
+    const int32_t flags = RawPosition(editor, pix, &x, &y, &memo, known);
     if (out_place) *out_place = TEditorKnownPlace{pix, x, y, flags};
     return PlacedPosition(editor, x, y, flags, io_x, io_y);
 }

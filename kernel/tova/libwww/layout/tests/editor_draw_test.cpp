@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/layout/tests/editor_draw_support.h"
 
 namespace {
@@ -382,6 +383,31 @@ TEST_F(DeepLayersTest, AreAllPaintedInOrder)
     EXPECT_EQ(Painted(fDisplay), (std::vector<std::string>{"fill 111111", "fill 222222", "fill 333333"}));
 }
 
+// What a page that took the whole tank, as one cut for memory does, shows:
+// the outer boxes of a nest, and a box of the flow in a context of its own.
+tova_bool TankFull() { return tova_true; }
+
+TEST_F(DeepLayersTest, AFullTankStillPaintsTheOuterBoxes)
+{
+    Background(fBlocks[0], 0x111111);
+    Background(fBlocks[10], 0x222222);
+    Background(fBlocks[kDepth - 1], 0x333333);
+    tova_std_memory_debug_set_fail_proc(TankFull);
+    OnSmallStack([&] { Draw(); });
+    tova_std_memory_debug_set_fail_proc(nullptr);
+    EXPECT_EQ(Painted(fDisplay), (std::vector<std::string>{"fill 111111", "fill 222222"}))
+        << "only the boxes deep in the nest need memory of their own";
+}
+
+TEST_F(DrawOrderTest, AFullTankStillPaintsAContextInTheFlow)
+{
+    ContextBlock(1, {0, 110, 100, 20}, 0x666666);
+    tova_std_memory_debug_set_fail_proc(TankFull);
+    Draw();
+    tova_std_memory_debug_set_fail_proc(nullptr);
+    EXPECT_EQ(Painted(fDisplay), std::vector<std::string>{"fill 666666"});
+}
+
 TEST_F(DeepLayersTest, TheTopmostIsFoundUnderThePoint)
 {
     tova_pix found = tova_pix_nil;
@@ -390,7 +416,9 @@ TEST_F(DeepLayersTest, TheTopmostIsFoundUnderThePoint)
 }
 
 // A nest of positioned boxes, each placed from a block of the one around it
-// and standing in from it, one of them clipping what overflows it.
+// and standing in from it, one of them clipping what overflows it. Each
+// box's context lies in the one before, or, as boxes that make no stacking
+// context of their own, all lie in the root's.
 class PlacedNestTest : public DrawOrderTest {
 protected:
     // kOwnFlow's box alone formats within the flow around it.
@@ -398,6 +426,11 @@ protected:
     void SetUp() override
     {
         DrawOrderTest::SetUp();
+        Build(false);
+    }
+    void Build(bool one_context)
+    {
+        fBlocks.clear();
         tova_pix context = fContext, from = fRoot;
         for (int32_t i = 0; i < kDepth; ++i) {
             const tova_pix layer =
@@ -410,7 +443,7 @@ protected:
                                    (i == kClipping ? uint32_t(TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED) : 0u);
             from = Block(base, TRect{kStep, kStep, kSize, kSize}, TOVA_EDITOR_BOX_DISPLAY_BLOCK, flags);
             fBlocks.push_back(from);
-            context = layer;
+            if (!one_context) context = layer;
         }
     }
     // Where a pass places the box of a level on the page.
@@ -444,21 +477,28 @@ TEST_F(PlacedNestTest, TheInnermostBoxUnderEachPointIsFoundWhereNoBoxAroundItCli
 // Each box is painted where it stands, those inside the clipping box within it.
 TEST_F(PlacedNestTest, EachBoxIsPaintedWhereItStandsWithinTheClippingBoxAroundIt)
 {
-    for (int32_t i = 0; i < kDepth; ++i) Background(fBlocks[size_t(i)], 0x100000u * uint32_t(i + 1));
-    Draw();
-    const auto fills = fDisplay.Of("fill");
-    ASSERT_EQ(fills.size(), size_t(kDepth));
-    for (int32_t i = 0; i < kDepth; ++i) {
-        SCOPED_TRACE(i);
-        const auto& fill = fills[size_t(i)];
-        EXPECT_EQ(fill.fColor, 0x100000u * uint32_t(i + 1));
-        // Inside the clipping box only what lies within it is painted.
-        TRect expected = Box(i);
-        if (i > kClipping) {
-            const TRect clip = Box(kClipping), box = Box(i);
-            ASSERT_TRUE(TRect_IntersectRect(&clip, &box, &expected));
+    for (const bool one_context : {false, true}) {
+        SCOPED_TRACE(one_context ? "in one context" : "each in the one before");
+        if (one_context) {
+            Rebuild();
+            Build(true);
         }
-        EXPECT_TRUE(Same(fill.fRect, expected)) << Show(fill.fRect);
+        for (int32_t i = 0; i < kDepth; ++i) Background(fBlocks[size_t(i)], 0x100000u * uint32_t(i + 1));
+        Draw();
+        const auto fills = fDisplay.Of("fill");
+        ASSERT_EQ(fills.size(), size_t(kDepth));
+        for (int32_t i = 0; i < kDepth; ++i) {
+            SCOPED_TRACE(i);
+            const auto& fill = fills[size_t(i)];
+            EXPECT_EQ(fill.fColor, 0x100000u * uint32_t(i + 1));
+            // Inside the clipping box only what lies within it is painted.
+            TRect expected = Box(i);
+            if (i > kClipping) {
+                const TRect clip = Box(kClipping), box = Box(i);
+                ASSERT_TRUE(TRect_IntersectRect(&clip, &box, &expected));
+            }
+            EXPECT_TRUE(Same(fill.fRect, expected)) << Show(fill.fRect);
+        }
     }
 }
 
