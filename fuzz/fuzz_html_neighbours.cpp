@@ -266,6 +266,7 @@ TPageMakerClass* TBrowser_DefaultPageMakerClass(TBrowser*) { return nullptr; }
 int32_t TPageLayout_ScrollTo(TPageLayout*, int32_t, int32_t, tova_bool) { return 0; }
 // Nor a layout to scroll or to measure a view against, nor frames to read.
 int32_t TPageLayout_ScrollBy(TPageLayout*, int32_t, int32_t, tova_bool) { return 0; }
+void TPageLayout_FollowPaneScroll(TPageLayout*) {}
 void TPageLayout_SetPendingScroll(TPageLayout*, int32_t, int32_t, int32_t, int32_t) {}
 void TPageLayout_VisibleArea(const TPageLayout*, const TRect*, int32_t* outX, int32_t* outY)
 {
