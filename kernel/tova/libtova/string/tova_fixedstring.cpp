@@ -406,7 +406,10 @@ void FixedString_Initialize()
     gIndex.fOn = true;
 }
 
-void FixedString_Finalize() {}
+// The index lives outside the tank, in blocks of its own: the library's end
+// lets them go, or a kernel unloaded at a handset switch would leave them
+// behind for good. Strings made after it are found by their chains alone.
+void FixedString_Finalize() { gIndex.Off(); }
 
 tova_bool FixedString_IsIndexed() { return gIndex.fOn ? tova_true : tova_false; }
 

@@ -219,6 +219,23 @@ TEST_F(TovaStringTest, ThousandsOfStringsKeepFindingThemselves)
     EXPECT_LT(TovaTankUsage().fHandles, before.fHandles);
 }
 
+// The library's end lets the index go (its blocks are outside the tank, so
+// nothing else would); the table still answers by its chains, and the next
+// start indexes again.
+TEST_F(TovaStringTest, TheLibrarysEndLetsItsIndexGoAndTheTableStillAnswers)
+{
+    const TFixedString kept = New("kept over the end");
+    ASSERT_TRUE(FixedString_IsIndexed());
+    FixedString_Finalize();
+    EXPECT_FALSE(FixedString_IsIndexed());
+    const TFixedString again = New("kept over the end");
+    EXPECT_EQ(again.fId, kept.fId) << "found by its chain";
+    EXPECT_EQ(TFixedString_Delete(again), 1);
+    EXPECT_EQ(TFixedString_Delete(kept), 0);
+    FixedString_Initialize();
+    EXPECT_TRUE(FixedString_IsIndexed());
+}
+
 TEST_F(TovaStringTest, ReleasingBelowZeroIsReported)
 {
     const TTankUsage before = TovaTankUsage();
