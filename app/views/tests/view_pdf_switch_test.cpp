@@ -64,8 +64,8 @@ TEST_F(PDFSwitchTest, APDFDrawsAfterEverySwitchOfHandset)
 {
 #if defined(__SANITIZE_ADDRESS__)
     // A kernel unloaded here takes with it the globals that held what it
-    // kept for its next start (its string index, the host's texts, the TLS
-    // library's configuration), so the checker sees those blocks as lost:
+    // kept for its next start (the host's texts, the TLS library's
+    // configuration), so the checker sees those blocks as lost:
     // this test is about drawing and memory safety across the switches, and
     // the blocks a switch leaves behind are a known fault of their own.
     __lsan::ScopedDisabler kept_by_unloaded_kernels;
