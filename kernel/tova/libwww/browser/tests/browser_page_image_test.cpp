@@ -10,7 +10,6 @@
 #include "tova/libwww/layout/tova_editor_format.h"
 
 #include <map>
-#include <set>
 
 namespace {
 
@@ -430,6 +429,27 @@ protected:
         TAWSInterface_Init(&fDisplay);
         return &fDisplay;
     }
+    // What each text was last drawn with, by its text.
+    struct DrawnText {
+        uintptr_t fFont;
+        TRect fRect;
+        uint32_t fColour;
+        int32_t fFlags;
+    };
+    static inline std::map<std::string, DrawnText> sTexts;
+    // A display that keeps each drawn text in sTexts (emptied here).
+    TAWSInterface* TextCapture()
+    {
+        sTexts.clear();
+        TAWSInterface* display = Display();
+        display->fWords[kAWSSlot_DrawText] = reinterpret_cast<void*>(
+            +[](void*, void*, void* font, const char* text, int32_t length, int32_t, int32_t x, int32_t y, int32_t w,
+                int32_t h, uint32_t colour, int32_t flags) {
+                sTexts[std::string(text, size_t(length))] = {reinterpret_cast<uintptr_t>(font), {x, y, w, h}, colour,
+                                                             flags};
+            });
+        return display;
+    }
     void Paint()
     {
         fBrowser.fAWSDisplay[0] = &fDisplay;
@@ -459,18 +479,14 @@ TEST_F(AltTextDrawTest, AlternativeTextsAreDrawnInTheFontTheirPlaceholdersWereMe
     TPageDepot* depot = &parts->fDepot;
     ASSERT_NE(depot->fDefaultFontPix, tova_pix_nil);
     const uintptr_t default_font = TTree_ReadItem<TPageFont>(&depot->fTree, depot->fDefaultFontPix).fFontHandle;
-    static std::map<std::string, uintptr_t> fonts;
-    fonts.clear();
-    TAWSInterface* display = Display();
-    display->fWords[kAWSSlot_DrawText] = reinterpret_cast<void*>(
-        +[](void*, void*, void* font, const char* text, int32_t length, int32_t, int32_t, int32_t, int32_t, int32_t,
-            uint32_t, int32_t) { fonts[std::string(text, size_t(length))] = reinterpret_cast<uintptr_t>(font); });
+    TextCapture();
     Paint();
-    ASSERT_NE(fonts["a"], default_font) << "the heading's own text has a font of its own";
+    ASSERT_TRUE(sTexts.count("a"));
+    ASSERT_NE(sTexts["a"].fFont, default_font) << "the heading's own text has a font of its own";
     for (const char* alt : {"heading", "small", "plain"}) {
         SCOPED_TRACE(alt);
-        ASSERT_TRUE(fonts.count(alt)) << "the text is drawn";
-        EXPECT_EQ(fonts[alt], default_font);
+        ASSERT_TRUE(sTexts.count(alt)) << "the text is drawn";
+        EXPECT_EQ(sTexts[alt].fFont, default_font);
     }
     std::remove((BrowserTestDir() + "alt_font.gif").c_str());
     std::remove((BrowserTestDir() + "alt_font.html").c_str());
@@ -486,12 +502,7 @@ TEST_F(AltTextDrawTest, AnAlternativeTextRunsInItsElementsDirection)
                              "<p style='direction:rtl'>e<img src=alt_dir_missing.png alt=override"
                              " style='unicode-bidi:bidi-override'>f</p></body></html>"));
     RunWindow();
-    static std::map<std::string, int32_t> flags;
-    flags.clear();
-    TAWSInterface* display = Display();
-    display->fWords[kAWSSlot_DrawText] = reinterpret_cast<void*>(
-        +[](void*, void*, void*, const char* text, int32_t length, int32_t, int32_t, int32_t, int32_t, int32_t,
-            uint32_t, int32_t text_flags) { flags[std::string(text, size_t(length))] = text_flags; });
+    TextCapture();
     Paint();
     const struct {
         const char* text;
@@ -499,10 +510,11 @@ TEST_F(AltTextDrawTest, AnAlternativeTextRunsInItsElementsDirection)
     } cases[] = {{"ltr", 0}, {"rtl", 1}, {"override", 1 | 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        ASSERT_TRUE(flags.count(c.text)) << "the text is drawn";
-        EXPECT_EQ(flags[c.text], c.flags);
+        ASSERT_TRUE(sTexts.count(c.text)) << "the text is drawn";
+        EXPECT_EQ(sTexts[c.text].fFlags, c.flags);
     }
-    EXPECT_EQ(flags["c"], 1) << "as the text beside it";
+    ASSERT_TRUE(sTexts.count("c"));
+    EXPECT_EQ(sTexts["c"].fFlags, 1) << "as the text beside it";
     std::remove((BrowserTestDir() + "alt_dir.gif").c_str());
     std::remove((BrowserTestDir() + "alt_dir.html").c_str());
 }
@@ -516,22 +528,17 @@ TEST_F(AltTextDrawTest, AnAlternativeTextBlinksWithItsElementsText)
                                                      "<img src=alt_blink_missing.png alt=blinking>b</span></p>"
                                                      "<p>c<img src=alt_blink_missing.png alt=steady>d</p></body></html>");
     ASSERT_NE(parts, nullptr);
-    static std::set<std::string> drawn;
-    TAWSInterface* display = Display();
-    display->fWords[kAWSSlot_DrawText] = reinterpret_cast<void*>(
-        +[](void*, void*, void*, const char* text, int32_t length, int32_t, int32_t, int32_t, int32_t, int32_t,
-            uint32_t, int32_t) { drawn.insert(std::string(text, size_t(length))); });
     for (const bool hidden : {true, false}) {
         SCOPED_TRACE(hidden ? "hidden phase" : "shown phase");
         if (hidden)
             parts->fDepot.fFlag |= TOVA_DEPOT_BLINK_PHASE;
         else
             parts->fDepot.fFlag &= ~uint32_t(TOVA_DEPOT_BLINK_PHASE);
-        drawn.clear();
+        TextCapture();
         Paint();
-        EXPECT_EQ(drawn.count("a"), hidden ? 0u : 1u) << "the blinking run's own text";
-        EXPECT_EQ(drawn.count("blinking"), hidden ? 0u : 1u);
-        EXPECT_EQ(drawn.count("steady"), 1u);
+        EXPECT_EQ(sTexts.count("a"), hidden ? 0u : 1u) << "the blinking run's own text";
+        EXPECT_EQ(sTexts.count("blinking"), hidden ? 0u : 1u);
+        EXPECT_EQ(sTexts.count("steady"), 1u);
     }
     std::remove((BrowserTestDir() + "alt_blink.gif").c_str());
     std::remove((BrowserTestDir() + "alt_blink.html").c_str());
@@ -548,28 +555,21 @@ TEST_F(AltTextDrawTest, AnAlternativeTextCarriesItsElementsTextLines)
                              "<p><span style='text-decoration:line-through'>e"
                              "<img src=alt_lines_missing.png alt=struck>f</span></p></body></html>"));
     RunWindow();
-    struct Drawn {
+    struct Fill {
         TRect fRect;
         uint32_t fColour;
     };
-    static std::map<std::string, Drawn> texts;
-    static std::vector<Drawn> fills;
-    texts.clear();
+    static std::vector<Fill> fills;
     fills.clear();
-    TAWSInterface* display = Display();
-    display->fWords[kAWSSlot_DrawText] = reinterpret_cast<void*>(
-        +[](void*, void*, void*, const char* text, int32_t length, int32_t, int32_t x, int32_t y, int32_t w,
-            int32_t h, uint32_t colour, int32_t) {
-            texts[std::string(text, size_t(length))] = {{x, y, w, h}, colour};
-        });
+    TAWSInterface* display = TextCapture();
     display->fWords[kAWSSlot_FillRect] = reinterpret_cast<void*>(
         +[](void*, void*, const TRect* rect, uint32_t colour) { fills.push_back({*rect, colour}); });
     Paint();
     // The lines drawn in a text's colour from its start, within its height.
     auto lines_of = [&](const char* text) {
-        const Drawn t = texts[text];
+        const DrawnText t = sTexts[text];
         std::vector<TRect> lines;
-        for (const Drawn& f : fills)
+        for (const Fill& f : fills)
             if ((f.fColour & 0xFFFFFF) == (t.fColour & 0xFFFFFF) && f.fRect.fX == t.fRect.fX &&
                 f.fRect.fY >= t.fRect.fY && f.fRect.fY < t.fRect.fY + t.fRect.fHeight)
                 lines.push_back({f.fRect.fX, f.fRect.fY - t.fRect.fY, f.fRect.fWidth, f.fRect.fHeight});
@@ -581,18 +581,18 @@ TEST_F(AltTextDrawTest, AnAlternativeTextCarriesItsElementsTextLines)
     } cases[] = {{"plain", nullptr}, {"underlined", "c"}, {"struck", "e"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        ASSERT_TRUE(texts.count(c.text)) << "the text is drawn";
+        ASSERT_TRUE(sTexts.count(c.text)) << "the text is drawn";
         const std::vector<TRect> lines = lines_of(c.text);
         if (!c.beside) {
             EXPECT_TRUE(lines.empty());
             continue;
         }
-        ASSERT_TRUE(texts.count(c.beside));
+        ASSERT_TRUE(sTexts.count(c.beside));
         const std::vector<TRect> beside = lines_of(c.beside);
         ASSERT_EQ(lines.size(), 1u);
         ASSERT_EQ(beside.size(), 1u);
         EXPECT_GT(lines[0].fWidth, 0);
-        EXPECT_LE(lines[0].fWidth, texts[c.text].fRect.fWidth) << "within the text's room";
+        EXPECT_LE(lines[0].fWidth, sTexts[c.text].fRect.fWidth) << "within the text's room";
         EXPECT_EQ(lines[0].fY, beside[0].fY) << "placed as the page's text places it";
         EXPECT_EQ(lines[0].fHeight, beside[0].fHeight) << "as thick";
     }
