@@ -1438,6 +1438,7 @@ void TBrowser_ExtSSL_StandardFinalize(TBrowser* browser)
         SSL_SetServerCertConfirmProc(ssl, nullptr, nullptr);
         SSL_SetClientCertSelectProc(ssl, nullptr, nullptr);
         SSL_SetPrivateKeyEncryptProc(ssl, nullptr, nullptr);
+        SSL_SetNotifyProc(ssl, nullptr, nullptr);
     }
     TBrowser_StandardFinalize(browser);
 }
