@@ -1460,9 +1460,12 @@ void TBrowser_SP_Finalize() {}
 
 void TBrowser_SetNativePixelMapType(TBrowser* browser, int32_t kind, int32_t type)
 {
-    if (kind < 0 || kind >= 3)
+    if (!browser)
         return;
-    browser->fPixelMapTypes[kind] = type;
+    // The two 32-bit types are kept for the page classes made later; the
+    // image module takes any type its decoders write.
+    if (kind == TOVA_WWWPIXMAP_RGB32 || kind == TOVA_WWWPIXMAP_ARGB32)
+        browser->fPixelMapTypes[kind] = type;
     // The page images are converted by the depot class's image module: without
     // its entry they keep the module's 16-bit defaults, which a display of
     // another depth cannot show.

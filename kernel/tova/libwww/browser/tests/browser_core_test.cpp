@@ -812,6 +812,13 @@ TEST_F(BrowserCoreTest, TheHostsNativePixelTypesReachThePagesImageModule)
     EXPECT_EQ(module.fNativePixelMapType[TOVA_WWWPIXMAP_RGB32], TOVA_WWWPIXMAP_RGB32);
     EXPECT_EQ(module.fNativePixelMapType[TOVA_WWWPIXMAP_ARGB32], TOVA_WWWPIXMAP_ARGB32);
     EXPECT_EQ(TBrowser_NativePixelMapType(&fBrowser, TOVA_WWWPIXMAP_RGB32), TOVA_WWWPIXMAP_RGB32);
+    // Every image type the decoders write may be given its native type, not only the two 32-bit ones.
+    for (const int32_t kind : {int32_t(TOVA_WWWPIXMAP_RGB32MASK), int32_t(TOVA_WWWPIXMAP_RGB16),
+                               int32_t(TOVA_WWWPIXMAP_CLUTINDEX), int32_t(TOVA_WWWPIXMAP_CLUT8)}) {
+        TBrowser_SetNativePixelMapType(&fBrowser, kind, TOVA_WWWPIXMAP_RGB12);
+        EXPECT_EQ(module.fNativePixelMapType[kind], TOVA_WWWPIXMAP_RGB12) << kind;
+    }
+    TBrowser_SetNativePixelMapType(nullptr, TOVA_WWWPIXMAP_RGB32, TOVA_WWWPIXMAP_RGB16);
 }
 
 }  // namespace
