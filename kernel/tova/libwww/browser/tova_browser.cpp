@@ -1382,6 +1382,8 @@ void TBrowser_SetContentStoreLimit(TBrowser* browser, int32_t bytes)
 
 int32_t TBrowser_SetImageUseGuard(TBrowser* browser, int32_t value)
 {
+    if (!browser)
+        return 0;
     const int32_t previous = browser->fImageUseGuard;
     browser->fImageUseGuard = value;
     return previous;
