@@ -820,6 +820,11 @@ TEST_F(BrowserCoreTest, TheHostsNativePixelTypesReachThePagesImageModule)
         TBrowser_SetNativePixelMapType(&fBrowser, kind, TOVA_WWWPIXMAP_RGB12);
         EXPECT_EQ(module.fNativePixelMapType[kind], TOVA_WWWPIXMAP_RGB12) << kind;
     }
+    // The browser keeps the two 32-bit ones for what it makes later.
+    for (const int32_t kind : {int32_t(TOVA_WWWPIXMAP_RGB32), int32_t(TOVA_WWWPIXMAP_ARGB32)}) {
+        TBrowser_SetNativePixelMapType(&fBrowser, kind, TOVA_WWWPIXMAP_RGB12);
+        EXPECT_EQ(TBrowser_NativePixelMapType(&fBrowser, kind), TOVA_WWWPIXMAP_RGB12) << kind;
+    }
 }
 
 // The host's registries check their browser as every host operation does:
