@@ -154,13 +154,17 @@ void TBrowser_PaneScrollBy(TBrowser* browser, TBrowserPane* pane, int32_t dx, in
     if (!pane)
         return;
     // Never before the start; past the end only while no height is known
-    // (nothing laid out yet).
-    int32_t y = pane->fScrollY + dy;
+    // (nothing laid out yet). A step of any size stops at the end it goes
+    // towards rather than wrapping round to the other.
+    const auto held = [](int64_t value) {
+        return int32_t(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
+    };
+    int32_t y = held(int64_t{pane->fScrollY} + dy);
     if (pane->fScrollExtentY > 0) {
         const int32_t end = pane->fScrollExtentY - TBrowserPane_ViewHeight(browser, pane);
         y = y > end ? end : y;
     }
-    TBrowser_PaneScrollTo(browser, pane, pane->fScrollX + dx, y);
+    TBrowser_PaneScrollTo(browser, pane, held(int64_t{pane->fScrollX} + dx), y);
 }
 
 namespace {
@@ -1382,6 +1386,8 @@ void TBrowser_SetContentStoreLimit(TBrowser* browser, int32_t bytes)
 
 int32_t TBrowser_SetImageUseGuard(TBrowser* browser, int32_t value)
 {
+    if (!browser)
+        return 0;
     const int32_t previous = browser->fImageUseGuard;
     browser->fImageUseGuard = value;
     return previous;
@@ -1438,6 +1444,7 @@ void TBrowser_ExtSSL_StandardFinalize(TBrowser* browser)
         SSL_SetServerCertConfirmProc(ssl, nullptr, nullptr);
         SSL_SetClientCertSelectProc(ssl, nullptr, nullptr);
         SSL_SetPrivateKeyEncryptProc(ssl, nullptr, nullptr);
+        SSL_SetNotifyProc(ssl, nullptr, nullptr);
     }
     TBrowser_StandardFinalize(browser);
 }
@@ -1459,9 +1466,12 @@ void TBrowser_SP_Finalize() {}
 
 void TBrowser_SetNativePixelMapType(TBrowser* browser, int32_t kind, int32_t type)
 {
-    if (kind < 0 || kind >= 3)
+    if (!browser)
         return;
-    browser->fPixelMapTypes[kind] = type;
+    // The two 32-bit types are kept for the page classes made later; the
+    // image module takes any type its decoders write.
+    if (kind == TOVA_WWWPIXMAP_RGB32 || kind == TOVA_WWWPIXMAP_ARGB32)
+        browser->fPixelMapTypes[kind] = type;
     // The page images are converted by the depot class's image module: without
     // its entry they keep the module's 16-bit defaults, which a display of
     // another depth cannot show.

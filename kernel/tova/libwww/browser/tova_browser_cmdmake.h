@@ -149,8 +149,8 @@ int32_t TBrowser_PostPluginRequest(TBrowser* browser, void* bag, uintptr_t insta
 int32_t TBrowser_AnswerPluginRequest(TBrowser* browser, TBrowserCommand* command, const TBrowserReply* reply);
 // A helper application started (19), finished (20), or its stream read more
 // (21: posted only while the helper table wants progress, else 1 at once).
-int32_t TBrowser_PostHelperTypeAvail(TBrowser* browser, int32_t value);
-int32_t TBrowser_PostHelperExecute(TBrowser* browser, int32_t value);
+int32_t TBrowser_PostHelperStart(TBrowser* browser, int32_t value);
+int32_t TBrowser_PostHelperDone(TBrowser* browser, int32_t value);
 int32_t TBrowser_PostHelperProgress(TBrowser* browser, int32_t stream, int32_t received, int32_t total);
 // A parse error of an XML document (code 30): its message (locked while it
 // is copied), length and position.

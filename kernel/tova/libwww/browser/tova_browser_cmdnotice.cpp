@@ -106,20 +106,26 @@ int32_t TBrowser_AnswerPluginRequest(TBrowser* browser, TBrowserCommand* command
     return 1;
 }
 
-int32_t TBrowser_PostHelperTypeAvail(TBrowser* browser, int32_t value)
+namespace {
+
+int32_t PostHelperNotice(TBrowser* browser, int32_t code, int32_t value)
 {
-    TBrowserCommand command = Begin(TOVA_BROWSER_CMD_HELPERSTART, nullptr);
+    TBrowserCommand command = Begin(code, nullptr);
     command.fValue = value;
     command.fHelperStream = value;
     return TBrowserCommand_Post(browser, &command);
 }
 
-int32_t TBrowser_PostHelperExecute(TBrowser* browser, int32_t value)
+}  // namespace
+
+int32_t TBrowser_PostHelperStart(TBrowser* browser, int32_t value)
 {
-    TBrowserCommand command = Begin(TOVA_BROWSER_CMD_HELPERDONE, nullptr);
-    command.fValue = value;
-    command.fHelperStream = value;
-    return TBrowserCommand_Post(browser, &command);
+    return PostHelperNotice(browser, TOVA_BROWSER_CMD_HELPERSTART, value);
+}
+
+int32_t TBrowser_PostHelperDone(TBrowser* browser, int32_t value)
+{
+    return PostHelperNotice(browser, TOVA_BROWSER_CMD_HELPERDONE, value);
 }
 
 int32_t TBrowser_PostHelperProgress(TBrowser* browser, int32_t stream, int32_t received, int32_t total)

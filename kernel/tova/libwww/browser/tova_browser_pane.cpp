@@ -290,6 +290,8 @@ const void* TBrowser_VirusCheckerFactory(const TBrowser* browser)
 }
 const void* TBrowser_SetVirusCheckerFactory(TBrowser* browser, const void* factory)
 {
+    if (!browser)
+        return nullptr;
     const void* previous = browser->fVirusCheckerFactory;
     browser->fVirusCheckerFactory = factory;
     return previous;

@@ -4,12 +4,14 @@
 
 #include <climits>
 #include <cstring>
+#include <initializer_list>
 
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_progress.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
+#include "tova/libwww/browser/tova_browser_winpage.h"
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_mime.h"
@@ -113,7 +115,25 @@ void TBrowser_FocusMoveInfoByLastFocusedTarget(TBrowser* browser, TBrowserWindow
 {
     TBrowserPane* pane = nullptr;
     TPageFocusState* state = window ? StateOfWindow(window, &pane) : nullptr;
-    Fill(browser, pane, state ? state->fLastFocused : nullptr, info, dx, dy);
+    TPageFocusTarget* const last = state ? state->fLastFocused : nullptr;
+    Fill(browser, pane, last, info, dx, dy);
+    // With nothing focused yet the keys' first move starts where the user
+    // looks: at the nearest targets of the two orders that meet the view.
+    const bool fromView = (uint32_t(TBrowser_PrefInteger(browser, kBrowserPref_Navigation)) & kNavigation_FromView) &&
+                          TBrowser_PrefInteger(browser, kBrowserPref_TabIndex) != 0;
+    TPageDepot* depot = state && !last && fromView && !TBrowserPane_IsPointerMode(pane) ? TBrowserPane_PageDepot(pane)
+                                                                                          : nullptr;
+    for (const int32_t order : {int32_t(TOVA_EVT_PREV), int32_t(TOVA_EVT_NEXT)}) {
+        tova_bool inView = tova_false;
+        TRect bounds{};
+        const tova_pix near =
+            depot ? TPageDepot_NextFocusTargetInView(depot, tova_pix_nil, order, dx, dy, &inView, &bounds) : tova_pix_nil;
+        if (TPageFocusTarget* target = near ? TPageDepot_TakenTargetOf(pane, near, tova_false) : nullptr) {
+            info->fNext[order] = target;
+            info->fNextReachable[order] = inView;
+            info->fNextRect[order] = bounds;
+        }
+    }
 }
 
 void TBrowserWindow_FocusMoveInfo(TBrowserWindow* window, TBrowserFocusMoveInfo* info, TPageFocusTarget* start,

@@ -10,10 +10,11 @@
 #include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 
-// The navigation preference (value 156 of the preference set): bit 0x02
-// line positions from anchors, bit 0x04 the alternative navigation orders.
+// The navigation preference (value 156 of the preference set): bit 0x01 a
+// move with no target to go on from starts in the view, bit 0x02 line
+// positions from anchors, bit 0x04 the alternative navigation orders.
 inline constexpr int32_t kBrowserPref_Navigation = 156;
-enum : uint32_t { kNavigation_AnchorLines = 0x02, kNavigation_AlternativeOrders = 0x04 };
+enum : uint32_t { kNavigation_FromView = 0x01, kNavigation_AnchorLines = 0x02, kNavigation_AlternativeOrders = 0x04 };
 
 struct TBrowserFocusMoveInfo {
     TBrowserPane* fFocusedPane;

@@ -314,14 +314,14 @@ struct TCommandEntry {
 // a command that cannot be posted ends the stream with the memory error.
 int32_t HelperCmd_TypeAvailProc(THelperEntry* entry, THelperApp*, tova_pix stream)
 {
-    return TBrowser_PostHelperTypeAvail(reinterpret_cast<TCommandEntry*>(entry)->fBrowser, int32_t(stream))
+    return TBrowser_PostHelperStart(reinterpret_cast<TCommandEntry*>(entry)->fBrowser, int32_t(stream))
                ? TOVA_E_OK
                : TOVA_E_NOMEM;
 }
 
 int32_t HelperCmd_ExecuteProc(THelperEntry* entry, THelperApp*, tova_pix stream)
 {
-    return TBrowser_PostHelperExecute(reinterpret_cast<TCommandEntry*>(entry)->fBrowser, int32_t(stream))
+    return TBrowser_PostHelperDone(reinterpret_cast<TCommandEntry*>(entry)->fBrowser, int32_t(stream))
                ? TOVA_E_OK
                : TOVA_E_NOMEM;
 }

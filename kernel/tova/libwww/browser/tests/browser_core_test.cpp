@@ -1,5 +1,6 @@
 // The browser record's channel table, its command queue, the makers and the replies.
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "tova/libinet/content/tova_viruschecker.h"
@@ -8,6 +9,7 @@
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_hooks.h"
 #include "tova/libwww/browser/tova_browser_historymove.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_page.h"
@@ -812,6 +814,48 @@ TEST_F(BrowserCoreTest, TheHostsNativePixelTypesReachThePagesImageModule)
     EXPECT_EQ(module.fNativePixelMapType[TOVA_WWWPIXMAP_RGB32], TOVA_WWWPIXMAP_RGB32);
     EXPECT_EQ(module.fNativePixelMapType[TOVA_WWWPIXMAP_ARGB32], TOVA_WWWPIXMAP_ARGB32);
     EXPECT_EQ(TBrowser_NativePixelMapType(&fBrowser, TOVA_WWWPIXMAP_RGB32), TOVA_WWWPIXMAP_RGB32);
+    // Every image type the decoders write may be given its native type, not only the two 32-bit ones.
+    for (const int32_t kind : {int32_t(TOVA_WWWPIXMAP_RGB32MASK), int32_t(TOVA_WWWPIXMAP_RGB16),
+                               int32_t(TOVA_WWWPIXMAP_CLUTINDEX), int32_t(TOVA_WWWPIXMAP_CLUT8)}) {
+        TBrowser_SetNativePixelMapType(&fBrowser, kind, TOVA_WWWPIXMAP_RGB12);
+        EXPECT_EQ(module.fNativePixelMapType[kind], TOVA_WWWPIXMAP_RGB12) << kind;
+    }
+    // The browser keeps the two 32-bit ones for what it makes later.
+    for (const int32_t kind : {int32_t(TOVA_WWWPIXMAP_RGB32), int32_t(TOVA_WWWPIXMAP_ARGB32)}) {
+        TBrowser_SetNativePixelMapType(&fBrowser, kind, TOVA_WWWPIXMAP_RGB12);
+        EXPECT_EQ(TBrowser_NativePixelMapType(&fBrowser, kind), TOVA_WWWPIXMAP_RGB12) << kind;
+    }
+}
+
+// The host's registries check their browser as every host operation does:
+// without one they answer nothing and keep nothing.
+TEST_F(BrowserCoreTest, ARegistryCalledWithoutABrowserAnswersNothing)
+{
+    struct Row {
+        const char* name;
+        std::function<int64_t()> call;
+        int64_t expected;
+    };
+    int32_t factory = 0;
+    const uint8_t picture[] = {'G', 'I', 'F'};
+    const Row rows[] = {
+        {"channel", [] { return TBrowser_RegisterChannel(nullptr, 3, TBrowser_SecondChannel(nullptr)); }, 0},
+        {"unregister", [] { TBrowser_UnregisterChannel(nullptr, 3); return int64_t{0}; }, 0},
+        {"size limit", [] { TBrowser_SetContentSizeLimit(nullptr, 10, 1); return int64_t{0}; }, 0},
+        {"native type", [] { TBrowser_SetNativePixelMapType(nullptr, TOVA_WWWPIXMAP_RGB32, 4); return int64_t{0}; }, 0},
+        {"native types", [] { TBrowser_SetNativePixelMapTypes(nullptr, 4, 6); return int64_t{0}; }, 0},
+        {"image", [&] { return TBrowser_SetImage(nullptr, 0, 14, picture, int32_t(sizeof picture)); }, 0},
+        {"default images", [] { return TBrowser_SetDefaultImage(nullptr); }, 0},
+        {"user agent", [] { return int64_t(TBrowser_SetUserAgent(nullptr, "agent")); }, 0},
+        {"navigator", [] { return int64_t(TBrowser_SetNavigatorString(nullptr, 1, "name")); }, 0},
+        {"image guard", [] { return TBrowser_SetImageUseGuard(nullptr, 1); }, 0},
+        {"virus checker", [&] { return int64_t(TBrowser_SetVirusCheckerFactory(nullptr, &factory) != nullptr); }, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.call(), row.expected);
+    }
+    EXPECT_NE(TBrowser_AddDomainName(nullptr, "example.com", 11, 0), TOVA_E_OK);
 }
 
 }  // namespace

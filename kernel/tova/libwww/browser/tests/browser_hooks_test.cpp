@@ -262,13 +262,18 @@ TEST_F(BrowserExtSSLTest, TheHostsSSLClassCarriesTheConnectionsAndIsLeftWithoutT
     EXPECT_EQ(browser.fHTTPChannel->fStreamClass.fPool.fSSLClass, &ssl);
     ASSERT_TRUE(TBrowser_EnableServerCertConfirmDialog(&browser));
     ASSERT_TRUE(TBrowser_EnableClientCertSelectDialog(&browser));
+    // The stream class's handshake notice goes through its own trampoline,
+    // whose user data is the browser's stream class.
+    ASSERT_TRUE(HTTPStream_SetSSLNotifyProc(&browser.fHTTPChannel->fStreamClass, [](TSSL*, void*) {}, nullptr));
     EXPECT_NE(ssl.fConfirmProc, nullptr) << "the dialogs go into the host's class";
     EXPECT_NE(ssl.fClientCertProc, nullptr);
+    EXPECT_NE(ssl.fNotifyProc, nullptr);
     EXPECT_EQ(browser.fSSL.fConfirmProc, nullptr);
     TBrowser_ExtSSL_StandardFinalize(&browser);
     EXPECT_EQ(ssl.fConfirmProc, nullptr);
     EXPECT_EQ(ssl.fClientCertProc, nullptr);
     EXPECT_EQ(ssl.fPrivateKeyProc, nullptr);
+    EXPECT_EQ(ssl.fNotifyProc, nullptr) << "a handshake after the browser went would reach its freed stream class";
     SSL_Finalize(&ssl);
     FixedString_Finalize();
 }

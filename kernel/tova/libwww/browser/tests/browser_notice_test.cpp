@@ -55,9 +55,9 @@ TEST_F(BrowserNoticeTest, EachMakerCarriesCopiesOfWhatItWasGiven)
              EXPECT_EQ(Text(c.u.fNotice.fTexts[2]), "<none>");
              EXPECT_NE(c.fURL, tova_handle_nil) << "the page's URL";
          }},
-        {"helper started", [&] { return TBrowser_PostHelperTypeAvail(&fBrowser, 5); }, TOVA_BROWSER_CMD_HELPERSTART,
+        {"helper started", [&] { return TBrowser_PostHelperStart(&fBrowser, 5); }, TOVA_BROWSER_CMD_HELPERSTART,
          [&](const TBrowserCommand& c) { EXPECT_EQ(c.fHelperStream, 5); }},
-        {"helper done", [&] { return TBrowser_PostHelperExecute(&fBrowser, 5); }, TOVA_BROWSER_CMD_HELPERDONE,
+        {"helper done", [&] { return TBrowser_PostHelperDone(&fBrowser, 5); }, TOVA_BROWSER_CMD_HELPERDONE,
          [&](const TBrowserCommand& c) { EXPECT_EQ(c.fValue, 5); }},
         {"helper progress not wanted", [&] { return TBrowser_PostHelperProgress(&fBrowser, 5, 2, 9); }, -1, nullptr},
         {"helper progress",

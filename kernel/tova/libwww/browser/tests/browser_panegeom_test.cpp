@@ -95,6 +95,27 @@ TEST_F(PaneGeometryTest, TheViewHeightAndTheScrollEndAreTheLayoutsOnceItReportsT
     EXPECT_EQ(fRoot->fScrollY, 1800) << "the last view of the page";
 }
 
+// The host's scroll steps come from its scroll bar and wheel: a step as big
+// as the type holds ends at the page's end or start, and never wraps round
+// to the other one.
+TEST_F(PaneGeometryTest, AHugeScrollStepStopsAtTheEndItGoesTowards)
+{
+    ASSERT_TRUE(LoadTall());
+    TBrowserPane_SetPageGeometry(fRoot, 240, 200, 240, 2000);
+    struct Row {
+        int32_t fromY, dy, y;
+    } rows[] = {{1800, INT32_MAX, 1800}, {100, INT32_MAX, 1800}, {100, INT32_MIN, 0}, {1800, INT32_MIN, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.fromY << " by " << row.dy);
+        TBrowser_PaneScrollTo(&fBrowser, fRoot, 0, row.fromY);
+        TBrowser_PaneScrollBy(&fBrowser, fRoot, 0, row.dy);
+        EXPECT_EQ(fRoot->fScrollY, row.y);
+    }
+    TBrowser_PaneScrollTo(&fBrowser, fRoot, 100, 0);
+    TBrowser_PaneScrollBy(&fBrowser, fRoot, INT32_MAX, 0);
+    EXPECT_GE(fRoot->fScrollX, 100) << "a step to the right never lands left of where it began";
+}
+
 TEST_F(PaneGeometryTest, ScrollingGoesThroughTheLayoutAndAPendingPositionWaitsForThePage)
 {
     EXPECT_EQ(TBrowserPane_ScrollTo(fRoot, 0, 50), 0) << "no page yet";

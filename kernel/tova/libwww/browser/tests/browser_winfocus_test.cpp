@@ -160,6 +160,51 @@ TEST_F(BrowserWinFocusTest, AMissingWindowOrPaneDoesNothing)
     TBrowser_WindowDelete(&fBrowser, other);
 }
 
+// A move from no focused target yet: with the navigation preference's view
+// bit and tab indexes on, the neighbours are the nearest targets in the
+// view the pane was scrolled to, else the first and last of the page.
+TEST_F(BrowserWinFocusTest, AMoveWithNoTargetYetStartsInTheViewWhenThePreferencesSaySo)
+{
+    ASSERT_TRUE(LoadShown("<html><body><a href=\"http://h/1\">one</a><div style=\"height:800px\"></div>"
+                          "<a href=\"http://h/2\">two</a><div style=\"height:800px\"></div>"
+                          "<a href=\"http://h/3\">three</a></body></html>"));
+    TBrowserPane_UpdateFocusTargets(fRoot);
+    const std::vector<TPageFocusTarget*> targets = Targets();
+    ASSERT_EQ(targets.size(), 3u);
+    ASSERT_EQ(TPageDepot_FocusState(fRoot)->fLastFocused, nullptr);
+    TBrowser_PaneScrollTo(&fBrowser, fRoot, 0, 700);
+    struct Row {
+        int32_t navigation, tabIndex;
+        TPageFocusTarget *prev, *next;
+    } rows[] = {
+        {0x1, 1, targets[1], targets[1]},
+        {0x1, 0, targets[2], targets[0]},
+        {0x0, 1, targets[2], targets[0]},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.navigation << " " << row.tabIndex);
+        fBrowser.fPrefs[kBrowserPref_Navigation] = row.navigation;
+        fBrowser.fPrefs[49] = row.tabIndex;
+        TBrowserFocusMoveInfo info;
+        TBrowser_FocusMoveInfoByLastFocusedTarget(&fBrowser, fWindow, &info, 0, 0);
+        EXPECT_EQ(info.fCurrent, nullptr);
+        EXPECT_EQ(info.fNext[TOVA_EVT_NEXT], row.next);
+        EXPECT_EQ(info.fNext[TOVA_EVT_PREV], row.prev);
+        if (row.next == targets[1]) {
+            EXPECT_TRUE(info.fNextReachable[TOVA_EVT_NEXT]);
+            EXPECT_GE(info.fNextRect[TOVA_EVT_NEXT].fY, 700) << "the rectangle of the target found";
+        }
+    }
+    // In the image-select mode the pointer's own neighbours stand.
+    fBrowser.fPrefs[kBrowserPref_Navigation] = 0x1;
+    fBrowser.fPrefs[49] = 1;
+    TBrowserPane_SetPointerMode(fRoot, tova_true);
+    TBrowserFocusMoveInfo info;
+    TBrowser_FocusMoveInfoByLastFocusedTarget(&fBrowser, fWindow, &info, 0, 0);
+    EXPECT_NE(info.fNext[TOVA_EVT_NEXT], targets[1]);
+    TBrowserPane_SetPointerMode(fRoot, tova_false);
+}
+
 }  // namespace
 
 // The select key on a focused check mark or button acts as the pointer's
