@@ -222,11 +222,9 @@ Edge FindEdge(TPageEditor* e, tova_pix item, bool bottom_mode, Margins* m)
             step_back();
             continue;
         }
-        // Leaving upwards into cur's start.
-        if (bottom_mode && cur == item) {
-            const TEditorBlockBoxStyle box = BoxOf(e, cur);
-            return {Saturated(int64_t(CommonY(e, cur)) + Inset(box, TOVA_EDITOR_SIDE_TOP)), EdgeKind::kContainerTop, cur};
-        }
+        // Leaving upwards into cur's start. A bottom walk leaves its own block
+        // as any other: without a top edge the margins above it meet those
+        // below, and the content bottom stops at its content top.
         if (id == TOVA_EDITOR_TYPEID_BLOCK) {
             const TEditorBlock b = Copy<TEditorBlock>(e, cur);
             const TEditorBlockBoxStyle box = BoxOf(e, cur);

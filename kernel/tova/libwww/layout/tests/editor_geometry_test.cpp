@@ -319,6 +319,51 @@ TEST_F(EditorGeometryTest, SoftMarginsGiveWayAtAFormattingRoot)
     EXPECT_EQ(Y(next) - Bottom(child), 18);
 }
 
+// A block with a bottom edge and nothing in it closes on the margins that
+// meet above its content: without a top edge its own top margin (and what
+// lies above it) counts; with one, only its children's, a soft one included
+// unless the block is a formatting root.
+TEST_F(EditorGeometryTest, AnEmptyBlockWithABottomEdgeHoldsTheMarginsAboveItsContent)
+{
+    struct Row {
+        const char* fName;
+        int32_t fTop;        // the block's own top margin
+        bool fTopEdge;       // a 1-px top border
+        bool fRoot;          // a formatting root
+        int32_t fChildSoft;  // an empty child's soft margins (0: no child)
+        int32_t fBottom;     // the block's bottom, from the sibling's
+    } rows[] = {
+        {"a divider drawn by its bottom border keeps its top margin", 20, false, false, 0, 20 + 2},
+        {"the larger of its own and an empty child's margin", 20, false, false, 30, 30 + 2},
+        {"a top edge keeps its own margin outside", 20, true, false, 0, 20 + 1 + 2},
+        {"inside a top edge an empty child's soft margin counts", 20, true, false, 12, 20 + 1 + 12 + 2},
+        {"a formatting root drops it", 20, true, true, 12, 20 + 1 + 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fName);
+        const tova_pix above = Block(fRoot, 0, 0, true, 8);
+        ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, above));
+        const tova_pix block = Block(fRoot, r.fTop, 0, false);
+        SetBox(block, [&](TEditorBlockBoxStyle* s) {
+            s->fBorderWidth[TOVA_EDITOR_SIDE_TOP] = r.fTopEdge ? 1 : 0;
+            s->fBorderWidth[TOVA_EDITOR_SIDE_BOTTOM] = 2;
+        });
+        if (r.fRoot) Change<TEditorBlock>(block, [](TEditorBlock* b) { b->fBlockFlag |= TOVA_EDITOR_BLOCK_BFCROOT; });
+        ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, block));
+        if (r.fChildSoft) {
+            const tova_pix child = Block(block, r.fChildSoft, r.fChildSoft, false);
+            Change<TEditorBlock>(child, [](TEditorBlock* b) {
+                b->fBlockFlag |= TOVA_EDITOR_BLOCK_SOFTMARGINTOP | TOVA_EDITOR_BLOCK_SOFTMARGINBOTTOM;
+            });
+            ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, child));
+        }
+        ASSERT_TRUE(TPageEditor_CollapseMargins(&fEditor, block, tova_true));
+        EXPECT_EQ(Bottom(block) - Bottom(above), r.fBottom);
+        TTree_Remove(&fEditor.fTree, above);
+        TTree_Remove(&fEditor.fTree, block);
+    }
+}
+
 TEST_F(EditorGeometryTest, ClearanceMovesABlockBelowTheFloatWithoutCollapsing)
 {
     const tova_pix first = Block(fRoot, 0, 20, true, 28);
