@@ -823,7 +823,8 @@ void TPageEditor_PlaceTableInWrapper(TPageEditor* editor, tova_pix wrapper)
     const TEditorBlock w = Copy<TEditorBlock>(editor, wrapper);
     const tova_pix parent = ParentBlock(editor, wrapper);
     const TEditorBlockBoxStyle parent_box = parent ? BoxOf(editor, parent) : TEditorBlockBoxStyle{};
-    const int32_t outer = table_width + w.fMargin[TOVA_EDITOR_SIDE_LEFT] + w.fMargin[TOVA_EDITOR_SIDE_RIGHT];
+    const int32_t outer =
+        Saturated(int64_t(table_width) + w.fMargin[TOVA_EDITOR_SIDE_LEFT] + w.fMargin[TOVA_EDITOR_SIDE_RIGHT]);
     const int32_t start = Saturated(int64_t(Inset(parent_box, TOVA_EDITOR_SIDE_LEFT)) + w.fMargin[TOVA_EDITOR_SIDE_LEFT]);
     const tova_pix element = w.fElement;
     const int32_t bind = element ? TPageEditor_ElementBindType(editor, element) : 0;
