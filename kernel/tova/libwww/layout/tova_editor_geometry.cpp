@@ -222,11 +222,9 @@ Edge FindEdge(TPageEditor* e, tova_pix item, bool bottom_mode, Margins* m)
             step_back();
             continue;
         }
-        // Leaving upwards into cur's start.
-        if (bottom_mode && cur == item) {
-            const TEditorBlockBoxStyle box = BoxOf(e, cur);
-            return {Saturated(int64_t(CommonY(e, cur)) + Inset(box, TOVA_EDITOR_SIDE_TOP)), EdgeKind::kContainerTop, cur};
-        }
+        // Leaving upwards into cur's start. A bottom walk leaves its own block
+        // as any other: without a top edge the margins above it meet those
+        // below, and the content bottom stops at its content top.
         if (id == TOVA_EDITOR_TYPEID_BLOCK) {
             const TEditorBlock b = Copy<TEditorBlock>(e, cur);
             const TEditorBlockBoxStyle box = BoxOf(e, cur);
@@ -825,7 +823,8 @@ void TPageEditor_PlaceTableInWrapper(TPageEditor* editor, tova_pix wrapper)
     const TEditorBlock w = Copy<TEditorBlock>(editor, wrapper);
     const tova_pix parent = ParentBlock(editor, wrapper);
     const TEditorBlockBoxStyle parent_box = parent ? BoxOf(editor, parent) : TEditorBlockBoxStyle{};
-    const int32_t outer = table_width + w.fMargin[TOVA_EDITOR_SIDE_LEFT] + w.fMargin[TOVA_EDITOR_SIDE_RIGHT];
+    const int32_t outer =
+        Saturated(int64_t(table_width) + w.fMargin[TOVA_EDITOR_SIDE_LEFT] + w.fMargin[TOVA_EDITOR_SIDE_RIGHT]);
     const int32_t start = Saturated(int64_t(Inset(parent_box, TOVA_EDITOR_SIDE_LEFT)) + w.fMargin[TOVA_EDITOR_SIDE_LEFT]);
     const tova_pix element = w.fElement;
     const int32_t bind = element ? TPageEditor_ElementBindType(editor, element) : 0;

@@ -95,6 +95,21 @@ protected:
         }
         return out;
     }
+    // A 301-px block at the root's top holding a table's wrapper at its top.
+    tova_pix TableIn301(tova_pix* out_wrapper, tova_pix* out_table)
+    {
+        const tova_pix parent = Block(fRoot, 0, 0, false);
+        Change<TEditorBlock>(parent, [](TEditorBlock* b) {
+            b->fX = 0;
+            b->fY = 0;
+            b->fWidth = 301;
+            b->fSpecifiedWidth = 301;
+        });
+        *out_wrapper = TPageEditor_NewBlock(&fEditor, parent, tova_pix_nil, TOVA_EDITOR_BOX_DISPLAY_TABLE);
+        *out_table = TPageEditor_NewTable(&fEditor, *out_wrapper, tova_pix_nil, 0);
+        Change<TEditorBlock>(*out_wrapper, [](TEditorBlock* b) { b->fY = 0; });
+        return parent;
+    }
     int32_t Y(tova_pix block) { return Get<TEditorBlock>(block).fY; }
     int32_t Bottom(tova_pix block) { return Y(block) + Get<TEditorBlock>(block).fHeight; }
 
@@ -317,6 +332,51 @@ TEST_F(EditorGeometryTest, SoftMarginsGiveWayAtAFormattingRoot)
     Change<TEditorBlock>(child, [](TEditorBlock* b) { b->fMargin[TOVA_EDITOR_SIDE_BOTTOM] = 6; });
     ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, next));
     EXPECT_EQ(Y(next) - Bottom(child), 18);
+}
+
+// A block with a bottom edge and nothing in it closes on the margins that
+// meet above its content: without a top edge its own top margin (and what
+// lies above it) counts; with one, only its children's, a soft one included
+// unless the block is a formatting root.
+TEST_F(EditorGeometryTest, AnEmptyBlockWithABottomEdgeHoldsTheMarginsAboveItsContent)
+{
+    struct Row {
+        const char* fName;
+        int32_t fTop;        // the block's own top margin
+        bool fTopEdge;       // a 1-px top border
+        bool fRoot;          // a formatting root
+        int32_t fChildSoft;  // an empty child's soft margins (0: no child)
+        int32_t fBottom;     // the block's bottom, from the sibling's
+    } rows[] = {
+        {"a divider drawn by its bottom border keeps its top margin", 20, false, false, 0, 20 + 2},
+        {"the larger of its own and an empty child's margin", 20, false, false, 30, 30 + 2},
+        {"a top edge keeps its own margin outside", 20, true, false, 0, 20 + 1 + 2},
+        {"inside a top edge an empty child's soft margin counts", 20, true, false, 12, 20 + 1 + 12 + 2},
+        {"a formatting root drops it", 20, true, true, 12, 20 + 1 + 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fName);
+        const tova_pix above = Block(fRoot, 0, 0, true, 8);
+        ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, above));
+        const tova_pix block = Block(fRoot, r.fTop, 0, false);
+        SetBox(block, [&](TEditorBlockBoxStyle* s) {
+            s->fBorderWidth[TOVA_EDITOR_SIDE_TOP] = r.fTopEdge ? 1 : 0;
+            s->fBorderWidth[TOVA_EDITOR_SIDE_BOTTOM] = 2;
+        });
+        if (r.fRoot) Change<TEditorBlock>(block, [](TEditorBlock* b) { b->fBlockFlag |= TOVA_EDITOR_BLOCK_BFCROOT; });
+        ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, block));
+        if (r.fChildSoft) {
+            const tova_pix child = Block(block, r.fChildSoft, r.fChildSoft, false);
+            Change<TEditorBlock>(child, [](TEditorBlock* b) {
+                b->fBlockFlag |= TOVA_EDITOR_BLOCK_SOFTMARGINTOP | TOVA_EDITOR_BLOCK_SOFTMARGINBOTTOM;
+            });
+            ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, child));
+        }
+        ASSERT_TRUE(TPageEditor_CollapseMargins(&fEditor, block, tova_true));
+        EXPECT_EQ(Bottom(block) - Bottom(above), r.fBottom);
+        TTree_Remove(&fEditor.fTree, above);
+        TTree_Remove(&fEditor.fTree, block);
+    }
 }
 
 TEST_F(EditorGeometryTest, ClearanceMovesABlockBelowTheFloatWithoutCollapsing)
@@ -592,16 +652,8 @@ TEST_F(EditorGeometryTest, ATableIsAlignedInItsFreeInterval)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.fName);
-        const tova_pix parent = Block(fRoot, 0, 0, false);
-        Change<TEditorBlock>(parent, [](TEditorBlock* b) {
-            b->fX = 0;
-            b->fY = 0;
-            b->fWidth = 301;
-            b->fSpecifiedWidth = 301;
-        });
-        const tova_pix wrapper = TPageEditor_NewBlock(&fEditor, parent, tova_pix_nil, TOVA_EDITOR_BOX_DISPLAY_TABLE);
-        const tova_pix table = TPageEditor_NewTable(&fEditor, wrapper, tova_pix_nil, 0);
-        Change<TEditorBlock>(wrapper, [](TEditorBlock* b) { b->fY = 0; });
+        tova_pix wrapper = tova_pix_nil, table = tova_pix_nil;
+        const tova_pix parent = TableIn301(&wrapper, &table);
         Change<TEditorTable>(table, [&](TEditorTable* t) {
             TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_WIDTH, 100);
             TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_ALIGN, r.fAlign);
@@ -610,6 +662,41 @@ TEST_F(EditorGeometryTest, ATableIsAlignedInItsFreeInterval)
         TPageEditor_PlaceTableInWrapper(&fEditor, wrapper);
         EXPECT_EQ(Get<TEditorBlock>(wrapper).fX, r.fX);
         EXPECT_EQ(Get<TEditorBlock>(wrapper).fWidth, 100);
+        TTree_Remove(&fEditor.fTree, parent);
+    }
+}
+
+// A table as wide as a width holds, with its wrapper's margins, is wider
+// than any interval: it stays at its start instead of wrapping round to a
+// narrow one that is centred far off, and the inline block around an
+// inline table keeps a width that is not negative.
+TEST_F(EditorGeometryTest, ATableAsWideAsAWidthHoldsStaysAtItsStart)
+{
+    const TElementStyleRef none = 0;
+    ASSERT_TRUE(TPageEditor_NewRootElementItem(&fEditor, &none));
+    for (const int32_t bind : {TOVA_EDITOR_BIND_TABLE, TOVA_EDITOR_BIND_INLINETABLE}) {
+        SCOPED_TRACE(bind);
+        tova_pix wrapper = tova_pix_nil, table = tova_pix_nil;
+        const tova_pix parent = TableIn301(&wrapper, &table);
+        const tova_pix element = Element(fEditor.fElementRoot);
+        Change<TEditorElement>(element, [&](TEditorElement* el) { el->fBindType = uint8_t(bind); });
+        Change<TEditorBlock>(wrapper, [&](TEditorBlock* b) {
+            b->fElement = element;
+            b->fMargin[TOVA_EDITOR_SIDE_LEFT] = b->fMargin[TOVA_EDITOR_SIDE_RIGHT] = 12;
+        });
+        Change<TEditorTable>(table, [&](TEditorTable* t) {
+            TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_WIDTH, INT32_MAX - 10);
+            TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_ALIGN, TOVA_STYLE_ENUM_CENTER);
+        });
+        TPageEditor_PlaceTableInWrapper(&fEditor, wrapper);
+        EXPECT_EQ(Get<TEditorBlock>(wrapper).fX, 12);
+        EXPECT_EQ(Get<TEditorBlock>(wrapper).fWidth, INT32_MAX - 10);
+        if (bind == TOVA_EDITOR_BIND_INLINETABLE) {
+            EXPECT_EQ(Get<TEditorBlock>(parent).fSpecifiedWidth, INT32_MAX);
+            EXPECT_EQ(Get<TEditorBlock>(parent).fWidth, INT32_MAX);
+        } else {
+            EXPECT_EQ(Get<TEditorBlock>(parent).fWidth, 301);
+        }
         TTree_Remove(&fEditor.fTree, parent);
     }
 }
