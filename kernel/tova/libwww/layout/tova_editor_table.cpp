@@ -73,7 +73,12 @@ struct Occupancy {
     int32_t* fEnds = nullptr;
     int32_t fCount = 0;
     int32_t fRoom = 0;
-    ~Occupancy() { tova_std_memory_free(fEnds); }
+    // A table without cells never grew the list: the tank's free would log
+    // a nil address as a wild one.
+    ~Occupancy()
+    {
+        if (fEnds) tova_std_memory_free(fEnds);
+    }
     bool Append(int32_t value)
     {
         if (fCount == fRoom) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tova/libtova/testing/tova_test_clock.h"
+#include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/layout/tests/editor_document_support.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_format.h"
@@ -196,6 +197,19 @@ TEST_F(EditorTableTest, TheGridCutsRowSpansToTheirGroupAndPutsHeaderAndFooterGro
             EXPECT_EQ(ci.fColSpan, k.fColSpan);
         }
     });
+}
+
+// A table with no cell (an empty group, a row without cells) measures as
+// nothing without the log taking its empty grid for a wild free.
+TEST_F(EditorTableTest, ATableWithoutCellsMeasuresQuietly)
+{
+    Table();
+    Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP);
+    Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP));
+    TovaClearDebugText();
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    EXPECT_EQ(TovaDebugText().find("invalid memory"), std::string::npos) << TovaDebugText();
+    WithGrid([&](TTableGridState& s) { EXPECT_EQ(s.fTableInfo->fCols, 0); });
 }
 
 TEST_F(EditorTableTest, ARowSpanOfZeroEndsWithItsGroupAndAHostileColumnSpanIsBounded)
