@@ -267,6 +267,9 @@ int32_t PlainStep(TPageDepot* depot)
     const tova_pix root = depot->fPageStyleRoot;
     bool noted = false;
     // First pass: load, and give each ready sheet its first parse, in order.
+    // A sheet that still loads holds back the parsing of every later one, not
+    // their loading: the sheets behind it are asked for at once.
+    bool blocked = false;
     for (tova_pix at = TTree_FirstChild(tree, root); at != tova_pix_nil; at = TTree_NextInOrder(tree, at, root)) {
         TPageStyle s = Read(depot, at);
         s.fPageStyleFlag |= TOVA_PAGESTYLE_VISITED;
@@ -278,8 +281,9 @@ int32_t PlainStep(TPageDepot* depot)
                 return TOVA_E_NOMEM;
             s = Read(depot, at);
         }
-        if (Loading(depot, s))
-            return TOVA_E_WOULDBLOCK;  // a later sheet never goes before this one
+        blocked = blocked || Loading(depot, s);
+        if (blocked)
+            continue;
         if (s.fStyleState == TOVA_PAGESTYLE_STATE_WAIT_IMPORT) {
             const int32_t parsed = Parse(depot, at, true);
             if (parsed != 0)
@@ -289,8 +293,9 @@ int32_t PlainStep(TPageDepot* depot)
         }
         noted = noted || Read(depot, at).fStyleState == TOVA_PAGESTYLE_STATE_IMPORTS_OPEN;
     }
+    const int32_t first = blocked ? TOVA_E_WOULDBLOCK : 0;
     if (!noted)
-        return 0;
+        return first;
     // Second pass: a sheet's second call comes after its imports are done.
     tova_pix at = TTree_FirstChild(tree, root);
     while (at != tova_pix_nil) {
@@ -309,7 +314,7 @@ int32_t PlainStep(TPageDepot* depot)
                     const int32_t parsed = Parse(depot, at, false);
                     if (parsed != 0)
                         return parsed;
-                            if (BudgetOver(depot, start))
+                    if (BudgetOver(depot, start))
                         return TOVA_E_WOULDBLOCK;
                 }
             }
@@ -320,10 +325,10 @@ int32_t PlainStep(TPageDepot* depot)
             }
             at = TTree_Parent(tree, at);
             if (at == root || at == tova_pix_nil)
-                return 0;
+                return first;
         }
     }
-    return 0;
+    return first;
 }
 
 void EvaluateAll(TPageDepot* depot, tova_pix root)

@@ -130,6 +130,27 @@ TEST_F(PageStyleTest, ALinkedSheetStillLoadingHoldsBackALaterEmbeddedOne)
     EXPECT_EQ(TPageDepot_AllStylesReady(&fDepot, tova_true), 0);
 }
 
+// The sheets behind one that still loads are all asked for at once, and a
+// sheet before it gets its second call meanwhile; none after it is parsed.
+TEST_F(PageStyleTest, SheetsBehindALoadingOneLoadAtOnceButWaitToBeParsed)
+{
+    Embedded("first");
+    const tova_pix a = Linked("a.css");
+    const tova_pix b = Linked("b.css");
+    Embedded("last");
+    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 0);
+    EXPECT_EQ(fOpenLog.fURLs, std::vector<std::string>({"http://example.test/a.css", "http://example.test/b.css"}));
+    EXPECT_EQ(fParses.fCalls, std::vector<std::string>({"first 1", "first 2"}));
+    Arrive(b);
+    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 0);
+    EXPECT_EQ(fParses.fCalls.size(), 2u) << "b.css waits for a.css";
+    Arrive(a);
+    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 1);
+    EXPECT_EQ(fParses.fCalls, std::vector<std::string>({"first 1", "first 2", "a.css 1", "b.css 1", "last 1", "a.css 2",
+                                                         "b.css 2", "last 2"}));
+    EXPECT_EQ(fOpenLog.fURLs.size(), 2u);
+}
+
 TEST_F(PageStyleTest, TitledSheetsApplyByTheSelection)
 {
     struct Row {
@@ -275,8 +296,9 @@ TEST_F(PageStyleTest, ForcedStyleChangesLeaveTheRestyleToTheLayoutAndStylesOffFi
     EXPECT_EQ(fOpenLog.fURLs, std::vector<std::string>({"http://example.test/late.css"}));
     Arrive(late);
     EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 1);
+    // The sheets before late.css were read whole while it loaded.
     EXPECT_EQ(fParses.fCalls,
-              std::vector<std::string>({"all 1", "print 1", "late.css 1", "all 2", "print 2", "late.css 2"}));
+              std::vector<std::string>({"all 1", "print 1", "all 2", "print 2", "late.css 1", "late.css 2"}));
 }
 
 TEST_F(PageStyleTest, ALoadedSheetIsReadInItsOwnCharacterSetAndOnlyWhenServedAsASheet)
