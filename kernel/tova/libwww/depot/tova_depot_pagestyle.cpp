@@ -8,6 +8,7 @@
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/css/tova_css_lex.h"
@@ -16,6 +17,7 @@
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 #include "tova/libwww/netdoc/tova_sniffer.h"
 
@@ -416,8 +418,12 @@ int32_t AddElementStyle(TPageDepot* depot, tova_pix element, uint32_t source, TF
 int32_t TPageDepot_AddEmbeddedStyle(TPageDepot* depot, tova_pix element, uint32_t media, TFixedString title,
                                     uint32_t flags, tova_pix* out_style)
 {
-    return AddElementStyle(depot, element, TOVA_PAGESTYLE_SRC_EMBEDDED, tova_handle_nil, media, title, flags,
-                           out_style);
+    // A style element's sheet is the document's own: its URL is what an
+    // import of the page itself is known by.
+    const TNetDoc* doc = depot->fPane && depot->fPane->fParts ? depot->fPane->fParts->fNetDocs.fCurrent : nullptr;
+    const TURLString url = doc && doc->fBaseURL ? doc->fBaseURL
+                                                : TURLString{depot->fPane ? TBrowserPane_DocURL(depot->fPane) : 0};
+    return AddElementStyle(depot, element, TOVA_PAGESTYLE_SRC_EMBEDDED, url, media, title, flags, out_style);
 }
 
 int32_t TPageDepot_AddLinkedStyle(TPageDepot* depot, tova_pix element, TFixedString url, uint32_t media,

@@ -205,6 +205,18 @@ TEST_F(PageStyleTest, ImportsAreParsedBeforeTheirSheetsSecondCallAndCyclesAreRef
                                                          "http://example.test/b.css 2", "http://example.test/a.css 2"}));
 }
 
+// A style element's sheet is the document's: importing the page itself (an
+// empty URL resolves to it) is a cycle, and nothing is fetched for it.
+TEST_F(PageStyleTest, AStyleElementImportingItsOwnPageIsACycle)
+{
+    const tova_pix sheet = Embedded("inline");
+    fParses.fImporter = sheet;
+    fParses.fImports = {"http://example.test/page.html", "http://example.test/b.css"};
+    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 0);
+    EXPECT_EQ(fParses.fImportResults, std::vector<int32_t>({TOVA_E_INVAL, 0}));
+    EXPECT_EQ(fOpenLog.fURLs, std::vector<std::string>({"http://example.test/b.css"}));
+}
+
 TEST_F(PageStyleTest, AStepEndsWhenItsBudgetIsSpent)
 {
     Embedded("one");
