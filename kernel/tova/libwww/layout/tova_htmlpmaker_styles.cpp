@@ -235,13 +235,15 @@ tova_bool ListItem(THTMLPageMaker* self, tova_pix element, TStyleWriter* w)
     return tova_true;
 }
 
-// The pixel height of size step n (1 to 7) in the handset's own fonts; the
-// usual heights stand in for a pane without a font database.
+// The pixel height of size step n (1 to 7) in the handset's own fonts, never
+// 0; the usual heights stand in for a step the pane has no font size for.
 int32_t StepHeight(THTMLPageMaker* self, int32_t n)
 {
     const TPageFontDatabase* database = Pane(self) ? TBrowserPane_FontDatabase(Pane(self)) : nullptr;
     const int32_t size = database ? database->fSizes[7 - n] : 0;
-    return size > 0 ? size : self->fFontHeights[n];
+    if (size > 0)
+        return size;
+    return self->fFontHeights[n] > 0 ? self->fFontHeights[n] : 1;
 }
 
 tova_bool Heading(THTMLPageMaker* self, tova_pix element, TStyleWriter* w)
@@ -259,8 +261,8 @@ tova_bool Heading(THTMLPageMaker* self, tova_pix element, TStyleWriter* w)
         Px(w, TOVA_STYLE_NAME_MARGIN_BOTTOM, bottom);
     } else {
         // Sizes relative to the page's default size step 3.
-        const int32_t base = StepHeight(self, 3) > 0 ? StepHeight(self, 3) : 1;
-        const int32_t own = StepHeight(self, step) > 0 ? StepHeight(self, step) : base;
+        const int32_t base = StepHeight(self, 3);
+        const int32_t own = StepHeight(self, step);
         Em(w, TOVA_STYLE_NAME_FONT_SIZE, int32_t(int64_t(own) * 1000 / base));
         Em(w, TOVA_STYLE_NAME_MARGIN_TOP, int32_t(int64_t(top) * 1000 / own));
         Em(w, TOVA_STYLE_NAME_MARGIN_BOTTOM, int32_t(int64_t(bottom) * 1000 / own));

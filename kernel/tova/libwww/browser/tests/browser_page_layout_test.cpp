@@ -185,15 +185,17 @@ TEST_F(BrowserPageTest, LengthsCountByTheMetricsOfThePageFontAndTheRootsFontIsTh
 
 // Outside the quirks layout a heading's em size is its size step's height
 // over the default step's in the handset's own fonts, whatever sizes the
-// handset has: h4 (the default step) is 1 em, h1 here twice that.
+// handset has: h4 (the default step) is the text's 1 em, h1 here twice
+// that. A step the handset has no size for keeps the usual height (10 px
+// for size 1). The default step is 12 px, its host font's em.
 TEST_F(BrowserPageTest, AStandardsPageSizesItsHeadingsByTheHandsetsFontSizes)
 {
-    const int32_t sizes[8] = {40, 32, 28, 22, 16, 13, 11, 9};  // size 7 down to the smallest
+    const int32_t sizes[8] = {30, 24, 19, 15, 12, 10, 0, 8};  // size 7 down to the smallest
     for (int32_t i = 0; i < 8; ++i)
         fFonts.fDatabase.fSizes[i] = sizes[i];
     TPageEditor* editor = LaidOut("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
                                   "\"http://www.w3.org/TR/html4/strict.dtd\">"
-                                  "<html><body><h1>a</h1><h2>b</h2><h3>c</h3><h4>d</h4><h5>e</h5><h6>f</h6>"
+                                  "<html><body><p>t</p><h1>a</h1><h2>b</h2><h3>c</h3><h4>d</h4><h5>e</h5><h6>f</h6>"
                                   "</body></html>");
     ASSERT_NE(editor, nullptr);
     TPageDepot* depot = &TBrowserPane_PageParts(fRoot)->fDepot;
@@ -207,15 +209,16 @@ TEST_F(BrowserPageTest, AStandardsPageSizesItsHeadingsByTheHandsetsFontSizes)
         const TPageFont font = TTree_ReadItem<TPageFont>(&depot->fTree, pix);
         return int64_t(font.fFractional ? font.fSize : font.fSize * 1000);
     };
-    const int64_t em = milli_of(TOVA_HTML_TAG_H4);
+    const int64_t em = milli_of(TOVA_HTML_TAG_P);
+    EXPECT_EQ(milli_of(TOVA_HTML_TAG_H4), em);
     const struct {
         int32_t fTag;
         int32_t fStep;  // its size step's height
-    } rows[] = {{TOVA_HTML_TAG_H1, 32}, {TOVA_HTML_TAG_H2, 28}, {TOVA_HTML_TAG_H3, 22},
-                {TOVA_HTML_TAG_H5, 13}, {TOVA_HTML_TAG_H6, 11}};
+    } rows[] = {{TOVA_HTML_TAG_H1, 24}, {TOVA_HTML_TAG_H2, 19}, {TOVA_HTML_TAG_H3, 15},
+                {TOVA_HTML_TAG_H5, 10}, {TOVA_HTML_TAG_H6, 10}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fTag);
-        EXPECT_NEAR(double(milli_of(row.fTag)), double(em * row.fStep / 16), 100.0);
+        EXPECT_NEAR(double(milli_of(row.fTag)), double(em * row.fStep / 12), 100.0);
     }
 }
 
