@@ -420,9 +420,12 @@ int32_t TPageDepot_AddEmbeddedStyle(TPageDepot* depot, tova_pix element, uint32_
 {
     // A style element's sheet is the document's own: its URL is what an
     // import of the page itself is known by.
+    // Its relative URLs resolve against it too: the base, else the content's own URL.
     const TNetDoc* doc = depot->fPane && depot->fPane->fParts ? depot->fPane->fParts->fNetDocs.fCurrent : nullptr;
-    const TURLString url = doc && doc->fBaseURL ? doc->fBaseURL
-                                                : TURLString{depot->fPane ? TBrowserPane_DocURL(depot->fPane) : 0};
+    TURLString url = doc && doc->fBaseURL ? doc->fBaseURL : (doc && doc->fContent ? TContent_URL(doc->fContent)
+                                                                                    : tova_handle_nil);
+    if (!url && depot->fPane)
+        url = TURLString{TBrowserPane_DocURL(depot->fPane)};
     return AddElementStyle(depot, element, TOVA_PAGESTYLE_SRC_EMBEDDED, url, media, title, flags, out_style);
 }
 
