@@ -366,6 +366,7 @@ TPageStyle TPageDepot_ReadPageStyle(TPageDepot* depot, tova_pix style) { return 
 void TPageDepot_RefreshPageStyle(TPageDepot* depot, tova_pix style, tova_bool recompute)
 {
     TPageStyle s = Read(depot, style);
+    TOVA_ASSERT_MSG(Source(s) <= TOVA_PAGESTYLE_SRC_IMPORTED, "a page style of no source");
     s.fStyleState = TOVA_PAGESTYLE_STATE_NONE;
     s.fPageStyleFlag &= ~(TOVA_PAGESTYLE_VISITED | TOVA_PAGESTYLE_COMPLETE);
     if (!recompute) {
@@ -531,6 +532,7 @@ tova_bool TPageDepot_PageStyleEquals(TPageDepot* depot, tova_pix style, tova_pix
 int32_t TPageDepot_StyleReady(TPageDepot* depot, tova_pix style)
 {
     const TPageStyle s = Read(depot, style);
+    TOVA_ASSERT_MSG(s.fStyleState <= TOVA_PAGESTYLE_STATE_DONE, "a page style of no state");
     if (!Applying(s) || (depot->fFlag & TOVA_DEPOT_PAGE_STYLES_OFF))
         return 0;
     if (Loading(depot, s) || s.fStyleState == TOVA_PAGESTYLE_STATE_IMPORTS_OPEN)

@@ -388,3 +388,29 @@ TEST_F(PageStyleTest, ASheetReadOnceTheLayoutBeganAsksForARestyleUnlessSheetsAre
         TPageDepot_DetachPageStyle(&fDepot, linked);
     }
 }
+
+// A style record of a source or state the depot never makes is reported,
+// not read as one of its own kinds.
+TEST_F(PageStyleTest, AStyleOfNoKnownSourceOrStateIsReported)
+{
+    const tova_pix sheet = Linked("a.css");
+    const struct {
+        const char* fName;
+        uint32_t fSource, fState;
+        const char* fReport;
+    } rows[] = {
+        {"a source above imported", 3, TOVA_PAGESTYLE_STATE_NONE, "a page style of no source"},
+        {"a state above done", TOVA_PAGESTYLE_SRC_LINKED, 5, "a page style of no state"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TPageStyle s = TPageDepot_ReadPageStyle(&fDepot, sheet);
+        s.fPageStyleFlag = (s.fPageStyleFlag & ~uint32_t(TOVA_PAGESTYLE_SRC_MASK)) | row.fSource;
+        s.fStyleState = row.fState;
+        TTree_WriteItem(&fDepot.fTree, sheet, s);
+        TovaExpectAsserts asserts;
+        (void)TPageDepot_StyleReady(&fDepot, sheet);
+        TPageDepot_RefreshPageStyle(&fDepot, sheet, tova_true);
+        EXPECT_TRUE(asserts.Saw(row.fReport));
+    }
+}
