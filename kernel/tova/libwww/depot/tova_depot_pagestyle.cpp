@@ -8,6 +8,7 @@
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/css/tova_css_lex.h"
@@ -16,6 +17,7 @@
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 #include "tova/libwww/netdoc/tova_sniffer.h"
 
@@ -267,6 +269,9 @@ int32_t PlainStep(TPageDepot* depot)
     const tova_pix root = depot->fPageStyleRoot;
     bool noted = false;
     // First pass: load, and give each ready sheet its first parse, in order.
+    // A sheet that still loads holds back the parsing of every later one, not
+    // their loading: the sheets behind it are asked for at once.
+    bool blocked = false;
     for (tova_pix at = TTree_FirstChild(tree, root); at != tova_pix_nil; at = TTree_NextInOrder(tree, at, root)) {
         TPageStyle s = Read(depot, at);
         s.fPageStyleFlag |= TOVA_PAGESTYLE_VISITED;
@@ -278,8 +283,9 @@ int32_t PlainStep(TPageDepot* depot)
                 return TOVA_E_NOMEM;
             s = Read(depot, at);
         }
-        if (Loading(depot, s))
-            return TOVA_E_WOULDBLOCK;  // a later sheet never goes before this one
+        blocked = blocked || Loading(depot, s);
+        if (blocked)
+            continue;
         if (s.fStyleState == TOVA_PAGESTYLE_STATE_WAIT_IMPORT) {
             const int32_t parsed = Parse(depot, at, true);
             if (parsed != 0)
@@ -289,8 +295,9 @@ int32_t PlainStep(TPageDepot* depot)
         }
         noted = noted || Read(depot, at).fStyleState == TOVA_PAGESTYLE_STATE_IMPORTS_OPEN;
     }
+    const int32_t first = blocked ? TOVA_E_WOULDBLOCK : 0;
     if (!noted)
-        return 0;
+        return first;
     // Second pass: a sheet's second call comes after its imports are done.
     tova_pix at = TTree_FirstChild(tree, root);
     while (at != tova_pix_nil) {
@@ -309,7 +316,7 @@ int32_t PlainStep(TPageDepot* depot)
                     const int32_t parsed = Parse(depot, at, false);
                     if (parsed != 0)
                         return parsed;
-                            if (BudgetOver(depot, start))
+                    if (BudgetOver(depot, start))
                         return TOVA_E_WOULDBLOCK;
                 }
             }
@@ -320,10 +327,10 @@ int32_t PlainStep(TPageDepot* depot)
             }
             at = TTree_Parent(tree, at);
             if (at == root || at == tova_pix_nil)
-                return 0;
+                return first;
         }
     }
-    return 0;
+    return first;
 }
 
 void EvaluateAll(TPageDepot* depot, tova_pix root)
@@ -359,6 +366,7 @@ TPageStyle TPageDepot_ReadPageStyle(TPageDepot* depot, tova_pix style) { return 
 void TPageDepot_RefreshPageStyle(TPageDepot* depot, tova_pix style, tova_bool recompute)
 {
     TPageStyle s = Read(depot, style);
+    TOVA_ASSERT_MSG(Source(s) <= TOVA_PAGESTYLE_SRC_IMPORTED, "a page style of no source");
     s.fStyleState = TOVA_PAGESTYLE_STATE_NONE;
     s.fPageStyleFlag &= ~(TOVA_PAGESTYLE_VISITED | TOVA_PAGESTYLE_COMPLETE);
     if (!recompute) {
@@ -411,8 +419,15 @@ int32_t AddElementStyle(TPageDepot* depot, tova_pix element, uint32_t source, TF
 int32_t TPageDepot_AddEmbeddedStyle(TPageDepot* depot, tova_pix element, uint32_t media, TFixedString title,
                                     uint32_t flags, tova_pix* out_style)
 {
-    return AddElementStyle(depot, element, TOVA_PAGESTYLE_SRC_EMBEDDED, tova_handle_nil, media, title, flags,
-                           out_style);
+    // A style element's sheet is the document's own: its URL is what an
+    // import of the page itself is known by.
+    // Its relative URLs resolve against it too: the base, else the content's own URL.
+    const TNetDoc* doc = depot->fPane && depot->fPane->fParts ? depot->fPane->fParts->fNetDocs.fCurrent : nullptr;
+    TURLString url = doc && doc->fBaseURL ? doc->fBaseURL : (doc && doc->fContent ? TContent_URL(doc->fContent)
+                                                                                    : tova_handle_nil);
+    if (!url && depot->fPane)
+        url = TURLString{TBrowserPane_DocURL(depot->fPane)};
+    return AddElementStyle(depot, element, TOVA_PAGESTYLE_SRC_EMBEDDED, url, media, title, flags, out_style);
 }
 
 int32_t TPageDepot_AddLinkedStyle(TPageDepot* depot, tova_pix element, TFixedString url, uint32_t media,
@@ -517,6 +532,7 @@ tova_bool TPageDepot_PageStyleEquals(TPageDepot* depot, tova_pix style, tova_pix
 int32_t TPageDepot_StyleReady(TPageDepot* depot, tova_pix style)
 {
     const TPageStyle s = Read(depot, style);
+    TOVA_ASSERT_MSG(s.fStyleState <= TOVA_PAGESTYLE_STATE_DONE, "a page style of no state");
     if (!Applying(s) || (depot->fFlag & TOVA_DEPOT_PAGE_STYLES_OFF))
         return 0;
     if (Loading(depot, s) || s.fStyleState == TOVA_PAGESTYLE_STATE_IMPORTS_OPEN)

@@ -632,6 +632,8 @@ tova_bool HTMLPageMaker_ApplyAttributeStyle(THTMLPageMaker* self, tova_pix eleme
 uint32_t HTMLPageMaker_SystemColor(THTMLPageMaker* self, const char* name);
 // Runs before the page's rules are applied to a link as its built-in look.
 void HTMLPageMaker_LinkStyleHook(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer);
+// Runs before an element's presentational attributes are read, with its element token.
+void HTMLPageMaker_AttributeStyleHook(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer, int32_t token);
 // A length constant (value, divisor, unit): a float of value × 1000 / divisor, or the integer value.
 void THTMLPageMaker_WriteLength(TStyleWriter* writer, int32_t name, const int32_t* triple);
 

@@ -891,9 +891,12 @@ tova_bool HTMLPageMaker_BackgroundImageStyle(THTMLPageMaker* self, TStyleWriter*
     return tova_true;
 }
 
+void HTMLPageMaker_AttributeStyleHook(THTMLPageMaker*, tova_pix, TStyleWriter*, int32_t) {}
+
 tova_bool HTMLPageMaker_ApplyAttributeStyle(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer)
 {
     const int32_t token = TPageOutline_HTMLToken(Outline(self), element);
+    HTMLPageMaker_AttributeStyleHook(self, element, writer, token);
     if (token < 0 || token >= TOVA_HTML_ELEMENT_COUNT || kAttributeProcs[size_t(token)] == nullptr)
         return tova_true;
     Attrs* attrs = NewAttrs();

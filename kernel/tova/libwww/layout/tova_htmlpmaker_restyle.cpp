@@ -32,6 +32,7 @@
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_dynamic.h"
+#include "tova/libwww/layout/tova_htmlpmaker_stylewrite.h"
 #include "tova/libwww/layout/tova_editor_embed.h"
 #include "tova/libwww/layout/tova_editor_frame.h"
 #include "tova/libwww/layout/tova_editor_rule.h"
@@ -726,11 +727,9 @@ void SetUnlessSet(TStyleWriter* writer, int32_t name, const int32_t* constant)
         THTMLPageMaker_WriteLength(writer, name, constant);
 }
 
-// Pane page options the late defaults read.
-enum : uint32_t {
-    kNarrowScreen = 0x02,  // layout option: the narrow-screen paddings apply
-    kNoNarrowPadding = 0x02,  // page flag: not for list items and backgrounds
-};
+// The pane's layout option for the narrow screen's paddings; with the page
+// flag of the maximum side margins list items and backgrounds take none.
+constexpr uint32_t kNarrowScreen = 0x02;
 
 }  // namespace
 
@@ -746,7 +745,7 @@ void THTMLPageMaker_LateDefaults(THTMLPageMaker* self, tova_pix element, TStyleW
     const int32_t narrow_padding = rtl ? TOVA_STYLE_NAME_X_MAX_PADDING_RIGHT : TOVA_STYLE_NAME_X_MAX_PADDING_LEFT;
     const auto* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
     const bool narrow = pane && (pane->fPage.fLayoutOptions & kNarrowScreen);
-    const bool narrow_padding_off = pane && (pane->fPage.fFlags & kNoNarrowPadding);
+    const bool narrow_padding_off = (htmlstyle::PageFlags(self) & htmlstyle::kPageMaxSides) != 0;
     auto indents = [&](int32_t first, int32_t second) {
         SetUnlessSet(writer, start_margin, &cls->fLengths1[first]);
         SetUnlessSet(writer, start_padding, &cls->fLengths1[first + 3]);

@@ -16,6 +16,7 @@
 #include "tova/libwww/depot/tova_depot_pagestyle.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_font.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_frame.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
@@ -234,6 +235,17 @@ tova_bool ListItem(THTMLPageMaker* self, tova_pix element, TStyleWriter* w)
     return tova_true;
 }
 
+// The pixel height of size step n (1 to 7) in the handset's own fonts, never
+// 0; the usual heights stand in for a step the pane has no font size for.
+int32_t StepHeight(THTMLPageMaker* self, int32_t n)
+{
+    const TPageFontDatabase* database = Pane(self) ? TBrowserPane_FontDatabase(Pane(self)) : nullptr;
+    const int32_t size = database ? database->fSizes[7 - n] : 0;
+    if (size > 0)
+        return size;
+    return self->fFontHeights[n] > 0 ? self->fFontHeights[n] : 1;
+}
+
 tova_bool Heading(THTMLPageMaker* self, tova_pix element, TStyleWriter* w)
 {
     const int32_t n = TPageOutline_HTMLToken(Outline(self), element) - TOVA_HTML_TAG_H1 + 1;
@@ -249,8 +261,8 @@ tova_bool Heading(THTMLPageMaker* self, tova_pix element, TStyleWriter* w)
         Px(w, TOVA_STYLE_NAME_MARGIN_BOTTOM, bottom);
     } else {
         // Sizes relative to the page's default size step 3.
-        const int32_t base = self->fFontHeights[3] > 0 ? self->fFontHeights[3] : 1;
-        const int32_t own = self->fFontHeights[step] > 0 ? self->fFontHeights[step] : base;
+        const int32_t base = StepHeight(self, 3);
+        const int32_t own = StepHeight(self, step);
         Em(w, TOVA_STYLE_NAME_FONT_SIZE, int32_t(int64_t(own) * 1000 / base));
         Em(w, TOVA_STYLE_NAME_MARGIN_TOP, int32_t(int64_t(top) * 1000 / own));
         Em(w, TOVA_STYLE_NAME_MARGIN_BOTTOM, int32_t(int64_t(bottom) * 1000 / own));

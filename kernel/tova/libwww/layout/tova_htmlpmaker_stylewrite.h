@@ -31,7 +31,10 @@ constexpr int32_t E(const char* name)
 constexpr uint8_t kLock = TOVA_STYLE_FLAG_FINAL;
 constexpr uint32_t kBorderGrey = 0xC0C0C0;
 
-// Page flags of the pane the styles read.
+// Page flags of the pane the styles read: its second option word, where the
+// layout finds its margin limits (0x2, 0x4) and frames shown inline (0x400).
+// The pane's state flags are another word (0x2 started, 0x10 an inline
+// frame's pane), which says nothing of how its page looks.
 enum : uint32_t {
     kPageMaxSides = 0x2,
     kPageMaxTopBottom = 0x4,
@@ -40,7 +43,7 @@ enum : uint32_t {
 };
 
 inline const TBrowserPane* Pane(THTMLPageMaker* self) { return static_cast<const TBrowserPane*>(self->fBase.fPane); }
-inline uint32_t PageFlags(THTMLPageMaker* self) { return Pane(self) ? Pane(self)->fPage.fFlags : 0; }
+inline uint32_t PageFlags(THTMLPageMaker* self) { return Pane(self) ? Pane(self)->fOptionWords[1] : 0; }
 inline bool ModeA(THTMLPageMaker* self) { return (self->fFlag & TOVA_HTMLPMAKER_LAYOUT_MODE_A) != 0; }
 inline TPageOutline* Outline(THTMLPageMaker* self) { return THTMLPageMaker_Outline(self); }
 inline const THTMLPageMakerClass* Cls(THTMLPageMaker* self) { return THTMLPageMaker_Class(self); }

@@ -183,6 +183,45 @@ TEST_F(BrowserPageTest, LengthsCountByTheMetricsOfThePageFontAndTheRootsFontIsTh
     EXPECT_EQ(source->fTextWidth(source->fUser, tova_pix_nil, "ab", 2), 22);
 }
 
+// Outside the quirks layout a heading's em size is its size step's height
+// over the default step's in the handset's own fonts, whatever sizes the
+// handset has: h4 (the default step) is the text's 1 em, h1 here twice
+// that. A step the handset has no size for keeps the usual height (10 px
+// for size 1). The default step is 12 px, its host font's em.
+TEST_F(BrowserPageTest, AStandardsPageSizesItsHeadingsByTheHandsetsFontSizes)
+{
+    const int32_t sizes[8] = {30, 24, 19, 15, 12, 10, 0, 8};  // size 7 down to the smallest
+    for (int32_t i = 0; i < 8; ++i)
+        fFonts.fDatabase.fSizes[i] = sizes[i];
+    TPageEditor* editor = LaidOut("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
+                                  "\"http://www.w3.org/TR/html4/strict.dtd\">"
+                                  "<html><body><p>t</p><h1>a</h1><h2>b</h2><h3>c</h3><h4>d</h4><h5>e</h5><h6>f</h6>"
+                                  "</body></html>");
+    ASSERT_NE(editor, nullptr);
+    TPageDepot* depot = &TBrowserPane_PageParts(fRoot)->fDepot;
+    // A heading's font size in thousandths of a pixel.
+    const auto milli_of = [&](int32_t tag) {
+        TElementStyleRef style = TPageEditor_Read(editor, ItemsOf(tag).at(0), &TEditorElement::fComputedStyle);
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &style, TPageEditor_StyleStore(editor));
+        const tova_pix pix = TPageEditor_FindFont(editor, &reader);
+        TStyleReader_Close(&reader);
+        const TPageFont font = TTree_ReadItem<TPageFont>(&depot->fTree, pix);
+        return int64_t(font.fFractional ? font.fSize : font.fSize * 1000);
+    };
+    const int64_t em = milli_of(TOVA_HTML_TAG_P);
+    EXPECT_EQ(milli_of(TOVA_HTML_TAG_H4), em);
+    const struct {
+        int32_t fTag;
+        int32_t fStep;  // its size step's height
+    } rows[] = {{TOVA_HTML_TAG_H1, 24}, {TOVA_HTML_TAG_H2, 19}, {TOVA_HTML_TAG_H3, 15},
+                {TOVA_HTML_TAG_H5, 10}, {TOVA_HTML_TAG_H6, 10}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fTag);
+        EXPECT_NEAR(double(milli_of(row.fTag)), double(em * row.fStep / 12), 100.0);
+    }
+}
+
 TEST_F(BrowserPageTest, WhitespaceBetweenBlocksTakesNoRoomAndListMarkersStandInTheirItemsFont)
 {
     ASSERT_TRUE(Load("<html><body>\n<h1>Head</h1>\n<p>Text</p>\n<ul>\n<li style=\"font-size: 30px\">Big</li>\n</ul>\n"

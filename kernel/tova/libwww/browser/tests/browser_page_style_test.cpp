@@ -1,5 +1,6 @@
 // Browser pages and their sheets: the preferences', the page's own and the
 // chosen ones, restyling in place or making the page again.
+#include <algorithm>
 #include <cstring>
 
 #include "tova/libwww/browser/tests/browser_page_support.h"
@@ -450,6 +451,26 @@ TEST_F(BrowserPageTest, ImportedSheetsApplyBeneathTheRulesOfTheSheetThatImportsT
         EXPECT_EQ(ColorOf(p[0]), cases[n].first);
         EXPECT_EQ(ColorOf(p[1]), cases[n].second);
     }
+}
+
+// A style element's sheet is known by the document's base: an import of
+// the base itself (written out, or an empty URL) is refused, not fetched.
+TEST_F(BrowserPageTest, AStyleElementsImportOfTheDocumentsBaseIsNotFetched)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    std::string page;
+    PageServer server([&page](const std::string& path) {
+        return path == "/i.css" ? std::string(".a { color: #00ff00 }") : page;
+    });
+    page = "<html><head><base href=\"" + server.URL("/q") + "\"><style>@import url(\"\"); @import \"" +
+           server.URL("/q") + "\"; @import \"i.css\";</style></head><body><p class=a>a</body></html>";
+    ASSERT_TRUE(ShowPage(server, "/p", 2));
+    const std::vector<tova_pix> p = ItemsOf(TOVA_HTML_TAG_P);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(ColorOf(p[0]), 0x00FF00u);
+    const std::vector<std::string> paths = server.Paths();
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/q"), 0) << "the base was fetched as a sheet";
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/i.css"), 1);
 }
 
 // The html element is matched before the head's sheets are in: what they give

@@ -130,6 +130,27 @@ TEST_F(PageStyleTest, ALinkedSheetStillLoadingHoldsBackALaterEmbeddedOne)
     EXPECT_EQ(TPageDepot_AllStylesReady(&fDepot, tova_true), 0);
 }
 
+// The sheets behind one that still loads are all asked for at once, and a
+// sheet before it gets its second call meanwhile; none after it is parsed.
+TEST_F(PageStyleTest, SheetsBehindALoadingOneLoadAtOnceButWaitToBeParsed)
+{
+    Embedded("first");
+    const tova_pix a = Linked("a.css");
+    const tova_pix b = Linked("b.css");
+    Embedded("last");
+    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 0);
+    EXPECT_EQ(fOpenLog.fURLs, std::vector<std::string>({"http://example.test/a.css", "http://example.test/b.css"}));
+    EXPECT_EQ(fParses.fCalls, std::vector<std::string>({"first 1", "first 2"}));
+    Arrive(b);
+    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 0);
+    EXPECT_EQ(fParses.fCalls.size(), 2u) << "b.css waits for a.css";
+    Arrive(a);
+    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 1);
+    EXPECT_EQ(fParses.fCalls, std::vector<std::string>({"first 1", "first 2", "a.css 1", "b.css 1", "last 1", "a.css 2",
+                                                         "b.css 2", "last 2"}));
+    EXPECT_EQ(fOpenLog.fURLs.size(), 2u);
+}
+
 TEST_F(PageStyleTest, TitledSheetsApplyByTheSelection)
 {
     struct Row {
@@ -182,6 +203,18 @@ TEST_F(PageStyleTest, ImportsAreParsedBeforeTheirSheetsSecondCallAndCyclesAreRef
     EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 1);
     EXPECT_EQ(fParses.fCalls, std::vector<std::string>({"http://example.test/a.css 1", "http://example.test/b.css 1",
                                                          "http://example.test/b.css 2", "http://example.test/a.css 2"}));
+}
+
+// A style element's sheet is the document's: importing the page itself (an
+// empty URL resolves to it) is a cycle, and nothing is fetched for it.
+TEST_F(PageStyleTest, AStyleElementImportingItsOwnPageIsACycle)
+{
+    const tova_pix sheet = Embedded("inline");
+    fParses.fImporter = sheet;
+    fParses.fImports = {"http://example.test/page.html", "http://example.test/b.css"};
+    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 0);
+    EXPECT_EQ(fParses.fImportResults, std::vector<int32_t>({TOVA_E_INVAL, 0}));
+    EXPECT_EQ(fOpenLog.fURLs, std::vector<std::string>({"http://example.test/b.css"}));
 }
 
 TEST_F(PageStyleTest, AStepEndsWhenItsBudgetIsSpent)
@@ -275,8 +308,9 @@ TEST_F(PageStyleTest, ForcedStyleChangesLeaveTheRestyleToTheLayoutAndStylesOffFi
     EXPECT_EQ(fOpenLog.fURLs, std::vector<std::string>({"http://example.test/late.css"}));
     Arrive(late);
     EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 1);
+    // The sheets before late.css were read whole while it loaded.
     EXPECT_EQ(fParses.fCalls,
-              std::vector<std::string>({"all 1", "print 1", "late.css 1", "all 2", "print 2", "late.css 2"}));
+              std::vector<std::string>({"all 1", "print 1", "all 2", "print 2", "late.css 1", "late.css 2"}));
 }
 
 TEST_F(PageStyleTest, ALoadedSheetIsReadInItsOwnCharacterSetAndOnlyWhenServedAsASheet)
@@ -352,5 +386,31 @@ TEST_F(PageStyleTest, ASheetReadOnceTheLayoutBeganAsksForARestyleUnlessSheetsAre
         EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 1);
         EXPECT_EQ((fDepot.fStyleFlag & TOVA_DEPOT_STYLE_RESTYLE) != 0, row.fRestyle);
         TPageDepot_DetachPageStyle(&fDepot, linked);
+    }
+}
+
+// A style record of a source or state the depot never makes is reported,
+// not read as one of its own kinds.
+TEST_F(PageStyleTest, AStyleOfNoKnownSourceOrStateIsReported)
+{
+    const tova_pix sheet = Linked("a.css");
+    const struct {
+        const char* fName;
+        uint32_t fSource, fState;
+        const char* fReport;
+    } rows[] = {
+        {"a source above imported", 3, TOVA_PAGESTYLE_STATE_NONE, "a page style of no source"},
+        {"a state above done", TOVA_PAGESTYLE_SRC_LINKED, 5, "a page style of no state"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TPageStyle s = TPageDepot_ReadPageStyle(&fDepot, sheet);
+        s.fPageStyleFlag = (s.fPageStyleFlag & ~uint32_t(TOVA_PAGESTYLE_SRC_MASK)) | row.fSource;
+        s.fStyleState = row.fState;
+        TTree_WriteItem(&fDepot.fTree, sheet, s);
+        TovaExpectAsserts asserts;
+        (void)TPageDepot_StyleReady(&fDepot, sheet);
+        TPageDepot_RefreshPageStyle(&fDepot, sheet, tova_true);
+        EXPECT_TRUE(asserts.Saw(row.fReport));
     }
 }

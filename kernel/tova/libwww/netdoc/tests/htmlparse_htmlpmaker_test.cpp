@@ -174,6 +174,7 @@ protected:
     {
         HTMLParseOptions options;
         options.fCharSet = TOVA_CHARSET_UTF_8;
+        options.fOptionWords[1] = fPageFlags;
         EXPECT_TRUE(fPage.Parse(html, options));
         THTMLPageMaker_ReleaseStrings(&fMaker);
         fMaker = THTMLPageMaker{};
@@ -221,6 +222,7 @@ protected:
                 out.push_back(entry);
         return out;
     }
+    uint32_t fPageFlags = 0;  // the pane's second option word for the pages made
     TElementStyleStore fStore{};
     THTMLPageMakerClass fClass{};
     THTMLPageMaker fMaker{};
@@ -582,9 +584,9 @@ TEST_F(HTMLPageMakerTest, AttributesOfTablePartsFramesAndControls)
 TEST_F(HTMLPageMakerTest, AButtonElementLooksLikeAButton)
 {
     // Both maximum-margin page flags: the button's maximum paddings too.
-    fPage.Pane()->fPage.fFlags |= 0x6;
+    fPageFlags = 0x6;
     ASSERT_EQ(Make("<button>b</button>"), 1);
-    fPage.Pane()->fPage.fFlags &= ~0x6u;
+    fPageFlags = 0;
     const TElementStyleRef button = StyleNamed("button");
     struct Row {
         int32_t fStyle;
@@ -621,6 +623,50 @@ TEST_F(HTMLPageMakerTest, AButtonElementLooksLikeAButton)
             EXPECT_EQ(v.fUnit, row.fUnit);
         }
     }
+}
+
+// The page flags that show noembed and noframes content and ask for the
+// maximum margins are the pane's second option word, the one its layout
+// reads them from; the pane's state flags (started, an inline frame's own
+// pane, a frameset) say nothing of them.
+TEST_F(HTMLPageMakerTest, PageFlagsAreThePanesOptionsNotItsStateFlags)
+{
+    constexpr uint32_t kStarted = 0x2, kFrameset = 0x4, kInlineFrame = 0x10;
+    struct Row {
+        const char* fName;
+        uint32_t fState, fOptions;
+        const char* fPage;
+        const char* fElement;
+        int32_t fStyle;
+        bool fWritten;
+    } const rows[] = {
+        {"an inline frame's page hides noembed", kStarted | kInlineFrame, 0, "<noembed>n</noembed>", "noembed",
+         TOVA_STYLE_NAME_DISPLAY, true},
+        {"the option shows it", kStarted, 0x10, "<noembed>n</noembed>", "noembed", TOVA_STYLE_NAME_DISPLAY, false},
+        {"the option shows noframes", kStarted, 0x20, "<noframes>n</noframes>", "noframes", TOVA_STYLE_NAME_DISPLAY,
+         false},
+        {"a started pane has no side maxima", kStarted, 0, "<blockquote>q</blockquote>", "blockquote",
+         TOVA_STYLE_NAME_X_MAX_MARGIN_LEFT, false},
+        {"the option gives them", 0, 0x2, "<blockquote>q</blockquote>", "blockquote",
+         TOVA_STYLE_NAME_X_MAX_MARGIN_LEFT, true},
+        {"a frameset pane has no top maxima", kStarted | kFrameset, 0, "<p>p</p>", "p",
+         TOVA_STYLE_NAME_X_MAX_MARGIN_TOP, false},
+        {"the option gives them", 0, 0x4, "<p>p</p>", "p", TOVA_STYLE_NAME_X_MAX_MARGIN_TOP, true},
+    };
+    TBrowserPane* pane = fPage.Pane();
+    const uint32_t state = pane->fPage.fFlags;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        fRecording.Release();
+        fRecording.fNames.clear();
+        pane->fPage.fFlags = state | row.fState;
+        fPageFlags = row.fOptions;
+        ASSERT_EQ(Make(std::string("<body>") + row.fPage), 1);
+        const Value v = Read(StyleNamed(row.fElement), row.fStyle);
+        EXPECT_EQ(v.fFound && v.fOrigin == TOVA_STYLE_ORIGIN_DEFAULT, row.fWritten);
+    }
+    pane->fPage.fFlags = state;
+    fPageFlags = 0;
 }
 
 TEST_F(HTMLPageMakerTest, TablesOfLayoutModeAStartTheirTextAfresh)
@@ -679,6 +725,30 @@ TEST_F(HTMLPageMakerTest, NarrowScreensKeepTextClearOfALoneBackgroundImage)
     }
     fPage.Pane()->fPage.fLayoutOptions = 0;
     TFixedString_AddRefCount(fStyleLog.fImage, -1);
+}
+
+// A started pane's list items take the narrow screen's padding; the page
+// flag of the maximum side margins leaves it out.
+TEST_F(HTMLPageMakerTest, NarrowScreensPadTheListItemsOfAStartedPane)
+{
+    constexpr uint32_t kStarted = 0x2;
+    TBrowserPane* pane = fPage.Pane();
+    const uint32_t state = pane->fPage.fFlags;
+    pane->fPage.fLayoutOptions = 0x2;
+    for (const uint32_t flags : {0u, 0x2u}) {
+        SCOPED_TRACE(flags);
+        fRecording.Release();
+        fRecording.fNames.clear();
+        pane->fPage.fFlags = state | kStarted;
+        fPageFlags = flags;
+        ASSERT_EQ(Make("<ul><li>a</ul>"), 1);
+        const Value padding = Read(StyleNamed("li"), TOVA_STYLE_NAME_X_MAX_PADDING_LEFT);
+        EXPECT_EQ(padding.fFound, flags == 0);
+        EXPECT_EQ(padding.fValue, flags == 0 ? 2000 : 0);
+    }
+    pane->fPage.fFlags = state;
+    pane->fPage.fLayoutOptions = 0;
+    fPageFlags = 0;
 }
 
 TEST_F(HTMLPageMakerTest, RightToLeftPagesIndentAndAlignOnTheRight)
