@@ -155,7 +155,7 @@ constexpr int32_t kTableId = TOVA_EDITOR_TYPEID_TABLE, kBodyId = TOVA_EDITOR_TYP
 // One insertion-point operation: what it looks for, its split cascades and its generation chains.
 struct Operation {
     int32_t fWanted;      // the parent type of the box
-    int32_t fAncestor;    // the type whose presence below the container asks for splits; -1 none
+    int32_t fAncestor;    // the type whose presence below the container asks for splits
     StepRow fSplits[6];
     StepRow fChains[6];
 };
@@ -174,10 +174,17 @@ constexpr Operation kTablePart = {
      {-1, {kUnsupported, kEnd}}},
 };
 
+// A table part that stands where no table is gets a table of its own in an
+// anonymous cell (see kTablePart's chains): a row or a cell that goes before
+// it leaves that table and its cell, to go beside the cell as a whole make
+// of the document puts it.
 constexpr Operation kRowOperation = {
     kBodyId,
     kBodyId,
-    {{kBlockId, {kSplitCell, kSplitRow, kEnd}}, {kRowId, {kSplitRow, kEnd}}, {kBodyId, {kEnd}}},
+    {{kBlockId, {kSplitCell, kSplitRow, kEnd}},
+     {kRowId, {kSplitRow, kEnd}},
+     {kBodyId, {kEnd}},
+     {kTableId, {kSplitTableBox, kSplitCell, kSplitRow, kEnd}}},
     {{kBodyId, {kEnd}},
      {kRowId, {kCell, kTable, kBody, kEnd}},
      {kBlockId, {kTable, kBody, kEnd}},
@@ -185,10 +192,12 @@ constexpr Operation kRowOperation = {
      {-1, {kUnsupported, kEnd}}},
 };
 
+// Every anonymous cell lies in a row: looking for one changes nothing for
+// the cell and row cascades, and keeps a table that stands in a block whole.
 constexpr Operation kCellOperation = {
     kRowId,
-    -1,
-    {{kRowId, {kEnd}}, {kBlockId, {kSplitCell, kEnd}}},
+    kRowId,
+    {{kRowId, {kEnd}}, {kBlockId, {kSplitCell, kEnd}}, {kTableId, {kSplitTableBox, kSplitCell, kEnd}}},
     {{kRowId, {kEnd}},
      {kBodyId, {kRow, kEnd}},
      {kTableId, {kBody, kRow, kEnd}},
@@ -274,7 +283,7 @@ int32_t FindPointIn(TPageEditor* e, const Operation& op, tova_pix parent_element
         // row group is the container, going before what an anonymous row of
         // that group holds, goes between the anonymous rows, as a whole make
         // puts it, not into a table of its own inside their cell.
-        const bool cascade = op.fAncestor < 0 || TypeOf(e, container) == op.fAncestor ||
+        const bool cascade = TypeOf(e, container) == op.fAncestor ||
                              TPageEditor_HasAncestorTypeBelow(e, container, ref->fBefore, op.fAncestor);
         if (cascade) {
             const int32_t result = RunAll(e, StepsFor(op.fSplits, RowCount(op.fSplits), type), p);

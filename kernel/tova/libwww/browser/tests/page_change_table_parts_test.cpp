@@ -1,0 +1,59 @@
+// Boxes put by a script beside table parts that sit where no table is (a
+// cell or a caption in a row made of a span, a row group inside a row
+// group): each lands where a whole make of the changed document puts it,
+// box for box.
+#include <string>
+
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tests/page_mutation_support.h"
+
+namespace {
+
+class PageChangeTablePartsTest : public PageMutationTest {};
+
+TEST_F(PageChangeTablePartsTest, ABoxPutBesideATablePartLandsAsAWholeMakePutsIt)
+{
+    const struct {
+        const char* fName;
+        const char* fPage;
+        const char* fParent;  // the id of the element the new one goes into
+        const char* fBefore;  // the id of the sibling it goes before
+        const char* fDisplay;
+    } cases[] = {
+        // The caption and the column group stand in a table of their own in
+        // an anonymous cell of the row: the new cell goes beside that cell.
+        {"a cell before a caption in a row", "<span>a<span id=r style='display:table-row'>"
+                                             "<span id=c style='display:table-caption'>q</span></span></span>",
+         "r", "c", "table-cell"},
+        {"a cell between a text and a caption", "<span id=r style='display:table-row'>w"
+                                                "<span id=c style='display:table-caption'>q</span></span>",
+         "r", "c", "table-cell"},
+        {"a cell before a column group", "<span id=r style='display:table-row'>"
+                                         "<span id=c style='display:table-column-group'></span></span>x",
+         "r", "c", "table-cell"},
+        // The inner row group stands in a table of an anonymous cell of the
+        // outer one: the new row goes beside that cell's row.
+        {"a row before a row group in a row group", "<span id=g style='display:table-header-group'>"
+                                                    "<span id=c style='display:table-row-group'>q</span></span>",
+         "g", "c", "table-row"},
+        {"a row before a column in a row group", "<span id=g style='display:table-row-group'>"
+                                                 "<span id=c style='display:table-column'></span></span>",
+         "g", "c", "table-row"},
+        // Where the table part stands in a block, the new one joins its table.
+        {"a cell before a row group in a block", "<div id=d><span id=c style='display:table-row-group'>q</span></div>",
+         "d", "c", "table-cell"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_TRUE(Load(std::string("<html><body>") + c.fPage + "</body></html>"));
+        Settle();
+        const tova_pix made = NewElement("span", "w");
+        ASSERT_EQ(SetAttr(made, "style", (std::string("display:") + c.fDisplay).c_str()), 0);
+        ASSERT_EQ(TNetDoc_InsertNodes(Doc(), ById(c.fParent), ById(c.fBefore), made, made, 0), 0);
+        Settle();
+        const std::string changed = Dump(fRoot);
+        EXPECT_EQ(changed, WholeRemakeDump());
+    }
+}
+
+}  // namespace
