@@ -1,6 +1,7 @@
 // Layout tree building: the insertion points of boxes and the anonymous
 // table objects, paragraph halves and splits they need.
 #include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_mutation.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_editor_tree_steps.h"
@@ -463,6 +464,11 @@ int32_t TPageEditor_SplitAnonymousCell(TPageEditor* editor, TPageEditorInsertPoi
         const tova_pix half = TPageEditor_NewAnonymousTableCell(editor, row, cell, &half_block);
         if (!half || !half_block) return TOVA_E_NOMEM;
         TPageEditor_MoveBlockChildren(editor, block, p->fBefore, half_block, tova_pix_nil);
+        // What stays in the cell stood below what left it: laid out as it is,
+        // it would keep the room of the boxes gone to the new cell.
+        int32_t x = 0, y = 0;
+        (void)TPageEditor_ItemPosition(editor, block, &x, &y);
+        TPageEditor_MarkDirty(editor, block, y);
         previous = half;
     }
     *p = {row, previous, cell};

@@ -39,6 +39,17 @@ TEST_F(PageChangeTablePartsTest, ABoxPutBesideATablePartLandsAsAWholeMakePutsIt)
         {"a row before a column in a row group", "<span id=g style='display:table-row-group'>"
                                                  "<span id=c style='display:table-column'></span></span>",
          "g", "c", "table-row"},
+        // The anonymous cell is split at the new part: what stays in it is
+        // laid out again from the cell's top.
+        {"a row between a text and a block of a row group", "<span id=g style='display:table-row-group'>"
+                                                           "<span id=s>c<div id=l>d</div></span></span>",
+         "s", "l", "table-row"},
+        {"a row before a list item of a row group", "<span style='display:table-header-group'>"
+                                                    "<span style='display:table-row'>w</span><span id=s>c"
+                                                    "<span id=l style='display:list-item'></span></span></span>",
+         "s", "l", "table-row"},
+        {"a cell between a text and a block of a row", "<span id=r style='display:table-row'>t<div id=l>d</div></span>",
+         "r", "l", "table-cell"},
         // Where the table part stands in a block, the new one joins its table.
         {"a cell before a row group in a block", "<div id=d><span id=c style='display:table-row-group'>q</span></div>",
          "d", "c", "table-cell"},
