@@ -505,7 +505,10 @@ tova_pix TPageEditor_SplitParagraph(TPageEditor* editor, tova_pix paragraph, tov
 int32_t TPageEditor_SplitParagraphAt(TPageEditor* editor, TPageEditorInsertPoint* p)
 {
     const tova_pix paragraph = p->fParent;
-    TPageEditor_ReleaseParagraphLines(editor, paragraph, 0);
+    // The marks the lines left (an inline's background carried to a line's
+    // start) go with the lines: one that came first would count as content
+    // before the split point and leave an empty first half.
+    TPageEditor_UnwrapParagraph(editor, paragraph);
     tova_pix before = paragraph;
     if (p->fBefore && p->fBefore != TTree_FirstChild(&editor->fTree, paragraph)) {
         before = TPageEditor_SplitParagraph(editor, paragraph, p->fBefore);

@@ -1,7 +1,7 @@
 // Boxes put by a script beside table parts that sit where no table is (a
 // cell or a caption in a row made of a span, a row group inside a row
-// group): each lands where a whole make of the changed document puts it,
-// box for box.
+// group), or into a paragraph whose lines were made: each lands where a
+// whole make of the changed document puts it, box for box.
 #include <string>
 
 #include "tova/libtova/testing/tova_testing.h"
@@ -9,7 +9,23 @@
 
 namespace {
 
-class PageChangeTablePartsTest : public PageMutationTest {};
+class PageChangeTablePartsTest : public PageMutationTest {
+public:
+    // The page with a span of the display put into the parent before the
+    // sibling, laid out as it was changed and as a whole make lays it out.
+    void Put(const char* page, const char* parent, const char* before, const char* display, std::string* changed,
+             std::string* whole)
+    {
+        ASSERT_TRUE(Load(std::string("<html><body>") + page + "</body></html>"));
+        Settle();
+        const tova_pix made = NewElement("span", "w");
+        ASSERT_EQ(SetAttr(made, "style", (std::string("display:") + display).c_str()), 0);
+        ASSERT_EQ(TNetDoc_InsertNodes(Doc(), ById(parent), ById(before), made, made, 0), 0);
+        Settle();
+        *changed = Dump(fRoot);
+        *whole = WholeRemakeDump();
+    }
+};
 
 TEST_F(PageChangeTablePartsTest, ABoxPutBesideATablePartLandsAsAWholeMakePutsIt)
 {
@@ -56,14 +72,34 @@ TEST_F(PageChangeTablePartsTest, ABoxPutBesideATablePartLandsAsAWholeMakePutsIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fName);
-        ASSERT_TRUE(Load(std::string("<html><body>") + c.fPage + "</body></html>"));
-        Settle();
-        const tova_pix made = NewElement("span", "w");
-        ASSERT_EQ(SetAttr(made, "style", (std::string("display:") + c.fDisplay).c_str()), 0);
-        ASSERT_EQ(TNetDoc_InsertNodes(Doc(), ById(c.fParent), ById(c.fBefore), made, made, 0), 0);
-        Settle();
-        const std::string changed = Dump(fRoot);
-        EXPECT_EQ(changed, WholeRemakeDump());
+        std::string changed, whole;
+        Put(c.fPage, c.fParent, c.fBefore, c.fDisplay, &changed, &whole);
+        EXPECT_EQ(changed, whole);
+    }
+}
+
+// The paragraph after a block in a span starts its line with the mark of
+// the span's background: a block put before the paragraph's first content
+// leaves no empty paragraph before it, and a table part joins the table
+// before the paragraph.
+TEST_F(PageChangeTablePartsTest, ABoxPutInAParagraphOfMadeLinesSplitsItAtItsContent)
+{
+    const struct {
+        const char* fName;
+        const char* fPage;
+        const char* fDisplay;
+    } cases[] = {
+        {"a block before a picture", "<span id=s>a<div>x</div><img id=i width=5 height=5> b</span>", "block"},
+        {"a block before a text", "<span id=s>a<p>x</p><b id=i>b</b></span>", "block"},
+        {"a row group before a picture", "<span id=s>a<span style='display:table-column-group'></span>"
+                                         "<img id=i width=5 height=5></span>",
+         "table-row-group"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        std::string changed, whole;
+        Put(c.fPage, "s", "i", c.fDisplay, &changed, &whole);
+        EXPECT_EQ(changed, whole);
     }
 }
 
