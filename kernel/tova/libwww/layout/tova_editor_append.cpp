@@ -802,6 +802,12 @@ tova_pix TPageEditor_NewParagraph(TPageEditor* editor, tova_pix block, tova_pix 
     if (!paragraph) return tova_pix_nil;
     MarkDirtyIfAsked(editor, block);
     Link(editor, block, before, paragraph);
+    // Linked before a block, the paragraph is as closed as one a block was
+    // appended after: nothing comes at its end any more.
+    const tova_pix next = TTree_Next(&editor->fTree, paragraph);
+    if (next && TypeOf(editor, next) == TOVA_EDITOR_TYPEID_BLOCK)
+        TPageEditor_EditAs<TEditorParagraph>(editor, paragraph,
+                                             [](TEditorParagraph* p) { p->fParaFlag |= TOVA_EDITOR_PARA_CLOSED; });
     return paragraph;
 }
 

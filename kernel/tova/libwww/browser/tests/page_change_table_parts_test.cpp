@@ -1,7 +1,7 @@
 // Boxes put by a script beside table parts that sit where no table is (a
 // cell or a caption in a row made of a span, a row group inside a row
-// group), or into a paragraph whose lines were made: each lands where a
-// whole make of the changed document puts it, box for box.
+// group), into a paragraph whose lines were made, or before a block: each
+// lands where a whole make of the changed document puts it, box for box.
 #include <string>
 
 #include "tova/libtova/testing/tova_testing.h"
@@ -97,6 +97,28 @@ TEST_F(PageChangeTablePartsTest, ABoxPutInAParagraphOfMadeLinesSplitsItAtItsCont
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fName);
+        std::string changed, whole;
+        Put(c.fPage, "s", "i", c.fDisplay, &changed, &whole);
+        EXPECT_EQ(changed, whole);
+    }
+}
+
+// Inline content put before a block gets a paragraph of its own there; no
+// more content comes at its end, so it is closed, as a whole make closes it
+// when the block comes (an open one is a paragraph still being made).
+TEST_F(PageChangeTablePartsTest, InlineContentPutBeforeABlockEndsItsParagraph)
+{
+    const struct {
+        const char* fPage;
+        const char* fDisplay;
+    } cases[] = {
+        {"<span id=s><span style='display:table-cell'>w</span><span id=i style='display:block'>p</span></span>", "inline"},
+        {"<span id=s><span style='display:table-cell'>w</span><span id=i style='display:table'>p</span></span>",
+         "inline-table"},
+        {"<span id=s><div>x</div><span id=i style='display:list-item'>p</span></span>", "inline-block"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fPage);
         std::string changed, whole;
         Put(c.fPage, "s", "i", c.fDisplay, &changed, &whole);
         EXPECT_EQ(changed, whole);
