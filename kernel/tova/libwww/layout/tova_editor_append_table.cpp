@@ -195,10 +195,15 @@ constexpr Operation kRowOperation = {
 
 // Every anonymous cell lies in a row: looking for one changes nothing for
 // the cell and row cascades, and keeps a table that stands in a block whole.
+// A row in a row stands in a body of such a table: a cell before it leaves
+// the body too.
 constexpr Operation kCellOperation = {
     kRowId,
     kRowId,
-    {{kRowId, {kEnd}}, {kBlockId, {kSplitCell, kEnd}}, {kTableId, {kSplitTableBox, kSplitCell, kEnd}}},
+    {{kRowId, {kEnd}},
+     {kBlockId, {kSplitCell, kEnd}},
+     {kBodyId, {kSplitBody, kSplitTableBox, kSplitCell, kEnd}},
+     {kTableId, {kSplitTableBox, kSplitCell, kEnd}}},
     {{kRowId, {kEnd}},
      {kBodyId, {kRow, kEnd}},
      {kTableId, {kBody, kRow, kEnd}},

@@ -44,6 +44,9 @@ TEST_F(PageChangeTablePartsTest, ABoxPutBesideATablePartLandsAsAWholeMakePutsIt)
         {"a cell between a text and a caption", "<span id=r style='display:table-row'>w"
                                                 "<span id=c style='display:table-caption'>q</span></span>",
          "r", "c", "table-cell"},
+        {"a cell before a row in a row", "<span id=r style='display:table-row'>"
+                                         "<span id=c style='display:table-row'>w</span>w</span>",
+         "r", "c", "table-cell"},
         {"a cell before a column group", "<span id=r style='display:table-row'>"
                                          "<span id=c style='display:table-column-group'></span></span>x",
          "r", "c", "table-cell"},
