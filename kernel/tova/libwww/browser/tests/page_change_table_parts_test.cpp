@@ -69,6 +69,11 @@ TEST_F(PageChangeTablePartsTest, ABoxPutBesideATablePartLandsAsAWholeMakePutsIt)
          "s", "l", "table-row"},
         {"a cell between a text and a block of a row", "<span id=r style='display:table-row'>t<div id=l>d</div></span>",
          "r", "l", "table-cell"},
+        // The column stands first in an anonymous group after the table's
+        // anonymous cell: the block joins that cell, after its text.
+        {"a block before a column of a table", "<span id=t style='display:table'>w"
+                                               "<span id=c style='display:table-column'>q</span></span>",
+         "t", "c", "block"},
         // Where the table part stands in a block, the new one joins its table.
         {"a cell before a row group in a block", "<div id=d><span id=c style='display:table-row-group'>q</span></div>",
          "d", "c", "table-cell"},
