@@ -802,6 +802,12 @@ tova_pix TPageEditor_NewParagraph(TPageEditor* editor, tova_pix block, tova_pix 
     if (!paragraph) return tova_pix_nil;
     MarkDirtyIfAsked(editor, block);
     Link(editor, block, before, paragraph);
+    // Linked before a block, the paragraph is as closed as one a block was
+    // appended after: nothing comes at its end any more.
+    const tova_pix next = TTree_Next(&editor->fTree, paragraph);
+    if (next && TypeOf(editor, next) == TOVA_EDITOR_TYPEID_BLOCK)
+        TPageEditor_EditAs<TEditorParagraph>(editor, paragraph,
+                                             [](TEditorParagraph* p) { p->fParaFlag |= TOVA_EDITOR_PARA_CLOSED; });
     return paragraph;
 }
 
@@ -1303,6 +1309,10 @@ tova_bool AppendBodyBox(TPageEditor* e, tova_pix body, int32_t kind)
     const tova_pix root_block = TPageEditor_Read(e, e->fElementRoot, &TEditorElement::fBox);
     const tova_pix block = TPageEditor_NewBlock(e, root_block, tova_pix_nil, kind);
     if (!block) return tova_false;
+    // Relatively positioned, it holds the boxes placed absolutely in it, as any block does.
+    if ((kind & TOVA_EDITOR_BOX_POSITIONMASK) == TOVA_EDITOR_BOX_POSITION_RELATIVE &&
+        !TPageEditor_MakeRelativeBlockContext(e, body, block, nullptr))
+        return tova_false;
     const tova_pix content = TEditorItem_NewInline(e);
     if (!content) return tova_false;
     int32_t bind = TOVA_EDITOR_BIND_BLOCK;

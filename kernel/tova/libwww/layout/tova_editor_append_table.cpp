@@ -1,6 +1,7 @@
 // Layout tree building: the insertion points of boxes and the anonymous
 // table objects, paragraph halves and splits they need.
 #include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_mutation.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_editor_tree_steps.h"
@@ -155,7 +156,7 @@ constexpr int32_t kTableId = TOVA_EDITOR_TYPEID_TABLE, kBodyId = TOVA_EDITOR_TYP
 // One insertion-point operation: what it looks for, its split cascades and its generation chains.
 struct Operation {
     int32_t fWanted;      // the parent type of the box
-    int32_t fAncestor;    // the type whose presence below the container asks for splits; -1 none
+    int32_t fAncestor;    // the type whose presence below the container asks for splits
     StepRow fSplits[6];
     StepRow fChains[6];
 };
@@ -174,10 +175,17 @@ constexpr Operation kTablePart = {
      {-1, {kUnsupported, kEnd}}},
 };
 
+// A table part that stands where no table is gets a table of its own in an
+// anonymous cell (see kTablePart's chains): a row or a cell that goes before
+// it leaves that table and its cell, to go beside the cell as a whole make
+// of the document puts it.
 constexpr Operation kRowOperation = {
     kBodyId,
     kBodyId,
-    {{kBlockId, {kSplitCell, kSplitRow, kEnd}}, {kRowId, {kSplitRow, kEnd}}, {kBodyId, {kEnd}}},
+    {{kBlockId, {kSplitCell, kSplitRow, kEnd}},
+     {kRowId, {kSplitRow, kEnd}},
+     {kBodyId, {kEnd}},
+     {kTableId, {kSplitTableBox, kSplitCell, kSplitRow, kEnd}}},
     {{kBodyId, {kEnd}},
      {kRowId, {kCell, kTable, kBody, kEnd}},
      {kBlockId, {kTable, kBody, kEnd}},
@@ -185,10 +193,17 @@ constexpr Operation kRowOperation = {
      {-1, {kUnsupported, kEnd}}},
 };
 
+// Every anonymous cell lies in a row: looking for one changes nothing for
+// the cell and row cascades, and keeps a table that stands in a block whole.
+// A row in a row stands in a body of such a table: a cell before it leaves
+// the body too.
 constexpr Operation kCellOperation = {
     kRowId,
-    -1,
-    {{kRowId, {kEnd}}, {kBlockId, {kSplitCell, kEnd}}},
+    kRowId,
+    {{kRowId, {kEnd}},
+     {kBlockId, {kSplitCell, kEnd}},
+     {kBodyId, {kSplitBody, kSplitTableBox, kSplitCell, kEnd}},
+     {kTableId, {kSplitTableBox, kSplitCell, kEnd}}},
     {{kRowId, {kEnd}},
      {kBodyId, {kRow, kEnd}},
      {kTableId, {kBody, kRow, kEnd}},
@@ -274,7 +289,7 @@ int32_t FindPointIn(TPageEditor* e, const Operation& op, tova_pix parent_element
         // row group is the container, going before what an anonymous row of
         // that group holds, goes between the anonymous rows, as a whole make
         // puts it, not into a table of its own inside their cell.
-        const bool cascade = op.fAncestor < 0 || TypeOf(e, container) == op.fAncestor ||
+        const bool cascade = TypeOf(e, container) == op.fAncestor ||
                              TPageEditor_HasAncestorTypeBelow(e, container, ref->fBefore, op.fAncestor);
         if (cascade) {
             const int32_t result = RunAll(e, StepsFor(op.fSplits, RowCount(op.fSplits), type), p);
@@ -454,6 +469,11 @@ int32_t TPageEditor_SplitAnonymousCell(TPageEditor* editor, TPageEditorInsertPoi
         const tova_pix half = TPageEditor_NewAnonymousTableCell(editor, row, cell, &half_block);
         if (!half || !half_block) return TOVA_E_NOMEM;
         TPageEditor_MoveBlockChildren(editor, block, p->fBefore, half_block, tova_pix_nil);
+        // What stays in the cell stood below what left it: laid out as it is,
+        // it would keep the room of the boxes gone to the new cell.
+        int32_t x = 0, y = 0;
+        (void)TPageEditor_ItemPosition(editor, block, &x, &y);
+        TPageEditor_MarkDirty(editor, block, y);
         previous = half;
     }
     *p = {row, previous, cell};
@@ -490,7 +510,10 @@ tova_pix TPageEditor_SplitParagraph(TPageEditor* editor, tova_pix paragraph, tov
 int32_t TPageEditor_SplitParagraphAt(TPageEditor* editor, TPageEditorInsertPoint* p)
 {
     const tova_pix paragraph = p->fParent;
-    TPageEditor_ReleaseParagraphLines(editor, paragraph, 0);
+    // The marks the lines left (an inline's background carried to a line's
+    // start) go with the lines: one that came first would count as content
+    // before the split point and leave an empty first half.
+    TPageEditor_UnwrapParagraph(editor, paragraph);
     tova_pix before = paragraph;
     if (p->fBefore && p->fBefore != TTree_FirstChild(&editor->fTree, paragraph)) {
         before = TPageEditor_SplitParagraph(editor, paragraph, p->fBefore);

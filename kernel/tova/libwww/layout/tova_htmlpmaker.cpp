@@ -956,7 +956,13 @@ tova_pix ParagraphBeforeAppend(THTMLPageMaker* self, TPageEditor* editor, tova_p
     const tova_pix box = AppendPointOf(self, editor, end);
     tova_pix before = tova_pix_nil;
     if (box != tova_pix_nil) {
-        before = TTree_Prev(&editor->fTree, box);
+        // A box first in an anonymous wrapper (a column in its group) has
+        // what goes before it before the wrapper.
+        tova_pix at = box;
+        while (TTree_Prev(&editor->fTree, at) == tova_pix_nil && TTree_Parent(&editor->fTree, at) != tova_pix_nil &&
+               (TPageEditor_ItemVariantFlag(editor, TTree_Parent(&editor->fTree, at)) & TOVA_EDITOR_COMMONVARIANT_ANONYMOUS))
+            at = TTree_Parent(&editor->fTree, at);
+        before = TTree_Prev(&editor->fTree, at);
     } else {
         const tova_pix parent = THTMLPageMaker_LayoutItemOf(self, TTree_Parent(&THTMLPageMaker_Outline(self)->fTree, end));
         const tova_pix own = TPageEditor_ElementBoxPix(editor, parent);

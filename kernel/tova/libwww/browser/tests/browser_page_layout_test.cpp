@@ -1,5 +1,7 @@
 // Browser pages laid out: fonts, floats, blocks and positioned boxes as the
 // made page places them.
+#include <cstring>
+
 #include "tova/libwww/browser/tests/browser_page_support.h"
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/layout/tova_editor_dump.h"
@@ -429,6 +431,47 @@ TEST_F(BrowserPageTest, APositionedImageIsPlacedAsItsObjectWithItsSpacingByItsOf
     (void)TPageEditor_FloatBaseAvailableSize(editor, base, &width, &height);
     ASSERT_GT(width, 40);
     EXPECT_EQ(placed(images[1]).fX, width - 5 - 20);
+}
+
+// A relatively positioned body is the containing block of the boxes placed
+// absolutely in it, as any relatively positioned block is, and moves by its
+// offsets with what it holds.
+TEST_F(BrowserPageTest, ARelativelyPositionedBodyHoldsItsAbsolutelyPlacedBoxes)
+{
+    const struct {
+        const char* fBody;
+        int32_t fX, fY;  // where the placed box lands: from the body's box when relative, else on the page
+    } cases[] = {
+        {"position:relative;margin:30px;border:1px solid", 1 + 5, 1 + 7},
+        {"position:relative;margin:0;left:20px;top:10px", 5, 7},
+        {"display:table;position:relative;margin:30px", 5, 7},
+        {"margin:30px", 5, 7},  // not positioned: the page holds it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fBody);
+        TPageEditor* editor = LaidOut((std::string("<html><body style='") + c.fBody +
+                                       "'><p>text</p><div style='position:absolute;left:5px;top:7px'>a</div></body></html>")
+                                          .c_str());
+        ASSERT_NE(editor, nullptr);
+        const std::vector<tova_pix> divs = ItemsOf(TOVA_HTML_TAG_DIV), bodies = ItemsOf(TOVA_HTML_TAG_BODY);
+        ASSERT_EQ(divs.size(), 1u);
+        ASSERT_EQ(bodies.size(), 1u);
+        int32_t x = 0, y = 0, body_x = 0, body_y = 0;
+        (void)TPageEditor_ItemPosition(editor, TPageEditor_ElementBoxPix(editor, divs[0]), &x, &y);
+        (void)TPageEditor_ItemPosition(editor, TPageEditor_ElementBoxPix(editor, bodies[0]), &body_x, &body_y);
+        if (strstr(c.fBody, "relative")) {
+            EXPECT_EQ(x - body_x, c.fX);
+            EXPECT_EQ(y - body_y, c.fY);
+            // The offsets move the body and what it holds.
+            if (strstr(c.fBody, "left:20px")) {
+                EXPECT_EQ(body_x, 20);
+            }
+        } else {
+            EXPECT_EQ(body_x, 30);
+            EXPECT_EQ(x, c.fX);
+            EXPECT_EQ(y, c.fY);
+        }
+    }
 }
 
 // The layout dump names each item of the made page, an element with its tag

@@ -132,6 +132,11 @@ TEST_F(EditorTreeTest, ABlockClosesTheParagraphBeforeIt)
     (void)TPageEditor_NewBlock(&fEditor, fBlock, later, 0x10);
     EXPECT_FALSE(Get<TEditorParagraph>(later).fParaFlag & TOVA_EDITOR_PARA_CLOSED);
     EXPECT_EQ(TTree_Prev(&fEditor.fTree, block), open);
+    // A paragraph linked before a block is closed at once; before another paragraph it stays open.
+    const tova_pix before_block = TPageEditor_NewParagraph(&fEditor, fBlock, block);
+    EXPECT_TRUE(Get<TEditorParagraph>(before_block).fParaFlag & TOVA_EDITOR_PARA_CLOSED);
+    const tova_pix before_paragraph = TPageEditor_NewParagraph(&fEditor, fBlock, later);
+    EXPECT_FALSE(Get<TEditorParagraph>(before_paragraph).fParaFlag & TOVA_EDITOR_PARA_CLOSED);
     // Appending after a paragraph already closed breaks the model.
     TovaExpectAsserts asserts;
     Change<TEditorParagraph>(later, [](TEditorParagraph* p) { p->fParaFlag |= TOVA_EDITOR_PARA_CLOSED; });
