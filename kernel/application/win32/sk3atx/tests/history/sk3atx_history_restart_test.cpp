@@ -1,6 +1,7 @@
 // History and visited links across a restart of the browser: the host layer
 // keeps both stores when the browser ends and gives them to the next one; a
 // kept block that is cut or damaged is refused without losing the other.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -157,26 +158,29 @@ private:
 // for again; after a restart (a second copy's card with start values
 // restarts the browser and opens it at once, while the first window is
 // still on its way back to its history's page) that page is shown, not a
-// blank pane under its name.
+// blank pane under its name; and so after a second such card, handed over
+// while the first is shown in the viewer's window, the active one.
 TEST_F(HistoryRestartTest, ACardLeavesTheWindowItWasOpenedFromOnItsPage)
 {
-    for (const bool restart : {false, true}) {
-        SCOPED_TRACE(restart ? "at a restart" : "from a shown page");
+    for (const int restarts : {0, 1, 2}) {
+        SCOPED_TRACE(restarts == 0 ? "from a shown page" : restarts == 1 ? "at a restart" : "at a second restart");
         const CardFile card;
         ASSERT_TRUE(Open("/p1"));
         size_t seen = 0;
         (void)NewPaths(fServer, &seen);
-        if (restart) {
-            EndBrowser();
-            fStarted = StartRecordedBrowser() == 0;
-            ASSERT_TRUE(fStarted);
+        for (int i = 0; i < std::max(restarts, 1); ++i) {
+            if (restarts) {
+                EndBrowser();
+                fStarted = StartRecordedBrowser() == 0;
+                ASSERT_TRUE(fStarted);
+            }
+            SetLocation(card.URL().c_str());
+            ASSERT_TRUE(Settle());
+            ASSERT_TRUE(ClipaViewer_HoldsCard(&GetBrowserGlue()->fClipaViewer)) << "the card is shown";
         }
-        SetLocation(card.URL().c_str());
-        ASSERT_TRUE(Settle());
-        ASSERT_TRUE(ClipaViewer_HoldsCard(&GetBrowserGlue()->fClipaViewer)) << "the card is shown";
         EXPECT_EQ(GetBrowserGlue()->fWindowCount, 2);
         EXPECT_EQ(WindowShownPath(0), "/p1");
-        EXPECT_EQ(NewPaths(fServer, &seen), restart ? std::vector<std::string>{"/p1"} : std::vector<std::string>{});
+        EXPECT_EQ(NewPaths(fServer, &seen), std::vector<std::string>(size_t(restarts), "/p1"));
         EndBrowser();
         BrowserData_Forget(GetBrowserGlue());
         fStarted = StartRecordedBrowser() == 0;
