@@ -2,10 +2,6 @@
 // in the same run: each kernel's viewer draws its page.
 #include <filesystem>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "app/shell/bars.h"
 #include "app/views/tests/view_fixture.h"
 #include "platform/gfx/gfx.h"
@@ -60,16 +56,9 @@ protected:
 
 // One of the two kernels stays loaded after its run and the other is unloaded
 // and loaded again; a handset that cannot start comes between them once.
+// Under the leak checker, the kernel unloaded leaves no block behind.
 TEST_F(PDFSwitchTest, APDFDrawsAfterEverySwitchOfHandset)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // A kernel unloaded here takes with it the globals that held what it
-    // kept for its next start (the host's texts, the TLS library's
-    // configuration), so the checker sees those blocks as lost:
-    // this test is about drawing and memory safety across the switches, and
-    // the blocks a switch leaves behind are a known fault of their own.
-    __lsan::ScopedDisabler kept_by_unloaded_kernels;
-#endif
     const std::string pdf = native_ + "/doc.pdf";
     std::filesystem::copy_file(std::string(NEXASIM_TEST_PAGES) + "/text.pdf", pdf);
     AddHandset("FIRST", Kernel("nexasim_0602.dll"), 164, 0);

@@ -27,7 +27,7 @@ namespace {
 TControlsArea& Area() { return HostAreas().fControls; }
 // The glue's table for the run, none outside a run.
 const TNativeControlHost* Host() { return Area().fNativeHost; }
-constexpr char kFileClass[] = "NativeFileWnd";
+THostOwnClass gFileClass{"NativeFileWnd", {}, false};
 
 uint32_t NextId() { return Area().fNativeNextId++ & 0xFFFF; }
 
@@ -301,7 +301,7 @@ intptr_t FileButtonProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
 
 // ---- CJpnButton's label -------------------------------------------------------------
 
-constexpr char kLabelClass[] = "NativeButtonLabel";
+THostOwnClass gLabelClass{"NativeButtonLabel", {}, false};
 
 bool CheckStyle(uint32_t style) { return (style & 6) != 0; }
 
@@ -486,15 +486,9 @@ void MeasureComboItem(TNativeControl* c, ui::MeasureItemInfo* info)
 
 bool RegisterClasses()
 {
-    static const bool registered = [] {
-        if (!ui::RegisterControlClasses())
-            return false;
-        // A second registration (another load of the library) finds the class there.
-        (void)plat::WindowClassAdd(kFileClass, &FileProc);
-        (void)plat::WindowClassAdd(kLabelClass, &LabelProc);
-        return true;
-    }();
-    return registered;
+    static const bool registered = ui::RegisterControlClasses();
+    return registered && HostWnd_RegisterOwnClass(gFileClass, FileProc) &&
+           HostWnd_RegisterOwnClass(gLabelClass, LabelProc);
 }
 
 THostWindow Make(std::string_view className, std::string_view text, uint32_t style, uint32_t exStyle,
@@ -549,7 +543,7 @@ bool MakeLabel(TNativeControl* c, const char* caption)
 {
     const plat::Rect r = plat::WindowClientRect(c->window);
     const NativeRect at = NativeLabel_Placement(ui::WindowStyle(c->window), r.width(), r.height());
-    c->label = Make(kLabelClass, kNative_LabelText, ui::ws::Child | ui::ws::Visible, 0, c->window,
+    c->label = Make(HostWnd_OwnClassName(gLabelClass), kNative_LabelText, ui::ws::Child | ui::ws::Visible, 0, c->window,
                     {at.left, at.top, at.right, at.bottom}, 0);
     if (!c->label)
         return false;
@@ -631,7 +625,7 @@ THostWindow MakeWindow(TNativeControl* c, const NativeControlRecord* r, const TN
     }
     case NativeControlType::File: {
         c->kind = NativeWndKind::File;
-        c->window = Make(kFileClass, "", base, 0, k->pane, rect, 0);
+        c->window = Make(HostWnd_OwnClassName(gFileClass), "", base, 0, k->pane, rect, 0);
         if (!c->window)
             return 0;
         const char* caption = UIText_Get(148, Host() ? Host()->language : 0);
@@ -761,6 +755,12 @@ char* ChosenFileBytes(const std::string& path, int32_t* outLength)
 }  // namespace
 
 void NativeControl_SetHost(const TNativeControlHost* host) { Area().fNativeHost = host; }
+
+void NativeControl_UnregisterClasses()
+{
+    HostWnd_UnregisterOwnClass(gFileClass);
+    HostWnd_UnregisterOwnClass(gLabelClass);
+}
 const TNativeControlHost* NativeControl_Host() { return Host(); }
 
 TNativeControl* NativeControl_FromWindow(THostWindow window)

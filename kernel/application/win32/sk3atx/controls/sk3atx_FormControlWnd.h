@@ -106,6 +106,10 @@ struct TNativeControlHost {
 
 void NativeControl_SetHost(const TNativeControlHost* host);  // nil: none
 const TNativeControlHost* NativeControl_Host();
+// The window classes of this copy of the library, registered with the first
+// control, go with the display's end: a kernel unloaded after its run may
+// leave no class behind whose procedure is gone.
+void NativeControl_UnregisterClasses();
 
 // The control a window stands for (its container for a file control's
 // children), nil for none.

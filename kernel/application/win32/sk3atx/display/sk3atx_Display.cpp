@@ -133,6 +133,7 @@ void Win32GUI_Finalize()
     DisplayArea_Free(&Area());
     CPane_UnregisterClasses();
     EmbedWnd_UnregisterClasses();
+    NativeControl_UnregisterClasses();
     HostWnd_UnregisterOwnClass(gFrameClass);
 }
 

@@ -26,6 +26,21 @@ TBrowserWindow* ActiveWindow(CBrowserGlue* glue)
     return glue->fActiveWindow ? glue->fActiveWindow->fCoreWindow : nullptr;
 }
 
+// The window whose history is kept: the active one, unless that is a
+// viewer's own window (a card's or a mail's), which holds no page history
+// of its own; then the first page window, where the next start gives the
+// history back. A card opened while another was shown would otherwise
+// leave the next browser's first window with no history and no page.
+TBrowserWindow* BrowsedWindow(CBrowserGlue* glue)
+{
+    const CGlueWindow* active = glue->fActiveWindow;
+    if (active && active->fKind == kGlueWindow_Viewer)
+        for (int32_t i = 0; i < glue->fWindowCount; ++i)
+            if (glue->fWindows[i]->fKind == kGlueWindow_Page && glue->fWindows[i]->fCoreWindow)
+                return glue->fWindows[i]->fCoreWindow;
+    return active ? active->fCoreWindow : nullptr;
+}
+
 // The block copied into the host's memory and freed; nil when there is none
 // or no room.
 uint8_t* TakeBlock(tova_vhandle block, int32_t length)
@@ -207,7 +222,7 @@ void BrowserData_Save(CBrowserGlue* glue)
     kept.fVisitLength = kept.fVisits ? length : 0;
     if (visits != TOVA_E_OK || (length > 0 && !kept.fVisits))
         plat::DebugOutput("The visited links could not be kept for the next start.\n");
-    TBrowserWindow* window = ActiveWindow(glue);
+    TBrowserWindow* window = BrowsedWindow(glue);
     if (!window || !window->fHistory.fHeadEntry) {
         WriteFile(glue, kept);
         return;

@@ -17,8 +17,8 @@ struct TGlueKeptData {
     int32_t fHistoryStep;  // the step the window was on, from its oldest entry
 };
 
-// Keeps the visits and the active window's history, before the browser
-// ends; a store that cannot be written is not kept (and said so in the
+// Keeps the visits and the active window's history (the first page
+// window's while a viewer's window is active), before the browser ends; a store that cannot be written is not kept (and said so in the
 // debug output).
 void BrowserData_Save(CBrowserGlue* glue);
 // Reads them back into a browser whose first window is active, and lets

@@ -310,6 +310,15 @@ void CBrowserGlue_Construct(CBrowserGlue* glue, const TBrowserGlueClass* cls)
     glue->fNextWindowId = 1;
 }
 
+void CBrowserGlue_ReleaseHostData(CBrowserGlue* glue)
+{
+    THostSettings& s = glue->fSettings;
+    for (THostText* text :
+         {&s.fHostsFilePath, &s.fSimulateMode, &s.fGpsLocationData, &s.fMyProfileData, &s.fDataSaveDirectory})
+        HostText_Free(text);
+    BrowserData_Forget(glue);
+}
+
 TBrowser* CBrowserGlue_Browser(CBrowserGlue* glue)
 {
     return glue->fBrowser;

@@ -352,6 +352,9 @@ void CBrowserGlue_Construct(CBrowserGlue* glue, const TBrowserGlueClass* cls);
 void CBrowserGlue_SetToolkitControls(tova_bool on);
 int32_t CBrowserGlue_Initialize(CBrowserGlue* glue);
 void CBrowserGlue_Finalize(CBrowserGlue* glue);
+// Lets go of the host's texts and of what the runs kept for the next start,
+// at the library's end (they outlive every run, not the library).
+void CBrowserGlue_ReleaseHostData(CBrowserGlue* glue);
 TBrowser* CBrowserGlue_Browser(CBrowserGlue* glue);
 int32_t CBrowserGlue_InitMain(CBrowserGlue* glue);
 void CBrowserGlue_FinalizeMain(CBrowserGlue* glue);

@@ -60,6 +60,21 @@ CBrowserWnd& Wnd()
     return gBrowserWnd;
 }
 
+// The library's end (unloaded at a handset switch, or the program's exit):
+// the texts the host set and the blocks a run kept for the next start live
+// in the platform's memory, held by this copy's globals alone, which go
+// with it; the next load is given its texts again and reads its file.
+struct LibraryEnd {
+    LibraryEnd() = default;
+    LibraryEnd(const LibraryEnd&) = delete;
+    LibraryEnd& operator=(const LibraryEnd&) = delete;
+    ~LibraryEnd()
+    {
+        if (CBrowserGlue* glue = gBrowserWnd.fGlue)
+            CBrowserGlue_ReleaseHostData(glue);
+    }
+} gLibraryEnd;
+
 void ClearCoreTimers(CBrowserWnd& wnd)
 {
     for (int32_t i = 0; i < kCoreTimer_Count; ++i) {

@@ -1,6 +1,7 @@
 // Formatting contexts: a parsed page formatted whole and in time slices, restarts by dirty
 // marks at their restart points, and positioned boxes in their containing blocks.
 #include "tova/libwww/layout/tests/editor_format_support.h"
+#include "tova/libwww/layout/tova_editor_dynamic.h"
 
 namespace {
 
@@ -429,29 +430,75 @@ TEST_F(EditorFormatTest, APendingPositionWaitsForTheCanvasThatShowsIt)
     EXPECT_FALSE(fLayout.fPendingSet & 0x1);
 }
 
-// A slice with time left goes on to the next context that needs it.
+// A slice with time left goes on to the next context that needs it. The
+// search for the next context goes on from the last one, through its
+// children, its siblings and those of the contexts around it: whatever
+// order the contexts stand in (boxes side by side, each with boxes of its
+// own, stacked below the page, among it and above it by their z-index, or
+// inside a relative inline that became a stacking context), the slice
+// formats every one that needs it.
 TEST_F(EditorFormatTest, ASliceWithTimeLeftFormatsEveryContextThatNeedsIt)
 {
-    Lay("<html><body><p>first</p><nav>placed</nav><p>last</p></body></html>");
-    Finish();
-    std::vector<tova_pix> contexts;
-    TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
-        if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_CONTEXT) contexts.push_back(pix);
-        return 0;
-    });
-    ASSERT_GE(contexts.size(), 2u);
-    fClass.fEditorMaxStayTimeFG = fClass.fEditorMaxStayTimeBG = 100000;
-    EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
-    const std::string sliced = Geometry();
-    for (tova_pix context : contexts) {
-        EXPECT_EQ(StateOf(context).fWalk.fPix, tova_pix_nil);
-        EXPECT_FALSE(StateOf(context).fFlag & (TOVA_EDITOR_FORMATCTX_APPENDED | TOVA_EDITOR_FORMATCTX_NEEDFORMAT));
+    // A nav has no z-index; a section stacks above the page, an article
+    // below it, and a main is a relative block above both; an em is a
+    // relative inline.
+    const DocumentStyles absolute = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK},
+                                     {TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_ABSOLUTE}};
+    fOwnSheet["section"] = fOwnSheet["article"] = absolute;
+    fOwnSheet["main"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}, {TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_RELATIVE}};
+    fOwnSheet["em"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE}, {TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_RELATIVE}};
+    fOwnLengths["section"] = {{TOVA_STYLE_NAME_Z_INDEX, 2}, {TOVA_STYLE_NAME_LEFT, 100}};
+    fOwnLengths["article"] = {{TOVA_STYLE_NAME_Z_INDEX, -1}, {TOVA_STYLE_NAME_LEFT, 60}};
+    fOwnLengths["main"] = {{TOVA_STYLE_NAME_Z_INDEX, 3}};
+    const struct {
+        const char* fBody;
+        const char* fContexts;  // the context tree it makes, in the order the search goes
+        bool fInlineStacks = false;  // the em is given a z-index once laid out, as a script would
+    } pages[] = {
+        {"<p>first</p><nav>placed</nav><p>last</p>", "CONTEXT(CONTEXT)"},
+        {"<nav>a<nav>b</nav></nav><section>c<nav>d</nav></section><article>e<nav>f</nav></article>",
+         "CONTEXT(CONTEXT(CONTEXT),CONTEXT,CONTEXT,CONTEXT(CONTEXT))"},
+        {"<article>e<nav>f</nav></article><section>c<nav>d</nav></section><nav>a<nav>b</nav></nav>",
+         "CONTEXT(CONTEXT(CONTEXT),CONTEXT,CONTEXT,CONTEXT(CONTEXT))"},
+        {"<section>c<article>e</article><nav>d</nav></section><main>m<section>s</section><nav>n</nav></main>"
+         "<nav>a</nav>",
+         "CONTEXT(CONTEXT,CONTEXT(CONTEXT,CONTEXT),BLOCKCONTEXT(CONTEXT,CONTEXT))"},
+        {"<main>m<article>e<nav>f</nav></article></main><nav>a</nav><section>c<section>s<nav>d</nav></section></section>",
+         "CONTEXT(CONTEXT,CONTEXT(CONTEXT(CONTEXT)),BLOCKCONTEXT(CONTEXT(CONTEXT)))"},
+        // Stacking, the relative inline gathers the box inside it.
+        {"<nav>a</nav><p>x<em>y<nav>z</nav></em></p><nav>w</nav>", "CONTEXT(CONTEXT,CONTEXT,INLINECONTEXT(CONTEXT))", true},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.fBody);
+        StartAgain();
+        Lay(std::string("<html><body>") + page.fBody + "</body></html>");
+        Finish();
+        if (page.fInlineStacks) {
+            const tova_pix em = Get<TEditorInlineContext>(Nth(TOVA_EDITOR_TYPEID_INLINECONTEXT, 0)).fCtx.fElement;
+            Restyle(em, {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE}, {TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_RELATIVE}},
+                    {{TOVA_STYLE_NAME_Z_INDEX, 1}});
+            ASSERT_TRUE(TPageEditor_RestyleZOrder(&fEditor, em, tova_false));
+        }
+        ASSERT_EQ(Contexts(RootContext()), page.fContexts);
+        std::vector<tova_pix> contexts;
+        TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+            if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_CONTEXT) contexts.push_back(pix);
+            return 0;
+        });
+        ASSERT_GE(contexts.size(), 2u);
+        fClass.fEditorMaxStayTimeFG = fClass.fEditorMaxStayTimeBG = 100000;
+        EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
+        const std::string sliced = Geometry();
+        for (tova_pix context : contexts) {
+            EXPECT_EQ(StateOf(context).fWalk.fPix, tova_pix_nil);
+            EXPECT_FALSE(StateOf(context).fFlag & (TOVA_EDITOR_FORMATCTX_APPENDED | TOVA_EDITOR_FORMATCTX_NEEDFORMAT));
+        }
+        EXPECT_TRUE(fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE);
+        EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), 1);
+        TPageEditor_InvalidateContextTree(&fEditor, RootContext());
+        ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+        EXPECT_EQ(Geometry(), sliced);
     }
-    EXPECT_TRUE(fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE);
-    EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), 1);
-    TPageEditor_InvalidateContextTree(&fEditor, RootContext());
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
-    EXPECT_EQ(Geometry(), sliced);
 }
 
 // Resetting the context states gives back a table being sized in slices and

@@ -75,25 +75,6 @@ TEST_F(ControlsPicture, EachControlNormalFocusedAndDisabled)
         "native_controls.actual.png");
 }
 
-// The width of what is drawn in a window's inner part, by the pixels that
-// differ from the one at its inner top left.
-int32_t InkWidth(THostWindow window, int32_t inset, int32_t rightInset)
-{
-    const plat::Rect r = plat::gfx::WindowSurfaceRect(window);
-    const plat::gfx::Surface* surface = plat::gfx::WindowSurface(window);
-    if (!surface)
-        return -1;
-    const auto background = surface->pixel(r.left + inset, r.top + inset);
-    int32_t first = r.right, last = r.left - 1;
-    for (int32_t y = r.top + inset; y < r.bottom - inset; ++y)
-        for (int32_t x = r.left + inset; x < r.right - rightInset; ++x)
-            if (surface->pixel(x, y) != background) {
-                first = std::min(first, x);
-                last = std::max(last, x);
-            }
-    return last >= first ? last - first + 1 : 0;
-}
-
 // Captions and options keep "&&" for each "&" of the page's text, as the
 // desktop's own controls do; on the screen it is one "&".
 TEST_F(ControlsPicture, AnAmpersandShowsOnceInCaptionsAndOptions)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -56,6 +57,25 @@ inline THostWindow TestPane(const char* className, int32_t width, int32_t height
     info.rect = {0, 0, width, height};
     info.visible = true;
     return plat::WindowCreate(info);
+}
+
+// The width of what is drawn in a window's inner part, by the pixels that
+// differ from the one at its inner top left.
+inline int32_t InkWidth(THostWindow window, int32_t inset, int32_t rightInset)
+{
+    const plat::Rect r = plat::gfx::WindowSurfaceRect(window);
+    const plat::gfx::Surface* surface = plat::gfx::WindowSurface(window);
+    if (!surface)
+        return -1;
+    const auto background = surface->pixel(r.left + inset, r.top + inset);
+    int32_t first = r.right, last = r.left - 1;
+    for (int32_t y = r.top + inset; y < r.bottom - inset; ++y)
+        for (int32_t x = r.left + inset; x < r.right - rightInset; ++x)
+            if (surface->pixel(x, y) != background) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return last >= first ? last - first + 1 : 0;
 }
 
 // Files of the given bytes for the file controls to choose, removed with the record.

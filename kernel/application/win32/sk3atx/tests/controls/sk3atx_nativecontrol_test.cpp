@@ -1,5 +1,6 @@
 // The display record's native form-control words over a started browser.
 #include "sk3atx_host_test.h"
+#include "controls_test_support.h"
 
 #include <cstring>
 #include <string>
@@ -45,6 +46,78 @@ TPageFocusState* ShowLocalPage(const char* path)
     TBrowserPane* root = GetGlueBrowserRootPane();
     TBrowserPane_UpdateFocusTargets(root);
     return TPageDepot_FocusState(root);
+}
+
+// Another kernel in the process (one switched away from stays loaded) may
+// hold classes of these controls' base names, and a display's end removes
+// this copy's own, which the next start registers again: either way a file
+// select and a button made through word 43 run this copy's procedures: the
+// browse button's click reaches the page, the label draws its caption and
+// hands its press to the button.
+TEST_F(NativeControlTest, AFileSelectAndAButtonWorkBesideAnotherKernelsClassesAndAfterARestart)
+{
+    ASSERT_TRUE(fStarted);
+    const char* const theirs[] = {"NativeFileWnd", "NativeButtonLabel"};
+    for (const char* name : theirs)
+        ASSERT_TRUE(plat::WindowClassAdd(name, plat::WindowDefaultProcedure)) << name << " is free for another kernel";
+    static std::vector<int32_t> inputs;
+    std::vector<std::string> ours;
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "after a restart" : "beside another kernel's classes");
+        if (restarted) {
+            EndBrowser();
+            for (const std::string& name : ours) {
+                EXPECT_TRUE(plat::WindowClassAdd(name, plat::WindowDefaultProcedure)) << name << " outlived the display";
+                (void)plat::WindowClassRemove(name);
+            }
+            fStarted = StartRecordedBrowser() == 0;
+            ASSERT_TRUE(fStarted);
+        }
+        const TNativeControlHost* original = NativeControl_Host();
+        ASSERT_NE(original, nullptr);
+        TNativeControlHost recording = *original;
+        recording.pageInput = [](void*, THostWindow, int32_t, int32_t event) { inputs.push_back(event); };
+        recording.focusAt = [](void*, THostWindow, int32_t, int32_t) {};
+        NativeControl_SetHost(&recording);
+        auto* create = WordAs<decltype(Win32GUI_CreateControl)>(kAWS_CreateControlProc);
+        auto* dispose = WordAs<decltype(Win32GUI_DisposeControl)>(kAWS_DisposeControlProc);
+        const THostRect rect{0, 0, 240, 320};
+        CPane* pane = CPane_New(GetBrowserWnd()->fWindow, &rect, true, 1, 32);
+        ASSERT_NE(pane, nullptr);
+        TPWSControlDesc fileDesc{};
+        fileDesc.fKind = static_cast<int32_t>(NativeControlType::File);
+        fileDesc.fSize = 10;
+        fileDesc.fMaxLength = -1;
+        fileDesc.fPix = 7;
+        char caption[] = "Send";
+        TPWSControlDesc buttonDesc = fileDesc;
+        buttonDesc.fKind = static_cast<int32_t>(NativeControlType::Submit);
+        buttonDesc.fValue = caption;
+        buttonDesc.fValueLength = 4;
+        buttonDesc.fPix = 8;
+        TNativeControl* file = create(pane, &fileDesc, 12);
+        TNativeControl* button = create(pane, &buttonDesc, 12);
+        ASSERT_TRUE(file && button);
+        (void)NativeControl_Show(file, 1);
+        (void)NativeControl_Show(button, 1);
+        inputs.clear();
+        plat::MessageSend(file->button, plat::msg::LButtonDown, 1, plat::MakeLParam(2, 3));
+        plat::MessageSend(file->button, plat::msg::LButtonUp, 0, plat::MakeLParam(2, 3));
+        EXPECT_EQ(inputs, (std::vector<int32_t>{0, 1, 2, 3})) << "the click reaches the page";
+        plat::ui::Invalidate(button->label);
+        EXPECT_GT(controls::InkWidth(button->label, 0, 0), 0) << "the caption is drawn";
+        (void)plat::ui::FocusSet(plat::kNoWindow);
+        plat::MessageSend(button->label, plat::msg::LButtonDown, 1, plat::MakeLParam(2, 2));
+        plat::MessageSend(button->label, plat::msg::LButtonUp, 0, plat::MakeLParam(2, 2));
+        EXPECT_EQ(plat::ui::FocusGet(), button->window) << "the label hands its press to the button";
+        ours = {plat::WindowClassOf(file->window), plat::WindowClassOf(button->label)};
+        dispose(nullptr, file, fileDesc.fKind);
+        dispose(nullptr, button, buttonDesc.fKind);
+        CPane_Delete(pane);
+        NativeControl_SetHost(original);
+    }
+    for (const char* name : theirs)
+        EXPECT_TRUE(plat::WindowClassRemove(name));
 }
 
 // An edit made through word 43 takes a value through word 44 and gives it

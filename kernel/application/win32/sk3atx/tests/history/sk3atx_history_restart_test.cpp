@@ -1,10 +1,12 @@
 // History and visited links across a restart of the browser: the host layer
 // keeps both stores when the browser ends and gives them to the next one; a
 // kept block that is cut or damaged is refused without losing the other.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -157,28 +159,101 @@ private:
 // for again; after a restart (a second copy's card with start values
 // restarts the browser and opens it at once, while the first window is
 // still on its way back to its history's page) that page is shown, not a
-// blank pane under its name.
+// blank pane under its name; and so after a second such card, handed over
+// while the first is shown in the viewer's window, the active one.
 TEST_F(HistoryRestartTest, ACardLeavesTheWindowItWasOpenedFromOnItsPage)
 {
-    for (const bool restart : {false, true}) {
-        SCOPED_TRACE(restart ? "at a restart" : "from a shown page");
+    for (const int restarts : {0, 1, 2}) {
+        SCOPED_TRACE(restarts == 0 ? "from a shown page" : restarts == 1 ? "at a restart" : "at a second restart");
         const CardFile card;
         ASSERT_TRUE(Open("/p1"));
         size_t seen = 0;
         (void)NewPaths(fServer, &seen);
-        if (restart) {
-            EndBrowser();
-            fStarted = StartRecordedBrowser() == 0;
-            ASSERT_TRUE(fStarted);
+        for (int i = 0; i < std::max(restarts, 1); ++i) {
+            if (restarts) {
+                EndBrowser();
+                fStarted = StartRecordedBrowser() == 0;
+                ASSERT_TRUE(fStarted);
+            }
+            SetLocation(card.URL().c_str());
+            ASSERT_TRUE(Settle());
+            ASSERT_TRUE(ClipaViewer_HoldsCard(&GetBrowserGlue()->fClipaViewer)) << "the card is shown";
         }
-        SetLocation(card.URL().c_str());
-        ASSERT_TRUE(Settle());
-        ASSERT_TRUE(ClipaViewer_HoldsCard(&GetBrowserGlue()->fClipaViewer)) << "the card is shown";
         EXPECT_EQ(GetBrowserGlue()->fWindowCount, 2);
         EXPECT_EQ(WindowShownPath(0), "/p1");
-        EXPECT_EQ(NewPaths(fServer, &seen), restart ? std::vector<std::string>{"/p1"} : std::vector<std::string>{});
+        EXPECT_EQ(NewPaths(fServer, &seen), std::vector<std::string>(size_t(restarts), "/p1"));
         EndBrowser();
         BrowserData_Forget(GetBrowserGlue());
+        fStarted = StartRecordedBrowser() == 0;
+        ASSERT_TRUE(fStarted && Settle());
+    }
+}
+
+// The end keeps the history of the window browsed in: the active page
+// window, or while a viewer's own window is active, the first page window
+// listed, where the next start gives it back; none when only a viewer's
+// window is left.
+TEST_F(HistoryRestartTest, TheEndKeepsTheHistoryOfTheWindowBrowsedIn)
+{
+    CBrowserGlue* glue = GetBrowserGlue();
+    const auto openInNewWindow = [&](const char* path) {
+        CGlueWindow* window = CBrowserGlue_CreatePageWindow(glue, nullptr);
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(CBrowserGlue_AddWindow(glue, window), 0);
+        ASSERT_NE(CBrowserGlue_ActivateWindow(glue, window), 0);
+        ASSERT_TRUE(Open(path));
+    };
+    const auto showCard = [&](const CardFile& card) {
+        SetLocation(card.URL().c_str());
+        ASSERT_TRUE(Settle());
+        ASSERT_TRUE(ClipaViewer_HoldsCard(&glue->fClipaViewer));
+    };
+    // A card opened from a page, whose window is closed then.
+    const auto cardAlone = [&](const CardFile& card) {
+        ASSERT_TRUE(Open("/p1"));
+        showCard(card);
+        CBrowserGlue_CloseWindow(glue, glue->fWindows[0]);
+        ASSERT_EQ(glue->fWindowCount, 1);
+    };
+    const struct {
+        const char* name;
+        std::function<void(const CardFile&)> browse;
+        const char* steps;  // the first window's after the restart
+    } rows[] = {
+        {"the second page window active",
+         [&](const CardFile&) {
+             ASSERT_TRUE(Open("/p1"));
+             openInNewWindow("/p2");
+             ASSERT_TRUE(Open("/p3"));
+         },
+         "1/0: /p2 [/p3]"},
+        {"a card's window active",
+         [&](const CardFile& card) {
+             ASSERT_TRUE(Open("/p1"));
+             ASSERT_TRUE(Open("/p2"));
+             showCard(card);
+         },
+         "1/0: /p1 [/p2]"},
+        {"a card's window active, listed before the page window",
+         [&](const CardFile& card) {
+             cardAlone(card);
+             openInNewWindow("/p2");
+             ASSERT_NE(CBrowserGlue_ActivateIndex(glue, 0), 0);
+         },
+         "0/0: [/p2]"},
+        {"only a card's window left", cardAlone, "0/0:"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        {
+            const CardFile card;
+            row.browse(card);
+            ASSERT_TRUE(Restart());
+        }
+        EXPECT_EQ(Steps(), row.steps);
+        // The next row starts afresh.
+        EndBrowser();
+        BrowserData_Forget(glue);
         fStarted = StartRecordedBrowser() == 0;
         ASSERT_TRUE(fStarted && Settle());
     }
