@@ -492,6 +492,36 @@ TEST_F(CSSLookupTest, OnePropertyOfTheStyleAttributeAsText)
                            [&] { EXPECT_EQ(text, result == TOVA_E_NOMEM ? "(nil)" : ""); }, [&] {});
 }
 
+// The parser keeps the set of the sheet it read last, while a style attribute
+// holds the page's bytes: read in that set, a byte of a character can open an
+// escape or swallow the closing quote, and what follows is lost.
+TEST_F(CSSLookupTest, AStyleAttributeIsReadInThePagesSetWhateverSheetCameLast)
+{
+    struct Row {
+        const char* name;
+        int32_t page;       // the page's set, which has no archetype to convert to
+        int32_t last_sheet;
+        const char* style;
+    } rows[] = {
+        {"a Shift_JIS trail byte that is a backslash", TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_US_ASCII,
+         "font-family: '\x95\x5c'; color: red"},  // 表
+        {"after a UTF-8 sheet", TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_UTF_8, "font-family: '\x95\x5c'; color: red"},
+        {"a UTF-8 byte that would lead a Shift_JIS pair", TOVA_CHARSET_UTF_8, TOVA_CHARSET_SHIFT_JIS,
+         "font-family: '\xe3\x81\x82'; color: red"},  // あ
+        {"an ASCII page after a Shift_JIS sheet", TOVA_CHARSET_US_ASCII, TOVA_CHARSET_SHIFT_JIS,
+         "font-family: '\x95\\\\'; color: red"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(TCSSParser_Restart(&fParser));
+        fTree.fCharSet = r.page;
+        fTree.fArchCharSet = 0;
+        Sheet("h1 { color: blue }", r.last_sheet);
+        const tova_pix p = El(0, "p", {{"style", r.style}});
+        EXPECT_EQ(ApplyColor(Result(p)).fColor, Named("red"));
+    }
+}
+
 TEST_F(CSSLookupTest, AStyleAttributeOfAnEUCJPPageIsReadInTheSheetsSet)
 {
     fTree.fCharSet = TOVA_CHARSET_EUC_JP;
