@@ -559,6 +559,10 @@ tova_bool TCSSLookup_ParseStyleAttr(TCSSParser* parser, const char* text, int32_
     p->fOrigin = TOVA_CSS_STYLE_TYPE_STYLEATTR;
     p->fCurSpecificity = kStyleAttrSpecificity;
     p->fPseudoMask = 0;
+    // The attribute is read again at every lookup of its element and its
+    // declarations live for one lookup: they take no order numbers from the
+    // sheets, which would run out on a page that restyles long enough.
+    const int32_t decl_count = p->fDeclCount;
     p->fDeclCount += 10000;
     // Plain declarations go to the first list; each block gets one of its own,
     // collected with its state as soon as it is read.
@@ -598,7 +602,7 @@ tova_bool TCSSLookup_ParseStyleAttr(TCSSParser* parser, const char* text, int32_
         }
         if (p->fRest == rest) TCSSParser_Advance(p, 1);
     }
-    p->fDeclCount -= 10000;
+    p->fDeclCount = decl_count;
     if (p->fClass && p->fClass->Notify)
         p->fClass->Notify(p, TOVA_CSS_NOTIFY_STYLE_ATTRIBUTE, uintptr_t(io_lists[0]), 0);
     p->fOrigin = origin;

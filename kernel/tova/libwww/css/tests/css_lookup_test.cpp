@@ -122,6 +122,19 @@ TEST_F(CSSLookupTest, EqualSpecificityTheLaterWins)
     EXPECT_EQ(a.fColor, Named("blue"));
 }
 
+// A style attribute is read again at every lookup of its element; were its
+// declarations to take order numbers of the sheets, a page restyling one
+// element long enough would leave every later rule the same last number, and
+// of two such rules of equal specificity the earlier could win.
+TEST_F(CSSLookupTest, RereadingAStyleAttributeLeavesTheSheetsTheirOrder)
+{
+    const tova_pix div = El(0, "div");
+    const tova_pix p = El(div, "p", {{"class", "a"}, {"style", "margin-top: 1px"}});
+    for (int i = 0; i < 32768; ++i) Result(p);
+    Sheet("p.a { color: red } div .a { color: blue }");
+    EXPECT_EQ(ApplyColor(Result(p)).fColor, Named("blue"));
+}
+
 TEST_F(CSSLookupTest, HoverEntriesSurviveAndApplyOnlyInTheirState)
 {
     const tova_pix a = El(0, "a", {{"href", "x"}});
