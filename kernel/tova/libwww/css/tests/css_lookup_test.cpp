@@ -178,6 +178,11 @@ TEST_F(CSSLookupTest, ImportanceAndTheStyleAttribute)
     }
     const tova_pix q = El(0, "p", {{"style", "color: red; :hover { color: blue }"}});
     EXPECT_EQ(ApplyColor(Result(q), 1u << TOVA_CSS_PSEUDO_HOVER).fColor, Named("blue"));
+    // An owner that switched style attributes off keeps to the sheets.
+    fOwner.fSettings |= TOVA_CSS_OWNER_NO_STYLE_ATTRIBUTES;
+    ASSERT_TRUE(TCSSParser_Restart(&fParser));
+    Sheet("p { color: green }");
+    EXPECT_EQ(ApplyColor(Result(q), 1u << TOVA_CSS_PSEUDO_HOVER).fColor, Named("green"));
 }
 
 TEST_F(CSSLookupTest, ConditionsOfTheSubject)
