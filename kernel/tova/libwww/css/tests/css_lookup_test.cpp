@@ -359,8 +359,11 @@ TEST_F(CSSLookupTest, CombinatorsAndNoMatch)
     const tova_pix ul = El(div, "ul");
     const tova_pix li1 = El(ul, "li");
     const tova_pix li2 = El(ul, "li");
-    Sheet("div.menu > ul li + li { color: red } div > li { color: blue }");
+    const tova_pix a = El(0, "a", {{"href", "x"}});
+    const tova_pix span = El(a, "span");
+    Sheet("div.menu > ul li + li { color: red } div > li { color: blue } a span { color: green }");
     EXPECT_EQ(ApplyColor(Result(li2)).fColor, Named("red"));
+    EXPECT_EQ(ApplyColor(Result(span)).fColor, Named("green")) << "the first element type counts among the ancestors";
     EXPECT_EQ(Result(li1), 0u) << "no rule and no style attribute: no result";
     EXPECT_FALSE(TCSSLookup_DependsOnState(&fParser.fDict, 0, TOVA_CSS_PSEUDO_HOVER));
     EXPECT_EQ(Result(li2), Result(li2)) << "equal results are stored once";
@@ -441,6 +444,7 @@ TEST_F(CSSLookupTest, OriginFiltersOfTheRunningLookup)
         << "the lighter colour of the same state was dropped while collecting";
     EXPECT_EQ(ApplyColor(result, 0, TOVA_CSS_STYLE_TYPE_STYLEATTR).fColor, Named("blue"));
     EXPECT_EQ(ApplyColor(result, 0, 16).fCount, 0) << "no origin nibble is 16";
+    EXPECT_EQ(ApplyColor(result, 0, TOVA_CSS_STYLE_TYPE_DEFAULT).fCount, 0) << "origin 0 is the user agent's sheet alone";
     TCSSLookup lookup;
     TCSSLookup_Begin(&fParser.fDict, result, 0, &lookup);
     int32_t origin = -1;
