@@ -1,5 +1,6 @@
 // Rule lookup and cascade over a small document tree: order, states, the style
 // attribute, importance, first-child and lang, the lookup context's locking.
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -361,9 +362,13 @@ TEST_F(CSSLookupTest, CombinatorsAndNoMatch)
     const tova_pix li2 = El(ul, "li");
     const tova_pix a = El(0, "a", {{"href", "x"}});
     const tova_pix span = El(a, "span");
-    Sheet("div.menu > ul li + li { color: red } div > li { color: blue } a span { color: green }");
+    const tova_pix form = El(0, "form");
+    const tova_pix field = El(form, "span");
+    Sheet("div.menu > ul li + li { color: red } div > li { color: blue } a span { color: green } "
+          "form span { color: lime }");
     EXPECT_EQ(ApplyColor(Result(li2)).fColor, Named("red"));
     EXPECT_EQ(ApplyColor(Result(span)).fColor, Named("green")) << "the first element type counts among the ancestors";
+    EXPECT_EQ(ApplyColor(Result(field)).fColor, Named("lime")) << "element types beyond 31 count among the ancestors";
     EXPECT_EQ(Result(li1), 0u) << "no rule and no style attribute: no result";
     EXPECT_FALSE(TCSSLookup_DependsOnState(&fParser.fDict, 0, TOVA_CSS_PSEUDO_HOVER));
     EXPECT_EQ(Result(li2), Result(li2)) << "equal results are stored once";
@@ -601,6 +606,41 @@ TEST_F(CSSLookupContextTest, LocksOnceAndKeepsTheHeavierOfOneProperty)
     EXPECT_TRUE(tova_std_vhandle_realloc(fParser.fDict.fCascade, tova_std_vhandle_size(fParser.fDict.fCascade)));
     TCSSParser_FreeDeclList(&fParser, light);
     TCSSParser_FreeDeclList(&fParser, heavy);
+}
+
+// The bottom-up merge over runs of every width, with runs left over at the
+// end: every entry comes out once, by weight and then order.
+TEST_F(CSSLookupContextTest, SortOrdersByWeightThenOrderAndKeepsEveryEntry)
+{
+    const char* kDeclarations[] = {"color: red",      "margin-top: 1px", "margin-left: 1px", "padding-top: 1px",
+                                   "width: 1px",      "height: 1px",     "font-size: 1px",   "padding-left: 1px",
+                                   "text-indent: 1px", "line-height: 1"};
+    const int32_t kWeights[] = {0x02000300, 0x02000001, 0x02010000, 0x02000001, 0x00000002,
+                                0x02000100, 0x03010000, 0x02000001, 0x00000001, 0x02000100};
+    std::vector<tova_pix> lists;
+    TCSSLookupContext c;
+    TCSSLookupContext_Initialize(&c, &fParser.fDict);
+    for (size_t i = 0; i < std::size(kDeclarations); ++i) {
+        lists.push_back(Declarations((std::string("{ ") + kDeclarations[i] + " }").c_str()));
+        TCSSLookup_AddDeclarations(&c, lists.back(), 0, kWeights[i], &fTree, 0);
+    }
+    ASSERT_EQ(c.fCascade->fCount, int32_t(std::size(kDeclarations)));
+    TCSSLookup_SortEntries(&c);
+    std::vector<tova_pix> seen;
+    for (int32_t i = 0; i < c.fCascade->fCount; ++i) {
+        const TCSSCascadeEntry& e = c.fCascade->fEntries[i];
+        seen.push_back(e.fDecl);
+        if (i == 0) continue;
+        const TCSSCascadeEntry& before = c.fCascade->fEntries[i - 1];
+        EXPECT_TRUE(before.fWeight < e.fWeight || (before.fWeight == e.fWeight && before.fOrder < e.fOrder))
+            << "entry " << i;
+    }
+    TCSSLookupContext_Tidy(&c);
+    std::sort(seen.begin(), seen.end());
+    std::vector<tova_pix> collected = lists;
+    std::sort(collected.begin(), collected.end());
+    EXPECT_EQ(seen, collected);
+    for (tova_pix list : lists) TCSSParser_FreeDeclList(&fParser, list);
 }
 
 TEST_F(CSSLookupContextTest, StyleNamesOutsideTheTableAreNeverCollected)
