@@ -559,6 +559,10 @@ tova_bool TCSSLookup_ParseStyleAttr(TCSSParser* parser, const char* text, int32_
     p->fOrigin = TOVA_CSS_STYLE_TYPE_STYLEATTR;
     p->fCurSpecificity = kStyleAttrSpecificity;
     p->fPseudoMask = 0;
+    // The attribute is read again at every lookup of its element and its
+    // declarations live for one lookup: they take no order numbers from the
+    // sheets, which would run out on a page that restyles long enough.
+    const int32_t decl_count = p->fDeclCount;
     p->fDeclCount += 10000;
     // Plain declarations go to the first list; each block gets one of its own,
     // collected with its state as soon as it is read.
@@ -598,7 +602,7 @@ tova_bool TCSSLookup_ParseStyleAttr(TCSSParser* parser, const char* text, int32_
         }
         if (p->fRest == rest) TCSSParser_Advance(p, 1);
     }
-    p->fDeclCount -= 10000;
+    p->fDeclCount = decl_count;
     if (p->fClass && p->fClass->Notify)
         p->fClass->Notify(p, TOVA_CSS_NOTIFY_STYLE_ATTRIBUTE, uintptr_t(io_lists[0]), 0);
     p->fOrigin = origin;
@@ -619,18 +623,22 @@ tova_bool TCSSLookup_ReadStyleAttribute(TCSSParser* parser, TPageOutline* tree, 
     if (!TPageOutline_GetAttribute(tree, element, "style", 5, -1, &offset, &length) || offset < 0 || length <= 0)
         return tova_true;
     // The value is copied out of the tree first: reading it allocates.
-    // It is made the sheet's set, as the values that selectors compare.
+    // It is made the sheet's set, as the values that selectors compare, and
+    // read in it: the parser holds the set of the sheet it read last.
     const bool convert = TPageOutline_ValuesInOtherSet(tree);
+    const int32_t stored = tree->fCharSet >= 0 ? tree->fCharSet : parser->fCharset;
+    const int32_t read_in = convert ? tree->fArchCharSet : stored;
     const char* content = TPageOutline_LockContent(tree);
-    TString decoded = WWWUtil_DecodeToString(content + offset, length, nullptr,
-                                             convert ? tree->fArchCharSet : parser->fCharset,
-                                             convert ? tree->fCharSet : parser->fCharset, 11);
+    TString decoded = WWWUtil_DecodeToString(content + offset, length, nullptr, read_in, stored, 11);
     if (!decoded) decoded = String_NewSS(content + offset, length);
     TPageOutline_UnlockContent(tree);
     if (!decoded) return tova_false;
     const char* text = static_cast<const char*>(tova_std_vhandle_lock(decoded));
+    const int32_t sheet_set = parser->fCharset;
+    parser->fCharset = read_in;
     TCSSLookup_ParseStyleAttr(parser, text, TString_Length(decoded), base, context, tree, element, io_lists,
                               io_list_count, max_lists);
+    parser->fCharset = sheet_set;
     tova_std_vhandle_unlock(decoded);
     tova_std_vhandle_free(decoded);
     return tova_true;

@@ -24,6 +24,7 @@ TEST_F(LexTest, DimensionsConvertAndSaturate)
     } rows[] = {
         {"px keeps the integer only", "12.3456px", 0, true, TOVA_CSS_KIND_LENGTH, 12, 0, TOVA_CSS_UNIT_PX, ""},
         {"negative em", "-0.5em", 0, true, TOVA_CSS_KIND_LENGTH, 0, -500, TOVA_CSS_UNIT_EM, ""},
+        {"ex as read", "2ex", 0, true, TOVA_CSS_KIND_LENGTH, 2, 2000, TOVA_CSS_UNIT_EX, ""},
         {"point-led percentage", ".5%", 0, true, TOVA_CSS_KIND_PERCENT, 0, 500, TOVA_CSS_UNIT_NONE, ""},
         {"inch to points", "1in", 0, true, TOVA_CSS_KIND_LENGTH, 72, 72000, TOVA_CSS_UNIT_PT, ""},
         {"centimetres to points", "2.54cm", 0, true, TOVA_CSS_KIND_LENGTH, 72, 72000, TOVA_CSS_UNIT_PT, ""},
@@ -135,6 +136,8 @@ TEST_F(LexTest, IdentifiersAndEscapes)
         {"code written as raw bytes", "\\3042 z", 0, true, std::string("\x30\x42z"), ""},
         {"three-byte code", "\\10FFFF", 0, true, std::string("\x10\xFF\xFF"), ""},
         {"six hex digits at most", "\\0000417", 0, true, "A7", ""},
+        {"a space after the seventh digit ends the name", "\\0000417 x", 0, true, "A7", " x"},
+        {"256 is the first code of two bytes", "a\\100 ", 0, true, std::string("a\x01"), ""},
         {"line continuation dropped", "a\\\nb", 0, true, "ab", ""},
         {"leading dash", "-wap-marquee;", 0, true, "-wap-marquee", ";"},
         {"digit cannot start", "1st", 0, false, "", "1st"},

@@ -1,5 +1,6 @@
 // Rule lookup and cascade over a small document tree: order, states, the style
 // attribute, importance, first-child and lang, the lookup context's locking.
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -122,6 +123,19 @@ TEST_F(CSSLookupTest, EqualSpecificityTheLaterWins)
     EXPECT_EQ(a.fColor, Named("blue"));
 }
 
+// A style attribute is read again at every lookup of its element; were its
+// declarations to take order numbers of the sheets, a page restyling one
+// element long enough would leave every later rule the same last number, and
+// of two such rules of equal specificity the earlier could win.
+TEST_F(CSSLookupTest, RereadingAStyleAttributeLeavesTheSheetsTheirOrder)
+{
+    const tova_pix div = El(0, "div");
+    const tova_pix p = El(div, "p", {{"class", "a"}, {"style", "margin-top: 1px"}});
+    for (int i = 0; i < 32768; ++i) Result(p);
+    Sheet("p.a { color: red } div .a { color: blue }");
+    EXPECT_EQ(ApplyColor(Result(p)).fColor, Named("blue"));
+}
+
 TEST_F(CSSLookupTest, HoverEntriesSurviveAndApplyOnlyInTheirState)
 {
     const tova_pix a = El(0, "a", {{"href", "x"}});
@@ -165,6 +179,11 @@ TEST_F(CSSLookupTest, ImportanceAndTheStyleAttribute)
     }
     const tova_pix q = El(0, "p", {{"style", "color: red; :hover { color: blue }"}});
     EXPECT_EQ(ApplyColor(Result(q), 1u << TOVA_CSS_PSEUDO_HOVER).fColor, Named("blue"));
+    // An owner that switched style attributes off keeps to the sheets.
+    fOwner.fSettings |= TOVA_CSS_OWNER_NO_STYLE_ATTRIBUTES;
+    ASSERT_TRUE(TCSSParser_Restart(&fParser));
+    Sheet("p { color: green }");
+    EXPECT_EQ(ApplyColor(Result(q), 1u << TOVA_CSS_PSEUDO_HOVER).fColor, Named("green"));
 }
 
 TEST_F(CSSLookupTest, ConditionsOfTheSubject)
@@ -341,8 +360,15 @@ TEST_F(CSSLookupTest, CombinatorsAndNoMatch)
     const tova_pix ul = El(div, "ul");
     const tova_pix li1 = El(ul, "li");
     const tova_pix li2 = El(ul, "li");
-    Sheet("div.menu > ul li + li { color: red } div > li { color: blue }");
+    const tova_pix a = El(0, "a", {{"href", "x"}});
+    const tova_pix span = El(a, "span");
+    const tova_pix form = El(0, "form");
+    const tova_pix field = El(form, "span");
+    Sheet("div.menu > ul li + li { color: red } div > li { color: blue } a span { color: green } "
+          "form span { color: lime }");
     EXPECT_EQ(ApplyColor(Result(li2)).fColor, Named("red"));
+    EXPECT_EQ(ApplyColor(Result(span)).fColor, Named("green")) << "the first element type counts among the ancestors";
+    EXPECT_EQ(ApplyColor(Result(field)).fColor, Named("lime")) << "element types beyond 31 count among the ancestors";
     EXPECT_EQ(Result(li1), 0u) << "no rule and no style attribute: no result";
     EXPECT_FALSE(TCSSLookup_DependsOnState(&fParser.fDict, 0, TOVA_CSS_PSEUDO_HOVER));
     EXPECT_EQ(Result(li2), Result(li2)) << "equal results are stored once";
@@ -423,6 +449,7 @@ TEST_F(CSSLookupTest, OriginFiltersOfTheRunningLookup)
         << "the lighter colour of the same state was dropped while collecting";
     EXPECT_EQ(ApplyColor(result, 0, TOVA_CSS_STYLE_TYPE_STYLEATTR).fColor, Named("blue"));
     EXPECT_EQ(ApplyColor(result, 0, 16).fCount, 0) << "no origin nibble is 16";
+    EXPECT_EQ(ApplyColor(result, 0, TOVA_CSS_STYLE_TYPE_DEFAULT).fCount, 0) << "origin 0 is the user agent's sheet alone";
     TCSSLookup lookup;
     TCSSLookup_Begin(&fParser.fDict, result, 0, &lookup);
     int32_t origin = -1;
@@ -492,6 +519,36 @@ TEST_F(CSSLookupTest, OnePropertyOfTheStyleAttributeAsText)
                            [&] { EXPECT_EQ(text, result == TOVA_E_NOMEM ? "(nil)" : ""); }, [&] {});
 }
 
+// The parser keeps the set of the sheet it read last, while a style attribute
+// holds the page's bytes: read in that set, a byte of a character can open an
+// escape or swallow the closing quote, and what follows is lost.
+TEST_F(CSSLookupTest, AStyleAttributeIsReadInThePagesSetWhateverSheetCameLast)
+{
+    struct Row {
+        const char* name;
+        int32_t page;       // the page's set, which has no archetype to convert to
+        int32_t last_sheet;
+        const char* style;
+    } rows[] = {
+        {"a Shift_JIS trail byte that is a backslash", TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_US_ASCII,
+         "font-family: '\x95\x5c'; color: red"},  // 表
+        {"after a UTF-8 sheet", TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_UTF_8, "font-family: '\x95\x5c'; color: red"},
+        {"a UTF-8 byte that would lead a Shift_JIS pair", TOVA_CHARSET_UTF_8, TOVA_CHARSET_SHIFT_JIS,
+         "font-family: '\xe3\x81\x82'; color: red"},  // あ
+        {"an ASCII page after a Shift_JIS sheet", TOVA_CHARSET_US_ASCII, TOVA_CHARSET_SHIFT_JIS,
+         "font-family: '\x95\\\\'; color: red"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(TCSSParser_Restart(&fParser));
+        fTree.fCharSet = r.page;
+        fTree.fArchCharSet = 0;
+        Sheet("h1 { color: blue }", r.last_sheet);
+        const tova_pix p = El(0, "p", {{"style", r.style}});
+        EXPECT_EQ(ApplyColor(Result(p)).fColor, Named("red"));
+    }
+}
+
 TEST_F(CSSLookupTest, AStyleAttributeOfAnEUCJPPageIsReadInTheSheetsSet)
 {
     fTree.fCharSet = TOVA_CHARSET_EUC_JP;
@@ -549,6 +606,41 @@ TEST_F(CSSLookupContextTest, LocksOnceAndKeepsTheHeavierOfOneProperty)
     EXPECT_TRUE(tova_std_vhandle_realloc(fParser.fDict.fCascade, tova_std_vhandle_size(fParser.fDict.fCascade)));
     TCSSParser_FreeDeclList(&fParser, light);
     TCSSParser_FreeDeclList(&fParser, heavy);
+}
+
+// The bottom-up merge over runs of every width, with runs left over at the
+// end: every entry comes out once, by weight and then order.
+TEST_F(CSSLookupContextTest, SortOrdersByWeightThenOrderAndKeepsEveryEntry)
+{
+    const char* kDeclarations[] = {"color: red",      "margin-top: 1px", "margin-left: 1px", "padding-top: 1px",
+                                   "width: 1px",      "height: 1px",     "font-size: 1px",   "padding-left: 1px",
+                                   "text-indent: 1px", "line-height: 1"};
+    const int32_t kWeights[] = {0x02000300, 0x02000001, 0x02010000, 0x02000001, 0x00000002,
+                                0x02000100, 0x03010000, 0x02000001, 0x00000001, 0x02000100};
+    std::vector<tova_pix> lists;
+    TCSSLookupContext c;
+    TCSSLookupContext_Initialize(&c, &fParser.fDict);
+    for (size_t i = 0; i < std::size(kDeclarations); ++i) {
+        lists.push_back(Declarations((std::string("{ ") + kDeclarations[i] + " }").c_str()));
+        TCSSLookup_AddDeclarations(&c, lists.back(), 0, kWeights[i], &fTree, 0);
+    }
+    ASSERT_EQ(c.fCascade->fCount, int32_t(std::size(kDeclarations)));
+    TCSSLookup_SortEntries(&c);
+    std::vector<tova_pix> seen;
+    for (int32_t i = 0; i < c.fCascade->fCount; ++i) {
+        const TCSSCascadeEntry& e = c.fCascade->fEntries[i];
+        seen.push_back(e.fDecl);
+        if (i == 0) continue;
+        const TCSSCascadeEntry& before = c.fCascade->fEntries[i - 1];
+        EXPECT_TRUE(before.fWeight < e.fWeight || (before.fWeight == e.fWeight && before.fOrder < e.fOrder))
+            << "entry " << i;
+    }
+    TCSSLookupContext_Tidy(&c);
+    std::sort(seen.begin(), seen.end());
+    std::vector<tova_pix> collected = lists;
+    std::sort(collected.begin(), collected.end());
+    EXPECT_EQ(seen, collected);
+    for (tova_pix list : lists) TCSSParser_FreeDeclList(&fParser, list);
 }
 
 TEST_F(CSSLookupContextTest, StyleNamesOutsideTheTableAreNeverCollected)
