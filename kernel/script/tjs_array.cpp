@@ -710,11 +710,29 @@ int32_t AnswerLength(TJSThread* thr, TJSObject obj, Place length)
 
 // The register of a routine's progress words.
 enum : int32_t { kProgress = 0, kState = 1, kSortState = 2, kJoinLength = 2 };
+// The registers where join and sort keep the length they began with: an
+// element's toString or a comparator may change the array's, and the length
+// read again let one that grows it keep them going for ever.
+enum : int32_t { kJoinLengthRegister = 2, kSortLengthRegister = 1 };
+
+bool PushLength(TJSThread* thr, TJSRegArray* regs, uint32_t length)
+{
+    TJSValue v;
+    SetPlace(thr, length, &v);
+    return TJSRegArray_Push(thr, regs, &v);
+}
+
+uint32_t KeptLength(TJSThread* thr, TJSRegArray* regs, int32_t i)
+{
+    TJSValue v;
+    TJSRegArray_Get(regs, i, &v);
+    return TJSValue_ToUint32(&v, thr->fContext);
+}
 
 // join keeps its position in word 0, its state in word 1 (0 first entry,
 // 1 running, 2 waiting for an element's text) and the text's length so far
-// in word 2; the separator is register 0,
-// the text so far register 1 and the element being converted register 2.
+// in word 2; the separator is register 0, the text so far register 1, the
+// length it began with register 2 and the element being converted register 3.
 int32_t JoinWith(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, bool with_separator)
 {
     TJSObject obj;
@@ -727,13 +745,14 @@ int32_t JoinWith(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, bool w
         const TJSString separator = TJSRegArray_StringAtOrDefault(thr, regs, 0, ",", 1);
         if (!separator)
             return TJSBuiltin_Pending(thr);  // a conversion runs; entered again
-        if (!TJSRegArray_SetLength(thr, regs, 1) || !TJSRegArray_PushText(thr, regs, "", 0))
+        if (!TJSRegArray_SetLength(thr, regs, 1) || !TJSRegArray_PushText(thr, regs, "", 0) ||
+            !PushLength(thr, regs, JSArray_Length(thr, obj)))
             return -1;
         TJSThread_SetFrameUserData(thr, kState, 1);
     }
     TJSArrayJoin join{};
     join.fNext = uint32_t(TJSThread_FrameUserData(thr, kProgress));
-    join.fLength = JSArray_Length(thr, obj);
+    join.fLength = KeptLength(thr, regs, kJoinLengthRegister);
     TJSValue v;
     TJSRegArray_Get(regs, 0, &v);
     join.fSeparator = TJSString(v.fWord1);
@@ -744,15 +763,15 @@ int32_t JoinWith(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, bool w
     const TJSValue* answer = nullptr;
     TJSValue text;
     if (state == 2) {
-        if (!TJSRegArray_GetResolved(thr, regs, 2))
+        if (!TJSRegArray_GetResolved(thr, regs, kJoinLengthRegister + 1))
             return TJSBuiltin_Pending(thr);
-        TJSRegArray_Get(regs, 2, &text);
+        TJSRegArray_Get(regs, kJoinLengthRegister + 1, &text);
         join.fWaiting = true;
         answer = &text;
     }
     TJSValue operand;
     const int32_t step = JSArray_JoinStep(thr, obj, &join, answer, &operand);
-    if (answer && !TJSRegArray_SetLength(thr, regs, 2))
+    if (answer && !TJSRegArray_SetLength(thr, regs, kJoinLengthRegister + 1))
         return -1;
     TJSThread_SetFrameUserData(thr, kProgress, join.fNext);
     TJSThread_SetFrameUserData(thr, kState, 1);
@@ -791,8 +810,9 @@ int32_t ArrayToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* re
 // sort keeps i and j in words 0 and 1 and its state in word 2 (0 first
 // entry, 1 without and 2 with a comparator, plus 4 while a comparison's
 // answer is awaited, and above those bits the tick of its beginning or last
-// resumption); the comparator is register 0, a call's callee and result
-// register 1, the operands registers 2 and 3 (1 and 2 for texts).
+// resumption); the comparator is register 0, the length it began with
+// register 1, a call's callee and result register 2, the operands registers
+// 3 and 4 (2 and 3 for texts).
 // The start tick above the four state bits.
 uintptr_t WithStarted(uint32_t started) { return uintptr_t(started & kStartedMask) << 4; }
 uint32_t StartedOf(uintptr_t state) { return uint32_t(state >> 4) & kStartedMask; }
@@ -809,14 +829,15 @@ int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     TJSArraySort sort;
     uintptr_t state = TJSThread_FrameUserData(thr, kSortState);
     if (state == 0) {
-        if (!TJSRegArray_SetLength(thr, regs, 1) || !JSArray_SortBegin(thr, obj, &comparator, &sort))
+        if (!TJSRegArray_SetLength(thr, regs, 1) || !JSArray_SortBegin(thr, obj, &comparator, &sort) ||
+            !PushLength(thr, regs, sort.fLength))
             return -1;
         state = sort.fComparator ? 2 : 1;
     } else {
         sort = TJSArraySort{};
         sort.fI = uint32_t(TJSThread_FrameUserData(thr, kProgress));
         sort.fJ = uint32_t(TJSThread_FrameUserData(thr, kState));
-        sort.fLength = JSArray_Length(thr, obj);
+        sort.fLength = KeptLength(thr, regs, kSortLengthRegister);
         sort.fComparator = (state & 3) == 2;
         sort.fWaiting = (state & 4) != 0;
         // Entered again after giving the slice back: the time starts afresh.
@@ -828,15 +849,15 @@ int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         // The comparator's answer as a number, the two objects' as texts: an
         // object's conversion is a call, after which this is entered again.
         TJSValue number;
-        if (sort.fComparator ? !TJSRegArray_NumberAt(thr, regs, 1, &number)
-                             : !TJSRegArray_GetResolved(thr, regs, 1) || !TJSRegArray_GetResolved(thr, regs, 2))
+        if (sort.fComparator ? !TJSRegArray_NumberAt(thr, regs, 2, &number)
+                             : !TJSRegArray_GetResolved(thr, regs, 2) || !TJSRegArray_GetResolved(thr, regs, 3))
             return TJSBuiltin_Pending(thr);
-        TJSRegArray_Get(regs, 1, &answer[0]);
-        TJSRegArray_Get(regs, 2, &answer[1]);
+        TJSRegArray_Get(regs, 2, &answer[0]);
+        TJSRegArray_Get(regs, 3, &answer[1]);
         given = answer;
     }
     const int32_t step = JSArray_SortStep(thr, obj, &sort, given);
-    if (given && !TJSRegArray_SetLength(thr, regs, 1)) {
+    if (given && !TJSRegArray_SetLength(thr, regs, kSortLengthRegister + 1)) {
         JSArray_SortEnd(&sort);
         return -1;
     }
@@ -866,7 +887,7 @@ int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     if (step == kJSArray_Compare) {
         regs->fArgc = 2;
         regs->fRefSize = 1;
-        regs->fRet = 1;
+        regs->fRet = kSortLengthRegister + 1;
         TJSFunction_Call(thr, TJSContext_GlobalObject(thr->fContext), TJSObject(comparator.fWord1), regs);
         return 0;
     }

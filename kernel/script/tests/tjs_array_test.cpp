@@ -445,6 +445,24 @@ TEST_F(ArrayTest, SortAndJoinResumeAcrossSlices)
     TovaTestClock::Set(0);
 }
 
+// join and sort read the length once, when they begin: a comparator or an
+// element's toString that grows the array made them go on for ever (the
+// script stopped with the memory error and the page with it), and one that
+// shrinks it cut the separators of the elements it removed.
+TEST_F(ArrayTest, JoinAndSortKeepTheLengthTheyBeganWith)
+{
+    ExpectRuns({
+        {"var a = [3, 2, 1]; a.sort(function (x, y) { a.push(0); return x - y; }); a.length > 3 && a.slice(0, 3).join()",
+         "1,2,3"},
+        {"var a = [3, 2, 1]; a.sort(function (x, y) { if (a.length < 6) a.push(9); return x - y; }); show(a)",
+         "1,2,3,9,9,9 (6)"},
+        {"var a = [{toString: function () { a.push(a[0]); return 'x'; }}, 1]; a.join() + ' ' + a.length", "x,1 3"},
+        {"var a = [1, {toString: function () { a.length = 0; return 'x'; }}, 3]; a.join() + ' ' + a.length",
+         "1,x, 0"},
+        {"var a = [{toString: function () { a.push(1); return 'x'; }}, 1]; '' + a", "x,1"},
+    }, kShow);
+}
+
 // A long join gives the slice back after 99 ms and goes on where it was.
 TEST_F(ArrayTest, JoinStepYieldsAfterItsTime)
 {
