@@ -1009,20 +1009,49 @@ bool CountArg(TJSThread* thr, TJSRegArray* regs, int32_t i, uint32_t most, uint3
     return true;
 }
 
+// Whether obj's elements are the own property records they read as. A
+// String object and the host's objects read theirs through their class
+// (characters, a collection's items) and hold no records of them.
+bool RecordsItsElements(TJSThread* thr, TJSObject obj)
+{
+    const TJSClassOps* ops = TJSObject_Class(thr->fClass, obj);
+    return ops->fGetOwn == TJSObjObj_Get || ops == &kTJSArgumentsClass || ops == &kTJSActivationClass ||
+           ops == &kTJSScriptFunctionClass || ops == &kTJSNativeFunctionClass || ops == &kTJSNativeConstructorClass;
+}
+
+// Copies src's own element at k to dst's index `to`, as it reads: a record
+// may hold what is no value (an arguments element's alias of its formal).
+bool CopyElement(TJSThread* thr, TJSObject src, Place k, TJSObject dst, Place to)
+{
+    TJSValue read;
+    if (!GetIndex(thr, src, uint32_t(k), &read))
+        return false;
+    const bool ok = PutIndex(thr, dst, to, &read);
+    TJSValue_Release(&read);
+    return ok;
+}
+
 // Copies the own elements of src in [lo, hi) to dst from index `at` on (holes stay holes).
 bool CopyElements(TJSThread* thr, TJSObject src, uint32_t lo, uint32_t hi, TJSObject dst, uint32_t at)
 {
-    return EachIndex(thr, src, lo, hi, [&](Place k, TJSBlock p) {
-        TJSValue v = static_cast<TJSPropertyRecord*>(TJSCore_BlockLock(p))->fValue;
-        TJSCore_BlockUnlock(p);
-        TJSValue read;
-        if (v.fKind == JS_PRM_DELAYOBJ && !GetIndex(thr, src, k, &read))
+    if (RecordsItsElements(thr, src))
+        return EachIndex(thr, src, lo, hi,
+                         [&](Place k, TJSBlock) { return CopyElement(thr, src, k, dst, at + (k - lo)); });
+    // Each index is asked; past the loop guard's count that is an internal
+    // limit, as a script's loop over them would be (the length of a host
+    // object that stores one as a plain property may be any).
+    if (hi - lo > uint32_t(kTJSThread_MaxBackJumps))
+        return Fail(thr);
+    for (uint32_t k = lo; k < hi; ++k) {
+        bool own = false;
+        if (!WithIndex(thr, k, [&](TJSFixed n) {
+                own = TJSObject_HasOwnProperty(thr, src, n);
+                return !TJSThread_HasError(thr);
+            }) ||
+            (own && !CopyElement(thr, src, k, dst, at + (k - lo))))
             return false;
-        const bool ok = PutIndex(thr, dst, at + (k - lo), v.fKind == JS_PRM_DELAYOBJ ? &read : &v);
-        if (v.fKind == JS_PRM_DELAYOBJ)
-            TJSValue_Release(&read);
-        return ok;
-    });
+    }
+    return true;
 }
 
 int32_t ArraySlice(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)

@@ -463,6 +463,23 @@ TEST_F(ArrayTest, JoinAndSortKeepTheLengthTheyBeganWith)
     }, kShow);
 }
 
+// slice and splice copy what each index reads: an arguments element that
+// aliases a formal came out as the formal's name (typeof undefined) instead
+// of its value.
+TEST_F(ArrayTest, SliceAndSpliceCopyWhatTheElementsRead)
+{
+    ExpectRuns({
+        {"(function (a, b) { a = 'A'; var r = Array.prototype.slice.call(arguments, 0);"
+         " return typeof r[0] + ' ' + show(r); })(1, 2, 3)",
+         "string A,2,3 (3)"},
+        {"(function (a, b) { var r = Array.prototype.slice.call(arguments, 1); return show(r); })(1, 2, 3)", "2,3 (2)"},
+        {"(function (a, b) { var r = Array.prototype.splice.call(arguments, 0, 2); return show(r); })(7, 8, 9)",
+         "7,8 (2)"},
+        {"var o = {length: 3, 0: 'p', 2: 'r'}; show(Array.prototype.slice.call(o, 0))", "p,_,r (3)"},
+        {"var a = [1, , 3]; a[5] = 6; show(a.slice(1))", "_,3,_,_,6 (5)"},
+    }, kShow);
+}
+
 // A long join gives the slice back after 99 ms and goes on where it was.
 TEST_F(ArrayTest, JoinStepYieldsAfterItsTime)
 {

@@ -185,4 +185,20 @@ TEST_F(DOMTreeTest, ACharacterCutOffAtATextsEndCountsAsOne)
     ExpectScripts(rows);
 }
 
+// A page turns a collection into an array with the Array methods: its items
+// come through the collection's own reads, not as properties it stores, and
+// slice and splice found none (three undefined elements for three items).
+TEST_F(DOMTreeTest, ArrayMethodsTakeACollectionsItems)
+{
+    Open("http://a.example/t.html", "<p id=a>a</p><p id=b>b</p><p id=c>c</p><form><input name=i value=v></form>");
+    Run("var ps = document.getElementsByTagName('p');");
+    const ScriptRow rows[] = {
+        {"var a = Array.prototype.slice.call(ps, 0); a.length + ',' + a[0].id + a[1].id + a[2].id", "3,abc"},
+        {"var a = Array.prototype.slice.call(ps, -2); a.length + ',' + a[0].id + ',' + (1 in a)", "2,b,true"},
+        {"var e = Array.prototype.slice.call(document.forms[0].elements, 0); e.length + ',' + e[0].value", "1,v"},
+        {"var ids = []; for (var i = 0; i < ps.length; ++i) ids.push(ps[i].id); ids.reverse().join('')", "cba"},
+    };
+    ExpectScripts(rows);
+}
+
 }  // namespace
