@@ -1019,10 +1019,18 @@ bool RecordsItsElements(TJSThread* thr, TJSObject obj)
            ops == &kTJSScriptFunctionClass || ops == &kTJSNativeFunctionClass || ops == &kTJSNativeConstructorClass;
 }
 
-// Copies src's own element at k to dst's index `to`, as it reads: a record
-// may hold what is no value (an arguments element's alias of its formal).
-bool CopyElement(TJSThread* thr, TJSObject src, Place k, TJSObject dst, Place to)
+// Copies src's own element at k (its record, when it has one) to dst's
+// index `to`, as it reads: a record may hold what is no value (an arguments
+// element's alias of its formal). An accessor goes across as it is, since
+// only the interpreter can run its getter.
+bool CopyElement(TJSThread* thr, TJSObject src, Place k, TJSBlock record, TJSObject dst, Place to)
 {
+    if (record) {
+        const TJSValue raw = static_cast<TJSPropertyRecord*>(TJSCore_BlockLock(record))->fValue;
+        TJSCore_BlockUnlock(record);
+        if (TJSObject_PairOf(thr, &raw))
+            return PutIndex(thr, dst, to, &raw);
+    }
     TJSValue read;
     if (!GetIndex(thr, src, uint32_t(k), &read))
         return false;
@@ -1036,7 +1044,7 @@ bool CopyElements(TJSThread* thr, TJSObject src, uint32_t lo, uint32_t hi, TJSOb
 {
     if (RecordsItsElements(thr, src))
         return EachIndex(thr, src, lo, hi,
-                         [&](Place k, TJSBlock) { return CopyElement(thr, src, k, dst, at + (k - lo)); });
+                         [&](Place k, TJSBlock p) { return CopyElement(thr, src, k, p, dst, at + (k - lo)); });
     // Each index is asked; past the loop guard's count that is an internal
     // limit, as a script's loop over them would be (the length of a host
     // object that stores one as a plain property may be any).
@@ -1048,7 +1056,7 @@ bool CopyElements(TJSThread* thr, TJSObject src, uint32_t lo, uint32_t hi, TJSOb
                 own = TJSObject_HasOwnProperty(thr, src, n);
                 return !TJSThread_HasError(thr);
             }) ||
-            (own && !CopyElement(thr, src, k, dst, at + (k - lo))))
+            (own && !CopyElement(thr, src, k, 0, dst, at + (k - lo))))
             return false;
     }
     return true;

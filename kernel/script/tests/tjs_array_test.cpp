@@ -477,6 +477,11 @@ TEST_F(ArrayTest, SliceAndSpliceCopyWhatTheElementsRead)
          "7,8 (2)"},
         {"var o = {length: 3, 0: 'p', 2: 'r'}; show(Array.prototype.slice.call(o, 0))", "p,_,r (3)"},
         {"var a = [1, , 3]; a[5] = 6; show(a.slice(1))", "_,3,_,_,6 (5)"},
+        // An element with a getter goes across as it is: its getter is the
+        // interpreter's to run, when the copy's element is read.
+        {"var a = [1]; a.__defineGetter__('1', function () { return 'G'; }); a.length = 2;"
+         " var s = a.slice(0), r = a.splice(0, 2); s[1] + ',' + r[1]",
+         "G,G"},
     }, kShow);
 }
 
