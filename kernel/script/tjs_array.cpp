@@ -181,6 +181,50 @@ bool LiveIndexRecord(TJSThread* thr, TJSObject obj, Place index, TJSBlock* out)
     });
 }
 
+// Whether obj's elements are the own property records they read as. A
+// String object and the host's objects read theirs through their class
+// (characters, a collection's items) and hold no records of them.
+bool RecordsItsElements(TJSThread* thr, TJSObject obj)
+{
+    const TJSClassOps* ops = TJSObject_Class(thr->fClass, obj);
+    return ops->fGetOwn == TJSObjObj_Get || ops == &kTJSArgumentsClass || ops == &kTJSActivationClass ||
+           ops == &kTJSScriptFunctionClass || ops == &kTJSNativeFunctionClass || ops == &kTJSNativeConstructorClass;
+}
+
+// The lowest index in [lo, hi) that obj or its prototype chain holds, hi
+// when none; lo when that cannot be told from records (an object of the
+// chain reads its elements through its class). Indices are asked one by one
+// up to *budget of them, then obj's records are walked once, and a walk
+// raises the budget to the records it met: walks cost no more than asking
+// every index would.
+uint32_t NextHeld(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t hi, uint32_t* budget)
+{
+    TJSClass* cls = thr->fClass;
+    for (TJSObject o = obj; o; o = TJSObject_Prototype(cls, o))
+        if (!RecordsItsElements(thr, o))
+            return lo;
+    const uint32_t asked_end = hi - lo > *budget ? lo + *budget : hi;
+    for (uint32_t i = lo; i < asked_end; ++i)
+        for (TJSObject o = obj; o; o = TJSObject_Prototype(cls, o)) {
+            TJSBlock p = 0;
+            if (!LiveIndexRecord(thr, o, i, &p) || p)
+                return i;
+        }
+    uint32_t found = hi;
+    for (TJSObject o = obj; o; o = TJSObject_Prototype(cls, o)) {
+        uint32_t met = 0;
+        EachIndex(thr, o, 0, hi, [&](Place k, TJSBlock) {
+            ++met;
+            if (k >= asked_end && k < found)
+                found = uint32_t(k);
+            return true;
+        });
+        if (o == obj && met > *budget)
+            *budget = met;
+    }
+    return found;
+}
+
 bool Reverse(TJSThread* thr, TJSObject obj, Place lo, Place hi)
 {
     // Outer pairs whose ends both hold something are exchanged straight away:
@@ -476,10 +520,22 @@ int32_t JSArray_JoinStep(TJSThread* thr, TJSObject obj, TJSArrayJoin* join, cons
             join->fWaiting = true;
             return kJSArray_Convert;
         }
-        const bool ok = element.fKind == JS_PRM_UNDEFINED || element.fKind == JS_PRM_NULL || text.Append(&element);
+        const bool nothing = element.fKind == JS_PRM_UNDEFINED || element.fKind == JS_PRM_NULL;
+        const bool ok = nothing || text.Append(&element);
         TJSValue_Release(&element);
         if (!ok)
             return Failed(thr);
+        // The holes after an element that writes nothing write only their
+        // separators: a sparse array costs its elements, not its length.
+        if (nothing && join->fNext + 1 < join->fLength) {
+            const uint32_t next = NextHeld(thr, obj, join->fNext + 1, join->fLength, &join->fBudget);
+            if (TJSThread_HasError(thr))
+                return Failed(thr);
+            for (uint32_t i = join->fNext + 1; join->fSeparatorLength > 0 && i < next; ++i)
+                if (!text.AppendString(join->fSeparator, join->fSeparatorLength))
+                    return Failed(thr);
+            join->fNext = next - 1;
+        }
         ++join->fNext;
         // Separators go before elements, so the next entry starts cleanly at fNext.
         if (join->fNext < join->fLength && TJSCore_Ticks() - join->fStarted > 99)
@@ -713,7 +769,8 @@ enum : int32_t { kProgress = 0, kState = 1, kSortState = 2, kJoinLength = 2 };
 // The registers where join and sort keep the length they began with: an
 // element's toString or a comparator may change the array's, and the length
 // read again let one that grows it keep them going for ever.
-enum : int32_t { kJoinLengthRegister = 2, kSortLengthRegister = 1 };
+enum : int32_t { kJoinLengthRegister = 2, kJoinBudgetRegister = 3, kSortLengthRegister = 1 };
+constexpr uint32_t kJoinFirstBudget = 16;
 
 bool PushLength(TJSThread* thr, TJSRegArray* regs, uint32_t length)
 {
@@ -732,7 +789,8 @@ uint32_t KeptLength(TJSThread* thr, TJSRegArray* regs, int32_t i)
 // join keeps its position in word 0, its state in word 1 (0 first entry,
 // 1 running, 2 waiting for an element's text) and the text's length so far
 // in word 2; the separator is register 0, the text so far register 1, the
-// length it began with register 2 and the element being converted register 3.
+// length it began with register 2, how many holes it asks for one by one
+// register 3 and the element being converted register 4.
 int32_t JoinWith(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, bool with_separator)
 {
     TJSObject obj;
@@ -746,13 +804,14 @@ int32_t JoinWith(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, bool w
         if (!separator)
             return TJSBuiltin_Pending(thr);  // a conversion runs; entered again
         if (!TJSRegArray_SetLength(thr, regs, 1) || !TJSRegArray_PushText(thr, regs, "", 0) ||
-            !PushLength(thr, regs, JSArray_Length(thr, obj)))
+            !PushLength(thr, regs, JSArray_Length(thr, obj)) || !PushLength(thr, regs, kJoinFirstBudget))
             return -1;
         TJSThread_SetFrameUserData(thr, kState, 1);
     }
     TJSArrayJoin join{};
     join.fNext = uint32_t(TJSThread_FrameUserData(thr, kProgress));
     join.fLength = KeptLength(thr, regs, kJoinLengthRegister);
+    join.fBudget = KeptLength(thr, regs, kJoinBudgetRegister);
     TJSValue v;
     TJSRegArray_Get(regs, 0, &v);
     join.fSeparator = TJSString(v.fWord1);
@@ -763,16 +822,22 @@ int32_t JoinWith(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, bool w
     const TJSValue* answer = nullptr;
     TJSValue text;
     if (state == 2) {
-        if (!TJSRegArray_GetResolved(thr, regs, kJoinLengthRegister + 1))
+        if (!TJSRegArray_GetResolved(thr, regs, kJoinBudgetRegister + 1))
             return TJSBuiltin_Pending(thr);
-        TJSRegArray_Get(regs, kJoinLengthRegister + 1, &text);
+        TJSRegArray_Get(regs, kJoinBudgetRegister + 1, &text);
         join.fWaiting = true;
         answer = &text;
     }
     TJSValue operand;
     const int32_t step = JSArray_JoinStep(thr, obj, &join, answer, &operand);
-    if (answer && !TJSRegArray_SetLength(thr, regs, kJoinLengthRegister + 1))
+    if (answer && !TJSRegArray_SetLength(thr, regs, kJoinBudgetRegister + 1))
         return -1;
+    TJSCoreVisit visit;
+    TJSValue* budget = TJSRegArray_LockWrite(thr, regs, kJoinBudgetRegister, &visit);
+    if (!budget)
+        return -1;
+    SetPlace(thr, join.fBudget, budget);  // over a number, which holds nothing to release
+    TJSRegArray_UnlockWrite(regs, kJoinBudgetRegister, &visit);
     TJSThread_SetFrameUserData(thr, kProgress, join.fNext);
     TJSThread_SetFrameUserData(thr, kState, 1);
     TJSThread_SetFrameUserData(thr, kJoinLength, uintptr_t(join.fTextLength));
@@ -1007,16 +1072,6 @@ bool CountArg(TJSThread* thr, TJSRegArray* regs, int32_t i, uint32_t most, uint3
         return false;
     *out = d < 0 ? 0 : d > double(most) ? most : uint32_t(d);
     return true;
-}
-
-// Whether obj's elements are the own property records they read as. A
-// String object and the host's objects read theirs through their class
-// (characters, a collection's items) and hold no records of them.
-bool RecordsItsElements(TJSThread* thr, TJSObject obj)
-{
-    const TJSClassOps* ops = TJSObject_Class(thr->fClass, obj);
-    return ops->fGetOwn == TJSObjObj_Get || ops == &kTJSArgumentsClass || ops == &kTJSActivationClass ||
-           ops == &kTJSScriptFunctionClass || ops == &kTJSNativeFunctionClass || ops == &kTJSNativeConstructorClass;
 }
 
 // Copies src's own element at k (its record, when it has one) to dst's

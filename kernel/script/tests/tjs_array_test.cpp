@@ -377,6 +377,15 @@ TEST_F(ArrayTest, ASparseArrayCostsItsElementsNotItsLength)
         {"var a = []; a.length = 4294967295; a[7] = 'x'; a[4000000005] = 'y'; var r = a.splice(5, 4000000000, 'z');"
          " r.length + ' ' + r[2] + ' ' + a.length + ' ' + a[5] + a[6] + ' ' + (7 in a)",
          "4000000000 x 294967296 zy false"},
+        // join passes a run of holes at once, writing only its separators:
+        // step by step an empty separator took the state about 20 minutes.
+        {"var a = []; a.length = 4294967295; a[3] = 'x'; a[4000000000] = 'y'; var s = a.join(''); s + ' ' + s.length",
+         "xy 2"},
+        {"Array.prototype[70] = 'P'; var a = []; a.length = 4294967295; a[1] = 'q'; a[4000000000] = 'r';"
+         " var s = a.join(''); delete Array.prototype[70]; s",
+         "qPr"},
+        {"var a = []; a.length = 4294967295; a[0] = undefined; a[10] = null; a[4294967294] = 'z'; a.join('').length",
+         "1"},
     };
     TovaTestClock::Set(1);  // every tick read a millisecond later: a sort gives the slice back often
     for (const Case& c : cases) {
@@ -449,6 +458,23 @@ TEST_F(ArrayTest, SortAndJoinResumeAcrossSlices)
 // element's toString that grows the array made them go on for ever (the
 // script stopped with the memory error and the page with it), and one that
 // shrinks it cut the separators of the elements it removed.
+// A run of holes writes a separator for each of its positions, however the
+// run is passed.
+TEST_F(ArrayTest, AJoinWritesASeparatorForEveryHole)
+{
+    ExpectRuns({
+        {"function by(a, s) { var t = '';"
+         " for (var i = 0; i < a.length; i++) t += (i ? s : '') + (a[i] != null ? a[i] : ''); return t; }"
+         " var a = []; a.length = 300; a[2] = 'x'; a[30] = 'y'; a[31] = {}; a[40] = null; a[299] = 'e';"
+         " for (var i = 100; i < 120; i += 2) a[i] = i;"
+         " (a.join('-') === by(a, '-')) + ' ' + (a.join('ab') === by(a, 'ab')) + ' ' + a.join('-').length",
+         "true true 347"},
+        {"var a = [, , 'c', , ]; a.length = 6; a.join('+')", "++c+++"},
+        {"var a = []; a.length = 3; a.join('+')", "++"},
+        {"var a = []; a.length = 100; a[99] = 'w'; a.join('.').length", "100"},
+    });
+}
+
 TEST_F(ArrayTest, JoinAndSortKeepTheLengthTheyBeganWith)
 {
     ExpectRuns({
