@@ -181,14 +181,14 @@ bool LiveIndexRecord(TJSThread* thr, TJSObject obj, Place index, TJSBlock* out)
     });
 }
 
-// Whether obj's elements are the own property records they read as. A
-// String object and the host's objects read theirs through their class
-// (characters, a collection's items) and hold no records of them.
+// Whether obj's elements are the own property records they read as (an
+// arguments object's alias reads its formal). Others are asked index by
+// index: a String object and the host's objects read their elements through
+// their class (characters, a collection's items) and hold no records of them.
 bool RecordsItsElements(TJSThread* thr, TJSObject obj)
 {
     const TJSClassOps* ops = TJSObject_Class(thr->fClass, obj);
-    return ops->fGetOwn == TJSObjObj_Get || ops == &kTJSArgumentsClass || ops == &kTJSActivationClass ||
-           ops == &kTJSScriptFunctionClass || ops == &kTJSNativeFunctionClass || ops == &kTJSNativeConstructorClass;
+    return ops->fGetOwn == TJSObjObj_Get || ops == &kTJSArgumentsClass;
 }
 
 // The lowest index in [lo, hi) that obj or its prototype chain holds, hi

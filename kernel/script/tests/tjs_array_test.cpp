@@ -472,6 +472,9 @@ TEST_F(ArrayTest, AJoinWritesASeparatorForEveryHole)
         {"var a = [, , 'c', , ]; a.length = 6; a.join('+')", "++c+++"},
         {"var a = []; a.length = 3; a.join('+')", "++"},
         {"var a = []; a.length = 100; a[99] = 'w'; a.join('.').length", "100"},
+        // The first element past the indices asked one by one.
+        {"var a = []; a.length = 100; a[0] = undefined; a[17] = 't'; a[50] = 'u'; a.join('')", "tu"},
+        {"var a = []; a.length = 100; a[0] = undefined; a[16] = 't'; a[18] = 'u'; a.join('')", "tu"},
     });
 }
 
@@ -502,6 +505,10 @@ TEST_F(ArrayTest, SliceAndSpliceCopyWhatTheElementsRead)
         {"(function (a, b) { var r = Array.prototype.splice.call(arguments, 0, 2); return show(r); })(7, 8, 9)",
          "7,8 (2)"},
         {"var o = {length: 3, 0: 'p', 2: 'r'}; show(Array.prototype.slice.call(o, 0))", "p,_,r (3)"},
+        // Their records are walked, not every index of the length asked.
+        {"(function (a) { arguments.length = 2000000; var r = Array.prototype.slice.call(arguments, 0);"
+         " return r.length + ' ' + r[0] + ' ' + (1 in r); })('w')",
+         "2000000 w false"},
         {"var a = [1, , 3]; a[5] = 6; show(a.slice(1))", "_,3,_,_,6 (5)"},
         // An element with a getter goes across as it is: its getter is the
         // interpreter's to run, when the copy's element is read.
