@@ -181,6 +181,50 @@ bool LiveIndexRecord(TJSThread* thr, TJSObject obj, Place index, TJSBlock* out)
     });
 }
 
+// Whether obj's elements are the own property records they read as (an
+// arguments object's alias reads its formal). Others are asked index by
+// index: a String object and the host's objects read their elements through
+// their class (characters, a collection's items) and hold no records of them.
+bool RecordsItsElements(TJSThread* thr, TJSObject obj)
+{
+    const TJSClassOps* ops = TJSObject_Class(thr->fClass, obj);
+    return ops->fGetOwn == TJSObjObj_Get || ops == &kTJSArgumentsClass;
+}
+
+// The lowest index in [lo, hi) that obj or its prototype chain holds, hi
+// when none; lo when that cannot be told from records (an object of the
+// chain reads its elements through its class). Indices are asked one by one
+// up to *budget of them, then obj's records are walked once, and a walk
+// raises the budget to the records it met: walks cost no more than asking
+// every index would.
+uint32_t NextHeld(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t hi, uint32_t* budget)
+{
+    TJSClass* cls = thr->fClass;
+    for (TJSObject o = obj; o; o = TJSObject_Prototype(cls, o))
+        if (!RecordsItsElements(thr, o))
+            return lo;
+    const uint32_t asked_end = hi - lo > *budget ? lo + *budget : hi;
+    for (uint32_t i = lo; i < asked_end; ++i)
+        for (TJSObject o = obj; o; o = TJSObject_Prototype(cls, o)) {
+            TJSBlock p = 0;
+            if (!LiveIndexRecord(thr, o, i, &p) || p)
+                return i;
+        }
+    uint32_t found = hi;
+    for (TJSObject o = obj; o; o = TJSObject_Prototype(cls, o)) {
+        uint32_t met = 0;
+        EachIndex(thr, o, 0, hi, [&](Place k, TJSBlock) {
+            ++met;
+            if (k >= asked_end && k < found)
+                found = uint32_t(k);
+            return true;
+        });
+        if (o == obj && met > *budget)
+            *budget = met;
+    }
+    return found;
+}
+
 bool Reverse(TJSThread* thr, TJSObject obj, Place lo, Place hi)
 {
     // Outer pairs whose ends both hold something are exchanged straight away:
@@ -476,10 +520,22 @@ int32_t JSArray_JoinStep(TJSThread* thr, TJSObject obj, TJSArrayJoin* join, cons
             join->fWaiting = true;
             return kJSArray_Convert;
         }
-        const bool ok = element.fKind == JS_PRM_UNDEFINED || element.fKind == JS_PRM_NULL || text.Append(&element);
+        const bool nothing = element.fKind == JS_PRM_UNDEFINED || element.fKind == JS_PRM_NULL;
+        const bool ok = nothing || text.Append(&element);
         TJSValue_Release(&element);
         if (!ok)
             return Failed(thr);
+        // The holes after an element that writes nothing write only their
+        // separators: a sparse array costs its elements, not its length.
+        if (nothing && join->fNext + 1 < join->fLength) {
+            const uint32_t next = NextHeld(thr, obj, join->fNext + 1, join->fLength, &join->fBudget);
+            if (TJSThread_HasError(thr))
+                return Failed(thr);
+            for (uint32_t i = join->fNext + 1; join->fSeparatorLength > 0 && i < next; ++i)
+                if (!text.AppendString(join->fSeparator, join->fSeparatorLength))
+                    return Failed(thr);
+            join->fNext = next - 1;
+        }
         ++join->fNext;
         // Separators go before elements, so the next entry starts cleanly at fNext.
         if (join->fNext < join->fLength && TJSCore_Ticks() - join->fStarted > 99)
@@ -710,11 +766,31 @@ int32_t AnswerLength(TJSThread* thr, TJSObject obj, Place length)
 
 // The register of a routine's progress words.
 enum : int32_t { kProgress = 0, kState = 1, kSortState = 2, kJoinLength = 2 };
+// The registers where join and sort keep the length they began with: an
+// element's toString or a comparator may change the array's, and the length
+// read again let one that grows it keep them going for ever.
+enum : int32_t { kJoinLengthRegister = 2, kJoinBudgetRegister = 3, kSortLengthRegister = 1 };
+constexpr uint32_t kJoinFirstBudget = 16;
+
+bool PushLength(TJSThread* thr, TJSRegArray* regs, uint32_t length)
+{
+    TJSValue v;
+    SetPlace(thr, length, &v);
+    return TJSRegArray_Push(thr, regs, &v);
+}
+
+uint32_t KeptLength(TJSThread* thr, TJSRegArray* regs, int32_t i)
+{
+    TJSValue v;
+    TJSRegArray_Get(regs, i, &v);
+    return TJSValue_ToUint32(&v, thr->fContext);
+}
 
 // join keeps its position in word 0, its state in word 1 (0 first entry,
 // 1 running, 2 waiting for an element's text) and the text's length so far
-// in word 2; the separator is register 0,
-// the text so far register 1 and the element being converted register 2.
+// in word 2; the separator is register 0, the text so far register 1, the
+// length it began with register 2, how many holes it asks for one by one
+// register 3 and the element being converted register 4.
 int32_t JoinWith(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, bool with_separator)
 {
     TJSObject obj;
@@ -727,13 +803,15 @@ int32_t JoinWith(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, bool w
         const TJSString separator = TJSRegArray_StringAtOrDefault(thr, regs, 0, ",", 1);
         if (!separator)
             return TJSBuiltin_Pending(thr);  // a conversion runs; entered again
-        if (!TJSRegArray_SetLength(thr, regs, 1) || !TJSRegArray_PushText(thr, regs, "", 0))
+        if (!TJSRegArray_SetLength(thr, regs, 1) || !TJSRegArray_PushText(thr, regs, "", 0) ||
+            !PushLength(thr, regs, JSArray_Length(thr, obj)) || !PushLength(thr, regs, kJoinFirstBudget))
             return -1;
         TJSThread_SetFrameUserData(thr, kState, 1);
     }
     TJSArrayJoin join{};
     join.fNext = uint32_t(TJSThread_FrameUserData(thr, kProgress));
-    join.fLength = JSArray_Length(thr, obj);
+    join.fLength = KeptLength(thr, regs, kJoinLengthRegister);
+    join.fBudget = KeptLength(thr, regs, kJoinBudgetRegister);
     TJSValue v;
     TJSRegArray_Get(regs, 0, &v);
     join.fSeparator = TJSString(v.fWord1);
@@ -744,16 +822,22 @@ int32_t JoinWith(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, bool w
     const TJSValue* answer = nullptr;
     TJSValue text;
     if (state == 2) {
-        if (!TJSRegArray_GetResolved(thr, regs, 2))
+        if (!TJSRegArray_GetResolved(thr, regs, kJoinBudgetRegister + 1))
             return TJSBuiltin_Pending(thr);
-        TJSRegArray_Get(regs, 2, &text);
+        TJSRegArray_Get(regs, kJoinBudgetRegister + 1, &text);
         join.fWaiting = true;
         answer = &text;
     }
     TJSValue operand;
     const int32_t step = JSArray_JoinStep(thr, obj, &join, answer, &operand);
-    if (answer && !TJSRegArray_SetLength(thr, regs, 2))
+    if (answer && !TJSRegArray_SetLength(thr, regs, kJoinBudgetRegister + 1))
         return -1;
+    TJSCoreVisit visit;
+    TJSValue* budget = TJSRegArray_LockWrite(thr, regs, kJoinBudgetRegister, &visit);
+    if (!budget)
+        return -1;
+    SetPlace(thr, join.fBudget, budget);  // over a number, which holds nothing to release
+    TJSRegArray_UnlockWrite(regs, kJoinBudgetRegister, &visit);
     TJSThread_SetFrameUserData(thr, kProgress, join.fNext);
     TJSThread_SetFrameUserData(thr, kState, 1);
     TJSThread_SetFrameUserData(thr, kJoinLength, uintptr_t(join.fTextLength));
@@ -791,8 +875,9 @@ int32_t ArrayToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* re
 // sort keeps i and j in words 0 and 1 and its state in word 2 (0 first
 // entry, 1 without and 2 with a comparator, plus 4 while a comparison's
 // answer is awaited, and above those bits the tick of its beginning or last
-// resumption); the comparator is register 0, a call's callee and result
-// register 1, the operands registers 2 and 3 (1 and 2 for texts).
+// resumption); the comparator is register 0, the length it began with
+// register 1, a call's callee and result register 2, the operands registers
+// 3 and 4 (2 and 3 for texts).
 // The start tick above the four state bits.
 uintptr_t WithStarted(uint32_t started) { return uintptr_t(started & kStartedMask) << 4; }
 uint32_t StartedOf(uintptr_t state) { return uint32_t(state >> 4) & kStartedMask; }
@@ -809,14 +894,15 @@ int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     TJSArraySort sort;
     uintptr_t state = TJSThread_FrameUserData(thr, kSortState);
     if (state == 0) {
-        if (!TJSRegArray_SetLength(thr, regs, 1) || !JSArray_SortBegin(thr, obj, &comparator, &sort))
+        if (!TJSRegArray_SetLength(thr, regs, 1) || !JSArray_SortBegin(thr, obj, &comparator, &sort) ||
+            !PushLength(thr, regs, sort.fLength))
             return -1;
         state = sort.fComparator ? 2 : 1;
     } else {
         sort = TJSArraySort{};
         sort.fI = uint32_t(TJSThread_FrameUserData(thr, kProgress));
         sort.fJ = uint32_t(TJSThread_FrameUserData(thr, kState));
-        sort.fLength = JSArray_Length(thr, obj);
+        sort.fLength = KeptLength(thr, regs, kSortLengthRegister);
         sort.fComparator = (state & 3) == 2;
         sort.fWaiting = (state & 4) != 0;
         // Entered again after giving the slice back: the time starts afresh.
@@ -828,15 +914,15 @@ int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         // The comparator's answer as a number, the two objects' as texts: an
         // object's conversion is a call, after which this is entered again.
         TJSValue number;
-        if (sort.fComparator ? !TJSRegArray_NumberAt(thr, regs, 1, &number)
-                             : !TJSRegArray_GetResolved(thr, regs, 1) || !TJSRegArray_GetResolved(thr, regs, 2))
+        if (sort.fComparator ? !TJSRegArray_NumberAt(thr, regs, 2, &number)
+                             : !TJSRegArray_GetResolved(thr, regs, 2) || !TJSRegArray_GetResolved(thr, regs, 3))
             return TJSBuiltin_Pending(thr);
-        TJSRegArray_Get(regs, 1, &answer[0]);
-        TJSRegArray_Get(regs, 2, &answer[1]);
+        TJSRegArray_Get(regs, 2, &answer[0]);
+        TJSRegArray_Get(regs, 3, &answer[1]);
         given = answer;
     }
     const int32_t step = JSArray_SortStep(thr, obj, &sort, given);
-    if (given && !TJSRegArray_SetLength(thr, regs, 1)) {
+    if (given && !TJSRegArray_SetLength(thr, regs, kSortLengthRegister + 1)) {
         JSArray_SortEnd(&sort);
         return -1;
     }
@@ -866,7 +952,7 @@ int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     if (step == kJSArray_Compare) {
         regs->fArgc = 2;
         regs->fRefSize = 1;
-        regs->fRet = 1;
+        regs->fRet = kSortLengthRegister + 1;
         TJSFunction_Call(thr, TJSContext_GlobalObject(thr->fContext), TJSObject(comparator.fWord1), regs);
         return 0;
     }
@@ -988,20 +1074,47 @@ bool CountArg(TJSThread* thr, TJSRegArray* regs, int32_t i, uint32_t most, uint3
     return true;
 }
 
+// Copies src's own element at k (its record, when it has one) to dst's
+// index `to`, as it reads: a record may hold what is no value (an arguments
+// element's alias of its formal). An accessor goes across as it is, since
+// only the interpreter can run its getter.
+bool CopyElement(TJSThread* thr, TJSObject src, Place k, TJSBlock record, TJSObject dst, Place to)
+{
+    if (record) {
+        const TJSValue raw = static_cast<TJSPropertyRecord*>(TJSCore_BlockLock(record))->fValue;
+        TJSCore_BlockUnlock(record);
+        if (TJSObject_PairOf(thr, &raw))
+            return PutIndex(thr, dst, to, &raw);
+    }
+    TJSValue read;
+    if (!GetIndex(thr, src, uint32_t(k), &read))
+        return false;
+    const bool ok = PutIndex(thr, dst, to, &read);
+    TJSValue_Release(&read);
+    return ok;
+}
+
 // Copies the own elements of src in [lo, hi) to dst from index `at` on (holes stay holes).
 bool CopyElements(TJSThread* thr, TJSObject src, uint32_t lo, uint32_t hi, TJSObject dst, uint32_t at)
 {
-    return EachIndex(thr, src, lo, hi, [&](Place k, TJSBlock p) {
-        TJSValue v = static_cast<TJSPropertyRecord*>(TJSCore_BlockLock(p))->fValue;
-        TJSCore_BlockUnlock(p);
-        TJSValue read;
-        if (v.fKind == JS_PRM_DELAYOBJ && !GetIndex(thr, src, k, &read))
+    if (RecordsItsElements(thr, src))
+        return EachIndex(thr, src, lo, hi,
+                         [&](Place k, TJSBlock p) { return CopyElement(thr, src, k, p, dst, at + (k - lo)); });
+    // Each index is asked; past the loop guard's count that is an internal
+    // limit, as a script's loop over them would be (the length of a host
+    // object that stores one as a plain property may be any).
+    if (hi - lo > uint32_t(kTJSThread_MaxBackJumps))
+        return Fail(thr);
+    for (uint32_t k = lo; k < hi; ++k) {
+        bool own = false;
+        if (!WithIndex(thr, k, [&](TJSFixed n) {
+                own = TJSObject_HasOwnProperty(thr, src, n);
+                return !TJSThread_HasError(thr);
+            }) ||
+            (own && !CopyElement(thr, src, k, 0, dst, at + (k - lo))))
             return false;
-        const bool ok = PutIndex(thr, dst, at + (k - lo), v.fKind == JS_PRM_DELAYOBJ ? &read : &v);
-        if (v.fKind == JS_PRM_DELAYOBJ)
-            TJSValue_Release(&read);
-        return ok;
-    });
+    }
+    return true;
 }
 
 int32_t ArraySlice(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)

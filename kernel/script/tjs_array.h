@@ -41,6 +41,9 @@ struct TJSArrayJoin {
     int32_t fSeparatorLength;
     int32_t fTextLength;
     bool fWaiting;  // the element at fNext waits for its text
+    // How many holes in a row are asked one by one before the records are
+    // walked for the next element (0: none are passed at once).
+    uint32_t fBudget;
 };
 // Goes on from fNext; `answer` is the text of the element asked for (nil
 // otherwise). kJSArray_Convert puts the element object into *operand (a

@@ -377,6 +377,15 @@ TEST_F(ArrayTest, ASparseArrayCostsItsElementsNotItsLength)
         {"var a = []; a.length = 4294967295; a[7] = 'x'; a[4000000005] = 'y'; var r = a.splice(5, 4000000000, 'z');"
          " r.length + ' ' + r[2] + ' ' + a.length + ' ' + a[5] + a[6] + ' ' + (7 in a)",
          "4000000000 x 294967296 zy false"},
+        // join passes a run of holes at once, writing only its separators:
+        // step by step an empty separator took the state about 20 minutes.
+        {"var a = []; a.length = 4294967295; a[3] = 'x'; a[4000000000] = 'y'; var s = a.join(''); s + ' ' + s.length",
+         "xy 2"},
+        {"Array.prototype[70] = 'P'; var a = []; a.length = 4294967295; a[1] = 'q'; a[4000000000] = 'r';"
+         " var s = a.join(''); delete Array.prototype[70]; s",
+         "qPr"},
+        {"var a = []; a.length = 4294967295; a[0] = undefined; a[10] = null; a[4294967294] = 'z'; a.join('').length",
+         "1"},
     };
     TovaTestClock::Set(1);  // every tick read a millisecond later: a sort gives the slice back often
     for (const Case& c : cases) {
@@ -443,6 +452,70 @@ TEST_F(ArrayTest, SortAndJoinResumeAcrossSlices)
     EXPECT_EQ(Run(source, 1), whole);
     EXPECT_GT(fSlices, 100);
     TovaTestClock::Set(0);
+}
+
+// join and sort read the length once, when they begin: a comparator or an
+// element's toString that grows the array made them go on for ever (the
+// script stopped with the memory error and the page with it), and one that
+// shrinks it cut the separators of the elements it removed.
+// A run of holes writes a separator for each of its positions, however the
+// run is passed.
+TEST_F(ArrayTest, AJoinWritesASeparatorForEveryHole)
+{
+    ExpectRuns({
+        {"function by(a, s) { var t = '';"
+         " for (var i = 0; i < a.length; i++) t += (i ? s : '') + (a[i] != null ? a[i] : ''); return t; }"
+         " var a = []; a.length = 300; a[2] = 'x'; a[30] = 'y'; a[31] = {}; a[40] = null; a[299] = 'e';"
+         " for (var i = 100; i < 120; i += 2) a[i] = i;"
+         " (a.join('-') === by(a, '-')) + ' ' + (a.join('ab') === by(a, 'ab')) + ' ' + a.join('-').length",
+         "true true 347"},
+        {"var a = [, , 'c', , ]; a.length = 6; a.join('+')", "++c+++"},
+        {"var a = []; a.length = 3; a.join('+')", "++"},
+        {"var a = []; a.length = 100; a[99] = 'w'; a.join('.').length", "100"},
+        // The first element past the indices asked one by one.
+        {"var a = []; a.length = 100; a[0] = undefined; a[17] = 't'; a[50] = 'u'; a.join('')", "tu"},
+        {"var a = []; a.length = 100; a[0] = undefined; a[16] = 't'; a[18] = 'u'; a.join('')", "tu"},
+    });
+}
+
+TEST_F(ArrayTest, JoinAndSortKeepTheLengthTheyBeganWith)
+{
+    ExpectRuns({
+        {"var a = [3, 2, 1]; a.sort(function (x, y) { a.push(0); return x - y; }); a.length > 3 && a.slice(0, 3).join()",
+         "1,2,3"},
+        {"var a = [3, 2, 1]; a.sort(function (x, y) { if (a.length < 6) a.push(9); return x - y; }); show(a)",
+         "1,2,3,9,9,9 (6)"},
+        {"var a = [{toString: function () { a.push(a[0]); return 'x'; }}, 1]; a.join() + ' ' + a.length", "x,1 3"},
+        {"var a = [1, {toString: function () { a.length = 0; return 'x'; }}, 3]; a.join() + ' ' + a.length",
+         "1,x, 0"},
+        {"var a = [{toString: function () { a.push(1); return 'x'; }}, 1]; '' + a", "x,1"},
+    }, kShow);
+}
+
+// slice and splice copy what each index reads: an arguments element that
+// aliases a formal came out as the formal's name (typeof undefined) instead
+// of its value.
+TEST_F(ArrayTest, SliceAndSpliceCopyWhatTheElementsRead)
+{
+    ExpectRuns({
+        {"(function (a, b) { a = 'A'; var r = Array.prototype.slice.call(arguments, 0);"
+         " return typeof r[0] + ' ' + show(r); })(1, 2, 3)",
+         "string A,2,3 (3)"},
+        {"(function (a, b) { var r = Array.prototype.slice.call(arguments, 1); return show(r); })(1, 2, 3)", "2,3 (2)"},
+        {"(function (a, b) { var r = Array.prototype.splice.call(arguments, 0, 2); return show(r); })(7, 8, 9)",
+         "7,8 (2)"},
+        {"var o = {length: 3, 0: 'p', 2: 'r'}; show(Array.prototype.slice.call(o, 0))", "p,_,r (3)"},
+        // Their records are walked, not every index of the length asked.
+        {"(function (a) { arguments.length = 2000000; var r = Array.prototype.slice.call(arguments, 0);"
+         " return r.length + ' ' + r[0] + ' ' + (1 in r); })('w')",
+         "2000000 w false"},
+        {"var a = [1, , 3]; a[5] = 6; show(a.slice(1))", "_,3,_,_,6 (5)"},
+        // An element with a getter goes across as it is: its getter is the
+        // interpreter's to run, when the copy's element is read.
+        {"var a = [1]; a.__defineGetter__('1', function () { return 'G'; }); a.length = 2;"
+         " var s = a.slice(0), r = a.splice(0, 2); s[1] + ',' + r[1]",
+         "G,G"},
+    }, kShow);
 }
 
 // A long join gives the slice back after 99 ms and goes on where it was.

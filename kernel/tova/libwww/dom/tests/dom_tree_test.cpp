@@ -185,4 +185,29 @@ TEST_F(DOMTreeTest, ACharacterCutOffAtATextsEndCountsAsOne)
     ExpectScripts(rows);
 }
 
+// A page turns a collection into an array with the Array methods: its items
+// come through the collection's own reads, not as properties it stores, and
+// slice and splice found none (three undefined elements for three items).
+TEST_F(DOMTreeTest, ArrayMethodsTakeACollectionsItems)
+{
+    Open("http://a.example/t.html", "<p id=a>a</p><p id=b>b</p><p id=c>c</p><form><input name=i value=v></form>");
+    Run("var ps = document.getElementsByTagName('p');");
+    const ScriptRow rows[] = {
+        {"var a = Array.prototype.slice.call(ps, 0); a.length + ',' + a[0].id + a[1].id + a[2].id", "3,abc"},
+        {"var a = Array.prototype.slice.call(ps, -2); a.length + ',' + a[0].id + ',' + (1 in a)", "2,b,true"},
+        {"var e = Array.prototype.slice.call(document.forms[0].elements, 0); e.length + ',' + e[0].value", "1,v"},
+        {"var a = Array.prototype.slice.call(ps, 0, 1); a.length + ',' + a[0].id + ',' + (1 in a)", "1,a,false"},
+        {"var ids = []; for (var i = 0; i < ps.length; ++i) ids.push(ps[i].id); ids.reverse().join('')", "cba"},
+        // An element's own "length" may be any: its last indices are asked
+        // like any others, and a million of them at most.
+        {"var d = document.getElementById('a'); d.length = 4294967295;"
+         " Array.prototype.slice.call(d, 4294967290).length",
+         "5"},
+        {"d.length = 1000000; Array.prototype.slice.call(d).length", "1000000"},
+        {"var n = 'stopped'; d.length = 1000001; n = Array.prototype.slice.call(d).length", "undefined"},
+        {"n", "stopped"},
+    };
+    ExpectScripts(rows);
+}
+
 }  // namespace
