@@ -748,18 +748,20 @@ int32_t PumpTurn(TStreamPump* self, bool direct, int32_t budget)
     TStreamSink* sink = self->fSink;
     int32_t consumed = 0;
     if (direct) {
+        // The sink may give the pump another source: what it took came from this one.
+        const THStream source = self->fSource;
         void* data = nullptr;
         int32_t length = 0;
         tova_bool atEnd = tova_false;
-        const int32_t locked = THStream_LockReadBuffer(self->fSource, &data, &length, &atEnd);
+        const int32_t locked = THStream_LockReadBuffer(source, &data, &length, &atEnd);
         if (locked != TOVA_STREAM_E_OK)
             return locked;
         const int32_t code = sink && sink->fProc ? sink->fProc(sink, data, length, atEnd, budget, &consumed)
                                                  : TOVA_STREAM_E_FAILED;
-        THStream_UnlockReadBuffer(self->fSource);
+        THStream_UnlockReadBuffer(source);
         consumed = std::clamp(consumed, 0, length);
         if (consumed > 0)
-            THStream_SeekRead(self->fSource, consumed, 1, nullptr);
+            THStream_SeekRead(source, consumed, 1, nullptr);
         return code;
     }
     void* address = nullptr;

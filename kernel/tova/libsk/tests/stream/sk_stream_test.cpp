@@ -1001,6 +1001,56 @@ TEST_F(StreamTest, ASinkFinalisingItsPumpLeavesTheRunNothingToTouch)
     THStream_Delete(file);
 }
 
+// A sink that gives its pump another source while it reads the first (a
+// consumer chaining its parts): what it took is taken from the stream it was
+// shown, and the next source gives every byte it holds.
+TEST_F(StreamTest, ASinkSwitchingThePumpsSourceTakesOnlyFromTheOneItWasShown)
+{
+    const THStream first = THStream_NewPipe(&fPipeClass, 32);
+    const THStream second = THStream_NewPipe(&fPipeClass, 32);
+    int32_t n = 0;
+    THStream_Write(first, "abcdef", 6, tova_false, &n);
+    THStream_Write(second, "UVWXYZ", 6, tova_false, &n);
+    struct Switcher {
+        TStreamPump fPump;
+        THStream fNext;
+        std::string fSeen;
+    } s;
+    TStreamPump_Initialize(&s.fPump);
+    s.fNext = second;
+    ASSERT_TRUE(TStreamPump_SetSource(&s.fPump, first));
+    TStreamSink sink;
+    TStreamSink_Initialize(
+        &sink,
+        [](TStreamSink* self, const void* data, int32_t length, tova_bool, int32_t, int32_t* consumed) -> int32_t {
+            auto* owner = static_cast<Switcher*>(self->fOwner);
+            *consumed = std::min(length, 3);
+            owner->fSeen.append(static_cast<const char*>(data), size_t(*consumed));
+            if (owner->fNext) {
+                EXPECT_TRUE(TStreamPump_SetSource(&owner->fPump, owner->fNext));
+                owner->fNext = tova_handle_nil;
+            }
+            return TOVA_STREAM_E_PARTIAL;
+        },
+        &s);
+    TStreamPump_Connect(&s.fPump, &sink);
+    EXPECT_EQ(TStreamPump_Run(&s.fPump, -1), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(s.fSeen, "abc");
+    EXPECT_EQ(THStream_Available(first), 3);
+    EXPECT_EQ(THStream_Available(second), 6);
+    EXPECT_EQ(TStreamPump_Run(&s.fPump, -1), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(s.fSeen, "abcUVW");
+    // The first was let go: a write lock can move its bytes to the start again.
+    void* address = nullptr;
+    int32_t room = 0;
+    tova_bool complete = tova_false;
+    EXPECT_EQ(THStream_LockWriteBuffer(first, &address, &room, &complete), TOVA_STREAM_E_OK);
+    THStream_UnlockWriteBuffer(first, tova_false, 0, 0);
+    TStreamPump_Finalize(&s.fPump);
+    THStream_Delete(first);
+    THStream_Delete(second);
+}
+
 TEST_F(StreamTest, APumpOverAnEmptyFileTellsItsSinkTheEnd)
 {
     // The sink's answer to the empty last piece is the run's, as for any piece.
