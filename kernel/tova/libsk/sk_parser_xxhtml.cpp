@@ -351,7 +351,15 @@ TComposerParser* TComposerParser_Create(const TComposerParserClass* cls)
     return parser;
 }
 
-void TComposerParser_Destroy(TComposerParser* parser) { tova_std_memory_free(parser); }
+void TComposerParser_Destroy(TComposerParser* parser)
+{
+    // The reader is inside the instance: it goes once the step is over.
+    if (parser->fReading) {
+        parser->fDeleteAfterStep = tova_true;
+        return;
+    }
+    tova_std_memory_free(parser);
+}
 
 tova_bool TComposerParser_Initialize(TComposerParser* parser, void* user)
 {
@@ -368,6 +376,8 @@ tova_bool TComposerParser_Initialize(TComposerParser* parser, void* user)
     TReaderInput_Initialize(&parser->fInput, "", 0, TOVA_CHARSET_UNKNOWN, tova_false);
     parser->fUser = user;
     parser->fReading = tova_false;
+    parser->fTidyAfterStep = tova_false;
+    parser->fDeleteAfterStep = tova_false;
     parser->fText = tova_handle_nil;
     ClearInput(parser);
     parser->fSelector = -1;
@@ -379,6 +389,11 @@ tova_bool TComposerParser_Initialize(TComposerParser* parser, void* user)
 
 void TComposerParser_Tidy(TComposerParser* parser)
 {
+    if (parser->fReading) {
+        parser->fTidyAfterStep = tova_true;
+        return;
+    }
+    parser->fTidyAfterStep = tova_false;
     ClearInput(parser);
     TReaderInput_Finalize(&parser->fInput);
     TReader_Tidy(&parser->fReader);
@@ -536,6 +551,9 @@ int32_t TComposerParser_Run(TComposerParser* parser)
         [[fallthrough]];
     }
     case TOVA_COMPOSER_STATE_RUNNING: {
+        // A procedure of the class stepping from inside the step: the reader is busy.
+        if (parser->fReading)
+            return -1;
         // The tank may have moved the text since the last step.
         auto* text = static_cast<char*>(tova_std_handle_lock(parser->fText));
         TReaderInput_Update(&parser->fInput, text, parser->fFed, AtEnd(parser));
@@ -561,6 +579,10 @@ int32_t TComposerParser_Run(TComposerParser* parser)
         }
         tova_std_handle_unlock(parser->fText);
         parser->fReading = tova_false;
+        if (parser->fTidyAfterStep)
+            TComposerParser_Tidy(parser);
+        if (parser->fDeleteAfterStep)
+            TComposerParser_Destroy(parser);
         return result;
     }
     case TOVA_COMPOSER_STATE_ENDED:
