@@ -849,7 +849,9 @@ int32_t CopierSink(TStreamSink* sink, const void* data, int32_t length, tova_boo
 {
     const auto* copier = static_cast<const TStreamCopier*>(sink->fOwner);
     *outConsumed = 0;
-    if (!copier->fDestination)
+    // A stream copied into itself feeds itself for ever, and its writes move
+    // the bytes it is being copied from.
+    if (!copier->fDestination || copier->fDestination == copier->fPump.fSource)
         return TOVA_STREAM_E_FAILED;
     // Nothing yet from a source that is not done: the turn goes back rather
     // than the pump spinning on empty pieces until its limit, or for ever.

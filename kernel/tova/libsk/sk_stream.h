@@ -152,7 +152,8 @@ int32_t TStreamPump_Run(TStreamPump* self, int32_t limit);
 void TStreamSink_Initialize(TStreamSink* self, TStreamSinkProc proc, void* owner);
 void TStreamSink_Disconnect(TStreamSink* self);
 
-// A pump whose own sink writes what it is given into a destination stream.
+// A pump whose own sink writes what it is given into a destination stream;
+// a run whose destination is its own source fails (6) and leaves it whole.
 struct TStreamCopier {
     TStreamPump fPump;
     THStream fDestination;

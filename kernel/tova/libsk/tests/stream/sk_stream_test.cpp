@@ -1116,6 +1116,34 @@ TEST_F(StreamTest, CopierCopiesAFileIntoAnotherAndStopsOnAFullDisk)
     THStream_Delete(source);
 }
 
+// A copier whose destination is its own source would feed itself for ever,
+// its writes moving the bytes it is copying from: it fails and leaves the
+// stream as it was, whichever of the two was set last.
+TEST_F(StreamTest, ACopierIntoItsOwnSourceFailsAndLeavesItWhole)
+{
+    for (const bool destination_first : {false, true}) {
+        SCOPED_TRACE(destination_first);
+        const THStream pipe = THStream_NewPipe(&fPipeClass, 32);
+        int32_t n = 0;
+        THStream_Write(pipe, "hello", 5, tova_false, &n);
+        TStreamCopier copier;
+        ASSERT_TRUE(TStreamCopier_Initialize(&copier));
+        if (destination_first) {
+            EXPECT_TRUE(TStreamCopier_SetDestination(&copier, pipe));
+            ASSERT_TRUE(TStreamPump_SetSource(&copier.fPump, pipe));
+        } else {
+            ASSERT_TRUE(TStreamPump_SetSource(&copier.fPump, pipe));
+            EXPECT_TRUE(TStreamCopier_SetDestination(&copier, pipe));
+        }
+        EXPECT_EQ(TStreamPump_Run(&copier.fPump, -1), TOVA_STREAM_E_FAILED);
+        char out[8] = {};
+        EXPECT_EQ(THStream_Read(pipe, out, 8, &n), TOVA_STREAM_E_PARTIAL);
+        EXPECT_EQ(std::string(out, size_t(n)), "hello");
+        TStreamCopier_Finalize(&copier);
+        THStream_Delete(pipe);
+    }
+}
+
 TEST_F(StreamTest, CopierReturnsWhenItsSourceHasNothingYet)
 {
     // A pipe whose writer is not done: once what is there is copied, a run
