@@ -708,6 +708,9 @@ tova_bool TStreamPump_SetSource(TStreamPump* self, THStream source)
     const uint32_t flags = THStream_Flags(source);
     if (!(flags & TOVA_STREAM_READABLE) || !(flags & TOVA_STREAM_PUMPABLE))
         return tova_false;
+    // The end its sink was told was the last source's: this one's is still to tell.
+    if (source != self->fSource)
+        self->fEndTold = tova_false;
     self->fSource = source;
     return tova_true;
 }

@@ -1077,6 +1077,36 @@ TEST_F(StreamTest, APumpOverAnEmptyFileTellsItsSinkTheEnd)
     }
 }
 
+// A pump kept going past the end of one source (its sink answered 2 there)
+// tells the sink the end of the next one too, empty as it may be.
+TEST_F(StreamTest, ThePumpTellsTheEndOfEachSourceItIsGiven)
+{
+    ASSERT_TRUE(plat::WriteWholeFile(Native("part1.bin"), "0123456789"));
+    ASSERT_TRUE(plat::WriteWholeFile(Native("part2.bin"), ""));
+    const THStream first = OpenFile("part1.bin", TOVA_STREAMFILE_READ);
+    const THStream second = OpenFile("part2.bin", TOVA_STREAMFILE_READ);
+    TStreamPump pump;
+    TStreamPump_Initialize(&pump);
+    ASSERT_TRUE(TStreamPump_SetSource(&pump, first));
+    Collector c;
+    c.fAnswer = TOVA_STREAM_E_PARTIAL;
+    TStreamSink sink;
+    TStreamSink_Initialize(&sink, Collect, &c);
+    TStreamPump_Connect(&pump, &sink);
+    EXPECT_EQ(TStreamPump_Run(&pump, -1), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(c.fData, "0123456789");
+    EXPECT_TRUE(c.fSawEnd);
+    ASSERT_TRUE(TStreamPump_SetSource(&pump, second));
+    c.fSawEnd = false;
+    c.fAnswer = TOVA_STREAM_E_OK;
+    EXPECT_EQ(TStreamPump_Run(&pump, -1), TOVA_STREAM_E_END);
+    EXPECT_TRUE(c.fSawEnd);
+    EXPECT_EQ(c.fData, "0123456789");
+    TStreamPump_Finalize(&pump);
+    THStream_Delete(first);
+    THStream_Delete(second);
+}
+
 TEST_F(StreamTest, CopierCopiesAFileIntoAnotherAndStopsOnAFullDisk)
 {
     const std::string data = Bytes(12345);
