@@ -750,9 +750,9 @@ int32_t PumpTurn(TStreamPump* self, bool direct, int32_t budget)
 {
     TStreamSink* sink = self->fSink;
     int32_t consumed = 0;
+    // The sink may give the pump another source: what it took came from this one.
+    const THStream source = self->fSource;
     if (direct) {
-        // The sink may give the pump another source: what it took came from this one.
-        const THStream source = self->fSource;
         void* data = nullptr;
         int32_t length = 0;
         tova_bool atEnd = tova_false;
@@ -774,7 +774,7 @@ int32_t PumpTurn(TStreamPump* self, bool direct, int32_t budget)
     auto* buffer = static_cast<uint8_t*>(address);
     const int32_t room = TStreamBuffer_Size(&self->fBuffer, TOVA_STREAM_READ_SIDE) - self->fPending;
     int32_t got = 0;
-    const int32_t read = THStream_Read(self->fSource, buffer + self->fPending, room, &got);
+    const int32_t read = THStream_Read(source, buffer + self->fPending, room, &got);
     // The end of the source does not end the run while the sink has not
     // taken every byte read before it, nor been told of the end (a source
     // that was empty from the start): a copier's destination would never
@@ -786,8 +786,8 @@ int32_t PumpTurn(TStreamPump* self, bool direct, int32_t budget)
         return read;
     }
     const int32_t length = self->fPending + got;
-    const tova_bool atEnd = drained || (THStream_IsComplete(self->fSource) &&
-                                        THStream_Available(self->fSource) == THStream_ReadOffset(self->fSource))
+    const tova_bool atEnd = drained || (THStream_IsComplete(source) &&
+                                        THStream_Available(source) == THStream_ReadOffset(source))
                                 ? tova_true
                                 : tova_false;
     const int32_t code = sink && sink->fProc ? sink->fProc(sink, buffer, length, atEnd, budget, &consumed)
@@ -803,7 +803,7 @@ int32_t PumpTurn(TStreamPump* self, bool direct, int32_t budget)
     if (consumed > 0 && self->fPending > 0)
         std::memmove(buffer, buffer + consumed, static_cast<size_t>(self->fPending));
     TStreamBuffer_Unlock(&self->fBuffer, TOVA_STREAM_READ_SIDE);
-    if (atEnd && self->fPending == 0)
+    if (atEnd && self->fPending == 0 && self->fSource == source)
         self->fEndTold = tova_true;
     return code;
 }

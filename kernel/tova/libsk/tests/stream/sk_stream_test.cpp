@@ -1077,34 +1077,59 @@ TEST_F(StreamTest, APumpOverAnEmptyFileTellsItsSinkTheEnd)
     }
 }
 
-// A pump kept going past the end of one source (its sink answered 2 there)
-// tells the sink the end of the next one too, empty as it may be.
+// A pump kept going past the end of one source tells the sink the end of
+// the next one too, empty as it may be: whether the next is given between
+// runs (the sink answered 2 at the end) or by the sink at that end.
 TEST_F(StreamTest, ThePumpTellsTheEndOfEachSourceItIsGiven)
 {
     ASSERT_TRUE(plat::WriteWholeFile(Native("part1.bin"), "0123456789"));
     ASSERT_TRUE(plat::WriteWholeFile(Native("part2.bin"), ""));
-    const THStream first = OpenFile("part1.bin", TOVA_STREAMFILE_READ);
-    const THStream second = OpenFile("part2.bin", TOVA_STREAMFILE_READ);
-    TStreamPump pump;
-    TStreamPump_Initialize(&pump);
-    ASSERT_TRUE(TStreamPump_SetSource(&pump, first));
-    Collector c;
-    c.fAnswer = TOVA_STREAM_E_PARTIAL;
-    TStreamSink sink;
-    TStreamSink_Initialize(&sink, Collect, &c);
-    TStreamPump_Connect(&pump, &sink);
-    EXPECT_EQ(TStreamPump_Run(&pump, -1), TOVA_STREAM_E_PARTIAL);
-    EXPECT_EQ(c.fData, "0123456789");
-    EXPECT_TRUE(c.fSawEnd);
-    ASSERT_TRUE(TStreamPump_SetSource(&pump, second));
-    c.fSawEnd = false;
-    c.fAnswer = TOVA_STREAM_E_OK;
-    EXPECT_EQ(TStreamPump_Run(&pump, -1), TOVA_STREAM_E_END);
-    EXPECT_TRUE(c.fSawEnd);
-    EXPECT_EQ(c.fData, "0123456789");
-    TStreamPump_Finalize(&pump);
-    THStream_Delete(first);
-    THStream_Delete(second);
+    struct Chain {
+        TStreamPump fPump;
+        THStream fNext = tova_handle_nil;  // given by the sink at the first end
+        Collector fSeen;
+    };
+    for (const bool by_sink : {false, true}) {
+        SCOPED_TRACE(by_sink);
+        const THStream first = OpenFile("part1.bin", TOVA_STREAMFILE_READ);
+        const THStream second = OpenFile("part2.bin", TOVA_STREAMFILE_READ);
+        Chain chain;
+        TStreamPump_Initialize(&chain.fPump);
+        ASSERT_TRUE(TStreamPump_SetSource(&chain.fPump, first));
+        chain.fNext = by_sink ? second : tova_handle_nil;
+        chain.fSeen.fAnswer = by_sink ? TOVA_STREAM_E_OK : TOVA_STREAM_E_PARTIAL;
+        TStreamSink sink;
+        TStreamSink_Initialize(
+            &sink,
+            [](TStreamSink* self, const void* data, int32_t length, tova_bool atEnd, int32_t budget,
+               int32_t* out) -> int32_t {
+                auto* owner = static_cast<Chain*>(self->fOwner);
+                TStreamSink inner = *self;
+                inner.fOwner = &owner->fSeen;
+                const int32_t answer = Collect(&inner, data, length, atEnd, budget, out);
+                if (atEnd && owner->fNext) {
+                    EXPECT_TRUE(TStreamPump_SetSource(&owner->fPump, owner->fNext));
+                    owner->fNext = tova_handle_nil;
+                    owner->fSeen.fSawEnd = false;
+                }
+                return answer;
+            },
+            &chain);
+        TStreamPump_Connect(&chain.fPump, &sink);
+        if (!by_sink) {
+            EXPECT_EQ(TStreamPump_Run(&chain.fPump, -1), TOVA_STREAM_E_PARTIAL);
+            EXPECT_TRUE(chain.fSeen.fSawEnd);
+            ASSERT_TRUE(TStreamPump_SetSource(&chain.fPump, second));
+            chain.fSeen.fSawEnd = false;
+            chain.fSeen.fAnswer = TOVA_STREAM_E_OK;
+        }
+        EXPECT_EQ(TStreamPump_Run(&chain.fPump, -1), TOVA_STREAM_E_END);
+        EXPECT_TRUE(chain.fSeen.fSawEnd);
+        EXPECT_EQ(chain.fSeen.fData, "0123456789");
+        TStreamPump_Finalize(&chain.fPump);
+        THStream_Delete(first);
+        THStream_Delete(second);
+    }
 }
 
 TEST_F(StreamTest, CopierCopiesAFileIntoAnotherAndStopsOnAFullDisk)
