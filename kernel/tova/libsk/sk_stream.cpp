@@ -306,6 +306,8 @@ int32_t FileRead(TStream* s, void* buffer, int32_t length, int32_t* outCount)
         return TOVA_STREAM_E_PARTIAL;
     if (!f->fFile || !SeekTo(f->fFile, s->fReadOff))
         return TOVA_STREAM_E_FAILED;
+    // A negative length reads nothing; as a file procedure's size it would run past the buffer.
+    length = std::max(length, 0);
     const int32_t room = WithinOffsets(s->fReadOff, length);
     if (length > 0 && room == 0)
         return TOVA_STREAM_E_END;  // nothing past the last offset can be read

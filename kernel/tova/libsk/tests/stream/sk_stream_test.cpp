@@ -695,6 +695,45 @@ TEST_F(StreamTest, AFileWrittenAnewIsReplacedOnlyByAWholeWrite)
         });
 }
 
+// A read or write of a negative length moves nothing and reaches no file
+// procedure with it: one that takes its length as a size would run past the
+// caller's buffer.
+TEST_F(StreamTest, ANegativeLengthReachesNoFileProcedure)
+{
+    static int32_t least = 0;
+    least = 0;
+    const TStreamFileProcs watched = {
+        PlatOpen, PlatClose,
+        [](TStreamFile* f, void* b, int32_t n) -> int32_t {
+            least = std::min(least, n);
+            return n < 0 ? -1 : PlatRead(f, b, n);
+        },
+        [](TStreamFile* f, const void* d, int32_t n) -> int32_t {
+            least = std::min(least, n);
+            return n < 0 ? -1 : PlatWrite(f, d, n);
+        },
+        PlatSeek, PlatRename, PlatDelete};
+    ASSERT_TRUE(plat::WriteWholeFile(Native("negative.bin"), "0123456789"));
+    const THStream s = OpenFile("negative.bin", TOVA_STREAMFILE_READ | TOVA_STREAMFILE_WRITE, &watched);
+    char out[4] = {};
+    for (const int32_t length : {-1, -4096, INT32_MIN}) {
+        SCOPED_TRACE(length);
+        int32_t n = 99;
+        EXPECT_EQ(THStream_Read(s, out, length, &n), TOVA_STREAM_E_OK);
+        EXPECT_EQ(n, 0);
+        n = 99;
+        EXPECT_EQ(THStream_Write(s, "x", length, tova_false, &n), TOVA_STREAM_E_OK);
+        EXPECT_EQ(n, 0);
+    }
+    EXPECT_EQ(least, 0);
+    EXPECT_EQ(THStream_ReadOffset(s), 0);
+    EXPECT_EQ(THStream_WriteOffset(s), 0);
+    int32_t n = 0;
+    EXPECT_EQ(THStream_Read(s, out, 4, &n), TOVA_STREAM_E_OK);
+    EXPECT_EQ(std::string(out, 4), "0123");
+    THStream_Delete(s);
+}
+
 TEST_F(StreamTest, FileRecordSkipsSeeksToWhereItIs)
 {
     int seeks = 0;
