@@ -534,6 +534,9 @@ int32_t TComposerParser_Run(TComposerParser* parser)
             return -1;
         if (cls->fBeforeInput)
             cls->fBeforeInput(parser);
+        // The procedure may have set other text, or finished the parser and left none.
+        if (!parser->fText)
+            return -1;
         ShareResolver(parser);
         auto* text = static_cast<char*>(tova_std_handle_lock(parser->fText));
         if (PlainText(parser))

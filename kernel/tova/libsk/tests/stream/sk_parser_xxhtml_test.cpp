@@ -439,6 +439,21 @@ TEST_F(ComposerTest, AStepFinishOrDeleteFromInsideAStepWaitsForTheStep)
     }
 }
 
+// A before-input procedure that finishes its parser leaves the step no
+// input: the step answers as one without input does, and the parser is ended.
+TEST_F(ComposerTest, ABeforeInputProcedureThatFinishesItsParserLeavesNoInput)
+{
+    fClass.fBeforeInput = [](TComposerParser* parser) { TComposerParser_Finish(parser); };
+    fRecorder = Recorder{};
+    TComposerParser* parser = Make();
+    ASSERT_TRUE(TComposerParser_SetText(parser, "<b>x</b>", 8, TOVA_CHARSET_UTF_8));
+    EXPECT_EQ(TComposerParser_Step(parser), -1);
+    EXPECT_EQ(fRecorder.fLog, "");
+    EXPECT_EQ(TComposerParser_Step(parser), 0);
+    EXPECT_EQ(fRecorder.fAtEnd, 1);
+    TComposerParser_Delete(parser);
+}
+
 // A handle of no bytes is an input all the same: a run over nothing ends.
 TEST_F(ComposerTest, AHandleOfNoBytesIsAnInputOfNothing)
 {
