@@ -693,6 +693,7 @@ void TStreamPump_Initialize(TStreamPump* self)
     self->fPending = 0;
     self->fBufferSize = kStreamPump_BufferSize;
     self->fEndTold = tova_false;
+    self->fRunning = tova_false;
 }
 
 void TStreamPump_Finalize(TStreamPump* self)
@@ -814,6 +815,9 @@ int32_t PumpTurn(TStreamPump* self, bool direct, int32_t budget)
 
 int32_t TStreamPump_Run(TStreamPump* self, int32_t limit)
 {
+    // A sink running its own pump would be shown the bytes it is being shown again.
+    if (self->fRunning)
+        return TOVA_STREAM_E_PARTIAL;
     if (self->fState & TOVA_STREAMPUMP_ENDED)
         return TOVA_STREAM_E_END;
     if (self->fState & TOVA_STREAMPUMP_FAILED)
@@ -829,6 +833,7 @@ int32_t TStreamPump_Run(TStreamPump* self, int32_t limit)
         return TOVA_STREAM_E_NOMEM;
     const uint32_t start = tovaGetTickCountPeer();
     int32_t code;
+    self->fRunning = tova_true;
     for (;;) {
         int32_t budget = -1;
         if (limit >= 0)
@@ -836,9 +841,12 @@ int32_t TStreamPump_Run(TStreamPump* self, int32_t limit)
         code = PumpTurn(self, direct, budget);
         if (code != TOVA_STREAM_E_OK)
             break;
-        if (limit >= 0 && tovaGetTickCountPeer() - start >= static_cast<uint32_t>(limit))
+        if (limit >= 0 && tovaGetTickCountPeer() - start >= static_cast<uint32_t>(limit)) {
+            self->fRunning = tova_false;
             return TOVA_STREAM_E_PARTIAL;
+        }
     }
+    self->fRunning = tova_false;
     if (code == TOVA_STREAM_E_END)
         self->fState |= TOVA_STREAMPUMP_ENDED;
     else if (code != TOVA_STREAM_E_PARTIAL)

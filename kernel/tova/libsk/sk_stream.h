@@ -142,6 +142,7 @@ struct TStreamPump {
     int32_t fPending;
     int32_t fBufferSize;
     tova_bool fEndTold;  // the sink has taken everything up to the end, with the end marked
+    tova_bool fRunning;  // a run is feeding the sink: a run asked for from inside it gives the turn back (2)
 };
 
 void TStreamPump_Initialize(TStreamPump* self);

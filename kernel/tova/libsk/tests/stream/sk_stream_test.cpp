@@ -1090,6 +1090,48 @@ TEST_F(StreamTest, ASinkSwitchingThePumpsSourceTakesOnlyFromTheOneItWasShown)
     THStream_Delete(second);
 }
 
+// A sink that runs its own pump again while it is being fed gets the turn
+// back at once (2): the inner run would hand it the same bytes again, and
+// the outer one would then consume bytes nobody was shown.
+TEST_F(StreamTest, APumpRunFromInsideItsOwnSinkGivesTheTurnBack)
+{
+    const THStream pipe = THStream_NewPipe(&fPipeClass, 32);
+    int32_t n = 0;
+    THStream_Write(pipe, "abcdef", 6, tova_false, &n);
+    struct Again {
+        TStreamPump fPump;
+        std::string fSeen;
+        std::vector<int32_t> fInner;
+        bool fEntered = false;
+    } a;
+    TStreamPump_Initialize(&a.fPump);
+    ASSERT_TRUE(TStreamPump_SetSource(&a.fPump, pipe));
+    TStreamSink sink;
+    TStreamSink_Initialize(
+        &sink,
+        [](TStreamSink* self, const void* data, int32_t length, tova_bool, int32_t, int32_t* consumed) -> int32_t {
+            auto* owner = static_cast<Again*>(self->fOwner);
+            if (!owner->fEntered) {
+                owner->fEntered = true;
+                owner->fInner.push_back(TStreamPump_Run(&owner->fPump, -1));
+            }
+            *consumed = std::min(length, 3);
+            owner->fSeen.append(static_cast<const char*>(data), size_t(*consumed));
+            return TOVA_STREAM_E_PARTIAL;
+        },
+        &a);
+    TStreamPump_Connect(&a.fPump, &sink);
+    EXPECT_EQ(TStreamPump_Run(&a.fPump, -1), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(a.fInner, std::vector<int32_t>{TOVA_STREAM_E_PARTIAL});
+    EXPECT_EQ(a.fSeen, "abc");
+    EXPECT_EQ(THStream_Available(pipe), 3);
+    EXPECT_EQ(TStreamPump_Run(&a.fPump, -1), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(a.fSeen, "abcdef");
+    EXPECT_EQ(a.fPump.fState, 0u);
+    TStreamPump_Finalize(&a.fPump);
+    THStream_Delete(pipe);
+}
+
 TEST_F(StreamTest, APumpOverAnEmptyFileTellsItsSinkTheEnd)
 {
     // The sink's answer to the empty last piece is the run's, as for any piece.
