@@ -363,6 +363,9 @@ void TComposerParser_Destroy(TComposerParser* parser)
 
 tova_bool TComposerParser_Initialize(TComposerParser* parser, void* user)
 {
+    // Asked for by a procedure inside a step: the reader it would start again is reading.
+    if (parser->fReading)
+        return tova_false;
     const TComposerParserClass* cls = parser->fClass;
     if (!TTokenizer_Init(&parser->fTokenizer.fBase, &cls->fTokenizerClass.fBase))
         return tova_false;

@@ -126,8 +126,9 @@ void TComposerParser_Delete(TComposerParser* parser);
 tova_bool TComposerParser_Init(TComposerParser* parser, void* user);
 void TComposerParser_Finish(TComposerParser* parser);
 // 0 when done, -2 to be called again, another negative code on failure; -1
-// for a step that a procedure of the class asks for inside a step. A finish
-// or delete asked for inside a step is done when that step returns.
+// for a step that a procedure of the class asks for inside a step (an
+// initialisation asked for then is refused too). A finish or delete asked
+// for inside a step is done when that step returns.
 int32_t TComposerParser_Step(TComposerParser* parser);
 
 // A copy of the text (nil: none) becomes the input; false when memory is out,

@@ -385,17 +385,20 @@ TEST_F(ComposerTest, NewTextIsTakenOnlyOutsideAStep)
     Drop(current);
 }
 
-// A procedure of the class that steps, finishes or deletes its parser while a
-// step reads: a step inside the step is refused, and the parser is finished
-// or deleted once the step that read is over, not under the reader.
+// A procedure of the class that steps, initialises, finishes or deletes its
+// parser while a step reads: a step or an initialisation inside the step is
+// refused, and the parser is finished or deleted once the step that read is
+// over, not under the reader.
 TEST_F(ComposerTest, AStepFinishOrDeleteFromInsideAStepWaitsForTheStep)
 {
-    enum Inside { kStep, kFinish, kDelete };
+    enum Inside { kStep, kInit, kFinish, kDelete };
     static Inside inside;
     static std::vector<int32_t> nested;
     fClass.fTextOut = [](TComposerParser* parser, const TXXMLToken* token) -> tova_bool {
         if (nested.empty()) {
-            nested.push_back(inside == kStep ? TComposerParser_Step(parser) : 0);
+            nested.push_back(inside == kStep   ? TComposerParser_Step(parser)
+                             : inside == kInit ? TComposerParser_Init(parser, parser->fUser)
+                                               : 0);
             if (inside == kFinish)
                 TComposerParser_Finish(parser);
             if (inside == kDelete) {
@@ -411,6 +414,7 @@ TEST_F(ComposerTest, AStepFinishOrDeleteFromInsideAStepWaitsForTheStep)
         const char* fLog;
     } rows[] = {
         {kStep, -1, "<p>a</p>b<b>c</b>"},
+        {kInit, 0, "<p>a</p>b<b>c</b>"},
         {kFinish, 0, "<p>a</p>b<b>c</b>"},
         {kDelete, 0, "<p>a</p>b<b>c</b>"},
     };
