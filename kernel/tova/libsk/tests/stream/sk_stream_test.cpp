@@ -951,6 +951,15 @@ TEST_F(StreamTest, PumpRunsUntilItsTimeLimitWhileTheSinkTakesNothing)
     EXPECT_EQ(c.fBudgets.front(), 90);
     EXPECT_GE(c.fBudgets.back(), 0);
     EXPECT_EQ(THStream_Available(pipe), 5);
+    // A limit of 0 is reached at once: one piece, and the turn goes back.
+    const int32_t before = c.fCalls;
+    EXPECT_EQ(TStreamPump_Run(&pump, 0), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(c.fCalls, before + 1);
+    EXPECT_EQ(c.fBudgets.back(), 0);
+    // So is a limit that the clock (10 ms a read) reaches just as the first piece is done.
+    EXPECT_EQ(TStreamPump_Run(&pump, 20), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(c.fCalls, before + 2);
+    EXPECT_EQ(c.fBudgets.back(), 10);
 
     // Direct from the pipe's memory: what the sink takes is consumed.
     c.fTake = 2;
