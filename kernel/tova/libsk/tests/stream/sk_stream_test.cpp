@@ -441,6 +441,38 @@ TEST_F(StreamTest, GrowableMemoryGrowsInWholeStepsAndClampsSeeks)
 
 // ---- Socket stream ---------------------------------------------------------------------------
 
+// A write lock on a full growable stream that cannot grow answers 1 and
+// lends nothing: its caller, as the mail code does, unlocks only after 0 or
+// 2, and the stream's block must still be free to grow and to go.
+TEST_F(StreamTest, AGrowableStreamThatCannotGrowLendsNothing)
+{
+    const THStream h = THStream_New(&fGrowClass, sizeof(TGrowMemoryStream), TGrowMemoryStream_Initialize);
+    ASSERT_TRUE(h);
+    int32_t n = 0;
+    const std::string first = Bytes(600);
+    ASSERT_EQ(THStream_Write(h, first.data(), 600, tova_false, &n), TOVA_STREAM_E_OK);
+    TStream* s = THStream_Lock(h);
+    const int32_t capacity = reinterpret_cast<const TGrowMemoryStream*>(s)->fCapacity;
+    THStream_Unlock(h);
+    const std::string rest(size_t(capacity - 600), 'r');
+    ASSERT_EQ(THStream_Write(h, rest.data(), int32_t(rest.size()), tova_false, &n), TOVA_STREAM_E_OK);
+    // A step past the largest block: no growth is to be had.
+    ASSERT_EQ(THStream_SetWriteBufferSize(h, INT32_MAX), TOVA_STREAM_E_OK);
+    void* address = nullptr;
+    int32_t room = -1;
+    tova_bool complete = tova_false;
+    EXPECT_EQ(THStream_LockWriteBuffer(h, &address, &room, &complete), TOVA_STREAM_E_NOMEM);
+    EXPECT_EQ(room, 0);
+    // With a step that fits again the stream grows and lends its new room.
+    ASSERT_EQ(THStream_SetWriteBufferSize(h, kGrowMemoryStream_Step), TOVA_STREAM_E_OK);
+    ASSERT_EQ(THStream_Write(h, "x", 1, tova_false, &n), TOVA_STREAM_E_OK);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(THStream_LockWriteBuffer(h, &address, &room, &complete), TOVA_STREAM_E_OK);
+    EXPECT_GT(room, 0);
+    THStream_UnlockWriteBuffer(h, tova_false, 0, 0);
+    THStream_Delete(h);
+}
+
 TEST_F(StreamTest, SocketStreamMapsThePeersAnswers)
 {
     TStreamClass cls;
