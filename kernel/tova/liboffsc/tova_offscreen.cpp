@@ -192,8 +192,9 @@ void SetLogicalSize(TOffScreen* o, int32_t width, int32_t height)
         return;
     o->fLogicalWidth = width;
     o->fLogicalHeight = height;
+    // Through the class, so that a class that keeps its own clip hears of the new one.
     const TRect clip = {0, 0, width, height};
-    SetLogicalClip(o, &clip);
+    o->fClass->fSetLogicalClipProc(o, &clip);
 }
 
 void GetLogicalSize(TOffScreen* o, int32_t* w, int32_t* h)

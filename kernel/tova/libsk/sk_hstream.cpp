@@ -624,9 +624,16 @@ int32_t GrowLock(TStream* s, void** outAddress, int32_t* outLength, tova_bool* o
         *outLength = s->fWriteOff - s->fReadOff;
         return TOVA_STREAM_E_OK;
     }
-    *outAddress = base + s->fWriteOff;
     *outLength = g->fCapacity - s->fWriteOff;
-    return *outLength == 0 ? TOVA_STREAM_E_NOMEM : TOVA_STREAM_E_OK;
+    // No room could be had: nothing is lent, so nothing is left locked for a
+    // caller that unlocks only what a lock answering 0 or 2 lent.
+    if (*outLength == 0) {
+        tova_std_vhandle_unlock(g->fBuffer);
+        *outAddress = nullptr;
+        return TOVA_STREAM_E_NOMEM;
+    }
+    *outAddress = base + s->fWriteOff;
+    return TOVA_STREAM_E_OK;
 }
 
 int32_t GrowUnlock(TStream* s, tova_bool, int32_t, int32_t, int32_t)

@@ -351,10 +351,21 @@ TComposerParser* TComposerParser_Create(const TComposerParserClass* cls)
     return parser;
 }
 
-void TComposerParser_Destroy(TComposerParser* parser) { tova_std_memory_free(parser); }
+void TComposerParser_Destroy(TComposerParser* parser)
+{
+    // The reader is inside the instance: it goes once the step is over.
+    if (parser->fReading) {
+        parser->fDeleteAfterStep = tova_true;
+        return;
+    }
+    tova_std_memory_free(parser);
+}
 
 tova_bool TComposerParser_Initialize(TComposerParser* parser, void* user)
 {
+    // Asked for by a procedure inside a step: the reader it would start again is reading.
+    if (parser->fReading)
+        return tova_false;
     const TComposerParserClass* cls = parser->fClass;
     if (!TTokenizer_Init(&parser->fTokenizer.fBase, &cls->fTokenizerClass.fBase))
         return tova_false;
@@ -368,6 +379,8 @@ tova_bool TComposerParser_Initialize(TComposerParser* parser, void* user)
     TReaderInput_Initialize(&parser->fInput, "", 0, TOVA_CHARSET_UNKNOWN, tova_false);
     parser->fUser = user;
     parser->fReading = tova_false;
+    parser->fTidyAfterStep = tova_false;
+    parser->fDeleteAfterStep = tova_false;
     parser->fText = tova_handle_nil;
     ClearInput(parser);
     parser->fSelector = -1;
@@ -379,6 +392,11 @@ tova_bool TComposerParser_Initialize(TComposerParser* parser, void* user)
 
 void TComposerParser_Tidy(TComposerParser* parser)
 {
+    if (parser->fReading) {
+        parser->fTidyAfterStep = tova_true;
+        return;
+    }
+    parser->fTidyAfterStep = tova_false;
     ClearInput(parser);
     TReaderInput_Finalize(&parser->fInput);
     TReader_Tidy(&parser->fReader);
@@ -519,6 +537,9 @@ int32_t TComposerParser_Run(TComposerParser* parser)
             return -1;
         if (cls->fBeforeInput)
             cls->fBeforeInput(parser);
+        // The procedure may have set other text, or finished the parser and left none.
+        if (!parser->fText)
+            return -1;
         ShareResolver(parser);
         auto* text = static_cast<char*>(tova_std_handle_lock(parser->fText));
         if (PlainText(parser))
@@ -536,6 +557,9 @@ int32_t TComposerParser_Run(TComposerParser* parser)
         [[fallthrough]];
     }
     case TOVA_COMPOSER_STATE_RUNNING: {
+        // A procedure of the class stepping from inside the step: the reader is busy.
+        if (parser->fReading)
+            return -1;
         // The tank may have moved the text since the last step.
         auto* text = static_cast<char*>(tova_std_handle_lock(parser->fText));
         TReaderInput_Update(&parser->fInput, text, parser->fFed, AtEnd(parser));
@@ -561,6 +585,10 @@ int32_t TComposerParser_Run(TComposerParser* parser)
         }
         tova_std_handle_unlock(parser->fText);
         parser->fReading = tova_false;
+        if (parser->fTidyAfterStep)
+            TComposerParser_Tidy(parser);
+        if (parser->fDeleteAfterStep)
+            TComposerParser_Destroy(parser);
         return result;
     }
     case TOVA_COMPOSER_STATE_ENDED:

@@ -112,6 +112,9 @@ struct TComposerParser {
     int32_t fTimeSlice;
     const TxxMLSchemaEntry* fResolver;
     tova_bool fReading;  // a step has the input locked and the reader in it
+    // Asked for by a procedure while a step read: done once that step is over.
+    tova_bool fTidyAfterStep;
+    tova_bool fDeleteAfterStep;
 };
 
 void TComposerParserClass_Initialize(TComposerParserClass* cls);
@@ -122,7 +125,10 @@ void TComposerParserClass_Finalize(TComposerParserClass* cls);
 void TComposerParser_Delete(TComposerParser* parser);
 tova_bool TComposerParser_Init(TComposerParser* parser, void* user);
 void TComposerParser_Finish(TComposerParser* parser);
-// 0 when done, -2 to be called again, another negative code on failure.
+// 0 when done, -2 to be called again, another negative code on failure; -1
+// for a step that a procedure of the class asks for inside a step (an
+// initialisation asked for then is refused too). A finish or delete asked
+// for inside a step is done when that step returns.
 int32_t TComposerParser_Step(TComposerParser* parser);
 
 // A copy of the text (nil: none) becomes the input; false when memory is out,

@@ -306,6 +306,8 @@ int32_t FileRead(TStream* s, void* buffer, int32_t length, int32_t* outCount)
         return TOVA_STREAM_E_PARTIAL;
     if (!f->fFile || !SeekTo(f->fFile, s->fReadOff))
         return TOVA_STREAM_E_FAILED;
+    // A negative length reads nothing; as a file procedure's size it would run past the buffer.
+    length = std::max(length, 0);
     const int32_t room = WithinOffsets(s->fReadOff, length);
     if (length > 0 && room == 0)
         return TOVA_STREAM_E_END;  // nothing past the last offset can be read
@@ -691,6 +693,7 @@ void TStreamPump_Initialize(TStreamPump* self)
     self->fPending = 0;
     self->fBufferSize = kStreamPump_BufferSize;
     self->fEndTold = tova_false;
+    self->fRunning = tova_false;
 }
 
 void TStreamPump_Finalize(TStreamPump* self)
@@ -708,6 +711,9 @@ tova_bool TStreamPump_SetSource(TStreamPump* self, THStream source)
     const uint32_t flags = THStream_Flags(source);
     if (!(flags & TOVA_STREAM_READABLE) || !(flags & TOVA_STREAM_PUMPABLE))
         return tova_false;
+    // The end its sink was told was the last source's: this one's is still to tell.
+    if (source != self->fSource)
+        self->fEndTold = tova_false;
     self->fSource = source;
     return tova_true;
 }
@@ -747,19 +753,21 @@ int32_t PumpTurn(TStreamPump* self, bool direct, int32_t budget)
 {
     TStreamSink* sink = self->fSink;
     int32_t consumed = 0;
+    // The sink may give the pump another source: what it took came from this one.
+    const THStream source = self->fSource;
     if (direct) {
         void* data = nullptr;
         int32_t length = 0;
         tova_bool atEnd = tova_false;
-        const int32_t locked = THStream_LockReadBuffer(self->fSource, &data, &length, &atEnd);
+        const int32_t locked = THStream_LockReadBuffer(source, &data, &length, &atEnd);
         if (locked != TOVA_STREAM_E_OK)
             return locked;
         const int32_t code = sink && sink->fProc ? sink->fProc(sink, data, length, atEnd, budget, &consumed)
                                                  : TOVA_STREAM_E_FAILED;
-        THStream_UnlockReadBuffer(self->fSource);
+        THStream_UnlockReadBuffer(source);
         consumed = std::clamp(consumed, 0, length);
         if (consumed > 0)
-            THStream_SeekRead(self->fSource, consumed, 1, nullptr);
+            THStream_SeekRead(source, consumed, 1, nullptr);
         return code;
     }
     void* address = nullptr;
@@ -769,7 +777,7 @@ int32_t PumpTurn(TStreamPump* self, bool direct, int32_t budget)
     auto* buffer = static_cast<uint8_t*>(address);
     const int32_t room = TStreamBuffer_Size(&self->fBuffer, TOVA_STREAM_READ_SIDE) - self->fPending;
     int32_t got = 0;
-    const int32_t read = THStream_Read(self->fSource, buffer + self->fPending, room, &got);
+    const int32_t read = THStream_Read(source, buffer + self->fPending, room, &got);
     // The end of the source does not end the run while the sink has not
     // taken every byte read before it, nor been told of the end (a source
     // that was empty from the start): a copier's destination would never
@@ -781,8 +789,8 @@ int32_t PumpTurn(TStreamPump* self, bool direct, int32_t budget)
         return read;
     }
     const int32_t length = self->fPending + got;
-    const tova_bool atEnd = drained || (THStream_IsComplete(self->fSource) &&
-                                        THStream_Available(self->fSource) == THStream_ReadOffset(self->fSource))
+    const tova_bool atEnd = drained || (THStream_IsComplete(source) &&
+                                        THStream_Available(source) == THStream_ReadOffset(source))
                                 ? tova_true
                                 : tova_false;
     const int32_t code = sink && sink->fProc ? sink->fProc(sink, buffer, length, atEnd, budget, &consumed)
@@ -798,7 +806,7 @@ int32_t PumpTurn(TStreamPump* self, bool direct, int32_t budget)
     if (consumed > 0 && self->fPending > 0)
         std::memmove(buffer, buffer + consumed, static_cast<size_t>(self->fPending));
     TStreamBuffer_Unlock(&self->fBuffer, TOVA_STREAM_READ_SIDE);
-    if (atEnd && self->fPending == 0)
+    if (atEnd && self->fPending == 0 && self->fSource == source)
         self->fEndTold = tova_true;
     return code;
 }
@@ -807,6 +815,9 @@ int32_t PumpTurn(TStreamPump* self, bool direct, int32_t budget)
 
 int32_t TStreamPump_Run(TStreamPump* self, int32_t limit)
 {
+    // A sink running its own pump would be shown the bytes it is being shown again.
+    if (self->fRunning)
+        return TOVA_STREAM_E_PARTIAL;
     if (self->fState & TOVA_STREAMPUMP_ENDED)
         return TOVA_STREAM_E_END;
     if (self->fState & TOVA_STREAMPUMP_FAILED)
@@ -822,6 +833,7 @@ int32_t TStreamPump_Run(TStreamPump* self, int32_t limit)
         return TOVA_STREAM_E_NOMEM;
     const uint32_t start = tovaGetTickCountPeer();
     int32_t code;
+    self->fRunning = tova_true;
     for (;;) {
         int32_t budget = -1;
         if (limit >= 0)
@@ -829,9 +841,12 @@ int32_t TStreamPump_Run(TStreamPump* self, int32_t limit)
         code = PumpTurn(self, direct, budget);
         if (code != TOVA_STREAM_E_OK)
             break;
-        if (limit >= 0 && tovaGetTickCountPeer() - start >= static_cast<uint32_t>(limit))
+        if (limit >= 0 && tovaGetTickCountPeer() - start >= static_cast<uint32_t>(limit)) {
+            self->fRunning = tova_false;
             return TOVA_STREAM_E_PARTIAL;
+        }
     }
+    self->fRunning = tova_false;
     if (code == TOVA_STREAM_E_END)
         self->fState |= TOVA_STREAMPUMP_ENDED;
     else if (code != TOVA_STREAM_E_PARTIAL)
@@ -847,7 +862,9 @@ int32_t CopierSink(TStreamSink* sink, const void* data, int32_t length, tova_boo
 {
     const auto* copier = static_cast<const TStreamCopier*>(sink->fOwner);
     *outConsumed = 0;
-    if (!copier->fDestination)
+    // A stream copied into itself feeds itself for ever, and its writes move
+    // the bytes it is being copied from.
+    if (!copier->fDestination || copier->fDestination == copier->fPump.fSource)
         return TOVA_STREAM_E_FAILED;
     // Nothing yet from a source that is not done: the turn goes back rather
     // than the pump spinning on empty pieces until its limit, or for ever.

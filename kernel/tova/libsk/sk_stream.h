@@ -142,6 +142,7 @@ struct TStreamPump {
     int32_t fPending;
     int32_t fBufferSize;
     tova_bool fEndTold;  // the sink has taken everything up to the end, with the end marked
+    tova_bool fRunning;  // a run is feeding the sink: a run asked for from inside it gives the turn back (2)
 };
 
 void TStreamPump_Initialize(TStreamPump* self);
@@ -152,7 +153,8 @@ int32_t TStreamPump_Run(TStreamPump* self, int32_t limit);
 void TStreamSink_Initialize(TStreamSink* self, TStreamSinkProc proc, void* owner);
 void TStreamSink_Disconnect(TStreamSink* self);
 
-// A pump whose own sink writes what it is given into a destination stream.
+// A pump whose own sink writes what it is given into a destination stream;
+// a run whose destination is its own source fails (6) and leaves it whole.
 struct TStreamCopier {
     TStreamPump fPump;
     THStream fDestination;

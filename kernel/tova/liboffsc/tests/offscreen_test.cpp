@@ -176,6 +176,28 @@ TEST_F(OffScreenTest, FramesAndClips)
     }
 }
 
+// The clip a new logical size sets goes through the class's clip procedure,
+// so that a class that replaced it hears of it.
+TEST_F(OffScreenTest, ANewLogicalSizeSetsItsClipThroughTheClass)
+{
+    static std::vector<TRect> heard;
+    static void (*own)(TOffScreen*, const TRect*) = nullptr;
+    heard.clear();
+    TOffScreen* o = Make(TOVA_WWWPIXMAP_RGB32, 16, 16, 16, 16);
+    own = fClass.fSetLogicalClipProc;
+    fClass.fSetLogicalClipProc = [](TOffScreen* self, const TRect* rect) {
+        heard.push_back(*rect);
+        own(self, rect);
+    };
+    fClass.fSetLogicalSizeProc(o, 8, 4);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].fWidth, 8);
+    EXPECT_EQ(heard[0].fHeight, 4);
+    TRect back{};
+    fClass.fGetLogicalClipProc(o, &back);
+    EXPECT_EQ(back.fWidth, 8);
+}
+
 TEST_F(OffScreenTest, BorderSidesMeetOnTheCornerDiagonals)
 {
     const std::vector<std::string> want = {

@@ -1255,6 +1255,11 @@ tova_bool THTMLPageMaker_AppendElement(THTMLPageMaker* self, tova_pix item)
         ok = AppendBox(self, item, parent_layout, style.fRef);
         break;
     }
+    // A target made before the element had its box (a script reached it
+    // first) learns what box it got: block or inline, with content or none.
+    if (ok && !Ops(self) && Editor(self))
+        if (const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, item))
+            TPageEditor_RefreshEventTarget(Editor(self), layout);
     if (ok && Has(self, TOVA_HTMLSTATE_IN_BODY))
         ok = THTMLPageMaker_GenerateContent(self, item, kPseudoBefore);
     return ok;

@@ -385,6 +385,79 @@ TEST_F(ComposerTest, NewTextIsTakenOnlyOutsideAStep)
     Drop(current);
 }
 
+// A procedure of the class that steps, initialises, finishes or deletes its
+// parser while a step reads: a step or an initialisation inside the step is
+// refused, and the parser is finished or deleted once the step that read is
+// over, not under the reader.
+TEST_F(ComposerTest, AStepFinishOrDeleteFromInsideAStepWaitsForTheStep)
+{
+    enum Inside { kStep, kInit, kFinish, kDelete };
+    static Inside inside;
+    static std::vector<int32_t> nested;
+    fClass.fTextOut = [](TComposerParser* parser, const TXXMLToken* token) -> tova_bool {
+        if (nested.empty()) {
+            nested.push_back(inside == kStep   ? TComposerParser_Step(parser)
+                             : inside == kInit ? TComposerParser_Init(parser, parser->fUser)
+                                               : 0);
+            if (inside == kFinish)
+                TComposerParser_Finish(parser);
+            if (inside == kDelete) {
+                TComposerParser_Finish(parser);
+                TComposerParser_Delete(parser);
+            }
+        }
+        return TextOut(parser, token);
+    };
+    const struct {
+        Inside fInside;
+        int32_t fNested;
+        const char* fLog;
+    } rows[] = {
+        {kStep, -1, "<p>a</p>b<b>c</b>"},
+        {kInit, 0, "<p>a</p>b<b>c</b>"},
+        {kFinish, 0, "<p>a</p>b<b>c</b>"},
+        {kDelete, 0, "<p>a</p>b<b>c</b>"},
+    };
+    const std::string text = "<p>a</p>b<b>c</b>";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(int(row.fInside));
+        inside = row.fInside;
+        nested.clear();
+        fRecorder = Recorder{};
+        TComposerParser* parser = Make();
+        ASSERT_TRUE(TComposerParser_SetText(parser, text.data(), int32_t(text.size()), TOVA_CHARSET_UTF_8));
+        EXPECT_EQ(TComposerParser_Step(parser), -2);
+        EXPECT_EQ(nested, std::vector<int32_t>{row.fNested});
+        EXPECT_EQ(fRecorder.fLog, row.fLog);
+        if (row.fInside == kDelete)
+            continue;  // gone with its step
+        // Finished, it has no input and is at its end; stepped on, it was only ended.
+        if (row.fInside == kFinish) {
+            EXPECT_EQ(parser->fText, tova_handle_nil);
+        }
+        EXPECT_EQ(TComposerParser_Step(parser), 0);
+        if (row.fInside == kFinish)
+            TComposerParser_Delete(parser);
+        else
+            Drop(parser);
+    }
+}
+
+// A before-input procedure that finishes its parser leaves the step no
+// input: the step answers as one without input does, and the parser is ended.
+TEST_F(ComposerTest, ABeforeInputProcedureThatFinishesItsParserLeavesNoInput)
+{
+    fClass.fBeforeInput = [](TComposerParser* parser) { TComposerParser_Finish(parser); };
+    fRecorder = Recorder{};
+    TComposerParser* parser = Make();
+    ASSERT_TRUE(TComposerParser_SetText(parser, "<b>x</b>", 8, TOVA_CHARSET_UTF_8));
+    EXPECT_EQ(TComposerParser_Step(parser), -1);
+    EXPECT_EQ(fRecorder.fLog, "");
+    EXPECT_EQ(TComposerParser_Step(parser), 0);
+    EXPECT_EQ(fRecorder.fAtEnd, 1);
+    TComposerParser_Delete(parser);
+}
+
 // A handle of no bytes is an input all the same: a run over nothing ends.
 TEST_F(ComposerTest, AHandleOfNoBytesIsAnInputOfNothing)
 {

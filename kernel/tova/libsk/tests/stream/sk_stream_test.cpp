@@ -441,6 +441,38 @@ TEST_F(StreamTest, GrowableMemoryGrowsInWholeStepsAndClampsSeeks)
 
 // ---- Socket stream ---------------------------------------------------------------------------
 
+// A write lock on a full growable stream that cannot grow answers 1 and
+// lends nothing: its caller, as the mail code does, unlocks only after 0 or
+// 2, and the stream's block must still be free to grow and to go.
+TEST_F(StreamTest, AGrowableStreamThatCannotGrowLendsNothing)
+{
+    const THStream h = THStream_New(&fGrowClass, sizeof(TGrowMemoryStream), TGrowMemoryStream_Initialize);
+    ASSERT_TRUE(h);
+    int32_t n = 0;
+    const std::string first = Bytes(600);
+    ASSERT_EQ(THStream_Write(h, first.data(), 600, tova_false, &n), TOVA_STREAM_E_OK);
+    TStream* s = THStream_Lock(h);
+    const int32_t capacity = reinterpret_cast<const TGrowMemoryStream*>(s)->fCapacity;
+    THStream_Unlock(h);
+    const std::string rest(size_t(capacity - 600), 'r');
+    ASSERT_EQ(THStream_Write(h, rest.data(), int32_t(rest.size()), tova_false, &n), TOVA_STREAM_E_OK);
+    // A step past the largest block: no growth is to be had.
+    ASSERT_EQ(THStream_SetWriteBufferSize(h, INT32_MAX), TOVA_STREAM_E_OK);
+    void* address = nullptr;
+    int32_t room = -1;
+    tova_bool complete = tova_false;
+    EXPECT_EQ(THStream_LockWriteBuffer(h, &address, &room, &complete), TOVA_STREAM_E_NOMEM);
+    EXPECT_EQ(room, 0);
+    // With a step that fits again the stream grows and lends its new room.
+    ASSERT_EQ(THStream_SetWriteBufferSize(h, kGrowMemoryStream_Step), TOVA_STREAM_E_OK);
+    ASSERT_EQ(THStream_Write(h, "x", 1, tova_false, &n), TOVA_STREAM_E_OK);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(THStream_LockWriteBuffer(h, &address, &room, &complete), TOVA_STREAM_E_OK);
+    EXPECT_GT(room, 0);
+    THStream_UnlockWriteBuffer(h, tova_false, 0, 0);
+    THStream_Delete(h);
+}
+
 TEST_F(StreamTest, SocketStreamMapsThePeersAnswers)
 {
     TStreamClass cls;
@@ -695,6 +727,45 @@ TEST_F(StreamTest, AFileWrittenAnewIsReplacedOnlyByAWholeWrite)
         });
 }
 
+// A read or write of a negative length moves nothing and reaches no file
+// procedure with it: one that takes its length as a size would run past the
+// caller's buffer.
+TEST_F(StreamTest, ANegativeLengthReachesNoFileProcedure)
+{
+    static int32_t least = 0;
+    least = 0;
+    const TStreamFileProcs watched = {
+        PlatOpen, PlatClose,
+        [](TStreamFile* f, void* b, int32_t n) -> int32_t {
+            least = std::min(least, n);
+            return n < 0 ? -1 : PlatRead(f, b, n);
+        },
+        [](TStreamFile* f, const void* d, int32_t n) -> int32_t {
+            least = std::min(least, n);
+            return n < 0 ? -1 : PlatWrite(f, d, n);
+        },
+        PlatSeek, PlatRename, PlatDelete};
+    ASSERT_TRUE(plat::WriteWholeFile(Native("negative.bin"), "0123456789"));
+    const THStream s = OpenFile("negative.bin", TOVA_STREAMFILE_READ | TOVA_STREAMFILE_WRITE, &watched);
+    char out[4] = {};
+    for (const int32_t length : {-1, -4096, INT32_MIN}) {
+        SCOPED_TRACE(length);
+        int32_t n = 99;
+        EXPECT_EQ(THStream_Read(s, out, length, &n), TOVA_STREAM_E_OK);
+        EXPECT_EQ(n, 0);
+        n = 99;
+        EXPECT_EQ(THStream_Write(s, "x", length, tova_false, &n), TOVA_STREAM_E_OK);
+        EXPECT_EQ(n, 0);
+    }
+    EXPECT_EQ(least, 0);
+    EXPECT_EQ(THStream_ReadOffset(s), 0);
+    EXPECT_EQ(THStream_WriteOffset(s), 0);
+    int32_t n = 0;
+    EXPECT_EQ(THStream_Read(s, out, 4, &n), TOVA_STREAM_E_OK);
+    EXPECT_EQ(std::string(out, 4), "0123");
+    THStream_Delete(s);
+}
+
 TEST_F(StreamTest, FileRecordSkipsSeeksToWhereItIs)
 {
     int seeks = 0;
@@ -912,6 +983,15 @@ TEST_F(StreamTest, PumpRunsUntilItsTimeLimitWhileTheSinkTakesNothing)
     EXPECT_EQ(c.fBudgets.front(), 90);
     EXPECT_GE(c.fBudgets.back(), 0);
     EXPECT_EQ(THStream_Available(pipe), 5);
+    // A limit of 0 is reached at once: one piece, and the turn goes back.
+    const int32_t before = c.fCalls;
+    EXPECT_EQ(TStreamPump_Run(&pump, 0), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(c.fCalls, before + 1);
+    EXPECT_EQ(c.fBudgets.back(), 0);
+    // So is a limit that the clock (10 ms a read) reaches just as the first piece is done.
+    EXPECT_EQ(TStreamPump_Run(&pump, 20), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(c.fCalls, before + 2);
+    EXPECT_EQ(c.fBudgets.back(), 10);
 
     // Direct from the pipe's memory: what the sink takes is consumed.
     c.fTake = 2;
@@ -1001,6 +1081,98 @@ TEST_F(StreamTest, ASinkFinalisingItsPumpLeavesTheRunNothingToTouch)
     THStream_Delete(file);
 }
 
+// A sink that gives its pump another source while it reads the first (a
+// consumer chaining its parts): what it took is taken from the stream it was
+// shown, and the next source gives every byte it holds.
+TEST_F(StreamTest, ASinkSwitchingThePumpsSourceTakesOnlyFromTheOneItWasShown)
+{
+    const THStream first = THStream_NewPipe(&fPipeClass, 32);
+    const THStream second = THStream_NewPipe(&fPipeClass, 32);
+    int32_t n = 0;
+    THStream_Write(first, "abcdef", 6, tova_false, &n);
+    THStream_Write(second, "UVWXYZ", 6, tova_false, &n);
+    struct Switcher {
+        TStreamPump fPump;
+        THStream fNext;
+        std::string fSeen;
+    } s;
+    TStreamPump_Initialize(&s.fPump);
+    s.fNext = second;
+    ASSERT_TRUE(TStreamPump_SetSource(&s.fPump, first));
+    TStreamSink sink;
+    TStreamSink_Initialize(
+        &sink,
+        [](TStreamSink* self, const void* data, int32_t length, tova_bool, int32_t, int32_t* consumed) -> int32_t {
+            auto* owner = static_cast<Switcher*>(self->fOwner);
+            *consumed = std::min(length, 3);
+            owner->fSeen.append(static_cast<const char*>(data), size_t(*consumed));
+            if (owner->fNext) {
+                EXPECT_TRUE(TStreamPump_SetSource(&owner->fPump, owner->fNext));
+                owner->fNext = tova_handle_nil;
+            }
+            return TOVA_STREAM_E_PARTIAL;
+        },
+        &s);
+    TStreamPump_Connect(&s.fPump, &sink);
+    EXPECT_EQ(TStreamPump_Run(&s.fPump, -1), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(s.fSeen, "abc");
+    EXPECT_EQ(THStream_Available(first), 3);
+    EXPECT_EQ(THStream_Available(second), 6);
+    EXPECT_EQ(TStreamPump_Run(&s.fPump, -1), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(s.fSeen, "abcUVW");
+    // The first was let go: a write lock can move its bytes to the start again.
+    void* address = nullptr;
+    int32_t room = 0;
+    tova_bool complete = tova_false;
+    EXPECT_EQ(THStream_LockWriteBuffer(first, &address, &room, &complete), TOVA_STREAM_E_OK);
+    THStream_UnlockWriteBuffer(first, tova_false, 0, 0);
+    TStreamPump_Finalize(&s.fPump);
+    THStream_Delete(first);
+    THStream_Delete(second);
+}
+
+// A sink that runs its own pump again while it is being fed gets the turn
+// back at once (2): the inner run would hand it the same bytes again, and
+// the outer one would then consume bytes nobody was shown.
+TEST_F(StreamTest, APumpRunFromInsideItsOwnSinkGivesTheTurnBack)
+{
+    const THStream pipe = THStream_NewPipe(&fPipeClass, 32);
+    int32_t n = 0;
+    THStream_Write(pipe, "abcdef", 6, tova_false, &n);
+    struct Again {
+        TStreamPump fPump;
+        std::string fSeen;
+        std::vector<int32_t> fInner;
+        bool fEntered = false;
+    } a;
+    TStreamPump_Initialize(&a.fPump);
+    ASSERT_TRUE(TStreamPump_SetSource(&a.fPump, pipe));
+    TStreamSink sink;
+    TStreamSink_Initialize(
+        &sink,
+        [](TStreamSink* self, const void* data, int32_t length, tova_bool, int32_t, int32_t* consumed) -> int32_t {
+            auto* owner = static_cast<Again*>(self->fOwner);
+            if (!owner->fEntered) {
+                owner->fEntered = true;
+                owner->fInner.push_back(TStreamPump_Run(&owner->fPump, -1));
+            }
+            *consumed = std::min(length, 3);
+            owner->fSeen.append(static_cast<const char*>(data), size_t(*consumed));
+            return TOVA_STREAM_E_PARTIAL;
+        },
+        &a);
+    TStreamPump_Connect(&a.fPump, &sink);
+    EXPECT_EQ(TStreamPump_Run(&a.fPump, -1), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(a.fInner, std::vector<int32_t>{TOVA_STREAM_E_PARTIAL});
+    EXPECT_EQ(a.fSeen, "abc");
+    EXPECT_EQ(THStream_Available(pipe), 3);
+    EXPECT_EQ(TStreamPump_Run(&a.fPump, -1), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(a.fSeen, "abcdef");
+    EXPECT_EQ(a.fPump.fState, 0u);
+    TStreamPump_Finalize(&a.fPump);
+    THStream_Delete(pipe);
+}
+
 TEST_F(StreamTest, APumpOverAnEmptyFileTellsItsSinkTheEnd)
 {
     // The sink's answer to the empty last piece is the run's, as for any piece.
@@ -1024,6 +1196,61 @@ TEST_F(StreamTest, APumpOverAnEmptyFileTellsItsSinkTheEnd)
         EXPECT_EQ(c.fData, "");
         TStreamPump_Finalize(&pump);
         THStream_Delete(file);
+    }
+}
+
+// A pump kept going past the end of one source tells the sink the end of
+// the next one too, empty as it may be: whether the next is given between
+// runs (the sink answered 2 at the end) or by the sink at that end.
+TEST_F(StreamTest, ThePumpTellsTheEndOfEachSourceItIsGiven)
+{
+    ASSERT_TRUE(plat::WriteWholeFile(Native("part1.bin"), "0123456789"));
+    ASSERT_TRUE(plat::WriteWholeFile(Native("part2.bin"), ""));
+    struct Chain {
+        TStreamPump fPump;
+        THStream fNext = tova_handle_nil;  // given by the sink at the first end
+        Collector fSeen;
+    };
+    for (const bool by_sink : {false, true}) {
+        SCOPED_TRACE(by_sink);
+        const THStream first = OpenFile("part1.bin", TOVA_STREAMFILE_READ);
+        const THStream second = OpenFile("part2.bin", TOVA_STREAMFILE_READ);
+        Chain chain;
+        TStreamPump_Initialize(&chain.fPump);
+        ASSERT_TRUE(TStreamPump_SetSource(&chain.fPump, first));
+        chain.fNext = by_sink ? second : tova_handle_nil;
+        chain.fSeen.fAnswer = by_sink ? TOVA_STREAM_E_OK : TOVA_STREAM_E_PARTIAL;
+        TStreamSink sink;
+        TStreamSink_Initialize(
+            &sink,
+            [](TStreamSink* self, const void* data, int32_t length, tova_bool atEnd, int32_t budget,
+               int32_t* out) -> int32_t {
+                auto* owner = static_cast<Chain*>(self->fOwner);
+                TStreamSink inner = *self;
+                inner.fOwner = &owner->fSeen;
+                const int32_t answer = Collect(&inner, data, length, atEnd, budget, out);
+                if (atEnd && owner->fNext) {
+                    EXPECT_TRUE(TStreamPump_SetSource(&owner->fPump, owner->fNext));
+                    owner->fNext = tova_handle_nil;
+                    owner->fSeen.fSawEnd = false;
+                }
+                return answer;
+            },
+            &chain);
+        TStreamPump_Connect(&chain.fPump, &sink);
+        if (!by_sink) {
+            EXPECT_EQ(TStreamPump_Run(&chain.fPump, -1), TOVA_STREAM_E_PARTIAL);
+            EXPECT_TRUE(chain.fSeen.fSawEnd);
+            ASSERT_TRUE(TStreamPump_SetSource(&chain.fPump, second));
+            chain.fSeen.fSawEnd = false;
+            chain.fSeen.fAnswer = TOVA_STREAM_E_OK;
+        }
+        EXPECT_EQ(TStreamPump_Run(&chain.fPump, -1), TOVA_STREAM_E_END);
+        EXPECT_TRUE(chain.fSeen.fSawEnd);
+        EXPECT_EQ(chain.fSeen.fData, "0123456789");
+        TStreamPump_Finalize(&chain.fPump);
+        THStream_Delete(first);
+        THStream_Delete(second);
     }
 }
 
@@ -1064,6 +1291,34 @@ TEST_F(StreamTest, CopierCopiesAFileIntoAnotherAndStopsOnAFullDisk)
     TStreamCopier_Finalize(&copier);
     THStream_Delete(full);
     THStream_Delete(source);
+}
+
+// A copier whose destination is its own source would feed itself for ever,
+// its writes moving the bytes it is copying from: it fails and leaves the
+// stream as it was, whichever of the two was set last.
+TEST_F(StreamTest, ACopierIntoItsOwnSourceFailsAndLeavesItWhole)
+{
+    for (const bool destination_first : {false, true}) {
+        SCOPED_TRACE(destination_first);
+        const THStream pipe = THStream_NewPipe(&fPipeClass, 32);
+        int32_t n = 0;
+        THStream_Write(pipe, "hello", 5, tova_false, &n);
+        TStreamCopier copier;
+        ASSERT_TRUE(TStreamCopier_Initialize(&copier));
+        if (destination_first) {
+            EXPECT_TRUE(TStreamCopier_SetDestination(&copier, pipe));
+            ASSERT_TRUE(TStreamPump_SetSource(&copier.fPump, pipe));
+        } else {
+            ASSERT_TRUE(TStreamPump_SetSource(&copier.fPump, pipe));
+            EXPECT_TRUE(TStreamCopier_SetDestination(&copier, pipe));
+        }
+        EXPECT_EQ(TStreamPump_Run(&copier.fPump, -1), TOVA_STREAM_E_FAILED);
+        char out[8] = {};
+        EXPECT_EQ(THStream_Read(pipe, out, 8, &n), TOVA_STREAM_E_PARTIAL);
+        EXPECT_EQ(std::string(out, size_t(n)), "hello");
+        TStreamCopier_Finalize(&copier);
+        THStream_Delete(pipe);
+    }
 }
 
 TEST_F(StreamTest, CopierReturnsWhenItsSourceHasNothingYet)

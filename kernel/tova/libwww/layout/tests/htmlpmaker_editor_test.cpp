@@ -19,6 +19,7 @@
 #include "tova/libwww/layout/tests/htmlpmaker_editor_support.h"
 #include "tova/libwww/depot/tova_depot_pagestyle.h"
 #include "tova/libwww/layout/tests/htmlpmaker_target_probe.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot_form.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/layout/tova_editor_format.h"
@@ -402,6 +403,33 @@ TEST_F(HTMLPageMakerEditorTest, AnElementThatScriptsReachedFirstKeepsItsLayoutIt
     EXPECT_NE(TPageEditor_ElementBoxPix(&fEditor, early), tova_pix_nil);
     EXPECT_EQ(Get<TEditorElement>(early).fEventTarget, target);
     EXPECT_EQ(Elements(TTree_Root(&fEditor.fTree)), "?(body(div))");
+}
+
+// A target that a script made before the element was laid out learns what
+// box the element got: its focus ring goes round a block, or by its line.
+TEST_F(HTMLPageMakerEditorTest, AnEarlyEventTargetLearnsTheBoxItsElementGot)
+{
+    constexpr uint32_t kBoxBits = TOVA_EVENTTARGET_HASBOX | TOVA_EVENTTARGET_BLOCKBOX;
+    const struct {
+        const char* fTag;
+        uint32_t fBits;
+    } rows[] = {{"div", kBoxBits}, {"span", TOVA_EVENTTARGET_HASBOX}};
+    Parse("<div>x</div><span>y</span>");
+    tova_pix targets[2] = {};
+    for (int32_t i = 0; i < 2; ++i) {
+        const tova_pix node = Nth(rows[i].fTag);
+        const tova_pix early = TPageEditor_NewStyleExItem(&fEditor, node);
+        ASSERT_NE(early, tova_pix_nil);
+        targets[i] = TPageEditor_ElementEventTarget(&fEditor, early, node);
+        ASSERT_NE(targets[i], tova_pix_nil);
+        ASSERT_EQ(ProbeEventTarget(&fDepot, targets[i]).fFlag & kBoxBits, 0u) << "no box yet";
+        auto* data = static_cast<TOutlineItem*>(TTree_LockItem(&Outline()->fTree, node));
+        data->uElement.fEditorElement = early;
+        TTree_UnlockItem(&Outline()->fTree, node);
+    }
+    ASSERT_EQ(MakeParsed(), 1);
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_EQ(ProbeEventTarget(&fDepot, targets[i]).fFlag & kBoxBits, rows[i].fBits) << rows[i].fTag;
 }
 
 TEST_F(HTMLPageMakerEditorTest, LinksGetEventTargetsWithTheirVisitedState)
