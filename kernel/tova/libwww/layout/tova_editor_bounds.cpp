@@ -337,6 +337,13 @@ void TPageEditor_InitBoundsCollector(TPageEditorBoundsCollector* collector, uint
     *collector = TPageEditorBoundsCollector{mode, TRect{0, 0, 0, 0}, INT_MIN, INT_MAX, 0, TRegion{}};
 }
 
+tova_bool TPageEditor_BoundsPassChildren(TPageEditor* editor, tova_pix item)
+{
+    // An out-of-flow block's box stands for what it holds.
+    return item && TypeOf(editor, item) == TOVA_EDITOR_TYPEID_BLOCK && IsOutOfFlow(editor, item) ? tova_true
+                                                                                                : tova_false;
+}
+
 int32_t TPageEditor_CollectBounds(TPageEditor* editor, tova_pix element, tova_bool include_self,
                                   TPageEditorBoundsCollector* collector)
 {
@@ -345,14 +352,12 @@ int32_t TPageEditor_CollectBounds(TPageEditor* editor, tova_pix element, tova_bo
     TPageEditor* e = editor;
     for (tova_pix p = include_self ? element : TTree_FirstChild(&e->fTree, element); p;) {
         const tova_pix item = TPageEditor_FocusTargetItem(e, p);
-        const bool block = item && TypeOf(e, item) == TOVA_EDITOR_TYPEID_BLOCK;
         const int32_t result = TPageEditor_CollectItemBounds(e, item, collector, tova_true);
         TOVA_ASSERT_MSG(result == 0 || result == TOVA_E_WOULDBLOCK || result == TOVA_E_NOMEM,
                         "an unexpected bounds collection code");
         if (result != 0)
             return result;
-        // An out-of-flow block's box stands for what it holds.
-        p = NextInSubtree(e, element, p, block && IsOutOfFlow(e, item));
+        p = NextInSubtree(e, element, p, TPageEditor_BoundsPassChildren(e, item) != tova_false);
     }
     return 0;
 }

@@ -45,6 +45,10 @@ tova_pix TPageEditor_FocusTargetItem(TPageEditor* editor, tova_pix element_item)
 // -6 when the region cannot take a box.
 int32_t TPageEditor_CollectItemBounds(TPageEditor* editor, tova_pix item, TPageEditorBoundsCollector* collector,
                                       tova_bool visible_only);
+// Whether an element's bounds leave out what the item (as
+// TPageEditor_FocusTargetItem gives it) holds: an out-of-flow block's box
+// stands for its content.
+tova_bool TPageEditor_BoundsPassChildren(TPageEditor* editor, tova_pix item);
 // Adds the boxes of the element's subtree in document order (the element's
 // own only with include_self), visible ones only; 0, or the first error of
 // TPageEditor_CollectItemBounds.

@@ -1,9 +1,13 @@
 // Browser pages laid out: fonts, floats, blocks and positioned boxes as the
 // made page places them.
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "tova/libwww/browser/tests/browser_page_support.h"
 #include "tova/libtova/testing/tova_test_clock.h"
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_dump.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 
@@ -495,6 +499,61 @@ TEST_F(BrowserPageTest, TheLayoutDumpSaysWhereEachElementsBoxesLie)
     char small[10];
     EXPECT_EQ(TPageEditor_DumpLayout(editor, outline, small, sizeof(small)), length);
     EXPECT_EQ(std::string(small), text.substr(0, 9));
+}
+
+// Each element's line gives the bounds the page answers for it, its own
+// boxes with those of all it holds but what an out-of-flow box holds, also
+// deep in a nest and when the dump has no room to keep them as it goes.
+TEST_F(BrowserPageTest, TheLayoutDumpGivesEachElementTheBoundsThePageAnswers)
+{
+    std::string html = "<html><body><div style='width:60px'>a<div style='position:absolute;left:150px;top:200px;"
+                       "width:20px;height:20px'><p style='position:relative;left:40px'>far</p></div>"
+                       "<span style='position:relative;top:30px'>b<img width=8 height=8 src=x.gif></span></div>"
+                       "<table><tr><td>c</td><td style='float:right'>d</td></tr></table>";
+    for (int i = 0; i < 60; ++i) html += "<div style='margin-left:1px'>";
+    html += "deep";
+    for (int i = 0; i < 60; ++i) html += "</div>";
+    TPageEditor* editor = LaidOut((html + "</body></html>").c_str());
+    ASSERT_NE(editor, nullptr);
+    TPageOutline* outline = &TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent->fOutline;
+    auto dump = [&] {
+        std::string text(size_t(TPageEditor_DumpLayout(editor, outline, nullptr, 0)) + 1, '\0');
+        text.resize(size_t(TPageEditor_DumpLayout(editor, outline, text.data(), int32_t(text.size()))));
+        return text;
+    };
+    const std::string text = dump();
+    // The page's own answers, element by element in the dump's order.
+    std::string expected;
+    std::function<void(tova_pix, int)> walk = [&](tova_pix item, int depth) {
+        // Past 40 levels the dump keeps the indent of the 40th.
+        expected += std::string(size_t(2 * std::min(depth, 40)), ' ') + TPageEditor_ItemType(editor, item)->fName;
+        if (TPageEditor_ItemTypeID(editor, item) == TOVA_EDITOR_TYPEID_ELEMENT) {
+            const tova_pix doc = TPageEditor_CopyOf<TEditorElement>(editor, item).fDocNode;
+            const char* name = nullptr;
+            int32_t name_length = 0;
+            if (doc && TPageOutline_ItemTypeID(outline, doc) == TOVA_OUTLINE_TYPEID_ELEMENT &&
+                HTMLElement_TokenName(TPageOutline_HTMLToken(outline, doc), &name, &name_length) && name)
+                expected += " <" + std::string(name, size_t(name_length)) + ">";
+            TRect r{};
+            int32_t x = 0, line = 0;
+            const int32_t placed = TPageEditor_ElementBoundsRect(editor, item, &r, &x, &line, tova_true);
+            char box[64];
+            std::snprintf(box, sizeof(box), " %d,%d %dx%d", int(r.fX), int(r.fY), int(r.fWidth), int(r.fHeight));
+            expected += placed == -2 ? " unplaced" : r.fWidth <= 0 && r.fHeight <= 0 ? " empty" : box;
+        }
+        expected += "\n";
+        for (tova_pix c = TTree_FirstChild(&editor->fTree, item); c; c = TTree_Next(&editor->fTree, c))
+            walk(c, depth + 1);
+    };
+    const tova_pix root = TTree_Root(&editor->fTree);
+    for (tova_pix item = TTree_FirstChild(&editor->fTree, root); item; item = TTree_Next(&editor->fTree, item))
+        walk(item, 0);
+    EXPECT_EQ(text, expected);
+    EXPECT_NE(text.find("<p> 190,"), std::string::npos) << "the far paragraph stands by its own offsets";
+    TovaFailAllocationAt(1);
+    EXPECT_EQ(dump(), text) << "without room for its table";
+    EXPECT_TRUE(TovaAllocationFailureDelivered());
+    TovaFailAllocationAt(0);
 }
 
 // A window showing one of its frames magnified shows that frame where its
