@@ -364,6 +364,8 @@ TEST_F(BrowserPageTest, ATablesTopMarginStandsAboveItWhereverItIsPlaced)
         {"in a div, below its border", std::string(ten) + "<div style='border-top:2px solid'><table style='margin:30px'></div>",
          42, false},
         {"floated", std::string(ten) + "<table style='float:left;margin:30px'>", 40, false},
+        {"cleared below a float, without collapsing",
+         "<div style='float:left;width:20px;height:50px'></div><table style='clear:left;margin:30px'>", 80, false},
         {"inline", "<div>x<table style='display:inline-table;margin:30px'></div>", 30, false},
         {"positioned", "<div style='position:relative;height:90px'><table style='position:absolute;top:5px;margin:30px'></div>",
          35, false},
