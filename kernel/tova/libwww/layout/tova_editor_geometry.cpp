@@ -487,7 +487,9 @@ tova_bool TPageEditor_PlaceBlock(TPageEditor* editor, tova_pix block)
                                        b.fMargin[TOVA_EDITOR_SIDE_RIGHT], Saturated(int64_t(b.fY) - hangs.fUnderhangHeight),
                                        Saturated(int64_t(b.fY) + b.fHeight + hangs.fOverhangHeight)))
         return tova_false;
-    if (cleared || !top_edge) return tova_true;
+    // A table wrapper's only content is its table, which no paragraph's
+    // collapse walks up through: its top margin collapses here or never.
+    if (cleared || !(top_edge || kind == TOVA_EDITOR_BOX_DISPLAY_TABLE)) return tova_true;
     return TPageEditor_CollapseMargins(editor, block, tova_false);
 }
 

@@ -193,7 +193,14 @@ tova_bool TPageEditor_ApplyTableStyle(TPageEditor* editor, tova_pix element)
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_OUTLINEWIDTH, outline.fWidth);
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_OUTLINEOFFSET, outline.fOffset);
     });
+    // The wrapper is the block the flow places, so the table's clearance is its.
+    TEditorBlockBoxStyle box;
+    tova_pix field = TPageEditor_Read(editor, wrapper, &TEditorBlock::fBoxStyle);
+    TPageEditor_CopyStyleEx(editor, field, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+    box.fClear = TStyleReader_Clear(&s.fReader);
+    if (!TPageEditor_StoreStyleEx(editor, &field, &box)) return tova_false;
     TPageEditor_EditAs<TEditorBlock>(editor, wrapper, [&](TEditorBlock* b) {
+        b->fBoxStyle = field;
         for (int32_t side = 0; side < 4; ++side) b->fMargin[side] = s.Px(TOVA_EDITOR_BOXDESC_MARGIN + side, 0);
     });
     return TPageEditor_ApplyTableWrapperStyle(editor, element);

@@ -348,6 +348,57 @@ TEST_F(BrowserPageTest, AParagraphsDefaultMarginGivesWayAtTheTopOfACellButNotThe
     EXPECT_EQ(with_default, without);
 }
 
+// A table's margins stand on its wrapper block, whose only content is the
+// table: its top margin keeps the table as far below what precedes it as a
+// block's would, collapsing with the margins it meets as a block's do.
+TEST_F(BrowserPageTest, ATablesTopMarginStandsAboveItWhereverItIsPlaced)
+{
+    const char* ten = "<div style='height:10px'></div>";
+    const struct {
+        const char* name;
+        std::string html;
+        int32_t fY;                  // the table's top on the page
+        bool fParagraphMarginAbove;  // plus the larger of that margin and the table's below the paragraph
+    } rows[] = {
+        {"after a block", std::string(ten) + "<table style='margin:30px'>", 40, false},
+        {"margin-top alone", std::string(ten) + "<table style='margin-top:30px'>", 40, false},
+        {"first in the body", "<table style='margin:30px'>", 30, false},
+        {"in a div, through its top", std::string(ten) + "<div><table style='margin:30px'></div>", 40, false},
+        {"in a div, below its border", std::string(ten) + "<div style='border-top:2px solid'><table style='margin:30px'></div>",
+         42, false},
+        {"floated", std::string(ten) + "<table style='float:left;margin:30px'>", 40, false},
+        {"cleared below a float, without collapsing",
+         "<div style='float:left;width:20px;height:50px'></div><table style='clear:left;margin:30px'>", 80, false},
+        {"inline", "<div>x<table style='display:inline-table;margin:30px'></div>", 30, false},
+        {"positioned", "<div style='position:relative;height:90px'><table style='position:absolute;top:5px;margin:30px'></div>",
+         35, false},
+        {"after a paragraph's larger soft margin", "<p style='height:10px'></p><table style='margin:1px'>", 10, true},
+        {"after a paragraph's smaller soft margin", "<p style='height:10px'></p><table style='margin:60px'>", 10, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string html = "<html><body style='margin:0'>" + row.html + "<tr><td>x</td></tr></table></body></html>";
+        TPageEditor* editor = LaidOut(html.c_str());
+        ASSERT_NE(editor, nullptr);
+        const std::vector<tova_pix> tables = ItemsOf(TOVA_HTML_TAG_TABLE);
+        ASSERT_EQ(tables.size(), 1u);
+        const tova_pix wrapper = TPageEditor_Read(editor, tables[0], &TEditorElement::fBox);
+        int32_t expected = row.fY;
+        if (row.fParagraphMarginAbove) {
+            const std::vector<tova_pix> paragraphs = ItemsOf(TOVA_HTML_TAG_P);
+            ASSERT_EQ(paragraphs.size(), 1u);
+            const tova_pix p = TPageEditor_Read(editor, paragraphs[0], &TEditorElement::fBox);
+            const int32_t soft = TPageEditor_CopyOf<TEditorBlock>(editor, p).fMargin[TOVA_EDITOR_SIDE_BOTTOM];
+            ASSERT_GT(soft, 1);
+            ASSERT_LT(soft, 60);
+            expected += std::max(soft, TPageEditor_CopyOf<TEditorBlock>(editor, wrapper).fMargin[TOVA_EDITOR_SIDE_TOP]);
+        }
+        int32_t x = 0, y = 0;
+        (void)TPageEditor_ItemPosition(editor, wrapper, &x, &y);
+        EXPECT_EQ(y, expected);
+    }
+}
+
 // A table whose height is a percentage takes it of the height its block
 // finds through its ancestors, as a block beside it does (the view's here);
 // a positioned one of its containing block's, 200 high.
