@@ -300,9 +300,8 @@ int32_t OnlyReply(CBrowserClient* client, TBrowserCommand* command, TBrowserAnsw
 // which takes the session's queued notices away.
 int32_t ReplyToPaidNotice(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
 {
-    const auto* notice = command->fType == TOVA_PPV_CMD_NOTIFY && command->u.fUser.fData
-                             ? static_cast<const TPPVNotice*>(command->u.fUser.fData)
-                             : nullptr;
+    const auto* notice =
+        command->fType == TOVA_PPV_CMD_NOTIFY ? static_cast<const TPPVNotice*>(command->u.fUser.fData) : nullptr;
     const int32_t type = command->fType;
     const int32_t kind = notice ? notice->fKind : -1;
     TPPVSession* told = notice ? notice->fSession : nullptr;
@@ -316,7 +315,7 @@ int32_t OnUserCommand(CBrowserClient* client, TBrowserCommand* command, TBrowser
 {
     if (command->fType == kBrekCommand_OpenRequest)
         answer->fAnswer = 1;
-    if (command->fType == TOVA_PPV_CMD_NOTIFY || command->fType == TOVA_PPV_CMD_STOP)
+    if (command->fType == TOVA_PPV_CMD_STOP)
         return ReplyToPaidNotice(client, command, answer);
     return CBrowserClient_BaseReply(client, command, answer);
 }
@@ -381,10 +380,10 @@ int32_t OnDeferredLocation(CBrowserClient* client, TBrowserCommand* command, TBr
 
 // The viewer's end of an operation closes it; its question whether to post
 // a page's results has no dialog on this host and is refused. The paid
-// downloader's notices go to the glue's side of it.
+// downloader's notices are of this kind, its stop a plain user command.
 int32_t OnUserCommandReply(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
 {
-    if (command->fType == TOVA_PPV_CMD_NOTIFY || command->fType == TOVA_PPV_CMD_STOP)
+    if (command->fType == TOVA_PPV_CMD_NOTIFY)
         return ReplyToPaidNotice(client, command, answer);
     (void)OperatorGlue_CDFViewerCommand(OperatorGlue_Get(), command, answer);
     return CBrowserClient_BaseReply(client, command, answer);

@@ -963,14 +963,15 @@ TEST_F(OperatorPackageTest, APaidDownloadsSessionEndsWhenItComesToRest)
         int32_t fType;
         int32_t fKind;
         bool fEnds;
+        bool fOfAnother = false;  // the notice names a session long gone
     };
     const Row rows[] = {{TOVA_PPV_CMD_NOTIFY, 0, false}, {TOVA_PPV_CMD_NOTIFY, 2, false},
                         {TOVA_PPV_CMD_NOTIFY, 4, false}, {TOVA_PPV_CMD_NOTIFY, 6, false},
                         {TOVA_PPV_CMD_NOTIFY, 1, true},  {TOVA_PPV_CMD_NOTIFY, 3, true},
                         {TOVA_PPV_CMD_NOTIFY, 5, true},  {TOVA_PPV_CMD_NOTIFY, 7, true},
-                        {TOVA_PPV_CMD_STOP, -1, true}};
+                        {TOVA_PPV_CMD_STOP, -1, true},   {TOVA_PPV_CMD_NOTIFY, 7, false, true}};
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << char(row.fType) << " kind " << row.fKind);
+        SCOPED_TRACE(testing::Message() << char(row.fType) << " kind " << row.fKind << " other " << row.fOfAnother);
         TPPVStartInfo start;
         TPPVStartInfo_Initialize(&start, &glue->fBrowser);
         const std::string url = server.URL("/paid");
@@ -989,7 +990,7 @@ TEST_F(OperatorPackageTest, APaidDownloadsSessionEndsWhenItComesToRest)
         const TBrowserCommandMatcher told{6, uintptr_t(session), uintptr_t(&IsPaidNotice), 0};
         TBrowser_CommandCancel(&glue->fBrowser, &told);
         session->fState = TOVA_PPVSESSION_ST_DONE;
-        const TPPVNotice notice{row.fKind, session, nullptr, 0, nullptr, nullptr, 0, 0};
+        const TPPVNotice notice{row.fKind, row.fOfAnother ? session + 1 : session, nullptr, 0, nullptr, nullptr, 0, 0};
         ASSERT_TRUE(row.fType == TOVA_PPV_CMD_STOP
                         ? TBrowser_PostUserCommand(&glue->fBrowser, row.fType, 0, nullptr, nullptr, nullptr, nullptr,
                                                    nullptr)
