@@ -2,6 +2,7 @@
 socket, a small HTTP server, and the port a name server of the run's own
 answers on.
 """
+import http.server
 import random
 import socket
 import threading
@@ -21,6 +22,30 @@ def serve(sock, handler):
 
     threading.Thread(target=accept, daemon=True).start()
 
+
+
+def http_server(answer):
+    """A threading HTTP server on a free loopback port, running until shut down.
+
+    ANSWER(path, headers) gives (status, content type, body bytes, extra
+    header pairs) for each GET.
+    """
+    class Handler(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            status, kind, data, extra = answer(self.path, self.headers)
+            self.send_response(status)
+            self.send_header("Content-Type", kind)
+            self.send_header("Content-Length", str(len(data)))
+            for name, value in extra:
+                self.send_header(name, value)
+            self.end_headers()
+            self.wfile.write(data)
+
+        def log_message(self, *args):
+            pass
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
 
 def read_request(stream):
     """The path of the request line and the header lines (stripped) of the next request that STREAM, a file of a

@@ -9,14 +9,13 @@ or without a fragment. Down and select follow the link: the card's window
 closes, the server is asked for the second page, the window the card was
 opened over shows it as its current page, and back returns to the first.
 """
-import http.server
 import os
 import subprocess
 import sys
 import tempfile
-import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from loopback import http_server  # noqa: E402
 from scratch_user import fail, scratch_env  # noqa: E402
 
 DOWN, SELECT = 15, 12
@@ -27,25 +26,15 @@ CARD = ("Clipa\r\nVersion: 1.0\r\nType: CARD\r\n\r\nURL: http://cards.test/card\
 
 
 def serve(fragment, asked):
-    class Handler(http.server.BaseHTTPRequestHandler):
-        def do_GET(self):
-            base = "http://127.0.0.1:%d" % self.server.server_address[1]
-            pages = {"/first": ("text/html", "<html><body>first page</body></html>"),
-                     "/card.clipa": ("application/x-clipa", CARD % (base + "/second" + fragment)),
-                     "/second": ("text/html", "<html><body>second page</body></html>")}
-            asked.append(self.path)
-            kind, text = pages.get(self.path, ("text/plain", "none"))
-            data = text.encode()
-            self.send_response(200 if self.path in pages else 404)
-            self.send_header("Content-Type", kind)
-            self.send_header("Content-Length", str(len(data)))
-            self.end_headers()
-            self.wfile.write(data)
-
-        def log_message(self, *args):
-            pass
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+    def answer(path, headers):
+        base = "http://127.0.0.1:%d" % server.server_address[1]
+        pages = {"/first": ("text/html", "<html><body>first page</body></html>"),
+                 "/card.clipa": ("application/x-clipa", CARD % (base + "/second" + fragment)),
+                 "/second": ("text/html", "<html><body>second page</body></html>")}
+        asked.append(path)
+        kind, text = pages.get(path, ("text/plain", "none"))
+        return 200 if path in pages else 404, kind, text.encode(), []
+    server = http_server(answer)
     return server
 
 

@@ -296,11 +296,27 @@ int32_t OnlyReply(CBrowserClient* client, TBrowserCommand* command, TBrowserAnsw
     return CBrowserClient_BaseReply(client, command, answer);
 }
 
+// The paid downloader's notice is answered before its session may end,
+// which takes the session's queued notices away.
+int32_t ReplyToPaidNotice(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    const auto* notice =
+        command->fType == TOVA_PPV_CMD_NOTIFY ? static_cast<const TPPVNotice*>(command->u.fUser.fData) : nullptr;
+    const int32_t type = command->fType;
+    const int32_t kind = notice ? notice->fKind : -1;
+    TPPVSession* told = notice ? notice->fSession : nullptr;
+    const int32_t replied = CBrowserClient_BaseReply(client, command, answer);
+    OperatorGlue_PaidNotice(OperatorGlue_Get(), type, kind, told);
+    return replied;
+}
+
 // A viewer's open request is the glue's own: its window opens the page.
 int32_t OnUserCommand(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
 {
     if (command->fType == kBrekCommand_OpenRequest)
         answer->fAnswer = 1;
+    if (command->fType == TOVA_PPV_CMD_STOP)
+        return ReplyToPaidNotice(client, command, answer);
     return CBrowserClient_BaseReply(client, command, answer);
 }
 
@@ -363,9 +379,12 @@ int32_t OnDeferredLocation(CBrowserClient* client, TBrowserCommand* command, TBr
 }
 
 // The viewer's end of an operation closes it; its question whether to post
-// a page's results has no dialog on this host and is refused.
+// a page's results has no dialog on this host and is refused. The paid
+// downloader's notices are of this kind, its stop a plain user command.
 int32_t OnUserCommandReply(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
 {
+    if (command->fType == TOVA_PPV_CMD_NOTIFY)
+        return ReplyToPaidNotice(client, command, answer);
     (void)OperatorGlue_CDFViewerCommand(OperatorGlue_Get(), command, answer);
     return CBrowserClient_BaseReply(client, command, answer);
 }

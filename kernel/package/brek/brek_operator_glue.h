@@ -87,6 +87,13 @@ void OperatorGlue_CDFWindowClosing(COperatorGlue* glue, CGlueWindow* window);
 // them) and the end of its operation; 0 for any other.
 int32_t OperatorGlue_CDFViewerCommand(COperatorGlue* glue, TBrowserCommand* command, TBrowserAnswer* answer);
 
+// A followed link that is a charge link starts a paid download in place of
+// a load (whether or not one could start): true; false for any other link.
+tova_bool OperatorGlue_StartPaidDownload(COperatorGlue* glue, const TBrowserCommand* command);
+// A notice of the paid downloader (its type, its kind and session, read
+// before the command was answered) taken by the host.
+void OperatorGlue_PaidNotice(COperatorGlue* glue, int32_t type, int32_t kind, struct TPPVSession* told);
+
 // The one operator glue, constructed on first use.
 CBrowserGlue* OperatorGlue_Create();
 COperatorGlue* OperatorGlue_Get();

@@ -200,6 +200,12 @@ int32_t OperatorClient_OnLoadRequest(CBrowserClient* client, TBrowserCommand* co
         answer->fAnswer = 0;
         return CBrowserClient_BaseReply(client, command, answer);
     }
+    // A marked link of a charge-confirmation page is the paid downloader's:
+    // it goes with the page's values, and the page stays.
+    if (OperatorGlue_StartPaidDownload(OperatorGlue_Get(), command)) {
+        answer->fAnswer = 0;
+        return CBrowserClient_BaseReply(client, command, answer);
+    }
     answer->fAnswer = 1;
     char flag[2];
     if (outline && AttrValue(outline, anchor, "ruv", flag, int32_t(sizeof(flag))) >= 0) {

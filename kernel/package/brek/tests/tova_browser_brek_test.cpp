@@ -940,3 +940,67 @@ TEST_F(OperatorPackageTest, PlayerMemoryCarriesItsSizeAndCountsInTheTotal)
 }
 
 }  // namespace
+
+namespace {
+
+tova_bool IsPaidNotice(const TBrowserCommand* command, uintptr_t)
+{
+    return command->fType == TOVA_PPV_CMD_NOTIFY || command->fType == TOVA_PPV_CMD_PROGRESS;
+}
+
+}  // namespace
+
+// The host ends a paid download's session when the downloader tells it the
+// session has come to rest (or could tell it nothing and stopped), and
+// leaves it running on the notices of a transfer still under way.
+TEST_F(OperatorPackageTest, APaidDownloadsSessionEndsWhenItComesToRest)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/paid", "<html><body>paid</body></html>"}});
+    COperatorGlue* glue = OperatorGlue_Get();
+    ASSERT_TRUE(glue->fDownloaderMade);
+    TPPVDownloader* paid = &glue->fPaidDownloader;
+    struct Row {
+        int32_t fType;
+        int32_t fKind;
+        bool fEnds;
+        bool fOfAnother = false;  // the notice names a session long gone
+    };
+    const Row rows[] = {{TOVA_PPV_CMD_NOTIFY, 0, false}, {TOVA_PPV_CMD_NOTIFY, 2, false},
+                        {TOVA_PPV_CMD_NOTIFY, 4, false}, {TOVA_PPV_CMD_NOTIFY, 6, false},
+                        {TOVA_PPV_CMD_NOTIFY, 1, true},  {TOVA_PPV_CMD_NOTIFY, 3, true},
+                        {TOVA_PPV_CMD_NOTIFY, 5, true},  {TOVA_PPV_CMD_NOTIFY, 7, true},
+                        {TOVA_PPV_CMD_STOP, -1, true},   {TOVA_PPV_CMD_NOTIFY, 7, false, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << char(row.fType) << " kind " << row.fKind << " other " << row.fOfAnother);
+        TPPVStartInfo start;
+        TPPVStartInfo_Initialize(&start, &glue->fBrowser);
+        const std::string url = server.URL("/paid");
+        const TURLString text = FixedString_NewSS(url.data(), int32_t(url.size()));
+        ASSERT_EQ(TContentRequest_InitWithURL(&start.fRequest, TBrowser_ContentClass(&glue->fBrowser), 0,
+                                              TOVA_CONTENT_METHOD_GET, tova_handle_nil, text, 0, nullptr),
+                  TOVA_E_OK);
+        TFixedString_Delete(text);
+        start.fRequestInitialized = true;
+        TPPVSession* session = nullptr;
+        ASSERT_EQ(TPPVDownloader_Start(paid, &start, &session), TOVA_E_OK);
+        TPPVStartInfo_Finalize(&start);
+        // The transfer's own notices are taken away first: only the row's
+        // notice reaches the host, at rest in a state an end accepts.
+        TPPVDownloader_Cancel(paid, session);
+        const TBrowserCommandMatcher told{6, uintptr_t(session), uintptr_t(&IsPaidNotice), 0};
+        TBrowser_CommandCancel(&glue->fBrowser, &told);
+        session->fState = TOVA_PPVSESSION_ST_DONE;
+        const TPPVNotice notice{row.fKind, row.fOfAnother ? session + 1 : session, nullptr, 0, nullptr, nullptr, 0, 0};
+        ASSERT_TRUE(row.fType == TOVA_PPV_CMD_STOP
+                        ? TBrowser_PostUserCommand(&glue->fBrowser, row.fType, 0, nullptr, nullptr, nullptr, nullptr,
+                                                   nullptr)
+                        : TBrowser_PostDataCommand(&glue->fBrowser, row.fType, 0, nullptr, nullptr, nullptr, nullptr,
+                                                   &notice, int32_t(sizeof notice)));
+        for (int32_t round = 0; round < 20 && paid->fSession; ++round)
+            BrowserTest_RunUntilIdle();
+        EXPECT_EQ(paid->fSession == nullptr, row.fEnds);
+        if (paid->fSession)
+            TPPVDownloader_CancelAndEnd(paid, paid->fSession);
+        ASSERT_EQ(paid->fSession, nullptr);
+    }
+}
