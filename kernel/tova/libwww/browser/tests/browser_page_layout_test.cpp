@@ -554,13 +554,14 @@ TEST_F(BrowserPageTest, TheLayoutDumpSaysWhereEachElementsBoxesLie)
 
 // Each element's line gives the bounds the page answers for it, its own
 // boxes with those of all it holds but what an out-of-flow box holds, also
-// deep in a nest and when the dump has no room to keep them as it goes.
+// deep in a nest, while a box is not placed, and when the dump has no room
+// to keep them as it goes.
 TEST_F(BrowserPageTest, TheLayoutDumpGivesEachElementTheBoundsThePageAnswers)
 {
     std::string html = "<html><body><div style='width:60px'>a<div style='position:absolute;left:150px;top:200px;"
                        "width:20px;height:20px'><p style='position:relative;left:40px'>far</p></div>"
                        "<span style='position:relative;top:30px'>b<img width=8 height=8 src=x.gif></span></div>"
-                       "<table><tr><td>c</td><td style='float:right'>d</td></tr></table>";
+                       "<table><tr><td>c</td><td style='float:right'>d</td></tr></table><span></span>";
     for (int i = 0; i < 60; ++i) html += "<div style='margin-left:1px'>";
     html += "deep";
     for (int i = 0; i < 60; ++i) html += "</div>";
@@ -572,39 +573,62 @@ TEST_F(BrowserPageTest, TheLayoutDumpGivesEachElementTheBoundsThePageAnswers)
         text.resize(size_t(TPageEditor_DumpLayout(editor, outline, text.data(), int32_t(text.size()))));
         return text;
     };
-    const std::string text = dump();
-    // The page's own answers, element by element in the dump's order.
-    std::string expected;
-    std::function<void(tova_pix, int)> walk = [&](tova_pix item, int depth) {
-        // Past 40 levels the dump keeps the indent of the 40th.
-        expected += std::string(size_t(2 * std::min(depth, 40)), ' ') + TPageEditor_ItemType(editor, item)->fName;
-        if (TPageEditor_ItemTypeID(editor, item) == TOVA_EDITOR_TYPEID_ELEMENT) {
-            const tova_pix doc = TPageEditor_CopyOf<TEditorElement>(editor, item).fDocNode;
-            const char* name = nullptr;
-            int32_t name_length = 0;
-            if (doc && TPageOutline_ItemTypeID(outline, doc) == TOVA_OUTLINE_TYPEID_ELEMENT &&
-                HTMLElement_TokenName(TPageOutline_HTMLToken(outline, doc), &name, &name_length) && name)
-                expected += " <" + std::string(name, size_t(name_length)) + ">";
-            TRect r{};
-            int32_t x = 0, line = 0;
-            const int32_t placed = TPageEditor_ElementBoundsRect(editor, item, &r, &x, &line, tova_true);
-            char box[64];
-            std::snprintf(box, sizeof(box), " %d,%d %dx%d", int(r.fX), int(r.fY), int(r.fWidth), int(r.fHeight));
-            expected += placed == -2 ? " unplaced" : r.fWidth <= 0 && r.fHeight <= 0 ? " empty" : box;
-        }
-        expected += "\n";
-        for (tova_pix c = TTree_FirstChild(&editor->fTree, item); c; c = TTree_Next(&editor->fTree, c))
-            walk(c, depth + 1);
+    // The page's own answers, element by element in the dump's order; the
+    // deepest element seen.
+    tova_pix deepest = tova_pix_nil;
+    auto answers = [&] {
+        std::string expected;
+        std::function<void(tova_pix, int)> walk = [&](tova_pix item, int depth) {
+            // Past 40 levels the dump keeps the indent of the 40th.
+            expected += std::string(size_t(2 * std::min(depth, 40)), ' ') + TPageEditor_ItemType(editor, item)->fName;
+            if (TPageEditor_ItemTypeID(editor, item) == TOVA_EDITOR_TYPEID_ELEMENT) {
+                deepest = item;
+                const tova_pix doc = TPageEditor_CopyOf<TEditorElement>(editor, item).fDocNode;
+                const char* name = nullptr;
+                int32_t name_length = 0;
+                if (doc && TPageOutline_ItemTypeID(outline, doc) == TOVA_OUTLINE_TYPEID_ELEMENT &&
+                    HTMLElement_TokenName(TPageOutline_HTMLToken(outline, doc), &name, &name_length) && name)
+                    expected += " <" + std::string(name, size_t(name_length)) + ">";
+                TRect r{};
+                int32_t x = 0, line = 0;
+                const int32_t placed = TPageEditor_ElementBoundsRect(editor, item, &r, &x, &line, tova_true);
+                char box[64];
+                std::snprintf(box, sizeof(box), " %d,%d %dx%d", int(r.fX), int(r.fY), int(r.fWidth), int(r.fHeight));
+                expected += placed == -2 ? " unplaced" : r.fWidth <= 0 && r.fHeight <= 0 ? " empty" : box;
+            }
+            expected += "\n";
+            for (tova_pix c = TTree_FirstChild(&editor->fTree, item); c; c = TTree_Next(&editor->fTree, c))
+                walk(c, depth + 1);
+        };
+        const tova_pix root = TTree_Root(&editor->fTree);
+        for (tova_pix item = TTree_FirstChild(&editor->fTree, root); item; item = TTree_Next(&editor->fTree, item))
+            walk(item, 0);
+        return expected;
     };
-    const tova_pix root = TTree_Root(&editor->fTree);
-    for (tova_pix item = TTree_FirstChild(&editor->fTree, root); item; item = TTree_Next(&editor->fTree, item))
-        walk(item, 0);
-    EXPECT_EQ(text, expected);
-    EXPECT_NE(text.find("<p> 190,"), std::string::npos) << "the far paragraph stands by its own offsets";
+    const std::string text = dump();
+    EXPECT_EQ(text, answers());
+    // The positioned box stands for what it holds: its paragraph, moved by its
+    // own offsets past the box, widens neither it nor the block around it.
+    EXPECT_NE(text.find("<div> 150,200 20x20\n"), std::string::npos) << text.substr(0, 400);
+    EXPECT_NE(text.find("<div> 10,15 160x205\n"), std::string::npos);
+    EXPECT_NE(text.find("<p> 190,"), std::string::npos);
+    EXPECT_NE(text.find("<span> empty\n"), std::string::npos);
     TovaFailAllocationAt(1);
     EXPECT_EQ(dump(), text) << "without room for its table";
     EXPECT_TRUE(TovaAllocationFailureDelivered());
     TovaFailAllocationAt(0);
+    // A box not placed yet makes its element and all around it unplaced.
+    ASSERT_NE(deepest, tova_pix_nil);
+    const tova_pix box = TPageEditor_ElementBoxPix(editor, deepest);
+    const int32_t y = TPageEditor_CopyOf<TEditorBlock>(editor, box).fY;
+    TPageEditor_EditAs<TEditorBlock>(editor, box, [](TEditorBlock* b) { b->fY = INT_MIN; });
+    const std::string unplaced = dump();
+    EXPECT_EQ(unplaced, answers());
+    size_t count = 0;
+    for (size_t at = unplaced.find(" unplaced\n"); at != std::string::npos; at = unplaced.find(" unplaced\n", at + 1))
+        ++count;
+    EXPECT_EQ(count, 2u + 60u) << "the root, the body and the nest's divs";
+    TPageEditor_EditAs<TEditorBlock>(editor, box, [&](TEditorBlock* b) { b->fY = y; });
 }
 
 // A window showing one of its frames magnified shows that frame where its
