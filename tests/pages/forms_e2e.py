@@ -91,6 +91,12 @@ PAGES = {
     "/pointed": page("Shift_JIS", '<form action="/sent" method="get"><select name="s"><option>one'
                                   '<option selected>two<option>three</select>\n'
                                   '<br><input type="submit" name="b" value="go"></form>\n'),
+    # A list box of three rows there instead: the pointer steps plainly over its height to the button.
+    "/pointedlist": page("Shift_JIS", '<form action="/sent" method="get"><select name="m" size="3"><option>x'
+                                      '<option selected>y<option>z</select>\n'
+                                      '<br><input type="submit" name="b" value="go"></form>\n'),
+    "/pointedtext": page("Shift_JIS", '<form action="/sent" method="get"><input type="text" name="t">\n'
+                                      '<br><input type="submit" name="b" value="go"></form>\n'),
     "/image": page("Shift_JIS", '<form action="/sent" method="post"><input type="hidden" name="h" value="1">\n'
                                 '<input type="image" name="go" src="/nothing.gif" alt="go" width="20" height="10">'
                                 '</form>\n'),
@@ -160,10 +166,16 @@ ASKED = [
 QUESTION = "slot 0 NotifyShowMessageBox"
 # With the virtual pointer on (kernelhost --pointer, nexasim --pointer): select over the drop-down list opens
 # it, the open list takes down and select (the pointer stays on the list), then down snaps the pointer to the
-# button and select clicks it.
+# button and select clicks it. A list box clicked edits in place and takes down and select the same way;
+# a text field clicked edits and takes the keypad's letters.
 POINTED = [
     ("a drop-down list chosen from with the pointer on", "/pointed", [SELECT, DOWN, SELECT, DOWN, SELECT],
      ("GET", "/sent?s=three&b=go", b"")),
+    ("a list box chosen from with the pointer on", "/pointedlist", [SELECT, DOWN, SELECT] + [DOWN] * 6 + [SELECT],
+     ("GET", "/sent?m=z&b=go", b"")),
+    # The pointer is hidden while the field edits: down leaves the edit, and only the next down is the pointer's.
+    ("a text field typed into with the pointer on", "/pointedtext", [SELECT, 2, 2, RIGHT, 3, DOWN, DOWN, SELECT],
+     ("GET", "/sent?t=bd&b=go", b"")),
 ]
 # A file chosen for the upload field (the field, then the button): the part carries the file's own name in the
 # page's charset, without its folders, and the file's bytes.
