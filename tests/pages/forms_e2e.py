@@ -13,8 +13,10 @@ submit button (an image button's name.x and name.y last). Going back after
 sending shows the form with what was typed (sent once more, the same bytes
 arrive); going forward to a page a form made by POST sends the form again
 (the host is asked first: kernelhost --answer yes sends it again, --answer no
-sends nothing, and the server counts what arrives). With NEXASIM, the
-simulator's own buttons (nexasim --press) type and send the first case too.
+sends nothing, and the server counts what arrives). With the virtual pointer
+on, a drop-down list opened by select takes down and select until it closes,
+and its choice is sent. With NEXASIM, the simulator's own buttons (nexasim
+--press) type and send the first case and the pointer's case too.
 """
 import http.server
 import os
@@ -85,6 +87,16 @@ PAGES = {
                                 '<br><input type="submit" name="b" value="go"></form>\n'),
     "/upload": page("Shift_JIS", '<form action="/sent" method="post" enctype="multipart/form-data">\n'
                                  '<input type="file" name="up"><br><input type="submit" name="b" value="go"></form>\n'),
+    # A drop-down list at the top left, where the virtual pointer starts, with its button just below.
+    "/pointed": page("Shift_JIS", '<form action="/sent" method="get"><select name="s"><option>one'
+                                  '<option selected>two<option>three</select>\n'
+                                  '<br><input type="submit" name="b" value="go"></form>\n'),
+    # A list box of three rows there instead: the pointer steps plainly over its height to the button.
+    "/pointedlist": page("Shift_JIS", '<form action="/sent" method="get"><select name="m" size="3"><option>x'
+                                      '<option selected>y<option>z</select>\n'
+                                      '<br><input type="submit" name="b" value="go"></form>\n'),
+    "/pointedtext": page("Shift_JIS", '<form action="/sent" method="get"><input type="text" name="t">\n'
+                                      '<br><input type="submit" name="b" value="go"></form>\n'),
     "/image": page("Shift_JIS", '<form action="/sent" method="post"><input type="hidden" name="h" value="1">\n'
                                 '<input type="image" name="go" src="/nothing.gif" alt="go" width="20" height="10">'
                                 '</form>\n'),
@@ -152,6 +164,19 @@ ASKED = [
      [POST_B1], "no"),
 ]
 QUESTION = "slot 0 NotifyShowMessageBox"
+# With the virtual pointer on (kernelhost --pointer, nexasim --pointer): select over the drop-down list opens
+# it, the open list takes down and select (the pointer stays on the list), then down snaps the pointer to the
+# button and select clicks it. A list box clicked edits in place and takes down and select the same way;
+# a text field clicked edits and takes the keypad's letters.
+POINTED = [
+    ("a drop-down list chosen from with the pointer on", "/pointed", [SELECT, DOWN, SELECT, DOWN, SELECT],
+     ("GET", "/sent?s=three&b=go", b"")),
+    ("a list box chosen from with the pointer on", "/pointedlist", [SELECT, DOWN, SELECT] + [DOWN] * 6 + [SELECT],
+     ("GET", "/sent?m=z&b=go", b"")),
+    # The pointer is hidden while the field edits: down leaves the edit, and only the next down is the pointer's.
+    ("a text field typed into with the pointer on", "/pointedtext", [SELECT, 2, 2, RIGHT, 3, DOWN, DOWN, SELECT],
+     ("GET", "/sent?t=bd&b=go", b"")),
+]
 # A file chosen for the upload field (the field, then the button): the part carries the file's own name in the
 # page's charset, without its folders, and the file's bytes.
 UPLOADS = [
@@ -256,7 +281,16 @@ def main():
                 for i, group in enumerate(groups):
                     command += ["--keys" if i == 0 else "--then", ",".join(str(k) for k in group)]
                 runs.append((name, command, expected, 1))
+            for name, path, keys, expected in POINTED:
+                runs.append((name, [kernelhost, kernel, "--direct", "--pointer", "--url",
+                                    f"http://127.0.0.1:{port}{path}", "--keys", ",".join(str(k) for k in keys),
+                                    "--capture", os.path.join(home, "page.png")], [expected]))
             if nexasim:
+                name, path, keys, expected = POINTED[0]
+                runs.append((name + " in the simulator", [nexasim, "--handset", handset, "--pointer", "--press",
+                                                          ",".join(str(k) for k in keys), "--capture",
+                                                          os.path.join(home, "window.png"), "/mode:8",
+                                                          f"http://127.0.0.1:{port}{path}"], [expected]))
                 name, path, keys, expected = CASES[0]
                 runs.append((name + " in the simulator", [nexasim, "--handset", handset, "--press",
                                                           ",".join(str(k) for k in keys), "--capture",

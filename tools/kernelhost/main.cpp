@@ -75,6 +75,8 @@ struct Options {
     std::vector<int32_t> drag;
     // --hold: a pointer press at X,Y never released before the capture.
     std::vector<int32_t> hold;
+    // --pointer: the virtual pointer switched on once the browser has started.
+    bool pointer = false;
     // --open-saved: a saved page shown before the URLs; --save-page: the shown page saved at the end.
     std::string openSaved;
     std::string savePage;
@@ -94,7 +96,7 @@ constexpr char kUsage[] =
     "                  [--keys CODES] [--size WxH] [--zoom INDEX] [--capture FILE.png]\n"
     "                  [--capture-timeout MS] [--dump-layout FILE] [--handset NAME] [--pref NAME=VALUE]...\n"
     "                  [--tables on|off|fold] [--cycles N] [--hosts-file PATH] [--then CODES]...\n"
-    "                  [--answer yes|no] [--drag X1,Y1,X2,Y2] [--hold X,Y] [--frames-inline]\n"
+    "                  [--answer yes|no] [--drag X1,Y1,X2,Y2] [--hold X,Y] [--pointer] [--frames-inline]\n"
     "                  [--open-saved FILE] [--save-page FILE] [--download-to DIR]\n"
     "                  [--read-mail SERVER] [--choose-file PATH] [--login USER:PASSWORD]\n";
 
@@ -124,6 +126,8 @@ constexpr char kHelp[] =
     "                      X2,Y2 and release it there, as the user's pointer would (--direct only)\n"
     "  --hold X,Y          after the keys (and --drag), press the pointer at X,Y of the window and\n"
     "                      keep it down through the capture, to show a pressed look (--direct only)\n"
+    "  --pointer           switch the virtual pointer on once the browser has started (--direct\n"
+    "                      only): the arrow keys move it and the select key clicks where it is\n"
     "  --frames-inline     show a frameset's frames as inline frames in a table of the page (the\n"
     "                      preference EnableFrameSet=2)\n"
     "  --handset NAME      the font sizes of this installed handset (default: the handset whose\n"
@@ -279,6 +283,8 @@ std::string Parse(int argc, char** argv, Options& o)
             o.hold.clear();
             if (!value(v) || !ParseKeys(v, o.hold) || o.hold.size() != 2)
                 return "--hold takes X,Y, two numbers";
+        } else if (a == "--pointer") {
+            o.pointer = true;
         } else if (a == "--frames-inline") {
             o.prefs.emplace_back("EnableFrameSet=2");
         } else if (a == "--tables") {
@@ -323,6 +329,8 @@ std::string Parse(int argc, char** argv, Options& o)
         return "--hosts-file needs --direct";
     if (!o.direct && !o.hold.empty())
         return "--hold needs --direct";
+    if (!o.direct && o.pointer)
+        return "--pointer needs --direct";
     if (!o.direct && !o.drag.empty())
         return "--drag needs --direct";
     if (!o.direct && !o.laterKeys.empty())
@@ -850,6 +858,10 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
             const std::string path = plat::SystemPathFromNative(options.hostsFile).value_or(options.hostsFile);
             std::printf("result SetUseHostsFile %d\n", k.SetUseHostsFile(1));
             k.SetHostsFilePath(KernelText(path).c_str());
+        }
+        if (options.pointer) {
+            std::printf("result SetVPMode %d\n", k.SetVPMode(1));
+            std::fflush(stdout);
         }
         // Each page is let run before the next page or the keys, so that the
         // pages build up the window's history and the keys find them shown.

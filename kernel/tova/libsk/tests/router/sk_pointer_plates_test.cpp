@@ -1,13 +1,16 @@
 // Tests of the virtual pointer's plate adaptor over the toolkit's plates: controls that edit and the plate display's cursor.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "plate_test_support.h"
 #include "tova/libplate/plcompo.h"
 #include "tova/libplate/plevent.h"
 #include "tova/libsk/sk_browser_plvp.h"
+#include "tova/libsk/sk_browser_pointer.h"
 #include "tova/libsk/sk_browser_pointer_statefunction.h"
+#include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 
@@ -43,6 +46,9 @@ protected:
     }
     void TearDown() override
     {
+        // A pointer step reads the pane's view, which keeps a focus state
+        // that the pane's page would take with it.
+        TPageDepot_ForgetFocusState(&fWindow.fRootPane);
         End();
         TBrowser_DeleteLocalParamHolder(&fBrowser, fWindow.fTreeItem);
         TUIEventHandler_Finalize(&fRouter);
@@ -81,6 +87,54 @@ TEST_F(PointerPlatesTest, AControlThatEditsHidesThePointerUntilItLeavesItsEditin
     TPWSGlobalContext_GetEnterControlNotify(&fGlobal, &proc, &user);
     EXPECT_EQ(proc, HostEnterControl) << "ending gives the toolkit the host's notification back";
     EXPECT_EQ(user, HostUser());
+}
+
+// The select and arrow keys are the pointer's while it is on, but an open
+// drop-down list is in its editing state and the router gives it the keys
+// before any filter: the list moves and chooses, the pointer stays put; once
+// the list is closed the arrows move the pointer again.
+TEST_F(PointerPlatesTest, AnOpenDropDownListTakesTheArrowAndSelectKeysFromThePointer)
+{
+    constexpr int32_t kSelect = 0x1000A, kDown = 0x10028;
+    const TPLPlate choice = NewControl(11, {10, 10, 60, 20});
+    auto add = Slot<intptr_t (*)(void*, intptr_t, intptr_t, intptr_t)>(kAWSSlot_Option46);
+    const char* texts[] = {"one", "two", "three"};
+    for (int32_t i = 0; i < 3; ++i) {
+        const TPWSHostOption option = {texts[i], i == 1 ? tova_true : tova_false, tova_pix(0x500 + i), tova_false,
+                                       tova_pix_nil};
+        ASSERT_EQ(add(PWS_PlateWord(choice), reinterpret_cast<intptr_t>(&option), -1, 0), 1);
+    }
+    const TPLPlate list = TPLChoice_GetDropDownList(choice);
+    (void)TPLPlate_Focus(choice);
+    TPLPlate_Activate(choice);
+    ASSERT_TRUE(TPLChoice_IsEditing(choice));
+    ASSERT_TRUE(TVirtualPointer_SetPosition(Pointer(), &fWindow, 20, 20));
+    const auto key = [&](int32_t code) {
+        (void)TUIEventHandler_KeyDown(&fRouter, &fWindowListener, code, 0);
+        (void)TUIEventHandler_KeyUp(&fRouter, &fWindowListener, code, 0);
+    };
+    const auto at = [&] {
+        int32_t x = 0, y = 0;
+        EXPECT_TRUE(TVirtualPointer_Position(Pointer(), &fWindow, &x, &y, nullptr, nullptr));
+        return std::pair{x, y};
+    };
+
+    key(kDown);
+    EXPECT_EQ(TPLList_Common_GetCaretPos(list), 2) << "the list's caret moved down";
+    EXPECT_EQ(at(), std::pair(20, 20)) << "the pointer did not";
+    gRecorder.Clear();
+    key(kSelect);
+    EXPECT_FALSE(TPLChoice_IsEditing(choice)) << "select chose and closed the list";
+    EXPECT_EQ(TPLList_Common_GetSelectedPos(list), 2);
+    ASSERT_FALSE(Picks().empty());
+    EXPECT_EQ(Picks().back(), 2u);
+    EXPECT_EQ(VPState_Get(Pointer(), &fWindow), 0) << "the pointer neither pressed nor clicked";
+
+    EXPECT_EQ(Shown(), 1);
+    (void)TUIEventHandler_KeyDown(&fRouter, &fWindowListener, kDown, 0);
+    EXPECT_EQ(VPState_Get(Pointer(), &fWindow), 4) << "closed, the list gives the arrows back to the pointer";
+    (void)TUIEventHandler_KeyUp(&fRouter, &fWindowListener, kDown, 0);
+    EXPECT_FALSE(TPLChoice_IsEditing(choice));
 }
 
 TEST_F(PointerPlatesTest, APlatesCursorRequestReachesTheWindowOfThePlatesPane)
