@@ -119,8 +119,11 @@ protected:
     }
     static void WakeUp(void* argument) { ++static_cast<BrowserWithShownPageTest*>(argument)->fWakeUps; }
     // The text loaded into the root pane and stepped until the window's progress says done.
+    // What the pages before posted goes first, as a host takes its commands: left in the
+    // queue, each load's notices would keep their blocks, and a long test would fill the tank.
     bool LoadShown(const char* html)
     {
+        TakeNotices();
         const bool loaded = LoadPageText(fRoot, html);
         for (int32_t i = 0; loaded && i < 200 && TBrowser_WindowProgress(&fBrowser, fWindow) == 0; ++i) {
         }
