@@ -58,6 +58,10 @@ tova_bool TPageDepot_SendDocumentEvent(TBrowserPane*, int32_t) { return tova_fal
 void TPageDepot_SaveFocusIndex(TBrowserPane*) {}
 tova_pix TPageDepot_FocusTargetElement(TBrowserPane*, const TPageFocusTarget*) { return tova_pix_nil; }
 void TPageDepot_DropFocusTargets(TBrowserPane*) {}
+tova_pix TPageDepot_NextFocusTargetInView(TPageDepot*, tova_pix, int32_t, int32_t, int32_t, tova_bool*, TRect*)
+{
+    return tova_pix_nil;
+}
 void WWWImage_SetNativePixelMapType(TWWWImageModule*, int32_t, int32_t) {}
 int32_t TBrowserPane_StartPage(TBrowserPane*) { return 0; }
 tova_bool TBrowserPane_BuildsPageOf(TBrowserPane*, uintptr_t, int32_t) { return tova_false; }
