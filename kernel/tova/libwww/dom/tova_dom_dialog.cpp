@@ -386,7 +386,7 @@ int32_t OpenAnswer(TJSThread* thr, TDOMBind* bind)
     const auto handle = int32_t(TDOMBind_SwapDialogAnswer(bind, 0));
     TDOMBind_RemoveDialogRecord(bind);
     TBrowser* browser = bind->fClass ? bind->fClass->fBrowser : nullptr;
-    TBrowserPane* pane = browser && handle ? TBrowser_PaneFromReplyHandle(browser, handle) : nullptr;
+    TBrowserPane* pane = browser ? TBrowser_PaneFromReplyHandle(browser, handle) : nullptr;
     if (!pane)
         return TJSThread_ResultNull(thr) ? 0 : -1;
     TJSValue window;
