@@ -181,8 +181,12 @@ int32_t Dialog(TJSThread* thr, TJSValue* self, TJSRegArray* regs, int32_t kind)
 {
     TDOMBind* bind = TDOMBind_OfThread(thr);
     const int32_t argc = TJSBuiltin_Argc(thr);
+    static const char* const kTexts[] = {"alert()", "confirm()", "prompt()"};
+    // A call run again while its dialog waits, or to take the answer, was
+    // traced when it began: one line a call, not one a slice.
+    if (argc == 0 || !TDOMBind_DialogRecord(bind))
+        (void)TDOM1_MethodBegin(thr, self, kTexts[kind], 0);
     if (argc == 0) {
-        static const char* const kTexts[] = {"alert()", "confirm()", "prompt()"};
         TDOMBind_TooFewArguments(bind, self, kTexts[kind]);
         return kind == TOVA_DOM_DIALOG_CONFIRM ? (TJSThread_ResultBool(thr, true) ? 0 : -1) : Undefined(thr);
     }
