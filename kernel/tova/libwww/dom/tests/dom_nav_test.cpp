@@ -520,7 +520,8 @@ TEST_F(DOMNavTest, AnExtendedModeAssignRefusesAnUnknownScheme)
 
 // go with a text moves to the oldest entry whose URL holds it in any case,
 // the current page among them (a move by 0 reloads); with anything else
-// only a whole integer of a possible move moves.
+// only a whole integer of a possible move moves; back and forward are
+// moves by one step.
 TEST_F(DOMNavTest, GoFindsAnEntryByItsURLOrMovesByAWholeNumber)
 {
     Open("http://a.example/h.html");
@@ -547,6 +548,9 @@ TEST_F(DOMNavTest, GoFindsAnEntryByItsURLOrMovesByAWholeNumber)
         {"history.go(true)", -1, 0},
         {"history.go(5)", -1, 0},
         {"history.go()", -1, 0},
+        {"history.back()", TOVA_BROWSER_CMD_HISTORYMOVE, -1},
+        {"history.forward()", TOVA_BROWSER_CMD_HISTORYMOVE, 1},
+        {"back()", TOVA_BROWSER_CMD_HISTORYMOVE, -1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fSource);
