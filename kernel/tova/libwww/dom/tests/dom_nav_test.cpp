@@ -653,6 +653,41 @@ TEST_F(DOMNavTest, AnotherWindowsLocationMovesAndTellsOfThatWindow)
     }
 }
 
+// A new window that a frame's script opens through its parent's window
+// object is asked for with the URL resolved against the parent's page and
+// the calling frame's page as its referrer.
+TEST_F(DOMNavTest, AWindowOpenedThroughAnotherWindowIsReferredByTheCallingPage)
+{
+    OpenWithTwoFrames("http://a.example/in/f.html?x=1", "http://a.example/in/g.html");
+    if (HasFatalFailure())
+        return;
+    struct Row {
+        TPageScriptContext* fCaller;
+        const char* fSource;
+        const char* fURL;
+        const char* fReferrer;
+    };
+    const Row rows[] = {
+        {fRoot->fFirstChild->fScriptContext, "parent.open('w.html', 'side')", "http://a.example/dir/w.html",
+         "http://a.example/in/f.html?x=1"},
+        {fScripts, "frames[1].open('v.html', 'other')", "http://a.example/in/v.html", "http://a.example/dir/p.html"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        (void)DOMPageRun(row.fCaller, row.fSource, 1);
+        std::vector<std::string> asked;
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+            if (command->fType == TOVA_BROWSER_CMD_OPENWINDOW) {
+                const TContentRequest& request = command->u.fOpenWindow.fRequest;
+                asked.push_back(std::string(TURLStringText(request.fURL).Text()) + " from " +
+                                TURLStringText(request.fReferer).Text());
+            }
+            TBrowser_CommandDrop(&fBrowser, command);
+        }
+        EXPECT_EQ(asked, std::vector<std::string>{std::string(row.fURL) + " from " + row.fReferrer});
+    }
+}
+
 // A page's script that sends its empty inline frame to a file beside it
 // asks as that page, as its link would: a file: page may read its files,
 // whatever the frame showed before.
