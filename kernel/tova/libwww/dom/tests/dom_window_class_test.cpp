@@ -297,7 +297,9 @@ TEST_F(DOMWindowAttrTest, TheWindowTellsItsPlaceNameStatusAndView)
 
 // With the debug print installed, an attribute read tells its interface,
 // its name and the family that serves it, once: the window's document and
-// location and the location's parts are the level-0 families'.
+// location and the location's parts are the level-0 families'; the
+// families of classes, constructors, handlers, the frame element, the
+// configured flags, crypto and external name only themselves.
 TEST_F(DOMWindowAttrTest, AnAttributeReadTellsItsFamilyOnce)
 {
     Open("http://a.example/t.html");
@@ -312,6 +314,16 @@ TEST_F(DOMWindowAttrTest, AnAttributeReadTellsItsFamilyOnce)
         {"location.hash",
          "Window.location, DOMBind::attribute DOM0_RWAttr_SimpleObj\r\n"
          "Location.hash, DOMBind::attribute DOM0_RWAttr_DOMString_url\r\n"},
+        // These families tell only themselves.
+        {"frameElement", "DOMBind::attribute DOM0_ROAttr_HTMLElement\r\n"},
+        {"window.crypto", "DOMBind::attribute DOM0_RWAttr_Crypto\r\n"},
+        {"window.external", "DOMBind::attribute DOM0_RWAttr_External\r\n"},
+        {"Node", "DOMBind::attribute DOM0_RWAttr_DOMClass\r\n"},
+        {"XMLSerializer", "DOMBind::attribute DOM0_RWAttr_DOMConstructor\r\n"},
+        {"onload", "DOMBind::attribute DOM0_RWAttr_DOMFunction_script\r\n"},
+        {"navigator.onLine",
+         "Window.navigator, DOMBind::attribute DOM0_ROAttr_SimpleObj\r\n"
+         "DOMBind::attribute DOM0_ROAttr_boolean_cfg\r\n"},
     };
     for (const Trace& row : rows) {
         SCOPED_TRACE(row.fSource);
