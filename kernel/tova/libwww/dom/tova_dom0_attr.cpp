@@ -349,6 +349,7 @@ int32_t DOM0_RWAttr_Window(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_
 int32_t DOM0_ROAttr_boolean_cfg(TJSThread* thr, TDOMBind* bind, TJSObject, int32_t,
                                 const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
+    TDOMAttr_TraceFamilyOnly(thr, "DOM0_ROAttr_boolean_cfg");
     if (mode != TOVA_DOM_MODE_READ || !v)
         return 0;
     const TDOMBindClass* klass = ClassOf(thr);
@@ -474,6 +475,7 @@ int32_t DOM0_RWAttr_SimpleObj(TJSThread* thr, TDOMBind* bind, TJSObject obj, int
 int32_t DOM0_ROAttr_HTMLElement(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord*,
                                 TJSValue* v, int32_t mode)
 {
+    TDOMAttr_TraceFamilyOnly(thr, "DOM0_ROAttr_HTMLElement");
     if (mode != TOVA_DOM_MODE_READ || !v)
         return 0;
     TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, obj);
@@ -534,6 +536,7 @@ int32_t DOM0_ROAttr_SimpleList(TJSThread* thr, TDOMBind* bind, TJSObject obj, in
 int32_t DOM0_RWAttr_DOMFunction_script(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
                                        const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
+    TDOMAttr_TraceFamilyOnly(thr, "DOM0_RWAttr_DOMFunction_script");
     struct Row {
         const char* fName;
         int32_t fType;
@@ -546,15 +549,17 @@ int32_t DOM0_RWAttr_DOMFunction_script(TJSThread* thr, TDOMBind*, TJSObject obj,
     return 0;
 }
 
-int32_t DOM0_RWAttr_Crypto(TJSThread*, TDOMBind*, TJSObject, int32_t, const TDOMAttrRecord*, TJSValue* v,
+int32_t DOM0_RWAttr_Crypto(TJSThread* thr, TDOMBind*, TJSObject, int32_t, const TDOMAttrRecord*, TJSValue* v,
                            int32_t mode)
 {
+    TDOMAttr_TraceFamilyOnly(thr, "DOM0_RWAttr_Crypto");
     return mode == TOVA_DOM_MODE_READ || !v ? 0 : 1;
 }
 
-int32_t DOM0_RWAttr_External(TJSThread*, TDOMBind* bind, TJSObject, int32_t interface_id,
+int32_t DOM0_RWAttr_External(TJSThread* thr, TDOMBind* bind, TJSObject, int32_t interface_id,
                              const TDOMAttrRecord* record, TJSValue*, int32_t)
 {
+    TDOMAttr_TraceFamilyOnly(thr, "DOM0_RWAttr_External");
     return TDOMAttr_NotServed(bind, interface_id, record);
 }
 
@@ -573,6 +578,7 @@ int32_t InstanceConstruct(TJSThread* thr, TJSValue*, TJSObject function, TJSRegA
 int32_t DOM0_RWAttr_DOMConstructor(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                                    const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
+    TDOMAttr_TraceFamilyOnly(thr, "DOM0_RWAttr_DOMConstructor");
     if (mode != TOVA_DOM_MODE_READ)
         return v ? TDOMAttr_NotServed(bind, interface_id, record) : 0;
     if (!v || !bind)

@@ -43,20 +43,29 @@
 
 int32_t DOM0_Method_setTimeout(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
+    (void)TDOM1_MethodBegin(thr, self, "setTimeout()", 0);
     return TDOMBind_SetTimer(thr, self, regs, tova_false);
 }
 
 int32_t DOM0_Method_setInterval(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
+    (void)TDOM1_MethodBegin(thr, self, "setInterval()", 0);
     return TDOMBind_SetTimer(thr, self, regs, tova_true);
 }
 
 int32_t DOM0_Method_clearTimeout(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
+    (void)TDOM1_MethodBegin(thr, self, "clearTimeout()", 0);
     return TDOMBind_ClearTimer(thr, self, regs);
 }
 
 namespace {
+
+int32_t ClearInterval(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    (void)TDOM1_MethodBegin(thr, self, "clearInterval()", 0);
+    return TDOMBind_ClearTimer(thr, self, regs);
+}
 
 TDOMBindClass* ClassOf(TJSThread* thr) { return TDOMBindClass_OfEngine(thr->fClass); }
 
@@ -117,15 +126,20 @@ int32_t AddFavorite(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 }
 
 // "[object " and the object's class name: the host's, else its
-// interface's; a location gives its URL.
+// interface's; a location gives its URL. `valueOf` is the same under its
+// own name.
+template <const char* Display>
 int32_t ObjectText(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegArray* regs)
 {
-    (void)TDOM1_MethodBegin(thr, self, "toString()", 0);
+    (void)TDOM1_MethodBegin(thr, self, Display, 0);
     const int32_t interface_id = TDOMObj_GetInterface(thr->fClass, TDOMObj_Self(self));
     if (interface_id == TOVA_DOM0_IF_LOCATION)
         return DOM0_LocationText(thr, self, function, regs);
     return TDOMBind_ReturnObjectText(thr, self, interface_id) ? 0 : -1;
 }
+
+constexpr char kToString[] = "toString()";
+constexpr char kValueOf[] = "valueOf()";
 
 int32_t TaintEnabled(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
@@ -261,9 +275,10 @@ int32_t SerializeToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray
 }
 
 // `scroll` is `scrollTo` under its older name.
-int32_t Scroll(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegArray* regs)
+int32_t Scroll(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    return DOM0_Method_scrollTo(thr, self, function, regs);
+    (void)TDOM1_MethodBegin(thr, self, "scroll()", 0);
+    return TDOMBind_Scroll(thr, TDOMObj_Self(self), regs, tova_false);
 }
 
 // ---- The method table -----------------------------------------------------------------------
@@ -296,7 +311,7 @@ constexpr Method kMethods[] = {
     {"back", kW | kH, 0, DOM0_Method_back},
     {"blur", kW, 0, NotOfferedMethod<kBlur>},
     {"captureEvents", kW, 0, NotOfferedMethod<kCaptureEvents>},
-    {"clearInterval", kW, 1, DOM0_Method_clearTimeout},
+    {"clearInterval", kW, 1, ClearInterval},
     {"clearTimeout", kW, 1, DOM0_Method_clearTimeout},
     {"close", kW, 0, Close},
     {"confirm", kW, 1, DOM0_Method_confirm},
@@ -338,8 +353,8 @@ constexpr Method kMethods[] = {
     {"signText", kC, 2, NotOfferedMethod<kSignText>},
     {"stop", kW, 0, Stop},
     {"taintEnabled", kN, 0, TaintEnabled},
-    {"toString", kAll, 0, ObjectText},
-    {"valueOf", kAll, 0, ObjectText},
+    {"toString", kAll, 0, ObjectText<kToString>},
+    {"valueOf", kAll, 0, ObjectText<kValueOf>},
     {"version", kS, 0, Version},
 };
 constexpr int32_t kMethodCount = int32_t(std::size(kMethods));

@@ -224,6 +224,7 @@ int32_t DOM0_NavigatorSlot(const char* name)
 int32_t DOM0_RWAttr_DOMClass(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord* record,
                              TJSValue* v, int32_t mode)
 {
+    TDOMAttr_TraceFamilyOnly(thr, "DOM0_RWAttr_DOMClass");
     if (!v)
         return 1;
     if (mode != TOVA_DOM_MODE_READ) {

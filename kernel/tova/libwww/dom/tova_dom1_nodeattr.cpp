@@ -70,8 +70,7 @@ void Trace(TJSThread* thr, int32_t interface_id, const TDOMAttrRecord* record, c
         return;
     const char* name = DOMIF_Name(klass, interface_id);
     klass->fDebugPrint("%s.%s, ", name ? name : "", record->fName);
-    klass->fDebugPrint("DOMBind::attribute %s", family);
-    klass->fDebugPrint("\r\n");
+    TDOMAttr_TraceFamilyOnly(thr, family);
 }
 
 int32_t NotServed(TDOMBind* bind, int32_t interface_id, const TDOMAttrRecord* record)
@@ -256,6 +255,15 @@ int32_t ChildrenBecomeText(TJSThread* thr, const Node& node, const TJSValue* v)
 }
 
 }  // namespace
+
+void TDOMAttr_TraceFamilyOnly(TJSThread* thread, const char* family)
+{
+    TDOMBindClass* klass = ClassOf(thread);
+    if (!klass || !klass->fDebugPrint)
+        return;
+    klass->fDebugPrint("DOMBind::attribute %s", family);
+    klass->fDebugPrint("\r\n");
+}
 
 void TDOMAttr_TraceFamily(TJSThread* thread, int32_t interface_id, const TDOMAttrRecord* record, const char* family)
 {

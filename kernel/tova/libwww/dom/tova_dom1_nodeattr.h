@@ -31,6 +31,8 @@ TDOM1Family DOM1_ROAttr_SimpleList_childNodes;
 
 // An attribute family's trace line, when the host prints them.
 void TDOMAttr_TraceFamily(TJSThread* thread, int32_t interface_id, const TDOMAttrRecord* record, const char* family);
+// The family's line alone, for the families whose trace names no attribute.
+void TDOMAttr_TraceFamilyOnly(TJSThread* thread, const char* family);
 // A read-only family's start: its trace line, then true when the call reads
 // into a slot (the family answers 0 to any other).
 bool TDOMAttr_BeginRead(TJSThread* thread, int32_t interface_id, const TDOMAttrRecord* record, const char* family,

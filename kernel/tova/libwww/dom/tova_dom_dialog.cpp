@@ -6,6 +6,7 @@
 #include "script/tjs_string.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -50,8 +51,10 @@ void SwapAnswer(TDOMBind* bind, int32_t code, const void* value)
     }
     if (record && code == TOVA_BROWSER_CMD_CONFIRM)
         record->fAnswer = static_cast<const TBrowserReply*>(value)->fAnswer != 0 ? 1 : 0;
+    // The new window is kept by its number, not its pane: the host may close
+    // it before the waiting script runs again to take it.
     if (record && code == TOVA_BROWSER_CMD_OPENWINDOW && record->fKind == TOVA_DOM_DIALOG_OPEN)
-        record->fAnswer = reinterpret_cast<uintptr_t>(value);
+        record->fAnswer = uintptr_t(uint32_t(TBrowserPane_ReplyHandle(static_cast<const TBrowserPane*>(value))));
 }
 
 void Resume(TDOMBind* bind, int32_t stage, int32_t)
@@ -178,8 +181,12 @@ int32_t Dialog(TJSThread* thr, TJSValue* self, TJSRegArray* regs, int32_t kind)
 {
     TDOMBind* bind = TDOMBind_OfThread(thr);
     const int32_t argc = TJSBuiltin_Argc(thr);
+    static const char* const kTexts[] = {"alert()", "confirm()", "prompt()"};
+    // A call run again while its dialog waits, or to take the answer, was
+    // traced when it began: one line a call, not one a slice.
+    if (argc == 0 || !TDOMBind_DialogRecord(bind))
+        (void)TDOM1_MethodBegin(thr, self, kTexts[kind], 0);
     if (argc == 0) {
-        static const char* const kTexts[] = {"alert()", "confirm()", "prompt()"};
         TDOMBind_TooFewArguments(bind, self, kTexts[kind]);
         return kind == TOVA_DOM_DIALOG_CONFIRM ? (TJSThread_ResultBool(thr, true) ? 0 : -1) : Undefined(thr);
     }
@@ -376,11 +383,14 @@ int32_t TDOMBind_CloseWindow(TJSThread* thread, TJSObject window)
 namespace {
 
 // The answered open: the new window as the script sees it, or null when
-// the host opened none; a window the script cannot be given is closed again.
+// the host opened none or has closed it since; a window the script cannot
+// be given is closed again.
 int32_t OpenAnswer(TJSThread* thr, TDOMBind* bind)
 {
-    auto* pane = reinterpret_cast<TBrowserPane*>(TDOMBind_SwapDialogAnswer(bind, 0));
+    const auto handle = int32_t(TDOMBind_SwapDialogAnswer(bind, 0));
     TDOMBind_RemoveDialogRecord(bind);
+    TBrowser* browser = bind->fClass ? bind->fClass->fBrowser : nullptr;
+    TBrowserPane* pane = browser ? TBrowser_PaneFromReplyHandle(browser, handle) : nullptr;
     if (!pane)
         return TJSThread_ResultNull(thr) ? 0 : -1;
     TJSValue window;

@@ -18,6 +18,7 @@
 #include "tova/libwww/depot/tova_depot_scripthost.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/dom/tova_dom1_geometry.h"
+#include "tova/libwww/dom/tova_dom1_node.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
@@ -112,6 +113,9 @@ TJSObject Receiver(const TJSValue* self)
 // flag (never for attachEvent and detachEvent).
 int32_t ListenerMethod(TJSThread* thr, TJSValue* self, TJSRegArray* regs, bool add, bool strip)
 {
+    static const char* const kTexts[2][2] = {{"removeEventListener()", "detachEvent()"},
+                                             {"addEventListener()", "attachEvent()"}};
+    (void)TDOM1_MethodBegin(thr, self, kTexts[add][strip], 0);
     TDOMArgText type;
     if (!type.Read(thr, regs, 0, false))
         return -1;
@@ -309,6 +313,7 @@ int32_t DOM_Method_detachEvent(TJSThread* thr, TJSValue* self, TJSObject, TJSReg
 
 int32_t DOM_Method_dispatchEvent(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
+    (void)TDOM1_MethodBegin(thr, self, "dispatchEvent()", 0);
     Place place;
     if (PlaceOf(thr, Receiver(self), &place) != TOVA_E_OK)
         return -1;

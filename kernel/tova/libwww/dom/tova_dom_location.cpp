@@ -240,6 +240,7 @@ int32_t DOM0_Method_replace(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArr
 }
 int32_t DOM0_Method_reload(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
+    (void)TDOM1_MethodBegin(thr, self, "reload()", 0);
     return Answer(thr, TDOMBind_Reload(thr, TDOMObj_Self(self), regs));
 }
 int32_t DOM0_LocationText(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
@@ -279,15 +280,25 @@ int32_t DOM0_Method_go(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* r
     }
     return Move(thr, self, n);
 }
-int32_t DOM0_Method_back(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*) { return Move(thr, self, -1); }
-int32_t DOM0_Method_forward(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*) { return Move(thr, self, 1); }
+int32_t DOM0_Method_back(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    (void)TDOM1_MethodBegin(thr, self, "back()", 0);
+    return Move(thr, self, -1);
+}
+int32_t DOM0_Method_forward(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    (void)TDOM1_MethodBegin(thr, self, "forward()", 0);
+    return Move(thr, self, 1);
+}
 
 int32_t DOM0_Method_scrollTo(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
+    (void)TDOM1_MethodBegin(thr, self, "scrollTo()", 0);
     return TDOMBind_Scroll(thr, TDOMObj_Self(self), regs, tova_false);
 }
 int32_t DOM0_Method_scrollBy(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
+    (void)TDOM1_MethodBegin(thr, self, "scrollBy()", 0);
     return TDOMBind_Scroll(thr, TDOMObj_Self(self), regs, tova_true);
 }
 

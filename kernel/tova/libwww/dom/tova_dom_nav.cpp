@@ -145,8 +145,11 @@ int32_t TDOMBind_PostOpenWindow(TJSThread* thread, TDOMBind* bind, TBrowserPane*
     if (loads) {
         TPageDepot* depot = TBrowserPane_PageDepot(pane);
         const TFixedString document{TBrowserPane_DocURL(pane)};
+        // The URL is the window's to resolve; the page whose script asks,
+        // maybe another window's, is the one that refers to it.
+        const TFixedString caller{TBrowserPane_DocURL(bind->fSelfPane ? bind->fSelfPane : pane)};
         const int32_t made = TContentRequest_InitWithRelativeURL(
-            &request, TBrowser_ContentClass(browser), TOVA_DOM_NAV_BY_SCRIPT, TOVA_CONTENT_METHOD_GET, document,
+            &request, TBrowser_ContentClass(browser), TOVA_DOM_NAV_BY_SCRIPT, TOVA_CONTENT_METHOD_GET, caller,
             document, url, length, depot ? TPageDepot_RequestCharset(depot) : thread->fContext->fCharSet,
             TBrowser_PaneContent(browser, pane));
         if (made != TOVA_E_OK)

@@ -26,6 +26,7 @@
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_dombind.h"
+#include "tova/libwww/dom/tova_dom1_node.h"
 #include "tova/libwww/dom/tova_dom_access.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_detached.h"
@@ -958,6 +959,7 @@ int32_t ParseFromString(TJSThread* thr, TJSValue*, TJSRegArray* regs)
 
 int32_t DOM_Method_parseFromString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
+    (void)TDOM1_MethodBegin(thr, self, "parseFromString()", 0);
     return ParseFromString(thr, self, regs);
 }
 

@@ -520,7 +520,8 @@ TEST_F(DOMNavTest, AnExtendedModeAssignRefusesAnUnknownScheme)
 
 // go with a text moves to the oldest entry whose URL holds it in any case,
 // the current page among them (a move by 0 reloads); with anything else
-// only a whole integer of a possible move moves.
+// only a whole integer of a possible move moves; back and forward are
+// moves by one step.
 TEST_F(DOMNavTest, GoFindsAnEntryByItsURLOrMovesByAWholeNumber)
 {
     Open("http://a.example/h.html");
@@ -547,6 +548,9 @@ TEST_F(DOMNavTest, GoFindsAnEntryByItsURLOrMovesByAWholeNumber)
         {"history.go(true)", -1, 0},
         {"history.go(5)", -1, 0},
         {"history.go()", -1, 0},
+        {"history.back()", TOVA_BROWSER_CMD_HISTORYMOVE, -1},
+        {"history.forward()", TOVA_BROWSER_CMD_HISTORYMOVE, 1},
+        {"back()", TOVA_BROWSER_CMD_HISTORYMOVE, -1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fSource);
@@ -646,6 +650,41 @@ TEST_F(DOMNavTest, AnotherWindowsLocationMovesAndTellsOfThatWindow)
         TPageScriptContext* scripts = row.fCaller ? row.fCaller->fScriptContext : fScripts;
         EXPECT_EQ(DOMPageRun(scripts, row.fSource), row.fResult);
         ExpectOneLoad(row.fLoaded, row.fURL);
+    }
+}
+
+// A new window that a frame's script opens through its parent's window
+// object is asked for with the URL resolved against the parent's page and
+// the calling frame's page as its referrer.
+TEST_F(DOMNavTest, AWindowOpenedThroughAnotherWindowIsReferredByTheCallingPage)
+{
+    OpenWithTwoFrames("http://a.example/in/f.html?x=1", "http://a.example/in/g.html");
+    if (HasFatalFailure())
+        return;
+    struct Row {
+        TPageScriptContext* fCaller;
+        const char* fSource;
+        const char* fURL;
+        const char* fReferrer;
+    };
+    const Row rows[] = {
+        {fRoot->fFirstChild->fScriptContext, "parent.open('w.html', 'side')", "http://a.example/dir/w.html",
+         "http://a.example/in/f.html?x=1"},
+        {fScripts, "frames[1].open('v.html', 'other')", "http://a.example/in/v.html", "http://a.example/dir/p.html"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        (void)DOMPageRun(row.fCaller, row.fSource, 1);
+        std::vector<std::string> asked;
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+            if (command->fType == TOVA_BROWSER_CMD_OPENWINDOW) {
+                const TContentRequest& request = command->u.fOpenWindow.fRequest;
+                asked.push_back(std::string(TURLStringText(request.fURL).Text()) + " from " +
+                                TURLStringText(request.fReferer).Text());
+            }
+            TBrowser_CommandDrop(&fBrowser, command);
+        }
+        EXPECT_EQ(asked, std::vector<std::string>{std::string(row.fURL) + " from " + row.fReferrer});
     }
 }
 

@@ -555,6 +555,35 @@ TEST_F(DOMTimerDialogTest, OpenGivesTheWindowTheHostOpenedOrNull)
     }
 }
 
+// The window the host opened is taken by the script only when it runs
+// again; one the host has closed by then gives null, not the closed pane.
+TEST_F(DOMTimerDialogTest, OpenGivesNullForAWindowClosedBeforeTheScriptTookIt)
+{
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed);
+        Open("var w = open('b.html', 'side')");
+        TBrowserWindow* opened = nullptr;
+        for (int32_t i = 0; i < 40 && Eval("typeof w") == "undefined"; ++i) {
+            Turn([&](TBrowserCommand* command, TBrowserReply* reply) {
+                if (command->fType != TOVA_BROWSER_CMD_OPENWINDOW)
+                    return;
+                opened = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
+                ASSERT_NE(opened, nullptr);
+                reply->fAnswer = opened->fPaneHandle;
+                reply->fWord2 = nullptr;
+            });
+            if (closed && opened) {
+                TBrowser_WindowDelete(&fBrowser, opened);
+                opened = nullptr;
+            }
+        }
+        EXPECT_EQ(Eval("w === null"), closed ? "true" : "false");
+        EXPECT_EQ(TDOMBind_DialogRecord(fRoot->fScriptContext->fDOMBind), nullptr);
+        if (opened)
+            TBrowser_WindowDelete(&fBrowser, opened);
+    }
+}
+
 TEST_F(DOMTimerDialogTest, OpenGivesAWindowOfTheNameAtOnceAndTellsOfNoArguments)
 {
     TDOMBindClass_InstallDebugHooks(&fBrowser.fScriptEngineClass.fBind, nullptr, HearEvent);

@@ -260,6 +260,15 @@ protected:
             EXPECT_EQ(DOMHeardCodes(), row.fHeard);
         }
     }
+    // What running the source printed through the debug print.
+    std::string Printed(const char* source)
+    {
+        fKlass = &fBrowser.fScriptEngineClass.fBind;
+        TDOMBindClass_InstallDebugHooks(fKlass, DOMTestPrint, nullptr);
+        gDOMPrinted.clear();
+        Run(source);
+        return DOMPrintedText();
+    }
     TDOMBindClass* fKlass = nullptr;
 };
 
@@ -288,7 +297,9 @@ TEST_F(DOMWindowAttrTest, TheWindowTellsItsPlaceNameStatusAndView)
 
 // With the debug print installed, an attribute read tells its interface,
 // its name and the family that serves it, once: the window's document and
-// location and the location's parts are the level-0 families'.
+// location and the location's parts are the level-0 families'; the
+// families of classes, constructors, handlers, the frame element, the
+// configured flags, crypto and external name only themselves.
 TEST_F(DOMWindowAttrTest, AnAttributeReadTellsItsFamilyOnce)
 {
     Open("http://a.example/t.html");
@@ -303,14 +314,20 @@ TEST_F(DOMWindowAttrTest, AnAttributeReadTellsItsFamilyOnce)
         {"location.hash",
          "Window.location, DOMBind::attribute DOM0_RWAttr_SimpleObj\r\n"
          "Location.hash, DOMBind::attribute DOM0_RWAttr_DOMString_url\r\n"},
+        // These families tell only themselves.
+        {"frameElement", "DOMBind::attribute DOM0_ROAttr_HTMLElement\r\n"},
+        {"window.crypto", "DOMBind::attribute DOM0_RWAttr_Crypto\r\n"},
+        {"window.external", "DOMBind::attribute DOM0_RWAttr_External\r\n"},
+        {"Node", "DOMBind::attribute DOM0_RWAttr_DOMClass\r\n"},
+        {"XMLSerializer", "DOMBind::attribute DOM0_RWAttr_DOMConstructor\r\n"},
+        {"onload", "DOMBind::attribute DOM0_RWAttr_DOMFunction_script\r\n"},
+        {"navigator.onLine",
+         "Window.navigator, DOMBind::attribute DOM0_ROAttr_SimpleObj\r\n"
+         "DOMBind::attribute DOM0_ROAttr_boolean_cfg\r\n"},
     };
-    fKlass = &fBrowser.fScriptEngineClass.fBind;
-    TDOMBindClass_InstallDebugHooks(fKlass, DOMTestPrint, nullptr);
     for (const Trace& row : rows) {
         SCOPED_TRACE(row.fSource);
-        gDOMPrinted.clear();
-        Run(row.fSource);
-        EXPECT_EQ(DOMPrintedText(), row.fPrinted);
+        EXPECT_EQ(Printed(row.fSource), row.fPrinted);
     }
 }
 
@@ -548,6 +565,46 @@ TEST_F(DOMWindowAttrTest, TheLevelZeroMethodsComeFromTheInterfacesAndCheckTheirR
          "3 current,3 next"},
     };
     Expect(rows);
+}
+
+// With the debug print installed, a level-0 method traces its own name,
+// once a call: a method that another's routine serves (scroll, valueOf,
+// clearInterval) under its name, and an alert waiting for its answer
+// through every slice it sleeps only once.
+TEST_F(DOMWindowAttrTest, ALevelZeroMethodTracesItsOwnNameOnceACall)
+{
+    Open("http://a.example/t.html", "<p id=p>p</p>");
+    struct Trace {
+        const char* fSource;
+        const char* fMethod;
+    };
+    const Trace rows[] = {
+        {"setTimeout('1', 10)", "setTimeout()"},
+        {"setInterval('1', 10)", "setInterval()"},
+        {"clearTimeout(1)", "clearTimeout()"},
+        {"clearInterval(2)", "clearInterval()"},
+        {"addEventListener('click', function () {}, false)", "addEventListener()"},
+        {"removeEventListener('click', function () {}, false)", "removeEventListener()"},
+        {"attachEvent('onclick', function () {})", "attachEvent()"},
+        {"detachEvent('onclick', function () {})", "detachEvent()"},
+        {"document.getElementById('p').dispatchEvent(5)", "getElementById();dispatchEvent()"},
+        {"new DOMParser().parseFromString('<a/>', 'text/xml')", "parseFromString()"},
+        {"history.back(); history.forward()", "back();forward()"},
+        {"scrollTo(0, 0); scrollBy(0, 0); scroll(0, 0)", "scrollTo();scrollBy();scroll()"},
+        {"navigator.toString(); navigator.valueOf()", "toString();valueOf()"},
+        // Last: nobody answers it.
+        {"alert('x')", "alert()"},
+    };
+    for (const Trace& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        const std::string printed = Printed(row.fSource);
+        std::string methods;
+        const std::string kMark = "DOMBind::method ";
+        for (size_t at = printed.find(kMark); at != std::string::npos; at = printed.find(kMark, at + 1))
+            methods += (methods.empty() ? "" : ";") +
+                       printed.substr(at + kMark.size(), printed.find("\r\n", at) - at - kMark.size());
+        EXPECT_EQ(methods, row.fMethod);
+    }
 }
 
 // refresh with a true argument loads again the windows whose pages show a
