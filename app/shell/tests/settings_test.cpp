@@ -95,6 +95,43 @@ TEST_F(SettingsTest, KeptValuesComeBackInRange)
     EXPECT_EQ(Store().GetInt("Property", "PrefFontSize5", 0), 99);
 }
 
+TEST_F(SettingsTest, ADamagedStoreStartsWithDefaultsAndSaysSo)
+{
+    const std::string store = native_ + "/config/nexasim/registry/HKEY_CURRENT_USER.reg";
+    const std::string good = "NEXASIM REGISTRY 1\n[Software\\QarTalvex\\KobiII\\System]\n\"SkinName\"=\"NX702\"\n";
+    struct Row {
+        const char* name;
+        std::string bytes;
+        bool damaged;
+    } rows[] = {
+        {"whole", good, false},
+        {"empty", "", false},
+        {"cut inside a value", good.substr(0, good.size() - 5), true},
+        {"another program's file", "[Software]\n", true},
+        {"binary", std::string("\x00\xff\x1a\n\x00", 5), true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Write("config/nexasim/registry/HKEY_CURRENT_USER.reg", row.bytes);
+        boxes_.clear();
+        {
+            TestSettings s;
+            s.LoadSettings();
+            EXPECT_EQ(s.skinName, row.damaged || row.bytes.empty() ? "" : "NX702");
+            EXPECT_EQ(s.GetFontSize(4), 20);
+        }
+        EXPECT_EQ(boxes_, row.damaged ? std::vector<std::string>{sk3::LoadResString(sk3::ids::kSettingsUnreadable)}
+                                      : std::vector<std::string>{});
+        EXPECT_EQ(plat::ReadWholeFile(*plat::SystemPathFromNative(store + ".damaged")),
+                  row.damaged ? std::optional(row.bytes) : std::nullopt);
+        // The next start reads the new file without a word.
+        boxes_.clear();
+        TestSettings().LoadSettings();
+        EXPECT_TRUE(boxes_.empty());
+        std::filesystem::remove(store + ".damaged");
+    }
+}
+
 TEST_F(SettingsTest, HomePageDefaultsToTheInstallationsTopMenu)
 {
     TestSettings s;
