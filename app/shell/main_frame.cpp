@@ -381,8 +381,16 @@ void CSK3StdMainFrame::RestoreWindowPosition()
     const plat::Rect screen = plat::Display().screenRect();
     const auto outside = [](int32_t v, int32_t low, int32_t high) { return v < low || v > high; };
     if (outside(r.left, 0, screen.width()) || outside(r.right, 0, screen.width()) ||
-        outside(r.top, 0, screen.height()) || outside(r.bottom, 0, screen.height()))
-        r = {0, 0, r.width(), r.height()};
+        outside(r.top, 0, screen.height()) || outside(r.bottom, 0, screen.height())) {
+        // Damaged sides can lie the wrong way round or further apart than
+        // 32 bits reach: such a rectangle has no size to keep, and the window
+        // keeps its own (a window of no height never gets a view to size by).
+        const int64_t width = int64_t{r.right} - r.left, height = int64_t{r.bottom} - r.top;
+        const auto fits = [](int64_t v) { return v > 0 && v <= INT32_MAX; };
+        const plat::Rect own = GetRect();
+        r = {0, 0, fits(width) ? static_cast<int32_t>(width) : own.width(),
+             fits(height) ? static_cast<int32_t>(height) : own.height()};
+    }
     Move(r);
 }
 

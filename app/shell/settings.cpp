@@ -143,6 +143,9 @@ void CSK3StdSettings::InitDefaults()
 bool CSK3StdSettings::LoadSettings()
 {
     CSK3SettingsFile& f = GetSettingsFile();
+    // Otherwise the user would find every setting back at its default without a word why.
+    if (f.WasDamaged())
+        SK3CaptionBox(nullptr, LoadResString(ids::kSettingsUnreadable), SK3MessageBoxTitle(), 0x30);
     // The installation's own page is kept as its template, so that each
     // build or install that reads the settings opens its own copy.
     homePageURL = f.GetString(kArrangement, kHomePageKey, kHomePageTemplate);

@@ -58,6 +58,8 @@ bool CSK3SettingsFile::OpenRegistry(uint32_t rootKey)
     return true;
 }
 
+bool CSK3SettingsFile::WasDamaged() const { return m_nMode == 2 && ProfStore_WasDamaged(m_hStore) != 0; }
+
 int32_t CSK3SettingsFile::SelectRoot(std::string_view path) { return ProfStore_SelectRoot(m_hStore, Text(path).c_str()); }
 
 void CSK3SettingsFile::Commit()

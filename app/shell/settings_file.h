@@ -78,6 +78,8 @@ public:
     [[nodiscard]] int32_t GetMode() const { return m_nMode; }
     [[nodiscard]] bool IsReadOnly() const { return m_bReadOnly; }
     [[nodiscard]] bool InWriteTransaction() const { return m_nWrite != 0; }
+    // The registry store was there but could not be read, and reads as empty.
+    [[nodiscard]] bool WasDamaged() const;
 
 protected:
     virtual void OnWriteFailed();

@@ -216,6 +216,10 @@ std::optional<std::vector<std::string>> ReadLines(const std::string& path, bool 
     std::vector<std::string> lines;
     std::string line;
     while (std::getline(in, line)) {
+        // Text mode: a line may end in CR LF (the lists are written so), and
+        // the CR is part of the line end, not of the last field.
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         const size_t first = line.find_first_not_of(kSpace);
         if (first == std::string::npos) {
             lines.emplace_back();

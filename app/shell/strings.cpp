@@ -26,6 +26,10 @@ constexpr plat::ui::StringResource kStrings[] = {
     {ids::kSourceFileFailed, "A source file can't be formed.", "ソースファイルが生成できません。"},
     {ids::kSourceNotOpened, "The page's source was saved, but no program was found to open it. Open this file yourself:",
      "ソースを保存しましたが、開くプログラムが見つかりません。次のファイルを開いてください："},
+    {ids::kSettingsUnreadable,
+     "The settings could not be read, so the default settings are used.\nWhat the settings file held is kept "
+     "beside it, with \".damaged\" added to its name.",
+     "設定を読み込めなかったため、既定の設定を使います。\n設定ファイルの内容は、名前に \".damaged\" を付けて残してあります。"},
     {ids::kControlUnknown, "ActiveX can't be recognized.", "ActiveX を認識できません。"},
     {ids::kScrollLabel, "Scroll", "ｽｸﾛｰﾙ"},
     {ids::kNoBitmapResource, "A bitmap resource doesn't exist.", "ビットマップリソースが存在しません。"},

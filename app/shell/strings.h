@@ -30,6 +30,8 @@ inline constexpr uint32_t kSkinFileUnreadable = 50027;
 inline constexpr uint32_t kSourceFileFailed = 50033;
 // The simulator's own: a saved source no program here opens.
 inline constexpr uint32_t kSourceNotOpened = 50063;
+// The simulator's own: the settings store could not be read.
+inline constexpr uint32_t kSettingsUnreadable = 50064;
 inline constexpr uint32_t kControlUnknown = 50031;
 inline constexpr uint32_t kScrollLabel = 50032;
 inline constexpr uint32_t kNoBitmapResource = 50054;

@@ -47,6 +47,7 @@ struct Store {
     bool inTransaction = false;
     std::optional<Stamp> stamp;
     std::string textBuffer;
+    bool damagedAtOpen = false;
 };
 
 struct Stores {
@@ -71,9 +72,9 @@ std::optional<Stamp> StampOf(const std::string& path)
     return Stamp{status.st_mtim.tv_sec, status.st_mtim.tv_nsec, status.st_size};
 }
 
-void Reread(Store& s)
+void Reread(Store& s, bool* damaged = nullptr)
 {
-    s.tree = plat::RegistryFileRead(s.path, s.magic);
+    s.tree = plat::RegistryFileRead(s.path, s.magic, damaged);
     for (const Change& c : s.journal)
         s.tree.setValue(c.keyPath, c.name, c.value);
     s.stamp = StampOf(s.path);
@@ -231,7 +232,8 @@ int32_t ProfStore_OpenRegistry(uint32_t rootKey)
     store->registry = true;
     store->path = path;
     store->magic = kRegistryMagic;
-    Reread(*store);
+    // Read as empty, the store would start over silently; its owner tells the user.
+    Reread(*store, &store->damagedAtOpen);
     return Register(std::move(store));
 }
 
@@ -309,6 +311,11 @@ const char* ProfStore_ReadText(int32_t store, const char* section, const char* k
         s.textBuffer = *text;
         return s.textBuffer.c_str();
     });
+}
+
+int32_t ProfStore_WasDamaged(int32_t store)
+{
+    return WithStore<int32_t>(store, 0, [](Store& s) -> int32_t { return s.damagedAtOpen ? 1 : 0; });
 }
 
 void* ProfStore_ByOrdinal(int32_t ordinal)

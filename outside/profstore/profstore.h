@@ -52,5 +52,10 @@ PROFSTORE_API int32_t ProfStore_ReadInt(int32_t store, const char* section, cons
 PROFSTORE_API const char* ProfStore_ReadText(int32_t store, const char* section, const char* key,
                                              const char* fallback);
 
+// Not imported by ordinal: non-zero when the registry store's file was there
+// when the handle was opened but could not be read, so that it reads as
+// empty; the file is kept beside the new one at the first write.
+PROFSTORE_API int32_t ProfStore_WasDamaged(int32_t store);
+
 // The function of an ordinal above, nullptr for another number.
 PROFSTORE_API void* ProfStore_ByOrdinal(int32_t ordinal);

@@ -440,7 +440,10 @@ std::optional<RegistryTree> RegistryFileParse(const std::string& path, std::stri
     return RegistryTree::parse(content, magic);
 }
 
-RegistryTree RegistryFileRead(const std::string& path, std::string_view magic) { return ReadFile(path, magic); }
+RegistryTree RegistryFileRead(const std::string& path, std::string_view magic, bool* damaged)
+{
+    return ReadFile(path, magic, damaged);
+}
 
 bool RegistryFileUpdate(const std::string& path, std::string_view magic, std::string_view lockName,
                         const std::function<bool(RegistryTree&)>& change)

@@ -65,7 +65,8 @@ private:
 // `lockName` (shared by every process of the user), and the file is replaced
 // atomically; a malformed file is first renamed to its name with ".damaged"
 // added. False when the file could not be written (or `change` declined).
-[[nodiscard]] RegistryTree RegistryFileRead(const std::string& path, std::string_view magic);
+// `damaged`, when given, tells a malformed file from a missing or empty one.
+[[nodiscard]] RegistryTree RegistryFileRead(const std::string& path, std::string_view magic, bool* damaged = nullptr);
 // The tree of the file, or nothing when it is missing, no regular file or malformed.
 [[nodiscard]] std::optional<RegistryTree> RegistryFileParse(const std::string& path, std::string_view magic);
 bool RegistryFileUpdate(const std::string& path, std::string_view magic, std::string_view lockName,

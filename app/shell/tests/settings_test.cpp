@@ -47,6 +47,15 @@ protected:
         plat::ui::UiLanguageSet(false);
         sk3::RegisterStringTable();
     }
+    // The installation's folder, as its set-up would register it.
+    void InstallIn(TestSettings& s, const std::string& folder) const
+    {
+        s.installSection = "QarTalvex\\KobiII";
+        CSK3SettingsFile machine;
+        machine.OpenRegistry(sk3::HKEY_LOCAL_MACHINE);
+        machine.SelectRoot("SOFTWARE\\QarTalvex");
+        machine.SetString("KobiII", "Path", SystemPath(folder));
+    }
     // The program's own key, as another process would write it.
     static CSK3SettingsFile& Store()
     {
@@ -93,6 +102,43 @@ TEST_F(SettingsTest, KeptValuesComeBackInRange)
     }
     EXPECT_EQ(Store().GetFlag("Arrangement", "ArngToolbarVisible", 0), 1) << "written back as 1 at the end";
     EXPECT_EQ(Store().GetInt("Property", "PrefFontSize5", 0), 99);
+}
+
+TEST_F(SettingsTest, ADamagedStoreStartsWithDefaultsAndSaysSo)
+{
+    const std::string store = native_ + "/config/nexasim/registry/HKEY_CURRENT_USER.reg";
+    const std::string good = "NEXASIM REGISTRY 1\n[Software\\QarTalvex\\KobiII\\System]\n\"SkinName\"=\"NX702\"\n";
+    struct Row {
+        const char* name;
+        std::string bytes;
+        bool damaged;
+    } rows[] = {
+        {"whole", good, false},
+        {"empty", "", false},
+        {"cut inside a value", good.substr(0, good.size() - 5), true},
+        {"another program's file", "[Software]\n", true},
+        {"binary", std::string("\x00\xff\x1a\n\x00", 5), true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Write("config/nexasim/registry/HKEY_CURRENT_USER.reg", row.bytes);
+        boxes_.clear();
+        {
+            TestSettings s;
+            s.LoadSettings();
+            EXPECT_EQ(s.skinName, row.damaged || row.bytes.empty() ? "" : "NX702");
+            EXPECT_EQ(s.GetFontSize(4), 20);
+        }
+        EXPECT_EQ(boxes_, row.damaged ? std::vector<std::string>{sk3::LoadResString(sk3::ids::kSettingsUnreadable)}
+                                      : std::vector<std::string>{});
+        EXPECT_EQ(plat::ReadWholeFile(*plat::SystemPathFromNative(store + ".damaged")),
+                  row.damaged ? std::optional(row.bytes) : std::nullopt);
+        // The next start reads the new file without a word.
+        boxes_.clear();
+        TestSettings().LoadSettings();
+        EXPECT_TRUE(boxes_.empty());
+        std::filesystem::remove(store + ".damaged");
+    }
 }
 
 TEST_F(SettingsTest, HomePageDefaultsToTheInstallationsTopMenu)
@@ -175,13 +221,7 @@ TEST_F(SettingsTest, KeyedAccessorsApplyTheirRules)
 TEST_F(SettingsTest, ModeListsLoadFromTheInstallationAndFallBack)
 {
     TestSettings s;
-    s.installSection = "QarTalvex\\KobiII";
-    {
-        CSK3SettingsFile machine;
-        machine.OpenRegistry(sk3::HKEY_LOCAL_MACHINE);
-        machine.SelectRoot("SOFTWARE\\QarTalvex");
-        machine.SetString("KobiII", "Path", SystemPath("install"));
-    }
+    InstallIn(s, "install");
     EXPECT_EQ(s.GetInstallFolder(), SystemPath("install"));
     Write("install/SimulatMode_En.dat",
           "  1\tOld\tnexasim_0401.dll\t161\tUA-%d\r\n"
@@ -212,6 +252,23 @@ TEST_F(SettingsTest, ModeListsLoadFromTheInstallationAndFallBack)
     ASSERT_EQ(empty.GetSimulationModeCount(), 1);
     EXPECT_EQ(empty.GetSimulationModeName(0), "nxHTML5.0/Flash Lite1.1");
     EXPECT_EQ(empty.GetFlashModeName(0), "\x92\xCA\x8F\xED" "Flash\x95\x5C\x8E\xA6");
+}
+
+// The lists are written with CR LF line ends: the CR ends the line, it is
+// no part of the last field, also of a list that keeps trailing blanks.
+TEST_F(SettingsTest, ModeListLinesEndAtCrLf)
+{
+    TestSettings s;
+    InstallIn(s, "install");
+    Write("install/SimulatMode_En.dat", "1\tOld\tnexasim_0401.dll\t161\tUA-%d\r\n");
+    Write("install/FlashDispMode_En.dat", "1\tNormal Flash display\r\n2\tBlank at the end \r\n3\tTwo CRs\r\r\n");
+    s.LoadSimulationModes();
+    s.LoadFlashModes();
+    EXPECT_EQ(s.GetCurrentUserAgentTemplate(), "UA-%d");
+    ASSERT_EQ(s.GetFlashModeCount(), 3);
+    EXPECT_EQ(s.GetFlashModeName(0), "Normal Flash display");
+    EXPECT_EQ(s.GetFlashModeName(1), "Blank at the end ");
+    EXPECT_EQ(s.GetFlashModeName(2), "Two CRs\r") << "one CR belongs to the line end";
 }
 
 TEST_F(SettingsTest, MissingInstallationIsReportedOnceAndOnlyWhenConfigured)

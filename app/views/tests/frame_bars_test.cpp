@@ -137,6 +137,37 @@ TEST_F(FrameTest, TheURLBarSwitchKeepsTheSkinAreaAndIsRemembered)
     EXPECT_EQ(Settings().urlBarVisible, 1);
 }
 
+// A stored placement that is damaged (sides so far apart that their
+// distance passes 32 bits, or a negative size) and off the screen is moved
+// to the screen's corner, and the frame still takes the handset's size; a
+// window left without height would keep none at every later start.
+TEST_F(FrameTest, ADamagedStoredPlacementStillGivesTheHandsetsWindow)
+{
+    Start({});
+    const plat::Rect sized = Frame().GetRect();
+    app.reset();
+    const struct {
+        int32_t left, top, right, bottom;
+    } rows[] = {
+        {2000000000, -2000000000, -2000000000, 2000000000},
+        {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+        {0, 0, -100, -100},
+        {0, 0, 256, -294963376},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.left);
+        {
+            sk3::CSK3SettingsFile store;
+            store.OpenRegistry(sk3::HKEY_CURRENT_USER);
+            store.SelectRoot("Software\\QarTalvex\\KobiII");
+            store.SetRect("System", "WinRect", row.left, row.top, row.right, row.bottom);
+        }
+        Start({});
+        EXPECT_EQ(Frame().GetRect(), plat::Rect(0, 0, sized.width(), sized.height()));
+        app.reset();
+    }
+}
+
 TEST_F(FrameTest, TheApplicationStatusBarHoldsTheModeAndZoomBarsBelowTheSkin)
 {
     Start({});

@@ -76,6 +76,43 @@ TEST_F(ProfStoreTest, RegistryStoreIsSharedAndKept)
     ProfStore_Close(machine);
 }
 
+// Key names and values are the caller's bytes: what the file's own syntax
+// uses (quotes, escapes, brackets, comment marks, line ends) must come back
+// after a restart as it was written, and must not spoil the keys beside it.
+TEST_F(ProfStoreTest, OddKeysAndValuesSurviveARestart)
+{
+    const struct {
+        std::string key;
+        std::string value;
+    } rows[] = {
+        {"quote\"in", "say \"hi\""},
+        {"back\\slash", "C:\\dir\\"},
+        {"line\nbreak", "two\r\nlines\n"},
+        {"=", "a=b"},
+        {"@", "at"},
+        {"[Section]", "[not a section]"},
+        {";comment", ";kept"},
+        {" blank ", " \t "},
+        {"NX901-BrwPosX", ""},
+        {"\x95\x5C-BrwPos", "\x95\x5C\x83\x5C"},
+        {"big", std::string(1 << 20, 'x')},
+        {"escape\\n", "\\0\\x\\"},
+    };
+    const int32_t h = ProfStore_OpenRegistry(kProfStoreCurrentUser);
+    ASSERT_GT(h, 0);
+    ProfStore_SelectRoot(h, "Software\\QarTalvex\\KobiII");
+    for (const auto& row : rows)
+        ASSERT_NE(ProfStore_WriteText(h, "System", row.key.c_str(), row.value.c_str()), 0) << row.key;
+    ProfStore_Close(h);
+
+    const int32_t again = ProfStore_OpenRegistry(kProfStoreCurrentUser);
+    EXPECT_EQ(ProfStore_WasDamaged(again), 0);
+    ProfStore_SelectRoot(again, "Software\\QarTalvex\\KobiII");
+    for (const auto& row : rows)
+        EXPECT_EQ(std::string(ProfStore_ReadText(again, "System", row.key.c_str(), "missing")), row.value) << row.key;
+    ProfStore_Close(again);
+}
+
 TEST_F(ProfStoreTest, NumbersReadOnlyFromWholeNumbers)
 {
     const int32_t h = ProfStore_OpenFile(file_.c_str());
