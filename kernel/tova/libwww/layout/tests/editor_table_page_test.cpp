@@ -795,6 +795,23 @@ TEST_F(EditorTablePageTest, ACellHoldingABlockOfAPixelWidthIsThatWideAndStaysSo)
     EXPECT_EQ(TPageEditor_CellWord(&fEditor, cell, TOVA_EDITOR_TCELL_WIDTH), width);
 }
 
+// A cell is the root of its own formatting: the bottom margin of its last
+// block stays inside it, and its row grows by it.
+TEST_F(EditorTablePageTest, ACellHoldsTheBottomMarginOfItsLastBlock)
+{
+    fOwnLengths["div"] = {{TOVA_STYLE_NAME_MARGIN_BOTTOM, 30}};
+    FormattedTable("<html><body><table><tr><td><div>ab</div></td><td>cd</td></tr></table></body></html>");
+    const tova_pix div = TTree_Parent(&fEditor.fTree, FirstOfType(TOVA_EDITOR_TYPEID_PARAGRAPH));
+    const tova_pix content = TTree_Parent(&fEditor.fTree, div);
+    ASSERT_EQ(Get<TEditorBlock>(content).fBlockType & TOVA_EDITOR_BOX_DISPLAYMASK, TOVA_EDITOR_BOX_DISPLAY_TCELL);
+    const int32_t held = Get<TEditorBlock>(div).fHeight + 30;
+    EXPECT_EQ(Get<TEditorBlock>(content).fHeight, held);
+    // Both cells of the row stand as high as the one that holds the margin.
+    for (int32_t k = 0; k < 2; ++k)
+        EXPECT_GE(TPageEditor_CellWord(&fEditor, FirstOfType(TOVA_EDITOR_TYPEID_TCELL, k), TOVA_EDITOR_TCELL_HEIGHT), held)
+            << k;
+}
+
 // Cells and captions stand in the table's grid box, which lies below the
 // captions above it: only what reaches out of the whole box overhangs.
 TEST_F(EditorTablePageTest, ACaptionAboveTheGridDoesNotHangOutOfItsTable)
