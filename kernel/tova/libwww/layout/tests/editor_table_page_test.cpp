@@ -891,3 +891,36 @@ TEST_F(EditorTablePageTest, AFloatedOrInlineTableInAMarqueeOrScrollBoxTakesTheBo
             EXPECT_GE(TPageEditor_TableWord(&fEditor, table, TOVA_EDITOR_TABLE_WIDTH), 8 * 8) << "one line of the cell";
         }
 }
+
+// Pages of every kind of box the walk steps through, formatted again in
+// slices of a millisecond, stand as one unbounded format laid them out:
+// floats and positioned boxes in cells, marquees beside floats, cells whose
+// blocks end in margins, tables in floats and lists.
+TEST_F(EditorTablePageTest, RichPagesLayOutInOneMillisecondSlicesAsInOneUnboundedSlice)
+{
+    fOwnSheet["section"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}, {TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_RELATIVE}};
+    fOwnLengths["div"] = {{TOVA_STYLE_NAME_MARGIN_BOTTOM, 9}};
+    const char* const pages[] = {
+        "<html><body><table><tr><td><aside>float in a cell</aside>words beside it</td><td><div>a</div></td></tr>"
+        "</table><p>after</p></body></html>",
+        "<html><body><section><p>first</p><nav>placed in the section</nav><div>last block</div></section>"
+        "<table><tr><td><section>x<nav>in a cell</nav></section></td></tr></table></body></html>",
+        "<html><body><aside>left float with some words</aside><marquee>news that moves beside it</marquee>"
+        "<ul><li>one<li><table><tr><td>two</td><td>three</td></tr></table></ul></body></html>",
+        "<html><body><div><aside><table><tr><td>cell in a float</td></tr><tr><td><div>b</div></td></tr></table>"
+        "</aside>text flowing beside the floated table and below it</div><header>fixed</header></body></html>",
+    };
+    for (const char* page : pages) {
+        SCOPED_TRACE(page);
+        ASSERT_NO_FATAL_FAILURE(LayFormatted(page));
+        const std::string whole = Geometry();
+        TPageEditor_InvalidateContextTree(&fEditor, fEditor.fContextRoot);
+        fClass.fEditorMaxStayTimeFG = fClass.fEditorMaxStayTimeBG = 1;
+        TovaTestClock::Set(1);  // every read of the clock is a millisecond later
+        int slices = 0;
+        while (TPageEditor_FormatSlice(&fEditor) == 0) ASSERT_LT(++slices, 100000);
+        TovaTestClock::Set(0);
+        EXPECT_GT(slices, 3);
+        EXPECT_EQ(Geometry(), whole);
+    }
+}
