@@ -796,19 +796,30 @@ TEST_F(EditorTablePageTest, ACellHoldingABlockOfAPixelWidthIsThatWideAndStaysSo)
 }
 
 // A cell is the root of its own formatting: the bottom margin of its last
-// block stays inside it, and its row grows by it.
+// block stays inside it, and its row grows by it; a block in the flow
+// without a bottom edge passes the margin on.
 TEST_F(EditorTablePageTest, ACellHoldsTheBottomMarginOfItsLastBlock)
 {
+    fOwnSheet["section"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}};
     fOwnLengths["div"] = {{TOVA_STYLE_NAME_MARGIN_BOTTOM, 30}};
-    FormattedTable("<html><body><table><tr><td><div>ab</div></td><td>cd</td></tr></table></body></html>");
-    const tova_pix div = TTree_Parent(&fEditor.fTree, FirstOfType(TOVA_EDITOR_TYPEID_PARAGRAPH));
-    const tova_pix content = TTree_Parent(&fEditor.fTree, div);
-    ASSERT_EQ(Get<TEditorBlock>(content).fBlockType & TOVA_EDITOR_BOX_DISPLAYMASK, TOVA_EDITOR_BOX_DISPLAY_TCELL);
-    const int32_t held = Get<TEditorBlock>(div).fHeight + 30;
-    EXPECT_EQ(Get<TEditorBlock>(content).fHeight, held);
+    FormattedTable("<html><body><section><div>ab</div></section>"
+                   "<table><tr><td><div>cd</div></td><td>ef</td></tr></table></body></html>");
+    const struct {
+        int32_t fParagraph;
+        int32_t fDisplay;
+        int32_t fHeld;
+    } cases[] = {{0, TOVA_EDITOR_BOX_DISPLAY_BLOCK, 0}, {1, TOVA_EDITOR_BOX_DISPLAY_TCELL, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fParagraph);
+        const tova_pix div = TTree_Parent(&fEditor.fTree, FirstOfType(TOVA_EDITOR_TYPEID_PARAGRAPH, c.fParagraph));
+        const tova_pix content = TTree_Parent(&fEditor.fTree, div);
+        ASSERT_EQ(Get<TEditorBlock>(content).fBlockType & TOVA_EDITOR_BOX_DISPLAYMASK, c.fDisplay);
+        EXPECT_EQ(Get<TEditorBlock>(content).fHeight, Get<TEditorBlock>(div).fHeight + c.fHeld);
+    }
     // Both cells of the row stand as high as the one that holds the margin.
+    const int32_t held = Get<TEditorBlock>(TTree_Parent(&fEditor.fTree, FirstOfType(TOVA_EDITOR_TYPEID_PARAGRAPH, 1))).fHeight;
     for (int32_t k = 0; k < 2; ++k)
-        EXPECT_GE(TPageEditor_CellWord(&fEditor, FirstOfType(TOVA_EDITOR_TYPEID_TCELL, k), TOVA_EDITOR_TCELL_HEIGHT), held)
+        EXPECT_GE(TPageEditor_CellWord(&fEditor, FirstOfType(TOVA_EDITOR_TYPEID_TCELL, k), TOVA_EDITOR_TCELL_HEIGHT), held + 30)
             << k;
 }
 
