@@ -935,3 +935,19 @@ TEST_F(EditorTablePageTest, RichPagesLayOutInOneMillisecondSlicesAsInOneUnbounde
         EXPECT_EQ(Geometry(), whole);
     }
 }
+
+// What a marquee moves and what a clipping block hides lie outside the
+// page: neither a marquee's long content nor a positioned box placed far
+// out of a block that clips it widens or lengthens the canvas.
+TEST_F(EditorTablePageTest, MarqueesAndClippedBoxesNeverEnlargeTheCanvas)
+{
+    fOwnSheet["section"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK},
+                            {TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_RELATIVE},
+                            {TOVA_STYLE_NAME_OVERFLOW, TOVA_STYLE_ENUM_HIDDEN}};
+    fOwnLengths["nav"] = {{TOVA_STYLE_NAME_LEFT, 3000}, {TOVA_STYLE_NAME_TOP, 5000}};
+    const std::string word(200, 'w');
+    LayFormatted("<html><body><p>a line</p><marquee>" + word + " " + word +
+                 "</marquee><section>in<nav>far out</nav></section></body></html>");
+    EXPECT_LE(fLayout.fCanvasWidth, 240);
+    EXPECT_LT(fLayout.fCanvasHeight, 1000);
+}
