@@ -238,7 +238,7 @@ bool HasFinalHeightOnLeave(int32_t block_type)
 
 // Whether leaving a block collapses its bottom margins into its height. A
 // block in the flow does so only through a bottom edge; the roots of their
-// own formatting (floats, positioned boxes, the root, scrolling content)
+// own formatting (floats, positioned boxes, the root, table cells, scrolling content)
 // whose height follows their content hold their children's margins. A
 // carried atomic inline's block is sized by its object.
 bool CollapsesOnLeave(TPageEditor* e, tova_pix block)
@@ -255,8 +255,8 @@ bool CollapsesOnLeave(TPageEditor* e, tova_pix block)
     if (display == TOVA_EDITOR_BOX_DISPLAY_BLOCK && floated) return auto_height || code == TOVA_EDITOR_BIND_FLOATTABLE;
     if ((display == TOVA_EDITOR_BOX_DISPLAY_BLOCK || display == TOVA_EDITOR_BOX_DISPLAY_MARQUEE) && out_of_flow)
         return !(b.fBlockFlag & TOVA_EDITOR_BLOCK_REPEATBOX) && auto_height;
-    if (display == TOVA_EDITOR_BOX_DISPLAY_ROOT || display == TOVA_EDITOR_BOX_DISPLAY_MARQUEE_INNER ||
-        display == TOVA_EDITOR_BOX_DISPLAY_SCROLL_INNER)
+    if (display == TOVA_EDITOR_BOX_DISPLAY_ROOT || display == TOVA_EDITOR_BOX_DISPLAY_TCELL ||
+        display == TOVA_EDITOR_BOX_DISPLAY_MARQUEE_INNER || display == TOVA_EDITOR_BOX_DISPLAY_SCROLL_INNER)
         return true;
     return HasBottomEdge(e, block);
 }

@@ -795,6 +795,34 @@ TEST_F(EditorTablePageTest, ACellHoldingABlockOfAPixelWidthIsThatWideAndStaysSo)
     EXPECT_EQ(TPageEditor_CellWord(&fEditor, cell, TOVA_EDITOR_TCELL_WIDTH), width);
 }
 
+// A cell is the root of its own formatting: the bottom margin of its last
+// block stays inside it, and its row grows by it; a block in the flow
+// without a bottom edge passes the margin on.
+TEST_F(EditorTablePageTest, ACellHoldsTheBottomMarginOfItsLastBlock)
+{
+    fOwnSheet["section"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}};
+    fOwnLengths["div"] = {{TOVA_STYLE_NAME_MARGIN_BOTTOM, 30}};
+    FormattedTable("<html><body><section><div>ab</div></section>"
+                   "<table><tr><td><div>cd</div></td><td>ef</td></tr></table></body></html>");
+    const struct {
+        int32_t fParagraph;
+        int32_t fDisplay;
+        int32_t fHeld;
+    } cases[] = {{0, TOVA_EDITOR_BOX_DISPLAY_BLOCK, 0}, {1, TOVA_EDITOR_BOX_DISPLAY_TCELL, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fParagraph);
+        const tova_pix div = TTree_Parent(&fEditor.fTree, FirstOfType(TOVA_EDITOR_TYPEID_PARAGRAPH, c.fParagraph));
+        const tova_pix content = TTree_Parent(&fEditor.fTree, div);
+        ASSERT_EQ(Get<TEditorBlock>(content).fBlockType & TOVA_EDITOR_BOX_DISPLAYMASK, c.fDisplay);
+        EXPECT_EQ(Get<TEditorBlock>(content).fHeight, Get<TEditorBlock>(div).fHeight + c.fHeld);
+    }
+    // Both cells of the row stand as high as the one that holds the margin.
+    const int32_t held = Get<TEditorBlock>(TTree_Parent(&fEditor.fTree, FirstOfType(TOVA_EDITOR_TYPEID_PARAGRAPH, 1))).fHeight;
+    for (int32_t k = 0; k < 2; ++k)
+        EXPECT_GE(TPageEditor_CellWord(&fEditor, FirstOfType(TOVA_EDITOR_TYPEID_TCELL, k), TOVA_EDITOR_TCELL_HEIGHT), held + 30)
+            << k;
+}
+
 // Cells and captions stand in the table's grid box, which lies below the
 // captions above it: only what reaches out of the whole box overhangs.
 TEST_F(EditorTablePageTest, ACaptionAboveTheGridDoesNotHangOutOfItsTable)
@@ -873,4 +901,53 @@ TEST_F(EditorTablePageTest, AFloatedOrInlineTableInAMarqueeOrScrollBoxTakesTheBo
             ASSERT_NE(table, tova_pix_nil);
             EXPECT_GE(TPageEditor_TableWord(&fEditor, table, TOVA_EDITOR_TABLE_WIDTH), 8 * 8) << "one line of the cell";
         }
+}
+
+// Pages of every kind of box the walk steps through, formatted again in
+// slices of a millisecond, stand as one unbounded format laid them out:
+// floats and positioned boxes in cells, marquees beside floats, cells whose
+// blocks end in margins, tables in floats and lists.
+TEST_F(EditorTablePageTest, RichPagesLayOutInOneMillisecondSlicesAsInOneUnboundedSlice)
+{
+    fOwnSheet["section"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}, {TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_RELATIVE}};
+    fOwnLengths["div"] = {{TOVA_STYLE_NAME_MARGIN_BOTTOM, 9}};
+    const char* const pages[] = {
+        "<html><body><table><tr><td><aside>float in a cell</aside>words beside it</td><td><div>a</div></td></tr>"
+        "</table><p>after</p></body></html>",
+        "<html><body><section><p>first</p><nav>placed in the section</nav><div>last block</div></section>"
+        "<table><tr><td><section>x<nav>in a cell</nav></section></td></tr></table></body></html>",
+        "<html><body><aside>left float with some words</aside><marquee>news that moves beside it</marquee>"
+        "<ul><li>one<li><table><tr><td>two</td><td>three</td></tr></table></ul></body></html>",
+        "<html><body><div><aside><table><tr><td>cell in a float</td></tr><tr><td><div>b</div></td></tr></table>"
+        "</aside>text flowing beside the floated table and below it</div><header>fixed</header></body></html>",
+    };
+    for (const char* page : pages) {
+        SCOPED_TRACE(page);
+        ASSERT_NO_FATAL_FAILURE(LayFormatted(page));
+        const std::string whole = Geometry();
+        TPageEditor_InvalidateContextTree(&fEditor, fEditor.fContextRoot);
+        fClass.fEditorMaxStayTimeFG = fClass.fEditorMaxStayTimeBG = 1;
+        TovaTestClock::Set(1);  // every read of the clock is a millisecond later
+        int slices = 0;
+        while (TPageEditor_FormatSlice(&fEditor) == 0) ASSERT_LT(++slices, 100000);
+        TovaTestClock::Set(0);
+        EXPECT_GT(slices, 3);
+        EXPECT_EQ(Geometry(), whole);
+    }
+}
+
+// What a marquee moves and what a clipping block hides lie outside the
+// page: neither a marquee's long content nor a positioned box placed far
+// out of a block that clips it widens or lengthens the canvas.
+TEST_F(EditorTablePageTest, MarqueesAndClippedBoxesNeverEnlargeTheCanvas)
+{
+    fOwnSheet["section"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK},
+                            {TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_RELATIVE},
+                            {TOVA_STYLE_NAME_OVERFLOW, TOVA_STYLE_ENUM_HIDDEN}};
+    fOwnLengths["nav"] = {{TOVA_STYLE_NAME_LEFT, 3000}, {TOVA_STYLE_NAME_TOP, 5000}};
+    const std::string word(200, 'w');
+    LayFormatted("<html><body><p>a line</p><marquee>" + word + " " + word +
+                 "</marquee><section>in<nav>far out</nav></section></body></html>");
+    EXPECT_LE(fLayout.fCanvasWidth, 240);
+    EXPECT_LT(fLayout.fCanvasHeight, 1000);
 }
