@@ -353,7 +353,7 @@ int32_t StyleSheetValue(TJSThread* thr, TJSObject element, const char* property,
     // Its URLs resolve as the page's own do: against the base, when the page
     // names one (the depot takes the document's URL for none).
     const TNetDoc* doc = THTMLPageMaker_NetDoc(maker);
-    const TURLString base = doc && doc->fBaseURL ? TURLString{doc->fBaseURL} : TURLString{};
+    const TURLString base = doc ? TURLString{doc->fBaseURL} : TURLString{};
     TString text = tova_vhandle_nil;
     if (TPageDepot_StylePropertyText(THTMLPageMaker_Depot(maker), THTMLPageMaker_Outline(maker), base,
                                      TDOMObj_GetItem(thr->fClass, element), int32_t(entry->fToken.fID),
