@@ -568,10 +568,13 @@ tova_bool TCSSLookup_ParseStyleAttr(TCSSParser* parser, const char* text, int32_
     // collected with its state as soon as it is read.
     if (*io_list_count == 0) io_lists[(*io_list_count)++] = 0;
     while (p->fRest > 0) {
+        // A comment stands where a space may, and hides no declaration after it.
+        TCSSParser_SkipSpace(p);
+        if (p->fRest <= 0) break;
         const uint8_t c = uint8_t(p->fCursor[0]);
         const int32_t rest = p->fRest;
         if (c == '"') break;
-        if (c == ';' || c == '}' || (tova_ctype_table[c] & TOVA_CTYPE_SPACE)) {
+        if (c == ';' || c == '}') {
             TCSSParser_Advance(p, 1);
             continue;
         }

@@ -791,9 +791,14 @@ int32_t DOM1_RWAttr_DOMString_data(TJSThread* thr, TDOMBind* bind, TJSObject obj
     return Written(thr, TNetDoc_SetText(node.fDoc, node.fItem, value.fText, value.fLength, 0));
 }
 
-int32_t DOM1_ROAttr_SimpleList_childNodes(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t,
+int32_t DOM1_ROAttr_SimpleList_childNodes(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
                                           const TDOMAttrRecord*, TJSValue* v, int32_t)
 {
+    // An attribute's value is no list of nodes of the page.
+    if (v && DOMBind_GetNodeType(ClassOf(thr), interface_id) == 2) {
+        TJSValue_SetNull(v);
+        return 1;
+    }
     return TDOMBind_SimpleList(ClassOf(thr), thr, obj, 0x0100 + TOVA_DOM1A_childNodes, nullptr,
                                TOVA_DOM_TRAVERSE_MODE_CHILD, TOVA_DOM1_IF_NODELIST, v)
                ? 1

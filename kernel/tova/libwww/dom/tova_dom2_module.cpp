@@ -350,8 +350,12 @@ int32_t StyleSheetValue(TJSThread* thr, TJSObject element, const char* property,
     THTMLPageMaker* maker = MakerOf(thr, element);
     if (!maker)
         return DeclaredValue(thr, element, property, length, v);
+    // Its URLs resolve as the page's own do: against the base, when the page
+    // names one (the depot takes the document's URL for none).
+    const TNetDoc* doc = THTMLPageMaker_NetDoc(maker);
+    const TURLString base = doc ? TURLString{doc->fBaseURL} : TURLString{};
     TString text = tova_vhandle_nil;
-    if (TPageDepot_StylePropertyText(THTMLPageMaker_Depot(maker), THTMLPageMaker_Outline(maker), TURLString{},
+    if (TPageDepot_StylePropertyText(THTMLPageMaker_Depot(maker), THTMLPageMaker_Outline(maker), base,
                                      TDOMObj_GetItem(thr->fClass, element), int32_t(entry->fToken.fID),
                                      &text) != TOVA_E_OK) {
         TJSThread_SetMemoryError(thr);

@@ -519,6 +519,39 @@ TEST_F(CSSLookupTest, OnePropertyOfTheStyleAttributeAsText)
                            [&] { EXPECT_EQ(text, result == TOVA_E_NOMEM ? "(nil)" : ""); }, [&] {});
 }
 
+// A comment in a style attribute stands where white space may: the
+// declaration after it is the element's as much as one after a space.
+TEST_F(CSSLookupTest, CommentsInAStyleAttributeHideNoDeclaration)
+{
+    TCSSParser spare{};
+    fOwner.fSpareParser = &spare;
+    const struct {
+        const char* style;
+        const char* color;
+    } rows[] = {
+        {"/*x*/color: #f00", "#ff0000"},
+        {" /* a */ /* b */color: #f00", "#ff0000"},
+        {"margin: 1px;/*x*/color: #f00", "#ff0000"},
+        {"margin: 1px; /*x*/ color: #f00; /*y*/", "#ff0000"},
+        {"/*color: #00f;*/color: #f00", "#ff0000"},
+        {"/*color: #f00", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.style);
+        const tova_pix element = El(0, "p", {{"style", row.style}});
+        const TCSSStyleDocument document{&fTree, tova_handle_nil, tova_handle_nil, false};
+        TString text = tova_vhandle_nil;
+        ASSERT_EQ(TCSSParser_GetStyleAttributeProperty(&fOwner, &document, element, TOVA_TKID_CSSP_color, &text),
+                  TOVA_E_OK);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(std::string(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text))),
+                  row.color);
+        tova_std_vhandle_unlock(text);
+        tova_std_vhandle_free(text);
+    }
+    fOwner.fSpareParser = nullptr;
+}
+
 // The parser keeps the set of the sheet it read last, while a style attribute
 // holds the page's bytes: read in that set, a byte of a character can open an
 // escape or swallow the closing quote, and what follows is lost.

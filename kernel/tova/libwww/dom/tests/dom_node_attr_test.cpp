@@ -55,6 +55,9 @@ TEST_F(DOMNodeAttrTest, NamesTypesAndLinksOfAnHTMLPage)
          "false,null,0"},
         {"var a = p.getAttributeNode('id'); a.parentNode + ',' + a.firstChild + ',' + (a.ownerElement === p)",
          "null,null,true"},
+        // An attribute holds its value, not child nodes; a text holds no attributes.
+        {"a.childNodes + ',' + document.createAttribute('x').childNodes + ',' + p.firstChild.attributes",
+         "null,null,null"},
         {"var r = p.parentNode.removeChild(p); r.parentNode", "null"},
         {"p.namespaceURI + ',' + p.prefix + ',' + document.compatMode", "null,null,BackCompat"},
         {"typeof document.publicId + ',' + document.characterSet", "undefined,Shift_JIS"},

@@ -217,6 +217,25 @@ TEST_F(DOMStyleTest, ThePagesStylesAreReadInItsDocumentMode)
     }
 }
 
+// A style attribute's URL reads back resolved as the page draws it: against
+// the document's base when it has one, else against the document itself.
+TEST_F(DOMStyleTest, AStyleURLReadsBackAgainstTheDocumentsBase)
+{
+    const struct {
+        const char* head;
+        const char* url;
+    } rows[] = {
+        {"<base href='http://b.example/img/'>", "url(http://b.example/img/a.gif)"},
+        {"", "url(http://a.example/d/a.gif)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.head);
+        const std::string body = std::string(row.head) + "<div id=d style='background-image: url(a.gif)'>d</div>";
+        Open("http://a.example/d/u.html", body.c_str());
+        EXPECT_EQ(Run("document.getElementById('d').style.backgroundImage"), row.url);
+    }
+}
+
 // A size keyword reads back as it was written, whichever scale the page's
 // sheets read sizes on: the element's own style as well as its computed one.
 TEST_F(DOMStyleTest, FontSizeKeywordsReadBackOnThePagesScale)
