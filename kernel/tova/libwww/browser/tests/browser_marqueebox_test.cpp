@@ -154,4 +154,45 @@ TEST_F(BrowserMarqueeBoxTest, TheContentBlockKeepsTheIndentButNoneOfTheEdgesOrHe
     EXPECT_EQ(TPageEditor_Read(Editor(), InnerOf(outer), &TEditorBlock::fSpecifiedWidth), 150);
 }
 
+// A news ticker in a full-width layout table: what scrolls across counts
+// only for the widest the cell may be, so the table keeps to the screen
+// however long the news; a marquee given a width of its own is that wide.
+TEST_F(BrowserMarqueeBoxTest, AMarqueeInACellLeavesTheTableItsRoomUnlessItHasAWidthOfItsOwn)
+{
+    const std::string news = "Breaking news: the quick brown fox jumps over the lazy dog again and again";
+    const struct {
+        const char* name;
+        std::string cells;
+        const char* table;  // the table's attributes
+        int32_t width;      // the table's width and the page's
+    } rows[] = {
+        {"alone in its cell", "<td><marquee>" + news + "</marquee></td>", "width=100% border=1", 240},
+        {"beside another cell", "<td>Left cell text</td><td><marquee>" + news + "</marquee></td>",
+         "width=100% border=1", 240},
+        {"in a div in its cell", "<td><div style='padding:5px'><marquee>" + news + "</marquee></div></td>",
+         "width=100% border=1", 240},
+        {"sliding rightwards", "<td><marquee behavior=slide direction=right>" + news + "</marquee></td>",
+         "width=100% cellpadding=5", 240},
+        {"alternating with edges", "<td><marquee behavior=alternate style='border:2px solid; padding:4px'>" + news +
+             "</marquee></td><td>x</td>",
+         "width=100%", 240},
+        {"in a table 240 wide", "<td><marquee>" + news + "</marquee></td>", "width=240 border=1", 240},
+        {"a width of its own wider than the screen", "<td><marquee width=300>" + news + "</marquee></td>",
+         "width=100%", 306},  // with the cell's padding and spacing
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string html = std::string("<body style='margin:0'><table ") + row.table + "><tr>" + row.cells +
+                                 "</tr></table><p>after</p></body>";
+        ASSERT_TRUE(Load(html.c_str()));
+        const tova_pix wrapper = FirstBlock(TOVA_EDITOR_BOX_DISPLAY_TABLE);
+        ASSERT_NE(wrapper, tova_pix_nil);
+        const tova_pix table = TTree_FirstChild(&Editor()->fTree, wrapper);
+        ASSERT_EQ(TPageEditor_ItemTypeID(Editor(), table), TOVA_EDITOR_TYPEID_TABLE);
+        EXPECT_EQ(TPageEditor_CopyOf<TEditorTable>(Editor(), table).fWords[TOVA_EDITOR_TABLE_DRAWNWIDTH - 1],
+                  row.width);
+        EXPECT_EQ(Editor()->fPageLayout->fCanvasWidth, row.width);
+    }
+}
+
 }  // namespace
