@@ -883,8 +883,13 @@ void CSK3StdView::SetUpSkin(const std::string& url)
     const bool firstRun = settings && !settings->HasSkinName();
     std::string name = settings ? settings->GetSkinName() : std::string();
     // Without a handset of the user's own, the newest generation's, whose browser starts.
+    // It is also the list's current one, which a stored handset no longer
+    // installed falls back to: the list's first may be a generation whose
+    // browser cannot start.
+    const std::string newest = m_TerminalList.GetNewestTerminalName();
+    (void)m_TerminalList.SelectByName(newest);
     if (name.empty())
-        name = m_TerminalList.GetNewestTerminalName();
+        name = newest;
     bool applied = m_strSkinFile.empty() ? SelectTerminal(name, url, firstRun) : OpenSkinFile(m_strSkinFile, url);
     // A skin file that cannot be read (its box has said so) leaves the
     // handset in use, not whichever the list holds first, whose browser may

@@ -341,7 +341,12 @@ void CSK3CNTView::ApplyScreenGeometry(bool sized, int32_t width, int32_t height)
     }
     const int32_t b = CStatusIndicator::kBorder, hi = CStatusIndicator::kHeight;
     if (sized) {
-        skin->SetSkinBrowserWindowSize({std::max(0, width + 2 * b), std::max(0, height + hi + 2 * b)});
+        // A negative stored size in characters measures no dots: the screen
+        // keeps its border and header, and the display's rectangle is not
+        // turned inside out.
+        width = std::max(0, width);
+        height = std::max(0, height);
+        skin->SetSkinBrowserWindowSize({width + 2 * b, height + hi + 2 * b});
         skin->SetSkinBrowserArea({b, b + hi, width + b, height + b + hi});
     } else {
         skin->SetSkinBrowserWindowSize(m_OwnScreenSize);

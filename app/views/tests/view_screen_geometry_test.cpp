@@ -61,4 +61,34 @@ TEST_F(ScreenGeometryTest, ADefaultDisplayAskedForOnTheDefaultOneKeepsTheHandset
     EXPECT_EQ(sk3::GetSettings()->GetExeRunOption(), 0);
 }
 
+// A stored size in characters with a negative side measures no dots on
+// that side: the screen keeps its border and header around an empty side,
+// and the display's rectangle is never turned inside out.
+TEST_F(ScreenGeometryTest, ANegativeCharacterSizeMeasuresNoDotsOnItsSide)
+{
+    struct Case {
+        sk3::CSize chars;
+        sk3::CSize screen;
+        sk3::CRect area;
+    };
+    const Case cases[] = {
+        {{-12, 16}, {16, 320 + 26 + 16}, {8, 34, 8, 354}},
+        {{12, -16}, {240 + 16, 26 + 16}, {8, 34, 248, 34}},
+        {{-1, -1}, {16, 26 + 16}, {8, 34, 8, 34}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.chars.cx << " x " << c.chars.cy);
+        Start({}, "FLOAT");
+        sk3::CSK3CNTSettings& s = *sk3::GetSettings();
+        ASSERT_TRUE(s.SetDispMode(1));
+        ASSERT_TRUE(s.SetDispCharSize(c.chars));
+        ASSERT_TRUE(s.SetDispFontSize(20));
+        View().RestartBrowser("http://example.test/");
+        Run();
+        EXPECT_EQ(Skin().GetSkinBrowserWindowSize(), c.screen);
+        EXPECT_EQ(Skin().GetSkinBrowserArea(), c.area);
+        app.reset();
+    }
+}
+
 }  // namespace

@@ -269,6 +269,27 @@ TEST_F(ViewTest, AfterAHandsetThatCannotStartTheTerminalBoxStillSwitches)
     EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, "http://example.test/page.html");
 }
 
+// A stored handset that is no longer installed is as no handset stored: the
+// start takes the newest generation's, whose browser starts, and keeps it,
+// not whichever handset sorts first in the list (an old one that cannot start).
+TEST_F(ViewTest, AStoredHandsetThatIsGoneFallsBackAsAFirstRunDoes)
+{
+    AddHandset("A-OLD", "missing_kernel.dll", 130, 0);
+    AddHandset("ZNEW", "fake_kernel_172.dll", 172, 0);
+    // A first run stores no handset; the one gone is replaced by the one taken.
+    const std::pair<const char*, const char*> cases[] = {{"", ""}, {"GONE", "ZNEW"}};
+    for (const auto& [stored, kept] : cases) {
+        SCOPED_TRACE(std::string("stored \"") + stored + "\"");
+        shown.clear();
+        Start({"http://example.test/page.html"}, stored);
+        EXPECT_EQ(View().GetTerminalList().GetCurrentSkin()->GetSkinName(), "ZNEW");
+        EXPECT_TRUE(View().IsBrowserRunning());
+        EXPECT_TRUE(shown.empty());
+        EXPECT_EQ(sk3::GetSettings()->GetSkinName(), kept);
+        app.reset();
+    }
+}
+
 // A skin button whose action is the terminal box's switches to the entry
 // chosen there, as choosing it in the box would.
 TEST_F(ViewTest, ASkinButtonSwitchesToTheHandsetChosenInTheTerminalBox)
