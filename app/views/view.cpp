@@ -648,6 +648,11 @@ void CSK3StdView::OnStartBrowser3()
     plat::CursorSet(plat::kCursorArrow);
     if (CSK3StdSkin* skin = m_TerminalList.GetCurrentSkin()) {
         m_strStartedSkin = skin->GetSkinName();
+        // A handset the start chose on its own becomes the one in use, so the
+        // next run is no first run and keeps the user's preferences rather
+        // than taking the skin's again.
+        if (CSK3CNTSettings* settings = GetSettings(); settings && settings->GetSkinName().empty())
+            settings->skinName = m_strStartedSkin;
         plat::DebugPrintf("nexasim: %s started (%s)\n", skin->GetSkinName().c_str(), m_strKernelName.c_str());
     }
 }

@@ -58,7 +58,12 @@ public:
     bool HasForeignDialogs() override { return foreignDialog || sk3::CSK3CNTApp::HasForeignDialogs(); }
 
 protected:
-    void OnSettingsLoaded() override { settings->skinName = handset; }
+    // An empty handset leaves the stored one, as for a user who never chose one.
+    void OnSettingsLoaded() override
+    {
+        if (!handset.empty())
+            settings->skinName = handset;
+    }
     std::unique_ptr<sk3::CSK3CNTSettings> MakeSettings() override
     {
         auto s = std::make_unique<TestSettings>();

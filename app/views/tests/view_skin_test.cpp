@@ -354,4 +354,21 @@ TEST_F(DockedAndFloatingTest, OpeningAPageBringsTheHandsetToTheTop)
 }
 
 }  // namespace
+// A user who never chose a handset still keeps the preferences of the
+// Options sheet: only the very first run takes the skin's own.
+TEST_F(ViewTest, PreferencesOfARunWithoutAChosenHandsetComeBackNextRun)
+{
+    AddHandset("NEWEST", "fake_kernel_172.dll", 172, 0);
+    Start({"http://example.test/page.html"}, "");
+    ASSERT_TRUE(View().IsBrowserRunning());
+    ASSERT_EQ(View().GetTerminalList().GetCurrentSkin()->GetSkinName(), "NEWEST");
+    ASSERT_EQ(sk3::GetSettings()->displayImages, 1) << "the skin's own value on the first run";
+    sk3::GetSettings()->displayImages = 0;
+    app.reset();
+    Start({"http://example.test/page.html"}, "");
+    ASSERT_TRUE(View().IsBrowserRunning());
+    EXPECT_EQ(sk3::GetSettings()->displayImages, 0);
+    EXPECT_EQ(sk3::GetSettings()->GetSkinName(), "NEWEST");
+}
+
 }  // namespace viewtest
