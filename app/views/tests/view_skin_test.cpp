@@ -276,8 +276,9 @@ TEST_F(ViewTest, AStoredHandsetThatIsGoneFallsBackAsAFirstRunDoes)
 {
     AddHandset("A-OLD", "missing_kernel.dll", 130, 0);
     AddHandset("ZNEW", "fake_kernel_172.dll", 172, 0);
-    // A first run stores no handset; the one gone is replaced by the one taken.
-    const std::pair<const char*, const char*> cases[] = {{"", ""}, {"GONE", "ZNEW"}};
+    // Once its browser has started, the handset taken is kept, after a first
+    // run too, so that the next run keeps the user's preferences.
+    const std::pair<const char*, const char*> cases[] = {{"", "ZNEW"}, {"GONE", "ZNEW"}};
     for (const auto& [stored, kept] : cases) {
         SCOPED_TRACE(std::string("stored \"") + stored + "\"");
         shown.clear();
