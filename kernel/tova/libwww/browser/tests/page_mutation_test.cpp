@@ -935,6 +935,9 @@ TEST_F(PageStylePropertyTest, AValueThatWouldSpillIntoOtherDeclarationsChangesNo
               0);
     ASSERT_EQ(THTMLPageMaker_SetStyleProperty(Maker(fRoot), a, "font-family", 11, "\"x;\\\"y\"", 8, tova_false, 0), 0);
     EXPECT_EQ(StyleText(a), "margin-left:4px; background-image: url('a;(b.gif'); font-family: \"x;\\\"y\"");
+    // An escaped quote just before the closing one is the one character escaped.
+    ASSERT_EQ(THTMLPageMaker_SetStyleProperty(Maker(fRoot), a, "font-family", 11, "'x\\''", 5, tova_false, 0), 0);
+    EXPECT_EQ(StyleText(a), "margin-left:4px; background-image: url('a;(b.gif'); font-family: 'x\\''");
 }
 
 // A declaration is found by the characters of the text's set: the trail
