@@ -424,6 +424,16 @@ int32_t CharSet_StepLength(const char* text, int32_t length, int32_t id)
     return n <= 0 ? 1 : n > length ? length : n;
 }
 
+int32_t CharSet_ByteOrderMarkLength(const char* text, int32_t length, int32_t id)
+{
+    const auto* b = reinterpret_cast<const uint8_t*>(text);
+    if (b == nullptr) return 0;
+    if (id == TOVA_CHARSET_UTF_8) return length >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF ? 3 : 0;
+    if (id == TOVA_CHARSET_UTF_16LE) return length >= 2 && b[0] == 0xFF && b[1] == 0xFE ? 2 : 0;
+    if (id == TOVA_CHARSET_UTF_16BE) return length >= 2 && b[0] == 0xFE && b[1] == 0xFF ? 2 : 0;
+    return 0;
+}
+
 void CharSetChar_DecodeByte(const char* text, int32_t length, TCharSetChar* out, int32_t id)
 {
     out->fCharSet = id;

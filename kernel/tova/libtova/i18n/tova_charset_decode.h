@@ -78,6 +78,9 @@ int32_t CharSet_CharByteLength(const char* text, int32_t length, int32_t id);
 // steps by it always moves on (0 only for an empty text). Never more than
 // `length`.
 int32_t CharSet_StepLength(const char* text, int32_t length, int32_t id);
+// The bytes of the set's byte-order mark at the start of the text, 0 when it
+// has none: editors save files with one, and it is no character of the text.
+int32_t CharSet_ByteOrderMarkLength(const char* text, int32_t length, int32_t id);
 void CharSetChar_DecodeByte(const char* text, int32_t length, TCharSetChar* out, int32_t id);
 
 void TISO2022State_Initialize(TISO2022State* state, int32_t id);

@@ -26,12 +26,7 @@ bool IsLineBreak(uint8_t b) { return b == '\n' || b == '\r'; }
 
 int32_t CharLengthIn(const char* text, int32_t length, int32_t charset)
 {
-    if (length <= 0) return 0;
-    const uint8_t b = uint8_t(text[0]);
-    if (b < 0x80 && charset != TOVA_CHARSET_ISO_2022_JP) return 1;
-    const int32_t n = CharSet_CharByteLength(text, length, charset);
-    if (n <= 1) return 1;
-    return n < length ? n : length;
+    return CSSLex_CharLength(text, length, charset);
 }
 
 int32_t CharLengthAt(const TCSSParser* p, int32_t off)
@@ -178,6 +173,16 @@ char* NewCopyBlock(int32_t length, char** out_text, int32_t* out_length)
 }
 
 }  // namespace
+
+int32_t CSSLex_CharLength(const char* text, int32_t length, int32_t charset)
+{
+    if (length <= 0) return 0;
+    const uint8_t b = uint8_t(text[0]);
+    if (b < 0x80 && charset != TOVA_CHARSET_ISO_2022_JP) return 1;
+    const int32_t n = CharSet_CharByteLength(text, length, charset);
+    if (n <= 1) return 1;
+    return n < length ? n : length;
+}
 
 // ---- Unescaping ---------------------------------------------------------------------------------------
 

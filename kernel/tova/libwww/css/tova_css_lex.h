@@ -177,6 +177,10 @@ TFixedString TCSSParser_LexStoreName(TCSSParser* parser, const TCSSToken* text, 
 // Resolves the escapes of a text into a new NUL-terminated fixed block (free it
 // with tova_std_memory_free) and answers 1; 0 with the text itself when it has
 // no backslash; TOVA_E_NOMEM when memory runs out (no text: nil and 0).
+// The bytes of the character at the start of the text in the set (1 for a
+// malformed one, 0 for none): a byte of a multibyte character is no quote,
+// backslash or bracket of a style text.
+int32_t CSSLex_CharLength(const char* text, int32_t length, int32_t charset);
 int32_t CSSLex_Unescape(const char* text, int32_t length, int32_t charset, char** out_text, int32_t* out_length);
 // The text without its comments (those inside quotes are text) and without
 // the white space they leave at its end, into a new fixed block as

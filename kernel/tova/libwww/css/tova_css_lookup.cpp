@@ -618,6 +618,12 @@ tova_bool TCSSLookup_ParseStyleAttr(TCSSParser* parser, const char* text, int32_
     return tova_true;
 }
 
+int32_t TCSSLookup_StyleAttributeSet(const TCSSParser* parser, const TPageOutline* tree)
+{
+    const int32_t texts = TPageOutline_TextSet(tree);
+    return texts >= 0 ? texts : parser->fCharset;
+}
+
 tova_bool TCSSLookup_ReadStyleAttribute(TCSSParser* parser, TPageOutline* tree, TURLString base, tova_pix element,
                                         TCSSLookupContext* context, tova_pix* io_lists, int32_t* io_list_count,
                                         int32_t max_lists)
@@ -628,9 +634,8 @@ tova_bool TCSSLookup_ReadStyleAttribute(TCSSParser* parser, TPageOutline* tree, 
     // The value is copied out of the tree first: reading it allocates.
     // It is made the sheet's set, as the values that selectors compare, and
     // read in it: the parser holds the set of the sheet it read last.
-    const bool convert = TPageOutline_ValuesInOtherSet(tree);
     const int32_t stored = tree->fCharSet >= 0 ? tree->fCharSet : parser->fCharset;
-    const int32_t read_in = convert ? tree->fArchCharSet : stored;
+    const int32_t read_in = TCSSLookup_StyleAttributeSet(parser, tree);
     const char* content = TPageOutline_LockContent(tree);
     TString decoded = WWWUtil_DecodeToString(content + offset, length, nullptr, read_in, stored, 11);
     if (!decoded) decoded = String_NewSS(content + offset, length);

@@ -63,6 +63,9 @@ int32_t TCSSLookup_ElementPropertyText(TCSSParser* parser, TPageOutline* tree, T
 tova_bool TCSSLookup_ParseStyleAttr(TCSSParser* parser, const char* text, int32_t length, TURLString base,
                                     TCSSLookupContext* context, TPageOutline* tree, tova_pix element,
                                     tova_pix* io_lists, int32_t* io_list_count, int32_t max_lists);
+// The set a style attribute is read in, as a script's text of one is: the
+// tree's texts' set, the parser's before the tree has one.
+int32_t TCSSLookup_StyleAttributeSet(const TCSSParser* parser, const TPageOutline* tree);
 // Reads an element's style attribute (when it has one) as ParseStyleAttr
 // does; false when memory ran out.
 tova_bool TCSSLookup_ReadStyleAttribute(TCSSParser* parser, TPageOutline* tree, TURLString base, tova_pix element,

@@ -8,6 +8,7 @@
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libtova/i18n/tova_charset_decode.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
@@ -175,6 +176,10 @@ int32_t SheetText(TPageDepot* depot, const TPageStyle& s, char** out_text, int32
         length = core->fCurrentLength;
         text = static_cast<const char*>(tova_std_vhandle_lock(core->fContent));
     }
+    // Left in, a byte-order mark would join the first selector and lose its rule.
+    const int32_t mark = CharSet_ByteOrderMarkLength(text, length, *out_charset);
+    text += mark;
+    length -= mark;
     auto* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
     if (copy)
         memcpy(copy, text, size_t(length));

@@ -21,6 +21,8 @@
 #include "tova/libwww/dom/tova_dom1_nodeattr.h"
 #include "tova/libwww/dom/tova_dom_access.h"
 #include "tova/libwww/dom/tova_dom_attrval.h"
+#include "tova/libwww/dom/tova_dom_bind.h"
+#include "tova/libwww/dom/tova_dom_objinfo.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_named.h"
@@ -29,6 +31,7 @@
 #include "tova/libwww/depot/tova_depot_pagestyle.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/netdoc/tova_archetype_text.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 
 namespace {
@@ -225,7 +228,10 @@ int32_t DeclaredValue(TJSThread* thr, TJSObject element, const char* property, i
     if (style) {
         const char* text = TJSList_Lock(style);
         int32_t from = 0, to = 0;
-        if (THTMLPageMaker_FindStyleDeclaration(text, TJSList_Length(style), property, length, &from, &to)) {
+        // The attribute came as a script's text: in the set of the tree's texts.
+        const TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, TDOMObj_GetWindowPix(thr->fClass, element));
+        const int32_t charset = doc ? TPageOutline_TextSet(&doc->fOutline) : TOVA_CHARSET_UNKNOWN;
+        if (THTMLPageMaker_FindStyleDeclaration(text, TJSList_Length(style), charset, property, length, &from, &to)) {
             const TJSString value = TJSString_New(text + from, to - from);
             if (value)
                 TJSValue_SetString(v, value, to - from);

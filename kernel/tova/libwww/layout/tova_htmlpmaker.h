@@ -766,9 +766,9 @@ int32_t THTMLPageMaker_TextAreaDefault(TPageDepot* depot, tova_bool columns);
 int32_t THTMLPageMaker_SetStyleProperty(THTMLPageMaker* self, tova_pix element, const char* property, int32_t length,
                                         const char* value, int32_t value_length, tova_bool important, int32_t origin);
 // The value of the last declaration of the property (any case) in a style
-// attribute's text, as the byte range [from, to) without the spaces around
-// it; false when none declares it.
-tova_bool THTMLPageMaker_FindStyleDeclaration(const char* text, int32_t length, const char* property,
+// attribute's text of the set, as the byte range [from, to) without the
+// spaces around it; false when none declares it.
+tova_bool THTMLPageMaker_FindStyleDeclaration(const char* text, int32_t length, int32_t charset, const char* property,
                                               int32_t property_length, int32_t* out_from, int32_t* out_to);
 // The slots of attribute changes (may the attribute change, it changed).
 void THTMLPageMaker_InstallAttributeSlots(TPageMakerClass* cls);

@@ -25,6 +25,7 @@
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/css/tova_css_lookup.h"
 #include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/netdoc/tova_xml_names.h"
@@ -34,6 +35,7 @@
 #include "tova/libwww/layout/tova_htmlpmaker_items.h"
 #include "tova/libwww/layout/tova_style_change.h"
 #include "tova/libwww/layout/tova_tablepmaker.h"
+#include "tova/libwww/netdoc/tova_archetype_text.h"
 #include "tova/libwww/netdoc/tova_html_parser.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
@@ -613,17 +615,23 @@ int32_t ChangeStyle(THTMLPageMaker* self, tova_pix element, tova_bool subtree, i
     return acted == TOVA_STYLE_CHANGE_REMAKE ? THTMLPageMaker_WorkOffChanges(self) : TOVA_E_OK;
 }
 
+// Past the character at `i` of a style text in the set.
+int32_t NextChar(const char* text, int32_t length, int32_t i, int32_t charset)
+{
+    return i + CSSLex_CharLength(text + i, length - i, charset);
+}
+
 // The end of the declaration that starts at `at`: the next semicolon outside
 // quotes and brackets, else the end of the text.
-int32_t DeclarationEnd(const char* text, int32_t length, int32_t at)
+int32_t DeclarationEnd(const char* text, int32_t length, int32_t at, int32_t charset)
 {
     char quote = 0;
     int32_t depth = 0;
-    for (int32_t i = at; i < length; ++i) {
+    for (int32_t i = at; i < length; i = NextChar(text, length, i, charset)) {
         const char c = text[i];
         if (quote) {
             if (c == '\\' && i + 1 < length)
-                ++i;
+                i = NextChar(text, length, i + 1, charset) - 1;
             else if (c == quote)
                 quote = 0;
         } else if (c == '"' || c == '\'') {
@@ -644,13 +652,13 @@ bool Space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c
 // A declaration kept as it stands, but what the style parser would close at
 // the text's end closed here (a string, a comment, brackets; an escape of
 // nothing dropped): left open, it would take in the declarations after it.
-bool AppendClosed(TString text, const char* declaration, int32_t length)
+bool AppendClosed(TString text, const char* declaration, int32_t length, int32_t charset)
 {
     char quote = 0;
     bool comment = false;
     int32_t depth = 0;
     int32_t kept = length;
-    for (int32_t i = 0; i < length; ++i) {
+    for (int32_t i = 0; i < length; i = NextChar(declaration, length, i, charset)) {
         const char c = declaration[i];
         if (comment) {
             if (c == '*' && i + 1 < length && declaration[i + 1] == '/') {
@@ -660,7 +668,8 @@ bool AppendClosed(TString text, const char* declaration, int32_t length)
         } else if (c == '\\') {
             if (i + 1 == length)
                 kept = i;
-            ++i;
+            else
+                i = NextChar(declaration, length, i + 1, charset) - 1;
         } else if (quote) {
             if (c == quote)
                 quote = 0;
@@ -723,16 +732,16 @@ bool IsPropertyName(const char* text, int32_t length)
 // (the parser would read the rest as other declarations), and no quote,
 // bracket or escape left open (it would swallow the declarations written
 // after it).
-bool StaysInItsDeclaration(const char* text, int32_t length)
+bool StaysInItsDeclaration(const char* text, int32_t length, int32_t charset)
 {
     char quote = 0;
     int32_t depth = 0;
-    for (int32_t i = 0; i < length; ++i) {
+    for (int32_t i = 0; i < length; i = NextChar(text, length, i, charset)) {
         const char c = text[i];
         if (c == '\\') {
             if (i + 1 == length || (!quote && text[i + 1] == ';'))
                 return false;
-            ++i;
+            i = NextChar(text, length, i + 1, charset) - 1;
         } else if (quote) {
             if (c == quote)
                 quote = 0;
@@ -752,12 +761,10 @@ bool StaysInItsDeclaration(const char* text, int32_t length)
 
 // Whether the page's style parser takes the value for the property as a
 // style attribute's declaration; false too without memory to ask.
-bool ValueTaken(THTMLPageMaker* self, TNetDoc* doc, tova_pix element, const char* property, int32_t length,
+bool ValueTaken(TCSSParser* parser, TNetDoc* doc, tova_pix element, const char* property, int32_t length,
                 const char* value, int32_t value_length, tova_bool important, bool* out_no_memory)
 {
     *out_no_memory = false;
-    TPageDepot* depot = THTMLPageMaker_Depot(self);
-    TCSSParser* parser = depot ? depot->fStyleSelection.fParser : nullptr;
     if (parser == nullptr)
         return true;
     TString text = String_NewSS(property, length);
@@ -771,8 +778,12 @@ bool ValueTaken(THTMLPageMaker* self, TNetDoc* doc, tova_pix element, const char
     tova_pix lists[1] = {tova_pix_nil};
     int32_t count = 0;
     const char* declaration = static_cast<const char*>(tova_std_vhandle_lock(text));
+    // Read as the attribute will be, not in the set of the sheet read last.
+    const int32_t sheet_set = parser->fCharset;
+    parser->fCharset = TCSSLookup_StyleAttributeSet(parser, &doc->fOutline);
     (void)TCSSLookup_ParseStyleAttr(parser, declaration, TString_Length(text), htmlitems::BaseURL(doc), nullptr,
                                     &doc->fOutline, element, lists, &count, 1);
+    parser->fCharset = sheet_set;
     tova_std_vhandle_unlock(text);
     tova_std_vhandle_free(text);
     if (lists[0] == tova_pix_nil)
@@ -783,12 +794,12 @@ bool ValueTaken(THTMLPageMaker* self, TNetDoc* doc, tova_pix element, const char
 
 }  // namespace
 
-tova_bool THTMLPageMaker_FindStyleDeclaration(const char* text, int32_t length, const char* property,
+tova_bool THTMLPageMaker_FindStyleDeclaration(const char* text, int32_t length, int32_t charset, const char* property,
                                               int32_t property_length, int32_t* out_from, int32_t* out_to)
 {
     bool found = false;
     for (int32_t at = 0; at < length;) {
-        const int32_t end = DeclarationEnd(text, length, at);
+        const int32_t end = DeclarationEnd(text, length, at, charset);
         int32_t from = at;
         while (from < end && Space(text[from]))
             ++from;
@@ -820,19 +831,24 @@ int32_t THTMLPageMaker_SetStyleProperty(THTMLPageMaker* self, tova_pix element, 
         return TOVA_E_NOTSUPPORTED;
     if (property == nullptr || length <= 0)
         return TOVA_E_INVAL;
-    // A value the property's parser refuses changes nothing.
+    // A value the property's parser refuses changes nothing. The value is a
+    // script's text, in the set of the tree's texts; the attribute is read
+    // into that set and the new one stored back in the tree's own.
+    TPageOutline* outline = &doc->fOutline;
+    TPageDepot* depot = THTMLPageMaker_Depot(self);
+    TCSSParser* parser = depot ? depot->fStyleSelection.fParser : nullptr;
+    const int32_t charset = parser ? TCSSLookup_StyleAttributeSet(parser, outline) : TPageOutline_TextSet(outline);
     const bool set = value != nullptr && value_length > 0;
-    if (!IsPropertyName(property, length) || (set && !StaysInItsDeclaration(value, value_length)))
+    if (!IsPropertyName(property, length) || (set && !StaysInItsDeclaration(value, value_length, charset)))
         return TOVA_E_OK;
     bool no_memory = false;
-    if (set && !ValueTaken(self, doc, element, property, length, value, value_length, important, &no_memory))
+    if (set && !ValueTaken(parser, doc, element, property, length, value, value_length, important, &no_memory))
         return no_memory ? TOVA_E_NOMEM : TOVA_E_OK;
     // The element's declarations but the property's, then the property's new one last.
     TString text = String_NewSS(nullptr, 0);
     if (!text)
         return TOVA_E_NOMEM;
     bool ok = true;
-    TPageOutline* outline = &doc->fOutline;
     int32_t offset = 0, old_length = 0;
     if (TPageOutline_GetAttribute(outline, element, "style", 5, -1, &offset, &old_length) && offset >= 0) {
         // Copied out first: storing the new text may move the document's texts.
@@ -843,13 +859,17 @@ int32_t THTMLPageMaker_SetStyleProperty(THTMLPageMaker* self, tova_pix element, 
         }
         memcpy(old, TPageOutline_LockContent(outline) + offset, size_t(old_length));
         TPageOutline_UnlockContent(outline);
-        for (int32_t at = 0; ok && at < old_length;) {
-            const int32_t end = DeclarationEnd(old, old_length, at);
+        TOutlineValueText texts;
+        ok = texts.ToTexts(outline, old, old_length);
+        const char* read = texts.fText;
+        const int32_t read_length = texts.fLength;
+        for (int32_t at = 0; ok && at < read_length;) {
+            const int32_t end = DeclarationEnd(read, read_length, at, charset);
             int32_t from = at;
-            while (from < end && Space(old[from]))
+            while (from < end && Space(read[from]))
                 ++from;
-            if (from < end && !Declares(old, from, end, property, length)) {
-                ok = AppendClosed(text, old + from, end - from) && TString_AppendSS(text, "; ", 2);
+            if (from < end && !Declares(read, from, end, property, length)) {
+                ok = AppendClosed(text, read + from, end - from, charset) && TString_AppendSS(text, "; ", 2);
             }
             at = end + 1;
         }
@@ -874,8 +894,11 @@ int32_t THTMLPageMaker_SetStyleProperty(THTMLPageMaker* self, tova_pix element, 
     // Without the property's own declaration the list ends in its separator.
     while (total > 0 && (joined[total - 1] == ' ' || joined[total - 1] == ';'))
         --total;
-    const int32_t result =
-        TNetDoc_SetAttribute(doc, element, nullptr, 0, nullptr, 0, "style", 5, joined, total, origin);
+    TOutlineValueText values;
+    const int32_t result = values.ToValues(outline, joined, total)
+                               ? TNetDoc_SetAttribute(doc, element, nullptr, 0, nullptr, 0, "style", 5, values.fText,
+                                                      values.fLength, origin)
+                               : TOVA_E_NOMEM;
     tova_std_memory_free(joined);
     return result;
 }

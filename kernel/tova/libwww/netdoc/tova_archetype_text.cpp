@@ -81,6 +81,11 @@ bool TPageOutline_ValuesInOtherSet(const TPageOutline* tree)
     return tree->fArchCharSet > 0 && tree->fCharSet >= 0 && tree->fArchCharSet != tree->fCharSet;
 }
 
+int32_t TPageOutline_TextSet(const TPageOutline* tree)
+{
+    return TPageOutline_ValuesInOtherSet(tree) ? tree->fArchCharSet : tree->fCharSet;
+}
+
 TOutlineValueText::~TOutlineValueText()
 {
     if (fBlock)

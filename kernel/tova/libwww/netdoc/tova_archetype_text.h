@@ -19,6 +19,9 @@ bool ContentParser_ConvertText(int32_t arch, int32_t source, const char** io_tex
 // the values are the page's own bytes, the texts (and so a sheet's names and
 // a script's strings) the archetype's.
 bool TPageOutline_ValuesInOtherSet(const TPageOutline* tree);
+// The set of the tree's texts (a script's strings): the archetype's when the
+// values are in another, else the values' own (negative while it has none).
+int32_t TPageOutline_TextSet(const TPageOutline* tree);
 
 // An attribute value of the tree in the set of its texts (`ToTexts`), or a
 // text in the set of its values (`ToValues`); as it came when the sets agree.

@@ -12,6 +12,7 @@
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libtova/i18n/tova_charset_decode.h"
 #include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -747,20 +748,6 @@ int32_t RunConverted(TPageScriptContext* scripts, const char* text, int32_t leng
     return result;
 }
 
-// The bytes of a byte-order mark of the set at the start of a text: a mark
-// is no part of the script.
-int32_t MarkLength(const char* text, int32_t length, int32_t charset)
-{
-    const auto* b = reinterpret_cast<const uint8_t*>(text);
-    if (charset == TOVA_CHARSET_UTF_8)
-        return length >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF ? 3 : 0;
-    if (charset == TOVA_CHARSET_UTF_16LE)
-        return length >= 2 && b[0] == 0xFF && b[1] == 0xFE ? 2 : 0;
-    if (charset == TOVA_CHARSET_UTF_16BE)
-        return length >= 2 && b[0] == 0xFE && b[1] == 0xFF ? 2 : 0;
-    return 0;
-}
-
 }  // namespace
 
 int32_t HTMLHead_ScriptSource(TContentParser* base, void* script_record, TString* out_text, void** out_thread)
@@ -805,7 +792,8 @@ int32_t HTMLHead_ScriptSource(TContentParser* base, void* script_record, TString
                                                                            : nullptr,
                                                       content, TextHTMLParser_CharSet(parser));
         const char* locked = static_cast<const char*>(tova_std_vhandle_lock(core->fContent));
-        const int32_t mark = MarkLength(locked, core->fCurrentLength, source_charset);
+        // A mark is no part of the script.
+        const int32_t mark = CharSet_ByteOrderMarkLength(locked, core->fCurrentLength, source_charset);
         const char* text = locked + mark;
         const int32_t length = core->fCurrentLength - mark;
         int32_t result;

@@ -184,6 +184,35 @@ TEST(CharSetDecode, StepLengthMovesOnOverMalformedBytes)
     }
 }
 
+// A mark is the set's own: the same bytes in another set are characters.
+TEST(CharSetDecode, ByteOrderMarkLength)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        int32_t id;
+        int32_t mark;
+    } rows[] = {
+        {"UTF-8", "\xEF\xBB\xBFp{}", TOVA_CHARSET_UTF_8, 3},
+        {"UTF-8 mark alone", "\xEF\xBB\xBF", TOVA_CHARSET_UTF_8, 3},
+        {"UTF-8 cut short", "\xEF\xBB", TOVA_CHARSET_UTF_8, 0},
+        {"UTF-8 without", "p{}", TOVA_CHARSET_UTF_8, 0},
+        {"UTF-16LE", std::string("\xFF\xFEp\0", 4), TOVA_CHARSET_UTF_16LE, 2},
+        {"UTF-16LE mark alone", "\xFF\xFE", TOVA_CHARSET_UTF_16LE, 2},
+        {"UTF-16LE cut short", "\xFF", TOVA_CHARSET_UTF_16LE, 0},
+        {"UTF-16LE's mark in big-endian", "\xFF\xFE", TOVA_CHARSET_UTF_16BE, 0},
+        {"UTF-16BE", std::string("\xFE\xFF\0p", 4), TOVA_CHARSET_UTF_16BE, 2},
+        {"UTF-16BE mark alone", "\xFE\xFF", TOVA_CHARSET_UTF_16BE, 2},
+        {"UTF-16BE's mark in little-endian", "\xFE\xFF", TOVA_CHARSET_UTF_16LE, 0},
+        {"UTF-8's mark in Shift_JIS", "\xEF\xBB\xBF", TOVA_CHARSET_SHIFT_JIS, 0},
+        {"UTF-16's mark in UTF-8", "\xFF\xFEp", TOVA_CHARSET_UTF_8, 0},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(CharSet_ByteOrderMarkLength(row.bytes.data(), int32_t(row.bytes.size()), row.id), row.mark)
+            << row.name;
+    EXPECT_EQ(CharSet_ByteOrderMarkLength(nullptr, 0, TOVA_CHARSET_UTF_8), 0);
+}
+
 TEST(CharSetDecode, DecodeByte)
 {
     TCharSetChar ch;

@@ -935,6 +935,89 @@ TEST_F(PageStylePropertyTest, AValueThatWouldSpillIntoOtherDeclarationsChangesNo
               0);
     ASSERT_EQ(THTMLPageMaker_SetStyleProperty(Maker(fRoot), a, "font-family", 11, "\"x;\\\"y\"", 8, tova_false, 0), 0);
     EXPECT_EQ(StyleText(a), "margin-left:4px; background-image: url('a;(b.gif'); font-family: \"x;\\\"y\"");
+    // An escaped quote just before the closing one is the one character escaped.
+    ASSERT_EQ(THTMLPageMaker_SetStyleProperty(Maker(fRoot), a, "font-family", 11, "'x\\''", 5, tova_false, 0), 0);
+    EXPECT_EQ(StyleText(a), "margin-left:4px; background-image: url('a;(b.gif'); font-family: 'x\\''");
+}
+
+// A declaration is found by the characters of the text's set: the trail
+// byte 0x5C of a Shift_JIS 表 opens no escape that would hide the rest.
+TEST(StyleDeclarationTest, TheDeclarationsOfATextAreFoundByTheCharactersOfItsSet)
+{
+    const struct {
+        const char* fName;
+        const char* fText;
+        int32_t fCharset;
+        const char* fProperty;
+        const char* fValue;  // nullptr: none declares it
+    } rows[] = {
+        {"after a Shift_JIS quote", "font-family: '\x95\x5c'; color: red", TOVA_CHARSET_SHIFT_JIS, "color", "red"},
+        {"the Shift_JIS value itself", "font-family: '\x95\x5c'; color: red", TOVA_CHARSET_SHIFT_JIS, "font-family",
+         "'\x95\x5c'"},
+        {"an escape in a one-byte set", "font-family: '\x95\x5c'; color: red", TOVA_CHARSET_ISO_8859_1, "color", nullptr},
+        {"an escaped multibyte character", "content: '\\\x95\x5c'; color: red", TOVA_CHARSET_SHIFT_JIS, "color",
+         "red"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        int32_t from = -1, to = -1;
+        const tova_bool found = THTMLPageMaker_FindStyleDeclaration(row.fText, int32_t(strlen(row.fText)), row.fCharset,
+                                                                    row.fProperty, int32_t(strlen(row.fProperty)),
+                                                                    &from, &to);
+        EXPECT_EQ(found != 0, row.fValue != nullptr);
+        if (found && row.fValue) {
+            EXPECT_EQ(std::string(row.fText + from, size_t(to - from)), row.fValue);
+        }
+    }
+}
+
+// A script's value is text in the set the page's values are read in; a byte
+// of one of its characters is no quote or backslash of its own (the trail
+// byte of a Shift_JIS 表 is 0x5C), whatever set the sheet read last was in.
+// The value is taken, stored in the page's set, and the declarations set
+// after it are kept whole.
+TEST_F(PageStylePropertyTest, AScriptsValueIsReadByTheCharactersOfThePagesSet)
+{
+    const struct {
+        const char* fCharset;
+        const char* fStored;  // 表 as the page has it
+        int32_t fLastSheet;   // the set of the sheet read last, -1 the page's own
+    } rows[] = {
+        {"Shift_JIS", "\x95\x5c", -1},
+        {"EUC-JP", "\xc9\xbd", -1},
+        {"UTF-8", "\xe8\xa1\xa8", -1},
+        {"Shift_JIS", "\x95\x5c", TOVA_CHARSET_UTF_8},
+        {"EUC-JP", "\xc9\xbd", TOVA_CHARSET_UTF_8},
+        {"UTF-8", "\xe8\xa1\xa8", TOVA_CHARSET_US_ASCII},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.fCharset) + " after a sheet in " + std::to_string(row.fLastSheet));
+        const auto page = [&](const std::string& style) {
+            return std::string("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=") +
+                   row.fCharset + "\">" + kSheet + "</head><body><div id=a style=\"" + style +
+                   "\">one</div></body></html>";
+        };
+        ASSERT_TRUE(Load(page("margin-left:4px")));
+        Settle();
+        const tova_pix a = ById("a");
+        TCSSParser* parser = &fRoot->fParts->fCSS;
+        ASSERT_NE(parser, nullptr);
+        if (row.fLastSheet >= 0)
+            parser->fCharset = row.fLastSheet;
+        // The script's texts: Shift_JIS whatever the page, as its values are read.
+        for (const auto& [property, value] : {std::pair<const char*, const char*>{"font-family", "'\x95\x5c'"},
+                                              {"background-image", "url(\x95\x5c)"}})
+            ASSERT_EQ(THTMLPageMaker_SetStyleProperty(Maker(fRoot), a, property, int32_t(strlen(property)), value,
+                                                      int32_t(strlen(value)), tova_false, 0),
+                      0);
+        ASSERT_EQ(THTMLPageMaker_SetStyleProperty(Maker(fRoot), a, "margin-right", 12, "7px", 3, tova_false, 0), 0);
+        Settle();
+        const std::string expected =
+            std::string("margin-left:4px; font-family: '") + row.fStored + "'; background-image: url(" + row.fStored +
+            "); margin-right: 7px";
+        EXPECT_EQ(StyleText(a), expected);
+        EXPECT_EQ(Dump(fRoot), FreshDump(page(expected)));
+    }
 }
 
 }  // namespace

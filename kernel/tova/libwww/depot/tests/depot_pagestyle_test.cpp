@@ -16,6 +16,7 @@ struct ParseLog {
     tova_pix fImporter = tova_pix_nil;
     std::vector<int32_t> fImportResults;
     std::vector<int32_t> fCharsets;  // of each call
+    std::vector<std::string> fTexts;  // of each call
     std::string NameOf(tova_pix style)
     {
         for (const auto& entry : fNames)
@@ -27,10 +28,11 @@ struct ParseLog {
 
 ParseLog* gParses = nullptr;
 
-int32_t RecordParse(void*, TPageDepot* depot, tova_pix style, const char*, int32_t, int32_t charset,
+int32_t RecordParse(void*, TPageDepot* depot, tova_pix style, const char* text, int32_t length, int32_t charset,
                     tova_bool first_part, uint32_t*)
 {
     gParses->fCharsets.push_back(charset);
+    gParses->fTexts.emplace_back(text, size_t(length));
     gParses->fCalls.push_back(gParses->NameOf(style) + (first_part ? " 1" : " 2"));
     if (first_part && style == gParses->fImporter) {
         for (const std::string& url : gParses->fImports) {
@@ -351,6 +353,54 @@ TEST_F(PageStyleTest, ALoadedSheetIsReadInItsOwnCharacterSetAndOnlyWhenServedAsA
             ASSERT_FALSE(fParses.fCharsets.empty());
             EXPECT_EQ(fParses.fCharsets[0], row.fCharset);
         }
+        TPageDepot_DetachPageStyle(&fDepot, sheet);
+    }
+    TContentSnifferConfig_Tidy(&sniffer);
+}
+
+// Editors save sheets with a byte-order mark: read as text, it would join the
+// first selector and that rule would match nothing. The mark goes only where
+// the sheet is read in the mark's own set; elsewhere its bytes are characters.
+TEST_F(PageStyleTest, ASheetIsReadWithoutTheByteOrderMarkOfItsSet)
+{
+    int32_t langset = TOVA_I18N_LANGSET_JAPANESE;
+    TContentSnifferConfig sniffer;
+    TContentSnifferConfig_Init(&sniffer, &langset, &fBrowser.fMIMEInfo);
+    TContentSnifferConfig_InstallBrowserProcs(&sniffer);
+    struct Row {
+        const char* fName;
+        bool fSniff, fImported;
+        std::string fText, fRead;
+    } const rows[] = {
+        {"a UTF-8 mark", true, false, "\xEF\xBB\xBFp{}", "p{}"},
+        {"a UTF-8 mark of an imported sheet", true, true, "\xEF\xBB\xBFp{}", "p{}"},
+        {"a UTF-8 mark alone", true, false, "\xEF\xBB\xBF", ""},
+        {"no mark", true, false, "p{}", "p{}"},
+        {"the mark's bytes in a sheet of another set", false, false, "\xEF\xBB\xBFp{}", "\xEF\xBB\xBFp{}"},
+        {"a UTF-16 mark in a UTF-8 sheet", true, false, "\xEF\xBB\xBF\xFF\xFEp{}", "\xFF\xFEp{}"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        fParses = ParseLog{};
+        fDepot.fStyleSelection.fSniffer = row.fSniff ? &sniffer : nullptr;
+        const tova_pix sheet = Linked(row.fName);
+        tova_pix read = sheet;
+        if (row.fImported) {
+            fParses.fImporter = sheet;
+            fParses.fImports = {"http://example.test/imported.css"};
+            EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 0);
+            Arrive(sheet, "@import 'imported.css';", TOVA_MIMEID_TEXT_CSS);
+            EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 0);
+            read = TTree_FirstChild(&fDepot.fTree, sheet);
+            ASSERT_NE(read, tova_pix_nil);
+        } else {
+            EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 0);
+        }
+        Arrive(read, row.fText, TOVA_MIMEID_TEXT_CSS);
+        EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 1);
+        const size_t at = row.fImported ? 1 : 0;
+        ASSERT_GT(fParses.fTexts.size(), at);
+        EXPECT_EQ(fParses.fTexts[at], row.fRead);
         TPageDepot_DetachPageStyle(&fDepot, sheet);
     }
     TContentSnifferConfig_Tidy(&sniffer);
