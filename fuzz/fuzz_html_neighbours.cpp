@@ -290,7 +290,7 @@ tova_pix THTMLPageMaker_LayoutItemOf(THTMLPageMaker*, tova_pix) { return tova_pi
 // Nor a page maker a script's style object could restyle: its declarations
 // read as none, a change changes nothing.
 TNetDoc* THTMLPageMaker_NetDoc(const THTMLPageMaker*) { return nullptr; }
-tova_bool THTMLPageMaker_FindStyleDeclaration(const char*, int32_t, const char*, int32_t, int32_t*, int32_t*)
+tova_bool THTMLPageMaker_FindStyleDeclaration(const char*, int32_t, int32_t, const char*, int32_t, int32_t*, int32_t*)
 {
     return tova_false;
 }
