@@ -464,6 +464,11 @@ protected:
         RunWindow();
         return TBrowserPane_PageParts(fRoot);
     }
+    void RemovePage(const std::string& stem)
+    {
+        std::remove((BrowserTestDir() + stem + ".gif").c_str());
+        std::remove((BrowserTestDir() + stem + ".html").c_str());
+    }
     TAWSInterface fDisplay{};
 };
 
@@ -488,20 +493,18 @@ TEST_F(AltTextDrawTest, AlternativeTextsAreDrawnInTheFontTheirPlaceholdersWereMe
         ASSERT_TRUE(sTexts.count(alt)) << "the text is drawn";
         EXPECT_EQ(sTexts[alt].fFont, default_font);
     }
-    std::remove((BrowserTestDir() + "alt_font.gif").c_str());
-    std::remove((BrowserTestDir() + "alt_font.html").c_str());
+    RemovePage("alt_font");
 }
 
 // A missing picture's alternative text runs in its element's direction, as
 // the text round it does; it was always drawn left to right.
 TEST_F(AltTextDrawTest, AnAlternativeTextRunsInItsElementsDirection)
 {
-    ASSERT_TRUE(LoadFilePage("alt_dir.gif", Gif(4, 4, 1, 0), "alt_dir.html",
-                             "<html><body><p>a<img src=alt_dir_missing.png alt=ltr>b</p>"
-                             "<p style='direction:rtl'>c<img src=alt_dir_missing.png alt=rtl>d</p>"
-                             "<p style='direction:rtl'>e<img src=alt_dir_missing.png alt=override"
-                             " style='unicode-bidi:bidi-override'>f</p></body></html>"));
-    RunWindow();
+    ASSERT_NE(ShowPage("alt_dir", "<html><body><p>a<img src=alt_dir_missing.png alt=ltr>b</p>"
+                                  "<p style='direction:rtl'>c<img src=alt_dir_missing.png alt=rtl>d</p>"
+                                  "<p style='direction:rtl'>e<img src=alt_dir_missing.png alt=override"
+                                  " style='unicode-bidi:bidi-override'>f</p></body></html>"),
+              nullptr);
     TextCapture();
     Paint();
     const struct {
@@ -515,8 +518,7 @@ TEST_F(AltTextDrawTest, AnAlternativeTextRunsInItsElementsDirection)
     }
     ASSERT_TRUE(sTexts.count("c"));
     EXPECT_EQ(sTexts["c"].fFlags, 1) << "as the text beside it";
-    std::remove((BrowserTestDir() + "alt_dir.gif").c_str());
-    std::remove((BrowserTestDir() + "alt_dir.html").c_str());
+    RemovePage("alt_dir");
 }
 
 // A missing picture's alternative text in a blinking run hides with the
@@ -540,8 +542,7 @@ TEST_F(AltTextDrawTest, AnAlternativeTextBlinksWithItsElementsText)
         EXPECT_EQ(sTexts.count("blinking"), hidden ? 0u : 1u);
         EXPECT_EQ(sTexts.count("steady"), 1u);
     }
-    std::remove((BrowserTestDir() + "alt_blink.gif").c_str());
-    std::remove((BrowserTestDir() + "alt_blink.html").c_str());
+    RemovePage("alt_blink");
 }
 
 // A missing picture's alternative text carries the lines its element's text
@@ -549,12 +550,11 @@ TEST_F(AltTextDrawTest, AnAlternativeTextBlinksWithItsElementsText)
 // one. It never had any.
 TEST_F(AltTextDrawTest, AnAlternativeTextCarriesItsElementsTextLines)
 {
-    ASSERT_TRUE(LoadFilePage("alt_lines.gif", Gif(4, 4, 1, 0), "alt_lines.html",
-                             "<html><body><p>a<img src=alt_lines_missing.png alt=plain>b</p>"
-                             "<p><u>c<img src=alt_lines_missing.png alt=underlined>d</u></p>"
-                             "<p><span style='text-decoration:line-through'>e"
-                             "<img src=alt_lines_missing.png alt=struck>f</span></p></body></html>"));
-    RunWindow();
+    ASSERT_NE(ShowPage("alt_lines", "<html><body><p>a<img src=alt_lines_missing.png alt=plain>b</p>"
+                                    "<p><u>c<img src=alt_lines_missing.png alt=underlined>d</u></p>"
+                                    "<p><span style='text-decoration:line-through'>e"
+                                    "<img src=alt_lines_missing.png alt=struck>f</span></p></body></html>"),
+              nullptr);
     struct Fill {
         TRect fRect;
         uint32_t fColour;
@@ -596,8 +596,7 @@ TEST_F(AltTextDrawTest, AnAlternativeTextCarriesItsElementsTextLines)
         EXPECT_EQ(lines[0].fY, beside[0].fY) << "placed as the page's text places it";
         EXPECT_EQ(lines[0].fHeight, beside[0].fHeight) << "as thick";
     }
-    std::remove((BrowserTestDir() + "alt_lines.gif").c_str());
-    std::remove((BrowserTestDir() + "alt_lines.html").c_str());
+    RemovePage("alt_lines");
 }
 
 // A picture whose page gives both sides is never laid out again once its own
