@@ -22,14 +22,24 @@ bool LeadAt(View s, ptrdiff_t pos) { return pos >= 0 && TrailAt(s, pos + 1); }
 
 size_t CharSize(View s, size_t pos) { return LeadAt(s, static_cast<ptrdiff_t>(pos)) ? 2 : 1; }
 
-MbChar ValueAt(View s, size_t pos)
+// The value of the character of `size` bytes at pos (inside s).
+MbChar ValueOf(View s, size_t pos, size_t size)
 {
-    if (pos >= s.size())
-        return 0;
-    if (CharSize(s, pos) == 2)
+    if (size == 2)
         return (MbChar{static_cast<unsigned char>(s[pos])} << 8) | static_cast<unsigned char>(s[pos + 1]);
     return static_cast<unsigned char>(s[pos]);
 }
+
+MbChar ValueAt(View s, size_t pos) { return pos >= s.size() ? 0 : ValueOf(s, pos, CharSize(s, pos)); }
+
+// Walking forwards from a character's start needs no parity count: a
+// lead-class byte with a byte after it opens a pair. This gives the same
+// characters as the parity test in one look, where the count would rescan
+// a long run of lead-class bytes at every step.
+size_t StepAt(View s, size_t pos) { return pos + 1 < s.size() && plat::IsAnsiLeadByte(static_cast<unsigned char>(s[pos])) ? 2 : 1; }
+
+// The value of the character that starts at pos (a character's start).
+MbChar CharStarting(View s, size_t pos) { return pos >= s.size() ? 0 : ValueOf(s, pos, StepAt(s, pos)); }
 
 // Where the last character starts; s must not be empty.
 size_t LastCharStart(View s) { return TrailAt(s, static_cast<ptrdiff_t>(s.size()) - 1) ? s.size() - 2 : s.size() - 1; }
@@ -48,8 +58,8 @@ bool InSet(MbChar ch, const MbChar* set)
 std::vector<MbChar> SetOf(View chars)
 {
     std::vector<MbChar> set;
-    for (size_t i = 0; i < chars.size(); i += CharSize(chars, i))
-        set.push_back(ValueAt(chars, i));
+    for (size_t i = 0; i < chars.size(); i += StepAt(chars, i))
+        set.push_back(CharStarting(chars, i));
     set.push_back(0);
     return set;
 }
@@ -60,8 +70,8 @@ bool IsSeparator(MbChar ch) { return ch == '\\' || ch == '/'; }
 size_t LastSeparator(View s)
 {
     size_t found = View::npos;
-    for (size_t i = 0; i < s.size(); i += CharSize(s, i))
-        if (IsSeparator(ValueAt(s, i)))
+    for (size_t i = 0; i < s.size(); i += StepAt(s, i))
+        if (IsSeparator(CharStarting(s, i)))
             found = i;
     return found;
 }
@@ -69,8 +79,8 @@ size_t LastSeparator(View s)
 size_t LastOf(View s, MbChar ch)
 {
     size_t found = View::npos;
-    for (size_t i = 0; i < s.size(); i += CharSize(s, i))
-        if (ValueAt(s, i) == ch)
+    for (size_t i = 0; i < s.size(); i += StepAt(s, i))
+        if (CharStarting(s, i) == ch)
             found = i;
     return found;
 }
@@ -102,7 +112,7 @@ void Store(char* dst, size_t size, View text)
         return;
     size_t n = 0;
     while (n < text.size()) {
-        const size_t c = CharSize(text, n);
+        const size_t c = StepAt(text, n);
         if (n + c > size - 1)
             break;
         n += c;
@@ -127,7 +137,7 @@ size_t FrontBytes(View s, ptrdiff_t n)
 {
     size_t used = 0;
     while (used < s.size()) {
-        const size_t c = CharSize(s, used);
+        const size_t c = StepAt(s, used);
         if (static_cast<ptrdiff_t>(used + c) > n)
             break;
         used += c;
@@ -138,17 +148,17 @@ size_t FrontBytes(View s, ptrdiff_t n)
 size_t SkipSet(View s, const MbChar* set)
 {
     size_t i = 0;
-    while (i < s.size() && InSet(ValueAt(s, i), set))
-        i += CharSize(s, i);
+    while (i < s.size() && InSet(CharStarting(s, i), set))
+        i += StepAt(s, i);
     return i;
 }
 
 size_t EndBeforeSet(View s, const MbChar* set)
 {
     size_t end = 0;
-    for (size_t i = 0; i < s.size(); i += CharSize(s, i))
-        if (!InSet(ValueAt(s, i), set))
-            end = i + CharSize(s, i);
+    for (size_t i = 0; i < s.size(); i += StepAt(s, i))
+        if (!InSet(CharStarting(s, i), set))
+            end = i + StepAt(s, i);
     return end;
 }
 
@@ -157,8 +167,8 @@ std::pair<size_t, size_t> NextToken(View s, const MbChar* set)
 {
     const size_t start = SkipSet(s, set);
     size_t end = start;
-    while (end < s.size() && !InSet(ValueAt(s, end), set))
-        end += CharSize(s, end);
+    while (end < s.size() && !InSet(CharStarting(s, end), set))
+        end += StepAt(s, end);
     return {start, end};
 }
 
@@ -167,9 +177,9 @@ std::pair<size_t, size_t> LastToken(View s, const MbChar* set)
 {
     const size_t end = EndBeforeSet(s, set);
     size_t start = 0;
-    for (size_t i = 0; i < end; i += CharSize(s, i))
-        if (InSet(ValueAt(s, i), set))
-            start = i + CharSize(s, i);
+    for (size_t i = 0; i < end; i += StepAt(s, i))
+        if (InSet(CharStarting(s, i), set))
+            start = i + StepAt(s, i);
     return {start, end};
 }
 
@@ -195,8 +205,8 @@ CsvField NextCsv(View s)
     while (start < s.size() && s[start] == ' ')
         ++start;
     size_t comma = start;
-    while (comma < s.size() && ValueAt(s, comma) != ',')
-        comma += CharSize(s, comma);
+    while (comma < s.size() && CharStarting(s, comma) != ',')
+        comma += StepAt(s, comma);
     size_t end = comma;
     while (end > start && s[end - 1] == ' ' && !TrailAt(s, static_cast<ptrdiff_t>(end - 1)))
         --end;
@@ -221,9 +231,9 @@ View TrimLeadingSeparators(View s)
 std::string ReplaceChar(View s, MbChar from, MbChar to)
 {
     std::string out;
-    for (size_t i = 0; i < s.size(); i += CharSize(s, i)) {
-        const MbChar c = ValueAt(s, i);
-        out += c == from ? Bytes(to) : std::string(s.substr(i, CharSize(s, i)));
+    for (size_t i = 0; i < s.size(); i += StepAt(s, i)) {
+        const MbChar c = CharStarting(s, i);
+        out += c == from ? Bytes(to) : std::string(s.substr(i, StepAt(s, i)));
     }
     return out;
 }
@@ -374,8 +384,8 @@ const char* MbsFindInSet(const char* str, const MbChar* set)
     if (!str)
         return nullptr;
     const View s(str);
-    for (size_t i = 0; i < s.size(); i += CharSize(s, i))
-        if (InSet(ValueAt(s, i), set))
+    for (size_t i = 0; i < s.size(); i += StepAt(s, i))
+        if (InSet(CharStarting(s, i), set))
             return str + i;
     return nullptr;
 }
@@ -544,7 +554,7 @@ const char* MbsFindLast(const char* str, const char* sub)
         return nullptr;
     const View s(str), w(sub);
     const char* found = nullptr;
-    for (size_t i = 0; i < s.size(); i += CharSize(s, i))
+    for (size_t i = 0; i < s.size(); i += StepAt(s, i))
         if (s.substr(i, w.size()) == w)
             found = str + i;
     if (w.empty())
@@ -945,8 +955,8 @@ std::string RemoveExtension(std::string_view path)
 
 bool HasPathSeparator(std::string_view path)
 {
-    for (size_t i = 0; i < path.size(); i += CharSize(path, i)) {
-        const MbChar c = ValueAt(path, i);
+    for (size_t i = 0; i < path.size(); i += StepAt(path, i)) {
+        const MbChar c = CharStarting(path, i);
         if (IsSeparator(c) || c == ':')
             return true;
     }

@@ -54,6 +54,30 @@ TEST(MainProgramText, PathsAndTrimmingWalkCharacters)
         EXPECT_EQ(row.got, row.expected) << row.name;
 }
 
+TEST(MainProgramText, AMegabyteOfLeadClassBytesIsWalkedOnce)
+{
+    // 0x88 0x88 is one character; a run of such bytes must not be rescanned
+    // from its start at every character.
+    const std::string even(size_t{1} << 20, '\x88');
+    const std::string odd = even + '\x88';  // the run's last byte takes the "\" that follows
+    const struct Row {
+        const char* name;
+        std::string got;
+        std::string expected;
+    } rows[] = {
+        {"folder of an even run", GetFolderPart(even + "\\name.txt"), even},
+        {"no folder when the run eats the backslash", GetFolderPart(odd + "\\name.txt"), ""},
+        {"file name after an even run", GetFileName(even + "\\name.txt"), "name.txt"},
+        {"join", JoinPath(even, "x/y"), even + "\\x\\y"},
+        {"trim", Trim("\x81\x40" + even + " \x1A"), even},
+    };
+    for (const Row& row : rows)
+        EXPECT_TRUE(row.got == row.expected) << row.name << ": " << row.got.size() << " bytes";
+    std::string tokens = even + "\t" + even;
+    EXPECT_TRUE(StrNextToken(tokens, "\t") == even);
+    EXPECT_EQ(tokens.size(), even.size() + 1);
+}
+
 TEST(MainProgramText, Numbers)
 {
     struct Unsigned {
