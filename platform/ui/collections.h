@@ -43,9 +43,13 @@ public:
     const T& operator[](int32_t index) const { return GetAt(index); }
     void SetAt(int32_t index, const T& value) { ElementAt(index) = value; }
 
-    // Sets element `index` (0 or more), growing the array to index + 1 when needed.
+    // Sets element `index` (0 or more), growing the array to index + 1 when
+    // needed. An index below 0, or one whose count would not fit, names no
+    // element and changes nothing.
     void SetAtGrow(int32_t index, const T& value)
     {
+        if (index < 0 || index == INT32_MAX)
+            return;
         if (index >= GetSize())
             SetSize(index + 1);
         items_[static_cast<size_t>(index)] = value;

@@ -148,6 +148,23 @@ TEST(GrowArrayTest, GrowsByAnEighthWithinFourAndAThousandTwentyFour)
     EXPECT_EQ(stepped.GetCapacity(), 200);
 }
 
+TEST(GrowArrayTest, AnIndexBelowZeroOrAtTheLimitChangesNothing)
+{
+    // A count read from a damaged file can turn into such an index; nothing
+    // may be written outside the block.
+    for (const int32_t index : {-1, INT32_MIN, INT32_MAX}) {
+        SCOPED_TRACE(index);
+        ui::GrowArray<int32_t> empty;
+        empty.SetAtGrow(index, 7);
+        EXPECT_EQ(empty.GetSize(), 0);
+        ui::GrowArray<int32_t> held;
+        held.Add(5);
+        held.SetAtGrow(index, 7);
+        ASSERT_EQ(held.GetSize(), 1);
+        EXPECT_EQ(held[0], 5);
+    }
+}
+
 TEST(ResourcesTest, StringsInTheInterfaceLanguageAsAnsi)
 {
     static const ui::StringResource kTable[] = {{50101, "Nexa HTML Browser", "Nexa HTML ブラウザ"}, {7, "only", nullptr}};
