@@ -1072,10 +1072,16 @@ bool SameNoCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; };
-        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
+    auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; };
+    for (size_t i = 0; i < a.size(); i += StepAt(a, i)) {
+        // A double-byte character matches only itself: its trail byte may
+        // have a letter's value.
+        if (StepAt(a, i) == 2) {
+            if (a.substr(i, 2) != b.substr(i, 2))
+                return false;
+        } else if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) {
             return false;
+        }
     }
     return true;
 }
