@@ -2,6 +2,7 @@
 #include "app/shell/containers.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "app/shell/strings.h"
@@ -137,12 +138,19 @@ plat::gfx::Rgb CSK3DibSection::GetPixel(int32_t x, int32_t y) const
 
 void CSK3DibSection::DrawDib(plat::gfx::DrawContext& dc, const CRect& to, const CRect& from) const
 {
-    if (m_bits.empty() || to.width() <= 0 || to.height() <= 0 || from.width() <= 0 || from.height() <= 0)
+    // Sizes in 64 bits: a rectangle across the whole coordinate range is
+    // wider than 32 bits hold.
+    const int64_t toWidth = int64_t{to.right} - to.left, toHeight = int64_t{to.bottom} - to.top;
+    const int64_t fromWidth = int64_t{from.right} - from.left, fromHeight = int64_t{from.bottom} - from.top;
+    if (m_bits.empty() || toWidth <= 0 || toHeight <= 0 || fromWidth <= 0 || fromHeight <= 0)
         return;
-    for (int32_t y = to.top; y < to.bottom; ++y) {
-        const int32_t sy = from.top + static_cast<int32_t>(int64_t{y - to.top} * from.height() / to.height());
-        for (int32_t x = to.left; x < to.right; ++x) {
-            const int32_t sx = from.left + static_cast<int32_t>(int64_t{x - to.left} * from.width() / to.width());
+    // Only the pixels that show are walked: a destination far larger than
+    // the context would otherwise take as long as its area.
+    const CRect shown = plat::gfx::Intersect(dc.clipBox(), to);
+    for (int32_t y = shown.top; y < shown.bottom; ++y) {
+        const auto sy = static_cast<int32_t>(from.top + (int64_t{y} - to.top) * fromHeight / toHeight);
+        for (int32_t x = shown.left; x < shown.right; ++x) {
+            const auto sx = static_cast<int32_t>(from.left + (int64_t{x} - to.left) * fromWidth / toWidth);
             dc.plot(x, y, GetPixel(sx, sy));
         }
     }
@@ -203,10 +211,16 @@ void LoadFilterString(uint32_t id, char* buffer, size_t size)
 void DrawFrameRect(plat::gfx::DrawContext& dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
                    int32_t thickness, plat::gfx::ColorRef color)
 {
-    plat::gfx::FillRect(dc, {left, top, right, top + thickness}, color);
-    plat::gfx::FillRect(dc, {left, top + thickness, left + thickness, bottom}, color);
-    plat::gfx::FillRect(dc, {right - thickness, top + thickness, right, bottom}, color);
-    plat::gfx::FillRect(dc, {left + thickness, bottom - thickness, right - thickness, bottom}, color);
+    // The band edges in 64 bits, held to the coordinate range: a huge
+    // thickness must not wrap a band round to the other side.
+    const auto edge = [](int64_t v) {
+        return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    const int64_t t = thickness;
+    plat::gfx::FillRect(dc, {left, top, right, edge(top + t)}, color);
+    plat::gfx::FillRect(dc, {left, edge(top + t), edge(left + t), bottom}, color);
+    plat::gfx::FillRect(dc, {edge(right - t), edge(top + t), right, bottom}, color);
+    plat::gfx::FillRect(dc, {edge(left + t), edge(bottom - t), edge(right - t), bottom}, color);
 }
 
 }  // namespace sk3

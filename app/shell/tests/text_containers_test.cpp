@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "app/shell/containers.h"
@@ -145,6 +149,84 @@ TEST(Containers, FilterStringsKeepADoubleByteCharacterWhole)
     char small[5];
     LoadStringToBuffer(61000, small, sizeof small);
     EXPECT_EQ(std::string(small), "Pict");
+}
+
+// A 4 x 4 surface and what it shows as text, one letter a pixel: "." black,
+// else the letter the colour was given.
+struct Screen {
+    std::unique_ptr<plat::gfx::Surface> surface = plat::gfx::Surface::Create(4, 4, 32);
+    plat::gfx::DrawContext dc{surface.get(), {0, 0}, surface->bounds()};
+    std::string Rows(const std::vector<std::pair<plat::gfx::Rgb, char>>& letters) const
+    {
+        std::string out;
+        for (int32_t y = 0; y < 4; ++y) {
+            for (int32_t x = 0; x < 4; ++x) {
+                char c = '.';
+                for (const auto& [rgb, letter] : letters)
+                    if (surface->pixel(x, y) == rgb)
+                        c = letter;
+                out += c;
+            }
+            out += '/';
+        }
+        return out;
+    }
+};
+
+TEST(Drawing, APictureStretchesOntoWhatShowsOfItsDestination)
+{
+    // Red, green / blue, white.
+    CSK3DibSection dib;
+    ASSERT_TRUE(dib.CreateDib(2, 2));
+    dib.SetPixel(0, 0, 0xFF0000);
+    dib.SetPixel(1, 0, 0x00FF00);
+    dib.SetPixel(0, 1, 0x0000FF);
+    dib.SetPixel(1, 1, 0xFFFFFF);
+    const std::vector<std::pair<plat::gfx::Rgb, char>> letters = {
+        {0xFF0000, 'r'}, {0x00FF00, 'g'}, {0x0000FF, 'b'}, {0xFFFFFF, 'w'}};
+    const struct Row {
+        const char* name;
+        CRect to;
+        std::optional<CRect> clip;
+        const char* shown;
+    } rows[] = {
+        {"doubled", {0, 0, 4, 4}, std::nullopt, "rrgg/rrgg/bbww/bbww/"},
+        {"inside a clip", {0, 0, 4, 4}, CRect{1, 1, 3, 3}, "..../.rg./.bw./..../"},
+        {"zero wide", {0, 0, 0, 4}, std::nullopt, "..../..../..../..../"},
+        {"turned over", {4, 0, 0, 4}, std::nullopt, "..../..../..../..../"},
+        {"half off the top left", {-2, -2, 2, 2}, std::nullopt, "ww../ww../..../..../"},
+        // A billion pixels each way: only the few that show are walked.
+        {"huge, centred", {-(1 << 30), -(1 << 30), 1 << 30, 1 << 30}, std::nullopt, "wwww/wwww/wwww/wwww/"},
+        // Its width does not fit 32 bits.
+        {"the whole range across", {INT32_MIN, 0, INT32_MAX, 4}, std::nullopt, "gggg/gggg/wwww/wwww/"},
+    };
+    for (const Row& row : rows) {
+        Screen screen;
+        screen.dc.setClip(row.clip);
+        dib.DrawDib(screen.dc, row.to, {0, 0, 2, 2});
+        EXPECT_EQ(screen.Rows(letters), row.shown) << row.name;
+    }
+}
+
+TEST(Drawing, FrameBandsOfAHugeThicknessStayInTheirPlaces)
+{
+    const std::vector<std::pair<plat::gfx::Rgb, char>> red = {{0xFF0000, 'r'}};
+    const struct Row {
+        const char* name;
+        CRect r;
+        int32_t thickness;
+        const char* shown;
+    } rows[] = {
+        {"one pixel", {0, 0, 4, 4}, 1, "rrrr/r..r/r..r/rrrr/"},
+        {"zero", {0, 0, 4, 4}, 0, "..../..../..../..../"},
+        // The top band runs from the top on down; the others are empty.
+        {"thicker than the range", {1, 1, 3, 3}, INT32_MAX, "..../.rr./.rr./.rr./"},
+    };
+    for (const Row& row : rows) {
+        Screen screen;
+        DrawFrameRect(screen.dc, row.r.left, row.r.top, row.r.right, row.r.bottom, row.thickness, 0x0000FF);
+        EXPECT_EQ(screen.Rows(red), row.shown) << row.name;
+    }
 }
 
 class DibSectionTest : public shelltest::ShellTest {};
