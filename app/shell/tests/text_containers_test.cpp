@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "app/shell/containers.h"
 #include "common/mbtext.h"
 #include "platform/sys/files.h"
+#include "platform/ui/archive.h"
 #include "platform/ui/resources.h"
 #include "shell_fixture.h"
 
@@ -254,6 +256,45 @@ TEST_F(DibSectionTest, A24BitPictureSavesAsABitmapFileThatOthersRead)
 
     EXPECT_FALSE(dib.CreateDib(0, 10));
     EXPECT_FALSE(dib.SaveBMP(path)) << "nothing made";
+}
+
+class RectArrayFileTest : public shelltest::ShellTest {};
+
+TEST_F(RectArrayFileTest, HitRangesGoToAnArchiveAsACountAndSixteenBytesEach)
+{
+    const std::string path = SystemPath("ranges.bin");
+    const auto store = [&](const std::function<void(plat::ui::Archive&)>& write) {
+        plat::File file;
+        ASSERT_TRUE(file.open(path, plat::FileAccess::Write, plat::FileCreation::CreateAlways));
+        plat::ui::Archive ar(file, plat::ui::Archive::Mode::Store);
+        write(ar);
+        ar.Close();
+    };
+    const auto load = [&](CSK3RectArray& into) {
+        plat::File file;
+        ASSERT_TRUE(file.open(path, plat::FileAccess::Read, plat::FileCreation::OpenExisting));
+        plat::ui::Archive ar(file, plat::ui::Archive::Mode::Load);
+        into.Serialize(ar);
+    };
+    CSK3RectArray ranges;
+    ranges.SetAtGrow(1, INT32_MIN, -2, 3, INT32_MAX);
+    store([&](plat::ui::Archive& ar) { ranges.Serialize(ar); });
+    const std::string expected = std::string("\x02\x00", 2) + std::string(16, '\0') +
+                                 std::string("\x00\x00\x00\x80\xFE\xFF\xFF\xFF\x03\x00\x00\x00\xFF\xFF\xFF\x7F", 16);
+    EXPECT_EQ(plat::ReadWholeFile(path).value_or(""), expected);
+    CSK3RectArray back;
+    back.SetAtGrow(4, 9, 9, 9, 9);
+    load(back);
+    ASSERT_EQ(back.GetSize(), 2) << "what the array held before is gone";
+    EXPECT_EQ(back[1], (CRect{INT32_MIN, -2, 3, INT32_MAX}));
+
+    // A count in its long form that the file cannot hold ends at the file's end.
+    store([](plat::ui::Archive& ar) {
+        ar.WriteCount(4000000000u);
+        ar << int32_t{1} << int32_t{2} << int32_t{3} << int32_t{4};
+    });
+    CSK3RectArray damaged;
+    EXPECT_THROW(load(damaged), plat::ui::ArchiveException);
 }
 
 }  // namespace
