@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -253,6 +254,11 @@ TEST_F(DibSectionTest, A24BitPictureSavesAsABitmapFileThatOthersRead)
                                 "/pic.bmp'); assert im.size == (101, 7); assert im.getpixel((0, 0)) == (255, 0, 0);"
                                 " assert im.getpixel((100, 6)) == (0, 0, 255)\"";
     EXPECT_EQ(std::system(command.c_str()), 0);
+
+    // A double-byte name whose trail byte is a backslash's value is one name.
+    ASSERT_TRUE(dib.SaveBMP(JoinPath(SystemPath(""), kSo + ".bmp")));
+    EXPECT_EQ(std::filesystem::file_size(native_ + "/\u30BD.bmp"), 54u + 304u * 7u);
+    EXPECT_FALSE(dib.SaveBMP(JoinPath(SystemPath(""), "missing/pic.bmp"))) << "no folder";
 
     EXPECT_FALSE(dib.CreateDib(0, 10));
     EXPECT_FALSE(dib.SaveBMP(path)) << "nothing made";
