@@ -158,6 +158,10 @@ TEST(ByteStrings, TokensAndPieces)
     MbsCopyN(tiny, sizeof tiny, "abcdef", 5);
     EXPECT_STREQ(tiny, "ab") << "cut to the destination";
 
+    const std::string spaced = kSo + "\x81\x40x";  // "ソ", the ideographic space, "x"
+    EXPECT_EQ(MbsFindInSet(spaced.c_str()), spaced.c_str() + 2) << "the first blank, past a trail byte";
+    EXPECT_EQ(MbsFindInSet("abc"), nullptr);
+
     std::string text = "one two  ";
     EXPECT_EQ(StrLastToken(text), "two");
     EXPECT_EQ(text, "one ");

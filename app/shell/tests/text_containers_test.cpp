@@ -209,6 +209,11 @@ TEST(Drawing, APictureStretchesOntoWhatShowsOfItsDestination)
         dib.DrawDib(screen.dc, row.to, {0, 0, 2, 2});
         EXPECT_EQ(screen.Rows(letters), row.shown) << row.name;
     }
+    for (const CRect from : {CRect{1, 0, 1, 2}, CRect{0, 1, 2, 1}}) {
+        Screen screen;
+        dib.DrawDib(screen.dc, {0, 0, 4, 4}, from);
+        EXPECT_EQ(screen.Rows(letters), "..../..../..../..../") << "an empty source draws nothing";
+    }
 }
 
 TEST(Drawing, FrameBandsOfAHugeThicknessStayInTheirPlaces)
