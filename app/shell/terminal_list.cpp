@@ -542,8 +542,9 @@ void RegisterPictogramFont(std::string_view, std::string_view fontPath)
     // pictogram face of this program only.
     SetEUDCEnabled(false);
     std::string face = plat::ProgramFolder() + "/skins/common/pictogram.bdf";
+    std::error_code unreadable;  // a name the file system refuses is no font file
     if (!fontPath.empty())
-        if (const auto native = plat::NativePath(fontPath); native && std::filesystem::exists(*native))
+        if (const auto native = plat::NativePath(fontPath); native && std::filesystem::exists(*native, unreadable))
             face = *native;
     plat::text::SetPictogramFontFile(face);
     SetEUDCEnabled(true);

@@ -131,6 +131,16 @@ TEST_F(LoadKernel, MakesTheKernelFolderCurrentAndKeepsAFailedLibraryMapped)
     std::filesystem::remove(folder);
 }
 
+TEST_F(LoadKernel, ANameTooLongForTheFileSystemFailsToLoad)
+{
+    // A skin may name any kernel file; a folder name past the file system's
+    // limit is a failed load, not the end of the program.
+    const std::u16string path = u"/tmp/" + std::u16string(300, u'a') + u"/fake_kernel_172.dll";
+    EXPECT_EQ(Load(path.c_str(), 172), SK3ATX_ERROR_DLL_LOAD);
+    EXPECT_FALSE(control->KernelDll().IsLoaded());
+    std::filesystem::current_path(test::kFolder);
+}
+
 TEST_F(LoadKernel, WhileABrowserRunsGivesSixAndKeepsTheKernel)
 {
     LoadAndStart();

@@ -81,7 +81,10 @@ bool Library::load(std::string_view name)
     }
     for (const auto& candidate : candidates) {
         const bool searched = candidate.find('/') == std::string::npos;
-        if (!searched && !std::filesystem::exists(candidate))
+        // A name the file system refuses (too long, a loop of links) is no
+        // library there: the error form, which does not throw.
+        std::error_code missing;
+        if (!searched && !std::filesystem::exists(candidate, missing))
             continue;
         dlerror();
         if (void* h = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) {

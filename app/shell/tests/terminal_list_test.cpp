@@ -397,6 +397,8 @@ TEST_F(TerminalListTest, ThePictogramFontIsThisProgramsOwn)
     const std::string face = std::string(NEXASIM_TEST_DATA) + "/../../../../skins/common/pictogram.bdf";
     sk3::RegisterPictogramFont("932", *plat::SystemPathFromNative(face));
     sk3::RegisterPictogramFont("932", "");
+    // A stored name with a folder past the file system's limit is no font file.
+    EXPECT_NO_THROW(sk3::RegisterPictogramFont("932", "C:\\" + std::string(300, 'a') + "\\talvex.tte"));
     EXPECT_EQ(eudc.GetString("932", "SystemDefaultEUDCFont", ""), "C:\\Fonts\\mine.tte")
         << "the user's own registration is left as it is";
 }
