@@ -11,6 +11,7 @@
 #include "app/shell/settings.h"
 #include "app/shell/strings.h"
 #include "app/shell/terminal_list.h"
+#include "platform/sys/library.h"
 #include "platform/text/text.h"
 #include "platform/ui/resources.h"
 #include "shell_fixture.h"
@@ -399,6 +400,8 @@ TEST_F(TerminalListTest, ThePictogramFontIsThisProgramsOwn)
     sk3::RegisterPictogramFont("932", "");
     // A stored name with a folder past the file system's limit is no font file.
     EXPECT_NO_THROW(sk3::RegisterPictogramFont("932", "C:\\" + std::string(300, 'a') + "\\talvex.tte"));
+    EXPECT_EQ(plat::text::PictogramFontFile(), plat::ProgramFolder() + "/skins/common/pictogram.bdf")
+        << "the program's own face in its place";
     EXPECT_EQ(eudc.GetString("932", "SystemDefaultEUDCFont", ""), "C:\\Fonts\\mine.tte")
         << "the user's own registration is left as it is";
 }
