@@ -90,6 +90,7 @@ TEST(MainProgramText, PrefixesIgnoreTheCaseOfLettersOnly)
     // "ア" is 0x83 0x41 and "ッ" is 0x83 0x61: a trail byte is no letter.
     EXPECT_FALSE(StartsWithNoCase("\x83\x41.url", "\x83\x61"));
     EXPECT_TRUE(StartsWithNoCase("FILE:\x83\x41", "file:\x83\x41"));
+    EXPECT_TRUE(StartsWithNoCase("\x83\x41URL", "\x83\x41url")) << "letters after a double-byte character";
     EXPECT_FALSE(StartsWithNoCase("fil", "file"));
 }
 
