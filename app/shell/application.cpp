@@ -41,7 +41,7 @@ bool CSK3StdApp::IsAnotherInstanceRunning()
     CWhoAreYouEntryArray found;
     const uint32_t start = plat::TickCount();
     // The running copy is found only once its frame has registered.
-    while (plat::TickCount() - start < 2000) {
+    while (ElapsedTicks(start, plat::TickCount()) < 2000) {
         const std::string name = settings ? settings->GetWhoAreYouEntry() : std::string();
         if (search.FindByName(found, name) > 0) {
             runningFrame = found.GetAt(0).value;
