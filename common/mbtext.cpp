@@ -36,7 +36,10 @@ MbChar ValueAt(View s, size_t pos) { return pos >= s.size() ? 0 : ValueOf(s, pos
 // lead-class byte with a byte after it opens a pair. This gives the same
 // characters as the parity test in one look, where the count would rescan
 // a long run of lead-class bytes at every step.
-size_t StepAt(View s, size_t pos) { return pos + 1 < s.size() && plat::IsAnsiLeadByte(static_cast<unsigned char>(s[pos])) ? 2 : 1; }
+size_t StepAt(View s, size_t pos)
+{
+    return pos + 1 < s.size() && plat::IsAnsiLeadByte(static_cast<unsigned char>(s[pos])) ? 2 : 1;
+}
 
 // The value of the character that starts at pos (a character's start).
 MbChar CharStarting(View s, size_t pos) { return pos >= s.size() ? 0 : ValueOf(s, pos, StepAt(s, pos)); }
