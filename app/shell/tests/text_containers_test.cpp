@@ -52,6 +52,7 @@ TEST(MainProgramText, PathsAndTrimmingWalkCharacters)
         {"no extension in a folder's name", GetExtension("dir.old\\file"), ""},
         {"the whole file name", GetFileName("dir\\archive.tar.gz"), "archive.tar.gz"},
         {"ideographic space and end of file", Trim("\x81\x40" "abc\x1A"), "abc"},
+        {"a lead byte at the very end is a character of its own", Trim("\tabc\x83"), "abc\x83"},
         {"join", JoinPath("C:\\a\\", "/b/c.txt"), "C:\\a\\b\\c.txt"},
         {"make", MakePath("C:\\a", "x", "txt"), "C:\\a\\x.txt"},
         {"make with a dot", MakePath("C:\\a", "x", ".txt"), "C:\\a\\x.txt"},
