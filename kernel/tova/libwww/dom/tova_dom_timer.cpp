@@ -311,7 +311,10 @@ int32_t TDOMBind_ClearTimer(TJSThread* thr, TJSValue* self, TJSRegArray* regs)
     for (TDOMTimer* timer = klass ? klass->fTimerList : nullptr; timer; timer = timer->fNext) {
         if (timer->fId != id)
             continue;
-        if (timer->fRunning)
+        // Only code under way finishes first; a thread still queued behind
+        // another script (the page's own, or a timer's waiting in a dialog)
+        // would otherwise run a timer the page has cleared.
+        if (timer->fRunning && timer->fPageThread && timer->fPageThread->fState == TOVA_PAGETHREAD_RUNNING)
             timer->fFlag |= TOVA_DOM_TIMER_CLEARED;
         else
             RemoveTimer(klass, timer, false);

@@ -824,3 +824,45 @@ TEST_F(DOMTimerDialogTest, TheBrowsersSliceRunsTheEntriesOfEachRunningPage)
 }
 
 }  // namespace
+
+namespace {
+
+// A timer the page clears never runs from then on, whether it waits, is
+// the one running, or has fired and waits its turn behind a script still
+// running (the page's own, or a timer's held in a dialog); a text that does
+// not compile costs only its own timer.
+TEST_F(DOMTimerDialogTest, AClearedTimerRunsNoMore)
+{
+    const struct {
+        const char* fScript;
+        const char* fLog;
+    } rows[] = {
+        {"var a = setTimeout(\"log += 'a'\", 10); clearTimeout(a);", ""},
+        {"var a = setTimeout(\"log += 'a'; clearTimeout(b)\", 0); var b = setTimeout(\"log += 'b'\", 0);", "a"},
+        {"var a = setInterval(function () { log += 'a'; clearInterval(a) }, 0);", "a"},
+        {"var n = 0, a = setInterval(function () { log += 'a'; if (++n == 2) {"
+         "  clearInterval(a); a = setInterval(function () { log += 'c'; clearInterval(a) }, 5) } }, 0);",
+         "aac"},
+        {"var b, a = setTimeout(function () { alert(1); log += 'a'; clearTimeout(b) }, 0);"
+         "b = setTimeout(function () { log += 'b' }, 0);",
+         "a"},
+        {"var b, a = setTimeout(function () { alert(1); log += 'a'; clearTimeout(a); clearInterval(b) }, 0);"
+         "b = setInterval(function () { log += 'b' }, 0);",
+         "a"},
+        {"var b = setTimeout(function () { log += 'b' }, 0); for (var i = 0; i < 20000; i++) {} clearTimeout(b);",
+         ""},
+        {"setTimeout(\"log += 'a'; )(\", 0); setTimeout(\"log += 'b'\", 0);", "b"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fScript);
+        Open((std::string("var log = '';") + row.fScript).c_str());
+        for (int32_t i = 0; i < 10000 && Timers() > 0; ++i) {
+            TovaTestClock::Advance(1);
+            Turn(Ok);
+        }
+        EXPECT_EQ(Eval("log"), row.fLog);
+        EXPECT_EQ(Timers(), 0);
+    }
+}
+
+}  // namespace
