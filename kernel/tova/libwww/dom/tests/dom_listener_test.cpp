@@ -6,6 +6,7 @@
 
 #include "script/tjs_gc.h"
 
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/dom/tova_dom_listener.h"
@@ -509,8 +510,8 @@ TEST(DOMListenerNameTest, AnEventNameGivesItsTypeAndTheNameLeft)
 namespace {
 
 // The document's listeners run with the page's own `document` as "this",
-// and an event aimed at the document itself, the page's load or one a
-// script sends there, has it as its target; an element's event keeps its
+// and an event aimed at the document itself, the page's load and unload or
+// one a script sends there, has it as its target; an element's event keeps its
 // element as the target all the way up.
 TEST_F(DOMListenerTest, TheDocumentsListenersSeeTheDocumentItself)
 {
@@ -523,6 +524,7 @@ TEST_F(DOMListenerTest, TheDocumentsListenersSeeTheDocumentItself)
          "document.addEventListener('load', who('d'), false);"
          "document.addEventListener('click', who('d'), false);"
          "document.addEventListener('zz', who('d'), false);"
+         "document.addEventListener('unload', who('d'), false);"
          "window.addEventListener('click', function (e) { seen += 'w:' + (e.target === document ? 'doc' : e.target.id) + ' ' }, false);"
          "</script>");
     EXPECT_EQ(Run("seen"), "d:load:doc:doc ");
@@ -545,6 +547,12 @@ TEST_F(DOMListenerTest, TheDocumentsListenersSeeTheDocumentItself)
         RunWindow();
         EXPECT_EQ(Run("seen"), row.fSeen);
     }
+    Run("seen = ''");
+    TBrowserPane_SetUnloadListeners(fRoot, 1);
+    TPageUnloadEvent unload{};
+    ASSERT_EQ(TBrowserPane_FireUnload(fRoot, &unload), 1);
+    RunWindow();
+    EXPECT_EQ(Run("seen"), "d:unload:doc:doc ");
 }
 
 }  // namespace
