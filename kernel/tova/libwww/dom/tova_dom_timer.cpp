@@ -82,23 +82,25 @@ void Unchain(TDOMBindClass* klass, TDOMTimer* timer)
         klass->fTimerList = timer->fNext;
     if (timer->fNext)
         timer->fNext->fPrev = timer->fPrev;
+    else
+        klass->fTimerLast = timer->fPrev;
     timer->fNext = timer->fPrev = nullptr;
 }
 
 // Behind every timer due no later, so that timers of one delay keep the
-// order they were set in.
+// order they were set in. The walk starts at the last timer: a page that
+// sets thousands of timers of one delay places each at once.
 void SortIn(TDOMBindClass* klass, TDOMTimer* timer)
 {
-    TDOMTimer* last = klass->fTimerList;
-    while (last && last->fNext)
-        last = last->fNext;
-    TDOMTimer* after = last;
+    TDOMTimer* after = klass->fTimerLast;
     while (after && timer->fTimeLeft < after->fTimeLeft)
         after = after->fPrev;
     timer->fPrev = after;
     timer->fNext = after ? after->fNext : klass->fTimerList;
     if (timer->fNext)
         timer->fNext->fPrev = timer;
+    else
+        klass->fTimerLast = timer;
     if (after)
         after->fNext = timer;
     else
