@@ -125,6 +125,12 @@ TEST_F(DOMListenerTest, TheDocumentsAndTheWindowsListenersHearWhatBubbles)
               "TypeError")
         << "an event without its type is not sent";
     EXPECT_EQ(Run("try { a.dispatchEvent({}); 'sent' } catch (x) { x.name }"), "TypeError");
+    for (const char* none : {"", "null", "undefined"}) {
+        SCOPED_TRACE(none);
+        EXPECT_EQ(Run((std::string("try { a.dispatchEvent(") + none + "); 'sent' } catch (x) { x.name }").c_str()),
+                  "TypeError")
+            << "no event to send";
+    }
 }
 
 // An event a page sends while it loads, to an element the layout has not
