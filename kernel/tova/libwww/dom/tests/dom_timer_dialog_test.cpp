@@ -312,6 +312,41 @@ TEST_F(DOMTimerDialogTest, AFramesTimerWritingIntoItsParentShowsBeforeTheHostRes
     EXPECT_FALSE(TPageEditor_IsFormatPending(&parts->fLayout.fEditor)) << "the written paragraph waits unformatted";
 }
 
+// A window clears its own timers only: an id of a timer another window
+// holds (a frame's, or one a frame set on its parent) stops nothing unless
+// asked of that window.
+TEST_F(DOMTimerDialogTest, AWindowClearsOnlyItsOwnTimers)
+{
+    const struct {
+        const char* fClear;
+        const char* fLog;
+    } rows[] = {
+        {"clearTimeout(frames[0].ft); frames[0].clearTimeout(frames[0].pt)", "frame parent "},
+        {"frames[0].clearTimeout(frames[0].ft); clearTimeout(frames[0].pt)", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fClear);
+        ASSERT_TRUE(Load("<html><body><script>var log = '';</script><iframe></iframe></body></html>", nullptr,
+                         "http://a.example/page.html"));
+        RunWindow();
+        TBrowserPane* frame = fRoot->fFirstChild;
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(Load("<html><body><script>var ft = setTimeout(\"parent.log += 'frame '\", 100);"
+                         "var pt = parent.setTimeout(\"log += 'parent '\", 100);</script></body></html>",
+                         frame, "http://a.example/frame.html"));
+        RunWindow();
+        fKlass = &fBrowser.fScriptEngineClass.fBind;
+        ASSERT_EQ(Timers(), 2);
+        Eval(row.fClear);
+        for (int32_t i = 0; i < 100 && Timers() > 0; ++i) {
+            TovaTestClock::Advance(5);
+            Turn(Ok);
+        }
+        EXPECT_EQ(Timers(), 0);
+        EXPECT_EQ(Eval("log"), row.fLog);
+    }
+}
+
 // An inline frame a script takes out of the page keeps its page, since the
 // script may put it back, but the page's timers wait while it is out: an
 // interval of a frame no one sees would go on writing into its parent.
