@@ -8,6 +8,11 @@
 //   quarter_ms  the time of the page of a quarter of them
 //   ratio       rows_ms over quarter_ms: 4 when the time grows with the rows
 //               alone, more when each row costs more than the one before
+//
+// BM_ScriptTimers/<timers>: a page whose script sets that many timers of
+// one long delay (none fires while the page loads); counters timers_ms,
+// quarter_ms and ratio as above (4 when each timer is placed at once, 16
+// when each walks the timers set before it).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -21,9 +26,20 @@ namespace {
 
 constexpr double kSecondsPerPage = 60;
 
-std::string PagePath(int64_t rows, bool detached)
+std::string PagePath(int64_t rows, const char* kind)
 {
-    return "/tmp/bench_dom_" + std::to_string(getpid()) + "_" + std::to_string(rows) + (detached ? "d" : "") + ".html";
+    return "/tmp/bench_dom_" + std::to_string(getpid()) + "_" + std::to_string(rows) + kind + ".html";
+}
+
+// The page written at the path, as the URL the kernel reads it by; empty
+// when it could not be written.
+std::string WritePage(const std::string& path, const std::string& page)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return std::string();
+    const bool written = std::fwrite(page.data(), 1, page.size(), f) == page.size();
+    return std::fclose(f) == 0 && written ? "file:///C:" + path : std::string();
 }
 
 // The rows go into the table shown, or (detached) into a new table that the
@@ -41,12 +57,14 @@ std::string WriteTablePage(int64_t rows, bool detached)
         "  td.appendChild(document.createTextNode('row ' + i + ' cell ' + j)); tr.appendChild(td); }"
         " t.appendChild(tr); }" +
         (detached ? "document.getElementById('d').appendChild(t);" : "") + "</script></body></html>";
-    const std::string path = PagePath(rows, detached);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return std::string();
-    const bool written = std::fwrite(page.data(), 1, page.size(), f) == page.size();
-    return std::fclose(f) == 0 && written ? "file:///C:" + path : std::string();
+    return WritePage(PagePath(rows, detached ? "d" : ""), page);
+}
+
+std::string WriteTimerPage(int64_t timers)
+{
+    return WritePage(PagePath(timers, "t"), "<html><body><p>timers</p><script>for (var i = 0; i < " +
+                                                std::to_string(timers) +
+                                                "; ++i) setTimeout('1', 3600000);</script></body></html>");
 }
 
 // The seconds the page took, -1 when it did not end in its time.
@@ -65,8 +83,8 @@ void BM_ScriptTable(benchmark::State& state)
     BenchPair(
         state, "rows", [&] { return Load(full); }, "the page of all rows did not end", "quarter",
         [&] { return Load(quarter); }, "the page of a quarter of the rows did not end");
-    std::remove(PagePath(rows, detached).c_str());
-    std::remove(PagePath(rows / 4, detached).c_str());
+    std::remove(PagePath(rows, detached ? "d" : "").c_str());
+    std::remove(PagePath(rows / 4, detached ? "d" : "").c_str());
 }
 BENCHMARK(BM_ScriptTable)
     ->Args({1000, 0})
@@ -74,5 +92,21 @@ BENCHMARK(BM_ScriptTable)
     ->UseManualTime()
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
+
+void BM_ScriptTimers(benchmark::State& state)
+{
+    const int64_t timers = state.range(0);
+    if (!StartedBrowser()) {
+        state.SkipWithError("the kernel did not start");
+        return;
+    }
+    const std::string full = WriteTimerPage(timers), quarter = WriteTimerPage(timers / 4);
+    BenchPair(
+        state, "timers", [&] { return Load(full); }, "the page of all timers did not end", "quarter",
+        [&] { return Load(quarter); }, "the page of a quarter of the timers did not end");
+    std::remove(PagePath(timers, "t").c_str());
+    std::remove(PagePath(timers / 4, "t").c_str());
+}
+BENCHMARK(BM_ScriptTimers)->Arg(40000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

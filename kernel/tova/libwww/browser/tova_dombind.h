@@ -99,9 +99,11 @@ struct TDOMBindClass {
     TDOMBindDebugPrint fDebugPrint;
     TDOMBindEventHook fEventHook;
     // The script timers of every window (tova/libwww/dom/tova_dom_timer.h):
-    // sorted by the time left, the tick they were last advanced at and the
-    // last timer id given.
+    // sorted by the time left (and the last of them, where a new one is
+    // placed from), the tick they were last advanced at and the last timer
+    // id given.
     struct TDOMTimer* fTimerList;
+    struct TDOMTimer* fTimerLast;
     int32_t fTimerCount;
     int32_t fLastTick;
     int32_t fTimerCounter;

@@ -51,7 +51,9 @@ void TPageDepot_TranslateKey(int32_t type, int32_t key_code, int32_t character, 
     if (type == TOVA_PAGEEVENT_TYPEID_KEYPRESS) {
         *out_key = *out_character = character;
     } else {
-        *out_key = key_code == kEnterCode ? 13 : key_code - kKeyBase;
+        // A code below the base is none of the window system's (a script's
+        // own event carries 0): it is told as it is, not as a negative key.
+        *out_key = key_code == kEnterCode ? 13 : key_code >= kKeyBase ? key_code - kKeyBase : key_code;
         *out_character = 0;
     }
     *out_modifiers = modifiers;

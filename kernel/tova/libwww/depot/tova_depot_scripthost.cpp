@@ -489,13 +489,15 @@ bool PutBool(TJSThread* thr, TJSObject object, const char* name, bool b)
 }
 
 // The script node of a document element: the same object the window's
-// scripts reach it by (the root as the binding kind asked for).
+// scripts reach it by (the root as the binding kind asked for, bound as
+// the window's `document` is, or a handler's "this" would be another).
 TJSObject NodeOf(TPageScriptContext* context, TJSThread* thr, tova_pix element, int32_t kind, TJSValue* out)
 {
     TDOMBind* bind = context->fDOMBind;
+    const bool root = kind == kRootNode;
     if (bind->fSelfWindowPix && bind->fClass)
-        return TDOMBind_CreateNodeObj(bind->fClass, thr, bind->fSelfWindowPix, element, tova_false,
-                                      kind == kRootNode ? kind : -1, out);
+        return TDOMBind_CreateNodeObj(bind->fClass, thr, bind->fSelfWindowPix, element, root ? tova_true : tova_false,
+                                      root ? kind : -1, out);
     return TDOMBind_NodeObject(bind, thr, element, 0, kind, out);
 }
 
@@ -676,15 +678,17 @@ uint32_t TPageDepot_ScriptNewEventObject(TPageScriptContext* context, const TPag
     uint32_t target = TPageDepot_ScriptFindElement(context, event->fTarget);
     int32_t kind = kElementNode;
     TPageOutline* outline = context->fPane ? TBrowserPane_Outline(context->fPane) : nullptr;
-    if (!target && outline && (type == TOVA_PAGEEVENT_TYPEID_LOAD || type == TOVA_PAGEEVENT_TYPEID_UNLOAD)) {
+    const bool page_event = type == TOVA_PAGEEVENT_TYPEID_LOAD || type == TOVA_PAGEEVENT_TYPEID_UNLOAD;
+    if (!target && outline && page_event && (context->fJSContext->fOptions & kTJSOption_Extended)) {
         // Pages written for the extended mode look for the body there.
-        if (context->fJSContext->fOptions & kTJSOption_Extended) {
-            target = uint32_t(TPageOutline_BodyElement(outline));
-            data.fFlags |= TOVA_SCRIPTEVENT_AT_BODY;
-        } else {
-            target = uint32_t(TPageOutline_Root(outline));
-            kind = kRootNode;
-        }
+        target = uint32_t(TPageOutline_BodyElement(outline));
+        data.fFlags |= TOVA_SCRIPTEVENT_AT_BODY;
+    } else if (!target && outline && (page_event || !event->fTarget)) {
+        // An event aimed at the page itself (its load, or one a script sent
+        // to the document) has the document as its target, as its
+        // listeners have it as "this"; one whose element went has none.
+        target = uint32_t(TPageOutline_Root(outline));
+        kind = kRootNode;
     }
     data.fWord1 = uintptr_t(TPageDepot_EventKindOfType(type));
     data.fWord2 = uintptr_t(type + 1);

@@ -82,23 +82,25 @@ void Unchain(TDOMBindClass* klass, TDOMTimer* timer)
         klass->fTimerList = timer->fNext;
     if (timer->fNext)
         timer->fNext->fPrev = timer->fPrev;
+    else
+        klass->fTimerLast = timer->fPrev;
     timer->fNext = timer->fPrev = nullptr;
 }
 
 // Behind every timer due no later, so that timers of one delay keep the
-// order they were set in.
+// order they were set in. The walk starts at the last timer: a page that
+// sets thousands of timers of one delay places each at once.
 void SortIn(TDOMBindClass* klass, TDOMTimer* timer)
 {
-    TDOMTimer* last = klass->fTimerList;
-    while (last && last->fNext)
-        last = last->fNext;
-    TDOMTimer* after = last;
+    TDOMTimer* after = klass->fTimerLast;
     while (after && timer->fTimeLeft < after->fTimeLeft)
         after = after->fPrev;
     timer->fPrev = after;
     timer->fNext = after ? after->fNext : klass->fTimerList;
     if (timer->fNext)
         timer->fNext->fPrev = timer;
+    else
+        klass->fTimerLast = timer;
     if (after)
         after->fNext = timer;
     else
@@ -220,6 +222,17 @@ void ReArm(TDOMBindClass* klass, TDOMTimer* timer)
     SortIn(klass, timer);
 }
 
+// The binding of the window a timer method was asked of (a frame's timer
+// runs there), not the calling script's; nil for a receiver that is no
+// window of the class.
+TDOMBind* WindowBinding(TJSThread* thr, TJSValue* self, TDOMBindClass* klass)
+{
+    const TJSObject window = TDOMObj_Self(self);
+    return klass && window && TDOMObj_IsValidDOMObj(thr->fClass, window)
+               ? TDOMBind_BindingOfWindow(klass, TDOMObj_GetWindowPix(thr->fClass, window))
+               : nullptr;
+}
+
 // Adds the filled entry (a tank block): its id from the class's counter.
 void AddTimer(TDOMBindClass* klass, TDOMTimer* timer)
 {
@@ -253,13 +266,8 @@ int32_t TDOMBind_SetTimer(TJSThread* thr, TJSValue* self, TJSRegArray* regs, tov
         TJSValue_Release(&text);
         return TJSBuiltin_Pending(thr);
     }
-    // The timer is the window's it was asked of (another frame's runs
-    // there), not the calling script's.
     TDOMBindClass* klass = bind ? bind->fClass : nullptr;
-    const TJSObject window = TDOMObj_Self(self);
-    bind = klass && window && TDOMObj_IsValidDOMObj(thr->fClass, window)
-               ? TDOMBind_BindingOfWindow(klass, TDOMObj_GetWindowPix(thr->fClass, window))
-               : nullptr;
+    bind = WindowBinding(thr, self, klass);
     if (!bind || !bind->fOwner) {
         TJSValue_Release(&text);
         return TJSThread_ResultUndefined(thr) ? 0 : -1;
@@ -308,10 +316,16 @@ int32_t TDOMBind_ClearTimer(TJSThread* thr, TJSValue* self, TJSRegArray* regs)
     if (!TJSBuiltin_IntegerArg(thr, regs, 0, &id))
         return TJSBuiltin_Pending(thr);
     TDOMBindClass* klass = bind ? bind->fClass : nullptr;
-    for (TDOMTimer* timer = klass ? klass->fTimerList : nullptr; timer; timer = timer->fNext) {
-        if (timer->fId != id)
+    // Only a timer of the window asked: another page's (a frame of another
+    // site's) is no one else's to stop, however its id is guessed.
+    const TDOMBind* owner = WindowBinding(thr, self, klass);
+    for (TDOMTimer* timer = owner ? klass->fTimerList : nullptr; timer; timer = timer->fNext) {
+        if (timer->fId != id || timer->fBind != owner)
             continue;
-        if (timer->fRunning)
+        // Only code under way finishes first; a thread still queued behind
+        // another script (the page's own, or a timer's waiting in a dialog)
+        // would otherwise run a timer the page has cleared.
+        if (timer->fRunning && timer->fPageThread && timer->fPageThread->fState == TOVA_PAGETHREAD_RUNNING)
             timer->fFlag |= TOVA_DOM_TIMER_CLEARED;
         else
             RemoveTimer(klass, timer, false);

@@ -204,7 +204,7 @@ TEST_F(DOMEventTest, OverAndOutTellTheElementThePointerCameFromOrWentTo)
 }
 
 // A key event tells the key as the page translates it and which modifier
-// keys were down.
+// keys were down; one carrying no key tells none.
 TEST_F(DOMEventTest, AKeyEventTellsTheTranslatedKeyAndItsModifiers)
 {
     Open("http://a.example/k.html",
@@ -223,6 +223,7 @@ TEST_F(DOMEventTest, AKeyEventTellsTheTranslatedKeyAndItsModifiers)
         {TOVA_PAGEEVENT_TYPEID_KEYDOWN, 0x1000A, 0xFFFF, 0x4, "13,13,0,false,false,true,false,false"},
         {TOVA_PAGEEVENT_TYPEID_KEYPRESS, 0x10000, 'a', 0x2 | int32_t(0x80000000u),
          "97,97,97,false,true,false,false,true"},
+        {TOVA_PAGEEVENT_TYPEID_KEYDOWN, 0, 0, 0, "0,0,0,false,false,false,false,false"},  // no key: a script's event
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fSeen);

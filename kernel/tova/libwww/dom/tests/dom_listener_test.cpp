@@ -6,6 +6,7 @@
 
 #include "script/tjs_gc.h"
 
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/dom/tova_dom_listener.h"
@@ -124,6 +125,12 @@ TEST_F(DOMListenerTest, TheDocumentsAndTheWindowsListenersHearWhatBubbles)
               "TypeError")
         << "an event without its type is not sent";
     EXPECT_EQ(Run("try { a.dispatchEvent({}); 'sent' } catch (x) { x.name }"), "TypeError");
+    for (const char* none : {"", "null", "undefined"}) {
+        SCOPED_TRACE(none);
+        EXPECT_EQ(Run((std::string("try { a.dispatchEvent(") + none + "); 'sent' } catch (x) { x.name }").c_str()),
+                  "TypeError")
+            << "no event to send";
+    }
 }
 
 // An event a page sends while it loads, to an element the layout has not
@@ -502,6 +509,56 @@ TEST(DOMListenerNameTest, AnEventNameGivesItsTypeAndTheNameLeft)
             EXPECT_EQ(std::string(name, size_t(length)), row.fLeft);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The document's listeners run with the page's own `document` as "this",
+// and an event aimed at the document itself, the page's load and unload or
+// one a script sends there, has it as its target; an element's event keeps its
+// element as the target all the way up.
+TEST_F(DOMListenerTest, TheDocumentsListenersSeeTheDocumentItself)
+{
+    Open("http://a.example/d.html",
+         "<p><a id=a href=next.html>a</a></p><script>var seen = '';"
+         "function who(where) { return function (e) { seen += where + ':' + e.type + ':' +"
+         "  (this === document ? 'doc' : this === window ? 'win' : this.id) + ':' +"
+         "  (e.target === document ? 'doc' : e.target ? e.target.id : e.target) +"
+         "  (e.srcElement === e.target ? '' : ':src') + ' ' } }"
+         "document.addEventListener('load', who('d'), false);"
+         "document.addEventListener('click', who('d'), false);"
+         "document.addEventListener('zz', who('d'), false);"
+         "document.addEventListener('unload', who('d'), false);"
+         "window.addEventListener('click', function (e) { seen += 'w:' + (e.target === document ? 'doc' : e.target.id) + ' ' }, false);"
+         "</script>");
+    EXPECT_EQ(Run("seen"), "d:load:doc:doc ");
+    const struct {
+        const char* fSend;
+        const char* fSeen;
+    } rows[] = {
+        {"var e = document.createEvent('MouseEvents'); e.initEvent('click', true, true); document.dispatchEvent(e)",
+         "d:click:doc:doc w:doc "},
+        {"var e = document.createEvent('Events'); e.initEvent('zz', true, true); document.dispatchEvent(e)",
+         "d:zz:doc:doc "},
+        {"var e = document.createEvent('MouseEvents'); e.initEvent('click', true, true);"
+         "document.getElementById('a').dispatchEvent(e)",
+         "d:click:doc:a w:a "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fSend);
+        Run("seen = ''");
+        Run(row.fSend);
+        RunWindow();
+        EXPECT_EQ(Run("seen"), row.fSeen);
+    }
+    Run("seen = ''");
+    TBrowserPane_SetUnloadListeners(fRoot, 1);
+    TPageUnloadEvent unload{};
+    ASSERT_EQ(TBrowserPane_FireUnload(fRoot, &unload), 1);
+    RunWindow();
+    EXPECT_EQ(Run("seen"), "d:unload:doc:doc ");
 }
 
 }  // namespace

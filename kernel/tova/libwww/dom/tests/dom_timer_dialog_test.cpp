@@ -312,6 +312,41 @@ TEST_F(DOMTimerDialogTest, AFramesTimerWritingIntoItsParentShowsBeforeTheHostRes
     EXPECT_FALSE(TPageEditor_IsFormatPending(&parts->fLayout.fEditor)) << "the written paragraph waits unformatted";
 }
 
+// A window clears its own timers only: an id of a timer another window
+// holds (a frame's, or one a frame set on its parent) stops nothing unless
+// asked of that window.
+TEST_F(DOMTimerDialogTest, AWindowClearsOnlyItsOwnTimers)
+{
+    const struct {
+        const char* fClear;
+        const char* fLog;
+    } rows[] = {
+        {"clearTimeout(frames[0].ft); frames[0].clearTimeout(frames[0].pt)", "frame parent "},
+        {"frames[0].clearTimeout(frames[0].ft); clearTimeout(frames[0].pt)", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fClear);
+        ASSERT_TRUE(Load("<html><body><script>var log = '';</script><iframe></iframe></body></html>", nullptr,
+                         "http://a.example/page.html"));
+        RunWindow();
+        TBrowserPane* frame = fRoot->fFirstChild;
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(Load("<html><body><script>var ft = setTimeout(\"parent.log += 'frame '\", 100);"
+                         "var pt = parent.setTimeout(\"log += 'parent '\", 100);</script></body></html>",
+                         frame, "http://a.example/frame.html"));
+        RunWindow();
+        fKlass = &fBrowser.fScriptEngineClass.fBind;
+        ASSERT_EQ(Timers(), 2);
+        Eval(row.fClear);
+        for (int32_t i = 0; i < 100 && Timers() > 0; ++i) {
+            TovaTestClock::Advance(5);
+            Turn(Ok);
+        }
+        EXPECT_EQ(Timers(), 0);
+        EXPECT_EQ(Eval("log"), row.fLog);
+    }
+}
+
 // An inline frame a script takes out of the page keeps its page, since the
 // script may put it back, but the page's timers wait while it is out: an
 // interval of a frame no one sees would go on writing into its parent.
@@ -821,6 +856,48 @@ TEST_F(DOMTimerDialogTest, TheBrowsersSliceRunsTheEntriesOfEachRunningPage)
     EXPECT_EQ(gProgressLog, "A");
     TDOMBind_FinishAllProgressEntries(bind, -1);
     EXPECT_EQ(gProgressLog, "A/A-1");
+}
+
+}  // namespace
+
+namespace {
+
+// A timer the page clears never runs from then on, whether it waits, is
+// the one running, or has fired and waits its turn behind a script still
+// running (the page's own, or a timer's held in a dialog); a text that does
+// not compile costs only its own timer.
+TEST_F(DOMTimerDialogTest, AClearedTimerRunsNoMore)
+{
+    const struct {
+        const char* fScript;
+        const char* fLog;
+    } rows[] = {
+        {"var a = setTimeout(\"log += 'a'\", 10); clearTimeout(a);", ""},
+        {"var a = setTimeout(\"log += 'a'; clearTimeout(b)\", 0); var b = setTimeout(\"log += 'b'\", 0);", "a"},
+        {"var a = setInterval(function () { log += 'a'; clearInterval(a) }, 0);", "a"},
+        {"var n = 0, a = setInterval(function () { log += 'a'; if (++n == 2) {"
+         "  clearInterval(a); a = setInterval(function () { log += 'c'; clearInterval(a) }, 5) } }, 0);",
+         "aac"},
+        {"var b, a = setTimeout(function () { alert(1); log += 'a'; clearTimeout(b) }, 0);"
+         "b = setTimeout(function () { log += 'b' }, 0);",
+         "a"},
+        {"var b, a = setTimeout(function () { alert(1); log += 'a'; clearTimeout(a); clearInterval(b) }, 0);"
+         "b = setInterval(function () { log += 'b' }, 0);",
+         "a"},
+        {"var b = setTimeout(function () { log += 'b' }, 0); for (var i = 0; i < 20000; i++) {} clearTimeout(b);",
+         ""},
+        {"setTimeout(\"log += 'a'; )(\", 0); setTimeout(\"log += 'b'\", 0);", "b"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fScript);
+        Open((std::string("var log = '';") + row.fScript).c_str());
+        for (int32_t i = 0; i < 10000 && Timers() > 0; ++i) {
+            TovaTestClock::Advance(1);
+            Turn(Ok);
+        }
+        EXPECT_EQ(Eval("log"), row.fLog);
+        EXPECT_EQ(Timers(), 0);
+    }
 }
 
 }  // namespace
