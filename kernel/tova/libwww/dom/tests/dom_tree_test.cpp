@@ -150,6 +150,43 @@ TEST_F(DOMTreeTest, ADocumentTakesNoSecondElement)
     ExpectScripts(rows);
 }
 
+// A node put where it already stands stays there: a list that moves an
+// item to its top, or places it after the one before it, goes on when the
+// item is there already. A node in another place still needs its place to
+// be the receiver's.
+TEST_F(DOMTreeTest, ANodePutWhereItAlreadyStandsStaysThere)
+{
+    Open("http://a.example/t.html",
+         "<ul id=u><li id=a>a</li><li id=b>b</li><li id=c>c</li></ul><ol id=o><li id=x>x</li></ol>");
+    Run("var u = document.getElementById('u'), a = document.getElementById('a'), b = document.getElementById('b'),"
+        " c = document.getElementById('c'), o = document.getElementById('o');"
+        "function order() { var r = []; for (var n = u.firstChild; n; n = n.nextSibling) r.push(n.id); return r.join(''); }"
+        "function put(f) { try { return f() + ',' + order(); } catch (e) { return e.code + ',' + order(); } }");
+    const ScriptRow rows[] = {
+        {"put(function () { return u.insertBefore(a, u.firstChild) === a; })", "true,abc"},
+        {"put(function () { return u.insertBefore(b, b) === b; })", "true,abc"},
+        {"put(function () { return u.insertAdjacentElement('afterBegin', a) === a; })", "true,abc"},
+        {"put(function () { return b.insertAdjacentElement('afterEnd', c) === c; })", "true,abc"},
+        {"put(function () { return b.insertAdjacentElement('beforeBegin', b) === b; })", "true,abc"},
+        {"put(function () { return b.insertAdjacentElement('afterEnd', b) === b; })", "true,abc"},
+        // The same calls still move what is elsewhere.
+        {"put(function () { return u.insertAdjacentElement('afterBegin', c) === c; })", "true,cab"},
+        {"put(function () { return u.insertBefore(b, u.firstChild) === b; })", "true,bca"},
+        // A place that is the node itself, but under another parent, is no place of the receiver's.
+        {"put(function () { return o.insertBefore(a, a); })", "3,bca"},
+        // A fragment's children put before one of themselves stay in order.
+        {"var f = document.createDocumentFragment(); f.appendChild(document.createElement('i'));"
+         " f.appendChild(document.createElement('s')); f.insertBefore(f, f.lastChild) === f && f.firstChild.nodeName"
+         " + f.lastChild.nodeName + f.childNodes.length",
+         "IS2"},
+        // So in a document of no page.
+        {"var x = document.implementation.createDocument('', 'r', null), k = x.createElement('k');"
+         " x.documentElement.appendChild(k); put(function () { return x.documentElement.insertBefore(k, k) === k; })",
+         "true,bca"},
+    };
+    ExpectScripts(rows);
+}
+
 // An option put in the page out of any list lays its text out as its
 // parent's; taken out again, the text goes from the page with it.
 TEST_F(DOMTreeTest, AnOptionOutOfAnyListTakesItsTextAlongWhenItGoes)
