@@ -363,6 +363,10 @@ int32_t TNetDoc_RemoveNodes(TNetDoc* doc, tova_pix parent, tova_pix first, tova_
 int32_t TNetDoc_ReplaceNodes(TNetDoc* doc, tova_pix parent, tova_pix first, tova_pix last, tova_pix old_item,
                              int32_t origin)
 {
+    // A child replaced by itself stays.
+    if (old_item != tova_pix_nil && first == old_item && last == old_item &&
+        TTree_Parent(Tree(doc), old_item) == parent)
+        return TOVA_E_OK;
     return RouteChange(doc, TPageMaker_NodeReplaced, &TContentParserClass::fNodesReplaced, TNetDoc_ReplaceNodesAtOnce,
                        parent, first, last, old_item, origin);
 }

@@ -169,6 +169,7 @@ TEST_F(DOMTreeTest, ANodePutWhereItAlreadyStandsStaysThere)
         {"put(function () { return b.insertAdjacentElement('afterEnd', c) === c; })", "true,abc"},
         {"put(function () { return b.insertAdjacentElement('beforeBegin', b) === b; })", "true,abc"},
         {"put(function () { return b.insertAdjacentElement('afterEnd', b) === b; })", "true,abc"},
+        {"put(function () { return u.replaceChild(b, b) === b; })", "true,abc"},
         // The same calls still move what is elsewhere.
         {"put(function () { return u.insertAdjacentElement('afterBegin', c) === c; })", "true,cab"},
         {"put(function () { return u.insertBefore(b, u.firstChild) === b; })", "true,bca"},
