@@ -800,7 +800,8 @@ int32_t DOM1_hasAttributes(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArra
             return TJSThread_HasMemoryError(thr) ? -1 : Bool(thr, false);
         return Bool(thr, entry->fCount > 0);
     }
-    return Bool(thr, TPageOutline_AttrListPix(&receiver.fDoc->fOutline, receiver.fItem) != tova_pix_nil);
+    // A list whose attributes were all removed stays with the element, empty.
+    return Bool(thr, TPageOutline_AttributeCount(&receiver.fDoc->fOutline, receiver.fItem) > 0);
 }
 
 int32_t DOM1_removeAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)

@@ -150,6 +150,26 @@ TEST_F(DOMTreeTest, ADocumentTakesNoSecondElement)
     ExpectScripts(rows);
 }
 
+// An element whose attributes have all been taken away has none, whether
+// the page or a script gave them and whether or not their map was read.
+TEST_F(DOMTreeTest, AnElementWhoseAttributesAllWentHasNone)
+{
+    Open("http://a.example/t.html", "<p id=x>p</p><p id=y class=k>q</p>");
+    const ScriptRow rows[] = {
+        {"var x = document.getElementById('x'); x.removeAttribute('id'); x.hasAttributes()", "false"},
+        {"var y = document.getElementById('y'); y.removeAttribute('class'); y.hasAttributes() + ','"
+         " + (y.removeAttribute('id'), y.hasAttributes())",
+         "true,false"},
+        {"var z = document.createElement('em'); z.setAttributeNS('urn:a', 'a:b', 'v'); z.setAttribute('c', 'd');"
+         " z.removeAttributeNS('urn:a', 'b'); z.hasAttributes() + ',' + (z.removeAttribute('c'), z.hasAttributes())",
+         "true,false"},
+        {"var w = document.createElement('em'); w.setAttribute('c', 'd'); w.attributes.length;"
+         " w.removeAttribute('c'); w.hasAttributes() + ',' + w.attributes.length",
+         "false,0"},
+    };
+    ExpectScripts(rows);
+}
+
 // A node put where it already stands stays there: a list that moves an
 // item to its top, or places it after the one before it, goes on when the
 // item is there already. A node in another place still needs its place to
