@@ -305,6 +305,32 @@ TEST_F(DOMClickTest, FocusHandlersOfAFrameAndItsPageLeaveThePointersFocusAlone)
 }
 
 
+// A link that holds its frame's focus while the window's focus is in another
+// page is no focus to give up: blurring it leaves the focus where it is.
+TEST_F(DOMClickTest, BlurOfAFramesLinkLeavesTheWindowsFocusInAnotherPage)
+{
+    const HostControls controls(&fBrowser);
+    PageServer server({{"/top.html", "<html><body><script>var n;</script><a id=p href=x.html>p</a>"
+                                     "<iframe id=f src=in.html></iframe>"
+                                     "</body></html>"},
+                       {"/in.html", "<html><body><a id=q href=y.html>q</a></body></html>"}});
+    ShowWithFrame(server);
+    if (HasFatalFailure())
+        return;
+    const auto run = [&](const char* source) {
+        const std::string answer = Run(source);
+        for (int i = 0; i < 20; ++i)
+            RunBrowser();
+        return answer;
+    };
+    run("var q = document.getElementById('f').contentDocument.getElementById('q'); q.focus(); 1");
+    run("document.getElementById('p').focus(); 1");
+    ASSERT_EQ(TBrowserWindow_FocusedPane(fRoot->fWindow), fRoot);
+    run("q.blur(); 1");
+    EXPECT_EQ(TBrowserWindow_FocusedPane(fRoot->fWindow), fRoot);
+    EXPECT_EQ(run("document.activeElement.id"), "p");
+}
+
 // A page hears "focus" and "blur" at its body's handlers and its window's
 // listeners as the focus enters or leaves its pane; a link's focus within
 // the page is the link's alone.
