@@ -415,10 +415,12 @@ int32_t DOM1_createCDATASection(TJSThread* thr, TJSValue* self, TJSObject, TJSRe
     return CreateCharData(thr, self, regs, "createCDATASection()", MakeCDATA);
 }
 
-// hasFeature and isSupported.
-int32_t DOM1_hasFeature(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+namespace {
+
+// hasFeature and isSupported, under the name the script called.
+int32_t FeatureTest(TJSThread* thr, TJSValue* self, TJSRegArray* regs, const char* display)
 {
-    if (!TDOM1_MethodBegin(thr, self, "hasFeature()", 2))
+    if (!TDOM1_MethodBegin(thr, self, display, 2))
         return TJSThread_ResultBool(thr, false) ? 0 : -1;
     TDOMArgText feature, version;
     if (!feature.Read(thr, regs, 0, false) || !version.Read(thr, regs, 1, true))
@@ -433,6 +435,18 @@ int32_t DOM1_hasFeature(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* 
         if (version.fLength == 3 && std::memcmp(version.fText, kVersions[bit], 3) == 0)
             return Bool(thr, (row->fVersions >> bit) & 1);
     return Bool(thr, false);
+}
+
+}  // namespace
+
+int32_t DOM1_hasFeature(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    return FeatureTest(thr, self, regs, "hasFeature()");
+}
+
+int32_t DOM1_isSupported(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    return FeatureTest(thr, self, regs, "isSupported()");
 }
 
 // ---- Elements, attribute nodes, imports and new documents --------------------------------------
