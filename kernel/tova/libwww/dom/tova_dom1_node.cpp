@@ -1053,7 +1053,7 @@ bool IsExactly(TJSThread* thr, TJSObject obj, int32_t interface_id)
 
 int32_t DOM1_add(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    TDOM1_MethodBegin(thr, self, "add()", 2);
+    TDOM1_MethodBegin(thr, self, "add()", 0);
     TJSObject option = 0;
     if (!ArgNode(thr, regs, 0, &option) ||
         !(IsExactly(thr, option, TOVA_DOM1_IF_HTMLOPTIONELEMENT) ||
