@@ -331,6 +331,33 @@ TEST_F(DOMClickTest, BlurOfAFramesLinkLeavesTheWindowsFocusInAnotherPage)
     EXPECT_EQ(run("document.activeElement.id"), "p");
 }
 
+// A document has the focus when its window's focus is in its pane or in a
+// frame inside it: a page with the focus in its frame has it, the frame's
+// document only while the focus is there.
+TEST_F(DOMClickTest, ADocumentHasTheFocusWhileItsPaneOrAFrameInItHoldsIt)
+{
+    const HostControls controls(&fBrowser);
+    PageServer server({{"/top.html", "<html><body><script>var n;</script><a id=p href=x.html>p</a>"
+                                     "<iframe id=f src=in.html></iframe></body></html>"},
+                       {"/in.html", "<html><body><a id=q href=y.html>q</a></body></html>"}});
+    ShowWithFrame(server);
+    if (HasFatalFailure())
+        return;
+    const auto run = [&](const char* source) {
+        const std::string answer = Run(source);
+        for (int i = 0; i < 20; ++i)
+            RunBrowser();
+        return answer;
+    };
+    const char* const kBoth = "[document.hasFocus(), frames[0].document.hasFocus()].join()";
+    run("document.getElementById('p').focus(); 1");
+    EXPECT_EQ(run(kBoth), "true,false");
+    run("frames[0].document.getElementById('q').focus(); 1");
+    EXPECT_EQ(run(kBoth), "true,true");
+    (void)TBrowserWindow_ChangeFocus(fRoot->fWindow, fRoot, nullptr, 0, 0, 0);
+    EXPECT_EQ(run(kBoth), "true,false");
+}
+
 // A page hears "focus" and "blur" at its body's handlers and its window's
 // listeners as the focus enters or leaves its pane; a link's focus within
 // the page is the link's alone.
