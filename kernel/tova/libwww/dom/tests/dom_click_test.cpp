@@ -8,20 +8,7 @@
 
 namespace {
 
-class DOMClickTest : public DOMScriptPageTest {
-protected:
-    // The server's /top.html shown with the page of its frame; scripts run in the top page.
-    void ShowWithFrame(PageServer& server)
-    {
-        ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
-        ASSERT_TRUE(ShowPage(server, "/top.html", 2));
-        for (int i = 0; i < 50; ++i)
-            RunBrowser();
-        fScripts = fRoot->fScriptContext;
-        ASSERT_NE(fScripts, nullptr);
-        ASSERT_NE(fRoot->fFirstChild, nullptr);
-    }
-};
+using DOMClickTest = DOMScriptPageTest;
 
 // The window shows form controls through the test's host for as long as this lives.
 class HostControls {
