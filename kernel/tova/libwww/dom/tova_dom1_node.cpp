@@ -484,9 +484,10 @@ TJSFixed FixedOrNone(const char* text, int32_t length)
     return text && length > 0 ? TJSCore_FixedNew(text, length, kTJSCategory_JS) : 0;
 }
 
-// An attribute node of no element; its URI and prefix may be none.
-int32_t NewAttrNode(TJSThread* thr, const char* uri, int32_t uri_length, const char* prefix, int32_t prefix_length,
-                    const char* local, int32_t local_length)
+// An attribute node of no element, of the document `self` names; its URI
+// and prefix may be none.
+int32_t NewAttrNode(TJSThread* thr, TJSValue* self, const char* uri, int32_t uri_length, const char* prefix,
+                    int32_t prefix_length, const char* local, int32_t local_length)
 {
     const TJSFixed f_uri = FixedOrNone(uri, uri_length);
     const TJSFixed f_prefix = FixedOrNone(prefix, prefix_length);
@@ -501,7 +502,7 @@ int32_t NewAttrNode(TJSThread* thr, const char* uri, int32_t uri_length, const c
         return Memory(thr);
     }
     TJSValue v;
-    const TJSObject node = TDOMAttr_NewNode(thr, 0, f_uri, f_prefix, f_local, value, 0, &v);
+    const TJSObject node = TDOMAttr_NewNode(thr, 0, f_uri, f_prefix, f_local, value, 0, &v, TDOMObj_Self(self));
     return node && TJSThread_ResultObject(thr, node) ? 0 : -1;
 }
 
@@ -573,7 +574,7 @@ int32_t DOM1_createAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegAr
     TDOMArgText name;
     if (!name.Read(thr, regs, 0, false))
         return TJSBuiltin_Pending(thr);
-    return NewAttrNode(thr, nullptr, 0, nullptr, 0, name.fText, name.fLength);
+    return NewAttrNode(thr, self, nullptr, 0, nullptr, 0, name.fText, name.fLength);
 }
 
 int32_t DOM1_createAttributeNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
@@ -588,7 +589,7 @@ int32_t DOM1_createAttributeNS(TJSThread* thr, TJSValue* self, TJSObject, TJSReg
         return Throw(thr, TOVA_DOM_NAMESPACE_ERR);
     const int32_t prefix_length = colon ? int32_t(colon - name.fText) : 0;
     const char* local = colon ? colon + 1 : name.fText;
-    return NewAttrNode(thr, uri.fText, uri.fLength, name.fText, prefix_length, local,
+    return NewAttrNode(thr, self, uri.fText, uri.fLength, name.fText, prefix_length, local,
                        name.fLength - (colon ? prefix_length + 1 : 0));
 }
 

@@ -150,6 +150,39 @@ TEST_F(DOMTreeTest, ADocumentTakesNoSecondElement)
     ExpectScripts(rows);
 }
 
+// A node of another window's document is of the wrong document wherever a
+// page's script would put it, take it out or give it an attribute of its own;
+// a copy imported is the page's.
+TEST_F(DOMTreeTest, ANodeOfAFramesDocumentIsTheWrongDocumentForThePage)
+{
+    PageServer server({{"/top.html", "<html><body><script>var n;</script><div id=d><p id=p>p</p></div>"
+                                     "<select id=s></select><iframe id=f src=in.html></iframe></body></html>"},
+                       {"/in.html", "<html><body><b id=q title=t>q</b><select><option id=o>o</option></select>"
+                                    "</body></html>"}});
+    ShowWithFrame(server);
+    if (HasFatalFailure())
+        return;
+    Run("var fd = frames[0].document, q = fd.getElementById('q'), d = document.getElementById('d'),"
+        " p = document.getElementById('p');"
+        "function code(f) { try { f(); return 'done'; } catch (e) { return e.code; } }");
+    const ScriptRow rows[] = {
+        {"[code(function () { d.appendChild(q); }), code(function () { d.insertBefore(q, p); }),"
+         " code(function () { d.replaceChild(q, p); }), code(function () { d.removeChild(q); })].join()",
+         "4,4,4,4"},
+        {"[code(function () { fd.body.appendChild(p); }), code(function () { p.insertAdjacentElement('afterEnd', q); }),"
+         " code(function () { d.setAttributeNode(fd.createAttribute('lang')); }),"
+         " code(function () { document.getElementById('s').add(fd.getElementById('o'), null); })].join()",
+         "4,4,4,4"},
+        {"(q.parentNode === fd.body) + ',' + (p.parentNode === d) + ',' + d.childNodes.length", "true,true,1"},
+        // The frame's own attribute is its elements' to take.
+        {"var a = fd.createAttribute('lang'); a.value = 'ja'; q.setAttributeNode(a); q.getAttribute('lang') + ','"
+         " + (a.ownerElement === q) + ',' + code(function () { q.setAttributeNodeNS(fd.createAttributeNS('urn:x', 'x:y')); })",
+         "ja,true,done"},
+        {"var c = document.importNode(q, true); d.appendChild(c) === c && d.lastChild.title", "t"},
+    };
+    ExpectScripts(rows);
+}
+
 // An element whose attributes have all been taken away has none, whether
 // the page or a script gave them and whether or not their map was read.
 TEST_F(DOMTreeTest, AnElementWhoseAttributesAllWentHasNone)
