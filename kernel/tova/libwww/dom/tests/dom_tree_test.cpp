@@ -169,14 +169,16 @@ TEST_F(DOMTreeTest, ANodeOfAFramesDocumentIsTheWrongDocumentForThePage)
         {"[code(function () { d.appendChild(q); }), code(function () { d.insertBefore(q, p); }),"
          " code(function () { d.replaceChild(q, p); }), code(function () { d.removeChild(q); })].join()",
          "4,4,4,4"},
-        {"[code(function () { fd.body.appendChild(p); }), code(function () { p.insertAdjacentElement('afterEnd', q); }),"
+        {"[code(function () { fd.body.appendChild(p); }),"
+         " code(function () { p.insertAdjacentElement('afterEnd', q); }),"
          " code(function () { d.setAttributeNode(fd.createAttribute('lang')); }),"
          " code(function () { document.getElementById('s').add(fd.getElementById('o'), null); })].join()",
          "4,4,4,4"},
         {"(q.parentNode === fd.body) + ',' + (p.parentNode === d) + ',' + d.childNodes.length", "true,true,1"},
         // The frame's own attribute is its elements' to take.
         {"var a = fd.createAttribute('lang'); a.value = 'ja'; q.setAttributeNode(a); q.getAttribute('lang') + ','"
-         " + (a.ownerElement === q) + ',' + code(function () { q.setAttributeNodeNS(fd.createAttributeNS('urn:x', 'x:y')); })",
+         " + (a.ownerElement === q) + ','"
+         " + code(function () { q.setAttributeNodeNS(fd.createAttributeNS('urn:x', 'x:y')); })",
          "ja,true,done"},
         {"var c = document.importNode(q, true); d.appendChild(c) === c && d.lastChild.title", "t"},
     };
@@ -213,7 +215,8 @@ TEST_F(DOMTreeTest, ANodePutWhereItAlreadyStandsStaysThere)
          "<ul id=u><li id=a>a</li><li id=b>b</li><li id=c>c</li></ul><ol id=o><li id=x>x</li></ol>");
     Run("var u = document.getElementById('u'), a = document.getElementById('a'), b = document.getElementById('b'),"
         " c = document.getElementById('c'), o = document.getElementById('o');"
-        "function order() { var r = []; for (var n = u.firstChild; n; n = n.nextSibling) r.push(n.id); return r.join(''); }"
+        "function order() { var r = []; for (var n = u.firstChild; n; n = n.nextSibling) r.push(n.id);"
+        " return r.join(''); }"
         "function put(f) { try { return f() + ',' + order(); } catch (e) { return e.code + ',' + order(); } }");
     const ScriptRow rows[] = {
         {"put(function () { return u.insertBefore(a, u.firstChild) === a; })", "true,abc"},
