@@ -182,8 +182,10 @@ int32_t DOM1_blur(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
         target = nullptr;
     TBrowserPane* pane = target ? receiver.fParts->fDepot.fPane : nullptr;
     TBrowserWindow* window = TBrowserPane_Window(pane);
-    // The pane's own focus, whether or not the window's focus is in the pane now.
-    if (window && TBrowserPane_FocusedTarget(pane) == target)
+    // A target that keeps its pane's focus while the window's is in another
+    // pane holds no focus to give up: moving "nothing" into its pane would
+    // take the focus from where the user has it.
+    if (window && TBrowserWindow_FocusedPane(window) == pane && TBrowserPane_FocusedTarget(pane) == target)
         (void)TBrowserWindow_ChangeFocus(window, pane, nullptr, 0, 0, 0);
     return TDOM1_Undefined(thr);
 }

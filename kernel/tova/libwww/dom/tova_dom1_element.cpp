@@ -326,10 +326,12 @@ int32_t DOM1_getNamedItemNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArr
         thr, TDOMAttr_FindByNS(thr, map, uri.fText, uri.fLength, local.fText, local.fLength, &item, &before));
 }
 
+namespace {
+
 // setNamedItem and setNamedItemNS: the element's setAttributeNode.
-int32_t DOM1_setNamedItem(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegArray* regs)
+int32_t SetNamedItem(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegArray* regs, const char* display)
 {
-    TDOM1_MethodBegin(thr, self, "setNamedItem()", 0);
+    TDOM1_MethodBegin(thr, self, display, 0);
     const TJSObject map = TDOMObj_Self(self);
     if (!map || !TDOMObj_IsDOMObjX(thr->fClass, map) || !KindOf(thr, map, TOVA_DOM1_IF_NAMEDNODEMAP))
         return TypeError(thr);
@@ -339,6 +341,30 @@ int32_t DOM1_setNamedItem(TJSThread* thr, TJSValue* self, TJSObject function, TJ
     TJSValue element;
     TJSValue_SetObject(&element, thr->fClass, owner);
     return TDOMAttr_SetAttributeNode(thr, &element, function, regs);
+}
+
+}  // namespace
+
+int32_t DOM1_setNamedItem(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegArray* regs)
+{
+    return SetNamedItem(thr, self, function, regs, "setNamedItem()");
+}
+
+int32_t DOM1_setNamedItemNS(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegArray* regs)
+{
+    return SetNamedItem(thr, self, function, regs, "setNamedItemNS()");
+}
+
+int32_t DOM1_setAttributeNode(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegArray* regs)
+{
+    TDOM1_MethodBegin(thr, self, "setAttributeNode()", 0);
+    return TDOMAttr_SetAttributeNode(thr, self, function, regs);
+}
+
+int32_t DOM1_setAttributeNodeNS(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegArray* regs)
+{
+    TDOM1_MethodBegin(thr, self, "setAttributeNodeNS()", 0);
+    return TDOMAttr_SetAttributeNode(thr, self, function, regs);
 }
 
 namespace {
@@ -381,9 +407,12 @@ int32_t DOM1_removeNamedItemNS(TJSThread* thr, TJSValue* self, TJSObject, TJSReg
 }
 
 // ---- String form -----------------------------------------------------------------------------
-int32_t DOM1_toString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+namespace {
+
+// toString and valueOf, under the name the script called.
+int32_t ObjectText(TJSThread* thr, TJSValue* self, const char* display)
 {
-    TDOM1_MethodBegin(thr, self, "toString()", 0);
+    TDOM1_MethodBegin(thr, self, display, 0);
     const TJSObject obj = TDOMObj_Self(self);
     if (!Bound(thr, obj))
         return Undefined(thr);
@@ -402,4 +431,16 @@ int32_t DOM1_toString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     const char* name = DOMIF_Name(TDOMBindClass_OfEngine(thr->fClass), interface_id);
     const std::string text = std::string("[object ") + (name ? name : "Object") + "]";
     return StringAnswer(thr, TJSString_New(text.data(), int32_t(text.size())));
+}
+
+}  // namespace
+
+int32_t DOM1_toString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    return ObjectText(thr, self, "toString()");
+}
+
+int32_t DOM1_valueOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    return ObjectText(thr, self, "valueOf()");
 }

@@ -246,8 +246,8 @@ int32_t TDOM1_DocumentSize(TJSThread* thr, TJSObject obj, bool width, TJSValue* 
 
 int32_t DOM1_getBoxObjectFor(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    if (!TDOM1_MethodBegin(thr, self, "getBoxObjectFor()", 1))
-        return TDOM1_Undefined(thr);
+    // No element, the argument missing too, is the wrong argument.
+    TDOM1_MethodBegin(thr, self, "getBoxObjectFor()", 0);
     TJSObject element = 0;
     if (TDOMBind_ArgAsDOMObject(thr, regs, 0, &element) != 0 || !element ||
         !DOMIF_IsKindOf(TDOMBindClass_OfEngine(thr->fClass), TDOMObj_GetInterface(thr->fClass, element),

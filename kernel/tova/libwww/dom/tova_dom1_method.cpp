@@ -712,12 +712,12 @@ const TJSNative kRoutines[] = {
     DOM1_getNamedItem, DOM1_getNamedItemNS, DOM1_hasAttribute, DOM1_hasAttributeNS, DOM1_hasAttributes,
     DOM1_hasChildNodes, DOM1_hasFeature, HasFocus, DOM1_importNode, DOM1_insertAdjacentElement,
     DOM1_insertAdjacentHTML, DOM1_insertAdjacentText, DOM1_insertBefore, DOM1_insertCell, DOM1_insertData,
-    DOM1_insertRow, DOM1_hasFeature, Item, NamedItem, DOM1_normalize, DOM1_open, DOM1_remove, DOM1_removeAttribute,
+    DOM1_insertRow, DOM1_isSupported, Item, NamedItem, DOM1_normalize, DOM1_open, DOM1_remove, DOM1_removeAttribute,
     DOM1_removeAttributeNS, DOM1_removeAttributeNode, DOM1_removeChild, DOM_Method_removeEventListener,
     DOM1_removeNamedItem, DOM1_removeNamedItemNS, Stub<kReplaceAdjacentText>, DOM1_replaceChild, DOM1_replaceData,
-    DOM1_reset, DOM1_select, SetAttribute, DOM1_setAttributeNS, TDOMAttr_SetAttributeNode, TDOMAttr_SetAttributeNode,
-    DOM1_setNamedItem, DOM1_setNamedItem, DOM1_splitText, DOM1_submit, DOM1_substringData, DOM1_toString,
-    DOM1_toString, DOM1_write, DOM1_writeln,
+    DOM1_reset, DOM1_select, SetAttribute, DOM1_setAttributeNS, DOM1_setAttributeNode, DOM1_setAttributeNodeNS,
+    DOM1_setNamedItem, DOM1_setNamedItemNS, DOM1_splitText, DOM1_submit, DOM1_substringData, DOM1_toString,
+    DOM1_valueOf, DOM1_write, DOM1_writeln,
 };
 static_assert(std::size(kMethods) == std::size(kRoutines));
 static_assert([] {

@@ -415,10 +415,12 @@ int32_t DOM1_createCDATASection(TJSThread* thr, TJSValue* self, TJSObject, TJSRe
     return CreateCharData(thr, self, regs, "createCDATASection()", MakeCDATA);
 }
 
-// hasFeature and isSupported.
-int32_t DOM1_hasFeature(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+namespace {
+
+// hasFeature and isSupported, under the name the script called.
+int32_t FeatureTest(TJSThread* thr, TJSValue* self, TJSRegArray* regs, const char* display)
 {
-    if (!TDOM1_MethodBegin(thr, self, "hasFeature()", 2))
+    if (!TDOM1_MethodBegin(thr, self, display, 2))
         return TJSThread_ResultBool(thr, false) ? 0 : -1;
     TDOMArgText feature, version;
     if (!feature.Read(thr, regs, 0, false) || !version.Read(thr, regs, 1, true))
@@ -433,6 +435,18 @@ int32_t DOM1_hasFeature(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* 
         if (version.fLength == 3 && std::memcmp(version.fText, kVersions[bit], 3) == 0)
             return Bool(thr, (row->fVersions >> bit) & 1);
     return Bool(thr, false);
+}
+
+}  // namespace
+
+int32_t DOM1_hasFeature(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    return FeatureTest(thr, self, regs, "hasFeature()");
+}
+
+int32_t DOM1_isSupported(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    return FeatureTest(thr, self, regs, "isSupported()");
 }
 
 // ---- Elements, attribute nodes, imports and new documents --------------------------------------
@@ -470,9 +484,10 @@ TJSFixed FixedOrNone(const char* text, int32_t length)
     return text && length > 0 ? TJSCore_FixedNew(text, length, kTJSCategory_JS) : 0;
 }
 
-// An attribute node of no element; its URI and prefix may be none.
-int32_t NewAttrNode(TJSThread* thr, const char* uri, int32_t uri_length, const char* prefix, int32_t prefix_length,
-                    const char* local, int32_t local_length)
+// An attribute node of no element, of the document `self` names; its URI
+// and prefix may be none.
+int32_t NewAttrNode(TJSThread* thr, TJSValue* self, const char* uri, int32_t uri_length, const char* prefix,
+                    int32_t prefix_length, const char* local, int32_t local_length)
 {
     const TJSFixed f_uri = FixedOrNone(uri, uri_length);
     const TJSFixed f_prefix = FixedOrNone(prefix, prefix_length);
@@ -487,7 +502,7 @@ int32_t NewAttrNode(TJSThread* thr, const char* uri, int32_t uri_length, const c
         return Memory(thr);
     }
     TJSValue v;
-    const TJSObject node = TDOMAttr_NewNode(thr, 0, f_uri, f_prefix, f_local, value, 0, &v);
+    const TJSObject node = TDOMAttr_NewNode(thr, 0, f_uri, f_prefix, f_local, value, 0, &v, TDOMObj_Self(self));
     return node && TJSThread_ResultObject(thr, node) ? 0 : -1;
 }
 
@@ -559,7 +574,7 @@ int32_t DOM1_createAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegAr
     TDOMArgText name;
     if (!name.Read(thr, regs, 0, false))
         return TJSBuiltin_Pending(thr);
-    return NewAttrNode(thr, nullptr, 0, nullptr, 0, name.fText, name.fLength);
+    return NewAttrNode(thr, self, nullptr, 0, nullptr, 0, name.fText, name.fLength);
 }
 
 int32_t DOM1_createAttributeNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
@@ -574,7 +589,7 @@ int32_t DOM1_createAttributeNS(TJSThread* thr, TJSValue* self, TJSObject, TJSReg
         return Throw(thr, TOVA_DOM_NAMESPACE_ERR);
     const int32_t prefix_length = colon ? int32_t(colon - name.fText) : 0;
     const char* local = colon ? colon + 1 : name.fText;
-    return NewAttrNode(thr, uri.fText, uri.fLength, name.fText, prefix_length, local,
+    return NewAttrNode(thr, self, uri.fText, uri.fLength, name.fText, prefix_length, local,
                        name.fLength - (colon ? prefix_length + 1 : 0));
 }
 
@@ -800,7 +815,8 @@ int32_t DOM1_hasAttributes(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArra
             return TJSThread_HasMemoryError(thr) ? -1 : Bool(thr, false);
         return Bool(thr, entry->fCount > 0);
     }
-    return Bool(thr, TPageOutline_AttrListPix(&receiver.fDoc->fOutline, receiver.fItem) != tova_pix_nil);
+    // A list whose attributes were all removed stays with the element, empty.
+    return Bool(thr, TPageOutline_AttributeCount(&receiver.fDoc->fOutline, receiver.fItem) > 0);
 }
 
 int32_t DOM1_removeAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
@@ -1038,7 +1054,7 @@ bool IsExactly(TJSThread* thr, TJSObject obj, int32_t interface_id)
 
 int32_t DOM1_add(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    TDOM1_MethodBegin(thr, self, "add()", 2);
+    TDOM1_MethodBegin(thr, self, "add()", 0);
     TJSObject option = 0;
     if (!ArgNode(thr, regs, 0, &option) ||
         !(IsExactly(thr, option, TOVA_DOM1_IF_HTMLOPTIONELEMENT) ||

@@ -52,6 +52,7 @@ struct TDOMFeatureToken {
 static_assert(sizeof(TDOMFeatureToken) == 16);
 const TDOMFeatureToken* DOM_FindFeature(const char* name, int32_t length);
 int32_t DOM1_hasFeature(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM1_isSupported(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 
 int32_t DOM1_substringData(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM1_appendData(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
@@ -72,11 +73,15 @@ int32_t DOM1_removeAttributeNode(TJSThread* thread, TJSValue* self, TJSObject fu
 int32_t DOM1_getNamedItem(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM1_getNamedItemNS(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM1_setNamedItem(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM1_setNamedItemNS(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM1_setAttributeNode(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM1_setAttributeNodeNS(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM1_removeNamedItem(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM1_removeNamedItemNS(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 // toString and valueOf of every level-1 object: a link's address, else
 // "[object " and the interface's class name.
 int32_t DOM1_toString(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM1_valueOf(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM1_hasAttribute(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 // A new row of a table or section, a new cell of a row, before the one at
 // the index (-1 or the count: at the end).

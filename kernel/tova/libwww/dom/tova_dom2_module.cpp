@@ -487,7 +487,8 @@ int32_t Item(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     if (!CallAllowed(thr, self, "item"))
         return -1;
-    (void)TDOM1_MethodBegin(thr, self, "item()", 1);
+    // No index reads as 0: nothing is missing.
+    (void)TDOM1_MethodBegin(thr, self, "item()", 0);
     const TJSObject list = TJSObject(self->fWord1);
     if (TDOMObj_GetInterface(thr->fClass, list) == TOVA_DOM2_IF_STYLESHEETLIST) {
         int32_t index = 0;

@@ -158,7 +158,7 @@ std::string TDOMAttr_FixedText(TJSFixed name)
 }
 
 TJSObject TDOMAttr_NewNode(TJSThread* thread, TJSObject owner, TJSFixed uri, TJSFixed prefix, TJSFixed local,
-                           TJSString value, uint16_t flags, TJSValue* out)
+                           TJSString value, uint16_t flags, TJSValue* out, TJSObject maker)
 {
     TDOMBindKey key{};
     key.fType = TOVA_DOM_BIND_TYPE_ATTR_NODE;
@@ -169,9 +169,11 @@ TJSObject TDOMAttr_NewNode(TJSThread* thread, TJSObject owner, TJSFixed uri, TJS
     key.fPrefix = prefix;
     key.fLocalName = local;
     key.fValue = value;
-    TDOMBind* bind = owner ? TDOMObj_GetBind(thread->fClass, owner) : TDOMBind_OfThread(thread);
-    TDOMWindowEntry* window = owner ? TDOMObj_GetWindowPix(thread->fClass, owner)
-                                    : (bind ? bind->fSelfWindowPix : nullptr);
+    // Another window's document makes attributes of its own: its elements
+    // take them, the page that asked for them does not.
+    const TJSObject of = owner ? owner : maker && TDOMObj_IsValidDOMObj(thread->fClass, maker) ? maker : 0;
+    TDOMBind* bind = of ? TDOMObj_GetBind(thread->fClass, of) : TDOMBind_OfThread(thread);
+    TDOMWindowEntry* window = of ? TDOMObj_GetWindowPix(thread->fClass, of) : (bind ? bind->fSelfWindowPix : nullptr);
     if (!bind || !local || !value) {
         TDOMBind_ReleaseKey(&key);
         TJSThread_SetMemoryError(thread);

@@ -22,13 +22,14 @@ enum : int32_t {
 // ---- Attribute nodes ---------------------------------------------------------------------
 // A new attribute node of the owner (nil: of none), which takes the caller's
 // references to the strings (the URI and prefix may be nil, the local name
-// and value never); in the window of the running binding. Nil with the
+// and value never); in the owner's window, else in that of `maker` (a node
+// of the document that makes it), else of the running binding. Nil with the
 // memory error (the strings released).
 // The whole text of an attribute node's name part (empty for none).
 std::string TDOMAttr_FixedText(TJSFixed name);
 
 TJSObject TDOMAttr_NewNode(TJSThread* thread, TJSObject owner, TJSFixed uri, TJSFixed prefix, TJSFixed local,
-                           TJSString value, uint16_t flags, TJSValue* out);
+                           TJSString value, uint16_t flags, TJSValue* out, TJSObject maker = 0);
 // The node's entry; nil for an object that is none.
 TDOMBindEntry* TDOMAttr_Entry(TJSThread* thread, TJSObject node);
 // "prefix:local", or the local name alone; nil with the memory error.

@@ -171,8 +171,8 @@ int32_t DOM1_close(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 // give a type with initEvent.
 int32_t DOM1_createEvent(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    if (!TDOM1_MethodBegin(thr, self, "createEvent()", 1))
-        return TDOM1_Undefined(thr);
+    // Without an argument the module is "undefined", which no event has.
+    TDOM1_MethodBegin(thr, self, "createEvent()", 0);
     TDOMArgText module;
     if (!module.Read(thr, regs, 0, false))
         return TJSBuiltin_Pending(thr);

@@ -201,15 +201,8 @@ int32_t HookAdjacent(TContentParser* self, tova_pix item, int32_t position, tova
     TTextHTMLParser* parser = HookParser(self, first, &last);
     if (!parser)
         return TOVA_E_WOULDBLOCK;
-    const bool beside = position == TOVA_NETDOC_RANGE_BEFORE || position == TOVA_NETDOC_RANGE_AFTER;
-    const tova_pix parent = beside ? TTree_Parent(Tree(parser), item) : item;
-    tova_pix before = tova_pix_nil;
-    if (position == TOVA_NETDOC_RANGE_BEFORE)
-        before = item;
-    else if (position == TOVA_NETDOC_RANGE_AFTER)
-        before = TTree_Next(Tree(parser), item);
-    else if (position == TOVA_NETDOC_RANGE_FIRST_CHILD)
-        before = TTree_FirstChild(Tree(parser), item);
+    tova_pix parent = tova_pix_nil, before = tova_pix_nil;
+    TNetDoc_AdjacentPlace(Doc(self), item, position, &parent, &before);
     const int32_t checked = TNetDoc_CheckInsert(Doc(self), parent, before, first, last, origin);
     if (checked != 0 || first == tova_pix_nil)
         return checked;

@@ -252,6 +252,9 @@ int32_t TNetDoc_ReplaceNodes(TNetDoc* doc, tova_pix parent, tova_pix first, tova
                              int32_t origin);
 int32_t TNetDoc_InsertAdjacent(TNetDoc* doc, tova_pix item, int32_t position, tova_pix first, tova_pix last,
                                int32_t origin);
+// The parent and the item before which a run goes at an adjacent position
+// (before, first in, last in or after the item; none before: at the end).
+void TNetDoc_AdjacentPlace(TNetDoc* doc, tova_pix item, int32_t position, tova_pix* out_parent, tova_pix* out_before);
 
 // New items go under the kept-items holder.
 int32_t TNetDoc_CreateElement(TNetDoc* doc, const char* name, int32_t length, uint32_t flags, tova_pix* out_item);

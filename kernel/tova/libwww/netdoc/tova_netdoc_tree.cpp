@@ -330,11 +330,26 @@ int32_t RouteChange(TNetDoc* doc, int32_t (*to_maker)(TPageMaker*, Args...), Par
     return otherwise(doc, args...);
 }
 
+// A run put under the parent it has, before one of its own items, stands
+// where it is to go: moving it there changes nothing.
+bool StandsThere(TNetDoc* doc, tova_pix parent, tova_pix before, tova_pix first, tova_pix last)
+{
+    TTree* tree = Tree(doc);
+    if (before == tova_pix_nil || first == tova_pix_nil || TTree_Parent(tree, first) != parent)
+        return false;
+    for (tova_pix at = first; at != tova_pix_nil; at = at == last ? tova_pix_nil : TTree_Next(tree, at))
+        if (at == before)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 int32_t TNetDoc_InsertNodes(TNetDoc* doc, tova_pix parent, tova_pix before, tova_pix first, tova_pix last,
                             int32_t origin)
 {
+    if (StandsThere(doc, parent, before, first, last))
+        return TOVA_E_OK;
     return RouteChange(doc, TPageMaker_NodeInserted, &TContentParserClass::fNodesInserted, TNetDoc_InsertNodesAtOnce,
                        parent, before, first, last, origin);
 }
@@ -348,13 +363,35 @@ int32_t TNetDoc_RemoveNodes(TNetDoc* doc, tova_pix parent, tova_pix first, tova_
 int32_t TNetDoc_ReplaceNodes(TNetDoc* doc, tova_pix parent, tova_pix first, tova_pix last, tova_pix old_item,
                              int32_t origin)
 {
+    // A child replaced by itself stays.
+    if (old_item != tova_pix_nil && first == old_item && last == old_item &&
+        TTree_Parent(Tree(doc), old_item) == parent)
+        return TOVA_E_OK;
     return RouteChange(doc, TPageMaker_NodeReplaced, &TContentParserClass::fNodesReplaced, TNetDoc_ReplaceNodesAtOnce,
                        parent, first, last, old_item, origin);
+}
+
+void TNetDoc_AdjacentPlace(TNetDoc* doc, tova_pix item, int32_t position, tova_pix* out_parent, tova_pix* out_before)
+{
+    TTree* tree = Tree(doc);
+    const int32_t mode = position & TOVA_NETDOC_RANGE_MODE_MASK;
+    const bool beside = mode == TOVA_NETDOC_RANGE_BEFORE || mode == TOVA_NETDOC_RANGE_AFTER;
+    *out_parent = beside ? TTree_Parent(tree, item) : item;
+    *out_before = mode == TOVA_NETDOC_RANGE_BEFORE        ? item
+                  : mode == TOVA_NETDOC_RANGE_FIRST_CHILD ? TTree_FirstChild(tree, item)
+                  : mode == TOVA_NETDOC_RANGE_AFTER       ? TTree_Next(tree, item)
+                                                          : tova_pix_nil;
 }
 
 int32_t TNetDoc_InsertAdjacent(TNetDoc* doc, tova_pix item, int32_t position, tova_pix first, tova_pix last,
                                int32_t origin)
 {
+    tova_pix parent = tova_pix_nil, before = tova_pix_nil;
+    if (item != tova_pix_nil) {
+        TNetDoc_AdjacentPlace(doc, item, position, &parent, &before);
+        if (StandsThere(doc, parent, before, first, last))
+            return TOVA_E_OK;
+    }
     return RouteChange(doc, TPageMaker_ElementInsertedAdjacent, &TContentParserClass::fAdjacentInserted,
                        [](TNetDoc*, auto...) { return int32_t(TOVA_E_GENERIC); }, item, position, first, last, origin);
 }

@@ -562,6 +562,32 @@ TEST_F(DOMAttrModulePageTest, EachFamilyNamesItselfInTheTraceLine)
     }
 }
 
+// With the debug print installed, a level-1 method traces its own name, once
+// a call, also where another method's routine serves it.
+TEST_F(DOMAttrModulePageTest, ALevelOneMethodTracesItsOwnNameOnceACall)
+{
+    Open("http://a.example/d.html", kManyElements);
+    Run("var p = document.getElementById('p'), a = document.createAttribute('lang');");
+    const ScriptRow rows[] = {
+        {"p.isSupported('HTML', '1.0')", "isSupported()"},
+        {"document.implementation.hasFeature('HTML', '1.0')", "hasFeature()"},
+        {"p.valueOf()", "valueOf()"},
+        {"p.toString()", "toString()"},
+        {"p.setAttributeNode(a)", "setAttributeNode()"},
+        {"p.setAttributeNodeNS(a)", "setAttributeNodeNS()"},
+        {"p.attributes.setNamedItemNS(a)", "setNamedItemNS()"},
+        {"p.attributes.setNamedItem(a)", "setNamedItem()"},
+        {"p.attributes.removeNamedItemNS(null, 'lang')", "removeNamedItemNS()"},
+    };
+    TDOMBindClass_InstallDebugHooks(Klass(), DOMTestPrint, nullptr);
+    for (const ScriptRow& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        gDOMPrinted.clear();
+        (void)Run(row.fSource);
+        EXPECT_EQ(DOMTracedMethods(), row.fResult);
+    }
+}
+
 TEST_F(DOMAttrModulePageTest, ALevelOneMethodRefusesAReceiverOfAnotherModule)
 {
     Open("http://a.example/d.html", kManyElements);

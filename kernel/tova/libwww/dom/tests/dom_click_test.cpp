@@ -8,20 +8,7 @@
 
 namespace {
 
-class DOMClickTest : public DOMScriptPageTest {
-protected:
-    // The server's /top.html shown with the page of its frame; scripts run in the top page.
-    void ShowWithFrame(PageServer& server)
-    {
-        ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
-        ASSERT_TRUE(ShowPage(server, "/top.html", 2));
-        for (int i = 0; i < 50; ++i)
-            RunBrowser();
-        fScripts = fRoot->fScriptContext;
-        ASSERT_NE(fScripts, nullptr);
-        ASSERT_NE(fRoot->fFirstChild, nullptr);
-    }
-};
+using DOMClickTest = DOMScriptPageTest;
 
 // The window shows form controls through the test's host for as long as this lives.
 class HostControls {
@@ -304,6 +291,59 @@ TEST_F(DOMClickTest, FocusHandlersOfAFrameAndItsPageLeaveThePointersFocusAlone)
     EXPECT_EQ(Run("n"), "1");
 }
 
+
+// A link that holds its frame's focus while the window's focus is in another
+// page is no focus to give up: blurring it leaves the focus where it is.
+TEST_F(DOMClickTest, BlurOfAFramesLinkLeavesTheWindowsFocusInAnotherPage)
+{
+    const HostControls controls(&fBrowser);
+    PageServer server({{"/top.html", "<html><body><script>var n;</script><a id=p href=x.html>p</a>"
+                                     "<iframe id=f src=in.html></iframe>"
+                                     "</body></html>"},
+                       {"/in.html", "<html><body><a id=q href=y.html>q</a></body></html>"}});
+    ShowWithFrame(server);
+    if (HasFatalFailure())
+        return;
+    const auto run = [&](const char* source) {
+        const std::string answer = Run(source);
+        for (int i = 0; i < 20; ++i)
+            RunBrowser();
+        return answer;
+    };
+    run("var q = document.getElementById('f').contentDocument.getElementById('q'); q.focus(); 1");
+    run("document.getElementById('p').focus(); 1");
+    ASSERT_EQ(TBrowserWindow_FocusedPane(fRoot->fWindow), fRoot);
+    run("q.blur(); 1");
+    EXPECT_EQ(TBrowserWindow_FocusedPane(fRoot->fWindow), fRoot);
+    EXPECT_EQ(run("document.activeElement.id"), "p");
+}
+
+// A document has the focus when its window's focus is in its pane or in a
+// frame inside it: a page with the focus in its frame has it, the frame's
+// document only while the focus is there.
+TEST_F(DOMClickTest, ADocumentHasTheFocusWhileItsPaneOrAFrameInItHoldsIt)
+{
+    const HostControls controls(&fBrowser);
+    PageServer server({{"/top.html", "<html><body><script>var n;</script><a id=p href=x.html>p</a>"
+                                     "<iframe id=f src=in.html></iframe></body></html>"},
+                       {"/in.html", "<html><body><a id=q href=y.html>q</a></body></html>"}});
+    ShowWithFrame(server);
+    if (HasFatalFailure())
+        return;
+    const auto run = [&](const char* source) {
+        const std::string answer = Run(source);
+        for (int i = 0; i < 20; ++i)
+            RunBrowser();
+        return answer;
+    };
+    const char* const kBoth = "[document.hasFocus(), frames[0].document.hasFocus()].join()";
+    run("document.getElementById('p').focus(); 1");
+    EXPECT_EQ(run(kBoth), "true,false");
+    run("frames[0].document.getElementById('q').focus(); 1");
+    EXPECT_EQ(run(kBoth), "true,true");
+    (void)TBrowserWindow_ChangeFocus(fRoot->fWindow, fRoot, nullptr, 0, 0, 0);
+    EXPECT_EQ(run(kBoth), "true,false");
+}
 
 // A page hears "focus" and "blur" at its body's handlers and its window's
 // listeners as the focus enters or leaves its pane; a link's focus within

@@ -91,6 +91,8 @@ TEST_F(DOMEventTest, AnUnknownModuleIsNotSupportedAndAnEventUntypedUntilItsInit)
     Open("http://a.example/e.html");
     EXPECT_EQ(Run("try { document.createEvent('uievents'); 'made' } catch (x) { x.code }"), "9");
     EXPECT_EQ(Run("try { document.createEvent('HTMLEvents'); 'made' } catch (x) { x.code }"), "9");
+    // No module named is no module offered.
+    EXPECT_EQ(Run("try { document.createEvent(); 'made' } catch (x) { x.code }"), "9");
     EXPECT_EQ(Run("var e = document.createEvent('Events'); typeof e.type"), "undefined");
     EXPECT_EQ(TypeOfE(), -1);
     EXPECT_EQ(Run("var o = {f: e.initEvent}; o.f('click', 1, 1); typeof e.type"), "undefined")

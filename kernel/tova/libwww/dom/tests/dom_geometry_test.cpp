@@ -44,6 +44,7 @@ TEST_F(DOMGeometryTest, OffsetsSizesAndParentsFollowTheLayout)
          " none.height].join()",
          "0,0,0,0,0,0"},
         {"try { document.getBoxObjectFor(null); 'no' } catch (e) { e.name }", "TypeError"},
+        {"try { document.getBoxObjectFor(); 'no' } catch (e) { e.name }", "TypeError"},
         // An image answers its laid-out size, whatever its attributes say.
         {"var i = document.getElementById('i'); (i.width === i.offsetWidth) + ',' + (i.width > 0) + ',' + i.height",
          "true,true,30"},

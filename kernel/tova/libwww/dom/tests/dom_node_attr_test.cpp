@@ -22,14 +22,6 @@ protected:
                               "<iframe id=f src=in.html></iframe><object id=o></object></body></html>"},
                 {"/in.html", "<html><body><b id=b>in</b></body></html>"}};
     }
-    void ShowFramedPage(PageServer& server)
-    {
-        ASSERT_TRUE(ShowPage(server, "/top.html", 2));
-        for (int i = 0; i < 50; ++i)
-            RunBrowser();
-        fScripts = fRoot->fScriptContext;
-        ASSERT_NE(fScripts, nullptr);
-    }
 };
 
 TEST_F(DOMNodeAttrTest, NamesTypesAndLinksOfAnHTMLPage)
@@ -99,7 +91,7 @@ TEST_F(DOMNodeAttrTest, TheBodyTheFocusAndAFramesDocument)
 {
     ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
     PageServer server(FramedPages());
-    ShowFramedPage(server);
+    ShowWithFrame(server);
     if (HasFatalFailure())
         return;
     Run("var f = document.getElementById('f'), cd = f.contentDocument;");
@@ -141,7 +133,7 @@ TEST_F(DOMNodeAttrTest, AFramesDocumentIsWrittenByThePageThatHoldsTheFrame)
 {
     ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
     PageServer server(FramedPages());
-    ShowFramedPage(server);
+    ShowWithFrame(server);
     if (HasFatalFailure())
         return;
     TBrowserPane* frame = fRoot->fFirstChild;

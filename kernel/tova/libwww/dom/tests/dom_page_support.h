@@ -60,3 +60,14 @@ inline std::string DOMPrintedText()
         text += line;
     return text;
 }
+// The methods the printed text traces, in order, joined by ";".
+inline std::string DOMTracedMethods()
+{
+    const std::string printed = DOMPrintedText();
+    const std::string kMark = "DOMBind::method ";
+    std::string methods;
+    for (size_t at = printed.find(kMark); at != std::string::npos; at = printed.find(kMark, at + 1))
+        methods += (methods.empty() ? "" : ";") +
+                   printed.substr(at + kMark.size(), printed.find("\r\n", at) - at - kMark.size());
+    return methods;
+}

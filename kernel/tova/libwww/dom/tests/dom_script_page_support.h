@@ -32,6 +32,18 @@ protected:
             TBrowser_CommandDrop(&fBrowser, command);
     }
     std::string Run(const char* source) { return DOMPageRun(fScripts, source); }
+    // The server's /top.html shown with the page of its frame, both over
+    // HTTP; scripts run in the top page.
+    void ShowWithFrame(PageServer& server)
+    {
+        ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+        ASSERT_TRUE(ShowPage(server, "/top.html", 2));
+        for (int i = 0; i < 50; ++i)
+            RunBrowser();
+        fScripts = fRoot->fScriptContext;
+        ASSERT_NE(fScripts, nullptr);
+        ASSERT_NE(fRoot->fFirstChild, nullptr);
+    }
     // A script and the text of its completion value.
     struct ScriptRow {
         const char* fSource;

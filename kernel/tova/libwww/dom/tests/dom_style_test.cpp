@@ -145,6 +145,32 @@ TEST_F(DOMStyleTest, TheLevel2MethodsRefuseAnotherObject)
     EXPECT_EQ(Run("s.call(p.style)"), "[object CSS2Properties]");
 }
 
+// A style-sheet list gives its sheets by index and null past them; another
+// level-2 object does not serve item and tells the host so. Neither
+// misses an argument it was not given.
+TEST_F(DOMStyleTest, AStyleSheetListGivesItsSheetsByIndex)
+{
+    Open("http://a.example/t.html", "<style>p { color: red }</style><style>b { color: blue }</style><p id=p>p</p>");
+    static std::string heard;
+    heard.clear();
+    TDOMBindClass_InstallDebugHooks(&fBrowser.fScriptEngineClass.fBind, nullptr,
+                                    [](TDOMBind*, int32_t code, uintptr_t, uintptr_t text) {
+                                        if (code == TOVA_DOM_EVENT_TOO_FEW_ARGUMENTS ||
+                                            code == TOVA_DOM_EVENT_NO_METHOD)
+                                            heard += std::to_string(code) + " " +
+                                                     reinterpret_cast<const char*>(text) + ";";
+                                    });
+    const ScriptRow rows[] = {
+        {"var l = document.styleSheets; [l.item(0) === l[0], l.item(1) === l[1], l.item(2), l.item(-1)].join()",
+         "true,true,,"},
+        {"document.styleSheets.item() === document.styleSheets[0]", "true"},
+        {"typeof document.styleSheets.item.call(document.getElementById('p').style, 0)", "undefined"},
+    };
+    ExpectScripts(rows);
+    TDOMBindClass_InstallDebugHooks(&fBrowser.fScriptEngineClass.fBind, nullptr, nullptr);
+    EXPECT_EQ(heard, "4 item();");
+}
+
 }  // namespace
 
 namespace {

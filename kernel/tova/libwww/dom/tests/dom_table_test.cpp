@@ -63,7 +63,8 @@ int32_t gTooFew = 0;
 // no "undefined" written into the page.
 TEST_F(DOMTableTest, PartsAndInsertionsAskedWithTooFewArgumentsChangeNothing)
 {
-    Open("http://a.example/f.html", "<div id=d>x</div><table id=t><tr id=r><td>1</td></tr></table>");
+    Open("http://a.example/f.html",
+         "<div id=d>x</div><table id=t><tr id=r><td>1</td></tr></table><select id=s><option>o</option></select>");
     TDOMBindClass* klass = fScripts->fDOMBind->fClass;
     klass->fEventHook = [](TDOMBind*, int32_t code, uintptr_t, uintptr_t) {
         if (code == TOVA_DOM_EVENT_TOO_FEW_ARGUMENTS)
@@ -78,6 +79,8 @@ TEST_F(DOMTableTest, PartsAndInsertionsAskedWithTooFewArgumentsChangeNothing)
         {"typeof d.insertAdjacentHTML('beforeEnd') + ',' + shape()", "undefined,x,1,1"},
         {"typeof d.insertAdjacentText('afterBegin') + ',' + shape()", "undefined,x,1,1"},
         {"typeof d.insertAdjacentElement('afterEnd') + ',' + shape()", "undefined,x,1,1"},
+        // An option added with no place needs none: it goes last, and nothing is missing.
+        {"var s = document.getElementById('s'); s.add(document.createElement('option')); s.options.length", "2"},
     };
     gTooFew = 0;
     ExpectScripts(rows);

@@ -150,6 +150,100 @@ TEST_F(DOMTreeTest, ADocumentTakesNoSecondElement)
     ExpectScripts(rows);
 }
 
+// A node of another window's document is of the wrong document wherever a
+// page's script would put it, take it out or give it an attribute of its own;
+// a copy imported is the page's.
+TEST_F(DOMTreeTest, ANodeOfAFramesDocumentIsTheWrongDocumentForThePage)
+{
+    PageServer server({{"/top.html", "<html><body><script>var n;</script><div id=d><p id=p>p</p></div>"
+                                     "<select id=s></select><iframe id=f src=in.html></iframe></body></html>"},
+                       {"/in.html", "<html><body><b id=q title=t>q</b><select><option id=o>o</option></select>"
+                                    "</body></html>"}});
+    ShowWithFrame(server);
+    if (HasFatalFailure())
+        return;
+    Run("var fd = frames[0].document, q = fd.getElementById('q'), d = document.getElementById('d'),"
+        " p = document.getElementById('p');"
+        "function code(f) { try { f(); return 'done'; } catch (e) { return e.code; } }");
+    const ScriptRow rows[] = {
+        {"[code(function () { d.appendChild(q); }), code(function () { d.insertBefore(q, p); }),"
+         " code(function () { d.replaceChild(q, p); }), code(function () { d.removeChild(q); })].join()",
+         "4,4,4,4"},
+        {"[code(function () { fd.body.appendChild(p); }),"
+         " code(function () { p.insertAdjacentElement('afterEnd', q); }),"
+         " code(function () { d.setAttributeNode(fd.createAttribute('lang')); }),"
+         " code(function () { document.getElementById('s').add(fd.getElementById('o'), null); })].join()",
+         "4,4,4,4"},
+        {"(q.parentNode === fd.body) + ',' + (p.parentNode === d) + ',' + d.childNodes.length", "true,true,1"},
+        // The frame's own attribute is its elements' to take.
+        {"var a = fd.createAttribute('lang'); a.value = 'ja'; q.setAttributeNode(a); q.getAttribute('lang') + ','"
+         " + (a.ownerElement === q) + ','"
+         " + code(function () { q.setAttributeNodeNS(fd.createAttributeNS('urn:x', 'x:y')); })",
+         "ja,true,done"},
+        {"var c = document.importNode(q, true); d.appendChild(c) === c && d.lastChild.title", "t"},
+    };
+    ExpectScripts(rows);
+}
+
+// An element whose attributes have all been taken away has none, whether
+// the page or a script gave them and whether or not their map was read.
+TEST_F(DOMTreeTest, AnElementWhoseAttributesAllWentHasNone)
+{
+    Open("http://a.example/t.html", "<p id=x>p</p><p id=y class=k>q</p>");
+    const ScriptRow rows[] = {
+        {"var x = document.getElementById('x'); x.removeAttribute('id'); x.hasAttributes()", "false"},
+        {"var y = document.getElementById('y'); y.removeAttribute('class'); y.hasAttributes() + ','"
+         " + (y.removeAttribute('id'), y.hasAttributes())",
+         "true,false"},
+        {"var z = document.createElement('em'); z.setAttributeNS('urn:a', 'a:b', 'v'); z.setAttribute('c', 'd');"
+         " z.removeAttributeNS('urn:a', 'b'); z.hasAttributes() + ',' + (z.removeAttribute('c'), z.hasAttributes())",
+         "true,false"},
+        {"var w = document.createElement('em'); w.setAttribute('c', 'd'); w.attributes.length;"
+         " w.removeAttribute('c'); w.hasAttributes() + ',' + w.attributes.length",
+         "false,0"},
+    };
+    ExpectScripts(rows);
+}
+
+// A node put where it already stands stays there: a list that moves an
+// item to its top, or places it after the one before it, goes on when the
+// item is there already. A node in another place still needs its place to
+// be the receiver's.
+TEST_F(DOMTreeTest, ANodePutWhereItAlreadyStandsStaysThere)
+{
+    Open("http://a.example/t.html",
+         "<ul id=u><li id=a>a</li><li id=b>b</li><li id=c>c</li></ul><ol id=o><li id=x>x</li></ol>");
+    Run("var u = document.getElementById('u'), a = document.getElementById('a'), b = document.getElementById('b'),"
+        " c = document.getElementById('c'), o = document.getElementById('o');"
+        "function order() { var r = []; for (var n = u.firstChild; n; n = n.nextSibling) r.push(n.id);"
+        " return r.join(''); }"
+        "function put(f) { try { return f() + ',' + order(); } catch (e) { return e.code + ',' + order(); } }");
+    const ScriptRow rows[] = {
+        {"put(function () { return u.insertBefore(a, u.firstChild) === a; })", "true,abc"},
+        {"put(function () { return u.insertBefore(b, b) === b; })", "true,abc"},
+        {"put(function () { return u.insertAdjacentElement('afterBegin', a) === a; })", "true,abc"},
+        {"put(function () { return b.insertAdjacentElement('afterEnd', c) === c; })", "true,abc"},
+        {"put(function () { return b.insertAdjacentElement('beforeBegin', b) === b; })", "true,abc"},
+        {"put(function () { return b.insertAdjacentElement('afterEnd', b) === b; })", "true,abc"},
+        {"put(function () { return u.replaceChild(b, b) === b; })", "true,abc"},
+        // The same calls still move what is elsewhere.
+        {"put(function () { return u.insertAdjacentElement('afterBegin', c) === c; })", "true,cab"},
+        {"put(function () { return u.insertBefore(b, u.firstChild) === b; })", "true,bca"},
+        // A place that is the node itself, but under another parent, is no place of the receiver's.
+        {"put(function () { return o.insertBefore(a, a); })", "3,bca"},
+        // A fragment's children put before one of themselves stay in order.
+        {"var f = document.createDocumentFragment(); f.appendChild(document.createElement('i'));"
+         " f.appendChild(document.createElement('s')); f.insertBefore(f, f.lastChild) === f && f.firstChild.nodeName"
+         " + f.lastChild.nodeName + f.childNodes.length",
+         "IS2"},
+        // So in a document of no page.
+        {"var x = document.implementation.createDocument('', 'r', null), k = x.createElement('k');"
+         " x.documentElement.appendChild(k); put(function () { return x.documentElement.insertBefore(k, k) === k; })",
+         "true,bca"},
+    };
+    ExpectScripts(rows);
+}
+
 // An option put in the page out of any list lays its text out as its
 // parent's; taken out again, the text goes from the page with it.
 TEST_F(DOMTreeTest, AnOptionOutOfAnyListTakesItsTextAlongWhenItGoes)

@@ -597,13 +597,8 @@ TEST_F(DOMWindowAttrTest, ALevelZeroMethodTracesItsOwnNameOnceACall)
     };
     for (const Trace& row : rows) {
         SCOPED_TRACE(row.fSource);
-        const std::string printed = Printed(row.fSource);
-        std::string methods;
-        const std::string kMark = "DOMBind::method ";
-        for (size_t at = printed.find(kMark); at != std::string::npos; at = printed.find(kMark, at + 1))
-            methods += (methods.empty() ? "" : ";") +
-                       printed.substr(at + kMark.size(), printed.find("\r\n", at) - at - kMark.size());
-        EXPECT_EQ(methods, row.fMethod);
+        (void)Printed(row.fSource);
+        EXPECT_EQ(DOMTracedMethods(), row.fMethod);
     }
 }
 
