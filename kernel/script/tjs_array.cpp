@@ -333,6 +333,97 @@ bool Shadow(TJSThread* thr, TJSObject obj, Place lo, Place hi)
     return true;
 }
 
+// An arguments object's aliases while a method moves its elements. The
+// moves exchange property records, and an alias moved as a record would
+// leave its formal as it was and cross the formals over, each then reading
+// another index; so every alias in the range first takes the value it reads
+// and stands aside, and when the moves are done each index that still holds
+// an element writes it to its formal and aliases it again. An index left
+// without one leaves its formal as it was, as a delete does.
+struct AliasNote {
+    Place fIndex;
+    TJSFixed fFormal;  // a reference of its own
+};
+
+class AliasesAside {
+public:
+    AliasesAside(TJSThread* thr, TJSObject obj, Place lo, Place hi) : fThread(thr), fObject(obj)
+    {
+        if (TJSObject_Class(thr->fClass, obj) != &kTJSArgumentsClass)
+            return;
+        fNotes = TJSCore_ArrayNew(int32_t(sizeof(AliasNote)), kTJSCategory_JS);
+        fOk = fNotes && EachIndex(thr, obj, lo, hi, [&](Place k, TJSBlock p) {
+            AliasNote note{k, 0};
+            {
+                auto* record = static_cast<TJSPropertyRecord*>(TJSCore_BlockLock(p));
+                if (record->fValue.fKind == JS_PRM_LEFTID)
+                    note.fFormal = TJSCore_FixedRetain(TJSFixed(record->fValue.fWord1));
+                TJSCore_BlockUnlock(p);
+            }
+            if (!note.fFormal)
+                return true;
+            if (TJSCore_ArrayAppend(fNotes, &note) < 0) {
+                TJSCore_FixedRelease(note.fFormal);
+                return false;
+            }
+            return WithIndex(thr, k, [&](TJSFixed n) {
+                TJSValue v;
+                TJSObject_GetProperty(thr, obj, n, &v);
+                const bool put = !TJSThread_HasError(thr) && TJSObjObj_Put(thr, obj, n, &v, 0);
+                TJSValue_Release(&v);
+                return put;
+            });
+        });
+        if (!fOk)
+            Fail(thr);
+    }
+    AliasesAside(const AliasesAside&) = delete;
+    AliasesAside& operator=(const AliasesAside&) = delete;
+    ~AliasesAside() { (void)Back(); }
+
+    // false when standing aside failed (the error is set) or when putting
+    // the aliases back does.
+    [[nodiscard]] bool Back()
+    {
+        if (!fNotes)
+            return fOk;
+        TJSValue own;
+        TJSObject_GetValue(fThread->fClass, fObject, &own);
+        const TJSObject activation = own.fKind == JS_PRM_OBJECT ? TJSObject(own.fWord1) : 0;
+        const int32_t count = TJSCore_ArrayLength(fNotes);
+        for (int32_t i = 0; i < count; ++i) {
+            AliasNote note;
+            TJSCore_ArrayGet(fNotes, i, &note);
+            if (fOk && activation)
+                fOk = WithIndex(fThread, note.fIndex, [&](TJSFixed n) { return Realias(activation, n, note.fFormal); });
+            TJSCore_FixedRelease(note.fFormal);
+        }
+        TJSCore_ArrayDelete(fNotes);
+        fNotes = nullptr;
+        return fOk || Fail(fThread);
+    }
+
+private:
+    bool Realias(TJSObject activation, TJSFixed name, TJSFixed formal)
+    {
+        if (!LiveRecord(fThread->fClass, fObject, name))
+            return true;
+        TJSValue v;
+        TJSObjObj_Get(fThread, fObject, name, &v);
+        bool ok = TJSObject_PutProperty(fThread, activation, formal, &v) && !TJSThread_HasError(fThread);
+        TJSValue_Release(&v);
+        TJSValue alias{};
+        alias.fKind = JS_PRM_LEFTID;
+        alias.fWord1 = int32_t(formal);
+        return ok && TJSObjObj_Put(fThread, fObject, name, &alias, 0);
+    }
+
+    TJSThread* fThread;
+    TJSObject fObject;
+    TJSCoreArray* fNotes = nullptr;
+    bool fOk = true;
+};
+
 // Deletes obj's own elements in [lo, hi), visiting only the positions that
 // hold something: the range may be most of a sparse array's length.
 // Deleting marks records only, so the walk goes on over them.
@@ -647,7 +738,9 @@ uint32_t OwnIndexIn(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t hi, boo
 
 }  // namespace
 
-int32_t JSArray_SortStep(TJSThread* thr, TJSObject obj, TJSArraySort* sort, const TJSValue* answer)
+namespace {
+
+int32_t SortSteps(TJSThread* thr, TJSObject obj, TJSArraySort* sort, const TJSValue* answer)
 {
     while (sort->fI < sort->fLength) {
         int32_t order = 0;
@@ -708,7 +801,25 @@ int32_t JSArray_SortStep(TJSThread* thr, TJSObject obj, TJSArraySort* sort, cons
         ++sort->fI;
         sort->fJ = sort->fI;
     }
-    return Shadow(thr, obj, 0, sort->fLength) ? kJSArray_Done : kJSArray_Failed;
+    return kJSArray_Done;
+}
+
+}  // namespace
+
+int32_t JSArray_SortStep(TJSThread* thr, TJSObject obj, TJSArraySort* sort, const TJSValue* answer)
+{
+    // The aliases stand aside for one entry's moves: a comparator called
+    // between them reads the formals as the elements stand.
+    int32_t step;
+    {
+        AliasesAside aside(thr, obj, 0, sort->fLength);
+        step = SortSteps(thr, obj, sort, answer);
+        if (!aside.Back())
+            step = kJSArray_Failed;
+    }
+    if (step == kJSArray_Done && !Shadow(thr, obj, 0, sort->fLength))
+        return kJSArray_Failed;
+    return step;
 }
 
 void JSArray_SortEnd(TJSArraySort* sort) { DropOperands(sort); }
@@ -972,9 +1083,13 @@ int32_t RemoveEnd(TJSThread* thr, TJSValue* self, bool first)
     if (!GetIndex(thr, obj, first ? 0 : length - 1, &removed))
         return TJSBuiltin_Fail(thr);
     // shift rotates the first element to the end, where pop finds its element.
-    const bool ok = (!first || (Materialize(thr, obj, 0, length) && Rotate(thr, obj, 0, 1, length))) &&
-                    DeleteIndex(thr, obj, length - 1) && PutLength(thr, obj, length - 1) &&
-                    (!first || Shadow(thr, obj, 0, length - 1));
+    bool ok = !first || Materialize(thr, obj, 0, length);
+    {
+        AliasesAside aside(thr, obj, 0, first ? length : 0);
+        ok = ok && (!first || Rotate(thr, obj, 0, 1, length)) && DeleteIndex(thr, obj, length - 1) &&
+             PutLength(thr, obj, length - 1) && aside.Back();
+    }
+    ok = ok && (!first || Shadow(thr, obj, 0, length - 1));
     if (!ok) {
         TJSValue_Release(&removed);
         return TJSBuiltin_Fail(thr);
@@ -1015,7 +1130,10 @@ int32_t ArrayReverse(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     if (!ThisObject(thr, self, &obj))
         return -1;
     const uint32_t length = JSArray_Length(thr, obj);
-    if (!Materialize(thr, obj, 0, length) || !Reverse(thr, obj, 0, length) || !Shadow(thr, obj, 0, length))
+    if (!Materialize(thr, obj, 0, length))
+        return TJSBuiltin_Fail(thr);
+    AliasesAside aside(thr, obj, 0, length);
+    if (!(Reverse(thr, obj, 0, length) && aside.Back()) || !Shadow(thr, obj, 0, length))
         return TJSBuiltin_Fail(thr);
     TJSValue answer = *self;
     return TJSBuiltin_Answer(thr, &answer);
@@ -1032,8 +1150,12 @@ int32_t ArrayUnshift(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* reg
     Place grown;
     if (!GrownPlace(thr, self, length, uint32_t(TJSThread_ArgCount(thr)), &grown))
         return -1;
-    const bool ok = Materialize(thr, obj, 0, length) && Rotate(thr, obj, 0, length, grown) &&
-                    PutArgs(thr, obj, regs, 0, 0) && Shadow(thr, obj, 0, grown);
+    bool ok = Materialize(thr, obj, 0, length);
+    {
+        AliasesAside aside(thr, obj, 0, length);
+        ok = ok && Rotate(thr, obj, 0, length, grown) && PutArgs(thr, obj, regs, 0, 0) && aside.Back();
+    }
+    ok = ok && Shadow(thr, obj, 0, grown);
     return ok ? AnswerLength(thr, obj, grown) : TJSBuiltin_Fail(thr);
 }
 
@@ -1164,14 +1286,18 @@ int32_t ArraySplice(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs
         return -1;
     bool ok = Materialize(thr, obj, start, length) && CopyElements(thr, obj, start, start + count, removed, 0) &&
               PutLength(thr, removed, count);
-    ok = ok && DeleteIndices(thr, obj, start, start + count);
-    // The tail moves from start + count to start + items.
-    if (ok && items < count)
-        ok = Rotate(thr, obj, start + items, start + count, length);
-    else if (ok && items > count)
-        ok = Rotate(thr, obj, start + count, length, Place(length) + items - count);
-    ok = ok && PutArgs(thr, obj, regs, 2, start);
-    ok = ok && PutLength(thr, obj, new_length) && Shadow(thr, obj, start, new_length);
+    {
+        AliasesAside aside(thr, obj, start, length);
+        ok = ok && DeleteIndices(thr, obj, start, start + count);
+        // The tail moves from start + count to start + items.
+        if (ok && items < count)
+            ok = Rotate(thr, obj, start + items, start + count, length);
+        else if (ok && items > count)
+            ok = Rotate(thr, obj, start + count, length, Place(length) + items - count);
+        ok = ok && PutArgs(thr, obj, regs, 2, start);
+        ok = ok && PutLength(thr, obj, new_length) && aside.Back();
+    }
+    ok = ok && Shadow(thr, obj, start, new_length);
     if (!ok) {
         TJSObject_AddGCLock(thr->fClass, removed, -1);
         return TJSBuiltin_Fail(thr);

@@ -518,6 +518,40 @@ TEST_F(ArrayTest, SliceAndSpliceCopyWhatTheElementsRead)
     }, kShow);
 }
 
+// The methods that move elements move an arguments object's values through
+// its aliases, as puts would: the formals read what their elements read
+// afterwards, and each stays aliased to its own index (exchanged records
+// crossed them over and left them unchanged).
+TEST_F(ArrayTest, MovingArgumentsElementsMovesTheFormalsValues)
+{
+    const std::string call = "var p = Array.prototype; (function (x, y, z) { ";
+    const std::string end = "; return [x, y, z] + '|' + p.join.call(arguments) + '|' + arguments.length; })";
+    const struct {
+        const char* source;
+        const char* arguments;
+        const char* expected;
+    } cases[] = {
+        {"p.reverse.call(arguments)", "(1, 2, 3)", "3,2,1|3,2,1|3"},
+        {"p.reverse.call(arguments); x = 'X'", "(1, 2, 3)", "X,2,1|X,2,1|3"},
+        {"p.sort.call(arguments)", "(3, 1, 2)", "1,2,3|1,2,3|3"},
+        {"p.sort.call(arguments, function (a, b) { return b - a; }); z = 'Z'", "(2, 3, 1)", "3,2,Z|3,2,Z|3"},
+        {"p.shift.call(arguments)", "(1, 2, 3)", "2,3,3|2,3|2"},
+        {"p.unshift.call(arguments, 0)", "(1, 2, 3)", "0,1,2|0,1,2,3|4"},
+        {"p.splice.call(arguments, 0, 1)", "(1, 2, 3)", "2,3,3|2,3|2"},
+        {"p.splice.call(arguments, 1, 0, 'n')", "(1, 2, 3)", "1,n,2|1,n,2,3|4"},
+        // An element past the formals moves in, and an alias out to a plain
+        // element past them: the formal it left keeps its value.
+        {"p.reverse.call(arguments); y = 'Y'", "(1, 2, 3, 4)", "4,Y,2|4,Y,2,1|4"},
+        // A hole moves through an alias: the element goes, the formal keeps
+        // its value and is no longer read through it.
+        {"arguments.length = 4; p.reverse.call(arguments); x = 'X'", "(1, 2, 3)", "X,3,2|,3,2,1|4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(Run(call + c.source + end + c.arguments), c.expected);
+    }
+}
+
 // A long join gives the slice back after 99 ms and goes on where it was.
 TEST_F(ArrayTest, JoinStepYieldsAfterItsTime)
 {
