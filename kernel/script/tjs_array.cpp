@@ -1,8 +1,10 @@
 #include "script/tjs_array.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "script/tjs_builtin.h"
 #include "script/tjs_interp.h"
@@ -642,6 +644,157 @@ namespace {
 constexpr uint32_t kStartedMask = 0x0FFFFFFF;
 }  // namespace
 
+namespace {
+
+// A sort works on a copy of the elements in a work object of its own: the
+// defined values from index 0 (count), and a second area of as many after
+// them. The first pass sorts runs of kSortRun values by insertion, as the
+// whole sort once did (an array of up to kSortRun elements is sorted as
+// before, comparison for comparison); each further pass merges pairs of
+// runs, twice as wide each time, from one area into the other. The object
+// keeps the count, the undefined values met, the pass and the low end of
+// the runs it works on. The insertion sort over the whole array moved
+// elements by rotations, at a cost of the square of the length: a hundred
+// thousand numbers took minutes.
+constexpr uint32_t kSortRun = 8;
+struct MergeState {
+    uint32_t fCount;
+    uint32_t fUndefined;
+    uint32_t fPass;
+    uint32_t fLow;
+
+    // The width of the runs pass fPass (1 and on) merges two by two.
+    uint64_t Width() const { return uint64_t(kSortRun) << (fPass - 1); }
+};
+constexpr const char* kMergeNames[] = {"count", "undefined", "pass", "low"};
+
+bool ReadMerge(TJSThread* thr, TJSObject work, MergeState* m)
+{
+    uint32_t* const fields[] = {&m->fCount, &m->fUndefined, &m->fPass, &m->fLow};
+    for (size_t i = 0; i < std::size(fields); ++i) {
+        TJSValue v;
+        TJSValue_SetUndefined(&v);
+        TJSObject_GetCS(thr, work, kMergeNames[i], &v);
+        *fields[i] = TJSValue_ToUint32(&v, thr->fContext);
+        TJSValue_Release(&v);
+    }
+    return !TJSThread_HasError(thr);
+}
+
+bool WriteMerge(TJSThread* thr, TJSObject work, const MergeState& m)
+{
+    const uint32_t fields[] = {m.fCount, m.fUndefined, m.fPass, m.fLow};
+    for (size_t i = 0; i < std::size(fields); ++i) {
+        TJSValue v;
+        SetPlace(thr, fields[i], &v);
+        if (!TJSObject_SetPropertyCS(thr, work, kMergeNames[i], &v) || TJSThread_HasError(thr))
+            return Fail(thr);
+    }
+    return true;
+}
+
+// Where the values are before pass fPass: the insertion pass leaves them in
+// the first area, and each merge writes the other.
+uint32_t SourceOf(const MergeState& m) { return (m.fPass > 0 && !(m.fPass & 1)) ? m.fCount : 0; }
+
+bool CopyIndex(TJSThread* thr, TJSObject from, uint32_t i, TJSObject to, uint32_t j)
+{
+    TJSValue v;
+    const bool ok = GetIndex(thr, from, i, &v) && PutIndex(thr, to, j, &v);
+    TJSValue_Release(&v);
+    return ok;
+}
+
+// Sorts distinct places ascending in place: a heap sort, as the core's
+// arrays are read item by item. Records in index order are left as they are.
+void SortPlaces(TJSCoreArray* places)
+{
+    const int32_t n = TJSCore_ArrayLength(places);
+    const auto at = [&](int32_t i) {
+        Place p = 0;
+        TJSCore_ArrayGet(places, i, &p);
+        return p;
+    };
+    const auto set = [&](int32_t i, Place p) { TJSCore_ArraySet(places, i, &p); };
+    bool ascending = true;
+    for (int32_t i = 1; ascending && i < n; ++i)
+        ascending = at(i - 1) < at(i);
+    if (ascending)
+        return;
+    const auto sift = [&](int32_t root, int32_t end) {
+        for (int32_t child = 2 * root + 1; child < end; root = child, child = 2 * root + 1) {
+            if (child + 1 < end && at(child + 1) > at(child))
+                ++child;
+            const Place r = at(root), c = at(child);
+            if (r >= c)
+                return;
+            set(root, c);
+            set(child, r);
+        }
+    };
+    for (int32_t i = n / 2 - 1; i >= 0; --i)
+        sift(i, n);
+    for (int32_t end = n - 1; end > 0; --end) {
+        const Place top = at(0);
+        set(0, at(end));
+        set(end, top);
+        sift(0, end);
+    }
+}
+
+// The elements' values in index order into the work object: the defined
+// ones counted from 0, the undefined ones only counted. Only positions that
+// hold something are visited, so a sparse array costs its elements; a class
+// that reads its elements through itself is asked index by index.
+bool Gather(TJSThread* thr, TJSObject obj, uint32_t length, TJSObject work)
+{
+    TJSCoreArray* places = TJSCore_ArrayNew(int32_t(sizeof(Place)), kTJSCategory_JS);
+    if (!places)
+        return Fail(thr);
+    bool ok = true;
+    if (RecordsItsElements(thr, obj)) {
+        ok = EachIndex(thr, obj, 0, length, [&](Place k, TJSBlock) { return TJSCore_ArrayAppend(places, &k) >= 0; });
+    } else {
+        for (Place k = 0; ok && k < length; ++k)
+            ok = TJSCore_ArrayAppend(places, &k) >= 0;
+    }
+    if (ok)
+        SortPlaces(places);
+    MergeState m{0, 0, 0, 0};
+    const int32_t count = TJSCore_ArrayLength(places);
+    for (int32_t i = 0; ok && i < count; ++i) {
+        Place k = 0;
+        TJSCore_ArrayGet(places, i, &k);
+        TJSValue v;
+        ok = GetIndex(thr, obj, uint32_t(k), &v);
+        if (ok && v.fKind == JS_PRM_UNDEFINED)
+            ++m.fUndefined;
+        else if (ok)
+            ok = PutIndex(thr, work, m.fCount++, &v);
+        TJSValue_Release(&v);
+    }
+    TJSCore_ArrayDelete(places);
+    return (ok && WriteMerge(thr, work, m)) || Fail(thr);
+}
+
+// The sorted values back into the array: the defined ones from index 0,
+// then the undefined ones, then holes to the length it began with.
+bool PutBack(TJSThread* thr, TJSObject obj, TJSObject work, const MergeState& m, uint32_t length)
+{
+    const uint32_t from = SourceOf(m);
+    bool ok = true;
+    for (uint32_t k = 0; ok && k < m.fCount; ++k)
+        ok = CopyIndex(thr, work, from + k, obj, k);
+    TJSValue undefined;
+    TJSValue_SetUndefined(&undefined);
+    for (uint32_t k = 0; ok && k < m.fUndefined; ++k)
+        ok = PutIndex(thr, obj, Place(m.fCount) + k, &undefined);
+    const uint32_t end = m.fCount + m.fUndefined;
+    return ok && (end >= length || DeleteIndices(thr, obj, end, length));
+}
+
+}  // namespace
+
 bool JSArray_SortBegin(TJSThread* thr, TJSObject obj, const TJSValue* comparator, TJSArraySort* sort)
 {
     *sort = TJSArraySort{};
@@ -657,7 +810,14 @@ bool JSArray_SortBegin(TJSThread* thr, TJSObject obj, const TJSValue* comparator
     sort->fI = 1;
     sort->fJ = 1;
     sort->fStarted = TJSCore_Ticks();
-    return Materialize(thr, obj, 0, sort->fLength);
+    if (!Materialize(thr, obj, 0, sort->fLength))
+        return false;
+    sort->fWork = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_TEMPORARY);
+    if (!sort->fWork)
+        return Fail(thr);
+    sort->fWorkLocked = true;
+    sort->fClass = thr->fClass;
+    return Gather(thr, obj, sort->fLength, sort->fWork);
 }
 
 namespace {
@@ -719,89 +879,135 @@ void DropOperands(TJSArraySort* sort)
     TJSValue_Release(&sort->fOther);
 }
 
-// The lowest (or highest) index in [lo, hi) that obj holds; none when it holds none.
-uint32_t OwnIndexIn(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t hi, bool highest, uint32_t none)
-{
-    // An own element next to the run (an undefined one, say) needs no walk
-    // over every property.
-    TJSBlock p = 0;
-    if (lo < hi && LiveIndexRecord(thr, obj, highest ? hi - 1 : lo, &p) && p)
-        return highest ? hi - 1 : lo;
-    uint32_t found = none;
-    EachIndex(thr, obj, lo, hi, [&](Place k, TJSBlock) {
-        if (found == none || (highest ? k > found : k < found))
-            found = uint32_t(k);
-        return true;
-    });
-    return found;
-}
-
 }  // namespace
 
 namespace {
 
-int32_t SortSteps(TJSThread* thr, TJSObject obj, TJSArraySort* sort, const TJSValue* answer)
+// One comparison's order of the values at the left run's place fI and the
+// right run's place; kJSArray_Done with *order, or what must be asked first.
+int32_t MergeOrder(TJSThread* thr, TJSArraySort* sort, uint32_t left, uint32_t right, const TJSValue* answer,
+                   int32_t* order)
 {
-    while (sort->fI < sort->fLength) {
-        int32_t order = 0;
-        if (sort->fWaiting) {
-            sort->fWaiting = false;
-            const int32_t asked = sort->fComparator ? kJSArray_Compare : kJSArray_Convert;
-            DropOperands(sort);
-            order = AnsweredOrder(thr, asked, answer);
-            if (TJSThread_HasError(thr))
-                return kJSArray_Failed;
-        } else if (sort->fJ > 0) {
-            if (kTJSCore_SortSliceMs > 0 &&
-                ((TJSCore_Ticks() - sort->fStarted) & kStartedMask) >= uint32_t(kTJSCore_SortSliceMs))
-                return kJSArray_Yield;
-            TJSValue a, b;
-            if (!GetIndex(thr, obj, sort->fJ - 1, &a))
-                return kJSArray_Failed;
-            if (!GetIndex(thr, obj, sort->fI, &b)) {
-                TJSValue_Release(&a);
-                return kJSArray_Failed;
-            }
-            // Nothing sorts after undefined, so a run of holes is passed at
-            // once: an undefined element i stays, as does every hole up to the
-            // next element; a defined one moves before every hole down to the
-            // element before them.
-            const bool ua = a.fKind == JS_PRM_UNDEFINED, ub = b.fKind == JS_PRM_UNDEFINED;
-            if ((ub && sort->fJ == sort->fI) || (ua && !ub)) {
-                TJSValue_Release(&a);
-                TJSValue_Release(&b);
-                if (ub) {
-                    sort->fI = OwnIndexIn(thr, obj, sort->fI + 1, sort->fLength, false, sort->fLength);
-                    sort->fJ = sort->fI;
-                } else {
-                    const uint32_t before = OwnIndexIn(thr, obj, 0, sort->fJ - 1, true, sort->fJ - 1);
-                    sort->fJ = before == sort->fJ - 1 ? 0 : before + 1;
-                }
-                continue;
-            }
-            const int32_t asked = DirectOrder(thr, sort, &a, &b, &order);
-            if (asked == kJSArray_Compare || asked == kJSArray_Convert) {
-                sort->fOperand = a;
-                sort->fOther = b;
-                sort->fWaiting = true;
-                return asked;
-            }
-            TJSValue_Release(&a);
-            TJSValue_Release(&b);
-            if (asked == kJSArray_Failed)
-                return kJSArray_Failed;
+    if (sort->fWaiting) {
+        sort->fWaiting = false;
+        const int32_t asked = sort->fComparator ? kJSArray_Compare : kJSArray_Convert;
+        DropOperands(sort);
+        *order = AnsweredOrder(thr, asked, answer);
+        return TJSThread_HasError(thr) ? kJSArray_Failed : kJSArray_Done;
+    }
+    if (kTJSCore_SortSliceMs > 0 &&
+        ((TJSCore_Ticks() - sort->fStarted) & kStartedMask) >= uint32_t(kTJSCore_SortSliceMs))
+        return kJSArray_Yield;
+    TJSValue a, b;
+    if (!GetIndex(thr, sort->fWork, left, &a))
+        return kJSArray_Failed;
+    if (!GetIndex(thr, sort->fWork, right, &b)) {
+        TJSValue_Release(&a);
+        return kJSArray_Failed;
+    }
+    const int32_t asked = DirectOrder(thr, sort, &a, &b, order);
+    if (asked == kJSArray_Compare || asked == kJSArray_Convert) {
+        sort->fOperand = a;
+        sort->fOther = b;
+        sort->fWaiting = true;
+        return asked;
+    }
+    TJSValue_Release(&a);
+    TJSValue_Release(&b);
+    return asked == kJSArray_Failed ? kJSArray_Failed : kJSArray_Done;
+}
+
+// The insertion pass over one run [lo, hi) of the first area: fI is the
+// value being placed and fJ the place it is compared before (with the value
+// at fJ - 1), as in the sort over the whole array; the run before fI is
+// sorted, and a value moves down past every greater one, so equal values
+// keep their order.
+int32_t InsertionSteps(TJSThread* thr, TJSArraySort* sort, uint32_t lo, uint32_t hi, const TJSValue* answer)
+{
+    for (; sort->fI < hi; sort->fJ = ++sort->fI) {
+        for (; sort->fJ > lo; --sort->fJ) {
+            int32_t order = 0;
+            const int32_t step = MergeOrder(thr, sort, sort->fJ - 1, sort->fI, answer, &order);
+            if (step != kJSArray_Done)
+                return step;
+            if (order <= 0)
+                break;
         }
-        if (sort->fJ > 0 && order > 0) {
-            --sort->fJ;
+        if (sort->fJ == sort->fI)
             continue;
-        }
-        // Element i goes to fJ: the block before it moves up by one.
-        if (sort->fJ < sort->fI && !Rotate(thr, obj, sort->fJ, sort->fI, sort->fI + 1))
+        // Value i goes to fJ: the values from fJ move up by one.
+        TJSValue v;
+        bool ok = GetIndex(thr, sort->fWork, sort->fI, &v);
+        for (uint32_t k = sort->fI; ok && k > sort->fJ; --k)
+            ok = CopyIndex(thr, sort->fWork, k - 1, sort->fWork, k);
+        ok = ok && PutIndex(thr, sort->fWork, sort->fJ, &v);
+        TJSValue_Release(&v);
+        if (!ok)
             return kJSArray_Failed;
-        ++sort->fI;
-        sort->fJ = sort->fI;
     }
     return kJSArray_Done;
+}
+
+// A merge pass's two runs [lo, mid) and [mid, hi) of the area at src into
+// the other: of two equal values the left run's goes first. fI is the left
+// run's next place and fJ the next place written; the right run's next
+// follows from them.
+int32_t MergeRuns(TJSThread* thr, TJSArraySort* sort, uint32_t src, uint32_t dst, uint32_t mid, uint32_t hi,
+                  const TJSValue* answer)
+{
+    for (uint32_t right = sort->fJ - sort->fI + mid; sort->fI < mid && right < hi;
+         right = sort->fJ - sort->fI + mid) {
+        int32_t order = 0;
+        const int32_t step = MergeOrder(thr, sort, src + sort->fI, src + right, answer, &order);
+        if (step != kJSArray_Done)
+            return step;
+        if (!CopyIndex(thr, sort->fWork, src + (order > 0 ? right : sort->fI), sort->fWork, dst + sort->fJ))
+            return kJSArray_Failed;
+        if (order <= 0)
+            ++sort->fI;
+        ++sort->fJ;
+    }
+    // The rest of whichever run is left goes across as it is.
+    for (; sort->fJ < hi; ++sort->fJ) {
+        const uint32_t from = sort->fI < mid ? sort->fI++ : sort->fJ;
+        if (!CopyIndex(thr, sort->fWork, src + from, sort->fWork, dst + sort->fJ))
+            return kJSArray_Failed;
+    }
+    return kJSArray_Done;
+}
+
+// The passes from where the last entry left them.
+int32_t MergeSteps(TJSThread* thr, TJSArraySort* sort, MergeState* m, const TJSValue* answer)
+{
+    const uint32_t c = m->fCount;
+    for (; m->fPass == 0 || m->Width() < c; ++m->fPass, m->fLow = 0, sort->fI = sort->fJ = m->fPass ? 0 : 1) {
+        const uint64_t width = m->fPass ? m->Width() : kSortRun;
+        while (m->fLow < c) {
+            const uint32_t mid = uint32_t(std::min<uint64_t>(m->fLow + width, c));
+            const uint32_t hi = m->fPass ? uint32_t(std::min<uint64_t>(m->fLow + 2 * width, c)) : mid;
+            const uint32_t src = SourceOf(*m);
+            const int32_t step = m->fPass ? MergeRuns(thr, sort, src, c - src, mid, hi, answer)
+                                          : InsertionSteps(thr, sort, m->fLow, hi, answer);
+            if (step != kJSArray_Done)
+                return step;
+            m->fLow = hi;
+            sort->fI = sort->fJ = m->fPass ? hi : hi + 1;
+        }
+    }
+    return kJSArray_Done;
+}
+
+int32_t SortSteps(TJSThread* thr, TJSObject obj, TJSArraySort* sort, const TJSValue* answer)
+{
+    MergeState m;
+    if (!ReadMerge(thr, sort->fWork, &m))
+        return kJSArray_Failed;
+    const int32_t step = MergeSteps(thr, sort, &m, answer);
+    if (!WriteMerge(thr, sort->fWork, m))
+        return kJSArray_Failed;
+    if (step != kJSArray_Done)
+        return step;
+    return PutBack(thr, obj, sort->fWork, m, sort->fLength) ? kJSArray_Done : kJSArray_Failed;
 }
 
 }  // namespace
@@ -822,7 +1028,13 @@ int32_t JSArray_SortStep(TJSThread* thr, TJSObject obj, TJSArraySort* sort, cons
     return step;
 }
 
-void JSArray_SortEnd(TJSArraySort* sort) { DropOperands(sort); }
+void JSArray_SortEnd(TJSArraySort* sort)
+{
+    DropOperands(sort);
+    if (sort->fWorkLocked)
+        TJSObject_AddGCLock(sort->fClass, sort->fWork, -1);
+    sort->fWorkLocked = false;
+}
 
 namespace {
 
@@ -881,6 +1093,8 @@ enum : int32_t { kProgress = 0, kState = 1, kSortState = 2, kJoinLength = 2 };
 // element's toString or a comparator may change the array's, and the length
 // read again let one that grows it keep them going for ever.
 enum : int32_t { kJoinLengthRegister = 2, kJoinBudgetRegister = 3, kSortLengthRegister = 1 };
+// The register of sort's work object, and the first of a call's.
+enum : int32_t { kSortWorkRegister = 2, kSortCallRegister = 3 };
 constexpr uint32_t kJoinFirstBudget = 16;
 
 bool PushLength(TJSThread* thr, TJSRegArray* regs, uint32_t length)
@@ -987,8 +1201,8 @@ int32_t ArrayToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* re
 // entry, 1 without and 2 with a comparator, plus 4 while a comparison's
 // answer is awaited, and above those bits the tick of its beginning or last
 // resumption); the comparator is register 0, the length it began with
-// register 1, a call's callee and result register 2, the operands registers
-// 3 and 4 (2 and 3 for texts).
+// register 1, the work object register 2, a call's callee and result
+// register 3, the operands registers 4 and 5 (3 and 4 for texts).
 // The start tick above the four state bits.
 uintptr_t WithStarted(uint32_t started) { return uintptr_t(started & kStartedMask) << 4; }
 uint32_t StartedOf(uintptr_t state) { return uint32_t(state >> 4) & kStartedMask; }
@@ -1005,8 +1219,13 @@ int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     TJSArraySort sort;
     uintptr_t state = TJSThread_FrameUserData(thr, kSortState);
     if (state == 0) {
-        if (!TJSRegArray_SetLength(thr, regs, 1) || !JSArray_SortBegin(thr, obj, &comparator, &sort) ||
-            !PushLength(thr, regs, sort.fLength))
+        TJSValue work;
+        const bool begun = TJSRegArray_SetLength(thr, regs, 1) && JSArray_SortBegin(thr, obj, &comparator, &sort);
+        TJSValue_SetObject(&work, thr->fClass, sort.fWork);
+        const bool kept = begun && PushLength(thr, regs, sort.fLength) && TJSRegArray_Push(thr, regs, &work);
+        // The register holds the work object from here on, through every entry.
+        JSArray_SortEnd(&sort);
+        if (!kept)
             return -1;
         state = sort.fComparator ? 2 : 1;
     } else {
@@ -1014,6 +1233,9 @@ int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         sort.fI = uint32_t(TJSThread_FrameUserData(thr, kProgress));
         sort.fJ = uint32_t(TJSThread_FrameUserData(thr, kState));
         sort.fLength = KeptLength(thr, regs, kSortLengthRegister);
+        TJSValue work;
+        TJSRegArray_Get(regs, kSortWorkRegister, &work);
+        sort.fWork = TJSObject(work.fWord1);
         sort.fComparator = (state & 3) == 2;
         sort.fWaiting = (state & 4) != 0;
         // Entered again after giving the slice back: the time starts afresh.
@@ -1025,15 +1247,16 @@ int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         // The comparator's answer as a number, the two objects' as texts: an
         // object's conversion is a call, after which this is entered again.
         TJSValue number;
-        if (sort.fComparator ? !TJSRegArray_NumberAt(thr, regs, 2, &number)
-                             : !TJSRegArray_GetResolved(thr, regs, 2) || !TJSRegArray_GetResolved(thr, regs, 3))
+        if (sort.fComparator ? !TJSRegArray_NumberAt(thr, regs, kSortCallRegister, &number)
+                             : !TJSRegArray_GetResolved(thr, regs, kSortCallRegister) ||
+                                   !TJSRegArray_GetResolved(thr, regs, kSortCallRegister + 1))
             return TJSBuiltin_Pending(thr);
-        TJSRegArray_Get(regs, 2, &answer[0]);
-        TJSRegArray_Get(regs, 3, &answer[1]);
+        TJSRegArray_Get(regs, kSortCallRegister, &answer[0]);
+        TJSRegArray_Get(regs, kSortCallRegister + 1, &answer[1]);
         given = answer;
     }
     const int32_t step = JSArray_SortStep(thr, obj, &sort, given);
-    if (given && !TJSRegArray_SetLength(thr, regs, kSortLengthRegister + 1)) {
+    if (given && !TJSRegArray_SetLength(thr, regs, kSortCallRegister)) {
         JSArray_SortEnd(&sort);
         return -1;
     }
@@ -1063,7 +1286,7 @@ int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     if (step == kJSArray_Compare) {
         regs->fArgc = 2;
         regs->fRefSize = 1;
-        regs->fRet = kSortLengthRegister + 1;
+        regs->fRet = kSortCallRegister;
         TJSFunction_Call(thr, TJSContext_GlobalObject(thr->fContext), TJSObject(comparator.fWord1), regs);
         return 0;
     }

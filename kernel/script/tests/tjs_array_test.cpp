@@ -434,6 +434,37 @@ TEST_F(ArrayTest, InheritedElementsAreCopiedAndShadowed)
               "own,_,p (3) true undefined,p (2) true");
 }
 
+// A long array is sorted with about n log n comparisons, not the square of
+// its length (an insertion sort over the whole array asked 2,000 reversed
+// numbers two million times), and stays stable: equal keys keep their
+// order across the runs that are merged. Holes and undefined values still
+// go last.
+TEST_F(ArrayTest, ALongSortComparesAboutNLogNTimesAndStaysStable)
+{
+    const char* const keys = "var n = 2000, calls = 0, a = [];"
+                             " function by(x, y) { ++calls; return x.k - y.k; }"
+                             " function sorted(a) { for (var i = 1; i < a.length; ++i)"
+                             " if (a[i - 1].k > a[i].k || (a[i - 1].k == a[i].k && a[i - 1].i > a[i].i)) return false;"
+                             " return true; } ";
+    const Case cases[] = {
+        {"for (var i = 0; i < n; ++i) a[i] = {k: n - i, i: i}; a.sort(by);"
+         " sorted(a) + ' ' + (calls < 25000) + ' ' + a[0].k + ',' + a[n - 1].k",
+         "true true 1,2000"},
+        {"for (var i = 0; i < n; ++i) a[i] = {k: (i * 7) % 13, i: i}; a.sort(by); sorted(a) + ' ' + (calls < 25000)",
+         "true true"},
+        {"for (var i = 0; i < n; ++i) a[i] = {k: i % 2, i: i}; a[n + 5] = undefined; a[n + 9] = {k: -1, i: -1};"
+         " a.sort(by); sorted(a.slice(0, n + 1)) + ' ' + a[0].k + ' ' + a[n + 1] + ' ' + (n + 2 in a) + ' ' + a.length",
+         "true -1 undefined false 2010"},
+        // Without a comparator: the texts' order, 10 before 9.
+        {"for (var i = 0; i < n; ++i) a[i] = n - 1 - i; a.sort(); a[0] + ',' + a[1] + ',' + a[2] + ',' + a[n - 1]",
+         "0,1,10,999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(Run(std::string(keys) + c.source), c.expected);
+    }
+}
+
 // A comparator that calls back into script, and join over a long array,
 // resume across any number of slices with the result of one slice.
 TEST_F(ArrayTest, SortAndJoinResumeAcrossSlices)
