@@ -432,6 +432,10 @@ TEST_F(ArrayTest, InheritedElementsAreCopiedAndShadowed)
                   " var r = show(a) + ' ' + a.hasOwnProperty(2); a.shift(); delete Array.prototype[0];"
                   " r + ' ' + show(a) + ' ' + a.hasOwnProperty(0)"),
               "own,_,p (3) true undefined,p (2) true");
+    // A hole moved up by unshift is shadowed where the chain provides the index.
+    EXPECT_EQ(Run("Array.prototype[1] = 'P'; var b = [, 'x']; b.unshift('u');"
+                  " var r = b[1] + ' ' + b.hasOwnProperty(1) + ' ' + b[2]; delete Array.prototype[1]; r"),
+              "undefined true x");
 }
 
 // A long array is sorted with about n log n comparisons, not the square of
