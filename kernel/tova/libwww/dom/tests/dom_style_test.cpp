@@ -305,6 +305,8 @@ TEST_F(DOMStyleTest, ABorderColourLeftUnsaidIsTheElementsColour)
          "#0000ff|#00ff00|#123456"},
         {"cs('p').borderColor + '|' + cs('d').borderColor", "#00ff00 #00ff00 #00ff00 #123456|red blue"},
         {"cs('n').borderRightColor + '|' + cs('n').color", "#000000|#000000"},
+        // The sides' other values are left as they were.
+        {"cs('n').borderTopStyle + '|' + cs('j').borderTopStyle", "none|solid"},
     };
     ExpectScripts(rows);
 }
