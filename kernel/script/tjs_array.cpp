@@ -183,6 +183,26 @@ bool LiveIndexRecord(TJSThread* thr, TJSObject obj, Place index, TJSBlock* out)
     });
 }
 
+// Copies src's own element at k (its record, when it has one) to dst's
+// index `to`, as it reads: a record may hold what is no value (an arguments
+// element's alias of its formal). An accessor goes across as it is, since
+// only the interpreter can run its getter.
+bool CopyElement(TJSThread* thr, TJSObject src, Place k, TJSBlock record, TJSObject dst, Place to)
+{
+    if (record) {
+        const TJSValue raw = static_cast<TJSPropertyRecord*>(TJSCore_BlockLock(record))->fValue;
+        TJSCore_BlockUnlock(record);
+        if (TJSObject_PairOf(thr, &raw))
+            return PutIndex(thr, dst, to, &raw);
+    }
+    TJSValue read;
+    if (!GetIndex(thr, src, uint32_t(k), &read))
+        return false;
+    const bool ok = PutIndex(thr, dst, to, &read);
+    TJSValue_Release(&read);
+    return ok;
+}
+
 // Whether obj's elements are the own property records they read as (an
 // arguments object's alias reads its formal). Others are asked index by
 // index: a String object and the host's objects read their elements through
@@ -742,9 +762,22 @@ void SortPlaces(TJSCoreArray* places)
     }
 }
 
+// The work object's object of what sorts after every value, in index
+// order: the undefined elements, and the accessors, whose getters only the
+// interpreter runs (they read as undefined here, and go across as they are).
+constexpr const char* kSortTail = "tail";
+
+TJSObject TailOf(TJSThread* thr, TJSObject work)
+{
+    TJSValue v;
+    TJSValue_SetUndefined(&v);
+    TJSObject_GetCS(thr, work, kSortTail, &v);
+    return v.fKind == JS_PRM_OBJECT ? TJSObject(v.fWord1) : 0;
+}
+
 // The elements' values in index order into the work object: the defined
-// ones counted from 0, the undefined ones only counted. Only positions that
-// hold something are visited, so a sparse array costs its elements; a class
+// ones counted from 0, the rest from kSortTail. Only positions that hold
+// something are visited, so a sparse array costs its elements; a class
 // that reads its elements through itself is asked index by index.
 bool Gather(TJSThread* thr, TJSObject obj, uint32_t length, TJSObject work)
 {
@@ -760,15 +793,25 @@ bool Gather(TJSThread* thr, TJSObject obj, uint32_t length, TJSObject work)
     }
     if (ok)
         SortPlaces(places);
+    // The work object holds its tail: no lock outlives this entry.
+    const TJSObject tail = ok ? TJSObject_NewPlain(thr, TOVA_JSGC_GEN_TEMPORARY) : 0;
+    if (tail) {
+        TJSValue v;
+        TJSValue_SetObject(&v, thr->fClass, tail);
+        ok = TJSObject_SetPropertyCS(thr, work, kSortTail, &v) && !TJSThread_HasError(thr);
+        TJSObject_AddGCLock(thr->fClass, tail, -1);
+    }
+    ok = ok && tail;
     MergeState m{0, 0, 0, 0};
     const int32_t count = TJSCore_ArrayLength(places);
     for (int32_t i = 0; ok && i < count; ++i) {
         Place k = 0;
         TJSCore_ArrayGet(places, i, &k);
+        TJSBlock record = 0;
         TJSValue v;
-        ok = GetIndex(thr, obj, uint32_t(k), &v);
+        ok = LiveIndexRecord(thr, obj, k, &record) && GetIndex(thr, obj, uint32_t(k), &v);
         if (ok && v.fKind == JS_PRM_UNDEFINED)
-            ++m.fUndefined;
+            ok = CopyElement(thr, obj, k, record, tail, m.fUndefined++);
         else if (ok)
             ok = PutIndex(thr, work, m.fCount++, &v);
         TJSValue_Release(&v);
@@ -785,10 +828,12 @@ bool PutBack(TJSThread* thr, TJSObject obj, TJSObject work, const MergeState& m,
     bool ok = true;
     for (uint32_t k = 0; ok && k < m.fCount; ++k)
         ok = CopyIndex(thr, work, from + k, obj, k);
-    TJSValue undefined;
-    TJSValue_SetUndefined(&undefined);
-    for (uint32_t k = 0; ok && k < m.fUndefined; ++k)
-        ok = PutIndex(thr, obj, Place(m.fCount) + k, &undefined);
+    const TJSObject tail = TailOf(thr, work);
+    ok = ok && (tail || Fail(thr));
+    for (uint32_t k = 0; ok && k < m.fUndefined; ++k) {
+        TJSBlock record = 0;
+        ok = LiveIndexRecord(thr, tail, k, &record) && CopyElement(thr, tail, k, record, obj, Place(m.fCount) + k);
+    }
     const uint32_t end = m.fCount + m.fUndefined;
     return ok && (end >= length || DeleteIndices(thr, obj, end, length));
 }
@@ -1417,26 +1462,6 @@ bool CountArg(TJSThread* thr, TJSRegArray* regs, int32_t i, uint32_t most, uint3
         return false;
     *out = d < 0 ? 0 : d > double(most) ? most : uint32_t(d);
     return true;
-}
-
-// Copies src's own element at k (its record, when it has one) to dst's
-// index `to`, as it reads: a record may hold what is no value (an arguments
-// element's alias of its formal). An accessor goes across as it is, since
-// only the interpreter can run its getter.
-bool CopyElement(TJSThread* thr, TJSObject src, Place k, TJSBlock record, TJSObject dst, Place to)
-{
-    if (record) {
-        const TJSValue raw = static_cast<TJSPropertyRecord*>(TJSCore_BlockLock(record))->fValue;
-        TJSCore_BlockUnlock(record);
-        if (TJSObject_PairOf(thr, &raw))
-            return PutIndex(thr, dst, to, &raw);
-    }
-    TJSValue read;
-    if (!GetIndex(thr, src, uint32_t(k), &read))
-        return false;
-    const bool ok = PutIndex(thr, dst, to, &read);
-    TJSValue_Release(&read);
-    return ok;
 }
 
 // Copies the own elements of src in [lo, hi) to dst from index `at` on (holes stay holes).

@@ -353,6 +353,11 @@ TEST_F(ArrayTest, Sort)
         {"show([3, 1, 2].sort(function (x, y) { return new Number(y - x); }))", "3,2,1 (3)"},
         {"[2, 1].sort(function () { return {valueOf: function () { return {}; }, toString: function () { return {}; }}; })",
          "throw TypeError: "},
+        // An element's getter is the interpreter's to run: it sorts with the
+        // undefined ones and goes across whole.
+        {"var a = [3, 1]; a.__defineGetter__('0', function () { return 'g'; }); a[2] = undefined; a.sort();"
+         " a[0] + a[1] + a[2]",
+         "1gundefined"},
     }, kShow);
 }
 
