@@ -1,8 +1,10 @@
 #include "script/tjs_array.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "script/tjs_builtin.h"
 #include "script/tjs_interp.h"
@@ -181,6 +183,26 @@ bool LiveIndexRecord(TJSThread* thr, TJSObject obj, Place index, TJSBlock* out)
     });
 }
 
+// Copies src's own element at k (its record, when it has one) to dst's
+// index `to`, as it reads: a record may hold what is no value (an arguments
+// element's alias of its formal). An accessor goes across as it is, since
+// only the interpreter can run its getter.
+bool CopyElement(TJSThread* thr, TJSObject src, Place k, TJSBlock record, TJSObject dst, Place to)
+{
+    if (record) {
+        const TJSValue raw = static_cast<TJSPropertyRecord*>(TJSCore_BlockLock(record))->fValue;
+        TJSCore_BlockUnlock(record);
+        if (TJSObject_PairOf(thr, &raw))
+            return PutIndex(thr, dst, to, &raw);
+    }
+    TJSValue read;
+    if (!GetIndex(thr, src, uint32_t(k), &read))
+        return false;
+    const bool ok = PutIndex(thr, dst, to, &read);
+    TJSValue_Release(&read);
+    return ok;
+}
+
 // Whether obj's elements are the own property records they read as (an
 // arguments object's alias reads its formal). Others are asked index by
 // index: a String object and the host's objects read their elements through
@@ -332,6 +354,97 @@ bool Shadow(TJSThread* thr, TJSObject obj, Place lo, Place hi)
     }
     return true;
 }
+
+// An arguments object's aliases while a method moves its elements. The
+// moves exchange property records, and an alias moved as a record would
+// leave its formal as it was and cross the formals over, each then reading
+// another index; so every alias in the range first takes the value it reads
+// and stands aside, and when the moves are done each index that still holds
+// an element writes it to its formal and aliases it again. An index left
+// without one leaves its formal as it was, as a delete does.
+struct AliasNote {
+    Place fIndex;
+    TJSFixed fFormal;  // a reference of its own
+};
+
+class AliasesAside {
+public:
+    AliasesAside(TJSThread* thr, TJSObject obj, Place lo, Place hi) : fThread(thr), fObject(obj)
+    {
+        if (TJSObject_Class(thr->fClass, obj) != &kTJSArgumentsClass)
+            return;
+        fNotes = TJSCore_ArrayNew(int32_t(sizeof(AliasNote)), kTJSCategory_JS);
+        fOk = fNotes && EachIndex(thr, obj, lo, hi, [&](Place k, TJSBlock p) {
+            AliasNote note{k, 0};
+            {
+                auto* record = static_cast<TJSPropertyRecord*>(TJSCore_BlockLock(p));
+                if (record->fValue.fKind == JS_PRM_LEFTID)
+                    note.fFormal = TJSCore_FixedRetain(TJSFixed(record->fValue.fWord1));
+                TJSCore_BlockUnlock(p);
+            }
+            if (!note.fFormal)
+                return true;
+            if (TJSCore_ArrayAppend(fNotes, &note) < 0) {
+                TJSCore_FixedRelease(note.fFormal);
+                return false;
+            }
+            return WithIndex(thr, k, [&](TJSFixed n) {
+                TJSValue v;
+                TJSObject_GetProperty(thr, obj, n, &v);
+                const bool put = !TJSThread_HasError(thr) && TJSObjObj_Put(thr, obj, n, &v, 0);
+                TJSValue_Release(&v);
+                return put;
+            });
+        });
+        if (!fOk)
+            Fail(thr);
+    }
+    AliasesAside(const AliasesAside&) = delete;
+    AliasesAside& operator=(const AliasesAside&) = delete;
+    ~AliasesAside() { (void)Back(); }
+
+    // false when standing aside failed (the error is set) or when putting
+    // the aliases back does.
+    [[nodiscard]] bool Back()
+    {
+        if (!fNotes)
+            return fOk;
+        TJSValue own;
+        TJSObject_GetValue(fThread->fClass, fObject, &own);
+        const TJSObject activation = own.fKind == JS_PRM_OBJECT ? TJSObject(own.fWord1) : 0;
+        const int32_t count = TJSCore_ArrayLength(fNotes);
+        for (int32_t i = 0; i < count; ++i) {
+            AliasNote note;
+            TJSCore_ArrayGet(fNotes, i, &note);
+            if (fOk && activation)
+                fOk = WithIndex(fThread, note.fIndex, [&](TJSFixed n) { return Realias(activation, n, note.fFormal); });
+            TJSCore_FixedRelease(note.fFormal);
+        }
+        TJSCore_ArrayDelete(fNotes);
+        fNotes = nullptr;
+        return fOk || Fail(fThread);
+    }
+
+private:
+    bool Realias(TJSObject activation, TJSFixed name, TJSFixed formal)
+    {
+        if (!LiveRecord(fThread->fClass, fObject, name))
+            return true;
+        TJSValue v;
+        TJSObjObj_Get(fThread, fObject, name, &v);
+        bool ok = TJSObject_PutProperty(fThread, activation, formal, &v) && !TJSThread_HasError(fThread);
+        TJSValue_Release(&v);
+        TJSValue alias{};
+        alias.fKind = JS_PRM_LEFTID;
+        alias.fWord1 = int32_t(formal);
+        return ok && TJSObjObj_Put(fThread, fObject, name, &alias, 0);
+    }
+
+    TJSThread* fThread;
+    TJSObject fObject;
+    TJSCoreArray* fNotes = nullptr;
+    bool fOk = true;
+};
 
 // Deletes obj's own elements in [lo, hi), visiting only the positions that
 // hold something: the range may be most of a sparse array's length.
@@ -551,6 +664,182 @@ namespace {
 constexpr uint32_t kStartedMask = 0x0FFFFFFF;
 }  // namespace
 
+namespace {
+
+// A sort works on a copy of the elements in a work object of its own: the
+// defined values from index 0 (count), and a second area of as many after
+// them. The first pass sorts runs of kSortRun values by insertion, as the
+// whole sort once did (an array of up to kSortRun elements is sorted as
+// before, comparison for comparison); each further pass merges pairs of
+// runs, twice as wide each time, from one area into the other. The object
+// keeps the count, the undefined values met, the pass and the low end of
+// the runs it works on. The insertion sort over the whole array moved
+// elements by rotations, at a cost of the square of the length: a hundred
+// thousand numbers took minutes.
+constexpr uint32_t kSortRun = 8;
+struct MergeState {
+    uint32_t fCount;
+    uint32_t fUndefined;
+    uint32_t fPass;
+    uint32_t fLow;
+
+    // The width of the runs pass fPass (1 and on) merges two by two.
+    uint64_t Width() const { return uint64_t(kSortRun) << (fPass - 1); }
+};
+constexpr const char* kMergeNames[] = {"count", "undefined", "pass", "low"};
+
+bool ReadMerge(TJSThread* thr, TJSObject work, MergeState* m)
+{
+    uint32_t* const fields[] = {&m->fCount, &m->fUndefined, &m->fPass, &m->fLow};
+    for (size_t i = 0; i < std::size(fields); ++i) {
+        TJSValue v;
+        TJSValue_SetUndefined(&v);
+        TJSObject_GetCS(thr, work, kMergeNames[i], &v);
+        *fields[i] = TJSValue_ToUint32(&v, thr->fContext);
+        TJSValue_Release(&v);
+    }
+    return !TJSThread_HasError(thr);
+}
+
+bool WriteMerge(TJSThread* thr, TJSObject work, const MergeState& m)
+{
+    const uint32_t fields[] = {m.fCount, m.fUndefined, m.fPass, m.fLow};
+    for (size_t i = 0; i < std::size(fields); ++i) {
+        TJSValue v;
+        SetPlace(thr, fields[i], &v);
+        if (!TJSObject_SetPropertyCS(thr, work, kMergeNames[i], &v) || TJSThread_HasError(thr))
+            return Fail(thr);
+    }
+    return true;
+}
+
+// Where the values are before pass fPass: the insertion pass leaves them in
+// the first area, and each merge writes the other.
+uint32_t SourceOf(const MergeState& m) { return (m.fPass > 0 && !(m.fPass & 1)) ? m.fCount : 0; }
+
+bool CopyIndex(TJSThread* thr, TJSObject from, uint32_t i, TJSObject to, uint32_t j)
+{
+    TJSValue v;
+    const bool ok = GetIndex(thr, from, i, &v) && PutIndex(thr, to, j, &v);
+    TJSValue_Release(&v);
+    return ok;
+}
+
+// Sorts distinct places ascending in place: a heap sort, as the core's
+// arrays are read item by item. Records in index order are left as they are.
+void SortPlaces(TJSCoreArray* places)
+{
+    const int32_t n = TJSCore_ArrayLength(places);
+    const auto at = [&](int32_t i) {
+        Place p = 0;
+        TJSCore_ArrayGet(places, i, &p);
+        return p;
+    };
+    const auto set = [&](int32_t i, Place p) { TJSCore_ArraySet(places, i, &p); };
+    bool ascending = true;
+    for (int32_t i = 1; ascending && i < n; ++i)
+        ascending = at(i - 1) < at(i);
+    if (ascending)
+        return;
+    const auto sift = [&](int32_t root, int32_t end) {
+        for (int32_t child = 2 * root + 1; child < end; root = child, child = 2 * root + 1) {
+            if (child + 1 < end && at(child + 1) > at(child))
+                ++child;
+            const Place r = at(root), c = at(child);
+            if (r >= c)
+                return;
+            set(root, c);
+            set(child, r);
+        }
+    };
+    for (int32_t i = n / 2 - 1; i >= 0; --i)
+        sift(i, n);
+    for (int32_t end = n - 1; end > 0; --end) {
+        const Place top = at(0);
+        set(0, at(end));
+        set(end, top);
+        sift(0, end);
+    }
+}
+
+// The work object's object of what sorts after every value, in index
+// order: the undefined elements, and the accessors, whose getters only the
+// interpreter runs (they read as undefined here, and go across as they are).
+constexpr const char* kSortTail = "tail";
+
+TJSObject TailOf(TJSThread* thr, TJSObject work)
+{
+    TJSValue v;
+    TJSValue_SetUndefined(&v);
+    TJSObject_GetCS(thr, work, kSortTail, &v);
+    return v.fKind == JS_PRM_OBJECT ? TJSObject(v.fWord1) : 0;
+}
+
+// The elements' values in index order into the work object: the defined
+// ones counted from 0, the rest from kSortTail. Only positions that hold
+// something are visited, so a sparse array costs its elements; a class
+// that reads its elements through itself is asked index by index.
+bool Gather(TJSThread* thr, TJSObject obj, uint32_t length, TJSObject work)
+{
+    TJSCoreArray* places = TJSCore_ArrayNew(int32_t(sizeof(Place)), kTJSCategory_JS);
+    if (!places)
+        return Fail(thr);
+    bool ok = true;
+    if (RecordsItsElements(thr, obj)) {
+        ok = EachIndex(thr, obj, 0, length, [&](Place k, TJSBlock) { return TJSCore_ArrayAppend(places, &k) >= 0; });
+    } else {
+        for (Place k = 0; ok && k < length; ++k)
+            ok = TJSCore_ArrayAppend(places, &k) >= 0;
+    }
+    if (ok)
+        SortPlaces(places);
+    // The work object holds its tail: no lock outlives this entry.
+    const TJSObject tail = ok ? TJSObject_NewPlain(thr, TOVA_JSGC_GEN_TEMPORARY) : 0;
+    if (tail) {
+        TJSValue v;
+        TJSValue_SetObject(&v, thr->fClass, tail);
+        ok = TJSObject_SetPropertyCS(thr, work, kSortTail, &v) && !TJSThread_HasError(thr);
+        TJSObject_AddGCLock(thr->fClass, tail, -1);
+    }
+    ok = ok && tail;
+    MergeState m{0, 0, 0, 0};
+    const int32_t count = TJSCore_ArrayLength(places);
+    for (int32_t i = 0; ok && i < count; ++i) {
+        Place k = 0;
+        TJSCore_ArrayGet(places, i, &k);
+        TJSBlock record = 0;
+        TJSValue v;
+        ok = LiveIndexRecord(thr, obj, k, &record) && GetIndex(thr, obj, uint32_t(k), &v);
+        if (ok && v.fKind == JS_PRM_UNDEFINED)
+            ok = CopyElement(thr, obj, k, record, tail, m.fUndefined++);
+        else if (ok)
+            ok = PutIndex(thr, work, m.fCount++, &v);
+        TJSValue_Release(&v);
+    }
+    TJSCore_ArrayDelete(places);
+    return (ok && WriteMerge(thr, work, m)) || Fail(thr);
+}
+
+// The sorted values back into the array: the defined ones from index 0,
+// then the undefined ones, then holes to the length it began with.
+bool PutBack(TJSThread* thr, TJSObject obj, TJSObject work, const MergeState& m, uint32_t length)
+{
+    const uint32_t from = SourceOf(m);
+    bool ok = true;
+    for (uint32_t k = 0; ok && k < m.fCount; ++k)
+        ok = CopyIndex(thr, work, from + k, obj, k);
+    const TJSObject tail = TailOf(thr, work);
+    ok = ok && (tail || Fail(thr));
+    for (uint32_t k = 0; ok && k < m.fUndefined; ++k) {
+        TJSBlock record = 0;
+        ok = LiveIndexRecord(thr, tail, k, &record) && CopyElement(thr, tail, k, record, obj, Place(m.fCount) + k);
+    }
+    const uint32_t end = m.fCount + m.fUndefined;
+    return ok && (end >= length || DeleteIndices(thr, obj, end, length));
+}
+
+}  // namespace
+
 bool JSArray_SortBegin(TJSThread* thr, TJSObject obj, const TJSValue* comparator, TJSArraySort* sort)
 {
     *sort = TJSArraySort{};
@@ -566,7 +855,14 @@ bool JSArray_SortBegin(TJSThread* thr, TJSObject obj, const TJSValue* comparator
     sort->fI = 1;
     sort->fJ = 1;
     sort->fStarted = TJSCore_Ticks();
-    return Materialize(thr, obj, 0, sort->fLength);
+    if (!Materialize(thr, obj, 0, sort->fLength))
+        return false;
+    sort->fWork = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_TEMPORARY);
+    if (!sort->fWork)
+        return Fail(thr);
+    sort->fWorkLocked = true;
+    sort->fClass = thr->fClass;
+    return Gather(thr, obj, sort->fLength, sort->fWork);
 }
 
 namespace {
@@ -628,90 +924,162 @@ void DropOperands(TJSArraySort* sort)
     TJSValue_Release(&sort->fOther);
 }
 
-// The lowest (or highest) index in [lo, hi) that obj holds; none when it holds none.
-uint32_t OwnIndexIn(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t hi, bool highest, uint32_t none)
+}  // namespace
+
+namespace {
+
+// One comparison's order of the values at the left run's place fI and the
+// right run's place; kJSArray_Done with *order, or what must be asked first.
+int32_t MergeOrder(TJSThread* thr, TJSArraySort* sort, uint32_t left, uint32_t right, const TJSValue* answer,
+                   int32_t* order)
 {
-    // An own element next to the run (an undefined one, say) needs no walk
-    // over every property.
-    TJSBlock p = 0;
-    if (lo < hi && LiveIndexRecord(thr, obj, highest ? hi - 1 : lo, &p) && p)
-        return highest ? hi - 1 : lo;
-    uint32_t found = none;
-    EachIndex(thr, obj, lo, hi, [&](Place k, TJSBlock) {
-        if (found == none || (highest ? k > found : k < found))
-            found = uint32_t(k);
-        return true;
-    });
-    return found;
+    if (sort->fWaiting) {
+        sort->fWaiting = false;
+        const int32_t asked = sort->fComparator ? kJSArray_Compare : kJSArray_Convert;
+        DropOperands(sort);
+        *order = AnsweredOrder(thr, asked, answer);
+        return TJSThread_HasError(thr) ? kJSArray_Failed : kJSArray_Done;
+    }
+    if (kTJSCore_SortSliceMs > 0 &&
+        ((TJSCore_Ticks() - sort->fStarted) & kStartedMask) >= uint32_t(kTJSCore_SortSliceMs))
+        return kJSArray_Yield;
+    TJSValue a, b;
+    if (!GetIndex(thr, sort->fWork, left, &a))
+        return kJSArray_Failed;
+    if (!GetIndex(thr, sort->fWork, right, &b)) {
+        TJSValue_Release(&a);
+        return kJSArray_Failed;
+    }
+    const int32_t asked = DirectOrder(thr, sort, &a, &b, order);
+    if (asked == kJSArray_Compare || asked == kJSArray_Convert) {
+        sort->fOperand = a;
+        sort->fOther = b;
+        sort->fWaiting = true;
+        return asked;
+    }
+    TJSValue_Release(&a);
+    TJSValue_Release(&b);
+    return asked == kJSArray_Failed ? kJSArray_Failed : kJSArray_Done;
+}
+
+// The insertion pass over one run [lo, hi) of the first area: fI is the
+// value being placed and fJ the place it is compared before (with the value
+// at fJ - 1), as in the sort over the whole array; the run before fI is
+// sorted, and a value moves down past every greater one, so equal values
+// keep their order.
+int32_t InsertionSteps(TJSThread* thr, TJSArraySort* sort, uint32_t lo, uint32_t hi, const TJSValue* answer)
+{
+    for (; sort->fI < hi; sort->fJ = ++sort->fI) {
+        for (; sort->fJ > lo; --sort->fJ) {
+            int32_t order = 0;
+            const int32_t step = MergeOrder(thr, sort, sort->fJ - 1, sort->fI, answer, &order);
+            if (step != kJSArray_Done)
+                return step;
+            if (order <= 0)
+                break;
+        }
+        if (sort->fJ == sort->fI)
+            continue;
+        // Value i goes to fJ: the values from fJ move up by one.
+        TJSValue v;
+        bool ok = GetIndex(thr, sort->fWork, sort->fI, &v);
+        for (uint32_t k = sort->fI; ok && k > sort->fJ; --k)
+            ok = CopyIndex(thr, sort->fWork, k - 1, sort->fWork, k);
+        ok = ok && PutIndex(thr, sort->fWork, sort->fJ, &v);
+        TJSValue_Release(&v);
+        if (!ok)
+            return kJSArray_Failed;
+    }
+    return kJSArray_Done;
+}
+
+// A merge pass's two runs [lo, mid) and [mid, hi) of the area at src into
+// the other: of two equal values the left run's goes first. fI is the left
+// run's next place and fJ the next place written; the right run's next
+// follows from them.
+int32_t MergeRuns(TJSThread* thr, TJSArraySort* sort, uint32_t src, uint32_t dst, uint32_t mid, uint32_t hi,
+                  const TJSValue* answer)
+{
+    for (uint32_t right = sort->fJ - sort->fI + mid; sort->fI < mid && right < hi;
+         right = sort->fJ - sort->fI + mid) {
+        int32_t order = 0;
+        const int32_t step = MergeOrder(thr, sort, src + sort->fI, src + right, answer, &order);
+        if (step != kJSArray_Done)
+            return step;
+        if (!CopyIndex(thr, sort->fWork, src + (order > 0 ? right : sort->fI), sort->fWork, dst + sort->fJ))
+            return kJSArray_Failed;
+        if (order <= 0)
+            ++sort->fI;
+        ++sort->fJ;
+    }
+    // The rest of whichever run is left goes across as it is.
+    for (; sort->fJ < hi; ++sort->fJ) {
+        const uint32_t from = sort->fI < mid ? sort->fI++ : sort->fJ;
+        if (!CopyIndex(thr, sort->fWork, src + from, sort->fWork, dst + sort->fJ))
+            return kJSArray_Failed;
+    }
+    return kJSArray_Done;
+}
+
+// The passes from where the last entry left them.
+int32_t MergeSteps(TJSThread* thr, TJSArraySort* sort, MergeState* m, const TJSValue* answer)
+{
+    const uint32_t c = m->fCount;
+    for (; m->fPass == 0 || m->Width() < c; ++m->fPass, m->fLow = 0, sort->fI = sort->fJ = m->fPass ? 0 : 1) {
+        const uint64_t width = m->fPass ? m->Width() : kSortRun;
+        while (m->fLow < c) {
+            const uint32_t mid = uint32_t(std::min<uint64_t>(m->fLow + width, c));
+            const uint32_t hi = m->fPass ? uint32_t(std::min<uint64_t>(m->fLow + 2 * width, c)) : mid;
+            const uint32_t src = SourceOf(*m);
+            const int32_t step = m->fPass ? MergeRuns(thr, sort, src, c - src, mid, hi, answer)
+                                          : InsertionSteps(thr, sort, m->fLow, hi, answer);
+            if (step != kJSArray_Done)
+                return step;
+            m->fLow = hi;
+            sort->fI = sort->fJ = m->fPass ? hi : hi + 1;
+        }
+    }
+    return kJSArray_Done;
+}
+
+int32_t SortSteps(TJSThread* thr, TJSObject obj, TJSArraySort* sort, const TJSValue* answer)
+{
+    MergeState m;
+    if (!ReadMerge(thr, sort->fWork, &m))
+        return kJSArray_Failed;
+    const int32_t step = MergeSteps(thr, sort, &m, answer);
+    if (!WriteMerge(thr, sort->fWork, m))
+        return kJSArray_Failed;
+    if (step != kJSArray_Done)
+        return step;
+    return PutBack(thr, obj, sort->fWork, m, sort->fLength) ? kJSArray_Done : kJSArray_Failed;
 }
 
 }  // namespace
 
 int32_t JSArray_SortStep(TJSThread* thr, TJSObject obj, TJSArraySort* sort, const TJSValue* answer)
 {
-    while (sort->fI < sort->fLength) {
-        int32_t order = 0;
-        if (sort->fWaiting) {
-            sort->fWaiting = false;
-            const int32_t asked = sort->fComparator ? kJSArray_Compare : kJSArray_Convert;
-            DropOperands(sort);
-            order = AnsweredOrder(thr, asked, answer);
-            if (TJSThread_HasError(thr))
-                return kJSArray_Failed;
-        } else if (sort->fJ > 0) {
-            if (kTJSCore_SortSliceMs > 0 &&
-                ((TJSCore_Ticks() - sort->fStarted) & kStartedMask) >= uint32_t(kTJSCore_SortSliceMs))
-                return kJSArray_Yield;
-            TJSValue a, b;
-            if (!GetIndex(thr, obj, sort->fJ - 1, &a))
-                return kJSArray_Failed;
-            if (!GetIndex(thr, obj, sort->fI, &b)) {
-                TJSValue_Release(&a);
-                return kJSArray_Failed;
-            }
-            // Nothing sorts after undefined, so a run of holes is passed at
-            // once: an undefined element i stays, as does every hole up to the
-            // next element; a defined one moves before every hole down to the
-            // element before them.
-            const bool ua = a.fKind == JS_PRM_UNDEFINED, ub = b.fKind == JS_PRM_UNDEFINED;
-            if ((ub && sort->fJ == sort->fI) || (ua && !ub)) {
-                TJSValue_Release(&a);
-                TJSValue_Release(&b);
-                if (ub) {
-                    sort->fI = OwnIndexIn(thr, obj, sort->fI + 1, sort->fLength, false, sort->fLength);
-                    sort->fJ = sort->fI;
-                } else {
-                    const uint32_t before = OwnIndexIn(thr, obj, 0, sort->fJ - 1, true, sort->fJ - 1);
-                    sort->fJ = before == sort->fJ - 1 ? 0 : before + 1;
-                }
-                continue;
-            }
-            const int32_t asked = DirectOrder(thr, sort, &a, &b, &order);
-            if (asked == kJSArray_Compare || asked == kJSArray_Convert) {
-                sort->fOperand = a;
-                sort->fOther = b;
-                sort->fWaiting = true;
-                return asked;
-            }
-            TJSValue_Release(&a);
-            TJSValue_Release(&b);
-            if (asked == kJSArray_Failed)
-                return kJSArray_Failed;
-        }
-        if (sort->fJ > 0 && order > 0) {
-            --sort->fJ;
-            continue;
-        }
-        // Element i goes to fJ: the block before it moves up by one.
-        if (sort->fJ < sort->fI && !Rotate(thr, obj, sort->fJ, sort->fI, sort->fI + 1))
-            return kJSArray_Failed;
-        ++sort->fI;
-        sort->fJ = sort->fI;
+    // The aliases stand aside for one entry's moves: a comparator called
+    // between them reads the formals as the elements stand.
+    int32_t step;
+    {
+        AliasesAside aside(thr, obj, 0, sort->fLength);
+        step = SortSteps(thr, obj, sort, answer);
+        if (!aside.Back())
+            step = kJSArray_Failed;
     }
-    return Shadow(thr, obj, 0, sort->fLength) ? kJSArray_Done : kJSArray_Failed;
+    if (step == kJSArray_Done && !Shadow(thr, obj, 0, sort->fLength))
+        return kJSArray_Failed;
+    return step;
 }
 
-void JSArray_SortEnd(TJSArraySort* sort) { DropOperands(sort); }
+void JSArray_SortEnd(TJSArraySort* sort)
+{
+    DropOperands(sort);
+    if (sort->fWorkLocked)
+        TJSObject_AddGCLock(sort->fClass, sort->fWork, -1);
+    sort->fWorkLocked = false;
+}
 
 namespace {
 
@@ -770,6 +1138,8 @@ enum : int32_t { kProgress = 0, kState = 1, kSortState = 2, kJoinLength = 2 };
 // element's toString or a comparator may change the array's, and the length
 // read again let one that grows it keep them going for ever.
 enum : int32_t { kJoinLengthRegister = 2, kJoinBudgetRegister = 3, kSortLengthRegister = 1 };
+// The register of sort's work object, and the first of a call's.
+enum : int32_t { kSortWorkRegister = 2, kSortCallRegister = 3 };
 constexpr uint32_t kJoinFirstBudget = 16;
 
 bool PushLength(TJSThread* thr, TJSRegArray* regs, uint32_t length)
@@ -876,8 +1246,8 @@ int32_t ArrayToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* re
 // entry, 1 without and 2 with a comparator, plus 4 while a comparison's
 // answer is awaited, and above those bits the tick of its beginning or last
 // resumption); the comparator is register 0, the length it began with
-// register 1, a call's callee and result register 2, the operands registers
-// 3 and 4 (2 and 3 for texts).
+// register 1, the work object register 2, a call's callee and result
+// register 3, the operands registers 4 and 5 (3 and 4 for texts).
 // The start tick above the four state bits.
 uintptr_t WithStarted(uint32_t started) { return uintptr_t(started & kStartedMask) << 4; }
 uint32_t StartedOf(uintptr_t state) { return uint32_t(state >> 4) & kStartedMask; }
@@ -894,8 +1264,13 @@ int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     TJSArraySort sort;
     uintptr_t state = TJSThread_FrameUserData(thr, kSortState);
     if (state == 0) {
-        if (!TJSRegArray_SetLength(thr, regs, 1) || !JSArray_SortBegin(thr, obj, &comparator, &sort) ||
-            !PushLength(thr, regs, sort.fLength))
+        TJSValue work;
+        const bool begun = TJSRegArray_SetLength(thr, regs, 1) && JSArray_SortBegin(thr, obj, &comparator, &sort);
+        TJSValue_SetObject(&work, thr->fClass, sort.fWork);
+        const bool kept = begun && PushLength(thr, regs, sort.fLength) && TJSRegArray_Push(thr, regs, &work);
+        // The register holds the work object from here on, through every entry.
+        JSArray_SortEnd(&sort);
+        if (!kept)
             return -1;
         state = sort.fComparator ? 2 : 1;
     } else {
@@ -903,6 +1278,9 @@ int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         sort.fI = uint32_t(TJSThread_FrameUserData(thr, kProgress));
         sort.fJ = uint32_t(TJSThread_FrameUserData(thr, kState));
         sort.fLength = KeptLength(thr, regs, kSortLengthRegister);
+        TJSValue work;
+        TJSRegArray_Get(regs, kSortWorkRegister, &work);
+        sort.fWork = TJSObject(work.fWord1);
         sort.fComparator = (state & 3) == 2;
         sort.fWaiting = (state & 4) != 0;
         // Entered again after giving the slice back: the time starts afresh.
@@ -914,15 +1292,16 @@ int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         // The comparator's answer as a number, the two objects' as texts: an
         // object's conversion is a call, after which this is entered again.
         TJSValue number;
-        if (sort.fComparator ? !TJSRegArray_NumberAt(thr, regs, 2, &number)
-                             : !TJSRegArray_GetResolved(thr, regs, 2) || !TJSRegArray_GetResolved(thr, regs, 3))
+        if (sort.fComparator ? !TJSRegArray_NumberAt(thr, regs, kSortCallRegister, &number)
+                             : !TJSRegArray_GetResolved(thr, regs, kSortCallRegister) ||
+                                   !TJSRegArray_GetResolved(thr, regs, kSortCallRegister + 1))
             return TJSBuiltin_Pending(thr);
-        TJSRegArray_Get(regs, 2, &answer[0]);
-        TJSRegArray_Get(regs, 3, &answer[1]);
+        TJSRegArray_Get(regs, kSortCallRegister, &answer[0]);
+        TJSRegArray_Get(regs, kSortCallRegister + 1, &answer[1]);
         given = answer;
     }
     const int32_t step = JSArray_SortStep(thr, obj, &sort, given);
-    if (given && !TJSRegArray_SetLength(thr, regs, kSortLengthRegister + 1)) {
+    if (given && !TJSRegArray_SetLength(thr, regs, kSortCallRegister)) {
         JSArray_SortEnd(&sort);
         return -1;
     }
@@ -952,7 +1331,7 @@ int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     if (step == kJSArray_Compare) {
         regs->fArgc = 2;
         regs->fRefSize = 1;
-        regs->fRet = kSortLengthRegister + 1;
+        regs->fRet = kSortCallRegister;
         TJSFunction_Call(thr, TJSContext_GlobalObject(thr->fContext), TJSObject(comparator.fWord1), regs);
         return 0;
     }
@@ -972,9 +1351,13 @@ int32_t RemoveEnd(TJSThread* thr, TJSValue* self, bool first)
     if (!GetIndex(thr, obj, first ? 0 : length - 1, &removed))
         return TJSBuiltin_Fail(thr);
     // shift rotates the first element to the end, where pop finds its element.
-    const bool ok = (!first || (Materialize(thr, obj, 0, length) && Rotate(thr, obj, 0, 1, length))) &&
-                    DeleteIndex(thr, obj, length - 1) && PutLength(thr, obj, length - 1) &&
-                    (!first || Shadow(thr, obj, 0, length - 1));
+    bool ok = !first || Materialize(thr, obj, 0, length);
+    {
+        AliasesAside aside(thr, obj, 0, first ? length : 0);
+        ok = ok && (!first || Rotate(thr, obj, 0, 1, length)) && DeleteIndex(thr, obj, length - 1) &&
+             PutLength(thr, obj, length - 1) && aside.Back();
+    }
+    ok = ok && (!first || Shadow(thr, obj, 0, length - 1));
     if (!ok) {
         TJSValue_Release(&removed);
         return TJSBuiltin_Fail(thr);
@@ -1015,7 +1398,10 @@ int32_t ArrayReverse(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     if (!ThisObject(thr, self, &obj))
         return -1;
     const uint32_t length = JSArray_Length(thr, obj);
-    if (!Materialize(thr, obj, 0, length) || !Reverse(thr, obj, 0, length) || !Shadow(thr, obj, 0, length))
+    if (!Materialize(thr, obj, 0, length))
+        return TJSBuiltin_Fail(thr);
+    AliasesAside aside(thr, obj, 0, length);
+    if (!(Reverse(thr, obj, 0, length) && aside.Back()) || !Shadow(thr, obj, 0, length))
         return TJSBuiltin_Fail(thr);
     TJSValue answer = *self;
     return TJSBuiltin_Answer(thr, &answer);
@@ -1032,8 +1418,12 @@ int32_t ArrayUnshift(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* reg
     Place grown;
     if (!GrownPlace(thr, self, length, uint32_t(TJSThread_ArgCount(thr)), &grown))
         return -1;
-    const bool ok = Materialize(thr, obj, 0, length) && Rotate(thr, obj, 0, length, grown) &&
-                    PutArgs(thr, obj, regs, 0, 0) && Shadow(thr, obj, 0, grown);
+    bool ok = Materialize(thr, obj, 0, length);
+    {
+        AliasesAside aside(thr, obj, 0, length);
+        ok = ok && Rotate(thr, obj, 0, length, grown) && PutArgs(thr, obj, regs, 0, 0) && aside.Back();
+    }
+    ok = ok && Shadow(thr, obj, 0, grown);
     return ok ? AnswerLength(thr, obj, grown) : TJSBuiltin_Fail(thr);
 }
 
@@ -1072,26 +1462,6 @@ bool CountArg(TJSThread* thr, TJSRegArray* regs, int32_t i, uint32_t most, uint3
         return false;
     *out = d < 0 ? 0 : d > double(most) ? most : uint32_t(d);
     return true;
-}
-
-// Copies src's own element at k (its record, when it has one) to dst's
-// index `to`, as it reads: a record may hold what is no value (an arguments
-// element's alias of its formal). An accessor goes across as it is, since
-// only the interpreter can run its getter.
-bool CopyElement(TJSThread* thr, TJSObject src, Place k, TJSBlock record, TJSObject dst, Place to)
-{
-    if (record) {
-        const TJSValue raw = static_cast<TJSPropertyRecord*>(TJSCore_BlockLock(record))->fValue;
-        TJSCore_BlockUnlock(record);
-        if (TJSObject_PairOf(thr, &raw))
-            return PutIndex(thr, dst, to, &raw);
-    }
-    TJSValue read;
-    if (!GetIndex(thr, src, uint32_t(k), &read))
-        return false;
-    const bool ok = PutIndex(thr, dst, to, &read);
-    TJSValue_Release(&read);
-    return ok;
 }
 
 // Copies the own elements of src in [lo, hi) to dst from index `at` on (holes stay holes).
@@ -1164,14 +1534,18 @@ int32_t ArraySplice(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs
         return -1;
     bool ok = Materialize(thr, obj, start, length) && CopyElements(thr, obj, start, start + count, removed, 0) &&
               PutLength(thr, removed, count);
-    ok = ok && DeleteIndices(thr, obj, start, start + count);
-    // The tail moves from start + count to start + items.
-    if (ok && items < count)
-        ok = Rotate(thr, obj, start + items, start + count, length);
-    else if (ok && items > count)
-        ok = Rotate(thr, obj, start + count, length, Place(length) + items - count);
-    ok = ok && PutArgs(thr, obj, regs, 2, start);
-    ok = ok && PutLength(thr, obj, new_length) && Shadow(thr, obj, start, new_length);
+    {
+        AliasesAside aside(thr, obj, start, length);
+        ok = ok && DeleteIndices(thr, obj, start, start + count);
+        // The tail moves from start + count to start + items.
+        if (ok && items < count)
+            ok = Rotate(thr, obj, start + items, start + count, length);
+        else if (ok && items > count)
+            ok = Rotate(thr, obj, start + count, length, Place(length) + items - count);
+        ok = ok && PutArgs(thr, obj, regs, 2, start);
+        ok = ok && PutLength(thr, obj, new_length) && aside.Back();
+    }
+    ok = ok && Shadow(thr, obj, start, new_length);
     if (!ok) {
         TJSObject_AddGCLock(thr->fClass, removed, -1);
         return TJSBuiltin_Fail(thr);

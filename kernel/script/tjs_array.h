@@ -51,7 +51,8 @@ struct TJSArrayJoin {
 int32_t JSArray_JoinStep(TJSThread* thr, TJSObject obj, TJSArrayJoin* join, const TJSValue* answer,
                          TJSValue* operand);
 
-// sort's progress: an insertion sort at element fI compared with element fJ.
+// sort's progress: a merge of two runs of the values copied into the work
+// object, fI the left run's next place and fJ the next place written.
 struct TJSArraySort {
     uint32_t fI;
     uint32_t fJ;
@@ -61,6 +62,9 @@ struct TJSArraySort {
     uint32_t fStarted;  // tick at which the sort began or was last resumed
     TJSValue fOperand;  // the comparison's two values (plain copies)
     TJSValue fOther;
+    TJSObject fWork;    // the values and the merge's counts
+    bool fWorkLocked;   // fWork holds the lock it was made with (SortEnd drops it)
+    TJSClass* fClass;   // fWork's
 };
 // Starts a sort; `comparator` is undefined or a function (else TypeError).
 bool JSArray_SortBegin(TJSThread* thr, TJSObject obj, const TJSValue* comparator, TJSArraySort* sort);

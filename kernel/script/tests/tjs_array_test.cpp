@@ -353,6 +353,11 @@ TEST_F(ArrayTest, Sort)
         {"show([3, 1, 2].sort(function (x, y) { return new Number(y - x); }))", "3,2,1 (3)"},
         {"[2, 1].sort(function () { return {valueOf: function () { return {}; }, toString: function () { return {}; }}; })",
          "throw TypeError: "},
+        // An element's getter is the interpreter's to run: it sorts with the
+        // undefined ones and goes across whole.
+        {"var a = [3, 1]; a.__defineGetter__('0', function () { return 'g'; }); a[2] = undefined; a.sort();"
+         " a[0] + a[1] + a[2]",
+         "1gundefined"},
     }, kShow);
 }
 
@@ -432,6 +437,41 @@ TEST_F(ArrayTest, InheritedElementsAreCopiedAndShadowed)
                   " var r = show(a) + ' ' + a.hasOwnProperty(2); a.shift(); delete Array.prototype[0];"
                   " r + ' ' + show(a) + ' ' + a.hasOwnProperty(0)"),
               "own,_,p (3) true undefined,p (2) true");
+    // A hole moved up by unshift is shadowed where the chain provides the index.
+    EXPECT_EQ(Run("Array.prototype[1] = 'P'; var b = [, 'x']; b.unshift('u');"
+                  " var r = b[1] + ' ' + b.hasOwnProperty(1) + ' ' + b[2]; delete Array.prototype[1]; r"),
+              "undefined true x");
+}
+
+// A long array is sorted with about n log n comparisons, not the square of
+// its length (an insertion sort over the whole array asked 2,000 reversed
+// numbers two million times), and stays stable: equal keys keep their
+// order across the runs that are merged. Holes and undefined values still
+// go last.
+TEST_F(ArrayTest, ALongSortComparesAboutNLogNTimesAndStaysStable)
+{
+    const char* const keys = "var n = 2000, calls = 0, a = [];"
+                             " function by(x, y) { ++calls; return x.k - y.k; }"
+                             " function sorted(a) { for (var i = 1; i < a.length; ++i)"
+                             " if (a[i - 1].k > a[i].k || (a[i - 1].k == a[i].k && a[i - 1].i > a[i].i)) return false;"
+                             " return true; } ";
+    const Case cases[] = {
+        {"for (var i = 0; i < n; ++i) a[i] = {k: n - i, i: i}; a.sort(by);"
+         " sorted(a) + ' ' + (calls < 25000) + ' ' + a[0].k + ',' + a[n - 1].k",
+         "true true 1,2000"},
+        {"for (var i = 0; i < n; ++i) a[i] = {k: (i * 7) % 13, i: i}; a.sort(by); sorted(a) + ' ' + (calls < 25000)",
+         "true true"},
+        {"for (var i = 0; i < n; ++i) a[i] = {k: i % 2, i: i}; a[n + 5] = undefined; a[n + 9] = {k: -1, i: -1};"
+         " a.sort(by); sorted(a.slice(0, n + 1)) + ' ' + a[0].k + ' ' + a[n + 1] + ' ' + (n + 2 in a) + ' ' + a.length",
+         "true -1 undefined false 2010"},
+        // Without a comparator: the texts' order, 10 before 9.
+        {"for (var i = 0; i < n; ++i) a[i] = n - 1 - i; a.sort(); a[0] + ',' + a[1] + ',' + a[2] + ',' + a[n - 1]",
+         "0,1,10,999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(Run(std::string(keys) + c.source), c.expected);
+    }
 }
 
 // A comparator that calls back into script, and join over a long array,
@@ -516,6 +556,40 @@ TEST_F(ArrayTest, SliceAndSpliceCopyWhatTheElementsRead)
          " var s = a.slice(0), r = a.splice(0, 2); s[1] + ',' + r[1]",
          "G,G"},
     }, kShow);
+}
+
+// The methods that move elements move an arguments object's values through
+// its aliases, as puts would: the formals read what their elements read
+// afterwards, and each stays aliased to its own index (exchanged records
+// crossed them over and left them unchanged).
+TEST_F(ArrayTest, MovingArgumentsElementsMovesTheFormalsValues)
+{
+    const std::string call = "var p = Array.prototype; (function (x, y, z) { ";
+    const std::string end = "; return [x, y, z] + '|' + p.join.call(arguments) + '|' + arguments.length; })";
+    const struct {
+        const char* source;
+        const char* arguments;
+        const char* expected;
+    } cases[] = {
+        {"p.reverse.call(arguments)", "(1, 2, 3)", "3,2,1|3,2,1|3"},
+        {"p.reverse.call(arguments); x = 'X'", "(1, 2, 3)", "X,2,1|X,2,1|3"},
+        {"p.sort.call(arguments)", "(3, 1, 2)", "1,2,3|1,2,3|3"},
+        {"p.sort.call(arguments, function (a, b) { return b - a; }); z = 'Z'", "(2, 3, 1)", "3,2,Z|3,2,Z|3"},
+        {"p.shift.call(arguments)", "(1, 2, 3)", "2,3,3|2,3|2"},
+        {"p.unshift.call(arguments, 0)", "(1, 2, 3)", "0,1,2|0,1,2,3|4"},
+        {"p.splice.call(arguments, 0, 1)", "(1, 2, 3)", "2,3,3|2,3|2"},
+        {"p.splice.call(arguments, 1, 0, 'n')", "(1, 2, 3)", "1,n,2|1,n,2,3|4"},
+        // An element past the formals moves in, and an alias out to a plain
+        // element past them: the formal it left keeps its value.
+        {"p.reverse.call(arguments); y = 'Y'", "(1, 2, 3, 4)", "4,Y,2|4,Y,2,1|4"},
+        // A hole moves through an alias: the element goes, the formal keeps
+        // its value and is no longer read through it.
+        {"arguments.length = 4; p.reverse.call(arguments); x = 'X'", "(1, 2, 3)", "X,3,2|,3,2,1|4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(Run(call + c.source + end + c.arguments), c.expected);
+    }
 }
 
 // A long join gives the slice back after 99 ms and goes on where it was.

@@ -195,6 +195,33 @@ TEST_F(DateBuiltinTest, DaysBeyondTheRangeAreInvalid)
     EXPECT_EQ(T(Static("UTC", {I(1970), I(0), I(1), I(0), I(0), I(0), D(8.64e15)})), "8640000000000000");
 }
 
+// Texts at the ends of the range and past them, through parse and the
+// constructor alike: a year of six digits or more is a year, and one whose
+// days no time value holds (nor 32 bits) is NaN, never another date.
+TEST_F(DateBuiltinTest, TextsAtAndPastTheEndsOfTheRange)
+{
+    const struct {
+        const char* text;
+        const char* time;
+    } rows[] = {
+        {"Sep 13 275760 00:00:00 GMT", "8640000000000000"},
+        {"275760-09-13T00:00:00Z", "8640000000000000"},
+        {"Sep 14 275760 00:00:00 GMT", "NaN"},
+        {"275760-09-13T00:00:00.001Z", "NaN"},
+        {"Apr 20 271822 BC GMT", "-8640000000000000"},
+        {"Apr 19 271822 BC GMT", "NaN"},
+        {"Jan 1 999999 GMT", "NaN"},
+        {"Jan 1 6000000 GMT", "NaN"},
+        {"Jan 1 30000000000 GMT", "NaN"},
+        {"Jan 1 6000000 BC GMT", "NaN"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(T(Static("parse", {S(row.text)})), row.time);
+        EXPECT_EQ(T(Call(Date({S(row.text)}), "getTime")), row.time);
+    }
+}
+
 TEST_F(DateBuiltinTest, OptionsLeaveMembersOutAndIntegerTimesAreNaN)
 {
     fContext.fOptions = kTJSOption_IntegerOnly | kTJSOption_NoLegacy;

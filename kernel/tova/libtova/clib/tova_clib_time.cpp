@@ -24,12 +24,14 @@ inline int64_t FloorDiv(int64_t a, int64_t b)
 }
 inline int64_t FloorMod(int64_t a, int64_t b) { return a - FloorDiv(a, b) * b; }
 
-// Days and milliseconds in wide arithmetic, brought back to a TTime.
-void SetNormalized(TTime* out, int64_t day, int64_t msec)
+// Days and milliseconds in wide arithmetic, brought back to a TTime; false
+// when the day count passes 32 bits (it is cut then).
+bool SetNormalized(TTime* out, int64_t day, int64_t msec)
 {
     day += FloorDiv(msec, kMsecsPerDay);
     out->day = static_cast<int32_t>(day);
     out->msec = static_cast<int32_t>(FloorMod(msec, kMsecsPerDay));
+    return day >= INT32_MIN && day <= INT32_MAX;
 }
 
 int64_t DaysFromYear(int64_t y)
@@ -108,15 +110,27 @@ void tova_time_regiondate(const TTime* time, TDate* out_date)
     tova_time_utcdate(&local, out_date);
 }
 
-void tova_time_utctime(const TDate* date, TTime* out_time)
+namespace {
+
+// The day count and milliseconds of UTC fields, before they are cut to a TTime.
+void WideUTCTime(const TDate* date, int64_t* out_day, int64_t* out_msec)
 {
-    const int64_t year = date->year + FloorDiv(date->month, 12);
+    const int64_t year = int64_t(date->year) + FloorDiv(date->month, 12);
     const int32_t month = static_cast<int32_t>(FloorMod(date->month, 12));
     int64_t day = DaysFromYear(year) + kDaysBeforeMonth[IsLeap(year) ? 1 : 0][month] + date->mday - 1;
     day += FloorDiv(date->hour, 24) + FloorDiv(date->minute, 1440) + FloorDiv(date->second, 86400) +
            FloorDiv(date->msec, kMsecsPerDay);
-    const int64_t msec = FloorMod(date->hour, 24) * 3600000 + FloorMod(date->minute, 1440) * 60000 +
-                         FloorMod(date->second, 86400) * 1000 + FloorMod(date->msec, kMsecsPerDay);
+    *out_day = day;
+    *out_msec = FloorMod(date->hour, 24) * 3600000 + FloorMod(date->minute, 1440) * 60000 +
+                FloorMod(date->second, 86400) * 1000 + FloorMod(date->msec, kMsecsPerDay);
+}
+
+}  // namespace
+
+void tova_time_utctime(const TDate* date, TTime* out_time)
+{
+    int64_t day, msec;
+    WideUTCTime(date, &day, &msec);
     SetNormalized(out_time, day, msec);
 }
 
@@ -268,7 +282,10 @@ bool TDateParse::Number(int32_t v, int32_t n, uint8_t s)
         return true;
     }
     if (fYear < 0 && (v >= 70 || (fMonth >= 0 && fDay >= 0 && !fColonTime && s != ':'))) {  // d.
-        if (n >= 6) {
+        // Six digits or more are a compact date only where no month or day
+        // came and no dash follows: "Jan 1 275760" and "275760-09-13" name
+        // the year.
+        if (n >= 6 && fMonth < 0 && fDay < 0 && s != '-') {
             fYear = v / 10000;
             fMonth = (v / 100) % 100 - 1;
             fDay = v % 100;
@@ -482,18 +499,20 @@ tova_bool tova_time_parse(const char* text, int32_t length, int32_t flags, TTime
     else if (st.fEra < 0 && st.fYear < 100)
         st.fYear = CorrectYear(st.fYear, flags);
     const TDate date{st.fYear, st.fMonth, st.fDay, 0, 0, st.fHour, st.fMinute, st.fSecond, st.fMsec};
-    if (st.fZoneGiven || st.fKeywordZoneGiven) {
-        // The zone's minutes join the minute field after the conversion, in
-        // wide arithmetic: a saturated minute and zone together pass 32 bits.
-        const int64_t zone = st.fZoneGiven ? st.fZone : st.fKeywordZone;
-        TTime utc;
-        tova_time_utctime(&date, &utc);
-        SetNormalized(out_time, utc.day, int64_t(utc.msec) + zone * 60000);
-    } else if (flags & TOVA_TIME_ASSUME_UTC) {
-        tova_time_utctime(&date, out_time);
-    } else {
-        tova_time_regiontime(&date, out_time);
-    }
+    // The zone's minutes join the minute field after the conversion, in wide
+    // arithmetic: a saturated minute and zone together pass 32 bits, and so
+    // does the day count of a saturated year, which no time stamp holds.
+    int64_t zone = 0;
+    if (st.fZoneGiven || st.fKeywordZoneGiven)
+        zone = st.fZoneGiven ? st.fZone : st.fKeywordZone;
+    else if (!(flags & TOVA_TIME_ASSUME_UTC))
+        zone = tova_time_tz_offset();
+    int64_t day, msec;
+    WideUTCTime(&date, &day, &msec);
+    TTime time;
+    if (!SetNormalized(&time, day, msec + zone * 60000))
+        return tova_false;
+    *out_time = time;
     return tova_true;
 }
 

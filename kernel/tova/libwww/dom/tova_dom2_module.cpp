@@ -265,6 +265,23 @@ TString ComputedTupleText(TPageEditor* editor, tova_pix laid, int32_t name, tova
     bool have = found != nullptr;
     if (found)
         std::memcpy(&tuple, found, size_t(TStyleTuple_Size(found)));
+    // A side whose border colour the styles leave unsaid is drawn in the
+    // colour the layout falls back to (the element's own colour, or the
+    // store's default): that is its value. Its initial value has no colour
+    // and read as the empty text.
+    const int32_t side = name - TOVA_STYLE_NAME_BORDER_TOP_COLOR;
+    if (side >= 0 && side < 4 &&
+        !(found && found->fType == TOVA_STYLE_TUPLE_COLOR && found->fEnum == TOVA_STYLE_ENUM_ANON)) {
+        uint32_t colors[4];
+        TStyleReader_BorderColors(&reader, colors);
+        tuple = TStyleTuple{};
+        tuple.fName = uint8_t(name);
+        tuple.fType = TOVA_STYLE_TUPLE_COLOR;
+        tuple.fFlag = cTova_Style_NameInfo[name].fFlag;
+        tuple.fEnum = TOVA_STYLE_ENUM_ANON;
+        TStyleTuple_SetWord(&tuple, 0, int32_t(colors[side]));
+        have = true;
+    }
     TStyleReader_Close(&reader);
     if (!have)
         have = TElementStyle_InitialValue(store, name, &tuple) != 0;

@@ -239,6 +239,24 @@ uint32_t DOMGetAttributes(TJSThread* thr, TJSObject obj, TJSFixed name)
     return flags;
 }
 
+// The can-put answer: an own property's first; a writable attribute then
+// hands the engine its value hint (a string for a string-valued one, a
+// number for a number-valued one), so that an object assigned to it is
+// converted through its own toString or valueOf before the put. Without
+// the hint the put saw the object and wrote its default text. Read-only
+// attributes stay their handlers' to refuse (some take a write all the
+// same, a script element's text), and ask for no conversion.
+int32_t DOMReadOnlyOwn(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    const int32_t own = TJSObject_ReadOnlyOwn(thr, obj, name);
+    if (own != 0x10)
+        return own;
+    const uint32_t got = DOMGetAttributes(thr, obj, name);
+    if (!(got & JS_ATTR_FOUND))
+        return 0x10;
+    return (got & kFlagReadOnly) ? 0 : int32_t(got & (kFlagAttr8 | kFlagAttr10));
+}
+
 bool NegativeSizeIgnored(TJSThread* thr, int32_t interface_id, const char* name, const TJSValue* v)
 {
     if (!(Options(thr) & kOptionInputCheck) || TJSValue_Double(v) >= 0)
@@ -292,6 +310,11 @@ bool DOMPut(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uin
                 TJSValue value = *v;
                 (void)handler(thr, TDOMObj_GetBind(thr->fClass, obj), obj, interface_id, record, &value,
                               TOVA_DOM_MODE_WRITE);
+                // A read-only attribute's handler reads whatever the mode:
+                // the value it left in the slot is this put's to release.
+                if ((record->fFlags & TOVA_DOM_ATTR_READONLY) &&
+                    (value.fKind != v->fKind || value.fWord1 != v->fWord1))
+                    TJSValue_Release(&value);
             }
             return !TJSThread_HasMemoryError(thr);
         }
@@ -629,6 +652,7 @@ constexpr TJSClassOps MakeDOMObjectClass(bool instance)
     ops.fDeleteOwn = DOMDelete;
     ops.fEnumNextOwn = DOMEnumNext;
     ops.fGetAttributes = DOMGetAttributes;
+    ops.fReadOnlyOwn = DOMReadOnlyOwn;
     ops.fFinalize = instance ? nullptr : DOMFinalize;
     ops.fMarkChildren = instance ? nullptr : DOMMark;
     ops.fKeepAlive = instance ? nullptr : TDOMNode_KeepAlive;

@@ -284,6 +284,13 @@ TEST_F(TovaTimeTest, ParsesTheCommonDateTexts)
         {"(a (nested) comment) 3 Jan 2000", 6, "2000-01-03 00:00:00.000"},
         {"3 Jan 2000 (unclosed", 6, "2000-01-03 00:00:00.000"},
         {"3 Jan 2000", 2, "2000-01-02 15:00:00.000"},  // no zone and no UTC flag: local
+        // Six digits after a month and day, or before a dash, are a year.
+        {"Sep 13 275760 GMT", 1, "275760-09-13 00:00:00.000"},
+        {"275760-09-13T00:00:00Z", 1, "275760-09-13 00:00:00.000"},
+        {"1 Jan 1000000", 6, "1000000-01-01 00:00:00.000"},
+        // The first and last days whose counts 32 bits hold.
+        {"Jul 11 5881580 23:59:59 GMT", 1, "5881580-07-11 23:59:59.000"},
+        {"Jun 23 5877642 BC GMT", 1, "-5877641-06-23 00:00:00.000"},
     };
     RunParses(rows, std::size(rows));
 }
@@ -321,6 +328,13 @@ TEST_F(TovaTimeTest, RejectsWhatIsNotADate)
         {"T 3 Jan 2000", 6, nullptr},                   // T before the date
         {"3 Jan 2000 Z", 6, nullptr},                   // Z before a time
         {"99999999999999 Jan 3", 6, nullptr},           // saturated to a date, then the month twice
+        // Day counts past 32 bits, which no time stamp holds.
+        {"1 Jan 6000000", 6, nullptr},
+        {"1 Jan 6000000 BC", 6, nullptr},
+        {"1 Jan 99999999999999 GMT", 1, nullptr},
+        {"Jul 12 5881580 GMT", 1, nullptr},
+        {"Jul 11 5881580 23:59:59 -0001", 1, nullptr},
+        {"Jun 22 5877642 BC 23:59:59 GMT", 1, nullptr},
     };
     RunParses(rows, std::size(rows));
     // Digits far beyond any field saturate instead of overflowing.

@@ -299,3 +299,37 @@ TEST_F(DOMAttrTest, AnElementOutsideTheDocumentKeepsItsAttributesThroughACollect
 }
 
 }  // namespace
+
+namespace {
+
+// An object assigned to an attribute, or given to setAttribute, is written
+// as its own toString (or, for a number, its valueOf) gives it; assignments
+// wrote its default text "[object Object]". A read-only attribute asks for
+// no conversion, and a conversion that throws leaves the attribute as it was.
+// The fixture's leak check ends each test: a write to a read-only attribute
+// left the text its handler read for it unreleased.
+TEST_F(DOMAttrTest, AnObjectGivenToAnAttributeIsWrittenAsItsOwnText)
+{
+    Open("http://a.example/d/p.html", "<p id=p title=T>x</p><img width=4>");
+    Element("p", "p");
+    Element("img", "i");
+    Run("var asked = 0; var o = {toString: function () { ++asked; return 'S'; }};"
+        " var n = {valueOf: function () { return 7; }, toString: function () { return 'nine'; }};");
+    const ScriptRow rows[] = {
+        {"p.title = o; p.title + ',' + p.getAttribute('title')", "S,S"},
+        {"p.title = [3, 4]; p.title", "3,4"},
+        {"p.id = o; document.getElementById('S') === p", "true"},
+        {"p.className = o; p.className", "S"},
+        {"p.setAttribute('lang', o); p.lang", "S"},
+        {"p.setAttribute('x', [1, 2]); p.getAttribute('x')", "1,2"},
+        {"document.title = o; document.title", "S"},
+        {"p.style.color = {toString: function () { return 'red'; }}; p.style.color", "red"},
+        {"i.hspace = n; i.vspace = n; i.hspace + i.vspace", "14"},
+        {"asked = 0; p.tagName = o; asked + p.tagName", "0P"},
+        {"p.tagName = 'x'; p.nodeName = 'y'; p.tagName + p.nodeName", "PP"},
+        {"try { p.title = {toString: function () { throw 'no'; }}; } catch (e) { e + ',' + p.title }", "no,3,4"},
+    };
+    ExpectScripts(rows, Between::kNothing);
+}
+
+}  // namespace

@@ -312,3 +312,29 @@ TEST_F(DOMStyleTest, AnElementsOwnStyleOutweighsItsDefaultLook)
 }
 
 }  // namespace
+namespace {
+
+// A border colour the styles leave unsaid is the element's colour, as the
+// border is drawn; it read as the empty text. A colour said stays itself.
+TEST_F(DOMStyleTest, ABorderColourLeftUnsaidIsTheElementsColour)
+{
+    Open("http://a.example/c.html",
+         "<style>#s { color: blue; border: 1px solid } #d { border-color: red blue }</style>"
+         "<div id=j style='color: red; border: 1px solid'>j</div><div id=s>s</div>"
+         "<div style='color: lime'><p id=p style='border-top: 2px dotted; border-left-color: #123456'>p</p></div>"
+         "<div id=d>d</div><span id=n>n</span>");
+    const ScriptRow rows[] = {
+        {"function cs(id) { return document.getElementById(id).currentStyle; }"
+         " cs('j').borderTopColor + '|' + cs('j').borderLeftColor + '|' + cs('j').borderColor",
+         "#ff0000|#ff0000|#ff0000"},
+        {"cs('s').borderBottomColor + '|' + cs('p').borderTopColor + '|' + cs('p').borderLeftColor",
+         "#0000ff|#00ff00|#123456"},
+        {"cs('p').borderColor + '|' + cs('d').borderColor", "#00ff00 #00ff00 #00ff00 #123456|red blue"},
+        {"cs('n').borderRightColor + '|' + cs('n').color", "#000000|#000000"},
+        // The sides' other values are left as they were.
+        {"cs('n').borderTopStyle + '|' + cs('j').borderTopStyle", "none|solid"},
+    };
+    ExpectScripts(rows);
+}
+
+}  // namespace
