@@ -272,6 +272,25 @@ TEST_F(DOMControlsTest, ASelectEditedOutOfThePageComesBackWithTheOptionsItHolds)
     ExpectScripts(rows);
 }
 
+// An option that loses its value attribute is named by its text again: its
+// select's value and the choice by value read the text.
+TEST_F(DOMControlsTest, AnOptionWithoutItsValueAttributeIsNamedByItsText)
+{
+    Open("http://a.example/f.html",
+         "<form id=f action=send><select id=s name=s><option value=a>Apple<option value=c selected>Cherry</select>"
+         "</form>");
+    const ScriptRow rows[] = {
+        {"var s = document.getElementById('s'); s.options[1].removeAttribute('value');"
+         " s.options[1].getAttribute('value')",
+         "null"},
+        {"[s.value, s.selectedIndex].join()", "Cherry,1"},
+        {"s.selectedIndex = 0; s.value = 'Cherry'; s.selectedIndex", "1"},
+        {"s.options[1].setAttribute('value', 'cv'); s.value", "cv"},
+        {"s.options[1].removeAttribute('value'); s.value", "Cherry"},
+    };
+    ExpectScripts(rows);
+}
+
 // A table's rows are one live collection, which a new row lengthens.
 TEST_F(DOMControlsTest, ATablesRowsAreALiveCollection)
 {
