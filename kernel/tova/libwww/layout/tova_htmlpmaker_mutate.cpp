@@ -652,13 +652,13 @@ int32_t TextReplaced(TPageMaker* base, tova_pix item, int32_t offset, int32_t le
     if (paragraph == tova_pix_nil || TPageEditor_ItemTypeID(editor, paragraph) != TOVA_EDITOR_TYPEID_PARAGRAPH) {
         // A text laid out otherwise (in a control, a marquee's bounds) is made
         // again with the page; so is a text area's text, which has no box of
-        // its own but is what the control shows.
+        // its own but is what the control shows. An option's text has none
+        // either: its select shows it and is measured by it.
         const tova_pix parent = TTree_Parent(Doc(self), item);
-        const int32_t token = boxless && parent != tova_pix_nil && InDocument(self, parent)
-                                  ? TPageOutline_HTMLToken(THTMLPageMaker_Outline(self), parent)
-                                  : 0;
+        const bool shown = boxless && parent != tova_pix_nil && InDocument(self, parent);
+        const int32_t token = shown ? TPageOutline_HTMLToken(THTMLPageMaker_Outline(self), parent) : 0;
         if (boxless && token != TOVA_HTML_TAG_TEXTAREA)
-            return TOVA_E_OK;
+            return !shown || THTMLPageMaker_SyncSelectAround(self, parent) ? TOVA_E_OK : TOVA_E_NOMEM;
         const int32_t queued = THTMLPageMaker_RequestRestyle(base, parent, 0);
         return queued == TOVA_E_OK ? THTMLPageMaker_WorkOffChanges(self) : queued;
     }

@@ -291,6 +291,26 @@ TEST_F(DOMControlsTest, AnOptionWithoutItsValueAttributeIsNamedByItsText)
     ExpectScripts(rows);
 }
 
+// An option's text edited as character data is what its select shows and
+// is named by, as when its text is written whole.
+TEST_F(DOMControlsTest, AnOptionsTextEditedAsCharacterDataNamesIt)
+{
+    ShowHostControls();
+    Open("http://a.example/f.html",
+         "<form><select id=s><option>Apple<option>Banana<option>Cherry</select></form>");
+    const ScriptRow rows[] = {
+        {"var s = document.getElementById('s'), o = s.options; o[0].firstChild.data = 'Zucchini'; o[0].text",
+         "Zucchini"},
+        {"s.selectedIndex = 0; [s.value, o[0].text].join()", "Zucchini,Zucchini"},
+        {"o[1].firstChild.insertData(0, 'Blue'); o[1].firstChild.appendData('s'); s.value = 'BlueBananas';"
+         " s.selectedIndex",
+         "1"},
+        {"o[2].firstChild.replaceData(0, 6, 'Date'); s.value = 'Date'; s.selectedIndex", "2"},
+        {"o[0].firstChild.deleteData(0, 100); s.value = ''; s.selectedIndex", "0"},
+    };
+    ExpectScripts(rows);
+}
+
 // A table's rows are one live collection, which a new row lengthens.
 TEST_F(DOMControlsTest, ATablesRowsAreALiveCollection)
 {
