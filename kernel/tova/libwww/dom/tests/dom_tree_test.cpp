@@ -106,6 +106,20 @@ TEST_F(DOMTreeTest, CharacterDataIsEditedByCharacters)
     ExpectScripts(rows);
 }
 
+// The text of the head's title edited as character data renames the page.
+TEST_F(DOMTreeTest, TheTitlesTextEditedAsCharacterDataRenamesThePage)
+{
+    Open("http://a.example/t.html", "<p>p</p>", "<title>Old title</title>");
+    const ScriptRow rows[] = {
+        {"var t = document.getElementsByTagName('title')[0].firstChild; document.title", "Old title"},
+        {"t.deleteData(0, 4); document.title", "title"},
+        {"t.insertData(0, 'New '); t.appendData('!'); document.title", "New title!"},
+        {"t.data = 'Data'; document.title", "Data"},
+        {"t.replaceData(0, 4, ''); document.title", ""},
+    };
+    ExpectScripts(rows);
+}
+
 // An edit or a read at a good offset that runs short of memory is a memory
 // error, never the bad offset's exception.
 TEST_F(DOMTreeTest, CharacterDataShortOfMemoryIsNoBadOffset)
