@@ -804,6 +804,16 @@ int32_t TPageDepot_SetInputValueText(TPageDepot* depot, tova_pix input, const ch
     return 0;
 }
 
+int32_t TPageDepot_DropOptionValue(TPageDepot* depot, tova_pix option)
+{
+    TPageInput r = TPageDepot_ReadInput(depot, option);
+    if (r.fInputType != TOVA_PAGEINPUT_OPTION) return -1;
+    String_Release(&r.fValue);
+    String_Release(&r.fDefaultValue);
+    TPageDepot_WriteInput(depot, option, r);
+    return 0;
+}
+
 int32_t TPageDepot_SetInputDocumentText(TPageDepot* depot, tova_pix input, const char* text, int32_t length)
 {
     TPageInput r = TPageDepot_ReadInput(depot, input);

@@ -226,6 +226,9 @@ tova_bool TPageDepot_IsPageInput(TPageDepot* depot, tova_pix input);
 // ---- Values: 0 success, -1 wrong kind or no control, -6 out of memory ----------------------
 int32_t TPageDepot_SetInputValueText(TPageDepot* depot, tova_pix input, const char* text, int32_t length,
                                      int32_t flags);
+// An option whose value attribute went has no value of its own: its text
+// names it again. -1 for what is no option.
+int32_t TPageDepot_DropOptionValue(TPageDepot* depot, tova_pix option);
 // The element's own text (a text area's content, a button's caption), whose
 // character references the document already decoded, as the default and
 // current value; a text area's line ends each become one LF. -6 without memory.

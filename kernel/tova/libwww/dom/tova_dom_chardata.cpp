@@ -34,6 +34,14 @@ bool CopyText(TNetDoc* doc, tova_pix item, std::string* out)
     return true;
 }
 
+// The characters' bytes; a scan short of memory says so, as only a bad
+// offset is the script's fault.
+int32_t ByteRange(TNetDoc* doc, tova_pix item, int32_t offset, int32_t count, int32_t* out_at, int32_t* out_bytes)
+{
+    const int32_t err = TNetDoc_TextRangeBytes(doc, item, offset, count, out_at, out_bytes);
+    return err == TOVA_E_OK || err == TOVA_E_NOMEM ? err : TOVA_E_INVAL;
+}
+
 }  // namespace
 
 int32_t TDOMCharData_Append(TNetDoc* doc, tova_pix item, const char* text, int32_t length, int32_t origin)
@@ -49,8 +57,8 @@ int32_t TDOMCharData_Edit(TNetDoc* doc, tova_pix item, int32_t offset, int32_t c
                           int32_t length, int32_t origin)
 {
     int32_t at = -1, bytes = -1;
-    if (TNetDoc_TextRangeBytes(doc, item, offset, count, &at, &bytes) != TOVA_E_OK)
-        return TOVA_E_INVAL;
+    if (const int32_t err = ByteRange(doc, item, offset, count, &at, &bytes); err != TOVA_E_OK)
+        return err;
     std::string edited;
     if (!CopyText(doc, item, &edited) || size_t(at) + size_t(bytes) > edited.size())
         return TOVA_E_INVAL;
@@ -62,9 +70,10 @@ int32_t TDOMCharData_Substring(TNetDoc* doc, tova_pix item, int32_t offset, int3
 {
     *out = 0;
     int32_t at = -1, bytes = -1;
+    if (const int32_t err = ByteRange(doc, item, offset, count, &at, &bytes); err != TOVA_E_OK)
+        return err;
     std::string whole;
-    if (TNetDoc_TextRangeBytes(doc, item, offset, count, &at, &bytes) != TOVA_E_OK || !CopyText(doc, item, &whole) ||
-        size_t(at) + size_t(bytes) > whole.size())
+    if (!CopyText(doc, item, &whole) || size_t(at) + size_t(bytes) > whole.size())
         return TOVA_E_INVAL;
     *out = TJSString_New(whole.data() + at, bytes);
     return *out ? TOVA_E_OK : TOVA_E_NOMEM;

@@ -413,6 +413,10 @@ int32_t ControlAttribute(THTMLPageMaker* self, TPageDepot* depot, tova_pix eleme
                    ? TOVA_E_NOMEM
                    : TOVA_E_OK;
     if (name.Is("value")) {
+        if (!present && type == TOVA_PAGEINPUT_OPTION) {
+            (void)TPageDepot_DropOptionValue(depot, input);
+            return TOVA_E_OK;
+        }
         // A text field's typed text stays; the others show their new value.
         const bool typed = type == TOVA_PAGEINPUT_TEXT || type == TOVA_PAGEINPUT_PASSWORD || type == TOVA_PAGEINPUT_FILE;
         const int32_t flags = typed ? TOVA_INPUT_FLAG_DEFAULT : TOVA_INPUT_FLAG_DEFAULT | TOVA_INPUT_FLAG_VALUE;

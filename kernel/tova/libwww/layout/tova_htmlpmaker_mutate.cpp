@@ -636,6 +636,9 @@ void Rewind(THTMLPageMaker* self, const Position& at)
     state->fStateFlag &= ~uint32_t(TOVA_HTMLSTATE_DONE);
 }
 
+bool HeadPlace(THTMLPageMaker* self, tova_pix place);
+void RetitlePage(THTMLPageMaker* self);
+
 // A text whose characters changed is wrapped again where it stands.
 int32_t TextReplaced(TPageMaker* base, tova_pix item, int32_t offset, int32_t length, int32_t shift, int32_t)
 {
@@ -652,13 +655,19 @@ int32_t TextReplaced(TPageMaker* base, tova_pix item, int32_t offset, int32_t le
     if (paragraph == tova_pix_nil || TPageEditor_ItemTypeID(editor, paragraph) != TOVA_EDITOR_TYPEID_PARAGRAPH) {
         // A text laid out otherwise (in a control, a marquee's bounds) is made
         // again with the page; so is a text area's text, which has no box of
-        // its own but is what the control shows.
+        // its own but is what the control shows. An option's text has none
+        // either: its select shows it and is measured by it.
         const tova_pix parent = TTree_Parent(Doc(self), item);
-        const int32_t token = boxless && parent != tova_pix_nil && InDocument(self, parent)
-                                  ? TPageOutline_HTMLToken(THTMLPageMaker_Outline(self), parent)
-                                  : 0;
-        if (boxless && token != TOVA_HTML_TAG_TEXTAREA)
-            return TOVA_E_OK;
+        const bool shown = boxless && parent != tova_pix_nil && InDocument(self, parent);
+        const int32_t token = shown ? TPageOutline_HTMLToken(THTMLPageMaker_Outline(self), parent) : 0;
+        if (boxless && token != TOVA_HTML_TAG_TEXTAREA) {
+            if (!shown)
+                return TOVA_E_OK;
+            // The head's title names the page.
+            if (token == TOVA_HTML_TAG_TITLE && HeadPlace(self, parent))
+                RetitlePage(self);
+            return THTMLPageMaker_SyncSelectAround(self, parent) ? TOVA_E_OK : TOVA_E_NOMEM;
+        }
         const int32_t queued = THTMLPageMaker_RequestRestyle(base, parent, 0);
         return queued == TOVA_E_OK ? THTMLPageMaker_WorkOffChanges(self) : queued;
     }

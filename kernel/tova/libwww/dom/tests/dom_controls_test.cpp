@@ -272,6 +272,45 @@ TEST_F(DOMControlsTest, ASelectEditedOutOfThePageComesBackWithTheOptionsItHolds)
     ExpectScripts(rows);
 }
 
+// An option that loses its value attribute is named by its text again: its
+// select's value and the choice by value read the text.
+TEST_F(DOMControlsTest, AnOptionWithoutItsValueAttributeIsNamedByItsText)
+{
+    Open("http://a.example/f.html",
+         "<form id=f action=send><select id=s name=s><option value=a>Apple<option value=c selected>Cherry</select>"
+         "</form>");
+    const ScriptRow rows[] = {
+        {"var s = document.getElementById('s'); s.options[1].removeAttribute('value');"
+         " s.options[1].getAttribute('value')",
+         "null"},
+        {"[s.value, s.selectedIndex].join()", "Cherry,1"},
+        {"s.selectedIndex = 0; s.value = 'Cherry'; s.selectedIndex", "1"},
+        {"s.options[1].setAttribute('value', 'cv'); s.value", "cv"},
+        {"s.options[1].removeAttribute('value'); s.value", "Cherry"},
+    };
+    ExpectScripts(rows);
+}
+
+// An option's text edited as character data is what its select shows and
+// is named by, as when its text is written whole.
+TEST_F(DOMControlsTest, AnOptionsTextEditedAsCharacterDataNamesIt)
+{
+    ShowHostControls();
+    Open("http://a.example/f.html",
+         "<form><select id=s><option>Apple<option>Banana<option>Cherry</select></form>");
+    const ScriptRow rows[] = {
+        {"var s = document.getElementById('s'), o = s.options; o[0].firstChild.data = 'Zucchini'; o[0].text",
+         "Zucchini"},
+        {"s.selectedIndex = 0; [s.value, o[0].text].join()", "Zucchini,Zucchini"},
+        {"o[1].firstChild.insertData(0, 'Blue'); o[1].firstChild.appendData('s'); s.value = 'BlueBananas';"
+         " s.selectedIndex",
+         "1"},
+        {"o[2].firstChild.replaceData(0, 6, 'Date'); s.value = 'Date'; s.selectedIndex", "2"},
+        {"o[0].firstChild.deleteData(0, 100); s.value = ''; s.selectedIndex", "0"},
+    };
+    ExpectScripts(rows);
+}
+
 // A table's rows are one live collection, which a new row lengthens.
 TEST_F(DOMControlsTest, ATablesRowsAreALiveCollection)
 {

@@ -1,6 +1,7 @@
 // A page's script changes its own tree: the changes reach the outline
 // through the page maker, and what may not be done is refused with the
 // DOM exception of its kind.
+#include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 
 namespace {
@@ -103,6 +104,46 @@ TEST_F(DOMTreeTest, CharacterDataIsEditedByCharacters)
         {"typeof t.substringData(1)", "undefined"},
     };
     ExpectScripts(rows);
+}
+
+// The text of the head's title edited as character data renames the page.
+TEST_F(DOMTreeTest, TheTitlesTextEditedAsCharacterDataRenamesThePage)
+{
+    Open("http://a.example/t.html", "<p>p</p>", "<title>Old title</title>");
+    const ScriptRow rows[] = {
+        {"var t = document.getElementsByTagName('title')[0].firstChild; document.title", "Old title"},
+        {"t.deleteData(0, 4); document.title", "title"},
+        {"t.insertData(0, 'New '); t.appendData('!'); document.title", "New title!"},
+        {"t.data = 'Data'; document.title", "Data"},
+        {"t.replaceData(0, 4, ''); document.title", ""},
+    };
+    ExpectScripts(rows);
+}
+
+// An edit or a read at a good offset that runs short of memory is a memory
+// error, never the bad offset's exception.
+TEST_F(DOMTreeTest, CharacterDataShortOfMemoryIsNoBadOffset)
+{
+    Open("http://a.example/t.html", "<p id=p>hello</p>");
+    Run("var t = document.getElementById('p').firstChild;"
+        "function edit(how) { try { how(); return 'done' } catch (e) { return 'code ' + e.code } }"
+        "function insert() { t.insertData(1, 'x') } function cut() { t.deleteData(1, 1) }"
+        "function swap() { t.replaceData(0, 2, 'J') } function part() { t.substringData(1, 2) }");
+    for (const char* call : {"edit(insert)", "edit(cut)", "edit(swap)", "edit(part)"}) {
+        SCOPED_TRACE(call);
+        Run("t.data = 'hello'");
+        TovaFailAllocationAt(1 << 30);
+        ASSERT_EQ(Run(call), "done");
+        const int attempts = TovaAllocationAttempts();
+        TovaFailAllocationAt(0);
+        for (int n = 1; n <= attempts; ++n) {
+            Run("t.data = 'hello'");
+            TovaFailAllocationAt(n);
+            const std::string got = Run(call);
+            TovaFailAllocationAt(0);
+            EXPECT_NE(got, "code 1") << "allocation " << n;
+        }
+    }
 }
 
 // A child replaced by the sibling right after it (or before it): the
