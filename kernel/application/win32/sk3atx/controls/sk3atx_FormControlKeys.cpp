@@ -192,6 +192,10 @@ tova_bool TypeHandsetKey(THostWindow focus, int32_t inputMode, const char* forma
         // beside a field could never be reached by the keypad.
         const bool tapping = area.fTapWindow == focus;
         area.fTapWindow = 0;
+        // The caret already stands after the letter: right only ends it, or
+        // the next letter typed before a text would land past its first character.
+        if (tapping && code == kKeyRight)
+            return tova_true;
         const auto sel = static_cast<uint32_t>(plat::MessageSend(focus, ui::msg::EmGetSel, 0, 0));
         const uint32_t from = sel & 0xFFFF, to = sel >> 16;
         if (!tapping && from == to &&
