@@ -109,14 +109,26 @@ void PassToInlineEdit(uint32_t message, int32_t key, int32_t repeat, int32_t key
 }
 
 // Posting runs the page's key handling, which may begin or end an edit: the
-// editor gets the key only when an edit ran both before and after the post.
+// editor gets the key only when an edit ran both before and after the post
+// (the character of a key goes by whether one ran before its key went down).
 template <typename Post>
-void PostThenPassToInlineEdit(uint32_t message, int32_t key, int32_t repeat, int32_t keyFlags, Post post)
+void PostThenPassToInlineEdit(uint32_t message, int32_t key, int32_t repeat, int32_t keyFlags, Post post,
+                              bool editingBefore = InlineEditActive())
 {
-    const bool editingBefore = InlineEditActive();
     post();
     if (editingBefore && InlineEditActive())
         PassToInlineEdit(message, key, repeat, keyFlags);
+}
+
+void KeyChar(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t keyFlags, bool editingBefore)
+{
+    CGlueWindow* active = glue->fStarted ? glue->fActiveWindow : nullptr;
+    TAWSEventListener* listener = ListenerOf(active);
+    if (!listener)
+        return;
+    PostThenPassToInlineEdit(plat::msg::Char, key, repeat, keyFlags, [&] {
+        (void)TUIEventHandler_KeyPress(&glue->fUIEventHandler, listener, key, Glue_KeyModifiers(keyFlags));
+    }, editingBefore);
 }
 
 }  // namespace
@@ -294,14 +306,16 @@ int32_t CBrowserGlue_KeyDown(CBrowserGlue* glue, int32_t key, int32_t repeat, in
         break;
     }
     const int32_t result = adjusted == Vk(plat::vk::Up) ? 0 : adjusted == Vk(plat::vk::Down) ? 1 : kGlueKey_NoScroll;
+    // The select key that begins a text area's edit must not type a line feed into it.
+    const bool editingBefore = InlineEditActive();
     if (TAWSEventListener* listener = ListenerOf(active))
         PostThenPassToInlineEdit(plat::msg::KeyDown, key, repeat, keyFlags, [&] {
             (void)TUIEventHandler_KeyDown(&glue->fUIEventHandler, listener, Glue_KeyCode(adjusted),
                                             Glue_KeyModifiers(keyFlags));
-        });
+        }, editingBefore);
     if (adjusted == Vk(plat::vk::Return) || (adjusted >= Vk(plat::vk::Digit0) && adjusted <= Vk(plat::vk::Digit9)) ||
         adjusted == kKey_Star || adjusted == kKey_Hash)
-        CBrowserGlue_KeyChar(glue, adjusted, repeat, keyFlags);
+        KeyChar(glue, adjusted, repeat, keyFlags, editingBefore);
     return result;
 }
 
@@ -347,13 +361,7 @@ void CBrowserGlue_KeyUp(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t
 
 void CBrowserGlue_KeyChar(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t keyFlags)
 {
-    CGlueWindow* active = glue->fStarted ? glue->fActiveWindow : nullptr;
-    TAWSEventListener* listener = ListenerOf(active);
-    if (!listener)
-        return;
-    PostThenPassToInlineEdit(plat::msg::Char, key, repeat, keyFlags, [&] {
-        (void)TUIEventHandler_KeyPress(&glue->fUIEventHandler, listener, key, Glue_KeyModifiers(keyFlags));
-    });
+    KeyChar(glue, key, repeat, keyFlags, InlineEditActive());
 }
 
 void CBrowserGlue_PointerToFocus(CBrowserGlue* glue, TBrowserWindow* window, TBrowserPane* pane)

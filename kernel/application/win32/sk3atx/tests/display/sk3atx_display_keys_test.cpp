@@ -95,6 +95,9 @@ TEST_F(KeyPathTest, AnEditBegunByTheKeysOwnPostDoesNotGetThatKey)
         void (*send)(CBrowserGlue* glue);
     } const rows[] = {
         {"key down", kUIEvent_KeyDown, [](CBrowserGlue* g) { (void)CBrowserGlue_KeyDown(g, 66, 1, 0); }},
+        // The select key that begins a text area's edit would type a line feed into it.
+        {"the character of a key down that began the edit", kUIEvent_KeyDown,
+         [](CBrowserGlue* g) { (void)CBrowserGlue_KeyDown(g, 13, 1, 0); }},
         {"key up", kUIEvent_KeyUp, [](CBrowserGlue* g) { CBrowserGlue_KeyUp(g, 53, 1, 0); }},
         {"key character", kUIEvent_KeyPress, [](CBrowserGlue* g) { CBrowserGlue_KeyChar(g, 53, 1, 0); }},
     };
