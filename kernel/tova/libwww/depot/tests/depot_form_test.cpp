@@ -570,6 +570,10 @@ TEST_F(DepotFormTest, AControlMeasuredAgainKeepsTheFontItWasGiven)
     EXPECT_TRUE(TPageDepot_UpdateControlSize(&fDepot, area, &info)) << "a new font";
     (void)TPageDepot_RestyleInputControl(&fDepot, area);
     EXPECT_EQ(Read(area).fWidth, 36);
+    info.fFont = nullptr;
+    (void)TPageDepot_UpdateControlSize(&fDepot, area, &info);
+    EXPECT_EQ(Read(area).fWidth, int32_t(reinterpret_cast<uintptr_t>(fDepot.fDefaultFontMetrics) % 1000))
+        << "a style of no font of its own gives the page's";
 }
 
 TEST_F(DepotFormTest, OutOfMemoryMakesNoRecordAndLeavesNothing)
