@@ -752,6 +752,9 @@ void TPageLayout_SetPendingPosition(TPageLayout* layout, int32_t x, int32_t y, i
 void TPageLayout_SetTrackingPosition(TPageLayout* layout, int32_t x, int32_t y, int32_t source)
 {
     TPageLayout_SetPendingScroll(layout, 1, x, y, source);
+    // A place restored is found again from its own words, not by a target
+    // the view followed before.
+    ForgetTrackingTarget(layout);
 }
 
 int32_t TPageLayout_JumpTo(TPageLayout* layout, int32_t x, int32_t y, tova_bool absolute, tova_bool redraw)

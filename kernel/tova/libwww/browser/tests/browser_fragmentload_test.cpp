@@ -255,6 +255,10 @@ TEST_F(BrowserFragmentLoadTest, TheTrackedLinkKeepsItsPlaceInTheSavedViewUntilTh
         EXPECT_EQ(layout->fScrollY, c.expected_y);
         EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), link);
     }
+    // A tracking position restored from elsewhere follows no target the view followed before.
+    state->fTracking = tova_pix(link->fItem);
+    TPageLayout_SetTrackingPosition(layout, 0, r.fY - 10, -1);
+    EXPECT_EQ(state->fTracking, tova_pix_nil);
     // A source position still saved, even the content's start, means the target is still being chosen.
     (void)TPageLayout_ScrollTo(layout, 0, 0, tova_false);
     TPageLayout_SetTrackingPosition(layout, 0, r.fY - 10, 0);
