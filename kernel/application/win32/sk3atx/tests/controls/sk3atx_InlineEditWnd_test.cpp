@@ -276,6 +276,36 @@ TEST_F(InlineEditWnd, TheKeypadTypesIntoTheEditorByMultiTapInTheFieldsModeAndFor
     EXPECT_FALSE(NativeText_TypeWindowKey(host_, '2')) << "no editor runs: the key is the page's";
 }
 
+// A letter is chosen by pressing its key again only while nothing else
+// reached the editor since: a line break (the select key's character in a
+// text area) or a character typed another way ends it, and the next press
+// starts a letter of its own instead of taking back what came between.
+TEST_F(InlineEditWnd, WhatReachesTheEditorBetweenTwoPressesEndsTheLetter)
+{
+    struct Row {
+        const char* name;
+        int32_t type;
+        uint32_t between;  // the character the editor gets between the presses
+        const char* typed;
+    };
+    const Row rows[] = {
+        {"a text area's line break", 10, '\r', "a\r\na"},
+        {"a character typed on the keyboard", 0, 'x', "axa"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TInlineComponent c = Component(row.type, "");
+        c.rect = {10, 20, 110, 100};
+        TInlineOut out{};
+        ASSERT_EQ(InlineEdit_Begin(&c, &out), 1);
+        EXPECT_TRUE(NativeText_TypeWindowKey(host_, '2'));
+        plat::MessageSend(InlineEdit_Editor(), plat::msg::Char, row.between, 0);
+        EXPECT_TRUE(NativeText_TypeWindowKey(host_, '2'));
+        EXPECT_EQ(plat::WindowGetText(InlineEdit_Editor()), row.typed);
+        ASSERT_EQ(InlineEdit_End(&component_, &out), 1);
+    }
+}
+
 TEST_F(InlineEditWnd, RepositionShowsOnlyTheVisiblePart)
 {
     const TInlineComponent c = Component(0, "");
