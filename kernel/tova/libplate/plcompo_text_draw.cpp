@@ -151,7 +151,7 @@ void DrawText(TPLPlate self, void* dc, TPLPlate pane, uint32_t color)
         }
     } else if (t.fTextFlags & PLTEXT_FLAG_PASSWORD) {
         // A font whose asterisk has no width shows nothing rather than guess a count.
-        const int32_t w = TPLPlate_MeasureText(MeasurePane(self), t.fFont, "*", 1, 0);
+        const int32_t w = TPLPlate_MeasureText(MeasurePane(self), t.fFont, "*", 1, t.fCharset);
         if (w > 0) {
             int32_t count = c.fWidth / w;
             const int32_t chars = TPLText_CountChars(self);
@@ -282,7 +282,7 @@ tova_bool TPLText_BuildLines(TPLPlate self)
             const int32_t n = CharAt(text, length, at, t.fCharset);
             if (n == 0)
                 break;
-            const int32_t w = TPLPlate_MeasureText(pane, t.fFont, text + at, n, 0);
+            const int32_t w = TPLPlate_MeasureText(pane, t.fFont, text + at, n, t.fCharset);
             if (width + w > client.fWidth)
                 break;
             width += w;

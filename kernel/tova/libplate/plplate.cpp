@@ -785,12 +785,12 @@ int32_t TPLPlate_GetLineHeight(TPLPlate pane, void* font)
     return info[4] != -1 ? info[4] : info[0] + info[1];
 }
 
-int32_t TPLPlate_MeasureText(TPLPlate pane, void* font, const char* text, int32_t length, int32_t flags)
+int32_t TPLPlate_MeasureText(TPLPlate pane, void* font, const char* text, int32_t length, int32_t charset)
 {
     if (!font)
         return 0;
     auto proc = TAWSInterface_Slot<TPWSTextWidthProc>(PWS_PlateInterfaceOf(pane), kAWSSlot_GetTextWidth);
-    return proc ? proc(PWS_PlateWord(pane), font, text, length, flags) : 0;
+    return proc ? proc(PWS_PlateWord(pane), font, text, length, charset) : 0;
 }
 
 int32_t TPLPlate_GetFontTable(TPLPlate pane, void* font, int32_t word, int16_t out[256])
@@ -822,7 +822,7 @@ void TPLPlate_DrawTextAligned(TPLPlate self, int32_t align, TPLPlate pane, void*
     const TPLPlate root = pl && pl->fRootPane ? pl->fRootPane : pane;
     TRect content;
     TPLPlate_GetContentRect(self, &content);
-    int32_t textWidth = TPLPlate_MeasureText(root, font, text, length, 0);
+    int32_t textWidth = TPLPlate_MeasureText(root, font, text, length, charset);
     if (textWidth > content.fWidth)
         textWidth = content.fWidth;
     if (align == 25 || align == 182)

@@ -149,7 +149,7 @@ void TPLPlate_ToChildCoords(TPLPlate self, TPLPlate child, int32_t* ioX, int32_t
 
 // ---- Fonts (through the display interface, with a pane as target) ------------------------------------
 void TPLPlate_GetFontInfo(TPLPlate pane, void* font, int32_t out[5]);
-int32_t TPLPlate_MeasureText(TPLPlate pane, void* font, const char* text, int32_t length, int32_t flags);
+int32_t TPLPlate_MeasureText(TPLPlate pane, void* font, const char* text, int32_t length, int32_t charset);
 int32_t TPLPlate_GetFontTable(TPLPlate pane, void* font, int32_t word, int16_t out[256]);
 void TPLPlate_GetTextMetrics(TPLPlate pane, void* font, int32_t word, int32_t* out1, int32_t* out2, int32_t* out3);
 

@@ -86,7 +86,10 @@ void FontInfo(void*, void*, int32_t out[5])
     out[3] = 5;
     out[4] = gRecorder.fFontStatedHeight;
 }
-int32_t TextWidth(void*, void*, const char*, int32_t length, int32_t) { return length * 6; }
+int32_t TextWidth(void*, void*, const char*, int32_t length, int32_t charset)
+{
+    return length * (charset == gRecorder.fWideCharset ? 12 : 6);
+}
 void* GetDC(void* window)
 {
     Record(kAWSSlot_BeginPaint, window);

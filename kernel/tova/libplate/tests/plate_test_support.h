@@ -44,6 +44,7 @@ struct Recorder {
     int32_t fClientWidth = 240;
     int32_t fClientHeight = 320;
     int32_t fFontStatedHeight = 12;  // the fifth word of the font information; -1: none
+    int32_t fWideCharset = -2;       // text measured in this character set is 12 a byte wide, other text 6
     int32_t fFontsMade = 0;
     int32_t fFontsReleased = 0;
     std::vector<const HostCall*> Slot(int32_t slot) const;

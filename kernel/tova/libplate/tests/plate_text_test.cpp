@@ -465,6 +465,26 @@ TEST_F(TextTest, LinesEndAtLineFeedsAndTheClientWidthWithoutSplittingACharacter)
     EXPECT_EQ(TPLText_CountChars(area), 90);
 }
 
+// The host measures text in the field's character set (a Shift_JIS font's
+// symbols differ from their single-byte reading): wrapping, the asterisks
+// of a password and a centred run go by what it answers for that set.
+TEST_F(TextTest, TextIsMeasuredInTheFieldsCharacterSet)
+{
+    gRecorder.fWideCharset = kSJIS;
+    const TPLPlate area = Make(10, {0, 0, 8 + 24, 40}, "abcd", 5, 2);
+    ASSERT_TRUE(TPLText_BuildLines(area));
+    EXPECT_EQ(Lines(area), (std::vector<std::pair<int32_t, int32_t>>{{0, 2}, {2, 2}}));
+
+    const TPLPlate password = Make(1, {0, 50, 8 + 36, 20}, "abcdef");
+    EXPECT_EQ(Drawn(password).size(), 3u) << "three asterisks of 12 fit in 36";
+
+    const TPLPlate centred = Make(0, {0, 80, 8 + 60, 20}, "ab");
+    Edit(centred, [](TPLText& t) { t.fAlign = 25; });
+    const std::vector<HostCall> runs = Drawn(centred);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].fRect.fX, 4 + (60 - 24) / 2);
+}
+
 TEST_F(TextTest, ANewValueWrapsAgainFromTheFirstLineAndAFailedGrowthRecovers)
 {
     const TPLPlate area = Make(10, {0, 0, 40, 40}, "a\nb\nc\nd\ne\nf", 5, 2);

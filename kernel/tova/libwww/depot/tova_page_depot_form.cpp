@@ -27,9 +27,10 @@ bool HasControlKind(int32_t type)
            type != TOVA_PAGEINPUT_OPTGROUP;
 }
 
-void* FontOf(TPageDepot* depot, const TPageInputInfo* info)
+void* FontOf(TPageDepot* depot, const TPageInputInfo* info, const TPageInput& record)
 {
     if (info && info->fFont) return info->fFont;
+    if (!info && record.fFont) return record.fFont;
     return reinterpret_cast<void*>(depot->fDefaultFontMetrics);
 }
 
@@ -134,7 +135,7 @@ void TPageDepot_FillControlInfo(TPageDepot* depot, tova_pix input, const TPageIn
     TBrowserPane* pane = depot->fPane;
     desc->fWindow = pane ? pane->fWindow : nullptr;
     desc->fOwnerPane = pane ? TPLPlate{pane->fPlate} : kPLPlate_Nil;
-    desc->fFont = FontOf(depot, info);
+    desc->fFont = FontOf(depot, info, record);
     if (!info) return;
     desc->fInfoString = info->fFormat;
     desc->fForeColor = info->fTextColor;
@@ -157,6 +158,7 @@ tova_bool TPageDepot_CreateInputControl(TPageDepot* depot, tova_pix input, const
     if (!control) (void)TBrowser_PostErrorNotice(TBrowserPane_Browser(depot->fPane), 2, depot->fPane, 2, 0, 0);
     record = TPageDepot_ReadInput(depot, input);
     record.fHostWidget = control;
+    record.fFont = desc.fFont;
     record.fReportedWidth = record.fWidth = width;
     record.fReportedHeight = record.fHeight = height;
     record.fColors[0] = desc.fForeColor;
@@ -177,6 +179,7 @@ tova_bool TPageDepot_UpdateControlSize(TPageDepot* depot, tova_pix input, const 
     Unpin(pinned);
     if (!measured) return tova_false;
     const bool changed = width != record.fWidth || height != record.fHeight;
+    record.fFont = desc.fFont;
     record.fReportedWidth = record.fWidth = width;
     record.fReportedHeight = record.fHeight = height;
     TPageDepot_WriteInput(depot, input, record);

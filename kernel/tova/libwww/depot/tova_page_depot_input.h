@@ -113,6 +113,9 @@ struct TPageInput {
     TString fLabel;
     TString fOptionText;      // an option's display text
     void* fOptGroupControl;   // what the select control gave an option group
+    // The font the control was last measured in: measured again without a
+    // style to read (its text, a new size), it keeps the size of what it draws.
+    void* fFont;
 };
 
 // The value record shared with the page maker, scripts and host controls.

@@ -1312,6 +1312,20 @@ void JoinFragmentsFrom(TPageEditor* e, tova_pix first)
 
 }  // namespace
 
+tova_pix TPageEditor_LineHolding(TPageEditor* editor, tova_pix paragraph, tova_pix item)
+{
+    TTree* tree = &editor->fTree;
+    const tova_pix root = TPageEditor_Read(editor, paragraph, &TEditorParagraph::fLineRoot);
+    for (tova_pix l = root ? TTree_FirstChild(tree, root) : tova_pix_nil; l; l = TTree_Next(tree, l)) {
+        const TEditorLineRecord r = TPageEditor_Read(editor, l, &TEditorLine::fLine);
+        for (tova_pix at = r.fFirst; at; at = TPageEditor_NextFlowItem(editor, at)) {
+            if (at == item) return l;
+            if (at == r.fLast) break;
+        }
+    }
+    return tova_pix_nil;
+}
+
 tova_bool TPageEditor_RewrapFromLine(TPageEditor* editor, tova_pix paragraph, tova_pix item, tova_bool may_narrow,
                                      int32_t* out_line_y)
 {
@@ -1322,14 +1336,7 @@ tova_bool TPageEditor_RewrapFromLine(TPageEditor* editor, tova_pix paragraph, to
         (p.fParaFlag & TOVA_EDITOR_PARA_HOLDS_FLOATS) || p.fWidth < 0 || !p.fLineRoot ||
         TypeOf(editor, item) != TOVA_EDITOR_TYPEID_TEXTFRAGMENT)
         return tova_false;
-    tova_pix line = tova_pix_nil;
-    for (tova_pix l = TTree_FirstChild(tree, p.fLineRoot); l && !line; l = TTree_Next(tree, l)) {
-        const TEditorLineRecord r = TPageEditor_Read(editor, l, &TEditorLine::fLine);
-        for (tova_pix at = r.fFirst; at; at = TPageEditor_NextFlowItem(editor, at)) {
-            if (at == item) line = l;
-            if (at == item || at == r.fLast) break;
-        }
-    }
+    tova_pix line = TPageEditor_LineHolding(editor, paragraph, item);
     if (line && may_narrow) line = TTree_Prev(tree, line);
     if (!line || line == TTree_FirstChild(tree, p.fLineRoot)) return tova_false;
     const TEditorLineRecord from = TPageEditor_Read(editor, line, &TEditorLine::fLine);

@@ -94,5 +94,7 @@ int32_t TPageEditor_CharacterLength(int32_t charset, const uint8_t* bytes, int32
 tova_pix TPageEditor_NextFlowItem(TPageEditor* editor, tova_pix item);
 // The item before `item` in its paragraph's flow (the mirror of the above); nil at the start.
 tova_pix TPageEditor_PrevFlowItem(TPageEditor* editor, tova_pix item);
+// The LINE of the wrapped paragraph whose flow holds `item`; nil when none does.
+tova_pix TPageEditor_LineHolding(TPageEditor* editor, tova_pix paragraph, tova_pix item);
 
 void TPageEditor_ReleaseParagraphLines(TPageEditor* editor, tova_pix paragraph, int32_t mode);

@@ -492,6 +492,25 @@ int32_t TPageLayout_ScrollTo(TPageLayout* layout, int32_t x, int32_t y, tova_boo
     return TPageLayout_ScrollBy(layout, delta(x, layout->fScrollX), delta(y, layout->fScrollY), redraw);
 }
 
+namespace {
+
+// A line break shows nothing of its own: it stands at the top of the line
+// that holds it, once its paragraph is wrapped.
+bool LineBreakTop(TPageEditor* editor, tova_pix line_break, int32_t* out_y, int32_t* out_flags)
+{
+    const tova_pix paragraph = TPageEditor_AncestorOfType(editor, line_break, TOVA_EDITOR_TYPEID_PARAGRAPH);
+    if (!paragraph || !(TPageEditor_Read(editor, paragraph, &TEditorParagraph::fParaFlag) & TOVA_EDITOR_PARA_WRAPPED))
+        return false;
+    int32_t x = 0, y = 0;
+    *out_flags = TPageEditor_ItemPosition(editor, paragraph, &x, &y);
+    if (const tova_pix line = TPageEditor_LineHolding(editor, paragraph, line_break))
+        y = int32_t(Min64(int64_t(y) + TPageEditor_Read(editor, line, &TEditorLine::fLine).fY, INT_MAX));
+    *out_y = y;
+    return true;
+}
+
+}  // namespace
+
 int32_t TPageLayout_ScrollToElement(TPageLayout* layout, tova_pix element, tova_bool redraw)
 {
     TPageEditor* editor = &layout->fEditor;
@@ -527,6 +546,7 @@ int32_t TPageLayout_ScrollToElement(TPageLayout* layout, tova_pix element, tova_
     } else if (type == TOVA_EDITOR_TYPEID_INLINE &&
                TPageEditor_LineItemOrigin(editor, TPageEditor_Read(editor, box, &TEditorInline::fContent), &x, &y)) {
         // An inline that shows nothing (an anchor without text) goes by the origin of its item.
+    } else if (type == TOVA_EDITOR_TYPEID_LINEBREAK && LineBreakTop(editor, box, &y, &flags)) {
     } else {
         layout->fFlags |= TOVA_LAYOUT_POSITION_PENDING;  // not placed yet
         return 0;
@@ -732,6 +752,9 @@ void TPageLayout_SetPendingPosition(TPageLayout* layout, int32_t x, int32_t y, i
 void TPageLayout_SetTrackingPosition(TPageLayout* layout, int32_t x, int32_t y, int32_t source)
 {
     TPageLayout_SetPendingScroll(layout, 1, x, y, source);
+    // A place restored is found again from its own words, not by a target
+    // the view followed before.
+    ForgetTrackingTarget(layout);
 }
 
 int32_t TPageLayout_JumpTo(TPageLayout* layout, int32_t x, int32_t y, tova_bool absolute, tova_bool redraw)

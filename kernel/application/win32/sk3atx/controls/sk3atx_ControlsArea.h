@@ -49,6 +49,10 @@ struct TControlsArea {
     int32_t fTapKey = -1;
     int32_t fTapCount = 0;
     int32_t fTapLength = 0;  // bytes of the character the last press typed
+    // Where the caret and the text's end stood after it: anything else that
+    // reached the control since (a line break, a typed character) moved them.
+    uint32_t fTapCaret = 0;
+    size_t fTapTextSize = 0;
     TInlineState fInline;
     const TInlineHost* fInlineHost = nullptr;
     // Snippet buttons: the table of buttons, their window class's own

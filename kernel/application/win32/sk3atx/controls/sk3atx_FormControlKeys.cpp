@@ -192,6 +192,10 @@ tova_bool TypeHandsetKey(THostWindow focus, int32_t inputMode, const char* forma
         // beside a field could never be reached by the keypad.
         const bool tapping = area.fTapWindow == focus;
         area.fTapWindow = 0;
+        // The caret already stands after the letter: right only ends it, or
+        // the next letter typed before a text would land past its first character.
+        if (tapping && code == kKeyRight)
+            return tova_true;
         const auto sel = static_cast<uint32_t>(plat::MessageSend(focus, ui::msg::EmGetSel, 0, 0));
         const uint32_t from = sel & 0xFFFF, to = sel >> 16;
         if (!tapping && from == to &&
@@ -218,7 +222,11 @@ tova_bool TypeHandsetKey(THostWindow focus, int32_t inputMode, const char* forma
             return tova_true;
         // Nothing before the caret takes a mark: the star types itself.
     }
-    const bool again = area.fTapWindow == focus && area.fTapKey == code;
+    // The same key again chooses the next letter only while nothing else
+    // reached the control since: the caret and the text's end stand as it left them.
+    const auto caret = static_cast<uint32_t>(plat::MessageSend(focus, ui::msg::EmGetSel, 0, 0)) & 0xFFFF;
+    const bool again = area.fTapWindow == focus && area.fTapKey == code && caret == area.fTapCaret &&
+                       plat::WindowGetText(focus).size() == area.fTapTextSize;
     char text[3] = {};
     const int32_t count = KeyCharacter(inputMode, code, 0, text);
     area.fTapCount = again ? (area.fTapCount + 1) % count : 0;
@@ -226,8 +234,6 @@ tova_bool TypeHandsetKey(THostWindow focus, int32_t inputMode, const char* forma
     area.fTapKey = code;
     if (again) {
         // The character typed by the last press (one or two bytes) is the one replaced.
-        const auto sel = static_cast<uint32_t>(plat::MessageSend(focus, ui::msg::EmGetSel, 0, 0));
-        const uint32_t caret = sel & 0xFFFF;
         const auto last = static_cast<uint32_t>(area.fTapLength);
         if (caret >= last && last > 0)
             plat::MessageSend(focus, ui::msg::EmSetSel, caret - last, static_cast<intptr_t>(caret));
@@ -241,6 +247,8 @@ tova_bool TypeHandsetKey(THostWindow focus, int32_t inputMode, const char* forma
     const auto after = static_cast<uint32_t>(plat::MessageSend(focus, ui::msg::EmGetSel, 0, 0));
     const uint32_t from = before & 0xFFFF, to = after & 0xFFFF;
     area.fTapLength = to > from ? static_cast<int32_t>(to - from) : 0;
+    area.fTapCaret = to;
+    area.fTapTextSize = plat::WindowGetText(focus).size();
     return tova_true;
 }
 

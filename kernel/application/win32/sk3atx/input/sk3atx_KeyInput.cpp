@@ -93,9 +93,6 @@ int32_t ContentTypeOf(CBrowserGlue* glue, TBrowserPane* pane)
     return content ? TContent_ContentType(content) : -1;
 }
 
-// An inline text window that edits a form field has its own key handling.
-bool InlineEditActive() { return InlineEdit_Editor() != 0; }
-
 // The editor gets the key as its own key message: the repeat count in the
 // low word and the key flags in the high word of the second parameter.
 void PassToInlineEdit(uint32_t message, int32_t key, int32_t repeat, int32_t keyFlags)
@@ -109,14 +106,28 @@ void PassToInlineEdit(uint32_t message, int32_t key, int32_t repeat, int32_t key
 }
 
 // Posting runs the page's key handling, which may begin or end an edit: the
-// editor gets the key only when an edit ran both before and after the post.
+// editor gets the key only when the same edit ran before and after the post
+// (the character of a key goes by the edit that ran before its key went
+// down). A key that moved the focus from one field's edit to another's is
+// not the new editor's: down into a text area put its caret on its second line.
 template <typename Post>
-void PostThenPassToInlineEdit(uint32_t message, int32_t key, int32_t repeat, int32_t keyFlags, Post post)
+void PostThenPassToInlineEdit(uint32_t message, int32_t key, int32_t repeat, int32_t keyFlags, Post post,
+                              THostWindow editorBefore = InlineEdit_Editor())
 {
-    const bool editingBefore = InlineEditActive();
     post();
-    if (editingBefore && InlineEditActive())
+    if (editorBefore && InlineEdit_Editor() == editorBefore)
         PassToInlineEdit(message, key, repeat, keyFlags);
+}
+
+void KeyChar(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t keyFlags, THostWindow editorBefore)
+{
+    CGlueWindow* active = glue->fStarted ? glue->fActiveWindow : nullptr;
+    TAWSEventListener* listener = ListenerOf(active);
+    if (!listener)
+        return;
+    PostThenPassToInlineEdit(plat::msg::Char, key, repeat, keyFlags, [&] {
+        (void)TUIEventHandler_KeyPress(&glue->fUIEventHandler, listener, key, Glue_KeyModifiers(keyFlags));
+    }, editorBefore);
 }
 
 }  // namespace
@@ -294,14 +305,16 @@ int32_t CBrowserGlue_KeyDown(CBrowserGlue* glue, int32_t key, int32_t repeat, in
         break;
     }
     const int32_t result = adjusted == Vk(plat::vk::Up) ? 0 : adjusted == Vk(plat::vk::Down) ? 1 : kGlueKey_NoScroll;
+    // The select key that begins a text area's edit must not type a line feed into it.
+    const THostWindow editorBefore = InlineEdit_Editor();
     if (TAWSEventListener* listener = ListenerOf(active))
         PostThenPassToInlineEdit(plat::msg::KeyDown, key, repeat, keyFlags, [&] {
             (void)TUIEventHandler_KeyDown(&glue->fUIEventHandler, listener, Glue_KeyCode(adjusted),
                                             Glue_KeyModifiers(keyFlags));
-        });
+        }, editorBefore);
     if (adjusted == Vk(plat::vk::Return) || (adjusted >= Vk(plat::vk::Digit0) && adjusted <= Vk(plat::vk::Digit9)) ||
         adjusted == kKey_Star || adjusted == kKey_Hash)
-        CBrowserGlue_KeyChar(glue, adjusted, repeat, keyFlags);
+        KeyChar(glue, adjusted, repeat, keyFlags, editorBefore);
     return result;
 }
 
@@ -347,13 +360,7 @@ void CBrowserGlue_KeyUp(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t
 
 void CBrowserGlue_KeyChar(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t keyFlags)
 {
-    CGlueWindow* active = glue->fStarted ? glue->fActiveWindow : nullptr;
-    TAWSEventListener* listener = ListenerOf(active);
-    if (!listener)
-        return;
-    PostThenPassToInlineEdit(plat::msg::Char, key, repeat, keyFlags, [&] {
-        (void)TUIEventHandler_KeyPress(&glue->fUIEventHandler, listener, key, Glue_KeyModifiers(keyFlags));
-    });
+    KeyChar(glue, key, repeat, keyFlags, InlineEdit_Editor());
 }
 
 void CBrowserGlue_PointerToFocus(CBrowserGlue* glue, TBrowserWindow* window, TBrowserPane* pane)

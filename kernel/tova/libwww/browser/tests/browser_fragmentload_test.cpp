@@ -61,6 +61,10 @@ TEST_F(BrowserFragmentLoadTest, APageOpenedAtAFragmentScrollsToTheElementItNames
         {"a table row", "<table><tr id=sec><td>here</td></tr></table>", "#sec", true},
         {"a table body", "<table><tbody id=sec><tr><td>here</td></tr></tbody></table>", "#sec", true},
         {"a table column", "<table><col id=sec><tr><td>here</td></tr></table>", "#sec", true},
+        {"a line break", "<p>before<br id=sec>here</p>", "#sec", true},
+        {"a line break ending a wrapped paragraph",
+         "<p>a paragraph long enough to wrap onto several lines of the narrow view, and more<br id=sec></p>", "#sec",
+         true},
         {"a name the page lacks", "<p id=other>here</p>", "#sec", false},
         {"no fragment", "<p id=sec>here</p>", "", false},
     };
@@ -78,6 +82,22 @@ TEST_F(BrowserFragmentLoadTest, APageOpenedAtAFragmentScrollsToTheElementItNames
         EXPECT_FALSE(layout->fFlags & TOVA_LAYOUT_POSITION_PENDING);
         EXPECT_TRUE(TPageLayout_FinishPositioning(layout));
     }
+}
+
+// A line break stands where the line holding it does, below the lines of
+// its paragraph before it.
+TEST_F(BrowserFragmentLoadTest, ALineBreakIsReachedAtTheLineThatHoldsIt)
+{
+    const std::string body =
+        "<p id=par>a paragraph long enough to wrap onto several lines of the narrow view, then more words "
+        "again and again until it has wrapped a few times<br id=br>after the break</p>";
+    TPageLayout* layout = Open(body, "#par");
+    ASSERT_NE(layout, nullptr);
+    const int32_t paragraph = layout->fScrollY;
+    layout = Open(body, "#br");
+    ASSERT_NE(layout, nullptr);
+    EXPECT_GT(layout->fScrollY, paragraph + 2 * 10) << "at least two lines lower";
+    EXPECT_FALSE(layout->fFlags & TOVA_LAYOUT_POSITION_PENDING);
 }
 
 TEST_F(BrowserFragmentLoadTest, KeptPositionsComeBackAndAScriptsScrollWaitsForTheCanvas)
@@ -235,6 +255,10 @@ TEST_F(BrowserFragmentLoadTest, TheTrackedLinkKeepsItsPlaceInTheSavedViewUntilTh
         EXPECT_EQ(layout->fScrollY, c.expected_y);
         EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), link);
     }
+    // A tracking position restored from elsewhere follows no target the view followed before.
+    state->fTracking = tova_pix(link->fItem);
+    TPageLayout_SetTrackingPosition(layout, 0, r.fY - 10, -1);
+    EXPECT_EQ(state->fTracking, tova_pix_nil);
     // A source position still saved, even the content's start, means the target is still being chosen.
     (void)TPageLayout_ScrollTo(layout, 0, 0, tova_false);
     TPageLayout_SetTrackingPosition(layout, 0, r.fY - 10, 0);

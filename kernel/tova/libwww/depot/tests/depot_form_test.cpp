@@ -16,12 +16,30 @@
 
 namespace {
 
+void* MakeAnyControl(void*, const TPWSControlDesc*, int32_t);
+
 class DepotFormTest : public DepotTest {
 protected:
     void SetUp() override
     {
         DepotTest::SetUp();
         Start();
+    }
+    void TearDown() override
+    {
+        if (fHostUsed) fBrowser.fAWSDisplay[0] = fKeptDisplay;
+        DepotTest::TearDown();
+    }
+    // Controls are made from here on by a host whose property procedures are these (nil: none).
+    void UseControlHost(int32_t (*set)(void*, TPWSAttribute*), int32_t (*get)(void*, TPWSAttribute*))
+    {
+        TAWSInterface_Init(&fControlHost);
+        fControlHost.fWords[kAWSSlot_CreateControl] = reinterpret_cast<void*>(MakeAnyControl);
+        fControlHost.fWords[kAWSSlot_SetControlProperty] = reinterpret_cast<void*>(set);
+        fControlHost.fWords[kAWSSlot_GetControlProperty] = reinterpret_cast<void*>(get);
+        if (!fHostUsed) fKeptDisplay = fBrowser.fAWSDisplay[0];
+        fHostUsed = true;
+        fBrowser.fAWSDisplay[0] = &fControlHost;
     }
     TPageInputInfo Info(int32_t type, tova_pix form = tova_pix_nil, int32_t charset = TOVA_CHARSET_ISO_8859_1)
     {
@@ -53,6 +71,9 @@ protected:
         ASSERT_EQ(TPageDepot_SetInputValueText(&fDepot, input, text, int32_t(strlen(text)), TOVA_INPUT_FLAG_VALUE), 0);
     }
     TPageForm fEmptyForm{};
+    TAWSInterface fControlHost{};
+    const TAWSInterface* fKeptDisplay = nullptr;
+    bool fHostUsed = false;
 };
 
 // What a control's record holds from the page: values without the line
@@ -460,13 +481,7 @@ int32_t AskHost(void*, TPWSAttribute* value)
 // an option's state told and asked by its index in word 1, the answer in word 0.
 TEST_F(DepotFormTest, AControlIsToldAndAskedInTheAttributesWords)
 {
-    TAWSInterface display;
-    TAWSInterface_Init(&display);
-    display.fWords[kAWSSlot_CreateControl] = reinterpret_cast<void*>(MakeAnyControl);
-    display.fWords[kAWSSlot_SetControlProperty] = reinterpret_cast<void*>(TellHost);
-    display.fWords[kAWSSlot_GetControlProperty] = reinterpret_cast<void*>(AskHost);
-    const TAWSInterface* kept = fBrowser.fAWSDisplay[0];
-    fBrowser.fAWSDisplay[0] = &display;
+    UseControlHost(TellHost, AskHost);
     const tova_pix field = Make(Info(TOVA_PAGEINPUT_TEXT, tova_pix_nil, TOVA_CHARSET_SHIFT_JIS), "n", "ab");
     const tova_pix select = Make(Info(TOVA_PAGEINPUT_SELECT));
     TPageInputInfo option = Info(TOVA_PAGEINPUT_OPTION);
@@ -495,19 +510,13 @@ TEST_F(DepotFormTest, AControlIsToldAndAskedInTheAttributesWords)
     EXPECT_EQ(gTold, expected);
     EXPECT_FALSE(chosen[0]);
     EXPECT_TRUE(chosen[1]);
-    fBrowser.fAWSDisplay[0] = kept;
 }
 
 // A control's size words set again measure it again; only a change in what
 // the host makes of them counts, and a type without such a word ignores it.
 TEST_F(DepotFormTest, ANewSizeMeasuresTheControlAgain)
 {
-    TAWSInterface display;
-    TAWSInterface_Init(&display);
-    display.fWords[kAWSSlot_CreateControl] = reinterpret_cast<void*>(MakeAnyControl);
-    display.fWords[kAWSSlot_GetControlProperty] = reinterpret_cast<void*>(MeasureBySize);
-    const TAWSInterface* kept = fBrowser.fAWSDisplay[0];
-    fBrowser.fAWSDisplay[0] = &display;
+    UseControlHost(nullptr, MeasureBySize);
     TPageInputInfo text = Info(TOVA_PAGEINPUT_TEXT);
     text.fSize = 20;
     const tova_pix field = Make(text);
@@ -528,7 +537,43 @@ TEST_F(DepotFormTest, ANewSizeMeasuresTheControlAgain)
     EXPECT_EQ(Read(area).fWidth, 90);
     EXPECT_EQ(Read(area).fHeight, 50);
     EXPECT_FALSE(TPageDepot_SetTextAreaSize(&fDepot, field, 1, 9)) << "no text area";
-    fBrowser.fAWSDisplay[0] = kept;
+}
+
+// A host that makes a control as wide as the number its font stands for.
+int32_t MeasureByFont(void*, TPWSAttribute* value)
+{
+    if (value->fCode != PWS_ATTR_MEASURE || !value->fValue[0]) return 0;
+    const auto* spec = reinterpret_cast<const TPWSControlDesc*>(value->fValue[0]);
+    value->fValue[1] = int32_t(reinterpret_cast<uintptr_t>(spec->fFont) % 1000);
+    value->fValue[2] = 10;
+    return 1;
+}
+
+// A text area's text, a new size or a restyle measure the control again in
+// the font it draws with, not the page's default: a text area in a large
+// font kept the default's rows and showed fewer lines than it asked for.
+TEST_F(DepotFormTest, AControlMeasuredAgainKeepsTheFontItWasGiven)
+{
+    UseControlHost(nullptr, MeasureByFont);
+    TPageInputInfo info = Info(TOVA_PAGEINPUT_TEXTAREA);
+    info.fRows = 2;
+    info.fColumns = 8;
+    const tova_pix area = Make(info);
+    info.fFont = reinterpret_cast<void*>(uintptr_t{24});
+    ASSERT_TRUE(TPageDepot_CreateInputControl(&fDepot, area, &info));
+    ASSERT_EQ(Read(area).fWidth, 24);
+    (void)TPageDepot_UpdateControlSize(&fDepot, area, nullptr);
+    EXPECT_EQ(Read(area).fWidth, 24) << "measured again for its text";
+    (void)TPageDepot_SetTextAreaSize(&fDepot, area, 3, 9);
+    EXPECT_EQ(Read(area).fWidth, 24) << "measured again for its size";
+    info.fFont = reinterpret_cast<void*>(uintptr_t{36});
+    EXPECT_TRUE(TPageDepot_UpdateControlSize(&fDepot, area, &info)) << "a new font";
+    (void)TPageDepot_RestyleInputControl(&fDepot, area);
+    EXPECT_EQ(Read(area).fWidth, 36);
+    info.fFont = nullptr;
+    (void)TPageDepot_UpdateControlSize(&fDepot, area, &info);
+    EXPECT_EQ(Read(area).fWidth, int32_t(reinterpret_cast<uintptr_t>(fDepot.fDefaultFontMetrics) % 1000))
+        << "a style of no font of its own gives the page's";
 }
 
 TEST_F(DepotFormTest, OutOfMemoryMakesNoRecordAndLeavesNothing)

@@ -239,10 +239,16 @@ TEST_F(InlineEditWnd, TheKeypadTypesIntoTheEditorByMultiTapInTheFieldsModeAndFor
         const char* format;
         std::vector<int32_t> keys;
         const char* typed;
+        const char* value = "";  // the field's before the edit, the caret at its start
     };
     const int32_t right = static_cast<int32_t>(ui::vk::Right);
+    const int32_t left = static_cast<int32_t>(ui::vk::Left);
     const Row rows[] = {
         {"letters, right ends one", 0, -1, nullptr, {'2', '2', right, '3'}, "bd"},
+        // The caret already stands after the letter: ending it moves nothing.
+        {"right ends a letter before a text", 0, -1, nullptr, {'2', right, '3'}, "adxyz", "xyz"},
+        {"right with no letter moves over the text", 0, -1, nullptr, {right, '2'}, "xayz", "xyz"},
+        {"left ends a letter and steps back over it", 0, -1, nullptr, {'2', left, '3'}, "daxyz", "xyz"},
         {"the format's digits", 0, -1, "*N", {'2', '2', '3'}, "223"},
         {"the numeric mode's digits", 0, 4, nullptr, {'1', '2'}, "12"},
         {"a password's digits", 1, -1, nullptr, {'5', '5'}, "55"},
@@ -250,7 +256,7 @@ TEST_F(InlineEditWnd, TheKeypadTypesIntoTheEditorByMultiTapInTheFieldsModeAndFor
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TInlineComponent c = Component(row.type, "");
+        TInlineComponent c = Component(row.type, row.value);
         c.inputMode = row.mode;
         c.format = row.format;
         TInlineOut out{};
@@ -268,6 +274,36 @@ TEST_F(InlineEditWnd, TheKeypadTypesIntoTheEditorByMultiTapInTheFieldsModeAndFor
     EXPECT_EQ(plat::WindowGetText(InlineEdit_Editor()), "x");
     ASSERT_EQ(InlineEdit_End(&component_, &out), 1);
     EXPECT_FALSE(NativeText_TypeWindowKey(host_, '2')) << "no editor runs: the key is the page's";
+}
+
+// A letter is chosen by pressing its key again only while nothing else
+// reached the editor since: a line break (the select key's character in a
+// text area) or a character typed another way ends it, and the next press
+// starts a letter of its own instead of taking back what came between.
+TEST_F(InlineEditWnd, WhatReachesTheEditorBetweenTwoPressesEndsTheLetter)
+{
+    struct Row {
+        const char* name;
+        int32_t type;
+        uint32_t between;  // the character the editor gets between the presses
+        const char* typed;
+    };
+    const Row rows[] = {
+        {"a text area's line break", 10, '\r', "a\r\na"},
+        {"a character typed on the keyboard", 0, 'x', "axa"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TInlineComponent c = Component(row.type, "");
+        c.rect = {10, 20, 110, 100};
+        TInlineOut out{};
+        ASSERT_EQ(InlineEdit_Begin(&c, &out), 1);
+        EXPECT_TRUE(NativeText_TypeWindowKey(host_, '2'));
+        plat::MessageSend(InlineEdit_Editor(), plat::msg::Char, row.between, 0);
+        EXPECT_TRUE(NativeText_TypeWindowKey(host_, '2'));
+        EXPECT_EQ(plat::WindowGetText(InlineEdit_Editor()), row.typed);
+        ASSERT_EQ(InlineEdit_End(&component_, &out), 1);
+    }
 }
 
 TEST_F(InlineEditWnd, RepositionShowsOnlyTheVisiblePart)

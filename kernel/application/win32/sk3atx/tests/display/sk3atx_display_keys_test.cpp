@@ -76,11 +76,15 @@ TEST_F(KeyPathTest, AnInlineEditorGetsTheKeysOfItsField)
     EXPECT_TRUE(gEditorKeys.empty());
 }
 
-// The page's handling of a key may begin an edit: the editor did not edit
+// The page's handling of a key may begin an edit (ending the one that ran,
+// as a focus moved from field to field does): the editor did not edit
 // before the key's post and does not get that key after it.
 int gBegunField = 0;
+int gEarlierField = 0;
 int32_t BeginEditOnTheKey(TUIEventHandler*, TUIEvent*)
 {
+    if (InlineEdit_Component())
+        InlineEdit_Dispose(InlineEdit_Component());
     if (BeginEdit(&gBegunField) == 1)
         gEditorProc = plat::WindowSetProcedure(InlineEdit_Editor(), RecordingEditor);
     return 1;
@@ -93,17 +97,29 @@ TEST_F(KeyPathTest, AnEditBegunByTheKeysOwnPostDoesNotGetThatKey)
         const char* name;
         int32_t kind;
         void (*send)(CBrowserGlue* glue);
+        bool editing = false;  // another field's edit runs before the key
     } const rows[] = {
         {"key down", kUIEvent_KeyDown, [](CBrowserGlue* g) { (void)CBrowserGlue_KeyDown(g, 66, 1, 0); }},
+        // The select key that begins a text area's edit would type a line feed into it.
+        {"the character of a key down that began the edit", kUIEvent_KeyDown,
+         [](CBrowserGlue* g) { (void)CBrowserGlue_KeyDown(g, 13, 1, 0); }},
+        // Down from a field to a text area put the text area's caret on its second line.
+        {"a key down that moved the edit to another field", kUIEvent_KeyDown,
+         [](CBrowserGlue* g) { (void)CBrowserGlue_KeyDown(g, 40, 1, 0); }, true},
+        {"its character", kUIEvent_KeyDown, [](CBrowserGlue* g) { (void)CBrowserGlue_KeyDown(g, 13, 1, 0); }, true},
         {"key up", kUIEvent_KeyUp, [](CBrowserGlue* g) { CBrowserGlue_KeyUp(g, 53, 1, 0); }},
         {"key character", kUIEvent_KeyPress, [](CBrowserGlue* g) { CBrowserGlue_KeyChar(g, 53, 1, 0); }},
     };
     for (const Row& row : rows) {
         ASSERT_TRUE(TUIEventHandler_SetAcceptHandleProcs(&glue()->fUIEventHandler, row.kind,
                                                          TUIEventHandler_DefaultAccept, BeginEditOnTheKey));
+        if (row.editing) {
+            ASSERT_EQ(BeginEdit(&gEarlierField), 1) << row.name;
+            gEditorProc = plat::WindowSetProcedure(InlineEdit_Editor(), RecordingEditor);
+        }
         gEditorKeys.clear();
         row.send(glue());
-        ASSERT_NE(InlineEdit_Editor(), 0u) << row.name << ": the post began an edit";
+        ASSERT_EQ(InlineEdit_Component(), &gBegunField) << row.name << ": the post began an edit";
         EXPECT_TRUE(gEditorKeys.empty()) << row.name;
         (void)plat::WindowSetProcedure(InlineEdit_Editor(), gEditorProc);
         InlineEdit_Dispose(&gBegunField);
