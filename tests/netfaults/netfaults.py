@@ -487,6 +487,38 @@ def fault_interim_with_body(conn, request, world):
     return False
 
 
+MIXED = 60
+
+
+def fault_mixed_crowd(conn, request, world):
+    """A page of pictures on kept-alive connections where every fifth picture is cut in its body and every
+    seventh in its head, and the connection ends there."""
+    if request["path"] == "/":
+        body = html("Mixed", "".join("<img src=\"/loop/%d.gif\">" % i for i in range(MIXED)))
+        conn.sendall(response("200 OK", ["Content-Type: text/html", "Connection: keep-alive"], body))
+        return True
+    number = int(request["path"].split("/")[-1].split(".")[0])
+    whole = response("200 OK", ["Content-Type: image/gif", "Connection: keep-alive", "Keep-Alive: timeout=15"], GIF)
+    if number % 5 == 4:
+        conn.sendall(whole[:-10])
+        conn.shutdown(socket.SHUT_WR)
+        return False
+    if number % 7 == 6:
+        conn.sendall(whole[:20])
+        conn.shutdown(socket.SHUT_WR)
+        return False
+    time.sleep(0.02)
+    conn.sendall(whole)
+    with world.lock:
+        world.served.append(request["path"])
+    return True
+
+
+def check_mixed(run):
+    missing = [i for i in range(MIXED) if i % 5 != 4 and i % 7 != 6 and "/loop/%d.gif" % i not in run.world.served]
+    return ["pictures %r were never served whole" % missing[:20]] if missing else []
+
+
 CROWD = 150
 
 
@@ -776,6 +808,11 @@ def check_bounded_requests(run):
     return [] if asked <= 32 else ["the server was asked %d times: the attempts have no limit" % asked]
 
 
+def check_bounded_mixed(run):
+    asked = len(run.world.requests)
+    return [] if asked <= 4 * MIXED else ["the server was asked %d times for %d pictures" % (asked, MIXED)]
+
+
 def check_proxy_asked(run):
     targets = [r["target"] for r in run.world.requests]
     if not targets or "://" not in targets[0]:
@@ -906,6 +943,7 @@ CASES = [
     case("redirect-open-bracket", redirect_to("http://[::1/"), 5, "error", checks=(check_page_only,)),
     case("redirect-scheme-only", redirect_to("http:"), 5, "any"),
     case("redirect-protocol-relative", redirect_to("//127.0.0.1:{port}/loop/landed"), 5, "ok", "Landed"),
+    case("mixed-crowd", fault_mixed_crowd, 30, "any", "Mixed", checks=(check_mixed, check_bounded_mixed)),
     case("crowd", fault_crowd_page, 30, "ok", "Crowd", checks=(check_crowd,)),
     case("tls-valid", fault_valid_page, 5, "ok", "Fine", checks=(check_secure,), server="tls-valid"),
     case("tls-self-signed", fault_valid_page, 5, "error", checks=(check_certificate_refused,),

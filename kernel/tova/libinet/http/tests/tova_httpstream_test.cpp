@@ -255,6 +255,35 @@ TEST_F(HTTPStreamTest, PostBodyFollowsItsTypeAndLength)
             "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 7\r\n\r\na=1&b=2");
 }
 
+// A server that turns a body down before it has all come (413 to a big
+// upload) is read as the answer, not sent the rest of the body first.
+TEST_F(HTTPStreamTest, AnAnswerBeforeTheWholeBodyStopsTheBody)
+{
+    PlainServer server;
+    const int small = 4096;
+    setsockopt(server.fListener, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+    THTTPStream* s = Stream();
+    ASSERT_EQ(THTTPStream_CreateRequest(s, TOVA_HTTP_METHOD_POST, Fixed(Local(server.fPort, "/up")), tova_vhandle_nil,
+                  tova_handle_nil, TOVA_HTTP_VERSION_1_1, 0, tova_false, 0),
+        TOVA_E_OK);
+    // More than the loopback's socket buffers take while the server reads nothing.
+    const std::string body(6 << 20, 'u');
+    ASSERT_EQ(THTTPStream_SetPostDataSS(s, TOVA_CONTENT_POST_PLAINTEXT, body.data(), int32_t(body.size())), TOVA_E_OK);
+    int32_t r = TOVA_E_WOULDBLOCK;
+    for (int i = 0; i < 200 && s->fState < TOVA_HTTP_STREAM_ST_REQ_SENDING; ++i)
+        r = THTTPStream_SendRequest(s, nullptr);
+    ASSERT_EQ(s->fState, TOVA_HTTP_STREAM_ST_REQ_SENDING) << r;
+    const int fd = server.Accept();
+    server.ReadUntil(fd, "\r\n\r\n");
+    server.Send(fd, "HTTP/1.1 413 Request Entity Too Large\r\nContent-Length: 4\r\n\r\nbig!");
+    ASSERT_EQ(Until([&] { return THTTPStream_SendRequest(s, nullptr); }), TOVA_E_OK);
+    EXPECT_LT(s->fBytesSent - s->fRequestLen, int32_t(body.size()));
+    std::string answer;
+    EXPECT_EQ(Receive(s, &answer), TOVA_E_OK);
+    EXPECT_EQ(THTTPStream_GetStatusCode(s), 413);
+    EXPECT_EQ(answer, "big!");
+}
+
 TEST_F(HTTPStreamTest, SecureRequestThroughTheProxyHasAConnectRequest)
 {
     THTTPStream* s = nullptr;
