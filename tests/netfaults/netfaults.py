@@ -104,6 +104,11 @@ class World:
             self.requests.append(request)
         self.heard()
 
+    @property
+    def targets(self):
+        with self.lock:
+            return [r["line"] for r in self.requests]
+
     def paths(self):
         with self.lock:
             return [r["path"] for r in self.requests]
@@ -130,7 +135,7 @@ def read_request(conn, pending):
     for line in lines[1:]:
         name, _, value = line.partition(":")
         headers[name.strip().lower()] = value.strip()
-    return {"target": target, "path": path, "headers": headers}, rest
+    return {"target": target, "path": path, "headers": headers, "line": lines[0]}, rest
 
 
 def sub_resource(conn, request, world, keep):
@@ -367,6 +372,13 @@ def fault_length_too_long(conn, request, world):
 def fault_unasked_not_modified(conn, request, world):
     conn.sendall(b"HTTP/1.1 304 Not Modified\r\nContent-Type: text/html\r\n\r\n")
     return True
+
+
+def fault_no_content_chunked(conn, request, world):
+    """A page answered with "no content", framed as chunked with no chunk at all, on a connection kept open."""
+    conn.sendall(b"HTTP/1.1 204 No Content\r\nTransfer-Encoding: chunked\r\nConnection: keep-alive\r\n\r\n")
+    hold(conn)
+    return False
 
 
 def fault_auth_loop(conn, request, world):
@@ -808,6 +820,17 @@ def check_bounded_requests(run):
     return [] if asked <= 32 else ["the server was asked %d times: the attempts have no limit" % asked]
 
 
+def check_clean_targets(run):
+    """Every request line the server read has three words of printable ASCII: nothing the redirect carried
+    (blanks, raw bytes of other scripts) went into it as it was."""
+    bad = [t for t in run.world.targets if len(t.split(" ")) != 3 or any(c < 0x21 or c > 0x7e for c in
+                                                                         t.encode("latin-1").replace(b" ", b""))]
+    problems = ["request lines %r are not clean" % bad[:3]] if bad else []
+    if not any(t.startswith("GET /loop/") for t in run.world.targets):
+        problems.append("the redirect was not followed: %r" % run.world.targets)
+    return problems
+
+
 def check_bounded_mixed(run):
     asked = len(run.world.requests)
     return [] if asked <= 4 * MIXED else ["the server was asked %d times for %d pictures" % (asked, MIXED)]
@@ -889,6 +912,7 @@ CASES = [
     case("length-too-long", fault_length_too_long, 5, "error"),
     # "Not modified" to a load that named no copy brings no page: the page for an answer without one.
     case("not-modified-unasked", fault_unasked_not_modified, 5, "any", "ページがありません"),
+    case("no-content-chunked", fault_no_content_chunked, 5, "any"),
     case("redirect-relative", redirect_to("loop/x/../landed?q=1"), 5, "ok", "Landed"),
     # A redirect that cannot be followed fails the load; the log still names the 302 that came.
     case("redirect-without-location", redirect_to(None), 5, "error", checks=(check_page_status("302"),)),
@@ -944,6 +968,12 @@ CASES = [
     case("redirect-scheme-only", redirect_to("http:"), 5, "any"),
     case("redirect-protocol-relative", redirect_to("//127.0.0.1:{port}/loop/landed"), 5, "ok", "Landed"),
     case("mixed-crowd", fault_mixed_crowd, 30, "any", "Mixed", checks=(check_mixed, check_bounded_mixed)),
+    case("redirect-with-blanks", redirect_to("/loop/a b\tc"), 5, "ok", "Landed", checks=(check_clean_targets,)),
+    case("redirect-raw-utf8", redirect_to("/loop/\u5929\u6c17".encode("utf-8").decode("latin-1")), 5, "ok", "Landed",
+         checks=(check_clean_targets,)),
+    case("redirect-raw-shift-jis", redirect_to("/loop/\u5929\u6c17".encode("shift_jis").decode("latin-1")), 5, "ok",
+         "Landed", checks=(check_clean_targets,)),
+    case("redirect-with-fragment", redirect_to("/loop/x#frag"), 5, "ok", "Landed", checks=(check_clean_targets,)),
     case("crowd", fault_crowd_page, 30, "ok", "Crowd", checks=(check_crowd,)),
     case("tls-valid", fault_valid_page, 5, "ok", "Fine", checks=(check_secure,), server="tls-valid"),
     case("tls-self-signed", fault_valid_page, 5, "error", checks=(check_certificate_refused,),

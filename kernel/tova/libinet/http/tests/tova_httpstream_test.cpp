@@ -1092,6 +1092,21 @@ TEST_F(HTTPStreamTest, ZeroByteInAHeaderValueKeepsTheLinesAfterIt)
     EXPECT_TRUE(THTTPStream_GetHeaderSSWithOffset(e.fStream, TOVA_HPHDR_SET_COOKIE, 0, &offset, &length));
 }
 
+// 204 and 304 never have a body, whatever framing their header names: a
+// server that says "chunked" and sends nothing held the load until its
+// time-out.
+TEST_F(HTTPStreamTest, NoContentAndNotModifiedEndAtTheirHeaderWhenChunked)
+{
+    for (const char* status : {"204 No Content", "304 Not Modified"}) {
+        SCOPED_TRACE(status);
+        const Exchange e = Scripted(std::string("HTTP/1.1 ") + status + "\r\nTransfer-Encoding: chunked\r\n\r\n");
+        EXPECT_EQ(e.fResult, TOVA_E_OK);
+        EXPECT_EQ(e.fBody, "");
+        Drop(e.fStream);
+        HTTPStream_CloseAllKeepAlive(&fClass);
+    }
+}
+
 TEST_F(HTTPStreamTest, AnswerToHeadHasNoBodyWhateverItsHeaderAnnounces)
 {
     // The framing lines describe the body a GET would have had: waiting for
