@@ -1105,6 +1105,22 @@ TEST_F(HTTPStreamTest, NoContentAndNotModifiedEndAtTheirHeaderWhenChunked)
         Drop(e.fStream);
         HTTPStream_CloseAllKeepAlive(&fClass);
     }
+    // The empty last chunk some servers send anyway is no answer to the
+    // next request on the connection.
+    PlainServer server;
+    THTTPStream* s = nullptr;
+    const int fd = Accepted(server, &s);
+    server.Send(fd, "HTTP/1.1 204 No Content\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n");
+    std::string body;
+    EXPECT_EQ(Receive(s, &body), TOVA_E_OK);
+    Drop(s);
+    THTTPStream* next = Sent(Local(server.fPort, "/next"));
+    EXPECT_NE(server.ReadUntil(fd, "\r\n\r\n").find("GET /next HTTP/1.1"), std::string::npos)
+        << "the connection was kept";
+    server.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nnext");
+    EXPECT_EQ(Receive(next, &body), TOVA_E_OK);
+    EXPECT_EQ(body, "next");
+    Drop(next);
 }
 
 TEST_F(HTTPStreamTest, AnswerToHeadHasNoBodyWhateverItsHeaderAnnounces)
