@@ -949,6 +949,10 @@ CASES = [
     case("redirect-to-script", redirect_to("javascript:alert(1)"), 5, "error", checks=(check_page_only,)),
     case("redirect-to-ftp", redirect_to("ftp://127.0.0.1/x"), 5, "error", checks=(check_page_only,)),
     case("redirect-to-about", redirect_to("about:blank"), 5, "any", checks=(check_page_only,)),
+    # A challenge that cannot be answered leaves the answer itself as the page.
+    case("auth-no-challenge", challenge(), 5, "any", "Denied", checks=(check_page_only,)),
+    case("auth-unknown-scheme", challenge("NTLM", "Negotiate"), 5, "any", "Denied", checks=(check_page_only,)),
+    case("auth-no-realm", challenge("Basic charset=\"UTF-8\""), 5, "any", "Denied", checks=(check_page_only,)),
     case("auth-huge-realm", challenge("Basic realm=\"%s\"" % ("r" * 200000)), 10, "error",
          checks=(check_bounded_requests,)),
     case("auth-malformed", challenge("Basic realm=\"open", "Digest", "Digest realm=\"d\", nonce=", ""), 10, "error",
