@@ -526,6 +526,32 @@ def fault_mixed_crowd(conn, request, world):
     return True
 
 
+SLOW_PICTURES = 40
+
+
+def fault_slow_kept_crowd(conn, request, world):
+    """A page of pictures on kept-alive connections whose every answer takes a while to come."""
+    if request["path"] == "/":
+        body = html("Slow crowd", "".join("<img src=\"/loop/s%d.gif\">" % i for i in range(SLOW_PICTURES)))
+        conn.sendall(response("200 OK", ["Content-Type: text/html", "Connection: keep-alive"], body))
+        return True
+    time.sleep(0.25)
+    conn.sendall(response("200 OK", ["Content-Type: image/gif", "Connection: keep-alive", "Keep-Alive: timeout=15"],
+                          GIF))
+    with world.lock:
+        world.served.append(request["path"])
+    return True
+
+
+def check_slow_crowd(run):
+    missing = [i for i in range(SLOW_PICTURES) if "/loop/s%d.gif" % i not in run.world.served]
+    asked = len(run.world.requests)
+    problems = ["pictures %r were never served" % missing[:20]] if missing else []
+    if asked > SLOW_PICTURES + 1:
+        problems.append("the server was asked %d times for %d pictures" % (asked, SLOW_PICTURES))
+    return problems
+
+
 def check_mixed(run):
     missing = [i for i in range(MIXED) if i % 5 != 4 and i % 7 != 6 and "/loop/%d.gif" % i not in run.world.served]
     return ["pictures %r were never served whole" % missing[:20]] if missing else []
@@ -978,6 +1004,7 @@ CASES = [
     case("redirect-raw-shift-jis", redirect_to("/loop/\u5929\u6c17".encode("shift_jis").decode("latin-1")), 5, "ok",
          "Landed", checks=(check_clean_targets,)),
     case("redirect-with-fragment", redirect_to("/loop/x#frag"), 5, "ok", "Landed", checks=(check_clean_targets,)),
+    case("slow-kept-crowd", fault_slow_kept_crowd, 30, "ok", "Slow crowd", checks=(check_slow_crowd,)),
     case("crowd", fault_crowd_page, 30, "ok", "Crowd", checks=(check_crowd,)),
     case("tls-valid", fault_valid_page, 5, "ok", "Fine", checks=(check_secure,), server="tls-valid"),
     case("tls-self-signed", fault_valid_page, 5, "error", checks=(check_certificate_refused,),
